@@ -25,13 +25,17 @@ script (open, the main action, save).  Every run is tallied:
 
 With --forms the windowed programs are also driven through their own
 forms: the driver first opens every menu command of a program once and
-notes the dialogs (their edit, integer and real fields and grids) and the
-file dialogs each one shows; a run then types a hostile value (a number as
-above, a blank, letters, a line of 5000 characters) into one field of one
-dialog, presses the dialog's default button and plays the program's
+notes the dialogs (their edit, integer and real fields and grids, those of
+a tab's pages too) and the file dialogs each one shows (the commands of the
+menus and of the toolbars, and for a program that starts on another
+window, densiview's map, those of its home window too); a run then types a
+hostile value (a number as above, a blank, letters, a line of 5000
+characters) into one field of one dialog, presses the dialog's default button and plays the program's
 script, or answers one file dialog with a FIFO, a folder, an endless
 device, a dangling link, a path through a file, an empty file or one of
-NUL bytes.
+NUL bytes.  A value typed into a text field (a title, a file name) is the
+user's text wherever it is carried; typed into a number field it is so only
+where the recording log shows it back.
 
 Usage: mutation_driver.py --build DIR [--runs N] [--jobs 3] [--seed S]
                           [--only NAME,...] [--keep DIR] [--timeout S]
@@ -65,9 +69,14 @@ def ex(*p):
 # folder), the files a mutation may change, arguments, standard input, the
 # recording script (windowed programs), files the program may rewrite, extra
 # environment, time limit (s).
-def P(name, exe, files, mutate, args=(), stdin="", script=None, rewrites=(), env=None, timeout=None):
+# home: the script lines that bring a windowed program from its start to the
+# window whose menu holds the other commands (densiview starts on the map),
+# and the script played after a form reached that way.
+def P(name, exe, files, mutate, args=(), stdin="", script=None, rewrites=(), env=None, timeout=None, home="",
+      after_home=""):
     return dict(name=name, exe=exe, files=files, mutate=list(mutate), args=list(args), stdin=stdin,
-                script=script, rewrites=set(rewrites), env=env or {}, timeout=timeout)
+                script=script, rewrites=set(rewrites), env=env or {}, timeout=timeout, home=home,
+                after_home=after_home)
 
 
 PROGRAMS = [
@@ -122,7 +131,8 @@ PROGRAMS = [
       ["FAP.XRA"], script="answer ok\nanswer ok\n"),
     P("densiview", "fourier/densiview/densiview",
       [(ex("densiview/nacl.inp"), "nacl.inp"), (ex("densiview/nacl.fou"), "nacl.fou")], ["nacl.inp", "nacl.fou"],
-      ["nacl.inp"], script="menu 40043\nfile layer.asc\nmenu 40042\nfile view.eps\nmenu 40024\n"),
+      ["nacl.inp"], script="menu 40043\nfile layer.asc\nmenu 40042\nfile view.eps\nmenu 40024\n", home="menu 40033\n",
+      after_home="menu 40005\nmenu 40022\nmenu 40043\nfile layer.asc\n"),
     P("Recipscope", "recipscope/Recipscope", [(ex("recipscope/fap.klf"), "fap.klf")], ["fap.klf"], [],
       script="menu 40007\nfile fap.klf\nmenu 40104\nmenu 40110\nmenu 40114\nmenu 40101\nmenu 40014\n"),
     P("Recipscope-angles", "recipscope/Recipscope",
@@ -244,9 +254,14 @@ HOSTILE_TEXTS = ["", "abc", "1,5", "-", "1e", "0x10", "1/0", "  ", "x" * 5000, "
 # The recording log: the items of a menu dump, a dialog with its default
 # button, the fields of the dialog below it, a file dialog.
 MENU_ITEM = re.compile(r"^ +item (\d+) ")
+# (a window without a menu bar, densiview's map, has its commands on toolbars)
+TOOLBAR = re.compile(r"^toolbar @\d+ slot \d+ id=\d+ \[(.*)\]")
+TOOLBAR_ITEM = re.compile(r"(\d+)=\w")
 DIALOG = re.compile(r"^dialog (\d+) id=\S+ .*?default=(-?\d+)")
-FIELD = re.compile(r"^  (edit|integer|real) (\d+) (?!.*\b(?:disabled|read-only|hidden)\b)")
-GRID = re.compile(r"^  grid (\d+) .* rows (\d+)(?!.*\b(?:disabled|read-only|hidden)\b)")
+# (at any depth: the fields of a tab's pages stand below their page)
+FIELD = re.compile(r"^ +(edit|integer|real) (\d+) (?!.*\b(?:disabled|read-only|hidden)\b)")
+GRID = re.compile(r"^ +grid (\d+) .* rows (\d+)(?!.*\b(?:disabled|read-only|hidden)\b)")
+GRID_COLUMN = re.compile(r'"[^"]*":(\w+)')
 FILE_DIALOG = re.compile(r"^file-dialog \d+ (open|save)")
 # What a file dialog is answered with: (name in the run folder, how it is made).
 HOSTILE_FILES = [("fifo.dat", "fifo"), ("a folder.d", "folder"), ("zero.dat", "device"), ("gone.dat", "dangling"),
@@ -265,7 +280,7 @@ def forms_of_log(log, after=None):
     for line in lines:
         m = DIALOG.match(line)
         if m:
-            current = dict(default=int(m.group(2)), fields=[], grids=[])
+            current = dict(default=int(m.group(2)), fields=[], grids=[], texts=set())
             dialogs.append(current)
             continue
         if FILE_DIALOG.match(line):
@@ -277,9 +292,15 @@ def forms_of_log(log, after=None):
         f = FIELD.match(line)
         if f:
             current["fields"].append(int(f.group(2)))
+            if f.group(1) == "edit":
+                current["texts"].add(int(f.group(2)))
         g = GRID.match(line)
         if g:
             current["grids"].append((int(g.group(1)), int(g.group(2))))
+            # (its text columns, 1-based, as a cell script counts them)
+            head = line.split(" columns ", 1)[1] if " columns " in line else ""
+            kinds = [m.group(1) for m in GRID_COLUMN.finditer(head)]
+            current["texts"].update((int(g.group(1)), c + 1) for c, k in enumerate(kinds) if k == "text")
     return [d for d in dialogs if d["fields"] or d["grids"]], files
 
 
@@ -408,12 +429,15 @@ class Driver:
         self.baseline[name] = (rc, base)
         return rc
 
-    def discover(self, program):
+    def discover(self, program, jobs=1):
         """The forms of a windowed program: (menu command or None, dialog) and (menu command, file dialog kind)."""
         contents = {rel: source_text(program, src, self.seeds) for src, rel in program["files"]}
-        work = tempfile.mkdtemp(prefix="korv_forms_")
+        base = tempfile.mkdtemp(prefix="korv_forms_")
+        folders = iter(range(1 << 30))
 
         def play(script):
+            with self.lock:
+                work = os.path.join(base, str(next(folders)))
             self.lay_out(program, work, contents)
             with open(os.path.join(work, "script.txt"), "w") as f:
                 f.write(script)
@@ -424,17 +448,42 @@ class Driver:
                                timeout=program["timeout"] or self.timeout, env=self.env(program, work))
             except subprocess.TimeoutExpired:
                 return ""
-            return (read_bytes(os.path.join(work, "log.txt")) or b"").decode("latin-1")
+            finally:
+                log = (read_bytes(os.path.join(work, "log.txt")) or b"").decode("latin-1")
+                shutil.rmtree(work, ignore_errors=True)
+            return log
+
+        def commands(log):
+            found = {int(m.group(1)) for l in log.split("\n") for m in [MENU_ITEM.match(l)] if m}
+            for l in log.split("\n"):
+                t = TOOLBAR.match(l)
+                if t:
+                    found.update(int(m.group(1)) for m in TOOLBAR_ITEM.finditer(t.group(1)))
+            return found
 
         start = play("idle\n")
-        items = sorted({int(m.group(1)) for l in start.split("\n") for m in [MENU_ITEM.match(l)] if m})
-        dialogs = [(None, d) for d in forms_of_log(start)[0]]
+        items = commands(start)
+        home = program["home"]
+        if home:
+            items |= commands(play(home + "idle\n"))
+        items = sorted(items)
+        # (dialog and file dialog entries: the script lines that open them, the command)
+        dialogs = [("", None, d) for d in forms_of_log(start)[0]]
         files = []
-        for item in items:
-            found, kinds = forms_of_log(play(f"menu {item}\n"), f"menu {item}")
-            dialogs += [(item, d) for d in found]
-            files += [(item, k) for k in kinds]
-        shutil.rmtree(work, ignore_errors=True)
+
+        def one(item):
+            for head in ["", home] if home else [""]:
+                found, kinds = forms_of_log(play(f"{head}menu {item}\n"), f"menu {item}")
+                if found or kinds:
+                    return [(head, item, d) for d in found], [(head, item, k) for k in kinds]
+            return [], []
+
+        # (in the order of the commands, whatever order the plays end in)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+            for found, kinds in pool.map(one, items):
+                dialogs += found
+                files += kinds
+        shutil.rmtree(base, ignore_errors=True)
         self.forms[program["name"]] = (dialogs, files)
         return len(items), len(dialogs), len(files)
 
@@ -443,24 +492,35 @@ class Driver:
         with what it does and the file to make (or None)."""
         dialogs, files = self.forms.get(program["name"], ([], []))
         if files and (not dialogs or rng.random() < 0.35):
-            item, kind = rng.choice(files)
+            head, item, kind = rng.choice(files)
             name, how = rng.choice(HOSTILE_FILES)
-            return (f"menu {item}\nfile {name}\nanswer ok\nanswer ok\n" + program["script"],
-                    f"file dialog of {item} ({kind}): {how}", (name, how))
-        item, d = rng.choice(dialogs)
+            return (f"{head}menu {item}\nfile {name}\nanswer ok\nanswer ok\n" + self.after(program, head),
+                    f"file dialog of {item} ({kind}): {how}", (name, how), None)
+        head, item, d = rng.choice(dialogs)
         value = rng.choice(HOSTILE_NUMBERS + HOSTILE_TEXTS)
         quoted = '"' + value + '"' if value.strip() != value or not value else value
-        head = f"menu {item}\n" if item is not None else ""
+        head += f"menu {item}\n" if item is not None else ""
         if d["grids"] and (not d["fields"] or rng.random() < 0.3):
             grid, rows = rng.choice(d["grids"])
-            typed = f"cell {grid} {rng.randint(1, 3)} {rng.randint(1, max(1, rows))} {quoted}\n"
+            column = rng.randint(1, 3)
+            typed = f"cell {grid} {column} {rng.randint(1, max(1, rows))} {quoted}\n"
             what = f"grid {grid}"
+            text = value if (grid, column) in d["texts"] else None
         else:
             field = rng.choice(d["fields"])
             typed = f"set {field} {quoted}\n"
             what = f"field {field}"
+            text = value if field in d["texts"] else None
         press = f"button {d['default']}\n" if item is not None and d["default"] > 0 else ""
-        return head + typed + press + program["script"], f"{what} of {item} = {value[:20]!r}", None
+        # (text: a value typed into a text field or column, a title, a label or a file name, is the user's
+        # text wherever it is carried)
+        return (head + typed + press + self.after(program, head), f"{what} of {item} = {value[:20]!r}", None,
+                text)
+
+    @staticmethod
+    def after(program, head):
+        """The script after a form: the program's own, or the one after its home window's forms."""
+        return program["after_home"] if program["home"] and head.startswith(program["home"]) else program["script"]
 
     def make_file(self, work, name, how, contents):
         p = os.path.join(work, name)
@@ -524,12 +584,12 @@ class Driver:
         return kind, what, why
 
     def form_run(self, i, program, rng, base_dir, contents):
-        script, what, made = self.form_script(program, rng)
+        script, what, made, text = self.form_script(program, rng)
         work = os.path.join(base_dir, f"run{i}")
         self.lay_out(program, work, contents)
         if made:
             self.make_file(work, made[0], made[1], contents)
-        played = dict(program, script=script)
+        played = dict(program, script=script, typed_text=text)
         rc, screen = self.execute(played, work, contents)
         kind, why = self.judge(played, work, contents, rc, screen)
         what = f"{program['name']} {what}"
@@ -573,10 +633,13 @@ class Driver:
             typed = set()
             if program["script"] is not None:
                 typed = {m.group(0).lower() for m in WRONG.finditer(program["script"])}
+            text = program.get("typed_text")
+            carried = re.compile(r"(?<![\w.])" + re.escape(text) + r"(?![\w.])") if text and text.strip() else None
             for rel, lines in self.outputs(program, work, contents, screen).items():
                 known = words | typed if rel == "log.txt" else words
                 new = [l for l in lines - base.get(rel, set()) - given
-                       if any(m.group(0).lower() not in known for m in WRONG.finditer(BANNER.sub("", l)))]
+                       if any(m.group(0).lower() not in known for m in WRONG.finditer(BANNER.sub("", l)))
+                       and not (carried and carried.search(l))]
                 if new:
                     # (around the first NaN, Inf or stars: a dialog's log line runs to thousands of characters)
                     line = sorted(new)[0]
@@ -617,7 +680,7 @@ def main():
         rc = d.prepare(p["name"])
         print(f"baseline {p['name']}: status {rc}", flush=True)
         if a.forms and p["script"] is not None:
-            n_items, n_dialogs, n_files = d.discover(p)
+            n_items, n_dialogs, n_files = d.discover(p, a.jobs)
             print(f"forms of {p['name']}: {n_items} menu commands, {n_dialogs} dialogs with fields, "
                   f"{n_files} file dialogs", flush=True)
     rng = random.Random(a.seed)

@@ -27,6 +27,12 @@ namespace gui = korv::gui;
 namespace gl = korv::gl;
 namespace fs = std::filesystem;
 
+// Each component of the lamp's direction lies within +-Lamp_Limit (what its
+// f8.4 field shows).
+constexpr double Lamp_Limit = 99.0;
+// Each component of a k vector lies within +-K_Limit (what its list shows).
+constexpr float K_Limit = 10.0f;
+
 File_Stamp Stamp_Of(const std::string& file) {
   File_Stamp s;
   std::error_code ec;
@@ -710,6 +716,12 @@ void k_vector_button(Program& p, int button) {
   if (button == 1120) {
     Vec3f k{};
     if (!read_real(1117, "kx", k(1)) || !read_real(1118, "ky", k(2)) || !read_real(1119, "kz", k(3))) return;
+    for (int i = 1; i <= 3; ++i)
+      if (!(std::abs(k(i)) <= K_Limit)) {
+        gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                         std::string("The field k") + "xyz"[i - 1] + " must be a number from -10 to 10.", "Lattiview");
+        return;
+      }
     if (n == nk + 1) Add_K_Vector(s, k);
     else if (n >= 1 && n <= nk) Replace_K_Vector(s, n, k);
     else return;
@@ -864,7 +876,18 @@ bool apply_settings(Program& p, int dialog, std::initializer_list<int> fields) {
   return true;
 }
 bool apply_graphics(Program& p) { return apply_settings(p, 117, {1171, 1175, 1181, 1182, 1183}); }
-bool apply_lamp(Program& p) { return apply_settings(p, 118, {1196, 1197, 1198}); }
+// OK: each component of the lamp's direction a number within +-Lamp_Limit.
+bool apply_lamp(Program& p) {
+  gui::select_dialog(118);
+  for (int i = 0; i < 3; ++i) {
+    double x = 0;
+    if (gui::dialog_get_real(1189 + i, x) && std::abs(x) <= Lamp_Limit) continue;
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     std::string("The lamp's ") + "XYZ"[i] + " must be a number from -99 to 99.", "Lamp");
+    return false;
+  }
+  return apply_settings(p, 118, {1196, 1197, 1198});
+}
 // The radius first: the width is checked against it.
 bool apply_arrows(Program& p) { return apply_settings(p, 120, {1207, 1203, 1202}); }
 
@@ -1301,7 +1324,7 @@ void Dialog_Field_Changed(Program& p, int dialog, int field, int entered) {
     if (field == 1175 && v >= 0 && v <= 128) set.shininess = v;
     if (field >= 1181 && field <= 1183 && v >= 0 && v <= 100) set.specular[static_cast<size_t>(field - 1181)] = v / 100.0f;
   } else if (dialog == 118) {
-    if (field >= 1189 && field <= 1191 && gui::dialog_get_real(field, x)) {
+    if (field >= 1189 && field <= 1191 && gui::dialog_get_real(field, x) && std::abs(x) <= Lamp_Limit) {
       // A component that would leave a null direction (the scene unlit) is refused.
       std::array<float, 3> to = set.light_position;
       to[static_cast<size_t>(field - 1189)] = static_cast<float>(x);
@@ -1327,8 +1350,10 @@ void Apply_Dialog_On_Enter(Program& p, int dialog, int field) {
     if (!gui::dialog_loaded(118)) return;
     gui::select_dialog(118);
     std::array<double, 3> v{};
-    for (int i = 0; i < 3; ++i) gui::dialog_get_real(1189 + i, v[static_cast<size_t>(i)]);
-    if (v[0] != 0 || v[1] != 0 || v[2] != 0)
+    bool ok = true;
+    for (int i = 0; i < 3; ++i)
+      ok = gui::dialog_get_real(1189 + i, v[static_cast<size_t>(i)]) && std::abs(v[static_cast<size_t>(i)]) <= Lamp_Limit && ok;
+    if (ok && (v[0] != 0 || v[1] != 0 || v[2] != 0))
       for (int i = 0; i < 3; ++i) p.settings.light_position[static_cast<size_t>(i)] = static_cast<float>(v[static_cast<size_t>(i)]);
     p.redraw = true;
     select_bar(p);

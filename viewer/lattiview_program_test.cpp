@@ -1353,6 +1353,55 @@ TEST(LattiviewSession, LampDirectionActsAtOnceButNeverNull) {
   EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 10.0000 0.0000");
 }
 
+// Hostile values typed into the lamp's direction: a component that is no
+// number or lies beyond +-99 is refused at OK with a box naming it, the
+// dialog stays open and the light keeps its direction (0, 0, 10).
+TEST(LattiviewSession, LampDirectionRefusesHostileValues) {
+  struct Case {
+    int field;
+    const char* value;
+  };
+  const Case cases[] = {{1189, "-1e39"}, {1191, "1e39"}, {1190, "1e308"}, {1189, "100"}, {1190, "-1e38"}, {1191, "-100"}};
+  for (const Case& c : cases) {
+    Work w;
+    const std::string set = "set " + std::to_string(c.field) + " " + c.value;
+    const std::string log = nacl_session(w, "menu 40026\n" + set + "\nbutton 1 dialog 118\nmenu 40007\n");
+    const std::string name = std::string("The lamp's ") + "XYZ"[c.field - 1189];
+    EXPECT_NE(log.find(name + " must be a number from -99 to 99."), std::string::npos) << set;
+    size_t at = log.find("<< " + set);
+    ASSERT_NE(at, std::string::npos) << set;
+    size_t found = 0;
+    for (size_t pos = log.find("gl light light0 position", at); pos != std::string::npos;
+         pos = log.find("gl light light0 position", pos + 1), ++found)
+      EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 10.0000 0.0000")
+          << set;
+    EXPECT_GT(found, 0u) << set;
+  }
+}
+
+// A k vector component beyond +-10 is refused with a box naming the field;
+// the list keeps only its new-vector entry and never shows stars.
+TEST(LattiviewSession, KVectorComponentsBeyondTheirRangeAreRefused) {
+  struct Case {
+    int field;
+    const char* value;
+  };
+  const Case cases[] = {{1117, "16777216"}, {1118, "-11"}, {1119, "3e9"}};
+  for (const Case& c : cases) {
+    Work w;
+    const std::string set = "set " + std::to_string(c.field) + " " + c.value;
+    const std::string log =
+        nacl_session(w, "menu 40012\nselect 1113 1\n" + set + "\nbutton 1120 dialog 110\nanswer ok\nmenu 40007\n");
+    EXPECT_NE(log.find(std::string("The field k") + "xyz"[c.field - 1117] + " must be a number from -10 to 10."),
+              std::string::npos)
+        << set;
+    const size_t at = log.find("<< " + set);
+    ASSERT_NE(at, std::string::npos) << set;
+    EXPECT_EQ(log.find("****", at), std::string::npos) << set;
+    EXPECT_EQ(log.find("\"|\"-New k vector-\"", at), std::string::npos) << set << ": a vector was added";
+  }
+}
+
 // Runs without a user that would write over the file drawn, or have nothing
 // to draw, are refused before anything is opened.
 TEST(LattiviewUnattended, RefusalsBeforeAnythingIsWritten) {

@@ -5,6 +5,7 @@
 
 #include "curvidex_arithmetic_internal.h"
 #include "curvidex_math.h"
+#include "korv_io_format.h"
 #include "korv_peak_fitting.h"
 
 namespace curvidex_classic {
@@ -125,8 +126,10 @@ void calcul_beta(float bg, float bl, float& beta) {
 }
 
 std::string caglioti_table(float u, float v, float w, float z, float from, float to, const Report_Sinks& out) {
-  std::string text = "! Instrumental resolution fonction: U = " + fixed_field(u, 7, 4) + " V = " + fixed_field(v, 7, 4) +
-                     " W = " + fixed_field(w, 7, 4) + " Z = " + fixed_field(z, 7, 4) + "\n";
+  using korv::io::fixed_or_whole;
+  std::string text = "! Instrumental resolution fonction: U = " + fixed_or_whole(u, 7, 4) + " V = " +
+                     fixed_or_whole(v, 7, 4) + " W = " + fixed_or_whole(w, 7, 4) + " Z = " + fixed_or_whole(z, 7, 4) +
+                     "\n";
   text += "! Modified Caglioti formula: (FWHM)2 = U*TAN2(theta) + V.TAN(theta) + W +Z/cos(theta)\n";
   text += "! " + fixed_field(from, 6, 1) + fixed_field(1.0f, 6, 1) + fixed_field(to, 6, 1) + "\n";
   for (int k = static_cast<int>(from); k <= static_cast<int>(to); ++k) {

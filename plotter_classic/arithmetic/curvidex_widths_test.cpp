@@ -38,6 +38,11 @@ TEST(CurvidexWidths, CagliotiLawAndItsTable) {
   const std::string bad = caglioti_table(0.0f, -1.0f, 0.0f, 0.0f, 10.0f, 20.0f, {});
   EXPECT_NE(bad.find("  10.00 problem\n"), std::string::npos);
   EXPECT_EQ(bad.find("11.00"), std::string::npos);
+  // Terms too wide for their field are written whole: sqrt(-10 tan 5 + 10) = 3.0208 at 10 deg by hand.
+  const std::string wide = caglioti_table(0.0f, -10.0f, 10.0f, 0.0f, 10.0f, 10.0f);
+  EXPECT_EQ(wide.find("***"), std::string::npos) << wide;
+  EXPECT_NE(wide.find("V =  -10.0000 W = 10.0000 Z ="), std::string::npos) << wide;
+  EXPECT_NE(wide.find("  10.00   3.0208\n"), std::string::npos) << wide;
 }
 
 TEST(CurvidexWidths, ThompsonCoxHastingsBothWays) {

@@ -94,6 +94,20 @@ bool caglioti_positive(float u, float v, float w, float z, float lo, float hi) {
   return h2(b) > 0.0;
 }
 
+// U, V, W and Z within +-Caglioti_Limit (deg2); one beyond is refused in a
+// box naming it and the range.
+constexpr float Caglioti_Limit = 10.0f;
+
+bool caglioti_in_range(curvidex_params& p, const std::vector<float>& v) {
+  static constexpr const char* names[4] = {"U", "V", "W", "Z"};
+  for (int k = 0; k < 4; ++k)
+    if (!(std::abs(v[static_cast<size_t>(k)]) <= Caglioti_Limit)) {
+      dialog_refusal(p, std::string(" ! ") + names[k] + " must lie between -10 and 10 !");
+      return false;
+    }
+  return true;
+}
+
 void dialog_box_u_v_w(curvidex_params& p, Fit_Resolution& fit) {
   Dialog_State& d = p.dialogs;
   std::array<float, 6>& r = p.arith.irf_params;
@@ -106,7 +120,7 @@ void dialog_box_u_v_w(curvidex_params& p, Fit_Resolution& fit) {
   if (button != 11) return;
   d.uvw_texts = t;
   std::vector<float> v;
-  if (!read_all(t, v)) return;
+  if (!read_all(t, v) || !caglioti_in_range(p, v)) return;
   if (!caglioti_positive(v[0], v[1], v[2], v[3], 0.0f, 179.0f)) {
     dialog_refusal(p, fwhm_refusal);
     return;
@@ -167,7 +181,7 @@ void dialog_box_caglioti_params(curvidex_params& p, Fit_Resolution& fit, float& 
   if (button != 15) return;
   d.caglioti_texts = t;
   std::vector<float> v;
-  if (!read_all(t, v)) return;
+  if (!read_all(t, v) || !caglioti_in_range(p, v)) return;
   two_theta_range_rule(v[4], v[5]);
   if (!caglioti_positive(v[0], v[1], v[2], v[3], v[4], v[5])) {
     dialog_refusal(p, fwhm_refusal);

@@ -56,6 +56,7 @@ TEST(CurvidexInstrumentDialogs, CagliotiRangeRuleAndZeros) {
     const char *u, *v, *w, *z, *lo, *hi;
     bool accepted;
     float w_taken, lo_taken, hi_taken;
+    const char* named = nullptr;  // the term a range refusal names
   };
   const Case cases[] = {
       {"0.008", "-0.008", "0.009", "0", "50", "50.5", true, 0.009f, 0.0f, 179.0f},
@@ -67,6 +68,12 @@ TEST(CurvidexInstrumentDialogs, CagliotiRangeRuleAndZeros) {
       {"0", "0", "0", "0", "10", "150", false, 7.0f, 1.0f, 2.0f},             // a zero width everywhere
       {"0.008", "-0.008", "0.001", "0", "10", "150", false, 7.0f, 1.0f, 2.0f},
       {"0.008", "-0.008", "0.009", "0", "x", "150", false, 7.0f, 1.0f, 2.0f},
+      // beyond +-10 deg2: refused, naming the term
+      {"0", "0", "4294967296", "0", "10", "150", false, 7.0f, 1.0f, 2.0f, "W"},
+      {"11", "0", "0.01", "0", "10", "150", false, 7.0f, 1.0f, 2.0f, "U"},
+      {"0", "0", "0.01", "3e9", "10", "150", false, 7.0f, 1.0f, 2.0f, "Z"},
+      {"0", "0", "0.01", "-10", "10", "150", false, 7.0f, 1.0f, 2.0f},  // in range, but no width
+      {"10", "-0.5", "0.01", "0", "10", "150", true, 0.01f, 10.0f, 150.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.u) + " " + c.w + " " + c.lo + " " + c.hi);
@@ -83,6 +90,9 @@ TEST(CurvidexInstrumentDialogs, CagliotiRangeRuleAndZeros) {
     EXPECT_EQ(hi, c.hi_taken);
     if (c.accepted) {
       EXPECT_EQ(t.p.arith.irf_params[2], c.w_taken);
+    }
+    if (c.named) {
+      EXPECT_NE(t.record().find(std::string(" ! ") + c.named + " must lie between -10 and 10 !"), std::string::npos);
     }
   }
 }

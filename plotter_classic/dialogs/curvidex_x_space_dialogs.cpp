@@ -28,6 +28,7 @@ void take_wavelength(curvidex_params& p, int i, float w) {
 }
 
 const char* wavelength_refusal = " ! The wavelength must be greater than 0.01 A !";
+const char* long_wavelength_refusal = " ! The wavelength must lie between 0.01 and 100 A !";
 
 }  // namespace
 
@@ -96,6 +97,10 @@ void select_longueurdonde(curvidex_params& p, int i) {
   if (!read_field_real(text, w)) return;
   if (!(w > min_wavelength)) {
     dialog_refusal(p, wavelength_refusal);
+    return;
+  }
+  if (!(w <= max_wavelength)) {
+    dialog_refusal(p, long_wavelength_refusal);
     return;
   }
   take_wavelength(p, i, w);
@@ -175,11 +180,11 @@ void change_x_space(curvidex_params& p, const Dialog_Hooks& h, bool single_patte
   if (single) {
     float w = 0.0f;
     if (!read_field_real(text, w)) return;
-    if (w > min_wavelength) {
+    if (w > min_wavelength && w <= max_wavelength) {
       p.store.wavelength(first) = w;
       p.arith.wavelength_ok = true;
     } else {
-      dialog_refusal(p, wavelength_refusal);
+      dialog_refusal(p, w > min_wavelength ? long_wavelength_refusal : wavelength_refusal);
     }
   }
   if (d.x1_choice == d.x2_choice) {

@@ -15,6 +15,8 @@ inline constexpr int x_space_dialog_id = 5503, wavelength_dialog_id = 5504, p1_d
 // The smallest wavelength taken (Angstrom): short enough for high-energy
 // X-rays and hot neutrons.
 inline constexpr float min_wavelength = 0.01f;
+// The longest (Angstrom): beyond it no pattern has a reflection.
+inline constexpr float max_wavelength = 100.0f;
 
 // Which primary variable the X values hold (2theta, time of flight,
 // energy); the choice of the last OK is shown again.  On OK the data flags
@@ -23,7 +25,7 @@ void dialog_box_x_space(curvidex_params& p);
 
 // The wavelength of pattern i.  Above min_wavelength it is stored (also as
 // both default wavelengths) and wavelength_ok and dialog_accepted are set;
-// a smaller value gets a message; a blank or unreadable entry and Cancel
+// a smaller value or one above max_wavelength gets a message; a blank or unreadable entry and Cancel
 // store nothing.
 void select_longueurdonde(curvidex_params& p, int i);
 

@@ -22,9 +22,13 @@ TEST(CurvidexXSpaceDialogs, WavelengthEntries) {
     bool taken;
     float wavelength;
     bool box;
+    bool long_box = false;  // the box of a wavelength above 100 A
   };
   const Case cases[] = {
       {"set 2 1.5406\nbutton 3\n", true, 1.5406f, false},
+      {"set 2 100\nbutton 3\n", true, 100.0f, false},
+      {"set 2 16777216\nbutton 3\nanswer ok\n", false, 0.0f, false, true},
+      {"set 2 100.5\nbutton 3\nanswer ok\n", false, 0.0f, false, true},
       {"set 2 0.1\nbutton 3\n", true, 0.1f, false},  // high-energy X-rays
       {"set 2 0.0251\nbutton 3\n", true, 0.0251f, false},
       {"set 2 0.01\nbutton 3\nanswer ok\n", false, 0.0f, true},
@@ -48,6 +52,7 @@ TEST(CurvidexXSpaceDialogs, WavelengthEntries) {
     EXPECT_EQ(t.p.readers.default_lambda2, c.taken ? c.wavelength : 1.540598f);
     const std::string r = t.record();
     EXPECT_EQ(r.find("The wavelength must be greater than 0.01 A") != std::string::npos, c.box) << r;
+    EXPECT_EQ(r.find("The wavelength must lie between 0.01 and 100 A") != std::string::npos, c.long_box) << r;
     EXPECT_NE(r.find("\"  2- second.dat\""), std::string::npos) << r;
   }
 }

@@ -43,6 +43,13 @@ CW_Dialog_Outcome cwl_dialog_ok(CW_Fit_Context& f, const CW_Dialog_Entries& e, b
       o.bad_edit = i;
       return o;
     }
+  // A wavelength beyond 0 ... 100 A makes no pattern.
+  for (int i : {3, 4})
+    if (!(*targets[i - 1] >= 0.0f && *targets[i - 1] <= 100.0f)) {
+      o.bad_edit = i;
+      o.refusal = std::string("! lambda") + (i == 3 ? "1" : "2") + " (A) must lie between 0 and 100 !";
+      return o;
+    }
   m.Nbac = 2;
   m.bkg_pos(1) = m.Ang_init;
   m.bkg_pos(2) = m.Ang_fin;

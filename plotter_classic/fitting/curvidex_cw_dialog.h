@@ -30,6 +30,7 @@ struct CW_Dialog_Entries {
 struct CW_Dialog_Outcome {
   bool read = false;         // every edit was read
   int bad_edit = 0;          // the first edit that did not read (1-based)
+  std::string refusal;       // why bad_edit, read as a number, was refused ("": no number)
   int ncyc = 0;
   bool create_irf = false, create_ipc = false;
   std::vector<std::string> messages;

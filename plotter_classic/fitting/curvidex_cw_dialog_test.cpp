@@ -78,6 +78,29 @@ TEST(CurvidexCwDialog, RemovedPeaksTakeTheirCodesAlong) {
   EXPECT_EQ(o.messages[0], " !! No reflexions in the angular range !!");
 }
 
+// A wavelength that makes no pattern is refused, naming the field and range.
+TEST(CurvidexCwDialog, WavelengthsBeyondTheirRangeAreRefused) {
+  struct Case {
+    size_t edit;  // 0-based: lambda1 is the third edit
+    const char* value;
+    const char* refusal;
+  };
+  const Case cases[] = {{2, "16777216", "! lambda1 (A) must lie between 0 and 100 !"},
+                        {3, "-1", "! lambda2 (A) must lie between 0 and 100 !"},
+                        {2, "100.5", "! lambda1 (A) must lie between 0 and 100 !"},
+                        {3, "0", ""},
+                        {2, "1.5406", ""}};
+  for (const Case& c : cases) {
+    CW_Fit_Context f = three_peaks();
+    CW_Dialog_Entries e = entries();
+    e.edits[c.edit] = c.value;
+    const CW_Dialog_Outcome o = cwl_dialog_ok(f, e, false);
+    EXPECT_EQ(o.refusal, c.refusal) << c.value;
+    EXPECT_EQ(o.read, std::string(c.refusal).empty()) << c.value;
+    if (!o.read) EXPECT_EQ(o.bad_edit, static_cast<int>(c.edit) + 1) << c.value;
+  }
+}
+
 TEST(CurvidexCwDialog, UnreadableEntryAndExitAdjustments) {
   CW_Fit_Context f = three_peaks();
   CW_Dialog_Entries e = entries();

@@ -33,6 +33,28 @@ bool edit_value(std::string_view text, float& v) {
   return true;
 }
 
+// A readable length or angle that makes no cell, named with its range
+// ("": none).
+std::string cell_range_refusal(const std::array<std::string, 6>& edits) {
+  static constexpr const char* names[6] = {"a (A)", "b (A)", "c (A)", "alpha (deg)", "beta (deg)", "gamma (deg)"};
+  static constexpr float lowest[2] = {Cell_Length_Min, Cell_Angle_Min}, highest[2] = {Cell_Length_Max, Cell_Angle_Max};
+  auto text = [](float v) {
+    const std::string t = fmt("(f0.1)", v);
+    return t[0] == '.' ? "0" + t : t;
+  };
+  for (int i = 0; i < 6; ++i) {
+    float v = 0.0f;
+    const int k = i < 3 ? 0 : 1;
+    // (a zero or negative value is left to the readers' own silent refusal)
+    if (blank(edits[static_cast<size_t>(i)]) || !edit_value(edits[static_cast<size_t>(i)], v) || v < small_value ||
+        (v >= lowest[k] && v <= highest[k]))
+      continue;
+    return std::string(names[i]) + " must lie between " + text(lowest[k]) + " and " + text(highest[k]) +
+           ": nothing calculated";
+  }
+  return "";
+}
+
 std::string join_path(const std::string& directory, std::string_view name) {
   std::string d(korv::trimmed(directory));
   if (d.empty()) d = ".";
@@ -128,8 +150,14 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
                    const Hkl_Dialog& dialog, const std::string& directory, const Tool_Windows& windows) {
   if (!gen.initialised) init_hkl_generation_parameters(gen);
   definition_space_groups(list_space_groups);
+  const Hkl_Dialog checked = [&](Hkl_Dialog_Texts& t) {
+    if (!dialog || !dialog(t)) return false;
+    const std::string refusal = cell_range_refusal(t.cell);
+    if (!refusal.empty() && windows.report.box) windows.report.box("Curvidex message:", refusal);
+    return refusal.empty();
+  };
   int ok = 0;
-  get_hkl_generation_parameters(p, gen, list_space_groups, ok, dialog);
+  get_hkl_generation_parameters(p, gen, list_space_groups, ok, checked);
   if (!ok) return -1;
   verif_cell_parameters(gen);
   const float pi = std::numbers::pi_v<float>;
@@ -172,7 +200,10 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
   table << " 2theta_min:  " << fmt("(f10.5)", gen.two_theta_min) << "\n";
   table << " 2theta_max:  " << fmt("(f10.5)", gen.two_theta_max) << "\n";
   table << " Space group: " << symbol20 << "\n";
-  table << " Cell parameters: " << fmt("(3f10.5)", gen.cell[0], gen.cell[1], gen.cell[2]) << "\n";
+  using korv::io::fixed_or_whole;
+  const std::string lengths =
+      fixed_or_whole(gen.cell[0], 10, 5) + fixed_or_whole(gen.cell[1], 10, 5) + fixed_or_whole(gen.cell[2], 10, 5);
+  table << " Cell parameters: " << lengths << "\n";
   table << " Cell angles:     " << fmt("(3f10.5)", gen.cell[3], gen.cell[4], gen.cell[5]) << "\n";
   table << " \n > Number of reflexions: " << fmt("(i6)", count) << "\n \n";
   table << "          h   k   l   mult     stl(A-1)    d_hkl(A)    2theta(deg)\n \n";
@@ -182,7 +213,7 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
   list << "!2theta_min:  " << fmt("(f10.5)", gen.two_theta_min) << "\n";
   list << "!2theta_max:  " << fmt("(f10.5)", gen.two_theta_max) << "\n";
   list << "!Space group: " << symbol20 << "\n";
-  list << "!Cell parameters: " << fmt("(3f10.5)", gen.cell[0], gen.cell[1], gen.cell[2]) << "\n";
+  list << "!Cell parameters: " << lengths << "\n";
   list << "!Cell angles:     " << fmt("(3f10.5)", gen.cell[3], gen.cell[4], gen.cell[5]) << "\n";
   list << "!\n!> Number of reflexions: " << fmt("(i6)", count) << "\n!\n";
   list << "!         2theta(deg)    h   k   l\n!\n";
@@ -191,7 +222,9 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
     const float d = 0.5f / r.s;
     float tt = 0.0f;
     calcul_2theta(r.s, gen.wavelength, tt);
-    table << fmt("(i6,1x,3i4,i6,6x,f8.5,4x,f8.5,8x,f7.3)", i, r.h(1), r.h(2), r.h(3), r.mult, r.s, d, tt) << "\n";
+    // (a d above 100 A, an axis of a long cell, is written whole)
+    table << fmt("(i6,1x,3i4,i6,6x,f8.5)", i, r.h(1), r.h(2), r.h(3), r.mult, r.s) << "    " << fixed_or_whole(d, 8, 5)
+          << fmt("(8x,f7.3)", tt) << "\n";
     list << fmt("(f7.3,3x,a,3i4,a)", tt, "(", r.h(1), r.h(2), r.h(3), ")") << "\n";
   }
   // Both or neither: the second is not written when the first fails.
@@ -303,8 +336,14 @@ bool volume_calculation(curvidex_params& p) {
 }
 
 void uc_volume(curvidex_params& p, Hkl_Generation_Type& gen, const Cell_Dialog& dialog, const Report_Sinks& out) {
+  const Cell_Dialog checked = [&](std::array<std::string, 6>& edits) {
+    if (!dialog || !dialog(edits)) return false;
+    const std::string refusal = cell_range_refusal(edits);
+    if (!refusal.empty() && out.box) out.box("Curvidex message:", refusal);
+    return refusal.empty();
+  };
   int ok = 0;
-  get_unit_cell_parameters(p, gen, ok, dialog);
+  get_unit_cell_parameters(p, gen, ok, checked);
   if (!ok) return;
   if (!volume_calculation(p)) {
     if (out.box) out.box("Curvidex message:", "! These angles do not form a unit cell !");
@@ -313,11 +352,14 @@ void uc_volume(curvidex_params& p, Hkl_Generation_Type& gen, const Cell_Dialog& 
   const Cell_State& c = p.state.cell;
   const std::string b15(15, ' ');
   std::string m = std::string(25, ' ') + "--------- Unit cell volume calculation ---------------\n\n";
-  m += b15 + "     a (A) = " + fmt("(f12.5)", c.cell_a) + b15 + "alpha (deg) = " + fmt("(f12.3)", c.cell_alpha) + "\n";
-  m += b15 + "     b (A) = " + fmt("(f12.5)", c.cell_b) + b15 + "beta  (deg) = " + fmt("(f12.3)", c.cell_beta) + "\n";
-  m += b15 + "     c (A) = " + fmt("(f12.5)", c.cell_c) + b15 + "gamma (deg) = " + fmt("(f12.3)", c.cell_gamma) +
+  using korv::io::fixed_or_whole;
+  m += b15 + "     a (A) = " + fixed_or_whole(c.cell_a, 12, 5) + b15 + "alpha (deg) = " + fixed_or_whole(c.cell_alpha, 12, 3) +
+       "\n";
+  m += b15 + "     b (A) = " + fixed_or_whole(c.cell_b, 12, 5) + b15 + "beta  (deg) = " + fixed_or_whole(c.cell_beta, 12, 3) +
+       "\n";
+  m += b15 + "     c (A) = " + fixed_or_whole(c.cell_c, 12, 5) + b15 + "gamma (deg) = " + fixed_or_whole(c.cell_gamma, 12, 3) +
        "\n\n";
-  m += std::string(30, ' ') + "           >>>> VOLUME (A3) = " + fmt("(f15.3)", c.cell_volume);
+  m += std::string(30, ' ') + "           >>>> VOLUME (A3) = " + fixed_or_whole(c.cell_volume, 15, 3);
   if (out.box) out.box("", m);
 }
 

@@ -68,7 +68,10 @@ void get_unit_cell_parameters(curvidex_params& p, Hkl_Generation_Type& gen, int&
 // volume unchanged) when the angles make no cell.
 bool volume_calculation(curvidex_params& p);
 // The command: dialog, volume, its box (empty title).  Angles that make no
-// cell show "! These angles do not form a unit cell !".
+// cell show "! These angles do not form a unit cell !"; a length or an angle
+// outside the ranges below is refused in a box naming the field and range.
+constexpr float Cell_Length_Min = 0.1f, Cell_Length_Max = 10000.0f;  // A
+constexpr float Cell_Angle_Min = 1.0f, Cell_Angle_Max = 179.0f;      // degrees
 void uc_volume(curvidex_params& p, Hkl_Generation_Type& gen, const Cell_Dialog& dialog, const Report_Sinks& out);
 
 }  // namespace curvidex_classic

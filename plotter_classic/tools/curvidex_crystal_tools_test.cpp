@@ -192,6 +192,43 @@ TEST(CurvidexHklGeneration, FirstUseDefaultsAndABoundedCount) {
   EXPECT_EQ(boxes.shown[boxes.shown.size() - 2].first, "Curvidex warning:");
 }
 
+// The generator's cell: a length or an angle that makes no cell is refused
+// in a box naming it, nothing written; a 10000 A axis is listed whole.
+TEST(CurvidexHklGeneration, HostileCellRefusedAndWideCellWhole) {
+  korv::test::Scratch_Dir dir("hkl_hostile");
+  struct Case {
+    std::array<std::string, 6> cell;
+    const char* named;
+  };
+  const Case cases[] = {{{"99999999", "5", "5", "90", "90", "90"}, "a (A) must lie between 0.1 and 10000.0"},
+                        {{"5", "5", "0.01", "90", "90", "90"}, "c (A) must lie between 0.1 and 10000.0"},
+                        {{"5", "5", "5", "90", "3e9", "90"}, "beta (deg) must lie between 1.0 and 179.0"}};
+  for (const Case& c : cases) {
+    curvidex_params p;
+    Hkl_Generation_Type gen;
+    Space_Group_List list;
+    Boxes boxes;
+    EXPECT_EQ(hkl_generation(p, gen, list, answer(c.cell, "1.5406", "0", "180", 1), dir.path.string(), boxes.windows()),
+              -1)
+        << c.named;
+    ASSERT_EQ(boxes.shown.size(), 1u) << c.named;
+    EXPECT_NE(boxes.shown[0].second.find(c.named), std::string::npos) << boxes.shown[0].second;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "gen_hkl.out")) << c.named;
+  }
+  curvidex_params p;
+  Hkl_Generation_Type gen;
+  Space_Group_List list;
+  Boxes boxes;
+  ASSERT_GT(hkl_generation(p, gen, list, answer({"10000", "10", "10", "90", "90", "90"}, "1.5406", "0", "10", 1),
+                           dir.path.string(), boxes.windows()),
+            0);
+  for (const char* name : {"gen_hkl.out", "gen_hkl_out.txt"}) {
+    const std::string text = korv::test::read_file((dir.path / name).string());
+    EXPECT_EQ(text.find("***"), std::string::npos) << name;
+    EXPECT_NE(text.find("Cell parameters:  10000.00000  10.00000  10.00000"), std::string::npos) << name;
+  }
+}
+
 TEST(CurvidexHklGeneration, TwoThetaOfASine) {
   float tt = 0.0f;
   calcul_2theta(0.05f, 1.540598f, tt);
@@ -297,6 +334,51 @@ TEST(CurvidexCellVolume, RefusedCells) {
   EXPECT_FLOAT_EQ(p.state.cell.cell_volume, 1000.0f);
   uc_volume(p, gen, [](std::array<std::string, 6>&) { return false; }, out);
   EXPECT_EQ(shown.size(), 1u);
+}
+
+// Hostile values typed into the cell dialog: a length or an angle that makes
+// no cell is refused in a box naming the field and its range, the cell held
+// unchanged; a wide but real cell is reported whole, never in stars.
+TEST(CurvidexCellVolume, HostileFieldsRefusedAndWideCellsWhole) {
+  struct Case {
+    std::array<std::string, 6> edits;
+    const char* named;  // the field the box names
+  };
+  const Case refused[] = {
+      {{"5", "5", "3e9", "90", "90", "90"}, "c (A) must lie between 0.1 and 10000.0"},
+      {{"1e39", "5", "5", "90", "90", "90"}, "a (A) must lie between 0.1 and 10000.0"},
+      {{"5", "0.05", "5", "90", "90", "90"}, "b (A) must lie between 0.1 and 10000.0"},
+      {{"5", "5", "5", "0.5", "90", "90"}, "alpha (deg) must lie between 1.0 and 179.0"},
+      {{"5", "5", "5", "90", "180", "90"}, "beta (deg) must lie between 1.0 and 179.0"},
+      {{"5", "5", "5", "90", "90", "200"}, "gamma (deg) must lie between 1.0 and 179.0"},
+  };
+  for (const Case& c : refused) {
+    curvidex_params p;
+    Hkl_Generation_Type gen;
+    std::vector<std::string> shown;
+    Report_Sinks out;
+    out.box = [&](const std::string&, const std::string& m) { shown.push_back(m); };
+    const Cell_State before = p.state.cell;
+    uc_volume(p, gen, [&](std::array<std::string, 6>& e) { e = c.edits; return true; }, out);
+    ASSERT_EQ(shown.size(), 1u) << c.named;
+    EXPECT_NE(shown[0].find(c.named), std::string::npos) << shown[0];
+    EXPECT_FLOAT_EQ(p.state.cell.cell_a, before.cell_a) << c.named;
+    EXPECT_FLOAT_EQ(p.state.cell.cell_c, before.cell_c) << c.named;
+    EXPECT_FLOAT_EQ(p.state.cell.cell_gamma, before.cell_gamma) << c.named;
+    EXPECT_FLOAT_EQ(p.state.cell.cell_volume, before.cell_volume) << c.named;
+  }
+  // A cube of 9000 A: 7.29e11 A3 by hand, too wide for the volume's field.
+  curvidex_params p;
+  Hkl_Generation_Type gen;
+  std::string shown;
+  Report_Sinks out;
+  out.box = [&](const std::string&, const std::string& m) { shown = m; };
+  uc_volume(p, gen, [](std::array<std::string, 6>& e) { e = {"9000", "9000", "9000", "90", "90", "90"}; return true; },
+            out);
+  EXPECT_EQ(shown.find('*'), std::string::npos) << shown;
+  const size_t at = shown.find("VOLUME (A3) =");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::stod(shown.substr(at + 13)), 7.29e11, 7.29e11 * 1e-6);
 }
 
 TEST(CurvidexHklGeneration, CountsAndMultiplicitiesAgainstCctbx) {

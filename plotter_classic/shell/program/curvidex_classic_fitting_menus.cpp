@@ -844,6 +844,7 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
       [&](const CW_Dialog_Entries& x) {
         CW_Fit_Context trial = f;
         const CW_Dialog_Outcome o = cwl_dialog_ok(trial, x, m.irf_loaded);
+        if (!o.read && !o.refusal.empty()) return curvidex_box("Curvidex message:", o.refusal), false;
         if (!o.read) return unread_edit(x, o.bad_edit), false;
         f = trial;
         p.readers.lambda1 = f.model.Lambda1, p.readers.lambda2 = f.model.Lambda2;
