@@ -728,6 +728,7 @@ struct alignas(64) Mode10_Worker {
   std::vector<double> r, wt;     // residual, weight in the normal equations
   std::vector<unsigned char> ne;  // the point adds to the normal equations
   std::vector<float> phi;         // Omega A of the reflections at the point (the R-factor sums)
+  std::vector<int> near;          // the reflections whose window may reach the block (Block_Reflections)
 };
 std::vector<Mode10_Worker> mode10_workers;
 
@@ -1341,9 +1342,17 @@ struct Block_R_Sums {
   int *n = nullptr, *l = nullptr;
   int lo = 0;
 };
+// The reflections of a block of points, in their order, that its points
+// look at: those of its ranges whose window may reach one of its points.
+// A range that reaches the wide peaks near 2theta = 180 holds hundreds of
+// reflections whose windows lie far from the point.
+struct Block_Reflections {
+  const int* k = nullptr;
+  int n = 0;
+};
 template <bool Sums>
 float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk, bool derivs, int row, double& chi2,
-                   const Block_R_Sums& rs, float* __restrict phis) {
+                   const Block_R_Sums& rs, float* __restrict phis, const Block_Reflections& near) {
   korv::Array1<float>& D = wk.D;
   Run_Arrays_Type& ra = Run_Arrays;
   const Refine_Pattern_Type& pat = Job.Patterns(t);
@@ -1353,19 +1362,22 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
   float y = 0.0f;
   const float wdt2 = pat.Wdt * pat.Wdt;
   float F[k_kinds] = {};
-  for (int k = (first > 0 ? first : 1); first > 0 && k <= last; ++k) {
+  const int* const near_end = near.k + near.n;
+  const int* const near_first = first > 0 ? std::lower_bound(near.k, near_end, first) : near_end;
+  for (const int* at = near_first; at != near_end && *at <= last; ++at) {
+    const int k = *at;
     const size_t i = static_cast<size_t>(k - 1);
     if (Sums) phis[k - first] = 0.0f;
-    if (!tb.live[i]) continue;
-    const int p = tb.phase[i];
-    const korv::Array1<float>& v = pat.Phase(p).Params.Values;
     const float hk = tb.hk[i];
-    const bool use_asym = tb.asym[i] != 0;
     const double xk = tb.xk[i];
     const float delta = static_cast<float>(static_cast<double>(x) - xk);
     const float z = delta / hk;
     const float q = z * z;
     if (q > wdt2) continue;
+    if (!tb.live[i]) continue;
+    const int p = tb.phase[i];
+    const korv::Array1<float>& v = pat.Phase(p).Params.Values;
+    const bool use_asym = tb.asym[i] != 0;
     const float tant = tb.tant[i], tan2t = tb.tan2t[i];
     Peak_Asymmetry as;  // A = 1 exactly when the four parameters are 0
     if (use_asym && !tb.asym_inert[static_cast<size_t>(p)]) as = Peak_Asymmetry_At(delta / hk, tant, tan2t, v);
@@ -1432,7 +1444,8 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
     const float share = counts ? (yobs - b) / y : 1.0f;
     // the variance of the share: (s / yc)^2 var
     const double vq = counts ? static_cast<double>(ra.VAR(j, t)) / (static_cast<double>(y) * y) : 0.0;
-    for (int k = first; k <= last; ++k) {
+    for (const int* at = near_first; at != near_end && *at <= last; ++at) {
+      const int k = *at;
       const float s = dx * phis[k - first];
       if (s == 0.0f) continue;
       const int e = k - rs.lo;
@@ -1624,6 +1637,48 @@ void mode10_add_block_tile(int k, int blocks) {
 
 }  // namespace
 
+namespace {
+
+// The reflections of the ranges of points i0 .. i1 of pattern t (those
+// `wanted`) that are live and whose window, Wdt widths on each side of the
+// peak, may reach one of the points, in `room` (nref entries).  The margin
+// of 1e-3 on the reach is far above the rounding of the point routine's own
+// test, so that each reflection left out fails that test at every point.
+template <class Wanted>
+Block_Reflections block_reflections(int t, int i0, int i1, const Wanted& wanted, std::vector<int>& room) {
+  const Run_Arrays_Type& ra = Run_Arrays;
+  const Mode10_Table& tb = mode10_table;
+  int lo = 0, hi = 0;
+  double xa = 0.0, xb = 0.0;
+  for (int i = i0; i <= i1; ++i) {
+    const int first = ra.KR_First(i, t), last = ra.KR_Last(i, t);
+    if (!wanted(i) || first <= 0 || last < first) continue;
+    const double x = ra.TXV(i, t);
+    if (lo == 0) {
+      lo = first, hi = last, xa = xb = x;
+      continue;
+    }
+    lo = std::min(lo, first), hi = std::max(hi, last);
+    xa = std::min(xa, x), xb = std::max(xb, x);
+  }
+  Block_Reflections r;
+  r.k = room.data();
+  if (lo == 0) return r;
+  const double wdt = std::fabs(static_cast<double>(Job.Patterns(t).Wdt)) * (1.0 + 1.0e-3);
+  int* const out = room.data();
+  for (int k = lo; k <= hi; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    if (!tb.live[i]) continue;
+    const double reach = wdt * tb.hk[i], xk = tb.xk[i];
+    // (a NaN compares false and stays in)
+    if (xk + reach < xa || xk - reach > xb) continue;
+    out[r.n++] = k;
+  }
+  return r;
+}
+
+}  // namespace
+
 bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
   Reflection_Profile_Fn reflection = nullptr;
   Point_Profile_Fn point = nullptr;
@@ -1728,6 +1783,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
     if (wk.cols.size() < block_cols + k_line_slack / sizeof(float)) wk.cols.resize(block_cols + k_line_slack / sizeof(float));
     std::fill(wk.cols.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(n_par) * static_cast<size_t>(bl.size)),
               wk.cols.begin() + static_cast<std::ptrdiff_t>(block_cols), 0.0f);  // the padding columns
+    if (wk.near.size() < static_cast<size_t>(nref)) wk.near.resize(static_cast<size_t>(nref));
     const size_t rows = static_cast<size_t>(bl.size);
     if (wk.ne.size() < rows + k_line_slack) {
       wk.r.resize(rows + k_line_slack / sizeof(double));
@@ -1842,6 +1898,7 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
           std::fill_n(br.l, m, 0);
           if (!final_terms) br.v = nullptr;
         }
+        const Block_Reflections near = block_reflections(t, i0, i1, wanted, wk.near);
         for (int i = i0; i <= i1; ++i) {
           const int row = i - i0;
           if (!wanted(i)) {
@@ -1851,10 +1908,10 @@ bool Evaluate_Pattern_Mode10(int t, int& gauss_flag, int& lorentz_flag) {
           double chi2 = 0.0;
           if (r_sums)
             mode10_point<true>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2, br,
-                               wk.phi.data());
+                               wk.phi.data(), near);
           else
             mode10_point<false>(i, t, ra.TXV(i, t), ra.KR_First(i, t), ra.KR_Last(i, t), wk, derivs, row, chi2, br,
-                                nullptr);
+                                nullptr, near);
           block_chi2 += chi2;
           if (i == last_point) std::copy_n(wk.D.data(), n_par, bl.last.data());
         }

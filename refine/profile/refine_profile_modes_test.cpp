@@ -23,6 +23,8 @@ namespace refine {
 namespace refine_profile_modes_test {
 
 constexpr double kDeg = 57.29577951308232;
+// 1/a^2, 1/b^2, 1/c^2 of the LaMnO3 cell
+constexpr double kMetric[3] = {1 / (5.7327 * 5.7327), 1 / (7.67381 * 7.67381), 1 / (5.53544 * 5.53544)};
 
 struct Param {
   const char* name;
@@ -56,9 +58,7 @@ class LeanModes : public ::testing::Test {
     p.Pattern_Values(Pattern_Slot_Lambda) = 1.5403f;
     Job.Phases(1).Jbt = 2;
     pp().Contribution = 1;
-    const double a = 5.7327, b = 7.67381, c = 5.53544;
-    const double m[3] = {1 / (a * a), 1 / (b * b), 1 / (c * c)};
-    for (int i = 0; i < 3; ++i) v(Slot_Cell_A + i) = static_cast<float>(m[i]);
+    for (int i = 0; i < 3; ++i) v(Slot_Cell_A + i) = static_cast<float>(kMetric[i]);
     // 20 .. 44.95 deg in 0.05 deg steps, reflections between 22 and 43 deg
     p.Const_Step = 1;
     p.Thmin = 20.0f;
@@ -70,27 +70,7 @@ class LeanModes : public ::testing::Test {
       Run_Arrays.VAR(j, 1) = 1.0f;
       Run_Arrays.Y(j, 1) = 10.0f;
     }
-    struct R {
-      int h, k, l;
-      double tth;
-    };
-    std::vector<R> r;
-    for (int h = 0; h <= 8; ++h)
-      for (int k = 0; k <= 8; ++k)
-        for (int l = 0; l <= 8; ++l) {
-          const double s = std::sqrt(m[0] * h * h + m[1] * k * k + m[2] * l * l) * 1.5403 / 2;
-          if (h + k + l == 0 || s >= 1) continue;
-          const double tth = 2 * std::asin(s) * kDeg;
-          if (tth >= 22.0 && tth <= 43.0) r.push_back({h, k, l, tth});
-        }
-    std::stable_sort(r.begin(), r.end(), [](const R& x, const R& y) { return x.tth < y.tth; });
-    for (size_t i = 0; i < r.size(); ++i) {
-      const int u = static_cast<int>(i) + 1;
-      Run_Arrays.IREFS(u, 1) = Pack_Reflection_Code(r[i].h, r[i].k, r[i].l, 1, 1);
-      Run_Arrays.REFS(u, 3, 1) = 1.0f;
-      Run_Arrays.FF(u, 1) = static_cast<float>(100 + 37 * ((r[i].h + 2 * r[i].k + 3 * r[i].l) % 5));
-    }
-    pp().Phase_Ref_Count = static_cast<int>(r.size());
+    list_reflections(22.0, 43.0, 8);
     v(Slot_Scale) = 1.5f;
     v(Slot_U) = 0.05f;
     v(Slot_V) = -0.06f;
@@ -100,6 +80,32 @@ class LeanModes : public ::testing::Test {
     Deallocate_Run_Arrays();
     Profile_Cycle = Profile_Cycle_Type{};
     Message_Sink = nullptr;
+  }
+  // The reflections h, k, l = 0 .. hmax between 2theta lo and hi (deg), in
+  // the order of 2theta, with F^2 of five levels.
+  void list_reflections(double lo, double hi, int hmax) {
+    const double* m = kMetric;
+    struct R {
+      int h, k, l;
+      double tth;
+    };
+    std::vector<R> r;
+    for (int h = 0; h <= hmax; ++h)
+      for (int k = 0; k <= hmax; ++k)
+        for (int l = 0; l <= hmax; ++l) {
+          const double s = std::sqrt(m[0] * h * h + m[1] * k * k + m[2] * l * l) * 1.5403 / 2;
+          if (h + k + l == 0 || s >= 1) continue;
+          const double tth = 2 * std::asin(s) * kDeg;
+          if (tth >= lo && tth <= hi) r.push_back({h, k, l, tth});
+        }
+    std::stable_sort(r.begin(), r.end(), [](const R& x, const R& y) { return x.tth < y.tth; });
+    for (size_t i = 0; i < r.size(); ++i) {
+      const int u = static_cast<int>(i) + 1;
+      Run_Arrays.IREFS(u, 1) = Pack_Reflection_Code(r[i].h, r[i].k, r[i].l, 1, 1);
+      Run_Arrays.REFS(u, 3, 1) = 1.0f;
+      Run_Arrays.FF(u, 1) = static_cast<float>(100 + 37 * ((r[i].h + 2 * r[i].k + 3 * r[i].l) % 5));
+    }
+    pp().Phase_Ref_Count = static_cast<int>(r.size());
   }
   Refine_Pattern_Type& pat() { return Job.Patterns(1); }
   Pattern_Phase_Type& pp() { return Job.Patterns(1).Phase(1); }
@@ -226,6 +232,59 @@ TEST_F(LeanModes, GiveTheGeneralProfileAndDerivatives) {
         ASSERT_FLOAT_EQ(jl(j, i), jg(j, i)) << what << " " << ps[static_cast<size_t>(i - 1)].name << " point " << j;
     TearDown();
   }
+}
+
+// Near 2theta = 180 deg the widths grow as tan(theta): the windows of the
+// last reflections reach far below them, so that the range of a point there
+// runs over many reflections whose windows lie far from it.  The lean
+// routine passes those by and gives the general profile and derivatives.
+TEST_F(LeanModes, WidePeaksNear180ReachOverNarrowOnes) {
+  Refine_Pattern_Type& p = pat();
+  p.Wdt = 4.0f;
+  p.Thmin = 100.0f;
+  p.NPTS = 1300;  // 100 .. 164.95 deg
+  p.Thmax = 100.0f + 0.05f * static_cast<float>(p.NPTS - 1);
+  for (int j = 1; j <= p.NPTS; ++j) Run_Arrays.TXV(j, 1) = 100.0f + 0.05f * static_cast<float>(j - 1);
+  list_reflections(100.0, 179.0, 10);
+  ASSERT_GT(pp().Phase_Ref_Count, 100);
+  shape(7);
+  std::vector<Param> ps = kCommon;
+  ps.push_back({"X", Slot_X, false, 1e-3f});
+  ps.push_back({"Y", Slot_Y, false, 1e-3f});
+  number(ps, 1.0f);
+  ASSERT_TRUE(lean_chosen(11));
+  const int n = static_cast<int>(ps.size());
+  korv::Array2<float> jg(p.NPTS, n, 0.0f), jl(p.NPTS, n, 0.0f);
+  const std::vector<float> yg = cycle(0, &jg);
+  // The case holds what it is about: the FWHM at the last reflection,
+  // (U tan^2 + V tan + W)^1/2 + X tan with tan(89.5 deg) = 115, is some
+  // 26 deg, its window reaches 100 deg below it; a point's range there holds
+  // more reflections outside their windows than inside.
+  const int last = pp().Phase_Ref_Count;
+  EXPECT_LT(Run_Arrays.REFS(last, 2, 1) - p.Wdt * Run_Arrays.REFS(last, 1, 1), 120.0f);
+  int most_outside = 0, inside_there = 0;
+  for (int j = 1; j <= p.NPTS; ++j) {
+    const int f = Run_Arrays.KR_First(j, 1), l = Run_Arrays.KR_Last(j, 1);
+    if (f <= 0) continue;
+    int out = 0, in = 0;
+    for (int k = f; k <= l; ++k) {
+      const float reach = p.Wdt * Run_Arrays.REFS(k, 1, 1);
+      (std::fabs(Run_Arrays.TXV(j, 1) - Run_Arrays.REFS(k, 2, 1)) > reach ? out : in) += 1;
+    }
+    if (out > most_outside) most_outside = out, inside_there = in;
+  }
+  EXPECT_GT(most_outside, inside_there);
+  EXPECT_GT(most_outside, 50);
+  const std::vector<float> yl = cycle(11, &jl);
+  float ymax = 0.0f;
+  for (size_t j = 0; j < yg.size(); ++j) {
+    ymax = std::max(ymax, yg[j]);
+    EXPECT_FLOAT_EQ(yl[j], yg[j]) << "point " << j + 1;
+  }
+  EXPECT_GT(ymax, 100.0f);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= p.NPTS; ++j)
+      ASSERT_FLOAT_EQ(jl(j, i), jg(j, i)) << ps[static_cast<size_t>(i - 1)].name << " point " << j;
 }
 
 // Derivatives of the lean routines against five-point central differences
