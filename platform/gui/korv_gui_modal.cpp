@@ -62,6 +62,33 @@ bool exists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
+// What a name that exists but is no regular file is ("a folder", "a FIFO",
+// ...); empty for a regular file or a missing name.  A save dialog takes
+// only a file to write: a FIFO opened for writing waits for ever for its
+// reader, a device never fills.  (What an open dialog gives is checked by
+// the reader it is for, which names the file and the reason.)
+std::string not_a_file(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (ec) return {};
+  switch (st.type()) {
+    case std::filesystem::file_type::directory: return "a folder";
+    case std::filesystem::file_type::fifo: return "a FIFO";
+    case std::filesystem::file_type::socket: return "a socket";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block: return "a device";
+    default: return {};
+  }
+}
+
+// Refuses a chosen name that is no regular file with a box; true when it was.
+bool refused_as_no_file(const std::string& chosen, const std::string& title) {
+  const std::string what = not_a_file(chosen);
+  if (what.empty()) return false;
+  message_box(BoxButtons::Ok, BoxIcon::Exclamation, 1, chosen + "\r\nis " + what + ", not a regular file.", title);
+  return true;
+}
+
 }  // namespace
 
 int message_box(BoxButtons buttons, BoxIcon icon, int default_button, std::string_view text,
@@ -128,6 +155,7 @@ bool select_file(FileRequest& request, std::string& name) {
       if (!p.has_extension()) chosen += filter_extension(current);
     }
     current.start_name = chosen;
+    if (save && refused_as_no_file(chosen, request.title)) continue;
     bool present = exists(chosen);
     if (!save && !present && (request.flags & file_must_exist)) {
       message_box(BoxButtons::Ok, BoxIcon::Exclamation, 1, "File not found:\r\n" + chosen, request.title);

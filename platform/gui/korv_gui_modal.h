@@ -29,7 +29,9 @@ std::vector<FileFilter> parse_filter(std::string_view filter);
 // File selection with request's flags (file_save, file_prompt,
 // file_change_dir, file_append_ext, file_must_exist).  Returns true with the
 // chosen name; false with a blank name when cancelled.  request.filter_index
-// becomes the pair chosen.
+// becomes the pair chosen.  A save dialog refuses a name that is no regular
+// file (a folder, a FIFO, a socket, a device) with a box naming what it is,
+// and opens again.
 //  - file_append_ext: a name without an extension gets the first pattern
 //    "*.ext" of the chosen pair (none for "*" or "*.*");
 //  - file_must_exist (open): a missing file is refused with a box and the

@@ -1,6 +1,7 @@
 #include "korv_gui.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -117,6 +118,39 @@ TEST_F(GuiModal, FileSelectionFlags) {
     EXPECT_EQ(static_cast<int>(boxes), c.boxes);
     finish_gui();
   }
+}
+
+// A save dialog takes a file to write only: a folder, a FIFO (whose
+// opening for writing would wait for a reader for ever) or a device is
+// refused with a box naming what it is, and the dialog opens again.
+TEST_F(GuiModal, SaveDialogRefusesNamesThatAreNoFiles) {
+  fs::remove_all("SaveNoFiles");
+  fs::create_directories("SaveNoFiles/a folder.d");
+  ASSERT_EQ(::mkfifo("SaveNoFiles/pipe.dat", 0600), 0);
+  struct Case {
+    std::string name, what;
+  } cases[] = {{"SaveNoFiles/a folder.d", "a folder"}, {"SaveNoFiles/pipe.dat", "a FIFO"}, {"/dev/zero", "a device"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start("file " + c.name + "\nanswer ok\nfile SaveNoFiles/out.dat\n");
+    FileRequest r;
+    r.title = "Save";
+    r.flags = file_save | file_prompt;
+    std::string name;
+    EXPECT_TRUE(select_file(r, name));
+    EXPECT_EQ(name, "SaveNoFiles/out.dat");
+    EXPECT_NE(recording_log().find(c.name + "\\r\\nis " + c.what + ", not a regular file."), std::string::npos)
+        << recording_log();
+    finish_gui();
+  }
+  // an open dialog leaves the name to the reader it is for
+  start("file SaveNoFiles/pipe.dat\n");
+  FileRequest r;
+  r.title = "Open";
+  std::string name;
+  EXPECT_TRUE(select_file(r, name));
+  EXPECT_EQ(name, "SaveNoFiles/pipe.dat");
+  finish_gui();
 }
 
 TEST_F(GuiModal, ChosenPairAndTheDialogLogLine) {
