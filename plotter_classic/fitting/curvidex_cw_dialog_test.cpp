@@ -97,7 +97,9 @@ TEST(CurvidexCwDialog, WavelengthsBeyondTheirRangeAreRefused) {
     const CW_Dialog_Outcome o = cwl_dialog_ok(f, e, false);
     EXPECT_EQ(o.refusal, c.refusal) << c.value;
     EXPECT_EQ(o.read, std::string(c.refusal).empty()) << c.value;
-    if (!o.read) EXPECT_EQ(o.bad_edit, static_cast<int>(c.edit) + 1) << c.value;
+    if (!o.read) {
+      EXPECT_EQ(o.bad_edit, static_cast<int>(c.edit) + 1) << c.value;
+    }
   }
 }
 
