@@ -573,15 +573,20 @@ class Driver:
         rc, screen = self.execute(program, work, contents)
         kind, why = self.judge(program, work, contents, rc, screen)
         what = f"{program['name']} {target} {how}"
+        self.keep_run(i, program, work, kind, what, why, screen)
+        return kind, what, why
+
+    def keep_run(self, i, program, work, kind, what, why, screen):
+        """A run that was neither refused nor clean kept in --keep (a FIFO left out), then its folder removed."""
         if kind not in ("refused", "ran") and self.keep:
             dest = os.path.join(self.keep, f"run{i}_{kind}_{program['name']}")
-            shutil.copytree(work, dest, symlinks=True, dirs_exist_ok=True)
+            shutil.copytree(work, dest, symlinks=True, dirs_exist_ok=True,
+                            ignore=lambda d, names: [n for n in names if n == "fifo.dat"])
             with open(os.path.join(dest, "driver_screen.txt"), "wb") as fo:
                 fo.write(screen)
             with open(os.path.join(dest, "driver_why.txt"), "w") as fo:
                 fo.write(what + "\n" + why + "\n")
         shutil.rmtree(work, ignore_errors=True)
-        return kind, what, why
 
     def form_run(self, i, program, rng, base_dir, contents):
         script, what, made, text = self.form_script(program, rng)
@@ -593,15 +598,7 @@ class Driver:
         rc, screen = self.execute(played, work, contents)
         kind, why = self.judge(played, work, contents, rc, screen)
         what = f"{program['name']} {what}"
-        if kind not in ("refused", "ran") and self.keep:
-            dest = os.path.join(self.keep, f"run{i}_{kind}_{program['name']}")
-            shutil.copytree(work, dest, symlinks=True, dirs_exist_ok=True,
-                            ignore=lambda d, names: [n for n in names if n == "fifo.dat"])
-            with open(os.path.join(dest, "driver_screen.txt"), "wb") as fo:
-                fo.write(screen)
-            with open(os.path.join(dest, "driver_why.txt"), "w") as fo:
-                fo.write(what + "\n" + why + "\n")
-        shutil.rmtree(work, ignore_errors=True)
+        self.keep_run(i, program, work, kind, what, why, screen)
         return kind, what, why
 
     def judge(self, program, work, contents, rc, screen):

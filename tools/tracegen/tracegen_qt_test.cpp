@@ -28,17 +28,23 @@ namespace tracegen_qt_test {
 
 namespace fs = std::filesystem;
 
-TEST_F(GuiQt, TracegenShowsTheTemplateJob) {
-  const fs::path dir = fs::current_path() / "tracegen_qt";
+// A fresh folder made current, with the template job written as File >
+// Template writes it; the folder left before.
+void enter_template_folder(const fs::path& dir, std::string& home) {
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const std::string home = korv::os::current_directory();
+  home = korv::os::current_directory();
   ASSERT_TRUE(korv::os::change_directory(dir.string()));
-  // the template written and read as File > Template does
   tracegen::Pattern_Job job;
   tracegen::Set_Default_Job(job);
   std::string why;
-  ASSERT_TRUE(tracegen::Write_Lines("SrTiO3_Template.klf", tracegen::Template_Lines(job), why));
+  ASSERT_TRUE(tracegen::Write_Lines("SrTiO3_Template.klf", tracegen::Template_Lines(job), why)) << why;
+}
+
+TEST_F(GuiQt, TracegenShowsTheTemplateJob) {
+  std::string home;
+  enter_template_folder(fs::current_path() / "tracegen_qt", home);
+  if (HasFatalFailure()) return;
   const std::string shot = scratch("_main.png");
   bool taken = false;
   // the height the window needs (its minimum) and where its bottom lies
@@ -75,14 +81,9 @@ TEST_F(GuiQt, TracegenShowsTheTemplateJob) {
 // question is asked on the screen; No ends the program, the file as it was.
 TEST_F(GuiQt, TracegenAsksBeforeAnEditIsLost) {
   const fs::path dir = fs::current_path() / "tracegen_qt_exit";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string home = korv::os::current_directory();
-  ASSERT_TRUE(korv::os::change_directory(dir.string()));
-  tracegen::Pattern_Job job;
-  tracegen::Set_Default_Job(job);
-  std::string why;
-  ASSERT_TRUE(tracegen::Write_Lines("SrTiO3_Template.klf", tracegen::Template_Lines(job), why));
+  std::string home;
+  enter_template_folder(dir, home);
+  if (HasFatalFailure()) return;
   const std::string before = korv::test::read_file("SrTiO3_Template.klf");
   QString asked;
   bool edited = false;
