@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "korv_crystal_metrics_lattice.h"
 #include "korv_geometry_rotations.h"
 #include "korv_gui.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_text.h"
 #include "recipscope_angles.h"
@@ -429,6 +432,17 @@ void print_plot() {
   gui::draw_select_window(0);
 }
 
+// A chosen file that is no regular file (a FIFO, a folder, a device) is
+// refused in a box before it is opened.
+bool refused_input(const std::string& path) {
+  std::string why = io::input_file_refusal(path);
+  struct stat st{};
+  if (why.empty() && ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) why = "a device, not a regular file";
+  if (why.empty()) return false;
+  Error_Message("The file " + path + " cannot be read: " + why);
+  return true;
+}
+
 void edit_file(const std::string& path) {
   if (path.empty()) return;
   gui::EditorOptions options;
@@ -690,7 +704,9 @@ void Dispatch_Menu_Command(int command) {
     case 40005: About_Dialog(); break;
     case 40006:
     case 40108: gui::help_show((fs::path(Shell.Resource_Dir) / "recipscope.html").string()); break;
-    case 40007: Open_Job_File(Open_Input_Dialog()); break;
+    case 40007:
+      if (const std::string name = Open_Input_Dialog(); name.empty() || !refused_input(name)) Open_Job_File(name);
+      break;
     case 40008: if (Shell.Plane_Mode) export_plot(gui::HardcopyDevice::PostScript, ".ps"); break;
     case 40009: if (Shell.Plane_Mode) export_plot(gui::HardcopyDevice::Emf, ".emf"); break;
     case 40010: close_job(); break;
@@ -719,7 +735,7 @@ void Dispatch_Menu_Command(int command) {
       req.title = "Editing-a-File";
       req.flags = gui::file_must_exist;
       std::string name;
-      if (gui::select_file(req, name)) edit_file(Shell.Editor_File = name);
+      if (gui::select_file(req, name) && !refused_input(name)) edit_file(Shell.Editor_File = name);
       break;
     }
     case 40019:

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 struct Session {
   korv::test::Scratch_Dir dir{"recipscope_session"};
   std::string log, out;
+  std::string limits;  // a shell prefix that bounds the run
   Session() {
     for (const auto& e : fs::directory_iterator(RECIPSCOPE_EXAMPLES)) fs::copy_file(e.path(), dir.path / e.path().filename());
   }
@@ -32,7 +33,7 @@ struct Session {
           const std::string& env = "") {
     korv::test::write_file(path("script.txt"), script);
     const std::string where = cwd.empty() ? dir.path.string() : cwd;
-    const std::string cmd = "cd '" + where + "' && " + env + " HOME='" + dir.path.string() + "' '" + RECIPSCOPE_EXE +
+    const std::string cmd = "cd '" + where + "' && " + limits + env + " HOME='" + dir.path.string() + "' '" + RECIPSCOPE_EXE +
                             "' --record '" + path("script.txt") + "' '" + path("log.txt") + "' " + args + " > '" +
                             path("out.txt") + "' 2>&1";
     const int rc = std::system(cmd.c_str());
@@ -441,6 +442,28 @@ TEST(RecipscopeSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
     ASSERT_EQ(s.run("menu 40007\nfile " + s.path(c.name) + "\nanswer ok\nmenu 40113\n"), 0) << s.out;
     EXPECT_TRUE(s.has("The file " + s.path(c.name) + " cannot be read: " + c.reason)) << s.log;
     EXPECT_FALSE(s.has("contains nothing")) << s.log;
+  }
+  EXPECT_FALSE(bad.fifo.opened());
+}
+
+// Both Open and Open a file in editor refuse a FIFO, a folder and an endless
+// device in a box naming the file (the FIFO hung, the device ate memory);
+// the run is bounded in time and memory.
+TEST(RecipscopeSession, DialogFilesThatAreNoRegularFilesAreRefused) {
+  Session s;
+  s.limits = "ulimit -v 4000000; timeout -s KILL 30 env ";
+  const korv::test::Unreadable_Inputs bad(s.dir.path, ".klf");
+  fs::create_symlink("/dev/zero", s.dir.path / "endless.klf");
+  const std::pair<std::string, std::string> cases[] = {{"pipe.klf", "a FIFO, not a regular file"},
+                                                       {"folder.klf", "a folder, not a regular file"},
+                                                       {"endless.klf", "a device, not a regular file"}};
+  for (const int command : {40007, 40018}) {
+    for (const auto& [name, reason] : cases) {
+      SCOPED_TRACE(std::to_string(command) + " " + name);
+      ASSERT_EQ(s.run("menu " + std::to_string(command) + "\nfile " + s.path(name) + "\nanswer ok\nmenu 40113\n"), 0)
+          << s.out;
+      EXPECT_TRUE(s.has("The file " + s.path(name) + " cannot be read: " + reason)) << s.log;
+    }
   }
   EXPECT_FALSE(bad.fifo.opened());
 }
