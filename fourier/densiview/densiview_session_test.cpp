@@ -261,6 +261,28 @@ TEST(DensiviewSession, ControlFilesThatDoNotReadAreRefusedWithTheirReason) {
   EXPECT_FALSE(bad.fifo.opened());
 }
 
+// Print File refuses a FIFO, a folder and an endless device in a box naming
+// the file (the FIFO hung, the device ate memory); the run is bounded in time
+// and memory.
+TEST(DensiviewSession, PrintFileRefusesWhatIsNoRegularFile) {
+  Session_Dir s;
+  const korv::test::Unreadable_Inputs bad(s.dir.path, ".inp");
+  fs::create_symlink("/dev/zero", s.dir.path / "endless.inp");
+  const std::pair<std::string, std::string> cases[] = {{"pipe.inp", "a FIFO, not a regular file"},
+                                                       {"folder.inp", "a folder, not a regular file"},
+                                                       {"endless.inp", "a device, not a regular file"}};
+  for (const auto& [name, reason] : cases) {
+    SCOPED_TRACE(name);
+    const std::string file = (s.dir.path / name).string();
+    ASSERT_EQ(s.run("menu 40028\nfile " + file + "\nanswer ok\nmenu 40024\n", "", "prlimit --as=4000000000 timeout -s KILL 30"),
+              0)
+        << s.read("out.txt");
+    EXPECT_NE(at(s.read("log.txt"), "The file " + file + " cannot be read: " + reason), std::string::npos)
+        << s.read("log.txt");
+  }
+  EXPECT_FALSE(bad.fifo.opened());
+}
+
 TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
   Session_Dir s;
   ASSERT_EQ(s.run("menu 40025\nbutton 1\nanswer ok\nbutton 2\nmenu 40024\n", ""), 0) << s.read("out.txt");

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "densiview_binary.h"
 #include "densiview_map.h"
 #include "densiview_map_files.h"
@@ -473,6 +475,14 @@ void Print_Text_File() {
   r.flags = gui::file_must_exist;
   std::string name;
   if (!gui::select_file(r, name)) return;
+  // A FIFO, a folder or a device is refused before it is opened.
+  std::string refusal = korv::io::input_file_refusal(name);
+  struct stat st{};
+  if (refusal.empty() && ::stat(name.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) refusal = "a device, not a regular file";
+  if (!refusal.empty()) {
+    error_box("The file " + name + " cannot be read: " + refusal);
+    return;
+  }
   gui::PrintOptions o;
   std::string why;
   if (!gui::print_text_file(name, o, why)) error_box(why);
