@@ -183,9 +183,10 @@ TEST(LattiviewProgram, CloseKeepsTheFileNameCellAndMagneticSymmetry) {
   EXPECT_EQ(none.scene.atoms.size(), 1u);
 }
 
-std::string run_session(const Work& w, const std::string& script, const std::string& file, int& status) {
+std::string run_session(const Work& w, const std::string& script, const std::string& file, int& status,
+                        const std::string& limits = "") {
   w.write("script.txt", script);
-  std::string cmd = "cd " + korv::test::shell_quoted(w.dir.string()) + " && " + korv::test::shell_quoted(LATTIVIEW_EXE) +
+  std::string cmd = "cd " + korv::test::shell_quoted(w.dir.string()) + " && " + limits + korv::test::shell_quoted(LATTIVIEW_EXE) +
                     " --record script.txt log.txt " + korv::test::shell_quoted(file) + " > out.txt 2>&1";
   int rc = std::system(cmd.c_str());
   status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -513,6 +514,27 @@ TEST(LattiviewSession, MagneticExampleDrawsEveryMnOfItsSite) {
     EXPECT_EQ(inside, 4);
     EXPECT_EQ(in_cell, site);
   }
+}
+
+// File > Open refuses a FIFO, a folder and an endless device in a box naming
+// the file (the device was read up to the longest line); the run is bounded
+// in time and memory.
+TEST(LattiviewSession, OpenRefusesWhatIsNoRegularFile) {
+  Work w;
+  const korv::test::Unreadable_Inputs bad(w.dir, ".lvs");
+  fs::create_symlink("/dev/zero", w.dir / "endless.lvs");
+  const std::pair<std::string, std::string> cases[] = {{"pipe.lvs", "a FIFO, not a regular file"},
+                                                       {"folder.lvs", "a folder, not a regular file"},
+                                                       {"endless.lvs", "a device, not a regular file"}};
+  for (const auto& [name, reason] : cases) {
+    SCOPED_TRACE(name);
+    int status = 0;
+    const std::string log = run_session(w, "menu 40003\nfile " + w.file(name) + "\nanswer ok\nclose\n", "", status,
+                                        "prlimit --as=4000000000 timeout -s KILL 30 ");
+    EXPECT_EQ(status, 0) << w.read("out.txt");
+    EXPECT_NE(log.find("The file " + w.file(name) + " cannot be read: " + reason + "."), std::string::npos) << log;
+  }
+  EXPECT_FALSE(bad.fifo.opened());
 }
 
 // File > Open of a CIF draws its structure (the Mn of 4b at twelve places
