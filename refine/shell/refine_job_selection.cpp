@@ -1,6 +1,8 @@
 // Control-file and data-file selection of the windowed refinement.
 #include "refine_job_selection.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -91,6 +93,16 @@ bool ask_data_file() {
   if (!gui::gui_state().started || !gui::select_file(r, chosen) || trimmed(chosen).empty()) return false;
   take_chosen_data_file(std::string(trimmed(chosen)));
   return true;
+}
+
+// Why a file a dialog gave cannot be read; empty when it can.  A device
+// (/dev/zero) never ends: refused too.
+std::string chosen_file_refusal(const std::string& path) {
+  if (std::string why = io::input_file_refusal(path); !why.empty()) return why;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
+    return "a device, not a regular file";
+  return {};
 }
 
 bool open_for_scan(std::string_view file) {
@@ -267,6 +279,12 @@ void Load_Job(bool& cancelled) {
   r.start_name = std::string(trimmed(Working_Dir));
   std::string chosen;
   if (!gui::select_file(r, chosen) || trimmed(chosen).empty()) {
+    cancelled = true;
+    Control_File_Code = previous_code;
+    return;
+  }
+  if (const std::string why = chosen_file_refusal(chosen); !why.empty()) {
+    Error_Box("! Error opening the " + chosen + " file ! (" + why + ")");
     cancelled = true;
     Control_File_Code = previous_code;
     return;

@@ -19,6 +19,7 @@
 #include "korv_gui.h"
 #include "korv_io_replace.h"
 #include "korv_os.h"
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 #include "korv_text.h"
@@ -271,6 +272,28 @@ TEST_F(MainWindow, LoadRunsThenThePlotZoomsAndComesBack) {
   // gy = 1 - 500/717 and 1 - 200/717.
   EXPECT_EQ(count(log, "plot 21 points, x   22.640     to   27.423    , y   138.28     to   769.48"), 1);
   EXPECT_EQ(read_file((home_ / ".pravelin_dir").string()), (dir_ / "work").string() + "/\njob\n");
+}
+
+// Load given a FIFO, a folder or an endless device: each refused in a box
+// naming it and why, nothing run, the FIFO never opened (it hung the load).
+TEST_F(MainWindow, LoadFilesThatDoNotReadAreRefusedWithTheirReason) {
+  const fs::path work = dir_ / "work";
+  korv::test::Fifo_Watch fifo(work / "pipe.pcr");
+  ASSERT_TRUE(fifo.made());
+  fs::create_directory(work / "folder.pcr");
+  fs::create_symlink("/dev/zero", work / "device.pcr");
+  const std::pair<const char*, const char*> cases[] = {{"pipe.pcr", "a FIFO, not a regular file"},
+                                                       {"folder.pcr", "a folder, not a regular file"},
+                                                       {"device.pcr", "a device, not a regular file"}};
+  std::string script;
+  for (const auto& [name, why] : cases) script += "menu 40001\nfile " + (work / name).string() + "\nanswer ok\n";
+  const std::string log = run(script + "close\n", {});
+  for (const auto& [name, why] : cases)
+    EXPECT_NE(log.find("! Error opening the <dir>/work/" + std::string(name) + " file ! (" + why + ")"),
+              std::string::npos)
+        << name << "\n" << log;
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_FALSE(fifo.opened());
 }
 
 TEST_F(MainWindow, SequentialLoadOpensTheOptionsDialog) {

@@ -281,6 +281,11 @@ TEST(GintegraxSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
     EXPECT_NE(s.log().find(said), std::string::npos) << s.log();
   }
   EXPECT_FALSE(bad.fifo.opened());
+  // Open given an endless device: refused, not read.
+  fs::create_symlink("/dev/zero", s.job / "device.red");
+  s.run("menu 40003\nfile " + (s.job / "device.red").string() + "\nanswer ok\nclose\n", s.job_arg(),
+        {korv::test::time_limit(30)});
+  EXPECT_NE(s.log().find("device.red cannot be read: a device, not a regular file"), std::string::npos) << s.log();
 }
 
 // A full disk, then a kill, while Run saves the job: the job file is as it

@@ -1,5 +1,7 @@
 #include "gintegrax_shell.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include <cstdlib>
@@ -8,6 +10,7 @@
 
 #include "gintegrax_job.h"
 #include "korv_gui.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 
@@ -46,6 +49,16 @@ bool is_program(const fs::path& p) {
   return !ec && fs::is_regular_file(st) && (st.permissions() & fs::perms::owner_exec) != fs::perms::none;
 }
 void error_box(const std::string& text) { korv::Error_Message(text); }
+
+// Why a file a dialog gave cannot be read; empty when it can.  A device
+// (/dev/zero) never ends: refused too.
+std::string chosen_file_refusal(const std::string& path) {
+  if (std::string why = korv::io::input_file_refusal(path); !why.empty()) return why;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
+    return "a device, not a regular file";
+  return {};
+}
 void info_box(const std::string& text) { korv::Info_Message(text); }
 
 // Every value of the form in one text, to tell whether it was edited.
@@ -492,6 +505,10 @@ void Handle_Menu_Command(int command) {
       std::string name;
       // A cancelled dialog leaves the job as it was.
       if (!gui::select_file(r, name)) break;
+      if (const std::string why = chosen_file_refusal(name); !why.empty()) {
+        error_box("The file " + name + " cannot be read: " + why);
+        break;
+      }
       Reset_Job();
       take_path_apart(name);
       if (read_job_file()) {

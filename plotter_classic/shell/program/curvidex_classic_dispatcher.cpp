@@ -407,7 +407,7 @@ void view_file_command(Curvidex_Session& s) {
   r.flags = gui::file_must_exist;
   r.start_name = s.p.state.dirs.data_dir;
   std::string chosen;
-  if (!gui::select_file(r, chosen)) return;
+  if (!gui::select_file(r, chosen) || chosen_file_refused(chosen)) return;
   name = chosen;
   if (show_text_file(chosen, chosen) < 0) return;
   log_file_name(s, "          file name: ", chosen);

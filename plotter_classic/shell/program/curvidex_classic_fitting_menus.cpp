@@ -115,7 +115,7 @@ std::string choose(curvidex_params& p, const std::string& title, const std::stri
   r.flags = gui::file_must_exist;
   r.start_name = blank(start) ? p.state.dirs.data_dir : start;
   std::string name;
-  if (!gui::select_file(r, name)) return {};
+  if (!gui::select_file(r, name) || chosen_file_refused(name)) return {};
   std::string short_name, folder;
   get_name_directory(name, short_name, folder);
   if (!folder.empty()) p.state.dirs.data_dir = folder;

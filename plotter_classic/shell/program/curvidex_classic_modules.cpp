@@ -925,7 +925,7 @@ bool tools_menu(curvidex_params& p, int code) {
         const bool chosen = choose_file(p, "Select a .PCR file:", "PCR file|*.pcr;*.PCR", pair, name);
         p.state.files.input_file_name = input;
         p.state.dirs.data_dir = folder;
-        if (!chosen) return true;
+        if (!chosen || chosen_file_refused(name)) return true;
         p.state.files.pcr_file_name = name;
       }
       const std::string pcr = p.state.files.pcr_file_name;

@@ -1,5 +1,7 @@
 #include "curvidex_classic_program.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "curvidex_toolbars.h"
 #include "curvidex_zoom_mode.h"
 #include "korv_gui.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -79,6 +82,16 @@ Curvidex_Session& session() { return *session_slot(); }
 
 void curvidex_box(const std::string& title, const std::string& text) {
   gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::None, 1, text, title);
+}
+
+bool chosen_file_refused(const std::string& path) {
+  std::string why = korv::io::input_file_refusal(path);
+  struct stat st {};
+  if (why.empty() && ::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
+    why = "a device, not a regular file";
+  if (why.empty()) return false;
+  curvidex_box("Curvidex message: ", "The file " + path + " cannot be read: " + why);
+  return true;
 }
 
 bool curvidex_ask(const std::string& question, const std::string& title) {

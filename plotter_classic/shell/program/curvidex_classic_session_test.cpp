@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace curvidex_classic_session_test {
 
@@ -248,6 +250,34 @@ TEST_F(CurvidexSession, FileMenuViewAndOpenCommands) {
   // The chosen file's folder became the data folder kept at the quit, with
   // the file and its code.
   EXPECT_EQ(read(pvs() / "curvidex.dir"), data().string() + "/\nold.cgf\n  -1\n");
+}
+
+// View (115), the job file of a fit (614) and the control file of the space
+// group info (1004) given a FIFO, a folder or an endless device: each
+// refused in a box naming it and why, the FIFO never opened (it hung the
+// program, the folder aborted the view).
+TEST_F(CurvidexSession, ChosenFilesThatDoNotReadAreRefusedWithTheirReason) {
+  korv::test::Fifo_Watch fifo(data() / "pipe.pcr");
+  ASSERT_TRUE(fifo.made());
+  fs::create_directory(data() / "folder.pcr");
+  fs::create_symlink("/dev/zero", data() / "device.pcr");
+  const std::pair<const char*, const char*> cases[] = {{"pipe.pcr", "a FIFO, not a regular file"},
+                                                       {"folder.pcr", "a folder, not a regular file"},
+                                                       {"device.pcr", "a device, not a regular file"}};
+  for (const auto& [name, why] : cases) {
+    SCOPED_TRACE(name);
+    const std::string file = (data() / name).string();
+    std::string script;
+    for (const char* menu : {"115", "614", "1004"})
+      script += std::string("menu ") + menu + "\nfile " + file + "\nanswer ok\n";
+    korv::test::write_file((dir.path / "script.txt").string(), script + "menu 16385\nanswer yes\n");
+    const korv::test::Program_Run r = korv::test::run_program(
+        CURVIDEX_CLASSIC_PROGRAM, {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string()},
+        data(), {{"HOME", home().string()}, {"CURVIDEX", pvs().string()}, korv::test::time_limit(30)});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(count_of(log(), "The file " + file + " cannot be read: " + why), 3u) << log();
+  }
+  EXPECT_FALSE(fifo.opened());
 }
 
 }  // namespace curvidex_classic_session_test
