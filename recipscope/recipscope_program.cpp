@@ -435,9 +435,7 @@ void print_plot() {
 // A chosen file that is no regular file (a FIFO, a folder, a device) is
 // refused in a box before it is opened.
 bool refused_input(const std::string& path) {
-  std::string why = io::input_file_refusal(path);
-  struct stat st{};
-  if (why.empty() && ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) why = "a device, not a regular file";
+  const std::string why = io::chosen_file_refusal(path);
   if (why.empty()) return false;
   Error_Message("The file " + path + " cannot be read: " + why);
   return true;

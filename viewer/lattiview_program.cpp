@@ -1078,9 +1078,10 @@ bool list_dialog_button(Program& p, int dialog, int button) {
 // A device chosen in the open dialog (an endless one among them) is refused
 // before it is opened, as Open_File refuses a FIFO or a folder.
 bool refused_device(Program& p, const std::string& file) {
-  struct stat st{};
-  if (::stat(file.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-  const std::string text = "The file " + file + " cannot be read: a device, not a regular file.";
+  if (!korv::io::input_file_refusal(file).empty()) return false;  // Open_File says so
+  const std::string why = korv::io::chosen_file_refusal(file);
+  if (why.empty()) return false;
+  const std::string text = "The file " + file + " cannot be read: " + why + ".";
   if (p.has_window) gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, text, "Lattiview");
   show_status(p, text);
   return true;

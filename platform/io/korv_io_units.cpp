@@ -187,6 +187,14 @@ std::string input_file_refusal(std::string_view path) {
   return unreadable ? std::string(std::strerror(error)) : std::string();
 }
 
+std::string chosen_file_refusal(std::string_view path) {
+  if (std::string why = input_file_refusal(path); !why.empty()) return why;
+  const std::string p(path);
+  struct stat st {};
+  if (::stat(p.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) return "a device, not a regular file";
+  return {};
+}
+
 bool directory_exists(std::string_view path) {
   struct stat st {};
   const std::string p(path);

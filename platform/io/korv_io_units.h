@@ -146,6 +146,10 @@ std::string iostat_text(int iostat);
 // path, which each reader reports in its own words.
 std::string input_file_refusal(std::string_view path);
 
+// The same for a file a dialog gave, where a device is refused too ("a
+// device, not a regular file"): nobody picks /dev/zero to open.
+std::string chosen_file_refusal(std::string_view path);
+
 // File system.
 bool file_exists(std::string_view path);       // an existing regular file (or other non-directory)
 bool directory_exists(std::string_view path);

@@ -244,19 +244,21 @@ TEST(Units, InputsThatAreNoFilesAreNamedBeforeTheyOpen) {
   ASSERT_TRUE(fifo.made());
   const struct {
     std::string path;
-    std::string reason;
+    std::string reason, chosen;  // as an input; as a file a dialog gave
   } cases[] = {
-      {d + "/plain.txt", ""},
-      {d + "/missing.txt", ""},
-      {"/dev/null", ""},
-      {d, "a folder, not a regular file"},
-      {fifo.path(), "a FIFO, not a regular file"},
-      {d + "/plain.txt/inner.txt", "Not a directory"},
-      {"/proc/self/mem", "Input/output error"},
+      {d + "/plain.txt", "", ""},
+      {d + "/missing.txt", "", ""},
+      {"/dev/null", "", "a device, not a regular file"},
+      {"/dev/zero", "", "a device, not a regular file"},
+      {d, "a folder, not a regular file", "a folder, not a regular file"},
+      {fifo.path(), "a FIFO, not a regular file", "a FIFO, not a regular file"},
+      {d + "/plain.txt/inner.txt", "Not a directory", "Not a directory"},
+      {"/proc/self/mem", "Input/output error", "Input/output error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(input_file_refusal(c.path), c.reason);
+    EXPECT_EQ(chosen_file_refusal(c.path), c.chosen);
   }
   std::string text = "old";
   EXPECT_EQ(read_file_text(fifo.path(), text), io_not_regular);

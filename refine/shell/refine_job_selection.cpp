@@ -95,16 +95,6 @@ bool ask_data_file() {
   return true;
 }
 
-// Why a file a dialog gave cannot be read; empty when it can.  A device
-// (/dev/zero) never ends: refused too.
-std::string chosen_file_refusal(const std::string& path) {
-  if (std::string why = io::input_file_refusal(path); !why.empty()) return why;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
-    return "a device, not a regular file";
-  return {};
-}
-
 bool open_for_scan(std::string_view file) {
   io::OpenSpec how;
   how.status = io::FileStatus::Old;
@@ -283,7 +273,7 @@ void Load_Job(bool& cancelled) {
     Control_File_Code = previous_code;
     return;
   }
-  if (const std::string why = chosen_file_refusal(chosen); !why.empty()) {
+  if (const std::string why = io::chosen_file_refusal(chosen); !why.empty()) {
     Error_Box("! Error opening the " + chosen + " file ! (" + why + ")");
     cancelled = true;
     Control_File_Code = previous_code;

@@ -49,16 +49,6 @@ bool is_program(const fs::path& p) {
   return !ec && fs::is_regular_file(st) && (st.permissions() & fs::perms::owner_exec) != fs::perms::none;
 }
 void error_box(const std::string& text) { korv::Error_Message(text); }
-
-// Why a file a dialog gave cannot be read; empty when it can.  A device
-// (/dev/zero) never ends: refused too.
-std::string chosen_file_refusal(const std::string& path) {
-  if (std::string why = korv::io::input_file_refusal(path); !why.empty()) return why;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
-    return "a device, not a regular file";
-  return {};
-}
 void info_box(const std::string& text) { korv::Info_Message(text); }
 
 // Every value of the form in one text, to tell whether it was edited.
@@ -505,7 +495,7 @@ void Handle_Menu_Command(int command) {
       std::string name;
       // A cancelled dialog leaves the job as it was.
       if (!gui::select_file(r, name)) break;
-      if (const std::string why = chosen_file_refusal(name); !why.empty()) {
+      if (const std::string why = korv::io::chosen_file_refusal(name); !why.empty()) {
         error_box("The file " + name + " cannot be read: " + why);
         break;
       }

@@ -85,10 +85,7 @@ void curvidex_box(const std::string& title, const std::string& text) {
 }
 
 bool chosen_file_refused(const std::string& path) {
-  std::string why = korv::io::input_file_refusal(path);
-  struct stat st {};
-  if (why.empty() && ::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
-    why = "a device, not a regular file";
+  const std::string why = korv::io::chosen_file_refusal(path);
   if (why.empty()) return false;
   curvidex_box("Curvidex message: ", "The file " + path + " cannot be read: " + why);
   return true;
