@@ -15,6 +15,7 @@
 
 #include "korv_test_fifo.h"
 #include "korv_test_files.h"
+#include "korv_test_sanitizers.h"
 
 namespace recipscope_session_test {
 
@@ -451,7 +452,8 @@ TEST(RecipscopeSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
 // the run is bounded in time and memory.
 TEST(RecipscopeSession, DialogFilesThatAreNoRegularFilesAreRefused) {
   Session s;
-  s.limits = "ulimit -v 4000000; timeout -s KILL 30 env ";
+  // (AddressSanitizer reserves more address space than any such bound)
+  s.limits = KORV_TEST_ADDRESS_SANITIZER ? "timeout -s KILL 30 env " : "ulimit -v 4000000; timeout -s KILL 30 env ";
   const korv::test::Unreadable_Inputs bad(s.dir.path, ".klf");
   fs::create_symlink("/dev/zero", s.dir.path / "endless.klf");
   const std::pair<std::string, std::string> cases[] = {{"pipe.klf", "a FIFO, not a regular file"},

@@ -21,6 +21,7 @@
 #include "lattiview_lvs.h"
 #include "lattiview_program.h"
 #include "korv_test_programs.h"
+#include "korv_test_sanitizers.h"
 #include "korv_test_shell.h"
 #include "korv_test_files.h"
 #include "korv_test_help_session.h"
@@ -529,8 +530,10 @@ TEST(LattiviewSession, OpenRefusesWhatIsNoRegularFile) {
   for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
     int status = 0;
-    const std::string log = run_session(w, "menu 40003\nfile " + w.file(name) + "\nanswer ok\nclose\n", "", status,
-                                        "prlimit --as=4000000000 timeout -s KILL 30 ");
+    // (AddressSanitizer reserves more address space than any such bound)
+    const char* limits =
+        KORV_TEST_ADDRESS_SANITIZER ? "timeout -s KILL 30 " : "prlimit --as=4000000000 timeout -s KILL 30 ";
+    const std::string log = run_session(w, "menu 40003\nfile " + w.file(name) + "\nanswer ok\nclose\n", "", status, limits);
     EXPECT_EQ(status, 0) << w.read("out.txt");
     EXPECT_NE(log.find("The file " + w.file(name) + " cannot be read: " + reason + "."), std::string::npos) << log;
   }

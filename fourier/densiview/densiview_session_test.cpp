@@ -18,6 +18,7 @@
 #include "densiview_binary.h"
 #include "korv_test_fifo.h"
 #include "korv_test_files.h"
+#include "korv_test_sanitizers.h"
 #include "korv_test_shell.h"
 
 namespace densiview_session_test {
@@ -274,8 +275,9 @@ TEST(DensiviewSession, PrintFileRefusesWhatIsNoRegularFile) {
   for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
     const std::string file = (s.dir.path / name).string();
-    ASSERT_EQ(s.run("menu 40028\nfile " + file + "\nanswer ok\nmenu 40024\n", "", "prlimit --as=4000000000 timeout -s KILL 30"),
-              0)
+    // (AddressSanitizer reserves more address space than any such bound)
+    const char* limits = KORV_TEST_ADDRESS_SANITIZER ? "timeout -s KILL 30" : "prlimit --as=4000000000 timeout -s KILL 30";
+    ASSERT_EQ(s.run("menu 40028\nfile " + file + "\nanswer ok\nmenu 40024\n", "", limits), 0)
         << s.read("out.txt");
     EXPECT_NE(at(s.read("log.txt"), "The file " + file + " cannot be read: " + reason), std::string::npos)
         << s.read("log.txt");
