@@ -1,4 +1,5 @@
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -256,6 +257,12 @@ void remove_stale_temporaries(std::string_view path) {
 
 bool copy_file_replacing(std::string_view from, std::string_view to, std::string& reason) {
   const std::string source(from);
+  // A FIFO would wait for a writer for ever, a device never end: refused
+  // before they are opened.
+  if (std::string why = input_file_refusal(source); !why.empty()) {
+    reason = "cannot read " + source + ": " + why;
+    return false;
+  }
   std::FILE* in = std::fopen(source.c_str(), "rb");
   if (in == nullptr) {
     reason = reason_text("cannot read", source, errno);

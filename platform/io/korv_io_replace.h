@@ -30,7 +30,8 @@ bool write_file_replacing(std::string_view path, std::string_view text, std::str
 
 // Copies from to to, to replaced as write_file_replacing does (a copy onto
 // itself leaves the file as it is).  False with reason ("cannot read ...",
-// "cannot write ...") on any failure, to untouched.
+// "cannot write ...") on any failure, to untouched; a from that is not a
+// regular file is refused before it is opened, as input_file_refusal says.
 bool copy_file_replacing(std::string_view from, std::string_view to, std::string& reason);
 
 // A file being written anew.  begin_replacing opens the temporary file;

@@ -182,6 +182,27 @@ TEST(Replace, CopiesReplaceTheirTargetWholeOrNotAtAll) {
   EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"lamno3.new", "lamno3.pcr"}));
 }
 
+// A source that is no file to read is refused before it is opened (a FIFO
+// would wait for a writer for ever), the target untouched.
+TEST(Replace, CopiesRefuseSourcesThatAreNoFiles) {
+  Fault_Off off;
+  test::Scratch_Dir dir("replace");
+  const fs::path to = dir.path / "ito_inp.dat";
+  write_file(to.string(), "older\n");
+  const fs::path fifo = dir.path / "pipe.ito", folder = dir.path / "folder.ito";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directory(folder);
+  for (const fs::path& from : {fifo, folder}) {
+    SCOPED_TRACE(from.string());
+    std::string reason;
+    EXPECT_FALSE(copy_file_replacing(from.string(), to.string(), reason));
+    EXPECT_NE(reason.find("cannot read " + from.string() + ": a "), std::string::npos) << reason;
+    EXPECT_NE(reason.find(", not a regular file"), std::string::npos) << reason;
+    EXPECT_EQ(read_file(to.string()), "older\n");
+  }
+  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"folder.ito", "ito_inp.dat", "pipe.ito"}));
+}
+
 TEST(Replace, SameFileByInodeOrByNormalisedName) {
   test::Scratch_Dir dir("replace");
   const fs::path a = dir.path / "j.pcr";

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "curvidex_results_test_support.h"
@@ -69,6 +71,24 @@ TEST_F(Programs, FixedProgramsOnTheirInputFiles) {
   calcul_dicvol(S.p, S.s, S.io);
   EXPECT_EQ(S.starts.size(), 3u);
   EXPECT_TRUE(S.saw("\"Wdicvol06\" of the setting DICVOL"));
+}
+
+// An ITO input that is no file to read (a FIFO would wait for a writer for
+// ever): the box names it and why, ITO is not started, no ito_inp.dat.
+TEST_F(Programs, ItoInputThatIsNoFileIsRefused) {
+  Session S(dir_);
+  const fs::path fifo = S.data / "pipe.ito";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directory(S.data / "folder.ito");
+  for (const char* name : {"pipe.ito", "folder.ito"}) {
+    SCOPED_TRACE(name);
+    S.answers = {(S.data / name).string()};
+    calcul_ito(S.p, S.s, S.io);
+    EXPECT_TRUE(S.saw((S.data / name).string() + ": a ")) << name;
+    EXPECT_TRUE(S.saw("not a regular file"));
+  }
+  EXPECT_TRUE(S.starts.empty());
+  EXPECT_FALSE(fs::exists(S.data / "ito_inp.dat"));
 }
 
 // A console McMaille user program: file stems as arguments; tet.hkl
