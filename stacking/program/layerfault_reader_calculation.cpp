@@ -91,9 +91,12 @@ void read_calculation_section(bool& ok) {
       m.th2_min_deg = static_cast<float>(m.th2_min);
       m.th2_max_deg = static_cast<float>(m.th2_max);
       m.step_2th_deg = static_cast<float>(m.d_theta);
-      m.n_spec_points = nint((m.th2_max - m.th2_min) / m.d_theta + 1.0);
-      if (m.n_spec_points > MAX_SPECTRUM)
+      // Counted before it is made an integer: a tiny step gives more points
+      // than an int holds.
+      const double points = (m.th2_max - m.th2_min) / m.d_theta + 1.0;
+      if (!(points <= MAX_SPECTRUM))
         return fail(ok, at_line("ERROR: more than " + std::to_string(MAX_SPECTRUM) + " points in the powder range", n));
+      m.n_spec_points = nint(points);
       console(korv::io::fmt("(a,3f7.2)", " => 2Theta min, 2Theta max, stepsize:", m.th2_min, m.th2_max, m.d_theta));
       m.th2_min *= deg2rad;
       m.th2_max *= deg2rad;

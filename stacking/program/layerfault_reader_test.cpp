@@ -157,6 +157,9 @@ TEST(LayerfaultReader, SectionErrorsStopTheReading) {
        " => ERROR: 2theta min is larger than 2theta max."},
       {"powder step too large", "  Powder 10 80 0.02", {"  Powder 10 11 2"}, false,
        " => ERROR: 2theta increment is larger than 2theta max - 2theta min."},
+      // (1e-9 gave 7e10 points, more than an int holds: the run aborted)
+      {"powder step of 1e-9", "  Powder 10 80 0.02", {"  Powder 10 80 1e-9"}, false,
+       "points in the powder range (line"},
       {"simulation alone", "  Powder 10 80 0.02", {}, false, "ERROR:  calculation parameters missing!"},
       {"bad SADP plane", "  Powder 10 80 0.02", {"  SADP 5 2.0 1 1.0"}, false,
        " => ERROR: Illegal reciprocal plane choice"},
