@@ -13,6 +13,7 @@
 #include "korv_gui_recording.h"
 #include "korv_gui_shell.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 
 namespace korv::gui {
 
@@ -651,6 +652,10 @@ bool model3d_save(const std::string& path, std::string& reason) {
 }
 
 bool model3d_read(const std::string& path, Model3d& model, std::string& error) {
+  if (std::string why = io::input_file_refusal(path); !why.empty()) {
+    error = path + ": cannot be read: " + why;
+    return false;
+  }
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     error = path + ": cannot be read";

@@ -1,5 +1,7 @@
 #include "korv_gui_model3d.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -252,6 +254,12 @@ TEST_F(GuiModel3d, SavedModelReadsBackEqual) {
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
   std::filesystem::remove(path);
+  // A FIFO (whose open waits for a writer for ever) is refused unopened.
+  const std::string fifo = path + ".fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_FALSE(model3d_read(fifo, back, error));
+  EXPECT_EQ(error, fifo + ": cannot be read: a FIFO, not a regular file");
+  std::filesystem::remove(fifo);
 }
 
 TEST_F(GuiModel3d, RenderModesThroughTheRecordedFacade) {

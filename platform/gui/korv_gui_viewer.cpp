@@ -10,6 +10,7 @@
 #include "korv_gui_modal.h"
 #include "korv_gui_shell.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 
 namespace korv::gui {
 
@@ -17,9 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool read_file(const std::string& path, std::string& text) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return false;  // opens on some systems, reads nothing
+// A file that is no file to read (a folder, a FIFO that would wait for a
+// writer for ever) is refused before it is opened, why said.
+bool read_file(const std::string& path, std::string& text, std::string* why = nullptr) {
+  if (std::string refused = io::input_file_refusal(path); !refused.empty()) {
+    if (why) *why = refused;
+    return false;
+  }
   std::ifstream f(path, std::ios::binary);
   if (!f) return false;
   std::ostringstream s;
@@ -166,8 +171,9 @@ PrintJob paginate(const std::string& name, std::string_view text, const PrintOpt
 bool print_text_file(const std::string& path, const PrintOptions& options, std::string& reason) {
   reason.clear();
   std::string text;
-  if (!read_file(path, text)) {
-    reason = "cannot read " + path;
+  std::string why;
+  if (!read_file(path, text, &why)) {
+    reason = "cannot read " + path + (why.empty() ? "" : ": " + why);
     return false;
   }
   PrintJob job = paginate(path, text, options);

@@ -1,5 +1,7 @@
 #include "korv_gui_viewer.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,6 +96,15 @@ TEST_F(GuiViewer, PrintPaginatesWithHeadersAndReportsFailures) {
   EXPECT_EQ(reason, "no output file chosen");
   EXPECT_FALSE(print_text_file((dir.path / "gone.txt").string(), PrintOptions{"x.pdf"}, reason));
   EXPECT_EQ(reason, "cannot read " + (dir.path / "gone.txt").string());
+  // A FIFO (whose open waits for a writer for ever) and a folder are
+  // refused before they are opened, why said.
+  ASSERT_EQ(::mkfifo((dir.path / "pipe.pcr").c_str(), 0644), 0);
+  fs::create_directory(dir.path / "folder.pcr");
+  for (const char* name : {"pipe.pcr", "folder.pcr"}) {
+    EXPECT_FALSE(print_text_file((dir.path / name).string(), PrintOptions{"x.pdf"}, reason));
+    EXPECT_EQ(reason.rfind("cannot read " + (dir.path / name).string() + ": a ", 0), 0u) << reason;
+    EXPECT_NE(reason.find(", not a regular file"), std::string::npos) << reason;
+  }
   // The file printed is never the output, by whatever name it is given.
   for (const fs::path& output : {dir.path / "notes.txt", dir.path / "." / "notes.txt"}) {
     EXPECT_FALSE(print_text_file((dir.path / "notes.txt").string(), PrintOptions{output.string()}, reason));
