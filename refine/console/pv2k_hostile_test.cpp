@@ -132,11 +132,11 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        "Please check your input file at line:     22", "Control file: job.pcr  line: 22", 1, nullptr},
       // Values the control file written back cannot hold (F9.3, F8.2 fields).
       {"bkpos_too_wide", pcr_with(wavelength, " 1.540500 1.544300  0.50000 99999999"), hostile_same, "job.dat",
-       "does not fit the field it is written back in", "Control file: job.pcr", 1, nullptr},
+       "does not fit the field it is written back in (Pcr /= 0):\n =>  99999999 in line 13:  1.540500 1.544300  0.50000 99999999", "Control file: job.pcr", 1, nullptr},
       {"codeword_3e9", pcr_with("  0.00000   21.0", "  0.00000  3.0e9"), hostile_same, "job.dat",
-       "does not fit the field it is written back in", "Control file: job.pcr", 1, nullptr},
+       "does not fit the field it is written back in (Pcr /= 0):\n =>  3.0e9 in line 22:", "Control file: job.pcr", 1, nullptr},
       {"atom_x_too_wide", pcr_with("Ca1    Ca      0.33333", "Ca1    Ca     12345.67"), hostile_same, "job.dat",
-       "does not fit the field it is written back in", "Control file: job.pcr", 1, nullptr},
+       "does not fit the field it is written back in (Pcr /= 0):\n =>  12345.67 in line 32: Ca1    Ca     12345.67", "Control file: job.pcr", 1, nullptr},
       {"cell_codeword_1e38_not_written_back",
        [](const std::string& s) {
          return hostile_replaced(hostile_replaced(s, "   0   0   1   0   1   0   0   0   0   3  12",
@@ -145,7 +145,8 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        },
        hostile_same, "job.dat", "Error in a code", "Control file: job.pcr", 1, nullptr},
       {"cell_codeword_1e38", pcr_with("    91.00000   91.00000  101.00000", "     1.0e38   91.00000  101.00000"),
-       hostile_same, "job.dat", "does not fit the field it is written back in", "Control file: job.pcr", 1, nullptr},
+       hostile_same, "job.dat", "does not fit the field it is written back in (Pcr /= 0):\n =>  1.0e38 in line 55:      1.0e38   91.00000",
+       "Control file: job.pcr", 1, nullptr},
       // Impossible cells.
       {"zero_angle", pcr_with(cell, "   9.371724   9.371724   6.885867   0.000000"), hostile_same, "job.dat",
        "Impossible cell", "Control file: job.pcr  line: 54", 1, nullptr},

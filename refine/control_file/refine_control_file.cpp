@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,7 @@ struct Kept_Data_File {
 namespace pcr {
 
 std::string Write_Fault_Line;
+double Write_Fault_Value = std::nan("");
 
 namespace detail {
 bool run_together(std::string_view w) {
@@ -438,6 +440,90 @@ void Remove_Leftover_Temporary_Files() {
   for (const std::string& output : outputs) io::remove_stale_temporaries(folder + output);
 }
 
+namespace {
+
+// The blank-separated words of s; with stars_apart, a run of stars (a field
+// too narrow for its value) is a word of its own even where it touches its
+// neighbour.
+std::vector<std::string_view> blank_words(std::string_view s, bool stars_apart) {
+  std::vector<std::string_view> w;
+  for (size_t i = 0; i < s.size();) {
+    const size_t b = s.find_first_not_of(" \t\r", i);
+    if (b == std::string_view::npos) break;
+    size_t e = std::min(s.find_first_of(" \t\r", b), s.size());
+    if (stars_apart) {
+      const bool star = s[b] == '*';
+      for (size_t k = b + 1; k < e; ++k)
+        if ((s[k] == '*') != star) {
+          e = k;
+          break;
+        }
+    }
+    w.push_back(s.substr(b, e - b));
+    i = e;
+  }
+  return w;
+}
+
+bool as_number(std::string_view w, double& x) {
+  const std::string t(w);
+  char* end = nullptr;
+  x = std::strtod(t.c_str(), &end);
+  return end != t.c_str() && *end == '\0';
+}
+
+// The line of the file a written line comes from: each word the same, as a
+// text or as a number, but the numbers the write filled with stars or made
+// not finite; value is the file's word of the first of those, number its
+// line.
+const std::string* line_written_from(const std::string& written, int& number, std::string& value) {
+  const std::vector<std::string_view> out = blank_words(written, true);
+  for (size_t n = 0; n < Pcr_Reader.file_lines.size(); ++n) {
+    const std::vector<std::string_view> in = blank_words(Pcr_Reader.file_lines[n], false);
+    if (in.size() != out.size()) continue;
+    std::string_view culprit;
+    bool same = true;
+    for (size_t k = 0; k < in.size() && same; ++k) {
+      if (in[k] == out[k]) continue;
+      double a = 0.0, b = 0.0;
+      const bool stars = out[k].find_first_not_of('*') == std::string_view::npos;
+      const bool na = as_number(in[k], a), nb = !stars && as_number(out[k], b);
+      if (na && (stars || (nb && (!std::isfinite(a) || !std::isfinite(b))))) {
+        if (culprit.empty()) culprit = in[k];
+      } else {
+        same = na && nb && std::abs(a - b) <= 1.0e-4 * std::max(1.0, std::abs(a));
+      }
+    }
+    if (same && !culprit.empty()) {
+      number = static_cast<int>(n) + 1;
+      value = std::string(culprit);
+      return &Pcr_Reader.file_lines[n];
+    }
+  }
+  // A line written in pieces: the first number of the file that is the
+  // value that did not fit, where the file holds it once.
+  const double v = Write_Fault_Value;
+  const std::string* found = nullptr;
+  for (size_t n = 0; n < Pcr_Reader.file_lines.size(); ++n) {
+    const std::string& line = Pcr_Reader.file_lines[n];
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '!' || line[first] == '#') continue;
+    for (std::string_view w : blank_words(line, false)) {
+      double x = 0.0;
+      if (!as_number(w, x)) continue;
+      const bool hit = std::isfinite(v) ? std::abs(x - v) <= 1.0e-6 * std::abs(v) : std::isnan(v) ? std::isnan(x) : x == v;
+      if (!hit || std::abs(v) < 1.0) continue;
+      if (found) return nullptr;  // twice: which one is not known
+      found = &line;
+      number = static_cast<int>(n) + 1;
+      value = std::string(w);
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 void Read_Control_File(std::optional<int> reader_flag) {
   Remove_Leftover_Temporary_Files();
   Pcr_Start_Reading(1);
@@ -465,8 +551,15 @@ void Read_Control_File(std::optional<int> reader_flag) {
     Job = job_read;
     Pcr_Body = body_read;
     if (!Write_Fault_Line.empty()) {
-      const std::string line(korv::trimmed(Write_Fault_Line).substr(0, 100));
-      Pcr_Error({" A value of the control file does not fit the field it is written back in (Pcr /= 0):", " " + line});
+      const std::string heading = " A value of the control file does not fit the field it is written back in (Pcr /= 0):";
+      int number = 0;
+      std::string value;
+      if (const std::string* read = line_written_from(Write_Fault_Line, number, value)) {
+        Pcr_Error({heading, " " + value + " in line " + std::to_string(number) + ": " +
+                                std::string(korv::trimmed(*read).substr(0, 100))});
+      } else {
+        Pcr_Error({heading, " " + std::string(korv::trimmed(Write_Fault_Line).substr(0, 100))});
+      }
       korv::FindFMT_Line_Number = 0;
     }
   }
@@ -500,6 +593,7 @@ std::vector<std::string> Control_File_Lines() {
     decoded.state = Codeword_State;
   }
   Write_Fault_Line.clear();
+  Write_Fault_Value = std::nan("");
   Lines out;
   out.reserve(64 + 300 * static_cast<size_t>(npatt()));
   write_head(out);

@@ -76,6 +76,7 @@ int Pcr_Read_Raw(std::string& line, bool whole) {
   if (ios != io::io_ok) return ios;
   if (!whole && line.size() > static_cast<size_t>(pcr_line_length)) line.resize(pcr_line_length);
   ++korv::FindFMT_Line_Number;
+  Pcr_Reader.file_lines.push_back(line);
   if (Pcr_Reader.echo_unit > 0) io::write_line(Pcr_Reader.echo_unit, korv::trimmed(line));
   return io::io_ok;
 }

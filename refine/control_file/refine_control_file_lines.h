@@ -24,6 +24,7 @@ struct Pcr_Reader_State {
   std::vector<std::string> given_back;   // lines given back, the next one last
   std::string line = std::string(pcr_line_length, ' ');  // the last item line
   std::string format = std::string(pcr_line_length, ' ');  // its format text
+  std::vector<std::string> file_lines;   // the lines read from the file, in order
 };
 extern Pcr_Reader_State Pcr_Reader;
 
