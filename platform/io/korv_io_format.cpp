@@ -456,6 +456,10 @@ int run(const Format& f, size_t nitems, H& h) {
 
 void stars(std::string& out, int w) { out.append(static_cast<size_t>(w), '*'); }
 
+// Set while a message is formatted: an I or F field too narrow for its value
+// holds a blank and the value whole instead of stars.
+thread_local bool whole_fields = false;
+
 // Right-justifies body (with a sign prefix) in w; asterisks when it does not fit.
 void justify(std::string& out, int w, std::string_view sign, std::string_view body) {
   const size_t len = sign.size() + body.size();
@@ -484,7 +488,8 @@ void edit_int(std::string& out, std::int64_t v, int w, bool has_m, int m, bool p
   if (w == 0) {
     if (len == 0) return out.push_back(' ');
   } else if (len > static_cast<size_t>(w)) {
-    return stars(out, w);
+    if (!whole_fields) return stars(out, w);
+    out.push_back(' ');
   } else {
     out.append(static_cast<size_t>(w) - len, ' ');
   }
@@ -635,8 +640,12 @@ void edit_f(std::string& out, double x, int w, int d, int k, bool plus, Round rm
   const size_t core = sign.size() + ip.size() + 1 + fp.size();
   const bool need_zero = ip.empty() && (fp.empty() || (w != 0 && core + 1 <= static_cast<size_t>(w)));
   const size_t len = core + (need_zero ? 1 : 0);
-  if (w != 0 && len > static_cast<size_t>(w)) return stars(out, w);
-  if (w != 0) out.append(static_cast<size_t>(w) - len, ' ');
+  if (w != 0 && len > static_cast<size_t>(w)) {
+    if (!whole_fields) return stars(out, w);
+    out.push_back(' ');
+  } else if (w != 0) {
+    out.append(static_cast<size_t>(w) - len, ' ');
+  }
   out.append(sign);
   if (need_zero) out.push_back('0');
   out.append(ip);
@@ -1280,6 +1289,15 @@ std::string format_string(std::string_view fmt, std::initializer_list<FmtArg> ar
     out += recs[k];
   }
   return out;
+}
+
+std::string message_string(std::string_view fmt, std::initializer_list<FmtArg> args) {
+  struct Whole {
+    bool was = whole_fields;
+    Whole() { whole_fields = true; }
+    ~Whole() { whole_fields = was; }
+  } whole;
+  return format_string(fmt, args);
 }
 
 int write_formatted(int unit, std::string_view fmt, std::span<const FmtArg> args) {

@@ -97,6 +97,16 @@ std::string fmt(std::string_view format, const A&... a) {
   return format_string(format, {FmtArg(a)...});
 }
 
+// format_string for a message shown to the user: a value too wide for its I
+// or F field is written whole after a blank, never as stars, so that the
+// message says what was read.
+std::string message_string(std::string_view fmt, std::initializer_list<FmtArg> args);
+
+template <class... A>
+std::string message_fmt(std::string_view format, const A&... a) {
+  return message_string(format, {FmtArg(a)...});
+}
+
 // v in an Fw.d field, or, when it does not fit there, a blank and v with the
 // digits it needs (F0.d): a listing or a file read back never shows a field
 // of stars.

@@ -147,6 +147,11 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
       {"cell_codeword_1e38", pcr_with("    91.00000   91.00000  101.00000", "     1.0e38   91.00000  101.00000"),
        hostile_same, "job.dat", "does not fit the field it is written back in (Pcr /= 0):\n =>  1.0e38 in line 55:      1.0e38   91.00000",
        "Control file: job.pcr", 1, nullptr},
+      // A count no int holds: the message gives it whole, not as stars.
+      {"nat_min_int", pcr_with("   7   0   0 0.0 0.0 1.0   0   0   0   0   0      1008.620",
+                               "   -2147483648   0   0 0.0 0.0 1.0   0   0   0   0   0      1008.620"),
+       hostile_same, "job.dat", " Negative number of atoms: -2147483648 in phase  1", "Control file: job.pcr  line: 28", 1,
+       nullptr},
       // Impossible cells.
       {"zero_angle", pcr_with(cell, "   9.371724   9.371724   6.885867   0.000000"), hostile_same, "job.dat",
        "Impossible cell", "Control file: job.pcr  line: 54", 1, nullptr},

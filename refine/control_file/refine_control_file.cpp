@@ -218,7 +218,7 @@ bool read_head(std::optional<int>) {
     int count = 0;
     if (Read_Free_Ints(rest, 1, &count) != 1) count = 1;
     if (count < 1 || count > max_patterns) {
-      Pcr_Error({checked_fmt("(a,i4)", "                 Number of patterns:", count),
+      Pcr_Error({io::message_fmt("(a,i4)", "                 Number of patterns:", count),
                  checked_fmt("(a,i4)", "         Maximum number of patterns:", max_patterns),
                  count > max_patterns ? " Too many patterns " : " Too few patterns "});
       return false;

@@ -76,7 +76,7 @@ namespace {
 
 bool read_sash_record(Refine_Atom_Type& a) {
   if (Pcr_Body.N_Sash >= Max_Sash_Records) {
-    Pcr_Error({checked_fmt("(a,i3)", " Too many SASH atoms; maximum: ", Max_Sash_Records)});
+    Pcr_Error({io::message_fmt("(a,i3)", " Too many SASH atoms; maximum: ", Max_Sash_Records)});
     return false;
   }
   const int n = ++Pcr_Body.N_Sash;
@@ -103,7 +103,7 @@ bool read_sash_record(Refine_Atom_Type& a) {
     return false;
   }
   if (r.N_Terms < 0 || r.N_Terms > Max_Sash_Terms) {
-    Pcr_Error({checked_fmt("(a,i6,a,i3)", " Number of SASH terms out of 0..12:", r.N_Terms, "  atom record", n)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of SASH terms out of 0..12:", r.N_Terms, "  atom record", n)});
     return false;
   }
   if (!Pcr_Item_Line(std::string(36, 'i'))) return false;
@@ -254,7 +254,7 @@ void Read_Phase_Atoms(int k, int nat) {
   Refine_Phase_Type& ph = phase(k);
   const int offset = Atom_Offset(k);
   if (!Ensure_Atom_Slots(Job, offset + nat)) {
-    Pcr_Error({checked_fmt("(a,i6,a,i4)", " Too many atoms:", offset + nat, "  maximum:", Job.Limits.Max_Atoms)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i4)", " Too many atoms:", offset + nat, "  maximum:", Job.Limits.Max_Atoms)});
     return;
   }
   switch (ph.Jbt) {
@@ -285,7 +285,7 @@ void Read_Phase_Atoms(int k, int nat) {
       break;
     default:
       if (nat == 0) break;  // no atom lines of the other layouts to read
-      Pcr_Error({checked_fmt("(a,i4,a,i3)", " Atom lines of phase type Jbt =", ph.Jbt, " are not read; phase", k)});
+      Pcr_Error({io::message_fmt("(a,i4,a,i3)", " Atom lines of phase type Jbt =", ph.Jbt, " are not read; phase", k)});
       return;
   }
   if (stopped()) return;

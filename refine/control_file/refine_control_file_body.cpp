@@ -41,7 +41,7 @@ bool read_limits() {
     std::string name(8, ' ');
     if (!item_line("ifffi8", n, low, high, step, bc, name)) return false;
     if (n < 1 || n > param_slots()) {
-      Pcr_Error({checked_fmt("(a,i6,a,i6)", " Limited parameter number out of range:", n, "  maximum:", param_slots())});
+      Pcr_Error({io::message_fmt("(a,i6,a,i6)", " Limited parameter number out of range:", n, "  maximum:", param_slots())});
       return false;
     }
     const size_t s = static_cast<size_t>(n - 1);
@@ -83,7 +83,7 @@ bool read_search_settings() {
     if (o.Var_Real_Imag != 0 && Job.Phases(1).Isy == -2) {
       const int n = std::max(o.Var_Real_Imag, 0);
       if (n > Max_Switch_Values) {
-        Pcr_Error({checked_fmt("(a,i4,a,i3)", " Too many real/imaginary switches:", n, "  maximum:", Max_Switch_Values)});
+        Pcr_Error({io::message_fmt("(a,i4,a,i3)", " Too many real/imaginary switches:", n, "  maximum:", Max_Switch_Values)});
         return false;
       }
       if (!Pcr_Item_Line("iiiiiiiiiiii")) return false;
@@ -110,12 +110,12 @@ bool read_linear_restraints() {
   Run_Options_Type& o = Job.Options;
   if (o.NLI < 1) return true;
   if (o.NLI > Max_Linear_Restraints) {
-    Pcr_Error({checked_fmt("(a,i4,a,i3)", " Too many linear restraints:", o.NLI, "  maximum:", Max_Linear_Restraints)});
+    Pcr_Error({io::message_fmt("(a,i4,a,i3)", " Too many linear restraints:", o.NLI, "  maximum:", Max_Linear_Restraints)});
     return false;
   }
   o.Linear_Restraints.assign(static_cast<size_t>(o.NLI), Linear_Restraint_Type{});
   auto fail = [&] {
-    Pcr_Error({checked_fmt("(A,I3,A)", " Error reading the", o.NLI, " linear restraints# ")});
+    Pcr_Error({io::message_fmt("(A,I3,A)", " Error reading the", o.NLI, " linear restraints# ")});
     return false;
   };
   for (auto& r : o.Linear_Restraints) {
@@ -123,7 +123,7 @@ bool read_linear_restraints() {
     if (!item_line("8iff", name, r.N_Coef, r.Value, r.Sigma)) return fail();
     korv::set_text(r.Name, korv::trimmed(name));
     if (r.N_Coef < 0 || r.N_Coef > Max_Restraint_Coefs) {
-      Pcr_Error({checked_fmt("(a,i4,a,i3)", " Too many coefficients in a linear restraint:", r.N_Coef, "  maximum:",
+      Pcr_Error({io::message_fmt("(a,i4,a,i3)", " Too many coefficients in a linear restraint:", r.N_Coef, "  maximum:",
                          Max_Restraint_Coefs)});
       return false;
     }
@@ -160,7 +160,7 @@ void Read_Control_File_Body() {
   }
   std::string why;
   if (!Ensure_Phase_Slots(Job, std::max(o.Nph, 1))) {
-    Pcr_Error({checked_fmt("(a,i4)", " Too many phases:", o.Nph)});
+    Pcr_Error({io::message_fmt("(a,i4)", " Too many phases:", o.Nph)});
     return;
   }
   for (int p = 1; p <= Job.Patterns.size(); ++p)

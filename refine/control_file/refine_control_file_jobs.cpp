@@ -130,7 +130,7 @@ bool read_job_lines(std::optional<int> reader_flag) {
       }
       const std::string full = std::string(trimmed(a.Data_File_Name)) + std::string(trimmed(a.Data_File_Ext));
       if (!file_exists(full)) {
-        Pcr_Error({checked_fmt("(a,i3)", " The data file: " + full + " does not exist! -> Pattern#", p)});
+        Pcr_Error({io::message_fmt("(a,i3)", " The data file: " + full + " does not exist! -> Pattern#", p)});
         return false;
       }
     }
@@ -140,7 +140,7 @@ bool read_job_lines(std::optional<int> reader_flag) {
   for (int p = 1; p <= npatt(); ++p) {
     const int nsc = std::abs(pat(p).Nsc);
     if (nsc > Max_Sf_Species) {
-      Pcr_Error({checked_fmt("(a,i4)", "      Number of scattering factors/pattern:", nsc),
+      Pcr_Error({io::message_fmt("(a,i4)", "      Number of scattering factors/pattern:", nsc),
                  checked_fmt("(a,i4)", "  Maximum number of scattering factors/pattern:", Max_Sf_Species),
                  " Too many additional scattering factors "});
       return false;
@@ -159,7 +159,7 @@ bool read_job_lines(std::optional<int> reader_flag) {
   }
   if (o.Nph == 0) o.Nph = 1;
   if (o.Nph < 0 || o.Nph > max_phases) {
-    Pcr_Error({checked_fmt("(a,i4)", "                   Number of phases:", o.Nph),
+    Pcr_Error({io::message_fmt("(a,i4)", "                   Number of phases:", o.Nph),
                checked_fmt("(a,i4)", "           Maximum number of phases:", max_phases), " Wrong number of phases "});
     return false;
   }
@@ -168,12 +168,12 @@ bool read_job_lines(std::optional<int> reader_flag) {
   for (int p = 1; p <= npatt(); ++p) {
     if (pat(p).Res == 0) continue;
     if (Pcr_Next_Uncommented(line, true) != io::io_ok) {
-      Pcr_Error({checked_fmt("(a,i3)", " Error reading the name of resolution file of pattern ", p)});
+      Pcr_Error({io::message_fmt("(a,i3)", " Error reading the name of resolution file of pattern ", p)});
       return false;
     }
     korv::set_text(pat(p).IRF_File_Name, trimmed(line));
     if (!file_exists(trimmed(line))) {
-      Pcr_Error({checked_fmt("(a,i3)", " The IRF file: " + std::string(trimmed(line)) + " does not exist! -> Pattern#", p)});
+      Pcr_Error({io::message_fmt("(a,i3)", " The IRF file: " + std::string(trimmed(line)) + " does not exist! -> Pattern#", p)});
       return false;
     }
   }
@@ -187,13 +187,13 @@ bool read_job_lines(std::optional<int> reader_flag) {
     }
     extra(p).Bkg_Special = (a.Nba == 1 && a.Bkg_Sign == 1) || ((a.Nba == 2 || a.Nba == 3) && a.Bkg_Sign == -1);
     if (a.Nba > Max_Bkg_Points) {
-      Pcr_Error({checked_fmt("(a,i4)", "         Number of backg. points/pattern:", a.Nba),
+      Pcr_Error({io::message_fmt("(a,i4)", "         Number of backg. points/pattern:", a.Nba),
                  checked_fmt("(a,i4)", " Maximum Number of backg. points/pattern:", Max_Bkg_Points),
                  " Too many background points "});
       return false;
     }
     if (a.Nex > Max_Excluded_Regions) {
-      Pcr_Error({checked_fmt("(a,i4)", "          Number of excl. regions/pattern: ", a.Nex),
+      Pcr_Error({io::message_fmt("(a,i4)", "          Number of excl. regions/pattern: ", a.Nex),
                  checked_fmt("(a,i4)", "  Maximum number of excl. regions/pattern: ", Max_Excluded_Regions),
                  " Too many excluded regions "});
       return false;
@@ -223,7 +223,7 @@ bool read_job_lines(std::optional<int> reader_flag) {
     if (a.Res != 0 && a.Ioc == 0) a.Ioc = 1;
     if (a.Ipr == -2) {
       if (Pcr_Next_Uncommented(line, true) != io::io_ok) {
-        Pcr_Error({checked_fmt("(a,i3)", " Error reading the name of *.spr file of pattern ", p)});
+        Pcr_Error({io::message_fmt("(a,i3)", " Error reading the name of *.spr file of pattern ", p)});
         return false;
       }
       korv::set_text(extra(p).Spr_File_Name, trimmed(line));

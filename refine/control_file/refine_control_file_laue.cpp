@@ -50,7 +50,7 @@ bool keyword_switches(int p) {
   };
   auto abs_count = [&](int n) {
     if (n >= 0 && n <= 12) return true;
-    Pcr_Error({checked_fmt("(a,i6,a,i3)", " The count after abs_ must be 0 to 12, not", n, " -> Pattern#", p)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " The count after abs_ must be 0 to 12, not", n, " -> Pattern#", p)});
     return false;
   };
   int n = 0;
@@ -68,7 +68,7 @@ bool keyword_switches(int p) {
     const std::string line(trimmed(x.Fix_Line));
     if (keyword_count(line, "flux_", n)) {
       if (n < 0 || n > Max_Spectrum_Points) {
-        Pcr_Error({checked_fmt("(a,i6,a,i3)", " The count after flux_ must be 0 to 260, not", n, " -> Pattern#", p)});
+        Pcr_Error({io::message_fmt("(a,i6,a,i3)", " The count after flux_ must be 0 to 260, not", n, " -> Pattern#", p)});
         return false;
       }
       for (int i = std::max(40 + n, 1); i <= N_Pattern_Params; ++i) c(i) = 0.0f;
@@ -107,19 +107,19 @@ void Read_Laue_Pattern_Block(int& p) {
     return;
   if (l.Delta_SinT_Lamb <= 1e-6f) l.Delta_SinT_Lamb = 0.01f;
   if (l.Laue_Sets < 1) {
-    Pcr_Error({checked_fmt("(a,i6,a,i3)", " The number of intensity files must be at least 1, not", l.Laue_Sets,
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " The number of intensity files must be at least 1, not", l.Laue_Sets,
                        " -> Pattern#", p)});
     return;
   }
   if (l.Inc_Spect < 0 || l.Inc_Spect > Max_Spectrum_Points) {
-    Pcr_Error({checked_fmt("(a,i6,a,i3)", " Inc_Spect must be 0 to 260, not", l.Inc_Spect, " -> Pattern#", p)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Inc_Spect must be 0 to 260, not", l.Inc_Spect, " -> Pattern#", p)});
     return;
   }
   l.Laue_Files.clear();
   std::string line;
   for (int i = 1; i <= l.Laue_Sets; ++i) {
     if (!next_uncommented(line)) {
-      Pcr_Error({checked_fmt("(a,i3)", " Error reading the names of Laue reflections files of pattern ", p)});
+      Pcr_Error({io::message_fmt("(a,i3)", " Error reading the names of Laue reflections files of pattern ", p)});
       return;
     }
     const std::string name(trimmed(line));
@@ -138,7 +138,7 @@ void Read_Laue_Pattern_Block(int& p) {
   } else if (l.Inc_Spect == 2) {
     for (;;) {
       if (!next_uncommented(line)) {
-        Pcr_Error({checked_fmt("(a,i3)", " Error reading the name of Flux vs. wavelength histogram file of pattern ", p)});
+        Pcr_Error({io::message_fmt("(a,i3)", " Error reading the name of Flux vs. wavelength histogram file of pattern ", p)});
         return;
       }
       const size_t at = line.find("W_HISTOGRAM");

@@ -311,12 +311,12 @@ void Read_Modulated_Atoms(int k, int nat, int offset) {
     // Waves take slots 19 upward: the form-factor groups of N_t 4 and 5
     // would share them, and more than 15 waves pass the last slot.
     if (a.N_t == 4 || a.N_t == 5) {
-      Pcr_Error({io::fmt("(a,i3,a,i3)", " N_type", a.N_t, " is not allowed with modulation waves; phase", k),
+      Pcr_Error({io::message_fmt("(a,i3,a,i3)", " N_type", a.N_t, " is not allowed with modulation waves; phase", k),
                  " Atom: " + std::string(trimmed(a.Label))});
       return;
     }
     if (a.Nki < 0 || a.Nki > Max_Atom_Waves) {
-      Pcr_Error({io::fmt("(a,i6,a,i3)", " Number of modulation waves out of 0..15:", a.Nki, " in phase", k),
+      Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of modulation waves out of 0..15:", a.Nki, " in phase", k),
                  " Atom: " + std::string(trimmed(a.Label))});
       return;
     }

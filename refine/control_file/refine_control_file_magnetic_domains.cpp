@@ -59,7 +59,7 @@ bool Read_Domain_Command(int k, const std::string& line) {
   Refine_Phase_Type& ph = phase(k);
   const Domain_Line d = parse(line);
   if (!d.found) {
-    Pcr_Error({io::fmt("(a,i3)", " Error reading population of magnetic domains. Phase: ", k)});
+    Pcr_Error({io::message_fmt("(a,i3)", " Error reading population of magnetic domains. Phase: ", k)});
     return false;
   }
   const int slot = ph.Magdom_Index != 0 ? ph.Magdom_Index : slot_of(k);
@@ -71,7 +71,7 @@ bool Read_Domain_Command(int k, const std::string& line) {
   korv::Magnetic_Domain_Type& dom = rec.Domain;
   const int n = dom.domain_count + 1;
   if (n > korv::Max_Mag_Domains) {
-    Pcr_Error({io::fmt("(a,i3)", " Too many magnetic domains in phase ", k)});
+    Pcr_Error({io::message_fmt("(a,i3)", " Too many magnetic domains in phase ", k)});
     return false;
   }
   dom.domain_count = n;
@@ -91,7 +91,7 @@ bool Read_Domain_Command(int k, const std::string& line) {
   }
   if (korv::Symm_Error_Flag) {
     korv::init_err_symm();
-    Pcr_Error({io::fmt("(a,i3)", " Error reading the operator of a magnetic domain. Phase: ", k),
+    Pcr_Error({io::message_fmt("(a,i3)", " Error reading the operator of a magnetic domain. Phase: ", k),
                " " + std::string(trimmed(line))});
     return false;
   }
@@ -99,7 +99,7 @@ bool Read_Domain_Command(int k, const std::string& line) {
   float v[4] = {};
   const int want = dom.chirality ? 4 : 2;
   if (Read_Free_Reals(std::string_view(line).substr(d.colon + 1), want, v) < want) {
-    Pcr_Error({io::fmt("(a,i3)", " Error reading population of magnetic domains. Phase: ", k)});
+    Pcr_Error({io::message_fmt("(a,i3)", " Error reading population of magnetic domains. Phase: ", k)});
     return false;
   }
   if (dom.chirality) {

@@ -46,7 +46,7 @@ std::string at_least(std::string_view s, size_t n) {
 bool next_line(int k, std::string& line) {
   for (;;) {
     if (Pcr_Read_Raw(line) != io::io_ok) {
-      Pcr_Error({io::fmt("(a,i3)", " Error reading the symmetry operators of phase ", k)});
+      Pcr_Error({io::message_fmt("(a,i3)", " Error reading the symmetry operators of phase ", k)});
       return false;
     }
     if (line.empty() || line[0] != '!') return true;
@@ -55,7 +55,7 @@ bool next_line(int k, std::string& line) {
 
 bool symmetry_error(int k, std::string_view line) {
   if (!korv::Symm_Error_Flag) return false;
-  Pcr_Error({io::fmt("(a,i3,a)", " Symmetry error in phase", k, ": " + left(trimmed(korv::Symm_Error_Message))),
+  Pcr_Error({io::message_fmt("(a,i3,a)", " Symmetry error in phase", k, ": " + left(trimmed(korv::Symm_Error_Message))),
              " " + without_trailing(line)});
   korv::init_err_symm();
   return true;
@@ -67,7 +67,7 @@ bool table_position(int k, const korv::Mat3i& r, bool hexagonal, std::string_vie
   korv::searchop(r, hexagonal ? 25 : 1, hexagonal ? 36 : 24, index);
   if (korv::Symm_Error_Flag || index == 0) {
     korv::init_err_symm();
-    Pcr_Error({io::fmt("(a,i3)", " Matrix not in the rotation table; phase ", k), " " + without_trailing(line)});
+    Pcr_Error({io::message_fmt("(a,i3)", " Matrix not in the rotation table; phase ", k), " " + without_trailing(line)});
     return false;
   }
   return true;
@@ -160,7 +160,7 @@ bool Read_Magnetic_Operators(int k) {
     if (!item_line("iiiii", ph.Nsym, ph.Cen, ph.Laue, magmat, ph.N_Bas)) return false;
     ph.Ireps = magmat;
     if (ph.N_Bas < 1 || ph.N_Bas > Max_Basis) {
-      Pcr_Error({io::fmt("(a,i6,a,i3)", " Number of basis functions out of 1..12:", ph.N_Bas, " in phase", k)});
+      Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of basis functions out of 1..12:", ph.N_Bas, " in phase", k)});
       return false;
     }
     int ci[Max_Basis] = {};
@@ -178,7 +178,7 @@ bool Read_Magnetic_Operators(int k) {
     int reps = std::abs(magmat);
     for (int j = 1; j < k; ++j) reps += std::abs(phase_extra(j).Magnetic_Symmetry.MagMat);
     if (reps > Max_Representations) {
-      Pcr_Error({io::fmt("(a,i3)", " Too many irreducible representations. Phase: ", k)});
+      Pcr_Error({io::message_fmt("(a,i3)", " Too many irreducible representations. Phase: ", k)});
       return false;
     }
     ms.First_Rep = reps - std::abs(magmat);
@@ -186,15 +186,15 @@ bool Read_Magnetic_Operators(int k) {
   if (!magnetic) magmat = 0;
   if (jbt != 15) depmat = 0;
   if (std::abs(magmat) > Max_Matrices) {
-    Pcr_Error({io::fmt("(a,i3)", " Too many magnetic rotation matrices in phase ", k)});
+    Pcr_Error({io::message_fmt("(a,i3)", " Too many magnetic rotation matrices in phase ", k)});
     return false;
   }
   if (depmat < 0 || depmat > Max_Matrices) {
-    Pcr_Error({io::fmt("(a,i3)", " Too many atomic shifts rotation matrices in phase ", k)});
+    Pcr_Error({io::message_fmt("(a,i3)", " Too many atomic shifts rotation matrices in phase ", k)});
     return false;
   }
   if (ph.Nsym < 1 || ph.Nsym > Max_Operators) {
-    Pcr_Error({io::fmt("(a,i6,a,i3)", " Number of operators out of 1..384:", ph.Nsym, " in phase", k)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of operators out of 1..384:", ph.Nsym, " in phase", k)});
     return false;
   }
   ms.MagMat = magmat;
@@ -317,7 +317,7 @@ bool Read_Magnetic_Operators(int k) {
           std::string d;
           for (;;) {
             if (Pcr_Read_Raw(d) != io::io_ok) {
-              Pcr_Error({io::fmt("(a,i3)", " Error reading the symmetry operators of phase ", k)});
+              Pcr_Error({io::message_fmt("(a,i3)", " Error reading the symmetry operators of phase ", k)});
               return false;
             }
             ph.Sym_Lines.push_back(at_least(d, 256));
@@ -423,7 +423,7 @@ bool Read_Time_Reversal(int k) {
   const int nsym = ph.Nsym;
   const int n = nsym + (ph.Cen != 1 ? 1 : 0);
   if (n > 25) {
-    Pcr_Error({io::fmt("(a,i4,a,i3)", " Too many time-reversal values:", n, " in phase", k)});
+    Pcr_Error({io::message_fmt("(a,i4,a,i3)", " Too many time-reversal values:", n, " in phase", k)});
     return false;
   }
   if (!Pcr_Item_Line(std::string(25, 'i'))) return false;
@@ -431,7 +431,7 @@ bool Read_Time_Reversal(int k) {
   Read_Free_Ints(Pcr_Reader.line, n, v);
   for (int i = 0; i < n; ++i) {
     if (v[i] == 0) {
-      Pcr_Error({io::fmt("(A,I2,A)", " Error Reading time reversal symbols! ...please provide +1 or -1 for the first ",
+      Pcr_Error({io::message_fmt("(A,I2,A)", " Error Reading time reversal symbols! ...please provide +1 or -1 for the first ",
                          n, " symmetry operators")});
       return false;
     }
@@ -492,7 +492,7 @@ bool Take_Shubnikov_Time_Reversal(int k) {
   if (n == 0) return true;  // no values: the lines stay in the block
   for (int i = 0; i < n; ++i) {
     if (v[i] != 1 && v[i] != -1) {
-      Pcr_Error({io::fmt("(A,I2,A)", " Error Reading time reversal symbols! ...please provide +1 or -1 for the first ",
+      Pcr_Error({io::message_fmt("(A,I2,A)", " Error Reading time reversal symbols! ...please provide +1 or -1 for the first ",
                          n, " symmetry operators")});
       return false;
     }

@@ -44,7 +44,7 @@ bool read_vectors(std::vector<Mode_Vector_Type>& table, const char* name, const 
     return false;
   }
   if (n < 0 || n > Max_Mode_Amplitudes) {
-    Pcr_Error({checked_fmt("(a,a,i8)", " Number of modes out of range: ", name, n)});
+    Pcr_Error({io::message_fmt("(a,a,i8)", " Number of modes out of range: ", name, n)});
     return false;
   }
   table.assign(static_cast<size_t>(n), Mode_Vector_Type{});
@@ -67,7 +67,7 @@ bool read_amplitudes(int k, int first, int n, const char* what, bool& refined) {
   for (int i = 1; i <= n; ++i) {
     const int pos = first + i;
     if (pos > N_Phase_Params) {
-      Pcr_Error({checked_fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
+      Pcr_Error({io::message_fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
       return false;
     }
     std::string Amplitude_Label(14, ' ');
@@ -117,7 +117,7 @@ bool keyword_count(const char* key, size_t from, int& n, bool& present, const ch
   present = true;
   if (Read_Free_Ints(std::string_view(line).substr(std::min(from, line.size())), 1, &n) < 1 || n < 0 ||
       n > Max_Mode_Amplitudes) {
-    Pcr_Error({checked_fmt("(a,i6)", error, n)});
+    Pcr_Error({io::message_fmt("(a,i6)", error, n)});
     return false;
   }
   return true;
@@ -241,7 +241,7 @@ void Read_Symmetry_Modes(int k) {
     n = v[0];
     if (got < 1 || n < 0 || n > Max_Mode_Amplitudes) {
       if (got >= 1 && n > Max_Mode_Amplitudes)
-        Pcr_Error({checked_fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
+        Pcr_Error({io::message_fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
       else
         Pcr_Error({" Unreadable number of amplitudes in the A_MODES line",
                    " -> \"" + std::string(trimmed(line)).substr(0, 100) + "\""});
@@ -260,7 +260,7 @@ void Read_Symmetry_Modes(int k) {
     int n = 0;
     if (!item_line("8i", word, n)) return;
     if (n < 0 || n > Max_Mode_Amplitudes) {
-      Pcr_Error({checked_fmt("(a,i8)", " Number of magnetic amplitudes out of range:", n)});
+      Pcr_Error({io::message_fmt("(a,i8)", " Number of magnetic amplitudes out of range:", n)});
       return;
     }
     md.N_magnetic_amplitudes = n;

@@ -414,7 +414,7 @@ bool read_pattern_groups() {
       float k[10] = {};
       if (!item_line("iffffffffff", n, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9])) return false;
       if (n < 0 || n > Max_Back_Profiles) {
-        Pcr_Error({checked_fmt("(a,i3)", " Too many profiles contributing to background of pattern# ", p)});
+        Pcr_Error({io::message_fmt("(a,i3)", " Too many profiles contributing to background of pattern# ", p)});
         return false;
       }
       x.N_Back_Profiles = n;
@@ -477,7 +477,7 @@ bool read_pattern_groups() {
       int n = 0;
       if (Read_Free_Ints(std::string_view(line).substr(at + 5), 1, &n) != 1 || n < 1) continue;
       if (n > Max_Bkg_Coefficients) {
-        Pcr_Error({checked_fmt("(a,i4)", "          Number of coefficients in back_:", n),
+        Pcr_Error({io::message_fmt("(a,i4)", "          Number of coefficients in back_:", n),
                    checked_fmt("(a,i4)", "  Maximum number of background coefficients:", Max_Bkg_Coefficients),
                    checked_fmt("(a,i3)", " Too many background coefficients switched for pattern# ", p)});
         return false;

@@ -78,7 +78,7 @@ bool read_integrated_scale(int p, int k) {
   }
   if (!read_codes(p, k, "ffffff", {1, 2, 3, 4, 5, 12})) return false;
   if (nsf < 0 || nsf > 24) {
-    Pcr_Error({checked_fmt("(a,i6,a,i3)", " Number of scale factors out of 0..24:", nsf, " in phase", k)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of scale factors out of 0..24:", nsf, " in phase", k)});
     return false;
   }
   const int nd = ph.N_Domains;
@@ -298,7 +298,7 @@ bool read_phase_group(int p, int k) {
     float sum = 0;
     for (int j : {3, 4, 5, 15, 16, 34, 51}) sum += std::abs(V(p, k, j));
     if (sum < 1e-6f && pat(p).Res == 0) {
-      Pcr_Error({checked_fmt("(A,I2,A)", " Zero half-width parameters for phase", k, " and NO resolution-file provided! "),
+      Pcr_Error({io::message_fmt("(A,I2,A)", " Zero half-width parameters for phase", k, " and NO resolution-file provided! "),
                  " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y .."});
       return false;
     }
@@ -596,7 +596,7 @@ void Read_Special_Reflections(int k, int p) {
   int base = phase_extra(k).Phase_Param_Count;
   for (int e = 1; e < k; ++e) base += 5 * std::max(in_pattern(p, e).Nsp_Ref, 0);
   if (base + 5 * nsp > N_Phase_Params) {
-    Pcr_Error({checked_fmt("(a,i6,a,i3,a,i3)", " Too many special reflections:", nsp, " phase", k, " pattern", p)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i3,a,i3)", " Too many special reflections:", nsp, " phase", k, " pattern", p)});
     return;
   }
   xp.Special.assign(static_cast<size_t>(nsp), Special_Reflection_Type{});
@@ -623,7 +623,7 @@ void Read_Soft_Constraints(int k) {
   Pcr_Phase_Type& x = phase_extra(k);
   auto too_many = [&](int n, const char* what) {
     if (n <= Max_Restraints) return false;
-    Pcr_Error({checked_fmt("(a,a,i6,a,i4)", " Too many soft ", what, n, "  maximum:", Max_Restraints)});
+    Pcr_Error({io::message_fmt("(a,a,i6,a,i4)", " Too many soft ", what, n, "  maximum:", Max_Restraints)});
     return true;
   };
   ph.Distances.clear();

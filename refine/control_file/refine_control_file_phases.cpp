@@ -99,7 +99,7 @@ bool apply_command(int k, const std::string& stored) {
     }
     if (ok) {
       if (static_cast<int>(sym.size()) > Max_Content_Pairs) {
-        Pcr_Error({checked_fmt("(a,i3,a,i3)", " Too many CONTENT pairs in phase", k, "  maximum:", Max_Content_Pairs)});
+        Pcr_Error({io::message_fmt("(a,i3,a,i3)", " Too many CONTENT pairs in phase", k, "  maximum:", Max_Content_Pairs)});
         return false;
       }
       x.Content_Symbol = sym;
@@ -117,7 +117,7 @@ bool apply_command(int k, const std::string& stored) {
     int v[3] = {};
     const size_t from = at + 8;
     if (from > up.size() || Read_Free_Ints(std::string_view(text).substr(std::min(from, text.size())), 3, v) < 3) {
-      Pcr_Error({checked_fmt("(a,i3)", " Error reading the grid for density map in phase number: ", k)});
+      Pcr_Error({io::message_fmt("(a,i3)", " Error reading the grid for density map in phase number: ", k)});
       return false;
     }
     for (int i = 1; i <= 3; ++i) x.NN_Grid(i) = v[i - 1];
@@ -130,7 +130,7 @@ bool apply_command(int k, const std::string& stored) {
     if (size_t at = up.find(w.w); at != std::string::npos) {
       int order = 0;
       if (Read_Free_Ints(std::string_view(text).substr(std::min(at + 7, text.size())), 1, &order) < 1) {
-        Pcr_Error({checked_fmt("(a,i3)", " Error reading the order of the supercell in layered structure. Phase: ", k)});
+        Pcr_Error({io::message_fmt("(a,i3)", " Error reading the order of the supercell in layered structure. Phase: ", k)});
         return false;
       }
       ph.Layer_Axis = w.axis;
@@ -157,7 +157,7 @@ bool read_name_and_commands(int k) {
   std::string line;
   for (;;) {
     if (Pcr_Read_Raw(line) != io::io_ok) {
-      Pcr_Error({checked_fmt("(a,i3)", " Error reading the phase name in PCR file. Phase: ", k)});
+      Pcr_Error({io::message_fmt("(a,i3)", " Error reading the phase name in PCR file. Phase: ", k)});
       return false;
     }
     if (line.empty() || line[0] != '!') break;
@@ -166,7 +166,7 @@ bool read_name_and_commands(int k) {
   if (contains(upper_left(ph.Phase_Name.substr(0, 132)), "MAG_ONLY")) phase_extra(k).Mag_Only = true;
   for (;;) {
     if (Pcr_Read_Raw(line) != io::io_ok) {
-      Pcr_Error({checked_fmt("(a,i3)", " Error reading the command lines of Phase: ", k)});
+      Pcr_Error({io::message_fmt("(a,i3)", " Error reading the command lines of Phase: ", k)});
       return false;
     }
     const std::string up = upper_left(line);
@@ -180,19 +180,19 @@ bool read_name_and_commands(int k) {
   ph.Phase_Commands.clear();
   for (;;) {
     if (Pcr_Read_Raw(line) != io::io_ok) {
-      Pcr_Error({checked_fmt("(a,i3)", " Error reading the command lines of Phase: ", k)});
+      Pcr_Error({io::message_fmt("(a,i3)", " Error reading the command lines of Phase: ", k)});
       return false;
     }
     if (starts(upper_left(line), "END")) break;
     // The limit is tested before the line is stored.
     if (static_cast<int>(ph.Phase_Commands.size()) >= Max_Command_Lines) {
-      Pcr_Error({checked_fmt("(2(A,I3))", " Too many command lines for Phase: ", k, " # limited to: ", Max_Command_Lines)});
+      Pcr_Error({io::message_fmt("(2(A,I3))", " Too many command lines for Phase: ", k, " # limited to: ", Max_Command_Lines)});
       return false;
     }
     // A command line keeps 132 columns; the values of a domain line read
     // freely after its colon, so a cut one would read other numbers.
     if (korv::len_trim(line) > Control_Line_Columns && contains(upper_left(line), "MAGDOM")) {
-      Pcr_Error({checked_fmt("(a,i3)", " Magnetic domain line passes column 132 (its values would be cut). Phase: ", k),
+      Pcr_Error({io::message_fmt("(a,i3)", " Magnetic domain line passes column 132 (its values would be cut). Phase: ", k),
                  " " + std::string(korv::trimmed(line)).substr(0, 80)});
       return false;
     }
@@ -252,11 +252,11 @@ bool read_phase_lines(int k) {
       return false;
   }
   if (ph.Nat < 0) {
-    Pcr_Error({checked_fmt("(a,i6,a,i3)", " Negative number of atoms:", ph.Nat, " in phase", k)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Negative number of atoms:", ph.Nat, " in phase", k)});
     return false;
   }
   if (ph.N_Domains < 0 || ph.N_Domains > 24) {
-    Pcr_Error({checked_fmt("(a,i6,a,i3)", " Number of domains out of 0..24:", ph.N_Domains, " in phase", k)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of domains out of 0..24:", ph.N_Domains, " in phase", k)});
     return false;
   }
   if (!single) {
@@ -305,7 +305,7 @@ bool read_phase_lines(int k) {
         if (n < 1) number = 1;
       }
       if (number < 1 || number > npatt()) {
-        Pcr_Error({checked_fmt("(a,i4,a,i3)", " FILE_HKL pattern number out of range:", number, " in phase", k)});
+        Pcr_Error({io::message_fmt("(a,i4,a,i3)", " FILE_HKL pattern number out of range:", number, " in phase", k)});
         return false;
       }
       const std::string t(trimmed(text));
@@ -344,7 +344,7 @@ bool read_phase_lines(int k) {
     ph.Minus_K = false;
   }
   if (ph.Nvk > Max_Kvectors) {
-    Pcr_Error({checked_fmt("(a,i6,a,i3)", " Too many propagation vectors:", ph.Nvk, " in phase", k)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Too many propagation vectors:", ph.Nvk, " in phase", k)});
     return false;
   }
   if (jbt == 2) {
@@ -359,7 +359,7 @@ bool read_phase_lines(int k) {
     if (trimmed(ph.Bond_Valence_Calc) == "BVS") {
       if (!item_line("iif", ph.N_cations, ph.N_anions, ph.BV_Tolerance)) return false;
       if (ph.N_cations < 0 || ph.N_cations > 16 || ph.N_anions < 0 || ph.N_anions > 16) {
-        Pcr_Error({checked_fmt("(a,2i6,a,i3)", " Numbers of cations and anions out of 0..16:", ph.N_cations, ph.N_anions,
+        Pcr_Error({io::message_fmt("(a,2i6,a,i3)", " Numbers of cations and anions out of 0..16:", ph.N_cations, ph.N_anions,
                            " in phase", k)});
         return false;
       }
@@ -410,7 +410,7 @@ int operator_count(const korv::Space_Group_Type& g, int cen) {
 
 bool symm_failed(int k, const std::string& what) {
   if (!korv::Symm_Error_Flag) return false;
-  Pcr_Error({checked_fmt("(a,i3,a)", " Symmetry error in phase", k, ": " + std::string(trimmed(korv::Symm_Error_Message))),
+  Pcr_Error({io::message_fmt("(a,i3,a)", " Symmetry error in phase", k, ": " + std::string(trimmed(korv::Symm_Error_Message))),
              " " + std::string(trimmed(what))});
   return true;
 }
@@ -433,7 +433,7 @@ bool read_space_group(int k) {
   const int jbt_abs = std::abs(ph.Jbt);
   if (shubnikov_phase(k)) {
     if (ph.Isy == 0) {
-      Pcr_Error({checked_fmt("(a,i3)", " A Shubnikov group needs Isy /= 0; phase: ", k)});
+      Pcr_Error({io::message_fmt("(a,i3)", " A Shubnikov group needs Isy /= 0; phase: ", k)});
       return false;
     }
     const std::string field = pad(line, 30).substr(20, 10);
@@ -452,7 +452,7 @@ bool read_space_group(int k) {
       }
       if (contains(next, "Atom")) break;
       if (static_cast<int>(ph.Sym_Lines.size()) >= Max_Symmetry_Lines) {
-        Pcr_Error({checked_fmt("(a,i3)", " Too many lines in the Shubnikov group block of phase ", k)});
+        Pcr_Error({io::message_fmt("(a,i3)", " Too many lines in the Shubnikov group block of phase ", k)});
         return false;
       }
       ph.Sym_Lines.push_back(pad(next, 256));
@@ -555,7 +555,7 @@ bool read_operators(int k) {
   if (!item_line("iiii", ph.Nsym, ph.Cen, ph.Laue, magmat)) return false;
   if (ph.Cen < 1) ph.Cen = 1;
   if (ph.Nsym < 1 || ph.Nsym > Max_Operators) {
-    Pcr_Error({checked_fmt("(a,i6,a,i3)", " Number of operators out of 1..384:", ph.Nsym, " in phase", k)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of operators out of 1..384:", ph.Nsym, " in phase", k)});
     return false;
   }
   korv::Array1<std::string> texts(Max_Operators, korv::blank_text(80));
@@ -575,7 +575,7 @@ bool read_operators(int k) {
       std::string line;
       for (;;) {
         if (Pcr_Read_Raw(line) != io::io_ok) {
-          Pcr_Error({checked_fmt("(a,i3)", " Error reading the symmetry operators of phase ", k)});
+          Pcr_Error({io::message_fmt("(a,i3)", " Error reading the symmetry operators of phase ", k)});
           return false;
         }
         if (line.empty() || line[0] != '!') break;

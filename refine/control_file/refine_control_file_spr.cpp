@@ -74,7 +74,7 @@ std::string quoted(std::string_view line) {
 }
 
 void fail_at(const std::string& what, long n, const std::string& name, std::string_view line) {
-  Pcr_Error({io::fmt("(a,i8,a)", what, static_cast<int>(n), " of the profile intensity file: ") + name,
+  Pcr_Error({io::message_fmt("(a,i8,a)", what, static_cast<int>(n), " of the profile intensity file: ") + name,
              quoted(line)});
 }
 
@@ -132,7 +132,7 @@ void Read_SPR_File(int p) {
       return;
     }
     if (pt.NRef1 < 1 || pt.NRef1 > max_reflx || pt.NRef2 > max_reflx || pt.NRef2 < pt.NRef1 - 1) {
-      Pcr_Error({io::fmt("(a,i8,a)", " Reflection numbers out of range in line", static_cast<int>(c.line_number),
+      Pcr_Error({io::message_fmt("(a,i8,a)", " Reflection numbers out of range in line", static_cast<int>(c.line_number),
                          " of the profile intensity file: ") +
                      name,
                  io::fmt("(a,i9,a,i9,a,i9)", " NRef1:", pt.NRef1, "  NRef2:", pt.NRef2, "  MaxREFLX:", max_reflx),
@@ -170,7 +170,7 @@ void Read_SPR_File(int p) {
   spr.Spr_Points = kept;
   spr.Spr_Sum_Yobs = static_cast<float>(sum_yobs);
   if (kept == 0) {
-    Pcr_Error({io::fmt("(a,i9,a)", " No point of the profile intensity file has its reflections within Num_Ref =",
+    Pcr_Error({io::message_fmt("(a,i9,a)", " No point of the profile intensity file has its reflections within Num_Ref =",
                        o.Num_Ref, ": ") +
                name});
     return;

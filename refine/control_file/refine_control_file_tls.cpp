@@ -23,7 +23,7 @@ bool Read_TLS_Lines(int p, int k) {
   // The TLS positions and at least one special reflection's stay within
   // the phase's parameters.
   if (ph.Furth < 0 || Base_Phase_Param_Count + ph.Furth > N_Phase_Params - 5) {
-    Pcr_Error({io::fmt("(a,i6,a,i3)", " Number of TLS parameters out of range:", ph.Furth, " in phase", k)});
+    Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of TLS parameters out of range:", ph.Furth, " in phase", k)});
     return false;
   }
   Phase_Pattern_Params& pp = Job.Patterns(p).Phase(k).Params;
