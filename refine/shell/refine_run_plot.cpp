@@ -178,6 +178,8 @@ std::string Plot_Title(const Plot_Pattern& p) {
   } else {
     t = io::fmt("(a,i3,a,g10.3,a)", "Cycle:", p.Cycle, "     Chi2:", p.Chi2, file);
   }
+  // G10.3 in its E form fills the field: the file name keeps a blank before it.
+  if (const size_t at = t.size() - file.size(); !file.empty() && at > 0 && t[at - 1] != ' ') t.insert(at, " ");
   return korv::fixed_text(t, 120);
 }
 
@@ -317,6 +319,9 @@ void Draw_Plot_Picture(const Plot_Picture& pic) {
 void Draw_Pattern_Plot(int) {
   const Plot_Pattern* p = Plot_Source ? Plot_Source() : nullptr;
   if (!p) return;
+  // A cycle that diverged (a calculated profile not finite) is not drawn:
+  // the last picture stays, and the run says why it stopped.
+  if (!std::all_of(p->y_calc.begin(), p->y_calc.end(), [](float y) { return std::isfinite(y); })) return;
   Build_Plot_Picture(*p, Current_Plot_Picture);
   if (Plot_Drawer) Plot_Drawer(Current_Plot_Picture);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <vector>
 
 #include "korv_gui.h"
@@ -136,6 +137,9 @@ TEST(RunPlot, LabelsAndTitles) {
   EXPECT_EQ(t.substr(0, 61), "Temperature:    10.00    Cycle:  4     Chi2:  1.50    job.dat");
   f.p.Temperature = 0.0f;
   EXPECT_EQ(Plot_Title(f.p).substr(0, 36), "Cycle:  4     Chi2:  1.50    job.dat");
+  f.p.Chi2 = 4.91e14f;  // G10.3 in its E form fills its field
+  EXPECT_EQ(Plot_Title(f.p).substr(0, 37), "Cycle:  4     Chi2: 0.491E+15 job.dat");
+  f.p.Chi2 = 1.5f;
   f.p.Cry = 3;
   f.p.Cycle = 12345;
   EXPECT_EQ(Plot_Title(f.p).substr(0, 50), "Function evaluations:      12345           job.dat");
@@ -181,6 +185,14 @@ TEST(RunPlot, RefreshDrawsAtMostEveryFifthOfASecondAndAlwaysAtTheEnd) {
   EXPECT_EQ(drawn, before + 1);
   EXPECT_FALSE(Refresh_Plot(0, true));
   EXPECT_FLOAT_EQ(Plot_Range[3], 200);  // the range was set at the first call
+  // A diverged cycle's profile (NaN) is not drawn: the last picture stays.
+  const Plot_Picture last = Current_Plot_Picture;
+  f.calc[5] = std::numeric_limits<float>::quiet_NaN();
+  f.obs[5] = 2.0e10f;
+  const int finite = drawn;
+  EXPECT_TRUE(Refresh_Plot(1, true));
+  EXPECT_EQ(drawn, finite);
+  EXPECT_EQ(Current_Plot_Picture.calc_y, last.calc_y);
   Plot_Source = nullptr;
   Plot_Drawer = nullptr;
 }
