@@ -190,7 +190,12 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
   }
   // The solutions kept are a list of their own (and the listing's field
   // holds two digits).
-  if (in.nsol > max_solutions) {
+  // A tolerance of 0 or less matches nothing.
+  if (!(in.tol > 0.0) || !std::isfinite(in.tol)) {
+    stop(io, " => Error: TOL must be a positive number" + line_text(head_line) + close_text);
+    return false;
+  }
+  if (in.nsol < 0 || in.nsol > max_solutions) {
     stop(io, " => Error: Nsol must lie within 0 .. " + std::to_string(max_solutions) + line_text(head_line) + close_text);
     return false;
   }

@@ -222,7 +222,7 @@ bool propscan(Input& in, Channels& io) {
 
   // Report.
   if (written == 0) {
-    both(io, fmt("(a,f8.5)", " => No solution found within the given tolerance: Error <", in.tol));
+    both(io, " => No solution found within the given tolerance: Error <" + korv::io::fixed_or_whole(in.tol, 8, 5));
     return true;
   }
   mess(io, "");

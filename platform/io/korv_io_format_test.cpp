@@ -45,6 +45,20 @@ TEST(FormatWrite, FixedApart) {
   for (const auto& c : cases) EXPECT_EQ(fixed_apart(c.v, c.w, c.d), c.text) << c.v;
 }
 
+// A message writes a value too wide for its I or F field whole after a
+// blank; the same write to a file keeps the stars a reader refuses.
+TEST(FormatWrite, MessagesWriteWideValuesWhole) {
+  EXPECT_EQ(message_fmt("(a,i6,a,i3)", " Negative number of atoms:", -2147483648LL, " in phase", 1),
+            " Negative number of atoms: -2147483648 in phase  1");
+  EXPECT_EQ(fmt("(a,i6,a,i3)", " Negative number of atoms:", -2147483648LL, " in phase", 1),
+            " Negative number of atoms:****** in phase  1");
+  EXPECT_EQ(message_fmt("(a,i6,a,i3)", " Negative number of atoms:", -5, " in phase", 1),
+            " Negative number of atoms:    -5 in phase  1");
+  EXPECT_EQ(message_fmt("(a,f8.4)", " x =", -129.0), " x = -129.0000");
+  EXPECT_EQ(message_fmt("(2i3)", 1234, 5), " 1234  5");
+  EXPECT_EQ(fmt("(i3)", 1234), "***");  // the mode ends with the message
+}
+
 TEST(FormatRead, LineReaderFormats) {
   // The free-format line reader's formats: widths that cover the line from column 1.
   int n = -1;
