@@ -360,9 +360,18 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
         stop(io, " => Error reading number of divisions of k-vector ranges... press <enter> to close");
         return false;
       }
+      const size_t div_line = next;
       for (int j = 0; j < 3; ++j) in.n_div[j] = iv[j];
       if (in.n_div[0] < 1 || in.n_div[1] < 1 || in.n_div[2] < 1) {
         stop(io, std::string(" => Error: the numbers of divisions must be 1 or more ") + close_text);
+        return false;
+      }
+      const double vectors = static_cast<double>(in.n_div[0]) * in.n_div[1] * in.n_div[2];
+      if (vectors > static_cast<double>(max_k_vectors)) {
+        char w[32];
+        std::snprintf(w, sizeof w, "%.0f", vectors);
+        stop(io, " => Error: the divisions of the k ranges" + line_text(div_line) + "ask for " + w +
+                     " k-vectors, more than " + std::to_string(max_k_vectors) + ": give fewer divisions " + close_text);
         return false;
       }
       to_file(io, "");

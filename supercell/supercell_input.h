@@ -32,6 +32,8 @@ inline constexpr int max_observations = 40;
 // cells; 40 x 40 x 40 is 5.5e8, some twenty seconds).
 inline constexpr int max_solutions = 99, max_multiple = 99, max_trials = 100000;
 inline constexpr long max_search_work = 50000000;
+// The k-vectors a scan of the k ranges tries (a million take some seconds).
+inline constexpr long max_k_vectors = 1000000;
 
 // The items of the input file with the values derived from them.  Angles
 // in degrees, lengths in angstroms; observation arrays are 0-based.

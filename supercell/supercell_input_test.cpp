@@ -127,6 +127,11 @@ TEST(SupercellInput, RefusalsNameTheItem) {
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 100\n", "the harmonic index must lie within -9 .. 99"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0\n", " => Error reading conditions on k-vector search"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1\n", " => Error reading k-vector ranges"},
+      // a scan of the k ranges without end (10^8 divisions ran for minutes)
+      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 0.5 0 0 0 0\n99999999 1 1\n",
+       "the divisions of the k ranges (line 8) ask for 99999999 k-vectors, more than 1000000"},
+      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 0.5 0 0.5 0 0.5\n1000 1000 2\n",
+       "ask for 2000000 k-vectors, more than 1000000"},
       // a component no propagation vector has (2^32 overflowed the hkl limits)
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1 0 1 0 4294967296\n4 4 4\n",
        " => Error reading k-vector ranges"},
