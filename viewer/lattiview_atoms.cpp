@@ -14,7 +14,7 @@ std::string fmt_real(double v, int w, int d) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
   std::string r(buf);
-  if (static_cast<int>(r.size()) > w) return std::string(static_cast<size_t>(w), '*');
+  if (static_cast<int>(r.size()) > w) r.insert(r.begin(), ' ');  // whole, apart from the field before
   return r;
 }
 
@@ -26,7 +26,7 @@ std::string Label_Field(std::string_view label) {
 
 std::string fmt_int(int v, int w) {
   std::string r = std::to_string(v);
-  if (static_cast<int>(r.size()) > w) return std::string(static_cast<size_t>(w), '*');
+  if (static_cast<int>(r.size()) > w) return ' ' + r;  // whole, apart from the field before
   return std::string(static_cast<size_t>(w) - r.size(), ' ') + r;
 }
 

@@ -49,8 +49,8 @@ std::vector<const Scene_Atom_Type*> Collect_Atoms_By_Symbol(const Scene& s, std:
 // Appends one ATOM line per atom.
 void Write_Atom_Lines(const Scene& s, std::string& out);
 
-// Fortran-style fixed-width numbers of the writers: w characters, d
-// decimals, asterisks when too wide.
+// Fixed-width numbers of the writers: w characters, d decimals; a value too
+// wide for them is written whole after a blank, so that it reads back.
 std::string fmt_real(double v, int w, int d);
 std::string fmt_int(int v, int w);
 // A 10-character name field; a name that fills it gets a blank after it, so

@@ -305,6 +305,29 @@ TEST(LattiviewLvs, SaveAndReadBack) {
   EXPECT_EQ(ta, tb);
 }
 
+// A value too wide for the field it is saved in (a K component of 2^32) is
+// written whole and reads back, never as stars.
+TEST(LattiviewLvs, WideValuesAreSavedWhole) {
+  Temp tmp;
+  Scene s;
+  Quaternion q{{1, 0, 0, 0}};
+  read(s, "CELL 5.64 5.64 5.64 90 90 90\nATOM Na1 Na 0 0 0\n{\nLATTICE P\nK 4294967296 0 -123456\nSYMM x,y,z\n"
+          "MSYM u,v,w,0.0\nMATOM Na1 Na 0 0 0\nSKP 1 1 1 2 3 0 0 0 0.25\n}\n",
+       &q);
+  Save_Error_State err;
+  ASSERT_TRUE(Save_LVS_File(s, tmp.file("k.lvs"), q, err));
+  std::ifstream f(tmp.file("k.lvs"));
+  const std::string text((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(text.find('*'), std::string::npos) << text;
+  Scene r;
+  Quaternion q2;
+  auto rep = Read_LVS_File(r, tmp.file("k.lvs"), &q2);
+  EXPECT_TRUE(rep.warnings.empty());
+  ASSERT_EQ(r.magnetic.kvectors.size(), 1u);
+  EXPECT_FLOAT_EQ(r.magnetic.kvectors[0](1), 4294967296.0f);
+  EXPECT_FLOAT_EQ(r.magnetic.kvectors[0](3), -123456.0f);
+}
+
 // Saved over the file it was read from, the scene keeps the user's lines
 // where they were: the comment block on top, a comment after the atom it
 // follows, lines the reader does not act on; only the changed line differs.

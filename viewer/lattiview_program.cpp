@@ -32,6 +32,9 @@ namespace fs = std::filesystem;
 // Each component of the lamp's direction lies within +-Lamp_Limit (what its
 // f8.4 field shows).
 constexpr double Lamp_Limit = 99.0;
+// The foot of the axes lies within +-Axes_Limit cells of the origin (far
+// beyond any box that can be drawn).
+constexpr double Axes_Limit = 99.0;
 // Each component of a k vector lies within +-K_Limit (what its list shows).
 constexpr float K_Limit = 10.0f;
 
@@ -919,10 +922,19 @@ void axes_colour(Program& p) {
 
 bool apply_axes(Program& p) {
   Scene_Axes& a = p.scene.axes;
+  gui::select_dialog(106);
+  float foot[3];
   for (int i = 0; i < 3; ++i) {
-    float v = a.origin(i + 1);
-    if (gui::dialog_get_real(axes_fields[i], v)) a.origin(i + 1) = v;
+    double v = 0.0;
+    if (gui::dialog_get_real(axes_fields[i], v) && std::abs(v) <= Axes_Limit) {
+      foot[i] = static_cast<float>(v);
+      continue;
+    }
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     std::string("The axes' ") + "xyz"[i] + " must be a number from -99 to 99.", "Axes");
+    return false;
   }
+  for (int i = 0; i < 3; ++i) a.origin(i + 1) = foot[i];
   int labels = 1, mode = 1;
   gui::dialog_get_check_box(1064, labels);
   gui::dialog_get_option(1066, mode);

@@ -763,6 +763,31 @@ TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
   EXPECT_NE(log.find("check-box 1064 \"Show labels\" = 0", again), std::string::npos);
 }
 
+// Hostile values typed into the foot of the axes (1e38 drew the axes at
+// infinity): refused at OK with a box naming the field, the dialog open,
+// the foot as it was.
+TEST(LattiviewSession, AxesFootRefusesHostileValues) {
+  struct Case {
+    int field;
+    char axis;
+    const char* value;
+  };
+  const Case cases[] = {{1041, 'x', "1e38"}, {1043, 'y', "-1e39"}, {1062, 'z', "100"}};
+  for (const Case& c : cases) {
+    Work w;
+    const std::string set = "set " + std::to_string(c.field) + " " + c.value;
+    const std::string log = nacl_session(
+        w, "menu 40023\n" + set + "\nbutton 1 dialog 106\nbutton 2 dialog 106\nmenu 40023\nbutton 2 dialog 106\nmenu 40007\n");
+    EXPECT_NE(log.find(std::string("The axes' ") + c.axis + " must be a number from -99 to 99."), std::string::npos)
+        << set;
+    EXPECT_EQ(log.find("inf"), std::string::npos) << set;
+    const size_t first = log.find("real " + std::to_string(c.field)), again = log.rfind("<< menu 40023");
+    ASSERT_NE(first, std::string::npos) << set;
+    const std::string shown = log.substr(first, log.find('\n', first) - first);
+    EXPECT_NE(log.find(shown, again), std::string::npos) << set << ": " << shown;
+  }
+}
+
 // A column-major 4 x 4 matrix, multiplied on the right as OpenGL does.
 struct Mat4 {
   std::array<double, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
