@@ -573,6 +573,29 @@ TEST(DensiviewSession, CancelledLimitsChangeNothing) {
   EXPECT_NE(at(s.read("log.txt"), "button 2 \"Cancel\""), std::string::npos);
 }
 
+// Map limits beyond +-99 cells (3e9 left the layer's depth as stars on the
+// status bar) are refused at OK with a box naming the field; Cancel then
+// keeps the section as it was.
+TEST(DensiviewSession, MapLimitsHoldNoValueBeyondTheirRange) {
+  const struct {
+    const char* typed;
+    const char* box;
+  } cases[] = {{"set 1073 3e9", "The minimum z must be"}, {"set 1074 -1e38", "The maximum x must be"},
+               {"set 1076 100", "The maximum z must be"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session_Dir s;
+    ASSERT_EQ(s.run(std::string("menu 40035\n") + c.typed + "\nbutton 1\nanswer ok\nbutton 2\nmenu 40043\nfile layer.asc\n",
+                    "nacl.inp"),
+              0)
+        << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_NE(at(log, std::string(c.box) + " a number from -99 to 99."), std::string::npos) << log.substr(0, 3000);
+    EXPECT_EQ(log.find("*****"), std::string::npos);
+    EXPECT_NEAR(largest_u(s.read("layer.asc")), 1.0f, 1e-4f);
+  }
+}
+
 // The LaMnO3 job's section with its atoms and peaks on (Active the Atoms,
 // peaks too): the log from there on.
 std::string lamno3_atoms_drawn() {

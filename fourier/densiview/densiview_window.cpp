@@ -969,14 +969,27 @@ void Define_Map_Limits() {
   korv::Mat<float, 2, 3> lim = Map.Map_Lim;
   for (;;) {
     if (gui::dialog_show() != 1) break;
+    // Each limit a number within +-99 cells (a wider one leaves no layer
+    // the status bar or the listing can show).
     bool ok = true;
-    for (int a = 1; a <= 3; ++a)
-      for (int e = 1; e <= 2; ++e) ok = gui::dialog_get_real(fields[e - 1][a - 1], lim(e, a)) && ok;
+    for (int e = 1; e <= 2 && ok; ++e)
+      for (int a = 1; a <= 3 && ok; ++a) {
+        double x = 0.0;
+        ok = gui::dialog_get_real(fields[e - 1][a - 1], x) && std::abs(x) <= 99.0;
+        if (ok) {
+          lim(e, a) = static_cast<float>(x);
+          continue;
+        }
+        gui::info_error();
+        gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                         std::string(e == 1 ? "The minimum " : "The maximum ") + "xyz"[a - 1] +
+                             " must be a number from -99 to 99.",
+                         "Limits of Fourier Map");
+      }
     if (ok) {
       Set_Map_Limits(Map, v, lim);
       break;
     }
-    gui::info_error();
   }
   gui::dialog_unload(110);
   Draw_Map();
