@@ -1291,16 +1291,22 @@ std::string format_string(std::string_view fmt, std::initializer_list<FmtArg> ar
   return out;
 }
 
+namespace {
+// Whole fields while one lives, when asked for.
+struct Whole_Fields {
+  bool was = whole_fields;
+  explicit Whole_Fields(bool on) { whole_fields = was || on; }
+  ~Whole_Fields() { whole_fields = was; }
+};
+}  // namespace
+
 std::string message_string(std::string_view fmt, std::initializer_list<FmtArg> args) {
-  struct Whole {
-    bool was = whole_fields;
-    Whole() { whole_fields = true; }
-    ~Whole() { whole_fields = was; }
-  } whole;
+  const Whole_Fields whole(true);
   return format_string(fmt, args);
 }
 
 int write_formatted(int unit, std::string_view fmt, std::span<const FmtArg> args) {
+  const Whole_Fields whole(unit_whole_numbers(unit));
   Write_Records held;
   std::vector<std::string>& recs = held.records();
   size_t count = 0;

@@ -671,6 +671,23 @@ TEST(FormatWrite, WritesRecordsToAUnit) {
   EXPECT_EQ(write_fmt(42, "(i3)", 1), io_not_connected);
 }
 
+// A listing unit gives a value too wide for its field whole; another unit,
+// and the listing unit opened again, keep the stars a reader refuses.
+TEST(FormatWrite, ListingUnitsWriteWideValuesWhole) {
+  ASSERT_EQ(open_unit_memory(41), io_ok);
+  ASSERT_EQ(open_unit_memory(43), io_ok);
+  set_unit_whole_numbers(41, true);
+  EXPECT_EQ(write_fmt(41, "(a,2f10.5)", " => Halfwidth parameters : ", 3.0e9, 0.5), io_ok);
+  EXPECT_EQ(write_fmt(43, "(a,2f10.5)", " => Halfwidth parameters : ", 3.0e9, 0.5), io_ok);
+  EXPECT_EQ(memory_contents(41), " => Halfwidth parameters :  3000000000.00000   0.50000\n");
+  EXPECT_EQ(memory_contents(43), " => Halfwidth parameters : **********   0.50000\n");
+  EXPECT_EQ(fmt("(f10.5)", 3.0e9), "**********");
+  ASSERT_EQ(open_unit_memory(41), io_ok);
+  EXPECT_FALSE(unit_whole_numbers(41));
+  close_unit(41);
+  close_unit(43);
+}
+
 // ---------------------------------------------------------------------------
 // List-directed values
 

@@ -36,6 +36,7 @@ struct Unit {
   UnitDevice device;    // Device: its functions; text the record begun by write_text
   bool replacing = false;  // File written anew: through replace, renamed at close
   Replacing_File replace;
+  bool whole_numbers = false;  // a listing: no field of stars (set_unit_whole_numbers)
 };
 
 int write_bytes(Unit& u, std::string_view bytes) {
@@ -454,6 +455,15 @@ int flush_unit(int unit) {
   if (!u) return io_not_connected;
   if (u->fp && std::fflush(u->fp) != 0) return io_write_error;
   return io_ok;
+}
+
+void set_unit_whole_numbers(int unit, bool on) {
+  if (Unit* u = find(unit)) u->whole_numbers = on;
+}
+
+bool unit_whole_numbers(int unit) {
+  const Unit* u = find(unit);
+  return u && u->whole_numbers;
 }
 
 bool unit_is_terminal(int unit) {

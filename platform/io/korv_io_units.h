@@ -128,6 +128,12 @@ int write_text(int unit, std::string_view text);
 int rewind_unit(int unit);
 int flush_unit(int unit);
 
+// A unit written to be read by people, a listing: a formatted write to it
+// (write_formatted, write_fmt) gives a value too wide for its I or F field
+// whole after a blank, never a field of stars.  Off for a unit just opened.
+void set_unit_whole_numbers(int unit, bool on);
+bool unit_whole_numbers(int unit);
+
 // True when unit is connected to an interactive terminal (a standard stream
 // or a file that is a terminal device); false for files, pipes, memory units
 // and units not connected.
