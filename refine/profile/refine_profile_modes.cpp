@@ -820,11 +820,11 @@ int configured_threads() {
 }
 
 // The team for a whole-pattern pass: at one thread, a trial of two every
-// 16th pass.
+// 64th pass (a trial costs a pass at two threads on a busy machine).
 int pass_threads() {
   const int n = configured_threads();
   if (asked_threads() > 0 || n > 1) return n;
-  if (++team_pace.since_probe < 16 || usable_cpus() < 2) return 1;
+  if (++team_pace.since_probe < 64 || usable_cpus() < 2) return 1;
   team_pace.since_probe = 0;
   return 2;
 }
@@ -835,7 +835,7 @@ int pass_threads() {
 // so that on a busy machine, where a thread the system has descheduled
 // holds the items it took, fewer threads wait for it.  A team whose passes
 // took longer than their work on one thread would (a mean speed-up below
-// 1) gives way to one thread, which tries two again every 16th pass.
+// 1) gives way to one thread, which tries two again every 64th pass.
 void pace_team(int threads, double wall, double busy) {
   if (asked_threads() > 0 || threads < 2 || !(wall > 0.0)) return;
   const double speedup = busy / wall;
