@@ -379,7 +379,7 @@ int read_line(int unit, std::string& line) {
     }
   } else {
     // One locked read of the record, at most max_record_length characters:
-    // an endless device or a file without line ends cannot take all memory.
+    // a file without line ends cannot take all memory.
     ::flockfile(u->fp);
     const int st = read_record_locked(u->fp, line);
     ::funlockfile(u->fp);

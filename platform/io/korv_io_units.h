@@ -37,7 +37,8 @@ inline constexpr int io_file_too_long = 13;    // a device or pipe giving more t
 inline constexpr int io_not_regular = 14;      // a FIFO, a socket or a device given as a file to read
 
 // The longest record read_line reads (64 MiB, far above any line of a text
-// file): a longer one, an endless device without line ends, is refused.
+// file): a longer one, a file of no text or an endless stream without line
+// ends, is refused.
 inline constexpr size_t max_record_length = size_t{1} << 26;
 
 // The most read_file_text takes from a file that is not a regular file (a

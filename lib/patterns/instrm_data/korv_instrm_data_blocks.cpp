@@ -295,7 +295,7 @@ void Get_Numor_Structure(std::string_view filename, int& header_lines, int& fram
     }
     ++header_lines;
   }
-  if (read == io::io_record_too_long) {  // an endless device, no numor
+  if (read == io::io_record_too_long) {  // a file of no text, no numor
     header_lines = 0;
     set_instrmdata_error(" The file " + name + " cannot be read: " + io::iostat_text(read));
     return;

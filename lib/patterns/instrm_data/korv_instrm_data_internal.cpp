@@ -32,7 +32,7 @@ bool load_numor_lines(std::string_view path, std::string_view what, Array1<std::
     }
     all.push_back(fixed_text(line, Numor_Line_Length));
   }
-  if (read == io::io_record_too_long) {  // an endless device, no numor
+  if (read == io::io_record_too_long) {  // a file of no text, no numor
     set_instrmdata_error(" The file " + name + " cannot be read: " + io::iostat_text(read));
     return false;
   }

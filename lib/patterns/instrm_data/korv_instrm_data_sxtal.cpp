@@ -247,8 +247,8 @@ bool read_m3p_header(const std::string& path, SXTAL_Numor_Type& r) {
     }
     header.push_back(line);
   }
-  // Ended before its end of file: a line longer than the suite reads (an
-  // endless device).
+  // Ended before its end of file: a line longer than the suite reads (a
+  // file of no text).
   if (!found && !in.eof()) return fail(" The file " + path + " cannot be read: " + io::iostat_text(io::io_record_too_long));
   r.header_lines = static_cast<int>(header.size());
   if (r.header_lines == 0) return fail(" " + path + " has no header.");
