@@ -96,10 +96,13 @@ TEST(QuillboxTemplate, AResolutionFileIsReadAtOnceOrRefused) {
     const char* field;
     const char* message;
   } cases[] = {{"blank", "set 1370 \"\"\n", "Instrumental Resolution File is neccesary..."},
-               {"missing", "set 1370 none.irf\n", "The resolution file none.irf does not exist."}};
+               {"missing", "set 1370 none.irf\n", "The resolution file none.irf does not exist."},
+               {"an endless device", "set 1370 zeros.irf\n",
+                "The resolution file zeros.irf cannot be read: a device, not a regular file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Editor_Scratch s;
+    std::filesystem::create_symlink("/dev/zero", s.dir / "zeros.irf");
     copy_template_file(s, "lamno3.cif");
     Install_Importers();
     refine::Job_Model_Type imported;
