@@ -41,6 +41,8 @@ TEST(QuillboxTemplate, TheResolutionTypeOfTheFirstLine) {
     EXPECT_EQ(Read_IRF_Resolution_Type((s.dir / name).string()), c.res) << c.line;
   }
   EXPECT_EQ(Read_IRF_Resolution_Type((s.dir / "none.irf").string()), 0);
+  std::filesystem::create_symlink("/dev/zero", s.dir / "zeros.irf");  // an endless device: not read
+  EXPECT_EQ(Read_IRF_Resolution_Type((s.dir / "zeros.irf").string()), 0);
   copy_template_file(s, "angle_res1.irf");
   EXPECT_EQ(Read_IRF_Resolution_Type((s.dir / "angle_res1.irf").string()), 1);
 }
