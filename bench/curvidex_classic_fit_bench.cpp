@@ -89,7 +89,7 @@ void cw_cycle(benchmark::State& state, int points, int peaks, bool doublet_asym)
   f.LSQ_conditions.max_cycles = 1;
   Fit_Points pts;
   cwl_fit_points(p, 1, f, pts);
-  korv::io::open_unit(Listing, "/dev/null");
+  korv::io::open_unit(Listing, "/dev/null", {korv::io::FileStatus::Unknown, korv::io::FileAction::Write});
   Array1<std::string> progress(4, std::string(100, ' '));
   const CW_Fit_Context start = f;
   for (auto _ : state) {
@@ -154,7 +154,7 @@ void BM_TofCycle20000Points81Peaks(benchmark::State& state) {
   f.LSQ_conditions.max_cycles = 1;
   Fit_Points pts;
   tof_fit_points(p, 1, f, pts);
-  korv::io::open_unit(Listing, "/dev/null");
+  korv::io::open_unit(Listing, "/dev/null", {korv::io::FileStatus::Unknown, korv::io::FileAction::Write});
   Array1<std::string> progress(4, std::string(100, ' '));
   const TOF_Fit_Context start = f;
   for (auto _ : state) {

@@ -45,7 +45,7 @@ int quiet_run(const std::string& name) {
   const int status = run_layerfault({name});
   korv::io::close_unit(korv::io::stdin_unit);
   korv::io::close_unit(korv::io::stdout_unit);
-  korv::io::open_unit(korv::io::stdout_unit, "/dev/stdout");
+  korv::io::open_unit(korv::io::stdout_unit, "/dev/stdout", {korv::io::FileStatus::Unknown, korv::io::FileAction::Write});
   return status;
 }
 
@@ -100,7 +100,7 @@ void BM_LmCostEvaluation(benchmark::State& state) {
     benchmark::DoNotOptimize(fvec.data());
   }
   korv::io::close_unit(korv::io::stdout_unit);
-  korv::io::open_unit(korv::io::stdout_unit, "/dev/stdout");
+  korv::io::open_unit(korv::io::stdout_unit, "/dev/stdout", {korv::io::FileStatus::Unknown, korv::io::FileAction::Write});
   state.counters["points"] = m;
   state.counters["parameters"] = n;
 }

@@ -435,7 +435,7 @@ void print_plot() {
 // A chosen file that is no regular file (a FIFO, a folder, a device) is
 // refused in a box before it is opened.
 bool refused_input(const std::string& path) {
-  const std::string why = io::chosen_file_refusal(path);
+  const std::string why = io::input_file_refusal(path);
   if (why.empty()) return false;
   Error_Message("The file " + path + " cannot be read: " + why);
   return true;

@@ -171,7 +171,7 @@ TEST(SupercellProgram, OlderResultsKeptByRunsThatEndBeforeTheirResults) {
       {"an empty input", "type @0\n", {"empty"}, ""},
       {"a cancelled dialog", "answer cancel\ntype @0\n", {}, "File:  not found!"},
       {"an endless device", "answer ok\ntype @0\n", {"endless"},
-       "The file endless.sat cannot be read: a line longer than 67108864 characters (no text file)"},
+       "The file endless.sat cannot be read: a device, not a regular file"},
       {"the result chosen as input", "file " + (r.dir / "chosen.sup").string() + "\nanswer ok\ntype @0\n", {},
        "The result file chosen.sup is named like the input file: refused, nothing written"},
       {"a FIFO", "answer ok\ntype @0\n", {"pipe"}, "The file pipe.sat cannot be read: a FIFO, not a regular file"},

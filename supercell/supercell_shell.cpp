@@ -77,8 +77,9 @@ int run_program(Program& p) {
   } else {
     names_from_command_line(p.command_line, input, result);
   }
-  // The input whole, within the limits of the suite's line reader (an
-  // endless device such as /dev/zero is refused, not read for ever).
+  // The input whole, within the limits of the suite's line reader; one that
+  // is no regular file (a FIFO, a device such as /dev/zero) is refused
+  // before it is opened.
   std::string text;
   const std::string refusal = korv::io::input_file_refusal(input);
   const int read = input.empty() ? korv::io::io_no_file

@@ -81,9 +81,9 @@ class Fifo_Watch {
 };
 
 // Inputs of one extension that no reader can read, in folder: pipe<ext> (a
-// watched FIFO), folder<ext> (a folder) and memory<ext> (a link to
-// /proc/self/mem, a regular file whose first byte does not read), each with
-// the reason a refusal gives.
+// watched FIFO), folder<ext> (a folder), zeros<ext> (a link to /dev/zero, an
+// endless device) and memory<ext> (a link to /proc/self/mem, a regular file
+// whose first byte does not read), each with the reason a refusal gives.
 struct Unreadable_Inputs {
   struct Input {
     std::string name;
@@ -96,19 +96,22 @@ struct Unreadable_Inputs {
       : fifo(folder / ("pipe" + ext)) {
     EXPECT_TRUE(fifo.made()) << fifo.path();
     std::filesystem::create_directory(folder / ("folder" + ext));
+    std::filesystem::create_symlink("/dev/zero", folder / ("zeros" + ext));
     std::filesystem::create_symlink("/proc/self/mem", folder / ("memory" + ext));
     inputs = {{"pipe" + ext, "a FIFO, not a regular file"},
               {"folder" + ext, "a folder, not a regular file"},
+              {"zeros" + ext, "a device, not a regular file"},
               {"memory" + ext, "Input/output error"}};
   }
 };
 
 // A console program given, as its input, a FIFO, a folder and an endless
 // device (pipe<ext>, folder<ext> and device<ext> in folder; args makes the
-// arguments from the file's name): each refused with a failed status and
-// the file's name, the FIFO and the folder with "not a regular file",
-// nothing written, the FIFO never opened; a run that waits is ended after
-// 30 s.  env and input as run_program takes them.
+// arguments from the file's name): each refused before it is opened, with
+// a failed status, the file's name and its reason ("a FIFO, not a regular
+// file", "a folder, ...", "a device, ..."), nothing written, the FIFO never
+// opened; a run that waits is ended after 30 s.  env and input as
+// run_program takes them.
 inline void expect_not_files_refused(const std::string& program, const std::filesystem::path& folder,
                                      const std::string& ext,
                                      const std::function<std::vector<std::string>(const std::string& name)>& args,
@@ -120,7 +123,13 @@ inline void expect_not_files_refused(const std::string& program, const std::file
   std::filesystem::create_symlink("/dev/zero", folder / ("device" + ext));
   auto limited = env;
   limited.push_back(time_limit(30));
-  for (const char* stem : {"pipe", "folder", "device"}) {
+  const struct {
+    const char* stem;
+    const char* reason;
+  } kinds[] = {{"pipe", "a FIFO, not a regular file"},
+               {"folder", "a folder, not a regular file"},
+               {"device", "a device, not a regular file"}};
+  for (const auto& [stem, reason] : kinds) {
     const std::string name = stem + ext;
     SCOPED_TRACE(name);
     const auto before = folder_files(folder);
@@ -128,9 +137,7 @@ inline void expect_not_files_refused(const std::string& program, const std::file
     EXPECT_GE(run.status, 1) << run.output;
     EXPECT_LT(run.status, 128) << run.output;
     EXPECT_NE(run.output.find(name), std::string::npos) << run.output;
-    if (std::string(stem) != "device") {
-      EXPECT_NE(run.output.find("not a regular file"), std::string::npos) << run.output;
-    }
+    EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
     EXPECT_EQ(folder_files(folder), before) << run.output;
   }
   EXPECT_FALSE(fifo.opened()) << "the FIFO " << fifo.name() << " was opened";

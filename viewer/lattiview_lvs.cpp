@@ -696,8 +696,8 @@ LVS_Read_Report Read_LVS_File(Scene& s, const std::string& file, Quaternion* vie
   start_read(s);
   std::string name(korv::trimmed(file));
   for (int attempt = 0; attempt < (retry ? 10 : 1); ++attempt) {
-    // Within the limits of the suite's line reader: an endless device is
-    // refused with its name, not read for ever.
+    // Within the limits of the suite's line reader; a device (an endless
+    // one among them) is refused before it is opened.
     std::string text;
     const int read = korv::io::read_file_text(name, text);
     if (read == korv::io::io_ok) return read_text(s, text, name, view);

@@ -1087,18 +1087,6 @@ bool list_dialog_button(Program& p, int dialog, int button) {
   return true;
 }
 
-// A device chosen in the open dialog (an endless one among them) is refused
-// before it is opened, as Open_File refuses a FIFO or a folder.
-bool refused_device(Program& p, const std::string& file) {
-  if (!korv::io::input_file_refusal(file).empty()) return false;  // Open_File says so
-  const std::string why = korv::io::chosen_file_refusal(file);
-  if (why.empty()) return false;
-  const std::string text = "The file " + file + " cannot be read: " + why + ".";
-  if (p.has_window) gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, text, "Lattiview");
-  show_status(p, text);
-  return true;
-}
-
 // Handles one command; false ends the program.
 bool command(Program& p, int c) {
   Scene& s = p.scene;
@@ -1112,7 +1100,7 @@ bool command(Program& p, int c) {
       r.filter = "Structure files (*.lvs, *.klf, *.cif)|*.lvs;*.klf;*.cif|Viewer command files (*.lvs)|*.lvs|"
                  "Keyword files (*.klf)|*.klf|CIF files (*.cif)|*.cif";
       std::string name;
-      if (gui::select_file(r, name) && !refused_device(p, name)) Open_File(p, name);
+      if (gui::select_file(r, name)) Open_File(p, name);
       return true;
     }
     case cmd_reload:

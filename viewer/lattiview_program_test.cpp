@@ -105,8 +105,8 @@ TEST(LattiviewProgram, UnopenableFileIsReported) {
 }
 
 // An endless device given as the scene file (a link to /dev/zero, the copy
-// of the bundled scene beside it): refused with its name after the longest
-// line the suite reads, the scene as it was.
+// of the bundled scene beside it): refused with its name before it is
+// opened, the scene as it was.
 TEST(LattiviewProgram, EndlessDeviceIsRefusedWithItsName) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
@@ -116,8 +116,7 @@ TEST(LattiviewProgram, EndlessDeviceIsRefusedWithItsName) {
   const size_t atoms = p.scene.atoms.size();
   ASSERT_GT(atoms, 0u);
   EXPECT_FALSE(Open_File(p, w.file("endless.lvs"), false));
-  EXPECT_EQ(p.status, "The file " + w.file("endless.lvs") +
-                          " cannot be read: a line longer than 67108864 characters (no text file)");
+  EXPECT_EQ(p.status, "The file " + w.file("endless.lvs") + " cannot be read: a device, not a regular file.");
   EXPECT_EQ(p.scene.atoms.size(), atoms);
   EXPECT_EQ(p.file, w.file("nacl.lvs"));
 }

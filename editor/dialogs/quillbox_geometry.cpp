@@ -3,6 +3,7 @@
 #include <string>
 
 #include "korv_gui.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_text.h"
@@ -181,6 +182,10 @@ void Pattern_Geometry_Dialog(int p) {
     const bool read_file = refusal.empty() && r > 1 && Editor_State.New_Job_Flag &&
                            (q.IRF_File_Name != pat.IRF_File_Name || q.Res != pat.Res);
     if (read_file && korv::os::file_size(irf) < 0) refusal = "The resolution file " + irf + " does not exist.";
+    if (read_file && refusal.empty()) {
+      if (const std::string why = korv::io::input_file_refusal(irf); !why.empty())
+        refusal = "The resolution file " + irf + " cannot be read: " + why;
+    }
     if (!refusal.empty()) {
       korv::Error_Message(refusal);
       gui::select_dialog(geometry_dialog);

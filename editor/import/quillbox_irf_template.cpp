@@ -10,6 +10,7 @@
 
 #include "korv_arrays.h"
 #include "korv_gui.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_string_utilities_basics.h"
@@ -470,6 +471,10 @@ bool Read_IRF_File(const std::string& path, int ireso, IRF_Template_Values& v, s
   notice.clear();
   if (korv::os::file_size(path) < 0) {
     failure = "The file " + path + " does not exist.";
+    return false;
+  }
+  if (const std::string why = korv::io::input_file_refusal(path); !why.empty()) {
+    failure = "The file " + path + " cannot be read: " + why;
     return false;
   }
   std::ifstream in(path);

@@ -199,6 +199,10 @@ TEST(QuillboxIrfTemplate, LinesOfNoItemAreKept) {
   s.write("empty.irf", "");
   EXPECT_FALSE(Read_IRF_File((s.dir / "empty.irf").string(), 3, v, failure, notice));
   EXPECT_EQ(failure, "Error reading IRF File! ");
+  // an endless device (a link to /dev/zero), refused before it is opened
+  std::filesystem::create_symlink("/dev/zero", s.dir / "zeros.irf");
+  EXPECT_FALSE(Read_IRF_File((s.dir / "zeros.irf").string(), 3, v, failure, notice));
+  EXPECT_EQ(failure, "The file " + (s.dir / "zeros.irf").string() + " cannot be read: a device, not a regular file");
 }
 
 TEST(QuillboxIrfTemplate, TitleLine) {

@@ -71,6 +71,8 @@ bool Read_Pattern_Resolution(int p, std::string& failure) {
 }
 
 int Read_IRF_Resolution_Type(const std::string& path) {
+  // One that is no file to read (a device) is left to the reader's refusal.
+  if (!korv::io::input_file_refusal(std::string(korv::trimmed(path))).empty()) return 0;
   std::ifstream in(std::string(korv::trimmed(path)));
   std::string line;
   if (!in || !std::getline(in, line)) return 0;

@@ -5,6 +5,7 @@
 
 #include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_text.h"
@@ -134,6 +135,10 @@ void Simple_Calculation_Dialog(const std::string& kind) {
     if (irf_entry == 2 && irf.empty()) refusal = "Instrumental Resolution File is neccesary...";
     if (refusal.empty() && irf_entry == 2 && korv::os::file_size(irf) < 0)
       refusal = "The resolution file " + irf + " does not exist.";
+    if (refusal.empty() && irf_entry == 2) {
+      if (const std::string why = korv::io::input_file_refusal(irf); !why.empty())
+        refusal = "The resolution file " + irf + " cannot be read: " + why;
+    }
     if (!refusal.empty()) {
       korv::Error_Message(refusal);
       gui::select_dialog(template_dialog);

@@ -41,6 +41,8 @@ TEST(QuillboxTemplate, TheResolutionTypeOfTheFirstLine) {
     EXPECT_EQ(Read_IRF_Resolution_Type((s.dir / name).string()), c.res) << c.line;
   }
   EXPECT_EQ(Read_IRF_Resolution_Type((s.dir / "none.irf").string()), 0);
+  std::filesystem::create_symlink("/dev/zero", s.dir / "zeros.irf");  // an endless device: not read
+  EXPECT_EQ(Read_IRF_Resolution_Type((s.dir / "zeros.irf").string()), 0);
   copy_template_file(s, "angle_res1.irf");
   EXPECT_EQ(Read_IRF_Resolution_Type((s.dir / "angle_res1.irf").string()), 1);
 }
@@ -96,10 +98,13 @@ TEST(QuillboxTemplate, AResolutionFileIsReadAtOnceOrRefused) {
     const char* field;
     const char* message;
   } cases[] = {{"blank", "set 1370 \"\"\n", "Instrumental Resolution File is neccesary..."},
-               {"missing", "set 1370 none.irf\n", "The resolution file none.irf does not exist."}};
+               {"missing", "set 1370 none.irf\n", "The resolution file none.irf does not exist."},
+               {"an endless device", "set 1370 zeros.irf\n",
+                "The resolution file zeros.irf cannot be read: a device, not a regular file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Editor_Scratch s;
+    std::filesystem::create_symlink("/dev/zero", s.dir / "zeros.irf");
     copy_template_file(s, "lamno3.cif");
     Install_Importers();
     refine::Job_Model_Type imported;

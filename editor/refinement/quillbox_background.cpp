@@ -7,6 +7,7 @@
 
 #include "korv_arrays.h"
 #include "korv_gui.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
@@ -107,6 +108,10 @@ void import_points(Points_Scratch& s) {
   r.start_name = Dialog_Start_Folder() + "*.bgr";
   std::string name;
   if (!gui::select_file(r, name)) return;
+  if (const std::string why = korv::io::input_file_refusal(name); !why.empty()) {
+    korv::Error_Message("The file " + name + " cannot be read: " + why);
+    return;
+  }
   Background_Points_Type pts;
   bool stopped = false;
   const int count = Read_Background_File(name, pts, refine::Max_Bkg_Points, &stopped);
@@ -182,6 +187,8 @@ int Read_Background_File(const std::string& name, Background_Points_Type& points
   points = Background_Points_Type{};
   if (stopped) *stopped = false;
   if (korv::trimmed(name).empty()) return 0;
+  // A device (an endless one among them) is no file of points.
+  if (!korv::io::input_file_refusal(std::string(korv::trimmed(name))).empty()) return 0;
   std::ifstream in(std::string(korv::trimmed(name)));
   if (!in) return 0;
   bool coded = false;

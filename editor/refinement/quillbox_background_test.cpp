@@ -3,6 +3,7 @@
 // the same job given a point background.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -42,6 +43,10 @@ TEST(QuillboxBackground, PointsFilesGiveTheirPointsAndCodes) {
   EXPECT_TRUE(stopped);
   EXPECT_EQ(pts.Position.front(), 1.0f);
   EXPECT_EQ(pts.Position.back(), 277.0f);
+  // an endless device (a link to /dev/zero) gives no points, not an endless read
+  std::filesystem::create_symlink("/dev/zero", s.dir / "zeros.bgr");
+  EXPECT_EQ(Read_Background_File((s.dir / "zeros.bgr").string(), pts, 277), 0);
+  EXPECT_TRUE(pts.Position.empty());
 }
 
 TEST(QuillboxBackground, CoefficientSlotsFollowTheKind) {

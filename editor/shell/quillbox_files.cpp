@@ -36,8 +36,8 @@ namespace gui = korv::gui;
 const char* const pcr_filter = "Pravelin Input File|*.pcr|";
 const char* const pcr_title = "Pravelin Files (PCR)";
 
-// Within the limits of the suite's line reader: an endless device is
-// refused, not read for ever.  An iostat.
+// Within the limits of the suite's line reader; a device (an endless
+// one among them) is refused before it is opened.  An iostat.
 int read_whole_file(const std::string& path, std::string& bytes) { return korv::io::read_file_text(path, bytes); }
 
 // What a read replaces, kept so that a failed read leaves the old job.

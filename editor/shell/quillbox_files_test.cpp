@@ -137,15 +137,14 @@ TEST(QuillboxFiles, FirstSaveOfTheExampleLeavesItByteForByteAndKeepsTheSignedCou
 }
 
 // An endless device opened as the control file (a link to /dev/zero):
-// refused with its name after the longest line the suite reads, the job
-// that was open kept.
+// refused with its name before it is opened, the job that was open kept.
 TEST(QuillboxFiles, AnEndlessDeviceIsRefusedWithItsName) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");
   std::filesystem::create_symlink("/dev/zero", s.dir / "endless.pcr");
   const std::string log = s.run("menu 40007\nfile endless.pcr\nanswer yes\nanswer ok\nclose\n", {"lamno3"});
   EXPECT_NE(log.find("The input file " + (s.dir / "endless.pcr").string() +
-                     " cannot be read: a line longer than 67108864 characters (no text file)"),
+                     " cannot be read: a device, not a regular file"),
             std::string::npos)
       << log;
   EXPECT_TRUE(Editor_State.Has_Job);

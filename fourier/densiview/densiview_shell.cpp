@@ -476,7 +476,7 @@ void Print_Text_File() {
   std::string name;
   if (!gui::select_file(r, name)) return;
   // A FIFO, a folder or a device is refused before it is opened.
-  if (const std::string refusal = korv::io::chosen_file_refusal(name); !refusal.empty()) {
+  if (const std::string refusal = korv::io::input_file_refusal(name); !refusal.empty()) {
     error_box("The file " + name + " cannot be read: " + refusal);
     return;
   }

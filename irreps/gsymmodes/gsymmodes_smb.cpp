@@ -80,8 +80,8 @@ void Clear_Input_Data() {
 
 bool Read_Text_Lines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
-  // Within the limits of the suite's line reader: an endless device is
-  // refused, not read for ever.
+  // Within the limits of the suite's line reader; a device is refused
+  // before it is opened.
   std::istringstream in;
   if (korv::io::open_text_stream(path, in) != korv::io::io_ok) return false;
   for (std::string l; std::getline(in, l);) lines.push_back(l);

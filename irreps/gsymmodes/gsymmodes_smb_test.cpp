@@ -35,7 +35,7 @@ void smb_job() {
 }
 
 // An endless device as the keyword file (a link to /dev/zero): refused
-// after the longest line the suite reads, not read for ever.
+// before it is opened, no lines.
 TEST(SmbFile, AnEndlessDeviceIsRefused) {
   korv::test::Scratch_Dir dir("gsymmodes_endless");
   std::filesystem::create_symlink("/dev/zero", dir.path / "endless.smb");

@@ -163,9 +163,10 @@ bool file_exists(std::string_view path) {
 
 namespace {
 
-// A FIFO or a socket: an open of it for reading waits or fails, and it holds
-// no file to read.
-bool blocking_kind(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
+// Anything but a folder and a regular file: a FIFO or a socket, whose open
+// for reading waits or fails, a device (a terminal, /dev/zero), whose read
+// may wait for a person or never end.  None holds a file to read.
+bool not_a_file(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
 
 }  // namespace
 
@@ -176,7 +177,8 @@ std::string input_file_refusal(std::string_view path) {
   if (S_ISDIR(st.st_mode)) return "a folder, not a regular file";
   if (S_ISFIFO(st.st_mode)) return "a FIFO, not a regular file";
   if (S_ISSOCK(st.st_mode)) return "a socket, not a regular file";
-  if (!S_ISREG(st.st_mode)) return {};
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device, not a regular file";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
   // A regular file that cannot be opened or whose first byte cannot be read
   // ("Permission denied", "Input/output error").
   const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -186,14 +188,6 @@ std::string input_file_refusal(std::string_view path) {
   const int error = errno;
   ::close(fd);
   return unreadable ? std::string(std::strerror(error)) : std::string();
-}
-
-std::string chosen_file_refusal(std::string_view path) {
-  if (std::string why = input_file_refusal(path); !why.empty()) return why;
-  const std::string p(path);
-  struct stat st {};
-  if (::stat(p.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) return "a device, not a regular file";
-  return {};
 }
 
 bool directory_exists(std::string_view path) {
@@ -230,7 +224,7 @@ int open_unit(int unit, std::string_view path, const OpenSpec& how) {
     const bool exists = file_exists(u.name);
     if (how.status == FileStatus::Old && !exists) return io_no_file;
     struct stat st {};
-    if (exists && u.can_read && ::stat(u.name.c_str(), &st) == 0 && blocking_kind(st.st_mode)) return io_not_regular;
+    if (exists && u.can_read && ::stat(u.name.c_str(), &st) == 0 && not_a_file(st.st_mode)) return io_not_regular;
     if (how.status == FileStatus::New && exists) return io_file_exists;
     const char* mode = "r";
     bool anew = false;
@@ -386,7 +380,7 @@ int read_line(int unit, std::string& line) {
     }
   } else {
     // One locked read of the record, at most max_record_length characters:
-    // an endless device or a file without line ends cannot take all memory.
+    // a file without line ends cannot take all memory.
     ::flockfile(u->fp);
     const int st = read_record_locked(u->fp, line);
     ::funlockfile(u->fp);
@@ -509,10 +503,13 @@ int read_file_text(std::string_view path, std::string& text) {
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) return errno == ENOENT ? io_no_file : io_open_failed;
   if (S_ISDIR(st.st_mode)) return io_open_failed;
-  if (blocking_kind(st.st_mode)) return io_not_regular;
+  if (not_a_file(st.st_mode)) return io_not_regular;
   std::FILE* fp = std::fopen(name.c_str(), "rb");
   if (!fp) return io_open_failed;
-  const bool regular = S_ISREG(st.st_mode);
+  // What was opened may not be what was looked at (a name given a pipe in
+  // between): that is read under the bounds of a stream.
+  struct stat opened {};
+  const bool regular = ::fstat(::fileno(fp), &opened) == 0 && S_ISREG(opened.st_mode);
   size_t run = 0;  // characters since the last line end
   char buf[65536];
   int status = io_ok;
@@ -542,7 +539,7 @@ int read_file_text(std::string_view path, std::string& text) {
 int read_file_records(std::string_view path, const std::function<bool(std::string_view record)>& take) {
   const std::string name(path);
   struct stat before {};
-  if (::stat(name.c_str(), &before) == 0 && blocking_kind(before.st_mode)) return io_not_regular;
+  if (::stat(name.c_str(), &before) == 0 && not_a_file(before.st_mode)) return io_not_regular;
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? io_no_file : io_open_failed;
   struct stat st {};
@@ -550,8 +547,8 @@ int read_file_records(std::string_view path, const std::function<bool(std::strin
     ::close(fd);
     return io_open_failed;
   }
-  // A device or a pipe is taken up to max_stream_length, as read_file_text
-  // takes it.
+  // A device or a pipe put in the file's place after the look above is
+  // taken up to max_stream_length, as read_file_text takes it.
   const bool regular = S_ISREG(st.st_mode);
   size_t total = 0;
   // A record that runs over a block end is gathered in part; the others
@@ -634,7 +631,7 @@ std::string iostat_text(int iostat) {
     case io_wrong_direction: return "unit not open for reading";
     case io_record_too_long:
       return "a line longer than " + std::to_string(max_record_length) + " characters (no text file)";
-    case io_not_regular: return "not a regular file (a FIFO or a socket)";
+    case io_not_regular: return "not a regular file (a FIFO, a socket or a device)";
     case io_file_too_long:
       return "more than " + std::to_string(max_stream_length) + " characters from a device or pipe (no text file)";
     default: return "I/O error " + std::to_string(iostat);

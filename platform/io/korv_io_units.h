@@ -34,14 +34,16 @@ inline constexpr int io_bad_value = 10;      // a field that does not hold a val
 inline constexpr int io_wrong_direction = 11;  // reading a write-only unit
 inline constexpr int io_record_too_long = 12;  // a record longer than max_record_length
 inline constexpr int io_file_too_long = 13;    // a device or pipe giving more than max_stream_length
-inline constexpr int io_not_regular = 14;      // a FIFO or a socket given as a file to read
+inline constexpr int io_not_regular = 14;      // a FIFO, a socket or a device given as a file to read
 
 // The longest record read_line reads (64 MiB, far above any line of a text
-// file): a longer one, an endless device without line ends, is refused.
+// file): a longer one, a file of no text or an endless stream without line
+// ends, is refused.
 inline constexpr size_t max_record_length = size_t{1} << 26;
 
 // The most read_file_text takes from a file that is not a regular file (a
-// device or a pipe, whose size no one knows): 256 MiB.
+// device or a pipe put in a file's place once it was looked at, whose size
+// no one knows): 256 MiB.
 inline constexpr size_t max_stream_length = size_t{1} << 28;
 
 enum class FileStatus { Old, New, Replace, Unknown, Scratch };
@@ -58,8 +60,9 @@ struct OpenSpec {
 // opened to be written anew (Replace, New, a missing file, or Write at the
 // start of an existing one) is written to a temporary file beside it and
 // takes its name when the unit closes (korv_io_replace.h): until then the
-// old file is as it was, and it stays so when a write fails.  A FIFO or a
-// socket opened to be read is io_not_regular, before any open.
+// old file is as it was, and it stays so when a write fails.  A FIFO, a
+// socket or a device (a terminal, /dev/zero) opened to be read is
+// io_not_regular, before any open; one opened only to be written is written.
 int open_unit(int unit, std::string_view path, const OpenSpec& how = {});
 
 // Connects unit to an in-memory text for reading (lines split at '\n').
@@ -100,11 +103,11 @@ int write_line(int unit, std::string_view line);
 int get_line(std::istream& in, std::string& line);
 
 // The whole file at path into text, with the limits of get_line: io_no_file
-// for a missing file, io_open_failed, io_not_regular for a FIFO or a socket
-// (refused before it is opened), io_record_too_long for a line longer
-// than max_record_length, io_file_too_long when a file that is not a regular
-// file (a device, a pipe) gives more than max_stream_length characters;
-// text is empty after a failure.
+// for a missing file, io_open_failed, io_not_regular for a FIFO, a socket or
+// a device (refused before it is opened), io_record_too_long for a line
+// longer than max_record_length, io_file_too_long when what was opened is no
+// regular file after all (put in its place since) and gives more than
+// max_stream_length characters; text is empty after a failure.
 int read_file_text(std::string_view path, std::string& text);
 
 // The records of the file at path, as read_line reads a file unit (each
@@ -112,9 +115,11 @@ int read_file_text(std::string_view path, std::string& text);
 // counts), read in blocks without a stream buffer: take gets each record in
 // turn and returns false to end the read there.  io_ok at the end of the
 // file or when take ended it; io_no_file, io_open_failed (a directory too),
-// io_not_regular (a FIFO, a socket) before any record; io_read_error, io_record_too_long for a record longer
-// than max_record_length, io_file_too_long for a device or pipe giving more
-// than max_stream_length (nothing more is given to take).
+// io_not_regular (a FIFO, a socket, a device) before any record;
+// io_read_error, io_record_too_long for a record longer than
+// max_record_length, io_file_too_long for a device or pipe put in the
+// file's place giving more than max_stream_length (nothing more is given to
+// take).
 int read_file_records(std::string_view path, const std::function<bool(std::string_view record)>& take);
 
 // read_file_text into a stream of the text, for a reader written on
@@ -144,17 +149,16 @@ std::string iostat_text(int iostat);
 
 // Why path cannot be read as an input file, said before anything opens it:
 // "a folder, not a regular file", "a FIFO, not a regular file" (whose open
-// waits for a writer for ever), "a socket, not a regular file", or the
-// system's reason when the path cannot be looked at, or the regular file
-// opened or its first byte read ("Not a directory", "Permission denied",
-// "Input/output error").  Empty for a regular file that reads, for a device
-// (a terminal, /dev/zero: read under the bounds above) and for a missing
-// path, which each reader reports in its own words.
+// waits for a writer for ever), "a socket, not a regular file", "a device,
+// not a regular file" (a terminal, /dev/zero, a link to one: its read waits
+// for a person or never ends), or the system's reason when the path cannot
+// be looked at, or the regular file opened or its first byte read ("Not a
+// directory", "Permission denied", "Input/output error").  Empty for a
+// regular file that reads and for a missing path, which each reader reports
+// in its own words.  The one check of every reader of a named input, a file
+// a dialog gave among them; standard input read as a stream is not named
+// and not checked.
 std::string input_file_refusal(std::string_view path);
-
-// The same for a file a dialog gave, where a device is refused too ("a
-// device, not a regular file"): nobody picks /dev/zero to open.
-std::string chosen_file_refusal(std::string_view path);
 
 // File system.
 bool file_exists(std::string_view path);       // an existing regular file (or other non-directory)

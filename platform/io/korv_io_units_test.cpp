@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,11 +20,21 @@
 namespace korv::io {
 namespace korv_io_units_test {
 
-// An endless device without line ends (/dev/zero) is refused after
-// max_record_length characters instead of filling memory; a last line
-// without its line end and a "\r\n" end still read as records.
+// A regular file in dir of one line of max_record_length + 1 characters:
+// the shortest record a reader refuses.
+std::string long_record_file(const korv::test::Scratch_Dir& dir) {
+  const std::string name = (dir.path / "long_record.txt").string();
+  std::ofstream f(name, std::ios::binary);
+  f << std::string(max_record_length + 1, 'q');
+  return name;
+}
+
+// A record longer than max_record_length (a file of no text) is refused
+// instead of filling memory; a last line without its line end and a "\r\n"
+// end still read as records.
 TEST(Units, RecordLengthIsCapped) {
-  ASSERT_EQ(open_unit(22, "/dev/zero", {FileStatus::Old, FileAction::Read}), io_ok);
+  const korv::test::Scratch_Dir dir("units_record_capped");
+  ASSERT_EQ(open_unit(22, long_record_file(dir), {FileStatus::Old, FileAction::Read}), io_ok);
   std::string line;
   EXPECT_EQ(read_line(22, line), io_record_too_long);
   EXPECT_TRUE(line.empty());
@@ -40,11 +51,14 @@ TEST(Units, RecordLengthIsCapped) {
   EXPECT_EQ(got, (std::vector<std::string>{"a", "bb", "", "last"}));
 }
 
-// The stream and whole-file readers under the same limits: an endless
-// device without line ends is refused after max_record_length characters,
-// one with line ends (random bytes) after max_stream_length; a text file
-// reads as std::getline reads it.
+// The stream and whole-file readers under the same limits: get_line on an
+// endless stream without line ends (/dev/zero) stops after
+// max_record_length characters, and so does read_file_text on a file of
+// such a line; read_file_text refuses a device before it reads it; a text
+// file reads as std::getline reads it.
 TEST(Units, StreamAndWholeFileReadersAreBounded) {
+  const korv::test::Scratch_Dir dir("units_readers_bounded");
+  const std::string long_record = long_record_file(dir);
   {
     std::ofstream f("units_stream_lines.txt", std::ios::binary);
     f << "a\r\nbb\n\nlast";
@@ -78,8 +92,9 @@ TEST(Units, StreamAndWholeFileReadersAreBounded) {
       {"units_stream_lines.txt", io_ok, 11},
       {"units_no_such_file.txt", io_no_file, 0},
       {".", io_open_failed, 0},
-      {"/dev/zero", io_record_too_long, 0},
-      {"/dev/urandom", io_file_too_long, 0},
+      {long_record.c_str(), io_record_too_long, 0},
+      {"/dev/zero", io_not_regular, 0},
+      {"/dev/urandom", io_not_regular, 0},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.path);
@@ -151,9 +166,8 @@ TEST(Units, GetLineReadsLinesOfEveryLengthAsGetlineDoes) {
 // unit of the same file: records of every length about one and two block
 // ends, "\r\n" ends, a lone "\r", NUL bytes, a last record with and without
 // its line end, an empty file; a read ended by its taker gives nothing more;
-// a missing file, a folder and an endless device without line ends are
-// refused before any record, an endless device with line ends after the
-// limit of a stream.
+// a missing file, a folder, a file of a too long record and a device are
+// refused before any record.
 TEST(Units, FileRecordsInBlocksAreThoseOfReadLine) {
   const size_t block = 65536;
   const struct {
@@ -210,66 +224,76 @@ TEST(Units, FileRecordsInBlocksAreThoseOfReadLine) {
     }
   }
   std::remove(path.c_str());
+  const korv::test::Scratch_Dir dir("units_records_refused");
+  const std::string long_record = long_record_file(dir);
   const struct {
     const char* path;
     int status;
-  } refused[] = {{"units_no_such_file.txt", io_no_file}, {".", io_open_failed}, {"/dev/zero", io_record_too_long}};
+  } refused[] = {{"units_no_such_file.txt", io_no_file},
+                 {".", io_open_failed},
+                 {long_record.c_str(), io_record_too_long},
+                 {"/dev/zero", io_not_regular},
+                 {"/dev/urandom", io_not_regular}};
   for (const auto& r : refused) {
     SCOPED_TRACE(r.path);
     int records = 0;
     EXPECT_EQ(read_file_records(r.path, [&records](std::string_view) { return ++records > 0; }), r.status);
     EXPECT_EQ(records, 0);
   }
-  // An endless device with line ends (random bytes) is taken up to the
-  // limit of a stream, then refused.
-  size_t bytes = 0;
-  EXPECT_EQ(read_file_records("/dev/urandom", [&bytes](std::string_view r) {
-              bytes += r.size() + 1;
-              return true;
-            }),
-            io_file_too_long);
-  EXPECT_LE(bytes, max_stream_length);
 }
 
 // Inputs that are no regular files are named before anything opens them:
-// a FIFO (whose open would wait for a writer for ever), a folder, a path
-// through a file, a file whose first byte does not read.  A regular file,
-// a device and a missing path pass (the readers bound a device and name a
-// missing file themselves).  The readers refuse a FIFO without opening it.
+// a FIFO (whose open would wait for a writer for ever), a device (a
+// terminal, /dev/zero, a link to one), a folder, a path through a file, a
+// file whose first byte does not read.  A regular file and a missing path
+// pass (the readers name a missing file themselves).  The readers refuse a
+// FIFO and a device without opening them; a device opened only to be
+// written (/dev/null) is written.
 TEST(Units, InputsThatAreNoFilesAreNamedBeforeTheyOpen) {
   const korv::test::Scratch_Dir dir("units_not_files");
   const std::string d = dir.path.string();
   korv::test::write_file(d + "/plain.txt", "a line\n");
   korv::test::Fifo_Watch fifo(dir.path / "pipe.txt");
   ASSERT_TRUE(fifo.made());
+  std::filesystem::create_symlink("/dev/zero", dir.path / "zeros.txt");
   const struct {
     std::string path;
-    std::string reason, chosen;  // as an input; as a file a dialog gave
+    std::string reason;
   } cases[] = {
-      {d + "/plain.txt", "", ""},
-      {d + "/missing.txt", "", ""},
-      {"/dev/null", "", "a device, not a regular file"},
-      {"/dev/zero", "", "a device, not a regular file"},
-      {d, "a folder, not a regular file", "a folder, not a regular file"},
-      {fifo.path(), "a FIFO, not a regular file", "a FIFO, not a regular file"},
-      {d + "/plain.txt/inner.txt", "Not a directory", "Not a directory"},
-      {"/proc/self/mem", "Input/output error", "Input/output error"},
+      {d + "/plain.txt", ""},
+      {d + "/missing.txt", ""},
+      {"/dev/null", "a device, not a regular file"},
+      {"/dev/zero", "a device, not a regular file"},
+      {d + "/zeros.txt", "a device, not a regular file"},
+      {d, "a folder, not a regular file"},
+      {fifo.path(), "a FIFO, not a regular file"},
+      {d + "/plain.txt/inner.txt", "Not a directory"},
+      {"/proc/self/mem", "Input/output error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(input_file_refusal(c.path), c.reason);
-    EXPECT_EQ(chosen_file_refusal(c.path), c.chosen);
   }
-  std::string text = "old";
-  EXPECT_EQ(read_file_text(fifo.path(), text), io_not_regular);
-  EXPECT_TRUE(text.empty());
-  EXPECT_EQ(read_file_records(fifo.path(), [](std::string_view) { return true; }), io_not_regular);
-  std::istringstream in;
-  EXPECT_EQ(open_text_stream(fifo.path(), in), io_not_regular);
-  EXPECT_EQ(open_unit(24, fifo.path(), {FileStatus::Old, FileAction::Read}), io_not_regular);
-  EXPECT_EQ(open_unit(24, fifo.path(), {FileStatus::Unknown, FileAction::ReadWrite}), io_not_regular);
-  EXPECT_FALSE(unit_connected(24));
+  for (const std::string& path : {fifo.path(), d + "/zeros.txt", std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    std::string text = "old";
+    EXPECT_EQ(read_file_text(path, text), io_not_regular);
+    EXPECT_TRUE(text.empty());
+    int records = 0;
+    EXPECT_EQ(read_file_records(path, [&records](std::string_view) { return ++records > 0; }), io_not_regular);
+    EXPECT_EQ(records, 0);
+    std::istringstream in("old");
+    EXPECT_EQ(open_text_stream(path, in), io_not_regular);
+    EXPECT_TRUE(in.str().empty());
+    EXPECT_EQ(open_unit(24, path, {FileStatus::Old, FileAction::Read}), io_not_regular);
+    EXPECT_EQ(open_unit(24, path, {FileStatus::Unknown, FileAction::ReadWrite}), io_not_regular);
+    EXPECT_FALSE(unit_connected(24));
+  }
+  ASSERT_EQ(open_unit(24, "/dev/null", {FileStatus::Unknown, FileAction::Write}), io_ok);
+  EXPECT_EQ(write_line(24, "dropped"), io_ok);
+  EXPECT_EQ(close_unit(24), io_ok);
   EXPECT_NE(iostat_text(io_not_regular).find("not a regular file"), std::string::npos);
+  EXPECT_NE(iostat_text(io_not_regular).find("device"), std::string::npos);
   EXPECT_FALSE(fifo.opened());
 }
 
@@ -460,12 +484,14 @@ TEST(Units, TerminalOnlyForTerminalDevices) {
   EXPECT_FALSE(unit_is_terminal(32));
   EXPECT_FALSE(unit_is_terminal(33));  // not connected
   for (int u : {30, 31, 32}) close_unit(u);
-  // A pseudo-terminal's slave side is a terminal.
+  // A unit written to a pseudo-terminal's slave side is a terminal (one
+  // opened to read it is refused, as any device).
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminals here";
   const char* slave = ::ptsname(master);
   ASSERT_NE(slave, nullptr);
-  ASSERT_EQ(open_unit(34, slave, {FileStatus::Old, FileAction::ReadWrite}), io_ok);
+  EXPECT_EQ(open_unit(34, slave, {FileStatus::Old, FileAction::ReadWrite}), io_not_regular);
+  ASSERT_EQ(open_unit(34, slave, {FileStatus::Old, FileAction::Write}), io_ok);
   EXPECT_TRUE(unit_is_terminal(34));
   close_unit(34);
   ::close(master);

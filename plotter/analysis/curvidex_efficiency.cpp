@@ -14,6 +14,7 @@
 #include "korv_io_format.h"
 #include "korv_text.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 
 namespace curvidex {
 
@@ -27,6 +28,11 @@ void Apply_Efficiency_File(const std::string& name, bool& status, std::string& m
   if (Profile_Store.nperfiles > 0 && p == 0) {
     status = true;
     message = "ERROR zero points in profiles!";
+    return;
+  }
+  if (const std::string why = korv::io::input_file_refusal(std::string(korv::trimmed(name))); !why.empty()) {
+    status = true;
+    message = "ERROR opening the file " + std::string(korv::trimmed(name)) + ": " + why;
     return;
   }
   std::ifstream in(name);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "curvidex_profile_store.h"
@@ -54,6 +55,16 @@ TEST_F(Efficiency, RecordsCorrectEveryProfile) {
   Apply_Efficiency_File("missing.eff", status, message);
   EXPECT_TRUE(status);
   EXPECT_EQ(message, "ERROR opening the file missing.eff");
+  // An endless device (a link to /dev/zero): refused with the reason before
+  // it is opened, the profiles as they were.
+  std::filesystem::remove("zeros.eff");
+  std::filesystem::create_symlink("/dev/zero", "zeros.eff");
+  status = false;
+  Apply_Efficiency_File("zeros.eff", status, message);
+  EXPECT_TRUE(status);
+  EXPECT_EQ(message, "ERROR opening the file zeros.eff: a device, not a regular file");
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).y(1), 200.0f);
+  std::filesystem::remove("zeros.eff");
 }
 
 TEST_F(Efficiency, ShiftMultiplyAndTheSavedRecord) {

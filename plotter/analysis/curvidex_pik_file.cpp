@@ -10,6 +10,7 @@
 #include "curvidex_peak_records.h"
 #include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_text.h"
 #include "korv_io_replace.h"
@@ -73,6 +74,10 @@ std::optional<std::string> Next_PIK_Line(std::istream& in) {
 
 bool Read_PIK_File(std::string_view file_name) {
   const std::string name = trim(file_name);
+  if (const std::string why = korv::io::input_file_refusal(name); !why.empty()) {
+    korv::Error_Message("ERROR opening the file: " + name + " (" + why + ")");
+    return false;
+  }
   std::ifstream in(name, std::ios::binary);
   if (!in) {
     korv::Error_Message("ERROR opening the file: " + name);

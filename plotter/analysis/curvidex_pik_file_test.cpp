@@ -291,6 +291,15 @@ TEST_F(PikFile, BrokenFilesAreRefusedAndChangeNothing) {
   EXPECT_FALSE(Read_PIK_File("title_only.pik"));
   EXPECT_NE(korv::gui::recording_log().find(" => End of pik-file at reading, title in file: title_only.pik"),
             std::string::npos);
+  // An endless device (a link to /dev/zero): refused with its name and why
+  // before it is opened, the job as it was.
+  std::filesystem::remove("endless.pik");
+  std::filesystem::create_symlink("/dev/zero", "endless.pik");
+  EXPECT_FALSE(Read_PIK_File("endless.pik"));
+  EXPECT_NE(korv::gui::recording_log().find("ERROR opening the file: endless.pik (a device, not a regular file)"),
+            std::string::npos);
+  EXPECT_EQ(Peak_Fit_Job.peak_count, 3);
+  std::filesystem::remove("endless.pik");
 }
 
 }  // namespace curvidex_pik_file_test

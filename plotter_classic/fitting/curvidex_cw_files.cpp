@@ -8,6 +8,7 @@
 #include "korv_io_format.h"
 #include "korv_file_names.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -121,6 +122,10 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
 }
 
 bool cwl_read_job_file(const std::string& path, std::vector<CW_Job>& jobs, std::string& error) {
+  if (const std::string why = korv::io::input_file_refusal(path); !why.empty()) {
+    error = "! The job file " + path + " cannot be read: " + why + " !";
+    return false;
+  }
   std::vector<std::string> lines;
   if (!read_text_lines(path, lines)) {
     error = "! The job file " + path + " cannot be opened !";

@@ -55,8 +55,8 @@ std::string beyond_the_fit(std::initializer_list<std::pair<float, float>> values
 }
 
 bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {
-  // Within the limits of the suite's line reader: an endless device is
-  // refused, not read for ever.
+  // Within the limits of the suite's line reader; a device (an endless
+  // one among them) is refused before it is opened.
   std::istringstream in;
   if (korv::io::open_text_stream(path, in) != korv::io::io_ok) return false;
   lines.clear();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "curvidex_cw_files.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -74,6 +75,10 @@ bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_J
 }
 
 bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std::string& error) {
+  if (const std::string why = korv::io::input_file_refusal(path); !why.empty()) {
+    error = "! The job file " + path + " cannot be read: " + why + " !";
+    return false;
+  }
   std::vector<std::string> lines;
   if (!read_text_lines(path, lines)) {
     error = "! The job file " + path + " cannot be opened !";

@@ -58,8 +58,8 @@ void definition_space_groups(Space_Group_List& list_space_groups) {
 
 bool read_file_lines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
-  // Within the limits of the suite's line reader: an endless device is
-  // refused, not read for ever.
+  // Within the limits of the suite's line reader; a device (an endless
+  // one among them) is refused before it is opened.
   std::istringstream in;
   if (korv::io::open_text_stream(path, in) != korv::io::io_ok) return false;
   std::string l;

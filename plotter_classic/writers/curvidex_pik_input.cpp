@@ -233,6 +233,10 @@ std::int16_t flag16(double v) { return std::int16_t(std::clamp(v, -32768.0, 3276
 bool read_pik_jobs(const std::string& path, bool tof, std::vector<Peak_Fit_Job>& jobs, std::string& message,
                    const Peak_Fit_Job* carried) {
   message.clear();
+  if (const std::string why = korv::io::input_file_refusal(path); !why.empty()) {
+    message = "! The file " + path + " cannot be read: " + why + " !";
+    return false;
+  }
   Pik_Reader r;
   if (!read_file_lines(path, r.lines)) {
     message = "! Unable to open the file " + path + " !";

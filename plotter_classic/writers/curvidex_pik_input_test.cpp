@@ -9,6 +9,7 @@
 
 #include "curvidex_cw_files.h"
 #include "curvidex_cw_model.h"
+#include "curvidex_tof_files.h"
 #include "curvidex_tof_model.h"
 #include "korv_test_files.h"
 
@@ -220,13 +221,17 @@ TEST(CurvidexPikFile, ValuesBeyondTheFieldsOfTheFitAreRefused) {
   std::vector<CW_Job> fits;
   EXPECT_TRUE(cwl_read_job_file(write(dir, "fap.pik", inside), fits, message)) << message;
   EXPECT_EQ(fits.size(), 2u);
-  // An endless device as the job (a link to /dev/zero): refused, not read
-  // for ever.
+  // An endless device as the job (a link to /dev/zero): refused with its
+  // name and why before it is opened.
   const std::string endless = (dir.path / "endless.pik").string();
   std::filesystem::create_symlink("/dev/zero", endless);
   EXPECT_FALSE(cwl_read_job_file(endless, fits, message));
-  EXPECT_EQ(message, "! The job file " + endless + " cannot be opened !");
+  EXPECT_EQ(message, "! The job file " + endless + " cannot be read: a device, not a regular file !");
   EXPECT_FALSE(read_pik_jobs(endless, false, jobs, message));
+  EXPECT_EQ(message, "! The file " + endless + " cannot be read: a device, not a regular file !");
+  std::vector<TOF_Job> tof;
+  EXPECT_FALSE(tof_read_job_file(endless, tof, message));
+  EXPECT_EQ(message, "! The job file " + endless + " cannot be read: a device, not a regular file !");
 }
 
 TEST(CurvidexPikFile, CompactConstantWavelengthRecord) {

@@ -211,10 +211,14 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
       {"data_count_1e38", hostile_same,
        [](const std::string& s) { return hostile_replaced(s, "\n     609", "\n    1e38"); }, "job.dat",
        "Deviance of pattern 1 is not a finite number at cycle no.: 1", "", 1, nullptr},
-      {"control_endless", hostile_same, hostile_same, "job.dat", "Error reading the *.PCR", "Control file: job.pcr", 1,
-       link_to_zero("job.pcr")},
-      {"data_endless", hostile_same, hostile_same, "job.dat", "a line longer than", "Data file: job.dat", 1,
-       link_to_zero("job.dat")},
+      // An endless device as the control file or the data file: refused
+      // before it is opened, nothing written.
+      {"control_endless", hostile_same, hostile_same, "job.dat",
+       "Error opening file: job.pcr Unit: 1 (a device, not a regular file)", "", 1, link_to_zero("job.pcr"),
+       {}, {"job.out", "job.sum", "job.new", "job.prf"}},
+      {"data_endless", hostile_same, hostile_same, "job.dat",
+       "The data file job.dat cannot be read: a device, not a regular file", "", 1, link_to_zero("job.dat"),
+       {}, {"job.out", "job.sum", "job.new", "job.prf"}},
       // A read-only control file is read (it was opened for writing too and
       // refused); it is not replaced, and the refined values go to job.new.
       {"control_read_only", hostile_same, hostile_same, "job.dat", "cannot replace job.pcr: Permission denied",

@@ -9,6 +9,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_propagation_vectors.h"
 #include "refine_control_file_body_internal.h"
 #include "refine_control_file_tls.h"
@@ -192,6 +193,10 @@ void cell_from_hkl_file(int p, int k) {
   const Pcr_Phase_Type& x = phase_extra(k);
   const std::string name(trimmed(Job.Phases(k).Pattern(p).Pcr.Hkl_File));
   if (name.empty()) return;
+  if (const std::string why = korv::io::input_file_refusal(name); !why.empty()) {
+    Stop_Warning_Box(" => Error opening the file " + name + " when checking cell parameters (" + why + ")", 1);
+    return;
+  }
   std::ifstream in(name);
   if (!in) Stop_Warning_Box(" => Error opening the file " + name + " when checking cell parameters", 1);
   std::string line;

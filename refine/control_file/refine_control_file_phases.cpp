@@ -12,6 +12,7 @@
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_crystallographic_symmetry_spacegroup.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_magnetic_symmetry_control.h"
 #include "refine_control_file_body_internal.h"
 #include "refine_control_file_magnetic_domains.h"
@@ -495,6 +496,10 @@ bool read_space_group(int k) {
       if (trimmed(file).empty()) continue;
       std::string after;
       bool opened = false;
+      if (const std::string why = korv::io::input_file_refusal(trimmed(file)); !why.empty()) {
+        Stop_Warning_Box(" => Error opening the file " + file + " when checking space group (" + why + ")", 1);
+        return false;
+      }
       if (!hkl_file_line(file, x.Hkl_File_Phase, after, opened)) {
         if (!opened) Stop_Warning_Box(" => Error opening the file " + file + " when checking space group", 1);
         Stop_Warning_Box(" => Error reading the phase number in the file " + file + " when checking space group", 1);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "refine_control_file_internal.h"
 
@@ -85,6 +86,10 @@ void Read_SPR_File(int p) {
   spr = Spr_Profile_Type{};
   std::string name(korv::trimmed(Job.Patterns(p).Pcr.Spr_File_Name));
   if (name.find('.') == std::string::npos) name += ".spr";
+  if (const std::string why = korv::io::input_file_refusal(name); !why.empty()) {
+    Pcr_Error({" Error reading the profile intensity file: " + name + " (" + why + ")"});
+    return;
+  }
   std::ifstream in(name, std::ios::binary);
   std::string text;
   if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

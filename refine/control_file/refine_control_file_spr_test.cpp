@@ -125,6 +125,13 @@ TEST_F(SprFile, NameWithADotOpensAsGiven) {
   EXPECT_FALSE(read("profile", 0));
   EXPECT_EQ(korv::FindFMT_Error_Code, 100);
   EXPECT_EQ(messages(), "Error reading the profile intensity file: profile.spr|");
+  // One that is an endless device (a link to /dev/zero) is refused with the
+  // reason before it is opened.
+  std::filesystem::remove("endless.spr");
+  std::filesystem::create_symlink("/dev/zero", "endless.spr");
+  EXPECT_FALSE(read("endless", 0));
+  EXPECT_EQ(messages(), "Error reading the profile intensity file: endless.spr (a device, not a regular file)|");
+  std::filesystem::remove("endless.spr");
 }
 
 TEST_F(SprFile, ListEndsAtNumRefAndTheMeanIsOverThePointsKept) {

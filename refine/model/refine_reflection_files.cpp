@@ -195,6 +195,8 @@ void Read_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_Hooks
     Close_Run_Unit(unit);
     in.next = 1;  // line 1 is a title
   } else {
+    if (const std::string why = korv::io::input_file_refusal(fname); !why.empty())
+      stop(" => Error opening the file " + fname + " (" + why + ")");
     std::ifstream f(fname);
     if (!f) stop(" => Error opening the file " + fname);
     listing("(a,a)", " => Reflections file name: ", fname);

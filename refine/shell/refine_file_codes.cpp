@@ -222,7 +222,12 @@ bool Is_Run_Output_Name(std::string_view file) {
 void Check_Data_Files_Not_Outputs(int npatt) {
   for (int n = 1; n <= npatt && n <= max_patterns; ++n) {
     const std::string data = Pattern_Data_File(n);
-    if (data.empty() || !Is_Run_Output_Name(data)) continue;
+    if (data.empty()) continue;
+    if (const std::string why = io::input_file_refusal(data); !why.empty()) {
+      set_run_error(" => The data file " + data + " cannot be read: " + why + ": refused, nothing written");
+      return;
+    }
+    if (!Is_Run_Output_Name(data)) continue;
     set_run_error(" => The data file " + data + " is named like a file the run writes: refused, nothing written");
     return;
   }
@@ -255,6 +260,14 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
   // Codes whose only failure message is the standard one, after one open.
   auto single = [&](int unit, bool ok) {
     if (!ok) Report_Open_Error(unit);
+  };
+  // An input of that name that is there but no file to read (a device, a
+  // FIFO, a folder) ends the search for the others, naming it and why.
+  auto refused = [&](int unit, const std::string& name) {
+    const std::string why = io::input_file_refusal(name);
+    if (why.empty()) return false;
+    set_run_error(io::fmt("(a,a,a,i2)", " => Error opening file: ", name, " Unit:", unit) + " (" + why + ")");
+    return true;
   };
 
   switch (code) {
@@ -294,11 +307,11 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
         first_ext = ".dat";
         set_ext(first_ext);
       }
-      if (try_open(4, dat + first_ext, FileStatus::Old, FileAction::Read)) return;
+      if (refused(4, dat + first_ext) || try_open(4, dat + first_ext, FileStatus::Old, FileAction::Read)) return;
       std::string tried = dat + first_ext;
       for (const char* e : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
         set_ext(e);
-        if (try_open(4, dat + e, FileStatus::Old, FileAction::Read)) return;
+        if (refused(4, dat + e) || try_open(4, dat + e, FileStatus::Old, FileAction::Read)) return;
         tried += ", " + dat + e;
       }
       // The message, then every name tried on a line of its own.
@@ -312,10 +325,10 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
       Current_Unit = 15;
       Reflection_Alt_Name_Used = 0;
       const std::string first = ref.Int != 0 ? dat + ext : c + ph + sfx + ".hkl";
-      if (try_open(15, first, FileStatus::Old, FileAction::Read)) return;
+      if (refused(15, first) || try_open(15, first, FileStatus::Old, FileAction::Read)) return;
       Reflection_Alt_Name_Used = 1;
       for (const std::string& name : {dat + sfx + ".int", "hkl" + ph + sfx + ".hkl", c + ph + sfx + ".int"}) {
-        if (try_open(15, name, FileStatus::Old, FileAction::Read)) return;
+        if (refused(15, name) || try_open(15, name, FileStatus::Old, FileAction::Read)) return;
       }
       set_run_error(io::fmt("(a,a,a,i2)", " => Error opening a (hkl)-file: ",
                             c + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," + dat + sfx + ".int", " Unit:", 15));

@@ -115,8 +115,10 @@ bool Is_Run_Output_Name(std::string_view file);
 inline std::string Listing_Opened, Summary_Opened;
 
 // Refuses a job whose data files would be overwritten: a data file of
-// patterns 1 .. npatt named like an output of the run (Is_Run_Output_Name).
-// Sets Run_Error_Flag and Run_Error_Message naming the file; opens nothing.
+// patterns 1 .. npatt named like an output of the run (Is_Run_Output_Name),
+// or that is there but no file to read (a device, a FIFO, a folder:
+// io::input_file_refusal).  Sets Run_Error_Flag and Run_Error_Message
+// naming the file and why; opens nothing.
 void Check_Data_Files_Not_Outputs(int npatt);
 
 // The label of phase k: "1" .. "16" (a larger k its own digits, none for

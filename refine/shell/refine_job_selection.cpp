@@ -273,7 +273,7 @@ void Load_Job(bool& cancelled) {
     Control_File_Code = previous_code;
     return;
   }
-  if (const std::string why = io::chosen_file_refusal(chosen); !why.empty()) {
+  if (const std::string why = io::input_file_refusal(chosen); !why.empty()) {
     Error_Box("! Error opening the " + chosen + " file ! (" + why + ")");
     cancelled = true;
     Control_File_Code = previous_code;

@@ -236,6 +236,11 @@ bool READ_BGR_PATTERNS() {
     const std::string hkl = trim(m.bgr_hkl_file(l));
     if (hkl.empty()) continue;
     any_hkl = true;
+    if (const std::string why = korv::io::input_file_refusal(hkl); !why.empty()) {
+      console(" => ERROR: the reflection file " + hkl + " of background pattern " + std::to_string(l) +
+              " cannot be read: " + why);
+      return false;
+    }
     std::ifstream in(hkl);
     if (!in) {
       console(" => ERROR: the reflection file " + hkl + " of background pattern " + std::to_string(l) + " cannot be opened");
@@ -254,6 +259,10 @@ bool READ_BGR_PATTERNS() {
   }
   for (int l = 1; l <= m.n_bgr_patt; ++l) {
     const std::string name = trim(m.bgr_file(l));
+    if (const std::string why = korv::io::input_file_refusal(name); !why.empty()) {
+      console(" => ERROR: the background pattern " + name + " cannot be read: " + why);
+      return false;
+    }
     bool opened = false;
     const std::vector<double> v = file_numbers(name, static_cast<size_t>(npts) + 3, opened);
     if (!opened) {

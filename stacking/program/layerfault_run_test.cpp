@@ -581,17 +581,16 @@ TEST_F(LayerfaultRun, TemplateFromAtomsOfNoOccupancyIsRefused) {
 }
 
 // An endless device given as the CIF of a template (a link to /dev/zero):
-// refused with its name after the longest line the suite reads, status 1,
-// no template.
+// refused with its name before it is opened, status 1, nothing written.
 TEST_F(LayerfaultRun, TemplateFromAnEndlessDeviceIsRefused) {
   const korv::test::Scratch_Dir dir("layerfault_template_device");
   std::filesystem::create_symlink("/dev/zero", dir.path / "graphite.cif");
+  const auto before = korv::test::folder_files(dir.path);
   const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("the CIF file graphite.cif cannot be read: a line longer than 67108864 characters"),
-            std::string::npos)
+  EXPECT_NE(r.output.find("the CIF file graphite.cif cannot be read: a device, not a regular file"), std::string::npos)
       << r.output;
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts"));
+  EXPECT_EQ(korv::test::folder_files(dir.path), before);
 }
 
 }  // namespace layerfault_run_test

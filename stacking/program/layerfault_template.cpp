@@ -26,8 +26,8 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
     return false;
   }
   // The file, a line of at most 100 characters each.
-  // Within the limits of the suite's line reader: an endless device is
-  // refused with its name, not read for ever.
+  // Within the limits of the suite's line reader; a device (an endless
+  // one among them) is refused before it is opened.
   if (const std::string why = korv::io::input_file_refusal(cif_name); !why.empty()) {
     console(" => ERROR: the CIF file " + cif_name + " cannot be read: " + why);
     return false;

@@ -91,8 +91,7 @@ void set_title(const std::string& name) {
 }
 
 // The whole file, to be read as a stream; a file that is no regular file (a
-// FIFO, a folder) is refused, naming why, before it is opened, and an
-// endless device after the longest line the suite reads.
+// FIFO, a folder, a device) is refused, naming why, before it is opened.
 bool open_input(std::istringstream& in, const std::string& file) {
   if (const std::string why = io::input_file_refusal(file); !why.empty()) {
     fail(" Error opening the file: " + rtrim(file) + " (" + why + ")");

@@ -105,19 +105,19 @@ TEST(ExtinspectSettings, ShelxValuesBeyondAFloatEndTheList) {
 }
 
 // An endless device (/dev/zero) given as the control file, the reflection
-// file of each layout or the CIF: refused with the file's name after the
-// longest line the suite reads, never read for ever.
+// file of each layout or the CIF: refused with the file's name before it
+// is opened, never read.
 TEST(ExtinspectSettings, EndlessDevicesAreRefusedWithTheirName) {
   In_Scratch s;
   fs::create_symlink("/dev/zero", s.path("endless.klf"));
   fs::create_symlink("/dev/zero", s.path("endless.hkl"));
   fs::create_symlink("/dev/zero", s.path("endless.cif"));
-  const std::string too_long = "cannot be read: a line longer than 67108864 characters (no text file)";
+  const std::string refused = "cannot be read: a device, not a regular file";
   Extinction_Settings x;
   x.control_file = s.path("endless.klf");
   std::string message;
   EXPECT_FALSE(Read_Control_Keys(x, message));
-  EXPECT_EQ(message, "The file " + s.path("endless.klf") + " " + too_long);
+  EXPECT_EQ(message, "The file " + s.path("endless.klf") + " " + refused);
   const struct {
     bool powder;
     int layout;
@@ -132,7 +132,7 @@ TEST(ExtinspectSettings, EndlessDevicesAreRefusedWithTheirName) {
     std::string title;
     message.clear();
     EXPECT_FALSE(Read_Reflections(s.path("endless.hkl"), y, list, imax, title, message));
-    EXPECT_EQ(message, "The reflection file " + s.path("endless.hkl") + " " + too_long);
+    EXPECT_EQ(message, "The reflection file " + s.path("endless.hkl") + " " + refused);
     EXPECT_TRUE(list.empty());
   }
   EXPECT_EQ(Read_Cif_Item(s.path("endless.cif"), "wave"), "");

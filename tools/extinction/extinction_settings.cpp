@@ -276,6 +276,10 @@ bool Read_Reflections(const std::string& file, const Extinction_Settings& s, std
                       float& imax, std::string& title, std::string& message) {
   list.clear();
   imax = 0.0f;
+  if (const std::string why = io::input_file_refusal(trim(file)); !why.empty()) {
+    message = "The reflection file " + trim(file) + " cannot be read: " + why;
+    return false;
+  }
   std::istringstream in;
   const int read = io::open_text_stream(file, in);
   if (read == io::io_no_file || read == io::io_open_failed) {

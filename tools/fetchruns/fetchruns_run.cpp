@@ -21,6 +21,7 @@
 #include "korv_instrm_data_records.h"
 #include "korv_instrm_data_summation.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_sxtal_geometry_detectors.h"
@@ -686,6 +687,10 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
     }
     if (korv::os::file_size(file_name) < 0) {
       korv::Error_Message(" File with instructions to run the program not found!");
+      return wait_enter_key(1);
+    }
+    if (const std::string why = korv::io::input_file_refusal(file_name); !why.empty()) {
+      korv::Error_Message(" The file " + file_name + " cannot be read: " + why);
       return wait_enter_key(1);
     }
     instructions.open(file_name);

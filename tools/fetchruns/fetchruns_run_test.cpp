@@ -444,6 +444,7 @@ TEST(FetchrunsRun, StartsThatWriteNothing) {
   korv::test::write_file((dir.path / "comments.txt").string(), "# nothing\n! still nothing\n");
   korv::test::write_file((dir.path / "empty.txt").string(), "");
   korv::test::write_file((dir.path / "calib.cal").string(), "a calibration\n");
+  std::filesystem::create_symlink("/dev/zero", dir.path / "zeros.txt");
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -455,6 +456,8 @@ TEST(FetchrunsRun, StartsThatWriteNothing) {
       {"--help", {"--help"}, 0, "FETCHRUNS PROGRAM"},
       {"missing instructions", {"-fil", "none.txt"}, 1, "not found"},
       {"empty instructions", {"-fil", "empty.txt"}, 1, "Problems reading the instructions"},
+      {"instructions from a device", {"-fil", "zeros.txt"}, 1,
+       "The file zeros.txt cannot be read: a device, not a regular file"},
       {"comments only", {"-fil", "comments.txt"}, 1, "Problems reading the instructions"},
       {"an instruction that does not read", {"-ins", "PX5", "-num", "3"}, 1, "Directory Data"},
       {"instructions named like the log", {"-fil", "fetchruns.log"}, 1,

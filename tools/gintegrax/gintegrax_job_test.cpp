@@ -196,10 +196,11 @@ TEST(RedFile, RefusedFiles) {
   std::string why;
   EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
   EXPECT_EQ(why, "The file none.red does not exist");
-  // a device without end, and a file of more than a megabyte, are not read whole
+  // a device is refused before it is opened, a file of more than a megabyte
+  // is not read whole
   j.job_file_name = "/dev/zero";
   EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
-  EXPECT_EQ(why, "The file /dev/zero is no job file: it holds more than 1 MB");
+  EXPECT_EQ(why, "The file /dev/zero cannot be read: a device, not a regular file");
   j.job_file_name = s.dir.path.string() + "/big.red";
   korv::test::write_file(j.job_file_name, "TITLE big\n" + std::string((1 << 20) + 1, ' '));
   EXPECT_FALSE(gintegrax::Read_Red_File(why, j));

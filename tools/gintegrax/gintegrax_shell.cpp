@@ -495,7 +495,7 @@ void Handle_Menu_Command(int command) {
       std::string name;
       // A cancelled dialog leaves the job as it was.
       if (!gui::select_file(r, name)) break;
-      if (const std::string why = korv::io::chosen_file_refusal(name); !why.empty()) {
+      if (const std::string why = korv::io::input_file_refusal(name); !why.empty()) {
         error_box("The file " + name + " cannot be read: " + why);
         break;
       }

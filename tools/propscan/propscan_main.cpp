@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
   }
   const std::clock_t start = std::clock();
   // The input first: a start that reads nothing writes nothing.
-  // Within the limits of the suite's line reader: an endless device is
-  // refused with its name, not read for ever.
+  // Within the limits of the suite's line reader; a device (an endless
+  // one among them) is refused before it is opened.
   std::istringstream in;
   const std::string refusal = korv::io::input_file_refusal(input);
   const int read = refusal.empty() ? korv::io::open_text_stream(input, in) : korv::io::io_not_regular;

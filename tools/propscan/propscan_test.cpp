@@ -319,7 +319,7 @@ TEST(PropscanProgram, FailedStartsLeaveTheFolderAsItWas) {
       {"an empty input", {"empty"}, 1, "The file empty.sat contains nothing"},
       {"an input that does not read", {"bad.sat"}, 1, "Some errors have been found"},
       {"an endless device", {"endless"}, 1,
-       "The file endless.sat cannot be read: a line longer than 67108864 characters (no text file)"},
+       "The file endless.sat cannot be read: a device, not a regular file"},
       {"the report as input", {"khalf.kup"}, 1, "khalf.kup is named like the input file: refused, nothing written"},
   };
   korv::test::expect_starts_keep_folder(PROPSCAN_EXE, cases, dir.path);

@@ -197,8 +197,8 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
   const File_Names names = Get_File_Names(args, console, screen);
   Input_Data data;
   if (!names.error) {
-    // Within the limits of the suite's line reader: an endless device is
-    // refused with its name, not read for ever.
+    // Within the limits of the suite's line reader; a device (an endless
+    // one among them) is refused before it is opened.
     if (const std::string why = io::input_file_refusal(names.input); !why.empty()) {
       io::write_line(screen, " => The input file " + names.input + " cannot be read: " + why);
       return 1;

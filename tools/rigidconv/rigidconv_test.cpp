@@ -204,7 +204,7 @@ TEST(RigidconvProgram, StartsThatWriteNothing) {
       {"a missing input", {"nosuch"}, 1, "The input file nosuch.klf cannot be opened"},
       {"an empty input", {"empty"}, 1, "No molecule is loaded"},
       {"an endless device", {"endless"}, 1,
-       "The input file endless.klf cannot be read: a line longer than 67108864 characters (no text file)"},
+       "The input file endless.klf cannot be read: a device, not a regular file"},
       {"the input as output", {"mol.tpcr"}, 1, "mol.tpcr is named like the input file: refused, nothing written"},
       {"the output given as the input", {"mol.tpcr", "mol"}, 1, "is named like the input file"},
   };

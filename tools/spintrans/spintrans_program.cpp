@@ -163,8 +163,8 @@ int Run_Spintrans(const std::vector<std::string>& args, int screen) {
     io::write_line(screen, " => The program should be invoked with the name of an mCIF file or a buffer file!");
     status = 1;
   } else if (Is_Buffer_File(args[0])) {
-    // Within the limits of the suite's line reader: an endless device is
-    // refused with its name, not read for ever.
+    // Within the limits of the suite's line reader; a device (an endless
+    // one among them) is refused before it is opened.
     const std::string refusal = io::input_file_refusal(args[0]);
     std::istringstream in;
     const int read = refusal.empty() ? io::open_text_stream(args[0], in) : io::io_not_regular;

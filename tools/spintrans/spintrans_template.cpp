@@ -108,8 +108,13 @@ Pcr_Settings Read_Pcr_Settings_Text(std::string_view text) {
 
 Pcr_Settings Read_Inst_Pcr_Settings() {
   if (!io::file_exists("inst_pcr.inf")) return {};
-  // Within the limits of the suite's line reader: an endless device gives
-  // no settings, not an endless read.
+  // One that is no file to read (a device, a FIFO) is refused before it is
+  // opened: the defaults, with the reason.
+  if (const std::string why = io::input_file_refusal("inst_pcr.inf"); !why.empty()) {
+    Pcr_Settings s;
+    s.warnings.push_back("cannot be read (" + why + "): the default settings are taken");
+    return s;
+  }
   std::string all;
   if (io::read_file_text("inst_pcr.inf", all) != io::io_ok) return {};
   return Read_Pcr_Settings_Text(all);

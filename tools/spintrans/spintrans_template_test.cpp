@@ -33,7 +33,8 @@ TEST(SpintransSettings, ValuesBeyondTheirFieldsGoBackToTheDefaults) {
 }
 
 // An endless device as inst_pcr.inf (a link to /dev/zero in the working
-// folder): the settings of no file, not an endless read.
+// folder): refused before it is opened, the settings of no file and the
+// reason.
 TEST(SpintransSettings, AnEndlessDeviceGivesTheDefaults) {
   korv::test::Scratch_Dir dir("spintrans_endless");
   const std::filesystem::path here = std::filesystem::current_path();
@@ -43,7 +44,8 @@ TEST(SpintransSettings, AnEndlessDeviceGivesTheDefaults) {
   std::filesystem::current_path(here);
   EXPECT_FLOAT_EQ(s.u, Pcr_Settings{}.u);
   EXPECT_FLOAT_EQ(s.thmax, Pcr_Settings{}.thmax);
-  EXPECT_TRUE(s.warnings.empty());
+  EXPECT_EQ(s.warnings,
+            std::vector<std::string>{"cannot be read (a device, not a regular file): the default settings are taken"});
 }
 
 TEST(SpintransSettings, KeysValuesAndFallBacks) {

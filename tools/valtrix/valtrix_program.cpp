@@ -81,6 +81,7 @@ std::string Code_Of_Argument(const std::string& argument) {
 }
 
 std::string Unreadable_Reason(const std::string& path) {
+  if (std::string why = io::input_file_refusal(path); !why.empty()) return why;
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
   if (ec) return ec.message();
@@ -131,6 +132,13 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
     klf = fs::is_regular_file(code + ".klf", ec);
     cif = !klf && fs::is_regular_file(code + ".cif", ec);
     if (!klf && !cif) {
+      // One that is there but no file to read (a device, a folder) is named.
+      for (const char* extension : {".klf", ".cif"}) {
+        if (const std::string why = io::input_file_refusal(code + extension); !why.empty()) {
+          io::write_line(console, " File: " + code + extension + " cannot be read (" + why + "): nothing done");
+          return 1;
+        }
+      }
       io::write_line(console, " File: " + code + ".klf (or .cif) does'nt exist!");
       return 1;
     }

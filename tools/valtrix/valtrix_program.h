@@ -15,8 +15,9 @@ namespace valtrix {
 // its file part (dots of folders never count).
 std::string Code_Of_Argument(const std::string& argument);
 
-// Why path cannot be read as an input ("No such file or directory", "not a
-// regular file", ...); empty when it can.
+// Why path cannot be read as an input ("No such file or directory", "a
+// device, not a regular file" and the other refusals of
+// io::input_file_refusal, ...); empty when it can.
 std::string Unreadable_Reason(const std::string& path);
 
 // The whole run.  With no argument the code is read from console_in.  Exit

@@ -386,6 +386,7 @@ TEST(ValtrixProgram, FailedStartsWriteNothing) {
     korv::test::write_file((dir.path / older).string(), "an older result\n");
   korv::test::write_file((dir.path / "empty.klf").string(), "");
   fs::create_directory(dir.path / "folder.klf");
+  fs::create_symlink("/dev/zero", dir.path / "zeros.klf");
   korv::test::write_file((dir.path / "bare.klf").string(), "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n");
   // the restraints file named like the job read
   korv::test::write_file((dir.path / "taken.klf").string(), std::string(Rock_Salt) + "RESTRAINTS\nRESTR_FILE taken.klf\n");
@@ -398,7 +399,12 @@ TEST(ValtrixProgram, FailedStartsWriteNothing) {
       // the keyword file of the code is not what was asked for
       {"a missing CIF beside its keyword file", {"taken.cif"}, 1,
        " File: taken.cif cannot be read (No such file or directory): nothing done"},
-      {"a folder named as a keyword file", {"folder.klf"}, 1, " File: folder.klf cannot be read (not a regular file): nothing done"},
+      {"a folder named as a keyword file", {"folder.klf"}, 1,
+       " File: folder.klf cannot be read (a folder, not a regular file): nothing done"},
+      {"a device named as a keyword file", {"zeros.klf"}, 1,
+       " File: zeros.klf cannot be read (a device, not a regular file): nothing done"},
+      {"a device as the code's keyword file", {"zeros"}, 1,
+       " File: zeros.klf cannot be read (a device, not a regular file): nothing done"},
       {"an empty job", {"empty.klf"}, 1, "finished in error"},
       {"a job without atoms", {"bare"}, 1, "finished in error"},
       {"restraints named like the job", {"taken", "dummy"}, 1,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "korv_instrm_data_internal.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
@@ -278,6 +279,7 @@ void Get_Numor_Structure(std::string_view filename, int& header_lines, int& fram
   header_lines = 0;
   frame_lines = 1;
   std::string name(trimmed(filename));
+  if (instrm_detail::refused_input(name)) return;
   std::ifstream in(name, std::ios::binary);
   if (name.empty() || !in) {
     set_instrmdata_error(" The file " + name + " does not exist.");
@@ -293,7 +295,7 @@ void Get_Numor_Structure(std::string_view filename, int& header_lines, int& fram
     }
     ++header_lines;
   }
-  if (read == io::io_record_too_long) {  // an endless device, no numor
+  if (read == io::io_record_too_long) {  // a file of no text, no numor
     header_lines = 0;
     set_instrmdata_error(" The file " + name + " cannot be read: " + io::iostat_text(read));
     return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_instrm_data_internal.h"
 #include "korv_math_general.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
@@ -31,6 +32,7 @@ void start_reader(Detector_Calibration_Type& c) {
 bool load_lines(std::string_view file_name, std::vector<std::string>& lines, std::string_view missing) {
   lines.clear();
   const std::string name(trimmed(file_name));
+  if (instrm_detail::refused_input(name)) return false;
   std::ifstream in(name, std::ios::binary);
   std::string line;
   while (in && std::getline(in, line)) {
@@ -277,6 +279,7 @@ void Load_Calibration_LQ(std::string_view file_name, Detector_Calibration_Type& 
 void Load_Calibration_PX9(std::string_view file_name, Detector_Calibration_Type& calibration) {
   start_reader(calibration);
   const std::string file(trimmed(file_name));
+  if (instrm_detail::refused_input(file)) return;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     set_instrmdata_error(" Problems reading Calibration File: " + file + ", for PX9 Instrument");

@@ -68,11 +68,11 @@ TEST(InstrmDataEntry, HeaderOnlyForTheCallAlone) {
 
 // A numor that is an endless device (a link to /dev/zero, as a damaged
 // data folder may hold): every instrument's reader refuses it with the
-// file's name after the longest line the suite reads.
+// file's name before it is opened.
 TEST(InstrmDataEntry, EndlessDeviceIsRefusedWithItsName) {
   fs::remove("endless.num");
   fs::create_symlink("/dev/zero", "endless.num");
-  const std::string why = " The file endless.num cannot be read: a line longer than 67108864 characters (no text file)";
+  const std::string why = " The file endless.num cannot be read: a device, not a regular file";
   for (const char* instrument : {"PX3", "PX5", "PX7", "LQ", "PX9"}) {
     Powder_Numor_Type r;
     Read_Powder_Numor("endless.num", instrument, r);
@@ -84,15 +84,23 @@ TEST(InstrmDataEntry, EndlessDeviceIsRefusedWithItsName) {
     SXTAL_Numor_Type r;
     Read_SXTAL_Numor("endless.num", instrument, r);
     EXPECT_TRUE(InstrmData_Error_Flag) << instrument;
-    // The frames of M3P are sought in the file: only a regular file will do.
-    EXPECT_EQ(msg(), std::string(instrument) == "M3P" ? " The file endless.num is not a regular file." : why)
-        << instrument;
+    EXPECT_EQ(msg(), why) << instrument;
   }
   int header = 0, frame = 0;
   Get_Numor_Structure("endless.num", header, frame);
   EXPECT_TRUE(InstrmData_Error_Flag);
   EXPECT_EQ(msg(), why);
   EXPECT_EQ(header, 0);
+  // The calibration and instrument files beside a numor the same way.
+  for (const char* instrument : {"PX3", "PX7", "LQ", "PX9"}) {
+    Detector_Calibration_Type c;
+    Load_Calibration_File("endless.num", instrument, c);
+    EXPECT_TRUE(InstrmData_Error_Flag) << instrument;
+    EXPECT_EQ(msg(), why) << instrument;
+  }
+  Read_Current_Instrm("endless.num");
+  EXPECT_TRUE(InstrmData_Error_Flag);
+  EXPECT_EQ(msg(), why);
   fs::remove("endless.num");
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "korv_instrm_data_internal.h"
 #include "korv_io_format.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
@@ -128,6 +129,7 @@ void Set_Current_Instrm_UB_Plain(float wavelength, const Mat3f& ub) { Set_Curren
 
 void Read_Current_Instrm(std::string_view filename) {
   const std::string name(trimmed(filename));
+  if (instrm_detail::refused_input(name)) return;
   bool opened = false;
   std::vector<std::string> lines = file_lines(name, opened);
   if (!opened) {
@@ -333,6 +335,7 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
     return;
   }
   const std::string name(trimmed(filename));
+  if (instrm_detail::refused_input(name)) return;
   bool opened = false;
   std::vector<std::string> lines = file_lines(name, opened);
   if (lines.empty()) {

@@ -9,9 +9,17 @@
 
 namespace korv::instrm_detail {
 
+bool refused_input(const std::string& name) {
+  const std::string why = io::input_file_refusal(name);
+  if (why.empty()) return false;
+  set_instrmdata_error(" The file " + name + " cannot be read: " + why);
+  return true;
+}
+
 bool load_numor_lines(std::string_view path, std::string_view what, Array1<std::string>& lines) {
   lines = Array1<std::string>();
   std::string name(trimmed(path));
+  if (refused_input(name)) return false;
   std::ifstream in(name, std::ios::binary);
   std::vector<std::string> all;
   std::string line;
@@ -24,7 +32,7 @@ bool load_numor_lines(std::string_view path, std::string_view what, Array1<std::
     }
     all.push_back(fixed_text(line, Numor_Line_Length));
   }
-  if (read == io::io_record_too_long) {  // an endless device, no numor
+  if (read == io::io_record_too_long) {  // a file of no text, no numor
     set_instrmdata_error(" The file " + name + " cannot be read: " + io::iostat_text(read));
     return false;
   }

@@ -13,10 +13,16 @@ namespace korv::instrm_detail {
 // Width of the lines of a numor file.
 inline constexpr int Numor_Line_Length = 80;
 
+// True, with the error " The file <name> cannot be read: <why>", when name
+// is there but no file to read (a device, a FIFO, a folder:
+// io::input_file_refusal); checked before a reader opens it.
+bool refused_input(const std::string& name);
+
 // lines = the lines of the file, each cut or padded to 80 characters.  A
-// missing or empty file gives no lines and "what" + the trimmed path as the
-// error; a line with text past column 80 is an error naming it.  Returns
-// false on either.
+// file that is no regular file is refused (refused_input); a missing or
+// empty file gives no lines and "what" + the trimmed path as the error; a
+// line with text past column 80 is an error naming it.  Returns false on
+// each.
 bool load_numor_lines(std::string_view path, std::string_view what, Array1<std::string>& lines);
 
 // First and last line of the ordinal-th block of a kind in Block_Index, 0

@@ -231,6 +231,10 @@ bool read_m3p_header(const std::string& path, SXTAL_Numor_Type& r) {
     r.filename = std::string(Numor_Filename_Length, ' ');
     return false;
   };
+  if (instrm_detail::refused_input(path)) {
+    r.filename = std::string(Numor_Filename_Length, ' ');
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(" The file " + path + " does not exist.");
   std::vector<std::string> header;
@@ -243,8 +247,8 @@ bool read_m3p_header(const std::string& path, SXTAL_Numor_Type& r) {
     }
     header.push_back(line);
   }
-  // Ended before its end of file: a line longer than the suite reads (an
-  // endless device).
+  // Ended before its end of file: a line longer than the suite reads (a
+  // file of no text).
   if (!found && !in.eof()) return fail(" The file " + path + " cannot be read: " + io::iostat_text(io::io_record_too_long));
   r.header_lines = static_cast<int>(header.size());
   if (r.header_lines == 0) return fail(" " + path + " has no header.");
@@ -295,6 +299,7 @@ void Read_Numor_M3P(std::string_view filename, SXTAL_Numor_Type& r, const Array1
   }
   // The reader keeps the file open and seeks its frames: a device or a pipe
   // will not do.
+  if (instrm_detail::refused_input(path)) return;
   if (!std::filesystem::is_regular_file(path, ec)) {
     set_instrmdata_error(" The file " + path + " is not a regular file.");
     return;

@@ -85,7 +85,7 @@ void curvidex_box(const std::string& title, const std::string& text) {
 }
 
 bool chosen_file_refused(const std::string& path) {
-  const std::string why = korv::io::chosen_file_refusal(path);
+  const std::string why = korv::io::input_file_refusal(path);
   if (why.empty()) return false;
   curvidex_box("Curvidex message: ", "The file " + path + " cannot be read: " + why);
   return true;
