@@ -126,6 +126,24 @@ Gii fluorite_gii(double s) {
   return g;
 }
 
+// Indices past the F7.2 field (a d0 of 5 A gives bond valences of about
+// 1915) are written whole: the hand values, no stars.
+TEST(CalcBVS, WideInstabilityIndicesAreWrittenWhole) {
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_Species_List_Type A = zirconia(cell, spg);
+  run_listing(A, "zro2_wide", {"Zr+4 O-2 5.000 0.37"});
+  ASSERT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
+  const Gii g = fluorite_gii(std::exp((5.0 - d_zro) / 0.37));
+  ASSERT_GT(g.old_gii, 1.0e5);
+  const std::vector<std::string> S = read_lines("zro2_wide_sum.bvs");
+  ASSERT_GE(S.size(), 4u);
+  for (const std::string& l : S) EXPECT_EQ(l.find("***"), std::string::npos) << l;
+  EXPECT_NEAR(value_after(S, "Num_Atoms} ) =", 1) / g.old_gii, 1.0, 1e-4);
+  EXPECT_NEAR(index_value(S[S.size() - 3]) / g.a, 1.0, 1e-4);
+  EXPECT_NEAR(index_value(S[S.size() - 1]) / g.c, 1.0, 1e-4);
+}
+
 TEST(CalcBVS, ZirconiaSumsDistancesAndInstabilityIndices) {
   Cell_Type cell;
   Space_Group_Type spg;
