@@ -125,8 +125,11 @@ void Fill_HKL_Grid(const korv::Array1<korv::SXTAL_Numor_Type>& numors, int n, co
         bool inside = true;
         for (int k = 0; k < 3 && inside; ++k) {
           const float h = a(k + 1, 1) * v(1) + a(k + 1, 2) * v(2) + a(k + 1, 3) * v(3);
-          const long j = std::lround((h - q.hmin(k + 1)) / step[k]);
-          inside = j >= 1 && j <= div[k];
+          // (a frame's angles that are no numbers give an h that is none)
+          const double x = (h - q.hmin(k + 1)) / step[k];
+          inside = x >= 0.5 && x < div[k] + 0.5;
+          if (!inside) break;
+          const long j = std::lround(x);
           at += static_cast<std::size_t>(j - 1) * stride;
           stride *= static_cast<std::size_t>(div[k]);
         }

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,19 @@ TEST(FetchrunsGrid, APixelsCountsLandAtTheGridPointOfItsHkl) {
   // neighbours (the others empty): the filling does not feed on itself.
   const float beside = at(4, 5, 5);
   EXPECT_TRUE(beside == 0.0f || std::fabs(beside - 2000.0f / 6.0f) < 1e-3f) << beside;
+
+  // An orientation whose inverse holds no number (a UB element of 1e-38 in
+  // a damaged numor) puts no pixel on the grid (its point was a long
+  // integer overflow).
+  korv::Mat3f singular = orthorhombic_ub();
+  singular(1, 1) = 1.0e-38f;
+  korv::Set_Current_Instrm_UB(static_cast<float>(Lambda), singular);
+  korv::Current_Orientation.ub_inverse(1, 1) = std::numeric_limits<float>::infinity();
+  korv::Current_Orientation.ub_inverse(1, 2) = std::numeric_limits<float>::quiet_NaN();
+  fetchruns::Fill_HKL_Grid(numors, 2, q, grid);
+  ASSERT_EQ(grid.size(), 1000u);
+  EXPECT_TRUE(std::all_of(grid.begin(), grid.end(), [](float g) { return g == 0.0f; }));
+  korv::Set_Current_Instrm_UB(static_cast<float>(Lambda), orthorhombic_ub());
 
   // Both grids of 1000 x 1000 x 200 points pass half a gigabyte; the count
   // is made in 64 bits.
