@@ -100,13 +100,26 @@ Mat3f metrics(const Vec3f& a, const Vec3f& ang) {
   return g;
 }
 
+namespace {
+
+// V / abc = sqrt(1 - ca^2 - cb^2 - cg^2 + 2 ca cb cg), evaluated as
+// sqrt(4 sin s sin(s - alpha) sin(s - beta) sin(s - gamma)) with
+// s = (alpha + beta + gamma) / 2, in double: the cosine form loses every
+// digit for a cell nearly flat (cos 0.009 deg is 1 in single precision).
+// The absolute value keeps impossible angles from stopping the calculation.
+float volume_factor(const Vec3f& ang) {
+  const double to_rad = 3.14159265358979323846 / 180.0;
+  const double al = ang(1) * to_rad, be = ang(2) * to_rad, ga = ang(3) * to_rad, h = 0.5 * (al + be + ga);
+  return static_cast<float>(std::sqrt(std::fabs(4.0 * std::sin(h) * std::sin(h - al) * std::sin(h - be) * std::sin(h - ga))));
+}
+
+}  // namespace
+
 void recip(const Vec3f& a, const Vec3f& ang, Vec3f& rec_lengths, Vec3f& rec_angles, float& volume,
            float& rec_volume) {
   const float ca = cosd_sp(ang(1)), cb = cosd_sp(ang(2)), cg = cosd_sp(ang(3));
   const float sa = sind_sp(ang(1)), sb = sind_sp(ang(2)), sg = sind_sp(ang(3));
-  // V = abc sqrt(1 - ca^2 - cb^2 - cg^2 + 2 ca cb cg); the absolute value
-  // keeps impossible angles from stopping the calculation.
-  volume = a(1) * a(2) * a(3) * std::sqrt(std::fabs(1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg));
+  volume = a(1) * a(2) * a(3) * volume_factor(ang);
   rec_volume = 1.0f / volume;
   rec_lengths(1) = sa * a(2) * a(3) / volume;
   rec_lengths(2) = sb * a(3) * a(1) / volume;
@@ -301,15 +314,21 @@ int write_crystal_cell(const Cell_Type& c, std::optional<int> unit) {
   w.put("");
   w.put(" => Direct cell parameters:");
   w.put("");
-  w.put_fmt("(a,f12.4,a,f12.4,a,f12.4)", "         a = ", a(1), "      b = ", a(2), "      c = ", a(3));
-  w.put_fmt("(a,f12.3,a,f12.3,a,f12.3)", "     alpha = ", g(1), "   beta = ", g(2), "  gamma = ", g(3));
+  // Three labelled F12.d fields, each written whole when too wide (a cell
+  // nearly flat has reciprocal edges of thousands).
+  auto three = [&](const char* l1, float v1, const char* l2, float v2, const char* l3, float v3, int d) {
+    w.put(l1 + io::fixed_or_whole(v1, 12, d) + l2 + io::fixed_or_whole(v2, 12, d) + l3 +
+          io::fixed_or_whole(v3, 12, d));
+  };
+  three("         a = ", a(1), "      b = ", a(2), "      c = ", a(3), 4);
+  three("     alpha = ", g(1), "   beta = ", g(2), "  gamma = ", g(3), 3);
   w.put("                        Direct Cell Volume = " + io::fixed_or_whole(c.cell_vol, 12, 4));
   w.put("");
   w.put(" => Reciprocal cell parameters:");
   w.put("");
-  w.put_fmt("(a,f12.6,a,f12.6,a,f12.6)", "         a*= ", ra(1), "      b*= ", ra(2), "      c*= ", ra(3));
-  w.put_fmt("(a,f12.3,a,f12.3,a,f12.3)", "     alpha*= ", rg(1), "   beta*= ", rg(2), "  gamma*= ", rg(3));
-  w.put_fmt("(a,f12.8)", "                    Reciprocal Cell Volume = ", c.rec_cell_vol);
+  three("         a*= ", ra(1), "      b*= ", ra(2), "      c*= ", ra(3), 6);
+  three("     alpha*= ", rg(1), "   beta*= ", rg(2), "  gamma*= ", rg(3), 3);
+  w.put("                    Reciprocal Cell Volume = " + io::fixed_or_whole(c.rec_cell_vol, 12, 8));
   w.put("");
   w.put(" => Direct and Reciprocal Metric Tensors:");
   w.put("");

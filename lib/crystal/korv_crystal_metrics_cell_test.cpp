@@ -526,6 +526,24 @@ TEST(CellReport, WideVolumeAndMetricDiagonalAreWrittenWhole) {
   }
 }
 
+// A cell nearly flat (beta = 0.009 degrees): a* = 1/(a sin beta) = 1806.6
+// and the reciprocal volume 1/V are written whole, never as stars.
+TEST(CellReport, NearlyFlatCellGivesItsReciprocalEdgesWhole) {
+  const int lun = 74;
+  ASSERT_EQ(io::open_unit_memory(lun), 0);
+  ASSERT_EQ(write_crystal_cell(build({"flat", 3.524f, 3.524f, 3.524f, 90, 0.009f, 90}), lun), 0);
+  const std::string text = io::memory_contents(lun);
+  io::close_unit(lun);
+  EXPECT_EQ(text.find("**"), std::string::npos) << text;
+  const double beta = 0.009 * 3.14159265358979323846 / 180.0;
+  const size_t at = text.find("         a*= ");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NEAR(std::strtod(text.c_str() + at + 14, nullptr), 1.0 / (3.524 * std::sin(beta)), 1.0);
+  const size_t vol = text.find("Reciprocal Cell Volume = ");
+  ASSERT_NE(vol, std::string::npos);
+  EXPECT_NEAR(std::strtod(text.c_str() + vol + 25, nullptr), 1.0 / (3.524 * 3.524 * 3.524 * std::sin(beta)), 0.5);
+}
+
 // --- Binary block ---------------------------------------------------------
 
 float le_float(const std::string& s, size_t off) {
