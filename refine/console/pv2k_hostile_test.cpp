@@ -122,6 +122,16 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
       // listing and summary give the diverged values whole, not as stars.
       {"gsas_count_2e10", lamno3_pcr, gsas_line_100([](const std::string& l) { return "    2e10" + l.substr(8); }),
        "LaMnO3_50k.gsas", "=> The refinement diverged", "", 1, lamno3_inst},
+      // An occupancy of 128 for Mn (0.5 in the file): its share of the site,
+      // 25600 %, is listed whole; the run then ends as the failure it is.
+      {"mn_occupancy_128",
+       [lamno3](const std::string&) {
+         return hostile_replaced(korv::test::read_file(lamno3 + "lamno3.pcr"),
+                                 "Mn2    MN      0.00000  0.00000  0.50000  0.30000   0.50000",
+                                 "Mn2    MN      0.00000  0.00000  0.50000  0.30000       128");
+       },
+       gsas_line_100([](const std::string& l) { return l; }), "LaMnO3_50k.gsas", "Chi2 is not a finite number", "", 1,
+       lamno3_inst},
       // The data file named like an output: nothing is written over it.
       {"data_named_summary", hostile_same, hostile_same, "job.sum", "job.sum is named like a file the run writes", "", 1,
        nullptr},

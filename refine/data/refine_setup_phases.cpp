@@ -418,13 +418,13 @@ void Set_Up_Cell_Content(int ph) {
   };
   entries(" => The chemical content of the unit cell is: ",
           [](const Refine_Atom_Type& a) {
-            return korv::io::fmt("(f9.4)", static_cast<float>(a.Mult) * a.Occ_Multiplier) + " " +
+            return korv::io::message_fmt("(f9.4)", static_cast<float>(a.Mult) * a.Occ_Multiplier) + " " +
                    std::string(korv::trimmed(a.Typ));
           },
           " + ");
   entries(" => The normalized site occupation numbers in % are: ",
           [](const Refine_Atom_Type& a) {
-            return korv::io::fmt("(f9.4)", 100.0f * a.Occ_Multiplier) + " " + std::string(korv::trimmed(a.Label));
+            return korv::io::message_fmt("(f9.4)", 100.0f * a.Occ_Multiplier) + " " + std::string(korv::trimmed(a.Label));
           },
           " : ");
   const float vol = f.Cell.cell_vol;
