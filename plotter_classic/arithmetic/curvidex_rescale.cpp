@@ -26,6 +26,7 @@ bool read_real(const std::string& text, float& v) {
 // The largest multiplying coefficient: a change of unit or a scale of the
 // counts, never beyond a million.
 constexpr float max_coefficient = 1.0e6f;
+constexpr float max_rate = 1.0e9f;
 
 std::string blank_is_one(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos ? "1." : t; }
 
@@ -56,8 +57,9 @@ void enter_coef(curvidex_params& p, int k, const Coefficient_Dialog& dlg, const 
   p.store.total_coef_mult_X(k) *= p.store.coef_mult_X(k);
   p.store.total_coef_mult_Y(k) *= p.store.coef_mult_Y(k);
   if (out.log)
-    out.log("          pattern " + std::to_string(k) + ": X x " + korv::io::fixed_or_whole(p.store.coef_mult_X(k), 12, 5) +
-            "   Y x " + korv::io::fixed_or_whole(p.store.coef_mult_Y(k), 12, 5));
+    out.log("          pattern " + std::to_string(k) + ": X x " +
+            korv::io::fixed_or_whole(p.store.coef_mult_X(k), 12, 5) + "   Y x " +
+            korv::io::fixed_or_whole(p.store.coef_mult_Y(k), 12, 5));
 }
 
 void apply_coefficients(curvidex_params& p, int k) {
@@ -134,6 +136,11 @@ bool data_normalization(curvidex_params& p, bool zoomed, float zoom_lo, float zo
   if (!dlg || !dlg(prompt, text)) return false;
   float rate = 0.0f;
   if (!read_real(blank_is_one(text), rate)) return false;
+  // The maximum becomes a count: finite and within the fit's count fields.
+  if (!(std::abs(rate) <= max_rate)) {
+    if (out.box) out.box("Curvidex message: ", "! The normalization rate must be at most 1e9 !");
+    return false;
+  }
   if (rate < 1.0e-6f) rate = 100.0f;
   const int last = p.state.selection.nb_patterns + p.state.selection.calc_pattern;
   const bool sig = p.store.sigY.extent(2) >= last;
@@ -155,7 +162,7 @@ bool data_normalization(curvidex_params& p, bool zoomed, float zoom_lo, float zo
       if (sig && p.store.sigma(k) != 0) p.store.sigY(i, k) *= f;
     }
   }
-  if (out.log) out.log(" ===> normalization_rate: " + fixed_field(rate, 10, 3));
+  if (out.log) out.log(" ===> normalization_rate: " + korv::io::fixed_or_whole(rate, 10, 3));
   p.state.command.dialog_ok = true;
   return true;
 }
