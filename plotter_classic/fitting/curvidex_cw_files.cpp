@@ -103,6 +103,10 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
     for (int i = 1; i <= 9; ++i) {
       if (!param(i)) return fail(" ! Wrong PIK file format: a global parameter line is missing or unreadable !");
       if (const std::string why = beyond_the_fit({{s.values(i), Max_Fit_Parameter}}); !why.empty()) return fail(why);
+      // The K-alpha2/K-alpha1 intensity ratio is a fraction.
+      if (i == 1)
+        if (const std::string why = outside("The Kalpha2/Kalpha1 ratio", s.values(1), 0, 1); !why.empty())
+          return fail(why);
     }
     m.asymmetry_on = s.values(2) > 1.0e-6f || s.values(3) > 1.0e-6f;
     m.asymmetry_single = s.values(3) <= 1.0e-6f;
@@ -137,7 +141,8 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
       // A peak's FWHM shift (deg) within +-10 and its eta shift within +-1,
       // eta being a fraction.
       for (const std::string& why :
-           {outside("A peak's 2theta", s.values(k), -180, 180), outside("Shift-FWHM", s.values(k + 2), -10, 10), outside("Shift-Eta", s.values(k + 3), -1, 1)})
+           {outside("A peak's 2theta", s.values(k), -180, 180), outside("Shift-FWHM", s.values(k + 2), -10, 10),
+            outside("Shift-Eta", s.values(k + 3), -1, 1)})
         if (!why.empty()) return fail(why);
       for (int q = 0; q < 4; ++q) s.codes(k + q) = static_cast<std::int16_t>(c[q]);
     }

@@ -1711,7 +1711,8 @@ TEST_F(CurvidexFitting, IntrinsicComponentsNeedAResolutionThatStillReads) {
 // file follows each, on the pattern loaded at the start.
 TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
   const std::string pik = (job() / "fap.pik").string();
-  const std::string fit = "menu 614\nfile " + pik + "\nfile " + (job() / "FAP.XRA").string() + "\nanswer ok\nanswer ok\n";
+  const std::string fit =
+      "menu 614\nfile " + pik + "\nfile " + (job() / "FAP.XRA").string() + "\nanswer ok\nanswer ok\n";
   // The bundled job file with line n (1 = the first) replaced.
   const auto job_file = [](int n, const std::string& line) {
     std::vector<std::string> l =
@@ -1736,12 +1737,18 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
        "IRF_HG.xy"},
       {"Y multiplying coefficient", "", "menu 604\nset 102 Inf\nbutton 1\nanswer ok\n",
        "! The Y multiplying coefficient must lie between -1e6 and 1e6 !", nullptr},
+      {"normalization rate", "", "menu 608\nset 101 Infinity\nbutton 1\nanswer ok\n",
+       "! The normalization rate must be at most 1e9 !", nullptr},
       {"wavelength of the hkl list", "", "menu 1006\nset 108 3e9\nbutton 1\nanswer ok\n",
        "Wavelength (A) must lie between 0.01 and 100: nothing calculated", "gen_hkl.out"},
       {"Percent of the second job", job_file(19, "  27.60 28.70 2 1 30 0 10 1 0 0 50 0 -2147483648 0"), "",
        " ! Percent must lie between 0 and 1000 ! (line 19 of " + pik + ")", "FAP_PF.new", false},
       {"Shift-FWHM of the first peak", job_file(17, "  25.82 500 65536 0  1 1 0 0"), "",
        " ! Shift-FWHM must lie between -10 and 10 ! (line 17 of " + pik + ")", "FAP_PF.new", false},
+      {"Kalpha2 ratio of the second job", job_file(21, "   -1 0"), "",
+       " ! The Kalpha2/Kalpha1 ratio must lie between 0 and 1 ! (line 21 of " + pik + ")", "FAP_PF.new", false},
+      // (right but wide: the fit runs and its reports write the chi2 whole)
+      {"intensity of the second peak", job_file(32, "  28.10 99999999 0 0  1 1 0 0"), "", "", nullptr},
       {"a FIFO as the WHP file", "", "menu 106\nfile " + (job() / "pipe.whp").string() + "\nanswer ok\n",
        "The file " + (job() / "pipe.whp").string() + " cannot be read: a FIFO, not a regular file", nullptr, false},
       {"an endless device as the ASS file", "", "menu 107\nfile " + (job() / "zero.ass").string() + "\nanswer ok\n",
@@ -1766,7 +1773,9 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
         {{"HOME", home().string()}, {"CURVIDEX", pvs().string()}, korv::test::time_limit(60)});
     EXPECT_EQ(r.status, 0) << r.output;
     const std::string l = log();
-    EXPECT_NE(l.find("text=\"" + c.box + "\""), std::string::npos) << l;
+    if (!c.box.empty()) {
+      EXPECT_NE(l.find("text=\"" + c.box + "\""), std::string::npos) << l;
+    }
     // The fit after a refused value ran (after a refused job file, or a
     // microstructure command that put the pattern away, it did not).
     EXPECT_EQ(fs::exists(job() / "FAP_PF.OUT"), c.fits);
