@@ -1739,6 +1739,8 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
        "! The Y multiplying coefficient must lie between -1e6 and 1e6 !", nullptr},
       {"normalization rate", "", "menu 608\nset 101 Infinity\nbutton 1\nanswer ok\n",
        "! The normalization rate must be at most 1e9 !", nullptr},
+      {"Y offset", "", "menu 205\nset 4 -2147483648\nbutton 5\nanswer ok\n",
+       " ! The Y offset must lie between -1e6 and 1e6 !", nullptr},
       {"wavelength of the hkl list", "", "menu 1006\nset 108 3e9\nbutton 1\nanswer ok\n",
        "Wavelength (A) must lie between 0.01 and 100: nothing calculated", "gen_hkl.out"},
       {"Percent of the second job", job_file(19, "  27.60 28.70 2 1 30 0 10 1 0 0 50 0 -2147483648 0"), "",
