@@ -23,6 +23,11 @@ bool read_real(const std::string& text, float& v) {
   }
 }
 
+// The largest multiplying coefficient: a change of unit or a scale of the
+// counts, never beyond a million.
+constexpr float max_coefficient = 1.0e6f;
+constexpr float max_rate = 1.0e9f;
+
 std::string blank_is_one(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos ? "1." : t; }
 
 }  // namespace
@@ -33,15 +38,28 @@ void enter_coef(curvidex_params& p, int k, const Coefficient_Dialog& dlg, const 
   p.state.command.dialog_ok = dlg && dlg(pattern_name(p, k), xt, yt);
   if (!p.state.command.dialog_ok) return;
   float cx = 1.0f, cy = 1.0f;
-  if (!read_real(blank_is_one(xt), cx)) return;
+  const bool x_read = read_real(blank_is_one(xt), cx), y_read = x_read && read_real(blank_is_one(yt), cy);
+  // A coefficient not finite or beyond the limit ends the command.
+  const char* wrong = x_read && !(std::abs(cx) <= max_coefficient)   ? "X"
+                      : y_read && !(std::abs(cy) <= max_coefficient) ? "Y"
+                                                                     : nullptr;
+  if (wrong) {
+    p.state.command.dialog_ok = false;
+    if (out.box)
+      out.box("Curvidex message: ",
+              std::string("! The ") + wrong + " multiplying coefficient must lie between -1e6 and 1e6 !");
+    return;
+  }
+  if (!x_read) return;
   p.store.coef_mult_X(k) = cx < 1.0e-6f ? 1.0f : cx;
-  if (!read_real(blank_is_one(yt), cy)) return;
+  if (!y_read) return;
   p.store.coef_mult_Y(k) = cy < 1.0e-6f ? 1.0f : cy;
   p.store.total_coef_mult_X(k) *= p.store.coef_mult_X(k);
   p.store.total_coef_mult_Y(k) *= p.store.coef_mult_Y(k);
   if (out.log)
-    out.log("          pattern " + std::to_string(k) + ": X x " + fixed_field(p.store.coef_mult_X(k), 12, 5) +
-            "   Y x " + fixed_field(p.store.coef_mult_Y(k), 12, 5));
+    out.log("          pattern " + std::to_string(k) + ": X x " +
+            korv::io::fixed_or_whole(p.store.coef_mult_X(k), 12, 5) + "   Y x " +
+            korv::io::fixed_or_whole(p.store.coef_mult_Y(k), 12, 5));
 }
 
 void apply_coefficients(curvidex_params& p, int k) {
@@ -84,8 +102,8 @@ bool change_wave_length(curvidex_params& p, const Conversion_Dialogs& dlg, std::
   const std::string& path = p.store.data_file_features(c).full_path;
   const std::string name = nwl_file_name(path.substr(0, path.find_last_not_of(' ') + 1));
   nwl = "! Powder Diffraction Pattern calculated from : " + path.substr(0, path.find_last_not_of(' ') + 1) + "\n";
-  nwl += "! Old wavelength: " + fixed_field(old_l, 9, 5) + " \xC5\n";
-  nwl += "! New wavelength: " + fixed_field(new_l, 9, 5) + " \xC5\n";
+  nwl += "! Old wavelength: " + korv::io::fixed_or_whole(old_l, 9, 5) + " \xC5\n";
+  nwl += "! New wavelength: " + korv::io::fixed_or_whole(new_l, 9, 5) + " \xC5\n";
   int j = 0;
   constexpr double pi = 3.141592653589793, inv_360 = 0.002777777777777778;
   for (int i = 1; i <= p.store.nombre_de_points(c); ++i) {
@@ -94,7 +112,7 @@ bool change_wave_length(curvidex_params& p, const Conversion_Dialogs& dlg, std::
     ++j;
     bragg_get_2theta(s, p.store.X(j, n));
     p.store.Y(j, n) = p.store.Y(i, c);
-    nwl += fixed_field(p.store.X(j, n), 15, 5) + fixed_field(p.store.Y(j, n), 15, 5) + "\n";
+    nwl += korv::io::fixed_apart(p.store.X(j, n), 15, 5) + korv::io::fixed_apart(p.store.Y(j, n), 15, 5) + "\n";
   }
   p.store.nombre_de_points(n) = j;
   p.store.data_file_features(n).format_code = 1;
@@ -118,6 +136,11 @@ bool data_normalization(curvidex_params& p, bool zoomed, float zoom_lo, float zo
   if (!dlg || !dlg(prompt, text)) return false;
   float rate = 0.0f;
   if (!read_real(blank_is_one(text), rate)) return false;
+  // The maximum becomes a count: finite and within the fit's count fields.
+  if (!(std::abs(rate) <= max_rate)) {
+    if (out.box) out.box("Curvidex message: ", "! The normalization rate must be at most 1e9 !");
+    return false;
+  }
   if (rate < 1.0e-6f) rate = 100.0f;
   const int last = p.state.selection.nb_patterns + p.state.selection.calc_pattern;
   const bool sig = p.store.sigY.extent(2) >= last;
@@ -139,7 +162,7 @@ bool data_normalization(curvidex_params& p, bool zoomed, float zoom_lo, float zo
       if (sig && p.store.sigma(k) != 0) p.store.sigY(i, k) *= f;
     }
   }
-  if (out.log) out.log(" ===> normalization_rate: " + fixed_field(rate, 10, 3));
+  if (out.log) out.log(" ===> normalization_rate: " + korv::io::fixed_or_whole(rate, 10, 3));
   p.state.command.dialog_ok = true;
   return true;
 }

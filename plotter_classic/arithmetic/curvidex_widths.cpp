@@ -139,7 +139,7 @@ std::string caglioti_table(float u, float v, float w, float z, float from, float
       text += " " + fixed_field(static_cast<float>(k), 6, 2) + " problem\n";
       break;
     }
-    text += " " + fixed_field(static_cast<float>(k), 6, 2) + " " + fixed_field(h, 8, 4) + "\n";
+    text += " " + fixed_field(static_cast<float>(k), 6, 2) + " " + fixed_or_whole(h, 8, 4) + "\n";
   }
   return text;
 }
@@ -152,10 +152,11 @@ IRF_Tables irf_tables(curvidex_params& p, float from, float to, const std::vecto
   const int ireso = p.arith.IRESO;
   const std::string dashes = "!  -----------------------------------------------------------------\n";
   const std::string head = "!  Instrumental resolution fonction:\n";
-  const std::string uvw = "!      U = " + fixed_field(r[0], 7, 4) + ";  V = " + fixed_field(r[1], 7, 4) +
-                          ";  W = " + fixed_field(r[2], 7, 4) + "\n";
-  const std::string xyz = "!      X = " + fixed_field(r[3], 7, 4) + ";  Y = " + fixed_field(r[4], 7, 4) +
-                          ";  Z = " + fixed_field(r[5], 7, 4) + "\n";
+  using korv::io::fixed_or_whole;
+  const std::string uvw = "!      U = " + fixed_or_whole(r[0], 7, 4) + ";  V = " + fixed_or_whole(r[1], 7, 4) +
+                          ";  W = " + fixed_or_whole(r[2], 7, 4) + "\n";
+  const std::string xyz = "!      X = " + fixed_or_whole(r[3], 7, 4) + ";  Y = " + fixed_or_whole(r[4], 7, 4) +
+                          ";  Z = " + fixed_or_whole(r[5], 7, 4) + "\n";
   const std::string range = "! " + fixed_field(from, 6, 1) + fixed_field(1.0f, 6, 1) + fixed_field(to, 6, 1) + "\n";
   t.hg = "!  GAUSSIAN PART OF THE VOIGT PROFILE FONCTION USED FOR THE I.R.F.\n" + dashes + head;
   t.hl = "!  LORENTZIAN PART OF THE VOIGT PROFILE FONCTION USED FOR THE I.R.F.\n" + dashes + head;
@@ -196,9 +197,9 @@ IRF_Tables irf_tables(curvidex_params& p, float from, float to, const std::vecto
         break;
       }
     }
-    t.hg += " " + fixed_field(x, 6, 2) + " " + fixed_field(hg, 8, 4) + "\n";
-    t.hl += " " + fixed_field(x, 6, 2) + " " + fixed_field(hl, 8, 4) + "\n";
-    t.hpv += " " + fixed_field(x, 6, 2) + " " + fixed_field(tch_total_fwhm(hg, hl), 8, 4) + "\n";
+    t.hg += " " + fixed_field(x, 6, 2) + " " + fixed_or_whole(hg, 8, 4) + "\n";
+    t.hl += " " + fixed_field(x, 6, 2) + " " + fixed_or_whole(hl, 8, 4) + "\n";
+    t.hpv += " " + fixed_field(x, 6, 2) + " " + fixed_or_whole(tch_total_fwhm(hg, hl), 8, 4) + "\n";
   }
   return t;
 }

@@ -108,6 +108,22 @@ bool caglioti_in_range(curvidex_params& p, const std::vector<float>& v) {
   return true;
 }
 
+// The six resolution parameters within +-Caglioti_Limit as well (the
+// Lorentzian width in degrees, or eta and its slopes); one beyond is
+// refused in a box naming it.
+namespace {
+bool irf_in_range(curvidex_params& p, const std::vector<float>& v, bool voigt) {
+  static constexpr const char* tch[6] = {"U", "V", "W", "X", "Y", "Z"};
+  static constexpr const char* pv[6] = {"U", "V", "W", "Eta0", "X", "Y"};
+  for (size_t k = 0; k < 6; ++k)
+    if (!(std::abs(v[k]) <= Caglioti_Limit)) {
+      dialog_refusal(p, std::string(" ! ") + (voigt ? pv : tch)[k] + " must lie between -10 and 10 !");
+      return false;
+    }
+  return true;
+}
+}  // namespace
+
 void dialog_box_u_v_w(curvidex_params& p, Fit_Resolution& fit) {
   Dialog_State& d = p.dialogs;
   std::array<float, 6>& r = p.arith.irf_params;
@@ -218,7 +234,7 @@ void dialog_box_irf_hg_hl(curvidex_params& p, float& two_theta_min, float& two_t
   if (button != 20) return;
   d.irf_texts = t;
   std::vector<float> v;
-  if (!read_all(t, v)) return;
+  if (!read_all(t, v) || !irf_in_range(p, v, voigt)) return;
   two_theta_range_rule(v[6], v[7]);
   if (!caglioti_positive(v[0], v[1], v[2], 0.0f, v[6], v[7])) {
     dialog_refusal(p, fwhm_refusal);

@@ -33,6 +33,18 @@ bool fields_at_ok(int id, const std::string& caption, int ok, const std::vector<
 
 // Every text as a real (a blank one as 0.0 when blank_is_zero); all or
 // nothing: on a failure the texts are kept in typed for the next opening.
+// The X and Y offsets within +-1e6: beyond any 2theta, time-of-flight or
+// energy range, and a million counts; one beyond is refused in a box.
+constexpr float Max_Offset = 1.0e6f;
+bool offsets_in_range(curvidex_params& p, const std::vector<float>& v) {
+  for (size_t j = 0; j < 2 && j < v.size(); ++j)
+    if (!(std::fabs(v[j]) <= Max_Offset)) {
+      dialog_refusal(p, std::string(" ! The ") + (j == 0 ? "X" : "Y") + " offset must lie between -1e6 and 1e6 !");
+      return false;
+    }
+  return true;
+}
+
 bool read_all(const std::vector<std::string>& texts, std::vector<float>& values, std::vector<std::string>& typed,
               bool blank_is_zero = true) {
   values.assign(texts.size(), 0.0f);
@@ -156,7 +168,7 @@ void dialog_box_offsets(curvidex_params& p, int k) {
     if (!fields_at_ok(offset_dialog_id, "Same offset values for all curves:", 5,
                       {field_text(sh.x_offset), field_text(sh.y_offset)}, d.offset_typed, texts))
       return;
-    if (!read_all(texts, v, d.offset_typed)) return;
+    if (!read_all(texts, v, d.offset_typed) || !offsets_in_range(p, v)) return;
     sh.x_offset = v[0], sh.y_offset = v[1];
     for (int axis = 0; axis < 2; ++axis) {
       const float by = v[size_t(axis)];
@@ -178,7 +190,7 @@ void dialog_box_offsets(curvidex_params& p, int k) {
   if (!fields_at_ok(offset_dialog_id, title, 5, {field_text(st.offset_X(k)), field_text(st.offset_Y(k))},
                     d.offset_typed, texts))
     return;
-  if (!read_all(texts, v, d.offset_typed, false)) return;
+  if (!read_all(texts, v, d.offset_typed, false) || !offsets_in_range(p, v)) return;
   st.offset_X(k) = v[0], st.offset_Y(k) = v[1];
   st.total_offset_X(k) += v[0];
   st.total_offset_Y(k) += v[1];

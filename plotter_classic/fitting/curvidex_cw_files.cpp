@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include "korv_io_format.h"
@@ -19,6 +20,29 @@ std::string trim(const std::string& s) {
   const size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return "";
   return s.substr(a, s.find_last_not_of(" \r") - a + 1);
+}
+
+// The refusal of a job value outside lo..hi, named with its range ("":
+// inside).
+std::string outside(const char* name, double v, double lo, double hi) {
+  if (v >= lo && v <= hi) return {};
+  char text[160];
+  std::snprintf(text, sizeof text, " ! %s must lie between %g and %g !", name, lo, hi);
+  return text;
+}
+
+// The first header value outside its range: cycles, the correlation and
+// shift limits in percent, and the codes within their I6 fields.
+std::string header_refusal(const CW_Job& job) {
+  const CW_Peak_Fit_Model_Type& m = job.fit.model;
+  for (const std::string& why : {outside("Ang_init", m.Ang_init, -180, 180), outside("Ang_fin", m.Ang_fin, -180, 180),
+                                 outside("Ncyc", job.Ncyc, 0, 10000), outside("Corr", job.Corr, 0, 100),
+                                 outside("Percent", job.Percent, 0, 1000), outside("Inte", m.Inte, -99999, 99999),
+                                 outside("Jobt", m.Jobt, -99999, 99999), outside("Cont", m.Cont, -99999, 99999),
+                                 outside("Weight", job.Weight, -99999, 99999),
+                                 outside("Constr", job.Constr, -99999, 99999), outside("IRF", job.IRF, -99999, 99999)})
+    if (!why.empty()) return why;
+  return {};
 }
 
 }  // namespace
@@ -62,7 +86,11 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
     if (job.format_code == 0) return fail("!  Format non compatible with Curvidex ! ");
     if (m.Nbac > cw_max_background || m.Nbac < 0) return fail(" ! WARNING: too many background parameters !");
     if (m.Npeak > cw_max_peaks || m.Npeak < 0) return fail(" ! WARNING: too many peaks (at most 100) !");
+    if (const std::string why = header_refusal(job); !why.empty()) return fail(why);
     if (!r.next(line) || !read_values(line, m.Lambda1, m.Lambda2)) return fail(" ! Wrong PIK file format !");
+    // Wavelengths (A) of the doublet: 0 < Lambda1 <= 100, Lambda2 0 (none) to 100.
+    if (!(m.Lambda1 > 0.0f && m.Lambda1 <= 100.0f)) return fail(" ! Lambda1 must lie above 0 and at most 100 !");
+    if (const std::string why = outside("Lambda2", m.Lambda2, 0, 100); !why.empty()) return fail(why);
     m.lambda_ratio = m.Lambda1 != 0.0f ? m.Lambda2 / m.Lambda1 : 1.0f;
     korv::LSQ_State_Vector_Type& s = f.LSQ_state;
     f.npeaks = m.Npeak;
@@ -76,6 +104,10 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
     for (int i = 1; i <= 9; ++i) {
       if (!param(i)) return fail(" ! Wrong PIK file format: a global parameter line is missing or unreadable !");
       if (const std::string why = beyond_the_fit({{s.values(i), Max_Fit_Parameter}}); !why.empty()) return fail(why);
+      // The K-alpha2/K-alpha1 intensity ratio is a fraction.
+      if (i == 1)
+        if (const std::string why = outside("The Kalpha2/Kalpha1 ratio", s.values(1), 0, 1); !why.empty())
+          return fail(why);
     }
     m.asymmetry_on = s.values(2) > 1.0e-6f || s.values(3) > 1.0e-6f;
     m.asymmetry_single = s.values(3) <= 1.0e-6f;
@@ -86,6 +118,8 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
         return fail(" ! Wrong PIK file format: a background line is missing or unreadable !");
       if (const std::string why = beyond_the_fit({{m.bkg_pos(i), Max_Fit_Parameter}, {s.values(9 + i), Max_Fit_Count}});
           !why.empty())
+        return fail(why);
+      if (const std::string why = outside("A background point's 2theta", m.bkg_pos(i), -180, 180); !why.empty())
         return fail(why);
       s.codes(9 + i) = static_cast<std::int16_t>(code);
     }
@@ -105,6 +139,12 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
                                                   {s.values(k + 3), Max_Fit_Parameter}});
           !why.empty())
         return fail(why);
+      // A peak's FWHM shift (deg) within +-10 and its eta shift within +-1,
+      // eta being a fraction.
+      for (const std::string& why :
+           {outside("A peak's 2theta", s.values(k), -180, 180), outside("Shift-FWHM", s.values(k + 2), -10, 10),
+            outside("Shift-Eta", s.values(k + 3), -1, 1)})
+        if (!why.empty()) return fail(why);
       for (int q = 0; q < 4; ++q) s.codes(k + q) = static_cast<std::int16_t>(c[q]);
     }
     if (m.Jobt == 2 || m.Jobt == 4) {
@@ -131,7 +171,10 @@ bool cwl_read_job_file(const std::string& path, std::vector<CW_Job>& jobs, std::
     error = "! The job file " + path + " cannot be opened !";
     return false;
   }
-  return cwl_read_job_lines(lines, jobs, error);
+  if (cwl_read_job_lines(lines, jobs, error)) return true;
+  // The line the refusal names, in that file.
+  if (!error.empty() && error.back() == ')') error.insert(error.size() - 1, " of " + path);
+  return false;
 }
 
 std::string cwl_new_file_text(const CW_Job& job, const std::string& data_name, float chi2) {

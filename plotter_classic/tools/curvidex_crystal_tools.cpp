@@ -55,6 +55,26 @@ std::string cell_range_refusal(const std::array<std::string, 6>& edits) {
   return "";
 }
 
+// A wavelength or a 2theta limit typed that no pattern has (a number that
+// is not finite, a wavelength outside 0.01..100 A, a 2theta beyond 180),
+// named with its range ("": none).
+std::string hkl_range_refusal(const Hkl_Dialog_Texts& t) {
+  const auto typed = [](const std::string& e, double& v) {
+    const std::vector<double> r = blank(e) ? std::vector<double>{} : read_free_values(e, 1);
+    if (r.empty()) return false;
+    v = r[0];
+    return true;
+  };
+  double v = 0.0;
+  if (typed(t.wavelength, v) && !(v >= 0.01 && v <= 100.0))
+    return "Wavelength (A) must lie between 0.01 and 100: nothing calculated";
+  for (const std::string* e : {&t.two_theta_min, &t.two_theta_max})
+    if (typed(*e, v) && !(std::isfinite(static_cast<float>(v)) && v <= 180.0))
+      return std::string(e == &t.two_theta_min ? "2theta min" : "2theta max") +
+             " (deg) must be at most 180: nothing calculated";
+  return "";
+}
+
 std::string join_path(const std::string& directory, std::string_view name) {
   std::string d(korv::trimmed(directory));
   if (d.empty()) d = ".";
@@ -152,7 +172,8 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
   definition_space_groups(list_space_groups);
   const Hkl_Dialog checked = [&](Hkl_Dialog_Texts& t) {
     if (!dialog || !dialog(t)) return false;
-    const std::string refusal = cell_range_refusal(t.cell);
+    std::string refusal = cell_range_refusal(t.cell);
+    if (refusal.empty()) refusal = hkl_range_refusal(t);
     if (!refusal.empty() && windows.report.box) windows.report.box("Curvidex message:", refusal);
     return refusal.empty();
   };

@@ -204,7 +204,7 @@ TEST(CurvidexPikFile, ValuesBeyondTheFieldsOfTheFitAreRefused) {
     std::vector<CW_Job> fits;
     std::string why;
     EXPECT_FALSE(cwl_read_job_file(path, fits, why));
-    EXPECT_NE(why.find(" does not fit the fields of the fit ! (line " + std::to_string(c.line) + ")"),
+    EXPECT_NE(why.find(" does not fit the fields of the fit ! (line " + std::to_string(c.line) + " of " + path + ")"),
               std::string::npos)
         << why;
     EXPECT_EQ(korv::test::read_lines(path), lines);

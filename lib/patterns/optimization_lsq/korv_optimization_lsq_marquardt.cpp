@@ -191,10 +191,15 @@ void constrain_box(Array1<float>& a, Array1<float>& sa, const LSQ_Conditions_Typ
   }
 }
 
+// A cycle's line; a chi2 or lambda too wide for F14.6 is written whole.
+std::string cycle_line(const char* head, int ic, const char* chi2_label, float chi2, float lambda, int ntrials) {
+  return head + io::fmt("(i5)", ic) + chi2_label + io::fixed_or_whole(chi2, 14, 6) + "  Marquardt-Lambda: " +
+         io::fixed_or_whole(lambda, 14, 6) + "  Ntrials: " + io::fmt("(i3)", ntrials);
+}
+
 void end_cycle(Progress& pr, int ic, float chi2, float lambda, int ntrials, int lun, const LSQ_State_Vector_Type& vs,
                int cycles) {
-  pr.emit(line180(io::fmt("(a,i5,2(a,f14.6),a,i3)", " => Cycle No.:", ic, "  Chi2 =", chi2, "  Marquardt-Lambda: ",
-                          lambda, "  Ntrials: ", ntrials)));
+  pr.emit(line180(cycle_line(" => Cycle No.:", ic, "  Chi2 =", chi2, lambda, ntrials)));
   if (cycles <= 50) Output_Cyc(ic, lun, chi2, vs);
 }
 
@@ -255,7 +260,8 @@ void Curfit_V1(const Marquardt_Function& model, const Array1<float>& x, const Ar
 }
 
 void Output_Cyc(int cycle, int lun, float chi2, const LSQ_State_Vector_Type& vs) {
-  io::write_fmt(lun, "(/,/,a,i5,a,f14.6)", " => Cycle No.:", cycle, "  Chi2 =", chi2);
+  io::write_fmt(lun, "(/,/,a)",
+                " => Cycle No.:" + io::fmt("(i5)", cycle) + "  Chi2 =" + io::fixed_or_whole(chi2, 14, 6));
   io::write_fmt(lun, "(/,/,a,/)",
                 "              Name-Par       No.      Old-Value          Change        New-Value         Sigma        "
                 "Change/Sigma");
@@ -267,8 +273,11 @@ void Output_Cyc(int cycle, int lun, float chi2, const LSQ_State_Vector_Type& vs)
     const float sg = vs.std_devs(i);
     const float shift = i <= Shifts.size() ? Shifts(i) : 0.0f;
     const float nv = i <= New_Values.size() ? New_Values(i) : vs.values(i);
-    io::write_fmt(lun, "(a25,i6,a,5f16.6)", name + " ", i, " ", vs.values(i), shift, nv, sg,
-                  sg > 1.0e-36f ? shift / sg : 0.0f);
+    // (a value too wide for F16.6 written whole, after a blank)
+    std::string row = io::fmt("(a25,i6,a)", name + " ", i, " ");
+    for (const float v : {vs.values(i), shift, nv, sg, sg > 1.0e-36f ? shift / sg : 0.0f})
+      row += io::fixed_apart(v, 16, 6);
+    io::write_fmt(lun, "(a)", row);
   }
 }
 
@@ -448,8 +457,7 @@ void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Observations_Ty
         for (int i = 1; i <= nobs; ++i) model(i, obs.x(i), obs.yc(i), vs, std::nullopt);
         chi2 = reduced_chi2(obs.y, obs.yc, obs.w, nobs, npvar);
         const std::string t =
-            io::fmt("(a,i5,2(a,f14.6),a,i3)", " => Marquardt convergence not reached! Cycle No.:", ic,
-                    "  Last Chi2 =", chi2, "  Marquardt-Lambda: ", lambda, "  Ntrials: ", ntrials);
+            cycle_line(" => Marquardt convergence not reached! Cycle No.:", ic, "  Last Chi2 =", chi2, lambda, ntrials);
         pr.emit(line180(t));
         io::write_fmt(lun, "(/,a)", std::string(trimmed(t)));
         write_divergence_advice(lun, npvar);

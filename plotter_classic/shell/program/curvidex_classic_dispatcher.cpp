@@ -338,7 +338,8 @@ bool open_file_dialog(Curvidex_Session& s, const char* title, const std::string&
   r.flags = gui::file_must_exist;
   r.start_name = name.find_first_not_of(' ') == std::string::npos ? s.p.state.dirs.data_dir : name;
   std::string chosen;
-  if (!gui::select_file(r, chosen)) return false;
+  // A FIFO would wait for a writer, a device read without end: refused.
+  if (!gui::select_file(r, chosen) || chosen_file_refused(chosen)) return false;
   name = chosen;
   std::string folder;
   get_name_directory(chosen, s.p.state.files.current_file_short, folder);

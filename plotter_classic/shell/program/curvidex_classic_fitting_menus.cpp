@@ -42,6 +42,7 @@
 #include "curvidex_point_modes.h"
 #include "curvidex_single_peak.h"
 #include "curvidex_widths.h"
+#include "curvidex_x_space_dialogs.h"
 #include "curvidex_zoom_mode.h"
 #include "curvidex_system.h"
 #include "curvidex_tof_files.h"
@@ -386,15 +387,18 @@ const char* space_name(const curvidex_params& p, int code) {
   }
 }
 
+// The wavelengths taken (A), as in the wavelength dialog of the X space.
+constexpr Number_Range wavelength_range{min_wavelength, max_wavelength, true};
+
 // The wavelength and constant questions of the conversions.
 Conversion_Dialogs conversion_dialogs() {
   Conversion_Dialogs d;
   d.select_longueurdonde = [](curvidex_params& p, int k) {
     if (k < 1 || k > p.store.wavelength.size()) return;
     float w = p.store.wavelength(k) > 0.0f ? p.store.wavelength(k) : 1.5406f;
-    if (!program_numbers_dialog("Wavelength of pattern " + std::to_string(k) + ":", {{"Wavelength (A):", &w}}, {}))
+    if (!program_numbers_dialog("Wavelength of pattern " + std::to_string(k) + ":", {{"Wavelength (A):", &w}}, {},
+                                {wavelength_range}))
       return;
-    if (w <= 0.0f) return;
     p.store.wavelength(k) = w;
     p.arith.wavelength_ok = true;
   };

@@ -18,7 +18,9 @@
 
 #include "curvidex_classic_test_session.h"
 #include "curvidex_tof_files.h"
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
+#include "korv_test_programs.h"
 
 namespace curvidex_classic_fitting_session_test {
 
@@ -1700,6 +1702,100 @@ TEST_F(CurvidexFitting, IntrinsicComponentsNeedAResolutionThatStillReads) {
   EXPECT_FALSE(window_lines(l, "Constant wavelength data profile refinement:").empty());
   EXPECT_FALSE(fs::exists(job() / "line_PF.IPC"));
   EXPECT_EQ(l.find("_PF.IPC:  intrinsic profile components"), std::string::npos);
+}
+
+// Hostile values typed into the dialogs or found in the job file, and
+// chosen files that are no regular file: each refused in a box naming the
+// field (or the file's line) and the limit, nothing written from it, no
+// stars or NaN in what is written afterwards.  The fit of the bundled job
+// file follows each, on the pattern loaded at the start.
+TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
+  const std::string pik = (job() / "fap.pik").string();
+  const std::string fit =
+      "menu 614\nfile " + pik + "\nfile " + (job() / "FAP.XRA").string() + "\nanswer ok\nanswer ok\n";
+  // The bundled job file with line n (1 = the first) replaced.
+  const auto job_file = [](int n, const std::string& line) {
+    std::vector<std::string> l =
+        korv::test::split_lines(korv::test::read_file((fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik").string()));
+    l[static_cast<size_t>(n - 1)] = line;
+    std::string t;
+    for (const std::string& x : l) t += x + "\n";
+    return t;
+  };
+  struct Case {
+    const char* what;
+    std::string pik;     // the job file ("": the bundled one)
+    std::string script;  // before the fit
+    std::string box;     // the refusal
+    const char* unwritten;
+    bool fits = true;
+  };
+  const Case cases[] = {
+      {"wavelength of Change wavelength", "", "menu 512\nset 101 65536\nbutton 1\nanswer ok\nbutton 2\n",
+       "! Wavelength (A): must be above 0.01 and at most 100 !", "FAP.NWL"},
+      {"V of the I.R.F.", "", "menu 624\nset 7 128\nbutton 20\nanswer ok\n", " ! V must lie between -10 and 10 !",
+       "IRF_HG.xy"},
+      {"Y multiplying coefficient", "", "menu 604\nset 102 Inf\nbutton 1\nanswer ok\n",
+       "! The Y multiplying coefficient must lie between -1e6 and 1e6 !", nullptr},
+      {"normalization rate", "", "menu 608\nset 101 Infinity\nbutton 1\nanswer ok\n",
+       "! The normalization rate must be at most 1e9 !", nullptr},
+      {"Y offset", "", "menu 205\nset 4 -2147483648\nbutton 5\nanswer ok\n",
+       " ! The Y offset must lie between -1e6 and 1e6 !", nullptr},
+      {"wavelength of the hkl list", "", "menu 1006\nset 108 3e9\nbutton 1\nanswer ok\n",
+       "Wavelength (A) must lie between 0.01 and 100: nothing calculated", "gen_hkl.out"},
+      {"Percent of the second job", job_file(19, "  27.60 28.70 2 1 30 0 10 1 0 0 50 0 -2147483648 0"), "",
+       " ! Percent must lie between 0 and 1000 ! (line 19 of " + pik + ")", "FAP_PF.new", false},
+      {"Shift-FWHM of the first peak", job_file(17, "  25.82 500 65536 0  1 1 0 0"), "",
+       " ! Shift-FWHM must lie between -10 and 10 ! (line 17 of " + pik + ")", "FAP_PF.new", false},
+      {"Kalpha2 ratio of the second job", job_file(21, "   -1 0"), "",
+       " ! The Kalpha2/Kalpha1 ratio must lie between 0 and 1 ! (line 21 of " + pik + ")", "FAP_PF.new", false},
+      // (right but wide: the fit runs and its reports write the chi2 whole)
+      {"intensity of the second peak", job_file(32, "  28.10 99999999 0 0  1 1 0 0"), "", "", nullptr},
+      {"a FIFO as the WHP file", "", "menu 106\nfile " + (job() / "pipe.whp").string() + "\nanswer ok\n",
+       "The file " + (job() / "pipe.whp").string() + " cannot be read: a FIFO, not a regular file", nullptr, false},
+      {"an endless device as the ASS file", "", "menu 107\nfile " + (job() / "zero.ass").string() + "\nanswer ok\n",
+       "The file " + (job() / "zero.ass").string() + " cannot be read: a device, not a regular file", nullptr, false},
+  };
+  korv::test::Fifo_Watch fifo(job() / "pipe.whp");
+  ASSERT_TRUE(fifo.made());
+  fs::create_symlink("/dev/zero", job() / "zero.ass");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* f : {"FAP.NWL", "IRF_HG.xy", "FAP_PF.new", "FAP_PF.OUT", "gen_hkl.out"}) {
+      fs::remove(job() / f);
+      fs::remove(pvs() / f);
+    }
+    korv::test::write_file(pik, c.pik.empty() ? korv::test::read_file(
+                                                    (fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik").string())
+                                              : c.pik);
+    korv::test::write_file((dir.path / "script.txt").string(), c.script + fit + quit);
+    const korv::test::Program_Run r = korv::test::run_program(
+        CURVIDEX_CLASSIC_PROGRAM,
+        {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string(), "FAP.XRA", "11"}, job(),
+        {{"HOME", home().string()}, {"CURVIDEX", pvs().string()}, korv::test::time_limit(60)});
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string l = log();
+    if (!c.box.empty()) {
+      EXPECT_NE(l.find("text=\"" + c.box + "\""), std::string::npos) << l;
+    }
+    // The fit after a refused value ran (after a refused job file, or a
+    // microstructure command that put the pattern away, it did not).
+    EXPECT_EQ(fs::exists(job() / "FAP_PF.OUT"), c.fits);
+    if (c.unwritten) {
+      EXPECT_FALSE(fs::exists(job() / c.unwritten));
+      EXPECT_FALSE(fs::exists(pvs() / c.unwritten));
+    }
+    for (const char* f : {"FAP.NWL", "IRF_HG.xy", "FAP_PF.new", "FAP_PF.OUT", "gen_hkl.out"}) {
+      const std::string t = read(job() / f) + read(pvs() / f);
+      EXPECT_EQ(t.find("****"), std::string::npos) << f << "\n" << t;
+      EXPECT_EQ(t.find("NaN"), std::string::npos) << f << "\n" << t;
+    }
+    // A field of stars on the screen follows a blank (the rules of the
+    // fit's report are stars from the line's start).
+    EXPECT_EQ(l.find(" ****"), std::string::npos);
+    EXPECT_EQ(l.find("nan"), std::string::npos);
+  }
+  EXPECT_FALSE(fifo.opened());
 }
 
 }  // namespace curvidex_classic_fitting_session_test

@@ -8,6 +8,7 @@
 #include "curvidex_classic_viewers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -127,8 +128,29 @@ bool number_of(const std::string& t, float& v) {
     return false;
   }
 }
+// The first value out of its range (values without a range: finite), with
+// the box that names its field and the limit; -1 when all lie in range.
+int out_of_range(const std::vector<std::pair<const char*, float*>>& values, const std::vector<float>& read,
+                 const std::vector<Number_Range>& ranges) {
+  for (size_t i = 0; i < read.size(); ++i) {
+    const float v = read[i];
+    if (!std::isfinite(v)) {
+      curvidex_box("Curvidex message: ", std::string("! ") + values[i].first + " must be a finite number !");
+      return static_cast<int>(i);
+    }
+    if (i >= ranges.size()) continue;
+    const Number_Range& r = ranges[i];
+    if ((r.above ? v > r.lo : v >= r.lo) && v <= r.hi) continue;
+    curvidex_box("Curvidex message: ", std::string("! ") + values[i].first + " must be " +
+                                           (r.above ? "above " : "at least ") + text_of(r.lo) + " and at most " +
+                                           text_of(r.hi) + " !");
+    return static_cast<int>(i);
+  }
+  return -1;
+}
 bool numbers_dialog(const std::string& caption, const std::vector<std::pair<const char*, float*>>& values,
-                    const std::vector<std::pair<const char*, int*>>& checks) {
+                    const std::vector<std::pair<const char*, int*>>& checks,
+                    const std::vector<Number_Range>& ranges = {}) {
   std::vector<std::string> texts;
   for (const auto& v : values) texts.push_back(text_of(*v.second));
   for (;;) {
@@ -139,11 +161,13 @@ bool numbers_dialog(const std::string& caption, const std::vector<std::pair<cons
     bool all = true;
     std::vector<float> read(values.size());
     for (size_t i = 0; i < values.size() && all; ++i) all = number_of(texts[i], read[i]);
-    if (all) {
-      for (size_t i = 0; i < values.size(); ++i) *values[i].second = read[i];
-      return true;
+    if (!all) {
+      curvidex_box("Curvidex message: ", "! Please enter numbers !");
+      continue;
     }
-    curvidex_box("Curvidex message: ", "! Please enter numbers !");
+    if (out_of_range(values, read, ranges) >= 0) continue;
+    for (size_t i = 0; i < values.size(); ++i) *values[i].second = read[i];
+    return true;
   }
 }
 
@@ -766,7 +790,7 @@ void open_microstructure(Curvidex_Session& s, int code) {
     r.flags = gui::file_must_exist;
     r.start_name = blank_text(last) ? folder : last;
     std::string name;
-    return gui::select_file(r, name) ? name : std::string();
+    return gui::select_file(r, name) && !chosen_file_refused(name) ? name : std::string();
   };
   io.plot_kind = [&p] {
     pvmic_dialog_box(p);
@@ -1040,8 +1064,9 @@ bool program_fields_dialog(const std::string& caption, const std::vector<Dialog_
   return fields_dialog(caption, f);
 }
 bool program_numbers_dialog(const std::string& caption, const std::vector<std::pair<const char*, float*>>& values,
-                            const std::vector<std::pair<const char*, int*>>& checks) {
-  return numbers_dialog(caption, values, checks);
+                            const std::vector<std::pair<const char*, int*>>& checks,
+                            const std::vector<Number_Range>& ranges) {
+  return numbers_dialog(caption, values, checks, ranges);
 }
 
 Command_Slots installed_routines() {

@@ -28,8 +28,16 @@ struct Dialog_Field {
   int* flag = nullptr;  // a check box
 };
 bool program_fields_dialog(const std::string& caption, const std::vector<Dialog_Field>& fields);
+// A number's range: lo < v (above) or lo <= v, and v <= hi.  A value out
+// of its range, or one not finite, is refused in a box naming its field
+// and the dialog is asked again.
+struct Number_Range {
+  float lo = 0.0f, hi = 0.0f;
+  bool above = false;
+};
 bool program_numbers_dialog(const std::string& caption, const std::vector<std::pair<const char*, float*>>& values,
-                            const std::vector<std::pair<const char*, int*>>& checks);
+                            const std::vector<std::pair<const char*, int*>>& checks,
+                            const std::vector<Number_Range>& ranges = {});
 
 // The refinement runs, outside programs, file editing, sequential results
 // and the indexing front ends (External applications 901-949, 2020-2033;

@@ -64,7 +64,12 @@ Run_Io run_io(curvidex_params& p) {
   io.report = program_sinks(p);
   // The input files of the supercell and propscan programs are saved.
   io.choose_file = [](const std::string& title, const std::string& filter, const std::string& folder,
-                      const std::string& name) { return choose(title, filter, folder, name, title.rfind("Save", 0) == 0); };
+                      const std::string& name) {
+    const bool save = title.rfind("Save", 0) == 0;
+    const std::string chosen = choose(title, filter, folder, name, save);
+    // A file to read that is a FIFO or a device is refused before a run copies it.
+    return !save && !chosen.empty() && chosen_file_refused(chosen) ? std::string() : chosen;
+  };
   io.start = [](const std::vector<std::string>& args, const std::string& folder, bool wait) {
     return start_program(args, folder, wait, [] { gui::serve_events(); });
   };
