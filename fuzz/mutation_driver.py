@@ -631,7 +631,8 @@ class Driver:
             if program["script"] is not None:
                 typed = {m.group(0).lower() for m in WRONG.finditer(program["script"])}
             text = program.get("typed_text")
-            carried = re.compile(r"(?<![\w.])" + re.escape(text) + r"(?![\w.])") if text and text.strip() else None
+            # (after a dot too: an extension typed is shown back as "*.-Inf")
+            carried = re.compile(r"(?<![\w])" + re.escape(text) + r"(?![\w.])") if text and text.strip() else None
             for rel, lines in self.outputs(program, work, contents, screen).items():
                 known = words | typed if rel == "log.txt" else words
                 new = [l for l in lines - base.get(rel, set()) - given
