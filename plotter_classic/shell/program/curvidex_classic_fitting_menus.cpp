@@ -6,6 +6,7 @@
 // kit's boxes and item dialogs.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -435,10 +436,11 @@ void show_calculated(curvidex_params& p, bool trace) {
   modification_menus(p);
 }
 
+// A count (iterations, points of a window): 0 to a million, whole.
 bool integer_dialog(const std::string& key, int& value) {
   float v = static_cast<float>(value);
-  if (!program_numbers_dialog(key, {{key.c_str(), &v}}, {})) return false;
-  value = static_cast<int>(v);
+  if (!program_numbers_dialog(key, {{key.c_str(), &v}}, {}, {Number_Range{0.0f, 1.0e6f, false}})) return false;
+  value = static_cast<int>(std::lround(v));
   return true;
 }
 

@@ -1739,6 +1739,9 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
        "! The Y multiplying coefficient must lie between -1e6 and 1e6 !", nullptr},
       {"normalization rate", "", "menu 608\nset 101 Infinity\nbutton 1\nanswer ok\n",
        "! The normalization rate must be at most 1e9 !", nullptr},
+      // (1e30 iterations were cast to an int)
+      {"iterations of the smoothing", "", "menu 606\nset 101 1e30\nbutton 1\nanswer ok\nbutton 2\n",
+       "! iterations must be at least 0 and at most 1e+06 !", nullptr},
       {"Y offset", "", "menu 205\nset 4 -2147483648\nbutton 5\nanswer ok\n",
        " ! The Y offset must lie between -1e6 and 1e6 !", nullptr},
       {"wavelength of the hkl list", "", "menu 1006\nset 108 3e9\nbutton 1\nanswer ok\n",
