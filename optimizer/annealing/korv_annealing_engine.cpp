@@ -163,7 +163,7 @@ void Read_Annealing_Conditions(const File_Lines_Type& flines, Annealing_Conditio
       ok = ok && c.T_ini >= 1.0e-6f && c.T_ini < 1.0e4f;
       // T_k = anneal^k T_ini cools for anneal <= 1 (a factor of 2^24 heated
       // the run to Infinity); factors of 0.001 and less take the default.
-      ok = ok && c.anneal <= 1.0f;
+      ok = ok && std::isfinite(c.anneal) && c.anneal <= 1.0f;
       if (!ok) {
         if (!(have_temp && have_algor)) set_error(Anneal_Error_Flag, Anneal_Error_Message, msg_temp);
         return;
@@ -193,6 +193,12 @@ void Read_Annealing_Conditions(const File_Lines_Type& flines, Annealing_Conditio
     set_error(Anneal_Error_Flag, Anneal_Error_Message, msg_temp);
   } else if (!have_algor) {
     set_error(Anneal_Error_Flag, Anneal_Error_Message, msg_algor);
+  } else if (static_cast<double>(c.num_temps) * c.nm_cycl > anneal_max_cycles) {
+    // (10^8 cycles at one temperature ran for a day)
+    set_error(Anneal_Error_Flag, Anneal_Error_Message,
+              " => The Simulated Annealing conditions ask for " + std::to_string(c.num_temps) + " x " +
+                  std::to_string(c.nm_cycl) + " Monte Carlo cycles (num_temps x nm_cycl), more than " +
+                  std::to_string(anneal_max_cycles) + ": give fewer");
   }
 }
 

@@ -199,6 +199,12 @@ TEST(AnnealRead, KeywordBlock) {
       // factors that heat the run instead of cooling it (2^24 reached Infinity)
       {{"SIM_ANN", "TemParM  2.0 16777216 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
       {{"SIM_ANN", "TemParM  2.0 1.05 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
+      // a factor that is no number (-Infinity was listed and run)
+      {{"SIM_ANN", "TemParM  2.0 -Infinity 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
+      // a run without end (10^8 cycles at each of 25 temperatures)
+      {{"SIM_ANN", "TemParM  2.0 0.85 25", "Algor_T 0 1 99999999 4 0.01"},
+       " => The Simulated Annealing conditions ask for 25 x 99999999 Monte Carlo cycles (num_temps x nm_cycl), more "
+       "than 5000000: give fewer"},
   };
   for (const Case& k : failures) {
     init_err_anneal();
