@@ -83,9 +83,11 @@ std::string upper5(const std::string& s) {
   return k;
 }
 
-std::string nine(const Matrix3& m, const char* f) {
+// The nine entries in Fw.4 fields; one too wide is written whole after a
+// blank, so that the text reads back.
+std::string nine(const Matrix3& m, int width) {
   std::string s;
-  for (float v : m) s += io::fmt(f, v);
+  for (float v : m) s += io::fixed_apart(v, width, 4);
   return s;
 }
 
@@ -285,7 +287,7 @@ std::string Cell_Text(const Reduction_Job& job) {
   return rtrim(io::fmt("(3F12.6,2X,3F12.4)", job.cell_lengths[0], job.cell_lengths[1], job.cell_lengths[2],
                        job.cell_angles[0], job.cell_angles[1], job.cell_angles[2]));
 }
-std::string Matrix_Text(const Matrix3& m, int width) { return rtrim(nine(m, width == 12 ? "(F12.4)" : "(F10.4)")); }
+std::string Matrix_Text(const Matrix3& m, int width) { return rtrim(nine(m, width == 12 ? 12 : 10)); }
 std::string Vector_Text(const std::array<float, 3>& v) {
   return rtrim(io::fmt("(3F10.4)", v[0], v[1], v[2]));
 }
@@ -302,7 +304,7 @@ std::string Red_File_Text(const Reduction_Job& job) {
   if (!rtrim(job.space_group).empty()) line("SPGR " + rtrim(job.space_group));
   if (job.wavelength_present) line("WAVE " + io::fmt("(F12.5)", job.wavelength));
   line("HKL_T " + io::fmt("(I4)", job.format_code));
-  if (job.transformation_present) line("TRANSF " + nine(job.transformation, "(F12.4)"));
+  if (job.transformation_present) line("TRANSF " + nine(job.transformation, 12));
   if (!job.friedel_law) line("NFRDL ");
   if (job.scale_present) line("SCALE " + io::fmt("(G12.4)", job.scale));
   if (job.powder_output) line("POWDER ");
@@ -316,10 +318,10 @@ std::string Red_File_Text(const Reduction_Job& job) {
     line("TWIN ");
     line("TWIN_nam " + rtrim(job.twin_name));
     line("TWIN_typ " + io::fmt("(I4)", job.twin_type));
-    if (job.twin_transformation_present) line("TWIN_trf " + nine(job.twin_transformation, "(F12.4)"));
+    if (job.twin_transformation_present) line("TWIN_trf " + nine(job.twin_transformation, 12));
     for (int i = 1; i <= job.domain_count && i <= Max_Domains; ++i)
-      line("TWIN_mat " + nine(job.domain_matrices[static_cast<size_t>(i - 1)], "(F12.4)"));
-    if (job.ub_present) line("TWIN_ubm " + nine(job.ub_matrix, "(F12.4)"));
+      line("TWIN_mat " + nine(job.domain_matrices[static_cast<size_t>(i - 1)], 12));
+    if (job.ub_present) line("TWIN_ubm " + nine(job.ub_matrix, 12));
     line("TWIN_mac " + rtrim(job.diffractometer));
     if (job.twin_space_group_present) line("TWIN_spg " + rtrim(job.twin_space_group));
     line("TWIN_end ");

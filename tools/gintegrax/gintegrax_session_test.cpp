@@ -132,6 +132,25 @@ TEST(GintegraxSession, HostileDomainCountsKeepTheTwinMatrices) {
   }
 }
 
+// A twin matrix entry too wide for the grid's F10.4 (100000) is shown
+// whole, not as stars that Run could not read back: Run keeps the user's
+// file and starts integrax on it.
+TEST(GintegraxSession, WideTwinEntriesAreShownWholeAndRun) {
+  Session s;
+  s.fake_integrax(0);
+  std::string users = s.read(s.job / "job.red");
+  const std::string from = "TWIN_mat       1.0000", to = "TWIN_mat       100000.0";
+  ASSERT_NE(users.find(from), std::string::npos);
+  users.replace(users.find(from), from.size(), to);
+  korv::test::write_file((s.job / "job.red").string(), users);
+  ASSERT_EQ(s.run("menu 40008\nclose @2\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  EXPECT_NE(log.find("cell 1 1 = \" 100000.0000    0.0000    0.0000"), std::string::npos) << log;
+  EXPECT_EQ(log.find("****"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Bad TWIN Matrix"), std::string::npos) << log;
+  EXPECT_EQ(s.read(s.dir.path / "seen.red"), users);
+}
+
 // Help > Manual opens the page the build puts among the suite's pages.
 TEST(GintegraxSession, TheManualIsAmongTheSuitesPages) {
   Session s;
