@@ -424,6 +424,12 @@ struct Reader {
         warn(index, "the Fourier term does not give a k index, an operator set and seven numbers");
         return false;
       }
+    // (a component of 1e38 drew the arrow scaled by infinity)
+    for (int k = 0; k < 6; ++k)
+      if (!(std::abs(c[k]) <= 1000.0f)) {
+        warn(index, "the Fourier term's components must lie within -1000..1000");
+        return false;
+      }
     int nk = static_cast<int>(s.magnetic.kvectors.size()), nm = s.magnetic.nmat;
     if (t.k_index < 1 || t.k_index > nk) {
       warn(index, "the k index " + std::to_string(t.k_index) + " names no stored propagation vector (there are " +

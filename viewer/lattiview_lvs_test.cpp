@@ -203,15 +203,17 @@ TEST(LattiviewLvs, SphericalTermsAndRefusedIndices) {
   auto r = read(s,
                 "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\nSPHERICAL\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
                 "MATOM Fe1 Fe 0 0 0\nSKP 1 1 2 0 90 0 0 0 0\nMATOM Fe2 Fe 0.5 0 0\nSKP 2 1 1 0 0 0 0 0 0\n"
-                "SKP 1 3 1 0 0 0 0 0 0\n}\n");
+                "SKP 1 3 1 0 0 0 0 0 0\nMATOM Fe3 Fe 0 0.5 0\nSKP 1 1 3.5 0 1e38 0 0 0 0\n}\n");
   ASSERT_EQ(s.moments.size(), 1u);
   const auto& S = s.moments[0].terms[0].S;
   EXPECT_NEAR(S[0].real(), 2, 1e-5);
   EXPECT_NEAR(S[1].real(), 0, 1e-5);
   EXPECT_NEAR(S[2].real(), 0, 1e-5);
-  ASSERT_EQ(r.warnings.size(), 2u);
+  ASSERT_EQ(r.warnings.size(), 3u);
   EXPECT_EQ(r.warnings[0].rfind("t.lvs:11: the k index 2", 0), 0u) << r.warnings[0];
   EXPECT_EQ(r.warnings[1].rfind("t.lvs:12: the operator set 3", 0), 0u) << r.warnings[1];
+  // (a component of 1e38 drew its arrow scaled by infinity)
+  EXPECT_EQ(r.warnings[2], "t.lvs:14: the Fourier term's components must lie within -1000..1000");
   EXPECT_EQ(s.atoms.size(), 1u);  // ATOM lines present: MATOM adds no atom
 }
 
