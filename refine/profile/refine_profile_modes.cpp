@@ -813,9 +813,34 @@ int asked_threads() {
   return Profile_Cycle.Threads > 0 ? Profile_Cycle.Threads : from_env;
 }
 
+// Whether the machine is busier than its CPUs without the team: the
+// system's load over the last minute, less the team's own threads, at least
+// the CPUs.  Every thread of a team then shares a CPU with other work and a
+// descheduled one holds its items for a whole time slice: one thread runs
+// the passes.  Read four times a second at most.
+bool machine_oversubscribed() {
+  using clock = std::chrono::steady_clock;
+  static std::atomic<clock::rep> next_read{0};
+  static std::atomic<bool> busy{false};
+  const clock::rep now = clock::now().time_since_epoch().count();
+  if (now >= next_read.load(std::memory_order_relaxed)) {
+    next_read.store(now + std::chrono::duration_cast<clock::duration>(std::chrono::milliseconds(250)).count(),
+                    std::memory_order_relaxed);
+    double load = 0.0;
+#if defined(__linux__)
+    if (::getloadavg(&load, 1) == 1) {
+      const int own = std::min(usable_cpus(), team_pace.limit);
+      busy.store(load - own >= usable_cpus(), std::memory_order_relaxed);
+    }
+#endif
+  }
+  return busy.load(std::memory_order_relaxed);
+}
+
 int configured_threads() {
   const int asked = asked_threads();
   if (asked > 0) return std::clamp(asked, 1, 256);
+  if (machine_oversubscribed()) return 1;
   return std::clamp(std::min(usable_cpus(), team_pace.limit), 1, 256);
 }
 
@@ -823,7 +848,7 @@ int configured_threads() {
 // 64th pass (a trial costs a pass at two threads on a busy machine).
 int pass_threads() {
   const int n = configured_threads();
-  if (asked_threads() > 0 || n > 1) return n;
+  if (asked_threads() > 0 || n > 1 || machine_oversubscribed()) return n;
   if (++team_pace.since_probe < 64 || usable_cpus() < 2) return 1;
   team_pace.since_probe = 0;
   return 2;
