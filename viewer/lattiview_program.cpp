@@ -9,8 +9,6 @@
 #include <initializer_list>
 #include <sstream>
 
-#include <sys/stat.h>
-
 #include "korv_gl.h"
 #include "korv_file_names.h"
 #include "korv_gui.h"
@@ -30,11 +28,8 @@ namespace gl = korv::gl;
 namespace fs = std::filesystem;
 
 // Each component of the lamp's direction lies within +-Lamp_Limit (what its
-// f8.4 field shows).
+// f8.4 field shows), the foot of the axes as many cells from the origin.
 constexpr double Lamp_Limit = 99.0;
-// The foot of the axes lies within +-Axes_Limit cells of the origin (far
-// beyond any box that can be drawn).
-constexpr double Axes_Limit = 99.0;
 // Each component of a k vector lies within +-K_Limit (what its list shows).
 constexpr float K_Limit = 10.0f;
 
@@ -881,16 +876,25 @@ bool apply_settings(Program& p, int dialog, std::initializer_list<int> fields) {
   return true;
 }
 bool apply_graphics(Program& p) { return apply_settings(p, 117, {1171, 1175, 1181, 1182, 1183}); }
+// Three fields of the current dialog, each a number within +-Lamp_Limit,
+// into v; false after a box naming the first that is not ("<what> X must
+// be ...", the letter from axes).
+bool three_within_99(const int (&fields)[3], const std::string& what, const char* axes, const char* title,
+                     double (&v)[3]) {
+  for (int i = 0; i < 3; ++i) {
+    if (gui::dialog_get_real(fields[i], v[i]) && std::abs(v[i]) <= Lamp_Limit) continue;
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     what + axes[i] + " must be a number from -99 to 99.", title);
+    return false;
+  }
+  return true;
+}
+
 // OK: each component of the lamp's direction a number within +-Lamp_Limit.
 bool apply_lamp(Program& p) {
   gui::select_dialog(118);
-  for (int i = 0; i < 3; ++i) {
-    double x = 0;
-    if (gui::dialog_get_real(1189 + i, x) && std::abs(x) <= Lamp_Limit) continue;
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                     std::string("The lamp's ") + "XYZ"[i] + " must be a number from -99 to 99.", "Lamp");
-    return false;
-  }
+  double direction[3];
+  if (!three_within_99({1189, 1190, 1191}, "The lamp's ", "XYZ", "Lamp", direction)) return false;
   return apply_settings(p, 118, {1196, 1197, 1198});
 }
 // The radius first: the width is checked against it.
@@ -922,19 +926,10 @@ void axes_colour(Program& p) {
 
 bool apply_axes(Program& p) {
   Scene_Axes& a = p.scene.axes;
-  gui::select_dialog(106);
-  float foot[3];
-  for (int i = 0; i < 3; ++i) {
-    double v = 0.0;
-    if (gui::dialog_get_real(axes_fields[i], v) && std::abs(v) <= Axes_Limit) {
-      foot[i] = static_cast<float>(v);
-      continue;
-    }
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                     std::string("The axes' ") + "xyz"[i] + " must be a number from -99 to 99.", "Axes");
-    return false;
-  }
-  for (int i = 0; i < 3; ++i) a.origin(i + 1) = foot[i];
+  // (the foot within 99 cells, far beyond any box that can be drawn)
+  double foot[3];
+  if (!three_within_99(axes_fields, "The axes' ", "xyz", "Axes", foot)) return false;
+  for (int i = 0; i < 3; ++i) a.origin(i + 1) = static_cast<float>(foot[i]);
   int labels = 1, mode = 1;
   gui::dialog_get_check_box(1064, labels);
   gui::dialog_get_option(1066, mode);
