@@ -8,6 +8,7 @@
 
 #include "korv_gui.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 
@@ -94,12 +95,8 @@ void Apply_Settings_Text(std::string_view text) {
 void Read_Toolbar_Settings() {
   Settings = Toolbar_Settings{};
   Settings.Suite_Dir = with_separator(trim(korv::os::get_environment("PRAVELIN")));
-  std::ifstream in(Settings_File_Path(), std::ios::binary);
-  if (in) {
-    std::stringstream s;
-    s << in.rdbuf();
-    Apply_Settings_Text(s.str());
-  }
+  std::string text;
+  if (korv::io::read_settings_file(Settings_File_Path(), text)) Apply_Settings_Text(text);
   Settings.Help_Dir = Settings.Suite_Dir + "Html/";
   Settings.Docs_Dir = Settings.Suite_Dir + "Docs/";
 }

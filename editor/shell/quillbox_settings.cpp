@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_string_utilities.h"
+#include "korv_io_units.h"
 #include "quillbox_files.h"
 
 namespace quillbox {
@@ -60,7 +62,8 @@ void Read_Editor_Settings() {
   s.Platform_Tag = "UNIX";
   s.Dir_Separator = '/';
 #endif
-  std::ifstream in(Settings_File_Name());
+  std::istringstream in;
+  korv::io::open_settings_stream(Settings_File_Name(), in);
   if (in) {
     std::string raw;
     // Whole lines: a tool line as written may pass 80 characters.

@@ -95,7 +95,7 @@ TEST_F(GuiViewer, PrintPaginatesWithHeadersAndReportsFailures) {
   EXPECT_FALSE(print_text_file((dir.path / "notes.txt").string(), PrintOptions{}, reason));
   EXPECT_EQ(reason, "no output file chosen");
   EXPECT_FALSE(print_text_file((dir.path / "gone.txt").string(), PrintOptions{"x.pdf"}, reason));
-  EXPECT_EQ(reason, "cannot read " + (dir.path / "gone.txt").string());
+  EXPECT_EQ(reason, "cannot read " + (dir.path / "gone.txt").string() + ": No such file or directory");
   // A FIFO (whose open waits for a writer for ever) and a folder are
   // refused before they are opened, why said.
   ASSERT_EQ(::mkfifo((dir.path / "pipe.pcr").c_str(), 0644), 0);

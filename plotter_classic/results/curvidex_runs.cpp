@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <sstream>
 
 #include "curvidex_profiles.h"
 #include "curvidex_results_internal.h"
@@ -107,7 +108,8 @@ bool copy_new_over_pcr(const std::string& from, const std::string& to, const Rep
 
 // The data folder from line 1 of the suite's last-job file, when there is one.
 void last_job_folder(curvidex_params& p, const std::string& dir_file) {
-  std::ifstream in(dir_file, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_settings_stream(dir_file, in);
   std::string line;
   if (in && std::getline(in, line) && !trim(line).empty()) p.state.dirs.data_dir = folder_of(trim(line));
 }
@@ -364,7 +366,8 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
 bool get_dernier_fichier_pcr(curvidex_params& p, const Run_Io& io) {
   Plot_View_State_Type& v = p.state;
   v.command.read_ok = false;
-  std::ifstream in(pravelin_dir_file(io.env), std::ios::binary);
+  std::istringstream in;
+  korv::io::open_settings_stream(pravelin_dir_file(io.env), in);
   std::string l1, l2;
   if (!in || !std::getline(in, l1) || !std::getline(in, l2)) return false;
   l1 = trim(l1);
@@ -433,7 +436,8 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
   Result_Files_State& r = p.state.results;
   const std::string dir_file = pravelin_dir_file(io.env);
   if (exists(dir_file)) {
-    std::ifstream in(dir_file, std::ios::binary);
+    std::istringstream in;
+    korv::io::open_settings_stream(dir_file, in);
     std::string l1, l2;
     if (std::getline(in, l1) && std::getline(in, l2) && !trim(l1).empty()) {
       p.state.dirs.data_dir = folder_of(trim(l1));

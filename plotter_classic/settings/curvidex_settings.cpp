@@ -14,6 +14,7 @@
 #include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -1191,7 +1192,8 @@ std::string start_settings_file(const curvidex_params& p) { return p.state.dirs.
 void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p) {
   Directories_State& d = p.state.dirs;
   if (blank(d.settings_dir)) return;
-  std::ifstream in(dir_file_name(d), std::ios::binary);
+  std::istringstream in;
+  korv::io::open_settings_stream(dir_file_name(d), in);
   if (!in) return;
   auto next = [&in](std::string& l) {
     if (!std::getline(in, l)) return false;
@@ -1232,7 +1234,8 @@ void read_curvidex_set(Plot_Settings_Type& s, curvidex_params& p, bool show_mess
   std::vector<std::string> lines;
   bool opened = false;
   if (found) {
-    std::ifstream in(name, std::ios::binary);
+    std::istringstream in;
+    korv::io::open_settings_stream(name, in);
     opened = static_cast<bool>(in);
     for (std::string l; std::getline(in, l);) lines.push_back(std::move(l));
   }

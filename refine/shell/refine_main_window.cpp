@@ -10,6 +10,7 @@
 #include <memory>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
+#include <sstream>
 #endif
 
 #include "korv_gui.h"
@@ -17,6 +18,7 @@
 #include "korv_io_replace.h"
 #include "korv_suite.h"
 #include "korv_text.h"
+#include "korv_io_units.h"
 #include "refine_file_codes.h"
 #include "refine_job_selection.h"
 #include "refine_messages.h"
@@ -124,7 +126,8 @@ void step_pattern(int step) {
 }  // namespace
 
 float Read_Shorten(const std::string& dim_file) {
-  std::ifstream in(dim_file);
+  std::istringstream in;
+  korv::io::open_settings_stream(dim_file, in);
   std::string line;
   while (in && std::getline(in, line)) {
     if (line.find("shorten") == std::string::npos) continue;
@@ -251,7 +254,8 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
     Main_Window.Dir_File_Usable = true;
   } else {
     korv::set_text(Working_Dir, "");
-    std::ifstream in(Main_Window.Dir_File);
+    std::istringstream in;
+    korv::io::open_settings_stream(Main_Window.Dir_File, in);
     if (in) {
       Main_Window.Dir_File_Usable = true;
       std::string line;
