@@ -74,7 +74,7 @@ bool Write_Settings(std::string& reason) {
   fs::create_directories(path.parent_path(), ec);
   Settings.Last_Directory = fs::current_path(ec).string();
   const std::string text = "! Last Working Directory \n  LastDirectory = " + Settings.Last_Directory + "\n   \n";
-  const bool ok = korv::io::write_file_replacing(path.string(), text, reason);
+  const bool ok = korv::io::write_settings_file(path.string(), text, reason);
   change_to(Settings.Start_Directory);
   return ok;
 }

@@ -142,7 +142,7 @@ bool Write_Toolbar_Settings(std::string_view caller) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   std::string reason;
-  if (!korv::io::write_file_replacing(path, Settings_Text(korv::os::current_directory()), reason)) {
+  if (!korv::io::write_settings_file(path, Settings_Text(korv::os::current_directory()), reason)) {
     korv::Error_Message("The preferences were not saved: " + reason);
     return false;
   }

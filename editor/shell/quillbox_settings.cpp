@@ -136,7 +136,7 @@ bool Write_Editor_Settings(std::string& reason) {
   s.Last_Directory = os::current_directory();
   std::string text;
   for (const std::string& line : Editor_Settings_Lines()) text += line + '\n';
-  return Write_File_Replacing(Settings_File_Name(), text, reason);
+  return korv::io::write_settings_file(Settings_File_Name(), text, reason);
 }
 
 void Build_Tools_Menu() {

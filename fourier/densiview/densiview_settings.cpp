@@ -88,7 +88,7 @@ bool Write_Settings_File(const std::string& path, const Densiview_Settings& s, s
   }
   out << "!---- Browser for Linux version ----!\n";
   out << "  Browser = " << s.Browser << "\n \n";
-  return korv::io::write_file_replacing(path, out.str(), reason);
+  return korv::io::write_settings_file(path, out.str(), reason);
 }
 
 std::string Read_Last_Directory(const std::string& home) {
@@ -116,7 +116,7 @@ std::string Read_Last_Directory(const std::string& home) {
 }
 
 bool Write_Last_Directory(const std::string& home, const std::string& dir, std::string& reason) {
-  return korv::io::write_file_replacing(Directory_File_Path(home), dir + '\n', reason);
+  return korv::io::write_settings_file(Directory_File_Path(home), dir + '\n', reason);
 }
 
 }  // namespace densiview

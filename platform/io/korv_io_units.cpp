@@ -242,6 +242,10 @@ int open_unit(int unit, std::string_view path, const OpenSpec& how) {
     } else {
       mode = "r+";
     }
+    // A FIFO is written in place by the replacing writer, which never waits
+    // for a reader that is not there.
+    struct stat fifo {};
+    if (exists && !anew && ::stat(u.name.c_str(), &fifo) == 0 && S_ISFIFO(fifo.st_mode)) anew = true;
     if (anew) {
       std::string reason;
       if (!begin_replacing(u.replace, u.name, how.action != FileAction::Write, reason)) return io_open_failed;
@@ -676,6 +680,25 @@ bool read_settings_file(std::string_view path, std::string& text) {
   const bool ok = read_settings_file(path, text, note);
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   return ok;
+}
+
+bool write_settings_file(std::string_view path, std::string_view text, std::string& reason) {
+  reason.clear();
+  const std::string name(path);
+  struct stat target {};
+  if (::stat(name.c_str(), &target) == 0) {
+    std::string why;
+    if (!S_ISREG(target.st_mode))
+      why = input_file_refusal(name);
+    else if (static_cast<unsigned long long>(target.st_size) > max_settings_length)
+      why = std::to_string(static_cast<unsigned long long>(target.st_size)) + " bytes, more than the " +
+            std::to_string(max_settings_length) + " such a file can hold";
+    if (!why.empty()) {
+      reason = "cannot write " + name + ": " + why + ": left as it is";
+      return false;
+    }
+  }
+  return write_file_replacing(path, text, reason);
 }
 
 bool open_settings_stream(std::string_view path, std::istringstream& in) {

@@ -187,6 +187,14 @@ int read_own_file(std::string_view path, size_t max_length, std::string& text, s
 // standard error).
 bool read_settings_file(std::string_view path, std::string& text, std::string& note);
 
+// Writes a settings file anew (write_file_replacing), unless what is in its
+// place is no settings file, which is then left as it is: a folder, a FIFO,
+// a device, or a file larger than max_settings_length (a settings file
+// ignored when it was read is never overwritten).  False with reason
+// ("cannot write /home/u/.pvs/tpv.set: a FIFO, not a regular file: left as
+// it is").
+bool write_settings_file(std::string_view path, std::string_view text, std::string& reason);
+
 // read_settings_file's note written on the standard error; true with the
 // settings' text as read_settings_file gives it.
 bool read_settings_file(std::string_view path, std::string& text);

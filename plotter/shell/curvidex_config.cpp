@@ -168,7 +168,7 @@ std::string Write_Last_Directory() {
   std::string old;
   if (in && std::getline(in, old, '\0') && old == text) return {};
   std::string reason;
-  return korv::io::write_file_replacing(Directory_File(), text, reason) ? std::string() : reason;
+  return korv::io::write_settings_file(Directory_File(), text, reason) ? std::string() : reason;
 }
 
 }  // namespace curvidex

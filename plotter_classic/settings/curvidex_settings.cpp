@@ -1263,7 +1263,7 @@ std::string write_curvidex_set(const Plot_Settings_Type& s, const curvidex_param
   std::string old;
   if (fs::is_regular_file(file, ec) && !read_whole_file(file.string(), old)) return "cannot read " + file.string();
   const std::string text = merged_settings_text(old, settings_text(s, p));
-  if (!korv::io::write_file_replacing(file.string(), text, reason)) return reason;
+  if (!korv::io::write_settings_file(file.string(), text, reason)) return reason;
   return {};
 }
 

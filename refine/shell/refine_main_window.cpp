@@ -146,7 +146,7 @@ float Read_Shorten(const std::string& dim_file) {
 bool Write_Dir_File(const std::string& dir_file, std::string_view working_dir, std::string_view code,
                     std::string* reason) {
   std::string why;
-  const bool written = korv::io::write_file_replacing(
+  const bool written = korv::io::write_settings_file(
       dir_file, std::string(trimmed(working_dir)) + '\n' + std::string(trimmed(code)) + '\n', why);
   if (!written && reason) *reason = why;
   return written;
@@ -262,7 +262,7 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
       if (std::getline(in, line)) korv::set_text(Working_Dir, with_separator(line));
     } else {
       std::string why;
-      Main_Window.Dir_File_Usable = korv::io::write_file_replacing(Main_Window.Dir_File, "", why);
+      Main_Window.Dir_File_Usable = korv::io::write_settings_file(Main_Window.Dir_File, "", why);
     }
     if (!trimmed(Working_Dir).empty()) korv::os::change_directory(trimmed(Working_Dir));
   }
