@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <sstream>
 
 #include "korv_checked_numbers.h"
 #include "korv_crystal_metrics_cell.h"
@@ -81,7 +82,8 @@ int line_numbers(std::string_view line, float* v, int max) {
 }
 
 std::vector<std::string> data_lines(const std::string& name) {
-  std::ifstream in(name);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   std::vector<std::string> lines;
   std::string l;
   while (std::getline(in, l)) lines.push_back(l.substr(0, 80));
@@ -419,7 +421,8 @@ void load() {
   if (!eld.empty()) {
     Job.ED_File = beside_input(eld);
     refuse_unreadable(Job.ED_File);
-    std::ifstream in(Job.ED_File);
+    std::istringstream in;
+    korv::io::open_text_stream(Job.ED_File, in);
     if (!in) fail("Electron diffraction file not found. Please check it!");
     Read_ED_Plane_File(in);
     Console_Line(" => List of processed Electron Diffraction reciprocal experimental planes");

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include <sys/stat.h>
+#include <sstream>
 
 #include "densiview_binary.h"
 #include "densiview_map.h"
@@ -72,7 +73,8 @@ std::string listing_of(const std::string& control) {
 // The lines of a text file (none when it cannot be read).
 void read_lines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
-  std::ifstream in(path, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(path, in);
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l);
@@ -81,7 +83,8 @@ void read_lines(const std::string& path, std::vector<std::string>& lines) {
 
 // The first error line of a listing, or "".
 std::string listing_error(const std::string& listing) {
-  std::ifstream in(listing);
+  std::istringstream in;
+  korv::io::open_text_stream(listing, in);
   for (std::string l; std::getline(in, l);) {
     const size_t at = l.find("Message Error:");
     if (at != std::string::npos) return trim(l.substr(at + 14));

@@ -724,6 +724,7 @@ int open_text_stream(std::string_view path, std::istringstream& in) {
   const int status = read_file_text(path, text);
   in.clear();
   in.str(std::move(text));
+  if (status != io_ok) in.setstate(std::ios::failbit);
   return status;
 }
 

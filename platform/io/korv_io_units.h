@@ -123,7 +123,8 @@ int read_file_text(std::string_view path, std::string& text);
 int read_file_records(std::string_view path, const std::function<bool(std::string_view record)>& take);
 
 // read_file_text into a stream of the text, for a reader written on
-// streams: in holds the whole text (nothing after a failure).
+// streams: in holds the whole text; after a failure nothing, and in has
+// failed, as a file stream that did not open.
 int open_text_stream(std::string_view path, std::istringstream& in);
 
 // Writes text without ending the record (a prompt whose answer follows on

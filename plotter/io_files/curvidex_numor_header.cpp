@@ -103,10 +103,10 @@ void View_Numor_Header() {
     korv::os::delete_file(listing);
     return;
   }
-  std::ifstream in(listing);
+  std::istringstream in;
+  korv::io::open_text_stream(listing, in);
   std::stringstream text;
   text << in.rdbuf();
-  in.close();
   const int w = gui::open_child_window(gui::WindowLayout{"Internal Viewer Window", -1, -1, 640, 480, 0});
   if (w > 0) {
     gui::open_text_view(w);

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "curvidex_widths.h"
 #include "korv_io_format.h"
 #include "korv_file_names.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -174,7 +176,8 @@ bool cwl_peak_results(curvidex_params& p, CW_Fit_Context& f, float lambda1, std:
 bool replace_last_rows(const std::string& path, int previous, const std::vector<std::string>& rows) {
   std::vector<std::string> lines;
   {
-    std::ifstream in(path);
+    std::istringstream in;
+    korv::io::open_text_stream(path, in);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
   }
   const size_t keep = lines.size() >= static_cast<size_t>(std::max(previous, 0)) ? lines.size() - std::max(previous, 0)

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "curvidex_plot_text.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -30,7 +32,8 @@ void shift_patterns(curvidex_params& p, bool along_x, float step) {
 
 std::vector<std::string> file_lines(const std::string& path) {
   std::vector<std::string> v;
-  std::ifstream in(path);
+  std::istringstream in;
+  korv::io::open_text_stream(path, in);
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     v.push_back(right_trimmed(l));
@@ -82,7 +85,8 @@ void plot_3d_options(curvidex_params& p, const Plot_Settings_Type& s, char sign)
 
 std::vector<std::string> help_section(const std::string& path, const std::string& start, const std::string& end) {
   std::vector<std::string> out;
-  std::ifstream in(path);
+  std::istringstream in;
+  korv::io::open_text_stream(path, in);
   bool inside = false;
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();

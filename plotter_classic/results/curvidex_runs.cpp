@@ -138,7 +138,8 @@ bool append_history(const std::string& pcr, const std::string& history, std::str
   std::snprintf(stamp, sizeof stamp, "! Date: %02d/%02d/%04d     Time: %02d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1,
                 tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
   text += bang + '\n' + stamp + '\n' + bang + '\n';
-  std::ifstream in(pcr, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(pcr, in);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -281,7 +282,8 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   v.seq.prf_series = false;
   v.seq.prf_count = 0;
   {
-    std::ifstream in(folder + name, std::ios::binary);
+    std::istringstream in;
+    korv::io::open_text_stream(folder + name, in);
     if (!in) {
       v.command.io_status = 1;
       gestion_des_erreurs(p, folder + name, out, "\"OPEN file\" error");
@@ -699,7 +701,8 @@ std::vector<std::string> collect_sequential_results(curvidex_params& p, const Se
 }
 
 int lecture_pravelin_tmp(const std::string& status_file) {
-  std::ifstream in(status_file, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(status_file, in);
   if (!in) return 0;
   std::string line;
   if (!std::getline(in, line)) return -1;

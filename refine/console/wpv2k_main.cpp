@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <string_view>
 
 #include "korv_gui.h"
 #include "korv_text.h"
@@ -23,6 +24,7 @@
 #include "refine_stop_file.h"
 #ifdef KORV_GUI_HAVE_QT
 #include "korv_gui_qt.h"
+#include "korv_io_units.h"
 #endif
 
 namespace {
@@ -65,7 +67,9 @@ int main(int argc, char** argv) {
   };
   if (!args.empty() && args[0] == "--record") {
     if (args.size() < 3) return usage();
-    std::ifstream in(args[1], std::ios::binary);
+    std::istringstream in;
+    // (/dev/null: an empty session)
+    if (std::string_view(args[1]) != "/dev/null") korv::io::open_text_stream(args[1], in);
     if (!in) {
       std::fprintf(stderr, "wpv2k: cannot read %s\n", args[1].c_str());
       return 2;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "korv_crystal_metrics.h"
 #include "korv_io_format.h"
@@ -197,7 +198,8 @@ void cell_from_hkl_file(int p, int k) {
     Stop_Warning_Box(" => Error opening the file " + name + " when checking cell parameters (" + why + ")", 1);
     return;
   }
-  std::ifstream in(name);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   if (!in) Stop_Warning_Box(" => Error opening the file " + name + " when checking cell parameters", 1);
   std::string line;
   bool found = false;

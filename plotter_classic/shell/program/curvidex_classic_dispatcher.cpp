@@ -6,6 +6,7 @@
 #include <iterator>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "curvidex_macros.h"
 #include "curvidex_menu.h"
@@ -17,6 +18,7 @@
 #include "korv_gui.h"
 #include "korv_os.h"
 #include "korv_file_names.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -700,7 +702,8 @@ Command_Group_Routine group_of(const Command_Slots& sl, int code) {
 }  // namespace
 
 int show_text_file(const std::string& title, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(path, in);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   const int w = gui::open_child_window({title, -1, -1, 700, 500, 0});
   if (w < 0) return w;
