@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -482,7 +482,13 @@ TEST_F(GuiQt, MomentsListScrollsInAFixedPitchFont) {
         for (QPlainTextEdit* t : w->findChildren<QPlainTextEdit*>())
           if (t->isVisible() && t->toPlainText().contains("Atom : Mn")) {
             text = t->toPlainText();
-            fixed = QFontInfo(t->font()).fixedPitch();
+            // What the user sees: every character of the listing takes
+            // the same advance, whatever the font's own flags say.
+            const QFontMetrics m(t->font());
+            const int width = m.horizontalAdvance(QLatin1Char('M'));
+            fixed = width > 0;
+            for (const QChar c : text)
+              if (c != QLatin1Char('\n') && m.horizontalAdvance(c) != width) fixed = false;
             scrolls = t->verticalScrollBar()->maximum() > 0;
           }
       taken = gui_backend().snapshot(found, shot);
