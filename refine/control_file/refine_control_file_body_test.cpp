@@ -739,14 +739,11 @@ TEST_F(PhaseBody, RestraintsConstraintsAndTheCellMatrix) {
   ASSERT_EQ(ph.Distances.size(), 2u);
   EXPECT_EQ(ph.Distances[0].Atom_Index(1), 2);
   EXPECT_EQ(ph.Distances[0].Atom_Index(2), 3);
-  // An unknown label: warned, kept, marked unused; sigma 0 becomes 1e-5.
+  // An unknown label: kept without a message, its number left 0; sigma 0
+  // becomes 1e-5.
   EXPECT_EQ(ph.Distances[1].Atom_Index(2), 0);
-  EXPECT_TRUE(Job.Phases(1).Pcr.Distance_Unused[1]);
-  EXPECT_FALSE(Job.Phases(1).Pcr.Distance_Unused[0]);
   EXPECT_FLOAT_EQ(ph.Distances[1].Sigma, 1e-5f);
-  bool warned = false;
-  for (const auto& l : pane) warned = warned || l.find("Xx9") != std::string::npos;
-  EXPECT_TRUE(warned);
+  for (const auto& l : pane) EXPECT_EQ(l.find("Xx9"), std::string::npos) << l;
   EXPECT_NE(joined(Control_File_Lines()).find("Mn2    Xx9      1"), std::string::npos);
   // The multiple-cell matrix keeps 1/3 through writing.
   EXPECT_FLOAT_EQ(ph.Multi_Cell_Matrix(2, 2), 0.333333f);

@@ -570,11 +570,11 @@ bool read_kvectors(int k) {
 
 // Atom numbers of the labels of the constraints not yet matched.
 template <class T>
-void match_labels(int k, std::vector<T>& list, std::vector<bool>& unused, int n_labels) {
+void match_labels(int k, std::vector<T>& list, int n_labels) {
+  // Numbers over all phases' atoms; a label that no atom of the phase
+  // carries keeps its number 0 without a message (the cycles warn of it).
   const int off = Atom_Offset(k);
-  unused.assign(list.size(), false);
-  for (size_t c = 0; c < list.size(); ++c) {
-    T& r = list[c];
+  for (T& r : list)
     for (int l = 1; l <= n_labels; ++l) {
       if (r.Atom_Index(l) != 0) continue;
       for (int i = off + 1; i <= off + phase(k).Nat; ++i)
@@ -582,13 +582,7 @@ void match_labels(int k, std::vector<T>& list, std::vector<bool>& unused, int n_
           r.Atom_Index(l) = i;
           break;
         }
-      if (r.Atom_Index(l) == 0) {
-        unused[c] = true;
-        Show_Message(" Warning!!, soft-constraint label " + std::string(trimmed(r.Atoms(l).view())) +
-                     " matches no atom of phase " + std::to_string(k) + ": the constraint is not used");
-      }
     }
-  }
 }
 
 }  // namespace
@@ -625,7 +619,6 @@ void Read_Phase_Pattern_Blocks(int k) {
 
 void Read_Soft_Constraints(int k) {
   Refine_Phase_Type& ph = phase(k);
-  Pcr_Phase_Type& x = phase_extra(k);
   auto too_many = [&](int n, const char* what) {
     if (n <= Max_Restraints) return false;
     Pcr_Error({io::message_fmt("(a,a,i6,a,i4)", " Too many soft ", what, n, "  maximum:", Max_Restraints)});
@@ -645,7 +638,7 @@ void Read_Soft_Constraints(int k) {
       if (r.Sigma < 1e-8f) r.Sigma = 1e-5f;
       ph.Distances.push_back(r);
     }
-    match_labels(k, ph.Distances, x.Distance_Unused, 2);
+    match_labels(k, ph.Distances, 2);
   }
   if (ph.Ang > 0) {
     if (too_many(ph.Ang, "angle constraints:")) return;
@@ -661,7 +654,7 @@ void Read_Soft_Constraints(int k) {
       if (r.Sigma < 1e-7f) r.Sigma = 1e-4f;
       ph.Angles.push_back(r);
     }
-    match_labels(k, ph.Angles, x.Angle_Unused, 3);
+    match_labels(k, ph.Angles, 3);
   }
   if (ph.Mom > 0) {
     if (too_many(ph.Mom, "moment constraints:")) return;
