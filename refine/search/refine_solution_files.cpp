@@ -240,6 +240,11 @@ bool Write_Solution_Files(int pattern, std::string_view code, const std::vector<
                           const std::vector<std::vector<float>>& rows, const std::vector<Search_Parameter>& params,
                           std::string& message, Refined_Param_Type& par) {
   message.clear();
+  // A profile-matching phase with atoms takes its intensities from its
+  // structure factors (Irf 2) in the pattern from now on.
+  if (pattern >= 1 && pattern <= Job.Patterns.size())
+    for (int ph = 1; ph <= std::min(Job.Phases.size(), Job.Patterns(pattern).Phase.size()); ++ph)
+      if (std::abs(Job.Phases(ph).Jbt) == 2) Job.Patterns(pattern).Phase(ph).Irf = 2;
   int n = 0;
   while (n < static_cast<int>(std::min(fom.size(), rows.size())) && n < 9 &&
          fom[static_cast<size_t>(n)] < Solution_Unfilled)
@@ -289,10 +294,6 @@ bool Write_Solution_Files(int pattern, std::string_view code, const std::vector<
       ok = false;
     }
   }
-  // Solution 1 stays in the model; a profile-matching phase with atoms takes
-  // its intensities from its structure factors (Irf 2) from now on.
-  for (int ph = 1; ph <= nph; ++ph)
-    if (std::abs(Job.Phases(ph).Jbt) == 2) Job.Patterns(pattern).Phase(ph).Irf = 2;
   return ok;
 }
 

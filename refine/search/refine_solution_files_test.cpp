@@ -95,10 +95,17 @@ TEST_F(SolutionFiles, EachFileHoldsThePhaseBlockOfItsSolution) {
   }
 }
 
+// No filled row: no file; a profile-matching phase with atoms (Jbt 2) is
+// set to take its intensities from its structure factors (Irf 2) all the
+// same.
 TEST_F(SolutionFiles, NoFilledRowWritesNothing) {
   std::string msg;
   const float x = Job.Atoms(atom("O5")).Values(1);
+  Job.Phases(1).Jbt = 2;
+  Job.Patterns(1).Phase(1).Irf = 0;
   EXPECT_TRUE(Write_Solution_Files(1, "job", {Solution_Unfilled}, {{0.9f}}, params, msg, par));
+  EXPECT_EQ(Job.Patterns(1).Phase(1).Irf, 2);
+  Job.Phases(1).Jbt = 0;
   EXPECT_TRUE(Write_Solution_Files(1, "job", {}, {}, params, msg, par));
   EXPECT_FALSE(std::filesystem::exists("job.so1"));
   EXPECT_EQ(Job.Atoms(atom("O5")).Values(1), x);
