@@ -280,7 +280,8 @@ void Phase_Atom_Moment(int ph, int j, korv::Vec3f& m, korv::Vec3f& sm, const Job
 // writes code_n.dis: the file's lines, the PARVAL line (run file number + 1
 // and temperature of pattern 1), cell, group and atoms, the distances and
 // angles of the geometry module (Jdi 3 also the restraints file
-// code_Restraints_n.tpcr and, for Rpa -5, -4, -1, code_n_dis.cif) and, for a
+// KORV_Restraints_n.tpcr in the working folder and, for Rpa -5, -4, -1,
+// code_n_dis.cif) and, for a
 // "BVS" phase, the bond-valence sums (code_n_sum.bvs).  A mode phase (|Jbt|
 // 6) reads the file its mode structures wrote.  The library tolerance is
 // 0.001 during the call.

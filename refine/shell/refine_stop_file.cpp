@@ -1,7 +1,6 @@
 // Stop file of the windowed refinement.
 #include "refine_stop_file.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -18,16 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The start of the current run on the file system's clock; the epoch until
-// a run marks it, so that a program that never marks acts on any request.
-fs::file_time_type Run_Start{};
 // The last cycle a finish request has set in this run (0: none).
 int Finish_Last_Cycle = 0;
-
-// Timestamps of files come from a coarse kernel clock that may lag the
-// process clock by a tick: a request written just after the start must not
-// look older than it.
-constexpr auto Clock_Slack = std::chrono::seconds(1);
 
 bool first_line(const std::string& path, std::string& line) {
   std::ifstream in(path);
@@ -46,10 +37,7 @@ std::string Stop_File_Path() {
   return dir.empty() ? std::string("pravelin.tmp") : dir + Dir_Separator + "pravelin.tmp";
 }
 
-void Mark_Stop_File_Run_Start() {
-  Run_Start = fs::file_time_type::clock::now();
-  Finish_Last_Cycle = 0;
-}
+void Mark_Stop_File_Run_Start() { Finish_Last_Cycle = 0; }
 
 Stop_Request Parse_Stop_Request(std::string_view first_line) {
   const std::string left = korv::adjustl(first_line);
@@ -63,15 +51,11 @@ Stop_Request Check_Stop_File(int& last_cycle, int current_cycle) {
   const std::string path = Stop_File_Path();
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return Stop_Request::None;
-  const fs::file_time_type written = fs::last_write_time(path, ec);
-  if (ec || written + Clock_Slack < Run_Start) return Stop_Request::None;
+  // Only read: the file and its request stay for whoever wrote them.
   std::string line;
   if (!first_line(path, line)) return Stop_Request::None;
   const Stop_Request request = Parse_Stop_Request(line);
   if (request == Stop_Request::None) return request;
-  // Acted on: removed, unless the writer has meanwhile put another request.
-  std::string again;
-  if (first_line(path, again) && Parse_Stop_Request(again) == request) fs::remove(path, ec);
   if (request == Stop_Request::Finish) {
     last_cycle = current_cycle + 1;
   } else {
