@@ -2,10 +2,11 @@
 #include "refine_stop_file.h"
 
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <sstream>
 #include <system_error>
 
+#include "korv_io_units.h"
 #include "korv_os.h"
 #include "korv_text.h"
 #include "refine_messages.h"
@@ -20,9 +21,12 @@ namespace fs = std::filesystem;
 // The last cycle a finish request has set in this run (0: none).
 int Finish_Last_Cycle = 0;
 
+// A stop file that is no file (a FIFO would hold the run for ever) or far
+// larger than a request is no request.
 bool first_line(const std::string& path, std::string& line) {
-  std::ifstream in(path);
-  if (!in) return false;
+  std::string text, reason;
+  if (korv::io::read_own_file(path, korv::io::max_settings_length, text, reason) != korv::io::io_ok) return false;
+  std::istringstream in(text);
   line.clear();
   if (!std::getline(in, line)) line.clear();
   if (line.size() > 256) line.resize(256);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korv_os.h"
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "refine_shell_state.h"
 
@@ -116,6 +117,24 @@ TEST_F(StopFile, FileInThePravelinDirectory) {
   EXPECT_EQ(last, 5);
   EXPECT_TRUE(fs::exists("suite/pravelin.tmp"));
   EXPECT_TRUE(fs::exists("pravelin.tmp"));
+}
+
+// A stop file that is no file is no request: a FIFO (whose read would hold
+// the run for ever), a folder, a device, one far larger than a request.
+TEST_F(StopFile, AStopFileThatIsNoFileIsNoRequest) {
+  korv::test::Fifo_Watch fifo(dir_ / "pravelin.tmp");
+  ASSERT_TRUE(fifo.made());
+  int last = 10;
+  EXPECT_EQ(Check_Stop_File(last, 4), Stop_Request::None);
+  EXPECT_FALSE(fifo.opened());
+  fs::remove("pravelin.tmp");
+  fs::create_symlink("/dev/zero", "pravelin.tmp");
+  EXPECT_EQ(Check_Stop_File(last, 4), Stop_Request::None);
+  fs::remove("pravelin.tmp");
+  korv::test::write_file("pravelin.tmp", "PRAVELIN FINISH REQUIRED\n" + std::string(2u << 20, ' '));
+  EXPECT_EQ(Check_Stop_File(last, 4), Stop_Request::None);
+  EXPECT_EQ(last, 10);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(StopFile, RequestWrittenBeforeTheRunIsActedOn) {
