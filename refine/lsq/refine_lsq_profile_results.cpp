@@ -1,6 +1,7 @@
 #include "refine_lsq_profile_results.h"
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -44,6 +45,12 @@ void warn(std::string_view text) {
 bool hexagonal_laue(int laue) { return laue >= 8 && laue <= 12; }
 
 }  // namespace
+
+std::string Summary_Number(float x) {
+  const std::string f = io::fmt("(F10.5)", x);
+  if (x == 0.0f || (std::fabs(x) >= 0.0001f && f.find('*') == std::string::npos)) return f;
+  return io::fmt("(ES10.3)", x);
+}
 
 bool Cell_From_Slots(int ip, korv::Vec<float, 6>& sigma, korv::Vec<float, 6>& cell, int iph,
                      const Job_Model_Type& job) {
@@ -253,6 +260,15 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
     a.emplace_back(v(k)), a.emplace_back(W.Shift(k)), a.emplace_back(W.Sigma(k));
   };
   auto pair = [&](std::vector<io::FmtArg>& a, int k) { a.emplace_back(v(k)), a.emplace_back(W.Sigma(k)); };
+  // the summary's pairs with their significant digits (the texts stay in
+  // a list of their own while the arguments point at them)
+  std::deque<std::string> texts;
+  auto spair = [&](std::vector<io::FmtArg>& a, int k) {
+    texts.push_back(Summary_Number(v(k)));
+    a.emplace_back(texts.back());
+    texts.push_back(Summary_Number(W.Sigma(k)));
+    a.emplace_back(texts.back());
+  };
   auto cell_triple = [&](std::vector<io::FmtArg>& a, int i) {
     a.emplace_back(cell(i)), a.emplace_back(W.Shift(5 + i)), a.emplace_back(sig(i));
   };
@@ -340,7 +356,7 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
   if (final && integrated) Integrated_Intensity_Results(ip, iph, false, true, job);
   if (final && !integrated) {
     put(u.sum, "(/,A)", " => Cell parameters      :");
-    for (int i = 1; i <= 6; ++i) put(u.sum, "(27X,2F10.5)", cell(i), sig(i));
+    for (int i = 1; i <= 6; ++i) put(u.sum, "(27X,2A10)", Summary_Number(cell(i)), Summary_Number(sig(i)));
     put(u.sum, "(a)", " ");
     if (rpa) {
       put(u.rpa, "(A,6F10.5)", "CELL ", cell(1), cell(2), cell(3), cell(4), cell(5), cell(6));
@@ -359,34 +375,34 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
       }
       put(u.sum, "(a)", " ");
     }
-    std::string f = tof ? "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2F10.5/,"
-                        : "(' => overall scale factor : ',2F16.9/,' => Eta(p-v) or m(p-vii) : ',2F10.5/,";
-    f += "' => Overall tem. factor  : ',2F10.5/,";
-    f += tof ? "' => T.O.F. FWHM sig-2,1,0: ',2F10.5/2(27X,2F10.5,/)," : "' => Halfwidth parameters : ',2F10.5/2(27X,2F10.5,/),";
-    f += "' => Preferred orientation: ',2F10.5/27X,2F10.5/,";
-    f += tof ? "' => T.O.F.   a0,b0,a1,b1 : ',2F10.5/3(27X,2F10.5,/)," : "' => Asymmetry parameters : ',2F10.5/3(27X,2F10.5,/),";
-    f += tof ? "' => Xtof and ytof params : ',2F10.5/27X,2F10.5/," : "' => X and y parameters   : ',2F10.5/27X,2F10.5/,";
+    std::string f = tof ? "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2A10/,"
+                        : "(' => overall scale factor : ',2F16.9/,' => Eta(p-v) or m(p-vii) : ',2A10/,";
+    f += "' => Overall tem. factor  : ',2A10/,";
+    f += tof ? "' => T.O.F. FWHM sig-2,1,0: ',2A10/2(27X,2A10,/)," : "' => Halfwidth parameters : ',2A10/2(27X,2A10,/),";
+    f += "' => Preferred orientation: ',2A10/27X,2A10/,";
+    f += tof ? "' => T.O.F.   a0,b0,a1,b1 : ',2A10/3(27X,2A10,/)," : "' => Asymmetry parameters : ',2A10/3(27X,2A10,/),";
+    f += tof ? "' => Xtof and ytof params : ',2A10/27X,2A10/," : "' => X and y parameters   : ',2A10/27X,2A10/,";
     if (strain_block)
-      f += tof ? "' => Strain par. s2,s1,s0 : ',2F10.5/2(27X,2F10.5/)," : "' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/),";
-    f += tof ? "' => Size parameters z1,z0: ',2F10.5/27X,2F10.5)" : "' => Size parameters (G,L): ',2F10.5/27X,2F10.5)";
+      f += tof ? "' => Strain par. s2,s1,s0 : ',2A10/2(27X,2A10/)," : "' => Strain parameters    : ',2A10/2(27X,2A10,/),";
+    f += tof ? "' => Size parameters z1,z0: ',2A10/27X,2A10)" : "' => Size parameters (G,L): ',2A10/27X,2A10)";
     a.clear();
-    pair(a, 1), pair(a, 17), pair(a, 2);
-    for (int k = 3; k <= 5; ++k) pair(a, k);
-    pair(a, 12), pair(a, 13);
-    pair(a, 14), pair(a, 35), pair(a, 36), pair(a, 37);
-    pair(a, 15), pair(a, 16);
-    if (strain_block) pair(a, 18), pair(a, 19), pair(a, 20);
-    pair(a, 34), pair(a, 51);
+    pair(a, 1), spair(a, 17), spair(a, 2);
+    for (int k = 3; k <= 5; ++k) spair(a, k);
+    spair(a, 12), spair(a, 13);
+    spair(a, 14), spair(a, 35), spair(a, 36), spair(a, 37);
+    spair(a, 15), spair(a, 16);
+    if (strain_block) spair(a, 18), spair(a, 19), spair(a, 20);
+    spair(a, 34), spair(a, 51);
     put_args(u.sum, f, a);
     if (strain_block && npr == 11) {
       a.clear();
-      for (int k = 46; k <= 50; ++k) pair(a, k);
-      put_args(u.sum, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", a);
+      for (int k = 46; k <= 50; ++k) spair(a, k);
+      put_args(u.sum, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2A10) )", a);
     }
     if (strain_block && tof) {
       a.clear();
-      for (int k = 46; k <= 49; ++k) pair(a, k);
-      put_args(u.sum, "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )", a);
+      for (int k = 46; k <= 49; ++k) spair(a, k);
+      put_args(u.sum, "(/' => T.O.F. FWHM gam-2,1,0: ',2A10/2(27X,2A10/),' => Strain parameter LSTR: ',2A10 )", a);
     }
     if (rpa) {
       a.clear();
@@ -404,14 +420,14 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
     if (pat.UVW_Lambda2 == 1) {
       a.clear();
       a.emplace_back(" => U,V,W for Lambda(2)  : ");
-      for (int k = 43; k <= 45; ++k) pair(a, k);
-      put_args(u.sum, "(A,/,3(27X,2F10.5,/),/)", a);
+      for (int k = 43; k <= 45; ++k) spair(a, k);
+      put_args(u.sum, "(A,/,3(27X,2A10,/),/)", a);
     }
     if (npr == 4 || npr > 6) {
       a.clear();
       a.emplace_back(tof ? " => Absorption parameters: " : " => Add. shape parameters: ");
-      pair(a, 41), pair(a, 42);
-      put_args(u.sum, "(/,A,/,2(27X,2F10.5,/),/)", a);
+      spair(a, 41), spair(a, 42);
+      put_args(u.sum, "(/,A,/,2(27X,2A10,/),/)", a);
     }
   }
   // 9. the reflection-dependent blocks
