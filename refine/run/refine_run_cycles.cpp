@@ -721,6 +721,15 @@ void Cycle_Phase_R_Factors(bool listing, int cycle) {
 
 std::function<void(int& current_cycle)> Refinement_Cycle_Poll;
 
+Cycle_Window_Actions Cycle_Window_Actions_Of_Job() {
+  Cycle_Window_Actions a;
+  if (Job.Patterns.size() < 1) return a;
+  const int ls2 = Job.Patterns(1).Ls2;
+  a.refresh = ls2 == 4 || ls2 == -4;
+  a.stop_file = ls2 == -4;
+  return a;
+}
+
 LSQ_Hooks Refinement_LSQ_Hooks() {
   LSQ_Hooks h;
   h.check_stop = Refinement_Cycle_Poll;
