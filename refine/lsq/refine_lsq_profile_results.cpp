@@ -44,6 +44,13 @@ void warn(std::string_view text) {
 
 bool hexagonal_laue(int laue) { return laue >= 8 && laue <= 12; }
 
+// A layout of the summary's pairs with its value fields as texts: each
+// 2F10.5 pair takes the two 10-column texts of Summary_Number.
+std::string summary_format(std::string f) {
+  for (size_t at; (at = f.find("2F10.5")) != std::string::npos;) f.replace(at, 6, "2A10");
+  return f;
+}
+
 }  // namespace
 
 std::string Summary_Number(float x) {
@@ -356,7 +363,7 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
   if (final && integrated) Integrated_Intensity_Results(ip, iph, false, true, job);
   if (final && !integrated) {
     put(u.sum, "(/,A)", " => Cell parameters      :");
-    for (int i = 1; i <= 6; ++i) put(u.sum, "(27X,2A10)", Summary_Number(cell(i)), Summary_Number(sig(i)));
+    for (int i = 1; i <= 6; ++i) put(u.sum, summary_format("(27X,2F10.5)"), Summary_Number(cell(i)), Summary_Number(sig(i)));
     put(u.sum, "(a)", " ");
     if (rpa) {
       put(u.rpa, "(A,6F10.5)", "CELL ", cell(1), cell(2), cell(3), cell(4), cell(5), cell(6));
@@ -375,16 +382,16 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
       }
       put(u.sum, "(a)", " ");
     }
-    std::string f = tof ? "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2A10/,"
-                        : "(' => overall scale factor : ',2F16.9/,' => Eta(p-v) or m(p-vii) : ',2A10/,";
-    f += "' => Overall tem. factor  : ',2A10/,";
-    f += tof ? "' => T.O.F. FWHM sig-2,1,0: ',2A10/2(27X,2A10,/)," : "' => Halfwidth parameters : ',2A10/2(27X,2A10,/),";
-    f += "' => Preferred orientation: ',2A10/27X,2A10/,";
-    f += tof ? "' => T.O.F.   a0,b0,a1,b1 : ',2A10/3(27X,2A10,/)," : "' => Asymmetry parameters : ',2A10/3(27X,2A10,/),";
-    f += tof ? "' => Xtof and ytof params : ',2A10/27X,2A10/," : "' => X and y parameters   : ',2A10/27X,2A10/,";
+    std::string f = tof ? "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2F10.5/,"
+                        : "(' => overall scale factor : ',2F16.9/,' => Eta(p-v) or m(p-vii) : ',2F10.5/,";
+    f += "' => Overall tem. factor  : ',2F10.5/,";
+    f += tof ? "' => T.O.F. FWHM sig-2,1,0: ',2F10.5/2(27X,2F10.5,/)," : "' => Halfwidth parameters : ',2F10.5/2(27X,2F10.5,/),";
+    f += "' => Preferred orientation: ',2F10.5/27X,2F10.5/,";
+    f += tof ? "' => T.O.F.   a0,b0,a1,b1 : ',2F10.5/3(27X,2F10.5,/)," : "' => Asymmetry parameters : ',2F10.5/3(27X,2F10.5,/),";
+    f += tof ? "' => Xtof and ytof params : ',2F10.5/27X,2F10.5/," : "' => X and y parameters   : ',2F10.5/27X,2F10.5/,";
     if (strain_block)
-      f += tof ? "' => Strain par. s2,s1,s0 : ',2A10/2(27X,2A10/)," : "' => Strain parameters    : ',2A10/2(27X,2A10,/),";
-    f += tof ? "' => Size parameters z1,z0: ',2A10/27X,2A10)" : "' => Size parameters (G,L): ',2A10/27X,2A10)";
+      f += tof ? "' => Strain par. s2,s1,s0 : ',2F10.5/2(27X,2F10.5/)," : "' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/),";
+    f += tof ? "' => Size parameters z1,z0: ',2F10.5/27X,2F10.5)" : "' => Size parameters (G,L): ',2F10.5/27X,2F10.5)";
     a.clear();
     pair(a, 1), spair(a, 17), spair(a, 2);
     for (int k = 3; k <= 5; ++k) spair(a, k);
@@ -393,16 +400,16 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
     spair(a, 15), spair(a, 16);
     if (strain_block) spair(a, 18), spair(a, 19), spair(a, 20);
     spair(a, 34), spair(a, 51);
-    put_args(u.sum, f, a);
+    put_args(u.sum, summary_format(f), a);
     if (strain_block && npr == 11) {
       a.clear();
       for (int k = 46; k <= 50; ++k) spair(a, k);
-      put_args(u.sum, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2A10) )", a);
+      put_args(u.sum, summary_format("(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )"), a);
     }
     if (strain_block && tof) {
       a.clear();
       for (int k = 46; k <= 49; ++k) spair(a, k);
-      put_args(u.sum, "(/' => T.O.F. FWHM gam-2,1,0: ',2A10/2(27X,2A10/),' => Strain parameter LSTR: ',2A10 )", a);
+      put_args(u.sum, summary_format("(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )"), a);
     }
     if (rpa) {
       a.clear();
@@ -421,13 +428,13 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
       a.clear();
       a.emplace_back(" => U,V,W for Lambda(2)  : ");
       for (int k = 43; k <= 45; ++k) spair(a, k);
-      put_args(u.sum, "(A,/,3(27X,2A10,/),/)", a);
+      put_args(u.sum, summary_format("(A,/,3(27X,2F10.5,/),/)"), a);
     }
     if (npr == 4 || npr > 6) {
       a.clear();
       a.emplace_back(tof ? " => Absorption parameters: " : " => Add. shape parameters: ");
       spair(a, 41), spair(a, 42);
-      put_args(u.sum, "(/,A,/,2(27X,2A10,/),/)", a);
+      put_args(u.sum, summary_format("(/,A,/,2(27X,2F10.5,/),/)"), a);
     }
   }
   // 9. the reflection-dependent blocks
