@@ -53,9 +53,9 @@ std::string summary_format(std::string f) {
 
 }  // namespace
 
-std::string Summary_Number(float x) {
+std::string Summary_Number(float x, bool esd) {
   const std::string f = io::fmt("(F10.5)", x);
-  if (x == 0.0f || (std::fabs(x) >= 0.0001f && f.find('*') == std::string::npos)) return f;
+  if (x == 0.0f || (std::fabs(x) >= (esd ? 0.00001f : 0.0001f) && f.find('*') == std::string::npos)) return f;
   return io::fmt("(ES10.3)", x);
 }
 
@@ -273,7 +273,7 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
   auto spair = [&](std::vector<io::FmtArg>& a, int k) {
     texts.push_back(Summary_Number(v(k)));
     a.emplace_back(texts.back());
-    texts.push_back(Summary_Number(W.Sigma(k)));
+    texts.push_back(Summary_Number(W.Sigma(k), true));
     a.emplace_back(texts.back());
   };
   auto cell_triple = [&](std::vector<io::FmtArg>& a, int i) {
@@ -363,7 +363,7 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
   if (final && integrated) Integrated_Intensity_Results(ip, iph, false, true, job);
   if (final && !integrated) {
     put(u.sum, "(/,A)", " => Cell parameters      :");
-    for (int i = 1; i <= 6; ++i) put(u.sum, summary_format("(27X,2F10.5)"), Summary_Number(cell(i)), Summary_Number(sig(i)));
+    for (int i = 1; i <= 6; ++i) put(u.sum, summary_format("(27X,2F10.5)"), Summary_Number(cell(i)), Summary_Number(sig(i), true));
     put(u.sum, "(a)", " ");
     if (rpa) {
       put(u.rpa, "(A,6F10.5)", "CELL ", cell(1), cell(2), cell(3), cell(4), cell(5), cell(6));

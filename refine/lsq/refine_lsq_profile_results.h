@@ -34,9 +34,9 @@ bool Cell_From_Slots(int ip, korv::Vec<float, 6>& sigma, korv::Vec<float, 6>& ce
                      const Job_Model_Type& job = Job);
 
 // A value or e.s.d. of the summary's pairs in 10 columns: F10.5 while that
-// shows two significant digits or more (0 as 0.00000), else ES10.3
-// (1.7097e-05 as " 1.710E-05").
-std::string Summary_Number(float x);
+// shows two significant digits of a value or one of an e.s.d. (0 as
+// 0.00000), else ES10.3 (1.7097e-05 as " 1.710E-05").
+std::string Summary_Number(float x, bool esd = false);
 
 // An angle within 2e-5 of 90 becomes 90, then one within 2e-5 of 120
 // becomes 120.

@@ -272,6 +272,9 @@ TEST(ProfileResults, SummaryPairsKeepTheirSignificantDigits) {
                {0.0f, "   0.00000"},       {0.00032f, "   0.00032"}, {-0.125f, "  -0.12500"},
                {123456.0f, " 1.235E+05"},   {-2000.0f, "-2.000E+03"}, {9876.5f, "9876.50000"}};
   for (const Case& c : cases) EXPECT_EQ(Summary_Number(c.x), c.want) << c.x;
+  // an e.s.d. keeps F10.5 down to one digit: a cell's 0.00008
+  const Case esds[] = {{8.0e-05f, "   0.00008"}, {2.3e-06f, " 2.300E-06"}, {0.0f, "   0.00000"}};
+  for (const Case& c : esds) EXPECT_EQ(Summary_Number(c.x, true), c.want) << c.x;
   // in the summary of a run: W refined with that e.s.d.
   auto job = make_job();
   auto& pp = job.Patterns(1).Phase(1).Params;
