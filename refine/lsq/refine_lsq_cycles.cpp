@@ -165,7 +165,9 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
     if (hooks.restraints) hooks.restraints(chi2);
     for (int i = 1; i <= n; ++i)
       for (int j = i + 1; j <= n; ++j) A(j, i) = A(i, j);
-    // (one that another slot carries keeps the information of that slot)
+    // The parameters the decoding holds (a coordinate fixed by its site) and
+    // that no other slot gives a diagonal: out of the equations, shift and
+    // e.s.d. 0 (one that another slot carries keeps that slot's information).
     std::vector<int> held;
     for (int i : options.Held_Numbers) {
       if (i < 1 || i > n || A(i, i) >= 1.0e-30) continue;
