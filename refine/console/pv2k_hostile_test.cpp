@@ -172,16 +172,18 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
       {"zero_length", pcr_with(cell, "   9.371724   0.000000   6.885867  90.000000"), hostile_same, "job.dat",
        "Impossible cell", "Control file: job.pcr  line: 54", 1, nullptr},
       // A start so far off (a = 7 A for 9.37) that the refined scale ends at
-      // its floor: the run says it diverged and ends as a failure.
+      // its floor: the run says it diverged and ends as a failure, at the
+      // scale whose diagonal is then zero (a singular matrix).
       {"diverged_scale", pcr_with(cell, "   7.000000   7.000000   6.885867  90.000000"), hostile_same, "job.dat",
        "The refinement diverged: the scale of phase 1 in pattern 1 is held at its floor",
-       "Current parameters not saved to the current PCR file: the refinement diverged", 1, nullptr},
+       "==> Singular matrix!!, problem with Scale_ph1_pat1 no.:", 1, nullptr},
       // A refined zero point started at -24 degrees (a diverged run of the
       // mutated LaMnO3 job ended there with status 0): no peak of the model
-      // lies on its observed one, and the run says it diverged.
+      // lies on its observed one, and the run says it diverged (the scale
+      // then has no derivative: a singular matrix).
       {"diverged_zero", pcr_with("  0.00000   21.0", "-24.00000   21.0"), hostile_same, "job.dat",
        "The refinement diverged: the zero shift of pattern 1 (",
-       "Current parameters not saved to the current PCR file: the refinement diverged", 1, nullptr},
+       "==> Singular matrix!!, problem with Scale_ph1_pat1 no.:", 1, nullptr},
       // Lines cut short: a value the layout needs is missing, never read as
       // zero; the flags and model numbers closing a line may be left out.
       {"atom_line_cut_after_y", pcr_with(o7, "O7     O       0.33951  0.25813"), hostile_same, "job.dat",

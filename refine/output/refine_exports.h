@@ -256,9 +256,13 @@ std::string Mcif_P1_File_Name(int ph);
 // Multipliers of the magnetic cell: per axis the largest over the listed
 // vectors of the smallest n in 1..8 with n k integral (1 when none).
 korv::Vec3i Magnetic_Cell_Multipliers(int ph);
-// "MFE3" -> "Fe": the letters between M or J and a final digit, then
-// upper and lower case.
+// "MFE3" -> "Fe3+": a magnetic form factor (M or J, the element, a final
+// charge digit) as its ion; other types upper and lower case ("FE" -> "Fe").
 std::string Mcif_Type_Symbol(std::string_view typ);
+// The type symbol of atom a in a magnetic CIF: a magnetic atom (N_t 1 or 3)
+// of a phase of magnetic types with a magnetic form factor as its ion
+// (MCR3 gives Cr3+); any other atom as the CIF writes it (W6+, O2-).
+std::string Mcif_Atom_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_types);
 
 // Magnetic CIF of phase ph described by its magnetic space group (the
 // phase's Shubnikov group): parent group, BNS number and symbol, the cell of
