@@ -226,6 +226,25 @@ Quaternion Drag_Rotation(int dx, int dy, int width) {
   return Quaternion_From_Axis_Angle(angle, Vec3f{{static_cast<float>(dy), static_cast<float>(dx), 0}});
 }
 
+void Widen_Lines(Scene& s, float factor) {
+  if (!(factor > 1)) return;
+  s.cell.line_width *= factor;
+  for (auto& spec : s.polyhedra) {
+    spec.line_width *= factor;
+    for (auto& r : spec.records) r.line_width *= factor;
+  }
+  for (auto& m : s.moments) m.edge_width *= factor;
+}
+
+// The pan is in pixels: a picture of another width moves by its share.
+static Draw_Settings Settings_For_Size(const Program& p, int width) {
+  Draw_Settings set = p.settings;
+  const double f = static_cast<double>(width) / std::max(1, p.width);
+  set.pan_x = static_cast<int>(std::lround(set.pan_x * f));
+  set.pan_y = static_cast<int>(std::lround(set.pan_y * f));
+  return set;
+}
+
 bool Export_Image(Program& p, const std::string& path, std::string& reason) {
   if (!gl::gl_offscreen_begin(600, 480, reason)) return false;
   // The off-screen context has lists of its own.
@@ -233,7 +252,7 @@ bool Export_Image(Program& p, const std::string& path, std::string& reason) {
   Forget_Lists(copy);
   copy.group_changed = true;  // every list again, the polyhedra's too
   Draw_State d;
-  Draw_Scene(copy, d, p.settings, 600, 480, false);
+  Draw_Scene(copy, d, Settings_For_Size(p, 600), 600, 480, false);
   bool ok = gl::gl_offscreen_save(path, reason);
   if (p.has_window) gl::gl_select(0, 0, true);
   return ok;
@@ -265,8 +284,11 @@ bool Print_Scene(Program& p, const gui::HardcopyRequest& r, std::string& reason)
   Scene copy = p.scene;
   Forget_Lists(copy);
   copy.group_changed = true;
+  // Lines as thick against the picture as on the screen: one pixel of a
+  // picture of thousands vanishes when the page is shown or printed.
+  Widen_Lines(copy, static_cast<float>(iw) / static_cast<float>(std::max(1, p.width)));
   Draw_State d;
-  Draw_Scene(copy, d, p.settings, iw, ih, false);
+  Draw_Scene(copy, d, Settings_For_Size(p, iw), iw, ih, false);
   gui::Image picture;
   const bool drawn = gl::gl_offscreen_image(picture, reason);
   if (p.has_window) gl::gl_select(0, 0, true);
@@ -1190,8 +1212,8 @@ bool command(Program& p, int c) {
       p.settings.zoom = 1, p.settings.pan_x = p.settings.pan_y = 0;
       p.redraw = true;
       return true;
-    case cmd_zoom_in: p.settings.zoom *= 1.25f, p.redraw = true; return true;
-    case cmd_zoom_out: p.settings.zoom /= 1.25f, p.redraw = true; return true;
+    case cmd_zoom_in: p.settings.zoom /= 1.25f, p.redraw = true; return true;
+    case cmd_zoom_out: p.settings.zoom *= 1.25f, p.redraw = true; return true;
     case cmd_continuous:
       p.Read_Continuous = !p.Read_Continuous;
       p.pending = p.seen;
@@ -1219,7 +1241,7 @@ bool command(Program& p, int c) {
 void mouse(Program& p, const gui::Message& m) {
   if (m.kind == gui::MessageKind::MouseDown) {
     if (m.value1 == 4 || m.value1 == 5) {  // the wheel
-      p.settings.zoom *= m.value1 == 4 ? 1.1f : 1 / 1.1f;
+      p.settings.zoom *= m.value1 == 4 ? 1 / 1.1f : 1.1f;
       p.redraw = true;
       return;
     }
@@ -1259,11 +1281,9 @@ void Drag_Step(Program& p, int mode, int x, int y) {
     p.track_start = now;
   } else if (mode == 2) {
     // The shown extent grows by 5 % for a move down the window.
-    p.settings.zoom /= y > p.last_y ? 1.05f : 0.95f;
+    p.settings.zoom *= y > p.last_y ? 1.05f : 0.95f;
   } else {
-    const float unit = 2.0f * static_cast<float>(Scene_Half_Range(p.scene, p.draw, p.settings, p.width, p.height)) /
-                       static_cast<float>(std::max(p.width, p.height));
-    Pan_Scene(p.settings, p.last_x, p.last_y, x, y, unit);
+    Pan_Scene(p.settings, p.last_x, p.last_y, x, y);
   }
   p.last_x = x, p.last_y = y;
   p.redraw = true;

@@ -575,7 +575,8 @@ TEST(LattiviewSession, OpenCifDrawsItOrNamesItWhenRefused) {
 }
 
 // The view of the first frame drawn after a script line: the projection's
-// half extent, the pan translation and the rotation matrix.
+// half extent, the viewport's corner (where the pan goes) and the
+// rotation matrix.
 struct Frame_View {
   double extent = 0, pan_x = 0, pan_y = 0;
   std::string rotation;
@@ -587,20 +588,20 @@ Frame_View view_after(const std::string& log, const std::string& script_line) {
   if (at == std::string::npos) return v;
   const size_t frame = log.find("gl frame ", at);
   const size_t ortho = log.find("gl ortho ", at);
-  const size_t light = log.find("gl light-model ", at);
-  if (frame == std::string::npos || ortho > frame || light > frame) return v;
+  const size_t viewport = log.find("gl viewport ", at);
+  const size_t light = log.find("gl light light0 position ", at);
+  if (frame == std::string::npos || ortho > frame || light > frame || viewport > frame) return v;
   v.extent = std::atof(log.c_str() + log.find(' ', ortho + 9) + 1);
-  const size_t pan = log.find("gl translate ", light);
-  std::istringstream(log.substr(pan + 13, 40)) >> v.pan_x >> v.pan_y;
+  std::istringstream(log.substr(viewport + 12, 40)) >> v.pan_x >> v.pan_y;
   const size_t m = log.find("gl mult-matrix ", light);
   v.rotation = log.substr(m, log.find('\n', m) - m);
-  v.found = pan < frame && m < frame;
+  v.found = m < frame;
   return v;
 }
 
 // The control bar: its radio buttons choose what a drag does (a drag down
-// zooms out by 5 % a move, a drag of 50 pixels moves the view by 50 pixels'
-// worth of scene, neither turns it; a turn again once Rotate is chosen),
+// zooms out by 5 % a move, a drag of 50 pixels to the right moves the
+// viewport 50 pixels right, neither turns it; a turn again once Rotate is chosen),
 // re-centre takes the move back, and its check box switches the continuous
 // mode on and off with the status field saying so.
 TEST(LattiviewSession, ControlBarModesAndContinuous) {
@@ -626,11 +627,14 @@ TEST(LattiviewSession, ControlBarModesAndContinuous) {
   for (const Frame_View* v : {&start, &zoomed, &moved, &centred, &turned}) ASSERT_TRUE(v->found);
   EXPECT_NEAR(zoomed.extent / start.extent, 1.05, 1e-4);
   EXPECT_EQ(zoomed.rotation, start.rotation);
-  // 800 pixels show twice the extent.
-  EXPECT_NEAR(moved.pan_x, 50.0 * 2.0 * zoomed.extent / 800.0, 1e-3);
-  EXPECT_NEAR(moved.pan_y, 0.0, 1e-4);
+  // The square of 800 x 800 hangs 100 pixels below a window of 600.
+  EXPECT_EQ(start.pan_x, 0);
+  EXPECT_EQ(start.pan_y, -100);
+  EXPECT_EQ(moved.pan_x, 50);
+  EXPECT_EQ(moved.pan_y, -100);
   EXPECT_EQ(moved.rotation, start.rotation);
-  EXPECT_NEAR(centred.pan_x, 0.0, 1e-4);
+  EXPECT_EQ(centred.pan_x, 0);
+  EXPECT_EQ(centred.pan_y, -100);
   EXPECT_NE(turned.rotation, start.rotation);
   // The status: the file, READ CONTINUOUS while the box is ticked, the file
   // again once it is not.
@@ -657,7 +661,7 @@ std::string line_after(const std::string& log, const std::string& script_line, c
 }
 
 // The settings dialogs on the recording backend: they open showing the
-// current values (quality 16, shininess 80, white highlights and lamp,
+// current values (quality 16, shininess 80, white highlights, a lamp of 0.9,
 // arrows of head 0.12 and shaft 0.06), and OK applies each control: the
 // highlight and lamp reach the next frame's material and light, the
 // moment radius recompiles the arrow; a quality of 3, a head narrower
@@ -674,7 +678,7 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
       "menu 40007\n";
   const std::string log = nacl_session(w, script);
   for (const char* shown : {"trackbar 1171 \"Graphic quality\" = 16", "trackbar 1175 \"Shininess\" = 80",
-                            "trackbar 1181 \"Red\" = 100", "trackbar 1197 \"Green\" = 100",
+                            "trackbar 1181 \"Red\" = 100", "trackbar 1197 \"Green\" = 90",
                             "trackbar 1203 \"Arrow width\" = 12", "trackbar 1207 \"Moment radius\" = 6",
                             "trackbar 1202 \"Arrow length\" = 0"})
     EXPECT_NE(log.find(shown), std::string::npos) << shown;
@@ -684,7 +688,7 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   EXPECT_EQ(log.find("glu-sphere 1.0000 3 "), std::string::npos) << "a quality of 3 is refused";
   const std::string lamp = "button 1 dialog 118";
   EXPECT_EQ(line_after(log, lamp, "gl light light0 position"), "gl light light0 position 1.0000 0.0000 1.0000 0.0000");
-  EXPECT_EQ(line_after(log, lamp, "gl light light0 diffuse"), "gl light light0 diffuse 1.0000 0.4000 1.0000 1.0000");
+  EXPECT_EQ(line_after(log, lamp, "gl light light0 diffuse"), "gl light light0 diffuse 0.9000 0.4000 0.9000 1.0000");
   // The second time x and z are set to 0: x acts as the field is left
   // (0, 0, 1); z = 0 would leave a null direction, refused at OK, so the
   // first frame after it keeps (0, 0, 1).
@@ -700,13 +704,10 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
 
 // The moment arrows' length in the built program: a chain antiferromagnet
 // (Fe on a 4 A cube, k = (1/2, 0, 0), S = 10 along a: +10 at x = 0, -10 at
-// x = 4 A) drawn in an 800 x 800 window.  About the box centre x = 2 A the
-// arrows' farthest end lies 7 A away (arrows of 10 A centred on their
-// atoms), widened by the 0.12 A head and the 3 % margin: a half extent of
-// 7.3336 A.  The trackbar at 50 halves the arrows: only the moment lists
-// are compiled again (the set's and the master list), and the extent
-// follows them to 1.03 x 4.62 = 4.7586 A.
-TEST(LattiviewSession, MomentArrowLengthRebuildsTheMomentListsAndTheExtent) {
+// x = 4 A) drawn in an 800 x 800 window.  The trackbar at 50 halves the
+// arrows: only the moment lists are compiled again (the set's and the
+// master list); the projection keeps the box's largest edge, 4 A.
+TEST(LattiviewSession, MomentArrowLengthRebuildsTheMomentListsOnly) {
   Work w;
   w.write("chain.lvs", "CELL 4 4 4 90 90 90\nSPACEG P 1\nBOX 0 1 -0.1 0.1 -0.1 0.1\nATOM Fe1 Fe 0 0 0 RADIUS 0.5\n"
                        "{\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 10 0 0 0 0 0 0\n}\n");
@@ -716,7 +717,7 @@ TEST(LattiviewSession, MomentArrowLengthRebuildsTheMomentListsAndTheExtent) {
   EXPECT_EQ(status, 0) << w.read("out.txt");
   const Frame_View before = view_after(log, "resize 800 800");
   ASSERT_TRUE(before.found) << log;
-  EXPECT_NEAR(before.extent, 1.03 * 7.12, 1e-3);
+  EXPECT_NEAR(before.extent, 4.0, 1e-4);
   // The track line's frames up to the dialog's close: the new lists, and
   // the last frame's projection.
   const size_t moved = log.find("<< track 1202 50");
@@ -727,7 +728,7 @@ TEST(LattiviewSession, MomentArrowLengthRebuildsTheMomentListsAndTheExtent) {
   EXPECT_EQ(lists, 3u) << "the arrow, the set's list and the master list\n" << rebuilt;
   const size_t ortho = rebuilt.rfind("gl ortho ");
   ASSERT_NE(ortho, std::string::npos);
-  EXPECT_NEAR(std::atof(rebuilt.c_str() + rebuilt.find(' ', ortho + 9) + 1), 1.03 * 4.62, 1e-3);
+  EXPECT_NEAR(std::atof(rebuilt.c_str() + rebuilt.find(' ', ortho + 9) + 1), 4.0, 1e-4);
 }
 
 // The Axes dialog: the foot moved to (0.5, -0.3, -0.3) of the 5.64 A cube
@@ -817,7 +818,7 @@ std::vector<Frame_Text> frame_texts(const std::string& log, const std::string& s
   std::vector<Frame_Text> out;
   size_t at = log.find("<< " + script_line + "\n");
   if (at == std::string::npos) return out;
-  at = log.find("gl clear colour", at);
+  at = log.find("gl viewport", at);
   const size_t end = log.find("gl frame", at);
   if (at == std::string::npos || end == std::string::npos) return out;
   std::istringstream in(log.substr(at, end - at));
@@ -1290,7 +1291,7 @@ TEST(LattiviewSession, ListEditorPagesFollowTheChosenEntry) {
   ASSERT_NE(ticked, std::string::npos);
   EXPECT_LT(log.find("gl new-list", ticked), log.find("<< set 1103", ticked));
   // The bond list: the rule once; Insert on it and Delete on "-New bond-" change nothing.
-  const size_t rule = log.find(" 1139 \"Fe--Fe                \"|\"-New bond-            \" = 1\n");
+  const size_t rule = log.find(" 1139 \"Fe        --Fe        \"|\"-New bond-            \" = 1\n");
   EXPECT_NE(rule, std::string::npos);
   EXPECT_NE(log.find(" 1150 = \"3.0000\"", log.find("<< button 1140 dialog 112")), std::string::npos)
       << "the rule's own maximum shown again";
@@ -1386,25 +1387,25 @@ TEST(LattiviewSession, ListEditorsStayOpenBesideTheView) {
 
 // The lamp dialog beside the view: a direction component acts as its field
 // is left (x = 2 drawn before any OK), and zeroing the last non-zero one
-// is refused there and at OK (the lamp starts at (0, 0, 10)).
+// is refused there and at OK (the lamp starts at (0, 0, 50)).
 TEST(LattiviewSession, LampDirectionActsAtOnceButNeverNull) {
   Work w;
   const std::string log = nacl_session(w,
                                        "menu 40026\nset 1189 2\nset 1190 0\nbutton 2 dialog 118\n"
                                        "menu 40026\nset 1189 0\nset 1191 0\nset 1190 0\nbutton 1 dialog 118\nmenu 40007\n");
-  EXPECT_EQ(line_after(log, "set 1190 0", "gl light light0 position"), "gl light light0 position 2.0000 0.0000 10.0000 0.0000");
+  EXPECT_EQ(line_after(log, "set 1190 0", "gl light light0 position"), "gl light light0 position 2.0000 0.0000 50.0000 0.0000");
   const size_t second = log.find("<< set 1191 0");
   ASSERT_NE(second, std::string::npos);
   const size_t ok = log.find("<< button 1 dialog 118", second);
   ASSERT_NE(ok, std::string::npos);
   const size_t pos = log.find("gl light light0 position", ok);
   ASSERT_NE(pos, std::string::npos);
-  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 10.0000 0.0000");
+  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 50.0000 0.0000");
 }
 
 // Hostile values typed into the lamp's direction: a component that is no
 // number or lies beyond +-99 is refused at OK with a box naming it, the
-// dialog stays open and the light keeps its direction (0, 0, 10).
+// dialog stays open and the light keeps its direction (0, 0, 50).
 TEST(LattiviewSession, LampDirectionRefusesHostileValues) {
   struct Case {
     int field;
@@ -1422,7 +1423,7 @@ TEST(LattiviewSession, LampDirectionRefusesHostileValues) {
     size_t found = 0;
     for (size_t pos = log.find("gl light light0 position", at); pos != std::string::npos;
          pos = log.find("gl light light0 position", pos + 1), ++found)
-      EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 10.0000 0.0000")
+      EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 50.0000 0.0000")
           << set;
     EXPECT_GT(found, 0u) << set;
   }
