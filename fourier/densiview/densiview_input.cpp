@@ -189,11 +189,12 @@ std::vector<Keyed_Line> Keyed_Lines(const Edit_Job& job) {
 }
 
 // False (message set) when a line is longer than the console reader reads
-// (a file name may make its line longer: the readers take it whole).
+// (a file name may make its line longer, and the title has 80 characters
+// after its keyword: the readers take them whole).
 bool Lines_Fit(const std::vector<std::string>& lines, std::string& message) {
   for (const std::string& line : lines)
     if (line.size() > static_cast<size_t>(Control_Columns) && line.rfind(" File ", 0) != 0 &&
-        line.rfind(" Fourier ", 0) != 0) {
+        line.rfind(" Fourier ", 0) != 0 && line.rfind(" Title ", 0) != 0) {
       message = "Line longer than 80 characters in the input file:" + line;
       return false;
     }

@@ -563,6 +563,29 @@ TEST(DensiviewSession, TitleIsKeptAsWritten) {
   EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + title + "\n"), std::string::npos);
 }
 
+// The title field holds 80 characters: the LaMnO3 title (79) with four
+// more is refused at OK by a box naming the field and its length, the
+// dialog stays open, and the title of 80 then typed is saved whole.
+TEST(DensiviewSession, ATitleLongerThanItsFieldIsRefused) {
+  Session_Dir s;
+  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+  const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
+  ASSERT_EQ(title.size(), 79u);
+  const std::string longer = title + " (2)", whole = title + "!";
+  ASSERT_EQ(s.run("menu 40033\nmenu 40010\nset 1147 " + longer + "\nbutton 1\nanswer ok\nset 1147 " + whole +
+                      "\nbutton 1\nmenu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
+                  "lamno3.inp"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t refused = at(log, "The Title holds at most 80 characters: this one has 83. Shorten it.");
+  ASSERT_NE(refused, std::string::npos) << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+  EXPECT_LT(refused, at(log, "<< set 1147 " + whole));
+  const std::string saved = s.read("lamno3.inp");
+  EXPECT_NE(saved.find(" " + whole + "\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find(longer), std::string::npos);
+}
+
 // The map limits' Cancel leaves them as they were: the section still spans
 // the whole of x after a maximum of 0.5 was typed and cancelled.
 TEST(DensiviewSession, CancelledLimitsChangeNothing) {
