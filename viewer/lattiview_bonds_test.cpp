@@ -216,3 +216,38 @@ TEST(LattiviewBonds, DialogNamesPlaceholderAndPolyhedronSets) {
 }
 
 }  // namespace lattiview_bonds_test
+
+namespace lattiview_bonds_test {
+
+// POLY of a label two atoms carry (a site written twice): the CONN rule
+// holds a set for each Fe with the O (both sets start at the one centre),
+// and the rules of the symbol are taken once for each atom: every centre
+// lists its six O corners 2 x 2 times, 24 corners; the hull of the
+// repeated corners is still the octahedron, 8 faces and 12 edges.
+TEST(LattiviewBonds, SymbolRulesTakenOncePerAtom) {
+  Scene s;
+  Set_Scene_Cell(s, Vec3f{{4, 4, 4}}, Vec3f{{90, 90, 90}});
+  Set_Scene_SpaceGroup(s, "P m -3 m");
+  Add_Scene_Atom(s, "Fe1", "Fe", Vec3f{{0, 0, 0}}, 0.5f, 1, false);
+  Add_Scene_Atom(s, "Fe1", "Fe", Vec3f{{0, 0, 0}}, 0.5f, 1, false);
+  Add_Scene_Atom(s, "O1", "O", Vec3f{{0.5f, 0, 0}}, 0.5f, 1, false);
+  ASSERT_TRUE(Add_Bond_By_Symbols(s, "Fe", "O", 1.9f, 2.1f, 1, false));
+  s.Max_Connection_Distance = 2.1f;  // as the reader sets it from the CONN line
+  std::vector<Polyhedron_Type> poly;
+  ASSERT_TRUE(Build_Polyhedra(s, "Fe1", poly, true, {0, 0, 0}, 1.0f, nullptr, false));
+  ASSERT_EQ(poly.size(), 2u);
+  for (const auto& p : poly) {
+    ASSERT_EQ(p.vertex_count(1), 24);
+    Array2<float> pts(3, 24);
+    for (int j = 1; j <= 24; ++j) {
+      const Vec3f x = Frac_To_Cart(s, p.vertices[0][static_cast<size_t>(j - 1)]);
+      EXPECT_NEAR(Cart_Norm(x), 2.0f, 1e-4f);
+      for (int q = 1; q <= 3; ++q) pts(q, j) = x(q);
+    }
+    Hull_Result h = Build_Convex_Hull(pts);
+    EXPECT_EQ(h.faces.size(), 8u);
+    EXPECT_EQ(h.edges.size(), 12u);
+  }
+}
+
+}  // namespace lattiview_bonds_test

@@ -235,7 +235,9 @@ TEST(LattiviewSession, EditSaveCloseExit) {
   size_t frames = 0, at = 0;
   while ((at = log.find("gl frame ", at)) != std::string::npos) ++frames, ++at;
   EXPECT_GE(frames, 4u);
-  EXPECT_NE(log.find("Save the changes?"), std::string::npos) << "Close asks about the deleted atom";
+  EXPECT_NE(log.find("question yes-no default=1 title=\"Save\" text=\"Do you want to save the changes ?\""),
+            std::string::npos)
+      << "Close asks";
   // The saved file reads back with the edits.
   Scene s;
   Quaternion q;
@@ -325,7 +327,9 @@ TEST(LattiviewSession, BoxLimitsOfferOnlyWhatCanBeDrawn) {
 }
 
 // The cell, box and symmetry dialogs: a cell of 150, 150, 150 degrees is
-// refused with a box and the old cell kept; the accepted values are saved.
+// refused with a box and the old cell kept; a group symbol the builder
+// cannot read is shown as "--Non valid--", "-NA-" and the one operator
+// X,Y,Z, without a box; the accepted values are saved.
 TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
@@ -333,13 +337,19 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
       "menu 40021\nset 1029 5\nset 1031 5\nset 1033 5\nset 1035 150\nset 1037 150\nset 1039 150\nbutton 1 dialog 105\n"
       "answer ok\nset 1035 90\nset 1037 90\nset 1039 90\nbutton 1 dialog 105\n"
       "menu 40025\nset 1015 0\nset 1017 2\nset 1019 0\nset 1021 1\nset 1023 0\nset 1025 1\nbutton 1 dialog 103\n"
-      "menu 40013\nset 1008 Q 7\nbutton 1 dialog 102\nanswer ok\nset 1008 P m -3 m\nbutton 1 dialog 102\n"
+      "menu 40013\nset 1008 Q 7\nbutton 1 dialog 102\nset 1008 P m -3 m\nbutton 1 dialog 102\n"
       "menu 40005\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
   int status = 0;
   std::string log = run_session(w, script, "nacl.lvs", status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(log.find("make no cell"), std::string::npos);
-  EXPECT_NE(log.find("Q 7 is not known"), std::string::npos);
+  const size_t q7 = log.find("<< button 1 dialog 102");
+  ASSERT_NE(q7, std::string::npos);
+  const std::string shown = log.substr(q7, log.find("<< set 1008 P m -3 m", q7) - q7);
+  for (const char* f : {"1008 = \"--Non valid--\"", "1061 = \"-NA-\"", "1057 = \"-NA-\"", "1059 = \"-NA-\"",
+                        "\"X,Y,Z\""})
+    EXPECT_NE(shown.find(f), std::string::npos) << f << "\n" << shown;
+  EXPECT_EQ(shown.find("box "), std::string::npos) << shown;
   Scene s;
   ASSERT_TRUE(Read_LVS_File(s, w.file("out.lvs")).opened);
   EXPECT_FLOAT_EQ(s.cell.a, 5.0f);
@@ -412,7 +422,7 @@ TEST(LattiviewSession, BundledMagneticExample) {
   EXPECT_NE(log.find("Read lamno32.lvs"), std::string::npos);
   EXPECT_EQ(log.find("refused"), std::string::npos);
   // The listing file: Mn with its moment of 3.54 along a.
-  std::string listing = w.read("lamno32_moments.txt");
+  std::string listing = w.read("temp.dat");
   EXPECT_NE(listing.find("Atom : Mn"), std::string::npos);
   EXPECT_NE(listing.find("3.541"), std::string::npos);
 }
@@ -552,7 +562,7 @@ TEST(LattiviewSession, OpenCifDrawsItOrNamesItWhenRefused) {
                                       "", status);
   EXPECT_EQ(status, 0) << w.read("out.txt");
   EXPECT_NE(log.find("Read " + w.file("LaMnO3.cif")), std::string::npos);
-  EXPECT_NE(log.find("*.cif"), std::string::npos) << "the open dialog offers CIFs";
+  EXPECT_NE(log.find("Lattiview Input File (*.lvs or *.klf))|*.lvs;*.klf|"), std::string::npos) << "the open dialog's filter";
   const Gl_Log gl(log);
   std::vector<Vec3f> centres;
   for (unsigned n : frame_calls(log, "resize 800 600")) gl.spheres(n, centres);
@@ -1071,14 +1081,28 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
   int status = 0;
-  std::string log = run_session(w, "menu 40019\nbutton 2 dialog 111\nmenu 40012\nexpect-refused\nselect 1110 3\nclose dialog 110\nmenu 40007\n",
+  std::string log = run_session(w,
+                                "menu 40019\nset 1130 x,y,z\nbutton 1131 dialog 111\nbutton 1132 dialog 111\n"
+                                "button 1137 dialog 111\nbutton 1138 dialog 111\nbutton 2 dialog 111\n"
+                                "menu 40012\nexpect-refused\nselect 1110 3\nclose dialog 110\nmenu 40007\n",
                                 "lamno32.lvs", status);
   EXPECT_EQ(status, 0) << w.read("out.txt");
-  EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\"|\"2: -x+1/2,-y,z+1/2\"|\"3: -x,y+1/2,-z\"|"
+  // Each list in its group with its edit and its two buttons, which
+  // change nothing.
+  for (const char* c : {"group 1128 \"SYMM\"", "edit 1130 in 1128 \"SYMM :\"", "button 1131 in 1128 \"Insert\"",
+                        "button 1132 in 1128 \"Delete\"", "group 1133 \"MSYM\"", "edit 1136 in 1133 \"MSYM :\"",
+                        "button 1137 in 1133 \"Insert\"", "button 1138 in 1133 \"Delete\""})
+    EXPECT_NE(log.find(c), std::string::npos) << c;
+  const size_t pressed = log.find("<< button 1131 dialog 111\n");
+  ASSERT_NE(pressed, std::string::npos);
+  EXPECT_EQ(log.find("<< button 2 dialog 111\n", pressed), log.find("<< button 1138 dialog 111\n", pressed) +
+                                                               std::string("<< button 1138 dialog 111\n").size())
+      << "the four buttons leave the dialog as it was";
+  EXPECT_NE(log.find("list 1127 in 1128 \"\" items \"1: x,y,z\"|\"2: -x+1/2,-y,z+1/2\"|\"3: -x,y+1/2,-z\"|"
                      "\"4: x+1/2,-y+1/2,-z+1/2\"|\"5: -x,-y,-z\"|\"6: x+1/2,y,-z+1/2\"|\"7: x,-y+1/2,z\"|"
                      "\"8: -x+1/2,y+1/2,z+1/2\""),
             std::string::npos);
-  EXPECT_NE(log.find("list 1134 \"MSYM\" items \"1.1: u,v,w,0.0\"|\"2.1: u,v,-w,0.0\"|\"3.1: -u,v,-w,0.0\"|"
+  EXPECT_NE(log.find("list 1134 in 1133 \"\" items \"1.1: u,v,w,0.0\"|\"2.1: u,v,-w,0.0\"|\"3.1: -u,v,-w,0.0\"|"
                      "\"4.1: -u,v,w,0.0\"|\"5.1: u,v,w,0.0\"|\"6.1: u,v,-w,0.0\"|\"7.1: -u,v,-w,0.0\"|"
                      "\"8.1: -u,v,w,0.0\""),
             std::string::npos);
@@ -1092,7 +1116,7 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
   EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 5 read-only"),
             std::string::npos)
       << w.read("out.txt");
-  EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\" = 1"), std::string::npos);
+  EXPECT_NE(log.find("list 1127 in 1128 \"\" items \"1: x,y,z\" = 1"), std::string::npos);
 }
 
 // A binary PPM as rows of (r, g, b); empty when it cannot be read.
@@ -1331,7 +1355,7 @@ TEST(LattiviewSession, CloseKeepsTheFileForReloadAndSave) {
   ASSERT_NE(reload, std::string::npos);
   const std::string between = log.substr(closed, reload - closed);
   EXPECT_NE(between.find(" 1069 \"-New atom-   \" = 0"), std::string::npos) << between;
-  EXPECT_NE(between.find("title 0 \"Lattiview: nacl.lvs\""), std::string::npos) << between;
+  EXPECT_NE(log.find("title 0 \"Lattiview Ver-2.0\""), std::string::npos) << between;
   EXPECT_NE(log.find(" 1069 \"Na Na1       \"|\"Cl Cl1       \"|\"-New atom-   \" = 2", reload), std::string::npos);
   EXPECT_EQ(log.find("file-dialog", reload), std::string::npos) << "Save asked for a name";
   Scene s;
@@ -1600,6 +1624,46 @@ TEST(LattiviewSession, HelpPageClosesOnRequestAndOnEscape) {
   EXPECT_EQ(korv::test::help_session_faults(log, "/Html/lattiview.html"), "") << log;
 }
 
+// The file dialogs' titles and filters, the main window's title, and
+// Close's question: asked whenever a file is named, changed or not, and
+// not at all without one.
+TEST(LattiviewSession, FileDialogsTitleAndCloseQuestion) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  int status = 0;
+  const std::string log = run_session(w,
+                                      "menu 40003\nfile " + w.file("nacl.lvs") + "\nmenu 40005\nfile " + w.file("saved.lvs") +
+                                          "\nmenu 40028\nfile " + w.file("x.bmp") + "\nmenu 40006\nanswer no\nmenu 40007\n",
+                                      "", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  const struct {
+    const char* menu;
+    const char* dialog;
+  } dialogs[] = {
+      {"menu 40003", "title=\"Open Lattiview files\" filter=\"Lattiview Input File (*.lvs or *.klf))|*.lvs;*.klf|\""},
+      {"menu 40005", "title=\"Save Lattiview files\" filter=\"Lattiview Input File|*.lvs;*.klf|\""},
+      {"menu 40028", "title=\"Save as Bitmap\" filter=\"Bitmap file|*.bmp|\""},
+  };
+  for (const auto& d : dialogs) {
+    const size_t at = log.find("<< " + std::string(d.menu) + "\n");
+    ASSERT_NE(at, std::string::npos) << d.menu;
+    const size_t dialog = log.find("file-dialog ", at);
+    ASSERT_NE(dialog, std::string::npos) << d.menu;
+    EXPECT_NE(log.substr(dialog, log.find('\n', dialog) - dialog).find(d.dialog), std::string::npos)
+        << log.substr(dialog, 300);
+  }
+  EXPECT_NE(log.find("title 0 \"Lattiview Ver-2.0\""), std::string::npos);
+  EXPECT_EQ(log.find("title 0 \"Lattiview:"), std::string::npos);
+  const size_t close = log.find("<< menu 40006\n");
+  ASSERT_NE(close, std::string::npos);
+  EXPECT_NE(log.find("question yes-no default=1 title=\"Save\" text=\"Do you want to save the changes ?\"", close),
+            std::string::npos)
+      << "asked although nothing changed since the save";
+  // Without a file Close does nothing, asks nothing.
+  const std::string empty = run_session(w, "menu 40006\nmenu 40007\n", "", status);
+  EXPECT_EQ(empty.find("Do you want to save the changes ?"), std::string::npos);
+}
+
 // The keys the File menu's labels name work without a table of their own:
 // Ctrl+O asks for a file, Ctrl+P for the print options.
 TEST(LattiviewSession, MenuLabelKeysGiveTheirCommands) {
@@ -1610,7 +1674,7 @@ TEST(LattiviewSession, MenuLabelKeysGiveTheirCommands) {
   EXPECT_EQ(status, 0) << w.read("out.txt");
   const size_t open = log.find("<< key 79 ctrl\nfile-dialog ");
   EXPECT_NE(open, std::string::npos) << log;
-  EXPECT_NE(log.find("title=\"Open a structure\"", open), std::string::npos);
+  EXPECT_NE(log.find("title=\"Open Lattiview files\"", open), std::string::npos);
   const size_t print = log.find("<< key 80 ctrl\n");
   ASSERT_NE(print, std::string::npos);
   EXPECT_NE(log.find("\"Device\"", print), std::string::npos) << log.substr(print, 400);
