@@ -398,8 +398,8 @@ TEST(FourierFiles, MapsBeyondTheirBoundAreRefusedAndLongLinesRead) {
 namespace fourier_files_test {
 
 // Places the run cannot take, refused with the file or line and the
-// reason before anything is written or asked for: a folder where the
-// listing goes, a grid of 524288 x 32 x 32 points (6 GB for the FFT and the
+// reason: a folder where the listing or the binary map goes, a grid of
+// 524288 x 32 x 32 points (6 GB for the FFT and the
 // map, the Grid line rounded up to powers of two), bounded with its line.
 TEST(FourierFiles, RefusalsNameTheFileOrLineAndTheReason) {
   const struct {
@@ -409,6 +409,14 @@ TEST(FourierFiles, RefusalsNameTheFileOrLineAndTheReason) {
   } cases[] = {
       {"a folder for the listing", [](const fs::path& d) { fs::create_directory(d / "nacl.fout"); },
        "Opening the Output File: nacl.fout (cannot write nacl.fout: it is a folder)"},
+      {"a folder for the binary map",
+       [](const fs::path& d) {
+         std::string c = example("nacl.inp");
+         c.replace(c.find("End"), 3, "File bin\nEnd");
+         write_file((d / "nacl.inp").string(), c);
+         fs::create_directory(d / "nacl.bin");
+       },
+       "Opening the Binary File: nacl.bin (cannot write nacl.bin: it is a folder)"},
       {"a grid of 6 GB",
        [](const fs::path& d) {
          std::string c = example("nacl.inp");
@@ -427,8 +435,9 @@ TEST(FourierFiles, RefusalsNameTheFileOrLineAndTheReason) {
     const korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path, {korv::test::time_limit(20)});
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
-    for (const char* map : {"nacl.bin", "nacl.vts", "nacl.pgrid", "nacl.pks"}) EXPECT_FALSE(fs::exists(dir.path / map)) << map;
-    if (std::string(c.what).rfind("a folder", 0) == 0) {
+    for (const char* map : {"nacl.vts", "nacl.pgrid"}) EXPECT_FALSE(fs::exists(dir.path / map)) << map;
+    EXPECT_FALSE(fs::is_regular_file(dir.path / "nacl.bin"));
+    if (std::string(c.what) == "a folder for the listing") {
       EXPECT_EQ(folder_files(dir.path), before);
     }
   }

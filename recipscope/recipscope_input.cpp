@@ -267,11 +267,14 @@ void read_angle_file(const std::string& name) {
   if ((g == 2 || g == 4) && !(Job.Det_Distance > 0.0f))
     fail("An area detector needs DETSAMP, the distance between detector and sample");
   static const int counts[5] = {3, 4, 6, 3, 5};
-  static const char* const names[5] = {"bisecting geometry", "4C+0D", "4C+2D", "NB+0D", "NB+2D"};
+  static const char* const messages[5] = {
+      "Error reading the angles for (bisecting geometry)", "Error reading the angles for (4C+0D)",
+      "Error reading the angles for (4C+2D)", "Error reading the angles for (NB+0D)",
+      "Error reading the angles for (NB+2D)"};
   std::vector<Angle_Set_Type> sets(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     float v[8];
-    if (line_numbers(lines[i], v, 8) != counts[g]) fail(std::string("Error reading the angles for (") + names[g] + ")");
+    if (line_numbers(lines[i], v, 8) != counts[g]) fail(messages[g]);
     Angle_Set_Type& a = sets[i];
     switch (g) {
       case 0: a.omega = v[0]; a.chi = v[1]; a.phi = v[2]; break;
