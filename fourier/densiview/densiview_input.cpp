@@ -491,7 +491,7 @@ bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::stri
   if (!Merged_Fourier_Input_Lines(job, base, lines, message)) return false;
   std::string reason;
   if (!korv::io::write_file_replacing(file, korv::Lines_Text(lines), reason)) {
-    message = "The input file was not saved: " + reason;
+    message = "Cannot open the input file: " + reason;
     return false;
   }
   return true;

@@ -226,7 +226,7 @@ void Load_Command_Line_File(const std::string& argument) {
     return;
   }
   if (!file_exists(Shell.Control_File)) {
-    error_box("The file " + Shell.Control_File + " does not exist");
+    error_box("Input Control File Not Found: " + Shell.Control_File);
     Shell.Control_File.clear();
     Shell.File_Code.clear();
     Shell.Error = true;
@@ -371,7 +371,7 @@ void Open_Fourier_File() {
 void Save_Fourier_Input() {
   Shell.Cancel = false;
   gui::FileRequest r;
-  r.title = "Save Input File";
+  r.title = "Save Input Data";
   r.filter = "Fourier Input File|*.inp|";
   r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext;
   r.start_name = Shell.Control_File;
