@@ -492,7 +492,7 @@ void Open_Help() {
 
 void Show_About_Box() {
   if (!gui::dialog_load(113)) return;
-  gui::dialog_put_string(1058, "December 2026");
+  gui::dialog_put_string(1058, "March - 2007");
   gui::dialog_put_string(1033, "04.06");
   gui::dialog_show();
   gui::dialog_unload(113);
