@@ -100,7 +100,9 @@ TEST(FourierFiles, AFailedWriteKeepsTheOlderFiles) {
   // leaves every file as it was.
   korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path, {korv::test::write_fault(0)});
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("Writing the Peaks Information File: nacl.pks"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Writing the Peaks Information File: nacl.pks (cannot write nacl.pks: No space left on device)"),
+            std::string::npos)
+      << r.output;
   EXPECT_NE(r.output.find("Writing the Output File: nacl.fout"), std::string::npos) << r.output;
   EXPECT_EQ(folder_files(dir.path), before);
   // 1 kB: the peak file (0.3 kB) and the PDB file (0.8 kB) fit, the listing
@@ -398,7 +400,7 @@ TEST(FourierFiles, MapsBeyondTheirBoundAreRefusedAndLongLinesRead) {
 namespace fourier_files_test {
 
 // Places the run cannot take, refused with the file or line and the
-// reason: a folder where the listing or the binary map goes, a grid of
+// reason: a folder where the listing, the peaks or the binary map go, a grid of
 // 524288 x 32 x 32 points (6 GB for the FFT and the
 // map, the Grid line rounded up to powers of two), bounded with its line.
 TEST(FourierFiles, RefusalsNameTheFileOrLineAndTheReason) {
@@ -409,6 +411,8 @@ TEST(FourierFiles, RefusalsNameTheFileOrLineAndTheReason) {
   } cases[] = {
       {"a folder for the listing", [](const fs::path& d) { fs::create_directory(d / "nacl.fout"); },
        "Opening the Output File: nacl.fout (cannot write nacl.fout: it is a folder)"},
+      {"a folder for the peak file", [](const fs::path& d) { fs::create_directory(d / "nacl.pks"); },
+       "Opening the Peaks Information File: nacl.pks (cannot write nacl.pks: it is a folder)"},
       {"a folder for the binary map",
        [](const fs::path& d) {
          std::string c = example("nacl.inp");
@@ -437,6 +441,9 @@ TEST(FourierFiles, RefusalsNameTheFileOrLineAndTheReason) {
     EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
     for (const char* map : {"nacl.vts", "nacl.pgrid"}) EXPECT_FALSE(fs::exists(dir.path / map)) << map;
     EXPECT_FALSE(fs::is_regular_file(dir.path / "nacl.bin"));
+    if (std::string(c.what) == "a folder for the peak file") {
+      EXPECT_TRUE(fs::is_directory(dir.path / "nacl.pks"));
+    }
     if (std::string(c.what) == "a folder for the listing") {
       EXPECT_EQ(folder_files(dir.path), before);
     }
