@@ -310,7 +310,7 @@ TEST(UserPagesWindowed, SupercellPlantedCell) {
 // layers at y = 0 and negative in those at y = 1/2.
 TEST(UserPagesWindowed, LattiviewATypeMoments) {
   run_page("lattiview.md");
-  const std::string list = korv::test::read_file((folder("lattiview.md") / "lamno32_moments.txt").string());
+  const std::string list = korv::test::read_file((folder("lattiview.md") / "temp.dat").string());
   const std::string lvs = korv::test::read_file(std::string(KORV_SOURCE_DIR) + "/examples/lattiview/lamno32.lvs");
   const size_t skp = lvs.find("SKP");
   ASSERT_NE(skp, std::string::npos);

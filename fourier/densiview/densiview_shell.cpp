@@ -229,7 +229,7 @@ void Load_Command_Line_File(const std::string& argument) {
     return;
   }
   if (!file_exists(Shell.Control_File)) {
-    error_box("The file " + Shell.Control_File + " does not exist");
+    error_box("Input Control File Not Found: " + Shell.Control_File);
     Shell.Control_File.clear();
     Shell.File_Code.clear();
     Shell.Error = true;
@@ -374,7 +374,7 @@ void Open_Fourier_File() {
 void Save_Fourier_Input() {
   Shell.Cancel = false;
   gui::FileRequest r;
-  r.title = "Save Input File";
+  r.title = "Save Input Data";
   r.filter = "Fourier Input File|*.inp|";
   r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext;
   r.start_name = Shell.Control_File;
@@ -495,7 +495,7 @@ void Open_Help() {
 
 void Show_About_Box() {
   if (!gui::dialog_load(113)) return;
-  gui::dialog_put_string(1058, "December 2026");
+  gui::dialog_put_string(1058, "March - 2007");
   gui::dialog_put_string(1033, "04.06");
   gui::dialog_show();
   gui::dialog_unload(113);
