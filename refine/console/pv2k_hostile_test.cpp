@@ -132,6 +132,17 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        },
        gsas_line_100([](const std::string& l) { return l; }), "LaMnO3_50k.gsas", "Chi2 is not a finite number", "", 1,
        lamno3_inst},
+      // A scale factor of 123456789012: the echo of the input in the
+      // listing gives it whole (12 columns of the set-up's F12.6 fields); the
+      // run then diverges and says so.
+      {"scale_123456789012",
+       [lamno3](const std::string&) {
+         return hostile_replaced(korv::test::read_file(lamno3 + "lamno3.pcr"),
+                                 "\n   1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n",
+                                 "\n   123456789012  0.00000   0.00000   0.00000   0.00000   0.00000       0\n");
+       },
+       gsas_line_100([](const std::string& l) { return l; }), "LaMnO3_50k.gsas", "=> The refinement diverged", "", 1,
+       lamno3_inst},
       // The data file named like an output: nothing is written over it.
       {"data_named_summary", hostile_same, hostile_same, "job.sum", "job.sum is named like a file the run writes", "", 1,
        nullptr},
