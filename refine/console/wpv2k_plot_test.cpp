@@ -109,7 +109,7 @@ TEST(Wpv2kPlot, StopFileIsReadOnlyForLs2MinusFour) {
     int cycles = 0;
     for (size_t p = 0; (p = log.find("===================>>> CYCLE:", p)) != std::string::npos; ++p) ++cycles;
     EXPECT_EQ(log.find("Termination forced by user at cycle") != std::string::npos, c.finished) << log.substr(0, 3000);
-    EXPECT_EQ(fs::exists(dir.path / "pravelin.tmp"), !c.finished);  // a request acted on is removed
+    EXPECT_TRUE(fs::exists(dir.path / "pravelin.tmp"));  // only read: the request stays
     if (c.finished) {
       EXPECT_LE(cycles, 2);
     } else {
