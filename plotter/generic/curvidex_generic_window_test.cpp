@@ -76,6 +76,28 @@ TEST_F(GenericWindow, OpenExportCloseAndExit) {
   }
 }
 
+// The texts of the window's commands: the string table's, and each button
+// of toolbar 30108 tips its command with that text.
+TEST_F(GenericWindow, CommandTextsOfTheMenuAndToolbar) {
+  ASSERT_NO_FATAL_FAILURE(begin(""));
+  const struct {
+    int command;
+    const char* text;
+  } texts[] = {{40200, "Open a generic graphics file"},  {40203, "Close a generic graphics file"},
+               {40201, "Print the plot"},                {40195, "Save plot as postscript format"},
+               {40205, "Exit from generic graphics mode"}, {40198, "Reload Information for plots"}};
+  for (const auto& t : texts) EXPECT_EQ(gui::resource_string(t.command), t.text) << t.command;
+  const auto bar = gui::resource_set().toolbars.find(30108);
+  ASSERT_NE(bar, gui::resource_set().toolbars.end());
+  int tipped = 0;
+  for (const gui::ToolbarButton& b : bar->second.buttons) {
+    if (b.command == 0) continue;
+    EXPECT_EQ(b.tip, gui::resource_string(b.command)) << b.command;
+    ++tipped;
+  }
+  EXPECT_EQ(tipped, 5);
+}
+
 // Opened from command 40155 and the file dialog cancelled: the banner at
 // the first expose; a second close request ends the window.
 TEST_F(GenericWindow, CancelledOpenShowsTheBannerAtExpose) {

@@ -40,6 +40,12 @@ void Clean_Unpacked(const std::string& unpacked, const std::string& copy);
 void Import_Numor_Files(const std::string& dir, const std::vector<std::string>& names, const std::string& instrument,
                         bool record_full_path, bool skip_missing);
 
+// The file dialog of the numor commands: one or several numors of one
+// folder (which becomes current), the instrument from the folder's path (a
+// file's path when one is chosen) or from dialog 180.  False on Cancel in
+// either.
+bool Select_Numor_Files(std::string& dir, std::vector<std::string>& names, std::string& instrument);
+
 // Command "Open KXT Instrument + Numors": dialog 182, then the range.
 void Load_Powder_Numors();
 // Command "Open Numor File (KXT)": the file dialog, the instrument from the

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "curvidex_loader_state.h"
 #include "curvidex_preferences.h"
@@ -89,10 +91,64 @@ TEST_F(NumorImport, CompressedNumorUnpacked) {
   EXPECT_FALSE(fs::exists(here("tmp/009000.Z")));
 }
 
-TEST_F(NumorImport, InstrumentDialog) {
-  begin("select 1644 5\nbutton 1\nbutton 2\n");
-  EXPECT_EQ(Instrument_Choice_Dialog(), "PX9");
+// Dialog 180: the groups of the resource, each group's two types and the
+// names of the chosen type refilled as the user changes them.
+TEST_F(NumorImport, InstrumentDialogRefillsItsLists) {
+  struct Case {
+    const char* script;
+    const char* name;
+  } cases[] = {
+      {"button 1\n", "PX3"},
+      {"select 1644 5\nbutton 1\n", "PX9"},
+      {"select 1643 2\nselect 1644 3\nbutton 1\n", "M3P"},
+      {"select 1643 2\nselect 1642 2\nbutton 1\n", "SCM"},  // a new group: its type 1
+      {"select 1642 2\nselect 1643 2\nbutton 1\n", ""},     // reflectometers: no reader named
+      {"select 1644 2\nbutton 2\n", ""},
+  };
+  std::string script;
+  for (const Case& c : cases) script += c.script;
+  begin(script);
+  for (const Case& c : cases) EXPECT_EQ(Instrument_Choice_Dialog(), c.name) << c.script;
+  const std::string log = gui::recording_log();
+  EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+  // The lists as the dialog shows them.
+  ASSERT_TRUE(gui::dialog_load(Dlg_Instrument_Choice));
+  const gui::DialogRecord* d = gui::find_dialog(Dlg_Instrument_Choice);
+  ASSERT_NE(d, nullptr);
+  std::map<int, std::string> labels;
+  for (const gui::Control& c : d->controls) {
+    if (c.kind == gui::ControlKind::Label) labels[c.id] = c.text;
+    if (c.id == 1642) {
+      EXPECT_EQ(c.items, (std::vector<std::string>{"Diffraction (DIF)", "Large Scale Structures (LSS)",
+                                                   "Time of Flight (TOF / HR)", "Triple Axis (TAS)"}));
+    }
+  }
+  gui::dialog_unload(Dlg_Instrument_Choice);
+  std::vector<std::string> shown;
+  for (const auto& [id, text] : labels) shown.push_back(text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Instrument Group:", "Instrument Type:", "Instrument Name:"}));
+}
+
+// The type lists of the four groups, as the dialog fills them.
+TEST_F(NumorImport, InstrumentDialogTypesOfEachGroup) {
+  begin("select 1642 2\nselect 1642 3\nselect 1642 4\nselect 1642 1\nbutton 2\n");
   EXPECT_EQ(Instrument_Choice_Dialog(), "");
+  const std::string log = gui::recording_log();
+  for (const char* type : {"Powder Diffractometers", "Single-crystal Diffractometers",
+                           "Large-scale structure Diffractometers", "Reflectometers", "Time of Flight Spectrometers",
+                           "High-resolution Spectometers", "Three-axis Spectrometers"})
+    EXPECT_NE(log.find(std::string("\"") + type + "\""), std::string::npos) << type << "\n" << log;
+}
+
+// File > Open Numor File takes several numors of one folder: one profile
+// each, in the order chosen, the instrument from the folder's path.
+TEST_F(NumorImport, SeveralNumorFilesChosenAtOnce) {
+  begin("files \"" + here("data/px5/102577") + "\" \"" + here("data/px5/102576") + "\"\nanswer ok\n");
+  Open_Powder_Numor_Files();
+  ASSERT_EQ(Profile_Store.nperfiles, 2) << gui::recording_log();
+  EXPECT_EQ(t(Profile_Store.profile(1).file_name), "102577");
+  EXPECT_EQ(t(Profile_Store.profile(2).file_name), "102576");
+  EXPECT_EQ(t(Profile_Store.profile(2).format_name).substr(0, 3), "PX5");
 }
 
 }  // namespace curvidex_numor_import_test

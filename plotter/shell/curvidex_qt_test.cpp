@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QOpenGLWidget>
@@ -49,6 +50,7 @@
 #include "curvidex_contour.h"
 #include "curvidex_open_files.h"
 #include "curvidex_peak_records.h"
+#include "curvidex_peak_files.h"
 #include "curvidex_pelvar.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
@@ -1350,6 +1352,50 @@ TEST_F(GuiQt, PatternFileDialogsListGsasAndXraFiles) {
   ASSERT_EQ(listed.size(), 2u);
   for (const std::set<std::string>& names : listed)
     EXPECT_EQ(names, (std::set<std::string>{"FAP.XRA", "lamno3.gsas", "run.dat"}));
+}
+
+}  // namespace curvidex_qt_test
+
+namespace curvidex_qt_test {
+
+// The Treor dialog (Analysis > Peaks > Treor Format) shows its degree
+// labels with their character: "Theta Bragg (º)", "2Theta angle (º)",
+// "Beta_max (º)", no replacement mark.
+TEST_F(GuiQt, TreorDialogShowsItsAngleLabelsWhole) {
+  qt_test_open_window();
+  Peak_List = Peak_List_Type{};
+  Peak_List.count = 1;
+  Peak_List.position(1) = 25.8f;
+  const std::string shot = scratch("_treor.png");
+  QStringList shown;
+  auto* answer = new QTimer();
+  int ticks = 0;
+  QObject::connect(answer, &QTimer::timeout, [&] {
+    QWidget* d = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible() && t->windowTitle() == "Input paramaters for TREOR") d = t;
+    if (!d && ++ticks < 100) return;
+    if (!d) d = QApplication::activeModalWidget();  // a dialog of another title: the test fails
+    if (!d) return;
+    for (QRadioButton* b : d->findChildren<QRadioButton*>()) shown << b->text();
+    for (QLabel* l : d->findChildren<QLabel*>()) shown << l->text();
+    d->grab().save(QString::fromStdString(shot));
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->text() == "Cancel" && b->isVisible()) b->click();
+  });
+  answer->start(50);
+  bool failed = false;
+  std::string result;
+  Save_Peaks_File("TreorFormat", failed, result);
+  answer->stop();
+  delete answer;
+  Peak_List = Peak_List_Type{};
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(result, "Cancelled");
+  for (const char* text : {"Theta Bragg (\u00ba)", "2Theta angle (\u00ba)", "Beta_max (\u00ba)", "d- spacing (A)"})
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text << " in " << shown.join(" | ").toStdString();
+  for (const QString& s : shown) EXPECT_FALSE(s.contains(QChar(0xFFFD))) << s.toStdString();
+  keep_snapshot(shot, "CURVIDEX_QT_TREOR_PNG");
 }
 
 }  // namespace curvidex_qt_test
