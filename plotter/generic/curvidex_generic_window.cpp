@@ -79,10 +79,14 @@ void Open_Generic_Data_File(int& failure) {
   rq.filter = "Generic Data Files|*.gdf;*.seq|";
   rq.start_name = korv::os::current_directory() + "/.gdf";
   std::string name;
-  if (!gui::select_file(rq, name)) return;
+  const bool chosen_one = gui::select_file(rq, name);
+  // The plot window comes back over the main window the dialog leaves on top.
+  if (Window_State.window > 0) gui::window_to_front(Window_State.window);
+  if (!chosen_one) return;
   const std::string chosen = name.substr(0, std::min<size_t>(name.size(), 255));
   Generic_Graph.file_name = chosen;
   Read_By_Extension(chosen, true, failure);
+  if (Window_State.window > 0) gui::window_to_front(Window_State.window);
 }
 
 void Reload_Generic_Data_File(int& failure) {

@@ -98,6 +98,20 @@ TEST_F(GenericWindow, CommandTextsOfTheMenuAndToolbar) {
   EXPECT_EQ(tipped, 5);
 }
 
+// File > Open brings the plot window back over the main window, after the
+// file is read and after a cancelled dialog.
+TEST_F(GenericWindow, OpenedPlotStandsInFront) {
+  const std::string gdf = std::string(CURVIDEX_EXAMPLES) + "/lamno3_peaks.gdf";
+  ASSERT_NO_FATAL_FAILURE(begin("menu 40200 @1\nfile " + gdf + "\nmenu 40200 @1\nanswer cancel\nmenu 40205 @1\n"));
+  Generic_Graphics_Window(false);
+  const std::string log = gui::recording_log();
+  const size_t read = log.find("present xy"), cancelled = log.find("answer cancel");
+  ASSERT_NE(read, std::string::npos) << log;
+  ASSERT_NE(cancelled, std::string::npos);
+  EXPECT_NE(log.find("window 1 front", read), std::string::npos) << "after the file is drawn";
+  EXPECT_NE(log.find("window 1 front", cancelled), std::string::npos) << "after Cancel";
+}
+
 // Opened from command 40155 and the file dialog cancelled: the banner at
 // the first expose; a second close request ends the window.
 TEST_F(GenericWindow, CancelledOpenShowsTheBannerAtExpose) {

@@ -1460,3 +1460,47 @@ TEST_F(GuiQt, Lamno3CalculatedCurveStopsAtTheExcludedRegion) {
 }
 
 }  // namespace curvidex_qt_test
+
+namespace curvidex_qt_test {
+
+// lamno3_peaks.gdf's observed counts carry error bars of 2 sqrt(counts),
+// one standard deviation each side: at 200 to 570 counts the bars stand
+// well clear of the markers (runs of the curve's colour at least 12 pixels
+// tall in most of the 81 points' columns).
+TEST_F(GuiQt, GenericGraphsDrawTheErrorBarsOfTheSigmaColumn) {
+  qt_test_open_window();
+  const int id = Open_Generic_Graphics_Window();
+  ASSERT_GT(id, 0);
+  int failure = -1;
+  Read_GDF_File(std::string(CURVIDEX_EXAMPLES) + "/lamno3_peaks.gdf", failure);
+  ASSERT_EQ(failure, 0);
+  ASSERT_TRUE(Generic_Graph.errbar[0]);
+  Show_Generic_Graphics();
+  for (int round = 0; round < 3; ++round) {
+    gui::pause_serving(200);
+    gui::Message m;
+    while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+      if (m.window == id && (m.kind == gui::MessageKind::Expose || m.kind == gui::MessageKind::Resize))
+        Show_Generic_Graphics();
+  }
+  const std::string shot = scratch("_errbars.png");
+  ASSERT_TRUE(gui::gui_backend().snapshot(id, shot));
+  const QImage im(QString::fromStdString(shot));
+  ASSERT_FALSE(im.isNull());
+  const QRgb bar = qt_test_rgb(Plot_Preferences.Curve_Styles[0].Line_Colour) & 0xffffff;
+  int tall = 0;
+  for (int x = 0; x < im.width(); ++x) {
+    int run = 0, longest = 0;
+    for (int y = 0; y < im.height(); ++y) {
+      run = (im.pixel(x, y) & 0xffffff) == bar ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    tall += longest >= 12;
+  }
+  EXPECT_GT(tall, 40) << "pixel columns with an error bar";
+  keep_snapshot(shot, "CURVIDEX_QT_ERRBARS_PNG");
+  int status = 0;
+  Generic_Graphics_Command(40205, status);
+}
+
+}  // namespace curvidex_qt_test
