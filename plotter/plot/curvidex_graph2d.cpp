@@ -333,8 +333,9 @@ const int Code_Colours[19] = {
 // Phase 1's ticks in the reflections colour, each further phase in a
 // colour of its own, so that the rows of several phases read apart.
 int Phase_Tick_Colour(int phase) {
-  static const int others[7] = {255 + 65536 * 255, 255 + 256 * 128, 256 * 160 + 65536 * 160, 150 + 256 * 75,
-                                128 + 65536 * 255, 128 + 256 * 128, 200 + 256 * 100 + 65536 * 150};
+  // (magenta stays the reflection generator's mark of the tick at the pointer)
+  static const int others[7] = {255 + 256 * 128, 256 * 160 + 65536 * 160, 150 + 256 * 75, 128 + 65536 * 255,
+                                128 + 256 * 128, 200 + 256 * 100 + 65536 * 150, 160 + 65536 * 160};
   return phase <= 1 ? Plot_Preferences.Reflections_Colour : others[(phase - 2) % 7];
 }
 

@@ -92,9 +92,9 @@ struct Lamno3_Plot : curvidex::test::Recording_Window {
   }
 };
 
-// Phase 2's ticks and key entry: magenta (255, 0, 255), apart from phase
+// Phase 2's ticks and key entry: orange (255, 128, 0), apart from phase
 // 1's reflections colour.
-constexpr int Magenta = 255 + 65536 * 255;
+constexpr int Orange = 255 + 256 * 128;
 
 TEST_F(Lamno3_Plot, CurvesTicksAndFrame) {
   const Plot_State_Type& s = Plot_State;
@@ -130,7 +130,7 @@ TEST_F(Lamno3_Plot, CurvesTicksAndFrame) {
   };
   // Each row in its phase's colour: none of the other's.
   std::vector<std::vector<int>> columns(2), others(2);
-  const int colour[2] = {p.Reflections_Colour, Magenta};
+  const int colour[2] = {p.Reflections_Colour, Orange};
   for (int ph = 0; ph < 2; ++ph) {
     const int y = pixel_row(s.diff_base + 0.5f * (s.tick_top[ph] + s.tick_bottom[ph]));
     for (int x = fx1; x <= fx2; ++x) {
@@ -148,7 +148,7 @@ TEST_F(Lamno3_Plot, CurvesTicksAndFrame) {
   const std::string log = gui::recording_log();
   for (const char* entry : {"\"Phase 1\"", "\"Phase 2\""})
     EXPECT_NE(log.find(entry), std::string::npos) << entry;
-  EXPECT_NE(log.find("\"Phase 2\" size=8x10 left font=101 colour=" + std::to_string(Magenta)),
+  EXPECT_NE(log.find("\"Phase 2\" size=8x10 left font=101 colour=" + std::to_string(Orange)),
             std::string::npos);
 }
 
@@ -175,7 +175,7 @@ TEST_F(Lamno3_Plot, BothTickRowsStandApartBetweenPatternAndDifference) {
     for (int y = fy1 + 1; y < fy2; ++y) {
       const int c = at(x, y);
       if (c == p.Curve_Styles[0].Line_Colour) lowest_observed = std::max(lowest_observed, y);
-      if (c != p.Reflections_Colour && c != Magenta) continue;
+      if (c != p.Reflections_Colour && c != Orange) continue;
       tick_top = std::min(tick_top, y);
       tick_bottom = std::max(tick_bottom, y);
       if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;

@@ -48,6 +48,7 @@
 #include "curvidex_model3d.h"
 #include "curvidex_model3d_window.h"
 #include "curvidex_contour.h"
+#include "curvidex_loader_state.h"
 #include "curvidex_open_files.h"
 #include "curvidex_peak_records.h"
 #include "curvidex_peak_files.h"
@@ -149,7 +150,7 @@ TEST_F(GuiQt, Lamno3ProfileShowsItsCurvesAndTwoTickRows) {
   const Plot_Preferences_Type& pr = Plot_Preferences;
   const QRgb observed = qt_test_rgb(pr.Curve_Styles[0].Line_Colour), calculated = qt_test_rgb(pr.Ycalc_Colour),
              difference = qt_test_rgb(pr.Ydif_Colour), ticks = qt_test_rgb(pr.Reflections_Colour),
-             magnetic = qt_test_rgb(255 + 65536 * 255);  // phase 2's ticks: magenta
+             magnetic = qt_test_rgb(255 + 256 * 128);  // phase 2's ticks: orange
   EXPECT_GT(p.count(observed, true), 500);
   EXPECT_GT(p.count(calculated, true), 300);
   EXPECT_GT(p.count(difference, true), 300);
@@ -1501,6 +1502,43 @@ TEST_F(GuiQt, GenericGraphsDrawTheErrorBarsOfTheSigmaColumn) {
   keep_snapshot(shot, "CURVIDEX_QT_ERRBARS_PNG");
   int status = 0;
   Generic_Graphics_Command(40205, status);
+}
+
+}  // namespace curvidex_qt_test
+
+namespace curvidex_qt_test {
+
+// The "Format of the data file" question takes Return as its OK: the
+// preset format comes back.
+TEST_F(GuiQt, DataFormatQuestionTakesReturnAsOk) {
+  qt_test_open_window();
+  int ticks = 0;
+  bool sent = false;
+  auto* answer = new QTimer();
+  QObject::connect(answer, &QTimer::timeout, [&] {
+    QWidget* d = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible() && t->windowTitle() == "Format of the data file") d = t;
+    if (!d) return;
+    if (!sent) {
+      QWidget* f = QApplication::focusWidget() ? QApplication::focusWidget() : d;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+      QApplication::sendEvent(f, &press);
+      QApplication::sendEvent(f, &release);
+      sent = true;
+      return;
+    }
+    if (++ticks < 40) return;
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->text() == "Cancel" && b->isVisible()) b->click();  // Return did nothing
+  });
+  answer->start(50);
+  const int code = Ask_Data_Format();
+  answer->stop();
+  delete answer;
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(code, 1) << "Free Format, the preset one";
 }
 
 }  // namespace curvidex_qt_test
