@@ -127,7 +127,7 @@ void Export_Generic_Graphics(std::string_view kind) {
   gui::FileRequest rq;
   rq.flags = gui::file_save;
   rq.title = "Export Graphics Files";
-  rq.filter = "Graphic Plot File|*.ps;*.emf|";
+  rq.filter = "Graphic Plot File|*.ps; *.emf|";
   std::string name;
   if (!gui::select_file(rq, name) || std::string(korv::trimmed(name)).empty()) return;
   std::string reason;

@@ -58,6 +58,8 @@ TEST_F(GenericWindow, OpenExportCloseAndExit) {
   EXPECT_NE(log.find("open child 1 \"Generic Graphics on Curvidex\""), std::string::npos) << log.substr(0, 3000);
   EXPECT_NE(log.find("present xy"), std::string::npos) << "the file drawn";
   EXPECT_NE(log.find("Incompatible format for Graphics representation!"), std::string::npos);
+  EXPECT_NE(log.find("title=\"Export Graphics Files\" filter=\"Graphic Plot File|*.ps; *.emf|\""), std::string::npos)
+      << "the export dialog's title and filter";
   EXPECT_NE(log.find("\"Generic Graphics Mode\""), std::string::npos) << "the banner after Close";
   EXPECT_EQ(Generic_Graph.nplots, 0);
   ASSERT_TRUE(fs::exists("plot.ps"));
