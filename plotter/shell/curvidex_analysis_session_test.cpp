@@ -563,4 +563,22 @@ TEST(CurvidexAnalysisSession, FormatNamedOnTheCommandLineIsNotAsked) {
   EXPECT_NE(wrong.find("The format named by --format is none of the table's"), std::string::npos) << wrong.substr(0, 3000);
 }
 
+// Calculations > Profile fitting > Auto detection: ticked, the status line
+// says what may follow, and Disabled takes the tick off again.
+TEST(CurvidexAnalysisSession, ProfileFittingAutoDetectionIsTickedAndSaysWhatFollows) {
+  const Program_Run run("curvidex_fit_auto_detection", CURVIDEX_EXAMPLES, "FAP.XRA");
+  const std::string log = run("answer ok\nmenu 40014\nfile " + (run.work / "FAP.XRA").string() +
+                              "\nselect 1002 10\nbutton 1\nmenu 40095\nmenu 40194\nmenu 40099\nmenu 40005\n");
+  const size_t at = log.find("<< menu 40194");
+  ASSERT_NE(at, std::string::npos) << log;
+  const size_t ticked = log.find("menu-item 0 40194 \"Auto detection\" enabled checkable checked", at);
+  const size_t said = log.find("status 0 part 1 \"Insert or delete peaks can be done before fitting procedure\"", at);
+  EXPECT_NE(ticked, std::string::npos) << log.substr(at, 2000);
+  EXPECT_NE(said, std::string::npos) << log.substr(at, 2000);
+  const size_t off = log.find("<< menu 40099", at);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_NE(log.find("40194 \"Auto detection\" enabled checkable unchecked", off), std::string::npos);
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+}
+
 }  // namespace curvidex_analysis_session_test
