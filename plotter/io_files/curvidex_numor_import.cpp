@@ -195,16 +195,11 @@ void Clean_Unpacked(const std::string& unpacked, const std::string& copy) {
 }
 
 void Import_Numor_Files(const std::string& dir, const std::vector<std::string>& names, const std::string& instrument,
-                        bool record_full_path, bool skip_missing) {
+                        bool record_full_path) {
   Clear_All_Profiles();
   Current_XSpace = korv::fixed_text("----", 20);
-  std::string missing;
   for (const std::string& name : names) {
     const std::string path = trim(dir) + io::path_separator() + trim(name);
-    if (skip_missing && !io::file_exists(path)) {
-      missing += name + CR;
-      continue;
-    }
     std::string read_path = path, unpacked, copy;
     const bool z = korv::extension_of(path) == ".Z";
     if (z && !Unpack_Numor(path, unpacked, copy)) continue;
@@ -222,7 +217,6 @@ void Import_Numor_Files(const std::string& dir, const std::vector<std::string>& 
   const int n = Profile_Store.nperfiles;
   if (n >= 1) korv::Purge_Diffraction_Pattern(Profile_Store.pattern(n), n > 20 ? "DATA" : "RIETV");
   Uniform_Profiles = true;
-  if (!missing.empty()) korv::Info_Message("These numors of the range were not found:" + CR + missing);
 }
 
 void Load_Powder_Numors() {
@@ -234,7 +228,7 @@ void Load_Powder_Numors() {
   if (korv::len_trim(inst) == 0 || save_only) return;
   std::vector<std::string> names;
   for (int n = first; n <= last; ++n) names.push_back(Numor_File_Name(n, compressed));
-  Import_Numor_Files(trim(dir), names, trim(inst), true, true);
+  Import_Numor_Files(trim(dir), names, trim(inst), true);
 }
 
 bool Select_Numor_Files(std::string& dir, std::vector<std::string>& names, std::string& instrument) {
@@ -266,7 +260,7 @@ void Open_Powder_Numor_Files() {
   std::string dir, inst;
   std::vector<std::string> names;
   if (!Select_Numor_Files(dir, names, inst)) return;
-  Import_Numor_Files(dir, names, inst, false, false);
+  Import_Numor_Files(dir, names, inst, false);
 }
 
 }  // namespace curvidex

@@ -56,28 +56,40 @@ struct NumorImport : curvidex_test_dir::Plotter_Test {
   }
 };
 
-// Runs 102576 to 102578 of PX5: the missing third one skipped and listed.
-TEST_F(NumorImport, RangeWithAMissingRun) {
+// Runs 102576 to 102578 of PX5: the missing third one ends the import with
+// the library's message; the two read before it stay, unpurged, and
+// Uniform_Profiles is left as it was.
+TEST_F(NumorImport, RangeWithAMissingRunEndsAtIt) {
   begin("answer ok\n");
   Set_XSpace_Titles("TOF");  // the import starts afresh
+  Uniform_Profiles = false;
   Import_Numor_Files(here("data/px5"), {Numor_File_Name(102576, false), Numor_File_Name(102577, false),
                                         Numor_File_Name(102578, false)},
-                     "PX5", true, true);
+                     "PX5", true);
   ASSERT_EQ(Profile_Store.nperfiles, 2) << gui::recording_log();
   EXPECT_EQ(t(Profile_Store.profile(1).file_name), here("data/px5/102576"));
   EXPECT_EQ(t(Profile_Store.profile(1).kind), "DATA");
   EXPECT_GE(Profile_Store.pattern(1).npts, 2);
   EXPECT_EQ(t(Current_XSpace), "2theta");
-  EXPECT_TRUE(Uniform_Profiles);
+  EXPECT_FALSE(Uniform_Profiles) << "the command ended at the failed read";
   EXPECT_EQ(t(Recent_Files(1)), here("data/px5/102577"));
-  EXPECT_NE(gui::recording_log().find("102578"), std::string::npos);
+  const std::string log = gui::recording_log();
+  const size_t box = log.find("box 1 ");
+  ASSERT_NE(box, std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+  EXPECT_NE(log.find("Problems trying to read the Numor for PX5 Instrument", box), std::string::npos)
+      << log.substr(box, 400);
+  EXPECT_EQ(log.find("were not found"), std::string::npos);
+  // Ending normally (both runs there): purged and marked uniform.
+  Import_Numor_Files(here("data/px5"), {Numor_File_Name(102576, false), Numor_File_Name(102577, false)}, "PX5", true);
+  EXPECT_EQ(Profile_Store.nperfiles, 2);
+  EXPECT_TRUE(Uniform_Profiles);
 }
 
 // A compressed PX9 numor unpacked by the compression program.
 TEST_F(NumorImport, CompressedNumorUnpacked) {
   begin("answer ok\n");
   korv::set_text(Plot_Preferences.Compression_Program, "gzip -dc");
-  Import_Numor_Files(here("data/px9"), {"009000.Z"}, Numor_Instrument_From_Path(here("data/px9")), false, false);
+  Import_Numor_Files(here("data/px9"), {"009000.Z"}, Numor_Instrument_From_Path(here("data/px9")), false);
   ASSERT_EQ(Profile_Store.nperfiles, 1) << gui::recording_log();
   EXPECT_EQ(t(Profile_Store.profile(1).file_name), "009000.Z");
   EXPECT_EQ(t(Profile_Store.profile(1).format_name).substr(0, 3), "PX9");
@@ -85,7 +97,7 @@ TEST_F(NumorImport, CompressedNumorUnpacked) {
   EXPECT_FALSE(fs::exists(here("tmp/009000.Z")));
   // A program that is not there: a box naming the setting, nothing stored.
   korv::set_text(Plot_Preferences.Compression_Program, "no-such-unpacker -d");
-  Import_Numor_Files(here("data/px9"), {"009000.Z"}, "PX9", false, false);
+  Import_Numor_Files(here("data/px9"), {"009000.Z"}, "PX9", false);
   EXPECT_EQ(Profile_Store.nperfiles, 0);
   EXPECT_NE(gui::recording_log().find("Check the Compression program of the preferences"), std::string::npos);
   EXPECT_FALSE(fs::exists(here("tmp/009000.Z")));
