@@ -1,8 +1,6 @@
 #include "curvidex_numor_header.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "curvidex_numor_import.h"
 #include "curvidex_io_files_internal.h"
@@ -93,14 +91,16 @@ void View_Numor_Header() {
     korv::os::delete_file(listing);
     return;
   }
-  std::ifstream in(listing);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
+  std::string text;
+  if (io::read_file_text(listing, text) != io::io_ok) {
+    korv::Error_Message("Unable to read the listing " + listing);
+    korv::os::delete_file(listing);
+    return;
+  }
   const int w = gui::open_child_window(gui::WindowLayout{"Internal Viewer Window", -1, -1, 640, 480, 0});
   if (w > 0) {
     gui::open_text_view(w);
-    gui::text_append(w, text.str());
+    gui::text_append(w, text);
     for (;;) {
       const gui::Message m = gui::wait_message();
       if (m.kind == gui::MessageKind::CloseRequest && (m.window == w || m.window == 0)) break;
