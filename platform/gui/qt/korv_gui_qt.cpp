@@ -291,7 +291,24 @@ class EventFilter : public QObject {
         if (role == Role::Marking) return false;
         auto* ke = static_cast<QKeyEvent*>(ev);
         if (obj->property("korv_dialog").toBool()) {
-          // A dialog's keys are its controls'; Escape closes it.
+          // A dialog's keys are its controls'; Return or Enter that no
+          // control took presses the focused push button, else the
+          // dialog's default one; Escape closes it.
+          if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            auto* frame = qobject_cast<QWidget*>(obj);
+            if (!frame) return false;
+            auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            if (focused && frame->isAncestorOf(focused) && focused->isEnabled()) {
+              focused->click();
+              return true;
+            }
+            for (QPushButton* b : frame->findChildren<QPushButton*>())
+              if (b->isDefault() && b->isEnabled() && b->isVisible()) {
+                b->click();
+                return true;
+              }
+            return false;
+          }
           if (ke->key() != Qt::Key_Escape) return false;
           m.kind = MessageKind::CloseRequest;
           post(m);
