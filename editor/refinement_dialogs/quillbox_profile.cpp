@@ -123,6 +123,8 @@ void Profile_Params_Dialog(int phase, int pattern) {
   refine::Phase_Pattern_Params& v = q.Params;
   const int uni = pat.Uni, npr = q.Npr, nor = pat.Nor;
   const bool tof = uni == 1;
+  // a pattern in time of flight or energy: the asymmetry page holds the exponential decay
+  if (uni != 0 && !Load_Dialog_Captioned(asymmetry_page, "Exponential Decay Parameters")) return;
   if (!Load_Dialog_Captioned(profile_dialog, "Profile Parameters: " + title_fields(phase, pattern))) return;
   Count_Job_Codes();
 
@@ -199,8 +201,12 @@ void Profile_Params_Dialog(int phase, int pattern) {
   }
   // asymmetry, decay, S_L and D_L
   gui::select_dialog(asymmetry_page);
-  if (tof) titles(asymmetry_grid, {"Alph0", "Beta0", "Alph1", npr == 13 ? "kappa" : "Beta1"});
-  if (tof && npr == 10) {
+  if (uni == 0) {
+    titles(asymmetry_grid, {"Asym1", "Asym2", "Asym3", "Asym4"});
+  } else {
+    titles(asymmetry_grid, {"Alph0", "Beta0", "Alph1", npr == 13 ? "kappa" : "Beta1"});
+  }
+  if (uni != 0 && npr == 10) {
     titles(decay_grid, {"Alph0T", "Beta0T", "Alph1T", "Beta1T"});
   } else {
     gui::dialog_field_state(decay_grid, gui::field_disabled);

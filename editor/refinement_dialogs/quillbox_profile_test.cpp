@@ -161,6 +161,32 @@ TEST(QuillboxProfile, OkStoresEveryCellOfTheLayout) {
   }
 }
 
+TEST(QuillboxProfile, TheAsymmetryPageOfEachScatteringVariable) {
+  // 2theta: asymmetry; time of flight and energy: the exponential decay, its
+  // second grid headed only for profile 10
+  struct Case {
+    int uni, npr;
+    const char *page, *first, *fourth;
+    bool decay_heads;
+  };
+  const Case cases[] = {
+      {0, 7, "Asymmetry Parameters", "Asym1", "Asym4", false},
+      {1, 13, "Exponential Decay Parameters", "Alph0", "kappa", false},
+      {1, 10, "Exponential Decay Parameters", "Alph0", "Beta1", true},
+      {2, 9, "Exponential Decay Parameters", "Alph0", "Beta1", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.uni) + " " + std::to_string(k.npr));
+    Editor_Scratch s;
+    const std::string log = profile_run(s, "", [&k] { with(k.uni, k.npr); });
+    EXPECT_NE(log.find("page 266 \"" + std::string(k.page) + "\""), std::string::npos) << log;
+    EXPECT_EQ(count_of(log, "\"Exponential Decay Parameters\""), k.uni == 0 ? 0 : 1) << log;
+    EXPECT_NE(log.find("\"" + std::string(k.first) + "\":real"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"" + std::string(k.fourth) + "\":real"), std::string::npos) << log;
+    EXPECT_EQ(count_of(log, "\"Alph0T\":real"), k.decay_heads ? 1 : 0) << log;
+  }
+}
+
 TEST(QuillboxProfile, SecondWavelengthBox) {
   {  // unchecked: flag 0, its values left alone
     Editor_Scratch s;
