@@ -11,6 +11,7 @@
 #include "korv_os.h"
 #include "korv_text.h"
 #include "quillbox_dialog_common.h"
+#include "refine_data_file_kinds.h"
 #include "refine_file_codes.h"
 #include "refine_job_model.h"
 
@@ -218,7 +219,11 @@ void Pattern_Data_File_Dialog(int p) {
     }
     if (event != Dialog_Event::Button) continue;
     if (m.value1 == browse_button) {
-      Browse_Into(profile_dialog, file_page, name_field, "Name of Profile Data|*.dat;*.csv;*.xrdml|", proposed);
+      // every layout the run reads, and any file, beside the usual three
+      Browse_Into(profile_dialog, file_page, name_field,
+                  "Name of Profile Data|*.dat;*.csv;*.xrdml|Pravelin Data Files|" + refine::Data_File_Patterns() +
+                      "|All Files|*.*|",
+                  proposed);
       continue;
     }
     if (m.value1 != 1) continue;
