@@ -17,6 +17,7 @@
 #include "quillbox_kept_lines.h"
 #include "quillbox_main_window.h"
 #include "quillbox_run.h"
+#include "quillbox_value_ranges.h"
 #include "refine_codewords.h"
 #include "refine_control_file.h"
 #include "refine_control_file_body.h"
@@ -242,6 +243,11 @@ bool writer_lines(std::vector<std::string>& lines, std::string& reason) {
   lines = model_lines();
   if (const size_t cut = refine::First_Cut_Command_Line(lines); cut != 0) {
     reason = "line " + std::to_string(cut) + " would be cut when read back";
+    return false;
+  }
+  if (const size_t starred = First_Starred_Line(lines); starred != 0) {
+    reason = "line " + std::to_string(starred) + " holds a value too wide for its field (" +
+             std::string(korv::trimmed(lines[starred - 1])) + ")";
     return false;
   }
   return true;
