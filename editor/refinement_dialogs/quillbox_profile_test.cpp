@@ -187,6 +187,44 @@ TEST(QuillboxProfile, TheAsymmetryPageOfEachScatteringVariable) {
   }
 }
 
+TEST(QuillboxProfile, FactorsAndCellOutsideTheirRangeAreRefusedByName) {
+  // each refused with a box naming the value; Cancel, then Save: the file as it was
+  struct Case {
+    const char *cell, *refusal;
+  };
+  const Case cases[] = {
+      {"1378 1 1 -5", "Cell parameter a = -5: it must be above 0 and below 10000."},
+      {"1378 3 1 0", "Cell parameter b = 0: it must be above 0 and below 10000."},
+      {"1378 5 1 1234567.5", "Cell parameter c = 1234567.5: it must be above 0 and below 10000."},
+      {"1378 7 1 0", "Cell parameter alpha = 0: it must be above 0 and below 180."},
+      {"1378 11 1 200", "Cell parameter gamma = 200: it must be above 0 and below 180."},
+      {"1266 1 1 -1", "Scale = -1: it must be at least 0."},
+  };
+  const std::string file = test::file_text(test::testdata("lamno3.pcr"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    Install_Refinement_Dialogs();
+    Install_Refinement_Page_Dialogs();
+    refine::Job_Model_Type before;
+    Job_Dialogs.Output = [&before] { before = refine::Job; };
+    const std::string log = s.run("button 1008\nbutton 1030\nbutton 1271\ncell " + std::string(c.cell) +
+                                      "\nbutton 1\nanswer ok\nbutton 2\nbutton 1\nmenu 40008\nclose\n",
+                                  {"lamno3"});
+    EXPECT_EQ(count_of(log, "text=\"" + std::string(c.refusal) + "\""), 1) << log;
+    EXPECT_TRUE(refine::Job == before);
+    EXPECT_EQ(s.read("lamno3.pcr"), file);
+  }
+  {  // within their ranges: stored
+    Editor_Scratch s;
+    profile_run(s, "cell 1378 1 1 9999.5\ncell 1378 9 1 179.5\ncell 1266 3 1 -0.25\n", {});
+    EXPECT_FLOAT_EQ(q().Cell_Par(1), 9999.5f);
+    EXPECT_FLOAT_EQ(q().Cell_Par(5), 179.5f);
+    EXPECT_FLOAT_EQ(q().Params.Values(2), -0.25f);
+  }
+}
+
 TEST(QuillboxProfile, SecondWavelengthBox) {
   {  // unchecked: flag 0, its values left alone
     Editor_Scratch s;

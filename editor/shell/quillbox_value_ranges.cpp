@@ -24,6 +24,10 @@ bool starts_with_word(const std::string& line, const char* word) {
 }  // namespace
 
 std::string Range_Words(const Value_Range& r) {
+  const bool low = std::isfinite(r.low), high = std::isfinite(r.high);
+  if (!low && !high) return "a finite number";
+  if (!high) return std::string(r.low_allowed ? "at least " : "above ") + number(r.low);
+  if (!low) return std::string(r.high_allowed ? "at most " : "below ") + number(r.high);
   if (r.low_allowed && r.high_allowed) return "from " + number(r.low) + " to " + number(r.high);
   return std::string(r.low_allowed ? "at least " : "above ") + number(r.low) + " and " +
          (r.high_allowed ? "at most " : "below ") + number(r.high);
@@ -31,6 +35,7 @@ std::string Range_Words(const Value_Range& r) {
 
 std::string Range_Refusal(const std::string& field, double value, const Value_Range& r) {
   if (std::isnan(value)) return field + " is not a number.";
+  if (std::isinf(value)) return field + " = " + number(value) + ": it must be " + Range_Words(r) + ".";
   const bool above = r.low_allowed ? value >= r.low : value > r.low;
   const bool below = r.high_allowed ? value <= r.high : value < r.high;
   if (above && below) return "";

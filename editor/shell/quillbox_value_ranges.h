@@ -9,6 +9,7 @@
 
 namespace quillbox {
 
+// An infinite bound is no bound; a value that is no finite number is never in a range.
 struct Value_Range {
   double low = 0.0, high = 0.0;
   bool low_allowed = true, high_allowed = true;  // whether the bound itself is taken

@@ -43,6 +43,11 @@ TEST(QuillboxValueRanges, RefusalsNameTheFieldTheValueAndTheRange) {
   }
   EXPECT_EQ(Range_Words({-1000.0, 1000.0, false, false}), "above -1000 and below 1000");
   EXPECT_EQ(Range_Words({0.0, 1.0, true, false}), "at least 0 and below 1");
+  EXPECT_EQ(Range_Refusal("Scale", -1.0, {0.0, INFINITY}), "Scale = -1: it must be at least 0.");
+  EXPECT_EQ(Range_Refusal("Scale", INFINITY, {0.0, INFINITY}), "Scale = inf: it must be at least 0.");
+  EXPECT_EQ(Range_Refusal("Overall B-factor", -INFINITY, {-INFINITY, INFINITY}),
+            "Overall B-factor = -inf: it must be a finite number.");
+  EXPECT_EQ(Range_Refusal("Overall B-factor", -3.5, {-INFINITY, INFINITY}), "");
 }
 
 TEST(QuillboxValueRanges, StarsAreLookedForInTheValuesLinesOnly) {
