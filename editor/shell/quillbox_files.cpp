@@ -246,8 +246,11 @@ bool writer_lines(std::vector<std::string>& lines, std::string& reason) {
     return false;
   }
   if (const size_t starred = First_Starred_Line(lines); starred != 0) {
-    reason = "line " + std::to_string(starred) + " holds a value too wide for its field (" +
-             std::string(korv::trimmed(lines[starred - 1])) + ")";
+    // (the stars themselves are not shown: they would read as a value)
+    const std::string& line = lines[starred - 1];
+    const std::string before(korv::trimmed(line.substr(0, line.find("**"))));
+    reason = "line " + std::to_string(starred) + " holds a value too wide for its field" +
+             (before.empty() ? std::string(" (the first of the line)") : " (after \"" + before + "\")");
     return false;
   }
   return true;

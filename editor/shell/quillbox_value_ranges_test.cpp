@@ -74,7 +74,8 @@ TEST(QuillboxValueRanges, ASaveWithAValueTooWideForItsFieldIsRefused) {
   Job_Dialogs.General = [] { refine::Job.Patterns(1).Phase(1).Cell_Par(1) = 1234567.5f; };
   const std::string log = s.run("button 1002\nmenu 40008\nanswer ok\nclose\nanswer no\n", {"lamno3"});
   EXPECT_EQ(count_of(log, "The control file lamno3.pcr was not written: line "), 1) << log;
-  EXPECT_NE(log.find("holds a value too wide for its field (*********** "), std::string::npos) << log;
+  EXPECT_NE(log.find("holds a value too wide for its field (the first of the line)"), std::string::npos) << log;
+  EXPECT_EQ(count_of(log, "****"), 0) << log;
   EXPECT_EQ(s.read("lamno3.pcr"), before);
 }
 
