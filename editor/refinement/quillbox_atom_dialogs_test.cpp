@@ -127,6 +127,7 @@ TEST(QuillboxAtomDialogs, ACellWithoutANumberOrOutOfItsRangeIsNamed) {
   };
   const Case cases[] = {
       {"3 2 nan", "X of atom 2 is not a number."},
+      {"7 2 -1e39", "Z of atom 2 is not a number."},  // beyond what a single-precision value holds
       {"3 1 1e30", "X of atom 1 = 1.00000002e+30: it must be above -100 and below 100."},
       {"5 3 123456.5", "Y of atom 3 = 123456.5: it must be above -100 and below 100."},
       {"9 1 1000", "Biso of atom 1 = 1000: it must be above -100 and below 1000."},

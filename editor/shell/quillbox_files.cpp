@@ -245,12 +245,9 @@ bool writer_lines(std::vector<std::string>& lines, std::string& reason) {
     reason = "line " + std::to_string(cut) + " would be cut when read back";
     return false;
   }
-  if (const size_t starred = First_Starred_Line(lines); starred != 0) {
-    // (the stars themselves are not shown: they would read as a value)
-    const std::string& line = lines[starred - 1];
-    const std::string before(korv::trimmed(line.substr(0, line.find("**"))));
-    reason = "line " + std::to_string(starred) + " holds a value too wide for its field" +
-             (before.empty() ? std::string(" (the first of the line)") : " (after \"" + before + "\")");
+  if (const size_t bad = First_Unreadable_Line(lines); bad != 0) {
+    // (the value itself is not shown: stars would read as a value)
+    reason = "line " + std::to_string(bad) + " holds a value too wide for its field or no finite number";
     return false;
   }
   return true;

@@ -1,5 +1,7 @@
 #include "quillbox_value_ranges.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -35,14 +37,14 @@ std::string Range_Words(const Value_Range& r) {
 
 std::string Range_Refusal(const std::string& field, double value, const Value_Range& r) {
   if (std::isnan(value)) return field + " is not a number.";
-  if (std::isinf(value)) return field + " = " + number(value) + ": it must be " + Range_Words(r) + ".";
+  if (std::isinf(value)) return field + " is not a finite number.";
   const bool above = r.low_allowed ? value >= r.low : value > r.low;
   const bool below = r.high_allowed ? value <= r.high : value < r.high;
   if (above && below) return "";
   return field + " = " + number(value) + ": it must be " + Range_Words(r) + ".";
 }
 
-size_t First_Starred_Line(const std::vector<std::string>& lines) {
+size_t First_Unreadable_Line(const std::vector<std::string>& lines) {
   bool commands = false;
   for (size_t n = 0; n < lines.size(); ++n) {
     const std::string& line = lines[n];
@@ -54,6 +56,14 @@ size_t First_Starred_Line(const std::vector<std::string>& lines) {
       continue;
     }
     if (line.find("**") != std::string::npos) return n + 1;
+    for (size_t i = line.find_first_not_of(' '); i != std::string::npos; i = line.find_first_not_of(' ', i)) {
+      const size_t e = std::min(line.find(' ', i), line.size());
+      std::string w = line.substr(i, e - i);
+      if (!w.empty() && (w[0] == '-' || w[0] == '+')) w.erase(0, 1);
+      for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (w == "nan" || w == "inf" || w == "infinity") return n + 1;
+      i = e;
+    }
   }
   return 0;
 }

@@ -19,12 +19,14 @@ struct Value_Range {
 std::string Range_Words(const Value_Range& range);
 
 // "" when value lies in the range; else "<field> = <value>: it must be <range in words>."
-// (a value that is no number: "<field> is not a number.").
+// (a value that is no number: "<field> is not a number."; an infinite one
+// "<field> is not a finite number.").
 std::string Range_Refusal(const std::string& field, double value, const Value_Range& range);
 
 // The first line of a control file's text that holds a value written as
-// stars (its field too narrow): 1-based, 0 when none.  Comment lines, the
-// title and the command block are texts and are not looked at.
-size_t First_Starred_Line(const std::vector<std::string>& lines);
+// stars (its field too narrow) or a value that is no finite number ("NaN",
+// "Infinity"): 1-based, 0 when none.  Comment lines, the title and the
+// command block are texts and are not looked at.
+size_t First_Unreadable_Line(const std::vector<std::string>& lines);
 
 }  // namespace quillbox

@@ -35,7 +35,7 @@ TEST(QuillboxValueRanges, RefusalsNameTheFieldTheValueAndTheRange) {
       {"a", 1234567.5, cell, "a = 1234567.5: it must be above 0 and below 10000."},
       {"a", 10000.0, cell, "a = 10000: it must be above 0 and below 10000."},
       {"X of atom 3", std::nan(""), cell, "X of atom 3 is not a number."},
-      {"X of atom 3", INFINITY, cell, "X of atom 3 = inf: it must be above 0 and below 10000."},
+      {"X of atom 3", INFINITY, cell, "X of atom 3 is not a finite number."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
@@ -44,13 +44,13 @@ TEST(QuillboxValueRanges, RefusalsNameTheFieldTheValueAndTheRange) {
   EXPECT_EQ(Range_Words({-1000.0, 1000.0, false, false}), "above -1000 and below 1000");
   EXPECT_EQ(Range_Words({0.0, 1.0, true, false}), "at least 0 and below 1");
   EXPECT_EQ(Range_Refusal("Scale", -1.0, {0.0, INFINITY}), "Scale = -1: it must be at least 0.");
-  EXPECT_EQ(Range_Refusal("Scale", INFINITY, {0.0, INFINITY}), "Scale = inf: it must be at least 0.");
+  EXPECT_EQ(Range_Refusal("Scale", INFINITY, {0.0, INFINITY}), "Scale is not a finite number.");
   EXPECT_EQ(Range_Refusal("Overall B-factor", -INFINITY, {-INFINITY, INFINITY}),
-            "Overall B-factor = -inf: it must be a finite number.");
+            "Overall B-factor is not a finite number.");
   EXPECT_EQ(Range_Refusal("Overall B-factor", -3.5, {-INFINITY, INFINITY}), "");
 }
 
-TEST(QuillboxValueRanges, StarsAreLookedForInTheValuesLinesOnly) {
+TEST(QuillboxValueRanges, StarsAndValuesNotFiniteAreLookedForInTheValuesLinesOnly) {
   using Lines = std::vector<std::string>;
   struct Case {
     Lines lines;
@@ -62,8 +62,12 @@ TEST(QuillboxValueRanges, StarsAreLookedForInTheValuesLinesOnly) {
       {{"COMM LaMnO3", "   0.50000**********", "*****"}, 2},
       {{"COMM LaMnO3", "COMMANDS", "GEN **", "END COMMANDS", "  1.0 *********"}, 5},
       {{"COMM LaMnO3", "  # ** kept", "La1 La 0.04820"}, 0},
+      {{"COMM LaMnO3", "  0.0   0.0 Infinity    0.0"}, 2},
+      {{"COMM LaMnO3", "-Infinity       0.0", "NaN"}, 2},
+      {{"COMM LaMnO3", "  1.0 NaN"}, 2},
+      {{"COMM LaMnO3", "Infant 1.0", "! NaN"}, 0},
   };
-  for (size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(First_Starred_Line(cases[k].lines), cases[k].first) << k;
+  for (size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(First_Unreadable_Line(cases[k].lines), cases[k].first) << k;
 }
 
 TEST(QuillboxValueRanges, ASaveWithAValueTooWideForItsFieldIsRefused) {
@@ -74,7 +78,7 @@ TEST(QuillboxValueRanges, ASaveWithAValueTooWideForItsFieldIsRefused) {
   Job_Dialogs.General = [] { refine::Job.Patterns(1).Phase(1).Cell_Par(1) = 1234567.5f; };
   const std::string log = s.run("button 1002\nmenu 40008\nanswer ok\nclose\nanswer no\n", {"lamno3"});
   EXPECT_EQ(count_of(log, "The control file lamno3.pcr was not written: line "), 1) << log;
-  EXPECT_NE(log.find("holds a value too wide for its field (the first of the line)"), std::string::npos) << log;
+  EXPECT_NE(log.find("holds a value too wide for its field or no finite number"), std::string::npos) << log;
   EXPECT_EQ(count_of(log, "****"), 0) << log;
   EXPECT_EQ(s.read("lamno3.pcr"), before);
 }
