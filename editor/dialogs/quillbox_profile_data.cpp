@@ -269,7 +269,8 @@ void Pattern_Data_File_Dialog(int p) {
     const Value_Range wavelength{0.0, 50.0, false, true}, intensity_ratio{0.0, 10.0};
     const Value_Range position = angles ? Value_Range{0.0, 360.0} : Value_Range{0.0, 1.0e6, true, false};
     const Value_Range step = angles ? Value_Range{0.0, 360.0, false, true} : Value_Range{0.0, 1.0e4, false, false};
-    if (angles) read_real(shown, shape_page, psd_field, "Incident beam angle", {0.0, 360.0}, q.PSD, refusal);
+    if (angles) read_real(shown, shape_page, psd_field, "Incident beam angle at sample surface (º)", {0.0, 360.0}, q.PSD,
+                      refusal);
     if (cry == 0 && angles) {
       read_real(shown, radiation_page, lambda1_field, "Lambda 1", wavelength, q.Pattern_Lambda(1), refusal);
       read_real(shown, radiation_page, lambda2_field, "Lambda 2", wavelength, q.Pattern_Lambda(2), refusal);
