@@ -1,9 +1,11 @@
 #include "quillbox_settings.h"
 
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
+#include <sstream>
 
 #include "korv_gui.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_string_utilities.h"
@@ -60,8 +62,24 @@ void Read_Editor_Settings() {
   s.Platform_Tag = "UNIX";
   s.Dir_Separator = '/';
 #endif
-  std::ifstream in(Settings_File_Name());
-  if (in) {
+  // A settings file that is no regular file (a FIFO would wait for ever,
+  // /dev/zero never end) or is larger than settings can be is ignored
+  // with one line: the defaults are used, and it is not written back.
+  const std::string path = Settings_File_Name();
+  std::string why = korv::io::input_file_refusal(path);
+  std::error_code ec;
+  if (why.empty() && std::filesystem::is_regular_file(path, ec) &&
+      std::filesystem::file_size(path, ec) > Max_Settings_Bytes)
+    why = "larger than " + std::to_string(Max_Settings_Bytes / 1024) + " kB";
+  std::string text;
+  const bool found = why.empty() && korv::io::read_file_text(path, text) == korv::io::io_ok;
+  if (!why.empty()) {
+    s.Ignored_Because = why;
+    std::fprintf(stderr, "quillbox: the settings file %s is ignored (%s): the defaults are used.\n", path.c_str(),
+                 why.c_str());
+  }
+  std::istringstream in(text);
+  if (found) {
     std::string raw;
     // Whole lines: a tool line as written may pass 80 characters.
     while (std::getline(in, raw)) {
@@ -124,6 +142,7 @@ std::vector<std::string> Editor_Settings_Lines() {
 
 bool Write_Editor_Settings(std::string& reason) {
   Editor_Settings_Type& s = Editor_Settings;
+  if (!s.Ignored_Because.empty()) return true;  // not ours to replace: it was not read either
   const std::string dir = settings_directory();
   if (s.Platform_Tag == "UNIX" && !os::make_directory(dir)) {
     reason = "cannot create the folder " + dir;
