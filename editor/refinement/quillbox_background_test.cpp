@@ -161,6 +161,18 @@ TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
   }
 }
 
+TEST(QuillboxBackground, APointTooFarForItsFieldIsUndoneWithABox) {
+  // a position of 1e15 fills no field of the points' lines: undone when the
+  // points dialog closes, the rest of the refinement dialog going on
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log = background_run(s, "button 1030\nbutton 1125\ncell 1201 1 1 1e15\nbutton 1\nanswer ok\nbutton 1\n",
+                                         ten_points, &before);
+  EXPECT_EQ(count_of(log, "The values given do not fit the control file: the line under"), 1) << log;
+  EXPECT_EQ(count_of(log, "The dialog's changes are undone."), 1) << log;
+  EXPECT_TRUE(refine::Job == before);
+}
+
 TEST(QuillboxBackground, AnImportFillsTheDialogAndOnlyOkStoresIt) {
   for (const char* last : {"button 2\n", "button 1\n"}) {
     SCOPED_TRACE(last);

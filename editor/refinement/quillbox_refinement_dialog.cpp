@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "korv_gui.h"
@@ -10,6 +11,7 @@
 #include "quillbox_background.h"
 #include "quillbox_small_dialogs.h"
 #include "quillbox_main_window.h"
+#include "quillbox_files.h"
 #include "quillbox_run.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
@@ -284,6 +286,11 @@ void Refinement_Dialog() {
     if (const int k = page_index(m.dialog, pattern_pages, max_pattern_pages)) p = k;
     if (const int k = page_index(m.dialog, phase_pages, max_phase_pages)) f = k;
     const int b = m.value1;
+    // a page's dialog: what it stored must be what the control file can hold
+    const bool page_dialog = b == background || b == instrumental || b == micro_absorption || b == atoms ||
+                             b == prop_vectors || b == further || b == hkl_shifts || b == profile || b == micro_structure;
+    std::optional<refine::Job_Model_Type> before;
+    if (page_dialog) before = refine::Job;
     if (b == background) {
       Open_Background_Dialog(p);
     } else if (b == instrumental) {
@@ -319,6 +326,7 @@ void Refinement_Dialog() {
     } else if (b == 1) {
       if (store_main(shown)) break;
     }
+    if (before) Keep_Writable_Edit(*before);
     gui::select_dialog(refinement_dialog);
   }
   gui::enable_message(gui::MessageKind::TabChanged, false);

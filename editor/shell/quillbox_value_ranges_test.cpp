@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quillbox_files.h"
 #include "quillbox_test_session.h"
 #include "quillbox_value_ranges.h"
 
@@ -70,17 +71,34 @@ TEST(QuillboxValueRanges, StarsAndValuesNotFiniteAreLookedForInTheValuesLinesOnl
   for (size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(First_Unreadable_Line(cases[k].lines), cases[k].first) << k;
 }
 
-TEST(QuillboxValueRanges, ASaveWithAValueTooWideForItsFieldIsRefused) {
-  // the cell's a in (f11.6): 1234567.5 would be eleven stars
+TEST(QuillboxValueRanges, ADialogsValueTooWideForItsFieldIsUndoneAndNeverSaved) {
+  // the cell's a in (f11.6): 1234567.5 would be eleven stars.  Stored by a
+  // dialog, it is undone with a box naming the line and its fields; the
+  // file saved is the file as it was
   Editor_Scratch s;
   s.copy("lamno3.pcr");
-  const std::string before = s.read("lamno3.pcr");
-  Job_Dialogs.General = [] { refine::Job.Patterns(1).Phase(1).Cell_Par(1) = 1234567.5f; };
-  const std::string log = s.run("button 1002\nmenu 40008\nanswer ok\nclose\nanswer no\n", {"lamno3"});
-  EXPECT_EQ(count_of(log, "The control file lamno3.pcr was not written: line "), 1) << log;
-  EXPECT_NE(log.find("holds a value too wide for its field or no finite number"), std::string::npos) << log;
+  const std::string file = s.read("lamno3.pcr");
+  refine::Job_Model_Type before;
+  Job_Dialogs.General = [&before] {
+    before = refine::Job;
+    refine::Job.Patterns(1).Phase(1).Cell_Par(1) = 1234567.5f;
+  };
+  const std::string log = s.run("button 1002\nanswer ok\nmenu 40008\nclose\n", {"lamno3"});
+  EXPECT_EQ(count_of(log, "The values given do not fit the control file: the line under \\\"!     a          b         c"
+                          "        alpha      beta       gamma      #Cell Info\\\" holds a value too wide for its "
+                          "field or no finite number.\\nThe dialog's changes are undone."),
+            1)
+      << log;
   EXPECT_EQ(count_of(log, "****"), 0) << log;
-  EXPECT_EQ(s.read("lamno3.pcr"), before);
+  EXPECT_TRUE(refine::Job == before);
+  EXPECT_EQ(s.read("lamno3.pcr"), file);
+  // the save itself refuses such a job
+  refine::Job.Patterns(1).Phase(1).Cell_Par(1) = 1234567.5f;
+  std::string text, reason;
+  EXPECT_FALSE(Job_File_Text(text, reason));
+  EXPECT_NE(reason.find("#Cell Info\" holds a value too wide"), std::string::npos) << reason;
+  refine::Job.Patterns(1).Phase(1).Cell_Par(1) = 5.74f;
+  EXPECT_TRUE(Unwritable_Value_Line().empty());
 }
 
 }  // namespace quillbox_value_ranges_test
