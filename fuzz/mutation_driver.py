@@ -28,7 +28,11 @@ forms: the driver first opens every menu command of a program once and
 notes the dialogs (their edit, integer and real fields and grids, those of
 a tab's pages too) and the file dialogs each one shows (the commands of the
 menus and of the toolbars, and for a program that starts on another
-window, densiview's map, those of its home window too); a run then types a
+window, densiview's map, those of its home window too), then presses the
+push buttons of the program's start window and of every dialog found, up to
+three deep, and notes the nested dialogs they open (a job's pattern, phase
+and atom dialogs; the button path that opens each, and the default buttons
+that close it and the dialogs above it); a run then types a
 hostile value (a number as above, a blank, letters, a line of 5000
 characters) into one field of one dialog, presses the dialog's default button and plays the program's
 script, or answers one file dialog with a FIFO, a folder, an endless
@@ -153,8 +157,10 @@ PROGRAMS = [
     P("gintegrax", "tools/gintegrax/gintegrax", [(ex("gintegrax/job.red"), "job.red")], ["job.red"], ["job.red"],
       script="menu 40008\nanswer ok\nclose\n", rewrites=["job.red"]),
     P("quillbox", "editor/quillbox",
-      [(ex("quillbox/lamno3.pcr"), "lamno3.pcr"), (ex("quillbox/LaMnO3_50k.gsas"), "LaMnO3_50k.gsas")],
-      ["lamno3.pcr"], ["lamno3.pcr"], script="menu 40008\nmenu 40012\n", rewrites=["lamno3.pcr"]),
+      [(ex("quillbox/lamno3.pcr"), "lamno3.pcr"), (ex("quillbox/LaMnO3_50k.gsas"), "LaMnO3_50k.gsas"),
+       ("=! Executable Pravelin program\n  Pravelin = pv2k\n  LastDirectory = .\n", ".pvs/quillbox.set")],
+      ["lamno3.pcr", "lamno3.pcr", ".pvs/quillbox.set"], ["lamno3.pcr"], script="menu 40008\nmenu 40012\n",
+      rewrites=["lamno3.pcr", ".pvs/quillbox.set"]),
     P("extinspect", "tools/extinction/extinspect",
       [(ex("extinspect/lamno3.klf"), "lamno3.klf"), (ex("extinspect/lamno3.hkl"), "lamno3.hkl")],
       ["lamno3.klf", "lamno3.hkl"], ["lamno3.klf"], script="select 1005 1\nbutton 1028\nbutton 1029\n"),
@@ -291,6 +297,12 @@ FIELD = re.compile(r"^ +(edit|integer|real) (\d+) (?!.*\b(?:disabled|read-only|h
 GRID = re.compile(r"^ +grid (\d+) .* rows (\d+)(?!.*\b(?:disabled|read-only|hidden)\b)")
 GRID_COLUMN = re.compile(r'"[^"]*":(\w+)')
 FILE_DIALOG = re.compile(r"^file-dialog \d+ (open|save)")
+# Nested dialogs: the push buttons of a shown dialog (its tab pages' too),
+# the dialog's number; OK, Cancel and Help open none.
+BUTTON = re.compile(r'^ +button (\d+) (?:in \d+ )?"[^"]*"(?!.*\b(?:disabled|hidden)\b)')
+DIALOG_ID = re.compile(r"^dialog \d+ id=(\d+) .*?default=(-?\d+)")
+NESTED_DEPTH = 3
+NOT_OPENING = {1, 2, 9}
 # What a file dialog is answered with: (name in the run folder, how it is made).
 HOSTILE_FILES = [("fifo.dat", "fifo"), ("a folder.d", "folder"), ("zero.dat", "device"), ("gone.dat", "dangling"),
                  ("through/x.dat", "through"), ("empty.dat", "empty"), ("nul.dat", "nul")]
@@ -587,10 +599,100 @@ class Driver:
             what = f"field {field}"
             text = value if field in d["texts"] else None
         press = f"button {d['default']}\n" if item is not None and d["default"] > 0 else ""
+        press = d.get("closing", press)  # a nested dialog: its OK, then those of the dialogs above it
         # (text: a value typed into a text field or column, a title, a label or a file name, is the user's
         # text wherever it is carried)
         return (head + typed + press + self.after(program, head), f"{what} of {item} = {value[:20]!r}", None,
                 text)
+
+    def discover_nested(self, program, jobs=1):
+        """The dialogs that push buttons open (not a menu): from the start window and every dialog found, up to
+        NESTED_DEPTH buttons deep.  Each is kept as a form: the script that opens it, and in its record the script
+        that closes it (its default button, then those of the dialogs above it, each box answered)."""
+        contents = {rel: source_text(program, src, self.seeds) for src, rel in program["files"]}
+        base = tempfile.mkdtemp(prefix="korv_nested_")
+        folders = iter(range(1 << 30))
+        timeout = min(program["timeout"] or self.timeout, 30)
+
+        def play(script):
+            with self.lock:
+                work = os.path.join(base, str(next(folders)))
+            self.lay_out(program, work, contents)
+            with open(os.path.join(work, "script.txt"), "w") as f:
+                f.write(script)
+            try:
+                subprocess.run([os.path.join(self.build, program["exe"]), "--record", "script.txt", "log.txt"] +
+                               program["args"], cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=timeout, env=self.env(program, work))
+            except subprocess.TimeoutExpired:
+                return ""
+            finally:
+                log = (read_bytes(os.path.join(work, "log.txt")) or b"").decode("latin-1")
+                shutil.rmtree(work, ignore_errors=True)
+            return log
+
+        def shown_after(log, line):
+            """The part of a log after the last script line `line` (all of it for None)."""
+            if line is None:
+                return log
+            at = log.rfind("\n<< " + line + "\n")
+            return "" if at < 0 else log[at + len(line) + 5:]
+
+        def opened(part):
+            """The dialogs a part of a log shows (number, default button) and their push buttons."""
+            dialogs, buttons, inside = [], [], False
+            for l in part.split("\n"):
+                m = DIALOG_ID.match(l)
+                if m:
+                    dialogs.append((int(m.group(1)), int(m.group(2))))
+                    inside = True
+                    continue
+                if not l.startswith("  "):
+                    inside = False
+                b = BUTTON.match(l) if inside else None
+                if b and int(b.group(1)) not in NOT_OPENING and int(b.group(1)) not in buttons:
+                    buttons.append(int(b.group(1)))
+            return dialogs, buttons
+
+        dialogs, _ = self.forms.get(program["name"], ([], []))
+        seen = set()
+        # (the script that opens a window, the default buttons of the dialogs open above the start window)
+        level, menus = [("", [])], []
+        for head, item, d in dialogs:
+            if item is not None and (head, item) not in menus:
+                menus.append((head, item))
+                level.append((head + f"menu {item}\n", [d["default"]]))
+        found = []
+        for depth in range(NESTED_DEPTH + 1):
+            # the buttons of the windows of this level, each a path one deeper
+            paths = []
+            for opening, closing in level:
+                last = opening.rstrip("\n").split("\n")[-1] if opening else None
+                _, buttons = opened(shown_after(play(opening + "idle\n"), last))
+                paths += [(opening + f"button {b}\n", closing, f"button {b}") for b in buttons]
+            if depth == NESTED_DEPTH:
+                break
+
+            def one(path):
+                opening, closing, line = path
+                part = shown_after(play(opening + "idle\n"), line)
+                return path, part, opened(part)[0]
+
+            level = []
+            with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+                for (opening, closing, line), part, new in pool.map(one, paths):
+                    if not new or new[0][0] in seen:
+                        continue
+                    seen.add(new[0][0])
+                    default = new[0][1]
+                    shut = "".join(f"button {b}\nanswer ok\n" for b in [default] + list(reversed(closing)) if b > 0)
+                    for form in forms_of_log(part)[0]:
+                        form["closing"] = shut
+                        found.append((opening, None, form))
+                    level.append((opening, closing + [default]))
+        shutil.rmtree(base, ignore_errors=True)
+        self.forms[program["name"]] = (dialogs + found, self.forms.get(program["name"], ([], []))[1])
+        return len(found)
 
     @staticmethod
     def after(program, head):
@@ -762,6 +864,8 @@ def main():
             n_items, n_dialogs, n_files = d.discover(p, a.jobs)
             print(f"forms of {p['name']}: {n_items} menu commands, {n_dialogs} dialogs with fields, "
                   f"{n_files} file dialogs", flush=True)
+            n_nested = d.discover_nested(p, a.jobs)
+            print(f"nested dialogs of {p['name']} (opened by push buttons): {n_nested} with fields", flush=True)
     rng = random.Random(a.seed)
     plan = [(i, rng.choice(programs), random.Random(rng.random())) for i in range(a.runs)]
     kinds = ("refused", "ran", "sanitizer", "hang", "memory", "wrong", "changed")

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "korv_gui.h"
+#include "korv_io_format.h"
 #include "korv_messages.h"
 #include "korv_text.h"
 #include "quillbox_codes.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr int constraints_dialog = 129, tab = 1443;
 constexpr int new_button = 1449, add_button = 1454, delete_button = 1455, modify_button = 1453;
 constexpr int pick_dialog = 246, pick_names = 1046, pick_factor = 1444;
-constexpr int max_members = 99999;
+constexpr int max_members = Max_Relation_Members;
 
 struct Page {
   int dialog, tree;
@@ -83,11 +84,21 @@ float* code_of(refine::Job_Model_Type& job, const std::string& name) {
 }
 
 struct Dialog_State {
-  refine::Job_Model_Type job;  // the copy the buttons edit
+  refine::Job_Model_Type& job = refine::Job;  // the buttons edit the job itself
   std::vector<Constraint_Relation_Type> lists[4];
   std::vector<std::string> names[4];
+  int npar = 0;  // relations a page may hold: the refined parameters
   bool changed = false;
 };
+
+// The factor a text shows after its "Factor:" (1.0 when none reads).
+float text_factor(const std::string& text) {
+  const size_t at = text.find("Factor:");
+  if (at == std::string::npos) return 1.0f;
+  float f = 1.0f;
+  if (std::sscanf(text.c_str() + at + 7, "%f", &f) != 1 || !std::isfinite(f)) return 1.0f;
+  return f;
+}
 
 void fill_tree(const Dialog_State& s, int page) {
   gui::select_dialog(pages[page].dialog);
@@ -208,19 +219,17 @@ bool locate(const Dialog_State& s, int page, int node, size_t& relation, size_t&
 }
 
 void New_Constraint_Relation(Dialog_State& s, int page) {
+  if (static_cast<int>(s.lists[page].size()) >= s.npar) {
+    korv::Error_Message("Exceed limits on List Constraints");
+    return;
+  }
   std::string name;
   float factor = 1.0f;
   if (!pick(s, page, name, factor)) return;
-  float* c = code_of(s.job, name);
-  if (!c) return;
-  for (const Constraint_Relation_Type& r : s.lists[page])
-    if (r.Number == number_of(*c)) {
-      korv::Error_Message("The parameter of " + name + " heads a relation already.");
-      return;
-    }
+  // the list only: the head's value keeps its codeword
   Constraint_Relation_Type r;
-  r.Number = number_of(*c);
-  r.Text = Relation_Text(name, factor_of(*c), true);
+  if (const float* c = code_of(s.job, name)) r.Number = number_of(*c);
+  r.Text = Edited_Relation_Text(name, factor, true);
   s.lists[page].push_back(r);
   renumber(s.lists[page]);
   fill_tree(s, page);
@@ -237,17 +246,15 @@ void Add_Constraint(Dialog_State& s, int page) {
   float factor = 1.0f;
   if (!pick(s, page, name, factor)) return;
   Constraint_Relation_Type& r = s.lists[page][i];
-  bool listed = Relation_Name(r.Text) == name;
-  for (const std::string& t : r.Member_Texts) listed = listed || Relation_Name(t) == name;
-  if (listed) {
-    korv::Error_Message(name + " is in the relation already.");
+  if (static_cast<int>(r.Member_Texts.size()) >= max_members) {
+    korv::Error_Message("A relation holds at most " + std::to_string(max_members) + " further values.");
     return;
   }
-  if (static_cast<int>(r.Member_Texts.size()) >= max_members) return;
+  // the head's parameter number, as its value's codeword carries it now
+  const float* head = code_of(s.job, Relation_Name(r.Text));
   float* c = code_of(s.job, name);
-  if (!c) return;
-  *c = Compose_Codeword(r.Number, factor);
-  r.Member_Texts.push_back(Relation_Text(name, factor, false));
+  if (head && c) *c = Compose_Codeword(number_of(*head), factor);
+  r.Member_Texts.push_back(Edited_Relation_Text(name, factor, false));
   r.Member_Ids.push_back(Member_Node(r.Id, static_cast<int>(r.Member_Texts.size())));
   fill_tree(s, page);
   s.changed = true;
@@ -257,14 +264,14 @@ void Modify_Constraint(Dialog_State& s, int page) {
   size_t i = 0, k = 0;
   if (!locate(s, page, selected(page), i, k)) return;
   Constraint_Relation_Type& r = s.lists[page][i];
-  const std::string name = Relation_Name(k == 0 ? r.Text : r.Member_Texts[k - 1]);
+  std::string& text = k == 0 ? r.Text : r.Member_Texts[k - 1];
+  const std::string name = Relation_Name(text);
   float* c = code_of(s.job, name);
-  if (!c) return;
-  float factor = factor_of(*c);
+  float factor = c ? factor_of(*c) : text_factor(text);
   std::string chosen;
   if (!pick(s, page, chosen, factor, name)) return;
-  *c = Compose_Codeword(number_of(*c), factor);
-  (k == 0 ? r.Text : r.Member_Texts[k - 1]) = Relation_Text(name, factor, k == 0);
+  if (c) *c = Compose_Codeword(number_of(*c), factor);
+  text = Edited_Relation_Text(name, factor, k == 0);
   fill_tree(s, page);
   s.changed = true;
 }
@@ -300,12 +307,15 @@ std::unordered_map<std::string, int> Named_Parameters(const refine::Job_Model_Ty
   return numbers;
 }
 
-int Member_Node(int relation, int member) { return relation * 100000 + member; }
+int Member_Node(int relation, int member) { return relation * 1000 + member; }
 
 std::string Relation_Text(const std::string& name, float factor, bool head) {
-  char f[32];
-  std::snprintf(f, sizeof f, "%12.4f", static_cast<double>(factor));
-  return korv::fixed_text(trimmed(name), head ? 29 : 27) + "Factor:" + f;
+  return korv::fixed_text(trimmed(name), head ? 29 : 27) + "Factor:" + korv::io::fmt("(f12.4)", factor);
+}
+
+std::string Edited_Relation_Text(const std::string& name, float factor, bool head) {
+  const std::string t = korv::fixed_text(trimmed(name), head ? 29 : 27) + "Factor: " + korv::io::fmt("(f12.4)", factor);
+  return korv::fixed_text(korv::fixed_text(t, 60), 50);
 }
 
 std::string Relation_Name(const std::string& text) {
@@ -344,7 +354,7 @@ std::vector<Constraint_Relation_Type> Build_Relation_List(const std::string& kin
     // the members: the patterns' values, then the phases' own
     r.Text = Relation_Text(values.front().name, values.front().factor, true);
     for (bool pattern_values : {true, false})
-      for (size_t k = 1; k < values.size(); ++k)
+      for (size_t k = 1; k < values.size() && r.Member_Texts.size() < static_cast<size_t>(max_members); ++k)
         if ((values[k].kind == 'g' || values[k].kind == 'p') == pattern_values)
           r.Member_Texts.push_back(Relation_Text(values[k].name, values[k].factor, false));
     r.Member_Ids.resize(r.Member_Texts.size());
@@ -356,8 +366,9 @@ std::vector<Constraint_Relation_Type> Build_Relation_List(const std::string& kin
 
 void Constraints_Dialog() {
   Dialog_State s;
-  s.job = refine::Job;
   Build_All_Refined_Name_Lists(s.job);
+  Count_Job_Codes(s.job);
+  s.npar = static_cast<int>(Code_Histogram.Count.size());
   const Refined_Names_Type& names = Refined_Names;
   s.names[0] = names.Refined_Names_Glb;
   s.names[0].resize(static_cast<size_t>(names.N_Refined_Glb));
@@ -389,7 +400,11 @@ void Constraints_Dialog() {
     if (b == 9) Show_Help_Page("dialog_constraints.htm");
     if (b == 2) break;
     if (b == 1) {
-      if (s.changed) refine::Job = s.job;
+      // the codes of the whole job again (Cancel leaves the edited codewords as they are)
+      if (s.changed) {
+        refine::Decode_Codewords(s.job);
+        refine::Encode_Codewords(s.job);
+      }
       break;
     }
     if (b == new_button || b == add_button || b == delete_button || b == modify_button) {

@@ -1,9 +1,10 @@
 // Constraint relations built from a small job and the LaMnO3 job, and the
 // constraints dialog's buttons through the program on the recording backend:
-// edits kept only by OK, factors the codeword cannot hold refused, a value
-// not added twice.
+// edits in the job at once (Cancel keeps them), factors the codeword cannot
+// hold refused, the texts the buttons make, the page's limit of relations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -45,12 +46,15 @@ TEST(QuillboxConstraints, RelationsAreHeadedByTheParametersNameWithTheirFactors)
 }
 
 TEST(QuillboxConstraints, TreeNodesStayUniqueForLongRelations) {
+  // member k of relation i is node 1000 i + k
+  EXPECT_EQ(Member_Node(1, 1), 1001);
+  EXPECT_EQ(Member_Node(3, 12), 3012);
   std::set<int> nodes;
   for (int r = 1; r <= 40; ++r) {
     nodes.insert(r);
-    for (int k = 1; k <= 1500; ++k) nodes.insert(Member_Node(r, k));
+    for (int k = 1; k <= Max_Relation_Members; ++k) nodes.insert(Member_Node(r, k));
   }
-  EXPECT_EQ(nodes.size(), 40u * 1501u);
+  EXPECT_EQ(nodes.size(), 40u * (Max_Relation_Members + 1u));
   // a relation of 120 members is listed whole
   test::make_small_job(1, 3, 2);
   ASSERT_TRUE(refine::Ensure_Atom_Slots(refine::Job, 130));
@@ -60,6 +64,26 @@ TEST(QuillboxConstraints, TreeNodesStayUniqueForLongRelations) {
   ASSERT_EQ(xl.size(), 1u);
   EXPECT_EQ(xl[0].Member_Texts.size(), 120u);
   EXPECT_EQ(std::set<int>(xl[0].Member_Ids.begin(), xl[0].Member_Ids.end()).size(), 120u);
+  // one of 1200 further values lists the first 999, their nodes below those of a second relation
+  refine::Job.Limits.Max_Atoms = std::max(refine::Job.Limits.Max_Atoms, 1210);
+  ASSERT_TRUE(refine::Ensure_Atom_Slots(refine::Job, 1210));
+  refine::Job.Phases(1).Nat = 1205;
+  for (int i = 1; i <= 1201; ++i) refine::Job.Atoms(i).Codes(4) = 51.0f;
+  const std::vector<Constraint_Relation_Type> many = Build_Relation_List("xl", refine::Job);
+  ASSERT_EQ(many.size(), 1u);
+  EXPECT_EQ(many[0].Member_Texts.size(), 999u);
+  EXPECT_EQ(many[0].Member_Ids.back(), 1999);
+}
+
+TEST(QuillboxConstraints, TextsOfTheButtonsHaveTheBlankAfterFactor) {
+  // the name to column 29 (head) or 27 (member), then "Factor: " and (f12.4)
+  EXPECT_EQ(Edited_Relation_Text("Scale_ph1_pat1", 0.5f, true),
+            "Scale_ph1_pat1" + std::string(15, ' ') + "Factor: " + "      0.5000" + " ");
+  EXPECT_EQ(Edited_Relation_Text("U_ph1_pat1", -2.0f, false),
+            "U_ph1_pat1" + std::string(17, ' ') + "Factor: " + "     -2.0000" + std::string(3, ' '));
+  EXPECT_EQ(Edited_Relation_Text("U_ph1_pat1", -2.0f, false).size(), 50u);
+  EXPECT_EQ(Relation_Name(Edited_Relation_Text("U_ph1_pat1", 1.25f, false)), "U_ph1_pat1");
+  EXPECT_EQ(Relation_Text("A", 2.5f, true).substr(29), "Factor:      2.5000");
 }
 
 std::string constraints_run(Editor_Scratch& s, const std::string& script, refine::Job_Model_Type* before = nullptr) {
@@ -81,31 +105,20 @@ TEST(QuillboxConstraints, TheDialogListsTheSharedScaleAndOnlyOkKeepsAnEdit) {
     EXPECT_NE(log.find("Biso_Mn2_ph1"), std::string::npos) << log;
     EXPECT_TRUE(refine::Job == before);
   }
-  // Add: the first name of the profile list (the scale of phase 1 is 191):
-  // the chosen value gets 19 n + 0.5
-  const std::string add = "button 1457\ntab 1443 3\ntree 1447 1\nbutton 1454\nset 1444 0.5\nbutton 1\n";
-  {
-    Editor_Scratch s;
-    refine::Job_Model_Type before;
-    const std::string log = constraints_run(s, add + "button 2\n", &before);
-    EXPECT_TRUE(refine::Job == before) << log;  // Cancel: nothing kept
-  }
-  {
-    Editor_Scratch s;
-    refine::Job_Model_Type before;
-    const std::string log = constraints_run(s, add + "button 1\n", &before);
-    // the first entry of the list is the scale itself: it is in the relation already
-    EXPECT_EQ(count_of(log, "is in the relation already"), 1) << log;
-    EXPECT_TRUE(refine::Job == before);
-  }
-  {  // another value: U of phase 1 (201) joins the scale's parameter 19 with 0.5
+  // Add: U of phase 1 (the second name of the profile list, 201) joins the
+  // scale's parameter 19 with 0.5: 190.5, at once, whether dialog 129 ends by OK or Cancel
+  for (const char* end : {"button 1\n", "button 2\n"}) {
+    SCOPED_TRACE(end);
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log =
-        constraints_run(s, "button 1457\ntab 1443 3\ntree 1447 1\nbutton 1454\nselect 1046 2\nset 1444 0.5\nbutton 1\n"
-                           "button 1\n",
+        constraints_run(s, std::string("button 1457\ntab 1443 3\ntree 1447 1\nbutton 1454\nselect 1046 2\nset 1444 0.5\n"
+                                       "button 1\n") + end,
                         &before);
     EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    // the new member, node 1000 + 2 under the scale's relation, its text with "Factor: "
+    EXPECT_NE(log.find("1002"), std::string::npos) << log;
+    EXPECT_NE(log.find("Factor:       0.5000"), std::string::npos) << log;
     int changed = 0;
     for (int k = 1; k <= refine::N_Phase_Params; ++k) {
       const float a = refine::Job.Patterns(1).Phase(1).Params.Codes(k), b = before.Patterns(1).Phase(1).Params.Codes(k);
@@ -115,6 +128,14 @@ TEST(QuillboxConstraints, TheDialogListsTheSharedScaleAndOnlyOkKeepsAnEdit) {
       }
     }
     EXPECT_EQ(changed, 1);
+  }
+  {  // New followed by Cancel: the head was only in the list
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log =
+        constraints_run(s, "button 1457\ntab 1443 3\nbutton 1449\nselect 1046 2\nbutton 1\nbutton 2\n", &before);
+    EXPECT_NE(log.find("Factor:       1.0000"), std::string::npos) << log;
+    EXPECT_TRUE(refine::Job == before);
   }
   {  // factors that the codeword cannot hold are refused
     Editor_Scratch s;
@@ -133,8 +154,8 @@ TEST(QuillboxConstraints, DeleteAndModifyChangeTheValuesCodeword) {
   refine::Job_Model_Type before;
   // the relation of the profile tab: Scale_ph1 (head), Scale_ph2 (member 1)
   const std::string log = constraints_run(
-      s, "button 1457\ntab 1443 3\ntree 1447 1\nbutton 1453\nset 1444 -2\nbutton 1\ntree 1447 100001\nbutton 1455\n"
-         "button 1\n",
+      s, "button 1457\ntab 1443 3\ntree 1447 1\nbutton 1453\nset 1444 -2\nbutton 1\ntree 1447 1001\nbutton 1455\n"
+         "button 2\n",
       &before);
   EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
   int scale = 0;  // the slot of the scale: the codeword 191 in phase 1
@@ -143,6 +164,34 @@ TEST(QuillboxConstraints, DeleteAndModifyChangeTheValuesCodeword) {
   ASSERT_GT(scale, 0);
   EXPECT_EQ(refine::Job.Patterns(1).Phase(1).Params.Codes(scale), -192.0f);  // factor -2, number kept
   EXPECT_EQ(refine::Job.Patterns(1).Phase(2).Params.Codes(scale), 1.0f);     // out of the relation
+  // the head's new text, made by the button
+  EXPECT_NE(log.find("\"Scale_ph1_pat1               Factor:      -2.0000 \""), std::string::npos) << log;
+}
+
+TEST(QuillboxConstraints, NewRelationsStopAtTheRefinedParameters) {
+  // the profile page of the LaMnO3 job: as many relations as refined
+  // parameters, then "Exceed limits on List Constraints"
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  Install_Constraints_Dialog();
+  int npar = 0, listed = 0;
+  Job_Dialogs.Output = [&npar, &listed] {
+    std::set<int> numbers;
+    for (const auto& [name, n] : Named_Parameters(refine::Job)) numbers.insert(n);
+    npar = static_cast<int>(numbers.size());
+    listed = static_cast<int>(Build_Relation_List("par", refine::Job).size());
+  };
+  s.run("button 1008\nclose\n", {"lamno3"});
+  ASSERT_GT(npar, listed);
+  Editor_Scratch t;
+  t.copy("lamno3.pcr");
+  Install_Constraints_Dialog();
+  std::string script = "button 1457\ntab 1443 3\n";
+  for (int k = listed; k < npar; ++k) script += "button 1449\nbutton 1\n";
+  script += "button 1449\nanswer ok\nbutton 2\nclose\n";
+  const std::string log = t.run(script, {"lamno3"});
+  EXPECT_EQ(count_of(log, "Exceed limits on List Constraints"), 1) << log;
+  EXPECT_EQ(count_of(log, "caption=\"Parameters Information\""), npar - listed) << log;
 }
 
 }  // namespace quillbox_constraints_test

@@ -63,8 +63,9 @@ int check(int control) {
 bool cluster_labels(const refine::Refine_Phase_Type& ph) { return ph.Jvi == 11 && std::abs(ph.Jbt) == 2; }
 
 // The states and labels of the current page as its contribution box, list
-// and special-control box say.
-void page_state(const refine::Refine_Phase_Type& ph) {
+// and special-control box say (list_chosen: the reflection list was just
+// set, whose integrated intensities have labels of their own).
+void page_state(const refine::Refine_Phase_Type& ph, bool list_chosen = false) {
   const bool on = check(contributes_box) != 0;
   for (int c : {jtyp_group, shape_list, irf_list, more_box}) state(c, on);
   state(shp_group, on && option(shape_list) == numerical_entry);
@@ -75,6 +76,9 @@ void page_state(const refine::Refine_Phase_Type& ph) {
   if (!integrated && cluster_labels(ph)) {
     gui::dialog_put_string(label_b, " Reflections on same cluster: Condition I");
     gui::dialog_put_string(label_c, " Reflections on same cluster: Condition II");
+  } else if (integrated && list_chosen) {
+    gui::dialog_put_string(label_b, "Factor for excluding reflections [ < Factor * Sigma(I)]: ");
+    gui::dialog_put_string(label_c, "Weights are divide by reduced Chi**2 of precedent cycle: ");
   } else {
     gui::dialog_put_string(label_b, "Factor for excluding reflections [  I < Factor * Sigma(I) ]:");
     gui::dialog_put_string(label_c, "Weights are divided by reduced Chi**2 of precedent cycle:");
@@ -157,7 +161,7 @@ void Pattern_Contribution_Dialog(int n) {
         korv::Info_Message("Disabling this option could be affect other options. See the manual");
       more_seen[k] = more_now;
       gui::select_dialog(page);
-      page_state(ph);
+      page_state(ph, m.value2 == irf_list);
       gui::select_dialog(contribution_dialog);
       continue;
     }

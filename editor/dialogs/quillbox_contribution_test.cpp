@@ -104,6 +104,13 @@ TEST(QuillboxContribution, SpecialControlAndItsFactors) {
     EXPECT_EQ(in(1).Irf, 4);
   }
   {
+    // integrated intensities chosen: the labels of their factors
+    Editor_Scratch s;
+    const std::string log = contribution_run(s, "select 1308 6\nfield 1307 1308\nbutton 1\n");
+    EXPECT_NE(log.find(" 1317 = \"Factor for excluding reflections [ < Factor * Sigma(I)]: \""), std::string::npos) << log;
+    EXPECT_NE(log.find(" 1318 = \"Weights are divide by reduced Chi**2 of precedent cycle: \""), std::string::npos) << log;
+  }
+  {
     // off again: a box, More 0, the factors as they were
     Editor_Scratch s;
     refine::Job_Model_Type before;

@@ -25,8 +25,9 @@ constexpr int cor_group = 1291, nor_group = 1110, sent0_field = 1183, rpolarz_fi
               cthm_field = 1096, mur_field = 1036, asylim_field = 1037, absorption_list = 1109;
 constexpr int geometry_ilo[] = {0, 1, -1, 2, 3};
 constexpr int resolution_res[] = {0, 1, 2, 3, 4, -1, 5, 6};
-const char* const mosaic_label = "Fraction of mosaic-crystal (transmission):";
 const char* const polarisation_label = "Polarisation factor (Synchroton):";
+// (the text a chosen geometry puts, without the blank of the resource's)
+const char* const chosen_mosaic_label = "Fraction of mosaic-crystal(transmission):";
 
 template <size_t N>
 int entry_in(const int (&table)[N], int code) {
@@ -139,7 +140,7 @@ void Pattern_Geometry_Dialog(int p) {
       if (const int g = option_on(geometry_dialog, geometry_list); g != geometry && cry == 0) {
         geometry = g;
         gui::select_dialog(corrections_page);
-        gui::dialog_put_string(rpolarz_label, g == 5 ? polarisation_label : mosaic_label);
+        gui::dialog_put_string(rpolarz_label, g == 5 ? polarisation_label : chosen_mosaic_label);
       }
       gui::select_dialog(geometry_dialog);
       continue;

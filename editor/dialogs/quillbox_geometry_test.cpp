@@ -132,5 +132,17 @@ TEST(QuillboxGeometry, TheGeometryIsStoredOnOkOnly) {
   }
 }
 
+TEST(QuillboxGeometry, TheLabelOfTheCorrectionFollowsTheGeometryChosen) {
+  // the resource's text first; a geometry chosen puts its own, without the blank; the synchrotron its factor
+  Editor_Scratch s;
+  const std::string log = geometry_run(s, "select 1114 5\nfield 1114 1487\nselect 1114 2\nfield 1114 1487\nbutton 2\n");
+  const size_t chosen = log.find("<< select 1114 5");
+  ASSERT_NE(chosen, std::string::npos);
+  EXPECT_NE(log.substr(0, chosen).find("\"Fraction of mosaic-crystal (transmission):\""), std::string::npos) << log;
+  const size_t synchrotron = log.find(" 1184 = \"Polarisation factor (Synchroton):\"", chosen);
+  ASSERT_NE(synchrotron, std::string::npos) << log;
+  EXPECT_NE(log.find(" 1184 = \"Fraction of mosaic-crystal(transmission):\"", synchrotron), std::string::npos) << log;
+}
+
 }  // namespace quillbox_geometry_test
 }  // namespace quillbox

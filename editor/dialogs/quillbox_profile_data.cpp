@@ -11,6 +11,8 @@
 #include "korv_os.h"
 #include "korv_text.h"
 #include "quillbox_dialog_common.h"
+#include "quillbox_value_ranges.h"
+#include "refine_data_file_kinds.h"
 #include "refine_file_codes.h"
 #include "refine_job_model.h"
 
@@ -106,18 +108,33 @@ void put_wavelengths(float l1, float l2, float ratio) {
 }
 
 // A real field's value when its text changed; false when it holds no number
-// in the field's range.
-bool read_real(const Shown& shown, int page, int control, float& item, bool& bad) {
+// in the range; the first refusal names the field, the value and the range.
+bool read_real(const Shown& shown, int page, int control, const std::string& field, const Value_Range& range,
+               float& item, std::string& refusal) {
   if (!shown.text_changed(page, control)) return false;
   gui::select_dialog(page);
-  gui::info_error();
-  float v = item;
-  if (!gui::dialog_get_real(control, v) || gui::info_error() != 0) {
-    bad = true;
+  std::string text;
+  gui::dialog_get_string(control, text);
+  const std::string t(trimmed(text));
+  char* end = nullptr;
+  const double v = t.empty() ? std::nan("") : std::strtod(t.c_str(), &end);
+  const std::string why = Range_Refusal(field, end && *end == '\0' ? v : std::nan(""), range);
+  if (!why.empty()) {
+    if (refusal.empty()) refusal = why;
     return false;
   }
-  item = v;
+  item = static_cast<float>(v);
   return true;
+}
+
+// The label a range field has on page 109 now (Theta_min, TOF_min, ...).
+std::string label_text(int control) {
+  gui::select_dialog(shape_page);
+  std::string t;
+  gui::dialog_get_string(control, t);
+  t = std::string(trimmed(t));
+  if (!t.empty() && t.back() == ':') t.pop_back();
+  return t;
 }
 
 }  // namespace
@@ -218,13 +235,17 @@ void Pattern_Data_File_Dialog(int p) {
     }
     if (event != Dialog_Event::Button) continue;
     if (m.value1 == browse_button) {
-      Browse_Into(profile_dialog, file_page, name_field, "Name of Profile Data|*.dat;*.csv;*.xrdml|", proposed);
+      // every layout the run reads, and any file, beside the usual three
+      Browse_Into(profile_dialog, file_page, name_field,
+                  "Name of Profile Data|*.dat;*.csv;*.xrdml|Pravelin Data Files|" + refine::Data_File_Patterns() +
+                      "|All Files|*.*|",
+                  proposed);
       continue;
     }
     if (m.value1 != 1) continue;
     // OK: every changed field read into a copy of the pattern, then stored
     refine::Refine_Pattern_Type q = pat;
-    bool bad = false;
+    std::string refusal;
     if (shown.text_changed(file_page, name_field)) {
       std::string text;
       gui::select_dialog(file_page);
@@ -242,24 +263,29 @@ void Pattern_Data_File_Dialog(int p) {
     if (shown.option_changed(radiation_page, radiation_group))
       q.Job = Radiation_Job(option(radiation_page, radiation_group));
     if (shown.option_changed(shape_page, variable_group)) q.Uni = option(shape_page, variable_group) - 1;
-    if (q.Uni == 0) read_real(shown, shape_page, psd_field, q.PSD, bad);
-    if (cry == 0 && q.Uni == 0) {
-      read_real(shown, radiation_page, lambda1_field, q.Pattern_Lambda(1), bad);
-      read_real(shown, radiation_page, lambda2_field, q.Pattern_Lambda(2), bad);
+    // the physical ranges, within what the control file's fields hold:
+    // 2theta within 0 .. 360 degrees, a time of flight or an energy in (f11.4)
+    const bool angles = q.Uni == 0;
+    const Value_Range wavelength{0.0, 50.0, false, true}, intensity_ratio{0.0, 10.0};
+    const Value_Range position = angles ? Value_Range{0.0, 360.0} : Value_Range{0.0, 1.0e6, true, false};
+    const Value_Range step = angles ? Value_Range{0.0, 360.0, false, true} : Value_Range{0.0, 1.0e4, false, false};
+    if (angles) read_real(shown, shape_page, psd_field, "Incident beam angle at sample surface (º)", {0.0, 360.0}, q.PSD,
+                      refusal);
+    if (cry == 0 && angles) {
+      read_real(shown, radiation_page, lambda1_field, "Lambda 1", wavelength, q.Pattern_Lambda(1), refusal);
+      read_real(shown, radiation_page, lambda2_field, "Lambda 2", wavelength, q.Pattern_Lambda(2), refusal);
       float ratio = std::fabs(q.Ratio(2));
-      if (read_real(shown, radiation_page, ratio_field, ratio, bad)) q.Ratio(2) = ratio;
+      if (read_real(shown, radiation_page, ratio_field, "Ratio I2/I1", intensity_ratio, ratio, refusal)) q.Ratio(2) = ratio;
     }
-    read_real(shown, shape_page, min_field, q.Thmin, bad);
-    read_real(shown, shape_page, max_field, q.Thmax, bad);
-    read_real(shown, shape_page, step_field, q.Step, bad);
-    if (cry == 0) read_real(shown, shape_page, wdt_field, q.Wdt, bad);
+    read_real(shown, shape_page, min_field, label_text(min_label), position, q.Thmin, refusal);
+    read_real(shown, shape_page, max_field, label_text(max_label), position, q.Thmax, refusal);
+    read_real(shown, shape_page, step_field, "Step", step, q.Step, refusal);
+    if (cry == 0)
+      read_real(shown, shape_page, wdt_field, "Range of calculation in units of FWHM", {0.0, 1.0e5, false, false}, q.Wdt,
+                refusal);
     if (shown.option_changed(shape_page, shape_list)) q.Npr = Peak_Shape_Npr(option(shape_page, shape_list));
-    // 2theta values stay within 0 .. 360 degrees
-    if (q.Uni == 0)
-      for (float v : {q.Thmin, q.Thmax, q.Step, q.Wdt, q.PSD})
-        if (v > 360.0f) bad = true;
-    if (bad) {
-      korv::Error_Message("Some fields are undefined or out of their range");
+    if (!refusal.empty()) {
+      korv::Error_Message("Some fields are undefined or out of their range\n" + refusal);
       gui::select_dialog(profile_dialog);
       continue;
     }

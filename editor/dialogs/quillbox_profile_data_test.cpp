@@ -136,6 +136,42 @@ TEST(QuillboxProfileData, ChosenValuesAreStoredOnOkOnly) {
   }
 }
 
+TEST(QuillboxProfileData, AValueOutsideItsRangeIsRefusedByName) {
+  // each refused with the field, the value and the range; Cancel then, and
+  // the job saved is the file as it was
+  struct Case {
+    const char *script, *refusal;
+  };
+  const Case cases[] = {
+      {"set 1159 0\n", "Lambda 1 = 0: it must be above 0 and at most 50."},
+      {"set 1159 -1\n", "Lambda 1 = -1: it must be above 0 and at most 50."},
+      {"set 1160 abc\n", "Lambda 2 is not a number."},
+      {"set 1161 11\n", "Ratio I2/I1 = 11: it must be from 0 to 10."},
+      {"set 1165 400\n", "Theta_min = 400: it must be from 0 to 360."},
+      {"set 1167 0\n", "Step = 0: it must be above 0 and at most 360."},
+      {"set 1167 1e15\n", "Step = 1e+15: it must be above 0 and at most 360."},
+      {"set 1168 0\n", "Range of calculation in units of FWHM = 0: it must be above 0 and below 100000."},
+  };
+  const std::string file = test::file_text(test::testdata("lamno3.pcr"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = test::Dialog_Test_Run(s, "button 1004\nbutton 1022\n", std::string(c.script) + "button 1\n",
+                                                  "answer ok\nbutton 2\nbutton 2\nmenu 40008\n", {}, &before);
+    EXPECT_EQ(count_of(log, "Some fields are undefined or out of their range\\n" + std::string(c.refusal)), 1) << log;
+    EXPECT_TRUE(refine::Job == before);
+    EXPECT_EQ(s.read("lamno3.pcr"), file);
+  }
+  {  // a time of flight from 0 up to what (f11.4) holds
+    Editor_Scratch s;
+    const std::string log = profile_run(s, "set 1166 2000000\nbutton 1\nanswer ok\nset 1166 95000\nbutton 1\n",
+                                        [] { refine::Job.Patterns(1).Uni = 1; });
+    EXPECT_EQ(count_of(log, "TOF_max = 2000000: it must be at least 0 and below 1000000."), 1) << log;
+    EXPECT_FLOAT_EQ(pattern().Thmax, 95000.0f);
+  }
+}
+
 TEST(QuillboxProfileData, BrowseAndTheProposedExtension) {
   {
     // lamno3.csv beside the job: proposed, and given to a name without extension
@@ -145,6 +181,16 @@ TEST(QuillboxProfileData, BrowseAndTheProposedExtension) {
     EXPECT_NE(log.find("\"lamno3.csv\""), std::string::npos) << log;
     EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), (s.dir / "other").string());
     EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), ".csv");
+  }
+  {
+    // the job's own GSAS file can be picked: the filter offers every layout the run reads, and all files
+    Editor_Scratch s;
+    s.write("LaMnO3_50k.gsas", "");
+    const std::string log = profile_run(s, "button 1105\nfile " + (s.dir / "LaMnO3_50k.gsas").string() + "\nbutton 1\n");
+    EXPECT_NE(log.find("filter=\"Name of Profile Data|*.dat;*.csv;*.xrdml|Pravelin Data Files|"), std::string::npos) << log;
+    for (const char* pattern : {";*.gsas", ";*.xy;", ";*.uxd;", "|All Files|*.*|\""})
+      EXPECT_NE(log.find(pattern), std::string::npos) << pattern << "\n" << log;
+    EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), ".gsas");
   }
   {
     // a cancelled selection keeps the name: OK then stores nothing new

@@ -120,6 +120,33 @@ TEST(QuillboxAtomDialogs, GrownRowsAreStoredAndAnEmptyCellRefusesTheOk) {
   EXPECT_TRUE(refine::Job.Atoms(6) == before.Atoms(5));  // the magnetic Mn moved by one
 }
 
+TEST(QuillboxAtomDialogs, ACellWithoutANumberOrOutOfItsRangeIsNamed) {
+  // each refused with the cell named; Cancel, then Save: the file as it was
+  struct Case {
+    const char *cell, *named;
+  };
+  const Case cases[] = {
+      {"3 2 nan", "X of atom 2 is not a number."},
+      {"7 2 -1e39", "Z of atom 2 is not a number."},  // beyond what a single-precision value holds
+      {"3 1 1e30", "X of atom 1 = 1.00000002e+30: it must be above -100 and below 100."},
+      {"5 3 123456.5", "Y of atom 3 = 123456.5: it must be above -100 and below 100."},
+      {"9 1 1000", "Biso of atom 1 = 1000: it must be above -100 and below 1000."},
+      {"11 2 -0.5", "Occ of atom 2 = -0.5: it must be at least 0 and below 10000."},
+  };
+  const std::string file = test::file_text(test::testdata("lamno3.pcr"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = atoms_run(
+        s, "button 1030\nbutton 1034\ncell 1353 " + std::string(c.cell) + "\nbutton 1\nanswer ok\nbutton 2\nbutton 1\nmenu 40008\n",
+        &before);
+    EXPECT_EQ(count_of(log, "text=\"Some cells are undefined (II)\\n" + std::string(c.named) + "\""), 1) << log;
+    EXPECT_TRUE(refine::Job == before);
+    EXPECT_EQ(s.read("lamno3.pcr"), file);
+  }
+}
+
 TEST(QuillboxAtomDialogs, TheGridsShowEachCodeInItsColour) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");

@@ -31,7 +31,7 @@ constexpr int refine_all = 1342, fix_all = 1343, import_button = 1506;
 constexpr int coefficient_grids[4] = {1106, 1197, 1042, 1043};
 const std::string point_format = "(f12.3)", coefficient_format = "(g12.5)";
 // A cubic spline needs more points than the coefficient kinds' codes (-1 .. -5)
-constexpr int min_spline_points = 6, min_linear_points = 2;
+constexpr int min_spline_points = 5, min_linear_points = 2;
 
 refine::Refine_Pattern_Type& pattern(int p) { return refine::Job.Patterns(p); }
 
@@ -140,7 +140,7 @@ bool store_points(Points_Scratch& s) {
     return false;
   }
   if (spline && n < min_spline_points) {
-    korv::Error_Message("You need 6 points as minimum");
+    korv::Error_Message("You need 5 points as minimum");
     return false;
   }
   if (n > refine::Max_Bkg_Points) {
@@ -295,7 +295,7 @@ void Background_Points_Dialog(int p) {
           }
         } else if (option == 2 && !s.spline) {
           if (k < min_spline_points) {
-            korv::Error_Message("You need 6 points as minimum");
+            korv::Error_Message("You need 5 points as minimum");
           } else {
             set_mode(s, true);
           }

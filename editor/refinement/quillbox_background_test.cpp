@@ -141,16 +141,36 @@ TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
     EXPECT_EQ(a.Bkg_Pos(3), 35.5f);
     EXPECT_EQ(a.Nba, 10);
   }
-  {  // splines of 5 points refused at OK, nothing stored; 3 points to splines refused at the switch
+  {  // splines of 4 points refused at OK, nothing stored; 3 points to splines refused at the switch
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log = background_run(
-        s, "button 1030\nbutton 1125\nset 1200 5\nselect 1198 2\nbutton 1\nanswer ok\nbutton 2\nbutton 1\n", ten_points,
+        s, "button 1030\nbutton 1125\nset 1200 4\nselect 1198 2\nbutton 1\nanswer ok\nbutton 2\nbutton 1\n", ten_points,
         &before);
-    EXPECT_GE(count_of(log, "You need 6 points as minimum"), 1) << log;
+    EXPECT_GE(count_of(log, "You need 5 points as minimum"), 1) << log;
+    EXPECT_EQ(count_of(log, "You need 6"), 0) << log;
     EXPECT_EQ(refine::Job.Patterns(1).Nba, 10);
     EXPECT_EQ(refine::Job.Patterns(1).Bkg_Sign, 1);
   }
+  {  // five points are enough for the splines
+    Editor_Scratch s;
+    const std::string log =
+        background_run(s, "button 1030\nbutton 1125\nset 1200 5\nselect 1198 2\nbutton 1\nbutton 1\n", ten_points);
+    EXPECT_EQ(count_of(log, "points as minimum"), 0) << log;
+    EXPECT_EQ(Signed_Nba(1), -5) << log;
+  }
+}
+
+TEST(QuillboxBackground, APointTooFarForItsFieldIsUndoneWithABox) {
+  // a position of 1e15 fills no field of the points' lines: undone when the
+  // points dialog closes, the rest of the refinement dialog going on
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log = background_run(s, "button 1030\nbutton 1125\ncell 1201 1 1 1e15\nbutton 1\nanswer ok\nbutton 1\n",
+                                         ten_points, &before);
+  EXPECT_EQ(count_of(log, "The values given do not fit the control file: the line under"), 1) << log;
+  EXPECT_EQ(count_of(log, "The dialog's changes are undone."), 1) << log;
+  EXPECT_TRUE(refine::Job == before);
 }
 
 TEST(QuillboxBackground, AnImportFillsTheDialogAndOnlyOkStoresIt) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "korv_messages.h"
@@ -140,6 +141,8 @@ bool Grid_Restatus(int field, int column, int row, const std::string& status, co
 bool Grid_Get_Value(int field, int column, int row, float& value) {
   double v = 0.0;
   if (!gui::grid_get_cell_real(field, column, row, v)) return false;
+  // a value no single-precision item holds (1e39, infinity) is none
+  if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
   value = static_cast<float>(v);
   return true;
 }

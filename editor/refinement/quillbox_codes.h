@@ -65,7 +65,8 @@ void Grid_Code_Toggled_At(int grid, int column, int row, const std::string& form
 // Fix All); false when it does not.
 bool Grid_Restatus(int field, int column, int row, const std::string& status, const std::string& format);
 
-// Reads the value cell; false (error state set) when it holds no number.
+// Reads the value cell; false (error state set) when it holds no number,
+// false too for one beyond what a single-precision value holds (1e39, infinity).
 bool Grid_Get_Value(int field, int column, int row, float& value);
 
 }  // namespace quillbox

@@ -39,6 +39,9 @@ TEST(QuillboxConicalAtoms, OkUntouchedAndCancelKeepTheModel) {
     refine::Job_Model_Type before;
     const std::string log = conical_run(s, script, &before);
     EXPECT_NE(log.find("caption=\"Atoms Information: Phase    1\""), std::string::npos) << log;
+    // the count's label 1007 stands beside its spinner, which has no text of its own
+    EXPECT_NE(log.find("  label 1007 in 1015 \"Number of Atoms:\"\n  integer 1356 in 1015 \"\" = \"4\""), std::string::npos)
+        << log;
     EXPECT_NE(log.find("row 2 \"Atom #  2\" \"3.12346\" \"1\""), std::string::npos) << log;
     EXPECT_TRUE(refine::Job == before);
   }

@@ -13,6 +13,7 @@
 #include "quillbox_codes.h"
 #include "quillbox_dialog_support.h"
 #include "quillbox_run.h"
+#include "quillbox_value_ranges.h"
 #include "refine_control_file_body.h"
 
 namespace quillbox {
@@ -26,6 +27,14 @@ constexpr int atoms_grid = 1353, aniso_grid = 1354, sash_grid = 1355, count_fiel
 constexpr int refine_positions = 1269, refine_biso = 1509, refine_baniso = 1510, fix_all = 1343;
 const std::string value_format = "(f10.5)";
 constexpr int item_columns[5] = {3, 5, 7, 9, 11};
+// x, y, z, Biso and Occ: what the atom line of the control file holds
+// (4f9.5, f10.5), the coordinates within 100 cells, the occupancy not below 0
+constexpr const char* item_names[5] = {"X", "Y", "Z", "Biso", "Occ"};
+const Value_Range item_ranges[5] = {{-100.0, 100.0, false, false},
+                                    {-100.0, 100.0, false, false},
+                                    {-100.0, 100.0, false, false},
+                                    {-100.0, 1000.0, false, false},
+                                    {0.0, 10000.0, true, false}};
 
 bool uses_bvs(const refine::Refine_Phase_Type& ph) { return Uses_Bond_Valence_Species(ph); }
 
@@ -204,9 +213,16 @@ bool Store_Atom_Grids(Crystal_Scratch& s) {
     bool ok = true;
     korv::set_text(a.Label, Cell_Text(atoms_grid, 1, i));
     korv::set_text(a.Typ, Cell_Text(atoms_grid, 2, i));
+    std::string why;  // the first cell of the row that is no number or out of its range
     for (int k = 1; k <= 5; ++k) {
       if (k == 4 && i <= s.rows && s.kinds[static_cast<size_t>(i - 1)] == 2) continue;  // B of an anisotropic atom
-      ok = Read_Value_Cell(s.shown, atoms_grid, item_columns[k - 1], i, a.Values(k)) && ok;
+      const std::string cell = std::string(item_names[k - 1]) + " of atom " + std::to_string(i);
+      if (!Read_Value_Cell(s.shown, atoms_grid, item_columns[k - 1], i, a.Values(k))) {
+        ok = false;
+        if (why.empty()) why = cell + " is not a number.";
+      } else if (why.empty()) {
+        why = Range_Refusal(cell, a.Values(k), item_ranges[k - 1]);
+      }
       Grid_Get_Code(atoms_grid, item_columns[k - 1] + 1, i, a.Codes(k));
     }
     if (bvs) ok = gui::grid_get_cell_integer(atoms_grid, 14, i, a.Spc) && ok;
@@ -224,8 +240,8 @@ bool Store_Atom_Grids(Crystal_Scratch& s) {
       a.Values(4) = 0.0f;  // turned anisotropic: the isotropic B goes
       a.Codes(4) = 0.0f;
     }
-    if (gui::info_error() != 0 || !ok) {
-      korv::Error_Message("Some cells are undefined (II)");
+    if (gui::info_error() != 0 || !ok || !why.empty()) {
+      korv::Error_Message("Some cells are undefined (II)" + (why.empty() ? std::string() : "\n" + why));
       return false;
     }
     atoms.push_back(a);

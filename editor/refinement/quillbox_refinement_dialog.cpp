@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "korv_gui.h"
@@ -10,6 +11,7 @@
 #include "quillbox_background.h"
 #include "quillbox_small_dialogs.h"
 #include "quillbox_main_window.h"
+#include "quillbox_files.h"
 #include "quillbox_run.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
@@ -33,7 +35,7 @@ constexpr int weighting = 1209, reduction = 1094;
 constexpr int background = 1125, instrumental = 1127, micro_absorption = 1126;
 constexpr int atoms = 1034, prop_vectors = 1273, profile = 1271, micro_structure = 1346, hkl_shifts = 1383,
               further = 1396;
-constexpr int first_pattern_box = 1190;  // 1190 .. 1196: the pattern of the phase buttons
+constexpr int pattern_buttons = 1190;  // radio buttons 1190 .. 1196: the pattern of the phase buttons
 
 int npatt() { return std::clamp(refine::Run_Dimensions.NPATT, 0, refine::Job.Patterns.size()); }
 int nph() { return std::clamp(refine::Job.Options.Nph, 0, refine::Job.Phases.size()); }
@@ -48,18 +50,12 @@ int chosen_pattern(int f) {
   if (f < 1 || f > max_phase_pages) return 0;
   gui::select_dialog(phase_pages[f - 1]);
   int chosen = 0;
-  for (int k = 1; k <= max_pattern_pages; ++k) {
-    int on = 0;
-    gui::dialog_get_check_box(first_pattern_box + k - 1, on);
-    if (on) chosen = k;
-  }
+  gui::dialog_get_option(pattern_buttons, chosen);
   gui::select_dialog(refinement_dialog);
   return chosen;
 }
 
-void choose_pattern(int k) {
-  for (int j = 1; j <= max_pattern_pages; ++j) gui::dialog_put_check_box(first_pattern_box + j - 1, j == k ? 1 : 0);
-}
+void choose_pattern(int k) { gui::dialog_put_option(pattern_buttons, k); }
 
 // Eps with as many decimals as it needs, as the control file writes it.
 void put_eps(float eps) {
@@ -177,7 +173,7 @@ void Refresh_Phase_Tab(int f) {
     gui::select_dialog(phase_pages[0]);
     gui::dialog_field_state(atoms, gui::field_disabled);
     gui::dialog_field_state(prop_vectors, gui::field_disabled);
-    for (int k = 0; k < max_pattern_pages; ++k) gui::dialog_field_state(first_pattern_box + k, gui::field_disabled);
+    gui::dialog_field_state(pattern_buttons, gui::field_disabled);
     for (int c : phase_buttons) gui::dialog_field_state(c, gui::field_disabled);
     gui::select_dialog(refinement_dialog);
     return;
@@ -188,9 +184,9 @@ void Refresh_Phase_Tab(int f) {
     gui::select_dialog(phase_pages[f - 1]);
   }
   const int n = npatt();
-  for (int p = n + 1; p <= max_pattern_pages; ++p) gui::dialog_field_state(first_pattern_box + p - 1, gui::field_disabled);
+  for (int p = n + 1; p <= max_pattern_pages; ++p) gui::dialog_option_enable(pattern_buttons, p, false);
   for (int p = 1; p <= std::min(n, max_pattern_pages); ++p)
-    if (!contributes(f, p)) gui::dialog_field_state(first_pattern_box + p - 1, gui::field_disabled);
+    if (!contributes(f, p)) gui::dialog_option_enable(pattern_buttons, p, false);
   int first = 0;
   for (int p = 1; p <= n && first == 0; ++p)
     if (contributes(f, p)) first = p;
@@ -199,11 +195,7 @@ void Refresh_Phase_Tab(int f) {
   } else {
     // the pattern chosen before stays chosen while the phase contributes to it
     int chosen = 0;
-    for (int k = 1; k <= max_pattern_pages; ++k) {
-      int on = 0;
-      gui::dialog_get_check_box(first_pattern_box + k - 1, on);
-      if (on) chosen = k;
-    }
+    gui::dialog_get_option(pattern_buttons, chosen);
     if (chosen == 0 || !contributes(f, chosen)) choose_pattern(std::min(first, max_pattern_pages));
     if (std::abs(refine::Job.Patterns(first).Phase(f).Irf) == 4) {
       gui::dialog_put_string(profile, "Intensities");
@@ -288,21 +280,17 @@ void Refinement_Dialog() {
         gui::dialog_get_check_box(dum_box, on);
         gui::dialog_field_state(dum_list, on ? gui::field_disabled : gui::field_enabled);
       }
-      // the pattern boxes of a phase page act as one radio group
-      const int box = m.value2 - first_pattern_box + 1;
-      if (box >= 1 && box <= max_pattern_pages && f >= 1) {
-        gui::select_dialog(phase_pages[f - 1]);
-        int on = 0;
-        gui::dialog_get_check_box(m.value2, on);
-        if (on) choose_pattern(box);
-        gui::select_dialog(refinement_dialog);
-      }
       continue;
     }
     if (m.kind != gui::MessageKind::PushButton) continue;
     if (const int k = page_index(m.dialog, pattern_pages, max_pattern_pages)) p = k;
     if (const int k = page_index(m.dialog, phase_pages, max_phase_pages)) f = k;
     const int b = m.value1;
+    // a page's dialog: what it stored must be what the control file can hold
+    const bool page_dialog = b == background || b == instrumental || b == micro_absorption || b == atoms ||
+                             b == prop_vectors || b == further || b == hkl_shifts || b == profile || b == micro_structure;
+    std::optional<refine::Job_Model_Type> before;
+    if (page_dialog) before = refine::Job;
     if (b == background) {
       Open_Background_Dialog(p);
     } else if (b == instrumental) {
@@ -338,6 +326,7 @@ void Refinement_Dialog() {
     } else if (b == 1) {
       if (store_main(shown)) break;
     }
+    if (before) Keep_Writable_Edit(*before);
     gui::select_dialog(refinement_dialog);
   }
   gui::enable_message(gui::MessageKind::TabChanged, false);

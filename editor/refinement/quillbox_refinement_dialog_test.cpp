@@ -77,7 +77,7 @@ TEST(QuillboxRefinementDialog, AFieldWithoutANumberRefusesTheOkAndStoresNothing)
 
 TEST(QuillboxRefinementDialog, PagesFollowTheJob) {
   Editor_Scratch s;
-  const std::string log = refinement_run(s, "button 1030\nbutton 2\n", [] {
+  const std::string log = refinement_run(s, "button 1030\nexpect-refused\nselect 1190 2\nselect 1190 1\nbutton 2\n", [] {
     refine::Job.Phases(2).Jbt = -3;  // no atoms to edit
     refine::Job.Options.Dum = 3;
   });
@@ -97,8 +97,15 @@ TEST(QuillboxRefinementDialog, PagesFollowTheJob) {
   const std::string page1 = log.substr(p1, p2 - p1), page2 = log.substr(p2, 700);
   EXPECT_NE(page1.find("button 1034 \"Atoms\"\n"), std::string::npos) << page1;
   EXPECT_NE(page2.find("button 1034 \"Atoms\" disabled"), std::string::npos) << page2;
-  EXPECT_NE(page1.find("check-box 1190 in 1189 \"1\" = 1\n"), std::string::npos) << page1;
-  EXPECT_NE(page1.find("check-box 1196 in 1189 \"7\" = 0 disabled"), std::string::npos) << page1;
+  // the patterns are radio buttons 1190-1196 of one group
+  EXPECT_NE(page1.find("radio 1190 in 1189 \"\" items \"1\"|\"2\"(disabled)|\"3\"(disabled)|\"4\"(disabled)|"
+                       "\"5\"(disabled)|\"6\"(disabled)|\"7\"(disabled) = 1\n"),
+            std::string::npos)
+      << page1;
+  EXPECT_EQ(page1.find("check-box 119"), std::string::npos) << page1;
+  // a pattern the phase is not in cannot be chosen
+  EXPECT_NE(log.find("<< select 1190 2 (refused: item 2 of control 1190 disabled) expected"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< select 1190 1\n"), std::string::npos) << log;
 }
 
 // Single-crystal data (Cry not 0) have no background, instrument or

@@ -1,6 +1,7 @@
 #include "quillbox_profile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "quillbox_codes.h"
 #include "quillbox_dialog_support.h"
 #include "quillbox_run.h"
+#include "quillbox_value_ranges.h"
 #include "refine_job_model.h"
 
 namespace quillbox {
@@ -42,7 +44,14 @@ struct Value_Cell {
   float* value;
   float* code;
   const char* format;
+  const char* name = nullptr;  // with the range its value must lie in
+  Value_Range range{};
 };
+
+// The factors and the cell: what the control file's fields hold and the
+// cell can be (edges in (f11.6), angles between 0 and 180 degrees).
+const Value_Range any_scale{0.0, INFINITY}, any_number{-INFINITY, INFINITY};
+const Value_Range cell_edge{0.0, 10000.0, false, false}, cell_angle{0.0, 180.0, false, false};
 
 void titles(int grid, std::initializer_list<const char*> heads) {
   int k = 1;
@@ -123,14 +132,19 @@ void Profile_Params_Dialog(int phase, int pattern) {
   refine::Phase_Pattern_Params& v = q.Params;
   const int uni = pat.Uni, npr = q.Npr, nor = pat.Nor;
   const bool tof = uni == 1;
+  // a pattern in time of flight or energy: the asymmetry page holds the exponential decay
+  if (uni != 0 && !Load_Dialog_Captioned(asymmetry_page, "Exponential Decay Parameters")) return;
   if (!Load_Dialog_Captioned(profile_dialog, "Profile Parameters: " + title_fields(phase, pattern))) return;
   Count_Job_Codes();
 
   std::vector<Value_Cell> cells;  // every value the dialog stores, but the second wavelength's and the axes'
-  cells.push_back({factors_grid, 1, 1, &v.Values(1), &v.Codes(1), factor_format});
-  cells.push_back({factors_grid, 3, 1, &v.Values(2), &v.Codes(2), factor_format});
+  cells.push_back({factors_grid, 1, 1, &v.Values(1), &v.Codes(1), factor_format, "Scale", any_scale});
+  cells.push_back({factors_grid, 3, 1, &v.Values(2), &v.Codes(2), factor_format, "Overall B-factor", any_number});
+  static const char* const cell_names[] = {"Cell parameter a", "Cell parameter b", "Cell parameter c",
+                                           "Cell parameter alpha", "Cell parameter beta", "Cell parameter gamma"};
   for (int k = 1; k <= 6; ++k)
-    cells.push_back({cell_grid, 2 * k - 1, 1, &q.Cell_Par(k), &v.Codes(5 + k), k <= 3 ? "(f11.6)" : "(f11.3)"});
+    cells.push_back({cell_grid, 2 * k - 1, 1, &q.Cell_Par(k), &v.Codes(5 + k), k <= 3 ? "(f11.6)" : "(f11.3)",
+                     cell_names[k - 1], k <= 3 ? cell_edge : cell_angle});
   for (const Profile_Cell& c : Profile_Layout(uni, npr))
     cells.push_back({c.grid, c.column, 1, &v.Values(c.slot), &v.Codes(c.slot), value_format});
   cells.push_back({pref_grid, 1, 1, &v.Values(12), &v.Codes(12), value_format});
@@ -199,8 +213,12 @@ void Profile_Params_Dialog(int phase, int pattern) {
   }
   // asymmetry, decay, S_L and D_L
   gui::select_dialog(asymmetry_page);
-  if (tof) titles(asymmetry_grid, {"Alph0", "Beta0", "Alph1", npr == 13 ? "kappa" : "Beta1"});
-  if (tof && npr == 10) {
+  if (uni == 0) {
+    titles(asymmetry_grid, {"Asym1", "Asym2", "Asym3", "Asym4"});
+  } else {
+    titles(asymmetry_grid, {"Alph0", "Beta0", "Alph1", npr == 13 ? "kappa" : "Beta1"});
+  }
+  if (uni != 0 && npr == 10) {
     titles(decay_grid, {"Alph0T", "Beta0T", "Alph1T", "Beta1T"});
   } else {
     gui::dialog_field_state(decay_grid, gui::field_disabled);
@@ -287,13 +305,16 @@ void Profile_Params_Dialog(int phase, int pattern) {
       };
       std::vector<Read> read;
       const char* failed = nullptr;
+      std::string out_of_range;
       auto take = [&](const std::vector<Value_Cell>& list, const char* message) {
         bool ok = true;
         gui::info_error();
         for (const Value_Cell& c : list) {
           gui::select_dialog(page_of(c.grid));
           float value = *c.value, w = c.code ? *c.code : 0.0f;
-          ok = Read_Value_Cell(shown, c.grid, c.column, c.row, value) && ok;
+          const bool cell_ok = Read_Value_Cell(shown, c.grid, c.column, c.row, value);
+          ok = cell_ok && ok;
+          if (cell_ok && c.name && out_of_range.empty()) out_of_range = Range_Refusal(c.name, value, c.range);
           if (c.code) Grid_Get_Code(c.grid, c.column + 1, c.row, w);
           read.push_back({c.value, c.code, value, w});
         }
@@ -334,8 +355,8 @@ void Profile_Params_Dialog(int phase, int pattern) {
         }
       take(po, "Some fields are undefined (3)");
       gui::select_dialog(profile_dialog);
-      if (failed) {
-        korv::Error_Message(failed);
+      if (failed || !out_of_range.empty()) {
+        korv::Error_Message(failed ? std::string(failed) : out_of_range);
         continue;
       }
       for (const Read& r : read) {

@@ -161,6 +161,70 @@ TEST(QuillboxProfile, OkStoresEveryCellOfTheLayout) {
   }
 }
 
+TEST(QuillboxProfile, TheAsymmetryPageOfEachScatteringVariable) {
+  // 2theta: asymmetry; time of flight and energy: the exponential decay, its
+  // second grid headed only for profile 10
+  struct Case {
+    int uni, npr;
+    const char *page, *first, *fourth;
+    bool decay_heads;
+  };
+  const Case cases[] = {
+      {0, 7, "Asymmetry Parameters", "Asym1", "Asym4", false},
+      {1, 13, "Exponential Decay Parameters", "Alph0", "kappa", false},
+      {1, 10, "Exponential Decay Parameters", "Alph0", "Beta1", true},
+      {2, 9, "Exponential Decay Parameters", "Alph0", "Beta1", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.uni) + " " + std::to_string(k.npr));
+    Editor_Scratch s;
+    const std::string log = profile_run(s, "", [&k] { with(k.uni, k.npr); });
+    EXPECT_NE(log.find("page 266 \"" + std::string(k.page) + "\""), std::string::npos) << log;
+    EXPECT_EQ(count_of(log, "\"Exponential Decay Parameters\""), k.uni == 0 ? 0 : 1) << log;
+    EXPECT_NE(log.find("\"" + std::string(k.first) + "\":real"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"" + std::string(k.fourth) + "\":real"), std::string::npos) << log;
+    EXPECT_EQ(count_of(log, "\"Alph0T\":real"), k.decay_heads ? 1 : 0) << log;
+  }
+}
+
+TEST(QuillboxProfile, FactorsAndCellOutsideTheirRangeAreRefusedByName) {
+  // each refused with a box naming the value; Cancel, then Save: the file as it was
+  struct Case {
+    const char *cell, *refusal;
+  };
+  const Case cases[] = {
+      {"1378 1 1 -5", "Cell parameter a = -5: it must be above 0 and below 10000."},
+      {"1378 3 1 0", "Cell parameter b = 0: it must be above 0 and below 10000."},
+      {"1378 5 1 1234567.5", "Cell parameter c = 1234567.5: it must be above 0 and below 10000."},
+      {"1378 7 1 0", "Cell parameter alpha = 0: it must be above 0 and below 180."},
+      {"1378 11 1 200", "Cell parameter gamma = 200: it must be above 0 and below 180."},
+      {"1266 1 1 -1", "Scale = -1: it must be at least 0."},
+  };
+  const std::string file = test::file_text(test::testdata("lamno3.pcr"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    Install_Refinement_Dialogs();
+    Install_Refinement_Page_Dialogs();
+    refine::Job_Model_Type before;
+    Job_Dialogs.Output = [&before] { before = refine::Job; };
+    const std::string log = s.run("button 1008\nbutton 1030\nbutton 1271\ncell " + std::string(c.cell) +
+                                      "\nbutton 1\nanswer ok\nbutton 2\nbutton 1\nmenu 40008\nclose\n",
+                                  {"lamno3"});
+    EXPECT_EQ(count_of(log, "text=\"" + std::string(c.refusal) + "\""), 1) << log;
+    EXPECT_TRUE(refine::Job == before);
+    EXPECT_EQ(s.read("lamno3.pcr"), file);
+  }
+  {  // within their ranges: stored
+    Editor_Scratch s;
+    profile_run(s, "cell 1378 1 1 9999.5\ncell 1378 9 1 179.5\ncell 1266 3 1 -0.25\n", {});
+    EXPECT_FLOAT_EQ(q().Cell_Par(1), 9999.5f);
+    EXPECT_FLOAT_EQ(q().Cell_Par(5), 179.5f);
+    EXPECT_FLOAT_EQ(q().Params.Values(2), -0.25f);
+  }
+}
+
 TEST(QuillboxProfile, SecondWavelengthBox) {
   {  // unchecked: flag 0, its values left alone
     Editor_Scratch s;

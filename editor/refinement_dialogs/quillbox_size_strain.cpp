@@ -396,6 +396,11 @@ void Size_Strain_Dialog(int phase, int pattern) {
   s.ph = &job.Phases(phase);
   s.v = &job.Patterns(pattern).Phase(phase).Params;
   s.mixing = s.ph->Strain_Model != 0 && job.Patterns(pattern).Phase(phase).Npr >= 7;
+  // the general strain parameters of Str 1 (model 0) and Str 3 have their page's tab captioned so
+  const int str = s.ph->Str;
+  if (((std::abs(str) == 1 && s.ph->Strain_Model == 0) || std::abs(str) == 3) &&
+      !Load_Dialog_Captioned(additional_page, "General Parameters"))
+    return;
   if (!Load_Dialog_Captioned(size_strain_dialog, "Size / Strain Information: " + title_fields(phase, pattern))) return;
   Count_Job_Codes();
   gui::dialog_put_option(model_combo, option_of_str(s.ph->Str));

@@ -118,12 +118,14 @@ TEST(QuillboxSizeStrain, WhatOkStores) {
     Editor_Scratch s;
     const std::string log = run(s, "tab 1208 1\n", [] { model(0, 12, 0); });
     EXPECT_NE(log.find("\"Str8\":real"), std::string::npos) << log;
+    EXPECT_NE(log.find("page 244 \"Additional Parameters\""), std::string::npos) << log;
     EXPECT_EQ(ph().Strain_Model, 9);
   }
   {  // Str 1, Strain-Model 0: twelve general parameters headed Str1 .. Str12, the twelfth at 32
     Editor_Scratch s;
     const std::string log = run(s, "cell 1398 23 1 0.75\n", [] { model(1, 0, 0); });
     EXPECT_NE(log.find("\"Str12\":real"), std::string::npos) << log;
+    EXPECT_NE(log.find("page 244 \"General Parameters\""), std::string::npos) << log;  // its tab's caption
     EXPECT_EQ(v().Values(32), 0.75f);
     EXPECT_EQ(ph().Strain_Model, 0);
   }

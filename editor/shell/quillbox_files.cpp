@@ -17,6 +17,7 @@
 #include "quillbox_kept_lines.h"
 #include "quillbox_main_window.h"
 #include "quillbox_run.h"
+#include "quillbox_value_ranges.h"
 #include "refine_codewords.h"
 #include "refine_control_file.h"
 #include "refine_control_file_body.h"
@@ -229,6 +230,18 @@ std::vector<std::string> model_lines() {
   return lines;
 }
 
+// The line and the comment line above it, which names its fields (the value
+// itself is not shown: stars would read as one).
+std::string unreadable_line_reason(const std::vector<std::string>& lines, size_t bad) {
+  std::string under;
+  for (size_t k = bad - 1; k >= 1 && under.empty(); --k) {
+    const std::string t(korv::trimmed(lines[k - 1]));
+    if (!t.empty() && t[0] == '!') under = t;
+  }
+  return (under.empty() ? "line " + std::to_string(bad) + " of the job as written" : "the line under \"" + under + "\"") +
+         " holds a value too wide for its field or no finite number";
+}
+
 bool writer_lines(std::vector<std::string>& lines, std::string& reason) {
   if (refine::Run_Dimensions.NPATT < 1 || refine::Job.Patterns.size() < refine::Run_Dimensions.NPATT) {
     reason = "the job has no pattern yet";
@@ -242,6 +255,10 @@ bool writer_lines(std::vector<std::string>& lines, std::string& reason) {
   lines = model_lines();
   if (const size_t cut = refine::First_Cut_Command_Line(lines); cut != 0) {
     reason = "line " + std::to_string(cut) + " would be cut when read back";
+    return false;
+  }
+  if (const size_t bad = First_Unreadable_Line(lines); bad != 0) {
+    reason = unreadable_line_reason(lines, bad);
     return false;
   }
   return true;
@@ -269,6 +286,39 @@ bool Job_File_Text(std::string& text, std::string& reason) {
   }
   text = korv::Lines_Text(lines);
   return true;
+}
+
+std::string Unwritable_Value_Line() {
+  if (refine::Run_Dimensions.NPATT < 1 || refine::Job.Patterns.size() < refine::Run_Dimensions.NPATT ||
+      refine::Job.Options.Nph < 1 || refine::Job.Phases.size() < refine::Job.Options.Nph)
+    return "";
+  // (the writer encodes the codewords it writes: the job is left as it was)
+  const refine::Job_Model_Type kept = refine::Job;
+  std::vector<std::string> lines;
+  try {
+    sync_control_file_code();
+    lines = model_lines();
+  } catch (...) {
+    lines.clear();  // a job the writer cannot take: its save says why
+  }
+  refine::Job = kept;
+  const size_t bad = First_Unreadable_Line(lines);
+  return bad == 0 ? std::string() : unreadable_line_reason(lines, bad);
+}
+
+bool Keep_Writable_Edit(const refine::Job_Model_Type& before) {
+  if (refine::Job == before) return true;
+  const std::string why = Unwritable_Value_Line();
+  if (why.empty()) return true;
+  refine::Job_Model_Type edited = before;
+  std::swap(edited, refine::Job);  // the job as it was, to tell whether it wrote whole then
+  const bool was_writable = Unwritable_Value_Line().empty();
+  if (!was_writable) {
+    std::swap(edited, refine::Job);
+    return true;
+  }
+  korv::Error_Message("The values given do not fit the control file: " + why + ".\nThe dialog's changes are undone.");
+  return false;
 }
 
 bool Write_File_Replacing(const std::string& path, const std::string& text, std::string& reason) {

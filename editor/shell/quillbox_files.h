@@ -59,6 +59,16 @@ bool Import_Keyword_Command();
 // bytes it was read from.  False with the reason when a line would not read
 // back.
 bool Job_File_Text(std::string& text, std::string& reason);
+
+// Why the job would not be written whole: "the line under "<the comment
+// line above it, which names its fields>" holds a value too wide for its
+// field or no finite number" ("" when it writes whole, or has no pattern or
+// phase yet).
+std::string Unwritable_Value_Line();
+
+// After a dialog's OK: when the job no longer writes whole and did before,
+// it goes back to before, with a box naming the line; false then.
+bool Keep_Writable_Edit(const refine::Job_Model_Type& before);
 // Writes text to path through korv::io::write_file_replacing: on failure the
 // old file stays and reason names the file.
 bool Write_File_Replacing(const std::string& path, const std::string& text, std::string& reason);

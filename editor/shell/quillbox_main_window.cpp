@@ -37,9 +37,12 @@ constexpr int job_buttons[] = {1002, 1004, 1005, 1030, 1457, 1006, 1008};
 void main_dialog_current() { gui::select_dialog(main_dialog); }
 
 void run_job_dialog(const std::function<void()>& dialog, const char* name) {
-  if (dialog)
+  if (dialog) {
+    // what the dialog stored must be what the control file can hold
+    const refine::Job_Model_Type before = refine::Job;
     dialog();
-  else
+    Keep_Writable_Edit(before);
+  } else
     korv::Info_Message(std::string("The ") + name + " dialog is not part of this build of the editor.");
   main_dialog_current();
 }

@@ -120,7 +120,8 @@ void View_Job_File(const std::string& ext) {
   const std::string dir = folder_of(code), stem = Name_Part(code);
   const std::vector<os::DirEntry> found = os::list_directory(dir, stem + "*." + ext, true);
   if (found.empty()) {
-    korv::Info_Message("No file " + code + "*." + ext + " was found.");
+    // none matches: the editor on a blank name
+    Show_File("");
     return;
   }
   const std::string d = Directory_Part(code);

@@ -229,6 +229,22 @@ TEST(QuillboxRun, ResultFilesEnableTheirCommandsAndAreShownInTheEditor) {
   EXPECT_FALSE(s.starts[2].Wait);
 }
 
+TEST(QuillboxRun, AResultFileGoneSinceTheMenuWasSetOpensTheEditorOnABlankName) {
+  // the listing removed while the first view runs: the second view gives
+  // the editor an empty name, and no box
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  s.write("lamno3.out", "listing\n");
+  s.settings("Editor = nedit\n");
+  s.on_start = [&s](const Process_Request&) { std::filesystem::remove(s.dir / "lamno3.out"); };
+  const std::string log = s.run("menu 40025\nmenu 40025\nclose\n", {"lamno3"});
+  ASSERT_EQ(s.starts.size(), 2u);
+  EXPECT_EQ(s.starts[0].Args, (Args{"nedit", "lamno3.out"}));
+  EXPECT_EQ(s.starts[1].Args, (Args{"nedit", ""}));
+  EXPECT_TRUE(s.starts[1].Wait);
+  EXPECT_EQ(count_of(log, "title=\"Information Message\""), 0) << log;
+}
+
 TEST(QuillboxRun, TheUnsavedJobIsShownFromATemporaryFileAndNothingOfTheJobChanges) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");

@@ -1,10 +1,11 @@
 #include "quillbox_settings.h"
 
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
 
 #include "korv_gui.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_string_utilities.h"
@@ -62,9 +63,18 @@ void Read_Editor_Settings() {
   s.Platform_Tag = "UNIX";
   s.Dir_Separator = '/';
 #endif
-  std::istringstream in;
-  korv::io::open_settings_stream(Settings_File_Name(), in);
-  if (in) {
+  // A settings file that is no regular file (a FIFO would wait for ever,
+  // /dev/zero never end) or is larger than settings can be is ignored
+  // with one line: the defaults are used, and it is not written back.
+  const std::string path = Settings_File_Name();
+  std::string text, note;
+  const bool found = korv::io::read_settings_file(path, text, note);
+  if (!note.empty()) {
+    s.Ignored_Because = note;
+    std::fprintf(stderr, "%s\n", note.c_str());
+  }
+  std::istringstream in(text);
+  if (found) {
     std::string raw;
     // Whole lines: a tool line as written may pass 80 characters.
     while (std::getline(in, raw)) {
@@ -127,6 +137,7 @@ std::vector<std::string> Editor_Settings_Lines() {
 
 bool Write_Editor_Settings(std::string& reason) {
   Editor_Settings_Type& s = Editor_Settings;
+  if (!s.Ignored_Because.empty()) return true;  // not ours to replace: it was not read either
   const std::string dir = settings_directory();
   if (s.Platform_Tag == "UNIX" && !os::make_directory(dir)) {
     reason = "cannot create the folder " + dir;

@@ -1,6 +1,10 @@
 // The settings file: the file as written, the reading rules of its keys and
 // tool lines, the tools' submenu and their starts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include "korv_gui.h"
 #include "korv_os.h"
@@ -140,6 +144,52 @@ TEST(QuillboxSettings, AToolThatCannotStartIsNamedWithItsSettingsLine) {
   const std::string log2 = s2.run("menu 40043\nclose\n", {});
   EXPECT_TRUE(s2.starts.empty());
   EXPECT_EQ(test::count_of(log2, "box "), 0) << log2;
+}
+
+TEST(QuillboxSettings, ASettingsFileThatIsNoFileIsIgnoredWithOneLine) {
+  // a FIFO (whose open would wait for ever), a folder, an endless device
+  // and a sparse file of 2 GB: each ends at once with the defaults, one
+  // line on standard error, and is left as it was
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* kind;
+    const char* reason;
+  };
+  const Case cases[] = {{"fifo", "a FIFO, not a regular file"},
+                        {"folder", "a folder, not a regular file"},
+                        {"device", "a device, not a regular file"},
+                        {"sparse", "2147483648 bytes, more than the 1048576 such a file can hold"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Editor_Scratch s;
+    const fs::path dir = s.dir / "home" / ".pvs", set = dir / "quillbox.set";
+    fs::create_directories(dir);
+    const std::string kind = c.kind;
+    if (kind == "fifo") {
+      ASSERT_EQ(::mkfifo(set.c_str(), 0600), 0);
+    }
+    if (kind == "folder") fs::create_directory(set);
+    if (kind == "device") fs::create_symlink("/dev/zero", set);
+    if (kind == "sparse") {
+      s.settings("  Pravelin = not-this-one\n");
+      fs::resize_file(set, std::uintmax_t{2} << 30);
+    }
+    testing::internal::CaptureStderr();
+    const auto t0 = std::chrono::steady_clock::now();
+    s.run("close\n", {});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_EQ(err, "Settings file " + set.string() + " ignored (" + c.reason + "): the defaults are used\n");
+    EXPECT_EQ(Editor_Settings.Refinement_Exe, "pv2k");
+    std::error_code ec;
+    EXPECT_EQ(fs::is_fifo(fs::symlink_status(set, ec)), kind == "fifo");
+    EXPECT_EQ(fs::is_directory(set, ec), kind == "folder");
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(set, ec)), kind == "device");
+    if (kind == "sparse") {
+      EXPECT_EQ(fs::file_size(set, ec), std::uintmax_t{2} << 30);
+    }
+  }
 }
 
 }  // namespace quillbox_settings_test

@@ -38,6 +38,8 @@ struct Editor_Settings_Type {
   std::string Last_Directory;
   int Tool_Count = 0;
   korv::Array1<Tool_Entry> Tools{Max_Tools};
+  // why the settings file was not read (not a regular file, too large): it is then not written either
+  std::string Ignored_Because;
 };
 
 // The job as last read from or written to its control file.

@@ -181,6 +181,33 @@ TEST_F(GuiControls, SemiModelessDialogReturnsAtOnceAndTheLoopReadsIt) {
   EXPECT_NE(log.find("close dialog 1 values 1013=\"2.5\" 1015=2 1016=2 1017=\"\"\n"), std::string::npos) << log;
 }
 
+TEST_F(GuiControls, ARadioButtonOfAGroupCanBeDisabledAlone) {
+  // "Neutron CW" off: the user's choice of it is refused, the others taken;
+  // the program may still choose it
+  start("expect-refused\nselect 1015 2\nselect 1015 3\nbutton 1\n");
+  ASSERT_TRUE(dialog_load(300));
+  ASSERT_TRUE(dialog_option_enable(1015, 2, false));
+  EXPECT_FALSE(dialog_option_enable(1015, 4, false));
+  EXPECT_EQ(info_error(), error_out_of_range);
+  EXPECT_FALSE(dialog_option_enable(1016, 1, false));  // a combo box
+  EXPECT_EQ(info_error(), error_no_control);
+  ASSERT_TRUE(dialog_show(ShowMode::SemiModeless) == 0);
+  ASSERT_EQ(next().kind, MessageKind::PushButton);
+  int job = 0;
+  dialog_get_option(1015, job);
+  EXPECT_EQ(job, 3);
+  EXPECT_TRUE(dialog_put_option(1015, 2));
+  ASSERT_TRUE(dialog_option_enable(1015, 2, true));
+  EXPECT_TRUE(dialog_unload(300));
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("  radio 1015 \"Job\" items \"X-ray\"|\"Neutron CW\"(disabled)|\"Neutron TOF\" = 1\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("<< select 1015 2 (refused: item 2 of control 1015 disabled) expected\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< select 1015 3\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-items 1 1015 \"X-ray\"|\"Neutron CW\"|\"Neutron TOF\" = 2\n"), std::string::npos) << log;
+}
+
 TEST_F(GuiControls, FieldStatesDecideWhatTheUserMayChange) {
   struct Case {
     int state;

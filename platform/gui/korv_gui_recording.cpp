@@ -252,9 +252,10 @@ std::string state_words(const Control& c) {
   return s;
 }
 
-std::string items_text(const std::vector<std::string>& items) {
+std::string items_text(const std::vector<std::string>& items, const std::vector<bool>& enabled = {}) {
   std::string s;
-  for (size_t i = 0; i < items.size(); ++i) s += (i ? "|" : "") + quoted(items[i]);
+  for (size_t i = 0; i < items.size(); ++i)
+    s += (i ? "|" : "") + quoted(items[i]) + (i < enabled.size() && !enabled[i] ? "(disabled)" : "");
   return s;
 }
 
@@ -289,7 +290,7 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
       case ControlKind::TextBox: line += " = " + control_value(c); break;
       case ControlKind::RadioGroup:
       case ControlKind::ComboBox:
-      case ControlKind::ListBox: line += " items " + items_text(c.items) + " = " + control_value(c); break;
+      case ControlKind::ListBox: line += " items " + items_text(c.items, c.item_enabled) + " = " + control_value(c); break;
       case ControlKind::Trackbar:
       case ControlKind::ProgressBar:
         line += " = " + control_value(c) + " range " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum);
@@ -546,7 +547,7 @@ void on_dialog_change(const WindowRecord& w, int dialog, const DialogChange& ch)
     case What::Colours:
       out("dialog-colours " + head + " text=" + std::to_string(c->text_colour) + " back=" + std::to_string(c->back_colour));
       break;
-    case What::Items: out("dialog-items " + head + " " + items_text(c->items) + " = " + control_value(*c)); break;
+    case What::Items: out("dialog-items " + head + " " + items_text(c->items, c->item_enabled) + " = " + control_value(*c)); break;
     case What::Range:
       out("dialog-range " + head + " " + std::to_string(c->minimum) + " " + std::to_string(c->maximum));
       break;
@@ -692,6 +693,9 @@ std::string refusal_of(const std::string& verb, int win, const std::vector<int>&
     return "no page " + std::to_string(n[1]) + " in tab " + id;
   }
   if (verb == "tree") return "no node " + std::to_string(n[1]) + " in tree " + id;
+  if (verb == "select" && c->kind == ControlKind::RadioGroup && n[1] >= 1 && n[1] <= static_cast<int>(c->items.size()) &&
+      !option_enabled(*c, n[1]))
+    return "item " + std::to_string(n[1]) + " of control " + id + " disabled";
   return "no item " + std::to_string(n[1]) + " in control " + id;
 }
 

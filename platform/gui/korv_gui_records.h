@@ -257,6 +257,7 @@ struct Control {
   double real_maximum = std::numeric_limits<double>::infinity();
   std::string format;               // edit descriptor of a real field ("(f8.3)")
   std::vector<std::string> items;   // radio, combo and list items
+  std::vector<bool> item_enabled;   // radio: the buttons the user may choose (all when shorter)
   int option = 0;                   // item chosen (1-based, 0 none), trackbar or progress position, tree node
   bool notify = false;              // radio, combo, list: each choice the user changes posts a FieldChanged
   bool fill = false;                // text of a flowed dialog: grows into the free height below

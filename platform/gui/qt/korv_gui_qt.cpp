@@ -777,7 +777,10 @@ void show_value(QWidget* widget, const Control& c) {
     case ControlKind::RadioGroup:
       if (auto* g = qobject_cast<QGroupBox*>(widget)) {
         const QList<QRadioButton*> bs = g->findChildren<QRadioButton*>();
-        for (QRadioButton* b : bs) b->setChecked(b->property("korv_option").toInt() == c.option);
+        for (QRadioButton* b : bs) {
+          b->setChecked(b->property("korv_option").toInt() == c.option);
+          b->setEnabled(option_enabled(c, b->property("korv_option").toInt()));
+        }
       }
       break;
     case ControlKind::ComboBox:
@@ -947,6 +950,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
                               st->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b) +
                               fm.horizontalAdvance(b->text().remove('&')) + 2,
                           std::max(st->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, b), fm.height()));
+        b->setEnabled(option_enabled(c, option));
         QObject::connect(b, &QRadioButton::toggled, b, [id, control, option](bool on) {
           if (on && !qs().inserting) detail::dialog_user_option(id, control, option);
         });
