@@ -208,7 +208,7 @@ TEST_F(CurvidexRedraw, MergedErrorBarsDrawTheSamePixels) {
   EXPECT_EQ(differ, 0);
 }
 
-TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutAtItsTop) {
+TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutWhereTheyCrossItsTop) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
   std::vector<float> x, y;
@@ -223,7 +223,8 @@ TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutAtItsTop) {
   EXPECT_EQ(out, 0);
   // The peak's top lies on the top graduation (axis 0..1200 of 0..1010 data).
   EXPECT_FLOAT_EQ(p.plot.axis_y1, 1100.0f);
-  // Zoomed below the peak: the peak is drawn flat along the frame top.
+  // Zoomed below the peak: the line is cut where it crosses the frame's top,
+  // never drawn along it.
   p.state.view.zoom_range_set = true;
   p.state.view.view_x_min = 20.0f, p.state.view.view_x_max = 80.0f;
   p.state.view.view_y_min = 0.0f, p.state.view.view_y_max = 500.0f;
@@ -231,17 +232,33 @@ TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutAtItsTop) {
   im = window();
   count(im, red, 120, 680, 90, 510, in, out);
   EXPECT_EQ(out, 0);
-  // The patterns alone: a flat run along the frame's top row (pixel 90).
+  // The patterns alone.  The curve reaches Y = 500 where exp(-(x - 50)^2 / 8)
+  // = 0.49: x = 50 -+ 2.389, columns 120 + (x - 20) 560 / 60 = 377.7 and
+  // 422.3.  The top row (pixel 90) is lit only there, not between them.
   const int bm = gui::bitmap_create(800, 600);
   gui::portion_bitmap_begin(bm);
   trace_des_points(p, s, Plot_Canvas{0, bm, 800, 600});
   gui::portion_bitmap_end();
   gui::Image alone;
   ASSERT_TRUE(gui::bitmap_image(bm, alone));
-  int top = 0, above = 0;
-  for (int xx = 120; xx <= 680; ++xx) top += alone.at(xx, 90) == red, above += alone.at(xx, 89) == red;
-  EXPECT_GT(top, 5);
+  int top = 0, between = 0, above = 0;
+  for (int xx = 120; xx <= 680; ++xx) {
+    const bool lit = alone.at(xx, 90) == red;
+    top += lit, above += alone.at(xx, 89) == red;
+    if (lit && xx > 380 && xx < 420) ++between;
+    if (lit) {
+      EXPECT_TRUE(std::abs(xx - 378) <= 2 || std::abs(xx - 422) <= 2) << xx;
+    }
+  }
+  EXPECT_GE(top, 2);
+  EXPECT_EQ(between, 0);
   EXPECT_EQ(above, 0);
+  // Both flanks rise to the top row near the crossings.
+  int left = 0, right = 0;
+  for (int yy = 90; yy <= 100; ++yy)
+    for (int xx = 370; xx <= 430; ++xx) (xx < 400 ? left : right) += alone.at(xx, yy) == red;
+  EXPECT_GT(left, 5);
+  EXPECT_GT(right, 5);
   // The recorded drawing repaints the same picture.
   ASSERT_TRUE(gui::drawing_repaint(0));
   EXPECT_EQ(window().pixels, im.pixels);

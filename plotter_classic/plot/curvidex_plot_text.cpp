@@ -40,7 +40,7 @@ void show_text_window(int& window, const std::string& title, float left, float t
 }
 
 int drawn_pattern_count(const curvidex_params& p) {
-  return std::clamp(p.state.selection.nb_patterns + p.plot.nb_added_patterns, 0, p.store.nombre_de_points.size());
+  return std::clamp(drawing_loop_patterns(p), 0, p.store.nombre_de_points.size());
 }
 
 bool export_left_out(const curvidex_params& p, int j, int k) {

@@ -726,6 +726,15 @@ struct curvidex_params {
   Dialog_State dialogs;
 };
 
+// The patterns of the drawing loop: the loaded ones, then the slot behind
+// them while it holds a computed curve (a sum, a difference, a smoothing, a
+// background subtraction, a fit line ...) or the points of a mouse mode.
+inline int drawing_loop_patterns(const curvidex_params& p) {
+  const int extra = p.plot.nb_added_patterns > p.state.selection.calc_pattern ? p.plot.nb_added_patterns
+                                                                               : p.state.selection.calc_pattern;
+  return p.state.selection.nb_patterns + (extra > 0 ? 1 : 0);
+}
+
 // Environment lookup: an unset variable reads as "".
 using Env_Lookup = std::function<std::string(const char* name)>;
 std::string process_env(const char* name);
