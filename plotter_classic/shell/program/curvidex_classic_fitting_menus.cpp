@@ -30,6 +30,7 @@
 #include "curvidex_filters.h"
 #include "curvidex_frame.h"
 #include "curvidex_fit_point_dialogs.h"
+#include "curvidex_format_dialogs.h"
 #include "curvidex_instrument_dialogs.h"
 #include "curvidex_linear_fit.h"
 #include "curvidex_log.h"
@@ -124,9 +125,21 @@ std::string choose(curvidex_params& p, const std::string& title, const std::stri
   return name;
 }
 
+// What a read that empties the store changes, kept to be put back when the
+// read fails.
+struct Shown_Data {
+  Pattern_Store_Type store;
+  Plot_View_State_Type state;
+  Reader_State readers;
+  explicit Shown_Data(const curvidex_params& p) : store(p.store), state(p.state), readers(p.readers) {}
+  void put_back(curvidex_params& p) const { p.store = store, p.state = state, p.readers = readers; }
+};
+
 // The data file of a fit job: the pattern shown when it is the file chosen,
-// else the chosen file read in the job's format into a fresh store.  The
-// pattern's number, 0 when none could be had.
+// else the chosen file read into a fresh store in the job's format or, when
+// it is not in that format, in the format then asked (as File > Open pattern
+// file asks it).  The pattern's number, 0 when none could be had: the
+// patterns shown are then put back as they were.
 int job_pattern(curvidex_params& p, int format_code, std::string& file) {
   const int cur = std::max(1, p.state.selection.selected_pattern);
   const std::string shown = p.state.selection.nb_patterns >= cur && cur <= p.store.data_file_features.size()
@@ -143,11 +156,25 @@ int job_pattern(curvidex_params& p, int format_code, std::string& file) {
   // The pattern shown, also when it was named relative to the folder.
   std::error_code same;
   if (file == shown || (!blank(shown) && std::filesystem::equivalent(file, right_trimmed(shown), same))) return cur;
-  reinitialisation(session());
-  p.state.files.input_file_name = file;
-  p.state.command.format_code = format_code;
-  if (const auto read = session().routines.readers.lecture_fichier) read(p);
-  return p.state.command.read_ok ? 1 : 0;
+  const Shown_Data before(p);
+  const auto read = session().routines.readers.lecture_fichier;
+  auto read_as = [&](int code) {
+    reinitialisation(session());
+    p.state.files.input_file_name = file;
+    p.state.command.format_code = code;
+    p.state.command.read_ok = false;
+    if (read) read(p);
+    return p.state.command.read_ok;
+  };
+  if (read_as(format_code)) return 1;
+  Format_Filter f;
+  p.state.command.format_code = 0;
+  dialog_box_format(p, session().settings, f);
+  const int asked = p.state.command.format_code;
+  if (asked != 0 && read_as(asked)) return 1;
+  before.put_back(p);
+  program_redraw(p);
+  return 0;
 }
 
 // The format pattern k was read in (the program's current one when the
@@ -982,16 +1009,6 @@ Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
       p, [](const std::string& f, std::vector<TOF_Job>& j, std::string& e) { return tof_read_job_file(f, j, e); },
       tof_profile_fitting, tof_plv_output_window);
 }
-
-// What a read that empties the store changes, kept to be put back when the
-// read fails.
-struct Shown_Data {
-  Pattern_Store_Type store;
-  Plot_View_State_Type state;
-  Reader_State readers;
-  explicit Shown_Data(const curvidex_params& p) : store(p.store), state(p.state), readers(p.readers) {}
-  void put_back(curvidex_params& p) const { p.store = store, p.state = state, p.readers = readers; }
-};
 
 // The profile file of a searched or job-file fit of that data file shown in
 // place of the patterns (format 100: the constant-wavelength "_PF.PLV",

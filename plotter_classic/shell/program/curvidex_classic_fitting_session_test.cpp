@@ -1386,6 +1386,43 @@ TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
   EXPECT_NEAR(positions[1], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
 }
 
+// The bundled job file's data file is a GSAS file, its jobs say X, Y columns
+// (Inst 10).  From a fresh start, or with another pattern shown, the file
+// does not read in the jobs' format: the program then asks the format
+// (GSAS chosen) and fits the doublets at their places.  Cancel there leaves
+// the pattern shown as it was, drawn again, and writes no file of the fit.
+TEST_F(CurvidexFitting, AJobFilesDataFileInAnotherFormatIsAskedNotLost) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
+  korv::test::write_file((job() / "a.xy").string(), three_points);
+  const std::string jobs = "menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() +
+                           "\nanswer ok\n";
+  for (const char* shown : {"", "a.xy 1"}) {
+    SCOPED_TRACE(shown);
+    for (const char* f : {"FAP_PF.REF", "FAP_PF.PLV", "FAP_PF.OUT", "FAP_PF.RST", "FAP_PF.new"}) fs::remove(job() / f);
+    ASSERT_EQ(curvidex(jobs + "select 3 11\nbutton 4\nanswer ok\nanswer ok\nanswer ok\n" + quit, shown), 0) << out();
+    EXPECT_NE(log().find("caption=\"      Format of the data file\""), std::string::npos) << log();
+    std::vector<double> positions;
+    for (const std::string& row : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
+      std::istringstream in(row);
+      double x = 0.0;
+      if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos && in >> x) positions.push_back(x);
+    }
+    ASSERT_EQ(positions.size(), 2u) << log();
+    EXPECT_NEAR(positions[0], hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1), 0.1);
+    EXPECT_NEAR(positions[1], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
+  }
+  for (const char* f : {"FAP_PF.REF", "FAP_PF.PLV", "FAP_PF.OUT", "FAP_PF.RST", "FAP_PF.new"}) fs::remove(job() / f);
+  ASSERT_EQ(curvidex(jobs + "button 5\n" + quit, "a.xy 1"), 0) << out();
+  const std::string l = log();
+  EXPECT_FALSE(fs::exists(job() / "FAP_PF.REF"));
+  // After Cancel the plot is redrawn with a.xy: its curve and its entry.
+  const size_t cancel = l.rfind("<< button 5"), quit_at = l.rfind("<< menu 16385");
+  ASSERT_NE(cancel, std::string::npos) << l;
+  const std::string after = l.substr(cancel, quit_at - cancel);
+  EXPECT_NE(after.find("polyline n=4 "), std::string::npos) << after;
+  EXPECT_NE(after.find("\"     1. a.xy\""), std::string::npos) << after;
+}
+
 // The plot of the bundled job file's last fit: its background, computed at
 // every point of the profile file, is drawn as a line under the fit; no
 // point of it is marked.  The only green marks (the profile's tick colour)
