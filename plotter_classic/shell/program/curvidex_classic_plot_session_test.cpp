@@ -243,17 +243,24 @@ TEST_F(CurvidexPlotSession, RedrawZoomAndTheThreeExports) {
 
   // The box, pixels 300..600 by 200..500 of 1024 x 819, is X (u - 0.15) x
   // 180 / 0.7 = 36.76..111.24 and Y (0.85 - v) x 8000 / 0.7 = 2737..6923:
-  // graduations of 10 from 30 to 120 and of 1000 from 2000 to 7000.  The
-  // 1801 points from 30 to 120 are drawn, Y held within the frame.
+  // graduations of 10 from 30 to 120 and of 1000 from 2000 to 7000.  Of the
+  // 1801 points from 30 to 120, those from 2000 to 7000 counts are marked;
+  // none above or below the frame (none held on its edges).
   std::vector<Point> inside;
-  for (const Point& p : points)
-    if (p.x >= 30.0 - 1e-4 && p.x <= 120.0 + 1e-4) inside.push_back(p);
-  ASSERT_EQ(inside.size(), 1801u);
+  size_t across = 0;
+  for (const Point& p : points) {
+    if (p.x < 30.0 - 1e-4 || p.x > 120.0 + 1e-4) continue;
+    ++across;
+    if (p.y >= 2000.0 && p.y <= 7000.0) inside.push_back(p);
+  }
+  ASSERT_EQ(across, 1801u);
+  ASSERT_GT(inside.size(), 10u);
+  ASSERT_LT(inside.size(), 100u);
   const std::vector<Point> marks = postscript_markers((data() / "zoomed.EPS").string());
   ASSERT_EQ(marks.size(), inside.size());
   double worst = 0;
   for (size_t i = 0; i < marks.size(); ++i) {
-    const double y = std::clamp(92.0 + (inside[i].y - 2000.0) * 428.0 / 5000.0, 92.0, 520.0);
+    const double y = 92.0 + (inside[i].y - 2000.0) * 428.0 / 5000.0;
     worst = std::max(worst, std::fabs(marks[i].x - (157.0 + (inside[i].x - 30.0) * 553.0 / 90.0)));
     worst = std::max(worst, std::fabs(marks[i].y - y));
   }
@@ -280,7 +287,7 @@ TEST_F(CurvidexPlotSession, RedrawZoomAndTheThreeExports) {
   ASSERT_EQ(circles.size(), inside.size());
   worst = 0;
   for (size_t i = 0; i < circles.size(); ++i) {
-    const double y = std::clamp(1200.0 + (inside[i].y - 2000.0) * 5300.0 / 5000.0, 1200.0, 6500.0);
+    const double y = 1200.0 + (inside[i].y - 2000.0) * 5300.0 / 5000.0;
     worst = std::max(worst, std::fabs(circles[i].x - (1500.0 + (inside[i].x - 30.0) * 9000.0 / 90.0)));
     worst = std::max(worst, std::fabs(circles[i].y - y));
   }
