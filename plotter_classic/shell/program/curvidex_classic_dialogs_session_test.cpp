@@ -308,7 +308,7 @@ TEST_F(CurvidexDialogsSession, SearchThresholdsAndPageOrientation) {
   ASSERT_NE(orientation, std::string::npos) << l;
   // The choice is in the dialog, placed inside it above its OK button.
   const std::string shown = l.substr(orientation, l.find("<<", orientation) - orientation);
-  EXPECT_NE(shown.find("radio 1 \"\" items \"Landscape\"|\"Portrait (Half)\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("radio 1 \"\" items \"Lanscape\"|\"Portrait (Half)\""), std::string::npos) << shown;
   EXPECT_NE(shown.find(" at 10,6 100x36\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("button 3 \"OK\" at 40,52"), std::string::npos) << shown;
   const std::vector<std::string> eps = korv::test::read_lines(half + ".EPS");

@@ -171,4 +171,21 @@ TEST_F(CurvidexDrawing, EveryCalculatedCurveIsDrawn) {
   EXPECT_NE(log().find("polyline n=3 bounds 296,675 601,675 checksum="), std::string::npos) << log();
 }
 
+// The texts a window shows are UTF-8: after Change X to d the legend dialog
+// shows the X legend "d (\u00c5)", and a Y legend typed with a degree sign is
+// drawn on the plot as typed (the program keeps its texts in Windows-1252).
+TEST_F(CurvidexDrawing, LegendTextsInTheirWindowsInUtf8) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "a.xy");
+  ASSERT_EQ(curvidex("menu 504\nmenu 805\nset 4 FWHM (\u00b0)\nbutton 7\n" + std::string(quit), "a.xy 1"), 0) << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("  edit 2 \"\" = \"d (\u00c5)\" at "), std::string::npos) << l;
+  const Redraw r = last_redraw(l, "button 7");
+  EXPECT_TRUE(std::any_of(r.lines.begin(), r.lines.end(),
+                          [](const std::string& t) { return t.find(" text ") != std::string::npos && t.find("\"FWHM (\u00b0)\"") != std::string::npos; }))
+      << l;
+  EXPECT_TRUE(std::any_of(r.lines.begin(), r.lines.end(),
+                          [](const std::string& t) { return t.find(" text ") != std::string::npos && t.find("\"d (\u00c5)\"") != std::string::npos; }))
+      << l;
+}
+
 }  // namespace curvidex_classic_drawing_session_test
