@@ -6,6 +6,7 @@
 // degrees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -334,6 +335,43 @@ TEST_F(CurvidexDialogsSession, LinearFitOfThePointsTicked) {
   ASSERT_NE(list, std::string::npos) << l;
   EXPECT_NE(l.find("\"      a =    2.00000\"", list), std::string::npos) << l.substr(list);
   EXPECT_NE(l.find("\"      b =    1.00000\"", list), std::string::npos);
+}
+
+// The log lines of the outside programs and tools, one a command (each file
+// dialog or dialog it opens cancelled); a user program is named by its
+// ordinal, "1st" to "12th", before its label (blank here).
+TEST_F(CurvidexDialogsSession, OutsideProgramsAndToolsLogWhatTheyRun) {
+  const struct {
+    int code;
+    const char* line;
+  } cases[] = {{917, "> Run Rietveld Pravelin program"},
+               {918, "> Run Pravelin (console version) in sequential mode"},
+               {919, "> Display refined parameters after Pravelin sequential mode"},
+               {920, "> Display hkl features from sequential refinement with Pravelin"},
+               {921, "> Display interatomic distances from sequential refinement with Pravelin"},
+               {922, "> Display microstructural parameters from sequential refinement with Pravelin"},
+               {930, "> Run 1st program defined by the user:"},
+               {931, "> Run 2nd program defined by the user:"},
+               {932, "> Run 3rd program defined by the user:"},
+               {933, "> Run 4th program defined by the user:"},
+               {941, "> Run 12th program defined by the user:"},
+               {942, "> Run selected EXE program."},
+               {1002, "> Run a script (.bat) file"},
+               {1004, "> Get informations on space group present in edited PCR file"},
+               {1006, " > Hkl list generation:"}};
+  std::string script;
+  for (const auto& c : cases) script += "menu " + std::to_string(c.code) + "\nanswer cancel\n";
+  ASSERT_EQ(curvidex(script + "menu 16385\nanswer yes\n", "LaMnO3_50k.gsas 11"), 0) << read(dir.path / "out.txt");
+  const std::vector<std::string> lines = korv::test::split_lines(read(pvs() / "curvidex.log"));
+  size_t at = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const auto it = std::find_if(lines.begin() + static_cast<long>(at), lines.end(), [&c](const std::string& l) {
+      return l.find_last_not_of(' ') + 1 == std::string(c.line).size() && l.rfind(c.line, 0) == 0;
+    });
+    ASSERT_NE(it, lines.end()) << read(pvs() / "curvidex.log");
+    at = static_cast<size_t>(it - lines.begin()) + 1;
+  }
 }
 
 }  // namespace curvidex_classic_dialogs_session_test

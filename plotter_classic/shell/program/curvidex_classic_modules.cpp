@@ -939,7 +939,7 @@ bool tools_menu(curvidex_params& p, int code) {
   Module_State& m = kept();
   switch (code) {
     case 1004: {
-      log_line(p, "> PCR space group info");
+      log_line(p, "> Get informations on space group present in edited PCR file");
       // The control file of the plot, else one chosen now.
       if (blank_text(p.state.files.pcr_file_name)) {
         int pair = 1;
@@ -962,7 +962,7 @@ bool tools_menu(curvidex_params& p, int code) {
       return true;
     }
     case 1005: {
-      log_line(p, "> Space groups info");
+      log_line(p, "> Get space group informations");
       int handle = -1;
       const Spg_Info_Windows w = spg_windows(p, handle);
       get_spg_info(m.gen, "", tool_folder(p), w);
@@ -970,7 +970,7 @@ bool tools_menu(curvidex_params& p, int code) {
       return true;
     }
     case 1006:
-      log_line(p, "> hkl list generation");
+      log_line(p, " > Hkl list generation:");
       definition_space_groups(m.groups);
       hkl_generation(p, m.gen, m.groups, hkl_dialog, tool_folder(p), tool_windows(p));
       return true;
@@ -983,7 +983,7 @@ bool tools_menu(curvidex_params& p, int code) {
       molecular_weight(molecular_weight_line_window(m.weight_window));
       return true;
     case 1002:
-      log_line(p, "> Run a script");
+      log_line(p, "> Run a script (.bat) file");
       run_picked_file(p, "bat");
       return true;
     case 1003:

@@ -430,7 +430,12 @@ bool external_menu(curvidex_params& p, int code) {
     return true;
   }
   if (code >= 930 && code <= 941) {
-    run_progr(p, set, code - 929, run_io(p));
+    static const char* const ordinal[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th", "11th", "12th"};
+    const int k = code - 929;
+    std::string label = k <= p.store.user_prog_name.size() ? p.store.user_prog_name(k) : std::string();
+    label.resize(16, ' ');
+    program_log(p, std::string("> Run ") + ordinal[k - 1] + " program defined by the user: " + label);
+    run_progr(p, set, k, run_io(p));
     after_run(p);
     return true;
   }
@@ -440,12 +445,12 @@ bool external_menu(curvidex_params& p, int code) {
       edit_curvidex_set(p, set, run_io(p), [] { rw_control(session(), gui::kit_close); });
       return true;
     case 917:
-      program_log(p, "> Run Pravelin");
+      program_log(p, "> Run Rietveld Pravelin program");
       run_pravelin(p, set, run_io(p));
       after_run(p);
       return true;
     case 918:
-      program_log(p, "> Run Pravelin in sequential mode");
+      program_log(p, "> Run Pravelin (console version) in sequential mode");
       run_sequential(p, set);
       return true;
     case 919:
@@ -453,7 +458,12 @@ bool external_menu(curvidex_params& p, int code) {
     case 921:
     case 922: {
       static const char* const kinds[] = {"seq", "hkl", "dis", "mic"};
-      program_log(p, std::string("> Plot sequential results: ") + kinds[code - 919]);
+      static const char* const logged[] = {
+          "> Display refined parameters after Pravelin sequential mode",
+          "> Display hkl features from sequential refinement with Pravelin",
+          "> Display interatomic distances from sequential refinement with Pravelin",
+          "> Display microstructural parameters from sequential refinement with Pravelin"};
+      program_log(p, logged[code - 919]);
       select_pvseq_file(p, kinds[code - 919]);
       return true;
     }
@@ -474,7 +484,7 @@ bool external_menu(curvidex_params& p, int code) {
       calcul_supercell(p, set, run_io(p));
       return true;
     case 942:
-      program_log(p, "> Select EXE file to run");
+      program_log(p, "> Run selected EXE program.");
       select_exe_file_to_run(p, "exe", run_io(p));
       return true;
     case 943:
