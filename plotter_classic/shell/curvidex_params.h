@@ -267,6 +267,7 @@ struct Sequential_State {
 
 // File names (blank at start).
 struct File_Names {
+  std::string mic_saved_file_name;  // the last Williamson-Hall or size-strain file saved
   std::string input_file_name, current_file_name, open_dialog_file_name, rietveld_file_name;
   std::string current_file_short;  // the chosen file's name without its folder
   std::string raw_file_name;

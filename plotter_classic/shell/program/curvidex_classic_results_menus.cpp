@@ -219,7 +219,7 @@ void select_pvseq_file(curvidex_params& p, const std::string& kind) {
   if (!kd) return;
   if (kind == "seq" && !k.seq_results_plot) reinitialisation(session());
   const std::string chosen =
-      choose("Select a file", std::string(kd->label) + "|" + kd->pattern, v.dirs.data_dir, "");
+      choose("Select sequential " + kind + " file", std::string(kd->label) + "|" + kd->pattern, v.dirs.data_dir, "");
   if (blank(chosen)) return;
   std::string name, folder;
   get_name_directory(chosen, name, folder);
@@ -625,12 +625,16 @@ bool microstructure_menu(curvidex_params& p, int code) {
       program_log(p, whp ? " > Save data as a WHP file" : " > Save data as a ASS file");
       if (!microstructure_shown(p) || !k.ass_plot != whp) return true;
       gui::FileRequest r;
-      r.title = whp ? "Save data as WHP file:" : "Save data as ASS file:";
-      r.filter = whp ? "WHP file|*.whp" : "ASS file|*.ass";
+      r.title = whp ? "Save data as a file for a Williamson Hall plot" : "Save data as a file for a Average Size-Strain plot";
+      r.filter = whp ? "WHP file|*.WHP;*.whp" : "ASS file|*.ASS;*.ass";
       r.flags = gui::file_save | gui::file_prompt;
-      r.start_name = p.state.dirs.data_dir;
+      std::string& previous = p.state.files.mic_saved_file_name;
+      r.start_name = blank(previous) ? p.state.dirs.data_dir : previous;
       std::string name;
-      if (gui::select_file(r, name)) save_as_mic_file(p, name, program_sinks(p));
+      if (gui::select_file(r, name)) {
+        previous = name;
+        save_as_mic_file(p, name, program_sinks(p));
+      }
       return true;
     }
     default:
