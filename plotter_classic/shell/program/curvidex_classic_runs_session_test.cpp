@@ -580,9 +580,9 @@ TEST_F(CurvidexRuns, DistanceFileChoiceMovesTheWorkingFolder) {
   ASSERT_EQ(curvidex("menu 921\nfile " + bad + "\nmenu 921\nanswer cancel\n" + quit), 0) << out();
   const std::string l = log();
   const std::string second = "start=\"" + (job() / "far").string() + "/\"";
-  const size_t first = l.find("title=\"Select a file\"");
+  const size_t first = l.find("title=\"Select sequential dis file\"");
   ASSERT_NE(first, std::string::npos) << l;
-  const size_t next = l.find("title=\"Select a file\"", first + 1);
+  const size_t next = l.find("title=\"Select sequential dis file\"", first + 1);
   ASSERT_NE(next, std::string::npos) << l;
   EXPECT_NE(l.substr(next, l.find('\n', next) - next).find(second), std::string::npos) << l;
 }
