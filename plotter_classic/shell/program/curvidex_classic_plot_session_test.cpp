@@ -430,7 +430,9 @@ TEST_F(CurvidexPlotSession, IntegrationBetweenTwoClicks) {
   ASSERT_NE(grey, std::string::npos) << l;
   const size_t start = l.rfind('\n', grey) + 1;
   EXPECT_NE(l.substr(start, grey - start).find("polygon n=165 bounds 296,"), std::string::npos) << l.substr(start, 120);
-  EXPECT_NE(l.find("open child 1 \"Integration:\""), std::string::npos);
+  // The results window titled with the pattern's file (as the command line
+  // names it), at 0.6, 0.05 of the 1280 x 1024 screen, 0.35 x 0.3 of it.
+  EXPECT_NE(l.find("open child 1 \"LaMnO3_50k.xy\" at 768,51 size 448x307"), std::string::npos) << l;
 }
 
 // The reflections of a refinement's profile file (written by this build's
