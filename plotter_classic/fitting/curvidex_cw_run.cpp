@@ -8,6 +8,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_file_names.h"
+#include "korv_text.h"
 
 namespace curvidex_classic {
 
@@ -135,6 +136,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   result = CW_Run_Result{};
   CW_Fit_Context& f = job.fit;
   const std::string code = cwl_file_code(o.fit_file_name);
+  if (s.log) s.log(" > fit_file_name : " + std::string(korv::trimmed(o.fit_file_name))), s.log(" > file_code     : " + code);
   const int lun = o.listing_unit;
   korv::io::OpenSpec replace;
   replace.status = korv::io::FileStatus::Replace;

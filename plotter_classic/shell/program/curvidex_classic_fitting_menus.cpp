@@ -103,7 +103,7 @@ Fit_Services fit_services(curvidex_params& p) {
   Fit_Services s;
   s.message = [](const std::string& title, const std::string& text) { curvidex_box(title, text); };
   if (!p.state.command.command_file_mode) s.converged = s.message;
-  s.ask_continue = [] { return curvidex_ask("Continue ?", "Profile fitting:"); };
+  s.ask_continue = [] { return curvidex_ask("Continue ?", "Profile fitting"); };
   s.log = [&p](const std::string& line) { program_log(p, line); };
   return s;
 }

@@ -1394,6 +1394,7 @@ TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
 TEST_F(CurvidexFitting, AJobFilesDataFileInAnotherFormatIsAskedNotLost) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
   korv::test::write_file((job() / "a.xy").string(), three_points);
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   const std::string jobs = "menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() +
                            "\nanswer ok\n";
   for (const char* shown : {"", "a.xy 1"}) {
@@ -1410,6 +1411,12 @@ TEST_F(CurvidexFitting, AJobFilesDataFileInAnotherFormatIsAskedNotLost) {
     ASSERT_EQ(positions.size(), 2u) << log();
     EXPECT_NEAR(positions[0], hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1), 0.1);
     EXPECT_NEAR(positions[1], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
+    // Each job's run logs the data file and the code of its files.
+    const std::string logged = read(pvs() / "curvidex.log");
+    EXPECT_NE(logged.find(" > fit_file_name : " + (job() / "FAP.XRA").string() + "\n > file_code     : " +
+                          (job() / "FAP").string() + "\n"),
+              std::string::npos)
+        << logged;
   }
   for (const char* f : {"FAP_PF.REF", "FAP_PF.PLV", "FAP_PF.OUT", "FAP_PF.RST", "FAP_PF.new"}) fs::remove(job() / f);
   ASSERT_EQ(curvidex(jobs + "button 5\n" + quit, "a.xy 1"), 0) << out();
