@@ -982,6 +982,7 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
                            const std::vector<std::string>& ipc = {}) {
   write_ls_window("L.S. refinement of CWL data:", names, true, r.window);
   std::vector<std::string> lines = cwl_report_header(f, names);
+  lines.insert(lines.end(), r.report.begin(), r.report.end());
   lines.insert(lines.end(), ipc.begin(), ipc.end());
   const std::vector<std::string> end = cwl_report_end(names.chosen_name, create_irf, create_ipc);
   lines.insert(lines.end(), end.begin(), end.end());

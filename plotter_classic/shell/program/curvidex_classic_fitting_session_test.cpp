@@ -1075,7 +1075,7 @@ TEST_F(CurvidexFitting, SinglePeakAndDoubletFitsFromTheMenu) {
 double reported_chi2(const std::string& log) {
   const size_t head = log.find("Rexp(%)       Chi2");
   if (head == std::string::npos) return std::nan("");
-  std::istringstream in(log.substr(log.find('"', log.find("line @1", head + 10)) + 1));
+  std::istringstream in(log.substr(log.find('"', log.find("line @", head + 10)) + 1));
   double rp = 0.0, rwp = 0.0, rexp = 0.0, chi2 = std::nan("");
   in >> rp >> rwp >> rexp >> chi2;
   return chi2;
@@ -1147,6 +1147,16 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
   EXPECT_LT(l.find("\"L.S. refinement of CWL data:\""), l.find("\"Constant wavelength data profile refinement:\""));
   EXPECT_NE(l.find(ls + " TITLE: line.xy\""), std::string::npos);
   EXPECT_NE(l.find(ls + " => Cycle No.:    1  Chi2 ="), std::string::npos);
+  // The peak rows and the agreement factors in the result window, after its
+  // column header; none in the least squares' window.
+  const std::string report = window_lines(l, "Constant wavelength data profile refinement:");
+  const size_t columns = l.find(report + "!   Position      Sigma     Intensity       Sigma     Shf_FWHM");
+  ASSERT_NE(columns, std::string::npos) << l;
+  const size_t factors = l.find(report + "!     Rp(%)    Rwp(%)     Rexp(%)       Chi2\"");
+  ASSERT_NE(factors, std::string::npos) << l;
+  EXPECT_LT(columns, factors);
+  EXPECT_EQ(l.find(ls + "!     Rp(%)"), std::string::npos);
+  EXPECT_NE(l.find(report + "\"\n" + report + " Output files:\"", factors), std::string::npos) << l;
   const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
   ASSERT_GE(r.size(), 8u) << read(job() / "line_PF.REF");
   EXPECT_NEAR(r[0], 50.0, 3.0 * r[1] + 1e-4);
