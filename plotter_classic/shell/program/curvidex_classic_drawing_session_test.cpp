@@ -188,4 +188,26 @@ TEST_F(CurvidexDrawing, LegendTextsInTheirWindowsInUtf8) {
       << l;
 }
 
+// The peak editing modes after a peak search: the mode's status bar while
+// the mouse adds or removes peaks, and the general status bar (date, clock
+// and four more fields) back at the right click that ends the mode.
+TEST_F(CurvidexDrawing, PeakModesGiveTheStatusBarBackAtTheRightClick) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "a.xy");
+  for (const char* mode : {"417", "418"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(curvidex(std::string("menu 401\nbutton 16\nanswer ok\nmenu ") + mode +
+                           "\nclick 500 400\ndown 3 500 400\nup 3 500 400\n" + quit,
+                       "a.xy 1"),
+              0)
+        << out();
+    const std::string l = log();
+    const size_t in_mode = l.find("status 0 parts 500 250 250", l.find(std::string("<< menu ") + mode));
+    ASSERT_NE(in_mode, std::string::npos) << l;
+    const size_t right = l.find("<< up 3 500 400", in_mode);
+    ASSERT_NE(right, std::string::npos);
+    const size_t general = l.find("status 0 parts 100 100 100 100 300 300", right);
+    EXPECT_LT(general, l.find("<< menu 16385", right)) << l.substr(right, 2000);
+  }
+}
+
 }  // namespace curvidex_classic_drawing_session_test
