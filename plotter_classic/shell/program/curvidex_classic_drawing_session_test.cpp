@@ -210,4 +210,26 @@ TEST_F(CurvidexDrawing, PeakModesGiveTheStatusBarBackAtTheRightClick) {
   }
 }
 
+// With the help files on, Profile fitting first shows the guide's section
+// "6.9 Profile fitting", up to "6.10 Reload" (not shown), in the guide's
+// window; the main window comes back to the front.
+TEST_F(CurvidexDrawing, ProfileFittingShowsItsSectionOfTheGuide) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "a.xy");
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nhelp_file=y\n");
+  fs::create_directories(pvs() / "docs");
+  korv::test::write_file((pvs() / "docs" / "curvidex.ins").string(),
+                         "  6.8 Fit single peak\n  A window.\n  6.9 Profile fitting\n  Zoom to the peaks first.\n"
+                         "  6.10 Reload\n  The data again.\n");
+  ASSERT_EQ(curvidex("menu 612\n" + std::string(quit), "a.xy 1"), 0) << out();
+  const std::string l = log();
+  const size_t open = l.find(" \"Curvidex.ins: " + (pvs() / "docs" / "curvidex.ins").string() + "\"");
+  ASSERT_NE(open, std::string::npos) << l;
+  const std::string id = l.substr(l.rfind("open child ", open) + 11, open - l.rfind("open child ", open) - 11);
+  EXPECT_NE(l.find("line @" + id + " \"  6.9 Profile fitting\"\nline @" + id + " \"  Zoom to the peaks first.\"\n", open),
+            std::string::npos)
+      << l.substr(open, 600);
+  EXPECT_EQ(l.find("6.10 Reload\"", open), std::string::npos);
+  EXPECT_NE(l.find("window 0 front", open), std::string::npos) << l.substr(open, 600);
+}
+
 }  // namespace curvidex_classic_drawing_session_test

@@ -43,6 +43,7 @@
 #include "curvidex_pik_input.h"
 #include "curvidex_point_modes.h"
 #include "curvidex_single_peak.h"
+#include "curvidex_texts.h"
 #include "curvidex_widths.h"
 #include "curvidex_x_space_dialogs.h"
 #include "curvidex_zoom_mode.h"
@@ -1620,6 +1621,10 @@ bool calculations_menu(curvidex_params& p, int code) {
         fwhm_calculation(p);
       return true;
     case 612:
+      if (session().settings.help_file) {
+        curvidex_ins_text(p, "6.9 Profile fitting", "6.10 Reload");
+        gui::window_to_front(p.window.main_window);
+      }
       program_log(p, "> Profile fitting");
       if (data) profile_fitting_command(p);
       return true;
