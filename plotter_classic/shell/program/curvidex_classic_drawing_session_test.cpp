@@ -232,4 +232,16 @@ TEST_F(CurvidexDrawing, ProfileFittingShowsItsSectionOfTheGuide) {
   EXPECT_NE(l.find("window 0 front", open), std::string::npos) << l.substr(open, 600);
 }
 
+// File > file Infos on an ordinary data file (X, Y columns, code 1): its
+// line gives the label of format 1 and, last, the sum of its counts (10 +
+// 20 + 30).
+TEST_F(CurvidexDrawing, FileInfosOfAnOrdinaryFileGiveItsFormatAndSum) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  ASSERT_EQ(curvidex("menu 116\n" + std::string(quit), "a.xy 1"), 0) << out();
+  EXPECT_NE(log().find("\"   1  a.xy           1. X,Y data + INSTRM=       3         10.00000         30.00000"
+                       "         30.00000         90.00000         60.00000\""),
+            std::string::npos)
+      << log();
+}
+
 }  // namespace curvidex_classic_drawing_session_test
