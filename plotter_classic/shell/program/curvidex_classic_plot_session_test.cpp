@@ -331,12 +331,19 @@ TEST_F(CurvidexPlotSession, PointSelectionAndInformationWindows) {
       EXPECT_NEAR(std::stod(w[1]), (0.85 - 409.0 / 819.0) / 0.7 * 8000.0, 0.01) << line;
       clicked = true;
     }
-    if (w.size() >= 7 && w[1] == "LaMnO3_50k.x") {
-      EXPECT_EQ(w[2], "3296");
-      EXPECT_NEAR(std::stod(w[3]), lo, 1e-3);
-      EXPECT_NEAR(std::stod(w[4]), hi, 1e-3);
-      EXPECT_NEAR(std::stod(w[5]), points.front().x, 1e-4);
-      EXPECT_NEAR(std::stod(w[6]), points.back().x, 1e-4);
+    if (w.size() >= 2 && w[1] == "LaMnO3_50k.x") {
+      // The label of format 1 (its first 22 characters), the points, the
+      // extrema and the sum of the counts.
+      ASSERT_EQ(w.size(), 13u) << line;
+      EXPECT_EQ(w[2] + " " + w[3] + " " + w[4] + " " + w[5] + " " + w[6], "1. X,Y data + INSTRM=");
+      EXPECT_EQ(w[7], "3296");
+      EXPECT_NEAR(std::stod(w[8]), lo, 1e-3);
+      EXPECT_NEAR(std::stod(w[9]), hi, 1e-3);
+      EXPECT_NEAR(std::stod(w[10]), points.front().x, 1e-4);
+      EXPECT_NEAR(std::stod(w[11]), points.back().x, 1e-4);
+      double sum = 0;
+      for (const Point& p : points) sum += p.y;
+      EXPECT_NEAR(std::stod(w[12]), sum, 1e-6 * sum);
       listed = true;
     }
   }
