@@ -891,23 +891,29 @@ std::string tool_folder(const curvidex_params& p) {
 }
 
 bool hkl_dialog(Hkl_Dialog_Texts& t) {
+  // The entries (I3,2A): " 14. P 21/C".
   std::vector<std::string> symbols;
   for (int k = 1; k <= 230; ++k) {
     const std::string& g = kept().groups[size_t(k)];
-    symbols.push_back(std::to_string(k) + "  " + g.substr(0, g.find_last_not_of(' ') + 1));
+    symbols.push_back(curvidex_classic::fmt("(i3)", k) + ". " + std::string(korv::trimmed(g)));
   }
-  return fields_dialog("hkl list generation:",
-                       {{"Title:", &t.title},
+  return fields_dialog("Enter HKL generation parameters:",
+                       {{"TITLE :", &t.title},
                         {"a (A):", &t.cell[0]},
                         {"b (A):", &t.cell[1]},
                         {"c (A):", &t.cell[2]},
                         {"alpha (deg):", &t.cell[3]},
-                        {"beta (deg):", &t.cell[4]},
+                        {"beta (deg) :", &t.cell[4]},
                         {"gamma (deg):", &t.cell[5]},
-                        {"Wavelength (A):", &t.wavelength},
-                        {"2theta min (deg):", &t.two_theta_min},
-                        {"2theta max (deg):", &t.two_theta_max}},
+                        {"Enter wavelength (A):", &t.wavelength},
+                        {"2Theta_min (deg):", &t.two_theta_min},
+                        {"2Theta_max (deg):", &t.two_theta_max}},
                        &t.entry, symbols, "Space group:");
+}
+
+// The reflection list's window: at 0.5, 0.05 of the screen, 0.45 x 0.45 of it.
+int show_hkl_list(const std::string& title, const std::string& path) {
+  return show_text_file_at(title, path, 0.5f, 0.05f, 0.45f, 0.45f);
 }
 
 bool cell_dialog(std::array<std::string, 6>& c) {
@@ -972,7 +978,7 @@ bool tools_menu(curvidex_params& p, int code) {
     case 1006:
       log_line(p, " > Hkl list generation:");
       definition_space_groups(m.groups);
-      hkl_generation(p, m.gen, m.groups, hkl_dialog, tool_folder(p), tool_windows(p));
+      hkl_generation(p, m.gen, m.groups, hkl_dialog, tool_folder(p), {sinks(p), show_hkl_list});
       return true;
     case 1007:
       log_line(p, "> Unit cell volume calculation");

@@ -251,6 +251,21 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
       << out();
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  // The hkl dialog's caption, labels and list entries (I3,2A); the list
+  // window at 0.5, 0.05 of the 1280 x 1024 screen, 0.45 x 0.45 of it.
+  const size_t hkl = l.find("caption=\"Enter HKL generation parameters:\"");
+  ASSERT_NE(hkl, std::string::npos) << l;
+  const std::string dialog = l.substr(hkl, l.find("<<", hkl) - hkl);
+  for (const char* label : {"\"TITLE :\"", "\"a (A):\"", "\"alpha (deg):\"", "\"beta (deg) :\"", "\"gamma (deg):\"",
+                            "\"Enter wavelength (A):\"", "\"2Theta_min (deg):\"", "\"2Theta_max (deg):\"", "\"Space group:\""})
+    EXPECT_NE(dialog.find(label), std::string::npos) << label << "\n" << dialog.substr(0, 2000);
+  EXPECT_NE(dialog.find("\"  1. P 1\""), std::string::npos) << dialog.substr(0, 3000);
+  EXPECT_NE(dialog.find("\" 14. P 21/C\""), std::string::npos) << dialog.substr(0, 3000);
+  const size_t list_window = l.find("\"HKL list: ");
+  ASSERT_NE(list_window, std::string::npos) << l;
+  EXPECT_NE(l.substr(list_window, l.find('\n', list_window) - list_window).find("gen_hkl.out\" at 640,51 size 576x460"),
+            std::string::npos)
+      << l.substr(list_window, 200);
   // The listings are written in the data folder, which choosing the
   // control file did not move.
   EXPECT_TRUE(fs::exists(at("sg.out")));
