@@ -55,6 +55,7 @@ struct Module_State {
   Space_Group_List groups;
   Plot_File_View view;  // the view of the last plot file read, written back on a save
   int weight_window = -1;
+  int sg_input_window = -1, sg_output_window = -1;  // the space-group tool's windows
 };
 
 Module_State& kept() {
@@ -883,7 +884,6 @@ bool rietveld_menu(curvidex_params& p, int code) {
 }
 
 // The Tools menu.
-Tool_Windows tool_windows(curvidex_params& p) { return {sinks(p), show_text_file}; }
 
 std::string tool_folder(const curvidex_params& p) {
   const std::string d = p.state.dirs.data_dir;
@@ -925,18 +925,42 @@ bool cell_dialog(std::array<std::string, 6>& c) {
                                                          {"gamma (deg):", &c[5]}});
 }
 
-// The space-group tool's question-and-answer window.
-Spg_Info_Windows spg_windows(curvidex_params& p, int& handle) {
+void close_window_of(int& handle) {
+  if (handle >= 0 && gui::find_window(handle)) gui::close_child_window(handle);
+  handle = -1;
+}
+
+// The window of sg.out, the one shown before closed first: the control
+// file's group at 0.15, 0.05 of the screen, the tool's under its input
+// window at 0.15, 0.25; 0.7 x 0.6 of the screen.
+Tool_Windows sg_listing_windows(curvidex_params& p, bool below_input) {
+  return {sinks(p), [below_input](const std::string& title, const std::string& path) {
+            int& out = kept().sg_output_window;
+            close_window_of(out);
+            out = show_text_file_at(title, path, 0.15f, below_input ? 0.25f : 0.05f, 0.7f, 0.6f);
+            return out;
+          }};
+}
+
+// The space-group tool's question-and-answer window (the one open before
+// closed first), above the listing's window.
+Spg_Info_Windows spg_windows(curvidex_params& p) {
   Spg_Info_Windows w;
-  w.out = tool_windows(p);
+  w.out = sg_listing_windows(p, true);
+  int& handle = kept().sg_input_window;
+  close_window_of(handle);
   gui::LineWindowOptions o;
-  o.title = "Space groups info:";
-  o.left = 0.25f, o.top = 0.01f, o.width = 0.5f, o.height = 0.4f;
+  o.title = "Space group infos (sg.out): ";
+  o.left = 0.15f, o.top = 0.01f, o.width = 0.7f, o.height = 0.24f;
   handle = gui::line_window_open(o);
-  w.write_line = [&handle](const std::string& line) { gui::line_window_write(handle, line); };
-  w.read_line = [&handle](std::string& line) { return handle >= 0 && gui::line_window_read(handle, line); };
-  w.close_windows = [&handle] {
-    if (handle >= 0 && gui::find_window(handle)) gui::close_child_window(handle);
+  w.write_line = [](const std::string& line) { gui::line_window_write(kept().sg_input_window, line); };
+  w.read_line = [](std::string& line) {
+    const int h = kept().sg_input_window;
+    return h >= 0 && gui::line_window_read(h, line);
+  };
+  w.close_windows = [] {
+    close_window_of(kept().sg_input_window);
+    close_window_of(kept().sg_output_window);
   };
   return w;
 }
@@ -964,15 +988,12 @@ bool tools_menu(curvidex_params& p, int code) {
         curvidex_box("Curvidex message: ", refused);
         return true;
       }
-      get_spg_info(m.gen, "PCR", tool_folder(p), {tool_windows(p), {}, {}, {}});
+      get_spg_info(m.gen, "PCR", tool_folder(p), {sg_listing_windows(p, false), {}, {}, {}});
       return true;
     }
     case 1005: {
       log_line(p, "> Get space group informations");
-      int handle = -1;
-      const Spg_Info_Windows w = spg_windows(p, handle);
-      get_spg_info(m.gen, "", tool_folder(p), w);
-      if (w.close_windows) w.close_windows();
+      get_spg_info(m.gen, "", tool_folder(p), spg_windows(p));
       return true;
     }
     case 1006:

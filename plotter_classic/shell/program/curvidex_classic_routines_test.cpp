@@ -309,6 +309,29 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
   EXPECT_NE(l.find("Hermann-Mauguin Symbol: P n m a", pcr), std::string::npos);
 }
 
+// The space-group tool: its input window at 0.15, 0.01 of the 1280 x 1024
+// screen (0.7 x 0.24 of it), each group's listing below it at 0.15, 0.25
+// (0.7 x 0.6), the listing of the group before closed first; an empty line
+// closes both and removes sg.out.  The control file's group is listed at
+// 0.15, 0.05.
+TEST_F(CurvidexRoutines, SpaceGroupToolWindows) {
+  fs::copy_file(example().parent_path() / "lamno3.pcr", data() / "lamno3.pcr");
+  ASSERT_EQ(run("menu 1005\ntype @1 62\ntype @1 14\ntype @1\nmenu 1004\nfile " + at("lamno3.pcr") + "\n"), 0) << out();
+  const std::string l = log();
+  const size_t input = l.find("open child 1 \"Space group infos (sg.out): \" at 192,10 size 896x246");
+  ASSERT_NE(input, std::string::npos) << l;
+  const size_t first = l.find("open child 2 \"Space group infos (sg.out): \" at 192,256 size 896x614", input);
+  ASSERT_NE(first, std::string::npos) << l;
+  const size_t closed = l.find("close child 2\n", first);
+  const size_t second = l.find("open child 2 \"Space group infos (sg.out): \" at 192,256 size 896x614", first + 1);
+  ASSERT_NE(second, std::string::npos) << l;
+  EXPECT_LT(closed, second);
+  EXPECT_EQ(l.find("open child 3 \"Space group infos", input), std::string::npos) << l;  // one listing at a time
+  EXPECT_NE(l.find("close child 1\n", second), std::string::npos);
+  EXPECT_NE(l.find("\"PCR space group infos: \" at 192,51 size 896x614", second), std::string::npos) << l;
+  EXPECT_TRUE(fs::exists(at("sg.out")));  // the control file's listing stays
+}
+
 }  // namespace curvidex_classic_routines_test
 
 namespace curvidex_classic_routines_test {
