@@ -335,6 +335,18 @@ TEST_F(CurvidexDialogsSession, LinearFitOfThePointsTicked) {
   ASSERT_NE(list, std::string::npos) << l;
   EXPECT_NE(l.find("\"      a =    2.00000\"", list), std::string::npos) << l.substr(list);
   EXPECT_NE(l.find("\"      b =    1.00000\"", list), std::string::npos);
+  // Cancel in the point list fits all four points: the least-squares line
+  // of (0.25, 1.5), (0.5, 9), (0.75, 2.5), (1, 3), slope Sxy / Sxx = -0.25 /
+  // 0.3125 = -0.8 and intercept 4 + 0.8 x 0.625 = 4.5; its report window
+  // has no title.
+  ASSERT_EQ(curvidex("menu 626\nbutton 2\ncheck 2 0\nbutton 6\nmenu 16385\nanswer yes\n", "line.IPC 204"), 0)
+      << read(dir.path / "out.txt");
+  const std::string c = read(dir.path / "log.txt");
+  const size_t cancelled = c.find("<< button 6");
+  ASSERT_NE(cancelled, std::string::npos) << c;
+  EXPECT_NE(c.find("\"      a =   -0.80000\"", cancelled), std::string::npos) << c.substr(cancelled, 1500);
+  EXPECT_NE(c.find("\"      b =    4.50000\"", cancelled), std::string::npos);
+  EXPECT_NE(c.find(" \"\" at 256,0 size 768x307", cancelled), std::string::npos) << c.substr(cancelled, 1500);
 }
 
 // The log lines of the outside programs and tools, one a command (each file

@@ -503,11 +503,9 @@ void linear_fit_command(curvidex_params& p) {
   const int cur = std::max(1, p.state.selection.selected_pattern);
   const int n = cur <= p.store.nombre_de_points.size() ? p.store.nombre_de_points(cur) : 0;
   Array1<int> selected(std::max(n, 1), 1);
-  // All points, or those ticked in the point list (its Cancel: no fit).
-  if (fit_all_points_dialog_box(p) == 0) {
-    if (!fit_points_dialog_box(p)) return;
+  // All points, or those ticked in the point list (its Cancel: all points).
+  if (fit_all_points_dialog_box(p) == 0 && fit_points_dialog_box(p))
     for (int i = 1; i <= std::min(n, p.store.fit_point.size()); ++i) selected(i) = p.store.fit_point(i);
-  }
   Linear_Fit_Result r;
   if (!linear_fit(p, &selected, p.state.kind.ass_plot, r)) {
     curvidex_box("Curvidex message: ", "! No line through fewer than two points !");
@@ -515,7 +513,7 @@ void linear_fit_command(curvidex_params& p) {
   }
   p.state.drawing.linear_fit_shown = true;
   gui::LineWindowOptions o;
-  o.title = "Linear fit:";
+  o.title = "";
   o.left = 0.2f, o.top = 0.0f, o.width = 0.6f, o.height = 0.3f;
   if (p.plot.fit_info_window < 0 || !gui::find_window(p.plot.fit_info_window))
     p.plot.fit_info_window = gui::line_window_open(o);
@@ -524,6 +522,7 @@ void linear_fit_command(curvidex_params& p) {
     program_log(p, line);
   }
   program_redraw(p);
+  gui::window_to_front(p.plot.fit_info_window);
 }
 
 // A table of the resolution written in the data folder and loaded as a new
