@@ -95,7 +95,7 @@ std::vector<std::string> cwl_report_header(const CW_Fit_Context& f, const CW_Rep
 
 std::vector<std::string> cwl_report_end(const std::string& chosen_name, bool create_irf, bool create_ipc) {
   const std::string base(korv::without_extension(trimmed_right(std::string(korv::file_part(chosen_name)))));
-  std::vector<std::string> w = {"  Output files:"};
+  std::vector<std::string> w = {" ", " Output files:"};
   const auto file = [&](const char* text) { w.push_back(trimmed_right("    . " + base + text)); };
   file("_PF.new:  input file with refined parameters ");
   file("_PF.out:  summary of the fitting procedure");
