@@ -156,7 +156,7 @@ TEST(SymmodesIrrepsTables, ShortOutputAndSeitzHeads) {
   const std::string listing = report_tables();
   EXPECT_EQ(listing.find(" => Symmetry elements of G_k and irreps:"), std::string::npos);
   const size_t symbolic = listing.find("    Writing of Irreps matrices in symbolic form:");
-  const size_t note = listing.find("    Symmetry elements reduced to the standard form (positive translations < 1) ");
+  const size_t note = listing.find("    Symmetry elements are reduced to the standard form (positive translations < 1) ");
   ASSERT_NE(symbolic, std::string::npos);
   ASSERT_NE(note, std::string::npos);
   EXPECT_GT(note, symbolic);

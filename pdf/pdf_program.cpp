@@ -141,13 +141,21 @@ bool Exists(const std::string& f) {
   return std::filesystem::is_regular_file(f, ec);
 }
 
+// The mean scattering power of phase f for pattern p (0 when the job has none).
+float Scatt_Mean_Of(const PDF_Job_Type& job, int f, int p) {
+  const std::vector<float>& m = job.Job_Phases(f).Scatt_Mean;
+  return p >= 1 && size_t(p) <= m.size() ? m[size_t(p - 1)] : 0.0f;
+}
+
 // Pair kinds of every (pattern, phase): Pair_Type_Tables(p, f); empty when
 // a table cannot be made (PDF_Error_Message set).
 korv::Array2<Pair_Type_Table> Set_Pair_Type_Tables(const PDF_Job_Type& job) {
   korv::Array2<Pair_Type_Table> Pair_Type_Tables(job.Num_Patterns, job.Num_Phases);
   for (int p = 1; p <= job.Num_Patterns; ++p)
     for (int f = 1; f <= job.Num_Phases; ++f)
-      if (!Set_Pair_Kinds(job.Phase_Structure(f), job.Job_Patterns(p).Jobtype, Pair_Type_Tables(p, f))) return {};
+      if (!Set_Pair_Kinds(job.Phase_Structure(f), job.Job_Patterns(p).Jobtype, Scatt_Mean_Of(job, f, p),
+                          Pair_Type_Tables(p, f)))
+        return {};
   return Pair_Type_Tables;
 }
 
@@ -309,7 +317,7 @@ bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int patte
   korv::Array2<float> Dp;
   for (int f = 1; f <= job.Num_Phases; ++f) {
     Pair_Type_Table kinds;
-    if (!Set_Pair_Kinds(job.Phase_Structure(f), pat.Jobtype, kinds)) return false;
+    if (!Set_Pair_Kinds(job.Phase_Structure(f), pat.Jobtype, Scatt_Mean_Of(job, f, pattern), kinds)) return false;
     job.Job_Phases(f).Num_Kinds = kinds.pair_weight.size();
     PDF_Calculation_State& st = states[size_t(f - 1)];
     if (codes) {
@@ -890,7 +898,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       const PDF_Phase& ph = job.Job_Phases(1);
       Screen(" => Writing pairs-file in " + std::string(korv::trimmed(ph.Pair_File)));
       Pair_Type_Table kinds;
-      Set_Pair_Kinds(job.Phase_Structure(1), p.Jobtype, kinds);
+      Set_Pair_Kinds(job.Phase_Structure(1), p.Jobtype, Scatt_Mean_Of(job, 1, 1), kinds);
       if (!Write_Pairs_List(ph, kinds, states[0].Pairs_PDF, std::string(korv::trimmed(ph.Pair_File))))
         Abort_With_Message(korv::trimmed(PDF_Error_Message));
       if (rs.Second_Argument.find('p') != std::string::npos) {

@@ -176,6 +176,35 @@ TEST(PdfProgram, CalculationRunOfNickel) {
   for (size_t k = 0; k < t.size(); ++k) ASSERT_NEAR(t2[k][1], t[k][1], 1e-4 * gmax) << r[k];
 }
 
+// The pair weights are normalised by the mean power of the phase's formula,
+// not of its atoms: rock-salt NiO given the formula Ni2O has, for X-rays,
+// <b> = (2 x 28 + 8)/3 = 64/3, so Ni-Ni weighs 784/(64/3)^2 = 1.722656,
+// Ni-O 224 x 9/4096 = 0.4921875 and O-O 64 x 9/4096 = 0.140625.
+TEST(PdfProgram, PairWeightsUseTheFormulasMeanPower) {
+  fs::path d = Scratch("ni2o");
+  const std::string code = (d / "nio").string();
+  korv::test::write_lines(code + ".klf", {"PATTERN_1 1.0", "TITLE nio", "RADIATION X", "PDF_RANGE 1.0 0.01 6.0",
+                                          "PHASE_1 1.0", "TITLE NiO", "CELL 4.177 4.177 4.177 90 90 90",
+                                          "SPGR F m -3 m", "CHEM_FORM Ni2O", "ATOM Ni1 Ni 0 0 0 0.4 1.0",
+                                          "ATOM O1 O 0.5 0.5 0.5 0.5 1.0"});
+  ASSERT_EQ(Run_Program({code, "calc"}), 0);
+  const std::string pairs = korv::test::read_file(code + "_pairs.lst");
+  struct Kind {
+    const char* label;
+    double b1, b2, weight;
+  };
+  for (const Kind& k : {Kind{"Ni1-Ni1", 28, 28, 1.722656}, Kind{"Ni1-O1", 28, 8, 0.4921875}, Kind{"O1-O1", 8, 8, 0.140625}}) {
+    const size_t at = pairs.find("  " + korv::fixed_text(k.label, 20) + " ");
+    ASSERT_NE(at, std::string::npos) << k.label << "\n" << pairs;
+    std::istringstream line(pairs.substr(at + 23, 36));
+    double b1 = 0, b2 = 0, w = 0;
+    line >> b1 >> b2 >> w;
+    EXPECT_EQ(b1, k.b1) << k.label;
+    EXPECT_EQ(b2, k.b2) << k.label;
+    EXPECT_NEAR(w, k.weight, 1.0e-6) << k.label;  // six decimals written
+  }
+}
+
 // A fit to noisy Ni data (fixed seed) from a = 3.50 A and scale 0.8: the
 // refined job read back holds a = 3.524 A within 1e-4 and scale 1 within
 // 1e-3; the CIF, profile and listing are written.

@@ -94,7 +94,7 @@ TEST(PdfSharpening, NarrowerPeak) {
     pdf::Allocate_PDF_Pattern(p, p.npts);
     for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + (k - 1) * p.step;
     pdf::Pair_Type_Table kinds;
-    EXPECT_TRUE(pdf::Set_Pair_Kinds(r.job.Phase_Structure(1), 0, kinds));
+    EXPECT_TRUE(pdf::Set_Pair_Kinds(r.job.Phase_Structure(1), 0, r.job.Job_Phases(1).Scatt_Mean[0], kinds));
     pdf::PDF_Calculation_State st;
     pdf::Calculate_PDF(r.job.Job_Phases(1), r.job.Phase_Structure(1), kinds, p, st);
     float g = 0;

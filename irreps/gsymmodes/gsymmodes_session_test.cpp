@@ -96,7 +96,7 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
       << s.read("log.txt");
   // A file that is not there is named.
   ASSERT_EQ(s.run("answer ok\nclose\n", "none.smb"), 0);
-  EXPECT_NE(s.read("log.txt").find("The file none.smb does not exist"), std::string::npos) << s.read("log.txt");
+  EXPECT_NE(s.read("log.txt").find("File not exists: none.smb"), std::string::npos) << s.read("log.txt");
 }
 
 // Input files that are no regular files, or whose first byte does not

@@ -183,7 +183,7 @@ void Open_Input_File() {
   std::vector<std::string> lines;
   if (!Read_Text_Lines(path, lines)) {
     error_box(korv::io::file_exists(path) ? "The file " + path + " cannot be read: no text file"
-                                          : "The file " + path + " does not exist");
+                                          : "File not exists: " + path);
     return;
   }
   Read_Smb_File(lines);

@@ -217,7 +217,7 @@ TEST(GvaltrixSession, HostileRowCountsKeepTheJobsRows) {
     const char* text;
   };
   const Case cases[] = {{"1020", "\"\""}, {"1020", "nan"}, {"1020", "-1"},        {"1020", "1e308"},
-                        {"1020", "2147483648"}, {"1020", "10001"}, {"1025", "\"\""}, {"1035", "16"}};
+                        {"1020", "2147483648"}, {"1020", "450001"}, {"1025", "\"\""}, {"1035", "16"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.text);
     Session s;
@@ -244,11 +244,32 @@ TEST(GvaltrixSession, HostileRowCountsKeepTheJobsRows) {
   EXPECT_NE(s.log().find("grid 1 1015 cell 1 16 = \"MN+3 O-2 1.726 0.37\""), std::string::npos) << s.log();
 }
 
+// The window as it opens without a job: the three grids' first rows are
+// labelled, the atom count runs to 450000.
+TEST(GvaltrixSession, TheStartGridsAreLabelled) {
+  Session s;
+  ASSERT_EQ(s.run("screen\nclose\n", {}), 0) << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  EXPECT_NE(log.find("integer 1020 \"Number of Atoms:\" = \"0\" range 0..450000"), std::string::npos) << log;
+  struct Grid {
+    const char* head;
+    const char* label;
+    int labelled;
+  };
+  for (const Grid& g : {Grid{"grid 1013 ", "Atom #", 5}, Grid{"grid 1015 ", "BVSpar #", 7}, Grid{"grid 1033 ", "Lvs #", 7}}) {
+    const size_t at = log.find(std::string("  ") + g.head);
+    ASSERT_NE(at, std::string::npos) << g.head << log;
+    for (int r = 1; r <= g.labelled; ++r)
+      EXPECT_NE(log.find("    row " + std::to_string(r) + " \"" + g.label + std::to_string(r) + "\"", at), std::string::npos)
+          << g.label << r;
+  }
+}
+
 // A job file that is not there is named.
 TEST(GvaltrixSession, AMissingJobFileIsNamed) {
   Session s;
   ASSERT_EQ(s.run("answer ok\nclose\n", {(s.job / "none.klf").string()}), 0) << s.read(s.dir.path / "out.txt");
-  EXPECT_NE(s.log().find("The file none.klf does not exist"), std::string::npos) << s.log();
+  EXPECT_NE(s.log().find("Operation Cancelled: File does not exist: none.klf"), std::string::npos) << s.log();
 }
 
 // Job files and CIFs that are no regular files, or whose first byte does

@@ -259,7 +259,7 @@ void Load_Instruction_File() {
     return;
   }
   if (!exists(trim(Job.path_code) + ".klf")) {
-    error_box("The file " + trim(Job.path_code) + ".klf does not exist");
+    error_box("Operation Cancelled: File does not exist: " + trim(Job.path_code) + ".klf");
     return;
   }
   std::string why;
@@ -459,6 +459,9 @@ int Gvaltrix_Main(const std::vector<std::string>& args, const std::string& resou
   Settings.settings_file = std::string(home ? home : "") + "/.pvs/tpv.set";
   Settings.vesta_path = Read_Vesta_Setting(Settings.settings_file);
   gui::dialog_load(main_dialog);
+  // the grids' first rows carry their labels before anything is loaded
+  for (const auto& [g, labelled] : {std::pair{&Atom_Grid, 5}, {&Param_Grid, 7}, {&Command_Grid, 7}})
+    for (int r = 1; r <= labelled; ++r) gui::grid_row_label(g->grid, r, g->row_label + std::to_string(r));
   gui::dialog_show(gui::ShowMode::ClientArea);
   Load_Instruction_File();
   gui::enable_message(gui::MessageKind::FieldChanged, true);
