@@ -48,8 +48,9 @@ int Open_New(std::string_view name) {
   int lun = 0;
   korv::get_logunit(lun);
   korv::io::OpenSpec how{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
-  if (lun < 0 || korv::io::open_unit(lun, name, how) != korv::io::io_ok) {
-    set_pdf_error("Error opening the file: " + std::string(name));
+  const int st = lun < 0 ? korv::io::io_open_failed : korv::io::open_unit(lun, name, how);
+  if (st != korv::io::io_ok) {
+    set_pdf_error("Error opening the file: " + std::string(name) + " (" + korv::io::iostat_text(st) + ")");
     return -1;
   }
   return lun;

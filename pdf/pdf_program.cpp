@@ -126,12 +126,10 @@ void Write_Banner(int lun) {
     korv::io::write_line(lun, t);
 }
 
-// A calculation writes the pairs of phase 1 to <code>_pairs.lst; when a
-// PAIRFILE line had announced another file, the file written is said.
+// A calculation writes the pairs of phase 1 to <code>_pairs.lst, whatever
+// a PAIRFILE line named (" => Writing pairs-file in " names it).
 void Calculation_Pairs_File(PDF_Phase_Type& ph, const std::string& out_code) {
   const std::string name = out_code + "_pairs.lst";
-  if (ph.Write_Pairs && korv::trimmed(ph.Pair_File) != name)
-    Screen(" => Information on calculated pairs is in '" + name + "' file");
   ph.Write_Pairs = true;
   ph.Pair_File = name;
 }
@@ -994,14 +992,13 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       titles.emplace_back(korv::trimmed(PDF_Phases(k).Title));
       pairs.emplace_back(korv::trimmed(PDF_Phases(k).Pair_File));
     }
-    bool profiles_ok = true;
+    // A profile that cannot be written ends the run: the CIF, VESTA and
+    // refined job files after it are not written.
     for (int i = 1; i <= job.Num_Patterns; ++i) {
       const PDF_Pattern& p = job.Job_Patterns(i);
       if (!job.Pattern_Active(i) || p.npts < 1) continue;
-      if (!Write_PDF_Profile(p, Profile_Name(job, rs.Out_Code, i), titles, pairs)) {
-        Screen(" => " + std::string(korv::trimmed(PDF_Error_Message)));
-        profiles_ok = false;
-      }
+      if (!Write_PDF_Profile(p, Profile_Name(job, rs.Out_Code, i), titles, pairs))
+        Abort_With_Message(korv::trimmed(PDF_Error_Message));
     }
     if (rs.refinement || rs.Numbered_Copy) {
       std::string message;
@@ -1025,7 +1022,6 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     std::string Time_Unit = " seconds";
     Format_CPU_Time(seconds, factor, Time_Unit);
     Both(rs, " => CPU-time used for everything: " + fmt("(f10.4)", seconds * factor) + Time_Unit);
-    if (!profiles_ok) Stop_Run_With_Message("A profile file could not be written");
     korv::io::write_line(rs.Listing, " => Pairdist Finished! ");
     if (!Write_Listing(rs)) Stop_Run_With_Message("The listing " + rs.Listing_Name + " could not be written");
     Screen(" => Pairdist Finished! ");

@@ -899,8 +899,9 @@ TEST(PdfProgram, NickelExampleRuns) {
 }
 
 // A profile that cannot be written (its name taken by a directory) ends the
-// run with status 1, but the refined job is written first.
-TEST(PdfProgram, FailedProfileKeepsTheRefinedJob) {
+// run with status 1, its name and reason on the screen, before the CIF, the
+// VESTA file and the refined job.
+TEST(PdfProgram, FailedProfileEndsTheRunBeforeTheRefinedFiles) {
   fs::path d = Scratch("noprf");
   std::vector<double> r;
   for (int k = 0; k < 301; ++k) r.push_back(1.5 + 0.01 * k);
@@ -910,9 +911,13 @@ TEST(PdfProgram, FailedProfileKeepsTheRefinedJob) {
                                                            "PDF_RANGE 1.5 0.01 4.5", "SCALE_FACTOR 0.9",
                                                            "gvary scalef"}));
   fs::create_directories(d / "ni.prf");
-  EXPECT_EQ(Run_Program({code}), 1);
-  EXPECT_TRUE(fs::exists(d / "ni_new.klf"));
-  EXPECT_TRUE(fs::exists(d / "ni.cif"));
+  int status = 0;
+  const std::string screen = korv::test::unit_output(korv::io::stdout_unit, [&] { status = Run_Program({code}); });
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(screen.find("\n => Error opening the file: " + (d / "ni.prf").string() + " ("), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\n => Program terminated! \n"), std::string::npos) << screen;
+  // the outputs after the profile are not written
+  for (const char* f : {"ni_new.klf", "ni.cif", "ni.vesta"}) EXPECT_FALSE(fs::exists(d / f)) << f;
 }
 
 // Numbered copies stop at 999: with every number taken the last is
