@@ -257,6 +257,10 @@ int Find_Litvin(int n, int& lo, int& hi) {
   hi = std::min(korv::Magnetic_Group_Max, n + 180);
   for (int i = lo; i <= hi; ++i)
     if (entry(i).og_num(3) == n) return i;
+  // Some groups (of type 4) lie further from their number than 180 rows:
+  // the rest of the database then.
+  for (int i = 1; i <= korv::Magnetic_Group_Max; ++i)
+    if ((i < lo || i > hi) && entry(i).og_num(3) == n) return i;
   return 0;
 }
 

@@ -51,6 +51,44 @@ TEST_F(Spinlore_Database, LookupsAgreeWithTheTables) {
   EXPECT_EQ(korv::Magnetic_Groups(Find_Litvin(e.og_num(3), lo, hi)).og_num(3), e.og_num(3));
 }
 
+// Every Litvin number of the database is found, and names the group that
+// spglib's magnetic tables give that OG number, with its BNS number (some
+// groups of type 4 lie more than 180 rows from their number).
+TEST_F(Spinlore_Database, EveryLitvinNumberIsFoundAsSpglibNumbersIt) {
+  if (std::system("/usr/bin/python3 -c 'import spglib' >/dev/null 2>&1") != 0) GTEST_SKIP() << "spglib not available";
+  const char* script =
+      "/usr/bin/python3 -c \""
+      "import spglib\n"
+      "def f(t, k):\n"
+      "    return t[k] if isinstance(t, dict) else getattr(t, k)\n"
+      "for n in range(1, 1652):\n"
+      "    t = spglib.get_magnetic_spacegroup_type(n)\n"
+      "    print(f(t, 'og_number'), f(t, 'bns_number'))\n"
+      "\" 2>&1";
+  FILE* p = popen(script, "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  while (size_t k = fread(buf, 1, sizeof buf, p)) out.append(buf, k);
+  ASSERT_EQ(pclose(p), 0) << out.substr(0, 500);
+  std::istringstream in(out);
+  std::string og, bns;
+  int rows = 0, far = 0;
+  while (in >> og >> bns) {
+    ++rows;
+    const int litvin = std::stoi(og.substr(og.rfind('.') + 1));
+    int lo = 0, hi = 0;
+    const int i = Find_Litvin(litvin, lo, hi);
+    ASSERT_NE(i, 0) << og;
+    const korv::Magnetic_Group_Entry_Type& e = korv::Magnetic_Groups(i);
+    EXPECT_EQ(std::to_string(e.og_num(1)) + "." + std::to_string(e.og_num(2)) + "." + std::to_string(e.og_num(3)), og);
+    EXPECT_EQ(std::to_string(e.bns_num(1)) + "." + std::to_string(e.bns_num(2)), bns) << og;
+    if (i < lo || i > hi) ++far;
+  }
+  EXPECT_EQ(rows, 1651);
+  EXPECT_GT(far, 0);  // numbers the window alone missed
+}
+
 TEST_F(Spinlore_Database, SessionsOfTheProgram) {
   korv::test::Scratch_Dir dir("spinlore_session");
   const std::string results = (dir.path / "spinlore_results.txt").string();
