@@ -244,6 +244,28 @@ TEST(GvaltrixSession, HostileRowCountsKeepTheJobsRows) {
   EXPECT_NE(s.log().find("grid 1 1015 cell 1 16 = \"MN+3 O-2 1.726 0.37\""), std::string::npos) << s.log();
 }
 
+// Run checks the form before it writes the job: a cell that does not read
+// is refused in a box with the reader's reason, the user's job stays as it
+// was and valtrix is not started.  A form that reads but that valtrix
+// refuses (a grid of 5000^3 points) shows valtrix's own reason in the box.
+TEST(GvaltrixSession, RunChecksTheFormAndShowsValtrixsReason) {
+  Session s;
+  s.fake_valtrix();
+  const std::string users = s.read(s.job / "lamno3.klf");
+  ASSERT_EQ(s.run("set 1012 abc\nmenu 40002\nanswer ok\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  EXPECT_NE(s.log().find("Bad Cell Parameters... (lamno3.klf is not saved: it is as it was)"), std::string::npos)
+      << s.log();
+  EXPECT_EQ(s.read(s.job / "lamno3.klf"), users);
+  EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
+  s.real_valtrix();
+  ASSERT_EQ(s.run("set 1029 5000 5000 5000 O-2 8.0 0.5\nmenu 40002\nanswer ok\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  EXPECT_NE(s.log().find("The program valtrix ended with status 1 on lamno3.klf: The grid 5000 x 5000 x 5000 needs "
+                         "more than 0.5 GigaBytes: reduce the number of divisions"),
+            std::string::npos)
+      << s.log();
+}
+
 // The window as it opens without a job: the three grids' first rows are
 // labelled, the atom count runs to 450000.
 TEST(GvaltrixSession, TheStartGridsAreLabelled) {

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <utility>
+
+#include <unistd.h>
 
 #include "gvaltrix_job.h"
 #include "korv_crystallographic_symmetry_symel.h"
@@ -119,6 +122,27 @@ std::string operator_list() {
     list += "Symm  " + trim(text) + "\n";
   }
   return list.substr(0, 65500);
+}
+
+// The reason of a run that failed, from the end of its screen: the last
+// line of text before " => PROGRAM VALTRIX finished in error!" and the
+// prompt for <cr>, without its arrow; empty when there is none.  At most the
+// last 64 kB are read.
+std::string Failure_Reason(const std::string& screen) {
+  std::string text;
+  if (io::read_file_text(screen, text) != io::io_ok) return {};
+  if (text.size() > 65536) text.erase(0, text.size() - 65536);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(trim(l));
+  for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
+    std::string t = *l;
+    if (t.rfind("=>", 0) == 0) t = trim(t.substr(2));
+    if (t.empty() || t.find_first_not_of("+-*= ") == std::string::npos) continue;
+    if (t.find("finished in error") != std::string::npos || t.find("press <cr>") != std::string::npos) continue;
+    return t;
+  }
+  return {};
 }
 
 fs::file_time_type written_at(const std::string& path, bool& present) {
@@ -322,8 +346,15 @@ void Run_Valtrix() {
   // "dummy" asks valtrix to wait for Enter at its end: with no input it
   // ends at once.
   const std::string program = Valtrix_Program();
-  const os::ProcessResult p = os::start_process({program, code, "dummy"}, os::process_wait | os::process_no_input,
-                                                [] { gui::serve_events(); });
+  // Its screen goes to a file of its own: the lines before its last say why
+  // it stopped.
+  std::error_code ec;
+  const fs::path screen = fs::temp_directory_path(ec) / ("gvaltrix-" + std::to_string(::getpid()) + ".out");
+  const os::ProcessResult p = os::start_process_to_file({program, code, "dummy"}, screen.string(),
+                                                        os::process_wait | os::process_no_input,
+                                                        [] { gui::serve_events(); });
+  const std::string said = Failure_Reason(screen.string());
+  fs::remove(screen, ec);
   gui::dialog_unload(running_dialog);
   gui::select_dialog(main_dialog);
   const fs::file_time_type t1 = written_at(report, after);
@@ -333,7 +364,8 @@ void Run_Valtrix() {
     return;
   }
   if (p.exit_code != 0) {
-    error_box("The program valtrix ended with status " + std::to_string(p.exit_code) + " on " + code + ".klf");
+    error_box("The program valtrix ended with status " + std::to_string(p.exit_code) + " on " + code + ".klf" +
+              (said.empty() ? std::string() : ": " + said));
     if (after && (!before || t1 != t0)) View_Text_File("bvs");
     return;
   }
@@ -423,6 +455,11 @@ bool run_command(int command) {
         for (const std::string& n : none) names += (names.empty() ? "" : ", ") + n;
         error_box("No charge is given for " + names +
                   ": valtrix would compute no bond-valence sums. Give the charges in the Atom lines.");
+        break;
+      }
+      // only a form whose structure reads is written over the job
+      if (const std::string refused = Structure_Refusal(); !refused.empty()) {
+        error_box(refused + " (" + trim(Job.code) + ".klf is not saved: it is as it was)");
         break;
       }
       if (!Save_Instruction_File(why)) {
