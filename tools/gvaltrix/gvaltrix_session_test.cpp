@@ -266,6 +266,43 @@ TEST(GvaltrixSession, RunChecksTheFormAndShowsValtrixsReason) {
       << s.log();
 }
 
+// Exit, Quit, or the window's close box, with an edit not saved asks
+// whether to save it: Yes saves and ends, No ends and leaves the file as it
+// was, Cancel goes on.  A job as it was read or saved ends without a
+// question.
+TEST(GvaltrixSession, LeavingWithAnEditNotSavedAsks) {
+  const std::string question = "The job has changed. Save it before leaving?";
+  const struct {
+    const char* what;
+    const char* leave;  // after the title was edited
+    bool asked, saved;
+  } cases[] = {
+      {"Exit, Yes", "menu 40011\nanswer yes\n", true, true},
+      {"Quit, No", "menu 40004\nanswer no\n", true, false},
+      {"Exit, Cancel, then No", "menu 40011\nanswer cancel\nmenu 40011\nanswer no\n", true, false},
+      {"the close box, Yes", "close @0\nanswer yes\n", true, true},
+      {"the close box, No", "close @0\nanswer no\n", true, false},
+      {"saved first", "menu 40008\nmenu 40011\n", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    ASSERT_EQ(s.run("menu 40011\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    EXPECT_EQ(s.log().find(question), std::string::npos) << "an unedited job asks nothing";
+    const std::string before = s.read(s.job / "lamno3.klf");
+    ASSERT_EQ(s.run("set 1004 LaMnO3 at 10 K\n" + std::string(c.leave), s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    const std::string log = s.log();
+    EXPECT_EQ(log.find(question) != std::string::npos, c.asked) << log;
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;  // every line of the script was taken
+    const std::string after = s.read(s.job / "lamno3.klf");
+    if (c.saved) {
+      EXPECT_NE(after.find("LaMnO3 at 10 K\n"), std::string::npos) << after;
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
 // The window as it opens without a job: the three grids' first rows are
 // labelled, the atom count runs to 450000.
 TEST(GvaltrixSession, TheStartGridsAreLabelled) {

@@ -145,6 +145,21 @@ std::string Failure_Reason(const std::string& screen) {
   return {};
 }
 
+// The form's values as one text, to tell an edit from the form last loaded
+// or saved.
+std::string form_values() {
+  std::string all;
+  const gui::DialogRecord* d = gui::find_dialog(main_dialog);
+  if (d == nullptr) return all;
+  for (const gui::Control& c : d->controls) {
+    all += c.value + '\n' + std::to_string(c.state) + ' ' + std::to_string(c.option) + '\n';
+    for (const gui::GridCell& cell : c.grid.cells) all += cell.text + '\n';
+  }
+  return all;
+}
+std::string form_as_saved;
+void form_saved() { form_as_saved = form_values(); }
+
 fs::file_time_type written_at(const std::string& path, bool& present) {
   std::error_code ec;
   const fs::file_time_type t = fs::last_write_time(path, ec);
@@ -206,6 +221,7 @@ void Fill_Main_Dialog() {
   gui::dialog_put_string(1029, Job.map_line);
   fill_grid(Param_Grid, Job.bv_params);
   fill_grid(Command_Grid, Job.lvs_cmds);
+  form_saved();
 }
 
 void Read_Main_Dialog() {
@@ -408,6 +424,24 @@ void View_Text_File(const std::string& extension, const std::string& file_name) 
 
 namespace {
 
+// Exit and the close box: an edit not saved is offered for saving (Yes
+// saves, as File/Save does); false when the user goes on.
+bool may_leave() {
+  if (gui::input_ended() || form_values() == form_as_saved) return true;
+  const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
+                                 "The job has changed. Save it before leaving?", Dialog_Title);
+  if (a == gui::exit_no) return true;
+  if (a != gui::exit_yes) return false;
+  Read_Main_Dialog();
+  if (Job.error) return false;
+  std::string why;
+  if (!Save_Instruction_File(why)) {
+    error_box(why);
+    return false;
+  }
+  return true;
+}
+
 void show_help() {
   if (Settings.suite_directory.empty()) return;
   gui::help_show(Settings.suite_directory + "/Html/Valtrix.html");
@@ -437,14 +471,18 @@ bool run_command(int command) {
       break;
     case cmd_save:
       Read_Main_Dialog();
-      if (!Job.error && !Save_Instruction_File(why)) error_box(why);
+      if (Job.error) break;
+      if (!Save_Instruction_File(why))
+        error_box(why);
+      else
+        form_saved();
       break;
     case cmd_save_as:
       Read_Main_Dialog();
       if (!Job.error) Save_Instruction_File_As();
       break;
     case cmd_exit:
-    case cmd_quit: return false;
+    case cmd_quit: return !may_leave();
     case cmd_run:
       Read_Main_Dialog();
       // after a failed check the user's edits stay in the dialog
@@ -501,6 +539,7 @@ int Gvaltrix_Main(const std::vector<std::string>& args, const std::string& resou
     for (int r = 1; r <= labelled; ++r) gui::grid_row_label(g->grid, r, g->row_label + std::to_string(r));
   gui::dialog_show(gui::ShowMode::ClientArea);
   Load_Instruction_File();
+  form_saved();
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (;;) {
     const gui::Message m = gui::wait_message();
@@ -522,7 +561,7 @@ int Gvaltrix_Main(const std::vector<std::string>& args, const std::string& resou
         if (m.dialog == main_dialog) Update_Grid_Rows(m.value1);
         break;
       case gui::MessageKind::CloseRequest:
-        if (m.window == 0) go_on = false;
+        if (m.window == 0) go_on = !may_leave();
         break;
       default: break;
     }
