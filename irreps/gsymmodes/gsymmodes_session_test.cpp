@@ -99,6 +99,44 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   EXPECT_NE(s.read("log.txt").find("File not exists: none.smb"), std::string::npos) << s.read("log.txt");
 }
 
+// Exit, Quit, or the window's close box, with an edit not saved asks
+// whether to save it: Yes saves and ends, No ends and leaves the file as it
+// was, Cancel goes on.  Input as it was read or saved ends without a
+// question.
+TEST(GsymmodesSession, LeavingWithAnEditNotSavedAsks) {
+  const std::string question = "The input data have changed. Save them before leaving?";
+  const struct {
+    const char* what;
+    const char* leave;  // after the title was edited
+    bool asked, saved;
+  } cases[] = {
+      {"Exit, Yes", "menu 40011\nanswer yes\n", true, true},
+      {"Quit, No", "menu 40004\nanswer no\n", true, false},
+      {"Exit, Cancel, then No", "menu 40011\nanswer cancel\nmenu 40011\nanswer no\n", true, false},
+      {"the close box, Yes", "close @0\nanswer yes\n", true, true},
+      {"the close box, No", "close @0\nanswer no\n", true, false},
+      {"saved first", "menu 40008\nmenu 40011\n", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session_Dir s;
+    fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / "lamno3.smb");
+    ASSERT_EQ(s.run("menu 40011\n", "lamno3.smb"), 0) << s.read("out.txt");
+    EXPECT_EQ(s.read("log.txt").find(question), std::string::npos) << "an unedited file asks nothing";
+    const std::string before = s.read("lamno3.smb");
+    ASSERT_EQ(s.run("set 1004 LaMnO3 at 10 K\n" + std::string(c.leave), "lamno3.smb"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(log.find(question) != std::string::npos, c.asked) << log;
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;  // every line of the script was taken
+    const std::string after = s.read("lamno3.smb");
+    if (c.saved) {
+      EXPECT_NE(after.find("LaMnO3 at 10 K\n"), std::string::npos) << after;
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
 // Input files that are no regular files, or whose first byte does not
 // read, at start-up and with Open: refused in a box naming the file and
 // why (a folder was "does not exist", or nothing at all), the FIFO never
