@@ -181,6 +181,20 @@ TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
       << log;
   EXPECT_FALSE(fs::exists(s.dir.path / "lamno3.bsr"));
   EXPECT_EQ(s.read("lamno3.smb"), before);
+  // A table that is a folder is named with its fault, not taken for one
+  // without the group's irreps.
+  fs::create_directories(s.dir.path / "empty suite" / "PIR_data.txt");
+  ASSERT_EQ(s.run("check 1025 1\nmenu 40002\nanswer ok\nclose\n", "lamno3.smb",
+                  "PRAVELIN=" + korv::test::shell_quoted((s.dir.path / "empty suite").string())),
+            0)
+      << s.read("out.txt");
+  const std::string folder = s.read("log.txt");
+  EXPECT_NE(folder.find("no irreps were written to lamno3.smb: The table of irreducible representations cannot be "
+                        "read: " + (s.dir.path / "empty suite").string() + "/PIR_data.txt: a folder, not a regular file"),
+            std::string::npos)
+      << folder;
+  EXPECT_EQ(folder.find("the table has no irreps of"), std::string::npos) << folder;
+  EXPECT_EQ(s.read("lamno3.smb"), before);
 }
 
 // Run on a file of the user's own: a changed field rewrites its line only;
