@@ -190,5 +190,28 @@ TEST(SpinloreProgram, ResultsNotWrittenSayWhy) {
       << r.output.substr(0, 2000);
 }
 
+// A database that is a folder, or a device, is refused with its name and
+// reason before the library opens it; the run ends with status 1.
+TEST(SpinloreStart, ADatabaseThatIsNoFileIsRefused) {
+  korv::test::Scratch_Dir dir("spinlore_database");
+  const std::string db = (dir.path / "Docs" / "magnetic_data.txt").string();
+  std::filesystem::create_directories(dir.path / "Docs");
+  for (const bool folder : {true, false}) {
+    std::filesystem::remove_all(db);
+    if (folder) std::filesystem::create_directory(db);
+    else std::filesystem::create_symlink("/dev/zero", db);
+    setenv("PRAVELIN", dir.path.c_str(), 1);
+    std::istringstream in("\n");
+    std::ostringstream out;
+    Console c{in, out, false};
+    EXPECT_EQ(Run_Spinlore(c, (dir.path / "spinlore_results.txt").string()), 1);
+    EXPECT_NE(out.str().find("The magnetic database " + db + " cannot be read: " +
+                             (folder ? "a folder" : "a device") + ", not a regular file"),
+              std::string::npos)
+        << out.str();
+  }
+  setenv("PRAVELIN", KORV_SUITE, 1);
+}
+
 }  // namespace spinlore_test
 }  // namespace spinlore
