@@ -320,12 +320,33 @@ bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int patte
     PDF_Calculation_State& st = states[size_t(f - 1)];
     if (codes) {
       std::vector<PDF_Param> params = PDF_Model_Params(job, *codes, pattern, f);
+      // The last fraction is one minus the others: its own has no column,
+      // and its G, s A C G_last (taken in a spare column), comes off the
+      // columns of the earlier fractions.
+      // (a single phase's fraction is 1: its column stays zero).
+      const bool last = f == job.Num_Phases;
+      int spare = 0;
+      if (last) std::erase_if(params, [](const PDF_Param& P) { return P.kind == PDF_Param_Kind::Xfract; });
+      if (last && f > 1) {
+        for (const PDF_Param& P : params) spare = std::max(spare, P.code);
+        spare = std::max(spare, ncol) + 1;
+        PDF_Param g_last;
+        g_last.kind = PDF_Param_Kind::Xfract;
+        g_last.code = spare;
+        params.push_back(g_last);
+      }
       Calculate_PDF_Derivatives(job.Job_Phases(f), job.Phase_Structure(f), kinds, pat, params, st, Dp);
       if (PDF_Error_Flag) return false;
       Add_Density_Terms(job, f, pat, params, Dp);
-      if (D)
+      if (D) {
         for (int c = 1; c <= std::min(ncol, Dp.cols()); ++c)
           for (int k = 1; k <= n; ++k) (*D)(k, c) += Dp(k, c);
+        if (spare > 0)
+          for (int e = 1; e < f; ++e)
+            for (const PDF_Param& P : PDF_Model_Params(job, *codes, pattern, e))
+              if (P.kind == PDF_Param_Kind::Xfract && P.code <= ncol)
+                for (int k = 1; k <= n; ++k) (*D)(k, P.code) -= P.mult * Dp(k, spare);
+      }
     } else {
       Calculate_PDF(job.Job_Phases(f), job.Phase_Structure(f), kinds, pat, st);
       if (PDF_Error_Flag) return false;

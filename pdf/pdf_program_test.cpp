@@ -675,6 +675,42 @@ TEST(PdfProgram, JacobianOfTheJob) {
                   "SPGR P 1 21 1", "ATOM Si1 Si 0.12 0.25 0.31 0.5", "ATOM O1 O 0.37 0.18 0.72 0.8",
                   "gvary cell", "vary X_Si1 Z_Si1 X_O1 Y_O1 Z_O1"},
                  "mono_jac", 1e-3);
+  // Two phases: the last fraction is one minus the first, so the first's
+  // column holds the difference of the two phases' G, the last's nothing.
+  Check_Jacobian({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 0.4", "CELL 3.524 3.524 3.524 90 90 90",
+                  "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45", "gvary xfract", "PHASE_2 0.6",
+                  "CELL 5.6402 5.6402 5.6402 90 90 90", "SPGR F m -3 m", "ATOM Na1 Na 0 0 0 0.6",
+                  "ATOM Cl1 Cl 0.5 0.5 0.5 0.9", "gvary xfract cell"},
+                 "two_jac", 1e-3);
+}
+
+korv::NonAtomic_Parameter_Type& Entry(pdf::PDF_Codes_Type& codes, const std::string& name);
+
+// The refined fractions of a two-phase job: the last is one minus the
+// others whatever its code, with its standard deviation left as it was.
+TEST(PdfProgram, TheLastFractionIsOneMinusTheOthers) {
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(
+      {"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 0.4", "CELL 3.524 3.524 3.524 90 90 90", "SPGR F m -3 m",
+       "ATOM Ni1 Ni 0 0 0 0.45", "gvary xfract", "PHASE_2 0.6", "CELL 5.6402 5.6402 5.6402 90 90 90",
+       "SPGR F m -3 m", "ATOM Na1 Na 0 0 0 0.6", "ATOM Cl1 Cl 0.5 0.5 0.5 0.9", "gvary xfract"},
+      "last_fraction", job, codes));
+  const int n = codes.n_free;
+  ASSERT_EQ(n, 2);
+  korv::Array1<float> x(n, 0.0f), sx(n, 0.01f);
+  for (int c = 1; c <= n; ++c) x(c) = korv::Param_Value(c);
+  const int first = Entry(codes, "xfract_01").code, second = Entry(codes, "xfract_02").code;
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  x(first) = 0.25f;
+  x(second) = 0.9f;  // not taken: the last is 1 - 0.25
+  job.Job_Phases(2).conc_std = 0.125f;
+  pdf::Update_Phases_From_Parameters(job, codes, x, &sx);
+  EXPECT_FLOAT_EQ(job.Job_Phases(1).Xfract, 0.25f);
+  EXPECT_FLOAT_EQ(job.Job_Phases(1).conc_std, 0.01f);
+  EXPECT_FLOAT_EQ(job.Job_Phases(2).Xfract, 0.75f);
+  EXPECT_FLOAT_EQ(job.Job_Phases(2).conc_std, 0.125f);
 }
 
 // The entry of the phase's parameter list named name (Cell-a_01, ...).
