@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,22 @@ TEST(PdfProgram, CalculationRunOfNickel) {
   auto t2 = Table((d / "ni2_cmp_gr.dat").string());
   ASSERT_EQ(t2.size(), t.size());
   for (size_t k = 0; k < t.size(); ++k) ASSERT_NEAR(t2[k][1], t[k][1], 1e-4 * gmax) << r[k];
+}
+
+// A calculation says on the screen the CPU time of the PDF and of the pairs'
+// histogram (the calculation writes the pairs list): ten columns with two
+// decimals, then the unit.
+TEST(PdfProgram, CalculationTellsItsTimes) {
+  fs::path d = Scratch("times");
+  const std::string code = (d / "ni").string();
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {"PDF_RANGE 0.5 0.01 8.0"}));
+  int status = -1;
+  const std::string screen = korv::test::unit_output(korv::io::stdout_unit, [&] { status = Run_Program({code, "calc"}); });
+  EXPECT_EQ(status, 0);
+  for (const char* what : {"calculate PDF", "construct Pairs_PDF histogram"}) {
+    const std::regex line(std::string("\n => CPU-time used to ") + what + ": [ 0-9]{7}\\.[0-9]{2} seconds\n");
+    EXPECT_TRUE(std::regex_search(screen, line)) << what << "\n" << screen;
+  }
 }
 
 // The pair weights are normalised by the mean power of the phase's formula,
