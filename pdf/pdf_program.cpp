@@ -772,7 +772,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     korv::get_logunit(rs.Listing);
     if (rs.Listing < 0 || korv::io::open_unit_memory(rs.Listing) != korv::io::io_ok) {
       rs.Listing = 0;
-      Abort_With_Message("Error opening the file: " + rs.Listing_Name);
+      Abort_With_Message("Error opening the file: " + rs.Out_Code + "! Check if the file is opened in another process!");
     }
     Write_Banner(rs.Listing);
 
@@ -862,6 +862,11 @@ int Run_Pairdist(const std::vector<std::string>& args) {
             codes.Phase_Num_Angle_Restraints(k) = 0;
             Both(rs, " => Angle restraints not applied because NOREST_ANGL directive has been found for phase:" +
                          fmt("(i2)", k));
+            if (job.No_Rest_Dist(k)) {
+              job.Restraints_On(k) = false;
+              Both(rs, " => No restraints are applied because NOREST_DIST+NOREST_ANGL directives have been found for "
+                       "phase:" + fmt("(i2)", k));
+            }
           }
         }
       }
@@ -937,8 +942,9 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       // The reduced chi-square needs more rows than free parameters.
       const int Num_Observations = P + R;
       if (job.Just_Calc || Num_Observations <= codes.n_free) {
-        Screen(job.Just_Calc
-                   ? " => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"
+        Screen(job.Just_Calc ? " => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"
+               : codes.n_free <= 0
+                   ? " => Levenberg-Marquardt Fit not applied because there are no free parameters"
                    : " => Levenberg-Marquardt Fit not applied because there are not more observations than free "
                      "parameters");
         for (int i = 1; i <= job.Num_Patterns; ++i)

@@ -879,6 +879,28 @@ TEST(PdfProgram, WriterSplitsGvaryLines) {
 // A fit on distance restraints alone (the pattern switched off): C2 moves
 // along a until C1-C2 is 1.54 A and C2-C3 1.46 A, as the restraints ask.
 // A torsion restraint counts among the observations but adds no residual.
+// NOREST_DIST with NOREST_ANGL: each says so, and the phase then has no
+// restraints at all, said on the screen and in the listing.
+TEST(PdfProgram, BothNorestLinesTurnTheRestraintsOff) {
+  fs::path d = Scratch("norest");
+  std::vector<double> r;
+  for (int k = 0; k < 301; ++k) r.push_back(1.5 + 0.01 * k);
+  Write_Data((d / "ni.dat").string(), r, Nickel_G(r, 3.524, 0.45, 1.0), 0.02, 3);
+  korv::test::write_lines((d / "ni_restr.txt").string(), {"DFIX 2.49 0.01 Ni1 Ni1"});
+  const std::string code = (d / "ni").string();
+  korv::test::write_lines(code + ".klf",
+                          Nickel_Job(3.524, {"PDFGETFILE " + (d / "ni.dat").string(), "PDFFORMAT free",
+                                             "PDF_RANGE 1.5 0.01 4.5", "SCALE_FACTOR 0.9", "gvary scalef"},
+                                     {"RESTR_FILE " + (d / "ni_restr.txt").string(), "NOREST_DIST", "NOREST_ANGL"}));
+  int status = -1;
+  const std::string screen = korv::test::unit_output(korv::io::stdout_unit, [&] { status = Run_Program({code}); });
+  EXPECT_EQ(status, 0) << screen;
+  const std::string said =
+      " => No restraints are applied because NOREST_DIST+NOREST_ANGL directives have been found for phase: 1";
+  EXPECT_NE(screen.find(said), std::string::npos) << screen;
+  EXPECT_NE(korv::test::read_file(code + "_pdf.out").find(said), std::string::npos);
+}
+
 TEST(PdfProgram, RestraintOnlyFit) {
   for (bool torsion : {false, true}) {
   SCOPED_TRACE(torsion ? "with a torsion line" : "distances");
