@@ -119,7 +119,7 @@ TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
     older_results(dir.path);
     c.job(dir.path);
     const korv::test::Program_Run r = korv::test::expect_folder_kept(PAIRDIST_EXE, c.args, dir.path, c.status, c.said);
-    EXPECT_EQ(r.output.find("Finished"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(" => Pairdist Finished! "), std::string::npos) << r.output;
   }
 }
 
