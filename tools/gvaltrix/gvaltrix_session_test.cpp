@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -299,6 +300,34 @@ TEST(GvaltrixSession, LeavingWithAnEditNotSavedAsks) {
       EXPECT_NE(after.find("LaMnO3 at 10 K\n"), std::string::npos) << after;
     } else {
       EXPECT_EQ(after, before);
+    }
+  }
+}
+
+// The settings file ~/.pvs/tpv.set as a FIFO, a folder or a device: the
+// program says in one line that it is ignored, and goes on without VESTA;
+// the FIFO is never opened.
+TEST(GvaltrixSession, SettingsThatAreNoFilesAreIgnored) {
+  struct Case {
+    const char* what;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"a FIFO", "a FIFO, not a regular file"}, Case{"a folder", "a folder, not a regular file"},
+                        Case{"a device", "a device, not a regular file"}}) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    const fs::path set = s.home / ".pvs" / "tpv.set";
+    std::unique_ptr<korv::test::Fifo_Watch> fifo;
+    if (c.what[2] == 'F') fifo = std::make_unique<korv::test::Fifo_Watch>(set);
+    else if (c.what[2] == 'f') fs::create_directory(set);
+    else fs::create_symlink("/dev/zero", set);
+    ASSERT_EQ(s.run("menu 40015\nanswer ok\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    EXPECT_NE(s.read(s.dir.path / "out.txt").find("gvaltrix: the settings file " + set.string() + " is ignored: " + c.reason),
+              std::string::npos)
+        << s.read(s.dir.path / "out.txt");
+    EXPECT_NE(s.log().find("VESTA is not configured"), std::string::npos) << s.log();
+    if (fifo) {
+      EXPECT_FALSE(fifo->opened());
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -170,7 +171,19 @@ fs::file_time_type written_at(const std::string& path, bool& present) {
 }  // namespace
 
 std::string Read_Vesta_Setting(const std::string& settings_file) {
-  std::ifstream in(settings_file);
+  // A settings file that is no regular file (a FIFO would wait for ever) or
+  // larger than settings can be is ignored with one line: no VESTA then.
+  std::error_code ec;
+  if (!io::file_exists(settings_file) && !fs::is_directory(settings_file, ec)) return {};
+  std::string why = io::input_file_refusal(settings_file);
+  if (why.empty() && fs::file_size(settings_file, ec) > (1u << 20)) why = "it holds more than 1 MB";
+  std::string text;
+  if (why.empty() && io::read_file_text(settings_file, text) != io::io_ok) why = "it does not read as text";
+  if (!why.empty()) {
+    std::fprintf(stderr, "gvaltrix: the settings file %s is ignored: %s\n", settings_file.c_str(), why.c_str());
+    return {};
+  }
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     line = trim(line);
