@@ -164,7 +164,8 @@ TEST(GsymmodesSession, InputFilesThatDoNotReadAreRefusedWithTheirReason) {
 }
 
 // Full Physically Irreps without the table of irreps: the box says what is
-// missing, symmodes is not run and the user's file is as it was.
+// missing, symmodes is not run and the user's file gets the warning line in
+// place of the block, nothing else.
 TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
   Session_Dir s;
   fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / "lamno3.smb");
@@ -180,7 +181,11 @@ TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
             std::string::npos)
       << log;
   EXPECT_FALSE(fs::exists(s.dir.path / "lamno3.bsr"));
-  EXPECT_EQ(s.read("lamno3.smb"), before);
+  // the file gets the warning line in place of the block, nothing else
+  std::string warned = before;
+  warned.insert(warned.find("KVEC"), "! Warning! The writing of the Irreps from the database PIR_data failed! \n");
+  EXPECT_EQ(s.read("lamno3.smb"), warned);
+  korv::test::write_file((s.dir.path / "lamno3.smb").string(), before);
   // A table that is a folder is named with its fault, not taken for one
   // without the group's irreps.
   fs::create_directories(s.dir.path / "empty suite" / "PIR_data.txt");
@@ -194,7 +199,7 @@ TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
             std::string::npos)
       << folder;
   EXPECT_EQ(folder.find("the table has no irreps of"), std::string::npos) << folder;
-  EXPECT_EQ(s.read("lamno3.smb"), before);
+  EXPECT_EQ(s.read("lamno3.smb"), warned);
 }
 
 // Run on a file of the user's own: a changed field rewrites its line only;
