@@ -127,7 +127,7 @@ void BM_Quartz_Jacobian_20(benchmark::State& state) {
   m.Phase.sph_d = 80.0f;
   m.Phase.sph_n = 4;
   pdf::PDF_Structure s = pdf::Model_Structure(m);
-  pdf::Set_Pair_Kinds(s, 0, m.Kinds);
+  pdf::Set_Pair_Kinds(s, 0, 10.0f, m.Kinds);  // SiO2: (14 + 2 x 8)/3
   m.Phase.num_dens = float(s.Supercell_Atoms.natoms / s.Cell.cell_vol);
   std::vector<pdf::PDF_Param> params = {
       {K::Scale, 0, 0, 1, 1},       {K::Qdamp, 0, 0, 2, 1},       {K::Qbroad, 0, 0, 3, 1},

@@ -21,7 +21,21 @@ void Log(std::string_view line) { io::write_line(Log_Unit, line); }
 
 namespace {
 bool files_not_written = false;
+std::function<void()> first_answer;
+
+// A line of unit 5: the first one calls the hook of On_First_Answer.
+int read_input_line(std::string& line) {
+  const int st = io::read_line(io::stdin_unit, line);
+  if (st == io::io_ok && first_answer) {
+    const std::function<void()> f = std::move(first_answer);
+    first_answer = nullptr;
+    f();
+  }
+  return st;
 }
+}  // namespace
+
+void On_First_Answer(std::function<void()> f) { first_answer = std::move(f); }
 
 void File_Not_Written(std::string_view file, std::string_view what) {
   const std::string line = " => The file " + std::string(file) + " " + std::string(what);
@@ -41,7 +55,7 @@ void Prompt(std::string_view text) {
 std::string Read_Answer(int n) {
   io::flush_unit(io::stdout_unit);
   std::string line;
-  if (io::read_line(io::stdin_unit, line) != io::io_ok) line.clear();
+  if (read_input_line(line) != io::io_ok) line.clear();
   return korv::fixed_text(line, n);
 }
 
@@ -104,7 +118,7 @@ bool Read_Free(std::string_view prompt, std::string_view kinds, std::vector<doub
   std::string line;
   while (values.size() < kinds.size()) {
     io::flush_unit(io::stdout_unit);
-    if (io::read_line(io::stdin_unit, line) != io::io_ok) return false;
+    if (read_input_line(line) != io::io_ok) return false;
     std::vector<double> got = values;
     bool bad = false;
     for (const std::string& item : items_of(line)) {
@@ -138,7 +152,7 @@ std::string Read_Answer_After(std::string_view prompt) {
   std::string line;
   for (;;) {
     io::flush_unit(io::stdout_unit);
-    if (io::read_line(io::stdin_unit, line) != io::io_ok) return std::string();
+    if (read_input_line(line) != io::io_ok) return std::string();
     if (!korv::text_equal(line, "")) return line;
   }
 }

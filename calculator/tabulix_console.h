@@ -8,6 +8,8 @@
 // to the normal end of the run.
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,10 @@ void File_Not_Written(std::string_view file,
                       std::string_view what = "could not be written: it is as it was before");
 bool Any_File_Not_Written();
 void Reset_Files_Not_Written();
+
+// Called once, at the first line read from unit 5 (the session's first
+// answer); nothing when f is empty.
+void On_First_Answer(std::function<void()> f);
 
 // Prompt without a line end, flushed.
 void Prompt(std::string_view text);

@@ -38,9 +38,16 @@ TEST(TabulixFiles, StartsThatDoNothingKeepTheFiles) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(folder_files(dir.path), before);
   }
-  // A session with no answer: the log (which every session appends to)
-  // grows, every other file stays as it was.
-  const korv::test::Program_Run r = run_program(TABULIX_EXE, {}, dir.path);
+  // A session given no input at all writes nothing, the log included; one
+  // that answers appends to the log, every other file stays as it was.
+  korv::test::Program_Run r = run_program(TABULIX_EXE, {}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(folder_files(dir.path), before);
+  const korv::test::Scratch_Dir fresh("tabulix_no_input");
+  r = run_program(TABULIX_EXE, {}, fresh.path);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(folder_files(fresh.path).empty());
+  r = run_program(TABULIX_EXE, {}, dir.path, {}, "0\n\n");
   EXPECT_EQ(r.status, 0) << r.output;
   auto after = folder_files(dir.path);
   EXPECT_EQ(after.at("Tabulix.log").rfind("an earlier log\n LOG-file of the program: Tabulix\n", 0), 0u);

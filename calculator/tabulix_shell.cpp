@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_system_utilities.h"
@@ -17,12 +18,17 @@ namespace tabulix {
 
 namespace io = korv::io;
 
-bool Open_Log(std::string_view path) {
+bool Open_Log(std::string_view path, bool header) {
   io::OpenSpec how;
   how.status = io::FileStatus::Unknown;
   how.action = io::FileAction::Write;
   how.position = io::FilePosition::Append;
   if (io::open_unit(Log_Unit, path, how) != io::io_ok) return false;
+  if (header) Log_Header();
+  return true;
+}
+
+void Log_Header() {
   Log(" LOG-file of the program: Tabulix");
   Log(" ===================================");
   // " => Date: dd/mm/yyyy  Time: hh:mm:ss.sss" on one line.
@@ -31,7 +37,6 @@ bool Open_Log(std::string_view path) {
   Log(" => " + std::string(korv::trimmed(stamp.substr(4))));
   Log("  ");
   io::flush_unit(Log_Unit);
-  return true;
 }
 
 void Principal_Menu() {
@@ -59,14 +64,38 @@ void Principal_Menu() {
 }
 
 int Run_Tabulix() {
-  if (!Open_Log()) {
+  const char* log_name = "Tabulix.log";
+  if (!io::write_refusal(log_name).empty()) {
     korv::Error_Message("The log file Tabulix.log cannot be opened in the working directory");
     return 1;
   }
+  // The log is held until the first answer: a session given no input at
+  // all writes nothing.
+  io::open_unit_memory(Log_Unit);
+  Log_Header();
+  bool log_open = false, failed = false;
+  On_First_Answer([&] {
+    const std::string held = io::memory_contents(Log_Unit);
+    io::close_unit(Log_Unit);
+    if (!Open_Log(log_name, false)) {
+      korv::Error_Message("The log file Tabulix.log cannot be opened in the working directory");
+      io::open_unit_memory(Log_Unit);
+      failed = true;
+      return;
+    }
+    log_open = true;
+    size_t from = 0;
+    for (size_t end = held.find('\n'); end != std::string::npos; from = end + 1, end = held.find('\n', from))
+      Log(std::string_view(held).substr(from, end - from));
+    io::flush_unit(Log_Unit);
+  });
   Reset_Files_Not_Written();
   Principal_Menu();
-  bool failed = Any_File_Not_Written();
-  if (io::close_unit(Log_Unit) != io::io_ok) {
+  On_First_Answer(nullptr);
+  failed = failed || Any_File_Not_Written();
+  if (!log_open) {
+    io::close_unit(Log_Unit);
+  } else if (io::close_unit(Log_Unit) != io::io_ok) {
     Put(" => The log file Tabulix.log could not be written whole");
     failed = true;
   }

@@ -45,13 +45,17 @@ TEST(TabulixProgram, TwoRunsLeaveTwoHeadersAndEndNormally) {
   struct Case {
     const char* what;
     const char* typed;
-  } cases[] = {{"zero leaves", "0\n\n"}, {"end of input at once", ""}};
+  } cases[] = {{"zero leaves", "0\n\n"}, {"end of input at once", ""}, {"zero again", "0\n\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(run_program(dir, c.typed, screen), 0);
     EXPECT_EQ(Count(screen, "     Principal Menu "), 1);
     EXPECT_NE(screen.find(" \n => Press <enter> to close the program ..."), std::string::npos);
     EXPECT_EQ(screen.find("\033["), std::string::npos);  // not a terminal: no clearing
+    // a session given no input writes no log
+    if (c.typed[0] == '\0') {
+      EXPECT_EQ(Count(file_text(dir + "/Tabulix.log"), " LOG-file of the program: Tabulix"), 1);
+    }
   }
   const std::string log = file_text(dir + "/Tabulix.log");
   ASSERT_TRUE(std::regex_match(log, std::regex("(" + std::string(" LOG-file[^]*?\n  \n") + "){2}")));

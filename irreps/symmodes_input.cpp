@@ -185,13 +185,9 @@ void Generate_Site_Atoms(bool unreduced, const std::string& label, const korv::V
     const std::string op = "(" + trim(group.Group_Op_Texts[static_cast<size_t>(i)]) + ")";
     korv::Vec3f t = group.Group_Trans[static_cast<size_t>(i)];
     if (unreduced) {
-      // The image itself, unless the shift into the cell leaves every
-      // phase exp(2 pi i k.shift) at 1 (always at k = 0): then the position
-      // in the cell, with the same operator.
-      const double ks = double(job.Kvec(1)) * sh(1) + double(job.Kvec(2)) * sh(2) + double(job.Kvec(3)) * sh(3);
-      const bool same_phase = std::isfinite(ks) && std::fabs(ks - std::round(ks)) < 1.0e-4;
+      // The image R x + t itself, with its operator.
       korv::Vec3f p{};
-      for (int c = 1; c <= 3; ++c) p(c) = same_phase ? y(c) : y(c) - sh(c);
+      for (int c = 1; c <= 3; ++c) p(c) = y(c) - sh(c);
       sites.Site_Atom_Positions[s][a] = p;
       sites.Site_Atom_Operators[s][a] = op;
     } else {

@@ -125,7 +125,9 @@ TEST(SymmodesInput, SitesSplitByTheLittleGroup) {
 }
 
 // The Mn site of LaMnO3 at k = 0: the four positions of Wyckoff position
-// 4b of P n m a as International Tables Vol. A lists them, all in the cell.
+// 4b of P n m a as International Tables Vol. A lists them, each up to a
+// lattice translation (without CEL the images R x + t are kept as they
+// are).
 TEST(SymmodesInput, PnmaSite4bListedInTheCell) {
   auto r = input_read({"SPGR P n m a", "KVEC 0 0 0 GM", "BASIR AXIAL", "ATOM Mn Mn 0 0 0.5"});
   ASSERT_TRUE(r.ok) << r.message;
@@ -134,7 +136,8 @@ TEST(SymmodesInput, PnmaSite4bListedInTheCell) {
   for (int a = 1; a <= 4; ++a) {
     const korv::Vec3f& p = sites.Site_Atom_Positions[1][static_cast<size_t>(a)];
     bool listed = false;
-    for (const auto& w : b4) listed = listed || (p(1) == w[0] && p(2) == w[1] && p(3) == w[2]);
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-6f; };
+    for (const auto& w : b4) listed = listed || (whole(p(1) - w[0]) && whole(p(2) - w[1]) && whole(p(3) - w[2]));
     EXPECT_TRUE(listed) << sites.Site_Atom_Names[1][static_cast<size_t>(a)] << ": " << p(1) << " " << p(2) << " "
                         << p(3);
   }
@@ -142,13 +145,12 @@ TEST(SymmodesInput, PnmaSite4bListedInTheCell) {
 
 TEST(SymmodesInput, ImagesOutsideTheCellWithAndWithoutCel) {
   // P-1, atom (-0.2,0.3,-0.5): its image by -1 is (0.2,-0.3,0.5), (0.2,0.7,0.5)
-  // in the cell by the shift (0,1,0).  Without CEL the image is listed in
-  // the cell where that shift changes no phase exp(2 pi i k.(0,1,0)), with
-  // the operator as it is; otherwise as it is.
+  // in the cell by the shift (0,1,0).  Without CEL the image is listed as
+  // it is, with the operator as it is, at every k (k = 0 included).
   struct Case {
     const char* kvec;
     float y;  // second coordinate of the image listed
-  } cases[] = {{"KVEC 0 0 0 GM", 0.7f}, {"KVEC 0.5 0 0 X", 0.7f}, {"KVEC 0 0 0.5 Z", 0.7f},
+  } cases[] = {{"KVEC 0 0 0 GM", -0.3f}, {"KVEC 0.5 0 0 X", -0.3f}, {"KVEC 0 0 0.5 Z", -0.3f},
                {"KVEC 0 0.5 0 Y", -0.3f}, {"KVEC 0.5 0.5 0 S", -0.3f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kvec);

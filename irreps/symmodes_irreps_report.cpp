@@ -164,12 +164,13 @@ std::vector<Irreps_Constant> Write_Irreps_Tables(int lun) {
   std::string dims = " => Dimensions of Ir(reps): ";
   for (int j = 1; j <= m; ++j) dims += fmt("%3d", T.Irrep_Dims[static_cast<size_t>(j)]);
   out(dims);
-  const char* note1 = "    Symmetry elements reduced to the standard form (positive translations < 1) ";
+  // The note reads "reduced" in the long listing, "are reduced" in the short one.
+  const char* note1 = "    Symmetry elements are reduced to the standard form (positive translations < 1) ";
   const char* note2 = "    The matrices of IRreps have been multiplied by the appropriate phase factor";
   if (job.Long_Output) {
     out("");
     out(" => Symmetry elements of G_k and irreps:");
-    out(note1);
+    out("    Symmetry elements reduced to the standard form (positive translations < 1) ");
     out(note2);
     out("");
   }

@@ -156,7 +156,7 @@ TEST(SymmodesIrrepsTables, ShortOutputAndSeitzHeads) {
   const std::string listing = report_tables();
   EXPECT_EQ(listing.find(" => Symmetry elements of G_k and irreps:"), std::string::npos);
   const size_t symbolic = listing.find("    Writing of Irreps matrices in symbolic form:");
-  const size_t note = listing.find("    Symmetry elements reduced to the standard form (positive translations < 1) ");
+  const size_t note = listing.find("    Symmetry elements are reduced to the standard form (positive translations < 1) ");
   ASSERT_NE(symbolic, std::string::npos);
   ASSERT_NE(note, std::string::npos);
   EXPECT_GT(note, symbolic);
@@ -164,6 +164,15 @@ TEST(SymmodesIrrepsTables, ShortOutputAndSeitzHeads) {
   EXPECT_NE(listing.find("{2_x00|p00}"), std::string::npos);
   // The 1-D field is 12 characters wide: the 1 ends column 12 of the row.
   EXPECT_NE(listing.find("\n IRrep( 1):           1\n"), std::string::npos);
+  // The long listing says it before the tables, without "are".
+  report_one_dimensional({0.0f});
+  job.Long_Output = true;
+  const std::string full = report_tables();
+  EXPECT_NE(full.find(" => Symmetry elements of G_k and irreps:\n"
+                      "    Symmetry elements reduced to the standard form (positive translations < 1) \n"
+                      "    The matrices of IRreps have been multiplied by the appropriate phase factor\n"),
+            std::string::npos)
+      << full;
 }
 
 TEST(SymmodesReadIrreps, ReportAndEchoOfTheBlockUsed) {

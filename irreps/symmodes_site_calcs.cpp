@@ -61,7 +61,8 @@ bool Site_Calculations(int lun, int site, std::string& message) {
   const int na = sites.Site_Natoms[ss];
   const int ng = group.Num_Group_Ops;
   const korv::Vec3f& k = job.Kvec;
-  korv::set_epsg(0.001f);
+  // The lattice tolerance is as the run left it: 0.001 from the input for
+  // the first site, 0.002 from the basis functions of the site before.
   out("");
   out("");
   out("     ========================== ");
@@ -103,7 +104,9 @@ bool Site_Calculations(int lun, int site, std::string& message) {
       }
       if (found == 0) {
         const std::string w = fmt(" => Warning! no returning vector found for atom at: %8.4f%8.4f%8.4f", y(1), y(2), y(3));
+        // The results of such a site are wrong: the run stops here.
         out(w);
+        out(" subsequent calculations are wrong!!!");
         out(" => Check the list of atoms in your input file!");
         message = w + " (site " + std::to_string(site) + ")";
         return false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korv_io_units.h"
+#include "korv_math_general_predicates.h"
 #include "symmodes_input.h"
 #include "symmodes_site_calcs.h"
 
@@ -122,13 +123,38 @@ TEST(SymmodesSiteCalcs, AtomOffTheSiteIsFatal) {
   korv::io::open_unit_memory(calcs_unit);
   std::string message;
   ASSERT_TRUE(Read_Input_Keywords({"SPGR P -1", "KVEC 0 0 0 GM", "ATOM A A 0.1 0.2 0.3"}, calcs_unit, message));
-  // An atom moved by hand off the orbit.
+  // An atom moved by hand off the orbit: the image of atom 1 by the
+  // inversion, (-0.1, -0.2, -0.3), returns to no atom.
   sites.Site_Atom_Positions[1][2] = {0.5f, 0.5f, 0.5f};
   EXPECT_FALSE(Site_Calculations(calcs_unit, 1, message));
   const std::string listing = korv::io::memory_contents(calcs_unit);
   korv::io::close_unit(calcs_unit);
   EXPECT_NE(message.find(" => Warning! no returning vector found for atom at:"), std::string::npos);
-  EXPECT_NE(listing.find(" => Check the list of atoms in your input file!"), std::string::npos);
+  EXPECT_NE(listing.find(" => Warning! no returning vector found for atom at:  -0.1000 -0.2000 -0.3000\n"
+                         " subsequent calculations are wrong!!!\n"
+                         " => Check the list of atoms in your input file!\n"),
+            std::string::npos)
+      << listing;
+}
+
+// The lattice tolerance of a site is the one the run holds: the input's
+// 0.001 for the first site, and what the basis functions of the site
+// before left (0.002) for the next: an image 0.0015 off an atom returns to
+// it at 0.002 and not at 0.001.
+TEST(SymmodesSiteCalcs, TheToleranceIsTheRunsAsItStands) {
+  for (const float eps : {0.001f, 0.002f}) {
+    SCOPED_TRACE(eps);
+    Reset_Tables();
+    korv::io::open_unit_memory(calcs_unit);
+    std::string message;
+    ASSERT_TRUE(Read_Input_Keywords({"SPGR P -1", "KVEC 0 0 0 GM", "ATOM A A 0.1 0.2 0.3"}, calcs_unit, message));
+    // atom 2 (the image of atom 1 by the inversion) moved by 0.0015 along x
+    sites.Site_Atom_Positions[1][2](1) += 0.0015f;
+    korv::set_epsg(eps);
+    const bool ok = Site_Calculations(calcs_unit, 1, message);
+    korv::io::close_unit(calcs_unit);
+    EXPECT_EQ(ok, eps > 0.0015f) << message;
+  }
 }
 
 TEST(SymmodesSiteCalcs, NonIntegerCountsAreWarnedAndListed) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <ctime>
 #include <limits>
 #include <numeric>
 
@@ -11,6 +12,7 @@
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
+#include "pdf_program.h"
 
 namespace pdf {
 
@@ -318,8 +320,23 @@ namespace {
 
 // The pair kernel; S_out receives the pair sum S(r) (before normalisation),
 // filter false leaves out the termination filter.
+// The CPU time since start on the screen after text, in its unit: the time
+// as F10.2 (or in free format), the unit as Format_CPU_Time names it.  The
+// clock restarts.
+void Report_CPU_Time(const char* text, std::clock_t& start, bool free_format = false) {
+  const std::clock_t now = std::clock();
+  const float seconds = float(double(now - start) / CLOCKS_PER_SEC);
+  float factor = 1.0f;
+  std::string unit;
+  Format_CPU_Time(seconds, factor, unit);
+  korv::io::write_line(6, text + korv::io::fmt(free_format ? "(2x,g15.7)" : "(f10.2)", seconds * factor) + unit);
+  start = now;
+}
+
 void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
-                  PDF_Pattern& pat, PDF_Calculation_State& state, std::vector<double>* S_out, bool filter) {
+                  PDF_Pattern& pat, PDF_Calculation_State& state, std::vector<double>* S_out, bool filter,
+                  bool report = false) {
+  std::clock_t clock_start = std::clock();
   const int n = pat.npts;
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(std::max(n, 0), 0.0f);
   for (int k = 1; k <= n; ++k) pat.Gcalc(k) = 0.0f;
@@ -541,6 +558,7 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
 
   Finish_G(Pair_Sum, phase, pat, nsc, step, filter);
   if (S_out) *S_out = Pair_Sum;
+  if (report) Report_CPU_Time(" => CPU-time used to calculate PDF: ", clock_start);
 
   std::stable_sort(state.Pairs.begin(), state.Pairs.end(), [](const PDF_Pair& a, const PDF_Pair& b) { return a.r < b.r; });
   long long total_mult = 0;
@@ -557,18 +575,22 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
     const PDF_Pair& e = state.Pairs[p];
     state.Pairs_PDF.Pair_Keys[p] = Pack_Pair_Key(e.j, e.i, e.t, e.kind, layout);
   }
-  if (phase.Write_Pairs) Build_Pair_Histogram(phase.Num_Kinds, step, state);
+  if (phase.Write_Pairs) {
+    Build_Pair_Histogram(phase.Num_Kinds, step, state);
+    if (report) Report_CPU_Time(" => CPU-time used to construct Pairs_PDF histogram: ", clock_start);
+  }
 }
 
 }  // namespace
 
 void Calculate_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                    PDF_Pattern& pat, PDF_Calculation_State& state) {
-  Pair_Sum_PDF(phase, str, kinds, pat, state, nullptr, true);
+  Pair_Sum_PDF(phase, str, kinds, pat, state, nullptr, true, true);
 }
 
 void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pair_Type_Table& kinds,
                 PDF_Pattern& pat, const PDF_Calculation_State& state) {
+  std::clock_t clock_start = std::clock();
   const int n = pat.npts, nsc = str.Supercell_Atoms.natoms;
   if (n < 1) return;
   if (state.Num_Pairs > 0 && state.Pairs.empty()) {
@@ -622,6 +644,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
   }
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(n, 0.0f);
   Finish_G(Pair_Sum, phase, pat, nsc, step);
+  Report_CPU_Time(" => CPU-time used to update PDF: ", clock_start);
 }
 
 void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure& str,
@@ -897,6 +920,7 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
 }
 
 void Calculate_All_Gaussians(const PDF_Pattern& pat, const PDF_Calculation_State& state, PDF_Gaussian_Table& table) {
+  std::clock_t clock_start = std::clock();
   const int np = static_cast<int>(state.Pairs.size()), n = pat.npts;
   table.First = korv::Array1<int>(np, 1);
   table.Last = korv::Array1<int>(np, 0);
@@ -922,6 +946,7 @@ void Calculate_All_Gaussians(const PDF_Pattern& pat, const PDF_Calculation_State
     table.Last(p) = last;
     for (int k = first; k <= last; ++k) table.Values.push_back(Gaussian_Value(pat.r(k) - pr.r, pr.fwhm));
   }
+  Report_CPU_Time(" => CPU-time used to calculate all gaussians: ", clock_start, true);
 }
 
 void Build_Pair_Histogram(int nkinds, float step, PDF_Calculation_State& state) {

@@ -406,7 +406,9 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
     PDF_Phase& ph = job.Job_Phases(j);
     korv::Cell_Type& cell = job.Phase_Cell(j);
     const int f = Phase_Slot(job, j);
-    put(f + 1, ph.Xfract, &ph.conc_std);
+    // The last phase's fraction is one minus the others' (below), whatever
+    // its code; its standard deviation stays.
+    if (j < job.Num_Phases) put(f + 1, ph.Xfract, &ph.conc_std);
     put(f + 2, ph.Delta1, &ph.Delta1_Std);
     put(f + 3, ph.Delta2, &ph.Delta2_Std);
     bool cell_coded = false;
@@ -437,6 +439,13 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
     job.Phase_Structure(j).Cell = cell;
     if (ph.Dns < 0.0f)
       Get_Compound_Densities(A, job.Phase_SpG(j).Multiplicity, cell.cell_vol, ph.num_dens, ph.Mass_Density);
+  }
+  if (job.Num_Phases >= 1) {
+    double others = 0.0;
+    for (int j = 1; j < job.Num_Phases; ++j) others += job.Job_Phases(j).Xfract;
+    PDF_Phase& last = job.Job_Phases(job.Num_Phases);
+    last.Xfract = float(1.0 - others);
+    PDF_Parameters.params(Phase_Slot(job, job.Num_Phases) + 1).value = last.Xfract;
   }
 }
 

@@ -50,17 +50,18 @@ void refinement_job(const fs::path& dir, const std::string& data, const std::str
                                             (pairs.empty() ? std::string() : "PAIRFILE " + pairs + "\n"));
 }
 
-// A calculation writes the pairs of phase 1 to ni_pairs.lst: the last
-// file the run names for them is the one written, whatever the PAIRFILE
-// line said.
+// A calculation writes the pairs of phase 1 to ni_pairs.lst, whatever the
+// PAIRFILE line said: the job's reader names the PAIRFILE's file
+// (pdf_pairs.dat for a line without a name), " => Writing pairs-file in "
+// the one written.
 TEST(PdfFiles, ThePairsFileNamedIsTheOneWritten) {
   struct Case {
     const char* what;
     const char* line;       // PAIRFILE line added to the job, or none
-    bool announced;         // the run names the file beside " => Writing pairs-file in "
-  } cases[] = {{"PAIRFILE without a name", "PAIRFILE", true},
-               {"PAIRFILE with a name", "PAIRFILE mine.lst", true},
-               {"no PAIRFILE", nullptr, false}};
+    const char* announced;  // the file the reader names, or none
+  } cases[] = {{"PAIRFILE without a name", "PAIRFILE", "pdf_pairs.dat"},
+               {"PAIRFILE with a name", "PAIRFILE mine.lst", "mine.lst"},
+               {"no PAIRFILE", nullptr, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const korv::test::Scratch_Dir dir("pdf_pairs_named");
@@ -73,10 +74,11 @@ TEST(PdfFiles, ThePairsFileNamedIsTheOneWritten) {
     const korv::test::Program_Run r = run_program(PAIRDIST_EXE, {"ni", "calc"}, dir.path);
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string said = " => Information on calculated pairs is in '";
-    const size_t at = r.output.rfind(said);
-    EXPECT_EQ(at != std::string::npos, c.announced) << r.output;
-    if (at != std::string::npos) {
-      EXPECT_EQ(r.output.substr(at + said.size(), 17), "ni_pairs.lst' fil") << r.output;
+    const size_t at = r.output.find(said);
+    EXPECT_EQ(at != std::string::npos, c.announced != nullptr) << r.output;
+    if (c.announced) {
+      EXPECT_EQ(r.output.find(said + c.announced + "' file"), at) << r.output;
+      EXPECT_EQ(r.output.find(said, at + 1), std::string::npos) << r.output;  // said once
     }
     EXPECT_NE(r.output.find(" => Writing pairs-file in ni_pairs.lst"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::is_regular_file(dir.path / "ni_pairs.lst"));
@@ -117,7 +119,7 @@ TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
     older_results(dir.path);
     c.job(dir.path);
     const korv::test::Program_Run r = korv::test::expect_folder_kept(PAIRDIST_EXE, c.args, dir.path, c.status, c.said);
-    EXPECT_EQ(r.output.find("Finished"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(" => Pairdist Finished! "), std::string::npos) << r.output;
   }
 }
 

@@ -67,7 +67,7 @@ TEST(PdfFit, NickelCellAndScale) {
   }
   m.Pattern.Scale = 0.8f;
   pdf::PDF_Structure s = pdf::Model_Structure(m);
-  ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, m.Kinds));
+  ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, 28.0f, m.Kinds));
   using K = pdf::PDF_Param_Kind;
   std::vector<pdf::PDF_Param> params = {{K::Cell_Length, 0, 1, 1, 1.0f},
                                         {K::Cell_Length, 0, 2, 1, 1.0f},

@@ -1,6 +1,12 @@
 #include "pdf_fourier.h"
 
 #include <cmath>
+#include <ctime>
+#include <string>
+
+#include "korv_io_format.h"
+#include "korv_io_units.h"
+#include "pdf_program.h"
 
 namespace pdf {
 
@@ -19,6 +25,22 @@ bool Check_Transform_Data(const korv::Array2<float>& data) {
     return false;
   }
   return true;
+}
+
+// The line before a transform; the clock it starts.
+std::clock_t Start_Transform() {
+  korv::io::write_line(6, " => Fourier transforming the data... please be patient!");
+  return std::clock();
+}
+
+// The line after it: the CPU time since start, in its unit.
+void End_Transform(std::clock_t start) {
+  const float seconds = float(double(std::clock() - start) / CLOCKS_PER_SEC);
+  float factor = 1.0f;
+  std::string unit;
+  Format_CPU_Time(seconds, factor, unit);
+  korv::io::write_line(6, " => CPU-time used to calculate FT: " + korv::io::fmt("(f10.2)", seconds * factor) +
+                              (unit + std::string(8, ' ')).substr(0, 8));
 }
 
 // 3 (sin u - u cos u)/u^3, with its limit 1 near u = 0.
@@ -44,6 +66,7 @@ void Gaussian_Values(const korv::Array1<float>& x, float fwhm, korv::Array1<floa
 }
 
 bool Fourier_Transform_Data_Matrix(const korv::Array2<float>& data, PDF_Pattern& pat) {
+  const std::clock_t start = Start_Transform();
   if (!Check_Transform_Data(data)) return false;
   const int n = data.rows(), m = std::max(pat.npts, 0);
   constexpr double pi = 3.141592653589793, four_ln2 = 2.7725887;
@@ -74,10 +97,12 @@ bool Fourier_Transform_Data_Matrix(const korv::Array2<float>& data, PDF_Pattern&
     for (int i = 1; i <= n; ++i) T += double(w(i)) * s(i, l);
     pat.Gobs(l) = float(2.0 * T / pi);
   }
+  End_Transform(start);
   return true;
 }
 
 bool Fourier_Transform_Data(const korv::Array2<float>& data, PDF_Pattern& pat) {
+  const std::clock_t start = Start_Transform();
   if (!Check_Transform_Data(data)) return false;
   const int n = data.rows(), m = pat.npts;
   const double dq = double(data(2, 1)) - data(1, 1), qn = data(n, 1);
@@ -104,6 +129,7 @@ bool Fourier_Transform_Data(const korv::Array2<float>& data, PDF_Pattern& pat) {
     }
     pat.Gobs(l) = float(2.0 * T / pi);
   }
+  End_Transform(start);
   return true;
 }
 

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include <unistd.h>
 
+#include "korv_io_units.h"
 #include "korv_test_shell.h"
 #include "pdf_calculation.h"
 #include "pdf_fourier.h"
@@ -171,6 +173,25 @@ TEST(PdfFourier, MatrixTransformAndHelpers) {
   EXPECT_NEAR(g(1), peak, 1e-6 * peak);
   EXPECT_NEAR(g(2), peak / 2, 1e-6 * peak);
   EXPECT_NEAR(g(3), peak / 2, 1e-6 * peak);
+}
+
+// Both transforms say on the screen that they start and, when done, the
+// CPU time they took: ten columns with two decimals and the unit in eight.
+TEST(PdfFourier, TransformsWriteTheirStartAndTheirTime) {
+  korv::Array2<float> data(3, 2, 0.0f);
+  data(2, 1) = 1.0f, data(3, 1) = 2.0f, data(3, 2) = 1.0f;
+  const std::regex said(
+      " => Fourier transforming the data\\.\\.\\. please be patient!\n"
+      " => CPU-time used to calculate FT: [ 0-9]{7}\\.[0-9]{2} seconds\n");
+  for (bool matrix : {false, true}) {
+    pdf::PDF_Pattern p = Grid(0.5f, 0.25f, 4);
+    ASSERT_EQ(korv::io::open_unit_memory(6), korv::io::io_ok);
+    const bool ok = matrix ? pdf::Fourier_Transform_Data_Matrix(data, p) : pdf::Fourier_Transform_Data(data, p);
+    const std::string screen = korv::io::memory_contents(6);
+    korv::io::close_unit(6);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(std::regex_match(screen, said)) << matrix << ": " << screen;
+  }
 }
 
 }  // namespace pdf_fourier_test

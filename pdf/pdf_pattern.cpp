@@ -48,8 +48,9 @@ int Open_New(std::string_view name) {
   int lun = 0;
   korv::get_logunit(lun);
   korv::io::OpenSpec how{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
-  if (lun < 0 || korv::io::open_unit(lun, name, how) != korv::io::io_ok) {
-    set_pdf_error("Error opening the file: " + std::string(name));
+  const int st = lun < 0 ? korv::io::io_open_failed : korv::io::open_unit(lun, name, how);
+  if (st != korv::io::io_ok) {
+    set_pdf_error("Error opening the file: " + std::string(name) + " (" + korv::io::iostat_text(st) + ")");
     return -1;
   }
   return lun;
@@ -211,6 +212,8 @@ void Read_PDF_Data_File(PDF_Pattern& pat, bool& ok) {
   std::string line;
   while (korv::io::read_line(lun, line) == korv::io::io_ok) lines.push_back(line);
   korv::io::close_unit(lun);
+  korv::io::write_line(6, " => Numer of lines read in the file '" + std::string(korv::trimmed(pat.Filename)) + "' :" +
+                              korv::io::fmt("(i6)", static_cast<int>(lines.size())));
   size_t h = 0;
   while (h < lines.size() && !lines[h].empty() && (lines[h][0] == '!' || lines[h][0] == '#')) ++h;
   if (lines.size() < h + 31) {
@@ -300,9 +303,13 @@ void Read_Two_Column_File(std::string_view filename, korv::Array2<float>& table,
     }
   }
   if (!all) {
+    korv::io::write_line(6, "");
+    korv::io::write_line(6, "  Warning: didn''t read everything!!!");
+    korv::io::write_line(6, "");
     set_pdf_error("Warning: didn't read everything!!! (file '" + std::string(korv::trimmed(filename)) + "')");
     return;
   }
+  korv::io::write_line(6, " => Finished reading the file '" + std::string(korv::trimmed(filename)) + "'");
   if (ok) *ok = true;
 }
 

@@ -161,8 +161,19 @@ TEST(PdfPattern, ReadTableAndPatternFromIt) {
   korv::Array2<float> table;
   korv::Vec<int, 2> dims{};
   bool ok = false;
-  pdf::Read_Two_Column_File("table.dat", table, dims, &ok);
+  const std::string said = korv::test::unit_output(korv::io::stdout_unit, [&] {
+    pdf::Read_Two_Column_File("table.dat", table, dims, &ok);
+  });
   ASSERT_TRUE(ok);
+  EXPECT_EQ(said, " => Finished reading the file 'table.dat'\n");
+  // a row that does not read: the warning between blank lines
+  write_file("short.dat", "1 2\n3 x\n");
+  const std::string warned = korv::test::unit_output(korv::io::stdout_unit, [&] {
+    pdf::Read_Two_Column_File("short.dat", table, dims, &ok);
+  });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(warned, "\n  Warning: didn''t read everything!!!\n\n");
+  pdf::Read_Two_Column_File("table.dat", table, dims, &ok);
   EXPECT_EQ(dims(1), 200);
   EXPECT_EQ(dims(2), 3);
   EXPECT_FLOAT_EQ(table(200, 3), 398.0f);

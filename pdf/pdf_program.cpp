@@ -126,12 +126,10 @@ void Write_Banner(int lun) {
     korv::io::write_line(lun, t);
 }
 
-// A calculation writes the pairs of phase 1 to <code>_pairs.lst; when a
-// PAIRFILE line had announced another file, the file written is said.
+// A calculation writes the pairs of phase 1 to <code>_pairs.lst, whatever
+// a PAIRFILE line named (" => Writing pairs-file in " names it).
 void Calculation_Pairs_File(PDF_Phase_Type& ph, const std::string& out_code) {
   const std::string name = out_code + "_pairs.lst";
-  if (ph.Write_Pairs && korv::trimmed(ph.Pair_File) != name)
-    Screen(" => Information on calculated pairs is in '" + name + "' file");
   ph.Write_Pairs = true;
   ph.Pair_File = name;
 }
@@ -141,13 +139,21 @@ bool Exists(const std::string& f) {
   return std::filesystem::is_regular_file(f, ec);
 }
 
+// The mean scattering power of phase f for pattern p (0 when the job has none).
+float Scatt_Mean_Of(const PDF_Job_Type& job, int f, int p) {
+  const std::vector<float>& m = job.Job_Phases(f).Scatt_Mean;
+  return p >= 1 && size_t(p) <= m.size() ? m[size_t(p - 1)] : 0.0f;
+}
+
 // Pair kinds of every (pattern, phase): Pair_Type_Tables(p, f); empty when
 // a table cannot be made (PDF_Error_Message set).
 korv::Array2<Pair_Type_Table> Set_Pair_Type_Tables(const PDF_Job_Type& job) {
   korv::Array2<Pair_Type_Table> Pair_Type_Tables(job.Num_Patterns, job.Num_Phases);
   for (int p = 1; p <= job.Num_Patterns; ++p)
     for (int f = 1; f <= job.Num_Phases; ++f)
-      if (!Set_Pair_Kinds(job.Phase_Structure(f), job.Job_Patterns(p).Jobtype, Pair_Type_Tables(p, f))) return {};
+      if (!Set_Pair_Kinds(job.Phase_Structure(f), job.Job_Patterns(p).Jobtype, Scatt_Mean_Of(job, f, p),
+                          Pair_Type_Tables(p, f)))
+        return {};
   return Pair_Type_Tables;
 }
 
@@ -309,17 +315,38 @@ bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int patte
   korv::Array2<float> Dp;
   for (int f = 1; f <= job.Num_Phases; ++f) {
     Pair_Type_Table kinds;
-    if (!Set_Pair_Kinds(job.Phase_Structure(f), pat.Jobtype, kinds)) return false;
+    if (!Set_Pair_Kinds(job.Phase_Structure(f), pat.Jobtype, Scatt_Mean_Of(job, f, pattern), kinds)) return false;
     job.Job_Phases(f).Num_Kinds = kinds.pair_weight.size();
     PDF_Calculation_State& st = states[size_t(f - 1)];
     if (codes) {
       std::vector<PDF_Param> params = PDF_Model_Params(job, *codes, pattern, f);
+      // The last fraction is one minus the others: its own has no column,
+      // and its G, s A C G_last (taken in a spare column), comes off the
+      // columns of the earlier fractions.
+      // (a single phase's fraction is 1: its column stays zero).
+      const bool last = f == job.Num_Phases;
+      int spare = 0;
+      if (last) std::erase_if(params, [](const PDF_Param& P) { return P.kind == PDF_Param_Kind::Xfract; });
+      if (last && f > 1) {
+        for (const PDF_Param& P : params) spare = std::max(spare, P.code);
+        spare = std::max(spare, ncol) + 1;
+        PDF_Param g_last;
+        g_last.kind = PDF_Param_Kind::Xfract;
+        g_last.code = spare;
+        params.push_back(g_last);
+      }
       Calculate_PDF_Derivatives(job.Job_Phases(f), job.Phase_Structure(f), kinds, pat, params, st, Dp);
       if (PDF_Error_Flag) return false;
       Add_Density_Terms(job, f, pat, params, Dp);
-      if (D)
+      if (D) {
         for (int c = 1; c <= std::min(ncol, Dp.cols()); ++c)
           for (int k = 1; k <= n; ++k) (*D)(k, c) += Dp(k, c);
+        if (spare > 0)
+          for (int e = 1; e < f; ++e)
+            for (const PDF_Param& P : PDF_Model_Params(job, *codes, pattern, e))
+              if (P.kind == PDF_Param_Kind::Xfract && P.code <= ncol)
+                for (int k = 1; k <= n; ++k) (*D)(k, P.code) -= P.mult * Dp(k, spare);
+      }
     } else {
       Calculate_PDF(job.Job_Phases(f), job.Phase_Structure(f), kinds, pat, st);
       if (PDF_Error_Flag) return false;
@@ -745,7 +772,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     korv::get_logunit(rs.Listing);
     if (rs.Listing < 0 || korv::io::open_unit_memory(rs.Listing) != korv::io::io_ok) {
       rs.Listing = 0;
-      Abort_With_Message("Error opening the file: " + rs.Listing_Name);
+      Abort_With_Message("Error opening the file: " + rs.Out_Code + "! Check if the file is opened in another process!");
     }
     Write_Banner(rs.Listing);
 
@@ -835,6 +862,11 @@ int Run_Pairdist(const std::vector<std::string>& args) {
             codes.Phase_Num_Angle_Restraints(k) = 0;
             Both(rs, " => Angle restraints not applied because NOREST_ANGL directive has been found for phase:" +
                          fmt("(i2)", k));
+            if (job.No_Rest_Dist(k)) {
+              job.Restraints_On(k) = false;
+              Both(rs, " => No restraints are applied because NOREST_DIST+NOREST_ANGL directives have been found for "
+                       "phase:" + fmt("(i2)", k));
+            }
           }
         }
       }
@@ -890,7 +922,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       const PDF_Phase& ph = job.Job_Phases(1);
       Screen(" => Writing pairs-file in " + std::string(korv::trimmed(ph.Pair_File)));
       Pair_Type_Table kinds;
-      Set_Pair_Kinds(job.Phase_Structure(1), p.Jobtype, kinds);
+      Set_Pair_Kinds(job.Phase_Structure(1), p.Jobtype, Scatt_Mean_Of(job, 1, 1), kinds);
       if (!Write_Pairs_List(ph, kinds, states[0].Pairs_PDF, std::string(korv::trimmed(ph.Pair_File))))
         Abort_With_Message(korv::trimmed(PDF_Error_Message));
       if (rs.Second_Argument.find('p') != std::string::npos) {
@@ -910,8 +942,9 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       // The reduced chi-square needs more rows than free parameters.
       const int Num_Observations = P + R;
       if (job.Just_Calc || Num_Observations <= codes.n_free) {
-        Screen(job.Just_Calc
-                   ? " => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"
+        Screen(job.Just_Calc ? " => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"
+               : codes.n_free <= 0
+                   ? " => Levenberg-Marquardt Fit not applied because there are no free parameters"
                    : " => Levenberg-Marquardt Fit not applied because there are not more observations than free "
                      "parameters");
         for (int i = 1; i <= job.Num_Patterns; ++i)
@@ -986,14 +1019,13 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       titles.emplace_back(korv::trimmed(PDF_Phases(k).Title));
       pairs.emplace_back(korv::trimmed(PDF_Phases(k).Pair_File));
     }
-    bool profiles_ok = true;
+    // A profile that cannot be written ends the run: the CIF, VESTA and
+    // refined job files after it are not written.
     for (int i = 1; i <= job.Num_Patterns; ++i) {
       const PDF_Pattern& p = job.Job_Patterns(i);
       if (!job.Pattern_Active(i) || p.npts < 1) continue;
-      if (!Write_PDF_Profile(p, Profile_Name(job, rs.Out_Code, i), titles, pairs)) {
-        Screen(" => " + std::string(korv::trimmed(PDF_Error_Message)));
-        profiles_ok = false;
-      }
+      if (!Write_PDF_Profile(p, Profile_Name(job, rs.Out_Code, i), titles, pairs))
+        Abort_With_Message(korv::trimmed(PDF_Error_Message));
     }
     if (rs.refinement || rs.Numbered_Copy) {
       std::string message;
@@ -1017,7 +1049,6 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     std::string Time_Unit = " seconds";
     Format_CPU_Time(seconds, factor, Time_Unit);
     Both(rs, " => CPU-time used for everything: " + fmt("(f10.4)", seconds * factor) + Time_Unit);
-    if (!profiles_ok) Stop_Run_With_Message("A profile file could not be written");
     korv::io::write_line(rs.Listing, " => Pairdist Finished! ");
     if (!Write_Listing(rs)) Stop_Run_With_Message("The listing " + rs.Listing_Name + " could not be written");
     Screen(" => Pairdist Finished! ");

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,51 @@ TEST(PdfProgram, CalculationRunOfNickel) {
   auto t2 = Table((d / "ni2_cmp_gr.dat").string());
   ASSERT_EQ(t2.size(), t.size());
   for (size_t k = 0; k < t.size(); ++k) ASSERT_NEAR(t2[k][1], t[k][1], 1e-4 * gmax) << r[k];
+}
+
+// A calculation says on the screen the CPU time of the PDF and of the pairs'
+// histogram (the calculation writes the pairs list): ten columns with two
+// decimals, then the unit.
+TEST(PdfProgram, CalculationTellsItsTimes) {
+  fs::path d = Scratch("times");
+  const std::string code = (d / "ni").string();
+  korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {"PDF_RANGE 0.5 0.01 8.0"}));
+  int status = -1;
+  const std::string screen = korv::test::unit_output(korv::io::stdout_unit, [&] { status = Run_Program({code, "calc"}); });
+  EXPECT_EQ(status, 0);
+  for (const char* what : {"calculate PDF", "construct Pairs_PDF histogram"}) {
+    const std::regex line(std::string("\n => CPU-time used to ") + what + ": [ 0-9]{7}\\.[0-9]{2} seconds\n");
+    EXPECT_TRUE(std::regex_search(screen, line)) << what << "\n" << screen;
+  }
+}
+
+// The pair weights are normalised by the mean power of the phase's formula,
+// not of its atoms: rock-salt NiO given the formula Ni2O has, for X-rays,
+// <b> = (2 x 28 + 8)/3 = 64/3, so Ni-Ni weighs 784/(64/3)^2 = 1.722656,
+// Ni-O 224 x 9/4096 = 0.4921875 and O-O 64 x 9/4096 = 0.140625.
+TEST(PdfProgram, PairWeightsUseTheFormulasMeanPower) {
+  fs::path d = Scratch("ni2o");
+  const std::string code = (d / "nio").string();
+  korv::test::write_lines(code + ".klf", {"PATTERN_1 1.0", "TITLE nio", "RADIATION X", "PDF_RANGE 1.0 0.01 6.0",
+                                          "PHASE_1 1.0", "TITLE NiO", "CELL 4.177 4.177 4.177 90 90 90",
+                                          "SPGR F m -3 m", "CHEM_FORM Ni2O", "ATOM Ni1 Ni 0 0 0 0.4 1.0",
+                                          "ATOM O1 O 0.5 0.5 0.5 0.5 1.0"});
+  ASSERT_EQ(Run_Program({code, "calc"}), 0);
+  const std::string pairs = korv::test::read_file(code + "_pairs.lst");
+  struct Kind {
+    const char* label;
+    double b1, b2, weight;
+  };
+  for (const Kind& k : {Kind{"Ni1-Ni1", 28, 28, 1.722656}, Kind{"Ni1-O1", 28, 8, 0.4921875}, Kind{"O1-O1", 8, 8, 0.140625}}) {
+    const size_t at = pairs.find("  " + korv::fixed_text(k.label, 20) + " ");
+    ASSERT_NE(at, std::string::npos) << k.label << "\n" << pairs;
+    std::istringstream line(pairs.substr(at + 23, 36));
+    double b1 = 0, b2 = 0, w = 0;
+    line >> b1 >> b2 >> w;
+    EXPECT_EQ(b1, k.b1) << k.label;
+    EXPECT_EQ(b2, k.b2) << k.label;
+    EXPECT_NEAR(w, k.weight, 1.0e-6) << k.label;  // six decimals written
+  }
 }
 
 // A fit to noisy Ni data (fixed seed) from a = 3.50 A and scale 0.8: the
@@ -646,6 +692,42 @@ TEST(PdfProgram, JacobianOfTheJob) {
                   "SPGR P 1 21 1", "ATOM Si1 Si 0.12 0.25 0.31 0.5", "ATOM O1 O 0.37 0.18 0.72 0.8",
                   "gvary cell", "vary X_Si1 Z_Si1 X_O1 Y_O1 Z_O1"},
                  "mono_jac", 1e-3);
+  // Two phases: the last fraction is one minus the first, so the first's
+  // column holds the difference of the two phases' G, the last's nothing.
+  Check_Jacobian({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 0.4", "CELL 3.524 3.524 3.524 90 90 90",
+                  "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45", "gvary xfract", "PHASE_2 0.6",
+                  "CELL 5.6402 5.6402 5.6402 90 90 90", "SPGR F m -3 m", "ATOM Na1 Na 0 0 0 0.6",
+                  "ATOM Cl1 Cl 0.5 0.5 0.5 0.9", "gvary xfract cell"},
+                 "two_jac", 1e-3);
+}
+
+korv::NonAtomic_Parameter_Type& Entry(pdf::PDF_Codes_Type& codes, const std::string& name);
+
+// The refined fractions of a two-phase job: the last is one minus the
+// others whatever its code, with its standard deviation left as it was.
+TEST(PdfProgram, TheLastFractionIsOneMinusTheOthers) {
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(
+      {"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 0.4", "CELL 3.524 3.524 3.524 90 90 90", "SPGR F m -3 m",
+       "ATOM Ni1 Ni 0 0 0 0.45", "gvary xfract", "PHASE_2 0.6", "CELL 5.6402 5.6402 5.6402 90 90 90",
+       "SPGR F m -3 m", "ATOM Na1 Na 0 0 0 0.6", "ATOM Cl1 Cl 0.5 0.5 0.5 0.9", "gvary xfract"},
+      "last_fraction", job, codes));
+  const int n = codes.n_free;
+  ASSERT_EQ(n, 2);
+  korv::Array1<float> x(n, 0.0f), sx(n, 0.01f);
+  for (int c = 1; c <= n; ++c) x(c) = korv::Param_Value(c);
+  const int first = Entry(codes, "xfract_01").code, second = Entry(codes, "xfract_02").code;
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  x(first) = 0.25f;
+  x(second) = 0.9f;  // not taken: the last is 1 - 0.25
+  job.Job_Phases(2).conc_std = 0.125f;
+  pdf::Update_Phases_From_Parameters(job, codes, x, &sx);
+  EXPECT_FLOAT_EQ(job.Job_Phases(1).Xfract, 0.25f);
+  EXPECT_FLOAT_EQ(job.Job_Phases(1).conc_std, 0.01f);
+  EXPECT_FLOAT_EQ(job.Job_Phases(2).Xfract, 0.75f);
+  EXPECT_FLOAT_EQ(job.Job_Phases(2).conc_std, 0.125f);
 }
 
 // The entry of the phase's parameter list named name (Cell-a_01, ...).
@@ -797,6 +879,28 @@ TEST(PdfProgram, WriterSplitsGvaryLines) {
 // A fit on distance restraints alone (the pattern switched off): C2 moves
 // along a until C1-C2 is 1.54 A and C2-C3 1.46 A, as the restraints ask.
 // A torsion restraint counts among the observations but adds no residual.
+// NOREST_DIST with NOREST_ANGL: each says so, and the phase then has no
+// restraints at all, said on the screen and in the listing.
+TEST(PdfProgram, BothNorestLinesTurnTheRestraintsOff) {
+  fs::path d = Scratch("norest");
+  std::vector<double> r;
+  for (int k = 0; k < 301; ++k) r.push_back(1.5 + 0.01 * k);
+  Write_Data((d / "ni.dat").string(), r, Nickel_G(r, 3.524, 0.45, 1.0), 0.02, 3);
+  korv::test::write_lines((d / "ni_restr.txt").string(), {"DFIX 2.49 0.01 Ni1 Ni1"});
+  const std::string code = (d / "ni").string();
+  korv::test::write_lines(code + ".klf",
+                          Nickel_Job(3.524, {"PDFGETFILE " + (d / "ni.dat").string(), "PDFFORMAT free",
+                                             "PDF_RANGE 1.5 0.01 4.5", "SCALE_FACTOR 0.9", "gvary scalef"},
+                                     {"RESTR_FILE " + (d / "ni_restr.txt").string(), "NOREST_DIST", "NOREST_ANGL"}));
+  int status = -1;
+  const std::string screen = korv::test::unit_output(korv::io::stdout_unit, [&] { status = Run_Program({code}); });
+  EXPECT_EQ(status, 0) << screen;
+  const std::string said =
+      " => No restraints are applied because NOREST_DIST+NOREST_ANGL directives have been found for phase: 1";
+  EXPECT_NE(screen.find(said), std::string::npos) << screen;
+  EXPECT_NE(korv::test::read_file(code + "_pdf.out").find(said), std::string::npos);
+}
+
 TEST(PdfProgram, RestraintOnlyFit) {
   for (bool torsion : {false, true}) {
   SCOPED_TRACE(torsion ? "with a torsion line" : "distances");
@@ -870,8 +974,9 @@ TEST(PdfProgram, NickelExampleRuns) {
 }
 
 // A profile that cannot be written (its name taken by a directory) ends the
-// run with status 1, but the refined job is written first.
-TEST(PdfProgram, FailedProfileKeepsTheRefinedJob) {
+// run with status 1, its name and reason on the screen, before the CIF, the
+// VESTA file and the refined job.
+TEST(PdfProgram, FailedProfileEndsTheRunBeforeTheRefinedFiles) {
   fs::path d = Scratch("noprf");
   std::vector<double> r;
   for (int k = 0; k < 301; ++k) r.push_back(1.5 + 0.01 * k);
@@ -881,9 +986,13 @@ TEST(PdfProgram, FailedProfileKeepsTheRefinedJob) {
                                                            "PDF_RANGE 1.5 0.01 4.5", "SCALE_FACTOR 0.9",
                                                            "gvary scalef"}));
   fs::create_directories(d / "ni.prf");
-  EXPECT_EQ(Run_Program({code}), 1);
-  EXPECT_TRUE(fs::exists(d / "ni_new.klf"));
-  EXPECT_TRUE(fs::exists(d / "ni.cif"));
+  int status = 0;
+  const std::string screen = korv::test::unit_output(korv::io::stdout_unit, [&] { status = Run_Program({code}); });
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(screen.find("\n => Error opening the file: " + (d / "ni.prf").string() + " ("), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\n => Program terminated! \n"), std::string::npos) << screen;
+  // the outputs after the profile are not written
+  for (const char* f : {"ni_new.klf", "ni.cif", "ni.vesta"}) EXPECT_FALSE(fs::exists(d / f)) << f;
 }
 
 // Numbered copies stop at 999: with every number taken the last is

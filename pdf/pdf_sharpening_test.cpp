@@ -23,12 +23,14 @@ struct Read_Job {
   pdf::PDF_Codes_Type codes;
 };
 
-// C1 at the origin and C2 1.5 A along a, in a 10 A cubic P1 cell.
-Read_Job Molecule(const std::vector<std::string>& extra, const std::string& dfix = "") {
+// C1 at the origin and C2 1.5 A along a, in a 10 A cubic P1 cell (other
+// labels when given).
+Read_Job Molecule(const std::vector<std::string>& extra, const std::string& dfix = "", const std::string& c1 = "C1",
+                  const std::string& c2 = "C2") {
   fs::path d = fs::temp_directory_path() / ("pdf_sharpening_test_" + std::to_string(::getpid()));
   fs::create_directories(d);
   std::vector<std::string> l = {"PATTERN_1", "PDF_RANGE 0.5 0.01 6.0", "PHASE_1 1", "CELL 10 10 10 90 90 90",
-                                "SPGR P 1", "ATOM C1 C 0 0 0 0.5", "ATOM C2 C 0.15 0 0 0.5"};
+                                "SPGR P 1", "ATOM " + c1 + " C 0 0 0 0.5", "ATOM " + c2 + " C 0.15 0 0 0.5"};
   if (!dfix.empty()) {
     korv::test::write_lines((d / "r.txt").string(), {dfix});
     l.push_back("RESTR_FILE " + (d / "r.txt").string());
@@ -83,6 +85,55 @@ TEST(PdfSharpening, Modes) {
   }
 }
 
+// Pairs are matched by their labels, not by the atoms' numbers: two atoms
+// of one label C1, 1.5 A apart, are the pair of a restraint C1-C1 and of the
+// intra-unit list in both directions (the numbers would give the pair
+// (1, 1) at distance 0 to the restraint, and one direction to the list).
+TEST(PdfSharpening, PairsAreMatchedByTheirLabels) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string dfix;
+    int marked;
+  } cases[] = {
+      {{"SHARPF 0.5", "MODEL_SHARPF factor restr_dist"}, "DFIX 1.5 0.01 C1 C1", 2},
+      {{"SHARPF 0.5", "MODEL_SHARPF factor intra_dist"}, "", 2},
+  };
+  for (const Case& c : cases) {
+    Read_Job r = Molecule(c.lines, c.dfix, "C1", "C1");
+    std::string message;
+    ASSERT_TRUE(pdf::Set_Sharpening_Table(r.job, r.codes, "", false, message)) << message;
+    EXPECT_EQ(Marked(r.job.Phase_Structure(1)), c.marked) << c.lines[1];
+  }
+}
+
+// The heading of the restraint mode is written for each phase in that mode
+// when any phase of the job has distance restraints, its own or not.
+TEST(PdfSharpening, RestraintHeadingWhenAnyPhaseHasRestraints) {
+  fs::path d = fs::temp_directory_path() / ("pdf_sharpening_heading_" + std::to_string(::getpid()));
+  fs::create_directories(d);
+  korv::test::write_lines((d / "r.txt").string(), {"DFIX 1.5 0.01 C1 C2"});
+  korv::test::write_lines((d / "two.klf").string(),
+                          {"PATTERN_1", "PDF_RANGE 0.5 0.01 6.0", "PHASE_1 1", "CELL 10 10 10 90 90 90", "SPGR P 1",
+                           "ATOM C1 C 0 0 0 0.5", "ATOM C2 C 0.15 0 0 0.5", "SHARPF 0.5",
+                           "MODEL_SHARPF factor restr_dist", "PHASE_2 1", "CELL 10 10 10 90 90 90", "SPGR P 1",
+                           "ATOM C1 C 0 0 0 0.5", "ATOM C2 C 0.15 0 0 0.5", "SHARPF 0.5",
+                           "MODEL_SHARPF factor restr_dist", "RESTR_FILE " + (d / "r.txt").string()});
+  Read_Job r;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  ASSERT_TRUE(pdf::Read_PDF_Job_File((d / "two").string(), "KLF", r.job, out).ok);
+  std::string message;
+  ASSERT_TRUE(pdf::Set_PDF_Refinement_Codes(r.job, r.codes, 0, message, [](std::string_view) {}));
+  ASSERT_TRUE(pdf::Set_Sharpening_Table(r.job, r.codes, (d / "two").string(), true, message)) << message;
+  EXPECT_EQ(Marked(r.job.Phase_Structure(1)), 0);
+  EXPECT_EQ(Marked(r.job.Phase_Structure(2)), 1);
+  const std::string report = korv::test::read_file((d / "two_dist_sharp.out").string());
+  size_t headings = 0;
+  for (size_t at = report.find("Mode  :Restr_Dist"); at != std::string::npos; at = report.find("Mode  :Restr_Dist", at + 1))
+    ++headings;
+  EXPECT_EQ(headings, 2u) << report;
+}
+
 // A sharpened first neighbour keeps its area and gets narrower: with the
 // factor 0.5 the peak height grows (by 2 for a width set by B alone).
 TEST(PdfSharpening, NarrowerPeak) {
@@ -94,7 +145,7 @@ TEST(PdfSharpening, NarrowerPeak) {
     pdf::Allocate_PDF_Pattern(p, p.npts);
     for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + (k - 1) * p.step;
     pdf::Pair_Type_Table kinds;
-    EXPECT_TRUE(pdf::Set_Pair_Kinds(r.job.Phase_Structure(1), 0, kinds));
+    EXPECT_TRUE(pdf::Set_Pair_Kinds(r.job.Phase_Structure(1), 0, r.job.Job_Phases(1).Scatt_Mean[0], kinds));
     pdf::PDF_Calculation_State st;
     pdf::Calculate_PDF(r.job.Job_Phases(1), r.job.Phase_Structure(1), kinds, p, st);
     float g = 0;

@@ -1,5 +1,6 @@
 #include "pdf_structure.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "korv_chemical_tables.h"
@@ -152,21 +153,17 @@ float Get_Scattering_Power(int radiation, std::string_view label) {
   std::string symbol = std::string(2, ' ');
   int z = 0;
   korv::Get_Chemical_Symbol(label, symbol, &z);
-  if (z <= 0) {
-    set_pdf_error("Unknown element of the atom '" + std::string(korv::trimmed(label)) + "'");
-    return 0.0f;
-  }
-  if (radiation == 0) return static_cast<float>(z);
+  if (radiation == 0) return static_cast<float>(std::max(z, 0));
   if (radiation == 1) {
     float b = 0.0f;
-    korv::Get_Fermi_Length(symbol, b);
+    if (z > 0) korv::Get_Fermi_Length(symbol, b);
     return b;
   }
   set_pdf_error("Don't understand the radiation type");
   return 0.0f;
 }
 
-bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, Pair_Type_Table& kinds, float* mean_out) {
+bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, float scatt_mean, Pair_Type_Table& kinds) {
   const int nat = str.Atoms.natoms;
   std::vector<float> b(static_cast<size_t>(nat));
   bool before = PDF_Error_Flag;
@@ -177,17 +174,11 @@ bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, Pair_Type_Table& ki
     if (PDF_Error_Flag) return false;
   }
   PDF_Error_Flag = before;
-  double sum = 0, wsum = 0;
-  for (int j = 1; j <= str.Supercell_Atoms.natoms; ++j) {
-    sum += str.Supercell_Atoms.atom(j).occ * b[size_t(str.Parent(j) - 1)];
-    wsum += str.Supercell_Atoms.atom(j).occ;
-  }
-  double mean = wsum > 0 ? sum / wsum : 0.0;
-  if (!(std::fabs(mean) > 0.0)) {
+  const double mean = scatt_mean;
+  if (!(std::fabs(mean) > 0.0) || !std::isfinite(mean)) {
     set_pdf_error("The mean scattering power of the phase is 0");
     return false;
   }
-  if (mean_out) *mean_out = static_cast<float>(mean);
   int np = nat * (nat + 1) / 2;
   kinds.pair_label.assign(size_t(np), std::string(20, ' '));
   kinds.pair_weight = korv::Array1<float>(np, 0.0f);

@@ -40,14 +40,16 @@ void Set_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Vec3i& s
 korv::Array2<float> Set_Cartesian_U(const korv::Atom_List_Type& atoms, const korv::Cell_Type& cell);
 
 // Scattering power of an atom label or element symbol: Z for X-rays
-// (radiation 0), the coherent scattering length for neutrons (1).  Sets the
-// error pair and returns 0 for an unknown element or radiation.
+// (radiation 0), the coherent scattering length for neutrons (1); 0 for an
+// element the tables lack (no Z, no length).  Sets the error pair and
+// returns 0 for another radiation.
 float Get_Scattering_Power(int radiation, std::string_view label);
 
 // Pair kinds of the asymmetric unit: numbered along the upper triangle
-// (1,1), (1,2), ..., (nat,nat); weights b_s b_t / <b>^2, <b> the
-// occupancy-weighted mean power of the super-cell atoms.  Returns false
-// (error pair set) for an unknown element or a mean power of 0.
-bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, Pair_Type_Table& kinds, float* mean = nullptr);
+// (1,1), (1,2), ..., (nat,nat); weights b_s b_t / <b>^2, <b> the phase's
+// mean scattering power for the pattern (its Scatt_Mean, from its formula).
+// A pair with an atom of power 0 weighs 0.  Returns false (error pair set)
+// for an unknown radiation or a mean power of 0.
+bool Set_Pair_Kinds(const PDF_Structure& str, int radiation, float scatt_mean, Pair_Type_Table& kinds);
 
 }  // namespace pdf

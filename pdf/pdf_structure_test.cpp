@@ -69,8 +69,8 @@ TEST(PdfStructure, NickelCellsAndBlocks) {
   pdf::PDF_Phase phase;
   phase.num_dens = float(4 / (a * a * a));
   pdf::Pair_Type_Table k1, k2;
-  ASSERT_TRUE(pdf::Set_Pair_Kinds(one, 0, k1));
-  ASSERT_TRUE(pdf::Set_Pair_Kinds(block, 0, k2));
+  ASSERT_TRUE(pdf::Set_Pair_Kinds(one, 0, 28.0f, k1));  // Ni: Z = 28
+  ASSERT_TRUE(pdf::Set_Pair_Kinds(block, 0, 28.0f, k2));
   EXPECT_FLOAT_EQ(k1.pair_weight(1), 1.0f);
   pdf::PDF_Pattern p1 = Grid(0.5, 0.01, 951), p2 = p1;
   pdf::PDF_Calculation_State st;
@@ -139,15 +139,14 @@ TEST(PdfStructure, PairKinds) {
                                       Atom("O2", 0, 0.5f, 0, 1, 0)}),
                                 p1, korv::Vec3i{{1, 1, 1}}, s);
   pdf::Pair_Type_Table k;
-  float mean = 0;
-  ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, k, &mean));
+  // the mean of the formula SiO2: (14 + 2 x 8)/3 = 10
+  ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, 10.0f, k));
   const int expect[3][3] = {{1, 2, 3}, {2, 4, 5}, {3, 5, 6}};
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) EXPECT_EQ(k.pair_index(i, j), expect[i - 1][j - 1]);
   EXPECT_EQ(korv::trimmed(k.pair_label[1]), "Si1-O1");
   EXPECT_FLOAT_EQ(k.pair_power(2, 1), 14.0f);
   EXPECT_FLOAT_EQ(k.pair_power(2, 2), 8.0f);
-  EXPECT_NEAR(mean, (14.0 + 16.0) / 3.0, 1e-5);
   EXPECT_NEAR(k.pair_weight(2), 112.0 / (10.0 * 10.0), 1e-6);
 
   pdf::PDF_Structure nacl;
@@ -157,17 +156,30 @@ TEST(PdfStructure, PairKinds) {
   pdf::Generate_Supercell_Atoms(List({Atom("Na", 0, 0, 0, 1.0f / 48, 1), Atom("Cl", 0.5f, 0.5f, 0.5f, 1.0f / 48, 1)}),
                                 fm3m, korv::Vec3i{{1, 1, 1}}, nacl);
   ASSERT_EQ(nacl.Supercell_Atoms.natoms, 8);
-  ASSERT_TRUE(pdf::Set_Pair_Kinds(nacl, 1, k, &mean));
+  const double bm = (0.363 + 0.9577) / 2;
+  ASSERT_TRUE(pdf::Set_Pair_Kinds(nacl, 1, float(bm), k));
   EXPECT_NEAR(k.pair_power(2, 1), 0.363, 2e-3);
   EXPECT_NEAR(k.pair_power(2, 2), 0.9577, 2e-3);
-  double bm = (0.363 + 0.9577) / 2;
   EXPECT_NEAR(k.pair_weight(2), 0.363 * 0.9577 / (bm * bm), 5e-3);
 
-  // An unknown element is an error.
+  // An element the tables lack has power 0: its pairs weigh 0, the run goes on.
   pdf::PDF_Structure bad = s;
   korv::set_text(bad.Atoms.atom(2).label, "Qq1");
+  for (int radiation : {0, 1}) {
+    pdf::init_err_pdf();
+    ASSERT_TRUE(pdf::Set_Pair_Kinds(bad, radiation, 10.0f, k)) << radiation;
+    EXPECT_FALSE(pdf::PDF_Error_Flag);
+    EXPECT_EQ(k.pair_power(2, 2), 0.0f);
+    EXPECT_EQ(k.pair_weight(2), 0.0f);        // Si1-Qq1
+    EXPECT_EQ(k.pair_weight(4), 0.0f);        // Qq1-Qq1
+    EXPECT_GT(k.pair_weight(1), 0.0f);        // Si1-Si1
+  }
+  // Another radiation, or a mean power of 0, is refused.
   pdf::init_err_pdf();
-  EXPECT_FALSE(pdf::Set_Pair_Kinds(bad, 0, k));
+  EXPECT_FALSE(pdf::Set_Pair_Kinds(s, 2, 10.0f, k));
+  EXPECT_TRUE(pdf::PDF_Error_Flag);
+  pdf::init_err_pdf();
+  EXPECT_FALSE(pdf::Set_Pair_Kinds(s, 0, 0.0f, k));
   EXPECT_TRUE(pdf::PDF_Error_Flag);
 }
 
@@ -268,7 +280,7 @@ TEST(PdfStructure, JacobianAgainstCentralDifferences) {
   const float cell[6] = {5.1f, 6.2f, 7.3f, 90.0f, 104.0f, 90.0f};
   std::copy(cell, cell + 6, j.cell);
   pdf::PDF_Structure s = Build(j);
-  ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, j.kinds));
+  ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, 12.0f, j.kinds));  // OSi2: (8 + 28)/3
   j.phase.num_dens = float(s.Supercell_Atoms.natoms / s.Cell.cell_vol);
   j.phase.Delta1 = 0.2f;
   j.phase.Delta2 = 0.1f;
@@ -303,7 +315,7 @@ TEST(PdfStructure, JacobianNickel) {
   const float cell[6] = {3.524f, 3.524f, 3.524f, 90, 90, 90};
   std::copy(cell, cell + 6, j.cell);
   pdf::PDF_Structure s = Build(j);
-  ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, j.kinds));
+  ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, 28.0f, j.kinds));
   j.phase.num_dens = float(4 / s.Cell.cell_vol);
   j.pat = Grid(1.5, 0.01, 651);
   std::vector<pdf::PDF_Param> params = {{K::Scale, 0, 0, 1, 1.0f},       {K::Cell_Length, 0, 1, 2, 1.0f},
@@ -334,7 +346,7 @@ TEST(PdfStructure, JacobianAnisotropicUAndSharpening) {
   const float cell[6] = {5.1f, 6.2f, 7.3f, 90.0f, 104.0f, 90.0f};
   std::copy(cell, cell + 6, j.cell);
   pdf::PDF_Structure s = Build(j);
-  ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, j.kinds));
+  ASSERT_TRUE(pdf::Set_Pair_Kinds(s, 0, 12.0f, j.kinds));
   j.phase.num_dens = float(s.Supercell_Atoms.natoms / s.Cell.cell_vol);
   j.phase.Delta2 = 0.1f;
   j.pat = Grid(1.0, 0.01, 601);

@@ -36,6 +36,11 @@ namespace korv::gui {
 [[gnu::weak]] std::vector<std::string> take_recording_refusals();
 }
 
+// The formatter's (platform/io/korv_io_format.h), weak for the same reason.
+namespace korv::io {
+[[gnu::weak]] std::vector<std::string> take_format_faults();
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,6 +53,16 @@ class Recording_Refusals : public testing::EmptyTestEventListener {
     for (const std::string& line : korv::gui::take_recording_refusals())
       ADD_FAILURE() << "recording script: " << line
                     << " (a line \"expect-refused\" before it when the refusal is meant)";
+  }
+};
+
+// A test fails on each write whose format did not suit its items (the
+// formatter then writes what came before the fault, or nothing).
+class Format_Faults : public testing::EmptyTestEventListener {
+ public:
+  void OnTestEnd(const testing::TestInfo&) override {
+    if (&korv::io::take_format_faults == nullptr) return;
+    for (const std::string& fault : korv::io::take_format_faults()) ADD_FAILURE() << "formatted write: " << fault;
   }
 };
 
@@ -109,6 +124,7 @@ int main(int argc, char** argv) {
     testing::UnitTest::GetInstance()->listeners().Append(new Work_Directories(root));
   }
   testing::UnitTest::GetInstance()->listeners().Append(new Recording_Refusals);
+  testing::UnitTest::GetInstance()->listeners().Append(new Format_Faults);
   const fs::path temp = own_temporary_directory();
   const int status = RUN_ALL_TESTS();
   if (!temp.empty()) {

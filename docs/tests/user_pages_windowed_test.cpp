@@ -139,6 +139,7 @@ TEST(UserPagesWindowed, HelixgrpPnmaPrimedOperators) {
   // The unprimed ones are the operators of P 2_1/m (unique axis b): the
   // rotations 1, 2y, -1 and my, which change the signs of x and z alike.
   int primed = 0, plain = 0;
+  std::string keeping, reversing;  // the operators' numbers as the page lists them
   for (int n = 1; n <= 8; ++n) {
     const std::regex line("SymmOp   " + std::to_string(n) + R"(:  (-?)x[^,]*,-?y[^,]*,(-?)z[^,]*, ?(-?1) )");
     std::smatch m;
@@ -146,9 +147,24 @@ TEST(UserPagesWindowed, HelixgrpPnmaPrimedOperators) {
     const bool in_p21m = m[1].str() == m[2].str();
     EXPECT_EQ(m[3].str(), in_p21m ? "1" : "-1") << n;
     (in_p21m ? plain : primed)++;
+    std::string& list = m[3].str() == "1" ? keeping : reversing;
+    list += (list.empty() ? "" : ", ") + std::to_string(n);
   }
   EXPECT_EQ(plain, 4);
   EXPECT_EQ(primed, 4);
+  // The page's sentence names the operators that keep and reverse time as
+  // the program prints them.
+  std::string text = korv::test::read_file(page("helixgrp.md"));
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  EXPECT_NE(text.find("(operators " + keeping + ": the identity, the screw axis along b, the inversion and the mirror "
+                      "m_y) keep time, +1"),
+            std::string::npos)
+      << keeping;
+  EXPECT_NE(text.find("(operators " + reversing + ": the screw axes along a and c, the n glide and the a glide, "
+                      "primed) reverse it, -1"),
+            std::string::npos)
+      << reversing;
 }
 
 // extinspect: P n m a and P n 2_1 a share their reflection conditions

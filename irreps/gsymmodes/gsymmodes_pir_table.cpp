@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <numeric>
@@ -11,6 +12,7 @@
 
 #include "gsymmodes_irreps_block.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 
 namespace gsymmodes {
 
@@ -165,7 +167,11 @@ bool to_real(const std::string& s, double& v) {
   return end != t.c_str() && *end == '\0' && std::isfinite(v);
 }
 
-std::string at_line(size_t line) { return " (line " + std::to_string(line) + " of the table)"; }
+// The table being read, named in the place of a fault.
+std::string table_name;
+std::string at_line(size_t line) {
+  return " (line " + std::to_string(line) + " of the table" + (table_name.empty() ? "" : " " + table_name) + ")";
+}
 
 bool byte_items(const std::vector<std::string>& items, std::vector<std::int8_t>& pool, size_t capacity,
                 const char* what, size_t line) {
@@ -262,19 +268,39 @@ bool Read_PIR_Table(std::optional<std::string_view> directory) {
     name = d + name;
   }
   PIR_Table = PIR_Table_Type{};
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return fail(" => The table of irreducible representations cannot be opened: " + name);
+  table_name.clear();
+  // Not opened when it is no regular file (a FIFO would wait for ever), and
+  // not read when it is larger than any table of irreps (the published one
+  // has some megabytes).
+  if (const std::string why = korv::io::input_file_refusal(name); !why.empty())
+    return fail(" => The table of irreducible representations cannot be read: " + name + ": " + why);
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(name, ec);
+  if (ec) return fail(" => The table of irreducible representations cannot be opened: " + name);
+  constexpr std::uintmax_t most = std::uintmax_t{256} << 20;
+  if (size > most)
+    return fail(" => The table of irreducible representations " + name + " holds more than 256 MB: it is no table of irreps");
   Items items;
-  for (std::string l; std::getline(in, l);) items.lines.push_back(l);
+  const int st = korv::io::read_file_records(name, [&](std::string_view l) {
+    items.lines.emplace_back(l);
+    return true;
+  });
+  if (st != korv::io::io_ok)
+    return fail(" => The table of irreducible representations cannot be read: " + name + ": " + korv::io::iostat_text(st));
+  table_name = name;
   items.next = std::min<size_t>(3, items.lines.size());
   std::vector<std::string> v;
   for (;;) {
     const size_t header_line = items.next + 1;
-    if (!items.read(9, v)) break;
+    if (!items.read(9, v)) {
+      // the end of the table, or one cut inside the header of an irrep
+      if (!v.empty()) return fail(" => The table of irreducible representations ends inside a header" + at_line(header_line));
+      break;
+    }
     int n = 0, tag = 0, d = 0, type = 0, star = 0, nk = 0, nops = 0;
     if (!to_int(v[0], n) || !to_int(v[1], tag) || !to_int(v[4], d) || !to_int(v[5], type) || !to_int(v[6], star) ||
         !to_int(v[7], nk) || !to_int(v[8], nops))
-      break;
+      return fail(" => The table of irreducible representations is damaged: no header of an irrep" + at_line(header_line));
     if (n < 1 || n > PIR_Capacity) return fail(" => Irrep number " + v[0] + " outside 1..10294" + at_line(header_line));
     if (nops == 0 && nk == 0) {
       // An empty slot (a copy of a partial table writes every number).
@@ -349,6 +375,8 @@ bool Read_PIR_Table(std::optional<std::string_view> directory) {
     PIR_Table.irreps(n) = e;
     ++PIR_Table.entries;
   }
+  if (PIR_Table.entries == 0)
+    return fail(" => The table of irreducible representations " + name + " holds no irreps");
   return fill_ranges();
 }
 

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <complex>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <string>
 
 #include "gsymmodes_pir_table.h"
 #include "korv_io_replace.h"
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 
 namespace gsymmodes {
@@ -185,7 +187,7 @@ TEST(PirTable, DamagedTablesAreRefusedWithTheirLine) {
       {"-0.50000 -0.86603 0.86603 -0.50000", "-0.50000 0.86603 -0.86603 -0.50000",
        "IR matrices do not have the same multiplication table as the operators"},
       {"-0.50000 -0.86603 0.86603 -0.50000", "-0.50000 -0.86620 0.86603 -0.50000",
-       "Error in pir_data_constant: value of x not found. (line 159 of the table)"},
+       "Error in pir_data_constant: value of x not found. (line 159 of the table "},
       {"   19   0 'P321' 'GM3'   2", "    0   0 'P321' 'GM3'   2", "Irrep number 0 outside 1..10294 (line 154"},
       {"   19   0 'P321' 'GM3'   2  1  1  1  6", "   19   0 'P321' 'GM3'   2  1  1  1 49", "outside 1..48"},
       {"1 0 0 2 0 0 0 0 0 0 0 0 0 0 0 0", "1 0 0 200 0 0 0 0 0 0 0 0 0 0 0 0", "no integer of -128..127 (line 19"},
@@ -213,6 +215,56 @@ TEST(PirTable, DamagedTablesAreRefusedWithTheirLine) {
   EXPECT_FALSE(Read_PIR_Table(dir.path.string() + "/"));
   EXPECT_NE(PIR_Error_Message.find("Error reading the matrix of operator 1 of irrep 4"), std::string::npos)
       << PIR_Error_Message;
+}
+
+// A table that is no file of text, or no table at all, is refused with its
+// name and its fault, never taken for a table without the irreps asked for:
+// a FIFO is not opened, a device and a sparse file of 2 GB are not read.
+TEST(PirTable, TablesThatAreNoTablesAreNamedWithTheirFault) {
+  const std::string text = korv::test::read_file(table_dir + "PIR_data.txt");
+  const size_t entry5 = text.find("    5   0 'P-1'");
+  ASSERT_NE(entry5, std::string::npos);
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+       "cannot be read: {}: a folder, not a regular file"},
+      {"a device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "cannot be read: {}: a device, not a regular file"},
+      {"a sparse file of 2 GB",
+       [](const std::filesystem::path& p) {
+         korv::test::write_file(p.string(), "");
+         std::filesystem::resize_file(p, std::uintmax_t{2} << 30);
+       },
+       " {} holds more than 256 MB: it is no table of irreps"},
+      {"binary bytes", [](const std::filesystem::path& p) { korv::test::write_file(p.string(), std::string("a\nb\nc\n\x01\x02\xff\x7f x y\n\x80\x81 1 2 3 4 5 6 7 8 9\n", 32)); },
+       "is damaged: no header of an irrep (line 4 of the table {})"},
+      {"cut inside a header", [&](const std::filesystem::path& p) { korv::test::write_file(p.string(), text.substr(0, entry5 + 20)); },
+       "ends inside a header (line "},
+      {"only its title", [&](const std::filesystem::path& p) { korv::test::write_file(p.string(), text.substr(0, text.find("    1   0"))); },
+       " {} holds no irreps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    korv::test::Scratch_Dir dir("pir_no_table");
+    const std::filesystem::path table = dir.path / "PIR_data.txt";
+    c.make(table);
+    EXPECT_FALSE(Read_PIR_Table(dir.path.string() + "/"));
+    std::string said = c.message;
+    if (const size_t at = said.find("{}"); at != std::string::npos) said.replace(at, 2, table.string());
+    EXPECT_NE(PIR_Error_Message.find(said), std::string::npos) << PIR_Error_Message;
+  }
+  korv::test::Scratch_Dir dir("pir_fifo");
+  korv::test::Fifo_Watch fifo(dir.path / "PIR_data.txt");
+  ASSERT_TRUE(fifo.made());
+  EXPECT_FALSE(Read_PIR_Table(dir.path.string() + "/"));
+  EXPECT_NE(PIR_Error_Message.find((dir.path / "PIR_data.txt").string() + ": a FIFO, not a regular file"),
+            std::string::npos)
+      << PIR_Error_Message;
+  EXPECT_FALSE(fifo.opened());
 }
 
 }  // namespace gsymmodes_pir_table_test

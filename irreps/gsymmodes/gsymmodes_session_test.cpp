@@ -96,7 +96,45 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
       << s.read("log.txt");
   // A file that is not there is named.
   ASSERT_EQ(s.run("answer ok\nclose\n", "none.smb"), 0);
-  EXPECT_NE(s.read("log.txt").find("The file none.smb does not exist"), std::string::npos) << s.read("log.txt");
+  EXPECT_NE(s.read("log.txt").find("File not exists: none.smb"), std::string::npos) << s.read("log.txt");
+}
+
+// Exit, Quit, or the window's close box, with an edit not saved asks
+// whether to save it: Yes saves and ends, No ends and leaves the file as it
+// was, Cancel goes on.  Input as it was read or saved ends without a
+// question.
+TEST(GsymmodesSession, LeavingWithAnEditNotSavedAsks) {
+  const std::string question = "The input data have changed. Save them before leaving?";
+  const struct {
+    const char* what;
+    const char* leave;  // after the title was edited
+    bool asked, saved;
+  } cases[] = {
+      {"Exit, Yes", "menu 40011\nanswer yes\n", true, true},
+      {"Quit, No", "menu 40004\nanswer no\n", true, false},
+      {"Exit, Cancel, then No", "menu 40011\nanswer cancel\nmenu 40011\nanswer no\n", true, false},
+      {"the close box, Yes", "close @0\nanswer yes\n", true, true},
+      {"the close box, No", "close @0\nanswer no\n", true, false},
+      {"saved first", "menu 40008\nmenu 40011\n", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session_Dir s;
+    fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / "lamno3.smb");
+    ASSERT_EQ(s.run("menu 40011\n", "lamno3.smb"), 0) << s.read("out.txt");
+    EXPECT_EQ(s.read("log.txt").find(question), std::string::npos) << "an unedited file asks nothing";
+    const std::string before = s.read("lamno3.smb");
+    ASSERT_EQ(s.run("set 1004 LaMnO3 at 10 K\n" + std::string(c.leave), "lamno3.smb"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(log.find(question) != std::string::npos, c.asked) << log;
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;  // every line of the script was taken
+    const std::string after = s.read("lamno3.smb");
+    if (c.saved) {
+      EXPECT_NE(after.find("LaMnO3 at 10 K\n"), std::string::npos) << after;
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
 }
 
 // Input files that are no regular files, or whose first byte does not
@@ -126,7 +164,8 @@ TEST(GsymmodesSession, InputFilesThatDoNotReadAreRefusedWithTheirReason) {
 }
 
 // Full Physically Irreps without the table of irreps: the box says what is
-// missing, symmodes is not run and the user's file is as it was.
+// missing, symmodes is not run and the user's file gets the warning line in
+// place of the block, nothing else.
 TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
   Session_Dir s;
   fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / "lamno3.smb");
@@ -142,7 +181,25 @@ TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
             std::string::npos)
       << log;
   EXPECT_FALSE(fs::exists(s.dir.path / "lamno3.bsr"));
-  EXPECT_EQ(s.read("lamno3.smb"), before);
+  // the file gets the warning line in place of the block, nothing else
+  std::string warned = before;
+  warned.insert(warned.find("KVEC"), "! Warning! The writing of the Irreps from the database PIR_data failed! \n");
+  EXPECT_EQ(s.read("lamno3.smb"), warned);
+  korv::test::write_file((s.dir.path / "lamno3.smb").string(), before);
+  // A table that is a folder is named with its fault, not taken for one
+  // without the group's irreps.
+  fs::create_directories(s.dir.path / "empty suite" / "PIR_data.txt");
+  ASSERT_EQ(s.run("check 1025 1\nmenu 40002\nanswer ok\nclose\n", "lamno3.smb",
+                  "PRAVELIN=" + korv::test::shell_quoted((s.dir.path / "empty suite").string())),
+            0)
+      << s.read("out.txt");
+  const std::string folder = s.read("log.txt");
+  EXPECT_NE(folder.find("no irreps were written to lamno3.smb: The table of irreducible representations cannot be "
+                        "read: " + (s.dir.path / "empty suite").string() + "/PIR_data.txt: a folder, not a regular file"),
+            std::string::npos)
+      << folder;
+  EXPECT_EQ(folder.find("the table has no irreps of"), std::string::npos) << folder;
+  EXPECT_EQ(s.read("lamno3.smb"), warned);
 }
 
 // Run on a file of the user's own: a changed field rewrites its line only;

@@ -67,6 +67,21 @@ fs::file_time_type listing_time(const std::string& path, bool& present) {
   return t;
 }
 
+// The form's values as one text, to tell an edit from the form last loaded
+// or saved.
+std::string form_values() {
+  std::string all;
+  const gui::DialogRecord* d = gui::find_dialog(main_dialog);
+  if (d == nullptr) return all;
+  for (const gui::Control& c : d->controls) {
+    all += c.value + '\n' + std::to_string(c.state) + ' ' + std::to_string(c.option) + '\n';
+    for (const gui::GridCell& cell : c.grid.cells) all += cell.text + '\n';
+  }
+  return all;
+}
+std::string form_as_saved;
+void form_saved() { form_as_saved = form_values(); }
+
 }  // namespace
 
 namespace {
@@ -183,7 +198,7 @@ void Open_Input_File() {
   std::vector<std::string> lines;
   if (!Read_Text_Lines(path, lines)) {
     error_box(korv::io::file_exists(path) ? "The file " + path + " cannot be read: no text file"
-                                          : "The file " + path + " does not exist");
+                                          : "File not exists: " + path);
     return;
   }
   Read_Smb_File(lines);
@@ -215,6 +230,7 @@ void Fill_Main_Dialog() {
     gui::grid_put_cell(1013, 1, r, a.label);
     for (int c = 1; c <= 3; ++c) gui::grid_put_cell_real(1013, c + 1, r, a.x(c), "(f9.5)");
   }
+  form_saved();
 }
 
 void Read_Main_Dialog() {
@@ -409,6 +425,24 @@ void show_help() {
   gui::help_show(Smb_Data.suite_directory + "/Html/symmodes.html");
 }
 
+// Exit and the close box: an edit not saved is offered for saving (Yes
+// saves, as File/Save does); false when the user goes on.
+bool may_leave() {
+  if (gui::input_ended() || form_values() == form_as_saved) return true;
+  const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
+                                 "The input data have changed. Save them before leaving?", "Symmodes Gui Interface");
+  if (a == gui::exit_no) return true;
+  if (a != gui::exit_yes) return false;
+  Read_Main_Dialog();
+  if (Smb_Data.error) return false;
+  std::string reason;
+  if (!Write_Smb_File(table_loaded, reason)) {
+    error_box(reason);
+    return false;
+  }
+  return true;
+}
+
 // False when the program is to end.
 bool run_command(int command) {
   switch (command) {
@@ -430,16 +464,20 @@ bool run_command(int command) {
       Read_Main_Dialog();
       if (Smb_Data.error) break;
       std::string reason;
-      if (!Write_Smb_File(table_loaded, reason)) error_box(reason);
-      else if (!Smb_Data.irreps_problem.empty()) error_box(Irreps_Message());
+      if (!Write_Smb_File(table_loaded, reason)) {
+        error_box(reason);
+        break;
+      }
+      form_saved();
+      if (!Smb_Data.irreps_problem.empty()) error_box(Irreps_Message());
       break;
     }
     case cmd_save_as:
       Read_Main_Dialog();
-      if (!Smb_Data.error) Write_Smb_File_As();
+      if (!Smb_Data.error && Write_Smb_File_As()) form_saved();
       break;
     case cmd_exit:
-    case cmd_quit: return false;
+    case cmd_quit: return !may_leave();
     case cmd_run: {
       Read_Main_Dialog();
       if (Smb_Data.error) break;
@@ -448,6 +486,7 @@ bool run_command(int command) {
         error_box(reason);
         break;
       }
+      form_saved();
       if (!Smb_Data.irreps_problem.empty()) {
         error_box(Irreps_Message() + "; symmodes was not run");
         break;
@@ -491,7 +530,7 @@ int Gsymmodes_Main(const std::vector<std::string>& args, const std::string& reso
         if (m.dialog == main_dialog && m.value1 == 1020) Update_Atoms_Grid();
         break;
       case gui::MessageKind::CloseRequest:
-        if (m.window == 0) go_on = false;
+        if (m.window == 0) go_on = !may_leave();
         break;
       default: break;
     }

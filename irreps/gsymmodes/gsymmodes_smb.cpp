@@ -223,9 +223,12 @@ std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, b
     if (!written && problem != nullptr) *problem = why;
     std::istringstream text(korv::io::memory_contents(unit));
     korv::io::close_unit(unit);
-    // Without the table the file gets no block (the box says why).
+    // Without the table the file gets the warning line in place of the
+    // block (the box says why).
     if (written)
       for (std::string l; std::getline(text, l);) block.push_back(l);
+    else
+      block.push_back("! Warning! The writing of the Irreps from the database PIR_data failed! ");
   }
   add(Irreps, 0, block);
   std::string kvec = "KVEC ";

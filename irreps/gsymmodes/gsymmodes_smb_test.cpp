@@ -112,13 +112,15 @@ TEST(SmbFile, IrrepsBlockOrNone) {
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[3], "! Put the number of operators, irreps and dimensions of each irrep   P 3 2 1");
   EXPECT_EQ(lines[4], "FULL_GROUP_IR    6   3  1  1  2");
-  // Without the table: no block and no line about it (the box says why),
-  // the file as with the tick cleared.
+  // Without the table: the warning line in place of the block (the box
+  // says why), the file otherwise as with the tick cleared.
   Smb_Data.suite_directory = "/nonexistent";
   lines = smb_written();
   Smb_Data.full_irreps = false;
-  EXPECT_EQ(lines, smb_written());
-  EXPECT_EQ(lines[3].rfind("KVEC", 0), 0u) << lines[3];
+  std::vector<std::string> cleared = smb_written();
+  cleared.insert(cleared.begin() + 3, "! Warning! The writing of the Irreps from the database PIR_data failed! ");
+  EXPECT_EQ(lines, cleared);
+  EXPECT_EQ(lines[4].rfind("KVEC", 0), 0u) << lines[4];
 }
 
 TEST(SmbFile, SymmodesReadsTheWrittenFile) {
@@ -232,13 +234,15 @@ TEST(SmbFile, TheIrrepsBlockFollowsTheGroupAndK) {
   bool unread = false;
   EXPECT_EQ(Merged_Smb_Lines(with_block, unread), with_block);
   // Another k needs the block anew: without the table the old block goes
-  // and no line is written in its place; no block asked, the same.
+  // and the warning line is written in its place; no block asked, nothing.
   Smb_Data.k(3) = 0.5f;
   Smb_Data.zone_label = "A";
   std::vector<std::string> expected = users_file;
   expected[3] = "SPGR  P 3 2 1";
   expected[5] = "KVEC   0.0000  0.0000  0.5000 A";
-  EXPECT_EQ(Merged_Smb_Lines(with_block, unread), expected);
+  std::vector<std::string> warned = expected;
+  warned.insert(warned.begin() + 4, "! Warning! The writing of the Irreps from the database PIR_data failed! ");
+  EXPECT_EQ(Merged_Smb_Lines(with_block, unread), warned);
   Smb_Data.full_irreps = false;
   EXPECT_EQ(Merged_Smb_Lines(with_block, unread), expected);
 }

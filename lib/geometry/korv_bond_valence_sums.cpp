@@ -14,6 +14,7 @@
 #include "korv_geometry.h"
 #include "korv_io_format.h"
 #include "korv_io_line_writer.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
@@ -138,11 +139,15 @@ void Calc_BVS(const Atom_Species_List_Type& A, std::optional<int> lun, std::opti
     get_logunit(u);
     // Replaced, not appended to: each report writes a new file.
     const io::OpenSpec how{io::FileStatus::Replace, io::FileAction::Write, io::FilePosition::Rewind};
-    if (u > 0 && io::open_unit(u, sum_name, how) == io::io_ok) {
+    const int st = u > 0 ? io::open_unit(u, sum_name, how) : io::io_open_failed;
+    if (st == io::io_ok) {
       sum.unit = u;
       sum.off = false;
     } else {
-      report_once("Error opening the file: " + sum_name);
+      // the file named, then the system's reason
+      std::string why = io::write_refusal(sum_name);
+      if (why.empty()) why = io::iostat_text(st);
+      report_once("Error opening the file: " + sum_name + " (" + why + ")");
     }
   }
   sum.put("  Subroutine Calc_BVS (TMW-VQN, version: March-2005)");

@@ -109,8 +109,6 @@ void multi_run(bool local_opt, const Cost_Procedure& cost, Annealing_Conditions_
   io::write_line(lun, fixed_text(title, 256));
   io::write_line(lun, "     Cost-function name:  " + name);
   io::write_line(lun, "");
-  // A clock seed is listed, so that the run can be repeated with it.
-  if (c.seed_value == 0) io::write_fmt(lun, "(a,i12)", " => Random seed taken from the system clock: ", Anneal_Clock_Seed);
   Print_Anneal_Message("");
   Print_Anneal_Message(title);
   Print_Anneal_Message("");

@@ -82,8 +82,6 @@ void Simanneal_Gen(const Cost_Procedure& cost, Annealing_Conditions_Type& c, Ann
   io::write_line(lun, " ---- Simulated Annealing to minimize General Cost Functions ----");
   io::write_line(lun, "     Cost-function name:  " + name);
   io::write_line(lun, "");
-  // A clock seed is listed, so that the run can be repeated with it.
-  if (c.seed_value == 0) io::write_fmt(lun, "(a,i12)", " => Random seed taken from the system clock: ", Anneal_Clock_Seed);
   Print_Anneal_Message("");
   Print_Anneal_Message(" ---- Simulated Annealing to minimize General Cost Functions ----");
   Print_Anneal_Message("");

@@ -320,18 +320,15 @@ TEST(AnnealSingle, FindsGlobalMinimumReproducibly) {
   }
 }
 
-// Seed 0 takes a seed from the clock and lists it: a run with that seed
-// repeats the best configuration.
-TEST(AnnealSingle, ClockSeedIsListedAndRepeats) {
+// Seed 0 takes a seed from the clock (kept in Anneal_Clock_Seed, not
+// listed): a run with that seed repeats the best configuration.
+TEST(AnnealSingle, ClockSeedRepeats) {
   Annealing_State_Type st = make_state(2, -2.0f, 2.0f, 1.0f);
   Annealing_Conditions_Type c = make_conditions(0);
   c.num_temps = 5;
   std::string listing = run_single(two_wells, c, st);
-  std::smatch m;
-  const std::regex re(R"( => Random seed taken from the system clock:\s+(-?[0-9]+))");
-  ASSERT_TRUE(std::regex_search(listing, m, re));
-  const int seed = std::stoi(m[1].str());
-  EXPECT_EQ(seed, Anneal_Clock_Seed);
+  EXPECT_EQ(listing.find("Random seed taken from the system clock"), std::string::npos) << listing;
+  const int seed = Anneal_Clock_Seed;
   EXPECT_NE(seed, 0);
   Annealing_State_Type again = make_state(2, -2.0f, 2.0f, 1.0f);
   Annealing_Conditions_Type c2 = make_conditions(seed);

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -1272,6 +1273,44 @@ class Write_Records {
 
 }  // namespace
 
+namespace {
+
+std::mutex& fault_lock() {
+  static std::mutex m;
+  return m;
+}
+std::vector<std::string>& fault_list() {
+  static std::vector<std::string> f;
+  return f;
+}
+
+// Keeps the fault of a write by fmt of args.
+void note_format_fault(std::string_view fmt, std::span<const FmtArg> args) {
+  std::string what = "the format " + std::string(fmt.substr(0, 200)) + " does not suit its items:";
+  for (size_t k = 0; k < args.size() && k < 20; ++k) {
+    const FmtArg& a = args[k];
+    what += k ? ", " : " ";
+    switch (a.kind) {
+      case FmtArg::Kind::Int: what += "integer " + std::to_string(a.i); break;
+      case FmtArg::Kind::Real32:
+      case FmtArg::Kind::Real64: what += "real " + std::to_string(a.d); break;
+      case FmtArg::Kind::Logical: what += a.i ? "logical T" : "logical F"; break;
+      case FmtArg::Kind::Text: what += "text \"" + std::string(a.s.substr(0, 40)) + "\""; break;
+    }
+  }
+  const std::lock_guard<std::mutex> hold(fault_lock());
+  if (fault_list().size() < 100) fault_list().push_back(std::move(what));
+}
+
+}  // namespace
+
+std::vector<std::string> take_format_faults() {
+  const std::lock_guard<std::mutex> hold(fault_lock());
+  std::vector<std::string> f;
+  f.swap(fault_list());
+  return f;
+}
+
 int format_records(std::string_view fmt, std::span<const FmtArg> args, std::vector<std::string>& records) {
   size_t count = records.size();
   return format_into(fmt, args, records, count);
@@ -1281,7 +1320,8 @@ std::string format_string(std::string_view fmt, std::initializer_list<FmtArg> ar
   Write_Records held;
   std::vector<std::string>& recs = held.records();
   size_t count = 0;
-  format_into(fmt, std::span<const FmtArg>(args.begin(), args.size()), recs, count);
+  const std::span<const FmtArg> items(args.begin(), args.size());
+  if (format_into(fmt, items, recs, count) == io_bad_format) note_format_fault(fmt, items);
   if (count == 1) return recs[0];
   std::string out;
   for (size_t k = 0; k < count; ++k) {
@@ -1311,6 +1351,7 @@ int write_formatted(int unit, std::string_view fmt, std::span<const FmtArg> args
   std::vector<std::string>& recs = held.records();
   size_t count = 0;
   const int st = format_into(fmt, args, recs, count);
+  if (st == io_bad_format) note_format_fault(fmt, args);
   if (st != io_ok) return st;
   int ws = io_ok;
   for (size_t k = 0; k < count && ws == io_ok; ++k) ws = write_line(unit, recs[k]);

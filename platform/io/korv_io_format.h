@@ -89,6 +89,13 @@ int format_records(std::string_view fmt, std::span<const FmtArg> args, std::vect
 // the records completed before the fault.
 std::string format_string(std::string_view fmt, std::initializer_list<FmtArg> args);
 
+// A format that does not parse, or a descriptor that does not suit its item,
+// met by format_string, fmt, message_fmt or write_formatted, is a fault of
+// the code that wrote it: each is kept (the format and its items, at most
+// 100) until take_format_faults gives them, which every test executable
+// does after each test, failing the test with them.
+std::vector<std::string> take_format_faults();
+
 // Writes the records to unit.  Returns an iostat.
 int write_formatted(int unit, std::string_view fmt, std::span<const FmtArg> args);
 

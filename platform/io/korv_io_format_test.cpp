@@ -666,6 +666,8 @@ TEST(FormatWrite, WritesRecordsToAUnit) {
   EXPECT_EQ(write_fmt(41, "('x')"), io_ok);
   EXPECT_EQ(write_fmt(41, "(3i4)", std::string("ab").size(), 5L, 7u), io_ok);  // size_t, long, unsigned
   EXPECT_EQ(write_fmt(41, "(i3", 1), io_bad_format);
+  // kept as a fault of the code that wrote it
+  EXPECT_EQ(take_format_faults(), std::vector<std::string>{"the format (i3 does not suit its items: integer 1"});
   EXPECT_EQ(memory_contents(41), " => Atom:    3    0.5000   -0.2500    1.0000\n  1  2\n  3\nx\n   2   5   7\n");
   close_unit(41);
   EXPECT_EQ(write_fmt(42, "(i3)", 1), io_not_connected);

@@ -38,10 +38,9 @@ int CHECK_ATOM_OVERLAPS() {
           engine_line(korv::io::fmt("(a,i5)", "  => WARNING: Number of errors exceeds ", 100));
           return errors;
         }
-        engine_line(korv::io::fmt("(a,a,a,i3,a,a,a,i3,a)", " WARNING: Atom ", e.atom_name(ap, m), " (number ",
+        engine_line(korv::io::fmt("(a,a,a,i3,a,a,a,a,i3,a)", " WARNING: Atom ", e.atom_name(ap, m), " (number ",
                                   e.atom_number(ap, m), ")", " and atom ", e.atom_name(aq, m), " (number ",
-                                  e.atom_number(aq, m)) +
-                    ")");
+                                  e.atom_number(aq, m), ")"));
         engine_line(korv::io::fmt("(a,i2)", std::string(10, ' ') +
                                                 (q > n ? "(inverted) are too close in layer " : "are too close in layer "),
                                   m));

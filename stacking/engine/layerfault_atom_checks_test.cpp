@@ -19,7 +19,7 @@ std::string check(const std::vector<Atom>& atoms, bool centro, int& errors) {
   e.layer_symmetry(1) = centro ? LAYER_CENTRO : LAYER_NONE;
   for (const Atom& a : atoms) {
     test::add_atom(1, a.x, a.y, a.z, a.occ);
-    e.atom_name(e.layer_n_atoms(1), 1) = "O1  ";
+    e.atom_name(e.layer_n_atoms(1), 1) = "O" + std::to_string(e.layer_n_atoms(1)) + "  ";
   }
   testing::internal::CaptureStdout();
   errors = CHECK_ATOM_OVERLAPS();
@@ -36,11 +36,20 @@ TEST(LayerfaultAtomChecks, OverlapsWithinALayer) {
   };
   const Case cases[] = {
       {"half occupancies", {{0.2, 0.2, 0.1, 0.5}, {0.2, 0.2, 0.1, 0.5}}, false, 0, " => No overlap of atoms has been detected"},
-      {"too much", {{0.2, 0.2, 0.1, 0.5}, {0.2, 0.2, 0.1, 0.6}}, false, 1, " Their combined occupancy is   1.1000    "},
-      {"across the cell edge", {{0.0001, 0.3, 0.1, 1.0}, {0.9999, 0.3, 0.1, 1.0}}, false, 1, "are too close in layer  1"},
+      {"too much", {{0.2, 0.2, 0.1, 0.5}, {0.2, 0.2, 0.1, 0.6}}, false, 1,
+       " WARNING: Atom O1   (number   1) and atom O2   (number   2)\n"
+       "          are too close in layer  1\n"
+       " Their combined occupancy is   1.1000    \n"},
+      {"across the cell edge", {{0.0001, 0.3, 0.1, 1.0}, {0.9999, 0.3, 0.1, 1.0}}, false, 1,
+       " WARNING: Atom O1   (number   1) and atom O2   (number   2)\n"
+       "          are too close in layer  1\n"
+       " Their combined occupancy is   2.0000    \n"},
       {"apart", {{0.1, 0.3, 0.1, 1.0}, {0.9, 0.3, 0.1, 1.0}}, false, 0, " => No overlap of atoms has been detected"},
       {"own image, half", {{0.0, 0.0, 0.0, 0.5}}, true, 0, " => No overlap of atoms has been detected"},
-      {"own image, full", {{0.0, 0.0, 0.0, 1.0}}, true, 1, "(inverted) are too close in layer  1"},
+      {"own image, full", {{0.0, 0.0, 0.0, 1.0}}, true, 1,
+       " WARNING: Atom O1   (number   1) and atom O1   (number   1)\n"
+       "          (inverted) are too close in layer  1\n"
+       " Their combined occupancy is   2.0000    \n"},
   };
   for (const Case& c : cases) {
     int errors = -1;

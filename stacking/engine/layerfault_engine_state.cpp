@@ -56,6 +56,7 @@ bool BINPOW(int n) {
       e.count_top = 0;
       engine_line(korv::io::fmt("(a,i8)", "  ERROR in BINPOW: Invalid exponent ", count));
       engine_line(korv::io::fmt("(a,i8)", "  Maximum No. of layers allowed = ", MAX_FINITE_LAYERS));
+      engine_line(korv::io::fmt("(a,i8)", "  Maximum supported by Plyscat is", 2047));
       return false;
     }
   }

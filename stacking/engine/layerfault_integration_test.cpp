@@ -242,7 +242,8 @@ TEST(LayerfaultIntegration, LayerCountDigitsAndFractionalParts) {
       EXPECT_EQ(out, "");
     } else {
       EXPECT_EQ(out, korv::io::fmt("(a,i8)", "  ERROR in BINPOW: Invalid exponent ", c.n) + "\n" +
-                         "  Maximum No. of layers allowed =     1022\n");
+                         "  Maximum No. of layers allowed =     1022\n"
+                         "  Maximum supported by Plyscat is    2047\n");
     }
   }
   const double x[] = {2.25, -0.25, 0.999995, 0.99998, 3.0};

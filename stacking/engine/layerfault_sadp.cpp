@@ -224,7 +224,7 @@ void WRTSAD(const std::string& file_name, int i_plane, double l_upper, int hk_li
     for (int t = 1; t <= 127; ++t) write_line(t);
   std::string reason;
   if (!korv::io::write_file_replacing(target, out, reason)) {
-    engine_line("ERROR: problems writing to binary SADP file: " + reason);
+    engine_line("ERROR: problems writing to binary SADP file. (" + reason + ")");
     ok = false;
     return;
   }

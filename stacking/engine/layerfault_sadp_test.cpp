@@ -154,7 +154,7 @@ TEST(LayerfaultSadp, AFailedPatternKeepsTheOldFile) {
   const std::string full = testing::internal::GetCapturedStdout();
   korv::io::set_write_fault(-1);
   EXPECT_FALSE(ok);
-  EXPECT_NE(full.find("ERROR: problems writing to binary SADP file: cannot write kept.sadp"), std::string::npos) << full;
+  EXPECT_NE(full.find("ERROR: problems writing to binary SADP file. (cannot write kept.sadp"), std::string::npos) << full;
   std::ifstream again("kept.sadp");
   std::getline(again, s);
   EXPECT_EQ(s, "old");

@@ -79,7 +79,9 @@ bool GETLAY(std::optional<int> seed) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
     korv::seed_uniform_source({static_cast<int>(ms / 1000), static_cast<int>(ms % 1000)});
   }
-  engine_line(" => Generating a random sequence of " + korv::io::fmt("(g0)", e.l_cnt) + " layers.");
+  // the count as a free-format real: nine digits, as 1000 gives "   1000.00000    "
+  engine_line(" => Generating a random sequence of " + korv::io::fmt("(2x,g15.9)", static_cast<float>(e.l_cnt)) +
+              " layers.");
   const int N = nint(e.l_cnt);
   if (N > MAX_SEQUENCE) {
     engine_line(korv::io::fmt("(a,i8,a,i5,a)", " ERROR: GETLAY cannot generate", N, " layers (at most", MAX_SEQUENCE, ")."));

@@ -73,7 +73,7 @@ TEST(LayerfaultStacking, RandomSequencesFollowTheAllowedTransitions) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(GETLAY(7));
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out.rfind(" => Generating a random sequence of ", 0), 0u) << out;
+  EXPECT_EQ(out.rfind(" => Generating a random sequence of    5000.00000     layers.\n", 0), 0u) << out;
   int count[4] = {0, 0, 0, 0};
   for (int p = 1; p <= 5000; ++p) {
     ASSERT_GE(e.layer_seq(p), 1);

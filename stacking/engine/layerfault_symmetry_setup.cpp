@@ -128,7 +128,7 @@ void SET_WEDGE() {
     if (e.mirror_kl && !e.mirror_hl) {
       w = {0, 1, 0, -1, 2, 0.5, false};
     } else if (e.mirror_hl == e.mirror_kl) {
-      engine_line(" => The vertical mirrors of the pattern contradict each other.");
+      engine_line(" => Plyscat is confused about vertical mirrors.");
       engine_line(" => To be safe, symmetry is being set to -1");
       e.symmetry_code = code = 1;
       e.point_group = "-1          ";

@@ -299,7 +299,9 @@ void SYMMETRY_STEP(bool& ok) {
     const int code = GET_SYM(ok);
     if (!ok) return;
     e.symmetry_code = code;
-    engine_line(" => Diffraction point symmetry is " + trimmed(e.point_group));
+    engine_line(" => Diffraction point symmetry is " + (e.point_group + std::string(12, ' ')).substr(0, 12));
+    if (code != 1 && e.sym_tolerance > 0.0)
+      engine_line(korv::io::fmt("(a,i6)", "    to within a tolerance of one part in ", nint(1.0 / e.sym_tolerance)));
   } else {
     CHK_SYM(ok);
     if (!ok) return;

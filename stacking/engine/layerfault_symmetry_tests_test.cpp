@@ -1,8 +1,10 @@
 #include "layerfault_symmetry_tests.h"
 #include <array>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
+#include "korv_io_format.h"
 #include "layerfault_symmetry_setup.h"
 #include "layerfault_test_models.h"
 
@@ -122,7 +124,12 @@ TEST(LayerfaultSymmetryTests, TheSymmetryStepOfARun) {
   SYMMETRY_STEP(ok);
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(ok);
-  EXPECT_EQ(out, " => Diffraction point symmetry is 6/MMM\n");
+  // The group in its 12 characters, then the tolerance the search used.
+  ASSERT_GT(e.sym_tolerance, 0.0);
+  EXPECT_EQ(out, " => Diffraction point symmetry is 6/MMM       \n" +
+                     korv::io::fmt("(a,i6)", "    to within a tolerance of one part in ",
+                                   static_cast<int>(std::lround(1.0 / e.sym_tolerance))) +
+                     "\n");
   EXPECT_EQ(e.symmetry_code, 10);
   EXPECT_EQ(e.wedge_factor, 12.0);
   EXPECT_TRUE(e.l_mirror);

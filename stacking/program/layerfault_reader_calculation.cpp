@@ -97,7 +97,7 @@ void read_calculation_section(bool& ok) {
       if (!(points <= MAX_SPECTRUM))
         return fail(ok, at_line("ERROR: more than " + std::to_string(MAX_SPECTRUM) + " points in the powder range", n));
       m.n_spec_points = nint(points);
-      console(korv::io::fmt("(a,3f7.2)", " => 2Theta min, 2Theta max, stepsize:", m.th2_min, m.th2_max, m.d_theta));
+      console(korv::io::fmt("(a,3f7.2)", " => 2Theta max, 2Theta min, stepsize:", m.th2_min, m.th2_max, m.d_theta));
       m.th2_min *= deg2rad;
       m.th2_max *= deg2rad;
       m.d_theta = m.d_theta * 0.5 * deg2rad;

@@ -69,7 +69,7 @@ TEST(LayerfaultReader, CloseModelReadsIntoTheModel) {
   EXPECT_FLOAT_EQ(m.scale_factor, 1.0f);
   EXPECT_FLOAT_EQ(m.bckg_level, 100.0f);
   // The label names the values in the order they are printed: min, max, step.
-  EXPECT_NE(console.find(" => 2Theta min, 2Theta max, stepsize:  10.00  80.00   0.02"), std::string::npos) << console;
+  EXPECT_NE(console.find(" => 2Theta max, 2Theta min, stepsize:  10.00  80.00   0.02"), std::string::npos) << console;
   EXPECT_EQ(m.n_refined, 0);
 }
 

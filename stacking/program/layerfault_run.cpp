@@ -333,7 +333,7 @@ int run_layerfault(const std::vector<std::string>& args) {
     run.completed = true;
   }();
   if (run.ok && model.calc_mode == MODE_LOCAL_OPTIMIZER) {
-    console(" => ERROR: LOCAL_OPTIMIZER is not available; use LMA");
+    console(" => Problems reading mode : LOCAL_OPTIMIZER is not available; use LMA");
     run.ok = false;
   }
 

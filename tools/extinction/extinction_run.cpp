@@ -270,7 +270,7 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
   for (size_t i = 0; i < acc.size(); ++i) {
     const korv::Spgr_Info_Type& info = korv::Spgr_Info.row(acc[i].entry);
     std::string line = io::fmt("(i10)", info.N) + std::string(19, ' ') + symbol_case(info.HM) + std::string(10, ' ') +
-                       pad(info.Hall, 16);
+                       pad(info.Hall, 15);
     line += s.powder ? io::fmt("(f8.2)", res.merits[i]) : io::fmt("(i8)", acc[i].absences);
     rep.both(line);
   }

@@ -279,12 +279,15 @@ TEST(ExtinspectRun, SingleCrystalDataOfP21c) {
   EXPECT_TRUE(c_screw);
   const std::string spg = korv::test::read_file(s.path("p21c.spg"));
   // Its line: the number in 10 columns, the symbol from column 30 (first
-  // letter as stored, the rest lower case), the Hall symbol, the count.
+  // letter as stored, the rest lower case), ten blanks, the Hall symbol in
+  // 15 columns, the count in 8: 10 + 19 + 12 + 10 + 15 + 8 columns.
   const size_t at = spg.find("\n        14");
   ASSERT_NE(at, std::string::npos) << spg;
   const std::string line = spg.substr(at + 1, spg.find('\n', at + 1) - at - 1);
   EXPECT_EQ(line.substr(29, 10), "P 1 21/c 1");
-  EXPECT_NE(line.find("-P 2ybc"), std::string::npos) << line;
+  EXPECT_EQ(line.size(), 74u) << line;
+  EXPECT_EQ(line.substr(39, 12), "  " + std::string(10, ' ')) << line;
+  EXPECT_EQ(line.substr(51, 15), "-P 2ybc        ") << line;
   EXPECT_EQ(line.substr(line.size() - 8), korv::io::fmt("(i8)", forbidden)) << line;
   EXPECT_NE(spg.find(" => LIST OF POSSIBLE SPACE GROUPS, a total of "), std::string::npos);
   EXPECT_EQ(screen.front(), "");  // the first line, four blanks, trailing blanks removed

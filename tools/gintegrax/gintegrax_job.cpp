@@ -182,7 +182,7 @@ bool Read_Red_File(std::string& why, Reduction_Job& job) {
     return false;
   }
   if (!io::file_exists(job.job_file_name)) {
-    why = "The file " + job.job_file_name + " does not exist";
+    why = "Cannot Found the Input Integrax File! " + job.job_file_name + " does not exist";
     return false;
   }
   std::istringstream file;

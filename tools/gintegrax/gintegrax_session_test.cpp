@@ -111,7 +111,7 @@ TEST(GintegraxSession, RunKeepsAnUneditedFileAndRefusesAFieldThatDoesNotRead) {
   }
   // A job file that is not there is named.
   ASSERT_NE(s.run("close\n", {(s.job / "none.red").string()}), 0);
-  EXPECT_NE(s.log().find("The file none.red does not exist"), std::string::npos) << s.log();
+  EXPECT_NE(s.log().find("Cannot Found the Input Integrax File! none.red does not exist"), std::string::npos) << s.log();
 }
 
 // Hostile domain counts: what the spin box cannot hold is refused as it is

@@ -190,6 +190,20 @@ std::vector<std::string> Saved_File_Lines(const Valtrix_Job& job) {
   return korv::Kept_Lines(job.file_lines, job.read_lines, now, Instruction_Line_Keys);
 }
 
+std::string Structure_Refusal(const Valtrix_Job& job) {
+  const std::vector<std::string> lines = Saved_File_Lines(job);
+  korv::Array1<std::string> text(static_cast<int>(lines.size()));
+  for (size_t k = 0; k < lines.size(); ++k) text(static_cast<int>(k + 1)) = lines[k];
+  korv::Cell_Type cell;
+  korv::Space_Group_Type group;
+  korv::Atom_List_Type atoms;
+  korv::Init_Err_Structure_Files();
+  korv::Read_KLF_Structure(text, static_cast<int>(lines.size()), cell, group, atoms);
+  if (korv::StructFiles_Error_Flag) return trim(korv::StructFiles_Error_Message);
+  if (atoms.natoms <= 0) return "The number of atoms is zero!";
+  return {};
+}
+
 bool Save_Instruction_File(std::string& why, Valtrix_Job& job) {
   const std::string name = trim(job.code) + ".klf";
   const std::vector<std::string> lines = Saved_File_Lines(job);

@@ -62,6 +62,11 @@ std::vector<std::string> Saved_File_Lines(const Valtrix_Job& job = Job);
 // as it was.  The job's file lines become those written.
 bool Save_Instruction_File(std::string& why, Valtrix_Job& job = Job);
 
+// Why the structure of the lines a save would write does not read as
+// valtrix reads it (the reader's message: " Bad Cell Parameters...", a
+// group that cannot be built), or holds no atoms; empty when it reads.
+std::string Structure_Refusal(const Valtrix_Job& job = Job);
+
 // Reads <code>.klf: the structure through the library's reader, then the
 // front end's keywords.  False with the message to show when the structure
 // cannot be read or has no atoms; the other items stay.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -217,7 +218,7 @@ TEST(GvaltrixSession, HostileRowCountsKeepTheJobsRows) {
     const char* text;
   };
   const Case cases[] = {{"1020", "\"\""}, {"1020", "nan"}, {"1020", "-1"},        {"1020", "1e308"},
-                        {"1020", "2147483648"}, {"1020", "10001"}, {"1025", "\"\""}, {"1035", "16"}};
+                        {"1020", "2147483648"}, {"1020", "450001"}, {"1025", "\"\""}, {"1035", "16"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.text);
     Session s;
@@ -244,11 +245,119 @@ TEST(GvaltrixSession, HostileRowCountsKeepTheJobsRows) {
   EXPECT_NE(s.log().find("grid 1 1015 cell 1 16 = \"MN+3 O-2 1.726 0.37\""), std::string::npos) << s.log();
 }
 
+// Run checks the form before it writes the job: a cell that does not read
+// is refused in a box with the reader's reason, the user's job stays as it
+// was and valtrix is not started.  A form that reads but that valtrix
+// refuses (a grid of 5000^3 points) shows valtrix's own reason in the box.
+TEST(GvaltrixSession, RunChecksTheFormAndShowsValtrixsReason) {
+  Session s;
+  s.fake_valtrix();
+  const std::string users = s.read(s.job / "lamno3.klf");
+  ASSERT_EQ(s.run("set 1012 abc\nmenu 40002\nanswer ok\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  EXPECT_NE(s.log().find("Bad Cell Parameters... (lamno3.klf is not saved: it is as it was)"), std::string::npos)
+      << s.log();
+  EXPECT_EQ(s.read(s.job / "lamno3.klf"), users);
+  EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
+  s.real_valtrix();
+  ASSERT_EQ(s.run("set 1029 5000 5000 5000 O-2 8.0 0.5\nmenu 40002\nanswer ok\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  EXPECT_NE(s.log().find("The program valtrix ended with status 1 on lamno3.klf: The grid 5000 x 5000 x 5000 needs "
+                         "more than 0.5 GigaBytes: reduce the number of divisions"),
+            std::string::npos)
+      << s.log();
+}
+
+// Exit, Quit, or the window's close box, with an edit not saved asks
+// whether to save it: Yes saves and ends, No ends and leaves the file as it
+// was, Cancel goes on.  A job as it was read or saved ends without a
+// question.
+TEST(GvaltrixSession, LeavingWithAnEditNotSavedAsks) {
+  const std::string question = "The job has changed. Save it before leaving?";
+  const struct {
+    const char* what;
+    const char* leave;  // after the title was edited
+    bool asked, saved;
+  } cases[] = {
+      {"Exit, Yes", "menu 40011\nanswer yes\n", true, true},
+      {"Quit, No", "menu 40004\nanswer no\n", true, false},
+      {"Exit, Cancel, then No", "menu 40011\nanswer cancel\nmenu 40011\nanswer no\n", true, false},
+      {"the close box, Yes", "close @0\nanswer yes\n", true, true},
+      {"the close box, No", "close @0\nanswer no\n", true, false},
+      {"saved first", "menu 40008\nmenu 40011\n", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    ASSERT_EQ(s.run("menu 40011\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    EXPECT_EQ(s.log().find(question), std::string::npos) << "an unedited job asks nothing";
+    const std::string before = s.read(s.job / "lamno3.klf");
+    ASSERT_EQ(s.run("set 1004 LaMnO3 at 10 K\n" + std::string(c.leave), s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    const std::string log = s.log();
+    EXPECT_EQ(log.find(question) != std::string::npos, c.asked) << log;
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;  // every line of the script was taken
+    const std::string after = s.read(s.job / "lamno3.klf");
+    if (c.saved) {
+      EXPECT_NE(after.find("LaMnO3 at 10 K\n"), std::string::npos) << after;
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+// The settings file ~/.pvs/tpv.set as a FIFO, a folder or a device: the
+// program says in one line that it is ignored, and goes on without VESTA;
+// the FIFO is never opened.
+TEST(GvaltrixSession, SettingsThatAreNoFilesAreIgnored) {
+  struct Case {
+    const char* what;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"a FIFO", "a FIFO, not a regular file"}, Case{"a folder", "a folder, not a regular file"},
+                        Case{"a device", "a device, not a regular file"}}) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    const fs::path set = s.home / ".pvs" / "tpv.set";
+    std::unique_ptr<korv::test::Fifo_Watch> fifo;
+    if (c.what[2] == 'F') fifo = std::make_unique<korv::test::Fifo_Watch>(set);
+    else if (c.what[2] == 'f') fs::create_directory(set);
+    else fs::create_symlink("/dev/zero", set);
+    ASSERT_EQ(s.run("menu 40015\nanswer ok\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    EXPECT_NE(s.read(s.dir.path / "out.txt").find("Settings file " + set.string() + " ignored (" + c.reason + "): the defaults are used"),
+              std::string::npos)
+        << s.read(s.dir.path / "out.txt");
+    EXPECT_NE(s.log().find("VESTA is not configured"), std::string::npos) << s.log();
+    if (fifo) {
+      EXPECT_FALSE(fifo->opened());
+    }
+  }
+}
+
+// The window as it opens without a job: the three grids' first rows are
+// labelled, the atom count runs to 450000.
+TEST(GvaltrixSession, TheStartGridsAreLabelled) {
+  Session s;
+  ASSERT_EQ(s.run("screen\nclose\n", {}), 0) << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  EXPECT_NE(log.find("integer 1020 \"Number of Atoms:\" = \"0\" range 0..450000"), std::string::npos) << log;
+  struct Grid {
+    const char* head;
+    const char* label;
+    int labelled;
+  };
+  for (const Grid& g : {Grid{"grid 1013 ", "Atom #", 5}, Grid{"grid 1015 ", "BVSpar #", 7}, Grid{"grid 1033 ", "Lvs #", 7}}) {
+    const size_t at = log.find(std::string("  ") + g.head);
+    ASSERT_NE(at, std::string::npos) << g.head << log;
+    for (int r = 1; r <= g.labelled; ++r)
+      EXPECT_NE(log.find("    row " + std::to_string(r) + " \"" + g.label + std::to_string(r) + "\"", at), std::string::npos)
+          << g.label << r;
+  }
+}
+
 // A job file that is not there is named.
 TEST(GvaltrixSession, AMissingJobFileIsNamed) {
   Session s;
   ASSERT_EQ(s.run("answer ok\nclose\n", {(s.job / "none.klf").string()}), 0) << s.read(s.dir.path / "out.txt");
-  EXPECT_NE(s.log().find("The file none.klf does not exist"), std::string::npos) << s.log();
+  EXPECT_NE(s.log().find("Operation Cancelled: File does not exist: none.klf"), std::string::npos) << s.log();
 }
 
 // Job files and CIFs that are no regular files, or whose first byte does

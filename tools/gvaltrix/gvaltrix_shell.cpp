@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <utility>
 #include <sstream>
+#include <utility>
+
+#include <unistd.h>
 
 #include "gvaltrix_job.h"
 #include "korv_crystallographic_symmetry_symel.h"
@@ -122,6 +125,42 @@ std::string operator_list() {
   return list.substr(0, 65500);
 }
 
+// The reason of a run that failed, from the end of its screen: the last
+// line of text before " => PROGRAM VALTRIX finished in error!" and the
+// prompt for <cr>, without its arrow; empty when there is none.  At most the
+// last 64 kB are read.
+std::string Failure_Reason(const std::string& screen) {
+  std::string text;
+  if (io::read_file_text(screen, text) != io::io_ok) return {};
+  if (text.size() > 65536) text.erase(0, text.size() - 65536);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(trim(l));
+  for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
+    std::string t = *l;
+    if (t.rfind("=>", 0) == 0) t = trim(t.substr(2));
+    if (t.empty() || t.find_first_not_of("+-*= ") == std::string::npos) continue;
+    if (t.find("finished in error") != std::string::npos || t.find("press <cr>") != std::string::npos) continue;
+    return t;
+  }
+  return {};
+}
+
+// The form's values as one text, to tell an edit from the form last loaded
+// or saved.
+std::string form_values() {
+  std::string all;
+  const gui::DialogRecord* d = gui::find_dialog(main_dialog);
+  if (d == nullptr) return all;
+  for (const gui::Control& c : d->controls) {
+    all += c.value + '\n' + std::to_string(c.state) + ' ' + std::to_string(c.option) + '\n';
+    for (const gui::GridCell& cell : c.grid.cells) all += cell.text + '\n';
+  }
+  return all;
+}
+std::string form_as_saved;
+void form_saved() { form_as_saved = form_values(); }
+
 fs::file_time_type written_at(const std::string& path, bool& present) {
   std::error_code ec;
   const fs::file_time_type t = fs::last_write_time(path, ec);
@@ -184,6 +223,7 @@ void Fill_Main_Dialog() {
   gui::dialog_put_string(1029, Job.map_line);
   fill_grid(Param_Grid, Job.bv_params);
   fill_grid(Command_Grid, Job.lvs_cmds);
+  form_saved();
 }
 
 void Read_Main_Dialog() {
@@ -261,7 +301,7 @@ void Load_Instruction_File() {
     return;
   }
   if (!exists(trim(Job.path_code) + ".klf")) {
-    error_box("The file " + trim(Job.path_code) + ".klf does not exist");
+    error_box("Operation Cancelled: File does not exist: " + trim(Job.path_code) + ".klf");
     return;
   }
   std::string why;
@@ -324,8 +364,15 @@ void Run_Valtrix() {
   // "dummy" asks valtrix to wait for Enter at its end: with no input it
   // ends at once.
   const std::string program = Valtrix_Program();
-  const os::ProcessResult p = os::start_process({program, code, "dummy"}, os::process_wait | os::process_no_input,
-                                                [] { gui::serve_events(); });
+  // Its screen goes to a file of its own: the lines before its last say why
+  // it stopped.
+  std::error_code ec;
+  const fs::path screen = fs::temp_directory_path(ec) / ("gvaltrix-" + std::to_string(::getpid()) + ".out");
+  const os::ProcessResult p = os::start_process_to_file({program, code, "dummy"}, screen.string(),
+                                                        os::process_wait | os::process_no_input,
+                                                        [] { gui::serve_events(); });
+  const std::string said = Failure_Reason(screen.string());
+  fs::remove(screen, ec);
   gui::dialog_unload(running_dialog);
   gui::select_dialog(main_dialog);
   const fs::file_time_type t1 = written_at(report, after);
@@ -335,7 +382,8 @@ void Run_Valtrix() {
     return;
   }
   if (p.exit_code != 0) {
-    error_box("The program valtrix ended with status " + std::to_string(p.exit_code) + " on " + code + ".klf");
+    error_box("The program valtrix ended with status " + std::to_string(p.exit_code) + " on " + code + ".klf" +
+              (said.empty() ? std::string() : ": " + said));
     if (after && (!before || t1 != t0)) View_Text_File("bvs");
     return;
   }
@@ -379,6 +427,24 @@ void View_Text_File(const std::string& extension, const std::string& file_name) 
 
 namespace {
 
+// Exit and the close box: an edit not saved is offered for saving (Yes
+// saves, as File/Save does); false when the user goes on.
+bool may_leave() {
+  if (gui::input_ended() || form_values() == form_as_saved) return true;
+  const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
+                                 "The job has changed. Save it before leaving?", Dialog_Title);
+  if (a == gui::exit_no) return true;
+  if (a != gui::exit_yes) return false;
+  Read_Main_Dialog();
+  if (Job.error) return false;
+  std::string why;
+  if (!Save_Instruction_File(why)) {
+    error_box(why);
+    return false;
+  }
+  return true;
+}
+
 void show_help() {
   if (Settings.suite_directory.empty()) return;
   gui::help_show(Settings.suite_directory + "/Html/Valtrix.html");
@@ -408,14 +474,18 @@ bool run_command(int command) {
       break;
     case cmd_save:
       Read_Main_Dialog();
-      if (!Job.error && !Save_Instruction_File(why)) error_box(why);
+      if (Job.error) break;
+      if (!Save_Instruction_File(why))
+        error_box(why);
+      else
+        form_saved();
       break;
     case cmd_save_as:
       Read_Main_Dialog();
       if (!Job.error) Save_Instruction_File_As();
       break;
     case cmd_exit:
-    case cmd_quit: return false;
+    case cmd_quit: return !may_leave();
     case cmd_run:
       Read_Main_Dialog();
       // after a failed check the user's edits stay in the dialog
@@ -426,6 +496,11 @@ bool run_command(int command) {
         for (const std::string& n : none) names += (names.empty() ? "" : ", ") + n;
         error_box("No charge is given for " + names +
                   ": valtrix would compute no bond-valence sums. Give the charges in the Atom lines.");
+        break;
+      }
+      // only a form whose structure reads is written over the job
+      if (const std::string refused = Structure_Refusal(); !refused.empty()) {
+        error_box(refused + " (" + trim(Job.code) + ".klf is not saved: it is as it was)");
         break;
       }
       if (!Save_Instruction_File(why)) {
@@ -462,8 +537,12 @@ int Gvaltrix_Main(const std::vector<std::string>& args, const std::string& resou
   Settings.settings_file = std::string(home ? home : "") + "/.pvs/tpv.set";
   Settings.vesta_path = Read_Vesta_Setting(Settings.settings_file);
   gui::dialog_load(main_dialog);
+  // the grids' first rows carry their labels before anything is loaded
+  for (const auto& [g, labelled] : {std::pair{&Atom_Grid, 5}, {&Param_Grid, 7}, {&Command_Grid, 7}})
+    for (int r = 1; r <= labelled; ++r) gui::grid_row_label(g->grid, r, g->row_label + std::to_string(r));
   gui::dialog_show(gui::ShowMode::ClientArea);
   Load_Instruction_File();
+  form_saved();
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (;;) {
     const gui::Message m = gui::wait_message();
@@ -485,7 +564,7 @@ int Gvaltrix_Main(const std::vector<std::string>& args, const std::string& resou
         if (m.dialog == main_dialog) Update_Grid_Rows(m.value1);
         break;
       case gui::MessageKind::CloseRequest:
-        if (m.window == 0) go_on = false;
+        if (m.window == 0) go_on = !may_leave();
         break;
       default: break;
     }

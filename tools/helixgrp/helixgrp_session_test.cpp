@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 #include "korv_test_shell.h"
@@ -118,6 +120,44 @@ TEST(HelixgrpSession, StartsThatWriteNothing) {
     auto after = korv::test::folder_files(s.dir.path);
     after.erase("log.txt");
     EXPECT_EQ(after, before);
+  }
+}
+
+// A database that is a FIFO, a folder, a device or a sparse file of 2 GB:
+// the program says which file and why in a box and ends within seconds
+// with status 1, the FIFO never opened, the device and the sparse file not
+// read.
+TEST(HelixgrpSession, DatabasesThatAreNoFilesAreRefusedWithTheirReason) {
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path&);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, " cannot be read: a folder, not a regular file"},
+      {"a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, " cannot be read: a device, not a regular file"},
+      {"a sparse file",
+       [](const fs::path& p) {
+         korv::test::write_file(p.string(), "");
+         fs::resize_file(p, std::uintmax_t{2} << 30);
+       },
+       " holds more than 64 MB: it is no database of magnetic groups"},
+      {"a FIFO", nullptr, " cannot be read: a FIFO, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    const fs::path suite = s.dir.path / "suite";
+    fs::create_directories(suite / "Docs");
+    const fs::path db = suite / "Docs" / "magnetic_data.txt";
+    std::unique_ptr<korv::test::Fifo_Watch> fifo;
+    if (c.make) c.make(db);
+    else fifo = std::make_unique<korv::test::Fifo_Watch>(db);
+    EXPECT_EQ(s.run("answer ok\nclose\n", suite.string()), 1) << s.read(s.dir.path / "out.txt");
+    EXPECT_NE(s.log().find("The magnetic database " + db.string() + c.reason), std::string::npos) << s.log();
+    if (fifo) {
+      EXPECT_FALSE(fifo->opened());
+    }
   }
 }
 

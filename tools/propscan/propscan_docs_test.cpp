@@ -43,8 +43,10 @@ TEST(PropscanDocs, WorkedExampleRuns) {
     ++rows;
   }
   EXPECT_EQ(rows, 8) << screen;
-  // The first one as the page computes it: 0.5/5.43 and 12.953 degrees.
-  EXPECT_NE(screen.find("     0  0  0   1      0.0921      0.0921     12.9534     12.9530"), std::string::npos)
+  // The first one as the page computes it: 0.5/5.43 and 12.953 degrees,
+  // listed by its last match, the parent (1, 0, 0) (H = (0, 0, 0) gives the
+  // same |H - k|* and comes first in the list of parents).
+  EXPECT_NE(screen.find("     1  0  0   1      0.0921      0.0921     12.9534     12.9530"), std::string::npos)
       << screen;
   EXPECT_NEAR(2.0 * std::asin(lambda * (0.5 / a) / 2.0) * deg, 12.953, 5e-4);
 }

@@ -713,7 +713,8 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
       file(l);
     }
   }
-  // The satellites of the best solution, each by its closest match.
+  // The satellites of the best solution, each by the last of its matches
+  // (the highest-numbered position, not always the closest).
   const korv::Vec3f& kb = list.front().k;
   file("");
   file(" => List of satellites (hkl)+(Kx,Ky,Kz) for the best solution:");
@@ -729,16 +730,8 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
   }
   for (int i = 0; i < nobs; ++i) {
     const auto u = static_cast<size_t>(i);
-    int best = w.best_match[u * Max_Matches];
-    float dmin = std::numeric_limits<float>::max();
-    for (int c = 0; c < w.best_count[u]; ++c) {
-      const int p = w.best_match[u * Max_Matches + static_cast<size_t>(c)];
-      const float d = std::abs(w.best_pos[static_cast<size_t>(p)] - s.dstar[u]);
-      if (d < dmin) {
-        dmin = d;
-        best = p;
-      }
-    }
+    const int count = w.best_count[u];
+    const int best = w.best_match[u * Max_Matches + static_cast<size_t>(count > 0 ? count - 1 : 0)];
     const bool harm = best >= np;
     const auto& H = w.parents[static_cast<size_t>(harm ? best - np : best)];
     const int order = harm ? s.harmonic : 1;

@@ -19,7 +19,8 @@ struct Console {
 };
 
 // Database index of the group of Litvin serial number n (1..1651), searched
-// in the window n - 180 .. n + 180; 0 when none.  lo and hi give the window.
+// in the window n - 180 .. n + 180 first, then in the rest of the database;
+// 0 when none.  lo and hi give the window.
 int Find_Litvin(int n, int& lo, int& hi);
 // First group whose trimmed OG (BNS) symbol equals the trimmed text; 0 none.
 int Find_OG_Symbol(const std::string& text);

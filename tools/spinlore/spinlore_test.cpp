@@ -51,6 +51,44 @@ TEST_F(Spinlore_Database, LookupsAgreeWithTheTables) {
   EXPECT_EQ(korv::Magnetic_Groups(Find_Litvin(e.og_num(3), lo, hi)).og_num(3), e.og_num(3));
 }
 
+// Every Litvin number of the database is found, and names the group that
+// spglib's magnetic tables give that OG number, with its BNS number (some
+// groups of type 4 lie more than 180 rows from their number).
+TEST_F(Spinlore_Database, EveryLitvinNumberIsFoundAsSpglibNumbersIt) {
+  if (std::system("/usr/bin/python3 -c 'import spglib' >/dev/null 2>&1") != 0) GTEST_SKIP() << "spglib not available";
+  const char* script =
+      "/usr/bin/python3 -c \""
+      "import spglib\n"
+      "def f(t, k):\n"
+      "    return t[k] if isinstance(t, dict) else getattr(t, k)\n"
+      "for n in range(1, 1652):\n"
+      "    t = spglib.get_magnetic_spacegroup_type(n)\n"
+      "    print(f(t, 'og_number'), f(t, 'bns_number'))\n"
+      "\" 2>&1";
+  FILE* p = popen(script, "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  while (size_t k = fread(buf, 1, sizeof buf, p)) out.append(buf, k);
+  ASSERT_EQ(pclose(p), 0) << out.substr(0, 500);
+  std::istringstream in(out);
+  std::string og, bns;
+  int rows = 0, far = 0;
+  while (in >> og >> bns) {
+    ++rows;
+    const int litvin = std::stoi(og.substr(og.rfind('.') + 1));
+    int lo = 0, hi = 0;
+    const int i = Find_Litvin(litvin, lo, hi);
+    ASSERT_NE(i, 0) << og;
+    const korv::Magnetic_Group_Entry_Type& e = korv::Magnetic_Groups(i);
+    EXPECT_EQ(std::to_string(e.og_num(1)) + "." + std::to_string(e.og_num(2)) + "." + std::to_string(e.og_num(3)), og);
+    EXPECT_EQ(std::to_string(e.bns_num(1)) + "." + std::to_string(e.bns_num(2)), bns) << og;
+    if (i < lo || i > hi) ++far;
+  }
+  EXPECT_EQ(rows, 1651);
+  EXPECT_GT(far, 0);  // numbers the window alone missed
+}
+
 TEST_F(Spinlore_Database, SessionsOfTheProgram) {
   korv::test::Scratch_Dir dir("spinlore_session");
   const std::string results = (dir.path / "spinlore_results.txt").string();
@@ -150,6 +188,29 @@ TEST(SpinloreProgram, ResultsNotWrittenSayWhy) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("cannot be written (cannot write spinlore_results.txt: it is a folder)"), std::string::npos)
       << r.output.substr(0, 2000);
+}
+
+// A database that is a folder, or a device, is refused with its name and
+// reason before the library opens it; the run ends with status 1.
+TEST(SpinloreStart, ADatabaseThatIsNoFileIsRefused) {
+  korv::test::Scratch_Dir dir("spinlore_database");
+  const std::string db = (dir.path / "Docs" / "magnetic_data.txt").string();
+  std::filesystem::create_directories(dir.path / "Docs");
+  for (const bool folder : {true, false}) {
+    std::filesystem::remove_all(db);
+    if (folder) std::filesystem::create_directory(db);
+    else std::filesystem::create_symlink("/dev/zero", db);
+    setenv("PRAVELIN", dir.path.c_str(), 1);
+    std::istringstream in("\n");
+    std::ostringstream out;
+    Console c{in, out, false};
+    EXPECT_EQ(Run_Spinlore(c, (dir.path / "spinlore_results.txt").string()), 1);
+    EXPECT_NE(out.str().find("The magnetic database " + db + " cannot be read: " +
+                             (folder ? "a folder" : "a device") + ", not a regular file"),
+              std::string::npos)
+        << out.str();
+  }
+  setenv("PRAVELIN", KORV_SUITE, 1);
 }
 
 }  // namespace spinlore_test

@@ -480,11 +480,29 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
     if (!cif) failed = true;
   }
 
-  // The summary on the console, copied here.
-  if (klf && charges && !maps) {
-    std::ifstream sum(code + "_sum.bvs");
-    std::string line;
-    while (std::getline(sum, line)) io::write_line(console, line);
+  // The summary on the console, copied here: read only when it is a
+  // regular file, and at most its first megabyte (a summary is a few kB).
+  const bool summed = klf && charges && !maps && !korv::BondValence_Error_Flag;
+  if (summed) {
+    const std::string sum = code + "_sum.bvs";
+    if (const std::string why = io::input_file_refusal(sum); !why.empty()) {
+      both(console, rep, " => The summary " + sum + " cannot be read back: " + why);
+      failed = true;
+    } else {
+      size_t shown = 0;
+      constexpr size_t most = size_t{1} << 20;
+      const int st = io::read_file_records(sum, [&](std::string_view line) {
+        shown += line.size() + 1;
+        if (shown > most) return false;
+        io::write_line(console, line);
+        return true;
+      });
+      if (shown > most) io::write_line(console, " => ... (the rest of " + sum + " is in the file)");
+      if (st != io::io_ok) {
+        both(console, rep, " => The summary " + sum + " cannot be read back: " + io::iostat_text(st));
+        failed = true;
+      }
+    }
   }
 
   // The files named; the report closed before the end is told.
@@ -494,7 +512,7 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
       named.push_back(" => Bond Valence Map in File: " + code + ".map");
     else if (v.bvel)  // the text map only with OUTMAP; the grid always
       named.push_back(" => Bond Valence Energy Landscape in File: " + code + (v.out_map ? ".map" : "_bvel.pgrid"));
-    else
+    else if (summed)
       named.push_back(" => Summary of BVS in File: " + code + "_sum.bvs");
   }
   if (maps) {

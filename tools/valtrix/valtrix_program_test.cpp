@@ -573,6 +573,29 @@ TEST(ValtrixProgram, ResultsWrittenWholeOrNotAtAll) {
   }
 }
 
+// A folder in the place of the summary: the run names the file and the
+// reason, ends with status 1, and names no summary as written.  A summary
+// that is read back to the screen is one the run wrote, read whole.
+TEST(ValtrixProgram, ASummaryInTheWayIsNamedWithItsReason) {
+  korv::test::Scratch_Dir dir("valtrix_summary");
+  korv::test::write_file((dir.path / "nacl.klf").string(), Rock_Salt);
+  fs::create_directory(dir.path / "nacl_sum.bvs");
+  korv::test::Program_Run r = korv::test::run_program(VALTRIX_EXE, {"nacl"}, dir.path);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("Error opening the file: nacl_sum.bvs (cannot write nacl_sum.bvs: it is a folder)"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find(" => Summary of BVS in File:"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" => PROGRAM VALTRIX finished in error!"), std::string::npos) << r.output;
+  fs::remove(dir.path / "nacl_sum.bvs");
+  r = korv::test::run_program(VALTRIX_EXE, {"nacl"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string summary = korv::test::read_file((dir.path / "nacl_sum.bvs").string());
+  ASSERT_FALSE(summary.empty());
+  EXPECT_NE(r.output.find(summary), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" => Summary of BVS in File: nacl_sum.bvs"), std::string::npos) << r.output;
+}
+
 // A code given from another folder, through a long path with a dot, a
 // blank and a non-ASCII letter: the results lie beside the structure.
 TEST(ValtrixProgram, ALongCodeFromAnotherFolder) {
