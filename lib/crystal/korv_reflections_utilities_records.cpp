@@ -75,9 +75,11 @@ int get_maxnumref(float SinTLMax, float VolCell, std::optional<float> SinTLMin, 
   double n = static_cast<double>(x) * 12.566370614359172 * static_cast<double>(VolCell) / 3.0;
   if (Mult) n = 2.0 * std::trunc(n) / std::max(*Mult, 1);
   // A window or cell too large for an int (or no number) asks for more than
-  // any list can hold: the callers refuse INT_MAX.
+  // any list can hold: the callers refuse INT_MAX. A negative volume or an
+  // inner limit beyond the outer one gives a negative estimate.
   if (!(n < static_cast<double>(INT_MAX))) return INT_MAX;
-  return n > 0.0 ? static_cast<int>(n) : 0;
+  if (n <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(n);
 }
 
 }  // namespace korv

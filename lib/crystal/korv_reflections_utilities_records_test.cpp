@@ -59,7 +59,11 @@ TEST(ReflRecords, MaxNumRef) {
   EXPECT_EQ(get_maxnumref(0.5f, 1000.0f, std::nullopt, 0), 8796);
   // shell: (1.05 - 0.125) * 4 pi * 1000 / 3 = 3874.6
   EXPECT_EQ(get_maxnumref(0.5f, 1000.0f, 0.25f), 3874);
-  EXPECT_LE(get_maxnumref(0.5f, -10.0f), 0);
+  // No clamp at zero: -1.05 * 4 pi * 1000 / 3 = -4398.2, and an inner limit
+  // beyond the outer one (1.05 - 8 * 0.75^3) * 4 pi * 1000 / 3 = -9738.9.
+  EXPECT_EQ(get_maxnumref(0.5f, -1000.0f), -4398);
+  EXPECT_EQ(get_maxnumref(0.5f, -1000.0f, std::nullopt, 4), -2199);
+  EXPECT_EQ(get_maxnumref(0.5f, 1000.0f, 0.75f), -9738);
   // Beyond an int (8 * 100^3 * 1.05 * 4 pi * 1e6 / 3 = 3.5e13), or no
   // number: as many as an int holds, which every caller refuses.
   EXPECT_EQ(get_maxnumref(100.0f, 1.0e6f), INT_MAX);

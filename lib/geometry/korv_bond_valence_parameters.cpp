@@ -125,13 +125,6 @@ void bv_warning(const std::string& text) {
   BondValence_Warning += text;
 }
 
-// The label of the table line of unspecified valence of the cation's
-// element: "AG+1" -> "AG+9" (valence 9 in the IUCr bond-valence table).
-std::string unspecified_valence_label(const std::string& cation) {
-  const size_t sign = cation.find_first_of("+-");
-  return fixed_text(cation.substr(0, sign == std::string::npos ? cation.size() : sign) + "+9", 4);
-}
-
 std::string pair_text(const std::string& cation, const std::string& anion) {
   return std::string(trimmed(cation)) + "-" + std::string(trimmed(anion));
 }
@@ -342,20 +335,11 @@ void Set_BV_Species_Tables(const Atom_Species_List_Type& A, std::optional<int> n
         if (p.R0(k) <= 0.0f)
           bv_warning(" => No bond-valence parameters for the pair " + pair_text(L, A.species(a)));
       } else {
+        // The cation's own line only: a line of another valence digit
+        // ("AG+9" for "AG+1") is never taken, and a pair it lacks keeps d0 = 0.
         const BV_Pair_Type* p = &BV_Pair_Table(kp);
-        if (p->d0(k) <= 0.0f) {
-          // No line for this valence: the element's line of unspecified
-          // valence, where the table has one for the anion.
-          const std::string any = unspecified_valence_label(L);
-          const int k9 = any != L ? find_label(BV_Pair_Table, any) : 0;
-          if (k9 > 0 && BV_Pair_Table(k9).d0(k) > 0.0f) {
-            p = &BV_Pair_Table(k9);
-            bv_warning(" => Bond-valence parameters of " + pair_text(any, A.species(a)) +
-                       " (valence not specified) used for the pair " + pair_text(L, A.species(a)));
-          } else {
-            bv_warning(" => No bond-valence parameters for the pair " + pair_text(L, A.species(a)));
-          }
-        }
+        if (p->d0(k) <= 0.0f)
+          bv_warning(" => No bond-valence parameters for the pair " + pair_text(L, A.species(a)));
         set_pair(BV_Table_D0, i, a, p->d0(k));
         set_pair(BV_Table_B0, i, a, p->B0(k));
         set_pair(Species_Table_Ref, i, a, p->Ref_Num(k));

@@ -48,9 +48,8 @@ void Get_Ion_Radius(const std::string& label, float& radius);
 
 // (Re)creates BV_Table_D0 (0), BV_Table_B0 (0.37), Species_Table_Ref (0) and
 // fills every cation-anion pair from BV_Pair_Table, or with soft from
-// BVEL_Pair_Table first.  A pair the cation's line of BV_Pair_Table lacks
-// takes the element's line of unspecified valence ("AG+9") when that has
-// the anion; either way BondValence_Warning names the pair.  A cation in neither goes to the user lines when
+// BVEL_Pair_Table first, matching the cation's label exactly.  A pair the
+// cation's line lacks keeps d0 = 0 and is named in BondValence_Warning.  A cation in neither goes to the user lines when
 // n_lines is given, else is an error.  Releases the pair tables at the end.
 void Set_BV_Species_Tables(const Atom_Species_List_Type& A, std::optional<int> n_lines = std::nullopt,
                            const Array1<std::string>* lines = nullptr, bool soft = false);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv_bond_valence_tables.h"
@@ -459,12 +460,10 @@ TEST_F(BondValenceSpecies, UserBvelLines) {
   }
 }
 
-// Pairs the cation's own line lacks.  AgBr (rock salt, a = 5.7745 A, Ag-Br
-// = a/2, six neighbours): the IUCr table has no Ag+1-Br-1 line but an Ag
-// line of unspecified valence (d0 = 2.22, b0 = 0.37), which is used and
-// named; the valence sum 6 exp((d0 - a/2)/b0) is then the formal valence 1
-// of Ag+ within 0.05 (with the old d0 = 0 it was 0.002).  A pair that no
-// line has is warned about by name and keeps d0 = 0.
+// Pairs the cation's own line lacks.  The bond-valence table has no
+// Ag+1-Br-1 value; its Ag line of unspecified valence ("AG+9", d0 = 2.22)
+// belongs to that label alone, so the pair keeps the initial d0 = 0 and
+// b0 = 0.37 with reference 0, and is named.
 TEST_F(BondValenceSpecies, PairsWithoutParametersAreNamed) {
   fill(A, {{"Ag1", "Ag", 1.0f}, {"Br1", "Br", -1.0f}});
   Set_Species_From_Atoms(A);
@@ -472,13 +471,14 @@ TEST_F(BondValenceSpecies, PairsWithoutParametersAreNamed) {
   ASSERT_FALSE(BondValence_Error_Flag) << message();
   ASSERT_EQ(A.species(1), "AG+1");
   ASSERT_EQ(A.species(2), "BR-1");
-  EXPECT_FLOAT_EQ(BV_Table_D0(1, 2), 2.22f);
-  EXPECT_FLOAT_EQ(BV_Table_B0(2, 1), 0.37f);
-  const double d = 5.7745 / 2.0;
-  const double sum = 6.0 * std::exp((BV_Table_D0(1, 2) - d) / BV_Table_B0(1, 2));
-  EXPECT_NEAR(sum, 1.0, 0.05);
-  EXPECT_NE(BondValence_Warning.find("AG+9-BR-1"), std::string::npos) << BondValence_Warning;
-  EXPECT_NE(BondValence_Warning.find("AG+1-BR-1"), std::string::npos) << BondValence_Warning;
+  for (const auto& [i, j] : {std::pair{1, 2}, std::pair{2, 1}}) {
+    EXPECT_EQ(BV_Table_D0(i, j), 0.0f);
+    EXPECT_FLOAT_EQ(BV_Table_B0(i, j), 0.37f);
+    EXPECT_EQ(Species_Table_Ref(i, j), 0);
+  }
+  EXPECT_NE(BondValence_Warning.find("No bond-valence parameters for the pair AG+1-BR-1"), std::string::npos)
+      << BondValence_Warning;
+  EXPECT_EQ(BondValence_Warning.find("AG+9"), std::string::npos) << BondValence_Warning;
 
   // Ag+1 with peroxide O-1 (no line of either Ag valence has it) and with
   // O-2 (its own line, 1.842): only the first is named.

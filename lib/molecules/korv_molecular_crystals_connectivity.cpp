@@ -293,7 +293,8 @@ void Connectivity(Molecule_Type& molecule, std::optional<float> dmin, std::optio
   const float lo = dmin.value_or(default_dmin);
   const float hi = dmax.value_or(default_dmax);
 
-  // The molecule changes only once the whole search has succeeded.
+  // A renumbering stays in the molecule also when the search then fails;
+  // conn is written only when every atom has its references.
   Molecule_Type work = molecule;
   if (n == 1) {
     for (int r = 1; r <= 3; ++r) work.connectivity(r, 1) = 0;
@@ -332,6 +333,7 @@ void Connectivity(Molecule_Type& molecule, std::optional<float> dmin, std::optio
     const int n1 = nearest_partner(bonds, i, i);
     if (n1 == 0) {
       set_molecule_error("Error in Connectivity: Some Index are zeros");
+      if (renumber) molecule = std::move(work);
       return;
     }
     int n2 = 0, n3 = 0;
@@ -388,17 +390,17 @@ void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* new_molecule, 
     return;
   }
 
-  // The Cartesian molecule with its connectivity; it replaces molecule only
-  // when the whole conversion succeeds.
-  Molecule_Type base = molecule;
-  if (!base.has_connectivity) {
-    Connectivity(base, dmin, dmax);
+  // The connectivity is found on the input molecule itself, and stays there
+  // (with any renumbering) whatever happens afterwards.
+  if (!molecule.has_connectivity) {
+    Connectivity(molecule, dmin, dmax);
     if (Molecule_Error_Flag) {
       set_molecule_error("Error in Cartesian_to_Zmatrix: the connectivity is wrong");
       return;
     }
-    base.has_connectivity = true;
+    molecule.has_connectivity = true;
   }
+  const Molecule_Type& base = molecule;
 
   std::vector<Vec3f> p(n + 1);
   for (int i = 1; i <= n; ++i) p[i] = column(base.coords, i);
@@ -485,7 +487,6 @@ void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* new_molecule, 
 
   if (out != nullptr) {
     *out = std::move(work);
-    molecule = std::move(base);
   } else {
     molecule = std::move(work);
   }

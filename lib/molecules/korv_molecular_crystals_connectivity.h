@@ -27,7 +27,8 @@ namespace korv {
 // N1; N3 likewise from N2, N1, i, else the lowest earlier atom other than N1
 // and N2.  Ties go to the lower atom number.  has_connectivity is not
 // changed.  atom_count <= 0 does nothing.  The error pair is never cleared.
-// Failures (the molecule left exactly as it was):
+// Failures (conn is not written; a renumbering already made stays, the
+// per-atom values moved with their atoms):
 //   "Error in Connectivity: the input molecule is not in Cartesian coordinates"
 //   "Error in Connectivity: Some Index are zeros"  (an atom without an
 //     earlier partner after renumbering)
@@ -36,7 +37,9 @@ void Connectivity(Molecule_Type& molecule, std::optional<float> dmin = std::null
                   std::optional<float> dmax = std::nullopt);
 
 // "C" to "Z".  When has_connectivity is false, Connectivity (with dmin and
-// dmax) runs on a copy first.  Atom 1 becomes (0, 0, 0) with references
+// dmax) runs on molecule itself first; what it writes (conn, a renumbering)
+// stays there whatever follows, and has_connectivity becomes true when it
+// succeeds.  Atom 1 becomes (0, 0, 0) with references
 // (0, 0, 0); atom 2 (|p2 - p1|, 0, 0) with (1, 0, 0); atom 3, when its N1 is
 // 1, (|p3 - p1|, angle p3-p1-p2, 0) with (1, 2, 0), else (|p3 - p2|, angle
 // p3-p2-p1, 0) with (2, 1, 0); atoms from the fourth on (distance to N1,

@@ -161,20 +161,27 @@ TEST(Connectivity, RenumbersAndCarriesAtomData) {
   }
 }
 
-TEST(Connectivity, FailureLeavesMoleculeAsItWas) {
+// A failed search keeps the renumbering it made: every per-atom value moves
+// with its atom, conn too (unchanged, not rewritten).
+TEST(Connectivity, FailureKeepsTheNewNumbering) {
   struct Case {
     const char* name;
     std::vector<Atom_In> atoms;
     float dmax;
+    std::vector<int> order;  // old atom numbers in the new numbering
   };
   const std::vector<Case> cases = {
-      // Chain 1-5-4-3-2: new order 1, 5, 3, 2, 4 leaves atom 3 without an
-      // earlier partner.
-      {"chain", {{"C", {0, 0, 0}}, {"C", {6, 0, 0}}, {"C", {4.5, 0, 0}}, {"C", {3, 0, 0}}, {"C", {1.5, 0, 0}}}, 1.6f},
-      // A lone ion: no partner at all.
-      {"lone ion", {{"O", {0, 0, 0}}, {"NA", {8, 0, 0}}, {"H", {0.96, 0, 0}}, {"H", {0, 0.96, 0}}}, 3.0f},
+      // Chain 1-5-4-3-2: row by row, 1 brings 5, 2 brings 3, 3 brings 2
+      // and 4; in the order 1, 5, 3, 2, 4 the third atom has no earlier
+      // partner.
+      {"chain",
+       {{"C", {0, 0, 0}}, {"C", {6, 0, 0}}, {"C", {4.5, 0, 0}}, {"C", {3, 0, 0}}, {"C", {1.5, 0, 0}}},
+       1.6f,
+       {1, 5, 3, 2, 4}},
+      // A lone ion: O brings its two H; the ion, partner of none, follows.
+      {"lone ion", {{"O", {0, 0, 0}}, {"NA", {8, 0, 0}}, {"H", {0.96, 0, 0}}, {"H", {0, 0.96, 0}}}, 3.0f, {1, 3, 4, 2}},
       // Two hydrogens, 0.74 A apart, are never bonded.
-      {"H2", {{"H", {0, 0, 0}}, {" H", {0.74, 0, 0}}}, 3.0f},
+      {"H2", {{"H", {0, 0, 0}}, {" H", {0.74, 0, 0}}}, 3.0f, {1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,7 +192,17 @@ TEST(Connectivity, FailureLeavesMoleculeAsItWas) {
     Connectivity(m, std::nullopt, c.dmax);
     EXPECT_TRUE(Molecule_Error_Flag);
     EXPECT_EQ(message(), "Error in Connectivity: Some Index are zeros");
-    EXPECT_TRUE(m == before);
+    ASSERT_EQ(m.atom_count, before.atom_count);
+    for (int i = 1; i <= m.atom_count; ++i) {
+      const int old = c.order[static_cast<size_t>(i - 1)];
+      EXPECT_EQ(m.atom_label(i), before.atom_label(old)) << i;
+      EXPECT_EQ(m.atom_species(i), before.atom_species(old)) << i;
+      for (int r = 1; r <= 3; ++r) EXPECT_EQ(m.coords(r, i), before.coords(r, old)) << i;
+      EXPECT_EQ(m.biso(i), before.biso(old)) << i;
+      EXPECT_EQ(m.atom_extra(i), before.atom_extra(old)) << i;
+      EXPECT_EQ(m.connectivity(1, i), 40 + old) << i;
+    }
+    EXPECT_FALSE(m.has_connectivity);
   }
 }
 
@@ -377,11 +394,6 @@ TEST(CartesianToZmatrix, RefusalsLeaveInputUntouched) {
     cases.push_back({"count", empty, "Error in Cartesian_to_Zmatrix: Not atoms are defined"});
     cases.push_back({"two atoms", make_molecule({{"C", {0, 0, 0}}, {"C", {1.5, 0, 0}}}),
                      "Error in Cartesian_to_Zmatrix: You need at least three atoms"});
-    // Connectivity fails (a lone atom), the molecule keeps its order and
-    // stays without connectivity.
-    cases.push_back({"connectivity",
-                     make_molecule({{"O", {0, 0, 0}}, {"NA", {8, 0, 0}}, {"H", {0.96, 0, 0}}, {"H", {0, 0.96, 0}}}),
-                     "Error in Cartesian_to_Zmatrix: the connectivity is wrong"});
     Molecule_Type zero = make_molecule({{"C", {0, 0, 0}}, {"C", {1.5, 0, 0}}, {"C", {1.5, 1.5, 0}},
                                         {"C", {0, 1.5, 0}}, {"C", {0, 1.5, 1.5}}});
     zero.has_connectivity = true;
@@ -428,6 +440,57 @@ TEST(CartesianToZmatrix, RefusalsLeaveInputUntouched) {
     EXPECT_EQ(message(), c.text);
     EXPECT_TRUE(c.m == before);
   }
+}
+
+// What Connectivity writes stays on the input molecule whatever follows: its
+// renumbering when it fails, its conn (and conn_valid) when a later test
+// fails, its conn without conn_valid when the flag was already set.
+TEST(CartesianToZmatrix, ConnectivityStaysOnTheInputWhenTheCallFails) {
+  const std::vector<std::array<int, 3>> water_refs = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}};
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "into a new molecule");
+    // A lone ion: O, NA, H, H renumbered O, H, H, NA, then refused.
+    Init_Err_Molecule();
+    Molecule_Type m = make_molecule({{"O", {0, 0, 0}}, {"NA", {8, 0, 0}}, {"H", {0.96, 0, 0}}, {"H", {0, 0.96, 0}}});
+    Molecule_Type out = make_molecule(water());
+    Cartesian_to_Zmatrix(m, in_place ? nullptr : &out);
+    EXPECT_EQ(message(), "Error in Cartesian_to_Zmatrix: the connectivity is wrong");
+    EXPECT_EQ(trimmed(m.atom_label(2)), "H3");
+    EXPECT_EQ(trimmed(m.atom_label(3)), "H4");
+    EXPECT_EQ(trimmed(m.atom_label(4)), "NA2");
+    EXPECT_FALSE(m.has_connectivity);
+    EXPECT_EQ(m.coord_type, "C");
+    if (!in_place) {
+      EXPECT_EQ(out.atom_count, 0);
+    }
+
+    // Water in a crystal with atom 1 off the origin and no cell.
+    Init_Err_Molecule();
+    Molecule_Type w = make_molecule(water());
+    for (int i = 1; i <= 3; ++i) {
+      w.coords(1, i) += 0.003f;
+      w.coords(3, i) += 0.003f;
+    }
+    w.has_crystal = true;
+    Cartesian_to_Zmatrix(w, in_place ? nullptr : &out);
+    EXPECT_EQ(message(), "Error in Cartesian_to_Zmatrix: First atom not at the origin => a cell has to be provided");
+    EXPECT_TRUE(w.has_connectivity);
+    EXPECT_EQ(refs_of(w), water_refs);
+    EXPECT_EQ(w.coord_type, "C");
+    EXPECT_FLOAT_EQ(w.coords(1, 2), 0.963f);
+
+    // The flag already set: conn written, conn_valid stays false.
+    Init_Err_Molecule();
+    Molecule_Type f = make_molecule(water(), "F");
+    Connectivity(f);
+    ASSERT_TRUE(Molecule_Error_Flag);
+    Molecule_Type v = make_molecule(water());
+    Cartesian_to_Zmatrix(v, in_place ? nullptr : &out);
+    EXPECT_EQ(message(), "Error in Cartesian_to_Zmatrix: the connectivity is wrong");
+    EXPECT_EQ(refs_of(v), water_refs);
+    EXPECT_FALSE(v.has_connectivity);
+  }
+  Init_Err_Molecule();
 }
 
 TEST(CartesianToZmatrix, BuildsConnectivityAndKeepsItOnTheInput) {
