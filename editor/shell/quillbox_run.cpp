@@ -100,8 +100,7 @@ void Show_File(const std::string& path) {
     gui::EditorOptions o;
     o.modal = true;
     o.title = "External Quillbox Text Editor";
-    if (gui::open_editor_window(0, path, o) < 0)
-      korv::Error_Message("The file " + path + " cannot be read: " + gui::editor_refusal() + ".");
+    if (gui::open_editor_window(0, path, o) < 0) korv::Error_Message("The file " + path + " cannot be read.");
     return;
   }
   Process_Request r;

@@ -3,7 +3,6 @@
 // result files of the Editor menu, the unsaved job's view, the companions,
 // help pages and the about box.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -244,15 +243,6 @@ TEST(QuillboxRun, AResultFileGoneSinceTheMenuWasSetOpensTheEditorOnABlankName) {
   EXPECT_EQ(s.starts[1].Args, (Args{"nedit", ""}));
   EXPECT_TRUE(s.starts[1].Wait);
   EXPECT_EQ(count_of(log, "title=\"Information Message\""), 0) << log;
-}
-
-TEST(QuillboxRun, AListingThatIsAFifoIsRefusedWithItsReason) {
-  // the built-in editor: the reason the viewer found is in the box
-  Editor_Scratch s;
-  s.copy("lamno3.pcr");
-  ASSERT_EQ(::mkfifo((s.dir / "lamno3.out").c_str(), 0600), 0);
-  const std::string log = s.run("menu 40025\nanswer ok\nclose\n", {"lamno3"});
-  EXPECT_EQ(count_of(log, "text=\"The file lamno3.out cannot be read: a FIFO, not a regular file.\""), 1) << log;
 }
 
 TEST(QuillboxRun, TheUnsavedJobIsShownFromATemporaryFileAndNothingOfTheJobChanges) {

@@ -1,6 +1,5 @@
 #include "korv_gui_viewer.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -19,49 +18,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What a window shows of a file whole, and of a larger one its start and its end.
-constexpr std::uintmax_t shown_whole = std::uintmax_t{32} << 20;
-constexpr std::uintmax_t shown_part = std::uintmax_t{4} << 20;
-
 // A file that is no file to read (a folder, a FIFO that would wait for a
-// writer for ever) is refused before it is opened, why said.  A file larger
-// than a window holds (a listing of long sequential runs) gives its start
-// and its end, whole lines, with a line saying how much was left out; cut
-// says so.
-bool read_file(const std::string& path, std::string& text, std::string* why = nullptr, bool* cut = nullptr) {
+// writer for ever) is refused before it is opened, why said.
+bool read_file(const std::string& path, std::string& text, std::string* why = nullptr) {
   if (std::string refused = io::input_file_refusal(path); !refused.empty()) {
     if (why) *why = refused;
     return false;
   }
-  if (cut) *cut = false;
   std::ifstream f(path, std::ios::binary);
   if (!f) return false;
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (!ec && size > shown_whole) {
-    std::string head(shown_part, '\0'), tail(shown_part, '\0');
-    f.read(head.data(), static_cast<std::streamsize>(shown_part));
-    head.resize(static_cast<size_t>(f.gcount()));
-    f.clear();
-    f.seekg(static_cast<std::streamoff>(size - shown_part));
-    f.read(tail.data(), static_cast<std::streamsize>(shown_part));
-    tail.resize(static_cast<size_t>(f.gcount()));
-    if (const size_t nl = head.rfind('\n'); nl != std::string::npos) head.resize(nl + 1);
-    if (const size_t nl = tail.find('\n'); nl != std::string::npos) tail.erase(0, nl + 1);
-    const std::uintmax_t left = size - head.size() - tail.size();
-    text = head + "\n[... " + std::to_string(left) + " of the file's " + std::to_string(size) +
-           " bytes left out: its start and its end are shown ...]\n\n" + tail;
-    if (cut) *cut = true;
-    return true;
-  }
   std::ostringstream s;
   s << f.rdbuf();
   text = s.str();
   return true;
 }
-
-// Why the editor's last file could not be read.
-std::string editor_refusal_text;
 
 bool is_page(const fs::path& p) {
   const std::string e = p.extension().string();
@@ -235,16 +205,10 @@ bool print_text_file(const std::string& path, const PrintOptions& options, std::
 namespace {
 
 // The text of an editor's file: empty when the file does not exist yet;
-// false when it exists and cannot be read (why kept for editor_refusal);
-// cut when only its start and its end are shown.
-bool editor_text(const std::string& path, std::string& text, bool& cut) {
+// false when it exists and cannot be read.
+bool editor_text(const std::string& path, std::string& text) {
   std::error_code ec;
-  editor_refusal_text.clear();
-  cut = false;
-  if (!fs::exists(path, ec)) return true;
-  if (read_file(path, text, &editor_refusal_text, &cut)) return true;
-  if (editor_refusal_text.empty()) editor_refusal_text = "it cannot be read";
-  return false;
+  return !fs::exists(path, ec) || read_file(path, text);
 }
 
 // The editor window id shows text for path, unmodified.
@@ -258,12 +222,9 @@ void show_editor_text(int id, const std::string& path, const TextViewOptions& op
 
 }  // namespace
 
-const std::string& editor_refusal() { return editor_refusal_text; }
-
 int open_editor_window(int window, const std::string& path, const EditorOptions& options) {
   std::string text;
-  bool cut = false;
-  if (!editor_text(path, text, cut)) {
+  if (!editor_text(path, text)) {
     set_info_error(error_no_window);
     return -1;
   }
@@ -276,8 +237,7 @@ int open_editor_window(int window, const std::string& path, const EditorOptions&
   WindowRecord* w = detail::window(id);
   if (!w) return -1;
   w->parent = window;
-  // a file shown in part is not saved over
-  show_editor_text(id, path, TextViewOptions{options.read_only || cut, false, 1}, text);
+  show_editor_text(id, path, TextViewOptions{options.read_only, false, 1}, text);
   if (!options.modal) return id;
   // Modal: the editor's own loop; messages of other windows wait for the
   // program's loop, in order.
@@ -299,9 +259,8 @@ bool editor_show_file(int window, const std::string& path) {
   WindowRecord* w = editor_window(window);
   if (!w || w->editor_modified) return false;
   std::string text;
-  bool cut = false;
-  if (!editor_text(path, text, cut)) return false;
-  show_editor_text(window, path, TextViewOptions{w->text.read_only || cut, w->text.command_line, w->text.font}, text);
+  if (!editor_text(path, text)) return false;
+  show_editor_text(window, path, TextViewOptions{w->text.read_only, w->text.command_line, w->text.font}, text);
   return true;
 }
 

@@ -49,13 +49,8 @@ struct EditorOptions {
 };
 // Opens an editor window on a file (a missing file starts empty) as a child
 // of window.  Returns the editor's window (modal: 0 once closed), -1 when the
-// file cannot be read (editor_refusal says why).  A file larger than a
-// window holds (32 MiB) shows its first and its last 4 MiB, whole lines,
-// with a line saying how much was left out, read-only.
+// file cannot be read.
 int open_editor_window(int window, const std::string& path, const EditorOptions& options);
-// Why the last editor window's file could not be read ("a FIFO, not a
-// regular file", "Permission denied"); "" after one that could.
-const std::string& editor_refusal();
 // Shows another file in an open editor window (its title and options
 // kept).  False, the window unchanged, when it is no editor window, holds
 // unsaved edits, or the file cannot be read.

@@ -199,44 +199,6 @@ TEST_F(GuiViewer, AnOpenEditorShowsAnotherFileUnlessItHoldsEdits) {
   EXPECT_EQ(text_contents(e), "changed\n");
 }
 
-TEST_F(GuiViewer, AListingLargerThanAWindowHoldsShowsItsStartAndItsEnd) {
-  // 2 GB, sparse: its first and last 4 MiB, whole lines, and a line saying
-  // what was left out; read-only, so that no save cuts the file; and a FIFO
-  // refused with its reason
-  const fs::path file = dir.path / "long run.out";
-  write(file, "first line\nsecond line\n");
-  const std::uintmax_t size = std::uintmax_t{2} << 30;
-  fs::resize_file(file, size - 10);
-  {
-    std::ofstream f(file, std::ios::binary | std::ios::app);
-    f << "\nlast line";
-  }
-  ASSERT_EQ(fs::file_size(file), size);
-  start("close @1\n");
-  const int w = open_editor_window(0, file.string(), EditorOptions{});
-  ASSERT_EQ(w, 1);
-  EXPECT_EQ(editor_refusal(), "");
-  const std::string text = text_contents(w);
-  EXPECT_LT(text.size(), std::size_t{9} << 20);
-  EXPECT_EQ(text.substr(0, 23), "first line\nsecond line\n");
-  EXPECT_EQ(text.substr(text.size() - 9), "last line");
-  // what is left out: the file less the lines shown (the text less its added line)
-  const size_t mark = text.find("\n[... ");
-  ASSERT_NE(mark, std::string::npos);
-  const size_t mark_end = text.find("]\n\n", mark);
-  ASSERT_NE(mark_end, std::string::npos);
-  const std::uintmax_t shown = text.size() - (mark_end + 3 - mark);
-  EXPECT_EQ(text.substr(mark, mark_end + 3 - mark),
-            "\n[... " + std::to_string(size - shown) +
-                " of the file's 2147483648 bytes left out: its start and its end are shown ...]\n\n");
-  const WindowRecord* r = find_window(w);
-  ASSERT_NE(r, nullptr);
-  EXPECT_TRUE(r->text.read_only);
-  ASSERT_EQ(::mkfifo((dir.path / "pipe.out").c_str(), 0600), 0);
-  EXPECT_EQ(open_editor_window(0, (dir.path / "pipe.out").string(), EditorOptions{}), -1);
-  EXPECT_EQ(editor_refusal(), "a FIFO, not a regular file");
-}
-
 TEST_F(GuiViewer, BadResourceFileIsShownInABox) {
   write(dir.path / "prog.rc", "dialog 181 \"Files\"\n  edit 1001 range 1 2\nend\n");
   start("answer ok\n");
