@@ -110,7 +110,7 @@ void BM_Import500CompressedNumors(benchmark::State& state) {
   korv::Temp_Directory = (dir / "tmp").string() + "/";
   korv::set_text(Plot_Preferences.Compression_Program, "gzip -dc");
   for (auto _ : state) {
-    Import_Numor_Files((dir / "data" / "px9").string(), names, "PX9", false, false);
+    Import_Numor_Files((dir / "data" / "px9").string(), names, "PX9", false);
     if (Profile_Store.nperfiles != 500) state.SkipWithError("not every numor was stored");
   }
   fs::remove_all(dir);

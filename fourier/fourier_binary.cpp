@@ -65,6 +65,15 @@ bool Fail(Binary_Map& map, std::string_view text) {
 
 void Write_Fourier_Binary(Fourier_Job& job) {
   job.error = false;
+  // A place that cannot take the file is named before the map is copied.
+  std::string reason = korv::io::write_refusal(job.bin_file);
+  if (!reason.empty()) {
+    const std::string text = "Opening the Binary File: " + job.bin_file + " (" + reason + ")";
+    korv::Error_Message(text);
+    korv::Error_Message(text, Unit_Listing);
+    job.error = true;
+    return;
+  }
   // Made in memory, then written whole over the file (korv_io_replace).
   std::ostringstream out(std::ios::binary);
   std::string b;
@@ -113,7 +122,6 @@ void Write_Fourier_Binary(Fourier_Job& job) {
     korv::Add_Peaks_To_Atom_List(job.cell, none, job.peaks_found, job.peaks, job.spg, peaks);
     korv::Write_Bin_Atom_List(peaks, out);
   }
-  std::string reason;
   if (!korv::io::write_file_replacing(job.bin_file, out.str(), reason)) {
     korv::Error_Message("Writing the Binary File: " + reason);
     korv::Error_Message("Writing the Binary File: " + reason, Unit_Listing);

@@ -53,6 +53,10 @@ bool Read_Atom_File(Fourier_Job& job) {
       return false;
     }
     label = label.substr(0, 10);
+    if (job.atoms.natoms >= Max_Fourier_Atoms) {
+      korv::Info_Message("You have exceeded the maximum number of atoms", Unit_Listing);
+      continue;
+    }
     Append_Read_Atom(job.atoms, label, korv::Vec3f{{n.value(1), n.value(2), n.value(3)}}, c == 4 ? n.value(4) : 0.0f);
   }
   korv::io::close_unit(Unit_Atom_File);
@@ -158,6 +162,10 @@ bool Read_Reflection_File(Fourier_Job& job) {
     }
     korv::Reflection_Type r = Reflection_From(job, n);
     if (r.h(1) == 0 && r.h(2) == 0 && r.h(3) == 0) break;
+    if (static_cast<int>(list.ref.size()) >= Max_Fourier_Reflections) {
+      korv::Info_Message("You have more than " + std::to_string(Max_Fourier_Reflections) + " reflections", Unit_Listing);
+      break;
+    }
     // No diffraction experiment reaches d = 0.1 A (sin(theta)/lambda = 5,
     // Q = 63 A^-1); such an index is a damaged number, and its map would
     // need a grid of gigabytes (6 128 6 of a 5.64 A cell: 512^3 points).
@@ -277,6 +285,14 @@ void Read_Fourier_Data(Fourier_Job& job) {
     if (job.grid(j) > Max_Grid_Points)
       return Fail(job, "Grid dimensions beyond 1048576 points along an axis");
   }
+  // A Grid line's divisions, rounded up: the FFT's complex grid and the
+  // density take 12 bytes a point, bounded before either is asked for (the
+  // grid of the cell's own size is left to the memory the machine has).
+  const double bytes = 12.0 * job.grid(1) * job.grid(2) * job.grid(3);
+  if (job.grid_given && job.grid != computed && bytes > Max_Map_Bytes)
+    return Fail(job, "The grid " + std::to_string(job.grid(1)) + " x " + std::to_string(job.grid(2)) + " x " +
+                         std::to_string(job.grid(3)) + " needs more than 0.5 GigaBytes: reduce the number of divisions (" +
+                         std::string(korv::trimmed(job.grid_line)) + ")");
 }
 
 }  // namespace fourier

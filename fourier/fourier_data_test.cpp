@@ -241,4 +241,39 @@ TEST(FourierData, AtomFile) {
   EXPECT_NE(listing.find(" => Message Error: Name of the atom not found\n"), std::string::npos);
 }
 
+// The job holds 800 atoms and 100000 reflections: an atom file or atom
+// lines of 801 keep the first 800, each line passed over with its message,
+// and the 100001st reflection line stops the reading with its message.
+TEST(FourierData, AtomAndReflectionLimits) {
+  const std::string head = "cell 50 50 50 90 90 90\nspgr P 1\nfour fobs\n";
+  std::string atoms, atom_lines;
+  for (int i = 1; i <= 801; ++i) {
+    const std::string xyz = " " + std::to_string(0.001 * i) + " 0.1 0.2\n";
+    atoms += "O" + std::to_string(i) + xyz;
+    atom_lines += "atom O" + std::to_string(i) + xyz;
+  }
+  Write_File("many.atm", atoms);
+  Fourier_Job from_file;
+  std::string listing = Read_Data(head + "file atom many.atm\n", "1 0 0 1 1 0\n", from_file);
+  ASSERT_FALSE(from_file.error) << listing;
+  EXPECT_EQ(from_file.atoms.natoms, 800);
+  EXPECT_EQ(korv::trimmed(from_file.atoms.atom(800).label), "O800");
+  EXPECT_NE(listing.find("You have exceeded the maximum number of atoms\n"), std::string::npos);
+
+  Fourier_Job from_lines;
+  listing = Read_Data(head + atom_lines, "1 0 0 1 1 0\n", from_lines);
+  ASSERT_FALSE(from_lines.error) << listing.substr(0, 2000);
+  EXPECT_EQ(from_lines.atoms.natoms, 800);
+  EXPECT_NE(listing.find("You have exceeded the maximum number of atoms, skipping...\n"), std::string::npos);
+
+  std::string refl;
+  refl.reserve(100001 * 16);
+  for (int i = 1; i <= 100001; ++i) refl += std::to_string(i % 40 + 1) + " " + std::to_string(i / 40 % 40) + " " +
+                                            std::to_string(i / 1600) + " 1 1 0\n";
+  Fourier_Job many;
+  listing = Read_Data(head, refl, many);
+  EXPECT_EQ(many.reflections.nref, 100000);
+  EXPECT_NE(listing.find("You have more than 100000 reflections\n"), std::string::npos);
+}
+
 }  // namespace fourier_data_test

@@ -153,7 +153,9 @@ void Open_Fourier_Files(Fourier_Job& job) {
   }
   korv::io::OpenSpec write{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
   if (korv::io::open_unit(Unit_Listing, job.listing_file, write) != 0) {
-    korv::Error_Message("Opening the Output File");
+    std::string why = korv::io::write_refusal(job.listing_file);
+    if (why.empty()) why = "the system gives no reason";
+    korv::Error_Message("Opening the Output File: " + job.listing_file + " (" + why + ")");
     job.error = true;
     return;
   }
@@ -192,8 +194,10 @@ bool Close_Fourier_Files(const Fourier_Job& job) {
   for (int u : {Unit_Control, Unit_Reflections, Unit_Atom_File, Unit_Peaks, Unit_Mem})
     if (korv::io::unit_connected(u)) korv::io::close_unit(u);
   if (!korv::io::unit_connected(Unit_Listing)) return true;
-  if (korv::io::close_unit(Unit_Listing) == korv::io::io_ok) return true;
-  korv::Error_Message("Writing the Output File: " + job.listing_file + " (it is as it was before the run)");
+  std::string why;
+  if (korv::io::close_unit(Unit_Listing, why) == korv::io::io_ok) return true;
+  korv::Error_Message("Writing the Output File: " + job.listing_file + " (" + (why.empty() ? "" : why + "; ") +
+                      "it is as it was before the run)");
   return false;
 }
 

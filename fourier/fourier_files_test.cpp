@@ -100,14 +100,19 @@ TEST(FourierFiles, AFailedWriteKeepsTheOlderFiles) {
   // leaves every file as it was.
   korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path, {korv::test::write_fault(0)});
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("Writing the Peaks Information File: nacl.pks"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Writing the Peaks Information File: nacl.pks (cannot write nacl.pks: No space left on device)"),
+            std::string::npos)
+      << r.output;
   EXPECT_NE(r.output.find("Writing the Output File: nacl.fout"), std::string::npos) << r.output;
   EXPECT_EQ(folder_files(dir.path), before);
   // 1 kB: the peak file (0.3 kB) and the PDB file (0.8 kB) fit, the listing
   // (14 kB) does not: it stays as it was, and the status says so.
   r = run_program(FOURIER_EXE, {"nacl"}, dir.path, {korv::test::write_fault(1000)});
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("Writing the Output File: nacl.fout"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Writing the Output File: nacl.fout (cannot write nacl.fout: No space left on device; it is "
+                          "as it was before the run)"),
+            std::string::npos)
+      << r.output;
   const auto after = folder_files(dir.path);
   EXPECT_EQ(after.at("nacl.fout"), before.at("nacl.fout"));
   EXPECT_NE(after.at("nacl.pks").find("Pk_1"), std::string::npos);
@@ -387,6 +392,61 @@ TEST(FourierFiles, MapsBeyondTheirBoundAreRefusedAndLongLinesRead) {
     EXPECT_EQ(read_file((dir.path / "nacl.fou").string()), c.fou);
     for (const char* map : {"nacl.bin", "nacl.vts", "nacl.pgrid"})
       EXPECT_EQ(fs::exists(dir.path / map), c.status == 0) << map;
+  }
+}
+
+}  // namespace fourier_files_test
+
+namespace fourier_files_test {
+
+// Places the run cannot take, refused with the file or line and the
+// reason: a folder where the listing, the peaks or the binary map go, a grid of
+// 524288 x 32 x 32 points (6 GB for the FFT and the
+// map, the Grid line rounded up to powers of two), bounded with its line.
+TEST(FourierFiles, RefusalsNameTheFileOrLineAndTheReason) {
+  const struct {
+    const char* what;
+    void (*job)(const fs::path&);
+    const char* said;
+  } cases[] = {
+      {"a folder for the listing", [](const fs::path& d) { fs::create_directory(d / "nacl.fout"); },
+       "Opening the Output File: nacl.fout (cannot write nacl.fout: it is a folder)"},
+      {"a folder for the peak file", [](const fs::path& d) { fs::create_directory(d / "nacl.pks"); },
+       "Opening the Peaks Information File: nacl.pks (cannot write nacl.pks: it is a folder)"},
+      {"a folder for the binary map",
+       [](const fs::path& d) {
+         std::string c = example("nacl.inp");
+         c.replace(c.find("End"), 3, "File bin\nEnd");
+         write_file((d / "nacl.inp").string(), c);
+         fs::create_directory(d / "nacl.bin");
+       },
+       "Opening the Binary File: nacl.bin (cannot write nacl.bin: it is a folder)"},
+      {"a grid of 6 GB",
+       [](const fs::path& d) {
+         std::string c = example("nacl.inp");
+         c.replace(c.find("End"), 3, "Grid 320000 32 32\nEnd");
+         write_file((d / "nacl.inp").string(), c);
+       },
+       "The grid 524288 x 32 x 32 needs more than 0.5 GigaBytes: reduce the number of divisions (Grid 320000 32 32)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Scratch_Dir dir("fourier refus\u00e9d. x");
+    write_file((dir.path / "nacl.inp").string(), example("nacl.inp"));
+    write_file((dir.path / "nacl.fou").string(), example("nacl.fou"));
+    c.job(dir.path);
+    const auto before = folder_files(dir.path);
+    const korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path, {korv::test::time_limit(20)});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    for (const char* map : {"nacl.vts", "nacl.pgrid"}) EXPECT_FALSE(fs::exists(dir.path / map)) << map;
+    EXPECT_FALSE(fs::is_regular_file(dir.path / "nacl.bin"));
+    if (std::string(c.what) == "a folder for the peak file") {
+      EXPECT_TRUE(fs::is_directory(dir.path / "nacl.pks"));
+    }
+    if (std::string(c.what) == "a folder for the listing") {
+      EXPECT_EQ(folder_files(dir.path), before);
+    }
   }
 }
 

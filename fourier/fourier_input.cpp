@@ -98,8 +98,12 @@ Step Atom(Fourier_Job& job, const std::string& rest_orig) {
   // (fractional coordinates beyond +-1000 are no atom's, as in the structure files)
   for (int i = 1; i <= 3; ++i)
     if (!(std::fabs(n.value(i)) <= 1000.0f)) return Fail(job, "Coordinates of the atom are wrong");
-  Append_Read_Atom(job.atoms, label, korv::Vec3f{{n.value(1), n.value(2), n.value(3)}}, c == 4 ? n.value(4) : 0.0f);
   job.atoms_given = true;
+  if (job.atoms.natoms >= Max_Fourier_Atoms) {
+    korv::Info_Message("You have exceeded the maximum number of atoms, skipping...", Unit_Listing);
+    return Step::Next;
+  }
+  Append_Read_Atom(job.atoms, label, korv::Vec3f{{n.value(1), n.value(2), n.value(3)}}, c == 4 ? n.value(4) : 0.0f);
   return Step::Next;
 }
 
@@ -365,6 +369,7 @@ void Read_Fourier_Input(Fourier_Job& job) {
     if (line.empty() || line[0] == '!') continue;
     Step s = Directive(job, line);
     if (s == Step::Fail) return;
+    if (key == "grid") job.grid_line = line;
     if (s == Step::End) break;
   }
   if (!job.spg_given) return;

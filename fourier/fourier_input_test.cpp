@@ -194,14 +194,19 @@ TEST(FourierInput, UnknownSpaceGroupReportsTheLibraryMessage) {
   EXPECT_GT(listing.size(), std::string(" => Message Error: \n").size());
 }
 
-TEST(FourierInput, AtomListGrowsBeyondItsStartingRoom) {
-  std::string text = "spgr P 1\n";
-  for (int i = 1; i <= 801; ++i) text += "atom C" + std::to_string(i % 100) + " 0.1 0.2 0.3\n";
+// 800 atom lines are kept; the 801st and 802nd are passed over, each with
+// its message, and the reading goes on to the group.
+TEST(FourierInput, AtomLinesBeyond800ArePassedOver) {
+  std::string text;
+  for (int i = 1; i <= 802; ++i) text += "atom C" + std::to_string(i % 100) + " 0.1 0.2 0.3\n";
+  text += "spgr P 1\n";
   Fourier_Job job;
   std::string listing = Read_Job(text, job);
   EXPECT_FALSE(job.error);
-  EXPECT_EQ(listing, "");
-  EXPECT_EQ(job.atoms.natoms, 801);
+  EXPECT_EQ(listing, " => You have exceeded the maximum number of atoms, skipping...\n"
+                     " => You have exceeded the maximum number of atoms, skipping...\n");
+  EXPECT_EQ(job.atoms.natoms, 800);
+  EXPECT_TRUE(job.spg_given);
 }
 
 // After the reading every atom carries its site multiplicity; an occupancy

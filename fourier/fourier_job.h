@@ -31,6 +31,11 @@ inline constexpr int Unit_Mem = 27;
 inline constexpr int Initial_Atoms = 800;
 inline constexpr int Initial_Reflections = 100000;
 
+// The atoms and reflections a job holds; lines beyond are passed over.
+inline constexpr int Max_Fourier_Atoms = 800;
+inline constexpr int Max_Fourier_Reflections = 100000;
+// Most memory a map may take (its FFT grid and its density): 0.5 GB.
+inline constexpr double Max_Map_Bytes = 0.5 * 1024 * 1024 * 1024;
 // Largest grid along one axis (the FFT's limit).
 inline constexpr int Max_Grid_Points = 1 << 20;
 // Largest sin(theta)/lambda (1/A) of a reflection read.
@@ -102,6 +107,7 @@ struct Fourier_Job {
   bool cell_given = false;
   bool spg_given = false;
   bool grid_given = false;
+  std::string grid_line;  // the control file's Grid line as written
   bool atoms_given = false;
   bool type_given = false;
   bool tran_given = false;

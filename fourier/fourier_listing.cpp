@@ -31,7 +31,7 @@ std::string Col(int col, std::string_view text) {
 void Heading(int unit, const Fourier_Job& job, std::string_view section) {
   Put(unit, " !----");
   Put(unit, " !----  FOURIER  PROGRAM " + job.version);
-  Put(unit, std::string(" !----     ") + std::string(section));
+  Put(unit, std::string(section));
   Put(unit, " !----  " + std::string(korv::trimmed(job.title)));  // the whole title, as written
   Put(unit, " !----");
   Put(unit, " ");
@@ -40,7 +40,7 @@ void Heading(int unit, const Fourier_Job& job, std::string_view section) {
 bool Exists(const std::string& name) { return !name.empty() && korv::io::file_exists(name); }
 
 void Files_Section(int unit, const Fourier_Job& job) {
-  Heading(unit, job, "Files Information");
+  Heading(unit, job, " !----     Files Information");
   if (Exists(job.control_file)) Put(unit, Col(8, "  Input Data:  " + job.control_file));
   if (Exists(job.listing_file)) Put(unit, Col(8, " Output Data:  " + job.listing_file));
   if (Exists(job.reflection_file)) Put(unit, Col(8, " HKL- F Data:  " + job.reflection_file));
@@ -51,7 +51,7 @@ void Files_Section(int unit, const Fourier_Job& job) {
 }
 
 void Structure_Factor_Section(int unit, const Fourier_Job& job) {
-  Heading(unit, job, "Structure factors list in the reflections file");
+  Heading(unit, job, " !----     Structure factors list in the reflections file");
   Put(unit, "");
   Put(unit, "  LIST OF HKL AND STRUCTURE FACTORS READ FROM " + std::string(korv::trimmed(job.reflection_file)));
   Put(unit, "  ===================================================================== ");
@@ -159,30 +159,30 @@ void Write_Fourier_Listing(int unit, Fourier_Job& job) {
   job.short_title = Short_Title(job.title);
   Files_Section(unit, job);
 
-  Heading(unit, job, "Cell parameters Information");
+  Heading(unit, job, " !----     Cell parameters Information");
   korv::write_crystal_cell(job.cell, unit);
   Put(unit, " ");
 
-  Heading(unit, job, "Space Group Information");
+  Heading(unit, job, " !----     Space Group Information");
   korv::write_spacegroup(job.spg, unit);
   Put(unit, " ");
 
-  Heading(unit, job, "FFT Information");
+  Heading(unit, job, " !----     FFT Information");
   Write_FFT_Information(unit, job);
   Put(unit, " ");
 
   if (job.atoms.natoms > 0) {
-    Heading(unit, job, "Atoms Information");
+    Heading(unit, job, " !----     Atoms Information");
     korv::Write_Atom_List(job.atoms, 0, unit);
     Put(unit, " ");
   }
   if (job.peaks_found > 0) {
-    Heading(unit, job, "Scan Peaks Information");
+    Heading(unit, job, " !----     Scan Peaks Information");
     Write_Peaks_List(unit, job);
     Put(unit, " ");
   }
   if ((job.list_mark & 1) && job.atoms.natoms > 0) {
-    Heading(unit, job, "Atoms List in the Unit Cell");
+    Heading(unit, job, " !----     Atoms List in the Unit Cell");
     korv::Atom_List_Type cell_atoms;
     korv::Extend_Atom_List(job.spg, job.atoms, cell_atoms, true);
     korv::Write_Atom_List(cell_atoms, 0, unit);
@@ -190,7 +190,7 @@ void Write_Fourier_Listing(int unit, Fourier_Job& job) {
   }
   if (job.sf_list) Structure_Factor_Section(unit, job);
   if (job.list_mark & 2) {
-    Heading(unit, job, "List of Distance/Angles (Atoms - Peaks)");
+    Heading(unit, job, " !----     List of Distance/Angles (Atoms - Peaks)");
     korv::Atom_List_Type merged;
     korv::Array2<float> peaks = job.peaks_found > 0 ? job.peaks : korv::Array2<float>(5, 1, 0.0f);
     korv::Add_Peaks_To_Atom_List(job.cell, job.atoms, job.peaks_found, peaks, job.spg, merged);

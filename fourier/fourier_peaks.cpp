@@ -6,6 +6,7 @@
 
 #include "fourier_listing.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_maps_calculations.h"
 #include "korv_messages.h"
@@ -103,14 +104,17 @@ void Search_Fourier_Peaks(Fourier_Job& job) {
   }
   korv::io::OpenSpec how{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
   if (korv::io::open_unit(Unit_Peaks, job.peak_file, how) != 0) {
-    korv::Error_Message("Opening the Peaks Information File: " + job.peak_file);
+    std::string reason = korv::io::write_refusal(job.peak_file);
+    if (reason.empty()) reason = "the system gives no reason";
+    korv::Error_Message("Opening the Peaks Information File: " + job.peak_file + " (" + reason + ")");
     job.error = true;
     return;
   }
   Write_Peaks_List(Unit_Peaks, job);
-  if (korv::io::close_unit(Unit_Peaks) != korv::io::io_ok) {
+  std::string reason;
+  if (korv::io::close_unit(Unit_Peaks, reason) != korv::io::io_ok) {
     // The older file stays; the console and the listing say so.
-    const std::string why = "Writing the Peaks Information File: " + job.peak_file;
+    const std::string why = "Writing the Peaks Information File: " + job.peak_file + (reason.empty() ? "" : " (" + reason + ")");
     korv::Error_Message(why);
     korv::Error_Message(why, Unit_Listing);
     job.error = true;

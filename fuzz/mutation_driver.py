@@ -43,7 +43,12 @@ where the recording log shows it back.
 
 Usage: mutation_driver.py --build DIR [--runs N] [--jobs 3] [--seed S]
                           [--only NAME,...] [--keep DIR] [--timeout S]
-                          [--devices] [--forms]
+                          [--devices] [--forms] [--own-files]
+
+With --own-files a run may instead give one of the files a program reads of
+its own accord (its settings in the home folder, its tables in the suite
+folder: the table OWN_FILES) as a FIFO, a folder, an endless device, a 2 GB
+sparse file or junk.
 """
 import argparse
 import collections
@@ -182,6 +187,29 @@ PROGRAMS = [
     P("gsymmodes", "irreps/gsymmodes", [(ex("symmodes/lamno3.smb"), "lamno3.smb")], ["lamno3.smb"],
       ["lamno3.smb"], script="menu 40002\nclose @2\nmenu 40009\nanswer cancel\nclose\n", rewrites=["lamno3.smb"]),
 ]
+
+# The files a program reads of its own accord, which the user did not name:
+# its settings in the home folder ("~"), its resources and tables in the
+# suite folder ("@suite"), given with --own-files as a FIFO, a folder, an
+# endless device, a 2 GB sparse file, binary junk or NUL bytes.  A settings
+# file that cannot be taken is ignored with a line saying so; a table is
+# refused naming it; neither may hang the program or fill its memory.
+OWN_FILES = {
+    "tpv": [("~", ".pvs/tpv.set"), ("@suite", "pravelin.dim")],
+    "gvaltrix": [("~", ".pvs/tpv.set")],
+    "curvidex-2006": [("~", ".pvs/tpv.set"), ("~", ".pvs/curvidex.dir"), ("~", ".pvs/pravelin.dir"),
+                      ("~", ".pvs/cvdx050.set")],
+    "curvidex": [("~", ".pvs/tpv.set"), ("~", ".pravelin_dir")],
+    "densiview": [("~", ".pvs/tpv.set"), ("~", ".pvs/densiview.set"), ("~", ".densiview_dir")],
+    "quillbox": [("~", ".pvs/quillbox.set")],
+    "Recipscope": [("~", ".pvs/lumo.set")],
+    "wpv2k": [("@suite", ".pravelin_dir"), ("@suite", "pravelin.dim")],
+    "supercell": [("@suite", "tpv.set")],
+    "Helixgrp": [("@suite", "Docs/magnetic_data.txt")],
+    "Spinlore": [("@suite", "Docs/magnetic_data.txt")],
+    "valtrix": [(".", "lamno3_sum.bvs")],
+}
+OWN_KINDS = ["fifo", "folder", "device", "sparse", "garbage", "nul"]
 
 HOSTILE_NUMBERS = ["0", "0.0", "-1", "-0", "1e39", "-1e39", "1e38", "1e308", "NaN", "nan", "Inf", "-Inf", "Infinity",
                    "-Infinity", "2147483647", "2147483648", "-2147483648", "4294967296", "3e9", "2e10", "99999999",
@@ -364,8 +392,9 @@ def all_files(work):
 
 
 class Driver:
-    def __init__(self, build, timeout, keep, devices=False):
+    def __init__(self, build, timeout, keep, devices=False, own_files=False):
         self.devices = devices
+        self.own_files = own_files
         self.build = build
         self.timeout = timeout
         self.keep = keep
@@ -384,7 +413,53 @@ class Driver:
         e["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1"
         for k, v in program["env"].items():
             e[k] = work if v == "." else os.path.join(self.build, "suite") if v == "@suite" else v
+        if program.get("own_suite"):
+            e["PRAVELIN"] = program["own_suite"] + "/"
         return e
+
+    def own_file(self, work, root, rel, how):
+        """One of a program's own files made hostile: in the run's home folder, in the run folder, or in a
+        suite folder of the run's own (links to the real one's entries, the file's folders made anew).
+        The suite folder made, or None."""
+        suite = None
+        if root == "@suite":
+            real = os.path.join(self.build, "suite")
+            suite = os.path.join(work, "suite.d")
+            parts = rel.split("/")
+            here, there = suite, real
+            for depth, part in enumerate(parts):
+                os.makedirs(here, exist_ok=True)
+                for n in os.listdir(there):
+                    if n != part:
+                        os.symlink(os.path.join(there, n), os.path.join(here, n))
+                if depth < len(parts) - 1:
+                    here, there = os.path.join(here, part), os.path.join(there, part)
+        base = suite if suite else work
+        p = os.path.join(base, rel)
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        if how == "sparse":
+            with open(p, "wb") as f:
+                f.truncate(2 << 30)
+        elif how == "garbage":
+            junk = random.Random(len(rel))
+            with open(p, "wb") as f:
+                f.write(bytes(junk.randrange(256) for _ in range(65536)))
+        else:
+            self.make_file(os.path.dirname(p), os.path.basename(p), how, {})
+        return suite
+
+    def own_run(self, i, program, rng, base_dir, contents):
+        root, rel = rng.choice(OWN_FILES[program["name"]])
+        how = rng.choice(OWN_KINDS)
+        work = os.path.join(base_dir, f"run{i}")
+        self.lay_out(program, work, contents)
+        suite = self.own_file(work, root, rel, how)
+        played = dict(program, own_suite=suite)
+        rc, screen = self.execute(played, work, contents)
+        kind, why = self.judge(played, work, contents, rc, screen)
+        what = f"{program['name']} own {root}/{rel} {how}"
+        self.keep_run(i, program, work, kind, what, why, screen)
+        return kind, what, why
 
     def lay_out(self, program, work, contents):
         if os.path.exists(work):
@@ -655,6 +730,8 @@ class Driver:
 
     def one_run(self, i, program, rng, base_dir):
         contents = {rel: source_text(program, src, self.seeds) for src, rel in program["files"]}
+        if self.own_files and program["name"] in OWN_FILES and rng.random() < 0.35:
+            return self.own_run(i, program, rng, base_dir, contents)
         if program["script"] is not None and any(self.forms.get(program["name"], ([], []))) and rng.random() < 0.6:
             return self.form_run(i, program, rng, base_dir, contents)
         target = rng.choice(program["mutate"])
@@ -683,7 +760,8 @@ class Driver:
         if kind not in ("refused", "ran") and self.keep:
             dest = os.path.join(self.keep, f"run{i}_{kind}_{program['name']}")
             shutil.copytree(work, dest, symlinks=True, dirs_exist_ok=True,
-                            ignore=lambda d, names: [n for n in names if n == "fifo.dat"])
+                            ignore=lambda d, names: [n for n in names if n == "fifo.dat" or stat.S_ISFIFO(
+                                os.lstat(os.path.join(d, n)).st_mode) or os.lstat(os.path.join(d, n)).st_size > 1 << 26])
             with open(os.path.join(dest, "driver_screen.txt"), "wb") as fo:
                 fo.write(screen)
             with open(os.path.join(dest, "driver_why.txt"), "w") as fo:
@@ -762,6 +840,9 @@ def main():
     ap.add_argument("--forms", action="store_true",
                     help="also hostile values typed into the windowed programs' dialogs and hostile files given to "
                          "their file dialogs")
+    ap.add_argument("--own-files", action="store_true",
+                    help="also the programs' own settings, resources and tables (home and suite folders) given as "
+                         "FIFOs, folders, devices, 2 GB sparse files and junk")
     a = ap.parse_args()
     build = os.path.abspath(a.build)
     programs = [p for p in PROGRAMS if os.path.exists(os.path.join(build, p["exe"]))]
@@ -773,7 +854,7 @@ def main():
         print("not built, left out: " + " ".join(missing), flush=True)
     if not programs:
         return 2
-    d = Driver(build, a.timeout, a.keep, a.devices)
+    d = Driver(build, a.timeout, a.keep, a.devices, a.own_files)
     if any(p["name"] == "layerfault" for p in programs):
         d.make_seeds()
     for p in programs:

@@ -161,9 +161,9 @@ void Cells_Settings_Dialog() {
     gui::grid_put_cell_check(1035, c, 1, Space_View.cell_shown(c) ? 1 : 0);
     gui::grid_put_cell_check(1036, c, 1, Space_View.cell_moved(c) ? 1 : 0);
   }
-  const char* const labels[6] = {"Cell-1 Min", "Cell-1 Max", "Cell-2 Min", "Cell-2 Max", "Cell-3 Min", "Cell-3 Max"};
+  // Rows in pairs, one pair a cell (its label above the grid).
   for (int row = 1; row <= 6; ++row) {
-    gui::grid_row_label(1046, row, labels[row - 1]);
+    gui::grid_row_label(1046, row, row % 2 == 1 ? "Min" : "Max");
     for (int axis = 1; axis <= 3; ++axis)
       gui::grid_put_cell_integer(1046, axis, row, Space_View.cell_ranges((row + 1) / 2)(row % 2 == 1 ? 1 : 2, axis));
   }

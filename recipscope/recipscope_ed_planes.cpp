@@ -62,25 +62,25 @@ bool int_word(const std::string& w, int& v) {
 void parameter(const std::string& line, const std::string& key, const std::string& rest) {
   const std::vector<std::string> w = words(rest);
   const std::string first = w.empty() ? "" : w[0];
-  auto fail = [&](const char* name) { Console_Line(" => Error reading %s, line-> %s", name, line.c_str()); };
+  auto fail = [&](const char* text) { Console_Line(" %s %s", text, line.c_str()); };
   if (key == "max_unindexed") {
     if (!int_word(first, Job.Max_Unindexed)) {
-      fail("max_unindexed");
+      fail("=> Error reading max_unindexed, line->");
       Job.Max_Unindexed = 0;
     }
   } else if (key == "camera_constant") {
     if (!real_word(first, Job.Camera_Constant)) {
-      fail("camera_constant");
+      fail("=> Error reading camera_constant, line->");
       Job.Camera_Constant = 1.0f;
     }
   } else if (key == "angular_tolerance") {
     if (!real_word(first, Job.Angular_Tolerance)) {
-      fail("angular_tolerance");
+      fail("=> Error reading angular_tolerance, line->");
       Job.Angular_Tolerance = 0.5f;
     }
   } else if (key == "reciprocal_length_tolerance") {
     if (!real_word(first, Job.Recip_Length_Tolerance)) {
-      fail("reciprocal_length_tolerance");
+      fail("=> Error reading reciprocal_length_tolerance, line->");
       Job.Recip_Length_Tolerance = 0.002f;
     }
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <sstream>
 
 #include "korv_checked_numbers.h"
 #include "korv_crystal_metrics_cell.h"
@@ -81,7 +82,8 @@ int line_numbers(std::string_view line, float* v, int max) {
 }
 
 std::vector<std::string> data_lines(const std::string& name) {
-  std::ifstream in(name);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   std::vector<std::string> lines;
   std::string l;
   while (std::getline(in, l)) lines.push_back(l.substr(0, 80));
@@ -170,47 +172,37 @@ void read_psd_block(const Array1<std::string>& lines, int n) {
   set_text(Current_Instrm.name, PSD_Name);
 }
 
-// The kind of the file's lines: 5 (Fobs only) or 6 (Fobs and Fcalc).
+// One entry a line: five numbers give h, k, l, Fobs and its sigma, six
+// h, k, l, Fobs, Fcalc and sigma; any other line leaves its entry zero.
+// Returns the count of numbers on the last line.
 int read_reflection_file(const std::string& name) {
   Job.HKL_File = name;
   refuse_unreadable(name);
   if (!std::filesystem::is_regular_file(name)) fail("Reflection file not found. Please check it!");
   const std::vector<std::string> lines = data_lines(name);
   if (lines.empty()) fail("No lines could be read for " + name);
-  int kind = 0, skipped = 0, count = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    float v[7];
-    const int c = line_numbers(lines[i], v, 7);
-    if (c != 5 && c != 6) {
-      ++skipped;
-      continue;
-    }
-    if (kind != 0 && c != kind)
-      fail("Line " + std::to_string(i + 1) + " of " + name + " has " + std::to_string(c) +
-           " numbers where the lines before it have " + std::to_string(kind));
-    kind = c;
-    ++count;
-  }
+  const int count = static_cast<int>(lines.size());
   init_reflist(Job.Job_Reflections, count);
-  int r = 0;
-  for (const std::string& l : lines) {
+  int last = 0;
+  for (int i = 1; i <= count; ++i) {
     float v[7];
-    const int c = line_numbers(l, v, 7);
-    if (c != kind) continue;
-    Reflection_Type& ref = Job.Job_Reflections.Ref(++r);
-    for (int k = 1; k <= 3; ++k) ref.h(k) = static_cast<int>(v[k - 1]);
-    ref.fo = v[3];
-    if (c == 5) {
-      ref.sfo = v[4];
-    } else {
-      ref.fc = v[4];
-      ref.sfo = v[5];
+    const int c = line_numbers(lines[static_cast<size_t>(i - 1)], v, 7);
+    last = c;
+    Reflection_Type& ref = Job.Job_Reflections.Ref(i);
+    if (c == 5 || c == 6) {
+      for (int k = 1; k <= 3; ++k) ref.h(k) = static_cast<int>(v[k - 1]);
+      ref.fo = v[3];
+      if (c == 5) {
+        ref.sfo = v[4];
+      } else {
+        ref.fc = v[4];
+        ref.sfo = v[5];
+      }
     }
     ref.s = 0.5f * recip_length(Vec3f{{float(ref.h(1)), float(ref.h(2)), float(ref.h(3))}}, Job.Job_Cells(1));
   }
   Job.Job_Reflections.nref = count;
-  if (skipped > 0) Console_Line(" => %d lines of %s are not reflections and were skipped", skipped, name.c_str());
-  return kind;
+  return last;
 }
 
 // The most reflections a job generates to its D_MIN.
@@ -230,7 +222,7 @@ void structure_factors(bool file_has_fobs_only) {
       Reflection_Type& r = Job.Job_Reflections.Ref(i);
       float sf2 = 0.0f;
       Calc_Single_Structure_Factor("S", letter, r.h, r.s * r.s, Job.Job_Atoms, Job.Job_SpG, sf2);
-      r.fc = std::sqrt(std::max(0.0f, sf2));
+      r.fc = sf2;  // the squared modulus
     }
     return;
   }
@@ -277,11 +269,14 @@ void read_angle_file(const std::string& name) {
   if ((g == 2 || g == 4) && !(Job.Det_Distance > 0.0f))
     fail("An area detector needs DETSAMP, the distance between detector and sample");
   static const int counts[5] = {3, 4, 6, 3, 5};
-  static const char* const names[5] = {"bisecting geometry", "4C+0D", "4C+2D", "NB+0D", "NB+2D"};
+  static const char* const messages[5] = {
+      "Error reading the angles for (bisecting geometry)", "Error reading the angles for (4C+0D)",
+      "Error reading the angles for (4C+2D)", "Error reading the angles for (NB+0D)",
+      "Error reading the angles for (NB+2D)"};
   std::vector<Angle_Set_Type> sets(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     float v[8];
-    if (line_numbers(lines[i], v, 8) != counts[g]) fail(std::string("Error reading the angles for (") + names[g] + ")");
+    if (line_numbers(lines[i], v, 8) != counts[g]) fail(messages[g]);
     Angle_Set_Type& a = sets[i];
     switch (g) {
       case 0: a.omega = v[0]; a.chi = v[1]; a.phi = v[2]; break;
@@ -419,7 +414,8 @@ void load() {
   if (!eld.empty()) {
     Job.ED_File = beside_input(eld);
     refuse_unreadable(Job.ED_File);
-    std::ifstream in(Job.ED_File);
+    std::istringstream in;
+    korv::io::open_text_stream(Job.ED_File, in);
     if (!in) fail("Electron diffraction file not found. Please check it!");
     Read_ED_Plane_File(in);
     Console_Line(" => List of processed Electron Diffraction reciprocal experimental planes");

@@ -54,7 +54,6 @@ TEST_F(InputFile, KeywordsAndDefaults) {
 // Every error ends the load with its message box.
 TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
   put("comments.obs", "! nothing\n# here\n");
-  put("mixed.hkl", "1 0 0 10 1\n0 1 0 12 11 1\n");
   put("four.ang", "10 20 30 40\n");
   put("three.ang", "10 20 30\n");
   struct Case {
@@ -65,7 +64,6 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
       {std::string(cubic) + "WAVE 1.5 1.6\n", "Error reading the Wavelength"},
       {std::string(cubic) + "REFFIL comments.obs\n", "No valid reflections information could be read for "},
       {std::string(cubic) + "HKLFIL none.hkl\n", "Reflection file not found. Please check it!"},
-      {std::string(cubic) + "HKLFIL mixed.hkl\n", "Line 2 of "},
       {std::string(cubic) + "DIFGEOM 7\nANGFIL three.ang\n", "Diffractometer Geometry not known!"},
       {std::string(cubic) + "DIFGEOM 5\nANGFIL three.ang\n", "Diffractometer Geometry not known!"},
       {std::string(cubic) + "DIFGEOM 3\nANGFIL four.ang\n", "Error reading the angles for (NB+0D)"},
@@ -161,21 +159,37 @@ TEST_F(InputFile, PsdBlock) {
   }
 }
 
-// Reflection, point and angle files; blank and bad lines are skipped and
-// counted; each list keeps its own count.
+// Reflection, point and angle files.  The reflection list holds one entry
+// a line of its file: five numbers give Fobs and sigma, six Fobs, Fcalc and
+// sigma, a blank line, a word or another count an entry of zeros.  The
+// points keep only their four-number lines; each list keeps its own count.
 TEST_F(InputFile, DataFiles) {
-  put("r.hkl", "1 0 0 10 1\n\n0 2 0 12 2\nbad line\n0 0 3 7 3\n");
+  put("r.hkl", "1 0 0 10 1\n\n0 2 0 12 2\nbad line\n0 0 3 7 9 3\n1 1 1 5\n");
   put("p.obs", "0.1 0.2 0.3 100\ncomment\n0.5 0.5 0.5 50 extra\n1 2 3\n");
   put("a.ang", "10 20 30\n11 21 31\n12 22 32\n");
   load(std::string(cubic) + "HKLFIL r.hkl\nREFFIL p.obs\nDIFGEOM 0\nANGFIL a.ang\n");
   ASSERT_FALSE(Job.Input_Error) << log();
-  ASSERT_EQ(Job.Job_Reflections.nref, 3);
-  EXPECT_NE(console().find(" => 2 lines of "), std::string::npos);
-  const korv::Reflection_Type& r = Job.Job_Reflections.Ref(2);
-  EXPECT_EQ(r.h, (korv::Vec3i{{0, 2, 0}}));
-  EXPECT_FLOAT_EQ(r.fo, 12.0f);
-  EXPECT_FLOAT_EQ(r.sfo, 2.0f);
-  EXPECT_NEAR(r.s, 0.2f, 1e-6f);  // 1/(2 d), d = 2.5
+  ASSERT_EQ(Job.Job_Reflections.nref, 6);
+  const struct {
+    int entry;
+    korv::Vec3i h;
+    float fo, fc, sfo, s;
+  } entries[] = {{1, {{1, 0, 0}}, 10, 0, 1, 0.1f},  // s = 1/(2 d), d = 5
+                 {2, {{0, 0, 0}}, 0, 0, 0, 0},
+                 {3, {{0, 2, 0}}, 12, 0, 2, 0.2f},
+                 {4, {{0, 0, 0}}, 0, 0, 0, 0},
+                 {5, {{0, 0, 3}}, 7, 9, 3, 0.3f},
+                 {6, {{0, 0, 0}}, 0, 0, 0, 0}};
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.entry);
+    const korv::Reflection_Type& r = Job.Job_Reflections.Ref(e.entry);
+    EXPECT_EQ(r.h, e.h);
+    EXPECT_FLOAT_EQ(r.fo, e.fo);
+    EXPECT_FLOAT_EQ(r.fc, e.fc);
+    EXPECT_FLOAT_EQ(r.sfo, e.sfo);
+    EXPECT_NEAR(r.s, e.s, 1e-6f);
+    EXPECT_EQ(r.mult, 0);
+  }
   ASSERT_EQ(Job.Obs_Reflections.size(), 2u);
   EXPECT_FLOAT_EQ(Job.Obs_Reflections[1].intensity, 50.0f);
   ASSERT_EQ(Job.Angle_Sets.size(), 3u);
@@ -202,7 +216,7 @@ TEST_F(InputFile, PlaneFileSetsTheGeometry) {
 
 // Structure factors of a rock-salt job: the generated list to sin(theta)/
 // lambda = 1/(2 D_Min) holds only the F-centred reflections, with |F| as
-// cctbx gives it; a five-number reflection file gets |F| of its own
+// cctbx gives it; a five-number reflection file gets |F|^2 of its own
 // reflections with the anomalous terms at the job's wavelength.
 TEST_F(InputFile, StructureFactorsOfRockSalt) {
   const std::string nacl =
@@ -223,12 +237,18 @@ TEST_F(InputFile, StructureFactorsOfRockSalt) {
   ASSERT_GT(gen200, 0.0f);
   ASSERT_GT(gen111, 0.0f);
   EXPECT_LT(gen111, gen200);  // Cl - Na against Cl + Na
+  const int generated = list.nref;
 
   put("r.hkl", "2 0 0 80 1\n1 1 1 20 1\n");
   load(nacl + "HKLFIL r.hkl\n");
   ASSERT_EQ(Job.Job_Reflections.nref, 2);
   const float file200 = Job.Job_Reflections.Ref(1).fc, file111 = Job.Job_Reflections.Ref(2).fc;
   EXPECT_FLOAT_EQ(Job.Job_Reflections.Ref(1).fo, 80.0f);
+  // The kind is the last line's: a six-number last line gives the
+  // generated list instead.
+  put("r6.hkl", "2 0 0 80 1\n1 1 1 20 3 1\n");
+  load(nacl + "HKLFIL r6.hkl\n");
+  EXPECT_EQ(Job.Job_Reflections.nref, generated);
 
   if (!korv_test_oracle::have_module("cctbx")) GTEST_SKIP() << "cctbx not installed for /usr/bin/python3";
   std::ostringstream py;
@@ -253,8 +273,9 @@ TEST_F(InputFile, StructureFactorsOfRockSalt) {
   ASSERT_EQ(want.size(), 4u);
   EXPECT_NEAR(gen200, want[0], 0.01 * want[0]);
   EXPECT_NEAR(gen111, want[1], 0.01 * want[1]);
-  EXPECT_NEAR(file200, want[2], 0.01 * want[2]);
-  EXPECT_NEAR(file111, want[3], 0.02 * want[3]);
+  // The file's own reflections get the squared modulus.
+  EXPECT_NEAR(file200, want[2] * want[2], 0.02 * want[2] * want[2]);
+  EXPECT_NEAR(file111, want[3] * want[3], 0.04 * want[3] * want[3]);
 }
 
 }  // namespace recipscope_input_test

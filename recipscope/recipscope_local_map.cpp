@@ -20,6 +20,10 @@ namespace {
 constexpr int max_points = 1000;
 constexpr int grid_n = 50;
 constexpr float missing = -100000.0f;
+// The surface's seven solid bands, lowest first.
+constexpr int surface_bands[] = {gui::rgb_colour(255, 0, 0),   gui::rgb_colour(255, 255, 0), gui::rgb_colour(0, 255, 0),
+                             gui::rgb_colour(0, 0, 255),   gui::rgb_colour(0, 255, 255), gui::rgb_colour(255, 0, 255),
+                             gui::rgb_colour(255, 255, 255)};
 
 std::vector<float> xs, ys, zs, grid;  // grow only
 
@@ -91,8 +95,7 @@ void Show_Local_Map(const Vec3i& node, int mode) {
     s.grid = grid;
     s.nx = s.ny = grid_n;
     s.fill = gui::SurfaceFill::Graduated;
-    s.min_colour = gui::rgb_colour(255, 0, 0);
-    s.max_colour = gui::rgb_colour(255, 255, 255);
+    s.bands = surface_bands;
     gui::present_surface(p, s);
   }
 }

@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
+#include "recipscope_local_map.h"
 #include "recipscope_program.h"
 
 namespace recipscope_qt_test {
@@ -144,6 +147,61 @@ TEST_F(GuiQt, ExampleOpensWithItsIntensities) {
   const Colours c = count_colours(a);
   EXPECT_GT(c.coloured, 300) << "the intensity spots";
   EXPECT_GE(c.levels, 3) << "spots of several classes";
+}
+
+// The local map's surface on Qt: a peak of observed points about (1 0 0)
+// drawn in the seven solid bands, red lowest, then yellow, green, blue,
+// cyan, magenta and white on the top; no gradation between them.
+TEST_F(GuiQt, LocalMapSurfaceInSevenBands) {
+  const std::filesystem::path home = scratch("_home3");
+  std::filesystem::create_directories(home);
+  setenv("HOME", home.c_str(), 1);
+  const std::filesystem::path dir = home / "map. \u00e9";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream obs(dir / "near.obs");
+    for (int i = -3; i <= 3; ++i)
+      for (int j = -3; j <= 3; ++j) {
+        const double x = 0.1 * i, y = 0.1 * j;
+        obs << 1 + x << " " << y << " 0.01 " << 1000.0 * std::exp(-(x * x + y * y) / 0.02) << "\n";
+      }
+    std::ofstream(dir / "cube.klf") << "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nD_MIN 1.0\nREFFIL near.obs\n";
+  }
+  const std::string picture = scratch("_bands.png");
+  bool shot = false;
+  QTimer open, map, snap, quit;
+  for (QTimer* t : {&open, &map, &snap, &quit}) t->setSingleShot(true);
+  QObject::connect(&open, &QTimer::timeout, [&] { recipscope::Open_Job_File((dir / "cube.klf").string()); });
+  QObject::connect(&map, &QTimer::timeout, [] { recipscope::Show_Local_Map(korv::Vec3i{{1, 0, 0}}, 1); });
+  QObject::connect(&snap, &QTimer::timeout, [&] {
+    shot = gui::gui_backend().snapshot(recipscope::Local_Map.Local_Map_Window, picture);
+    post_command(40113);
+  });
+  QObject::connect(&quit, &QTimer::timeout, [] { post_command(40113); });
+  open.start(300);
+  map.start(800);
+  snap.start(1400);
+  quit.start(8000);
+  EXPECT_EQ(recipscope::Recipscope_Main({}, RECIPSCOPE_RESOURCES), 0);
+  ASSERT_TRUE(shot);
+  QImage a(QString::fromStdString(picture));
+  ASSERT_FALSE(a.isNull());
+  if (const char* keep = std::getenv("KORV_KEEP_SHOT")) a.save(keep);
+  const int bands[][3] = {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
+  int in_bands[7] = {}, between = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+      bool band = false;
+      for (int k = 0; k < 7; ++k)
+        if (r == bands[k][0] && g == bands[k][1] && b == bands[k][2]) ++in_bands[k], band = true;
+      // Orange, pink and the other mixtures of a gradation.
+      between += !band && std::max({r, g, b}) - std::min({r, g, b}) > 60 && std::min({r, g, b}) > 40;
+    }
+  for (int k = 0; k < 7; ++k) EXPECT_GT(in_bands[k], 5) << "band " << k + 1;
+  EXPECT_GT(in_bands[0], in_bands[6]) << "the red ground outweighs the white top";
+  EXPECT_LT(between, (in_bands[0] + in_bands[1]) / 10) << "mixed colours";
 }
 
 }  // namespace recipscope_qt_test

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,13 @@ TEST(RecipscopeSession, BoxLimitsAndCellNets) {
   EXPECT_EQ(discs[7], 304);                 // the defaults again
   EXPECT_EQ(lines[8], 3 + 12);              // the axes and the net of one cell
   EXPECT_EQ(lines[10], 3 + 6 + 6 + 9);      // ranges 0..2 along a* and b*
+  // The ranges grid: a label for each cell's pair of rows, Min and Max.
+  const size_t shown = s.log.find("<< menu 40109");
+  ASSERT_NE(shown, std::string::npos);
+  const std::string dialog = s.log.substr(shown, s.log.find("<< cell 1046", shown) - shown);
+  for (const char* label : {"\"Cell-1 (range)\"", "\"Cell-2 (range)\"", "\"Cell-3 (range)\"", "row 1 \"Min\"",
+                            "row 2 \"Max\"", "row 3 \"Min\"", "row 4 \"Max\"", "row 5 \"Min\"", "row 6 \"Max\""})
+    EXPECT_NE(dialog.find(label), std::string::npos) << label << "\n" << dialog;
 }
 
 // The local map: observed points around (1 0 0) of a cubic job, a left
@@ -323,13 +331,24 @@ TEST(RecipscopeSession, LocalMapOfANode) {
   EXPECT_TRUE(s.has("\"HKL 1  0  0\"")) << s.log;
   int contour = 0, surface = 0;
   bool after_press = false;
+  std::map<int, int> facets;  // the surface's solid facets by colour
   for (const std::string& line : korv::test::split_lines(s.log)) {
     if (line.rfind("<< down 1 200 200 @1", 0) == 0) after_press = true;
     if (line.rfind("draw window 1 ", 0) != 0) continue;
     (after_press ? surface : contour) += 1;
+    const size_t solid = line.find(" solid colour=");
+    if (after_press && line.find(" polygon ") != std::string::npos && solid != std::string::npos)
+      ++facets[std::atoi(line.c_str() + solid + 14)];
   }
   EXPECT_GT(contour, 20);
   EXPECT_GT(surface, 100);
+  // The surface in seven solid bands: red, yellow, green, blue, cyan,
+  // magenta and white, each of them met by the peak's slopes, no other.
+  const int bands[] = {0x0000FF, 0x00FFFF, 0x00FF00, 0xFF0000, 0xFFFF00, 0xFF00FF, 0xFFFFFF};  // 0xBBGGRR
+  for (int b : bands) EXPECT_GT(facets[b], 0) << std::hex << b;
+  EXPECT_EQ(facets.size(), 7u);
+  // The lowest band, red, holds the flat ground about the peak.
+  EXPECT_GT(facets[0x0000FF], 1000);
 }
 
 // The last working directory goes to $HOME/.pvs/lumo.set and is read back

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 
 namespace recipscope {
 
@@ -45,7 +47,8 @@ void Read_Settings() {
   Settings.Path_Buffer = Settings_Path();
   std::error_code ec;
   Settings.Start_Directory = fs::current_path(ec).string();
-  std::ifstream in(Settings.Path_Buffer);
+  std::istringstream in;
+  korv::io::open_settings_stream(Settings.Path_Buffer, in);
   std::string line;
   while (std::getline(in, line)) {
     line = left_adjusted(line);
@@ -71,7 +74,7 @@ bool Write_Settings(std::string& reason) {
   fs::create_directories(path.parent_path(), ec);
   Settings.Last_Directory = fs::current_path(ec).string();
   const std::string text = "! Last Working Directory \n  LastDirectory = " + Settings.Last_Directory + "\n   \n";
-  const bool ok = korv::io::write_file_replacing(path.string(), text, reason);
+  const bool ok = korv::io::write_settings_file(path.string(), text, reason);
   change_to(Settings.Start_Directory);
   return ok;
 }

@@ -80,13 +80,37 @@ if [ "$(id -u)" -eq 0 ]; then
   # Each set-up appends to the log, under a line that says when and what.
   log=build/setup.log
   echo "== $(date '+%Y-%m-%d %H:%M:%S') scripts/setup.sh ${1:-}" >>"$log"
-  # apt_step TEXT COMMAND...: one line on the terminal, the output in the log.
+  # apt_step TEXT COMMAND...: the output in the log; on the terminal a line,
+  # then apt's own progress (its status lines: the percentage and what it is
+  # fetching, unpacking or setting up), on one line written over every
+  # second on a terminal, otherwise a line every 15 seconds when it moved.
   apt_step() {
     local text=$1
     shift
     echo "setup: $text (log: $log)"
     echo "== $text" >>"$log"
-    if ! "$@" >>"$log" 2>&1; then
+    local status_file
+    status_file=$(mktemp)
+    "$@" -o APT::Status-Fd=3 3>"$status_file" >>"$log" 2>&1 &
+    local pid=$! tick=0 last="" now shown=0 rc=0
+    while kill -0 "$pid" 2>/dev/null; do
+      sleep 1
+      tick=$((tick + 1))
+      now=$(grep -E '^(pm|dl)status:' "$status_file" 2>/dev/null | tail -n 1 |
+        awk -F: '{ p = $3 + 0; printf "%s %d%%: %s", ($1 == "dlstatus" ? "fetching" : "installing"), p, $4 }')
+      [ -n "$now" ] || continue
+      if [ -t 1 ]; then
+        printf '\r\033[Ksetup:   %s' "${now:0:100}"
+        shown=1
+      elif [ $((tick % 15)) -eq 0 ] && [ "$now" != "$last" ]; then
+        echo "setup:   $now"
+        last=$now
+      fi
+    done
+    wait "$pid" || rc=$?
+    [ "$shown" -eq 1 ] && printf '\r\033[K'
+    rm -f "$status_file"
+    if [ "$rc" -ne 0 ]; then
       tail -n 15 "$log"
       return 1
     fi

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "korv_gui.h"
 #include "korv_io_format.h"
@@ -16,6 +17,7 @@
 #include "supercell_shell.h"
 #ifdef KORV_GUI_HAVE_QT
 #include "korv_gui_qt.h"
+#include "korv_io_units.h"
 #endif
 
 namespace gui = korv::gui;
@@ -80,7 +82,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: supercell [--record SCRIPT LOG | --snapshot PNG] [FILE]\n");
       return 2;
     }
-    std::ifstream in(argv[2], std::ios::binary);
+    std::istringstream in;
+    // (/dev/null: an empty session)
+    if (std::string_view(argv[2]) != "/dev/null") korv::io::open_text_stream(argv[2], in);
     if (!in) {
       std::fprintf(stderr, "supercell: cannot read %s\n", argv[2]);
       return 2;

@@ -21,7 +21,8 @@ void get_name_directory(const std::string& path, std::string& name, std::string&
 }
 
 std::string last_directory(const std::string& settings_path) {
-  std::ifstream in(settings_path);
+  std::istringstream in;
+  korv::io::open_settings_stream(settings_path, in);
   std::string line;
   while (std::getline(in, line)) {
     const size_t key = line.find("LastDirectory");

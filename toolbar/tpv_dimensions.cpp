@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "korv_gui.h"
 #include "korv_io_replace.h"
 #include "korv_messages.h"
 #include "korv_os.h"
+#include "korv_io_units.h"
 #include "refine_dimensions.h"
 #include "tpv_state.h"
 
@@ -82,7 +84,8 @@ std::string Dimension_File_Path() {
 void Read_Dimensions(const std::string& path, std::vector<std::string>& lines, Dimension_Values& v) {
   lines.clear();
   v = Dimension_Values{};
-  std::ifstream in(path, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_settings_stream(path, in);
   std::string line;
   while (in && std::getline(in, line)) lines.push_back(rtrim(line));
   if (lines.size() < 4) {

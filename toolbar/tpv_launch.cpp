@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "korv_file_names.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
+#include "korv_io_units.h"
 #include "refine_data_file_kinds.h"
 #include "tpv_files.h"
 #include "tpv_settings.h"
@@ -119,7 +121,8 @@ korv::os::ProcessResult Run_Suite_Program(std::string_view name, Program_Form fo
 }
 
 bool Job_Needs_No_Data_File(const std::string& control_file) {
-  std::ifstream in(control_file);
+  std::istringstream in;
+  korv::io::open_text_stream(control_file, in);
   std::string line;
   for (int i = 0; i < 5 && std::getline(in, line); ++i) {
     const std::string head = line.substr(0, 20);

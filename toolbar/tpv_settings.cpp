@@ -8,6 +8,7 @@
 
 #include "korv_gui.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
 
@@ -94,12 +95,8 @@ void Apply_Settings_Text(std::string_view text) {
 void Read_Toolbar_Settings() {
   Settings = Toolbar_Settings{};
   Settings.Suite_Dir = with_separator(trim(korv::os::get_environment("PRAVELIN")));
-  std::ifstream in(Settings_File_Path(), std::ios::binary);
-  if (in) {
-    std::stringstream s;
-    s << in.rdbuf();
-    Apply_Settings_Text(s.str());
-  }
+  std::string text;
+  if (korv::io::read_settings_file(Settings_File_Path(), text)) Apply_Settings_Text(text);
   Settings.Help_Dir = Settings.Suite_Dir + "Html/";
   Settings.Docs_Dir = Settings.Suite_Dir + "Docs/";
 }
@@ -145,7 +142,7 @@ bool Write_Toolbar_Settings(std::string_view caller) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   std::string reason;
-  if (!korv::io::write_file_replacing(path, Settings_Text(korv::os::current_directory()), reason)) {
+  if (!korv::io::write_settings_file(path, Settings_Text(korv::os::current_directory()), reason)) {
     korv::Error_Message("The preferences were not saved: " + reason);
     return false;
   }

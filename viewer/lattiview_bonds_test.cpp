@@ -60,6 +60,7 @@ TEST(LattiviewBonds, AHugeBondWindowKeepsThePolyhedronSmall) {
 // Rock salt, a = 5.64 A: every Na has 6 Cl at a/2 = 2.82 A (octahedral).
 TEST(LattiviewBonds, RockSaltOctahedra) {
   Scene s = nacl();
+  s.Max_Connection_Distance = 2.9f;  // as the reader sets it from the CONN line
   ASSERT_TRUE(Add_Bond_By_Symbols(s, "Na", "Cl", 2.7f, 2.9f, 1.0f, false));
   const Scene_Atom_Type& na = s.atoms[0];
   ASSERT_EQ(na.n, 4);
@@ -171,6 +172,82 @@ TEST(LattiviewBonds, SearchedAgainAfterChanges) {
   Set_Scene_Cell(s, Vec3f{{7, 7, 7}}, Vec3f{{90, 90, 90}});
   Search_All_Bonds(s);
   EXPECT_NEAR(s.bonds[0].sets[0].ends(4, 1), 0.4f, 1e-6);
+}
+
+}  // namespace lattiview_bonds_test
+
+namespace lattiview_bonds_test {
+
+// The Bonds dialog's list pads both names to 10 characters around "--";
+// a number beyond the rules answers with the placeholder rule, own colour
+// set; the polyhedra take a rule only when its first name is the key, its
+// second is not, and its minimum lies below the scene's largest CONN
+// distance (1.9 A until a CONN line raises it).
+TEST(LattiviewBonds, DialogNamesPlaceholderAndPolyhedronSets) {
+  Scene s;
+  Set_Scene_Cell(s, Vec3f{{4, 4, 4}}, Vec3f{{90, 90, 90}});
+  Set_Scene_SpaceGroup(s, "P 1");
+  Add_Scene_Atom(s, "Fe1", "Fe", Vec3f{{0, 0, 0}}, 0.5f, 1, false);
+  Add_Scene_Atom(s, "O1", "O", Vec3f{{0.5f, 0, 0}}, 0.5f, 1, false);
+  ASSERT_TRUE(Add_Bond_By_Labels(s, "Fe1", "O1", 0.0f, 2.5f, 1, false));   // taken
+  ASSERT_TRUE(Add_Bond_By_Labels(s, "O1", "Fe1", 0.0f, 2.5f, 1, false));   // first name not the key
+  ASSERT_TRUE(Add_Bond_By_Labels(s, "Fe1", "Fe1", 3.9f, 4.1f, 1, false));  // second name is the key
+  ASSERT_TRUE(Add_Bond_By_Labels(s, "Fe1", "O1", 1.9f, 2.1f, 1, false));   // minimum not below 1.9
+  std::vector<std::string> names = Get_Bond_Names(s);
+  ASSERT_EQ(names.size(), 5u);
+  EXPECT_EQ(names[0], "Fe1       --O1        ");
+  EXPECT_EQ(names[1], "O1        --Fe1       ");
+  EXPECT_EQ(names[4], "-New bond-            ");
+  for (const auto& n : names) EXPECT_EQ(n.size(), 22u);
+  Bond_Spec_Type none = Get_Bond_Spec(s, 5);
+  EXPECT_EQ(none.name1, "???       ");
+  EXPECT_TRUE(none.by_symbol);
+  EXPECT_TRUE(none.own_colour);
+  EXPECT_EQ(none.colour, (Colour{1, 1, 1, 1}));
+  EXPECT_FLOAT_EQ(none.maximum, 2.0f);
+  // One set (Fe1 with O1) from the first rule alone: the O at x = 1/2 and
+  // at x = -1/2, 2 A each side.
+  auto sets = Collect_Bond_Sets(s, "Fe1");
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].count(), 2);
+  // A CONN distance of 2.2 A lets the fourth rule in.
+  s.Max_Connection_Distance = 2.2f;
+  EXPECT_EQ(Collect_Bond_Sets(s, "Fe1").size(), 2u);
+}
+
+}  // namespace lattiview_bonds_test
+
+namespace lattiview_bonds_test {
+
+// POLY of a label two atoms carry (a site written twice): the CONN rule
+// holds a set for each Fe with the O (both sets start at the one centre),
+// and the rules of the symbol are taken once for each atom: every centre
+// lists its six O corners 2 x 2 times, 24 corners; the hull of the
+// repeated corners is still the octahedron, 8 faces and 12 edges.
+TEST(LattiviewBonds, SymbolRulesTakenOncePerAtom) {
+  Scene s;
+  Set_Scene_Cell(s, Vec3f{{4, 4, 4}}, Vec3f{{90, 90, 90}});
+  Set_Scene_SpaceGroup(s, "P m -3 m");
+  Add_Scene_Atom(s, "Fe1", "Fe", Vec3f{{0, 0, 0}}, 0.5f, 1, false);
+  Add_Scene_Atom(s, "Fe1", "Fe", Vec3f{{0, 0, 0}}, 0.5f, 1, false);
+  Add_Scene_Atom(s, "O1", "O", Vec3f{{0.5f, 0, 0}}, 0.5f, 1, false);
+  ASSERT_TRUE(Add_Bond_By_Symbols(s, "Fe", "O", 1.9f, 2.1f, 1, false));
+  s.Max_Connection_Distance = 2.1f;  // as the reader sets it from the CONN line
+  std::vector<Polyhedron_Type> poly;
+  ASSERT_TRUE(Build_Polyhedra(s, "Fe1", poly, true, {0, 0, 0}, 1.0f, nullptr, false));
+  ASSERT_EQ(poly.size(), 2u);
+  for (const auto& p : poly) {
+    ASSERT_EQ(p.vertex_count(1), 24);
+    Array2<float> pts(3, 24);
+    for (int j = 1; j <= 24; ++j) {
+      const Vec3f x = Frac_To_Cart(s, p.vertices[0][static_cast<size_t>(j - 1)]);
+      EXPECT_NEAR(Cart_Norm(x), 2.0f, 1e-4f);
+      for (int q = 1; q <= 3; ++q) pts(q, j) = x(q);
+    }
+    Hull_Result h = Build_Convex_Hull(pts);
+    EXPECT_EQ(h.faces.size(), 8u);
+    EXPECT_EQ(h.edges.size(), 12u);
+  }
 }
 
 }  // namespace lattiview_bonds_test

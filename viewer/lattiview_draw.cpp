@@ -554,7 +554,7 @@ void Draw_Polyhedra(const Scene& s) { gl::call_list(s.polyhedra_group); }
 
 std::array<int, 4> Scene_Viewport(int width, int height) {
   int side = std::max(width, height);
-  return {(width - side) / 2, (height - side) / 2, side, side};
+  return {0, (std::min(width, height) - side) / 2, side, side};
 }
 
 namespace {
@@ -649,9 +649,9 @@ Quaternion Trackball_Rotation(const Vec3f& start, const Vec3f& now) {
   return Quaternion{{std::cos(half), axis(1) * s, axis(2) * s, axis(3) * s}};
 }
 
-void Pan_Scene(Draw_Settings& set, int x_old, int y_old, int x_new, int y_new, float unit) {
-  set.pan_x += unit * static_cast<float>(x_new - x_old);
-  set.pan_y += unit * static_cast<float>(y_old - y_new);
+void Pan_Scene(Draw_Settings& set, int x_old, int y_old, int x_new, int y_new) {
+  set.pan_x += x_new - x_old;
+  set.pan_y += y_old - y_new;
 }
 
 void Set_Graphic_Quality(Draw_State& d, Draw_Settings& set, int q) {
@@ -708,52 +708,34 @@ void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool 
 
 void Rebuild_Moment_Sets(Scene& s, Draw_State& d, const Draw_Settings& set) { Build_Moment_Set_Lists(s, d, set); }
 
-double Scene_Half_Range(const Scene& s, const Draw_State& d, const Draw_Settings& set, int width, int height) {
-  double fit = s.size;
-  float m[16];
-  Quaternion_To_Matrix(s.View_Quaternion, m);
-  double xs = 0, ys = 0;  // largest projected distances from the centre
-  for (const auto* points : {&d.drawn, &d.drawn_moments})
-    for (const auto& p : *points) {
-      double v1 = p[0] - s.centre(1), v2 = p[1] - s.centre(2), v3 = p[2] - s.centre(3);
-      xs = std::max(xs, std::fabs(m[0] * v1 + m[4] * v2 + m[8] * v3) + p[3]);
-      ys = std::max(ys, std::fabs(m[1] * v1 + m[5] * v2 + m[9] * v3) + p[3]);
-    }
-  // The square viewport overhangs the shorter side of the window.
-  double side = std::max({width, height, 1});
-  double w = std::max(width, 1), h = std::max(height, 1);
-  fit = std::max({fit, 1.03 * xs * side / w, 1.03 * ys * side / h});
-  return fit / std::max(set.zoom, 0.01f);
-}
+double Scene_Half_Range(const Scene& s, const Draw_Settings& set) { return static_cast<double>(set.zoom) * s.size; }
 
 void Draw_Scene(Scene& s, Draw_State& d, const Draw_Settings& set, int width, int height, bool swap) {
   Update_Scene_Lists(s, d, set);
-  auto vp = Scene_Viewport(width, height);
-  gl::gl_viewport(vp[0], vp[1], vp[2], vp[3]);
   gl::gl_clear_colour(s.clear_colour[0], s.clear_colour[1], s.clear_colour[2], s.clear_colour[3]);
-  gl::gl_clear(gl::colour_buffer_bit | gl::depth_buffer_bit);
+  const float specular[4] = {set.specular[0], set.specular[1], set.specular[2], 1};
+  gl::gl_material(gl::front, gl::specular, specular);
+  gl::gl_material(gl::front, gl::shininess, static_cast<float>(std::clamp(set.shininess, 0, 128)));
+  auto vp = Scene_Viewport(width, height);
+  gl::gl_viewport(vp[0] + set.pan_x, vp[1] + set.pan_y, vp[2], vp[3]);
   gl::gl_matrix_mode(gl::projection);
   gl::gl_load_identity();
-  double e = Scene_Half_Range(s, d, set, width, height);
-  gl::gl_ortho(-e, e, -e, e, -10 * s.size, 10 * s.size);
+  double e = Scene_Half_Range(s, set);
+  gl::gl_ortho(-e, e, -e, e, -10 * e, 10 * e);
   gl::gl_matrix_mode(gl::modelview);
   gl::gl_load_identity();
+  gl::gl_clear(gl::colour_buffer_bit | gl::depth_buffer_bit);
   gl::gl_enable(gl::depth_test);
   gl::gl_enable(gl::lighting);
   gl::gl_enable(gl::light0);
   gl::gl_enable(gl::normalize);
-  const float specular[4] = {set.specular[0], set.specular[1], set.specular[2], 1};
-  gl::gl_material(gl::front, gl::specular, specular);
-  gl::gl_material(gl::front, gl::shininess, static_cast<float>(std::clamp(set.shininess, 0, 128)));
   // A directional lamp (w = 0) in eye coordinates.
-  const float light[4] = {set.light_position[0], set.light_position[1], set.light_position[2], 0};
+  const float ambient[4] = {set.light_ambient[0], set.light_ambient[1], set.light_ambient[2], 1};
   const float colour[4] = {set.light_diffuse[0], set.light_diffuse[1], set.light_diffuse[2], 1};
-  const float dim[4] = {0.25f, 0.25f, 0.25f, 1};
-  gl::gl_light(gl::light0, gl::position, light);
+  const float light[4] = {set.light_position[0], set.light_position[1], set.light_position[2], 0};
+  gl::gl_light(gl::light0, gl::ambient, ambient);
   gl::gl_light(gl::light0, gl::diffuse, colour);
-  gl::gl_light(gl::light0, gl::ambient, dim);
-  gl::gl_light_model(gl::light_model_two_side, 1.0f);
-  gl::gl_translate(set.pan_x, set.pan_y, 0);
+  gl::gl_light(gl::light0, gl::position, light);
   float m[16];
   Quaternion_To_Matrix(s.View_Quaternion, m);
   gl::gl_mult_matrix(m);

@@ -15,15 +15,16 @@ struct Draw_Settings {
   float arrow_width = 0.12f;  // head radius of a moment arrow
   float moment_radius = 0.06f;
   float arrow_length = 1.0f;  // scale of every moment arrow
-  float zoom = 1.0f;          // > 1 enlarges
-  float pan_x = 0, pan_y = 0; // in scene units
+  float zoom = 1.0f;          // multiplies the extent shown: > 1 shrinks the picture
+  int pan_x = 0, pan_y = 0;   // viewport offset in pixels, x to the right, y up
   bool coarse = false;        // while the mouse drags the view
   // Material and lamp: the highlight colour and its sharpness (0 ... 128),
   // the lamp's direction (towards the viewer: along +z) and colour.
   std::array<float, 3> specular{1, 1, 1};
   int shininess = 80;
-  std::array<float, 3> light_position{0, 0, 10};
-  std::array<float, 3> light_diffuse{1, 1, 1};
+  std::array<float, 3> light_position{0, 0, 50};
+  std::array<float, 3> light_diffuse{0.9f, 0.9f, 0.9f};
+  std::array<float, 3> light_ambient{0.05f, 0.05f, 0.05f};
 };
 
 struct Draw_State {
@@ -38,16 +39,14 @@ struct Draw_State {
   bool built = false;
 };
 
-// Viewport of a window: the largest square that covers it, centred on both
-// axes (800 x 600 gives 0, -100, 800, 800; 600 x 800 gives -100, 0, 800, 800).
+// Viewport of a window before the pan: a square of the larger side, moved
+// down by half the difference of the sides (800 x 600 and 600 x 800 both
+// give 0, -100, 800, 800).
 std::array<int, 4> Scene_Viewport(int width, int height);
 
-// Half the side of the square the view shows at zoom 1 is the larger of
-// the box fit (the scene's size) and, with a margin of 3 %, the projected
-// extent about the centre of everything the lists draw in the current
-// rotation, scaled so that it stays inside the window's own width and
-// height; the zoom divides it.
-double Scene_Half_Range(const Scene& s, const Draw_State& d, const Draw_Settings& set, int width, int height);
+// Half the side of the square the view shows: the zoom times the scene's
+// size (its largest box edge in A).
+double Scene_Half_Range(const Scene& s, const Draw_Settings& set);
 
 // Builds the shared primitive lists (on the first call, and again when the
 // quality changes).
@@ -83,7 +82,7 @@ Vec3f Trackball_Point(int x, int y, int width, int height);
 Quaternion Trackball_Rotation(const Vec3f& start, const Vec3f& now);
 // Moves the view by the pointer's motion from (x_old, y_old) to (x_new,
 // y_new) (pixels, y down), unit the scene length of a pixel.
-void Pan_Scene(Draw_Settings& set, int x_old, int y_old, int x_new, int y_new, float unit);
+void Pan_Scene(Draw_Settings& set, int x_old, int y_old, int x_new, int y_new);
 
 // Brings the scene's objects up to date (positions, bonds, polyhedra) after
 // atoms, cell or group changed, then recompiles the lists that need it (only

@@ -23,6 +23,8 @@ struct Log {
   int new_lists = 0, call_lists = 0;
   std::vector<std::array<float, 3>> translates;
   std::vector<std::array<float, 3>> text_at;  // last translation before each text
+  std::vector<std::pair<unsigned, std::array<float, 4>>> lights;  // parameter, values of LIGHT0
+  int light_models = 0;
 };
 Log log_;
 void t_viewport(int x, int y, int w, int h) { log_.viewports.push_back({x, y, w, h}); }
@@ -31,6 +33,10 @@ void t_new_list(unsigned, unsigned) { ++log_.new_lists; }
 void t_call_list(unsigned) { ++log_.call_lists; }
 void t_translate(float x, float y, float z) { log_.translates.push_back({x, y, z}); }
 void t_text(const char*, int, int) { log_.text_at.push_back(log_.translates.back()); }
+void t_light(unsigned light, unsigned parameter, const float* v) {
+  if (light == korv::gl::light0) log_.lights.push_back({parameter, {v[0], v[1], v[2], v[3]}});
+}
+void t_light_model(unsigned, float) { ++log_.light_models; }
 unsigned next_list = 1;
 unsigned t_gen(int n) {
   unsigned l = next_list;
@@ -49,6 +55,8 @@ struct LattiviewDraw : ::testing::Test {
     table.call_list = t_call_list;
     table.translate = t_translate;
     table.text3d = t_text;
+    table.light = t_light;
+    table.light_model = t_light_model;
     table.gen_lists = t_gen;
     before = &korv::gl::current_table();
     korv::gl::use_table(table);
@@ -56,21 +64,45 @@ struct LattiviewDraw : ::testing::Test {
   void TearDown() override { korv::gl::use_table(*before); }
 };
 
-TEST_F(LattiviewDraw, ViewportAndProjection) {
+// The frame of a cell of 5, 6 and 7 A in the default box (size 1.3 x 7 =
+// 9.1 A): a square viewport of the larger side moved down by half the
+// difference, whether the window is wide or tall, the pan added to it; an
+// orthographic box of the zoom times the size, ten times as deep; one
+// directional lamp from the viewer, dim ambient and bright diffuse light.
+TEST_F(LattiviewDraw, ViewportProjectionAndLamp) {
   Scene s;
   Read_LVS_Text(s, "CELL 5 6 7 90 90 90\nATOM Fe1 Fe 0 0 0\n", "t.lvs");
   Draw_State d;
   Draw_Settings set;
-  Draw_Scene(s, d, set, 800, 600, false);
-  ASSERT_EQ(log_.viewports.size(), 1u);
-  EXPECT_EQ(log_.viewports[0], (std::array<int, 4>{0, -100, 800, 800}));
-  ASSERT_EQ(log_.orthos.size(), 1u);
-  EXPECT_NEAR(log_.orthos[0][0], -9.1, 1e-5);
-  EXPECT_NEAR(log_.orthos[0][1], 9.1, 1e-5);
-  EXPECT_NEAR(log_.orthos[0][3], 9.1, 1e-5);
-  // A tall window centres the square along x.
-  EXPECT_EQ(Scene_Viewport(600, 800), (std::array<int, 4>{-100, 0, 800, 800}));
-  EXPECT_EQ(Scene_Viewport(500, 500), (std::array<int, 4>{0, 0, 500, 500}));
+  const struct {
+    int width, height, pan_x, pan_y;
+    float zoom;
+    std::array<int, 4> viewport;
+    double extent;
+  } cases[] = {{800, 600, 0, 0, 1.0f, {0, -100, 800, 800}, 9.1},
+               {600, 800, 0, 0, 1.0f, {0, -100, 800, 800}, 9.1},
+               {500, 500, 5, 5, 1.05f, {5, 5, 500, 500}, 9.555},
+               {800, 600, -20, 30, 0.95f, {-20, -70, 800, 800}, 8.645}};
+  for (const auto& c : cases) {
+    log_ = Log{};
+    set.pan_x = c.pan_x, set.pan_y = c.pan_y, set.zoom = c.zoom;
+    Draw_Scene(s, d, set, c.width, c.height, false);
+    SCOPED_TRACE(c.width * 1000 + c.height);
+    ASSERT_EQ(log_.viewports.size(), 1u);
+    EXPECT_EQ(log_.viewports[0], c.viewport);
+    ASSERT_EQ(log_.orthos.size(), 1u);
+    const double want[6] = {-c.extent, c.extent, -c.extent, c.extent, -10 * c.extent, 10 * c.extent};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(log_.orthos[0][static_cast<size_t>(i)], want[i], 1e-4) << i;
+  }
+  const std::pair<unsigned, std::array<float, 4>> lamp[] = {{korv::gl::ambient, {0.05f, 0.05f, 0.05f, 1}},
+                                                            {korv::gl::diffuse, {0.9f, 0.9f, 0.9f, 1}},
+                                                            {korv::gl::position, {0, 0, 50, 0}}};
+  ASSERT_EQ(log_.lights.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(log_.lights[i].first, lamp[i].first) << i;
+    for (size_t k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(log_.lights[i].second[k], lamp[i].second[k]) << i << " " << k;
+  }
+  EXPECT_EQ(log_.light_models, 0) << "the lamp lights the front faces only";
 }
 
 // A new view replays the lists and compiles none; a moved atom compiles
@@ -187,78 +219,6 @@ TEST_F(LattiviewDraw, AxisLettersClearOfEveryArrow) {
   }
 }
 
-// Rock salt in the default box: the octahedra about the Na on the box's
-// corners and edges reach half a cell past the box (vertices from -a/2 to
-// 3a/2). Every vertex and every sphere, rotated about z and projected,
-// falls inside the part of the square the window shows, in landscape and
-// portrait windows, and the fit stays close to the farthest point.
-TEST_F(LattiviewDraw, ViewHoldsPolyhedraPastTheBox) {
-  const double a = 5.64, box_fit = 1.3 * a;
-  struct Case {
-    float degrees;
-    int width, height;
-  };
-  const Case cases[] = {{0, 800, 600}, {30, 800, 600}, {30, 600, 800}, {45, 700, 700}};
-  // Na (fcc, radius 0.6) and Cl (Na shifted by a/2, radius 0.9) in
-  // -0.15 ... 1.15: coordinates from 0, 1/2, 1 with no or two halves for
-  // Na, one or three for Cl.
-  std::vector<std::array<double, 4>> na, points;  // x, y, z (A), radius
-  for (int i = 0; i <= 2; ++i)
-    for (int j = 0; j <= 2; ++j)
-      for (int k = 0; k <= 2; ++k) {
-        int halves = (i == 1) + (j == 1) + (k == 1);
-        std::array<double, 4> p{i * a / 2, j * a / 2, k * a / 2, halves % 2 == 0 ? 0.6 : 0.9};
-        points.push_back(p);
-        if (halves % 2 == 0) na.push_back(p);
-      }
-  ASSERT_EQ(na.size(), 14u);  // 8 corners and 6 face centres
-  for (const auto& p : na)
-    for (int axis = 0; axis < 3; ++axis)
-      for (double sign : {-1.0, 1.0}) {
-        std::array<double, 4> v = p;
-        v[static_cast<size_t>(axis)] += sign * a / 2;
-        v[3] = 0;
-        points.push_back(v);
-      }
-  // The cell axes' arrows from -0.3 of each edge, 2 A long, and their
-  // labels 0.8 A high from 2.2 A along each axis.
-  points.push_back({-0.3 * a, -0.3 * a, -0.3 * a, 0});
-  for (int axis = 0; axis < 3; ++axis) {
-    std::array<double, 4> label{-0.3 * a, -0.3 * a, -0.3 * a, 0.8};
-    label[static_cast<size_t>(axis)] += 2.2;
-    points.push_back(label);
-  }
-  for (const Case& c : cases) {
-    log_ = Log{};
-    Scene s;
-    Read_LVS_Text(s, "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0 RADIUS 0.6\n"
-                     "ATOM Cl1 Cl 0.5 0.5 0.5 RADIUS 0.9\nCONN Na Cl 2.7 2.9\nPOLY Na1\n", "t.lvs");
-    s.View_Quaternion = Quaternion_From_Axis_Angle(c.degrees, Vec3f{{0, 0, 1}});
-    Draw_State d;
-    Draw_Settings set;
-    Draw_Scene(s, d, set, c.width, c.height, false);
-    ASSERT_EQ(log_.orthos.size(), 1u);
-    double e = log_.orthos[0][1];
-    EXPECT_NEAR(log_.orthos[0][0], -e, 1e-9);
-    EXPECT_GE(e, box_fit - 1e-5);
-    double side = std::max(c.width, c.height);
-    double shown_x = e * c.width / side, shown_y = e * c.height / side;
-    // A turn about z through the cell's centre; the point set is mirror
-    // symmetric about the centre, so the turn's sense does not matter.
-    double cs = std::cos(c.degrees * 3.14159265358979 / 180), sn = std::sin(c.degrees * 3.14159265358979 / 180);
-    double far_x = 0, far_y = 0;
-    for (const auto& p : points) {
-      double x = p[0] - a / 2, y = p[1] - a / 2;
-      double px = std::fabs(cs * x - sn * y) + p[3], py = std::fabs(sn * x + cs * y) + p[3];
-      EXPECT_LE(px, shown_x) << c.degrees << " " << c.width << "x" << c.height;
-      EXPECT_LE(py, shown_y) << c.degrees << " " << c.width << "x" << c.height;
-      far_x = std::max(far_x, px), far_y = std::max(far_y, py);
-    }
-    // The fit is set by the farthest point, with only a small margin.
-    EXPECT_LE(e, 1.1 * std::max({far_x * side / c.width, far_y * side / c.height, box_fit}));
-  }
-}
-
 // The primitives the lists are made of: the slices of each sphere and
 // cylinder, in the order of the lists compiled.
 struct Shapes {
@@ -339,11 +299,11 @@ TEST(LattiviewTrackball, PointsRotationAndPan) {
   const Quaternion none = Trackball_Rotation(Vec3f{{0.3f, 0.4f, std::sqrt(0.75f)}}, Vec3f{{0.3f, 0.4f, std::sqrt(0.75f)}});
   EXPECT_FLOAT_EQ(none(1), 1.0f);
   EXPECT_FLOAT_EQ(none(2) * none(2) + none(3) * none(3) + none(4) * none(4), 0.0f);
-  // Five pixels right and five up, at 0.1 scene units a pixel.
+  // From (10, 10) to (15, 5): five pixels right and five up.
   Draw_Settings set;
-  Pan_Scene(set, 10, 10, 15, 5, 0.1f);
-  EXPECT_NEAR(set.pan_x, 0.5f, 1e-6f);
-  EXPECT_NEAR(set.pan_y, 0.5f, 1e-6f);
+  Pan_Scene(set, 10, 10, 15, 5);
+  EXPECT_EQ(set.pan_x, 5);
+  EXPECT_EQ(set.pan_y, 5);
 }
 
 // The primitives begun and the vertices given, in order.
@@ -416,11 +376,8 @@ TEST_F(LattiviewDraw, HelixEnvelopeIsTheArrowTipsPath) {
 // at length 1 the arrow at the origin runs from -5 to 5 (head at +5) and
 // the one at 4 A from 9 to -1 (head at -1).  Halving the arrows (50 %) and
 // rebuilding the moment sets alone compiles only the set's list and the
-// master list, and the view's extent follows: about the box centre
-// x = 2 A the farthest end is 7 A away, then 4.5 A, each widened by the
-// arrow head (0.12 A) and the 3 % margin: 7.3336, then 4.7586 A (the cell
-// edges reach only 4 A from the centre along y).
-TEST_F(LattiviewDraw, RebuiltMomentSetsTakeTheViewsExtentWithThem) {
+// master list; the view's extent stays the box's largest edge, 4 A.
+TEST_F(LattiviewDraw, RebuiltMomentSetsCompileOnlyTheirLists) {
   Scene s;
   Read_LVS_Text(s,
                 "CELL 4 4 4 90 90 90\nSPACEG P 1\nBOX 0 1 -0.1 0.1 -0.1 0.1\nATOM Fe1 Fe 0 0 0 RADIUS 0.5\n"
@@ -452,7 +409,7 @@ TEST_F(LattiviewDraw, RebuiltMomentSetsTakeTheViewsExtentWithThem) {
   EXPECT_NEAR(full[1].tail, 9.0f, 1e-4f);
   EXPECT_NEAR(full[1].head, -1.0f, 1e-4f);
   ASSERT_FALSE(log_.orthos.empty());
-  EXPECT_NEAR(log_.orthos.back()[1], 1.03 * 7.12, 1e-3);
+  EXPECT_NEAR(log_.orthos.back()[1], 4.0, 1e-5) << "the box's largest edge, whatever the arrows";
 
   Set_Arrow_Length(d, set, 50);
   log_.new_lists = 0;
@@ -466,7 +423,7 @@ TEST_F(LattiviewDraw, RebuiltMomentSetsTakeTheViewsExtentWithThem) {
   EXPECT_NEAR(half[1].head, 1.5f, 1e-4f);
   Draw_Scene(s, d, set, 800, 800, false);
   EXPECT_EQ(d.compiled, 0) << "nothing else compiled";
-  EXPECT_NEAR(log_.orthos.back()[1], 1.03 * 4.62, 1e-3);
+  EXPECT_NEAR(log_.orthos.back()[1], 4.0, 1e-5);
 
   // The same through the redraw: the arrows' change marked on the scene.
   Set_Arrow_Length(d, set, 5);
@@ -474,7 +431,7 @@ TEST_F(LattiviewDraw, RebuiltMomentSetsTakeTheViewsExtentWithThem) {
   Draw_Scene(s, d, set, 800, 800, false);
   EXPECT_EQ(d.compiled, 2);
   EXPECT_FALSE(s.moments_changed);
-  EXPECT_NEAR(log_.orthos.back()[1], 1.03 * (2.0 + 9.5 / 2 + 0.12), 1e-3);
+  EXPECT_NEAR(log_.orthos.back()[1], 4.0, 1e-5);
 }
 
 }  // namespace lattiview_draw_test

@@ -8,11 +8,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "korv_gui.h"
 #include "lattiview_program.h"
 #ifdef KORV_GUI_HAVE_QT
 #include "korv_gui_qt.h"
+#include "korv_io_units.h"
 #endif
 
 namespace gui = korv::gui;
@@ -54,7 +56,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: lattiview [--record SCRIPT LOG] [FILE]\n");
       return 2;
     }
-    std::ifstream in(argv[first + 1], std::ios::binary);
+    std::istringstream in;
+    // (/dev/null: an empty session)
+    if (std::string_view(argv[first + 1]) != "/dev/null") korv::io::open_text_stream(argv[first + 1], in);
     if (!in) {
       std::fprintf(stderr, "lattiview: cannot read %s\n", argv[first + 1]);
       return 2;

@@ -119,10 +119,7 @@ bool select_bar(const Program& p) {
 void set_title(Program& p) {
   Show_File_Status(p);
   if (!p.has_window) return;
-  std::string t = "Lattiview";
-  if (!p.file.empty()) t += ": " + fs::path(p.file).filename().string();
-  if (p.modified) t += " *";
-  gui::set_window_title(0, t);
+  gui::set_window_title(0, "Lattiview Ver-2.0");
   // Crystal Structure > Polyhedra once the scene has rules for them.
   gui::menu_set_enabled(cmd_polyhedra, !p.scene.polyhedra.empty());
 }
@@ -226,6 +223,25 @@ Quaternion Drag_Rotation(int dx, int dy, int width) {
   return Quaternion_From_Axis_Angle(angle, Vec3f{{static_cast<float>(dy), static_cast<float>(dx), 0}});
 }
 
+void Widen_Lines(Scene& s, float factor) {
+  if (!(factor > 1)) return;
+  s.cell.line_width *= factor;
+  for (auto& spec : s.polyhedra) {
+    spec.line_width *= factor;
+    for (auto& r : spec.records) r.line_width *= factor;
+  }
+  for (auto& m : s.moments) m.edge_width *= factor;
+}
+
+// The pan is in pixels: a picture of another width moves by its share.
+static Draw_Settings Settings_For_Size(const Program& p, int width) {
+  Draw_Settings set = p.settings;
+  const double f = static_cast<double>(width) / std::max(1, p.width);
+  set.pan_x = static_cast<int>(std::lround(set.pan_x * f));
+  set.pan_y = static_cast<int>(std::lround(set.pan_y * f));
+  return set;
+}
+
 bool Export_Image(Program& p, const std::string& path, std::string& reason) {
   if (!gl::gl_offscreen_begin(600, 480, reason)) return false;
   // The off-screen context has lists of its own.
@@ -233,7 +249,7 @@ bool Export_Image(Program& p, const std::string& path, std::string& reason) {
   Forget_Lists(copy);
   copy.group_changed = true;  // every list again, the polyhedra's too
   Draw_State d;
-  Draw_Scene(copy, d, p.settings, 600, 480, false);
+  Draw_Scene(copy, d, Settings_For_Size(p, 600), 600, 480, false);
   bool ok = gl::gl_offscreen_save(path, reason);
   if (p.has_window) gl::gl_select(0, 0, true);
   return ok;
@@ -265,8 +281,11 @@ bool Print_Scene(Program& p, const gui::HardcopyRequest& r, std::string& reason)
   Scene copy = p.scene;
   Forget_Lists(copy);
   copy.group_changed = true;
+  // Lines as thick against the picture as on the screen: one pixel of a
+  // picture of thousands vanishes when the page is shown or printed.
+  Widen_Lines(copy, static_cast<float>(iw) / static_cast<float>(std::max(1, p.width)));
   Draw_State d;
-  Draw_Scene(copy, d, p.settings, iw, ih, false);
+  Draw_Scene(copy, d, Settings_For_Size(p, iw), iw, ih, false);
   gui::Image picture;
   const bool drawn = gl::gl_offscreen_image(picture, reason);
   if (p.has_window) gl::gl_select(0, 0, true);
@@ -311,8 +330,8 @@ bool save_as(Program& p, bool ask) {
   if (ask || name.empty() || other_kind) {
     gui::FileRequest r;
     r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext;
-    r.title = "Save the scene as";
-    r.filter = "Viewer command files (*.lvs)|*.lvs";
+    r.title = "Save Lattiview files";
+    r.filter = "Lattiview Input File|*.lvs;*.klf|";
     r.start_name = other_kind ? korv::with_extension(p.file, ".lvs") : p.file;
     if (!gui::select_file(r, name)) return false;
   }
@@ -776,20 +795,24 @@ void fill_symmetry_dialog(Program& p) {
   fill_symmetry(p.scene);
 }
 
-// OK: the group of the symbol; an unknown one is refused with a box and
-// the old group kept.
+// OK: the group of the symbol (a blank one changes nothing).  A symbol the
+// group builder cannot read leaves the scene what the builder made of it,
+// and the dialog, still open, says so: "--Non valid--", "-NA-" and the one
+// operator X,Y,Z.
 bool apply_symmetry(Program& p) {
   Scene& s = p.scene;
   std::string symbol;
   gui::dialog_get_string(1008, symbol);
-  korv::Space_Group_Type keep = s.group;
-  if (Set_Scene_SpaceGroup(s, korv::trimmed(symbol))) {
-    edited(p);
-    return true;
-  }
-  s.group = keep;
-  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                   "The space group " + std::string(korv::trimmed(symbol)) + " is not known.", "Symmetry");
+  if (korv::trimmed(symbol).empty()) return true;
+  const bool read = Set_Scene_SpaceGroup(s, korv::trimmed(symbol));
+  edited(p);
+  if (read) return true;
+  gui::select_dialog(102);
+  gui::dialog_put_string(1008, "--Non valid--");
+  for (int f : {1061, 1057, 1059}) gui::dialog_put_string(f, "-NA-");
+  gui::grid_rows(1012, 1);
+  gui::grid_row_label(1012, 1, "  1");
+  gui::grid_put_cell(1012, 1, 1, "X,Y,Z");
   return false;
 }
 
@@ -944,15 +967,8 @@ bool apply_axes(Program& p) {
 void list_moments(Program& p) {
   std::string text;
   List_Magnetic_Moments(p.scene, text);
-  // A listing file of its own, never an existing one.
-  fs::path dir = p.file.empty() ? fs::temp_directory_path() : fs::path(p.file).parent_path();
-  if (dir.empty()) dir = ".";
-  std::string stem = p.file.empty() ? "lattiview" : fs::path(p.file).stem().string();
-  fs::path out;
-  for (int i = 0; i < 1000; ++i) {
-    out = dir / (stem + "_moments" + (i ? "_" + std::to_string(i) : std::string()) + ".txt");
-    if (!fs::exists(out)) break;
-  }
+  // temp.dat of the working directory, written anew each time.
+  const fs::path out = "temp.dat";
   std::string reason;
   if (!korv::io::write_file_replacing(out.string(), text, reason)) {
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, reason, "Lattiview");
@@ -977,8 +993,8 @@ void list_moments(Program& p) {
 void export_image(Program& p) {
   gui::FileRequest r;
   r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext;
-  r.title = "Export the image";
-  r.filter = "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg|PCX (*.pcx)|*.pcx|PNG (*.png)|*.png";
+  r.title = "Save as Bitmap";
+  r.filter = "Bitmap file|*.bmp|";
   std::string name;
   if (!gui::select_file(r, name)) return;
   std::string reason;
@@ -1091,9 +1107,8 @@ bool command(Program& p, int c) {
       if (!may_leave(p)) return true;
       gui::FileRequest r;
       r.flags = gui::file_must_exist;
-      r.title = "Open a structure";
-      r.filter = "Structure files (*.lvs, *.klf, *.cif)|*.lvs;*.klf;*.cif|Viewer command files (*.lvs)|*.lvs|"
-                 "Keyword files (*.klf)|*.klf|CIF files (*.cif)|*.cif";
+      r.title = "Open Lattiview files";
+      r.filter = "Lattiview Input File (*.lvs or *.klf))|*.lvs;*.klf|";
       std::string name;
       if (gui::select_file(r, name)) Open_File(p, name);
       return true;
@@ -1190,8 +1205,8 @@ bool command(Program& p, int c) {
       p.settings.zoom = 1, p.settings.pan_x = p.settings.pan_y = 0;
       p.redraw = true;
       return true;
-    case cmd_zoom_in: p.settings.zoom *= 1.25f, p.redraw = true; return true;
-    case cmd_zoom_out: p.settings.zoom /= 1.25f, p.redraw = true; return true;
+    case cmd_zoom_in: p.settings.zoom /= 1.25f, p.redraw = true; return true;
+    case cmd_zoom_out: p.settings.zoom *= 1.25f, p.redraw = true; return true;
     case cmd_continuous:
       p.Read_Continuous = !p.Read_Continuous;
       p.pending = p.seen;
@@ -1219,7 +1234,7 @@ bool command(Program& p, int c) {
 void mouse(Program& p, const gui::Message& m) {
   if (m.kind == gui::MessageKind::MouseDown) {
     if (m.value1 == 4 || m.value1 == 5) {  // the wheel
-      p.settings.zoom *= m.value1 == 4 ? 1.1f : 1 / 1.1f;
+      p.settings.zoom *= m.value1 == 4 ? 1 / 1.1f : 1.1f;
       p.redraw = true;
       return;
     }
@@ -1259,11 +1274,9 @@ void Drag_Step(Program& p, int mode, int x, int y) {
     p.track_start = now;
   } else if (mode == 2) {
     // The shown extent grows by 5 % for a move down the window.
-    p.settings.zoom /= y > p.last_y ? 1.05f : 0.95f;
+    p.settings.zoom *= y > p.last_y ? 1.05f : 0.95f;
   } else {
-    const float unit = 2.0f * static_cast<float>(Scene_Half_Range(p.scene, p.draw, p.settings, p.width, p.height)) /
-                       static_cast<float>(std::max(p.width, p.height));
-    Pan_Scene(p.settings, p.last_x, p.last_y, x, y, unit);
+    Pan_Scene(p.settings, p.last_x, p.last_y, x, y);
   }
   p.last_x = x, p.last_y = y;
   p.redraw = true;
@@ -1275,7 +1288,10 @@ void Show_File_Status(Program& p) {
 }
 
 void Close_Scene(Program& p) {
-  if (p.file.empty() || !may_leave(p)) return;
+  if (p.file.empty()) return;
+  if (p.has_window && gui::message_box(gui::BoxButtons::YesNo, gui::BoxIcon::Question, 1,
+                                       "Do you want to save the changes ?", "Save") == gui::exit_yes)
+    save_as(p, false);
   Scene& s = p.scene;
   delete_lists(s);
   Reset_Scene_Box(s);
@@ -1404,7 +1420,7 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
   static gui::ResourceSet set;
   if (!gui::resource_load_or_report(resource_file, set)) return 1;
   Program p;
-  gui::open_main_window({"Lattiview", -1, -1, 800, 740, 0});
+  gui::open_main_window({"Lattiview Ver-2.0", -1, -1, 800, 740, 0});
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
   gui::toolbar_show(0, 1, 30102);
   gui::toolbar_show(0, 2, 30101);

@@ -83,6 +83,9 @@ bool Scene_Read_Whole(const std::string& text, const LVS_Read_Report& report, co
 void Close_Scene(Program& p);
 // Writes the image of the scene, 600 x 480, by the extension.
 bool Export_Image(Program& p, const std::string& path, std::string& reason);
+// Multiplies the widths of the cell's, the polyhedra's and the envelopes'
+// lines (the picture of a print is drawn larger than the window).
+void Widen_Lines(Scene& s, float factor);
 // Prints the scene: drawn off screen at the page's resolution with the
 // window's proportions, and put as an image on the page of the request,
 // centred within 10 mm margins, with the file's name below it.  False with

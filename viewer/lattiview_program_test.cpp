@@ -235,7 +235,9 @@ TEST(LattiviewSession, EditSaveCloseExit) {
   size_t frames = 0, at = 0;
   while ((at = log.find("gl frame ", at)) != std::string::npos) ++frames, ++at;
   EXPECT_GE(frames, 4u);
-  EXPECT_NE(log.find("Save the changes?"), std::string::npos) << "Close asks about the deleted atom";
+  EXPECT_NE(log.find("question yes-no default=1 title=\"Save\" text=\"Do you want to save the changes ?\""),
+            std::string::npos)
+      << "Close asks";
   // The saved file reads back with the edits.
   Scene s;
   Quaternion q;
@@ -325,7 +327,9 @@ TEST(LattiviewSession, BoxLimitsOfferOnlyWhatCanBeDrawn) {
 }
 
 // The cell, box and symmetry dialogs: a cell of 150, 150, 150 degrees is
-// refused with a box and the old cell kept; the accepted values are saved.
+// refused with a box and the old cell kept; a group symbol the builder
+// cannot read is shown as "--Non valid--", "-NA-" and the one operator
+// X,Y,Z, without a box; the accepted values are saved.
 TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
@@ -333,13 +337,19 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
       "menu 40021\nset 1029 5\nset 1031 5\nset 1033 5\nset 1035 150\nset 1037 150\nset 1039 150\nbutton 1 dialog 105\n"
       "answer ok\nset 1035 90\nset 1037 90\nset 1039 90\nbutton 1 dialog 105\n"
       "menu 40025\nset 1015 0\nset 1017 2\nset 1019 0\nset 1021 1\nset 1023 0\nset 1025 1\nbutton 1 dialog 103\n"
-      "menu 40013\nset 1008 Q 7\nbutton 1 dialog 102\nanswer ok\nset 1008 P m -3 m\nbutton 1 dialog 102\n"
+      "menu 40013\nset 1008 Q 7\nbutton 1 dialog 102\nset 1008 P m -3 m\nbutton 1 dialog 102\n"
       "menu 40005\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
   int status = 0;
   std::string log = run_session(w, script, "nacl.lvs", status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(log.find("make no cell"), std::string::npos);
-  EXPECT_NE(log.find("Q 7 is not known"), std::string::npos);
+  const size_t q7 = log.find("<< button 1 dialog 102");
+  ASSERT_NE(q7, std::string::npos);
+  const std::string shown = log.substr(q7, log.find("<< set 1008 P m -3 m", q7) - q7);
+  for (const char* f : {"1008 = \"--Non valid--\"", "1061 = \"-NA-\"", "1057 = \"-NA-\"", "1059 = \"-NA-\"",
+                        "\"X,Y,Z\""})
+    EXPECT_NE(shown.find(f), std::string::npos) << f << "\n" << shown;
+  EXPECT_EQ(shown.find("box "), std::string::npos) << shown;
   Scene s;
   ASSERT_TRUE(Read_LVS_File(s, w.file("out.lvs")).opened);
   EXPECT_FLOAT_EQ(s.cell.a, 5.0f);
@@ -412,7 +422,7 @@ TEST(LattiviewSession, BundledMagneticExample) {
   EXPECT_NE(log.find("Read lamno32.lvs"), std::string::npos);
   EXPECT_EQ(log.find("refused"), std::string::npos);
   // The listing file: Mn with its moment of 3.54 along a.
-  std::string listing = w.read("lamno32_moments.txt");
+  std::string listing = w.read("temp.dat");
   EXPECT_NE(listing.find("Atom : Mn"), std::string::npos);
   EXPECT_NE(listing.find("3.541"), std::string::npos);
 }
@@ -552,7 +562,7 @@ TEST(LattiviewSession, OpenCifDrawsItOrNamesItWhenRefused) {
                                       "", status);
   EXPECT_EQ(status, 0) << w.read("out.txt");
   EXPECT_NE(log.find("Read " + w.file("LaMnO3.cif")), std::string::npos);
-  EXPECT_NE(log.find("*.cif"), std::string::npos) << "the open dialog offers CIFs";
+  EXPECT_NE(log.find("Lattiview Input File (*.lvs or *.klf))|*.lvs;*.klf|"), std::string::npos) << "the open dialog's filter";
   const Gl_Log gl(log);
   std::vector<Vec3f> centres;
   for (unsigned n : frame_calls(log, "resize 800 600")) gl.spheres(n, centres);
@@ -575,7 +585,8 @@ TEST(LattiviewSession, OpenCifDrawsItOrNamesItWhenRefused) {
 }
 
 // The view of the first frame drawn after a script line: the projection's
-// half extent, the pan translation and the rotation matrix.
+// half extent, the viewport's corner (where the pan goes) and the
+// rotation matrix.
 struct Frame_View {
   double extent = 0, pan_x = 0, pan_y = 0;
   std::string rotation;
@@ -587,20 +598,20 @@ Frame_View view_after(const std::string& log, const std::string& script_line) {
   if (at == std::string::npos) return v;
   const size_t frame = log.find("gl frame ", at);
   const size_t ortho = log.find("gl ortho ", at);
-  const size_t light = log.find("gl light-model ", at);
-  if (frame == std::string::npos || ortho > frame || light > frame) return v;
+  const size_t viewport = log.find("gl viewport ", at);
+  const size_t light = log.find("gl light light0 position ", at);
+  if (frame == std::string::npos || ortho > frame || light > frame || viewport > frame) return v;
   v.extent = std::atof(log.c_str() + log.find(' ', ortho + 9) + 1);
-  const size_t pan = log.find("gl translate ", light);
-  std::istringstream(log.substr(pan + 13, 40)) >> v.pan_x >> v.pan_y;
+  std::istringstream(log.substr(viewport + 12, 40)) >> v.pan_x >> v.pan_y;
   const size_t m = log.find("gl mult-matrix ", light);
   v.rotation = log.substr(m, log.find('\n', m) - m);
-  v.found = pan < frame && m < frame;
+  v.found = m < frame;
   return v;
 }
 
 // The control bar: its radio buttons choose what a drag does (a drag down
-// zooms out by 5 % a move, a drag of 50 pixels moves the view by 50 pixels'
-// worth of scene, neither turns it; a turn again once Rotate is chosen),
+// zooms out by 5 % a move, a drag of 50 pixels to the right moves the
+// viewport 50 pixels right, neither turns it; a turn again once Rotate is chosen),
 // re-centre takes the move back, and its check box switches the continuous
 // mode on and off with the status field saying so.
 TEST(LattiviewSession, ControlBarModesAndContinuous) {
@@ -626,11 +637,14 @@ TEST(LattiviewSession, ControlBarModesAndContinuous) {
   for (const Frame_View* v : {&start, &zoomed, &moved, &centred, &turned}) ASSERT_TRUE(v->found);
   EXPECT_NEAR(zoomed.extent / start.extent, 1.05, 1e-4);
   EXPECT_EQ(zoomed.rotation, start.rotation);
-  // 800 pixels show twice the extent.
-  EXPECT_NEAR(moved.pan_x, 50.0 * 2.0 * zoomed.extent / 800.0, 1e-3);
-  EXPECT_NEAR(moved.pan_y, 0.0, 1e-4);
+  // The square of 800 x 800 hangs 100 pixels below a window of 600.
+  EXPECT_EQ(start.pan_x, 0);
+  EXPECT_EQ(start.pan_y, -100);
+  EXPECT_EQ(moved.pan_x, 50);
+  EXPECT_EQ(moved.pan_y, -100);
   EXPECT_EQ(moved.rotation, start.rotation);
-  EXPECT_NEAR(centred.pan_x, 0.0, 1e-4);
+  EXPECT_EQ(centred.pan_x, 0);
+  EXPECT_EQ(centred.pan_y, -100);
   EXPECT_NE(turned.rotation, start.rotation);
   // The status: the file, READ CONTINUOUS while the box is ticked, the file
   // again once it is not.
@@ -657,7 +671,7 @@ std::string line_after(const std::string& log, const std::string& script_line, c
 }
 
 // The settings dialogs on the recording backend: they open showing the
-// current values (quality 16, shininess 80, white highlights and lamp,
+// current values (quality 16, shininess 80, white highlights, a lamp of 0.9,
 // arrows of head 0.12 and shaft 0.06), and OK applies each control: the
 // highlight and lamp reach the next frame's material and light, the
 // moment radius recompiles the arrow; a quality of 3, a head narrower
@@ -674,7 +688,7 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
       "menu 40007\n";
   const std::string log = nacl_session(w, script);
   for (const char* shown : {"trackbar 1171 \"Graphic quality\" = 16", "trackbar 1175 \"Shininess\" = 80",
-                            "trackbar 1181 \"Red\" = 100", "trackbar 1197 \"Green\" = 100",
+                            "trackbar 1181 \"Red\" = 100", "trackbar 1197 \"Green\" = 90",
                             "trackbar 1203 \"Arrow width\" = 12", "trackbar 1207 \"Moment radius\" = 6",
                             "trackbar 1202 \"Arrow length\" = 0"})
     EXPECT_NE(log.find(shown), std::string::npos) << shown;
@@ -684,7 +698,7 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   EXPECT_EQ(log.find("glu-sphere 1.0000 3 "), std::string::npos) << "a quality of 3 is refused";
   const std::string lamp = "button 1 dialog 118";
   EXPECT_EQ(line_after(log, lamp, "gl light light0 position"), "gl light light0 position 1.0000 0.0000 1.0000 0.0000");
-  EXPECT_EQ(line_after(log, lamp, "gl light light0 diffuse"), "gl light light0 diffuse 1.0000 0.4000 1.0000 1.0000");
+  EXPECT_EQ(line_after(log, lamp, "gl light light0 diffuse"), "gl light light0 diffuse 0.9000 0.4000 0.9000 1.0000");
   // The second time x and z are set to 0: x acts as the field is left
   // (0, 0, 1); z = 0 would leave a null direction, refused at OK, so the
   // first frame after it keeps (0, 0, 1).
@@ -700,13 +714,10 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
 
 // The moment arrows' length in the built program: a chain antiferromagnet
 // (Fe on a 4 A cube, k = (1/2, 0, 0), S = 10 along a: +10 at x = 0, -10 at
-// x = 4 A) drawn in an 800 x 800 window.  About the box centre x = 2 A the
-// arrows' farthest end lies 7 A away (arrows of 10 A centred on their
-// atoms), widened by the 0.12 A head and the 3 % margin: a half extent of
-// 7.3336 A.  The trackbar at 50 halves the arrows: only the moment lists
-// are compiled again (the set's and the master list), and the extent
-// follows them to 1.03 x 4.62 = 4.7586 A.
-TEST(LattiviewSession, MomentArrowLengthRebuildsTheMomentListsAndTheExtent) {
+// x = 4 A) drawn in an 800 x 800 window.  The trackbar at 50 halves the
+// arrows: only the moment lists are compiled again (the set's and the
+// master list); the projection keeps the box's largest edge, 4 A.
+TEST(LattiviewSession, MomentArrowLengthRebuildsTheMomentListsOnly) {
   Work w;
   w.write("chain.lvs", "CELL 4 4 4 90 90 90\nSPACEG P 1\nBOX 0 1 -0.1 0.1 -0.1 0.1\nATOM Fe1 Fe 0 0 0 RADIUS 0.5\n"
                        "{\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 10 0 0 0 0 0 0\n}\n");
@@ -716,7 +727,7 @@ TEST(LattiviewSession, MomentArrowLengthRebuildsTheMomentListsAndTheExtent) {
   EXPECT_EQ(status, 0) << w.read("out.txt");
   const Frame_View before = view_after(log, "resize 800 800");
   ASSERT_TRUE(before.found) << log;
-  EXPECT_NEAR(before.extent, 1.03 * 7.12, 1e-3);
+  EXPECT_NEAR(before.extent, 4.0, 1e-4);
   // The track line's frames up to the dialog's close: the new lists, and
   // the last frame's projection.
   const size_t moved = log.find("<< track 1202 50");
@@ -727,7 +738,7 @@ TEST(LattiviewSession, MomentArrowLengthRebuildsTheMomentListsAndTheExtent) {
   EXPECT_EQ(lists, 3u) << "the arrow, the set's list and the master list\n" << rebuilt;
   const size_t ortho = rebuilt.rfind("gl ortho ");
   ASSERT_NE(ortho, std::string::npos);
-  EXPECT_NEAR(std::atof(rebuilt.c_str() + rebuilt.find(' ', ortho + 9) + 1), 1.03 * 4.62, 1e-3);
+  EXPECT_NEAR(std::atof(rebuilt.c_str() + rebuilt.find(' ', ortho + 9) + 1), 4.0, 1e-4);
 }
 
 // The Axes dialog: the foot moved to (0.5, -0.3, -0.3) of the 5.64 A cube
@@ -817,7 +828,7 @@ std::vector<Frame_Text> frame_texts(const std::string& log, const std::string& s
   std::vector<Frame_Text> out;
   size_t at = log.find("<< " + script_line + "\n");
   if (at == std::string::npos) return out;
-  at = log.find("gl clear colour", at);
+  at = log.find("gl viewport", at);
   const size_t end = log.find("gl frame", at);
   if (at == std::string::npos || end == std::string::npos) return out;
   std::istringstream in(log.substr(at, end - at));
@@ -1070,14 +1081,28 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
   int status = 0;
-  std::string log = run_session(w, "menu 40019\nbutton 2 dialog 111\nmenu 40012\nexpect-refused\nselect 1110 3\nclose dialog 110\nmenu 40007\n",
+  std::string log = run_session(w,
+                                "menu 40019\nset 1130 x,y,z\nbutton 1131 dialog 111\nbutton 1132 dialog 111\n"
+                                "button 1137 dialog 111\nbutton 1138 dialog 111\nbutton 2 dialog 111\n"
+                                "menu 40012\nexpect-refused\nselect 1110 3\nclose dialog 110\nmenu 40007\n",
                                 "lamno32.lvs", status);
   EXPECT_EQ(status, 0) << w.read("out.txt");
-  EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\"|\"2: -x+1/2,-y,z+1/2\"|\"3: -x,y+1/2,-z\"|"
+  // Each list in its group with its edit and its two buttons, which
+  // change nothing.
+  for (const char* c : {"group 1128 \"SYMM\"", "edit 1130 in 1128 \"SYMM :\"", "button 1131 in 1128 \"Insert\"",
+                        "button 1132 in 1128 \"Delete\"", "group 1133 \"MSYM\"", "edit 1136 in 1133 \"MSYM :\"",
+                        "button 1137 in 1133 \"Insert\"", "button 1138 in 1133 \"Delete\""})
+    EXPECT_NE(log.find(c), std::string::npos) << c;
+  const size_t pressed = log.find("<< button 1131 dialog 111\n");
+  ASSERT_NE(pressed, std::string::npos);
+  EXPECT_EQ(log.find("<< button 2 dialog 111\n", pressed), log.find("<< button 1138 dialog 111\n", pressed) +
+                                                               std::string("<< button 1138 dialog 111\n").size())
+      << "the four buttons leave the dialog as it was";
+  EXPECT_NE(log.find("list 1127 in 1128 \"\" items \"1: x,y,z\"|\"2: -x+1/2,-y,z+1/2\"|\"3: -x,y+1/2,-z\"|"
                      "\"4: x+1/2,-y+1/2,-z+1/2\"|\"5: -x,-y,-z\"|\"6: x+1/2,y,-z+1/2\"|\"7: x,-y+1/2,z\"|"
                      "\"8: -x+1/2,y+1/2,z+1/2\""),
             std::string::npos);
-  EXPECT_NE(log.find("list 1134 \"MSYM\" items \"1.1: u,v,w,0.0\"|\"2.1: u,v,-w,0.0\"|\"3.1: -u,v,-w,0.0\"|"
+  EXPECT_NE(log.find("list 1134 in 1133 \"\" items \"1.1: u,v,w,0.0\"|\"2.1: u,v,-w,0.0\"|\"3.1: -u,v,-w,0.0\"|"
                      "\"4.1: -u,v,w,0.0\"|\"5.1: u,v,w,0.0\"|\"6.1: u,v,-w,0.0\"|\"7.1: -u,v,-w,0.0\"|"
                      "\"8.1: -u,v,w,0.0\""),
             std::string::npos);
@@ -1091,7 +1116,7 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
   EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 5 read-only"),
             std::string::npos)
       << w.read("out.txt");
-  EXPECT_NE(log.find("list 1127 \"SYMM\" items \"1: x,y,z\" = 1"), std::string::npos);
+  EXPECT_NE(log.find("list 1127 in 1128 \"\" items \"1: x,y,z\" = 1"), std::string::npos);
 }
 
 // A binary PPM as rows of (r, g, b); empty when it cannot be read.
@@ -1290,7 +1315,7 @@ TEST(LattiviewSession, ListEditorPagesFollowTheChosenEntry) {
   ASSERT_NE(ticked, std::string::npos);
   EXPECT_LT(log.find("gl new-list", ticked), log.find("<< set 1103", ticked));
   // The bond list: the rule once; Insert on it and Delete on "-New bond-" change nothing.
-  const size_t rule = log.find(" 1139 \"Fe--Fe                \"|\"-New bond-            \" = 1\n");
+  const size_t rule = log.find(" 1139 \"Fe        --Fe        \"|\"-New bond-            \" = 1\n");
   EXPECT_NE(rule, std::string::npos);
   EXPECT_NE(log.find(" 1150 = \"3.0000\"", log.find("<< button 1140 dialog 112")), std::string::npos)
       << "the rule's own maximum shown again";
@@ -1330,7 +1355,7 @@ TEST(LattiviewSession, CloseKeepsTheFileForReloadAndSave) {
   ASSERT_NE(reload, std::string::npos);
   const std::string between = log.substr(closed, reload - closed);
   EXPECT_NE(between.find(" 1069 \"-New atom-   \" = 0"), std::string::npos) << between;
-  EXPECT_NE(between.find("title 0 \"Lattiview: nacl.lvs\""), std::string::npos) << between;
+  EXPECT_NE(log.find("title 0 \"Lattiview Ver-2.0\""), std::string::npos) << between;
   EXPECT_NE(log.find(" 1069 \"Na Na1       \"|\"Cl Cl1       \"|\"-New atom-   \" = 2", reload), std::string::npos);
   EXPECT_EQ(log.find("file-dialog", reload), std::string::npos) << "Save asked for a name";
   Scene s;
@@ -1386,25 +1411,25 @@ TEST(LattiviewSession, ListEditorsStayOpenBesideTheView) {
 
 // The lamp dialog beside the view: a direction component acts as its field
 // is left (x = 2 drawn before any OK), and zeroing the last non-zero one
-// is refused there and at OK (the lamp starts at (0, 0, 10)).
+// is refused there and at OK (the lamp starts at (0, 0, 50)).
 TEST(LattiviewSession, LampDirectionActsAtOnceButNeverNull) {
   Work w;
   const std::string log = nacl_session(w,
                                        "menu 40026\nset 1189 2\nset 1190 0\nbutton 2 dialog 118\n"
                                        "menu 40026\nset 1189 0\nset 1191 0\nset 1190 0\nbutton 1 dialog 118\nmenu 40007\n");
-  EXPECT_EQ(line_after(log, "set 1190 0", "gl light light0 position"), "gl light light0 position 2.0000 0.0000 10.0000 0.0000");
+  EXPECT_EQ(line_after(log, "set 1190 0", "gl light light0 position"), "gl light light0 position 2.0000 0.0000 50.0000 0.0000");
   const size_t second = log.find("<< set 1191 0");
   ASSERT_NE(second, std::string::npos);
   const size_t ok = log.find("<< button 1 dialog 118", second);
   ASSERT_NE(ok, std::string::npos);
   const size_t pos = log.find("gl light light0 position", ok);
   ASSERT_NE(pos, std::string::npos);
-  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 10.0000 0.0000");
+  EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 50.0000 0.0000");
 }
 
 // Hostile values typed into the lamp's direction: a component that is no
 // number or lies beyond +-99 is refused at OK with a box naming it, the
-// dialog stays open and the light keeps its direction (0, 0, 10).
+// dialog stays open and the light keeps its direction (0, 0, 50).
 TEST(LattiviewSession, LampDirectionRefusesHostileValues) {
   struct Case {
     int field;
@@ -1422,7 +1447,7 @@ TEST(LattiviewSession, LampDirectionRefusesHostileValues) {
     size_t found = 0;
     for (size_t pos = log.find("gl light light0 position", at); pos != std::string::npos;
          pos = log.find("gl light light0 position", pos + 1), ++found)
-      EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 10.0000 0.0000")
+      EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 50.0000 0.0000")
           << set;
     EXPECT_GT(found, 0u) << set;
   }
@@ -1599,6 +1624,46 @@ TEST(LattiviewSession, HelpPageClosesOnRequestAndOnEscape) {
   EXPECT_EQ(korv::test::help_session_faults(log, "/Html/lattiview.html"), "") << log;
 }
 
+// The file dialogs' titles and filters, the main window's title, and
+// Close's question: asked whenever a file is named, changed or not, and
+// not at all without one.
+TEST(LattiviewSession, FileDialogsTitleAndCloseQuestion) {
+  Work w;
+  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  int status = 0;
+  const std::string log = run_session(w,
+                                      "menu 40003\nfile " + w.file("nacl.lvs") + "\nmenu 40005\nfile " + w.file("saved.lvs") +
+                                          "\nmenu 40028\nfile " + w.file("x.bmp") + "\nmenu 40006\nanswer no\nmenu 40007\n",
+                                      "", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  const struct {
+    const char* menu;
+    const char* dialog;
+  } dialogs[] = {
+      {"menu 40003", "title=\"Open Lattiview files\" filter=\"Lattiview Input File (*.lvs or *.klf))|*.lvs;*.klf|\""},
+      {"menu 40005", "title=\"Save Lattiview files\" filter=\"Lattiview Input File|*.lvs;*.klf|\""},
+      {"menu 40028", "title=\"Save as Bitmap\" filter=\"Bitmap file|*.bmp|\""},
+  };
+  for (const auto& d : dialogs) {
+    const size_t at = log.find("<< " + std::string(d.menu) + "\n");
+    ASSERT_NE(at, std::string::npos) << d.menu;
+    const size_t dialog = log.find("file-dialog ", at);
+    ASSERT_NE(dialog, std::string::npos) << d.menu;
+    EXPECT_NE(log.substr(dialog, log.find('\n', dialog) - dialog).find(d.dialog), std::string::npos)
+        << log.substr(dialog, 300);
+  }
+  EXPECT_NE(log.find("title 0 \"Lattiview Ver-2.0\""), std::string::npos);
+  EXPECT_EQ(log.find("title 0 \"Lattiview:"), std::string::npos);
+  const size_t close = log.find("<< menu 40006\n");
+  ASSERT_NE(close, std::string::npos);
+  EXPECT_NE(log.find("question yes-no default=1 title=\"Save\" text=\"Do you want to save the changes ?\"", close),
+            std::string::npos)
+      << "asked although nothing changed since the save";
+  // Without a file Close does nothing, asks nothing.
+  const std::string empty = run_session(w, "menu 40006\nmenu 40007\n", "", status);
+  EXPECT_EQ(empty.find("Do you want to save the changes ?"), std::string::npos);
+}
+
 // The keys the File menu's labels name work without a table of their own:
 // Ctrl+O asks for a file, Ctrl+P for the print options.
 TEST(LattiviewSession, MenuLabelKeysGiveTheirCommands) {
@@ -1609,7 +1674,7 @@ TEST(LattiviewSession, MenuLabelKeysGiveTheirCommands) {
   EXPECT_EQ(status, 0) << w.read("out.txt");
   const size_t open = log.find("<< key 79 ctrl\nfile-dialog ");
   EXPECT_NE(open, std::string::npos) << log;
-  EXPECT_NE(log.find("title=\"Open a structure\"", open), std::string::npos);
+  EXPECT_NE(log.find("title=\"Open Lattiview files\"", open), std::string::npos);
   const size_t print = log.find("<< key 80 ctrl\n");
   ASSERT_NE(print, std::string::npos);
   EXPECT_NE(log.find("\"Device\"", print), std::string::npos) << log.substr(print, 400);

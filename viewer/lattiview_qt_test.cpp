@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -303,6 +303,58 @@ TEST(LattiviewQt, RockSaltPrintedToPostScriptAndPdf) {
   if (read == 0) GTEST_SKIP() << "neither gs nor pdftoppm installed";
 }
 
+// The printout keeps the cell's edges as the screen draws them: a cube of
+// 5 A seen along c, its edges at x = 0 and x = 1 each a line of the cell's
+// grey (0.5) about as wide against the picture as on the screen, read back
+// by pdftoppm at 72 dots an inch (a picture of some 680 dots for the
+// window's 800 pixels, where the edge is 2 pixels): each edge darkens its
+// row by at least 0.7 of a full dot of grey.
+TEST(LattiviewQt, PrintKeepsTheCellEdgesTheScreenDraws) {
+  const fs::path dir = fs::current_path() / "lattiview print. \u00e9dges";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::FILE* f = std::fopen((dir / "cube.lvs").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("CELL 5 5 5 90 90 90\nSPACEG P 1\nBOX 0 1 0 1 0 1\nATOM Na1 Na 0.5 0.5 0.5 RADIUS 0.3\n", f);
+    std::fclose(f);
+  }
+  const std::string cmd = "cd '" + dir.string() + "' && '" LATTIVIEW_EXE "' --print cube.pdf cube.lvs > out.txt 2>&1";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc)) << rc;
+  const std::string out = command_output("cat '" + (dir / "out.txt").string() + "'");
+  if (WEXITSTATUS(rc) != 0 && out.find("OpenGL") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << out;
+  ASSERT_EQ(WEXITSTATUS(rc), 0) << out;
+  if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm not installed";
+  ASSERT_EQ(std::system(("cd '" + dir.string() + "' && pdftoppm -r 72 -png -singlefile cube.pdf page").c_str()), 0);
+  QImage img(QString::fromStdString((dir / "page.png").string()));
+  ASSERT_FALSE(img.isNull());
+  // The picture: what is not the page's white.
+  int left = img.width(), right = -1, top = img.height(), bottom = -1;
+  for (int y = 0; y < img.height() * 9 / 10; ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu)
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  ASSERT_GT(right - left, img.width() / 2);
+  const int w = right - left + 1, cx = (left + right) / 2, cy = (top + bottom) / 2;
+  // The edges stand a quarter of the picture's width each side of its
+  // centre; the row an eighth of it above the centre misses the atom.
+  const int y = cy - w / 8;
+  auto darkness = [&](int from, int to) {
+    double sum = 0;
+    for (int x = from; x <= to; ++x) {
+      const QRgb p = img.pixel(x, y);
+      if (std::abs(qRed(p) - qGreen(p)) < 10 && std::abs(qGreen(p) - qBlue(p)) < 10) sum += std::max(0, 230 - qRed(p));
+    }
+    return sum;
+  };
+  const double at_0 = darkness(cx - w / 4 - w / 20, cx - w / 4 + w / 20);
+  const double at_1 = darkness(cx + w / 4 - w / 20, cx + w / 4 + w / 20);
+  EXPECT_GE(at_0, 0.7 * (230 - 128)) << "the edge at x = 0";
+  EXPECT_GE(at_1, 0.7 * (230 - 128)) << "the edge at x = 1";
+  EXPECT_LE(at_0, 4.0 * (230 - 128)) << "a line, not a band";
+}
+
 // The window of a shown dialog (-1: none).
 int dialog_window(int dialog) {
   for (int id = 1; id < 64; ++id)
@@ -482,7 +534,13 @@ TEST_F(GuiQt, MomentsListScrollsInAFixedPitchFont) {
         for (QPlainTextEdit* t : w->findChildren<QPlainTextEdit*>())
           if (t->isVisible() && t->toPlainText().contains("Atom : Mn")) {
             text = t->toPlainText();
-            fixed = QFontInfo(t->font()).fixedPitch();
+            // What the user sees: every character of the listing takes
+            // the same advance, whatever the font's own flags say.
+            const QFontMetrics m(t->font());
+            const int width = m.horizontalAdvance(QLatin1Char('M'));
+            fixed = width > 0;
+            for (const QChar c : text)
+              if (c != QLatin1Char('\n') && m.horizontalAdvance(c) != width) fixed = false;
             scrolls = t->verticalScrollBar()->maximum() > 0;
           }
       taken = gui_backend().snapshot(found, shot);

@@ -310,7 +310,7 @@ TEST(UserPagesWindowed, SupercellPlantedCell) {
 // layers at y = 0 and negative in those at y = 1/2.
 TEST(UserPagesWindowed, LattiviewATypeMoments) {
   run_page("lattiview.md");
-  const std::string list = korv::test::read_file((folder("lattiview.md") / "lamno32_moments.txt").string());
+  const std::string list = korv::test::read_file((folder("lattiview.md") / "temp.dat").string());
   const std::string lvs = korv::test::read_file(std::string(KORV_SOURCE_DIR) + "/examples/lattiview/lamno32.lvs");
   const size_t skp = lvs.find("SKP");
   ASSERT_NE(skp, std::string::npos);
@@ -428,6 +428,19 @@ TEST(UserPagesWindowed, Curvidex2006DSpace) {
   std::snprintf(want, sizeof want, "real 1674 \"\" = \"%.4f\"\nreal 1681 \"\" = \"%.4f\"", d_of(points.back().first),
                 d_of(points.front().first));
   EXPECT_TRUE(has(screen, want)) << want << "\n" << screen;
+  // The numbers the page states: the range offered as the program shows
+  // it, the pattern's ends and the zero shift as the profile file has them.
+  const std::string text = korv::test::read_file(page("curvidex-2006.md"));
+  const size_t at = text.find("The range offered runs from ");
+  ASSERT_NE(at, std::string::npos);
+  const std::vector<double> stated = numbers(text.substr(at, text.find("through", at) - at));
+  ASSERT_GE(stated.size(), 5u) << text.substr(at, 300);  // d from, d to, 2theta high, 2theta low, zero
+  char range[96];
+  std::snprintf(range, sizeof range, "real 1674 \"\" = \"%.4f\"\nreal 1681 \"\" = \"%.4f\"", stated[0], stated[1]);
+  EXPECT_TRUE(has(screen, range)) << range << "\n" << screen;
+  EXPECT_NEAR(stated[2], points.back().first, 0.005);
+  EXPECT_NEAR(stated[3], points.front().first, 0.005);
+  EXPECT_NEAR(stated[4], zero, 0.0005);
   // The two lines shown: the two points of highest 2theta inside the range.
   const std::vector<double> shown = numbers(screen.substr(screen.find(want) + std::strlen(want)));
   ASSERT_EQ(shown.size(), 4u) << screen;

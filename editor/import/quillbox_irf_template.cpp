@@ -477,7 +477,8 @@ bool Read_IRF_File(const std::string& path, int ireso, IRF_Template_Values& v, s
     failure = "The file " + path + " cannot be read: " + why;
     return false;
   }
-  std::ifstream in(path);
+  std::istringstream in;
+  korv::io::open_text_stream(path, in);
   std::string line;
   if (!in || !std::getline(in, line)) {
     failure = "Error reading IRF File! ";

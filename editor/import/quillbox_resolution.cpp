@@ -1,6 +1,7 @@
 #include "quillbox_resolution.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "korv_arrays.h"
 #include "korv_io_units.h"
@@ -73,7 +74,8 @@ bool Read_Pattern_Resolution(int p, std::string& failure) {
 int Read_IRF_Resolution_Type(const std::string& path) {
   // One that is no file to read (a device) is left to the reader's refusal.
   if (!korv::io::input_file_refusal(std::string(korv::trimmed(path))).empty()) return 0;
-  std::ifstream in(std::string(korv::trimmed(path)));
+  std::istringstream in;
+  korv::io::open_text_stream(std::string(korv::trimmed(path)), in);
   std::string line;
   if (!in || !std::getline(in, line)) return 0;
   if (line.size() > 150) line.resize(150);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "korv_arrays.h"
 #include "korv_gui.h"
@@ -189,7 +190,8 @@ int Read_Background_File(const std::string& name, Background_Points_Type& points
   if (korv::trimmed(name).empty()) return 0;
   // A device (an endless one among them) is no file of points.
   if (!korv::io::input_file_refusal(std::string(korv::trimmed(name))).empty()) return 0;
-  std::ifstream in(std::string(korv::trimmed(name)));
+  std::istringstream in;
+  korv::io::open_text_stream(std::string(korv::trimmed(name)), in);
   if (!in) return 0;
   bool coded = false;
   korv::Array1<float> vet(4, 0.0f);

@@ -100,7 +100,9 @@ void Show_File(const std::string& path) {
     gui::EditorOptions o;
     o.modal = true;
     o.title = "External Quillbox Text Editor";
-    if (gui::open_editor_window(0, path, o) < 0) korv::Error_Message("The file " + path + " cannot be read.");
+    std::string reason;
+    if (gui::open_editor_window(0, path, o, reason) < 0)
+      korv::Error_Message("The file " + path + " cannot be read: " + reason + ".");
     return;
   }
   Process_Request r;

@@ -9,6 +9,7 @@
 #include "korv_messages.h"
 #include "korv_os.h"
 #include "korv_string_utilities.h"
+#include "korv_io_units.h"
 #include "quillbox_files.h"
 
 namespace quillbox {
@@ -66,17 +67,11 @@ void Read_Editor_Settings() {
   // /dev/zero never end) or is larger than settings can be is ignored
   // with one line: the defaults are used, and it is not written back.
   const std::string path = Settings_File_Name();
-  std::string why = korv::io::input_file_refusal(path);
-  std::error_code ec;
-  if (why.empty() && std::filesystem::is_regular_file(path, ec) &&
-      std::filesystem::file_size(path, ec) > Max_Settings_Bytes)
-    why = "larger than " + std::to_string(Max_Settings_Bytes / 1024) + " kB";
-  std::string text;
-  const bool found = why.empty() && korv::io::read_file_text(path, text) == korv::io::io_ok;
-  if (!why.empty()) {
-    s.Ignored_Because = why;
-    std::fprintf(stderr, "quillbox: the settings file %s is ignored (%s): the defaults are used.\n", path.c_str(),
-                 why.c_str());
+  std::string text, note;
+  const bool found = korv::io::read_settings_file(path, text, note);
+  if (!note.empty()) {
+    s.Ignored_Because = note;
+    std::fprintf(stderr, "%s\n", note.c_str());
   }
   std::istringstream in(text);
   if (found) {
@@ -152,7 +147,7 @@ bool Write_Editor_Settings(std::string& reason) {
   s.Last_Directory = os::current_directory();
   std::string text;
   for (const std::string& line : Editor_Settings_Lines()) text += line + '\n';
-  return Write_File_Replacing(Settings_File_Name(), text, reason);
+  return korv::io::write_settings_file(Settings_File_Name(), text, reason);
 }
 
 void Build_Tools_Menu() {

@@ -17,9 +17,9 @@ std::string Settings_File_Name();
 // Fills Editor_Settings from the environment and the settings file (a
 // missing file gives the defaults, "pv2k" as the refinement program on
 // "UNIX", "wpv2k" on "WIND").  A settings file that is no regular file or
-// is larger than Max_Settings_Bytes gives the defaults too, with one line
-// on standard error, and is not written at the end (Ignored_Because).
-inline constexpr std::size_t Max_Settings_Bytes = 1 << 20;
+// is larger than a settings file can be (io::max_settings_length) gives
+// the defaults too, with one line on standard error, and is not written at
+// the end (Ignored_Because).
 void Read_Editor_Settings();
 
 // The settings file's lines as written (without line ends).

@@ -158,7 +158,7 @@ TEST(QuillboxSettings, ASettingsFileThatIsNoFileIsIgnoredWithOneLine) {
   const Case cases[] = {{"fifo", "a FIFO, not a regular file"},
                         {"folder", "a folder, not a regular file"},
                         {"device", "a device, not a regular file"},
-                        {"sparse", "larger than 1024 kB"}};
+                        {"sparse", "2147483648 bytes, more than the 1048576 such a file can hold"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     Editor_Scratch s;
@@ -180,8 +180,7 @@ TEST(QuillboxSettings, ASettingsFileThatIsNoFileIsIgnoredWithOneLine) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_LT(seconds, 5.0);
-    EXPECT_EQ(err, "quillbox: the settings file " + set.string() + " is ignored (" + c.reason +
-                       "): the defaults are used.\n");
+    EXPECT_EQ(err, "Settings file " + set.string() + " ignored (" + c.reason + "): the defaults are used\n");
     EXPECT_EQ(Editor_Settings.Refinement_Exe, "pv2k");
     std::error_code ec;
     EXPECT_EQ(fs::is_fifo(fs::symlink_status(set, ec)), kind == "fifo");

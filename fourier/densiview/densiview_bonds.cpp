@@ -4,16 +4,19 @@
 #include <cmath>
 #include <fstream>
 #include <vector>
+#include <sstream>
 
 #include "fourier_text.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_io_units.h"
 
 namespace densiview {
 
 bool Read_Bond_List(const std::string& file, const Map_Data& map, Bond_Model& model, Map_View& view,
                     std::string& message) {
   message.clear();
-  std::ifstream in(file);
+  std::istringstream in;
+  korv::io::open_text_stream(file, in);
   if (!in) return true;
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) {

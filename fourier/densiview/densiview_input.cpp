@@ -189,11 +189,12 @@ std::vector<Keyed_Line> Keyed_Lines(const Edit_Job& job) {
 }
 
 // False (message set) when a line is longer than the console reader reads
-// (a file name may make its line longer: the readers take it whole).
+// (a file name may make its line longer, and the title has 80 characters
+// after its keyword: the readers take them whole).
 bool Lines_Fit(const std::vector<std::string>& lines, std::string& message) {
   for (const std::string& line : lines)
     if (line.size() > static_cast<size_t>(Control_Columns) && line.rfind(" File ", 0) != 0 &&
-        line.rfind(" Fourier ", 0) != 0) {
+        line.rfind(" Fourier ", 0) != 0 && line.rfind(" Title ", 0) != 0) {
       message = "Line longer than 80 characters in the input file:" + line;
       return false;
     }
@@ -490,7 +491,7 @@ bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::stri
   if (!Merged_Fourier_Input_Lines(job, base, lines, message)) return false;
   std::string reason;
   if (!korv::io::write_file_replacing(file, korv::Lines_Text(lines), reason)) {
-    message = "The input file was not saved: " + reason;
+    message = "Cannot open the input file: " + reason;
     return false;
   }
   return true;

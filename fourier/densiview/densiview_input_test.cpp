@@ -2,6 +2,8 @@
 // console program's reader reading what it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -110,9 +112,11 @@ TEST(DensiviewInput, WrittenLines) {
 }
 
 TEST(DensiviewInput, LinesTheConsoleCannotReadAreRefused) {
-  // The console reads 80 characters of a line: a longer title is refused.
+  // The console reads 80 characters of a line: a longer one is refused
+  // (here a group symbol of 78 after " Spgr ").
   Edit_Job job;
-  job.title = std::string(80, 't');
+  job.title = "NaCl";
+  job.spg_symbol = "P 1" + std::string(75, ' ') + "x";
   std::vector<std::string> l;
   std::string why;
   EXPECT_FALSE(Fourier_Input_Lines(job, l, why));
@@ -120,6 +124,12 @@ TEST(DensiviewInput, LinesTheConsoleCannotReadAreRefused) {
   const std::string file = (std::filesystem::temp_directory_path() / "refused.inp").string();
   EXPECT_FALSE(Write_Fourier_Input(job, file, why));
   EXPECT_FALSE(std::filesystem::exists(file));
+  // The title's line holds its keyword and the 80 characters of the title:
+  // written whole.
+  job.spg_symbol = "F m -3 m";
+  job.title = std::string(79, 't') + "!";
+  ASSERT_TRUE(Fourier_Input_Lines(job, l, why)) << why;
+  EXPECT_NE(std::find(l.begin(), l.end(), " Title  " + job.title), l.end());
   // A file name it reads whole, however long, blanks and all.
   job.title = "NaCl";
   job.cell = {{5.64f, 5.64f, 5.64f, 90, 90, 90}};

@@ -240,7 +240,7 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
 TEST(DensiviewSession, AMissingControlFileIsNamed) {
   Session_Dir s;
   ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "none.inp"), 0) << s.read("out.txt");
-  EXPECT_NE(at(s.read("log.txt"), "The file none.inp does not exist"), std::string::npos) << s.read("log.txt");
+  EXPECT_NE(at(s.read("log.txt"), "Input Control File Not Found: none.inp"), std::string::npos) << s.read("log.txt");
   ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "no/none.inp"), 0) << s.read("out.txt");
   EXPECT_NE(at(s.read("log.txt"), "The folder no of the control file none.inp does not exist"), std::string::npos)
       << s.read("log.txt");
@@ -458,7 +458,7 @@ TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
       "menu 40024\nanswer no\nanswer ok\n";
   ASSERT_EQ(s.run(script, "", "KORV_TEST_WRITE_FAULT=10"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
-  EXPECT_NE(at(log, "The input file was not saved: cannot write kept.inp: No space left on device"), std::string::npos)
+  EXPECT_NE(at(log, "Cannot open the input file: cannot write kept.inp: No space left on device"), std::string::npos)
       << log;
   EXPECT_NE(at(log, "The working directory was not remembered: cannot write " + (s.dir.path / ".densiview_dir").string() +
                         ": No space left on device"),
@@ -561,6 +561,30 @@ TEST(DensiviewSession, TitleIsKeptAsWritten) {
   EXPECT_NE(at(log, "title 0 \"Densiview Program: " + title + "\""), std::string::npos) << log.substr(0, 4000);
   EXPECT_NE(at(log, "edit 1147 \"Title:\" = \"" + title + "\""), std::string::npos);
   EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + title + "\n"), std::string::npos);
+}
+
+// The title field holds 80 characters: the LaMnO3 title (79) with four
+// more is refused at OK by a box naming the field and its length, the
+// dialog stays open, and the title of 80 then typed is saved whole.
+TEST(DensiviewSession, ATitleLongerThanItsFieldIsRefused) {
+  Session_Dir s;
+  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+  const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
+  ASSERT_EQ(title.size(), 79u);
+  const std::string longer = title + " (2)", whole = title + "!";
+  ASSERT_EQ(s.run("menu 40033\nmenu 40010\nset 1147 " + longer + "\nbutton 1\nanswer ok\nset 1147 " + whole +
+                      "\nbutton 1\nmenu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
+                  "lamno3.inp"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t refused = at(log, "The Title holds at most 80 characters: this one has 83. Shorten it.");
+  ASSERT_NE(refused, std::string::npos) << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+  EXPECT_LT(refused, at(log, "<< set 1147 " + whole));
+  EXPECT_NE(at(log, "title=\"Save Input Data\" filter=\"Fourier Input File|*.inp|\""), std::string::npos);
+  const std::string saved = s.read("lamno3.inp");
+  EXPECT_NE(saved.find(" " + whole + "\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find(longer), std::string::npos);
 }
 
 // The map limits' Cancel leaves them as they were: the section still spans

@@ -8,6 +8,7 @@
 #include "fourier_text.h"
 #include "korv_io_format.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 
 namespace densiview {
 
@@ -39,7 +40,8 @@ std::string Strip_Cr(std::string s) {
 }  // namespace
 
 bool Read_Settings_File(const std::string& path, Densiview_Settings& s) {
-  std::ifstream in(path);
+  std::istringstream in;
+  korv::io::open_settings_stream(path, in);
   if (!in) return false;
   std::string line;
   fourier::Numbers n;
@@ -86,12 +88,12 @@ bool Write_Settings_File(const std::string& path, const Densiview_Settings& s, s
   }
   out << "!---- Browser for Linux version ----!\n";
   out << "  Browser = " << s.Browser << "\n \n";
-  return korv::io::write_file_replacing(path, out.str(), reason);
+  return korv::io::write_settings_file(path, out.str(), reason);
 }
 
 std::string Read_Last_Directory(const std::string& home) {
   std::string line;
-  if (std::ifstream tpv(Toolbar_Settings_Path(home)); tpv) {
+  if (std::istringstream tpv; korv::io::open_settings_stream(Toolbar_Settings_Path(home), tpv)) {
     while (std::getline(tpv, line)) {
       line = Strip_Cr(line);
       if (line.find("LastD") == std::string::npos) continue;
@@ -103,7 +105,8 @@ std::string Read_Last_Directory(const std::string& home) {
     }
     return "";
   }
-  std::ifstream in(Directory_File_Path(home));
+  std::istringstream in;
+  korv::io::open_settings_stream(Directory_File_Path(home), in);
   if (in && std::getline(in, line)) {
     line = fourier::Left_Adjusted(Strip_Cr(line));
     while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -113,7 +116,7 @@ std::string Read_Last_Directory(const std::string& home) {
 }
 
 bool Write_Last_Directory(const std::string& home, const std::string& dir, std::string& reason) {
-  return korv::io::write_file_replacing(Directory_File_Path(home), dir + '\n', reason);
+  return korv::io::write_settings_file(Directory_File_Path(home), dir + '\n', reason);
 }
 
 }  // namespace densiview

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include <sys/stat.h>
+#include <sstream>
 
 #include "densiview_binary.h"
 #include "densiview_map.h"
@@ -72,7 +73,8 @@ std::string listing_of(const std::string& control) {
 // The lines of a text file (none when it cannot be read).
 void read_lines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
-  std::ifstream in(path, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(path, in);
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l);
@@ -81,7 +83,8 @@ void read_lines(const std::string& path, std::vector<std::string>& lines) {
 
 // The first error line of a listing, or "".
 std::string listing_error(const std::string& listing) {
-  std::ifstream in(listing);
+  std::istringstream in;
+  korv::io::open_text_stream(listing, in);
   for (std::string l; std::getline(in, l);) {
     const size_t at = l.find("Message Error:");
     if (at != std::string::npos) return trim(l.substr(at + 14));
@@ -226,7 +229,7 @@ void Load_Command_Line_File(const std::string& argument) {
     return;
   }
   if (!file_exists(Shell.Control_File)) {
-    error_box("The file " + Shell.Control_File + " does not exist");
+    error_box("Input Control File Not Found: " + Shell.Control_File);
     Shell.Control_File.clear();
     Shell.File_Code.clear();
     Shell.Error = true;
@@ -371,7 +374,7 @@ void Open_Fourier_File() {
 void Save_Fourier_Input() {
   Shell.Cancel = false;
   gui::FileRequest r;
-  r.title = "Save Input File";
+  r.title = "Save Input Data";
   r.filter = "Fourier Input File|*.inp|";
   r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext;
   r.start_name = Shell.Control_File;
@@ -492,7 +495,7 @@ void Open_Help() {
 
 void Show_About_Box() {
   if (!gui::dialog_load(113)) return;
-  gui::dialog_put_string(1058, "December 2026");
+  gui::dialog_put_string(1058, "March - 2007");
   gui::dialog_put_string(1033, "04.06");
   gui::dialog_show();
   gui::dialog_unload(113);

@@ -138,11 +138,12 @@ std::string View_Status_Text(const Map_Data& map, const Map_View& view) {
     t = Trim_Right(t) + Term(d, "(f12.3)");
     return Trim_Right(t) + " = 0";
   }
+  static const char* const adding[3] = {"Add Layers Z", "Add Layers X", "Add Layers Y"};
+  static const char* const layer[3] = {"Layer Z:", "Layer X:", "Layer Y:"};
   if (view.Adding_Layers)
-    return fmt("(a,10x,f7.4,' <->',f7.4)", std::string(" Add Layers ") + axis[dir - 1] + " ", view.Add_Low,
-               view.Add_High);
+    return fmt("(a,10x,f7.4,' <->',f7.4)", std::string(" ") + adding[dir - 1] + " ", view.Add_Low, view.Add_High);
   const int d = Depth_Axis(dir);
-  return fmt("(a,i3,'/',i3,10x,a,f7.4)", std::string(" Layer ") + axis[dir - 1] + ": ", view.Layer(dir),
+  return fmt("(a,i3,'/',i3,10x,a,f7.4)", std::string(" ") + layer[dir - 1] + " ", view.Layer(dir),
              map.Ngrid(d) + 1, std::string(" ") + axis[dir - 1] + ": ", Layer_Depth(map, view, dir));
 }
 

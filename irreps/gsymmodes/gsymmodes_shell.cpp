@@ -370,7 +370,8 @@ void Edit_Result_File(const std::string& extension) {
   gui::EditorOptions o;
   o.modal = true;
   o.title = "Symmodes Text Editor";
-  if (gui::open_editor_window(0, path, o) < 0) error_box("The file " + path + " cannot be read");
+  std::string reason;
+  if (gui::open_editor_window(0, path, o, reason) < 0) error_box("The file " + path + " cannot be read: " + reason);
 }
 
 void Run_Symmodes(const std::string& name) {

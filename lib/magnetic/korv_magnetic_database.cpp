@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -458,13 +459,15 @@ std::string transfer_database(IO& io) {
   return msg;
 }
 
-bool slurp(const std::string& path, std::string& buf) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  buf = ss.str();
-  return !in.bad();
+// The whole table, bounded; reason says why it could not be taken (empty
+// for a missing file).
+bool slurp(const std::string& path, std::string& buf, std::string& reason) {
+  return io::read_own_file(path, io::max_table_length, buf, reason) == io::io_ok;
+}
+
+std::string with_reason(std::string message, const std::string& reason) {
+  if (!reason.empty()) message += " (" + reason + ")";
+  return message;
 }
 
 // The listed operators of every entry in one table (see the header): a
@@ -570,9 +573,10 @@ void Load_Magnetic_Database_Text() {
 
 void Load_Magnetic_Database_Text_File(const std::string& path) {
   clear_error(MagDatabase_Error_Flag, MagDatabase_Error_Message);
-  std::string buf;
-  if (!slurp(path, buf)) {
-    set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message, "     Error opening the data base: " + path);
+  std::string buf, reason;
+  if (!slurp(path, buf, reason)) {
+    set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message,
+              with_reason("     Error opening the data base: " + path, reason));
     return;
   }
   MagDatabase_Loaded = false;
@@ -599,9 +603,10 @@ void Save_Magnetic_Database_Binary() {
 
 void Load_Magnetic_Database_Binary() {
   clear_error(MagDatabase_Error_Flag, MagDatabase_Error_Message);
-  std::string buf;
-  if (!slurp(Binary_Name, buf)) {
-    set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message, "     Error opening the data base: magnetic_data.bin");
+  std::string buf, reason;
+  if (!slurp(Binary_Name, buf, reason)) {
+    set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message,
+              with_reason("     Error opening the data base: magnetic_data.bin", reason));
     return;
   }
   MagDatabase_Loaded = false;

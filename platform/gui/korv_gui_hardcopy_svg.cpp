@@ -27,13 +27,19 @@ struct SvgSink {
   void path(const float* x, const float* y, int n, bool closed, bool fill, const DrawOp& op) {
     if (n < 2) return;
     const std::string c = hex(hardcopy_colour(p, op.colour));
-    out += "<path d=\"M" + num(x[0]) + " " + num(y[0]);
-    for (int i = 1; i < n; ++i) out += " L" + num(x[i]) + " " + num(y[i]);
+    // A stroke of odd width runs through the centres of the pixels the
+    // raster draws (pixel i covers i .. i + 1): at the page's own size it
+    // covers them whole without crisp-edge rendering, and scaled down it
+    // thins to a lighter line instead of vanishing.
+    const int width = std::max(1, op.line_width);
+    const float d = !fill && width % 2 == 1 ? 0.5f : 0.0f;
+    out += "<path d=\"M" + num(x[0] + d) + " " + num(y[0] + d);
+    for (int i = 1; i < n; ++i) out += " L" + num(x[i] + d) + " " + num(y[i] + d);
     out += closed ? " Z\"" : "\"";
     if (fill) {
       out += " fill=\"" + c + "\" stroke=\"none\"/>\n";
     } else {
-      out += " fill=\"none\" stroke=\"" + c + "\" stroke-width=\"" + std::to_string(std::max(1, op.line_width)) + "\"";
+      out += " fill=\"none\" stroke=\"" + c + "\" stroke-width=\"" + std::to_string(width) + "\"";
       if (*dashes(op.line)) out += std::string(" stroke-dasharray=\"") + dashes(op.line) + "\"";
       out += "/>\n";
     }
@@ -94,7 +100,7 @@ std::string write_svg(const HardcopyPage& p) {
   s.out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"" +
       num(p.request.width_mm) + "mm\" height=\"" + num(p.request.height_mm) + "mm\" viewBox=\"0 0 " +
-      std::to_string(p.width) + " " + std::to_string(p.height) + "\" shape-rendering=\"crispEdges\">\n";
+      std::to_string(p.width) + " " + std::to_string(p.height) + "\">\n";
   walk(p, s);
   s.out += "</svg>\n";
   return s.out;

@@ -461,6 +461,103 @@ TEST_F(GuiHardcopy, VectorDevicesRenderLikeTheRaster) {
   }
 }
 
+// A PNG (8-bit RGB or RGBA, as rsvg-convert writes it) to PPM with
+// Python's own zlib, for machines without Pillow.
+bool hardcopy_png_to_ppm(const std::string& png, const std::string& ppm) {
+  const std::string script = (fs::path(ppm).parent_path() / "png_to_ppm.py").string();
+  std::ofstream(script) << R"(import struct, sys, zlib
+d = open(sys.argv[1], 'rb').read(); p = 8; data = b''
+while p < len(d):
+    n, = struct.unpack('>I', d[p:p + 4]); t = d[p + 4:p + 8]; c = d[p + 8:p + 8 + n]; p += 12 + n
+    if t == b'IHDR': w, h, depth, kind = struct.unpack('>IIBB', c[:10])
+    if t == b'IDAT': data += c
+assert depth == 8 and kind in (2, 6)
+raw = zlib.decompress(data); bpp = 3 if kind == 2 else 4; stride = w * bpp; prev = bytearray(stride); i = 0; rgb = bytearray()
+for y in range(h):
+    f = raw[i]; line = bytearray(raw[i + 1:i + 1 + stride]); i += 1 + stride
+    for x in range(stride):
+        a = line[x - bpp] if x >= bpp else 0; b = prev[x]; cc = prev[x - bpp] if x >= bpp else 0
+        if f == 1: line[x] = (line[x] + a) & 255
+        elif f == 2: line[x] = (line[x] + b) & 255
+        elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
+        elif f == 4:
+            q = a + b - cc; pa, pb, pc = abs(q - a), abs(q - b), abs(q - cc)
+            line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else cc)) & 255
+    prev = line
+    for x in range(w):
+        px = line[x * bpp:x * bpp + 3]
+        al = line[x * bpp + 3] if bpp == 4 else 255
+        rgb += bytes(int(v * al / 255 + 255 * (255 - al) / 255 + 0.5) for v in px)
+open(sys.argv[2], 'wb').write(b'P6\n%d %d\n255\n' % (w, h) + bytes(rgb))
+)";
+  return hardcopy_run(std::string(hardcopy_python) + " " + korv::test::shell_quoted(script) + " " +
+                      korv::test::shell_quoted(png) + " " + korv::test::shell_quoted(ppm));
+}
+
+// A frame and a thin line of width 1 in an SVG: at the page's size they
+// cover the pixels the raster draws, dark; shown at a quarter of its size
+// (as a viewer fits a large page into a window) they stay visible as
+// lighter lines instead of vanishing.
+TEST_F(GuiHardcopy, SvgThinLinesSurviveScalingDown) {
+  if (!hardcopy_have("rsvg-convert")) GTEST_SKIP() << "rsvg-convert not installed";
+  const std::string in = (dir / "frame.svg").string();
+  HardcopyRequest r;
+  r.device = HardcopyDevice::Svg;
+  r.path = in;
+  r.width_mm = 240, r.height_mm = 160;  // 960 x 640 at 4 dots a millimetre
+  ASSERT_TRUE(hardcopy_begin(r));
+  draw_area(0, 0, 1, 1);
+  draw_units(0, 0, 240, 160);
+  draw_clear(colour_white);
+  draw_line_style(LineStyle::Solid, 1);
+  draw_colour(colour_black);
+  draw_fill(FillMode::Outline);
+  draw_rectangle(20, 20, 220, 140);
+  draw_colour(colour_red);
+  draw_line(40, 80, 200, 80);
+  std::string reason;
+  ASSERT_TRUE(hardcopy_end(reason)) << reason;
+  std::ifstream svg_in(in);
+  const std::string svg((std::istreambuf_iterator<char>(svg_in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(svg.find("crispEdges"), std::string::npos);
+  struct Case {
+    int width, height;  // the render's size
+    int darkest;        // the faintest a line pixel may be (red or grey level)
+  };
+  for (const Case c : {Case{960, 640, 60}, Case{240, 160, 235}}) {
+    SCOPED_TRACE(c.width);
+    const std::string png = in + "." + std::to_string(c.width) + ".png", ppm = png + ".ppm";
+    ASSERT_TRUE(hardcopy_run("rsvg-convert -b white -w " + std::to_string(c.width) + " -h " + std::to_string(c.height) +
+                             " -o " + korv::test::shell_quoted(png) + " " + korv::test::shell_quoted(in)));
+    ASSERT_TRUE(hardcopy_png_to_ppm(png, ppm));
+    Image got;
+    ASSERT_TRUE(hardcopy_read_ppm(ppm, got));
+    ASSERT_EQ(got.width, c.width);
+    const float s = c.width / 240.0f;  // render pixels a millimetre
+    // the darkest level across a line, searched 2 mm either side of it
+    auto across = [&](float at_x, float at_y, bool vertical, int channel) {
+      int best = 255;
+      for (float t = -2; t <= 2; t += 0.25f) {
+        const int x = static_cast<int>((at_x + (vertical ? t : 0)) * s), y = static_cast<int>((at_y + (vertical ? 0 : t)) * s);
+        if (x >= 0 && y >= 0 && x < got.width && y < got.height) best = std::min(best, (got.at(x, y) >> channel) & 0xFF);
+      }
+      return best;
+    };
+    // the frame's four edges at several places, and the red line (its green level)
+    for (float u : {60.0f, 120.0f, 180.0f}) {
+      EXPECT_LE(across(u, 20, false, 0), c.darkest) << "edge y = 20 at x = " << u;
+      EXPECT_LE(across(u, 140, false, 0), c.darkest) << "edge y = 140 at x = " << u;
+      EXPECT_LE(across(u, 80, false, 8), c.darkest) << "red line at x = " << u;
+    }
+    for (float v : {40.0f, 100.0f, 130.0f}) {
+      EXPECT_LE(across(20, v, true, 0), c.darkest) << "edge x = 20 at y = " << v;
+      EXPECT_LE(across(220, v, true, 0), c.darkest) << "edge x = 220 at y = " << v;
+    }
+    // and the page white between them
+    EXPECT_EQ(got.at(static_cast<int>(120 * s), static_cast<int>(50 * s)), colour_white);
+  }
+}
+
 // A 4 x 2 image of eight colours drawn into the page's rectangle 40..200 x
 // 20..100 (40 page pixels an image pixel) over a white page: each reader
 // must show each colour at the centre of its cell, the page white outside,

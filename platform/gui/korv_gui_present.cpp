@@ -394,8 +394,13 @@ bool present_surface(const Presentation& p, const SurfaceSpec& s) {
     }
     if (s.fill != SurfaceFill::Lattice) {
       int colour = s.colour;
-      if (s.fill != SurfaceFill::Uniform)
-        colour = colour_between(s.min_colour, s.max_colour, (zsum / 4 - p.z_min) / safe_extent(p.z_min, p.z_max));
+      const float t = (zsum / 4 - p.z_min) / safe_extent(p.z_min, p.z_max);
+      if (s.fill == SurfaceFill::Graduated && !s.bands.empty()) {
+        const float n = static_cast<float>(s.bands.size());
+        colour = s.bands[static_cast<size_t>(std::clamp(std::floor(t * n), 0.0f, n - 1))];
+      } else if (s.fill != SurfaceFill::Uniform) {
+        colour = colour_between(s.min_colour, s.max_colour, t);
+      }
       if (s.fill == SurfaceFill::Shaded) {  // Lambert's cosine of the facet's normal to the eye
         const double dzx = (z_at(i + 1, j) + z_at(i + 1, j + 1) - z_at(i, j) - z_at(i, j + 1)) / 2 /
                            safe_extent(p.z_min, p.z_max) * (s.nx - 1);

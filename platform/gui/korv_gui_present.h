@@ -77,6 +77,9 @@ struct SurfaceSpec {
   SurfaceFill fill = SurfaceFill::Graduated;
   int colour = rgb_colour(160, 160, 160);
   int min_colour = colour_blue, max_colour = colour_red;
+  // Graduated: when given, solid bands of equal height from z_min to
+  // z_max in these colours (the first lowest) instead of the gradation.
+  std::span<const int> bands;
   bool lattice = true;  // lattice lines over the facets
   int lattice_colour = colour_black;
 };

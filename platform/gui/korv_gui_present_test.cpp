@@ -222,6 +222,22 @@ TEST_F(GuiPresent, TitlesByPlaceAndSurfaceColoursByHeight) {
   for (int i = 0; i < 4; ++i)  // facet i: pixels 25 i .. 25 i + 24, mean height i + 0.5
     EXPECT_EQ(im.at(25 * i + 12, 50), colour_between(colour_blue, colour_red, (i + 0.5f) / 4)) << i;
   EXPECT_EQ(colour_between(colour_blue, colour_red, 0.5f), rgb_colour(128, 0, 128));
+
+  // With bands: seven facets of mean heights 0.5 ... 6.5 over 0 ... 7, one
+  // solid band each, the first band lowest.
+  bitmap(70, 70);
+  q.x_max = 7, q.y_max = 7, q.z_max = 7;
+  std::vector<float> z8(64);
+  for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < 8; ++i) z8[static_cast<size_t>(i + 8 * j)] = static_cast<float>(i);
+  const int bands[] = {rgb_colour(255, 0, 0), rgb_colour(255, 255, 0), rgb_colour(0, 255, 0), rgb_colour(0, 0, 255),
+                       rgb_colour(0, 255, 255), rgb_colour(255, 0, 255), rgb_colour(255, 255, 255)};
+  s.grid = z8;
+  s.nx = 8, s.ny = 8;
+  s.bands = bands;
+  ASSERT_TRUE(present_surface(q, s));
+  const Image banded = image();
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(banded.at(10 * i + 5, 35), bands[i]) << i;
 }
 
 // The texts the backend logged since a point of the log: each anchor in

@@ -14,8 +14,10 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <string_view>
 
 #include "korv_gui_recording.h"
+#include "korv_io_units.h"
 
 namespace korv::gui {
 
@@ -34,7 +36,9 @@ ProgramStart program_start(std::string_view name, std::string_view usage, std::v
       p.status = 2;
       return p;
     }
-    std::ifstream in(args[1], std::ios::binary);
+    std::istringstream in;
+    // (/dev/null: an empty session)
+    if (std::string_view(args[1]) != "/dev/null") korv::io::open_text_stream(args[1], in);
     if (!in) {
       std::fprintf(stderr, "%s: cannot read %s\n", n.c_str(), args[1].c_str());
       p.status = 2;

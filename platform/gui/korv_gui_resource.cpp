@@ -698,7 +698,8 @@ bool resource_parse(std::string_view text, const std::string& name, ResourceSet&
 }
 
 bool resource_load(const std::string& path, ResourceSet& set, std::string& error) {
-  std::ifstream f(path, std::ios::binary);
+  std::istringstream f;
+  korv::io::open_text_stream(path, f);
   if (!f) {
     set = ResourceSet{};
     error = path + ":0:0: expected a readable resource file";

@@ -1,9 +1,14 @@
 #include "korv_gui_viewer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -19,18 +24,64 @@ namespace fs = std::filesystem;
 namespace {
 
 // A file that is no file to read (a folder, a FIFO that would wait for a
-// writer for ever) is refused before it is opened, why said.
-bool read_file(const std::string& path, std::string& text, std::string* why = nullptr) {
+// writer for ever) is refused before it is opened, why said.  A file larger
+// than a window holds (a listing of a long sequential refinement) is shown
+// by its start and its end, cut at line ends, with a line saying how much
+// was left out between them; cut says so.
+bool read_file(const std::string& path, std::string& text, std::string* why = nullptr, bool* cut = nullptr) {
+  text.clear();
+  if (cut) *cut = false;
   if (std::string refused = io::input_file_refusal(path); !refused.empty()) {
     if (why) *why = refused;
     return false;
   }
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream s;
-  s << f.rdbuf();
-  text = s.str();
-  return true;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (why) *why = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (why) *why = "not a regular file";
+    ::close(fd);
+    return false;
+  }
+  const auto size = static_cast<unsigned long long>(st.st_size);
+  auto read_at = [fd](unsigned long long at, size_t n, std::string& into) {
+    into.resize(n);
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(fd, into.data() + got, n - got, static_cast<off_t>(at + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    into.resize(got);
+    return got == n;
+  };
+  bool ok = true;
+  if (size <= window_text_limit) {
+    ok = read_at(0, static_cast<size_t>(size), text);
+  } else {
+    std::string head, tail;
+    const size_t half = window_text_limit / 2;
+    ok = read_at(0, half, head) && read_at(size - half, half, tail);
+    if (ok) {
+      if (const size_t nl = head.rfind('\n'); nl != std::string::npos) head.resize(nl + 1);
+      if (const size_t nl = tail.find('\n'); nl != std::string::npos) tail.erase(0, nl + 1);
+      const unsigned long long left_out = size - head.size() - tail.size();
+      text = head + "\n ... " + std::to_string(left_out) + " bytes of " + std::to_string(size) +
+             " left out here: the file is larger than a window can show ...\n\n" + tail;
+      if (cut) *cut = true;
+    }
+  }
+  const int error = errno;
+  ::close(fd);
+  if (!ok) {
+    text.clear();
+    if (why) *why = std::strerror(error);
+  }
+  return ok;
 }
 
 bool is_page(const fs::path& p) {
@@ -206,9 +257,10 @@ namespace {
 
 // The text of an editor's file: empty when the file does not exist yet;
 // false when it exists and cannot be read.
-bool editor_text(const std::string& path, std::string& text) {
+bool editor_text(const std::string& path, std::string& text, std::string* why = nullptr, bool* cut = nullptr) {
   std::error_code ec;
-  return !fs::exists(path, ec) || read_file(path, text);
+  if (cut) *cut = false;
+  return !fs::exists(path, ec) || read_file(path, text, why, cut);
 }
 
 // The editor window id shows text for path, unmodified.
@@ -223,8 +275,16 @@ void show_editor_text(int id, const std::string& path, const TextViewOptions& op
 }  // namespace
 
 int open_editor_window(int window, const std::string& path, const EditorOptions& options) {
+  std::string reason;
+  return open_editor_window(window, path, options, reason);
+}
+
+int open_editor_window(int window, const std::string& path, const EditorOptions& options, std::string& reason) {
+  reason.clear();
   std::string text;
-  if (!editor_text(path, text)) {
+  bool cut = false;
+  if (!editor_text(path, text, &reason, &cut)) {
+    if (reason.empty()) reason = "it cannot be read";
     set_info_error(error_no_window);
     return -1;
   }
@@ -237,7 +297,8 @@ int open_editor_window(int window, const std::string& path, const EditorOptions&
   WindowRecord* w = detail::window(id);
   if (!w) return -1;
   w->parent = window;
-  show_editor_text(id, path, TextViewOptions{options.read_only, false, 1}, text);
+  // What is shown cut is never saved over the whole file.
+  show_editor_text(id, path, TextViewOptions{options.read_only || cut, false, 1}, text);
   if (!options.modal) return id;
   // Modal: the editor's own loop; messages of other windows wait for the
   // program's loop, in order.
@@ -259,8 +320,9 @@ bool editor_show_file(int window, const std::string& path) {
   WindowRecord* w = editor_window(window);
   if (!w || w->editor_modified) return false;
   std::string text;
-  if (!editor_text(path, text)) return false;
-  show_editor_text(window, path, TextViewOptions{w->text.read_only, w->text.command_line, w->text.font}, text);
+  bool cut = false;
+  if (!editor_text(path, text, nullptr, &cut)) return false;
+  show_editor_text(window, path, TextViewOptions{w->text.read_only || cut, w->text.command_line, w->text.font}, text);
   return true;
 }
 

@@ -47,10 +47,17 @@ struct EditorOptions {
   std::string title;       // blank: the file name
   int x = -1, y = -1, width = 0, height = 0;
 };
+// The most text a viewer or editor window is given of a file (8 MiB): a
+// larger file is shown by its first and last 4 MiB, cut at line ends, with a
+// line between them saying how many bytes were left out, and read-only.
+inline constexpr size_t window_text_limit = size_t{8} << 20;
+
 // Opens an editor window on a file (a missing file starts empty) as a child
 // of window.  Returns the editor's window (modal: 0 once closed), -1 when the
-// file cannot be read.
+// file cannot be read, with reason saying why ("a FIFO, not a regular
+// file", "Permission denied").
 int open_editor_window(int window, const std::string& path, const EditorOptions& options);
+int open_editor_window(int window, const std::string& path, const EditorOptions& options, std::string& reason);
 // Shows another file in an open editor window (its title and options
 // kept).  False, the window unchanged, when it is no editor window, holds
 // unsaved edits, or the file cannot be read.

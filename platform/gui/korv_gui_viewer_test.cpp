@@ -95,7 +95,7 @@ TEST_F(GuiViewer, PrintPaginatesWithHeadersAndReportsFailures) {
   EXPECT_FALSE(print_text_file((dir.path / "notes.txt").string(), PrintOptions{}, reason));
   EXPECT_EQ(reason, "no output file chosen");
   EXPECT_FALSE(print_text_file((dir.path / "gone.txt").string(), PrintOptions{"x.pdf"}, reason));
-  EXPECT_EQ(reason, "cannot read " + (dir.path / "gone.txt").string());
+  EXPECT_EQ(reason, "cannot read " + (dir.path / "gone.txt").string() + ": No such file or directory");
   // A FIFO (whose open waits for a writer for ever) and a folder are
   // refused before they are opened, why said.
   ASSERT_EQ(::mkfifo((dir.path / "pipe.pcr").c_str(), 0644), 0);
@@ -197,6 +197,40 @@ TEST_F(GuiViewer, AnOpenEditorShowsAnotherFileUnlessItHoldsEdits) {
   detail::editor_user_text(e, "changed\n");
   EXPECT_FALSE(editor_show_file(e, b.string()));
   EXPECT_EQ(text_contents(e), "changed\n");
+}
+
+// A listing of 2 GB (a long sequential refinement) is shown by its start
+// and end with a line saying how much was left out, read-only, never read
+// whole; a FIFO and a folder are refused with their reason.
+TEST_F(GuiViewer, AListingLargerThanAWindowShowsItsStartAndEnd) {
+  const fs::path big = dir.path / "long run.out";
+  const std::string end = "before last\nlast line\n";
+  const std::uintmax_t size = (std::uintmax_t{1} << 31) + end.size();
+  write(big, "first line\n");
+  fs::resize_file(big, std::uintmax_t{1} << 31);
+  std::ofstream(big, std::ios::binary | std::ios::app) << end;
+  ASSERT_EQ(fs::file_size(big), size);
+  start("");
+  std::string reason;
+  const int w = open_editor_window(0, big.string(), EditorOptions{}, reason);
+  ASSERT_GT(w, 0) << reason;
+  const std::string t = text_contents(w);
+  // first line, the note, last line: the zeros between were never given
+  EXPECT_EQ(t.rfind("first line\n", 0), 0u) << t.substr(0, 80);
+  const std::string left_out = std::to_string(size - std::string("first line\nlast line\n").size());
+  EXPECT_NE(t.find("\n ... " + left_out + " bytes of " + std::to_string(size) +
+                   " left out here: the file is larger than a window can show ...\n"),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(t.substr(t.size() - 10), "last line\n");
+  EXPECT_LE(t.size(), window_text_limit);
+  EXPECT_TRUE(find_window(w)->text.read_only);
+  const fs::path fifo = dir.path / "pipe.out";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(open_editor_window(0, fifo.string(), EditorOptions{}, reason), -1);
+  EXPECT_EQ(reason, "a FIFO, not a regular file");
+  EXPECT_EQ(open_editor_window(0, dir.path.string(), EditorOptions{}, reason), -1);
+  EXPECT_EQ(reason, "a folder, not a regular file");
 }
 
 TEST_F(GuiViewer, BadResourceFileIsShownInABox) {

@@ -102,8 +102,26 @@ bool begin_replacing(Replacing_File& file, std::string_view path, bool readable,
     reason = "cannot write " + name + ": it is a folder";
     return false;
   }
+  if (exists && S_ISFIFO(st.st_mode)) {
+    // A FIFO: written where it is while a program reads it; without one its
+    // open would wait for ever (a settings file that is a FIFO), refused.
+    const int fd = ::open(file.target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      reason = errno == ENXIO ? "cannot write " + name + ": a FIFO that no program reads, not a regular file"
+                              : reason_text("cannot write", name, errno);
+      return false;
+    }
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.fp = ::fdopen(fd, "w");
+    if (file.fp == nullptr) {
+      reason = reason_text("cannot write", name, errno);
+      ::close(fd);
+      return false;
+    }
+    return true;
+  }
   if (exists && !S_ISREG(st.st_mode)) {
-    // A device or a pipe: written where it is.
+    // A device or a socket: written where it is.
     file.fp = std::fopen(file.target.c_str(), readable ? "w+" : "w");
     if (file.fp == nullptr) {
       reason = reason_text("cannot write", name, errno);

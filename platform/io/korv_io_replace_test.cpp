@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,6 +202,31 @@ TEST(Replace, CopiesRefuseSourcesThatAreNoFiles) {
     EXPECT_EQ(read_file(to.string()), "older\n");
   }
   EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"folder.ito", "ito_inp.dat", "pipe.ito"}));
+}
+
+// A FIFO in a file's place (a settings file) is written where it is while a
+// program reads it; with no reader the write is refused at once instead of
+// waiting for one for ever, and the FIFO stays.
+TEST(Replace, AFifoIsWrittenOnlyWhileSomethingReadsIt) {
+  Fault_Off off;
+  test::Scratch_Dir dir("replace");
+  const fs::path fifo = dir.path / "tpv.set";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::string reason;
+  EXPECT_FALSE(write_file_replacing(fifo.string(), "LastDirectory = /data\n", reason));
+  EXPECT_EQ(reason, "cannot write " + fifo.string() + ": a FIFO that no program reads, not a regular file");
+  EXPECT_EQ(open_unit(31, fifo.string(), {FileStatus::Unknown, FileAction::Write, FilePosition::Append}),
+            io_open_failed);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  // A reader: what is written reaches it.
+  const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(write_file_replacing(fifo.string(), "LastDirectory = /data\n", reason)) << reason;
+  char buf[64] = {};
+  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "LastDirectory = /data\n");
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST(Replace, SameFileByInodeOrByNormalisedName) {

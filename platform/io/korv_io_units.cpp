@@ -242,6 +242,10 @@ int open_unit(int unit, std::string_view path, const OpenSpec& how) {
     } else {
       mode = "r+";
     }
+    // A FIFO is written in place by the replacing writer, which never waits
+    // for a reader that is not there.
+    struct stat fifo {};
+    if (exists && !anew && ::stat(u.name.c_str(), &fifo) == 0 && S_ISFIFO(fifo.st_mode)) anew = true;
     if (anew) {
       std::string reason;
       if (!begin_replacing(u.replace, u.name, how.action != FileAction::Write, reason)) return io_open_failed;
@@ -607,11 +611,120 @@ int read_file_records(std::string_view path, const std::function<bool(std::strin
   return status;
 }
 
+int read_own_file(std::string_view path, size_t max_length, std::string& text, std::string& reason) {
+  text.clear();
+  reason.clear();
+  const std::string name(path);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) {
+    if (errno == ENOENT) return io_no_file;
+    reason = std::strerror(errno);
+    return io_open_failed;
+  }
+  auto too_long = [&](unsigned long long bytes) {
+    reason = std::to_string(bytes) + " bytes, more than the " + std::to_string(max_length) + " such a file can hold";
+    text.clear();
+    return io_file_too_long;
+  };
+  if (S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) > max_length)
+    return too_long(static_cast<unsigned long long>(st.st_size));
+  reason = input_file_refusal(name);
+  if (!reason.empty()) return S_ISDIR(st.st_mode) || S_ISREG(st.st_mode) ? io_open_failed : io_not_regular;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return io_open_failed;
+  }
+  // What was opened may not be what was looked at; whatever it is, no more
+  // than max_length + 1 bytes are read.
+  char buf[65536];
+  int status = io_ok;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        reason = "not a regular file";
+        status = io_not_regular;
+      } else {
+        reason = std::strerror(errno);
+        status = io_read_error;
+      }
+      break;
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > max_length) {
+      const unsigned long long seen = text.size() + static_cast<size_t>(n);
+      ::close(fd);
+      return too_long(seen);
+    }
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (status != io_ok) text.clear();
+  return status;
+}
+
+bool read_settings_file(std::string_view path, std::string& text, std::string& note) {
+  note.clear();
+  std::string reason;
+  const int status = read_own_file(path, max_settings_length, text, reason);
+  if (status == io_ok) return true;
+  if (status != io_no_file)
+    note = "Settings file " + std::string(path) + " ignored (" + reason + "): the defaults are used";
+  return false;
+}
+
+bool read_settings_file(std::string_view path, std::string& text) {
+  std::string note;
+  const bool ok = read_settings_file(path, text, note);
+  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  return ok;
+}
+
+bool write_settings_file(std::string_view path, std::string_view text, std::string& reason) {
+  reason.clear();
+  const std::string name(path);
+  struct stat target {};
+  if (::stat(name.c_str(), &target) == 0) {
+    std::string why;
+    if (!S_ISREG(target.st_mode))
+      why = input_file_refusal(name);
+    else if (static_cast<unsigned long long>(target.st_size) > max_settings_length)
+      why = std::to_string(static_cast<unsigned long long>(target.st_size)) + " bytes, more than the " +
+            std::to_string(max_settings_length) + " such a file can hold";
+    if (!why.empty()) {
+      reason = "cannot write " + name + ": " + why + ": left as it is";
+      return false;
+    }
+  }
+  return write_file_replacing(path, text, reason);
+}
+
+bool open_settings_stream(std::string_view path, std::istringstream& in) {
+  std::string text;
+  const bool ok = read_settings_file(path, text);
+  in.clear();
+  in.str(std::move(text));
+  if (!ok) in.setstate(std::ios::failbit);
+  return ok;
+}
+
+int open_own_stream(std::string_view path, size_t max_length, std::istringstream& in, std::string& reason) {
+  std::string text;
+  const int status = read_own_file(path, max_length, text, reason);
+  in.clear();
+  in.str(std::move(text));
+  if (status != io_ok) in.setstate(std::ios::failbit);
+  return status;
+}
+
 int open_text_stream(std::string_view path, std::istringstream& in) {
   std::string text;
   const int status = read_file_text(path, text);
   in.clear();
   in.str(std::move(text));
+  if (status != io_ok) in.setstate(std::ios::failbit);
   return status;
 }
 

@@ -123,7 +123,8 @@ int read_file_text(std::string_view path, std::string& text);
 int read_file_records(std::string_view path, const std::function<bool(std::string_view record)>& take);
 
 // read_file_text into a stream of the text, for a reader written on
-// streams: in holds the whole text (nothing after a failure).
+// streams: in holds the whole text; after a failure nothing, and in has
+// failed, as a file stream that did not open.
 int open_text_stream(std::string_view path, std::istringstream& in);
 
 // Writes text without ending the record (a prompt whose answer follows on
@@ -159,6 +160,54 @@ std::string iostat_text(int iostat);
 // a dialog gave among them; standard input read as a stream is not named
 // and not checked.
 std::string input_file_refusal(std::string_view path);
+
+// A file a program reads of its own accord, not named by the user: its
+// settings, a resource or table of the suite folder, an output of its own
+// read back.  The most each may hold: a settings file 1 MiB, a resource or
+// table 64 MiB, an output shown or read back 256 MiB.
+inline constexpr size_t max_settings_length = size_t{1} << 20;
+inline constexpr size_t max_table_length = size_t{1} << 26;
+inline constexpr size_t max_output_length = size_t{1} << 28;
+
+// The whole of such a file into text, never more than max_length bytes:
+// io_ok; io_no_file for a missing file (reason empty: each caller says it
+// in its own words or takes its defaults); otherwise a status with reason
+// saying why, before anything is read where it can be: input_file_refusal's
+// reasons ("a FIFO, not a regular file", "a folder, not a regular file",
+// "a device, not a regular file"), "2147483648 bytes, more than the
+// 1048576 such a file can hold" (io_file_too_long, from its size alone, or
+// when what was opened gives more), or the system's reason.  text is empty
+// after a failure.
+int read_own_file(std::string_view path, size_t max_length, std::string& text, std::string& reason);
+
+// A settings file read by read_own_file: true with its text; false with
+// text empty for a missing file (note empty) or one that cannot be taken,
+// whose one line note says so: "Settings file /home/u/.pvs/tpv.set
+// ignored (a FIFO, not a regular file): the defaults are used".  The
+// caller shows note where its messages go (a program with a window on its
+// standard error).
+bool read_settings_file(std::string_view path, std::string& text, std::string& note);
+
+// Writes a settings file anew (write_file_replacing), unless what is in its
+// place is no settings file, which is then left as it is: a folder, a FIFO,
+// a device, or a file larger than max_settings_length (a settings file
+// ignored when it was read is never overwritten).  False with reason
+// ("cannot write /home/u/.pvs/tpv.set: a FIFO, not a regular file: left as
+// it is").
+bool write_settings_file(std::string_view path, std::string_view text, std::string& reason);
+
+// read_settings_file's note written on the standard error; true with the
+// settings' text as read_settings_file gives it.
+bool read_settings_file(std::string_view path, std::string& text);
+
+// read_settings_file (its note on the standard error) into a stream of
+// the text: in fails at once, as a file stream that did not open, for a
+// settings file missing or refused.
+bool open_settings_stream(std::string_view path, std::istringstream& in);
+
+// read_own_file into a stream of the text, failed when the file is missing
+// or refused (reason says why, empty for a missing file).
+int open_own_stream(std::string_view path, size_t max_length, std::istringstream& in, std::string& reason);
 
 // File system.
 bool file_exists(std::string_view path);       // an existing regular file (or other non-directory)

@@ -297,6 +297,69 @@ TEST(Units, InputsThatAreNoFilesAreNamedBeforeTheyOpen) {
   EXPECT_FALSE(fifo.opened());
 }
 
+// A program's own files (settings, tables, outputs read back): what is no
+// file or more than its bound is refused with its reason before it is read;
+// a 2 GB sparse file by its size alone.
+TEST(Units, OwnFilesAreBoundedAndRefusedWithTheirReason) {
+  const korv::test::Scratch_Dir dir("units_own_files");
+  const std::string d = dir.path.string();
+  korv::test::write_file(d + "/tpv.set", "r_lvs\n");
+  korv::test::write_file(d + "/big.set", std::string(max_settings_length + 1, 'x'));
+  {
+    std::ofstream sparse(d + "/sparse.set", std::ios::binary);
+    sparse.seekp((std::streamoff{1} << 31) - 1);
+    sparse.put('\n');
+  }
+  korv::test::Fifo_Watch fifo(dir.path / "pipe.set");
+  ASSERT_TRUE(fifo.made());
+  std::filesystem::create_symlink("/dev/zero", dir.path / "zeros.set");
+  std::filesystem::create_directory(dir.path / "folder.set");
+  const struct {
+    std::string path;
+    int status;
+    std::string reason;
+  } cases[] = {
+      {d + "/tpv.set", io_ok, ""},
+      {d + "/missing.set", io_no_file, ""},
+      {fifo.path(), io_not_regular, "a FIFO, not a regular file"},
+      {d + "/zeros.set", io_not_regular, "a device, not a regular file"},
+      {d + "/folder.set", io_open_failed, "a folder, not a regular file"},
+      {d + "/big.set", io_file_too_long, "1048577 bytes, more than the 1048576 such a file can hold"},
+      {d + "/sparse.set", io_file_too_long, "2147483648 bytes, more than the 1048576 such a file can hold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string text = "old", reason = "old";
+    EXPECT_EQ(read_own_file(c.path, max_settings_length, text, reason), c.status);
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(text, c.status == io_ok ? "r_lvs\n" : "");
+    std::string note;
+    EXPECT_EQ(read_settings_file(c.path, text, note), c.status == io_ok);
+    if (c.status == io_ok || c.status == io_no_file)
+      EXPECT_EQ(note, "");
+    else
+      EXPECT_EQ(note, "Settings file " + c.path + " ignored (" + c.reason + "): the defaults are used");
+  }
+  // As streams: one that did not open fails at once, as a file stream does.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::istringstream in("old");
+    EXPECT_EQ(open_settings_stream(c.path, in), c.status == io_ok);
+    std::string line;
+    EXPECT_EQ(static_cast<bool>(std::getline(in, line)), c.status == io_ok);
+    std::istringstream own;
+    std::string why;
+    EXPECT_EQ(open_own_stream(c.path, max_settings_length, own, why), c.status);
+    EXPECT_EQ(why, c.reason);
+    EXPECT_EQ(static_cast<bool>(own), c.status == io_ok);
+  }
+  // The table bound takes what the settings bound refuses.
+  std::string text, reason;
+  EXPECT_EQ(read_own_file(d + "/big.set", max_table_length, text, reason), io_ok);
+  EXPECT_EQ(text.size(), max_settings_length + 1);
+  EXPECT_FALSE(fifo.opened());
+}
+
 TEST(Units, WriteThenReadAFileLineByLine) {
   const std::string path = "units_write_read.txt";
   ASSERT_EQ(open_unit(20, path, {FileStatus::Replace, FileAction::Write}), io_ok);

@@ -35,7 +35,8 @@ void Apply_Efficiency_File(const std::string& name, bool& status, std::string& m
     message = "ERROR opening the file " + std::string(korv::trimmed(name)) + ": " + why;
     return;
   }
-  std::ifstream in(name);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   if (!in) {
     status = true;
     message = "ERROR opening the file " + std::string(korv::trimmed(name));

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <vector>
+#include <sstream>
 
 #include "curvidex_peak_records.h"
 #include "korv_file_names.h"
@@ -78,7 +79,8 @@ bool Read_PIK_File(std::string_view file_name) {
     korv::Error_Message("ERROR opening the file: " + name + " (" + why + ")");
     return false;
   }
-  std::ifstream in(name, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   if (!in) {
     korv::Error_Message("ERROR opening the file: " + name);
     return false;

@@ -14,6 +14,7 @@
 #include "refine_prf_reader.h"
 #include "korv_io_replace.h"
 #include "korv_messages.h"
+#include "korv_io_units.h"
 
 namespace curvidex {
 
@@ -37,7 +38,8 @@ std::string refinement_program() {
 }  // namespace
 
 bool Control_File_Needs_Data(const std::string& pcr_file) {
-  std::ifstream in(pcr_file);
+  std::istringstream in;
+  korv::io::open_text_stream(pcr_file, in);
   std::vector<std::string> lines;
   for (std::string l; lines.size() < 7 && std::getline(in, l);) lines.push_back(l);
   for (size_t i = 0; i < lines.size() && i < 4; ++i)
@@ -91,7 +93,8 @@ std::vector<std::string> Pairdist_Arguments(const std::string& klf_file) {
 namespace {
 
 bool read_whole(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(path, in);
   if (!in) return false;
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();

@@ -161,12 +161,15 @@ bool accepted(const Smoothing_Request& r, const std::string& tag) {
   return tag != "PRF" && tag != "MONO";
 }
 
+// The Fourier filter over the npts points, the five-point one over the
+// whole intensity array (fewer than 5 values stay as they are).
 void smooth(const Smoothing_Request& r, Diffraction_Pattern& p) {
-  const Real_View v = view_of(p);
-  if (r.fourier)
+  if (r.fourier) {
+    const Real_View v = view_of(p);
     FFT_Smooth(v, v.n, static_cast<float>(r.window));
-  else
-    Savitzky_Golay_Smooth5(v);
+  } else {
+    Savitzky_Golay_Smooth5(Real_View{p.y.data(), p.y.size(), 1});
+  }
 }
 
 bool write_efficiency(const Diffraction_Pattern& raw, const Diffraction_Pattern& smoothed) {
@@ -201,10 +204,6 @@ bool Smooth_Profiles(const Smoothing_Request& r, std::vector<std::string>& messa
         messages.push_back("Profile " + name + "\r" + refused);
         continue;
       }
-      if (view_of(s.pattern(k)).n < 5) {
-        messages.push_back("Profile " + name + "\r" + "has fewer than 5 points. It will be ignored");
-        continue;
-      }
       smooth(r, s.pattern(k));
       any = true;
     }
@@ -212,10 +211,6 @@ bool Smooth_Profiles(const Smoothing_Request& r, std::vector<std::string>& messa
   }
   if (!accepted(r, kind_tag(s.profile(1)))) {
     messages.emplace_back("Operation not permitted over this profile type");
-    return false;
-  }
-  if (view_of(s.pattern(1)).n < 5) {
-    messages.emplace_back("The profile has fewer than 5 points: nothing to smooth");
     return false;
   }
   if (!r.create_new) {

@@ -131,17 +131,17 @@ TEST_F(SmoothingCommands, NewProfileAllProfilesAndRefusals) {
   std::snprintf(expected, sizeof expected, "%5d%14.5f%14.5f", 1, 0.0, 100.0 / s.y(1));
   EXPECT_EQ(line, expected);
 
-  // All profiles in place: the PRF one and the short one refused by name.
+  // All profiles in place: the PRF one refused by name; the short one taken,
+  // its four points left as they are by the five-point filter.
   messages.clear();
   r.all_profiles = true;
   r.fourier = false;
   ASSERT_TRUE(Smooth_Profiles(r, messages));
-  ASSERT_EQ(messages.size(), 2u);
+  ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Profile fit.prf\ris of PRF type. It will be ignored");
-  EXPECT_NE(messages[1].find("short.dat"), std::string::npos);
   EXPECT_NE(Profile_Store.pattern(1).y(20), 120.0f);
   EXPECT_EQ(Profile_Store.pattern(2).y(20), 120.0f);
-  EXPECT_EQ(Profile_Store.pattern(4).y(2), 120.0f);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(Profile_Store.pattern(4).y(i), i % 2 ? 100.0f : 120.0f);
 
   struct Refusal {
     const char* kind;
@@ -152,8 +152,7 @@ TEST_F(SmoothingCommands, NewProfileAllProfilesAndRefusals) {
   const Refusal refusals[] = {{"PRF", false, 5, 40, "Operation not permitted over this profile type"},
                               {"RAW", true, 5, 40, "Operation not permitted over this profile type"},
                               {"DATA", true, 251, 40, "Incorrect value of parameter "},
-                              {"DATA", true, 0, 40, "Incorrect value of parameter "},
-                              {"DATA", false, 5, 4, "The profile has fewer than 5 points: nothing to smooth"}};
+                              {"DATA", true, 0, 40, "Incorrect value of parameter "}};
   for (const Refusal& f : refusals) {
     Clear_All_Profiles();
     put_profile(1, f.kind, "one.dat", f.points);
@@ -166,6 +165,31 @@ TEST_F(SmoothingCommands, NewProfileAllProfilesAndRefusals) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], f.message);
     EXPECT_EQ(Profile_Store.nperfiles, 1);
+  }
+  // Fewer than five points: the new profile is still made, its intensities
+  // those of profile 1 (polynomial: unchanged; Fourier of two points: both
+  // the second value).
+  struct Short {
+    bool fourier;
+    int points;
+    std::vector<float> y;
+  } shorts[] = {{false, 4, {100, 120, 100, 120}}, {false, 1, {100}}, {true, 2, {120, 120}}};
+  for (const Short& c : shorts) {
+    Clear_All_Profiles();
+    put_profile(1, "DATA", "few.dat", c.points);
+    Profile_Store.nperfiles = 1;
+    Smoothing_Request q;
+    q.fourier = c.fourier;
+    messages.clear();
+    EXPECT_TRUE(Smooth_Profiles(q, messages)) << c.points;
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(Profile_Store.nperfiles, 2) << c.points;
+    EXPECT_EQ(korv::trimmed(Profile_Store.profile(2).kind), "SMOO");
+    EXPECT_EQ(korv::trimmed(Profile_Store.pattern(2).title), "Smoothing Fourier of few.dat");
+    const korv::Array1<float>& y = Profile_Store.pattern(2).y;
+    ASSERT_EQ(y.size(), c.points);
+    for (int i = 1; i <= c.points; ++i) EXPECT_EQ(y(i), c.y[static_cast<size_t>(i - 1)]) << c.points << " " << i;
+    for (int i = 1; i <= c.points; ++i) EXPECT_EQ(Profile_Store.pattern(1).y(i), i % 2 ? 100.0f : 120.0f);
   }
   // A full store takes no new profile.
   Profile_Store.nperfiles = Max_Profiles;

@@ -173,7 +173,8 @@ bool Read_Numor_Range(Detector_Viewer_State& s, int first, int last, std::string
   for (int k = 1; k <= n && !failed; ++k) {
     const std::string path = dir + trimmed_text(s.Directory_Files(entries[static_cast<std::size_t>(k - 1)]));
     korv::Read_SXTAL_Numor(path, instrument, s.Numors(k));
-    if (progress) progress(k, n);
+    // The bar runs over the whole range of numbers, as the dialog sets it.
+    if (progress) progress(k, static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(last) - first + 1, INT32_MAX)));
     if (korv::InstrmData_Error_Flag) {
       message = take_library_error();
       failed = true;

@@ -42,7 +42,8 @@ bool Update_Numor_Range(Detector_Viewer_State& s, bool keep_selection, Numor_Ran
 
 // Reads the numors first..last of the directory listing (listed again when
 // no listing is held) into Numors, one record per numor number, in the
-// order of the listing; progress(k, n) after each record.  Refused with a
+// order of the listing; progress(k, n) after each record, n the count of
+// numbers first..last (the progress bar's range).  Refused with a
 // message, the list as it was: an empty range, no detector size, the
 // instrument PX7 (its numors hold powder cells, not detector frames).  A
 // reader error, or a numor whose pixels per frame are not the detector's,

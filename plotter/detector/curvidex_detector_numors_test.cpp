@@ -175,7 +175,7 @@ TEST(DetectorNumorRead, OneRecordPerNumberInTheOrderOfTheListing) {
   ASSERT_EQ(s.Numors.size(), 2);
   EXPECT_EQ(s.Numors(1).numor, 101);
   EXPECT_EQ(s.Numors(2).numor, 103);
-  EXPECT_EQ(progress, (std::vector<int>{12, 22}));
+  EXPECT_EQ(progress, (std::vector<int>{16, 26})) << "2 of the 6 numbers 100..105";
   EXPECT_TRUE(s.UB_Available);
   EXPECT_EQ(s.Displayed_Numor, 101);
   EXPECT_EQ(s.Current_Numor, 1);

@@ -18,7 +18,11 @@ namespace gui = korv::gui;
 namespace {
 
 // Key area of the XY plot, the histogram and the polar plot (window units).
-constexpr float Key_X1 = 0.86f, Key_Y2 = 0.85f, Key_X2 = 0.99f;
+constexpr float Key_X1 = 0.85f, Key_Y1 = 0.5f, Key_X2 = 0.95f, Key_Y2 = 0.85f;
+
+bool Any_Legend(const Generic_Graph_Type& g) {
+  return std::any_of(g.legend.begin(), g.legend.end(), [](bool b) { return b; });
+}
 
 const Curve_Style_Type& Style_Of(int j) { return Plot_Preferences.Curve_Styles[static_cast<size_t>((j - 1) % 12)]; }
 
@@ -161,21 +165,24 @@ gui::DataSetStyle Data_Set(const Generic_Graph_Type& g, int j) {
   return d;
 }
 
-// The key of every curve when a legend flag is set; the texts shrink to
-// stay inside the window.
+// The key of every curve when a legend flag is set, inside its area: the
+// texts shrink until the widest and every line fit.
 void Key(const Generic_Graph_Type& g) {
   const int n = std::min(g.nplots, Max_Generic_Plots);
-  if (std::none_of(g.legend.begin(), g.legend.end(), [](bool b) { return b; }) || n < 1) return;
+  if (!Any_Legend(g) || n < 1) return;
   const Text_Style_Type& t = Text_Style(Plot_Preferences, Plot_Text::Legend);
   Text_Font(t);
   float w = Font_Width_From_Size(t.Size), h = Font_Height_From_Size(t.Size);
   gui::draw_text_size(w, h);
   float widest = 0;
   for (int j = 1; j <= n; ++j) widest = std::max(widest, gui::text_extent(g.legend_text[static_cast<size_t>(j - 1)]).x);
-  const float room = Key_X2 - Key_X1 - 5 * gui::text_extent("0").x;
-  if (widest > room && widest > 0) {
-    w *= room / widest;
-    h *= room / widest;
+  const gui::DrawPoint ch = gui::text_extent("0");
+  // A line: a sample of 4 characters, a blank, the text; 1.5 characters high.
+  const float across = (Key_X2 - Key_X1) / (widest + 5 * ch.x), down = (Key_Y2 - Key_Y1) / (1.5f * n * ch.y);
+  const float f = std::min(across, down);
+  if (f < 1.0f && f > 0) {
+    w *= f;
+    h *= f;
     gui::draw_text_size(w, h);
   }
   std::array<gui::DataSetStyle, Max_Generic_Plots> styles;
@@ -374,6 +381,7 @@ void Plot_Generic_Pie(const Generic_Graph_Type& g) {
   for (int i = 1; i <= Max_Generic_Plots; ++i) colours[static_cast<size_t>(i - 1)] = Style_Of(i).Line_Colour;
   const int shown = std::min(n, Max_Generic_Plots);
   gui::present_pie(p, Column(g.Y, 1, shown), std::span<const int>(colours.data(), static_cast<size_t>(shown)));
+  if (!Any_Legend(g)) return;
   // The key: a box of each sector's colour and its label, right of the pie.
   const Text_Style_Type& t = Text_Style(Plot_Preferences, Plot_Text::Legend);
   Text_Font(t);

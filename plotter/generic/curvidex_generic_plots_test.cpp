@@ -113,6 +113,32 @@ TEST_F(GenericPlots, CurvesStayInTheirFrameAndTheKeyWhenAsked) {
   g.legend[1] = true;
   ASSERT_TRUE(Redraw_Generic_Graphics(g));
   EXPECT_NE(gui::recording_log().find("present key entries=2"), std::string::npos) << "the key lists every curve";
+  // Twelve curves of long names: the key stays in its area, x 0.85 to 0.95
+  // and y 0.5 to 0.85 of the window (pixels of the curves' colours outside
+  // the frame are the key's).
+  std::vector<std::vector<std::array<float, 3>>> twelve;
+  for (int j = 0; j < 12; ++j) twelve.push_back({{0, static_cast<float>(j), 0}, {3, static_cast<float>(j + 1), 0}});
+  g = model(twelve);
+  for (int j = 0; j < 12; ++j) g.legend_text[static_cast<size_t>(j)] = "a rather long name of curve " + std::to_string(j + 1);
+  g.legend[0] = true;
+  ASSERT_TRUE(Redraw_Generic_Graphics(g));
+  const gui::Image key = image();
+  int in_key = 0, astray = 0;
+  for (int j = 0; j < 12; ++j) {
+    const int colour = Plot_Preferences.Curve_Styles[static_cast<size_t>(j)].Line_Colour;
+    for (int y = 0; y < key.height; ++y)
+      for (int x = 0; x < key.width; ++x) {
+        if (key.at(x, y) != colour) continue;
+        const float fx = (x + 0.5f) / key.width, fy = 1.0f - (y + 0.5f) / key.height;
+        if (fx <= Plot_State.area_x2 + 0.003f && fy >= Plot_State.area_y1 - 0.005f && fy <= Plot_State.area_y2 + 0.005f &&
+            fx >= Plot_State.area_x1 - 0.003f)
+          continue;  // the curves
+        const bool inside = fx >= 0.85f - 0.003f && fx <= 0.95f + 0.003f && fy >= 0.5f - 0.005f && fy <= 0.85f + 0.005f;
+        (inside ? in_key : astray) += 1;
+      }
+  }
+  EXPECT_GT(in_key, 50);
+  EXPECT_EQ(astray, 0) << "key pixels outside (0.85, 0.5)-(0.95, 0.85)";
   // A kind that draws nothing.
   g.plot_kind = "bars";
   EXPECT_FALSE(Redraw_Generic_Graphics(g));
@@ -128,8 +154,21 @@ TEST_F(GenericPlots, PieSectorsInProportionToTheirValues) {
   g.plot_kind = "piech";
   const char* labels[4] = {"Ca", "P", "O", "F"};
   for (int k = 0; k < 4; ++k) g.legend_text[static_cast<size_t>(k)] = labels[k];
+  // No legend flag: the sectors alone, no key right of the pie.
+  auto right_of_pie = [](const gui::Image& im, int colour) {
+    int n = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = static_cast<int>(0.81f * im.width); x < im.width; ++x) n += im.at(x, y) == colour;
+    return n;
+  };
+  ASSERT_TRUE(Redraw_Generic_Graphics(g));
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(right_of_pie(image(), Plot_Preferences.Curve_Styles[static_cast<size_t>(k)].Line_Colour), 0) << labels[k];
+  g.legend[0] = true;  // the file's "legend" line
   ASSERT_TRUE(Redraw_Generic_Graphics(g));
   const gui::Image im = image();
+  for (int k = 0; k < 4; ++k)
+    EXPECT_GT(right_of_pie(im, Plot_Preferences.Curve_Styles[static_cast<size_t>(k)].Line_Colour), 0) << labels[k];
   int n[4], total = 0;
   for (int k = 0; k < 4; ++k) {
     const int colour = Plot_Preferences.Curve_Styles[static_cast<size_t>(k)].Line_Colour;

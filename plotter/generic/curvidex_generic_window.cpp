@@ -79,10 +79,14 @@ void Open_Generic_Data_File(int& failure) {
   rq.filter = "Generic Data Files|*.gdf;*.seq|";
   rq.start_name = korv::os::current_directory() + "/.gdf";
   std::string name;
-  if (!gui::select_file(rq, name)) return;
+  const bool chosen_one = gui::select_file(rq, name);
+  // The plot window comes back over the main window the dialog leaves on top.
+  if (Window_State.window > 0) gui::window_to_front(Window_State.window);
+  if (!chosen_one) return;
   const std::string chosen = name.substr(0, std::min<size_t>(name.size(), 255));
   Generic_Graph.file_name = chosen;
   Read_By_Extension(chosen, true, failure);
+  if (Window_State.window > 0) gui::window_to_front(Window_State.window);
 }
 
 void Reload_Generic_Data_File(int& failure) {
@@ -123,7 +127,7 @@ void Export_Generic_Graphics(std::string_view kind) {
   gui::FileRequest rq;
   rq.flags = gui::file_save;
   rq.title = "Export Graphics Files";
-  rq.filter = "Graphic Plot File|*.ps;*.emf|";
+  rq.filter = "Graphic Plot File|*.ps; *.emf|";
   std::string name;
   if (!gui::select_file(rq, name) || std::string(korv::trimmed(name)).empty()) return;
   std::string reason;

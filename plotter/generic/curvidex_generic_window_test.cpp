@@ -58,6 +58,8 @@ TEST_F(GenericWindow, OpenExportCloseAndExit) {
   EXPECT_NE(log.find("open child 1 \"Generic Graphics on Curvidex\""), std::string::npos) << log.substr(0, 3000);
   EXPECT_NE(log.find("present xy"), std::string::npos) << "the file drawn";
   EXPECT_NE(log.find("Incompatible format for Graphics representation!"), std::string::npos);
+  EXPECT_NE(log.find("title=\"Export Graphics Files\" filter=\"Graphic Plot File|*.ps; *.emf|\""), std::string::npos)
+      << "the export dialog's title and filter";
   EXPECT_NE(log.find("\"Generic Graphics Mode\""), std::string::npos) << "the banner after Close";
   EXPECT_EQ(Generic_Graph.nplots, 0);
   ASSERT_TRUE(fs::exists("plot.ps"));
@@ -74,6 +76,42 @@ TEST_F(GenericWindow, OpenExportCloseAndExit) {
     const std::string svg = korv::test::read_file("plot.svg");
     EXPECT_NE(svg.find("<path"), std::string::npos);
   }
+}
+
+// The texts of the window's commands: the string table's, and each button
+// of toolbar 30108 tips its command with that text.
+TEST_F(GenericWindow, CommandTextsOfTheMenuAndToolbar) {
+  ASSERT_NO_FATAL_FAILURE(begin(""));
+  const struct {
+    int command;
+    const char* text;
+  } texts[] = {{40200, "Open a generic graphics file"},  {40203, "Close a generic graphics file"},
+               {40201, "Print the plot"},                {40195, "Save plot as postscript format"},
+               {40205, "Exit from generic graphics mode"}, {40198, "Reload Information for plots"}};
+  for (const auto& t : texts) EXPECT_EQ(gui::resource_string(t.command), t.text) << t.command;
+  const auto bar = gui::resource_set().toolbars.find(30108);
+  ASSERT_NE(bar, gui::resource_set().toolbars.end());
+  int tipped = 0;
+  for (const gui::ToolbarButton& b : bar->second.buttons) {
+    if (b.command == 0) continue;
+    EXPECT_EQ(b.tip, gui::resource_string(b.command)) << b.command;
+    ++tipped;
+  }
+  EXPECT_EQ(tipped, 5);
+}
+
+// File > Open brings the plot window back over the main window, after the
+// file is read and after a cancelled dialog.
+TEST_F(GenericWindow, OpenedPlotStandsInFront) {
+  const std::string gdf = std::string(CURVIDEX_EXAMPLES) + "/lamno3_peaks.gdf";
+  ASSERT_NO_FATAL_FAILURE(begin("menu 40200 @1\nfile " + gdf + "\nmenu 40200 @1\nanswer cancel\nmenu 40205 @1\n"));
+  Generic_Graphics_Window(false);
+  const std::string log = gui::recording_log();
+  const size_t read = log.find("present xy"), cancelled = log.find("answer cancel");
+  ASSERT_NE(read, std::string::npos) << log;
+  ASSERT_NE(cancelled, std::string::npos);
+  EXPECT_NE(log.find("window 1 front", read), std::string::npos) << "after the file is drawn";
+  EXPECT_NE(log.find("window 1 front", cancelled), std::string::npos) << "after Cancel";
 }
 
 // Opened from command 40155 and the file dialog cancelled: the banner at

@@ -172,10 +172,29 @@ void Export_XYS_File() {
                                  "! " + sv + "     Intensity"};
   const bool sigma = p.alloc_sigma && p.sigma.size() >= p.npts;
   const int n = std::min({p.npts, p.x.size(), p.y.size()});
+  // x in F14.4, or with as many more decimals (up to 8) as keep every
+  // written x apart from the one before it: a pattern changed to d-space
+  // has steps far below 1e-4 at its short d end.
+  int decimals = 4;
+  for (bool apart = false; !apart && decimals < 8;) {
+    apart = true;
+    const double scale = std::pow(10.0, decimals);
+    bool first = true;
+    long long before = 0;
+    for (int i = 1; i <= n && apart; ++i) {
+      const float x = p.x(i);
+      if (!(xmin <= x && x <= xmax)) continue;
+      const long long r = std::llround(static_cast<double>(x) * scale);
+      apart = first || r != before;
+      first = false;
+      before = r;
+    }
+    if (!apart) ++decimals;
+  }
   for (int i = 1; i <= n; ++i) {
     const float x = p.x(i);
     if (!(xmin <= x && x <= xmax)) continue;
-    std::string line = F(x, 14, 4) + "  " + F(p.y(i) - (a * x + bb), 16, 4);
+    std::string line = F(x, 14, decimals) + "  " + F(p.y(i) - (a * x + bb), 16, 4);
     if (sigma) line += F(std::sqrt(std::max(p.sigma(i), 0.0f)), 16, 4);
     lines.push_back(line);
   }

@@ -190,6 +190,27 @@ TEST_F(Exports, XysInDSpaceKeepsEveryPointAndNamesDSpace) {
   Set_XSpace_Titles("2theta");
 }
 
+// Points closer than 1e-4 in x (the short-d end of a pattern in d-space):
+// the x column takes the decimals that keep each x apart from the one
+// before; a step of 0.01 keeps F14.4.
+TEST_F(Exports, XysWritesEveryXApart) {
+  fs::remove(here("close.xys"));
+  fs::remove(here("wide.xys"));
+  begin("button 1\nfile " + here("close.xys") + "\nbutton 1\nfile " + here("wide.xys") + "\n");
+  add({0.77460f, 0.77463f, 0.77466f, 0.77469f}, {10.0f, 20.0f, 30.0f, 40.0f}, "close");
+  Export_XYS_File();
+  auto l = lines_of(here("close.xys"));
+  ASSERT_EQ(l.size(), 10u) << gui::recording_log();
+  const char* close[] = {"0.77460", "0.77463", "0.77466", "0.77469"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(l[6 + static_cast<size_t>(i)].substr(0, 14), std::string(14 - 7, ' ') + close[i]) << l[6 + static_cast<size_t>(i)];
+  Clear_All_Profiles();
+  add({1.00f, 1.01f, 1.02f}, {10.0f, 20.0f, 30.0f}, "wide");
+  Export_XYS_File();
+  l = lines_of(here("wide.xys"));
+  ASSERT_EQ(l.size(), 9u) << gui::recording_log();
+  EXPECT_EQ(l[7].substr(0, 14), "        1.0100");
+}
+
 TEST_F(Exports, NothingShownAndTheOverwriteQuestion) {
   begin("answer ok\nfile " + here("keep.dat") + "\nanswer no\n");
   Export_Free_Format_File();

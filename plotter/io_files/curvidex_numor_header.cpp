@@ -1,8 +1,6 @@
 #include "curvidex_numor_header.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "curvidex_numor_import.h"
 #include "curvidex_io_files_internal.h"
@@ -85,32 +83,24 @@ void View_Numor_Header() {
     if (Working_Directory.empty() || Working_Directory.back() != io::path_separator())
       Working_Directory += io::path_separator();
   }
-  gui::FileRequest req;
-  req.title = "Select Numors to open";
-  req.filter = "Numor Data File |*.*;*.Z|";
-  req.flags = gui::file_change_dir;
-  std::string sel;
-  if (!gui::select_file(req, sel)) return;
-  sel = trim(sel);
-  const size_t s = sel.rfind(io::path_separator());
-  const std::string dir = s == std::string::npos ? std::string(".") : sel.substr(0, s);
-  const std::string name = s == std::string::npos ? sel : sel.substr(s + 1);
-  std::string inst = Numor_Instrument_From_Path(sel);
-  if (korv::len_trim(inst) == 0) inst = Instrument_Choice_Dialog();
-  if (korv::len_trim(inst) == 0) return;
+  std::string dir, inst;
+  std::vector<std::string> names;
+  if (!Select_Numor_Files(dir, names, inst)) return;
   const std::string listing = Working_Directory + "headerinfo.tmp";
-  if (!Write_Numor_Headers(dir, {name}, inst, listing)) {
+  if (!Write_Numor_Headers(dir, names, inst, listing)) {
     korv::os::delete_file(listing);
     return;
   }
-  std::ifstream in(listing);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
+  std::string text;
+  if (io::read_file_text(listing, text) != io::io_ok) {
+    korv::Error_Message("Unable to read the listing " + listing);
+    korv::os::delete_file(listing);
+    return;
+  }
   const int w = gui::open_child_window(gui::WindowLayout{"Internal Viewer Window", -1, -1, 640, 480, 0});
   if (w > 0) {
     gui::open_text_view(w);
-    gui::text_append(w, text.str());
+    gui::text_append(w, text);
     for (;;) {
       const gui::Message m = gui::wait_message();
       if (m.kind == gui::MessageKind::CloseRequest && (m.window == w || m.window == 0)) break;

@@ -52,6 +52,28 @@ TEST_F(NumorHeader, BlocksInOrderAndTheViewer) {
   Profile_Store.nperfiles = 0;
 }
 
+// Two numors chosen at once in the file dialog: one block each, in the
+// order chosen, in the viewer.
+TEST_F(NumorHeader, SeveralNumorsChosenGiveABlockEach) {
+  fs::remove_all(here("hdr3"));
+  fs::create_directories(here("hdr3/data/px5"));
+  fs::copy_file(Numors + "/px5_102576.num", here("hdr3/data/px5/102576"));
+  fs::copy_file(Numors + "/px5_102577.num", here("hdr3/data/px5/102577"));
+  ASSERT_NO_FATAL_FAILURE(start_plotter("files \"" + here("hdr3/data/px5/102577") + "\" \"" +
+                                            here("hdr3/data/px5/102576") + "\"\n",
+                                        CURVIDEX_RES));
+  Working_Directory = here("hdr3") + "/";
+  View_Numor_Header();
+  const std::string log = gui::recording_log();
+  const std::string title = "Header Information about the NUMOR:";
+  const size_t a = log.find(title), b = log.find(title, a + 1);
+  ASSERT_NE(a, std::string::npos) << log;
+  ASSERT_NE(b, std::string::npos) << log;
+  EXPECT_EQ(log.find(title, b + 1), std::string::npos);
+  EXPECT_LT(log.find("102577", a), log.find("102576", a));
+  EXPECT_FALSE(fs::exists(here("hdr3/headerinfo.tmp")));
+}
+
 TEST_F(NumorHeader, InstrumentWithoutAHeaderReader) {
   start("answer ok\n");
   fs::create_directories(here("hdr2"));

@@ -28,8 +28,20 @@ namespace {
 const std::string CR(1, '\r');
 std::string trim(std::string_view s) { return std::string(korv::trimmed(s)); }
 
-// The instruments of dialog 180: those with a numor reader in the library.
-const std::vector<std::string> Readable_Instruments = {"PX3", "PX5", "PX7", "LQ", "PX9", "SC", "SCL", "SCM", "M3P"};
+// Dialog 180's types of each instrument group (1642) and their names
+// (1644): only the instruments the library has numor readers for are
+// named; type 2 of the triple-axis group has no list.
+struct Instrument_Type {
+  const char* type;
+  std::vector<std::string> names;
+  bool listed = true;
+};
+const Instrument_Type Instrument_Types[4][2] = {
+    {{"Powder Diffractometers", {"PX3", "PX5", "PX7", "LQ", "PX9"}},
+     {"Single-crystal Diffractometers", {"SC", "SCL", "M3P"}}},
+    {{"Large-scale structure Diffractometers", {"SCM"}}, {"Reflectometers", {}}},
+    {{"Time of Flight Spectrometers", {}}, {"High-resolution Spectometers", {}}},
+    {{"Three-axis Spectrometers", {}}, {"", {}, false}}};
 
 enum class Added { yes, dropped, full };
 
@@ -103,16 +115,44 @@ std::string Numor_File_Name(int run, bool compressed) {
 
 std::string Instrument_Choice_Dialog() {
   if (!gui::dialog_load(Dlg_Instrument_Choice)) return {};
-  gui::dialog_put_items(1644, Readable_Instruments, 1);
-  int b = 0;
-  do {
-    b = gui::dialog_show();
-  } while (b != 1 && b != 2 && b > 0);
+  int group = 1;
+  const std::vector<std::string>* names = nullptr;
+  auto fill_names = [&](int g, int t) {
+    const Instrument_Type& it = Instrument_Types[g - 1][t - 1];
+    if (!it.listed) return;
+    names = &it.names;
+    gui::dialog_put_items(1644, it.names, 1);
+  };
+  auto fill_group = [&](int g) {
+    group = g;
+    gui::dialog_put_items(1643, {Instrument_Types[g - 1][0].type, Instrument_Types[g - 1][1].type}, 1);
+    fill_names(g, 1);
+  };
+  gui::dialog_put_option(1642, 1);
+  fill_group(1);
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  int b = 2;
+  for (;;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::CloseRequest) break;
+    if (m.kind == gui::MessageKind::FieldChanged && m.dialog == Dlg_Instrument_Choice && m.value1 == m.value2) {
+      int k = 0;
+      if (m.value1 == 1642 && gui::dialog_get_option(1642, k) && k >= 1 && k <= 4) fill_group(k);
+      else if (m.value1 == 1643 && gui::dialog_get_option(1643, k) && k >= 1 && k <= 2) fill_names(group, k);
+      continue;
+    }
+    if (m.kind == gui::MessageKind::PushButton && m.dialog == Dlg_Instrument_Choice && (m.value1 == 1 || m.value1 == 2)) {
+      b = m.value1;
+      break;
+    }
+  }
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
   int k = 0;
   gui::dialog_get_option(1644, k);
   gui::dialog_unload(Dlg_Instrument_Choice);
-  if (b != 1 || k < 1 || k > static_cast<int>(Readable_Instruments.size())) return {};
-  return Readable_Instruments[static_cast<size_t>(k - 1)].substr(0, 4);
+  if (b != 1 || !names || k < 1 || k > static_cast<int>(names->size())) return {};
+  return (*names)[static_cast<size_t>(k - 1)].substr(0, 4);
 }
 
 bool Unpack_Numor(const std::string& path, std::string& unpacked, std::string& copy) {
@@ -155,16 +195,11 @@ void Clean_Unpacked(const std::string& unpacked, const std::string& copy) {
 }
 
 void Import_Numor_Files(const std::string& dir, const std::vector<std::string>& names, const std::string& instrument,
-                        bool record_full_path, bool skip_missing) {
+                        bool record_full_path) {
   Clear_All_Profiles();
   Current_XSpace = korv::fixed_text("----", 20);
-  std::string missing;
   for (const std::string& name : names) {
     const std::string path = trim(dir) + io::path_separator() + trim(name);
-    if (skip_missing && !io::file_exists(path)) {
-      missing += name + CR;
-      continue;
-    }
     std::string read_path = path, unpacked, copy;
     const bool z = korv::extension_of(path) == ".Z";
     if (z && !Unpack_Numor(path, unpacked, copy)) continue;
@@ -182,7 +217,6 @@ void Import_Numor_Files(const std::string& dir, const std::vector<std::string>& 
   const int n = Profile_Store.nperfiles;
   if (n >= 1) korv::Purge_Diffraction_Pattern(Profile_Store.pattern(n), n > 20 ? "DATA" : "RIETV");
   Uniform_Profiles = true;
-  if (!missing.empty()) korv::Info_Message("These numors of the range were not found:" + CR + missing);
 }
 
 void Load_Powder_Numors() {
@@ -194,26 +228,39 @@ void Load_Powder_Numors() {
   if (korv::len_trim(inst) == 0 || save_only) return;
   std::vector<std::string> names;
   for (int n = first; n <= last; ++n) names.push_back(Numor_File_Name(n, compressed));
-  Import_Numor_Files(trim(dir), names, trim(inst), true, true);
+  Import_Numor_Files(trim(dir), names, trim(inst), true);
+}
+
+bool Select_Numor_Files(std::string& dir, std::vector<std::string>& names, std::string& instrument) {
+  gui::FileRequest req;
+  req.title = "Select Numors to open";
+  req.filter = "Numor Data File |*.*;*.Z|";
+  req.flags = gui::file_change_dir | gui::file_multiple;
+  std::vector<std::string> chosen;
+  names.clear();
+  instrument.clear();
+  if (!gui::select_files(req, chosen) || chosen.empty()) return false;
+  // One folder holds the chosen files: its path, then the bare names.
+  for (const std::string& c : chosen) {
+    std::string d;
+    std::vector<std::string> one;
+    io_detail::split_selection(c, d, one, ".");
+    if (one.empty()) continue;
+    if (names.empty()) dir = d;
+    names.push_back(one.front());
+  }
+  if (names.empty()) return false;
+  instrument = Numor_Instrument_From_Path(names.size() > 1 ? dir : dir + io::path_separator() + names.front());
+  if (korv::len_trim(instrument) == 0) instrument = Instrument_Choice_Dialog();
+  return korv::len_trim(instrument) > 0;
 }
 
 void Open_Powder_Numor_Files() {
   korv::Init_Data_Directories();
-  gui::FileRequest req;
-  req.title = "Select Numors to open";
-  req.filter = "Numor Data File |*.*;*.Z|";
-  req.flags = gui::file_change_dir;
-  std::string sel;
-  if (!gui::select_file(req, sel)) return;
-  std::string dir;
+  std::string dir, inst;
   std::vector<std::string> names;
-  io_detail::split_selection(sel, dir, names, ".");
-  std::string inst = Numor_Instrument_From_Path(names.size() > 1 || sel.find('\0') != std::string::npos
-                                                     ? dir
-                                                     : dir + io::path_separator() + names.front());
-  if (korv::len_trim(inst) == 0) inst = Instrument_Choice_Dialog();
-  if (korv::len_trim(inst) == 0) return;
-  Import_Numor_Files(dir, names, inst, false, false);
+  if (!Select_Numor_Files(dir, names, inst)) return;
+  Import_Numor_Files(dir, names, inst, false);
 }
 
 }  // namespace curvidex

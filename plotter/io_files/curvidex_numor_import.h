@@ -34,11 +34,17 @@ void Clean_Unpacked(const std::string& unpacked, const std::string& copy);
 
 // Reads the numors at dir/names into the store, emptied first: each one
 // read, checked and merged as a profile.  record_full_path: the profile's
-// file name is the full path (range import), else the bare name.
-// skip_missing: a missing file is skipped and listed at the end instead of
-// ending the import.
+// file name is the full path (range import), else the bare name.  A numor
+// the library cannot read (a missing run of a range) ends the import with
+// its message: the profiles read before it stay, nothing is purged.
 void Import_Numor_Files(const std::string& dir, const std::vector<std::string>& names, const std::string& instrument,
-                        bool record_full_path, bool skip_missing);
+                        bool record_full_path);
+
+// The file dialog of the numor commands: one or several numors of one
+// folder (which becomes current), the instrument from the folder's path (a
+// file's path when one is chosen) or from dialog 180.  False on Cancel in
+// either.
+bool Select_Numor_Files(std::string& dir, std::vector<std::string>& names, std::string& instrument);
 
 // Command "Open KXT Instrument + Numors": dialog 182, then the range.
 void Load_Powder_Numors();

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "curvidex_loader_state.h"
 #include "curvidex_preferences.h"
@@ -54,28 +56,40 @@ struct NumorImport : curvidex_test_dir::Plotter_Test {
   }
 };
 
-// Runs 102576 to 102578 of PX5: the missing third one skipped and listed.
-TEST_F(NumorImport, RangeWithAMissingRun) {
+// Runs 102576 to 102578 of PX5: the missing third one ends the import with
+// the library's message; the two read before it stay, unpurged, and
+// Uniform_Profiles is left as it was.
+TEST_F(NumorImport, RangeWithAMissingRunEndsAtIt) {
   begin("answer ok\n");
   Set_XSpace_Titles("TOF");  // the import starts afresh
+  Uniform_Profiles = false;
   Import_Numor_Files(here("data/px5"), {Numor_File_Name(102576, false), Numor_File_Name(102577, false),
                                         Numor_File_Name(102578, false)},
-                     "PX5", true, true);
+                     "PX5", true);
   ASSERT_EQ(Profile_Store.nperfiles, 2) << gui::recording_log();
   EXPECT_EQ(t(Profile_Store.profile(1).file_name), here("data/px5/102576"));
   EXPECT_EQ(t(Profile_Store.profile(1).kind), "DATA");
   EXPECT_GE(Profile_Store.pattern(1).npts, 2);
   EXPECT_EQ(t(Current_XSpace), "2theta");
-  EXPECT_TRUE(Uniform_Profiles);
+  EXPECT_FALSE(Uniform_Profiles) << "the command ended at the failed read";
   EXPECT_EQ(t(Recent_Files(1)), here("data/px5/102577"));
-  EXPECT_NE(gui::recording_log().find("102578"), std::string::npos);
+  const std::string log = gui::recording_log();
+  const size_t box = log.find("box 1 ");
+  ASSERT_NE(box, std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+  EXPECT_NE(log.find("Problems trying to read the Numor for PX5 Instrument", box), std::string::npos)
+      << log.substr(box, 400);
+  EXPECT_EQ(log.find("were not found"), std::string::npos);
+  // Ending normally (both runs there): purged and marked uniform.
+  Import_Numor_Files(here("data/px5"), {Numor_File_Name(102576, false), Numor_File_Name(102577, false)}, "PX5", true);
+  EXPECT_EQ(Profile_Store.nperfiles, 2);
+  EXPECT_TRUE(Uniform_Profiles);
 }
 
 // A compressed PX9 numor unpacked by the compression program.
 TEST_F(NumorImport, CompressedNumorUnpacked) {
   begin("answer ok\n");
   korv::set_text(Plot_Preferences.Compression_Program, "gzip -dc");
-  Import_Numor_Files(here("data/px9"), {"009000.Z"}, Numor_Instrument_From_Path(here("data/px9")), false, false);
+  Import_Numor_Files(here("data/px9"), {"009000.Z"}, Numor_Instrument_From_Path(here("data/px9")), false);
   ASSERT_EQ(Profile_Store.nperfiles, 1) << gui::recording_log();
   EXPECT_EQ(t(Profile_Store.profile(1).file_name), "009000.Z");
   EXPECT_EQ(t(Profile_Store.profile(1).format_name).substr(0, 3), "PX9");
@@ -83,16 +97,70 @@ TEST_F(NumorImport, CompressedNumorUnpacked) {
   EXPECT_FALSE(fs::exists(here("tmp/009000.Z")));
   // A program that is not there: a box naming the setting, nothing stored.
   korv::set_text(Plot_Preferences.Compression_Program, "no-such-unpacker -d");
-  Import_Numor_Files(here("data/px9"), {"009000.Z"}, "PX9", false, false);
+  Import_Numor_Files(here("data/px9"), {"009000.Z"}, "PX9", false);
   EXPECT_EQ(Profile_Store.nperfiles, 0);
   EXPECT_NE(gui::recording_log().find("Check the Compression program of the preferences"), std::string::npos);
   EXPECT_FALSE(fs::exists(here("tmp/009000.Z")));
 }
 
-TEST_F(NumorImport, InstrumentDialog) {
-  begin("select 1644 5\nbutton 1\nbutton 2\n");
-  EXPECT_EQ(Instrument_Choice_Dialog(), "PX9");
+// Dialog 180: the groups of the resource, each group's two types and the
+// names of the chosen type refilled as the user changes them.
+TEST_F(NumorImport, InstrumentDialogRefillsItsLists) {
+  struct Case {
+    const char* script;
+    const char* name;
+  } cases[] = {
+      {"button 1\n", "PX3"},
+      {"select 1644 5\nbutton 1\n", "PX9"},
+      {"select 1643 2\nselect 1644 3\nbutton 1\n", "M3P"},
+      {"select 1643 2\nselect 1642 2\nbutton 1\n", "SCM"},  // a new group: its type 1
+      {"select 1642 2\nselect 1643 2\nbutton 1\n", ""},     // reflectometers: no reader named
+      {"select 1644 2\nbutton 2\n", ""},
+  };
+  std::string script;
+  for (const Case& c : cases) script += c.script;
+  begin(script);
+  for (const Case& c : cases) EXPECT_EQ(Instrument_Choice_Dialog(), c.name) << c.script;
+  const std::string log = gui::recording_log();
+  EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+  // The lists as the dialog shows them.
+  ASSERT_TRUE(gui::dialog_load(Dlg_Instrument_Choice));
+  const gui::DialogRecord* d = gui::find_dialog(Dlg_Instrument_Choice);
+  ASSERT_NE(d, nullptr);
+  std::map<int, std::string> labels;
+  for (const gui::Control& c : d->controls) {
+    if (c.kind == gui::ControlKind::Label) labels[c.id] = c.text;
+    if (c.id == 1642) {
+      EXPECT_EQ(c.items, (std::vector<std::string>{"Diffraction (DIF)", "Large Scale Structures (LSS)",
+                                                   "Time of Flight (TOF / HR)", "Triple Axis (TAS)"}));
+    }
+  }
+  gui::dialog_unload(Dlg_Instrument_Choice);
+  std::vector<std::string> shown;
+  for (const auto& [id, text] : labels) shown.push_back(text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Instrument Group:", "Instrument Type:", "Instrument Name:"}));
+}
+
+// The type lists of the four groups, as the dialog fills them.
+TEST_F(NumorImport, InstrumentDialogTypesOfEachGroup) {
+  begin("select 1642 2\nselect 1642 3\nselect 1642 4\nselect 1642 1\nbutton 2\n");
   EXPECT_EQ(Instrument_Choice_Dialog(), "");
+  const std::string log = gui::recording_log();
+  for (const char* type : {"Powder Diffractometers", "Single-crystal Diffractometers",
+                           "Large-scale structure Diffractometers", "Reflectometers", "Time of Flight Spectrometers",
+                           "High-resolution Spectometers", "Three-axis Spectrometers"})
+    EXPECT_NE(log.find(std::string("\"") + type + "\""), std::string::npos) << type << "\n" << log;
+}
+
+// File > Open Numor File takes several numors of one folder: one profile
+// each, in the order chosen, the instrument from the folder's path.
+TEST_F(NumorImport, SeveralNumorFilesChosenAtOnce) {
+  begin("files \"" + here("data/px5/102577") + "\" \"" + here("data/px5/102576") + "\"\nanswer ok\n");
+  Open_Powder_Numor_Files();
+  ASSERT_EQ(Profile_Store.nperfiles, 2) << gui::recording_log();
+  EXPECT_EQ(t(Profile_Store.profile(1).file_name), "102577");
+  EXPECT_EQ(t(Profile_Store.profile(2).file_name), "102576");
+  EXPECT_EQ(t(Profile_Store.profile(2).format_name).substr(0, 3), "PX5");
 }
 
 }  // namespace curvidex_numor_import_test

@@ -92,6 +92,10 @@ struct Lamno3_Plot : curvidex::test::Recording_Window {
   }
 };
 
+// Phase 2's ticks and key entry: orange (255, 128, 0), apart from phase
+// 1's reflections colour.
+constexpr int Orange = 255 + 256 * 128;
+
 TEST_F(Lamno3_Plot, CurvesTicksAndFrame) {
   const Plot_State_Type& s = Plot_State;
   EXPECT_TRUE(s.prf_shown);
@@ -124,15 +128,28 @@ TEST_F(Lamno3_Plot, CurvesTicksAndFrame) {
   auto pixel_row = [&](float y) {
     return static_cast<int>(std::lround(fy2 - (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * (fy2 - fy1)));
   };
-  std::vector<std::vector<int>> columns(2);
+  // Each row in its phase's colour: none of the other's.
+  std::vector<std::vector<int>> columns(2), others(2);
+  const int colour[2] = {p.Reflections_Colour, Orange};
   for (int ph = 0; ph < 2; ++ph) {
     const int y = pixel_row(s.diff_base + 0.5f * (s.tick_top[ph] + s.tick_bottom[ph]));
-    for (int x = fx1; x <= fx2; ++x)
-      if (im.pixels[static_cast<size_t>(y * im.width + x)] == p.Reflections_Colour) columns[ph].push_back(x);
+    for (int x = fx1; x <= fx2; ++x) {
+      const int c = im.pixels[static_cast<size_t>(y * im.width + x)];
+      if (c == colour[ph]) columns[ph].push_back(x);
+      if (c == colour[1 - ph]) others[ph].push_back(x);
+    }
   }
   EXPECT_GT(columns[0].size(), 50u);
   EXPECT_GT(columns[1].size(), 10u);
   EXPECT_NE(columns[0], columns[1]);
+  EXPECT_TRUE(others[0].empty());
+  EXPECT_TRUE(others[1].empty());
+  // The key: the profile, then an entry per phase in its ticks' colour.
+  const std::string log = gui::recording_log();
+  for (const char* entry : {"\"Phase 1\"", "\"Phase 2\""})
+    EXPECT_NE(log.find(entry), std::string::npos) << entry;
+  EXPECT_NE(log.find("\"Phase 2\" size=8x10 left font=101 colour=" + std::to_string(Orange)),
+            std::string::npos);
 }
 
 // Both phases' rows seen apart: the magnetic phase (Laue class mmm of the
@@ -142,6 +159,8 @@ TEST_F(Lamno3_Plot, CurvesTicksAndFrame) {
 // them, both between the lowest observed pixel and the difference curve's
 // zero line (diff_base; its (010) spike at 11.5 degrees reaches higher).
 TEST_F(Lamno3_Plot, BothTickRowsStandApartBetweenPatternAndDifference) {
+  Plot_Preferences.Legend_Position = 1;  // no key, whose phase entries share the colours
+  Plot_Current_Mode();
   const Plot_State_Type& s = Plot_State;
   ASSERT_EQ(s.n_tick_rows, 2);
   gui::Image im;
@@ -156,7 +175,7 @@ TEST_F(Lamno3_Plot, BothTickRowsStandApartBetweenPatternAndDifference) {
     for (int y = fy1 + 1; y < fy2; ++y) {
       const int c = at(x, y);
       if (c == p.Curve_Styles[0].Line_Colour) lowest_observed = std::max(lowest_observed, y);
-      if (c != p.Reflections_Colour) continue;
+      if (c != p.Reflections_Colour && c != Orange) continue;
       tick_top = std::min(tick_top, y);
       tick_bottom = std::max(tick_bottom, y);
       if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;
@@ -193,6 +212,7 @@ TEST_F(Lamno3_Plot, ZoomedPlotStaysInItsFrame) {
 
 // Phase numbers past the tick rows draw no tick (and touch no row).
 TEST_F(Lamno3_Plot, TicksOnlyForTheRowsThereAre) {
+  Plot_Preferences.Legend_Position = 1;  // no key, whose phase entries share the colours
   Profile_Info_Type& info = Profile_Store.profile(1);
   for (int j = 1; j <= info.nref; ++j) info.refl_phase(j) = j % 2 ? 3 : 17;
   Plot_Current_Mode();

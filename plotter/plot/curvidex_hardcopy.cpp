@@ -72,16 +72,26 @@ void Print_Plot() {
 
 void Export_Graphics() {
   if (!gui::dialog_load(Dlg_Graphic_Format)) return;
-  const int button = gui::dialog_show();
+  gui::dialog_show();  // OK or Cancel: the chosen format is taken either way
   int choice = 0;
   gui::dialog_get_option(1020, choice);
   gui::dialog_unload(Dlg_Graphic_Format);
-  if (button != 1) return;  // Cancel ends the export
   const std::vector<gui::HardcopyDevice> devices = Devices_Of(choice);
   if (devices.empty()) return;
+  gui::FileRequest file;
+  file.flags = gui::file_save;
+  file.title = "Exporting Graphics";
+  file.filter = "Saving Graphics";
+  file.start_name = "filename";
+  std::string name;
+  if (!gui::select_file(file, name)) return;
   gui::HardcopyRequest request;
-  request.path = "filename";
+  request.path = name;
   if (!Ask_Options(request, devices, "Exporting Graphics")) return;
+  if (request.path.find_first_not_of(' ') == std::string::npos) {
+    korv::Error_Message("Incorrect Filename ");
+    return;
+  }
   std::string reason;
   if (!Draw_Page(request, reason)) korv::Error_Message("The graphics file was not written: " + reason);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,8 +59,8 @@ struct Exports : ::testing::Test {
 };
 
 TEST_F(Exports, SvgAndPostScriptHoldThePlotAndTheNameStamp) {
-  start("select 1020 2\nbutton 1\nhardcopy " + gui::quoted(path("plot.svg")) + "\nhardcopy " +
-        gui::quoted(path("print.ps")) + "\n");
+  start("select 1020 2\nbutton 1\nfile " + path("plot.svg") + "\nhardcopy " + gui::quoted(path("plot.svg")) +
+        "\nhardcopy " + gui::quoted(path("print.ps")) + "\n");
   Export_Graphics();
   Print_Plot();
   ASSERT_TRUE(fs::exists(path("plot.svg"))) << gui::recording_log().substr(0, 2000);
@@ -94,9 +97,12 @@ TEST_F(Exports, SvgAndPostScriptHoldThePlotAndTheNameStamp) {
 }
 
 TEST_F(Exports, BitmapsAndDxfAreNotBlank) {
-  start("select 1020 3\nbutton 1\nhardcopy " + gui::quoted(path("plot.png")) + "\nselect 1020 3\nbutton 1\nhardcopy " +
-        gui::quoted(path("plot.bmp")) + "\nselect 1020 3\nbutton 1\nhardcopy " + gui::quoted(path("plot.pcx")) +
-        "\nselect 1020 4\nbutton 1\nhardcopy " + gui::quoted(path("plot.dxf")) + "\n");
+  std::string script;
+  for (const auto& [choice, name] : std::vector<std::pair<int, std::string>>{
+           {3, "plot.png"}, {3, "plot.bmp"}, {3, "plot.pcx"}, {4, "plot.dxf"}})
+    script += "select 1020 " + std::to_string(choice) + "\nbutton 1\nfile " + path(name.c_str()) + "\nhardcopy " +
+              gui::quoted(path(name.c_str())) + "\n";
+  start(script);
   for (int k = 0; k < 4; ++k) Export_Graphics();
   for (const char* f : {"plot.png", "plot.bmp", "plot.pcx", "plot.dxf"})
     EXPECT_TRUE(fs::exists(path(f))) << f << gui::recording_log().substr(0, 2000);
@@ -115,11 +121,19 @@ TEST_F(Exports, BitmapsAndDxfAreNotBlank) {
   EXPECT_GT(std::atoi(lines.c_str()), 100) << lines;
 }
 
-TEST_F(Exports, CancelInTheFormatDialogWritesNothing) {
-  start("button 2\n");
+// Dialog 122's Cancel goes on with the chosen format to the file dialog
+// ("Exporting Graphics", its name "filename"); Cancel there writes nothing.
+TEST_F(Exports, CancelInTheFormatDialogGoesOnToTheFileDialog) {
+  start("select 1020 2\nbutton 2\nanswer cancel\nselect 1020 2\nbutton 2\nfile " + path("after.svg") + "\nhardcopy " +
+        gui::quoted(path("after.svg")) + "\n");
   Export_Graphics();
   EXPECT_TRUE(fs::is_empty(dir));
-  EXPECT_EQ(gui::recording_log().find("hardcopy begin"), std::string::npos);
+  const std::string log = gui::recording_log();
+  EXPECT_EQ(log.find("hardcopy begin"), std::string::npos);
+  EXPECT_NE(log.find("title=\"Exporting Graphics\""), std::string::npos) << log.substr(0, 3000);
+  Export_Graphics();
+  const std::string all = gui::recording_log();
+  EXPECT_TRUE(fs::exists(path("after.svg"))) << all.substr(all.size() > 2500 ? all.size() - 2500 : 0);
 }
 
 }  // namespace curvidex_hardcopy_test

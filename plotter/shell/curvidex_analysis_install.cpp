@@ -151,6 +151,11 @@ void Show_Fit_Result() {
 void Install_Analysis_Routines() {
   Installed_Analysis.start_fit = [](std::string& message) { return Fit_Road(false, message); };
   Installed_Analysis.load_pik = [](std::string& message) { return Fit_Road(true, message); };
+  Installed_Analysis.fit_auto_detection = [](std::string&) {
+    Peak_Fit_Detection_Dialog(Plot_State.view_xmin, Plot_State.view_xmax);
+    Peak_Fit_Job.peaks_prepared = true;
+    return true;
+  };
   Installed_Analysis.peak_detection = [](std::string& message) {
     int status = -1;
     Peak_Detection_Dialog(Plot_State.view_xmin, Plot_State.view_xmax, status, message);

@@ -545,4 +545,40 @@ TEST(CurvidexAnalysisSession, BareNameOpensFromTheCurrentFolder) {
   EXPECT_EQ(korv::test::read_file((run.home / ".pvs" / "curvidex.dir").string()), run.work.string() + "\n");
 }
 
+// A caller that knows the format names it: "--format FreeFormat" opens a
+// free-format .dat without dialog 104, which the bare name asks.
+TEST(CurvidexAnalysisSession, FormatNamedOnTheCommandLineIsNotAsked) {
+  const Program_Run run("curvidex_format_argument", CURVIDEX_EXAMPLES, "FAP.XRA");
+  korv::test::write_file((run.work / "calc.dat").string(),
+                         "!Calculated pattern of a test\n   10.0000    0.1000   11.1000\n"
+                         "  1.0  2.0  3.0  4.0  5.0  6.0  7.0  8.0\n  9.0 10.0 11.0 12.0\n");
+  const std::string named = run("answer ok\nmenu 40005\n", "--format FreeFormat calc.dat");
+  EXPECT_EQ(named.find("caption=\"Format of the data file\""), std::string::npos) << named.substr(0, 3000);
+  EXPECT_NE(named.find("status 0 part 5 \"single\""), std::string::npos) << "the pattern shown";
+  EXPECT_EQ(named.find("Error Message"), std::string::npos) << named;
+  const std::string asked = run("answer ok\nbutton 1\nmenu 40005\n", "calc.dat");
+  EXPECT_NE(asked.find("caption=\"Format of the data file\""), std::string::npos) << asked.substr(0, 3000);
+  EXPECT_NE(asked.find("status 0 part 5 \"single\""), std::string::npos) << "OK took the preset format\n" << asked;
+  const std::string wrong = run("answer ok\nmenu 40005\n", "--format Excel calc.dat");
+  EXPECT_NE(wrong.find("The format named by --format is none of the table's"), std::string::npos) << wrong.substr(0, 3000);
+}
+
+// Calculations > Profile fitting > Auto detection: ticked, the status line
+// says what may follow, and Disabled takes the tick off again.
+TEST(CurvidexAnalysisSession, ProfileFittingAutoDetectionIsTickedAndSaysWhatFollows) {
+  const Program_Run run("curvidex_fit_auto_detection", CURVIDEX_EXAMPLES, "FAP.XRA");
+  const std::string log = run("answer ok\nmenu 40014\nfile " + (run.work / "FAP.XRA").string() +
+                              "\nselect 1002 10\nbutton 1\nmenu 40095\nmenu 40194\nmenu 40099\nmenu 40005\n");
+  const size_t at = log.find("<< menu 40194");
+  ASSERT_NE(at, std::string::npos) << log;
+  const size_t ticked = log.find("menu-item 0 40194 \"Auto detection\" enabled checkable checked", at);
+  const size_t said = log.find("status 0 part 1 \"Insert or delete peaks can be done before fitting procedure\"", at);
+  EXPECT_NE(ticked, std::string::npos) << log.substr(at, 2000);
+  EXPECT_NE(said, std::string::npos) << log.substr(at, 2000);
+  const size_t off = log.find("<< menu 40099", at);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_NE(log.find("40194 \"Auto detection\" enabled checkable unchecked", off), std::string::npos);
+  EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
+}
+
 }  // namespace curvidex_analysis_session_test

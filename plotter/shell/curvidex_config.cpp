@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "curvidex_loader_state.h"
 #include "curvidex_plot_state.h"
 #include "korv_gui.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 
 namespace curvidex {
 
@@ -85,7 +87,8 @@ void init_directories() {
   const std::string tpv = c.settings_dir + c.sep + "tpv.set";
   const std::string dir_file = Directory_File();
   if (fs::exists(tpv, ec)) {
-    std::ifstream in(tpv);
+    std::istringstream in;
+    korv::io::open_settings_stream(tpv, in);
     std::string line;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -99,7 +102,8 @@ void init_directories() {
       break;
     }
   } else if (fs::exists(dir_file, ec)) {
-    std::ifstream in(dir_file);
+    std::istringstream in;
+    korv::io::open_settings_stream(dir_file, in);
     std::string line;
     if (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -108,7 +112,8 @@ void init_directories() {
   }
   const std::string pd = c.settings_dir + c.sep + "pravelin.dir";
   if (fs::exists(pd, ec)) {
-    std::ifstream in(pd);
+    std::istringstream in;
+    korv::io::open_settings_stream(pd, in);
     std::string l1, l2;
     std::getline(in, l1);
     const bool got2 = static_cast<bool>(std::getline(in, l2));
@@ -135,8 +140,15 @@ void Update_Recent_Files_Menu() {
   }
 }
 
-Command_Line_Type Read_Command_Line(const std::vector<std::string>& args) {
+Command_Line_Type Read_Command_Line(const std::vector<std::string>& all) {
   Command_Line_Type c;
+  std::vector<std::string> args = all;
+  if (args.size() >= 2 && args[0] == "--format") {
+    c.format = -1;
+    for (int k = 1; k <= Data_Format_Count; ++k)
+      if (Data_Format_Name(k) == args[1]) c.format = k;
+    args.erase(args.begin(), args.begin() + 2);
+  }
   if (!args.empty()) {
     std::string f = args[0];
     if (!f.empty() && f.front() == '"') f.front() = ' ';
@@ -158,11 +170,12 @@ std::string Write_Last_Directory() {
   if (Plot_Config.settings_dir.empty()) return {};
   const std::string text = Plot_Config.last_dir + "\n";
   // The same folder as the file says: the file is left as it was.
-  std::ifstream in(Directory_File(), std::ios::binary);
+  std::istringstream in;
+  korv::io::open_settings_stream(Directory_File(), in);
   std::string old;
   if (in && std::getline(in, old, '\0') && old == text) return {};
   std::string reason;
-  return korv::io::write_file_replacing(Directory_File(), text, reason) ? std::string() : reason;
+  return korv::io::write_settings_file(Directory_File(), text, reason) ? std::string() : reason;
 }
 
 }  // namespace curvidex

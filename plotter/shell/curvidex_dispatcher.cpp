@@ -362,7 +362,14 @@ void Command(int c) {
       Status(1, "Select the range for fitting procedure on two Background points");
       Plot_Current_Mode();
       return;
+    case 40194:
+      gui::menu_set_checked(40194, true);
+      Status(1, "Insert or delete peaks can be done before fitting procedure");
+      if (Run_Slot(Installed_Analysis.fit_auto_detection, "Auto detection")) f.peaks_shown = true;
+      Plot_Current_Mode();
+      return;
     case 40099:
+      gui::menu_set_checked(40194, false);
       Set_Edition_Mode(0);
       Set_Mode_Single(true);
       Fit_State.fit_done = false;

@@ -44,6 +44,7 @@ struct Analysis_Routines {
   Profile_Operation play_profiles = nullptr;         // 40158
   Profile_Operation insert_region = nullptr;         // 40151
   Profile_Operation start_fit = nullptr;             // 40150
+  Profile_Operation fit_auto_detection = nullptr;    // 40194
   Profile_Operation load_pik = nullptr;              // 40224
   Profile_Operation fourier_smoothing = nullptr;     // 40020
   Profile_Operation polynomial_smoothing = nullptr;  // 40090

@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QOpenGLWidget>
@@ -47,8 +48,10 @@
 #include "curvidex_model3d.h"
 #include "curvidex_model3d_window.h"
 #include "curvidex_contour.h"
+#include "curvidex_loader_state.h"
 #include "curvidex_open_files.h"
 #include "curvidex_peak_records.h"
+#include "curvidex_peak_files.h"
 #include "curvidex_pelvar.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
@@ -139,17 +142,21 @@ TEST_F(GuiQt, Lamno3ProfileShowsItsCurvesAndTwoTickRows) {
   qt_test_open_window();
   Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
   ASSERT_EQ(Profile_Store.nperfiles, 1);
+  const int legend = Plot_Preferences.Legend_Position;
+  Plot_Preferences.Legend_Position = 1;  // first without the key (its texts share the colours)
   Plot_ReMake();
   const std::string path = scratch(".png");
   const Window_Picture p = qt_test_picture(path);
   const Plot_Preferences_Type& pr = Plot_Preferences;
   const QRgb observed = qt_test_rgb(pr.Curve_Styles[0].Line_Colour), calculated = qt_test_rgb(pr.Ycalc_Colour),
-             difference = qt_test_rgb(pr.Ydif_Colour), ticks = qt_test_rgb(pr.Reflections_Colour);
+             difference = qt_test_rgb(pr.Ydif_Colour), ticks = qt_test_rgb(pr.Reflections_Colour),
+             magnetic = qt_test_rgb(255 + 256 * 128);  // phase 2's ticks: orange
   EXPECT_GT(p.count(observed, true), 500);
   EXPECT_GT(p.count(calculated, true), 300);
   EXPECT_GT(p.count(difference, true), 300);
   EXPECT_GT(p.count(ticks, true), 100);
-  for (QRgb c : {observed, difference, ticks}) EXPECT_EQ(p.count(c, false), 0) << "colour outside the frame";
+  EXPECT_GT(p.count(magnetic, true), 20);
+  for (QRgb c : {observed, difference, ticks, magnetic}) EXPECT_EQ(p.count(c, false), 0) << "colour outside the frame";
   // Two tick rows: ticks in the lowest tenth of the frame, in two bands of
   // different columns.
   const Plot_State_Type& s = Plot_State;
@@ -157,10 +164,11 @@ TEST_F(GuiQt, Lamno3ProfileShowsItsCurvesAndTwoTickRows) {
     return static_cast<int>(p.frame_y2 - (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * (p.frame_y2 - p.frame_y1));
   };
   std::vector<int> columns[2];
+  const QRgb row_colour[2] = {ticks, magnetic};
   for (int ph = 0; ph < 2; ++ph) {
     const int y = row_of(s.diff_base + 0.5f * (s.tick_top[ph] + s.tick_bottom[ph]));
     for (int x = p.frame_x1; x <= p.frame_x2; ++x)
-      if ((p.image.pixel(x, y) & 0xffffff) == (ticks & 0xffffff)) columns[ph].push_back(x);
+      if ((p.image.pixel(x, y) & 0xffffff) == (row_colour[ph] & 0xffffff)) columns[ph].push_back(x);
   }
   EXPECT_GT(columns[0].size(), 50u);
   EXPECT_GT(columns[1].size(), 10u);
@@ -171,7 +179,8 @@ TEST_F(GuiQt, Lamno3ProfileShowsItsCurvesAndTwoTickRows) {
   for (int x = p.frame_x1 + 1; x < p.frame_x2; ++x) {
     std::vector<std::pair<int, int>> runs;
     for (int y = p.frame_y1 + 1; y < p.frame_y2; ++y) {
-      if ((p.image.pixel(x, y) & 0xffffff) != (ticks & 0xffffff)) continue;
+      const QRgb c = p.image.pixel(x, y) & 0xffffff;
+      if (c != (ticks & 0xffffff) && c != (magnetic & 0xffffff)) continue;
       if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;
       else runs.push_back({y, y});
     }
@@ -181,6 +190,16 @@ TEST_F(GuiQt, Lamno3ProfileShowsItsCurvesAndTwoTickRows) {
   }
   EXPECT_GT(two_runs, 100);
   EXPECT_EQ(narrow, 0);
+  // With the key at the right: an entry per phase beside the profile's.
+  Plot_Preferences.Legend_Position = 4;
+  Plot_ReMake();
+  const std::string keyed = scratch("_key.png");
+  const Window_Picture k = qt_test_picture(keyed);
+  EXPECT_GT(k.count(ticks, false), 20) << "phase 1's entry";
+  EXPECT_GT(k.count(magnetic, false), 20) << "phase 2's entry";
+  Plot_Preferences.Legend_Position = legend;
+  keep_snapshot(keyed + ".plot.png", "CURVIDEX_QT_TICKS_PNG");
+  std::filesystem::remove(keyed);
 }
 
 TEST_F(GuiQt, FluorapatiteOpenedAsGsasAndShownInDSpacing) {
@@ -1350,6 +1369,176 @@ TEST_F(GuiQt, PatternFileDialogsListGsasAndXraFiles) {
   ASSERT_EQ(listed.size(), 2u);
   for (const std::set<std::string>& names : listed)
     EXPECT_EQ(names, (std::set<std::string>{"FAP.XRA", "lamno3.gsas", "run.dat"}));
+}
+
+}  // namespace curvidex_qt_test
+
+namespace curvidex_qt_test {
+
+// The Treor dialog (Analysis > Peaks > Treor Format) shows its degree
+// labels with their character: "Theta Bragg (º)", "2Theta angle (º)",
+// "Beta_max (º)", no replacement mark.
+TEST_F(GuiQt, TreorDialogShowsItsAngleLabelsWhole) {
+  qt_test_open_window();
+  Peak_List = Peak_List_Type{};
+  Peak_List.count = 1;
+  Peak_List.position(1) = 25.8f;
+  const std::string shot = scratch("_treor.png");
+  QStringList shown;
+  auto* answer = new QTimer();
+  int ticks = 0;
+  QObject::connect(answer, &QTimer::timeout, [&] {
+    QWidget* d = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible() && t->windowTitle() == "Input paramaters for TREOR") d = t;
+    if (!d && ++ticks < 100) return;
+    if (!d) d = QApplication::activeModalWidget();  // a dialog of another title: the test fails
+    if (!d) return;
+    for (QRadioButton* b : d->findChildren<QRadioButton*>()) shown << b->text();
+    for (QLabel* l : d->findChildren<QLabel*>()) shown << l->text();
+    d->grab().save(QString::fromStdString(shot));
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->text() == "Cancel" && b->isVisible()) b->click();
+  });
+  answer->start(50);
+  bool failed = false;
+  std::string result;
+  Save_Peaks_File("TreorFormat", failed, result);
+  answer->stop();
+  delete answer;
+  Peak_List = Peak_List_Type{};
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(result, "Cancelled");
+  for (const char* text : {"Theta Bragg (\u00ba)", "2Theta angle (\u00ba)", "Beta_max (\u00ba)", "d- spacing (A)"})
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text << " in " << shown.join(" | ").toStdString();
+  for (const QString& s : shown) EXPECT_FALSE(s.contains(QChar(0xFFFD))) << s.toStdString();
+  keep_snapshot(shot, "CURVIDEX_QT_TREOR_PNG");
+}
+
+}  // namespace curvidex_qt_test
+
+namespace curvidex_qt_test {
+
+// LaMnO3's excluded region 165.15-180 degrees (165.137 less the file's zero
+// shift 0.01314): the calculated curve stops at it (no pixel of its colour
+// between 165.4 and the end of the data at 167.75), and is drawn up to it.
+TEST_F(GuiQt, Lamno3CalculatedCurveStopsAtTheExcludedRegion) {
+  qt_test_open_window();
+  Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
+  ASSERT_EQ(Profile_Store.nperfiles, 1);
+  const Profile_Info_Type& info = Profile_Store.profile(1);
+  ASSERT_EQ(info.n_excl, 2);
+  EXPECT_NEAR(info.excl_min(2), 165.15 - 0.01314, 1e-3);
+  const int calc = Plot_Preferences.Ycalc_Colour, legend = Plot_Preferences.Legend_Position;
+  Plot_Preferences.Ycalc_Colour = 200 + 256 * 100;  // a colour nothing else has
+  Plot_Preferences.Legend_Position = 1;
+  Plot_ReMake();
+  Plot_State_Type& s = Plot_State;
+  s.view_xmin = 150.0f;
+  s.view_xmax = 168.0f;
+  Focus_Y_Range();
+  Plot_Current_Mode();
+  const std::string shot = scratch("_excluded.png");
+  const Window_Picture p = qt_test_picture(shot);
+  ASSERT_FLOAT_EQ(s.plot_xmin, 150.0f);
+  auto column_of = [&](float x) {
+    return static_cast<int>(p.frame_x1 + (x - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * (p.frame_x2 - p.frame_x1));
+  };
+  const QRgb colour = qt_test_rgb(Plot_Preferences.Ycalc_Colour) & 0xffffff;
+  int before = 0, inside = 0;
+  for (int y = p.frame_y1; y <= p.frame_y2; ++y)
+    for (int x = p.frame_x1; x <= p.frame_x2; ++x) {
+      if ((p.image.pixel(x, y) & 0xffffff) != colour) continue;
+      if (x < column_of(165.0f)) ++before;
+      else if (x > column_of(165.4f)) ++inside;
+    }
+  Plot_Preferences.Ycalc_Colour = calc;
+  Plot_Preferences.Legend_Position = legend;
+  EXPECT_GT(before, 200);
+  EXPECT_EQ(inside, 0) << "the calculated curve inside the excluded region";
+  keep_snapshot(shot + ".plot.png", "CURVIDEX_QT_EXCLUDED_PNG");
+  std::filesystem::remove(shot);
+}
+
+}  // namespace curvidex_qt_test
+
+namespace curvidex_qt_test {
+
+// lamno3_peaks.gdf's observed counts carry error bars of 2 sqrt(counts),
+// one standard deviation each side: at 200 to 570 counts the bars stand
+// well clear of the markers (runs of the curve's colour at least 12 pixels
+// tall in most of the 81 points' columns).
+TEST_F(GuiQt, GenericGraphsDrawTheErrorBarsOfTheSigmaColumn) {
+  qt_test_open_window();
+  const int id = Open_Generic_Graphics_Window();
+  ASSERT_GT(id, 0);
+  int failure = -1;
+  Read_GDF_File(std::string(CURVIDEX_EXAMPLES) + "/lamno3_peaks.gdf", failure);
+  ASSERT_EQ(failure, 0);
+  ASSERT_TRUE(Generic_Graph.errbar[0]);
+  Show_Generic_Graphics();
+  for (int round = 0; round < 3; ++round) {
+    gui::pause_serving(200);
+    gui::Message m;
+    while (gui::poll_message(m) && m.kind != gui::MessageKind::None)
+      if (m.window == id && (m.kind == gui::MessageKind::Expose || m.kind == gui::MessageKind::Resize))
+        Show_Generic_Graphics();
+  }
+  const std::string shot = scratch("_errbars.png");
+  ASSERT_TRUE(gui::gui_backend().snapshot(id, shot));
+  const QImage im(QString::fromStdString(shot));
+  ASSERT_FALSE(im.isNull());
+  const QRgb bar = qt_test_rgb(Plot_Preferences.Curve_Styles[0].Line_Colour) & 0xffffff;
+  int tall = 0;
+  for (int x = 0; x < im.width(); ++x) {
+    int run = 0, longest = 0;
+    for (int y = 0; y < im.height(); ++y) {
+      run = (im.pixel(x, y) & 0xffffff) == bar ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    tall += longest >= 12;
+  }
+  EXPECT_GT(tall, 40) << "pixel columns with an error bar";
+  keep_snapshot(shot, "CURVIDEX_QT_ERRBARS_PNG");
+  int status = 0;
+  Generic_Graphics_Command(40205, status);
+}
+
+}  // namespace curvidex_qt_test
+
+namespace curvidex_qt_test {
+
+// The "Format of the data file" question takes Return as its OK: the
+// preset format comes back.
+TEST_F(GuiQt, DataFormatQuestionTakesReturnAsOk) {
+  qt_test_open_window();
+  int ticks = 0;
+  bool sent = false;
+  auto* answer = new QTimer();
+  QObject::connect(answer, &QTimer::timeout, [&] {
+    QWidget* d = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible() && t->windowTitle() == "Format of the data file") d = t;
+    if (!d) return;
+    if (!sent) {
+      QWidget* f = QApplication::focusWidget() ? QApplication::focusWidget() : d;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+      QApplication::sendEvent(f, &press);
+      QApplication::sendEvent(f, &release);
+      sent = true;
+      return;
+    }
+    if (++ticks < 40) return;
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->text() == "Cancel" && b->isVisible()) b->click();  // Return did nothing
+  });
+  answer->start(50);
+  const int code = Ask_Data_Format();
+  answer->stop();
+  delete answer;
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(code, 1) << "Free Format, the preset one";
 }
 
 }  // namespace curvidex_qt_test

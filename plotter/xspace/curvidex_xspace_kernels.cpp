@@ -103,10 +103,12 @@ float D_To_TwoTheta(float d, float lambda) {
 // u = dtt1 d, R u^2 + u - t = 0.  The root that tends to t as R -> 0 is
 // u = 2t / (1 + sqrt(1 + 4Rt)), the form without cancellation (Numerical
 // Recipes, 2nd ed., 5.6), in double precision; when it is not positive, the
-// other root -(1 + sqrt(1 + 4Rt)) / 2R.  No real root: the linear term alone.
+// other root -(1 + sqrt(1 + 4Rt)) / 2R.  A negligible quadratic term
+// (|R| <= 1e-6) and no real root: the linear term alone.
 float TOF_To_D(float t, float dtt1, float dtt2) {
   if (std::fabs(dtt2) <= 1.0e-6f) return t / dtt1;
   const double r = (static_cast<double>(dtt2) / dtt1) / dtt1;
+  if (std::fabs(r) <= 1.0e-6) return t / dtt1;
   const double disc = 1.0 + 4.0 * r * t;
   if (!(disc >= 0.0)) return t / dtt1;
   const double w = std::sqrt(disc);

@@ -104,26 +104,33 @@ TEST(XSpaceKernels, NonPositiveAnglesAndShortD) {
   EXPECT_FLOAT_EQ(D_To_TwoTheta(0.7f, 1.5406f), 180.0f);
 }
 
-// TOF = dtt1 d + dtt2 d^2.  dtt1 5000, dtt2 -2: d = 2 gives 9992 and back
-// (roots of -2 d^2 + 5000 d - 9992: 2 and 2498).  dtt2 0: TOF / dtt1.
+// TOF = dtt1 d + dtt2 d^2.  dtt1 100, dtt2 -1 (R = dtt2 / dtt1^2 = -1e-4):
+// d = 2 gives 196 and back (roots of -d^2 + 100 d - 196: 2 and 98).  dtt2 0,
+// or a quadratic term with |R| <= 1e-6: TOF / dtt1.
 TEST(XSpaceKernels, TimeOfFlight) {
-  EXPECT_FLOAT_EQ(D_To_TOF(2.0f, 5000.0f, -2.0f), 9992.0f);
-  EXPECT_NEAR(TOF_To_D(9992.0f, 5000.0f, -2.0f), 2.0, 1e-6);
-  // dtt2 > 0: roots of 3 d^2 + 6000 d - t for d = 1.5: t = 9006.75.
-  EXPECT_NEAR(TOF_To_D(9006.75f, 6000.0f, 3.0f), 1.5, 1e-6);
+  EXPECT_FLOAT_EQ(D_To_TOF(2.0f, 100.0f, -1.0f), 196.0f);
+  EXPECT_NEAR(TOF_To_D(196.0f, 100.0f, -1.0f), 2.0, 1e-6);
+  // dtt2 > 0: d^2 + 100 d - t for d = 1.5: t = 152.25.
+  EXPECT_NEAR(TOF_To_D(152.25f, 100.0f, 1.0f), 1.5, 1e-6);
   EXPECT_FLOAT_EQ(TOF_To_D(1000.0f, 5000.0f, 0.0f), 0.2f);
   EXPECT_FLOAT_EQ(TOF_To_D(1000.0f, 5000.0f, 1.0e-6f), 0.2f);  // |dtt2| <= 1e-6: linear
-  Diffraction_Pattern p = pattern({1000.0f, 2000.0f, 9992.0f}, 5000.0f, -2.0f);
-  Profile_Info_Type q = profile({9992.0f}, {{1000.0f, 2000.0f}});
+  // |R| <= 1e-6 (here 5e-10 and -8e-8): the linear term alone, not the root
+  // (2 - 2e-5 for the first, 1.99812 for the second).
+  struct { float t, dtt1, dtt2, d; } linear[] = {
+      {20000.0f, 10000.0f, 0.05f, 2.0f}, {40000.0f, 10000.0f, 0.05f, 4.0f},
+      {9992.0f, 5000.0f, -2.0f, 1.9984f}, {9006.75f, 6000.0f, 3.0f, 1.501125f}};
+  for (const auto& c : linear) EXPECT_FLOAT_EQ(TOF_To_D(c.t, c.dtt1, c.dtt2), c.d) << c.t;
+  Diffraction_Pattern p = pattern({10.0f, 20.0f, 196.0f}, 100.0f, -1.0f);
+  Profile_Info_Type q = profile({196.0f}, {{10.0f, 20.0f}});
   Convert_TOF_To_D(p, q);
   EXPECT_NEAR(p.x(3), 2.0, 1e-6);
   EXPECT_LT(p.x(1), p.x(2));  // no reversal
   EXPECT_NEAR(q.refl_pos(1), 2.0, 1e-6);
   Convert_D_To_TOF(p, q);
-  EXPECT_NEAR(p.x(1), 1000.0, 1e-2);
-  EXPECT_NEAR(p.x(3), 9992.0, 1e-2);
-  EXPECT_NEAR(q.excl_min(1), 1000.0, 1e-2);
-  EXPECT_NEAR(q.excl_max(1), 2000.0, 1e-2);
+  EXPECT_NEAR(p.x(1), 10.0, 1e-4);
+  EXPECT_NEAR(p.x(3), 196.0, 1e-4);
+  EXPECT_NEAR(q.excl_min(1), 10.0, 1e-4);
+  EXPECT_NEAR(q.excl_max(1), 20.0, 1e-4);
   // Linear: every element divided, regions not exchanged.
   p = pattern({1000.0f, 2000.0f}, 5000.0f, 0.0f);
   q = profile({}, {{1000.0f, 2000.0f}});

@@ -214,9 +214,11 @@ TEST_F(XSpace, FirstProfileSetsTheVariableAndTheLegends) {
 
 // Plot in d; a TOF file without dtt1: Cancel, OK with 0, OK with 5000.
 TEST_F(XSpace, TimeOfFlightQuestionOnLoad) {
-  begin("button 2\nbutton 1\nset 1316 5000\nset 1317 -2\nbutton 1\n");
+  // dtt2 -50: R = dtt2/dtt1^2 = -2e-6, beyond the linear limit of 1e-6,
+  // so d solves t = dtt1 d + dtt2 d^2: 9800 us is d = 2 A.
+  begin("button 2\nbutton 1\nset 1316 5000\nset 1317 -50\nbutton 1\n");
   Set_XSpace_Titles("d-space");
-  const std::vector<float> x = {5000.0f, 9992.0f};
+  const std::vector<float> x = {5000.0f, 9800.0f};
   const char* want[] = {"Load profile cancelled",
                         "vtt1 <= 0 - Value incorrect for file1.dat\rOperation cancelled.", nullptr};
   for (const char* w : want) {

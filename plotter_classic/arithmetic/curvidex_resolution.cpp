@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "curvidex_arithmetic_internal.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -58,7 +59,8 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
   r = IRF_Resolution{};
   error.clear();
   p.state.command.read_ok = false;
-  std::ifstream in(path);
+  std::istringstream in;
+  korv::io::open_text_stream(path, in);
   if (!in) {
     error = "Problem reading " + path + " file : it cannot be opened";
     return false;

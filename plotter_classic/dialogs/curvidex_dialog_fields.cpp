@@ -100,7 +100,7 @@ std::string pattern_label(const curvidex_params& p, int i) {
 }
 
 int listed_patterns(const curvidex_params& p) {
-  return std::clamp(p.state.selection.nb_patterns + p.plot.nb_added_patterns, 0, p.store.nombre_de_points.size());
+  return std::clamp(drawing_loop_patterns(p), 0, p.store.nombre_de_points.size());
 }
 
 int first_drawn_pattern(const curvidex_params& p) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "curvidex_macros.h"
 #include "curvidex_shifts.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
@@ -75,14 +76,15 @@ void dialog_box_legende(curvidex_params& p) {
   Legend_Texts& l = p.state.legends;
   Dialog_State& d = p.dialogs;
   std::vector<std::string> texts;
-  const bool ok = fields_at_ok(legend_dialog_id, "Enter plot legend:", 7, {l.x_legend, l.y_legend, l.main_title},
+  const bool ok = fields_at_ok(legend_dialog_id, "Enter plot legend:", 7,
+                               {utf8_text(l.x_legend), utf8_text(l.y_legend), utf8_text(l.main_title)},
                                d.legend_typed, texts);
   p.state.drawing.legends_changed = false;
   if (!ok) return;
   p.state.drawing.legends_changed = true;
-  l.x_legend = trimmed(texts[0]);
-  l.y_legend = trimmed(texts[1]);
-  l.main_title = trimmed(texts[2]);
+  l.x_legend = cp1252_text(trimmed(texts[0]));
+  l.y_legend = cp1252_text(trimmed(texts[1]));
+  l.main_title = cp1252_text(trimmed(texts[2]));
   d.legend_typed.clear();
   dialog_log(p, std::string(10, ' ') + ". legend on X: " + l.x_legend);
   dialog_log(p, std::string(10, ' ') + ". legend on Y: " + l.y_legend);

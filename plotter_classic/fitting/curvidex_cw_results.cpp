@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "curvidex_widths.h"
 #include "korv_io_format.h"
 #include "korv_file_names.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -93,7 +95,7 @@ std::vector<std::string> cwl_report_header(const CW_Fit_Context& f, const CW_Rep
 
 std::vector<std::string> cwl_report_end(const std::string& chosen_name, bool create_irf, bool create_ipc) {
   const std::string base(korv::without_extension(trimmed_right(std::string(korv::file_part(chosen_name)))));
-  std::vector<std::string> w = {"  Output files:"};
+  std::vector<std::string> w = {" ", " Output files:"};
   const auto file = [&](const char* text) { w.push_back(trimmed_right("    . " + base + text)); };
   file("_PF.new:  input file with refined parameters ");
   file("_PF.out:  summary of the fitting procedure");
@@ -174,7 +176,8 @@ bool cwl_peak_results(curvidex_params& p, CW_Fit_Context& f, float lambda1, std:
 bool replace_last_rows(const std::string& path, int previous, const std::vector<std::string>& rows) {
   std::vector<std::string> lines;
   {
-    std::ifstream in(path);
+    std::istringstream in;
+    korv::io::open_text_stream(path, in);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
   }
   const size_t keep = lines.size() >= static_cast<size_t>(std::max(previous, 0)) ? lines.size() - std::max(previous, 0)

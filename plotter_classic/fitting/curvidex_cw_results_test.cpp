@@ -179,11 +179,13 @@ TEST(CurvidexCwResults, ReportHeaderAndOutputList) {
   EXPECT_EQ(w[3], "");  // one blank, trailing blanks removed
   EXPECT_EQ(w[4], " => TITLE: FAP.XRA");
   const std::vector<std::string> end = cwl_report_end("/data/FAP.XRA", true, true);
-  ASSERT_EQ(end.size(), 7u);
-  EXPECT_EQ(end[1], "    . FAP_PF.new:  input file with refined parameters");
-  EXPECT_EQ(end[5], "    . FAP_PF.IRF:  instrumental resolution file");
-  EXPECT_EQ(end[6], std::string(80, '*'));
-  EXPECT_EQ(cwl_report_end("FAP.XRA", false, true)[5], "    . FAP_PF.IPC:  intrinsic profile components");
+  ASSERT_EQ(end.size(), 8u);
+  EXPECT_EQ(end[0], " ");  // a line holding one blank, then the list
+  EXPECT_EQ(end[1], " Output files:");
+  EXPECT_EQ(end[2], "    . FAP_PF.new:  input file with refined parameters");
+  EXPECT_EQ(end[6], "    . FAP_PF.IRF:  instrumental resolution file");
+  EXPECT_EQ(end[7], std::string(80, '*'));
+  EXPECT_EQ(cwl_report_end("FAP.XRA", false, true)[6], "    . FAP_PF.IPC:  intrinsic profile components");
 }
 
 }  // namespace curvidex_cw_results_test

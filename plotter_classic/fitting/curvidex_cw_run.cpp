@@ -8,6 +8,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_file_names.h"
+#include "korv_text.h"
 
 namespace curvidex_classic {
 
@@ -135,6 +136,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   result = CW_Run_Result{};
   CW_Fit_Context& f = job.fit;
   const std::string code = cwl_file_code(o.fit_file_name);
+  if (s.log) s.log(" > fit_file_name : " + std::string(korv::trimmed(o.fit_file_name))), s.log(" > file_code     : " + code);
   const int lun = o.listing_unit;
   korv::io::OpenSpec replace;
   replace.status = korv::io::FileStatus::Replace;
@@ -185,7 +187,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     ref.push_back(r.ref_row);
     rst.push_back(r.rst_row);
     irf.push_back(r.irf_row);
-    result.window.push_back(r.window_row);
+    result.report.push_back(r.window_row);
   }
   const int previous = o.refit ? o.previous_peaks : 0;
   result_rows(p, s, code + "_PF.REF", {}, previous, ref);
@@ -198,8 +200,8 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
       fit_message(s, "Curvidex message:", code + "_PF.IRF FILE has been created");
   }
   result.agreement = cwl_agreement_factors(pts, f.LSQ_conditions.n_free);
-  result.window.push_back("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
-  result.window.push_back(cwl_agreement_line(result.agreement, result.chi2));
+  result.report.push_back("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
+  result.report.push_back(cwl_agreement_line(result.agreement, result.chi2));
   if (o.make_plots && job.fit.model.Cont != 1)
     cwl_fit_final_plot(p, f, pts, ysub.extent(1) > 0 ? &ysub : nullptr, {folder_of(code), o.data_dir, o.data_name});
   return 0;

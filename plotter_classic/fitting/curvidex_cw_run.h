@@ -31,7 +31,8 @@ struct CW_Run_Result {
   float chi2 = 0.0f;
   Agreement_Factors agreement;
   std::vector<CW_Peak_Result> peaks;
-  std::vector<std::string> window;  // the report lines
+  std::vector<std::string> window;  // the cycles of the least squares
+  std::vector<std::string> report;  // the peak rows and the agreement factors
   int simulated_points = 0;
 };
 

@@ -114,6 +114,12 @@ struct Column_Line {
     lo = hi = y;
     emit();
   }
+  // The pen lifted: the line so far drawn, the next point starts a new one.
+  void lift() {
+    if (!started) return;
+    finish();
+    started = false;
+  }
   // A pen change, solid or not: the open column is finished in the old pen.
   void pen_change(bool next_solid) {
     vertical_run(false);
@@ -144,6 +150,38 @@ Pattern_Features_Type plot_features_of(const curvidex_params& p, int k) {
   if (p.state.kind.microstructure_plot && k >= 1 && k <= p.store.MIC_pattern_features.size())
     return p.store.MIC_pattern_features(k);
   return get_plot_features(p, k).features;
+}
+
+float tick_size(const curvidex_params& p, int cw, int ch, float size) {
+  const Pattern_Store_Type& st = p.store;
+  if (!is_profile_with_difference(p.state.kind) || p.state.seq.nb_phases < 2 || p.arith.gr_profile) return size;
+  // The rows of the phases, one level of pattern 4 each: the closest two.
+  const int n = std::min({st.nombre_de_points(4), st.X.rows(), st.H_ref.size()});
+  float low[16], gap = -1.0f;
+  int rows = 0;
+  for (int j = 1; j <= n && rows < 16; ++j) {
+    const float y = st.Y(j, 4);
+    bool known = false;
+    for (int i = 0; i < rows; ++i) known = known || std::fabs(low[i] - y) <= 1.0e-6f * std::fabs(y);
+    if (!known) low[rows++] = y;
+  }
+  for (int a = 0; a < rows; ++a)
+    for (int b = a + 1; b < rows; ++b) {
+      const float d = std::fabs(low[a] - low[b]);
+      if (gap < 0.0f || d < gap) gap = d;
+    }
+  if (gap <= 0.0f) return size;
+  // A tick of size s is 0.008 s high (in widths of the window, square in
+  // pixels): at most 0.8 of the space between two rows.
+  const float room = 0.8f * gap * p.plot.scale_y * static_cast<float>(ch) / static_cast<float>(std::max(cw, 1));
+  return std::min(size, room / 0.008f);
+}
+
+int tick_colour(const curvidex_params& p, int j, int fallback) {
+  if (j < 1 || j > p.store.H_ref.size()) return fallback;
+  const int phase = p.store.H_ref(j).phase;
+  if (phase < 1 || phase > p.store.pattern_features.size()) return fallback;
+  return p.store.pattern_features(phase).colour;
 }
 
 void trace_symbole(const Plot_Canvas& c, float px, float py, int marker, float size, int colour) {
@@ -205,6 +243,71 @@ struct Mapping {
     if (std::isnan(wy)) return false;
     wy = std::clamp(wy, top, bottom);
     return true;
+  }
+  // The window point of (x, y), false unless inside the frame both ways: a
+  // point above or below the Y limits is not drawn (a marker, an error bar).
+  bool inside(float x, float y, float& wx, float& wy) const {
+    wx = left + (x - x0) * sx;
+    if (!(wx >= left && wx <= right)) return false;
+    wy = bottom - (y - y0) * sy;
+    return wy >= top && wy <= bottom;
+  }
+};
+
+// The part of the segment (ax, ay)-(bx, by) between the frame's top and
+// bottom (window y), false when none: the line of a pattern is cut where it
+// leaves the frame, never drawn along its edge.
+bool clip_to_rows(float top, float bottom, float& ax, float& ay, float& bx, float& by) {
+  auto cut = [](float& x, float& y, float ox, float oy, float edge) {
+    x = x + (ox - x) * (edge - y) / (oy - y);
+    y = edge;
+  };
+  if ((ay < top && by < top) || (ay > bottom && by > bottom)) return false;
+  if (ay < top) cut(ax, ay, bx, by, top);
+  if (ay > bottom) cut(ax, ay, bx, by, bottom);
+  if (by < top) cut(bx, by, ax, ay, top);
+  if (by > bottom) cut(bx, by, ax, ay, bottom);
+  return true;
+}
+
+// The line's way across the frame's top and bottom: the last point in X of
+// the pattern (drawn or not), whether it lay above or below the frame, and
+// where the line left it.  A line that comes back to the same edge within a
+// pixel column of where it left goes on along the edge (the pixels of its
+// two ends); elsewhere the pen is lifted.
+struct Edge_Cut {
+  float top = 0, bottom = 1;
+  float columns = 1;
+  bool have = false, out = false;
+  float px = 0, py = 0;
+  bool pending = false;  // the line ends where it left the frame
+  long exit_column = 0;
+  float exit_row = 0;
+  void last(float x, float y) { have = true, out = false, px = x, py = y; }
+  long pixel_column(float wx) const {
+    const float v = wx * columns + 1.0e-3f;
+    return v >= 0.0f ? static_cast<long>(v) : static_cast<long>(std::floor(v));
+  }
+  // The point (x, y), in the frame (in) or not.
+  void step(Column_Line& line, float x, float y, bool in) {
+    float ax = px, ay = py, bx = x, by = y;
+    if (in && !out) {
+      line.to(x, y, pixel_column(x));
+    } else if (have && clip_to_rows(top, bottom, ax, ay, bx, by)) {
+      if (out) {
+        const long c = pixel_column(ax);
+        if (pending && !(ay == exit_row && std::labs(c - exit_column) <= 1)) line.lift();
+        line.to(ax, ay, c);
+        pending = false;
+      }
+      line.to(bx, by, pixel_column(bx));
+      if (!in) pending = true, exit_column = pixel_column(bx), exit_row = by;
+    } else if (in) {
+      if (pending) line.lift();
+      pending = false;
+      line.to(x, y, pixel_column(x));
+    }
+    have = true, out = !in, px = x, py = y;
   }
 };
 
@@ -288,6 +391,8 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     const float v = wx * columns + 1.0e-3f;
     return v >= 0.0f ? static_cast<long>(v) : static_cast<long>(std::floor(v));
   };
+  Edge_Cut cut;
+  cut.top = map.top, cut.bottom = map.bottom, cut.columns = columns;
   if (!regions && f.style != 4) {
     // The common case, one pen: the column's span kept in registers, the
     // line told only of a new column.
@@ -301,14 +406,13 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     for (int i = 0; i < n;) {
       // Four points inside the open column at once (the usual case when
       // there are many more points than columns).
-      if (started && i + 4 <= n) {
+      if (started && !cut.out && i + 4 <= n) {
         vf4 x, y;
         std::memcpy(&x, xs + i, sizeof x);
         std::memcpy(&y, ys + i, sizeof y);
         const vf4 wx = left + (x - x0) * sx;
         vf4 wy = bottom - (y - y0) * sy;
-        const vi4 ok = (wx >= vleft) & (wx <= vright) & (wy == wy);
-        wy = wy < vtop ? vtop : (vbottom < wy ? vbottom : wy);
+        const vi4 ok = (wx >= vleft) & (wx <= vright) & (wy >= vtop) & (wy <= vbottom);
         const vf4 v = wx * columns + 1.0e-3f;
         const vi4 col = __builtin_convertvector(v, vi4);
         const vi4 same = ok & (v >= 0.0f) & (col == static_cast<int>(column));
@@ -317,6 +421,7 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
           const float whi = std::max(std::max(wy[0], wy[1]), std::max(wy[2], wy[3]));
           lo = std::min(lo, wlo), hi = std::max(hi, whi);
           lx = wx[3], ly = wy[3];
+          cut.last(lx, ly);
           last_drawn = i + 4;
           i += 4;
           continue;
@@ -325,9 +430,23 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       const int at = i++;
       const float wx = left + (xs[at] - x0) * sx;
       if (!(wx >= left && wx <= right)) continue;
-      float wy = bottom - (ys[at] - y0) * sy;
+      const float wy = bottom - (ys[at] - y0) * sy;
       if (std::isnan(wy)) continue;
-      wy = wy < top ? top : bottom < wy ? bottom : wy;  // std::clamp, in registers
+      const bool in = wy >= top && wy <= bottom;
+      if (!in || cut.out) {
+        // Into, out of or across the frame's top or bottom: the line cut
+        // there (the pen lifted outside).
+        if (started) line.lo = lo, line.hi = hi, line.x = lx, line.y = ly;
+        cut.step(line, wx, wy, in);
+        started = line.started;
+        if (started) column = line.column, lo = line.lo, hi = line.hi, lx = line.x, ly = line.y;
+        if (in) {
+          if (first_drawn == 0) first_drawn = at + 1;
+          last_drawn = at + 1;
+        }
+        continue;
+      }
+      cut.last(wx, wy);
       const long col = pixel_column(wx);
       if (first_drawn == 0) first_drawn = at + 1;
       last_drawn = at + 1;
@@ -357,12 +476,18 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       previous_excluded = excluded;
     }
     float wx = 0, wy = 0;
-    if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
     if (f.style == 4) {
+      if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
       gui::portion_line(c.window, wx, r.frame_bottom, wx, wy);
       continue;
     }
-    line.to(wx, wy, pixel_column(wx));
+    wx = map.left + (xs[j - 1] - map.x0) * map.sx;
+    if (!(wx >= map.left && wx <= map.right)) continue;
+    wy = map.bottom - (ys[j - 1] - map.y0) * map.sy;
+    if (std::isnan(wy)) continue;
+    const bool in = wy >= map.top && wy <= map.bottom;
+    cut.step(line, wx, wy, in);
+    if (!in) continue;
     if (first_drawn == 0) first_drawn = j;
     last_drawn = j;
   }
@@ -404,10 +529,15 @@ void draw_pattern_markers(curvidex_params& p, const Plot_Settings_Type& s, const
   const Mapping map(p.plot);
   const float* xs = &p.store.X(1, k);
   const float* ys = &p.store.Y(1, k);
+  // The reflection ticks of a refinement profile in the colour of the
+  // pattern whose number is the reflection's phase.
+  const bool phase_colours = k == 4 && s.colored_tics && is_profile_with_difference(p.state.kind);
+  const float size = k == 4 && f.marker == 8 ? tick_size(p, cw, ch, f.size) : f.size;
   for (int j = 1; j <= n; ++j) {
     float wx = 0, wy = 0;
-    if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
+    if (!map.inside(xs[j - 1], ys[j - 1], wx, wy)) continue;
     int colour = f.colour;
+    if (phase_colours) colour = tick_colour(p, j, f.colour);
     if (regions && point_excluded(p, xs[j - 1])) colour = excluded_colour;
     if (colour != last_colour) {
       if (last_colour != -1) new_run();
@@ -423,7 +553,7 @@ void draw_pattern_markers(curvidex_params& p, const Plot_Settings_Type& s, const
       pen = colour;
       gui::portion_pen(pen, gui::LineStyle::Solid, std::max(1, f.pen_width));
     }
-    trace_symbole(c, wx, wy, f.marker, f.size, colour);
+    trace_symbole(c, wx, wy, f.marker, size, colour);
   }
 }
 
@@ -510,7 +640,7 @@ void draw_error_bars(curvidex_params& p, const Plot_Settings_Type& s, const Plot
         previous_excluded = excluded;
       }
       float wx = 0, wy = 0;
-      if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
+      if (!map.inside(xs[j - 1], ys[j - 1], wx, wy)) continue;
       bars.add(wx, wy, r.scale_y * sig[j - 1]);
     }
     bars.flush();
@@ -947,7 +1077,7 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     text_piece(c, font, fx - 0.025f, fy - 0.025f,
                cut_to_width(c, right_trimmed(p.state.files.current_file_short) + ":", room(fx - 0.025f)), 0);
   }
-  const int n = std::clamp(p.state.selection.nb_patterns + r.nb_added_patterns, 0, p.store.nombre_de_points.size());
+  const int n = std::clamp(drawing_loop_patterns(p), 0, p.store.nombre_de_points.size());
   auto label = [&p](int k) {
     char number[16];
     std::snprintf(number, sizeof number, "%6d. ", k);
@@ -960,13 +1090,32 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     return p.store.trace_pattern(k) != 0 && p.store.nombre_de_points(k) > 0 &&
            !right_trimmed(p.store.data_file_features(k).short_name).empty();
   };
+  // With coloured ticks, the reflections of a profile of several phases:
+  // one entry a phase, in the colour of its ticks.
+  const int phases = p.state.seq.nb_phases;
+  auto by_phase = [&](int k) { return k == 4 && phases > 1 && s.colored_tics && is_profile_with_difference(p.state.kind); };
+  auto phase_label = [&](int k, int phase) { return label(k) + ": phase " + std::to_string(phase); };
   float widest = 0.0f;
-  for (int k = 1; k <= n; ++k)
-    if (listed(k)) widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(label(k))).x);
+  for (int k = 1; k <= n; ++k) {
+    if (!listed(k)) continue;
+    widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(label(k))).x);
+    if (by_phase(k)) widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(phase_label(k, phases))).x);
+  }
   const float x = std::max(std::min(fx, r.frame_right - 0.005f - widest), r.frame_left + 0.02f);
   int line = -1;
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
     if (k < 1 || k > n || !listed(k)) continue;
+    if (by_phase(k)) {
+      const Pattern_Features_Type f = plot_features_of(p, k);
+      for (int phase = 1; phase <= phases; ++phase) {
+        const float y = fy + 0.025f * static_cast<float>(++line);
+        const int colour = phase <= p.store.pattern_features.size() ? p.store.pattern_features(phase).colour : f.colour;
+        text_piece(c, font, x, y, cut_to_width(c, phase_label(k, phase), room(x)), colour);
+        gui::portion_pen(colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
+        trace_symbole(c, x, y + 0.01f, f.marker, f.size, colour);
+      }
+      continue;
+    }
     ++line;
     const float y = fy + 0.025f * static_cast<float>(line);
     const Pattern_Features_Type f = plot_features_of(p, k);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -208,7 +209,7 @@ TEST_F(CurvidexRedraw, MergedErrorBarsDrawTheSamePixels) {
   EXPECT_EQ(differ, 0);
 }
 
-TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutAtItsTop) {
+TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutWhereTheyCrossItsTop) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
   std::vector<float> x, y;
@@ -223,7 +224,8 @@ TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutAtItsTop) {
   EXPECT_EQ(out, 0);
   // The peak's top lies on the top graduation (axis 0..1200 of 0..1010 data).
   EXPECT_FLOAT_EQ(p.plot.axis_y1, 1100.0f);
-  // Zoomed below the peak: the peak is drawn flat along the frame top.
+  // Zoomed below the peak: the line is cut where it crosses the frame's top,
+  // never drawn along it.
   p.state.view.zoom_range_set = true;
   p.state.view.view_x_min = 20.0f, p.state.view.view_x_max = 80.0f;
   p.state.view.view_y_min = 0.0f, p.state.view.view_y_max = 500.0f;
@@ -231,17 +233,33 @@ TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutAtItsTop) {
   im = window();
   count(im, red, 120, 680, 90, 510, in, out);
   EXPECT_EQ(out, 0);
-  // The patterns alone: a flat run along the frame's top row (pixel 90).
+  // The patterns alone.  The curve reaches Y = 500 where exp(-(x - 50)^2 / 8)
+  // = 0.49: x = 50 -+ 2.389, columns 120 + (x - 20) 560 / 60 = 377.7 and
+  // 422.3.  The top row (pixel 90) is lit only there, not between them.
   const int bm = gui::bitmap_create(800, 600);
   gui::portion_bitmap_begin(bm);
   trace_des_points(p, s, Plot_Canvas{0, bm, 800, 600});
   gui::portion_bitmap_end();
   gui::Image alone;
   ASSERT_TRUE(gui::bitmap_image(bm, alone));
-  int top = 0, above = 0;
-  for (int xx = 120; xx <= 680; ++xx) top += alone.at(xx, 90) == red, above += alone.at(xx, 89) == red;
-  EXPECT_GT(top, 5);
+  int top = 0, between = 0, above = 0;
+  for (int xx = 120; xx <= 680; ++xx) {
+    const bool lit = alone.at(xx, 90) == red;
+    top += lit, above += alone.at(xx, 89) == red;
+    if (lit && xx > 380 && xx < 420) ++between;
+    if (lit) {
+      EXPECT_TRUE(std::abs(xx - 378) <= 2 || std::abs(xx - 422) <= 2) << xx;
+    }
+  }
+  EXPECT_GE(top, 2);
+  EXPECT_EQ(between, 0);
   EXPECT_EQ(above, 0);
+  // Both flanks rise to the top row near the crossings.
+  int left = 0, right = 0;
+  for (int yy = 90; yy <= 100; ++yy)
+    for (int xx = 370; xx <= 430; ++xx) (xx < 400 ? left : right) += alone.at(xx, yy) == red;
+  EXPECT_GT(left, 5);
+  EXPECT_GT(right, 5);
   // The recorded drawing repaints the same picture.
   ASSERT_TRUE(gui::drawing_repaint(0));
   EXPECT_EQ(window().pixels, im.pixels);
@@ -754,6 +772,78 @@ TEST_F(CurvidexRedraw, ExtraMinorTicksBeforeTheFirstGraduation) {
     for (const std::string& l : added)
       for (int d = -1; d <= 1; ++d) found = found || l.rfind(std::to_string(pixel + d) + ",", 0) == 0;
     EXPECT_TRUE(found) << x << " " << pixel;
+  }
+}
+
+// A refinement profile of two phases (observed Y 100 .. 1100 on X 0 ..
+// 100): the ticks of phase 1 stand at 100 - 1000 / 20 = 50, those of phase 2
+// at 100 - 2 x 1000 / 20 = 0 (the default tick settings).  With coloured
+// ticks each reflection's tick takes the colour of the pattern whose number
+// is its phase, the two rows share no pixel row (the ticks of size 5, 32
+// pixels high, would), and the file-name list has one entry a phase in its
+// colour; without, every tick is in the profile's tick colour and listed once.
+TEST_F(CurvidexRedraw, TicksOfTwoPhasesInTheirOwnRowsAndColours) {
+  constexpr int blue = 16711680, green = 65280, grey = 8421504;
+  for (const bool coloured : {true, false}) {
+    SCOPED_TRACE(coloured);
+    curvidex_params p = small_state();
+    Plot_Settings_Type s;
+    s.colored_tics = coloured;
+    s.write_prf_file_names = true;
+    std::vector<float> x, y, d, tx, ty;
+    for (int j = 0; j <= 100; ++j) x.push_back(j), y.push_back(100.0f + 10.0f * j), d.push_back(-150.0f);
+    put_pattern(p, 1, x, y);
+    put_pattern(p, 2, x, y);
+    put_pattern(p, 3, x, d);
+    for (int j = 1; j <= 8; ++j) tx.push_back(10.0f * j), ty.push_back(j % 2 ? 50.0f : 0.0f);
+    put_pattern(p, 4, tx, ty);
+    for (int j = 1; j <= 8; ++j) p.store.H_ref(j).phase = j % 2 ? 1 : 2;
+    p.state.seq.nb_phases = 2;
+    p.state.kind.profile_file_loaded = p.state.kind.prf_file = true;
+    const char* names[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Bragg_position"};
+    for (int k = 1; k <= 4; ++k) {
+      p.store.data_file_features(k).short_name = names[k - 1];
+      p.store.PRF_pattern_features(k) = p.store.PRF_pattern_features_in_setting_file(k) =
+          Pattern_Features_Type{k == 4 ? grey : red, k == 4 ? 8 : 0, k == 4 ? 5.0f : 0.0f, k == 4 ? 0 : 1, 1};
+    }
+    p.store.pattern_features(1).colour = p.store.pattern_features_in_setting_file(1).colour = blue;
+    p.store.pattern_features(2).colour = p.store.pattern_features_in_setting_file(2).colour = green;
+    const size_t before = gui::recording_log().size();
+    dessin(p, s, Plot_Canvas{});
+    const std::string log = gui::recording_log().substr(before);
+    // The vertical lines at the ticks' columns, by phase: colours and rows.
+    int top[3] = {10000, 10000, 10000}, bottom[3] = {-1, -1, -1}, ticks = 0;
+    std::istringstream lines(log);
+    for (std::string l; std::getline(lines, l);) {
+      int x0 = 0, y0 = 0, x1 = 0, y1 = 0, colour = 0;
+      if (std::sscanf(l.c_str(), "draw window 0 line %d,%d %d,%d colour=%d", &x0, &y0, &x1, &y1, &colour) != 5) continue;
+      if (x0 != x1 || y0 == y1) continue;
+      for (int j = 1; j <= 8; ++j) {
+        if (std::abs(x0 - static_cast<int>(std::lround(window_x(p, 10.0f * j) * 800.0f))) > 1) continue;
+        const int phase = j % 2 ? 1 : 2;
+        if (std::abs((y0 + y1) / 2 - static_cast<int>(std::lround(window_y(p, phase == 1 ? 50.0f : 0.0f) * 600.0f))) > 1)
+          continue;
+        ++ticks;
+        EXPECT_EQ(colour, coloured ? (phase == 1 ? blue : green) : grey) << l;
+        top[phase] = std::min({top[phase], y0, y1}), bottom[phase] = std::max({bottom[phase], y0, y1});
+      }
+    }
+    EXPECT_EQ(ticks, 8) << log;
+    EXPECT_LT(bottom[1], top[2]);
+    EXPECT_GT(bottom[1] - top[1], 5);  // still a tick
+    std::vector<std::string> entries;
+    for (const std::string& l : text_lines(log))
+      if (l.find("4. Bragg_position") != std::string::npos) entries.push_back(l);
+    if (coloured) {
+      ASSERT_EQ(entries.size(), 2u) << log;
+      EXPECT_NE(entries[0].find("\"     4. Bragg_position: phase 1\""), std::string::npos) << entries[0];
+      EXPECT_NE(entries[0].find("colour=" + std::to_string(blue)), std::string::npos) << entries[0];
+      EXPECT_NE(entries[1].find("\"     4. Bragg_position: phase 2\""), std::string::npos) << entries[1];
+      EXPECT_NE(entries[1].find("colour=" + std::to_string(green)), std::string::npos) << entries[1];
+    } else {
+      ASSERT_EQ(entries.size(), 1u) << log;
+      EXPECT_NE(entries[0].find("\"     4. Bragg_position\""), std::string::npos) << entries[0];
+    }
   }
 }
 

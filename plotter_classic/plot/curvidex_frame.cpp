@@ -47,7 +47,7 @@ int intervals_to_reach(float start, float step, float vmax) {
 
 void set_drawing_loop(curvidex_params& p) {
   Plot_Redraw_State& r = p.plot;
-  const int n = p.state.selection.nb_patterns + r.nb_added_patterns;
+  const int n = drawing_loop_patterns(p);
   if (p.state.drawing.ascending_order) {
     r.pat_first = 1, r.pat_last = n, r.pat_step = 1;
   } else {

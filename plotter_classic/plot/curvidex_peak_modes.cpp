@@ -12,6 +12,7 @@
 #include "curvidex_plot_text.h"
 #include "curvidex_zoom_mode.h"
 #include "curvidex_point_modes.h"
+#include "curvidex_log.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
 
@@ -221,6 +222,8 @@ void add_peaks_proc(curvidex_params& p, const Plot_Settings_Type& s, const Plot_
       r.nb_fit_peaks = p.store.nombre_de_points(K);
       if (hooks.fit_peak_count) hooks.fit_peak_count(r.nb_fit_peaks);
     }
+    general_status_bar(p);
+    show_status_bar(p);
     p.state.modes.add_peaks_mode = false;
     p.state.modes.nb_selected_points = p.store.nombre_de_points(std::max(1, p.state.selection.nb_patterns));
     r.nb_added_patterns = 0;
@@ -318,6 +321,8 @@ void remove_peaks_proc(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     p.state.modes.remove_peaks_mode = false;
     r.nb_added_patterns = 0;
     r.nb_marked_points = 0;
+    general_status_bar(p);
+    show_status_bar(p);
     if (m == 0) {
       // Every point removed: the list pattern K itself is dropped.
       Selection_State& sel = p.state.selection;

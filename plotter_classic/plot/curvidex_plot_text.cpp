@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "curvidex_frame.h"
+#include "curvidex_macros.h"
 #include "curvidex_zoom_mode.h"
 #include "korv_gui.h"
 
@@ -31,16 +32,16 @@ void show_text_window(int& window, const std::string& title, float left, float t
                       const std::vector<std::string>& lines, int wrap_columns) {
   close_text_window(window);
   gui::LineWindowOptions o;
-  o.title = title;
+  o.title = utf8_text(title);
   o.left = left, o.top = top, o.width = width, o.height = height;
   o.wrap_columns = wrap_columns;
   o.keep_lines = std::max(5000, static_cast<int>(lines.size()) + 100);
   window = gui::line_window_open(o);
-  for (const std::string& l : lines) gui::line_window_write(window, l);
+  for (const std::string& l : lines) gui::line_window_write(window, utf8_text(l));
 }
 
 int drawn_pattern_count(const curvidex_params& p) {
-  return std::clamp(p.state.selection.nb_patterns + p.plot.nb_added_patterns, 0, p.store.nombre_de_points.size());
+  return std::clamp(drawing_loop_patterns(p), 0, p.store.nombre_de_points.size());
 }
 
 bool export_left_out(const curvidex_params& p, int j, int k) {

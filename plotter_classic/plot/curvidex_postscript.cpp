@@ -199,17 +199,13 @@ void plot_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s
       });
       w.line("stroke");
     }
-    if (f.style == 1 || f.style == 4) {
-      bool first = true;
-      for_each_page_point(p, k, m, [&](int, float px, float py) {
-        if (f.style == 4) {
-          w.moveto(px, py), w.lineto(px, m.bottom);
-        } else if (first) {
-          w.moveto(px, py), first = false;
-        } else {
-          w.lineto(px, py);
-        }
-      });
+    if (f.style == 4) {
+      for_each_page_point(
+          p, k, m, [&](int, float px, float py) { w.moveto(px, py), w.lineto(px, m.bottom); }, true);
+      w.line("stroke");
+    } else if (f.style == 1) {
+      for_each_page_line(
+          p, k, m, [&](float px, float py) { w.moveto(px, py); }, [&](float px, float py) { w.lineto(px, py); });
       w.line("stroke");
     } else if (f.style == 5) {
       gestion_parties_cachees_ps(w, p, s, m, k, f.colour);
@@ -223,7 +219,7 @@ void plot_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s
     const int points = std::min({p.store.nombre_de_points(k), p.store.X.rows(), p.store.sigY.rows()});
     for (int j = 1; j <= points; ++j) {
       float px = 0, py = 0;
-      if (export_left_out(p, j, k) || !m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
+      if (export_left_out(p, j, k) || !m.inside(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
       const float e = m.scale_y * p.store.sigY(j, col);
       w.moveto(px, py - e), w.lineto(px, py + e);
       w.moveto(px - 2, py + e), w.lineto(px + 2, py + e);

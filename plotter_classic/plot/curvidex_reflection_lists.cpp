@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "curvidex_macros.h"
 #include "curvidex_plot_text.h"
 #include "curvidex_export.h"
 #include "curvidex_frame.h"
@@ -193,7 +194,7 @@ std::string reflection_info_title(const curvidex_params& p) {
 void affichage_info_reflexions(curvidex_params& p, const std::string& line) {
   int& w = p.plot.reflection_info_window;
   if (w < 0 || !gui::find_window(w)) show_text_window(w, reflection_info_title(p), 0.4f, 0.0f, 0.57f, 0.15f, {});
-  gui::line_window_write(w, line);
+  gui::line_window_write(w, utf8_text(line));
   gui::window_to_front(w);
 }
 
@@ -204,7 +205,7 @@ void affichage_info_reflexions_plv(curvidex_params& p, const std::string& line) 
                " number  Bragg position     Integr_int.     FWHM(\xB0)        Eta         HG(\xB0)"
                "        HL(\xB0)     betaG(\xB0)     betaL(\xB0)      beta(\xB0)",
                0.4f, 0.0f, 0.57f, 0.15f, {});
-  gui::line_window_write(w, line);
+  gui::line_window_write(w, utf8_text(line));
   gui::window_to_front(w);
 }
 

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "curvidex_plot_text.h"
 #include "korv_gui.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -30,7 +32,8 @@ void shift_patterns(curvidex_params& p, bool along_x, float step) {
 
 std::vector<std::string> file_lines(const std::string& path) {
   std::vector<std::string> v;
-  std::ifstream in(path);
+  std::istringstream in;
+  korv::io::open_text_stream(path, in);
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     v.push_back(right_trimmed(l));
@@ -82,7 +85,8 @@ void plot_3d_options(curvidex_params& p, const Plot_Settings_Type& s, char sign)
 
 std::vector<std::string> help_section(const std::string& path, const std::string& start, const std::string& end) {
   std::vector<std::string> out;
-  std::ifstream in(path);
+  std::istringstream in;
+  korv::io::open_text_stream(path, in);
   bool inside = false;
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -183,9 +187,11 @@ void display_file_infos(curvidex_params& p) {
     const int code = st.data_file_features(k).format_code;
     const Array1<Format_File_Entry>* table = &st.curvidex_data_file;
     int entry = code;
+    // Raw multi-scan data are the patterns of the codes 51 to 58.
+    const bool raw = code >= 51 && code <= 58;
     if (kind.profile_file_loaded) table = &st.prof_fit_file, entry = code - 100 + 1;
     else if (kind.microstructure_plot) table = &st.MIC_file, entry = code - 201 + 1;
-    else if (kind.raw_data_loaded) table = &st.curvidex_raw_data_file, entry = code - 51 + 1;
+    else if (raw) table = &st.curvidex_raw_data_file, entry = code - 51 + 1;
     const std::string label = entry >= 1 && entry <= table->size() ? (*table)(entry).label : std::string();
     // Fields too narrow for their number are written as asterisks.
     char b[64];
@@ -194,7 +200,7 @@ void display_file_infos(curvidex_params& p) {
     std::string line = curvidex_classic::fmt("(1x,i3)", k) + b +
                        curvidex_classic::fmt("(2x,i6,4(2x,f15.5))", st.nombre_de_points(k), st.Ymin(k), st.Ymax(k), st.Xmin(k),
                                      st.Xmax(k));
-    if (!kind.profile_file_loaded && !kind.microstructure_plot && !kind.raw_data_loaded) {
+    if (!kind.profile_file_loaded && !kind.microstructure_plot && !raw) {
       float sum = 0.0f;
       for (int j = 1; j <= std::min(st.nombre_de_points(k), st.Y.rows()); ++j) sum += st.Y(j, k);
       line += curvidex_classic::fmt("(2x,f15.5)", sum);

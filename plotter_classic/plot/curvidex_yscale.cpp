@@ -13,7 +13,7 @@ namespace curvidex_classic {
 namespace {
 
 int scaled_patterns(const curvidex_params& p) {
-  return std::clamp(p.state.selection.nb_patterns + p.plot.nb_added_patterns, 0, p.store.Y.cols());
+  return std::clamp(drawing_loop_patterns(p), 0, p.store.Y.cols());
 }
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -239,7 +239,11 @@ void read_mpd(curvidex_params& p, const Reader_Callbacks& cb) {
     int st = 0;
     for (int k = 0; k < 9 && st == 0; ++k) st = in.next(v[k]);
     if (st == korv::io::io_end) break;
-    if (st != 0) return problem(p, cb);
+    if (st != 0) {
+      report(p, cb, "Curvidex message: " + r.data_file_name, "! Problem !", " => Problem !");
+      p.state.command.read_ok = false;
+      return;
+    }
     if (v[2] > 360.0) {
       report(p, cb, "Curvidex message:" + r.data_file_name, "! Erroneous format: 2THETA > 360. !",
              " => Problem: ! Erroneous format: 2THETA > 360. !");
@@ -252,17 +256,23 @@ void read_mpd(curvidex_params& p, const Reader_Callbacks& cb) {
     }
     ++points;
     in.record();
+    int st_counts = 0;
     for (int d = 1; d <= 70; ++d) {
       double c = 0.0;
-      if (in.next(c) != 0) {
-        read_error(p, cb,
-                   "Error reading line " + std::to_string(r.unit_next) + ": the counts of point " +
-                       std::to_string(points) + " end early");
-        return;
-      }
+      if (st_counts == 0) st_counts = in.next(c);
       const int bank = (d - 1) / 10, k = (d - 1) % 10;
       p.store.X(points, d) = static_cast<float>(v[2 + bank]) + 2.0f * static_cast<float>(k);
-      p.store.Y(points, d) = static_cast<float>(c);
+      if (st_counts == 0) p.store.Y(points, d) = static_cast<float>(c);
+    }
+    // The file ends inside the counts: the points before this one are kept.
+    if (st_counts == korv::io::io_end) {
+      --points;
+      break;
+    }
+    if (st_counts != 0) {
+      report(p, cb, "Curvidex message: " + r.data_file_name, "! Problem !", " => Problem !");
+      p.state.command.read_ok = false;
+      return;
     }
   }
   finish_detectors(p, cb, 70, points, "! No point in the file !");  // every point read is kept

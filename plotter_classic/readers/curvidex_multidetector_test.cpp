@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -70,9 +71,26 @@ TEST(CurvidexMultiDetector, Py8DetectorsAndTheStoreEnlarged) {
   Session a(80, 100);
   EXPECT_FALSE(a.read("py8.dat", "h1\nh2\nh3\nh4\nh5\nh6\nh7\n1 0.5 360.5 30 50 70 90 110 130\n", 53));
   EXPECT_NE(a.last_box().find("! Erroneous format: 2THETA > 360. !"), std::string::npos);
+  // The file ends inside the counts of a third point: the two points before
+  // it are read, and the read is good.
   Session b(80, 100);
-  EXPECT_FALSE(b.read("py8.dat", "h1\nh2\nh3\nh4\nh5\nh6\nh7\n1 0.5 360.0 30 50 70 90 110 130\n1 2 3\n", 53));
-  EXPECT_NE(b.last_box().find("the counts of point 1 end early"), std::string::npos);
+  ASSERT_TRUE(b.read("py8.dat", text + "1 0.5 12 30 50 70 90 110 130\n1 2 3\n", 53)) << b.last_box();
+  EXPECT_EQ(b.points(70), 2);
+  EXPECT_TRUE(b.boxes.empty()) << b.last_box();
+  // An unreadable first record, or an unreadable count: the "! Problem !"
+  // box titled with the file, and " => Problem !" in the log.
+  for (const std::string& bad : {std::string("1 0.5 1x 30 50 70 90 110 130\n"),
+                                 std::string("1 0.5 12 30 50 70 90 110 130\n1 2 x 4\n")}) {
+    SCOPED_TRACE(bad);
+    Session c(80, 100);
+    c.p.state.dirs.log_enabled = true;
+    EXPECT_FALSE(c.read("py8.dat", text + bad, 53));
+    ASSERT_FALSE(c.boxes.empty());
+    const std::string& box = c.boxes.front();
+    EXPECT_EQ(box.rfind("Curvidex message: /", 0), 0u) << box;
+    EXPECT_EQ(box.substr(box.find('|') - 7), "py8.dat|! Problem !") << box;
+    EXPECT_NE(std::find(c.log.begin(), c.log.end(), " => Problem !"), c.log.end());
+  }
 }
 
 TEST(CurvidexMultiDetector, Py5AndPy1Py3) {

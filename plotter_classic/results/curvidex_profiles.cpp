@@ -287,9 +287,22 @@ void lecture_fichier_prf_cristal(curvidex_params& p, const Plot_Settings_Type& s
 // A pair-distribution profile: G(r) x 1000 (the shared reader's scale), the
 // distances of the pairs file as one tick row.
 void lecture_fichier_prf_gr(curvidex_params& p, const korv::Diffraction_Pattern& pat, const refine::Profile_Info_Type& prf,
-                       const Report_Sinks& out) {
+                       const std::vector<std::string>& lines, const std::string& file, const Report_Sinks& out) {
   p.state.results.pdf_prf = true;
   if (!fill_powder(p, pat, prf, false, false, out)) return;
+  // The pairs files the profile names (its "Pairs file ... : name" lines),
+  // in the profile's folder: one missing is said, the curves are shown.
+  std::string short_name, folder;
+  get_name_directory(file, short_name, folder);
+  if (folder.empty()) folder = folder_of(korv::os::current_directory());
+  for (size_t i = 2; i < lines.size() && lines[i].find("Pairs") != std::string::npos; ++i) {
+    const size_t colon = lines[i].find(':');
+    if (colon == std::string::npos) continue;
+    const std::string pairs = trim(lines[i].substr(colon + 1));
+    const std::string path = folder + pairs;
+    if (!pairs.empty() && !exists(path))
+      box(out, "Curvidex WARNING:", " ==> " + path + " does not exist in the current directory !");
+  }
   // A distance's label is the reader's text (" d=", Rij, the pair, " mult="
   // and the multiplicity), not indices.
   for (int r = 1; r <= prf.nref && r <= p.store.H_ref.size(); ++r) {
@@ -969,7 +982,7 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
       lecture_fichier_prf_cristal(p, s, pat, prf, lines, kept);
       if (!p.state.command.dialog_ok) return;
     } else if (pdf) {
-      lecture_fichier_prf_gr(p, pat, prf, out);
+      lecture_fichier_prf_gr(p, pat, prf, lines, name, out);
     } else {
       lecture_fichier_prf_3(p, pat, prf, out);
     }

@@ -560,6 +560,16 @@ TEST_F(Profiles, PairDistributionProfile) {
   ASSERT_GT(nearest, 0);
   EXPECT_EQ(S.st().H_ref(nearest).index_text, " d=  2.4918 Ni1-Ni1 mult=" + korv::io::fmt("(i4)", 4 * 12));
   EXPECT_EQ(S.st().H_ref(nearest).phase, 1);
+  EXPECT_TRUE(S.boxes.empty()) << S.boxes.front();
+  // Without its pairs list: a warning naming the file, and the curves shown.
+  fs::remove("ni_pairs.lst");
+  Session M;
+  ASSERT_TRUE(M.open("ni.prf")) << (M.boxes.empty() ? "" : M.boxes.front());
+  EXPECT_EQ(M.st().nombre_de_points(1), S.st().nombre_de_points(1));
+  ASSERT_EQ(M.boxes.size(), 1u);
+  const std::string want = "Curvidex WARNING:| ==> " + (fs::current_path() / "ni_pairs.lst").string() +
+                           " does not exist in the current directory !";
+  EXPECT_EQ(M.boxes.front(), want);
 }
 
 // Capacity: growing X and Y keeps the curves held; reflections beyond the

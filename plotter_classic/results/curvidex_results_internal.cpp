@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <sstream>
 
 #include "korv_checked_numbers.h"
 #include "korv_io_format.h"
@@ -24,7 +25,8 @@ void box(const Report_Sinks& out, const std::string& title, const std::string& t
 }
 
 bool load_lines(const std::string& name, std::vector<std::string>& lines) {
-  std::ifstream in(name, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   if (!in) return false;
   std::string line;
   while (std::getline(in, line)) {

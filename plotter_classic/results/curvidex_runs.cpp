@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <sstream>
 
 #include "curvidex_profiles.h"
 #include "curvidex_results_internal.h"
@@ -107,7 +108,8 @@ bool copy_new_over_pcr(const std::string& from, const std::string& to, const Rep
 
 // The data folder from line 1 of the suite's last-job file, when there is one.
 void last_job_folder(curvidex_params& p, const std::string& dir_file) {
-  std::ifstream in(dir_file, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_settings_stream(dir_file, in);
   std::string line;
   if (in && std::getline(in, line) && !trim(line).empty()) p.state.dirs.data_dir = folder_of(trim(line));
 }
@@ -136,7 +138,8 @@ bool append_history(const std::string& pcr, const std::string& history, std::str
   std::snprintf(stamp, sizeof stamp, "! Date: %02d/%02d/%04d     Time: %02d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1,
                 tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
   text += bang + '\n' + stamp + '\n' + bang + '\n';
-  std::ifstream in(pcr, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(pcr, in);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -279,7 +282,8 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   v.seq.prf_series = false;
   v.seq.prf_count = 0;
   {
-    std::ifstream in(folder + name, std::ios::binary);
+    std::istringstream in;
+    korv::io::open_text_stream(folder + name, in);
     if (!in) {
       v.command.io_status = 1;
       gestion_des_erreurs(p, folder + name, out, "\"OPEN file\" error");
@@ -364,7 +368,8 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
 bool get_dernier_fichier_pcr(curvidex_params& p, const Run_Io& io) {
   Plot_View_State_Type& v = p.state;
   v.command.read_ok = false;
-  std::ifstream in(pravelin_dir_file(io.env), std::ios::binary);
+  std::istringstream in;
+  korv::io::open_settings_stream(pravelin_dir_file(io.env), in);
   std::string l1, l2;
   if (!in || !std::getline(in, l1) || !std::getline(in, l2)) return false;
   l1 = trim(l1);
@@ -433,7 +438,8 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
   Result_Files_State& r = p.state.results;
   const std::string dir_file = pravelin_dir_file(io.env);
   if (exists(dir_file)) {
-    std::ifstream in(dir_file, std::ios::binary);
+    std::istringstream in;
+    korv::io::open_settings_stream(dir_file, in);
     std::string l1, l2;
     if (std::getline(in, l1) && std::getline(in, l2) && !trim(l1).empty()) {
       p.state.dirs.data_dir = folder_of(trim(l1));
@@ -695,7 +701,8 @@ std::vector<std::string> collect_sequential_results(curvidex_params& p, const Se
 }
 
 int lecture_pravelin_tmp(const std::string& status_file) {
-  std::ifstream in(status_file, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(status_file, in);
   if (!in) return 0;
   std::string line;
   if (!std::getline(in, line)) return -1;

@@ -14,6 +14,7 @@
 #include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -194,7 +195,7 @@ const Format_File_Entry default_data_files[16] = {
 
 const Format_File_Entry raw_files[8] = {
     {"*.DAT", "51. ESRF multi analysers"},     {"*.PY2", "52. PY2 multi counters (VQN)"},
-    {"*.MPD", "53. NOLBA PY8(VQN)"},           {"*.00", "54. PY1/PY3 (VQN)"},
+    {"*.MPD", "53. PY9 PY8(VQN)"},           {"*.00", "54. PY1/PY3 (VQN)"},
     {"*.*", "55. PY5 (VQN)"},                  {"*.UXD", "56. UXD multiscans (Socabim)"},
     {"*.*", "57. PY6 single/multiple scans"}, {"*.XRDML", "58. XRDML multiscans (Panalytical)"},
 };
@@ -1191,7 +1192,8 @@ std::string start_settings_file(const curvidex_params& p) { return p.state.dirs.
 void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p) {
   Directories_State& d = p.state.dirs;
   if (blank(d.settings_dir)) return;
-  std::ifstream in(dir_file_name(d), std::ios::binary);
+  std::istringstream in;
+  korv::io::open_settings_stream(dir_file_name(d), in);
   if (!in) return;
   auto next = [&in](std::string& l) {
     if (!std::getline(in, l)) return false;
@@ -1232,7 +1234,8 @@ void read_curvidex_set(Plot_Settings_Type& s, curvidex_params& p, bool show_mess
   std::vector<std::string> lines;
   bool opened = false;
   if (found) {
-    std::ifstream in(name, std::ios::binary);
+    std::istringstream in;
+    korv::io::open_settings_stream(name, in);
     opened = static_cast<bool>(in);
     for (std::string l; std::getline(in, l);) lines.push_back(std::move(l));
   }
@@ -1260,7 +1263,7 @@ std::string write_curvidex_set(const Plot_Settings_Type& s, const curvidex_param
   std::string old;
   if (fs::is_regular_file(file, ec) && !read_whole_file(file.string(), old)) return "cannot read " + file.string();
   const std::string text = merged_settings_text(old, settings_text(s, p));
-  if (!korv::io::write_file_replacing(file.string(), text, reason)) return reason;
+  if (!korv::io::write_settings_file(file.string(), text, reason)) return reason;
   return {};
 }
 

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <limits>
 #include <vector>
+#include <sstream>
 
 #include "curvidex_log.h"
 #include "curvidex_macros.h"
 #include "korv_file_names.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -384,7 +386,8 @@ int run_command_file(curvidex_params& p, const std::string& name, const Reader_S
     run.report(message_title, "! " + name + " command file does not exist !");
     return 1;
   }
-  std::ifstream in(name, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   if (!in) {
     run.report(message_title, "! " + name + " command file can not be read !");
     return 1;

@@ -9,6 +9,7 @@
 #include "curvidex_toolbars.h"
 #include "korv_gui_callbacks.h"
 #include "korv_io_replace.h"
+#include "korv_io_units.h"
 #include "korv_text.h"
 #include "korv_gui_core.h"
 #include "korv_gui_shell.h"
@@ -141,7 +142,7 @@ bool write_curvidex_dir(curvidex_params& p, bool split_current) {
     text += trim_right(short_name) + '\n' + code + '\n';
   }
   std::string reason;
-  return korv::io::write_file_replacing(dir_file_name(d), text, reason);
+  return korv::io::write_settings_file(dir_file_name(d), text, reason);
 }
 
 bool shutdown_check(curvidex_params& p, int window, bool skip_exit_message, const Quit_Hooks& hooks,

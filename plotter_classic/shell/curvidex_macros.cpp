@@ -355,4 +355,79 @@ bool get_value_esd(std::string& text, float& value, float& esd) {
   return true;
 }
 
+namespace {
+
+// Unicode of the bytes 0x80..0x9F of Windows-1252 (0: not assigned).
+constexpr unsigned cp1252_high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+                                      0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+// The length of the UTF-8 sequence at t[i], 0 when none starts there.
+size_t utf8_length(std::string_view t, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(t[i]);
+  const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || i + n > t.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+void append_utf8(std::string& out, unsigned u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string utf8_text(std::string_view text) {
+  bool utf8 = true;
+  for (size_t i = 0; i < text.size() && utf8;) {
+    const size_t n = utf8_length(text, i);
+    utf8 = n != 0;
+    i += n;
+  }
+  if (utf8) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    const unsigned u = c >= 0x80 && c < 0xA0 ? cp1252_high[c - 0x80] : c;
+    append_utf8(out, u == 0 ? '?' : u);
+  }
+  return out;
+}
+
+std::string cp1252_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = utf8_length(text, i);
+    if (n <= 1) {  // ASCII, or a byte of the code page already
+      out += text[i++];
+      continue;
+    }
+    unsigned u = static_cast<unsigned char>(text[i]) & (0xFF >> (n + 1));
+    for (size_t k = 1; k < n; ++k) u = u << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += n;
+    char c = '?';
+    if (u >= 0xA0 && u <= 0xFF) {
+      c = static_cast<char>(u);
+    } else {
+      for (unsigned b = 0; b < 32; ++b)
+        if (cp1252_high[b] == u) c = static_cast<char>(0x80 + b);
+    }
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace curvidex_classic

@@ -55,4 +55,11 @@ void gestion_des_erreurs(curvidex_params& p, std::string_view file_name, const R
                          std::string_view message = {});
 bool get_value_esd(std::string& text, float& value, float& esd);
 
+// The program's texts are Windows-1252 bytes (0xB0 degree, 0xC5 Angstrom);
+// the windows show UTF-8.  utf8_text: a text as a window shows it (a text
+// already in UTF-8 as it is); cp1252_text: a text typed in a window back in
+// the program's bytes (a character outside the code page as "?").
+std::string utf8_text(std::string_view text);
+std::string cp1252_text(std::string_view text);
+
 }  // namespace curvidex_classic

@@ -314,4 +314,24 @@ TEST(CurvidexMacros, FileErrorReports) {
   EXPECT_EQ(r.logs.size(), 4u);
 }
 
+// The program's Windows-1252 texts as a window shows them (UTF-8), and a
+// typed text back: the degree sign B0 is U+00B0 (C2 B0), the Angstrom sign
+// C5 is U+00C5 (C3 85), the euro 80 is U+20AC (E2 82 AC); a text already in
+// UTF-8 stays as it is, and a character outside the code page becomes "?".
+TEST(CurvidexMacros, WindowTextsInUtf8AndBack) {
+  const struct {
+    const char* program;
+    const char* window;
+  } cases[] = {{"FWHM (\xB0)", "FWHM (\xC2\xB0)"},
+               {"d (\xC5)", "d (\xC3\x85)"},
+               {"\x80 5", "\xE2\x82\xAC 5"},
+               {"2 Theta (deg.)", "2 Theta (deg.)"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_text(c.program), c.window) << c.program;
+    EXPECT_EQ(cp1252_text(c.window), c.program) << c.program;
+    EXPECT_EQ(utf8_text(c.window), c.window) << c.program;
+  }
+  EXPECT_EQ(cp1252_text("\xCE\xB8 (\xC2\xB0)"), "? (\xB0)");  // theta is not in the code page
+}
+
 }  // namespace curvidex_macros_test

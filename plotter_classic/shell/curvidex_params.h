@@ -267,6 +267,7 @@ struct Sequential_State {
 
 // File names (blank at start).
 struct File_Names {
+  std::string mic_saved_file_name;  // the last Williamson-Hall or size-strain file saved
   std::string input_file_name, current_file_name, open_dialog_file_name, rietveld_file_name;
   std::string current_file_short;  // the chosen file's name without its folder
   std::string raw_file_name;
@@ -725,6 +726,15 @@ struct curvidex_params {
   Plot_Redraw_State plot;
   Dialog_State dialogs;
 };
+
+// The patterns of the drawing loop: the loaded ones, then the slot behind
+// them while it holds a computed curve (a sum, a difference, a smoothing, a
+// background subtraction, a fit line ...) or the points of a mouse mode.
+inline int drawing_loop_patterns(const curvidex_params& p) {
+  const int extra = p.plot.nb_added_patterns > p.state.selection.calc_pattern ? p.plot.nb_added_patterns
+                                                                               : p.state.selection.calc_pattern;
+  return p.state.selection.nb_patterns + (extra > 0 ? 1 : 0);
+}
 
 // Environment lookup: an unset variable reads as "".
 using Env_Lookup = std::function<std::string(const char* name)>;

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <new>
 #include <stdexcept>
+#include <sstream>
 
 #include "curvidex_macros.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -64,7 +66,8 @@ Dimensions_Report get_dimensions_arrays(Store_Dimensions& dims, const std::strin
   report.file_found = true;
   const Store_Dimensions fallback{15, 50000, 6000};
   dims = fallback;
-  std::ifstream in(settings_file_name, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_settings_stream(settings_file_name, in);
   if (!in) return report;
   std::string title;
   if (!recherche(in, "dimensions of arrays", title)) return report;

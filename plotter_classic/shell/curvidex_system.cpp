@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "curvidex_toolbars.h"
 #include "korv_file_names.h"
@@ -14,6 +15,7 @@
 #include "korv_io_replace.h"
 #include "korv_os.h"
 #include "korv_text.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -109,7 +111,8 @@ std::string no_empty_lines_name(std::string_view path) {
 }
 
 bool remove_empty_lines(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(from, in);
   if (!in || korv::io::same_file(from, to)) return false;
   std::string out;
   for (std::string line; std::getline(in, line);) {
@@ -123,7 +126,8 @@ bool remove_empty_lines(const std::string& from, const std::string& to) {
 }
 
 bool read_whole_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(path, in);
   if (!in) return false;
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();

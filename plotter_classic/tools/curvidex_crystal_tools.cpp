@@ -84,9 +84,11 @@ std::string join_path(const std::string& directory, std::string_view name) {
 
 }  // namespace
 
-void init_hkl_generation_parameters(Hkl_Generation_Type& gen) {
-  gen.cell = {10.0f, 10.0f, 10.0f, 90.0f, 90.0f, 90.0f};
-  gen.wavelength = 1.540598f;
+void init_hkl_generation_parameters(curvidex_params& p, Hkl_Generation_Type& gen) {
+  // The program's current cell; its default wavelength unless one was set.
+  const Cell_State& c = p.state.cell;
+  gen.cell = {c.cell_a, c.cell_b, c.cell_c, c.cell_alpha, c.cell_beta, c.cell_gamma};
+  if (gen.wavelength < 0.1f) gen.wavelength = 1.540598f;
   gen.two_theta_min = 0.0f;
   gen.two_theta_max = 180.0f;
   gen.space_group_number = 1;
@@ -98,6 +100,10 @@ void init_hkl_generation_parameters(Hkl_Generation_Type& gen) {
 void get_hkl_generation_parameters(curvidex_params& p, Hkl_Generation_Type& gen,
                                    const Space_Group_List& list_space_groups, int& ok, const Hkl_Dialog& dialog) {
   ok = 0;
+  // Cells and a space group never set show their defaults.
+  for (int i = 0; i < 6; ++i)
+    if (gen.cell[static_cast<size_t>(i)] < 0.1f) gen.cell[static_cast<size_t>(i)] = i < 3 ? 10.0f : 90.0f;
+  if (gen.space_group_number == 0) gen.space_group_number = 1;
   Hkl_Dialog_Texts t;
   t.title = std::string(korv::trimmed(gen.title));
   for (int i = 0; i < 3; ++i) t.cell[i] = fmt("(f10.5)", gen.cell[i]);
@@ -168,7 +174,7 @@ void calcul_2theta(float s, float wavelength, float& two_theta) {
 
 int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_List& list_space_groups,
                    const Hkl_Dialog& dialog, const std::string& directory, const Tool_Windows& windows) {
-  if (!gen.initialised) init_hkl_generation_parameters(gen);
+  if (!gen.initialised) init_hkl_generation_parameters(p, gen);
   definition_space_groups(list_space_groups);
   const Hkl_Dialog checked = [&](Hkl_Dialog_Texts& t) {
     if (!dialog || !dialog(t)) return false;

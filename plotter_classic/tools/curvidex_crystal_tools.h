@@ -32,7 +32,7 @@ using Hkl_Dialog = std::function<bool(Hkl_Dialog_Texts&)>;
 // Most reflections one list may hold.
 inline constexpr int max_generated_reflections = 200000;
 
-void init_hkl_generation_parameters(Hkl_Generation_Type& gen);
+void init_hkl_generation_parameters(curvidex_params& p, Hkl_Generation_Type& gen);
 // Runs the dialog and reads its answers into gen and `current_cell`.
 void get_hkl_generation_parameters(curvidex_params& p, Hkl_Generation_Type& gen,
                                    const Space_Group_List& list_space_groups, int& ok, const Hkl_Dialog& dialog);

@@ -192,6 +192,28 @@ TEST(CurvidexHklGeneration, FirstUseDefaultsAndABoundedCount) {
   EXPECT_EQ(boxes.shown[boxes.shown.size() - 2].first, "Curvidex warning:");
 }
 
+// The first use starts from the program's current cell (the one a control
+// file or the cell tool left), and a record without a wavelength takes the
+// default 1.540598.
+TEST(CurvidexHklGeneration, FirstUseTakesTheCurrentCell) {
+  korv::test::Scratch_Dir dir("hkl_first");
+  curvidex_params p;
+  p.state.cell.cell_a = 5.73294f, p.state.cell.cell_b = 7.67416f, p.state.cell.cell_c = 5.5357f;
+  p.state.cell.cell_beta = 91.5f;
+  Hkl_Generation_Type gen;
+  gen.wavelength = 0.0f;
+  Space_Group_List list;
+  Hkl_Dialog_Texts seen;
+  Boxes boxes;
+  hkl_generation(p, gen, list, [&](Hkl_Dialog_Texts& t) { seen = t; return false; }, dir.path.string(),
+                 boxes.windows());
+  EXPECT_EQ(seen.cell[0], "   5.73294");
+  EXPECT_EQ(seen.cell[1], "   7.67416");
+  EXPECT_EQ(seen.cell[2], "   5.53570");
+  EXPECT_EQ(seen.cell[4], "    91.500");
+  EXPECT_EQ(seen.wavelength, "   1.54060");
+}
+
 // The generator's cell: a length or an angle that makes no cell is refused
 // in a box naming it, nothing written; a 10000 A axis is listed whole.
 TEST(CurvidexHklGeneration, HostileCellRefusedAndWideCellWhole) {

@@ -106,7 +106,8 @@ std::string read_pcr_file(curvidex_params& p, Hkl_Generation_Type& gen, std::str
     gen.cell = {cell.cell_a, cell.cell_b, cell.cell_c, cell.cell_alpha, cell.cell_beta, cell.cell_gamma};
   };
   const std::string_view it = korv::trimmed(item);
-  std::ifstream in{std::string(korv::trimmed(file_name)), std::ios::binary};
+  std::istringstream in;
+  korv::io::open_text_stream(std::string(korv::trimmed(file_name)), in);
   if (!in) return {};
   std::string line;
   if (it == "CELL") {

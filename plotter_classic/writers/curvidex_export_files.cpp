@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "curvidex_macros.h"
 #include "curvidex_writer_lines.h"
@@ -12,6 +13,7 @@
 #include "korv_io_replace.h"
 #include "korv_math_general.h"
 #include "korv_file_names.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -68,7 +70,8 @@ bool Export_File::close() {
   std::string all;
   std::error_code ec;
   if (append && std::filesystem::exists(path, ec)) {
-    std::ifstream old(path, std::ios::binary);
+    std::istringstream old;
+    korv::io::open_text_stream(path, old);
     if (old) all.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
     if (!old || old.bad()) {
       reason = "cannot read " + path;  // its old lines would be lost

@@ -143,8 +143,8 @@ std::vector<double> cell_of(const std::string& pcr) {
 // reflection has d = a / sqrt(h^2 + k^2 + l^2) and the rise and decay of the
 // file's alph1 / d and beta0 + beta1 / d^4.
 TEST(Pv2kDocs, ControlFilePageExamplesRun) {
-  const std::vector<std::string> s = run_page("control-file.md", 2);
-  ASSERT_EQ(s.size(), 2u);
+  const std::vector<std::string> s = run_page("control-file.md", 3);
+  ASSERT_EQ(s.size(), 3u);
   // 1. Restraints.
   EXPECT_NEAR(summary_rp(s[0]), 4.86, 0.03) << s[0];
   std::smatch m;
@@ -167,15 +167,19 @@ TEST(Pv2kDocs, ControlFilePageExamplesRun) {
   EXPECT_NEAR(listed_d, 1.96, 3 * 0.005);
   EXPECT_NEAR(listed_angle, std::acos(uv / std::sqrt(uu * vv)) * 180.0 / M_PI, 0.02);
   EXPECT_NEAR(listed_angle, 90.0, 1.5);
-  // 2. Time of flight.
-  ASSERT_TRUE(std::regex_search(s[1], m, std::regex(R"(#Cell Info\n +([0-9.]+))"))) << s[1];
+  // 2. Strain (Stephens) in the LaMnO3 job, checked in the next test.
+  EXPECT_NE(s[1].find("     0.300000     0.200000     0.400000     0.100000     0.100000     0.050000"), std::string::npos)
+      << s[1];
+  EXPECT_GT(summary_rp(s[1]), 3.0) << s[1];
+  // 3. Time of flight.
+  ASSERT_TRUE(std::regex_search(s[2], m, std::regex(R"(#Cell Info\n +([0-9.]+))"))) << s[2];
   const double a = std::stod(m[1]);
   EXPECT_NEAR(a, 10.2512, 0.005);
-  ASSERT_TRUE(std::regex_search(s[1], m, std::regex(R"(Rwp: +([0-9.]+))"))) << s[1];
+  ASSERT_TRUE(std::regex_search(s[2], m, std::regex(R"(Rwp: +([0-9.]+))"))) << s[2];
   EXPECT_LT(std::stod(m[1]), 12.0);
   // the rows of the reflection table: No. Code H K L Mult Hw TOF Icalc Iobs
   // Sigma HwG HwL ETA d alpha beta CORR
-  std::istringstream out(korv::test::read_file((fs::current_path() / "control-file_example_2" / "nac_tof.out").string()));
+  std::istringstream out(korv::test::read_file((fs::current_path() / "control-file_example_3" / "nac_tof.out").string()));
   int rows = 0;
   for (std::string l; std::getline(out, l);) {
     std::istringstream f(l);
@@ -189,6 +193,55 @@ TEST(Pv2kDocs, ControlFilePageExamplesRun) {
     ++rows;
   }
   EXPECT_GT(rows, 300);
+}
+
+// The strain example of the control-file page: every reflection of phase 1
+// in the final list has the widths of the page's formulas, from the values
+// of the rewritten file (U, V, W, X, Y refined; the six S_HKL and xi as
+// given) and the listed d: FWHM_G^2 = (U + (1 - xi)^2 D^2) tan^2 + V tan + W,
+// FWHM_L = (X + xi D) tan + Y / cos, D^2 = 1.8203743e-4 sigma^2(M) d^4 with
+// sigma^2(M) the quartic form of mmm; and the page's D^2 of (2 0 0).
+TEST(Pv2kDocs, ControlFilePageStrainWidthsAreThePagesFormula) {
+  const std::vector<korv::test::Doc_Block> blocks = korv::test::doc_blocks(page("control-file.md"), "sh");
+  ASSERT_EQ(blocks.size(), 3u);
+  ASSERT_NE(blocks[1].text.find("S_400"), std::string::npos);
+  const fs::path dir = fs::current_path() / "control-file_strain";
+  std::string screen;
+  ASSERT_EQ(korv::test::run_doc_example(blocks[1].text, dir, KORV_BUILD_DIR, KORV_SOURCE_DIR, screen), 0) << screen;
+  const std::string pcr = korv::test::read_file((dir / "lamno3.pcr").string());
+  const std::string out = korv::test::read_file((dir / "lamno3.out").string());
+  std::smatch m;
+  const std::string num = R"( +([-0-9.]+))";
+  ASSERT_TRUE(std::regex_search(pcr, m, std::regex("Size-Model\n" + num + num + num + num + num))) << pcr;
+  const double U = std::stod(m[1]), V = std::stod(m[2]), W = std::stod(m[3]), X = std::stod(m[4]), Y = std::stod(m[5]);
+  const double S[6] = {0.3, 0.2, 0.4, 0.1, 0.1, 0.05}, xi = 0.2, lambda = 1.5403;
+  const size_t list = out.rfind("Pattern#  1 Phase No.:   1");
+  ASSERT_NE(list, std::string::npos);
+  std::istringstream in(out.substr(list, out.find("Pattern#  1 Phase No.:   2", list) - list));
+  int rows = 0;
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream f(l);
+    std::vector<double> r;
+    for (double x; f >> x;) r.push_back(x);
+    if (r.size() != 16 || !f.eof()) continue;
+    const double h = r[2], k = r[3], L = r[4], d = r[14];
+    const double s2m = S[0] * h * h * h * h + S[1] * k * k * k * k + S[2] * L * L * L * L + S[3] * h * h * k * k +
+                       S[4] * h * h * L * L + S[5] * k * k * L * L;
+    const double D2 = 1.8203743e-4 * s2m * d * d * d * d;
+    const double th = std::asin(lambda / (2.0 * d)), t = std::tan(th);
+    const double hg = std::sqrt((U + (1 - xi) * (1 - xi) * D2) * t * t + V * t + W);
+    const double hl = (X + xi * std::sqrt(D2)) * t + Y / std::cos(th);
+    EXPECT_NEAR(r[11], hg, 2e-5 + 2e-4 * hg) << l;
+    EXPECT_NEAR(r[12], hl, 2e-5 + 2e-4 * hl) << l;
+    if (h == 2 && k == 0 && L == 0) {
+      // the page: d = 2.8663 A, 2theta 31.16 degrees, D^2 = 0.0590
+      EXPECT_NEAR(d, 2.8663, 0.0005);
+      EXPECT_NEAR(r[7], 31.16, 0.02);
+      EXPECT_NEAR(D2, 0.0590, 0.0005);
+    }
+    ++rows;
+  }
+  EXPECT_GT(rows, 250);
 }
 
 }  // namespace pv2k_docs_test

@@ -132,6 +132,17 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        },
        gsas_line_100([](const std::string& l) { return l; }), "LaMnO3_50k.gsas", "Chi2 is not a finite number", "", 1,
        lamno3_inst},
+      // A scale factor of 123456789012: the echo of the input in the
+      // listing gives it whole (12 columns of the set-up's F12.6 fields); the
+      // run then diverges and says so.
+      {"scale_123456789012",
+       [lamno3](const std::string&) {
+         return hostile_replaced(korv::test::read_file(lamno3 + "lamno3.pcr"),
+                                 "\n   1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n",
+                                 "\n   123456789012  0.00000   0.00000   0.00000   0.00000   0.00000       0\n");
+       },
+       gsas_line_100([](const std::string& l) { return l; }), "LaMnO3_50k.gsas", "=> The refinement diverged", "", 1,
+       lamno3_inst},
       // The data file named like an output: nothing is written over it.
       {"data_named_summary", hostile_same, hostile_same, "job.sum", "job.sum is named like a file the run writes", "", 1,
        nullptr},
@@ -172,16 +183,18 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
       {"zero_length", pcr_with(cell, "   9.371724   0.000000   6.885867  90.000000"), hostile_same, "job.dat",
        "Impossible cell", "Control file: job.pcr  line: 54", 1, nullptr},
       // A start so far off (a = 7 A for 9.37) that the refined scale ends at
-      // its floor: the run says it diverged and ends as a failure.
+      // its floor: the run says it diverged and ends as a failure, at the
+      // scale whose diagonal is then zero (a singular matrix).
       {"diverged_scale", pcr_with(cell, "   7.000000   7.000000   6.885867  90.000000"), hostile_same, "job.dat",
        "The refinement diverged: the scale of phase 1 in pattern 1 is held at its floor",
-       "Current parameters not saved to the current PCR file: the refinement diverged", 1, nullptr},
+       "==> Singular matrix!!, problem with Scale_ph1_pat1 no.:", 1, nullptr},
       // A refined zero point started at -24 degrees (a diverged run of the
       // mutated LaMnO3 job ended there with status 0): no peak of the model
-      // lies on its observed one, and the run says it diverged.
+      // lies on its observed one, and the run says it diverged (the scale
+      // then has no derivative: a singular matrix).
       {"diverged_zero", pcr_with("  0.00000   21.0", "-24.00000   21.0"), hostile_same, "job.dat",
        "The refinement diverged: the zero shift of pattern 1 (",
-       "Current parameters not saved to the current PCR file: the refinement diverged", 1, nullptr},
+       "==> Singular matrix!!, problem with Scale_ph1_pat1 no.:", 1, nullptr},
       // Lines cut short: a value the layout needs is missing, never read as
       // zero; the flags and model numbers closing a line may be left out.
       {"atom_line_cut_after_y", pcr_with(o7, "O7     O       0.33951  0.25813"), hostile_same, "job.dat",

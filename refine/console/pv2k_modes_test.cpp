@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -405,16 +406,17 @@ TEST(Pv2kModes, BraggRAgreesWithAnIndependentApportioning) {
 
 // A Gaussian width whose square is negative everywhere (U = V = 0, W < 0)
 // is held at 1e-10 and the run goes on; its summary says the widths are not
-// physical and names the refined width parameter that sat at the clamp.
+// physical, how many reflections, and names the term that made the width
+// negative (W, not the U and V that add nothing there).
 TEST(Pv2kModes, ClampedWidthIsReportedInTheSummary) {
   const std::string pcr = replaced(fap_job(0), "   0.012000  -0.008000   0.004500   0.000000   0.035000",
                                    "   0.000000   0.000000  -0.010000   0.000000   0.035000");
   ASSERT_EQ(run_modes_pv2k("ClampedWidth", pcr), 0);
   const std::string sum = korv::test::read_file("ClampedWidth/job.sum");
-  EXPECT_NE(sum.find(" => W A R N I N G: Gaussian FWHM < 0 in pattern 1 (held at 1e-10): the widths are not physical"),
-            std::string::npos)
+  EXPECT_TRUE(std::regex_search(sum, std::regex(R"( => W A R N I N G: Gaussian FWHM < 0 for [0-9]+ reflections of phase 1 )"
+                                                 R"(in pattern 1 \(held at 1e-10\): the widths are not physical)")))
       << sum;
-  EXPECT_NE(sum.find(" =>   width parameters at the clamp: W-Cagl_ph1_pat1"), std::string::npos) << sum;
+  EXPECT_NE(sum.find(" =>   made negative by: W (W-Cagl_ph1_pat1); the worst at 2theta "), std::string::npos) << sum;
   EXPECT_EQ(sum.find("Lorentzian FWHM < 0"), std::string::npos);
 }
 
@@ -824,9 +826,9 @@ TEST(Pv2kModes, NegativeProfileMatchingAndRigidBodyTypes) {
   }
   EXPECT_TRUE(seen);
 
-  // Jbt -4: the rigid-body layout, read and written back with its values
-  // (the structure-factor kernels take Jbt 4 only: a -4 phase scatters
-  // nothing, so that nothing refines)
+  // Jbt -4: the rigid-body layout, read with its values (the
+  // structure-factor kernels take Jbt 4 only: a -4 phase scatters nothing,
+  // so that nothing refines)
   const std::string run_data = std::string(KORV_TEST_DATA_DIR) + "/../../run/testdata/";
   auto rigid = [&](int jbt) {
     std::string r = fap_job(0);
@@ -836,27 +838,25 @@ TEST(Pv2kModes, NegativeProfileMatchingAndRigidBodyTypes) {
     r = replaced(r, phase_line, "   7   0   0 0.0 0.0 1.0  " + std::string(jbt < 0 ? "" : " ") + std::to_string(jbt) + "   0");
     return replaced(r, "      10    !Number of refined", "      21    !Number of refined");
   };
-  ASSERT_EQ(run_modes_pv2k("RigidMinus4", rigid(-4)), 0);
-  expect_connected("RigidMinus4");
-  EXPECT_NE(korv::test::read_file("RigidMinus4/job.out").find(" => Structural model: Rigid-Body refinement"),
-            std::string::npos);
-  // the molecule's centre (X0, Y0, Z0 on the line after the codes of PO1)
-  std::istringstream written(korv::test::read_file("RigidMinus4/job.pcr"));
-  int after = -1;
-  for (std::string l; std::getline(written, l);) {
-    if (after >= 0 && ++after == 2) {
-      std::istringstream f(l);
-      std::vector<double> v;
-      for (double x; f >> x;) v.push_back(x);
-      ASSERT_GE(v.size(), 6u) << l;
-      EXPECT_NEAR(v[3], 0.39742, 1e-5);
-      EXPECT_NEAR(v[4], 0.36770, 1e-5);
-      EXPECT_NEAR(v[5], 0.25, 1e-5);
-      break;
-    }
-    if (l.rfind("PO1", 0) == 0) after = 0;
-  }
-  EXPECT_EQ(after, 2);
+  // The run reads the layout (the listing echoes PO1's centre X0, Y0, Z0
+  // on its P9 line) and ends at the diagonal test: the scale of a phase
+  // that scatters nothing has no derivative, a singular matrix; an
+  // abnormal end writes no control file, the job's is left as it was.
+  const std::string job4 = rigid(-4);
+  EXPECT_NE(run_modes_pv2k("RigidMinus4", job4), 0);
+  const std::string out4 = korv::test::read_file("RigidMinus4/job.out");
+  EXPECT_NE(out4.find(" => Structural model: Rigid-Body refinement"), std::string::npos);
+  EXPECT_NE(out4.find(" ==> Singular matrix!!, problem with parameter no.:    1 -> Scale_ph1_pat1"), std::string::npos);
+  const std::regex centre(R"(P9--> +[-0-9.]+ +[-0-9.]+ +[-0-9.]+ +([0-9.]+) +([0-9.]+) +([0-9.]+))");
+  std::smatch m;
+  const size_t po1 = out4.find(" PO1    P ");
+  ASSERT_NE(po1, std::string::npos);
+  const std::string after = out4.substr(po1, 600);
+  ASSERT_TRUE(std::regex_search(after, m, centre)) << after;
+  EXPECT_NEAR(std::stod(m[1]), 0.39742, 1e-5);
+  EXPECT_NEAR(std::stod(m[2]), 0.36770, 1e-5);
+  EXPECT_NEAR(std::stod(m[3]), 0.25, 1e-5);
+  EXPECT_EQ(korv::test::read_file("RigidMinus4/job.pcr"), job4);
 }
 
 // Time of flight (Uni 1, back-to-back exponentials, Npr 9) on the measured

@@ -78,6 +78,13 @@ TEST(Pv2kSingleCrystal, PerturbedStartRefinesToThePublishedStructure) {
             0);
   const std::string screen = korv::test::read_file(dir + "/screen.txt");
   EXPECT_NE(screen.find("Convergence reached"), std::string::npos) << screen;
+  // each cycle says it computes the integrated intensities, not a profile
+  const size_t cycle1 = screen.find("===================>>> CYCLE:       1");
+  ASSERT_NE(cycle1, std::string::npos) << screen;
+  EXPECT_LT(screen.find("Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...", cycle1),
+            screen.find("Solving L.S. equations...", cycle1))
+      << screen;
+  EXPECT_EQ(screen.find("Calculation of Yi for all points"), std::string::npos);
   const std::string pcr = korv::test::read_file(dir + "/job.pcr");
   const std::map<std::string, std::vector<double>> got = atoms_of(pcr);
   ASSERT_EQ(got.size(), 4u) << pcr;

@@ -222,7 +222,8 @@ void mark_aborted_outputs(std::filesystem::file_time_type started, std::string_v
     if (ec || written < started) continue;
     std::stringstream body;
     {
-      std::ifstream in(file, std::ios::binary);
+      std::istringstream in;
+      korv::io::open_text_stream(file.string(), in);
       body << in.rdbuf();
     }
     std::string reason(trimmed(korv::adjustl(why)));

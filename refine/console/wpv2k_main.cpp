@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <string_view>
 
 #include "korv_gui.h"
 #include "korv_text.h"
@@ -23,6 +24,7 @@
 #include "refine_stop_file.h"
 #ifdef KORV_GUI_HAVE_QT
 #include "korv_gui_qt.h"
+#include "korv_io_units.h"
 #endif
 
 namespace {
@@ -49,12 +51,16 @@ int main(int argc, char** argv) {
   const refine::Run_Stages stages = refine::Refinement_Run_Stages();
   // The pattern, or during an annealing search the search's own points.
   refine::Plot_Source = [] { return refine::Search_Or_Job_Plot(refine::Job_Plot_Pattern()); };
-  // After each cycle: the plot (at most every 0.2 s), the window served and
-  // the stop file.
+  // After each cycle the window served; as Ls2 of pattern 1 asks, the plot
+  // (4 and -4, at most every 0.2 s) and the stop file (-4).
   refine::Refinement_Cycle_Poll = [](int& current_cycle) {
+    const refine::Cycle_Window_Actions a = refine::Cycle_Window_Actions_Of_Job();
     refine::Clear_Search_Plot();
-    refine::Serve_Run_Window();
-    refine::Poll_Stop_File(current_cycle);
+    if (a.refresh)
+      refine::Serve_Run_Window();
+    else
+      korv::gui::serve_events();
+    if (a.stop_file) refine::Poll_Stop_File(current_cycle);
   };
   // After each temperature of an annealing search (Ls2 4): its points, at
   // most every 0.2 s, and the window served; the main window draws once more
@@ -65,7 +71,9 @@ int main(int argc, char** argv) {
   };
   if (!args.empty() && args[0] == "--record") {
     if (args.size() < 3) return usage();
-    std::ifstream in(args[1], std::ios::binary);
+    std::istringstream in;
+    // (/dev/null: an empty session)
+    if (std::string_view(args[1]) != "/dev/null") korv::io::open_text_stream(args[1], in);
     if (!in) {
       std::fprintf(stderr, "wpv2k: cannot read %s\n", args[1].c_str());
       return 2;

@@ -72,6 +72,53 @@ TEST(Wpv2kPlot, CalculatedCurveIsTheProfileFilesColumnDuringTheRun) {
   EXPECT_GE(drawings, 3) << log.substr(0, 3000);
 }
 
+// The stop file is read after a cycle only when Ls2 of pattern 1 is -4: a
+// finish request waiting in $PRAVELIN/pravelin.tmp ends the run after the
+// next cycle for the two-pattern job whose pattern 1 has Ls2 -4 (pattern
+// 2 keeps the 4 of the plot); the job of one pattern with Ls2 0 (which
+// the reader makes the plot's 4) leaves it unread and goes to its
+// convergence.
+TEST(Wpv2kPlot, StopFileIsReadOnlyForLs2MinusFour) {
+  struct Case {
+    const char *pcr, *flags, *ls2_flags, *data;
+    bool finished;
+  } cases[] = {
+      {"lamno3.pcr", "   0   0   1   0   1   0   0   0   0   3  12", "   0   0   1   0   1   0   0   0   0   3  12",
+       "LaMnO3_50k.gsas", false},
+      {"lamno3_two.pcr", "   0   0   1   0   4   0   3  12   0   0   0  !-> Patt#: 1",
+       "   0   0   1   0  -4   0   3  12   0   0   0  !-> Patt#: 1", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pcr);
+    const korv::test::Scratch_Dir dir("wpv2k_stop_file");
+    const fs::path ex = fs::path(KORV_EXAMPLES_DIR) / "lamno3";
+    std::string pcr = korv::test::read_file((ex / c.pcr).string());
+    const size_t at = pcr.find(c.flags);
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at, std::string(c.flags).size(), c.ls2_flags);
+    const std::string code = fs::path(c.pcr).stem().string();
+    korv::test::write_file((dir.path / c.pcr).string(), pcr);
+    for (const char* f : {"LaMnO3_50k.gsas", "LaMnO3_50k_esd.xy"}) fs::copy_file(ex / f, dir.path / f);
+    korv::test::write_file((dir.path / "script.txt").string(), "menu 0\n");
+    korv::test::write_file((dir.path / "pravelin.tmp").string(), "PRAVELIN FINISH REQUIRED\n");
+    const std::string cmd = "cd '" + dir.path.string() + "' && HOME=\"$PWD\" PRAVELIN=\"$PWD\" '" WPV2K_EXE
+                            "' --record script.txt log.txt " + code + " " + c.data + " < /dev/null > screen.txt 2>&1";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << korv::test::read_file((dir.path / "screen.txt").string());
+    const std::string log = korv::test::read_file((dir.path / "log.txt").string());
+    int cycles = 0;
+    for (size_t p = 0; (p = log.find("===================>>> CYCLE:", p)) != std::string::npos; ++p) ++cycles;
+    EXPECT_EQ(log.find("Termination forced by user at cycle") != std::string::npos, c.finished) << log.substr(0, 3000);
+    EXPECT_TRUE(fs::exists(dir.path / "pravelin.tmp"));  // only read: the request stays
+    if (c.finished) {
+      EXPECT_LE(cycles, 2);
+    } else {
+      EXPECT_GE(cycles, 3);
+      EXPECT_NE(log.find("Convergence reached"), std::string::npos);
+    }
+  }
+}
+
 // Reflections of the profile file by phase within [x1, x2]: its reflection
 // lines (position, blanks, tick column, (hkl), K) carry the phase in the
 // tick column, 0 for the first phase and more negative for the next.

@@ -732,6 +732,56 @@ TEST_F(PhaseBody, SearchJobsReadBackInBothLayouts) {
   }
 }
 
+// With a resolution file the writer adds, below the comment of the
+// time-of-flight width and asymmetry lines, the instrumental values plus the
+// stored shifts, or a note that the file's list gives them.  The NaCaAlF
+// job stores Sig-2..0 281.386 -167.422 56.032, Gam 0, and alph0 .. beta1
+// 0 0.111602 0.132505 0.002727.
+TEST_F(PhaseBody, ResolutionFileCommentsOfTheTofWidthLines) {
+  const std::string text =
+      korv::test::read_file(std::string(KORV_TEST_DATA_DIR) + "/../../console/testdata/nac_tof.pcr");
+  struct Case {
+    bool lists;
+    Lines want;  // the lines after each of the three comments
+  };
+  const std::vector<Case> cases = {
+      {false,
+       {"!   291.386   -165.422     57.032 <- Instr. par. + shifts. Only shifts are refined",
+        "!    1.500     0.250     0.000 <- Instr. par. + shifts. Only shifts are refined",
+        "!  Instr. par. + shifts:    0.500000    0.121602    0.132505    0.003727 <- Only shifts are refined"}},
+      {true,
+       {"!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)",
+        "!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)",
+        "!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)"}}};
+  const Lines heads = {"!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      Size-Model",
+                       "!    Gam-2     Gam-1     Gam-0     LStr       LSiz  ",
+                       "!      Pref1      Pref2        alph0       beta0       alph1       beta1"};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(read_text(text)) << message(1) << message(2);
+    Refine_Pattern_Type& a = Job.Patterns(1);
+    // Without a resolution file no such line.
+    const Lines plain = Control_File_Lines();
+    for (const std::string& h : heads) {
+      const auto at = std::find(plain.begin(), plain.end(), h);
+      ASSERT_NE(at, plain.end()) << h;
+      EXPECT_NE((at + 1)->substr(0, 1), "!") << h;
+    }
+    a.Res = 1;
+    Instrument_Resolution_Type& r = a.Instrument;
+    r.Sig2_i = 10.0f, r.Sig1_i = 2.0f, r.Sig0_i = 1.0f;
+    r.Gamma2_i = 1.5f, r.Gamma1_i = 0.25f, r.Gamma0_i = 0.0f;
+    r.Alpha0_i = 0.5f, r.Beta0_i = 0.01f, r.Alpha1_i = 0.0f, r.Beta1_i = 0.001f;
+    r.IRF_SigGam_Table = r.IRF_AlfBet_Table = c.lists;
+    const Lines out = Control_File_Lines();
+    for (size_t i = 0; i < heads.size(); ++i) {
+      const auto at = std::find(out.begin(), out.end(), heads[i]);
+      ASSERT_NE(at, out.end()) << heads[i];
+      ASSERT_NE(at + 1, out.end());
+      EXPECT_EQ(*(at + 1), c.want[i]) << c.lists;
+    }
+  }
+}
+
 TEST_F(PhaseBody, RestraintsConstraintsAndTheCellMatrix) {
   pane.clear();
   ASSERT_TRUE(read_text(text_of("phase_lamno3.pcr"))) << message(1);
@@ -739,14 +789,11 @@ TEST_F(PhaseBody, RestraintsConstraintsAndTheCellMatrix) {
   ASSERT_EQ(ph.Distances.size(), 2u);
   EXPECT_EQ(ph.Distances[0].Atom_Index(1), 2);
   EXPECT_EQ(ph.Distances[0].Atom_Index(2), 3);
-  // An unknown label: warned, kept, marked unused; sigma 0 becomes 1e-5.
+  // An unknown label: kept without a message, its number left 0; sigma 0
+  // becomes 1e-5.
   EXPECT_EQ(ph.Distances[1].Atom_Index(2), 0);
-  EXPECT_TRUE(Job.Phases(1).Pcr.Distance_Unused[1]);
-  EXPECT_FALSE(Job.Phases(1).Pcr.Distance_Unused[0]);
   EXPECT_FLOAT_EQ(ph.Distances[1].Sigma, 1e-5f);
-  bool warned = false;
-  for (const auto& l : pane) warned = warned || l.find("Xx9") != std::string::npos;
-  EXPECT_TRUE(warned);
+  for (const auto& l : pane) EXPECT_EQ(l.find("Xx9"), std::string::npos) << l;
   EXPECT_NE(joined(Control_File_Lines()).find("Mn2    Xx9      1"), std::string::npos);
   // The multiple-cell matrix keeps 1/3 through writing.
   EXPECT_FLOAT_EQ(ph.Multi_Cell_Matrix(2, 2), 0.333333f);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "korv_crystal_metrics.h"
 #include "korv_io_format.h"
@@ -197,7 +198,8 @@ void cell_from_hkl_file(int p, int k) {
     Stop_Warning_Box(" => Error opening the file " + name + " when checking cell parameters (" + why + ")", 1);
     return;
   }
-  std::ifstream in(name);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   if (!in) Stop_Warning_Box(" => Error opening the file " + name + " when checking cell parameters", 1);
   std::string line;
   bool found = false;
@@ -389,6 +391,11 @@ void write_phase_group(Lines& out, int p, int k) {
   const int uni = pat(p).Uni;
   const int npr = q.Npr;
   const bool integ = integrated_block(p, k);
+  // With a resolution file the width and asymmetry lines are preceded by the
+  // instrumental values plus the stored shifts, or by a note that a list of
+  // the file gives them.
+  const int res = pat(p).Res;
+  const Instrument_Resolution_Type& irf = pat(p).Instrument;
   if (integ) {
     put(out, "(A,I3)", "!-------> Scale, Extinction and  Cell Parameters for Pattern #", p);
     write_integrated_scale(out, p, k);
@@ -425,6 +432,13 @@ void write_phase_group(Lines& out, int p, int k) {
       put_text(out, row("F11.3", wc));
     } else {
       put(out, "(A,A)", "!     Sig-2      Sig-1      Sig-0        Xt  ", "       Yt         Z1      Z0      Size-Model");
+      if (res != 0) {
+        if (irf.IRF_SigGam_Table)
+          put_text(out, "!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)");
+        else
+          put(out, "(A,F10.3,2F11.3,A)", "!", irf.Sig2_i + w[0], irf.Sig1_i + w[1], irf.Sig0_i + w[2],
+              " <- Instr. par. + shifts. Only shifts are refined");
+      }
       put_text(out, row("F11.3", w) + checked_fmt("(I4)", sm));
       put_text(out, row("F11.2", wc));
     }
@@ -434,6 +448,15 @@ void write_phase_group(Lines& out, int p, int k) {
       put_text(out, row("F11.2", codes(p, k, {46, 47, 48, 49, 50})));
     } else if (uni == 1) {
       put(out, "(A,A)", "!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  ");
+      if (res != 0) {
+        if (irf.IRF_SigGam_Table) {
+          put_text(out, "!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
+        } else {
+          const std::vector<float> g = vals(p, k, {46, 47, 48});
+          put(out, "(A,F9.3,2F10.3,A)", "!", irf.Gamma2_i + g[0], irf.Gamma1_i + g[1], irf.Gamma0_i + g[2],
+              " <- Instr. par. + shifts. Only shifts are refined");
+        }
+      }
       put_text(out, row("F10.3", vals(p, k, {46, 47, 48, 49, 50})));
       put_text(out, row("F10.2", codes(p, k, {46, 47, 48, 49, 50})));
     }
@@ -461,11 +484,25 @@ void write_phase_group(Lines& out, int p, int k) {
     } else {
       put_text(out, npr == 13 ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
                               : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
+      if (res != 0) {
+        if (irf.IRF_AlfBet_Table) {
+          put_text(out, "!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
+        } else {
+          const std::vector<float> a = vals(p, k, {14, 35, 36, 37});
+          put(out, "(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0_i + a[0], irf.Beta0_i + a[1],
+              irf.Alpha1_i + a[2], irf.Beta1_i + a[3], " <- Only shifts are refined");
+        }
+      }
       put_text(out, row("F12.6", vals(p, k, {12, 13, 14, 35, 36, 37})));
       put_text(out, row("F12.2", codes(p, k, {12, 13, 14, 35, 36, 37})));
     }
     if (uni == 1 && npr == 10) {
       put_text(out, "!     alph0t      beta0t      alph1t      beta1t");
+      if (res != 0) {
+        const std::vector<float> a = vals(p, k, {60, 61, 62, 63});
+        put(out, "(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0t_i + a[0], irf.Beta0t_i + a[1],
+            irf.Alpha1t_i + a[2], irf.Beta1t_i + a[3], " <- Only shifts are refined");
+      }
       put_text(out, row("F12.6", vals(p, k, {60, 61, 62, 63})));
       put_text(out, row("F12.2", codes(p, k, {60, 61, 62, 63})));
     }
@@ -570,11 +607,11 @@ bool read_kvectors(int k) {
 
 // Atom numbers of the labels of the constraints not yet matched.
 template <class T>
-void match_labels(int k, std::vector<T>& list, std::vector<bool>& unused, int n_labels) {
+void match_labels(int k, std::vector<T>& list, int n_labels) {
+  // Numbers over all phases' atoms; a label that no atom of the phase
+  // carries keeps its number 0 without a message (the cycles warn of it).
   const int off = Atom_Offset(k);
-  unused.assign(list.size(), false);
-  for (size_t c = 0; c < list.size(); ++c) {
-    T& r = list[c];
+  for (T& r : list)
     for (int l = 1; l <= n_labels; ++l) {
       if (r.Atom_Index(l) != 0) continue;
       for (int i = off + 1; i <= off + phase(k).Nat; ++i)
@@ -582,13 +619,7 @@ void match_labels(int k, std::vector<T>& list, std::vector<bool>& unused, int n_
           r.Atom_Index(l) = i;
           break;
         }
-      if (r.Atom_Index(l) == 0) {
-        unused[c] = true;
-        Show_Message(" Warning!!, soft-constraint label " + std::string(trimmed(r.Atoms(l).view())) +
-                     " matches no atom of phase " + std::to_string(k) + ": the constraint is not used");
-      }
     }
-  }
 }
 
 }  // namespace
@@ -625,7 +656,6 @@ void Read_Phase_Pattern_Blocks(int k) {
 
 void Read_Soft_Constraints(int k) {
   Refine_Phase_Type& ph = phase(k);
-  Pcr_Phase_Type& x = phase_extra(k);
   auto too_many = [&](int n, const char* what) {
     if (n <= Max_Restraints) return false;
     Pcr_Error({io::message_fmt("(a,a,i6,a,i4)", " Too many soft ", what, n, "  maximum:", Max_Restraints)});
@@ -645,7 +675,7 @@ void Read_Soft_Constraints(int k) {
       if (r.Sigma < 1e-8f) r.Sigma = 1e-5f;
       ph.Distances.push_back(r);
     }
-    match_labels(k, ph.Distances, x.Distance_Unused, 2);
+    match_labels(k, ph.Distances, 2);
   }
   if (ph.Ang > 0) {
     if (too_many(ph.Ang, "angle constraints:")) return;
@@ -661,7 +691,7 @@ void Read_Soft_Constraints(int k) {
       if (r.Sigma < 1e-7f) r.Sigma = 1e-4f;
       ph.Angles.push_back(r);
     }
-    match_labels(k, ph.Angles, x.Angle_Unused, 3);
+    match_labels(k, ph.Angles, 3);
   }
   if (ph.Mom > 0) {
     if (too_many(ph.Mom, "moment constraints:")) return;

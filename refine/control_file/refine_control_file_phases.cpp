@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "korv_chemical_tables.h"
 #include "korv_crystallographic_symmetry.h"
@@ -388,7 +389,8 @@ bool read_phase_lines(int k) {
 // "Phase No.:" line of a reflection file and the line after it; false when
 // the file does not open (opened false) or the phase is not found.
 bool hkl_file_line(const std::string& name, int wanted, std::string& after, bool& opened) {
-  std::ifstream in(name);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   opened = static_cast<bool>(in);
   if (!opened) return false;
   std::string line;

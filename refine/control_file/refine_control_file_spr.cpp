@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <sstream>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -90,7 +91,8 @@ void Read_SPR_File(int p) {
     Pcr_Error({" Error reading the profile intensity file: " + name + " (" + why + ")"});
     return;
   }
-  std::ifstream in(name, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   std::string text;
   if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (!in && !in.eof()) {

@@ -468,24 +468,31 @@ std::string layout3(int npts, int lines) {
   return s;
 }
 
-TEST(CounterSteps, Layout3ReadsEveryPointLine) {
-  // 105 points: 11 lines; 101 points need 11 lines too (the last one holds one point).
-  for (int npts : {105, 101, 100}) {
-    SCOPED_TRACE(npts);
+TEST(CounterSteps, Layout3ReadsNintOfATenthOfThePointsLines) {
+  // NINT(NPTS/10) data lines: 105 points 11 lines (NINT of 10.5), 101
+  // points 10 lines, the 101st point then has no line and reads as a count
+  // of 0 (1.0, variance 1.0); the line after the data is the bank line.
+  struct Case {
+    int npts, lines;
+    float last_y, last_var;
+  };
+  for (const Case& c : {Case{105, 11, 105.0f, 52.5f}, Case{101, 10, 1.0f, 1.0f}, Case{100, 10, 100.0f, 50.0f}}) {
+    SCOPED_TRACE(c.npts);
     Data_Job job;
     Job.Options.Rpa = 1;
-    const int lines = (npts + 9) / 10;
-    Refine_Pattern_Type& pat = Data_Job::file(1, "l3", ".dat", layout3(npts, lines), 3);
+    Refine_Pattern_Type& pat = Data_Job::file(1, "l3", ".dat", layout3(c.npts, c.lines), 3);
     Read_Intensity_Data(1);
-    EXPECT_EQ(pat.NPTS, npts);
+    EXPECT_EQ(pat.NPTS, c.npts);
     EXPECT_EQ(pat.Numor, 4711);
     EXPECT_FLOAT_EQ(pat.Thmin, 5.0f);
     EXPECT_FLOAT_EQ(pat.Step, 0.1f);
     EXPECT_FLOAT_EQ(pat.Tsamp, 290.5f);
     EXPECT_EQ(Bank_Number, 9);
-    EXPECT_FLOAT_EQ(Y(npts), static_cast<float>(npts));
-    EXPECT_FLOAT_EQ(VAR(npts), static_cast<float>(npts) / 2.0f);
-    EXPECT_TRUE(contains(Data_Job::listing(), " => Number of data lines: " + std::string(lines >= 100 ? "" : "   ") + std::to_string(lines)));
+    EXPECT_FLOAT_EQ(Y(100), 100.0f);
+    EXPECT_FLOAT_EQ(Y(c.npts), c.last_y);
+    EXPECT_FLOAT_EQ(VAR(c.npts), c.last_var);
+    EXPECT_TRUE(contains(Data_Job::listing(), " => Number of data lines: " + std::string(c.lines >= 100 ? "" : "   ") +
+                                                  std::to_string(c.lines)));
     EXPECT_TRUE(contains(Data_Job::rpa(), "DATT     4711   1      290.50   6.000   7.000   1.000   2.000   3.000   4.000   5.000 scan text"))
         << Data_Job::rpa();
   }

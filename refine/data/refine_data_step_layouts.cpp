@@ -232,12 +232,18 @@ void read_multi_counter(int p) {
     io::write_fmt(Rpa_Unit, "(a,i8,i4,f12.2,7f8.3,a)", "DATT ", pat.Numor, 1, pat.Tsamp, par[10], par[11], par[4],
                   par[5], par[6], par[7], par[8], text);
   summary(io::fmt("(a,i6,f8.2)", " => Numor & Tsample: ", pat.Numor, pat.Tsamp));
-  // Every point is read: as many lines as the points fill.
-  const int n_lines = (pat.NPTS + 9) / 10;
+  // NINT(NPTS/10) data lines: the last one to four points of a count that
+  // leaves such a remainder have no line and are read as a count of 0.
+  const int n_lines = static_cast<int>(std::lround(pat.NPTS / 10.0));
   io::write_fmt(Listing_Unit, "(a,i5,/)", " => Number of data lines: ", n_lines);
   pat.Thmax = pat.Thmin + static_cast<float>(pat.NPTS - 1) * pat.Step;
   check_points(pat.NPTS);
-  if (read_fixed_items(pair10, 10, pat.NPTS, [&](int i, const float* x) {
+  const int n_read = std::min(pat.NPTS, 10 * n_lines);
+  for (int i = n_read + 1; i <= pat.NPTS; ++i) {
+    IWW(i, p) = 0;
+    Y(i, p) = 0.0f;
+  }
+  if (read_fixed_items(pair10, 10, n_read, [&](int i, const float* x) {
         IWW(i, p) = to_int(x[0]);
         Y(i, p) = x[1];
       }) != io::io_ok)

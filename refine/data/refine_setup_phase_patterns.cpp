@@ -33,12 +33,12 @@ namespace {
 
 std::string values(const korv::Array1<float>& v, std::initializer_list<int> slots) {
   std::string s;
-  for (int k : slots) s += korv::io::fmt("(f12.6)", v(k));
+  for (int k : slots) s += korv::io::message_fmt("(f12.6)", v(k));
   return s;
 }
 
 std::string cell_values(const korv::Cell_Type& c) {
-  return korv::io::fmt("(3f10.5,3f10.4)", c.cell_len(1), c.cell_len(2), c.cell_len(3), c.cell_ang(1), c.cell_ang(2),
+  return korv::io::message_fmt("(3f10.5,3f10.4)", c.cell_len(1), c.cell_len(2), c.cell_len(3), c.cell_ang(1), c.cell_ang(2),
                        c.cell_ang(3));
 }
 
@@ -53,7 +53,7 @@ void List_Phase_Pattern_Parameters(int ph, int p) {
   auto& code = pp.Params.Codes;
   const int cry = Job.Options.Cry;
   const bool integrated = std::abs(pp.Irf) == 4 || cry == 4;
-  out(korv::io::fmt("(a,i3)",
+  out(korv::io::message_fmt("(a,i3)",
                     pp.Irf == 4 || cry == 4 ? " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:"
                                             : " =>-------> PROFILE PARAMETERS FOR PATTERN:",
                     p));
@@ -74,14 +74,14 @@ void List_Phase_Pattern_Parameters(int ph, int p) {
     const int nd = f.N_Domains;
     if (nd != 0) {
       out(" ==> Scale and Domain Fractions:");
-      out(korv::io::fmt("(a,f12.6)", " => Scale factor : ", v(1)));
+      out(korv::io::message_fmt("(a,f12.6)", " => Scale factor : ", v(1)));
       static constexpr const char* heads[4] = {" => Domain Fractions ( 1: 6): ", "                     ( 7:12): ",
                                                "                     (13:18): ", "                     (19:24): "};
       if (nd <= 24) {
         const int rows = nd <= 6 ? 1 : (nd + 5) / 6;
         for (int r = 0; r < rows; ++r) {
           std::string line = nd <= 6 ? " => Domain Fractions ( 1: 5): " : heads[r];
-          for (int k = 6 * r + 1; k <= std::min(6 * r + 6, nd - 1); ++k) line += korv::io::fmt("(f10.5)", v(sc[k + 1]));
+          for (int k = 6 * r + 1; k <= std::min(6 * r + 6, nd - 1); ++k) line += korv::io::message_fmt("(f10.5)", v(sc[k + 1]));
           out(line);
         }
       }
@@ -91,7 +91,7 @@ void List_Phase_Pattern_Parameters(int ph, int p) {
       for (int r = 0; r < 4; ++r) {
         if (r > 0 && f.Pattern(p).Num_ScaleFact < 6 * r + 1) break;
         std::string line = heads[r];
-        for (int k = 6 * r + 1; k <= 6 * r + 6; ++k) line += korv::io::fmt("(f12.6)", v(sc[k]));
+        for (int k = 6 * r + 1; k <= 6 * r + 6; ++k) line += korv::io::message_fmt("(f12.6)", v(sc[k]));
         out(line);
       }
     }

@@ -42,17 +42,21 @@ std::vector<std::string> rtrim(std::vector<std::string> v) {
 
 // A phase of parameter class 1 (anisotropic atoms): beta11 0.0025 moves by
 // 0.0005 (R_an 0.5 of 0.001) with sigma 0.0001; listed x 1e4 in the summary.
+// Its isotropic atom O (N_t 0) is listed with the cycle's shifts but gets no
+// betas in the summary and no ellipsoid.
 TEST(AtomBlocks, AnisotropicBetasMoveOnceAndList) {
   Job_Model_Type job;
-  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
+  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 2));
   job.Options.Nph = 1;
   job.Options.NCY = 1;
   job.Options.Relax(1) = 1.0f;
   job.Options.Relax(2) = 0.5f;
-  job.Phases(1).Nat = 1;
+  job.Phases(1).Nat = 2;
   job.Patterns(1).Int = 1;
   Codeword_State.Atom_Line_Kind(1) = 1;
+  korv::set_text(job.Atoms(2).Label, "O");
   auto& at = job.Atoms(1);
+  at.N_t = 2;
   korv::set_text(at.Label, "Mn");
   at.Values(13) = 0.0025f, at.Values(14) = 0.0025f, at.Values(15) = 0.004f, at.Values(16) = -0.0005f;
   at.Numbers(13) = 1, at.Codes(13) = 1.0f;
@@ -101,6 +105,11 @@ TEST(AtomBlocks, AnisotropicBetasMoveOnceAndList) {
   const auto at_sum = std::find(sum.begin(), sum.end(), sum_block[1]);
   ASSERT_NE(at_sum, sum.end());
   EXPECT_EQ(std::vector<std::string>(at_sum - 1, at_sum + 7), sum_block);
+  EXPECT_NE(std::find(out.begin(), out.end(),
+                      " O       0.000000  0.000000  0.000000  0.000000  0.000000  0.000000  0.000000  0.000000  0.000000"),
+            out.end());
+  ASSERT_NE(at_sum + 7, sum.end());
+  EXPECT_NE((at_sum + 7)->rfind(" O ", 0), 0u) << *(at_sum + 7);
   Codeword_State.Atom_Line_Kind(1) = 0;
 }
 

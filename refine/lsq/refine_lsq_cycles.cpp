@@ -102,19 +102,30 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
   state.Chi2_Previous = 1.0e38f;
   state.Chi2_First = 1.0e38f;
   if (state.work.size < n) Size_Solver_Work(state.work, n);
-  if (options.NCY < 1) return LSQ_End::Cycle_Limit;
-  std::vector<bool> held(static_cast<size_t>(std::max(n, 0)), false);
+  auto normal_end = [&]() {
+    if (hooks.before_end) hooks.before_end();
+    Show_Message("Normal end, final calculations and writing...");
+  };
+  if (options.NCY < 1) {
+    normal_end();
+    return LSQ_End::Cycle_Limit;
+  }
 
   for (int cyc = 1; cyc <= options.NCY; ++cyc) {
     state.Current_Cycle = cyc;
     Show_Message("   ");
     Show_Message_Int(" ===================>>> CYCLE:", cyc, 0.0f, 1);
+    if (!options.Cycle_Header_Lines.empty()) Show_Message("   ");
+    for (const std::string& l : options.Cycle_Header_Lines) Show_Message(l);
     for (int i = 1; i <= n; ++i) {
       vx(i) = 0.0;
       for (int j = 1; j <= n; ++j) A(i, j) = 0.0;
     }
     if (hooks.build) hooks.build(cyc, state.sums);
-    if (options.Calculation_Only) return LSQ_End::Calculation_Only;
+    if (options.Calculation_Only) {
+      normal_end();
+      return LSQ_End::Calculation_Only;
+    }
     if (n > 0) Show_Message(" Solving L.S. equations...");
     float chi2 = 0, chi2_sum = 0;
     int bad = 0;
@@ -154,57 +165,37 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
     if (hooks.restraints) hooks.restraints(chi2);
     for (int i = 1; i <= n; ++i)
       for (int j = i + 1; j <= n; ++j) A(j, i) = A(i, j);
-    // A parameter with a zero or round-off derivative (its diagonal below
-    // Zero_Derivative_Ratio of the largest, or no usable pivot) is held for
-    // the cycle: its row and column are taken out, its shift and e.s.d. are 0.
-    double largest = 0.0;
-    for (int i = 1; i <= n; ++i)
-      if (A(i, i) > largest) largest = A(i, i);
-    int n_held = 0;
-    auto hold = [&](int i) {
+    // The parameters the decoding holds (a coordinate fixed by its site) and
+    // that no other slot gives a diagonal: out of the equations, shift and
+    // e.s.d. 0 (one that another slot carries keeps that slot's information).
+    std::vector<int> held;
+    for (int i : options.Held_Numbers) {
+      if (i < 1 || i > n || A(i, i) >= 1.0e-30) continue;
+      held.push_back(i);
       for (int j = 1; j <= n; ++j) A(i, j) = A(j, i) = 0.0;
       A(i, i) = 1.0;
       vx(i) = 0.0;
-      held[static_cast<size_t>(i - 1)] = true;
-      ++n_held;
-      const std::string name = param_name(i);
-      listing(unit, korv::io::fmt("(a,i5,a,a,a)", " => W A R N I N G: parameter no.:", i, " -> ", name,
-                                  " has a zero derivative: held for this cycle"));
-      Show_Message_Int(" => W A R N I N G: zero derivative, held for this cycle: " + name + " no.:", i, 0.0f, 1);
-    };
-    std::fill(held.begin(), held.end(), false);
+    }
+    // The first parameter whose diagonal is below 1e-30 (no derivative, or
+    // a negative or undefined one) ends the run.
     for (int i = 1; i <= n; ++i) {
-      const double d = A(i, i);
-      const bool negligible = d >= 0.0 && (d < 1.0e-30 || d <= Zero_Derivative_Ratio * largest);
-      if (negligible && largest >= 1.0e-30) {
-        hold(i);
-      } else if (!(d >= 1.0e-30)) {  // a negative diagonal or NaN; or nothing left to refine
-        const std::string name = param_name(i);
-        listing(unit, korv::io::fmt("(a,i5,a,a)", " ==> Singular matrix!!, problem with parameter no.:", i, " -> ", name));
-        Show_Message_Int(" ==> Singular matrix!!, problem with " + name + " no.:", i, 0.0f, 1);
-        Stop_Warning_Box(" Singular Matrix!! ", 0);
-        state.failing_parameter = i;
-        abnormal_end = 1;
-        return LSQ_End::Singular_Diagonal;
-      }
+      if (A(i, i) >= 1.0e-30) continue;
+      const std::string name = param_name(i);
+      listing(unit, korv::io::fmt("(a,i5,a,a)", " ==> Singular matrix!!, problem with parameter no.:", i, " -> ", name));
+      Show_Message_Int(" ==> Singular matrix!!, problem with " + name + " no.:", i, 0.0f, 1);
+      Stop_Warning_Box(" Singular Matrix!! ", 0);
+      state.failing_parameter = i;
+      abnormal_end = 1;
+      return LSQ_End::Singular_Diagonal;
     }
-    Solve_Status st = Solve_Normal_Equations(A, vx, n, state.Condition_Number, state.work);
-    while (st.singular && st.column >= 1 && st.column <= n && !held[static_cast<size_t>(st.column - 1)] &&
-           n_held + 1 < n) {
-      hold(st.column);
-      st = Solve_Normal_Equations(A, vx, n, state.Condition_Number, state.work);
-    }
+    const Solve_Status st = Solve_Normal_Equations(A, vx, n, state.Condition_Number, state.work);
     if (st.singular) Report_Singular_Matrix(st, P, unit);
-    state.Held_Parameters.clear();
-    for (int i = 1; i <= n; ++i)
-      if (held[static_cast<size_t>(i - 1)]) state.Held_Parameters.push_back(i);
     const double scale = std::max(1.0, static_cast<double>(chi2)) * Covariance_Pattern_Factor(state.sums);
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= n; ++j) A(i, j) *= scale;
-    for (int i = 1; i <= n; ++i) {
-      if (!held[static_cast<size_t>(i - 1)]) continue;
+    for (int i : held) {
       vx(i) = 0.0;
-      for (int j = 1; j <= n; ++j) A(i, j) = A(j, i) = 0.0;
+      A(i, i) = 0.0;
     }
     Damp_Oscillating_Shifts(vx, state.Previous_Shifts, n);
     Show_Message_Int(" Writing results for cycle", cyc, 0.0f, 1);
@@ -214,6 +205,7 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
     if (options.NCY < state.Current_Cycle) {
       Show_Message_Int(" Termination forced by user at cycle", cyc, 0.0f, 1);
       Show_Message(" The program proceeds with final calculations");
+      normal_end();
       return LSQ_End::User_Termination;
     }
     // Stop rules.
@@ -251,11 +243,11 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
       }
       hand_figures(state);
       if (hooks.apply_shifts) hooks.apply_shifts(cyc, 123);
-      Show_Message("Normal end, final calculations and writing...");
+      normal_end();
       return LSQ_End::Converged;
     }
   }
-  Show_Message("Normal end, final calculations and writing...");
+  normal_end();
   return LSQ_End::Cycle_Limit;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "korv_arrays.h"
@@ -35,13 +36,6 @@ enum class LSQ_End {
   Non_Finite_Chi2,     // abnormal end: the chi-square is not a number or infinite
 };
 
-// A diagonal element of the normal matrix at most this fraction of the
-// largest one is a zero or round-off derivative: its parameter is held for
-// the cycle (no shift, no e.s.d.) with a warning.  Diagonal elements of
-// parameters in their own units span many orders of magnitude; one of
-// 1e-24 of the largest is no information about its parameter.
-inline constexpr double Zero_Derivative_Ratio = 1.0e-24;
-
 struct LSQ_Options {
   int NCY = 1;
   float Eps = 0.1f;
@@ -49,6 +43,14 @@ struct LSQ_Options {
   bool Shift_Convergence = true;  // false: converge on the chi-square alone
   bool Calculation_Only = false;  // compute one cycle without solving
   int listing_unit = 7;
+  // Shown after the cycle line of every cycle: "Control file *.pcr: " and
+  // the code, then "Pattern: " with each pattern in use and its data file.
+  std::vector<std::string> Cycle_Header_Lines;
+  // Parameters the control file's decoding holds (a coordinate its site
+  // fixes, with the decoding's own warning): when no other slot gives them
+  // a diagonal, taken out of the normal equations before the diagonal
+  // test, shift and e.s.d. 0.
+  std::vector<int> Held_Numbers;
 };
 
 // The model side of the cycles.
@@ -67,6 +69,9 @@ struct LSQ_Hooks {
   std::function<void(int cycle, int convergence_status)> apply_shifts;
   // Polled after each cycle; may raise current_cycle past NCY (finish).
   std::function<void(int& current_cycle)> check_stop;
+  // Called once at the end of cycles that go on to the final calculations,
+  // before "Normal end, final calculations and writing..." (may be empty).
+  std::function<void()> before_end;
 };
 
 // State of the cycles, kept for the callers and the tests.
@@ -79,7 +84,6 @@ struct LSQ_State {
   std::vector<Pattern_Chi2_Sum> sums;
   Solver_Work work;
   int failing_parameter = 0;  // singular diagonal, or the pattern of an undefined chi-square
-  std::vector<int> Held_Parameters;  // held in the last cycle solved (zero derivatives)
 };
 
 // The chi-square of a cycle: sum over the patterns in use of W S / (N - n
@@ -101,7 +105,10 @@ double Covariance_Pattern_Factor(const std::vector<Pattern_Chi2_Sum>& sums);
 // Oscillation damping of the shifts VX(1..n) against the kept shifts: a shift
 // of the opposite sign to the kept one and at least 0.75 of its size is
 // halved (the kept one stays); otherwise it becomes the kept shift.  A zero
-// kept shift has no sign: nothing is damped against it.
+// kept shift has no sign: nothing is damped against it (were zero counted
+// as positive, every negative shift of a parameter whose first shift was
+// negative would be halved for the rest of the run, and the shift test
+// would pass at half the least-squares step, far from the minimum).
 void Damp_Oscillating_Shifts(korv::Array1<double>& vx, korv::Array1<double>& previous, int n);
 
 // Largest |VX(i)| / max(sqrt|V(i,i)| eps, 1e-7), the first i on ties (0 when

@@ -177,7 +177,8 @@ TEST(LsqCycles, TiedPositionsAndSharedBReachTheGeneratingModel) {
 }
 
 // Damping: opposite sign and at least 0.75 of the kept shift -> halved, the
-// kept one stays; a zero kept shift damps nothing.
+// kept one stays; a zero kept shift damps nothing (a parameter whose first
+// shift is negative is not halved for the rest of the run).
 TEST(LsqCycles, OscillationDamping) {
   struct Row {
     double shift, kept, want_shift, want_kept;
@@ -185,7 +186,8 @@ TEST(LsqCycles, OscillationDamping) {
   const std::vector<Row> rows = {
       {-1.0, 1.0, -0.5, 1.0},   {-0.75, 1.0, -0.375, 1.0}, {-0.7, 1.0, -0.7, -0.7},
       {2.0, 1.0, 2.0, 2.0},     {-1.0, 0.0, -1.0, -1.0},   {0.0, 0.0, 0.0, 0.0},
-      {3.0, -2.0, 1.5, -2.0},   {0.0, 5.0, 0.0, 0.0},
+      {3.0, -2.0, 1.5, -2.0},   {0.0, 5.0, 0.0, 0.0},      {0.0, -2.0, 0.0, 0.0},
+      {1.0, 0.0, 1.0, 1.0},     {-2.0, 0.0, -2.0, -2.0},
   };
   korv::Array1<double> vx(static_cast<int>(rows.size())), prev(static_cast<int>(rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -283,27 +285,31 @@ TEST(LsqCycles, StopRules) {
 }
 
 // A parameter with no information in the cycle (a moment component refined
-// from 0 where the intensity is even in it, a derivative lost to round-off,
-// a column equal to another) is held for the cycle with a warning naming
-// it: shift and e.s.d. 0, the others solved as without it, the run goes on.
-TEST(LsqCycles, ZeroDerivativeParametersAreHeld) {
+// from 0 where the intensity is even in it, a derivative lost to round-off)
+// ends the run at the diagonal test: the first diagonal below 1e-30 names
+// its parameter, the run ends abnormally before any shift.  A tiny diagonal
+// of 1e-30 or more is solved as it is; a column equal to another has no
+// pivot and stops the program.
+TEST(LsqCycles, ZeroDiagonalEndsTheRunAsSingular) {
   struct Row {
     const char* what;
-    double a22, a12;      // diagonal of parameter 2, its coupling to parameter 1
-    double v2;            // its right-hand side
-    double s1, s3;        // expected shifts of parameters 1 and 3
+    double a22, a12;  // diagonal of parameter 2, its coupling to parameter 1
+    double v2;        // its right-hand side
+    LSQ_End end;      // (Converged or Cycle_Limit: solved)
+    bool aborted;     // the program stops (no usable pivot)
   };
   // A = [[4, a12, 0], [a12, a22, 0], [0, 0, 1]], b = (8, v2, 3)
   const std::vector<Row> rows = {
-      {"zero derivative", 0.0, 0.0, 0.0, 2.0, 3.0},
-      {"round-off derivative", 4.0e-26, 1.0e-14, 1.0e-13, 2.0, 3.0},
-      // a column equal to that of parameter 1: no usable pivot
-      {"dependent column", 4.0, 4.0, 8.0, 2.0, 3.0},
+      {"zero derivative", 0.0, 0.0, 0.0, LSQ_End::Singular_Diagonal, false},
+      {"below 1e-30", 9.0e-31, 0.0, 0.0, LSQ_End::Singular_Diagonal, false},
+      {"tiny but above 1e-30", 4.0e-26, 0.0, 8.0e-26, LSQ_End::Cycle_Limit, false},
+      {"dependent column", 4.0, 4.0, 8.0, LSQ_End::Cycle_Limit, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     set_run(3);
     Quiet q;
+    korv::gui::init_gui(korv::gui::recording_backend("answer ok\nanswer ok\n"));
     LSQ_Hooks h;
     h.build = [&](int, std::vector<Pattern_Chi2_Sum>& s) {
       s.assign(1, Pattern_Chi2_Sum{true, 10.0, 20, 1.0f});
@@ -311,32 +317,45 @@ TEST(LsqCycles, ZeroDerivativeParametersAreHeld) {
       A(1, 1) = 4.0, A(1, 2) = r.a12, A(2, 2) = r.a22, A(3, 3) = 1.0;
       Run_Arrays.Param.VX(1) = 8.0, Run_Arrays.Param.VX(2) = r.v2, Run_Arrays.Param.VX(3) = 3.0;
     };
-    std::vector<double> shifts, variances;
+    std::vector<double> shifts;
     h.apply_shifts = [&](int, int status) {
       if (status != 0) return;
-      for (int i = 1; i <= 3; ++i) {
-        shifts.push_back(Run_Arrays.Param.VX(i));
-        variances.push_back(Run_Arrays.RJAC(i, i));
-      }
+      for (int i = 1; i <= 3; ++i) shifts.push_back(Run_Arrays.Param.VX(i));
     };
     LSQ_Options opt;
     opt.NCY = 1;
+    opt.Eps = 1e-6f;  // no convergence at the first cycle
     LSQ_State st;
     int abnormal = 0;
-    const LSQ_End end = LSQ_Cycles(abnormal, opt, h, st);
-    EXPECT_EQ(abnormal, 0);
-    EXPECT_TRUE(end == LSQ_End::Converged || end == LSQ_End::Cycle_Limit);
-    EXPECT_EQ(st.Held_Parameters, std::vector<int>{2});
-    ASSERT_EQ(shifts.size(), 3u);
-    EXPECT_NEAR(shifts[0], r.s1, 1e-12);
-    EXPECT_EQ(shifts[1], 0.0);
-    EXPECT_NEAR(shifts[2], r.s3, 1e-12);
-    EXPECT_EQ(variances[1], 0.0);
-    // chi2 = 10/(20 - 3): the variances of the others scale by max(1, chi2)
-    EXPECT_NEAR(variances[0], 0.25, 1e-12);
-    bool named = false;
-    for (const auto& l : q.lines) named = named || (l.find("Par_2") != std::string::npos && l.find("held") != std::string::npos);
-    EXPECT_TRUE(named);
+    bool aborted = false;
+    LSQ_End end = LSQ_End::Converged;
+    try {
+      end = LSQ_Cycles(abnormal, opt, h, st);
+    } catch (const Run_Abort&) {
+      aborted = true;
+    }
+    korv::gui::finish_gui();
+    EXPECT_EQ(aborted, r.aborted);
+    if (r.aborted) continue;
+    EXPECT_EQ(end, r.end);
+    if (r.end == LSQ_End::Singular_Diagonal) {
+      EXPECT_EQ(abnormal, 1);
+      EXPECT_EQ(st.failing_parameter, 2);
+      EXPECT_TRUE(shifts.empty());
+      bool named = false;
+      std::string all;
+      for (const auto& l : q.lines) {
+        named = named || l.find("==> Singular matrix!!, problem with Par_2 no.:") != std::string::npos;
+        all += l + "\n";
+      }
+      EXPECT_TRUE(named) << all;
+    } else {
+      EXPECT_EQ(abnormal, 0);
+      ASSERT_EQ(shifts.size(), 3u);
+      EXPECT_NEAR(shifts[0], 2.0, 1e-9);
+      EXPECT_NEAR(shifts[1], 2.0, 1e-6);  // 8e-26 / 4e-26
+      EXPECT_NEAR(shifts[2], 3.0, 1e-9);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "refine_lsq_profile_results.h"
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -43,7 +44,20 @@ void warn(std::string_view text) {
 
 bool hexagonal_laue(int laue) { return laue >= 8 && laue <= 12; }
 
+// A layout of the summary's pairs with its value fields as texts: each
+// 2F10.5 pair takes the two 10-column texts of Summary_Number.
+std::string summary_format(std::string f) {
+  for (size_t at; (at = f.find("2F10.5")) != std::string::npos;) f.replace(at, 6, "2A10");
+  return f;
+}
+
 }  // namespace
+
+std::string Summary_Number(float x, bool esd) {
+  const std::string f = io::fmt("(F10.5)", x);
+  if (x == 0.0f || (std::fabs(x) >= (esd ? 0.00001f : 0.0001f) && f.find('*') == std::string::npos)) return f;
+  return io::fmt("(ES10.3)", x);
+}
 
 bool Cell_From_Slots(int ip, korv::Vec<float, 6>& sigma, korv::Vec<float, 6>& cell, int iph,
                      const Job_Model_Type& job) {
@@ -253,6 +267,15 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
     a.emplace_back(v(k)), a.emplace_back(W.Shift(k)), a.emplace_back(W.Sigma(k));
   };
   auto pair = [&](std::vector<io::FmtArg>& a, int k) { a.emplace_back(v(k)), a.emplace_back(W.Sigma(k)); };
+  // the summary's pairs with their significant digits (the texts stay in
+  // a list of their own while the arguments point at them)
+  std::deque<std::string> texts;
+  auto spair = [&](std::vector<io::FmtArg>& a, int k) {
+    texts.push_back(Summary_Number(v(k)));
+    a.emplace_back(texts.back());
+    texts.push_back(Summary_Number(W.Sigma(k), true));
+    a.emplace_back(texts.back());
+  };
   auto cell_triple = [&](std::vector<io::FmtArg>& a, int i) {
     a.emplace_back(cell(i)), a.emplace_back(W.Shift(5 + i)), a.emplace_back(sig(i));
   };
@@ -340,7 +363,7 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
   if (final && integrated) Integrated_Intensity_Results(ip, iph, false, true, job);
   if (final && !integrated) {
     put(u.sum, "(/,A)", " => Cell parameters      :");
-    for (int i = 1; i <= 6; ++i) put(u.sum, "(27X,2F10.5)", cell(i), sig(i));
+    for (int i = 1; i <= 6; ++i) put(u.sum, summary_format("(27X,2F10.5)"), Summary_Number(cell(i)), Summary_Number(sig(i), true));
     put(u.sum, "(a)", " ");
     if (rpa) {
       put(u.rpa, "(A,6F10.5)", "CELL ", cell(1), cell(2), cell(3), cell(4), cell(5), cell(6));
@@ -370,23 +393,23 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
       f += tof ? "' => Strain par. s2,s1,s0 : ',2F10.5/2(27X,2F10.5/)," : "' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/),";
     f += tof ? "' => Size parameters z1,z0: ',2F10.5/27X,2F10.5)" : "' => Size parameters (G,L): ',2F10.5/27X,2F10.5)";
     a.clear();
-    pair(a, 1), pair(a, 17), pair(a, 2);
-    for (int k = 3; k <= 5; ++k) pair(a, k);
-    pair(a, 12), pair(a, 13);
-    pair(a, 14), pair(a, 35), pair(a, 36), pair(a, 37);
-    pair(a, 15), pair(a, 16);
-    if (strain_block) pair(a, 18), pair(a, 19), pair(a, 20);
-    pair(a, 34), pair(a, 51);
-    put_args(u.sum, f, a);
+    pair(a, 1), spair(a, 17), spair(a, 2);
+    for (int k = 3; k <= 5; ++k) spair(a, k);
+    spair(a, 12), spair(a, 13);
+    spair(a, 14), spair(a, 35), spair(a, 36), spair(a, 37);
+    spair(a, 15), spair(a, 16);
+    if (strain_block) spair(a, 18), spair(a, 19), spair(a, 20);
+    spair(a, 34), spair(a, 51);
+    put_args(u.sum, summary_format(f), a);
     if (strain_block && npr == 11) {
       a.clear();
-      for (int k = 46; k <= 50; ++k) pair(a, k);
-      put_args(u.sum, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", a);
+      for (int k = 46; k <= 50; ++k) spair(a, k);
+      put_args(u.sum, summary_format("(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )"), a);
     }
     if (strain_block && tof) {
       a.clear();
-      for (int k = 46; k <= 49; ++k) pair(a, k);
-      put_args(u.sum, "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )", a);
+      for (int k = 46; k <= 49; ++k) spair(a, k);
+      put_args(u.sum, summary_format("(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )"), a);
     }
     if (rpa) {
       a.clear();
@@ -404,14 +427,14 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
     if (pat.UVW_Lambda2 == 1) {
       a.clear();
       a.emplace_back(" => U,V,W for Lambda(2)  : ");
-      for (int k = 43; k <= 45; ++k) pair(a, k);
-      put_args(u.sum, "(A,/,3(27X,2F10.5,/),/)", a);
+      for (int k = 43; k <= 45; ++k) spair(a, k);
+      put_args(u.sum, summary_format("(A,/,3(27X,2F10.5,/),/)"), a);
     }
     if (npr == 4 || npr > 6) {
       a.clear();
       a.emplace_back(tof ? " => Absorption parameters: " : " => Add. shape parameters: ");
-      pair(a, 41), pair(a, 42);
-      put_args(u.sum, "(/,A,/,2(27X,2F10.5,/),/)", a);
+      spair(a, 41), spair(a, 42);
+      put_args(u.sum, summary_format("(/,A,/,2(27X,2F10.5,/),/)"), a);
     }
   }
   // 9. the reflection-dependent blocks

@@ -5,6 +5,8 @@
 // block of the listing, the summary and the results file.
 #pragma once
 
+#include <string>
+
 #include "korv_arrays.h"
 #include "refine_job_model.h"
 
@@ -30,6 +32,11 @@ extern Profile_Results_State Profile_Results;
 // untouched, when the slots are not the coefficients of a metric.
 bool Cell_From_Slots(int ip, korv::Vec<float, 6>& sigma, korv::Vec<float, 6>& cell, int iph,
                      const Job_Model_Type& job = Job);
+
+// A value or e.s.d. of the summary's pairs in 10 columns: F10.5 while that
+// shows two significant digits of a value or one of an e.s.d. (0 as
+// 0.00000), else ES10.3 (1.7097e-05 as " 1.710E-05").
+std::string Summary_Number(float x, bool esd = false);
 
 // An angle within 2e-5 of 90 becomes 90, then one within 2e-5 of 120
 // becomes 120.

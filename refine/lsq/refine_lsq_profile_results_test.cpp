@@ -261,6 +261,32 @@ TEST(ProfileResults, PropagationVectorsMoveOncePerCycle) {
   EXPECT_FLOAT_EQ(ph.Kvec_Values(1, 3), 0.52f);
 }
 
+// The summary's pairs keep their significant digits: a W of 1.7097e-05 with
+// its e.s.d. of 2.3e-06 (written 0.00002 0.00000 by five decimals alone), a
+// value beyond F10.5, and values that F10.5 shows with two digits or more.
+TEST(ProfileResults, SummaryPairsKeepTheirSignificantDigits) {
+  struct Case {
+    float x;
+    const char* want;
+  } cases[] = {{1.7097e-05f, " 1.710E-05"}, {2.3e-06f, " 2.300E-06"}, {-4.5e-07f, "-4.500E-07"},
+               {0.0f, "   0.00000"},       {0.00032f, "   0.00032"}, {-0.125f, "  -0.12500"},
+               {123456.0f, " 1.235E+05"},   {-2000.0f, "-2.000E+03"}, {9876.5f, "9876.50000"}};
+  for (const Case& c : cases) EXPECT_EQ(Summary_Number(c.x), c.want) << c.x;
+  // an e.s.d. keeps F10.5 down to one digit: a cell's 0.00008
+  const Case esds[] = {{8.0e-05f, "   0.00008"}, {2.3e-06f, " 2.300E-06"}, {0.0f, "   0.00000"}};
+  for (const Case& c : esds) EXPECT_EQ(Summary_Number(c.x, true), c.want) << c.x;
+  // in the summary of a run: W refined with that e.s.d.
+  auto job = make_job();
+  auto& pp = job.Patterns(1).Phase(1).Params;
+  pp.Values(5) = 1.7097e-05f;
+  tie(pp, 5, 1, 1.0f);
+  set_solution({0}, {2.3e-6 * 2.3e-6});
+  const auto c = capture([&] { run(job); });
+  bool found = false;
+  for (const std::string& l : c.sum) found = found || l == std::string(27, ' ') + " 1.710E-05 2.300E-06";
+  EXPECT_TRUE(found);
+}
+
 // The lines of the last cycle, from the layouts: scale 2^-9 with sigma 2^-17,
 // eta 0.5, B 0.25, U V W 0.0625 -0.125 0.03125, Pref1 1; the cell a = 4,
 // c = 6 with sigmas 0.00032 and 0.000108.

@@ -217,9 +217,11 @@ void Apply_Distance_Angle_Restraints(float chi2) {
   for (int ip = 1; ip <= nph; ++ip) {
     auto& ph = Job.Phases(ip);
     const int nat = ph.Nat;
+    // Distance and angle restraints hold the numbers of their atoms over
+    // all phases (those of phase ip follow the atoms of the earlier phases).
     auto atom = [&](int a) -> const Refine_Atom_Type* {
-      if (a < 1 || a > nat || offset + a > Job.Atoms.size()) return nullptr;
-      return &Job.Atoms(offset + a);
+      if (a <= offset || a > offset + nat || a > Job.Atoms.size()) return nullptr;
+      return &Job.Atoms(a);
     };
     Restraint_Cell cell{ph.Cell.cell_len(1), ph.Cell.cell_len(2), ph.Cell.cell_len(3),
                         ph.Cell.cell_ang(1), ph.Cell.cell_ang(2), ph.Cell.cell_ang(3)};
@@ -273,7 +275,7 @@ void Apply_Distance_Angle_Restraints(float chi2) {
     }
     const int nmom = std::min<int>(ph.Mom, static_cast<int>(ph.Moments.size()));
     for (int a = 1; a <= nat && nmom > 0; ++a) {
-      const Refine_Atom_Type* at = atom(a);
+      const Refine_Atom_Type* at = atom(offset + a);
       if (!at || at->N_t == 0 || at->N_t == 2) continue;
       for (int k = 0; k < nmom; ++k) {
         const auto& r = ph.Moments[static_cast<size_t>(k)];

@@ -354,6 +354,43 @@ TEST(DistanceAngleRestraints, DistanceAlongAOfAnOrthogonalCell) {
   EXPECT_NEAR(Restraint_Stats(1, 1).RMS, 0.0f, 1e-5);
 }
 
+// Two phases of two atoms each: the restraints hold atom numbers over all
+// phases, so phase 2's restraint names atoms 3 and 4; its distance is worked
+// in phase 2's own cell (4 x 4 x 4: 0.25 b = 1 A) and its statistics kept
+// under phase 2.
+TEST(DistanceAngleRestraints, NumbersOverAllPhases) {
+  Job.Phases = korv::Array1<Refine_Phase_Type>(2);
+  Job.Atoms = korv::Array1<Refine_Atom_Type>(4);
+  for (int k = 1; k <= 2; ++k) {
+    Job.Phases(k).Nat = 2;
+    Job.Phases(k).Cell.cell_len = k == 1 ? korv::Vec3f{{5, 6, 7}} : korv::Vec3f{{4, 4, 4}};
+    Job.Phases(k).Cell.cell_ang = korv::Vec3f{{90, 90, 90}};
+    Job.Phases(k).Dis = 1;
+  }
+  set_xyz(1, 0.5f, 0.1f, 0.2f);
+  set_xyz(2, 0.2f, 0.1f, 0.2f);  // 0.3 a = 1.5 A
+  set_xyz(3, 0.1f, 0.5f, 0.1f);
+  set_xyz(4, 0.1f, 0.25f, 0.1f);
+  refine_slot(3, Atom_Slot_X + 1, 1, 1.0f);
+  Job.Phases(1).Distances = {distance(1, 2, 1, {{0, 0, 0}}, 1.5f, 0.1f)};
+  Job.Phases(2).Distances = {distance(3, 4, 1, {{0, 0, 0}}, 1.2f, 0.1f)};
+  set_run(1, {});
+  std::vector<std::string> shown;
+  Message_Unit = 6;
+  Message_Sink = [&](std::string_view l) { shown.emplace_back(l); };
+  Apply_Distance_Angle_Restraints(1.0f);
+  Message_Sink = nullptr;
+  EXPECT_TRUE(shown.empty()) << shown.front();
+  EXPECT_NEAR(Job.Phases(1).Distances[0].Dcalc, 1.5f, 1e-5);
+  EXPECT_NEAR(Job.Phases(2).Distances[0].Dcalc, 1.0f, 1e-5);
+  // y of atom 3: dD/dy = b = 4, weight 1/0.01, difference 0.2.
+  EXPECT_NEAR(Run_Arrays.Param.VX(1), 100.0 * 0.2 * 4.0, 1e-3);
+  EXPECT_NEAR(Run_Arrays.RJAC(1, 1), 100.0 * 16.0, 1e-2);
+  EXPECT_EQ(Restraint_Stats(1, 1).N, 1);
+  EXPECT_EQ(Restraint_Stats(1, 2).N, 1);
+  EXPECT_NEAR(Restraint_Stats(1, 2).RMS, 0.2f, 1e-5);
+}
+
 // Code -1 with translation (1, 0, 0): the image -x2 + (1, 0, 0); an atom
 // restrained to its own image puts the sum of both derivatives on its
 // parameter; x and y on one parameter receive (m_x g_x + m_y g_y)^2.

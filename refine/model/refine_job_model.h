@@ -165,8 +165,6 @@ struct Pcr_Phase_Type {
   int Hkl_File_Phase = 1;
   bool Kvec_Chiral = false;
   int Phase_Param_Count = Base_Phase_Param_Count;
-  std::vector<bool> Distance_Unused;  // a label matched no atom
-  std::vector<bool> Angle_Unused;
   Phase_Magnetic_Group_Type Magnetic_Group;  // read from its Shubnikov-group lines
   Pcr_Magnetic_Symmetry_Type Magnetic_Symmetry;  // operators listed in the file
   std::vector<std::string> TLS_Names;  // one per TLS line (Furth of a rigid-body phase), 14 characters

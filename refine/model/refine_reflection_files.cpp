@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <sstream>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -197,7 +198,8 @@ void Read_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_Hooks
   } else {
     if (const std::string why = korv::io::input_file_refusal(fname); !why.empty())
       stop(" => Error opening the file " + fname + " (" + why + ")");
-    std::ifstream f(fname);
+    std::istringstream f;
+    korv::io::open_text_stream(fname, f);
     if (!f) stop(" => Error opening the file " + fname);
     listing("(a,a)", " => Reflections file name: ", fname);
     in.name = fname;

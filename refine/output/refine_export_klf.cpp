@@ -58,7 +58,8 @@ struct Tolerance_Guard {
 }  // namespace
 
 std::string KLF_Base_Name(int ph) { return code() + "_" + std::to_string(ph); }
-std::string KLF_Restraints_Name(int ph) { return code() + "_Restraints_" + std::to_string(ph) + ".tpcr"; }
+// The restraints file has a fixed name in the working folder.
+std::string KLF_Restraints_Name(int ph) { return "KORV_Restraints_" + std::to_string(ph) + ".tpcr"; }
 
 std::string KLF_Species(const Refine_Phase_Type& P, const Refine_Atom_Type& a) {
   if (korv::u_case(korv::trimmed(P.Bond_Valence_Calc)) == "BVS") {

@@ -158,7 +158,7 @@ TEST_F(KlfFile, ReadsBackAndTheMnSumIsTheHandSum) {
   const auto dis = file_lines("job_1.dis");
   EXPECT_TRUE(has_line(dis, "                      ====== PROGRAM VALTRIX ======"));
   EXPECT_TRUE(has_line(dis, " => PARVAL (Numfile/Temperature):         1     0.000"));
-  EXPECT_TRUE(std::filesystem::exists("job_Restraints_1.tpcr"));
+  EXPECT_TRUE(std::filesystem::exists("KORV_Restraints_1.tpcr"));
   int bonds = 0;
   const double want = hand_mn_bvs(bonds);
   EXPECT_EQ(bonds, 6);
@@ -186,7 +186,7 @@ TEST_F(KlfFile, FormsByJdiAtomsAndSymbol) {
   auto klf = file_lines("job_1.klf");
   EXPECT_FALSE(has_line(klf, "DISTANCE "));
   EXPECT_FALSE(has_line(klf, "RESTRAINTS "));
-  EXPECT_FALSE(std::filesystem::exists("job_Restraints_1.tpcr"));
+  EXPECT_FALSE(std::filesystem::exists("KORV_Restraints_1.tpcr"));
   EXPECT_TRUE(std::filesystem::exists("job_1.dis"));
   bool typ = false;
   for (const auto& l : klf) typ = typ || l.rfind("Atom Mn1    MN    ", 0) == 0;

@@ -267,7 +267,7 @@ void Write_MCIF(const std::string& name, int ph, int pattern) {
   bool any_aniso = false;
   for (int j = offset + 1; j <= offset + nat; ++j) {
     const Refine_Atom_Type& a = Job.Atoms(j);
-    const std::string type = Cif_Type_Symbol(a, magnetic_types);
+    const std::string type = Mcif_Atom_Type_Symbol(a, magnetic_types);
     std::string row = " " + std::string(korv::trimmed(korv::fixed_text(a.Label, 6))) + " " + type;
     for (int i = 1; i <= 3; ++i) {
       float s = sigma_of(a.Numbers(i));
@@ -336,7 +336,7 @@ void Write_MCIF(const std::string& name, int ph, int pattern) {
       u_of(a, u, su);
       std::string row = " " + std::string(korv::trimmed(korv::fixed_text(a.Label, 6)));
       for (int i = 1; i <= 6; ++i) row += " " + vt(u(i), su(i));
-      row += "  " + Cif_Type_Symbol(a, magnetic_types);
+      row += "  " + Mcif_Atom_Type_Symbol(a, magnetic_types);
       out.put(row);
     }
   }

@@ -167,7 +167,8 @@ TEST_F(GroupMcif, LaMnO3RowsByHand) {
   EXPECT_NEAR(std::stod(la[5]), 0.17 / (8.0 * M_PI * M_PI), 1e-5);  // B / 8 pi^2
   EXPECT_EQ(std::stod(la[6]), 1.0);  // 0.5 / (4/8)
   // 0.49975 / (4/8) = 0.9995 is written 1, with its deviation 0.001 / 0.5.
-  EXPECT_EQ(words(sites[1])[1], "Mn");
+  // the magnetic form factor MMN3 is the ion Mn3+, as a reader takes it back
+  EXPECT_EQ(words(sites[1])[1], "Mn3+");
   EXPECT_EQ(words(sites[1])[6], "1.000(2)");
   // O2: Ueq of an orthorhombic cell, (beta11 a^2 + beta22 b^2 + beta33 c^2) / (6 pi^2).
   const double a = 5.7327, b = 7.67381, c = 5.53544;
@@ -335,7 +336,7 @@ TEST_F(GroupMcif, MonoclinicUeqAndAnisoRowOfNt5) {
   ASSERT_EQ(aniso.size(), 2u);
   EXPECT_EQ(words(aniso[1])[0], "O1");
   EXPECT_NEAR(std::stod(words(aniso[1])[5]), U13, 1e-5);
-  EXPECT_EQ(words(aniso[0]).back(), "Fe");
+  EXPECT_EQ(words(aniso[0]).back(), "Fe3+");  // MFE3, the ion
 }
 
 // The final output's call writes the file the phase's VESTA file imports.

@@ -256,9 +256,13 @@ std::string Mcif_P1_File_Name(int ph);
 // Multipliers of the magnetic cell: per axis the largest over the listed
 // vectors of the smallest n in 1..8 with n k integral (1 when none).
 korv::Vec3i Magnetic_Cell_Multipliers(int ph);
-// "MFE3" -> "Fe": the letters between M or J and a final digit, then
-// upper and lower case.
+// "MFE3" -> "Fe3+": a magnetic form factor (M or J, the element, a final
+// charge digit) as its ion; other types upper and lower case ("FE" -> "Fe").
 std::string Mcif_Type_Symbol(std::string_view typ);
+// The type symbol of atom a in a magnetic CIF: a magnetic atom (N_t 1 or 3)
+// of a phase of magnetic types with a magnetic form factor as its ion
+// (MCR3 gives Cr3+); any other atom as the CIF writes it (W6+, O2-).
+std::string Mcif_Atom_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_types);
 
 // Magnetic CIF of phase ph described by its magnetic space group (the
 // phase's Shubnikov group): parent group, BNS number and symbol, the cell of
@@ -280,7 +284,8 @@ void Phase_Atom_Moment(int ph, int j, korv::Vec3f& m, korv::Vec3f& sm, const Job
 // writes code_n.dis: the file's lines, the PARVAL line (run file number + 1
 // and temperature of pattern 1), cell, group and atoms, the distances and
 // angles of the geometry module (Jdi 3 also the restraints file
-// code_Restraints_n.tpcr and, for Rpa -5, -4, -1, code_n_dis.cif) and, for a
+// KORV_Restraints_n.tpcr in the working folder and, for Rpa -5, -4, -1,
+// code_n_dis.cif) and, for a
 // "BVS" phase, the bond-valence sums (code_n_sum.bvs).  A mode phase (|Jbt|
 // 6) reads the file its mode structures wrote.  The library tolerance is
 // 0.001 during the call.

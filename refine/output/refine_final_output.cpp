@@ -281,8 +281,8 @@ void List_Correlations(int np, int mat) {
       if (pr == 0.0) continue;
       const double r = s * 100.0 * rj(j, m) / std::sqrt(std::fabs(pr));
       const long long n = Nearest_Int(r);
-      // Strong anticorrelations count as much as correlations.
-      if (std::llabs(n) > 50)
+      // Correlations above 50 % only: negative ones are not listed.
+      if (n > 50)
         io::write_fmt(7, "(a,a,a,a,i4,a)", " -> Correlation of parameter: ", Right20(names(j)), "      with: ",
                       Right20(names(m)) + "  -> ", static_cast<int>(n), "%");
     }

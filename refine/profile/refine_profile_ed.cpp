@@ -109,18 +109,14 @@ void Reflection_Profile_Energy(int u, int t, int& gauss_flag, int& lorentz_flag)
   } else {
     ra.HALFG(u, t) = 1.0e-10f;
     gauss_flag = -1;
-    if (korv::io::unit_connected(7))
-      korv::io::write_fmt(7, "(a,f10.4,a,i3,a)", " => Square of FWHM(G) < 0 at 2theta: ", ra.REFS(u, 2, t),
-                          " for phase no. ", p, " -> Fixing to HG=1.0e-10");
+    Note_Clamped_Width(u, p, true, " => Square of FWHM(G) < 0 at 2theta: ", ra.REFS(u, 2, t), hg2, " -> Fixing to HG=1.0e-10");
   }
   if (npr == 7) {
     float gam = lw * E0 + ra.CCI(u, t) + gw;
     if (gam < 0.0f) {
+      Note_Clamped_Width(u, p, false, " => Lorentzian FWHM < 0 at Energy: ", ra.REFS(u, 2, t), gam, " -> Fixing to HL=1.0e-10");
       gam = 1.0e-10f;
       lorentz_flag = -1;
-      if (korv::io::unit_connected(7))
-        korv::io::write_fmt(7, "(a,f10.4,a,i3,a)", " => Lorentzian FWHM < 0 at Energy: ", ra.REFS(u, 2, t),
-                            " for phase no. ", p, " -> Fixing to HL=1.0e-10");
     }
     ra.HALFL(u, t) = gam;
     float htot = 0.0f, eta = 0.0f;

@@ -46,10 +46,6 @@ inline void add_deriv(korv::Array1<float>& d, int n, float mult, float value) {
   if (n > 0) d(n) += mult * value;
 }
 
-void negative_width_line(const char* head, float position, int phase, const char* tail) {
-  if (!korv::io::unit_connected(7)) return;
-  korv::io::write_fmt(7, "(a,f10.4,a,i3,a)", head, position, " for phase no. ", phase, tail);
-}
 
 // Bragg angle of one reflection; false when it cannot be observed.
 struct Bragg {
@@ -256,7 +252,9 @@ struct Mode10_Ring_Row {
   int state = 0;  // 0: nothing written, 1: cannot be observed (zero row), 2: computed
   float tann = 0.0f, tann2 = 0.0f, hss = 0.0f;
   Width_Angle_Slopes ws;
-  bool neg_g = false, neg_l = false;  // a width clamped, its listing line not yet written
+  bool neg_g = false, neg_l = false;  // a width clamped, its note not yet made
+  float neg_g_value = 0.0f, neg_l_value = 0.0f;
+  Width_Parts g_parts, l_parts;
 };
 
 // Reflection u of pattern t as Reflection_Profile_Mode10, its derivative
@@ -353,8 +351,14 @@ void mode10_reflection(int u, int t, korv::Array1<float>& D, Mode10_Ring_Row& o,
   if (hg2 < 0.0f) {
     hg = 1.0e-10f;
     gauss_flag = -1;
+    o.g_parts.strain = (Uq - U - dus1) * b.tan2;
+    o.g_parts.u = U * b.tan2, o.g_parts.v = V * b.tant, o.g_parts.w = W;
+    o.g_parts.size = v(Slot_GauSiz) / b.cos2;
+    o.g_parts.known = true;
+    o.neg_g_value = hg2;
     if (lines)
-      negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, p, " -> Fixing to HG=1.0e-10");
+      Note_Clamped_Width(u, p, true, " => Square of FWHM(G) < 0 at 2theta: ", pos, hg2, " -> Fixing to HG=1.0e-10",
+                         &o.g_parts);
     else
       o.neg_g = true;
   } else {
@@ -366,10 +370,14 @@ void mode10_reflection(int u, int t, korv::Array1<float>& D, Mode10_Ring_Row& o,
   ws.hl = (Yq * b.tant / b.cost + Xq * sec2) / k_2deg;
   if (hl < 0.0f) {
     ws.hl = 0.0f;
+    o.l_parts.u = Xq * b.tant, o.l_parts.v = v(Slot_Y) / b.cost, o.l_parts.size = LS / b.cost;
+    o.l_parts.known = true;
+    o.neg_l_value = hl;
     hl = 1.0e-10f;
     lorentz_flag = -1;
     if (lines)
-      negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", pos, p, " -> Fixing to HL=1.0e-10");
+      Note_Clamped_Width(u, p, false, " => Lorentzian FWHM < 0 at 2theta: ", pos, o.neg_l_value, " -> Fixing to HL=1.0e-10",
+                         &o.l_parts);
     else
       o.neg_l = true;
   }
@@ -422,8 +430,12 @@ void mode10_reflection(int u, int t, korv::Array1<float>& D, Mode10_Ring_Row& o,
 // The clamped widths' listing lines of a reflection computed apart.
 void mode10_width_lines(int u, int t, int p, const Mode10_Ring_Row& o) {
   const float pos = Run_Arrays.REFS(u, 2, t);
-  if (o.neg_g) negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, p, " -> Fixing to HG=1.0e-10");
-  if (o.neg_l) negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", pos, p, " -> Fixing to HL=1.0e-10");
+  if (o.neg_g)
+    Note_Clamped_Width(u, p, true, " => Square of FWHM(G) < 0 at 2theta: ", pos, o.neg_g_value, " -> Fixing to HG=1.0e-10",
+                       &o.g_parts);
+  if (o.neg_l)
+    Note_Clamped_Width(u, p, false, " => Lorentzian FWHM < 0 at 2theta: ", pos, o.neg_l_value, " -> Fixing to HL=1.0e-10",
+                       &o.l_parts);
 }
 
 // The ring row of reflection u from o, DERSTO from d[0 .. n_par - 1]
@@ -514,7 +526,10 @@ void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) 
   if (hg2 < 0.0f) {
     hg = 1.0e-10f;
     gauss_flag = -1;
-    negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, p, "  Fixing to HG=1.0e-10");
+    Width_Parts parts;
+    parts.u = U * b.tan2, parts.v = V * b.tant, parts.w = W, parts.size = v(Slot_GauSiz) / b.cos2;
+    parts.known = true;
+    Note_Clamped_Width(u, p, true, " => Square of FWHM(G) < 0 at 2theta: ", pos, hg2, "  Fixing to HG=1.0e-10", &parts);
   } else {
     hg = std::sqrt(hg2);
     ws.hg2 = (2.0f * b.tant * v(Slot_GauSiz) / b.cos2 + (V + 2.0f * U * b.tant) * sec2) / k_2deg;
@@ -527,7 +542,11 @@ void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) 
       ws.hl = 0.0f;
       hl = 1.0e-10f;
       lorentz_flag = -1;
-      negative_width_line(" => Lorentzian FWHM <0 at 2theta: ", pos, p, "  Fixing to HL=1.0e-10");
+      Width_Parts parts;
+      parts.u = v(Slot_X) * b.tant, parts.v = v(Slot_Y) / b.cost;
+      parts.known = true;
+      Note_Clamped_Width(u, p, false, " => Lorentzian FWHM <0 at 2theta: ", pos, ra.CCI(u, t) + v(Slot_Y) / b.cost + v(Slot_X) * b.tant,
+                         "  Fixing to HL=1.0e-10", &parts);
     }
     ra.HALFL(u, t) = hl;
     ra.HSS(slot) = 0.0f;

@@ -29,15 +29,67 @@ inline void add_deriv(korv::Array1<float>& d, int n, float mult, float value) {
   if (n > 0) d(n) += mult * value;
 }
 
-void negative_width_line(const char* head, float position, int phase, const char* tail) {
+void width_line(const Clamped_Width_Note& n, int phase) {
   if (!korv::io::unit_connected(7)) return;
-  korv::io::write_fmt(7, "(a,f10.4,a,i3,a)", head, position, " for phase no. ", phase, tail);
+  if (n.tof_line)
+    korv::io::write_fmt(7, "(a,g12.4,a,i3,a,f12.3,a)", n.head, n.value, " for phase no. ", phase, " at TOF:", n.position,
+                        n.tail);
+  else
+    korv::io::write_fmt(7, "(a,f10.4,a,i3,a)", n.head, n.position, " for phase no. ", phase, n.tail);
 }
 
 // Width slopes per ring row (grown once to MaxOVERL rows, never per point).
 std::vector<Width_Angle_Slopes> width_slopes(1);
 
 }  // namespace
+
+Clamped_Width_Notes_Type Clamped_Width_Notes;
+
+void Open_Clamped_Width_Notes(int t, int nph) {
+  Clamped_Width_Notes_Type& c = Clamped_Width_Notes;
+  c.open = true;
+  c.pattern = t;
+  c.notes.assign(static_cast<size_t>(2 * std::max(nph, 0)), Clamped_Width_Note{});
+  std::fill(c.seen.begin(), c.seen.end(), 0);
+}
+
+void Note_Clamped_Width(int u, int phase, bool gaussian, const char* head, float position, float value,
+                        const char* tail, const Width_Parts* parts, bool tof_line) {
+  Clamped_Width_Note n;
+  n.value = value, n.position = position, n.head = head, n.tail = tail, n.tof_line = tof_line;
+  if (parts) n.parts = *parts;
+  Clamped_Width_Notes_Type& c = Clamped_Width_Notes;
+  const size_t i = static_cast<size_t>(2 * (phase - 1) + (gaussian ? 0 : 1));
+  if (!c.open || phase < 1 || i >= c.notes.size()) {
+    width_line(n, phase);
+    return;
+  }
+  if (u >= 1) {
+    if (c.seen.size() <= static_cast<size_t>(u)) c.seen.resize(static_cast<size_t>(u) + 1024, 0);
+    const unsigned char bit = gaussian ? 1 : 2;
+    if (c.seen[static_cast<size_t>(u)] & bit) return;
+    c.seen[static_cast<size_t>(u)] |= bit;
+  }
+  Clamped_Width_Note& k = c.notes[i];
+  n.count = k.count + 1;
+  if (k.count == 0 || value < k.value) k = n;
+  else k.count = n.count;
+}
+
+void Close_Clamped_Width_Notes(bool write) {
+  Clamped_Width_Notes_Type& c = Clamped_Width_Notes;
+  c.open = false;
+  if (!write || !korv::io::unit_connected(7)) return;
+  for (size_t i = 0; i < c.notes.size(); ++i) {
+    const Clamped_Width_Note& n = c.notes[i];
+    if (n.count == 0) continue;
+    const int phase = static_cast<int>(i / 2) + 1;
+    width_line(n, phase);
+    korv::io::write_fmt(7, "(a,i6,a,i3,a)", "   ", n.count, " reflections of phase no. ", phase,
+                        i % 2 == 0 ? " with FWHM(G)^2 < 0 in this pass: the line above is the worst"
+                                   : " with FWHM(L) < 0 in this pass: the line above is the worst");
+  }
+}
 
 Width_Angle_Slopes& Width_Slopes_Row(int r) {
   if (r < 1) return width_slopes[0];
@@ -189,7 +241,12 @@ void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {
     hg2_slope = 0.0f;
     hg = 1.0e-10f;
     gauss_flag = -1;
-    negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", pos, p, " -> Fixing to HG=1.0e-10");
+    Width_Parts parts;
+    parts.strain = (Uq - U) * tan2;
+    parts.u = U * tan2, parts.v = V * tant, parts.w = W;
+    parts.size = v(Slot_GauSiz) / cos2;
+    parts.known = true;
+    Note_Clamped_Width(u, p, true, " => Square of FWHM(G) < 0 at 2theta: ", pos, hg2, " -> Fixing to HG=1.0e-10", &parts);
   } else {
     hg = std::sqrt(hg2);
   }
@@ -201,9 +258,12 @@ void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {
     ws.hl = (Yq * tant / cost + Xq * sec2) / k_2deg;
     if (hl < 0.0f) {
       ws.hl = 0.0f;
+      Width_Parts parts;
+      parts.u = Xq * tant, parts.v = v(Slot_Y) / cost, parts.size = LS / cost;
+      parts.known = true;
+      Note_Clamped_Width(u, p, false, " => Lorentzian FWHM < 0 at 2theta: ", pos, hl, " -> Fixing to HL=1.0e-10", &parts);
       hl = 1.0e-10f;
       lorentz_flag = -1;
-      negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", pos, p, " -> Fixing to HL=1.0e-10");
     }
     ra.HALFL(u, t) = hl;
     float htot = 0.0f, eta = 0.0f;

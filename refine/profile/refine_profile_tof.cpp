@@ -28,10 +28,6 @@ inline void add_deriv(korv::Array1<float>& d, int n, float mult, float value) {
   if (n > 0) d(n) += mult * value;
 }
 
-void negative_width_line(const char* head, float value, int phase, float position, const char* tail) {
-  if (!korv::io::unit_connected(7)) return;
-  korv::io::write_fmt(7, "(a,g12.4,a,i3,a,f12.3,a)", head, value, " for phase no. ", phase, " at TOF:", position, tail);
-}
 
 // T1 and T2 with their instrument parts, from the refined values.
 float tof_t1(const Refine_Pattern_Type& pat) { return pat.Pattern_Values(Pattern_Slot_Dtt1) + pat.Pcr.IRF_Dtt1; }
@@ -232,12 +228,14 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
   ra.REFS(u, 5, t) = alpha;
   ra.REFS(u, 6, t) = beta;
   if (sig2 < 0.0f) {
-    negative_width_line(" => Square of Gaussian-FWHM <0 :", sig2, p, ra.REFS(u, 2, t), " Fixing to HG=1.0e-10");
+    Note_Clamped_Width(u, p, true, " => Square of Gaussian-FWHM <0 :", ra.REFS(u, 2, t), sig2, " Fixing to HG=1.0e-10",
+                       nullptr, true);
     sig2 = 1.0e-10f;
     gauss_flag = -1;
   }
   if (gam < 0.0f) {
-    negative_width_line(" => Lorentzian-FWHM <0 :", gam, p, ra.REFS(u, 2, t), " Fixing to HL=1.0e-10");
+    Note_Clamped_Width(u, p, false, " => Lorentzian-FWHM <0 :", ra.REFS(u, 2, t), gam, " Fixing to HL=1.0e-10", nullptr,
+                       true);
     gam = 1.0e-10f;
     lorentz_flag = -1;
   }

@@ -10,6 +10,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "refine_codewords.h"
 #include "refine_control_file.h"
 #include "refine_exports.h"
 #include "refine_laue.h"
@@ -55,51 +56,86 @@ struct Fit_Columns {
 
 std::vector<Fit_Columns> columns;  // index pattern - 1
 
-// Per pattern (index pattern - 1): 1 when the last pass clamped a negative
-// Gaussian width, 2 a negative Lorentzian one, 3 both.
-std::vector<int> clamped_widths;
+// A negative width was reported in some pass of the run.
+bool negative_width_reported = false;
 
-// The refined parameters of the width terms of the phases in pattern t
-// (Gaussian: U, V, W and the Gaussian size; Lorentzian: X, Y), by name.
-std::string width_parameters(int t, bool gaussian) {
-  static constexpr int g_slots[] = {Slot_U, Slot_V, Slot_W, Slot_GauSiz};
-  static constexpr int l_slots[] = {Slot_X, Slot_Y};
-  std::string names;
-  const Refine_Pattern_Type& pat = Job.Patterns(t);
-  for (int ph = 1; ph <= Job.Options.Nph && ph <= pat.Phase.size(); ++ph) {
-    const Pattern_Phase_Type& pp = pat.Phase(ph);
-    if (pp.Contribution == 0) continue;
-    auto add = [&](int slot) {
-      const int k = pp.Params.Numbers(slot);
-      if (k < 1 || k > Run_Arrays.Param.NAMPAR.size()) return;
-      names += " " + std::string(korv::trimmed(Run_Arrays.Param.NAMPAR(k).view()));
-    };
-    if (gaussian)
-      for (int sl : g_slots) add(sl);
-    else
-      for (int sl : l_slots) add(sl);
-  }
-  return names.empty() ? " (none refined)" : names;
+constexpr const char* integrated_pass_text =
+    " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...";
+
+// The last listed pass's notes of clamped widths, per pattern (index
+// pattern - 1).
+std::vector<std::vector<Clamped_Width_Note>> last_width_notes;
+
+// The name of the refined parameter of a slot of phase ph in pattern t;
+// empty when the slot is not refined.
+std::string slot_parameter(int t, int ph, int slot) {
+  const Pattern_Phase_Type& pp = Job.Patterns(t).Phase(ph);
+  const int k = pp.Params.Numbers(slot);
+  if (k < 1 || k > Run_Arrays.Param.NAMPAR.size()) return {};
+  return std::string(korv::trimmed(Run_Arrays.Param.NAMPAR(k).view()));
 }
 
-// The warning of the final summary for a pattern whose widths the last pass
-// clamped: to the listing, the summary and the screen.
+// The terms that made a clamped width negative at its worst reflection
+// (each part below zero), by the names of their refined parameters ("fixed"
+// after a term that is not refined).  Without the parts: every width term.
+std::string negative_terms(int t, int ph, bool gaussian, const Width_Parts& w) {
+  std::string out;
+  auto term = [&](const char* what, std::initializer_list<int> slots) {
+    std::string names;
+    for (int sl : slots) {
+      const std::string n = slot_parameter(t, ph, sl);
+      if (!n.empty()) names += " " + n;
+    }
+    out += std::string(out.empty() ? "" : ";") + " " + what + " (" + (names.empty() ? std::string("fixed") : names.substr(1)) + ")";
+  };
+  const bool all = !w.known;
+  if (gaussian) {
+    if (all || w.strain < 0.0f)
+      term("the strain terms", {Slot_Strain1,      Slot_Strain1 + 1,  Slot_Strain1 + 2,  Slot_Strain1 + 3,
+                                Slot_Strain1 + 4,  Slot_Strain1 + 5,  Slot_Strain1 + 6,  Slot_Strain1 + 7,
+                                Slot_Strain1 + 8,  Slot_Strain1 + 9,  Slot_Strain1 + 10, Slot_Strain1 + 11,
+                                Slot_Strain1 + 12, Slot_Strain1 + 13, Slot_Strain1 + 14});
+    if (all || w.u < 0.0f) term("U", {Slot_U});
+    if (all || w.v < 0.0f) term("V", {Slot_V});
+    if (all || w.w < 0.0f) term("W", {Slot_W});
+    if (all || w.size < 0.0f) term("the Gaussian size", {Slot_GauSiz});
+  } else {
+    if (all || w.u < 0.0f) term("X", {Slot_X});
+    if (all || w.v < 0.0f) term("Y", {Slot_Y});
+    if (all || w.size < 0.0f)
+      term("the size terms", {Slot_Size1, Slot_Size1 + 1, Slot_Size1 + 2, Slot_Size1 + 3, Slot_Size1 + 4,
+                              Slot_Size1 + 5, Slot_Size1 + 6, Slot_Size1 + 7, Slot_Size1 + 8});
+  }
+  return out.empty() ? " the instrumental and other terms" : out;
+}
+
+// The warning of the final summary for each phase whose widths the last
+// pass clamped, after the three lines of the end of the cycles: how many
+// reflections, the terms that made the width negative and what the user
+// can do; to the listing, the summary and the screen.
 void report_clamped_widths() {
-  for (int t = 1; t <= static_cast<int>(clamped_widths.size()); ++t) {
-    const int c = clamped_widths[static_cast<size_t>(t - 1)];
-    for (const bool gaussian : {true, false}) {
-      if (!(c & (gaussian ? 1 : 2))) continue;
-      const std::string head = std::string(" => W A R N I N G: ") + (gaussian ? "Gaussian" : "Lorentzian") +
-                               " FWHM < 0 in pattern " + std::to_string(t) +
-                               " (held at 1e-10): the widths are not physical";
-      const std::string at = " =>   width parameters at the clamp:" + width_parameters(t, gaussian);
+  for (int t = 1; t <= static_cast<int>(last_width_notes.size()); ++t) {
+    const std::vector<Clamped_Width_Note>& notes = last_width_notes[static_cast<size_t>(t - 1)];
+    for (size_t i = 0; i < notes.size(); ++i) {
+      const Clamped_Width_Note& n = notes[i];
+      if (n.count == 0) continue;
+      const int ph = static_cast<int>(i / 2) + 1;
+      const bool gaussian = i % 2 == 0;
+      const std::vector<std::string> lines = {
+          std::string(" => W A R N I N G: ") + (gaussian ? "Gaussian" : "Lorentzian") + " FWHM < 0 for " +
+              std::to_string(n.count) + " reflections of phase " + std::to_string(ph) + " in pattern " +
+              std::to_string(t) + " (held at 1e-10): the widths are not physical",
+          " =>   made negative by:" + negative_terms(t, ph, gaussian, n.parts) + "; the worst at " +
+              (Job.Patterns(t).Uni == 1 ? "TOF " : Job.Patterns(t).Uni == 2 ? "energy " : "2theta ") +
+              korv::io::fmt("(f0.4)", n.position),
+          " =>   refine with a smaller relaxation factor of the profile (R_pr, e.g. 0.3), or fix some of these terms",
+          " =>   (codeword 0) until the others have settled, or start them from values that keep the width positive",
+      };
       for (int unit : {7, 8}) {
         if (!korv::io::unit_connected(unit)) continue;
-        korv::io::write_line(unit, head);
-        korv::io::write_line(unit, at);
+        for (const std::string& l : lines) korv::io::write_line(unit, l);
       }
-      Show_Message(head);
-      Show_Message(at);
+      for (const std::string& l : lines) Show_Message(l);
     }
   }
 }
@@ -366,7 +402,8 @@ void Prepare_Refinement_Cycles() {
   Profile_Matching_First_Intensities();
   const int npatt = Job.Patterns.size();
   columns.assign(static_cast<size_t>(std::max(npatt, 0)), Fit_Columns{});
-  clamped_widths.assign(static_cast<size_t>(std::max(npatt, 0)), 0);
+  last_width_notes.assign(static_cast<size_t>(std::max(npatt, 0)), {});
+  negative_width_reported = false;
 
   Clear_Pattern_Fit_Statistics();
   for (int p = 1; p <= npatt; ++p) {
@@ -393,7 +430,7 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
   const int npatt = Job.Patterns.size();
   sums.assign(static_cast<size_t>(std::max(npatt, 0)), Pattern_Chi2_Sum{});
   Cycle_Backgrounds(Job, Run_Arrays, nullptr, Split_Point_Range);
-  Show_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
+  if (Job.Options.Cry == 0) Show_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
   Profile_Cycle.Normal_Equations = normal_equations;
   for (int t = 1; t <= npatt; ++t) {
     Pattern_Chi2_Sum& s = sums[static_cast<size_t>(t - 1)];
@@ -402,8 +439,11 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
       const Refine_Pattern_Type& ip = Job.Patterns(t);
       if (Job.Options.Cry == 4 && ip.Pattern_Flag == 1 && Integrated_Pattern(Job, t) && ip.Uni != 10) {
         // a calculation job: calculated intensities and their files
+        const bool flipping = Job.Options.Nph >= 1 && Job.Phases(1).Pattern(t).itypd == 2;
+        Show_Message(flipping ? " Simulation of flipping ratios" : " Simulation of single crystal intensities");
         if (SX_Calculation_Pass(t) != 0) Show_Message(" W A R N I N G: the calculated intensity file could not be written");
       } else if (laue_pattern_in_use(t)) {
+        if (normal_equations && Job.Options.Single_Layout) Show_Message(integrated_pass_text);
         const int npar = Run_Arrays.Param.N_Refined;
         const Laue_Pass_Sums r = Laue_Twin_Job() ? Laue_Intensities_LSQ_Domains(t, npar, normal_equations)
                                                  : Laue_Intensities_LSQ(t, npar, normal_equations);
@@ -415,6 +455,7 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
           if (std::abs(Job.Patterns(t).Phase(ph).Irf) == 4)
             Laue_R_Factors(t, ph, 2, ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0);
       } else if (single_crystal_pattern_in_use(t)) {
+        if (normal_equations && Job.Options.Single_Layout) Show_Message(integrated_pass_text);
         bool domains = false;
         for (int ph = 1; ph <= Job.Options.Nph; ++ph) domains = domains || Job.Phases(ph).N_Domains != 0;
         const SX_Pass_Sums r = domains ? SX_Intensities_LSQ_Domains(t, Run_Arrays.Param.N_Refined, normal_equations)
@@ -439,6 +480,7 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     // points of the last ordering: a point must take every reflection
     // whose window covers it.
     Reserve_Magnetic_Structure_Factors(t, reflection_count(t));
+    Open_Clamped_Width_Notes(t, Job.Options.Nph);
     reflections_of(t, g, l);
     follow_corrections(t);
     Refresh_Mode10_Intensity_Factors(t);  // the lean routine's copy of them
@@ -450,13 +492,19 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     Profile_Cycle.Reflections_Kept = kept ? t : 0;
     points_of(t, g, l);
     Profile_Cycle.Reflections_Kept = 0;
+    // one line per phase and kind for the pass, the worst reflection's
+    // (the free-intensity pass before the cycle's is not listed)
+    Close_Clamped_Width_Notes(statistics);
+    if (statistics && t <= static_cast<int>(last_width_notes.size()))
+      last_width_notes[static_cast<size_t>(t - 1)] = Clamped_Width_Notes.notes;
     if (g == -1)
       Show_Message_Int(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", t, 0.0f, 1);
     if (l == -1)
       Show_Message_Int(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", t, 0.0f, 1);
-    if (g == -1 || l == -1) Show_Message(" The program continue ... but check FWHM parameters next run!");
-    if (t <= static_cast<int>(clamped_widths.size()))
-      clamped_widths[static_cast<size_t>(t - 1)] = (g == -1 ? 1 : 0) + (l == -1 ? 2 : 0);
+    if (g == -1 || l == -1) {
+      Show_Message(" The program continue ... but check FWHM parameters next run!");
+      negative_width_reported = true;
+    }
     s.in_use = true;
     s.S = Profile_Cycle.Chi2_Sum;
     s.N = Profile_Cycle.Points_With_Reflections;
@@ -480,6 +528,15 @@ LSQ_Options Refinement_LSQ_Options() {
   }
   const Refine_Pattern_Type& first = Job.Patterns(1);
   o.Calculation_Only = std::abs(first.Job) > 1 && first.Job != 4;
+  // the lines under each cycle's line: the control file, each pattern in use
+  o.Cycle_Header_Lines.push_back("Control file *.pcr: " + std::string(korv::trimmed(Control_File_Code)));
+  for (int p = 1; p <= Job.Patterns.size(); ++p) {
+    const Refine_Pattern_Type& pat = Job.Patterns(p);
+    if (pat.Pattern_Flag != 1) continue;
+    o.Cycle_Header_Lines.push_back("Pattern: " + korv::io::fmt("(i3)", p) + "  " +
+                                   std::string(korv::trimmed(pat.Data_File_Name)));
+  }
+  o.Held_Numbers = Codeword_State.Site_Held_Numbers;
   return o;
 }
 
@@ -664,9 +721,25 @@ void Cycle_Phase_R_Factors(bool listing, int cycle) {
 
 std::function<void(int& current_cycle)> Refinement_Cycle_Poll;
 
+Cycle_Window_Actions Cycle_Window_Actions_Of_Job() {
+  Cycle_Window_Actions a;
+  if (Job.Patterns.size() < 1) return a;
+  const int ls2 = Job.Patterns(1).Ls2;
+  a.refresh = ls2 == 4 || ls2 == -4;
+  a.stop_file = ls2 == -4;
+  return a;
+}
+
 LSQ_Hooks Refinement_LSQ_Hooks() {
   LSQ_Hooks h;
   h.check_stop = Refinement_Cycle_Poll;
+  h.before_end = [] {
+    if (!negative_width_reported) return;
+    Show_Message("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+    Show_Message("Check the FWHM in the list of reflections given in the OUT file ...");
+    Show_Message("Restart, eventually, with new values of half-width parameters ...");
+    report_clamped_widths();
+  };
   // The kernels' counter (Current_Cycle) names the values a calculation
   // uses: cycle n those the shifts of cycle n - 1 left, so every pass after
   // shifts gets a new value and the rigid groups and cached object atoms
@@ -745,7 +818,6 @@ void Refinement_LSQ_Cycles(int& no_final_output, int ncy) {
       st.Chi2_Sum = chi2_sum;
     }
   }
-  report_clamped_widths();
   Final_Run_Values.Divergence = Model_Divergence();
   if (!Final_Run_Values.Divergence.empty()) {
     const std::string text = " => The refinement diverged: " + Final_Run_Values.Divergence;

@@ -97,6 +97,13 @@ void Cycle_Phase_R_Factors(bool listing, int cycle);
 LSQ_Hooks Refinement_LSQ_Hooks();
 extern std::function<void(int& current_cycle)> Refinement_Cycle_Poll;
 
+// What the end of a cycle asks of the windowed program, by Ls2 of pattern
+// 1: the plot refreshed for 4 and -4, the stop file read for -4 only.
+struct Cycle_Window_Actions {
+  bool refresh = false, stop_file = false;
+};
+Cycle_Window_Actions Cycle_Window_Actions_Of_Job();
+
 // The run driver's cycle stage: the cycles with the hooks above, the pattern
 // recomputed at the final values when the last cycle moved them, and
 // Final_Run_Values (chi-square of the first and last cycle, refined

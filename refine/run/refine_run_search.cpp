@@ -350,6 +350,8 @@ void Refinement_Monte_Carlo(int mode) {
   set.Num_Ref = Job.Options.Num_Ref;
   set.Nscalef = Job.Options.Nscalef != 0;
   set.Seed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(Job.Options.Seed_Random(1)));
+  set.Title = Job.Options.Cry < 0 ? " **** GRID SEARCH FOR STARTING CONFIGURATION ****"
+                                  : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
   Phase_Data.assign(static_cast<size_t>(std::max(Job.Options.Nph, 1)), Anneal_Data{});
   Monte_Carlo_Result last;
   bool any = false;

@@ -25,6 +25,7 @@
 #include "refine_file_codes.h"
 #include "refine_final_output.h"
 #include "refine_form_factor_models.h"
+#include "refine_lsq_restraints.h"
 #include "refine_lsq_statistics.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
@@ -663,6 +664,55 @@ TEST_F(RunSetup, CellAndDistanceConstraintsOfThePhase) {
   ASSERT_GE(sa, 0);
   EXPECT_EQ(s[static_cast<std::size_t>(sa) + 1], want[0]);
   EXPECT_EQ(s[static_cast<std::size_t>(sa) + 2], "    (See output file *.OUT for symmetry details)");
+}
+
+// Two LaMnO3 phases, each with its own distance and angle restraints, read
+// from the control file and applied as in a cycle: the reader numbers the
+// atoms over both phases, and the restraints of phase 2 act on the atoms
+// of phase 2.  The distances and the angle are worked out here from the
+// orthorhombic cell (a, b, c) = (5.7327, 7.67381, 5.53544):
+//   Mn2 (0, 0, 1/2) to the image -O3 + (1/2, 0, 1/2) = (0.01225, -0.25, 0.42564)
+//   and to O4 (0.30530, 0.03865, 0.72484); the angle O4-Mn2-(image of O3).
+TEST_F(RunSetup, RestraintsOfEveryPhaseActOnTheirOwnAtoms) {
+  std::string text = edited(lamno3(), "   1   7   1   0   2   0", "   1   7   2   0   2   0");
+  const std::size_t at = text.find("LaMnO3 Pnma\n");
+  ASSERT_NE(at, std::string::npos);
+  std::string phase = edited(text.substr(at), "   4   0   0 0.0 0.0 1.0", "   4   2   1 0.0 0.0 1.0");
+  phase += "! Soft distance constraints:\n"
+           "Mn2    O3      -1    0.50000    0.00000    0.50000    1.96000    0.01000\n"
+           "Mn2    O4       1    0.00000    0.00000    0.00000    2.17000    0.01000\n"
+           "! Soft angle constraints:\n"
+           "O4   Mn2  O3     1  -1  0.0000 0.0000 0.0000  0.5000 0.0000 0.5000  90.00 0.50\n";
+  text = text.substr(0, at) + phase + phase;
+  ASSERT_TRUE(read_job(text)) << korv::FindFMT_Messages.txt(1);
+  ASSERT_EQ(Job.Phases.size(), 2);
+  ASSERT_EQ(stop_of_setup(), "");
+  pane.clear();
+  Apply_Distance_Angle_Restraints(1.0f);
+  for (const auto& l : pane) EXPECT_EQ(l.find("not applied"), std::string::npos) << l;
+  const double len[3] = {5.7327, 7.67381, 5.53544};
+  const double mn[3] = {0.0, 0.0, 0.5}, o3[3] = {0.01225, -0.25, 0.42564}, o4[3] = {0.30530, 0.03865, 0.72484};
+  double d3 = 0, d4 = 0, uv = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double u = len[i] * (o4[i] - mn[i]), v = len[i] * (o3[i] - mn[i]);
+    d3 += v * v;
+    d4 += u * u;
+    uv += u * v;
+  }
+  d3 = std::sqrt(d3);
+  d4 = std::sqrt(d4);
+  const double angle = std::acos(uv / (d3 * d4)) * 180.0 / 3.14159265358979323846;
+  for (int k = 1; k <= 2; ++k) {
+    const Refine_Phase_Type& ph = Job.Phases(k);
+    // Phase 2's atoms follow the four of phase 1.
+    EXPECT_EQ(ph.Distances[0].Atom_Index(1), 4 * (k - 1) + 2) << k;
+    EXPECT_EQ(ph.Distances[1].Atom_Index(2), 4 * (k - 1) + 4) << k;
+    EXPECT_NEAR(ph.Distances[0].Dcalc, d3, 2e-4) << k;
+    EXPECT_NEAR(ph.Distances[1].Dcalc, d4, 2e-4) << k;
+    EXPECT_NEAR(ph.Angles[0].Ang_calc, angle, 2e-3) << k;
+    EXPECT_EQ(Restraint_Stats(1, k).N, 2) << k;
+    EXPECT_EQ(Restraint_Stats(2, k).N, 1) << k;
+  }
 }
 
 // A limit on the refined a (parameter 6, the metric slot A = 1/a^2) is

@@ -13,6 +13,7 @@
 #include "refine_dimensions.h"
 #include "refine_final_output.h"
 #include "refine_job_model.h"
+#include "refine_lsq_cycles.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
@@ -113,6 +114,50 @@ TEST(RunStagesSingleCrystal, CycleListsTheIntegratedPatternsOnly) {
   korv::io::close_unit(7);
   Message_Sink = nullptr;
   Deallocate_Run_Arrays();
+}
+
+// A calculation job of integrated intensities (Cry 4): the pass says which
+// it simulates, flipping ratios for a file of type 2, single-crystal
+// intensities otherwise, and shows no line of a powder profile.
+TEST(RunStagesSingleCrystal, SimulationPassSaysWhatItSimulates) {
+  struct Case {
+    int itypd;
+    const char* said;
+  } cases[] = {{2, " Simulation of flipping ratios"}, {1, " Simulation of single crystal intensities"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job({.max_points = 10, .max_reflections = 4}));
+    Refine_Pattern_Type& sx = Job.Patterns(1);
+    sx.Int = 1;
+    sx.Pattern_Flag = 1;
+    Job.Options.Cry = 4;
+    Pattern_Phase_Type& pp = sx.Phase(1);
+    pp.Irf = 4;
+    pp.Contribution = 1;
+    pp.Params.Values(1) = 1.0f;
+    Job.Phases(1).Pattern(1).itypd = c.itypd;
+    Job.Phases(1).Pattern(1).Int_NRef = 1;
+    Run_Arrays.IREFS(4, 1) = Pack_Reflection_Code(1, 0, 0, 1, 1);
+    Run_Arrays.FOBS(4, 1) = 1.0f;
+    Run_Arrays.SIGM(4, 1) = 0.1f;
+    Run_Arrays.CORR(4, 1) = 1.0f;
+    korv::set_text(Control_File_Code, ::testing::TempDir() + "run_stages_simulation");
+    for (int u : {7, 8}) korv::io::open_unit_memory(u);
+    std::vector<std::string> screen;
+    Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
+    std::vector<Pattern_Chi2_Sum> sums;
+    Compute_Powder_Patterns(1, 0, true, true, sums);
+    Message_Sink = nullptr;
+    for (int u : {7, 8}) korv::io::close_unit(u);
+    int said = 0, profile = 0;
+    for (const std::string& l : screen) {
+      said += l.find(c.said) != std::string::npos;
+      profile += l.find("Calculation of Yi for all points") != std::string::npos;
+    }
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(profile, 0);
+    Deallocate_Run_Arrays();
+  }
 }
 
 }  // namespace refine_run_single_crystal_test

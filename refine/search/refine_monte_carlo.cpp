@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_random.h"
+#include "korv_text.h"
+#include "refine_messages.h"
 
 namespace refine {
 
@@ -15,6 +19,28 @@ bool Fail(Anneal_Data& data, std::string text) {
   data.error = true;
   data.message = std::move(text);
   return false;
+}
+
+// The search listings: the screen, and the listing (unit 7) and summary
+// (unit 8) when open.
+void to_unit(int unit, const std::string& line) {
+  if (korv::io::unit_connected(unit)) korv::io::write_line(unit, line);
+}
+
+// The rows of the parameter numbers and values, eight a line.
+std::vector<std::string> parameter_rows(const std::vector<Search_Parameter>& params, const std::vector<float>& v,
+                                        const char* lead) {
+  std::vector<std::string> rows;
+  for (size_t a = 0; a < params.size(); a += 8) {
+    std::string n = lead, x = lead;
+    for (size_t j = a; j < std::min(params.size(), a + 8); ++j) {
+      n += korv::io::fmt("(I9)", params[j].number);
+      x += korv::io::fmt("(F9.4)", j < v.size() ? v[j] : 0.0f);
+    }
+    rows.push_back(n);
+    rows.push_back(x);
+  }
+  return rows;
 }
 
 }  // namespace
@@ -116,6 +142,42 @@ bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, 
     result.rf2[static_cast<size_t>(d)] = rf2;
     result.rows[static_cast<size_t>(d)] = x;
     result.trial[static_cast<size_t>(d)] = t;
+    if (!set.Title.empty()) {
+      // Every fourth improvement repeats the title.
+      if ((result.improvements - 1) % 4 == 0) {
+        Show_Message("");
+        Show_Message(set.Title);
+        Show_Message("");
+      }
+      Show_Message("");
+      Show_Message(korv::io::fmt("(A,I2,A,F8.3)", " => RF2-Factor for the best", static_cast<int>(d) + 1,
+                                 "th solution: ", rf2));
+      if (t != 1) Show_Message_Int(" -> Parameters of configuration no.: ", t, 0.0f, 1);
+      for (const std::string& l : parameter_rows(params, x, "")) Show_Message(l);
+    }
+  }
+  if (!set.Title.empty()) {
+    // The list of the best configurations.
+    Show_Message("");
+    Show_Message_Int("     => BEST STARTING CONFIGURATIONS FOR PHASE:", phase, 0.0f, 1);
+    for (int u : {7, 8})
+      if (korv::io::unit_connected(u)) korv::io::write_fmt(u, "(/,5X,A,I3,/)", "     => BEST STARTING CONFIGURATIONS FOR PHASE:", phase);
+    std::string conf = " -> Configuration parameters (       reflections):";
+    conf.replace(30, 6, korv::io::fmt("(I6)", result.Num_Ref));
+    Show_Message(conf);
+    for (int u : {7, 8}) to_unit(u, korv::fixed_text(conf, 80)), to_unit(u, "");
+    for (int k = 1; k <= set.Nsolu; ++k) {
+      const float r = result.rf2[static_cast<size_t>(k - 1)];
+      const std::string sol = korv::io::fmt("(A,I2,A,F8.3,A)", " Sol#:", k, " RF2=", r, " :: ");
+      Show_Message("");
+      Show_Message(sol);
+      for (int u : {8, 7}) to_unit(u, ""), to_unit(u, sol);
+      for (const std::string& l : parameter_rows(params, result.rows[static_cast<size_t>(k - 1)], "  ")) {
+        Show_Message(l);
+        to_unit(7, l);
+        to_unit(8, l);
+      }
+    }
   }
 
   // Solution 1 into the model; all observations, one range for W and sum c.
@@ -123,6 +185,12 @@ bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, 
     Set_Parameter_Value(pattern, phase, offset, nat, params[static_cast<size_t>(j)].number, result.rows[0][static_cast<size_t>(j)],
                         job, par);
   result.rf2_all = Monte_Carlo_RF2(job, pattern, phase, offset, first, last, set.Nscalef, set.RMub, data, &result.scale);
+  if (!set.Title.empty()) {
+    Show_Message("");
+    Show_Message(korv::io::fmt("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ",
+                               result.rf2.empty() ? 3.4028235e38f : result.rf2[0]));
+    Show_Message("");
+  }
   if (set.Nscalef) {
     auto& slots = job.Patterns(pattern).Phase(phase).Params.Values;
     for (int k = 1; k <= 6; ++k) slots(Scale_Factor_Slot(k)) *= result.scale;

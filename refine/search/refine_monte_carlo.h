@@ -6,6 +6,7 @@
 // observations.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "refine_simulated_annealing.h"
@@ -19,6 +20,11 @@ struct Monte_Carlo_Settings {
   bool Nscalef = true; // scale each evaluation to the observed sum
   float RMub = 0.0f;   // an observation closes a group when fobs >= RMub sigma
   std::uint64_t Seed = 1;
+  // The search's title (Cry 2: MONTECARLO, -2: GRID); when not empty the
+  // search lists its improvements on the screen and its best
+  // configurations on the screen, the listing (unit 7) and the summary
+  // (unit 8).
+  std::string Title;
 };
 
 struct Monte_Carlo_Result {

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+
+#include "korv_io_units.h"
+#include "korv_text.h"
+#include "refine_shell_state.h"
 
 namespace refine {
 namespace refine_monte_carlo_test {
@@ -76,6 +83,60 @@ TEST_F(MonteCarlo, TiesRankAfterEarlierEquals) {
   EXPECT_EQ(res.improvements, 3);
   EXPECT_FLOAT_EQ(res.rf2[0], res.rf2[2]);
   EXPECT_FLOAT_EQ(job.Atoms(2).Values(4), res.rows[0][0]);  // solution 1 in the model
+}
+
+// With a title the search lists itself: every fourth improvement the title,
+// each improvement its RF2 line and parameter rows, then the best
+// configurations on the screen, the listing and the summary.  Atom 2 empty:
+// every configuration gives F^2 = 100 = Fobs, RF2 = 0, so trials 1, 2, 3
+// fill places 1, 2, 3 (ties rank after) and the later ones are dropped.
+TEST_F(MonteCarlo, SearchListsItsImprovementsAndBestConfigurations) {
+  for (int r = 1; r <= 4; ++r) data.refl(r).fobs = 100.0f;
+  job.Atoms(2).Values(5) = 0.0f;
+  job.Atoms(2).Numbers(4) = 1;
+  job.Atoms(2).Codes(4) = 1.0f;
+  params.push_back({1, 1.5f, 1.5f, 0.1f, false, false});
+  Monte_Carlo_Settings set;
+  set.Nconfg = 10;
+  set.Nsolu = 3;
+  set.Title = " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
+  std::vector<std::string> screen;
+  Installed_Services.Show_Message = [&](std::string_view t) { screen.emplace_back(t); };
+  Installed_Services.Show_Message_Int = [&](std::string_view t, int i, float, int, std::optional<std::string_view>) {
+    screen.push_back(std::string(t) + "|" + std::to_string(i));
+  };
+  for (int u : {7, 8}) ASSERT_EQ(korv::io::open_unit_memory(u), 0);
+  Monte_Carlo_Result res;
+  const bool ok = Monte_Carlo_Phase(1, 1, 0, 1, 4, set, params, data, res, job, par);
+  Installed_Services.Show_Message = nullptr;
+  Installed_Services.Show_Message_Int = nullptr;
+  const std::string out = korv::io::memory_contents(7), sum = korv::io::memory_contents(8);
+  for (int u : {7, 8}) korv::io::close_unit(u);
+  ASSERT_TRUE(ok) << data.message;
+  const std::string rows = "          1\n     1.5000\n";
+  const std::string conf = korv::fixed_text(" -> Configuration parameters (     4 reflections):", 80);
+  std::string want = "\n          => BEST STARTING CONFIGURATIONS FOR PHASE:  1\n\n" + conf + "\n\n";
+  for (int k = 1; k <= 3; ++k) want += "\n Sol#: " + std::to_string(k) + " RF2=   0.000 :: \n" + rows;
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(sum, want);
+  const std::vector<std::string> first = {"",
+                                          set.Title,
+                                          "",
+                                          "",
+                                          " => RF2-Factor for the best 1th solution:    0.000",
+                                          "        1",
+                                          "   1.5000",
+                                          "",
+                                          " => RF2-Factor for the best 2th solution:    0.000",
+                                          " -> Parameters of configuration no.: |2",
+                                          "        1",
+                                          "   1.5000"};
+  ASSERT_GE(screen.size(), first.size());
+  EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + static_cast<long>(first.size())), first);
+  const std::vector<std::string> last = {" Sol#: 3 RF2=   0.000 :: ", "          1", "     1.5000", "",
+                                         " => RF2-Factor for the best solution (all reflections):    0.000", ""};
+  EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(last.size()), screen.end()), last);
+  EXPECT_NE(std::find(screen.begin(), screen.end(), "     => BEST STARTING CONFIGURATIONS FOR PHASE:|1"), screen.end());
 }
 
 TEST_F(MonteCarlo, SearchRanksWindowAndRefusals) {

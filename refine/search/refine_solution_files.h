@@ -1,7 +1,8 @@
 // Solution files of a global search: one file per kept configuration, best
-// first, named code.so1 .. code.so9, each the control file of the job with
-// that configuration in the model, written by the control-file writer (full
-// codewords) so that it reads back as the job it came from.
+// first, named code.so1 .. code.so9, each holding the block of every phase
+// in control-file layout (heading lines, commands, symmetry, atom lines with
+// their codewords) with that configuration's atom values, ready to be
+// pasted into a control file.
 #pragma once
 
 #include <string>

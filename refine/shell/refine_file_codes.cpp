@@ -176,6 +176,10 @@ void Report_Open_Error(int unit) {
   // The control file, the run's input: why it cannot be read.
   if (const std::string why = unit == 1 ? io::input_file_refusal(trimmed(Opened_File_Name)) : std::string(); !why.empty())
     text += " (" + why + ")";
+  // An output whose place is taken (a folder of its name, a read-only
+  // folder): the system's reason.
+  else if (unit != 1 && !io::file_exists(trimmed(Opened_File_Name)))
+    if (const std::string why = io::write_refusal(trimmed(Opened_File_Name)); !why.empty()) text += " (" + why + ")";
   set_run_error(text);
 }
 

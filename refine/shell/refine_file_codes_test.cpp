@@ -158,7 +158,8 @@ TEST_F(OpenFileByCode, ListingOpenIsChecked) {
   ASSERT_EQ(std::system("mkdir -p blocked.out"), 0);
   Open_File_By_Code(2, 1, 1);
   EXPECT_TRUE(Run_Error_Flag);
-  EXPECT_EQ(korv::trimmed(Run_Error_Message), " => Error opening file: blocked.out Unit: 7");
+  EXPECT_EQ(korv::trimmed(Run_Error_Message),
+            " => Error opening file: blocked.out Unit: 7 (cannot write blocked.out: it is a folder)");
   EXPECT_FALSE(io::unit_connected(8));
 }
 

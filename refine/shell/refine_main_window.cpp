@@ -10,6 +10,7 @@
 #include <memory>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
+#include <sstream>
 #endif
 
 #include "korv_gui.h"
@@ -17,6 +18,7 @@
 #include "korv_io_replace.h"
 #include "korv_suite.h"
 #include "korv_text.h"
+#include "korv_io_units.h"
 #include "refine_file_codes.h"
 #include "refine_job_selection.h"
 #include "refine_messages.h"
@@ -124,7 +126,8 @@ void step_pattern(int step) {
 }  // namespace
 
 float Read_Shorten(const std::string& dim_file) {
-  std::ifstream in(dim_file);
+  std::istringstream in;
+  korv::io::open_settings_stream(dim_file, in);
   std::string line;
   while (in && std::getline(in, line)) {
     if (line.find("shorten") == std::string::npos) continue;
@@ -143,7 +146,7 @@ float Read_Shorten(const std::string& dim_file) {
 bool Write_Dir_File(const std::string& dir_file, std::string_view working_dir, std::string_view code,
                     std::string* reason) {
   std::string why;
-  const bool written = korv::io::write_file_replacing(
+  const bool written = korv::io::write_settings_file(
       dir_file, std::string(trimmed(working_dir)) + '\n' + std::string(trimmed(code)) + '\n', why);
   if (!written && reason) *reason = why;
   return written;
@@ -251,14 +254,15 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
     Main_Window.Dir_File_Usable = true;
   } else {
     korv::set_text(Working_Dir, "");
-    std::ifstream in(Main_Window.Dir_File);
+    std::istringstream in;
+    korv::io::open_settings_stream(Main_Window.Dir_File, in);
     if (in) {
       Main_Window.Dir_File_Usable = true;
       std::string line;
       if (std::getline(in, line)) korv::set_text(Working_Dir, with_separator(line));
     } else {
       std::string why;
-      Main_Window.Dir_File_Usable = korv::io::write_file_replacing(Main_Window.Dir_File, "", why);
+      Main_Window.Dir_File_Usable = korv::io::write_settings_file(Main_Window.Dir_File, "", why);
     }
     if (!trimmed(Working_Dir).empty()) korv::os::change_directory(trimmed(Working_Dir));
   }

@@ -1,12 +1,12 @@
 // Stop file of the windowed refinement.
 #include "refine_stop_file.h"
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <sstream>
 #include <system_error>
 
+#include "korv_io_units.h"
 #include "korv_os.h"
 #include "korv_text.h"
 #include "refine_messages.h"
@@ -18,20 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The start of the current run on the file system's clock; the epoch until
-// a run marks it, so that a program that never marks acts on any request.
-fs::file_time_type Run_Start{};
 // The last cycle a finish request has set in this run (0: none).
 int Finish_Last_Cycle = 0;
 
-// Timestamps of files come from a coarse kernel clock that may lag the
-// process clock by a tick: a request written just after the start must not
-// look older than it.
-constexpr auto Clock_Slack = std::chrono::seconds(1);
-
+// A stop file that is no file (a FIFO would hold the run for ever) or far
+// larger than a request is no request.
 bool first_line(const std::string& path, std::string& line) {
-  std::ifstream in(path);
-  if (!in) return false;
+  std::string text, reason;
+  if (korv::io::read_own_file(path, korv::io::max_settings_length, text, reason) != korv::io::io_ok) return false;
+  std::istringstream in(text);
   line.clear();
   if (!std::getline(in, line)) line.clear();
   if (line.size() > 256) line.resize(256);
@@ -46,10 +41,7 @@ std::string Stop_File_Path() {
   return dir.empty() ? std::string("pravelin.tmp") : dir + Dir_Separator + "pravelin.tmp";
 }
 
-void Mark_Stop_File_Run_Start() {
-  Run_Start = fs::file_time_type::clock::now();
-  Finish_Last_Cycle = 0;
-}
+void Mark_Stop_File_Run_Start() { Finish_Last_Cycle = 0; }
 
 Stop_Request Parse_Stop_Request(std::string_view first_line) {
   const std::string left = korv::adjustl(first_line);
@@ -63,15 +55,11 @@ Stop_Request Check_Stop_File(int& last_cycle, int current_cycle) {
   const std::string path = Stop_File_Path();
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return Stop_Request::None;
-  const fs::file_time_type written = fs::last_write_time(path, ec);
-  if (ec || written + Clock_Slack < Run_Start) return Stop_Request::None;
+  // Only read: the file and its request stay for whoever wrote them.
   std::string line;
   if (!first_line(path, line)) return Stop_Request::None;
   const Stop_Request request = Parse_Stop_Request(line);
   if (request == Stop_Request::None) return request;
-  // Acted on: removed, unless the writer has meanwhile put another request.
-  std::string again;
-  if (first_line(path, again) && Parse_Stop_Request(again) == request) fs::remove(path, ec);
   if (request == Stop_Request::Finish) {
     last_cycle = current_cycle + 1;
   } else {

@@ -7,10 +7,8 @@
 // first line, left-adjusted and trimmed, compared case-sensitively):
 //   "PRAVELIN STOP REQUIRED"    box "PRAVELIN INTERRUPTED", the run ends
 //   "PRAVELIN FINISH REQUIRED"  the next cycle is the last
-// A request is acted on only when the file was written no earlier than the
-// start of the current run (Mark_Stop_File_Run_Start), and the file is
-// deleted afterwards when it still holds that request: a request stops one
-// run, not every later one.
+// The file is only read, never changed or deleted: a request stays in force
+// for every later cycle and run until its writer changes it.
 #pragma once
 
 #include <string>
@@ -27,7 +25,7 @@ enum class Stop_Request { None, Stop, Finish };
 // working folder (a long folder kept whole).
 std::string Stop_File_Path();
 
-// Remembers now as the start of the run; requests written earlier are stale.
+// Forgets the finish request of the run before (its last cycle).
 void Mark_Stop_File_Run_Start();
 
 // The request a first line holds (left-adjusted, trailing blanks ignored).
@@ -36,7 +34,7 @@ Stop_Request Parse_Stop_Request(std::string_view first_line);
 // Reads the stop file once per cycle.  A finish request sets last_cycle to
 // current_cycle + 1; a stop request shows the stop box "PRAVELIN
 // INTERRUPTED" and ends the run (Run_Abort).  A missing or unreadable file,
-// another line or a stale request leave everything unchanged.  Returns the
+// or another line leave everything unchanged.  Returns the
 // request acted on.
 Stop_Request Check_Stop_File(int& last_cycle, int current_cycle);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korv_os.h"
+#include "korv_test_fifo.h"
 #include "korv_test_files.h"
 #include "refine_shell_state.h"
 
@@ -76,9 +77,11 @@ TEST_F(StopFile, FirstLinesAndTheirEffectOnTheLastCycle) {
     int last = 20;
     EXPECT_EQ(Check_Stop_File(last, 7), c.request) << (c.file ? c.file : "(no file)");
     EXPECT_EQ(last, c.last_after) << (c.file ? c.file : "(no file)");
-    // Acted on: gone; anything else: left as it was.
-    EXPECT_EQ(fs::exists("pravelin.tmp"), c.file != nullptr && c.request == Stop_Request::None)
-        << (c.file ? c.file : "(no file)");
+    // Only read: whatever it held, the file is left as it was.
+    EXPECT_EQ(fs::exists("pravelin.tmp"), c.file != nullptr) << (c.file ? c.file : "(no file)");
+    if (c.file) {
+      EXPECT_EQ(korv::test::read_file("pravelin.tmp"), c.file);
+    }
   }
   EXPECT_TRUE(boxes_.empty());
 }
@@ -95,10 +98,12 @@ TEST_F(StopFile, StopRequestShowsTheBoxAndAbortsTheRun) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "PRAVELIN INTERRUPTED");
   EXPECT_EQ(last, 20);
-  EXPECT_FALSE(fs::exists("pravelin.tmp"));
-  // The next run of the same program start is not stopped again.
+  EXPECT_TRUE(fs::exists("pravelin.tmp"));
+  // The request stays in force: the next run of the same program start is
+  // stopped again.
   Mark_Stop_File_Run_Start();
-  EXPECT_EQ(Check_Stop_File(last, 1), Stop_Request::None);
+  EXPECT_THROW(Check_Stop_File(last, 1), Run_Abort);
+  EXPECT_EQ(boxes_.size(), 2u);
 }
 
 TEST_F(StopFile, FileInThePravelinDirectory) {
@@ -110,22 +115,36 @@ TEST_F(StopFile, FileInThePravelinDirectory) {
   korv::test::write_file("suite/pravelin.tmp", "PRAVELIN FINISH REQUIRED\n");
   EXPECT_EQ(Check_Stop_File(last, 4), Stop_Request::Finish);
   EXPECT_EQ(last, 5);
-  EXPECT_FALSE(fs::exists("suite/pravelin.tmp"));
+  EXPECT_TRUE(fs::exists("suite/pravelin.tmp"));
   EXPECT_TRUE(fs::exists("pravelin.tmp"));
 }
 
-TEST_F(StopFile, RequestOlderThanTheRunIsIgnoredAndKept) {
-  korv::test::write_file("pravelin.tmp", "PRAVELIN STOP REQUIRED\n");
-  fs::last_write_time("pravelin.tmp", fs::file_time_type::clock::now() - std::chrono::hours(1));
-  int last = 12;
-  EXPECT_EQ(Check_Stop_File(last, 2), Stop_Request::None);
-  EXPECT_EQ(last, 12);
+// A stop file that is no file is no request: a FIFO (whose read would hold
+// the run for ever), a folder, a device, one far larger than a request.
+TEST_F(StopFile, AStopFileThatIsNoFileIsNoRequest) {
+  korv::test::Fifo_Watch fifo(dir_ / "pravelin.tmp");
+  ASSERT_TRUE(fifo.made());
+  int last = 10;
+  EXPECT_EQ(Check_Stop_File(last, 4), Stop_Request::None);
+  EXPECT_FALSE(fifo.opened());
+  fs::remove("pravelin.tmp");
+  fs::create_symlink("/dev/zero", "pravelin.tmp");
+  EXPECT_EQ(Check_Stop_File(last, 4), Stop_Request::None);
+  fs::remove("pravelin.tmp");
+  korv::test::write_file("pravelin.tmp", "PRAVELIN FINISH REQUIRED\n" + std::string(2u << 20, ' '));
+  EXPECT_EQ(Check_Stop_File(last, 4), Stop_Request::None);
+  EXPECT_EQ(last, 10);
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_TRUE(fs::exists("pravelin.tmp"));
-  // Written again during the run: acted on.
+}
+
+TEST_F(StopFile, RequestWrittenBeforeTheRunIsActedOn) {
   korv::test::write_file("pravelin.tmp", "PRAVELIN FINISH REQUIRED\n");
+  fs::last_write_time("pravelin.tmp", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  Mark_Stop_File_Run_Start();
+  int last = 12;
   EXPECT_EQ(Check_Stop_File(last, 2), Stop_Request::Finish);
   EXPECT_EQ(last, 3);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 // The cycles' poll: a finish request after cycle 7 lets cycle 8 run, then
@@ -138,15 +157,18 @@ TEST_F(StopFile, PollLetsOneMoreCycleRunAfterAFinishRequest) {
   cycle = 7;
   Poll_Stop_File(cycle);
   EXPECT_EQ(cycle, 7);
-  EXPECT_FALSE(fs::exists("pravelin.tmp"));
+  EXPECT_TRUE(fs::exists("pravelin.tmp"));
   cycle = 8;
   Poll_Stop_File(cycle);
   EXPECT_GT(cycle, 1000000);
-  // A new run forgets it.
+  // A new run meets the request, still in the file, again: one more cycle.
   Mark_Stop_File_Run_Start();
-  cycle = 9;
+  cycle = 1;
   Poll_Stop_File(cycle);
-  EXPECT_EQ(cycle, 9);
+  EXPECT_EQ(cycle, 1);
+  cycle = 2;
+  Poll_Stop_File(cycle);
+  EXPECT_GT(cycle, 1000000);
 }
 
 

@@ -38,7 +38,7 @@ void clear(std::span<float> v) { std::fill(v.begin(), v.end(), 0.0f); }
 
 // ---- Messages, once per atom ----
 
-enum Message_Kind { Zero_Norm = 0, Invalid_N = 1, No_Table = 2 };
+enum Message_Kind { Zero_Norm = 0, No_Table = 2 };
 std::vector<unsigned char> Reported;
 
 void report_once(int iat, Message_Kind kind, const char* text) {
@@ -296,8 +296,9 @@ void orbital(int l, int ipat, int iat, float stl2, const korv::Vec3f& dir, float
   // radial integrals by the radial model
   float jl[4] = {}, djl[4] = {};
   const int model = model_record(a).Exponents(2);
-  // an exponent pushed to 0 or below by a cycle is kept positive
-  if (model < 0 || model > l) a.Values(zslot) = std::max(a.Values(zslot), Zeff_Floor);
+  // a Slater exponent pushed to 0 or below by a cycle is kept positive (its
+  // integrals are not finite there); a hydrogen-like charge stops the run
+  if (model < 0) a.Values(zslot) = std::max(a.Values(zslot), Zeff_Floor);
   const float zeff = a.Values(zslot);
   if (model >= 0 && model <= l) {
     const int row = magnetic_row(ipat, iat);
@@ -306,8 +307,8 @@ void orbital(int l, int ipat, int iat, float stl2, const korv::Vec3f& dir, float
                                std::span<float>(djl, static_cast<size_t>(l + 1)));
   } else if (model < 0) {
     Slater_Radial_Integrals(-model, 2 * l, zeff, static_cast<float>(k), jl, djl);
-  } else if (!Hydrogen_Radial_Integrals(model, l, 2 * l, zeff, static_cast<float>(k), jl, djl)) {
-    report_once(iat, Invalid_N, "Invalid n in hydrogen-like radial function");
+  } else {
+    Hydrogen_Radial_Integrals(model, l, 2 * l, zeff, static_cast<float>(k), jl, djl);
   }
   // 2. angular sums
   double Y[Max_Density];
@@ -347,12 +348,12 @@ void Reset_Form_Model_Messages() { std::fill(Reported.begin(), Reported.end(), 0
 
 // ---- Radial integrals ----
 
-bool Hydrogen_Radial_Integrals(int n, int l, int lmax, float Zeff, float k, std::span<float> jL, std::span<float> djL) {
+void Hydrogen_Radial_Integrals(int n, int l, int lmax, float Zeff, float k, std::span<float> jL, std::span<float> djL) {
   clear(jL);
   clear(djL);
-  if (n <= l || l < 0) return false;
-  const bool floored = Zeff < Zeff_Floor;
-  const double z = floored ? Zeff_Floor : Zeff;
+  if (n <= l || l < 0) Stop_Warning_Box(Invalid_N_Text, 1);
+  if (!(Zeff * 2.0f / static_cast<float>(n) / static_cast<float>(Bohr_Radius) > 0.0f)) Stop_Warning_Box(Zeff_Text, 1);
+  const double z = Zeff;
   // R_nl^2 = F h^3 exp(-rho) sum_m (-1)^m S_m rho^(2l+m), rho = h r,
   // h = 2 Zeff / (n a0), from the associated Laguerre polynomial
   // L^(2l+1)_(n-l-1) (Bethe and Salpeter, Quantum Mechanics of One- and
@@ -360,7 +361,7 @@ bool Hydrogen_Radial_Integrals(int n, int l, int lmax, float Zeff, float k, std:
   const double h = 2.0 * z / n / Bohr_Radius;
   const int p = n - l - 1, top = lmax < 0 ? -1 : lmax / 2;
   const int nj = std::min<int>(top + 1, static_cast<int>(std::min(jL.size(), djL.size())));
-  if (nj <= 0) return true;
+  if (nj <= 0) return;
   double J[8] = {}, D[8] = {};
   for (int m = 0; m <= 2 * p; ++m) {
     double S = 0.0;
@@ -380,9 +381,8 @@ bool Hydrogen_Radial_Integrals(int n, int l, int lmax, float Zeff, float k, std:
   const double F = factorial(n + l) * factorial(p) * 0.5 / n;
   for (int M = 0; M < nj && M < 8; ++M) {
     jL[static_cast<size_t>(M)] = static_cast<float>(J[M] * F);
-    djL[static_cast<size_t>(M)] = floored ? 0.0f : static_cast<float>(D[M] * 2.0 * F / n / Bohr_Radius);
+    djL[static_cast<size_t>(M)] = static_cast<float>(D[M] * 2.0 * F / n / Bohr_Radius);
   }
-  return true;
 }
 
 void Slater_Radial_Integrals(int n, int lmax, float zeta, float k, std::span<float> jL, std::span<float> djL) {
@@ -402,12 +402,14 @@ void Slater_Radial_Integrals(int n, int lmax, float zeta, float k, std::span<flo
   }
 }
 
-bool Hydrogen_SP_Cross_Integral(int n, float Zp, float Zs, float k, std::span<float> jL, std::span<float> djL) {
+void Hydrogen_SP_Cross_Integral(int n, float Zp, float Zs, float k, std::span<float> jL, std::span<float> djL) {
   clear(jL);
   clear(djL);
-  if (n < 2) return false;
-  const bool fs = Zs < Zeff_Floor, fp = Zp < Zeff_Floor;
-  const double beta = (fs ? Zeff_Floor : Zs) / n / Bohr_Radius, alpha = (fp ? Zeff_Floor : Zp) / n / Bohr_Radius;
+  if (n < 2) Stop_Warning_Box(Invalid_N_Cross_Text, 1);
+  const float b = Zs / static_cast<float>(n) / static_cast<float>(Bohr_Radius);
+  const float a = Zp / static_cast<float>(n) / static_cast<float>(Bohr_Radius);
+  if (!(b > 0.0f) || !(a > 0.0f)) Stop_Warning_Box(Zeff_Text, 1);
+  const double beta = b, alpha = a;
   // Product of the normalised R_n0 (exponent 2 beta r) and R_n1 (2 alpha r)
   // expanded in powers r^(m+1), each term a Slater-Bessel integral.
   const double G = 8.0 * std::sqrt(factorial(n + 1) * factorial(n) * factorial(n - 1) * factorial(n - 2)) / n;
@@ -430,9 +432,8 @@ bool Hydrogen_SP_Cross_Integral(int n, float Zp, float Zs, float k, std::span<fl
     Ds += Ss * I1 - T * I2;
   }
   if (!jL.empty()) jL[0] = static_cast<float>(G * J);
-  if (!djL.empty()) djL[0] = fp ? 0.0f : static_cast<float>(G * Dp / n / Bohr_Radius);
-  if (djL.size() > 1) djL[1] = fs ? 0.0f : static_cast<float>(G * Ds / n / Bohr_Radius);
-  return true;
+  if (!djL.empty()) djL[0] = static_cast<float>(G * Dp / n / Bohr_Radius);
+  if (djL.size() > 1) djL[1] = static_cast<float>(G * Ds / n / Bohr_Radius);
 }
 
 void Tabulated_Radial_Integrals(int Ipat, int species, float Stl2, std::span<float> jL, std::span<float> djL) {
@@ -524,15 +525,18 @@ void Form_Factor_SP_Hybrid(int Iat, float Stl2, const korv::Vec3f& Model_Dir, fl
   // radial integrals
   const Form_Model_Record& rec = model_record(a);
   const int np = std::abs(rec.Exponents(1)), ns = std::abs(rec.Exponents(2));
-  a.Values(27) = std::max(a.Values(27), Zeff_Floor);
-  a.Values(28) = std::max(a.Values(28), Zeff_Floor);
+  // Slater exponents pushed to 0 or below are kept positive; hydrogen-like
+  // charges stop the run there.
+  if (rec.Exponents(3) < 0) {
+    a.Values(27) = std::max(a.Values(27), Zeff_Floor);
+    a.Values(28) = std::max(a.Values(28), Zeff_Floor);
+  }
   const float zp = a.Values(27), zs = a.Values(28);
   float jp[2] = {}, djp[2] = {}, js[1] = {}, djs[1] = {}, jx[1] = {}, djx[2] = {};
   if (rec.Exponents(3) >= 0) {
-    bool ok = Hydrogen_Radial_Integrals(np, 1, 2, zp, static_cast<float>(k), jp, djp);
-    ok = Hydrogen_Radial_Integrals(ns, 0, 0, zs, static_cast<float>(k), js, djs) && ok;
-    ok = Hydrogen_SP_Cross_Integral(ns, zp, zs, static_cast<float>(k), jx, djx) && ok;
-    if (!ok) report_once(Iat, Invalid_N, "Invalid n in hydrogen-like radial function");
+    Hydrogen_Radial_Integrals(np, 1, 2, zp, static_cast<float>(k), jp, djp);
+    Hydrogen_Radial_Integrals(ns, 0, 0, zs, static_cast<float>(k), js, djs);
+    Hydrogen_SP_Cross_Integral(ns, zp, zs, static_cast<float>(k), jx, djx);
   } else {
     Slater_Radial_Integrals(np, 2, zp, static_cast<float>(k), jp, djp);
     Slater_Radial_Integrals(ns, 0, zs, static_cast<float>(k), js, djs);

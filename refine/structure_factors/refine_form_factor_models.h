@@ -22,6 +22,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 #include <string>
 
 #include "korv_arrays.h"
@@ -33,19 +34,24 @@ inline constexpr double Bohr_Radius = 0.52917725;  // Angstrom
 // Radial integrals <j_2i> (i = 0 .. lmax/2) of the normalised hydrogen-like
 // R_nl with effective charge Zeff, into jL[i], and d<j_2i>/dZeff into
 // djL[i]; both cleared over their whole extent first (lmax < 0: nothing
-// more).  False, with both cleared, when n <= l.  A Zeff below Zeff_Floor
-// is taken as Zeff_Floor, with derivatives 0.
-inline constexpr float Zeff_Floor = 1.0e-3f;
-bool Hydrogen_Radial_Integrals(int n, int l, int lmax, float Zeff, float k, std::span<float> jL, std::span<float> djL);
+// more).  n <= l, or a Zeff of 0 or below, stops the run (Invalid_N_Text,
+// Zeff_Text in the stop box).
+inline constexpr std::string_view Invalid_N_Text = " Invalid n in hydrogen-like radial function";
+inline constexpr std::string_view Invalid_N_Cross_Text = " Invalid n in hydrogen-like radial function ";
+inline constexpr std::string_view Zeff_Text = "Zeff smaller or equal zero in hydrogen-like radial function";
+void Hydrogen_Radial_Integrals(int n, int l, int lmax, float Zeff, float k, std::span<float> jL, std::span<float> djL);
 
 // The same for the normalised Slater function N r^n exp(-zeta r), zeta in
 // 1/Angstrom, derivatives with respect to zeta; zeta below Zeff_Floor is
-// taken as Zeff_Floor.
+// taken as Zeff_Floor (with derivatives 0), where the integrals would not
+// be finite.
+inline constexpr float Zeff_Floor = 1.0e-3f;
 void Slater_Radial_Integrals(int n, int lmax, float zeta, float k, std::span<float> jL, std::span<float> djL);
 
 // jL[0] = int R_n0(Zs) R_n1(Zp) j_1(kr) r^2 dr, djL[0] its derivative with
-// respect to Zp, djL[1] with respect to Zs.  False (all cleared) for n < 2.
-bool Hydrogen_SP_Cross_Integral(int n, float Zp, float Zs, float k, std::span<float> jL, std::span<float> djL);
+// respect to Zp, djL[1] with respect to Zs.  n < 2 (Invalid_N_Cross_Text),
+// or a Zp or Zs of 0 or below, stops the run.
+void Hydrogen_SP_Cross_Integral(int n, float Zp, float Zs, float k, std::span<float> jL, std::span<float> djL);
 
 // <j0>, <j2>, <j4>, <j6> (as many as jL holds, at most 4) from the
 // magnetic coefficient sets of species row `species` of pattern Ipat:
@@ -62,8 +68,8 @@ double Real_Gaunt(int l1, int m1, int p1, int l2, int m2, int p2, int L, int M, 
 // The model routines: F = Ff_Re + i Ff_Im in units of the model's
 // population, for the scattering-vector direction Model_Dir in the atom's
 // local frame (any length).  The orbital routines reduce the atom's phase
-// values modulo 360 in the job model and raise an effective charge or
-// exponent below Zeff_Floor to it there.
+// values modulo 360 in the job model and raise a Slater exponent below
+// Zeff_Floor to it there.
 void Form_Factor_P_Orbital(int Ipat, int Iat, float Stl2, const korv::Vec3f& Model_Dir, float& Ff_Re, float& Ff_Im,
                            korv::Array1<float>* dFf_Re = nullptr, korv::Array1<float>* dFf_Im = nullptr);
 void Form_Factor_D_Orbital(int Ipat, int Iat, float Stl2, const korv::Vec3f& Model_Dir, float& Ff_Re, float& Ff_Im,

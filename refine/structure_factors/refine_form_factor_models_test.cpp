@@ -71,7 +71,7 @@ TEST(RadialIntegrals, HydrogenAgainstQuadratureOfTextbookFunctions) {
                                    {3, 2, 6.0f, 5.0f}, {3, 2, 8.0f, 9.0f},  {4, 3, 12.0f, 7.0f}};
   for (const Case& c : cases) {
     float jl[4], djl[4];
-    ASSERT_TRUE(Hydrogen_Radial_Integrals(c.n, c.l, 6, c.Z, c.k, jl, djl));
+    Hydrogen_Radial_Integrals(c.n, c.l, 6, c.Z, c.k, jl, djl);
     for (int i = 0; i <= 3; ++i) {
       const double want = 2 * i <= 2 * c.l ? hydrogen_jl(c.n, c.l, c.Z, 2 * i, c.k) : jl[i];
       EXPECT_NEAR(jl[i], want, 2e-5) << c.n << c.l << " order " << 2 * i;
@@ -98,13 +98,41 @@ TEST(RadialIntegrals, HydrogenAgainstQuadratureOfTextbookFunctions) {
   EXPECT_EQ(jl[3], 0.0f);
   Hydrogen_Radial_Integrals(3, 2, -2, 6.0f, 3.0f, jl, djl);
   EXPECT_EQ(jl[0], 0.0f);
-  // n <= l is refused, not a stop; a charge pushed to 0 or below is kept
-  // positive and gives finite values.
-  EXPECT_FALSE(Hydrogen_Radial_Integrals(2, 2, 4, 3.0f, 2.0f, jl, djl));
-  EXPECT_EQ(jl[0], 0.0f);
-  ASSERT_TRUE(Hydrogen_Radial_Integrals(3, 2, 4, -1.0f, 2.0f, jl, djl));
-  EXPECT_TRUE(std::isfinite(jl[0]) && std::isfinite(jl[1]));
-  EXPECT_EQ(djl[0], 0.0f);
+}
+
+// n <= l (n < 2 for the s-p overlap) and an effective charge of 0 or below
+// stop the run with their box, the n test first.
+TEST(RadialIntegrals, HydrogenLikeStops) {
+  std::vector<std::string> boxes;
+  Installed_Services.Stop_Warning_Box = [&](std::string_view t, int) { boxes.emplace_back(t); };
+  float jl[4], djl[4];
+  struct Case {
+    std::function<void()> call;
+    std::string_view box;
+  };
+  const std::vector<Case> cases = {
+      {[&] { Hydrogen_Radial_Integrals(2, 2, 4, 3.0f, 2.0f, jl, djl); }, " Invalid n in hydrogen-like radial function"},
+      {[&] { Hydrogen_Radial_Integrals(2, 2, 4, -3.0f, 2.0f, jl, djl); }, " Invalid n in hydrogen-like radial function"},
+      {[&] { Hydrogen_Radial_Integrals(3, 2, 4, -1.0f, 2.0f, jl, djl); },
+       "Zeff smaller or equal zero in hydrogen-like radial function"},
+      {[&] { Hydrogen_Radial_Integrals(3, 2, 4, 0.0f, 2.0f, jl, djl); },
+       "Zeff smaller or equal zero in hydrogen-like radial function"},
+      {[&] { Hydrogen_SP_Cross_Integral(1, 3.0f, 4.0f, 2.0f, jl, djl); },
+       " Invalid n in hydrogen-like radial function "},
+      {[&] { Hydrogen_SP_Cross_Integral(2, 3.0f, -4.0f, 2.0f, jl, djl); },
+       "Zeff smaller or equal zero in hydrogen-like radial function"},
+      {[&] { Hydrogen_SP_Cross_Integral(2, 0.0f, 4.0f, 2.0f, jl, djl); },
+       "Zeff smaller or equal zero in hydrogen-like radial function"}};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    boxes.clear();
+    EXPECT_THROW(cases[i].call(), Run_Abort) << i;
+    ASSERT_EQ(boxes.size(), 1u) << i;
+    EXPECT_EQ(boxes[0], cases[i].box) << i;
+  }
+  EXPECT_EQ(std::string(Invalid_N_Text).size(), 43u);
+  EXPECT_EQ(std::string(Invalid_N_Cross_Text).size(), 44u);
+  EXPECT_EQ(std::string(Zeff_Text).size(), 59u);
+  Installed_Services.Stop_Warning_Box = nullptr;
 }
 
 TEST(RadialIntegrals, SlaterAgainstItsClosedFormAndTheNodelessHydrogen) {
@@ -143,19 +171,19 @@ TEST(RadialIntegrals, SlaterAgainstItsClosedFormAndTheNodelessHydrogen) {
 // Normalised functions give <j0>(0) = 1 also where the factorials pass 12!.
 TEST(RadialIntegrals, NormalisedBeyondTwelveFactorial) {
   float jl[4], djl[4];
-  ASSERT_TRUE(Hydrogen_Radial_Integrals(8, 6, 6, 20.0f, 0.0f, jl, djl));  // (n + l)! = 14!
+  Hydrogen_Radial_Integrals(8, 6, 6, 20.0f, 0.0f, jl, djl);  // (n + l)! = 14!
   EXPECT_NEAR(jl[0], 1.0f, 1e-5);
   EXPECT_NEAR(jl[1], 0.0f, 1e-7);
   Slater_Radial_Integrals(6, 6, 4.0f, 0.0f, jl, djl);  // (2n + 2)! = 14!
   EXPECT_NEAR(jl[0], 1.0f, 1e-5);
   float s[2];
-  ASSERT_TRUE(Hydrogen_SP_Cross_Integral(12, 20.0f, 22.0f, 0.0f, s, djl));  // (n + 1)! = 13!
+  Hydrogen_SP_Cross_Integral(12, 20.0f, 22.0f, 0.0f, s, djl);  // (n + 1)! = 13!
   EXPECT_NEAR(s[0], 0.0f, 1e-7);
   // at k > 0 the 8i function (7 orders of r in its square's polynomial)
   // against quadrature of R_nl from the associated Laguerre polynomial
   // (Bethe and Salpeter 1957, eq. 3.17, modern normalisation)
   for (float k : {2.0f, 4.0f}) {
-    ASSERT_TRUE(Hydrogen_Radial_Integrals(8, 6, 6, 20.0f, k, jl, djl));
+    Hydrogen_Radial_Integrals(8, 6, 6, 20.0f, k, jl, djl);
     const double Z = 20.0, scale = 2.0 * Z / 8.0;
     const double N = std::sqrt(std::pow(scale, 3) * std::tgamma(2.0) / (16.0 * std::tgamma(15.0)));
     auto R = [&](double r) {
@@ -174,7 +202,7 @@ TEST(RadialIntegrals, SpCrossTermAgainstQuadrature) {
   for (float k : {1.0f, 4.0f, 9.0f}) {
     const float zp = 3.0f, zs = 4.0f;
     float j[1], dj[2];
-    ASSERT_TRUE(Hydrogen_SP_Cross_Integral(2, zp, zs, k, j, dj));
+    Hydrogen_SP_Cross_Integral(2, zp, zs, k, j, dj);
     const double ka = k * A0;
     const double want = simpson(
         [&](double r) { return R_hydrogen(2, 0, zs, r) * R_hydrogen(2, 1, zp, r) * std::sph_bessel(1, ka * r) * r * r; },
@@ -191,7 +219,6 @@ TEST(RadialIntegrals, SpCrossTermAgainstQuadrature) {
   float j[1], dj[2];
   Hydrogen_SP_Cross_Integral(3, 3.0f, 4.0f, 0.0f, j, dj);
   EXPECT_NEAR(j[0], 0.0f, 1e-7);
-  EXPECT_FALSE(Hydrogen_SP_Cross_Integral(1, 3.0f, 4.0f, 2.0f, j, dj));
 }
 
 TEST(RadialIntegrals, TabulatedFromTheSpeciesCoefficients) {
@@ -334,9 +361,17 @@ TEST_F(ModelAtoms, SingleOrbitalsAgainstTheirClosedForms) {
   const float p45 = 0.3f + static_cast<float>(Pi / 4);
   Form_Factor_D_Orbital(1, 2, s2, along(0.6f * std::cos(p45), 0.6f * std::sin(p45), 0.8f), re45, im45);
   EXPECT_NEAR(re45, re, 2e-6);
-  // A charge pushed below zero by a cycle is raised to the floor in the
-  // job and the form factor stays finite.
+  // A hydrogen-like charge pushed below zero by a cycle stops the run.
   Job.Atoms(3).Values(33) = -2.0f;
+  std::vector<std::string> boxes;
+  Installed_Services.Stop_Warning_Box = [&](std::string_view t, int) { boxes.emplace_back(t); };
+  EXPECT_THROW(Form_Factor_F_Orbital(1, 3, s2, along(1, 0, 0), re, im), Run_Abort);
+  Installed_Services.Stop_Warning_Box = nullptr;
+  EXPECT_EQ(boxes, std::vector<std::string>{std::string(Zeff_Text)});
+  EXPECT_FLOAT_EQ(Job.Atoms(3).Values(33), -2.0f);
+  // A Slater exponent (model -4) there is kept positive and the form
+  // factor stays finite.
+  Job.Form_Models[static_cast<size_t>(Job.Atoms(3).Spc - 1)].Exponents(2) = -4;
   Form_Factor_F_Orbital(1, 3, s2, along(1, 0, 0), re, im);
   EXPECT_FLOAT_EQ(Job.Atoms(3).Values(33), Zeff_Floor);
   EXPECT_TRUE(std::isfinite(re));
@@ -707,24 +742,26 @@ TEST_F(ModelAtoms, EntryPointScalesAndChoosesByTheExactType) {
 TEST_F(ModelAtoms, ProblemsReportedOncePerAtomWithZeroResults) {
   atom(1, "DIPO", {{19, 1.0f}, {22, 450}}, {0, 2});          // no amplitude
   atom(2, "QUAD", {{19, 1.0f}, {27, 1.0f}, {29, 3.0f}}, {0, 2});  // tabulated, no species
-  atom(3, "DISP", {{19, 1.0f}, {23, 1.0f}, {27, 3.0f}, {28, 4.0f}}, {1, 2, 1});  // hydrogen-like 1p: refused
+  atom(3, "DISP", {{19, 1.0f}, {23, 1.0f}, {27, 3.0f}, {28, 4.0f}}, {1, 2, 1});  // hydrogen-like 1p: a stop
   korv::Array1<float> dre(64, 5.0f), dim(64, 5.0f);
   float re, im;
   for (int rep = 0; rep < 3; ++rep)
-    for (int i = 1; i <= 3; ++i) Form_Factor_By_Model(1, i, 0.1f, along(0, 0, 1), re, im, &dre, &dim);
+    for (int i = 1; i <= 2; ++i) Form_Factor_By_Model(1, i, 0.1f, along(0, 0, 1), re, im, &dre, &dim);
+  std::vector<std::string> boxes;
+  Installed_Services.Stop_Warning_Box = [&](std::string_view t, int) { boxes.emplace_back(t); };
+  EXPECT_THROW(Form_Factor_By_Model(1, 3, 0.1f, along(0, 0, 1), re, im, &dre, &dim), Run_Abort);
+  Installed_Services.Stop_Warning_Box = nullptr;
+  EXPECT_EQ(boxes, std::vector<std::string>{std::string(Invalid_N_Text)});
   EXPECT_FLOAT_EQ(Job.Atoms(1).Values(22), 90.0f);
   Form_Factor_By_Model(1, 1, 0.1f, along(0, 0, 1), re, im, &dre, &dim);
   EXPECT_EQ(re, 0.0f);
   for (int k = 1; k <= 64; ++k) EXPECT_EQ(dre(k), 0.0f);
-  Form_Factor_By_Model(1, 3, 0.1f, along(0, 0, 1), re, im);
-  EXPECT_EQ(re, 0.0f);
-  ASSERT_EQ(pane.size(), 3u);
+  ASSERT_EQ(pane.size(), 2u);
   EXPECT_NE(pane[0].find("Zero norm of an orbital, nothing is calculated"), std::string::npos);
   EXPECT_NE(pane[1].find("No magnetic form-factor coefficients"), std::string::npos);
-  EXPECT_NE(pane[2].find("Invalid n in hydrogen-like radial function"), std::string::npos);
   Reset_Form_Model_Messages();
   Form_Factor_By_Model(1, 1, 0.1f, along(0, 0, 1), re, im);
-  EXPECT_EQ(pane.size(), 4u);
+  EXPECT_EQ(pane.size(), 3u);
 }
 
 // Spin-density terms of a phase: a p_x orbital at the origin of P 4 sums

@@ -174,7 +174,7 @@ void Write_Magnetic_SF_File(int ipat, int nref, int iph) {
     sum_d += std::fabs(L.obs - L.calc);
     sum_o += L.obs;
   }
-  const double rf2 = sum_o < 1e-20 ? 0.0 : 100.0 * sum_d / sum_o;
+  const double rf2 = 100.0 * sum_d / (sum_o < 1e-20 ? 1.0 : sum_o);
   // 11. - 12.
   io::write_fmt(u, "(2I8,F8.2,A,F6.2)", static_cast<int>(lines.size()), pat.Numor, pat.Tsamp,
                 " RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} = ", rf2);

@@ -242,6 +242,23 @@ TEST_F(MagneticFiles, ReflectionFileMergesEquivalentsAndKeepsRF2InRange) {
   }
 }
 
+// No observed intensity at all (sum of F2obs below 1e-20): the divisor is
+// 1, so RF2 is 100 times the sum of |F2obs - F2calc| over the lines in range.
+TEST_F(MagneticFiles, ReflectionFileWithoutObservedIntensity) {
+  const float mom[6] = {0.5f, 0, 0, 0, 0, 0};
+  build(1, mom);
+  const float f010 = add(1, 0, 1, 0, 11.53f, 2, 0.0f);
+  add(2, 0, 3, 1, 165.0f, 4, 0.0f);  // beyond Thmax: not counted
+  ASSERT_GT(f010, 0.001f);
+  Write_Magnetic_SF_File(1, 7, 1);
+  std::string name;
+  for (const auto& e : fs::directory_iterator(".")) name = e.path().filename().string();
+  const std::vector<std::string> L = lines_of(name);
+  ASSERT_GE(L.size(), 2u) << name;
+  const auto head = korv::test::words(L[1]);
+  EXPECT_NEAR(std::stod(head.back()), 100.0 * f010, 0.006) << L[1];
+}
+
 // With a propagation vector the satellites carry n and h + k.
 TEST_F(MagneticFiles, SatellitesCarryTheirVector) {
   const float mom[6] = {3.0f, 0, 0, 0, 0, 0};

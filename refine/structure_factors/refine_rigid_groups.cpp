@@ -27,6 +27,7 @@ int Molecule_Offset = 0, Molecule_Position = 0;
 korv::Array1<int> Molecule_First_Atom(1, Max_Rigid_Molecules, 0), Molecule_Atom_Count(1, Max_Rigid_Molecules, 0);
 int TLS_Slot_Last = TLS_First_Slot - 1;
 bool Echo_File_Written = false;
+bool TLS_Banner_Shown = false;
 
 namespace {
 std::string Conversion_Kind;  // kind of the last conversion of the run
@@ -164,7 +165,6 @@ void Size_Rigid_Groups(int natoms, int phases, int groups, int molecules) {
   Group_Count = 0;
   Molecule_Offset = Molecule_Position = 0;
   TLS_Slot_Last = TLS_First_Slot - 1;
-  Echo_File_Written = false;
 }
 
 void Split_Atom_Label(std::string_view label, std::string& letters, int& number) {
@@ -227,6 +227,18 @@ void Set_Group_Rotation(Rigid_Group_Type& g) {
 }
 
 void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
+  // 1. The banner, once in the program's life.
+  if (!TLS_Banner_Shown) {
+    TLS_Banner_Shown = true;
+    const std::string banner = "        Rigid-body-constraints / TLS option  Version 2.0 (January 2005)";
+    const std::string rule = "    " + std::string(72, '=');
+    Show_Message("");
+    Show_Message(banner);
+    Show_Message("");
+    Show_Message(rule);
+    if (io::unit_connected(L7))
+      for (const std::string& t : {std::string(), banner, std::string(), rule, std::string()}) io::write_line(L7, t);
+  }
   // 2. Entry.
   TLS_Slot_Last = TLS_First_Slot - 1;
   if (phase >= 1 && phase <= Phase_Setup_Done.size()) Phase_Setup_Done(phase) = 1;

@@ -63,7 +63,8 @@ extern korv::Array1<int> Phase_Molecule_Count;  // 1 .. phases
 extern int Molecule_Offset, Molecule_Position;
 extern korv::Array1<int> Molecule_First_Atom, Molecule_Atom_Count;
 extern int TLS_Slot_Last;
-extern bool Echo_File_Written;
+extern bool Echo_File_Written;  // the program has written its one .ort echo file
+extern bool TLS_Banner_Shown;   // the set-up's banner has been shown
 // Calculation counter taken by the rigid-body kernels at their set-up gate;
 // the molecules are listed while it is 1.
 extern int Rigid_Body_Cycle;

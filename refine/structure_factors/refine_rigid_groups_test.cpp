@@ -15,6 +15,7 @@
 #include "korv_io_units.h"
 #include "korv_math_3d.h"
 #include "refine_job_model.h"
+#include "refine_messages.h"
 #include "refine_rgb_molecules.h"
 #include "refine_shell_state.h"
 
@@ -446,6 +447,31 @@ TEST_F(RigidGroups, RerunWithABiggerMoleculeResizesItsRecord) {
   const korv::Cell_Type& cell = Job.Phases(1).Cell;
   for (int k = 2; k <= 7; ++k) EXPECT_NEAR(korv::Distance_Fractional(xyz(k), xyz(k - 1), cell), 1.5, 1e-5) << k;
   EXPECT_EQ(korv::trimmed(Group_Molecules[0].AtName(7)), "C7");
+}
+
+// The first set-up of the program shows its banner on the screen and the
+// listing; later ones, of any phase or run, do not.
+TEST_F(RigidGroups, BannerOnTheFirstSetUpOnly) {
+  const std::string banner = "        Rigid-body-constraints / TLS option  Version 2.0 (January 2005)";
+  const std::string rule = "    ========================================================================";
+  ASSERT_EQ(rule.size(), 76u);
+  std::vector<std::string> shown;
+  Message_Unit = 6;
+  Message_Sink = [&](std::string_view l) { shown.emplace_back(l); };
+  TLS_Banner_Shown = false;  // a program that has set up no group yet
+  std::string first, second;
+  for (std::string* out : {&first, &second}) {
+    job({{{"G1", "C", 0, {{6, 1.0f}, {9, 1.5f}}}}});
+    ASSERT_EQ(korv::io::open_unit_memory(7), 0);
+    setup(1, 1);
+    *out = korv::io::memory_contents(7);
+    korv::io::close_unit(7);
+  }
+  Message_Sink = nullptr;
+  EXPECT_EQ(first, "\n" + banner + "\n\n" + rule + "\n\n");
+  EXPECT_EQ(second, "");
+  // On the screen through the message routine, which marks each line.
+  EXPECT_EQ(shown, (std::vector<std::string>{"  ", " => " + banner.substr(8), "  ", " => " + rule.substr(4)}));
 }
 
 TEST_F(RigidGroups, ListingOfListedGroupsAndConvertedAtoms) {

@@ -87,7 +87,6 @@ float Rigid_Dfr[NV + 1], Rigid_Dfi[NV + 1];
 int Gate_Cycle = INT_MIN;
 int Value_Gate_Cycle = INT_MIN;
 std::vector<int> Value_Phase_Done;  // by phase - 1: regenerated for Value_Gate_Cycle
-std::vector<int> Echo_Phase_Done;   // by phase - 1: the phase's .ort file written in this run
 
 const Rigid_Group_Type& group(int g) { return Rigid_Groups[static_cast<size_t>(g - 1)]; }
 
@@ -111,7 +110,6 @@ korv::Vec3f cart(int m) {
 void Reset_Rigid_Body_Gate() {
   Gate_Cycle = INT_MIN;
   Value_Gate_Cycle = INT_MIN;
-  Echo_Phase_Done.clear();
 }
 
 void Regenerate_Rigid_Groups(int phase, int nat, int offset, int pattern) {
@@ -170,17 +168,14 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
   const korv::Mat3f& M = Job.Phases(ph).Cell.Orth_Cr_cel;
   RW.size(nat);
   for (int v = 0; v <= NV; ++v) Rigid_Dfr[v] = Rigid_Dfi[v] = 0.0f;
-  // The phase's echo file (file code, phase number, ".ort"), once per phase
-  // and run.
+  // The echo file (file code, phase number, ".ort") of the first rigid-body
+  // phase that reaches this kernel in the program's life; no other.
   bool echo = false;
   const int echo_unit = 139 + ph;
-  if (!value_only && korv::len_trim(Control_File_Code) > 0) {
-    if (Echo_Phase_Done.size() < size_t(ph)) Echo_Phase_Done.resize(size_t(ph), 0);
-    if (Echo_Phase_Done[size_t(ph - 1)] == 0) {
-      Echo_Phase_Done[size_t(ph - 1)] = 1;
-      const std::string name = std::string(korv::trimmed(Control_File_Code)) + std::to_string(ph) + ".ort";
-      echo = Open_Run_Output(echo_unit, name);  // written anew, never over an input
-    }
+  if (!value_only && !Echo_File_Written && korv::len_trim(Control_File_Code) > 0) {
+    const std::string name = std::string(korv::trimmed(Control_File_Code)) + std::to_string(ph) + ".ort";
+    echo = Open_Run_Output(echo_unit, name);  // written anew, never over an input
+    if (!echo) Echo_File_Written = true;
   }
 
   // 2. Group of every atom, counted as the set-up counts them.

@@ -404,9 +404,10 @@ TEST_F(RigidKernel, ValueTwinEqualsTheFullKernel) {
   EXPECT_NEAR(value, full, 1e-6 * std::max(1.0f, full));
 }
 
-TEST_F(RigidKernel, EchoFileOncePerPhaseAndRun) {
+TEST_F(RigidKernel, EchoFileOnceInTheProgramsLife) {
   // The generated TLS atoms and the free atom, not the plain group's atoms;
-  // written on the first call of the run only, again after a new run.
+  // written on the first call of the program only, not again after a new
+  // run of the same process.
   derivs(0);
   const auto dir = std::filesystem::temp_directory_path() /
                    ("rigid_echo_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -414,6 +415,7 @@ TEST_F(RigidKernel, EchoFileOncePerPhaseAndRun) {
   Control_File_Code = korv::fixed_text((dir / "job").string(), 512);
   const auto file = dir / "job1.ort";
   std::filesystem::remove(file);
+  Echo_File_Written = false;  // the state of a program that has written none
   Reset_Rigid_Body_Gate();
   const double h[3] = {2, 1, -1};
   rigid(h);
@@ -428,11 +430,11 @@ TEST_F(RigidKernel, EchoFileOncePerPhaseAndRun) {
   rigid(h);
   EXPECT_FALSE(std::filesystem::exists(file));
   Reset_Rigid_Body_Gate();
+  Size_Rigid_Groups(Nat, 1);  // a new run of the same process
   rigid(h);
-  const std::string again = read();
+  EXPECT_FALSE(std::filesystem::exists(file));
   Control_File_Code = korv::fixed_text("", 512);
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(first, again);
   int atoms = 0, betas = 0;
   std::istringstream lines(first);
   for (std::string l; std::getline(lines, l);) {

@@ -57,6 +57,29 @@ TEST(RigidTls, GroupAtomUAgreesWithMmtbx) {
   EXPECT_EQ(sites, 7);
 }
 
+// The libration of a rigid body is referred to its centre of mass: two
+// equal atoms 1 A either side of it along x, librating about z (L33 only),
+// move by the same amount along y, U22 = L33 * 1^2, and an atom on the
+// centre keeps U = T.  Referring them to the point that lies opposite the
+// centre across the group origin (origin - centre) would give the first
+// two 9 L33 and 25 L33, and the central one 4 L33.
+TEST(RigidTls, LibrationIsAboutTheCentreOfMass) {
+  Rigid_Group_Type g;
+  g.t_tensor(2) = 0.004f;
+  g.l_tensor(3) = 0.01f;
+  g.centre_of_mass = Vec3f{{2.0f, 0.0f, 0.0f}};
+  struct Site {
+    float x;
+    double u22;
+  };
+  for (const Site& c : {Site{1.0f, 0.004 + 0.01}, Site{3.0f, 0.004 + 0.01}, Site{2.0f, 0.004}}) {
+    korv::Vec<float, 6> u{};
+    TLS_Atom_U(g, Vec3f{{c.x, 0.0f, 0.0f}}, u);
+    EXPECT_NEAR(u(2), c.u22, 1e-7) << c.x;
+    for (int i : {1, 3, 4, 5, 6}) EXPECT_NEAR(u(i), 0.0, 1e-7) << c.x << " " << i;
+  }
+}
+
 TEST(RigidTls, IsotropicTranslationGivesTheDebyeWallerFactor) {
   // T = u I, L = S = 0: exp(-h'^T beta h') = exp(-8 pi^2 u s^2),
   // s^2 = h^T G* h / 4, in any cell and wherever the atom is.

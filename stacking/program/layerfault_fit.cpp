@@ -98,7 +98,8 @@ bool read_pattern(const std::string& name, korv::Diffraction_Pattern& pat) {
 // Whitespace-separated numbers of a text file, at most `limit`.
 std::vector<double> file_numbers(const std::string& name, size_t limit, bool& opened, int skip_lines = 0) {
   std::vector<double> v;
-  std::ifstream in(name);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   opened = static_cast<bool>(in);
   std::string line;
   for (int k = 0; k < skip_lines && std::getline(in, line); ++k) {
@@ -241,7 +242,8 @@ bool READ_BGR_PATTERNS() {
               " cannot be read: " + why);
       return false;
     }
-    std::ifstream in(hkl);
+    std::istringstream in;
+    korv::io::open_text_stream(hkl, in);
     if (!in) {
       console(" => ERROR: the reflection file " + hkl + " of background pattern " + std::to_string(l) + " cannot be opened");
       return false;
@@ -278,7 +280,8 @@ bool READ_BGR_PATTERNS() {
     const std::string hkl = trim(m.bgr_hkl_file(l));
     if (!any_hkl || hkl.empty()) continue;
     const int n_refl = std::max(0, lines[static_cast<size_t>(l)] - 3);
-    std::ifstream in(hkl);
+    std::istringstream in;
+    korv::io::open_text_stream(hkl, in);
     std::string s;
     for (int k = 0; k < 3; ++k) std::getline(in, s);
     int r = 0;

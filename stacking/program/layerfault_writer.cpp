@@ -332,7 +332,8 @@ bool write_flts_file_safely(const std::string& name) {
   std::string reason;
   bool kept = true;
   if (written && korv::io::file_exists(name)) {
-    std::ifstream in(name, std::ios::binary);
+    std::istringstream in;
+    korv::io::open_text_stream(name, in);
     std::ostringstream older;
     if (in) older << in.rdbuf();
     kept = in && korv::io::write_file_replacing(name + ".bak", older.str(), reason);

@@ -238,7 +238,8 @@ void Browse_Reflection_File() {
     }
     return;
   }
-  std::ifstream in(name);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   std::string line;
   if (io::get_line(in, line) != io::io_ok) return;  // bounded: an endless device gives up here
   if (line.find("Pattern") != std::string::npos) {

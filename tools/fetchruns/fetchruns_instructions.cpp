@@ -101,7 +101,8 @@ int fail(const std::string& text) {
 }
 
 void read_ub_file(Retrieval_Settings& s) {
-  std::ifstream in(s.ub_file);
+  std::istringstream in;
+  korv::io::open_text_stream(s.ub_file, in);
   if (!in) {
     korv::Error_Message("  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ");
     return;

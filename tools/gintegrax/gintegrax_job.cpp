@@ -185,7 +185,8 @@ bool Read_Red_File(std::string& why, Reduction_Job& job) {
     why = "The file " + job.job_file_name + " does not exist";
     return false;
   }
-  std::ifstream file(job.job_file_name, std::ios::binary);
+  std::istringstream file;
+  korv::io::open_text_stream(job.job_file_name, file);
   if (!file) {
     why = "Open procedure was impossible for the Input Integrax File!";
     return false;

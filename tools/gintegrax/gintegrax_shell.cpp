@@ -39,10 +39,6 @@ std::string rtrim(const std::string& s) {
   return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 bool blank(const std::string& s) { return s.find_first_not_of(" \t\r") == std::string::npos; }
-bool is_file(const std::string& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
 bool is_program(const fs::path& p) {
   std::error_code ec;
   const fs::file_status st = fs::status(p, ec);
@@ -467,14 +463,16 @@ void Run_Integrax() {
 
 void Show_Result_File(const std::string& name) {
   const std::string file = rtrim(name);
-  if (!is_file(file)) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec)) || (fs::is_symlink(file, ec) && !fs::exists(file, ec))) {
     info_box("The file " + file + " does not exist!");
     return;
   }
   gui::EditorOptions o;
   o.modal = true;
   o.title = "Integrax Text Editor";
-  if (gui::open_editor_window(0, file, o) < 0) error_box("The file " + file + " cannot be read");
+  std::string reason;
+  if (gui::open_editor_window(0, file, o, reason) < 0) error_box("The file " + file + " cannot be read: " + reason);
   gui::select_dialog(job_dialog);
 }
 

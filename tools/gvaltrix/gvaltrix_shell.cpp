@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <utility>
+#include <sstream>
 
 #include "gvaltrix_job.h"
 #include "korv_crystallographic_symmetry_symel.h"
@@ -131,7 +132,8 @@ fs::file_time_type written_at(const std::string& path, bool& present) {
 }  // namespace
 
 std::string Read_Vesta_Setting(const std::string& settings_file) {
-  std::ifstream in(settings_file);
+  std::istringstream in;
+  korv::io::open_settings_stream(settings_file, in);
   std::string line;
   while (std::getline(in, line)) {
     line = trim(line);
@@ -370,7 +372,8 @@ void View_Text_File(const std::string& extension, const std::string& file_name) 
   gui::EditorOptions o;
   o.modal = true;
   o.title = "Valtrix Text Editor";
-  if (gui::open_editor_window(0, name, o) < 0) error_box("The file " + name + " cannot be read");
+  std::string reason;
+  if (gui::open_editor_window(0, name, o, reason) < 0) error_box("The file " + name + " cannot be read: " + reason);
   gui::select_dialog(main_dialog);
 }
 

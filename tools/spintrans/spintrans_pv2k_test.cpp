@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -110,6 +111,107 @@ TEST(SpintransPv2k, MnF2ExampleCalculatesItsPattern) {
   EXPECT_NEAR(listed(0, 0, 1)[8], 0.0, 0.05);
   ASSERT_EQ(listed(1, 0, 0).size(), 17u);
   for (const auto& [hkl, v] : rows) EXPECT_LE(v[8], listed(1, 0, 0)[8]);
+}
+
+// The reflection rows of a listing (No. Code H K L Mult Hw 2theta Icalc
+// Imag ...), by the row's h k l as listed.
+std::map<std::tuple<int, int, int>, std::vector<double>> reflection_rows(const std::string& out) {
+  std::map<std::tuple<int, int, int>, std::vector<double>> rows;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream f(l);
+    std::vector<double> v;
+    for (double x; f >> x;) v.push_back(x);
+    if (v.size() == 17 && f.eof())
+      rows[{static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4])}] = v;
+  }
+  return rows;
+}
+
+// The atom line of label in a control file and the line of its moment
+// (the line that ends "<-MagPar" after it).
+std::pair<std::string, std::string> atom_lines(const std::string& pcr, const std::string& label) {
+  std::istringstream in(pcr);
+  std::string atom, moment;
+  for (std::string l; std::getline(in, l);) {
+    if (atom.empty() && l.rfind(label + " ", 0) == 0) atom = l;
+    else if (!atom.empty() && moment.empty() && l.find("<-MagPar") != std::string::npos) moment = l;
+  }
+  return {atom, moment};
+}
+
+// The round trip of a magnetic job: Spintrans writes the control file of a
+// Cr3+ antiferromagnet (the MnF2 example with Cr3+ of 3 Bohr magnetons in
+// place of Mn2+), pv2k calculates it and writes its magnetic CIF, Spintrans
+// reads that file back and pv2k calculates the control file it writes: the
+// same form factor (MCR3, not the MCR2 of a bare "Cr"), the same moment
+// and the same magnetic intensities.
+TEST(SpintransPv2k, MagneticCifReadBackKeepsTheIonsAndMoments) {
+  const korv::test::Scratch_Dir dir("spintrans_round_trip");
+  std::string mcif = korv::test::read_file((fs::path(SPINTRANS_EXAMPLES) / "mnf2.mcif").string());
+  auto replace_all = [&](const std::string& a, const std::string& b) {
+    for (size_t at; (at = mcif.find(a)) != std::string::npos;) mcif.replace(at, a.size(), b);
+  };
+  replace_all("Mn2+", "Cr3+");
+  replace_all("Mn1", "Cr1");
+  replace_all("0.0 0.0 5.0 0,0,mz", "0.0 0.0 3.0 0,0,mz");
+  ASSERT_NE(mcif.find("Cr1 0.0 0.0 3.0"), std::string::npos);
+  {
+    std::ofstream f(dir.path / "crf2.mcif");
+    f << mcif;
+  }
+  const auto spintrans = [&](const std::string& code) {
+    const korv::test::Program_Run st = korv::test::run_program(SPINTRANS_EXE, {code}, dir.path, {{"PRAVELIN", KORV_SUITE}});
+    EXPECT_EQ(st.status, 0) << st.output;
+    return korv::test::read_file((dir.path / (code + ".pcr")).string());
+  };
+  const auto pv2k = [&](const std::string& code) {
+    const korv::test::Program_Run run = korv::test::run_program(PV2K_EXE, {code}, dir.path);
+    EXPECT_EQ(run.status, 0) << run.output;
+    return korv::test::read_file((dir.path / (code + ".out")).string());
+  };
+  const std::string first_pcr = spintrans("crf2");
+  const auto first = atom_lines(first_pcr, "Cr1");
+  ASSERT_NE(first.first.find(" MCR3 "), std::string::npos) << first_pcr;
+  const std::string first_out = pv2k("crf2");
+  // pv2k's magnetic CIF of phase 1 names the ion
+  const std::string written = korv::test::read_file((dir.path / "crf21.mcif").string());
+  EXPECT_NE(written.find(" Cr1 Cr3+ "), std::string::npos) << written;
+  fs::copy_file(dir.path / "crf21.mcif", dir.path / "crback.mcif");
+  const std::string back_pcr = spintrans("crback");
+  const auto back = atom_lines(back_pcr, "Cr1");
+  ASSERT_FALSE(back.first.empty()) << back_pcr;
+  std::istringstream a(first.first), b(back.first);
+  std::string label, typ_first, typ_back;
+  a >> label >> typ_first;
+  b >> label >> typ_back;
+  EXPECT_EQ(typ_back, typ_first);  // MCR3
+  auto numbers = [](const std::string& l) {
+    std::istringstream f(l);
+    std::vector<double> v;
+    for (double x; f >> x;) v.push_back(x);
+    return v;
+  };
+  const std::vector<double> m1 = numbers(first.second), m2 = numbers(back.second);
+  ASSERT_GE(m1.size(), 3u);
+  ASSERT_GE(m2.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(m2[static_cast<size_t>(i)], m1[static_cast<size_t>(i)], 1e-5) << i;
+  EXPECT_NEAR(m1[2], 3.0, 1e-6);
+  // the listings: every reflection with the same calculated intensity (a
+  // Cr2+ form factor would change the magnetic ones, h + k + l odd, by
+  // several per cent; the B written as U and back moves them by 1e-4)
+  const auto rows1 = reflection_rows(first_out), rows2 = reflection_rows(pv2k("crback"));
+  ASSERT_GT(rows1.size(), 20u);
+  ASSERT_EQ(rows2.size(), rows1.size());
+  int magnetic = 0;
+  for (const auto& [hkl, v] : rows1) {
+    const auto it = rows2.find(hkl);
+    ASSERT_NE(it, rows2.end());
+    const auto [h, k, l] = hkl;
+    EXPECT_NEAR(it->second[8], v[8], 0.05 + 1e-3 * v[8]) << h << " " << k << " " << l;
+    magnetic += (h + k + l) % 2 != 0 && v[8] > 1.0;
+  }
+  EXPECT_GT(magnetic, 5);
 }
 
 }  // namespace spintrans_pv2k_test

@@ -69,7 +69,7 @@ TEST(TracegenSession, TemplateCalculationPlotAndResults) {
   }
   for (int i = 0; i < 100 && !fs::exists(s.dir.path / "plot.txt"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(s.read("plot.txt"), "SrTiO3_Template_tracegen.dat|");
+  EXPECT_EQ(s.read("plot.txt"), "--format|FreeFormat|SrTiO3_Template_tracegen.dat|");
 }
 
 TEST(TracegenSession, FormWithoutAtomsIsRefused) {

@@ -348,7 +348,8 @@ bool Start_Plot_Program() {
   if (fs::is_regular_file(beside, ec)) program = beside.string();
   else if (suite != nullptr && fs::is_regular_file(fs::path(suite) / program, ec))
     program = (fs::path(suite) / program).string();
-  const os::ProcessResult p = os::start_process({program, name}, 0);
+  // The pattern is in the plotter's free format: it is told so.
+  const os::ProcessResult p = os::start_process({program, "--format", "FreeFormat", name}, 0);
   if (!p.started) {
     korv::Error_Message("The plotting program curvidex-2006 could not be started (" + p.error +
                         "); looked for beside Tracegen, in $PRAVELIN and on PATH");

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "korv_instrm_data_internal.h"
 #include "korv_io_format.h"
@@ -280,7 +281,8 @@ void Get_Numor_Structure(std::string_view filename, int& header_lines, int& fram
   frame_lines = 1;
   std::string name(trimmed(filename));
   if (instrm_detail::refused_input(name)) return;
-  std::ifstream in(name, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   if (name.empty() || !in) {
     set_instrmdata_error(" The file " + name + " does not exist.");
     return;

@@ -6,11 +6,13 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <sstream>
 
 #include "korv_instrm_data_internal.h"
 #include "korv_math_general.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
+#include "korv_io_units.h"
 
 namespace korv {
 
@@ -33,7 +35,8 @@ bool load_lines(std::string_view file_name, std::vector<std::string>& lines, std
   lines.clear();
   const std::string name(trimmed(file_name));
   if (instrm_detail::refused_input(name)) return false;
-  std::ifstream in(name, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   std::string line;
   while (in && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -99,8 +102,8 @@ void fail_keeping_counts(Detector_Calibration_Type& c, std::string_view message)
 // ends separate); false at the end of the file or on a word that is not a
 // number.
 struct Free_Reader {
-  explicit Free_Reader(std::ifstream& stream) : in(stream) {}
-  std::ifstream& in;
+  explicit Free_Reader(std::istream& stream) : in(stream) {}
+  std::istream& in;
   std::string line;
   size_t pos = 0;
   bool have_line = false;
@@ -280,7 +283,8 @@ void Load_Calibration_PX9(std::string_view file_name, Detector_Calibration_Type&
   start_reader(calibration);
   const std::string file(trimmed(file_name));
   if (instrm_detail::refused_input(file)) return;
-  std::ifstream in(file, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(file, in);
   if (!in) {
     set_instrmdata_error(" Problems reading Calibration File: " + file + ", for PX9 Instrument");
     return;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+#include <sstream>
 
 #include "korv_instrm_data_internal.h"
 #include "korv_io_format.h"
@@ -18,7 +19,8 @@ namespace {
 
 std::vector<std::string> file_lines(const std::string& name, bool& opened) {
   std::vector<std::string> lines;
-  std::ifstream in(name, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   opened = static_cast<bool>(in);
   std::string line;
   while (in && std::getline(in, line)) {
@@ -364,7 +366,8 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
   // whole, so that a failure leaves the older one.
   std::string old_bytes;
   {
-    std::ifstream in(name, std::ios::binary);
+    std::istringstream in;
+    korv::io::open_text_stream(name, in);
     old_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
       set_instrmdata_error("Error opening the file: " + name);

@@ -1,6 +1,7 @@
 #include "korv_instrm_data_internal.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "korv_instrm_data_blocks.h"
 #include "korv_io_format.h"
@@ -20,7 +21,8 @@ bool load_numor_lines(std::string_view path, std::string_view what, Array1<std::
   lines = Array1<std::string>();
   std::string name(trimmed(path));
   if (refused_input(name)) return false;
-  std::ifstream in(name, std::ios::binary);
+  std::istringstream in;
+  korv::io::open_text_stream(name, in);
   std::vector<std::string> all;
   std::string line;
   int read = io::io_ok;

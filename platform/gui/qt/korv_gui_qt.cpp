@@ -291,7 +291,24 @@ class EventFilter : public QObject {
         if (role == Role::Marking) return false;
         auto* ke = static_cast<QKeyEvent*>(ev);
         if (obj->property("korv_dialog").toBool()) {
-          // A dialog's keys are its controls'; Escape closes it.
+          // A dialog's keys are its controls'; Return or Enter that no
+          // control took presses the focused push button, else the
+          // dialog's default one; Escape closes it.
+          if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            auto* frame = qobject_cast<QWidget*>(obj);
+            if (!frame) return false;
+            auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            if (focused && frame->isAncestorOf(focused) && focused->isEnabled()) {
+              focused->click();
+              return true;
+            }
+            for (QPushButton* b : frame->findChildren<QPushButton*>())
+              if (b->isDefault() && b->isEnabled() && b->isVisible()) {
+                b->click();
+                return true;
+              }
+            return false;
+          }
           if (ke->key() != Qt::Key_Escape) return false;
           m.kind = MessageKind::CloseRequest;
           post(m);
@@ -322,6 +339,38 @@ void tag(QWidget* w, int id, Role role) {
   w->setProperty("korv_role", static_cast<int>(role));
   w->installEventFilter(qs().filter);
   if (role == Role::Client) w->setMouseTracking(true);
+}
+
+// The font of listings and text boxes: the system's fixed font when each
+// character of a listing takes the same advance in it (fontconfig may name a
+// "monospace" whose metrics do not say so, or one that is not), else the
+// first installed family where they do.  Columns of numbers line up in it.
+bool advances_equal(const QFont& f) {
+  const QFontMetrics m(f);
+  const int w = m.horizontalAdvance(QLatin1Char('M'));
+  for (const char* c = "il.W0 |:-_8"; *c != '\0'; ++c)
+    if (m.horizontalAdvance(QLatin1Char(*c)) != w) return false;
+  return w > 0;
+}
+
+QFont fixed_font() {
+  static const QFont chosen = [] {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (advances_equal(f)) return f;
+    for (const char* family : {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Noto Mono", "FreeMono",
+                               "Nimbus Mono PS", "Courier New", "Courier", "Monospace"}) {
+      QFont g(QString::fromLatin1(family), f.pointSize() > 0 ? f.pointSize() : 10);
+      g.setStyleHint(QFont::TypeWriter);
+      g.setFixedPitch(true);
+      if (advances_equal(g)) return g;
+    }
+    for (const QString& family : QFontDatabase::families()) {
+      QFont g(family, f.pointSize() > 0 ? f.pointSize() : 10);
+      if (advances_equal(g)) return g;
+    }
+    return f;
+  }();
+  return chosen;
 }
 
 QString qstr(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -867,7 +916,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
     }
     case ControlKind::TextBox: {
       auto* t = new QPlainTextEdit(f);
-      t->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+      t->setFont(fixed_font());
       QObject::connect(t, &QPlainTextEdit::textChanged, t, [t, id, control] {
         if (!qs().inserting) detail::dialog_user_value(id, control, t->toPlainText().toStdString());
       });
@@ -1568,7 +1617,7 @@ void make_text_view(QtWindow& qw, const WindowRecord& w) {
   auto* l = new QVBoxLayout(qw.text_box);
   l->setContentsMargins(0, 0, 0, 0);
   qw.text = new QPlainTextEdit(qw.text_box);
-  qw.text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  qw.text->setFont(fixed_font());
   qw.text->setLineWrapMode(QPlainTextEdit::NoWrap);
   qw.text->setReadOnly(w.text.read_only);
   l->addWidget(qw.text);
@@ -1579,6 +1628,10 @@ void make_text_view(QtWindow& qw, const WindowRecord& w) {
     if (!w.text.font_face.empty()) {
       QFont f(qstr(w.text.font_face), w.text.font_points > 0 ? w.text.font_points : 8);
       f.setStyleHint(QFont::Monospace);
+      if (!advances_equal(f)) {
+        f = fixed_font();
+        f.setPointSize(w.text.font_points > 0 ? w.text.font_points : 8);
+      }
       qw.text->setFont(f);
     }
     qw.text->setMaximumBlockCount(w.text.keep_lines + 1);
@@ -1811,7 +1864,7 @@ bool print_pdf(const PrintJob& job, std::string& reason) {
     reason = "cannot print to " + job.output;
     return false;
   }
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFont font = fixed_font();
   font.setPointSizeF(8.0);
   p.setFont(font);
   const int line = QFontMetrics(font, &printer).lineSpacing();

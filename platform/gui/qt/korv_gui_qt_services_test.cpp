@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QImage>
 #include <QMainWindow>
@@ -233,20 +234,25 @@ TEST_F(GuiQt, ColourAndFontDialogsAnswerAndCancel) {
   EXPECT_FALSE(select_colour(rgb, rgb));
   EXPECT_EQ(rgb, rgb_colour(10, 20, 30));
 
-  services_when_modal<QFontDialog>([](QFontDialog* d) {
-    QFont f("Liberation Serif", 14);
+  // A family this machine has, whichever fonts it was given.
+  const QStringList families = QFontDatabase::families();
+  ASSERT_FALSE(families.isEmpty());
+  const QString family = families.back();
+  services_when_modal<QFontDialog>([&family](QFontDialog* d) {
+    QFont f(family, 14);
     f.setItalic(true);
     d->setCurrentFont(f);
     d->accept();
   });
   FontChoice font{"Liberation Sans", 10, 0};
   ASSERT_TRUE(select_font(font));
-  EXPECT_EQ(font.face, "Liberation Serif");
+  const std::string chosen = font.face;
+  EXPECT_EQ(chosen, family.toStdString());
   EXPECT_EQ(font.points, 14);
   EXPECT_EQ(font.style & 2, 2);
   services_when_modal<QFontDialog>([](QFontDialog* d) { d->reject(); });
   EXPECT_FALSE(select_font(font));
-  EXPECT_EQ(font.face, "Liberation Serif");
+  EXPECT_EQ(font.face, chosen);
 }
 
 TEST_F(GuiQt, RepeatingTimerTicksQueueWhileADialogWaits) {

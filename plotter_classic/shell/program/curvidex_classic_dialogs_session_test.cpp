@@ -6,6 +6,7 @@
 // degrees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -308,7 +309,7 @@ TEST_F(CurvidexDialogsSession, SearchThresholdsAndPageOrientation) {
   ASSERT_NE(orientation, std::string::npos) << l;
   // The choice is in the dialog, placed inside it above its OK button.
   const std::string shown = l.substr(orientation, l.find("<<", orientation) - orientation);
-  EXPECT_NE(shown.find("radio 1 \"\" items \"Landscape\"|\"Portrait (Half)\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("radio 1 \"\" items \"Lanscape\"|\"Portrait (Half)\""), std::string::npos) << shown;
   EXPECT_NE(shown.find(" at 10,6 100x36\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("button 3 \"OK\" at 40,52"), std::string::npos) << shown;
   const std::vector<std::string> eps = korv::test::read_lines(half + ".EPS");
@@ -334,6 +335,55 @@ TEST_F(CurvidexDialogsSession, LinearFitOfThePointsTicked) {
   ASSERT_NE(list, std::string::npos) << l;
   EXPECT_NE(l.find("\"      a =    2.00000\"", list), std::string::npos) << l.substr(list);
   EXPECT_NE(l.find("\"      b =    1.00000\"", list), std::string::npos);
+  // Cancel in the point list fits all four points: the least-squares line
+  // of (0.25, 1.5), (0.5, 9), (0.75, 2.5), (1, 3), slope Sxy / Sxx = -0.25 /
+  // 0.3125 = -0.8 and intercept 4 + 0.8 x 0.625 = 4.5; its report window
+  // has no title.
+  ASSERT_EQ(curvidex("menu 626\nbutton 2\ncheck 2 0\nbutton 6\nmenu 16385\nanswer yes\n", "line.IPC 204"), 0)
+      << read(dir.path / "out.txt");
+  const std::string c = read(dir.path / "log.txt");
+  const size_t cancelled = c.find("<< button 6");
+  ASSERT_NE(cancelled, std::string::npos) << c;
+  EXPECT_NE(c.find("\"      a =   -0.80000\"", cancelled), std::string::npos) << c.substr(cancelled, 1500);
+  EXPECT_NE(c.find("\"      b =    4.50000\"", cancelled), std::string::npos);
+  EXPECT_NE(c.find(" \"\" at 256,0 size 768x307", cancelled), std::string::npos) << c.substr(cancelled, 1500);
+}
+
+// The log lines of the outside programs and tools, one a command (each file
+// dialog or dialog it opens cancelled); a user program is named by its
+// ordinal, "1st" to "12th", before its label (blank here).
+TEST_F(CurvidexDialogsSession, OutsideProgramsAndToolsLogWhatTheyRun) {
+  const struct {
+    int code;
+    const char* line;
+  } cases[] = {{917, "> Run Rietveld Pravelin program"},
+               {918, "> Run Pravelin (console version) in sequential mode"},
+               {919, "> Display refined parameters after Pravelin sequential mode"},
+               {920, "> Display hkl features from sequential refinement with Pravelin"},
+               {921, "> Display interatomic distances from sequential refinement with Pravelin"},
+               {922, "> Display microstructural parameters from sequential refinement with Pravelin"},
+               {930, "> Run 1st program defined by the user:"},
+               {931, "> Run 2nd program defined by the user:"},
+               {932, "> Run 3rd program defined by the user:"},
+               {933, "> Run 4th program defined by the user:"},
+               {941, "> Run 12th program defined by the user:"},
+               {942, "> Run selected EXE program."},
+               {1002, "> Run a script (.bat) file"},
+               {1004, "> Get informations on space group present in edited PCR file"},
+               {1006, " > Hkl list generation:"}};
+  std::string script;
+  for (const auto& c : cases) script += "menu " + std::to_string(c.code) + "\nanswer cancel\n";
+  ASSERT_EQ(curvidex(script + "menu 16385\nanswer yes\n", "LaMnO3_50k.gsas 11"), 0) << read(dir.path / "out.txt");
+  const std::vector<std::string> lines = korv::test::split_lines(read(pvs() / "curvidex.log"));
+  size_t at = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const auto it = std::find_if(lines.begin() + static_cast<long>(at), lines.end(), [&c](const std::string& l) {
+      return l.find_last_not_of(' ') + 1 == std::string(c.line).size() && l.rfind(c.line, 0) == 0;
+    });
+    ASSERT_NE(it, lines.end()) << read(pvs() / "curvidex.log");
+    at = static_cast<size_t>(it - lines.begin()) + 1;
+  }
 }
 
 }  // namespace curvidex_classic_dialogs_session_test

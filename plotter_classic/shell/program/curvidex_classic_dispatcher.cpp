@@ -6,6 +6,7 @@
 #include <iterator>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "curvidex_macros.h"
 #include "curvidex_menu.h"
@@ -17,6 +18,7 @@
 #include "korv_gui.h"
 #include "korv_os.h"
 #include "korv_file_names.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -700,9 +702,22 @@ Command_Group_Routine group_of(const Command_Slots& sl, int code) {
 }  // namespace
 
 int show_text_file(const std::string& title, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  return show_text_file_at(title, path, -1.0f, -1.0f, 0.0f, 0.0f);
+}
+
+int show_text_file_at(const std::string& title, const std::string& path, float left, float top, float width,
+                      float height) {
+  std::istringstream in;
+  korv::io::open_text_stream(path, in);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
-  const int w = gui::open_child_window({title, -1, -1, 700, 500, 0});
+  gui::WindowLayout at{title, -1, -1, 700, 500, 0};
+  if (width > 0.0f && height > 0.0f) {
+    const gui::ScreenSize screen = gui::screen_size();
+    const float sw = static_cast<float>(screen.width), sh = static_cast<float>(screen.height);
+    at.x = static_cast<int>(left * sw), at.y = static_cast<int>(top * sh);
+    at.width = static_cast<int>(width * sw), at.height = static_cast<int>(height * sh);
+  }
+  const int w = gui::open_child_window(at);
   if (w < 0) return w;
   gui::TextViewOptions o;
   o.read_only = true;

@@ -30,6 +30,7 @@
 #include "curvidex_filters.h"
 #include "curvidex_frame.h"
 #include "curvidex_fit_point_dialogs.h"
+#include "curvidex_format_dialogs.h"
 #include "curvidex_instrument_dialogs.h"
 #include "curvidex_linear_fit.h"
 #include "curvidex_log.h"
@@ -42,6 +43,7 @@
 #include "curvidex_pik_input.h"
 #include "curvidex_point_modes.h"
 #include "curvidex_single_peak.h"
+#include "curvidex_texts.h"
 #include "curvidex_widths.h"
 #include "curvidex_x_space_dialogs.h"
 #include "curvidex_zoom_mode.h"
@@ -102,7 +104,7 @@ Fit_Services fit_services(curvidex_params& p) {
   Fit_Services s;
   s.message = [](const std::string& title, const std::string& text) { curvidex_box(title, text); };
   if (!p.state.command.command_file_mode) s.converged = s.message;
-  s.ask_continue = [] { return curvidex_ask("Continue ?", "Profile fitting:"); };
+  s.ask_continue = [] { return curvidex_ask("Continue ?", "Profile fitting"); };
   s.log = [&p](const std::string& line) { program_log(p, line); };
   return s;
 }
@@ -124,9 +126,21 @@ std::string choose(curvidex_params& p, const std::string& title, const std::stri
   return name;
 }
 
+// What a read that empties the store changes, kept to be put back when the
+// read fails.
+struct Shown_Data {
+  Pattern_Store_Type store;
+  Plot_View_State_Type state;
+  Reader_State readers;
+  explicit Shown_Data(const curvidex_params& p) : store(p.store), state(p.state), readers(p.readers) {}
+  void put_back(curvidex_params& p) const { p.store = store, p.state = state, p.readers = readers; }
+};
+
 // The data file of a fit job: the pattern shown when it is the file chosen,
-// else the chosen file read in the job's format into a fresh store.  The
-// pattern's number, 0 when none could be had.
+// else the chosen file read into a fresh store in the job's format or, when
+// it is not in that format, in the format then asked (as File > Open pattern
+// file asks it).  The pattern's number, 0 when none could be had: the
+// patterns shown are then put back as they were.
 int job_pattern(curvidex_params& p, int format_code, std::string& file) {
   const int cur = std::max(1, p.state.selection.selected_pattern);
   const std::string shown = p.state.selection.nb_patterns >= cur && cur <= p.store.data_file_features.size()
@@ -143,11 +157,25 @@ int job_pattern(curvidex_params& p, int format_code, std::string& file) {
   // The pattern shown, also when it was named relative to the folder.
   std::error_code same;
   if (file == shown || (!blank(shown) && std::filesystem::equivalent(file, right_trimmed(shown), same))) return cur;
-  reinitialisation(session());
-  p.state.files.input_file_name = file;
-  p.state.command.format_code = format_code;
-  if (const auto read = session().routines.readers.lecture_fichier) read(p);
-  return p.state.command.read_ok ? 1 : 0;
+  const Shown_Data before(p);
+  const auto read = session().routines.readers.lecture_fichier;
+  auto read_as = [&](int code) {
+    reinitialisation(session());
+    p.state.files.input_file_name = file;
+    p.state.command.format_code = code;
+    p.state.command.read_ok = false;
+    if (read) read(p);
+    return p.state.command.read_ok;
+  };
+  if (read_as(format_code)) return 1;
+  Format_Filter f;
+  p.state.command.format_code = 0;
+  dialog_box_format(p, session().settings, f);
+  const int asked = p.state.command.format_code;
+  if (asked != 0 && read_as(asked)) return 1;
+  before.put_back(p);
+  program_redraw(p);
+  return 0;
 }
 
 // The format pattern k was read in (the program's current one when the
@@ -475,11 +503,9 @@ void linear_fit_command(curvidex_params& p) {
   const int cur = std::max(1, p.state.selection.selected_pattern);
   const int n = cur <= p.store.nombre_de_points.size() ? p.store.nombre_de_points(cur) : 0;
   Array1<int> selected(std::max(n, 1), 1);
-  // All points, or those ticked in the point list (its Cancel: no fit).
-  if (fit_all_points_dialog_box(p) == 0) {
-    if (!fit_points_dialog_box(p)) return;
+  // All points, or those ticked in the point list (its Cancel: all points).
+  if (fit_all_points_dialog_box(p) == 0 && fit_points_dialog_box(p))
     for (int i = 1; i <= std::min(n, p.store.fit_point.size()); ++i) selected(i) = p.store.fit_point(i);
-  }
   Linear_Fit_Result r;
   if (!linear_fit(p, &selected, p.state.kind.ass_plot, r)) {
     curvidex_box("Curvidex message: ", "! No line through fewer than two points !");
@@ -487,7 +513,7 @@ void linear_fit_command(curvidex_params& p) {
   }
   p.state.drawing.linear_fit_shown = true;
   gui::LineWindowOptions o;
-  o.title = "Linear fit:";
+  o.title = "";
   o.left = 0.2f, o.top = 0.0f, o.width = 0.6f, o.height = 0.3f;
   if (p.plot.fit_info_window < 0 || !gui::find_window(p.plot.fit_info_window))
     p.plot.fit_info_window = gui::line_window_open(o);
@@ -496,6 +522,7 @@ void linear_fit_command(curvidex_params& p) {
     program_log(p, line);
   }
   program_redraw(p);
+  gui::window_to_front(p.plot.fit_info_window);
 }
 
 // A table of the resolution written in the data folder and loaded as a new
@@ -955,6 +982,7 @@ void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW
                            const std::vector<std::string>& ipc = {}) {
   write_ls_window("L.S. refinement of CWL data:", names, true, r.window);
   std::vector<std::string> lines = cwl_report_header(f, names);
+  lines.insert(lines.end(), r.report.begin(), r.report.end());
   lines.insert(lines.end(), ipc.begin(), ipc.end());
   const std::vector<std::string> end = cwl_report_end(names.chosen_name, create_irf, create_ipc);
   lines.insert(lines.end(), end.begin(), end.end());
@@ -982,16 +1010,6 @@ Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
       p, [](const std::string& f, std::vector<TOF_Job>& j, std::string& e) { return tof_read_job_file(f, j, e); },
       tof_profile_fitting, tof_plv_output_window);
 }
-
-// What a read that empties the store changes, kept to be put back when the
-// read fails.
-struct Shown_Data {
-  Pattern_Store_Type store;
-  Plot_View_State_Type state;
-  Reader_State readers;
-  explicit Shown_Data(const curvidex_params& p) : store(p.store), state(p.state), readers(p.readers) {}
-  void put_back(curvidex_params& p) const { p.store = store, p.state = state, p.readers = readers; }
-};
 
 // The profile file of a searched or job-file fit of that data file shown in
 // place of the patterns (format 100: the constant-wavelength "_PF.PLV",
@@ -1602,6 +1620,10 @@ bool calculations_menu(curvidex_params& p, int code) {
         fwhm_calculation(p);
       return true;
     case 612:
+      if (session().settings.help_file) {
+        curvidex_ins_text(p, "6.9 Profile fitting", "6.10 Reload");
+        gui::window_to_front(p.window.main_window);
+      }
       program_log(p, "> Profile fitting");
       if (data) profile_fitting_command(p);
       return true;

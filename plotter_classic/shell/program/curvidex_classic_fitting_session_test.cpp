@@ -1075,7 +1075,7 @@ TEST_F(CurvidexFitting, SinglePeakAndDoubletFitsFromTheMenu) {
 double reported_chi2(const std::string& log) {
   const size_t head = log.find("Rexp(%)       Chi2");
   if (head == std::string::npos) return std::nan("");
-  std::istringstream in(log.substr(log.find('"', log.find("line @1", head + 10)) + 1));
+  std::istringstream in(log.substr(log.find('"', log.find("line @", head + 10)) + 1));
   double rp = 0.0, rwp = 0.0, rexp = 0.0, chi2 = std::nan("");
   in >> rp >> rwp >> rexp >> chi2;
   return chi2;
@@ -1147,6 +1147,16 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouse) {
   EXPECT_LT(l.find("\"L.S. refinement of CWL data:\""), l.find("\"Constant wavelength data profile refinement:\""));
   EXPECT_NE(l.find(ls + " TITLE: line.xy\""), std::string::npos);
   EXPECT_NE(l.find(ls + " => Cycle No.:    1  Chi2 ="), std::string::npos);
+  // The peak rows and the agreement factors in the result window, after its
+  // column header; none in the least squares' window.
+  const std::string report = window_lines(l, "Constant wavelength data profile refinement:");
+  const size_t columns = l.find(report + "!   Position      Sigma     Intensity       Sigma     Shf_FWHM");
+  ASSERT_NE(columns, std::string::npos) << l;
+  const size_t factors = l.find(report + "!     Rp(%)    Rwp(%)     Rexp(%)       Chi2\"");
+  ASSERT_NE(factors, std::string::npos) << l;
+  EXPECT_LT(columns, factors);
+  EXPECT_EQ(l.find(ls + "!     Rp(%)"), std::string::npos);
+  EXPECT_NE(l.find(report + "\"\n" + report + " Output files:\"", factors), std::string::npos) << l;
   const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
   ASSERT_GE(r.size(), 8u) << read(job() / "line_PF.REF");
   EXPECT_NEAR(r[0], 50.0, 3.0 * r[1] + 1e-4);
@@ -1384,6 +1394,50 @@ TEST_F(CurvidexFitting, BundledJobFileOnThePatternShown) {
   ASSERT_EQ(positions.size(), 2u) << read(job() / "FAP_PF.REF");
   EXPECT_NEAR(positions[0], hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1), 0.1);
   EXPECT_NEAR(positions[1], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
+}
+
+// The bundled job file's data file is a GSAS file, its jobs say X, Y columns
+// (Inst 10).  From a fresh start, or with another pattern shown, the file
+// does not read in the jobs' format: the program then asks the format
+// (GSAS chosen) and fits the doublets at their places.  Cancel there leaves
+// the pattern shown as it was, drawn again, and writes no file of the fit.
+TEST_F(CurvidexFitting, AJobFilesDataFileInAnotherFormatIsAskedNotLost) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik", job() / "fap.pik");
+  korv::test::write_file((job() / "a.xy").string(), three_points);
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  const std::string jobs = "menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + (job() / "FAP.XRA").string() +
+                           "\nanswer ok\n";
+  for (const char* shown : {"", "a.xy 1"}) {
+    SCOPED_TRACE(shown);
+    for (const char* f : {"FAP_PF.REF", "FAP_PF.PLV", "FAP_PF.OUT", "FAP_PF.RST", "FAP_PF.new"}) fs::remove(job() / f);
+    ASSERT_EQ(curvidex(jobs + "select 3 11\nbutton 4\nanswer ok\nanswer ok\nanswer ok\n" + quit, shown), 0) << out();
+    EXPECT_NE(log().find("caption=\"      Format of the data file\""), std::string::npos) << log();
+    std::vector<double> positions;
+    for (const std::string& row : korv::test::split_lines(read(job() / "FAP_PF.REF"))) {
+      std::istringstream in(row);
+      double x = 0.0;
+      if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos && in >> x) positions.push_back(x);
+    }
+    ASSERT_EQ(positions.size(), 2u) << log();
+    EXPECT_NEAR(positions[0], hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1), 0.1);
+    EXPECT_NEAR(positions[1], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
+    // Each job's run logs the data file and the code of its files.
+    const std::string logged = read(pvs() / "curvidex.log");
+    EXPECT_NE(logged.find(" > fit_file_name : " + (job() / "FAP.XRA").string() + "\n > file_code     : " +
+                          (job() / "FAP").string() + "\n"),
+              std::string::npos)
+        << logged;
+  }
+  for (const char* f : {"FAP_PF.REF", "FAP_PF.PLV", "FAP_PF.OUT", "FAP_PF.RST", "FAP_PF.new"}) fs::remove(job() / f);
+  ASSERT_EQ(curvidex(jobs + "button 5\n" + quit, "a.xy 1"), 0) << out();
+  const std::string l = log();
+  EXPECT_FALSE(fs::exists(job() / "FAP_PF.REF"));
+  // After Cancel the plot is redrawn with a.xy: its curve and its entry.
+  const size_t cancel = l.rfind("<< button 5"), quit_at = l.rfind("<< menu 16385");
+  ASSERT_NE(cancel, std::string::npos) << l;
+  const std::string after = l.substr(cancel, quit_at - cancel);
+  EXPECT_NE(after.find("polyline n=4 "), std::string::npos) << after;
+  EXPECT_NE(after.find("\"     1. a.xy\""), std::string::npos) << after;
 }
 
 // The plot of the bundled job file's last fit: its background, computed at

@@ -55,6 +55,7 @@ struct Module_State {
   Space_Group_List groups;
   Plot_File_View view;  // the view of the last plot file read, written back on a save
   int weight_window = -1;
+  int sg_input_window = -1, sg_output_window = -1;  // the space-group tool's windows
 };
 
 Module_State& kept() {
@@ -883,7 +884,6 @@ bool rietveld_menu(curvidex_params& p, int code) {
 }
 
 // The Tools menu.
-Tool_Windows tool_windows(curvidex_params& p) { return {sinks(p), show_text_file}; }
 
 std::string tool_folder(const curvidex_params& p) {
   const std::string d = p.state.dirs.data_dir;
@@ -891,23 +891,29 @@ std::string tool_folder(const curvidex_params& p) {
 }
 
 bool hkl_dialog(Hkl_Dialog_Texts& t) {
+  // The entries (I3,2A): " 14. P 21/C".
   std::vector<std::string> symbols;
   for (int k = 1; k <= 230; ++k) {
     const std::string& g = kept().groups[size_t(k)];
-    symbols.push_back(std::to_string(k) + "  " + g.substr(0, g.find_last_not_of(' ') + 1));
+    symbols.push_back(curvidex_classic::fmt("(i3)", k) + ". " + std::string(korv::trimmed(g)));
   }
-  return fields_dialog("hkl list generation:",
-                       {{"Title:", &t.title},
+  return fields_dialog("Enter HKL generation parameters:",
+                       {{"TITLE :", &t.title},
                         {"a (A):", &t.cell[0]},
                         {"b (A):", &t.cell[1]},
                         {"c (A):", &t.cell[2]},
                         {"alpha (deg):", &t.cell[3]},
-                        {"beta (deg):", &t.cell[4]},
+                        {"beta (deg) :", &t.cell[4]},
                         {"gamma (deg):", &t.cell[5]},
-                        {"Wavelength (A):", &t.wavelength},
-                        {"2theta min (deg):", &t.two_theta_min},
-                        {"2theta max (deg):", &t.two_theta_max}},
+                        {"Enter wavelength (A):", &t.wavelength},
+                        {"2Theta_min (deg):", &t.two_theta_min},
+                        {"2Theta_max (deg):", &t.two_theta_max}},
                        &t.entry, symbols, "Space group:");
+}
+
+// The reflection list's window: at 0.5, 0.05 of the screen, 0.45 x 0.45 of it.
+int show_hkl_list(const std::string& title, const std::string& path) {
+  return show_text_file_at(title, path, 0.5f, 0.05f, 0.45f, 0.45f);
 }
 
 bool cell_dialog(std::array<std::string, 6>& c) {
@@ -919,18 +925,42 @@ bool cell_dialog(std::array<std::string, 6>& c) {
                                                          {"gamma (deg):", &c[5]}});
 }
 
-// The space-group tool's question-and-answer window.
-Spg_Info_Windows spg_windows(curvidex_params& p, int& handle) {
+void close_window_of(int& handle) {
+  if (handle >= 0 && gui::find_window(handle)) gui::close_child_window(handle);
+  handle = -1;
+}
+
+// The window of sg.out, the one shown before closed first: the control
+// file's group at 0.15, 0.05 of the screen, the tool's under its input
+// window at 0.15, 0.25; 0.7 x 0.6 of the screen.
+Tool_Windows sg_listing_windows(curvidex_params& p, bool below_input) {
+  return {sinks(p), [below_input](const std::string& title, const std::string& path) {
+            int& out = kept().sg_output_window;
+            close_window_of(out);
+            out = show_text_file_at(title, path, 0.15f, below_input ? 0.25f : 0.05f, 0.7f, 0.6f);
+            return out;
+          }};
+}
+
+// The space-group tool's question-and-answer window (the one open before
+// closed first), above the listing's window.
+Spg_Info_Windows spg_windows(curvidex_params& p) {
   Spg_Info_Windows w;
-  w.out = tool_windows(p);
+  w.out = sg_listing_windows(p, true);
+  int& handle = kept().sg_input_window;
+  close_window_of(handle);
   gui::LineWindowOptions o;
-  o.title = "Space groups info:";
-  o.left = 0.25f, o.top = 0.01f, o.width = 0.5f, o.height = 0.4f;
+  o.title = "Space group infos (sg.out): ";
+  o.left = 0.15f, o.top = 0.01f, o.width = 0.7f, o.height = 0.24f;
   handle = gui::line_window_open(o);
-  w.write_line = [&handle](const std::string& line) { gui::line_window_write(handle, line); };
-  w.read_line = [&handle](std::string& line) { return handle >= 0 && gui::line_window_read(handle, line); };
-  w.close_windows = [&handle] {
-    if (handle >= 0 && gui::find_window(handle)) gui::close_child_window(handle);
+  w.write_line = [](const std::string& line) { gui::line_window_write(kept().sg_input_window, line); };
+  w.read_line = [](std::string& line) {
+    const int h = kept().sg_input_window;
+    return h >= 0 && gui::line_window_read(h, line);
+  };
+  w.close_windows = [] {
+    close_window_of(kept().sg_input_window);
+    close_window_of(kept().sg_output_window);
   };
   return w;
 }
@@ -939,7 +969,7 @@ bool tools_menu(curvidex_params& p, int code) {
   Module_State& m = kept();
   switch (code) {
     case 1004: {
-      log_line(p, "> PCR space group info");
+      log_line(p, "> Get informations on space group present in edited PCR file");
       // The control file of the plot, else one chosen now.
       if (blank_text(p.state.files.pcr_file_name)) {
         int pair = 1;
@@ -958,21 +988,18 @@ bool tools_menu(curvidex_params& p, int code) {
         curvidex_box("Curvidex message: ", refused);
         return true;
       }
-      get_spg_info(m.gen, "PCR", tool_folder(p), {tool_windows(p), {}, {}, {}});
+      get_spg_info(m.gen, "PCR", tool_folder(p), {sg_listing_windows(p, false), {}, {}, {}});
       return true;
     }
     case 1005: {
-      log_line(p, "> Space groups info");
-      int handle = -1;
-      const Spg_Info_Windows w = spg_windows(p, handle);
-      get_spg_info(m.gen, "", tool_folder(p), w);
-      if (w.close_windows) w.close_windows();
+      log_line(p, "> Get space group informations");
+      get_spg_info(m.gen, "", tool_folder(p), spg_windows(p));
       return true;
     }
     case 1006:
-      log_line(p, "> hkl list generation");
+      log_line(p, " > Hkl list generation:");
       definition_space_groups(m.groups);
-      hkl_generation(p, m.gen, m.groups, hkl_dialog, tool_folder(p), tool_windows(p));
+      hkl_generation(p, m.gen, m.groups, hkl_dialog, tool_folder(p), {sinks(p), show_hkl_list});
       return true;
     case 1007:
       log_line(p, "> Unit cell volume calculation");
@@ -983,7 +1010,7 @@ bool tools_menu(curvidex_params& p, int code) {
       molecular_weight(molecular_weight_line_window(m.weight_window));
       return true;
     case 1002:
-      log_line(p, "> Run a script");
+      log_line(p, "> Run a script (.bat) file");
       run_picked_file(p, "bat");
       return true;
     case 1003:

@@ -128,7 +128,11 @@ void integrate(int lower, int upper) {
   Plot_Routines_State& k = kept();
   const Integration_Result r = calcul_integration(p, lower, upper);
   filled_polygone(p, main_canvas(p), std::max(1, p.state.selection.chosen_curve), lower, upper);
-  show_text_window(k.integration_window, "Integration:", 0.55f, 0.05f, 0.43f, 0.35f, r.window_lines);
+  // The window titled with the pattern's file.
+  const int P = std::max(1, p.state.selection.chosen_curve);
+  const std::string title = P <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(P).full_path)
+                                                                     : std::string();
+  show_text_window(k.integration_window, title, 0.6f, 0.05f, 0.35f, 0.3f, r.window_lines);
   for (const std::string& line : r.window_lines) log_line(p, line);
   if (k.integration_file.empty() || r.file_line.empty()) return;
   std::string reason;

@@ -243,17 +243,24 @@ TEST_F(CurvidexPlotSession, RedrawZoomAndTheThreeExports) {
 
   // The box, pixels 300..600 by 200..500 of 1024 x 819, is X (u - 0.15) x
   // 180 / 0.7 = 36.76..111.24 and Y (0.85 - v) x 8000 / 0.7 = 2737..6923:
-  // graduations of 10 from 30 to 120 and of 1000 from 2000 to 7000.  The
-  // 1801 points from 30 to 120 are drawn, Y held within the frame.
+  // graduations of 10 from 30 to 120 and of 1000 from 2000 to 7000.  Of the
+  // 1801 points from 30 to 120, those from 2000 to 7000 counts are marked;
+  // none above or below the frame (none held on its edges).
   std::vector<Point> inside;
-  for (const Point& p : points)
-    if (p.x >= 30.0 - 1e-4 && p.x <= 120.0 + 1e-4) inside.push_back(p);
-  ASSERT_EQ(inside.size(), 1801u);
+  size_t across = 0;
+  for (const Point& p : points) {
+    if (p.x < 30.0 - 1e-4 || p.x > 120.0 + 1e-4) continue;
+    ++across;
+    if (p.y >= 2000.0 && p.y <= 7000.0) inside.push_back(p);
+  }
+  ASSERT_EQ(across, 1801u);
+  ASSERT_GT(inside.size(), 10u);
+  ASSERT_LT(inside.size(), 100u);
   const std::vector<Point> marks = postscript_markers((data() / "zoomed.EPS").string());
   ASSERT_EQ(marks.size(), inside.size());
   double worst = 0;
   for (size_t i = 0; i < marks.size(); ++i) {
-    const double y = std::clamp(92.0 + (inside[i].y - 2000.0) * 428.0 / 5000.0, 92.0, 520.0);
+    const double y = 92.0 + (inside[i].y - 2000.0) * 428.0 / 5000.0;
     worst = std::max(worst, std::fabs(marks[i].x - (157.0 + (inside[i].x - 30.0) * 553.0 / 90.0)));
     worst = std::max(worst, std::fabs(marks[i].y - y));
   }
@@ -280,7 +287,7 @@ TEST_F(CurvidexPlotSession, RedrawZoomAndTheThreeExports) {
   ASSERT_EQ(circles.size(), inside.size());
   worst = 0;
   for (size_t i = 0; i < circles.size(); ++i) {
-    const double y = std::clamp(1200.0 + (inside[i].y - 2000.0) * 5300.0 / 5000.0, 1200.0, 6500.0);
+    const double y = 1200.0 + (inside[i].y - 2000.0) * 5300.0 / 5000.0;
     worst = std::max(worst, std::fabs(circles[i].x - (1500.0 + (inside[i].x - 30.0) * 9000.0 / 90.0)));
     worst = std::max(worst, std::fabs(circles[i].y - y));
   }
@@ -324,12 +331,19 @@ TEST_F(CurvidexPlotSession, PointSelectionAndInformationWindows) {
       EXPECT_NEAR(std::stod(w[1]), (0.85 - 409.0 / 819.0) / 0.7 * 8000.0, 0.01) << line;
       clicked = true;
     }
-    if (w.size() >= 7 && w[1] == "LaMnO3_50k.x") {
-      EXPECT_EQ(w[2], "3296");
-      EXPECT_NEAR(std::stod(w[3]), lo, 1e-3);
-      EXPECT_NEAR(std::stod(w[4]), hi, 1e-3);
-      EXPECT_NEAR(std::stod(w[5]), points.front().x, 1e-4);
-      EXPECT_NEAR(std::stod(w[6]), points.back().x, 1e-4);
+    if (w.size() >= 2 && w[1] == "LaMnO3_50k.x") {
+      // The label of format 1 (its first 22 characters), the points, the
+      // extrema and the sum of the counts.
+      ASSERT_EQ(w.size(), 13u) << line;
+      EXPECT_EQ(w[2] + " " + w[3] + " " + w[4] + " " + w[5] + " " + w[6], "1. X,Y data + INSTRM=");
+      EXPECT_EQ(w[7], "3296");
+      EXPECT_NEAR(std::stod(w[8]), lo, 1e-3);
+      EXPECT_NEAR(std::stod(w[9]), hi, 1e-3);
+      EXPECT_NEAR(std::stod(w[10]), points.front().x, 1e-4);
+      EXPECT_NEAR(std::stod(w[11]), points.back().x, 1e-4);
+      double sum = 0;
+      for (const Point& p : points) sum += p.y;
+      EXPECT_NEAR(std::stod(w[12]), sum, 1e-6 * sum);
       listed = true;
     }
   }
@@ -423,7 +437,9 @@ TEST_F(CurvidexPlotSession, IntegrationBetweenTwoClicks) {
   ASSERT_NE(grey, std::string::npos) << l;
   const size_t start = l.rfind('\n', grey) + 1;
   EXPECT_NE(l.substr(start, grey - start).find("polygon n=165 bounds 296,"), std::string::npos) << l.substr(start, 120);
-  EXPECT_NE(l.find("open child 1 \"Integration:\""), std::string::npos);
+  // The results window titled with the pattern's file (as the command line
+  // names it), at 0.6, 0.05 of the 1280 x 1024 screen, 0.35 x 0.3 of it.
+  EXPECT_NE(l.find("open child 1 \"LaMnO3_50k.xy\" at 768,51 size 448x307"), std::string::npos) << l;
 }
 
 // The reflections of a refinement's profile file (written by this build's

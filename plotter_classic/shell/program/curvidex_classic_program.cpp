@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "curvidex_menu.h"
 #include "curvidex_store.h"
@@ -98,7 +99,8 @@ bool curvidex_ask(const std::string& question, const std::string& title) {
 void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env) {
   const std::string home = env("HOME");
   if (is_blank(home)) return;
-  std::ifstream in(left_trimmed(home) + "/.pvs/tpv.set", std::ios::binary);
+  std::istringstream in;
+  korv::io::open_settings_stream(left_trimmed(home) + "/.pvs/tpv.set", in);
   if (!in) return;
   for (std::string line; std::getline(in, line);) {
     const std::string l = left_trimmed(line.substr(0, 256));

@@ -219,7 +219,7 @@ void select_pvseq_file(curvidex_params& p, const std::string& kind) {
   if (!kd) return;
   if (kind == "seq" && !k.seq_results_plot) reinitialisation(session());
   const std::string chosen =
-      choose("Select a file", std::string(kd->label) + "|" + kd->pattern, v.dirs.data_dir, "");
+      choose("Select sequential " + kind + " file", std::string(kd->label) + "|" + kd->pattern, v.dirs.data_dir, "");
   if (blank(chosen)) return;
   std::string name, folder;
   get_name_directory(chosen, name, folder);
@@ -430,7 +430,12 @@ bool external_menu(curvidex_params& p, int code) {
     return true;
   }
   if (code >= 930 && code <= 941) {
-    run_progr(p, set, code - 929, run_io(p));
+    static const char* const ordinal[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th", "11th", "12th"};
+    const int k = code - 929;
+    std::string label = k <= p.store.user_prog_name.size() ? p.store.user_prog_name(k) : std::string();
+    label.resize(16, ' ');
+    program_log(p, std::string("> Run ") + ordinal[k - 1] + " program defined by the user: " + label);
+    run_progr(p, set, k, run_io(p));
     after_run(p);
     return true;
   }
@@ -440,12 +445,12 @@ bool external_menu(curvidex_params& p, int code) {
       edit_curvidex_set(p, set, run_io(p), [] { rw_control(session(), gui::kit_close); });
       return true;
     case 917:
-      program_log(p, "> Run Pravelin");
+      program_log(p, "> Run Rietveld Pravelin program");
       run_pravelin(p, set, run_io(p));
       after_run(p);
       return true;
     case 918:
-      program_log(p, "> Run Pravelin in sequential mode");
+      program_log(p, "> Run Pravelin (console version) in sequential mode");
       run_sequential(p, set);
       return true;
     case 919:
@@ -453,7 +458,12 @@ bool external_menu(curvidex_params& p, int code) {
     case 921:
     case 922: {
       static const char* const kinds[] = {"seq", "hkl", "dis", "mic"};
-      program_log(p, std::string("> Plot sequential results: ") + kinds[code - 919]);
+      static const char* const logged[] = {
+          "> Display refined parameters after Pravelin sequential mode",
+          "> Display hkl features from sequential refinement with Pravelin",
+          "> Display interatomic distances from sequential refinement with Pravelin",
+          "> Display microstructural parameters from sequential refinement with Pravelin"};
+      program_log(p, logged[code - 919]);
       select_pvseq_file(p, kinds[code - 919]);
       return true;
     }
@@ -474,7 +484,7 @@ bool external_menu(curvidex_params& p, int code) {
       calcul_supercell(p, set, run_io(p));
       return true;
     case 942:
-      program_log(p, "> Select EXE file to run");
+      program_log(p, "> Run selected EXE program.");
       select_exe_file_to_run(p, "exe", run_io(p));
       return true;
     case 943:
@@ -615,12 +625,16 @@ bool microstructure_menu(curvidex_params& p, int code) {
       program_log(p, whp ? " > Save data as a WHP file" : " > Save data as a ASS file");
       if (!microstructure_shown(p) || !k.ass_plot != whp) return true;
       gui::FileRequest r;
-      r.title = whp ? "Save data as WHP file:" : "Save data as ASS file:";
-      r.filter = whp ? "WHP file|*.whp" : "ASS file|*.ass";
+      r.title = whp ? "Save data as a file for a Williamson Hall plot" : "Save data as a file for a Average Size-Strain plot";
+      r.filter = whp ? "WHP file|*.WHP;*.whp" : "ASS file|*.ASS;*.ass";
       r.flags = gui::file_save | gui::file_prompt;
-      r.start_name = p.state.dirs.data_dir;
+      std::string& previous = p.state.files.mic_saved_file_name;
+      r.start_name = blank(previous) ? p.state.dirs.data_dir : previous;
       std::string name;
-      if (gui::select_file(r, name)) save_as_mic_file(p, name, program_sinks(p));
+      if (gui::select_file(r, name)) {
+        previous = name;
+        save_as_mic_file(p, name, program_sinks(p));
+      }
       return true;
     }
     default:

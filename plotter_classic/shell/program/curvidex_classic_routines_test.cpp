@@ -251,6 +251,21 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
       << out();
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  // The hkl dialog's caption, labels and list entries (I3,2A); the list
+  // window at 0.5, 0.05 of the 1280 x 1024 screen, 0.45 x 0.45 of it.
+  const size_t hkl = l.find("caption=\"Enter HKL generation parameters:\"");
+  ASSERT_NE(hkl, std::string::npos) << l;
+  const std::string dialog = l.substr(hkl, l.find("<<", hkl) - hkl);
+  for (const char* label : {"\"TITLE :\"", "\"a (A):\"", "\"alpha (deg):\"", "\"beta (deg) :\"", "\"gamma (deg):\"",
+                            "\"Enter wavelength (A):\"", "\"2Theta_min (deg):\"", "\"2Theta_max (deg):\"", "\"Space group:\""})
+    EXPECT_NE(dialog.find(label), std::string::npos) << label << "\n" << dialog.substr(0, 2000);
+  EXPECT_NE(dialog.find("\"  1. P 1\""), std::string::npos) << dialog.substr(0, 3000);
+  EXPECT_NE(dialog.find("\" 14. P 21/C\""), std::string::npos) << dialog.substr(0, 3000);
+  const size_t list_window = l.find("\"HKL list: ");
+  ASSERT_NE(list_window, std::string::npos) << l;
+  EXPECT_NE(l.substr(list_window, l.find('\n', list_window) - list_window).find("gen_hkl.out\" at 640,51 size 576x460"),
+            std::string::npos)
+      << l.substr(list_window, 200);
   // The listings are written in the data folder, which choosing the
   // control file did not move.
   EXPECT_TRUE(fs::exists(at("sg.out")));
@@ -292,6 +307,29 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
   ASSERT_NE(pcr, std::string::npos) << l;
   EXPECT_NE(l.find("Number of Space group:  62", pcr), std::string::npos) << l.substr(pcr);
   EXPECT_NE(l.find("Hermann-Mauguin Symbol: P n m a", pcr), std::string::npos);
+}
+
+// The space-group tool: its input window at 0.15, 0.01 of the 1280 x 1024
+// screen (0.7 x 0.24 of it), each group's listing below it at 0.15, 0.25
+// (0.7 x 0.6), the listing of the group before closed first; an empty line
+// closes both and removes sg.out.  The control file's group is listed at
+// 0.15, 0.05.
+TEST_F(CurvidexRoutines, SpaceGroupToolWindows) {
+  fs::copy_file(example().parent_path() / "lamno3.pcr", data() / "lamno3.pcr");
+  ASSERT_EQ(run("menu 1005\ntype @1 62\ntype @1 14\ntype @1\nmenu 1004\nfile " + at("lamno3.pcr") + "\n"), 0) << out();
+  const std::string l = log();
+  const size_t input = l.find("open child 1 \"Space group infos (sg.out): \" at 192,10 size 896x246");
+  ASSERT_NE(input, std::string::npos) << l;
+  const size_t first = l.find("open child 2 \"Space group infos (sg.out): \" at 192,256 size 896x614", input);
+  ASSERT_NE(first, std::string::npos) << l;
+  const size_t closed = l.find("close child 2\n", first);
+  const size_t second = l.find("open child 2 \"Space group infos (sg.out): \" at 192,256 size 896x614", first + 1);
+  ASSERT_NE(second, std::string::npos) << l;
+  EXPECT_LT(closed, second);
+  EXPECT_EQ(l.find("open child 3 \"Space group infos", input), std::string::npos) << l;  // one listing at a time
+  EXPECT_NE(l.find("close child 1\n", second), std::string::npos);
+  EXPECT_NE(l.find("\"PCR space group infos: \" at 192,51 size 896x614", second), std::string::npos) << l;
+  EXPECT_TRUE(fs::exists(at("sg.out")));  // the control file's listing stays
 }
 
 }  // namespace curvidex_classic_routines_test

@@ -580,9 +580,9 @@ TEST_F(CurvidexRuns, DistanceFileChoiceMovesTheWorkingFolder) {
   ASSERT_EQ(curvidex("menu 921\nfile " + bad + "\nmenu 921\nanswer cancel\n" + quit), 0) << out();
   const std::string l = log();
   const std::string second = "start=\"" + (job() / "far").string() + "/\"";
-  const size_t first = l.find("title=\"Select a file\"");
+  const size_t first = l.find("title=\"Select sequential dis file\"");
   ASSERT_NE(first, std::string::npos) << l;
-  const size_t next = l.find("title=\"Select a file\"", first + 1);
+  const size_t next = l.find("title=\"Select sequential dis file\"", first + 1);
   ASSERT_NE(next, std::string::npos) << l;
   EXPECT_NE(l.substr(next, l.find('\n', next) - next).find(second), std::string::npos) << l;
 }
@@ -685,6 +685,37 @@ TEST_F(CurvidexRuns, WilliamsonHallAndSizeStrainPlots) {
   EXPECT_NEAR(points[0].second, 1.5, 1e-5);
   EXPECT_NEAR(points[1].first, 0.75, 1e-5);
   EXPECT_NEAR(points[1].second, 3.25, 1e-5);
+}
+
+// The save dialogs of the two plots, titled with the plot's name; a second
+// save proposes the file saved before.  The sequential results' file
+// dialogs are titled with their kind.
+TEST_F(CurvidexRuns, SaveAndSequentialFileDialogsTitles) {
+  std::string text = "! peaks\n";
+  for (const auto& [dstar, beta] : {std::pair{0.25, 1.5}, std::pair{0.75, 3.25}}) {
+    for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : v == 15 ? beta : 10.0 + v);
+    text += "\n";
+  }
+  korv::test::write_file((job() / "peaks.IPC").string(), text);
+  const std::string whp = (job() / "first.whp").string();
+  ASSERT_EQ(curvidex("menu 509\nfile " + whp + "\nmenu 509\nanswer cancel\nmenu 510\nmenu 511\nanswer cancel\n" + quit,
+                     "peaks.IPC 204"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t first = l.find("title=\"Save data as a file for a Williamson Hall plot\"");
+  ASSERT_NE(first, std::string::npos) << l;
+  const size_t second = l.find("title=\"Save data as a file for a Williamson Hall plot\"", first + 1);
+  ASSERT_NE(second, std::string::npos) << l;
+  EXPECT_NE(l.substr(second, l.find('\n', second) - second).find("start=\"" + whp + "\""), std::string::npos)
+      << l.substr(second, 300);
+  EXPECT_NE(l.find("title=\"Save data as a file for a Average Size-Strain plot\""), std::string::npos) << l;
+  EXPECT_TRUE(fs::exists(whp));
+  ASSERT_EQ(curvidex(std::string("menu 919\nanswer cancel\nmenu 920\nanswer cancel\nmenu 921\nanswer cancel\nmenu 922\nanswer cancel\n") + quit),
+            0)
+      << out();
+  for (const char* kind : {"seq", "hkl", "dis", "mic"})
+    EXPECT_NE(log().find(std::string("title=\"Select sequential ") + kind + " file\""), std::string::npos) << kind;
 }
 
 }  // namespace curvidex_classic_runs_session_test

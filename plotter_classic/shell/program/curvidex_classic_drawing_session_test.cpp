@@ -1,0 +1,247 @@
+// What the main window draws, read from the recording backend's log: the
+// curve a calculation puts behind the loaded patterns, drawn with them; the
+// reflection ticks of a profile of two phases; a zoomed view whose peaks
+// rise above its upper limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "curvidex_classic_test_session.h"
+#include "korv_test_files.h"
+
+namespace curvidex_classic_drawing_session_test {
+
+namespace fs = std::filesystem;
+
+constexpr const char* quit = "menu 16385\nanswer yes\n";
+
+struct Polyline {
+  int n = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0, colour = 0;
+};
+
+// The last redraw of the main window after the script line `after` (its
+// last use before the quit): its
+// polylines, the entries of its file-name list ("     3. summed_curve") and
+// the lines of the kit (the other drawing lines, as logged).
+struct Redraw {
+  std::vector<Polyline> curves;
+  std::vector<std::string> names;
+  std::vector<std::string> lines;
+};
+
+Redraw last_redraw(const std::string& log, const std::string& after) {
+  Redraw r;
+  const size_t from = log.rfind("<< " + after + "\n", log.rfind("<< menu 16385\n"));
+  if (from == std::string::npos) return r;
+  size_t to = log.find("\n<< ", from + 3);
+  if (to == std::string::npos) to = log.size();
+  const std::string part = log.substr(from, to - from);
+  // A redraw starts with the plot area filled.
+  const size_t start = part.rfind("rectangle 153,122 870,696 solid");
+  if (start == std::string::npos) return r;
+  static const std::regex poly(R"(draw window 0 polyline n=(\d+) bounds (\d+),(\d+) (\d+),(\d+) checksum=\S+ colour=(\d+))");
+  static const std::regex name(R"re(draw window 0 text \d+,\d+ "( +\d+\. [^"]*)")re");
+  for (const std::string& line : korv::test::split_lines(part.substr(start))) {
+    std::smatch m;
+    if (std::regex_search(line, m, poly)) {
+      r.curves.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
+                          std::stoi(m[6])});
+    } else if (std::regex_search(line, m, name)) {
+      r.names.push_back(m[1]);
+    }
+    r.lines.push_back(line);
+  }
+  return r;
+}
+
+bool has_name(const Redraw& r, const std::string& entry) {
+  return std::find(r.names.begin(), r.names.end(), entry) != r.names.end();
+}
+
+struct CurvidexDrawing : curvidex_classic_test::Session {
+  CurvidexDrawing() : Session("curvidex_drawing") {}
+};
+
+// Sum, difference and average of two patterns on the same X (a: 10, 20,
+// 30; b: 1, 2, 4): the result is drawn as a third curve, listed as pattern
+// 3.  Its rows follow from the rows of the two patterns (the Y mapping is a
+// straight line): a's 10 and 30 give the pixel of any value.
+TEST_F(CurvidexDrawing, TheCurveOfACombinationIsDrawnWithThePatterns) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  korv::test::write_file((job() / "b.xy").string(), "30.0 1\n60.0 2\n90.0 4\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  const struct {
+    const char* actions;
+    const char* last;
+    const char* entry;
+    double low, high;
+  } cases[] = {{"menu 601\n", "menu 601", "     3. summed_curve", 11.0, 34.0},
+               {"menu 602\nanswer yes\n", "answer yes", "     3. difference_curve", 9.0, 26.0},
+               {"menu 603\n", "menu 603", "     3. averaged_curve", 5.5, 17.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    ASSERT_EQ(curvidex(std::string(c.actions) + quit, "two.buf 1"), 0) << out();
+    const Redraw r = last_redraw(log(), c.last);
+    ASSERT_EQ(r.curves.size(), 3u) << log();
+    EXPECT_TRUE(has_name(r, c.entry)) << log();
+    const Polyline& a = r.curves[0];  // rows of 30 (top) and 10 (bottom)
+    const auto row = [&a](double v) { return a.y1 + (v - 10.0) * (a.y0 - a.y1) / 20.0; };
+    EXPECT_NEAR(r.curves[1].y0, row(4.0), 1.0);
+    EXPECT_NEAR(r.curves[2].y0, row(c.high), 1.0);
+    EXPECT_NEAR(r.curves[2].y1, row(c.low), 1.0);
+    EXPECT_EQ(r.curves[2].x0, a.x0);
+    EXPECT_EQ(r.curves[2].x1, a.x1);
+  }
+}
+
+// The other operations that fill the calculated slot: smoothing and Fourier
+// filtering of one pattern, "data - background" after two background points
+// and the linear fit of a microstructure plot.  Each result is listed behind
+// the pattern and drawn: one more curve than the loaded ones.  The
+// integration limits are drawn by their mode.
+TEST_F(CurvidexDrawing, EveryCalculatedCurveIsDrawn) {
+  std::string line, peak;
+  for (int i = 0; i <= 80; ++i) {
+    const double x = 10.0 + 0.5 * i;
+    char b[64];
+    std::snprintf(b, sizeof b, "%.2f %.4f\n", x, 20.0 + 3.0 * x);
+    line += b;
+    std::snprintf(b, sizeof b, "%.2f %.4f\n", x, 100.0 + 900.0 * std::exp(-std::pow((x - 30.0) / 2.0, 2)));
+    peak += b;
+  }
+  korv::test::write_file((job() / "line.xy").string(), line);
+  korv::test::write_file((job() / "peak.xy").string(), peak);
+  std::string ipc = "! peaks\n";
+  for (const auto& [dstar, beta] : {std::pair{0.25, 1.5}, std::pair{0.75, 2.5}, std::pair{1.0, 3.0}}) {
+    for (int v = 1; v <= 19; ++v) ipc += " " + std::to_string(v == 2 ? dstar : v == 15 ? beta : 10.0 + v);
+    ipc += "\n";
+  }
+  korv::test::write_file((job() / "line.IPC").string(), ipc);
+  const struct {
+    const char* actions;
+    const char* last;
+    const char* file;
+    const char* entry;
+    size_t curves;
+  } cases[] = {
+      {"menu 606\nbutton 1\n", "button 1", "line.xy 1", "     2. smoothed_curve", 2},
+      {"menu 607\nbutton 1\n", "button 1", "line.xy 1", "     2. Fourier_smoothed_curve", 2},
+      {"menu 621\nselect 101 2\nbutton 1\nclick 256 640\nclick 768 600\ndown 3 500 400\nup 3 500 400\n"
+       "menu 622\nbutton 1\n",
+       "button 1", "peak.xy 1", "     3. data - background", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    ASSERT_EQ(curvidex(std::string(c.actions) + quit, c.file), 0) << out();
+    const Redraw r = last_redraw(log(), c.last);
+    EXPECT_TRUE(has_name(r, c.entry)) << log();
+    EXPECT_GE(r.curves.size(), c.curves) << log();
+  }
+  // The linear fit of the Williamson-Hall points (0.25, 1.5), (0.75, 2.5),
+  // (1, 3): y = 2 x + 1, drawn as the markers of its curve (pattern 2, in
+  // its colour 255) at the points and at its intercept, x = 0 on the frame's
+  // left edge, half the 1.5-to-2.5 rows below the point of 1.5.
+  ASSERT_EQ(curvidex("menu 626\nbutton 1\n" + std::string(quit), "line.IPC 204"), 0) << out();
+  const Redraw fit = last_redraw(log(), "button 1");
+  EXPECT_TRUE(has_name(fit, "     2. linear fit")) << log();
+  static const std::regex marker(R"(polygon n=17 bounds (\d+),(\d+) (\d+),(\d+) checksum=\S+ solid colour=(\d+))");
+  std::vector<std::pair<double, double>> data, fitted;
+  for (const std::string& l : fit.lines) {
+    if (l.find("\"     1. ") != std::string::npos) break;  // the file-name list and its samples
+    std::smatch m;
+    if (!std::regex_search(l, m, marker)) continue;
+    const std::pair<double, double> centre{0.5 * (std::stod(m[1]) + std::stod(m[3])),
+                                           0.5 * (std::stod(m[2]) + std::stod(m[4]))};
+    (m[5] == "255" ? fitted : data).push_back(centre);
+  }
+  ASSERT_EQ(data.size(), 3u) << log();
+  ASSERT_EQ(fitted.size(), 4u) << log();
+  std::sort(fitted.begin(), fitted.end());
+  EXPECT_NEAR(fitted[0].first, 153.0, 1.0);
+  EXPECT_NEAR(fitted[0].second, data[0].second + 0.5 * (data[0].second - data[1].second), 1.0);
+  // The integration limits, drawn by the mode over the plot: the line
+  // between the two clicked points (columns 296 and 601, row 675) in red.
+  ASSERT_EQ(curvidex("menu 611\nclick 297 675\nclick 600 675\n" + std::string(quit), "peak.xy 1"), 0) << out();
+  EXPECT_NE(log().find("polyline n=3 bounds 296,675 601,675 checksum="), std::string::npos) << log();
+}
+
+// The texts a window shows are UTF-8: after Change X to d the legend dialog
+// shows the X legend "d (\u00c5)", and a Y legend typed with a degree sign is
+// drawn on the plot as typed (the program keeps its texts in Windows-1252).
+TEST_F(CurvidexDrawing, LegendTextsInTheirWindowsInUtf8) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "a.xy");
+  ASSERT_EQ(curvidex("menu 504\nmenu 805\nset 4 FWHM (\u00b0)\nbutton 7\n" + std::string(quit), "a.xy 1"), 0) << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("  edit 2 \"\" = \"d (\u00c5)\" at "), std::string::npos) << l;
+  const Redraw r = last_redraw(l, "button 7");
+  EXPECT_TRUE(std::any_of(r.lines.begin(), r.lines.end(),
+                          [](const std::string& t) { return t.find(" text ") != std::string::npos && t.find("\"FWHM (\u00b0)\"") != std::string::npos; }))
+      << l;
+  EXPECT_TRUE(std::any_of(r.lines.begin(), r.lines.end(),
+                          [](const std::string& t) { return t.find(" text ") != std::string::npos && t.find("\"d (\u00c5)\"") != std::string::npos; }))
+      << l;
+}
+
+// The peak editing modes after a peak search: the mode's status bar while
+// the mouse adds or removes peaks, and the general status bar (date, clock
+// and four more fields) back at the right click that ends the mode.
+TEST_F(CurvidexDrawing, PeakModesGiveTheStatusBarBackAtTheRightClick) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "a.xy");
+  for (const char* mode : {"417", "418"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(curvidex(std::string("menu 401\nbutton 16\nanswer ok\nmenu ") + mode +
+                           "\nclick 500 400\ndown 3 500 400\nup 3 500 400\n" + quit,
+                       "a.xy 1"),
+              0)
+        << out();
+    const std::string l = log();
+    const size_t in_mode = l.find("status 0 parts 500 250 250", l.find(std::string("<< menu ") + mode));
+    ASSERT_NE(in_mode, std::string::npos) << l;
+    const size_t right = l.find("<< up 3 500 400", in_mode);
+    ASSERT_NE(right, std::string::npos);
+    const size_t general = l.find("status 0 parts 100 100 100 100 300 300", right);
+    EXPECT_LT(general, l.find("<< menu 16385", right)) << l.substr(right, 2000);
+  }
+}
+
+// With the help files on, Profile fitting first shows the guide's section
+// "6.9 Profile fitting", up to "6.10 Reload" (not shown), in the guide's
+// window; the main window comes back to the front.
+TEST_F(CurvidexDrawing, ProfileFittingShowsItsSectionOfTheGuide) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "a.xy");
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nhelp_file=y\n");
+  fs::create_directories(pvs() / "docs");
+  korv::test::write_file((pvs() / "docs" / "curvidex.ins").string(),
+                         "  6.8 Fit single peak\n  A window.\n  6.9 Profile fitting\n  Zoom to the peaks first.\n"
+                         "  6.10 Reload\n  The data again.\n");
+  ASSERT_EQ(curvidex("menu 612\n" + std::string(quit), "a.xy 1"), 0) << out();
+  const std::string l = log();
+  const size_t open = l.find(" \"Curvidex.ins: " + (pvs() / "docs" / "curvidex.ins").string() + "\"");
+  ASSERT_NE(open, std::string::npos) << l;
+  const std::string id = l.substr(l.rfind("open child ", open) + 11, open - l.rfind("open child ", open) - 11);
+  EXPECT_NE(l.find("line @" + id + " \"  6.9 Profile fitting\"\nline @" + id + " \"  Zoom to the peaks first.\"\n", open),
+            std::string::npos)
+      << l.substr(open, 600);
+  EXPECT_EQ(l.find("6.10 Reload\"", open), std::string::npos);
+  EXPECT_NE(l.find("window 0 front", open), std::string::npos) << l.substr(open, 600);
+}
+
+// File > file Infos on an ordinary data file (X, Y columns, code 1): its
+// line gives the label of format 1 and, last, the sum of its counts (10 +
+// 20 + 30).
+TEST_F(CurvidexDrawing, FileInfosOfAnOrdinaryFileGiveItsFormatAndSum) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  ASSERT_EQ(curvidex("menu 116\n" + std::string(quit), "a.xy 1"), 0) << out();
+  EXPECT_NE(log().find("\"   1  a.xy           1. X,Y data + INSTRM=       3         10.00000         30.00000"
+                       "         30.00000         90.00000         60.00000\""),
+            std::string::npos)
+      << log();
+}
+
+}  // namespace curvidex_classic_drawing_session_test
