@@ -161,7 +161,10 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
             0)
       << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
-  const std::vector<std::string> rows = korv::test::split_lines(read(job() / "FAP_PF.REF"));
+  // Each job's row under its empty line, title and column header.
+  std::vector<std::string> rows;
+  for (const std::string& row : korv::test::split_lines(read(job() / "FAP_PF.REF")))
+    if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos) rows.push_back(row);
   ASSERT_EQ(rows.size(), 2u) << log();
   double first = 0.0, second = 0.0;
   std::istringstream(rows[0]) >> first;
@@ -1358,7 +1361,9 @@ TEST_F(CurvidexFitting, TwoSearchedPeaksGoToAJobFile) {
   EXPECT_EQ(l.find("id=5570"), std::string::npos) << l;
   EXPECT_NE(l.find(asked), std::string::npos) << l;
   EXPECT_EQ(converged_boxes(l, "Curvidex message: profile fitting ").size(), 1u) << l;
-  const std::vector<std::string> rows = korv::test::split_lines(read(job() / "line_PF.REF"));
+  std::vector<std::string> rows;
+  for (const std::string& row : korv::test::split_lines(read(job() / "line_PF.REF")))
+    if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos) rows.push_back(row);
   ASSERT_EQ(rows.size(), 1u) << l;
   // Position, its error, the integrated intensity, its error, the FWHM:
   // the line's area is 1000 * 0.3 * sqrt(pi / (4 ln 2)) = 319.34.
