@@ -190,7 +190,12 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
     result.report.push_back(r.window_row);
   }
   const int previous = o.refit ? o.previous_peaks : 0;
-  result_rows(p, s, code + "_PF.REF", {}, previous, ref);
+  // Each fit's rows of "_PF.REF" under an empty line, its title and the
+  // column header (a refit replaces the whole block).
+  ref.insert(ref.begin(), {"", " => TITLE: " + std::string(korv::trimmed(o.fit_file_name)),
+                           "!   Position      Sigma     Intensity       Sigma       FWHM        Sigma       Eta         Sigma"
+                           "       HG**2          HG        HL       Beta_G       Beta_L       Beta        Imax"});
+  result_rows(p, s, code + "_PF.REF", {}, previous > 0 ? previous + 3 : 0, ref);
   if (p.state.x.x_space == 1)
     result_rows(p, s, code + "_PF.RST", cwl_rst_header(o.data_name, o.lambda1, o.lambda2, o.ratio), previous, rst);
   if (job.IRF != 0) {

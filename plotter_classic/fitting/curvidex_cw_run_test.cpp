@@ -93,7 +93,14 @@ TEST(CurvidexCwRun, FluorapatiteJobWritesItsFiles) {
   EXPECT_EQ(plv[0], " => TITLE: FAP.XRA");
   EXPECT_EQ(plv.size(), 7u + 56u);  // 25.30 .. 26.40 on the 0.02 grid
   EXPECT_NE(file_lines(dir / "FAP_PF.OUT").size(), 0u);
-  EXPECT_EQ(file_lines(dir / "FAP_PF.REF").size(), 1u);
+  // "_PF.REF": an empty line, the title, the column header, the row.
+  const auto ref = file_lines(dir / "FAP_PF.REF");
+  ASSERT_EQ(ref.size(), 4u);
+  EXPECT_EQ(ref[0], "");
+  EXPECT_EQ(ref[1].substr(0, 11), " => TITLE: ");
+  EXPECT_EQ(ref[1].substr(ref[1].size() - 7), "FAP.XRA");
+  EXPECT_EQ(ref[2], std::string("!   Position      Sigma     Intensity       Sigma       FWHM        Sigma       Eta         Sigma") +
+                        "       HG**2          HG        HL       Beta_G       Beta_L       Beta        Imax");
   // "_PF.RST": its six header lines (with the d column), then the row.
   const auto rst = file_lines(dir / "FAP_PF.RST");
   ASSERT_EQ(rst.size(), 7u);
@@ -104,7 +111,7 @@ TEST(CurvidexCwRun, FluorapatiteJobWritesItsFiles) {
   o.previous_peaks = 1;
   CW_Job second = again[0];
   ASSERT_EQ(cwl_profile_fitting(fap.p, second, {}, o, r), 0);
-  EXPECT_EQ(file_lines(dir / "FAP_PF.REF").size(), 1u);
+  EXPECT_EQ(file_lines(dir / "FAP_PF.REF").size(), 4u);
   EXPECT_EQ(file_lines(dir / "FAP_PF.RST").size(), 7u);
   EXPECT_EQ(fap.p.state.selection.nb_patterns, 4);  // observed, calculated, difference, markers
   std::filesystem::remove_all(dir);

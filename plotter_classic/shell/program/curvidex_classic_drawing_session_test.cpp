@@ -244,4 +244,27 @@ TEST_F(CurvidexDrawing, FileInfosOfAnOrdinaryFileGiveItsFormatAndSum) {
       << log();
 }
 
+// Add peaks lasts until its right click or the next redraw: after the log
+// scale's redraw the cursor is the arrow again and a click adds no point
+// (draws nothing); without it the click marks its point.
+TEST_F(CurvidexDrawing, AddPeaksEndsAtTheNextRedraw) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "a.xy");
+  for (const bool redraw : {false, true}) {
+    SCOPED_TRACE(redraw);
+    ASSERT_EQ(curvidex(std::string("menu 401\nbutton 16\nanswer ok\nmenu 417\n") + (redraw ? "menu 303\n" : "") +
+                           "click 500 400\n" + quit,
+                       "a.xy 1"),
+              0)
+        << out();
+    const std::string l = log();
+    const size_t click = l.rfind("<< click 500 400");
+    ASSERT_NE(click, std::string::npos) << l;
+    const std::string after = l.substr(click, l.find("\n<< ", click + 1) - click);
+    EXPECT_EQ(after.find("draw window 0 ") == std::string::npos, redraw) << after.substr(0, 500);
+    if (redraw) {
+      EXPECT_NE(l.find("window 0 cursor arrow", l.find("<< menu 303")), std::string::npos);
+    }
+  }
+}
+
 }  // namespace curvidex_classic_drawing_session_test

@@ -283,13 +283,46 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
 // 616 to 620 and the command files' single-peak fits: the window of the
 // plot fitted with one line or a K-alpha doublet; the result in the log (and,
 // from a command file, on the standard error).
+int inst_of_format(int format_code);
+void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW_Run_Result& r,
+                           const CW_Report_Names& names, bool create_irf, bool create_ipc,
+                           const std::vector<std::string>& ipc);
+
 void single_peak(curvidex_params& p, const char* mode) {
   CW_Fit_Context f;
   const Fit_Services s = fit_services(p);
   float chi2 = 0.0f;
   int error = 1;
+  // The fit of the window is a whole constant-wavelength job: its files
+  // beside the data, its least squares' window and its result window.
   const bool ran = fit_single_peak_procedure(p, f, mode, [&](curvidex_params& q, CW_Fit_Context& c) {
-    error = cwl_auto_single_peak_run(q, c, 7, s, chi2);
+    c.npeaks = 1;
+    c.LSQ_conditions.max_cycles = 99;
+    c.LSQ_state.values(8) = 1.0e-5f;
+    for (const int m : {8, 10, 11, 12, 13, 14}) c.LSQ_state.codes(m) = 1;
+    const int k = std::max(1, q.state.selection.chosen_curve);
+    std::string file = k <= q.store.data_file_features.size() ? right_trimmed(q.store.data_file_features(k).full_path)
+                                                              : std::string();
+    if (blank(file)) file = "cvx.dat";
+    CW_Job job;
+    job.fit = c;
+    job.fit.model.Npeak = 1;
+    job.fit.model.Inst = inst_of_format(q.state.command.format_code);
+    job.format_code = q.state.command.format_code;
+    job.Ncyc = 99;
+    job.IRF = 0;
+    CW_Run_Options o = run_options(q, file, k);
+    o.make_plots = false;
+    CW_Run_Result r;
+    error = cwl_profile_fitting(q, job, s, o, r);
+    if (error != 0) return;
+    c = job.fit;
+    chi2 = r.chi2;
+    CW_Report_Names names;
+    names.fit_file_name = o.fit_file_name;
+    names.chosen_name = o.data_name;
+    names.lambda1 = q.readers.lambda1, names.lambda2 = q.readers.lambda2;
+    cwl_plv_output_window(q, c, r, names, false, false, {});
   });
   std::string text;
   if (!ran || error != 0) {

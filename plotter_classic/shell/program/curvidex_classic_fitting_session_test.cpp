@@ -161,7 +161,10 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
             0)
       << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
-  const std::vector<std::string> rows = korv::test::split_lines(read(job() / "FAP_PF.REF"));
+  // Each job's row under its empty line, title and column header.
+  std::vector<std::string> rows;
+  for (const std::string& row : korv::test::split_lines(read(job() / "FAP_PF.REF")))
+    if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos) rows.push_back(row);
   ASSERT_EQ(rows.size(), 2u) << log();
   double first = 0.0, second = 0.0;
   std::istringstream(rows[0]) >> first;
@@ -1098,6 +1101,24 @@ void write_gaussian_line(const fs::path& file, bool second = false) {
   korv::test::write_file(file.string(), text);
 }
 
+// "Fit single peak" runs a whole job on the window: the fit's files beside
+// the data (the line at 50 in line_PF.REF), the least squares' and result
+// windows, and nothing on the standard output.
+TEST_F(CurvidexFitting, SinglePeakFitIsAWholeJob) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex("menu 616\nanswer ok\nanswer ok\n" + std::string(quit), "line.xy 1"), 0) << out();
+  const std::string l = log();
+  EXPECT_EQ(out().find("Cycle No."), std::string::npos) << out();
+  EXPECT_FALSE(window_lines(l, "L.S. refinement of CWL data:").empty()) << l;
+  EXPECT_FALSE(window_lines(l, "Constant wavelength data profile refinement:").empty()) << l;
+  for (const char* f : {"line_PF.OUT", "line_PF.PLV", "line_PF.new", "line_PF.REF"})
+    EXPECT_TRUE(fs::exists(job() / f)) << f;
+  const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
+  ASSERT_GE(r.size(), 2u) << read(job() / "line_PF.REF");
+  EXPECT_NEAR(r[0], 50.0, 3.0 * r[1] + 1e-3);
+}
+
+
 // The clicks of the mouse entry on that line: the frame spans 0.15 ..
 // 0.85 of the 1024 x 819 client area and the X graduations 40 .. 60: the
 // background ends 45 and 55 at pixels 333 and 691, the top 50 at 512, the
@@ -1340,7 +1361,9 @@ TEST_F(CurvidexFitting, TwoSearchedPeaksGoToAJobFile) {
   EXPECT_EQ(l.find("id=5570"), std::string::npos) << l;
   EXPECT_NE(l.find(asked), std::string::npos) << l;
   EXPECT_EQ(converged_boxes(l, "Curvidex message: profile fitting ").size(), 1u) << l;
-  const std::vector<std::string> rows = korv::test::split_lines(read(job() / "line_PF.REF"));
+  std::vector<std::string> rows;
+  for (const std::string& row : korv::test::split_lines(read(job() / "line_PF.REF")))
+    if (!row.empty() && row[0] != '!' && row.find("TITLE") == std::string::npos) rows.push_back(row);
   ASSERT_EQ(rows.size(), 1u) << l;
   // Position, its error, the integrated intensity, its error, the FWHM:
   // the line's area is 1000 * 0.3 * sqrt(pi / (4 ln 2)) = 319.34.

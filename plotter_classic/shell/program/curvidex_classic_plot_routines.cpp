@@ -449,8 +449,10 @@ bool points_menu(curvidex_params& p, int code) {
       m.remove_peaks_mode = code == 418;
       mode_status(p, code == 417 ? "Mouse: Left: select position & intensity  / Right: Valid & exit"
                                  : "Mouse: Left: select peak to remove / Right: Valid & exit");
-      // The mode lasts until its right click.
+      // The redraw registers the mode's routine; the flag is cleared at once,
+      // so the routine lasts until its right click or the next redraw.
       plot_redraw(p, "plot");
+      m.add_peaks_mode = m.remove_peaks_mode = false;
       return true;
     case 419: {
       log_line(p, "> Cancel display of peak/background points");
