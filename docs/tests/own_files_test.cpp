@@ -39,7 +39,7 @@ const Own_File own_files[] = {
     {"editor/quillbox", false, ".pvs/quillbox.set", "close\n", "Settings file "},
     {"refine/console/wpv2k", true, "pravelin.dim", "close\n", "Settings file "},
     {"tools/helixgrp/Helixgrp", true, "Docs/magnetic_data.txt", "set 1001 Pn'ma'\nbutton 1009\nclose\n",
-     "Error opening the data base: "},
+     "The magnetic database "},
 };
 
 struct Kind {

@@ -1,6 +1,8 @@
 // korv_magnetic_database: loaders of the magnetic space-group tables.
 #include "korv_magnetic_database.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -556,6 +558,21 @@ std::string magnetic_database_path() {
 #endif
   if (dir.back() != '\\' && dir.back() != '/') dir += sep;
   return dir + "Docs" + sep + "magnetic_data.txt";
+}
+
+std::string Magnetic_Database_Refusal() {
+  const std::string path = magnetic_database_path();
+  if (path.empty()) return {};
+  // (the size is looked at before anything is read)
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<unsigned long long>(st.st_size) > io::max_table_length)
+    return "The magnetic database " + path + " cannot be read: " +
+           std::to_string(static_cast<unsigned long long>(st.st_size)) + " bytes, more than the " +
+           std::to_string(io::max_table_length) + " such a file can hold";
+  if (const std::string why = io::input_file_refusal(path); !why.empty())
+    return "The magnetic database " + path + " cannot be read: " + why;
+  return {};
 }
 
 void Load_Magnetic_Database_Text() {

@@ -141,7 +141,7 @@ TEST(HelixgrpSession, DatabasesThatAreNoFilesAreRefusedWithTheirReason) {
          korv::test::write_file(p.string(), "");
          fs::resize_file(p, std::uintmax_t{2} << 30);
        },
-       " holds more than 64 MB: it is no database of magnetic groups"},
+       " cannot be read: 2147483648 bytes, more than the 67108864 such a file can hold"},
       {"a FIFO", nullptr, " cannot be read: a FIFO, not a regular file"},
   };
   for (const Case& c : cases) {

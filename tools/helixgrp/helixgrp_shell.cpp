@@ -133,31 +133,13 @@ bool press(Helixgrp_State& s, int button) {
 
 }  // namespace
 
-// Why the suite's magnetic database cannot be read, said before the
-// library reads it: not a regular file (a FIFO would wait for ever, a
-// device never end) or larger than the database can be (it has some
-// megabytes); empty when it can be read, or when PRAVELIN is not set or the
-// file is missing (the library's own message says so).
-std::string Magnetic_Database_Refusal() {
-  const char* suite = std::getenv("PRAVELIN");
-  if (suite == nullptr || *suite == '\0') return {};
-  const std::string path = std::string(suite) + "/Docs/magnetic_data.txt";
-  if (const std::string why = korv::io::input_file_refusal(path); !why.empty())
-    return "The magnetic database " + path + " cannot be read: " + why;
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > (std::uintmax_t{64} << 20))
-    return "The magnetic database " + path + " holds more than 64 MB: it is no database of magnetic groups";
-  return {};
-}
-
 int Helixgrp_Main(const std::string& resource_file) {
   static gui::ResourceSet set;
   if (!gui::resource_load_or_report(resource_file, set)) return 1;
   gui::open_main_window({"Magnetic Symmetry Calculator", 20, 125, 0, 0, 0});
   gui::dialog_load(main_dialog);
   gui::dialog_show(gui::ShowMode::ClientArea);
-  if (const std::string why = Magnetic_Database_Refusal(); !why.empty()) {
+  if (const std::string why = korv::Magnetic_Database_Refusal(); !why.empty()) {
     korv::Error_Message(why);
     gui::dialog_unload(main_dialog);
     return 1;

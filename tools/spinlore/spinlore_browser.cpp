@@ -299,29 +299,11 @@ int Find_BNS_Label(const std::string& text) {
 
 namespace {
 
-// Why the suite's magnetic database cannot be read, said before the
-// library reads it: not a regular file (a FIFO would wait for ever, a
-// device never end) or larger than the database can be (it has some
-// megabytes); empty when it can be read, or when PRAVELIN is not set or the
-// file is missing (the library's own message says so).
-std::string Magnetic_Database_Refusal() {
-  const char* suite = std::getenv("PRAVELIN");
-  if (suite == nullptr || *suite == '\0') return {};
-  const std::string path = std::string(suite) + "/Docs/magnetic_data.txt";
-  if (const std::string why = korv::io::input_file_refusal(path); !why.empty())
-    return "The magnetic database " + path + " cannot be read: " + why;
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > (std::uintmax_t{64} << 20))
-    return "The magnetic database " + path + " holds more than 64 MB: it is no database of magnetic groups";
-  return {};
-}
-
 }  // namespace
 
 int Run_Spinlore(Console& c, const std::string& results_file) {
   c.out << " ... Reading database ....\n";
-  const std::string refused = Magnetic_Database_Refusal();
+  const std::string refused = korv::Magnetic_Database_Refusal();
   if (refused.empty()) korv::Load_Magnetic_Database_Text();
   if (!refused.empty() || korv::MagDatabase_Error_Flag) {
     c.out << " ... Error reading the database ....\n"
