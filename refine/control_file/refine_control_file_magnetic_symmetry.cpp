@@ -73,6 +73,18 @@ bool table_position(int k, const korv::Mat3i& r, bool hexagonal, std::string_vie
   return true;
 }
 
+// The signed table position of a magnetic or displacement matrix, searched
+// over the whole table (both families), whatever the phase's family.
+bool matrix_position(int k, const korv::Mat3i& r, std::string_view line, int& index) {
+  korv::searchop(r, 1, 48, index);
+  if (korv::Symm_Error_Flag || index == 0) {
+    korv::init_err_symm();
+    Pcr_Error({io::message_fmt("(a,i3)", " Matrix not in the rotation table; phase ", k), " " + without_trailing(line)});
+    return false;
+  }
+  return true;
+}
+
 // The phase after the last comma of a magnetic operator text (0 when
 // none is written).
 float phase_after_comma(std::string_view text) {
@@ -385,13 +397,13 @@ bool Read_Magnetic_Operators(int k) {
     }
     for (int m = 0; m < nmag; ++m) {
       int mi = 0;
-      if (!table_position(k, mags[m], hexagonal, op_line, mi)) return false;
+      if (!matrix_position(k, mags[m], op_line, mi)) return false;
       ms.Mag_Rot_Index[Max_Matrices * at + static_cast<size_t>(m)] = mi;
       ms.Mag_Phase[Max_Matrices * at + static_cast<size_t>(m)] = mag_ph[m];
     }
     for (int m = 0; m < depmat; ++m) {
       int di = 0;
-      if (!table_position(k, deps[m], hexagonal, op_line, di)) return false;
+      if (!matrix_position(k, deps[m], op_line, di)) return false;
       ms.Dep_Rot_Index[Max_Matrices * at + static_cast<size_t>(m)] = di;
       ms.Dep_Phase[Max_Matrices * at + static_cast<size_t>(m)] = dep_ph[m];
     }
