@@ -1163,5 +1163,42 @@ TEST_F(PhaseBody, UnreadableOperatorStopsWithItsLine) {
   EXPECT_EQ(message(2), " SYMM -x,y+1/2,-q+1/2");
 }
 
+// The operator list holds 384 operators: every further one read is shown
+// with two warning lines and not listed, and reading goes on.
+TEST_F(PhaseBody, OperatorsBeyondTheListAreWarnedAndLeftOut) {
+  // Shubnikov form (centring copies listed too) in P 1: 386 identities.
+  std::string shub;
+  for (int i = 0; i < 386; ++i) shub += "SHUB x,y,z,+1\n";
+  std::string magnetic = text_of("phase_lamno3_magnetic.pcr");
+  const size_t a = magnetic.find("!Nsym Cen Laue MagMat\n"), b = magnetic.find("!-------> Profile");
+  magnetic.replace(a, b - a, "!Nsym Cen Laue MagMat\n 386   1   1   1\n" + shub);
+  magnetic = edited(edited(magnetic, "P n m a                  <--", "P 1                      <--"), "  -1   0   3   0",
+                    "  -1   0   2   0");
+  // A phase without magnetic matrices, operators as rows: the four of
+  // P 1 21/c 1 and 382 identities.
+  std::string rows = text_of("phase_multi.pcr");
+  std::string more;
+  for (int i = 0; i < 382; ++i) more += "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
+  const std::string atoms = "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\nZr1";
+  rows = edited(edited(rows, "   4   1   2   0\n", " 386   1   2   0\n"), atoms, more + atoms);
+  const Lines warned = {" => Warning!!, symmetry op. are possibly wrong!", " => Please, supply your own symmetry operators",
+                        " => Warning!!, symmetry op. are possibly wrong!", " => Please, supply your own symmetry operators"};
+  struct Case {
+    std::string what, text;
+    int nsym, magnetic_listed;
+  };
+  // Without magnetic matrices the phase keeps the group's four operators.
+  for (const Case& c :
+       {Case{"Shubnikov operators", magnetic, 384, 384}, Case{"rows without magnetic matrices", rows, 4, 0}}) {
+    pane.clear();
+    ASSERT_TRUE(read_text(c.text)) << c.what << ": " << message(1) << " | " << message(2);
+    EXPECT_EQ(Job.Phases(1).Nsym, c.nsym) << c.what;
+    Lines shown;
+    for (const auto& l : pane)
+      if (l.find("symmetry op") != std::string::npos) shown.push_back(l);
+    EXPECT_EQ(shown, warned) << c.what;
+    EXPECT_EQ(Job.Phases(1).Pcr.Magnetic_Symmetry.N_Ops, c.magnetic_listed) << c.what;
+  }
+}
 
 }  // namespace refine_control_file_body_test

@@ -73,6 +73,18 @@ bool table_position(int k, const korv::Mat3i& r, bool hexagonal, std::string_vie
   return true;
 }
 
+// The signed table position of a magnetic or displacement matrix, searched
+// over the whole table (both families), whatever the phase's family.
+bool matrix_position(int k, const korv::Mat3i& r, std::string_view line, int& index) {
+  korv::searchop(r, 1, 48, index);
+  if (korv::Symm_Error_Flag || index == 0) {
+    korv::init_err_symm();
+    Pcr_Error({io::message_fmt("(a,i3)", " Matrix not in the rotation table; phase ", k), " " + without_trailing(line)});
+    return false;
+  }
+  return true;
+}
+
 // The phase after the last comma of a magnetic operator text (0 when
 // none is written).
 float phase_after_comma(std::string_view text) {
@@ -193,7 +205,7 @@ bool Read_Magnetic_Operators(int k) {
     Pcr_Error({io::message_fmt("(a,i3)", " Too many atomic shifts rotation matrices in phase ", k)});
     return false;
   }
-  if (ph.Nsym < 1 || ph.Nsym > Max_Operators) {
+  if (ph.Nsym < 1) {
     Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of operators out of 1..384:", ph.Nsym, " in phase", k)});
     return false;
   }
@@ -211,21 +223,22 @@ bool Read_Magnetic_Operators(int k) {
   ph.Sym_Factor_Sq = static_cast<int>(ph.Sym_Factor * ph.Sym_Factor);
   const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
   const int nsym = ph.Nsym;
+  const int nlist = std::min(nsym, Max_Operators);  // room of the list
   const int nmag = basis ? 0 : std::abs(magmat);
   const int nrep = basis ? std::abs(magmat) : 0;
-  ms.Op_Rot_Index.assign(static_cast<size_t>(nsym), 0);
-  ms.Op_Rotation.assign(static_cast<size_t>(9 * nsym), 0);
-  ms.Op_Translation.assign(static_cast<size_t>(3 * nsym), 0.0f);
+  ms.Op_Rot_Index.assign(static_cast<size_t>(nlist), 0);
+  ms.Op_Rotation.assign(static_cast<size_t>(9 * nlist), 0);
+  ms.Op_Translation.assign(static_cast<size_t>(3 * nlist), 0.0f);
   if (nmag > 0) {
-    ms.Mag_Rot_Index.assign(static_cast<size_t>(Max_Matrices * nsym), 0);
-    ms.Mag_Phase.assign(static_cast<size_t>(Max_Matrices * nsym), 0.0f);
+    ms.Mag_Rot_Index.assign(static_cast<size_t>(Max_Matrices * nlist), 0);
+    ms.Mag_Phase.assign(static_cast<size_t>(Max_Matrices * nlist), 0.0f);
   }
   if (depmat > 0) {
-    ms.Dep_Rot_Index.assign(static_cast<size_t>(Max_Matrices * nsym), 0);
-    ms.Dep_Phase.assign(static_cast<size_t>(Max_Matrices * nsym), 0.0f);
+    ms.Dep_Rot_Index.assign(static_cast<size_t>(Max_Matrices * nlist), 0);
+    ms.Dep_Phase.assign(static_cast<size_t>(Max_Matrices * nlist), 0.0f);
   }
   if (nrep > 0) {
-    const size_t n = static_cast<size_t>(3 * ph.N_Bas * nrep * nsym);
+    const size_t n = static_cast<size_t>(3 * ph.N_Bas * nrep * nlist);
     ms.Bas_Real.assign(n, 0.0f);
     if (magmat < 0) ms.Bas_Imag.assign(n, 0.0f);
   }
@@ -248,7 +261,7 @@ bool Read_Magnetic_Operators(int k) {
       op_line = Pcr_Reader.line;
       std::string s(80, ' ');
       korv::get_symsymbi(r, t, s);
-      texts(line_no) = at_least(s, 80).substr(0, 80);
+      if (line_no <= Max_Operators) texts(line_no) = at_least(s, 80).substr(0, 80);
       for (int m = 0; m < depmat; ++m)
         if (!read_matrix_items(deps[m], dep_ph[m])) return false;
       for (int m = 0; m < nmag; ++m)
@@ -284,7 +297,7 @@ bool Read_Magnetic_Operators(int k) {
       }
       korv::read_xsym(op, 1, r, &t);
       if (symmetry_error(k, line)) return false;
-      texts(line_no) = at_least(op, 80).substr(0, 80);
+      if (line_no <= Max_Operators) texts(line_no) = at_least(op, 80).substr(0, 80);
       if (nw == 2) {
         mags[0] = time_inverted(eps, r);
       } else if (!plain_shubnikov && has_any(w3, "uU")) {
@@ -308,7 +321,7 @@ bool Read_Magnetic_Operators(int k) {
       if (line_no == 1 && upper_left(line).substr(0, 3) == "GEN") generators = true;
       korv::read_xsym(line, 6, r, &t);
       if (symmetry_error(k, line)) return false;
-      texts(line_no) = at_least(line, 85).substr(5, 80);
+      if (line_no <= Max_Operators) texts(line_no) = at_least(line, 85).substr(5, 80);
       ph.Sym_Lines.push_back(at_least(line, 256));
       op_line = line;
       if (!basis) {
@@ -371,6 +384,11 @@ bool Read_Magnetic_Operators(int k) {
       }
     }
     if (copy && ph.Isy != 2) continue;
+    if (listed >= Max_Operators) {
+      Show_Message(" Warning!!, symmetry op. are possibly wrong!");
+      Show_Message(" Please, supply your own symmetry operators");
+      continue;
+    }
     const size_t at = static_cast<size_t>(listed);
     ms.Op_Rot_Index[at] = index;
     for (int i = 1; i <= 3; ++i) {
@@ -379,13 +397,13 @@ bool Read_Magnetic_Operators(int k) {
     }
     for (int m = 0; m < nmag; ++m) {
       int mi = 0;
-      if (!table_position(k, mags[m], hexagonal, op_line, mi)) return false;
+      if (!matrix_position(k, mags[m], op_line, mi)) return false;
       ms.Mag_Rot_Index[Max_Matrices * at + static_cast<size_t>(m)] = mi;
       ms.Mag_Phase[Max_Matrices * at + static_cast<size_t>(m)] = mag_ph[m];
     }
     for (int m = 0; m < depmat; ++m) {
       int di = 0;
-      if (!table_position(k, deps[m], hexagonal, op_line, di)) return false;
+      if (!matrix_position(k, deps[m], op_line, di)) return false;
       ms.Dep_Rot_Index[Max_Matrices * at + static_cast<size_t>(m)] = di;
       ms.Dep_Phase[Max_Matrices * at + static_cast<size_t>(m)] = dep_ph[m];
     }
@@ -401,7 +419,7 @@ bool Read_Magnetic_Operators(int k) {
   ph.Nsym = listed;
   ph.N_Sym_Lines = static_cast<int>(ph.Sym_Lines.size());
   korv::init_err_symm();
-  korv::Set_SpaceGroup(trimmed(ph.Space_Group_Symbol), ph.SpG, &texts, nsym, generators ? "GEN" : "FIX");
+  korv::Set_SpaceGroup(trimmed(ph.Space_Group_Symbol), ph.SpG, &texts, nlist, generators ? "GEN" : "FIX");
   if (symmetry_error(k, ph.Space_Group_Symbol)) return false;
   ph.Group_From_Generators = generators;
   ph.Magnetic_Group = magnetic;

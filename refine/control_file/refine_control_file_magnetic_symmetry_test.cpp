@@ -497,3 +497,30 @@ TEST_F(MagneticDomains, ThreeSlotsInPhaseOrder) {
 
 
 }  // namespace refine_control_file_magnetic_symmetry_test
+
+namespace refine_control_file_magnetic_symmetry_test {
+
+// Magnetic matrices are found in the whole rotation table, whatever the
+// family of the phase: a hexagonal phase (Laue 11) takes the three-fold
+// rotation about the cube diagonal (w,u,v), which only the cubic family
+// holds, and a cubic phase takes the hexagonal six-fold (u-v,u,w).
+TEST_F(MagneticSymmetry, MatricesOfEitherFamily) {
+  struct Case {
+    std::string what, heading, symbol, msym;
+    korv::Mat3i want;
+  };
+  const std::vector<Case> cases = {
+      {"hexagonal phase, cubic matrix", "!Nsym Cen Laue MagMat\n   1   1  11   1\n", "P 6                      <--",
+       "MSYM w,u,v,0.0\n", korv::Mat3i::from_rows({{0, 0, 1}, {1, 0, 0}, {0, 1, 0}})},
+      {"cubic phase, hexagonal matrix", "!Nsym Cen Laue MagMat\n   1   1   1   1\n", "P 1                      <--",
+       "MSYM u-v,u,w,0.0\n", korv::Mat3i::from_rows({{1, -1, 0}, {1, 0, 0}, {0, 0, 1}})},
+  };
+  for (const Case& c : cases) {
+    std::string text = with_operators(c.heading, "SYMM x,y,z\n" + c.msym);
+    text = edited(text, "P n m a                  <--", c.symbol);
+    ASSERT_TRUE(read_text(text)) << c.what << ": " << message(1) << " | " << message(2);
+    EXPECT_EQ(mag_matrix(1), c.want) << c.what;
+  }
+}
+
+}  // namespace refine_control_file_magnetic_symmetry_test

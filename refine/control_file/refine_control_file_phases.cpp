@@ -561,11 +561,19 @@ bool read_operators(int k) {
   int magmat = 0;
   if (!item_line("iiii", ph.Nsym, ph.Cen, ph.Laue, magmat)) return false;
   if (ph.Cen < 1) ph.Cen = 1;
-  if (ph.Nsym < 1 || ph.Nsym > Max_Operators) {
+  if (ph.Nsym < 1) {
     Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of operators out of 1..384:", ph.Nsym, " in phase", k)});
     return false;
   }
   korv::Array1<std::string> texts(Max_Operators, korv::blank_text(80));
+  // Without magnetic matrices every operator read is listed, while the list
+  // has room.
+  auto listed = [&](int i) {
+    if (i <= Max_Operators) return true;
+    Show_Message(" Warning!!, symmetry op. are possibly wrong!");
+    Show_Message(" Please, supply your own symmetry operators");
+    return false;
+  };
   ph.Sym_Lines.clear();
   bool generators = false;
   for (int i = 1; i <= ph.Nsym; ++i) {
@@ -577,7 +585,7 @@ bool read_operators(int k) {
         return false;
       std::string s(80, ' ');
       korv::get_symsymbi(r, t, s);
-      texts(i) = pad(s, 80);
+      if (listed(i)) texts(i) = pad(s, 80);
     } else {
       std::string line;
       for (;;) {
@@ -594,12 +602,13 @@ bool read_operators(int k) {
       korv::Symm_Error_Flag = false;
       korv::read_xsym(line, 6, r, &t);
       if (symm_failed(k, line)) return false;
-      texts(i) = pad(pad(line, 85).substr(5), 80);
+      if (listed(i)) texts(i) = pad(pad(line, 85).substr(5), 80);
       ph.Sym_Lines.push_back(pad(line, 256));
     }
   }
   ph.N_Sym_Lines = static_cast<int>(ph.Sym_Lines.size());
   korv::Symm_Error_Flag = false;
+  ph.Nsym = std::min(ph.Nsym, Max_Operators);
   korv::Set_SpaceGroup(trimmed(ph.Space_Group_Symbol), ph.SpG, &texts, ph.Nsym, generators ? "GEN" : "FIX");
   if (symm_failed(k, ph.Space_Group_Symbol)) return false;
   ph.Group_From_Generators = generators;

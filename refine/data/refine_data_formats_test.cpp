@@ -26,6 +26,10 @@ const std::string Data_Dir = KORV_TEST_DATA_DIR;
 // ---- UXD -------------------------------------------------------------------
 
 TEST(UxdFiles, SectionsSeparatorsAndCountsPerSecond) {
+  // one line of 80 blank-separated counts 1 ... 80
+  std::string wide = "_START=10\n_STEPSIZE=0.1\n_COUNTS\n";
+  for (int i = 1; i <= 80; ++i) wide += std::to_string(i) + " ";
+  wide += "\n";
   struct Case {
     const char* what;
     std::string text;
@@ -40,6 +44,7 @@ TEST(UxdFiles, SectionsSeparatorsAndCountsPerSecond) {
       {"tabs with 2theta", "_START=10\n_STEPSIZE=0.1\n_2THETACPS\n10.0\t4\t5\n10.2\t6\t7\n", 4, 4, 7, 4},
       {"keyword with =", "_START=10\n_STEPSIZE=0.1\n_COUNTS = 3\nskipped line\n1 2 3\n", 3, 1, 3, 1},
       {"trailing blank line", "_START=10\n_STEPSIZE=0.1\n_COUNTS\n1;2\n3;4\n\n", 4, 1, 4, 1},
+      {"80 counts on a line", wide, 80, 1, 80, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -100,6 +101,7 @@ void Read_UXD_Data(int p) {
     Y(++n, p) = v;
   };
   bool bad = false;
+  std::vector<float> vals;  // the intensities of one blank-separated line
   while (!bad && next_line(line) == io::io_ok) {
     if (trim(line).empty()) break;  // a blank line ends the data
     if (sep != 0) {
@@ -137,9 +139,8 @@ void Read_UXD_Data(int p) {
         bad = true;
         break;
       }
-      float vals[64];
+      vals.clear();
       std::string_view rest = left_adjusted(line);
-      int got = 0;
       bool ok = true;
       std::size_t i = 0;
       for (int w = 0; w < words && ok; ++w) {
@@ -148,17 +149,15 @@ void Read_UXD_Data(int p) {
         while (j < rest.size() && rest[j] != ' ' && rest[j] != '\t') ++j;
         float v = 0.0f;
         if (read_real(rest.substr(i, j - i), v) != io::io_ok) ok = false;
-        else if (w >= (with_x ? 1 : 0)) {
-          if (got < 64) vals[got] = v;
-          ++got;
-        }
+        else if (w >= (with_x ? 1 : 0))
+          vals.push_back(v);
         i = j;
       }
-      if (!ok || got > 64) {
+      if (!ok) {
         bad = true;
         break;
       }
-      for (int k = 0; k < nv; ++k) store(vals[k]);
+      for (int k = 0; k < nv; ++k) store(vals[static_cast<std::size_t>(k)]);
     }
   }
   if (bad) report_at_line("Reading of the UXD data ended at a value that cannot be read");

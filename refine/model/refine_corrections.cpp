@@ -115,23 +115,23 @@ void Extinction_Factor(int p, int refl, int ph, const korv::Vec3f& hkl, float s2
 
 double Sabine_EB(double x) { return 1.0 / std::sqrt(1.0 + x); }
 
-// exp(-x) (I0(x) + I1(x)); past x = 600 (where the scaled functions lose
-// nothing to the asymptotic series) the series of International Tables C
-// (6.4.8) to four terms.
+// Sabine's Laue factor (Sabine, Von Dreele & Jorgensen, Acta Cryst. A44
+// (1988) 374; International Tables C, 6.4.8): the series
+// 1 - x/2 + x^2/4 - 5x^3/48 below x = 1, the asymptotic form
+// sqrt(2/(pi x)) (1 - 1/(8x) - 3/(128x^2) - 15/(1024x^3)) from x = 1 on.
 double Sabine_EL(double x) {
-  if (x <= 0.0) return 1.0;
-  if (x > 600.0) {
-    const double y = 1.0 / x;
-    return std::sqrt(2.0 / (M_PI * x)) * (1 - ((15.0 / 1024 * y + 3.0 / 128) * y + 0.125) * y);
-  }
-  return std::exp(-x) * (std::cyl_bessel_i(0.0, x) + std::cyl_bessel_i(1.0, x));
+  if (x < 1.0) return 1 - x / 2 + x * x / 4 - 5 * x * x * x / 48;
+  const double y = 1.0 / x;
+  return 0.7978846 * std::sqrt(y) * (1 - ((0.0146484375 * y + 0.0234375) * y + 0.125) * y);
 }
 
-// d/dx [exp(-x)(I0 + I1)] = -exp(-x) I1(x) / x, -1/2 at x = 0.
+// dE_L/dx of the two forms above.
 double Sabine_EL_Derivative(double x) {
-  if (x < 1.0e-8) return -0.5;
-  if (x > 600.0) return -std::sqrt(2.0 / (M_PI * x)) * (0.5 / x) * (1 - 0.375 / x);  // -(I1/x) e^-x asymptotically
-  return -std::exp(-x) * std::cyl_bessel_i(1.0, x) / x;
+  if (x < 1.0) return -0.5 + x / 2 - 0.3125 * x * x;
+  const double y = 1.0 / x, r = std::sqrt(y);
+  const double P = 1 - ((0.0146484375 * y + 0.0234375) * y + 0.125) * y;
+  const double dP = -((3 * 0.0146484375 * y + 2 * 0.0234375) * y + 0.125);
+  return -y * y * 0.7978846 * (0.5 * P / r + r * dP);
 }
 
 TOF_Factors TOF_Absorption_Extinction(int type, double bank, const korv::Vec<float, 10>& c, double a1, double a2,

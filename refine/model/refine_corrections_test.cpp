@@ -1,6 +1,6 @@
 // Extinction of integrated intensities and the time-of-flight absorption and
-// extinction factors: values against International Tables C (6.4.8) and the
-// modified Bessel functions, every derivative against central differences.
+// extinction factors: values against International Tables C (6.4.8), every
+// derivative against central differences.
 #include "refine_corrections.h"
 
 #include <gtest/gtest.h>
@@ -18,22 +18,24 @@ namespace refine_corrections_test {
 using namespace refine;
 
 TEST(Sabine, LaueAndBraggFactors) {
-  // I0(1) = 1.266066, I1(1) = 0.565159 (Abramowitz & Stegun, Table 9.8)
-  EXPECT_NEAR(Sabine_EL(1.0), std::exp(-1.0) * (1.266066 + 0.565159), 2e-6);
-  EXPECT_NEAR(Sabine_EL(1.0), 0.6737, 1e-4);
-  for (double x : {0.01, 0.05, 0.2}) {
-    // the series of International Tables C, 6.4.8, error of order x^4
-    EXPECT_NEAR(Sabine_EL(x), 1 - x / 2 + x * x / 4 - 5 * x * x * x / 48, 0.05 * x * x * x * x + 1e-12) << x;
-  }
-  for (double x : {5.0, 20.0, 100.0, 1000.0}) {
-    const double y = 1 / x;
-    const double asym = std::sqrt(2 / (M_PI * x)) * (1 - y / 8 - 3 * y * y / 128 - 15 * y * y * y / 1024);
-    EXPECT_NEAR(Sabine_EL(x) / asym, 1.0, 0.1 * y * y * y * y + 1e-12) << x;
-  }
-  // no jump at x = 1
-  EXPECT_NEAR(Sabine_EL(1.0 - 1e-9), Sabine_EL(1.0 + 1e-9), 1e-8);
+  // Sabine's forms (International Tables C, 6.4.8), by hand: below x = 1 the
+  // series 1 - x/2 + x^2/4 - 5x^3/48, from x = 1 on
+  // sqrt(2/(pi x)) (1 - 1/(8x) - 3/(128x^2) - 15/(1024x^3)).
+  struct Case {
+    double x, el;
+  } cases[] = {
+      {0.0, 1.0},
+      {0.5, 1 - 0.25 + 0.0625 - 5 * 0.125 / 48},  // 0.7994792
+      {0.999, 1 - 0.4995 + 0.999 * 0.999 / 4 - 5 * 0.999 * 0.999 * 0.999 / 48},
+      {1.0, 0.7978846 * (1 - 0.125 - 0.0234375 - 0.0146484375)},  // 0.6678
+      {2.0, 0.5641896 * (1 - 0.0625 - 3.0 / 512 - 15.0 / 8192)},  // 0.524589
+      {100.0, 0.07978846 * (1 - 0.00125 - 3.0 / 1280000 - 15.0 / 1024000000)},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(Sabine_EL(c.x), c.el, 2e-7 * std::max(1.0, c.el)) << c.x;
+  // the two forms meet with a step at x = 1 (0.6458 below, 0.6678 from it)
+  EXPECT_GT(Sabine_EL(1.0) - Sabine_EL(1.0 - 1e-9), 0.02);
   for (double x : {0.0, 0.5, 3.0}) EXPECT_DOUBLE_EQ(Sabine_EB(x), 1 / std::sqrt(1 + x));
-  for (double x : {1e-3, 0.4, 1.0, 7.0, 650.0}) {
+  for (double x : {1e-3, 0.4, 0.9, 1.5, 7.0, 650.0}) {
     const double h = 1e-6 * std::max(1.0, x);
     EXPECT_NEAR(Sabine_EL_Derivative(x), (Sabine_EL(x + h) - Sabine_EL(x - h)) / (2 * h), 1e-6) << x;
   }

@@ -186,7 +186,6 @@ void Write_SHELX_Ins(int n) {
   const int npatt = Suffix_Patterns();
   // Named like the pattern's reflection file, so that each pattern keeps its own.
   const std::string name = Output_File_Name(Control_File_Code, n, 0, ".ins", npatt);
-  const std::string hkl = Output_File_Name(Control_File_Code, n, 0, ".fou", npatt);
   if (!Open_Output(Unit_Template, name)) return;
   io::Line_Writer out{Unit_Template};
   out.put("TITL " + Title_Text());
@@ -254,7 +253,6 @@ void Write_SHELX_Ins(int n) {
   std::string unit = "UNIT ";
   for (double c : count) Append_I(unit, Nearest_Int(c), 4);
   out.put(unit);
-  out.put("REM Reflections (h k l F sigma) in " + hkl);
   // HKLF ends the instructions that SHELX reads (SHELXL manual, HKLF): it
   // follows the atoms, so that they are read.
   for (const char* l : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2",

@@ -252,21 +252,20 @@ TEST_F(ShelxIns, LaMnO3FileLineByLine) {
       "LATT   1",
   };
   const auto l = file_lines("job.ins");
-  ASSERT_EQ(l.size(), 4u + 3u + 2u + 1u + 7u + 4u + 1u);
+  ASSERT_EQ(l.size(), 4u + 3u + 2u + 7u + 4u + 1u);
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(l[i], want[i]) << i;
   for (int k = 4; k <= 6; ++k) EXPECT_EQ(l[static_cast<size_t>(k)].substr(0, 5), "SYMM ");
   EXPECT_EQ(l[7], "SFAC  LA  MN  O");
   EXPECT_EQ(l[8], "UNIT    4   4  12");
-  EXPECT_EQ(l[9], "REM Reflections (h k l F sigma) in job.fou");
-  EXPECT_EQ(l[10], "OMIT  ");
-  EXPECT_EQ(l[15], "FVAR  1.0");
-  EXPECT_EQ(l[16], "La1     1      0.04820     0.25000    -0.00784    10.50000     0.00216");
-  EXPECT_EQ(l[17], "Mn2     2      0.00000     0.00000     0.50000    10.50000     0.01000");
-  EXPECT_EQ(l[18], "O3      3      0.48775     0.25000     0.07436    10.50000     0.00334");
-  EXPECT_EQ(l[19], "O4      3      0.30530     0.03865     0.72484    11.00000     0.00376");
+  EXPECT_EQ(l[9], "OMIT  ");
+  EXPECT_EQ(l[14], "FVAR  1.0");
+  EXPECT_EQ(l[15], "La1     1      0.04820     0.25000    -0.00784    10.50000     0.00216");
+  EXPECT_EQ(l[16], "Mn2     2      0.00000     0.00000     0.50000    10.50000     0.01000");
+  EXPECT_EQ(l[17], "O3      3      0.48775     0.25000     0.07436    10.50000     0.00334");
+  EXPECT_EQ(l[18], "O4      3      0.30530     0.03865     0.72484    11.00000     0.00376");
   // HKLF after the atoms: SHELX reads nothing after it.
-  EXPECT_EQ(l[20], "HKLF 3");
-  EXPECT_EQ(l[21], "END  ");
+  EXPECT_EQ(l[19], "HKLF 3");
+  EXPECT_EQ(l[20], "END  ");
 }
 
 // Each pattern of a job of several gets its own file beside its reflection
@@ -275,13 +274,12 @@ TEST_F(ShelxIns, NamesAndWavelengthOfEachPattern) {
   struct Case {
     int npatt, pattern, irf, cry;
     const char* name;
-    const char* rem;
     const char* cell;
   } cases[] = {
-      {1, 1, 0, 0, "job.ins", "REM Reflections (h k l F sigma) in job.fou", "CELL   1.5406"},
-      {2, 2, 0, 0, "job_2.ins", "REM Reflections (h k l F sigma) in job_2.fou", "CELL   1.5406"},
-      {2, 2, 4, 0, "job_2.ins", "REM Reflections (h k l F sigma) in job_2.fou", "CELL   0.8400"},
-      {1, 1, 0, 4, "job.ins", "REM Reflections (h k l F sigma) in job.fou", "CELL   0.8400"},
+      {1, 1, 0, 0, "job.ins", "CELL   1.5406"},
+      {2, 2, 0, 0, "job_2.ins", "CELL   1.5406"},
+      {2, 2, 4, 0, "job_2.ins", "CELL   0.8400"},
+      {1, 1, 0, 4, "job.ins", "CELL   0.8400"},
   };
   for (const Case& c : cases) {
     Make_LaMnO3(c.npatt);
@@ -291,9 +289,11 @@ TEST_F(ShelxIns, NamesAndWavelengthOfEachPattern) {
     std::filesystem::remove(c.name);
     Write_SHELX_Ins(c.pattern);
     const auto l = file_lines(c.name);
-    ASSERT_EQ(l.size(), 22u) << c.name;
+    ASSERT_EQ(l.size(), 21u) << c.name;
     EXPECT_EQ(l[1].substr(0, 13), c.cell) << c.irf << " " << c.cry;
-    EXPECT_EQ(l[9], c.rem);
+    // the fixed instructions follow the cell contents directly
+    EXPECT_EQ(l[8].substr(0, 5), "UNIT ");
+    EXPECT_EQ(l[9], "OMIT  ");
   }
 }
 
@@ -345,10 +345,10 @@ TEST_F(ShelxIns, AnisotropicAtomsEmptyFirstSiteAndManySpecies) {
   for (int i = 0; i < 6; ++i) a.Values(13 + i) = static_cast<float>(k * u[i]);
   Write_SHELX_Ins(1);
   auto l = file_lines("job.ins");
-  ASSERT_GE(l.size(), 18u);
-  EXPECT_EQ(l[13], "Va      1      0.10000     0.10000     0.10000    10.00000     0.00633");
-  EXPECT_EQ(l[14], "Cu      2      0.20000     0.30000     0.40000    10.75000     0.01000     0.02000 = ");
-  EXPECT_EQ(l[15], "               0.03000     0.00300     0.00200     0.00100");
+  ASSERT_GE(l.size(), 17u);
+  EXPECT_EQ(l[12], "Va      1      0.10000     0.10000     0.10000    10.00000     0.00633");
+  EXPECT_EQ(l[13], "Cu      2      0.20000     0.30000     0.40000    10.75000     0.01000     0.02000 = ");
+  EXPECT_EQ(l[14], "               0.03000     0.00300     0.00200     0.00100");
 
   std::vector<Site> s;
   const char* types[] = {"H", "LI", "BE", "B", "C", "N", "O", "F", "NA", "MG", "AL", "SI", "P", "S", "CL", "K", "CA", "TI"};
@@ -372,7 +372,8 @@ namespace refine::output_test {
 namespace refine_export_programs_test {
 
 // A whole final output with a Fourier option leaves the template beside the
-// reflection file that it names, and viewer and SHELX files of the run.
+// reflection file that it names (the SHELX file names none), and viewer and
+// SHELX files of the run.
 TEST_F(FourierTemplate, FinalOutputLeavesTheFilesTheTemplateNames) {
   struct Case {
     int fou;
@@ -392,7 +393,7 @@ TEST_F(FourierTemplate, FinalOutputLeavesTheFilesTheTemplateNames) {
     bool named = false;
     for (const auto& s : file_lines(c.inp))
       if (s.find(c.refl) != std::string::npos) named = true;
-    EXPECT_TRUE(named) << c.fou;
+    EXPECT_EQ(named, c.fou != 2) << c.fou;
     for (const auto& s : Final_Output_Stub_Calls) {
       EXPECT_EQ(s.find("Write_Fourier_Template"), std::string::npos);
       EXPECT_EQ(s.find("Write_SHELX_Ins"), std::string::npos);

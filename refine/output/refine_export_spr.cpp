@@ -180,8 +180,13 @@ int Write_SPR_File(int n, int npts) {
     const int nref2 = nref1 + cnt - 1;
     std::string l;
     for (int v : {N, p, nref1, nref2}) Append_I(l, v, 6);
-    // The phase's calculated intensity, the variance, the net observed count.
-    for (double v : {S, static_cast<double>(ra.VAR(p, n)), static_cast<double>(net), static_cast<double>(b),
+    // The phase's calculated intensity, the variance, the net observed
+    // count; a time-of-flight job of one phase: the net count, the variance,
+    // the calculated profile.
+    const bool tof_one_phase = pat.Uni == 1 && Job.Options.Nph <= 1;
+    const double c5 = tof_one_phase ? static_cast<double>(net) : S;
+    const double c7 = tof_one_phase ? static_cast<double>(ra.YC(p, n)) : static_cast<double>(net);
+    for (double v : {c5, static_cast<double>(ra.VAR(p, n)), c7, static_cast<double>(b),
                      static_cast<double>(ra.TXV(p, n))})
       Append_F(l, v, 12, 3);
     // Positions of the first and last reflections that contribute.

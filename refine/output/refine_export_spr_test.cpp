@@ -158,6 +158,7 @@ TEST_F(SprFile, IkedaCarpenterContributionsAreNormalised) {
     Run_Arrays.GAM(r, 1) = 0.2f;       // eta
   }
   for (int i = 1; i <= 250; ++i) Run_Arrays.KR_First(i, 1) = 1, Run_Arrays.KR_Last(i, 1) = nr;
+  for (int i = 1; i <= 250; ++i) Run_Arrays.YC(i, 1) = 123.0f;
   EXPECT_EQ(Write_SPR_File(1, 250), nr);
   const auto l = file_lines("job.spr");
   // The record of point N = 100 and its contribution lines.
@@ -166,6 +167,11 @@ TEST_F(SprFile, IkedaCarpenterContributionsAreNormalised) {
   const auto rec = numbers(l[at]);
   ASSERT_EQ(rec.size(), 11u);
   ASSERT_EQ(rec[0], 100);
+  // One time-of-flight phase: the net observed count in column 5, the
+  // calculated profile in column 7 (a 2-theta job has them the other way).
+  const int p = static_cast<int>(rec[1]);
+  EXPECT_NEAR(rec[4], Run_Arrays.Y(p, 1) - rec[7], 2e-3);
+  EXPECT_NEAR(rec[6], 123.0, 1e-3);
   double sum = 0.0;
   for (int c = 1; c <= (nr + 7) / 8; ++c)
     for (double w : numbers(l[at + static_cast<size_t>(c)])) sum += w;

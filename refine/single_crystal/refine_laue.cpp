@@ -375,11 +375,8 @@ void Assign_Laue_Observations(int p) {
     io::write_fmt(6, "(a,i5)", " => Non measured reflections: ", nm);
     io::write_fmt(6, "(a,f8.3)", " => Non measured reflections% ", 100.0f * static_cast<float>(nm) / static_cast<float>(count));
   }
-  // 4. the histogram beside the job, one file per pattern
-  std::string dir(korv::trimmed(Control_File_Code));
-  const size_t slash = dir.find_last_of('/');
-  dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
-  const std::string name = dir + "exp_wavelength_histogram" + (p > 1 ? "_" + std::to_string(p) : std::string()) + ".dat";
+  // 4. the histogram in the working directory, one file per pattern
+  const std::string name = "exp_wavelength_histogram" + (p > 1 ? "_" + std::to_string(p) : std::string()) + ".dat";
   constexpr int hist = 78;
   if (!Open_Run_Output(hist, name)) return;
   io::write_fmt(hist, "(3f12.5,a)", L.Lambda_min, dl, L.Lambda_max, "  !  Histogram of observed wavelengths");

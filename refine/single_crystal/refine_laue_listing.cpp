@@ -36,12 +36,6 @@ std::string suffix(int p, int ph) {
   return ph > 1 || p > 1 ? "_" + std::to_string(ph) + "_" + std::to_string(p) : std::string();
 }
 
-std::string job_dir() {
-  std::string dir(korv::trimmed(Control_File_Code));
-  const size_t slash = dir.find_last_of('/');
-  return slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
-}
-
 // The Laue Fourier records: types 4 and 5 carry no tag, |Fou| 6 and others
 // write nothing.
 void write_fourier(int fou, const Fourier_Entry* e, int n) {
@@ -193,13 +187,15 @@ void Write_Laue_Final_Listing(int p, int ph, const std::vector<Laue_Listing_Row>
   if ((std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5) && phase.Pcr.Mag_Merge) Merge_Magnetic_Reflections(p, ph);
 }
 
-void Write_Laue_Correction_File(int p, int ph) {
-  const std::string name = job_dir() + "correction_file" + suffix(p, ph) + ".inf";
+void Write_Laue_Correction_File(int p, int /*ph*/) {
+  // Every row of the pattern's last pass, whichever phase asks; a pattern
+  // after the first keeps a file of its own.
+  const std::string name = "correction_file" + (p > 1 ? "_" + std::to_string(p) : std::string()) + ".inf";
   int lun = -1;
   korv::get_logunit(lun);
   if (lun < 0 || !Open_Run_Output(lun, name)) return;
-  int first = 0, n = 0;
-  Laue_Correction_Rows_Of(ph, first, n);
+  const int first = 1;
+  const int n = std::clamp(Laue_Correction_Rows, 0, static_cast<int>(Laue_Correction_Table.size()));
   io::write_line(lun, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
   if (n > 0) {
     korv::Array1<float> key(n, 0.0f);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,12 @@ constexpr int NSpots = 6;
 
 struct Laue_Listing : ::testing::Test {
   std::string code;
+  std::filesystem::path home_, work_;
   void SetUp() override {
+    // the correction file goes to the working directory
+    home_ = std::filesystem::current_path();
+    work_ = korv::test::scratch_directory("laue_listing");
+    std::filesystem::current_path(work_);
     ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job({.max_reflections = MaxR}));
     Job.Options.Cry = 1;
     Refine_Pattern_Type& pat = Job.Patterns(1);
@@ -95,6 +101,9 @@ struct Laue_Listing : ::testing::Test {
     for (int u : {7, 8, 9}) korv::io::close_unit(u);
     Message_Sink = nullptr;
     Deallocate_Run_Arrays();
+    std::filesystem::current_path(home_);
+    std::error_code ec;
+    std::filesystem::remove_all(work_, ec);
   }
   // The lines of unit 7 after the Laue heading.
   static std::vector<std::string> listing() {

@@ -40,7 +40,10 @@ class LaMnO3_Laue_Two_Phases : public ::testing::Test {
     std::filesystem::create_directories(dir);
     return dir;
   }
+  std::filesystem::path home_;
   void SetUp() override {
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(scratch());
     Build_Job(G, 400, 2);
     // a second phase: the same structure, its atoms after the first's
     Job_Model_Type one = Job;
@@ -97,7 +100,10 @@ class LaMnO3_Laue_Two_Phases : public ::testing::Test {
     Job.Patterns(1).Laue.Multiphase_Sets = true;
     korv::set_text(Control_File_Code, scratch() + "two_phases");
   }
-  void TearDown() override { End_Laue_Job(); }
+  void TearDown() override {
+    End_Laue_Job();
+    std::filesystem::current_path(home_);
+  }
 };
 
 // Each phase's counts and sums are those of its own spots (the phase code
@@ -112,10 +118,10 @@ TEST_F(LaMnO3_Laue_Two_Phases, EachPhaseCountsItsOwnSpots) {
   }
 }
 
-// The pass, the R-factors and the correction file of each phase from its
+// The pass and the R-factors of each phase from its
 // own spots: from scales 150 and 20 the cycles return 100 and 40, each
-// phase's RF2 near 0 over its own count, and each correction file holds its
-// phase's rows; phase 2 at 1.1 times its scale scores RF2 = 10 %.
+// phase's RF2 near 0 over its own count, and the correction file holds the
+// rows of both; phase 2 at 1.1 times its scale scores RF2 = 10 %.
 TEST_F(LaMnO3_Laue_Two_Phases, ScalesRefineAndEachPhaseIsScoredAlone) {
   for (int ph = 1; ph <= 2; ++ph) {
     auto& pp = Job.Patterns(1).Phase(ph).Params;
@@ -145,13 +151,23 @@ TEST_F(LaMnO3_Laue_Two_Phases, ScalesRefineAndEachPhaseIsScoredAlone) {
     int first = 0, count = 0;
     Laue_Correction_Rows_Of(ph, first, count);
     EXPECT_EQ(count, n_obs[ph]);
-    const std::string name = scratch() + (ph == 1 ? "correction_file.inf" : "correction_file_2_1.inf");
-    std::ifstream f(name);
+    // the phase's final pass rewrites the one correction file with every
+    // row of the pass, both phases' in order of wavelength
+    std::ifstream f("correction_file.inf");
     std::string l;
-    int rows = -1;  // the heading
-    while (std::getline(f, l)) ++rows;
-    EXPECT_EQ(rows, n_obs[ph]) << name;
+    std::getline(f, l);
+    EXPECT_EQ(l, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+    int rows = 0;
+    float last = 0.0f;
+    while (std::getline(f, l)) {
+      const float lambda = std::stof(l.substr(12, 12));
+      EXPECT_GE(lambda, last) << l;
+      last = lambda;
+      ++rows;
+    }
+    EXPECT_EQ(rows, n_obs[1] + n_obs[2]);
   }
+  EXPECT_FALSE(std::filesystem::exists("correction_file_2_1.inf"));
   // phase 2 at 1.1 times its scale: RF2 = 100 sum |Fo - 1.1 Fo| / sum Fo = 10
   Job.Patterns(1).Phase(2).Params.Values(1) = float(1.1 * Scale[2]);
   Laue_Intensities_LSQ(1, 2, false);

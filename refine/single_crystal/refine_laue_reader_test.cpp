@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -31,7 +32,12 @@ constexpr int MaxR = 12;
 // wavelength range 1.0-2.0 A, files named after the test.
 struct Laue_Read : ::testing::Test {
   std::string dir;
+  std::filesystem::path home_, work_;
   void SetUp() override {
+    // the wavelength histogram goes to the working directory
+    home_ = std::filesystem::current_path();
+    work_ = korv::test::scratch_directory("laue_read");
+    std::filesystem::current_path(work_);
     Deallocate_Run_Arrays();
     Run_Dimensions = Run_Dimensions_Type{};
     Run_Dimensions.NPATT = 1;
@@ -71,6 +77,9 @@ struct Laue_Read : ::testing::Test {
     korv::io::close_unit(6);
     Message_Sink = nullptr;
     Deallocate_Run_Arrays();
+    std::filesystem::current_path(home_);
+    std::error_code ec;
+    std::filesystem::remove_all(work_, ec);
   }
   std::string file(const std::string& tag, const std::string& body) {
     const std::string name = dir + tag + ".raw";
@@ -197,7 +206,7 @@ TEST_F(Laue_Read, SpotsLinkedInTheirOwnPhase) {
   EXPECT_EQ(Laue_Link(K(4), 1), 0);  // (1 0 0) is absent in phase 2
   EXPECT_EQ(Laue_Link(K(5), 1), 0);  // no phase 3
   EXPECT_TRUE(e2.measured);
-  std::ifstream h(dir.substr(0, dir.find_last_of('/') + 1) + "exp_wavelength_histogram.dat");
+  std::ifstream h("exp_wavelength_histogram.dat");
   std::string head;
   std::getline(h, head);
   std::vector<int> bins;

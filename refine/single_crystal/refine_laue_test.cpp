@@ -47,7 +47,11 @@ constexpr int NPar = 14;  // and the flux coefficients c1, c2
 class LaMnO3_Laue : public ::testing::Test {
  protected:
   korv::Space_Group_Type G;
+  std::filesystem::path home_;
   void SetUp() override {
+    // the histogram and correction files go to the working directory
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(scratch());
     Build_Job(G, 400, NPar);
     Refine_Pattern_Type& pat = Job.Patterns(1);
     korv::io::open_unit_memory(6);
@@ -57,8 +61,7 @@ class LaMnO3_Laue : public ::testing::Test {
     Read_Laue_Raw_Intensities(1, 1);
     Laue_Wavelength_Histogram();
   }
-  // A directory of the test's own: the tests run side by side, and the
-  // histogram and correction files are written beside the job.
+  // A directory of the test's own: the tests run side by side.
   std::string scratch() const {
     const std::string dir = ::testing::TempDir() + "laue_" + std::to_string(::getpid()) + "_" +
                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
@@ -90,7 +93,10 @@ class LaMnO3_Laue : public ::testing::Test {
     Job.Patterns(1).Laue.Det_Eff = 0;
     korv::set_text(Control_File_Code, scratch() + "laue_lamno3");
   }
-  void TearDown() override { End_Laue_Job(); }
+  void TearDown() override {
+    End_Laue_Job();
+    std::filesystem::current_path(home_);
+  }
 };
 
 // Every observation is read and linked to its unique reflection (the
@@ -107,7 +113,7 @@ TEST_F(LaMnO3_Laue, ObservationsLinkToTheirReflections) {
   for (const Laue_List_Entry& e : Laue_Reflection_List[1]) measured += e.measured ? 1 : 0;
   EXPECT_EQ(measured, 83);
   // the histogram beside the job: 166 wavelengths in its bins
-  std::ifstream h(scratch() + "exp_wavelength_histogram.dat");
+  std::ifstream h("exp_wavelength_histogram.dat");
   std::string head;
   std::getline(h, head);
   EXPECT_NE(head.find("!  Histogram of observed wavelengths"), std::string::npos);
@@ -204,7 +210,7 @@ TEST_F(LaMnO3_Laue, FinalPassAndCorrectionFile) {
   EXPECT_NE(korv::io::memory_contents(8).find(" =>    RF  -factor : "), std::string::npos);
   EXPECT_EQ(korv::io::memory_contents(8).find("N_eff"), std::string::npos);
   korv::io::close_unit(8);
-  std::ifstream f(scratch() + "correction_file.inf");
+  std::ifstream f("correction_file.inf");
   std::string line;
   std::getline(f, line);
   EXPECT_EQ(line, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");

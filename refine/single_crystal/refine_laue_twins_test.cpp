@@ -56,6 +56,9 @@ class LaMnO3_Laue_Twins : public ::testing::Test {
   // (1 + bias (i % 3 - 1)) for spot i.
   void Make(int n_domains, const std::vector<double>& x, double bias, int n_refined) {
     npar = n_refined;
+    // the histogram and correction files go to the working directory
+    if (home_.empty()) home_ = std::filesystem::current_path();
+    std::filesystem::current_path(scratch());
     Build_Job(G, 400, std::max(npar, 1));
     korv::io::open_unit_memory(6);
     Refine_Pattern_Type& pat = Job.Patterns(1);
@@ -93,7 +96,11 @@ class LaMnO3_Laue_Twins : public ::testing::Test {
     Read_Laue_Raw_Intensities(1, 1);
     Laue_Wavelength_Histogram();
   }
-  void TearDown() override { End_Laue_Job(); }
+  std::filesystem::path home_;
+  void TearDown() override {
+    End_Laue_Job();
+    if (!home_.empty()) std::filesystem::current_path(home_);
+  }
   void clear_normal_equations() {
     for (int i = 1; i <= npar; ++i) {
       Run_Arrays.Param.VX(i) = 0.0;
