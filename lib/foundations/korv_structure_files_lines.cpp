@@ -81,7 +81,7 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines, Nul_Byt
     return;
   }
   if (records.empty()) {
-    set_structfiles_error(io::file_exists(name) ? nothing : "The file " + name + " does not exist");
+    set_structfiles_error(io::file_exists(name) ? nothing : nothing + ": it does not exist");
     return;
   }
 
