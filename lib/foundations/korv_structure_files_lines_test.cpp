@@ -41,7 +41,7 @@ TEST(LoadFileLines, MissingEmptyAndPaddedNames) {
     Load_File_Lines(c.given, f);
     EXPECT_TRUE(StructFiles_Error_Flag);
     EXPECT_EQ(StructFiles_Error_Message,
-              c.missing ? fixed_text("The file " + std::string(c.quoted) + " contains nothing: it does not exist", 150)
+              c.missing ? fixed_text("The file " + std::string(c.quoted) + " contains nothing: " + std::string(c.quoted) + " does not exist", 150)
                         : nothing_message(c.quoted));
     EXPECT_EQ(f.nlines, 0);
     EXPECT_EQ(f.line.size(), 0);
