@@ -194,17 +194,15 @@ std::string species_part(std::string_view label, bool& has_sep) {
   return std::string(s);
 }
 
-// Element symbol of a species part: its leading letters, at most two (an
-// element symbol has one or two), in upper case so that "FE1" and "Fe1"
-// agree; empty when the part does not begin with a letter.  "O2-" -> "O",
-// "Fe1" -> "FE", "F" -> "F".
-std::string element_symbol(std::string_view s) {
-  std::string e;
-  for (char ch : s) {
-    if (e.size() == 2 || !std::isalpha(static_cast<unsigned char>(ch))) break;
-    e.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
-  }
-  return e;
+// A species part s matches a half of a pair when it equals the half's first
+// len(s) characters.  A half that goes on there with a lower-case letter
+// holds a longer element symbol: "F" does not match "Fe", "C" not "Ca".
+bool species_matches(const std::string& s, std::string_view half) {
+  if (s.size() > half.size() || half.substr(0, s.size()) != s) return false;
+  if (s.empty() || s.size() == half.size()) return true;
+  const unsigned char last = static_cast<unsigned char>(s.back());
+  const unsigned char next = static_cast<unsigned char>(half[s.size()]);
+  return !(std::isalpha(last) && std::islower(next));
 }
 
 }  // namespace
@@ -224,14 +222,9 @@ bool Equiv_Species_Pair(std::string_view label1, std::string_view label2, std::s
   const std::string s1 = species_part(label1, sep1);
   const std::string s2 = species_part(label2, sep2);
   if (!sep1 || !sep2) return false;
-  const std::string e1 = element_symbol(s1);
-  const std::string e2 = element_symbol(s2);
-  if (e1.empty() || e2.empty()) return false;
-  const std::string h1 = element_symbol(slice(pair, 1, 4));
-  const std::string h2 = element_symbol(slice(pair, 5, 8));
-  // Whole element symbols: "F" is not "Fe", "O" is the element of "O2-".
-  if (e1 == h1 && e2 == h2) return true;
-  return e1 == h2 && e2 == h1;
+  const std::string h1 = fixed_text(slice(pair, 1, 4), 4), h2 = fixed_text(slice(pair, 5, 8), 4);
+  if (species_matches(s1, h1) && species_matches(s2, h2)) return true;
+  return species_matches(s1, h2) && species_matches(s2, h1);
 }
 
 }  // namespace korv

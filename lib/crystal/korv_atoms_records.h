@@ -231,11 +231,11 @@ void Atom_List_To_Neighbours(const Atom_List_Type& list, Cell_Atom_Neighbours_Ty
 // four characters, in characters 1-4 and 5-8.
 std::string Get_Species_Pair(std::string_view label1, std::string_view label2);
 
-// True when both labels have a "_" and the element symbols of their species
-// parts (cut to four characters) equal those of the two halves of pair, in
-// either order.  The element symbol is the leading one or two letters, case
-// ignored: "O" matches "O2-" and "Fe1" matches "Fe", "F" does not match "Fe";
-// a species part that does not begin with a letter (empty) matches nothing.
+// True when both labels have a "_" and their species parts (cut to four
+// characters) equal the leading characters of the two halves of pair, in
+// either order, case significant: "O" matches "O2-", "Fe" matches "Fe1" but
+// "Fe1" not "Fe2"; an empty species part matches any half.  A half that goes
+// on with a lower-case letter holds another element: "F" does not match "Fe".
 bool Equiv_Species_Pair(std::string_view label1, std::string_view label2, std::string_view pair);
 
 // The positions of one atom in the conventional cell.

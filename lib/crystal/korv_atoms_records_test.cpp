@@ -249,7 +249,8 @@ TEST(SpeciesPairs, PairOfTheSpeciesParts) {
   for (const Case& c : cases) EXPECT_EQ(Get_Species_Pair(c.l1, c.l2), c.pair) << c.l1 << " " << c.l2;
 }
 
-TEST(SpeciesPairs, EquivalenceComparesElementSymbolsInEitherOrder) {
+// A species part matches the leading characters of a half, in either order.
+TEST(SpeciesPairs, EquivalenceComparesLeadingCharactersInEitherOrder) {
   struct Case {
     const char *l1, *l2, *pair;
     bool equiv;
@@ -258,18 +259,20 @@ TEST(SpeciesPairs, EquivalenceComparesElementSymbolsInEitherOrder) {
       {"O_1", "Fe_2", "Fe  O   ", true},     // pair in the other order
       {"Fe_2", "O_1", "Fe  O   ", true},
       {"O1", "Fe_2", "Fe  O   ", false},    // no "_"
-      {"F_1", "O_2", "Fe  O   ", false},    // F is not Fe (no prefix match)
-      {"Fe_1", "O_2", "F   O   ", false},
-      {"FE1_1", "O_2", "F   O   ", false},  // upper-case label: still Fe, not F
-      {"Fe_1", "O_2", "FE1 O1  ", true},    // case ignored, site numbers ignored
-      {"_1", "O_2", "Fe  O   ", false},     // an empty species matches nothing
-      {"1_1", "O_2", "1   O   ", false},    // no element symbol at all
-      {"O_1", "Fe_2", "        ", false},   // a blank pair matches nothing
-      {"O_1", "Fe_2", "O2- Fe  ", true},    // the element of O2- is O
-      {"O2-_1", "Fe_2", "O   Fe  ", true},
-      {"Fe3+_1", "O_2", "Fe2+O2- ", true},
+      {"Fe1_1", "O_2", "Fe2 O   ", false},  // two species of iron stay apart
+      {"Fe1_1", "O_2", "Fe1 O   ", true},
+      {"Fe_1", "O_2", "Fe1 O1  ", true},    // a leading part of the half
+      {"Fe_1", "O_2", "FE1 O1  ", false},   // case significant
+      {"Fe_1", "O_2", "F   O   ", false},   // Fe is longer than the half's F
+      {"O_1", "Fe_2", "O2- Fe  ", true},
+      {"O2-_1", "Fe_2", "O   Fe  ", false},
+      {"Fe3+_1", "O_2", "Fe2+O2- ", false},
+      {"_1", "O_2", "Fe  O   ", true},     // an empty species part matches any half
+      {"O_1", "Fe_2", "        ", false},   // a blank pair matches no species
       {"Mnabcdef_1", "O_2", "MnabO   ", true},  // species parts cut to four
+      {"F_1", "O_2", "Fe  O   ", false},    // F is not Fe
       {"C_1", "O_2", "Ca  O   ", false},    // C is not Ca
+      {"C_1", "O_2", "C1  O   ", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Equiv_Species_Pair(c.l1, c.l2, c.pair), c.equiv) << c.l1 << " " << c.l2 << " [" << c.pair << "]";

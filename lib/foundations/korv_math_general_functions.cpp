@@ -566,8 +566,9 @@ int pgcd(int a, int b) {
 }
 
 int ppcm(int a, int b) {
-  if (a == 0 || b == 0) return 0;
-  const std::int64_t u = magnitude64(a), v = magnitude64(b);
+  // The smaller below 2 gives the larger: ppcm(1, n) = n, ppcm(0, 5) = 5.
+  if (std::min(a, b) < 2) return std::max(a, b);
+  const std::int64_t u = a, v = b;
   const std::int64_t l = u / std::gcd(u, v) * v;
   if (l > 2147483647) {
     set_mathgen_error("PPCM: the least common multiple exceeds the integer range");

@@ -75,10 +75,11 @@ int factorial(int n);
 float factorial_sp(int n);
 double factorial_dp(int n);
 
-// Greatest common divisor and least common multiple of the magnitudes:
-// pgcd(0, n) = |n|, ppcm(0, n) = 0.  pgcd(-2^31, 0) is -2^31 (2^31 has no
-// 32-bit value); a least common multiple beyond the integer range sets the
-// error pair and gives 0.
+// Greatest common divisor of the magnitudes: pgcd(0, n) = |n|;
+// pgcd(-2^31, 0) is -2^31 (2^31 has no 32-bit value).  Least common
+// multiple: when the smaller argument is below 2 the larger one
+// (ppcm(1, n) = n, ppcm(0, 5) = 5, ppcm(-3, 4) = 4); one beyond the integer
+// range sets the error pair and gives 0.
 int pgcd(int a, int b);
 int ppcm(int a, int b);
 

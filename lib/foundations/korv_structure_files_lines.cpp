@@ -81,7 +81,13 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines, Nul_Byt
     return;
   }
   if (records.empty()) {
-    set_structfiles_error(io::file_exists(name) ? nothing : "The file " + name + " does not exist");
+    if (io::file_exists(name)) {
+      set_structfiles_error(nothing);
+    } else {
+      const size_t slash = name.find_last_of('/');
+      set_structfiles_error(nothing + ": " + (slash == std::string::npos ? name : name.substr(slash + 1)) +
+                            " does not exist");
+    }
     return;
   }
 

@@ -43,7 +43,7 @@ enum class Nul_Bytes { Refused, Kept };
 
 // flines = the lines of the file (trailing blanks of filename ignored).  Any
 // earlier contents are freed first.  Clears the module error pair; a missing
-// file sets it ("The file <name> does not exist"), an unreadable or empty one
+// file sets it ("The file <name> contains nothing: <its last part> does not exist"), an unreadable or empty one
 // ("The file <name> contains nothing"), and either
 // leaves flines empty, as does a file holding a NUL byte when they are
 // refused (no text file: the message names the line).  A binary file is

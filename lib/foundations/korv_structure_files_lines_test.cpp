@@ -18,7 +18,7 @@ std::string nothing_message(const std::string& name) {
   return fixed_text("The file " + name + " contains nothing", 150);
 }
 
-// A missing file is named as missing, an empty one as empty; blanks after
+// A missing file contains nothing, and is named as missing; blanks after
 // the name are no part of it.
 TEST(LoadFileLines, MissingEmptyAndPaddedNames) {
   write_file("lines_empty.txt", "");
@@ -41,7 +41,7 @@ TEST(LoadFileLines, MissingEmptyAndPaddedNames) {
     Load_File_Lines(c.given, f);
     EXPECT_TRUE(StructFiles_Error_Flag);
     EXPECT_EQ(StructFiles_Error_Message,
-              c.missing ? fixed_text("The file " + std::string(c.quoted) + " does not exist", 150)
+              c.missing ? fixed_text("The file " + std::string(c.quoted) + " contains nothing: " + std::string(c.quoted) + " does not exist", 150)
                         : nothing_message(c.quoted));
     EXPECT_EQ(f.nlines, 0);
     EXPECT_EQ(f.line.size(), 0);

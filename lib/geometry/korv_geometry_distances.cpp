@@ -31,19 +31,12 @@ V3 to_d(const Vec3f& a) { return V3{{a(1), a(2), a(3)}}; }
 V3 subd(const V3& a, const V3& b) { return V3{{a(1) - b(1), a(2) - b(2), a(3) - b(3)}}; }
 double dotd(const V3& a, const V3& b) { return a(1) * b(1) + a(2) * b(2) + a(3) * b(3); }
 V3 scaled(const V3& a, double f) { return V3{{a(1) * f, a(2) * f, a(3) * f}}; }
-V3 plus(const V3& a, const V3& b) { return V3{{a(1) + b(1), a(2) + b(2), a(3) + b(3)}}; }
 V3 crossd(const V3& a, const V3& b) {
   return V3{{a(2) * b(3) - a(3) * b(2), a(3) * b(1) - a(1) * b(3), a(1) * b(2) - a(2) * b(1)}};
 }
 V3 muld(const Mat3f& m, const V3& v) {
   V3 r{};
   for (int i = 1; i <= 3; ++i) r(i) = m(i, 1) * v(1) + m(i, 2) * v(2) + m(i, 3) * v(3);
-  return r;
-}
-// D(:, :, k) . v
-V3 mul_deriv(const Array3<float>& d, int k, const V3& v) {
-  V3 r{};
-  for (int i = 1; i <= 3; ++i) r(i) = d(i, 1, k) * v(1) + d(i, 2, k) * v(2) + d(i, 3, k) * v(3);
   return r;
 }
 // Gradient with respect to the fractional coordinates of a Cartesian
@@ -57,18 +50,6 @@ V3 to_fractional_gradient(const Mat3f& m, const V3& g) {
 double coordinate_variance(const V3& h, const Vec3f& s) {
   double v = 0.0;
   for (int j = 1; j <= 3; ++j) v += h(j) * h(j) * double(s(j)) * s(j);
-  return v;
-}
-// Variance from cell parameters: dq/dp_k = sum over points of grad_k . D_k x_k.
-double cell_variance(const Cell_Type& cell, const Array3<float>& d, const V3* grads, const V3* xs, int n) {
-  if (d.extent(1) < 3 || d.extent(2) < 3 || d.extent(3) < 6) return 0.0;
-  double v = 0.0;
-  for (int k = 1; k <= 6; ++k) {
-    double dq = 0.0;
-    for (int p = 0; p < n; ++p) dq += dotd(grads[p], mul_deriv(d, k, xs[p]));
-    double sig = k <= 3 ? double(cell.len_sigma(k)) : double(cell.ang_sigma(k - 3)) * to_rad;
-    v += dq * dq * sig * sig;
-  }
   return v;
 }
 // Derivative of the direct metric tensor G (G(i,j) = a_i . a_j) with respect
@@ -101,23 +82,6 @@ double form(const V3& u, const Mat3d& g, const V3& w) {
 }
 double cell_sigma(const Cell_Type& cell, int k) {
   return k <= 3 ? double(cell.len_sigma(k)) : double(cell.ang_sigma(k - 3)) * to_rad;
-}
-
-// Cartesian covariance M diag(s^2) M^T projected on the plane normal to the
-// unit vector e, averaged over directions in that plane: (tr C - e.C.e) / 2.
-double normal_plane_variance(const Mat3f& m, const Vec3f& s, const V3& e) {
-  double c[3][3];
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      double t = 0.0;
-      for (int k = 1; k <= 3; ++k) t += double(m(i, k)) * m(j, k) * double(s(k)) * s(k);
-      c[i - 1][j - 1] = t;
-    }
-  double tr = c[0][0] + c[1][1] + c[2][2];
-  double ece = 0.0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) ece += e(i + 1) * c[i][j] * e(j + 1);
-  return std::max(0.0, (tr - ece) / 2.0);
 }
 
 float torsion_from_bonds(const Vec3f& b1, const Vec3f& b2, const Vec3f& b3) {
@@ -274,22 +238,18 @@ void Distance_With_Sigma(const Cell_Type& cell, const Array3<float>& /*d*/, cons
   s = static_cast<float>(std::sqrt(v) / dis);
 }
 
-// The angle at x1 between u = X0 - X1 and w = X2 - X1.  First-order
-// propagation over the nine coordinates and six cell parameters:
-//   dtheta/du = -(w^ - cos(theta) u^) / (|u| sin(theta)), likewise for w,
-//   dtheta/dX1 = -(dtheta/du + dtheta/dw).
-// At sin(theta) -> 0 the gradient keeps the magnitude 1/|u| (1/|w|) with a
-// direction free in the plane normal to the bond line; the variance is then
-// averaged over that plane and the cell (which keeps collinearity) adds none.
+// The angle at x1 from the three distances and their deviations, each
+// distance's deviation taken as independent of the others:
+//   sigma^2 = (s02 d02 / (d01 d21))^2 + (s01 / d01)^2 + (s21 / d21)^2  (rad^2).
 void Angle_With_Sigma(const Cell_Type& cell, const Array3<float>& d, const Vec3f& x0, const Vec3f& x1,
                       const Vec3f& x2, const Vec3f& s0, const Vec3f& s1, const Vec3f& s2, float& ang, float& s) {
   Init_Err_Geometry();
   ang = 0.0f;
   s = 0.0f;
-  float d01 = 0.0f, d21 = 0.0f, d02 = 0.0f, sig = 0.0f;
-  Distance_With_Sigma(cell, d, x0, x1, s0, s1, d01, sig);
-  Distance_With_Sigma(cell, d, x2, x1, s2, s1, d21, sig);
-  Distance_With_Sigma(cell, d, x0, x2, s0, s2, d02, sig);
+  float d01 = 0.0f, d21 = 0.0f, d02 = 0.0f, s01 = 0.0f, s21 = 0.0f, s02 = 0.0f;
+  Distance_With_Sigma(cell, d, x0, x1, s0, s1, d01, s01);
+  Distance_With_Sigma(cell, d, x2, x1, s2, s1, d21, s21);
+  Distance_With_Sigma(cell, d, x0, x2, s0, s2, d02, s02);
   if (d01 <= 1.0e-4f || d21 <= 1.0e-4f || d02 <= 1.0e-4f) {
     set_geometry_error("Some of the distances between atoms are zero! ");
     return;
@@ -301,44 +261,16 @@ void Angle_With_Sigma(const Cell_Type& cell, const Array3<float>& d, const Vec3f
   V3 w = muld(m, subd(to_d(x2), to_d(x1)));
   V3 uw = crossd(u, w);
   ang = static_cast<float>(std::atan2(std::sqrt(dotd(uw, uw)), dotd(u, w)) / to_rad);
-  double un = std::sqrt(dotd(u, u)), wn = std::sqrt(dotd(w, w));
-  V3 uh = scaled(u, 1.0 / un), wh = scaled(w, 1.0 / wn);
-  double ct = std::clamp(dotd(uh, wh), -1.0, 1.0);
-  double st = std::sqrt(std::max(0.0, 1.0 - ct * ct));
-  double v = 0.0;
-  if (st < 1.0e-6) {
-    v = normal_plane_variance(m, s0, uh) / (un * un) + normal_plane_variance(m, s2, uh) / (wn * wn) +
-        normal_plane_variance(m, s1, uh) * (1.0 / un + 1.0 / wn) * (1.0 / un + 1.0 / wn);
-  } else {
-    V3 gu = scaled(subd(wh, scaled(uh, ct)), -1.0 / (un * st));
-    V3 gw = scaled(subd(uh, scaled(wh, ct)), -1.0 / (wn * st));
-    V3 g1 = scaled(plus(gu, gw), -1.0);
-    v = coordinate_variance(to_fractional_gradient(m, gu), s0) +
-        coordinate_variance(to_fractional_gradient(m, gw), s2) +
-        coordinate_variance(to_fractional_gradient(m, g1), s1);
-    // Cell part through the metric: cos = u.G.w / (|u| |w|) with fractional
-    // bond vectors, dcos = u.G'.w / (|u||w|) - cos/2 (u.G'.u/|u|^2 + w.G'.w/|w|^2).
-    V3 uf = subd(to_d(x0), to_d(x1)), wf = subd(to_d(x2), to_d(x1));
-    for (int k = 1; k <= 6; ++k) {
-      Mat3d gk = metric_derivative(cell, k);
-      double dc = form(uf, gk, wf) / (un * wn) - ct / 2.0 * (form(uf, gk, uf) / (un * un) + form(wf, gk, wf) / (wn * wn));
-      double h = dc / st * cell_sigma(cell, k);
-      v += h * h;
-    }
-  }
-  s = static_cast<float>(std::sqrt(v) / to_rad);
+  const double t02 = double(s02) * d02 / (double(d01) * d21), t01 = double(s01) / d01, t21 = double(s21) / d21;
+  s = static_cast<float>(std::sqrt(t02 * t02 + t01 * t01 + t21 * t21) / to_rad);
 }
 
-// Torsion x0-x1-x2-x3 with the sign of B1.(B2 x B3) for consecutive bonds.
-// Cartesian gradient of the dihedral (Blondel and Karplus, J. Comput. Chem.
-// 17 (1996) 1132): with F = X0 - X1, G = X1 - X2, H = X3 - X2,
-// A = F x G, B = H x G:
-//   dtau/dX0 = -|G|/|A|^2 A,   dtau/dX3 = |G|/|B|^2 B,
-//   dtau/dX1 = |G|/|A|^2 A + (F.G)/(|A|^2 |G|) A - (H.G)/(|B|^2 |G|) B,
-//   dtau/dX2 = -(the sum of the other three).
-// The sign of those formulas is fixed against the torsion computed here.
-// Propagated over the twelve coordinates and, through the derivatives of
-// Cr_Orth_cel in the cell's own frame, the six cell parameters.
+// Torsion x0-x1-x2-x3 with the sign of B1.(B2 x B3) for consecutive bonds,
+// and its deviation from isotropic coordinate sigmas (the cell's sigmas take
+// no part): with the angles t1 at x1 and t2 at x2,
+//   A = (d2 - d1 cos t1) / (d1 sin t1),  B = (d2 - d3 cos t2) / (d3 sin t2),
+//   V = (s0 / (d1 sin t1))^2 + (s1 / d2)^2 (cot^2 t2 - 2 A cot t2 cos tau + A^2)
+//     + (s2 / d2)^2 (cot^2 t1 - 2 B cot t1 cos tau + B^2) + (s3 / (d3 sin t2))^2.
 void Torsion_With_Sigma(const Cell_Type& cell, const Vec3f& x0, const Vec3f& x1, const Vec3f& x2,
                         const Vec3f& x3, const Vec3f& s0, const Vec3f& s1, const Vec3f& s2, const Vec3f& s3,
                         float& tor, float& s) {
@@ -346,6 +278,16 @@ void Torsion_With_Sigma(const Cell_Type& cell, const Vec3f& x0, const Vec3f& x1,
   tor = 0.0f;
   s = 0.0f;
   const Mat3f& m = cell.Cr_Orth_cel;
+  // Isotropic Cartesian sigma of a point: S = |M| s, sqrt(|S|^2 / 3).
+  auto iso = [&m](const Vec3f& sf) {
+    double t = 0.0;
+    for (int i = 1; i <= 3; ++i) {
+      double c = 0.0;
+      for (int j = 1; j <= 3; ++j) c += std::fabs(double(m(i, j))) * sf(j);
+      t += c * c;
+    }
+    return t > 0.0 ? std::sqrt(t / 3.0) : 0.0;
+  };
   Vec3f p0 = mul(m, x0), p1 = mul(m, x1), p2 = mul(m, x2), p3 = mul(m, x3);
   Vec3f b1 = sub(p1, p0), b2 = sub(p1, p2), b3 = sub(p3, p2);
   float d1 = norm(b1), d2 = norm(b2), d3 = norm(b3);
@@ -372,48 +314,12 @@ void Torsion_With_Sigma(const Cell_Type& cell, const Vec3f& x0, const Vec3f& x1,
   double t = std::atan2(yt, xt) / to_rad;
   if (t > 180.0) t -= 360.0;
 
-  // Gradient in the frame of the formula above.
-  V3 f = subd(to_d(p0), to_d(p1)), g = subd(to_d(p1), to_d(p2)), h = subd(to_d(p3), to_d(p2));
-  V3 a = crossd(f, g), b = crossd(h, g);
-  double aa = dotd(a, a), bb = dotd(b, b), gn = std::sqrt(dotd(g, g));
-  if (aa <= 0.0 || bb <= 0.0) {
-    set_geometry_error(problem);
-    return;
-  }
-  V3 g0 = scaled(a, -gn / aa);
-  V3 g3 = scaled(b, gn / bb);
-  V3 g1 = plus(plus(scaled(a, gn / aa), scaled(a, dotd(f, g) / (aa * gn))), scaled(b, -dotd(h, g) / (bb * gn)));
-  V3 g2 = scaled(plus(plus(g0, g1), g3), -1.0);
-  // Orient the gradient to the sign convention of tau: a small step along
-  // the gradient must increase tau.
-  {
-    const double eps = 1.0e-4 / std::sqrt(dotd(g0, g0) + dotd(g1, g1) + dotd(g2, g2) + dotd(g3, g3));
-    V3 q0 = plus(to_d(p0), scaled(g0, eps)), q1 = plus(to_d(p1), scaled(g1, eps));
-    V3 q2 = plus(to_d(p2), scaled(g2, eps)), q3 = plus(to_d(p3), scaled(g3, eps));
-    V3 e1 = subd(q1, q0), e2 = subd(q2, q1), e3 = subd(q3, q2);
-    double tn = std::atan2(std::sqrt(dotd(e2, e2)) * dotd(e1, crossd(e2, e3)), dotd(crossd(e1, e2), crossd(e2, e3)));
-    double diff = tn - t * to_rad;
-    while (diff > pi_d) diff -= 2.0 * pi_d;
-    while (diff < -pi_d) diff += 2.0 * pi_d;
-    if (diff < 0.0) {
-      g0 = scaled(g0, -1.0);
-      g1 = scaled(g1, -1.0);
-      g2 = scaled(g2, -1.0);
-      g3 = scaled(g3, -1.0);
-    }
-  }
-  double v = coordinate_variance(to_fractional_gradient(m, g0), s0) +
-             coordinate_variance(to_fractional_gradient(m, g1), s1) +
-             coordinate_variance(to_fractional_gradient(m, g2), s2) +
-             coordinate_variance(to_fractional_gradient(m, g3), s3);
-  if (cell.len_sigma(1) != 0.0f || cell.len_sigma(2) != 0.0f || cell.len_sigma(3) != 0.0f ||
-      cell.ang_sigma(1) != 0.0f || cell.ang_sigma(2) != 0.0f || cell.ang_sigma(3) != 0.0f) {
-    Array3<float> dm;
-    get_deriv_orth_cell(cell, dm, cell.frame_type);
-    V3 grads[4] = {g0, g1, g2, g3};
-    V3 xs[4] = {to_d(x0), to_d(x1), to_d(x2), to_d(x3)};
-    v += cell_variance(cell, dm, grads, xs, 4);
-  }
+  const double sg0 = iso(s0), sg1 = iso(s1), sg2 = iso(s2), sg3 = iso(s3);
+  const double ca = (d2 - d1 * c1) / (d1 * sn1), cb = (d2 - d3 * c2) / (d3 * sn2);
+  const double cot1 = c1 / sn1, cot2 = c2 / sn2;
+  const double e0 = sg0 / (d1 * sn1), e1 = sg1 / d2, e2 = sg2 / d2, e3 = sg3 / (d3 * sn2);
+  const double v = e0 * e0 + e1 * e1 * (cot2 * cot2 - 2.0 * ca * cot2 * xt + ca * ca) +
+                   e2 * e2 * (cot1 * cot1 - 2.0 * cb * cot1 * xt + cb * cb) + e3 * e3;
   if (!(v >= 0.0)) {
     set_geometry_error(problem);
     return;

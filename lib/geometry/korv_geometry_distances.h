@@ -59,18 +59,18 @@ Vec3f Reduce_Coordinates(const Vec3f& x);
 void Distance_With_Sigma(const Cell_Type& cell, const Array3<float>& d, const Vec3f& x1, const Vec3f& x2,
                          const Vec3f& s1, const Vec3f& s2, float& dis, float& s);
 
-// Angle x0-x1-x2 at x1 (degrees) and its standard deviation, the first-order
-// propagation of the coordinate and cell sigmas (d as for
-// Distance_With_Sigma).  Clears the error pair; a distance of at most 1e-4
+// Angle x0-x1-x2 at x1 (degrees) and its standard deviation from those of
+// the three distances x0-x1, x2-x1, x0-x2 (Distance_With_Sigma, d as there)
+// taken as independent.  Clears the error pair; a distance of at most 1e-4
 // sets it and gives 0 and 0.
 void Angle_With_Sigma(const Cell_Type& cell, const Array3<float>& d, const Vec3f& x0, const Vec3f& x1,
                       const Vec3f& x2, const Vec3f& s0, const Vec3f& s1, const Vec3f& s2, float& ang, float& s);
 
 // Torsion x0-x1-x2-x3 (degrees, sign of B1.(B2 x B3) for consecutive bonds)
-// and its standard deviation, the first-order propagation of the coordinate
-// sigmas and of the cell sigmas of cell.  Clears the error pair; degenerate
-// geometry (a bond of at most 1e-4, an angle within 0.81 degrees of 0 or 180)
-// sets it and gives 0 and 0.
+// and its standard deviation from an isotropic Cartesian sigma per point,
+// sqrt(|(|M| s)|^2 / 3); the cell's sigmas take no part.  Clears the error
+// pair; degenerate geometry (a bond of at most 1e-4, an angle within 0.81
+// degrees of 0 or 180) sets it and gives 0 and 0.
 void Torsion_With_Sigma(const Cell_Type& cell, const Vec3f& x0, const Vec3f& x1, const Vec3f& x2,
                         const Vec3f& x3, const Vec3f& s0, const Vec3f& s1, const Vec3f& s2, const Vec3f& s3,
                         float& tor, float& s);

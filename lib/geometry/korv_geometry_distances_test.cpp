@@ -105,70 +105,139 @@ TEST(GeometryDistances, DistanceSigmaEqualsFiniteDifferencePropagation) {
   EXPECT_NEAR(s, ref, 1e-3 * ref);
 }
 
-TEST(GeometryDistances, AngleSigmaEqualsFiniteDifferencePropagation) {
-  Triclinic t;
-  const Vec3f x0{{0.12f, 0.23f, 0.31f}}, x1{{0.35f, 0.08f, 0.52f}}, x2{{0.41f, 0.27f, 0.66f}};
-  const Vec3f s0{{0.0004f, 0.0006f, 0.0003f}}, s1{{0.0007f, 0.0002f, 0.0005f}}, s2{{0.0003f, 0.0009f, 0.0004f}};
-  auto angle = [](const Params& p) {
-    auto u = diff(cart(p, 0), cart(p, 1));
-    auto w = diff(cart(p, 2), cart(p, 1));
-    return std::acos(dotp(u, w) / std::sqrt(dotp(u, u) * dotp(w, w))) * 180 / kPi;
+// Angle deviation from the three distance deviations taken as independent:
+// sigma^2 = (s02 d02 / (d01 d21))^2 + (s01 / d01)^2 + (s21 / d21)^2, worked
+// here by hand.  Without cell sigmas a distance's deviation is
+// s sqrt(2) |G delta| / r for the same fractional sigma s on all six
+// coordinates (d r / d x = G delta / r, G the metric tensor).
+TEST(GeometryDistances, AngleSigmaFromThreeDistanceDeviationsByHand) {
+  // Monoclinic 5, 6, 7, beta 100: G = diag(25, 36, 49), G13 = 35 cos(beta).
+  const double a = 5, b = 6, c = 7, cb = std::cos(100 * kPi / 180);
+  const double g[3][3] = {{a * a, 0, a * c * cb}, {0, b * b, 0}, {a * c * cb, 0, c * c}};
+  Cell_Type cell;
+  set_crystal_cell(Vec3f{{5, 6, 7}}, Vec3f{{90, 100, 90}}, cell);
+  Array3<float> d;
+  get_deriv_orth_cell(cell, d);
+  const double sf = 0.001;
+  const Vec3f s{{0.001f, 0.001f, 0.001f}};
+  // x1 at the vertex, x0 along a, x2 along c: the angle is beta.
+  const Vec3f x1{{0.1f, 0.2f, 0.3f}}, x0{{0.3f, 0.2f, 0.3f}}, x2{{0.1f, 0.2f, 0.5f}};
+  auto dist_sigma = [&](const double dl[3], double& r) {
+    double gd[3] = {0, 0, 0}, rr = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) gd[i] += g[i][j] * dl[j];
+    for (int i = 0; i < 3; ++i) rr += dl[i] * gd[i];
+    r = std::sqrt(rr);
+    return sf * std::sqrt(2.0) * std::sqrt(gd[0] * gd[0] + gd[1] * gd[1] + gd[2] * gd[2]) / r;
   };
-  Params p = join(t.cellp, {x0, x1, x2});
-  Params sig = join(t.cells, {s0, s1, s2});
-  float a = 0, s = 0;
-  Angle_With_Sigma(t.cell, t.d, x0, x1, x2, s0, s1, s2, a, s);
-  EXPECT_FALSE(Geometry_Error_Flag);
-  EXPECT_NEAR(a, angle(p), 2e-3);
-  double ref = propagate(angle, p, sig);
-  EXPECT_NEAR(s, ref, 2e-3 * ref);
-  Array3<float> da;
-  get_deriv_orth_cell(t.cell, da, 'A');
-  Angle_With_Sigma(t.cell, da, x0, x1, x2, s0, s1, s2, a, s);
-  EXPECT_NEAR(s, ref, 2e-3 * ref);
-  // Cell sigmas alone.
-  Angle_With_Sigma(t.cell, t.d, x0, x1, x2, Vec3f{}, Vec3f{}, Vec3f{}, a, s);
-  ref = propagate(angle, p, join(t.cells, {Vec3f{}, Vec3f{}, Vec3f{}}));
-  EXPECT_NEAR(s, ref, 2e-3 * ref);
+  const double d10[3] = {0.2, 0, 0}, d12[3] = {0, 0, 0.2}, d20[3] = {0.2, 0, -0.2};
+  double d01 = 0, d21 = 0, d02 = 0;
+  const double s01 = dist_sigma(d10, d01), s21 = dist_sigma(d12, d21), s02 = dist_sigma(d20, d02);
+  EXPECT_NEAR(d01, 1.0, 1e-12);
+  EXPECT_NEAR(d21, 1.4, 1e-12);
+  // d02^2 = 1 + 1.96 - 2 (1)(1.4) cos(100).
+  EXPECT_NEAR(d02 * d02, 2.96 - 2.8 * cb, 1e-12);
+  const double ref =
+      std::sqrt(std::pow(s02 * d02 / (d01 * d21), 2) + std::pow(s01 / d01, 2) + std::pow(s21 / d21, 2)) * 180 / kPi;
+  float ang = 0, sa = 0;
+  Angle_With_Sigma(cell, d, x0, x1, x2, s, s, s, ang, sa);
+  ASSERT_FALSE(Geometry_Error_Flag);
+  EXPECT_NEAR(ang, 100.0, 2e-4);
+  EXPECT_NEAR(sa, ref, 1e-4 * ref);
+
+  // Cubic 10, unit bonds along x and y, e = 0.01 angstrom on every atom:
+  // s01 = s21 = s02 = e sqrt(2), d02 = sqrt(2), so sigma = e sqrt(8) rad,
+  // not the e sqrt(4 - 2 cos 90) = 2e of a propagation over the nine
+  // coordinates.
+  Cell_Type cub;
+  set_crystal_cell(Vec3f{{10, 10, 10}}, Vec3f{{90, 90, 90}}, cub);
+  Array3<float> dc;
+  get_deriv_orth_cell(cub, dc);
+  const Vec3f y1{{0.5f, 0.5f, 0.5f}}, y0{{0.6f, 0.5f, 0.5f}}, y2{{0.5f, 0.6f, 0.5f}};
+  Angle_With_Sigma(cub, dc, y0, y1, y2, s, s, s, ang, sa);
+  EXPECT_NEAR(ang, 90.0, 2e-4);
+  EXPECT_NEAR(sa, 0.01 * std::sqrt(8.0) * 180 / kPi, 1e-4);
+  EXPECT_NEAR(sa, 1.6206, 1e-4);
+
+  // Cell sigmas enter through the distances: sigma(a) = 0.01 alone on the
+  // cubic cell moves only d01 (along a), s01 = 0.1 * 0.01 = 0.001, and d02,
+  // s02 = 0.1^2 * 10 * 0.01 / sqrt(2) (d r / d a = x^2 a / r).
+  Cell_Type cs;
+  set_crystal_cell(Vec3f{{10, 10, 10}}, Vec3f{{90, 90, 90}}, cs, std::nullopt, Vec3f{{0.01f, 0, 0}}, Vec3f{});
+  get_deriv_orth_cell(cs, dc);
+  Angle_With_Sigma(cs, dc, y0, y1, y2, Vec3f{}, Vec3f{}, Vec3f{}, ang, sa);
+  const double c01 = 0.001, c02 = 0.01 * 0.01 * 10 / std::sqrt(2.0);
+  EXPECT_NEAR(sa, std::sqrt(std::pow(c02 * std::sqrt(2.0), 2) + c01 * c01) * 180 / kPi, 1e-5);
 }
 
-TEST(GeometryDistances, TorsionSigmaEqualsFiniteDifferencePropagation) {
-  Triclinic t;
-  const std::vector<Vec3f> x{{{0.12f, 0.23f, 0.31f}}, {{0.35f, 0.08f, 0.52f}}, {{0.41f, 0.27f, 0.66f}},
-                             {{0.62f, 0.31f, 0.58f}}};
-  const std::vector<Vec3f> sg{{{0.0004f, 0.0006f, 0.0003f}}, {{0.0007f, 0.0002f, 0.0005f}},
-                              {{0.0003f, 0.0009f, 0.0004f}}, {{0.0005f, 0.0005f, 0.0008f}}};
-  // Sign of B1.(B2 x B3) for the consecutive bonds.
-  auto torsion = [](const Params& p) {
-    auto b1 = diff(cart(p, 1), cart(p, 0)), b2 = diff(cart(p, 2), cart(p, 1)), b3 = diff(cart(p, 3), cart(p, 2));
-    auto n1 = crossp(b1, b2), n2 = crossp(b2, b3);
-    return std::atan2(std::sqrt(dotp(b2, b2)) * dotp(b1, n2), dotp(n1, n2)) * 180 / kPi;
-  };
-  Params p = join(t.cellp, x);
-  Params sig = join(t.cells, sg);
-  float tau = 0, s = 0;
-  Torsion_With_Sigma(t.cell, x[0], x[1], x[2], x[3], sg[0], sg[1], sg[2], sg[3], tau, s);
-  EXPECT_FALSE(Geometry_Error_Flag);
-  EXPECT_NEAR(tau, torsion(p), 2e-3);
-  double ref = propagate(torsion, p, sig);
-  EXPECT_NEAR(s, ref, 2e-3 * ref);
-  // The same cell in the frame with x along a.
-  Cell_Type ca;
-  set_crystal_cell(Vec3f{{7.1f, 8.3f, 9.6f}}, Vec3f{{78.0f, 103.5f, 96.2f}}, ca, 'A', Vec3f{{0.002f, 0.003f, 0.004f}},
-                   Vec3f{{0.03f, 0.05f, 0.02f}});
-  float ta = 0, sa = 0;
-  Torsion_With_Sigma(ca, x[0], x[1], x[2], x[3], sg[0], sg[1], sg[2], sg[3], ta, sa);
-  EXPECT_NEAR(ta, torsion(p), 2e-3);
-  EXPECT_NEAR(sa, ref, 2e-3 * ref);
-  // The mirror image has the opposite torsion and the same deviation.
-  std::vector<Vec3f> m = x;
-  for (auto& v : m) v(3) = -v(3);
-  float tau2 = 0, s2 = 0;
-  Torsion_With_Sigma(t.cell, m[0], m[1], m[2], m[3], sg[0], sg[1], sg[2], sg[3], tau2, s2);
-  Params pm = join(t.cellp, m);
-  EXPECT_NEAR(tau2, torsion(pm), 2e-3);
-  double refm = propagate(torsion, pm, sig);
-  EXPECT_NEAR(s2, refm, 2e-3 * refm);
+// Torsion deviation from isotropic sigmas sigma_k = sqrt(|(|M| s_k)|^2 / 3):
+// V = (s0/(d1 sin t1))^2 + (s1/d2)^2 (cot^2 t2 - 2 A cot t2 cos tau + A^2)
+//   + (s2/d2)^2 (cot^2 t1 - 2 B cot t1 cos tau + B^2) + (s3/(d3 sin t2))^2,
+// A = (d2 - d1 cos t1)/(d1 sin t1), B = (d2 - d3 cos t2)/(d3 sin t2), with
+// cos t1 = U1.U2, cos t2 = U2.U3 for B1 = X1 - X0, B2 = X1 - X2, B3 = X3 - X2.
+TEST(GeometryDistances, TorsionSigmaFromIsotropicSigmasByHand) {
+  Cell_Type unit_cell;
+  set_crystal_cell(Vec3f{{1, 1, 1}}, Vec3f{{90, 90, 90}}, unit_cell);
+  const Vec3f p1{{1, 0, 0}}, p2{{0, 0, 0}}, p3{{0, 0, 1}}, p4{{0, 1, 1}};
+  const Vec3f z{}, e{{0.01f, 0.01f, 0.01f}}, along{{0.01f, 0, 0}};
+  float t = 0, s = 0;
+  // Right angles, unit bonds: cot = 0, A = B = 1, V = s0^2 + s1^2 + s2^2 + s3^2.
+  Torsion_With_Sigma(unit_cell, p1, p2, p3, p4, e, e, e, e, t, s);
+  EXPECT_NEAR(t, 90.0f, 1e-4);
+  EXPECT_NEAR(s, 0.02 * 180 / kPi, 1e-5);
+  // A sigma along the first bond alone still counts, as its isotropic
+  // equivalent 0.01 / sqrt(3).
+  Torsion_With_Sigma(unit_cell, p1, p2, p3, p4, along, z, z, z, t, s);
+  EXPECT_NEAR(s, 0.01 / std::sqrt(3.0) * 180 / kPi, 1e-5);
+  EXPECT_NEAR(s, 0.3308, 1e-4);
+  // The cell's sigmas take no part.
+  Cell_Type unit_s;
+  set_crystal_cell(Vec3f{{1, 1, 1}}, Vec3f{{90, 90, 90}}, unit_s, std::nullopt, Vec3f{{0.01f, 0.01f, 0.01f}},
+                   Vec3f{{0.5f, 0.5f, 0.5f}});
+  Torsion_With_Sigma(unit_s, p1, p2, p3, p4, e, e, e, e, t, s);
+  EXPECT_NEAR(s, 0.02 * 180 / kPi, 1e-5);
+  Torsion_With_Sigma(unit_s, p1, p2, p3, p4, z, z, z, z, t, s);
+  EXPECT_EQ(s, 0.0f);
+
+  // Cubic 2, X0 = (1, 0, -1), X1 = 0, X2 = (0, 0, 1), X3 = (1, 1, 1):
+  // d1 = sqrt 2, cos t1 = -1/sqrt 2, cot t1 = -1, A = 2; d3 = sqrt 2,
+  // cos t2 = 0, B = 1/sqrt 2; tau = +45, cos tau = 1/sqrt 2.
+  // V = s^2 (1 + 4 + (1 + 1 + 1/2) + 1/2) = 8 s^2.
+  Cell_Type two;
+  set_crystal_cell(Vec3f{{2, 2, 2}}, Vec3f{{90, 90, 90}}, two);
+  const Vec3f h{{0.005f, 0.005f, 0.005f}};
+  Torsion_With_Sigma(two, Vec3f{{0.5f, 0, -0.5f}}, Vec3f{{0, 0, 0}}, Vec3f{{0, 0, 0.5f}}, Vec3f{{0.5f, 0.5f, 0.5f}}, h,
+                     h, h, h, t, s);
+  ASSERT_FALSE(Geometry_Error_Flag);
+  EXPECT_NEAR(t, 45.0f, 1e-4);
+  EXPECT_NEAR(s, 0.01 * std::sqrt(8.0) * 180 / kPi, 1e-5);
+  // Each term alone: sigma on X1 only gives A s = 0.02; on X2 only
+  // sqrt(2.5) s; on X3 only s / sqrt 2.
+  struct {
+    int point;
+    double factor;
+  } terms[] = {{0, 1.0}, {1, 2.0}, {2, std::sqrt(2.5)}, {3, 1.0 / std::sqrt(2.0)}};
+  for (auto c : terms) {
+    Vec3f sg[4] = {z, z, z, z};
+    sg[c.point] = h;
+    Torsion_With_Sigma(two, Vec3f{{0.5f, 0, -0.5f}}, Vec3f{{0, 0, 0}}, Vec3f{{0, 0, 0.5f}},
+                       Vec3f{{0.5f, 0.5f, 0.5f}}, sg[0], sg[1], sg[2], sg[3], t, s);
+    EXPECT_NEAR(s, 0.01 * c.factor * 180 / kPi, 1e-5) << c.point;
+  }
+
+  // Monoclinic 5, 6, 7, beta 100 with x along a: M = ((5, 0, 7 cos b),
+  // (0, 6, 0), (0, 0, 7 sin b)); |M| (s, 0, s) has the length
+  // s sqrt((5 + 7 |cos b|)^2 + (7 sin b)^2), (s, 0, 0) the length 5 s.  Only
+  // X0 carries a sigma, so the two deviations stand in that ratio.
+  Cell_Type mono;
+  set_crystal_cell(Vec3f{{5, 6, 7}}, Vec3f{{90, 100, 90}}, mono, 'A');
+  const double cb = std::cos(100 * kPi / 180), sb = std::sin(100 * kPi / 180);
+  const Vec3f q0{{0.1f, 0.4f, 0.3f}}, q1{{0.2f, 0.2f, 0.2f}}, q2{{0.4f, 0.25f, 0.35f}}, q3{{0.45f, 0.1f, 0.6f}};
+  float s_ac = 0, s_a = 0;
+  Torsion_With_Sigma(mono, q0, q1, q2, q3, Vec3f{{0.001f, 0, 0.001f}}, z, z, z, t, s_ac);
+  Torsion_With_Sigma(mono, q0, q1, q2, q3, Vec3f{{0.001f, 0, 0}}, z, z, z, t, s_a);
+  ASSERT_GT(s_a, 0.0f);
+  EXPECT_NEAR(s_ac / s_a, std::sqrt(std::pow(5 - 7 * cb, 2) + std::pow(7 * sb, 2)) / 5, 1e-4);
 }
 
 // Cubic ZrO2 (Fm-3m, a = 5.09): Zr-O = a sqrt(3)/4, O-O = a/2, O-Zr-O of
@@ -196,44 +265,18 @@ TEST(GeometryDistances, ZirconiaDistancesAndAngles) {
   }
   EXPECT_NEAR(cases[0].angle, 70.53, 5e-3);
   EXPECT_NEAR(cases[1].angle, 109.47, 5e-3);
-  // The straight O-Zr-O with isotropic sigma u (angstrom) on every atom:
-  // sigma^2 = u^2/r^2 + u^2/r^2 + u^2 (2/r)^2 (radians), r = Zr-O.
+  // The straight O-Zr-O with the same fractional sigma sf on every atom:
+  // each Zr-O deviation is u sqrt(2) (u = sf a, the bond along a body
+  // diagonal), the O-O one u sqrt(2) too, with d02 = 2 r:
+  // sigma^2 = (u sqrt(2) 2r / r^2)^2 + 2 (u sqrt(2) / r)^2 = 12 u^2 / r^2.
   const float sf = 0.001f;  // fractional
   const Vec3f s{{sf, sf, sf}};
   float a = 0, sa = 0;
   Angle_With_Sigma(cell, d, o1, zr, o4, s, s, s, a, sa);
   double u = sf * 5.09, r = 5.09 * std::sqrt(3.0) / 4;
-  double ref = std::sqrt(2 * u * u / (r * r) + 4 * u * u / (r * r)) * 180 / kPi;
+  double ref = std::sqrt(12 * u * u / (r * r)) * 180 / kPi;
   EXPECT_NEAR(a, 180.0, 2e-4);
   EXPECT_NEAR(sa, ref, 1e-3 * ref);
-}
-
-// Angle sigma by hand.  Bonds u = X0 - X1, w = X2 - X1 of unit length in the
-// xy plane at angle t, isotropic Cartesian sigma e on every atom.  Only
-// in-plane moves normal to a bond change t: dt/dX0 and dt/dX2 have length 1,
-// dt/dX1 = -(dt/dX0 + dt/dX2), whose squared length is 2 + 2 cos(pi - t)
-// = 2 - 2 cos t.  So sigma(t)^2 = e^2 (4 - 2 cos t).  Distances sharing an
-// atom are correlated: adding three distance sigmas as independent terms
-// would give e^2 (4 + 2 |X0 - X2|^2), twice the truth at 60 degrees.
-TEST(GeometryDistances, AngleSigmaOfCorrelatedBondsByHand) {
-  Cell_Type cell;
-  set_crystal_cell(Vec3f{{10, 10, 10}}, Vec3f{{90, 90, 90}}, cell);
-  Array3<float> d;
-  get_deriv_orth_cell(cell, d);
-  const double e = 0.01;  // angstrom
-  const Vec3f s{{0.001f, 0.001f, 0.001f}};
-  const Vec3f x1{{0.5f, 0.5f, 0.5f}};
-  for (double t : {60.0, 90.0, 120.0, 150.0}) {
-    const double r = t * kPi / 180;
-    const Vec3f x0{{0.6f, 0.5f, 0.5f}};
-    const Vec3f x2{{static_cast<float>(0.5 + 0.1 * std::cos(r)), static_cast<float>(0.5 + 0.1 * std::sin(r)), 0.5f}};
-    float a = 0, sa = 0;
-    Angle_With_Sigma(cell, d, x0, x1, x2, s, s, s, a, sa);
-    ASSERT_FALSE(Geometry_Error_Flag);
-    EXPECT_NEAR(a, t, 2e-4) << t;
-    const double ref = e * std::sqrt(4 - 2 * std::cos(r)) * 180 / kPi;
-    EXPECT_NEAR(sa, ref, 1e-3 * ref) << t;
-  }
 }
 
 TEST(GeometryDistances, TorsionSignConventions) {

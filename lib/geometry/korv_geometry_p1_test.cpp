@@ -120,6 +120,25 @@ TEST(P1Distances, FluoriteCell) {
 // A lone atom in a cell shorter than dmax: its translates are its neighbours
 // (P1, a = 2.5, dmax 3: six at 2.5).  Labels without "_" are never taken for
 // the same species pair, so each distance is listed.
+// Two species of zirconium (Zr1, Zr2) in the same fluorite cell: the Zr-O
+// distance is listed once for each species, the O-Zr one from the oxygen
+// side is the same pair and not listed again.
+TEST(P1Distances, TwoSpeciesOfOneElementKeepTheirOwnDistances) {
+  std::vector<std::pair<std::string, Vec3f>> sites = fluorite_cell();
+  for (int i = 0; i < 4; ++i) sites[static_cast<size_t>(i)].first = (i < 2 ? "Zr1_" : "Zr2_") + std::to_string(i + 1);
+  CellSet s = make("P 1", 5.09f, sites, 3.0f);
+  P1_dist(3.0f, s.cell, s.spg, s.set);
+  ASSERT_FALSE(Geometry_Error_Flag) << Geometry_Error_Message;
+  const double zr_o = 5.09 * std::sqrt(3.0) / 4.0, o_o = 5.09 / 2.0;
+  ASSERT_EQ(s.set.n_dist, 3);
+  EXPECT_NEAR(s.set.dist_value(1), zr_o, 1e-4);
+  EXPECT_EQ(s.set.dist_label(1), fixed_text("Zr1 O", 20));
+  EXPECT_NEAR(s.set.dist_value(2), zr_o, 1e-4);
+  EXPECT_EQ(s.set.dist_label(2), fixed_text("Zr2 O", 20));
+  EXPECT_NEAR(s.set.dist_value(3), o_o, 1e-4);
+  EXPECT_EQ(s.set.dist_label(3), fixed_text("O   O", 20));
+}
+
 TEST(P1Distances, LoneAtomTranslates) {
   CellSet s = make("P 1", 2.5f, {{"Cu", Vec3f{{0.1f, 0.1f, 0.1f}}}}, 3.0f);
   P1_dist(3.0f, s.cell, s.spg, s.set);

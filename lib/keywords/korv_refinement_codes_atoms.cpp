@@ -153,13 +153,14 @@ int Atom_Option_Number(std::string_view piece) {
 }
 
 int Atom_Code_Name_Number(std::string_view word, std::string& label) {
+  // Labels are addressed by their first six characters.
   const std::string_view w = trimmed(word);
   const size_t i = w.find('_');
   if (i == std::string_view::npos) {
-    label = std::string(w);
+    label = std::string(w.substr(0, 6));
     return 0;
   }
-  label = std::string(w.substr(i + 1));
+  label = std::string(w.substr(i + 1, 6));
   const std::string head = u_case(w.substr(0, i + 1));
   for (int k = 1; k <= Num_Atom_Code_Names; ++k)
     if (head == u_case(Atom_Code_Name(k))) return k;
@@ -244,7 +245,6 @@ void Read_Atom_Piece(int option, std::string_view instruction, std::string_view 
 void Read_Refinement_Instructions(const File_Lines_Type& lines, int n_ini, int n_end, Atom_List_Type& atoms,
                                   const Space_Group_Type& group) {
   Init_Err_Refinement_Codes();
-  First_Error first;
   const int hi = last_line(lines, n_end);
   for (int i = first_line(n_ini); i <= hi; ++i) {
     std::string text;
@@ -256,15 +256,20 @@ void Read_Refinement_Instructions(const File_Lines_Type& lines, int n_ini, int n
     if (!(fix || var || equa || afix || dfix || tfix)) continue;
     cutst(text);
     if (fix || var) {
+      // The options cent, orie and ther have no meaning for crystal atoms:
+      // the reading stops there, without an error.
+      bool stop = false;
       const bool read = read_pieces(text, Split_Atom_Line, "option words", [&](std::string& piece) {
+        if (stop) return;
         const int option = Atom_Option_Number(piece);
+        if (option >= 6) {
+          stop = true;
+          return;
+        }
         if (option >= 1) cutst(piece);
         Read_Atom_Piece(option, fix ? "fix" : "var", piece, atoms, group);
       });
-      if (!read) {
-        first.finish();
-        return;
-      }
+      if (!read || stop) return;
     } else if (equa) {
       Read_Atom_Equal(text, atoms);
     } else if (afix) {
@@ -274,9 +279,7 @@ void Read_Refinement_Instructions(const File_Lines_Type& lines, int n_ini, int n
     } else {
       Read_Torsion_Restraints(text, atoms);
     }
-    first.keep();
   }
-  first.finish();
 }
 
 namespace {

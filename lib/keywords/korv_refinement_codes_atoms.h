@@ -36,16 +36,18 @@ int Atom_Option_Number(std::string_view piece);
 
 // Code-name number of a word: 0 when it has no "_", 1..21 for a known code
 // name (the text up to the first "_", case ignored), -1 for an unknown one.
-// label = the text after the "_" (the whole word when there is none).
+// label = the first six characters after the "_" (of the word when there is
+// none).
 int Atom_Code_Name_Number(std::string_view word, std::string& label);
 
 // Position of the first atom whose label equals label (trailing blanks and
 // letter case ignored); 0 when none.
 int Find_Atom_Label(std::string_view label, const Atom_List_Type& atoms);
 
-// Reads lines n_ini..n_end.  An error of a fix or vary line ends the reading;
-// after an error of an equal or restraint line the reading goes on, and the
-// first error met is the one left at the end.
+// Reads lines n_ini..n_end.  An error of a fix or vary line ends the reading,
+// and so does, without an error, a piece with the option cent, orie or ther;
+// after an equal or restraint line the reading goes on whatever it reported,
+// and its error stays until a later fix, vary or equal line clears it.
 void Read_Refinement_Instructions(const File_Lines_Type& lines, int n_ini, int n_end, Atom_List_Type& atoms,
                                   const Space_Group_Type& group);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -169,17 +171,27 @@ TEST(ReadRefinementInstructions, NumbersAfterALabelAreBoundsStepAndCondition) {
   EXPECT_FLOAT_EQ(Param_Value(2), 0.5f);
 }
 
-TEST(ReadRefinementInstructions, LabelsAreWholeWordsOfAnyCase) {
+// Labels are addressed by their first six characters, in any case: X_Oxygen12
+// names the atom Oxygen, and an atom labelled Oxygen1 cannot be named.
+TEST(ReadRefinementInstructions, LabelsAreAddressedByTheirFirstSixCharacters) {
   reset_refinement_codes(10);
   Crystal c;
-  c.read({"vary X_Oxygen12 occ_oxygen"});
+  c.read({"vary X_Oxygen12 occ_oxygen", "vary biso Oxygen12"});
   ASSERT_FALSE(Parser_Error_Flag) << parser_message();
-  EXPECT_EQ(c.at(5).x_code(1), 1);  // Oxygen12, not Oxygen
-  EXPECT_EQ(c.at(4).x_code(1), 0);
+  EXPECT_EQ(c.at(4).x_code(1), 1);  // Oxygen, not Oxygen12
+  EXPECT_EQ(c.at(5).x_code(1), 0);
   EXPECT_EQ(c.at(4).occ_code, 2);
-  c.read({"vary X_Oxygen1"});
+  EXPECT_EQ(c.at(4).biso_code, 3);
+  EXPECT_EQ(c.at(5).biso_code, 0);
+  Crystal d;
+  d.atoms = atoms_at({{"O1", {{0.11f, 0.23f, 0.37f}}}, {"Oxygen1", {{0.31f, 0.17f, 0.29f}}}});
+  d.read({"vary X_Oxygen1"});
   EXPECT_TRUE(Parser_Error_Flag);
   EXPECT_EQ(parser_message(), " Atom label not found for X_Oxygen1");
+  d.read({"vary occ Oxygen1"});
+  EXPECT_TRUE(Parser_Error_Flag);
+  EXPECT_EQ(parser_message(), " Atom label not found for Oxygen1");
+  EXPECT_EQ(d.at(2).occ_code, 0);
 }
 
 TEST(ReadRefinementInstructions, AnOptionWordOutranksTheCodeName) {
@@ -199,9 +211,6 @@ TEST(ReadRefinementInstructions, ErrorsOfFixAndVaryLines) {
       {"fix", "Option not defined"},
       {"vary Xc_Fe1", "Option Not defined by this type of variables"},
       {"fix Xc_Fe1", "Option not defined for this type of variable"},
-      {"vary cent Fe1", "Option Not defined by this type of variables"},
-      {"fix orie Fe1", "Incompatible information for this type of variable"},
-      {"vary ther", "Option Not defined by this type of variables"},
       {"vary Fe_1", "Code-name not found for Fe_1"},
       {"vary Th_L_Fe1", "Code-name not found for Th_L_Fe1"},
       {"vary occ Cu1 0.1", " Atom label not found for Cu1 0.1"},
@@ -249,14 +258,52 @@ TEST(ReadRefinementInstructions, ASecondCallContinuesTheNumbering) {
   EXPECT_EQ(c.at(3).biso_code, 2);
 }
 
-TEST(ReadRefinementInstructions, TheFirstErrorOfAnEqualOrRestraintLineStays) {
-  reset_refinement_codes(10);
+// A piece with the option cent, orie or ther ends the reading there, without
+// an error: the pieces and lines after it are not read.
+TEST(ReadRefinementInstructions, MoleculeOptionsEndTheReadingWithoutError) {
+  for (const char* line : {"vary cent Fe1 occ O1", "fix orientation O1 occ O1", "vary ther xyz O1 occ O1"}) {
+    reset_refinement_codes(10);
+    Crystal c;
+    c.read({"vary B_O2", line, "vary B_Fe1"});
+    EXPECT_FALSE(Parser_Error_Flag) << line << ": " << parser_message();
+    EXPECT_EQ(c.at(3).biso_code, 1) << line;  // the line before it was read
+    EXPECT_EQ(c.at(2).occ_code, 0) << line;
+    EXPECT_EQ(c.at(2).x_code(1), 0) << line;
+    EXPECT_EQ(c.at(1).biso_code, 0) << line;
+    EXPECT_EQ(Num_Refinable, 1) << line;
+  }
   Crystal c;
-  c.read({"equal X_O1", "vary B_O1", "equa B_O1 B_O2 B_Cu1"});
-  EXPECT_TRUE(Parser_Error_Flag);
-  EXPECT_EQ(parser_message(), "EQUAL keyword needs two labels: X_O1");
-  EXPECT_EQ(c.at(2).biso_code, 1);  // the lines after it were read
-  EXPECT_EQ(c.at(3).biso_code, 1);
+  // The code setter itself still refuses these options.
+  Set_Atom_Codes(6, "var", 1, 0, 0, 0, 0, 0, c.atoms, c.g);
+  EXPECT_EQ(parser_message(), "Option Not defined by this type of variables");
+  Set_Atom_Codes(8, "fix", 1, 0, 0, 0, 0, 0, c.atoms, c.g);
+  EXPECT_EQ(parser_message(), "Incompatible information for this type of variable");
+}
+
+// After an equal or restraint line the reading goes on; its error stays
+// until a later fix, vary or equal line clears it.
+TEST(ReadRefinementInstructions, AnEqualLineErrorStaysUntilALaterLineClearsIt) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string message;  // empty: no error at the end
+  };
+  const Case cases[] = {
+      {{"equal X_O1", "vary B_O1"}, ""},
+      {{"vary B_O1", "equal X_O1"}, "EQUAL keyword needs two labels: X_O1"},
+      {{"equal X_O1", "dequ X_O1", "flat O1"}, "EQUAL keyword needs two labels: X_O1"},
+      {{"equal X_O1", "vary B_O1", "equal Y_O1"}, "EQUAL keyword needs two labels: Y_O1"},
+  };
+  for (const Case& k : cases) {
+    reset_refinement_codes(10);
+    Crystal c;
+    c.read(k.lines);
+    EXPECT_EQ(Parser_Error_Flag, !k.message.empty()) << k.lines.front();
+    if (!k.message.empty()) {
+      EXPECT_EQ(parser_message(), k.message);
+    }
+    const bool varied = std::find(k.lines.begin(), k.lines.end(), "vary B_O1") != k.lines.end();
+    EXPECT_EQ(c.at(2).biso_code, varied ? 1 : 0) << k.lines.front();
+  }
 }
 
 // --------------------------------------------------------------- EQUAL

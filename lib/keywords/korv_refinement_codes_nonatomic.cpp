@@ -24,19 +24,11 @@ std::string lower_name(const NonAtomic_Parameter_Type& p) { return l_case(trimme
 
 bool starts(const std::string& s, std::string_view head) { return s.compare(0, head.size(), head) == 0; }
 
-bool is_two_digit_suffix(std::string_view rest) {
-  return rest.size() == 3 && rest[0] == '_' && rest[1] >= '0' && rest[1] <= '9' && rest[2] >= '0' && rest[2] <= '9';
-}
-
-// First entry named label (upper case, trimmed): equal, or label + "_NN".
+// First entry whose name, in upper case, contains label (upper case,
+// trimmed).
 int find_entry(const std::string& label, const NonAtomic_Parameter_List_Type& list) {
   for (int k = 1; k <= size_of(list); ++k)
-    if (u_case(trimmed(list.params(k).name)) == label) return k;
-  for (int k = 1; k <= size_of(list); ++k) {
-    const std::string nm = u_case(trimmed(list.params(k).name));
-    if (nm.size() == label.size() + 3 && starts(nm, label) && is_two_digit_suffix(std::string_view(nm).substr(label.size())))
-      return k;
-  }
+    if (u_case(trimmed(list.params(k).name)).find(label) != std::string::npos) return k;
   return 0;
 }
 

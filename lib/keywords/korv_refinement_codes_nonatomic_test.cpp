@@ -150,28 +150,36 @@ TEST(NonAtomicInstructions, KindsSelectTheirGroups) {
   EXPECT_EQ(Num_Refinable, 4);
 }
 
+// A label selects the first entry of the list whose name contains it; with
+// a block number its two digits are appended to it unless it holds them.
 TEST(NonAtomicInstructions, LabelsNumbersAndBlocks) {
   reset_refinement_codes(4);
   NonAtomic_Parameter_List_Type l =
       list_of({{"Gsize_01", 1}, {"Scalef_02", 2}, {"Qdamp_12", 3}, {"Size_01", 4}, {"Qdamp", 5}});
   read({"gvary Qdamp 0.1 0.5 0.01 1 7"}, l);
   ASSERT_FALSE(Parser_Error_Flag) << parser_message();
-  EXPECT_EQ(codes(l), (std::vector<int>{0, 0, 0, 0, 1}));  // equal name first
+  EXPECT_EQ(codes(l), (std::vector<int>{0, 0, 1, 0, 0}));  // the first name that contains it
   EXPECT_FLOAT_EQ(Param_Bounds(1, 1), 0.1f);
   EXPECT_FLOAT_EQ(Param_Bounds(2, 1), 0.5f);
   EXPECT_FLOAT_EQ(Param_Bounds(3, 1), 0.01f);
   EXPECT_EQ(Param_Condition(1), 1);
-  read({"gvary qdamp 0.2"}, l, std::nullopt, 12);  // searched as QDAMP_12
-  EXPECT_EQ(l.params(3).code, 2);
+  read({"gvary size 0.2"}, l);  // Gsize_01 contains SIZE
+  EXPECT_EQ(l.params(1).code, 2);
   EXPECT_FLOAT_EQ(Param_Bounds(1, 2), 0.2f);
   EXPECT_FLOAT_EQ(Param_Bounds(2, 2), 0.2f);
-  read({"gvary Size"}, l);  // the whole word: Size_01, not Gsize_01
-  EXPECT_EQ(l.params(4).code, 3);
-  EXPECT_EQ(l.params(1).code, 0);
+  read({"gvary ze_01"}, l);  // a part of a name: Gsize_01 again, already coded
+  EXPECT_EQ(l.params(4).code, 0);
+  EXPECT_EQ(Num_Refinable, 2);
+  read({"gvary Size"}, l, std::nullopt, 1);  // searched as SIZE_01: Gsize_01 first
+  EXPECT_EQ(l.params(4).code, 0);
+  read({"gvary Scalef"}, l, std::nullopt, 2);  // SCALEF_02
+  EXPECT_EQ(l.params(2).code, 3);
+  reset_refinement_codes(4);
+  l = list_of({{"Gsize_01", 1}, {"Scalef_02", 2}, {"Qdamp_12", 3}, {"Size_01", 4}, {"Qdamp", 5}});
   read({"gvary Scalef Cu 1"}, l, std::nullopt, 2);
   EXPECT_TRUE(Parser_Error_Flag);
   EXPECT_EQ(parser_message(), " NonAtomic label not found for Scalef Cu 1");
-  EXPECT_EQ(l.params(2).code, 4);  // the known label before it was coded
+  EXPECT_EQ(l.params(2).code, 1);  // the known label before it was coded
   read({"gvary 1 2 3 4 5"}, l);
   EXPECT_EQ(parser_message(), "Maximum of 4 numbers in 1 2 3 4 5");
   read({"gfix"}, l);

@@ -46,7 +46,9 @@ TEST(AtomRefinableCodes, NothingToShowWritesNothing) {
 TEST(AtomRefinableCodes, ParameterRowsByTheLayout) {
   reset_refinement_codes(4);
   Phase p;
-  p.read({"vary X_Fe1 0 1 0.01 Occ_Oxygen12 0.5 1 0 2"});
+  // Oxygen12 is not named by its label (six characters count): its
+  // occupancy comes from a piece of numbers only, which codes every atom.
+  p.read({"vary X_Fe1 0 1 0.01", "vary occ 0.5 1 0 2", "fix Occ_Fe1 Occ_Fe2"});
   // t5 name, t16 i3, t27 table name, t33 then 4 x (6 blanks, f8.4), 8 blanks
   // and i2, 6 blanks and f8.3, i9.
   const std::vector<std::string> expected = {

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -513,6 +514,40 @@ void clear_listed_table() {
   Magnetic_Listed_First = Array1<int>();
 }
 
+// The tables of the text file last loaded, set aside by
+// Free_Magnetic_Database: a later load of the same file, unchanged (path,
+// size and time of its last change), takes them back instead of reading and
+// parsing it again (callers that build one group at a time free the tables
+// after each).
+struct Parsed_Text {
+  bool valid = false;
+  std::string text;  // the file's key
+  Array1<Magnetic_Point_Op_Type> ops, ops_hex;
+  Array1<Magnetic_Group_Entry_Type> groups;
+  Array1<Magnetic_Listed_Op_Type> listed;
+  Array1<int> first;
+};
+Parsed_Text& set_aside() {
+  static Parsed_Text p;
+  return p;
+}
+// The key of the file the public tables were parsed from (empty after a
+// binary load).
+std::string& loaded_text() {
+  static std::string t;
+  return t;
+}
+
+// Path, size and time of the last change of a file; empty when unknown.
+std::string file_key(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return {};
+  const auto when = std::filesystem::last_write_time(path, ec);
+  if (ec) return {};
+  return path + '\n' + std::to_string(size) + '\n' + std::to_string(when.time_since_epoch().count());
+}
+
 template <class Source>
 void load_from(const std::string& buf, const std::string& name) {
   Allocate_Magnetic_Database();
@@ -538,6 +573,17 @@ void Allocate_Magnetic_Database() {
 
 void Free_Magnetic_Database() {
   if (!MagDatabase_Allocated) return;
+  Parsed_Text& p = set_aside();
+  if (MagDatabase_Loaded && !loaded_text().empty()) {
+    p.valid = true;
+    p.text = std::move(loaded_text());
+    p.ops = std::move(Magnetic_Point_Ops);
+    p.ops_hex = std::move(Magnetic_Point_Ops_Hex);
+    p.groups = std::move(Magnetic_Groups);
+    p.listed = std::move(Magnetic_Listed_Ops);
+    p.first = std::move(Magnetic_Listed_First);
+  }
+  loaded_text().clear();
   Magnetic_Point_Ops = Array1<Magnetic_Point_Op_Type>();
   Magnetic_Point_Ops_Hex = Array1<Magnetic_Point_Op_Type>();
   Magnetic_Groups = Array1<Magnetic_Group_Entry_Type>();
@@ -590,6 +636,22 @@ void Load_Magnetic_Database_Text() {
 
 void Load_Magnetic_Database_Text_File(const std::string& path) {
   clear_error(MagDatabase_Error_Flag, MagDatabase_Error_Message);
+  const std::string key = file_key(path);
+  Parsed_Text& p = set_aside();
+  if (!key.empty() && p.valid && p.text == key && !MagDatabase_Allocated) {
+    ++MagDatabase_Load_Count;
+    Magnetic_Point_Ops = std::move(p.ops);
+    Magnetic_Point_Ops_Hex = std::move(p.ops_hex);
+    Magnetic_Groups = std::move(p.groups);
+    Magnetic_Listed_Ops = std::move(p.listed);
+    Magnetic_Listed_First = std::move(p.first);
+    loaded_text() = std::move(p.text);
+    p = Parsed_Text{};
+    MagDatabase_Allocated = true;
+    MagDatabase_Loaded = true;
+    return;
+  }
+  p = Parsed_Text{};
   std::string buf, reason;
   if (!slurp(path, buf, reason)) {
     set_error(MagDatabase_Error_Flag, MagDatabase_Error_Message,
@@ -599,7 +661,9 @@ void Load_Magnetic_Database_Text_File(const std::string& path) {
   MagDatabase_Loaded = false;
   ++MagDatabase_Load_Count;
   clear_listed_table();
+  loaded_text().clear();
   load_from<Text_Source>(buf, path);
+  if (MagDatabase_Loaded) loaded_text() = key;
 }
 
 void Save_Magnetic_Database_Binary() {
@@ -629,6 +693,7 @@ void Load_Magnetic_Database_Binary() {
   MagDatabase_Loaded = false;
   ++MagDatabase_Load_Count;
   clear_listed_table();
+  loaded_text().clear();
   load_from<Binary_Source>(buf, Binary_Name);
 }
 

@@ -496,17 +496,33 @@ bool build_from_entry(int n, bool mcif, Magnetic_Space_Group_Type& W) {
 
 }  // namespace
 
+namespace {
+void build_magnetic_space_group(std::string_view Symb, std::string_view Setting, Magnetic_Space_Group_Type& Grp,
+                                std::optional<std::string_view> Parent, std::optional<bool> Mcif,
+                                std::optional<bool> Inverse_Setting);
+}  // namespace
+
+// The tables are kept after the call when Keep_Database is given, whatever
+// its value, and freed otherwise (also after a failure).
 void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, Magnetic_Space_Group_Type& Grp,
                               std::optional<std::string_view> Parent, std::optional<bool> Mcif,
                               std::optional<bool> Keep_Database, std::optional<bool> Inverse_Setting) {
-  (void)Keep_Database;  // the tables stay loaded for the process either way
+  build_magnetic_space_group(Symb, Setting, Grp, Parent, Mcif, Inverse_Setting);
+  if (!Keep_Database.has_value()) Free_Magnetic_Database();
+}
+
+namespace {
+void build_magnetic_space_group(std::string_view Symb, std::string_view Setting, Magnetic_Space_Group_Type& Grp,
+                                std::optional<std::string_view> Parent, std::optional<bool> Mcif,
+                                std::optional<bool> Inverse_Setting) {
   // Reset by assignment from a default record: the same values, the storage
   // of the caller's texts and arrays kept for the build.
   static const Magnetic_Space_Group_Type blank_group{};
   Grp = blank_group;
   init_err_magsymmetry();
 
-  // The tables are parsed once per process; a failed load is reported.
+  // The tables, unless a load kept by an earlier call is there; a failed
+  // load is reported.
   if (!MagDatabase_Loaded) {
     Load_Magnetic_Database_Text();
     if (MagDatabase_Error_Flag || !MagDatabase_Loaded) {
@@ -567,5 +583,7 @@ void Set_Magnetic_Space_Group(std::string_view Symb, std::string_view Setting, M
   // Any other setting: the setting change of the module, its error kept.
   Magnetic_Setting_Change(set, W, Grp, Inverse_Setting);
 }
+
+}  // namespace
 
 }  // namespace korv

@@ -20,10 +20,10 @@ void Init_Magnetic_Space_Group(Magnetic_Space_Group_Type& Grp);
 // (the first value of the text read as an integer) or its BNS or OG symbol as
 // in the database.  Setting blank or "a,b,c;0,0,0" is the database setting.
 // Parent: up to three words, parent symbol, number and transformation.
-// The database is loaded once per process (the first call that needs it) and
-// kept; Keep_Database is accepted for callers of the old interface and has no
-// further effect.  A failed load, an unknown entry or a database entry that
-// contradicts its own counts sets MagSymmetry_Error_Flag.
+// The database is loaded when no load is kept; with Keep_Database given,
+// whatever its value, it stays loaded after the call, and without it it is
+// freed (after a failure too).  A failed load, an unknown entry or a database
+// entry that contradicts its own counts sets MagSymmetry_Error_Flag.
 //
 // Types 1, 3 and 4 take their operators from the general position (site 1) in
 // its order, the centring copies after them.  Grey groups (type 2) take them

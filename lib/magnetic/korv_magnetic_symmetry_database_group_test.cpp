@@ -566,13 +566,37 @@ TEST(MagneticDatabaseGroup, TextsFollowTheDatabaseLoadedAgain) {
     Load_Magnetic_Database_Text_File(s.path);
     ASSERT_FALSE(MagDatabase_Error_Flag) << s.path << ": " << MagDatabase_Error_Message;
     for (bool mcif : {false, true}) {
-      Set_Magnetic_Space_Group("1", "", g, std::nullopt, mcif);
+      Set_Magnetic_Space_Group("1", "", g, std::nullopt, mcif, true);  // the database loaded here is kept
       ASSERT_FALSE(MagSymmetry_Error_Flag) << s.path << ": " << err();
       ASSERT_EQ(g.multiplicity, 1);
       EXPECT_EQ(trimmed(g.op_symbols(1)), s.xyz) << s.path << (mcif ? " mcif" : " plain");
       EXPECT_EQ(trimmed(g.mag_op_symbols(1)), mcif ? "mx,my,mz" : "u,v,w") << s.path;
     }
   }
+}
+
+// The database stays loaded after a call that passes Keep_Database, whatever
+// its value, and is freed after one that does not, also after a failure.
+TEST(MagneticDatabaseGroup, KeepDatabaseDecidesWhetherTheTablesStay) {
+  use_suite();
+  struct {
+    std::optional<bool> keep;
+    const char* symbol;
+    bool loaded_after;
+  } cases[] = {{std::nullopt, "1", false}, {true, "1", true},   {false, "1", true},
+               {std::nullopt, "99999", false}, {false, "99999", true}};
+  Magnetic_Space_Group_Type g;
+  for (const auto& c : cases) {
+    Set_Magnetic_Space_Group(c.symbol, "", g, std::nullopt, std::nullopt, c.keep);
+    EXPECT_EQ(MagSymmetry_Error_Flag, std::string(c.symbol) != "1") << c.symbol;
+    EXPECT_EQ(MagDatabase_Loaded, c.loaded_after) << c.symbol << " keep " << c.keep.has_value();
+    EXPECT_EQ(Magnetic_Groups.size() > 0, c.loaded_after);
+  }
+  // A group built after the tables were freed is the same group.
+  Set_Magnetic_Space_Group("1", "", g);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(trimmed(g.op_symbols(1)), "x,y,z");
+  EXPECT_FALSE(MagDatabase_Loaded);
 }
 
 }  // namespace korv_magnetic_symmetry_database_group_test

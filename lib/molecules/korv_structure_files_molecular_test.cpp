@@ -149,7 +149,8 @@ TEST(ReadMolecularCrystalFile, OtherFormatsAndFailures) {
   // A missing file: the dispatcher's message, an empty crystal.
   Read_Molecular_Crystal_File("no_such_molecular_file.klf  ", c);
   EXPECT_TRUE(StructFiles_Error_Flag);
-  EXPECT_EQ(trimmed(StructFiles_Error_Message), "The file no_such_molecular_file.klf does not exist");
+  EXPECT_EQ(trimmed(StructFiles_Error_Message),
+            "The file no_such_molecular_file.klf contains nothing: no_such_molecular_file.klf does not exist");
   EXPECT_EQ(c.free_atom_count, 0);
   EXPECT_EQ(c.molecule_count, 0);
   EXPECT_FLOAT_EQ(c.cell.cell_len(1), 0.0f);

@@ -178,7 +178,7 @@ void Init_Structure_Factors(const Reflection_List_Type& reflections, const Atom_
   if (!allocate(t.AFPP, "Error on memory for AFPP", na, 0.0f)) return;
   if (!allocate(t.HR, "Error on memory for HR", no, nr, Vec3i{})) return;
   if (!allocate(t.HTR, "Error on memory for HTR", no, nr, 0.0f)) return;
-  if (!allocate(t.OTF, "Error on memory for OTF", na, nr, 0.0f)) return;
+  if (!allocate(t.OTF, "Error on memory for HTR", na, nr, 0.0f)) return;  // OTF reports with the HTR text
   if (!allocate(t.Aj, "Error in Memory for Aj(h)", na, nr, 0.0f)) return;
   if (!allocate(t.Bj, "Error in Memory for Bj(h)", na, nr, 0.0f)) return;
   if (!allocate(t.LF, "Error on memory for the lattice factors", nr, 1.0f)) return;

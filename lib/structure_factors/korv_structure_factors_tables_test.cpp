@@ -2,7 +2,12 @@
 // scattering factors of each radiation and their symmetry factor.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "korv_chemical_tables.h"
@@ -142,6 +147,33 @@ TEST(StructureFactorTables, AllocationFailureIsReported) {
   EXPECT_TRUE(StrFac_Error_Flag);
   EXPECT_EQ(trimmed(StrFac_Error_Message), "Error on memory for AF0");
   EXPECT_FALSE(StrFac_Ready);
+}
+
+// The thermal table, the same shape as AF0, refused while AF0 (256 MB) was
+// had: the address space is capped, in a child process, at 384 MB above what
+// it holds.  Its failure is reported with the text of HTR.
+int thermal_table_refused() {
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(384) << 20);
+  rlimit lim{cap, cap};
+  setrlimit(RLIMIT_AS, &lim);
+  Atom_List_Type atoms;
+  atoms.natoms = 1024;  // the records are not read before the tables exist
+  Reflection_List_Type refl;
+  refl.nref = 65536;
+  Init_Structure_Factors(refl, atoms, test::space_group("P 1"));
+  const bool ok = StrFac_Error_Flag && trimmed(StrFac_Error_Message) == "Error on memory for HTR" &&
+                  StrFac_Tables.AF0.extent(2) == 65536 && StrFac_Tables.HTR.extent(2) == 65536 && !StrFac_Ready;
+  return ok ? 0 : 1;
+}
+
+TEST(StructureFactorTablesDeathTest, ThermalTableFailureIsReportedAsHtr) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(thermal_table_refused()), ::testing::ExitedWithCode(0), "");
 }
 #endif
 

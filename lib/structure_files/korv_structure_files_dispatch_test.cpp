@@ -106,7 +106,7 @@ TEST(ReadStructureFile, KeptLinesAndJobInformation) {
   // A missing file: the message, atoms and group reset, the cell kept.
   Read_Structure_File("no_such_file.cif  ", cell, spg, atoms, "cif");
   EXPECT_TRUE(StructFiles_Error_Flag);
-  EXPECT_EQ(std::string(trimmed(StructFiles_Error_Message)), "The file no_such_file.cif does not exist");
+  EXPECT_EQ(std::string(trimmed(StructFiles_Error_Message)), "The file no_such_file.cif contains nothing: no_such_file.cif does not exist");
   EXPECT_EQ(atoms.natoms, 0);
   EXPECT_EQ(spg.Multiplicity, 0);
   EXPECT_NEAR(cell.cell_len(1), 4.5937, 1e-4);

@@ -375,6 +375,9 @@ void setting_change_conv(std::string_view Conv_From, std::string_view Conv_To, S
     return;
   }
   std::string setting = "Changed from " + fixed_text(from, 2) + " to " + fixed_text(to, 2);
+  // The setting text changes before the transformation is read: a change
+  // that then fails leaves it so, the operators as they were.
+  set_text(SpaceG.Setting_Type, setting);
 
   // T: source to target; the table text of X maps IT to X.
   Affine T = identity_affine();

@@ -144,11 +144,11 @@ TEST(SettingChangeConv, RoundTripThroughEveryConventionRestoresTheGroup) {
         // The KO and ZA texts of the rhombohedral groups (-2x+y,-x-y,z and
         // y,-x+y,3z, determinant 3) put the group on a cell a third of the
         // hexagonal one whose edges are no lattice vectors: refused, the
-        // record left as it was.
+        // operators left as they were, the setting text already changed.
         EXPECT_EQ(g0.Lattice_Letter, "R");
         EXPECT_TRUE(std::string(x) == "KO" || std::string(x) == "ZA");
         EXPECT_EQ(op_set(g), op_set(g0));
-        EXPECT_EQ(g.Setting_Type, g0.Setting_Type);
+        EXPECT_EQ(std::string(trimmed(g.Setting_Type)), std::string("Changed from IT to ") + x);
         continue;
       }
       EXPECT_EQ(std::string(trimmed(g.Setting_Type)), std::string("Changed from IT to ") + x);
@@ -266,19 +266,24 @@ TEST(SettingChangeConv, ChainsAndCodes) {
   EXPECT_EQ(std::string(trimmed(f.SymopSymb(1))), "x+5/24,-y,z");
 }
 
-TEST(SettingChangeConv, FailuresLeaveTheRecordUntouched) {
+// The checks of codes and number leave the record untouched; a failed
+// inversion of the transformation leaves the operators, with the setting text
+// already changed.
+TEST(SettingChangeConv, FailuresLeaveTheOperatorsUntouched) {
   const Space_Group_Type g0 = space_group("P 1 21/c 1");
   struct Case {
     const char* from;
     const char* to;
     int number;
     const char* message;
+    const char* setting;  // nullptr: unchanged
   };
-  const Case cases[] = {{"  ", "ML", 14, " Blank Option"},
-                        {"IT", "", 14, " Blank Option"},
-                        {"IT", "ML", 0, " Space Group Not Defined..."},
-                        {"IT", "ML", 231, " Space Group Not Defined..."},
-                        {"IT", "XX", 14, "Inversion Matrix Failed"}};
+  const Case cases[] = {{"  ", "ML", 14, " Blank Option", nullptr},
+                        {"IT", "", 14, " Blank Option", nullptr},
+                        {"IT", "ML", 0, " Space Group Not Defined...", nullptr},
+                        {"IT", "ML", 231, " Space Group Not Defined...", nullptr},
+                        {"IT", "XX", 14, "Inversion Matrix Failed", "Changed from IT to XX"},
+                        {"it", "q", 14, "Inversion Matrix Failed", "Changed from IT to Q "}};
   for (const Case& c : cases) {
     Space_Group_Type g = g0;
     g.Spg_Number = c.number;
@@ -286,7 +291,11 @@ TEST(SettingChangeConv, FailuresLeaveTheRecordUntouched) {
     setting_change_conv(c.from, c.to, g, t1, t2);
     EXPECT_TRUE(Symm_Error_Flag) << c.from << c.to;
     EXPECT_EQ(std::string(trimmed(Symm_Error_Message)), std::string(trimmed(c.message)));
-    EXPECT_EQ(g.Setting_Type, g0.Setting_Type);
+    if (c.setting == nullptr) {
+      EXPECT_EQ(g.Setting_Type, g0.Setting_Type) << c.from << c.to;
+    } else {
+      EXPECT_EQ(g.Setting_Type, fixed_text(c.setting, static_cast<int>(g.Setting_Type.size()))) << c.from << c.to;
+    }
     EXPECT_EQ(op_set(g), op_set(g0));
   }
 }

@@ -326,6 +326,18 @@ TEST(PatternFormats, PanalyticalCsvUdfJcp) {
   EXPECT_FLOAT_EQ(p.conv(2), 1.54443f);
   EXPECT_FALSE(p.constant_step);
   EXPECT_EQ(trimmed(p.instrument), " 13  - PANALYTICAL");
+  // x is read before the first comma and y after it; a point whose y cannot
+  // be read ends the points there, without an error.
+  std::string cut = csv.substr(0, csv.find("5.00,10"));
+  cut += "5.00 7, 10\n5.13,20\n5.20,n/a\n5.30,30\n";
+  Diffraction_Pattern pc = read("cut.csv", cut, "PANALYTICAL");
+  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+  ASSERT_EQ(pc.npts, 2);
+  EXPECT_FLOAT_EQ(pc.x(1), 5.0f);
+  EXPECT_FLOAT_EQ(pc.y(1), 10.0f);
+  EXPECT_FLOAT_EQ(pc.sigma(2), 20.0f);
+  EXPECT_FLOAT_EQ(pc.y_max, 20.0f);
+  EXPECT_FLOAT_EQ(pc.x_max, 5.3f);  // the header's range stays
 
   // UDF: 10 to 20 by 0.02 gives 501 points, 62 full lines of eight and one of five.
   std::string udf = "SampleIdent,x ,/\nLabdaAlpha1,ignoredxx 1.54060,/\nDataAngleRange,  10.0000,  20.0000,/\n"

@@ -67,12 +67,18 @@ void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern& pat) {
   for (int k = 1; k <= pat.npts; ++k) {
     if (src.next(line) != io::io_ok)
       return set_diffpatt_error(" Error reading a profile CSV-DATA file: fewer points than No. of points");
-    std::string t = line;
-    for (char& c : t)
-      if (c == ',') c = ' ';
-    float v[2];
-    if (!read_reals(t, v, 2))
-      return set_diffpatt_error(" Error reading a profile CSV-DATA file: unreadable point " + line);
+    // x before the first comma, y after it; without a comma both from the
+    // line.  A point whose values cannot be read ends the points there.
+    const std::string_view l(line);
+    const size_t comma = l.find(',');
+    float v[2] = {0.0f, 0.0f};
+    const bool ok = comma == std::string_view::npos
+                        ? read_reals(l, v, 2)
+                        : read_reals(l.substr(0, comma), &v[0], 1) && read_reals(l.substr(comma + 1), &v[1], 1);
+    if (!ok) {
+      pat.npts = k - 1;
+      break;
+    }
     pat.x(k) = v[0];
     pat.y(k) = v[1];
   }

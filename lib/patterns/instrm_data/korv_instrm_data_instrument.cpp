@@ -376,7 +376,7 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
   }
   std::string reason;
   if (!io::write_file_replacing(name + ".bak", old_bytes, reason)) {
-    set_instrmdata_error("Error writing the backup file: " + reason);
+    set_instrmdata_error("Error opening the backup file: " + name + ".bak: " + reason);
     return;
   }
   std::string& wl = lines[wave_line - 1];

@@ -248,6 +248,9 @@ TEST(InstrmDataInstrument, UpdateOfTheInstrumentFile) {
     io::set_write_fault(-1);
     EXPECT_TRUE(InstrmData_Error_Flag);
     EXPECT_NE(msg().find("No space left on device"), std::string::npos) << msg();
+    if (limit == 0) {
+      EXPECT_EQ(msg().rfind("Error opening the backup file: update.instr.bak: ", 0), 0u) << msg();
+    }
     EXPECT_EQ(test::read_file("update.instr"), updated);
     EXPECT_EQ(test::read_file("update.instr.bak"), backup);
     EXPECT_FLOAT_EQ(Current_Orientation.wavelength, 1.54056f);
