@@ -11,7 +11,6 @@
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_io_units.h"
-#include "refine_data_file_kinds.h"
 #include "tpv_files.h"
 #include "tpv_settings.h"
 
@@ -160,7 +159,7 @@ void Run_Refinement_Program() {
     std::string data;
     if (!have_data && !Job_Needs_No_Data_File(code + ".pcr")) {
       gui::FileRequest req;
-      req.filter = "Data files|" + refine::Data_File_Patterns() + "|All Files|*.*|";
+      req.filter = "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|";
       req.title = "Select data file";
       req.flags = gui::file_must_exist | gui::file_append_ext;
       req.start_name = State.Data_File;
@@ -210,15 +209,27 @@ std::vector<std::string> Editor_Arguments(std::string_view editor_setting, std::
   return a;
 }
 
+std::string Editor_Command_Text(std::string_view editor_setting, std::string_view file) {
+  const std::string editor = trim(editor_setting);
+  auto quoted = [](std::string_view s) { return s.find('\'') != std::string::npos || s.find('"') != std::string::npos; };
+  std::string c;
+  if (quoted(editor))
+    c = editor;
+  else if (const size_t opt = editor.find(" -"); opt != std::string::npos)
+    c = "\"" + editor.substr(0, opt) + "\"" + editor.substr(opt);
+  else
+    c = "\"" + editor + "\"";
+  const std::string f = trim(file);
+  if (f.empty()) return c;
+  if (quoted(f)) return c + "  " + f;
+  if (f.find(' ') == std::string::npos) return c + " " + f;
+  return c + " \"" + f + "\"";
+}
+
 void Edit_Text_File(std::string_view file) {
   if (!trim(Settings.Editor).empty()) {
     const std::vector<std::string> a = Editor_Arguments(Settings.Editor, file);
-    std::string line = "Prog_Editor: ";
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (i) line += ' ';
-      line += a[i].find(' ') == std::string::npos ? a[i] : "\"" + a[i] + "\"";
-    }
-    Write_Output_Line(line);
+    Write_Output_Line("Prog_Editor: " + Editor_Command_Text(Settings.Editor, file));
     Program p{a[0], Program_Form::Windowed, true, "Editor"};
     Run_Program(p, 0, std::vector<std::string>(a.begin() + 1, a.end()));
     return;
@@ -237,7 +248,6 @@ void Open_Url_In_Browser(std::string_view address) {
 void Open_Document(const std::string& path) {
   if (!file_exists(path)) {
     Write_Output_Line("File not found: " + path);
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, "File not found: " + path, "Document");
     return;
   }
   Run_Suite_Program("xdg-open", Program_Form::Windowed, 0, {path});

@@ -158,7 +158,7 @@ void Toolbar_Menu_Dispatch(int command) {
       else Run_Densiview_On_Results(Result_Mode::Explicit);
       return;
     case 40108:
-      if (Find_Program(Program{"curvidex", Program_Form::Windowed, false, ""}).empty()) {
+      if (trim(Settings.Platform) != "WIND") {
         korv::Info_Message(
             "Sorry, this version of Curvidex does not work with Linux/MacOS!\r\nPlease use Curvidex 2006 instead.");
         return;

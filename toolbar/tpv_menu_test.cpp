@@ -60,7 +60,8 @@ TEST(ToolbarMenu, MissingProgramsNoticesAndChoices) {
   s.gui("answer ok\nanswer ok\nanswer ok\nanswer ok\n");
   s.code("x");
   Toolbar_Menu_Dispatch(40101);  // gvaltrix is not built
-  Toolbar_Menu_Dispatch(40108);  // classic Curvidex: a notice
+  s.on_path("curvidex");
+  Toolbar_Menu_Dispatch(40108);  // classic Curvidex, though on PATH: on Linux a notice
   Toolbar_Menu_Dispatch(40119);  // no newer editor build
   EXPECT_TRUE(s.starts.empty());
   const std::string log = s.log();
@@ -108,12 +109,12 @@ TEST(ToolbarMenu, DocumentsToolsAndTheTerminal) {
   Toolbar_Scratch s;
   s.gui("answer ok\n");
   s.on_path("xterm");
-  s.on_path("xdg-open");
+  s.on_path("gnome-open");
   Toolbar_Menu_Dispatch(40011);
   Toolbar_Menu_Dispatch(40122);
   ASSERT_EQ(s.starts.size(), 2u);
   EXPECT_EQ(s.starts[0].args, (V{"xterm"}));
-  EXPECT_EQ(s.starts[1].args, (V{"xdg-open", s.work.string() + "/"}));
+  EXPECT_EQ(s.starts[1].args, (V{"gnome-open", s.work.string() + "/"}));
   // A manual that is not bundled.
   Toolbar_Menu_Dispatch(40098);
   EXPECT_EQ(s.output, (V{"File not found: " + s.suite.string() + "/Docs/Pravelin_Manual.pdf"}));
