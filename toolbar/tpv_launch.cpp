@@ -147,8 +147,10 @@ void Run_Refinement_Program() {
   if (code.empty()) {
     r = Run_Suite_Program(name, form, 0);
   } else if (!file_exists(code + ".pcr")) {
+    // No control file: the code is cleared and the program started in the
+    // windowed form, the console one too.
     State.File_Code.clear();
-    r = Run_Suite_Program(name, form, 0);
+    r = Run_Suite_Program(name, Program_Form::Windowed, 0);
   } else {
     bool have_data = false;
     for (const char* ext : {".dat", ".xys", ".uxd", ".udf", ".csv", ".xrdml", ".int"})

@@ -211,6 +211,15 @@ TEST(ToolbarRefinement, NoControlFileClearsTheCodeAndStartsWithoutArgument) {
   EXPECT_EQ(s.starts[0].args, (V{"wpv2k"}));
   EXPECT_EQ(s.starts[0].flags, 0);
   EXPECT_EQ(State.File_Code, "");
+  // The console program too starts as a windowed one, without its prefix.
+  s.in_suite("pv2k");
+  Settings.r_pv2k = true;
+  Settings.Refinement_Program = "pv2k";
+  s.code("x");
+  Run_Refinement_Program();
+  ASSERT_EQ(s.starts.size(), 2u);
+  EXPECT_EQ(s.starts[1].args, (V{s.suite.string() + "/pv2k"}));
+  EXPECT_EQ(State.File_Code, "");
 }
 
 TEST(ToolbarRefinement, AFailedRunGivesABoxAndNoFollowUps) {
