@@ -11,6 +11,7 @@
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_io_units.h"
+#include "refine_data_file_kinds.h"
 #include "tpv_files.h"
 #include "tpv_settings.h"
 
@@ -119,6 +120,17 @@ korv::os::ProcessResult Run_Suite_Program(std::string_view name, Program_Form fo
   return Run_Program(Program{std::string(name), form, false, ""}, flags, args);
 }
 
+std::string Data_Dialog_Filter() {
+  std::string list = "*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml";
+  auto add = [&list](std::string_view ext) {
+    const std::string p = "*" + std::string(ext);
+    if ((list + ";").find(p + ";") == std::string::npos) list += "; " + p;
+  };
+  for (std::string_view e : refine::Searched_Data_Extensions) add(e);
+  for (std::string_view e : refine::Other_Data_Extensions) add(e);
+  return "Data files|" + list + "|All Files|*.*|";
+}
+
 bool Job_Needs_No_Data_File(const std::string& control_file) {
   std::istringstream in;
   korv::io::open_text_stream(control_file, in);
@@ -161,7 +173,10 @@ void Run_Refinement_Program() {
     std::string data;
     if (!have_data && !Job_Needs_No_Data_File(code + ".pcr")) {
       gui::FileRequest req;
-      req.filter = "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|";
+      // The dialog's own list, then the other data files the refinement
+      // reads (GSAS among them) and all files: a job's GSAS data must be
+      // choosable.
+      req.filter = Data_Dialog_Filter();
       req.title = "Select data file";
       req.flags = gui::file_must_exist | gui::file_append_ext;
       req.start_name = State.Data_File;

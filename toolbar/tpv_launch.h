@@ -57,6 +57,11 @@ void Run_Refinement_Program();
 
 // The configured editor (its command split by its quotes and " -"), or the
 // kit's editor window when none is configured.
+// The filter of the refinement's data dialog: "*.dat; *.xys; *.uxd; *.int;
+// *.acq; *.udf; *.csv; *.xrdml", then the other data extensions the
+// refinement reads, then all files.
+std::string Data_Dialog_Filter();
+
 std::vector<std::string> Editor_Arguments(std::string_view editor, std::string_view file);
 // The editor's command as the line "Prog_Editor: " shows it: the editor in
 // double quotes (unless its setting holds a quote; options after " -" stay

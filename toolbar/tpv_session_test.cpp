@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "refine_data_file_kinds.h"
 #include "tpv_files.h"
 #include "tpv_menu.h"
 #include "tpv_test_session.h"
@@ -163,9 +164,9 @@ TEST(ToolbarSession, TheProgramsMenuStartsEveryBuiltProgramFromTheSuiteDirectory
   EXPECT_GE(built, 1) << log;
 }
 
-// Pravelin on a job with no data file of its own asks for one with the
-// data dialog's own filter.
-TEST(ToolbarSession, ThePravelinDataDialogOffersTheDataExtensions) {
+// Pravelin on a job with no data file of its own asks for one: the dialog's
+// own list first, then every other extension the refinement program reads.
+TEST(ToolbarSession, ThePravelinDataDialogOffersEveryDataExtension) {
   Toolbar_Scratch s;
   s.on_path("wpv2k");
   s.write("x.pcr", "COMM x\n");
@@ -173,9 +174,14 @@ TEST(ToolbarSession, ThePravelinDataDialogOffersTheDataExtensions) {
   const size_t at = log.find("title=\"Select data file\" filter=\"");
   ASSERT_NE(at, std::string::npos) << log;
   const std::string filter = log.substr(at, log.find('\n', at) - at);
-  EXPECT_EQ(filter.find("title=\"Select data file\" filter=\"Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|\""),
+  EXPECT_EQ(filter.find("title=\"Select data file\" filter=\"Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml"),
             0u)
       << filter;
+  for (std::string_view ext : refine::Searched_Data_Extensions)
+    EXPECT_NE(filter.find("*" + std::string(ext)), std::string::npos) << ext << " in " << filter;
+  for (std::string_view ext : refine::Other_Data_Extensions)
+    EXPECT_NE(filter.find("*" + std::string(ext)), std::string::npos) << ext << " in " << filter;
+  EXPECT_NE(filter.find("|All Files|*.*|\""), std::string::npos) << filter;
   EXPECT_TRUE(s.starts.empty());
 }
 
