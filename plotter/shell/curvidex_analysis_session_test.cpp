@@ -444,7 +444,7 @@ TEST(CurvidexAnalysisSession, RunItoCopiesItsInputAndRunDicvolTakesTheFile) {
 }
 
 // Help > the suite's documents: each in its viewer (the text editor or the
-// web navigator, here scripts on the PATH that record their arguments) on
+// web navigator, firefox by default, here scripts on the PATH that record their arguments) on
 // the file of the suite's Docs folder; a document that is not there is
 // named in a box and nothing is started.
 TEST(CurvidexAnalysisSession, HelpDocumentsOpenOrNameTheMissingFile) {
@@ -453,7 +453,7 @@ TEST(CurvidexAnalysisSession, HelpDocumentsOpenOrNameTheMissingFile) {
   const fs::path suite = run.dir / "suite", docs = suite / "Docs", bin = run.dir / "bin";
   fs::create_directories(docs);
   fs::create_directories(bin);
-  for (const char* p : {"gedit", "xdg-open"}) {
+  for (const char* p : {"gedit", "firefox"}) {
     korv::test::write_file((bin / p).string(), std::string("#!/bin/sh\nprintf '%s|' \"$@\" >> ") + p + ".args\n");
     fs::permissions(bin / p, fs::perms::owner_all, fs::perm_options::add);
   }
@@ -469,7 +469,7 @@ TEST(CurvidexAnalysisSession, HelpDocumentsOpenOrNameTheMissingFile) {
     EXPECT_NE(log.find(item), std::string::npos) << item;
   const std::string d = docs.string() + "/";
   EXPECT_EQ(when_written(work / "gedit.args"), d + "pravelin.ins|");
-  EXPECT_EQ(when_written(work / "xdg-open.args"), d + "pv_frame.htm|");
+  EXPECT_EQ(when_written(work / "firefox.args"), d + "pv_frame.htm|");
   for (const char* missing : {"curvidex-2006_news.txt", "pv2k.inf", "Pravelin_News.htm"})
     EXPECT_NE(log.find("text=\"" + d + missing + " does not exist\""), std::string::npos) << missing;
 }
