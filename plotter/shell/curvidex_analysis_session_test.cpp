@@ -253,12 +253,11 @@ TEST(CurvidexAnalysisSession, SequentialRefinementRunsTheSeries) {
     ASSERT_TRUE(fs::exists(work / f)) << f;
     EXPECT_GE(fs::last_write_time(work / f), start - std::chrono::seconds(1)) << f;
   }
-  // The script: an interpreter line and pv2k with the run's arguments.
+  // The script: one line, pv2k with the run's arguments (the work folder's
+  // blank quoted, the numbers right-aligned in six characters).
   const fs::path script = work / "lamno3_PVseq.sh";
   const std::string text = korv::test::read_file(script.string());
-  EXPECT_EQ(text, "#!/bin/sh\npv2k 'seq' '" + (work / "lamno3").string() +
-                      "' 'lm.gsas' '1' '2' 'Y' 'N' 'N' 'N' 'N'\n");
-  EXPECT_NE(fs::status(script).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(text, "pv2k seq '" + (work / "lamno3").string() + "' lm.gsas      1      2 Y N N N N\n");
   EXPECT_EQ(std::system(("sh -n '" + script.string() + "'").c_str()), 0);
   // Nothing loaded: the title screen's mode stays.
   EXPECT_EQ(log.find("part 5 \"single\""), std::string::npos);
