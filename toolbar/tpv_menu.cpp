@@ -93,17 +93,12 @@ std::vector<std::string> file_argument(const char* ext) {
   return file_exists(f) ? std::vector<std::string>{f} : std::vector<std::string>{};
 }
 
+// Text documents go to the editor as they are named (a missing one opens
+// there as a new text); the others to the viewer or the opener.
 void open_document(const Document_Command& d) {
   const std::string path = Settings.Suite_Dir + d.path;
-  if (d.route != Document_Route::Editor) {
-    View_Document(path);
-    return;
-  }
-  if (!file_exists(path)) {
-    Open_Document(path);  // reports it
-    return;
-  }
-  Edit_Text_File(path);
+  if (d.route == Document_Route::Editor) Edit_Text_File(path);
+  else View_Document(path);
 }
 
 void edit_results() {
