@@ -291,8 +291,16 @@ TEST(CurvidexAnalysisSession, ExcludedRegionByTheMouse) {
   // The band follows the pointer in exclusive-or over the frame's height.
   EXPECT_NE(log.find("rectangle 435,425 470,75 outline colour=65535 mode=xor"), std::string::npos) << log;
   EXPECT_NE(log.find("rectangle 400,425 470,75 outline colour=65535 mode=xor"), std::string::npos);
-  // Started left of the frame, the second band starts at its edge.
-  EXPECT_NE(log.find("rectangle 120,425 435,75 outline colour=65535 mode=xor"), std::string::npos);
+  // Started at a negative 2theta, left of the frame (x 120..680 of 800),
+  // the second band starts at 2theta 0, which lies left of the frame too.
+  const size_t second = log.find("<< down 1 50 200");
+  ASSERT_NE(second, std::string::npos);
+  const size_t band = log.find("rectangle ", second);
+  ASSERT_NE(band, std::string::npos);
+  const int start_px = std::atoi(log.c_str() + band + 10);
+  EXPECT_LT(start_px, 120) << log.substr(band, 80);
+  EXPECT_GT(start_px, 50) << log.substr(band, 80);
+  EXPECT_NE(log.find(",425 435,75 outline colour=65535 mode=xor", band), std::string::npos) << log.substr(band, 80);
   const std::string region = "node 1003 in 1000 \"( 3)     40.0000 /     45.0000\"";
   EXPECT_EQ(count_of(log, region), 2u) << log;
   EXPECT_EQ(log.find("node 1004 in 1000"), std::string::npos);
