@@ -60,9 +60,9 @@ std::string Short_Directory_Text(std::string_view dir) {
   return d.substr(0, 5) + "..." + d.substr(d.size() - 67);
 }
 
-void Split_File_Name(std::string_view name, bool upper, std::string& code, std::string& type) {
+void Split_File_Name(std::string_view name, Split_At at, bool upper, std::string& code, std::string& type) {
   const std::string n = trim(name);
-  const size_t dot = korv::extension_dot(n);
+  const size_t dot = at == Split_At::First_Dot ? n.find('.') : n.rfind('.');
   if (dot == std::string::npos) {
     code = n;
     type.clear();
@@ -95,7 +95,7 @@ void Read_Toolbar_Command_Line(const std::vector<std::string>& args) {
     State.Working_Dir = with_separator(korv::os::current_directory());
   else
     korv::os::change_directory(State.Working_Dir);
-  if (!trim(State.File_Name).empty()) Split_File_Name(State.File_Name, false, State.File_Code, State.File_Type);
+  if (!trim(State.File_Name).empty()) Split_File_Name(State.File_Name, Split_At::First_Dot, false, State.File_Code, State.File_Type);
 }
 
 std::vector<bool> File_Type_States(const std::vector<korv::os::DirEntry>& listing) {
@@ -140,7 +140,7 @@ namespace {
 
 // The file dialog of the selections; true with the chosen path split into
 // directory, name, code and type.
-bool choose_file(std::string_view filter) {
+bool choose_file(std::string_view filter, Split_At at) {
   gui::FileRequest req;
   req.filter = std::string(filter);
   req.title = "Select Pravelin Suite Files";
@@ -151,21 +151,21 @@ bool choose_file(std::string_view filter) {
   if (sep == std::string::npos) return false;
   State.Working_Dir = path.substr(0, sep + 1);
   State.File_Name = path.substr(sep + 1, 1024);
-  Split_File_Name(State.File_Name, true, State.File_Code, State.File_Type);
+  Split_File_Name(State.File_Name, at, true, State.File_Code, State.File_Type);
   Show_Working_File();
   return true;
 }
 
 }  // namespace
 
-void Select_File_Of_Type(std::string_view filter) { choose_file(filter); }
+void Select_File_Of_Type(std::string_view filter) { choose_file(filter, Split_At::First_Dot); }
 
 void Select_Suite_File() {
   static const std::string filter =
       "Input Control Files (*.pcr)|*.pcr|Layerfault Input Files (*.flts)|*.flts|General Input Files (*.klf)|*.klf|"
       "Cristallographic Information Files (*.cif)|*.cif|"
       "Input Symmodes Files (*.smb)|*.smb|Fourier Input Files (*.inp)|*.inp|General Output Information (*.out)|*.out|";
-  if (choose_file(filter)) Write_Toolbar_Settings(" ");
+  if (choose_file(filter, Split_At::Last_Dot)) Write_Toolbar_Settings(" ");
 }
 
 void Clear_Current_File() {

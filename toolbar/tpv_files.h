@@ -27,9 +27,11 @@ inline constexpr int Status_Directory = 2, Status_Code = 4, Status_Type = 6, Sta
 // its last 67.
 std::string Short_Directory_Text(std::string_view dir);
 
-// Code and type of a file name: split at its last dot, the type cut to 5
+// Code and type of a file name: split at its first dot (the command line and
+// the file-type items) or its last (Search Input Files), the type cut to 5
 // characters; upper-cased when asked.  No dot: the whole name, blank type.
-void Split_File_Name(std::string_view name, bool upper, std::string& code, std::string& type);
+enum class Split_At { First_Dot, Last_Dot };
+void Split_File_Name(std::string_view name, Split_At at, bool upper, std::string& code, std::string& type);
 
 // The working file from the command line (args without the program name):
 // one or two arguments take the first; none or three and more take nothing.

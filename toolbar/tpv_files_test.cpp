@@ -18,8 +18,8 @@ TEST(ToolbarCommandLine, TakesDirectoryNameCodeAndType) {
     std::vector<std::string> args;
     std::string dir, name, code, type;
   } cases[] = {
-      // The code ends at the last dot of the name: y.b.pcr is the job y.b.
-      {{w + "y.b.pcr"}, w, "y.b.pcr", "y.b", "pcr"},
+      // The command line splits at the first dot: y.b.pcr is the code y of type b.pcr.
+      {{w + "y.b.pcr"}, w, "y.b.pcr", "y", "b.pcr"},
       {{"x.PCR"}, s.work.string() + "/", "x.PCR", "x", "PCR"},
       {{"x.pcr", "ignored"}, s.work.string() + "/", "x.pcr", "x", "pcr"},
       {{"job.xrdmlx"}, s.work.string() + "/", "job.xrdmlx", "job", "xrdml"},
@@ -42,19 +42,25 @@ TEST(ToolbarCommandLine, TakesDirectoryNameCodeAndType) {
   EXPECT_EQ(korv::os::current_directory() + "/", w);
 }
 
-TEST(ToolbarCommandLine, SelectionsSplitAtTheLastDotAndUpperCaseTheType) {
-  std::string code, type;
-  Split_File_Name("a.b.cif", true, code, type);
-  EXPECT_EQ(code, "a.b");
-  EXPECT_EQ(type, "CIF");
-  Split_File_Name("run.xrdml", true, code, type);
-  EXPECT_EQ(type, "XRDML");
-  Split_File_Name("data.abcdefg", true, code, type);
-  EXPECT_EQ(type, "ABCDE");
-  // A name that starts with its only dot has no type.
-  Split_File_Name(".pcr", true, code, type);
-  EXPECT_EQ(code, ".pcr");
-  EXPECT_EQ(type, "");
+TEST(ToolbarCommandLine, SelectionsSplitAtTheirDotAndUpperCaseTheType) {
+  struct Case {
+    const char* name;
+    Split_At at;
+    const char *code, *type;
+  } cases[] = {
+      {"a.b.cif", Split_At::First_Dot, "a", "B.CIF"},
+      {"a.b.cif", Split_At::Last_Dot, "a.b", "CIF"},
+      {"run.xrdml", Split_At::First_Dot, "run", "XRDML"},
+      {"data.abcdefg", Split_At::Last_Dot, "data", "ABCDE"},
+      {"README", Split_At::First_Dot, "README", ""},
+      {"README", Split_At::Last_Dot, "README", ""},
+  };
+  for (const Case& c : cases) {
+    std::string code, type;
+    Split_File_Name(c.name, c.at, true, code, type);
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+  }
 }
 
 TEST(ToolbarStatus, LongDirectoriesAreShortenedAndTheDateHasFourDigitYears) {
@@ -116,8 +122,8 @@ TEST(ToolbarSelections, ChosenFilesSetTheWorkingFileAndRemoveKeepsTheName) {
   const std::string w = (s.dir / "w").string();
   s.gui("file " + w + "/a.b.cif\nfile " + w + "/a.b.cif\n");
   Select_File_Of_Type("Crystallographic Information File|*.cif|");
-  EXPECT_EQ(State.File_Code, "a.b");
-  EXPECT_EQ(State.File_Type, "CIF");
+  EXPECT_EQ(State.File_Code, "a");
+  EXPECT_EQ(State.File_Type, "B.CIF");
   EXPECT_EQ(State.Working_Dir, w + "/");
   EXPECT_EQ(korv::os::current_directory(), w);
   Select_Suite_File();
@@ -129,6 +135,8 @@ TEST(ToolbarSelections, ChosenFilesSetTheWorkingFileAndRemoveKeepsTheName) {
   EXPECT_EQ(State.File_Type, "");
   EXPECT_EQ(State.File_Name, "a.b.cif");
   const std::string log = s.log();
+  EXPECT_NE(log.find("status 0 part 4 \"a\""), std::string::npos) << log;
+  EXPECT_NE(log.find("status 0 part 6 \"B.CIF\""), std::string::npos) << log;
   EXPECT_NE(log.find("status 0 part 4 \"a.b\""), std::string::npos) << log;
   EXPECT_NE(log.find("status 0 part 6 \"CIF\""), std::string::npos);
   EXPECT_NE(log.find("status 0 part 4 \"\""), std::string::npos);

@@ -120,6 +120,17 @@ korv::os::ProcessResult Run_Suite_Program(std::string_view name, Program_Form fo
   return Run_Program(Program{std::string(name), form, false, ""}, flags, args);
 }
 
+std::string Data_Dialog_Filter() {
+  std::string list = "*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml";
+  auto add = [&list](std::string_view ext) {
+    const std::string p = "*" + std::string(ext);
+    if ((list + ";").find(p + ";") == std::string::npos) list += "; " + p;
+  };
+  for (std::string_view e : refine::Searched_Data_Extensions) add(e);
+  for (std::string_view e : refine::Other_Data_Extensions) add(e);
+  return "Data files|" + list + "|All Files|*.*|";
+}
+
 bool Job_Needs_No_Data_File(const std::string& control_file) {
   std::istringstream in;
   korv::io::open_text_stream(control_file, in);
@@ -148,8 +159,10 @@ void Run_Refinement_Program() {
   if (code.empty()) {
     r = Run_Suite_Program(name, form, 0);
   } else if (!file_exists(code + ".pcr")) {
+    // No control file: the code is cleared and the program started in the
+    // windowed form, the console one too.
     State.File_Code.clear();
-    r = Run_Suite_Program(name, form, 0);
+    r = Run_Suite_Program(name, Program_Form::Windowed, 0);
   } else {
     bool have_data = false;
     for (const char* ext : {".dat", ".xys", ".uxd", ".udf", ".csv", ".xrdml", ".int"})
@@ -160,7 +173,10 @@ void Run_Refinement_Program() {
     std::string data;
     if (!have_data && !Job_Needs_No_Data_File(code + ".pcr")) {
       gui::FileRequest req;
-      req.filter = "Data files|" + refine::Data_File_Patterns() + "|All Files|*.*|";
+      // The dialog's own list, then the other data files the refinement
+      // reads (GSAS among them) and all files: a job's GSAS data must be
+      // choosable.
+      req.filter = Data_Dialog_Filter();
       req.title = "Select data file";
       req.flags = gui::file_must_exist | gui::file_append_ext;
       req.start_name = State.Data_File;
@@ -210,15 +226,27 @@ std::vector<std::string> Editor_Arguments(std::string_view editor_setting, std::
   return a;
 }
 
+std::string Editor_Command_Text(std::string_view editor_setting, std::string_view file) {
+  const std::string editor = trim(editor_setting);
+  auto quoted = [](std::string_view s) { return s.find('\'') != std::string::npos || s.find('"') != std::string::npos; };
+  std::string c;
+  if (quoted(editor))
+    c = editor;
+  else if (const size_t opt = editor.find(" -"); opt != std::string::npos)
+    c = "\"" + editor.substr(0, opt) + "\"" + editor.substr(opt);
+  else
+    c = "\"" + editor + "\"";
+  const std::string f = trim(file);
+  if (f.empty()) return c;
+  if (quoted(f)) return c + "  " + f;
+  if (f.find(' ') == std::string::npos) return c + " " + f;
+  return c + " \"" + f + "\"";
+}
+
 void Edit_Text_File(std::string_view file) {
   if (!trim(Settings.Editor).empty()) {
     const std::vector<std::string> a = Editor_Arguments(Settings.Editor, file);
-    std::string line = "Prog_Editor: ";
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (i) line += ' ';
-      line += a[i].find(' ') == std::string::npos ? a[i] : "\"" + a[i] + "\"";
-    }
-    Write_Output_Line(line);
+    Write_Output_Line("Prog_Editor: " + Editor_Command_Text(Settings.Editor, file));
     Program p{a[0], Program_Form::Windowed, true, "Editor"};
     Run_Program(p, 0, std::vector<std::string>(a.begin() + 1, a.end()));
     return;
@@ -237,7 +265,6 @@ void Open_Url_In_Browser(std::string_view address) {
 void Open_Document(const std::string& path) {
   if (!file_exists(path)) {
     Write_Output_Line("File not found: " + path);
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, "File not found: " + path, "Document");
     return;
   }
   Run_Suite_Program("xdg-open", Program_Form::Windowed, 0, {path});

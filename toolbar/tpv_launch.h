@@ -57,10 +57,20 @@ void Run_Refinement_Program();
 
 // The configured editor (its command split by its quotes and " -"), or the
 // kit's editor window when none is configured.
+// The filter of the refinement's data dialog: "*.dat; *.xys; *.uxd; *.int;
+// *.acq; *.udf; *.csv; *.xrdml", then the other data extensions the
+// refinement reads, then all files.
+std::string Data_Dialog_Filter();
+
 std::vector<std::string> Editor_Arguments(std::string_view editor, std::string_view file);
+// The editor's command as the line "Prog_Editor: " shows it: the editor in
+// double quotes (unless its setting holds a quote; options after " -" stay
+// outside), then the file after one blank, in double quotes when it holds a
+// blank, or after two blanks when it holds a quote.
+std::string Editor_Command_Text(std::string_view editor, std::string_view file);
 void Edit_Text_File(std::string_view file);
 void Open_Url_In_Browser(std::string_view address);
-// An existing document to xdg-open; a missing one: "File not found: " and a box.
+// An existing document to xdg-open; a missing one: the line "File not found: " and its path.
 void Open_Document(const std::string& path);
 // A document in the kit's help viewer (.htm, .html) or else Open_Document.
 void View_Document(const std::string& path);

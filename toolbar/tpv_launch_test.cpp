@@ -89,6 +89,15 @@ TEST(ToolbarEditor, SettingsSplitByQuotesAndOptions) {
       {"gedit", "", {"gedit"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Editor_Arguments(c.editor, c.file), c.args) << c.editor;
+  // The command as the line shows it.
+  const std::pair<Case, std::string> lines[] = {
+      {{"/opt/ed/ed -n", "x.pcr", {}}, "\"/opt/ed/ed\" -n x.pcr"},
+      {{"/opt/Program Files/ed.exe", "my file.txt", {}}, "\"/opt/Program Files/ed.exe\" \"my file.txt\""},
+      {{"\"/opt/my ed/ed\" +5", "x.pcr", {}}, "\"/opt/my ed/ed\" +5 x.pcr"},
+      {{"gedit", "it's.txt", {}}, "\"gedit\"  it's.txt"},
+      {{"gedit", "", {}}, "\"gedit\""},
+  };
+  for (const auto& [c, line] : lines) EXPECT_EQ(Editor_Command_Text(c.editor, c.file), line) << c.editor;
   Toolbar_Scratch s;
   s.gui();
   s.on_path("gedit");
@@ -96,7 +105,7 @@ TEST(ToolbarEditor, SettingsSplitByQuotesAndOptions) {
   Edit_Text_File("my file.txt");
   ASSERT_EQ(s.starts.size(), 1u);
   EXPECT_EQ(s.starts[0].args, (V{"gedit", "--new-window", "my file.txt"}));
-  EXPECT_EQ(s.output, (V{"Prog_Editor: gedit --new-window \"my file.txt\""}));
+  EXPECT_EQ(s.output, (V{"Prog_Editor: \"gedit\" --new-window \"my file.txt\""}));
 }
 
 TEST(ToolbarEditor, WithoutAnEditorOneEditorWindowOpens) {
@@ -125,7 +134,7 @@ TEST(ToolbarDocuments, MissingDocumentsAreReportedAndFoundOnesOpened) {
   Open_Document(s.suite.string() + "/Docs/fourier.pdf");
   ASSERT_EQ(s.starts.size(), 1u);
   EXPECT_EQ(s.starts[0].args, (V{"xdg-open", s.suite.string() + "/Docs/fourier.pdf"}));
-  EXPECT_NE(s.log().find("\nbox "), std::string::npos);
+  EXPECT_EQ(s.log().find("\nbox "), std::string::npos) << s.log();  // the line alone reports it
 }
 
 // ---- The refinement run ----
@@ -201,6 +210,15 @@ TEST(ToolbarRefinement, NoControlFileClearsTheCodeAndStartsWithoutArgument) {
   ASSERT_EQ(s.starts.size(), 1u);  // no follow-up
   EXPECT_EQ(s.starts[0].args, (V{"wpv2k"}));
   EXPECT_EQ(s.starts[0].flags, 0);
+  EXPECT_EQ(State.File_Code, "");
+  // The console program too starts as a windowed one, without its prefix.
+  s.in_suite("pv2k");
+  Settings.r_pv2k = true;
+  Settings.Refinement_Program = "pv2k";
+  s.code("x");
+  Run_Refinement_Program();
+  ASSERT_EQ(s.starts.size(), 2u);
+  EXPECT_EQ(s.starts[1].args, (V{s.suite.string() + "/pv2k"}));
   EXPECT_EQ(State.File_Code, "");
 }
 

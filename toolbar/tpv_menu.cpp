@@ -93,17 +93,12 @@ std::vector<std::string> file_argument(const char* ext) {
   return file_exists(f) ? std::vector<std::string>{f} : std::vector<std::string>{};
 }
 
+// Text documents go to the editor as they are named (a missing one opens
+// there as a new text); the others to the viewer or the opener.
 void open_document(const Document_Command& d) {
   const std::string path = Settings.Suite_Dir + d.path;
-  if (d.route != Document_Route::Editor) {
-    View_Document(path);
-    return;
-  }
-  if (!file_exists(path)) {
-    Open_Document(path);  // reports it
-    return;
-  }
-  Edit_Text_File(path);
+  if (d.route == Document_Route::Editor) Edit_Text_File(path);
+  else View_Document(path);
 }
 
 void edit_results() {
@@ -158,7 +153,7 @@ void Toolbar_Menu_Dispatch(int command) {
       else Run_Densiview_On_Results(Result_Mode::Explicit);
       return;
     case 40108:
-      if (Find_Program(Program{"curvidex", Program_Form::Windowed, false, ""}).empty()) {
+      if (trim(Settings.Platform) != "WIND") {
         korv::Info_Message(
             "Sorry, this version of Curvidex does not work with Linux/MacOS!\r\nPlease use Curvidex 2006 instead.");
         return;

@@ -60,7 +60,8 @@ TEST(ToolbarMenu, MissingProgramsNoticesAndChoices) {
   s.gui("answer ok\nanswer ok\nanswer ok\nanswer ok\n");
   s.code("x");
   Toolbar_Menu_Dispatch(40101);  // gvaltrix is not built
-  Toolbar_Menu_Dispatch(40108);  // classic Curvidex: a notice
+  s.on_path("curvidex");
+  Toolbar_Menu_Dispatch(40108);  // classic Curvidex, though on PATH: on Linux a notice
   Toolbar_Menu_Dispatch(40119);  // no newer editor build
   EXPECT_TRUE(s.starts.empty());
   const std::string log = s.log();
@@ -108,15 +109,25 @@ TEST(ToolbarMenu, DocumentsToolsAndTheTerminal) {
   Toolbar_Scratch s;
   s.gui("answer ok\n");
   s.on_path("xterm");
-  s.on_path("xdg-open");
+  s.on_path("gnome-open");
   Toolbar_Menu_Dispatch(40011);
   Toolbar_Menu_Dispatch(40122);
   ASSERT_EQ(s.starts.size(), 2u);
   EXPECT_EQ(s.starts[0].args, (V{"xterm"}));
-  EXPECT_EQ(s.starts[1].args, (V{"xdg-open", s.work.string() + "/"}));
+  EXPECT_EQ(s.starts[1].args, (V{"gnome-open", s.work.string() + "/"}));
   // A manual that is not bundled.
   Toolbar_Menu_Dispatch(40098);
   EXPECT_EQ(s.output, (V{"File not found: " + s.suite.string() + "/Docs/Pravelin_Manual.pdf"}));
+  // A text document goes to the editor as named, bundled or not (Text
+  // Files > Treor90; News... > Pravelin).
+  Settings.Editor = "gedit";
+  s.on_path("gedit");
+  Toolbar_Menu_Dispatch(40073);
+  Toolbar_Menu_Dispatch(40061);
+  ASSERT_EQ(s.starts.size(), 4u);
+  EXPECT_EQ(s.starts[2].args, (V{"gedit", s.suite.string() + "/Docs/treor90.inf"}));
+  EXPECT_EQ(s.starts[3].args, (V{"gedit", s.suite.string() + "/Docs/pv2k.inf"}));
+  Settings.Editor.clear();
   // A bundled help page opens in the help viewer.
   std::filesystem::create_directories(s.suite / "quillbox_htman");
   korv::test::write_file((s.suite / "quillbox_htman" / "index.htm").string(), "<html><body>Help</body></html>\n");
@@ -127,8 +138,8 @@ TEST(ToolbarMenu, DocumentsToolsAndTheTerminal) {
   Settings.Tools[0] = {"Term", "xterm"};
   Toolbar_Menu_Dispatch(40117);
   Toolbar_Menu_Dispatch(40112);  // above the count: nothing
-  ASSERT_EQ(s.starts.size(), 3u);
-  EXPECT_EQ(s.starts[2].args, (V{"xterm"}));
+  ASSERT_EQ(s.starts.size(), 5u);
+  EXPECT_EQ(s.starts[4].args, (V{"xterm"}));
   // Exit sets the quit flag.
   Toolbar_Menu_Dispatch(40009);
   EXPECT_EQ(State.Quit, 1);

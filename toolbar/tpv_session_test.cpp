@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "refine_data_file_kinds.h"
 #include "tpv_files.h"
 #include "tpv_menu.h"
 #include "tpv_test_session.h"
@@ -128,7 +129,7 @@ TEST(ToolbarSession, TheProgramsMenuStartsEveryBuiltProgramFromTheSuiteDirectory
     names.push_back(session_test_program_of(c));
     ASSERT_FALSE(names.back().empty()) << c;
     script += "menu " + std::to_string(c) + "\n";
-    if (!is_built(names.back())) script += "answer ok\n";  // its box
+    if (!is_built(names.back()) || c == 40108) script += "answer ok\n";  // its box, or the notice
   }
   script += "menu 40009\n";
   const std::string log = s.run(script, {});
@@ -139,11 +140,15 @@ TEST(ToolbarSession, TheProgramsMenuStartsEveryBuiltProgramFromTheSuiteDirectory
     const int c = commands[i];
     const std::string& name = names[i];
     const std::string path = suite + name;
+    // Curvidex gives its notice on Linux, built or not (the log writes its line break as text).
+    if (c == 40108) {
+      EXPECT_NE(log.find("Sorry, this version of Curvidex does not work with Linux/MacOS!\\r\\nPlease use Curvidex 2006 instead."),
+                std::string::npos)
+          << log;
+      continue;
+    }
     if (!is_built(name)) {
-      if (c == 40108)
-        EXPECT_NE(log.find("Sorry, this version of Curvidex"), std::string::npos) << log;
-      else
-        EXPECT_NE(log.find("Program " + name + " not found."), std::string::npos) << name << "\n" << log;
+      EXPECT_NE(log.find("Program " + name + " not found."), std::string::npos) << name << "\n" << log;
       continue;
     }
     ++built;
@@ -152,14 +157,15 @@ TEST(ToolbarSession, TheProgramsMenuStartsEveryBuiltProgramFromTheSuiteDirectory
     EXPECT_NE(std::find(args.begin(), args.end(), path), args.end()) << c << ": " << test::joined(args);
   }
   EXPECT_EQ(next, s.starts.size());
-  // The classic plotter is built before these tests, so it is among them.
+  // The classic plotter is built before these tests, and still not started;
+  // propscan is built before them too, and started.
   EXPECT_TRUE(is_built("curvidex"));
+  EXPECT_TRUE(is_built("propscan"));
   EXPECT_GE(built, 1) << log;
-  EXPECT_EQ(log.find("does not work with Linux"), std::string::npos) << log;
 }
 
-// Pravelin on a job with no data file of its own asks for one with every
-// extension the refinement program reads.
+// Pravelin on a job with no data file of its own asks for one: the dialog's
+// own list first, then every other extension the refinement program reads.
 TEST(ToolbarSession, ThePravelinDataDialogOffersEveryDataExtension) {
   Toolbar_Scratch s;
   s.on_path("wpv2k");
@@ -168,9 +174,14 @@ TEST(ToolbarSession, ThePravelinDataDialogOffersEveryDataExtension) {
   const size_t at = log.find("title=\"Select data file\" filter=\"");
   ASSERT_NE(at, std::string::npos) << log;
   const std::string filter = log.substr(at, log.find('\n', at) - at);
-  for (const char* ext : {".dat", ".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml", ".xy;", ".gsas", ".int", ".xys"})
-    EXPECT_NE(filter.find(std::string("*") + ext), std::string::npos) << ext << " in " << filter;
-  EXPECT_NE(filter.find("All Files|*.*|"), std::string::npos) << filter;
+  EXPECT_EQ(filter.find("title=\"Select data file\" filter=\"Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml"),
+            0u)
+      << filter;
+  for (std::string_view ext : refine::Searched_Data_Extensions)
+    EXPECT_NE(filter.find("*" + std::string(ext)), std::string::npos) << ext << " in " << filter;
+  for (std::string_view ext : refine::Other_Data_Extensions)
+    EXPECT_NE(filter.find("*" + std::string(ext)), std::string::npos) << ext << " in " << filter;
+  EXPECT_NE(filter.find("|All Files|*.*|\""), std::string::npos) << filter;
   EXPECT_TRUE(s.starts.empty());
 }
 

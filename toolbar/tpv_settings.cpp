@@ -246,7 +246,7 @@ void Toolbar_Settings_Dialog() {
       browsed = true;
       gui::FileRequest req;
       req.title = br.title;
-      req.filter = "Programs files|*|";
+      req.filter = "Programs files|*.exe;*|";
       req.start_name = field(br.field);
       std::string name;
       if (!gui::select_file(req, name)) break;

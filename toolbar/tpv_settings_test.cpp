@@ -115,8 +115,12 @@ TEST(ToolbarSettingsFile, AFailedWriteKeepsTheOldFileAndSaysWhy) {
 
 TEST(ToolbarSettingsDialog, ToolSlotsCloseUpAndSaveConfirms) {
   Toolbar_Scratch s;
-  s.gui("set 1020 /usr/bin/xterm\nset 1023 Terminal\ncheck 1029 1\ncheck 1030 1\nbutton 1033\nanswer ok\nbutton 1\n");
+  s.gui("button 1040\nfile /usr/bin/vi\nset 1020 /usr/bin/xterm\nset 1023 Terminal\ncheck 1029 1\ncheck 1030 1\nbutton 1033\n"
+        "answer ok\nbutton 1\n");
   Toolbar_Settings_Dialog();
+  EXPECT_EQ(Settings.Editor, "/usr/bin/vi");
+  EXPECT_NE(s.log().find("title=\"Select editor program\" filter=\"Programs files|*.exe;*|\""), std::string::npos)
+      << s.log();
   ASSERT_EQ(Settings.Tool_Count, 1);
   EXPECT_EQ(Settings.Tools[0].Path, "/usr/bin/xterm");
   EXPECT_EQ(Settings.Tools[0].Label, "Terminal");

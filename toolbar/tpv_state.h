@@ -39,7 +39,7 @@ struct Toolbar_Settings {
   std::string Refinement_Program = "wpv2k";
   std::string VESTA, Dysnomia, LastDirectory;
   std::string Terminal = "xterm";
-  std::string File_Manager = "xdg-open";
+  std::string File_Manager = "gnome-open";
   int Tool_Count = 0;
   Tool_Entry Tools[3];
 };

@@ -76,7 +76,12 @@ void read_converter_fields() {
 }  // namespace
 
 std::string C2ctl_File_Name(std::string_view source_text) {
-  return korv::with_extension(trim(source_text), ".c2ctl");
+  // The name up to its first dot, then "c2ctl"; the dots of its folders are
+  // the folders' own.
+  const std::string s = trim(source_text);
+  const size_t name_at = s.rfind('/') == std::string::npos ? 0 : s.rfind('/') + 1;
+  const size_t dot = s.find('.', name_at);
+  return (dot == std::string::npos ? s.substr(0, name_at) : s.substr(0, dot + 1)) + "c2ctl";
 }
 
 std::string C2ctl_Text(const Converter_State& c) {
@@ -267,10 +272,11 @@ void Run_Script_Dialog() {
   for (;;) {
     const int b = gui::dialog_show();
     if (b == 1047) {
-      // Browsing leaves the current directory where it is.
+      // The current directory follows the chosen file.
       gui::FileRequest req;
-      req.filter = "Programs/Scripts files|*|";
+      req.filter = "Programs/Scripts files|*.exe;*;*.bat|";
       req.title = "Select Script/Program";
+      req.flags = gui::file_change_dir;
       std::string name;
       if (gui::select_file(req, name)) {
         script = name;
@@ -281,7 +287,13 @@ void Run_Script_Dialog() {
     if (b == 1) {
       script = field(1046);
       gui::dialog_unload();
-      if (!script.empty()) Run_Program(Program{script, Program_Form::Console, true, ""}, 0);
+      if (!script.empty()) {
+        Run_Program(Program{script, Program_Form::Console, true, ""}, 0);
+      } else {
+        // A blank name runs the prefix alone.
+        Start_Request r{korv::os::split_command_line(Settings.Prefix), 0, korv::os::current_directory()};
+        if (!r.args.empty()) Start_Process(r);
+      }
       return;
     }
     if (b == 2 || b == 0) break;

@@ -26,9 +26,11 @@ TEST(ToolbarConverter, InstructionFileOfTwoPatterns) {
                "!                        Instrm     Integ. Int.", "DAT_FILE: d1.dat    10     0",
                "!                        IRF-Type    JobType", "IRF_FILE:      0    -1",
                "!                        Instrm     Integ. Int.", "DAT_FILE: d2.dat     0     1"}));
-  // The name ends at the last dot of the file part.
-  EXPECT_EQ(C2ctl_File_Name("my.data.buf"), "my.data.c2ctl");
-  EXPECT_EQ(C2ctl_File_Name("/w/v1.2/job"), "/w/v1.2/job.c2ctl");
+  // The name ends at the first dot of the file part; without one it is c2ctl.
+  EXPECT_EQ(C2ctl_File_Name("my.data.buf"), "my.c2ctl");
+  EXPECT_EQ(C2ctl_File_Name("/w/v1.2/job.buf"), "/w/v1.2/job.c2ctl");
+  EXPECT_EQ(C2ctl_File_Name("job"), "c2ctl");
+  EXPECT_EQ(C2ctl_File_Name("/w/v1.2/job"), "/w/v1.2/c2ctl");
   // Data field 1 blank, 2 filled: one pattern, the first block.
   Converter_State one;
   one.source = "x.cif";
@@ -108,7 +110,7 @@ TEST(ToolbarBuffer, FilesOfThePatternsWithAndWithoutTheirPath) {
   EXPECT_NE(s.log().find("has been created with    3 items"), std::string::npos) << s.log();
 }
 
-TEST(ToolbarScript, BrowsingLeavesTheDirectoryAndOkRunsThroughThePrefix) {
+TEST(ToolbarScript, BrowsingMovesTheDirectoryAndOkRunsThroughThePrefix) {
   Toolbar_Scratch s;
   std::filesystem::create_directories(s.dir / "scripts");
   Toolbar_Scratch::program(s.dir / "scripts", "job.sh");
@@ -116,7 +118,12 @@ TEST(ToolbarScript, BrowsingLeavesTheDirectoryAndOkRunsThroughThePrefix) {
   s.gui("button 1047\nfile " + script + "\nbutton 2\n");
   Run_Script_Dialog();
   EXPECT_TRUE(s.starts.empty());
-  EXPECT_EQ(korv::os::current_directory(), s.work.string());
+  // Cancelled after a Browse: nothing ran, but the directory is the script's.
+  EXPECT_EQ(korv::os::current_directory(), (s.dir / "scripts").string());
+  EXPECT_NE(s.log().find("title=\"Select Script/Program\" filter=\"Programs/Scripts files|*.exe;*;*.bat|\""),
+            std::string::npos)
+      << s.log();
+  std::filesystem::current_path(s.work);
   s.gui("set 1046 " + script + "\nbutton 1\n");
   Run_Script_Dialog();
   ASSERT_EQ(s.starts.size(), 1u);

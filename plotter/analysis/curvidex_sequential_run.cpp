@@ -48,20 +48,39 @@ std::vector<std::string> Sequential_Arguments(const Sequential_Request& r) {
   return a;
 }
 
+std::string Sequential_Argument_Text(const Sequential_Request& r) {
+  // A word the shell would split or read otherwise is quoted; the others
+  // stand as they are.
+  auto word = [](const std::string& s) {
+    const std::string t(korv::trimmed(s));
+    if (t.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./+-:=@%,") ==
+        std::string::npos)
+      return t;
+    return Windows ? bat_quoted(t) : sh_quoted(t);
+  };
+  auto i6 = [](int v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%6d", v);
+    return std::string(b);
+  };
+  // Each piece joins the text without its trailing blanks: an empty field
+  // leaves no blank of its own.
+  std::string s = "seq";
+  auto join = [&s](const std::string& piece) { s = std::string(korv::trimmed(s)) + " " + piece; };
+  join(word(r.control_file));
+  join(word(r.data_code));
+  join(i6(r.first));
+  join(i6(r.last));
+  for (const bool y : r.answers) join(y ? "Y" : "N");
+  const std::string temp(korv::trimmed(r.temperature_file));
+  if (!temp.empty()) join("-temp " + word(temp));
+  return std::string(korv::trimmed(s));
+}
+
 bool Write_Sequential_Script(const std::string& name, const Sequential_Request& r) {
-  std::string text = Windows ? "pv2k" : "#!/bin/sh\npv2k";
-  for (const std::string& a : Sequential_Arguments(r)) text += " " + (Windows ? bat_quoted(a) : sh_quoted(a));
-  text += "\n";
+  // One line: pv2k and the run's arguments.
   std::string reason;
-  bool ok = korv::io::write_file_replacing(name, text, reason);
-  if (ok && !Windows) {
-    std::error_code e;
-    namespace fs = std::filesystem;
-    fs::permissions(name, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                    fs::perm_options::add, e);
-    ok = !e;
-  }
-  return ok;
+  return korv::io::write_file_replacing(name, "pv2k " + Sequential_Argument_Text(r) + "\n", reason);
 }
 
 std::string Sequential_Script_For(const std::string& control_file) {

@@ -26,9 +26,14 @@ extern std::string Sequential_Script_Name;
 // fields left out).
 std::vector<std::string> Sequential_Arguments(const Sequential_Request& r);
 
-// The script: "#!/bin/sh" and "pv2k" with every argument in single quotes
-// ("_PVseq.sh", made executable); on Windows the one line of the batch file
-// with arguments in double quotes.  False when it cannot be written.
+// The arguments as one text: "seq", the control file, the data code, the
+// two numbers each right-aligned in six characters, the five answers and
+// "-temp FILE", single blanks between them; a word with a blank or a quote
+// in single quotes (on Windows double quotes).
+std::string Sequential_Argument_Text(const Sequential_Request& r);
+
+// The script: one line, "pv2k " and the argument text.  False when it
+// cannot be written.
 bool Write_Sequential_Script(const std::string& name, const Sequential_Request& r);
 
 // The script name of a control file: its name up to the last "." followed by

@@ -51,16 +51,26 @@ TEST_F(SequentialRun, DialogArgumentsAndScript) {
   r.answers[0] = r.answers[4] = true;
   r.temperature_file = "temps.dat";
   ASSERT_TRUE(Write_Sequential_Script("seq_PVseq.sh", r));
+  // One line: the numbers right-aligned in six characters, the folder's
+  // blank and the name's quote kept inside single quotes.
+  {
+    std::ifstream s("seq_PVseq.sh");
+    std::stringstream t;
+    t << s.rdbuf();
+    EXPECT_EQ(t.str(), "pv2k seq 'my dir/it'\\''s job' run.dat 123456     20 Y N N N Y -temp temps.dat\n");
+  }
   const auto perms = std::filesystem::status("seq_PVseq.sh").permissions();
-  EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+  EXPECT_EQ(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none) << "permissions left alone";
   EXPECT_EQ(std::system("sh -n seq_PVseq.sh"), 0);
+  // As the dialog comes: seq, 1 and 2 right-aligned, five N.
+  EXPECT_EQ(Sequential_Argument_Text(Sequential_Request{}), "seq      1      2 N N N N N");
   // A stand-in pv2k that writes its arguments one per line.
   {
     std::ofstream fake("pv2k");
     fake << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\n";
   }
   std::filesystem::permissions("pv2k", std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-  ASSERT_EQ(std::system("PATH=\"$PWD:$PATH\" ./seq_PVseq.sh"), 0);
+  ASSERT_EQ(std::system("PATH=\"$PWD:$PATH\" sh ./seq_PVseq.sh"), 0);
   std::ifstream in("args.txt");
   std::vector<std::string> got;
   for (std::string l; std::getline(in, l);) got.push_back(l);

@@ -217,14 +217,14 @@ bool Build_Reciprocal_Volume(Detector_Viewer_State& s, std::string& message, Pix
   const float lim[3] = {static_cast<float>(nh) - 0.5f, static_cast<float>(nk) - 0.5f, static_cast<float>(nl) - 0.5f};
   const float inv[3] = {1.0f / step(1), 1.0f / step(2), 1.0f / step(3)};
   const float lo[3] = {hmin(1), hmin(2), hmin(3)};
-  // 8. Binning; the reading kept as the real count.
+  // 8. Binning; the reading truncated toward zero to a whole count.
   auto bin = [&](const korv::Vec3f& h, float reading) {
     const float x = (h(1) - lo[0]) * inv[0], y = (h(2) - lo[1]) * inv[1], z = (h(3) - lo[2]) * inv[2];
     if (!(x > -0.5f && x < lim[0] && y > -0.5f && y < lim[1] && z > -0.5f && z < lim[2])) return;
     const std::size_t at = static_cast<std::size_t>(std::floor(x + 0.5f)) +
                            static_cast<std::size_t>(std::floor(y + 0.5f)) * sk +
                            static_cast<std::size_t>(std::floor(z + 0.5f)) * sl;
-    sum[at] += reading;
+    sum[at] += std::trunc(reading);
     cnt[at] += 1.0f;
   };
   if (z_of == library_z) {

@@ -108,8 +108,8 @@ TEST(DetectorVolume, LinearGeometryBinsEveryReadingAtItsNearestGridPoint) {
   // Reading (i, j, f) sits at x = (i - 1) / factor = 0, 1.357, 2.714, 4.07
   // steps: voxels 1, 2, 4 along each axis, and the fourth dropped (beyond
   // n - 0.5); along l frames 1..4 go to voxels 1, 2, 4, 5.
-  // The reading at hmin is alone in voxel (1, 1, 1), kept as 2.9, not 2.
-  EXPECT_FLOAT_EQ(s.Volume(1, 1, 1), 2.9f);
+  // The reading at hmin is alone in voxel (1, 1, 1): 2.9 counts add 2.
+  EXPECT_FLOAT_EQ(s.Volume(1, 1, 1), 2.0f);
   EXPECT_FLOAT_EQ(s.Volume(2, 2, 2), 222.0f);
   EXPECT_FLOAT_EQ(s.Volume(4, 1, 5), 100 * 4 + 10 + 3);
   EXPECT_FLOAT_EQ(s.Volume(2, 2, 4), 322.0f);

@@ -104,18 +104,20 @@ void Export_Free_Format_File() {
     ymax = std::max(ymax, value(l + 1));
   }
   const int d = Free_Format_Decimals(ymax);
-  // Wide enough for the largest value, and a blank between values.
+  // F8.d, ten values a line with no separator; a value that would fill
+  // its 8 columns (no blank before it) widens every field by what it needs
+  // and one blank, so that the values neither run together nor become stars.
   int w = 8;
   for (int i = 1; i <= n; ++i) {
     char buf[64];
     const int len = std::snprintf(buf, sizeof buf, "%.*f", d, static_cast<double>(value(i)));
-    w = std::max(w, std::min(len, 40));
+    if (len >= 8) w = std::max(w, std::min(len, 40) + 1);
   }
   std::vector<std::string> lines{" " + F(p.x_min, 14, 6) + " " + F(step, 14, 6) + " " + F(p.x_max, 14, 6) + "  " +
                                  trim(p.title)};
   std::string line;
   for (int i = 1; i <= n; ++i) {
-    line += " " + F(value(i), w, d);
+    line += F(value(i), w, d);
     if (i % 10 == 0 || i == n) {
       lines.push_back(line);
       line.clear();

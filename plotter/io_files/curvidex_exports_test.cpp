@@ -96,7 +96,11 @@ TEST_F(Exports, FreeFormatOnAConstantStepReadBack) {
   EXPECT_NEAR(v[0], 0.0, 1e-4);
   EXPECT_NEAR(v[1], 1.03125, 1e-4);
   EXPECT_NEAR(v[2], 0.0, 1e-4);
-  EXPECT_EQ(l[1].substr(0, 9), "   0.0000");  // four decimals: the largest rounds to 1
+  // F8.4 without separator (four decimals: the largest rounds to 1).
+  ASSERT_EQ(l[1].size(), 24u) << l[1];
+  EXPECT_EQ(l[1].substr(0, 8), "  0.0000");
+  EXPECT_EQ(l[1].substr(8, 5), "  1.0");
+  EXPECT_EQ(l[1].substr(16, 8), "  0.0000");
 }
 
 // 25 points: the header and lines of 10, 10 and 5 values; wide values stay
@@ -121,6 +125,8 @@ TEST_F(Exports, LinesOfTenAndTheFirstShownProfile) {
   EXPECT_EQ(numbers(l[2]).size(), 10u);
   EXPECT_EQ(numbers(l[3]).size(), 5u);
   EXPECT_NEAR(numbers(l[3]).back(), 123480.0, 0.05);  // one decimal, no asterisks
+  // "123456.0" fills F8.1: every field is one wider, so the values stay apart.
+  EXPECT_EQ(l[3].size(), 5u * 9u) << l[3];
   // Linear data: the spline with secant end slopes is the line itself.
   korv::Diffraction_Pattern back;
   korv::Read_Pattern_File(here("tens.dat"), back, "FreeFormat");

@@ -152,10 +152,8 @@ void Set_Default_Preferences() {
   d.Compression_Program = p.Compression_Program;
   d.Pravelin_Exe = p.Pravelin_Exe;
   d.Console_Prefix = p.Console_Prefix;
-  // red, blue, yellow, green, magenta, cyan (red + 256 green + 65536 blue),
-  // the last four darkened so that each keeps a contrast of 3 or more with
-  // the plot's light grey (pure yellow, green and cyan are lost on it).
-  const int colours[6] = {255, 16711680, 150 + 256 * 110, 256 * 128, 180 + 65536 * 180, 256 * 128 + 65536 * 128};
+  // red, blue, yellow, green, magenta, cyan (red + 256 green + 65536 blue)
+  const int colours[6] = {255, 16711680, 65535, 65280, 16711935, 16776960};
   for (size_t k = 0; k < d.Curve_Styles.size(); ++k) {
     Curve_Style_Type& c = d.Curve_Styles[k];
     c = Curve_Style_Type{};

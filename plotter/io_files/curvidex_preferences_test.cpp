@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -220,27 +219,13 @@ TEST_F(Preferences, DefaultsKeepTheWindowAndTheEnvironment) {
   // working colour (192, 192, 192).
   EXPECT_TRUE(p.Hide_Negative);
   EXPECT_EQ(p.QuickView_Draw_Colour, 192 + 256 * 192 + 65536 * 192);
-  // Six colours in turn, each of them readable on the plot area: a contrast
-  // ratio of 3 or more (W3C, WCAG 2.1: relative luminance of the linearised
-  // sRGB channels, (L1 + 0.05) / (L2 + 0.05)).
-  auto luminance = [](int rgb) {
-    double l = 0.0;
-    const double weight[3] = {0.2126, 0.7152, 0.0722};
-    for (int i = 0; i < 3; ++i) {
-      const double c = ((rgb >> (8 * i)) & 0xFF) / 255.0;
-      l += weight[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-    }
-    return l;
-  };
-  const double back = luminance(p.Frame_Foreground);
+  // Red, blue, yellow, green, magenta, cyan, and the six again.
+  auto rgb = [](int r, int g, int b) { return r + 256 * g + 65536 * b; };
+  const int six[6] = {rgb(255, 0, 0), rgb(0, 0, 255), rgb(255, 255, 0), rgb(0, 255, 0), rgb(255, 0, 255), rgb(0, 255, 255)};
   for (int k = 0; k < 12; ++k) {
     const Curve_Style_Type& c = p.Curve_Styles[static_cast<size_t>(k)];
-    const double l = luminance(c.Line_Colour);
-    EXPECT_GE((std::max(l, back) + 0.05) / (std::min(l, back) + 0.05), 3.0) << k << " colour " << c.Line_Colour;
-    EXPECT_EQ(c.Line_Colour, p.Curve_Styles[static_cast<size_t>(k % 6)].Line_Colour) << k;
-    if (k > 0 && k < 6) {
-      EXPECT_NE(c.Line_Colour, p.Curve_Styles[static_cast<size_t>(k - 1)].Line_Colour) << k;
-    }
+    EXPECT_EQ(c.Line_Colour, six[k % 6]) << k;
+    EXPECT_EQ(c.Marker_Colour, six[k % 6]) << k;
     EXPECT_EQ(c.Line_Style, 0);
     EXPECT_EQ(c.Line_Width, 1);
     EXPECT_EQ(c.Marker_Type, 2);

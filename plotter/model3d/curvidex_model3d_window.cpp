@@ -166,9 +166,10 @@ void Choose_Colour(int& colour) {
 }  // namespace
 
 double Model3D_Turn(double rotation, double step) {
-  double r = rotation + step;
-  while (r > 180) r -= 360;
-  while (r <= -180) r += 360;
+  // Past +180 the turn starts again at step - 180, past -180 at 180 + step.
+  const double r = rotation + step;
+  if (r > 180) return step - 180;
+  if (r < -180) return 180 + step;
   return r;
 }
 

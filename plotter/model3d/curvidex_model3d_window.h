@@ -38,7 +38,8 @@ void Model3D_Print();
 // or appended.
 std::string Model3D_W3D_Name(const std::string& name);
 
-// One animation step: rotation += step, wrapped into (-180, 180].
+// One animation step: rotation += step; above 180 it becomes step - 180,
+// below -180 180 + step.
 double Model3D_Turn(double rotation, double step);
 
 // The observer after a drag by dx, dy in drawing units over a plot of

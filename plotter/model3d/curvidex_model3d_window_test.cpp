@@ -41,11 +41,13 @@ struct Model3DWindow : curvidex_test_dir::Plotter_Test {
 };
 
 TEST(Model3DMoves, TurnDragAndW3DNames) {
-  // Step 5 from 178: 183 is -177, not -175.
-  EXPECT_DOUBLE_EQ(Model3D_Turn(178, 5), -177);
-  EXPECT_DOUBLE_EQ(Model3D_Turn(-178, -5), 177);
+  // Step 5 from 178: past 180 the turn goes on at 5 - 180 = -175; step -5
+  // from -178 at 180 - 5 = 175; the ends themselves stay.
+  EXPECT_DOUBLE_EQ(Model3D_Turn(178, 5), -175);
+  EXPECT_DOUBLE_EQ(Model3D_Turn(-178, -5), 175);
   EXPECT_DOUBLE_EQ(Model3D_Turn(10, 4), 14);
   EXPECT_DOUBLE_EQ(Model3D_Turn(180, 0), 180);
+  EXPECT_DOUBLE_EQ(Model3D_Turn(-175, -5), -180);
   Model3D_View_State = Model3D_View_State_Type{};
   Model3D_Defaults();
   // The whole width to the right: -180 degrees; -45 ends at 135.

@@ -171,8 +171,9 @@ float Band_Edge(float gx) {
   if (X < 0) edge = Graphics_X_Of(0);
   else if (X < s.plot_xmin) edge = left;
   if (X > s.plot_xmax) edge = right;
-  // Plot x 0 lies left of the frame when the drawn limits are all positive.
-  return std::clamp(edge, left, right);
+  // Plot x 0 may lie left of the frame (drawn limits all positive): the
+  // band then starts there, outside the frame.
+  return edge;
 }
 
 void MouseMovement_SelExclReg(const gui::Message& m) {

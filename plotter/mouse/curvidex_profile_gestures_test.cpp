@@ -269,7 +269,7 @@ TEST(BandEdge, PointerZeroOrTheFrame) {
                        Case{-10, 90, 200, 264},   // x = -7.6 < 0: plot x 0, 180 + 10/100 840
                        Case{-10, 90, 100, 264},   // left of the frame, still x < 0
                        Case{10, 90, 150, 180},    // x = 7.1 < 10: the frame's left edge
-                       Case{10, 90, 50, 180},     // x < 0 with 0 left of the frame: its edge
+                       Case{10, 90, 50, 75},      // x < 0: plot x 0, 180 - 10/80 840, left of the frame
                        Case{10, 90, 1100, 1020},  // right of the frame
                        Case{-90, -10, 1100, 1020}}) {  // x > hi wins over x < 0
     Plot_State = Plot_State_Type{};

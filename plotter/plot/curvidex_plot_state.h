@@ -39,9 +39,9 @@ struct Plot_Config_Type {
   std::string line_end = "\r\n";
   std::string text_editor = "gedit";
   bool use_internal_editor = true;
-  std::string file_manager = "xdg-open";
-  std::string web_navigator = "xdg-open";
-  std::string pdf_reader = "xdg-open";
+  std::string file_manager = "gnome-open";
+  std::string web_navigator = "firefox";
+  std::string pdf_reader = "acroread";
   std::string cif_viewer, ps_viewer;
   std::string compression_program = "gzip";
   std::string terminal = "xterm";

@@ -253,12 +253,11 @@ TEST(CurvidexAnalysisSession, SequentialRefinementRunsTheSeries) {
     ASSERT_TRUE(fs::exists(work / f)) << f;
     EXPECT_GE(fs::last_write_time(work / f), start - std::chrono::seconds(1)) << f;
   }
-  // The script: an interpreter line and pv2k with the run's arguments.
+  // The script: one line, pv2k with the run's arguments (the work folder's
+  // blank quoted, the numbers right-aligned in six characters).
   const fs::path script = work / "lamno3_PVseq.sh";
   const std::string text = korv::test::read_file(script.string());
-  EXPECT_EQ(text, "#!/bin/sh\npv2k 'seq' '" + (work / "lamno3").string() +
-                      "' 'lm.gsas' '1' '2' 'Y' 'N' 'N' 'N' 'N'\n");
-  EXPECT_NE(fs::status(script).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(text, "pv2k seq '" + (work / "lamno3").string() + "' lm.gsas      1      2 Y N N N N\n");
   EXPECT_EQ(std::system(("sh -n '" + script.string() + "'").c_str()), 0);
   // Nothing loaded: the title screen's mode stays.
   EXPECT_EQ(log.find("part 5 \"single\""), std::string::npos);
@@ -292,8 +291,16 @@ TEST(CurvidexAnalysisSession, ExcludedRegionByTheMouse) {
   // The band follows the pointer in exclusive-or over the frame's height.
   EXPECT_NE(log.find("rectangle 435,425 470,75 outline colour=65535 mode=xor"), std::string::npos) << log;
   EXPECT_NE(log.find("rectangle 400,425 470,75 outline colour=65535 mode=xor"), std::string::npos);
-  // Started left of the frame, the second band starts at its edge.
-  EXPECT_NE(log.find("rectangle 120,425 435,75 outline colour=65535 mode=xor"), std::string::npos);
+  // Started at a negative 2theta, left of the frame (x 120..680 of 800),
+  // the second band starts at 2theta 0, which lies left of the frame too.
+  const size_t second = log.find("<< down 1 50 200");
+  ASSERT_NE(second, std::string::npos);
+  const size_t band = log.find("rectangle ", second);
+  ASSERT_NE(band, std::string::npos);
+  const int start_px = std::atoi(log.c_str() + band + 10);
+  EXPECT_LT(start_px, 120) << log.substr(band, 80);
+  EXPECT_GT(start_px, 50) << log.substr(band, 80);
+  EXPECT_NE(log.find(",425 435,75 outline colour=65535 mode=xor", band), std::string::npos) << log.substr(band, 80);
   const std::string region = "node 1003 in 1000 \"( 3)     40.0000 /     45.0000\"";
   EXPECT_EQ(count_of(log, region), 2u) << log;
   EXPECT_EQ(log.find("node 1004 in 1000"), std::string::npos);
@@ -444,7 +451,7 @@ TEST(CurvidexAnalysisSession, RunItoCopiesItsInputAndRunDicvolTakesTheFile) {
 }
 
 // Help > the suite's documents: each in its viewer (the text editor or the
-// web navigator, here scripts on the PATH that record their arguments) on
+// web navigator, firefox by default, here scripts on the PATH that record their arguments) on
 // the file of the suite's Docs folder; a document that is not there is
 // named in a box and nothing is started.
 TEST(CurvidexAnalysisSession, HelpDocumentsOpenOrNameTheMissingFile) {
@@ -453,7 +460,7 @@ TEST(CurvidexAnalysisSession, HelpDocumentsOpenOrNameTheMissingFile) {
   const fs::path suite = run.dir / "suite", docs = suite / "Docs", bin = run.dir / "bin";
   fs::create_directories(docs);
   fs::create_directories(bin);
-  for (const char* p : {"gedit", "xdg-open"}) {
+  for (const char* p : {"gedit", "firefox"}) {
     korv::test::write_file((bin / p).string(), std::string("#!/bin/sh\nprintf '%s|' \"$@\" >> ") + p + ".args\n");
     fs::permissions(bin / p, fs::perms::owner_all, fs::perm_options::add);
   }
@@ -469,7 +476,7 @@ TEST(CurvidexAnalysisSession, HelpDocumentsOpenOrNameTheMissingFile) {
     EXPECT_NE(log.find(item), std::string::npos) << item;
   const std::string d = docs.string() + "/";
   EXPECT_EQ(when_written(work / "gedit.args"), d + "pravelin.ins|");
-  EXPECT_EQ(when_written(work / "xdg-open.args"), d + "pv_frame.htm|");
+  EXPECT_EQ(when_written(work / "firefox.args"), d + "pv_frame.htm|");
   for (const char* missing : {"curvidex-2006_news.txt", "pv2k.inf", "Pravelin_News.htm"})
     EXPECT_NE(log.find("text=\"" + d + missing + " does not exist\""), std::string::npos) << missing;
 }

@@ -140,8 +140,15 @@ int Curvidex_Main(const std::vector<std::string>& args, const std::string& resou
   Plot_Preferences.Main_Width = Plot_Config.main_width;
   Plot_Preferences.Main_Height = Plot_Config.main_height;
   Set_Default_Preferences();
+  // The environment page's programs start as the platform's; the
+  // preferences file may replace them.
   Plot_Preferences.Pravelin_Path = korv::fixed_text(Plot_Config.pravelin_path, 512);
   Plot_Preferences.Use_Internal_Editor = Plot_Config.use_internal_editor;
+  Plot_Preferences.Text_Editor = korv::fixed_text(Plot_Config.text_editor, 200);
+  Plot_Preferences.Web_Navigator = korv::fixed_text(Plot_Config.web_navigator, 200);
+  Plot_Preferences.PDF_Reader = korv::fixed_text(Plot_Config.pdf_reader, 200);
+  Plot_Preferences.CIF_Viewer = korv::fixed_text(Plot_Config.cif_viewer, 200);
+  Plot_Preferences.PS_Viewer = korv::fixed_text(Plot_Config.ps_viewer, 200);
   // The preferences: $HOME/.pvs/cvdx050.set only.
   const std::string pref_file = Preferences_File_Path("global");
   const bool pref_found = fs::exists(pref_file, ec);

@@ -343,4 +343,21 @@ TEST(CurvidexSession, QuickViewZoomedByTheMouse) {
   EXPECT_NEAR(x[5], x[2], 1e-3) << "the whole file again";
 }
 
+// A first start (no preferences file): the Environment page shows the
+// platform's programs, and Save global preferences keeps them.
+TEST(CurvidexSession, TheEnvironmentPageStartsWithThePlatformsPrograms) {
+  Session s;
+  int status = -1;
+  const std::string log = s.run("answer ok\nmenu 40033\nbutton 1076\nbutton 2\nmenu 40005\n", "", status);
+  ASSERT_EQ(status, 0) << log;
+  const struct {
+    int field;
+    const char* value;
+  } fields[] = {{1233, "gedit"}, {1234, "firefox"}, {1387, "acroread"}};
+  for (const auto& f : fields)
+    EXPECT_NE(log.find(" " + std::to_string(f.field) + "=\"" + f.value + "\""), std::string::npos) << f.field << "\n" << log;
+  const std::string saved = korv::test::read_file((s.home / ".pvs" / "cvdx050.set").string());
+  for (const auto& f : fields) EXPECT_NE(saved.find(f.value), std::string::npos) << f.value << "\n" << saved;
+}
+
 }  // namespace curvidex_session_test
