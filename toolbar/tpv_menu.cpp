@@ -153,7 +153,9 @@ void Toolbar_Menu_Dispatch(int command) {
       else Run_Densiview_On_Results(Result_Mode::Explicit);
       return;
     case 40108:
-      if (trim(Settings.Platform) != "WIND") {
+      // The notice where the classic plotter is not installed; where it is
+      // (it is built for Linux here) it is started.
+      if (Find_Program(Program{"curvidex", Program_Form::Windowed, false, ""}).empty()) {
         korv::Info_Message(
             "Sorry, this version of Curvidex does not work with Linux/MacOS!\r\nPlease use Curvidex 2006 instead.");
         return;

@@ -60,8 +60,7 @@ TEST(ToolbarMenu, MissingProgramsNoticesAndChoices) {
   s.gui("answer ok\nanswer ok\nanswer ok\nanswer ok\n");
   s.code("x");
   Toolbar_Menu_Dispatch(40101);  // gvaltrix is not built
-  s.on_path("curvidex");
-  Toolbar_Menu_Dispatch(40108);  // classic Curvidex, though on PATH: on Linux a notice
+  Toolbar_Menu_Dispatch(40108);  // classic Curvidex not installed: a notice
   Toolbar_Menu_Dispatch(40119);  // no newer editor build
   EXPECT_TRUE(s.starts.empty());
   const std::string log = s.log();
