@@ -290,7 +290,9 @@ void Accumulate_Pattern_Statistics(int pattern, const Fit_Points& p, int cycle, 
     bragg.add_block(blocks[static_cast<size_t>(b)].bragg);
   }
   finish(st.all_points, all.sums, all.dw);
-  finish(st.bragg_points, bragg.sums, bragg.dw);
+  // The Bragg points' Durbin-Watson statistic keeps the numerator of all
+  // the points taken, over the Bragg points' residual.
+  finish(st.bragg_points, bragg.sums, all.dw);
 
   if (last) {
     st.Scor = berar_lelann_from_terms(terms.data(), p.n, st.bragg_points.Residual);
