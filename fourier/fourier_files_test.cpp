@@ -40,6 +40,27 @@ void older_results(const fs::path& dir) {
   for (const std::string& f : outputs) write_file((dir / f).string(), "earlier " + f + "\n");
 }
 
+// The Files Information section names the listing being written, whether
+// or not an older one lay there, beside the control and reflection files.
+TEST(FourierFiles, FilesSectionNamesTheListing) {
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "an older listing there" : "a fresh folder");
+    const korv::test::Scratch_Dir dir("fourier files section");
+    write_file((dir.path / "nacl.inp").string(), example("nacl.inp"));
+    write_file((dir.path / "nacl.fou").string(), example("nacl.fou"));
+    if (older) write_file((dir.path / "nacl.fout").string(), "earlier nacl.fout\n");
+    const korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string listing = read_file((dir.path / "nacl.fout").string());
+    const size_t head = listing.find(" !----     Files Information\n");
+    ASSERT_NE(head, std::string::npos) << listing;
+    const std::string section = listing.substr(head, listing.find("Cell parameters Information", head) - head);
+    for (const char* line : {"\n         Input Data:  nacl.inp\n", "\n        Output Data:  nacl.fout\n",
+                             "\n        HKL- F Data:  nacl.fou\n"})
+      EXPECT_NE(section.find(line), std::string::npos) << line << section;
+  }
+}
+
 TEST(FourierFiles, FailedStartsLeaveTheFolderAsItWas) {
   struct Case {
     const char* what;
