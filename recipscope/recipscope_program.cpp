@@ -331,34 +331,74 @@ int Resolution_Dialog() {
   return result;
 }
 
-// Dialog 103: up to ten circles (two a row of grid 1009) and D_Min.
+// Dialog 103: up to ten circles (two a row of grid 1009: columns 1-5 the
+// slot j, 6-10 the slot j + 5, each its number, switch, d, colour and the
+// box that opens the colour choice) and D_Min.  The colours chosen are kept
+// for the rows until OK; OK renumbers the circles switched on, rows 1-5 of
+// the first group, then of the second, each with its row's colour.
 void Resolution_Circles_Dialog() {
   if (!gui::dialog_load(103)) return;
+  korv::Vec<int, 10> work{};
+  for (int j = 1; j <= 10; ++j) work(j) = Plane_View.circles(j).colour;
+  auto slot_of = [](int column, int row) { return column <= 5 ? row : row + 5; };
+  auto show_colour = [](int colour_column, int row, int colour) {
+    gui::grid_cell_colours(1009, colour_column, row, -1, colour);
+  };
   for (int j = 1; j <= 5; ++j) {
     gui::grid_put_cell_integer(1009, 1, j, j);
-    gui::grid_put_cell_integer(1009, 4, j, j + 5);
+    gui::grid_put_cell_integer(1009, 6, j, j + 5);
   }
   for (int i = 1; i <= Plane_View.num_circles; ++i) {
-    const int row = i <= 5 ? i : i - 5, col = i <= 5 ? 2 : 5;
-    gui::grid_put_cell_check(1009, col, row, 1);
-    gui::grid_put_cell_real(1009, col + 1, row, Plane_View.circles(i).d, "(f8.4)");
+    const int row = i <= 5 ? i : i - 5, base = i <= 5 ? 1 : 6;
+    gui::grid_put_cell_check(1009, base + 1, row, 1);
+    gui::grid_put_cell_real(1009, base + 2, row, Plane_View.circles(i).d, "(f8.4)");
+    show_colour(base + 3, row, Plane_View.circles(i).colour);
   }
   gui::dialog_put_real(1005, Job.D_Min, "(f8.4)");
-  if (gui::dialog_show() == 1) {
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  bool accepted = false;
+  for (bool done = false; !done;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::CloseRequest && m.dialog == 103) break;
+    if (m.kind == gui::MessageKind::PushButton && m.dialog == 103) {
+      accepted = m.value1 == 1;
+      done = m.value1 == 1 || m.value1 == 2;
+      continue;
+    }
+    if (m.kind != gui::MessageKind::FieldChanged || m.dialog != 103 || m.value2 != 1009) continue;
+    // The cell the user changed.
+    const int column = m.entered_column, row = m.entered_row;
+    if (row < 1 || row > 5) continue;
+    const int slot = slot_of(column, row);
+    int on = 0;
+    if (column == 2 || column == 7) {
+      gui::grid_get_cell_check(1009, column, row, on);
+      show_colour(column + 2, row, on == 1 ? work(slot) : -1);
+    } else if (column == 5 || column == 10) {
+      gui::grid_get_cell_check(1009, column, row, on);
+      if (on != 1) continue;
+      gui::grid_put_cell_check(1009, column, row, 0);
+      int rgb = work(slot);
+      if (gui::select_colour(work(slot), rgb)) work(slot) = rgb;
+      gui::select_dialog(103);
+      show_colour(column - 1, row, work(slot));
+    }
+  }
+  gui::enable_message(gui::MessageKind::FieldChanged, true);  // the main loop's
+  if (accepted) {
     float dmin = Job.D_Min;
     if (gui::dialog_get_real(1005, dmin) && dmin > 0.0f) Job.D_Min = dmin;
-    Set_Box_Limits();
-    const Plane_View_Type start = Plane_View_Start();
     int n = 0;
-    for (int col : {2, 5})
+    for (int base : {1, 6})
       for (int row = 1; row <= 5; ++row) {
         int on = 0;
         double d = 0;
-        if (!gui::grid_get_cell_check(1009, col, row, on) || on != 1) continue;
-        if (!gui::grid_get_cell_real(1009, col + 1, row, d) || !(d > 0.0)) continue;
+        if (!gui::grid_get_cell_check(1009, base + 1, row, on) || on != 1) continue;
+        if (!gui::grid_get_cell_real(1009, base + 2, row, d)) continue;
         ++n;
         Plane_View.circles(n).d = float(d);
-        Plane_View.circles(n).colour = start.circles(col == 2 ? row : row + 5).colour;
+        Plane_View.circles(n).colour = work(slot_of(base, row));
       }
     Plane_View.num_circles = n;
   }

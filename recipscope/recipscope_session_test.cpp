@@ -125,6 +125,48 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
   }
 }
 
+// The circles dialog: a circle switched on shows its slot's colour in its
+// Color cell; the box beside it opens the colour choice, whose colour the
+// circle is drawn in; a circle switched off is dropped and the others are
+// renumbered, keeping their rows' colours (slot 2's (0, 128, 255) here).
+TEST(RecipscopeSession, CirclesTakeTheColoursChosen) {
+  Session s;
+  const std::string script = "menu 40007\nfile " + s.path("fap.klf") +
+                             "\nmenu 40012\n"
+                             "cellcheck 1009 2 1 1\ncell 1009 3 1 2.0\ncellcheck 1009 5 1 1\ncolour 255 0 0\n"
+                             "cellcheck 1009 2 2 1\ncell 1009 3 2 1.5\n"
+                             "cellcheck 1009 2 3 1\ncell 1009 3 3 3.0\ncellcheck 1009 2 3 0\n"
+                             "button 1\nmenu 40111\nmenu 40012\nbutton 2\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  const std::string red = "255", slot2 = std::to_string(0 + 256 * 128 + 65536 * 255);
+  // While the dialog is open: the colour cells follow the switches and the
+  // choice (slot 3's (255, 255, 0) shown, then none when switched off).
+  for (const std::string& c : std::vector<std::string>{"grid 1 1009 cell-colours 4 1 text=-1 back=16711680\n",
+                               "grid 1 1009 cell-colours 4 1 text=-1 back=255\n",
+                               "grid 1 1009 cell-colours 4 2 text=-1 back=" + slot2 + "\n",
+                               "grid 1 1009 cell-colours 4 3 text=-1 back=16776960\n",
+                               "grid 1 1009 cell-colours 4 3 text=-1 back=-1\n"})
+    EXPECT_TRUE(s.has(c)) << c;
+  size_t red_outlines = 0, slot2_outlines = 0;
+  for (const std::string& line : korv::test::split_lines(s.log)) {
+    if (line.rfind("draw window 0 polygon", 0) != 0) continue;
+    const size_t at = line.rfind(" outline colour=");
+    if (at == std::string::npos) continue;
+    const std::string colour = line.substr(at + 16);
+    red_outlines += colour == red;
+    slot2_outlines += colour == slot2;
+  }
+  EXPECT_GT(red_outlines, 0u);
+  EXPECT_GT(slot2_outlines, 0u);
+  // Shown again: the two circles in rows 1 and 2, the third gone.
+  const size_t again = s.log.rfind("<< menu 40012");
+  ASSERT_NE(again, std::string::npos);
+  const std::string shown = s.log.substr(again, s.log.find("<< button 2", again) - again);
+  EXPECT_NE(shown.find("row 1 \"\" \"1\" \"1\" \"2.0000\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("row 2 \"\" \"2\" \"1\" \"1.5000\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("row 3 \"\" \"3\" \"0\" \"\""), std::string::npos) << shown;
+}
+
 // The six nodes nearest the origin among the node centres given, as
 // (length, angle in degrees) about it, in the order drawn where two dots
 // share a node; the origin's own node left out.
