@@ -312,6 +312,29 @@ TEST(RecipscopeSession, CubicDynamicCellCouplesBAndC) {
   EXPECT_TRUE(s.has("\"-10%\""));
 }
 
+// A "Fine" box acts on a change only: with a ticked, the a slider at 10
+// (of 1000) gives a = 6 (1 + 10/1000) = 6.06; the focus coming back into the
+// box, still ticked, leaves the slider at 10 and the reference at 6 (a was
+// measured from 6.06 again and the slider put back to 0); unticking it
+// takes a = 6.06 as the new reference.
+TEST(RecipscopeSession, FineBoxesActOnAChangeOnly) {
+  Session s;
+  korv::test::write_file(s.path("cube.klf"),
+                         "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nWAVE 0.7\nD_MIN 1.2\nDIFGEOM 0\nANGFIL angles.ang\n");
+  const std::string script = "menu 40007\nfile " + s.path("cube.klf") +
+                             "\nmenu 40024\ntrack 1057 20\ncheck 1507 1\ntrack 1057 10\ncheck 1507 1\n"
+                             "track 1057 20\ncheck 1507 0\nbutton 2 dialog 115\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  // 6 (1 + 20/1000) = 6.12 when the reference stayed 6; 6.06 (1 + 20/1000)
+  // = 6.1812 had it moved.
+  EXPECT_TRUE(s.has("status 0 part 2 \"      6.1200      6.1200      6.1200   90.00   90.00   90.00\"")) << s.log;
+  EXPECT_FALSE(s.has("6.1812"));
+  const size_t back = s.log.find("<< check 1507 1", s.log.find("<< track 1057 10"));
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_EQ(s.log.find("dialog-field 1 1057 = 0", back), s.log.find("dialog-field 1 1057 = 0", s.log.find("<< check 1507 0")))
+      << "the slider is put back to 0 only when the box is unticked";
+}
+
 // The box limits of the 3-D view: points outside are kept but not drawn;
 // the default values give +-1/D_Min again.  The cells settings dialog sets
 // the ranges of the net.
