@@ -865,7 +865,8 @@ int Recipscope_Main(const std::vector<std::string>& args, const std::string& res
   if (!gui::resource_load_or_report(resources, set)) return 1;
   Shell = Shell_State{};
   Shell.Resource_Dir = fs::path(resources).parent_path().string();
-  gui::open_main_window({"Recipscope Program", -1, -1, 1024, 768, 0});
+  // The kit's place and 80 % of the screen.
+  gui::open_main_window({"Recipscope Program", -1, -1, 0, 0, 0});
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
   gui::accelerators_use({30001});
   gui::toolbar_show(0, 1, 30101);

@@ -101,7 +101,10 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
     circle = circle || (line.rfind("draw window 0 polygon", 0) == 0 && line.find("outline colour=16711680") != std::string::npos);
   EXPECT_TRUE(circle);
   EXPECT_TRUE(s.has("menu-item 0 40014 \"I_Calc\" enabled checkable checked"));
-  EXPECT_TRUE(s.has("bitmap 1 create 1024x768"));
+  // The window takes 80 % of the recording screen of 1280 x 1024, and the
+  // 3-D view's image its client area.
+  EXPECT_TRUE(s.has("open main 0 \"Recipscope Program\" at 128,102 size 1024x819\n")) << s.log.substr(0, 400);
+  EXPECT_TRUE(s.has("bitmap 1 create 1024x"));
   EXPECT_TRUE(s.has("bitmap 1 destroy"));
   EXPECT_TRUE(s.has("close dialog 1 values 1040=\"1.5\""));
   EXPECT_TRUE(s.has("hardcopy begin ps file=" + s.path("fap.ps")));
@@ -176,7 +179,8 @@ std::vector<std::pair<double, double>> nearest_six(std::vector<std::pair<double,
     const double d = std::hypot(x - ox, y - oy);
     const double a = std::atan2(y - oy, x - ox) * 180.0 / M_PI;
     const bool again = std::any_of(polar.begin(), polar.end(), [&](const auto& q) {
-      return std::fabs(q.first - d) < 2.0 && std::fabs(q.second - a) < 2.0;  // a dot drawn over a node
+      // a dot drawn over a node (its angles compared across +-180 degrees)
+      return std::fabs(q.first - d) < 2.0 && std::fabs(std::remainder(q.second - a, 360.0)) < 2.0;
     });
     if (d > 1.0 && !again) polar.push_back({d, a});
   }
