@@ -749,7 +749,7 @@ TEST(LattiviewSession, AxesDialogChangesNothing) {
   Work w;
   const std::string script =
       "resize 800 600\n"
-      "menu 40023\nset 1041 1e38\ncheck 1064 0\nbutton 1068 dialog 106\nbutton 1 dialog 106\n"
+      "menu 40023\nset 1041 1e38\ncheck 1064 0\nbutton 1068 dialog 106\nbutton 1 dialog 106\nbutton 2 dialog 106\n"
       "menu 40023\nbutton 2 dialog 106\n"
       "menu 40007\n";
   const std::string log = nacl_session(w, script);
@@ -765,6 +765,10 @@ TEST(LattiviewSession, AxesDialogChangesNothing) {
   EXPECT_EQ(log.find("colour dialog", shown), std::string::npos);
   EXPECT_EQ(log.find("\nbox ", shown), std::string::npos);
   EXPECT_EQ(log.find("inf", shown), std::string::npos);
+  // OK leaves the dialog open; Cancel closes it.
+  const size_t cancel = log.find("<< button 2 dialog 106", ok);
+  ASSERT_NE(cancel, std::string::npos);
+  EXPECT_EQ(log.find("close dialog", ok), log.find("close dialog", cancel));
   // Still labelled at the redraw after the box was unticked.
   EXPECT_NE(log.find("gl text3d \"a\"", log.find("<< check 1064 0")), std::string::npos);
   EXPECT_NE(log.find("real 1041 \"x :\" = \"1e38\"", again), std::string::npos);
