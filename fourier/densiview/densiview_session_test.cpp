@@ -311,7 +311,9 @@ TEST(DensiviewSession, AnUntabulatedSymbolIsSaidUndetermined) {
     const std::string log = s.read("log.txt");
     const size_t box = at(log, "Space Group undetermined");
     EXPECT_EQ(box != std::string::npos, said) << log;
-    if (said) EXPECT_LT(box, at(log, "<< button 2"));  // shown as the page opened
+    if (said) {
+      EXPECT_LT(box, at(log, "<< button 2"));  // shown as the page opened
+    }
   }
 }
 
