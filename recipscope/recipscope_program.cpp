@@ -258,9 +258,11 @@ int Zone_Axis_Dialog() {
     int n = 0;
     const char* p = text.c_str();
     char* end = nullptr;
+    // Numbers as the kit reads them (1.0 as well as 1), each taken by its
+    // integer part; reading stops at the first word that is none.
     while (n < 3) {
-      const long x = std::strtol(p, &end, 10);
-      if (end == p) break;
+      const double x = std::strtod(p, &end);
+      if (end == p || !(std::fabs(x) < 1.0e6)) break;
       v[n++] = static_cast<int>(x);
       p = end;
     }

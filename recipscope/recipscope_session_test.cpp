@@ -170,6 +170,21 @@ TEST(RecipscopeSession, CirclesTakeTheColoursChosen) {
   EXPECT_NE(shown.find("row 3 \"\" \"3\" \"0\" \"\""), std::string::npos) << shown;
 }
 
+// View on User choice takes the zone axis as numbers, each by its integer
+// part: "1.0 1.0 0.0" is the zone [1 1 0], as "1 1 0 5" is; two numbers
+// change nothing.
+TEST(RecipscopeSession, ZoneAxisTakesNumbersByTheirIntegerParts) {
+  const std::pair<const char*, bool> cases[] = {{"1.0 1.0 0.0", true}, {"1 1 0 5", true}, {"1 1", false}};
+  for (const auto& [typed, taken] : cases) {
+    SCOPED_TRACE(typed);
+    Session s;
+    const std::string script = "menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40103\nset 1034 " + typed +
+                               "\nbutton 1\nmenu 40113\n";
+    ASSERT_EQ(s.run(script), 0) << s.out;
+    EXPECT_EQ(s.has("\"View [uvw]= 1   1   0\""), taken) << s.log.substr(s.log.size() > 3000 ? s.log.size() - 3000 : 0);
+  }
+}
+
 // The six nodes nearest the origin among the node centres given, as
 // (length, angle in degrees) about it, in the order drawn where two dots
 // share a node; the origin's own node left out.
