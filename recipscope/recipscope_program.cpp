@@ -341,6 +341,7 @@ int Resolution_Dialog() {
 void Resolution_Circles_Dialog() {
   if (!gui::dialog_load(103)) return;
   korv::Vec<int, 10> work{};
+  korv::Vec<bool, 10> switched{};
   for (int j = 1; j <= 10; ++j) work(j) = Plane_View.circles(j).colour;
   auto slot_of = [](int column, int row) { return column <= 5 ? row : row + 5; };
   auto show_colour = [](int colour_column, int row, int colour) {
@@ -353,6 +354,7 @@ void Resolution_Circles_Dialog() {
   for (int i = 1; i <= Plane_View.num_circles; ++i) {
     const int row = i <= 5 ? i : i - 5, base = i <= 5 ? 1 : 6;
     gui::grid_put_cell_check(1009, base + 1, row, 1);
+    switched(slot_of(base, row)) = true;
     gui::grid_put_cell_real(1009, base + 2, row, Plane_View.circles(i).d, "(f8.4)");
     show_colour(base + 3, row, Plane_View.circles(i).colour);
   }
@@ -368,24 +370,28 @@ void Resolution_Circles_Dialog() {
       done = m.value1 == 1 || m.value1 == 2;
       continue;
     }
-    if (m.kind != gui::MessageKind::FieldChanged || m.dialog != 103 || m.value2 != 1009) continue;
-    // The cell the user changed.
-    const int column = m.entered_column, row = m.entered_row;
-    if (row < 1 || row > 5) continue;
-    const int slot = slot_of(column, row);
-    int on = 0;
-    if (column == 2 || column == 7) {
-      gui::grid_get_cell_check(1009, column, row, on);
-      show_colour(column + 2, row, on == 1 ? work(slot) : -1);
-    } else if (column == 5 || column == 10) {
-      gui::grid_get_cell_check(1009, column, row, on);
-      if (on != 1) continue;
-      gui::grid_put_cell_check(1009, column, row, 0);
-      int rgb = work(slot);
-      if (gui::select_colour(work(slot), rgb)) work(slot) = rgb;
-      gui::select_dialog(103);
-      show_colour(column - 1, row, work(slot));
-    }
+    if (m.kind != gui::MessageKind::FieldChanged || m.dialog != 103) continue;
+    // The cells the user changed since the last look (a kit may tell of a
+    // click before the box has changed): a switch shows or hides its
+    // colour, a ticked choice box opens the colour choice and is cleared.
+    for (int base : {1, 6})
+      for (int row = 1; row <= 5; ++row) {
+        const int slot = slot_of(base, row);
+        int on = 0;
+        gui::grid_get_cell_check(1009, base + 1, row, on);
+        if ((on == 1) != switched(slot)) {
+          switched(slot) = on == 1;
+          show_colour(base + 3, row, on == 1 ? work(slot) : -1);
+        }
+        int choose = 0;
+        gui::grid_get_cell_check(1009, base + 4, row, choose);
+        if (choose != 1) continue;
+        gui::grid_put_cell_check(1009, base + 4, row, 0);
+        int rgb = work(slot);
+        if (gui::select_colour(work(slot), rgb)) work(slot) = rgb;
+        gui::select_dialog(103);
+        show_colour(base + 3, row, work(slot));
+      }
   }
   gui::enable_message(gui::MessageKind::FieldChanged, true);  // the main loop's
   if (accepted) {
