@@ -562,24 +562,39 @@ void toggle(int command, bool& flag) {
   check(command, flag);
 }
 
-// The 3-D view follows a drag: rotations about y and x (or z with Ctrl or
-// in that mode) by half a degree a pixel, a shift with Shift or in that
-// mode, a zoom of the view in the zoom mode.
-void Mouse_Move(int x, int y, int key_state) {
+// The 3-D view follows a drag: a drag across the whole window turns by 180
+// degrees (about y for the horizontal motion, then about x for the vertical
+// one; about z for the horizontal one in that mode).  The left button alone
+// turns the points and the moved cells' axes; with Ctrl only the drawn axes
+// of the moved cells, with Shift the points and the lattice-fixed axes; any
+// other buttons and keys turn nothing.  The translation and zoom modes act
+// whatever is held; turns and zooms need the observed reflections shown.
+void Mouse_Move(int x, int y, int key_state, int buttons) {
   const int dx = x - Shell.Drag_Start(1), dy = y - Shell.Drag_Start(2);
   Shell.Drag_Start = {x, y};
   if (dx == 0 && dy == 0) return;
-  const bool ctrl = key_state & gui::key_control, shift = key_state & gui::key_shift;
-  if (Shell.Zoom_Mode) {
-    Space_View.Zoom_Factor = std::clamp(Space_View.Zoom_Factor * std::exp(-0.005f * float(dy)), 0.05f, 50.0f);
-  } else if (Shell.Translate_Mode || shift) {
+  const float W = float(std::max(1, client_width())), H = float(std::max(1, client_height()));
+  const float a_h = 180.0f / W * float(dx), a_v = 180.0f / H * float(dy);
+  const bool left = buttons == gui::mouse_left;
+  const int keys = key_state & (gui::key_control | gui::key_shift);
+  const bool points = left && (keys == 0 || keys == gui::key_shift);
+  const bool fixed_axes = points;
+  const bool drawn_axes = left && (keys == 0 || keys == gui::key_control);
+  const bool turn = Plane_View.show_observed && (points || drawn_axes);
+  if (Shell.Rotate_XY_Mode && turn) {
+    if (dx != 0) Turn_Space_Parts(Axis_Rotation_Y(a_h, 'D'), points, fixed_axes, drawn_axes);
+    if (dy != 0) Turn_Space_Parts(Axis_Rotation_X(a_v, 'D'), points, fixed_axes, drawn_axes);
+  }
+  if (Shell.Rotate_Z_Mode && turn && dx != 0) Turn_Space_Parts(Axis_Rotation_Z(a_h, 'D'), points, fixed_axes, drawn_axes);
+  if (Shell.Translate_Mode) {
     const float s = Plane_View.plot_scale * Space_View.Zoom_Factor;
     Space_View.view_shift(1) += float(dx) / s;
     Space_View.view_shift(2) -= float(dy) / s;
-  } else if (Shell.Rotate_Z_Mode || ctrl) {
-    Turn_Space_View(Axis_Rotation_Z(0.5f * float(dx), 'D'));
-  } else {
-    Turn_Space_View(mat_mul(Axis_Rotation_Y(0.5f * float(dx), 'D'), Axis_Rotation_X(0.5f * float(dy), 'D')));
+  }
+  if (Shell.Zoom_Mode && Plane_View.show_observed && dy != 0) {
+    // 10 % a move: larger moving up, smaller moving down (bounded far
+    // beyond any use, so that the picture never collapses to a point)
+    Space_View.Zoom_Factor = std::clamp(Space_View.Zoom_Factor * (dy > 0 ? 0.9f : 1.1f), 1.0e-6f, 1.0e6f);
   }
   draw_space();
 }
@@ -657,14 +672,14 @@ void Mouse_Button_Down(const gui::Message& m) {
     if ((m.buttons & gui::mouse_right) && !Job.Obs_Reflections.empty()) Show_Local_Map(Plane_View.local_hkl(1), 0);
     return;
   }
-  if (Shell.Space_Mode && (m.buttons & gui::mouse_left)) {
+  if (Shell.Space_Mode && (m.value1 == 1 || m.value1 == 3)) {
     Shell.Dragging = true;
     Shell.Drag_Start = {m.x, m.y};
   }
 }
 
 void Mouse_Button_Up(const gui::Message& m) {
-  if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state);
+  if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state, m.buttons);
   Shell.Dragging = false;
 }
 
@@ -691,7 +706,7 @@ void Run_Message_Loop() {
       Local_Map.elevation = std::clamp(Local_Map.elevation + 5.0f, 0.0f, 45.0f);
       Show_Local_Map(Plane_View.local_hkl(1), 1);
     } else if (m.kind == gui::MessageKind::MouseMove && m.window == 0) {
-      if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state);
+      if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state, m.buttons);
       else Show_Status_HKL(m.x, m.y);
     } else if (m.kind == gui::MessageKind::MouseUp && m.window == 0) {
       Mouse_Button_Up(m);

@@ -68,7 +68,7 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
       "menu 40014\n"
       "menu 40008\nmenu 40009\n"
       "menu 40021\nset 1040 1.5\nbutton 1\n"
-      "menu 40112\ndrag 400 300 440 330\nctrl drag 400 300 450 300\nshift drag 400 300 420 310\n"
+      "menu 40112\ndrag 400 300 440 330\ndrag ctrl 400 300 450 300\ndrag shift 400 300 420 310\n"
       "menu 40119\ndrag 400 300 400 250\n"
       "menu 40117\n"
       "menu 40010\nmenu 40113\n";
@@ -182,6 +182,65 @@ TEST(RecipscopeSession, ZoneAxisTakesNumbersByTheirIntegerParts) {
                                "\nbutton 1\nmenu 40113\n";
     ASSERT_EQ(s.run(script), 0) << s.out;
     EXPECT_EQ(s.has("\"View [uvw]= 1   1   0\""), taken) << s.log.substr(s.log.size() > 3000 ? s.log.size() - 3000 : 0);
+  }
+}
+
+// The 3-D view's frame drawn after a script line: its point discs (their
+// bounds, sorted) and the end of cell 1's a* axis (blue) in pixels.
+struct Space_Frame {
+  std::vector<std::string> discs;
+  int a_x = -1, a_y = -1;
+};
+Space_Frame frame_after(const std::string& log, const std::string& step) {
+  Space_Frame f;
+  const size_t at = log.find("<< " + step + "\n");
+  if (at == std::string::npos) return f;
+  const size_t end = log.find("\n<< ", at + 3);
+  for (const std::string& line : korv::test::split_lines(log.substr(at, end - at))) {
+    if (line.rfind("draw bitmap 1 clear", 0) == 0) f = Space_Frame{};
+    int x0, y0, x1, y1;
+    if (line.rfind("draw bitmap 1 polygon", 0) == 0 && line.find(" solid ") != std::string::npos)
+      f.discs.push_back(line.substr(line.find("bounds"), line.find(" checksum") - line.find("bounds")));
+    if (line.find(" colour=16711680 ") != std::string::npos &&
+        std::sscanf(line.c_str(), "draw bitmap 1 line %d,%d %d,%d", &x0, &y0, &x1, &y1) == 4)
+      f.a_x = x1, f.a_y = y1;
+  }
+  std::sort(f.discs.begin(), f.discs.end());
+  return f;
+}
+
+// A drag across the whole width of the 3-D view (1024 pixels here) turns by
+// 180 degrees about the vertical axis: the a* axis, along +x, comes back
+// along -x.  The left button alone turns the points and the axes; with Ctrl
+// only the drawn axes, the points stay; with Shift the points and not the
+// drawn axes; the right button alone turns nothing.
+TEST(RecipscopeSession, DragsTurnWhatTheirKeysSay) {
+  struct Case {
+    const char* drag;  // script lines
+    const char* last;  // the last of them
+    bool axes, points;
+  } cases[] = {{"drag 0 300 1024 300", "drag 0 300 1024 300", true, true},
+               {"drag ctrl 0 300 1024 300", "drag ctrl 0 300 1024 300", true, false},
+               {"drag shift 0 300 1024 300", "drag shift 0 300 1024 300", false, true},
+               {"down 3 0 300\nmove 1024 300\nup 3 1024 300", "move 1024 300", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drag);
+    Session s;
+    const std::string open = "file " + s.path("angles.klf");
+    ASSERT_EQ(s.run("menu 40007\n" + open + "\n" + c.drag + "\nmenu 40113\n"), 0) << s.out;
+    ASSERT_TRUE(s.has("bitmap 1 create 1024x")) << s.log.substr(0, 3000);
+    const Space_Frame before = frame_after(s.log, open), after = frame_after(s.log, c.last);
+    ASSERT_NE(s.log.find("<< " + std::string(c.last) + "\n"), std::string::npos) << s.log.substr(s.log.size() - 2000);
+    ASSERT_FALSE(after.discs.empty());
+    ASSERT_GT(before.discs.size(), 10u);
+    ASSERT_GT(before.a_x, 512 + 50) << "a* starts along +x from the centre (512, 409)";
+    if (c.axes) {
+      EXPECT_NEAR(after.a_x, 2 * 512 - before.a_x, 1);
+      EXPECT_NEAR(after.a_y, before.a_y, 1);
+    } else {
+      EXPECT_EQ(after.a_x, before.a_x);
+    }
+    EXPECT_EQ(after.discs != before.discs, c.points);
   }
 }
 
