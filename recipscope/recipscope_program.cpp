@@ -599,31 +599,29 @@ void Mouse_Move(int x, int y, int key_state, int buttons) {
   draw_space();
 }
 
-// The node nearest the pointer, with the layer along the view axis; 0 when
-// there is none.
+// The node picked at the pointer: the first of the plane's nodes within 5
+// plot units of it on either axis, with the layer along the view axis; 0
+// when there is none.
 int nearest_node(int px, int py, Vec3i& h) {
   if (!Shell.Plane_Mode || Points.Plane_Nodes.nref < 1) return 0;
   const Vec<float, 4>& l = Plane_View.plot_limits;
   const int W = client_width(), H = client_height();
   if (W < 1 || H < 1) return 0;
   const float ux = l(1) + (l(2) - l(1)) * float(px) / float(W), uy = l(4) - (l(4) - l(3)) * float(py) / float(H);
-  int best = 0;
-  float bd = 1e30f;
-  for (int i = 1; i <= Points.Plane_Nodes.nref; ++i) {
-    const float dx = Points.Node_Coordinates(i, 1) * Plane_View.plot_scale - ux,
-                dy = Points.Node_Coordinates(i, 2) * Plane_View.plot_scale - uy;
-    if (dx * dx + dy * dy < bd) {
-      bd = dx * dx + dy * dy;
-      best = i;
-    }
-  }
-  h = Points.Plane_Nodes.Ref(best).h;
+  int picked = 0;
+  for (int i = 1; i <= Points.Plane_Nodes.nref && picked == 0; ++i)
+    if (std::fabs(ux - Points.Node_Coordinates(i, 1) * Plane_View.plot_scale) <= 5.0f &&
+        std::fabs(uy - Points.Node_Coordinates(i, 2) * Plane_View.plot_scale) <= 5.0f)
+      picked = i;
+  if (picked == 0) return 0;
+  h = Points.Plane_Nodes.Ref(picked).h;
   const int v = Plane_View.view_axis;
   if (v >= 1 && v <= 3) h(v) = Current_Layer(v);
-  return best;
+  return picked;
 }
 
-// The indices of the node nearest the pointer in status part 6.
+// The indices of the node picked at the pointer in status part 6 (kept
+// when none is).
 void Show_Status_HKL(int px, int py) {
   Vec3i h;
   if (nearest_node(px, py, h)) {
@@ -664,12 +662,40 @@ void Resize_Main_Window() {
   }
 }
 
+// A left drag in the local map turns its surface: 2 degrees a move about
+// the vertical (right: more, left or none: less) and 2 degrees of
+// elevation (up: more, else less, within 0 to 45), the node mapped shown
+// again as a surface.  (The map stays the one of the node clicked: the
+// pointer leaving the plane for the map window passes over other nodes.)
+void Local_Map_Mouse(const gui::Message& m) {
+  if (!Shell.Plane_Mode) return;
+  if (m.kind == gui::MessageKind::MouseDown) {
+    if (m.value1 != 1) return;
+    Shell.Dragging = true;
+    Shell.Map_Drag_Start = {m.gx, m.gy};
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseUp) {
+    Shell.Dragging = false;
+    return;
+  }
+  if (!Shell.Dragging) return;
+  const float dx = m.gx - Shell.Map_Drag_Start(1), dy = m.gy - Shell.Map_Drag_Start(2);
+  Local_Map.rotation = std::fmod(Local_Map.rotation + (dx > 0.0f ? 2.0f : -2.0f), 360.0f);
+  Local_Map.elevation = std::clamp(Local_Map.elevation + (dy > 0.0f ? 2.0f : -2.0f), 0.0f, 45.0f);
+  Shell.Map_Drag_Start = {m.gx, m.gy};
+  Show_Local_Map(Plane_View.local_hkl(1), 1);
+}
+
 void Mouse_Button_Down(const gui::Message& m) {
   // The plane view: a left click picks a node, a right click maps it.
   if (Shell.Plane_Mode) {
     Vec3i h;
-    if ((m.buttons & gui::mouse_left) && nearest_node(m.x, m.y, h)) Plane_View.local_hkl(1) = h;
-    if ((m.buttons & gui::mouse_right) && !Job.Obs_Reflections.empty()) Show_Local_Map(Plane_View.local_hkl(1), 0);
+    if (m.value1 == 1) {
+      Plane_View.local_hkl(1) = Vec3i{};
+      if (nearest_node(m.x, m.y, h)) Plane_View.local_hkl(1) = h;
+    }
+    if (m.value1 == 3) Show_Local_Map(Plane_View.local_hkl(1), 0);
     return;
   }
   if (Shell.Space_Mode && (m.value1 == 1 || m.value1 == 3)) {
@@ -700,11 +726,10 @@ void Run_Message_Loop() {
       if (Shell.Quit_Requested == 1) break;
     } else if (m.kind == gui::MessageKind::MouseDown && m.window == 0) {
       Mouse_Button_Down(m);
-    } else if (m.kind == gui::MessageKind::MouseDown && m.window == Local_Map.Local_Map_Window) {
-      // A press in the map turns its surface.
-      Local_Map.rotation += 15.0f;
-      Local_Map.elevation = std::clamp(Local_Map.elevation + 5.0f, 0.0f, 45.0f);
-      Show_Local_Map(Plane_View.local_hkl(1), 1);
+    } else if (Local_Map.Local_Map_Window >= 0 && m.window == Local_Map.Local_Map_Window &&
+               (m.kind == gui::MessageKind::MouseDown || m.kind == gui::MessageKind::MouseMove ||
+                m.kind == gui::MessageKind::MouseUp)) {
+      Local_Map_Mouse(m);
     } else if (m.kind == gui::MessageKind::MouseMove && m.window == 0) {
       if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state, m.buttons);
       else Show_Status_HKL(m.x, m.y);

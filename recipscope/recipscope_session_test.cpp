@@ -452,7 +452,8 @@ TEST(RecipscopeSession, BoxLimitsAndCellNets) {
 
 // The local map: observed points around (1 0 0) of a cubic job, a left
 // click on that node and a right click open the child window titled with it
-// and draw its contours; a press in the map draws the surface.
+// and draw its contours; a press in the map draws nothing, a drag in it
+// draws the surface.
 TEST(RecipscopeSession, LocalMapOfANode) {
   Session s;
   std::string obs;
@@ -465,25 +466,31 @@ TEST(RecipscopeSession, LocalMapOfANode) {
   obs += "1.2 0.0 0.2 500\n";  // 0.2 across the plane: left out
   korv::test::write_file(s.path("near.obs"), obs);
   korv::test::write_file(s.path("cube.klf"), "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nD_MIN 1.0\nREFFIL near.obs\n");
-  // One node step (0.2 1/A) is 0.2 x 0.9 x 768 / 2 = 69 pixels right of the centre.
+  // One node step (0.2 1/A) is 0.2 x 0.9 x 819 / 2 = 74 pixels right of the
+  // centre (512, 409) of the window's client area of 1024 x 819.
   const std::string script = "menu 40007\nfile " + s.path("cube.klf") +
-                             "\nmove 581 384\ndown 1 581 384\nup 1 581 384\ndown 3 581 384\nup 3 581 384\n"
-                             "down 1 200 200 @1\nup 1 200 200 @1\nmenu 40113\n";
+                             "\nmove 586 409\ndown 1 586 409\nup 1 586 409\ndown 3 586 409\nup 3 586 409\n"
+                             "down 1 200 200 @1\nmove 220 180 @1\nup 1 220 180 @1\nmenu 40113\n";
   ASSERT_EQ(s.run(script), 0) << s.out;
   EXPECT_TRUE(s.has("status 0 part 6 \"1  0  0\"")) << s.log;
   EXPECT_TRUE(s.has("\"HKL 1  0  0\"")) << s.log;
   int contour = 0, surface = 0;
   bool after_press = false;
   std::map<int, int> facets;  // the surface's solid facets by colour
+  int drawn_at_press = 0;
+  bool at_press = false;
   for (const std::string& line : korv::test::split_lines(s.log)) {
-    if (line.rfind("<< down 1 200 200 @1", 0) == 0) after_press = true;
+    if (line.rfind("<< down 1 200 200 @1", 0) == 0) at_press = true;
+    if (line.rfind("<< move 220 180 @1", 0) == 0) at_press = false, after_press = true;
     if (line.rfind("draw window 1 ", 0) != 0) continue;
+    drawn_at_press += at_press;
     (after_press ? surface : contour) += 1;
     const size_t solid = line.find(" solid colour=");
     if (after_press && line.find(" polygon ") != std::string::npos && solid != std::string::npos)
       ++facets[std::atoi(line.c_str() + solid + 14)];
   }
   EXPECT_GT(contour, 20);
+  EXPECT_EQ(drawn_at_press, 0);
   EXPECT_GT(surface, 100);
   // The surface in seven solid bands: red, yellow, green, blue, cyan,
   // magenta and white, each of them met by the peak's slopes, no other.
@@ -492,6 +499,25 @@ TEST(RecipscopeSession, LocalMapOfANode) {
   EXPECT_EQ(facets.size(), 7u);
   // The lowest band, red, holds the flat ground about the peak.
   EXPECT_GT(facets[0x0000FF], 1000);
+}
+
+// A right click maps the node of the last left click; a left click that
+// picks no node (halfway between two) leaves the origin's node, as does no
+// left click at all.  No observed point about it: the window still opens.
+TEST(RecipscopeSession, RightClickMapsTheNodeClickedOrTheOrigin) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"down 3 586 409\nup 3 586 409\n", "\"HKL 0  0  0\""},
+      {"down 1 586 409\nup 1 586 409\ndown 1 549 409\nup 1 549 409\ndown 3 586 409\nup 3 586 409\n",
+       "\"HKL 0  0  0\""},
+      {"down 1 586 409\nup 1 586 409\ndown 3 512 409\nup 3 512 409\n", "\"HKL 1  0  0\""}};
+  for (const auto& [clicks, title] : cases) {
+    SCOPED_TRACE(clicks);
+    Session s;
+    korv::test::write_file(s.path("cube.klf"), "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nD_MIN 1.0\n");
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path("cube.klf") + "\n" + clicks + "menu 40113\n"), 0) << s.out;
+    EXPECT_TRUE(s.has(title)) << s.log.substr(s.log.size() > 3000 ? s.log.size() - 3000 : 0);
+    EXPECT_EQ(s.count("open child 1 \"HKL"), 1u);
+  }
 }
 
 // The last working directory goes to $HOME/.pvs/lumo.set and is read back
