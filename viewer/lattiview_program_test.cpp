@@ -873,6 +873,28 @@ std::vector<Frame_Text> frame_texts(const std::string& log, const std::string& s
   return out;
 }
 
+// The axes list of the rock-salt cube: a red, b green, c blue, each an
+// arrow 2 A long and 0.7 times as thick as the unit arrow, from the foot
+// at (-0.3, -0.3, -0.3) of the 5.64 A cell.
+TEST(LattiviewSession, AxesListColoursAndSizes) {
+  Work w;
+  const std::string log = nacl_session(w, "menu 40007\n");
+  const size_t foot = log.find("  gl translate -1.6920 -1.6920 -1.6920\n");
+  ASSERT_NE(foot, std::string::npos);
+  const size_t start = log.rfind("gl new-list", foot), end = log.find("gl end-list", foot);
+  const std::string axes = log.substr(start, end - start);
+  const char* colours[] = {"1.0000 0.0000 0.0000 1.0000", "0.0000 1.0000 0.0000 1.0000", "0.0000 0.0000 1.0000 1.0000"};
+  size_t at = 0;
+  for (const char* c : colours) {
+    at = axes.find(std::string("  gl material front diffuse ") + c + "\n", at);
+    ASSERT_NE(at, std::string::npos) << c << "\n" << axes;
+    const size_t scale = axes.find("  gl scale ", at);
+    ASSERT_NE(scale, std::string::npos);
+    EXPECT_EQ(axes.substr(scale, axes.find('\n', scale) - scale), "  gl scale 2.0000 0.7000 0.7000");
+    ++at;
+  }
+}
+
 // The axis letters face the viewer: after a drag that turns the view by
 // more than 60 degrees the matrix of each letter is a plain scale in the
 // screen's axes (no rotation left), as in the first frame; they are drawn
