@@ -181,15 +181,32 @@ TEST(FourierData, GridChoice) {
   EXPECT_TRUE(huge.error);
   EXPECT_EQ(huge_listing, " => Message Error: In the Reflections File: indices beyond 524288 at line 1\n");
 
-  Fourier_Job given;
-  std::string listing = Read_Data(Cubic + "grid 15 16 40\n", "7 0 0 1 1 0\n", given);
-  EXPECT_EQ(listing, "");
-  EXPECT_EQ(given.grid(1), 16);
-  EXPECT_EQ(given.grid(2), 16);
-  EXPECT_EQ(given.grid(3), 64);
+  // A Grid line the transform cannot take as it stands is rounded up to
+  // powers of two, and the listing says so in one line; one it can take is
+  // used silently.
+  struct Given_Grid {
+    const char* line;
+    int nx, ny, nz;
+    const char* said;
+  };
+  const Given_Grid cases[] = {
+      {"grid 15 16 40\n", 16, 16, 64, " => Grid 15 16 40 of the input rounded up to 16 16 64 (powers of two for the transform)\n"},
+      {"grid 40 40 24\n", 64, 64, 32, " => Grid 40 40 24 of the input rounded up to 64 64 32 (powers of two for the transform)\n"},
+      {"grid 64 32 16\n", 64, 32, 16, ""},
+  };
+  for (const Given_Grid& c : cases) {
+    SCOPED_TRACE(c.line);
+    Fourier_Job given;
+    std::string said = Read_Data(Cubic + c.line, "7 0 0 1 1 0\n", given);
+    EXPECT_FALSE(given.error);
+    EXPECT_EQ(said, c.said);
+    EXPECT_EQ(given.grid(1), c.nx);
+    EXPECT_EQ(given.grid(2), c.ny);
+    EXPECT_EQ(given.grid(3), c.nz);
+  }
 
   Fourier_Job modified;
-  listing = Read_Data(Cubic + "grid 16 16 16\n", "8 0 0 1 1 0\n", modified);
+  std::string listing = Read_Data(Cubic + "grid 16 16 16\n", "8 0 0 1 1 0\n", modified);
   EXPECT_EQ(listing, " => Modifying your Grid dimensions: Grid > 2 H max\n");
   EXPECT_EQ(modified.grid(1), 32);
   EXPECT_EQ(modified.grid(2), 32);

@@ -21,10 +21,11 @@ TEST(FourierDocs, WorkedExampleRuns) {
                                         KORV_SOURCE_DIR, screen),
             0)
       << screen;
-  // The summary on the screen, then the peak file: Cl at 1/2,0,0 (an image
-  // of 4b under the F centring) above Na at the origin (4a).
-  EXPECT_NE(screen.find(" => Map: Fourier Fo on a "), std::string::npos) << screen;
-  EXPECT_NE(screen.find(" => Peaks found: 3 (listed in nacl.pks)"), std::string::npos) << screen;
+  // Nothing from the run itself on the screen, then the peak file: 3
+  // peaks, Cl at 1/2,0,0 (an image of 4b under the F centring) above Na at
+  // the origin (4a).
+  EXPECT_EQ(screen.find(" => "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Number of Peaks =     3"), std::string::npos) << screen;
   EXPECT_NE(screen.find("       Pk_1    0.5000    0.0000    0.0000"), std::string::npos) << screen;
   EXPECT_NE(screen.find("       Pk_2    0.0000    0.0000    0.0000"), std::string::npos) << screen;
 }
@@ -44,11 +45,16 @@ TEST(FourierDocs, GridRoundingAndPeakHeightsAsThePageSays) {
                          korv::test::read_file(std::string(KORV_SOURCE_DIR) + "/examples/fourier_nacl/nacl.fou"));
   const korv::test::Program_Run r = korv::test::run_program(FOURIER_EXE, {"nacl"}, dir.path);
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find(" => Map: Fourier Fo on a 64 x 64 x 32 grid"), std::string::npos) << r.output;
-  const size_t max = r.output.find("Density max:");
+  const std::string listing = korv::test::read_file((dir.path / "nacl.fout").string());
+  EXPECT_NE(listing.find(" => Grid 40 40 24 of the input rounded up to 64 64 32 (powers of two for the transform)\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("Grid Dimensions:    Nx =   64"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Nz =   32"), std::string::npos) << listing;
+  const size_t max = listing.find("Density Max:");
   ASSERT_NE(max, std::string::npos);
   float rho_max = 0;
-  ASSERT_EQ(std::sscanf(r.output.c_str() + max, "Density max: %f", &rho_max), 1);
+  ASSERT_EQ(std::sscanf(listing.c_str() + max, "Density Max: %f", &rho_max), 1);
   const std::string pks = korv::test::read_file((dir.path / "nacl.pks").string());
   const size_t pk1 = pks.find("Pk_1");
   ASSERT_NE(pk1, std::string::npos) << pks;

@@ -218,26 +218,6 @@ bool Output_Names_Free(const Fourier_Job& job) {
   return true;
 }
 
-void Write_Fourier_Summary(int unit, const Fourier_Job& job) {
-  // (a density too large for the fixed field in exponent form, not stars)
-  auto number = [](float v) {
-    const char* form = std::fabs(v) < 1.0e7f ? "(f12.3)" : "(es12.4)";
-    return std::string(korv::trimmed(korv::adjustl(korv::io::fmt(form, v))));
-  };
-  Put(unit, " => Job: " + std::string(korv::trimmed(job.title)));
-  Put(unit, " => Map: " + std::string(korv::trimmed(Synthesis_Name(job.synthesis_type))) + " on a " +
-                std::to_string(job.grid(1)) + " x " + std::to_string(job.grid(2)) + " x " + std::to_string(job.grid(3)) +
-                " grid, " + std::to_string(job.nref_used) + " reflections used");
-  if (job.nref_negative > 0) Put(unit, Negative_Fo_Warning(job));
-  Put(unit, " => Density max: " + number(job.rho_max) +
-                "   min: " + number(job.rho_min) +
-                "   average: " + number(job.rho_ave) +
-                "   sigma: " + number(job.rho_sigma));
-  if (job.scan_given)
-    Put(unit, " => Peaks found: " + std::to_string(job.peaks_found) + " (listed in " + job.peak_file + ")");
-  Put(unit, " => Listing: " + job.listing_file);
-}
-
 int Run_Fourier(const std::vector<std::string>& args, Fourier_Job& job) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     Put(korv::io::stdout_unit, "Usage: fourier [CONTROL[.inp] [LISTING[.fout]]]");
@@ -270,7 +250,6 @@ int Run_Fourier(const std::vector<std::string>& args, Fourier_Job& job) {
   }
   if (!job.error && job.scan_given) Search_Fourier_Peaks(job);
   if (!job.error) Write_Fourier_Listing(Unit_Listing, job);
-  if (!job.error) Write_Fourier_Summary(korv::io::stdout_unit, job);
   if (!job.error && job.bin_given) Write_Fourier_Binary(job);
 
   // Exports, only of a map that exists after a run without error; a file

@@ -42,11 +42,6 @@ void Write_Fourier_Closing(std::optional<int> unit = std::nullopt, const Fourier
 // be written, the older one then kept.
 bool Close_Fourier_Files(const Fourier_Job& job = Job);
 
-// The console's account of a finished map, from the listing's head: job
-// title, synthesis, grid, reflections used, density extremes and, after a
-// scan, the number of peaks with the peak file.
-void Write_Fourier_Summary(int unit, const Fourier_Job& job = Job);
-
 // The whole run; returns the exit status: 0 after "Fourier Program finished
 // OK" with every file written, 1 otherwise.  "--help" or "-h" prints the
 // usage and returns 0.  A run whose outputs would replace an input writes

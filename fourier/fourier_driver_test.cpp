@@ -1,6 +1,7 @@
 // The program's run: names from the command line, whole runs, exit status.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -104,11 +105,12 @@ TEST(FourierDriver, FailedRunEndsInErrorWithoutExports) {
   EXPECT_FALSE(korv::io::file_exists("no_such_job.fout"));
 }
 
-// A finished run says on the console what the listing's head says, and the
-// peaks carry one number: the unexplained peaks of the distance list are
-// the peaks of the same number in the peak file.  Only Na is given, so the
-// Cl peak (1/2,0,0 in F m -3 m, an image of 1/2,1/2,1/2) is unexplained.
-TEST(FourierDriver, ConsoleSummaryAndOnePeakNumbering) {
+// A finished run started with its control file says nothing on the
+// screen (the listing holds the run), and the peaks carry one number: the
+// unexplained peaks of the distance list are the peaks of the same number
+// in the peak file.  Only Na is given, so the Cl peak (1/2,0,0 in F m -3 m,
+// an image of 1/2,1/2,1/2) is unexplained.
+TEST(FourierDriver, QuietConsoleAndOnePeakNumbering) {
   Write_File("summary.inp",
              "Title NaCl summary\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\nAtom Na1 0 0 0\n"
              "Fourier fobs\nFile fou summary.fou\nForm h k l fo fc phase\nF000 112\nScan 4\n"
@@ -119,26 +121,12 @@ TEST(FourierDriver, ConsoleSummaryAndOnePeakNumbering) {
   const std::string console =
       korv::test::unit_output(korv::io::stdout_unit, [&] { status = fourier::Run_Fourier({"summary"}, job); });
   ASSERT_EQ(status, 0) << console;
-  // The console repeats the listing's head: its grid, extremes and peak count.
+  EXPECT_EQ(console, "");
   const std::string listing = Read_Text("summary.fout");
-  auto listed = [&](const std::string& key) {
-    const size_t at = listing.find(key);
-    EXPECT_NE(at, std::string::npos) << key;
-    std::istringstream in(at == std::string::npos ? "" : listing.substr(at + key.size()));
-    std::string value;
-    in >> value;
-    return value;
-  };
-  const std::string nx = listed("Nx ="), ny = listed("Ny ="), nz = listed("Nz =");
-  EXPECT_NE(console.find(" => Job: NaCl summary"), std::string::npos) << console;
-  EXPECT_NE(console.find("on a " + nx + " x " + ny + " x " + nz + " grid, 4 reflections used"), std::string::npos)
-      << console;
-  EXPECT_NE(console.find(" => Density max: " + listed("Density Max:") + "   min: " + listed("Density Min:")),
-            std::string::npos)
-      << console;
-  const std::string count = listed("Number of Peaks =");
-  EXPECT_NE(console.find(" => Peaks found: " + count + " (listed in summary.pks)"), std::string::npos) << console;
-  EXPECT_NE(console.find(" => Listing: summary.fout"), std::string::npos) << console;
+  EXPECT_NE(listing.find("Fourier Program finished OK"), std::string::npos) << listing;
+  const size_t counted = listing.find("Number of Peaks =");
+  ASSERT_NE(counted, std::string::npos);
+  const std::string count = std::to_string(std::atoi(listing.c_str() + counted + 17));
 
   // Peak number -> its line of the peak file (x, y, z columns).
   std::map<std::string, std::string> peak_xyz;
@@ -192,23 +180,15 @@ TEST(FourierDriver, HelpPrintsTheUsageAndWritesNothing) {
 }  // namespace fourier_driver_test
 
 // A density beyond the fixed field (a cell of almost no volume makes one)
-// is written in exponent form, never as a field of stars.
-TEST(FourierDriver, SummaryHoldsDensitiesBeyondTheFixedField) {
+// is written in the listing's head in exponent form, never as a field of
+// stars.
+TEST(FourierDriver, ListingHeadHoldsDensitiesBeyondTheFixedField) {
   Fourier_Job job;
   fourier::Init_Fourier_Job(job);
   job.rho_max = 3.25e9f;
   job.rho_min = -1.5e8f;
   job.rho_ave = 12.5f;
   job.rho_sigma = 99999.5f;
-  korv::io::open_unit_memory(77);
-  fourier::Write_Fourier_Summary(77, job);
-  const std::string text = korv::io::memory_contents(77);
-  korv::io::close_unit(77);
-  EXPECT_EQ(text.find('*'), std::string::npos) << text;
-  EXPECT_NE(text.find(" => Density max: 3.2500E+09   min: -1.5000E+08   average: 12.500   sigma: 99999.500"),
-            std::string::npos)
-      << text;
-  // and the listing's head the same
   korv::io::open_unit_memory(78);
   fourier::Write_FFT_Information(78, job);
   const std::string head = korv::io::memory_contents(78);

@@ -40,6 +40,27 @@ void older_results(const fs::path& dir) {
   for (const std::string& f : outputs) write_file((dir / f).string(), "earlier " + f + "\n");
 }
 
+// The Files Information section names the listing being written, whether
+// or not an older one lay there, beside the control and reflection files.
+TEST(FourierFiles, FilesSectionNamesTheListing) {
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "an older listing there" : "a fresh folder");
+    const korv::test::Scratch_Dir dir("fourier files section");
+    write_file((dir.path / "nacl.inp").string(), example("nacl.inp"));
+    write_file((dir.path / "nacl.fou").string(), example("nacl.fou"));
+    if (older) write_file((dir.path / "nacl.fout").string(), "earlier nacl.fout\n");
+    const korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string listing = read_file((dir.path / "nacl.fout").string());
+    const size_t head = listing.find(" !----     Files Information\n");
+    ASSERT_NE(head, std::string::npos) << listing;
+    const std::string section = listing.substr(head, listing.find("Cell parameters Information", head) - head);
+    for (const char* line : {"\n         Input Data:  nacl.inp\n", "\n        Output Data:  nacl.fout\n",
+                             "\n        HKL- F Data:  nacl.fou\n"})
+      EXPECT_NE(section.find(line), std::string::npos) << line << section;
+  }
+}
+
 TEST(FourierFiles, FailedStartsLeaveTheFolderAsItWas) {
   struct Case {
     const char* what;
@@ -170,7 +191,8 @@ TEST(FourierFiles, ControlFilesThroughFoldersAsUsersNameThem) {
     const auto around = folder_files(dir.path);
     const korv::test::Program_Run r = run_program(FOURIER_EXE, {c.code}, c.run_in);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find(" => Peaks found: 3"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output, "");
+    EXPECT_NE(read_file((c.folder / "nacl.fout").string()).find("Number of Peaks =     3"), std::string::npos);
     for (const std::string& f : outputs) EXPECT_TRUE(fs::is_regular_file(c.folder / f)) << f;
     EXPECT_EQ(folder_files(dir.path).size(), around.size() + outputs.size());
   }
@@ -229,7 +251,7 @@ double direct_sum(const std::vector<Signed_F>& list, double volume, const double
   return rho / volume;
 }
 
-// A number after a label of fourier's summary line.
+// A number after a label of fourier's listing.
 double number_after(const std::string& text, const std::string& label) {
   const size_t at = text.find(label);
   EXPECT_NE(at, std::string::npos) << label << "\n" << text;
@@ -254,12 +276,13 @@ TEST(FourierFiles, SignedStructureFactorsOfTheLaMnO3Example) {
     write_file((dir.path / "lamno3.msf").string(), msf);
     const korv::test::Program_Run r = run_program(FOURIER_EXE, {"lamno3"}, dir.path);
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find(", 292 reflections used"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("negative Fo"), std::string::npos) << r.output;
+    const std::string listing = read_file((dir.path / "lamno3.fout").string());
+    EXPECT_NEAR(number_after(listing, "Reflections used: "), 292, 0) << listing;
+    EXPECT_EQ(listing.find("negative Fo"), std::string::npos) << listing;
     // Mn2 (0 0 1/2) is a grid point; the maximum lies within a grid step of
     // La1 and its highest point
-    EXPECT_NEAR(number_after(r.output, "   min: "), rho_mn, 0.01 * std::abs(rho_mn));
-    const double top = number_after(r.output, "Density max: ");
+    EXPECT_NEAR(number_after(listing, "Density Min: "), rho_mn, 0.01 * std::abs(rho_mn));
+    const double top = number_after(listing, "Density Max: ");
     EXPECT_LE(top, rho_la * 1.01);
     EXPECT_GE(top, rho_la * 0.9);
     // the highest peak is La1 or one of its images (x, 1/4, z of 4c)
@@ -290,12 +313,12 @@ TEST(FourierFiles, SignedStructureFactorsOfTheLaMnO3Example) {
     write_file((dir.path / "lamno3.msf").string(), msf);
     const korv::test::Program_Run r = run_program(FOURIER_EXE, {"lamno3"}, dir.path);
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find(", " + std::to_string(292 - negative) + " reflections used"), std::string::npos) << r.output;
+    const std::string listing = read_file((dir.path / "lamno3.fout").string());
+    EXPECT_NEAR(number_after(listing, "Reflections used: "), 292 - negative, 0) << listing;
     const std::string warning = " => Warning: " + std::to_string(negative) +
                                 " reflections with a negative Fo were left out; \"Fourier Fobs msf\" reads Fo as a "
                                 "signed F and keeps them";
-    EXPECT_NE(r.output.find(warning), std::string::npos) << r.output;
-    EXPECT_NE(read_file((dir.path / "lamno3.fout").string()).find(warning), std::string::npos);
+    EXPECT_NE(listing.find(warning), std::string::npos) << listing;
   }
 }
 
@@ -375,10 +398,10 @@ TEST(FourierFiles, MapsBeyondTheirBoundAreRefusedAndLongLinesRead) {
        "In the Reflections File: a reflection beyond sin(theta)/lambda = 5 (d below 0.1 A) at line 30 of nacl.fou"},
       {"an index of 33", control, changed(reflections, "\n6 6 6 112", "\n33 33 33 112"), 1,
        "In the Reflections File: a reflection beyond sin(theta)/lambda = 5 (d below 0.1 A) at line 30 of nacl.fou"},
-      {"as bundled", control, reflections, 0, "Density max:"},
-      {"an index of 28", control, changed(reflections, "\n6 6 6 112", "\n28 28 28 112"), 0, "Density max:"},
+      {"as bundled", control, reflections, 0, "Density Max:"},
+      {"an index of 28", control, changed(reflections, "\n6 6 6 112", "\n28 28 28 112"), 0, "Density Max:"},
       {"a line of a million words", changed(control, "Fourier fobs", "Fourier fobs" + words), reflections, 0,
-       "Density max:"},
+       "Density Max:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -387,7 +410,9 @@ TEST(FourierFiles, MapsBeyondTheirBoundAreRefusedAndLongLinesRead) {
     write_file((dir.path / "nacl.fou").string(), c.fou);
     const korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path);
     EXPECT_EQ(r.status, c.status) << r.output;
-    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    // (a run's result is in its listing, a refusal on the screen)
+    const std::string said = c.status == 0 ? read_file((dir.path / "nacl.fout").string()) : r.output;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_EQ(read_file((dir.path / "nacl.inp").string()), c.inp);
     EXPECT_EQ(read_file((dir.path / "nacl.fou").string()), c.fou);
     for (const char* map : {"nacl.bin", "nacl.vts", "nacl.pgrid"})

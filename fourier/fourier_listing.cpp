@@ -42,7 +42,9 @@ bool Exists(const std::string& name) { return !name.empty() && korv::io::file_ex
 void Files_Section(int unit, const Fourier_Job& job) {
   Heading(unit, job, " !----     Files Information");
   if (Exists(job.control_file)) Put(unit, Col(8, "  Input Data:  " + job.control_file));
-  if (Exists(job.listing_file)) Put(unit, Col(8, " Output Data:  " + job.listing_file));
+  // (the listing is being written: it is there, though under its own name
+  // only once it is finished)
+  if (!job.listing_file.empty()) Put(unit, Col(8, " Output Data:  " + job.listing_file));
   if (Exists(job.reflection_file)) Put(unit, Col(8, " HKL- F Data:  " + job.reflection_file));
   if (Exists(job.atom_file)) Put(unit, Col(8, "   Atom Data:  " + job.atom_file));
   if (job.bin_given) Put(unit, Col(8, " Binary Data:  " + job.bin_file));

@@ -173,8 +173,9 @@ bool Dynamic_Cell_Event(const gui::Message& m) {
     if (m.value1 == 2) gui::dialog_unload(dialog);
     return false;
   }
-  // A "Fine" box reports its change as the focus entering it; the other
-  // fields act only on a change that keeps the focus.
+  // A "Fine" box reports its change as the focus entering it (a move of
+  // the focus alone changes nothing); the other fields act only on a change
+  // that keeps the focus.
   const bool to_fine = std::find(std::begin(fine), std::end(fine), m.value2) != std::end(fine);
   if (m.value1 != m.value2 && !to_fine) return false;
   gui::select_dialog(dialog);
@@ -188,6 +189,9 @@ bool Dynamic_Cell_Event(const gui::Message& m) {
     if (f == fine[p]) {
       int on = 0;
       gui::dialog_get_check_box(fine[p], on);
+      // Only a change of the box counts (the focus entering it is none): a
+      // box is ticked while its divisor is not 100.
+      if ((on == 1) == (Dynamic_Cell.dyn_cell_range(p + 1) != 100.0f)) return false;
       Dynamic_Cell.dyn_cell_ref(p + 1) = Dynamic_Cell.dyn_cell(p + 1);
       gui::trackbar_put(slider[p], 0);
       const bool length = p < 3;

@@ -258,9 +258,11 @@ int Zone_Axis_Dialog() {
     int n = 0;
     const char* p = text.c_str();
     char* end = nullptr;
+    // Numbers as the kit reads them (1.0 as well as 1), each taken by its
+    // integer part; reading stops at the first word that is none.
     while (n < 3) {
-      const long x = std::strtol(p, &end, 10);
-      if (end == p) break;
+      const double x = std::strtod(p, &end);
+      if (end == p || !(std::fabs(x) < 1.0e6)) break;
       v[n++] = static_cast<int>(x);
       p = end;
     }
@@ -331,34 +333,80 @@ int Resolution_Dialog() {
   return result;
 }
 
-// Dialog 103: up to ten circles (two a row of grid 1009) and D_Min.
+// Dialog 103: up to ten circles (two a row of grid 1009: columns 1-5 the
+// slot j, 6-10 the slot j + 5, each its number, switch, d, colour and the
+// box that opens the colour choice) and D_Min.  The colours chosen are kept
+// for the rows until OK; OK renumbers the circles switched on, rows 1-5 of
+// the first group, then of the second, each with its row's colour.
 void Resolution_Circles_Dialog() {
   if (!gui::dialog_load(103)) return;
+  korv::Vec<int, 10> work{};
+  korv::Vec<bool, 10> switched{};
+  for (int j = 1; j <= 10; ++j) work(j) = Plane_View.circles(j).colour;
+  auto slot_of = [](int column, int row) { return column <= 5 ? row : row + 5; };
+  auto show_colour = [](int colour_column, int row, int colour) {
+    gui::grid_cell_colours(1009, colour_column, row, -1, colour);
+  };
   for (int j = 1; j <= 5; ++j) {
     gui::grid_put_cell_integer(1009, 1, j, j);
-    gui::grid_put_cell_integer(1009, 4, j, j + 5);
+    gui::grid_put_cell_integer(1009, 6, j, j + 5);
   }
   for (int i = 1; i <= Plane_View.num_circles; ++i) {
-    const int row = i <= 5 ? i : i - 5, col = i <= 5 ? 2 : 5;
-    gui::grid_put_cell_check(1009, col, row, 1);
-    gui::grid_put_cell_real(1009, col + 1, row, Plane_View.circles(i).d, "(f8.4)");
+    const int row = i <= 5 ? i : i - 5, base = i <= 5 ? 1 : 6;
+    gui::grid_put_cell_check(1009, base + 1, row, 1);
+    switched(slot_of(base, row)) = true;
+    gui::grid_put_cell_real(1009, base + 2, row, Plane_View.circles(i).d, "(f8.4)");
+    show_colour(base + 3, row, Plane_View.circles(i).colour);
   }
   gui::dialog_put_real(1005, Job.D_Min, "(f8.4)");
-  if (gui::dialog_show() == 1) {
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  bool accepted = false;
+  for (bool done = false; !done;) {
+    const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::CloseRequest && m.dialog == 103) break;
+    if (m.kind == gui::MessageKind::PushButton && m.dialog == 103) {
+      accepted = m.value1 == 1;
+      done = m.value1 == 1 || m.value1 == 2;
+      continue;
+    }
+    if (m.kind != gui::MessageKind::FieldChanged || m.dialog != 103) continue;
+    // The cells the user changed since the last look (a kit may tell of a
+    // click before the box has changed): a switch shows or hides its
+    // colour, a ticked choice box opens the colour choice and is cleared.
+    for (int base : {1, 6})
+      for (int row = 1; row <= 5; ++row) {
+        const int slot = slot_of(base, row);
+        int on = 0;
+        gui::grid_get_cell_check(1009, base + 1, row, on);
+        if ((on == 1) != switched(slot)) {
+          switched(slot) = on == 1;
+          show_colour(base + 3, row, on == 1 ? work(slot) : -1);
+        }
+        int choose = 0;
+        gui::grid_get_cell_check(1009, base + 4, row, choose);
+        if (choose != 1) continue;
+        gui::grid_put_cell_check(1009, base + 4, row, 0);
+        int rgb = work(slot);
+        if (gui::select_colour(work(slot), rgb)) work(slot) = rgb;
+        gui::select_dialog(103);
+        show_colour(base + 3, row, work(slot));
+      }
+  }
+  gui::enable_message(gui::MessageKind::FieldChanged, true);  // the main loop's
+  if (accepted) {
     float dmin = Job.D_Min;
     if (gui::dialog_get_real(1005, dmin) && dmin > 0.0f) Job.D_Min = dmin;
-    Set_Box_Limits();
-    const Plane_View_Type start = Plane_View_Start();
     int n = 0;
-    for (int col : {2, 5})
+    for (int base : {1, 6})
       for (int row = 1; row <= 5; ++row) {
         int on = 0;
         double d = 0;
-        if (!gui::grid_get_cell_check(1009, col, row, on) || on != 1) continue;
-        if (!gui::grid_get_cell_real(1009, col + 1, row, d) || !(d > 0.0)) continue;
+        if (!gui::grid_get_cell_check(1009, base + 1, row, on) || on != 1) continue;
+        if (!gui::grid_get_cell_real(1009, base + 2, row, d)) continue;
         ++n;
         Plane_View.circles(n).d = float(d);
-        Plane_View.circles(n).colour = start.circles(col == 2 ? row : row + 5).colour;
+        Plane_View.circles(n).colour = work(slot_of(base, row));
       }
     Plane_View.num_circles = n;
   }
@@ -514,53 +562,66 @@ void toggle(int command, bool& flag) {
   check(command, flag);
 }
 
-// The 3-D view follows a drag: rotations about y and x (or z with Ctrl or
-// in that mode) by half a degree a pixel, a shift with Shift or in that
-// mode, a zoom of the view in the zoom mode.
-void Mouse_Move(int x, int y, int key_state) {
+// The 3-D view follows a drag: a drag across the whole window turns by 180
+// degrees (about y for the horizontal motion, then about x for the vertical
+// one; about z for the horizontal one in that mode).  The left button alone
+// turns the points and the moved cells' axes; with Ctrl only the drawn axes
+// of the moved cells, with Shift the points and the lattice-fixed axes; any
+// other buttons and keys turn nothing.  The translation and zoom modes act
+// whatever is held; turns and zooms need the observed reflections shown.
+void Mouse_Move(int x, int y, int key_state, int buttons) {
   const int dx = x - Shell.Drag_Start(1), dy = y - Shell.Drag_Start(2);
   Shell.Drag_Start = {x, y};
   if (dx == 0 && dy == 0) return;
-  const bool ctrl = key_state & gui::key_control, shift = key_state & gui::key_shift;
-  if (Shell.Zoom_Mode) {
-    Space_View.Zoom_Factor = std::clamp(Space_View.Zoom_Factor * std::exp(-0.005f * float(dy)), 0.05f, 50.0f);
-  } else if (Shell.Translate_Mode || shift) {
+  const float W = float(std::max(1, client_width())), H = float(std::max(1, client_height()));
+  const float a_h = 180.0f / W * float(dx), a_v = 180.0f / H * float(dy);
+  const bool left = buttons == gui::mouse_left;
+  const int keys = key_state & (gui::key_control | gui::key_shift);
+  const bool points = left && (keys == 0 || keys == gui::key_shift);
+  const bool fixed_axes = points;
+  const bool drawn_axes = left && (keys == 0 || keys == gui::key_control);
+  const bool turn = Plane_View.show_observed && (points || drawn_axes);
+  if (Shell.Rotate_XY_Mode && turn) {
+    if (dx != 0) Turn_Space_Parts(Axis_Rotation_Y(a_h, 'D'), points, fixed_axes, drawn_axes);
+    if (dy != 0) Turn_Space_Parts(Axis_Rotation_X(a_v, 'D'), points, fixed_axes, drawn_axes);
+  }
+  if (Shell.Rotate_Z_Mode && turn && dx != 0) Turn_Space_Parts(Axis_Rotation_Z(a_h, 'D'), points, fixed_axes, drawn_axes);
+  if (Shell.Translate_Mode) {
     const float s = Plane_View.plot_scale * Space_View.Zoom_Factor;
     Space_View.view_shift(1) += float(dx) / s;
     Space_View.view_shift(2) -= float(dy) / s;
-  } else if (Shell.Rotate_Z_Mode || ctrl) {
-    Turn_Space_View(Axis_Rotation_Z(0.5f * float(dx), 'D'));
-  } else {
-    Turn_Space_View(mat_mul(Axis_Rotation_Y(0.5f * float(dx), 'D'), Axis_Rotation_X(0.5f * float(dy), 'D')));
+  }
+  if (Shell.Zoom_Mode && Plane_View.show_observed && dy != 0) {
+    // 10 % a move: larger moving up, smaller moving down (bounded far
+    // beyond any use, so that the picture never collapses to a point)
+    Space_View.Zoom_Factor = std::clamp(Space_View.Zoom_Factor * (dy > 0 ? 0.9f : 1.1f), 1.0e-6f, 1.0e6f);
   }
   draw_space();
 }
 
-// The node nearest the pointer, with the layer along the view axis; 0 when
-// there is none.
+// The node picked at the pointer: the first of the plane's nodes within 5
+// plot units of it on either axis, with the layer along the view axis; 0
+// when there is none.
 int nearest_node(int px, int py, Vec3i& h) {
   if (!Shell.Plane_Mode || Points.Plane_Nodes.nref < 1) return 0;
   const Vec<float, 4>& l = Plane_View.plot_limits;
   const int W = client_width(), H = client_height();
   if (W < 1 || H < 1) return 0;
   const float ux = l(1) + (l(2) - l(1)) * float(px) / float(W), uy = l(4) - (l(4) - l(3)) * float(py) / float(H);
-  int best = 0;
-  float bd = 1e30f;
-  for (int i = 1; i <= Points.Plane_Nodes.nref; ++i) {
-    const float dx = Points.Node_Coordinates(i, 1) * Plane_View.plot_scale - ux,
-                dy = Points.Node_Coordinates(i, 2) * Plane_View.plot_scale - uy;
-    if (dx * dx + dy * dy < bd) {
-      bd = dx * dx + dy * dy;
-      best = i;
-    }
-  }
-  h = Points.Plane_Nodes.Ref(best).h;
+  int picked = 0;
+  for (int i = 1; i <= Points.Plane_Nodes.nref && picked == 0; ++i)
+    if (std::fabs(ux - Points.Node_Coordinates(i, 1) * Plane_View.plot_scale) <= 5.0f &&
+        std::fabs(uy - Points.Node_Coordinates(i, 2) * Plane_View.plot_scale) <= 5.0f)
+      picked = i;
+  if (picked == 0) return 0;
+  h = Points.Plane_Nodes.Ref(picked).h;
   const int v = Plane_View.view_axis;
   if (v >= 1 && v <= 3) h(v) = Current_Layer(v);
-  return best;
+  return picked;
 }
 
-// The indices of the node nearest the pointer in status part 6.
+// The indices of the node picked at the pointer in status part 6 (kept
+// when none is).
 void Show_Status_HKL(int px, int py) {
   Vec3i h;
   if (nearest_node(px, py, h)) {
@@ -601,22 +662,50 @@ void Resize_Main_Window() {
   }
 }
 
+// A left drag in the local map turns its surface: 2 degrees a move about
+// the vertical (right: more, left or none: less) and 2 degrees of
+// elevation (up: more, else less, within 0 to 45), the node mapped shown
+// again as a surface.  (The map stays the one of the node clicked: the
+// pointer leaving the plane for the map window passes over other nodes.)
+void Local_Map_Mouse(const gui::Message& m) {
+  if (!Shell.Plane_Mode) return;
+  if (m.kind == gui::MessageKind::MouseDown) {
+    if (m.value1 != 1) return;
+    Shell.Dragging = true;
+    Shell.Map_Drag_Start = {m.gx, m.gy};
+    return;
+  }
+  if (m.kind == gui::MessageKind::MouseUp) {
+    Shell.Dragging = false;
+    return;
+  }
+  if (!Shell.Dragging) return;
+  const float dx = m.gx - Shell.Map_Drag_Start(1), dy = m.gy - Shell.Map_Drag_Start(2);
+  Local_Map.rotation = std::fmod(Local_Map.rotation + (dx > 0.0f ? 2.0f : -2.0f), 360.0f);
+  Local_Map.elevation = std::clamp(Local_Map.elevation + (dy > 0.0f ? 2.0f : -2.0f), 0.0f, 45.0f);
+  Shell.Map_Drag_Start = {m.gx, m.gy};
+  Show_Local_Map(Plane_View.local_hkl(1), 1);
+}
+
 void Mouse_Button_Down(const gui::Message& m) {
   // The plane view: a left click picks a node, a right click maps it.
   if (Shell.Plane_Mode) {
     Vec3i h;
-    if ((m.buttons & gui::mouse_left) && nearest_node(m.x, m.y, h)) Plane_View.local_hkl(1) = h;
-    if ((m.buttons & gui::mouse_right) && !Job.Obs_Reflections.empty()) Show_Local_Map(Plane_View.local_hkl(1), 0);
+    if (m.value1 == 1) {
+      Plane_View.local_hkl(1) = Vec3i{};
+      if (nearest_node(m.x, m.y, h)) Plane_View.local_hkl(1) = h;
+    }
+    if (m.value1 == 3) Show_Local_Map(Plane_View.local_hkl(1), 0);
     return;
   }
-  if (Shell.Space_Mode && (m.buttons & gui::mouse_left)) {
+  if (Shell.Space_Mode && (m.value1 == 1 || m.value1 == 3)) {
     Shell.Dragging = true;
     Shell.Drag_Start = {m.x, m.y};
   }
 }
 
 void Mouse_Button_Up(const gui::Message& m) {
-  if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state);
+  if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state, m.buttons);
   Shell.Dragging = false;
 }
 
@@ -637,13 +726,12 @@ void Run_Message_Loop() {
       if (Shell.Quit_Requested == 1) break;
     } else if (m.kind == gui::MessageKind::MouseDown && m.window == 0) {
       Mouse_Button_Down(m);
-    } else if (m.kind == gui::MessageKind::MouseDown && m.window == Local_Map.Local_Map_Window) {
-      // A press in the map turns its surface.
-      Local_Map.rotation += 15.0f;
-      Local_Map.elevation = std::clamp(Local_Map.elevation + 5.0f, 0.0f, 45.0f);
-      Show_Local_Map(Plane_View.local_hkl(1), 1);
+    } else if (Local_Map.Local_Map_Window >= 0 && m.window == Local_Map.Local_Map_Window &&
+               (m.kind == gui::MessageKind::MouseDown || m.kind == gui::MessageKind::MouseMove ||
+                m.kind == gui::MessageKind::MouseUp)) {
+      Local_Map_Mouse(m);
     } else if (m.kind == gui::MessageKind::MouseMove && m.window == 0) {
-      if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state);
+      if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state, m.buttons);
       else Show_Status_HKL(m.x, m.y);
     } else if (m.kind == gui::MessageKind::MouseUp && m.window == 0) {
       Mouse_Button_Up(m);
@@ -825,7 +913,8 @@ int Recipscope_Main(const std::vector<std::string>& args, const std::string& res
   if (!gui::resource_load_or_report(resources, set)) return 1;
   Shell = Shell_State{};
   Shell.Resource_Dir = fs::path(resources).parent_path().string();
-  gui::open_main_window({"Recipscope Program", -1, -1, 1024, 768, 0});
+  // The kit's place and 80 % of the screen.
+  gui::open_main_window({"Recipscope Program", -1, -1, 0, 0, 0});
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
   gui::accelerators_use({30001});
   gui::toolbar_show(0, 1, 30101);

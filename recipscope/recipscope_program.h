@@ -16,6 +16,7 @@ struct Shell_State {
   int Quit_Requested = 0;
   bool Dragging = false;
   korv::Vec<int, 2> Drag_Start{};  // pixels of the last drag position
+  korv::Vec<float, 2> Map_Drag_Start{};  // plot units of the local map's last drag position
   bool Rotate_XY_Mode = false, Rotate_Z_Mode = false, Translate_Mode = false, Zoom_Mode = false;
   std::string Export_Base_Name;  // the job's path without its extension
   std::string Editor_File;

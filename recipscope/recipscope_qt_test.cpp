@@ -36,6 +36,9 @@ void post_mouse(gui::MessageKind kind, int x, int y) {
   m.kind = kind;
   m.x = x;
   m.y = y;
+  // The left button, as the window reports it: pressed or released (value1)
+  // and held during a move.
+  if (kind != gui::MessageKind::MouseMove) m.value1 = 1;
   m.buttons = kind == gui::MessageKind::MouseUp ? 0 : gui::mouse_left;
   gui::post_message(m);
 }

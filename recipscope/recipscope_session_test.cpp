@@ -68,7 +68,7 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
       "menu 40014\n"
       "menu 40008\nmenu 40009\n"
       "menu 40021\nset 1040 1.5\nbutton 1\n"
-      "menu 40112\ndrag 400 300 440 330\nctrl drag 400 300 450 300\nshift drag 400 300 420 310\n"
+      "menu 40112\ndrag 400 300 440 330\ndrag ctrl 400 300 450 300\ndrag shift 400 300 420 310\n"
       "menu 40119\ndrag 400 300 400 250\n"
       "menu 40117\n"
       "menu 40010\nmenu 40113\n";
@@ -101,7 +101,10 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
     circle = circle || (line.rfind("draw window 0 polygon", 0) == 0 && line.find("outline colour=16711680") != std::string::npos);
   EXPECT_TRUE(circle);
   EXPECT_TRUE(s.has("menu-item 0 40014 \"I_Calc\" enabled checkable checked"));
-  EXPECT_TRUE(s.has("bitmap 1 create 1024x768"));
+  // The window takes 80 % of the recording screen of 1280 x 1024, and the
+  // 3-D view's image its client area.
+  EXPECT_TRUE(s.has("open main 0 \"Recipscope Program\" at 128,102 size 1024x819\n")) << s.log.substr(0, 400);
+  EXPECT_TRUE(s.has("bitmap 1 create 1024x"));
   EXPECT_TRUE(s.has("bitmap 1 destroy"));
   EXPECT_TRUE(s.has("close dialog 1 values 1040=\"1.5\""));
   EXPECT_TRUE(s.has("hardcopy begin ps file=" + s.path("fap.ps")));
@@ -125,6 +128,122 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
   }
 }
 
+// The circles dialog: a circle switched on shows its slot's colour in its
+// Color cell; the box beside it opens the colour choice, whose colour the
+// circle is drawn in; a circle switched off is dropped and the others are
+// renumbered, keeping their rows' colours (slot 2's (0, 128, 255) here).
+TEST(RecipscopeSession, CirclesTakeTheColoursChosen) {
+  Session s;
+  const std::string script = "menu 40007\nfile " + s.path("fap.klf") +
+                             "\nmenu 40012\n"
+                             "cellcheck 1009 2 1 1\ncell 1009 3 1 2.0\ncellcheck 1009 5 1 1\ncolour 255 0 0\n"
+                             "cellcheck 1009 2 2 1\ncell 1009 3 2 1.5\n"
+                             "cellcheck 1009 2 3 1\ncell 1009 3 3 3.0\ncellcheck 1009 2 3 0\n"
+                             "button 1\nmenu 40111\nmenu 40012\nbutton 2\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  const std::string red = "255", slot2 = std::to_string(0 + 256 * 128 + 65536 * 255);
+  // While the dialog is open: the colour cells follow the switches and the
+  // choice (slot 3's (255, 255, 0) shown, then none when switched off).
+  for (const std::string& c : std::vector<std::string>{"grid 1 1009 cell-colours 4 1 text=-1 back=16711680\n",
+                               "grid 1 1009 cell-colours 4 1 text=-1 back=255\n",
+                               "grid 1 1009 cell-colours 4 2 text=-1 back=" + slot2 + "\n",
+                               "grid 1 1009 cell-colours 4 3 text=-1 back=16776960\n",
+                               "grid 1 1009 cell-colours 4 3 text=-1 back=-1\n"})
+    EXPECT_TRUE(s.has(c)) << c;
+  size_t red_outlines = 0, slot2_outlines = 0;
+  for (const std::string& line : korv::test::split_lines(s.log)) {
+    if (line.rfind("draw window 0 polygon", 0) != 0) continue;
+    const size_t at = line.rfind(" outline colour=");
+    if (at == std::string::npos) continue;
+    const std::string colour = line.substr(at + 16);
+    red_outlines += colour == red;
+    slot2_outlines += colour == slot2;
+  }
+  EXPECT_GT(red_outlines, 0u);
+  EXPECT_GT(slot2_outlines, 0u);
+  // Shown again: the two circles in rows 1 and 2, the third gone.
+  const size_t again = s.log.rfind("<< menu 40012");
+  ASSERT_NE(again, std::string::npos);
+  const std::string shown = s.log.substr(again, s.log.find("<< button 2", again) - again);
+  EXPECT_NE(shown.find("row 1 \"\" \"1\" \"1\" \"2.0000\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("row 2 \"\" \"2\" \"1\" \"1.5000\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("row 3 \"\" \"3\" \"0\" \"\""), std::string::npos) << shown;
+}
+
+// View on User choice takes the zone axis as numbers, each by its integer
+// part: "1.0 1.0 0.0" is the zone [1 1 0], as "1 1 0 5" is; two numbers
+// change nothing.
+TEST(RecipscopeSession, ZoneAxisTakesNumbersByTheirIntegerParts) {
+  const std::pair<const char*, bool> cases[] = {{"1.0 1.0 0.0", true}, {"1 1 0 5", true}, {"1 1", false}};
+  for (const auto& [typed, taken] : cases) {
+    SCOPED_TRACE(typed);
+    Session s;
+    const std::string script = "menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40103\nset 1034 " + typed +
+                               "\nbutton 1\nmenu 40113\n";
+    ASSERT_EQ(s.run(script), 0) << s.out;
+    EXPECT_EQ(s.has("\"View [uvw]= 1   1   0\""), taken) << s.log.substr(s.log.size() > 3000 ? s.log.size() - 3000 : 0);
+  }
+}
+
+// The 3-D view's frame drawn after a script line: its point discs (their
+// bounds, sorted) and the end of cell 1's a* axis (blue) in pixels.
+struct Space_Frame {
+  std::vector<std::string> discs;
+  int a_x = -1, a_y = -1;
+};
+Space_Frame frame_after(const std::string& log, const std::string& step) {
+  Space_Frame f;
+  const size_t at = log.find("<< " + step + "\n");
+  if (at == std::string::npos) return f;
+  const size_t end = log.find("\n<< ", at + 3);
+  for (const std::string& line : korv::test::split_lines(log.substr(at, end - at))) {
+    if (line.rfind("draw bitmap 1 clear", 0) == 0) f = Space_Frame{};
+    int x0, y0, x1, y1;
+    if (line.rfind("draw bitmap 1 polygon", 0) == 0 && line.find(" solid ") != std::string::npos)
+      f.discs.push_back(line.substr(line.find("bounds"), line.find(" checksum") - line.find("bounds")));
+    if (line.find(" colour=16711680 ") != std::string::npos &&
+        std::sscanf(line.c_str(), "draw bitmap 1 line %d,%d %d,%d", &x0, &y0, &x1, &y1) == 4)
+      f.a_x = x1, f.a_y = y1;
+  }
+  std::sort(f.discs.begin(), f.discs.end());
+  return f;
+}
+
+// A drag across the whole width of the 3-D view (1024 pixels here) turns by
+// 180 degrees about the vertical axis: the a* axis, along +x, comes back
+// along -x.  The left button alone turns the points and the axes; with Ctrl
+// only the drawn axes, the points stay; with Shift the points and not the
+// drawn axes; the right button alone turns nothing.
+TEST(RecipscopeSession, DragsTurnWhatTheirKeysSay) {
+  struct Case {
+    const char* drag;  // script lines
+    const char* last;  // the last of them
+    bool axes, points;
+  } cases[] = {{"drag 0 300 1024 300", "drag 0 300 1024 300", true, true},
+               {"drag ctrl 0 300 1024 300", "drag ctrl 0 300 1024 300", true, false},
+               {"drag shift 0 300 1024 300", "drag shift 0 300 1024 300", false, true},
+               {"down 3 0 300\nmove 1024 300\nup 3 1024 300", "move 1024 300", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drag);
+    Session s;
+    const std::string open = "file " + s.path("angles.klf");
+    ASSERT_EQ(s.run("menu 40007\n" + open + "\n" + c.drag + "\nmenu 40113\n"), 0) << s.out;
+    ASSERT_TRUE(s.has("bitmap 1 create 1024x")) << s.log.substr(0, 3000);
+    const Space_Frame before = frame_after(s.log, open), after = frame_after(s.log, c.last);
+    ASSERT_NE(s.log.find("<< " + std::string(c.last) + "\n"), std::string::npos) << s.log.substr(s.log.size() - 2000);
+    ASSERT_FALSE(after.discs.empty());
+    ASSERT_GT(before.discs.size(), 10u);
+    ASSERT_GT(before.a_x, 512 + 50) << "a* starts along +x from the centre (512, 409)";
+    if (c.axes) {
+      EXPECT_NEAR(after.a_x, 2 * 512 - before.a_x, 1);
+      EXPECT_NEAR(after.a_y, before.a_y, 1);
+    } else {
+      EXPECT_EQ(after.a_x, before.a_x);
+    }
+    EXPECT_EQ(after.discs != before.discs, c.points);
+  }
+}
+
 // The six nodes nearest the origin among the node centres given, as
 // (length, angle in degrees) about it, in the order drawn where two dots
 // share a node; the origin's own node left out.
@@ -134,7 +253,8 @@ std::vector<std::pair<double, double>> nearest_six(std::vector<std::pair<double,
     const double d = std::hypot(x - ox, y - oy);
     const double a = std::atan2(y - oy, x - ox) * 180.0 / M_PI;
     const bool again = std::any_of(polar.begin(), polar.end(), [&](const auto& q) {
-      return std::fabs(q.first - d) < 2.0 && std::fabs(q.second - a) < 2.0;  // a dot drawn over a node
+      // a dot drawn over a node (its angles compared across +-180 degrees)
+      return std::fabs(q.first - d) < 2.0 && std::fabs(std::remainder(q.second - a, 360.0)) < 2.0;
     });
     if (d > 1.0 && !again) polar.push_back({d, a});
   }
@@ -270,6 +390,29 @@ TEST(RecipscopeSession, CubicDynamicCellCouplesBAndC) {
   EXPECT_TRUE(s.has("\"-10%\""));
 }
 
+// A "Fine" box acts on a change only: with a ticked, the a slider at 10
+// (of 1000) gives a = 6 (1 + 10/1000) = 6.06; the focus coming back into the
+// box, still ticked, leaves the slider at 10 and the reference at 6 (a was
+// measured from 6.06 again and the slider put back to 0); unticking it
+// takes a = 6.06 as the new reference.
+TEST(RecipscopeSession, FineBoxesActOnAChangeOnly) {
+  Session s;
+  korv::test::write_file(s.path("cube.klf"),
+                         "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nWAVE 0.7\nD_MIN 1.2\nDIFGEOM 0\nANGFIL angles.ang\n");
+  const std::string script = "menu 40007\nfile " + s.path("cube.klf") +
+                             "\nmenu 40024\ntrack 1057 20\ncheck 1507 1\ntrack 1057 10\ncheck 1507 1\n"
+                             "track 1057 20\ncheck 1507 0\nbutton 2 dialog 115\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  // 6 (1 + 20/1000) = 6.12 when the reference stayed 6; 6.06 (1 + 20/1000)
+  // = 6.1812 had it moved.
+  EXPECT_TRUE(s.has("status 0 part 2 \"      6.1200      6.1200      6.1200   90.00   90.00   90.00\"")) << s.log;
+  EXPECT_FALSE(s.has("6.1812"));
+  const size_t back = s.log.find("<< check 1507 1", s.log.find("<< track 1057 10"));
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_EQ(s.log.find("dialog-field 1 1057 = 0", back), s.log.find("dialog-field 1 1057 = 0", s.log.find("<< check 1507 0")))
+      << "the slider is put back to 0 only when the box is unticked";
+}
+
 // The box limits of the 3-D view: points outside are kept but not drawn;
 // the default values give +-1/D_Min again.  The cells settings dialog sets
 // the ranges of the net.
@@ -309,7 +452,8 @@ TEST(RecipscopeSession, BoxLimitsAndCellNets) {
 
 // The local map: observed points around (1 0 0) of a cubic job, a left
 // click on that node and a right click open the child window titled with it
-// and draw its contours; a press in the map draws the surface.
+// and draw its contours; a press in the map draws nothing, a drag in it
+// draws the surface.
 TEST(RecipscopeSession, LocalMapOfANode) {
   Session s;
   std::string obs;
@@ -322,25 +466,31 @@ TEST(RecipscopeSession, LocalMapOfANode) {
   obs += "1.2 0.0 0.2 500\n";  // 0.2 across the plane: left out
   korv::test::write_file(s.path("near.obs"), obs);
   korv::test::write_file(s.path("cube.klf"), "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nD_MIN 1.0\nREFFIL near.obs\n");
-  // One node step (0.2 1/A) is 0.2 x 0.9 x 768 / 2 = 69 pixels right of the centre.
+  // One node step (0.2 1/A) is 0.2 x 0.9 x 819 / 2 = 74 pixels right of the
+  // centre (512, 409) of the window's client area of 1024 x 819.
   const std::string script = "menu 40007\nfile " + s.path("cube.klf") +
-                             "\nmove 581 384\ndown 1 581 384\nup 1 581 384\ndown 3 581 384\nup 3 581 384\n"
-                             "down 1 200 200 @1\nup 1 200 200 @1\nmenu 40113\n";
+                             "\nmove 586 409\ndown 1 586 409\nup 1 586 409\ndown 3 586 409\nup 3 586 409\n"
+                             "down 1 200 200 @1\nmove 220 180 @1\nup 1 220 180 @1\nmenu 40113\n";
   ASSERT_EQ(s.run(script), 0) << s.out;
   EXPECT_TRUE(s.has("status 0 part 6 \"1  0  0\"")) << s.log;
   EXPECT_TRUE(s.has("\"HKL 1  0  0\"")) << s.log;
   int contour = 0, surface = 0;
   bool after_press = false;
   std::map<int, int> facets;  // the surface's solid facets by colour
+  int drawn_at_press = 0;
+  bool at_press = false;
   for (const std::string& line : korv::test::split_lines(s.log)) {
-    if (line.rfind("<< down 1 200 200 @1", 0) == 0) after_press = true;
+    if (line.rfind("<< down 1 200 200 @1", 0) == 0) at_press = true;
+    if (line.rfind("<< move 220 180 @1", 0) == 0) at_press = false, after_press = true;
     if (line.rfind("draw window 1 ", 0) != 0) continue;
+    drawn_at_press += at_press;
     (after_press ? surface : contour) += 1;
     const size_t solid = line.find(" solid colour=");
     if (after_press && line.find(" polygon ") != std::string::npos && solid != std::string::npos)
       ++facets[std::atoi(line.c_str() + solid + 14)];
   }
   EXPECT_GT(contour, 20);
+  EXPECT_EQ(drawn_at_press, 0);
   EXPECT_GT(surface, 100);
   // The surface in seven solid bands: red, yellow, green, blue, cyan,
   // magenta and white, each of them met by the peak's slopes, no other.
@@ -349,6 +499,25 @@ TEST(RecipscopeSession, LocalMapOfANode) {
   EXPECT_EQ(facets.size(), 7u);
   // The lowest band, red, holds the flat ground about the peak.
   EXPECT_GT(facets[0x0000FF], 1000);
+}
+
+// A right click maps the node of the last left click; a left click that
+// picks no node (halfway between two) leaves the origin's node, as does no
+// left click at all.  No observed point about it: the window still opens.
+TEST(RecipscopeSession, RightClickMapsTheNodeClickedOrTheOrigin) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"down 3 586 409\nup 3 586 409\n", "\"HKL 0  0  0\""},
+      {"down 1 586 409\nup 1 586 409\ndown 1 549 409\nup 1 549 409\ndown 3 586 409\nup 3 586 409\n",
+       "\"HKL 0  0  0\""},
+      {"down 1 586 409\nup 1 586 409\ndown 3 512 409\nup 3 512 409\n", "\"HKL 1  0  0\""}};
+  for (const auto& [clicks, title] : cases) {
+    SCOPED_TRACE(clicks);
+    Session s;
+    korv::test::write_file(s.path("cube.klf"), "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nD_MIN 1.0\n");
+    ASSERT_EQ(s.run("menu 40007\nfile " + s.path("cube.klf") + "\n" + clicks + "menu 40113\n"), 0) << s.out;
+    EXPECT_TRUE(s.has(title)) << s.log.substr(s.log.size() > 3000 ? s.log.size() - 3000 : 0);
+    EXPECT_EQ(s.count("open child 1 \"HKL"), 1u);
+  }
 }
 
 // The last working directory goes to $HOME/.pvs/lumo.set and is read back

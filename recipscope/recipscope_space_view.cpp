@@ -57,8 +57,10 @@ void Reset_Space_View() {
 void Set_View_Rotation() { Space_View.view_rotation = mat_mul(axes_matrix(Cell_Axes), Plane_Frame_Inverse); }
 void Set_Axes_Rotation() { Space_View.axes_rotation = mat_mul(axes_matrix(Saved_Cell_Axes), Plane_Frame_Inverse); }
 
-void Turn_Space_View(const Mat3f& R) {
-  for (int i = 1; i <= Points.Num_Points; ++i) {
+void Turn_Space_View(const Mat3f& R) { Turn_Space_Parts(R, true, true, true); }
+
+void Turn_Space_Parts(const Mat3f& R, bool points, bool fixed_axes, bool drawn_axes) {
+  for (int i = 1; i <= Points.Num_Points && points; ++i) {
     const Vec3f p{{Points.Recip_Points(i, 1), Points.Recip_Points(i, 2), Points.Recip_Points(i, 3)}};
     const Vec3f q = mat_vec(R, p);
     for (int k = 1; k <= 3; ++k) Points.Recip_Points(i, k) = q(k);
@@ -70,8 +72,8 @@ void Turn_Space_View(const Mat3f& R) {
         a(k) = Cell_Axes(m)(k, c);
         b(k) = Saved_Cell_Axes(m)(k, c);
       }
-      a = mat_vec(R, a);
-      b = mat_vec(R, b);
+      if (fixed_axes) a = mat_vec(R, a);
+      if (drawn_axes) b = mat_vec(R, b);
       for (int k = 1; k <= 3; ++k) {
         Cell_Axes(m)(k, c) = a(k);
         Saved_Cell_Axes(m)(k, c) = b(k);

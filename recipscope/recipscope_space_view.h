@@ -38,6 +38,9 @@ void Draw_Cell_Net(int m);
 // Turns the points and the axes of every cell by the rotation R (about the
 // display's origin), as a mouse drag does.
 void Turn_Space_View(const korv::Mat3f& R);
+// The same for a part of the picture: the points, the lattice-fixed axes
+// (Cell_Axes) and the drawn axes (Saved_Cell_Axes) of the moved cells.
+void Turn_Space_Parts(const korv::Mat3f& R, bool points, bool fixed_axes, bool drawn_axes);
 
 // view_rotation and axes_rotation from the axes of cell 1.
 void Set_View_Rotation();

@@ -357,12 +357,13 @@ void Draw_Axes(Scene& s, Draw_State& d) {
   ++d.compiled;
   if (s.has_cell) {
     Vec3f o = Frac_To_Cart(s, s.axes.origin);
-    const Colour colours[3] = {{0.8f, 0.1f, 0.1f, 1}, {0.1f, 0.6f, 0.1f, 1}, {0.1f, 0.1f, 0.8f, 1}};
+    const Colour colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};  // a red, b green, c blue
     float L = s.axes.arrow_length;
     for (int i = 1; i <= 3; ++i) {
       Vec3f e{{s.cell.N(1, i), s.cell.N(2, i), s.cell.N(3, i)}};
       Vec3f ang = Cart_Polar_Angles(e);
-      material(s.axes.single_colour ? s.axes.colour : colours[i - 1]);
+      const Colour& colour = s.axes.single_colour ? s.axes.colour : colours[i - 1];
+      gl::gl_material(gl::front, gl::diffuse, colour.data());
       if (!s.Molecule_Mode) {
         // The arrow from its foot, and its label 0.4 L high past 1.1 L.
         note_drawn(d, o, 0.1f * L);
@@ -375,7 +376,8 @@ void Draw_Axes(Scene& s, Draw_State& d) {
       translate_to(o);
       gl::gl_rotate(ang(2), 0, 0, 1);
       gl::gl_rotate(-ang(3), 0, 1, 0);
-      gl::gl_scale(L, L, L);
+      // L long, 0.7 times as thick as the unit arrow
+      gl::gl_scale(L, 0.7f, 0.7f);
       gl::gl_translate(0.5f, 0, 0);
       gl::call_list(d.axis_arrow);
       gl::gl_pop_matrix();

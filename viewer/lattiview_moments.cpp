@@ -225,8 +225,9 @@ void List_Magnetic_Moments(Scene& s, std::string& out) {
   if (!m.operators.empty() && m.nmat > 0) {
     out += " Symmetry operations :\n";
     for (size_t i = 0; i < m.operators.size(); ++i) {
-      out += "SYMM " + std::string(korv::trimmed(m.operators[i])) + "\n";
-      for (const auto& t : m.magnetic_ops[i]) out += std::string(korv::trimmed(t)) + "\n";
+      // (each text in its field of 80, as the file holds it)
+      out += "SYMM " + korv::fixed_text(korv::trimmed(m.operators[i]), 80) + "\n";
+      for (const auto& t : m.magnetic_ops[i]) out += korv::fixed_text(korv::trimmed(t), 80) + "\n";
     }
   }
   out += " \n";

@@ -74,6 +74,12 @@ TEST(LattiviewMoments, ListingAndVectors) {
   pos = 0;
   while ((pos = out.find(")\n", pos)) != std::string::npos) ++cells, ++pos;
   EXPECT_EQ(cells, 8u);
+  // The head: lattice, k, and each operator with its magnetic operator in
+  // fields of 80 characters.
+  const std::string head = " Magnetic lattice type : P\n \n Magnetic k-vectors :\n   0.500   0.000   0.000\n \n"
+                           " Symmetry operations :\nSYMM x,y,z" + std::string(75, ' ') + "\nu,v,w,0.0" +
+                           std::string(71, ' ') + "\n \nAtom : Fe1       Fe\n";
+  EXPECT_EQ(out.substr(0, head.size()), head);
   EXPECT_NE(out.find("(   1,   0,   0)"), std::string::npos);
   EXPECT_NE(out.find("   -2.000    2.000"), std::string::npos);  // m(c) = -2 at n1 = 1, Mtot 2
   Add_K_Vector(s, Vec3f{{0, 0, 0.5f}});

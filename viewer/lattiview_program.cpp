@@ -755,22 +755,6 @@ void k_vector_button(Program& p, int button) {
   }
 }
 
-// The magnetic symmetry of the file: its SYMM operators and, for each, the
-// MSYM of every set ("n.m" the set m of operator n); shown only.
-void fill_magnetic_operators(Program& p) {
-  const Magnetic_Symmetry& m = p.scene.magnetic;
-  std::vector<std::string> symm, msym;
-  for (size_t i = 0; i < m.operators.size(); ++i) {
-    symm.push_back(std::to_string(i + 1) + ": " + std::string(korv::trimmed(m.operators[i])));
-    for (size_t j = 0; i < m.magnetic_ops.size() && j < m.magnetic_ops[i].size() && j < static_cast<size_t>(m.nmat); ++j)
-      msym.push_back(std::to_string(i + 1) + "." + std::to_string(j + 1) + ": " + std::string(korv::trimmed(m.magnetic_ops[i][j])));
-  }
-  if (symm.empty()) symm.push_back("-No magnetic operators-");
-  if (msym.empty()) msym.push_back("-No magnetic operators-");
-  gui::dialog_put_items(1127, symm, 1);
-  gui::dialog_put_items(1134, msym, 1);
-}
-
 // The symmetry dialog: the group's symbols and system, and its operators
 // listed (read-only) in the grid, one numbered row each.
 void fill_symmetry(const Scene& s) {
@@ -923,46 +907,9 @@ bool apply_lamp(Program& p) {
 // The radius first: the width is checked against it.
 bool apply_arrows(Program& p) { return apply_settings(p, 120, {1207, 1203, 1202}); }
 
-// The axes: their foot (fractions of the cell), labels, and one colour for
-// all three (chosen by Change, kept until OK) or red, green and blue.
-constexpr int axes_fields[3] = {1041, 1043, 1062};
-
-void fill_axes(Program& p) {
-  const Scene_Axes& a = p.scene.axes;
-  for (int i = 0; i < 3; ++i) gui::dialog_put_real(axes_fields[i], a.origin(i + 1), "(f8.2)");
-  gui::dialog_put_check_box(1064, a.labels ? 1 : 0);
-  gui::dialog_put_option(1066, a.single_colour ? 2 : 1);
-  p.axes_colour = a.colour;
-}
-
-void axes_colour(Program& p) {
-  Colour& colour = p.axes_colour;
-  auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
-  int rgb = byte(colour[0]) + 256 * byte(colour[1]) + 65536 * byte(colour[2]);
-  if (gui::select_colour(rgb, rgb)) {
-    colour = {static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
-              static_cast<float>((rgb >> 16) & 255) / 255.0f, 1.0f};
-    gui::select_dialog(106);
-    gui::dialog_put_option(1066, 2);
-  }
-}
-
-bool apply_axes(Program& p) {
-  Scene_Axes& a = p.scene.axes;
-  // (the foot within 99 cells, far beyond any box that can be drawn)
-  double foot[3];
-  if (!three_within_99(axes_fields, "The axes' ", "xyz", "Axes", foot)) return false;
-  for (int i = 0; i < 3; ++i) a.origin(i + 1) = static_cast<float>(foot[i]);
-  int labels = 1, mode = 1;
-  gui::dialog_get_check_box(1064, labels);
-  gui::dialog_get_option(1066, mode);
-  a.labels = labels != 0;
-  a.single_colour = mode == 2;
-  a.colour = p.axes_colour;
-  p.scene.box_changed = true;  // the axes list is compiled again
-  p.redraw = true;
-  return true;
-}
+// The Axes and Magnetic symmetry operators dialogs are shown as they are:
+// nothing fills them and nothing they hold is taken.
+void show_only(Program&) {}
 
 void list_moments(Program& p) {
   std::string text;
@@ -1048,15 +995,16 @@ void show_list_dialog(Program& p, int dialog) {
 
 // The dialogs of the scene's symmetry, box, cell, axes and magnetic
 // operators, beside the view too: filled from the scene when shown; OK
-// applies them and closes (a refused value keeps the dialog open).
+// applies them and closes (a refused value keeps the dialog open).  The
+// axes and magnetic operators dialogs are neither filled nor read.
 struct Beside_Dialog {
   int dialog;
   void (*fill)(Program& p);
   bool (*apply)(Program& p);  // nullptr: shown only
 };
 constexpr Beside_Dialog beside_dialogs[] = {{102, fill_symmetry_dialog, apply_symmetry}, {103, fill_box, apply_box},
-                                            {105, fill_cell, apply_cell},             {106, fill_axes, apply_axes},
-                                            {111, fill_magnetic_operators, nullptr},  {117, fill_graphics, apply_graphics},
+                                            {105, fill_cell, apply_cell},             {106, show_only, nullptr},
+                                            {111, show_only, nullptr},  {117, fill_graphics, apply_graphics},
                                             {118, fill_lamp, apply_lamp},             {120, fill_arrows, apply_arrows}};
 
 const Beside_Dialog* beside_dialog(int dialog) {
@@ -1079,8 +1027,8 @@ void show_beside(Program& p, int dialog) {
 bool list_dialog_button(Program& p, int dialog, int button) {
   if (const Beside_Dialog* b = beside_dialog(dialog)) {
     gui::select_dialog(dialog);
-    if (dialog == 106 && button == 1068) axes_colour(p);
-    else if (button == 2 || (button == 1 && (!b->apply || b->apply(p)))) gui::dialog_hide(dialog);
+    // (OK of a dialog nothing reads does nothing: the dialog stays)
+    if (button == 2 || (button == 1 && b->apply && b->apply(p))) gui::dialog_hide(dialog);
     select_bar(p);
     return true;
   }

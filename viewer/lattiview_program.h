@@ -62,7 +62,6 @@ struct Program {
   int editor = -1;           // the editor window of the file (-1: none)
   int moments_view = -1;     // the window of the moments' listing (-1: none)
   int shown_atom = 0;        // the entry of the atoms dialog its pages show
-  Colour axes_colour{};      // the axes' colour chosen in dialog 106, taken at its OK
   bool redraw = false;
 };
 

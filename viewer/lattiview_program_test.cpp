@@ -741,61 +741,37 @@ TEST(LattiviewSession, MomentArrowLengthRebuildsTheMomentListsOnly) {
   EXPECT_NEAR(std::atof(rebuilt.c_str() + rebuilt.find(' ', ortho + 9) + 1), 4.0, 1e-4);
 }
 
-// The Axes dialog: the foot moved to (0.5, -0.3, -0.3) of the 5.64 A cube
-// is (2.82, -1.692, -1.692) A; without labels no text is drawn; one
-// colour chosen by Change (blue) for all three arrows.  Opened again it
-// shows what was set.
-TEST(LattiviewSession, AxesDialogMovesRecoloursAndUnlabelsTheAxes) {
+// The Axes dialog is shown, not filled and not read: a foot typed there
+// (even 1e38), labels unticked and Change pressed leave the axes as drawn
+// (labelled, the list not compiled again, no colour asked, nothing
+// refused), and it shows again what was left in it.
+TEST(LattiviewSession, AxesDialogChangesNothing) {
   Work w;
   const std::string script =
       "resize 800 600\n"
-      "menu 40023\nset 1041 0.5\ncheck 1064 0\nbutton 1068 dialog 106\ncolour 0 0 255\nbutton 1 dialog 106\n"
+      "menu 40023\nset 1041 1e38\ncheck 1064 0\nbutton 1068 dialog 106\nbutton 1 dialog 106\nbutton 2 dialog 106\n"
       "menu 40023\nbutton 2 dialog 106\n"
       "menu 40007\n";
   const std::string log = nacl_session(w, script);
-  const size_t before = log.find("<< menu 40023"), ok = log.find("<< button 1 dialog 106");
+  const size_t shown = log.find("<< menu 40023"), ok = log.find("<< button 1 dialog 106");
+  ASSERT_NE(shown, std::string::npos);
   ASSERT_NE(ok, std::string::npos);
-  EXPECT_LT(log.find("text3d \"a\""), before);
-  EXPECT_EQ(log.find("text3d", ok), std::string::npos);
-  // The axes list compiled after OK: three blue arrows from the new foot.
-  const size_t list = log.find("gl translate 2.8200 -1.6920 -1.6920", ok);
-  ASSERT_NE(list, std::string::npos);
-  const size_t start = log.rfind("gl new-list", list), end = log.find("gl end-list", list);
-  const std::string axes = log.substr(start, end - start);
-  size_t blue = 0, feet = 0, at = 0;
-  while ((at = axes.find("ambient-and-diffuse 0.0000 0.0000 1.0000 1.0000", at)) != std::string::npos) ++blue, ++at;
-  at = 0;
-  while ((at = axes.find("translate 2.8200 -1.6920 -1.6920", at)) != std::string::npos) ++feet, ++at;
-  EXPECT_EQ(blue, 3u);
-  EXPECT_EQ(feet, 3u);
+  // The resource's defaults, as shown the first time.
+  EXPECT_NE(log.find("real 1041 \"x :\" = \"-0.30\" format (f8.2)", shown), std::string::npos) << log.substr(shown, 600);
+  EXPECT_NE(log.find("check-box 1064 \"Show labels\" = 1", shown), std::string::npos);
   const size_t again = log.find("<< menu 40023", ok);
-  EXPECT_NE(log.find("real 1041 \"x :\" = \"0.50\"", again), std::string::npos) << log.substr(again, 600);
-  EXPECT_NE(log.find("check-box 1064 \"Show labels\" = 0", again), std::string::npos);
-}
-
-// Hostile values typed into the foot of the axes (1e38 drew the axes at
-// infinity): refused at OK with a box naming the field, the dialog open,
-// the foot as it was.
-TEST(LattiviewSession, AxesFootRefusesHostileValues) {
-  struct Case {
-    int field;
-    char axis;
-    const char* value;
-  };
-  const Case cases[] = {{1041, 'x', "1e38"}, {1043, 'y', "-1e39"}, {1062, 'z', "100"}};
-  for (const Case& c : cases) {
-    Work w;
-    const std::string set = "set " + std::to_string(c.field) + " " + c.value;
-    const std::string log = nacl_session(
-        w, "menu 40023\n" + set + "\nbutton 1 dialog 106\nbutton 2 dialog 106\nmenu 40023\nbutton 2 dialog 106\nmenu 40007\n");
-    EXPECT_NE(log.find(std::string("The axes' ") + c.axis + " must be a number from -99 to 99."), std::string::npos)
-        << set;
-    EXPECT_EQ(log.find("inf"), std::string::npos) << set;
-    const size_t first = log.find("real " + std::to_string(c.field)), again = log.rfind("<< menu 40023");
-    ASSERT_NE(first, std::string::npos) << set;
-    const std::string shown = log.substr(first, log.find('\n', first) - first);
-    EXPECT_NE(log.find(shown, again), std::string::npos) << set << ": " << shown;
-  }
+  ASSERT_NE(again, std::string::npos);
+  EXPECT_EQ(log.find("gl new-list", ok), std::string::npos);
+  EXPECT_EQ(log.find("colour dialog", shown), std::string::npos);
+  EXPECT_EQ(log.find("\nbox ", shown), std::string::npos);
+  EXPECT_EQ(log.find("inf", shown), std::string::npos);
+  // OK leaves the dialog open; Cancel closes it.
+  const size_t cancel = log.find("<< button 2 dialog 106", ok);
+  ASSERT_NE(cancel, std::string::npos);
+  EXPECT_EQ(log.find("close dialog", ok), log.find("close dialog", cancel));
+  // Still labelled at the redraw after the box was unticked.
+  EXPECT_NE(log.find("gl text3d \"a\"", log.find("<< check 1064 0")), std::string::npos);
+  EXPECT_NE(log.find("real 1041 \"x :\" = \"1e38\"", again), std::string::npos);
 }
 
 // A column-major 4 x 4 matrix, multiplied on the right as OpenGL does.
@@ -895,6 +871,28 @@ std::vector<Frame_Text> frame_texts(const std::string& log, const std::string& s
     }
   }
   return out;
+}
+
+// The axes list of the rock-salt cube: a red, b green, c blue, each an
+// arrow 2 A long and 0.7 times as thick as the unit arrow, from the foot
+// at (-0.3, -0.3, -0.3) of the 5.64 A cell.
+TEST(LattiviewSession, AxesListColoursAndSizes) {
+  Work w;
+  const std::string log = nacl_session(w, "menu 40007\n");
+  const size_t foot = log.find("  gl translate -1.6920 -1.6920 -1.6920\n");
+  ASSERT_NE(foot, std::string::npos);
+  const size_t start = log.rfind("gl new-list", foot), end = log.find("gl end-list", foot);
+  const std::string axes = log.substr(start, end - start);
+  const char* colours[] = {"1.0000 0.0000 0.0000 1.0000", "0.0000 1.0000 0.0000 1.0000", "0.0000 0.0000 1.0000 1.0000"};
+  size_t at = 0;
+  for (const char* c : colours) {
+    at = axes.find(std::string("  gl material front diffuse ") + c + "\n", at);
+    ASSERT_NE(at, std::string::npos) << c << "\n" << axes;
+    const size_t scale = axes.find("  gl scale ", at);
+    ASSERT_NE(scale, std::string::npos);
+    EXPECT_EQ(axes.substr(scale, axes.find('\n', scale) - scale), "  gl scale 2.0000 0.7000 0.7000");
+    ++at;
+  }
 }
 
 // The axis letters face the viewer: after a drag that turns the view by
@@ -1073,11 +1071,12 @@ TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
   EXPECT_NE(log.find("<< cell 1012 1 1 -x,y,z (refused: grid 1012 read-only) expected"), std::string::npos);
 }
 
-// The magnetic operators dialog shows the file's SYMM and MSYM lines, here
-// the eight of Pn'ma' that pv2k's control file for LaMnO3 gives
-// (examples/lamno3/lamno3.pcr); the k-vector editor shows the magnetic
-// lattice, P there and I in a file of its own, and does not take a change.
-TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
+// The magnetic operators dialog is laid out with its two lists, edits and
+// buttons, and is shown empty (nothing fills it, here for the eight
+// operators of Pn'ma' of examples/lamno3/lamno3.pcr); its buttons change
+// nothing.  The k-vector editor shows the magnetic lattice, P there and I
+// in a file of its own, and does not take a change.
+TEST(LattiviewSession, MagneticOperatorsShownEmptyAndLatticeShown) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
   int status = 0;
@@ -1087,25 +1086,19 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
                                 "menu 40012\nexpect-refused\nselect 1110 3\nclose dialog 110\nmenu 40007\n",
                                 "lamno32.lvs", status);
   EXPECT_EQ(status, 0) << w.read("out.txt");
-  // Each list in its group with its edit and its two buttons, which
-  // change nothing.
+  ASSERT_NE(w.read("lamno32.lvs").find("MSYM"), std::string::npos);
   for (const char* c : {"group 1128 \"SYMM\"", "edit 1130 in 1128 \"SYMM :\"", "button 1131 in 1128 \"Insert\"",
                         "button 1132 in 1128 \"Delete\"", "group 1133 \"MSYM\"", "edit 1136 in 1133 \"MSYM :\"",
                         "button 1137 in 1133 \"Insert\"", "button 1138 in 1133 \"Delete\""})
     EXPECT_NE(log.find(c), std::string::npos) << c;
+  EXPECT_NE(log.find("list 1127 in 1128 \"\" items  = 0"), std::string::npos) << log;
+  EXPECT_NE(log.find("list 1134 in 1133 \"\" items  = 0"), std::string::npos);
   const size_t pressed = log.find("<< button 1131 dialog 111\n");
   ASSERT_NE(pressed, std::string::npos);
   EXPECT_EQ(log.find("<< button 2 dialog 111\n", pressed), log.find("<< button 1138 dialog 111\n", pressed) +
                                                                std::string("<< button 1138 dialog 111\n").size())
       << "the four buttons leave the dialog as it was";
-  EXPECT_NE(log.find("list 1127 in 1128 \"\" items \"1: x,y,z\"|\"2: -x+1/2,-y,z+1/2\"|\"3: -x,y+1/2,-z\"|"
-                     "\"4: x+1/2,-y+1/2,-z+1/2\"|\"5: -x,-y,-z\"|\"6: x+1/2,y,-z+1/2\"|\"7: x,-y+1/2,z\"|"
-                     "\"8: -x+1/2,y+1/2,z+1/2\""),
-            std::string::npos);
-  EXPECT_NE(log.find("list 1134 in 1133 \"\" items \"1.1: u,v,w,0.0\"|\"2.1: u,v,-w,0.0\"|\"3.1: -u,v,-w,0.0\"|"
-                     "\"4.1: -u,v,w,0.0\"|\"5.1: u,v,w,0.0\"|\"6.1: u,v,-w,0.0\"|\"7.1: -u,v,-w,0.0\"|"
-                     "\"8.1: -u,v,w,0.0\""),
-            std::string::npos);
+  EXPECT_NE(log.find("close dialog 2 values 1127=0 1130=\"x,y,z\" 1134=0 1136=\"\""), std::string::npos);
   EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 1 read-only"),
             std::string::npos);
   EXPECT_NE(log.find("<< select 1110 3 (refused: combo box 1110 read-only) expected"), std::string::npos);
@@ -1116,7 +1109,7 @@ TEST(LattiviewSession, MagneticOperatorsAndLatticeShown) {
   EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 5 read-only"),
             std::string::npos)
       << w.read("out.txt");
-  EXPECT_NE(log.find("list 1127 in 1128 \"\" items \"1: x,y,z\" = 1"), std::string::npos);
+  EXPECT_NE(log.find("list 1127 in 1128 \"\" items  = 0"), std::string::npos);
 }
 
 // A binary PPM as rows of (r, g, b); empty when it cannot be read.

@@ -174,11 +174,18 @@ void Space_Group_Page(Page_Action a, Page_Data& d, int field = 0) {
       state(1020, false);
       state(1018, false);
       gui::dialog_put_string(1024, d.job.spg_symbol);
-      const int i = find_setting(d.job.spg_symbol);
+      // The job's symbol is looked up among the Hermann-Mauguin symbols.
+      int i = 0;
+      const std::string wanted = compact(d.job.spg_symbol);
+      for (int k = 1; k <= korv::Num_Spgr_Info && i == 0 && !wanted.empty(); ++k)
+        if (compact(korv::Spgr_Info(k).HM) == wanted) i = k;
       if (i > 0) {
         gui::dialog_put_integer(1020, korv::Spgr_Info(i).N);
         gui::dialog_put_option(1017, i);
         gui::dialog_put_option(1018, i);
+      } else if (!d.quiet) {
+        // Said, not an error: the page is shown with nothing chosen.
+        gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, "Space Group undetermined", "Error Message");
       }
       break;
     }

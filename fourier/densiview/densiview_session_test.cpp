@@ -246,20 +246,24 @@ TEST(DensiviewSession, AMissingControlFileIsNamed) {
       << s.read("log.txt");
 }
 
-// Control files that are no regular files, or whose first byte does not
-// read: refused in a box naming the file and why (an unreadable one was
-// "Error opening the input file", a folder "does not exist"), the FIFO
-// never opened.
-TEST(DensiviewSession, ControlFilesThatDoNotReadAreRefusedWithTheirReason) {
+// Inputs that are no regular files, or whose first byte does not read:
+// refused in a box in the words of their kind (control file, binary map,
+// ASCII or MAP file), then the file and why; the FIFO never opened.
+TEST(DensiviewSession, InputsThatDoNotReadAreRefusedWithTheirReason) {
   Session_Dir s;
-  const korv::test::Unreadable_Inputs bad(s.dir.path, ".inp");
-  for (const auto& c : bad.inputs) {
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(s.run("answer ok\nmenu 40024\n", c.name), 0) << s.read("out.txt");
-    EXPECT_NE(at(s.read("log.txt"), "The file " + c.name + " cannot be read: " + c.reason), std::string::npos)
-        << s.read("log.txt");
+  const std::pair<const char*, const char*> kinds[] = {{".inp", "Error opening the input file "},
+                                                       {".bin", "Error opening the binary file "},
+                                                       {".asc", "Error opening the ASC file "},
+                                                       {".map", "Error opening the MAP file "}};
+  for (const auto& [ext, words] : kinds) {
+    const korv::test::Unreadable_Inputs bad(s.dir.path, ext);
+    for (const auto& c : bad.inputs) {
+      SCOPED_TRACE(c.name);
+      ASSERT_EQ(s.run("answer ok\nmenu 40024\n", c.name), 0) << s.read("out.txt");
+      EXPECT_NE(at(s.read("log.txt"), words + c.name + ": " + c.reason), std::string::npos) << s.read("log.txt");
+    }
+    EXPECT_FALSE(bad.fifo.opened());
   }
-  EXPECT_FALSE(bad.fifo.opened());
 }
 
 // Print File refuses a FIFO, a folder and an endless device in a box naming
@@ -283,6 +287,34 @@ TEST(DensiviewSession, PrintFileRefusesWhatIsNoRegularFile) {
         << s.read("log.txt");
   }
   EXPECT_FALSE(bad.fifo.opened());
+}
+
+// Edit > Space Group on a job whose symbol is none of the tabulated
+// Hermann-Mauguin symbols (here a Hall symbol, which fourier reads, as the
+// LaMnO3 job's "-P 2ac 2n" is) says
+// "Space Group undetermined" (no error: the page is shown); on a tabulated
+// one, in any case and spacing, it says nothing.
+TEST(DensiviewSession, AnUntabulatedSymbolIsSaidUndetermined) {
+  Session_Dir s;
+  const std::string inp = s.read("nacl.inp");
+  const std::string from = "Spgr F m -3 m";
+  ASSERT_NE(inp.find(from), std::string::npos);
+  const std::pair<const char*, bool> cases[] = {{"-F 4 2 3", true}, {"F m -3 m", false}, {"f M -3M", false}};
+  for (const auto& [symbol, said] : cases) {
+    SCOPED_TRACE(symbol);
+    std::string text = inp;
+    text.replace(text.find(from), from.size(), std::string("Spgr ") + symbol);
+    korv::test::write_file((s.dir.path / "nacl.inp").string(), text);
+    const std::string script = std::string("menu 40033\nmenu 40014\n") + (said ? "answer ok\n" : "") +
+                               "button 2\nmenu 40024\nanswer no\nanswer no\n";
+    ASSERT_EQ(s.run(script, "nacl.inp"), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t box = at(log, "Space Group undetermined");
+    EXPECT_EQ(box != std::string::npos, said) << log;
+    if (said) {
+      EXPECT_LT(box, at(log, "<< button 2"));  // shown as the page opened
+    }
+  }
 }
 
 TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
@@ -555,7 +587,7 @@ TEST(DensiviewSession, SurfaceHasItsThreeAxes) {
 TEST(DensiviewSession, TitleIsKeptAsWritten) {
   Session_Dir s;
   for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
-  ASSERT_EQ(s.run("menu 40033\nmenu 40010\nbutton 2\n", "lamno3.inp"), 0) << s.read("out.txt");
+  ASSERT_EQ(s.run("menu 40033\nmenu 40010\nanswer ok\nbutton 2\n", "lamno3.inp"), 0) << s.read("out.txt");
   const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "title 0 \"Densiview Program: " + title + "\""), std::string::npos) << log.substr(0, 4000);
@@ -572,7 +604,7 @@ TEST(DensiviewSession, ATitleLongerThanItsFieldIsRefused) {
   const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
   ASSERT_EQ(title.size(), 79u);
   const std::string longer = title + " (2)", whole = title + "!";
-  ASSERT_EQ(s.run("menu 40033\nmenu 40010\nset 1147 " + longer + "\nbutton 1\nanswer ok\nset 1147 " + whole +
+  ASSERT_EQ(s.run("menu 40033\nmenu 40010\nanswer ok\nset 1147 " + longer + "\nbutton 1\nanswer ok\nset 1147 " + whole +
                       "\nbutton 1\nmenu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
                   "lamno3.inp"),
             0)
@@ -707,9 +739,9 @@ TEST(DensiviewSession, SaveRewritesOnlyTheEditedLines) {
     const char* edit;
     int changed;
   } cases[] = {
-      {"the title edited", "menu 40010\nset 1147 LaMnO3 at 50 K\nbutton 1\n", 1},
-      {"the title page closed with OK", "menu 40010\nbutton 1\n", 0},
-      {"the atoms page shown and closed with OK", "menu 40009\nbutton 1\n", 0},
+      {"the title edited", "menu 40010\nanswer ok\nset 1147 LaMnO3 at 50 K\nbutton 1\n", 1},
+      {"the title page closed with OK", "menu 40010\nanswer ok\nbutton 1\n", 0},
+      {"the atoms page shown and closed with OK", "menu 40009\nanswer ok\nbutton 1\n", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -221,14 +221,9 @@ void Load_Command_Line_File(const std::string& argument) {
     Shell.File_Code = arg.substr(0, dot);
   }
   Shell.Working_Directory = os::current_directory();
-  if (const std::string why = korv::io::input_file_refusal(Shell.Control_File); !why.empty()) {
-    error_box("The file " + Shell.Control_File + " cannot be read: " + why);
-    Shell.Control_File.clear();
-    Shell.File_Code.clear();
-    Shell.Error = true;
-    return;
-  }
-  if (!file_exists(Shell.Control_File)) {
+  const std::string named = Shell.Control_File;
+  const std::string why = korv::io::input_file_refusal(named);
+  if (why.empty() && !file_exists(named)) {
     error_box("Input Control File Not Found: " + Shell.Control_File);
     Shell.Control_File.clear();
     Shell.File_Code.clear();
@@ -250,6 +245,19 @@ void Load_Command_Line_File(const std::string& argument) {
   } else {
     error_box("Input file type is unknown");
     Shell.Control_File.clear();
+    Shell.Error = true;
+    return;
+  }
+  // A file that is there but does not open is named, with the reason, in
+  // the words of its kind.
+  if (!why.empty()) {
+    static const char* const opening[] = {"Error opening the input file", "Error opening the binary file",
+                                          "Error opening the ASC file", "Error opening the MAP file"};
+    error_box(std::string(opening[Shell.Input_Kind]) + " " + named + ": " + why);
+    Shell.Control_File.clear();
+    Shell.File_Code.clear();
+    Shell.Binary_File.clear();
+    Shell.Ascii_File.clear();
     Shell.Error = true;
   }
 }

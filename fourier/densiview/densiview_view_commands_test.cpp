@@ -30,6 +30,9 @@ TEST(DensiviewViewCommands, AddRangesSplitAtTheCellFaceOrAreRefused) {
       {0.4f, 0.1f, "", 1, 0.1f, 0.4f, 0.0f, 0.0f},    // entered the other way round
       {-0.9f, 1.5f, "Interval exceedes 2 units", 1, 0, 0, 0, 0},
       {-0.5f, 1.2f, "Upper conditions exceedes the unit", 1, 0, 0, 0, 0},
+      {1.0f, 1.0f, "", 1, 1.0f, 1.0f, 0.0f, 0.0f},
+      {-0.5f, 1.9f, "Interval exceedes 2 units", 1, 0, 0, 0, 0},
+      {-0.2f, 1.5f, "Upper conditions exceedes the unit", 1, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     Map_View v;
