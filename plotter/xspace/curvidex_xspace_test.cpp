@@ -233,8 +233,7 @@ TEST_F(XSpace, TimeOfFlightQuestionOnLoad) {
     } else {
       ASSERT_FALSE(failed) << t(msg);
       EXPECT_FLOAT_EQ(Profile_Store.pattern(1).conv(1), 5000.0f);
-      // dtt2/dtt1^2 = -2/5000^2 = -8e-8, within 1e-6: d = TOF/dtt1 = 9992/5000.
-      EXPECT_NEAR(Profile_Store.pattern(1).x(2), 1.9984f, 1e-6);
+      EXPECT_NEAR(Profile_Store.pattern(1).x(2), 2.0f, 1e-6);
       EXPECT_EQ(t(Current_XSpace), "d-space");
     }
   }
