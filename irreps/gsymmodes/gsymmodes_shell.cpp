@@ -69,16 +69,7 @@ fs::file_time_type listing_time(const std::string& path, bool& present) {
 
 // The form's values as one text, to tell an edit from the form last loaded
 // or saved.
-std::string form_values() {
-  std::string all;
-  const gui::DialogRecord* d = gui::find_dialog(main_dialog);
-  if (d == nullptr) return all;
-  for (const gui::Control& c : d->controls) {
-    all += c.value + '\n' + std::to_string(c.state) + ' ' + std::to_string(c.option) + '\n';
-    for (const gui::GridCell& cell : c.grid.cells) all += cell.text + '\n';
-  }
-  return all;
-}
+std::string form_values() { return gui::dialog_values_text(main_dialog); }
 std::string form_as_saved;
 void form_saved() { form_as_saved = form_values(); }
 

@@ -344,6 +344,17 @@ bool dialog_loaded(int dialog) { return loaded().count(dialog) != 0; }
 
 const DialogRecord* find_dialog(int dialog) { return live(dialog); }
 
+std::string dialog_values_text(int dialog) {
+  std::string all;
+  const DialogRecord* d = live(dialog);
+  if (d == nullptr) return all;
+  for (const Control& c : d->controls) {
+    all += c.value + '\n' + std::to_string(c.state) + ' ' + std::to_string(c.option) + '\n';
+    for (const GridCell& cell : c.grid.cells) all += cell.text + '\n';
+  }
+  return all;
+}
+
 namespace {
 
 // Opens the window of a loaded dialog.  Positions in pixels (negative: the

@@ -67,6 +67,11 @@ bool dialog_size(int& width, int& height);
 void dialog_pixels(const DialogRecord& dialog, int& width, int& height);
 // The dialog's record with the current values (nullptr when not loaded).
 const DialogRecord* find_dialog(int dialog);
+// Every value of a loaded dialog as one text (each control's value, state
+// and option, each grid cell): two texts differ when a field was edited in
+// between, so that a program can tell an unsaved form.  Empty when the
+// dialog is not loaded.
+std::string dialog_values_text(int dialog);
 
 // Fields of the current dialog.  A string goes into any control with a text
 // (the value of an edit or integer field, the caption of the others).

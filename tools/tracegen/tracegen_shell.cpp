@@ -53,18 +53,9 @@ bool cell_real(int grid, int column, int row, float& v) {
   v = static_cast<float>(d);
   return ok;
 }
-// The form's values as one text: an edit since the form was filled or
-// saved shows as a difference.
-std::string form_values() {
-  std::string all;
-  const gui::DialogRecord* d = gui::find_dialog(job_form);
-  if (d == nullptr) return all;
-  for (const gui::Control& c : d->controls) {
-    all += c.value + '\n' + std::to_string(c.state) + ' ' + std::to_string(c.option) + '\n';
-    for (const gui::GridCell& cell : c.grid.cells) all += cell.text + '\n';
-  }
-  return all;
-}
+// The form's values as one text, to tell an edit from the form last loaded
+// or saved.
+std::string form_values() { return gui::dialog_values_text(job_form); }
 void form_saved() { State.form_as_saved = form_values(); }
 
 bool fail(const std::string& text) {
