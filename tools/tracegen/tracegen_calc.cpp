@@ -281,10 +281,11 @@ bool Calculate_Pattern_Job(Pattern_Job& j, const Job_Structure& s, Calculation& 
     return false;
   }
   for (const char* l : {"", "", "              ------ PROGRAM: POWDER PATTERN CALCULATION  ------",
-                        "                     ---- Korvlib Tracegen, December 2026 ----",
+                        "                     ---- Version 0.1 April-2009----",
                         "    ***********************************************************************",
                         "    * Calculates powder diffraction patterns from a *.KLF or a *.CIF file *",
-                        "    ***********************************************************************", ""})
+                        "    ***********************************************************************",
+                        "                            (TMW- April 2009 )", ""})
     io::write_line(lun, l);
   korv::write_crystal_cell(s.cell, lun);
   korv::write_spacegroup(s.group, lun);

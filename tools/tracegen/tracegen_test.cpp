@@ -75,7 +75,18 @@ TEST(Tracegen, TemplateJobPatternAndItsFile) {
   EXPECT_EQ(lines[1], "    1.0000    0.0500  140.0000");
   EXPECT_EQ(lines.back().size(), 5u * 16u);
   EXPECT_EQ(lines[2].substr(0, 16), "         20.0000");
-  EXPECT_TRUE(fs::exists("SrTiO3_Template.powder"));
+  // The listing opens with two empty lines, the program's banner and an
+  // empty line.
+  const std::vector<std::string> listing = korv::test::read_lines("SrTiO3_Template.powder");
+  const std::vector<std::string> head = {
+      "", "", "              ------ PROGRAM: POWDER PATTERN CALCULATION  ------",
+      "                     ---- Version 0.1 April-2009----",
+      "    ***********************************************************************",
+      "    * Calculates powder diffraction patterns from a *.KLF or a *.CIF file *",
+      "    ***********************************************************************",
+      "                            (TMW- April 2009 )", ""};
+  ASSERT_GT(listing.size(), head.size());
+  for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(listing[i], head[i]) << i;
 }
 
 TEST(Tracegen, StructureFactorsAndPeakAreasBySearsLengths) {
