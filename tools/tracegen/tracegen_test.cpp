@@ -264,7 +264,7 @@ TEST(Tracegen, JobFileRoundTripAndRefusals) {
   for (const auto& [name, said] : std::vector<std::pair<std::string, std::string>>{
            {"none.klf", "The file none.klf does not exist"},
            {"none.cif", "The file none.cif does not exist"},
-           {"none", "The file none.cif (or none.klf) does not exist"}}) {
+           {"none", "Extention file unknown! The file none.cif (or none.klf) does not exist"}}) {
     k.file_name = name;
     EXPECT_FALSE(Read_Job_File(k, rs, message)) << name;
     EXPECT_EQ(message, said);
