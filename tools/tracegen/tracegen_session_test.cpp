@@ -86,6 +86,23 @@ TEST(TracegenSession, TheWindowAsItOpens) {
   EXPECT_EQ(log.find("\nbox "), std::string::npos) << log;
 }
 
+// The pattern file as the form names it: ".dat" is added to a name that
+// does not hold it anywhere, a blank name is the code's.
+TEST(TracegenSession, ThePatternFileTheFormNames) {
+  struct Case {
+    const char* typed;
+    const char* file;
+  } cases[] = {{"my.data", "my.data"}, {"x.dat.bak", "x.dat.bak"}, {"plain", "plain.dat"}, {"", "SrTiO3_Template_tracegen.dat"}};
+  for (const Case& c : cases) {
+    Session s;
+    ASSERT_EQ(s.run("menu 40014\nfile " + (s.dir.path / "SrTiO3_Template.klf").string() + "\nset 1045 \"" + c.typed +
+                    "\"\nmenu 40009\nmenu 40008\nanswer no\n"),
+              0)
+        << s.read("out.txt");
+    EXPECT_TRUE(fs::exists(s.dir.path / c.file)) << c.typed << s.read("log.txt");
+  }
+}
+
 TEST(TracegenSession, FormWithoutAtomsIsRefused) {
   Session s;
   ASSERT_EQ(s.run("menu 40004\nset 1013 P 1\nmenu 40009\nanswer ok\nmenu 40008\n"), 0) << s.read("out.txt");
