@@ -72,14 +72,15 @@ TEST(TracegenSession, TemplateCalculationPlotAndResults) {
   EXPECT_EQ(s.read("plot.txt"), "--format|FreeFormat|SrTiO3_Template_tracegen.dat|");
 }
 
-// The window as it opens: its title and place, Help's About and Manual
+// The window as it opens: its title and place (near the top, so that the
+// form fits a 768 px screen), Help's About and Manual
 // enabled (they do nothing), the job's commands disabled until a job is
 // there.
 TEST(TracegenSession, TheWindowAsItOpens) {
   Session s;
   ASSERT_EQ(s.run("menu 40012\nmenu 40011\nmenu 40008\n"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
-  EXPECT_NE(log.find("open main 0 \"Powder Pattern Calculator\" at 20,125 "), std::string::npos) << log;
+  EXPECT_NE(log.find("open main 0 \"Powder Pattern Calculator\" at 20,20 "), std::string::npos) << log;
   for (const char* item : {"item 40012 \"&About\"\n", "item 40011 \"&Manual\"\n", "item 40004 \"&New\"\n",
                            "menu-item 0 40007 \"&Print\" disabled", "menu-item 0 40009 \"&Pattern Calculation\" disabled"})
     EXPECT_NE(log.find(item), std::string::npos) << item << log;

@@ -498,7 +498,8 @@ int Tracegen_Main(const std::vector<std::string>& args, const std::string& resou
   if (const char* s = std::getenv("TRACEGEN_SEED")) State.seed = std::strtoull(s, nullptr, 10);
   static gui::ResourceSet set;
   if (!gui::resource_load_or_report(resource_file, set)) return 1;
-  gui::open_main_window({"Powder Pattern Calculator", 20, 125, 0, 0, 0});
+  // near the top: the window is about 715 px tall and fits a 768 px screen
+  gui::open_main_window({"Powder Pattern Calculator", 20, 20, 0, 0, 0});
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
   gui::toolbar_show(0, 1, 30101);
   Set_Default_Job(State.job);
