@@ -263,7 +263,8 @@ void Read_Two_Column_File(std::string_view filename, korv::Array2<float>& table,
     if (ios == korv::io::io_end || ios == korv::io::io_not_connected) break;
     if (ios != korv::io::io_ok) {
       // A record that does not read is reported with its text and the read
-      // goes on (a failed device ends it: every further read fails alike).
+      // goes on past it; any other failure ends the read (every further
+      // read would fail alike).
       write_line(6, "");
       write_line(6, "  Warning: there is something wrong during reading of the file !!!");
       write_line(6, "");
@@ -274,7 +275,7 @@ void Read_Two_Column_File(std::string_view filename, korv::Array2<float>& table,
       write_line(6, "  junk line: ");
       write_line(6, line);
       write_line(6, "");
-      if (ios == korv::io::io_read_error) break;
+      if (ios != korv::io::io_record_too_long) break;
     }
     if (++nlines > 10000) {
       write_line(6, "");
