@@ -84,6 +84,8 @@ void Read_Observations(const std::string& filename, const Cell_Type& cell, const
   const std::string name(trimmed(filename));
   int lun = 0;
   get_logunit(lun);
+  // the unit taken, as a list-directed write gives it
+  io::write_line(io::stdout_unit, "   Logical unit " + io::fmt("(i12)", lun));
   if (lun < 0 || io::open_unit(lun, name, {io::FileStatus::Old, io::FileAction::Read}) != 0) {
     fail("  Error opening the file: " + name);
     return;

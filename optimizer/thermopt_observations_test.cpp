@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "korv_io_units.h"
+#include "korv_test_files.h"
 
 namespace thermopt {
 namespace thermopt_observations_test {
@@ -74,7 +75,14 @@ TEST_F(ObsFixture, IntLayoutAndWavelength) {
   EXPECT_NE(Obs_Error_Message.find("(line 3)"), std::string::npos);
   EXPECT_EQ(r.nref, 0);
 
-  Read_Observations((dir / "none.hkl").string(), cell, spg, true, r);
+  // the unit taken is said on the console before the file is opened
+  const std::string said = korv::test::unit_output(korv::io::stdout_unit, [&] {
+    Read_Observations((dir / "none.hkl").string(), cell, spg, true, r);
+  });
+  ASSERT_EQ(said.size(), 29u) << said;
+  EXPECT_EQ(said.substr(0, 16), "   Logical unit ");
+  EXPECT_NE(said.find_first_of("0123456789", 16), std::string::npos) << said;
+  EXPECT_EQ(said.back(), '\n');
   EXPECT_TRUE(Obs_Error);
   EXPECT_EQ(std::string(trimmed(Obs_Error_Message)), "  Error opening the file: " + (dir / "none.hkl").string());
 }
@@ -142,7 +150,8 @@ TEST_F(ObsFixture, ProfileRangeOutsideReflectionList) {
 // Groups: consecutive lines closed by a positive G; Friedel mates adjacent
 // after sorting become one reflection; trailing open lines form no group.
 // The report scales by Obs_Sum / sum |Fc|.
-// The readers say nothing on the screen when the file reads.
+// The readers say nothing else on the screen when the file reads: the
+// reflection reader names the unit it takes, the group reader nothing.
 TEST_F(ObsFixture, ReadersWriteNothingOnTheScreen) {
   const std::string f = write("quiet.hkl", "1 0 0 4.0 0.1 1\n1 1 0 6.0 0.3 2\n");
   const std::function<void()> readers[] = {
@@ -155,13 +164,18 @@ TEST_F(ObsFixture, ReadersWriteNothingOnTheScreen) {
         Reflection_List_Type r;
         Read_Observation_Groups(f, cell, spg, true, g, r);
       }};
-  for (const auto& read : readers) {
+  for (int k = 0; k < 2; ++k) {
     ASSERT_EQ(io::open_unit_memory(6), io::io_ok);
-    read();
+    readers[k]();
     const std::string screen = io::memory_contents(6);
     io::close_unit(6);
     EXPECT_FALSE(Obs_Error);
-    EXPECT_EQ(screen, "");
+    if (k == 0) {
+      EXPECT_EQ(screen.substr(0, 16), "   Logical unit ") << screen;
+      EXPECT_EQ(screen.size(), 29u) << screen;
+    } else {
+      EXPECT_EQ(screen, "");
+    }
   }
 }
 

@@ -256,7 +256,32 @@ void Read_Two_Column_File(std::string_view filename, korv::Array2<float>& table,
   if (comments != '\0') markers += comments;
   std::vector<std::string> data;
   std::string line;
-  while (korv::io::read_line(lun, line) == korv::io::io_ok) {
+  using korv::io::write_line;
+  int nlines = 0;
+  for (;;) {
+    const int ios = korv::io::read_line(lun, line);
+    if (ios == korv::io::io_end || ios == korv::io::io_not_connected) break;
+    if (ios != korv::io::io_ok) {
+      // A record that does not read is reported with its text and the read
+      // goes on past it; any other failure ends the read (every further
+      // read would fail alike).
+      write_line(6, "");
+      write_line(6, "  Warning: there is something wrong during reading of the file !!!");
+      write_line(6, "");
+      write_line(6, "");
+      write_line(6, korv::io::fmt("(a,i3)", "  ios = ", ios));
+      write_line(6, "");
+      write_line(6, "");
+      write_line(6, "  junk line: ");
+      write_line(6, line);
+      write_line(6, "");
+      if (ios != korv::io::io_record_too_long) break;
+    }
+    if (++nlines > 10000) {
+      write_line(6, "");
+      write_line(6, korv::io::fmt("(a,i5,a)", "  Warning: the file seems to have over ", 10000, " lines !!!"));
+      write_line(6, "");
+    }
     std::string packed;
     for (char c : line)
       if (static_cast<unsigned char>(c) > 32) packed += c;

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "korv_test_files.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_text.h"
 #include "pdf_pattern.h"
 
@@ -186,6 +188,42 @@ TEST(PdfPattern, ReadTableAndPatternFromIt) {
   // No row in range: an error.
   pdf::Pattern_From_Table(p, table, dims, 50.0f, 60.0f, ok);
   EXPECT_FALSE(ok);
+}
+
+// Every line past the 10000th is reported, and the rows past it are still
+// read; a record that does not read is reported as a junk line with its
+// status, and the rows after it are read.
+TEST(PdfPattern, ReadTableLineLimitAndJunkLine) {
+  std::string rows = "title\n";
+  for (int k = 1; k <= 10002; ++k) rows += std::to_string(k) + " " + std::to_string(2 * k) + "\n";
+  write_file("long.dat", rows);  // 10003 lines
+  korv::Array2<float> table;
+  korv::Vec<int, 2> dims{};
+  bool ok = false;
+  const std::string said = korv::test::unit_output(korv::io::stdout_unit, [&] {
+    pdf::Read_Two_Column_File("long.dat", table, dims, &ok);
+  });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(dims(1), 10002);
+  EXPECT_FLOAT_EQ(table(10002, 2), 20004.0f);
+  const std::string over = "\n  Warning: the file seems to have over 10000 lines !!!\n\n";
+  EXPECT_EQ(said, over + over + over + " => Finished reading the file 'long.dat'\n");
+
+  // A record longer than a line can be: the warning, its status and the
+  // junk line, each between blank lines; the data lines still read.
+  std::string junk = "1 2\n";
+  junk += std::string(korv::io::max_record_length + 10, 'x');
+  junk += "\n3 4\n";
+  write_file("junk.dat", junk);
+  const std::string warned = korv::test::unit_output(korv::io::stdout_unit, [&] {
+    pdf::Read_Two_Column_File("junk.dat", table, dims, &ok);
+  });
+  EXPECT_EQ(warned.substr(0, warned.find(" => ")),
+            "\n  Warning: there is something wrong during reading of the file !!!\n\n\n  ios = " +
+                korv::io::fmt("(i3)", korv::io::io_record_too_long) + "\n\n\n  junk line: \n\n\n");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(dims(1), 2);
+  EXPECT_FLOAT_EQ(table(2, 2), 4.0f);
 }
 
 // The writers keep every digit of r in a field of its own and name their

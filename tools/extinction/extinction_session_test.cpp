@@ -224,7 +224,7 @@ TEST(ExtinspectSession, HelpPageClosesOnRequestAndOnEscape) {
       {{"PRAVELIN", KORV_HELP_SUITE}, {"HOME", dir.path.string()}});
   EXPECT_EQ(r.status, 0) << r.output;
   const std::string log = korv::test::read_file((dir.path / "log.txt").string());
-  EXPECT_EQ(korv::test::help_session_faults(log, "/Html/extinction.html"), "") << log;
+  EXPECT_EQ(korv::test::help_session_faults(log, "/Html/extinspect.html"), "") << log;
 }
 
 }  // namespace extinction_session_test

@@ -316,7 +316,7 @@ int Extinspect_Main(const std::vector<std::string>& args, const std::string& res
         } else if (m.value1 == 1003) {
           Browse_Reflection_File();
         } else if (m.value1 == 9) {
-          if (!Suite_Directory.empty()) gui::help_show(Suite_Directory + "/Html/extinction.html");
+          if (!Suite_Directory.empty()) gui::help_show(Suite_Directory + "/Html/extinspect.html");
         } else if (m.value1 == 1029) {
           if (korv::scroll_window_open()) {
             korv::Write_Scroll_Text("   ");

@@ -335,4 +335,25 @@ TEST(GintegraxSession, AFailedSaveLeavesTheJobAndRunsNothing) {
   }
 }
 
+// The form as it opens without a job: the domain grid's three rows are
+// "Domain 1" to "Domain 3"; a job without a twin keeps those labels, one
+// with two domains labels its two rows and blanks the third.
+TEST(GintegraxSession, TheDomainRowsAsTheFormOpens) {
+  Session s;
+  ASSERT_EQ(s.run("screen\nclose\n", {}), 0) << s.read(s.dir.path / "out.txt");
+  std::string log = s.log();
+  size_t at = log.find("  grid 1038 ");
+  ASSERT_NE(at, std::string::npos) << log;
+  for (int r = 1; r <= 3; ++r)
+    EXPECT_NE(log.find("    row " + std::to_string(r) + " \"Domain " + std::to_string(r) + "\"", at), std::string::npos)
+        << r << log;
+  korv::test::write_file((s.job / "two.red").string(),
+                         "TITLE two domains\nCELL 4 4 4 90 90 90\nTWIN\nTWIN_nam t\nTWIN_typ 1\n"
+                         "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 0 1 0 1 0 0 0 0 -1\nTWIN_end\n");
+  ASSERT_EQ(s.run("screen\nclose\n", {(s.job / "two.red").string()}), 0) << s.read(s.dir.path / "out.txt");
+  log = s.log();
+  EXPECT_NE(log.find("  grid 1038 row 2 \"Domain 2\" \"    0.0000    1.0000"), std::string::npos) << log;
+  EXPECT_NE(log.find("  grid 1038 row 3 \"\" \"\""), std::string::npos) << log;
+}
+
 }  // namespace gintegrax_session_test

@@ -201,9 +201,12 @@ void Fill_Job_Dialog() {
   gui::dialog_put_string(1034, rtrim(Job.diffractometer));
   gui::dialog_put_integer(1037, Job.domain_count);
   if (Job.twin_type >= 1 && Job.twin_type <= 3) gui::dialog_put_option(1030, Job.twin_type);
+  // The rows are labelled anew only for a twin with domains; otherwise they
+  // keep their labels (an earlier job's matrices are cleared all the same).
+  const bool relabel = Job.twin_present && Job.domain_count > 0;
   for (int i = 1; i <= std::max(Job.domain_count, 3); ++i) {
     const bool used = i <= Job.domain_count;
-    gui::grid_row_label(Domain_Grid, i, used ? domain_label(i) : std::string());
+    if (relabel) gui::grid_row_label(Domain_Grid, i, used ? domain_label(i) : std::string());
     gui::grid_put_cell(Domain_Grid, 1, i, used ? Matrix_Text(Job.domain_matrices[static_cast<size_t>(i - 1)], 10) : std::string());
     gui::grid_cell_state(Domain_Grid, 1, i, used ? 1 : 2);
   }
@@ -570,6 +573,8 @@ int Reduction_Front_End_Main(const std::vector<std::string>& args, const std::st
   const char* suite = std::getenv("PRAVELIN");
   Shell.suite_directory = suite ? suite : "";
   gui::dialog_load(job_dialog);
+  // the domain grid's first rows carry their labels before anything is loaded
+  for (int i = 1; i <= 5; ++i) gui::grid_row_label(Domain_Grid, i, domain_label(i));
   gui::dialog_show(gui::ShowMode::ClientArea);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   enable_job_commands(false);

@@ -104,7 +104,7 @@ TEST(GvaltrixSession, ChecksOfTheDialogKeepTheEdits) {
   // A landscape without its map line is refused; so is a job without a
   // code; nothing is saved, valtrix is not started and the edits stay.
   ASSERT_EQ(s.run("menu 40005\nset 1002 job2\nset 1006 P 1\nselect 1031 2\nmenu 40002\nanswer ok\n"
-                  "set 1002 \"\"\nselect 1031 3\nmenu 40008\nanswer ok\nmenu 40015\nanswer ok\nclose\n",
+                  "set 1002 \"\"\nselect 1031 3\nmenu 40008\nanswer ok\nmenu 40015\nclose\n",
                   {}),
             0)
       << s.read(s.dir.path / "out.txt");
@@ -118,8 +118,9 @@ TEST(GvaltrixSession, ChecksOfTheDialogKeepTheEdits) {
   // New shows the defaults.
   EXPECT_NE(log.find("dialog-field 1 1014 = \"  3.200  0.000\""), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1041 = \"KORV_Restraints.tpcr\""), std::string::npos) << log;
-  // Without a VESTA line in the settings, Run-VESTA says where it looked.
-  EXPECT_NE(log.find("VESTA is not configured"), std::string::npos) << log;
+  // Without a VESTA line in the settings, Run-VESTA does nothing: no box,
+  // not even the one of a missing structure file.
+  EXPECT_NE(log.find("<< menu 40015\n<< close\n"), std::string::npos) << log;
 }
 
 TEST(GvaltrixSession, RealValtrixAndImportOfACif) {
@@ -321,11 +322,12 @@ TEST(GvaltrixSession, SettingsThatAreNoFilesAreIgnored) {
     if (c.what[2] == 'F') fifo = std::make_unique<korv::test::Fifo_Watch>(set);
     else if (c.what[2] == 'f') fs::create_directory(set);
     else fs::create_symlink("/dev/zero", set);
-    ASSERT_EQ(s.run("menu 40015\nanswer ok\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    ASSERT_EQ(s.run("menu 40015\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
     EXPECT_NE(s.read(s.dir.path / "out.txt").find("Settings file " + set.string() + " ignored (" + c.reason + "): the defaults are used"),
               std::string::npos)
         << s.read(s.dir.path / "out.txt");
-    EXPECT_NE(s.log().find("VESTA is not configured"), std::string::npos) << s.log();
+    // no VESTA line: Run-VESTA does nothing
+    EXPECT_NE(s.log().find("<< menu 40015\n<< close\n"), std::string::npos) << s.log();
     if (fifo) {
       EXPECT_FALSE(fifo->opened());
     }

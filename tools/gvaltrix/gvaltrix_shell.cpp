@@ -388,10 +388,7 @@ void Run_Valtrix() {
 void Run_VESTA() {
   std::string path = trim(Settings.vesta_path);
   if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-  if (path.empty()) {
-    error_box("VESTA is not configured: add a line VESTA = <program> to " + Settings.settings_file);
-    return;
-  }
+  if (path.empty()) return;  // no VESTA line: the command does nothing
   const std::string file = trim(Job.code) + "_str.vesta";
   if (!exists(file)) {
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "The file: " + file + " does not exist!",

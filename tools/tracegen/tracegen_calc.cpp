@@ -114,7 +114,7 @@ void Calc_Powder_Profile(const std::string& title, const Pattern_Job& j, Calcula
   const int n = static_cast<int>((j.tth_max - j.tth_min) / j.step + 1.02f);
   korv::Allocate_Diffraction_Pattern(p, n);
   std::string t = trim(title).substr(0, 140);
-  t += "   => lambda,Ls,Gs: " + f(j.lambda, 7, 4) + f(j.lorentzian_size, 7, 1) + f(j.gaussian_size, 7, 1);
+  t += "  => lambda,Ls,Gs: " + f(j.lambda, 7, 4) + f(j.lorentzian_size, 7, 1) + f(j.gaussian_size, 7, 1);
   korv::set_text(p.title, t);
   korv::set_text(p.scattering_variable, "2-Theta");
   korv::set_text(p.x_legend, "Calculated Pattern");
@@ -143,7 +143,7 @@ void Calc_Powder_Profile(const std::string& title, const Pattern_Job& j, Calcula
     const long ten = std::lround(10.0 * eta);
     const double win = ten <= 2 ? 25 : ten <= 5 ? 45 : ten <= 7 ? 60 : 90;
     const int i1 = std::max(1, korv::locate_r(p.x, n, static_cast<float>(tth - win * h)));
-    const int i2 = std::min(n, korv::locate_r(p.x, n, static_cast<float>(tth + win * h)) + 1);
+    const int i2 = std::min(n, korv::locate_r(p.x, n, static_cast<float>(tth + win * h)));
     // Lorentz factor of a powder: 1 / (sin^2 theta cos theta)
     const double intensity = ref.mult * j.scale * ref.fc * ref.fc * 0.5 / (sin_t * sin_t * cos_t);
     for (int i = i1; i <= i2; ++i)
@@ -281,10 +281,11 @@ bool Calculate_Pattern_Job(Pattern_Job& j, const Job_Structure& s, Calculation& 
     return false;
   }
   for (const char* l : {"", "", "              ------ PROGRAM: POWDER PATTERN CALCULATION  ------",
-                        "                     ---- Korvlib Tracegen, December 2026 ----",
+                        "                     ---- Version 0.1 April-2009----",
                         "    ***********************************************************************",
                         "    * Calculates powder diffraction patterns from a *.KLF or a *.CIF file *",
-                        "    ***********************************************************************", ""})
+                        "    ***********************************************************************",
+                        "                            (TMW- April 2009 )", ""})
     io::write_line(lun, l);
   korv::write_crystal_cell(s.cell, lun);
   korv::write_spacegroup(s.group, lun);

@@ -172,7 +172,7 @@ bool Read_Job_File(Pattern_Job& job, Job_Structure& s, std::string& message) {
     name += ".klf";
     job.file_type = "KLF";
   } else {
-    message = "The file " + name + ".cif (or " + name + ".klf) does not exist";
+    message = "Extention file unknown! The file " + name + ".cif (or " + name + ".klf) does not exist";
     return false;
   }
   job.file_name = name;

@@ -72,6 +72,38 @@ TEST(TracegenSession, TemplateCalculationPlotAndResults) {
   EXPECT_EQ(s.read("plot.txt"), "--format|FreeFormat|SrTiO3_Template_tracegen.dat|");
 }
 
+// The window as it opens: its title and place (near the top, so that the
+// form fits a 768 px screen), Help's About and Manual
+// enabled (they do nothing), the job's commands disabled until a job is
+// there.
+TEST(TracegenSession, TheWindowAsItOpens) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40012\nmenu 40011\nmenu 40008\n"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("open main 0 \"Powder Pattern Calculator\" at 20,20 "), std::string::npos) << log;
+  for (const char* item : {"item 40012 \"&About\"\n", "item 40011 \"&Manual\"\n", "item 40004 \"&New\"\n",
+                           "menu-item 0 40007 \"&Print\" disabled", "menu-item 0 40009 \"&Pattern Calculation\" disabled"})
+    EXPECT_NE(log.find(item), std::string::npos) << item << log;
+  EXPECT_EQ(log.find("\nbox "), std::string::npos) << log;
+}
+
+// The pattern file as the form names it: ".dat" is added to a name that
+// does not hold it anywhere, a blank name is the code's.
+TEST(TracegenSession, ThePatternFileTheFormNames) {
+  struct Case {
+    const char* typed;
+    const char* file;
+  } cases[] = {{"my.data", "my.data"}, {"x.dat.bak", "x.dat.bak"}, {"plain", "plain.dat"}, {"", "SrTiO3_Template_tracegen.dat"}};
+  for (const Case& c : cases) {
+    Session s;
+    ASSERT_EQ(s.run("menu 40014\nfile " + (s.dir.path / "SrTiO3_Template.klf").string() + "\nset 1045 \"" + c.typed +
+                    "\"\nmenu 40009\nmenu 40008\nanswer no\n"),
+              0)
+        << s.read("out.txt");
+    EXPECT_TRUE(fs::exists(s.dir.path / c.file)) << c.typed << s.read("log.txt");
+  }
+}
+
 TEST(TracegenSession, FormWithoutAtomsIsRefused) {
   Session s;
   ASSERT_EQ(s.run("menu 40004\nset 1013 P 1\nmenu 40009\nanswer ok\nmenu 40008\n"), 0) << s.read("out.txt");

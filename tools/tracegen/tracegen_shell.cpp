@@ -290,7 +290,7 @@ bool Read_Job_Form() {
   gui::dialog_get_string(1045, j.pattern_file);
   j.pattern_file = trim(j.pattern_file).substr(0, 80);
   if (j.pattern_file.empty()) j.pattern_file = trim(j.file_code) + "_tracegen";
-  if (!korv::extension_is(j.pattern_file, "dat")) j.pattern_file += ".dat";
+  if (j.pattern_file.find(".dat") == std::string::npos) j.pattern_file += ".dat";
   if (j.supercell) {
     gui::dialog_get_check_box(1036, tick);
     j.atom_list = tick != 0;

@@ -72,10 +72,23 @@ TEST(Tracegen, TemplateJobPatternAndItsFile) {
   for (int i = 1; i <= 60; ++i) EXPECT_LT(c.pattern.ycalc(i), 0.05f) << c.pattern.x(i);
   const std::vector<std::string> lines = korv::test::read_lines("SrTiO3_Template_tracegen.dat");
   ASSERT_EQ(lines.size(), 2u + 348u);
+  // the title, one blank and the wavelength and sizes
+  EXPECT_EQ(lines[0], "!Powder diffraction pattern calculation for SrTiO3  => lambda,Ls,Gs:  1.5600 4900.0 4900.0");
   EXPECT_EQ(lines[1], "    1.0000    0.0500  140.0000");
   EXPECT_EQ(lines.back().size(), 5u * 16u);
   EXPECT_EQ(lines[2].substr(0, 16), "         20.0000");
-  EXPECT_TRUE(fs::exists("SrTiO3_Template.powder"));
+  // The listing opens with two empty lines, the program's banner and an
+  // empty line.
+  const std::vector<std::string> listing = korv::test::read_lines("SrTiO3_Template.powder");
+  const std::vector<std::string> head = {
+      "", "", "              ------ PROGRAM: POWDER PATTERN CALCULATION  ------",
+      "                     ---- Version 0.1 April-2009----",
+      "    ***********************************************************************",
+      "    * Calculates powder diffraction patterns from a *.KLF or a *.CIF file *",
+      "    ***********************************************************************",
+      "                            (TMW- April 2009 )", ""};
+  ASSERT_GT(listing.size(), head.size());
+  for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(listing[i], head[i]) << i;
 }
 
 TEST(Tracegen, StructureFactorsAndPeakAreasBySearsLengths) {
@@ -126,6 +139,41 @@ TEST(Tracegen, StructureFactorsAndPeakAreasBySearsLengths) {
   const double expected = (6 * f_of(1, 0, 0) * f_of(1, 0, 0) / (s1 * s1 * std::sqrt(1 - s1 * s1))) /
                           (12 * f_of(1, 1, 0) * f_of(1, 1, 0) / (s2 * s2 * std::sqrt(1 - s2 * s2)));
   EXPECT_NEAR(area(c.pattern, t1, 2.0) / area(c.pattern, t2, 2.0), expected, 0.01 * expected);
+}
+
+// A peak reaches as far as its window of f total widths on each side (f =
+// 25, 45, 60, 90 by the nearest integer to 10 eta): the last point at or
+// below the upper end is the last one it touches.  Narrow peaks keep the
+// window of (100) clear of (110); H and eta by Thompson, Cox & Hastings,
+// J. Appl. Cryst. 20 (1987) 79.
+TEST(Tracegen, APeakEndsAtItsWindow) {
+  In_Scratch sc;
+  Pattern_Job job;
+  Job_Structure s;
+  ASSERT_TRUE(template_job(job, s));
+  job.u = job.v = job.x = 0.0f;
+  job.w = 0.0001f;
+  Calculation c;
+  std::string message;
+  ASSERT_TRUE(Calculate_Pattern_Job(job, s, c, message, 1)) << message;
+  const double st = 1.56 / (2 * 3.9), ct = std::sqrt(1 - st * st);
+  const double fs = 1.56 * 180 / M_PI;
+  const double hg = std::sqrt(0.0001 + (fs / 4900) * (fs / 4900) / (ct * ct));
+  const double hl = fs / 4900 / ct;
+  const double h = std::pow(std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
+                                4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5),
+                            0.2);
+  const double q = hl / h, eta = 1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q;
+  const long ten = std::lround(10 * eta);
+  const double f = ten <= 2 ? 25 : ten <= 5 ? 45 : ten <= 7 ? 60 : 90;
+  const double top = 2 * std::asin(st) * 180 / M_PI + f * h;
+  ASSERT_LT(top + 0.1, 2 * std::asin(st * std::sqrt(2.0)) * 180 / M_PI - 90 * h);  // (110) far off
+  int last = 0;
+  for (int i = 1; i <= c.pattern.npts; ++i)
+    if (c.pattern.x(i) <= top) last = i;
+  ASSERT_GT(last, 1);
+  EXPECT_GT(c.pattern.ycalc(last), 0.0f) << c.pattern.x(last);
+  EXPECT_EQ(c.pattern.ycalc(last + 1), 0.0f) << c.pattern.x(last + 1) << " eta " << eta << " H " << h;
 }
 
 TEST(Tracegen, SupercellOfUndisplacedAtomsGivesThePlainPattern) {
@@ -216,7 +264,7 @@ TEST(Tracegen, JobFileRoundTripAndRefusals) {
   for (const auto& [name, said] : std::vector<std::pair<std::string, std::string>>{
            {"none.klf", "The file none.klf does not exist"},
            {"none.cif", "The file none.cif does not exist"},
-           {"none", "The file none.cif (or none.klf) does not exist"}}) {
+           {"none", "Extention file unknown! The file none.cif (or none.klf) does not exist"}}) {
     k.file_name = name;
     EXPECT_FALSE(Read_Job_File(k, rs, message)) << name;
     EXPECT_EQ(message, said);
