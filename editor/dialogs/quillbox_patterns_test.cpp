@@ -189,5 +189,19 @@ TEST(QuillboxPatterns, SubDialogsGetTheShownPatternAndBackgroundFollowsTheKind) 
   }
 }
 
+
+TEST(QuillboxPatterns, TheNavigationButtonsNameTheirMoveInTheirTooltips) {
+  Editor_Scratch s;
+  const std::string log = patterns_run(s, "button 2\n");
+  const char* const buttons[][2] = {{"1136", "First Pattern"}, {"1137", "Previous Pattern"}, {"1138", "Add Pattern"},
+                                    {"1139", "Delete Pattern"}, {"1140", "Next Pattern"},    {"1141", "Last Pattern"}};
+  for (const auto& [id, tip] : buttons) {
+    const size_t at = log.find(std::string("button ") + id + " ");
+    ASSERT_NE(at, std::string::npos) << id << "\n" << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(line.find(std::string("tooltip \"") + tip + "\""), std::string::npos) << line;
+  }
+}
+
 }  // namespace quillbox_patterns_test
 }  // namespace quillbox

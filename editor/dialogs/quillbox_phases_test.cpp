@@ -164,5 +164,19 @@ TEST(QuillboxPhases, SymmetryGetsTheKindSelectedNotTheStoredOne) {
   EXPECT_EQ(refine::Job.Phases(2).Jbt, 1);
 }
 
+
+TEST(QuillboxPhases, TheNavigationButtonsNameTheirMoveInTheirTooltips) {
+  Editor_Scratch s;
+  const std::string log = phases_run(s, "button 2\n");
+  const char* const buttons[][2] = {{"1136", "First Phase"}, {"1137", "Previous Phase"}, {"1138", "Add Phase"},
+                                    {"1139", "Delete Phase"}, {"1140", "Next Phase"},    {"1141", "Last Phase"}};
+  for (const auto& [id, tip] : buttons) {
+    const size_t at = log.find(std::string("button ") + id + " ");
+    ASSERT_NE(at, std::string::npos) << id << "\n" << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(line.find(std::string("tooltip \"") + tip + "\""), std::string::npos) << line;
+  }
+}
+
 }  // namespace quillbox_phases_test
 }  // namespace quillbox

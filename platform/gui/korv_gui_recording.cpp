@@ -320,6 +320,7 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
       line += " at " + std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) + "x" +
               std::to_string(c.height);
     if (c.fill) line += " fill";
+    if (!c.tooltip.empty()) line += " tooltip " + quoted(c.tooltip);
     line += state_words(c);
     out(line);
     if (c.kind == ControlKind::TreeView)

@@ -265,6 +265,7 @@ struct Control {
   bool hidden = false;
   int text_colour = -1;             // r + 256 g + 65536 b, -1 the default
   int back_colour = -1;
+  std::string tooltip;              // push and picture buttons: shown when the pointer rests on it
   std::string image;                // picture file
   std::vector<int> pages;           // tab: the page dialogs
   std::vector<bool> page_enabled;

@@ -660,6 +660,7 @@ QRect unit_rect(const Control& c, ScreenSize f) {
 void apply_state(QWidget* widget, const Control& c) {
   widget->setEnabled(c.enabled);
   widget->setVisible(!c.hidden);
+  widget->setToolTip(qstr(c.tooltip));
   if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setReadOnly(c.read_only);
   if (auto* sp = qobject_cast<QAbstractSpinBox*>(widget)) sp->setReadOnly(c.read_only);
   if (auto* t = qobject_cast<QPlainTextEdit*>(widget)) t->setReadOnly(c.read_only);

@@ -234,6 +234,28 @@ TEST_F(GuiQtDialogs, NotifyingListOnAPageReportsTheUsersChoices) {
   EXPECT_EQ(changes, 2);
 }
 
+// A button's tooltip from the resource is the one Qt shows on hover; a
+// button without one shows none.
+TEST_F(GuiQtDialogs, ButtonsShowTheTooltipsOfTheResource) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 107 \"Patterns\"\n  button 1136 \"Initial\" tooltip \"First Pattern\"\n"
+                               "  button 1137 \"Previous\"\n  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(107));
+  QString first, previous = "unset";
+  soon([&] {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible()) {
+        if (b->text() == "Initial") first = b->toolTip();
+        if (b->text() == "Previous") previous = b->toolTip();
+      }
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  EXPECT_EQ(first.toStdString(), "First Pattern");
+  EXPECT_TRUE(previous.isEmpty()) << previous.toStdString();
+}
+
 // A real spinner is a spin box of the format's decimals: an arrow moves it
 // by its step, Page Up by its page step, and the dialog reads the values.
 TEST_F(GuiQtDialogs, RealSpinnersStepByTheirStepsAndPageSteps) {
