@@ -1302,6 +1302,7 @@ QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int 
     }
     in_buttons = false;
     QWidget* item = widget;
+    if (c.kind == ControlKind::GroupBox) widget->setProperty("korv_flowed", true);
     const bool labelled = (c.kind == ControlKind::EditField || c.kind == ControlKind::IntegerField ||
                            c.kind == ControlKind::RealField || c.kind == ControlKind::ComboBox ||
                            c.kind == ControlKind::ListBox || c.kind == ControlKind::TextBox ||
@@ -1387,6 +1388,34 @@ QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int 
   return need;
 }
 
+// A flowed group box holding wrapped text is given by its layout the height
+// its text takes at the box's width, which can be less than its rows need
+// (by a pixel a row with some fonts): each such box is held at the least
+// height of its rows, and a window of no fixed size grows to hold them.
+void hold_flowed_boxes(QWidget* f, bool grow) {
+  bool held = false;
+  for (QGroupBox* g : f->findChildren<QGroupBox*>())
+    if (g->property("korv_flowed").toBool()) {
+      const int least = g->minimumSizeHint().height();
+      if (g->minimumHeight() < least) {
+        g->setMinimumHeight(least);
+        held = true;
+      }
+    }
+  QLayout* l = f->layout();
+  if (!held || !l) return;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  l->invalidate();
+  l->activate();
+  if (!grow) return;
+  QSize least = l->totalMinimumSize();
+  if (l->hasHeightForWidth()) least.setHeight(std::max(least.height(), l->totalHeightForWidth(f->width())));
+  f->setMinimumSize(f->minimumSize().expandedTo(least));
+  if (least.width() > f->width() || least.height() > f->height()) f->resize(f->size().expandedTo(least));
+  l->invalidate();
+  l->activate();
+}
+
 void open_dialog(const WindowRecord& w) {
   QtState& s = qs();
   const ShowMode mode = w.dialog.mode;
@@ -1451,6 +1480,7 @@ void open_dialog(const WindowRecord& w) {
   s.windows[w.id] = qw;
   if (scroll) scroll->show();
   f->show();
+  hold_flowed_boxes(f, !(w.dialog.width > 0 && w.dialog.height > 0) && !placed);
 }
 
 // The control's record and widget: of the shown dialog or one of its pages.
