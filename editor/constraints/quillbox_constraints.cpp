@@ -284,6 +284,11 @@ void Delete_Constraint(Dialog_State& s, int page) {
     return;
   }
   Constraint_Relation_Type& r = s.lists[page][i];
+  bool expanded = true;  // the relation's own, given back when a member goes
+  gui::select_dialog(pages[page].dialog);
+  gui::tree_get_state(pages[page].tree, r.Id, expanded);
+  gui::select_dialog(constraints_dialog);
+  const int head = r.Id;
   const std::string name = Relation_Name(k == 0 ? r.Text : r.Member_Texts[k - 1]);
   if (float* c = code_of(s.job, name)) *c = 1.0f;  // refined on its own
   if (k > 0 && r.Member_Texts.size() >= 2) {
@@ -294,6 +299,11 @@ void Delete_Constraint(Dialog_State& s, int page) {
   }
   renumber(s.lists[page]);
   fill_tree(s, page);
+  if (k > 0) {
+    gui::select_dialog(pages[page].dialog);
+    gui::tree_set_state(pages[page].tree, head, expanded);
+    gui::select_dialog(constraints_dialog);
+  }
   s.changed = true;
 }
 

@@ -227,5 +227,25 @@ TEST(QuillboxConstraints, OpeningRunsTheSymmetryStepOverTheJob) {
   EXPECT_TRUE(refine::Job.Phases(2).Minus_K);
 }
 
+TEST(QuillboxConstraints, DeleteOfAMemberGivesItsRelationItsOpenOrClosedState) {
+  // the scale's relation of the profile tab with U of phase 1 added (two
+  // members); the user closes or leaves open relation 1, then deletes the
+  // new member 1002: the tree is filled again and relation 1 is as it was
+  for (const bool close : {true, false}) {
+    SCOPED_TRACE(close);
+    Editor_Scratch s;
+    const std::string log = constraints_run(
+        s, std::string("button 1457\ntab 1443 3\ntree 1447 1\nbutton 1454\nselect 1046 2\nset 1444 0.5\nbutton 1\n") +
+               (close ? "collapse 1447 1\n" : "") + "tree 1447 1002\nbutton 1455\nbutton 2\n");
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    const size_t refill = log.rfind(" 1447 clear");
+    ASSERT_NE(refill, std::string::npos) << log;
+    const std::string after = log.substr(refill);
+    EXPECT_NE(after.find(" 1447 add 1001 in 1 "), std::string::npos) << after;
+    EXPECT_EQ(after.find(" 1447 add 1002 in 1 "), std::string::npos) << after;
+    EXPECT_NE(after.find(std::string(" 1447 node 1 ") + (close ? "collapsed" : "expanded")), std::string::npos) << after;
+  }
+}
+
 }  // namespace quillbox_constraints_test
 }  // namespace quillbox

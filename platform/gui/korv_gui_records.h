@@ -232,6 +232,7 @@ struct TreeNode {
   int id = 0;
   int parent = 0;
   std::string text;
+  bool expanded = true;  // its children shown
 };
 
 // One control.  text is the caption of a label, group box, check box or push
@@ -464,6 +465,7 @@ struct DialogChange {
     TabPage,      // row the page: enabled or not
     TabOnTop,     // row the page
     TreeNodes,    // the nodes changed (count added, 0 cleared)
+    TreeState,    // row the node: expanded or collapsed
   };
   What what = What::State;
   int control = 0;

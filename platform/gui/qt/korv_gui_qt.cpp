@@ -735,7 +735,7 @@ void fill_tree(QTreeWidget* t, const Control& c) {
     items[n.id] = item;
     if (n.id == c.option) t->setCurrentItem(item);
   }
-  t->expandAll();
+  for (const TreeNode& n : c.tree) items[n.id]->setExpanded(n.expanded);
 }
 
 // The value of a control from its record into its widget.
@@ -1000,6 +1000,13 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
       QObject::connect(t, &QTreeWidget::currentItemChanged, t, [id, control](QTreeWidgetItem* item, QTreeWidgetItem*) {
         if (item && !qs().inserting) detail::dialog_user_tree(id, control, item->data(0, Qt::UserRole).toInt());
       });
+      for (const bool expanded : {true, false}) {
+        auto state = [id, control, expanded](QTreeWidgetItem* item) {
+          if (item && !qs().inserting) detail::dialog_user_tree_state(id, control, item->data(0, Qt::UserRole).toInt(), expanded);
+        };
+        if (expanded) QObject::connect(t, &QTreeWidget::itemExpanded, t, state);
+        else QObject::connect(t, &QTreeWidget::itemCollapsed, t, state);
+      }
       widget = t;
       break;
     }
