@@ -165,6 +165,24 @@ TEST(QuillboxPhases, SymmetryGetsTheKindSelectedNotTheStoredOne) {
 }
 
 
+TEST(QuillboxPhases, TheCaptionNamesTheShownPhase) {
+  {  // LaMnO3: phase 1 at opening, phase 2 after Next, phase 1 again after First
+    Editor_Scratch s;
+    const std::string log = phases_run(s, "button 1140\nbutton 1136\nbutton 2\n");
+    EXPECT_NE(log.find("id=101 caption=\"Phase Information: Phase 1\""), std::string::npos) << log;
+    const size_t next = log.find(" \"Phase Information: Phase 2\"");
+    ASSERT_NE(next, std::string::npos) << log;
+    EXPECT_EQ(log.rfind("title ", next), log.rfind("\n", next) + 1) << log;
+    EXPECT_NE(log.find(" \"Phase Information: Phase 1\"", next), std::string::npos) << log;
+  }
+  {  // no phase: the caption stays the resource's
+    Editor_Scratch s;
+    const std::string log = phases_run(s, "button 2\n", [] { refine::Job.Options.Nph = 0; });
+    EXPECT_NE(log.find("id=101 caption=\"Phases Information\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("Phase Information: Phase"), std::string::npos) << log;
+  }
+}
+
 TEST(QuillboxPhases, TheNavigationButtonsNameTheirMoveInTheirTooltips) {
   Editor_Scratch s;
   const std::string log = phases_run(s, "button 2\n");
