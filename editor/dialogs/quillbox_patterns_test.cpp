@@ -71,7 +71,7 @@ TEST(QuillboxPatterns, OkUntouchedKeepsTheModelAndTheFile) {
   EXPECT_EQ(s.read("lamno3.pcr"), original);
 }
 
-TEST(QuillboxPatterns, WeightsAreKeptAcrossPatternsAndStoredOnOkOnly) {
+TEST(QuillboxPatterns, WeightsAreStoredWhenThePatternIsLeftAndTheShownOneOnOk) {
   struct Case {
     const char* name;
     const char* script;
@@ -79,8 +79,10 @@ TEST(QuillboxPatterns, WeightsAreKeptAcrossPatternsAndStoredOnOkOnly) {
   } cases[] = {
       // typed on pattern 1, moved on, another typed on 3, OK
       {"ok", "set 1132 0.25\nbutton 1140\nbutton 1141\nset 1132 0.75\nbutton 1136\nbutton 1\n", 0.25f, 0.2f, 0.75f},
-      {"cancel", "set 1132 0.25\nbutton 1140\nset 1132 0.5\nbutton 2\n", 0.1f, 0.2f, 0.3f},
-      {"closed", "set 1132 0.25\nbutton 1140\nclose dialog 107\n", 0.1f, 0.2f, 0.3f},
+      // Next stored pattern 1's weight; the one shown on Cancel is lost
+      {"cancel", "set 1132 0.25\nbutton 1140\nset 1132 0.5\nbutton 2\n", 0.25f, 0.2f, 0.3f},
+      {"closed", "set 1132 0.25\nbutton 1140\nclose dialog 107\n", 0.25f, 0.2f, 0.3f},
+      {"cancel-shown", "set 1132 0.25\nbutton 2\n", 0.1f, 0.2f, 0.3f},
       // a weight outside 0..1 refuses the move; the dialog stays on pattern 1
       {"refused", "set 1132 1.5\nbutton 1140\nanswer ok\nset 1132 0.5\nbutton 1\n", 0.5f, 0.2f, 0.3f},
   };
