@@ -17,6 +17,7 @@
 #include "refine_codewords.h"
 #include "refine_dimensions.h"
 #include "refine_param_names.h"
+#include "refine_phase_symmetry.h"
 
 namespace quillbox {
 
@@ -283,6 +284,11 @@ void Delete_Constraint(Dialog_State& s, int page) {
     return;
   }
   Constraint_Relation_Type& r = s.lists[page][i];
+  bool expanded = true;  // the relation's own, given back when a member goes
+  gui::select_dialog(pages[page].dialog);
+  gui::tree_get_state(pages[page].tree, r.Id, expanded);
+  gui::select_dialog(constraints_dialog);
+  const int head = r.Id;
   const std::string name = Relation_Name(k == 0 ? r.Text : r.Member_Texts[k - 1]);
   if (float* c = code_of(s.job, name)) *c = 1.0f;  // refined on its own
   if (k > 0 && r.Member_Texts.size() >= 2) {
@@ -293,6 +299,11 @@ void Delete_Constraint(Dialog_State& s, int page) {
   }
   renumber(s.lists[page]);
   fill_tree(s, page);
+  if (k > 0) {
+    gui::select_dialog(pages[page].dialog);
+    gui::tree_set_state(pages[page].tree, head, expanded);
+    gui::select_dialog(constraints_dialog);
+  }
   s.changed = true;
 }
 
@@ -364,11 +375,32 @@ std::vector<Constraint_Relation_Type> Build_Relation_List(const std::string& kin
   return list;
 }
 
+namespace {
+
+// The codes of the whole job from its codewords: the -k phases' vectors
+// halved for the symmetry step to complete them again, then decoded and
+// encoded.  Gives the refined parameters decoding counted.
+int Prepare_Job_Codes(refine::Job_Model_Type& job) {
+  for (int f = 1; f <= std::clamp(job.Options.Nph, 0, job.Phases.size()); ++f)
+    if (job.Phases(f).Minus_K) job.Phases(f).Nvk /= 2;
+  refine::Set_Phase_Symmetry_Codes(false, job);
+  refine::Decode_Codewords(job);
+  refine::Encode_Codewords(job);
+  return refine::Run_Arrays.Param.N_Refined;
+}
+
+}  // namespace
+
 void Constraints_Dialog() {
   Dialog_State s;
+  s.npar = Prepare_Job_Codes(s.job);
+  s.changed = false;
+  if (s.npar < 1) {
+    korv::Error_Message("Nor refinable parameters were found!");
+    return;
+  }
+  refine::Build_Param_Names(s.npar, s.job);
   Build_All_Refined_Name_Lists(s.job);
-  Count_Job_Codes(s.job);
-  s.npar = static_cast<int>(Code_Histogram.Count.size());
   const Refined_Names_Type& names = Refined_Names;
   s.names[0] = names.Refined_Names_Glb;
   s.names[0].resize(static_cast<size_t>(names.N_Refined_Glb));
@@ -378,11 +410,6 @@ void Constraints_Dialog() {
   s.names[2].resize(static_cast<size_t>(names.N_Refined_Par));
   s.names[3] = names.Refined_Names_Nvk;
   s.names[3].resize(static_cast<size_t>(names.N_Refined_Nvk));
-  if (names.N_Refined_Glb + names.N_Refined_Xl + names.N_Refined_Par + names.N_Refined_Nvk == 0) {
-    korv::Error_Message("Nor refinable parameters were found!");
-    Free_Refined_Name_Lists();
-    return;
-  }
   for (int p = 0; p < 4; ++p) s.lists[p] = Build_Relation_List(pages[p].kind, s.job);
   if (!gui::dialog_load(constraints_dialog)) return;
   bool vectors = false;
@@ -401,10 +428,7 @@ void Constraints_Dialog() {
     if (b == 2) break;
     if (b == 1) {
       // the codes of the whole job again (Cancel leaves the edited codewords as they are)
-      if (s.changed) {
-        refine::Decode_Codewords(s.job);
-        refine::Encode_Codewords(s.job);
-      }
+      if (s.changed) Prepare_Job_Codes(s.job);
       break;
     }
     if (b == new_button || b == add_button || b == delete_button || b == modify_button) {

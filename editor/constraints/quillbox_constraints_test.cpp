@@ -194,5 +194,58 @@ TEST(QuillboxConstraints, NewRelationsStopAtTheRefinedParameters) {
   EXPECT_EQ(count_of(log, "caption=\"Parameters Information\""), npar - listed) << log;
 }
 
+
+TEST(QuillboxConstraints, OpeningRunsTheSymmetryStepOverTheJob) {
+  // y of La1 at 4c (x, 1/4, z) of P n m a is fixed by the site
+  // (International Tables A, space group 62); a code given to it after
+  // reading is taken away when the dialog opens, on OK and on Cancel alike
+  for (const char* end : {"button 1\n", "button 2\n"}) {
+    SCOPED_TRACE(end);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    Install_Constraints_Dialog();
+    float before = -1.0f;
+    Job_Dialogs.Output = [&before] {
+      before = refine::Job.Atoms(1).Codes(2);
+      refine::Job.Atoms(1).Codes(2) = 81.0f;  // tied to x of La1
+    };
+    const std::string log = s.run(std::string("button 1008\nbutton 1457\n") + end + "close\n", {"lamno3"});
+    EXPECT_EQ(before, 0.0f);
+    EXPECT_EQ(refine::Job.Atoms(1).Codes(2), 0.0f) << log;
+    EXPECT_EQ(refine::Job.Atoms(1).Codes(1), 81.0f) << log;
+  }
+  // a job whose magnetic phase gives two vectors and asks for their
+  // opposites keeps its four vectors: halved, then completed again
+  Editor_Scratch s;
+  s.copy("lamno3_minus_k.pcr");
+  Install_Constraints_Dialog();
+  int nvk_before = 0;
+  Job_Dialogs.Output = [&nvk_before] { nvk_before = refine::Job.Phases(2).Nvk; };
+  const std::string log = s.run("button 1008\nbutton 1457\nbutton 1\nclose\n", {"lamno3_minus_k"});
+  EXPECT_EQ(nvk_before, 4);
+  EXPECT_EQ(refine::Job.Phases(2).Nvk, 4) << log;
+  EXPECT_TRUE(refine::Job.Phases(2).Minus_K);
+}
+
+TEST(QuillboxConstraints, DeleteOfAMemberGivesItsRelationItsOpenOrClosedState) {
+  // the scale's relation of the profile tab with U of phase 1 added (two
+  // members); the user closes or leaves open relation 1, then deletes the
+  // new member 1002: the tree is filled again and relation 1 is as it was
+  for (const bool close : {true, false}) {
+    SCOPED_TRACE(close);
+    Editor_Scratch s;
+    const std::string log = constraints_run(
+        s, std::string("button 1457\ntab 1443 3\ntree 1447 1\nbutton 1454\nselect 1046 2\nset 1444 0.5\nbutton 1\n") +
+               (close ? "collapse 1447 1\n" : "") + "tree 1447 1002\nbutton 1455\nbutton 2\n");
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    const size_t refill = log.rfind(" 1447 clear");
+    ASSERT_NE(refill, std::string::npos) << log;
+    const std::string after = log.substr(refill);
+    EXPECT_NE(after.find(" 1447 add 1001 in 1 "), std::string::npos) << after;
+    EXPECT_EQ(after.find(" 1447 add 1002 in 1 "), std::string::npos) << after;
+    EXPECT_NE(after.find(std::string(" 1447 node 1 ") + (close ? "collapsed" : "expanded")), std::string::npos) << after;
+  }
+}
+
 }  // namespace quillbox_constraints_test
 }  // namespace quillbox

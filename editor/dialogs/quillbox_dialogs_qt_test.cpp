@@ -51,11 +51,12 @@ TEST_F(GuiQt, PhasesDialogShowsTheSecondPhaseAndStoresItsName) {
   Phase_Dialogs.Contribution = [&](int) {
     gui::pause_serving(400);
     for (int id : gui::window_ids())
-      if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 101)
+      if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 101) {
         snapped = gui::gui_backend().snapshot(id, picture);
+        heading = w->title;
+      }
     gui::select_dialog(101);
     gui::dialog_get_string(1239, shown_name);
-    gui::dialog_get_string(1035, heading);
     gui::dialog_put_string(1239, "Magnetic order of LaMnO3");
   };
   dialogs_qt_post(gui::MessageKind::PushButton, 1005, 181);

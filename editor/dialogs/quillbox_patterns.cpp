@@ -59,7 +59,8 @@ bool weight_enabled() {
   return false;
 }
 
-// The shown weight back into the scratch list when the user changed it;
+// The shown weight into the job (and the scratch list) when the user
+// changed it: leaving a pattern stores it, whatever ends the dialog later;
 // false (a box) when the field holds no number in range.
 bool leave_pattern(int p, Weights& w) {
   if (p < 1 || !weight_enabled()) return true;
@@ -75,6 +76,7 @@ bool leave_pattern(int p, Weights& w) {
   w.value[p - 1] = v;
   w.changed[p - 1] = true;
   w.shown = text;
+  if (p <= refine::Job.Patterns.size()) refine::Job.Patterns(p).W_PAT = v;
   return true;
 }
 

@@ -71,7 +71,7 @@ TEST(QuillboxPatterns, OkUntouchedKeepsTheModelAndTheFile) {
   EXPECT_EQ(s.read("lamno3.pcr"), original);
 }
 
-TEST(QuillboxPatterns, WeightsAreKeptAcrossPatternsAndStoredOnOkOnly) {
+TEST(QuillboxPatterns, WeightsAreStoredWhenThePatternIsLeftAndTheShownOneOnOk) {
   struct Case {
     const char* name;
     const char* script;
@@ -79,8 +79,10 @@ TEST(QuillboxPatterns, WeightsAreKeptAcrossPatternsAndStoredOnOkOnly) {
   } cases[] = {
       // typed on pattern 1, moved on, another typed on 3, OK
       {"ok", "set 1132 0.25\nbutton 1140\nbutton 1141\nset 1132 0.75\nbutton 1136\nbutton 1\n", 0.25f, 0.2f, 0.75f},
-      {"cancel", "set 1132 0.25\nbutton 1140\nset 1132 0.5\nbutton 2\n", 0.1f, 0.2f, 0.3f},
-      {"closed", "set 1132 0.25\nbutton 1140\nclose dialog 107\n", 0.1f, 0.2f, 0.3f},
+      // Next stored pattern 1's weight; the one shown on Cancel is lost
+      {"cancel", "set 1132 0.25\nbutton 1140\nset 1132 0.5\nbutton 2\n", 0.25f, 0.2f, 0.3f},
+      {"closed", "set 1132 0.25\nbutton 1140\nclose dialog 107\n", 0.25f, 0.2f, 0.3f},
+      {"cancel-shown", "set 1132 0.25\nbutton 2\n", 0.1f, 0.2f, 0.3f},
       // a weight outside 0..1 refuses the move; the dialog stays on pattern 1
       {"refused", "set 1132 1.5\nbutton 1140\nanswer ok\nset 1132 0.5\nbutton 1\n", 0.5f, 0.2f, 0.3f},
   };
@@ -186,6 +188,20 @@ TEST(QuillboxPatterns, SubDialogsGetTheShownPatternAndBackgroundFollowsTheKind) 
     std::vector<std::string> expected = {"data 2", "geometry 2", "background 2", "excluded 2", "sets 2"};
     if (cry != 0) expected.erase(expected.begin() + 2);
     EXPECT_EQ(calls, expected);
+  }
+}
+
+
+TEST(QuillboxPatterns, TheNavigationButtonsNameTheirMoveInTheirTooltips) {
+  Editor_Scratch s;
+  const std::string log = patterns_run(s, "button 2\n");
+  const char* const buttons[][2] = {{"1136", "First Pattern"}, {"1137", "Previous Pattern"}, {"1138", "Add Pattern"},
+                                    {"1139", "Delete Pattern"}, {"1140", "Next Pattern"},    {"1141", "Last Pattern"}};
+  for (const auto& [id, tip] : buttons) {
+    const size_t at = log.find(std::string("button ") + id + " ");
+    ASSERT_NE(at, std::string::npos) << id << "\n" << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(line.find(std::string("tooltip \"") + tip + "\""), std::string::npos) << line;
   }
 }
 

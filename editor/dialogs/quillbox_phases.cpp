@@ -22,7 +22,7 @@ namespace {
 namespace gui = korv::gui;
 
 constexpr int phases_dialog = 101;
-constexpr int heading = 1035, name_field = 1239, kind_list = 1270, atz_field = 1268;
+constexpr int name_field = 1239, kind_list = 1270, atz_field = 1268;
 [[maybe_unused]] constexpr int auto_radio = 1205, user_radio = 1206;  // one radio group, entries 1 and 2
 constexpr int mode_group = 1205;
 constexpr int first_button = 1136, previous_button = 1137, add_button = 1138, delete_button = 1139,
@@ -69,8 +69,18 @@ Phase_Fields fields_of(int k) {
   return f;
 }
 
-void show_phase(int n, const std::vector<Phase_Fields>& phases, Shown& shown) {
-  gui::dialog_put_string(heading, n >= 1 ? "Phase Information: Phase " + std::to_string(n) : "Phases Information");
+std::string phase_title(int n) { return "Phase Information: Phase " + std::to_string(n); }
+
+// The title of the shown dialog 101.
+void put_title(const std::string& title) {
+  for (int id : gui::window_ids())
+    if (const gui::WindowRecord* w = gui::find_window(id);
+        w && w->kind == gui::WindowKind::Dialog && w->dialog.id == phases_dialog)
+      gui::set_window_title(id, title);
+}
+
+void show_phase(int n, const std::vector<Phase_Fields>& phases, Shown& shown, bool titled = true) {
+  if (titled) put_title(phase_title(n));
   if (n < 1) return;
   const Phase_Fields& f = phases[n - 1];
   gui::dialog_put_string(name_field, f.name);
@@ -172,10 +182,18 @@ void Fresh_Phase_Slot(int k) {
 
 void Phases_Dialog() {
   refine::Job_Model_Type& job = refine::Job;
-  if (!gui::dialog_load(phases_dialog)) return;
   std::vector<Phase_Fields> phases;
   for (int k = 1; k <= std::min(nph(), job.Phases.size()); ++k) phases.push_back(fields_of(k));
   int n = phases.empty() ? 0 : 1;
+  // with a phase the caption names it; without one it stays the resource's
+  const auto& dialogs = gui::resource_set().dialogs;
+  if (const auto it = dialogs.find(phases_dialog); it != dialogs.end() && n >= 1) {
+    gui::DialogRecord d = it->second;
+    d.caption = phase_title(n);
+    if (!gui::dialog_load(d)) return;
+  } else if (!gui::dialog_load(phases_dialog)) {
+    return;
+  }
   Shown shown;
   navigation_state(n, static_cast<int>(phases.size()));
   phase_controls_state(n >= 1);
@@ -183,7 +201,7 @@ void Phases_Dialog() {
     gui::dialog_put_option(mode_group, 2);
     gui::dialog_put_real(atz_field, 0.0, atz_format);
   }
-  show_phase(n, phases, shown);
+  show_phase(n, phases, shown, false);
   gui::dialog_show(gui::ShowMode::SemiModeless);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (;;) {

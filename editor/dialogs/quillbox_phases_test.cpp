@@ -164,5 +164,37 @@ TEST(QuillboxPhases, SymmetryGetsTheKindSelectedNotTheStoredOne) {
   EXPECT_EQ(refine::Job.Phases(2).Jbt, 1);
 }
 
+
+TEST(QuillboxPhases, TheCaptionNamesTheShownPhase) {
+  {  // LaMnO3: phase 1 at opening, phase 2 after Next, phase 1 again after First
+    Editor_Scratch s;
+    const std::string log = phases_run(s, "button 1140\nbutton 1136\nbutton 2\n");
+    EXPECT_NE(log.find("id=101 caption=\"Phase Information: Phase 1\""), std::string::npos) << log;
+    const size_t next = log.find(" \"Phase Information: Phase 2\"");
+    ASSERT_NE(next, std::string::npos) << log;
+    EXPECT_EQ(log.rfind("title ", next), log.rfind("\n", next) + 1) << log;
+    EXPECT_NE(log.find(" \"Phase Information: Phase 1\"", next), std::string::npos) << log;
+  }
+  {  // no phase: the caption stays the resource's
+    Editor_Scratch s;
+    const std::string log = phases_run(s, "button 2\n", [] { refine::Job.Options.Nph = 0; });
+    EXPECT_NE(log.find("id=101 caption=\"Phases Information\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("Phase Information: Phase"), std::string::npos) << log;
+  }
+}
+
+TEST(QuillboxPhases, TheNavigationButtonsNameTheirMoveInTheirTooltips) {
+  Editor_Scratch s;
+  const std::string log = phases_run(s, "button 2\n");
+  const char* const buttons[][2] = {{"1136", "First Phase"}, {"1137", "Previous Phase"}, {"1138", "Add Phase"},
+                                    {"1139", "Delete Phase"}, {"1140", "Next Phase"},    {"1141", "Last Phase"}};
+  for (const auto& [id, tip] : buttons) {
+    const size_t at = log.find(std::string("button ") + id + " ");
+    ASSERT_NE(at, std::string::npos) << id << "\n" << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(line.find(std::string("tooltip \"") + tip + "\""), std::string::npos) << line;
+  }
+}
+
 }  // namespace quillbox_phases_test
 }  // namespace quillbox

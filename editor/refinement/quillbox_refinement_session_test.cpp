@@ -1,7 +1,8 @@
 // The program itself on the recording backend: the LaMnO3 job, Refinement,
 // the atoms of phase 2, the moment's code cleared, OK, OK, Constraints, OK,
 // Save, Exit; the saved file holds the moment fixed and every other code as
-// it was.
+// it was, but for the renumbering of the job's automatic codes that the
+// constraints dialog runs when it opens.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,12 +39,22 @@ TEST(QuillboxRefinementSession, TheMomentCodeClearedInTheProgramIsSaved) {
   EXPECT_NE(original.find(before_codes), std::string::npos);
   EXPECT_EQ(saved.find(before_codes), std::string::npos);
   EXPECT_NE(saved.find(after_codes), std::string::npos) << saved;
-  // every other code of the job is written as before: the codes 11 .. 391
+  // every other code of the job is written as before: the codes 11 .. 381
   // of the original are all in the saved file
   for (const char* code : {"11.0", "81.00", "91.00", "101.00", "111.00", "121.00", "131.00", "141.00", "151.00",
-                           "161.00", "171.00", "181.00", "191.00", "201.00", "241.00", "281.00", "391.00"})
+                           "161.00", "171.00", "181.00", "191.00", "201.00", "241.00", "281.00", "381.00"})
     EXPECT_NE(saved.find(code), std::string::npos) << code;
-  EXPECT_EQ(count_of(saved, "271.00"), 0);
+  // the job numbers its codes itself (Aut 1): with 27 free, the codes the
+  // constraints dialog runs at opening give the last parameter, 39, the
+  // number 27, and the job refines 38
+  const std::string last_before = "      341.00      351.00      361.00      371.00      381.00      391.00";
+  const std::string last_after = "      341.00      351.00      361.00      371.00      381.00      271.00";
+  EXPECT_NE(original.find(last_before), std::string::npos);
+  EXPECT_NE(saved.find(last_after), std::string::npos) << saved;
+  EXPECT_EQ(count_of(saved, "391.00"), 0);
+  EXPECT_EQ(count_of(saved, "271.00"), 1);
+  EXPECT_NE(original.find("      39    !Number of refined parameters"), std::string::npos);
+  EXPECT_NE(saved.find("      38    !Number of refined parameters"), std::string::npos) << saved;
   // opened again and closed with OK untouched, then saved: the same file
   s.write("script.txt", "button 1030\nbutton 1034\nbutton 1\nbutton 1\nmenu 40008\nmenu 40012\n");
   ASSERT_EQ(std::system(line.c_str()), 0);

@@ -359,6 +359,33 @@ bool tree_get_selected(int tree, int& node) {
   return true;
 }
 
+namespace {
+TreeNode* tree_node(Control* c, int node) {
+  for (TreeNode& n : c->tree)
+    if (n.id == node) return &n;
+  return nullptr;
+}
+}  // namespace
+
+bool tree_get_state(int tree, int node, bool& expanded) {
+  Control* c = of_kind(tree, ControlKind::TreeView);
+  if (!c) return false;
+  const TreeNode* n = tree_node(c, node);
+  if (!n) return detail::refuse(error_out_of_range);
+  expanded = n->expanded;
+  return true;
+}
+
+bool tree_set_state(int tree, int node, bool expanded) {
+  Control* c = of_kind(tree, ControlKind::TreeView);
+  if (!c) return false;
+  TreeNode* n = tree_node(c, node);
+  if (!n) return detail::refuse(error_out_of_range);
+  n->expanded = expanded;
+  notify({What::TreeState, tree, 0, node, 0});
+  return true;
+}
+
 // Trackbars and progress bars.
 
 bool trackbar_range(int control, int minimum, int maximum) {
@@ -460,6 +487,18 @@ bool dialog_user_tree(int window, int control, int node) {
   dialog_user_focus(window, dialog, control, 0, 0);
   c->option = node;
   return true;
+}
+
+bool dialog_user_tree_state(int window, int control, int node, bool expanded) {
+  int dialog = 0;
+  Control* c = user_control(window, control, dialog);
+  if (!c || c->kind != ControlKind::TreeView) return false;
+  for (TreeNode& n : c->tree)
+    if (n.id == node) {
+      n.expanded = expanded;
+      return true;
+    }
+  return false;
 }
 
 bool dialog_user_tab(int window, int tab, int page) {

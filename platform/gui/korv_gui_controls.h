@@ -70,6 +70,9 @@ bool tree_add(int tree, int node, int parent, std::string_view text);
 bool tree_clear(int tree);
 bool tree_select(int tree, int node);
 bool tree_get_selected(int tree, int& node);
+// Whether a node shows its children (a node added does).
+bool tree_get_state(int tree, int node, bool& expanded);
+bool tree_set_state(int tree, int node, bool expanded);
 
 // Trackbars and progress bars: position in minimum..maximum.
 bool trackbar_range(int control, int minimum, int maximum);
@@ -99,6 +102,8 @@ bool dialog_user_track(int window, int control, int position);
 // Called after the user moved a trackbar (window, control, position); empty: nothing.
 inline std::function<void(int window, int control, int position)> track_moved;
 bool dialog_user_tree(int window, int control, int node);
+// The user expanded or collapsed a node.
+bool dialog_user_tree_state(int window, int control, int node, bool expanded);
 bool dialog_user_tab(int window, int tab, int page);
 }  // namespace detail
 

@@ -370,7 +370,8 @@ TEST_F(GuiControls, IntegerRangeSetByTheProgram) {
 
 TEST_F(GuiControls, TabsTreeAndTrackbar) {
   start(
-      "tab 1200 2\nset 2101 4\ntree 1300 3\nexpect-refused\ntree 1300 9\ntrack 1400 30\ntab 1200 1\nexpect-refused\ntab 1200 "
+      "tab 1200 2\nset 2101 4\ntree 1300 3\nexpect-refused\ntree 1300 9\ncollapse 1300 1\nexpect-refused\nexpand 1300 9\n"
+      "track 1400 30\ntab 1200 1\nexpect-refused\ntab 1200 "
       "2\nbutton 1\n");
   enable_message(MessageKind::TabChanged, true);
   ASSERT_TRUE(dialog_load(320));
@@ -402,6 +403,17 @@ TEST_F(GuiControls, TabsTreeAndTrackbar) {
   EXPECT_EQ(page, 1);
   tree_get_selected(1300, node);
   EXPECT_EQ(node, 3);  // node 9 is none
+  // nodes come open; the user closed node 1, the program opens it again
+  bool open = false;
+  ASSERT_TRUE(tree_get_state(1300, 3, open));
+  EXPECT_TRUE(open);
+  ASSERT_TRUE(tree_get_state(1300, 1, open));
+  EXPECT_FALSE(open);
+  ASSERT_TRUE(tree_set_state(1300, 1, true));
+  ASSERT_TRUE(tree_get_state(1300, 1, open));
+  EXPECT_TRUE(open);
+  EXPECT_FALSE(tree_set_state(1300, 9, false));
+  EXPECT_FALSE(tree_get_state(1300, 9, open));
   trackbar_get(1400, position);
   EXPECT_EQ(position, 30);
   select_dialog(322);
@@ -420,6 +432,9 @@ TEST_F(GuiControls, TabsTreeAndTrackbar) {
       << log;
   EXPECT_NE(log.find("tab 1 1200 page 2 disabled\n"), std::string::npos) << log;
   EXPECT_NE(log.find("<< tree 1300 9 (refused: no node 9 in tree 1300) expected\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< collapse 1300 1\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< expand 1300 9 (refused: no node 9 in tree 1300) expected\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("tree 1 1300 node 1 expanded\n"), std::string::npos) << log;
   EXPECT_NE(log.find("<< tab 1200 2 (refused: page 2 of tab 1200 disabled) expected\n"), std::string::npos) << log;
   EXPECT_NE(log.find("close dialog 1 values 1200=2 2001=\"LaMnO3\" 2101=\"4\" 1300=3 1400=30 1500=40\n"),
             std::string::npos)

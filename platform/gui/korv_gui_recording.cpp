@@ -320,11 +320,13 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
       line += " at " + std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) + "x" +
               std::to_string(c.height);
     if (c.fill) line += " fill";
+    if (!c.tooltip.empty()) line += " tooltip " + quoted(c.tooltip);
     line += state_words(c);
     out(line);
     if (c.kind == ControlKind::TreeView)
       for (const TreeNode& n : c.tree)
-        out(indent + "  node " + std::to_string(n.id) + " in " + std::to_string(n.parent) + " " + quoted(n.text));
+        out(indent + "  node " + std::to_string(n.id) + " in " + std::to_string(n.parent) + " " + quoted(n.text) +
+            (n.expanded ? "" : " collapsed"));
     if (c.kind == ControlKind::Grid)
       for (int r = 1; r <= c.grid.rows; ++r) out(indent + "  " + grid_row_text(c.grid, r));
     if (c.kind == ControlKind::Tab && depth < 4)
@@ -605,6 +607,10 @@ void on_dialog_change(const WindowRecord& w, int dialog, const DialogChange& ch)
           if (n.id == ch.row) out("tree " + head + " add " + std::to_string(n.id) + " in " + std::to_string(n.parent) + " " + quoted(n.text));
       }
       break;
+    case What::TreeState:
+      for (const TreeNode& n : c->tree)
+        if (n.id == ch.row) out("tree " + head + " node " + std::to_string(n.id) + (n.expanded ? " expanded" : " collapsed"));
+      break;
   }
 }
 
@@ -692,7 +698,7 @@ std::string refusal_of(const std::string& verb, int win, const std::vector<int>&
       return "page " + std::to_string(n[1]) + " of tab " + id + " disabled";
     return "no page " + std::to_string(n[1]) + " in tab " + id;
   }
-  if (verb == "tree") return "no node " + std::to_string(n[1]) + " in tree " + id;
+  if (verb == "tree" || verb == "expand" || verb == "collapse") return "no node " + std::to_string(n[1]) + " in tree " + id;
   if (verb == "select" && c->kind == ControlKind::RadioGroup && n[1] >= 1 && n[1] <= static_cast<int>(c->items.size()) &&
       !option_enabled(*c, n[1]))
     return "item " + std::to_string(n[1]) + " of control " + id + " disabled";
@@ -803,7 +809,7 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
     return pending_messages() > 0;
   }
   if (verb == "cell" || verb == "cellcheck" || verb == "select" || verb == "track" || verb == "tree" ||
-      (verb == "tab" && shown_tab(line))) {
+      verb == "expand" || verb == "collapse" || (verb == "tab" && shown_tab(line))) {
     // cell G C R TEXT, cellcheck G C R 0|1, select F N, track F N, tree F N,
     // tab T P: what the user does in the top-most shown dialog.
     const int win = shown_dialog(0);
@@ -839,6 +845,8 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
       if (verb == "select") ok = detail::dialog_user_option(win, n[0], n[1]);
       else if (verb == "track") ok = detail::dialog_user_track(win, n[0], n[1]);
       else if (verb == "tree") ok = detail::dialog_user_tree(win, n[0], n[1]);
+      else if (verb == "expand" || verb == "collapse")
+        ok = detail::dialog_user_tree_state(win, n[0], n[1], verb == "expand");
       else ok = detail::dialog_user_tab(win, n[0], n[1]);
     }
     if (ok) out("<< " + line);

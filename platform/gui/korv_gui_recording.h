@@ -40,6 +40,7 @@
 //   idle                  nothing waits: a poll or timed wait returns none here
 //   cell G C R TEXT       types TEXT into cell (C, R) of grid G; cellcheck G C R 0|1 ticks one
 //   select F N            item N of radio group, combo or list F; track F N, tree F N likewise
+//   expand F N            node N of tree F opened; collapse F N closed
 //   close dialog D        close request of shown dialog D
 //   hover N               the menu item of command N highlighted (its help line; a
 //                         toolbar button's tip is logged); "menu N" of a disabled button sends nothing

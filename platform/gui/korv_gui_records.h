@@ -232,6 +232,7 @@ struct TreeNode {
   int id = 0;
   int parent = 0;
   std::string text;
+  bool expanded = true;  // its children shown
 };
 
 // One control.  text is the caption of a label, group box, check box or push
@@ -265,6 +266,7 @@ struct Control {
   bool hidden = false;
   int text_colour = -1;             // r + 256 g + 65536 b, -1 the default
   int back_colour = -1;
+  std::string tooltip;              // push and picture buttons: shown when the pointer rests on it
   std::string image;                // picture file
   std::vector<int> pages;           // tab: the page dialogs
   std::vector<bool> page_enabled;
@@ -463,6 +465,7 @@ struct DialogChange {
     TabPage,      // row the page: enabled or not
     TabOnTop,     // row the page
     TreeNodes,    // the nodes changed (count added, 0 cleared)
+    TreeState,    // row the node: expanded or collapsed
   };
   What what = What::State;
   int control = 0;

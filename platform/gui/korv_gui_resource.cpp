@@ -229,7 +229,7 @@ struct Reader {
     while (!c.done()) {
       const Token* t = c.peek();
       const int col = t->column;
-      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, template, rows, pages, width)");
+      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, template, rows, pages, width)");
       const std::string w = t->text;
       ++c.at;
       auto refuse = [&] { fail(c.line->number, col, "expected an option this control takes, not \"" + w + "\""); };
@@ -315,6 +315,9 @@ struct Reader {
           const int b = take_int(c, "a bitmap number or an image file in double quotes");
           pending.push_back({Pending::What::Bitmap, c.line->number, bcol, d.id, d.controls.size(), b});
         }
+      } else if (w == "tooltip") {
+        if (k.kind != ControlKind::PushButton && k.kind != ControlKind::PictureButton) refuse();
+        k.tooltip = take_string(c, "a tooltip in double quotes");
       } else if (w == "template") {
         if (k.kind != ControlKind::Grid) refuse();
         const int tcol = c.column();

@@ -34,7 +34,7 @@ dialog 181 "Files"
   row
   button 1 "OK"
   button 2 "Cancel"
-  button 9 "Help"
+  button 9 "Help" tooltip "Help on this dialog"
   flow
   trackbar 1019 range 1 10
   progress 1020
@@ -144,6 +144,8 @@ TEST(GuiResourceLoad, FileOfEveryKindGivesItsRecords) {
   EXPECT_TRUE(d.controls[11].same_row);
   EXPECT_TRUE(d.controls[12].same_row);
   EXPECT_FALSE(d.controls[13].same_row);
+  EXPECT_EQ(d.controls[12].tooltip, "Help on this dialog");
+  EXPECT_EQ(d.controls[11].tooltip, "");
   EXPECT_EQ(d.controls[13].minimum, 1);
   EXPECT_EQ(d.controls[14].maximum, 100);  // a progress bar runs 0..100 by default
   EXPECT_TRUE(d.controls[15].hidden);
@@ -237,6 +239,8 @@ const BadFile bad_files[] = {
     {"dialog 5\n  real 10 format \"(q8)\"\nend\n", 2, 18, "expected an edit descriptor such as \"(f8.3)\""},
     {"dialog 5\n  label 10 range 0 1\nend\n", 2, 12, "expected an option this control takes, not \"range\""},
     {"dialog 5\n  edit 10 fill\nend\n", 2, 11, "expected an option this control takes, not \"fill\""},
+    {"dialog 5\n  label 10 \"a\" tooltip \"b\"\nend\n", 2, 16, "expected an option this control takes, not \"tooltip\""},
+    {"dialog 5\n  button 10 \"a\" tooltip\nend\n", 2, 25, "expected a tooltip in double quotes"},
     {"dialog 5\n  edit 10 in 3\nend\n", 2, 14, "expected the number of a group box above"},
     {"dialog 5\n  combo 10 items\nend\n", 2, 18, "expected an item in double quotes"},
     {"dialog 5\n  edit 10 at 1 2 0 4\nend\n", 2, 11, "expected a positive width and height"},

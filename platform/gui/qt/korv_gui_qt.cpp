@@ -660,6 +660,7 @@ QRect unit_rect(const Control& c, ScreenSize f) {
 void apply_state(QWidget* widget, const Control& c) {
   widget->setEnabled(c.enabled);
   widget->setVisible(!c.hidden);
+  widget->setToolTip(qstr(c.tooltip));
   if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setReadOnly(c.read_only);
   if (auto* sp = qobject_cast<QAbstractSpinBox*>(widget)) sp->setReadOnly(c.read_only);
   if (auto* t = qobject_cast<QPlainTextEdit*>(widget)) t->setReadOnly(c.read_only);
@@ -734,7 +735,7 @@ void fill_tree(QTreeWidget* t, const Control& c) {
     items[n.id] = item;
     if (n.id == c.option) t->setCurrentItem(item);
   }
-  t->expandAll();
+  for (const TreeNode& n : c.tree) items[n.id]->setExpanded(n.expanded);
 }
 
 // The value of a control from its record into its widget.
@@ -999,6 +1000,13 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
       QObject::connect(t, &QTreeWidget::currentItemChanged, t, [id, control](QTreeWidgetItem* item, QTreeWidgetItem*) {
         if (item && !qs().inserting) detail::dialog_user_tree(id, control, item->data(0, Qt::UserRole).toInt());
       });
+      for (const bool expanded : {true, false}) {
+        auto state = [id, control, expanded](QTreeWidgetItem* item) {
+          if (item && !qs().inserting) detail::dialog_user_tree_state(id, control, item->data(0, Qt::UserRole).toInt(), expanded);
+        };
+        if (expanded) QObject::connect(t, &QTreeWidget::itemExpanded, t, state);
+        else QObject::connect(t, &QTreeWidget::itemCollapsed, t, state);
+      }
       widget = t;
       break;
     }
@@ -1301,6 +1309,7 @@ QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int 
     }
     in_buttons = false;
     QWidget* item = widget;
+    if (c.kind == ControlKind::GroupBox) widget->setProperty("korv_flowed", true);
     const bool labelled = (c.kind == ControlKind::EditField || c.kind == ControlKind::IntegerField ||
                            c.kind == ControlKind::RealField || c.kind == ControlKind::ComboBox ||
                            c.kind == ControlKind::ListBox || c.kind == ControlKind::TextBox ||
@@ -1386,6 +1395,34 @@ QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int 
   return need;
 }
 
+// A flowed group box holding wrapped text is given by its layout the height
+// its text takes at the box's width, which can be less than its rows need
+// (by a pixel a row with some fonts): each such box is held at the least
+// height of its rows, and a window of no fixed size grows to hold them.
+void hold_flowed_boxes(QWidget* f, bool grow) {
+  bool held = false;
+  for (QGroupBox* g : f->findChildren<QGroupBox*>())
+    if (g->property("korv_flowed").toBool()) {
+      const int least = g->minimumSizeHint().height();
+      if (g->minimumHeight() < least) {
+        g->setMinimumHeight(least);
+        held = true;
+      }
+    }
+  QLayout* l = f->layout();
+  if (!held || !l) return;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  l->invalidate();
+  l->activate();
+  if (!grow) return;
+  QSize least = l->totalMinimumSize();
+  if (l->hasHeightForWidth()) least.setHeight(std::max(least.height(), l->totalHeightForWidth(f->width())));
+  f->setMinimumSize(f->minimumSize().expandedTo(least));
+  if (least.width() > f->width() || least.height() > f->height()) f->resize(f->size().expandedTo(least));
+  l->invalidate();
+  l->activate();
+}
+
 void open_dialog(const WindowRecord& w) {
   QtState& s = qs();
   const ShowMode mode = w.dialog.mode;
@@ -1450,6 +1487,7 @@ void open_dialog(const WindowRecord& w) {
   s.windows[w.id] = qw;
   if (scroll) scroll->show();
   f->show();
+  hold_flowed_boxes(f, !(w.dialog.width > 0 && w.dialog.height > 0) && !placed);
 }
 
 // The control's record and widget: of the shown dialog or one of its pages.

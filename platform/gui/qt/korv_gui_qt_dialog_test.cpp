@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -232,6 +233,59 @@ TEST_F(GuiQtDialogs, NotifyingListOnAPageReportsTheUsersChoices) {
       ++changes;
     }
   EXPECT_EQ(changes, 2);
+}
+
+// A tree shows each node open or closed as its record says, and a node the
+// user closes is closed in the record.
+TEST_F(GuiQtDialogs, TreeNodesOpenAndCloseWithTheirRecord) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 129 \"Relations\"\n  tree 1446\n  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(129));
+  ASSERT_TRUE(tree_add(1446, 1, 0, "Scale"));
+  ASSERT_TRUE(tree_add(1446, 1001, 1, "Scale 2"));
+  ASSERT_TRUE(tree_add(1446, 2, 0, "Biso"));
+  ASSERT_TRUE(tree_add(1446, 2001, 2, "Biso 2"));
+  ASSERT_TRUE(tree_set_state(1446, 2, false));
+  bool first = false, second = true;
+  soon([&] {
+    if (QTreeWidget* t = widget_of<QTreeWidget>()) {
+      first = t->topLevelItem(0)->isExpanded();
+      second = t->topLevelItem(1)->isExpanded();
+      t->topLevelItem(0)->setExpanded(false);  // the user closes Scale
+    } else {
+      ADD_FAILURE() << "no tree shown";
+    }
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);
+  bool open = true;
+  ASSERT_TRUE(tree_get_state(1446, 1, open));
+  EXPECT_FALSE(open);
+}
+
+// A button's tooltip from the resource is the one Qt shows on hover; a
+// button without one shows none.
+TEST_F(GuiQtDialogs, ButtonsShowTheTooltipsOfTheResource) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 107 \"Patterns\"\n  button 1136 \"Initial\" tooltip \"First Pattern\"\n"
+                               "  button 1137 \"Previous\"\n  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(107));
+  QString first, previous = "unset";
+  soon([&] {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible()) {
+        if (b->text() == "Initial") first = b->toolTip();
+        if (b->text() == "Previous") previous = b->toolTip();
+      }
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  EXPECT_EQ(first.toStdString(), "First Pattern");
+  EXPECT_TRUE(previous.isEmpty()) << previous.toStdString();
 }
 
 // A real spinner is a spin box of the format's decimals: an arrow moves it

@@ -312,5 +312,42 @@ TEST(GuiQtFit, ADialogsOwnFontSetsItsControlsFontAndItsUnits) {
   EXPECT_LT(left[2], 24 * left[1] / 10);
 }
 
+// A flowed dialog holds its texts whatever its font: the simulated-annealing
+// options of quillbox (rows of captions and fields in a box, a wrapped line,
+// a box with a grid below) at sizes from 8 to 14 points.
+TEST(GuiQtFit, AFlowedDialogHoldsItsTextsAtEveryFontSize) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  init_gui(qt_backend());
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_load(std::string(KORV_TEST_DATA_DIR) + "/editor/shell/quillbox.rc", set, error)) << error;
+  ASSERT_EQ(set.dialogs.count(146), 1u);
+  std::string report;
+  int faults = 0;
+  for (int points = 8; points <= 14; ++points) {
+    set.dialogs.at(146).font = "DejaVu Sans";
+    set.dialogs.at(146).font_size = points;
+    resource_use(set);
+    ASSERT_TRUE(dialog_load(146));
+    dialog_show(ShowMode::Modeless);
+    pause_serving(0);
+    QWidget* frame = dialog_frame();
+    ASSERT_NE(frame, nullptr);
+    Checker ck;
+    ck.file = "quillbox.rc at " + std::to_string(points) + " points";
+    ck.dialog = 146;
+    int controls = 0;
+    check_dialog(frame, ck, controls);
+    EXPECT_GT(ck.texts, 20);
+    faults += ck.fault_count;
+    report += ck.faults.str();
+    dialog_unload(146);
+    pause_serving(0);
+  }
+  finish_gui();
+  resource_use(ResourceSet{});
+  EXPECT_EQ(faults, 0) << report;
+}
+
 }  // namespace korv_gui_qt_fit_test
 }  // namespace korv::gui
