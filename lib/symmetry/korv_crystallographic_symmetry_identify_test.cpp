@@ -180,6 +180,12 @@ TEST_F(Settings, EverySettingIsClosedAndNamedFromItsOperatorsInAnyOrder) {
     EXPECT_EQ(by_fix.Num_Latt, by_hm.Num_Latt);
     EXPECT_EQ(t(by_fix.SymopSymb(1)), "x,y,z");
     EXPECT_TRUE(same_operator_set(by_fix, by_hm));
+    // A fixed list is not named by the build; the caller names it.
+    EXPECT_EQ(by_fix.Spg_Number, 0);
+    EXPECT_EQ(t(by_fix.HM_Symbol), "unknown");
+    EXPECT_EQ(t(by_fix.Hall_Symbol), "unknown");
+    EXPECT_EQ(t(by_fix.Crystal_System), "");
+    EXPECT_GT(identify_tabulated_setting(by_fix), 0);
     EXPECT_EQ(by_fix.Spg_Number, e.N);
     // The row named is a setting with exactly these operators.
     const int named = find_spgr_by_operators(by_fix);
@@ -291,6 +297,8 @@ TEST(SetSpaceGroup, GeneratorsOfStandardSettingsNameTheirGroup) {
     Space_Group_Type g;
     Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("FIX"));
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(t(g.HM_Symbol), "unknown");
+    EXPECT_LT(identify_tabulated_setting(g), 0);
     EXPECT_EQ(g.Spg_Number, 2);
     EXPECT_EQ(t(g.HM_Symbol), "P -1");
     EXPECT_EQ(find_spgr_by_operators(g), 0);
@@ -306,6 +314,7 @@ TEST(SetSpaceGroup, GeneratorsOfStandardSettingsNameTheirGroup) {
     Space_Group_Type g;
     Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("FIX"));
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_LT(identify_tabulated_setting(g), 0);
     EXPECT_EQ(g.Spg_Number, 10);
     Vec3f p;
     EXPECT_GT(find_spgr_by_shifted_operators(g, p), 0);
@@ -320,6 +329,7 @@ TEST(SetSpaceGroup, GeneratorsOfStandardSettingsNameTheirGroup) {
     Space_Group_Type g;
     Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("FIX"));
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(identify_tabulated_setting(g), 0);
     EXPECT_EQ(g.Spg_Number, 0);
     EXPECT_EQ(t(g.HM_Symbol), "unknown");
     EXPECT_EQ(find_spgr_by_operators(g), 0);
@@ -346,6 +356,8 @@ TEST(SetSpaceGroup, FixedListSortedByItsTextsFindsTheIdentity) {
   EXPECT_EQ(g.Multiplicity, 192);
   EXPECT_EQ(g.Num_Latt, 4);  // F: (0,0,0) and three face centres
   EXPECT_EQ(t(g.SymopSymb(1)), "x,y,z");
+  EXPECT_EQ(g.Spg_Number, 0);
+  EXPECT_GT(identify_tabulated_setting(g), 0);
   EXPECT_EQ(g.Spg_Number, 225);
   EXPECT_EQ(t(g.HM_Symbol), "F m -3 m");
   // Multiplicities of the Wyckoff positions of F m -3 m (ITA).
@@ -533,6 +545,7 @@ TEST(IdentifyShiftedOrigin, TabulatedNumberAndSymbol) {
     Array1<std::string> ops = texts(c.ops);
     Space_Group_Type g;
     Set_SpaceGroup("  ", g, &ops, ops.size(), ops.size() <= Max_Generators ? "GEN" : "FIX");
+    if (!Symm_Error_Flag && g.Spg_Number <= 0) identify_tabulated_setting(g);  // as the CIF reader names a loop
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
     EXPECT_EQ(g.Spg_Number, c.number);
     EXPECT_EQ(t(g.HM_Symbol), c.hm);
@@ -608,6 +621,7 @@ TEST(IdentifyShiftedOrigin, AgreesWithCctbx) {
     Array1<std::string> ops = texts(c.ops);
     Space_Group_Type g;
     Set_SpaceGroup("  ", g, &ops, ops.size(), ops.size() <= Max_Generators ? "GEN" : "FIX");
+    if (!Symm_Error_Flag && g.Spg_Number <= 0) identify_tabulated_setting(g);  // as the CIF reader names a loop
     EXPECT_EQ(g.Spg_Number, number) << c.name;
     EXPECT_EQ(g.Multiplicity, order) << c.name;
   }
