@@ -16,6 +16,7 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystallographic_symmetry_identify_internal.h"
 #include "korv_symmetry_tables.h"
+#include "korv_test_files.h"
 #include "korv_test_shell.h"
 
 
@@ -155,6 +156,53 @@ TEST(SetSpaceGroup, TextsThatNameNoGroupAreErrors) {
   Set_SpaceGroup("R", g);
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
   EXPECT_EQ(g.Multiplicity, 3);
+}
+
+// Every row of the settings table against cctbx (sgtbx, the optional
+// oracle): its Hall symbol is a setting of the row's group number, the group
+// built from the row's symbol has exactly those operators, and its
+// Hermann-Mauguin symbol, where cctbx reads it, names the same operators.
+TEST_F(Settings, EveryRowIsTheSettingOfItsNumberForCctbx) {
+  if (std::system("/usr/bin/python3 -c 'import cctbx.sgtbx' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-cctbx is not installed (optional oracle)";
+  {
+    std::ofstream f("settings.txt");
+    for (int row = 1; row <= Num_Spgr_Info; ++row) {
+      const Spgr_Info_Type e = Spgr_Info(row);
+      Space_Group_Type g;
+      Set_SpaceGroup(e.HM, g);
+      ASSERT_FALSE(Symm_Error_Flag) << t(e.HM) << Symm_Error_Message;
+      f << e.N << "|" << t(e.HM) << "|" << t(e.Hall) << "|";
+      for (int i = 1; i <= g.Multiplicity; ++i) f << t(g.SymopSymb(i)) << (i < g.Multiplicity ? ";" : "\n");
+    }
+  }
+  korv::test::write_file("settings.py",
+                         "import sys\n"
+                         "from cctbx import sgtbx\n"
+                         "for l in open(sys.argv[1]):\n"
+                         "    n, hm, hall, ops = l.rstrip('\\n').split('|')\n"
+                         "    ref = sgtbx.space_group_info(symbol='Hall: ' + hall)\n"
+                         "    g = sgtbx.space_group()\n"
+                         "    for op in ops.split(';'): g.expand_smx(sgtbx.rt_mx(op))\n"
+                         "    try: by_hm = int(sgtbx.space_group_info(symbol=hm).group() == ref.group())\n"
+                         "    except Exception: by_hm = -1\n"
+                         "    print(n, ref.type().number(), int(g == ref.group()), by_hm)\n");
+  ASSERT_EQ(std::system("/usr/bin/python3 settings.py settings.txt > settings_out.txt 2>&1"), 0)
+      << korv::test::read_file("settings_out.txt");
+  std::ifstream in("settings_out.txt");
+  int rows = 0, read_hm = 0;
+  for (int n = 0, number = 0, same = 0, by_hm = 0; in >> n >> number >> same >> by_hm; ++rows) {
+    const Spgr_Info_Type e = Spgr_Info(rows + 1);
+    SCOPED_TRACE(t(e.HM) + " / " + t(e.Hall));
+    EXPECT_EQ(number, n);
+    EXPECT_EQ(same, 1);
+    if (by_hm >= 0) {
+      EXPECT_EQ(by_hm, 1);
+      ++read_hm;
+    }
+  }
+  EXPECT_EQ(rows, Num_Spgr_Info);
+  EXPECT_GT(read_hm, 230);
 }
 
 TEST_F(Settings, EverySettingIsClosedAndNamedFromItsOperatorsInAnyOrder) {
