@@ -205,6 +205,41 @@ TEST_F(Settings, EveryRowIsTheSettingOfItsNumberForCctbx) {
   EXPECT_GT(read_hm, 230);
 }
 
+// The generators of every group number ("ITC") give its standard setting
+// of the International Tables (Vol. A): unique axis b, origin choice 2 where
+// there are two, hexagonal axes; cctbx (sgtbx) as the optional oracle.
+TEST_F(Settings, TabulatedGeneratorsGiveTheStandardSettingForCctbx) {
+  if (std::system("/usr/bin/python3 -c 'import cctbx.sgtbx' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-cctbx is not installed (optional oracle)";
+  {
+    std::ofstream f("generated.txt");
+    for (int n = 1; n <= 230; ++n) {
+      Space_Group_Type g;
+      Set_SpaceGroup(std::to_string(n), g, nullptr, std::nullopt, std::string_view("ITC"));
+      ASSERT_FALSE(Symm_Error_Flag) << n << Symm_Error_Message;
+      f << n << "|";
+      for (int i = 1; i <= g.Multiplicity; ++i) f << t(g.SymopSymb(i)) << (i < g.Multiplicity ? ";" : "\n");
+    }
+  }
+  korv::test::write_file("generated.py",
+                         "import sys\n"
+                         "from cctbx import sgtbx\n"
+                         "two = {48, 50, 59, 68, 70, 85, 86, 88, 125, 126, 129, 130, 133, 134, 137, 138, 141, 142,\n"
+                         "       201, 203, 222, 224, 227, 228}\n"
+                         "for l in open(sys.argv[1]):\n"
+                         "    n, ops = l.rstrip('\\n').split('|')\n"
+                         "    ref = sgtbx.space_group_info(symbol=n + (':2' if int(n) in two else ''))\n"
+                         "    g = sgtbx.space_group()\n"
+                         "    for op in ops.split(';'): g.expand_smx(sgtbx.rt_mx(op))\n"
+                         "    print(n, int(g == ref.group()))\n");
+  ASSERT_EQ(std::system("/usr/bin/python3 generated.py generated.txt > generated_out.txt 2>&1"), 0)
+      << korv::test::read_file("generated_out.txt");
+  std::ifstream in("generated_out.txt");
+  int rows = 0;
+  for (int n = 0, same = 0; in >> n >> same; ++rows) EXPECT_EQ(same, 1) << "group " << n;
+  EXPECT_EQ(rows, 230);
+}
+
 TEST_F(Settings, EverySettingIsClosedAndNamedFromItsOperatorsInAnyOrder) {
   int checked = 0;
   for (int row = 1; row <= Num_Spgr_Info; ++row) {
