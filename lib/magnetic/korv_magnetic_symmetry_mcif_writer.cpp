@@ -116,10 +116,7 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
 
   // Group header.
   put(unit, std::string("_magnetic_space_group_standard_setting  ") + (g.standard_setting ? "'yes'" : "'no'"));
-  auto quoted = [](const std::string& t, char q) {
-    const std::string s(trimmed(t));
-    return s.empty() ? std::string("?") : q + s + q;
-  };
+  auto quoted = [](const std::string& t, char q) { return q + std::string(trimmed(t)) + q; };
   put(unit, "_parent_space_group.name_H-M  " + quoted(g.parent_symbol, '"'));
   {
     char b[16];

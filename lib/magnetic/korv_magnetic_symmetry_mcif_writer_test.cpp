@@ -209,6 +209,9 @@ TEST(WriteMagneticCif, LayoutOfTheBlock) {
   s.g.irrep_count = 0;
   s.g.cell_read = false;
   s.g.standard_setting = false;
+  set_text(s.g.parent_symbol, "");
+  set_text(s.g.from_parent, "");
+  set_text(s.g.to_standard, "");
   ASSERT_EQ(io::open_unit(32, "mcif_writer_test_bare.mcif", {io::FileStatus::Replace, io::FileAction::Write}), 0);
   Write_Magnetic_CIF(32, s.cell, s.g, s.atoms);
   io::close_unit(32);
@@ -216,6 +219,10 @@ TEST(WriteMagneticCif, LayoutOfTheBlock) {
   EXPECT_TRUE(has_line(b, "data_magnetic_structure"));
   EXPECT_TRUE(has_line(b, "_magnetic_space_group_standard_setting  'no'"));
   EXPECT_TRUE(has_line(b, " ?  ?  ?  ?  ?  ?"));
+  // Blank symbol and transformations are written as empty quoted texts.
+  EXPECT_TRUE(has_line(b, "_parent_space_group.name_H-M  \"\""));
+  EXPECT_TRUE(has_line(b, "_magnetic_space_group.transform_from_parent_Pp_abc  ''"));
+  EXPECT_TRUE(has_line(b, "_magnetic_space_group.transform_to_standard_Pp_abc  ''"));
   for (const std::string& l : b) {
     EXPECT_EQ(l.find("magn_number_BNS"), std::string::npos);
     EXPECT_EQ(l.find("_cell_length"), std::string::npos);

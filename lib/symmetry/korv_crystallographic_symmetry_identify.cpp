@@ -16,6 +16,7 @@
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_crystallographic_symmetry_spacegroup.h"
 #include "korv_error_pair.h"
+#include "korv_string_utilities_basics.h"
 #include "korv_symmetry_tables.h"
 #include "korv_symmetry_tables_data.h"
 
@@ -493,6 +494,8 @@ int identify_tabulated_setting(Space_Group_Type& g) {
   const int n = Spgr_Info.row(row).N;
   const int cs = n <= 2 ? 0 : n <= 15 ? 1 : n <= 74 ? 2 : n <= 142 ? 3 : n <= 167 ? 4 : n <= 194 ? 5 : 6;
   set_text(g.Crystal_System, systems[cs]);
+  // The symbol as a built record writes it: the lattice letter in capitals.
+  if (len_trim(g.HM_Symbol) > 1) g.HM_Symbol = g.HM_Symbol.substr(0, 1) + l_case(g.HM_Symbol.substr(1));
   return d;
 }
 

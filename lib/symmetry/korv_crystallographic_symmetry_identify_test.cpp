@@ -16,6 +16,7 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystallographic_symmetry_identify_internal.h"
 #include "korv_symmetry_tables.h"
+#include "korv_test_files.h"
 #include "korv_test_shell.h"
 
 
@@ -157,6 +158,88 @@ TEST(SetSpaceGroup, TextsThatNameNoGroupAreErrors) {
   EXPECT_EQ(g.Multiplicity, 3);
 }
 
+// Every row of the settings table against cctbx (sgtbx, the optional
+// oracle): its Hall symbol is a setting of the row's group number, the group
+// built from the row's symbol has exactly those operators, and its
+// Hermann-Mauguin symbol, where cctbx reads it, names the same operators.
+TEST_F(Settings, EveryRowIsTheSettingOfItsNumberForCctbx) {
+  if (std::system("/usr/bin/python3 -c 'import cctbx.sgtbx' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-cctbx is not installed (optional oracle)";
+  {
+    std::ofstream f("settings.txt");
+    for (int row = 1; row <= Num_Spgr_Info; ++row) {
+      const Spgr_Info_Type e = Spgr_Info(row);
+      Space_Group_Type g;
+      Set_SpaceGroup(e.HM, g);
+      ASSERT_FALSE(Symm_Error_Flag) << t(e.HM) << Symm_Error_Message;
+      f << e.N << "|" << t(e.HM) << "|" << t(e.Hall) << "|";
+      for (int i = 1; i <= g.Multiplicity; ++i) f << t(g.SymopSymb(i)) << (i < g.Multiplicity ? ";" : "\n");
+    }
+  }
+  korv::test::write_file("settings.py",
+                         "import sys\n"
+                         "from cctbx import sgtbx\n"
+                         "for l in open(sys.argv[1]):\n"
+                         "    n, hm, hall, ops = l.rstrip('\\n').split('|')\n"
+                         "    ref = sgtbx.space_group_info(symbol='Hall: ' + hall)\n"
+                         "    g = sgtbx.space_group()\n"
+                         "    for op in ops.split(';'): g.expand_smx(sgtbx.rt_mx(op))\n"
+                         "    try: by_hm = int(sgtbx.space_group_info(symbol=hm).group() == ref.group())\n"
+                         "    except Exception: by_hm = -1\n"
+                         "    print(n, ref.type().number(), int(g == ref.group()), by_hm)\n");
+  ASSERT_EQ(std::system("/usr/bin/python3 settings.py settings.txt > settings_out.txt 2>&1"), 0)
+      << korv::test::read_file("settings_out.txt");
+  std::ifstream in("settings_out.txt");
+  int rows = 0, read_hm = 0;
+  for (int n = 0, number = 0, same = 0, by_hm = 0; in >> n >> number >> same >> by_hm; ++rows) {
+    const Spgr_Info_Type e = Spgr_Info(rows + 1);
+    SCOPED_TRACE(t(e.HM) + " / " + t(e.Hall));
+    EXPECT_EQ(number, n);
+    EXPECT_EQ(same, 1);
+    if (by_hm >= 0) {
+      EXPECT_EQ(by_hm, 1);
+      ++read_hm;
+    }
+  }
+  EXPECT_EQ(rows, Num_Spgr_Info);
+  EXPECT_GT(read_hm, 230);
+}
+
+// The generators of every group number ("ITC") give its standard setting
+// of the International Tables (Vol. A): unique axis b, origin choice 2 where
+// there are two, hexagonal axes; cctbx (sgtbx) as the optional oracle.
+TEST_F(Settings, TabulatedGeneratorsGiveTheStandardSettingForCctbx) {
+  if (std::system("/usr/bin/python3 -c 'import cctbx.sgtbx' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-cctbx is not installed (optional oracle)";
+  {
+    std::ofstream f("generated.txt");
+    for (int n = 1; n <= 230; ++n) {
+      Space_Group_Type g;
+      Set_SpaceGroup(std::to_string(n), g, nullptr, std::nullopt, std::string_view("ITC"));
+      ASSERT_FALSE(Symm_Error_Flag) << n << Symm_Error_Message;
+      f << n << "|";
+      for (int i = 1; i <= g.Multiplicity; ++i) f << t(g.SymopSymb(i)) << (i < g.Multiplicity ? ";" : "\n");
+    }
+  }
+  korv::test::write_file("generated.py",
+                         "import sys\n"
+                         "from cctbx import sgtbx\n"
+                         "two = {48, 50, 59, 68, 70, 85, 86, 88, 125, 126, 129, 130, 133, 134, 137, 138, 141, 142,\n"
+                         "       201, 203, 222, 224, 227, 228}\n"
+                         "for l in open(sys.argv[1]):\n"
+                         "    n, ops = l.rstrip('\\n').split('|')\n"
+                         "    ref = sgtbx.space_group_info(symbol=n + (':2' if int(n) in two else ''))\n"
+                         "    g = sgtbx.space_group()\n"
+                         "    for op in ops.split(';'): g.expand_smx(sgtbx.rt_mx(op))\n"
+                         "    print(n, int(g == ref.group()))\n");
+  ASSERT_EQ(std::system("/usr/bin/python3 generated.py generated.txt > generated_out.txt 2>&1"), 0)
+      << korv::test::read_file("generated_out.txt");
+  std::ifstream in("generated_out.txt");
+  int rows = 0;
+  for (int n = 0, same = 0; in >> n >> same; ++rows) EXPECT_EQ(same, 1) << "group " << n;
+  EXPECT_EQ(rows, 230);
+}
+
 TEST_F(Settings, EverySettingIsClosedAndNamedFromItsOperatorsInAnyOrder) {
   int checked = 0;
   for (int row = 1; row <= Num_Spgr_Info; ++row) {
@@ -180,6 +263,12 @@ TEST_F(Settings, EverySettingIsClosedAndNamedFromItsOperatorsInAnyOrder) {
     EXPECT_EQ(by_fix.Num_Latt, by_hm.Num_Latt);
     EXPECT_EQ(t(by_fix.SymopSymb(1)), "x,y,z");
     EXPECT_TRUE(same_operator_set(by_fix, by_hm));
+    // A fixed list is not named by the build; the caller names it.
+    EXPECT_EQ(by_fix.Spg_Number, 0);
+    EXPECT_EQ(t(by_fix.HM_Symbol), "unknown");
+    EXPECT_EQ(t(by_fix.Hall_Symbol), "unknown");
+    EXPECT_EQ(t(by_fix.Crystal_System), "");
+    EXPECT_GT(identify_tabulated_setting(by_fix), 0);
     EXPECT_EQ(by_fix.Spg_Number, e.N);
     // The row named is a setting with exactly these operators.
     const int named = find_spgr_by_operators(by_fix);
@@ -291,6 +380,8 @@ TEST(SetSpaceGroup, GeneratorsOfStandardSettingsNameTheirGroup) {
     Space_Group_Type g;
     Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("FIX"));
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(t(g.HM_Symbol), "unknown");
+    EXPECT_LT(identify_tabulated_setting(g), 0);
     EXPECT_EQ(g.Spg_Number, 2);
     EXPECT_EQ(t(g.HM_Symbol), "P -1");
     EXPECT_EQ(find_spgr_by_operators(g), 0);
@@ -306,6 +397,7 @@ TEST(SetSpaceGroup, GeneratorsOfStandardSettingsNameTheirGroup) {
     Space_Group_Type g;
     Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("FIX"));
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_LT(identify_tabulated_setting(g), 0);
     EXPECT_EQ(g.Spg_Number, 10);
     Vec3f p;
     EXPECT_GT(find_spgr_by_shifted_operators(g, p), 0);
@@ -320,6 +412,7 @@ TEST(SetSpaceGroup, GeneratorsOfStandardSettingsNameTheirGroup) {
     Space_Group_Type g;
     Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("FIX"));
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(identify_tabulated_setting(g), 0);
     EXPECT_EQ(g.Spg_Number, 0);
     EXPECT_EQ(t(g.HM_Symbol), "unknown");
     EXPECT_EQ(find_spgr_by_operators(g), 0);
@@ -346,6 +439,8 @@ TEST(SetSpaceGroup, FixedListSortedByItsTextsFindsTheIdentity) {
   EXPECT_EQ(g.Multiplicity, 192);
   EXPECT_EQ(g.Num_Latt, 4);  // F: (0,0,0) and three face centres
   EXPECT_EQ(t(g.SymopSymb(1)), "x,y,z");
+  EXPECT_EQ(g.Spg_Number, 0);
+  EXPECT_GT(identify_tabulated_setting(g), 0);
   EXPECT_EQ(g.Spg_Number, 225);
   EXPECT_EQ(t(g.HM_Symbol), "F m -3 m");
   // Multiplicities of the Wyckoff positions of F m -3 m (ITA).
@@ -533,6 +628,7 @@ TEST(IdentifyShiftedOrigin, TabulatedNumberAndSymbol) {
     Array1<std::string> ops = texts(c.ops);
     Space_Group_Type g;
     Set_SpaceGroup("  ", g, &ops, ops.size(), ops.size() <= Max_Generators ? "GEN" : "FIX");
+    if (!Symm_Error_Flag && g.Spg_Number <= 0) identify_tabulated_setting(g);  // as the CIF reader names a loop
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
     EXPECT_EQ(g.Spg_Number, c.number);
     EXPECT_EQ(t(g.HM_Symbol), c.hm);
@@ -608,6 +704,7 @@ TEST(IdentifyShiftedOrigin, AgreesWithCctbx) {
     Array1<std::string> ops = texts(c.ops);
     Space_Group_Type g;
     Set_SpaceGroup("  ", g, &ops, ops.size(), ops.size() <= Max_Generators ? "GEN" : "FIX");
+    if (!Symm_Error_Flag && g.Spg_Number <= 0) identify_tabulated_setting(g);  // as the CIF reader names a loop
     EXPECT_EQ(g.Spg_Number, number) << c.name;
     EXPECT_EQ(g.Multiplicity, order) << c.name;
   }

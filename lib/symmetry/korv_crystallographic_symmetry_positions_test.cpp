@@ -2,11 +2,14 @@
 // groups assembled by hand in the test (operators read from their texts).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "korv_crystallographic_symmetry.h"
 #include "korv_math_general.h"
+#include "korv_test_oracle.h"
 
 
 namespace korv_crystallographic_symmetry_positions_test {
@@ -265,6 +268,41 @@ TEST(Positions, WyckoffOrbitTexts) {
   EXPECT_EQ(n, 2);
   EXPECT_TRUE(Symm_Error_Flag);
   init_err_symm();
+}
+
+// The special positions of the first setting of every group number: as
+// many as the International Tables list (Vol. A, the Wyckoff positions
+// without the general one), with the same multiplicities; cctbx's Wyckoff
+// tables (sgtbx) as the oracle, skipped when python3-cctbx is absent.
+TEST(Positions, SpecialPositionsOfEveryGroupAgreeWithTheTables) {
+  if (!korv_test_oracle::have_module("cctbx.sgtbx")) GTEST_SKIP() << "python3-cctbx is not installed (optional oracle)";
+  const std::vector<double> t = korv_test_oracle::run_numbers(
+      "from cctbx import sgtbx\n"
+      "for n in range(1, 231):\n"
+      "    w = sgtbx.space_group_info(n).wyckoff_table()\n"
+      "    m = sorted(w.position(k).multiplicity() for k in range(1, w.size()))\n"
+      "    print(n, len(m), *m)\n",
+      "wyckoff");
+  ASSERT_FALSE(t.empty());
+  size_t at = 0;
+  int groups = 0;
+  while (at + 1 < t.size()) {
+    const int n = static_cast<int>(t[at]), count = static_cast<int>(t[at + 1]);
+    ASSERT_LE(at + 2 + static_cast<size_t>(count), t.size());
+    std::vector<int> want;
+    for (int k = 0; k < count; ++k) want.push_back(static_cast<int>(t[at + 2 + static_cast<size_t>(k)]));
+    at += 2 + static_cast<size_t>(count);
+    SCOPED_TRACE("group " + std::to_string(n));
+    Space_Group_Type g;
+    Set_SpaceGroup(std::to_string(n), g);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    std::vector<int> got;
+    for (int k = 1; k <= g.Wyckoff.Num_Orbit; ++k) got.push_back(g.Wyckoff.Orbit(k).Multiplicity);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want) << trimmed(g.HM_Symbol);
+    ++groups;
+  }
+  EXPECT_EQ(groups, 230);
 }
 
 }  // namespace korv_crystallographic_symmetry_positions_test

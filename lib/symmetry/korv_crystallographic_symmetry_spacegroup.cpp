@@ -601,16 +601,16 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
 
   if (w.mode == "GEN") get_hallsymb_from_gener(g);
 
-  // A group built from operators is named after the tabulated setting it
+  // A group built from generators is named after the tabulated setting it
   // is, whatever the order of its operators (the keys of the table are
-  // compiled in).
-  if ((fix || w.mode == "GEN") && g.Spg_Number == 0) {
+  // compiled in).  A fixed list stays "unknown".
+  if (w.mode == "GEN" && g.Spg_Number == 0) {
     // The naming of a shifted origin builds a Hall symbol through
     // Set_SpaceGroup as well.
     const Work before = w;
     const int row = identify_tabulated_setting(g);
     w = before;
-    if (row > 0 && !fix) {
+    if (row > 0) {
       set_text(g.Setting_Choice, Spgr_Info.row(row).Setting_Code);
       set_text(g.Setting_Type, "Tabulated Setting");
     }

@@ -27,9 +27,12 @@
 // otherwise its " Not a group: ..." message is set and the record is the
 // reset one.  A Hermann-Mauguin text that is a lattice letter alone ("P",
 // "R") is an error of "HMS" (without a mode it is read as a Hall symbol).
-// A group built from operators ("GEN", "FIX") that the Hall-symbol writer
-// does not recognise is named after the tabulated setting whose operators
-// it has (identify_tabulated_setting); "unknown" stays where none has.
+// A group built from generators ("GEN") that the Hall-symbol writer does
+// not recognise is named after the tabulated setting whose operators it has
+// (identify_tabulated_setting); "unknown" stays where none has.  A fixed
+// list ("FIX") is always "unknown" (symbols), "Fixed" (Setting_Choice),
+// number 0 and a blank Crystal_System: a caller that wants its setting
+// calls identify_tabulated_setting itself.
 // Sets Current_Hexagonal.
 #pragma once
 

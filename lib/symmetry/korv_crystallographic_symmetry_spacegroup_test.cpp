@@ -209,12 +209,21 @@ TEST(SetSpaceGroup, FixedListKeepsTheCallersOperatorsAndOrder) {
   EXPECT_EQ(g.Num_Ops, 8);
   EXPECT_EQ(g.Num_Generators, 7);
   EXPECT_EQ(t(g.Setting_Choice), "Fixed");
-  // The list is the tabulated setting of I 2 2 2 (ITA No. 23, Hall I 2 2).
-  EXPECT_EQ(g.Spg_Number, 23);
-  EXPECT_EQ(t(g.HM_Symbol), "I 2 2 2");
-  EXPECT_EQ(t(g.Hall_Symbol), "I 2 2");
-  EXPECT_EQ(t(g.Crystal_System), "Orthorhombic");
+  // The list is not named, although it is the tabulated setting of I 2 2 2
+  // (ITA No. 23, Hall I 2 2): symbols "unknown", no number, no system.
+  EXPECT_EQ(g.Spg_Number, 0);
+  EXPECT_EQ(t(g.HM_Symbol), "unknown");
+  EXPECT_EQ(t(g.Hall_Symbol), "unknown");
+  EXPECT_EQ(t(g.Crystal_System), "");
   EXPECT_EQ(t(g.Setting_Type), "Non-Conventional (user-given operators)");
+  {
+    Space_Group_Type named = g;
+    EXPECT_GT(identify_tabulated_setting(named), 0);
+    EXPECT_EQ(named.Spg_Number, 23);
+    EXPECT_EQ(t(named.HM_Symbol), "I 2 2 2");
+    EXPECT_EQ(t(named.Hall_Symbol), "I 2 2");
+    EXPECT_EQ(t(named.Crystal_System), "Orthorhombic");
+  }
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(t(g.SymopSymb(i)), t(ops(i))) << i;
   EXPECT_EQ(g.Wyckoff.Num_Orbit, 0);
   // Multiplicities over a list in the caller's order (not the block order

@@ -8,7 +8,9 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_error_pair.h"
 #include "korv_io_line_writer.h"
+#include "korv_math_3d_vectors.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
@@ -44,6 +46,33 @@ float sigma_of(int k) {
 }
 
 }  // namespace
+
+std::string output_detail::Cif_Cell_Setting(const korv::Space_Group_Type& g) {
+  const std::string_view system = korv::trimmed(g.Crystal_System);
+  if (!system.empty()) return std::string(system);
+  // The proper rotations of the Laue class: each distinct rotation, an
+  // improper one times -1; their axes give the crystal system.
+  korv::Array1<korv::Mat3i> rot(48);
+  int n = 0;
+  for (int k = 1; k <= std::min(g.Multiplicity, g.SymOp.size()); ++k) {
+    korv::Mat3i r = g.SymOp(k).Rotation;
+    if (korv::determ_a_i(r) < 0)
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) r(i, j) = -r(i, j);
+    bool seen = false;
+    for (int m = 1; m <= n && !seen; ++m) seen = rot(m) == r;
+    if (seen) continue;
+    if (n == rot.size()) return "?";
+    rot(++n) = r;
+  }
+  if (n < 1) return "?";
+  const korv::Error_Pair_Guard saved(korv::Symm_Error_Flag, korv::Symm_Error_Message);
+  int s = 0;
+  std::string letter(1, ' ');
+  korv::get_crystal_system_r_op(n, rot, s, letter);
+  if (korv::Symm_Error_Flag || s < 1 || s > 7) return "?";
+  return std::string(korv::Crystal_System_Names(s));
+}
 
 std::string Value_Text(float value, float sigma) {
   std::string l(40, ' ');
@@ -149,7 +178,7 @@ void Write_Simple_CIF(const std::string& name, int n, int pattern) {
     out.put(Separator);
     out.put(" ");
     out.put(" ");
-    out.put("_symmetry_cell_setting                " + std::string(korv::trimmed(g.Crystal_System)));
+    out.put("_symmetry_cell_setting                " + Cif_Cell_Setting(g));
     out.put("_symmetry_space_group_name_H-M       '" + std::string(korv::trimmed(g.HM_Symbol)) + "'");
     out.put("_symmetry_space_group_name_Hall      '" + std::string(korv::trimmed(g.Hall_Symbol)) + "'");
     out.put(" ");

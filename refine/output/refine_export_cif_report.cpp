@@ -137,7 +137,7 @@ void Scattering_Type_Loop(Writer& w, int a0, int nat, int pattern, int jtyp, boo
 void Symmetry_And_Cell(Writer& w, int k, const Refine_Pattern_Type& pat) {
   const Refine_Phase_Type& ph = Job.Phases(k);
   const korv::Space_Group_Type& g = ph.SpG;
-  w.put("_symmetry_cell_setting                " + std::string(korv::trimmed(g.Crystal_System)));
+  w.put("_symmetry_cell_setting                " + Cif_Cell_Setting(g));
   w.put("_symmetry_space_group_name_H-M       '" + std::string(korv::trimmed(g.HM_Symbol)) + "'");
   w.put("_symmetry_space_group_name_Hall      '" + std::string(korv::trimmed(g.Hall_Symbol)) + "'");
   w.sp();

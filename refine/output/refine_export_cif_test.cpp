@@ -148,6 +148,34 @@ TEST_F(SimpleCif, EveryBlockReadsBackAsTheModel) {
                                                                  "1.00000", "Uiso", "La"}));
 }
 
+// A group given by its full list of operators is "unknown" by name; its
+// cell setting is the crystal system of its operators (International Tables
+// A, Table 2.1.2.1): one phase per system, the list in reverse order.
+TEST_F(SimpleCif, FixedOperatorListsWriteTheirCrystalSystem) {
+  struct Case {
+    const char* symbol;
+    const char* system;
+  } cases[] = {{"P -1", "Triclinic"},        {"C 1 m 1", "Monoclinic"}, {"I 2 2 2", "Orthorhombic"},
+               {"P -4 21 m", "Tetragonal"},  {"R -3 m", "Trigonal"},    {"P 63/m m c", "Hexagonal"},
+               {"F d -3 m", "Cubic"},        {"P 2 3", "Cubic"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    Make_Phases({{c.symbol, korv::Vec<float, 6>{{5, 5, 5, 90, 90, 90}}}}, {{{"A", "FE", 0.1f, 0.2f, 0.3f, 1, 1}}});
+    const korv::Space_Group_Type by_symbol = Job.Phases(1).SpG;
+    korv::Array1<std::string> ops(by_symbol.Multiplicity);
+    for (int i = 1; i <= ops.size(); ++i) ops(i) = by_symbol.SymopSymb(by_symbol.Multiplicity + 1 - i);
+    // The identity first, the rest as they come.
+    std::swap(ops(1), ops(ops.size()));
+    korv::Set_SpaceGroup(" ", Job.Phases(1).SpG, &ops, ops.size(), std::string_view("FIX"));
+    ASSERT_FALSE(korv::Symm_Error_Flag) << korv::Symm_Error_Message;
+    Write_Simple_CIF("job_fixed.cif", 1, 1);
+    const auto l = file_lines("job_fixed.cif");
+    EXPECT_EQ(words(line_of(l, "_symmetry_cell_setting")), (std::vector<std::string>{"_symmetry_cell_setting", c.system}));
+    EXPECT_EQ(words(line_of(l, "_symmetry_space_group_name_H-M")),
+              (std::vector<std::string>{"_symmetry_space_group_name_H-M", "'unknown'"}));
+  }
+}
+
 // Deviations through the refinement codes; the hexagonal and calculation rules of the cell.
 TEST_F(SimpleCif, DeviationsAndCellRules) {
   struct Case {

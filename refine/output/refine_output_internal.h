@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korv_crystallographic_symmetry_records.h"
 #include "korv_io_units.h"
 #include "refine_final_output.h"
 
@@ -65,5 +66,11 @@ struct Pattern_Agreement {
   float Chi2_Bragg = 0;                               // points with Bragg contributions
 };
 Pattern_Agreement Agreement_Of_Pattern(int p);
+
+// The _symmetry_cell_setting of a phase's CIF blocks: the group's crystal
+// system, or, for a group given by its full list of operators (which keeps
+// that field blank), the system of the axes of its rotations; "?" when the
+// record has no operators.
+std::string Cif_Cell_Setting(const korv::Space_Group_Type& g);
 
 }  // namespace refine::output_detail

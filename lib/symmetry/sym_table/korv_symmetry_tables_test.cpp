@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -1373,6 +1375,32 @@ TEST(SymmetryTables, PnThreeMTwoFoldAxesInTheirLetterOrder) {
     EXPECT_EQ(trimmed(Wyckoff_Info(row).Orbit(9)), r.i) << r.hm;
     EXPECT_EQ(trimmed(Wyckoff_Info(row).Orbit(10)), r.j) << r.hm;
   }
+}
+
+// The Schoenflies symbol of every group is that of the International
+// Tables (Vol. A), letter, superscript, "_", subscript (D2h^16 is D16_2h);
+// cctbx (sgtbx) as the optional oracle.
+TEST(SystemEquiv, SchoenfliesSymbolsAreThoseOfTheTables) {
+  if (std::system("/usr/bin/python3 -c 'import cctbx.sgtbx' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-cctbx is not installed (optional oracle)";
+  {
+    std::ofstream py("schoenflies.py");
+    py << "from cctbx import sgtbx\n"
+          "for n in range(1, 231):\n"
+          "    s = sgtbx.space_group_symbols(n).schoenflies()\n"
+          "    base, sup = s.split('^')\n"
+          "    print(n, base[0] + sup + ('_' + base[1:] if len(base) > 1 else ''))\n";
+  }
+  ASSERT_EQ(std::system("/usr/bin/python3 schoenflies.py > schoenflies.txt 2>&1"), 0);
+  set_system_equiv();
+  std::ifstream in("schoenflies.txt");
+  int rows = 0;
+  int n = 0;
+  for (std::string want; in >> n >> want; ++rows) {
+    ASSERT_TRUE(n >= 1 && n <= Num_System_Equiv) << n;
+    EXPECT_EQ(std::string(trimmed(System_Equiv(n).Schoenflies)), want) << "group " << n;
+  }
+  EXPECT_EQ(rows, 230);
 }
 
 }  // namespace korv_symmetry_tables_test
