@@ -1066,7 +1066,8 @@ TEST_F(PhaseBody, DistanceAndBondValenceLines) {
   EXPECT_FLOAT_EQ(ph.Multi_Cell_Matrix(2, 2), 1.0f);
   const std::string w = joined(Control_File_Lines());
   EXPECT_NE(w.find("\n      3.2000      2.9000        BVS\n"), std::string::npos) << w;
-  EXPECT_NE(w.find("\nLA+3 MN+3 \nO-2 \n!\n"), std::string::npos);
+  // Each name in its 4 columns and a blank: "O-2" takes two blanks after it.
+  EXPECT_NE(w.find("\nLA+3 MN+3 \nO-2  \n!\n"), std::string::npos) << w;
 }
 
 TEST_F(PhaseBody, ShubnikovGroupBlock) {

@@ -768,9 +768,10 @@ void write_phase_header(Lines& out, int k) {
     if (trimmed(ph.Bond_Valence_Calc) == "BVS") {
       put_text(out, "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
       put(out, "(2(I8,4X),8X,F8.2)", ph.N_cations, ph.N_anions, ph.BV_Tolerance);
+      // (16(A,1X)): each name in its 4 columns and a blank
       std::string c, a;
-      for (int i = 1; i <= ph.N_cations; ++i) c += std::string(trimmed(ph.Cation_Names(i).view())) + " ";
-      for (int i = 1; i <= ph.N_anions; ++i) a += std::string(trimmed(ph.Anion_Names(i).view())) + " ";
+      for (int i = 1; i <= ph.N_cations; ++i) c += ph.Cation_Names(i).str() + " ";
+      for (int i = 1; i <= ph.N_anions; ++i) a += ph.Anion_Names(i).str() + " ";
       put_text(out, c);
       put_text(out, a);
       put_text(out, "!");
