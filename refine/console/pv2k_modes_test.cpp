@@ -905,14 +905,14 @@ TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
   ASSERT_NE(rwp, std::string::npos);
   EXPECT_LT(std::stod(sum.substr(rwp + 4)), 12.0);
   // the rows of the reflection table: No. Code H K L Mult Hw TOF Icalc Iobs
-  // Sigma HwG HwL ETA d alpha beta CORR
+  // Sigma HwG HwL ETA d alpha beta
   std::istringstream out(korv::test::read_file("TimeOfFlight/job.out"));
   int rows = 0;
   for (std::string l; std::getline(out, l);) {
     std::istringstream f(l);
     std::vector<double> v;
     for (double x; f >> x;) v.push_back(x);
-    if (v.size() != 18 || !f.eof()) continue;
+    if (v.size() != 17 || !f.eof()) continue;
     const double d = v[14];
     EXPECT_NEAR(v[7], 22600.248 * d, 0.02 + 1.2e-2) << l;  // d is listed to 1e-6
     EXPECT_NEAR(v[15], 0.132505 / d, 2e-6 + 1e-5 * v[15]) << l;
