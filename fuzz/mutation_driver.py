@@ -437,6 +437,11 @@ class Driver:
         base = suite if suite else work
         p = os.path.join(base, rel)
         os.makedirs(os.path.dirname(p), exist_ok=True)
+        # (a file of the job laid out there already makes way)
+        if os.path.islink(p) or os.path.isfile(p):
+            os.remove(p)
+        elif os.path.isdir(p):
+            shutil.rmtree(p)
         if how == "sparse":
             with open(p, "wb") as f:
                 f.truncate(2 << 30)

@@ -178,14 +178,14 @@ TEST(Pv2kDocs, ControlFilePageExamplesRun) {
   ASSERT_TRUE(std::regex_search(s[2], m, std::regex(R"(Rwp: +([0-9.]+))"))) << s[2];
   EXPECT_LT(std::stod(m[1]), 12.0);
   // the rows of the reflection table: No. Code H K L Mult Hw TOF Icalc Iobs
-  // Sigma HwG HwL ETA d alpha beta CORR
+  // Sigma HwG HwL ETA d alpha beta
   std::istringstream out(korv::test::read_file((fs::current_path() / "control-file_example_3" / "nac_tof.out").string()));
   int rows = 0;
   for (std::string l; std::getline(out, l);) {
     std::istringstream f(l);
     std::vector<double> r;
     for (double x; f >> x;) r.push_back(x);
-    if (r.size() != 18 || !f.eof()) continue;
+    if (r.size() != 17 || !f.eof()) continue;
     const double d = r[14];
     EXPECT_NEAR(d, a / std::sqrt(r[2] * r[2] + r[3] * r[3] + r[4] * r[4]), 2e-5 * d) << l;
     EXPECT_NEAR(r[15], 0.132505 / d, 2e-6 + 1e-5 * r[15]) << l;

@@ -905,14 +905,14 @@ TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
   ASSERT_NE(rwp, std::string::npos);
   EXPECT_LT(std::stod(sum.substr(rwp + 4)), 12.0);
   // the rows of the reflection table: No. Code H K L Mult Hw TOF Icalc Iobs
-  // Sigma HwG HwL ETA d alpha beta CORR
+  // Sigma HwG HwL ETA d alpha beta
   std::istringstream out(korv::test::read_file("TimeOfFlight/job.out"));
   int rows = 0;
   for (std::string l; std::getline(out, l);) {
     std::istringstream f(l);
     std::vector<double> v;
     for (double x; f >> x;) v.push_back(x);
-    if (v.size() != 18 || !f.eof()) continue;
+    if (v.size() != 17 || !f.eof()) continue;
     const double d = v[14];
     EXPECT_NEAR(v[7], 22600.248 * d, 0.02 + 1.2e-2) << l;  // d is listed to 1e-6
     EXPECT_NEAR(v[15], 0.132505 / d, 2e-6 + 1e-5 * v[15]) << l;
@@ -926,7 +926,7 @@ TEST(Pv2kModes, TimeOfFlightPatternRefinesTheCell) {
 // first's: Gaussian FWHM sqrt(8 ln 2 sigma^2) beyond 1000 us at large d):
 // no field of the listing runs into its neighbour.  The excluded region
 // 0 .. 11000 us reads as its two numbers; every reflection row of both
-// phases reads as its 18 numbers with the peak's partial position Dtt1 d,
+// phases reads as its 17 numbers with the peak's partial position Dtt1 d,
 // its rise alpha1/d and decay beta0 + beta1/d^4.
 TEST(Pv2kModes, TimeOfFlightListingKeepsItsFieldsApart) {
   int points = 0;
@@ -964,7 +964,7 @@ TEST(Pv2kModes, TimeOfFlightListingKeepsItsFieldsApart) {
     if (l.find(" Phase No.:   2 Phase name: NAC2") != std::string::npos) phase = 2;
     if (phase == 0) continue;
     if (l.find("   No.  Code     H   K   L  Mult") == 0) {
-      EXPECT_NE(l.find("d-hkl  TOF_alpha  TOF_beta          CORR"), std::string::npos) << l;
+      EXPECT_NE(l.find("d-hkl  TOF_alpha  TOF_beta     CORR"), std::string::npos) << l;
       ++headings[phase];
       continue;
     }
@@ -973,7 +973,7 @@ TEST(Pv2kModes, TimeOfFlightListingKeepsItsFieldsApart) {
     if (l.size() < 100 || !(f >> no >> code)) continue;
     std::vector<double> v{double(no), double(code)};
     for (double x; f >> x;) v.push_back(x);
-    ASSERT_EQ(v.size(), 18u) << l;
+    ASSERT_EQ(v.size(), 17u) << l;  // the row ends with d, alpha and beta
     ASSERT_TRUE(f.eof()) << l;
     const double d = v[14];
     EXPECT_NEAR(v[7], 22600.248 * d, 0.03) << l;  // Dtt1 d: the zero and Dtt2 d^2 are added point by point

@@ -419,6 +419,15 @@ TEST_F(PhaseBody, CommandLinesTwentyAcceptedTwentyOneRefusedBeforeStoring) {
   EXPECT_EQ(x.Content_Number, (std::vector<int>{4, 4, 12}));
   EXPECT_EQ(x.NN_Grid(1), 40);
   EXPECT_EQ(x.NN_Grid(2), 60);
+  // A CONTENT line gives at most 30 pairs: a 31st, even one that is no
+  // number, is not read.
+  std::string pairs = "CONTENT";
+  for (int i = 0; i < 30; ++i) pairs += " O 1";
+  pairs += " Fe x";
+  ASSERT_TRUE(read_text(edited(text_of("phase_lamno3.pcr"), "CONTENT La 4 Mn 4 O 12", pairs))) << message(1);
+  const Pcr_Phase_Type& y = Job.Phases(1).Pcr;
+  EXPECT_EQ(y.Content_Count, 30);
+  EXPECT_EQ(y.Content_Z, std::vector<int>(30, 8));
 }
 
 TEST_F(PhaseBody, ShapeRulesOfTheProfileFunctions) {
@@ -840,8 +849,6 @@ TEST_F(PhaseBody, PhaseOfNoPatternInUseIsKeptOut) {
 }
 
 TEST_F(PhaseBody, CountsCheckedBeforeStoring) {
-  std::string pairs = "CONTENT";
-  for (int i = 0; i < 31; ++i) pairs += " O 1";
   struct Case {
     std::string fixture, from, to, text;
   };
@@ -852,7 +859,6 @@ TEST_F(PhaseBody, CountsCheckedBeforeStoring) {
       {"phase_multi.pcr", "occsum    2", "occsum   11", " Too many coefficients in a linear restraint:"},
       {"phase_multi.pcr", "   1      0.0000      1.0000", " 501      0.0000      1.0000",
        " Limited parameter number out of range:   501"},
-      {"phase_lamno3.pcr", "CONTENT La 4 Mn 4 O 12", pairs, " Too many CONTENT pairs in phase"},
       {"phase_lamno3.pcr", "    1      1      1      0\n!\nHALL", "    1      1      1     25\n!\nHALL",
        " Number of domains out of 0..24:"},
       {"phase_lamno3.pcr", "    1      1      1      0\n!\nHALL", "    1      1      1     -1\n!\nHALL",
@@ -1060,7 +1066,8 @@ TEST_F(PhaseBody, DistanceAndBondValenceLines) {
   EXPECT_FLOAT_EQ(ph.Multi_Cell_Matrix(2, 2), 1.0f);
   const std::string w = joined(Control_File_Lines());
   EXPECT_NE(w.find("\n      3.2000      2.9000        BVS\n"), std::string::npos) << w;
-  EXPECT_NE(w.find("\nLA+3 MN+3 \nO-2 \n!\n"), std::string::npos);
+  // Each name in its 4 columns and a blank: "O-2" takes two blanks after it.
+  EXPECT_NE(w.find("\nLA+3 MN+3 \nO-2  \n!\n"), std::string::npos) << w;
 }
 
 TEST_F(PhaseBody, ShubnikovGroupBlock) {
@@ -1109,7 +1116,7 @@ TEST_F(PhaseBody, SymmetryModePhasesFixTheirCoordinates) {
   const std::string forty = "Phase with a name of forty characters xx";
   const std::vector<Case> cases = {{"Modes", "Modes                          FIX xyz"},
                                    {"Modes VARY xyz", "Modes                          FIX xyz"},
-                                   {forty, forty + "  FIX xyz"},
+                                   {forty, forty + " FIX xyz"},
                                    {"Modes FIX xyz", "Modes FIX xyz"}};
   for (const auto& c : cases) {
     std::string text = edited(text_of("phase_multi.pcr"), "Profile matching phase of pattern 1 only", c.name);

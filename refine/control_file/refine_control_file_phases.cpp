@@ -89,6 +89,7 @@ bool apply_command(int k, const std::string& stored) {
     bool ok = true;
     for (size_t w = 0; w + 1 < words.size() + 1 && w < words.size(); w += 2) {
       if (w + 1 >= words.size()) break;
+      if (static_cast<int>(sym.size()) >= Max_Content_Pairs) break;  // the first 30 pairs are read
       char* end = nullptr;
       const long n = std::strtol(words[w + 1].c_str(), &end, 10);
       if (*end != '\0') {
@@ -100,10 +101,6 @@ bool apply_command(int k, const std::string& stored) {
       num.push_back(static_cast<int>(n));
     }
     if (ok) {
-      if (static_cast<int>(sym.size()) > Max_Content_Pairs) {
-        Pcr_Error({io::message_fmt("(a,i3,a,i3)", " Too many CONTENT pairs in phase", k, "  maximum:", Max_Content_Pairs)});
-        return false;
-      }
       x.Content_Symbol = sym;
       x.Content_Number = num;
       x.Content_Z.assign(sym.size(), 0);
@@ -286,7 +283,8 @@ bool read_phase_lines(int k) {
     if (size_t v = ph.Phase_Name.find("VARY xyz"); v != std::string::npos) ph.Phase_Name.replace(v, 8, 8, ' ');
     if (ph.Phase_Name.find("FIX xyz") == std::string::npos) {
       const size_t len = trimmed(ph.Phase_Name).size();
-      const size_t at = len <= 30 ? 31 : len + 2;
+      // columns 32-38, or from the second column after a longer name
+      const size_t at = len <= 30 ? 31 : len + 1;
       if (at + 7 <= ph.Phase_Name.size()) ph.Phase_Name.replace(at, 7, "FIX xyz");
     }
   }
@@ -770,9 +768,10 @@ void write_phase_header(Lines& out, int k) {
     if (trimmed(ph.Bond_Valence_Calc) == "BVS") {
       put_text(out, "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
       put(out, "(2(I8,4X),8X,F8.2)", ph.N_cations, ph.N_anions, ph.BV_Tolerance);
+      // (16(A,1X)): each name in its 4 columns and a blank
       std::string c, a;
-      for (int i = 1; i <= ph.N_cations; ++i) c += std::string(trimmed(ph.Cation_Names(i).view())) + " ";
-      for (int i = 1; i <= ph.N_anions; ++i) a += std::string(trimmed(ph.Anion_Names(i).view())) + " ";
+      for (int i = 1; i <= ph.N_cations; ++i) c += ph.Cation_Names(i).str() + " ";
+      for (int i = 1; i <= ph.N_anions; ++i) a += ph.Anion_Names(i).str() + " ";
       put_text(out, c);
       put_text(out, a);
       put_text(out, "!");

@@ -563,7 +563,7 @@ TEST(Panalytical, CsvPointsAndExtensionCase) {
   } cases[] = {
       {".csv", Csv, 3},
       {".Csv", Csv, 3},
-      {".cSV", Csv, 3},  // extensions compare without case
+      {".CSv", Csv, 3},
       {".csv", "No. of points,2\n[Scan points]\nAngle,Intensity\n10.00,5\n10.02,0\n", 2},
       {".csv", "No. of points,2\n[Scan points]\nAngle,Intensity\n10.00 5\n10.02 0\n", 2},
       {".csv", "No. of points,3\n[Scan points]\n", 0},  // no column heading, no points
@@ -602,14 +602,16 @@ TEST(Panalytical, JcpRecordsAndUnknownExtensions) {
   EXPECT_FLOAT_EQ(Y(9), 9.0f);
   EXPECT_FLOAT_EQ(VAR(10), 1.0f);
 
-  for (const char* ext : {".raw", ".udf"}) {
+  // Only the letter cases the exports are written with choose a reader:
+  // .cSV and .xRDML are no PANalytical file, as .raw is none.
+  for (const char* ext : {".raw", ".cSV", ".xRDML", ".udf"}) {
     SCOPED_TRACE(ext);
     Data_Job j2;
-    Data_Job::file(1, "pan", ext, "anything\n", 13);
+    Data_Job::file(1, "pan", ext, ext == std::string(".cSV") ? Csv : "anything\n", 13);
     const std::string m = stop_text(1);
-    if (std::string(ext) == ".raw") {
-      EXPECT_TRUE(contains(m, ".raw")) << m;
-      EXPECT_TRUE(contains(m, "pan.raw")) << m;
+    if (std::string(ext) != ".udf") {
+      EXPECT_TRUE(contains(m, std::string("\"") + ext + "\"")) << m;
+      EXPECT_TRUE(contains(m, std::string("pan") + ext)) << m;
     } else {
       // A UDF file without its "RawScan" line ends at the end of the file.
       EXPECT_EQ(m, "Program interrupted");

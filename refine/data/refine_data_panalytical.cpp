@@ -187,11 +187,15 @@ void read_panalytical(int p) {
   Refine_Pattern_Type& pat = pattern(p);
   listing("      Data from PANalytical formats");
   listing("      Extension:  " + pat.Data_File_Ext);
-  const std::string ext = lower(trim(pat.Data_File_Ext));
-  if (ext == ".csv") Read_CSV_Profile(p);
-  else if (ext == ".udf") Read_UDF_Data(p);
-  else if (ext == ".jcp") Read_JCP_Profile(p);
-  else if (ext == ".xrdml") Read_XRDML_Data(p);
+  // The letter cases each export is written with, and no others.
+  const std::string_view ext = trim(pat.Data_File_Ext);
+  auto one_of = [&](std::initializer_list<std::string_view> forms) {
+    return std::find(forms.begin(), forms.end(), ext) != forms.end();
+  };
+  if (one_of({".csv", ".CSV", ".Csv", ".CSv"})) Read_CSV_Profile(p);
+  else if (one_of({".udf", ".UDF", ".Udf", ".UDf"})) Read_UDF_Data(p);
+  else if (one_of({".jcp", ".JCP", ".Jcp", ".JCp"})) Read_JCP_Profile(p);
+  else if (one_of({".XRDML", ".xrdml", ".Xrdml", ".XRdml", ".XRDml", ".XRDMl", ".xrdML"})) Read_XRDML_Data(p);
   else
     stop(" Unknown extension \"" + std::string(trim(pat.Data_File_Ext)) + "\" of the PANalytical data file " +
          std::string(trim(File.name)) + " (.csv, .jcp, .xrdml or .udf expected)");

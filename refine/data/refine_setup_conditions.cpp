@@ -436,7 +436,8 @@ void Background_And_Excluded(int p) {
     out(" ");
   }
   if (a.Nex >= 1) {
-    if (a.Bkg_Heights_Refined && a.Nba >= 6) {
+    // every background point, whatever its interpolation (Nba 2 to 5 too)
+    if (a.Bkg_Heights_Refined) {
       for (int i = 1; i <= a.Nba && i <= Max_Bkg_Points; ++i) {
         for (int r = 1; r <= a.Nex && r <= Max_Excluded_Regions; ++r) {
           if (a.Bkg_Pos(i) >= a.LowT(r) && a.Bkg_Pos(i) <= a.HighT(r)) {

@@ -86,6 +86,34 @@ TEST(ScatteringFactorConditions, TypeTwoEntriesTakeTheXrayTable) {
   korv::Remove_Xray_Form_Table();
 }
 
+// A refined background point inside an excluded region (bounds included)
+// is fixed, for points interpolated linearly (Nba 3) as for Nba 6 and more;
+// the listing of the points themselves is for Nba 6 and more only.
+TEST(BackgroundConditions, PointsInExcludedRegionsAreFixed) {
+  for (int nba : {3, 6}) {
+    SCOPED_TRACE(nba);
+    one_pattern_job(0);
+    Refine_Pattern_Type& a = Job.Patterns(1);
+    a.Nba = nba;
+    a.Bkg_Sign = 1;
+    a.Bkg_Heights_Refined = true;
+    for (int i = 1; i <= nba; ++i) {
+      a.Bkg_Pos(i) = 10.0f * static_cast<float>(i);  // 10, 20, 30, ...
+      a.Pattern_Values(13 + i) = 100.0f + static_cast<float>(i);
+      a.Pattern_Codes(13 + i) = 1.0f;
+    }
+    a.Nex = 1;
+    a.LowT(1) = 20.0f;  // 20 and 30 lie in [20, 30]
+    a.HighT(1) = 30.0f;
+    const Lines o = korv::test::unit_lines(7, [] { setup::Background_And_Excluded(1); });
+    for (int i = 1; i <= nba; ++i) EXPECT_EQ(a.Pattern_Codes(13 + i), (i == 2 || i == 3) ? 0.0f : 1.0f) << i;
+    int fixed = 0;
+    for (const auto& l : o) fixed += l.find(" => Background height fixed to") == 0;
+    EXPECT_EQ(fixed, 2);
+    EXPECT_EQ(count_lines(o, " => Background ==> "), nba >= 6 ? 1 : 0);
+  }
+}
+
 TEST(CycleConditions, LowAngleScaleOfXrayPatterns) {
   struct Case {
     int job, ilo, integrated;

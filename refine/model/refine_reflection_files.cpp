@@ -343,8 +343,10 @@ void Read_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_Hooks
   // end
   pp.Phase_Ref_Count = n - s0;
   listing("(a)", " ");
-  listing("(a,i5,a,i3,a,i6)", " => The Number of Reflections read for phase ", ph, " and pattern# ", p, " is: ",
-          n - s0);
+  // The count in 3 columns; a count of 1000 or more in as many as it needs
+  // rather than as stars.
+  listing(n - s0 <= 999 ? "(a,i5,a,i3,a,i3)" : "(a,i5,a,i3,a,i0)", " => The Number of Reflections read for phase ", ph,
+          " and pattern# ", p, " is: ", n - s0);
   Sort_Pattern_Reflections(p, max_reflx, ph, ra, job);
 }
 

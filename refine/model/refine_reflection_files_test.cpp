@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "korv_test_files.h"
 #include "refine_reflection_test_fixture.h"
 #include "refine_shell_state.h"
 
@@ -42,8 +43,11 @@ TEST(ReadPhaseReflections, SecondBlockWithItsAtzAndStructureFactors) {
   f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
   f.job.Patterns(1).Phase(1).Irf = 2;
   use_file(f, "two_phases.hkl", 2);
-  Read_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  const auto out = korv::test::unit_lines(
+      7, [&] { Read_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra); });
   EXPECT_FLOAT_EQ(f.job.Phases(1).ATZ, 125.3f);
+  // The count in its 3 columns.
+  EXPECT_EQ(out.back(), " => The Number of Reflections read for phase     1 and pattern#   1 is:   4");
   // block 2 only; 500 (2theta beyond the range) is skipped
   struct Want {
     int h, k, l, m;

@@ -429,7 +429,9 @@ TEST_F(CifReport, ProfilePointsAndReflections) {
   Run_Arrays.IHKL(3, 1) = 1;
   Write_Profile_CIF("lamno3_prof.cif", 1);
   auto l = file_lines("lamno3_prof.cif");
-  EXPECT_EQ(line_of(l, "data_"), "data_lamno3");
+  // The block is named by the whole data-file code, its folder included.
+  EXPECT_EQ(line_of(l, "data_"), "data_data/lamno3");
+  EXPECT_EQ(line_of(l, "_pd_block_id"), "_pd_block_id    data/lamno3");
   EXPECT_EQ(line_of(l, "_diffrn_radiation_probe"), "_diffrn_radiation_probe                x-rays ");
   EXPECT_EQ(line_of(l, "_pd_proc_2theta_range_min"), "_pd_proc_2theta_range_min       9.950000");
   // Points 3 and 4 (10.10, 10.15) lie in the region [10.10, 10.15].

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "korv_file_names.h"
 #include "korv_io_line_writer.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
@@ -53,8 +52,9 @@ void Write_Profile_CIF(const std::string& name, int n) {
   put(l);
   put(eq);
   put(" ");
-  // The data-file code without directory or extension, made a CIF name.
-  std::string block(korv::file_part(Data_File_Code(n)));
+  // The data-file code (the data file's name without extension), made a
+  // CIF name: a blank, a quote or a hash would end or comment it out.
+  std::string block(Data_File_Code(n));
   for (char& c : block)
     if (c == ' ' || c == '\t' || c == '\'' || c == '"' || c == '#') c = '_';
   if (!block.empty()) {

@@ -29,8 +29,7 @@ std::string grace_safe(std::string_view t) {
   return s;
 }
 
-// The 50 settings of an axis written out (special ticks keep Grace's
-// default, none); y differs in a few number forms.
+// The 51 settings of an axis; y differs in a few number forms.
 void Axis(io::Line_Writer& w, const std::string& a, bool y, const std::string& label, long long spacing) {
   const std::string h = "@    " + a + "axis  ";
   std::string major = "tick major";
@@ -53,7 +52,7 @@ void Axis(io::Line_Writer& w, const std::string& a, bool y, const std::string& l
                                       "ticklabel start type auto", "ticklabel start 0.000000",
                                       "ticklabel stop type auto", "ticklabel stop 0.000000",
                                       "ticklabel char size 1.000000", "ticklabel font 0", "ticklabel color 1",
-                                      "tick place both"};
+                                      "tick place both", "tick spec type none"};
   for (const auto& x : s) w.put(h + x);
 }
 

@@ -58,10 +58,17 @@ TEST_F(GraceFile, TwoThetaPatternWithARegionAndThreePhases) {
   EXPECT_EQ(count_prefix(l, "@map font "), 14u);
   EXPECT_EQ(count_prefix(l, "@map color "), 16u);
   EXPECT_EQ(line_of(l, "@map color 15"), "@map color 15 to (0, 139, 0), \"green4\"");
-  // Every axis setting but the special ticks, which keep Grace's default.
-  EXPECT_EQ(count_prefix(l, "@    xaxis  "), 50u);
-  EXPECT_EQ(count_prefix(l, "@    yaxis  "), 50u);
-  EXPECT_EQ(line_of(l, "@    xaxis  tick place both"), "@    xaxis  tick place both");
+  // Every one of an axis's 51 settings, the special ticks last.
+  EXPECT_EQ(count_prefix(l, "@    xaxis  "), 51u);
+  EXPECT_EQ(count_prefix(l, "@    yaxis  "), 51u);
+  for (const char* a : {"x", "y"}) {
+    const std::string h = std::string("@    ") + a + "axis  ";
+    size_t last = 0;
+    for (size_t i = 0; i < l.size(); ++i)
+      if (l[i].rfind(h, 0) == 0) last = i;
+    EXPECT_EQ(l[last - 1], h + "tick place both") << a;
+    EXPECT_EQ(l[last], h + "tick spec type none") << a;
+  }
   for (int s = 0; s < 4; ++s) EXPECT_EQ(count_prefix(l, "@    s" + std::to_string(s) + " "), 49u) << s;
   EXPECT_EQ(line_of(l, "@    s3 symbol char "), "@    s3 symbol char 124");
   EXPECT_EQ(line_of(l, "@    s2 legend"), "@    s2 legend  \"Yobs-Ycalc\"");

@@ -65,7 +65,7 @@ void Write_Microstructure_Header(int ph, int p) {
       "!                                    HLo, HLi: observed and instrumental Lorentzian FWHM    ",
       "!     betaG, betaL, beta: Gaussian, Lorentzian and total Sample Integral Breadth   ",
       "!      ",
-      "!     beta from betaG and betaL by the formula of De Keijser et al., J. Appl. Cryst. 15 (1982) 308   ",
+      "!     beta is calculated with the De Keijser formula: J. Appl. Cryst. 15 (1982) 308-314   ",
       "!     For internal calculations we use beta_TCH  (see below)  ",
       "!      ",
       "!     betaVo, HpVo,  eta: Integral Breadth, FWHM and eta values of the total observed pseudo-Voigt profile ",

@@ -45,6 +45,10 @@ TEST_F(MicrostructureFile, LorentzianSizeGivesTheScherrerSize) {
   ASSERT_EQ(l.size(), 51u + 3u + 2u + 5u);
   EXPECT_EQ(l[0], "!  MICRO-STRUCTURAL ANALYSIS FROM PRAVELIN (still under development!)");
   EXPECT_EQ(l[3].size(), 21u + 512u);
+  // The De Keijser line of the header is a comment of 90 characters.
+  EXPECT_EQ(l[26].rfind("!     ", 0), 0u);
+  EXPECT_NE(l[26].find("De Keijser"), std::string::npos);
+  EXPECT_EQ(l[26].size(), 90u);
   std::vector<Mic_Line> m(3);
   for (int k = 0; k < 3; ++k) ASSERT_TRUE(read_line(l[static_cast<size_t>(51 + k)], m[static_cast<size_t>(k)])) << k;
   // D = 360 lambda / (pi^2 Y) for a pure Lorentzian size width Y / cos(theta):

@@ -82,28 +82,18 @@ void Row(std::string_view list, std::initializer_list<double> values) {
   io::write_line(L, line);
 }
 
-void Head(Variant v, bool tof) {
+void Head(Variant v) {
   switch (v) {
     case H1:
-      if (tof)
-        io::write_fmt(L, "(/,a,a,a,/)", "   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF",
-                      "      Icalc       Iobs      Sigma    HwG     HwL     ETA      H1      H2      H3",
-                      "     d-hkl  TOF_alpha  TOF_beta          CORR");
-      else
-        io::write_fmt(L, "(/,\"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF\",\"      Icalc       Iobs      Sigma     HwG       HwL       ETA  \",\"     H1        H2        H3        d-hkl     CORR\",/)");
+      io::write_fmt(L, "(/,\"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF\",\"      Icalc       Iobs      Sigma     HwG       HwL       ETA  \",\"     H1        H2        H3        d-hkl     CORR\",/)");
       break;
     case H2:
       io::write_fmt(L, "(/,a)", "    Code=0 -> pure nuclear, Code=1 -> pure magnetic, Code=2 -> nuclear and magnetic ");
-      if (tof)
-        io::write_fmt(L, "(a,a,/)", "   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
-                      "      Icalc       Imag       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta"
-                      "          CORR");
-      else
-        io::write_fmt(L, "(\"   No.  Code     H   K   L  Mult     Hw     2theta/TOF\",\"      Icalc       Imag       Iobs      Sigma     HwG       HwL     \",\" ETA        d-hkl    CORR\",/)");
+      io::write_fmt(L, "(\"   No.  Code     H   K   L  Mult     Hw     2theta/TOF\",\"      Icalc       Imag       Iobs      Sigma     HwG       HwL     \",\" ETA        d-hkl    CORR\",/)");
       break;
     case H3:
       io::write_fmt(L, "(/,a,a,/)", "   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
-                    "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta          CORR");
+                    "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta     CORR");
       break;
     case H4:
       io::write_fmt(L, "(/,a,a,/)", "   No.  Code     H   K   L  Mult     Hw         2theta",
@@ -155,7 +145,7 @@ void Reflection_Listing_Line(int p, int ph, int k, const Reflection_Result& r, i
   const Variant v = Variant_Of(pat, phase, npr);
   const bool tof = pat.Uni == 1;
   const bool listing = io::unit_connected(L);
-  if (listing && (n - 1) % 60 == 0) Head(v, tof);
+  if (listing && (n - 1) % 60 == 0) Head(v);
   const Phase_Pattern_Params& par = pp.Params;
   const int mult = Run_Arrays.MLT(k, p), ivk = Run_Arrays.IHKL(k, p);
   const float hw = Run_Arrays.REFS(k, 1, p), pos = Run_Arrays.REFS(k, 2, p), lp = Run_Arrays.REFS(k, 3, p);
@@ -183,15 +173,13 @@ void Reflection_Listing_Line(int p, int ph, int k, const Reflection_Result& r, i
     h3 += phase.Kvec_Values(ivk, 3);
   }
   if (listing) {
-    // time of flight: every variant ends with d, the rise alpha, the decay
-    // beta and CORR
     const double fc = static_cast<double>(c.w);
     switch (v) {
       case H1:
         if (tof)
-          Row("1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,3f10.6,f14.6",
+          Row("1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,f10.6,f14.6",
               {double(n), fc, double(c.h), double(c.k), double(c.l), double(ivk), double(mult), hw, pos, r.Icalc,
-               r.Iobs, r.SigDelta, hwg, hwl, eta, h1, h2, h3, d, alpha, beta, corr});
+               r.Iobs, r.SigDelta, hwg, hwl, eta, h1, h2, h3, d, corr});
         else
           Row("1x,i6,i4,3x,3i4,i5,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6",
               {double(n), fc, double(c.h), double(c.k), double(c.l), double(ivk), double(mult), hw, pos, r.Icalc,
@@ -199,18 +187,18 @@ void Reflection_Listing_Line(int p, int ph, int k, const Reflection_Result& r, i
         break;
       case H2:
         if (tof)
-          Row("1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,3f10.6,f14.6",
+          Row("1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,f10.6,f14.6",
               {double(n), double(ivk), double(c.h), double(c.k), double(c.l), double(mult), hw, pos, r.Icalc, imag,
-               r.Iobs, r.SigDelta, hwg, hwl, eta, d, alpha, beta, corr});
+               r.Iobs, r.SigDelta, hwg, hwl, eta, d, corr});
         else
           Row("1x,i6,i4,3x,3i4,i6,f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6",
               {double(n), double(ivk), double(c.h), double(c.k), double(c.l), double(mult), hw, pos, r.Icalc, imag,
                r.Iobs, r.SigDelta, hwg, hwl, eta, d, corr});
         break;
       case H3:
-        Row("1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6,f14.6",
+        Row("1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6",
             {double(n), fc, double(c.h), double(c.k), double(c.l), double(mult), hw, pos, r.Icalc, r.Iobs, r.SigDelta,
-             hwg, hwl, eta, d, alpha, beta, corr});
+             hwg, hwl, eta, d, alpha, beta});
         break;
       case H4:
         Row("1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6",
