@@ -30,6 +30,8 @@ struct LineWindowOptions {
 int line_window_open(const LineWindowOptions& options);
 // Writes one line (trailing blanks dropped; longer lines wrap).
 bool line_window_write(int window, std::string_view line);
+// The same in a colour (r + 256 g + 65536 b; -1 the window's own).
+bool line_window_write(int window, std::string_view line, int colour);
 // Waits for a line the user enters; false once the window is closed (or the
 // script ended), line then blank.
 bool line_window_read(int window, std::string& line);
