@@ -752,6 +752,7 @@ DialogRecord item_record(const ItemDialog& d, int id) {
     Control c;
     c.id = first_item_control + static_cast<int>(i);
     c.text = it.caption;
+    c.same_row = it.same_row;
     switch (it.kind) {
       case ItemKind::Text: c.kind = ControlKind::Label; break;
       case ItemKind::Button:

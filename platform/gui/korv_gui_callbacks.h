@@ -135,6 +135,7 @@ struct DialogItem {
   std::function<void()> pressed;   // Button: a callback instead
   int step = 1;                          // ScrollBar
   std::function<void(int position)> moved;  // ScrollBar
+  bool same_row = false;                    // to the right of the item before
 };
 struct ItemDialog {
   int id = 0;  // 0: the kit picks one
