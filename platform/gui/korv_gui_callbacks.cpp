@@ -745,6 +745,7 @@ DialogRecord item_record(const ItemDialog& d, int id) {
   DialogRecord r;
   r.id = id;
   r.caption = d.caption;
+  r.width = d.width;
   r.default_button = 1;
   r.cancel_button = 2;
   for (size_t i = 0; i < d.items.size(); ++i) {
@@ -753,6 +754,7 @@ DialogRecord item_record(const ItemDialog& d, int id) {
     c.id = first_item_control + static_cast<int>(i);
     c.text = it.caption;
     c.same_row = it.same_row;
+    c.x = it.x, c.y = it.y, c.width = it.width, c.height = it.height;
     switch (it.kind) {
       case ItemKind::Text: c.kind = ControlKind::Label; break;
       case ItemKind::Button:

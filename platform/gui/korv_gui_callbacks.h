@@ -136,10 +136,13 @@ struct DialogItem {
   int step = 1;                          // ScrollBar
   std::function<void(int position)> moved;  // ScrollBar
   bool same_row = false;                    // to the right of the item before
+  // Placed in dialog units (width 0: flowed).
+  int x = 0, y = 0, width = 0, height = 0;
 };
 struct ItemDialog {
   int id = 0;  // 0: the kit picks one
   std::string caption;
+  int width = 0;  // in dialog units (0: the kit's)
   std::vector<DialogItem> items;
 };
 // Shows the dialog modally; returns the closing code.  Control ids are

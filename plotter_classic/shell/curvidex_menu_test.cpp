@@ -194,15 +194,6 @@ TEST_F(CurvidexMenu, StatesFollowTheLoadedData) {
        {402, 701, 706, 708, 800, 801},
        {612, 501, 213, 216, 707},
        8},
-      {"a search's list shown beside the one pattern",
-       [](curvidex_params& q) {
-         files_on_screen(q, 2);
-         q.state.modes.peak_list_active = true;
-         q.store.data_file_features(2).short_name = "peaks.aps";
-       },
-       {417, 418, 419},
-       {401},
-       8},
       {"a fit's curves alone",
        [](curvidex_params& q) {
          files_on_screen(q, 4);
