@@ -541,6 +541,9 @@ TEST_F(GuiQt, LineWindowShowsAColouredLineInItsColour) {
   EXPECT_EQ(colour_at(1), QColor(255, 0, 0));
   EXPECT_NE(colour_at(0), QColor(255, 0, 0));
   EXPECT_NE(colour_at(2), QColor(255, 0, 0));
+  const std::string shot = scratch("_colour_line.png");
+  ASSERT_TRUE(gui_backend().snapshot(w, shot));
+  keep_snapshot(shot, "KORV_GUI_KEEP_COLOUR_LINE");
 }
 
 TEST_F(GuiQt, SnapshotShowsTheWindow) {
