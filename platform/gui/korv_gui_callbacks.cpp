@@ -35,7 +35,11 @@ void keep_last_lines(WindowRecord& w) {
   long drop = lines - w.text.keep_lines;
   size_t cut = 0;
   while (drop-- > 0) cut = t.find('\n', cut) + 1;
-  if (cut > 0) t.erase(0, cut);
+  if (cut == 0) return;
+  t.erase(0, cut);
+  auto& runs = w.text.colour_runs;
+  std::erase_if(runs, [cut](const TextView::ColourRun& r) { return r.start < cut; });
+  for (TextView::ColourRun& r : runs) r.start -= cut;
 }
 
 }  // namespace
@@ -59,7 +63,9 @@ int line_window_open(const LineWindowOptions& options) {
   return id;
 }
 
-bool line_window_write(int window, std::string_view line) {
+bool line_window_write(int window, std::string_view line) { return line_window_write(window, line, -1); }
+
+bool line_window_write(int window, std::string_view line, int colour) {
   const WindowRecord* r = find_window(window);
   if (!r || !r->text.present) return false;
   while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
@@ -70,7 +76,13 @@ bool line_window_write(int window, std::string_view line) {
     lines += '\n';
     line.remove_prefix(std::min(width, line.size()));
   } while (!line.empty());
-  if (!text_append(window, lines)) return false;
+  // The run is known before the text goes in, so the back ends draw it so.
+  std::vector<TextView::ColourRun>& runs = detail::window(window)->text.colour_runs;
+  if (colour >= 0) runs.push_back({r->text.text.size(), lines.size() - 1, colour});
+  if (!text_append(window, lines)) {
+    if (colour >= 0) runs.pop_back();
+    return false;
+  }
   keep_last_lines(*detail::window(window));
   return true;
 }
@@ -733,6 +745,7 @@ DialogRecord item_record(const ItemDialog& d, int id) {
   DialogRecord r;
   r.id = id;
   r.caption = d.caption;
+  r.width = d.width;
   r.default_button = 1;
   r.cancel_button = 2;
   for (size_t i = 0; i < d.items.size(); ++i) {
@@ -740,6 +753,8 @@ DialogRecord item_record(const ItemDialog& d, int id) {
     Control c;
     c.id = first_item_control + static_cast<int>(i);
     c.text = it.caption;
+    c.same_row = it.same_row;
+    c.x = it.x, c.y = it.y, c.width = it.width, c.height = it.height;
     switch (it.kind) {
       case ItemKind::Text: c.kind = ControlKind::Label; break;
       case ItemKind::Button:

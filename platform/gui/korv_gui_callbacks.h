@@ -30,6 +30,8 @@ struct LineWindowOptions {
 int line_window_open(const LineWindowOptions& options);
 // Writes one line (trailing blanks dropped; longer lines wrap).
 bool line_window_write(int window, std::string_view line);
+// The same in a colour (r + 256 g + 65536 b; -1 the window's own).
+bool line_window_write(int window, std::string_view line, int colour);
 // Waits for a line the user enters; false once the window is closed (or the
 // script ended), line then blank.
 bool line_window_read(int window, std::string& line);
@@ -133,10 +135,14 @@ struct DialogItem {
   std::function<void()> pressed;   // Button: a callback instead
   int step = 1;                          // ScrollBar
   std::function<void(int position)> moved;  // ScrollBar
+  bool same_row = false;                    // to the right of the item before
+  // Placed in dialog units (width 0: flowed).
+  int x = 0, y = 0, width = 0, height = 0;
 };
 struct ItemDialog {
   int id = 0;  // 0: the kit picks one
   std::string caption;
+  int width = 0;  // in dialog units (0: the kit's)
   std::vector<DialogItem> items;
 };
 // Shows the dialog modally; returns the closing code.  Control ids are

@@ -74,6 +74,36 @@ TEST_F(GuiFacadeItems, ScrollBarMovesRunTheCallbackAndOkReadsThePosition) {
   EXPECT_FALSE(item_dialog_put(d, 1, "closed"));  // no longer shown
 }
 
+// Two fields in one row: the record's control of the second stands to the
+// right of the first (same_row), the next field starts a row of its own.
+TEST_F(GuiFacadeItems, ItemBesideThePreviousSharesItsRow) {
+  start("button 104\nbutton 1\n");
+  std::string a = "1", alpha = "90", b = "2";
+  ItemDialog d;
+  d.id = 701;
+  d.caption = "Cell";
+  DialogItem ea = items_of_kind(ItemKind::Edit, "a (A):"), eal = items_of_kind(ItemKind::Edit, "alpha (deg):"),
+             eb = items_of_kind(ItemKind::Edit, "b (A):");
+  ea.text = &a, eal.text = &alpha, eb.text = &b;
+  eal.same_row = true;
+  d.items = {ea, eal, eb};
+  std::vector<bool> rows;
+  DialogItem look = items_of_kind(ItemKind::Button, "look");
+  look.same_row = false;
+  look.pressed = [&] {
+    for (int id : window_ids())
+      if (const WindowRecord* w = find_window(id); w && w->dialog.id == 701)
+        for (const Control& c : w->dialog.controls) rows.push_back(c.same_row);
+  };
+  d.items.push_back(look);
+  d.items.push_back(items_of_kind(ItemKind::Button, "OK", 1));
+  EXPECT_EQ(item_dialog_run(d), 1);
+  ASSERT_GE(rows.size(), 3u) << recording_log();
+  EXPECT_EQ(rows[0], false);
+  EXPECT_EQ(rows[1], true);
+  EXPECT_EQ(rows[2], false);
+}
+
 // The reading box beside the program: the loop goes on, a button with a
 // callback runs it there, the fields are read while it stays, and its
 // closing button closes it.

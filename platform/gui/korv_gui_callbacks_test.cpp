@@ -39,6 +39,28 @@ TEST_F(GuiLineWindow, WrapsKeepsAndLogsLines) {
   EXPECT_FALSE(line_window_write(7, "no such window"));
 }
 
+// A line in a colour of its own: logged with it, its run in the record
+// follows the text while the oldest lines go.
+TEST_F(GuiLineWindow, ColouredLineKeepsItsColourAsOldLinesGo) {
+  init_gui(recording_backend(""));
+  LineWindowOptions o;
+  o.keep_lines = 2;
+  const int w = line_window_open(o);
+  ASSERT_TRUE(line_window_write(w, "plain"));
+  ASSERT_TRUE(line_window_write(w, " RED:  ", 255));
+  ASSERT_TRUE(line_window_write(w, "next"));
+  const WindowRecord* r = find_window(w);
+  ASSERT_EQ(r->text.text, " RED:\nnext\n");
+  ASSERT_EQ(r->text.colour_runs.size(), 1u);
+  EXPECT_EQ(r->text.text.substr(r->text.colour_runs[0].start, r->text.colour_runs[0].length), " RED:");
+  EXPECT_EQ(r->text.colour_runs[0].colour, 255);
+  ASSERT_TRUE(line_window_write(w, "last"));
+  EXPECT_TRUE(find_window(w)->text.colour_runs.empty());
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("line @0 colour 255 \" RED:\"\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("line @0 \"next\"\n"), std::string::npos) << log;
+}
+
 TEST_F(GuiLineWindow, ReadTakesTypedLinesThenFailsOnceClosed) {
   init_gui(recording_backend("type @0 12 abc\ntype @0\n"));
   const int w = line_window_open(LineWindowOptions{});

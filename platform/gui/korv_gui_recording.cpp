@@ -1399,10 +1399,15 @@ Backend recording_backend(std::string_view script, std::string_view script_folde
   };
   be.text_insert = [](const WindowRecord& w, int pos0, const std::string& t) {
     if (w.text.keep_lines > 0) {
-      // A line window: one log line per line written.
+      // A line window: one log line per line written, a coloured one with
+      // its colour.
+      const auto& runs = w.text.colour_runs;
+      const bool coloured = !runs.empty() && runs.back().start == static_cast<size_t>(pos0);
+      const std::string head =
+          "line @" + std::to_string(w.id) + (coloured ? " colour " + std::to_string(runs.back().colour) : std::string()) + " ";
       size_t start = 0;
       for (size_t nl = t.find('\n'); nl != std::string::npos; start = nl + 1, nl = t.find('\n', start))
-        out("line @" + std::to_string(w.id) + " " + quoted(t.substr(start, nl - start)));
+        out(head + quoted(t.substr(start, nl - start)));
       return;
     }
     out("text " + std::to_string(w.id) + " insert " + std::to_string(pos0 + 1) + " " + quoted(t));

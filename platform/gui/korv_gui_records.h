@@ -161,6 +161,13 @@ struct TextView {
   // The line (1-based) shown at the top and the caret's line and column
   // after text_scroll_to.
   int scroll_line = 1, scroll_column = 1;
+  // Lines of a line window written in a colour of their own (r + 256 g +
+  // 65536 b): the byte range in text, its line break left out.
+  struct ColourRun {
+    size_t start = 0, length = 0;
+    int colour = 0;
+  };
+  std::vector<ColourRun> colour_runs;
 };
 
 // Dialogs (korv_gui_dialog.h): a record of controls, built in code or read

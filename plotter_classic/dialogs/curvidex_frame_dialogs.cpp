@@ -65,11 +65,22 @@ void dialog_box_frame_features(curvidex_params& p, Plot_Settings_Type& s) {
                               "Draw right Y line    : "};
   std::array<int, 9> bars{};
   std::array<int, 4> boxes{};
+  // Placed in dialog units, 160 wide: nine rows of a label, a bar and its
+  // value 11 apart from y = 10, the four sides' boxes from y = 120, the
+  // buttons at y = 175.
+  const auto place = [](gui::DialogItem& i, int x, int y, int width, int height) {
+    i.x = x, i.y = y, i.width = width, i.height = height;
+  };
   gui::ItemDialog dlg;
   dlg.caption = "Select frame features:";
+  dlg.width = 160;
   for (size_t k = 0; k < 9; ++k) {
     bars[k] = std::clamp(s.*(rows[k].field), 0, 9);
     gui::DialogItem label, bar, value;
+    const int y = 10 + 11 * static_cast<int>(k);
+    place(label, 5, y, 78, 10);
+    place(bar, 85, y, 50, 10);
+    place(value, 140, y, 15, 10);
     label.caption = rows[k].caption;
     bar.kind = gui::ItemKind::ScrollBar;
     bar.integer = &bars[k];
@@ -85,12 +96,15 @@ void dialog_box_frame_features(curvidex_params& p, Plot_Settings_Type& s) {
     box.kind = gui::ItemKind::Check;
     box.caption = side_captions[k];
     box.integer = &boxes[k];
+    place(box, 5, 120 + 11 * static_cast<int>(k), 150, 10);
     dlg.items.push_back(box);
   }
   gui::DialogItem ok, cancel;
   ok.kind = cancel.kind = gui::ItemKind::Button;
   ok.caption = "OK", ok.code = 1;
   cancel.caption = "Cancel", cancel.code = 2;
+  place(ok, 25, 175, 40, 14);
+  place(cancel, 75, 175, 40, 14);
   dlg.items.insert(dlg.items.end(), {ok, cancel});
   if (gui::item_dialog_run(dlg) == 1) {
     for (size_t k = 0; k < 9; ++k) s.*(rows[k].field) = bars[k];

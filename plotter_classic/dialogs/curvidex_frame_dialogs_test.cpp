@@ -58,6 +58,24 @@ TEST(CurvidexFrameDialogs, FeaturesOnBarsAndBoxes) {
   EXPECT_FALSE(t.p.state.view.frame_top_line);
   EXPECT_TRUE(t.p.state.view.frame_bottom_line);
   EXPECT_EQ(t.p.dialogs.dialog_accepted, 1);
+  // The items at their places in dialog units: the rows 11 apart from
+  // y = 10 (label at 5, bar at 85, value at 140), the boxes from y = 120,
+  // the buttons at y = 175.
+  const std::string rec = t.record();
+  const auto line_of = [&rec](const std::string& text) {
+    const size_t at = rec.find(text);
+    return at == std::string::npos ? std::string() : rec.substr(rec.rfind('\n', at) + 1, rec.find('\n', at) - rec.rfind('\n', at) - 1);
+  };
+  struct Place {
+    const char* item;
+    const char* at;
+  };
+  for (const Place& c : {Place{"\"Frame line thickness:\"", " at 5,10 78x10"}, Place{"102 ", " at 85,10 50x10"},
+                         Place{"\"Minor Y tics length:\"", " at 5,98 78x10"}, Place{"126 ", " at 85,98 50x10"},
+                         Place{"127 ", " at 140,98 15x10"}, Place{"\"Draw down X line\"", " at 5,120 150x10"},
+                         Place{"\"Draw right Y line\"", " at 5,153 150x10"}, Place{"\"OK\"", " at 25,175 40x14"},
+                         Place{"\"Cancel\"", " at 75,175 40x14"}})
+    EXPECT_NE(line_of(c.item).find(c.at), std::string::npos) << c.item << ": " << line_of(c.item) << "\n" << rec.substr(0, 3000);
   const std::string log = t.log_file();
   EXPECT_NE(log.find("> New frame features:\n     Frame line thickness   :    3\n"), std::string::npos) << log;
   EXPECT_NE(log.find("     Major Y tics length    :    7\n"), std::string::npos) << log;

@@ -29,7 +29,7 @@ void close_text_window(int& window) {
 }
 
 void show_text_window(int& window, const std::string& title, float left, float top, float width, float height,
-                      const std::vector<std::string>& lines, int wrap_columns) {
+                      const std::vector<std::string>& lines, int wrap_columns, const std::vector<int>& colours) {
   close_text_window(window);
   gui::LineWindowOptions o;
   o.title = utf8_text(title);
@@ -37,7 +37,9 @@ void show_text_window(int& window, const std::string& title, float left, float t
   o.wrap_columns = wrap_columns;
   o.keep_lines = std::max(5000, static_cast<int>(lines.size()) + 100);
   window = gui::line_window_open(o);
-  for (const std::string& l : lines) gui::line_window_write(window, utf8_text(l));
+  // Line i in colours[i] (r + 256 g + 65536 b) when given, else the view's.
+  for (size_t i = 0; i < lines.size(); ++i)
+    gui::line_window_write(window, utf8_text(lines[i]), i < colours.size() ? colours[i] : -1);
 }
 
 int drawn_pattern_count(const curvidex_params& p) {

@@ -1,6 +1,7 @@
 #include "curvidex_front_end_dialogs.h"
 #include "curvidex_format.h"
 
+#include <array>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -414,14 +415,23 @@ bool dialog_box_supercell(supercell_module& q) {
     if (idat == 1 || idat == 2) q.idat = idat;
     q.ind = std::max(1, option(105));
     q.kvt = option(106) == 2 ? 1 : 0;
-    // The cell and the wavelength as verif_edit_box passes them: 0 stands
-    // for a field refused.
+    // The cell and the wavelength, box by box: the first refused is said
+    // and ends the dialog, the seven keeping their values.
+    static const char* const refused[7] = {
+        "! Erroneous A parameter value !",     "! Erroneous B parameter value !",    "! Erroneous C parameter value !",
+        "! Erroneous Alfa parameter value !",  "! Erroneous Beta parameter value !", "! Erroneous Gamma parameter value !",
+        "! Erroneous Wavelength value !"};
+    std::array<float, 7> read{};
     for (int i = 0; i < 7; ++i) {
       const std::string v = field(107 + i);
-      float x = 0.0f;
-      if (verif_edit_box(v) != 0 || !read_real(v, x)) x = 0.0f;
-      (i < 6 ? q.cell[static_cast<size_t>(i)] : q.lambda) = x;
+      if (verif_edit_box(v) != 0 || !read_real(v, read[static_cast<size_t>(i)])) {
+        gui::dialog_unload(supercell_dialog_id);
+        gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1, refused[i], "Curvidex message:");
+        return false;
+      }
     }
+    for (int i = 0; i < 6; ++i) q.cell[static_cast<size_t>(i)] = read[static_cast<size_t>(i)];
+    q.lambda = read[6];
   }
   gui::dialog_unload(supercell_dialog_id);
   return ok;

@@ -411,6 +411,30 @@ TEST_F(FrontEnds, SupercellBoxesAndFields) {
   EXPECT_EQ(q.nobs, 1);
   EXPECT_FLOAT_EQ(q.tol, 0.03f);
   EXPECT_EQ(q.nsol, 5);
+  // A cell box or the wavelength that does not read (or is below 1e-4): the
+  // first such box is said and the dialog ends refused, the cell and the
+  // wavelength as they were.
+  struct Refused {
+    const char* field;
+    const char* box;
+  };
+  for (const Refused& c : {Refused{"107", "! Erroneous A parameter value !"}, Refused{"109", "! Erroneous C parameter value !"},
+                           Refused{"110", "! Erroneous Alfa parameter value !"},
+                           Refused{"112", "! Erroneous Gamma parameter value !"},
+                           Refused{"113", "! Erroneous Wavelength value !"}}) {
+    supercell_module m;
+    m.cell = {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
+    m.lambda = 1.5406f;
+    gui::init_gui(gui::recording_backend(std::string("set 101 3\nset 108 5.5\nset ") + c.field + " abc\nbutton 1\nanswer ok\n"));
+    gui::open_main_window(gui::WindowLayout{});
+    EXPECT_FALSE(dialog_box_supercell(m)) << c.box;
+    const std::string log = gui::recording_log();
+    gui::finish_gui();
+    EXPECT_NE(log.find("title=\"Curvidex message:\" text=\"" + std::string(c.box) + "\""), std::string::npos) << log;
+    EXPECT_EQ(m.cell, (std::array<float, 6>{4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f})) << c.box;
+    EXPECT_FLOAT_EQ(m.lambda, 1.5406f);
+    EXPECT_EQ(m.nobs, 3);  // read before the boxes
+  }
   // Ranges typed but ICOND off: none written; NSOL 1000 in I3.
   supercell_module k;
   k.kvt = 1, k.nsol = 1000, k.icond = 0;

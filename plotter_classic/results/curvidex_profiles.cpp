@@ -284,25 +284,27 @@ void lecture_fichier_prf_cristal(curvidex_params& p, const Plot_Settings_Type& s
   if (p.state.results.sort_by_x) sort_single_crystal_data(p);
 }
 
+// The head of a pair-distribution profile, lines 3 to 6: the message of the
+// first that is missing or without its ":", else empty.
+std::string pdf_head_error(const std::vector<std::string>& lines) {
+  if (lines.size() < 3) return "Error reading \"Pairs file:\" line";
+  if (lines[2].find(':') == std::string::npos) return "Error reading Pairs file name";
+  if (lines.size() < 4) return "Error reading \"NPOINTS\" line";
+  if (lines[3].find(':') == std::string::npos) return "Error reading NPOINTS";
+  if (lines.size() < 5) return "Error reading \"Legend_X\" line";
+  if (lines.size() < 6) return "Error reading \"Legend_Y\" line";
+  return {};
+}
+
 // A pair-distribution profile: G(r) x 1000 (the shared reader's scale), the
-// distances of the pairs file as one tick row.
+// distances of the pairs file (in the working directory) as one tick row,
+// each distance's phase the number of its pair kind.
 void lecture_fichier_prf_gr(curvidex_params& p, const korv::Diffraction_Pattern& pat, const refine::Profile_Info_Type& prf,
                        const std::vector<std::string>& lines, const std::string& file, const Report_Sinks& out) {
   p.state.results.pdf_prf = true;
   if (!fill_powder(p, pat, prf, false, false, out)) return;
-  // The pairs files the profile names (its "Pairs file ... : name" lines),
-  // in the profile's folder: one missing is said, the curves are shown.
-  std::string short_name, folder;
-  get_name_directory(file, short_name, folder);
-  if (folder.empty()) folder = folder_of(korv::os::current_directory());
-  for (size_t i = 2; i < lines.size() && lines[i].find("Pairs") != std::string::npos; ++i) {
-    const size_t colon = lines[i].find(':');
-    if (colon == std::string::npos) continue;
-    const std::string pairs = trim(lines[i].substr(colon + 1));
-    const std::string path = folder + pairs;
-    if (!pairs.empty() && !exists(path))
-      box(out, "Curvidex WARNING:", " ==> " + path + " does not exist in the current directory !");
-  }
+  p.state.seq.nb_phases = 1;
+  p.state.command.read_ok = true;
   // A distance's label is the reader's text (" d=", Rij, the pair, " mult="
   // and the multiplicity), not indices.
   for (int r = 1; r <= prf.nref && r <= p.store.H_ref.size(); ++r) {
@@ -311,7 +313,76 @@ void lecture_fichier_prf_gr(curvidex_params& p, const korv::Diffraction_Pattern&
     label.resize(end == std::string::npos ? 0 : end + 1);
     p.store.H_ref(r).index_text = label;
   }
-  p.state.seq.nb_phases = 1;
+  // The pairs file line 3 names.
+  std::string short_name, folder;
+  get_name_directory(file, short_name, folder);
+  if (folder.empty()) folder = folder_of(korv::os::current_directory());
+  const std::string pairs = lines.size() > 2 ? trim(lines[2].substr(lines[2].find(':') + 1)) : std::string();
+  if (pairs.empty()) return;
+  const std::string path = folder + pairs;
+  if (!exists(path)) {
+    box(out, "Curvidex WARNING:", " ==> " + path + " does not exist in the current directory !");
+    return;
+  }
+  std::vector<std::string> pl;
+  if (!load_lines(path, pl)) {
+    p.state.command.io_status = 1;
+    gestion_des_erreurs(p, path, out, "Error opening " + path + " file.");
+    p.state.command.read_ok = false;
+    return;
+  }
+  const auto fail = [&](const std::string& message) {
+    p.state.command.io_status = 1;
+    gestion_des_erreurs(p, path, out, message);
+    p.state.command.read_ok = false;
+  };
+  if (pl.empty()) return fail("Error reading line #1");
+  if (pl.size() < 2) return fail("Error reading line #2");
+  const size_t colon = pl[1].find(':');
+  if (colon == std::string::npos) return fail("Error reading Pairs file name");
+  int kinds = 0;
+  try {
+    kinds = std::stoi(pl[1].substr(colon + 1));
+  } catch (const std::exception&) {
+    return fail("Error reading Pairs file name");
+  }
+  if (pl.size() < 3) return fail("Error reading line #3");
+  // One count a kind (I8); the distances follow kind after kind.
+  int r = 0;
+  for (int kind = 1; kind <= kinds && static_cast<size_t>(2 + kind) < pl.size(); ++kind) {
+    int count = 0;
+    try {
+      count = std::stoi(pl[static_cast<size_t>(2 + kind)].substr(0, 8));
+    } catch (const std::exception&) {
+      count = 0;
+    }
+    for (int j = 1; j <= count && r < prf.nref && r < p.store.H_ref.size(); ++j) p.store.H_ref(++r).phase = kind;
+  }
+  // The headers and label lines of each kind: a missing one is said and the
+  // reading goes on.
+  size_t at = 3 + static_cast<size_t>(std::max(kinds, 0));
+  for (int kind = 1; kind <= kinds; ++kind) {
+    const auto next = [&](const char* message) {
+      if (at < pl.size()) return true;
+      p.state.command.io_status = 1;
+      gestion_des_erreurs(p, path, out, message);
+      return false;
+    };
+    if (!next("Error reading line \"Label    bi ...\"")) break;
+    ++at;
+    if (!next("Error reading line")) break;
+    ++at;
+    if (!next("Error reading line \"Num   Rij ...\"")) break;
+    ++at;
+    int count = 0;
+    try {
+      count = std::stoi(pl[static_cast<size_t>(2 + kind)].substr(0, 8));
+    } catch (const std::exception&) {
+      count = 0;
+    }
+    at += static_cast<size_t>(std::max(count, 0));
+  }
+  p.state.command.io_status = 0;
   p.state.command.read_ok = true;
 }
 
@@ -959,6 +1030,13 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
     const bool sx = starts_with(line2, " Sinthet/lamb");
     const bool pdf = starts_with(line2, "# R");
     const char* layout_text = starts_with(line2, "3111") ? "(IPL2 = 1)" : sx ? "(crystal DATA)" : "(IPL2=+/- 3)";
+    if (pdf) {
+      const std::string head = pdf_head_error(lines);
+      if (!head.empty()) {
+        read_error(p, out, head);
+        return;
+      }
+    }
     refine::Read_PRF_File(name, pat, prf, failed, message, how);
     if (failed) {
       read_error(p, out, trim(message));

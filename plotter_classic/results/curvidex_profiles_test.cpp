@@ -572,6 +572,78 @@ TEST_F(Profiles, PairDistributionProfile) {
   EXPECT_EQ(M.boxes.front(), want);
 }
 
+// A profile of 5 points whose pairs file lists two kinds of 3 and 4
+// distances: the first three ticks are of kind 1, the last four of kind 2
+// (a distance's phase is its kind, not the pairs file's number).
+std::string pdf_profile(const std::string& pairs_line, const std::string& npoints_line) {
+  std::string t = "Title: Observed-Calculated PDF(r) for test\n# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)\n";
+  t += pairs_line + "\n" + npoints_line + "\nLegend_X    Distance(Angstroms)\nLegend_Y      G(R)\n";
+  for (int i = 1; i <= 5; ++i) t += korv::io::fmt("(4f12.6)", 0.5f * i, 0.0123f, 1.0f, 0.0100f) + "\n";
+  return t;
+}
+std::string two_kinds_pairs() {
+  std::string t = "# List of generated pairs for given compound of formula: FeO\n# Number of different kind of pairs:     2\n"
+                  "# Number of distances for each kind: \n       3      Fe-O\n       4      O-O\n";
+  const char* labels[] = {"Fe-O", "O-O"};
+  const int counts[] = {3, 4};
+  for (int k = 0; k < 2; ++k) {
+    t += "# Label                 bi          bj           amp\n  " + std::string(labels[k]) + "   9.45   5.80   1.0\n";
+    t += "#   Num   Rij         fwhm        mult\n";
+    for (int j = 1; j <= counts[k]; ++j)
+      t += korv::io::fmt("(i6,f12.6,f12.6,i6)", j, 2.0f + k + 0.5f * j, 0.25f, 6) + "\n";
+  }
+  return t;
+}
+
+TEST_F(Profiles, PairDistributionPhasesAreThePairKinds) {
+  put("feo.prf", pdf_profile("Pairs file for phase 'FeO' :    feo_pairs.lst", "NPOINTS:   5"));
+  put("feo_pairs.lst", two_kinds_pairs());
+  Session S;
+  ASSERT_TRUE(S.open("feo.prf")) << (S.boxes.empty() ? "" : S.boxes.front());
+  EXPECT_TRUE(S.boxes.empty()) << S.boxes.front();
+  ASSERT_EQ(S.st().nombre_de_points(1), 5);
+  EXPECT_NEAR(S.st().Y(1, 1), 12.3f, 1e-3);  // Gobs 0.0123 x 1000
+  ASSERT_EQ(S.st().nombre_de_points(4), 7);
+  for (int r = 1; r <= 7; ++r) EXPECT_EQ(S.st().H_ref(r).phase, r <= 3 ? 1 : 2) << r;
+  // 2.0 + 0.5 x 1 = 2.5 A of the kind Fe-O, multiplicity 6.
+  EXPECT_EQ(S.st().H_ref(1).index_text, " d=  2.5000 Fe-O mult=   6");
+  EXPECT_EQ(S.p.state.seq.nb_phases, 1);
+}
+
+// A head line without its ":" and a pairs file cut short: each read stops
+// with its own message in the error box of the file it reads.
+TEST_F(Profiles, PairDistributionHeadAndPairsFileFaults) {
+  struct Case {
+    std::string pairs_line, npoints_line, pairs_file, box;
+  };
+  const std::string here = (fs::current_path() / "cut_pairs.lst").string();
+  const Case cases[] = {
+      {"Pairs file for phase 'FeO'  cut_pairs.lst", "NPOINTS:   5", two_kinds_pairs(),
+       "Curvidex message: ERROR in file pdf.prf|Error reading Pairs file name"},
+      {"Pairs file for phase 'FeO' : cut_pairs.lst", "NPOINTS    5", two_kinds_pairs(),
+       "Curvidex message: ERROR in file pdf.prf|Error reading NPOINTS"},
+      {"Pairs file for phase 'FeO' : cut_pairs.lst", "NPOINTS:   5", "# List of generated pairs\n",
+       "Curvidex message: ERROR in file " + here + "|Error reading line #2"},
+      {"Pairs file for phase 'FeO' : cut_pairs.lst", "NPOINTS:   5", "# List\n# Number of different kind of pairs     2\n",
+       "Curvidex message: ERROR in file " + here + "|Error reading Pairs file name"},
+      {"Pairs file for phase 'FeO' : cut_pairs.lst", "NPOINTS:   5", "# List\n# Number of different kind of pairs:  2\n",
+       "Curvidex message: ERROR in file " + here + "|Error reading line #3"},
+  };
+  for (const Case& c : cases) {
+    put("pdf.prf", pdf_profile(c.pairs_line, c.npoints_line));
+    put("cut_pairs.lst", c.pairs_file);
+    Session S;
+    EXPECT_FALSE(S.open("pdf.prf")) << c.box;
+    EXPECT_TRUE(S.saw(c.box)) << c.box << " | " << (S.boxes.empty() ? "" : S.boxes.front());
+  }
+  // The profile ends after its NPOINTS line: the legend line is missing.
+  put("pdf.prf", "Title: x\n# R  Gobs\nPairs file for phase 'x' : cut_pairs.lst\nNPOINTS:   5\n");
+  Session T;
+  EXPECT_FALSE(T.open("pdf.prf"));
+  EXPECT_TRUE(T.saw("Curvidex message: ERROR in file pdf.prf|Error reading \"Legend_X\" line"))
+      << (T.boxes.empty() ? "" : T.boxes.front());
+}
+
 // Capacity: growing X and Y keeps the curves held; reflections beyond the
 // points grow the rows of curve 4 too.
 TEST_F(Profiles, CapacityGrowsKeepingTheCurvesHeld) {

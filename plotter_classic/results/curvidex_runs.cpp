@@ -209,6 +209,12 @@ std::string pravelin_dir_file(const Env_Lookup& env) {
   return folder_of(home.empty() ? "." : home) + ".pravelin_dir";
 }
 
+// The suite directory is known: PRAVELIN set, or the last-job file of the
+// home folder there.
+bool suite_known(const Env_Lookup& env) {
+  return (env && !trim(env("PRAVELIN")).empty()) || exists(pravelin_dir_file(env));
+}
+
 std::string job_code(const std::string& path) {
   std::string name, dir;
   get_name_directory(path, name, dir);
@@ -246,6 +252,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   Result_Files_State& r = v.results;
   const Report_Sinks& out = io.report;
   reinitialise(p, io);
+  if (!suite_known(io.env)) box(out, "Curvidex message: ", "No PRAVELIN environment variable has been defined: ");
   const std::string dir_file = pravelin_dir_file(io.env);
   last_job_folder(p, dir_file);
   const std::string exe = resolve_program(s.pravelin_program.command, "PRAVELIN", io);
@@ -408,7 +415,9 @@ void trace_dernier_fichier_prf(curvidex_params& p, Plot_Settings_Type& s, const 
 
 void after_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   bool lookup_ok = true;
-  if (s.plot_prf_after_run) {
+  if (s.plot_prf_after_run && !suite_known(io.env)) {
+    box(io.report, "Curvidex message: ", "No PRAVELIN environment variable defined : PRF file cannot be displayed !");
+  } else if (s.plot_prf_after_run) {
     lookup_ok = get_dernier_fichier_pcr(p, io);
     if (lookup_ok) {
       trace_dernier_fichier_prf(p, s, io);

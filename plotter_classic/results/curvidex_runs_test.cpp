@@ -37,7 +37,8 @@ struct Session {
   std::vector<std::string> boxes, answers;
   std::vector<Start> starts;
   int reinits = 0;
-  explicit Session(const fs::path& r) : root(r) {
+  // suite: PRAVELIN names root/suite (else it is not set).
+  explicit Session(const fs::path& r, bool suite = true) : root(r) {
     fs::create_directories(root / "bin");
     fs::create_directories(root / "home");
     fs::create_directories(root / "data");
@@ -48,9 +49,10 @@ struct Session {
     p.dims = Store_Dimensions{15, 15000, 6000};
     EXPECT_EQ(allocate_arrays(p), "");
     const std::string home = (root / "home").string(), path = (root / "bin").string();
-    io.env = [home, path](const char* n) {
+    const std::string pravelin = suite ? (root / "suite").string() : std::string();
+    io.env = [home, path, pravelin](const char* n) {
       const std::string k(n);
-      return k == "HOME" ? home : k == "PATH" ? path : std::string();
+      return k == "HOME" ? home : k == "PATH" ? path : k == "PRAVELIN" ? pravelin : std::string();
     };
     init_param(p, io.env);
     s.pravelin_program = {(root / "bin" / "pv2k").string(), 1};
@@ -94,6 +96,39 @@ TEST_F(Runs, JobMinusThreeRunsWithTheCodeAlone) {
   EXPECT_EQ(korv::test::read_file((dir_ / "home" / ".pravelin_dir").string()), S.data().string() + "/\njob\n");
   EXPECT_TRUE(S.p.state.command.redo_after_refinement);
   EXPECT_EQ(S.p.state.results.job_value, -3);
+}
+
+// PRAVELIN not set and no last-job file in the home folder: the run says so
+// first and goes on; after it, with the profile plot asked, the plot is
+// refused while the control file is still edited as asked.
+TEST_F(Runs, NoSuiteDirectoryIsSaidBeforeTheRunAndAtThePlot) {
+  Session S(dir_, false);
+  put(S.data() / "job.pcr", Pcr_Job_M3);
+  S.answers = {(S.data() / "job.pcr").string()};
+  S.s.plot_prf_after_run = false;
+  run_pravelin(S.p, S.s, S.io);
+  ASSERT_EQ(S.boxes.size(), 1u);
+  EXPECT_EQ(S.boxes[0], "Curvidex message: |No PRAVELIN environment variable has been defined: ");
+  EXPECT_EQ(S.starts.size(), 1u);
+  // The run left the last-job file: the next run finds the folder by it.
+  S.boxes.clear();
+  S.answers = {(S.data() / "job.pcr").string()};
+  run_pravelin(S.p, S.s, S.io);
+  EXPECT_TRUE(S.boxes.empty()) << S.boxes.front();
+  // Without it, the plot after the run is refused; EDIT_PCR still edits.
+  fs::remove(dir_ / "home" / ".pravelin_dir");
+  S.boxes.clear();
+  S.starts.clear();
+  S.s.plot_prf_after_run = true;
+  S.s.edit_pcr_after_run = true;
+  S.s.editor_program = {(dir_ / "bin" / "lattiview").string(), 1};
+  S.p.state.dirs.data_dir = S.data().string() + "/";
+  S.p.state.files.pcr_file_name = "job.pcr";
+  after_pravelin(S.p, S.s, S.io);
+  ASSERT_EQ(S.boxes.size(), 1u);
+  EXPECT_EQ(S.boxes[0], "Curvidex message: |No PRAVELIN environment variable defined : PRF file cannot be displayed !");
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0].args.back(), (S.data() / "job.pcr").string());
 }
 
 // The data file: the first of the list that exists (job1.int: none passed);

@@ -991,10 +991,6 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
       {s.supercell_program, " SuperCell = ", "    ! SuperCell program "},
       {s.treor_program, " Treor     = ", "    ! TREOR90 program   "},
       {s.ito_program, " ITO       = ", "    ! ITO15 program     "},
-      // Also the console refinement program and the editor of control files,
-      // so that a saved choice comes back.
-      {s.pv_console_program, " PV_console = ", "    ! console Pravelin  "},
-      {s.quillbox_program, " Quillbox = ", "    ! control-file editor"},
   };
   auto slot_version = [&st](int slot) {
     return slot >= 1 && slot <= st.version.size() ? st.version(slot) : std::string();

@@ -348,8 +348,11 @@ TEST(CurvidexSettings, SavedAndReadBack) {
   want.pravelin_program.program_slot = 1, want.editor_program.program_slot = 2, want.dicvol_program.program_slot = 3;
   want.supercell_program.program_slot = 4, want.treor_program.program_slot = 5, want.ito_program.program_slot = 6;
   want.pv_console_program.program_slot = 7, want.quillbox_program.program_slot = 8;
+  // The console program and the control-file editor are not written: they
+  // come back with their default commands (the console one a DOS version).
+  want.pv_console_program.command = "pv2k", want.quillbox_program.command = "quillbox";
   EXPECT_EQ(back, want);
-  EXPECT_EQ(q.store.version(7), "DOS version");  // the console program's, with it
+  EXPECT_EQ(q.store.version(7), "DOS version");
   EXPECT_EQ(q.store.version(1), "Windows version");
   EXPECT_EQ(q.store.user_prog_name(1), "fitter");
   EXPECT_EQ(q.store.user_progr(1), "/opt/fit");
@@ -424,6 +427,32 @@ TEST(CurvidexSettings, DefaultsSavedComeBackAsDefaults) {
     const std::string& b = p.store.curvidex_data_file(k).label;
     EXPECT_EQ(a, b.substr(0, b.find_last_not_of(' ') + 1)) << k;
   }
+}
+
+// The console refinement program and the control-file editor are not
+// saved: chosen otherwise, they come back with their default commands.
+TEST(CurvidexSettings, ConsoleProgramAndControlFileEditorComeBackAsDefaults) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex.settings unsavéd";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  curvidex_params p = store(4);
+  p.state.dirs.settings_file_name = (dir / "curvidex.set").string();
+  Plot_Settings_Type first;
+  read_settings_lines({}, true, first, p);
+  definition_couleurs(p);
+  first.pv_console_program.command = "/opt/mine/console";
+  first.quillbox_program.command = "/opt/mine/editor";
+  ASSERT_EQ(write_curvidex_set(first, p), "");
+  const std::string text = korv::test::read_file(p.state.dirs.settings_file_name);
+  EXPECT_EQ(text.find("/opt/mine/"), std::string::npos) << text;
+  curvidex_params q = store(4);
+  q.state.dirs.settings_file_name = p.state.dirs.settings_file_name;
+  Plot_Settings_Type back;
+  read_curvidex_set(back, q, true, nullptr);
+  EXPECT_EQ(back.pv_console_program.command, "pv2k");
+  EXPECT_EQ(back.quillbox_program.command, "quillbox");
+  EXPECT_EQ(back.pravelin_program.command, first.pravelin_program.command);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(CurvidexSettings, MissingResolutionFileNamedOnceAtStart) {

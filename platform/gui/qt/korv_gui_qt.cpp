@@ -52,6 +52,7 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -1839,7 +1840,17 @@ void on_text_insert(const WindowRecord& w, int pos0, const std::string& t) {
   if (static_cast<size_t>(pos0) + t.size() == w.text.text.size()) {
     QTextCursor cur(te->document());
     cur.movePosition(QTextCursor::End);
-    cur.insertText(qstr(without_cr(t)));
+    const auto& runs = w.text.colour_runs;
+    if (!runs.empty() && runs.back().start == static_cast<size_t>(pos0)) {
+      // A coloured line of a line window; its line break in the default format.
+      const int c = runs.back().colour;
+      QTextCharFormat f;
+      f.setForeground(QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255));
+      cur.insertText(qstr(without_cr(t.substr(0, runs.back().length))), f);
+      cur.insertText(qstr(without_cr(t.substr(runs.back().length))), QTextCharFormat());
+    } else {
+      cur.insertText(qstr(without_cr(t)));
+    }
   } else {
     te->setPlainText(qstr(without_cr(w.text.text)));
   }

@@ -517,6 +517,35 @@ TEST_F(GuiQt, TextViewFollowsUnlessScrolledUp) {
   EXPECT_GT(sb->maximum(), 200);
 }
 
+// A line written in red shows in red, its neighbours in the view's own colour.
+TEST_F(GuiQt, LineWindowShowsAColouredLineInItsColour) {
+  LineWindowOptions o;
+  o.title = "colours";
+  const int w = line_window_open(o);
+  ASSERT_GE(w, 0);
+  ASSERT_TRUE(line_window_write(w, "before"));
+  ASSERT_TRUE(line_window_write(w, " HEADING:", 255));
+  ASSERT_TRUE(line_window_write(w, "after"));
+  QApplication::processEvents();
+  QPlainTextEdit* te = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->windowTitle() == "colours") te = top->findChild<QPlainTextEdit*>();
+  ASSERT_NE(te, nullptr);
+  const auto colour_at = [te](int block) {
+    const QTextBlock b = te->document()->findBlockByNumber(block);
+    QTextCursor c(b);
+    c.movePosition(QTextCursor::Right);
+    return c.charFormat().foreground().color();
+  };
+  EXPECT_EQ(te->document()->findBlockByNumber(1).text(), " HEADING:");
+  EXPECT_EQ(colour_at(1), QColor(255, 0, 0));
+  EXPECT_NE(colour_at(0), QColor(255, 0, 0));
+  EXPECT_NE(colour_at(2), QColor(255, 0, 0));
+  const std::string shot = scratch("_colour_line.png");
+  ASSERT_TRUE(gui_backend().snapshot(w, shot));
+  keep_snapshot(shot, "KORV_GUI_KEEP_COLOUR_LINE");
+}
+
 TEST_F(GuiQt, SnapshotShowsTheWindow) {
   open_main_window(WindowLayout{"snapshot", 0, 0, 320, 240, 0});
   std::vector<int> panes = split_window(0, {1, 1});

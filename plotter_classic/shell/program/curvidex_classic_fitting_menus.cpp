@@ -287,6 +287,8 @@ int inst_of_format(int format_code);
 void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW_Run_Result& r,
                            const CW_Report_Names& names, bool create_irf, bool create_ipc,
                            const std::vector<std::string>& ipc);
+void fit_ran(curvidex_params& p, bool ok);
+void entry_redraw(curvidex_params& p);
 
 void single_peak(curvidex_params& p, const char* mode) {
   CW_Fit_Context f;
@@ -312,7 +314,9 @@ void single_peak(curvidex_params& p, const char* mode) {
     job.Ncyc = 99;
     job.IRF = 0;
     CW_Run_Options o = run_options(q, file, k);
-    o.make_plots = false;
+    // The fit's curves replace the patterns shown, as after any fit; the
+    // window's pattern comes back into its slot after the run.
+    o.make_plots = !q.state.command.command_file_mode;
     CW_Run_Result r;
     error = cwl_profile_fitting(q, job, s, o, r);
     if (error != 0) return;
@@ -323,6 +327,11 @@ void single_peak(curvidex_params& p, const char* mode) {
     names.chosen_name = o.data_name;
     names.lambda1 = q.readers.lambda1, names.lambda2 = q.readers.lambda2;
     cwl_plv_output_window(q, c, r, names, false, false, {});
+    if (q.state.command.command_file_mode) return;
+    // The fit state keeps the refined peak: a dialog fit starts from it.
+    kept().fit.cw = c;
+    fit_ran(q, true);
+    entry_redraw(q);
   });
   std::string text;
   if (!ran || error != 0) {

@@ -1101,12 +1101,20 @@ void write_gaussian_line(const fs::path& file, bool second = false) {
   korv::test::write_file(file.string(), text);
 }
 
+std::string boxes_of(const std::string& l) {
+  std::string b;
+  for (const std::string& line : korv::test::split_lines(l))
+    if (line.rfind("box", 0) == 0 || line.rfind("<<", 0) == 0) b += line + "\n";
+  return b;
+}
+
 // "Fit single peak" runs a whole job on the window: the fit's files beside
 // the data (the line at 50 in line_PF.REF), the least squares' and result
 // windows, and nothing on the standard output.
 TEST_F(CurvidexFitting, SinglePeakFitIsAWholeJob) {
   write_gaussian_line(job() / "line.xy");
-  ASSERT_EQ(curvidex("menu 616\nanswer ok\nanswer ok\n" + std::string(quit), "line.xy 1"), 0) << out();
+  // One more cycle asked, then no more.
+  ASSERT_EQ(curvidex("menu 616\nanswer ok\nanswer no\nanswer ok\n" + std::string(quit), "line.xy 1"), 0) << out();
   const std::string l = log();
   EXPECT_EQ(out().find("Cycle No."), std::string::npos) << out();
   EXPECT_FALSE(window_lines(l, "L.S. refinement of CWL data:").empty()) << l;
@@ -1116,6 +1124,28 @@ TEST_F(CurvidexFitting, SinglePeakFitIsAWholeJob) {
   const std::vector<double> r = ref_row(read(job() / "line_PF.REF"));
   ASSERT_GE(r.size(), 2u) << read(job() / "line_PF.REF");
   EXPECT_NEAR(r[0], 50.0, 3.0 * r[1] + 1e-3);
+  // The fit's plot: the pattern back in its slot with its 1001 points, the
+  // calculated and difference curves over the window's points, one marker.
+  const std::vector<int> counts = last_plot_counts();
+  ASSERT_GE(counts.size(), 4u) << read(pvs() / "last.cgf") << boxes_of(l);
+  EXPECT_EQ(counts[0], 1001);
+  EXPECT_GE(counts[1], 990);
+  EXPECT_LE(counts[1], 1001);
+  EXPECT_EQ(counts[2], counts[1]);
+  EXPECT_EQ(counts[3], 1);
+  // The calculated curve's file: one row a point of the window, the line
+  // at 50 reproduced within a tenth of its 900 counts.
+  const std::vector<std::string> cal = korv::test::split_lines(read(job() / "cvx_fit.cal"));
+  double at50 = 0.0;
+  int rows = 0;
+  for (const std::string& line : cal) {
+    const std::vector<std::string> w = korv::test::words(line);
+    if (w.size() != 2 || line[0] == '!') continue;
+    ++rows;
+    if (std::fabs(std::stod(w[0]) - 50.0) < 1e-3) at50 = std::stod(w[1]);
+  }
+  EXPECT_EQ(rows, counts[1]);
+  EXPECT_NEAR(at50, 1000.0, 90.0);
 }
 
 

@@ -83,6 +83,7 @@ struct Field {
   const char* caption;
   std::string* text = nullptr;
   int* flag = nullptr;  // a check box
+  bool beside = false;  // to the right of the field before
 };
 bool fields_dialog(const std::string& caption, const std::vector<Field>& fields, int* combo = nullptr,
                    const std::vector<std::string>& combo_items = {}, const char* combo_caption = "") {
@@ -93,6 +94,7 @@ bool fields_dialog(const std::string& caption, const std::vector<Field>& fields,
     i.caption = f.caption;
     if (f.text) i.kind = gui::ItemKind::Edit, i.text = f.text;
     if (f.flag) i.kind = gui::ItemKind::Check, i.integer = f.flag;
+    i.same_row = f.beside;
     d.items.push_back(i);
   }
   if (combo) {
@@ -898,13 +900,14 @@ bool hkl_dialog(Hkl_Dialog_Texts& t) {
     symbols.push_back(curvidex_classic::fmt("(i3)", k) + ". " + std::string(korv::trimmed(g)));
   }
   return fields_dialog("Enter HKL generation parameters:",
+                       // a, b, c on the left, each angle beside its length.
                        {{"TITLE :", &t.title},
                         {"a (A):", &t.cell[0]},
+                        {"alpha (deg):", &t.cell[3], nullptr, true},
                         {"b (A):", &t.cell[1]},
+                        {"beta (deg) :", &t.cell[4], nullptr, true},
                         {"c (A):", &t.cell[2]},
-                        {"alpha (deg):", &t.cell[3]},
-                        {"beta (deg) :", &t.cell[4]},
-                        {"gamma (deg):", &t.cell[5]},
+                        {"gamma (deg):", &t.cell[5], nullptr, true},
                         {"Enter wavelength (A):", &t.wavelength},
                         {"2Theta_min (deg):", &t.two_theta_min},
                         {"2Theta_max (deg):", &t.two_theta_max}},

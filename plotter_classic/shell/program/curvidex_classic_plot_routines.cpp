@@ -132,7 +132,10 @@ void integrate(int lower, int upper) {
   const int P = std::max(1, p.state.selection.chosen_curve);
   const std::string title = P <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(P).full_path)
                                                                      : std::string();
-  show_text_window(k.integration_window, title, 0.6f, 0.05f, 0.35f, 0.3f, r.window_lines);
+  // Black lines, the heading (line 2) red.
+  std::vector<int> colours(r.window_lines.size(), 0);
+  if (colours.size() > 1) colours[1] = 255;
+  show_text_window(k.integration_window, title, 0.6f, 0.05f, 0.35f, 0.3f, r.window_lines, 160, colours);
   for (const std::string& line : r.window_lines) log_line(p, line);
   if (k.integration_file.empty() || r.file_line.empty()) return;
   std::string reason;

@@ -237,11 +237,12 @@ TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
 // molecular weight of Fe2O3 and the listing of space group 62.
 TEST_F(CurvidexRoutines, CrystallographicTools) {
   fs::copy_file(example().parent_path() / "lamno3.pcr", data() / "lamno3.pcr");
-  // hkl dialog: title 101, a b c 102-104, angles 105-107, wavelength 108,
+  // hkl dialog: title 101, a 102, alpha 103, b 104, beta 105, c 106, gamma
+  // 107 (each angle beside its length), wavelength 108,
   // 2theta min and max 109, 110, space group 111; the list window is 1.
   // The cell dialog: 101-106.  The calculator's line window is 2, then the
   // space-group tool's 3.
-  ASSERT_EQ(run("menu 1006\nset 102 4.0\nset 103 4.0\nset 104 4.0\nset 108 1.5406\nset 110 60\nselect 111 221\n"
+  ASSERT_EQ(run("menu 1006\nset 102 4.0\nset 104 4.0\nset 106 4.0\nset 108 1.5406\nset 110 60\nselect 111 221\n"
                 "button 1\nanswer ok\n"
                 "menu 1007\nset 101 5\nset 102 6\nset 103 7\nset 105 100\nbutton 1\nanswer ok\n"
                 "menu 1008\ntype @2 2\ntype @2 fe\ntype @2 2\ntype @2 o\ntype @2 3\ntype @2\n"
@@ -259,6 +260,15 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
   for (const char* label : {"\"TITLE :\"", "\"a (A):\"", "\"alpha (deg):\"", "\"beta (deg) :\"", "\"gamma (deg):\"",
                             "\"Enter wavelength (A):\"", "\"2Theta_min (deg):\"", "\"2Theta_max (deg):\"", "\"Space group:\""})
     EXPECT_NE(dialog.find(label), std::string::npos) << label << "\n" << dialog.substr(0, 2000);
+  // Two columns: the rows a | alpha, b | beta, c | gamma, in that order.
+  size_t at_label = 0;
+  for (const char* label : {"\"a (A):\"", "\"alpha (deg):\"", "\"b (A):\"", "\"beta (deg) :\"", "\"c (A):\"",
+                            "\"gamma (deg):\"", "\"Enter wavelength (A):\""}) {
+    const size_t here = dialog.find(label);
+    ASSERT_NE(here, std::string::npos) << label;
+    EXPECT_GT(here, at_label) << label << "\n" << dialog.substr(0, 2000);
+    at_label = here;
+  }
   EXPECT_NE(dialog.find("\"  1. P 1\""), std::string::npos) << dialog.substr(0, 3000);
   EXPECT_NE(dialog.find("\" 14. P 21/C\""), std::string::npos) << dialog.substr(0, 3000);
   const size_t list_window = l.find("\"HKL list: ");

@@ -115,12 +115,15 @@ TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
   korv::test::write_file((pvs() / "curvidex.set").string(),
                          "[RUN PROGRAMS]\n Pravelin = pv_runner ! refinement ! Windows version\n"
                          "[AFTER PRAVELIN RUN]\n  plot_prf no_draw_lvs\n");
-  ASSERT_EQ(curvidex("menu 917\nfile " + (job() / "lamno3.pcr").string() + "\nfile " +
+  // Neither PRAVELIN nor a last job yet: the first run says so and goes on.
+  ASSERT_EQ(curvidex("menu 917\nanswer ok\nfile " + (job() / "lamno3.pcr").string() + "\nfile " +
                      (job() / "LaMnO3_50k.gsas").string() + "\n" + quit),
             0)
       << read(dir.path / "out.txt");
   std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_NE(l.find("title=\"Curvidex message: \" text=\"No PRAVELIN environment variable has been defined: \""),
+            std::string::npos);
   // The job's code and the data file as the program's arguments.
   EXPECT_EQ(read(bin() / "runs.txt"), "lamno3 LaMnO3_50k.gsas\n") << l;
   ASSERT_TRUE(fs::exists(job() / "lamno3.prf"));
