@@ -202,9 +202,9 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
   const Picture_Count contour = count_picture(contour_shot), iso = count_picture(iso_shot),
                       surface = count_picture(surface_shot), fill = count_picture(fill_shot);
   EXPECT_GE(contour.level_colours_seen, 10);  // most of the 20 levels drawn in their own colours
-  // Na and Cl: nine rings of 15 pixels' radius, 2 wide (2 pi 15 x 2 = 188
-  // pixels each), with their dots
-  EXPECT_GT(contour.disc_pixels, 1500);
+  // Na and Cl: nine filled discs of 15 pixels' radius (pi 15^2 = 707 pixels
+  // each, less their labels)
+  EXPECT_GT(contour.disc_pixels, 4000);
   EXPECT_GT(iso.lit_pixels, 5000);           // the surfaces around the two sites
   EXPECT_GT(surface.lit_pixels, 20000);      // the 3-D surface's facets
   EXPECT_GE(fill.level_colours_seen, 15);    // the bands in their levels' colours
@@ -215,11 +215,11 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
   keep(fill_shot, "_fill.png");
 }
 
-// The LaMnO3 section with its atoms and peaks: the discs are rings, the
-// contours inside them drawn; the labels stay inside the frame, off the
-// axes' numbers and titles.  Most of the picture's level colours inside
-// the plot are seen, and the rings' colours.
-TEST_F(GuiQt, DensiviewLabelsAndRingsOnTheLaMnO3Section) {
+// The LaMnO3 section with its atoms and peaks: the atoms are filled discs;
+// the labels stay inside the frame, off the axes' numbers and titles.  Most
+// of the picture's level colours inside the plot are seen, and the discs'
+// colours.
+TEST_F(GuiQt, DensiviewLabelsAndDiscsOnTheLaMnO3Section) {
   const fs::path dir = job_folder("densiview_labels_qt", DENSIVIEW_EXAMPLES, {"lamno3.inp", "lamno3.msf"});
   const std::string shot = scratch("_labels.png");
   bool seen = false;
@@ -234,11 +234,10 @@ TEST_F(GuiQt, DensiviewLabelsAndRingsOnTheLaMnO3Section) {
   ASSERT_TRUE(seen);
   const Picture_Count c = count_picture(shot);
   EXPECT_GE(c.level_colours_seen, 10);
-  // thirteen rings of 15 pixels' radius, 2 wide, with their dots (2 pi 15 x 2
-  // + pi 3^2 = 216 pixels each); thirteen filled discs would cover pi 15^2 =
-  // 707 pixels each, 9190 in all, and the contours under them
-  EXPECT_GT(c.disc_pixels, 1500) << c.disc_pixels;
-  EXPECT_LT(c.disc_pixels, 5000) << c.disc_pixels;
+  // twelve filled discs of 15 pixels' radius (pi 15^2 = 707 pixels each,
+  // 8482 in all, less their labels and overlaps); rings 2 wide would give
+  // under 2600
+  EXPECT_GT(c.disc_pixels, 5000) << c.disc_pixels;
   keep(shot, "_labels.png");
 }
 

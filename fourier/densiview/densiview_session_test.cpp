@@ -794,8 +794,7 @@ TEST(DensiviewSession, IsosurfaceLimitsTakeTheValuesTyped) {
 
 // The same section: no label is written over the axes' numbers or titles,
 // every label lies across the frame's width (between the first and last
-// numbers of the x axis), and the discs are rings (outlines, a dot at the
-// centre), so that the contours inside them stay seen.
+// numbers of the x axis), and the atoms are filled discs.
 TEST(DensiviewSession, AtomLabelsKeepOffTheAxesAndDiscsShowTheContours) {
   const std::string drawn = lamno3_atoms_drawn();
   ASSERT_FALSE(drawn.empty());
@@ -836,8 +835,8 @@ TEST(DensiviewSession, AtomLabelsKeepOffTheAxesAndDiscsShowTheContours) {
     EXPECT_GE(a.x1, x_lo - 1) << a.text;  // (a pixel of rounding)
     EXPECT_LE(a.x2, x_hi + 1) << a.text;
   }
-  EXPECT_GE(rings, 9);
-  EXPECT_EQ(solid_discs, 0);
+  EXPECT_GE(solid_discs, 9);
+  EXPECT_EQ(rings, 0);
 }
 
 }  // namespace densiview_session_test

@@ -361,8 +361,8 @@ void Draw_Atoms_On_Section() {
       t_lo(a) = static_cast<int>(std::lround(m.Map_Lim(1, a))) - 1;
       t_hi(a) = static_cast<int>(std::lround(m.Map_Lim(2, a)));
     }
-  const gui::DrawPoint o = gui::pixel_to_user(0, 0), r15 = gui::pixel_to_user(15, 0), r3 = gui::pixel_to_user(3, 0);
-  const float radius = std::fabs(r15.x - o.x), dot = std::fabs(r3.x - o.x);
+  const gui::DrawPoint o = gui::pixel_to_user(0, 0), r15 = gui::pixel_to_user(15, 0);
+  const float radius = std::fabs(r15.x - o.x);
   const float e = Map_Eps;
   // The discs first, then their labels, so that no label is painted over.
   std::vector<Section_Disc> discs;
@@ -396,15 +396,11 @@ void Draw_Atoms_On_Section() {
             }
             side = x(ax(3)) - depth;
           }
-          // A ring and a dot at the centre: the contours inside stay seen.
+          // A filled disc in the colour of its side of the section.
           gui::draw_colour_index(std::fabs(side) <= e ? 16 : side < 0 ? 128 : 192);
           const gui::DrawPoint g = gui::user_to_graphics(pu, pv), g2 = gui::user_to_graphics(pu + radius, pv);
-          gui::draw_fill(gui::FillMode::Outline);
-          gui::draw_line_style(gui::LineStyle::Solid, 2);
-          gui::draw_circle(g.x, g.y, std::fabs(g2.x - g.x));
-          gui::draw_line_style(gui::LineStyle::Solid, 1);
           gui::draw_fill(gui::FillMode::Solid);
-          gui::draw_circle(g.x, g.y, std::fabs(g2.x - g.x) * dot / radius);
+          gui::draw_circle(g.x, g.y, std::fabs(g2.x - g.x));
           discs.push_back({g.x, g.y, std::fabs(g2.x - g.x), label.substr(0, 20)});
         }
   }
