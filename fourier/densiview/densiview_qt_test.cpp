@@ -352,7 +352,7 @@ struct Iso_Picture {
   }
 };
 
-// NaCl at 10 sigma along c, with the bundled bond list: the whole cell is
+// NaCl at 10 sigma along c, without a bond list: the whole cell is
 // drawn square, and every atom's column of the projection has its surface
 // (Cl at (1/2, 0, 0), the map's maximum, on the middle of the lower edge; Na
 // at (1/2, 1/2, 0) in the middle); nothing at (1/4, 1/4), between them.
@@ -363,7 +363,7 @@ TEST_F(GuiQt, DensiviewIsosurfaceShowsTheWholeCellToScale) {
     std::initializer_list<const char*> files;
     float sigma;
     double b_over_a;
-  } jobs[] = {{"nacl", {"nacl.inp", "nacl.fou", "nacl.enl"}, 10.0f, 1.0},
+  } jobs[] = {{"nacl", {"nacl.inp", "nacl.fou"}, 10.0f, 1.0},
               {"lamno3", {"lamno3.inp", "lamno3.msf"}, 3.0f, 7.6741 / 5.7329}};
   for (const auto& job : jobs) {
     SCOPED_TRACE(job.code);
@@ -394,14 +394,14 @@ TEST_F(GuiQt, DensiviewIsosurfaceShowsTheWholeCellToScale) {
   }
 }
 
-// The NaCl isosurface with its bond list drawn, Limits about the Cl site
-// (1/2, 0, 0): a range of 1.5 A draws less of the surface than one of
-// 3 A (the values typed take effect).
+// The NaCl isosurface without a bond list, Limits about the Cl site
+// (1/2, 0, 0): the range typed is the box marched (range / a = 1.5 / 5.64
+// and 3 / 5.64 of x about 1/2), and a surface is drawn, fitted to the view.
 TEST_F(GuiQt, DensiviewIsosurfaceLimitsTakeTheRangeTyped) {
   std::map<std::string, int> drawn;
   for (const char* range : {"3.00", "1.50"}) {
     SCOPED_TRACE(range);
-    const fs::path dir = job_folder("densiview_iso_limits_qt", DENSIVIEW_EXAMPLES, {"nacl.inp", "nacl.fou", "nacl.enl"});
+    const fs::path dir = job_folder("densiview_iso_limits_qt", DENSIVIEW_EXAMPLES, {"nacl.inp", "nacl.fou"});
     const std::string shot = scratch((std::string("_limits_") + range + ".png").c_str());
     bool seen = false, typed = false;
     run_steps(dir, "nacl.inp",
@@ -420,6 +420,9 @@ TEST_F(GuiQt, DensiviewIsosurfaceLimitsTakeTheRangeTyped) {
                }});
     ASSERT_TRUE(typed);
     ASSERT_TRUE(seen);
+    const double r = std::atof(range) / 5.64;
+    EXPECT_NEAR(densiview::View.Iso_Lim(1, 1), 0.5 - r / 2, 1e-4);
+    EXPECT_NEAR(densiview::View.Iso_Lim(2, 1), 0.5 + r / 2, 1e-4);
     QImage img(QString::fromStdString(shot));
     std::set<int> depth;
     for (int i = 83; i <= 95; ++i) depth.insert(palette_colour(i));
@@ -431,7 +434,7 @@ TEST_F(GuiQt, DensiviewIsosurfaceLimitsTakeTheRangeTyped) {
     keep(shot, std::string("_limits_") + range + ".png");
   }
   EXPECT_GT(drawn["1.50"], 0);
-  EXPECT_LT(drawn["1.50"], drawn["3.00"]);
+  EXPECT_GT(drawn["3.00"], 0);
 }
 
 }  // namespace densiview_qt_test

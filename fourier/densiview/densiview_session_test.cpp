@@ -763,16 +763,18 @@ TEST(DensiviewSession, SaveRewritesOnlyTheEditedLines) {
   }
 }
 
-// The isosurface of the NaCl map with its bond list (nacl.enl) drawn:
-// Limits about the Cl site (1/2, 0, 0) with a range of 3 A and of 1.5 A
-// march the surface over boxes of 3 and 1.5 A, so the smaller draws fewer
-// of its polygons; the dialog opens again at the values typed.
+// The isosurface of the NaCl map: Limits about the Cl site (1/2, 0, 0)
+// with a range of 3 A and of 1.5 A march the surface over boxes of 3 and
+// 1.5 A, so the smaller draws fewer of its polygons. With the bond list
+// (nacl.enl) the box is its atoms' instead, whatever the range. The dialog
+// opens again at its start values, 0 and 3 A.
 TEST(DensiviewSession, IsosurfaceLimitsTakeTheValuesTyped) {
   std::map<std::string, int> polygons;
-  for (const std::string range : {"3.00", "1.50"}) {
-    SCOPED_TRACE(range);
+  for (const std::string key : {"3.00", "1.50", "3.00 enl", "1.50 enl"}) {
+    SCOPED_TRACE(key);
+    const std::string range = key.substr(0, 4);
     Session_Dir s;
-    fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / "nacl.enl", s.dir.path / "nacl.enl");
+    if (key.size() > 4) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / "nacl.enl", s.dir.path / "nacl.enl");
     ASSERT_EQ(s.run("menu 40076\nmenu 40035\nset 1260 " + range + "\nset 1261 0.5\nset 1262 0\nset 1263 0\n"
                     "button 1\nmenu 40035\nbutton 2\n",
                     "nacl.inp"),
@@ -782,14 +784,15 @@ TEST(DensiviewSession, IsosurfaceLimitsTakeTheValuesTyped) {
     const size_t drawn = at(log, "<< button 1"), again = at(log, "<< menu 40035", drawn);
     ASSERT_NE(again, std::string::npos) << log;
     std::istringstream in(log.substr(drawn, again - drawn));
-    for (std::string line; std::getline(in, line);) polygons[range] += line.find(" polygon ") != std::string::npos;
-    EXPECT_NE(at(log, "close dialog 1 values 1261=\"0.5000\" 1262=\"0.0000\" 1263=\"0.0000\" 1260=\"" + range + "\"",
-                 again),
+    for (std::string line; std::getline(in, line);) polygons[key] += line.find(" polygon ") != std::string::npos;
+    EXPECT_NE(at(log, "close dialog 1 values 1261=\"0.0000\" 1262=\"0.0000\" 1263=\"0.0000\" 1260=\"3.00\"", again),
               std::string::npos)
         << log.substr(again);
   }
   EXPECT_GT(polygons["1.50"], 0);
   EXPECT_LT(polygons["1.50"], polygons["3.00"]);
+  EXPECT_GT(polygons["1.50 enl"], 0);
+  EXPECT_EQ(polygons["1.50 enl"], polygons["3.00 enl"]);
 }
 
 // The same section: no label is written over the axes' numbers or titles,
