@@ -118,9 +118,10 @@ void Write_Fourier_Binary(Fourier_Job& job) {
     out.write(b.data(), static_cast<std::streamsize>(b.size()));
   }
   if (job.peaks_found > 0) {
-    korv::Atom_List_Type none, peaks;
-    korv::Add_Peaks_To_Atom_List(job.cell, none, job.peaks_found, job.peaks, job.spg, peaks);
-    korv::Write_Bin_Atom_List(peaks, out);
+    // The job's atoms, those on a peak marked with its number, then the peaks no atom explains.
+    korv::Atom_List_Type merged;
+    korv::Add_Peaks_To_Atom_List(job.cell, job.atoms, job.peaks_found, job.peaks, job.spg, merged);
+    korv::Write_Bin_Atom_List(merged, out);
   }
   if (!korv::io::write_file_replacing(job.bin_file, out.str(), reason)) {
     korv::Error_Message("Writing the Binary File: " + reason);

@@ -161,6 +161,7 @@ TEST(FourierOutput, BinaryMapLayoutAndRoundTrip) {
   for (int w = 1; w <= job.spg.Wyckoff.Num_Orbit; ++w) wyckoff += 44 + 40 * job.spg.Wyckoff.Orbit(w).Num_Positions;
   const long sg = 355 + 12 * job.spg.Num_Latt + 98 * job.spg.Multiplicity + wyckoff;
   const long n = 16 * 16 * 16;
+  // Section 11: Na1 and Cl1 (each on a peak), then the one peak no atom explains.
   const long expected = 80 + 5 + 297 + sg + 4 + 599 * 2 + 652 + 28 + 56 + 8 + 4 * n + 4 + 599 * 3;
   EXPECT_EQ(static_cast<long>(bytes.size()), expected);
 
@@ -180,8 +181,14 @@ TEST(FourierOutput, BinaryMapLayoutAndRoundTrip) {
   EXPECT_FLOAT_EQ(map.f000, 112.0f);
   EXPECT_FLOAT_EQ(map.rho_ave, job.rho_ave);
   EXPECT_TRUE(map.rho == job.rho);
+  // The heaviest peak is Cl (17 electrons) at 1/2 1/2 1/2, the next Na (11) at the origin: the atoms
+  // carry those numbers, and the third peak follows them.
   ASSERT_EQ(map.peaks.natoms, 3);
-  EXPECT_EQ(korv::trimmed(map.peaks.atom(1).label), "Pk_1");
+  const std::string merged[3][2] = {{"Na1", " 2"}, {"Cl1", " 1"}, {"Pk_3", "**"}};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(korv::trimmed(map.peaks.atom(i).label), merged[i - 1][0]) << i;
+    EXPECT_EQ(map.peaks.atom(i).chem_symbol.substr(0, 2), merged[i - 1][1]) << i;
+  }
 
   // Cut at each section boundary: that section's message.
   const long atoms_end = 80 + 5 + 297 + sg + 4 + 599 * 2;

@@ -76,7 +76,7 @@ void parameter(const std::string& line, const std::string& key, const std::strin
   } else if (key == "angular_tolerance") {
     if (!real_word(first, Job.Angular_Tolerance)) {
       fail("=> Error reading angular_tolerance, line->");
-      Job.Angular_Tolerance = 0.5f;
+      Job.Angular_Tolerance = 3.0f;
     }
   } else if (key == "reciprocal_length_tolerance") {
     if (!real_word(first, Job.Recip_Length_Tolerance)) {

@@ -83,8 +83,9 @@ TEST_F(PlaneFile, ReferenceSeriesCameraConstantAndBlockEnds) {
 }
 
 // Parameters: their values, an unreadable value reported with the line and
-// replaced by the start value; each file starts again from those values
-// and from no planes.
+// replaced by its fall-back (the start value; 3 degrees for the angular
+// tolerance); each file starts again from the start values and from no
+// planes.
 TEST_F(PlaneFile, ParametersAndStartValuesPerFile) {
   read("max_unindexed 3\nangular_tolerance 1.5\nreciprocal_length_tolerance 0.01\ncamera_constant 2\n"
        "reciprocal_bases\n1 1 90 0 P\n");
@@ -97,10 +98,16 @@ TEST_F(PlaneFile, ParametersAndStartValuesPerFile) {
   read("  Angular_Tolerance  wide  \n");
   EXPECT_NE(console().find(" => Error reading angular_tolerance, line-> angular_tolerance  wide"),
             std::string::npos);
-  EXPECT_FLOAT_EQ(Job.Angular_Tolerance, 0.5f);
+  EXPECT_FLOAT_EQ(Job.Angular_Tolerance, 3.0f);
   EXPECT_FLOAT_EQ(Job.Camera_Constant, 1.0f);
   EXPECT_EQ(Job.Max_Unindexed, 0);
   EXPECT_EQ(Job.Num_ED_Planes, 0);  // no block: the old planes are not rescaled and kept
+  // Unreadable values of the other three: their start values.
+  read("max_unindexed 4\ncamera_constant 2\nreciprocal_length_tolerance 0.01\n"
+       "max_unindexed x\ncamera_constant x\nreciprocal_length_tolerance x\n");
+  EXPECT_EQ(Job.Max_Unindexed, 0);
+  EXPECT_FLOAT_EQ(Job.Camera_Constant, 1.0f);
+  EXPECT_FLOAT_EQ(Job.Recip_Length_Tolerance, 0.002f);
 }
 
 TEST_F(PlaneFile, UnknownCentringRefusedAndFortyPlanesAtMost) {

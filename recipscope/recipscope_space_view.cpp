@@ -83,12 +83,10 @@ void Turn_Space_Parts(const Mat3f& R, bool points, bool fixed_axes, bool drawn_a
 }
 
 void Draw_Cell_Axes(int m) {
-  gui::draw_line_style(gui::LineStyle::Solid, 2);
   for (int k = 1; k <= 3; ++k) {
     gui::draw_colour(Space_View.axis_colours(m)(k));
     gui::draw_line(px(0), py(0), px(Saved_Cell_Axes(m)(1, k + 1)), py(Saved_Cell_Axes(m)(2, k + 1)));
   }
-  gui::draw_line_style(gui::LineStyle::Solid, 1);
   Set_Axes_Rotation();
 }
 
@@ -153,7 +151,7 @@ void Draw_Space_View(int W, int H, int window) {
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [](int a, int b) { return depth[size_t(a)] < depth[size_t(b)]; });
     gui::draw_fill(gui::FillMode::Solid);
-    const float radius = std::max(3.0f, 0.004f * Plane_View.plot_scale * Space_View.Zoom_Factor);  // visible on a small window
+    const float radius = 0.004f * Plane_View.plot_scale * Space_View.Zoom_Factor;
     for (int o : order) {
       const int i = o + 1;
       if (Points.Recip_Points(i, 5) < Job.D_Min || !Points.Point_Selected(i)) continue;
@@ -165,7 +163,7 @@ void Draw_Space_View(int W, int H, int window) {
     }
     gui::draw_fill(gui::FillMode::Outline);
   }
-  for (int m = 1; m <= std::max(Job.Num_Cells, 1); ++m) {
+  for (int m = 1; m <= Job.Num_Cells; ++m) {
     if (m == 1) Draw_Cell_Axes(1);
     if (Space_View.cell_shown(m)) Draw_Cell_Net(m);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "korv_gui.h"
@@ -64,6 +65,42 @@ TEST_F(SpaceView, DiscsAxesAndNets) {
   mark = korv::gui::recording_log().size();
   Draw_Space_View(400, 300, -1);
   EXPECT_EQ(count_after(mark, " line "), 3u + 4u);
+}
+
+// The width in pixels of the first disc drawn after mark, and the lines'
+// records after it.
+int first_disc_width(size_t mark) {
+  const std::string log = korv::gui::recording_log().substr(mark);
+  const size_t at = log.find(" polygon ");
+  if (at == std::string::npos) return -1;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  const size_t b = log.find("bounds ", at);
+  if (b == std::string::npos || std::sscanf(log.c_str() + b, "bounds %d,%d %d,%d", &x1, &y1, &x2, &y2) != 4) return -1;
+  return x2 - x1;
+}
+
+// A disc's radius is 0.004 A^-1 at the plot's scale, however small that
+// makes it: a tenth of the zoom gives a tenth of the width. The axes are
+// lines of the plain width, and a job without a cell has none.
+TEST_F(SpaceView, DiscRadiusAndAxesLines) {
+  Plane_View.show_observed = true;
+  Points.Point_Selected(2) = 0;  // the disc of the first point alone, moved to the centre
+  Space_View.view_shift = korv::Vec<float, 2>{{-0.2f, 0.0f}};
+  Space_View.Zoom_Factor = 20.0f;
+  size_t mark = korv::gui::recording_log().size();
+  Draw_Space_View(400, 300, -1);
+  const int wide = first_disc_width(mark);
+  ASSERT_GT(wide, 40);  // for a measure to a pixel in ten
+  EXPECT_EQ(count_after(mark, " width="), 0u);
+  ASSERT_LT(0.004f * Plane_View.plot_scale * 2.0f, 3.0f);  // below the 3 plot units of a floor
+  Space_View.Zoom_Factor = 2.0f;
+  mark = korv::gui::recording_log().size();
+  Draw_Space_View(400, 300, -1);
+  EXPECT_NEAR(first_disc_width(mark), wide * 0.1, 1.5);
+  Job.Num_Cells = 0;
+  mark = korv::gui::recording_log().size();
+  Draw_Space_View(400, 300, -1);
+  EXPECT_EQ(count_after(mark, " line "), 0u);
 }
 
 // A turn moves the points and the axes alike; the view rotation follows.

@@ -332,8 +332,11 @@ Hull_Result Draw_Convex_Hull(const korv::Array2<float>& points, const std::array
     gl::gl_end();
   }
   if (draw_edges) {
-    // Lighting, line width and current colour are all restored by the pop.
-    gl::gl_push_attrib(gl::lighting_bit | gl::line_bit | gl::current_bit | gl::enable_bit);
+    // The mask is GL_LIGHTING's value: the lighting, depth-buffer, viewport,
+    // accumulation and stipple groups. The line width and the current colour
+    // are not among them and stay set after the pop.
+    constexpr unsigned saved_groups = 0x0B50;
+    gl::gl_push_attrib(saved_groups);
     gl::gl_disable(gl::lighting);
     gl::gl_line_width(line_width);
     gl::gl_colour3(edge_colour[0], edge_colour[1], edge_colour[2]);

@@ -40,8 +40,8 @@ bool Read_Binary_Map(const std::string& bin_file, Map_Data& map, Map_View& view,
   map.Title = b.title;
   map.Cell = b.cell;
   map.SpG = b.spg;
-  map.Atoms = b.atoms;
-  for (int i = 1; i <= b.peaks.natoms; ++i) fourier::Append_Atom(map.Atoms) = b.peaks.atom(i);
+  // With peaks, the last list of the file (the atoms merged with the peaks) is the one shown.
+  map.Atoms = b.npeaks >= 1 ? b.peaks : b.atoms;
   map.Cell_Atoms = {};
   map.Ngrid = b.grid;
   map.Rho_Min = b.rho_min;

@@ -76,9 +76,13 @@ TEST(DensiviewBinary, MapJobAndDisplayMapFromTheFile) {
   EXPECT_EQ(m.Rho_Sigma, 60.0f);
   EXPECT_TRUE(m.Oblique(3));
   EXPECT_FALSE(m.Oblique(1));
-  ASSERT_EQ(m.Atoms.natoms, 3);  // the atom, then the peaks
+  // The file's last list: the atom, then the two peaks far from it.
+  ASSERT_EQ(m.Atoms.natoms, 3);
   EXPECT_EQ(korv::trimmed(m.Atoms.atom(1).label), "Fe1");
+  EXPECT_EQ(m.Atoms.atom(1).chem_symbol.substr(0, 2), "  ");
+  EXPECT_EQ(korv::trimmed(m.Atoms.atom(2).label), "Pk_1");
   EXPECT_EQ(korv::trimmed(m.Atoms.atom(3).label), "Pk_2");
+  EXPECT_EQ(m.Atoms.atom(3).chem_symbol.substr(0, 2), "**");
   EXPECT_EQ(v.View_Dir, 1);
   EXPECT_FALSE(v.Plane_Mode);
   EXPECT_EQ(job.synthesis_type, 3);
@@ -103,7 +107,7 @@ TEST(DensiviewBinary, AFailedLoadKeepsTheShownMap) {
   Edit_Job job;
   std::string why;
   ASSERT_TRUE(Read_Binary_Map(good, m, v, job, why));
-  const long peaks = 4 + 599 * 2, density = 4 * 24;
+  const long peaks = 4 + 599 * 3, density = 4 * 24;  // the atom and the two peaks
   struct Cut { long size; const char* message; };
   const Cut cuts[] = {
       {40, "Error reading the binary file...(Title)"},

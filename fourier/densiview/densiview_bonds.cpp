@@ -63,7 +63,7 @@ bool Read_Bond_List(const std::string& file, const Map_Data& map, Bond_Model& mo
       message = "At most 10 bonds per atom" + where;
       return false;
     }
-    if (c != bonds + 3) {
+    if (c < bonds + 3) {  // (numbers after the bonded atoms are passed over)
       message = std::to_string(bonds) + " bonded atoms expected" + where;
       return false;
     }
@@ -95,8 +95,9 @@ void Reset_Model_View(const Map_Data& map, Bond_Model& model, Map_View& view) {
     const korv::Vec3f c =
         Frac_To_Cart(map.Cell, korv::Vec3f{{model.Bond_Frac(1, p), model.Bond_Frac(2, p), model.Bond_Frac(3, p)}});
     for (int i = 1; i <= 3; ++i) {
-      model.Bond_Cart(i, p) = c(i);
-      model.Bond_Centre(i) += c(i) / static_cast<float>(n);
+      const float x = std::fabs(c(i)) <= 1e-4f ? 0.0f : c(i);
+      model.Bond_Cart(i, p) = x;
+      model.Bond_Centre(i) += x / static_cast<float>(n);
     }
   }
   korv::Vec<float, 2> lo{{1e30f, 1e30f}}, hi{{-1e30f, -1e30f}};

@@ -36,8 +36,9 @@ TEST(DensiviewBonds, ReadCentredAndTurned) {
   Map_View v;
   Bond_Model b;
   const std::string file = Temp("three.enl");
-  // Atom 1 by the inversion, bonded to 2 and 3; a comment between takes no place.
-  Write(file, "! atoms and bonds\n1 2 2 2 3\n! the second\n2 1 1 1\n3 1 1 1\n");
+  // Atom 1 by the inversion, bonded to 2 and 3; a comment between takes no
+  // place; numbers after an atom's bonded atoms are passed over.
+  Write(file, "! atoms and bonds\n1 2 2 2 3\n! the second\n2 1 1 1 7 8\n3 1 1 1\n");
   std::string why;
   ASSERT_TRUE(Read_Bond_List(file, m, b, v, why)) << why;
   ASSERT_TRUE(b.Bond_Model_On);

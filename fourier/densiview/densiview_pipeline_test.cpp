@@ -83,8 +83,11 @@ TEST(DensiviewPipeline, EditedJobRunsAndItsMapShowsTheAtoms) {
   Build_Section(m, v);
   EXPECT_NEAR(Section_Value_At(v, 0.0f, 0.0f), na_peak, 1e-4f * std::abs(na_peak));
   EXPECT_NEAR(Section_Value_At(v, 1.0f, 1.0f), na_peak, 1e-4f * std::abs(na_peak));
-  // The Cl peak was found and shown among the atoms.
-  ASSERT_EQ(m.Atoms.natoms, 1 + 2);
+  // Na1 carries the number of the peak on it (Na, 11 electrons, the second); the Cl peak (17, the
+  // first) follows as a peak.
+  ASSERT_EQ(m.Atoms.natoms, 2);
+  EXPECT_EQ(korv::trimmed(m.Atoms.atom(1).label), "Na1");
+  EXPECT_EQ(m.Atoms.atom(1).chem_symbol.substr(0, 2), " 2");
   EXPECT_EQ(korv::trimmed(m.Atoms.atom(2).label), "Pk_1");
 }
 

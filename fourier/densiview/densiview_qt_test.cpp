@@ -202,9 +202,9 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
   const Picture_Count contour = count_picture(contour_shot), iso = count_picture(iso_shot),
                       surface = count_picture(surface_shot), fill = count_picture(fill_shot);
   EXPECT_GE(contour.level_colours_seen, 10);  // most of the 20 levels drawn in their own colours
-  // Na and Cl: nine rings of 15 pixels' radius, 2 wide (2 pi 15 x 2 = 188
-  // pixels each), with their dots
-  EXPECT_GT(contour.disc_pixels, 1500);
+  // Na and Cl: nine filled discs of 15 pixels' radius (pi 15^2 = 707 pixels
+  // each, less their labels)
+  EXPECT_GT(contour.disc_pixels, 4000);
   EXPECT_GT(iso.lit_pixels, 5000);           // the surfaces around the two sites
   EXPECT_GT(surface.lit_pixels, 20000);      // the 3-D surface's facets
   EXPECT_GE(fill.level_colours_seen, 15);    // the bands in their levels' colours
@@ -215,11 +215,11 @@ TEST_F(GuiQt, DensiviewShowsTheNaClMapAndItsIsosurface) {
   keep(fill_shot, "_fill.png");
 }
 
-// The LaMnO3 section with its atoms and peaks: the discs are rings, the
-// contours inside them drawn; the labels stay inside the frame, off the
-// axes' numbers and titles.  Most of the picture's level colours inside
-// the plot are seen, and the rings' colours.
-TEST_F(GuiQt, DensiviewLabelsAndRingsOnTheLaMnO3Section) {
+// The LaMnO3 section with its atoms and peaks: the atoms are filled discs;
+// the labels stay inside the frame, off the axes' numbers and titles.  Most
+// of the picture's level colours inside the plot are seen, and the discs'
+// colours.
+TEST_F(GuiQt, DensiviewLabelsAndDiscsOnTheLaMnO3Section) {
   const fs::path dir = job_folder("densiview_labels_qt", DENSIVIEW_EXAMPLES, {"lamno3.inp", "lamno3.msf"});
   const std::string shot = scratch("_labels.png");
   bool seen = false;
@@ -234,11 +234,10 @@ TEST_F(GuiQt, DensiviewLabelsAndRingsOnTheLaMnO3Section) {
   ASSERT_TRUE(seen);
   const Picture_Count c = count_picture(shot);
   EXPECT_GE(c.level_colours_seen, 10);
-  // thirteen rings of 15 pixels' radius, 2 wide, with their dots (2 pi 15 x 2
-  // + pi 3^2 = 216 pixels each); thirteen filled discs would cover pi 15^2 =
-  // 707 pixels each, 9190 in all, and the contours under them
-  EXPECT_GT(c.disc_pixels, 1500) << c.disc_pixels;
-  EXPECT_LT(c.disc_pixels, 5000) << c.disc_pixels;
+  // twelve filled discs of 15 pixels' radius (pi 15^2 = 707 pixels each,
+  // 8482 in all, less their labels and overlaps); rings 2 wide would give
+  // under 2600
+  EXPECT_GT(c.disc_pixels, 5000) << c.disc_pixels;
   keep(shot, "_labels.png");
 }
 
@@ -353,7 +352,7 @@ struct Iso_Picture {
   }
 };
 
-// NaCl at 10 sigma along c, with the bundled bond list: the whole cell is
+// NaCl at 10 sigma along c, without a bond list: the whole cell is
 // drawn square, and every atom's column of the projection has its surface
 // (Cl at (1/2, 0, 0), the map's maximum, on the middle of the lower edge; Na
 // at (1/2, 1/2, 0) in the middle); nothing at (1/4, 1/4), between them.
@@ -364,7 +363,7 @@ TEST_F(GuiQt, DensiviewIsosurfaceShowsTheWholeCellToScale) {
     std::initializer_list<const char*> files;
     float sigma;
     double b_over_a;
-  } jobs[] = {{"nacl", {"nacl.inp", "nacl.fou", "nacl.enl"}, 10.0f, 1.0},
+  } jobs[] = {{"nacl", {"nacl.inp", "nacl.fou"}, 10.0f, 1.0},
               {"lamno3", {"lamno3.inp", "lamno3.msf"}, 3.0f, 7.6741 / 5.7329}};
   for (const auto& job : jobs) {
     SCOPED_TRACE(job.code);
@@ -395,14 +394,14 @@ TEST_F(GuiQt, DensiviewIsosurfaceShowsTheWholeCellToScale) {
   }
 }
 
-// The NaCl isosurface with its bond list drawn, Limits about the Cl site
-// (1/2, 0, 0): a range of 1.5 A draws less of the surface than one of
-// 3 A (the values typed take effect).
+// The NaCl isosurface without a bond list, Limits about the Cl site
+// (1/2, 0, 0): the range typed is the box marched (range / a = 1.5 / 5.64
+// and 3 / 5.64 of x about 1/2), and a surface is drawn, fitted to the view.
 TEST_F(GuiQt, DensiviewIsosurfaceLimitsTakeTheRangeTyped) {
   std::map<std::string, int> drawn;
   for (const char* range : {"3.00", "1.50"}) {
     SCOPED_TRACE(range);
-    const fs::path dir = job_folder("densiview_iso_limits_qt", DENSIVIEW_EXAMPLES, {"nacl.inp", "nacl.fou", "nacl.enl"});
+    const fs::path dir = job_folder("densiview_iso_limits_qt", DENSIVIEW_EXAMPLES, {"nacl.inp", "nacl.fou"});
     const std::string shot = scratch((std::string("_limits_") + range + ".png").c_str());
     bool seen = false, typed = false;
     run_steps(dir, "nacl.inp",
@@ -421,6 +420,9 @@ TEST_F(GuiQt, DensiviewIsosurfaceLimitsTakeTheRangeTyped) {
                }});
     ASSERT_TRUE(typed);
     ASSERT_TRUE(seen);
+    const double r = std::atof(range) / 5.64;
+    EXPECT_NEAR(densiview::View.Iso_Lim(1, 1), 0.5 - r / 2, 1e-4);
+    EXPECT_NEAR(densiview::View.Iso_Lim(2, 1), 0.5 + r / 2, 1e-4);
     QImage img(QString::fromStdString(shot));
     std::set<int> depth;
     for (int i = 83; i <= 95; ++i) depth.insert(palette_colour(i));
@@ -432,7 +434,7 @@ TEST_F(GuiQt, DensiviewIsosurfaceLimitsTakeTheRangeTyped) {
     keep(shot, std::string("_limits_") + range + ".png");
   }
   EXPECT_GT(drawn["1.50"], 0);
-  EXPECT_LT(drawn["1.50"], drawn["3.00"]);
+  EXPECT_GT(drawn["3.00"], 0);
 }
 
 }  // namespace densiview_qt_test

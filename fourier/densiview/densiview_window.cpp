@@ -361,8 +361,8 @@ void Draw_Atoms_On_Section() {
       t_lo(a) = static_cast<int>(std::lround(m.Map_Lim(1, a))) - 1;
       t_hi(a) = static_cast<int>(std::lround(m.Map_Lim(2, a)));
     }
-  const gui::DrawPoint o = gui::pixel_to_user(0, 0), r15 = gui::pixel_to_user(15, 0), r3 = gui::pixel_to_user(3, 0);
-  const float radius = std::fabs(r15.x - o.x), dot = std::fabs(r3.x - o.x);
+  const gui::DrawPoint o = gui::pixel_to_user(0, 0), r15 = gui::pixel_to_user(15, 0);
+  const float radius = std::fabs(r15.x - o.x);
   const float e = Map_Eps;
   // The discs first, then their labels, so that no label is painted over.
   std::vector<Section_Disc> discs;
@@ -396,15 +396,11 @@ void Draw_Atoms_On_Section() {
             }
             side = x(ax(3)) - depth;
           }
-          // A ring and a dot at the centre: the contours inside stay seen.
+          // A filled disc in the colour of its side of the section.
           gui::draw_colour_index(std::fabs(side) <= e ? 16 : side < 0 ? 128 : 192);
           const gui::DrawPoint g = gui::user_to_graphics(pu, pv), g2 = gui::user_to_graphics(pu + radius, pv);
-          gui::draw_fill(gui::FillMode::Outline);
-          gui::draw_line_style(gui::LineStyle::Solid, 2);
-          gui::draw_circle(g.x, g.y, std::fabs(g2.x - g.x));
-          gui::draw_line_style(gui::LineStyle::Solid, 1);
           gui::draw_fill(gui::FillMode::Solid);
-          gui::draw_circle(g.x, g.y, std::fabs(g2.x - g.x) * dot / radius);
+          gui::draw_circle(g.x, g.y, std::fabs(g2.x - g.x));
           discs.push_back({g.x, g.y, std::fabs(g2.x - g.x), label.substr(0, 20)});
         }
   }
@@ -633,14 +629,9 @@ bool Build_Iso_Mesh(const Map_Data& map, Map_View& view, Bond_Model& bonds, bool
   const float level = view.Iso_Sigma * map.Rho_Sigma + map.Rho_Mean;
   korv::Array1<float> levels(1, level);
   if (view.Mesh.extent(2) != Max_Mesh) view.Mesh = korv::Array2<float>(4, Max_Mesh);
-  // The sphere's box of the isosurface limits, else the limits of the map
-  // (the whole cell along an axis without them).
+  // The isosurface limits, else the whole cell.
   for (int a = 1; a <= 3; ++a) {
-    float lo = limited ? view.Iso_Lim(1, a) : map.Map_Lim(1, a), hi = limited ? view.Iso_Lim(2, a) : map.Map_Lim(2, a);
-    if (!limited && !(hi - lo > Map_Eps)) {
-      lo = 0.0f;
-      hi = 1.0f;
-    }
+    const float lo = limited ? view.Iso_Lim(1, a) : 0.0f, hi = limited ? view.Iso_Lim(2, a) : 1.0f;
     view.Iso_Box(1, a) = std::min(lo, hi);
     view.Iso_Box(2, a) = std::max(lo, hi);
   }
@@ -669,9 +660,13 @@ bool Build_Iso_Mesh(const Map_Data& map, Map_View& view, Bond_Model& bonds, bool
   return true;
 }
 
-void Iso_Plot_Box(Map_View& view, const Bond_Model& bonds) {
+void Iso_Plot_Box(Map_View& view, const Bond_Model& bonds, bool limits) {
+  // After new limits: the bond atoms' extents, or the mesh's, without a
+  // margin. Otherwise the mesh's widened by a fifth, unless the box is the
+  // limits' or the bond model's.
+  if (!limits && (view.Iso_Limits_Set || bonds.Bond_Model_On)) return;
   const int atoms = bonds.Bond_Model_On ? bonds.N_Bond_Atoms : 0;
-  if (view.N_Mesh == 0 && atoms == 0) return;
+  if (atoms == 0 && view.N_Mesh == 0) return;
   float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()}, hi[2] = {-lo[0], -lo[1]};
   const auto take = [&](float x, float y) {
     lo[0] = std::min(lo[0], x);
@@ -679,10 +674,12 @@ void Iso_Plot_Box(Map_View& view, const Bond_Model& bonds) {
     lo[1] = std::min(lo[1], y);
     hi[1] = std::max(hi[1], y);
   };
-  for (int d = 1; d <= view.N_Mesh; ++d) take(view.Mesh(1, d), view.Mesh(2, d));
-  for (int i = 1; i <= atoms; ++i) take(bonds.Bond_Cart(1, i), bonds.Bond_Cart(2, i));
+  if (atoms > 0)
+    for (int i = 1; i <= atoms; ++i) take(bonds.Bond_Cart(1, i), bonds.Bond_Cart(2, i));
+  else
+    for (int d = 1; d <= view.N_Mesh; ++d) take(view.Mesh(1, d), view.Mesh(2, d));
   for (int a = 0; a < 2; ++a) {
-    const float m = 0.2f * std::fabs(hi[a] - lo[a]);
+    const float m = limits ? 0.0f : 0.2f * std::fabs(hi[a] - lo[a]);
     view.Box_Lo(a + 1) = lo[a] - m;
     view.Box_Hi(a + 1) = hi[a] + m;
   }
@@ -923,10 +920,10 @@ void Define_Map_Limits() {
   Map_View& v = View;
   if (v.Draw_Mode == 4) {
     gui::dialog_load(121);
-    for (int c = 1261; c <= 1263; ++c) gui::dialog_put_real(c, v.Iso_Centre(c - 1260), "(f8.4)");
-    gui::dialog_put_real(1260, v.Iso_Range, "(f4.2)");
-    korv::Vec3f centre = v.Iso_Centre;
-    float r = v.Iso_Range;
+    for (int c = 1261; c <= 1263; ++c) gui::dialog_put_real(c, 0.0, "(f8.4)");
+    gui::dialog_put_real(1260, 3.0, "(f4.2)");
+    korv::Vec3f centre{};
+    float r = 3.0f;
     for (;;) {
       if (gui::dialog_show() != 1) {
         gui::dialog_unload(121);
@@ -946,19 +943,26 @@ void Define_Map_Limits() {
     v.Iso_Limits_Set = true;
     v.Iso_Centre = centre;
     v.Iso_Range = r;
-    // The surface is marched over the box typed; the bond model's atoms
-    // stay drawn, about the new centre.
+    // With a bond model the surface is marched over its atoms' extents,
+    // about the new centre; mesh and model are rebuilt unturned.
     const korv::Vec3f c = Frac_To_Cart(Map.Cell, centre);
     Bond_Model& b = Graphics.Bonds;
     if (b.Bond_Model_On) {
       Reset_Model_View(Map, b, v);
       for (int i = 1; i <= b.N_Bond_Atoms; ++i)
         for (int a = 1; a <= 3; ++a) b.Bond_Cart(a, i) += b.Bond_Centre(a) - c(a);
+      for (int a = 1; a <= 3; ++a) {
+        v.Iso_Lim(1, a) = std::numeric_limits<float>::max();
+        v.Iso_Lim(2, a) = -std::numeric_limits<float>::max();
+        for (int i = 1; i <= b.N_Bond_Atoms; ++i) {
+          v.Iso_Lim(1, a) = std::min(v.Iso_Lim(1, a), b.Bond_Frac(a, i));
+          v.Iso_Lim(2, a) = std::max(v.Iso_Lim(2, a), b.Bond_Frac(a, i));
+        }
+      }
     }
     b.Bond_Centre = c;
     Build_Iso_Mesh(Map, v, b, true);
-    Rotate_Model(v.Model_Axes, b, v.Mesh, v.N_Mesh);  // as turned so far
-    Iso_Plot_Box(v, b);
+    Iso_Plot_Box(v, b, true);
     Draw_Isosurface();
     return;
   }
@@ -1134,8 +1138,8 @@ void iso_level() {
   Bond_Model& b = Graphics.Bonds;
   if (b.Bond_Model_On) Reset_Model_View(Map, b, v);
   Build_Iso_Mesh(Map, v, b, v.Iso_Limits_Set);
+  Iso_Plot_Box(v, b, false);
   Rotate_Model(v.Model_Axes, b, v.Mesh, v.N_Mesh);
-  Iso_Plot_Box(v, b);
   Draw_Isosurface();
 }
 
@@ -1230,7 +1234,7 @@ void Show_Isosurface() {
     if (!Read_Bond_List(Graphics.Bond_File, Map, b, v, why)) error_box(why);
   }
   Build_Iso_Mesh(Map, v, b, false);
-  Iso_Plot_Box(v, b);
+  Iso_Plot_Box(v, b, false);
   v.Model_Axes = korv::Mat3f{};
   for (int a = 1; a <= 3; ++a) v.Model_Axes(a, a) = 1.0f;
   mouse_messages(true);
@@ -1253,9 +1257,7 @@ void Init_Graphic_Parameters() {
     Bond_Model& b = Graphics.Bonds;
     if (b.Bond_Model_On) Reset_Model_View(Map, b, v);
     Build_Iso_Mesh(Map, v, b, false);
-    Iso_Plot_Box(v, b);
-    v.Model_Axes = korv::Mat3f{};
-    for (int a = 1; a <= 3; ++a) v.Model_Axes(a, a) = 1.0f;
+    Iso_Plot_Box(v, b, false);
     Draw_Isosurface();
     return;
   }

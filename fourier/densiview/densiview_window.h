@@ -79,9 +79,11 @@ std::string Force_Extension(const std::string& name, const std::string& ext);
 // (Map_Lim) or Iso_Lim, kept in Iso_Box; Cartesian, about Bond_Centre (the mesh's mean without a bond
 // model).  False (N_Mesh 0) when the level cuts nothing.
 bool Build_Iso_Mesh(const Map_Data& map, Map_View& view, Bond_Model& bonds, bool limited);
-// Step B: the plot box around the mesh and the bond model's atoms with a
-// fifth of margin.
-void Iso_Plot_Box(Map_View& view, const Bond_Model& bonds);
+// The isosurface's plot box. limits false: around the mesh with a fifth of
+// margin, left as it is while the limits or a bond model set it; limits
+// true (after new limits): around the bond model's atoms, or the mesh
+// without one, with no margin.
+void Iso_Plot_Box(Map_View& view, const Bond_Model& bonds, bool limits);
 // One mouse move in the 3-D views: (du, dv) in plot units.
 void Turn_View(Map_View& view, Bond_Model& bonds, float du, float dv);
 

@@ -74,10 +74,32 @@ TEST(DensiviewWindow, IsosurfaceMeshIsCentredOnItsPeak) {
     x_lo = std::min(x_lo, v.Mesh(1, d));
     x_hi = std::max(x_hi, v.Mesh(1, d));
   }
-  // The plot box: the x extent with a fifth more on each side.
-  Iso_Plot_Box(v, b);
+  // The plot box: the x extent with a fifth more on each side; after new
+  // limits the extent alone.
+  Iso_Plot_Box(v, b, false);
   EXPECT_NEAR(v.Box_Lo(1), x_lo - 0.2f * (x_hi - x_lo), 1e-5f);
   EXPECT_NEAR(v.Box_Hi(1), x_hi + 0.2f * (x_hi - x_lo), 1e-5f);
+  Iso_Plot_Box(v, b, true);
+  EXPECT_NEAR(v.Box_Lo(1), x_lo, 1e-5f);
+  EXPECT_NEAR(v.Box_Hi(1), x_hi, 1e-5f);
+  // Limits set, or a bond model: the box is theirs and stays; after new
+  // limits with a model, the model's atoms' extent (x from -1 to 3).
+  struct Case { bool limits_set, model, after_limits; float lo, hi; };
+  const Case cases[] = {{true, false, false, 7, 8}, {false, true, false, 7, 8}, {false, true, true, -1, 3}};
+  for (const Case& c : cases) {
+    v.Box_Lo(1) = 7;
+    v.Box_Hi(1) = 8;
+    v.Iso_Limits_Set = c.limits_set;
+    Bond_Model bm;
+    bm.Bond_Model_On = c.model;
+    bm.N_Bond_Atoms = 2;
+    bm.Bond_Cart = korv::Array2<float>(3, 2, 0.0f);
+    bm.Bond_Cart(1, 1) = -1;
+    bm.Bond_Cart(1, 2) = 3;
+    Iso_Plot_Box(v, bm, c.after_limits);
+    EXPECT_FLOAT_EQ(v.Box_Lo(1), c.lo);
+    EXPECT_FLOAT_EQ(v.Box_Hi(1), c.hi);
+  }
 }
 
 TEST(DensiviewWindow, EmptyIsosurfaceKeepsTheCentre) {
@@ -90,7 +112,7 @@ TEST(DensiviewWindow, EmptyIsosurfaceKeepsTheCentre) {
   EXPECT_FALSE(Build_Iso_Mesh(m, v, b, false));
   EXPECT_EQ(v.N_Mesh, 0);
   EXPECT_EQ(b.Bond_Centre, (korv::Vec3f{{1, 2, 3}}));
-  Iso_Plot_Box(v, b);
+  Iso_Plot_Box(v, b, false);
   EXPECT_EQ(v.Box_Hi(1), 1.0f);
 }
 
@@ -224,9 +246,9 @@ TEST(DensiviewWindow, NaClIsosurfaceSurroundsEveryAtomOfTheCell) {
   EXPECT_LT(Interpolate_Rho(m, korv::Vec3f{{0.25f, 0.25f, 0.25f}}), level);
 }
 
-// The limits of the map bound the isosurface: up to x = 0.75 the atoms at
-// x = 1 are left out, those at x = 1/2 kept whole.
-TEST(DensiviewWindow, MapLimitsBoundTheIsosurface) {
+// The isosurface spans the whole cell whatever the limits of the map: with
+// the map shown up to x = 0.75 the atoms at x = 1 are still there.
+TEST(DensiviewWindow, TheIsosurfaceSpansTheWholeCell) {
   Example_Map ex("nacl", "nacl.fou");
   Map_Data& m = ex.map;
   Map_View v;
@@ -252,14 +274,12 @@ TEST(DensiviewWindow, MapLimitsBoundTheIsosurface) {
   EXPECT_NEAR(hi, a, 0.1f);
   m.Map_Lim(2, 1) = 0.75f;
   ASSERT_TRUE(Build_Iso_Mesh(m, v, b, false));
-  EXPECT_EQ(v.Iso_Box(2, 1), 0.75f);
-  int half_cut = 0;
-  x_range(lo, hi, half_cut);
+  EXPECT_EQ(v.Iso_Box(2, 1), 1.0f);
+  int again = 0;
+  x_range(lo, hi, again);
   EXPECT_NEAR(lo, 0.0f, 0.1f);
-  EXPECT_LT(hi, 0.75f * a);      // nothing of the atoms at x = 1
-  EXPECT_GT(hi, 0.5f * a + 0.2f);  // the atoms at x = 1/2 whole
-  EXPECT_GT(half_cut, 0);
-  EXPECT_LT(half_cut, right_of_half);
+  EXPECT_NEAR(hi, a, 0.1f);  // the atoms at x = 1
+  EXPECT_EQ(again, right_of_half);
 }
 
 }  // namespace densiview_window_test
