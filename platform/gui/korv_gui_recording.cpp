@@ -1413,7 +1413,10 @@ Backend recording_backend(std::string_view script, std::string_view script_folde
   be.raise = [](const WindowRecord& w) { out("window " + std::to_string(w.id) + " front"); };
   be.alert = [](const WindowRecord& w) { out("window " + std::to_string(w.id) + " flash"); };
   be.cursor = [](const WindowRecord& w) {
-    out("window " + std::to_string(w.id) + " cursor " + (w.cursor == CursorShape::Cross ? "cross" : "arrow"));
+    out("window " + std::to_string(w.id) + " cursor " + (w.cursor == CursorShape::Cross   ? "cross"
+                                                                 : w.cursor == CursorShape::Edit  ? "edit"
+                                                                 : w.cursor == CursorShape::Shift ? "shift"
+                                                                                                  : "arrow"));
   };
   be.icon = [](const WindowRecord& w) {
     // The file's name alone: the log does not depend on where the program lies.
