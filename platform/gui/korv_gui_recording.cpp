@@ -758,6 +758,10 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
       size_t at = line.find(w[1], verb.size()) + w[1].size();
       std::string rest = trim(line.substr(at));
       if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+      // A multi-line text box takes \n as a line break, as typed with Return.
+      if (c->kind == ControlKind::TextBox)
+        for (size_t at = rest.find("\\n"); at != std::string::npos; at = rest.find("\\n", at + 1))
+          rest.replace(at, 2, "\n");
       // What the screen's spin box cannot hold is not typed into its record.
       if (std::string why = detail::field_refusal(*c, rest); !why.empty()) {
         refuse(line, line_no, why);

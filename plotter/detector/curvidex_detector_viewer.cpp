@@ -880,7 +880,14 @@ void Viewer_Panel_Changed(const gui::Message& m) {
     }
     case 1582:
     case 1583:
-      gui::dialog_field_colours(1592, gui::colour_red, gui::colour_red);
+      {
+        // Red text on the light's background as it is.
+        int back = -1;
+        if (const gui::DialogRecord* d = gui::find_dialog(Detector_Panel))
+          for (const gui::Control& c : d->controls)
+            if (c.id == 1592) back = c.back_colour;
+        gui::dialog_field_colours(1592, gui::colour_red, back);
+      }
       gui::dialog_set_enabled(1584, true);
       Scan_Numor_Directory(true);
       Set_Numor_Navigation_State(false);
