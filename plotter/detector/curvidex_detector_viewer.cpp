@@ -97,13 +97,15 @@ void Draw_Viewer_Title_Screen() {
   gui::draw_text_style(gui::TextJustify::Centre);
   gui::draw_text_font(101, 1);
   gui::draw_text_size(0.05f, 0.07f);
-  gui::draw_text(0.5f, 0.6f, "Curvidex-2006");
+  const Program_Identity_Type& id = Program_Identity;
+  gui::draw_text(0.5f, 0.6f, std::string(korv::trimmed(id.prog_name)));
   gui::draw_text_font(101, 3);
   gui::draw_text_size(0.02f, 0.04f);
   gui::draw_text(0.5f, 0.5f, "2D/3D Image Visualisation of 2D-detectors");
   gui::draw_text_font(101, 1);
   gui::draw_text_size(0.015f, 0.03f);
-  gui::draw_text(0.5f, 0.2f, "Detector viewer  Single-crystal numors");
+  gui::draw_text(0.5f, 0.2f,
+                 std::string(korv::trimmed(id.prog_version)) + "  " + std::string(korv::trimmed(id.prog_date)));
   gui::draw_text_font(101, 0);
   gui::draw_text_style(gui::TextJustify::Left);
 }

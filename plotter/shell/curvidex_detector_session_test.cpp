@@ -100,6 +100,12 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   ASSERT_NE(log.find("open child 1 \"Graphics in 2D\""), std::string::npos) << log.substr(0, 2000);
   EXPECT_EQ(log.find("not yet implemented"), std::string::npos);
 
+  // The title screen of the viewer: the program's name, then its version
+  // and date (the main title screen's lines).
+  const std::string opened = before_next_step(after(log, "menu 40169"));
+  EXPECT_NE(opened.find("\"Curvidex-2006\""), std::string::npos) << opened;
+  EXPECT_NE(opened.find("\"2D/3D Image Visualisation of 2D-detectors\""), std::string::npos);
+  EXPECT_NE(opened.find("\"Version: 0.50  June 2013\""), std::string::npos) << opened;
   // Choosing SC opens the data-directory field and its "..." button.
   const std::string chosen = before_next_step(after(log, "select 1577 3"));
   EXPECT_NE(chosen.find("dialog-field 4 1579 = \"\"\n"), std::string::npos) << chosen;
