@@ -439,16 +439,6 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
       gui::draw_colour(p.Scale_Y_Colour);
       gui::draw_text(0.87f, yb + 0.3f * h, key_labels[k]);
     }
-  } else if (!setup.levels.empty()) {
-    // At most twenty entries, so that the key stays beside the map.
-    gui::ContourSpec key;
-    const std::size_t step = (setup.levels.size() + 19) / 20;
-    for (std::size_t k = 0; k < setup.levels.size(); k += step) {
-      key.levels.push_back(setup.levels[k]);
-      key.colours.push_back(setup.colours[k]);
-    }
-    gui::draw_text_size(0.012f, 0.022f);
-    gui::present_contour_key(0.83f, 0.90f, key);
   }
   gui::ScaleOptions scales;
   scales.colour = p.Scale_X_Colour;
