@@ -764,6 +764,10 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
       size_t at = line.find(w[1], verb.size()) + w[1].size();
       std::string rest = trim(line.substr(at));
       if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+      // A multi-line text box takes \n as a line break, as typed with Return.
+      if (c->kind == ControlKind::TextBox)
+        for (size_t at = rest.find("\\n"); at != std::string::npos; at = rest.find("\\n", at + 1))
+          rest.replace(at, 2, "\n");
       // What the screen's spin box cannot hold is not typed into its record.
       if (std::string why = detail::field_refusal(*c, rest); !why.empty()) {
         refuse(line, line_no, why);
@@ -1426,7 +1430,10 @@ Backend recording_backend(std::string_view script, std::string_view script_folde
   be.raise = [](const WindowRecord& w) { out("window " + std::to_string(w.id) + " front"); };
   be.alert = [](const WindowRecord& w) { out("window " + std::to_string(w.id) + " flash"); };
   be.cursor = [](const WindowRecord& w) {
-    out("window " + std::to_string(w.id) + " cursor " + (w.cursor == CursorShape::Cross ? "cross" : "arrow"));
+    out("window " + std::to_string(w.id) + " cursor " + (w.cursor == CursorShape::Cross   ? "cross"
+                                                                 : w.cursor == CursorShape::Edit  ? "edit"
+                                                                 : w.cursor == CursorShape::Shift ? "shift"
+                                                                                                  : "arrow"));
   };
   be.icon = [](const WindowRecord& w) {
     // The file's name alone: the log does not depend on where the program lies.

@@ -373,7 +373,8 @@ struct Image {
 };
 
 // The mouse pointer over a window's client area.
-enum class CursorShape : int { Arrow = 0, Cross = 1 };
+// The kit's shapes: 3 the editing cursor, 6 the one that shifts the plot.
+enum class CursorShape : int { Arrow = 0, Cross = 1, Edit = 3, Shift = 6 };
 
 enum class WindowKind : int { Main = 0, Child = 1, Pane = 2, MessageBox = 3, FileDialog = 4, Dialog = 5, Choice = 6 };
 

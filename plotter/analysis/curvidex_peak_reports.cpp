@@ -192,25 +192,8 @@ void TOF_Listing_Head(int lun, std::string_view pattern_title, int peaks) {
   free_count_line(lun);
 }
 
-std::string Fit_Stop_Text(const std::string& info) {
-  static const std::string key = "Number of calls to model function with iflag=1 has reached";
-  const size_t at = info.find(key);
-  if (at == std::string::npos) return {};
-  const long calls = std::strtol(info.c_str() + at + key.size(), nullptr, 10);
-  return "The fit stopped after " + std::to_string(calls) +
-         " evaluations without converging: raise the number of cycles";
-}
-
 void Fit_Final_Messages(int lun, float chi2, const std::string& info, bool tof, bool show_box) {
   const std::string final_line = fmt("(A,F15.5)", " => Final   Chi2:", chi2);
-  const std::string stopped = Fit_Stop_Text(info);
-  if (!stopped.empty()) {
-    if (show_box) korv::Info_Message(stopped + "\n" + final_line);
-    std::printf(" => %s\n%s\n", stopped.c_str(), final_line.c_str());
-    line(lun, " => " + stopped);
-    line(lun, final_line);
-    return;
-  }
   const std::string head(korv::slice(korv::fixed_text(info, 256), 1, 26));
   const std::string tail(korv::trimmed(korv::slice(korv::fixed_text(info, 256), 31, 256)));
   if (show_box) {

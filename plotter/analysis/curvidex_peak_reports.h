@@ -15,11 +15,6 @@ void CW_Listing_Parameters(int lun, int peaks);
 // Listing head of the time-of-flight fit, whole.
 void TOF_Listing_Head(int lun, std::string_view pattern_title, int peaks);
 
-// The minimiser's stop at its limit of calls in the words of the fit ("The
-// fit stopped after N evaluations without converging: raise the number of
-// cycles"); "" for any other end.
-std::string Fit_Stop_Text(const std::string& info);
-
 // The final lines of both engines: the box, standard output, " => Final
 // Chi2:" in the listing.  tof selects the box layout of the TOF engine.
 void Fit_Final_Messages(int lun, float chi2, const std::string& info, bool tof, bool show_box);

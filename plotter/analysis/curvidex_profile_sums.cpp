@@ -69,6 +69,13 @@ void Combine_Selected_Profiles(int mode, const std::vector<int>& selected, int& 
       return;
     }
   }
+  // Every profile's count first, then every profile's positions.
+  for (size_t q = 1; q < selected.size(); ++q) {
+    if (Profile_Store.pattern(selected[q]).x.size() != Profile_Store.pattern(first).x.size()) {
+      message = "ERROR: The X step size of selected profiles are not equal";
+      return;
+    }
+  }
   for (size_t q = 1; q < selected.size(); ++q) {
     const std::string why = same_points(first, selected[q], "ERROR: The X step size of selected profiles are not equal",
                                         "ERROR: The points of selected profiles are at different positions ");

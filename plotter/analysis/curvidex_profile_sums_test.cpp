@@ -96,6 +96,9 @@ TEST(ProfileSums, RefusalsAppendNothing) {
       {false, {2}, "ERROR: Only one profile selected to make sum/average"},
       {false, {1, 5}, "ERROR: The X step size of selected profiles are not equal"},
       {false, {1, 6}, "ERROR: The points of selected profiles are at different positions "},
+      // Every count is checked before any position: the short profile after
+      // the shifted one is named by its count.
+      {false, {1, 6, 5}, "ERROR: The X step size of selected profiles are not equal"},
       {false, {1, 4}, "Profile fit.prf is of PRF type: it cannot be summed"},
       {true, {1, 4}, "Difference operation in PRF file is not permitted"},
       {true, {4, 1}, "Difference operation in PRF file is not permitted"},

@@ -10,6 +10,7 @@
 
 #include "korv_instrm_data.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_os.h"
 #include "korv_sxtal_geometry.h"
 #include "korv_text.h"
@@ -307,30 +308,43 @@ std::string UB_Text(const korv::Mat3f& ub, bool windows_line_breaks) {
 
 bool Read_UB_Text(std::string_view text, korv::Mat3f& ub, std::string& message) {
   message.clear();
-  std::vector<std::string> rows;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find_first_of("\n;", start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    std::replace(line.begin(), line.end(), ',', ' ');
-    if (line.find_first_not_of(" \t") != std::string::npos) rows.push_back(line);
-    start = end + 1;
+  text = text.substr(0, std::min<std::size_t>(text.size(), 256));
+  // Row 1 before the first line break, row 2 up to the last, row 3 after it.
+  const std::size_t first = text.find('\n'), last = text.rfind('\n');
+  std::string_view rows[3];
+  if (first == std::string_view::npos) {
+    rows[0] = text;
+  } else {
+    rows[0] = text.substr(0, first);
+    rows[1] = first < last ? text.substr(first + 1, last - first - 1) : std::string_view();
+    rows[2] = text.substr(last + 1);
   }
-  korv::Mat3f m{};
-  bool ok = rows.size() == 3;
-  for (int i = 1; i <= 3 && ok; ++i) {
-    std::istringstream in(rows[static_cast<std::size_t>(i - 1)]);
+  // Each row free-format (blanks or commas between the numbers); a row that
+  // reads replaces its row.
+  korv::Mat3f m = ub;
+  bool ok = true;
+  for (int i = 1; i <= 3; ++i) {
+    const std::string_view r = rows[i - 1];
+    const auto sep = [](char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n'; };
     double v[3];
-    std::string rest;
-    ok = static_cast<bool>(in >> v[0] >> v[1] >> v[2]) && !(in >> rest);
-    for (int j = 1; j <= 3 && ok; ++j) {
-      ok = std::isfinite(v[j - 1]);
-      m(i, j) = static_cast<float>(v[j - 1]);
+    int n = 0;
+    for (std::size_t at = 0; n < 3;) {
+      while (at < r.size() && sep(r[at])) ++at;
+      if (at >= r.size()) break;
+      std::size_t end = at;
+      while (end < r.size() && !sep(r[end])) ++end;
+      if (korv::io::read_list_real(r.substr(at, end - at), v[n]) != korv::io::io_ok || !std::isfinite(v[n])) break;
+      ++n;
+      at = end;
     }
+    if (n < 3) {
+      ok = false;
+      continue;
+    }
+    for (int j = 1; j <= 3; ++j) m(i, j) = static_cast<float>(v[j - 1]);
   }
   if (!ok) {
+    ub = m;
     message = " Error reading the UB-Matrix";
     return false;
   }

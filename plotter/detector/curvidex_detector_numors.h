@@ -101,10 +101,11 @@ bool Set_Numor_Orientation(Detector_Viewer_State& s, std::string& message);
 // the rows joined by the line break of the platform.
 std::string UB_Text(const korv::Mat3f& ub, bool windows_line_breaks = false);
 
-// Reads a typed UB matrix: three lines (line feeds or ";", carriage returns
-// with them, blank lines left out) of three numbers each.  False with " Error
-// reading the UB-Matrix" when a row does not read, or "Singular UB matrix"
-// when its determinant is below 1e-5 in magnitude; ub is then unchanged.
+// Reads a typed UB matrix (its first 256 characters): row 1 before the first
+// line feed, row 2 up to the last, row 3 after it, three numbers each.  A
+// row that reads replaces its row; false with " Error reading the
+// UB-Matrix" when one does not.  False with "Singular UB matrix", ub
+// unchanged, when all read and the determinant is below 1e-5 in magnitude.
 bool Read_UB_Text(std::string_view text, korv::Mat3f& ub, std::string& message);
 
 // The year and cycle of a data-base search from the year-list entry (its

@@ -325,32 +325,34 @@ TEST(DetectorTypedUB, ReadsThreeRowsAndRefusesOthersKeepingTheOld) {
   korv::Mat3f ub{};
   ub(1, 1) = 7, ub(2, 2) = 7, ub(3, 3) = 7;
   const korv::Mat3f old = ub;
+  // Rows: before the first line break, up to the last, after it; a row that
+  // reads replaces its row (0.2 on the diagonal), the others keep 7.
   struct Case {
     const char* text;
     bool ok;
     const char* message;
+    float diagonal[3];
   };
   const std::vector<Case> cases = {
-      {"0.2 0 0\n0 0.2 0\n0 0 0.2", true, ""},
-      {"0.2 0 0\r\n0 0.2 0\r\n0 0 0.2\r\n\r\n", true, ""},  // pasted with a line end
-      {"0.2 0 0; 0 0.2 0; 0 0 0.2", true, ""},  // one line of the panel's field
-      {"0 0 0.2", false, " Error reading the UB-Matrix"},  // one row
-      {"0.2 0 0\n0 0.2\n0 0 0.2", false, " Error reading the UB-Matrix"},
-      {"0.2 0 0\n0.4 0 0\n0 0 0.2", false, "Singular UB matrix"},
-      {"0.2 0 0\n0 0.2 0\n0 0 x", false, " Error reading the UB-Matrix"},
+      {"0.2 0 0\n0 0.2 0\n0 0 0.2", true, "", {0.2f, 0.2f, 0.2f}},
+      {"0.2 0 0\r\n0 0.2 0\r\n0 0 0.2", true, "", {0.2f, 0.2f, 0.2f}},
+      {"0.2,0,0 9\n0 0.2 0\n0 0 0.2", true, "", {0.2f, 0.2f, 0.2f}},  // commas; a fourth number unread
+      // Blank lines at the end: nothing after the last break for row 3.
+      {"0.2 0 0\n0 0.2 0\n0 0 0.2\n\n", false, " Error reading the UB-Matrix", {0.2f, 0.2f, 7.0f}},
+      // One row, whose third word "0;" is no number.
+      {"0.2 0 0; 0 0.2 0; 0 0 0.2", false, " Error reading the UB-Matrix", {7.0f, 7.0f, 7.0f}},
+      {"0.2 0 0\n0 0.2\n0 0 0.2", false, " Error reading the UB-Matrix", {0.2f, 7.0f, 0.2f}},
+      {"0.2 0 0\n0 0.2 0\n0 0 x", false, " Error reading the UB-Matrix", {0.2f, 0.2f, 7.0f}},
+      {"0.2 0 0\n0.4 0 0\n0 0 0.2", false, "Singular UB matrix", {7.0f, 7.0f, 7.0f}},
   };
   for (const Case& c : cases) {
     korv::Mat3f m = old;
     std::string message;
     EXPECT_EQ(Read_UB_Text(c.text, m, message), c.ok) << c.text;
     EXPECT_EQ(message, c.message) << c.text;
+    for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(m(i, i), c.diagonal[i - 1]) << c.text << " row " << i;
     if (c.ok) {
-      EXPECT_FLOAT_EQ(m(1, 1), 0.2f);
-      EXPECT_FLOAT_EQ(m(3, 3), 0.2f);
       EXPECT_FLOAT_EQ(m(1, 2), 0.0f);
-    } else {
-      for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) EXPECT_EQ(m(i, j), old(i, j)) << c.text;
     }
   }
   // The dialog's text reads back.

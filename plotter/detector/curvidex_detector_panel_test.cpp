@@ -306,11 +306,16 @@ TEST_F(DetectorPanel, FrameImageTakesThePreferenceColoursAndTitle) {
   EXPECT_NE(log.find("\"1 Min\""), std::string::npos) << "the custom key";
   EXPECT_NE(log.find("\"8 Max\""), std::string::npos);
   EXPECT_NE(log.find("present titles \"\""), std::string::npos) << "the axis titles each on their own";
-  // The sixty-four smooth bands' key: every fourth level, sixteen entries.
-  p.Contour_Type = 4;
-  std::size_t mark = gui::recording_log().size();
-  Plot_Frame_Contour();
-  EXPECT_NE(gui::recording_log().substr(mark).find("contour-key levels=16"), std::string::npos);
+  // Only the custom fill has a key: the smooth fill and the lines none.
+  for (int type : {1, 2, 3, 4}) {
+    p.Contour_Type = type;
+    const std::size_t mark = gui::recording_log().size();
+    Plot_Frame_Contour();
+    const std::string drawn = gui::recording_log().substr(mark);
+    EXPECT_NE(drawn.find("present contour 32x32"), std::string::npos) << type;
+    EXPECT_EQ(drawn.find("contour-key"), std::string::npos) << type;
+    EXPECT_EQ(drawn.find("\"1 Min\""), std::string::npos) << type;
+  }
   // A title placed nowhere is not drawn.
   p.Title_Position = 1;
   const std::size_t again = gui::recording_log().size();

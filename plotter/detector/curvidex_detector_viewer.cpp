@@ -97,13 +97,15 @@ void Draw_Viewer_Title_Screen() {
   gui::draw_text_style(gui::TextJustify::Centre);
   gui::draw_text_font(101, 1);
   gui::draw_text_size(0.05f, 0.07f);
-  gui::draw_text(0.5f, 0.6f, "Curvidex-2006");
+  const Program_Identity_Type& id = Program_Identity;
+  gui::draw_text(0.5f, 0.6f, std::string(korv::trimmed(id.prog_name)));
   gui::draw_text_font(101, 3);
   gui::draw_text_size(0.02f, 0.04f);
   gui::draw_text(0.5f, 0.5f, "2D/3D Image Visualisation of 2D-detectors");
   gui::draw_text_font(101, 1);
   gui::draw_text_size(0.015f, 0.03f);
-  gui::draw_text(0.5f, 0.2f, "Detector viewer  Single-crystal numors");
+  gui::draw_text(0.5f, 0.2f,
+                 std::string(korv::trimmed(id.prog_version)) + "  " + std::string(korv::trimmed(id.prog_date)));
   gui::draw_text_font(101, 0);
   gui::draw_text_style(gui::TextJustify::Left);
 }
@@ -437,16 +439,6 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
       gui::draw_colour(p.Scale_Y_Colour);
       gui::draw_text(0.87f, yb + 0.3f * h, key_labels[k]);
     }
-  } else if (!setup.levels.empty()) {
-    // At most twenty entries, so that the key stays beside the map.
-    gui::ContourSpec key;
-    const std::size_t step = (setup.levels.size() + 19) / 20;
-    for (std::size_t k = 0; k < setup.levels.size(); k += step) {
-      key.levels.push_back(setup.levels[k]);
-      key.colours.push_back(setup.colours[k]);
-    }
-    gui::draw_text_size(0.012f, 0.022f);
-    gui::present_contour_key(0.83f, 0.90f, key);
   }
   gui::ScaleOptions scales;
   scales.colour = p.Scale_X_Colour;
@@ -880,7 +872,14 @@ void Viewer_Panel_Changed(const gui::Message& m) {
     }
     case 1582:
     case 1583:
-      gui::dialog_field_colours(1592, gui::colour_red, gui::colour_red);
+      {
+        // Red text on the light's background as it is.
+        int back = -1;
+        if (const gui::DialogRecord* d = gui::find_dialog(Detector_Panel))
+          for (const gui::Control& c : d->controls)
+            if (c.id == 1592) back = c.back_colour;
+        gui::dialog_field_colours(1592, gui::colour_red, back);
+      }
       gui::dialog_set_enabled(1584, true);
       Scan_Numor_Directory(true);
       Set_Numor_Navigation_State(false);

@@ -303,6 +303,7 @@ void MouseMovement_DragPlot(const gui::Message& m) {
     }
   } else if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {
     s.MoveMode = 0;
+    gui::window_cursor(0, gui::CursorShape::Arrow);
     gui::menu_set_enabled(40113, false);
     gui::menu_set_enabled(40105, true);
   } else if (m.kind == gui::MessageKind::MouseUp) {

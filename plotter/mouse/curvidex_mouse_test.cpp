@@ -155,8 +155,10 @@ TEST_F(Mouse_Window, DragModeMovesTheViewByHalfThePointersWay) {
   MouseMovement_DragPlot(at(gui::MessageKind::MouseUp, 1, gx_of(60.0f), gy_of(y)));
   MouseMovement_DragPlot(at(gui::MessageKind::MouseMove, 0, gx_of(70.0f), gy_of(y)));
   EXPECT_NEAR(s.view_xmin, -5.0f, 1e-3f) << "released: no more dragging";
+  gui::window_cursor(0, gui::CursorShape::Shift);  // as the shifting command leaves it
   MouseMovement_DragPlot(at(gui::MessageKind::MouseDown, 3, gx_of(70.0f), gy_of(y)));
   EXPECT_EQ(s.MoveMode, 0);
+  EXPECT_EQ(gui::find_window(0)->cursor, gui::CursorShape::Arrow) << "the right button gives the arrow back";
 }
 
 // 300 moves towards larger gx from rotation 0 stop at 180; 22 towards

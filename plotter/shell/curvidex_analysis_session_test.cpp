@@ -504,11 +504,14 @@ TEST(CurvidexAnalysisSession, ReadmePeakRoadItemsAreEnabled) {
   }
   EXPECT_NE(log.find("Final   Chi2:"), std::string::npos);
   // The Cu doublet's wavelengths in the fit dialog; ten cycles typed, the
-  // fit not continued: its stop told in the fit's words.
+  // fit not continued: the box gives the minimiser's own words, its count
+  // of calls in six columns (I6), then the final chi-square.
   EXPECT_NE(log.find("grid 1614 row 1 \"\" \"1.540599\" \"1.544390\" \"0.50000\""), std::string::npos);
-  EXPECT_NE(log.find("text=\"The fit stopped after 10 evaluations without converging: raise the number of cycles"),
-            std::string::npos);
-  EXPECT_EQ(log.find("iflag"), std::string::npos);
+  EXPECT_NE(log.find("text=\"Convergence NOT reached: Number of calls to model function with iflag=1 has reached "
+                     "    10"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("The fit stopped after"), std::string::npos);
 }
 
 // Tools > HKL Gen on the README's lamno3.prf (a profile file whose title

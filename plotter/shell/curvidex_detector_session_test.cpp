@@ -80,7 +80,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
       "menu 40183\n"
       "down 3 400 301 @3\n"           // the whole frame again
       "button 1654 dialog 165\n"      // a UB typed: a cubic crystal of a = 4 A
-      "set 1655 \"0.25 0 0; 0 0.25 0; 0 0 0.25\"\n"
+      "set 1655 \"0.25 0 0\\n0 0.25 0\\n0 0 0.25\"\n"
       "button 1 dialog 181\n"
       "button 2019 dialog 165\n"      // to 4802 and back: the typed UB given to the numor shown
       "button 2023 dialog 165\n"
@@ -88,6 +88,8 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
       "select 1648 2\n"
       "move 400 300 @3\n"
       "button 1653 dialog 165\n"
+      "set 1582 4802\n"               // a range not read yet (taken as the focus leaves
+      "set 1583 4802\n"               // the field): the light's text red
       "close @1\n"
       "answer ok\n"
       "menu 40005\n";
@@ -98,6 +100,12 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   ASSERT_NE(log.find("open child 1 \"Graphics in 2D\""), std::string::npos) << log.substr(0, 2000);
   EXPECT_EQ(log.find("not yet implemented"), std::string::npos);
 
+  // The title screen of the viewer: the program's name, then its version
+  // and date (the main title screen's lines).
+  const std::string opened = before_next_step(after(log, "menu 40169"));
+  EXPECT_NE(opened.find("\"Curvidex-2006\""), std::string::npos) << opened;
+  EXPECT_NE(opened.find("\"2D/3D Image Visualisation of 2D-detectors\""), std::string::npos);
+  EXPECT_NE(opened.find("\"Version: 0.50  June 2013\""), std::string::npos) << opened;
   // Choosing SC opens the data-directory field and its "..." button.
   const std::string chosen = before_next_step(after(log, "select 1577 3"));
   EXPECT_NE(chosen.find("dialog-field 4 1579 = \"\"\n"), std::string::npos) << chosen;
@@ -108,6 +116,12 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   EXPECT_NE(dir_step.find("dialog-field 4 1581 = \"4803\""), std::string::npos);
   const std::string read = before_next_step(after(log, "button 1584 dialog 165"));
   EXPECT_NE(read.find("dialog-field 5 1595 = 3"), std::string::npos) << "three numors read\n" << read;
+  // The light beside "Read" green once read; a new range colours its text
+  // red on the light's background as it is.
+  EXPECT_NE(read.find("dialog-colours 4 1592 text=65280 back=65280"), std::string::npos) << read;
+  const std::string after_read = after(log, "set 1582 4802");
+  const std::string new_range = after_read.substr(0, after_read.find("<< close @1"));
+  EXPECT_NE(new_range.find("dialog-colours 4 1592 text=255 back=65280"), std::string::npos) << new_range;
   EXPECT_NE(read.find("toolbar @1 slot 1 id=30107 [40189=contour 40190=omega_scan | 40181=cross_section"),
             std::string::npos) << read;
   EXPECT_NE(read.find("dialog-field 4 1586 = \"5\""), std::string::npos) << "the frame of the spot";

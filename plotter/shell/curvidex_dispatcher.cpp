@@ -310,11 +310,13 @@ void Command(int c) {
     case 40025: Run_Slot(Installed_Analysis.sort_profiles, "Sorting"); Plot_Current_Mode(); return;
     case 40037: Run_Slot(Installed_Analysis.delete_profiles, "Delete"); Remake(); return;
     case 40105:
+      gui::window_cursor(0, gui::CursorShape::Shift);
       gui::menu_set_enabled(40113, true);
       gui::menu_set_enabled(40105, false);
       s.MoveMode = 1;
       return;
     case 40113:
+      gui::window_cursor(0, gui::CursorShape::Arrow);
       gui::menu_set_enabled(40113, false);
       gui::menu_set_enabled(40105, true);
       s.MoveMode = 0;

@@ -702,7 +702,7 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
   EXPECT_GT(low_in, (x2 - x1) * im.height() / 3) << path;
   EXPECT_GE(high_in, 10) << path;
   EXPECT_EQ(high_near_spot, high_in) << "the highest band only on the spot: " << path;
-  EXPECT_GT(high_key, 20) << "the key's top box: " << path;
+  EXPECT_EQ(high_key, 0) << "the granulated fill has no key (only the custom fill): " << path;
   gui::dialog_unload(Detector_Panel);
   gui::close_child_window(id);
   s.Viewer_Child_Window = s.Graphics_Pane = s.Panel_Pane = -1;

@@ -77,6 +77,27 @@ TEST(CurvidexSession, ZoomViewButtonsModesAndExit) {
   EXPECT_NE(mlf.find("lamno3.prf"), std::string::npos) << mlf;
 }
 
+// Shift all profiles graphically: the shifting cursor while the mode lasts;
+// the right button and the button that ends it give the arrow back.
+TEST(CurvidexSession, ShiftingTheProfilesShowsItsCursor) {
+  Session s;
+  const std::string script =
+      "answer ok\n"
+      "menu 40105\ndown 3 400 250\n"  // shifting, ended by the right button
+      "menu 40105\nmenu 40113\n"      // shifting, ended by its button
+      "menu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "lamno3.prf", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  const size_t shift1 = log.find("window 0 cursor shift");
+  ASSERT_NE(shift1, std::string::npos) << log;
+  const size_t arrow1 = log.find("window 0 cursor arrow", shift1);
+  ASSERT_NE(arrow1, std::string::npos) << "the right button ends the shifting\n" << log;
+  const size_t shift2 = log.find("window 0 cursor shift", arrow1);
+  ASSERT_NE(shift2, std::string::npos) << log;
+  EXPECT_NE(log.find("window 0 cursor arrow", shift2), std::string::npos) << "40113 ends it\n" << log;
+}
+
 // Calculations > Peak detection and Background > Auto detection on the
 // plotted range (dialogs 148 and 149 with their defaults), and a shift of
 // the profile cancelled: the analysis's routines, not "not yet implemented".

@@ -2060,7 +2060,13 @@ Backend qt_backend() {
     auto it = qs().windows.find(w.id);
     if (it == qs().windows.end()) return;
     QWidget* at = it->second.client ? it->second.client : it->second.frame;
-    if (at) at->setCursor(w.cursor == CursorShape::Cross ? Qt::CrossCursor : Qt::ArrowCursor);
+    if (!at) return;
+    switch (w.cursor) {
+      case CursorShape::Cross: at->setCursor(Qt::CrossCursor); break;
+      case CursorShape::Edit: at->setCursor(Qt::PointingHandCursor); break;
+      case CursorShape::Shift: at->setCursor(Qt::SizeAllCursor); break;
+      default: at->setCursor(Qt::ArrowCursor); break;
+    }
   };
   b.icon = [](const WindowRecord& w) {
     auto it = qs().windows.find(w.id);
