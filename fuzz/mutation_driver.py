@@ -521,6 +521,26 @@ class Driver:
         self.baseline[name] = (rc, base)
         return rc
 
+    def play_script(self, program, contents, base, folders, script, timeout):
+        """The recording log of one session of a windowed program on its job, in a folder of its own under base
+        (empty when it ran out of time)."""
+        with self.lock:
+            work = os.path.join(base, str(next(folders)))
+        self.lay_out(program, work, contents)
+        with open(os.path.join(work, "script.txt"), "w") as f:
+            f.write(script)
+        log = ""
+        try:
+            subprocess.run([os.path.join(self.build, program["exe"]), "--record", "script.txt", "log.txt"] +
+                           program["args"], cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=timeout, env=self.env(program, work))
+        except subprocess.TimeoutExpired:
+            return ""
+        finally:
+            log = (read_bytes(os.path.join(work, "log.txt")) or b"").decode("latin-1")
+            shutil.rmtree(work, ignore_errors=True)
+        return log
+
     def discover(self, program, jobs=1):
         """The forms of a windowed program: (menu command or None, dialog) and (menu command, file dialog kind)."""
         contents = {rel: source_text(program, src, self.seeds) for src, rel in program["files"]}
@@ -528,22 +548,7 @@ class Driver:
         folders = iter(range(1 << 30))
 
         def play(script):
-            with self.lock:
-                work = os.path.join(base, str(next(folders)))
-            self.lay_out(program, work, contents)
-            with open(os.path.join(work, "script.txt"), "w") as f:
-                f.write(script)
-            exe = os.path.join(self.build, program["exe"])
-            try:
-                subprocess.run([exe, "--record", "script.txt", "log.txt"] + program["args"], cwd=work,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               timeout=program["timeout"] or self.timeout, env=self.env(program, work))
-            except subprocess.TimeoutExpired:
-                return ""
-            finally:
-                log = (read_bytes(os.path.join(work, "log.txt")) or b"").decode("latin-1")
-                shutil.rmtree(work, ignore_errors=True)
-            return log
+            return self.play_script(program, contents, base, folders, script, program["timeout"] or self.timeout)
 
         def commands(log):
             found = {int(m.group(1)) for l in log.split("\n") for m in [MENU_ITEM.match(l)] if m}
@@ -620,21 +625,7 @@ class Driver:
         timeout = min(program["timeout"] or self.timeout, 30)
 
         def play(script):
-            with self.lock:
-                work = os.path.join(base, str(next(folders)))
-            self.lay_out(program, work, contents)
-            with open(os.path.join(work, "script.txt"), "w") as f:
-                f.write(script)
-            try:
-                subprocess.run([os.path.join(self.build, program["exe"]), "--record", "script.txt", "log.txt"] +
-                               program["args"], cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, timeout=timeout, env=self.env(program, work))
-            except subprocess.TimeoutExpired:
-                return ""
-            finally:
-                log = (read_bytes(os.path.join(work, "log.txt")) or b"").decode("latin-1")
-                shutil.rmtree(work, ignore_errors=True)
-            return log
+            return self.play_script(program, contents, base, folders, script, timeout)
 
         def shown_after(log, line):
             """The part of a log after the last script line `line` (all of it for None)."""
