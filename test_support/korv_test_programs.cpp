@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 extern char** environ;
 
@@ -35,20 +36,43 @@ Program_Run run_program(const std::string& program, const std::vector<std::strin
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  // The child's environment is made here, before the fork: a child of a
+  // process with threads (a FIFO's watch) may call only what is safe after
+  // a fork, and setenv allocates (under AddressSanitizer it waited for ever
+  // on the allocator's lock held by another thread).
+  std::vector<std::string> entries;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& [n, v] : env) replaced = replaced || n == name;
+    if (!replaced) entries.emplace_back(entry);
+  }
+  // (a name given twice takes its last value, as setenv in turn would)
+  unsigned alarm_seconds = 0;
+  for (size_t i = 0; i < env.size(); ++i) {
+    const auto& [name, value] = env[i];
+    bool later = false;
+    for (size_t j = i + 1; j < env.size(); ++j) later = later || env[j].first == name;
+    if (later) continue;
+    entries.push_back(name + "=" + value);
+    if (name == time_limit_variable) alarm_seconds = static_cast<unsigned>(std::atoi(value.c_str()));
+  }
+  std::vector<char*> envp;
+  for (std::string& e : entries) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    for (const auto& [name, value] : env) {
-      ::setenv(name.c_str(), value.c_str(), 1);
-      if (name == time_limit_variable) ::alarm(static_cast<unsigned>(std::atoi(value.c_str())));
-    }
-    const int null = ::open("/dev/null", O_RDONLY);
+    if (alarm_seconds > 0) ::alarm(alarm_seconds);
     ::dup2(input.empty() ? null : ::fileno(in), 0);
     ::dup2(::fileno(out), 1);
     ::dup2(::fileno(out), 2);
-    ::execv(program.c_str(), argv.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
+  if (null >= 0) ::close(null);
   if (pid > 0) {
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0) {
