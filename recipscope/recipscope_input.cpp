@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <sstream>
 

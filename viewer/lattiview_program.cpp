@@ -226,9 +226,9 @@ Quaternion Drag_Rotation(int dx, int dy, int width) {
 void Widen_Lines(Scene& s, float factor) {
   if (!(factor > 1)) return;
   s.cell.line_width *= factor;
-  for (auto& spec : s.polyhedra) {
-    spec.line_width *= factor;
-    for (auto& r : spec.records) r.line_width *= factor;
+  for (auto& poly : s.polyhedra) {
+    poly.line_width *= factor;
+    for (auto& r : poly.records) r.line_width *= factor;
   }
   for (auto& m : s.moments) m.edge_width *= factor;
 }

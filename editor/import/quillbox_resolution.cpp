@@ -1,6 +1,5 @@
 #include "quillbox_resolution.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "korv_arrays.h"

@@ -1,7 +1,6 @@
 #include "densiview_settings.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "curvidex_dialog_loop.h"

@@ -1,7 +1,6 @@
 #include "curvidex_program_runs.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 

@@ -2,7 +2,6 @@
 #include "curvidex_format.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "curvidex_arithmetic_internal.h"

@@ -1,7 +1,6 @@
 #include "curvidex_results_internal.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <sstream>
 

@@ -1,6 +1,5 @@
 #include "curvidex_space_groups.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "korv_io_format.h"

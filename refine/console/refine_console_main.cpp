@@ -4,7 +4,6 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>

@@ -4,7 +4,6 @@
 //   wpv2k --record SCRIPT LOG [job ...]          scripted run on the recording backend
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>

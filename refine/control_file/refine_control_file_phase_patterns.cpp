@@ -5,7 +5,6 @@
 // with their chirality, and the soft constraints.
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "korv_crystal_metrics.h"

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>

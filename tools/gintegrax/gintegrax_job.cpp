@@ -1,7 +1,6 @@
 #include "gintegrax_job.h"
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 

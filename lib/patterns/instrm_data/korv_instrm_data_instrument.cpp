@@ -1,7 +1,6 @@
 #include "korv_instrm_data_instrument.h"
 
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <vector>
 #include <sstream>

@@ -1,6 +1,5 @@
 #include "korv_instrm_data_internal.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "korv_instrm_data_blocks.h"

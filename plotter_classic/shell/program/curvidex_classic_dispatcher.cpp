@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
-#include <fstream>
 #include <map>
 #include <sstream>
 
