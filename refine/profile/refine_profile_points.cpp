@@ -114,8 +114,10 @@ void list_points(int t, int n) {
   korv::io::write_fmt(7, "(a)", "   " + name + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
   for (int j = 1; j <= n; ++j) {
     const float b = Point_Background_Value(j, t);
+    // A point of an excluded region is listed as first 0, last 1.
+    const bool excluded = ra.KR_First(j, t) == Excluded_Point_Mark;
     korv::io::write_fmt(7, "(f12.4,4f14.3,2i6)", ra.TXV(j, t), ra.Y(j, t), b, ra.Y(j, t) - b, ra.VAR(j, t),
-                        ra.KR_First(j, t), ra.KR_Last(j, t));
+                        excluded ? 0 : ra.KR_First(j, t), excluded ? 1 : ra.KR_Last(j, t));
   }
 }
 
@@ -131,16 +133,10 @@ void reflection_window(int t, int n, int i, int& lo, int& hi) {
   float l = h * pat.Wdt, r = l;
   if (pp.Npr == 11) r = ra.HALFL(i, t) * pat.Wdt;
   if (pat.Uni == 1 && pp.Npr != 7) {
-    // Back-to-back exponentials: the rise and decay tails (2 ln 2 / alpha, / beta).
+    // The exponential shapes: their rise and decay tails (2 ln 2 / alpha, / beta).
     const float a = ra.REFS(i, 5, t), b = ra.REFS(i, 6, t);
     l = (a > 0.0f ? 1.3862944f / a : 0.0f) + h;
     r = h + (b > 0.0f ? 1.3862944f / b : 0.0f);
-    if (pp.Npr == 13) {
-      // Ikeda-Carpenter pulse: both decays trail the peak.
-      const float slow = std::min(a > 0.0f ? a : b, b > 0.0f ? b : a);
-      l = h;
-      r = h + (slow > 0.0f ? 1.3862944f / slow : 0.0f);
-    }
     l *= pat.Wdt;
     r *= pat.Wdt;
   }

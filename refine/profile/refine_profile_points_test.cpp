@@ -340,6 +340,38 @@ TEST_F(ProfileEngine, ContributingRangesWithGapsAndExcludedRegions) {
   EXPECT_EQ(Run_Arrays.KR_First(at(47.05), 1), Excluded_Point_Mark);
 }
 
+// Time-of-flight windows: the pseudo-Voigt (code 7) reaches Wdt H either
+// side; the exponential shapes (9, 10, 13) reach (2 ln 2/alpha + H) Wdt
+// before the peak and (H + 2 ln 2/beta) Wdt after it.
+TEST_F(ProfileEngine, TimeOfFlightWindowsByProfileFunction) {
+  // Peak at 5000 us, H = 10 us, alpha = 0.1/us, beta = 0.05/us, Wdt 2, on
+  // points of 1 us from 4900 us (point j at 4899 + j): by hand, 2 ln 2/alpha
+  // = 13.863 and 2 ln 2/beta = 27.726 us, so the exponential window runs
+  // from 4952.27 to 5075.45 us and takes points 53 .. 176 (nearest point).
+  struct Case {
+    int npr, first_point, last_point;
+  } cases[] = {{7, 81, 121}, {9, 53, 176}, {10, 53, 176}, {13, 53, 176}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Npr " + std::to_string(c.npr));
+    pat().Uni = 1;
+    pat().Wdt = 2.0f;
+    grid(4900.0f, 1.0f, 300);
+    pp().Npr = c.npr;
+    pp().Phase_Ref_Count = 1;
+    Run_Arrays.IREFS(1, 1) = Pack_Reflection_Code(1, 1, 1, 1, 1);
+    Run_Arrays.REFS(1, 1, 1) = 10.0f;
+    Run_Arrays.REFS(1, 2, 1) = 5000.0f;
+    Run_Arrays.REFS(1, 4, 1) = 1.0f;
+    Run_Arrays.REFS(1, 5, 1) = 0.1f;
+    Run_Arrays.REFS(1, 6, 1) = 0.05f;
+    Order_Contributing_Reflections(1, pat().NPTS);
+    EXPECT_EQ(Run_Arrays.KR_First(c.first_point - 1, 1), 0);
+    EXPECT_EQ(Run_Arrays.KR_First(c.first_point, 1), 1);
+    EXPECT_EQ(Run_Arrays.KR_Last(c.last_point, 1), 1);
+    EXPECT_EQ(Run_Arrays.KR_Last(c.last_point + 1, 1), 0);
+  }
+}
+
 TEST_F(ProfileEngine, RangesHoldReflectionIndicesPastTheOldPackingLimit) {
   // A packed first + MaxREFLX last overflows 32 bits above 46,340
   // reflections; two index arrays hold any index up to MaxREFLX.
@@ -413,6 +445,48 @@ TEST_F(ProfileEngine, ReflectionAndPointListings) {
   EXPECT_NEAR(x, 28.5, 1e-4);
   EXPECT_EQ(f, 1);
   EXPECT_EQ(la, 1);
+}
+
+// The point listing (Ls2 = 1) gives a point of an excluded region the range
+// first 0, last 1, and a point no reflection reaches 0 and 0.
+TEST_F(ProfileEngine, PointListingOfExcludedPoints) {
+  pat().Pattern_Lambda(1) = 1.54056f;
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(20.0f, 0.5f, 60);
+  store({{1, 1, 1, 1, 10.0f, 0}, {2, 2, 0, 1, 10.0f, 0}});
+  pat().Ls2 = 1;
+  pat().Nex = 1;
+  pat().LowT(1) = 28.0f;  // (111) at 28.44 deg lies inside
+  pat().HighT(1) = 29.0f;
+  int g = 0, l = 0;
+  Reflection_Profile_CW(1, 1, g, l);
+  Reflection_Profile_CW(2, 1, g, l);
+  korv::io::open_unit_memory(7);
+  Order_Contributing_Reflections(1, pat().NPTS);
+  const std::string out = korv::io::memory_contents(7);
+  korv::io::close_unit(7);
+  std::vector<std::string> lines;
+  for (size_t a = 0, b; a < out.size(); a = b + 1) {
+    b = out.find('\n', a);
+    if (b == std::string::npos) b = out.size();
+    lines.push_back(out.substr(a, b - a));
+  }
+  ASSERT_GE(lines.size(), 2u + 60u);
+  struct Case {
+    double x;
+    int first, last;
+  } cases[] = {{28.0, 0, 1}, {28.5, 0, 1}, {29.0, 0, 1}, {35.0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("point at " + std::to_string(c.x));
+    const int j = static_cast<int>(std::lround((c.x - 20.0) / 0.5)) + 1;
+    std::istringstream p(lines[1 + static_cast<size_t>(j)]);
+    double x = 0, yo = 0, b = 0, net = 0, var = 0;
+    int f = -9, la = -9;
+    p >> x >> yo >> b >> net >> var >> f >> la;
+    EXPECT_NEAR(x, c.x, 1e-4);
+    EXPECT_EQ(f, c.first);
+    EXPECT_EQ(la, c.last);
+  }
 }
 
 TEST_F(ProfileEngine, OverlapLimitIsMaxOverlAndOneMoreStops) {
