@@ -776,6 +776,9 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
     // the integrated patterns' agreement factors close the cycle's results
     Shift_Results_Hooks results;
     results.phase_r_factors = Cycle_Phase_R_Factors;
+    // a pattern of Fourier-filtered background (Nba -2) takes it anew from
+    // the residual of the cycle
+    results.fourier_filter = Fourier_Filter_Background;
     // the magnetic matrices of each phase's own symmetry (time-reversal
     // signs count as one): a crystal-and-magnetic or modulated phase with
     // them shifts and lists its moments as a magnetic phase does
