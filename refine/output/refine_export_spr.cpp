@@ -53,33 +53,10 @@ float corrected_position(int r, int n) {
 
 // Contribution (Omega A I3 CORR) of reflection r at point p of pattern n.
 float contribution(int p, int r, int n) {
-  const Refine_Pattern_Type& pat = Job.Patterns(n);
-  const Run_Arrays_Type& ra = Run_Arrays;
-  if (pat.Uni != 1) {
-    float w = 0.0f;
-    Point_Reflection_Value_CW(p, r, n, w);
-    return w;
-  }
-  const int k = Unpack_Reflection_Code(ra.IREFS(r, n)).phase;
-  const int npr = pat.Phase(k).Npr;
-  const float pos = ra.REFS(r, 2, n), d = ra.REFS(r, 4, n);
-  const float x = ra.TXV(p, n);
-  const float dt = npr == 10 ? x - pos
-                             : x - pat.Pattern_Values(Pattern_Slot_Zero) - pat.Pcr.IRF_Zero - pos -
-                                   (pat.Pattern_Values(Pattern_Slot_Dtt2) + pat.Pcr.IRF_Dtt2) * d * d;
-  korv::TOF_Lorentzian_Active = ra.HALFL(r, n) > 0.001f;
-  float omega = 0.0f;
-  if (npr == 9 || npr == 10) {
-    korv::tof_jorgensen_vondreele(dt, ra.REFS(r, 5, n), ra.REFS(r, 6, n), ra.REFS(r, 1, n), ra.GAM(r, n), omega);
-  } else if (npr == 13) {
-    // Ikeda-Carpenter pulse with the arguments of the profile engine: d of
-    // the reflection, kappa of the phase plus that of the resolution file,
-    // the bank angle.
-    const float kappa = pat.Phase(k).Params.Values(Slot_Beta1) + pat.Instrument.Beta1_i;
-    korv::tof_ikeda_carpenter(dt, d, ra.REFS(r, 5, n), ra.REFS(r, 6, n), ra.REFS(r, 1, n), ra.GAM(r, n), kappa,
-                              pat.Pattern_Values(Pattern_Slot_Bank), omega);
-  }
-  return omega * ra.REFS(r, 3, n) * ra.CORR(r, n);
+  float w = 0.0f;
+  if (Job.Patterns(n).Uni != 1) Point_Reflection_Value_CW(p, r, n, w);
+  else Point_Reflection_Value_TOF(p, r, n, w);
+  return w;
 }
 
 }  // namespace

@@ -985,15 +985,38 @@ float Point_Reflection_Value_CW(int i, int k, int t, float& value) {
   st.tth_peak = pos;
   st.use_asym = tth <= pat.AsyLim;
   st.use_hps = false;
-  if (pp.Npr == 7) pp.Cur_Shape1 = ra.GAM(k, t);
+  // The shape of the reflection as the point routine takes it: the TCH
+  // mixing of code 7, the mixing or exponent that follow 2theta (and H)
+  // for codes 5, 6, 11 and 12, the side peaks of code 4.
+  const int npr = pp.Npr;
+  float h_side = hk;
+  if (npr == 7) {
+    pp.Cur_Shape1 = ra.GAM(k, t);
+  } else if (npr == 5 || npr == 11 || npr == 12) {
+    pp.Cur_Shape1 = v(Slot_Shape1) + v(Slot_X) * tth + v(Slot_Xi) * hk;
+    if (npr == 11) {
+      pp.Cur_Shape2 = v(Slot_Etar0) + v(Slot_Xr) * tth;
+      st.fwhm_right = ra.HALFL(k, t);
+      if (st.delta > 0.0f) h_side = st.fwhm_right;
+    }
+  } else if (npr == 6) {
+    pp.Cur_Shape1 = v(Slot_Shape1) + 100.0f * v(Slot_X) / tth + 10000.0f * v(Slot_Y) / (tth * tth);
+    Pearson_VII_Value(t);
+  } else if (npr == 4) {
+    const float tant = std::tan(th);
+    st.x3 = v(Slot_X);
+    st.y3 = v(Slot_Y) + v(Slot_D_L) * tant;
+    st.d3 = v(Slot_S_L) * k_deg * tant;
+    pp.Cur_Shape1 = v(Slot_Shape1);
+  }
   float A = 1.0f;
   if (st.use_asym) {
     const float tant = std::tan(th), tan2t = std::tan(2.0f * th);
     A = Peak_Asymmetry_At(st.delta / hk, tant, tan2t, v).A;
   }
   if (!korv::Prof_Val_Tables_Set) korv::init_prof_val();
-  const float z = st.delta / hk;
-  const float omega = Profile_Value(t, pp.Npr, z * z, pos);
+  const float z = st.delta / h_side;
+  const float omega = Profile_Value(t, npr, z * z, pos);
   value = A * ra.REFS(k, 3, t) * omega * ra.CORR(k, t);
   return value;
 }

@@ -227,6 +227,59 @@ TEST_F(ProfileEngine, SinglePeakValueAtAPoint) {
   EXPECT_NEAR(Point_Reflection_Value_CW(2, 1, 1, value), 0.5 * 2.0 * 0.93943727 / 0.2, 1e-4);
 }
 
+// The single-peak value takes the shape of the reflection itself, whatever
+// an earlier reflection left in the phase's shape cell: the pseudo-Voigt
+// mixing Shape1 + X 2theta, the Pearson VII exponent, and the split
+// pseudo-Voigt's right width and mixing on the right of the peak.  By hand,
+// with H = 0.2 (W = 0.04): pV(eta, 0) = eta 2/pi + (1 - eta) 2 sqrt(ln 2/pi)
+// over H; Pearson VII of m = 1.5 half a width off its centre half of
+// 0.76642096/H (the modified Lorentzian of power 3/2 at its centre); the split pseudo-Voigt at half its right width
+// H_r = 0.3 (Wr = 0.09) has eta/2 + (1 - eta)/2 = 1/2 over N/4 =
+// 0.25 [H (1.0126586 eta_l + 2.128934) + H_r (1.0126586 eta_r + 2.128934)].
+TEST_F(ProfileEngine, SinglePeakValueTakesTheShapeOfItsReflection) {
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  grid(28.0f, 0.001f, 1000);
+  store({{1, 1, 1, 1, 10.0f, 0}});
+  const double g0 = 0.93943727, l0 = 0.63661975;
+  struct Case {
+    const char* what;
+    int npr;
+    float shape1, x, etar0, wr, delta;  // delta: the point's distance from the peak
+    double expect;
+  };
+  double tth = 0;
+  {
+    pp().Npr = 0;
+    cycle();
+    tth = Run_Arrays.REFS(1, 2, 1);
+  }
+  const double eta5 = 0.3 + 0.002 * tth;
+  const double quarter = 0.25 * (0.2 * (1.0126586 * 0.4 + 2.128934) + 0.3 * (1.0126586 * 0.6 + 2.128934));
+  const Case cases[] = {
+      {"pseudo-Voigt", 5, 0.3f, 0.002f, 0.0f, 0.0f, 0.0f, (eta5 * l0 + (1 - eta5) * g0) / 0.2},
+      {"Pearson VII", 6, 1.5f, 0.0f, 0.0f, 0.0f, 0.1f, 0.5 * 0.76642096 / 0.2},
+      {"split pseudo-Voigt, right side", 11, 0.4f, 0.0f, 0.6f, 0.09f, 0.15f, 0.5 / quarter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pp().Npr = c.npr;
+    v(Slot_Shape1) = c.shape1;
+    v(Slot_X) = c.x;
+    v(Slot_Etar0) = c.etar0;
+    v(Slot_Wr) = c.wr;
+    cycle();
+    const float x0 = Run_Arrays.REFS(1, 2, 1);
+    ASSERT_NEAR(x0, tth, 1e-4);
+    Run_Arrays.TXV(1, 1) = x0 + c.delta;
+    // what an earlier reflection of another angle would have left
+    pp().Cur_Shape1 = 0.95f;
+    Pearson_VII_Constants(2.5f, pp().PVII_Coef);
+    pp().Cur_Shape2 = 0.05f;
+    float value = 0.0f;
+    EXPECT_NEAR(Point_Reflection_Value_CW(1, 1, 1, value), c.expect, 2e-4 * c.expect);
+  }
+}
+
 TEST_F(ProfileEngine, NegativeWidthsAreReplacedAndFlagged) {
   cell(orthorhombic(5.43102, 5.43102, 5.43102));
   grid(20.0f, 0.01f, 2000);
@@ -1425,6 +1478,73 @@ TEST_F(ProfileDerivativeCases, TimeOfFlightWidthsFollowTheCell) {
       check(ps, mult, "NAC Npr " + std::to_string(npr));
       TearDown();
     }
+  }
+}
+
+// The single-peak value of a time-of-flight reflection is its intensity
+// times a shape of unit area: summed over the bins of the NAC bank it gives
+// REFS 3 x CORR for the back-to-back exponentials (9, 10) and the
+// Ikeda-Carpenter pulse (13); a zero shift of 40 us moves it by 40 us; code
+// 7 has no single-peak value (0).
+TEST_F(ProfileDerivativeCases, SinglePeakValuesOfTimeOfFlightShapes) {
+  struct Case {
+    int npr;
+    bool unit_area;
+  } cases[] = {{9, true}, {10, true}, {13, true}, {7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Npr " + std::to_string(c.npr));
+    SetUp();
+    nac_grid(c.npr);
+    if (c.npr == 13) {
+      v(Slot_Alpha0) = 5.0f;
+      v(Slot_Alpha1) = 2.0f;
+      v(Slot_Beta0) = 30.0f;
+      v(Slot_Beta1) = 50.0f;
+    }
+    if (c.npr == 10) {
+      // both branches alike: the crossover moves nothing
+      auto& gv = pat().Pattern_Values;
+      gv(Pattern_Slot_Zerot) = gv(Pattern_Slot_Zero);
+      gv(Pattern_Slot_Dtt1t) = gv(Pattern_Slot_Dtt1);
+      gv(Pattern_Slot_Xcross) = 0.69f;
+      gv(Pattern_Slot_Wcross) = 20.0f;
+      v(Slot_Alpha0) = 0.2f;
+      v(Slot_Beta0) = 30.0f;
+      v(Slot_Alph0t) = 0.2f;
+      v(Slot_Beta0t) = 30.0f;
+    }
+    cycle();
+    const int k = pp().Phase_Ref_Count / 2;
+    Run_Arrays.CORR(k, 1) = 1.5f;
+    Run_Arrays.REFS(k, 3, 1) = 2.0f;
+    const int n = pat().NPTS;
+    double area = 0.0, peak = 0.0, at = 0.0;
+    for (int i = 2; i < n; ++i) {
+      float value = -1.0f;
+      const float got = Point_Reflection_Value_TOF(i, k, 1, value);
+      EXPECT_EQ(got, value);
+      const double w = 0.5 * (Run_Arrays.TXV(i + 1, 1) - Run_Arrays.TXV(i - 1, 1));
+      area += value * w;
+      if (value > peak) peak = value, at = Run_Arrays.TXV(i, 1);
+    }
+    if (!c.unit_area) {
+      EXPECT_EQ(area, 0.0);
+      TearDown();
+      continue;
+    }
+    EXPECT_NEAR(area, 2.0 * 1.5, 3e-3 * 3.0);
+    // 40 us more zero: the maximum 40 us later (within a bin of 1.0004 x).
+    if (c.npr != 10) {
+      pat().Pattern_Values(Pattern_Slot_Zero) += 40.0f;
+      double peak2 = 0.0, at2 = 0.0;
+      for (int i = 2; i < n; ++i) {
+        float value = 0.0f;
+        Point_Reflection_Value_TOF(i, k, 1, value);
+        if (value > peak2) peak2 = value, at2 = Run_Arrays.TXV(i, 1);
+      }
+      EXPECT_NEAR(at2 - at, 40.0, 0.0004 * at);
+    }
+    TearDown();
   }
 }
 

@@ -482,4 +482,31 @@ void Evaluate_Pattern_Profile_TOF(int t, int& gauss_flag, int& lorentz_flag) {
   Flush_Normal_Block();
 }
 
+float Point_Reflection_Value_TOF(int i, int k, int t, float& value) {
+  const Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Pattern_Type& pat = Job.Patterns(t);
+  value = 0.0f;
+  const int p = Unpack_Reflection_Code(ra.IREFS(k, t)).phase;
+  if (p < 1 || p > pat.Phase.size()) return value;
+  const int npr = pat.Phase(p).Npr;
+  if (npr != 9 && npr != 10 && npr != 13) return value;
+  const float d = ra.REFS(k, 4, t), h = ra.REFS(k, 1, t), alpha = ra.REFS(k, 5, t), beta = ra.REFS(k, 6, t);
+  const float eta = ra.GAM(k, t);
+  const double x = ra.TXV(i, t);
+  const double T = npr == 10 ? static_cast<double>(ra.REFS(k, 2, t))
+                             : static_cast<double>(pat.Pattern_Values(Pattern_Slot_Zero) + pat.Pcr.IRF_Zero) +
+                                   ra.REFS(k, 2, t) + static_cast<double>(tof_t2(pat)) * d * d;
+  korv::TOF_Lorentzian_Active = ra.HALFL(k, t) > 0.001f;
+  float omega = 0.0f;
+  if (npr == 13) {
+    const float kappa = pat.Phase(p).Params.Values(Slot_Beta1) + pat.Instrument.Beta1_i;
+    korv::tof_ikeda_carpenter(static_cast<float>(x - T), d, alpha, beta, h, eta, kappa,
+                              pat.Pattern_Values(Pattern_Slot_Bank), omega);
+  } else {
+    korv::tof_jorgensen_vondreele(static_cast<float>(x - T), alpha, beta, h, eta, omega);
+  }
+  value = omega * ra.REFS(k, 3, t) * ra.CORR(k, t);
+  return value;
+}
+
 }  // namespace refine

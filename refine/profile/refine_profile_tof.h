@@ -42,4 +42,11 @@ void Point_Profile_TOF(int j, int t, float x);
 // The whole time-of-flight pattern t in the binding order.
 void Evaluate_Pattern_Profile_TOF(int t, int& gauss_flag, int& lorentz_flag);
 
+// Value of reflection k at point i of time-of-flight pattern t, with the
+// computed quantities of the reflection and no derivatives: REFS 3 x
+// Omega x CORR, Omega the shape of code 9 or 13 at x - REFS 2 - Zero - T2
+// d^2, of code 10 at x - REFS 2; 0 for any other code.  Also stored in
+// value.
+float Point_Reflection_Value_TOF(int i, int k, int t, float& value);
+
 }  // namespace refine
