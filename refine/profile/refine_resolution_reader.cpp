@@ -323,19 +323,14 @@ void read_tof_layout(Refine_Pattern_Type& a, Instrument_Resolution_Type& r) {
     } else if (starts(s, "LIST_SIG_GAM_ALF_BET_SHIFT") || starts(s, "LIST_SIG_GAM_ALF_BET")) {
       const bool shift = starts(s, "LIST_SIG_GAM_ALF_BET_SHIFT");
       int n = 0;
-      if (!integer(after(s, shift ? 26 : 20), n)) {
-        report_line("the number of rows of the lookup table cannot be read");
-        return;
-      }
+      // a keyword line whose value cannot be read is passed over
+      if (!integer(after(s, shift ? 26 : 20), n)) continue;
       echo(korv::trimmed(s));
       if (!check_count(n)) return;
       read_list_rows(r, n, shift);
     } else if (starts(s, "LISTALFBET") || starts(s, "LIST_SHIFT") || starts(s, "LISTSIGGAM")) {
       int n = 0;
-      if (!integer(after(s, 10), n)) {
-        report_line("the number of rows of the lookup table cannot be read");
-        return;
-      }
+      if (!integer(after(s, 10), n)) continue;
       if (!check_count(n)) return;
       if (starts(s, "LISTALFBET")) {
         static const int c[] = {IRF_X, IRF_Alpha, IRF_Beta};

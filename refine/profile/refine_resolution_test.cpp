@@ -427,6 +427,31 @@ TEST_F(Resolution, FailuresAreReportedByNameAndLine) {
   EXPECT_EQ(korv::trimmed(Run_Error_Message), "Error opening Instrumental Resolution File: missing.irf");
 }
 
+// A lookup-table keyword whose row count cannot be read is a keyword line
+// like any other: passed over, no table flagged, and the keyword lines
+// after it still read (the rows that follow are no keyword lines).
+TEST_F(Resolution, LookupTableWithoutAReadableCountIsPassedOver) {
+  const char* keys[] = {"LIST_SIG_GAM_ALF_BET_SHIFT", "LIST_SIG_GAM_ALF_BET", "LISTALFBET", "LISTSIGGAM",
+                        "LIST_SHIFT"};
+  for (const char* key : keys) {
+    SCOPED_TRACE(key);
+    job(1);
+    Instrument_Resolution(1) = Instrument_Resolution_Type{};
+    Clear_Run_Error();
+    korv::test::write_file("count.irf", std::string("title\n") + key +
+                                            " two\n1 2 3 4 5 6\n2 3 4 5 6 7\nSIGMA 4.5 20 7\nEND\n");
+    use(1, "count.irf", 5, 1);
+    Read_Instrument_Resolution(1);
+    EXPECT_FALSE(Run_Error_Flag) << Run_Error_Message;
+    const auto& r = Instrument_Resolution(1);
+    EXPECT_FALSE(r.IRF_AlfBet_Table || r.IRF_SigGam_Table || r.IRF_Shift_Table);
+    EXPECT_EQ(r.N_Rows, 0);
+    EXPECT_FLOAT_EQ(r.Sig2_i, 4.5f);
+    EXPECT_FLOAT_EQ(r.Sig1_i, 20.0f);
+    EXPECT_FLOAT_EQ(r.Sig0_i, 7.0f);
+  }
+}
+
 TEST_F(Resolution, UnreadableLookupRowEndsTheRun) {
   korv::test::write_file("bad.irf", "title\nLIST_SIG_GAM_ALF_BET 2\n1 2 3 4 5\n1 2 3 4\n");
   use(1, "bad.irf", 5, 1);
