@@ -191,10 +191,8 @@ void Read_Bin_Atom_List(Atom_List_Type& list, std::istream& unit, bool& ok) {
   list.natoms = n;
   if (n == 0) return;
 
-  // A count that the stream cannot hold is no atom list: a negative count,
-  // or more blocks than bytes left.  Nothing is allocated for it.
-  const long long left = bytes_left(unit);
-  if (n < 0 || (left >= 0 && static_cast<long long>(n) * bin_atom_block_bytes > left)) {
+  // A negative count is no atom list.
+  if (n < 0) {
     list.atom = Array1<Atom_Type>();
     list.natoms = 0;
     ok = false;
@@ -202,11 +200,13 @@ void Read_Bin_Atom_List(Atom_List_Type& list, std::istream& unit, bool& ok) {
   }
 
   char buf[bin_atom_block_bytes];
-  if (left < 0) {
-    // A stream that cannot tell its length (a pipe): the bytes left are known
-    // only by reading them, so a record is added for every block that begins
-    // and the count read never sizes an allocation.  When the stream ends
-    // early, natoms is the number of records held (the last one partly read).
+  const long long left = bytes_left(unit);
+  if (left < 0 || static_cast<long long>(n) * bin_atom_block_bytes > left) {
+    // A stream that cannot tell its length (a pipe), or one that ends before
+    // the count's blocks: a record is added for every block that begins, so
+    // the count read never sizes an allocation, and the atoms read are kept.
+    // When the stream ends early, natoms is the number of records held (the
+    // last one partly read).
     std::vector<Atom_Type> got;
     for (int i = 1; i <= n; ++i) {
       unit.read(buf, bin_atom_block_bytes);

@@ -130,35 +130,55 @@ TEST(BinaryAtomList, EmptyListIsFourZeroBytesAndLeavesRecordsAlone) {
   EXPECT_EQ(l.atom(1).spare_int, 65536);
 }
 
-TEST(BinaryAtomList, CountsTheStreamCannotHoldAreRejected) {
+TEST(BinaryAtomList, CountsTheStreamCannotHoldKeepWhatWasRead) {
   std::ostringstream os(std::ios::binary);
-  Write_Bin_Atom_List(two_atoms(), os);
+  const Atom_List_Type in = two_atoms();
+  Write_Bin_Atom_List(in, os);
   const std::string image = os.str();
   auto with_count = [&](int32_t n) {
     std::string s = image;
     std::memcpy(s.data(), &n, 4);  // the build hosts are little-endian like the file
     return s;
   };
-  struct Case {
-    std::string bytes;
-    const char* what;
-  };
-  const Case cases[] = {
-      {with_count(-1), "negative count"},
-      {with_count(3), "one block short"},
-      {with_count(2000000000), "count beyond any stream"},
-      {image.substr(0, 4 + 599 + 300), "cut inside the second block"},
-      {image.substr(0, 2), "cut inside the count"},
-  };
-  for (const Case& c : cases) {
-    std::istringstream is(c.bytes, std::ios::binary);
+  Atom_Type a1 = in.atom(1);
+  a1.wyckoff = ".";
+  // No atom list: a negative count, or a piece cut inside the count.
+  for (const std::string& bytes : {with_count(-1), image.substr(0, 2)}) {
+    std::istringstream is(bytes, std::ios::binary);
     Atom_List_Type l;
     bool ok = true;
     Read_Bin_Atom_List(l, is, ok);
-    EXPECT_FALSE(ok) << c.what;
-    EXPECT_LE(l.natoms, 0) << c.what;
-    EXPECT_TRUE(l.atom.empty()) << c.what;
+    EXPECT_FALSE(ok);
+    EXPECT_LE(l.natoms, 0);
+    EXPECT_TRUE(l.atom.empty());
   }
+  // A count beyond the blocks present: the blocks present are read whole,
+  // ok is false, and no record is made for blocks that never arrive.
+  for (const std::string& bytes : {with_count(3), with_count(2000000000)}) {
+    std::istringstream is(bytes, std::ios::binary);
+    Atom_List_Type l;
+    bool ok = true;
+    Read_Bin_Atom_List(l, is, ok);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(l.natoms, 2);
+    ASSERT_EQ(l.atom.size(), 2);
+    EXPECT_EQ(l.atom(1), a1);
+    EXPECT_EQ(l.atom(2), in.atom(2));
+  }
+  // Cut inside the second block: atom 1 whole, atom 2 read up to the cut
+  // (label, symbols and active flag), the rest as constructed.
+  std::istringstream is(image.substr(0, 4 + 599 + 30), std::ios::binary);
+  Atom_List_Type l;
+  bool ok = true;
+  Read_Bin_Atom_List(l, is, ok);
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(l.natoms, 2);
+  ASSERT_EQ(l.atom.size(), 2);
+  EXPECT_EQ(l.atom(1), a1);
+  EXPECT_EQ(l.atom(2).label, in.atom(2).label);
+  EXPECT_FALSE(l.atom(2).active);
+  EXPECT_EQ(l.atom(2).charge, 0.0f);
+  EXPECT_EQ(l.atom(2).info, "None" + std::string(36, ' '));
 }
 
 TEST(BinaryAtomList, UnseekableStreamCutInsideASecondBlockKeepsWhatWasRead) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "korv_crystal_metrics.h"
 #include "korv_math_3d.h"
@@ -117,14 +118,30 @@ int det_step(Mat3i& tr, int r, Vec3f& v) {
   return det;
 }
 
-// "<family>, X-centred cell" for the first centring of letters that holds;
-// the message is left alone when none does.
+// The message of the first centring of letters that holds (the letters in
+// the order A, I, C, B); the message is left alone when none does.
 void centred_message(Conventional_Search& s, const char* family, const char* letters) {
-  static const char* const names[4][2] = {{"A", "A-centred cell"}, {"I", "I-centred cell"}, {"C", "C-centred cell"},
-                                          {"B", "B-centred cell"}};
+  struct Named {
+    const char* family;
+    char letter;
+    const char* text;
+  };
+  static const Named names[] = {
+      {"Cubic", 'A', "Cubic, A-centred cell"},
+      {"Cubic", 'I', "Cubic, I-centred cell"},
+      {"Cubic", 'C', "Cubic, C-centred cell"},
+      {"Cubic", 'B', "Cubic, B-centred cell"},
+      {"Orthorhombic", 'A', "Orthorhombic, A-centred cell"},
+      {"Orthorhombic", 'I', "Orthorhombic, I-centred cell"},
+      {"Orthorhombic", 'C', "Orthorhombic, C-centred cell"},
+      {"Orthorhombic", 'B', "Orthorhombic, B-centred cell"},
+      {"Monoclinic", 'A', "Monoclinic, A-centred cell"},
+      {"Monoclinic", 'I', "Monoclinic, I-centred cell"},
+      {"Monoclinic", 'C', "Monoclinic, C-centred cell"},
+  };
   const char l = centring(s.tr, letters);
-  for (const auto& nm : names)
-    if (nm[0][0] == l) set_text(s.message, std::string(family) + ", " + nm[1]);
+  for (const Named& nm : names)
+    if (nm.letter == l && std::string_view(nm.family) == family) set_text(s.message, nm.text);
 }
 
 // Each lattice route below fills A, B, C, tr and the message and returns

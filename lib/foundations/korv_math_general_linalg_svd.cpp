@@ -306,14 +306,20 @@ namespace {
 
 constexpr double dependence_tol = 1.0e-6;
 
+// The two refusals of a member, in its own words.
+struct Dependent_Texts {
+  const char* dimension;
+  const char* incompatible;
+};
+
 // Common frame of the real and integer tests; value(x) converts an element.
 template <class T, class Conv>
-void dependent_real(const Array1<T>& a, int na, const Array2<T>& b, int nb, int mb, bool& info, const char* name,
-                    Conv value) {
+void dependent_real(const Array1<T>& a, int na, const Array2<T>& b, int nb, int mb, bool& info,
+                    const Dependent_Texts& texts, Conv value) {
   init_err_mathgen();
   info = true;
   if (nb > b.rows() || mb > b.cols() || na > a.size()) {
-    set_mathgen_error(std::string(" ") + name + ": Error in dimension of input matrix or vector");
+    set_mathgen_error(texts.dimension);
     return;
   }
   const int k = std::max(nb, mb);
@@ -342,18 +348,23 @@ void dependent_real(const Array1<T>& a, int na, const Array2<T>& b, int nb, int 
     info = !(r == std::min(nb, mb + 1));
     return;
   }
-  set_mathgen_error(std::string(" ") + name + ": input dimension of vector incompatible with matrix");
+  set_mathgen_error(texts.incompatible);
 }
 
 }  // namespace
 
 void Linear_DependentR(const Array1<float>& a, int na, const Array2<float>& b, int nb, int mb, bool& info) {
-  dependent_real(a, na, b, nb, mb, info, "Linear_DependentR", [](float x) { return static_cast<double>(x); });
+  dependent_real(a, na, b, nb, mb, info,
+                 {" Linear_DependentR: Error in dimension of input matrix or vector",
+                  " Linear_DependentR: input dimension of vector incompatible with matrix"},
+                 [](float x) { return static_cast<double>(x); });
 }
 
 void Linear_DependentI(const Array1<int>& a, int na, const Array2<int>& b, int nb, int mb, bool& info) {
   // Integers pass through single precision, as the real member sees them.
-  dependent_real(a, na, b, nb, mb, info, "Linear_DependentI",
+  dependent_real(a, na, b, nb, mb, info,
+                 {" Linear_DependentI: Error in dimension of input matrix or vector",
+                  " Linear_DependentI: input dimension of vector incompatible with matrix"},
                  [](int x) { return static_cast<double>(static_cast<float>(x)); });
 }
 

@@ -608,8 +608,10 @@ int poisson_plain_form(float mu, float z) { return std::max(0, nint_sat(mu + std
 }  // namespace
 
 void random_Poisson(float mu, int& ival) {
-  if (!(mu >= 0.0f)) {  // a negative or NaN mean: no events
-    ival = 0;
+  if (!(mu >= 0.0f)) {
+    // A negative mean is answered with its integer part (truncated toward
+    // zero, saturated at the integer range); a NaN mean with 0.
+    ival = int_sat(mu);
     return;
   }
   if (mu < 30.0f) {

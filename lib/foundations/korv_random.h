@@ -128,7 +128,8 @@ void random_inverse_Gaussian(float h, float b, bool first, float& fn_val);
 // Poisson deviate of mean mu: product of uniforms below 30; from 30 on the
 // normal approximations (sqrt(mu) + z/2)^2 - 0.33 (z by Box-Muller below 87,
 // by the ratio of uniforms below 500) and mu + sqrt(mu) z (Box-Muller).  A
-// negative or NaN mean gives 0; counts beyond the integer range saturate.
+// negative mean gives its integer part int(mu) and a NaN mean 0, drawing
+// nothing; counts beyond the integer range saturate.
 void random_Poisson(float mu, int& ival);
 // Poisson deviate by the product of uniforms (Knuth, TAOCP vol. 2, 3.4.1);
 // where e^-mu is below the single-precision normal range the same count is

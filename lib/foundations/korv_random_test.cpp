@@ -842,15 +842,25 @@ TEST(RandomDeviates, PoissonBranchSeamsBelongToTheUpperBranch) {
   }
 }
 
-TEST(RandomDeviates, PoissonMeansThatAreNotCountsGiveZero) {
-  for (float mu : {-2.7f, -0.5f, -1e30f, std::nanf("")}) {
-    SCOPED_TRACE(mu);
+TEST(RandomDeviates, PoissonOfANegativeMeanIsItsIntegerPart) {
+  // random_Poisson answers a negative mean with int(mu), truncated toward
+  // zero, drawing nothing; beyond the integer range the value saturates and
+  // a NaN mean gives 0.  The normal approximations give 0 for such means.
+  struct Case {
+    float mu;
+    int expected;
+  };
+  const Case cases[] = {{-2.7f, -2}, {-0.5f, 0}, {-3.0f, -3}, {-1e30f, std::numeric_limits<int>::min()},
+                        {std::nanf(""), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mu);
     FedUniforms f({});
-    int k = -1;
-    random_Poisson(mu, k);
-    EXPECT_EQ(k, 0);
+    int k = 12345;
+    random_Poisson(c.mu, k);
+    EXPECT_EQ(k, c.expected);
+    EXPECT_EQ(f.used(), 0u);
     k = -1;
-    random_Poisson_normal_approx(mu, 2, 1, k);
+    random_Poisson_normal_approx(c.mu, 2, 1, k);
     EXPECT_EQ(k, 0);
   }
   // No deviate is negative for small non-negative means either.

@@ -96,10 +96,11 @@ int distinct_images(const Vec3f& x, const Space_Group_Type& SpG) {
 }  // namespace
 
 int get_multip_pos(const Vec3f& x, const Space_Group_Type& SpG) {
-  const float saved = epsg;
+  // The call's tolerance is 0.001; on return epsg is at its default 1e-5,
+  // whatever the caller had set.
   set_epsg(0.001f);
   const int n = distinct_images(x, SpG);
-  set_epsg(saved);
+  set_epsg_default();
   return n * SpG.Num_Latt;
 }
 

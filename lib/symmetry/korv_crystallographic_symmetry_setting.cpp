@@ -1199,8 +1199,7 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
   }
 
   // Completion.
-  std::string hm = "From(" + packed + ")";
-  if (have_lat) hm += " Lat:" + std::string(*Lat);
+  const std::string hm = have_lat ? "From(" + packed + ") Lat:" + std::string(*Lat) : "From(" + packed + ")";
   set_text(SpaceGn.HM_Symbol, hm);
   get_hallsymb_from_gener(SpaceGn);
   set_text(SpaceGn.Setting_Type, setting);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -174,18 +175,20 @@ void get_generators(std::string_view symbol, std::string& generators) {
   if (!IT_Gen_Table_Set) set_it_gen();
 
   long long n = 0;
-  if (read_first_integer(symbol, n)) {
-    // A number outside 1..230 fails and leaves generators as it was.
-    if (n >= 1 && n <= Num_IT_Gen) {
-      copy_generators(static_cast<int>(n), generators);
-      return;
-    }
-  } else if (len_trim(symbol) > 0) {
-    // The whole symbol, case ignored and trailing blanks aside, against the
-    // 10-character symbol field of each entry.
+  // A first item beyond the 32-bit range is no integer: searched as a symbol.
+  if (read_first_integer(symbol, n) && n >= INT32_MIN && n <= INT32_MAX) {
+    // A number outside 1..230 fails with the identity of group 1.
+    copy_generators(n >= 1 && n <= Num_IT_Gen ? static_cast<int>(n) : 1, generators);
+    if (n >= 1 && n <= Num_IT_Gen) return;
+  } else {
+    // The symbol, case ignored, against the 10-character symbol field of
+    // each entry, the field cut to the symbol's length when that is shorter
+    // (so "C 2/" finds C 2/m) or blank-filled to it.
     const std::string s = u_case(symbol);
     for (int i = 1; i <= Num_IT_Gen; ++i) {
-      if (text_equal(s, u_case(slice(IT_Gen_Table(i), 1, 10)))) {
+      std::string t = u_case(slice(IT_Gen_Table(i), 1, 10));
+      t.resize(s.size(), ' ');
+      if (s == t) {
         copy_generators(i, generators);
         return;
       }

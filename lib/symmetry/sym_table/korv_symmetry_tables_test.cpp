@@ -1315,6 +1315,10 @@ TEST(SymmetryTables, GetGeneratorsByNumberAndSymbol) {
       {"p 21/c", 14},         {fixed_text("P 21/C", 20), 14},               {"P 2", 3},
       {"c m c a", 64},        {"C M C A", 64},         {"R 3", 146},       {"F d -3 m", 227},
       {fixed_text("P 21 21 21", 30), 19},              {"p 63/m m c", 194},
+      // A text shorter than the symbol field finds the first symbol that
+      // begins with it (International Tables order: C 2/m is 12, P 21/m 11).
+      {"C 2/", 12},           {"P 21/", 11},           {"P", 1},           {"", 1},
+      {"P 4/n", 85},          {"f m -3", 202},
   };
   for (const auto& [text, n] : cases) EXPECT_EQ(by(text), by(std::to_string(n))) << "\"" << text << "\"";
   EXPECT_NE(by("62"), by("14"));
@@ -1323,12 +1327,11 @@ TEST(SymmetryTables, GetGeneratorsByNumberAndSymbol) {
   EXPECT_EQ(by("1", 140), fixed_text(" x,y,z", 140));
 }
 
-TEST(SymmetryTables, GetGeneratorsFailuresLeaveTheResultAlone) {
-  // Out-of-range numbers, unknown symbols, symbols of other settings, Hall
-  // symbols, partial symbols and blank texts.
-  const std::string failures[] = {"0",   "-3",  "231", "99999999999999", "P 1 21/C 1", "-P 2ybc",
-                                  "P 21/c extra", "P 21 21 21X", "C 2/", "P 21/", "P", "", "   ",
-                                  "P N N N:1", "C m c e", ",5"};
+TEST(SymmetryTables, GetGeneratorsFailures) {
+  // Unknown symbols, symbols of other settings, Hall symbols, blank texts
+  // and a number beyond the integer range.
+  const std::string failures[] = {"99999999999999", "P 1 21/C 1", "-P 2ybc", "P 21/c extra", "P 21 21 21X",
+                                  "   ",            "P N N N:1",  "C m c e", ",5",           "C 2/X"};
   for (const std::string& s : failures) {
     std::string out(120, '#');
     SymTab_Error_Message = blank_text(150);
@@ -1337,6 +1340,13 @@ TEST(SymmetryTables, GetGeneratorsFailuresLeaveTheResultAlone) {
     EXPECT_EQ(trimmed(SymTab_Error_Message), " Error in the symbol or number of the space group") << s;
     EXPECT_EQ(SymTab_Error_Message.size(), 150u);
     EXPECT_EQ(out, std::string(120, '#')) << "\"" << s << "\"";
+  }
+  // A number outside 1..230 fails with the identity generator of group 1.
+  for (const std::string& s : {"0", "-3", "231", " 500 x"}) {
+    std::string out(120, '#');
+    get_generators(s, out);
+    EXPECT_TRUE(SymTab_Error_Flag) << "\"" << s << "\"";
+    EXPECT_EQ(out, fixed_text(" x,y,z", 120)) << "\"" << s << "\"";
   }
   // A later success clears the flag but keeps the message.
   std::string out(120, ' ');
