@@ -1342,7 +1342,7 @@ TEST(SymmetryTables, GetGeneratorsFailures) {
     EXPECT_EQ(out, std::string(120, '#')) << "\"" << s << "\"";
   }
   // A number outside 1..230 fails with the identity generator of group 1.
-  for (const std::string& s : {"0", "-3", "231", " 500 x"}) {
+  for (const char* s : {"0", "-3", "231", " 500 x"}) {
     std::string out(120, '#');
     get_generators(s, out);
     EXPECT_TRUE(SymTab_Error_Flag) << "\"" << s << "\"";
