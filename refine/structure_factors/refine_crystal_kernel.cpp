@@ -130,7 +130,7 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2, const Crystal_Posit
     // operator 1, then first + 1 .. last (the whole reduced set when either
     // is 0); none when last < first
     int first = at.In, last = at.Fin;
-    if (first == 0 || last == 0) {
+    if (first == 0 || last == 0 || (pos && pos->All_Operators)) {
       first = 1;
       last = nsym;
     }
