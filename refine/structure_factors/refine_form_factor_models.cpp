@@ -41,6 +41,9 @@ void clear(std::span<float> v) { std::fill(v.begin(), v.end(), 0.0f); }
 enum Message_Kind { Zero_Norm = 0, No_Table = 2 };
 std::vector<unsigned char> Reported;
 
+// Once per atom and kind: the zero norm as the library's error message (a
+// box and three lines on the screen), the missing table as a message line
+// naming the atom.
 void report_once(int iat, Message_Kind kind, const char* text) {
   if (iat < 1) return;
   const size_t i = static_cast<size_t>(iat);
@@ -48,7 +51,10 @@ void report_once(int iat, Message_Kind kind, const char* text) {
   const unsigned char bit = static_cast<unsigned char>(1u << kind);
   if (Reported[i] & bit) return;
   Reported[i] |= bit;
-  Show_Message(std::string(text) + " (atom " + std::string(korv::trimmed(Job.Atoms(iat).Label)) + ")");
+  if (kind == Zero_Norm)
+    Error_Message_To_Screen(text);
+  else
+    Show_Message(std::string(text) + " (atom " + std::string(korv::trimmed(Job.Atoms(iat).Label)) + ")");
 }
 
 // ---- Real Gaunt coefficients by quadrature ----

@@ -756,12 +756,17 @@ TEST_F(ModelAtoms, ProblemsReportedOncePerAtomWithZeroResults) {
   Form_Factor_By_Model(1, 1, 0.1f, along(0, 0, 1), re, im, &dre, &dim);
   EXPECT_EQ(re, 0.0f);
   for (int k = 1; k <= 64; ++k) EXPECT_EQ(dre(k), 0.0f);
-  ASSERT_EQ(pane.size(), 2u);
-  EXPECT_NE(pane[0].find("Zero norm of an orbital, nothing is calculated"), std::string::npos);
-  EXPECT_NE(pane[1].find("No magnetic form-factor coefficients"), std::string::npos);
+  // the zero norm as the library's error message on the screen (the box
+  // aside): its three lines, the text as it stands
+  const std::vector<std::string> zero_norm = {"****", "**** ERROR: Zero norm of an orbital, nothing is calculated",
+                                              "****"};
+  ASSERT_EQ(pane.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(pane.begin(), pane.begin() + 3), zero_norm);
+  EXPECT_NE(pane[3].find("No magnetic form-factor coefficients"), std::string::npos);
   Reset_Form_Model_Messages();
   Form_Factor_By_Model(1, 1, 0.1f, along(0, 0, 1), re, im);
-  EXPECT_EQ(pane.size(), 3u);
+  ASSERT_EQ(pane.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(pane.begin() + 4, pane.end()), zero_norm);
 }
 
 // Spin-density terms of a phase: a p_x orbital at the origin of P 4 sums
