@@ -365,7 +365,7 @@ void Hydrogen_Radial_Integrals(int n, int l, int lmax, float Zeff, float k, std:
   // L^(2l+1)_(n-l-1) (Bethe and Salpeter, Quantum Mechanics of One- and
   // Two-Electron Atoms, 1957, eq. 3.17).
   const double h = 2.0 * z / n / Bohr_Radius;
-  const int p = n - l - 1, top = lmax < 0 ? -1 : lmax / 2;
+  const int p = n - l - 1, top = lmax / 2;  // towards zero: lmax -1 still gives order 0
   const int nj = std::min<int>(top + 1, static_cast<int>(std::min(jL.size(), djL.size())));
   if (nj <= 0) return;
   double J[8] = {}, D[8] = {};
@@ -394,7 +394,7 @@ void Hydrogen_Radial_Integrals(int n, int l, int lmax, float Zeff, float k, std:
 void Slater_Radial_Integrals(int n, int lmax, float zeta, float k, std::span<float> jL, std::span<float> djL) {
   clear(jL);
   clear(djL);
-  const int top = lmax < 0 ? -1 : lmax / 2;
+  const int top = lmax / 2;  // towards zero: lmax -1 still gives order 0
   if (top < 0 || n < 0) return;
   const bool floored = zeta < Zeff_Floor;
   const double z = floored ? Zeff_Floor : zeta;

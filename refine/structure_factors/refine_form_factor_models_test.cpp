@@ -100,6 +100,26 @@ TEST(RadialIntegrals, HydrogenAgainstQuadratureOfTextbookFunctions) {
   EXPECT_EQ(jl[0], 0.0f);
 }
 
+// The orders filled are 0, 2, .. up to 2 trunc(lmax / 2), trunc towards
+// zero: at k = 0 a normalised radial function has <j0> = 1 and every higher
+// order 0, and an order not filled stays cleared.
+TEST(RadialIntegrals, OrdersFilledForEachLmax) {
+  struct Case {
+    int lmax, filled;
+  } cases[] = {{6, 4}, {5, 3}, {1, 1}, {0, 1}, {-1, 1}, {-2, 0}};
+  for (const Case& c : cases)
+    for (int form = 0; form < 2; ++form) {
+      SCOPED_TRACE(std::string(form ? "Slater" : "hydrogen") + " lmax " + std::to_string(c.lmax));
+      float jl[4] = {9, 9, 9, 9}, djl[4] = {9, 9, 9, 9};
+      if (form == 0)
+        Hydrogen_Radial_Integrals(4, 3, c.lmax, 10.0f, 0.0f, jl, djl);
+      else
+        Slater_Radial_Integrals(3, c.lmax, 2.5f, 0.0f, jl, djl);
+      EXPECT_NEAR(jl[0], c.filled > 0 ? 1.0f : 0.0f, 1e-5);
+      for (int i = 1; i < 4; ++i) EXPECT_EQ(jl[i], 0.0f) << "order " << 2 * i;
+    }
+}
+
 // n <= l (n < 2 for the s-p overlap) and an effective charge of 0 or below
 // stop the run with their box, the n test first.
 TEST(RadialIntegrals, HydrogenLikeStops) {
