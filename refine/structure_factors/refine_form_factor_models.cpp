@@ -720,15 +720,15 @@ void Form_Factor_By_Model(int Ipat, int Iat, float Stl2, const korv::Vec3f& Mode
                           korv::Array1<float>* dFf_Re, korv::Array1<float>* dFf_Im) {
   if (dFf_Re) dFf_Re->fill(0.0f);
   if (dFf_Im) dFf_Im->fill(0.0f);
-  Ff_Re = Ff_Im = 0.0f;
   korv::Array1<float>* dre = usable(dFf_Re);
   korv::Array1<float>* dim = usable(dFf_Im);
   const bool both = dre && dim;
-  if (!call_model(Ipat, Iat, Stl2, Model_Dir, Ff_Re, Ff_Im, both ? dre : nullptr, both ? dim : nullptr)) return;
+  // no model (OCTU, MPOL, any other type): the values passed in, scaled
+  const bool called = call_model(Ipat, Iat, Stl2, Model_Dir, Ff_Re, Ff_Im, both ? dre : nullptr, both ? dim : nullptr);
   const float p = static_cast<float>(Mag_Scatt_Length);
   Ff_Re *= p;
   Ff_Im *= p;
-  if (!both) return;
+  if (!called || !both) return;
   const Refine_Atom_Type& a = Job.Atoms(Iat);
   for (int k = 19; k <= 32; ++k)
     if (a.Numbers(k) == 0) (*dre)(k) = (*dim)(k) = 0.0f;
@@ -738,8 +738,7 @@ void Form_Factor_By_Model(int Ipat, int Iat, float Stl2, const korv::Vec3f& Mode
 
 void Form_Factor_By_Model_Value(int Ipat, int Iat, float Stl2, const korv::Vec3f& Model_Dir, float& Ff_Re,
                                 float& Ff_Im) {
-  Ff_Re = Ff_Im = 0.0f;
-  if (!call_model(Ipat, Iat, Stl2, Model_Dir, Ff_Re, Ff_Im, nullptr, nullptr)) return;
+  call_model(Ipat, Iat, Stl2, Model_Dir, Ff_Re, Ff_Im, nullptr, nullptr);
   const float p = static_cast<float>(Mag_Scatt_Length);
   Ff_Re *= p;
   Ff_Im *= p;
@@ -833,7 +832,7 @@ void Atom_Spin_Density_Terms(int Ipat, int Iph, int Nsym, int Nat, int Iat0, int
         for (int i = 1; i <= 3; ++i)
           w3(i) = static_cast<float>(R(i, 1)) * w2(1) + static_cast<float>(R(i, 2)) * w2(2) + static_cast<float>(R(i, 3)) * w2(3);
         for (int i = 1; i <= 3; ++i) dir(i) = co(i, 1) * w3(1) + co(i, 2) * w3(2) + co(i, 3) * w3(3);
-        float re, im;
+        float re = 0.0f, im = 0.0f;  // an OCTU atom keeps them: no density
         Form_Factor_By_Model_Value(Ipat, iat, Stl2, dir, re, im);
         f = {re, im};
       }

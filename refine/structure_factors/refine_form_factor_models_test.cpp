@@ -732,16 +732,23 @@ TEST_F(ModelAtoms, EntryPointScalesAndChoosesByTheExactType) {
   Form_Factor_By_Model_Value(1, 1, 0.0f, along(0, 0, 1), re, im);
   EXPECT_FLOAT_EQ(re, 0.269542f);
   EXPECT_EQ(im, 0.0f);
-  // Another type gives 0, not the incoming values scaled.
+  // Another type runs no model: the values passed in come back times the
+  // magnetic scattering length 0.269542, the derivatives all 0.
   for (const char* t : {"OCTU", "MPOL", "dipo", "DIPX", "FE3+"}) {
     Job.Atoms(1).Typ = t;
     korv::Array1<float> dre(64, 5.0f), dim(64, 5.0f);
     re = 7;
-    im = 7;
+    im = -2;
     Form_Factor_By_Model(1, 1, 0.1f, along(0, 0, 1), re, im, &dre, &dim);
-    EXPECT_EQ(re, 0.0f) << t;
-    EXPECT_EQ(im, 0.0f) << t;
+    EXPECT_FLOAT_EQ(re, 7 * 0.269542f) << t;
+    EXPECT_FLOAT_EQ(im, -2 * 0.269542f) << t;
     for (int k = 1; k <= 64; ++k) EXPECT_EQ(dre(k), 0.0f) << t;
+    for (int k = 1; k <= 64; ++k) EXPECT_EQ(dim(k), 0.0f) << t;
+    re = 1;
+    im = 0;
+    Form_Factor_By_Model_Value(1, 1, 0.1f, along(0, 0, 1), re, im);
+    EXPECT_FLOAT_EQ(re, 0.269542f) << t;
+    EXPECT_EQ(im, 0.0f) << t;
   }
   // Derivatives only with both arrays; entries 19..32 only when refined,
   // 33 on whatever the codes say.
