@@ -129,6 +129,14 @@ void Error_Box(std::string_view text, std::optional<std::string_view> title) {
   }
 }
 
+void Error_Message_To_Screen(std::string_view text) {
+  const std::string t(trimmed(text));
+  Error_Box(t);
+  target_line("****");
+  target_line("**** ERROR: " + t);
+  target_line("****");
+}
+
 double Elapsed_Seconds() {
   if (!Clock_Started) return 0.0;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Clock_Start).count();

@@ -54,6 +54,11 @@ void Stop_Warning_Box(std::string_view text, int stop);
 // exclamation icon).  The program goes on.
 void Error_Box(std::string_view text, std::optional<std::string_view> title = std::nullopt);
 
+// The library's error message written with the screen as its unit: the box
+// of Error_Box (title "Error Message") and, on the message target, the lines
+// "****", "**** ERROR: " + trimmed text and "****".  The program goes on.
+void Error_Message_To_Screen(std::string_view text);
+
 // Mode 1 starts the timing; mode 2 reports the seconds and minutes since
 // then to the message unit and to units 7 and 8 (the listing and summary,
 // when connected).  The clock is monotonic, so a run that crosses midnight

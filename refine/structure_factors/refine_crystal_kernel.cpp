@@ -127,9 +127,10 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2, const Crystal_Posit
       }
       fpp = Species.Species_Fpp(N, p);
     }
-    // operators first .. last (all of the reduced set when either is 0)
+    // operator 1, then first + 1 .. last (the whole reduced set when either
+    // is 0); none when last < first
     int first = at.In, last = at.Fin;
-    if (first == 0 || last == 0) {
+    if (first == 0 || last == 0 || (pos && pos->All_Operators)) {
       first = 1;
       last = nsym;
     }
@@ -148,8 +149,9 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2, const Crystal_Posit
     if (derivs)
       for (int v = 0; v < ncol; ++v) dA[v] = dAp[v] = dB[v] = dBp[v] = 0.0f;
     for (int o = first; o <= last; ++o) {
-      const float* R = &K.R[9 * static_cast<size_t>(o - 1)];
-      const float* t = &K.T[3 * static_cast<size_t>(o - 1)];
+      const int op = o == first ? 1 : o;
+      const float* R = &K.R[9 * static_cast<size_t>(op - 1)];
+      const float* t = &K.T[3 * static_cast<size_t>(op - 1)];
       float hp[3];
       for (int i = 0; i < 3; ++i) hp[i] = H1 * R[3 * i] + H2 * R[3 * i + 1] + H3 * R[3 * i + 2];
       float T = 1.0f;

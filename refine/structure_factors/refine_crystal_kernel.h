@@ -93,6 +93,7 @@ extern Object_Form_Factor_Fn Sash_Form_Factor;
 struct Crystal_Positions {
   const float* x = nullptr;
   float* dx = nullptr;
+  bool All_Operators = false;  // every operator of the reduced set, whatever In and Fin say
 };
 
 void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2, const Crystal_Positions* pos = nullptr);

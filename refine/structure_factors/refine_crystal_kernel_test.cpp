@@ -156,8 +156,9 @@ class CrystalKernel : public ::testing::Test {
       cd sum = 0;
       const int first = at.In == 0 || at.Fin == 0 ? 1 : at.In;
       const int last = at.In == 0 || at.Fin == 0 ? G.Multiplicity : at.Fin;
+      // the identity stands for operator `first`: operators 1, first + 1 .. last
       for (int o = first; o <= last; ++o) {
-        const auto& op = G.SymOp(o);
+        const auto& op = G.SymOp(o == first ? 1 : o);
         double hp[3], ph = 0;
         for (int k = 1; k <= 3; ++k) {
           hp[k - 1] = h[0] * op.Rotation(1, k) + h[1] * op.Rotation(2, k) + h[2] * op.Rotation(3, k);
@@ -302,11 +303,11 @@ TEST_F(CrystalKernel, AnisotropicDisplacements) {
   }
 }
 
-TEST_F(CrystalKernel, OperatorRangeVisitsFirstToLast) {
+TEST_F(CrystalKernel, OperatorRangeVisitsTheIdentityThenFirstPlusOneToLast) {
   build(nac(), 1);
   struct Case {
     int in, fin;
-  } cases[] = {{3, 5}, {1, 5}, {0, 7}, {2, 0}, {5, 3}};
+  } cases[] = {{3, 5}, {2, 4}, {4, 4}, {1, 5}, {0, 7}, {2, 0}, {5, 3}};
   const double h[3] = {1, 2, 3};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.in) + ".." + std::to_string(c.fin));
@@ -314,8 +315,9 @@ TEST_F(CrystalKernel, OperatorRangeVisitsFirstToLast) {
       Job.Atoms(i).In = c.in;
       Job.Atoms(i).Fin = c.fin;
     }
-    // the kernel with Cen 1 over operators in..fin of the reduced set, against
-    // the direct sum over the same operators times 1 (m = 1 for the check)
+    // the kernel with Cen 1 over operators 1, in+1..fin of the reduced set (3..5
+    // is 1, 4, 5; 4..4 the identity alone), against the direct sum over the
+    // same operators times 1 (m = 1 for the check)
     Set_Crystal_Kernel_Phase(1, G.Num_Ops, 1.0f, 1, false);
     Job.Patterns(1).Phase(1).Irf = 4;
     const double ref = c.fin < c.in && c.in != 0 && c.fin != 0 ? 0.0 : std::norm(direct(h));

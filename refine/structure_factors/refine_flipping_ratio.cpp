@@ -249,7 +249,7 @@ void Struct_Factor_Form_Models(const Kernel_Call& c, float& R, const Flipping_Op
     uslot = Scale_Slot[k - 1];
     us = pp.Values(uslot);
   } else {
-    Show_Message("  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
+    Error_Box("  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
   }
   const std::complex<double> FM = static_cast<double>(us) * FM0;
   const float FNr = static_cast<float>(FN.real()), FNi = static_cast<float>(FN.imag());

@@ -205,10 +205,15 @@ TEST_F(FlippingRatio, HandCasesOfOneAtom) {
   EXPECT_FLOAT_EQ(R, 1.0f);
   Job.Patterns(1).Phase(1).Params.Values(1) = 1.0f;
   Run_Arrays.ICOD(1, 1) = 7;
+  const size_t lines = pane.size();
+  testing::internal::CaptureStderr();
   Struct_Factor_Form_Models(c, R, o);
+  const std::string box = testing::internal::GetCapturedStderr();
   EXPECT_FLOAT_EQ(R, 1.0f);
-  ASSERT_FALSE(pane.empty());
-  EXPECT_NE(pane.back().find("larger than 6. A zero is assumed."), std::string::npos);
+  // the warning is the error box (on standard error without a window), not
+  // a message line
+  EXPECT_EQ(box, "Error Message:   Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.\n");
+  EXPECT_EQ(pane.size(), lines);
   // nuclear structure factors read with the reflections
   Run_Arrays.ICOD(1, 1) = 1;
   Run_Arrays.REFS(1, 5, 1) = 2.0f;

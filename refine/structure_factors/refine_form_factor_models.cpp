@@ -41,6 +41,9 @@ void clear(std::span<float> v) { std::fill(v.begin(), v.end(), 0.0f); }
 enum Message_Kind { Zero_Norm = 0, No_Table = 2 };
 std::vector<unsigned char> Reported;
 
+// Once per atom and kind: the zero norm as the library's error message (a
+// box and three lines on the screen), the missing table as a message line
+// naming the atom.
 void report_once(int iat, Message_Kind kind, const char* text) {
   if (iat < 1) return;
   const size_t i = static_cast<size_t>(iat);
@@ -48,7 +51,10 @@ void report_once(int iat, Message_Kind kind, const char* text) {
   const unsigned char bit = static_cast<unsigned char>(1u << kind);
   if (Reported[i] & bit) return;
   Reported[i] |= bit;
-  Show_Message(std::string(text) + " (atom " + std::string(korv::trimmed(Job.Atoms(iat).Label)) + ")");
+  if (kind == Zero_Norm)
+    Error_Message_To_Screen(text);
+  else
+    Show_Message(std::string(text) + " (atom " + std::string(korv::trimmed(Job.Atoms(iat).Label)) + ")");
 }
 
 // ---- Real Gaunt coefficients by quadrature ----
@@ -359,7 +365,7 @@ void Hydrogen_Radial_Integrals(int n, int l, int lmax, float Zeff, float k, std:
   // L^(2l+1)_(n-l-1) (Bethe and Salpeter, Quantum Mechanics of One- and
   // Two-Electron Atoms, 1957, eq. 3.17).
   const double h = 2.0 * z / n / Bohr_Radius;
-  const int p = n - l - 1, top = lmax < 0 ? -1 : lmax / 2;
+  const int p = n - l - 1, top = lmax / 2;  // towards zero: lmax -1 still gives order 0
   const int nj = std::min<int>(top + 1, static_cast<int>(std::min(jL.size(), djL.size())));
   if (nj <= 0) return;
   double J[8] = {}, D[8] = {};
@@ -388,7 +394,7 @@ void Hydrogen_Radial_Integrals(int n, int l, int lmax, float Zeff, float k, std:
 void Slater_Radial_Integrals(int n, int lmax, float zeta, float k, std::span<float> jL, std::span<float> djL) {
   clear(jL);
   clear(djL);
-  const int top = lmax < 0 ? -1 : lmax / 2;
+  const int top = lmax / 2;  // towards zero: lmax -1 still gives order 0
   if (top < 0 || n < 0) return;
   const bool floored = zeta < Zeff_Floor;
   const double z = floored ? Zeff_Floor : zeta;
@@ -714,15 +720,15 @@ void Form_Factor_By_Model(int Ipat, int Iat, float Stl2, const korv::Vec3f& Mode
                           korv::Array1<float>* dFf_Re, korv::Array1<float>* dFf_Im) {
   if (dFf_Re) dFf_Re->fill(0.0f);
   if (dFf_Im) dFf_Im->fill(0.0f);
-  Ff_Re = Ff_Im = 0.0f;
   korv::Array1<float>* dre = usable(dFf_Re);
   korv::Array1<float>* dim = usable(dFf_Im);
   const bool both = dre && dim;
-  if (!call_model(Ipat, Iat, Stl2, Model_Dir, Ff_Re, Ff_Im, both ? dre : nullptr, both ? dim : nullptr)) return;
+  // no model (OCTU, MPOL, any other type): the values passed in, scaled
+  const bool called = call_model(Ipat, Iat, Stl2, Model_Dir, Ff_Re, Ff_Im, both ? dre : nullptr, both ? dim : nullptr);
   const float p = static_cast<float>(Mag_Scatt_Length);
   Ff_Re *= p;
   Ff_Im *= p;
-  if (!both) return;
+  if (!called || !both) return;
   const Refine_Atom_Type& a = Job.Atoms(Iat);
   for (int k = 19; k <= 32; ++k)
     if (a.Numbers(k) == 0) (*dre)(k) = (*dim)(k) = 0.0f;
@@ -732,8 +738,7 @@ void Form_Factor_By_Model(int Ipat, int Iat, float Stl2, const korv::Vec3f& Mode
 
 void Form_Factor_By_Model_Value(int Ipat, int Iat, float Stl2, const korv::Vec3f& Model_Dir, float& Ff_Re,
                                 float& Ff_Im) {
-  Ff_Re = Ff_Im = 0.0f;
-  if (!call_model(Ipat, Iat, Stl2, Model_Dir, Ff_Re, Ff_Im, nullptr, nullptr)) return;
+  call_model(Ipat, Iat, Stl2, Model_Dir, Ff_Re, Ff_Im, nullptr, nullptr);
   const float p = static_cast<float>(Mag_Scatt_Length);
   Ff_Re *= p;
   Ff_Im *= p;
@@ -827,7 +832,7 @@ void Atom_Spin_Density_Terms(int Ipat, int Iph, int Nsym, int Nat, int Iat0, int
         for (int i = 1; i <= 3; ++i)
           w3(i) = static_cast<float>(R(i, 1)) * w2(1) + static_cast<float>(R(i, 2)) * w2(2) + static_cast<float>(R(i, 3)) * w2(3);
         for (int i = 1; i <= 3; ++i) dir(i) = co(i, 1) * w3(1) + co(i, 2) * w3(2) + co(i, 3) * w3(3);
-        float re, im;
+        float re = 0.0f, im = 0.0f;  // an OCTU atom keeps them: no density
         Form_Factor_By_Model_Value(Ipat, iat, Stl2, dir, re, im);
         f = {re, im};
       }

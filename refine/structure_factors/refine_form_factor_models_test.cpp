@@ -100,6 +100,26 @@ TEST(RadialIntegrals, HydrogenAgainstQuadratureOfTextbookFunctions) {
   EXPECT_EQ(jl[0], 0.0f);
 }
 
+// The orders filled are 0, 2, .. up to 2 trunc(lmax / 2), trunc towards
+// zero: at k = 0 a normalised radial function has <j0> = 1 and every higher
+// order 0, and an order not filled stays cleared.
+TEST(RadialIntegrals, OrdersFilledForEachLmax) {
+  struct Case {
+    int lmax, filled;
+  } cases[] = {{6, 4}, {5, 3}, {1, 1}, {0, 1}, {-1, 1}, {-2, 0}};
+  for (const Case& c : cases)
+    for (int form = 0; form < 2; ++form) {
+      SCOPED_TRACE(std::string(form ? "Slater" : "hydrogen") + " lmax " + std::to_string(c.lmax));
+      float jl[4] = {9, 9, 9, 9}, djl[4] = {9, 9, 9, 9};
+      if (form == 0)
+        Hydrogen_Radial_Integrals(4, 3, c.lmax, 10.0f, 0.0f, jl, djl);
+      else
+        Slater_Radial_Integrals(3, c.lmax, 2.5f, 0.0f, jl, djl);
+      EXPECT_NEAR(jl[0], c.filled > 0 ? 1.0f : 0.0f, 1e-5);
+      for (int i = 1; i < 4; ++i) EXPECT_EQ(jl[i], 0.0f) << "order " << 2 * i;
+    }
+}
+
 // n <= l (n < 2 for the s-p overlap) and an effective charge of 0 or below
 // stop the run with their box, the n test first.
 TEST(RadialIntegrals, HydrogenLikeStops) {
@@ -712,16 +732,23 @@ TEST_F(ModelAtoms, EntryPointScalesAndChoosesByTheExactType) {
   Form_Factor_By_Model_Value(1, 1, 0.0f, along(0, 0, 1), re, im);
   EXPECT_FLOAT_EQ(re, 0.269542f);
   EXPECT_EQ(im, 0.0f);
-  // Another type gives 0, not the incoming values scaled.
+  // Another type runs no model: the values passed in come back times the
+  // magnetic scattering length 0.269542, the derivatives all 0.
   for (const char* t : {"OCTU", "MPOL", "dipo", "DIPX", "FE3+"}) {
     Job.Atoms(1).Typ = t;
     korv::Array1<float> dre(64, 5.0f), dim(64, 5.0f);
     re = 7;
-    im = 7;
+    im = -2;
     Form_Factor_By_Model(1, 1, 0.1f, along(0, 0, 1), re, im, &dre, &dim);
-    EXPECT_EQ(re, 0.0f) << t;
-    EXPECT_EQ(im, 0.0f) << t;
+    EXPECT_FLOAT_EQ(re, 7 * 0.269542f) << t;
+    EXPECT_FLOAT_EQ(im, -2 * 0.269542f) << t;
     for (int k = 1; k <= 64; ++k) EXPECT_EQ(dre(k), 0.0f) << t;
+    for (int k = 1; k <= 64; ++k) EXPECT_EQ(dim(k), 0.0f) << t;
+    re = 1;
+    im = 0;
+    Form_Factor_By_Model_Value(1, 1, 0.1f, along(0, 0, 1), re, im);
+    EXPECT_FLOAT_EQ(re, 0.269542f) << t;
+    EXPECT_EQ(im, 0.0f) << t;
   }
   // Derivatives only with both arrays; entries 19..32 only when refined,
   // 33 on whatever the codes say.
@@ -756,12 +783,17 @@ TEST_F(ModelAtoms, ProblemsReportedOncePerAtomWithZeroResults) {
   Form_Factor_By_Model(1, 1, 0.1f, along(0, 0, 1), re, im, &dre, &dim);
   EXPECT_EQ(re, 0.0f);
   for (int k = 1; k <= 64; ++k) EXPECT_EQ(dre(k), 0.0f);
-  ASSERT_EQ(pane.size(), 2u);
-  EXPECT_NE(pane[0].find("Zero norm of an orbital, nothing is calculated"), std::string::npos);
-  EXPECT_NE(pane[1].find("No magnetic form-factor coefficients"), std::string::npos);
+  // the zero norm as the library's error message on the screen (the box
+  // aside): its three lines, the text as it stands
+  const std::vector<std::string> zero_norm = {"****", "**** ERROR: Zero norm of an orbital, nothing is calculated",
+                                              "****"};
+  ASSERT_EQ(pane.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(pane.begin(), pane.begin() + 3), zero_norm);
+  EXPECT_NE(pane[3].find("No magnetic form-factor coefficients"), std::string::npos);
   Reset_Form_Model_Messages();
   Form_Factor_By_Model(1, 1, 0.1f, along(0, 0, 1), re, im);
-  EXPECT_EQ(pane.size(), 3u);
+  ASSERT_EQ(pane.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(pane.begin() + 4, pane.end()), zero_norm);
 }
 
 // Spin-density terms of a phase: a p_x orbital at the origin of P 4 sums

@@ -655,16 +655,19 @@ void Struct_Factor_Crystal_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2
     ik = c.Iref >= 1 && c.Iref <= I.extent(1) && p >= 1 && p <= I.extent(2) ? I(c.Iref, p) : 0;
   }
   // nuclear part: the crystal kernel (its reduced set times m^2 is the sum
-  // over the whole group); a domain call sums both parts over the group
+  // over the whole group, which no atom's In and Fin narrow); a domain call
+  // sums both parts over the group
   const bool domain = o.Dom_Rot != nullptr;
   if (!domain && (ik == 0 || ik == 2) && !P.Pcr.Mag_Only) {
+    Crystal_Positions whole;
+    whole.All_Operators = true;
     if (o.Value_Only) {
       const int keep = RA.Param.N_Refined;
       RA.Param.N_Refined = 0;
-      Struct_Factor_Crystal(c, Fn2);
+      Struct_Factor_Crystal(c, Fn2, &whole);
       RA.Param.N_Refined = keep;
     } else {
-      Struct_Factor_Crystal(c, Fn2);
+      Struct_Factor_Crystal(c, Fn2, &whole);
     }
   }
   const korv::Magnetic_Space_Group_Type& g = P.Pcr.Magnetic_Group.Group;

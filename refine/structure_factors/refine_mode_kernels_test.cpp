@@ -587,15 +587,21 @@ void set_magnetic_group() {
 }
 
 TEST_F(ModeKernels, MagneticGroupPhaseMatchesADirectSumInBothMomentForms) {
+  // In and Fin of the atoms (3 and 5: operators 1, 4, 5 in a crystal phase)
+  // leave the sum over the magnetic group whole
   struct Case {
     int ik;
     bool mag_only, nuclear, magnetic;
+    int in = 0, fin = 0;
   };
-  const Case cases[] = {{0, false, true, false}, {1, false, false, true}, {2, false, true, true}, {2, true, false, true}};
+  const Case cases[] = {{0, false, true, false},    {1, false, false, true}, {2, false, true, true},
+                        {2, true, false, true},     {0, false, true, false, 3, 5},
+                        {2, false, true, true, 3, 5}};
   for (const Case& k : cases) {
     build(10, 2);
     set_magnetic_group();
     Job.Phases(1).Pcr.Mag_Only = k.mag_only;
+    for (int i = 1; i <= Job.Phases(1).Nat; ++i) Job.Atoms(i).In = k.in, Job.Atoms(i).Fin = k.fin;
     for (const auto& h : Reflections) {
       Kernel_Call c = call(h, 2);
       c.Iref = 2;
@@ -604,7 +610,7 @@ TEST_F(ModeKernels, MagneticGroupPhaseMatchesADirectSumInBothMomentForms) {
       float fn = -1, fm = -1;
       Struct_Factor_Crystal_Magnetic(c, fn, fm, o);
       const Direct d = direct_sum(h, k.nuclear, k.magnetic);
-      EXPECT_NEAR(fn, d.Fn2, 1e-4 * d.Fn2 + 1e-6) << "ik " << k.ik << " h " << h[0] << h[1] << h[2];
+      EXPECT_NEAR(fn, d.Fn2, 1e-4 * d.Fn2 + 1e-6) << "ik " << k.ik << " In " << k.in << " h " << h[0] << h[1] << h[2];
       EXPECT_NEAR(fm, d.Fm2, 1e-4 * d.Fm2 + 1e-6) << "ik " << k.ik << " h " << h[0] << h[1] << h[2];
       if (!k.magnetic) {
         EXPECT_EQ(std::norm(Magnetic_Structure_Factor_Component(1, 2, 1)), 0.0f);
