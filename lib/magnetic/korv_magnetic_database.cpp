@@ -35,24 +35,32 @@ constexpr const char* Binary_Name = "magnetic_data.bin";
 
 // List-directed reading of the text file: a statement starts at the beginning
 // of the next unread line, takes values over as many lines as it needs, and
-// the rest of its last line is skipped.  Values are separated by blanks or a
-// comma; texts are delimited by quotes or apostrophes (a doubled delimiter is
-// one character) or end at a blank, comma, slash or line end.  Slashes,
-// repeat counts and null values do not occur in the database and are errors.
+// the rest of its last line is skipped.  Values are separated by blanks, line
+// ends or a comma; texts are delimited by quotes or apostrophes (a doubled
+// delimiter is one character) or end at a blank, comma, slash or line end.
+// r*value stands for r equal values and r* for r null values; a null value
+// (two commas in a row, or a comma first in the statement) leaves its item
+// unchanged, and a slash ends the statement, leaving the items it did not
+// reach unchanged.
 class Text_Source {
  public:
   static constexpr bool reading = true;
   explicit Text_Source(std::string buf) : buf_(std::move(buf)) {}
 
-  void begin() {}
+  void begin() {
+    slash_ = false;
+    after_value_ = false;
+    repeat_left_ = 0;
+  }
   void end() {
     while (pos_ < buf_.size() && buf_[pos_] != '\n') ++pos_;
     if (pos_ < buf_.size()) ++pos_;
     ++line_;
+    begin();
   }
   void num(int& v) {
     std::string t;
-    if (!token(t)) return;
+    if (next(t, false) != Item::value) return;
     int x = 0;
     auto r = std::from_chars(t.data() + (t[0] == '+' ? 1 : 0), t.data() + t.size(), x);
     if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return fail("not an integer: " + t);
@@ -60,7 +68,7 @@ class Text_Source {
   }
   void text(std::string& field, size_t width) {
     std::string t;
-    if (!token(t, true)) return;
+    if (next(t, true) != Item::value) return;
     // A text longer than its field would be cut silently: an error.
     if (t.size() > width)
       return fail("text longer than " + std::to_string(width) + " characters: " + t.substr(0, 40));
@@ -79,37 +87,17 @@ class Text_Source {
   const std::string& error() const { return error_; }
 
  private:
+  enum class Item { value, null, none };
+
   void fail(const std::string& what) {
     if (error_.empty()) error_ = "line " + std::to_string(line_) + ": " + what;
   }
-  // Next value; a newline inside a statement counts the line.
-  bool token(std::string& t, bool as_text = false) {
-    if (failed()) return false;
-    bool comma = false;
-    while (pos_ < buf_.size()) {
-      char c = buf_[pos_];
-      if (c == ' ' || c == '\t' || c == '\r') {
-        ++pos_;
-      } else if (c == '\n') {
-        ++pos_;
-        ++line_;
-      } else if (c == ',' && !comma) {
-        comma = true;
-        ++pos_;
-      } else {
-        break;
-      }
-    }
-    if (pos_ >= buf_.size()) {
-      fail("end of file before the layout is complete");
-      return false;
-    }
-    char c = buf_[pos_];
-    if (c == ',' || c == '/') {
-      fail(std::string("unsupported value separator '") + c + "'");
-      return false;
-    }
+  static bool ends_value(char d) { return d == ' ' || d == '\t' || d == '\r' || d == '\n' || d == ',' || d == '/'; }
+
+  // One value at pos_: a delimited text (as_text) or an undelimited word.
+  bool value_at(std::string& t, bool as_text) {
     t.clear();
+    const char c = buf_[pos_];
     if (as_text && (c == '"' || c == '\'')) {
       ++pos_;
       while (true) {
@@ -130,23 +118,75 @@ class Text_Source {
       }
       return true;
     }
-    while (pos_ < buf_.size()) {
-      char d = buf_[pos_];
-      if (d == ' ' || d == '\t' || d == '\r' || d == '\n' || d == ',' || d == '/') break;
-      if (d == '*' && !as_text) {
-        fail("repeat counts are not supported");
-        return false;
-      }
-      t += d;
-      ++pos_;
-    }
+    while (pos_ < buf_.size() && !ends_value(buf_[pos_])) t += buf_[pos_++];
     return true;
+  }
+
+  // The next item of the statement: a value, a null value, or none (the
+  // statement was ended by a slash, or the reading failed).
+  Item next(std::string& t, bool as_text) {
+    if (failed() || slash_) return Item::none;
+    if (repeat_left_ > 0) {
+      --repeat_left_;
+      if (repeat_null_) return Item::null;
+      t = repeat_value_;
+      return Item::value;
+    }
+    while (pos_ < buf_.size()) {
+      const char c = buf_[pos_];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++pos_;
+      } else if (c == '\n') {
+        ++pos_;
+        ++line_;
+      } else if (c == ',') {
+        ++pos_;
+        if (!after_value_) return Item::null;
+        after_value_ = false;
+      } else {
+        break;
+      }
+    }
+    if (pos_ >= buf_.size()) {
+      fail("end of file before the layout is complete");
+      return Item::none;
+    }
+    if (buf_[pos_] == '/') {
+      ++pos_;
+      slash_ = true;
+      return Item::none;
+    }
+    after_value_ = true;
+    // r*value or r*: a count of digits followed by an asterisk.
+    size_t k = pos_;
+    while (k < buf_.size() && buf_[k] >= '0' && buf_[k] <= '9') ++k;
+    if (k > pos_ && k < buf_.size() && buf_[k] == '*') {
+      int r = 0;
+      auto rc = std::from_chars(buf_.data() + pos_, buf_.data() + k, r);
+      if (rc.ec != std::errc() || r < 1) {
+        fail("bad repeat count: " + buf_.substr(pos_, k - pos_));
+        return Item::none;
+      }
+      pos_ = k + 1;
+      repeat_null_ = pos_ >= buf_.size() || ends_value(buf_[pos_]);
+      if (!repeat_null_ && !value_at(repeat_value_, as_text)) return Item::none;
+      repeat_left_ = r - 1;
+      if (repeat_null_) return Item::null;
+      t = repeat_value_;
+      return Item::value;
+    }
+    return value_at(t, as_text) ? Item::value : Item::none;
   }
 
   std::string buf_;
   size_t pos_ = 0;
   int line_ = 1;
   std::string error_;
+  bool slash_ = false;        // the statement was ended by a slash
+  bool after_value_ = false;  // a value was read since the last separator
+  int repeat_left_ = 0;       // further copies of an r*value
+  bool repeat_null_ = false;
+  std::string repeat_value_;
 };
 
 // The binary cache: 4-byte little-endian integers, texts at their widths.

@@ -254,6 +254,73 @@ TEST(MagneticDatabase, BinaryCacheRoundTrip) {
 // as x,y,z), a symbol or label longer than its field (cut silently), and
 // content after the last of the 1651 groups.  Blank lines at the end are
 // no content.
+// The forms of list-directed input: r*value for r equal values, r* and two
+// commas for null values that leave their items as they were, and a slash
+// that ends a statement there.  Group 1 is P1 (BNS 1.1, OG 1.1.1): one
+// operator, the identity (point operator 1, no translation, denominator 1,
+// time +1), and the three unit lattice translations.
+TEST(MagneticDatabase, RepeatCountsNullValuesAndSlashes) {
+  const std::string good = read_file(Suite + "/Docs/magnetic_data.txt");
+  ASSERT_FALSE(good.empty());
+  auto line_start = [&](int line) {
+    size_t p = 0;
+    for (int i = 1; i < line; ++i) p = good.find('\n', p) + 1;
+    return p;
+  };
+  auto line_of = [&](int line) { return good.substr(line_start(line), good.find('\n', line_start(line)) - line_start(line)); };
+  ASSERT_EQ(line_of(73), "   1    1 \"1.1\" \"P1\"    1    1     1 \"1.1.1\" \"P1\"");
+  ASSERT_EQ(line_of(76), " 1  0  0  0  1  1");
+  ASSERT_EQ(line_of(78), " 1  0  0  1");
+  auto with_line = [&](int line, const std::string& text) {
+    std::string t = good;
+    t.replace(line_start(line), line_of(line).size(), text);
+    return t;
+  };
+  const std::string sentinel = "kept";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool og_symbol_kept;   // the OG symbol of group 1 keeps the sentinel
+    bool og_label_kept;    // and its OG label
+  };
+  const Case cases[] = {
+      {"repeat", with_line(76, " 1  3*0  2*1"), false, false},
+      {"repeat_lattice", with_line(78, " 1  2*0  1"), false, false},
+      {"null_symbol", with_line(73, "   1    1 \"1.1\" \"P1\"    1    1     1 \"1.1.1\",,"), true, false},
+      {"repeat_null", with_line(73, "   1    1 \"1.1\" \"P1\"    1    1     1 2*"), true, true},
+      {"slash", with_line(73, "   1    1 \"1.1\" \"P1\"    1    1     1 / \"1.1.1\" \"P1\""), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The tables stay allocated between loads: mark the fields a null value
+    // or a slash must leave alone.
+    load_from(Suite);
+    ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
+    Magnetic_Groups(1).og_symbol = fixed_text(sentinel, Magnetic_Groups(1).og_symbol.size());
+    Magnetic_Groups(1).og_label = fixed_text(sentinel, Magnetic_Groups(1).og_label.size());
+    load_from(make_suite(std::string("forms_") + c.name, c.text));
+    ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
+    const Magnetic_Group_Entry_Type& g = Magnetic_Groups(1);
+    EXPECT_EQ(trimmed(g.bns_label), "1.1");
+    EXPECT_EQ(trimmed(g.bns_symbol), "P1");
+    EXPECT_EQ(trimmed(g.og_symbol), c.og_symbol_kept ? sentinel : "P1");
+    EXPECT_EQ(trimmed(g.og_label), c.og_label_kept ? sentinel : "1.1.1");
+    ASSERT_EQ(g.op_count, 1);
+    EXPECT_EQ(g.bns_op_point(1), 1);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(g.bns_op_trans(k, 1), 0);
+    EXPECT_EQ(g.bns_op_den(1), 1);
+    EXPECT_EQ(g.bns_op_time(1), 1);
+    ASSERT_EQ(g.bns_lattice_count, 3);
+    for (int v = 1; v <= 3; ++v) {
+      for (int k = 1; k <= 3; ++k) EXPECT_EQ(g.bns_lattice(k, v), k == v ? 1 : 0);
+      EXPECT_EQ(g.bns_lattice_den(v), 1);
+    }
+    // The statements after the edited one are read from their own lines.
+    EXPECT_EQ(trimmed(Magnetic_Groups(1651).bns_label), "230.149");
+  }
+  load_from(Suite);
+}
+
 TEST(MagneticDatabase, SilentFaultsAreErrors) {
   const std::string good = read_file(Suite + "/Docs/magnetic_data.txt");
   ASSERT_FALSE(good.empty());

@@ -129,6 +129,15 @@ struct Loop {
   }
 };
 
+std::string site_name(const std::string& tag);
+
+// The loop of the magnetic moments: it has the moment-label column.
+bool is_moment_loop(const Loop& lp) {
+  for (const std::string& t : lp.tags)
+    if (site_name(t) == "_atom_site_moment_label") return true;
+  return false;
+}
+
 // Items and loops of the first data block that holds any (a file may open
 // with an empty global block).  False with the error set for a loop whose
 // values do not fill its rows.
@@ -151,6 +160,17 @@ bool parse(const std::vector<Token>& tk, std::vector<Item>& items, std::vector<L
       while (i < tk.size() && !is_tag(tk[i]) && !is_reserved(tk[i])) vals.push_back(tk[i++]);
       if (lp.tags.empty()) continue;
       if (vals.size() % lp.tags.size() != 0) {
+        if (is_moment_loop(lp)) {
+          // The moment row left short: its number and what it holds.
+          const size_t first = vals.size() - vals.size() % lp.tags.size();
+          std::string row;
+          for (size_t k = first; k < vals.size(); ++k) row += (k > first ? " " : "") + vals[k].text;
+          std::string number = std::to_string(first / lp.tags.size() + 1);
+          if (number.size() < 4) number.insert(0, 4 - number.size(), ' ');
+          fail(" Error reading magnetic moment #" + number +
+               " -> 4-5 items expected in this line: 'Label mx my mz', read: " + row);
+          return false;
+        }
         fail(" Error in the loop of " + lp.tags[0] + ": " + std::to_string(vals.size()) + " values for " +
              std::to_string(lp.tags.size()) + " data names");
         return false;

@@ -270,6 +270,17 @@ TEST(ReadMagneticCif, OperatorRowsAndTheirFailures) {
                     atoms);
   EXPECT_TRUE(MagSymmetry_Error_Flag);
   EXPECT_NE(err().find("3 values for 2 data names"), std::string::npos) << err();
+  // A moment loop whose second row lacks its mz: that row's number (in four
+  // columns) and the values it holds.
+  Read_Magnetic_CIF(write_file("mcif_test_short_moment.mcif",
+                               std::string(Header) + ops + "1 x,y,z,+1\n" +
+                                   "loop_\n_atom_site_moment.label\n_atom_site_moment.crystalaxis_x\n"
+                                   "_atom_site_moment.crystalaxis_y\n_atom_site_moment.crystalaxis_z\n"
+                                   "Fe1 1.0 0.0 2.5\nFe2 -1.0 0.5\n"),
+                    cell, g, atoms);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), " Error reading magnetic moment #   2 -> 4-5 items expected in this line: 'Label mx my mz', read: "
+                   "Fe2 -1.0 0.5");
 
   // Centrings: every row applied, the null one included or not.  C-centred
   // anti-translation (1/2,1/2,0)' gives a type-4 group of 4 operators.

@@ -220,12 +220,11 @@ void Zmatrix_to_Fractional(Molecule_Type& molecule, const Cell_Type& cell, Molec
     entry.keep();  // the step's own message stays
     return;
   }
+  // A refused fractional step (no crystal information) still delivers the
+  // Cartesian intermediate, with that step's message.
   Cartesian_to_Fractional(work, cell);
-  if (Molecule_Error_Flag) {
-    entry.keep();
-    return;
-  }
-  entry.restore();
+  if (Molecule_Error_Flag) entry.keep();
+  else entry.restore();
   Deliver_Conversion(work, molecule, new_molecule);
 }
 

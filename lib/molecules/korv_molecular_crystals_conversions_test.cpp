@@ -646,6 +646,38 @@ TEST_F(MoleculeConversions, CartesianToFractionalFailures) {
 // Two-step conversions
 // ---------------------------------------------------------------------------
 
+// Z-matrix to fractional of a molecule without crystal information: the
+// fractional step refuses it, and the molecule comes back in Cartesian
+// coordinates (the hand-placed water: O at the origin, H1 at 0.9572 on x),
+// into the second record or over the input, with that step's message.
+TEST_F(MoleculeConversions, ZmatrixToFractionalWithoutCrystalDeliversCartesian) {
+  const Cell_Type cell = cubic_cell();
+  Molecule_Type z = water_zmatrix();
+  z.has_crystal = false;
+  struct Case {
+    const char* name;
+    bool second_record;
+  };
+  for (const Case& c : {Case{"in place", false}, Case{"second record", true}}) {
+    Init_Err_Molecule();
+    Molecule_Type m = z;
+    Molecule_Type out = occupied_record();
+    if (c.second_record) Zmatrix_to_Fractional(m, cell, &out);
+    else Zmatrix_to_Fractional(m, cell);
+    EXPECT_TRUE(Molecule_Error_Flag) << c.name;
+    EXPECT_EQ(message(), "Error in Cartesian_to_Fractional: the input molecule haven't crystal information") << c.name;
+    const Molecule_Type& got = c.second_record ? out : m;
+    if (c.second_record) {
+      EXPECT_TRUE(m == z) << c.name;
+    }
+    EXPECT_EQ(got.coord_type, "C") << c.name;
+    ASSERT_EQ(got.atom_count, 3) << c.name;
+    expect_near3(atom(got, 1), {0, 0, 0}, 0.0, "O");
+    expect_near3(atom(got, 2), {0.9572, 0, 0}, 1e-6, "H1");
+  }
+  Init_Err_Molecule();
+}
+
 TEST_F(MoleculeConversions, WaterThroughTwoSteps) {
   // Z-matrix to fractional in the 10 A cube, centre (0.5, 0.5, 0.5), no
   // rotation: the Cartesian positions of WaterZmatrixPlacedByHand / 10 + 0.5.
@@ -842,8 +874,8 @@ TEST_F(MoleculeConversions, TwoStepFailures) {
       {"Z->F lower-case z", zf, typed(z_placed, "z"), false,
        "Error in Zmatrix_to_Fractional: the input molecule is not in Zmatrix coordinates"},
       {"Z->F no atoms", zf, typed(none, "Z"), false, "Error in Zmatrix_to_Fractional: No atoms found"},
-      {"Z->F not placed", zf, z_free, false,
-       "Error in Cartesian_to_Fractional: the input molecule haven't crystal information"},
+      // (Z->F of a molecule not placed delivers its Cartesian intermediate:
+      // ZmatrixToFractionalWithoutCrystalDeliversCartesian.)
       {"Z->F bad reference", zf, z_bad, false,
        "Error in Zmatrix_to_Cartesian: the connectivity is wrong for atom: C4"},
       {"Z->S lower-case z", zs, typed(z_placed, "z"), false,

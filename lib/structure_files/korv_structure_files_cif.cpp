@@ -1111,8 +1111,7 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
     if (nb == ib + 1) n2 = i - 1;
   });
   if (!fit) {
-    set_structfiles_error(" => Too many data blocks for the arrays given");
-    spg = Space_Group_Type{};
+    stop(" => Too many phases in this file ");
     return;
   }
   if ((nb == 0 && ib != 1) || (nb > 0 && (ib < 1 || ib > nb))) {

@@ -121,8 +121,11 @@ TEST(CifStructure, BlockChosenByNumberAmongAtMost249) {
       EXPECT_EQ(r.atoms.natoms, 1);
     } else {
       EXPECT_EQ(r.spg.Multiplicity, 0);
-      EXPECT_NE(StructFiles_Error_Message.find(c.nblocks > 249 ? "Too many data blocks" : "is not in the file"),
-                std::string::npos);
+      if (c.nblocks > 249) {
+        EXPECT_EQ(std::string(trimmed(StructFiles_Error_Message)), " => Too many phases in this file");
+      } else {
+        EXPECT_NE(StructFiles_Error_Message.find("is not in the file"), std::string::npos);
+      }
     }
   }
 }

@@ -22,6 +22,7 @@ namespace {
 
 // Most GEN or SYMM lines taken for one phase.
 constexpr int max_klf_operators = 192;
+constexpr int max_klf_phases = 20;  // PHASE_ blocks a structure file may hold
 
 // The first n characters of the line from its first non-blank one, without
 // copying the rest (a line may be very long).
@@ -521,19 +522,19 @@ void Read_KLF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
   for (int i = 1; i <= nlines; ++i)
     if (lower_start(lines(i)).compare(0, 6, "phase_") == 0) start.push_back(i);
   const int p = iphase.value_or(1);
+  // A phase beyond the blocks of the file (up to the 20 a file may hold)
+  // covers the last line alone.
   int n_ini = 1, n_end = nlines;
-  if (start.empty()) {
-    if (p != 1) {
-      set_structfiles_error(" The phase number " + std::to_string(p) + " is not in the file");
-      return;
-    }
-  } else {
-    if (p < 1 || p > static_cast<int>(start.size())) {
-      set_structfiles_error(" The phase number " + std::to_string(p) + " is not in the file");
-      return;
-    }
+  if (p < 1 || p > max_klf_phases) {
+    set_structfiles_error(" The phase number " + std::to_string(p) + " is not in the file");
+    return;
+  }
+  const int nblocks = start.empty() ? 1 : static_cast<int>(start.size());
+  if (p > nblocks) {
+    n_ini = nlines;
+  } else if (!start.empty()) {
     n_ini = start[p - 1];
-    n_end = p < static_cast<int>(start.size()) ? start[p] : nlines;
+    n_end = p < nblocks ? start[p] : nlines;
   }
 
   if (job) {

@@ -313,6 +313,43 @@ TEST(KlfStructure, TwoPhaseFixture) {
   }
 }
 
+// A phase number past the blocks of the file, up to 20, covers the last line
+// alone: here the U_IJ line, which holds no cell.  Numbers below 1 or above
+// 20 are no phase at all.
+TEST(KlfStructure, PhaseNumberPastTheBlocks) {
+  File_Lines_Type fl;
+  Init_Err_Structure_Files();
+  Load_File_Lines(std::string(KORV_TEST_DATA_DIR) + "/klf_two_phases.klf", fl);
+  ASSERT_FALSE(StructFiles_Error_Flag);
+  // Without PHASE_ lines the file is one block: phase 2 is its last line.
+  Array1<std::string> single(3, blank_text(256));
+  single(1) = fixed_text("CELL 4 4 4 90 90 90", 256);
+  single(2) = fixed_text("SPGR P 1", 256);
+  single(3) = fixed_text("ATOM Fe1 Fe 0 0 0", 256);
+  struct Case {
+    const Array1<std::string>* lines;
+    int nlines;
+    int phase;
+    const char* message;
+  };
+  const Case cases[] = {
+      {&fl.line, fl.nlines, 3, " Bad Cell Parameters..."},
+      {&fl.line, fl.nlines, 20, " Bad Cell Parameters..."},
+      {&single, 3, 2, " Bad Cell Parameters..."},
+      {&fl.line, fl.nlines, 21, " The phase number 21 is not in the file"},
+      {&fl.line, fl.nlines, 0, " The phase number 0 is not in the file"},
+  };
+  for (const Case& k : cases) {
+    Cell_Type c;
+    Space_Group_Type g;
+    Atom_List_Type al;
+    Read_KLF_Structure(*k.lines, k.nlines, c, g, al, std::nullopt, k.phase);
+    EXPECT_TRUE(StructFiles_Error_Flag) << k.phase;
+    EXPECT_EQ(trimmed(StructFiles_Error_Message), trimmed(k.message)) << k.phase;
+    EXPECT_EQ(al.natoms, 0) << k.phase;
+  }
+}
+
 TEST(KlfStructure, SymmetryFromSymmLinesAndLimits) {
   std::vector<std::string> v = {"cell 5 6 7 90 100 90", "SYMM x,y,z", "symm -x,y+1/2,-z", "atom O1 O 0.1 0.2 0.3",
                                 "atom O2 O 0.0 0.0 0.0 1.0 0.25"};
