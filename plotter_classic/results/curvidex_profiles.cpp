@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <span>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -989,6 +991,45 @@ void lecture_fichier_xnd(curvidex_params& p, const std::vector<std::string>& lin
 
 // ---- the refinement program's profile file ---------------------------------
 
+namespace {
+
+// The plotter's own words for a step of its profile readers that failed in
+// the shared reader: the column layouts (coded false) and the coded-reflection
+// layout.  Empty when the step says nothing of its own (a line 2 of neither 7
+// nor 8 numbers); the shared text for a check the plotter's readers lack.
+std::string profile_step_message(const std::string& shared, bool coded) {
+  struct Step {
+    const char* shared;
+    const char* own;
+  };
+  static const Step columns[] = {
+      {"Error reading (col=7)", "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9"},
+      {"Error reading (col=8)", "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9, space code"},
+      {"Error in number of columns", ""},
+      {"Error reading: ic, nvk", "Error reading num. of reflections & Propagation vectors"},
+      {"Error reading propagation vectors", "Error reading propagation vectors"},
+      {"Error reading excluded regions", "Error reading excluded regions"},
+      {"Error reading headings of columns", "Error reading comment line !"},
+  };
+  static const Step fixed[] = {
+      {"ERROR: thmax,thmin,ste,ivers", "Error reading: THMAX,THMIN,STEP,IVERS"},
+      {"ERROR: nphases,npts,lambda1", "Error reading: Nphase, NPTS, Lambda1, ...."},
+      {"ERROR: reading nphases", "Error reading reflexions and K numbers for each phase"},
+      {"ERROR: reading Yobs values", "Error reading observed pattern: scale factor problem ?"},
+      {"ERROR: reading Ycalc values", "Error reading calculated pattern: scale factor problem ?"},
+      {"ERROR: reading number of excluded regions", "Error reading number of excluded regions"},
+      {"ERROR: reading excluded regions", "Error reading excluded regions"},
+      {"ERROR: reading propagation vectors", "Error reading propagation vectors"},
+      {"ERROR: reading indices of propagation vectors", "Error reading indicators of propagation vectors"},
+  };
+  for (const Step& k : coded ? std::span<const Step>(fixed) : std::span<const Step>(columns))
+    if (starts_with(shared, k.shared)) return k.own;
+  return shared;
+}
+
+}  // namespace
+
+
 void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const Profile_Io& io) {
   Result_Files_State& r = p.state.results;
   const Report_Sinks& out = io.report;
@@ -1039,7 +1080,12 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
     }
     refine::Read_PRF_File(name, pat, prf, failed, message, how);
     if (failed) {
-      read_error(p, out, trim(message));
+      const bool coded = starts_with(line2, "3111");
+      const std::string said = sx || pdf ? trim(message) : profile_step_message(trim(message), coded);
+      if (said.empty())
+        p.state.command.read_ok = false;
+      else
+        read_error(p, out, said);
       if (!pdf)
         box(out, Warning_Title, "Error reading the " + name + "      file " + layout_text);
       return;
