@@ -1079,6 +1079,21 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
       }
     }
     refine::Read_PRF_File(name, pat, prf, failed, message, how);
+    // A single-crystal reflection line that does not read: the reader stops
+    // there; the plot is refused.
+    if (sx) {
+      const size_t first_unread = 2 + static_cast<size_t>(failed ? 0 : std::max(pat.npts, 0));
+      bool unread = false;
+      for (size_t k = first_unread; k < lines.size() && !unread; ++k) unread = !trim(lines[k]).empty();
+      if (unread) {
+        p.state.command.read_ok = false;
+        box(out, Message_Title + name, "! Problem !");
+        log_line(p, out, " => Problem to read      file for single crystal data");
+        log_line(p, out, "");
+        box(out, Warning_Title, "Error reading the " + name + "      file " + layout_text);
+        return;
+      }
+    }
     if (failed) {
       const bool coded = starts_with(line2, "3111");
       const std::string said = sx || pdf ? trim(message) : profile_step_message(trim(message), coded);
@@ -1132,10 +1147,20 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
 void sort_single_crystal_data(curvidex_params& p) {
   Pattern_Store_Type& st = p.store;
   const int n = std::min(st.nombre_de_points(1), st.H_ref.size());
-  // The order of X, ties kept in file order; the records move along.
+  // Exchange sort by X (i < j exchanged when X(j) < X(i)), which fixes the
+  // order of equal X values; the records move along.
   std::vector<int> order(static_cast<size_t>(std::max(n, 0)));
-  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i + 1;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return st.X(a, 1) < st.X(b, 1); });
+  std::vector<float> key(order.size());
+  for (int i = 0; i < n; ++i) {
+    order[static_cast<size_t>(i)] = i + 1;
+    key[static_cast<size_t>(i)] = st.X(i + 1, 1);
+  }
+  for (size_t i = 0; i + 1 < order.size(); ++i)
+    for (size_t j = i + 1; j < order.size(); ++j)
+      if (key[j] < key[i]) {
+        std::swap(key[i], key[j]);
+        std::swap(order[i], order[j]);
+      }
   std::vector<float> x(order.size()), y1(order.size()), y2(order.size());
   std::vector<Reflection_Record_Type> h(order.size());
   for (size_t i = 0; i < order.size(); ++i) {

@@ -505,6 +505,22 @@ TEST_F(Profiles, SingleCrystalPlotTypes) {
     EXPECT_EQ(S.p.state.x.x_space, 4);
   }
   {
+    // Equal sin(theta)/lambda: the exchange sort's order.  Values 0.2 (a),
+    // 0.2 (b), 0.1 (c): the first pass exchanges a and c, giving c b a.
+    const std::string ties =
+        "SX ties\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n" +
+        korv::io::fmt("(f12.5,4f12.2,3i4)", 0.20f, 1.0f, 1.0f, 1.0f, 0.0f, 1, 0, 0) + "\n" +
+        korv::io::fmt("(f12.5,4f12.2,3i4)", 0.20f, 2.0f, 2.0f, 1.0f, 0.0f, 0, 1, 0) + "\n" +
+        korv::io::fmt("(f12.5,4f12.2,3i4)", 0.10f, 3.0f, 3.0f, 1.0f, 0.0f, 0, 0, 1) + "\n";
+    put("ties.prf", ties);
+    Session S;
+    S.dialog_choice = 2;
+    S.sort = true;
+    ASSERT_TRUE(S.open("ties.prf"));
+    const char* lab[] = {"(  0  0  1)", "(  0  1  0)", "(  1  0  0)"};
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(S.st().H_ref(i).index_text, lab[i - 1]) << i;
+  }
+  {
     Session S;
     S.dialog_choice = 3;
     ASSERT_TRUE(S.open("sx.prf"));
@@ -518,6 +534,15 @@ TEST_F(Profiles, SingleCrystalPlotTypes) {
     EXPECT_EQ(S.p.state.selection.nb_patterns, 1);
     EXPECT_FLOAT_EQ(S.st().X(1, 1), 30.0f);
     EXPECT_FLOAT_EQ(S.st().Y(1, 1), 31.0f);
+  }
+  {
+    // A reflection line that does not read refuses the file.
+    put("sxbad.prf", t + "  0.4  bad line\n" + korv::io::fmt("(f12.5,4f12.2,3i4)", 0.5f, 5.0f, 5.0f, 1.0f, 0.0f, 1, 1, 1) + "\n");
+    Session S;
+    S.dialog_choice = 2;
+    EXPECT_FALSE(S.open("sxbad.prf"));
+    EXPECT_TRUE(S.saw("Curvidex message: sxbad.prf|! Problem !")) << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_TRUE(S.saw("Curvidex warning!|Error reading the sxbad.prf      file (crystal DATA)"));
   }
   {
     Session S;
