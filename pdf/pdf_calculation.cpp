@@ -107,11 +107,11 @@ struct Peak_Width_Cache {
 // Adds the unit-area Gaussian of FWHM H at rf, times w, to Pair_Sum over the
 // grid points within 2.15 H.
 void Add_Peak(std::vector<double>& Pair_Sum, const PDF_Pattern& pat, int n, float r1, float step, float rf, float H,
-              double w, Peak_Width_Cache& wc) {
+              double w, Peak_Width_Cache& wc, float window = 2.15f) {
   const double alpha_num = 2.772588722239781;    // 4 ln 2
   const double gauss_norm = 0.9394372786996513;  // 2 sqrt(ln 2 / pi)
-  int lo = n > 1 ? nint((rf - r1 - 2.15f * H) / step + 1.0f) : 1;
-  int hi = n > 1 ? nint((rf - r1 + 2.15f * H) / step + 1.0f) : 1;
+  int lo = n > 1 ? nint((rf - r1 - window * H) / step + 1.0f) : 1;
+  int hi = n > 1 ? nint((rf - r1 + window * H) / step + 1.0f) : 1;
   lo = std::max(lo, 1);
   hi = std::min(hi, n);
   if (lo <= hi) {
@@ -179,12 +179,12 @@ void Finish_G(const std::vector<double>& Pair_Sum, const PDF_Phase_Type& phase, 
 // and sharpening s; false when the width is not defined (sig2 < 0 or a
 // negative width factor).
 bool Pair_FWHM(double v, double rij, double sig2, double s, const PDF_Phase_Type& phase, float Qbroad, float min_fwhm,
-               float& H) {
+               float& H, bool rcut_inclusive = false) {
   if (sig2 < 0.0) return false;
   double f = Qbroad * Qbroad * v + 1.0 - phase.Delta1 / rij - phase.Delta2 / v;
   if (f < 0.0) return false;
   H = static_cast<float>(2.35482 * std::sqrt(s * s * sig2 * f));
-  if (rij < phase.Rcut) H *= phase.Sratio;
+  if (rij < phase.Rcut || (rcut_inclusive && rij == phase.Rcut)) H *= phase.Sratio;
   H = std::max(H, min_fwhm);
   return true;
 }
@@ -639,8 +639,9 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
         T(3) == p.shift[2] && str.Sharp_Table(p.j, p.i))
       s = phase.Sharp_Exponent ? 1.0 - std::exp(-phase.Sharpf * rij) : phase.Sharpf;
     float H = 0.0f;
-    if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H)) continue;
-    Add_Peak(Pair_Sum, pat, n, r1, step, static_cast<float>(rij), H, w, width_cache);
+    // The update's own window (2.12 FWHM) and low-r width rule (r up to RCUT).
+    if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H, true)) continue;
+    Add_Peak(Pair_Sum, pat, n, r1, step, static_cast<float>(rij), H, w, width_cache, 2.12f);
   }
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(n, 0.0f);
   Finish_G(Pair_Sum, phase, pat, nsc, step);

@@ -190,9 +190,10 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
   }
   // The solutions kept are a list of their own (and the listing's field
   // holds two digits).
-  // A tolerance of 0 or less matches nothing.
-  if (!(in.tol > 0.0) || !std::isfinite(in.tol)) {
-    stop(io, " => Error: TOL must be a positive number" + line_text(head_line) + close_text);
+  // A tolerance of 0 (the three decimals of a small 1/d tolerance) matches
+  // exact positions only; a negative one matches nothing.
+  if (!(in.tol >= 0.0) || !std::isfinite(in.tol)) {
+    stop(io, " => Error: TOL must not be negative" + line_text(head_line) + close_text);
     return false;
   }
   if (in.nsol < 0 || in.nsol > max_solutions) {

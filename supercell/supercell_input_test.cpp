@@ -111,8 +111,8 @@ TEST(SupercellInput, RefusalsNameTheItem) {
       {"t\n1 0.1 100000000 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n", "Nsol must lie within 0 .. 99 (line 2)"},
       {"t\n1 0.1 -1 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n", "Nsol must lie within 0 .. 99 (line 2)"},
       // a tolerance nothing lies within (-2^31 ended "no solution ... Error <********")
-      {"t\n1 -2147483648 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", "TOL must be a positive number (line 2)"},
-      {"t\n1 0 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", "TOL must be a positive number (line 2)"},
+      {"t\n1 -2147483648 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", "TOL must not be negative (line 2)"},
+      {"t\n1 -0.001 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", "TOL must not be negative (line 2)"},
       {"t\n1 nan 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", " => Error reading NOBS, Nsol"},
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n100 100 100\n", "IaMax, IbMax & IcMax must lie within 1 .. 99 (line 5)"},
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n! the box\n20\n1 -2147483648 1\n",

@@ -2,8 +2,8 @@
 // peaks.  supercell [--record SCRIPT LOG | --snapshot PNG] [FILE]: FILE (or
 // FILE.sat) is the input, else a file dialog asks; --record runs on the GUI
 // kit's recording backend, --snapshot saves the window at the first wait for
-// Enter and ends there.  SUPERCELL_SEED="I J" seeds the random basic cells.
-#include <chrono>
+// Enter and ends there.  SUPERCELL_SEED="I J" seeds the random basic cells (else
+// every run draws the same ones).
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -23,15 +23,13 @@ namespace gui = korv::gui;
 
 namespace {
 
+// The random basic cells follow the uniform source's own start, the same
+// sequence every run, unless SUPERCELL_SEED chooses another.
 void seed_random() {
   std::array<int, korv::uniform_seed_size> seed{};
   const char* s = std::getenv("SUPERCELL_SEED");
   std::istringstream in(s ? s : "");
-  if (!(in >> seed[0] >> seed[1])) {
-    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
-    seed = {static_cast<int>(now & 0x7fffffff), static_cast<int>((now >> 31) & 0x7fffffff)};
-  }
-  korv::seed_uniform_source(seed);
+  if (in >> seed[0] >> seed[1]) korv::seed_uniform_source(seed);
 }
 
 int run(const std::string& command_line, const std::string& snapshot) {

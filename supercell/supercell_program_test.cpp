@@ -225,4 +225,50 @@ TEST(SupercellProgram, ResultsWrittenWholeOrNotAtAll) {
   EXPECT_TRUE(after == older || after == complete);
 }
 
+// A search that ends the program after its report keeps the report in the
+// result file; a tolerance written as 0.000 (a 1/d tolerance below 0.0005 in
+// three decimals) matches exact positions only.  Cubic 4 A doubled along a:
+// (1 0 0) of the 8 x 4 x 4 cell has 1/d = 1/8 exactly.
+TEST(SupercellProgram, SearchesThatEndAfterTheirReportKeepIt) {
+  ProgramRun r("report kept");
+  const std::string head = "Exact 1/d\n    1   0.000   5       2                      3                     0\n"
+                           "   4.00000    4.00000    4.00000   90.00000   90.00000   90.00000   1.54060\n";
+  const struct {
+    const char* name;
+    std::string file;
+    int status;
+    const char* report;
+    const char* window;
+  } cases[] = {
+      {"exact", head + " 0.12500\n       2       1       1\n", 0, " => The best cell is: 2a x 1b x 1c  (R_factor =   0.0000 )",
+       " ==> Results stored in the exact.sup file"},
+      {"off", head + " 0.12510\n       2       1       1\n", 1, " => There is no SOLUTION!",
+       " => No solution ... press <enter> to close"},
+      {"nsol0",
+       "Nsol 0\n    1   0.000   0       2                      3                     0\n"
+       "   4.00000    4.00000    4.00000   90.00000   90.00000   90.00000   1.54060\n 0.12500\n       2       1       1\n",
+       1, " => Best solution for  F.O.M (Preferred criterion) = ", " => No solution ... press <enter> to close"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(r.dir / (std::string(c.name) + ".sat")) << c.file;
+    EXPECT_EQ(r.run("type @0\n", c.name), c.status) << r.log();
+    const std::string sup = slurp(r.dir / (std::string(c.name) + ".sup"));
+    EXPECT_NE(sup.find(" => Tolerance in 1/d=2sin(theta)/Lambda (1/angstroms):0.000000"), std::string::npos) << sup;
+    EXPECT_NE(sup.find(c.report), std::string::npos) << sup;
+    EXPECT_NE(r.log().find(c.window), std::string::npos) << r.log();
+  }
+}
+
+// Without SUPERCELL_SEED every run draws the same random basic cells.
+TEST(SupercellProgram, UnseededRunsDrawTheSameCells) {
+  ProgramRun r("unseeded");
+  r.copy("random.sat");
+  ASSERT_EQ(r.run("type @0\n", "random.sat", "-u SUPERCELL_SEED"), 0) << r.log();
+  const std::string first = slurp(r.dir / "random.sup");
+  ASSERT_EQ(r.run("type @0\n", "random.sat", "-u SUPERCELL_SEED"), 0) << r.log();
+  EXPECT_EQ(slurp(r.dir / "random.sup"), first);
+  EXPECT_NE(first.find("F.O.M.      Basic Cell"), std::string::npos) << first;
+}
+
 }  // namespace supercell_program_test

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -109,8 +110,27 @@ int run_program(Program& p) {
     out.append(s);
     out += '\n';
   };
-  const std::clock_t start = std::clock();
   Input data;
+  // A search that ends the program after its report (no solution, Nsol 0)
+  // keeps its lines: the file is written before the wait for Enter.
+  bool written = false;
+  std::string write_reason;
+  auto write_result = [&]() {
+    written = true;
+    return korv::io::write_file_replacing(result, out, write_reason);
+  };
+  const auto user_read = io.read;
+  struct Restore {
+    Channels& io;
+    std::function<bool(std::string&)> read;
+    ~Restore() { io.read = read; }
+  } restore{io, user_read};
+  io.read = [&](std::string& line) {
+    if (data.reported && !written && !write_result() && p.error_box)
+      p.error_box("The results are not written: " + write_reason);
+    return user_read ? user_read(line) : false;
+  };
+  const std::clock_t start = std::clock();
   if (!input_data(lines, data, io)) return 1;
   bool go_on = true;
   if (data.kvt == 0)
@@ -120,8 +140,7 @@ int run_program(Program& p) {
   else
     mess(io, " => Invalid KV parameter!");
   if (!go_on) return 1;
-  if (std::string reason; !korv::io::write_file_replacing(result, out, reason))
-    return refuse("The results are not written: " + reason);
+  if (!write_result()) return refuse("The results are not written: " + write_reason);
   const double t = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   using korv::io::fmt;
   mess(io, "                  Total CPU-Time ");

@@ -35,7 +35,8 @@ struct Program {
 };
 
 // One run; the exit status.  The result file is written whole once the run
-// ended well (an older one is kept otherwise); a result named like the
+// ended well or the search ended it after its report (no solution, Nsol 0);
+// an older one is kept otherwise; a result named like the
 // input, or one that cannot be written, is said in the box and the window,
 // status 1.
 int run_program(Program& p);

@@ -248,6 +248,7 @@ bool superlattice(Input& in, Channels& io) {
                  "  (R_factor = ", sf.r, " )"));
     observed_and_calculated(in, best_f, io);
   }
+  in.reported = true;
   const int nsol = std::min(in.nsol, static_cast<int>(table.size()));
   if (nsol <= 0) {
     stop(io, " => No solution ... press <enter> to close");

@@ -42,15 +42,10 @@ bool sigma_option(const curvidex_params& p, int slot) {
 bool has_sigma(const curvidex_params& p, int k) { return p.store.sigma(k) != 0; }
 
 
-void skipped_note(const Report_Sinks& out, int skipped, const char* what) {
-  if (skipped <= 0 || !out.log) return;
-  out.log("          " + std::to_string(skipped) + " point(s) off the X grid left out of the " + what);
-}
-
 // Sum over the patterns with the reference's point count: per point the
 // value, the variance and the number of patterns that took part.
 struct Accumulated {
-  int reference = 0, count = 0, with_sigma = 0, skipped = 0;
+  int reference = 0, count = 0, with_sigma = 0;
   std::string names;
 };
 
@@ -71,10 +66,7 @@ Accumulated accumulate(curvidex_params& p, int slot, Array1<int>& taken) {
     if (s) ++a.with_sigma;
     a.names += pattern_name(p, i) + " \\ ";
     for (int k = 1; k <= n; ++k) {
-      if (!(std::fabs(p.store.X(k, i) - p.store.X(k, f)) < x_tolerance)) {
-        ++a.skipped;
-        continue;
-      }
+      if (!(std::fabs(p.store.X(k, i) - p.store.X(k, f)) < x_tolerance)) continue;
       p.store.Y(k, slot) += p.store.Y(k, i);
       if (s) p.store.sigY(k, slot) += p.store.sigY(k, i) * p.store.sigY(k, i);
       ++taken(k);
@@ -118,7 +110,6 @@ bool combine(curvidex_params& p, const Report_Sinks& out, bool average) {
     p.state.selection.calc_pattern_title = "Average curve: " + a.names.substr(0, 113);
     if (out.log) out.log("          " + p.state.selection.calc_pattern_title);
   }
-  skipped_note(out, a.skipped, average ? "average" : "sum");
   p.state.selection.calc_pattern = 1;
   return true;
 }
@@ -152,7 +143,7 @@ bool soustraction(curvidex_params& p, std::string_view mode, const Report_Sinks&
   const int nmin = std::min(na, nb), nmax = std::max(na, nb);
   const bool sig = sigma_option(p, slot) && has_sigma(p, i1) && has_sigma(p, i2);
   const Array2<float>& X = p.store.X;
-  int nout = 0, dropped = 0;
+  int nout = 0;
   for (int k = 1; k <= nmin; ++k) {
     const float step = k == 1 ? (na >= 2 ? X(2, i1) - X(1, i1) : 0.0f) : X(k, i1) - X(k - 1, i1);
     const float tol = std::fabs(0.25f * step);
@@ -168,10 +159,7 @@ bool soustraction(curvidex_params& p, std::string_view mode, const Report_Sinks&
           break;
         }
     }
-    if (j == 0) {
-      ++dropped;
-      continue;
-    }
+    if (j == 0) continue;
     ++nout;
     p.store.X(nout, slot) = same_index ? X(k, i1) : X(j, i2);
     p.store.Y(nout, slot) = p.store.Y(k, i1) - p.store.Y(j, i2);
@@ -189,7 +177,6 @@ bool soustraction(curvidex_params& p, std::string_view mode, const Report_Sinks&
     p.store.data_file_features(slot).short_name = "difference_curve";
   }
   if (out.log) out.log("          " + p.state.selection.calc_pattern_title);
-  skipped_note(out, dropped, "difference");
   return nout > 0;
 }
 

@@ -78,8 +78,9 @@ TEST(CurvidexCombine, OffGridPointsAreCountedPerPoint) {
   ASSERT_TRUE(moyenne(p, s.sinks()));
   EXPECT_FLOAT_EQ(p.store.Y(15, 3), 100.0f);  // pattern 1 alone there: not halved
   EXPECT_FLOAT_EQ(p.store.Y(5, 3), 150.0f);
+  // The points left out are left out silently: the log holds the label alone.
   ASSERT_FALSE(s.log.empty());
-  EXPECT_NE(s.log.back().find("10 point(s) off the X grid"), std::string::npos);
+  EXPECT_EQ(s.log.back(), "          Average curve: file1.dat \\ file2.dat \\ ");
   ASSERT_TRUE(addition(p, s.sinks()));
   EXPECT_FLOAT_EQ(p.store.Y(15, 3), 100.0f);
   EXPECT_FLOAT_EQ(p.store.Y(5, 3), 300.0f);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <span>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -989,6 +991,45 @@ void lecture_fichier_xnd(curvidex_params& p, const std::vector<std::string>& lin
 
 // ---- the refinement program's profile file ---------------------------------
 
+namespace {
+
+// The plotter's own words for a step of its profile readers that failed in
+// the shared reader: the column layouts (coded false) and the coded-reflection
+// layout.  Empty when the step says nothing of its own (a line 2 of neither 7
+// nor 8 numbers); the shared text for a check the plotter's readers lack.
+std::string profile_step_message(const std::string& shared, bool coded) {
+  struct Step {
+    const char* shared;
+    const char* own;
+  };
+  static const Step columns[] = {
+      {"Error reading (col=7)", "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9"},
+      {"Error reading (col=8)", "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9, space code"},
+      {"Error in number of columns", ""},
+      {"Error reading: ic, nvk", "Error reading num. of reflections & Propagation vectors"},
+      {"Error reading propagation vectors", "Error reading propagation vectors"},
+      {"Error reading excluded regions", "Error reading excluded regions"},
+      {"Error reading headings of columns", "Error reading comment line !"},
+  };
+  static const Step fixed[] = {
+      {"ERROR: thmax,thmin,ste,ivers", "Error reading: THMAX,THMIN,STEP,IVERS"},
+      {"ERROR: nphases,npts,lambda1", "Error reading: Nphase, NPTS, Lambda1, ...."},
+      {"ERROR: reading nphases", "Error reading reflexions and K numbers for each phase"},
+      {"ERROR: reading Yobs values", "Error reading observed pattern: scale factor problem ?"},
+      {"ERROR: reading Ycalc values", "Error reading calculated pattern: scale factor problem ?"},
+      {"ERROR: reading number of excluded regions", "Error reading number of excluded regions"},
+      {"ERROR: reading excluded regions", "Error reading excluded regions"},
+      {"ERROR: reading propagation vectors", "Error reading propagation vectors"},
+      {"ERROR: reading indices of propagation vectors", "Error reading indicators of propagation vectors"},
+  };
+  for (const Step& k : coded ? std::span<const Step>(fixed) : std::span<const Step>(columns))
+    if (starts_with(shared, k.shared)) return k.own;
+  return shared;
+}
+
+}  // namespace
+
+
 void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const Profile_Io& io) {
   Result_Files_State& r = p.state.results;
   const Report_Sinks& out = io.report;
@@ -1038,8 +1079,28 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
       }
     }
     refine::Read_PRF_File(name, pat, prf, failed, message, how);
+    // A single-crystal reflection line that does not read: the reader stops
+    // there; the plot is refused.
+    if (sx) {
+      const size_t first_unread = 2 + static_cast<size_t>(failed ? 0 : std::max(pat.npts, 0));
+      bool unread = false;
+      for (size_t k = first_unread; k < lines.size() && !unread; ++k) unread = !trim(lines[k]).empty();
+      if (unread) {
+        p.state.command.read_ok = false;
+        box(out, Message_Title + name, "! Problem !");
+        log_line(p, out, " => Problem to read      file for single crystal data");
+        log_line(p, out, "");
+        box(out, Warning_Title, "Error reading the " + name + "      file " + layout_text);
+        return;
+      }
+    }
     if (failed) {
-      read_error(p, out, trim(message));
+      const bool coded = starts_with(line2, "3111");
+      const std::string said = sx || pdf ? trim(message) : profile_step_message(trim(message), coded);
+      if (said.empty())
+        p.state.command.read_ok = false;
+      else
+        read_error(p, out, said);
       if (!pdf)
         box(out, Warning_Title, "Error reading the " + name + "      file " + layout_text);
       return;
@@ -1086,10 +1147,20 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
 void sort_single_crystal_data(curvidex_params& p) {
   Pattern_Store_Type& st = p.store;
   const int n = std::min(st.nombre_de_points(1), st.H_ref.size());
-  // The order of X, ties kept in file order; the records move along.
+  // Exchange sort by X (i < j exchanged when X(j) < X(i)), which fixes the
+  // order of equal X values; the records move along.
   std::vector<int> order(static_cast<size_t>(std::max(n, 0)));
-  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i + 1;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return st.X(a, 1) < st.X(b, 1); });
+  std::vector<float> key(order.size());
+  for (int i = 0; i < n; ++i) {
+    order[static_cast<size_t>(i)] = i + 1;
+    key[static_cast<size_t>(i)] = st.X(i + 1, 1);
+  }
+  for (size_t i = 0; i + 1 < order.size(); ++i)
+    for (size_t j = i + 1; j < order.size(); ++j)
+      if (key[j] < key[i]) {
+        std::swap(key[i], key[j]);
+        std::swap(order[i], order[j]);
+      }
   std::vector<float> x(order.size()), y1(order.size()), y2(order.size());
   std::vector<Reflection_Record_Type> h(order.size());
   for (size_t i = 0; i < order.size(); ++i) {

@@ -309,6 +309,48 @@ TEST(ProfileCodes, HandEncodedCodesDecode) {
   EXPECT_EQ(checked, 16 * 2 * 12 * 9 * 3);
 }
 
+// A step of the readers that fails shows the plotter's own message for it,
+// then the file's warning with its layout; a line 2 of neither 7 nor 8
+// numbers shows the warning alone.
+TEST_F(Profiles, FailedStepsSayThePlottersOwnMessages) {
+  const std::string head = "Test    CELL:    4.00000   4.00000   4.00000   90.0000   90.0000   90.0000   SPGR: P m -3 m\n";
+  const std::string l2 = line2(1, 3, 1.54f, 1.54f, 0, 0, 0, 0) + "\n";
+  const std::string coded = "3111 coded reflections\n";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* message;  // "" for none of the step's own
+    const char* layout;
+  } cases[] = {
+      {"line 2 of five numbers", head + "  1      3     1.54000     1.54000     0.00000\n1 0 0\n", "", "(IPL2=+/- 3)"},
+      {"counts unreadable", head + l2 + "x y z\n", "Error reading num. of reflections & Propagation vectors",
+       "(IPL2=+/- 3)"},
+      {"vector line missing", head + l2 + "1 1 0\n", "Error reading propagation vectors", "(IPL2=+/- 3)"},
+      {"region unreadable", head + l2 + "1 0 1\n  abc  def\n", "Error reading excluded regions", "(IPL2=+/- 3)"},
+      {"no header", head + l2 + "1 0 0\n", "Error reading comment line !", "(IPL2=+/- 3)"},
+      {"coded line 3", head + coded + "  xx\n", "Error reading: THMAX,THMIN,STEP,IVERS", "(IPL2 = 1)"},
+      {"coded line 4", head + coded + " 130.000  10.000 0.500000       1       1\n  x\n",
+       "Error reading: Nphase, NPTS, Lambda1, ....", "(IPL2 = 1)"},
+      {"coded observed intensities",
+       head + coded + " 130.000  10.000 0.500000       1       1\n" +
+           korv::io::fmt("(i3,i7,5f10.5)", 1, 3, 1.54f, 1.54f, 0.0f, 0.0f, 0.0f) + "\n    1    0\n*******  *******\n",
+       "Error reading observed pattern: scale factor problem ?", "(IPL2 = 1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session S;
+    put("step.prf", c.text);
+    EXPECT_FALSE(S.open("step.prf"));
+    if (*c.message)
+      EXPECT_TRUE(S.saw(std::string("Curvidex message: ERROR in file step.prf|") + c.message))
+          << (S.boxes.empty() ? "" : S.boxes.front());
+    else
+      EXPECT_FALSE(S.saw("Curvidex message: ERROR in file")) << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_TRUE(S.saw(std::string("Curvidex warning!|Error reading the step.prf      file ") + c.layout))
+        << (S.boxes.empty() ? "" : S.boxes.back());
+  }
+}
+
 // Faults: an unreadable point line fails naming its line; more than 16
 // phases are refused; a header of another length reads nothing.
 TEST_F(Profiles, DamagedFilesAreRefusedNamingTheLine) {
@@ -463,6 +505,22 @@ TEST_F(Profiles, SingleCrystalPlotTypes) {
     EXPECT_EQ(S.p.state.x.x_space, 4);
   }
   {
+    // Equal sin(theta)/lambda: the exchange sort's order.  Values 0.2 (a),
+    // 0.2 (b), 0.1 (c): the first pass exchanges a and c, giving c b a.
+    const std::string ties =
+        "SX ties\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n" +
+        korv::io::fmt("(f12.5,4f12.2,3i4)", 0.20f, 1.0f, 1.0f, 1.0f, 0.0f, 1, 0, 0) + "\n" +
+        korv::io::fmt("(f12.5,4f12.2,3i4)", 0.20f, 2.0f, 2.0f, 1.0f, 0.0f, 0, 1, 0) + "\n" +
+        korv::io::fmt("(f12.5,4f12.2,3i4)", 0.10f, 3.0f, 3.0f, 1.0f, 0.0f, 0, 0, 1) + "\n";
+    put("ties.prf", ties);
+    Session S;
+    S.dialog_choice = 2;
+    S.sort = true;
+    ASSERT_TRUE(S.open("ties.prf"));
+    const char* lab[] = {"(  0  0  1)", "(  0  1  0)", "(  1  0  0)"};
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(S.st().H_ref(i).index_text, lab[i - 1]) << i;
+  }
+  {
     Session S;
     S.dialog_choice = 3;
     ASSERT_TRUE(S.open("sx.prf"));
@@ -476,6 +534,15 @@ TEST_F(Profiles, SingleCrystalPlotTypes) {
     EXPECT_EQ(S.p.state.selection.nb_patterns, 1);
     EXPECT_FLOAT_EQ(S.st().X(1, 1), 30.0f);
     EXPECT_FLOAT_EQ(S.st().Y(1, 1), 31.0f);
+  }
+  {
+    // A reflection line that does not read refuses the file.
+    put("sxbad.prf", t + "  0.4  bad line\n" + korv::io::fmt("(f12.5,4f12.2,3i4)", 0.5f, 5.0f, 5.0f, 1.0f, 0.0f, 1, 1, 1) + "\n");
+    Session S;
+    S.dialog_choice = 2;
+    EXPECT_FALSE(S.open("sxbad.prf"));
+    EXPECT_TRUE(S.saw("Curvidex message: sxbad.prf|! Problem !")) << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_TRUE(S.saw("Curvidex warning!|Error reading the sxbad.prf      file (crystal DATA)"));
   }
   {
     Session S;

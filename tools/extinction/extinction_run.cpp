@@ -85,7 +85,7 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
   }
   // 1. The file.
   std::string name = trim(s.reflection_file);
-  if (!s.cif && !s.powder && !korv::has_extension(name)) name += ".hkl";
+  if (!s.cif && !korv::has_extension(name)) name += ".hkl";
   const fs::path dir = s.working_directory.empty() ? fs::current_path() : fs::path(s.working_directory);
   const fs::path path = fs::path(name).is_absolute() ? fs::path(name) : dir / name;
   std::error_code ec;

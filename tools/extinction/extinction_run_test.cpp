@@ -398,6 +398,12 @@ TEST(ExtinspectRun, PowderRunNeedsAWavelengthAndRanksByPositions) {
   EXPECT_EQ(korv::Spgr_Info(r.groups.front().entry).HM[0], 'F');
   EXPECT_FLOAT_EQ(r.merits.back(), 1.0f);
   for (size_t i = 1; i < r.merits.size(); ++i) EXPECT_LE(r.merits[i], r.merits[i - 1]);
+  // A powder file named without an extension is looked for as NAME.hkl.
+  korv::test::write_file(s.path("fcc.hkl"), text);
+  x.reflection_file = "fcc";
+  const Extinction_Result named = Test_Space_Groups(x, [](const std::string&, bool) {});
+  ASSERT_TRUE(named.ok) << named.message;
+  EXPECT_EQ(named.groups.size(), r.groups.size());
 }
 
 // |F|^2 of LaMnO3 (neutrons) from the published structure by the library's

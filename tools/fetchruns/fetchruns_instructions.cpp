@@ -283,8 +283,11 @@ int Read_Instructions(const std::string& instruction, Retrieval_Settings& s) {
     std::string first;
     in >> first;
     double v = 0.0;
-    if (is_number(first, v) && !segments.empty()) segments.back() += " " + seg;
-    else segments.push_back(seg);
+    if (is_number(first, v)) {
+      if (!segments.empty()) segments.back() += " " + seg;
+      continue;  // a number before any option is no option
+    }
+    segments.push_back(seg);
   }
   for (const std::string& seg : segments) {
     const size_t blank = seg.find_first_of(" \t");

@@ -44,6 +44,8 @@ TEST(FetchrunsInstructions, AcceptsAndRefusesAsATable) {
   EXPECT_EQ(Read_Instructions("-ins PX5 -dir " + dir.path.string(), s), 1);
   EXPECT_EQ(Read_Instructions("-ins PX5 -num 1 2", s), 1);
   EXPECT_EQ(Read_Instructions("PX5 1 2", s), 1);
+  // A number before any option is skipped, not taken for an option.
+  EXPECT_EQ(Read_Instructions("-3 -ins PX5 -dir " + dir.path.string() + " -num 1 2", s), 0);
   EXPECT_EQ(Read_Instructions("-ins PX5 -dir /no/such/folder -num 1 2", s), 1);
 }
 

@@ -677,7 +677,9 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
 
   std::ifstream instructions;
   std::string file_name;
-  const bool from_file = args.size() > 1 && args[1].size() >= 4 && upper(args[1].substr(0, 4)) == "-FIL";
+  // "-fil" anywhere: the instructions are in the file named by the second
+  // argument (the word after "-fil" when it comes first).
+  const bool from_file = line.find("-fil") != std::string::npos;
   if (from_file) {
     file_name = args.size() > 2 ? trim(args[2]) : "";
     std::replace(file_name.begin(), file_name.end(), '\\', '/');
@@ -716,29 +718,32 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
     return close_run(r);
   }
 
-  // Instruction file: "&" continues a line; comment lines ("!", "#") and
-  // blank lines are skipped; the end of the file ends the reading.
+  // Instruction file: "&" continues a line, the text before it appended; a
+  // line starting with "!" or "#" ends the reading (an instruction being
+  // continued is dropped), and so does a blank instruction; the end of the
+  // file drops an instruction being continued.  A reading that ends by a
+  // comment or the end of the file before any instruction ran failed.
   std::string text, building;
   int processed = 0;
+  bool by_blank = false;
   while (std::getline(instructions, text)) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     text = trim(text);
-    if (text.empty() || text[0] == '!' || text[0] == '#') continue;
+    if (!text.empty() && (text[0] == '!' || text[0] == '#')) break;
     const size_t amp = text.find('&');
     const std::string piece = trim(amp == std::string::npos ? text : text.substr(0, amp));
-    building = trim(building.empty() ? piece : building + " " + piece);
+    building = trim(trim(building) + " " + piece);
     if (amp != std::string::npos) continue;
     ++processed;
+    if (building.empty()) {
+      by_blank = true;
+      break;
+    }
     const int status = run_instruction(r, building);
     building.clear();
     if (status != 0 || r.ended) return status;
   }
-  if (!trim(building).empty()) {
-    ++processed;
-    const int status = run_instruction(r, building);
-    if (status != 0 || r.ended) return status;
-  }
-  if (processed == 0) {
+  if (!by_blank && r.instructions_done == 0) {
     korv::Error_Message(" Problems reading the instructions to run the program!");
     return end_run(r, 1);
   }

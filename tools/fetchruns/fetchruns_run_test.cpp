@@ -191,16 +191,57 @@ TEST(FetchrunsRun, AddingByCountKeepsTheLastGroup) {
   // Three numors of counts 11..15 added, then the tenth alone.
   EXPECT_EQ(xys_counts(dir.path / "PX5_0001.xys"), (std::vector<double>{33, 36, 39, 42, 45}));
   EXPECT_EQ(xys_counts(dir.path / "PX5_0004.xys"), (std::vector<double>{11, 12, 13, 14, 15}));
-  // An instruction file: plain -add after -add N adds all; comments and
-  // blank lines are skipped, "&" continues a line.
+  // An instruction file: plain -add after -add N adds all; "&" continues a
+  // line; a blank line ends the reading (and counts as a processed line).
   korv::test::write_file((dir.path / "run.txt").string(),
-                         "# two instructions\n-ins PX5 -dir . -num 1 4 -add N 2 -cod first\n\n"
-                         "! the second\n-ins PX5 -dir . &\n -num 1 10 -add -cod all\n");
+                         "-ins PX5 -dir . -num 1 4 -add N 2 -cod first\n"
+                         "-ins PX5 -dir . &\n -num 1 10 -add -cod all\n\n-ins PX5 -dir . -num 1 -cod late\n");
   EXPECT_EQ(run_program(dir.path, "-fil run.txt", out), 0) << out;
   EXPECT_TRUE(fs::exists(dir.path / "first_0002.xys"));
   EXPECT_FALSE(fs::exists(dir.path / "all_0002.xys"));
   EXPECT_EQ(xys_counts(dir.path / "all_0001.xys"), (std::vector<double>{110, 120, 130, 140, 150}));
-  EXPECT_NE(out.find(" => Number of processed lines:  2"), std::string::npos) << out;
+  EXPECT_NE(out.find(" => Number of processed lines:  3"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir.path / "late_000001.xys"));
+}
+
+// Where the reading of an instruction file ends: a comment line (dropping
+// an instruction being continued), the end of the file (likewise), a blank
+// line; a comment or the end before any instruction ran is a failure.
+TEST(FetchrunsRun, InstructionFileEndsAtACommentABlankOrItsEnd) {
+  korv::test::Scratch_Dir dir("fetchruns_fil_ends");
+  for (int k = 1; k <= 2; ++k) korv::test::write_file((dir.path / six(k)).string(), px5_numor(k, 0, 50.0f));
+  const struct {
+    const char* what;
+    const char* file;
+    int status;
+    const char* line;
+    bool one, two;
+  } cases[] = {
+      {"a comment ends the reading", "-ins PX5 -dir . -num 1 -cod one\n# the rest\n-ins PX5 -dir . -num 2 -cod two\n", 0,
+       " => Number of processed lines:  1", true, false},
+      {"a comment drops the continued instruction",
+       "-ins PX5 -dir . -num 1 -cod one\n-ins PX5 -dir . &\n! stop\n -num 2 -cod two\n", 0,
+       " => Number of processed lines:  1", true, false},
+      {"the end drops the continued instruction", "-ins PX5 -dir . -num 1 -cod one\n-ins PX5 -dir . -num 2 -cod two &\n",
+       0, " => Number of processed lines:  1", true, false},
+      {"a blank line completes a continued instruction", "-ins PX5 -dir . -num 2 -cod two &\n\n", 0,
+       " => Number of processed lines:  1", false, true},
+      {"a first line starting with #", "# -ins PX5 -dir . -num 1 -cod one\n-ins PX5 -dir . -num 2 -cod two\n", 1,
+       " Problems reading the instructions to run the program!", false, false},
+      {"a blank first line", "\n-ins PX5 -dir . -num 2 -cod two\n", 0, " => Number of processed lines:  1", false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir.path / "one_000001.xys");
+    fs::remove(dir.path / "two_000002.xys");
+    korv::test::write_file((dir.path / "run.txt").string(), c.file);
+    std::string out;
+    EXPECT_EQ(run_program(dir.path, "-fil run.txt", out), c.status) << out;
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    EXPECT_EQ(fs::exists(dir.path / "one_000001.xys"), c.one);
+    EXPECT_EQ(fs::exists(dir.path / "two_000002.xys"), c.two);
+  }
 }
 
 // A sum asked over numors of which some are absent is the sum of the others

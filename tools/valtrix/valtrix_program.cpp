@@ -247,6 +247,7 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
     both(console, rep, "");
     both(console, rep, message);
     both(console, rep, " => PROGRAM VALTRIX finished in error!");
+    io::write_line(console, "");
     close_report();
     return 1;
   };

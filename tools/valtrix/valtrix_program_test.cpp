@@ -244,8 +244,8 @@ TEST(ValtrixProgram, RockSaltSumsFromKeywordAndCifFiles) {
   korv::test::write_file("plain.klf", korv::test::read_file("plain.klf") + "VDIST\n");
   r = run("plain");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.screen.find("    Species on list: "), std::string::npos) << r.screen;
-  EXPECT_NE(r.screen.find(" => PROGRAM VALTRIX finished in error!"), std::string::npos);
+  EXPECT_NE(r.screen.find("\n    Species on list: "), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find(" => PROGRAM VALTRIX finished in error!\n\n"), std::string::npos) << r.screen;
   // Neither file.
   r = run("absent x");
   EXPECT_EQ(r.status, 1);

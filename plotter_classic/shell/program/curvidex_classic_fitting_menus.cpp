@@ -768,7 +768,11 @@ void centroid_command(curvidex_params& p) {
   const int k = std::max(1, p.state.selection.selected_pattern);
   const std::string title =
       k <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(k).full_path) : "Centroid";
-  show_text_window(kept().centroid_window, title.empty() ? "Centroid" : title, 0.5f, 0.0f, 0.5f, 0.3f, r.lines);
+  // "=> CENTROID:" in red, "=> MAX. INTENSITY:" in green, the rest black.
+  std::vector<int> colours(r.lines.size(), 0);
+  if (colours.size() > 7) colours[1] = 255, colours[7] = 255 * 256;
+  show_text_window(kept().centroid_window, title.empty() ? "Centroid" : title, 0.5f, 0.0f, 0.5f, 0.3f, r.lines, 160,
+                   colours);
   for (const std::string& line : r.lines) program_log(p, right_trimmed(line));
 }
 

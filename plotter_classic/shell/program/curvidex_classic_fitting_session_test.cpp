@@ -793,6 +793,9 @@ TEST_F(CurvidexFitting, CentroidOfAGaussianLineOnAFlatBackground) {
   EXPECT_NEAR(logged_value(l, ". intensity  ="), flat + peak_height, 1.0);
   EXPECT_NEAR(logged_value(l, ". background ="), flat, 1.0);
   EXPECT_NEAR(logged_value(l, ". Int. - BG  ="), peak_height, 1.0);
+  // The two headings of the result window in red and green.
+  EXPECT_NE(l.find(" colour 255 \"=> CENTROID:\""), std::string::npos) << l;
+  EXPECT_NE(l.find(" colour 65280 \"=> MAX. INTENSITY:\""), std::string::npos) << l;
   // The markers: the red background line across the range (10 to 90)
   // gives the mapping; the green maximum and the red centroid stand at 50,
   // the red FWHM line is 1 degree long half-way up the red centroid line.
