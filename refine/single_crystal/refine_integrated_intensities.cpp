@@ -738,7 +738,14 @@ void Read_Integrated_Intensities(int p, int ph) {
   st.SumFlipW = static_cast<float>(sumRw);
 
   // 14. report
-  io::write_fmt(7, "(a,f4.1,a)", " -> Reflections included only when F2>", n_sig, "* sF2");
+  Write_Integrated_Report(p, ph);
+}
+
+void Write_Integrated_Report(int p, int ph) {
+  namespace io = korv::io;
+  const Phase_Pattern_Type& st = Job.Phases(ph).Pattern(p);
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  io::write_fmt(7, "(a,f4.1,a)", " -> Reflections included only when F2>", pat.Phase(ph).RMub, "* sF2");
   io::write_fmt(7, "(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", st.Int_NObs, " -> Total Number of reflections: ",
                 st.Int_NRef);
   io::write_fmt(7, "(3(a,f12.1))", " -> SumF:", st.SumF, " SumF2:", st.SumF2, " SumF2w:", st.SumF2w);

@@ -256,11 +256,8 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
     st.SumF2w_Fund /= st.Mean_Variance;
     st.SumF2w_Sat /= st.Mean_Variance;
   }
-  // 6. closing report
-  io::write_fmt(7, "(a,f6.2,a)", " => Reflections included when F2 > ", n_sig, "*sigma");
-  io::write_fmt(7, "(a,i6,a,i6)", " => Number of observations: ", st.Int_NObs, "  Number of reflections read: ",
-                st.Int_NRef);
-  io::write_fmt(7, "(a,g14.6,a,g14.6,a,g14.6)", " => SumF: ", st.SumF, "  SumF2: ", st.SumF2, "  SumF2w: ", st.SumF2w);
+  // 6. closing report, that of the integrated-intensity reader
+  Write_Integrated_Report(p, ph);
 }
 
 void Laue_Wavelength_Histogram() {

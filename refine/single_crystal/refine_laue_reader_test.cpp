@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
@@ -149,6 +151,32 @@ TEST_F(Laue_Read, LinesFilesAndLimits) {
   EXPECT_NE(out.find("    because it is outside then considered wavelength range. Observed Lambda = 2.50000"),
             std::string::npos);
   EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NObs, 2);  // (2 0 0) and (2 1 1): the excluded are not counted
+}
+
+// The closing report is the integrated-intensity reader's: with unit weights
+// (Iwg 1) and n = 3, F^2 = 10 and 20 with sigma 1 and 3 are both observed,
+// MeanVariance = (1 + 9)/2 = 5, SumF2w = (100 + 400)/5 = 100, SumF2 = 30 and
+// SumF = sqrt(10) + sqrt(20).
+TEST_F(Laue_Read, ClosingReportAsForIntegratedIntensities) {
+  Job.Patterns(1).Iwg = 1;
+  Job.Patterns(1).Phase(1).RMub = 3.0f;
+  Job.Patterns(1).Laue.Laue_Files = {file("a", "1 0 0 10.0 1.0 0 5.0 0 0 1.5 0 0\n1 1 0 20.0 3.0 0 3.53553 0 0 1.5 0 0\n")};
+  Read_Laue_Raw_Intensities(1, 1);
+  const std::string out = korv::io::memory_contents(7);
+  const double sumf = std::sqrt(10.0) + std::sqrt(20.0);
+  const std::string lines[] = {
+      " -> Reflections included only when F2> 3.0* sF2",
+      " -> Nobserv (I>n*sigma):      2 -> Total Number of reflections:          2",
+      korv::io::fmt("(3(a,f12.1))", " -> SumF:", sumf, " SumF2:", 30.0, " SumF2w:", 100.0),
+      "",
+      " => Weighting Scheme:",
+      " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance",
+      "    Mean Variance for unit Weighting:         5.0",
+      "",
+  };
+  std::string block;
+  for (const std::string& l : lines) block += l + "\n";
+  EXPECT_NE(out.find(block), std::string::npos) << out;
 }
 
 // The first phase reads the pattern's files, the second reads nothing and
