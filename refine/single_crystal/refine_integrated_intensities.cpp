@@ -465,7 +465,8 @@ void Read_Integrated_Intensities(int p, int ph) {
         ra.IHKL(K, p) = 0;
       }
     } else if (nvk == 0 && (jbt == 0 || jbt == 4 || jbt == 10) && korv::hkl_absenti(hi, phase.SpG)) {
-      if (phase.Pcr.Magnetic_Symmetry.MagMat != 0) {
+      // kept with a negative code when a magnetic part may lie on it
+      if (phase.Pcr.Magnetic_Symmetry.MagMat != 0 || phase.Pcr.Mag_Word == 1) {
         ra.ICOD(K, p) = -code;
       } else {
         io::write_fmt(7, "(a,3i4,a,i2,a)", " -> Reflection: (", hh, kk, ll, ")  of domain ", code,

@@ -300,6 +300,31 @@ TEST_F(Int_Job, PhasesWithoutAKernelAreRefused) {
   EXPECT_EQ(abort_text(), "");
 }
 
+// A reflection absent in I m -3 m ((1 0 0): h + k + l odd) of a
+// crystal+magnetic phase stays in use with a negative code when a magnetic
+// part may lie on it: the phase has magnetic matrices or "Mag" on its
+// symmetry line; otherwise it is forbidden and excluded.
+TEST_F(Int_Job, AbsentReflectionKeptWhenMagneticPartsLieOnIt) {
+  struct Case {
+    int magmat, mag_word, icod;
+  } cases[] = {{0, 0, 0}, {1, 0, -2}, {0, 1, -2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.magmat) + " " + std::to_string(c.mag_word));
+    korv::io::open_unit_memory(7);
+    Refine_Phase_Type& f = Job.Phases(1);
+    f.Jbt = 10;
+    korv::Set_SpaceGroup("I m -3 m", f.SpG);
+    f.Pcr.Magnetic_Symmetry.MagMat = c.magmat;
+    f.Pcr.Mag_Word = c.mag_word;
+    int_file("x\n(3i4,2f8.4,i4,3f8.3)\n0.84 0 0\n   1   0   0  1.2000  0.0100   2\n   1   1   0  3.0000  0.1000   1\n",
+             std::to_string(c.magmat) + std::to_string(c.mag_word));
+    Read_Integrated_Intensities(1, 1);
+    EXPECT_EQ(ICOD(MaxR), c.icod);
+    EXPECT_EQ(ICOD(MaxR - 1), 1);  // (1 1 0) allowed
+    EXPECT_EQ(listing().find("is forbidden (excluded)") != std::string::npos, c.icod == 0) << listing();
+  }
+}
+
 // The calculated-intensity file reads back through the reader: the lines
 // follow the FORMAT they declare, with and without propagation vectors.
 TEST_F(Int_Job, CalculatedIntensityFileReadsBack) {

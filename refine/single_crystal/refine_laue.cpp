@@ -182,7 +182,7 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
           io::write_fmt(7, "(a,3i4,a)", " -> Reflection: (", h, k, l, ") with a domain out of 1..24 (excluded)");
         if (domain != 0 && (jbt == 0 || jbt == 4 || jbt == 10) &&
             korv::hkl_absenti(korv::Vec3i{{h, k, l}}, phase.SpG)) {
-          if (phase.Pcr.Magnetic_Symmetry.MagMat != 0) {
+          if (phase.Pcr.Magnetic_Symmetry.MagMat != 0 || phase.Pcr.Mag_Word == 1) {
             ra.ICOD(K, p) = -domain;
           } else {
             io::write_fmt(7, "(a,3i4,a,2(f12.2,a),i2,a)", " -> Reflection: (", h, k, l, ") with intensity:", F2, "(", sg,

@@ -269,6 +269,30 @@ TEST_F(Laue_Read, UnpackableIndicesEndTheList) {
   EXPECT_EQ(Run_Arrays.Code_ph(K(1), 1), 0);
 }
 
+// A spot absent in I m -3 m stays in use (ICOD -1) when the phase has
+// magnetic matrices or "Mag" on its symmetry line, else it is forbidden.
+TEST_F(Laue_Read, AbsentSpotKeptWhenMagneticPartsLieOnIt) {
+  struct Case {
+    int magmat, mag_word, icod;
+  } cases[] = {{0, 0, 0}, {1, 0, -1}, {0, 1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.magmat) + " " + std::to_string(c.mag_word));
+    korv::io::open_unit_memory(7);
+    Reset_Laue_Read_Marks();
+    Refine_Phase_Type& f = Job.Phases(1);
+    f.Jbt = 10;
+    korv::Set_SpaceGroup("I m -3 m", f.SpG);
+    f.Pcr.Magnetic_Symmetry.MagMat = c.magmat;
+    f.Pcr.Mag_Word = c.mag_word;
+    Job.Patterns(1).Laue.Laue_Files = {file("m" + std::to_string(c.magmat) + std::to_string(c.mag_word),
+                                            "1 0 0 60.0 4.0 0 5.0 0 0 1.5 0 0\n1 1 0 80.0 4.0 0 3.5355 0 0 1.5 0 0\n")};
+    Read_Laue_Raw_Intensities(1, 1);
+    EXPECT_EQ(Run_Arrays.ICOD(K(1), 1), c.icod);
+    EXPECT_EQ(Run_Arrays.ICOD(K(2), 1), 1);
+    EXPECT_EQ(korv::io::memory_contents(7).find("is forbidden (excluded)") != std::string::npos, c.icod == 0);
+  }
+}
+
 // With twin domains in the job every line ends with its domain, after the
 // phase code with "multiphase": the domain is the observation's ICOD (3.9
 // read as 3), an absent reflection that stays in use keeps it negative,

@@ -420,8 +420,10 @@ float sx_struct_factor(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_
     // magnetic part of a phase described without propagation vectors
     const bool nuclear = vt != nullptr || ra.ICOD(g, p) > 0 || ra.IWW(g, p) > 0;
     const float N = nuclear ? nuclear_value(p, g, ph, H, s2, vt) : 0.0f;
+    // magnetic matrices without propagation vectors, or "Mag" on the
+    // symmetry line (magnetic contributions on fundamentals)
     const auto& ms = phase.Pcr.Magnetic_Symmetry;
-    const bool magnetic = (ms.MagMat != 0 || ms.N_Time_Reversal > 0) && phase.Nvk == 0;
+    const bool magnetic = (ms.MagMat > 0 && phase.Nvk == 0) || phase.Pcr.Mag_Word == 1;
     float M = 0.0f;
     if (magnetic) {
       M = magnetic_procedure(p, g, ph, H, s2, vt == nullptr, true, vt);
