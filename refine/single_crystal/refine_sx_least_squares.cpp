@@ -567,7 +567,10 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
     const bool half = n_half != 0 || x_half > 1.0e-4f;
     const bool flipping = std::abs(phase.Jbt) == 10 && st.itypd == 2;
     const bool ratios = st.itypd == 2;  // observed test of the reader
-    const bool chi_scaled = pph.RMuc > 0.9f && st.Chi2_Int > 0.1f;
+    // RMuc above 0.9: the variances take the phase's chi^2 of the last
+    // R-factor pass, whatever its value (1 before the first pass)
+    const bool chi_scaled = pph.RMuc > 0.9f;
+    const double chi2_factor = st.Chi2_Int > 0.0f ? st.Chi2_Int : 1.0;
     nd = std::clamp(phase.N_Domains, 0, 24);
     const int max_index = domains ? (nd > 0 ? nd : 23) : 24;
     int companions = 0;
@@ -655,7 +658,7 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
       }
       double q = 1.0;
       double V = variance(pat.Iwg, pat, st.Mean_Variance, fo, Ic, sig, ra.REFS(g, 4, p), q);
-      if (chi_scaled) V *= st.Chi2_Int;
+      if (chi_scaled) V *= chi2_factor;
       V = std::max(V, 1.0e-10);
       const double w = q * pph.RMua / V;
       const double r = fo - Ic;

@@ -211,6 +211,32 @@ TEST_F(SX_Job, ModifiedWeightVariance) {
   EXPECT_NEAR(s.Chi2, 900.0 / 89.0, 1e-5);
 }
 
+// RMuc above 0.9: the variance takes the chi^2 of the last R-factor pass
+// whatever its value; before the first pass (0 stored) the factor is 1.
+// Fo 100, Ic 70, sigma 5: chi2 = 900 / (25 f).
+TEST_F(SX_Job, RMucScalesTheVarianceByThePreviousChi2) {
+  Job.Phases(1).Ext_Model = 0;
+  Job.Phases(1).Pattern(1).Int_NRef = 1;
+  Job.Patterns(1).Iwg = 0;
+  auto& pp = Job.Patterns(1).Phase(1).Params;
+  pp.Values(1) = 1.0f;
+  pp.Values(Slot_Lambda_Half) = 0.0f;
+  pp.Numbers(Slot_Lambda_Half) = 0;
+  Run_Arrays.FOBS(MaxR, 1) = 100.0f;
+  Run_Arrays.SIGM(MaxR, 1) = 5.0f;
+  Run_Arrays.FF(MaxR, 1) = 70.0f;
+  struct Case {
+    float rmuc, previous, factor;
+  } cases[] = {{1.0f, 0.05f, 0.05f}, {1.0f, 2.0f, 2.0f}, {1.0f, 0.0f, 1.0f}, {0.5f, 2.0f, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "RMuc " << c.rmuc << " previous " << c.previous);
+    Job.Patterns(1).Phase(1).RMuc = c.rmuc;
+    Job.Phases(1).Pattern(1).Chi2_Int = c.previous;
+    const SX_Pass_Sums s = SX_Intensities_LSQ(1, NPar, false);
+    EXPECT_NEAR(s.Chi2, 900.0 / (25.0 * c.factor), 1e-4 * 900.0 / (25.0 * c.factor));
+  }
+}
+
 // The twin variant: scale times the fraction of the observation's domain,
 // the last domain's fraction the rest; the fraction tied with multiplier
 // 0.5.  Normal equations against Gauss-Newton from the hand model.
