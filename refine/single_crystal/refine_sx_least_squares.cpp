@@ -22,6 +22,7 @@
 #include "refine_reflections.h"
 #include "refine_rigid_groups.h"
 #include "refine_run_arrays.h"
+#include "refine_run_error.h"
 #include "refine_run_setup.h"
 #include "refine_scatterers.h"
 
@@ -683,6 +684,8 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
   if (beyond > 0)
     Show_Message_Int(" WARNING: observations with a scale or domain index the phase has not, left out:", beyond, 0.0f,
                      1);
+  // an extinction correction fixed to 1 in this pass or before
+  if (Run_Warning_Pending) Show_Message(Run_Warning_Line);
   return sums;
 }
 
@@ -895,6 +898,7 @@ void Simulate_SX_Intensities(int p) {
     const float lambda = pph.Jtyp == -1 ? ra.REFS(g, 5, p) : phase.Pattern(p).Lambda;
     Extinction_Factor(p, g, ph, H, s2, lambda);
   });
+  if (Run_Warning_Pending) Show_Message(Run_Warning_Line);
 }
 
 }  // namespace refine
