@@ -271,6 +271,12 @@ void Read_Integrated_Intensities(int p, int ph) {
       io::write_fmt(7, "(a,f8.4)", "                     cos2(2theta_monok)=", S.c2m);
       io::write_fmt(7, "(a,f8.4)", "                  Polarization constant=", S.K_pol);
       io::write_fmt(7, "(a,f8.4)", "             Absorption correction(muR)=", S.muR);
+    } else if (jtyp == -1) {
+      // time of flight: the bank of the header, its 2 sin(theta) in the
+      // pattern's wavelength slot
+      Refine_Pattern_Type& tof = Job.Patterns(p);
+      tof.TwoThetaBank = lambda;
+      tof.Pattern_Values(9) = 2.0f * static_cast<float>(std::sin(0.5 * lambda * M_PI / 180.0));
     }
   }
 

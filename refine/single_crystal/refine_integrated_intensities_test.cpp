@@ -325,6 +325,18 @@ TEST_F(Int_Job, AbsentReflectionKeptWhenMagneticPartsLieOnIt) {
   }
 }
 
+// Time-of-flight peak clusters (iPow -2): the header gives the bank, 2theta
+// = 150 degrees, which the pattern takes, with 2 sin(75) = 1.931852 in its
+// wavelength slot.
+TEST_F(Int_Job, TimeOfFlightClustersSetTheBank) {
+  Job.Patterns(1).Phase(1).Jtyp = -1;
+  int_file("x\n(3i4,2f10.2,i4,4f8.3)\n150.0 0 -2\n   1   0   0     10.00      1.00   1   1.000   150.0   1.000   1.000\n");
+  Read_Integrated_Intensities(1, 1);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).TwoThetaBank, 150.0f);
+  EXPECT_NEAR(Job.Patterns(1).Pattern_Values(9), 2.0 * std::sin(75.0 * 3.14159265358979 / 180.0), 1e-6);
+  EXPECT_NE(listing().find(" -> T.O.F. Powder data, Sin(Theta_BANK) : 150.0000"), std::string::npos) << listing();
+}
+
 // The calculated-intensity file reads back through the reader: the lines
 // follow the FORMAT they declare, with and without propagation vectors.
 TEST_F(Int_Job, CalculatedIntensityFileReadsBack) {
