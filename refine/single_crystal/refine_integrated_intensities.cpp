@@ -489,6 +489,12 @@ void Read_Integrated_Intensities(int p, int ph) {
     if (half && !(nvk == 0 && (jbt == 0 || jbt == 10) &&
                   korv::hkl_absenti(korv::Vec3i{{2 * hh, 2 * kk, 2 * ll}}, phase.SpG)))
       ra.IWW(K, p) = code;
+    // a pattern of integrated data: its range of sin(theta)/lambda holds s
+    if (pat.Int != 0) {
+      Refine_Pattern_Type& range = Job.Patterns(p);
+      range.Thmin = std::min(range.Thmin, s);
+      range.Thmax = std::max(range.Thmax, s);
+    }
     // 10.6 sigma, s
     if (sg < 1.0e-8f) {
       sg = nvk != 0 ? 0.001f : 2.0f;

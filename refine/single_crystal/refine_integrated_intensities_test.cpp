@@ -337,6 +337,28 @@ TEST_F(Int_Job, TimeOfFlightClustersSetTheBank) {
   EXPECT_NE(listing().find(" -> T.O.F. Powder data, Sin(Theta_BANK) : 150.0000"), std::string::npos) << listing();
 }
 
+// A pattern of integrated data (Int 1) widens its sin(theta)/lambda range to
+// hold every observation: (1 0 0) and (2 2 2) of the 10 A cubic cell are at
+// s = 1/20 and sqrt(12)/20; a pattern without the flag keeps its range.
+TEST_F(Int_Job, IntegratedPatternRangeHoldsTheObservations) {
+  struct Case {
+    int flag;
+    float lo, hi;
+  } cases[] = {{1, 0.05f, std::sqrt(12.0f) / 20.0f}, {0, 0.1f, 0.12f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flag);
+    Refine_Pattern_Type& pat = Job.Patterns(1);
+    pat.Int = c.flag;
+    pat.Thmin = 0.1f;
+    pat.Thmax = 0.12f;
+    int_file("x\n(3i4,2f10.2,i4,3f8.3)\n0.84 0 0\n   1   0   0     10.00      1.00   1\n   2   2   2     20.00      1.00   1\n",
+             std::to_string(c.flag));
+    Read_Integrated_Intensities(1, 1);
+    EXPECT_NEAR(pat.Thmin, c.lo, 1e-6f);
+    EXPECT_NEAR(pat.Thmax, c.hi, 1e-6f);
+  }
+}
+
 // The calculated-intensity file reads back through the reader: the lines
 // follow the FORMAT they declare, with and without propagation vectors.
 TEST_F(Int_Job, CalculatedIntensityFileReadsBack) {
