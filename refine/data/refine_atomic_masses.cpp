@@ -1,6 +1,7 @@
 #include "refine_atomic_masses.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "korv_chemical_tables.h"
@@ -17,11 +18,18 @@ namespace {
 
 korv::Vec3f position(const Refine_Atom_Type& a) { return korv::Vec3f{{a.Values(1), a.Values(2), a.Values(3)}}; }
 
+// Form-factor code of an atom: the N_t switch of its line (1 for the atoms
+// of the moment layouts, which the reader sets so); the switch of a
+// rigid-body atom is its body indicator, no form-factor code.
+int form_factor_code(const Refine_Phase_Type& ph, const Refine_Atom_Type& a) {
+  return std::abs(ph.Jbt) == 4 ? 0 : a.N_t;
+}
+
 // Element symbol of an atom by its form-factor code.
-std::string element_symbol(const Refine_Atom_Type& a) {
+std::string element_symbol(const Refine_Atom_Type& a, int icod) {
   std::string s;
-  if (a.Icod == 1 || a.Icod == 3) s = korv::slice(korv::fixed_text(a.Typ, 4), 2, 3);
-  else if (a.Icod == 4) s = korv::slice(korv::fixed_text(a.Label, 6), 1, 2);
+  if (icod == 1 || icod == 3) s = korv::slice(korv::fixed_text(a.Typ, 4), 2, 3);
+  else if (icod == 4) s = korv::slice(korv::fixed_text(a.Label, 6), 1, 2);
   else s = korv::slice(korv::fixed_text(a.Typ, 4), 1, 2);
   s = korv::u_case(s);
   if (s.size() < 2) s.resize(2, ' ');
@@ -64,9 +72,10 @@ void Write_Atomic_Masses(int p, float& mass, float& ATZ, std::optional<int> list
     at.Mult = m;
     const float n = m > 0 ? at.Values(5) / (static_cast<float>(m) / multip) / fs : 0.0f;
     at.Occ_Multiplier = n;
-    const std::string s = element_symbol(at);
+    const int icod = form_factor_code(ph, at);
+    const std::string s = element_symbol(at, icod);
     float d = 1.0f;
-    if (at.Icod == 4 && !korv::text_equal(at.Typ, "MULT")) d = at.Values(20);
+    if (icod == 4 && !korv::text_equal(at.Typ, "MULT")) d = at.Values(20);
     float w = 0.0f;
     korv::Get_Atomic_Weight(s, w);
     const float mu = d * w;

@@ -35,7 +35,7 @@ class AtomicMasses : public ::testing::Test {
     a.Values(2) = y;
     a.Values(3) = z;
     a.Values(5) = occ;
-    a.Icod = icod;
+    a.N_t = icod;  // the form-factor code of the atom line
     return a;
   }
 };

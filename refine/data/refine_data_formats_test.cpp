@@ -92,6 +92,23 @@ TEST(UxdFiles, TemperatureLimitsAndFailures) {
   }
 }
 
+// The report of where a data file's reading ended names the line and the
+// file and closes its parenthesis, on the screen and in the listing.
+TEST(UxdFiles, EndOfTheDataNamedWithLineAndFile) {
+  Data_Job job;
+  Data_Job::file(1, "uxd", ".uxd", "_COUNTS\n1 2\n3 x\n5 6\n", 9);
+  Read_Intensity_Data(1);
+  const std::string tail = "(line 3 of " + Data_Job::local("uxd") + ".uxd)";
+  bool listed = false;
+  for (const std::string& l : korv::test::split_lines(Data_Job::listing()))
+    listed = listed || (l.size() >= tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0);
+  EXPECT_TRUE(listed) << Data_Job::listing();
+  bool shown = false;
+  for (const std::string& l : job.screen)
+    shown = shown || (l.size() >= tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0);
+  EXPECT_TRUE(shown);
+}
+
 // ---- X, Y, sigma -----------------------------------------------------------
 
 std::string xy_heading(const std::string& inter) {

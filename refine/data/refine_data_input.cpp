@@ -282,8 +282,8 @@ void stop(std::string_view msg) {
 }
 
 void report_at_line(std::string_view what) {
-  const std::string line = io::fmt("(a,a,a,i0,a,a)", " => ", what, " (line ", line_number(), " of ",
-                                   std::string(trim(File.name)));
+  const std::string line = io::fmt("(a,a,a,i0,a,a,a)", " => ", what, " (line ", line_number(), " of ",
+                                   std::string(trim(File.name)), ")");
   listing(line);
   screen(line);
 }

@@ -10,6 +10,7 @@
 
 #include "korv_chemical_tables.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_io_format.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
@@ -533,5 +534,36 @@ TEST(PhaseAtomStep, DensityOfRockSalt) {
   }
 }
 
+
+// A phase in two patterns, each with its own cell (a monoclinic cell of
+// beta 100 degrees in pattern 2): each pattern's block lists that
+// pattern's cell and keeps its volume, V = abc sin(beta).
+TEST(PhasePatternStep, CellAndVolumeOfThePhaseInEachPattern) {
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 2, 1, 1));
+  Run_Dimensions.NPATT = 2;
+  Job.Options.Nph = 1;
+  struct Case {
+    float a, b, c, beta;
+  } cases[] = {{5.0f, 6.0f, 7.0f, 90.0f}, {5.1f, 6.1f, 7.1f, 100.0f}};
+  for (int p = 1; p <= 2; ++p) {
+    const Case& c = cases[p - 1];
+    Pattern_Phase_Type& pp = Job.Patterns(p).Phase(1);
+    pp.Contribution = 1;
+    pp.Cell_Par = {c.a, c.b, c.c, 90.0f, c.beta, 90.0f};
+  }
+  // the phase's own cell is that of its first pattern
+  korv::set_crystal_cell(korv::Vec3f{{5.0f, 6.0f, 7.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, Job.Phases(1).Cell);
+  for (int p = 1; p <= 2; ++p) {
+    SCOPED_TRACE(p);
+    const Case& c = cases[p - 1];
+    const Lines o = korv::test::unit_lines(7, [p] { List_Phase_Pattern_Parameters(1, p); });
+    const double v = double(c.a) * c.b * c.c * std::sin(c.beta * Pi / 180.0);
+    EXPECT_NEAR(Job.Patterns(p).Phase(1).Cell_Volume(1), v, 1e-4 * v);
+    const std::string want = korv::io::fmt("(a,3f10.5,3f10.4)", " => Direct cell parameters: ", c.a, c.b, c.c, 90.0f,
+                                           c.beta, 90.0f);
+    EXPECT_EQ(count_lines(o, want), 1) << want;
+  }
+}
 
 }  // namespace refine_setup_further_phases_test

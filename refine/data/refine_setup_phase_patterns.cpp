@@ -37,9 +37,9 @@ std::string values(const korv::Array1<float>& v, std::initializer_list<int> slot
   return s;
 }
 
-std::string cell_values(const korv::Cell_Type& c) {
-  return korv::io::message_fmt("(3f10.5,3f10.4)", c.cell_len(1), c.cell_len(2), c.cell_len(3), c.cell_ang(1), c.cell_ang(2),
-                       c.cell_ang(3));
+// The cell of the phase in a pattern: a, b, c, alpha, beta, gamma.
+std::string cell_values(const korv::Vec<float, 6>& c) {
+  return korv::io::message_fmt("(3f10.5,3f10.4)", c(1), c(2), c(3), c(4), c(5), c(6));
 }
 
 }  // namespace
@@ -57,11 +57,12 @@ void List_Phase_Pattern_Parameters(int ph, int p) {
                     pp.Irf == 4 || cry == 4 ? " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:"
                                             : " =>-------> PROFILE PARAMETERS FOR PATTERN:",
                     p));
-  // V = abc (1 - cos^2 alpha - cos^2 beta - cos^2 gamma + 2 cos alpha cos beta cos gamma)^1/2
-  const float ca = korv::cosd_sp(f.Cell.cell_ang(1)), cb = korv::cosd_sp(f.Cell.cell_ang(2)),
-              cg = korv::cosd_sp(f.Cell.cell_ang(3));
+  // The phase's cell in this pattern; V = abc (1 - cos^2 alpha - cos^2 beta
+  // - cos^2 gamma + 2 cos alpha cos beta cos gamma)^1/2
+  const korv::Vec<float, 6>& cell = pp.Cell_Par;
+  const float ca = korv::cosd_sp(cell(4)), cb = korv::cosd_sp(cell(5)), cg = korv::cosd_sp(cell(6));
   const float g = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
-  pp.Cell_Volume(1) = f.Cell.cell_len(1) * f.Cell.cell_len(2) * f.Cell.cell_len(3) * std::sqrt(std::max(g, 0.0f));
+  pp.Cell_Volume(1) = cell(1) * cell(2) * cell(3) * std::sqrt(std::max(g, 0.0f));
   if ((pp.Npr == 4 || pp.Npr >= 8) && a.Uni == 1 && (a.Iabscor == 2 || a.Iabscor == 4))
     Set_Absorption_Coefficients(0.5f * a.Pattern_Values(9));
   if (std::abs(f.Jbt) == 2 && std::fabs(code(1)) >= 1.0e-7f) {
@@ -96,7 +97,7 @@ void List_Phase_Pattern_Parameters(int ph, int p) {
       }
     }
     out(" => Extinction  parameters: " + values(v, {13, 14, 15, 16, 17, 18, 19}));
-    out(" => Direct cell parameters: " + cell_values(f.Cell));
+    out(" => Direct cell parameters: " + cell_values(cell));
     out(" => Lambda/2    parameters: " + values(v, {35}));
     return;
   }
@@ -110,7 +111,7 @@ void List_Phase_Pattern_Parameters(int ph, int p) {
     out(" => T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : " + values(v, {34, 51}));
     out(" => T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: " + values(v, {46, 47, 48}));
     out(" => T.O.F. Lorentzian strain and size parameters (LStr,LSiz): " + values(v, {49, 50}));
-    out(" => Direct cell parameters: " + cell_values(f.Cell));
+    out(" => Direct cell parameters: " + cell_values(cell));
     out(" => Preferred orientation parameters: " + values(v, {12, 13}));
     out(" => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: " + values(v, {14, 35, 36, 37}));
     out(" => Strain parameters s2,s1,s0: " + values(v, {18, 19, 20}));
@@ -122,7 +123,7 @@ void List_Phase_Pattern_Parameters(int ph, int p) {
     out(" => Overall temperature factor: " + values(v, {2}));
     out(" => Halfwidth U,V,W: " + values(v, {3, 4, 5}));
     out(" => X and Y parameters: " + values(v, {15, 16}));
-    out(" => Direct cell parameters: " + cell_values(f.Cell));
+    out(" => Direct cell parameters: " + cell_values(cell));
     out(" => Preferred orientation parameters: " + values(v, {12, 13}));
     out(" => Asymmetry parameters     : " + values(v, {14, 35, 36, 37}));
     out(" => Strain parameters        : " + values(v, {18, 19, 20}));

@@ -385,17 +385,26 @@ void Set_Up_Cell_Content(int ph) {
   float nsum = 0.0f;
   for (int j = 1; j <= f.Nat; ++j) nsum += Job.Atoms(first + j).Occ_Multiplier;
   const float nbar = nsum / static_cast<float>(f.Nat);
-  // Write_Atomic_Masses derives the first-site factor and divides every
-  // site-occupancy factor by it.
-  float mass = 0.0f, atz_s = 0.0f;
+  // First-site factor: n of the first atom, plus that of the second when
+  // both stand on one site.
+  float fs = Job.Atoms(first + 1).Occ_Multiplier;
+  if (f.Nat >= 2) {
+    const Refine_Atom_Type& a1 = Job.Atoms(first + 1);
+    const Refine_Atom_Type& a2 = Job.Atoms(first + 2);
+    const float d = std::fabs(a1.Values(1) - a2.Values(1)) + std::fabs(a1.Values(2) - a2.Values(2)) +
+                    std::fabs(a1.Values(3) - a2.Values(3));
+    if (d < 0.001f) fs += a2.Occ_Multiplier;
+  }
   out(" => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ");
   out("    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION");
   out("  (If this is not the case, change the order of atoms to obtain correct values for the content of the unit "
       "cell)");
-  Write_Atomic_Masses(ph, mass, atz_s, Out);
   if (nbar < 0.9999999f) out("    The phase contains sites partially occupied");
-  else if (nbar >= 1.0f)
-    out_fmt("(a,f10.5)", "    The given occupation factors have been obtained mutiplying m/M by ", f.First_Site_Factor);
+  else if (nbar >= 1.0f) out_fmt("(a,f10.5)", "    The given occupation factors have been obtained mutiplying m/M by ", fs);
+  // Write_Atomic_Masses derives the first-site factor again and divides
+  // every site-occupancy factor by it.
+  float mass = 0.0f, atz_s = 0.0f;
+  Write_Atomic_Masses(ph, mass, atz_s, Out);
   if (f.ATZ >= 2.0f && Sequential_Mode == 0) {
     out_fmt("(a,f12.3,a,f12.3)", " => The given value of ATZ is", f.ATZ, " the program has calculated: ", atz_s);
     out("    The value of ATZ given in the input PCR file will be used for quantitative analysis");

@@ -200,6 +200,41 @@ TEST_F(RunSetup, LaMnO3NeutronJobIsSetUpEndToEnd) {
 }
 
 // The conditions block of a neutron powder pattern, line by line.
+// The cell content of each phase as its atom lines read: the magnetic phase
+// of LaMnO3 (moment layout, Mn3+ form factor MMN3) holds Mn on 4b of its
+// eight operators with Occ 0.5, so f = 8 x 0.5 / 4 = 1, n = 1 and the cell
+// holds 4 Mn of 54.938 g/mol (IUPAC) in a = 5.7327, b = 7.67381,
+// c = 5.53544 A: 1.66058 x 4 x 54.938 / V g/cm3.  The occupation sentence
+// stands before the mass lines of the atoms.
+TEST_F(RunSetup, CellContentOfEveryPhaseFromItsAtomLines) {
+  ASSERT_TRUE(read_job(korv::test::read_file(fixture("cycles_lamno3_magnetic.pcr")))) << korv::FindFMT_Messages.txt(1);
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  const double mn = 54.938, volume = 5.7327 * 7.67381 * 5.53544;
+  struct Case {
+    const char* what;
+    std::string line;
+  } cases[] = {
+      {"mass line of the magnetic atom", io::fmt("(a,f10.4)", "      -> Atom: MMN3,  Chemical element: MN  Atomic Mass: ", mn)},
+      {"density of the magnetic phase",
+       io::fmt("(a,f10.4,a)", " => The density (volumic mass) of the compound is: ", 1.66058 * 4.0 * mn / volume, " g/cm3")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_GE(line_index(out, c.line), 0) << c.line;
+  }
+  // Phase 2's block: the sentence on the occupation factors, then the atoms.
+  const int head = line_index(out, " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ");
+  ASSERT_GE(head, 0);
+  int second = -1;
+  for (int i = head + 1; i < static_cast<int>(out.size()); ++i)
+    if (korv::trimmed(out[i]) == korv::trimmed(out[head])) second = i;
+  ASSERT_GT(second, head) << "one block for each phase";
+  EXPECT_EQ(out[second + 3].rfind("    The given occupation factors have been obtained mutiplying m/M by ", 0), 0u)
+      << out[second + 3];
+  EXPECT_EQ(out[second + 4].rfind("      -> Atom: MMN3", 0), 0u) << out[second + 4];
+}
+
 TEST_F(RunSetup, ConditionsBlockListsThePatternAsDeclared) {
   ASSERT_TRUE(read_job(lamno3()));
   ASSERT_EQ(stop_of_setup(), "");

@@ -271,6 +271,12 @@ void Read_Integrated_Intensities(int p, int ph) {
       io::write_fmt(7, "(a,f8.4)", "                     cos2(2theta_monok)=", S.c2m);
       io::write_fmt(7, "(a,f8.4)", "                  Polarization constant=", S.K_pol);
       io::write_fmt(7, "(a,f8.4)", "             Absorption correction(muR)=", S.muR);
+    } else if (jtyp == -1) {
+      // time of flight: the bank of the header, its 2 sin(theta) in the
+      // pattern's wavelength slot
+      Refine_Pattern_Type& tof = Job.Patterns(p);
+      tof.TwoThetaBank = lambda;
+      tof.Pattern_Values(9) = 2.0f * static_cast<float>(std::sin(0.5 * lambda * M_PI / 180.0));
     }
   }
 
@@ -465,7 +471,8 @@ void Read_Integrated_Intensities(int p, int ph) {
         ra.IHKL(K, p) = 0;
       }
     } else if (nvk == 0 && (jbt == 0 || jbt == 4 || jbt == 10) && korv::hkl_absenti(hi, phase.SpG)) {
-      if (phase.Pcr.Magnetic_Symmetry.MagMat != 0) {
+      // kept with a negative code when a magnetic part may lie on it
+      if (phase.Pcr.Magnetic_Symmetry.MagMat != 0 || phase.Pcr.Mag_Word == 1) {
         ra.ICOD(K, p) = -code;
       } else {
         io::write_fmt(7, "(a,3i4,a,i2,a)", " -> Reflection: (", hh, kk, ll, ")  of domain ", code,
@@ -482,6 +489,12 @@ void Read_Integrated_Intensities(int p, int ph) {
     if (half && !(nvk == 0 && (jbt == 0 || jbt == 10) &&
                   korv::hkl_absenti(korv::Vec3i{{2 * hh, 2 * kk, 2 * ll}}, phase.SpG)))
       ra.IWW(K, p) = code;
+    // a pattern of integrated data: its range of sin(theta)/lambda holds s
+    if (pat.Int != 0) {
+      Refine_Pattern_Type& range = Job.Patterns(p);
+      range.Thmin = std::min(range.Thmin, s);
+      range.Thmax = std::max(range.Thmax, s);
+    }
     // 10.6 sigma, s
     if (sg < 1.0e-8f) {
       sg = nvk != 0 ? 0.001f : 2.0f;
@@ -738,7 +751,14 @@ void Read_Integrated_Intensities(int p, int ph) {
   st.SumFlipW = static_cast<float>(sumRw);
 
   // 14. report
-  io::write_fmt(7, "(a,f4.1,a)", " -> Reflections included only when F2>", n_sig, "* sF2");
+  Write_Integrated_Report(p, ph);
+}
+
+void Write_Integrated_Report(int p, int ph) {
+  namespace io = korv::io;
+  const Phase_Pattern_Type& st = Job.Phases(ph).Pattern(p);
+  const Refine_Pattern_Type& pat = Job.Patterns(p);
+  io::write_fmt(7, "(a,f4.1,a)", " -> Reflections included only when F2>", pat.Phase(ph).RMub, "* sF2");
   io::write_fmt(7, "(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", st.Int_NObs, " -> Total Number of reflections: ",
                 st.Int_NRef);
   io::write_fmt(7, "(3(a,f12.1))", " -> SumF:", st.SumF, " SumF2:", st.SumF2, " SumF2w:", st.SumF2w);

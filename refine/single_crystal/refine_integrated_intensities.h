@@ -52,6 +52,11 @@ std::string Amend_Integrated_Format(std::string_view format, int required);
 // unit 7 and stops the run (Stop_Warning_Box) on a fatal condition.
 void Read_Integrated_Intensities(int p, int ph);
 
+// The closing report of a phase's observations in pattern p (unit 7): the
+// observed threshold, Nobserv and the number of reflections, SumF, SumF2
+// and SumF2w, and the weighting scheme of the pattern's Iwg.
+void Write_Integrated_Report(int p, int ph);
+
 // The observed test of an observation (value fo, sigma sig, n = RMub of
 // the phase and pattern): a flipping ratio counts when |R - 1| >= n sigma
 // (a ratio of 1 carries no magnetic signal), any other value when

@@ -300,6 +300,65 @@ TEST_F(Int_Job, PhasesWithoutAKernelAreRefused) {
   EXPECT_EQ(abort_text(), "");
 }
 
+// A reflection absent in I m -3 m ((1 0 0): h + k + l odd) of a
+// crystal+magnetic phase stays in use with a negative code when a magnetic
+// part may lie on it: the phase has magnetic matrices or "Mag" on its
+// symmetry line; otherwise it is forbidden and excluded.
+TEST_F(Int_Job, AbsentReflectionKeptWhenMagneticPartsLieOnIt) {
+  struct Case {
+    int magmat, mag_word, icod;
+  } cases[] = {{0, 0, 0}, {1, 0, -2}, {0, 1, -2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.magmat) + " " + std::to_string(c.mag_word));
+    korv::io::open_unit_memory(7);
+    Refine_Phase_Type& f = Job.Phases(1);
+    f.Jbt = 10;
+    korv::Set_SpaceGroup("I m -3 m", f.SpG);
+    f.Pcr.Magnetic_Symmetry.MagMat = c.magmat;
+    f.Pcr.Mag_Word = c.mag_word;
+    int_file("x\n(3i4,2f8.4,i4,3f8.3)\n0.84 0 0\n   1   0   0  1.2000  0.0100   2\n   1   1   0  3.0000  0.1000   1\n",
+             std::to_string(c.magmat) + std::to_string(c.mag_word));
+    Read_Integrated_Intensities(1, 1);
+    EXPECT_EQ(ICOD(MaxR), c.icod);
+    EXPECT_EQ(ICOD(MaxR - 1), 1);  // (1 1 0) allowed
+    EXPECT_EQ(listing().find("is forbidden (excluded)") != std::string::npos, c.icod == 0) << listing();
+  }
+}
+
+// Time-of-flight peak clusters (iPow -2): the header gives the bank, 2theta
+// = 150 degrees, which the pattern takes, with 2 sin(75) = 1.931852 in its
+// wavelength slot.
+TEST_F(Int_Job, TimeOfFlightClustersSetTheBank) {
+  Job.Patterns(1).Phase(1).Jtyp = -1;
+  int_file("x\n(3i4,2f10.2,i4,4f8.3)\n150.0 0 -2\n   1   0   0     10.00      1.00   1   1.000   150.0   1.000   1.000\n");
+  Read_Integrated_Intensities(1, 1);
+  EXPECT_FLOAT_EQ(Job.Patterns(1).TwoThetaBank, 150.0f);
+  EXPECT_NEAR(Job.Patterns(1).Pattern_Values(9), 2.0 * std::sin(75.0 * 3.14159265358979 / 180.0), 1e-6);
+  EXPECT_NE(listing().find(" -> T.O.F. Powder data, Sin(Theta_BANK) : 150.0000"), std::string::npos) << listing();
+}
+
+// A pattern of integrated data (Int 1) widens its sin(theta)/lambda range to
+// hold every observation: (1 0 0) and (2 2 2) of the 10 A cubic cell are at
+// s = 1/20 and sqrt(12)/20; a pattern without the flag keeps its range.
+TEST_F(Int_Job, IntegratedPatternRangeHoldsTheObservations) {
+  struct Case {
+    int flag;
+    float lo, hi;
+  } cases[] = {{1, 0.05f, std::sqrt(12.0f) / 20.0f}, {0, 0.1f, 0.12f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flag);
+    Refine_Pattern_Type& pat = Job.Patterns(1);
+    pat.Int = c.flag;
+    pat.Thmin = 0.1f;
+    pat.Thmax = 0.12f;
+    int_file("x\n(3i4,2f10.2,i4,3f8.3)\n0.84 0 0\n   1   0   0     10.00      1.00   1\n   2   2   2     20.00      1.00   1\n",
+             std::to_string(c.flag));
+    Read_Integrated_Intensities(1, 1);
+    EXPECT_NEAR(pat.Thmin, c.lo, 1e-6f);
+    EXPECT_NEAR(pat.Thmax, c.hi, 1e-6f);
+  }
+}
+
 // The calculated-intensity file reads back through the reader: the lines
 // follow the FORMAT they declare, with and without propagation vectors.
 TEST_F(Int_Job, CalculatedIntensityFileReadsBack) {

@@ -182,7 +182,7 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
           io::write_fmt(7, "(a,3i4,a)", " -> Reflection: (", h, k, l, ") with a domain out of 1..24 (excluded)");
         if (domain != 0 && (jbt == 0 || jbt == 4 || jbt == 10) &&
             korv::hkl_absenti(korv::Vec3i{{h, k, l}}, phase.SpG)) {
-          if (phase.Pcr.Magnetic_Symmetry.MagMat != 0) {
+          if (phase.Pcr.Magnetic_Symmetry.MagMat != 0 || phase.Pcr.Mag_Word == 1) {
             ra.ICOD(K, p) = -domain;
           } else {
             io::write_fmt(7, "(a,3i4,a,2(f12.2,a),i2,a)", " -> Reflection: (", h, k, l, ") with intensity:", F2, "(", sg,
@@ -256,11 +256,8 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
     st.SumF2w_Fund /= st.Mean_Variance;
     st.SumF2w_Sat /= st.Mean_Variance;
   }
-  // 6. closing report
-  io::write_fmt(7, "(a,f6.2,a)", " => Reflections included when F2 > ", n_sig, "*sigma");
-  io::write_fmt(7, "(a,i6,a,i6)", " => Number of observations: ", st.Int_NObs, "  Number of reflections read: ",
-                st.Int_NRef);
-  io::write_fmt(7, "(a,g14.6,a,g14.6,a,g14.6)", " => SumF: ", st.SumF, "  SumF2: ", st.SumF2, "  SumF2w: ", st.SumF2w);
+  // 6. closing report, that of the integrated-intensity reader
+  Write_Integrated_Report(p, ph);
 }
 
 void Laue_Wavelength_Histogram() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
@@ -151,6 +153,32 @@ TEST_F(Laue_Read, LinesFilesAndLimits) {
   EXPECT_EQ(Job.Phases(1).Pattern(1).Int_NObs, 2);  // (2 0 0) and (2 1 1): the excluded are not counted
 }
 
+// The closing report is the integrated-intensity reader's: with unit weights
+// (Iwg 1) and n = 3, F^2 = 10 and 20 with sigma 1 and 3 are both observed,
+// MeanVariance = (1 + 9)/2 = 5, SumF2w = (100 + 400)/5 = 100, SumF2 = 30 and
+// SumF = sqrt(10) + sqrt(20).
+TEST_F(Laue_Read, ClosingReportAsForIntegratedIntensities) {
+  Job.Patterns(1).Iwg = 1;
+  Job.Patterns(1).Phase(1).RMub = 3.0f;
+  Job.Patterns(1).Laue.Laue_Files = {file("a", "1 0 0 10.0 1.0 0 5.0 0 0 1.5 0 0\n1 1 0 20.0 3.0 0 3.53553 0 0 1.5 0 0\n")};
+  Read_Laue_Raw_Intensities(1, 1);
+  const std::string out = korv::io::memory_contents(7);
+  const double sumf = std::sqrt(10.0) + std::sqrt(20.0);
+  const std::string lines[] = {
+      " -> Reflections included only when F2> 3.0* sF2",
+      " -> Nobserv (I>n*sigma):      2 -> Total Number of reflections:          2",
+      korv::io::fmt("(3(a,f12.1))", " -> SumF:", sumf, " SumF2:", 30.0, " SumF2w:", 100.0),
+      "",
+      " => Weighting Scheme:",
+      " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance",
+      "    Mean Variance for unit Weighting:         5.0",
+      "",
+  };
+  std::string block;
+  for (const std::string& l : lines) block += l + "\n";
+  EXPECT_NE(out.find(block), std::string::npos) << out;
+}
+
 // The first phase reads the pattern's files, the second reads nothing and
 // gets NREF 0 without a stop; a new run reads them again.  A file that
 // cannot be opened stops the run naming it.
@@ -239,6 +267,30 @@ TEST_F(Laue_Read, UnpackableIndicesEndTheList) {
   Read_Laue_Raw_Intensities(1, 1);
   ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 1);
   EXPECT_EQ(Run_Arrays.Code_ph(K(1), 1), 0);
+}
+
+// A spot absent in I m -3 m stays in use (ICOD -1) when the phase has
+// magnetic matrices or "Mag" on its symmetry line, else it is forbidden.
+TEST_F(Laue_Read, AbsentSpotKeptWhenMagneticPartsLieOnIt) {
+  struct Case {
+    int magmat, mag_word, icod;
+  } cases[] = {{0, 0, 0}, {1, 0, -1}, {0, 1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.magmat) + " " + std::to_string(c.mag_word));
+    korv::io::open_unit_memory(7);
+    Reset_Laue_Read_Marks();
+    Refine_Phase_Type& f = Job.Phases(1);
+    f.Jbt = 10;
+    korv::Set_SpaceGroup("I m -3 m", f.SpG);
+    f.Pcr.Magnetic_Symmetry.MagMat = c.magmat;
+    f.Pcr.Mag_Word = c.mag_word;
+    Job.Patterns(1).Laue.Laue_Files = {file("m" + std::to_string(c.magmat) + std::to_string(c.mag_word),
+                                            "1 0 0 60.0 4.0 0 5.0 0 0 1.5 0 0\n1 1 0 80.0 4.0 0 3.5355 0 0 1.5 0 0\n")};
+    Read_Laue_Raw_Intensities(1, 1);
+    EXPECT_EQ(Run_Arrays.ICOD(K(1), 1), c.icod);
+    EXPECT_EQ(Run_Arrays.ICOD(K(2), 1), 1);
+    EXPECT_EQ(korv::io::memory_contents(7).find("is forbidden (excluded)") != std::string::npos, c.icod == 0);
+  }
 }
 
 // With twin domains in the job every line ends with its domain, after the

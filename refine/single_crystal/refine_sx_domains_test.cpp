@@ -364,6 +364,35 @@ TEST_F(SX_Domains, MagneticPartAloneOfAFundamental) {
   }
 }
 
+// A fundamental of a crystal+magnetic phase with a propagation vector gets
+// its magnetic part only when the symmetry line carries "Mag" (magnetic
+// contributions on fundamentals): F = nuclear + magnetic, the nuclear part
+// being F without it.
+TEST_F(SX_Domains, MagneticPartOnFundamentalsOfAPhaseWithVectors) {
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 10;
+  ASSERT_EQ(ph.Nvk, 1);
+  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+  Run_Arrays.IHKL(1, 1) = 0;
+  Run_Arrays.ICOD(1, 1) = 1;
+  H = korv::Vec3f{{1.0f, 1.0f, 0.0f}};
+  s2 = float((1.0 / (A * A) + 1.0 / (B * B)) / 4.0);
+  Species.Species_Count(1) = 2;
+  Species.Species_Fp(2, 1) = -0.373f;  // Mn, 10^-12 cm
+  for (int a = 1; a <= 2; ++a) Species.Atom_Species(a, 1) = 2;
+  Set_Crystal_Kernel_Phase(1, 1, 1.0f, 1, false);
+  ph.Pcr.Mag_Word = 0;
+  Run_Arrays.Mag_Int(1, 1) = 99.0f;
+  const float nuclear = f2();
+  EXPECT_EQ(Run_Arrays.Mag_Int(1, 1), 0.0f) << "no magnetic part";
+  ASSERT_GT(nuclear, 1e-4f);
+  ph.Pcr.Mag_Word = 1;
+  const float both = f2();
+  const float m = Run_Arrays.Mag_Int(1, 1);
+  ASSERT_GT(m, 1e-4f);
+  EXPECT_NEAR(both, nuclear + m, 1e-5f * both);
+}
+
 }  // namespace refine_sx_domains_test
 
 }  // namespace refine

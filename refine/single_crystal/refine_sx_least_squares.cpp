@@ -22,6 +22,7 @@
 #include "refine_reflections.h"
 #include "refine_rigid_groups.h"
 #include "refine_run_arrays.h"
+#include "refine_run_error.h"
 #include "refine_run_setup.h"
 #include "refine_scatterers.h"
 
@@ -420,8 +421,10 @@ float sx_struct_factor(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_
     // magnetic part of a phase described without propagation vectors
     const bool nuclear = vt != nullptr || ra.ICOD(g, p) > 0 || ra.IWW(g, p) > 0;
     const float N = nuclear ? nuclear_value(p, g, ph, H, s2, vt) : 0.0f;
+    // magnetic matrices without propagation vectors, or "Mag" on the
+    // symmetry line (magnetic contributions on fundamentals)
     const auto& ms = phase.Pcr.Magnetic_Symmetry;
-    const bool magnetic = (ms.MagMat != 0 || ms.N_Time_Reversal > 0) && phase.Nvk == 0;
+    const bool magnetic = (ms.MagMat > 0 && phase.Nvk == 0) || phase.Pcr.Mag_Word == 1;
     float M = 0.0f;
     if (magnetic) {
       M = magnetic_procedure(p, g, ph, H, s2, vt == nullptr, true, vt);
@@ -565,7 +568,10 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
     const bool half = n_half != 0 || x_half > 1.0e-4f;
     const bool flipping = std::abs(phase.Jbt) == 10 && st.itypd == 2;
     const bool ratios = st.itypd == 2;  // observed test of the reader
-    const bool chi_scaled = pph.RMuc > 0.9f && st.Chi2_Int > 0.1f;
+    // RMuc above 0.9: the variances take the phase's chi^2 of the last
+    // R-factor pass, whatever its value (1 before the first pass)
+    const bool chi_scaled = pph.RMuc > 0.9f;
+    const double chi2_factor = st.Chi2_Int > 0.0f ? st.Chi2_Int : 1.0;
     nd = std::clamp(phase.N_Domains, 0, 24);
     const int max_index = domains ? (nd > 0 ? nd : 23) : 24;
     int companions = 0;
@@ -653,7 +659,7 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
       }
       double q = 1.0;
       double V = variance(pat.Iwg, pat, st.Mean_Variance, fo, Ic, sig, ra.REFS(g, 4, p), q);
-      if (chi_scaled) V *= st.Chi2_Int;
+      if (chi_scaled) V *= chi2_factor;
       V = std::max(V, 1.0e-10);
       const double w = q * pph.RMua / V;
       const double r = fo - Ic;
@@ -678,6 +684,8 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
   if (beyond > 0)
     Show_Message_Int(" WARNING: observations with a scale or domain index the phase has not, left out:", beyond, 0.0f,
                      1);
+  // an extinction correction fixed to 1 in this pass or before
+  if (Run_Warning_Pending) Show_Message(Run_Warning_Line);
   return sums;
 }
 
@@ -890,6 +898,7 @@ void Simulate_SX_Intensities(int p) {
     const float lambda = pph.Jtyp == -1 ? ra.REFS(g, 5, p) : phase.Pattern(p).Lambda;
     Extinction_Factor(p, g, ph, H, s2, lambda);
   });
+  if (Run_Warning_Pending) Show_Message(Run_Warning_Line);
 }
 
 }  // namespace refine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "refine_job_model.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
+#include "refine_run_error.h"
+#include "refine_messages.h"
 #include "refine_shell_state.h"
 #include "refine_small_job_test_fixture.h"
 
@@ -209,6 +212,59 @@ TEST_F(SX_Job, ModifiedWeightVariance) {
   const SX_Pass_Sums s = SX_Intensities_LSQ(1, NPar, false);
   EXPECT_EQ(s.N_Used, 1);
   EXPECT_NEAR(s.Chi2, 900.0 / 89.0, 1e-5);
+}
+
+// RMuc above 0.9: the variance takes the chi^2 of the last R-factor pass
+// whatever its value; before the first pass (0 stored) the factor is 1.
+// Fo 100, Ic 70, sigma 5: chi2 = 900 / (25 f).
+TEST_F(SX_Job, RMucScalesTheVarianceByThePreviousChi2) {
+  Job.Phases(1).Ext_Model = 0;
+  Job.Phases(1).Pattern(1).Int_NRef = 1;
+  Job.Patterns(1).Iwg = 0;
+  auto& pp = Job.Patterns(1).Phase(1).Params;
+  pp.Values(1) = 1.0f;
+  pp.Values(Slot_Lambda_Half) = 0.0f;
+  pp.Numbers(Slot_Lambda_Half) = 0;
+  Run_Arrays.FOBS(MaxR, 1) = 100.0f;
+  Run_Arrays.SIGM(MaxR, 1) = 5.0f;
+  Run_Arrays.FF(MaxR, 1) = 70.0f;
+  struct Case {
+    float rmuc, previous, factor;
+  } cases[] = {{1.0f, 0.05f, 0.05f}, {1.0f, 2.0f, 2.0f}, {1.0f, 0.0f, 1.0f}, {0.5f, 2.0f, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "RMuc " << c.rmuc << " previous " << c.previous);
+    Job.Patterns(1).Phase(1).RMuc = c.rmuc;
+    Job.Phases(1).Pattern(1).Chi2_Int = c.previous;
+    const SX_Pass_Sums s = SX_Intensities_LSQ(1, NPar, false);
+    EXPECT_NEAR(s.Chi2, 900.0 / (25.0 * c.factor), 1e-4 * 900.0 / (25.0 * c.factor));
+  }
+}
+
+// A reflection beyond the sphere of reflection (lambda |H| / 2a = 12/10 > 1)
+// gets the extinction correction 1 and the warning line, which the
+// least-squares pass and the simulation show once at their end.
+TEST_F(SX_Job, ExtinctionWarningShownAtTheEndOfThePass) {
+  std::vector<std::string> screen;
+  Message_Sink = [&](std::string_view l) { screen.emplace_back(l); };
+  Job.Phases(1).Pattern(1).Int_NRef = 1;
+  Run_Arrays.IREFS(MaxR, 1) = Pack_Reflection_Code(12, 0, 0, 1, 1);
+  Run_Arrays.ICOD(MaxR, 1) = 1;
+  Run_Arrays.IWW(MaxR, 1) = 0;
+  const std::function<void()> passes[] = {[] { SX_Intensities_LSQ(1, NPar, false); },
+                                          [] { Simulate_SX_Intensities(1); }};
+  for (const auto& pass : passes) {
+    screen.clear();
+    Run_Warning_Pending = false;
+    Run_Arrays.FF(MaxR, 1) = 70.0f;
+    pass();
+    EXPECT_TRUE(Run_Warning_Pending);
+    int shown = 0;
+    for (const std::string& l : screen)
+      shown += l.find("Extinction correction fixed to 1.0 for reflection:    12.00    0.00    0.00") != std::string::npos;
+    EXPECT_EQ(shown, 1);
+  }
+  Message_Sink = nullptr;
+  Run_Warning_Pending = false;
 }
 
 // The twin variant: scale times the fraction of the observation's domain,
