@@ -161,6 +161,20 @@ TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
   }
 }
 
+// Back from splines to linear interpolation the heights are coloured by
+// their boxes alone: the shared point 1 (red when the dialog opens) blue.
+TEST(QuillboxBackground, BackToLinearTheHeightsFollowTheirBoxes) {
+  Editor_Scratch s;
+  const std::string log =
+      background_run(s, "button 1030\nbutton 1125\nselect 1198 2\nset 1200 10\nselect 1198 1\nbutton 2\nbutton 2\n", ten_points);
+  const size_t at = log.find("<< select 1198 1");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string after = log.substr(at);
+  EXPECT_NE(after.find(" 1201 cell-colours 2 1 text=16711680 "), std::string::npos) << after;
+  EXPECT_NE(after.find(" 1201 cell-colours 2 2 text=0 "), std::string::npos) << after;
+  EXPECT_EQ(after.find("text=255 "), std::string::npos) << after;
+}
+
 TEST(QuillboxBackground, APointTooFarForItsFieldIsUndoneWithABox) {
   // a position of 1e15 fills no field of the points' lines: undone when the
   // points dialog closes, the rest of the refinement dialog going on

@@ -124,7 +124,8 @@ void Fill_Strain_Page(Dialog_State& s) {
   if (std::abs(str) == 1 && model != 0) gui::dialog_put_option(strain_combo, 4), page = quartic_page;
   if (str == 2) gui::dialog_put_option(strain_combo, 1);
   const int sub = page == axial_page ? 1 : page == additional_page ? 2 : page == quartic_page ? 3 : 0;
-  tab_pages(strain_tab, 3, sub);
+  // Str 3: the additional parameters' page is shown, and stays disabled until a model is chosen
+  tab_pages(strain_tab, 3, std::abs(str) == 3 ? 0 : sub);
   // every page filled from the model, so that a change of model finds its values
   gui::select_dialog(axial_page);
   for (int k = 1; k <= 3; ++k) show_plain(s, axial_grid, k, 1, ph.Strain_Axis(k), "(f8.4)");

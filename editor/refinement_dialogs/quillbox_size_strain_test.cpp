@@ -129,6 +129,14 @@ TEST(QuillboxSizeStrain, WhatOkStores) {
     EXPECT_EQ(v().Values(32), 0.75f);
     EXPECT_EQ(ph().Strain_Model, 0);
   }
+  {  // Str 3: the general parameters' page on top, disabled; OK still stores what it shows
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = run(s, "", [] { model(3, 0, 0); }, &before);
+    EXPECT_NE(log.find("page 244 \"General Parameters\""), std::string::npos) << log;
+    EXPECT_NE(log.find("pages 169(disabled) 244(disabled) 269(disabled) = 2"), std::string::npos) << log;
+    EXPECT_TRUE(refine::Job == before);
+  }
   {  // three complete rules and an empty row: Size-Model -3
     Editor_Scratch s;
     run(s, "tab 1208 2\ncell 1387 1 3 1\ncell 1387 2 3 0\ncell 1387 3 3 0\ncell 1387 4 3 2\ncell 1387 5 3 0\ncell 1387 6 3 0.5\n",
