@@ -393,9 +393,11 @@ bool read_translation(const Dialog_State& s, int grid, int key, int column, int 
   return true;
 }
 
-bool undefined() {
+// A cell without a number: the moment page says so, the distance and angle
+// pages keep the dialog open without a box.
+bool undefined(bool told) {
   gui::info_error();
-  korv::Info_Message("Fields undefined");
+  if (told) korv::Info_Message("Fields undefined");
   return false;
 }
 
@@ -415,7 +417,7 @@ bool read_phase(Dialog_State& s) {
         !read_code(distance_grid, 3, r, d.Symop) || !read_translation(s, distance_grid, distance_grid, 5, r, &d.Trans(1)))
       return false;
     bool ok = read_real(s, distance_grid, 6, r, d.Dobs);
-    if (!(read_real(s, distance_grid, 7, r, d.Sigma) && ok)) return undefined();
+    if (!(read_real(s, distance_grid, 7, r, d.Sigma) && ok)) return undefined(false);
   }
   if (!moments) {
     gui::select_dialog(angle_page);
@@ -431,7 +433,7 @@ bool read_phase(Dialog_State& s) {
             !read_translation(s, angle_grid, angle_grid * 10 + k, 7 + k, r, &a.Trans(3 * k - 2)))
           return false;
       bool ok = read_real(s, angle_grid, 10, r, a.Ang_obs);
-      if (!(read_real(s, angle_grid, 11, r, a.Sigma) && ok)) return undefined();
+      if (!(read_real(s, angle_grid, 11, r, a.Sigma) && ok)) return undefined(false);
     }
   } else {
     gui::select_dialog(moment_page);
@@ -441,7 +443,7 @@ bool read_phase(Dialog_State& s) {
       refine::Moment_Restraint_Type& m = c.moments[static_cast<size_t>(r - 1)];
       if (!read_label(moment_grid, 1, r, m.Atom, "Moment restraint " + std::to_string(r))) return false;
       bool ok = read_real(s, moment_grid, 2, r, m.Mobs);
-      if (!(read_real(s, moment_grid, 3, r, m.Sigma) && ok)) return undefined();
+      if (!(read_real(s, moment_grid, 3, r, m.Sigma) && ok)) return undefined(true);
     }
   }
   s.phases[static_cast<size_t>(s.phase - 1)] = std::move(c);

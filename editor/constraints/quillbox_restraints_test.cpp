@@ -302,6 +302,33 @@ TEST(QuillboxRestraints, DistanceAndAngleRestraintsOfPhaseOne) {
   }
 }
 
+// A distance or an angle left without a number keeps the dialog open with no
+// box; a moment without one says "Fields undefined".  Nothing is stored.
+TEST(QuillboxRestraints, AnEmptyDistanceOrAngleStaysWithoutABox) {
+  struct Case {
+    const char* script;
+    int boxes;
+    const char* text;
+  } cases[] = {
+      {"tab 1508 3\ncell 1320 6 1 \"\"\nbutton 1\nbutton 2\n", 0, ""},
+      {"tab 1508 4\ncell 1319 10 1 x\nbutton 1\nbutton 2\n", 0, ""},
+      {"set 1507 2\ntab 1508 5\ncell 1261 2 1 \"\"\nbutton 1\nanswer ok\nbutton 2\n", 1, "Fields undefined"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = restraints_run(s, c.script, &before);
+    const std::string after = log.substr(log.find("<< button 1\n"));
+    EXPECT_EQ(count_of(after.substr(0, after.find("<< button 2")), "\nbox "), c.boxes) << log;
+    if (c.boxes) {
+      EXPECT_NE(after.find(c.text), std::string::npos) << log;
+    }
+    EXPECT_NE(after.find("<< button 2"), std::string::npos) << log;  // still open: Cancel reaches it
+    EXPECT_TRUE(refine::Job == before);
+  }
+}
+
 TEST(QuillboxRestraints, ThePhaseSpinShowsEachPhaseAndOkStoresBoth) {
   Editor_Scratch s;
   const std::string log = restraints_run(s, "tab 1508 3\ncell 1320 7 1 0.02\nset 1507 2\ntab 1508 5\ncell 1261 2 1 4.25\n"
