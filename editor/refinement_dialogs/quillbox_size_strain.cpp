@@ -136,7 +136,10 @@ void Fill_Strain_Page(Dialog_State& s) {
   Set_Strain_Columns(std::abs(str) == 1 && model != 0 ? model : 0);
   for (int i = 1; i <= quartic_pairs; ++i) show_coded(s, quartic_grid, i, 17 + i);
   gui::select_dialog(strain_page);
+  // no model page: the axial vector's, disabled, on top (Str 0); otherwise
+  // the tab is left as it is
   if (sub != 0) gui::dialog_tab_on_top(strain_tab, sub);
+  else if (str == 0) gui::dialog_tab_on_top(strain_tab, 1);
 }
 
 void Fill_Size_Page(Dialog_State& s) {
@@ -170,7 +173,8 @@ void Fill_Size_Page(Dialog_State& s) {
   for (int k = 1; k <= 6; ++k) show_coded(s, general_grid, k, 50 + k);
   gui::select_dialog(size_page);
   if (general) gui::dialog_tab_on_top(size_tab, 4);
-  if (sub != 0) gui::dialog_tab_on_top(size_tab, sub);
+  // the size model's page last; none: the platelets' page, disabled
+  gui::dialog_tab_on_top(size_tab, sub != 0 ? sub : 1);
 }
 
 // A strain or size model choice the control file cannot hold with Str.
@@ -428,7 +432,7 @@ void Size_Strain_Dialog(int phase, int pattern) {
         gui::select_dialog(axial_page);
         gui::dialog_field_state(axial_grid, o == 2 ? gui::field_enabled : gui::field_disabled);
         gui::select_dialog(strain_page);
-        if (sub != 0) gui::dialog_tab_on_top(strain_tab, sub);
+        if (sub != 0 || o == 1) gui::dialog_tab_on_top(strain_tab, o == 1 ? 1 : sub);
         if (o == 4) {
           gui::select_dialog(quartic_page);
           const Laue_Class_Type* c = class_of(Strain_Laue_Classes(), option(strain_class_combo));
@@ -440,7 +444,7 @@ void Size_Strain_Dialog(int phase, int pattern) {
         const int o = option(size_combo);
         const int sub = o >= 2 && o <= 4 ? o - 1 : 0;
         tab_pages(size_tab, 3, sub);
-        if (sub != 0) gui::dialog_tab_on_top(size_tab, sub);
+        if (sub != 0 || o == 1) gui::dialog_tab_on_top(size_tab, o == 1 ? 1 : sub);
         gui::select_dialog(platelet_page);
         gui::dialog_field_state(platelet_grid, o == 2 ? gui::field_enabled : gui::field_disabled);
         if (o == 4) {
