@@ -81,6 +81,7 @@ void show_plain(Dialog_State& s, int grid, int column, int row, float value, con
 // Str12) otherwise, each from slot 20 + k.
 void layout_additional(Dialog_State& s, int str) {
   gui::select_dialog(additional_page);
+  gui::grid_row_label(additional_grid, 1, "Coefficents");
   const int n = str == 0 ? 5 : additional_pairs;
   show_pairs(additional_grid, n, additional_pairs);
   for (int k = 1; k <= additional_pairs; ++k)

@@ -148,6 +148,7 @@ TEST(QuillboxSizeStrain, WhatOkStores) {
     const std::string log = run(s, "cell 1398 23 1 0.75\n", [] { model(1, 0, 0); });
     EXPECT_NE(log.find("\"Str12\":real"), std::string::npos) << log;
     EXPECT_NE(log.find("page 244 \"General Parameters\""), std::string::npos) << log;  // its tab's caption
+    EXPECT_NE(log.find("row 1 \"Coefficents\" \"0.02100\""), std::string::npos) << log;  // the row's label as the page has it
     EXPECT_EQ(v().Values(32), 0.75f);
     EXPECT_EQ(ph().Strain_Model, 0);
   }
