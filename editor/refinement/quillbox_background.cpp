@@ -238,6 +238,7 @@ void Background_Points_Dialog(int p) {
                             pattern_suffix(p);
   if (!Load_Dialog_Captioned(points_dialog, title)) return;
   gui::dialog_field_colours(count_field, -1, gui::rgb_colour(255, 255, 0));
+  gui::dialog_range_integer(count_field, min_linear_points, 1000);
   Count_Job_Codes();
   Points_Scratch s;
   s.p = p;

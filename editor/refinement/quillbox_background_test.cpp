@@ -128,6 +128,7 @@ TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
     EXPECT_NE(log.find("caption=\"Linear interpolation between a set of Background Points: Pattern1\""),
               std::string::npos)
         << log;
+    EXPECT_NE(log.find("integer 1200 \"Number of Points:\" = \"10\" range 2..1000"), std::string::npos) << log;
     EXPECT_TRUE(refine::Job == before);
   }
   {  // a height switched on gets 1.0, one switched off 0; a position typed
