@@ -292,7 +292,8 @@ TEST(QuillboxRestraints, DistanceAndAngleRestraintsOfPhaseOne) {
   }
   {  // one number is no translation; rows added and left empty name no rotation part
     for (const char* script : {"tab 1508 3\ncell 1320 5 1 1\nbutton 1\nanswer ok\nbutton 2\n",
-                               "tab 1508 3\nset 1256 4\ncell 1320 1 3 La1\ncell 1320 2 3 O3\nbutton 1\nanswer ok\nbutton 2\n"}) {
+                               "tab 1508 3\nset 1256 4\ncell 1320 1 3 La1\ncell 1320 2 3 O3\nbutton 1\nanswer ok\nbutton 2\n",
+                               "tab 1508 3\nset 1256 3\nbutton 1\nanswer ok\nbutton 2\n"}) {
       Editor_Scratch s;
       refine::Job_Model_Type before;
       const std::string log = restraints_run(s, script, &before);
