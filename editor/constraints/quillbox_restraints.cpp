@@ -393,9 +393,11 @@ bool read_translation(const Dialog_State& s, int grid, int key, int column, int 
   return true;
 }
 
-bool undefined() {
+// A cell without a number: the moment page says so, the distance and angle
+// pages keep the dialog open without a box.
+bool undefined(bool told) {
   gui::info_error();
-  korv::Info_Message("Fields undefined");
+  if (told) korv::Info_Message("Fields undefined");
   return false;
 }
 
@@ -411,11 +413,13 @@ bool read_phase(Dialog_State& s) {
   for (int r = 1; r <= nd; ++r) {
     refine::Distance_Restraint_Type& d = c.distances[static_cast<size_t>(r - 1)];
     const std::string where = "Distance restraint " + std::to_string(r);
-    if (!read_label(distance_grid, 1, r, d.Atoms(1), where) || !read_label(distance_grid, 2, r, d.Atoms(2), where) ||
-        !read_code(distance_grid, 3, r, d.Symop) || !read_translation(s, distance_grid, distance_grid, 5, r, &d.Trans(1)))
+    // the rotation part and the translation are told first ("Option no valid"
+    // for a row added and left empty), then the labels
+    if (!read_code(distance_grid, 3, r, d.Symop) || !read_translation(s, distance_grid, distance_grid, 5, r, &d.Trans(1)) ||
+        !read_label(distance_grid, 1, r, d.Atoms(1), where) || !read_label(distance_grid, 2, r, d.Atoms(2), where))
       return false;
     bool ok = read_real(s, distance_grid, 6, r, d.Dobs);
-    if (!(read_real(s, distance_grid, 7, r, d.Sigma) && ok)) return undefined();
+    if (!(read_real(s, distance_grid, 7, r, d.Sigma) && ok)) return undefined(false);
   }
   if (!moments) {
     gui::select_dialog(angle_page);
@@ -424,14 +428,14 @@ bool read_phase(Dialog_State& s) {
     for (int r = 1; r <= na; ++r) {
       refine::Angle_Restraint_Type& a = c.angles[static_cast<size_t>(r - 1)];
       const std::string where = "Angle restraint " + std::to_string(r);
-      for (int k = 1; k <= 3; ++k)
-        if (!read_label(angle_grid, k, r, a.Atoms(k), where)) return false;
       for (int k = 1; k <= 2; ++k)
         if (!read_code(angle_grid, 2 * k + 2, r, a.Symop(k)) ||
             !read_translation(s, angle_grid, angle_grid * 10 + k, 7 + k, r, &a.Trans(3 * k - 2)))
           return false;
+      for (int k = 1; k <= 3; ++k)
+        if (!read_label(angle_grid, k, r, a.Atoms(k), where)) return false;
       bool ok = read_real(s, angle_grid, 10, r, a.Ang_obs);
-      if (!(read_real(s, angle_grid, 11, r, a.Sigma) && ok)) return undefined();
+      if (!(read_real(s, angle_grid, 11, r, a.Sigma) && ok)) return undefined(false);
     }
   } else {
     gui::select_dialog(moment_page);
@@ -441,7 +445,7 @@ bool read_phase(Dialog_State& s) {
       refine::Moment_Restraint_Type& m = c.moments[static_cast<size_t>(r - 1)];
       if (!read_label(moment_grid, 1, r, m.Atom, "Moment restraint " + std::to_string(r))) return false;
       bool ok = read_real(s, moment_grid, 2, r, m.Mobs);
-      if (!(read_real(s, moment_grid, 3, r, m.Sigma) && ok)) return undefined();
+      if (!(read_real(s, moment_grid, 3, r, m.Sigma) && ok)) return undefined(true);
     }
   }
   s.phases[static_cast<size_t>(s.phase - 1)] = std::move(c);

@@ -292,13 +292,41 @@ TEST(QuillboxRestraints, DistanceAndAngleRestraintsOfPhaseOne) {
   }
   {  // one number is no translation; rows added and left empty name no rotation part
     for (const char* script : {"tab 1508 3\ncell 1320 5 1 1\nbutton 1\nanswer ok\nbutton 2\n",
-                               "tab 1508 3\nset 1256 4\ncell 1320 1 3 La1\ncell 1320 2 3 O3\nbutton 1\nanswer ok\nbutton 2\n"}) {
+                               "tab 1508 3\nset 1256 4\ncell 1320 1 3 La1\ncell 1320 2 3 O3\nbutton 1\nanswer ok\nbutton 2\n",
+                               "tab 1508 3\nset 1256 3\nbutton 1\nanswer ok\nbutton 2\n"}) {
       Editor_Scratch s;
       refine::Job_Model_Type before;
       const std::string log = restraints_run(s, script, &before);
       EXPECT_EQ(count_of(log, "Three reals are expected") + count_of(log, "Option no valid"), 1) << log;
       EXPECT_TRUE(refine::Job == before);
     }
+  }
+}
+
+// A distance or an angle left without a number keeps the dialog open with no
+// box; a moment without one says "Fields undefined".  Nothing is stored.
+TEST(QuillboxRestraints, AnEmptyDistanceOrAngleStaysWithoutABox) {
+  struct Case {
+    const char* script;
+    int boxes;
+    const char* text;
+  } cases[] = {
+      {"tab 1508 3\ncell 1320 6 1 \"\"\nbutton 1\nbutton 2\n", 0, ""},
+      {"tab 1508 4\ncell 1319 10 1 x\nbutton 1\nbutton 2\n", 0, ""},
+      {"set 1507 2\ntab 1508 5\ncell 1261 2 1 \"\"\nbutton 1\nanswer ok\nbutton 2\n", 1, "Fields undefined"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = restraints_run(s, c.script, &before);
+    const std::string after = log.substr(log.find("<< button 1\n"));
+    EXPECT_EQ(count_of(after.substr(0, after.find("<< button 2")), "\nbox "), c.boxes) << log;
+    if (c.boxes) {
+      EXPECT_NE(after.find(c.text), std::string::npos) << log;
+    }
+    EXPECT_NE(after.find("<< button 2"), std::string::npos) << log;  // still open: Cancel reaches it
+    EXPECT_TRUE(refine::Job == before);
   }
 }
 

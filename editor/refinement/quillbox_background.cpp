@@ -238,6 +238,7 @@ void Background_Points_Dialog(int p) {
                             pattern_suffix(p);
   if (!Load_Dialog_Captioned(points_dialog, title)) return;
   gui::dialog_field_colours(count_field, -1, gui::rgb_colour(255, 255, 0));
+  gui::dialog_range_integer(count_field, min_linear_points, 1000);
   Count_Job_Codes();
   Points_Scratch s;
   s.p = p;
@@ -284,8 +285,8 @@ void Background_Points_Dialog(int p) {
             korv::Error_Message("You need 2 points as minimum");
           } else {
             set_mode(s, false);
-            for (int i = 1; i <= s.rows; ++i) {
-              Cell_Code = i <= static_cast<int>(s.codes.size()) ? s.codes[static_cast<size_t>(i - 1)] : 0.0f;
+            // each height blue when its box is set, black when not (the scratch code)
+            for (int i = 1; i <= k; ++i) {
               Grid_Get_Code(points_grid, 3, i, Cell_Code);
               if (Grid_Get_Value(points_grid, 2, i, Cell_Value))
                 Grid_Put_Value_Code(points_grid, 2, i, Cell_Value, Code_Status(Cell_Code), point_format);

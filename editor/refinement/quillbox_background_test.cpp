@@ -128,6 +128,7 @@ TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
     EXPECT_NE(log.find("caption=\"Linear interpolation between a set of Background Points: Pattern1\""),
               std::string::npos)
         << log;
+    EXPECT_NE(log.find("integer 1200 \"Number of Points:\" = \"10\" range 2..1000"), std::string::npos) << log;
     EXPECT_TRUE(refine::Job == before);
   }
   {  // a height switched on gets 1.0, one switched off 0; a position typed
@@ -159,6 +160,20 @@ TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
     EXPECT_EQ(count_of(log, "points as minimum"), 0) << log;
     EXPECT_EQ(Signed_Nba(1), -5) << log;
   }
+}
+
+// Back from splines to linear interpolation the heights are coloured by
+// their boxes alone: the shared point 1 (red when the dialog opens) blue.
+TEST(QuillboxBackground, BackToLinearTheHeightsFollowTheirBoxes) {
+  Editor_Scratch s;
+  const std::string log =
+      background_run(s, "button 1030\nbutton 1125\nselect 1198 2\nset 1200 10\nselect 1198 1\nbutton 2\nbutton 2\n", ten_points);
+  const size_t at = log.find("<< select 1198 1");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string after = log.substr(at);
+  EXPECT_NE(after.find(" 1201 cell-colours 2 1 text=16711680 "), std::string::npos) << after;
+  EXPECT_NE(after.find(" 1201 cell-colours 2 2 text=0 "), std::string::npos) << after;
+  EXPECT_EQ(after.find("text=255 "), std::string::npos) << after;
 }
 
 TEST(QuillboxBackground, APointTooFarForItsFieldIsUndoneWithABox) {

@@ -105,10 +105,12 @@ void Grid_Get_Code(int field, int column, int row, float& w) {
 }
 
 void Grid_Code_Toggled(const gui::Message& m, int g, const std::string& format) {
-  // The kit reports a click in a cell as the move of the focus into it:
-  // the cell entered is the one clicked, and its new state is in place.
-  if (g <= 0 || m.value2 == 0) return;
+  // Only a box set or cleared in the cell the focus stays in: the kit reports
+  // it with the same cell left and entered.  A move into another cell (a
+  // click there, the arrow keys) changes nothing.
+  if (g <= 0 || m.value2 == 0 || m.value1 != m.value2) return;
   const int grid = m.value2, column = m.entered_column, row = m.entered_row;
+  if (m.column != column || m.row != row) return;
   if (row < 1 || column < 2 || column % g != 0) return;
   Grid_Code_Toggled_At(grid, column, row, format);
 }

@@ -54,8 +54,9 @@ void Grid_Put_Value_Code(int field, int column, int row, float value, const std:
 // w follows the box at (column, row): cleared 0; set keeps a refined w, makes
 // a fixed one 1.0.
 void Grid_Get_Code(int field, int column, int row, float& w);
-// A click on a box of the grid m enters (the cell entered, its column a
-// multiple of g): the value beside it is coloured again as the box now says.
+// A box set or cleared in the cell the focus stays in (m leaves and enters
+// the same cell of the same grid, its column a multiple of g): the value
+// beside it is coloured again as the box now says.
 void Grid_Code_Toggled(const korv::gui::Message& m, int g, const std::string& format);
 // The box at (column, row) of grid clicked: its value at column - 1 is
 // coloured again as the box now says.

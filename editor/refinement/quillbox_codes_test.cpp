@@ -116,28 +116,42 @@ TEST(QuillboxCodes, AClickOnABoxColoursItsValueAndNothingElseDoes) {
   m.dialog = 900;
   m.value1 = m.value2 = 901;
   // the box of row 1 set: the value turns blue
+  // the same cell left and entered: a box set or cleared where the focus is
+  auto in_cell = [&m](int column, int row) {
+    m.column = m.entered_column = column;
+    m.row = m.entered_row = row;
+  };
   gui::grid_put_cell_check(901, 2, 1, 1);
-  m.entered_column = 2;
-  m.entered_row = 1;
+  in_cell(2, 1);
   Cell_Code = 0.0f;
   Grid_Code_Toggled(m, 2, "(f10.5)");
   EXPECT_EQ(test::cell(1, 1).text_colour, 16711680);
   EXPECT_EQ(Cell_Code, 1.0f);
   // a click into a value cell changes nothing
   gui::grid_put_cell_check(901, 4, 1, 0);
-  m.entered_column = 3;
+  in_cell(3, 1);
   Grid_Code_Toggled(m, 2, "(f10.5)");
   EXPECT_EQ(test::cell(3, 1).text_colour, 16711680);
-  // the box of column 4 cleared: black
+  // a move into the box of column 4 from another cell changes nothing either
+  m.column = 2;
   m.entered_column = 4;
+  Grid_Code_Toggled(m, 2, "(f10.5)");
+  EXPECT_EQ(test::cell(3, 1).text_colour, 16711680);
+  EXPECT_EQ(Cell_Code, 1.0f);
+  // nor a move into the grid from another field
+  m.value1 = 1;
+  in_cell(4, 1);
+  Grid_Code_Toggled(m, 2, "(f10.5)");
+  EXPECT_EQ(test::cell(3, 1).text_colour, 16711680);
+  // the box of column 4 cleared where the focus is: black
+  m.value1 = 901;
   Grid_Code_Toggled(m, 2, "(f10.5)");
   EXPECT_EQ(test::cell(3, 1).text_colour, 0);
   EXPECT_EQ(Cell_Code, 0.0f);
   // a value cell without a number is left as typed
   gui::grid_put_cell(901, 1, 2, "abc");
   gui::grid_put_cell_check(901, 2, 2, 1);
-  m.entered_column = 2;
-  m.entered_row = 2;
+  in_cell(2, 2);
   Grid_Code_Toggled(m, 2, "(f10.5)");
   EXPECT_EQ(test::cell(1, 2).text, "abc");
   EXPECT_EQ(test::cell(1, 2).text_colour, -1);

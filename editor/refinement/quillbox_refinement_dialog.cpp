@@ -193,10 +193,8 @@ void Refresh_Phase_Tab(int f) {
   if (first == 0) {
     for (int c : phase_buttons) gui::dialog_field_state(c, gui::field_disabled);
   } else {
-    // the pattern chosen before stays chosen while the phase contributes to it
-    int chosen = 0;
-    gui::dialog_get_option(pattern_buttons, chosen);
-    if (chosen == 0 || !contributes(f, chosen)) choose_pattern(std::min(first, max_pattern_pages));
+    // each refresh chooses the first pattern the phase is in
+    if (first <= max_pattern_pages) choose_pattern(first);
     if (std::abs(refine::Job.Patterns(first).Phase(f).Irf) == 4) {
       gui::dialog_put_string(profile, "Intensities");
       gui::dialog_field_state(micro_structure, gui::field_disabled);
@@ -205,10 +203,6 @@ void Refresh_Phase_Tab(int f) {
   if (f >= 1 && f <= nph()) {
     const int jbt = std::abs(refine::Job.Phases(f).Jbt);
     if (jbt == 2 || jbt == 3) gui::dialog_field_state(atoms, gui::field_disabled);
-    // the atom dialogs of this build: crystal (0, 2), magnetic (1), rigid-body (4), conical (5),
-    // symmetry-mode (6), nuclear and magnetic (10) and modulated (15) phases
-    if (jbt != 0 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
-      gui::dialog_field_state(atoms, gui::field_disabled);
   }
   // dialogs not part of this build cannot be opened
   const int chosen = chosen_pattern(f);

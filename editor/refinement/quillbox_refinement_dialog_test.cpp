@@ -8,6 +8,7 @@
 #include "quillbox_refinement_dialog.h"
 #include "quillbox_test_session.h"
 #include "refine_dimensions.h"
+#include "refine_job_edit.h"
 
 namespace quillbox {
 namespace quillbox_refinement_dialog_test {
@@ -106,6 +107,34 @@ TEST(QuillboxRefinementDialog, PagesFollowTheJob) {
   // a pattern the phase is not in cannot be chosen
   EXPECT_NE(log.find("<< select 1190 2 (refused: item 2 of control 1190 disabled) expected"), std::string::npos) << log;
   EXPECT_NE(log.find("<< select 1190 1\n"), std::string::npos) << log;
+}
+
+// Each time a phase page comes to the front it chooses the first pattern the
+// phase is in, whatever was chosen on it before; a phase of a kind without
+// an atoms dialog of its own keeps Atoms (it opens nothing).
+TEST(QuillboxRefinementDialog, APhasePageChoosesItsFirstPatternEachTime) {
+  Editor_Scratch s;
+  const std::string log = refinement_run(
+      s, "button 1030\nselect 1190 2\ntab 1093 2\ntab 1093 1\nbutton 2\n", [] {
+        refine::Job_Model_Type& job = refine::Job;
+        refine::Ensure_Pattern_Slots(job, 2);
+        while (refine::Run_Dimensions.NPATT < 2 && refine::Pattern_Arrays_Ready() && refine::Increase_Patterns(7))
+          ++refine::Run_Dimensions.NPATT;
+        refine::Run_Dimensions.NPATT = 2;
+        job.Options.Single_Layout = false;
+        for (int p = 1; p <= 2; ++p) job.Patterns(p).Phase(1).Contribution = 1;
+        job.Phases(2).Jbt = 7;
+      });
+  // the choice of pattern 2, then phase 2's page, then phase 1's again: pattern 1
+  const size_t chose = log.find("<< select 1190 2\n");
+  ASSERT_NE(chose, std::string::npos) << log;
+  const size_t back = log.find("<< tab 1093 1", chose);
+  ASSERT_NE(back, std::string::npos) << log;
+  const std::string after = log.substr(back);
+  EXPECT_NE(after.find("dialog-field 2 1190 = 1\n"), std::string::npos) << after;
+  const size_t p2 = log.find("page 262 \"Phase 2\"");
+  ASSERT_NE(p2, std::string::npos) << log;
+  EXPECT_NE(log.substr(p2, 700).find("button 1034 \"Atoms\"\n"), std::string::npos) << log.substr(p2, 700);
 }
 
 // Single-crystal data (Cry not 0) have no background, instrument or

@@ -4,7 +4,10 @@
 // the symmetry-mode and the rigid-body atoms dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QTableWidget>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -98,6 +101,80 @@ TEST_F(GuiQt, CrystalAtomsGridShowsRefinedValuesBlueAndSharedOnesRed) {
   EXPECT_GT(qt_colour_pixels(im, 0, 0, 255), 40);
   EXPECT_GT(qt_colour_pixels(im, 255, 0, 0), 5);
   keep_and_remove(picture);
+}
+
+// The crystal atoms dialog running on Qt: the user clears and ticks again the
+// box of the shared Mn Biso (red); its value turns blue, the box being set
+// where the focus is.  Moving into the box alone changes no colour.
+TEST_F(GuiQt, ABoxTickedAgainTurnsASharedValueBlue) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  const std::string before = scratch(".before.png"), after = scratch(".after.png");
+  bool snapped = false, ticked = false;
+  std::string colours;
+  auto biso_colour = [] {
+    const gui::DialogRecord* d = gui::find_dialog(174);
+    for (const auto& c : d ? d->controls : std::vector<gui::Control>{})
+      if (c.id == 1353) return std::to_string(c.grid.cell(9, 2)->text_colour);
+    return std::string("none");
+  };
+  Job_Dialogs.Output = [&] {
+    QTimer::singleShot(400, [&] {
+      int window = -1;
+      for (int w : gui::window_ids())
+        if (const gui::WindowRecord* r = gui::find_window(w); r->kind == gui::WindowKind::Dialog && r->dialog.id == 174)
+          window = w;
+      snapped = window >= 0 && gui::gui_backend().snapshot(window, before);
+    });
+    QTimer::singleShot(800, [&] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* t = qobject_cast<QTableWidget*>(w); t && !ticked && t->columnCount() == 14 && t->isEnabled()) {
+          t->setCurrentCell(1, 9);  // the focus into Mn's B code box: no colour changes
+          colours = biso_colour() + " ";
+        }
+    });
+    QTimer::singleShot(1100, [&] {
+      colours += biso_colour() + " ";
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* t = qobject_cast<QTableWidget*>(w); t && !ticked && t->columnCount() == 14 && t->isEnabled()) {
+          t->item(1, 9)->setCheckState(Qt::Unchecked);
+          t->item(1, 9)->setCheckState(Qt::Checked);
+          ticked = true;
+        }
+    });
+    QTimer::singleShot(1600, [&] {
+      colours += biso_colour();
+      for (int w : gui::window_ids())
+        if (const gui::WindowRecord* r = gui::find_window(w); r->kind == gui::WindowKind::Dialog && r->dialog.id == 174)
+          snapped = gui::gui_backend().snapshot(w, after) && snapped;
+      gui::Message m;
+      m.kind = gui::MessageKind::PushButton;
+      m.dialog = 174;
+      m.value1 = 2;
+      gui::post_message(m);
+      // the Exit run_editor posted was read by the dialog's loop: again
+      m.kind = gui::MessageKind::Command;
+      m.dialog = 0;
+      m.value1 = 40005;
+      gui::post_message(m);
+    });
+    Crystal_Atoms_Dialog(1);
+  };
+  run_editor("lamno3");
+  ASSERT_TRUE(snapped);
+  ASSERT_TRUE(ticked);
+  EXPECT_EQ(colours, "255 255 16711680");  // before the move, after it, after the tick
+  const QImage red(QString::fromStdString(before)), blue(QString::fromStdString(after));
+  ASSERT_FALSE(red.isNull());
+  ASSERT_FALSE(blue.isNull());
+  EXPECT_GT(qt_colour_pixels(red, 255, 0, 0), 5);
+  EXPECT_LT(qt_colour_pixels(blue, 255, 0, 0), qt_colour_pixels(red, 255, 0, 0));
+  if (const char* keep = std::getenv("QUILLBOX_KEEP_SNAPSHOT")) {
+    std::filesystem::copy_file(before, std::string(keep) + ".before.png", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(after, std::string(keep) + ".after.png", std::filesystem::copy_options::overwrite_existing);
+  }
+  std::filesystem::remove(before);
+  std::filesystem::remove(after);
 }
 
 TEST_F(GuiQt, SymmetryModeAtomsDialogShowsItsFourGrids) {

@@ -36,9 +36,8 @@ bool grid_enabled(int dialog, int grid) {
 void label_vectors(int n) {
   gui::grid_rows(vectors_grid, n);
   for (int j = 1; j <= n; ++j) {
-    char t[24];
-    std::snprintf(t, sizeof t, "Vec #%3d", j);
-    gui::grid_row_label(vectors_grid, j, t);
+    // the number written (i3) and left-justified: "Vec #1"
+    gui::grid_row_label(vectors_grid, j, "Vec #" + std::to_string(j));
   }
 }
 
@@ -167,9 +166,10 @@ void Kvectors_Dialog(int f) {
         ph.Kvec_Values(j, q) = v[static_cast<size_t>(3 * (j - 1) + q - 1)];
         ph.Kvec_Codes(j, q) = w[static_cast<size_t>(3 * (j - 1) + q - 1)];
       }
-    ph.Nvk_Sign_Flag = box && k > 0 ? "Y" : "N";
-    ph.Nvk = box && k > 0 && ph.Minus_K ? 2 * k : k;
-    if (!(box && k > 0)) ph.Minus_K = false;
+    // the flag follows the box, disabled or not (0 vectors with the box set: "Y")
+    ph.Nvk_Sign_Flag = box ? "Y" : "N";
+    ph.Nvk = box && ph.Minus_K ? 2 * k : k;
+    if (!box) ph.Minus_K = false;
     return true;
   };
   Run_Counted_Grid_Dialog(g, shown, n);

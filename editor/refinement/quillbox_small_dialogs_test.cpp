@@ -64,20 +64,33 @@ TEST(QuillboxSmallDialogs, PropagationVectorsKeepTheirCountAndSign) {
     const std::string log = small_run(s, "lamno3_minus_k", "button 1030\ntab 1093 2\nbutton 1273\nbutton 1\nbutton 1\nmenu 40008\n",
                                       {}, &before);
     EXPECT_NE(log.find("check-box 1348 \"-k is added to the list\" = 1"), std::string::npos) << log;
-    EXPECT_NE(log.find("row 2 \"Vec #  2\" \"0.00000\" \"0\" \"0.50000\""), std::string::npos) << log;
+    // rows labelled with the number left-justified
+    EXPECT_NE(log.find("row 2 \"Vec #2\" \"0.00000\" \"0\" \"0.50000\""), std::string::npos) << log;
     EXPECT_TRUE(refine::Job == before);
     EXPECT_EQ(refine::Job.Phases(2).Nvk_Sign_Flag, "Y");
     // and the file keeps -2
     EXPECT_NE(s.read("lamno3_minus_k.pcr").find("967.360  -2   7   0"), std::string::npos);
   }
-  {  // three vectors asked for, the third left empty: refused; then 0 vectors
+  {  // three vectors asked for, the third left empty: refused; then 0 vectors,
+     // the flag still taken from the (now disabled) box, which stays set
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log = small_run(s, "lamno3_minus_k",
                                       "button 1030\ntab 1093 2\nbutton 1273\nset 1347 3\nbutton 1\nanswer ok\n"
-                                      "set 1347 0\nbutton 1\nbutton 1\n",
+                                      "set 1347 0\nbutton 1\nbutton 1\nmenu 40008\n",
                                       {}, &before);
     EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
+    EXPECT_NE(log.find("row 3 \"Vec #3\""), std::string::npos) << log;
+    EXPECT_EQ(refine::Job.Phases(2).Nvk, 0);
+    EXPECT_EQ(refine::Job.Phases(2).Nvk_Sign_Flag, "Y");
+    // no vector written: the count reads 0 again
+    const std::string pcr = s.read("lamno3_minus_k.pcr");
+    EXPECT_EQ(count_of(pcr, "967.360   0   7   0"), 2) << pcr;  // both phases' lines
+    EXPECT_EQ(count_of(pcr, "967.360  -"), 0) << pcr;
+  }
+  {  // the box cleared with 0 vectors: "N"
+    Editor_Scratch s;
+    small_run(s, "lamno3_minus_k", "button 1030\ntab 1093 2\nbutton 1273\ncheck 1348 0\nset 1347 0\nbutton 1\nbutton 1\n");
     EXPECT_EQ(refine::Job.Phases(2).Nvk, 0);
     EXPECT_EQ(refine::Job.Phases(2).Nvk_Sign_Flag, "N");
   }

@@ -411,13 +411,12 @@ void Symmetry_Mode_Atoms_Dialog(int phase) {
         for (int i = 1; i <= s.rows; ++i) lock_b(i, kind_of(s, i) == 2);
         fill_aniso_grid(s);
       }
+      // the amplitudes of the job's modes coloured by their boxes: blue when set, black when not
       if (Touches(m, modes_dialog, mode_grid))
-        for (int r = 1; r <= s.modes; ++r) {
-          float w = r <= refine::Job.Phases(phase).Modes.N_amplitudes
-                        ? refine::Job.Patterns(1).Phase(phase).Params.Codes(refine::Base_Phase_Param_Count + r)
-                        : 0.0f;
-          Grid_Get_Code(mode_grid, 3, r, w);
-          Grid_Restatus(mode_grid, 2, r, Code_Status(w), mode_format);
+        for (int r = 1; r <= std::min(s.modes, refine::Job.Phases(phase).Modes.N_amplitudes); ++r) {
+          int box = 0;
+          gui::grid_get_cell_check(mode_grid, 3, r, box);
+          Grid_Restatus(mode_grid, 2, r, box == 1 ? "refin" : "fixed", mode_format);
         }
       gui::info_error();
       continue;

@@ -45,6 +45,22 @@ float amplitude_code(int m, const refine::Job_Model_Type& j = refine::Job) {
   return j.Patterns(1).Phase(1).Params.Codes(amp + m);
 }
 
+// Amplitudes 1 and 3 share parameter 40 (red when the dialog opens); a box
+// ticked in the modes grid colours every amplitude by its own box: blue when
+// set, black when cleared.
+TEST(QuillboxSymmetryModeAtoms, AClickInTheModesGridColoursTheAmplitudesByTheirBoxes) {
+  Editor_Scratch s;
+  const std::string log = modes_run(s, "cellcheck 1066 3 2 1\n", nullptr, {}, "button 2\n");
+  const size_t at = log.find("<< cellcheck 1066 3 2 1");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string after = log.substr(at);
+  for (int row : {1, 2, 3}) {
+    SCOPED_TRACE(row);
+    EXPECT_NE(after.find("cell-colours 2 " + std::to_string(row) + " text=16711680 "), std::string::npos) << after;
+  }
+  EXPECT_EQ(after.find("text=255 "), std::string::npos) << after;
+}
+
 TEST(QuillboxSymmetryModeAtoms, OkUntouchedAndCancelKeepTheModel) {
   const char* scripts[] = {
       "button 1\n",

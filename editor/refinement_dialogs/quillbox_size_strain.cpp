@@ -81,6 +81,7 @@ void show_plain(Dialog_State& s, int grid, int column, int row, float value, con
 // Str12) otherwise, each from slot 20 + k.
 void layout_additional(Dialog_State& s, int str) {
   gui::select_dialog(additional_page);
+  gui::grid_row_label(additional_grid, 1, "Coefficents");
   const int n = str == 0 ? 5 : additional_pairs;
   show_pairs(additional_grid, n, additional_pairs);
   for (int k = 1; k <= additional_pairs; ++k)
@@ -124,7 +125,8 @@ void Fill_Strain_Page(Dialog_State& s) {
   if (std::abs(str) == 1 && model != 0) gui::dialog_put_option(strain_combo, 4), page = quartic_page;
   if (str == 2) gui::dialog_put_option(strain_combo, 1);
   const int sub = page == axial_page ? 1 : page == additional_page ? 2 : page == quartic_page ? 3 : 0;
-  tab_pages(strain_tab, 3, sub);
+  // Str 3: the additional parameters' page is shown, and stays disabled until a model is chosen
+  tab_pages(strain_tab, 3, std::abs(str) == 3 ? 0 : sub);
   // every page filled from the model, so that a change of model finds its values
   gui::select_dialog(axial_page);
   for (int k = 1; k <= 3; ++k) show_plain(s, axial_grid, k, 1, ph.Strain_Axis(k), "(f8.4)");
@@ -135,7 +137,10 @@ void Fill_Strain_Page(Dialog_State& s) {
   Set_Strain_Columns(std::abs(str) == 1 && model != 0 ? model : 0);
   for (int i = 1; i <= quartic_pairs; ++i) show_coded(s, quartic_grid, i, 17 + i);
   gui::select_dialog(strain_page);
+  // no model page: the axial vector's, disabled, on top (Str 0); otherwise
+  // the tab is left as it is
   if (sub != 0) gui::dialog_tab_on_top(strain_tab, sub);
+  else if (str == 0) gui::dialog_tab_on_top(strain_tab, 1);
 }
 
 void Fill_Size_Page(Dialog_State& s) {
@@ -169,7 +174,8 @@ void Fill_Size_Page(Dialog_State& s) {
   for (int k = 1; k <= 6; ++k) show_coded(s, general_grid, k, 50 + k);
   gui::select_dialog(size_page);
   if (general) gui::dialog_tab_on_top(size_tab, 4);
-  if (sub != 0) gui::dialog_tab_on_top(size_tab, sub);
+  // the size model's page last; none: the platelets' page, disabled
+  gui::dialog_tab_on_top(size_tab, sub != 0 ? sub : 1);
 }
 
 // A strain or size model choice the control file cannot hold with Str.
@@ -427,7 +433,7 @@ void Size_Strain_Dialog(int phase, int pattern) {
         gui::select_dialog(axial_page);
         gui::dialog_field_state(axial_grid, o == 2 ? gui::field_enabled : gui::field_disabled);
         gui::select_dialog(strain_page);
-        if (sub != 0) gui::dialog_tab_on_top(strain_tab, sub);
+        if (sub != 0 || o == 1) gui::dialog_tab_on_top(strain_tab, o == 1 ? 1 : sub);
         if (o == 4) {
           gui::select_dialog(quartic_page);
           const Laue_Class_Type* c = class_of(Strain_Laue_Classes(), option(strain_class_combo));
@@ -439,7 +445,7 @@ void Size_Strain_Dialog(int phase, int pattern) {
         const int o = option(size_combo);
         const int sub = o >= 2 && o <= 4 ? o - 1 : 0;
         tab_pages(size_tab, 3, sub);
-        if (sub != 0) gui::dialog_tab_on_top(size_tab, sub);
+        if (sub != 0 || o == 1) gui::dialog_tab_on_top(size_tab, o == 1 ? 1 : sub);
         gui::select_dialog(platelet_page);
         gui::dialog_field_state(platelet_grid, o == 2 ? gui::field_enabled : gui::field_disabled);
         if (o == 4) {

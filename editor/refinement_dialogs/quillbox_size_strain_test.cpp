@@ -113,6 +113,28 @@ TEST(QuillboxSizeStrain, OkUntouchedKeepsEveryModel) {
   }
 }
 
+// The page on top of the size tab: the size model's, else the platelets'
+// page (disabled), also when the general size page is in use; "None" chosen
+// brings the platelets' page to the top.
+TEST(QuillboxSizeStrain, TheSizeModelsPageComesLast) {
+  struct Case {
+    int str, size;
+    const char* script;
+    const char* seen;
+  } cases[] = {
+      {2, 0, "", "pages 205(disabled) 265(disabled) 280(disabled) 286 = 1"},
+      {-1, 17, "", "pages 205(disabled) 265(disabled) 280 286 = 3"},
+      {0, -3, "tab 1208 2\nselect 1255 1\n", " 1290 on-top 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seen);
+    Editor_Scratch s;
+    const std::string log = run(s, std::string(c.script) + "button 2\n", [c] { model(c.str, 0, c.size); });
+    const std::string part = c.script[0] ? log.substr(log.find("<< select 1255 1")) : log;
+    EXPECT_NE(part.find(c.seen), std::string::npos) << part;
+  }
+}
+
 TEST(QuillboxSizeStrain, WhatOkStores) {
   {  // Str 0 with Strain-Model 12: five additional parameters, stored as 9
     Editor_Scratch s;
@@ -126,8 +148,17 @@ TEST(QuillboxSizeStrain, WhatOkStores) {
     const std::string log = run(s, "cell 1398 23 1 0.75\n", [] { model(1, 0, 0); });
     EXPECT_NE(log.find("\"Str12\":real"), std::string::npos) << log;
     EXPECT_NE(log.find("page 244 \"General Parameters\""), std::string::npos) << log;  // its tab's caption
+    EXPECT_NE(log.find("row 1 \"Coefficents\" \"0.02100\""), std::string::npos) << log;  // the row's label as the page has it
     EXPECT_EQ(v().Values(32), 0.75f);
     EXPECT_EQ(ph().Strain_Model, 0);
+  }
+  {  // Str 3: the general parameters' page on top, disabled; OK still stores what it shows
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = run(s, "", [] { model(3, 0, 0); }, &before);
+    EXPECT_NE(log.find("page 244 \"General Parameters\""), std::string::npos) << log;
+    EXPECT_NE(log.find("pages 169(disabled) 244(disabled) 269(disabled) = 2"), std::string::npos) << log;
+    EXPECT_TRUE(refine::Job == before);
   }
   {  // three complete rules and an empty row: Size-Model -3
     Editor_Scratch s;

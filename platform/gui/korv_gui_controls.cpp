@@ -461,7 +461,20 @@ bool dialog_user_cell(int window, int grid, int column, int row, std::string_vie
   if (col.kind == ControlKind::ComboBox && std::find(col.items.begin(), col.items.end(), text) == col.items.end())
     return false;
   dialog_user_focus(window, dialog, grid, column, row);
+  const bool toggled = c->notify && col.kind == ControlKind::CheckBox && g.cell(column, row)->text != text;
   g.cell(column, row)->text = std::string(text);
+  // A notifying grid reports a check box set or cleared as a change in the
+  // cell that has the focus: the cell left and the cell entered the same.
+  if (toggled) {
+    Message m;
+    m.kind = MessageKind::FieldChanged;
+    m.window = window;
+    m.dialog = dialog;
+    m.value1 = m.value2 = grid;
+    m.column = m.entered_column = column;
+    m.row = m.entered_row = row;
+    post_message(m);
+  }
   return true;
 }
 

@@ -31,6 +31,10 @@ dialog 310 "Codes"
   grid 1100 template 190 rows 3
   button 1 "OK"
 end
+dialog 311 "Codes told"
+  grid 1101 template 190 rows 2 notify
+  button 1 "OK"
+end
 
 # a variable chosen from a list the program makes
 dialog 191
@@ -478,6 +482,41 @@ TEST_F(GuiControls, NotifyingChoicesReportEachChangeOnThePagesToo) {
   std::string error;
   EXPECT_FALSE(resource_parse("dialog 1\n  edit 5 \"x\" notify\nend\n", "bad.rc", bad, error));
   EXPECT_NE(error.find("bad.rc:2:"), std::string::npos) << error;
+}
+
+// A notifying grid reports each check box the user sets or clears as a change
+// in the cell that keeps the focus (cell left = cell entered), after the
+// focus moving into it; a value typed, or a box given the state it has,
+// reports only the focus moving.
+TEST_F(GuiControls, ANotifyingGridReportsEachBoxSetOrCleared) {
+  start("cellcheck 1101 2 1 1\ncellcheck 1101 2 1 0\ncell 1101 1 1 0.5\ncellcheck 1101 4 2 0\nbutton 1\n");
+  enable_message(MessageKind::FieldChanged, true);
+  ASSERT_TRUE(dialog_load(311));
+  ASSERT_TRUE(dialog_show(ShowMode::SemiModeless) == 0);
+  struct Seen {
+    int value1, value2, column, row, entered_column, entered_row;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  for (Message m = next(); m.kind != MessageKind::PushButton; m = next())
+    if (m.kind == MessageKind::FieldChanged)
+      seen.push_back({m.value1, m.value2, m.column, m.row, m.entered_column, m.entered_row});
+  const std::vector<Seen> expected{
+      {0, 1101, 0, 0, 2, 1},    {1101, 1101, 2, 1, 2, 1},  // into the box, then the box set
+      {1101, 1101, 2, 1, 2, 1},                            // cleared, the focus kept
+      {1101, 1101, 2, 1, 1, 1},                            // a value typed: the move only
+      {1101, 1101, 1, 1, 4, 2},                            // a box cleared that was clear
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i)
+    EXPECT_TRUE(seen[i] == expected[i]) << i << ": " << seen[i].value1 << " " << seen[i].column << "," << seen[i].row
+                                        << " -> " << seen[i].entered_column << "," << seen[i].entered_row;
+  // only controls with items and grids take the option
+  ResourceSet bad;
+  std::string error;
+  EXPECT_TRUE(resource_parse("dialog 190\n  check 2 \"ref\"\nend\ndialog 1\n  grid 5 template 190 rows 1 notify\nend\n",
+                             "good.rc", bad, error))
+      << error;
 }
 
 TEST_F(GuiControls, ModelessDialogBesideTheMainLoop) {

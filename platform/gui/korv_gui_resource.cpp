@@ -294,7 +294,7 @@ struct Reader {
         if (k.kind != ControlKind::TextBox) refuse();
         k.fill = true;
       } else if (w == "notify") {
-        if (!has_items(k.kind)) refuse();
+        if (!has_items(k.kind) && k.kind != ControlKind::Grid) refuse();
         k.notify = true;
       } else if (w == "checked") {
         if (k.kind != ControlKind::CheckBox) refuse();

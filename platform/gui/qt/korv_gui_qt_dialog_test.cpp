@@ -410,6 +410,50 @@ TEST_F(GuiQtDialogs, GridCellsAndRealFieldsTakeTheUsersInput) {
 }
 
 
+// A grid declared notify: the user ticking a box of the cell that has the
+// focus gives a change with that cell left and entered; ticking it again
+// gives another; a grid without the option tells only the focus moving.
+TEST_F(GuiQtDialogs, ANotifyingGridTellsEachBoxTickedInTheCellKept) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 190\n  real 1 \"Value\" format \"(f8.4)\"\n  check 2 \"Ref\"\nend\n"
+                               "dialog 310 \"Codes\"\n  grid 1100 template 190 rows 2 notify\n"
+                               "  grid 1101 template 190 rows 2\n  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  enable_message(MessageKind::FieldChanged, true);
+  ASSERT_TRUE(dialog_load(310));
+  soon([] {
+    const QList<QTableWidget*> grids = QApplication::activeWindow()
+                                           ? QApplication::activeWindow()->findChildren<QTableWidget*>()
+                                           : QList<QTableWidget*>();
+    if (grids.size() == 2) {
+      for (QTableWidget* t : grids) {
+        t->setCurrentCell(0, 1);
+        t->item(0, 1)->setCheckState(Qt::Checked);
+        t->item(0, 1)->setCheckState(Qt::Unchecked);
+      }
+    } else {
+      ADD_FAILURE() << "grids shown: " << grids.size();
+    }
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  int kept[2] = {0, 0}, moved[2] = {0, 0};
+  Message m;
+  while (poll_message(m)) {
+    if (m.kind != MessageKind::FieldChanged || (m.value2 != 1100 && m.value2 != 1101)) continue;
+    const int g = m.value2 - 1100;
+    const bool same = m.value1 == m.value2 && m.column == m.entered_column && m.row == m.entered_row;
+    if (same) {
+      EXPECT_EQ(m.entered_column, 2);
+      EXPECT_EQ(m.entered_row, 1);
+    }
+    ++(same ? kept : moved)[g];
+  }
+  EXPECT_EQ(kept[0], 2);  // ticked and cleared
+  EXPECT_EQ(kept[1], 0);
+  EXPECT_GE(moved[1], 1);  // the focus into the plain grid
+}
+
 TEST_F(GuiQtDialogs, FlowedDialogOfEveryKindKeepsItsControlsInsideTheFrame) {
   ASSERT_NO_FATAL_FAILURE(load("dialog 321 \"General\"\n  edit 2001 \"Title:\" value \"LaMnO3\"\nend\n"
                                "dialog 322 \"Phases\"\n  integer 2101 \"Phases:\" range 1 9\nend\n"
