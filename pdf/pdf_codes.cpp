@@ -352,8 +352,11 @@ std::vector<PDF_Param> PDF_Model_Params(const PDF_Job_Type& job, const PDF_Codes
   };
   const int b = Pattern_Slot(pattern);
   add(PDF_Param_Kind::Scale, L.params(b + 1).code, L.params(b + 1).multiplier);
-  add(PDF_Param_Kind::Qdamp, L.params(b + 2).code, L.params(b + 2).multiplier);
-  add(PDF_Param_Kind::Qbroad, L.params(b + 3).code, L.params(b + 3).multiplier);
+  // The pattern holds the size of the damping and broadening parameters:
+  // d|p|/dp is the sign of p.
+  const auto sign = [&L](int k) { return L.params(k).value < 0.0f ? -1.0f : 1.0f; };
+  add(PDF_Param_Kind::Qdamp, L.params(b + 2).code, L.params(b + 2).multiplier * sign(b + 2));
+  add(PDF_Param_Kind::Qbroad, L.params(b + 3).code, L.params(b + 3).multiplier * sign(b + 3));
   const int f = Phase_Slot(job, phase);
   add(PDF_Param_Kind::Xfract, L.params(f + 1).code, L.params(f + 1).multiplier);
   add(PDF_Param_Kind::Delta1, L.params(f + 2).code, L.params(f + 2).multiplier);
@@ -399,8 +402,12 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
     PDF_Pattern& p = job.Job_Patterns(i);
     const int b = Pattern_Slot(i);
     put(b + 1, p.Scale, &p.Scale_Std);
+    // Damping and broadening enter squared: the pattern takes their size,
+    // the parameter keeps its sign.
     put(b + 2, p.Qdamp, &p.Qdamp_Std);
+    p.Qdamp = std::fabs(p.Qdamp);
     put(b + 3, p.Qbroad, &p.Qbroad_Std);
+    p.Qbroad = std::fabs(p.Qbroad);
   }
   for (int j = 1; j <= job.Num_Phases; ++j) {
     PDF_Phase& ph = job.Job_Phases(j);

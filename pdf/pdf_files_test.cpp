@@ -123,6 +123,17 @@ TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
   }
 }
 
+// A blank answer to the prompt stops the program at once, without a word
+// after the prompt; the prompt leaves the cursor on its line.
+TEST(PdfFiles, BlankAnswerAtThePromptStopsSilently) {
+  const korv::test::Scratch_Dir dir("pdf_prompt");
+  const korv::test::Program_Run r = korv::test::run_program(PAIRDIST_EXE, {}, dir.path, {}, "\n");
+  EXPECT_EQ(r.status, 1) << r.output;
+  const std::string prompt = " => Code of the file xx.klf (give xx): ";
+  ASSERT_GE(r.output.size(), prompt.size()) << r.output;
+  EXPECT_EQ(r.output.substr(r.output.size() - prompt.size()), prompt) << r.output;
+}
+
 // Copies of the example with a hostile or missing value: refused with the
 // file and line, status 1, the folder and its older results as they were.
 TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {

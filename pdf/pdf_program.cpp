@@ -740,12 +740,16 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     const size_t n = args.size();
     Write_Banner(6);
     if (n == 0) {
-      korv::io::write_line(6, " => Code of the file xx.klf (give xx): ");
+      korv::io::write_text(6, " => Code of the file xx.klf (give xx): ");
+      korv::io::flush_unit(6);
       std::string answer;
-      if (korv::io::read_line(5, answer) != korv::io::io_ok || korv::trimmed(answer).empty()) {
+      // A blank answer stops at once; an input that ends before any says so.
+      if (korv::io::read_line(5, answer) != korv::io::io_ok) {
+        korv::io::write_line(6, "");
         korv::io::write_line(6, " => No code of a file given: nothing done");
         return 1;
       }
+      if (korv::trimmed(answer).empty()) return 1;
       rs.Job_Code = std::string(korv::trimmed(korv::adjustl(answer)));
     } else if (n >= 3) {
       Abort_With_Message("You need 0, 1 (klf file) or 2 (klf file and 'calc' keyword) variables");

@@ -688,6 +688,11 @@ TEST(PdfProgram, JacobianOfTheJob) {
   Check_Jacobian({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
                   "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45 0.0200", "gvary cell", "vary Occ_Ni1"},
                  "ni_jac", 1e-3);
+  // Damping and broadening refined below zero: G follows their size.
+  Check_Jacobian({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "DAMP -0.03", "BROAD -0.02", "gvary scalef qdamp qbroad",
+                  "PHASE_1 1", "CELL 5.6402 5.6402 5.6402 90 90 90", "SPGR F m -3 m", "ATOM Na1 Na 0 0 0 0.6",
+                  "ATOM Cl1 Cl 0.5 0.5 0.5 0.9"},
+                 "nacl_negative_jac", 1e-3);
   Check_Jacobian({"PATTERN_1", "PDF_RANGE 1.2 0.01 6.0", "PHASE_1 1", "CELL 5.1 6.2 7.3 90 101.5 90",
                   "SPGR P 1 21 1", "ATOM Si1 Si 0.12 0.25 0.31 0.5", "ATOM O1 O 0.37 0.18 0.72 0.8",
                   "gvary cell", "vary X_Si1 Z_Si1 X_O1 Y_O1 Z_O1"},
@@ -728,6 +733,29 @@ TEST(PdfProgram, TheLastFractionIsOneMinusTheOthers) {
   EXPECT_FLOAT_EQ(job.Job_Phases(1).conc_std, 0.01f);
   EXPECT_FLOAT_EQ(job.Job_Phases(2).Xfract, 0.75f);
   EXPECT_FLOAT_EQ(job.Job_Phases(2).conc_std, 0.125f);
+}
+
+// A negative refined damping or broadening reaches the pattern as its size
+// (both enter squared); the parameter keeps its sign.
+TEST(PdfProgram, NegativeDampingAndBroadeningReachThePatternAsTheirSize) {
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 1",
+                                               "CELL 3.524 3.524 3.524 90 90 90", "SPGR F m -3 m",
+                                               "ATOM Ni1 Ni 0 0 0 0.45"},
+                                              "damp_sign", job, codes));
+  Entry(codes, "Qdamp_01").code = 1;
+  Entry(codes, "Qdamp_01").multiplier = 1.0f;
+  Entry(codes, "Qbroad_01").code = 2;
+  Entry(codes, "Qbroad_01").multiplier = 1.0f;
+  korv::Array1<float> x(2, 0.0f);
+  x(1) = -0.04f;
+  x(2) = -0.02f;
+  pdf::Update_Phases_From_Parameters(job, codes, x);
+  EXPECT_FLOAT_EQ(job.Job_Patterns(1).Qdamp, 0.04f);
+  EXPECT_FLOAT_EQ(job.Job_Patterns(1).Qbroad, 0.02f);
+  EXPECT_FLOAT_EQ(Entry(codes, "Qdamp_01").value, -0.04f);
+  EXPECT_FLOAT_EQ(Entry(codes, "Qbroad_01").value, -0.02f);
 }
 
 // The entry of the phase's parameter list named name (Cell-a_01, ...).
