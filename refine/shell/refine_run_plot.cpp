@@ -2,7 +2,6 @@
 #include "refine_run_plot.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -29,11 +28,6 @@ int Plot_Bitmap = 0;
 namespace {
 
 namespace io = korv::io;
-
-using Clock = std::chrono::steady_clock;
-Clock::time_point Last_Drawing{};
-bool Drawn_Once = false;
-constexpr auto Refresh_Interval = std::chrono::milliseconds(200);
 
 bool in_region(float x, const std::pair<float, float>& r) { return x >= r.first && x <= r.second; }
 
@@ -116,38 +110,15 @@ void Graphics_To_User(float gx, float gy, float& ux, float& uy) {
   uy = u.y1 + (gy - Plot_Area_Low) / span * (u.y2 - u.y1);
 }
 
-bool Zoom_Plot(float gx1, float gy1, float gx2, float gy2, int width, int height) {
-  const float px = 1.0f / static_cast<float>(std::max(width, 1));
-  const float py = 1.0f / static_cast<float>(std::max(height, 1));
-  if (std::fabs(gx2 - gx1) < std::max(px, 0.001f) || std::fabs(gy2 - gy1) < std::max(py, 0.001f)) return false;
+bool Zoom_Plot(float gx1, float gy1, float gx2, float gy2, int, int) {
+  // A release within 0.001 of the first corner in both coordinates is a click.
+  if (std::fabs(gx2 - gx1) < 0.001f && std::fabs(gy2 - gy1) < 0.001f) return false;
   float ux1, uy1, ux2, uy2;
   Graphics_To_User(gx1, gy1, ux1, uy1);
   Graphics_To_User(gx2, gy2, ux2, uy2);
   Plot_Range = {std::min(ux1, ux2), std::max(ux1, ux2), std::min(uy1, uy2), std::max(uy1, uy2), 0.0f};
-  // A nearly flat rectangle (under a twentieth of the frame's height) would
-  // stretch a sliver of counts over the frame: the zoom takes the data's
-  // range within its x range instead, as the full plot does.
-  const Plot_Pattern* p = Plot_Source ? Plot_Source() : nullptr;
-  if (p && std::fabs(gy2 - gy1) < 0.05f * (Plot_Area_High - Plot_Area_Low)) {
-    const std::size_t n = std::min({p->x.size(), p->y_obs.size(), p->y_calc.size()});
-    const bool with_background = p->y_background.size() >= n;
-    float lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (p->x[i] < Plot_Range[0] || p->x[i] > Plot_Range[1]) continue;
-      bool excluded = false;
-      for (const auto& e : p->Excluded) excluded = excluded || in_region(p->x[i], e);
-      if (excluded) continue;
-      const float calc = p->y_calc[i] + (with_background ? p->y_background[i] : 0.0f);
-      lo = std::min({lo, p->y_obs[i], calc});
-      hi = std::max({hi, p->y_obs[i], calc});
-    }
-    if (lo <= hi) {
-      Plot_Range[2] = std::max(lo, 0.0f);
-      Plot_Range[3] = std::max(hi, Plot_Range[2]);
-    }
-  }
   Plot_Range[4] = 0.08f * (Plot_Range[3] - Plot_Range[2]);
-  Set_Plot_Units();
+  Set_Plot_Units();  // a rectangle without height or width widened there
   return true;
 }
 
@@ -326,22 +297,17 @@ void Draw_Pattern_Plot(int) {
   if (Plot_Drawer) Plot_Drawer(Current_Plot_Picture);
 }
 
-void Reset_Plot_Throttle() { Drawn_Once = false; }
+void Reset_Plot_Throttle() {}
 
-bool Refresh_Plot(int draw, bool final_refresh) {
+bool Refresh_Plot(int draw, bool) {
   if (!Plot_Initialised || New_Run) {
     Set_Plot_Range();
     Set_Plot_Units();
     Plot_Initialised = true;
     New_Run = false;
-    Drawn_Once = false;
   }
   if (draw <= 0) return false;
-  const Clock::time_point now = Clock::now();
-  if (!final_refresh && Drawn_Once && now - Last_Drawing < Refresh_Interval) return false;
   Draw_Pattern_Plot();
-  Last_Drawing = now;
-  Drawn_Once = true;
   return true;
 }
 

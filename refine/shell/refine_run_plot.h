@@ -114,8 +114,9 @@ Plot_Units Set_Plot_Units();
 // Graphics units of the pane (0..1, y up) to the plot's user units.
 void Graphics_To_User(float gx, float gy, float& ux, float& uy);
 // The zoom of a dragged rectangle in graphics units: false (nothing done)
-// for a rectangle thinner than a pixel of a pane of width x height pixels,
-// as for a click; else the range and the units are set.
+// for a release within 0.001 of the first corner in both coordinates (a
+// click); else the range (x and y of the rectangle, the margin 0.08 of its
+// height) and the units are set.  The pane's size carries no information.
 bool Zoom_Plot(float gx1, float gy1, float gx2, float gy2, int width, int height);
 
 // The labels by the kind of data.
@@ -145,10 +146,10 @@ void Draw_Pattern_Plot(int flag = 0);
 void Build_Plot_Picture(const Plot_Pattern& p, Plot_Picture& picture);
 
 // After each cycle or step: the range anew at the first call of a run; with
-// draw > 0 a drawing, at most every 0.2 s unless final (the last cycle).
-// Returns true when it drew.
+// draw > 0 a drawing.  Returns true when it drew.  The second argument
+// carries no information.
 bool Refresh_Plot(int draw, bool final_refresh = false);
-// Forgets the time of the last drawing (the next refresh draws).
+// Nothing: every refresh with draw > 0 draws.
 void Reset_Plot_Throttle();
 
 }  // namespace refine
