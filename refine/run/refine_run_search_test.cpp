@@ -240,9 +240,9 @@ TEST_F(RunSearch, FluorapatiteFromRandomPositions) {
 
 // A Cry 3 job in the window, with Ls2 4: the search's poll comes after
 // every temperature and shows the search's own points (one per observation,
-// sin(theta)/lambda within the 0.45 of the data), at most once per 0.2 s;
-// the window draws once more after the search.  Without Ls2 4 no poll.
-TEST_F(RunSearch, WindowPlotsTheSearchThrottledAndOnceAfter) {
+// sin(theta)/lambda within the 0.45 of the data), drawn at every
+// temperature.  Without Ls2 4 no poll.
+TEST_F(RunSearch, WindowPlotsTheSearchAtEveryTemperature) {
   build(false);
   Job.Patterns(1).Ls2 = 4;
   Job.Options.NumTemps = 12;
@@ -286,12 +286,10 @@ TEST_F(RunSearch, WindowPlotsTheSearchThrottledAndOnceAfter) {
   };
   Reset_Plot_Throttle();
   korv::gui::init_gui(korv::gui::recording_backend("close\n"));
-  const auto t0 = std::chrono::steady_clock::now();
   const int status = Main_Window_Program({"fap"}, s, [](const std::vector<std::string>&) {
     korv::os::ProcessResult r;
     return r;
   });
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   korv::gui::finish_gui();
   std::filesystem::current_path(here);
   korv::os::set_environment("HOME", saved_home);
@@ -301,15 +299,10 @@ TEST_F(RunSearch, WindowPlotsTheSearchThrottledAndOnceAfter) {
   EXPECT_EQ(status, 0);
   ASSERT_GE(polls, 2);
   ASSERT_GE(drawn.size(), 2u);
-  // The first temperature draws; later ones only after 0.2 s; the last
-  // drawing is the one after the search, made outside any poll (whether
-  // the last temperature drew depends on the clock).
-  EXPECT_EQ(events[0], "poll");
-  EXPECT_EQ(events[1], "poll draw");
-  EXPECT_EQ(events.back(), "draw");
-  EXPECT_EQ(std::count(events.begin(), events.end(), "draw"), 1);
-  EXPECT_LE(static_cast<double>(drawn.size() - 1), 1.0 + seconds / 0.2);
-  EXPECT_LE(drawn.size() - 1, static_cast<size_t>(polls));
+  // Every temperature draws within its poll; nothing is drawn besides.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "poll draw"), polls);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "draw"), 0);
+  EXPECT_EQ(drawn.size(), static_cast<size_t>(polls));
   for (const Drawn& d : drawn) {
     EXPECT_EQ(d.points, static_cast<size_t>(nref));
     EXPECT_GT(d.lower, 0.0f);
