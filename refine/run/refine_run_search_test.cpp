@@ -25,6 +25,7 @@
 #include "korv_random.h"
 #include "korv_text.h"
 #include "refine_control_file_spr.h"
+#include "refine_corrections.h"
 #include "refine_dimensions.h"
 #include "korv_string_utilities.h"
 #include "refine_file_codes.h"
@@ -223,6 +224,34 @@ struct RunSearch : ::testing::Test {
   // exchange sites.
   static float structure_distance() { return Structure_Distance(Job, kSites, true); }
 };
+
+// The search takes each reflection's extinction correction as the
+// integrated-intensity refinement does (isotropic model: y = (1 + Ext1 C)^-1/2,
+// C = 0.001 lambda^3 F^2 / sin 2theta), and without a model 1.
+TEST_F(RunSearch, ReflectionsCarryTheirExtinctionCorrection) {
+  build(false);
+  const float lambda = 0.8f, ext1 = 0.3f, f2 = 400.0f;
+  Job.Phases(1).Pattern(1).Lambda = lambda;
+  Job.Patterns(1).Phase(1).Params.Values(Slot_Ext1) = ext1;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  for (int r = 1; r <= nref; ++r) {
+    Run_Arrays.FF(maxr - nref + r, 1) = f2;
+    Run_Arrays.CORR(maxr - nref + r, 1) = 0.25f;  // whatever was there before
+  }
+  for (const int model : {1, 0}) {
+    SCOPED_TRACE(model);
+    Job.Phases(1).Ext_Model = model;
+    Anneal_Data d;
+    Anneal_Phase_Input in;
+    ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+    for (int r = 1; r <= nref; r += 7) {
+      const double st = lambda * d.refl(r).s, s2t = std::sin(2.0 * std::asin(st));
+      const double C = 0.001 * lambda * lambda * lambda * f2 / s2t;
+      const double y = model == 1 ? 1.0 / std::sqrt(1.0 + ext1 * C) : 1.0;
+      EXPECT_NEAR(d.refl(r).corr, y, 1e-5) << r;
+    }
+  }
+}
 
 TEST_F(RunSearch, FluorapatiteFromRandomPositions) {
   build(true);
