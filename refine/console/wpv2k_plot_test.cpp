@@ -122,25 +122,6 @@ TEST(Wpv2kPlot, StopFileIsReadOnlyForLs2MinusFour) {
   }
 }
 
-// Reflections of the profile file by phase within [x1, x2]: its reflection
-// lines (position, blanks, tick column, (hkl), K) carry the phase in the
-// tick column, 0 for the first phase and more negative for the next.
-std::map<long, int> prf_reflections_in(const std::string& path, double x1, double x2) {
-  std::map<long, int> by_tick;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find('(') == std::string::npos) continue;
-    std::vector<std::string> cols;
-    std::stringstream r(line);
-    for (std::string c; std::getline(r, c, '\t');) cols.push_back(c);
-    if (cols.size() < 8 || cols[1].find_first_not_of(' ') != std::string::npos) continue;
-    const double x = std::stod(cols[0]);
-    if (x >= x1 && x <= x2) ++by_tick[std::stol(cols[5])];
-  }
-  return by_tick;
-}
-
 // The run's plot on the recording backend with the given script; the log.
 std::string run_recorded(const korv::test::Scratch_Dir& dir, const std::string& script, const std::string& job,
                          const std::string& env = "") {
@@ -150,43 +131,6 @@ std::string run_recorded(const korv::test::Scratch_Dir& dir, const std::string& 
   const int rc = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << korv::test::read_file((dir.path / "screen.txt").string());
   return korv::test::read_file((dir.path / "log.txt").string());
-}
-
-// The LaMnO3 job holds a nuclear and a magnetic phase: after the run the
-// plot carries a row of ticks for each, as many as the profile file lists
-// reflections of that phase inside the plotted range.
-TEST(Wpv2kPlot, ReflectionTicksAreTheProfileFilesReflectionsInTheRange) {
-  const korv::test::Scratch_Dir dir("wpv2k_plot_ticks");
-  const fs::path ex = fs::path(KORV_EXAMPLES_DIR) / "lamno3";
-  for (const char* f : {"lamno3_multi.pcr", "LaMnO3_50k.gsas"}) fs::copy_file(ex / f, dir.path / f);
-  const std::string log = run_recorded(dir, "menu 0\n", "lamno3_multi");
-  const std::regex note(R"(note plot 3296 points, x +([0-9.]+) +to +([0-9.]+) +,)");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(log, m, note)) << log.substr(0, 2000);
-  const double x1 = std::stod(m[1]), x2 = std::stod(m[2]);
-  const std::map<long, int> prf = prf_reflections_in((dir.path / "lamno3_multi.prf").string(), x1, x2);
-  ASSERT_EQ(prf.size(), 2u);  // two phases
-  // The last drawing of the run: its tick lines by colour.
-  const std::size_t end = log.rfind("note plot 3296 points");
-  ASSERT_NE(end, std::string::npos);
-  const std::size_t begin = log.rfind(" create ", end);
-  ASSERT_NE(begin, std::string::npos);
-  const std::string last = log.substr(begin, end - begin);
-  // The ticks' colours as the help page gives them: green (0, 150, 0) for
-  // phase 1, magenta (200, 0, 200) for phase 2 (r + 256 g + 65536 b).
-  const int colours[] = {150 * 256, 200 + 200 * 65536};
-  int phase = 0;
-  // Phase 1 has the tick column 0, phase 2 the negative one.
-  for (auto it = prf.rbegin(); it != prf.rend(); ++it) {
-    ++phase;
-    const int colour = colours[phase - 1];
-    const std::string c = "colour=" + std::to_string(colour) + " ";
-    int lines = 0;
-    for (std::size_t p = 0; (p = last.find(c, p)) != std::string::npos; p += c.size()) ++lines;
-    SCOPED_TRACE(phase);
-    EXPECT_GT(it->second, 250);
-    EXPECT_EQ(lines, it->second);
-  }
 }
 
 }  // namespace wpv2k_plot_test

@@ -220,32 +220,12 @@ int black_in(const gui::Image& img, int x1, int y1, int x2, int y2) {
   return n;
 }
 
-// The reflection ticks of the two phases of the LaMnO3 job (nuclear and
-// magnetic): rows of their colours between the x axis (the pattern's y
-// minimum) and the difference's zero line; a tall zoom rectangle on the
-// strongest line keeps the points above the axis (none spill over the
-// ticks), and the x numbers stay below the frame.
-TEST(GuiQtWpv2k, ReflectionTicksStandBetweenThePatternAndTheDifference) {
-  Job_Folder folder("wpv2k_qt_ticks", {"lamno3_multi.pcr", "LaMnO3_50k.gsas"});
+// A tall zoom rectangle on the strongest line keeps the points above the
+// x axis (none spill over the difference below it), and the x numbers stay
+// below the frame.
+TEST(GuiQtWpv2k, TallZoomKeepsThePointsAboveTheAxis) {
+  Job_Folder folder("wpv2k_qt_tall_zoom", {"lamno3_multi.pcr", "LaMnO3_50k.gsas"});
   const fs::path& dir = folder.dir;
-  const gui::Image run = run_window(dir, {}, "wpv2k_ticks.png");
-  ASSERT_GT(run.width, 100);
-  const Frame f = frame_of(run);
-  const int axis = longest_row(run, f, Colour_Black), zero = longest_row(run, f, Colour_Blue);
-  ASSERT_LT(axis, zero);
-  for (const int phase : {1, 2}) {
-    const int colour = Tick_Colour(phase);
-    int n = 0, y_top = run.height, y_bottom = 0;
-    for (int y = 0; y < run.height; ++y)
-      for (int x = 0; x < run.width; ++x)
-        if (run.at(x, y) == colour) ++n, y_top = std::min(y_top, y), y_bottom = std::max(y_bottom, y);
-    SCOPED_TRACE(phase);
-    EXPECT_GT(n, 50);
-    EXPECT_GT(y_top, axis);
-    EXPECT_LT(y_bottom, zero);
-  }
-  EXPECT_NE(Tick_Colour(1), Tick_Colour(2));
-
   // A tall rectangle over the top of the strongest line (2theta 38 to 42,
   // from a third to four fifths of the frame's height).
   folder.copy({"lamno3_multi.pcr"});

@@ -174,33 +174,8 @@ void Build_Plot_Picture(const Plot_Pattern& p, Plot_Picture& pic) {
     if (e.second < r[0] || e.first > r[1]) continue;
     pic.bands.push_back({std::max(r[0], e.first), r[2] - 3.0f * r[4], std::min(r[1], e.second), r[3] + r[4]});
   }
-  // A row of ticks per phase in the band between the pattern (y minimum)
-  // and the difference curve (its zero 2 margins lower).
-  pic.tick_x.clear();
-  pic.tick_row.clear();
-  pic.tick_rows = std::max(p.Phases, 0);
-  pic.tick_top = r[2] - 0.1f * r[4];
-  pic.tick_pitch = pic.tick_rows > 0 ? 0.85f * r[4] / static_cast<float>(pic.tick_rows) : 0.0f;
-  const std::size_t nt = std::min(p.Tick_X.size(), p.Tick_Phase.size());
-  for (std::size_t k = 0; k < nt; ++k) {
-    const float x = p.Tick_X[k];
-    const int ph = p.Tick_Phase[k];
-    if (!(x >= r[0] && x <= r[1]) || ph < 1 || ph > pic.tick_rows) continue;
-    pic.tick_x.push_back(x);
-    pic.tick_row.push_back(ph);
-  }
   Plot_Axis_Labels(p, pic.x_label, pic.y_label);
   pic.title = Plot_Title(p);
-}
-
-int Tick_Colour(int phase) {
-  // Green, magenta, orange, cyan, brown, violet: apart from the red points,
-  // the black curves and the blue zero line.
-  static constexpr int colours[] = {0 + 150 * 256 + 0 * 65536,   200 + 0 * 256 + 200 * 65536,
-                                    230 + 120 * 256 + 0 * 65536, 0 + 170 * 256 + 190 * 65536,
-                                    140 + 70 * 256 + 20 * 65536, 110 + 40 * 256 + 180 * 65536};
-  constexpr int n = static_cast<int>(sizeof colours / sizeof colours[0]);
-  return colours[((phase - 1) % n + n) % n];
 }
 
 void Draw_Plot_Picture_On_Target(const Plot_Picture& pic, int width, int height) {
@@ -217,8 +192,8 @@ void Draw_Plot_Picture_On_Target(const Plot_Picture& pic, int width, int height)
   gui::draw_clear(Colour_White);
   gui::draw_text_size(0.004f, 0.005f);
   // Observed points and calculated profile above the pattern's y minimum
-  // (a zoom would otherwise spill them over the ticks and the difference),
-  // the difference and its zero line within the frame.
+  // (a zoom would otherwise spill them over the difference), the
+  // difference and its zero line within the frame.
   gui::plot_clip_box(u.x1, r[2], u.x2, u.y2);
   gui::draw_colour(Colour_Red);
   gui::draw_marker(gui::MarkerShape::Plus, 0.006f);
@@ -229,13 +204,6 @@ void Draw_Plot_Picture_On_Target(const Plot_Picture& pic, int width, int height)
   gui::plot_polyline(pic.diff_x, pic.diff_y);
   gui::draw_colour(Colour_Blue);
   gui::plot_line(r[0], pic.zero_y, r[1], pic.zero_y);
-  // The reflection ticks, a row per phase.
-  for (std::size_t k = 0; k < pic.tick_x.size() && k < pic.tick_row.size(); ++k) {
-    const int row = pic.tick_row[k];
-    const float top = pic.tick_top - static_cast<float>(row - 1) * pic.tick_pitch;
-    gui::draw_colour(Tick_Colour(row));
-    gui::plot_line(pic.tick_x[k], top, pic.tick_x[k], top - 0.8f * pic.tick_pitch);
-  }
   // Excluded regions blank the data.
   gui::draw_colour(Colour_White);
   gui::draw_fill(gui::FillMode::Solid);
