@@ -224,11 +224,16 @@ void write_layout_c(Lines& out, int k) {
 
 char Magnetic_Atom_Layout(int jbt) {
   switch (jbt) {
-    case 1:
-    case -1:
-    case 5:
-    case -5:
-      return 'A';
+    // the crystal, rigid-body and reflection-file phases
+    case 0:
+    case 2:
+    case -2:
+    case 6:
+    case 4:
+    case -4:
+    case 3:
+    case -3:
+      return 0;
     case -6:
     case 10:
     case -10:
@@ -236,8 +241,8 @@ char Magnetic_Atom_Layout(int jbt) {
     case 15:
     case -15:
       return 'C';
-    default:
-      return 0;
+    default:  // 1, -1, 5, -5 and every other type: four lines per atom
+      return 'A';
   }
 }
 

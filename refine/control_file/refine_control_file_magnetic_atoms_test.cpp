@@ -77,15 +77,19 @@ TEST_F(MagneticAtoms, LayoutAFourLinesPerAtom) {
       << w;
   // The comment lines of each variant.
   struct Variant {
-    std::string phase_line, first_end;
+    std::string phase_line, first_end, symmetry = "";
   };
   const std::vector<Variant> variants = {
       {"   1   0   0 0.0 0.0 1.0  -1   0   3", "Rm      Rphi  Rtheta"},
       {"   1   0   0 0.0 0.0 1.0   5   0   3", "Mom     Phic   Phase"},
       {"   1   0   0 0.0 0.0 1.0  -5   0   3", "Mom     Phic   Phase"},
+      // a type no other layout takes (by its space-group symbol): four
+      // lines per atom as well
+      {"   1   0   0 0.0 0.0 1.0   7   0   0", "Mom     Phic   Phase", "P n m a                  <--Space group symbol\n"},
+      {"   1   0   0 0.0 0.0 1.0  -8   0   0", "Mom     Phic   Phase", "P n m a                  <--Space group symbol\n"},
   };
   for (const Variant& v : variants) {
-    const std::string t = job(v.phase_line, mn_layout_a);
+    const std::string t = job(v.phase_line, mn_layout_a, v.symmetry);
     fixed_point(t, v.phase_line);
     ASSERT_TRUE(read_text(t)) << message(1);
     EXPECT_NE(written().find("Occ      " + v.first_end + "\n"), std::string::npos) << v.phase_line;
