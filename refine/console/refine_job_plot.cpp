@@ -22,31 +22,9 @@ namespace {
 // The background of every point of each pattern, kept from call to call.
 std::vector<std::vector<float>> Background_Buffers;
 
-// The reflections of pattern t at their plotted positions, with their
-// phases, into x and phase (their storage kept).
-void fill_ticks(int t, std::vector<float>& x, std::vector<int>& phase) {
-  x.clear();
-  phase.clear();
-  const auto& A = Run_Arrays;
-  if (A.IREFS.cols() < t || A.REFS.extent(3) < t || A.REFS.extent(2) < 4) return;
-  const int nref = std::min({Pattern_Reflection_Total(t), A.IREFS.rows(), A.REFS.extent(1)});
-  for (int k = 1; k <= nref; ++k) {
-    const int ph = Unpack_Reflection_Code(A.IREFS(k, t)).phase;
-    if (ph < 1) continue;
-    x.push_back(Reflection_Plot_Position(k, t));
-    phase.push_back(ph);
-  }
-}
-
 void fill_pattern(int t, Plot_Pattern& p) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
-  std::vector<float> tick_x = std::move(p.Tick_X);
-  std::vector<int> tick_phase = std::move(p.Tick_Phase);
   p = Plot_Pattern{};
-  fill_ticks(t, tick_x, tick_phase);
-  p.Tick_X = std::move(tick_x);
-  p.Tick_Phase = std::move(tick_phase);
-  p.Phases = Job.Options.Nph;
   const auto& A = Run_Arrays;
   const bool columns = A.TXV.cols() >= t && A.Y.cols() >= t && A.YC.cols() >= t;
   const int n = columns ? std::min({pat.NPTS, A.TXV.rows(), A.Y.rows(), A.YC.rows()}) : 0;

@@ -1,8 +1,8 @@
 // The windowed program's run plot on the recording backend: a run of the
 // bundled LaMnO3 job from its refined control file, every drawing noted
 // in the log with the strongest observed point and the calculated curve
-// there.  The curve drawn during the cycles and after them is the
-// calculated profile of the profile file, background included.
+// there.  The curve drawn after each cycle is the calculated profile of
+// the profile file, background included.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -68,8 +68,11 @@ TEST(Wpv2kPlot, CalculatedCurveIsTheProfileFilesColumnDuringTheRun) {
     EXPECT_NEAR(calc, ycal, 0.05 * background);
     EXPECT_NEAR(calc, obs, 0.05 * obs);
   }
-  // After the cycle, after the cycles and after the final output.
-  EXPECT_GE(drawings, 3) << log.substr(0, 3000);
+  // One drawing after each cycle (Ls2 4), none besides.
+  int cycles = 0;
+  for (size_t p = 0; (p = log.find("===================>>> CYCLE:", p)) != std::string::npos; ++p) ++cycles;
+  EXPECT_GE(cycles, 1);
+  EXPECT_EQ(drawings, cycles) << log.substr(0, 3000);
 }
 
 // The stop file is read after a cycle only when Ls2 of pattern 1 is -4: a
@@ -119,25 +122,6 @@ TEST(Wpv2kPlot, StopFileIsReadOnlyForLs2MinusFour) {
   }
 }
 
-// Reflections of the profile file by phase within [x1, x2]: its reflection
-// lines (position, blanks, tick column, (hkl), K) carry the phase in the
-// tick column, 0 for the first phase and more negative for the next.
-std::map<long, int> prf_reflections_in(const std::string& path, double x1, double x2) {
-  std::map<long, int> by_tick;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find('(') == std::string::npos) continue;
-    std::vector<std::string> cols;
-    std::stringstream r(line);
-    for (std::string c; std::getline(r, c, '\t');) cols.push_back(c);
-    if (cols.size() < 8 || cols[1].find_first_not_of(' ') != std::string::npos) continue;
-    const double x = std::stod(cols[0]);
-    if (x >= x1 && x <= x2) ++by_tick[std::stol(cols[5])];
-  }
-  return by_tick;
-}
-
 // The run's plot on the recording backend with the given script; the log.
 std::string run_recorded(const korv::test::Scratch_Dir& dir, const std::string& script, const std::string& job,
                          const std::string& env = "") {
@@ -147,79 +131,6 @@ std::string run_recorded(const korv::test::Scratch_Dir& dir, const std::string& 
   const int rc = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << korv::test::read_file((dir.path / "screen.txt").string());
   return korv::test::read_file((dir.path / "log.txt").string());
-}
-
-// The LaMnO3 job holds a nuclear and a magnetic phase: after the run the
-// plot carries a row of ticks for each, as many as the profile file lists
-// reflections of that phase inside the plotted range, and the saved SVG
-// the same.
-TEST(Wpv2kPlot, ReflectionTicksAreTheProfileFilesReflectionsInTheRange) {
-  const korv::test::Scratch_Dir dir("wpv2k_plot_ticks");
-  const fs::path ex = fs::path(KORV_EXAMPLES_DIR) / "lamno3";
-  for (const char* f : {"lamno3_multi.pcr", "LaMnO3_50k.gsas"}) fs::copy_file(ex / f, dir.path / f);
-  const std::string log = run_recorded(dir, "menu 40008\nhardcopy plot.svg\nmenu 0\n", "lamno3_multi");
-  const std::regex note(R"(note plot 3296 points, x +([0-9.]+) +to +([0-9.]+) +,)");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(log, m, note)) << log.substr(0, 2000);
-  const double x1 = std::stod(m[1]), x2 = std::stod(m[2]);
-  const std::map<long, int> prf = prf_reflections_in((dir.path / "lamno3_multi.prf").string(), x1, x2);
-  ASSERT_EQ(prf.size(), 2u);  // two phases
-  // The last drawing before the hardcopy: its tick lines by colour.
-  const std::size_t end = log.find("<< menu 40008");
-  ASSERT_NE(end, std::string::npos);
-  const std::size_t begin = log.rfind(" create ", end);
-  ASSERT_NE(begin, std::string::npos);
-  const std::string last = log.substr(begin, end - begin);
-  const std::string svg = korv::test::read_file((dir.path / "plot.svg").string());
-  // The ticks' colours as the help page gives them: green (0, 150, 0) for
-  // phase 1, magenta (200, 0, 200) for phase 2 (r + 256 g + 65536 b).
-  const int colours[] = {150 * 256, 200 + 200 * 65536};
-  int phase = 0;
-  // Phase 1 has the tick column 0, phase 2 the negative one.
-  for (auto it = prf.rbegin(); it != prf.rend(); ++it) {
-    ++phase;
-    const int colour = colours[phase - 1];
-    const std::string c = "colour=" + std::to_string(colour) + " ";
-    int lines = 0;
-    for (std::size_t p = 0; (p = last.find(c, p)) != std::string::npos; p += c.size()) ++lines;
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", colour & 255, (colour >> 8) & 255, (colour >> 16) & 255);
-    int strokes = 0;
-    const std::string stroke = std::string("stroke=\"") + hex + "\"";
-    for (std::size_t p = 0; (p = svg.find(stroke, p)) != std::string::npos; p += stroke.size()) ++strokes;
-    SCOPED_TRACE(phase);
-    EXPECT_GT(it->second, 250);
-    EXPECT_EQ(lines, it->second);
-    EXPECT_EQ(strokes, it->second);
-  }
-}
-
-// A two-pattern job: the Plot menu steps to the second pattern (its data
-// file in the title) and back; Help shows the suite's page, or says that
-// it is not there.
-TEST(Wpv2kPlot, PlotMenuStepsThroughThePatternsAndHelpFindsItsPage) {
-  const korv::test::Scratch_Dir dir("wpv2k_plot_patterns");
-  const fs::path ex = fs::path(KORV_EXAMPLES_DIR) / "lamno3";
-  for (const char* f : {"lamno3_two.pcr", "LaMnO3_50k.gsas", "LaMnO3_50k_esd.xy"}) fs::copy_file(ex / f, dir.path / f);
-  const std::string log = run_recorded(dir, "menu 40010\nmenu 40011\nmenu 40013\nmenu 0\n", "lamno3_two",
-                                       "PRAVELIN='" KORV_SUITE_DIR "'");
-  const std::size_t next = log.find("<< menu 40010"), back = log.find("<< menu 40011"), help = log.find("<< menu 40013");
-  ASSERT_TRUE(next != std::string::npos && back != std::string::npos && help != std::string::npos) << log.substr(0, 3000);
-  const std::string second = log.substr(next, back - next), first = log.substr(back, help - back);
-  EXPECT_NE(second.find("LaMnO3_50k_esd.xy\", strongest"), std::string::npos) << second.substr(0, 500);
-  EXPECT_NE(second.find("note plot pattern 2 of 2"), std::string::npos);
-  EXPECT_NE(first.find("LaMnO3_50k.gsas\", strongest"), std::string::npos);
-  EXPECT_NE(first.find("note plot pattern 1 of 2"), std::string::npos);
-  EXPECT_NE(log.find("/Html/wpv2k.html\"", help), std::string::npos) << log.substr(help, 400);
-
-  // A one-pattern job leaves the pattern items greyed (the backend refuses
-  // them), and a suite without the page says so.
-  const korv::test::Scratch_Dir bare("wpv2k_plot_no_suite");
-  for (const char* f : {"lamno3_multi.pcr", "LaMnO3_50k.gsas"}) fs::copy_file(ex / f, bare.path / f);
-  const std::string log2 = run_recorded(bare, "expect-refused\nmenu 40010\nmenu 40013\nmenu 0\n", "lamno3_multi",
-                                        "PRAVELIN='" + bare.path.string() + "'");
-  EXPECT_NE(log2.find("(refused: menu item 40010"), std::string::npos) << log2.substr(log2.size() > 3000 ? log2.size() - 3000 : 0);
-  EXPECT_NE(log2.find("title=\"wpv2k help\" text=\"The help page"), std::string::npos);
 }
 
 }  // namespace wpv2k_plot_test

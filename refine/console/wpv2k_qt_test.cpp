@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,10 @@ int at_edges(const gui::Image& img) {
 gui::Image run_window(const fs::path& dir, const std::vector<gui::Message>& messages, const std::string& png,
                       const std::vector<std::string>& args = {"lamno3_multi"}) {
   Plot_Source = [] { return Search_Or_Job_Plot(Job_Plot_Pattern()); };
+  // After each cycle, as the program does: the plot when Ls2 asks for it.
+  Refinement_Cycle_Poll = [](int&) {
+    if (Cycle_Window_Actions_Of_Job().refresh) Serve_Run_Window();
+  };
   Run_Stages stages = Refinement_Run_Stages();
   // The user's messages once the run is over and the window has its size
   // (its resize messages first), as a user acts after a run.
@@ -116,6 +121,7 @@ gui::Image run_window(const fs::path& dir, const std::vector<gui::Message>& mess
   Text_Pane = Plot_Pane = -1;
   Plot_Bitmap = 0;
   Plot_Source = nullptr;
+  Refinement_Cycle_Poll = nullptr;
   return img;
 }
 
@@ -156,6 +162,7 @@ TEST(GuiQtWpv2k, RunPlotAndZoomStayInsideTheFrame) {
   EXPECT_EQ(outside(run, f, Colour_Red), 0);
   EXPECT_EQ(outside(run, f, Colour_Blue), 0);
   EXPECT_EQ(at_edges(run), 0);
+  const std::array<float, 5> full = Plot_Range;
 
   // A nearly flat rectangle dragged over the strongest line (2theta about
   // 40 degrees, a fifth of the range from the left) at its top.
@@ -178,16 +185,15 @@ TEST(GuiQtWpv2k, RunPlotAndZoomStayInsideTheFrame) {
   EXPECT_EQ(outside(zoomed, z, Colour_Red), 0);
   EXPECT_EQ(outside(zoomed, z, Colour_Blue), 0);
   EXPECT_EQ(at_edges(zoomed), 0);
-  // The zoom shows the data of its x range: the peak's points fill the
-  // frame's height rather than a flat band.
+  // The zoom is the rectangle's, flat as it is: its x range, and a y range
+  // of 0.005 / 0.7 of the full plot's units (y minimum - 3 margins to y
+  // maximum + 1 margin).
   // (the drag's ends fall on whole pixels: within a pixel's worth of 2theta)
   EXPECT_NEAR(Plot_Range[0], 37.0f, 1.0f);
   EXPECT_NEAR(Plot_Range[1], 43.0f, 1.0f);
-  int top = zoomed.height, bottom = 0;
-  for (int y = z.y1; y <= z.y2; ++y)
-    for (int x = z.x1; x <= z.x2; ++x)
-      if (zoomed.at(x, y) == Colour_Red) top = std::min(top, y), bottom = std::max(bottom, y);
-  EXPECT_GT(bottom - top, (z.y2 - z.y1) / 3) << top << " " << bottom;
+  const float full_height = (full[3] + full[4]) - (full[2] - 3.0f * full[4]);
+  const float flat = 0.005f / 0.7f * full_height;
+  EXPECT_NEAR(Plot_Range[3] - Plot_Range[2], flat, 0.25f * flat);
 }
 
 // The row of the frame (between its top and bottom lines) with the longest
@@ -214,32 +220,12 @@ int black_in(const gui::Image& img, int x1, int y1, int x2, int y2) {
   return n;
 }
 
-// The reflection ticks of the two phases of the LaMnO3 job (nuclear and
-// magnetic): rows of their colours between the x axis (the pattern's y
-// minimum) and the difference's zero line; a tall zoom rectangle on the
-// strongest line keeps the points above the axis (none spill over the
-// ticks), and the x numbers stay below the frame.
-TEST(GuiQtWpv2k, ReflectionTicksStandBetweenThePatternAndTheDifference) {
-  Job_Folder folder("wpv2k_qt_ticks", {"lamno3_multi.pcr", "LaMnO3_50k.gsas"});
+// A tall zoom rectangle on the strongest line keeps the points above the
+// x axis (none spill over the difference below it), and the x numbers stay
+// below the frame.
+TEST(GuiQtWpv2k, TallZoomKeepsThePointsAboveTheAxis) {
+  Job_Folder folder("wpv2k_qt_tall_zoom", {"lamno3_multi.pcr", "LaMnO3_50k.gsas"});
   const fs::path& dir = folder.dir;
-  const gui::Image run = run_window(dir, {}, "wpv2k_ticks.png");
-  ASSERT_GT(run.width, 100);
-  const Frame f = frame_of(run);
-  const int axis = longest_row(run, f, Colour_Black), zero = longest_row(run, f, Colour_Blue);
-  ASSERT_LT(axis, zero);
-  for (const int phase : {1, 2}) {
-    const int colour = Tick_Colour(phase);
-    int n = 0, y_top = run.height, y_bottom = 0;
-    for (int y = 0; y < run.height; ++y)
-      for (int x = 0; x < run.width; ++x)
-        if (run.at(x, y) == colour) ++n, y_top = std::min(y_top, y), y_bottom = std::max(y_bottom, y);
-    SCOPED_TRACE(phase);
-    EXPECT_GT(n, 50);
-    EXPECT_GT(y_top, axis);
-    EXPECT_LT(y_bottom, zero);
-  }
-  EXPECT_NE(Tick_Colour(1), Tick_Colour(2));
-
   // A tall rectangle over the top of the strongest line (2theta 38 to 42,
   // from a third to four fifths of the frame's height).
   folder.copy({"lamno3_multi.pcr"});

@@ -283,10 +283,9 @@ void Read_Phase_Atoms(int k, int nat) {
     case -4:
       Read_Rigid_Body_Atoms(k, nat, offset);
       break;
-    default:
-      if (nat == 0) break;  // no atom lines of the other layouts to read
-      Pcr_Error({io::message_fmt("(a,i4,a,i3)", " Atom lines of phase type Jbt =", ph.Jbt, " are not read; phase", k)});
-      return;
+    default:  // every other phase type: four lines per atom
+      Read_Magnetic_Layout_A(k, nat, offset);
+      break;
   }
   if (stopped()) return;
   if (std::abs(ph.Jbt) == 6) {

@@ -220,31 +220,17 @@ TEST_F(PhaseBody, SpaceGroupsByTheirSymbols) {
     EXPECT_EQ(ph.Nsym, c.nsym) << c.symbol;
     EXPECT_EQ(ph.Cen, c.cen) << c.symbol;
   }
-  // Written without blanks, or with the double glide e: read as the
-  // tabulated symbol, which the phase keeps.
-  struct Compact {
-    std::string symbol, kept;
-    int nsym, cen, laue;
-  };
-  const std::vector<Compact> compact = {{"Pnma", "P n m a", 4, 2, 3},      {"P21/c", "P 21/c", 2, 2, 2},
-                                        {"Fm-3m", "F m -3 m", 24, 2, 14}, {"Ia-3d", "I a -3 d", 24, 2, 14},
-                                        {"Cmce", "C m c a", 4, 2, 3},     {"C m c e", "C m c a", 4, 2, 3}};
-  for (const auto& c : compact) {
-    std::string sym = c.symbol;
+  // Written without blanks: the symbol goes to the group builder as
+  // typed, which knows no such symbol; the reading stops with its error
+  // and the phase keeps the symbol as written.
+  for (const char* written : {"Pnma", "P21/c", "Fm-3m", "Pxma"}) {
+    std::string sym = written;
     sym.resize(25, ' ');
-    ASSERT_TRUE(read_text(edited(text, "P 63/m                   <--Space group symbol", sym))) << c.symbol << message(1);
-    const Refine_Phase_Type& ph = Job.Phases(1);
-    EXPECT_EQ(trimmed(ph.Space_Group_Symbol), c.kept) << c.symbol;
-    EXPECT_EQ(ph.Laue, c.laue) << c.symbol;
-    EXPECT_EQ(ph.Nsym, c.nsym) << c.symbol;
-    EXPECT_EQ(ph.Cen, c.cen) << c.symbol;
+    EXPECT_FALSE(read_text(edited(text, "P 63/m                   <--Space group symbol", sym))) << written;
+    EXPECT_NE((message(1) + message(2)).find("Symmetry error in phase  1"), std::string::npos)
+        << written << ": " << message(1) << " | " << message(2);
+    EXPECT_EQ(trimmed(Job.Phases(1).Space_Group_Symbol), written);
   }
-  // A compact symbol of no group says how to write one.
-  std::string bad = "Pxma";
-  bad.resize(25, ' ');
-  EXPECT_FALSE(read_text(edited(text, "P 63/m                   <--Space group symbol", bad)));
-  EXPECT_NE((message(1) + message(2)).find("blanks between its parts"), std::string::npos)
-      << message(1) << " | " << message(2);
   // A Hall symbol is written back after "HALL ".
   ASSERT_TRUE(read_text(text_of("phase_lamno3.pcr")));
   EXPECT_EQ(Job.Phases(1).Pcr.Sym_Kind, 1);

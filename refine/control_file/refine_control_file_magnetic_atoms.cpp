@@ -33,10 +33,11 @@ void take_label_and_comment(Refine_Atom_Type& a, const std::string& label, const
   a.Comment = pad(hash == std::string::npos ? std::string() : std::string(trimmed(Pcr_Reader.line.substr(hash))), 80);
 }
 
-// Coordinates, Biso and Occ; the coordinate test is skipped in a layered
-// phase, whose coordinate along the layer axis is a length.
-void check_position(int k, const Refine_Atom_Type& a, const char* coordinate_text, float occ_limit) {
-  if (phase(k).Layer_Axis == 0)
+// Coordinates, Biso and Occ; layouts A and C skip the coordinate test in a
+// layered phase, whose coordinate along the layer axis is a length.
+void check_position(int k, const Refine_Atom_Type& a, const char* coordinate_text, float occ_limit,
+                    bool skip_layered = true) {
+  if (!skip_layered || phase(k).Layer_Axis == 0)
     for (int i = 1; i <= 3; ++i)
       if (std::abs(a.Values(i)) > 1.2f) warn(coordinate_text, a.Label, " exceeds 1.2!");
   if (a.Values(4) < -1.0f) warn(" Warning!!, Isotropic temperature factor of atom ", a.Label, " is strongly negative !");
@@ -223,11 +224,16 @@ void write_layout_c(Lines& out, int k) {
 
 char Magnetic_Atom_Layout(int jbt) {
   switch (jbt) {
-    case 1:
-    case -1:
-    case 5:
-    case -5:
-      return 'A';
+    // the crystal, rigid-body and reflection-file phases
+    case 0:
+    case 2:
+    case -2:
+    case 6:
+    case 4:
+    case -4:
+    case 3:
+    case -3:
+      return 0;
     case -6:
     case 10:
     case -10:
@@ -235,8 +241,8 @@ char Magnetic_Atom_Layout(int jbt) {
     case 15:
     case -15:
       return 'C';
-    default:
-      return 0;
+    default:  // 1, -1, 5, -5 and every other type: four lines per atom
+      return 'A';
   }
 }
 
@@ -247,8 +253,9 @@ void Read_Magnetic_Layout_A(int k, int nat, int offset) {
     Refine_Atom_Type& a = Job.Atoms(i);
     a.N_t = 1;
     std::string label(6, ' '), typ(4, ' ');
-    // every value of the line: a moment cut off is not read as zero
-    if (!Pcr_Item_Line("64iiffffffff") || !Pcr_Values_At_Least(12, "magnetic atom line") ||
+    // x .. Occ may not be left out (a line cut there is refused); the
+    // moments may (read as 0).
+    if (!Pcr_Item_Line("64iiffffffff") || !Pcr_Values_At_Least(9, "magnetic atom line") ||
         !Pcr_Items(label, typ, a.Mag, a.Vek, a.Values(1), a.Values(2), a.Values(3), a.Values(4), a.Values(5),
                    a.Values(6), a.Values(7), a.Values(8)))
       return;
@@ -284,7 +291,7 @@ void Read_Magnetic_Atoms(int k, int nat, int offset) {
       return;
     take_label_and_comment(a, label, typ);
     if (ph.Nvk == 0) a.Vek = 0;
-    check_position(k, a, " Warning!!, Fractional coordinate of atom ", 0.0f);
+    check_position(k, a, " Warning!!, Fractional coordinate of atom ", 0.0f, false);
     if (!item_line("fffff", a.Codes(1), a.Codes(2), a.Codes(3), a.Codes(4), a.Codes(5))) return;
     if (b_form_lines(a.N_t)) {
       if (!Read_Form_Model_Lines(a)) return;

@@ -77,18 +77,44 @@ TEST_F(MagneticAtoms, LayoutAFourLinesPerAtom) {
       << w;
   // The comment lines of each variant.
   struct Variant {
-    std::string phase_line, first_end;
+    std::string phase_line, first_end, symmetry = "";
   };
   const std::vector<Variant> variants = {
       {"   1   0   0 0.0 0.0 1.0  -1   0   3", "Rm      Rphi  Rtheta"},
       {"   1   0   0 0.0 0.0 1.0   5   0   3", "Mom     Phic   Phase"},
       {"   1   0   0 0.0 0.0 1.0  -5   0   3", "Mom     Phic   Phase"},
+      // a type no other layout takes (by its space-group symbol): four
+      // lines per atom as well
+      {"   1   0   0 0.0 0.0 1.0   7   0   0", "Mom     Phic   Phase", "P n m a                  <--Space group symbol\n"},
+      {"   1   0   0 0.0 0.0 1.0  -8   0   0", "Mom     Phic   Phase", "P n m a                  <--Space group symbol\n"},
   };
   for (const Variant& v : variants) {
-    const std::string t = job(v.phase_line, mn_layout_a);
+    const std::string t = job(v.phase_line, mn_layout_a, v.symmetry);
     fixed_point(t, v.phase_line);
     ASSERT_TRUE(read_text(t)) << message(1);
     EXPECT_NE(written().find("Occ      " + v.first_end + "\n"), std::string::npos) << v.phase_line;
+  }
+}
+
+// A layout-A atom line that stops after Occ reads its moments as 0; one
+// that stops before Occ is refused.
+TEST_F(MagneticAtoms, LayoutALineWithoutItsMomentsReadsThemAsZero) {
+  const struct {
+    std::string to;
+    bool reads;
+  } cases[] = {{"  0.50000", true}, {"", false}};
+  for (const auto& c : cases) {
+    const std::string text =
+        edited(job("   1   0   0 0.0 0.0 1.0   1   0   3", mn_layout_a), "  0.50000   3.870   0.000   0.000  # CONN mn O 0.0 2.3", c.to);
+    ASSERT_EQ(read_text(text), c.reads) << "[" << c.to << "] " << message(1);
+    if (!c.reads) {
+      EXPECT_NE(message(1).find("The magnetic atom line holds 8 of the 9 values it needs"), std::string::npos)
+          << message(1);
+      continue;
+    }
+    EXPECT_FLOAT_EQ(atom(1).Values(5), 0.5f);
+    for (int s = 6; s <= 8; ++s) EXPECT_FLOAT_EQ(atom(1).Values(s), 0.0f) << s;
+    EXPECT_FLOAT_EQ(atom(1).Codes(6), 81.0f);  // the code line as before
   }
 }
 
@@ -251,7 +277,12 @@ TEST_F(MagneticAtoms, LayeredPhasesHoldTheLayerCoordinateAsALength) {
     text = edited(text, "magnetic group Pn'ma'\n", "magnetic group Pn'ma'\nCOMMANDS\nLAYER_B 1\nEND COMMANDS\n");
     pane.clear();
     ASSERT_TRUE(read_text(text)) << c.what << ": " << message(1);
-    EXPECT_EQ(warnings("exceeds 1.2!"), 0u) << c.what;
+    // Layouts A and C skip the coordinate test in a layered phase; layout
+    // B makes it, and warns for y = 3.83691.
+    EXPECT_EQ(warnings("exceeds 1.2!"), c.what == "layout B" ? 1u : 0u) << c.what;
+    if (c.what == "layout B") {
+      EXPECT_EQ(warnings(" Warning!!, Fractional coordinate of atom Mn     exceeds 1.2!"), 1u);
+    }
     Scale_Layer_Coordinates(1, true);
     EXPECT_NEAR(atom(1).Values(2), 0.5f, 1e-5f) << c.what;  // 3.83691 / 7.67381
     const std::string w1 = written();

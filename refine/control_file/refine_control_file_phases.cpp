@@ -529,12 +529,6 @@ bool read_space_group(int k) {
       x.Sym_Kind = 0;
       ph.Hall_Switch = 0;
       korv::Set_SpaceGroup(symbol, ph.SpG);
-      if (korv::Symm_Error_Flag) {
-        // Written without blanks ("Pnma"): the tabulated symbol, which the
-        // phase keeps for its later readings.
-        korv::Set_SpaceGroup_As_Written(symbol, ph.SpG);
-        if (!korv::Symm_Error_Flag) korv::set_text(ph.Space_Group_Symbol, korv::trimmed(ph.SpG.HM_Symbol));
-      }
     }
     if (symm_failed(k, line)) return false;
     ph.Cen = std::max(1, ph.SpG.Centric_Code);

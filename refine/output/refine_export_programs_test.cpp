@@ -876,18 +876,17 @@ TEST_F(VestaFile, NamesOfTheFileAndItsImports) {
   }
 }
 
-// The grid is imported only when something writes it: the Fourier program
-// from the control file of |Fou| 3 to 6 for the grid's pattern, or for
-// flipping ratios the run's spin density (|Fou| 4 or 6).  SHELX (2), the
-// reflection files alone (+-1) and charge flipping (7) leave no grid.
-TEST_F(VestaFile, GridOnlyWhenWritten) {
+// The grid is imported whatever writes it or not (VESTA reports a missing
+// file when it opens the structure): lines 11 and 12 always name it, for
+// flipping ratios the spin density, else the pattern to plot's grid.
+TEST_F(VestaFile, GridImportedWhetherOrNotWritten) {
   struct Case {
     int npatt, plot, itypd;
     std::vector<int> fou;
-    bool grid;
-  } cases[] = {{1, 1, 0, {0}, false},  {1, 1, 0, {1}, false},      {1, 1, 0, {2}, false},  {1, 1, 0, {3}, true},
-               {1, 1, 0, {-4}, true},  {1, 1, 0, {6}, true},       {1, 1, 0, {7}, false},  {1, 1, 2, {3}, false},
-               {1, 1, 2, {4}, true},   {1, 1, 2, {-6}, true},      {2, 2, 0, {3, 0}, false}, {2, 2, 0, {0, 5}, true}};
+    const char* grid;
+  } cases[] = {{1, 1, 0, {0}, "job.pgrid"},       {1, 1, 0, {2}, "job.pgrid"},    {1, 1, 0, {3}, "job.pgrid"},
+               {1, 1, 0, {7}, "job.pgrid"},       {1, 1, 2, {3}, "job_dens.pgrid"}, {1, 1, 2, {4}, "job_dens.pgrid"},
+               {2, 2, 0, {3, 0}, "job_2.pgrid"}, {2, 2, 0, {0, 5}, "job_2.pgrid"}};
   for (const Case& c : cases) {
     Make_Job(c.npatt, 1, 10, 10.0f, 0.1f, 1.0f, {});
     Job.Options.Plot_Pattern = c.plot;
@@ -898,12 +897,11 @@ TEST_F(VestaFile, GridOnlyWhenWritten) {
     const auto l = file_lines("job.vesta");
     const std::string what = "Fou " + std::to_string(c.fou.back()) + " itypd " + std::to_string(c.itypd) +
                              " patterns " + std::to_string(c.npatt);
-    EXPECT_EQ(Vesta_Grid_Expected(), c.grid) << what;
-    EXPECT_EQ(std::count(l.begin(), l.end(), "IMPORT_DENSITY 1"), c.grid ? 1 : 0) << what;
-    EXPECT_EQ(l.size(), c.grid ? 24u : 21u) << what;
-    ASSERT_GE(l.size(), 10u) << what;
+    ASSERT_EQ(l.size(), 24u) << what;
     EXPECT_EQ(l[7], "IMPORT_STRUCTURE") << what;
-    EXPECT_EQ(l[10], c.grid ? "IMPORT_DENSITY 1" : "BOUND") << what;
+    EXPECT_EQ(l[10], "IMPORT_DENSITY 1") << what;
+    EXPECT_EQ(l[11], std::string("+1.000000E+000 ") + c.grid) << what;
+    EXPECT_EQ(l[13], "BOUND") << what;
   }
 }
 

@@ -47,21 +47,6 @@ std::string Vesta_Grid_Name() {
   return Output_File_Name(code, npatt <= 1 ? 0 : std::max(1, Job.Options.Plot_Pattern), 0, ".pgrid", npatt);
 }
 
-bool Vesta_Grid_Expected() {
-  if (Job.Patterns.size() < 1) return false;
-  // Flipping ratios: the run's own spin-density grid (|Fou| 4 or 6).
-  if (Job.Options.itypd == 2) {
-    const int f = std::abs(Job.Patterns(1).Fou);
-    return f == 4 || f == 6;
-  }
-  // Otherwise the Fourier program's grid from the control file the run
-  // writes for the pattern (|Fou| 3 to 6).
-  const int q = Suffix_Patterns() <= 1 ? 1 : std::max(1, Job.Options.Plot_Pattern);
-  if (q > Job.Patterns.size()) return false;
-  const int f = std::abs(Job.Patterns(q).Fou);
-  return f >= 3 && f <= 6;
-}
-
 std::string Vesta_Box_Line(std::string_view cell_info) {
   const std::string t = korv::fixed_text(cell_info, 80);
   const size_t b = korv::u_case(t).find("BOX");
@@ -103,12 +88,11 @@ void Write_VESTA_Structure(bool magnetic, int phase) {
   out.put("IMPORT_STRUCTURE");
   out.put(Vesta_Structure_Name(magnetic, phase));
   out.put(" ");
-  // No grid is imported that nothing will write.
-  if (Vesta_Grid_Expected()) {
-    out.put("IMPORT_DENSITY 1");
-    out.put("+1.000000E+000 " + Vesta_Grid_Name());
-    out.put(" ");
-  }
+  // The grid is named whether or not the run writes it: VESTA says when
+  // it is not there.
+  out.put("IMPORT_DENSITY 1");
+  out.put("+1.000000E+000 " + Vesta_Grid_Name());
+  out.put(" ");
   out.put("BOUND");
   // Box and bonds always from phase 1's cell line and atoms.
   const bool has_phase1 = Job.Phases.size() >= 1;

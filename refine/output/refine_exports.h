@@ -226,17 +226,13 @@ std::string Struplo_Label(std::string_view label);
 // marker.  It imports code.cif (one pattern; code_p.cif of the pattern to
 // plot otherwise) or the phase's magnetic CIF code + phase + .mcif, and the
 // grid code.pgrid, code_p.pgrid or, for flipping ratios, code_dens.pgrid,
-// the grid only when one will be written (Vesta_Grid_Expected).
+// whether or not the run writes it.
 // Box and bond search come from keywords in the comments of phase 1's cell
 // line (BOX) and atom lines (CONN, POLY), in any letter case.
 void Write_VESTA_Structure(bool magnetic = false, int phase = 0);
 std::string Vesta_File_Name(int phase);
 std::string Vesta_Structure_Name(bool magnetic, int phase);
 std::string Vesta_Grid_Name();
-// Whether the grid is written: for flipping ratios the run's spin density
-// (|Fou| 4 or 6 of pattern 1), else the Fourier program's map from the
-// control file the run writes for the grid's pattern (|Fou| 3 to 6).
-bool Vesta_Grid_Expected();
 // The text after BOX (to the 80th character), or the default box line; the
 // bond entry of a CONN comment ("Fe  O   0.0 2.2"), empty without one; the
 // two-character tag after POLY.

@@ -134,14 +134,20 @@ void Write_PRF_File(int p, int nref, int nvk_total, float bmin, float ymax) {
   if (pat.Prf != 3 && pat.Prf != -3) return;
   nref = std::min(nref, Run_Arrays.IREFS.rows());
   const int npts = pat.NPTS;
-  // Only the reflections inside the pattern's range: one the scattering
-  // variable cannot reach (sin theta > 1, placed at 180 degrees) or beyond
-  // the last point would stand alone outside the plotted pattern.
+  // The reflections of the pattern's range, and those of phases with
+  // propagation vectors, which keep their reflections beyond it.  Not
+  // listed: the reflections the run keeps only because their peaks reach
+  // into the range from beyond it, and those the wavelength cannot reach
+  // (sin theta above 1, held at 180 degrees for a cell that may grow).
   const float x1 = npts >= 1 ? Run_Arrays.TXV(1, p) : 0.0f, xn = npts >= 1 ? Run_Arrays.TXV(npts, p) : 0.0f;
   const float lo = std::min(x1, xn), hi = std::max(x1, xn);
   auto inside = [&](int k) {
+    if (npts < 1) return false;
+    if (pat.Uni == 0 && Run_Arrays.REFS(k, 2, p) >= 180.0f && Run_Arrays.REFS(k, 1, p) == 0.0f) return false;
     const float x = Reflection_Plot_Position(k, p);
-    return npts >= 1 && x >= lo && x <= hi;
+    if (x >= lo && x <= hi) return true;
+    const int ph = Unpack_Reflection_Code(Run_Arrays.IREFS(k, p)).phase;
+    return ph >= 1 && ph <= Job.Phases.size() && Job.Phases(ph).Nvk != 0;
   };
   std::vector<int> counts(static_cast<size_t>(std::max(Job.Options.Nph, 0)) + 1, 0);
   int listed = 0;

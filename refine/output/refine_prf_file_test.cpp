@@ -198,6 +198,41 @@ TEST_F(PrfFile, ReflectionsBesideThePointsAndTheFallback) {
   EXPECT_EQ(Job.Patterns(1).Prf, 3);
 }
 
+// Which reflections the file lists: those of the measured range (10 to 14.5
+// degrees); beyond it those of a phase with propagation vectors, which
+// keeps its satellites outside the range; never one beyond the
+// wavelength's reach (sin^2 theta above 1, held at 180 degrees).
+TEST_F(PrfFile, ReflectionsBeyondTheRangeOnlyOfPhasesWithPropagationVectors) {
+  const struct {
+    int nvk2;
+    long phase1, phase2;
+  } cases[] = {{0, 2, 1}, {1, 2, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nvk2);
+    job(3);
+    Job.Phases(2).Nvk = c.nvk2;
+    // phase 2: one more at 16 degrees (beyond the last point), one at 180
+    // with sin^2 theta 1.01, and the one at 12 inside.
+    Run_Arrays.IREFS(4, 1) = Pack_Reflection_Code(3, 0, 0, 1, 2);
+    Run_Arrays.REFS(4, 2, 1) = 16.0f;
+    Run_Arrays.REFS(4, 1, 1) = 0.2f;
+    Run_Arrays.IREFS(5, 1) = Pack_Reflection_Code(9, 0, 0, 1, 2);
+    Run_Arrays.REFS(5, 2, 1) = 180.0f;
+    Run_Arrays.REFS(5, 1, 1) = 0.0f;  // no width
+    Run_Arrays.REFS(5, 4, 1) = 1.01f;
+    Run_Arrays.IREFS(6, 1) = Pack_Reflection_Code(0, 0, 4, 1, 2);
+    Run_Arrays.REFS(6, 2, 1) = 9.0f;  // below the first point
+    Run_Arrays.REFS(6, 1, 1) = 0.2f;
+    Job.Patterns(1).Phase(2).Phase_Ref_Count = 4;
+    write(6, 2.0f, 99.99f);
+    const Prf_Standard r = read_standard("job.prf", 0, 1, 3);
+    ASSERT_GE(r.counts.size(), 2u);
+    EXPECT_EQ(r.counts[0], c.phase1);
+    EXPECT_EQ(r.counts[1], c.phase2);
+    EXPECT_EQ(r.reflections.size(), static_cast<size_t>(c.phase1 + c.phase2));
+  }
+}
+
 TEST_F(PrfFile, NinePhasesTwoCountLinesAndNegativeCodes) {
   Make_Job(1, 9, 4, 10.0f, 1.0f, 0.0f, {{1, 1, 1, 9, 11.0f, 0.2f, 5.0f}});
   Job.Patterns(1).Prf = 3;

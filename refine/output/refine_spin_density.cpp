@@ -216,10 +216,16 @@ bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Arr
   korv::Array3<korv::fft_complex> rho;
   korv::Array3<float> grid;
   try {
-    rho = korv::Array3<korv::fft_complex>(nx, ny, nz, korv::fft_complex(0.0f, 0.0f));
     grid = korv::Array3<float>(nx, ny, nz, 0.0f);
   } catch (const std::bad_alloc&) {
     Show_Message(" => Error Allocating memory for RHO array");
+    Close_Run_Unit(unit_list);
+    return false;
+  }
+  try {
+    rho = korv::Array3<korv::fft_complex>(nx, ny, nz, korv::fft_complex(0.0f, 0.0f));
+  } catch (const std::bad_alloc&) {
+    Show_Message(" => Error Allocating memory for Re[RHO]");
     Close_Run_Unit(unit_list);
     return false;
   }

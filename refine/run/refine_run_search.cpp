@@ -8,6 +8,7 @@
 #include "korv_io_units.h"
 #include "korv_file_names.h"
 #include "korv_text.h"
+#include "refine_corrections.h"
 #include "refine_dimensions.h"
 #include "refine_exports.h"
 #include "refine_file_codes.h"
@@ -20,6 +21,7 @@
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
 #include "refine_run_driver.h"
+#include "refine_run_error.h"
 #include "refine_run_setup.h"
 #include "refine_scatterers.h"
 #include "refine_search_plot.h"
@@ -137,10 +139,38 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
     rf.corr = ra.CORR(g, p);
     rf.icod = ra.ICOD(g, p);
   }
+  // Each reflection's extinction correction, last to first, as the term
+  // table is filled: the warning of a reflection out of reach is shown once.
+  Run_Warning_Pending = false;
+  for (int r = n; r >= 1; --r) {
+    const int g = first + r - 1;
+    Search_Reflection& rf = data.refl(r);
+    korv::Vec3f H{{static_cast<float>(rf.h), static_cast<float>(rf.k), static_cast<float>(rf.l)}};
+    if (rf.nvk >= 1 && rf.nvk <= phase.Kvec_Values.extent(1))
+      for (int i = 1; i <= 3; ++i) H(i) += phase.Kvec_Values(rf.nvk, i);
+    const float lambda = pph.Jtyp == -1 ? ra.REFS(g, 5, p) : phase.Pattern(p).Lambda;
+    Extinction_Factor(p, g, ph, H, rf.s * rf.s, lambda);
+    rf.corr = ra.CORR(g, p);
+  }
+  if (Run_Warning_Pending) {
+    Show_Message(Run_Warning_Line);
+    Run_Warning_Pending = false;
+  }
   // Species of the pattern, and of every atom of the phase.
   const int offset = atom_offset(ph);
   const auto& S = Species;
   Set_Search_Species(p, data);
+  // Species given as tables (Nsc < 0) are looked up in them.
+  data.table_species = pat.Nsc < 0 ? -pat.Nsc : 0;
+  data.table_lookup = nullptr;
+  if (pat.Nsc < 0)
+    data.table_lookup = [p](int j, float s, float& f) {
+      if (j < 1 || j > Species.Species_Table_Points.extent(1) || p > Species.Species_Table_Points.extent(2) ||
+          Species.Species_Table_Points(j, p) < 1)
+        return false;
+      Form_Factor_Lookup(p, s, j, f);
+      return true;
+    };
   data.atom_species = korv::Array1<int>(nat, 0);
   data.atom_mag_species = korv::Array1<int>(nat, 0);
   for (int i = 1; i <= nat && offset + i <= S.Atom_Species.extent(1); ++i) {

@@ -25,6 +25,7 @@
 #include "korv_random.h"
 #include "korv_text.h"
 #include "refine_control_file_spr.h"
+#include "refine_corrections.h"
 #include "refine_dimensions.h"
 #include "korv_string_utilities.h"
 #include "refine_file_codes.h"
@@ -224,6 +225,34 @@ struct RunSearch : ::testing::Test {
   static float structure_distance() { return Structure_Distance(Job, kSites, true); }
 };
 
+// The search takes each reflection's extinction correction as the
+// integrated-intensity refinement does (isotropic model: y = (1 + Ext1 C)^-1/2,
+// C = 0.001 lambda^3 F^2 / sin 2theta), and without a model 1.
+TEST_F(RunSearch, ReflectionsCarryTheirExtinctionCorrection) {
+  build(false);
+  const float lambda = 0.8f, ext1 = 0.3f, f2 = 400.0f;
+  Job.Phases(1).Pattern(1).Lambda = lambda;
+  Job.Patterns(1).Phase(1).Params.Values(Slot_Ext1) = ext1;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  for (int r = 1; r <= nref; ++r) {
+    Run_Arrays.FF(maxr - nref + r, 1) = f2;
+    Run_Arrays.CORR(maxr - nref + r, 1) = 0.25f;  // whatever was there before
+  }
+  for (const int model : {1, 0}) {
+    SCOPED_TRACE(model);
+    Job.Phases(1).Ext_Model = model;
+    Anneal_Data d;
+    Anneal_Phase_Input in;
+    ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+    for (int r = 1; r <= nref; r += 7) {
+      const double st = lambda * d.refl(r).s, s2t = std::sin(2.0 * std::asin(st));
+      const double C = 0.001 * lambda * lambda * lambda * f2 / s2t;
+      const double y = model == 1 ? 1.0 / std::sqrt(1.0 + ext1 * C) : 1.0;
+      EXPECT_NEAR(d.refl(r).corr, y, 1e-5) << r;
+    }
+  }
+}
+
 TEST_F(RunSearch, FluorapatiteFromRandomPositions) {
   build(true);
   const Run_Stages stages = Refinement_Run_Stages();
@@ -240,9 +269,9 @@ TEST_F(RunSearch, FluorapatiteFromRandomPositions) {
 
 // A Cry 3 job in the window, with Ls2 4: the search's poll comes after
 // every temperature and shows the search's own points (one per observation,
-// sin(theta)/lambda within the 0.45 of the data), at most once per 0.2 s;
-// the window draws once more after the search.  Without Ls2 4 no poll.
-TEST_F(RunSearch, WindowPlotsTheSearchThrottledAndOnceAfter) {
+// sin(theta)/lambda within the 0.45 of the data), drawn at every
+// temperature.  Without Ls2 4 no poll.
+TEST_F(RunSearch, WindowPlotsTheSearchAtEveryTemperature) {
   build(false);
   Job.Patterns(1).Ls2 = 4;
   Job.Options.NumTemps = 12;
@@ -286,12 +315,10 @@ TEST_F(RunSearch, WindowPlotsTheSearchThrottledAndOnceAfter) {
   };
   Reset_Plot_Throttle();
   korv::gui::init_gui(korv::gui::recording_backend("close\n"));
-  const auto t0 = std::chrono::steady_clock::now();
   const int status = Main_Window_Program({"fap"}, s, [](const std::vector<std::string>&) {
     korv::os::ProcessResult r;
     return r;
   });
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   korv::gui::finish_gui();
   std::filesystem::current_path(here);
   korv::os::set_environment("HOME", saved_home);
@@ -301,15 +328,10 @@ TEST_F(RunSearch, WindowPlotsTheSearchThrottledAndOnceAfter) {
   EXPECT_EQ(status, 0);
   ASSERT_GE(polls, 2);
   ASSERT_GE(drawn.size(), 2u);
-  // The first temperature draws; later ones only after 0.2 s; the last
-  // drawing is the one after the search, made outside any poll (whether
-  // the last temperature drew depends on the clock).
-  EXPECT_EQ(events[0], "poll");
-  EXPECT_EQ(events[1], "poll draw");
-  EXPECT_EQ(events.back(), "draw");
-  EXPECT_EQ(std::count(events.begin(), events.end(), "draw"), 1);
-  EXPECT_LE(static_cast<double>(drawn.size() - 1), 1.0 + seconds / 0.2);
-  EXPECT_LE(drawn.size() - 1, static_cast<size_t>(polls));
+  // Every temperature draws within its poll; nothing is drawn besides.
+  EXPECT_EQ(std::count(events.begin(), events.end(), "poll draw"), polls);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "draw"), 0);
+  EXPECT_EQ(drawn.size(), static_cast<size_t>(polls));
   for (const Drawn& d : drawn) {
     EXPECT_EQ(d.points, static_cast<size_t>(nref));
     EXPECT_GT(d.lower, 0.0f);

@@ -79,7 +79,12 @@ bool Precompute_Atom_Reflection_Terms(const Refine_Phase_Type& phase, int last, 
       ++e;
       const int p = data.atom_species(i);
       float f = 0.0f;
-      if (p >= 1) {
+      float ft = 0.0f;
+      const bool tabulated = data.table_lookup && p >= 1 && p <= data.table_species &&
+                             data.table_lookup(p, 2000.0f * std::sqrt(s2), ft);
+      if (tabulated) {
+        f = ft + data.species(p).fp;  // a table holds the factor for the radiation as it is
+      } else if (p >= 1) {
         const Search_Species& sp = data.species(p);
         const auto& c = sp.coef;
         f = sp.fp + c(9);
@@ -98,7 +103,11 @@ bool Precompute_Atom_Reflection_Terms(const Refine_Phase_Type& phase, int last, 
       }
       data.terms(e, 1) = f;
       const int m = data.atom_mag_species(i);
-      if (m != 0) {
+      if (m != 0 && data.table_lookup && m <= data.table_species) {
+        float fm = 0.0f;
+        data.table_lookup(m, 2000.0f * std::sqrt(s2), fm);
+        data.terms(e, 2) = fm;
+      } else if (m != 0) {
         const auto& a = data.species(m).mag;
         data.terms(e, 2) = a(1) * std::exp(-a(2) * s2) + a(3) * std::exp(-a(4) * s2) + a(5) * std::exp(-a(6) * s2) + a(7);
       }

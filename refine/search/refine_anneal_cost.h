@@ -68,6 +68,11 @@ struct Anneal_Data {
   // species number (0: none).
   korv::Array1<Search_Species> species = korv::Array1<Search_Species>(Search_Max_Species);
   korv::Array1<int> atom_species, atom_mag_species;
+  // Species 1..table_species of a pattern with Nsc < 0 have their factors
+  // as tables: table_lookup(j, 2000 s, f) interpolates that of species j,
+  // false (f left) when its table has no point.
+  int table_species = 0;
+  std::function<bool(int, float, float&)> table_lookup;
   // Kernel settings: operators summed (the first n_ops of the group),
   // centring code (1: acentric, sine sums formed), intensity multiplier.
   int n_ops = 1, centring = 1, multiplier = 1;

@@ -268,6 +268,44 @@ TEST_F(TwoAtomCell, TermTableOrderSpeciesAndCapacity) {
   EXPECT_FALSE(Precompute_Atom_Reflection_Terms(job.Phases(1), 5, 2, metric, data));
 }
 
+// Species given as tables (a pattern with Nsc < 0, species 1..|Nsc|) take
+// their factors from the table, at 2000 sin(theta)/lambda, f' added to the
+// nuclear one; electrons keep the table's value; species beyond |Nsc| and
+// magnetic species beyond it use their coefficients.  The table here runs
+// linearly from 8 at 0 to 4 at 1000 (sin(theta)/lambda 0.5).
+TEST_F(TwoAtomCell, TabulatedSpeciesAreLookedUp) {
+  data.species(1).coef = {{2.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}};
+  data.species(1).fp = 0.5f;
+  data.species(2).coef = {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 5.0f}};
+  data.atom_mag_species = korv::Array1<int>{1, 2};
+  data.species(2).mag = {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.75f}};
+  data.table_species = 1;
+  data.table_lookup = [](int j, float x, float& f) {
+    if (j != 1) return false;
+    f = 8.0f - 4.0f * x / 1000.0f;
+    return true;
+  };
+  const struct {
+    bool electrons;
+  } cases[] = {{false}, {true}};
+  for (const auto& c : cases) {
+    data.electrons = c.electrons;
+    data.refl = korv::Array1<Search_Reflection>(3);
+    for (int r = 1; r <= 3; ++r) data.refl(r).h = r;  // s = h / 10 in the a = 5 cell
+    ASSERT_TRUE(Size_Term_Table(data, 2, 3, 6));
+    ASSERT_TRUE(Precompute_Atom_Reflection_Terms(job.Phases(1), 3, 1, metric, data)) << data.message;
+    for (int r = 3, e = 1; r >= 1; --r, e += 2) {
+      const double s = r / 10.0;
+      SCOPED_TRACE(r);
+      EXPECT_NEAR(data.terms(e, 1), 8.0 - 4.0 * 2000.0 * s / 1000.0 + 0.5, 1e-4);  // table + f'
+      EXPECT_NEAR(data.terms(e, 2), 8.0 - 4.0 * 2000.0 * s / 1000.0, 1e-4);        // magnetic table
+      const double f2 = 5.0;
+      EXPECT_NEAR(data.terms(e + 1, 1), c.electrons ? 0.023934 * (0.0 - f2) / (s * s) : f2, 1e-3);
+      EXPECT_NEAR(data.terms(e + 1, 2), 0.75, 1e-6);  // species 2 beyond |Nsc|: its coefficients
+    }
+  }
+}
+
 // Mott-Bethe: f_e = 0.023934 (Z - f_x) / s^2, and at s = 0 its limit
 // 0.023934 sum a_i b_i, with no division by zero.
 TEST_F(TwoAtomCell, ElectronScatteringFactorAndItsLimitAtZero) {

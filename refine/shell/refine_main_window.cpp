@@ -104,24 +104,6 @@ void write_dir_file() {
     Error_Box("The directory file is left as it was: " + reason, "Settings not saved");
 }
 
-// The items that need a plot or a second pattern follow the job.
-void refresh_menu_states() {
-  const bool several = Plot_Pattern_Total > 1;
-  gui::menu_set_enabled(Menu_Next_Pattern, several);
-  gui::menu_set_enabled(Menu_Previous_Pattern, several);
-}
-
-// The next (step 1) or previous (step -1) pattern of the job, at its full range.
-void step_pattern(int step) {
-  const int n = Plot_Pattern_Total;
-  if (n < 2 || !Plot_Source) return;
-  Plot_Source();  // the pattern shown now
-  const int current = Plot_Pattern_Shown >= 1 && Plot_Pattern_Shown <= n ? Plot_Pattern_Shown : 1;
-  Plot_Pattern_Choice = ((current - 1 + step) % n + n) % n + 1;
-  redraw_full_range();
-  gui::recording_note("plot pattern " + std::to_string(Plot_Pattern_Choice) + " of " + std::to_string(n));
-}
-
 }  // namespace
 
 float Read_Shorten(const std::string& dim_file) {
@@ -152,71 +134,15 @@ bool Write_Dir_File(const std::string& dir_file, std::string_view working_dir, s
 }
 
 gui::Menu Main_Menu(bool sequential) {
-  gui::Menu m;
-  gui::MenuItem file;
-  file.text = "File";
-  file.items = {{Menu_Load, "Load", true, false, false, {}},
-                {Menu_Edit_Pcr, "Edit PCR", true, false, false, {}},
-                {Menu_Run, "Run", true, false, false, {}},
-                {0, "", true, false, false, {}},
-                {Menu_Save_Plot, "Save plot...", true, false, false, {}},
-                {Menu_Print_Plot, "Print plot...", true, false, false, {}},
-                {0, "", true, false, false, {}},
-                {Menu_Exit, "Exit", true, false, false, {}}};
   gui::MenuItem mode;
   mode.text = "Mode";
   mode.items = {{Menu_Sequential, "Sequential", true, true, sequential, {}},
                 {Menu_Normal, "Normal", true, true, !sequential, {}}};
-  gui::MenuItem plot;
-  plot.text = "Plot";
-  plot.items = {{Menu_Next_Pattern, "Next pattern", false, false, false, {}},
-                {Menu_Previous_Pattern, "Previous pattern", false, false, false, {}},
-                {Menu_Full_Range, "Full range", true, false, false, {}}};
-  gui::MenuItem help;
-  help.text = "Help";
-  help.items = {{Menu_Help, "wpv2k help", true, false, false, {}}};
-  m.push_back(file);
-  m.push_back(mode);
-  m.push_back(plot);
-  m.push_back(help);
-  return m;
-}
-
-void Save_Plot(bool printer) {
-  if (Plot_Bitmap == 0 || !Plot_Source || !Plot_Source()) {
-    Error_Box("Nothing is plotted yet: load and run a job first.", printer ? "Print plot" : "Save plot");
-    return;
-  }
-  gui::HardcopyRequest r;
-  const std::string code(trimmed(Control_File_Code));
-  r.path = (code.empty() ? std::string("wpv2k") : code) + (printer ? ".ps" : "_plot.ps");
-  r.width_mm = 297.0f;
-  r.height_mm = 210.0f;
-  r.landscape = true;
-  const std::vector<gui::HardcopyDevice> devices =
-      printer ? std::vector<gui::HardcopyDevice>{gui::HardcopyDevice::Printer}
-              : std::vector<gui::HardcopyDevice>{gui::HardcopyDevice::PostScript, gui::HardcopyDevice::Pdf,
-                                                 gui::HardcopyDevice::Svg, gui::HardcopyDevice::Png};
-  r.device = devices.front();
-  if (!gui::hardcopy_options(r, devices, printer ? "Print plot" : "Save plot")) return;
-  if (!gui::hardcopy_begin(r)) {
-    Error_Box("The plot could not be written to " + r.path, "Save plot");
-    return;
-  }
-  const float w_mm = r.landscape ? std::max(r.width_mm, r.height_mm) : std::min(r.width_mm, r.height_mm);
-  const float h_mm = r.landscape ? std::min(r.width_mm, r.height_mm) : std::max(r.width_mm, r.height_mm);
-  Draw_Plot_Picture_On_Target(Current_Plot_Picture, static_cast<int>(std::lround(w_mm * r.dots_per_mm)),
-                              static_cast<int>(std::lround(h_mm * r.dots_per_mm)));
-  std::string why;
-  if (!gui::hardcopy_end(why)) Error_Box("The plot was not written: " + why, "Save plot");
-  gui::recording_note("plot written to " + r.path);
-}
-
-void Show_Program_Help() {
-  const std::string suite = korv::os::suite_directory();
-  const std::string page = (suite.empty() ? std::string() : suite + "/") + "Html/wpv2k.html";
-  if (suite.empty() || !std::filesystem::exists(page) || gui::help_show(page) < 0)
-    Error_Box("The help page " + page + " is not there: the suite is not installed whole.", "wpv2k help");
+  return {{Menu_Load, "Load", true, false, false, {}},
+          {Menu_Edit_Pcr, "Edit PCR", true, false, false, {}},
+          mode,
+          {Menu_Run, "Run", true, false, false, {}},
+          {Menu_Exit, "Exit", true, false, false, {}}};
 }
 
 void Serve_Run_Window() {
@@ -241,16 +167,15 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
   const bool windows = trimmed(Platform_Tag) == "WIND";
   Main_Window.Suite_Dir = with_separator(korv::os::get_environment(windows ? "PRAVELIN" : "HOME"));
   Main_Window.Dir_File = Main_Window.Suite_Dir + (windows ? "pravelin.dir" : ".pravelin_dir");
-  // The dimensions file the toolbar writes and the refinement reads:
-  // $PRAVELIN/pravelin.dim, else the current directory's.
-  Main_Window.Dim_File = with_separator(korv::os::get_environment("PRAVELIN")) + "pravelin.dim";
+  Main_Window.Dim_File = Main_Window.Suite_Dir + "pravelin.dim";
   // 4. The window's fraction of the screen.
   Main_Window.Shorten = Read_Shorten(Main_Window.Dim_File);
-  // 5-6. The working directory.  With arguments the directory file is kept
-  // as it is until Run or exit rewrites it.
+  // 5-6. The working directory.  With arguments the directory file starts
+  // empty and holds the directory and code after Run or exit.
   if (!args.empty()) {
     korv::set_text(Working_Dir, with_separator(korv::os::current_directory()));
-    Main_Window.Dir_File_Usable = true;
+    std::string why;
+    Main_Window.Dir_File_Usable = korv::io::write_settings_file(Main_Window.Dir_File, "", why);
   } else {
     korv::set_text(Working_Dir, "");
     std::istringstream in;
@@ -298,38 +223,12 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
     };
   }
   // The final output completes the calculated profiles with their
-  // background: a plot that added the background itself is drawn again
-  // from the completed profiles.
+  // background: from then on the plot draws them as they are.
   if (base->Final_Output) {
     auto final_output = base->Final_Output;
     base->Final_Output = [final_output](int max_phases) {
-      const Plot_Pattern* shown = Plot_Calc_Bragg_Only && Plot_Source ? Plot_Source() : nullptr;
-      const bool redraw = shown && !shown->y_background.empty();
       final_output(max_phases);
       Plot_Calc_Bragg_Only = false;
-      if (redraw) Refresh_Plot(1, true);
-    };
-  }
-  // The plot after the last cycle or step of every run.
-  if (base->LSQ_Cycles) {
-    auto cycles = base->LSQ_Cycles;
-    base->LSQ_Cycles = [cycles](int& no_final_output, int ncy) {
-      cycles(no_final_output, ncy);
-      Refresh_Plot(1, true);
-    };
-  }
-  if (base->Simulated_Annealing) {
-    auto search = base->Simulated_Annealing;
-    base->Simulated_Annealing = [search](int mode, int nre) {
-      search(mode, nre);
-      Refresh_Plot(1, true);
-    };
-  }
-  if (base->Monte_Carlo_Search) {
-    auto search = base->Monte_Carlo_Search;
-    base->Monte_Carlo_Search = [search](int mode) {
-      search(mode);
-      Refresh_Plot(1, true);
     };
   }
   Run_Stages stages = *base;
@@ -356,7 +255,6 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
     }
     Main_Window.Job_Loaded = true;
     Run_From_Menu(stages);
-    refresh_menu_states();
   }
 
   // 9. The message loop.
@@ -373,15 +271,12 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
             korv::set_text(Sequential_Command, "");
             Run_From_Menu(stages);
             mw.Job_Loaded = true;
-            refresh_menu_states();
           } else {
             bool cancelled = false;
             Load_Job(cancelled);
             if (!cancelled) {
               mw.Job_Loaded = true;
-              Plot_Pattern_Choice = 0;  // a new job shows its own pattern to plot
               Run_From_Menu(stages);
-              refresh_menu_states();
             }
           }
           break;
@@ -391,24 +286,11 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
             if (!r.started) Error_Box("The control-file editor quillbox could not be started: " + r.error);
           }
           break;
-        case Menu_Save_Plot: Save_Plot(false); break;
-        case Menu_Print_Plot: Save_Plot(true); break;
-        case Menu_Next_Pattern: step_pattern(1); break;
-        case Menu_Previous_Pattern: step_pattern(-1); break;
-        case Menu_Full_Range:
-          if (mw.Job_Loaded) redraw_full_range();
-          break;
-        case Menu_Help: Show_Program_Help(); break;
         case Menu_Sequential: set_mode(1); break;
         case Menu_Normal: set_mode(0); break;
         case Menu_Run:
-          if (Sequential_Mode == 0 && trimmed(Control_File_Code).empty()) {
-            Error_Box("No job is loaded: choose \"Load\" first.");
-            break;
-          }
           write_dir_file();
           Run_From_Menu(stages);
-          refresh_menu_states();
           break;
         default: break;
       }
@@ -443,9 +325,10 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
         gui::enable_message(gui::MessageKind::MouseUp, false);
         mw.Dragging = false;
         rubber_band(mw);  // erases the last rectangle
-        korv::gui::draw_mode(gui::DrawMode::Normal);
         mw.Drag_X2 = m.gx;
         mw.Drag_Y2 = m.gy;
+        gui::draw_mode(gui::DrawMode::Normal);
+        gui::draw_rectangle(mw.Drag_X1, mw.Drag_Y1, mw.Drag_X2, mw.Drag_Y2);
         if (const gui::WindowRecord* w = gui::find_window(Plot_Pane);
             w && Zoom_Plot(mw.Drag_X1, mw.Drag_Y1, mw.Drag_X2, mw.Drag_Y2, w->width, w->height)) {
           Draw_Pattern_Plot();

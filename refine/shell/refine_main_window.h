@@ -6,9 +6,9 @@
 // Per-user files, in $HOME (Unix) or $PRAVELIN (Windows):
 //   .pravelin_dir (pravelin.dir)  line 1 the working directory, line 2 the
 //                                 code; read at a start without arguments,
+//                                 emptied at a start with arguments,
 //                                 rewritten (temporary file, then rename)
-//                                 at "Run" and at exit only
-// The dimensions file, in $PRAVELIN (the current directory when it is unset):
+//                                 at "Run" and at exit
 //   pravelin.dim                  "shorten = f": the window's screen fraction
 #pragma once
 
@@ -29,13 +29,6 @@ inline constexpr int Menu_Exit = 40004;
 inline constexpr int Menu_Sequential = 40005;
 inline constexpr int Menu_Normal = 40006;
 inline constexpr int Menu_Edit_Pcr = 40007;
-// The plot and the help.
-inline constexpr int Menu_Save_Plot = 40008;
-inline constexpr int Menu_Print_Plot = 40009;
-inline constexpr int Menu_Next_Pattern = 40010;
-inline constexpr int Menu_Previous_Pattern = 40011;
-inline constexpr int Menu_Full_Range = 40012;
-inline constexpr int Menu_Help = 40013;
 
 struct Main_Window_State {
   std::string Suite_Dir;  // with its separator, blank when the variable is unset
@@ -61,26 +54,16 @@ float Read_Shorten(const std::string& dim_file);
 bool Write_Dir_File(const std::string& dir_file, std::string_view working_dir, std::string_view code,
                     std::string* reason = nullptr);
 
-// Menu 30001 with the mode's check marks: File (Load, Edit PCR, Run, Save
-// plot, Print plot, Exit), Mode, Plot (the next or previous pattern of the
-// job, the full range) and Help.
+// Menu 30001 with the mode's check marks: Load, Edit PCR, Mode (Sequential,
+// Normal), Run and Exit.
 korv::gui::Menu Main_Menu(bool sequential);
-
-// The plot as a file (PostScript, PDF, SVG or PNG, by the hardcopy dialog)
-// or for the printer; a box when nothing is plotted or the file cannot be
-// written.
-void Save_Plot(bool printer);
-
-// The help page of the program (Html/wpv2k.html of the suite directory); a
-// box when it is not there.
-void Show_Program_Help();
 
 // What the program starts besides the run: the editor (tests pass a
 // recording function).
 using Process_Starter = std::function<korv::os::ProcessResult(const std::vector<std::string>&)>;
 
 // After each cycle or search step of a run in the window: the plot drawn
-// again (at most every 0.2 s) and the window served, so that it repaints,
+// again and the window served, so that it repaints,
 // its text pane shows the lines written so far and a menu the user opens
 // works; what the user asks waits in the queue until the run ends.
 void Serve_Run_Window();

@@ -172,8 +172,14 @@ TEST_F(MainWindow, StartWithoutArgumentsOrDirectoryFile) {
   EXPECT_TRUE(fs::exists(home_ / ".pravelin_dir"));
   EXPECT_EQ(fs::current_path(), dir_ / "work");
   EXPECT_TRUE(started_.empty());  // "Edit PCR" without a job does nothing
-  EXPECT_TRUE(calls_.empty());    // "Run" without a job: the error box only
-  EXPECT_NE(log.find("No job is loaded"), std::string::npos);
+  // "Run" without a job runs the blank code: the directory file is written
+  // with the blank directory and code, the control file ".pcr" does not
+  // open and the run driver's stop box says so; the reader is never reached.
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(log.find("No job is loaded"), std::string::npos);
+  EXPECT_NE(log.find("Stop/Warning Box"), std::string::npos);
+  EXPECT_NE(log.find(".pcr"), std::string::npos);
+  EXPECT_EQ(read_file((home_ / ".pravelin_dir").string()), "\n\n");
 }
 
 TEST_F(MainWindow, StartRestoresDirectoryAndSize) {
@@ -227,16 +233,18 @@ TEST_F(MainWindow, DirectoryFileThatCannotBeWrittenIsKeptAndABoxSaysSo) {
   for (const auto& [name, bytes] : korv::test::folder_files(home_)) EXPECT_FALSE(name.ends_with(".tmp")) << name;
 }
 
-TEST_F(MainWindow, CommandLineJobRunsAndKeepsTheDirectoryFileUntilExit) {
+TEST_F(MainWindow, CommandLineJobRunsWithTheDirectoryFileEmptiedUntilExit) {
   write_file("job.pcr", pcr);
   write_file("job.dat", "1\n");
   write_file((home_ / ".pravelin_dir").string(), "/old/dir/\nold\n");
   gui::init_gui(gui::recording_backend("close\n"));
-  // Until Run or exit the file keeps what the last session wrote.
+  // A start with arguments empties the file: until Run or exit it holds
+  // nothing of the last session.
   Run_Stages s = stages();
   auto read = s.Read_Control_File;
   s.Read_Control_File = [&](std::optional<int> f) {
-    EXPECT_EQ(read_file((home_ / ".pravelin_dir").string()), "/old/dir/\nold\n");
+    EXPECT_TRUE(fs::exists(home_ / ".pravelin_dir"));
+    EXPECT_EQ(read_file((home_ / ".pravelin_dir").string()), "");
     read(f);
   };
   Main_Window_Program({"job"}, s, starter());
@@ -258,7 +266,13 @@ TEST_F(MainWindow, LoadRunsThenThePlotZoomsAndComesBack) {
                              "down 1 150 200 @2\nmove 200 300 @2\nup 1 300 500 @2\n"
                              // right: the full range again
                              "down 3 10 10 @2\nexpose @2\nmenu 40003\nmenu 40004\n";
-  const std::string log = run(script, {});
+  // One cycle that asks for the plot (Ls2 4) in each run.
+  gui::init_gui(gui::recording_backend(script));
+  Run_Stages s = stages();
+  s.LSQ_Cycles = [](int&, int) { Refresh_Plot(1); };
+  EXPECT_EQ(Main_Window_Program({}, s, starter()), 0);
+  gui::finish_gui();
+  const std::string log = mask(gui::recording_log());
   expect_golden(log, "wpv2k_load_run_plot.golden");
   EXPECT_EQ(calls_, (Lines{"job job.dat", "job job.dat"}));
   // The full range, the zoom and the full range again.
@@ -375,6 +389,28 @@ TEST_F(MainWindow, EachCycleServesTheWindowWithItsLinesShown) {
     EXPECT_GT(seen[i].served, seen[i - 1].served) << "cycle " << i + 1;
   }
   EXPECT_GT(seen[0].served, 0);
+}
+
+// The window's fraction comes from pravelin.dim beside the directory file
+// ($HOME on Unix), whatever $PRAVELIN holds: on the 1280 x 1024 screen 0.9
+// gives 1152 x 922 (921.6 rounded), 0.5 gives 640 x 512.
+TEST_F(MainWindow, TheDimensionsFileIsReadFromTheHomeDirectory) {
+  const fs::path other = dir_ / "suite";
+  fs::create_directories(other);
+  korv::os::set_environment("PRAVELIN", other.string());
+  const struct {
+    const char *home_dim, *suite_dim, *size;
+  } cases[] = {{"shorten = 0.9\n", "shorten = 0.5\n", "size 1152x922"},
+               {nullptr, "shorten = 0.5\n", "size 896x717"},
+               {"shorten = 0.5\n", nullptr, "size 640x512"}};
+  for (const auto& c : cases) {
+    fs::remove(home_ / "pravelin.dim");
+    fs::remove(other / "pravelin.dim");
+    if (c.home_dim) write_file((home_ / "pravelin.dim").string(), c.home_dim);
+    if (c.suite_dim) write_file((other / "pravelin.dim").string(), c.suite_dim);
+    const std::string log = run("close\n", {});
+    EXPECT_NE(log.find(c.size), std::string::npos) << c.size;
+  }
 }
 
 }  // namespace refine_main_window_test

@@ -2,7 +2,6 @@
 #include "refine_run_plot.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -29,11 +28,6 @@ int Plot_Bitmap = 0;
 namespace {
 
 namespace io = korv::io;
-
-using Clock = std::chrono::steady_clock;
-Clock::time_point Last_Drawing{};
-bool Drawn_Once = false;
-constexpr auto Refresh_Interval = std::chrono::milliseconds(200);
 
 bool in_region(float x, const std::pair<float, float>& r) { return x >= r.first && x <= r.second; }
 
@@ -116,38 +110,15 @@ void Graphics_To_User(float gx, float gy, float& ux, float& uy) {
   uy = u.y1 + (gy - Plot_Area_Low) / span * (u.y2 - u.y1);
 }
 
-bool Zoom_Plot(float gx1, float gy1, float gx2, float gy2, int width, int height) {
-  const float px = 1.0f / static_cast<float>(std::max(width, 1));
-  const float py = 1.0f / static_cast<float>(std::max(height, 1));
-  if (std::fabs(gx2 - gx1) < std::max(px, 0.001f) || std::fabs(gy2 - gy1) < std::max(py, 0.001f)) return false;
+bool Zoom_Plot(float gx1, float gy1, float gx2, float gy2, int, int) {
+  // A release within 0.001 of the first corner in both coordinates is a click.
+  if (std::fabs(gx2 - gx1) < 0.001f && std::fabs(gy2 - gy1) < 0.001f) return false;
   float ux1, uy1, ux2, uy2;
   Graphics_To_User(gx1, gy1, ux1, uy1);
   Graphics_To_User(gx2, gy2, ux2, uy2);
   Plot_Range = {std::min(ux1, ux2), std::max(ux1, ux2), std::min(uy1, uy2), std::max(uy1, uy2), 0.0f};
-  // A nearly flat rectangle (under a twentieth of the frame's height) would
-  // stretch a sliver of counts over the frame: the zoom takes the data's
-  // range within its x range instead, as the full plot does.
-  const Plot_Pattern* p = Plot_Source ? Plot_Source() : nullptr;
-  if (p && std::fabs(gy2 - gy1) < 0.05f * (Plot_Area_High - Plot_Area_Low)) {
-    const std::size_t n = std::min({p->x.size(), p->y_obs.size(), p->y_calc.size()});
-    const bool with_background = p->y_background.size() >= n;
-    float lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (p->x[i] < Plot_Range[0] || p->x[i] > Plot_Range[1]) continue;
-      bool excluded = false;
-      for (const auto& e : p->Excluded) excluded = excluded || in_region(p->x[i], e);
-      if (excluded) continue;
-      const float calc = p->y_calc[i] + (with_background ? p->y_background[i] : 0.0f);
-      lo = std::min({lo, p->y_obs[i], calc});
-      hi = std::max({hi, p->y_obs[i], calc});
-    }
-    if (lo <= hi) {
-      Plot_Range[2] = std::max(lo, 0.0f);
-      Plot_Range[3] = std::max(hi, Plot_Range[2]);
-    }
-  }
   Plot_Range[4] = 0.08f * (Plot_Range[3] - Plot_Range[2]);
-  Set_Plot_Units();
+  Set_Plot_Units();  // a rectangle without height or width widened there
   return true;
 }
 
@@ -203,33 +174,8 @@ void Build_Plot_Picture(const Plot_Pattern& p, Plot_Picture& pic) {
     if (e.second < r[0] || e.first > r[1]) continue;
     pic.bands.push_back({std::max(r[0], e.first), r[2] - 3.0f * r[4], std::min(r[1], e.second), r[3] + r[4]});
   }
-  // A row of ticks per phase in the band between the pattern (y minimum)
-  // and the difference curve (its zero 2 margins lower).
-  pic.tick_x.clear();
-  pic.tick_row.clear();
-  pic.tick_rows = std::max(p.Phases, 0);
-  pic.tick_top = r[2] - 0.1f * r[4];
-  pic.tick_pitch = pic.tick_rows > 0 ? 0.85f * r[4] / static_cast<float>(pic.tick_rows) : 0.0f;
-  const std::size_t nt = std::min(p.Tick_X.size(), p.Tick_Phase.size());
-  for (std::size_t k = 0; k < nt; ++k) {
-    const float x = p.Tick_X[k];
-    const int ph = p.Tick_Phase[k];
-    if (!(x >= r[0] && x <= r[1]) || ph < 1 || ph > pic.tick_rows) continue;
-    pic.tick_x.push_back(x);
-    pic.tick_row.push_back(ph);
-  }
   Plot_Axis_Labels(p, pic.x_label, pic.y_label);
   pic.title = Plot_Title(p);
-}
-
-int Tick_Colour(int phase) {
-  // Green, magenta, orange, cyan, brown, violet: apart from the red points,
-  // the black curves and the blue zero line.
-  static constexpr int colours[] = {0 + 150 * 256 + 0 * 65536,   200 + 0 * 256 + 200 * 65536,
-                                    230 + 120 * 256 + 0 * 65536, 0 + 170 * 256 + 190 * 65536,
-                                    140 + 70 * 256 + 20 * 65536, 110 + 40 * 256 + 180 * 65536};
-  constexpr int n = static_cast<int>(sizeof colours / sizeof colours[0]);
-  return colours[((phase - 1) % n + n) % n];
 }
 
 void Draw_Plot_Picture_On_Target(const Plot_Picture& pic, int width, int height) {
@@ -246,8 +192,8 @@ void Draw_Plot_Picture_On_Target(const Plot_Picture& pic, int width, int height)
   gui::draw_clear(Colour_White);
   gui::draw_text_size(0.004f, 0.005f);
   // Observed points and calculated profile above the pattern's y minimum
-  // (a zoom would otherwise spill them over the ticks and the difference),
-  // the difference and its zero line within the frame.
+  // (a zoom would otherwise spill them over the difference), the
+  // difference and its zero line within the frame.
   gui::plot_clip_box(u.x1, r[2], u.x2, u.y2);
   gui::draw_colour(Colour_Red);
   gui::draw_marker(gui::MarkerShape::Plus, 0.006f);
@@ -258,13 +204,6 @@ void Draw_Plot_Picture_On_Target(const Plot_Picture& pic, int width, int height)
   gui::plot_polyline(pic.diff_x, pic.diff_y);
   gui::draw_colour(Colour_Blue);
   gui::plot_line(r[0], pic.zero_y, r[1], pic.zero_y);
-  // The reflection ticks, a row per phase.
-  for (std::size_t k = 0; k < pic.tick_x.size() && k < pic.tick_row.size(); ++k) {
-    const int row = pic.tick_row[k];
-    const float top = pic.tick_top - static_cast<float>(row - 1) * pic.tick_pitch;
-    gui::draw_colour(Tick_Colour(row));
-    gui::plot_line(pic.tick_x[k], top, pic.tick_x[k], top - 0.8f * pic.tick_pitch);
-  }
   // Excluded regions blank the data.
   gui::draw_colour(Colour_White);
   gui::draw_fill(gui::FillMode::Solid);
@@ -326,22 +265,17 @@ void Draw_Pattern_Plot(int) {
   if (Plot_Drawer) Plot_Drawer(Current_Plot_Picture);
 }
 
-void Reset_Plot_Throttle() { Drawn_Once = false; }
+void Reset_Plot_Throttle() {}
 
-bool Refresh_Plot(int draw, bool final_refresh) {
+bool Refresh_Plot(int draw, bool) {
   if (!Plot_Initialised || New_Run) {
     Set_Plot_Range();
     Set_Plot_Units();
     Plot_Initialised = true;
     New_Run = false;
-    Drawn_Once = false;
   }
   if (draw <= 0) return false;
-  const Clock::time_point now = Clock::now();
-  if (!final_refresh && Drawn_Once && now - Last_Drawing < Refresh_Interval) return false;
   Draw_Pattern_Plot();
-  Last_Drawing = now;
-  Drawn_Once = true;
   return true;
 }
 

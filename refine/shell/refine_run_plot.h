@@ -34,11 +34,6 @@ struct Plot_Pattern {
   int Cry = 0;
   int Cycle = 0;            // cycle, or the function evaluations of an annealing search
   std::string Data_File;    // name with extension
-  // The reflections of the pattern at their positions on its x scale, with
-  // their phase (1..Phases), for the tick rows under the pattern.
-  std::vector<float> Tick_X;
-  std::vector<int> Tick_Phase;
-  int Phases = 0;
 };
 
 // The pattern data of a run as the plot and the sequential mode read them,
@@ -91,12 +86,6 @@ struct Plot_Picture {
   std::vector<float> diff_x, diff_y;  // black line, zero at zero_y
   float zero_y = 0.0f;                // blue line from x minimum to x maximum
   std::vector<Plot_Band> bands;       // white, solid
-  // Reflection ticks: x and row (1 for the first phase); row r spans
-  // tick_top - (r - 1) * tick_pitch down by 0.8 tick_pitch.
-  std::vector<float> tick_x;
-  std::vector<int> tick_row;
-  int tick_rows = 0;
-  float tick_top = 0.0f, tick_pitch = 0.0f;
   std::string x_label, y_label;
   std::string title;                  // 120 characters
 };
@@ -114,8 +103,9 @@ Plot_Units Set_Plot_Units();
 // Graphics units of the pane (0..1, y up) to the plot's user units.
 void Graphics_To_User(float gx, float gy, float& ux, float& uy);
 // The zoom of a dragged rectangle in graphics units: false (nothing done)
-// for a rectangle thinner than a pixel of a pane of width x height pixels,
-// as for a click; else the range and the units are set.
+// for a release within 0.001 of the first corner in both coordinates (a
+// click); else the range (x and y of the rectangle, the margin 0.08 of its
+// height) and the units are set.  The pane's size carries no information.
 bool Zoom_Plot(float gx1, float gy1, float gx2, float gy2, int width, int height);
 
 // The labels by the kind of data.
@@ -128,16 +118,13 @@ extern int Plot_Bitmap;
 // The layer's drawing of a picture: a bitmap of the plot pane's size,
 // cleared white; the observed points as red markers, the calculated profile
 // and the difference as black lines, the difference's zero as a blue line,
-// a row of reflection ticks per phase between the pattern and the
-// difference, the excluded regions as solid white bands, the frame, scales,
+// the excluded regions as solid white bands, the frame, scales,
 // labels and title in black; then the bitmap put into the pane.  Nothing
 // without a plot pane.
 void Draw_Plot_Picture(const Plot_Picture& picture);
 // The same drawing onto the current target of width x height pixels (a
 // hardcopy page).
 void Draw_Plot_Picture_On_Target(const Plot_Picture& picture, int width, int height);
-// The colour of the ticks of phase n (1, 2, ...).
-int Tick_Colour(int phase);
 
 // Builds Current_Plot_Picture from the current pattern and hands it to
 // Plot_Drawer.  flag carries no information.
@@ -145,10 +132,10 @@ void Draw_Pattern_Plot(int flag = 0);
 void Build_Plot_Picture(const Plot_Pattern& p, Plot_Picture& picture);
 
 // After each cycle or step: the range anew at the first call of a run; with
-// draw > 0 a drawing, at most every 0.2 s unless final (the last cycle).
-// Returns true when it drew.
+// draw > 0 a drawing.  Returns true when it drew.  The second argument
+// carries no information.
 bool Refresh_Plot(int draw, bool final_refresh = false);
-// Forgets the time of the last drawing (the next refresh draws).
+// Nothing: every refresh with draw > 0 draws.
 void Reset_Plot_Throttle();
 
 }  // namespace refine

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -86,10 +87,28 @@ TEST(RunPlot, UnitsConversionAndZoom) {
     EXPECT_NEAR(ux, c.ux, 1e-4) << c.gx;
     EXPECT_NEAR(uy, c.uy, 1e-3) << c.gy;
   }
-  // A click, and a rectangle thinner than a pixel of a 500 x 400 pane: nothing.
+  // A release within 0.001 of the first corner in both coordinates is a
+  // click: nothing.
   EXPECT_FALSE(Zoom_Plot(0.5f, 0.5f, 0.5005f, 0.5005f, 500, 400));
-  EXPECT_FALSE(Zoom_Plot(0.3f, 0.5f, 0.7f, 0.5015f, 500, 400));
+  EXPECT_FALSE(Zoom_Plot(0.5f, 0.5f, 0.4995f, 0.5f, 500, 400));
   EXPECT_FLOAT_EQ(Plot_Range[0], 10);
+  // A flat drag (0.3 .. 0.7 wide, 0.0015 high) zooms to its own rectangle:
+  // x 10 + (0.3 - 0.15) / 0.7 x 10 = 12.142857 .. 17.857143, y 76 + (0.5 -
+  // 0.15) / 0.7 x 132 = 142 .. 142.282857, the margin 0.08 of that height,
+  // and the units stay finite and ordered.
+  EXPECT_TRUE(Zoom_Plot(0.3f, 0.5f, 0.7f, 0.5015f, 500, 400));
+  EXPECT_NEAR(Plot_Range[0], 12.142857f, 1e-4);
+  EXPECT_NEAR(Plot_Range[1], 17.857143f, 1e-4);
+  EXPECT_NEAR(Plot_Range[2], 142.0f, 1e-3);
+  EXPECT_NEAR(Plot_Range[3], 142.282857f, 1e-3);
+  EXPECT_NEAR(Plot_Range[4], 0.08f * 0.282857f, 1e-4);
+  EXPECT_LT(Current_Plot_Units.y1, Current_Plot_Units.y2);
+  // A drag along x alone (no height at all) still gives finite units.
+  EXPECT_TRUE(Zoom_Plot(0.3f, 0.5f, 0.7f, 0.5f, 500, 400));
+  EXPECT_TRUE(std::isfinite(Current_Plot_Units.y1) && std::isfinite(Current_Plot_Units.y2));
+  EXPECT_LT(Current_Plot_Units.y1, Current_Plot_Units.y2);
+  Plot_Range = {10, 20, 100, 200, 8};
+  Set_Plot_Units();
   // A drag from upper right to lower left: the range of the rectangle.
   EXPECT_TRUE(Zoom_Plot(0.85f, 0.85f, 0.5f, 0.15f, 500, 400));
   EXPECT_FLOAT_EQ(Plot_Range[0], 15);
@@ -169,17 +188,21 @@ TEST(RunPlot, PictureHoldsMarkersZeroLineAndBands) {
   EXPECT_EQ(pic.x_label, "2Theta");
 }
 
-TEST(RunPlot, RefreshDrawsAtMostEveryFifthOfASecondAndAlwaysAtTheEnd) {
+TEST(RunPlot, EveryRefreshWithAPositiveArgumentDraws) {
   Fixture_Pattern f;
   Plot_Source = [&f]() -> const Plot_Pattern* { return &f.p; };
   int drawn = 0;
   Plot_Drawer = [&drawn](const Plot_Picture&) { ++drawn; };
   New_Run = true;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 2000; ++i) Refresh_Plot(1);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GE(drawn, 1);
-  EXPECT_LE(drawn, 1 + static_cast<int>(seconds / 0.2));
+  // 200 cycles in quick succession: 200 drawings; 0 or less sets up only.
+  const struct {
+    int draw, calls, drawings;
+  } cases[] = {{1, 200, 200}, {7, 3, 3}, {0, 5, 0}, {-4, 2, 0}};
+  for (const auto& c : cases) {
+    const int before = drawn;
+    for (int i = 0; i < c.calls; ++i) Refresh_Plot(c.draw);
+    EXPECT_EQ(drawn - before, c.drawings) << c.draw;
+  }
   const int before = drawn;
   EXPECT_TRUE(Refresh_Plot(1, true));
   EXPECT_EQ(drawn, before + 1);
