@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "korv_gui.h"
+#include "quillbox_main_window.h"
 #include "quillbox_run.h"
 #include "quillbox_test_session.h"
 #include "refine_job_model.h"
@@ -281,6 +283,30 @@ TEST(QuillboxRun, HelpPagesAboutBoxAndTheCommandsUnderConstruction) {
   EXPECT_NE(log.find("status 0 part 2 \"Profiles:  0\""), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1030 = \"Refinement\" disabled"), std::string::npos);
   EXPECT_NE(log.find("menu-item 0 40013 \"Pravelin\" disabled"), std::string::npos);
+}
+
+// Parts 4 and 5 of the status bar: day, month, hour, minute and second in
+// two places each, a single digit padded with a blank (not a zero).
+TEST(QuillboxRun, TheStatusBarsDateAndClockPadASingleDigitWithABlank) {
+  struct Case {
+    int day, month, year, hour, minute, second;
+    const char *date, *clock;
+  } cases[] = {
+      {5, 3, 2026, 9, 7, 3, " 5/ 3/2026", " 9: 7: 3"},
+      {31, 12, 2026, 23, 59, 58, "31/12/2026", "23:59:58"},
+      {1, 10, 1999, 0, 0, 0, " 1/10/1999", " 0: 0: 0"},
+  };
+  for (const Case& c : cases) {
+    std::tm t{};
+    t.tm_mday = c.day;
+    t.tm_mon = c.month - 1;
+    t.tm_year = c.year - 1900;
+    t.tm_hour = c.hour;
+    t.tm_min = c.minute;
+    t.tm_sec = c.second;
+    EXPECT_EQ(Status_Date_Text(t), c.date);
+    EXPECT_EQ(Status_Clock_Text(t), c.clock);
+  }
 }
 
 }  // namespace quillbox_run_test

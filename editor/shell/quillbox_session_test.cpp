@@ -151,9 +151,9 @@ TEST(QuillboxSession, ThePv2kRunFromTheEditorIsReloadedAndAFailedOneSaysWhy) {
   // Editor > General Output File shows this run's listing
   EXPECT_NE(log.find("open child 2 \"External Quillbox Text Editor\""), std::string::npos) << log;
   EXPECT_NE(log.find("=> Run finished at:"), std::string::npos) << log;
-  // the status bar's date and clock, zeros in front
-  EXPECT_TRUE(std::regex_search(log, std::regex("status 0 part 4 \"[0-3][0-9]/[01][0-9]/[0-9]{4}\"\n"))) << log;
-  EXPECT_TRUE(std::regex_search(log, std::regex("status 0 part 5 \"[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\"\n"))) << log;
+  // the status bar's date and clock, a single digit padded with a blank
+  EXPECT_TRUE(std::regex_search(log, std::regex("status 0 part 4 \"[ 1-3][0-9]/[ 1][0-9]/[0-9]{4}\"\n"))) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("status 0 part 5 \"[ 12][0-9]:[ 1-5][0-9]:[ 1-6][0-9]\"\n"))) << log;
 
   // A data file that is not there: the box gives the exit status and the
   // listing's reason; nothing is reloaded.
