@@ -246,7 +246,7 @@ bool Open_Main_Window(const std::string& resource_file) {
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
   gui::accelerators_use({32101, 32102});
   gui::dialog_load(main_dialog);
-  gui::dialog_put_string(1389, "Quillbox: editor of refinement jobs    ");
+  gui::dialog_put_string(1389, "Quillbox: editor of refinement jobs     ");  // 40 characters
   gui::dialog_show(gui::ShowMode::ClientArea);
   gui::set_status_parts(0, {6400, 900, 900, 900, 900});
   gui::menu_help_part(0, 1);

@@ -283,6 +283,11 @@ TEST(QuillboxRun, HelpPagesAboutBoxAndTheCommandsUnderConstruction) {
   EXPECT_NE(log.find("status 0 part 2 \"Profiles:  0\""), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1030 = \"Refinement\" disabled"), std::string::npos);
   EXPECT_NE(log.find("menu-item 0 40013 \"Pravelin\" disabled"), std::string::npos);
+  // label 1389 holds its fixed line of 40 characters
+  const size_t label = log.find("label 1389 \"");
+  ASSERT_NE(label, std::string::npos) << log;
+  const size_t from = label + 12;
+  EXPECT_EQ(log.find('"', from) - from, 40u) << log.substr(label, 60);
 }
 
 // On Unix a browser named in the settings shows the help pages (the page's
