@@ -91,6 +91,11 @@ TEST(QuillboxBackgroundType, ChoicesAreStoredOnOk) {
   EXPECT_FLOAT_EQ(pattern().FWINDOW, 250.5f);
   EXPECT_FLOAT_EQ(pattern().Bkpos, 12.5f);
   EXPECT_EQ(count_of(log, "(refused)"), 0) << log;
+  // the window is a spinner of step 0.5: 250.00 and two steps up is 251
+  Editor_Scratch t;
+  const std::string spun = background_run(t, 1133, "select 1067 5\nset 1112 250\nspin 1112 up\nspin 1112 up\nbutton 1\n");
+  EXPECT_EQ(count_of(spun, "(refused)"), 0) << spun;
+  EXPECT_FLOAT_EQ(pattern().FWINDOW, 251.0f);
 }
 
 TEST(QuillboxBackgroundType, BrowseShowsTheFileAndACancelKeepsIt) {

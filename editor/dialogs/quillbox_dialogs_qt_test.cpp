@@ -76,6 +76,14 @@ TEST_F(GuiQt, PhasesDialogShowsTheSecondPhaseAndStoresItsName) {
   ASSERT_FALSE(im.isNull());
   EXPECT_GT(im.width(), 300);
   EXPECT_GT(dark_pixels(im), 500);  // the labels, the name and the kind's text
+  // the captions under the six icon buttons, in dark blue (0, 0, 128)
+  int blue = 0;
+  for (int y = 0; y < im.height(); ++y)
+    for (int x = 0; x < im.width(); ++x) {
+      const QColor c = im.pixelColor(x, y);
+      if (c.red() < 60 && c.green() < 60 && c.blue() > 90 && c.blue() < 170) ++blue;
+    }
+  EXPECT_GT(blue, 60);
   if (const char* keep = std::getenv("QUILLBOX_KEEP_SNAPSHOT"))
     std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(picture);

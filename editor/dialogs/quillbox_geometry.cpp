@@ -89,6 +89,10 @@ void Pattern_Geometry_Dialog(int p) {
   if (res_entry > 1) gui::dialog_put_string(irf_field, std::string(trimmed(pat.IRF_File_Name)));
   state(irf_field, res_entry > 1);
   state(browse_button, res_entry > 1);
+  // the time-of-flight types (entries 7 and 8): none for a 2theta pattern,
+  // else not the one the peak shape does not go with
+  gui::dialog_option_enable(res_group, 7, pat.Uni != 0 && pat.Npr != 10);
+  gui::dialog_option_enable(res_group, 8, pat.Uni != 0 && pat.Npr != 9);
   // page 301
   gui::select_dialog(corrections_page);
   if (pat.Cor >= 0 && pat.Cor <= 2) gui::dialog_put_option(cor_group, pat.Cor + 1);
@@ -139,6 +143,7 @@ void Pattern_Geometry_Dialog(int p) {
       }
       if (const int g = option_on(geometry_dialog, geometry_list); g != geometry && cry == 0) {
         geometry = g;
+        pat.Ilo = Geometry_Ilo(g);  // stored at once: Cancel keeps it
         gui::select_dialog(corrections_page);
         gui::dialog_put_string(rpolarz_label, g == 5 ? polarisation_label : chosen_mosaic_label);
       }
@@ -162,8 +167,6 @@ void Pattern_Geometry_Dialog(int p) {
     if (r > 1 && irf != std::string(trimmed(shown_irf))) korv::set_text(q.IRF_File_Name, irf);
     std::string refusal;
     if (r > 1 && irf.empty()) refusal = "Filename for IRF is neccessary";
-    if (r >= 7 && q.Uni == 0 && r != shown_res)
-      refusal = "The time-of-flight resolution types need a time-of-flight pattern.";
     const int cor = option_on(corrections_page, cor_group), nor = option_on(corrections_page, nor_group);
     if (cor != shown_cor && cor >= 1) q.Cor = cor - 1;
     if (nor != shown_nor && nor >= 1) q.Nor = nor - 1;

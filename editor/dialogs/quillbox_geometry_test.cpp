@@ -108,8 +108,6 @@ TEST(QuillboxGeometry, RefusedOksStoreNothing) {
        "The resolution file none.irf does not exist."},
       {"unreadable file", "select 1108 2\nfield 1108 1185\nset 1185 bad.irf\nbutton 1\nanswer ok\n",
        "The resolution file bad.irf cannot be read"},
-      {"tof kind on 2theta", "select 1108 7\nfield 1108 1185\nset 1185 angle_res1.irf\nbutton 1\nanswer ok\n",
-       "need a time-of-flight pattern"},
       {"muR no number", "set 1036 x\nbutton 1\nanswer ok\n", "Some fields are undefined"},
   };
   for (const Case& c : cases) {
@@ -123,12 +121,44 @@ TEST(QuillboxGeometry, RefusedOksStoreNothing) {
   }
 }
 
-TEST(QuillboxGeometry, TheGeometryIsStoredOnOkOnly) {
-  for (int ok : {1, 2}) {
-    SCOPED_TRACE(ok);
+// A geometry chosen in list 1114 is stored at once (for a powder job): Cancel
+// keeps it.  A job of another kind stores it on OK only.
+TEST(QuillboxGeometry, TheGeometryChosenIsStoredAtOnceForAPowderJob) {
+  struct Case {
+    int cry, button, ilo;
+  } cases[] = {{0, 1, 3}, {0, 2, 3}, {1, 1, 3}, {1, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cry) + " " + std::to_string(c.button));
     Editor_Scratch s;
-    geometry_run(s, "select 1114 5\nfield 1114 1487\nbutton " + std::to_string(ok) + "\n");
-    EXPECT_EQ(pattern().Ilo, ok == 1 ? 3 : 0);
+    geometry_run(s, "select 1114 5\nfield 1114 1487\nbutton " + std::to_string(c.button) + "\n",
+                 [&] { refine::Job.Options.Cry = c.cry; });
+    EXPECT_EQ(pattern().Ilo, c.ilo);
+  }
+}
+
+// The two time-of-flight resolution types (entries 7 and 8 of 1108): none
+// for a 2theta pattern; for a time-of-flight one not the type its peak
+// shape does not go with (Npr 9: not 8, Npr 10: not 7).
+TEST(QuillboxGeometry, TheTimeOfFlightResolutionTypesFollowTheVariableAndThePeakShape) {
+  struct Case {
+    int uni, npr;
+    bool seven, eight;  // enabled
+  } cases[] = {{0, 5, false, false}, {0, 9, false, false}, {1, 9, true, false}, {1, 10, false, true}, {1, 13, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.uni) + " " + std::to_string(c.npr));
+    Editor_Scratch s;
+    const std::string log = geometry_run(s, "button 2\n", [&] {
+      pattern().Uni = c.uni;
+      pattern().Npr = c.npr;
+    });
+    const size_t at = log.find("radio 1108 ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_EQ(line.find("\"T.O.F. p-Voigt * B-to-b exponentials (or * Ikeda-Carpenter)\"(disabled)") == std::string::npos,
+              c.seven)
+        << line;
+    EXPECT_EQ(line.find("\"As above, but TOF versus d-Spacing (Darvel)\"(disabled)") == std::string::npos, c.eight)
+        << line;
   }
 }
 

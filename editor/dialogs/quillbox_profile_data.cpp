@@ -12,7 +12,6 @@
 #include "korv_text.h"
 #include "quillbox_dialog_common.h"
 #include "quillbox_value_ranges.h"
-#include "refine_data_file_kinds.h"
 #include "refine_file_codes.h"
 #include "refine_job_model.h"
 
@@ -235,11 +234,7 @@ void Pattern_Data_File_Dialog(int p) {
     }
     if (event != Dialog_Event::Button) continue;
     if (m.value1 == browse_button) {
-      // every layout the run reads, and any file, beside the usual three
-      Browse_Into(profile_dialog, file_page, name_field,
-                  "Name of Profile Data|*.dat;*.csv;*.xrdml|Pravelin Data Files|" + refine::Data_File_Patterns() +
-                      "|All Files|*.*|",
-                  proposed);
+      Browse_Into(profile_dialog, file_page, name_field, "Name of Profile Data|*.dat;*.csv;*.xrdml|", proposed);
       continue;
     }
     if (m.value1 != 1) continue;

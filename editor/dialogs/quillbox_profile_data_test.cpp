@@ -183,13 +183,13 @@ TEST(QuillboxProfileData, BrowseAndTheProposedExtension) {
     EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), ".csv");
   }
   {
-    // the job's own GSAS file can be picked: the filter offers every layout the run reads, and all files
+    // the filter names the three usual kinds alone; a GSAS file typed in
+    // the dialog is taken with its own extension
     Editor_Scratch s;
     s.write("LaMnO3_50k.gsas", "");
     const std::string log = profile_run(s, "button 1105\nfile " + (s.dir / "LaMnO3_50k.gsas").string() + "\nbutton 1\n");
-    EXPECT_NE(log.find("filter=\"Name of Profile Data|*.dat;*.csv;*.xrdml|Pravelin Data Files|"), std::string::npos) << log;
-    for (const char* pattern : {";*.gsas", ";*.xy;", ";*.uxd;", "|All Files|*.*|\""})
-      EXPECT_NE(log.find(pattern), std::string::npos) << pattern << "\n" << log;
+    EXPECT_NE(log.find("filter=\"Name of Profile Data|*.dat;*.csv;*.xrdml|\" "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Pravelin Data Files"), std::string::npos) << log;
     EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), ".gsas");
   }
   {

@@ -325,6 +325,13 @@ TEST(QuillboxSymmetry, RefusalsStoreNothing) {
                                      "answer ok\nbutton 2\n",
                      {}, &before);
     EXPECT_EQ(count_of(log, c.box), 1) << log;
+    // a grid cell left empty is told in an information box, the rest in error boxes
+    const size_t at = log.find(c.box);
+    const size_t line = log.rfind('\n', at) + 1;
+    const std::string box = log.substr(line, log.find('\n', at) - line);
+    const bool undefined = std::string(c.box) == "Symmetry Operators undefined";
+    EXPECT_NE(box.find(undefined ? "title=\"Information Message\"" : "title=\"Error Message\""), std::string::npos)
+        << box;
     EXPECT_TRUE(refine::Job == before);
   }
 }

@@ -189,9 +189,9 @@ void points_state(int n) {
     }
 }
 
-// Values of a checked item: n cells of row 1 of a grid (or the real field);
-// false (a box) when one is no number.
-bool read_cells(int page, int control, bool grid, int row, int n, float* v, const char* what) {
+// Values of a checked item: n cells of a row of a grid (or the real field);
+// a cell that holds no number counts as 0.
+bool read_cells(int page, int control, bool grid, int row, int n, float* v, const char*) {
   gui::select_dialog(page);
   for (int k = 0; k < n; ++k) {
     std::string t;
@@ -200,12 +200,7 @@ bool read_cells(int page, int control, bool grid, int row, int n, float* v, cons
     else
       gui::dialog_get_string(control, t);
     gui::info_error();
-    if (!to_float(t, v[k])) {
-      korv::Error_Message(std::string("The values of ") + what + " must all be numbers: \"" +
-                          std::string(trimmed(t)) + "\" is none.");
-      gui::select_dialog(irf_dialog);
-      return false;
-    }
+    if (!to_float(t, v[k])) v[k] = 0.0f;
   }
   return true;
 }
@@ -299,20 +294,24 @@ bool collect(IRF_Template_Values& v) {
     return false;
   if ((v.Asym = check(page, asym_box) != 0) && !read_grid(page, asym_grid, v.Asym_Values, "ASYM")) return false;
   if (check(page, uvw_box)) {
-    if (!read_cells(page, uvw_grid, true, 1, 6, v.Res[0].data(), "the resolution row 1")) return false;
+    read_cells(page, uvw_grid, true, 1, 6, v.Res[0].data(), "the resolution row 1");
     v.Res_Rows = 1;
+    // row 2 up to its first cell without a number (that one and the rest
+    // 0); taken when its first cell holds one
     gui::select_dialog(page);
-    bool second = false;
+    v.Res[1] = {};
+    int read = 0;
     for (int k = 1; k <= 6; ++k) {
       std::string t;
       gui::grid_get_cell(uvw_grid, k, 2, t);
       gui::info_error();
-      second = second || !trimmed(t).empty();
+      if (!to_float(t, v.Res[1][static_cast<size_t>(k - 1)])) {
+        for (int r = k; r <= 6; ++r) v.Res[1][static_cast<size_t>(r - 1)] = 0.0f;
+        break;
+      }
+      ++read;
     }
-    if (second) {
-      if (!read_cells(page, uvw_grid, true, 2, 6, v.Res[1].data(), "the resolution row 2")) return false;
-      v.Res_Rows = 2;
-    }
+    if (read >= 1) v.Res_Rows = 2;
   }
   return true;
 }

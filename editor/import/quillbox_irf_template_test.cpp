@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "korv_text.h"
 #include "quillbox_import.h"
@@ -337,9 +338,6 @@ TEST(QuillboxIrfTemplate, RefusalsWriteNothing) {
     const char* box;
   } cases[] = {
       {"set 1488 3\nfield 1488 1463\ncheck 1501 1\nselect 1465 5\nfield 1465 1463\n", "JOBT and IRESO are incompatibles!"},
-      {"set 1488 3\nfield 1488 1463\ncheck 1466 1\ncell 1469 1 1 1.54\ncell 1469 2 1 x\n", "The values of WAVE must all be numbers"},
-      {"set 1488 3\nfield 1488 1463\ncheck 1484 1\nfield 1484 1485\ncell 1485 1 2 0.1\n",
-       "The values of the resolution row 1 must all be numbers"},
       {"set 1488 4\nfield 1488 1463\nset 1493 1\nfield 1493 1489\n", "Point 1 of the table must be three numbers."},
       {"set 1460 \n", "You need introduce the name of the IRF file"},
   };
@@ -361,6 +359,46 @@ TEST(QuillboxIrfTemplate, RefusalsWriteNothing) {
   EXPECT_EQ(count_of(dialog_run(z, "set 1488 0\nfield 1488 1463\nset 1488 2\nfield 1488 1463\nset 1488 0\nfield 1488 1463\nanswer ok\n"),
                      "Zero value is not permitted"),
             1);
+}
+
+// On the constant-wavelength and time-of-flight pages a cell that holds no
+// number counts as 0 (Fw.d of 0); the second resolution row is read up to
+// its first cell without a number and written when its first cell held one.
+TEST(QuillboxIrfTemplate, CellsWithoutANumberCountAsZero) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::vector<std::string> lines;  // in the file, in this order
+    const char* absent;              // a line the file does not hold ("" none)
+  } cases[] = {
+      {"WAVE with a word and an empty cell",
+       "check 1466 1\nfield 1466 1469\ncell 1469 1 1 1.54\ncell 1469 2 1 x\n",
+       {"WAVE       1.5400      0.0000      0.0000"}, ""},
+      {"row 1 of one number, row 2 empty",
+       "check 1484 1\nfield 1484 1485\ncell 1485 1 1 0.1\n",
+       {"     0.10000     0.00000     0.00000     0.00000     0.00000     0.00000"}, "     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000"},
+      {"row 2 stops at its word",
+       "check 1484 1\nfield 1484 1485\ncell 1485 1 2 0.2\ncell 1485 2 2 0.3\ncell 1485 3 2 x\ncell 1485 4 2 0.4\n",
+       {"     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000",
+        "     0.20000     0.30000     0.00000     0.00000     0.00000     0.00000"}, ""},
+      {"CTHM empty", "check 1494 1\nfield 1494 1497\nset 1497 \n", {"!       Cos(TwoThetaMonochromator)^2", "CTHM       0.0000"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    const std::string log =
+        dialog_run(s, std::string("set 1463 Zero\nset 1488 3\nfield 1488 1463\n") + c.script + "button 1458\n");
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    const std::string file = s.read("res.irf");
+    size_t at = 0;
+    for (const std::string& line : c.lines) {
+      at = file.find("\n" + line + "\n", at);
+      ASSERT_NE(at, std::string::npos) << line << "\n" << file;
+    }
+    if (*c.absent) {
+      EXPECT_EQ(count_of(file, std::string("\n") + c.absent + "\n"), 0) << file;
+    }
+  }
 }
 
 // The built program opens the template from its menu and writes the file.

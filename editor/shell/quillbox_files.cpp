@@ -85,7 +85,12 @@ void clear_reader_errors() {
   korv::FindFMT_Messages = korv::FindFMT_Message_Type{};
 }
 
-std::string file_start_name() { return Dialog_Start_Folder(); }
+// The file dialogs start in the folder of the last one (LastDirectory of the
+// settings at start-up); none when it is blank.
+std::string file_start_name() {
+  const std::string last(korv::trimmed(Editor_Settings.Last_Directory));
+  return last.empty() ? std::string() : last + Editor_Settings.Dir_Separator;
+}
 
 // The data file named by the "Files =>" line a single-pattern control file
 // opens with ("! Files => DAT-file: LaMnO3_50k.gsas,  PCR-file: lamno3");

@@ -292,7 +292,8 @@ void General_Dialog() {
     }
     int e = 0;
     gui::dialog_get_option(kind_group, e);
-    if (shown.changed(kind_group) && e >= 1 && e <= 3) o.Cry = kind_codes[e - 1];
+    // a kind the dialog does not offer (2) is shown as the first and stored so
+    if ((shown.changed(kind_group) || kind_entry(o.Cry) == 0) && e >= 1 && e <= 3) o.Cry = kind_codes[e - 1];
     if (shown.changed(optimise_box)) {
       int on = 0;
       gui::dialog_get_check_box(optimise_box, on);

@@ -29,7 +29,7 @@ std::string general_test_run(Editor_Scratch& s, const std::string& script,
   return s.run("button 1008\n" + script + "close\n", {"lamno3"});
 }
 
-TEST(QuillboxGeneral, OkUntouchedKeepsTheModelForEveryKindAndALongTitle) {
+TEST(QuillboxGeneral, OkUntouchedKeepsTheModelForEveryOfferedKindAndALongTitle) {
   const std::string long_title = "COMM " + std::string(120, 't') + " end";  // past the 80 of the field
   for (int cry : {0, 1, 2, 3}) {
     SCOPED_TRACE(cry);
@@ -43,7 +43,11 @@ TEST(QuillboxGeneral, OkUntouchedKeepsTheModelForEveryKindAndALongTitle) {
           korv::set_text(o.Title, long_title);
         },
         &before);
+    // the kind the editor does not offer (2) opens on the first button, and
+    // OK stores that kind: a powder profile (0)
+    if (cry == 2) before.Options.Cry = 0;
     EXPECT_TRUE(refine::Job == before);
+    EXPECT_EQ(refine::Job.Options.Cry, cry == 2 ? 0 : cry);
     EXPECT_EQ(count_of(log, "Option not available in Quillbox"), cry == 2 ? 1 : 0);
     // the field shows the title without its keyword
     EXPECT_NE(log.find("edit 1023 in 1017 \"\" = \"" + long_title.substr(5)), std::string::npos) << log;

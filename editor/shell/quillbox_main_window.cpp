@@ -70,17 +70,22 @@ std::string padded_number(int value, int width) {
   return b;
 }
 
-// The date "DD/MM/YYYY" and the clock "HH:MM:SS", zeros in front.
-std::string date_text(const std::tm& t) {
+}  // namespace
+
+// The date "DD/MM/YYYY" and the clock "HH:MM:SS", a single digit padded
+// with a blank.
+std::string Status_Date_Text(const std::tm& t) {
   char b[32];
-  std::snprintf(b, sizeof b, "%02d/%02d/%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+  std::snprintf(b, sizeof b, "%2d/%2d/%4d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
   return b;
 }
-std::string clock_text(const std::tm& t) {
+std::string Status_Clock_Text(const std::tm& t) {
   char b[32];
-  std::snprintf(b, sizeof b, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+  std::snprintf(b, sizeof b, "%2d:%2d:%2d", t.tm_hour, t.tm_min, t.tm_sec);
   return b;
 }
+
+namespace {
 
 // A menu command; false when the program ends.
 bool run_command(int command) {
@@ -205,8 +210,8 @@ void Show_Status_Line() {
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
-  gui::set_status_text(0, 4, date_text(t));
-  gui::set_status_text(0, 5, clock_text(t));
+  gui::set_status_text(0, 4, Status_Date_Text(t));
+  gui::set_status_text(0, 5, Status_Clock_Text(t));
 }
 
 void Show_Job_Picture() {
@@ -241,7 +246,7 @@ bool Open_Main_Window(const std::string& resource_file) {
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
   gui::accelerators_use({32101, 32102});
   gui::dialog_load(main_dialog);
-  gui::dialog_put_string(1389, "Quillbox: editor of refinement jobs    ");
+  gui::dialog_put_string(1389, "Quillbox: editor of refinement jobs     ");  // 40 characters
   gui::dialog_show(gui::ShowMode::ClientArea);
   gui::set_status_parts(0, {6400, 900, 900, 900, 900});
   gui::menu_help_part(0, 1);

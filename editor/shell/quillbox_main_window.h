@@ -3,6 +3,7 @@
 // the message loop and the command and button tables.
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ void Install_Editor_Routines();
 void Set_Job_Menu_State(bool enabled);
 void Set_Job_Button_State(bool enabled);
 void Show_Status_Line();
+// Parts 4 and 5 of the status bar: "DD/MM/YYYY" and "HH:MM:SS", a single
+// digit padded with a blank.
+std::string Status_Date_Text(const std::tm& t);
+std::string Status_Clock_Text(const std::tm& t);
 // Draws Job_Code.png (else .bmp) into control 1287 when one exists.
 void Show_Job_Picture();
 // Bitmap resource 1287 back into control 1287.

@@ -80,10 +80,9 @@ TEST_F(GuiQt, QuillboxOpensEditsAndSavesTheLaMnO3Job) {
   std::filesystem::remove(picture);
 }
 
-// The settings name the folder of an earlier session; with the job open,
-// Save As opens in the job's folder, and a bare name typed there saves the
-// job beside it, not in that earlier folder.
-TEST_F(GuiQt, QuillboxSaveAsStartsInTheJobsFolder) {
+// Save As starts in the folder of the last file dialog (the settings' at
+// start-up): a bare name typed there is saved in the folder it shows.
+TEST_F(GuiQt, QuillboxSaveAsStartsInTheLastFolder) {
   Editor_Scratch s;
   namespace fs = std::filesystem;
   s.copy("lamno3.pcr");
@@ -99,9 +98,9 @@ TEST_F(GuiQt, QuillboxSaveAsStartsInTheJobsFolder) {
   qt_test_post(gui::MessageKind::Command, 40009);
   qt_test_post(gui::MessageKind::Command, 40005);
   EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
-  EXPECT_EQ(fs::path(shown.toStdString()), fs::weakly_canonical(s.dir));
-  EXPECT_TRUE(fs::exists(s.dir / "bare_copy.pcr"));
-  EXPECT_FALSE(fs::exists(earlier / "bare_copy.pcr"));
+  EXPECT_EQ(fs::path(shown.toStdString()), fs::weakly_canonical(earlier));
+  EXPECT_TRUE(fs::exists(earlier / "bare_copy.pcr"));
+  EXPECT_FALSE(fs::exists(s.dir / "bare_copy.pcr"));
 }
 
 TEST_F(GuiQt, QuillboxRunsPv2kOnTheExampleAndReloadsItsJob) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "korv_gui.h"
+#include "quillbox_main_window.h"
 #include "quillbox_run.h"
 #include "quillbox_test_session.h"
 #include "refine_job_model.h"
@@ -281,6 +283,62 @@ TEST(QuillboxRun, HelpPagesAboutBoxAndTheCommandsUnderConstruction) {
   EXPECT_NE(log.find("status 0 part 2 \"Profiles:  0\""), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1030 = \"Refinement\" disabled"), std::string::npos);
   EXPECT_NE(log.find("menu-item 0 40013 \"Pravelin\" disabled"), std::string::npos);
+  // label 1389 holds its fixed line of 40 characters
+  const size_t label = log.find("label 1389 \"");
+  ASSERT_NE(label, std::string::npos) << log;
+  const size_t from = label + 12;
+  EXPECT_EQ(log.find('"', from) - from, 40u) << log.substr(label, 60);
+}
+
+// On Unix a browser named in the settings shows the help pages (the page's
+// path after its words, not waited for); without one, or when it does not
+// start, the kit's help viewer does.
+TEST(QuillboxRun, TheSettingsBrowserShowsTheHelpPages) {
+  struct Case {
+    const char* browser;
+    bool starts;
+    bool in_browser;
+  } cases[] = {{"firefox --new-window", true, true}, {"", true, false}, {"nosuchbrowser", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.browser);
+    Editor_Scratch s;
+    s.settings(std::string("  Browser = ") + c.browser + "\n");
+    s.start_succeeds = c.starts;
+    korv::os::set_environment("PRAVELIN", KORV_SUITE_DIR);
+    const std::string log = s.run("menu 40020\nclose\n", {});
+    korv::os::unset_environment("PRAVELIN");
+    const std::string page = std::string(KORV_SUITE_DIR) + "/quillbox_htman/index.htm";
+    bool started = false;
+    for (const Process_Request& r : s.starts)
+      started = started || (r.Args.size() == 3 && r.Args[0] == "firefox" && r.Args[1] == "--new-window" &&
+                            r.Args[2] == page && !r.Wait);
+    EXPECT_EQ(started, c.in_browser);
+    EXPECT_EQ(log.find("page \"" + page + "\"") != std::string::npos, !c.in_browser) << log;
+  }
+}
+
+// Parts 4 and 5 of the status bar: day, month, hour, minute and second in
+// two places each, a single digit padded with a blank (not a zero).
+TEST(QuillboxRun, TheStatusBarsDateAndClockPadASingleDigitWithABlank) {
+  struct Case {
+    int day, month, year, hour, minute, second;
+    const char *date, *clock;
+  } cases[] = {
+      {5, 3, 2026, 9, 7, 3, " 5/ 3/2026", " 9: 7: 3"},
+      {31, 12, 2026, 23, 59, 58, "31/12/2026", "23:59:58"},
+      {1, 10, 1999, 0, 0, 0, " 1/10/1999", " 0: 0: 0"},
+  };
+  for (const Case& c : cases) {
+    std::tm t{};
+    t.tm_mday = c.day;
+    t.tm_mon = c.month - 1;
+    t.tm_year = c.year - 1900;
+    t.tm_hour = c.hour;
+    t.tm_min = c.minute;
+    t.tm_sec = c.second;
+    EXPECT_EQ(Status_Date_Text(t), c.date);
+    EXPECT_EQ(Status_Clock_Text(t), c.clock);
+  }
 }
 
 }  // namespace quillbox_run_test

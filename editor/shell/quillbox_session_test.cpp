@@ -98,11 +98,10 @@ TEST(QuillboxSession, AnEditOfTheExampleChangesThatFieldOnly) {
   }
 }
 
-// The settings name the folder of an earlier run: with a job open the file
-// dialogs (Save As, the CIF import) start in the job's folder, so that a
-// bare name saves beside the job; without a job, in that earlier folder.
-// Tools > Pravelin's data dialog starts at the data file the job names.
-TEST(QuillboxSession, FileDialogsStartInTheJobsFolder) {
+// The settings name the folder of an earlier run: the file dialogs (Save
+// As, the CIF import) start there, with a job open or not.  Tools >
+// Pravelin's data dialog starts at the data file the job names.
+TEST(QuillboxSession, FileDialogsStartInTheFolderOfTheLastOne) {
   Editor_Scratch s;
   copy_example(s);
   const fs::path earlier = s.dir / "earlier run";
@@ -114,12 +113,12 @@ TEST(QuillboxSession, FileDialogsStartInTheJobsFolder) {
             0);
   const std::string log = s.read("log.txt");
   const std::string here = s.dir.string() + "/";
+  const std::string there = earlier.string() + "/";
   EXPECT_NE(log.find("title=\"Pravelin Files (PCR)\" filter=\"Pravelin Input File|*.pcr|\" index=1 "
-                     "flags=save,prompt,change-dir start=\"" + here + "\""),
+                     "flags=save,prompt,change-dir start=\"" + there + "\""),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("flags=prompt,change-dir start=\"" + here + "*.cif\""), std::string::npos) << log;
-  EXPECT_EQ(log.find(earlier.string()), std::string::npos) << log;
+  EXPECT_NE(log.find("flags=prompt,change-dir start=\"" + there + "*.cif\""), std::string::npos) << log;
   ASSERT_EQ(session_test_run(s, "menu 40013\nanswer cancel\nanswer ok\nmenu 40012\n", "lamno3.pcr"), 0);
   const std::string run = s.read("log.txt");
   EXPECT_NE(run.find("title=\"Pravelin Files (DAT, INT, etc)\""), std::string::npos) << run;
@@ -151,9 +150,9 @@ TEST(QuillboxSession, ThePv2kRunFromTheEditorIsReloadedAndAFailedOneSaysWhy) {
   // Editor > General Output File shows this run's listing
   EXPECT_NE(log.find("open child 2 \"External Quillbox Text Editor\""), std::string::npos) << log;
   EXPECT_NE(log.find("=> Run finished at:"), std::string::npos) << log;
-  // the status bar's date and clock, zeros in front
-  EXPECT_TRUE(std::regex_search(log, std::regex("status 0 part 4 \"[0-3][0-9]/[01][0-9]/[0-9]{4}\"\n"))) << log;
-  EXPECT_TRUE(std::regex_search(log, std::regex("status 0 part 5 \"[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\"\n"))) << log;
+  // the status bar's date and clock, a single digit padded with a blank
+  EXPECT_TRUE(std::regex_search(log, std::regex("status 0 part 4 \"[ 1-3][0-9]/[ 1][0-9]/[0-9]{4}\"\n"))) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("status 0 part 5 \"[ 12][0-9]:[ 1-5][0-9]:[ 1-6][0-9]\"\n"))) << log;
 
   // A data file that is not there: the box gives the exit status and the
   // listing's reason; nothing is reloaded.

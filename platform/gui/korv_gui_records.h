@@ -274,6 +274,7 @@ struct Control {
   int text_colour = -1;             // r + 256 g + 65536 b, -1 the default
   int back_colour = -1;
   std::string tooltip;              // push and picture buttons: shown when the pointer rests on it
+  int caption_of = 0;               // a label: the caption under that push or picture button
   std::string image;                // picture file
   std::vector<int> pages;           // tab: the page dialogs
   std::vector<bool> page_enabled;

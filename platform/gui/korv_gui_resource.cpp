@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "korv_gui_core.h"
@@ -206,6 +207,7 @@ struct Reader {
   std::filesystem::path folder;
   ResourceSet* set = nullptr;
   std::vector<Pending> pending;
+  std::optional<Control> pending_caption;  // of the button being read
 
   // The next line with tokens, nullptr at the end.
   const Line* take_line() {
@@ -228,7 +230,7 @@ struct Reader {
     while (!c.done()) {
       const Token* t = c.peek();
       const int col = t->column;
-      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, template, rows, pages, width)");
+      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width)");
       const std::string w = t->text;
       ++c.at;
       auto refuse = [&] { fail(c.line->number, col, "expected an option this control takes, not \"" + w + "\""); };
@@ -308,7 +310,14 @@ struct Reader {
       } else if (w == "image") {
         if (k.kind != ControlKind::Picture && k.kind != ControlKind::PictureButton) refuse();
         if (next_is_string(c)) {
-          k.image = image_path(take_string(c, "an image file"));
+          const int icol = c.column();
+          k.image = take_string(c, "an image file");
+          if (is_icon_image(k.image)) {
+            if (!find_icon(std::string_view(k.image).substr(icon_prefix.size())))
+              fail(c.line->number, icol, "expected an icon of the kit (\"icon:NAME\")");
+          } else {
+            k.image = image_path(k.image);
+          }
         } else {
           const int bcol = c.column();
           const int b = take_int(c, "a bitmap number or an image file in double quotes");
@@ -317,6 +326,31 @@ struct Reader {
       } else if (w == "tooltip") {
         if (k.kind != ControlKind::PushButton && k.kind != ControlKind::PictureButton) refuse();
         k.tooltip = take_string(c, "a tooltip in double quotes");
+      } else if (w == "caption") {
+        // caption ID TEXT: a label of its own number under the button
+        if (k.kind != ControlKind::PushButton && k.kind != ControlKind::PictureButton) refuse();
+        Control label;
+        label.kind = ControlKind::Label;
+        const int icol = c.column();
+        label.id = take_int(c, "a caption's control number");
+        if (label.id == 0 || label.id == k.id)
+          fail(c.line->number, icol, "expected a caption's control number other than 0 and the button's");
+        for (const Control& o : d.controls)
+          if (o.id == label.id)
+            fail(c.line->number, icol, "expected a control number not used in dialog " + std::to_string(d.id));
+        label.text = take_string(c, "a caption in double quotes");
+        label.caption_of = k.id;
+        label.group = k.group;
+        pending_caption = label;
+      } else if (w == "colour" && (k.kind == ControlKind::Label || pending_caption)) {
+        // colour R G B: a label's text (after a caption: the caption's)
+        int rgb[3];
+        for (int& v : rgb) {
+          const int vcol = c.column();
+          v = take_int(c, "a colour component from 0 to 255");
+          if (v < 0 || v > 255) fail(c.line->number, vcol, "expected a colour component from 0 to 255");
+        }
+        (pending_caption ? pending_caption->text_colour : k.text_colour) = rgb_colour(rgb[0], rgb[1], rgb[2]);
       } else if (w == "template") {
         if (k.kind != ControlKind::Grid) refuse();
         const int tcol = c.column();
@@ -340,7 +374,7 @@ struct Reader {
       } else if (w == "width") {
         k.width = take_int(c, "a width in dialog units");
       } else {
-        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, template, rows, pages, width)");
+        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width)");
       }
     }
   }
@@ -406,7 +440,16 @@ struct Reader {
           k.minimum = 0;
           k.maximum = 100;
         }
+        if (pending_caption && pending_caption->group != k.group) pending_caption->group = k.group;
         d.controls.push_back(std::move(k));
+        if (pending_caption) {
+          for (const Control& o : d.controls)
+            if (o.id == pending_caption->id)
+              fail(l->number, ccol, "expected a caption's number not used in dialog " + std::to_string(d.id));
+          pending_caption->same_row = false;
+          d.controls.push_back(std::move(*pending_caption));
+          pending_caption.reset();
+        }
       }
       take_end_of_line(b);
     }

@@ -268,6 +268,16 @@ const BadFile bad_files[] = {
     {"toolbar 1\n  button 5 \"icon:open\"\n  button 6 \"icon:no_such\" \"Tip\"\nend\n", 3, 12,
      "expected an icon of the kit (\"icon:NAME\")"},
     {"toolbar 1\n  button 5 \"icon:\"\nend\n", 2, 12, "expected an icon of the kit"},
+    {"dialog 5\n  picture-button 10 image \"icon:no_such\"\nend\n", 2, 27, "expected an icon of the kit (\"icon:NAME\")"},
+    {"dialog 5\n  label 11 \"a\"\n  button 10 \"b\" caption 11 \"c\"\nend\n", 3, 25,
+     "expected a control number not used in dialog 5"},
+    {"dialog 5\n  button 10 \"b\" caption 10 \"c\"\nend\n", 2, 25, "expected a caption's control number other than 0"},
+    {"dialog 5\n  button 10 \"b\" caption 11\nend\n", 2, 28, "expected a caption in double quotes"},
+    {"dialog 5\n  edit 10 caption 11 \"c\"\nend\n", 2, 11, "expected an option this control takes, not \"caption\""},
+    {"dialog 5\n  button 10 \"b\" caption 11 \"c\" colour 0 0 256\nend\n", 2, 43,
+     "expected a colour component from 0 to 255"},
+    {"dialog 5\n  button 10 \"b\" caption 11 \"c\"\n  label 11 \"d\"\nend\n", 3, 9,
+     "expected a control number not used in dialog 5"},
     {"bitmap 3 logo.png\n", 1, 10, "expected an image file in double quotes"},
     {"# fine\n\nbitmap 3 \"a.png\"  # comment\nbitmap 3 \"b.png\"\n", 4, 8, "expected a bitmap number not used before"},
 };
@@ -281,6 +291,48 @@ TEST(GuiResourceLoad, BadFilesNameLineColumnAndWhatWasExpected) {
     EXPECT_EQ(error.rfind(where + b.expected, 0), 0u) << "file:\n" << b.text << "error: " << error;
     EXPECT_TRUE(set.dialogs.empty() && set.menus.empty() && set.bitmaps.empty() && set.strings.empty());
   }
+}
+
+// Icon buttons with a caption under each: the caption is a label of its own
+// number (text, colour, group) right after its button, whose picture may be
+// an icon of the kit.
+TEST(GuiResourceLoad, ButtonsWithCaptionsUnderThem) {
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_parse("dialog 5\n  group 20 \"Moves\"\n  row\n"
+                             "  picture-button 10 \"First\" image \"icon:to_start\" in 20 tooltip \"First\" "
+                             "caption 11 \"Initial\" colour 0 0 128\n"
+                             "  button 12 \"Next\" caption 13 \"On\"\n  flow\n  label 14 \"x\" colour 255 0 0\nend\n",
+                             "prog.rc", set, error))
+      << error;
+  const std::vector<Control>& c = set.dialogs.at(5).controls;
+  ASSERT_EQ(c.size(), 6u);
+  struct Case {
+    size_t at;
+    ControlKind kind;
+    int id;
+    const char* text;
+    int caption_of, group, colour;
+    bool same_row;
+  } cases[] = {
+      {1, ControlKind::PictureButton, 10, "First", 0, 20, -1, false},
+      {2, ControlKind::Label, 11, "Initial", 10, 20, rgb_colour(0, 0, 128), false},
+      {3, ControlKind::PushButton, 12, "Next", 0, 0, -1, true},
+      {4, ControlKind::Label, 13, "On", 12, 0, -1, false},
+      {5, ControlKind::Label, 14, "x", 0, 0, rgb_colour(255, 0, 0), false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    EXPECT_EQ(c[k.at].kind, k.kind);
+    EXPECT_EQ(c[k.at].id, k.id);
+    EXPECT_EQ(c[k.at].text, k.text);
+    EXPECT_EQ(c[k.at].caption_of, k.caption_of);
+    EXPECT_EQ(c[k.at].group, k.group);
+    EXPECT_EQ(c[k.at].text_colour, k.colour);
+    EXPECT_EQ(c[k.at].same_row, k.same_row);
+  }
+  EXPECT_EQ(c[1].image, "icon:to_start");  // the kit's icon, no file
+  EXPECT_EQ(c[1].tooltip, "First");
 }
 
 TEST(GuiResourceLoad, MissingFileAndFailedLoadKeepTheLayerSet) {

@@ -29,7 +29,6 @@ struct Detection_Work {
   int np = 0;
   korv::Array1<float> px, pi, pb;
   korv::Array1<bool> drop;
-  korv::Array1<float> level;  // a window of working intensities (satellites)
 };
 Detection_Work W;
 
@@ -184,42 +183,6 @@ void Remove_Kalpha2_Peaks() {
   W.np = kept;
 }
 
-void Keep_Satellites_Above_Noise(const korv::Diffraction_Pattern& pattern, int first) {
-  const int o = W.o;
-  if (o < 1 || W.np < 1) return;
-  // The level of the difference curve around a peak: the median of the
-  // working intensities over a window of 2w + 1 points.
-  const int w = std::max(15, o / 20);
-  grow(W.level, 2 * w + 1);
-  const int n = std::min(pattern.npts, pattern.y.size());
-  const bool sigma = pattern.has_sigma && pattern.sigma.size() >= n;
-  int kept = 0;
-  for (int k = 1; k <= W.np; ++k) {
-    // The range point nearest the peak (X ascends).
-    int j = 1;
-    while (j < o && W.X(j + 1) <= W.px(k)) ++j;
-    if (j < o && W.X(j + 1) - W.px(k) < W.px(k) - W.X(j)) ++j;
-    const int a = std::max(1, j - w), b = std::min(o, j + w);
-    int m = 0;
-    for (int i = a; i <= b; ++i) W.level(++m) = W.F(i);
-    float* lo = W.level.data();
-    std::nth_element(lo, lo + m / 2, lo + m);
-    const float level = lo[m / 2];
-    // The e.s.d. of the observed count at that point: the file's, else
-    // counting statistics.
-    const int i = first + j - 1;
-    float esd = 0.0f;
-    if (sigma && i <= n) esd = pattern.sigma_is_variance ? std::sqrt(std::max(pattern.sigma(i), 0.0f)) : pattern.sigma(i);
-    if (!(esd > 0.0f)) esd = std::sqrt(std::max(i <= n ? pattern.y(i) : 1.0f, 1.0f));
-    if (!(W.pi(k) - level > Satellite_Sigmas * esd)) continue;
-    ++kept;
-    W.px(kept) = W.px(k);
-    W.pi(kept) = W.pi(k);
-    W.pb(kept) = W.pb(k);
-  }
-  W.np = kept;
-}
-
 void Detect_Peaks_Background(const korv::Diffraction_Pattern& pattern, float x_min, float x_max,
                              std::string_view mode, Detection_Result& result) {
   Detection_Error_Flag = false;
@@ -301,7 +264,6 @@ void Detect_Peaks_Background(const korv::Diffraction_Pattern& pattern, float x_m
   Interpolate_Peak_Backgrounds();
   Keep_Peaks_Above_Background();
   Remove_Kalpha2_Peaks();
-  if (satellites) Keep_Satellites_Above_Noise(pattern, s);
   if (W.np == 0) return;
   if (!write_points_file("peak.aps", pattern, "! peak_position   peak_intensity   background", W.np, W.px, W.pi, &W.pb,
                          " Problem opening the 'peak.aps' file: please check the file properties. ",

@@ -41,14 +41,6 @@ void Select_Background_Points();
 void Interpolate_Peak_Backgrounds();
 void Keep_Peaks_Above_Background();
 void Remove_Kalpha2_Peaks();
-// Satellite mode, after the steps above: a peak of the difference curve is
-// kept only when it stands more than Satellite_Sigmas e.s.d.s of the
-// observed count at its point (the pattern's sigma, else sqrt(y)) above the
-// median of the working intensities around it (max(15, o/20) points each
-// side).  first: the pattern index of range point 1.  Noise of a good fit
-// then gives no satellites.
-inline constexpr float Satellite_Sigmas = 3.0f;
-void Keep_Satellites_Above_Noise(const korv::Diffraction_Pattern& pattern, int first);
 
 // Orders entries 1..n by x (exchange sort, equal x never exchanged), y and
 // z moving with them.

@@ -66,20 +66,7 @@ void run_detection(Mode mode, float x_min, float x_max, int& status, std::string
   if (mode == Mode::Peaks) Set_Peak_Type_Wavelengths(Detection_Settings.peak_type, p.conv(1));
   Detection_Result r;
   const char* kind = mode == Mode::Background ? "background" : mode == Mode::Satellites ? "satellites" : " ";
-  if (mode == Mode::Satellites) {
-    // The refinement left the excluded regions out: there the difference
-    // counts as zero (as it is drawn), so that no satellite is found in it.
-    static Diffraction_Pattern work;
-    work = p;
-    const Profile_Info_Type& info = Profile_Store.profile(1);
-    const int n = std::min({work.npts, work.x.size(), work.y.size(), work.ycalc.size()});
-    for (int j = 1; j <= std::min(info.n_excl, info.excl_min.size()); ++j)
-      for (int i = 1; i <= n; ++i)
-        if (work.x(i) >= info.excl_min(j) && work.x(i) <= info.excl_max(j)) work.ycalc(i) = work.y(i);
-    Detect_Peaks_Background(work, x_min, x_max, kind, r);
-  } else {
-    Detect_Peaks_Background(p, x_min, x_max, kind, r);
-  }
+  Detect_Peaks_Background(p, x_min, x_max, kind, r);
   if (Detection_Error_Flag) {
     message = std::string(korv::trimmed(Detection_Error_Message));
     return;

@@ -193,15 +193,19 @@ TEST_F(Detection, SatellitesAreWhatTheCalculatedProfileLeaves) {
   EXPECT_NEAR(r.positions(1), 33.0, 0.01);
 }
 
-// A good fit: the observed counts are the calculated profile with counting
-// noise (Gaussian of sigma sqrt(y), a fixed seed), and one bump the model
-// lacks, 12 sigma high.  The noise's wiggles are no satellites; the bump is.
-TEST_F(Detection, NoiseOfAGoodFitGivesNoSatellites) {
+// Satellite mode is the peak search on the working intensities
+// max(0, y - calculated + background): on a good fit with counting noise
+// (Gaussian of sigma sqrt(y), a fixed seed), with and without a bump the
+// model lacks, it finds what the peak mode finds on a pattern holding those
+// intensities, the same peaks at the same places with the same backgrounds
+// (no further filter).  The bump, 12 sigma high, is among them.
+TEST_F(Detection, SatellitesAreThePeaksOfTheWorkingIntensities) {
   const korv::Diffraction_Pattern calc =
       pattern_of(20.0, 40.0, 0.02, {{24.0, 3000.0, 0.15}, {27.5, 1200.0, 0.15}, {35.0, 2200.0, 0.15}});
   std::mt19937 random(20061);
   std::normal_distribution<double> unit(0.0, 1.0);
   for (const bool bump : {false, true}) {
+    SCOPED_TRACE(bump);
     korv::Diffraction_Pattern p = calc;
     p.ycalc = calc.y;
     p.background = korv::Array1<float>(p.npts);
@@ -211,15 +215,24 @@ TEST_F(Detection, NoiseOfAGoodFitGivesNoSatellites) {
       p.y(i) = static_cast<float>(y + extra + std::sqrt(y) * unit(random));
       p.background(i) = static_cast<float>(line_at(x));
     }
-    Detection_Result r;
-    Detect_Peaks_Background(p, 20.0f, 40.0f, "satellites", r);
-    if (!bump) {
-      EXPECT_EQ(r.count, 0) << "satellites in the noise";
-      continue;
+    korv::Diffraction_Pattern working = p;
+    for (int i = 1; i <= p.npts; ++i) working.y(i) = std::max(0.0f, p.y(i) - p.ycalc(i) + p.background(i));
+    Detection_Result satellites, peaks;
+    Detect_Peaks_Background(p, 20.0f, 40.0f, "satellites", satellites);
+    const bool satellites_failed = Detection_Error_Flag;
+    Detect_Peaks_Background(working, 20.0f, 40.0f, " ", peaks);
+    ASSERT_EQ(satellites_failed, Detection_Error_Flag);
+    ASSERT_EQ(satellites.count, peaks.count);
+    for (int k = 1; k <= peaks.count; ++k) {
+      EXPECT_EQ(satellites.positions(k), peaks.positions(k)) << k;
+      EXPECT_EQ(satellites.intensities(k), peaks.intensities(k)) << k;
+      EXPECT_EQ(satellites.backgrounds(k), peaks.backgrounds(k)) << k;
     }
-    ASSERT_FALSE(Detection_Error_Flag) << korv::trimmed(Detection_Error_Message);
-    ASSERT_EQ(r.count, 1);
-    EXPECT_NEAR(r.positions(1), 31.0, 0.03);
+    if (bump) {
+      bool found = false;
+      for (int k = 1; k <= satellites.count; ++k) found = found || std::abs(satellites.positions(k) - 31.0f) < 0.03f;
+      EXPECT_TRUE(found) << "the bump the model lacks";
+    }
   }
 }
 

@@ -150,7 +150,7 @@ void Run_And_Load_Profile(const std::vector<std::string>& args, const std::strin
   const int k = ++Profile_Store.nperfiles;
   bool failed = true;
   std::string why(256, ' ');
-  Read_PRF_File(chosen, Profile_Store.pattern(k), Profile_Store.profile(k), failed, why);
+  Read_PRF_File(chosen, Profile_Store.pattern(k), Profile_Store.profile(k), failed, why, Plv_Read_Options);
   if (failed) {
     --Profile_Store.nperfiles;
     message = korv::trimmed(why).substr(0, 8) == "ERROR 00" ? "PRF File not found" : "Unknown PRF Format";

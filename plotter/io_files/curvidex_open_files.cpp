@@ -215,7 +215,7 @@ void Open_Prf_File(std::string_view name_in) {
   const int n = ++Profile_Store.nperfiles;
   Load_Error_Flag = true;
   refine::Read_PRF_File(trim(name), Profile_Store.pattern(n), Profile_Store.profile(n), Load_Error_Flag,
-                        Load_Error_Message);
+                        Load_Error_Message, Plv_Read_Options);
   if (Load_Error_Flag) {
     korv::Error_Message(trim(Load_Error_Message));
     give_back();

@@ -242,6 +242,37 @@ TEST_F(OpenFiles, ProfileFileBesideDataOfAnotherVariable) {
 }
 
 
+// A peak-fitting file that names no scattering variable is in "2Theta", a
+// general abscissa (its wavelengths are 1.0, not the pattern's): it is not
+// 2theta and no conversion takes it.  One that names "Distance" keeps it.
+TEST_F(OpenFiles, APeakFittingFileWithoutItsVariableIsIn2ThetaAndConvertsNot) {
+  struct Case {
+    const char* line3;
+    const char* variable;
+  } cases[] = {{"Fitted peaks", "2Theta"}, {"Scattering Variable: Distance", "Distance"}};
+  begin("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    Current_XSpace = korv::fixed_text("----", 20);
+    Clear_All_Profiles();
+    {
+      std::ofstream f(here("fit.plv"));
+      f << "peaks of a fit\nplvt\n" << c.line3 << "\nNumber of points: 3\nNumber of peaks: 1\n x y yc d bg\n"
+        << " 20.0 100.0 98.0 2.0 10.0 20.5 0.0 55.0 0.12 0.5 (1 0 0)\n 21.0 50.0 49.0 1.0 10.0\n 22.0 20.0 21.0 -1.0 10.0\n";
+    }
+    Open_Prf_File(here("fit.plv"));
+    ASSERT_EQ(Profile_Store.nperfiles, 1) << log();
+    EXPECT_EQ(t(Profile_Store.pattern(1).scattering_variable), c.variable);
+    EXPECT_EQ(t(Current_XSpace), c.variable);
+    bool failed = false;
+    std::string message(500, ' ');
+    Convert_XSpace("d-space", failed, message);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(t(message), std::string("Curvidex in unknown xspace : ") + c.variable);
+    EXPECT_EQ(t(Current_XSpace), c.variable);
+  }
+}
+
 // The NAC time-of-flight bank as x y sigma, then to d with difC 22598.59
 // (POWGEN_2665.instprm) typed into the time-of-flight grid: d = TOF / difC.
 TEST_F(OpenFiles, TimeOfFlightToDByDifC) {

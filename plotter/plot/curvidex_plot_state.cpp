@@ -97,13 +97,7 @@ void Set_Edition_Mode(int m) {
   };
   switch (m) {
     case 0: on({40096, 40138, 40095}); break;
-    // Fitting: the range and peaks come from the automatic detections (or
-    // the mouse), so those stay offered beside the fit's own items.
-    case 1:
-      on({40099, 40194, 40146, 40150, 40225, 40224, 40148, 40092, 40147});
-      if (!Mode_Is_Multi()) on({40159});
-      if (Plot_State.prf_shown) on({40180});
-      break;
+    case 1: on({40099, 40194, 40146, 40150, 40225, 40224}); break;
     case 2:
       on({40097, 40092, 40147, 40093, 40094, 40008});
       if (Plot_State.prf_shown) on({40180});

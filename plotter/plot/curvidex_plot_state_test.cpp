@@ -80,8 +80,8 @@ TEST_F(Plot_Window, EditionModesEnableTheirOwnEntries) {
   EXPECT_TRUE(enabled(40159));
   Set_Mode_Single();
   Set_Edition_Mode(1);
-  EXPECT_TRUE(enabled(40159)) << "the fit offers both detections";
-  EXPECT_TRUE(enabled(40092));
+  EXPECT_FALSE(enabled(40159)) << "the fit offers its own items only";
+  EXPECT_FALSE(enabled(40092));
   EXPECT_FALSE(enabled(40096));
   Set_Mode_Multi();
   Set_Edition_Mode(1);
@@ -94,14 +94,20 @@ TEST_F(Plot_Window, EditionModesEnableTheirOwnEntries) {
   EXPECT_TRUE(enabled(40180));
 }
 
-// Profile fitting enabled: the automatic detections that give the fit its
-// range and peaks are offered, the mouse editions of the other modes not.
-TEST_F(Plot_Window, FittingOffersTheDetections) {
-  Plot_State.prf_shown = false;
-  Set_Mode_Single();
-  Set_Edition_Mode(1);
-  for (int c : {40099, 40150, 40159, 40148, 40092, 40147}) EXPECT_TRUE(enabled(c)) << c;
-  for (int c : {40095, 40093, 40094, 40144, 40145, 40180}) EXPECT_FALSE(enabled(c)) << c;
+// Profile fitting enabled: its own items (Disabled, Auto detection, Clear
+// all, Start/Repeat Refinement, Edit PIK-file, Load PIK/NEW file), none of
+// the other editions' (their detections among them), with or without a
+// profile file shown.
+TEST_F(Plot_Window, FittingOffersItsOwnItemsOnly) {
+  for (bool prf : {false, true}) {
+    SCOPED_TRACE(prf);
+    Plot_State.prf_shown = prf;
+    Set_Mode_Single();
+    Set_Edition_Mode(1);
+    for (int c : {40099, 40194, 40146, 40150, 40225, 40224}) EXPECT_TRUE(enabled(c)) << c;
+    for (int c : {40095, 40096, 40138, 40092, 40147, 40093, 40094, 40159, 40148, 40144, 40145, 40002, 40180, 40154})
+      EXPECT_FALSE(enabled(c)) << c;
+  }
 }
 
 TEST_F(Plot_Window, MouseMessagesAndToolbarsOfTheModes) {
@@ -148,8 +154,13 @@ TEST_F(Plot_Window, TickRowsOfAThreePhaseProfile) {
   EXPECT_NEAR(s.tick_bottom[2], s.diff_span - 33 * s.tick_unit, 1e-5f);
   EXPECT_NEAR(s.view_ymin, 110.0f - 0.2f * r, 1e-4f);
   EXPECT_NEAR(s.diff_base, 110.0f - 0.14f * r, 1e-4f);
-  for (int c : {40095, 40099}) EXPECT_FALSE(enabled(c)) << c;
-  EXPECT_TRUE(enabled(40154)) << "the profile file's cell feeds HKL Gen";
+  for (int c : {40095, 40099, 40154, 40215}) EXPECT_FALSE(enabled(c)) << c;
+  // a profile file greys HKL Gen; an edition entered and left offers it again
+  Set_Edition_Mode(2);
+  EXPECT_FALSE(enabled(40154));
+  Set_Edition_Mode(0);
+  Set_Mode_Single();
+  EXPECT_TRUE(enabled(40154));
   // Twenty phases keep to the sixteen rows.
   Layout_Tick_Rows(20, 1.0f);
   EXPECT_EQ(s.n_tick_rows, Max_Tick_Rows);

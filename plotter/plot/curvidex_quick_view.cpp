@@ -72,7 +72,7 @@ bool Read_File(const std::string& name) {
   Quick_View_Type& q = Quick_View;
   bool failed = true;
   std::string message(250, ' ');
-  refine::Read_PRF_File(q.qv_dir + "/" + name, q.qv_pattern, q.qv_profile, failed, message);
+  refine::Read_PRF_File(q.qv_dir + "/" + name, q.qv_pattern, q.qv_profile, failed, message, Plv_Read_Options);
   return !failed;
 }
 

@@ -12,6 +12,12 @@
 
 namespace curvidex {
 
+// How the program reads profile files: a peak-fitting file that names no
+// scattering variable is in "2Theta" (a general abscissa: its wavelength is
+// not known, so nothing converts it).
+inline constexpr refine::PRF_Read_Options Plv_Read_Options{.plv_variable = "2Theta"};
+
+
 using korv::Diffraction_Pattern;
 using refine::Profile_Info_Type;
 

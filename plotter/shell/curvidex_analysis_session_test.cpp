@@ -60,9 +60,9 @@ TEST(CurvidexAnalysisSession, FapPeakRoadToADrawnFit) {
   const fs::path& work = run.work;
   const std::string script = "answer ok\n"
                              "menu 40014\nfile " + (work / "FAP.XRA").string() + "\nselect 1002 10\nbutton 1\n"
+                             "menu 40138\nmenu 40159\nbutton 1\nmenu 40139\n"
+                             "menu 40096\nmenu 40092\nbutton 1\nmenu 40097\n"
                              "menu 40095\n"
-                             "menu 40159\nbutton 1\n"
-                             "menu 40092\nbutton 1\n"
                              "menu 40150\nset 1612 10\nbutton 1\nanswer yes\nanswer ok\n"
                              "menu 40005\n";
   const std::string log = run(script);
@@ -405,7 +405,8 @@ TEST(CurvidexAnalysisSession, FitInfoWindowClosesOnItsCloseRequest) {
   const Program_Run run("curvidex_info_window", CURVIDEX_EXAMPLES, "FAP.XRA");
   const std::string fit = "menu 40150\nset 1612 10\nbutton 1\nanswer no\nanswer ok\n";
   const std::string log = run("answer ok\nmenu 40014\nfile " + (run.work / "FAP.XRA").string() +
-                              "\nselect 1002 10\nbutton 1\nmenu 40095\nmenu 40159\nbutton 1\nmenu 40092\nbutton 1\n" +
+                              "\nselect 1002 10\nbutton 1\nmenu 40138\nmenu 40159\nbutton 1\nmenu 40139\nmenu 40096\nmenu 40092\n"
+                              "button 1\nmenu 40097\nmenu 40095\n" +
                               fit + "close @1\n" + fit + "menu 40005\n");
   ASSERT_NE(log.find("open child 1 \"Info Window\""), std::string::npos) << log.substr(0, 2000);
   const size_t close = log.find("<< close @1\n");
@@ -481,20 +482,24 @@ TEST(CurvidexAnalysisSession, HelpDocumentsOpenOrNameTheMissingFile) {
     EXPECT_NE(log.find("text=\"" + d + missing + " does not exist\""), std::string::npos) << missing;
 }
 
-// The README's peak road, step by step as a user takes it: Profile fitting
-// > Enable, Background > Auto detection, Peak detection > Auto detection,
-// Profile fitting > Start/Repeat Refinement; each item is enabled when it
-// is chosen.  The Cu K-alpha doublet is 1.540599 / 1.544390 A (the
+// The page's peak road, step by step as a user takes it: Background >
+// Enable, Auto detection, Disabled; Peak detection > Enable, Auto
+// detection, Disabled; Profile fitting > Enable, Start/Repeat Refinement;
+// each item is enabled when it is chosen, and an edition's detections are
+// greyed while another edition is on.  The Cu K-alpha doublet is 1.540599 / 1.544390 A (the
 // detection dialog's Cu choice).
 TEST(CurvidexAnalysisSession, ReadmePeakRoadItemsAreEnabled) {
   const Program_Run run("curvidex_readme_road", CURVIDEX_EXAMPLES, "FAP.XRA");
   const std::string log = run("answer ok\nmenu 40014\nfile " + (run.work / "FAP.XRA").string() +
                               "\nselect 1002 10\nbutton 1\n"
-                              "menu 40095\nmenu 40159\nbutton 1\nmenu 40092\nselect 1020 2\nbutton 1\n"
-                              "menu 40150\nset 1612 10\nbutton 1\nanswer no\nanswer ok\nmenu 40005\n");
+                              "menu 40138\nmenu 40159\nbutton 1\nmenu 40139\n"
+                              "menu 40096\nmenu 40092\nselect 1020 2\nbutton 1\nmenu 40097\n"
+                              "menu 40095\nexpect-refused\nmenu 40159\nmenu 40150\nset 1612 10\nbutton 1\nanswer no\n"
+                              "answer ok\nmenu 40005\n");
+  EXPECT_EQ(count_of(log, "<< menu 40159 (refused: "), 1u) << "Background > Auto detection greyed while fitting";
   // The state each item has when its step is taken: the last menu-item line
   // before the step.
-  for (int item : {40095, 40159, 40092, 40150}) {
+  for (int item : {40138, 40159, 40139, 40096, 40092, 40097, 40095, 40150}) {
     const size_t step = log.find("<< menu " + std::to_string(item));
     ASSERT_NE(step, std::string::npos) << item;
     const size_t state = log.rfind("menu-item 0 " + std::to_string(item) + " ", step);
@@ -521,13 +526,21 @@ TEST(CurvidexAnalysisSession, ReadmePeakRoadItemsAreEnabled) {
 // angles).
 TEST(CurvidexAnalysisSession, HklGenOnAProfileFileWithItsCell) {
   const Program_Run run("curvidex_hklgen_session", CURVIDEX_PRF_DATA, "lamno3.prf");
-  const std::string log = run("answer ok\nmenu 40154\nbutton 1\nmenu 40005\n", "lamno3.prf");
+  const std::string log = run("answer ok\nexpect-refused\nmenu 40154\nmenu 40096\nmenu 40097\nmenu 40154\nbutton 1\n"
+                              "menu 40005\n",
+                              "lamno3.prf");
+  // greyed as the file is shown; offered again once an edition was left
+  const size_t refused = log.find("<< menu 40154");
+  ASSERT_NE(refused, std::string::npos);
+  const size_t shown = log.rfind("menu-item 0 40154 ", refused);
+  ASSERT_NE(shown, std::string::npos);
+  EXPECT_NE(log.substr(shown, log.find('\n', shown) - shown).find(" disabled"), std::string::npos);
   EXPECT_NE(log.find("edit 1424 \"\" = \"-P 2ac 2n\""), std::string::npos);
   EXPECT_NE(log.find("label 1439 \"P n m a\""), std::string::npos);
   for (const char* field : {"real 1423 \"\" = \"5.73294\"", "real 1425 \"\" = \"7.67415\"",
                             "real 1427 \"\" = \"5.53570\""})
     EXPECT_NE(log.find(field), std::string::npos) << field;
-  const size_t step = log.find("<< menu 40154");
+  const size_t step = log.find("<< menu 40154", refused + 1);
   ASSERT_NE(step, std::string::npos);
   const size_t state = log.rfind("menu-item 0 40154 ", step);
   ASSERT_NE(state, std::string::npos);

@@ -159,6 +159,7 @@ TEST(CurvidexSession, HklGenTicksFollowTheTrackbar) {
   Session s;
   const std::string script =
       "answer ok\n"
+      "menu 40096\nmenu 40097\n"                // an edition left: HKL Gen offered on the profile file
       "menu 40154\nbutton 2\n"                  // cancelled: nothing opens
       "menu 40154\nset 1424 P n m a\nbutton 1\n"  // the group of LaMnO3
       "set 1423 5.73294\nset 1425 7.67415\nset 1427 5.53570\n"
@@ -197,6 +198,7 @@ TEST(CurvidexSession, HklGenTetragonalTrackbarAndFineBox) {
   Session s;
   const std::string script =
       "answer ok\n"
+      "menu 40096\nmenu 40097\n"
       "menu 40154\nset 1424 P 4/m m m\nbutton 1\n"
       "set 1423 4.0\nset 1427 6.0\n"
       "button 1437 dialog 156\n"

@@ -779,13 +779,13 @@ bool number_after_colon(const std::string& line, int& n) {
 }
 
 void read_plv_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& prf, std::string& msg,
-                     bool& failed) {
+                     bool& failed, std::string_view plv_variable) {
   std::string line;
   if (!f.get(line)) {
     msg = "ERROR: Reading line 3 in PLV file";
     return;
   }
-  set_text(pat.scattering_variable, "2theta");
+  set_text(pat.scattering_variable, plv_variable);
   set_text(pat.y_legend, "Intensity (arb.units)");
   const size_t sv = line.find("Scattering Variable:");
   if (sv != std::string::npos) set_text(pat.scattering_variable, korv::adjustl(line.substr(sv + 20)));
@@ -1037,7 +1037,7 @@ void Read_PRF_File(std::string_view file_name, Diffraction_Pattern& pat, Profile
   if (dot != std::string::npos && name.compare(dot, 4, ".plv") == 0) line2 = "plvt";
   const std::string tag = line2.substr(0, 4);
   if (tag == "plvt")
-    read_plv_layout(f, pat, prf, msg, failed);
+    read_plv_layout(f, pat, prf, msg, failed, options.plv_variable);
   else if (tag == "3111")
     read_fixed_layout(f, pat, prf, msg, failed, options.shift_x);
   else if (tag == " Sin")

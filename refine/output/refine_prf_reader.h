@@ -54,6 +54,9 @@ struct Profile_Info_Type {
 struct PRF_Read_Options {
   bool shift_x = true;
   bool seven_values = false;
+  // The variable of a peak-fitting (.plv) file without a "Scattering
+  // Variable:" line.
+  std::string_view plv_variable = "2theta";
 };
 
 // Reads one profile file into the two records (both reset first).  failed is

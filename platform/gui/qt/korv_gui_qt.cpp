@@ -74,6 +74,7 @@
 #include "korv_gui_controls.h"
 #include "korv_gui_core.h"
 #include "korv_gui_dialog.h"
+#include "korv_gui_icons.h"
 #include "korv_gui_draw.h"
 #include "korv_gui_modal.h"
 #include "korv_gui_qt_internal.h"
@@ -833,9 +834,14 @@ void show_value(QWidget* widget, const Control& c) {
       break;
     case ControlKind::PictureButton:
       if (auto* b = qobject_cast<QPushButton*>(widget)) {
-        QPixmap pm(qstr(c.image));
-        b->setIcon(QIcon(pm));
-        b->setIconSize(pm.size());
+        if (is_icon_image(c.image)) {
+          b->setIcon(qt_detail::image_of(c.image, 24));
+          b->setIconSize(QSize(24, 24));
+        } else {
+          QPixmap pm(qstr(c.image));
+          b->setIcon(QIcon(pm));
+          b->setIconSize(pm.size());
+        }
       }
       break;
     case ControlKind::PushButton:
@@ -1260,6 +1266,7 @@ QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int 
   Fitting fit;
   dialog_pixels(d, fit.width, fit.height);
   QHBoxLayout* row = nullptr;
+  std::map<int, QVBoxLayout*> captions;  // a button with a caption: its column
   bool placed = false, in_buttons = false, filled = false;
   for (const Control& c : d.controls) {
     auto g = groups.find(c.group);
@@ -1309,7 +1316,26 @@ QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int 
       continue;
     }
     in_buttons = false;
+    // A caption stands centred under its button.
+    if (c.caption_of != 0) {
+      if (auto cap = captions.find(c.caption_of); cap != captions.end()) {
+        widget->setParent(cap->second->parentWidget());
+        cap->second->addWidget(widget, 0, Qt::AlignHCenter);
+        continue;
+      }
+    }
     QWidget* item = widget;
+    const bool captioned = (c.kind == ControlKind::PushButton || c.kind == ControlKind::PictureButton) &&
+                           &c != &d.controls.back() && (&c + 1)->caption_of == c.id;
+    if (captioned) {
+      item = new QWidget(parent);
+      auto* v = new QVBoxLayout(item);
+      v->setContentsMargins(0, 0, 0, 0);
+      v->setSpacing(1);
+      widget->setParent(item);
+      v->addWidget(widget, 0, Qt::AlignHCenter);
+      captions[c.id] = v;
+    }
     if (c.kind == ControlKind::GroupBox) widget->setProperty("korv_flowed", true);
     const bool labelled = (c.kind == ControlKind::EditField || c.kind == ControlKind::IntegerField ||
                            c.kind == ControlKind::RealField || c.kind == ControlKind::ComboBox ||

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <Qt>
+#include <string>
 
 #include "korv_gui_records.h"
 
 class QWidget;
+class QIcon;
 
 namespace korv::gui::qt_detail {
 
@@ -28,5 +30,8 @@ QWidget* view_host(int window, int field);
 // registered with the facade at start, its views dropped at the end.
 void register_gl();
 void finish_gl();
+// An image of a picture or a button: an icon of the kit's table ("icon:NAME")
+// drawn size pixels square, else the image file as it is.
+QIcon image_of(const std::string& image, int size);
 
 }  // namespace korv::gui::qt_detail

@@ -231,4 +231,13 @@ int held_buttons(Qt::MouseButtons b) {
          ((b & Qt::RightButton) ? mouse_right : 0);
 }
 
+QIcon image_of(const std::string& image, int size) {
+  if (const Icon* icon = image_icon(image)) {
+    QIcon i(icon_pixmap(*icon, size));
+    i.addPixmap(icon_pixmap(*icon, 2 * size));
+    return i;
+  }
+  return QIcon(QPixmap(qs(image)));
+}
+
 }  // namespace korv::gui::qt_detail
