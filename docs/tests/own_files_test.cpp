@@ -37,7 +37,7 @@ const Own_File own_files[] = {
     {"fourier/densiview/densiview", false, ".pvs/densiview.set", "close\n", "Settings file "},
     {"fourier/densiview/densiview", false, ".densiview_dir", "close\n", "Settings file "},
     {"editor/quillbox", false, ".pvs/quillbox.set", "close\n", "Settings file "},
-    {"refine/console/wpv2k", true, "pravelin.dim", "close\n", "Settings file "},
+    {"refine/console/wpv2k", false, "pravelin.dim", "close\n", "Settings file "},
     {"tools/helixgrp/Helixgrp", true, "Docs/magnetic_data.txt", "set 1001 Pn'ma'\nbutton 1009\nclose\n",
      "The magnetic database "},
 };
