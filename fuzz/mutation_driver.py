@@ -203,7 +203,7 @@ OWN_FILES = {
     "densiview": [("~", ".pvs/tpv.set"), ("~", ".pvs/densiview.set"), ("~", ".densiview_dir")],
     "quillbox": [("~", ".pvs/quillbox.set")],
     "Recipscope": [("~", ".pvs/lumo.set")],
-    "wpv2k": [("@suite", ".pravelin_dir"), ("@suite", "pravelin.dim")],
+    "wpv2k": [("@suite", ".pravelin_dir"), ("~", "pravelin.dim")],
     "supercell": [("@suite", "tpv.set")],
     "Helixgrp": [("@suite", "Docs/magnetic_data.txt")],
     "Spinlore": [("@suite", "Docs/magnetic_data.txt")],
