@@ -254,7 +254,9 @@ TEST(PatternReaders, RefusedFiles) {
       {"UXD more values than _STEPCOUNT", "cap.uxd", "_START=10\n_STEPSIZE=0.1\n_STEPCOUNT=2\n_COUNTS\n 1 2 3\n",
        "SOCABIM", " Error on Socabim UXD Intensity file, more intensities than _STEPCOUNT"},
       {"UXD zero step", "zero.uxd", "_START=10\n_STEPSIZE=0\n_COUNTS\n 1 2 3\n", "SOCABIM",
-       " Error in Intensity file, Step value was zero!"},
+       " Error in Intensity file, Number of points negative or zero!"},
+      {"UXD zero step with _STEPCOUNT", "zerocount.uxd", "_START=10\n_STEPSIZE=0\n_STEPCOUNT=3\n_COUNTS\n 1 2 3\n",
+       "SOCABIM", " Error in Intensity file, Step value was zero!"},
       {"INSTR=11 zero step", "zero11.dat", "t\n2\n3\n4\n10 0 20\n", "TIMEVARIABLE",
        " Error in Intensity file, Step value was zero!"},
       {"INSTR=11 zero counting time", "zt.dat", "t\n2\n3\n4\n10 1 11\n" + cols("0.", 6) + cols("5.", 10) +
