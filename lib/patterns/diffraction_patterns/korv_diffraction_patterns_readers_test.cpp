@@ -243,6 +243,8 @@ TEST(PatternReaders, RefusedFiles) {
        " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !"},
       {"free format with fewer counts than points", "few.dat", "0 1 20\n 1 2 3\n", "",
        " Error in Intensity file, Number of intensities values is wrong!!"},
+      {"MDI file with a zero step", "zero.mdi", "MDI title\n10.0 0.0 a b c 20.0\n 1 2 3\n", "",
+       " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
       {"free format with ten points", "ten.dat", "0 1 9\n 1 2 3 4 5 6 7 8 9 10\n", "",
        " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
       {"HRPT intensities end early", "early.hrpt", "t\n2\n0 0.1 2.0\n 1 2 3\n", "HRPT",
