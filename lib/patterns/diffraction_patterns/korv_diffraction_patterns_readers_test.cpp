@@ -260,7 +260,10 @@ TEST(PatternReaders, RefusedFiles) {
       {"UXD zero step with _STEPCOUNT", "zerocount.uxd", "_START=10\n_STEPSIZE=0\n_STEPCOUNT=3\n_COUNTS\n 1 2 3\n",
        "SOCABIM", " Error in Intensity file, Step value was zero!"},
       {"INSTR=11 zero step", "zero11.dat", "t\n2\n3\n4\n10 0 20\n", "TIMEVARIABLE",
-       " Error in Intensity file, Step value was zero!"},
+       " Error in  Intensity file, check your instr parameter!"},
+      {"INSTR=6 zero step", "zero6.dat", "PX7\n" + std::string(16, ' ') + cols("0.000", 8) + "\n" + cols("10.000", 8) +
+                                             "\n" + cols("2000.", 8) + cols("1000.", 8) + "\n",
+       "PX7", " Error in Intensity file, Number of points negative or zero!"},
       {"INSTR=11 zero counting time", "zt.dat", "t\n2\n3\n4\n10 1 11\n" + cols("0.", 6) + cols("5.", 10) +
                                                  cols("1.", 6) + cols("5.", 10) + "\n",
        "TIMEVARIABLE", " Zero time in *.DAT"},
