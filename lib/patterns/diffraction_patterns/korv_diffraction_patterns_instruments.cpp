@@ -61,9 +61,9 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& pat) {
     set_diffpatt_error(" Error in  Intensity file, check your instr parameter!");
     return;
   }
-  pat.npts = count_from_range(pat, 1.5);
+  pat.npts = count_from_range(pat, 1.5);  // -1 for a zero step
   if (pat.npts <= 0) {
-    set_diffpatt_error(pat.step == 0.0f ? " Error in Intensity file, Step value was zero!" : no_points);
+    set_diffpatt_error(no_points);
     return;
   }
   if (!allocate_points(pat)) return;
@@ -112,9 +112,9 @@ void Read_Old_PX3_Pattern(int unit, Diffraction_Pattern& pat) {
   }
   set_text(pat.title, " No title: data format -> old PX3");
   reset_conditions(pat);
-  pat.npts = count_from_range(pat, 1.5);
+  pat.npts = count_from_range(pat, 1.5);  // -1 for a zero step
   if (pat.npts < 1) {
-    set_diffpatt_error(pat.step == 0.0f ? " Error in Intensity file, Step value was zero!" : no_points);
+    set_diffpatt_error(no_points);
     return;
   }
   if (!allocate_points(pat)) return;

@@ -261,6 +261,9 @@ TEST(PatternReaders, RefusedFiles) {
        "SOCABIM", " Error in Intensity file, Step value was zero!"},
       {"INSTR=11 zero step", "zero11.dat", "t\n2\n3\n4\n10 0 20\n", "TIMEVARIABLE",
        " Error in  Intensity file, check your instr parameter!"},
+      {"NLS zero step", "zero.nls", "t\n10 0 22\n", "NLS", " Error in Intensity file, Number of points negative or zero!"},
+      {"old PX3 zero step", "zero.px3", "10 0 22\n", "PX3OLD",
+       " Error in Intensity file, Number of points negative or zero!"},
       {"INSTR=6 zero step", "zero6.dat", "PX7\n" + std::string(16, ' ') + cols("0.000", 8) + "\n" + cols("10.000", 8) +
                                              "\n" + cols("2000.", 8) + cols("1000.", 8) + "\n",
        "PX7", " Error in Intensity file, Number of points negative or zero!"},
