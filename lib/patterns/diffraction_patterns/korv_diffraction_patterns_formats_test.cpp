@@ -93,6 +93,20 @@ TEST(PatternFormats, XYDataMultipliersInterpolationAndTemperature) {
   }
 }
 
+// Data lines the free-format reader refuses: an item that is no number, and
+// a line of one item; both stop the reading with the data-line message.
+TEST(PatternFormats, XYSigmaUnreadableDataLines) {
+  const struct {
+    const char* file;
+    const char* line;
+  } cases[] = {{"word.xys", "2 abc 1"}, {"dots.xys", "2 10 1.2.3"}, {"one.xys", "2"}};
+  for (const auto& c : cases) {
+    read(c.file, std::string("t\n1 10 1\n") + c.line + "\n3 10 1\n", "XYSIGMA");
+    EXPECT_TRUE(DiffPatt_Error_Flag) << c.file;
+    EXPECT_EQ(msg(), " Error reading X,Y, Sigma Ycalc in profile DATA file") << c.file;
+  }
+}
+
 TEST(PatternFormats, PairDistributionFile) {
   std::string f = "# pdf\n";
   for (int i = 2; i <= 10; ++i) f += "# line " + std::to_string(i) + "\n";

@@ -88,10 +88,7 @@ void Read_Pattern_Instr0(int unit, Diffraction_Pattern& pat, std::optional<std::
       pat.x_min = v[0];
       pat.step = v[1];
       pat.x_max = v[2];
-      if (!(std::fabs(pat.step) > 1.0e-6f)) {
-        set_diffpatt_error(" Error in Intensity file, Step value was zero!");
-        return;
-      }
+      // No step test here: a zero step leaves no count and fails the range test below.
       pat.npts = checked_int(std::round(static_cast<double>((pat.x_max - pat.x_min) / pat.step) + 1.0));
       break;
     }

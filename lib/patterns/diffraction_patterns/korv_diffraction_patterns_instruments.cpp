@@ -61,9 +61,9 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& pat) {
     set_diffpatt_error(" Error in  Intensity file, check your instr parameter!");
     return;
   }
-  pat.npts = count_from_range(pat, 1.5);
+  pat.npts = count_from_range(pat, 1.5);  // -1 for a zero step
   if (pat.npts <= 0) {
-    set_diffpatt_error(pat.step == 0.0f ? " Error in Intensity file, Step value was zero!" : no_points);
+    set_diffpatt_error(no_points);
     return;
   }
   if (!allocate_points(pat)) return;
@@ -112,9 +112,9 @@ void Read_Old_PX3_Pattern(int unit, Diffraction_Pattern& pat) {
   }
   set_text(pat.title, " No title: data format -> old PX3");
   reset_conditions(pat);
-  pat.npts = count_from_range(pat, 1.5);
+  pat.npts = count_from_range(pat, 1.5);  // -1 for a zero step
   if (pat.npts < 1) {
-    set_diffpatt_error(pat.step == 0.0f ? " Error in Intensity file, Step value was zero!" : no_points);
+    set_diffpatt_error(no_points);
     return;
   }
   if (!allocate_points(pat)) return;
@@ -350,7 +350,8 @@ void Read_Pattern_Instr6(int unit, Diffraction_Pattern& pat, const Instr_Layout_
   const float f = counted < 1.0f ? 1.0f : norm / counted;
   int lines = rules.instr6_max_lines;
   if (lines <= 0) {
-    if (!(pat.step > 1.0e-6f)) return set_diffpatt_error(" Error in Intensity file, Step value was zero!");
+    // A step of zero or below leaves no room for a line.
+    if (!(pat.step > 0.0f)) return set_diffpatt_error(no_points);
     lines = checked_int(std::round(18.0 / pat.step));
   }
   pat.npts = lines > 0 && lines <= max_file_points / 10 ? 10 * lines : (lines > 0 ? max_file_points + 1 : 0);
@@ -406,7 +407,7 @@ void Read_Pattern_Instr11(int unit, Diffraction_Pattern& pat, const Instr_Layout
   if (!read_range(src, pat))
     return header_error(rules, "Error reading the \"2Theta_min step 2Theta_max\" line", msg);
   if (rules.line_messages && pat.x_min >= pat.x_max) return set_diffpatt_error(range_reversed);
-  if (!(std::fabs(pat.step) > 1.0e-6f)) return set_diffpatt_error(" Error in Intensity file, Step value was zero!");
+  // A zero step gives no count (-1): the reader's one message.
   pat.npts = count_from_range(pat, 1.5);
   if (rules.line_messages && pat.npts < 2) return set_diffpatt_error(range_short);
   if (pat.npts <= 0) return set_diffpatt_error(msg);

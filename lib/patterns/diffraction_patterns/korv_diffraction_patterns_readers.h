@@ -69,7 +69,9 @@ void Read_Old_PX3_Pattern(int unit, Diffraction_Pattern& pattern);
 void Read_HRPT_Pattern(int unit, Diffraction_Pattern& pattern);
 // The first scan of a UXD file (Read_Socabim_Scans with one scan, _STEPCOUNT
 // capping the values, "_2THETA=" as the start without _START); counts per
-// second need a positive _STEPTIME.
+// second need a positive _STEPTIME.  The pattern takes neither the step time
+// nor _TEMPERATURE (t_sample 0, count_time unchanged); a zero step without
+// _STEPCOUNT reads " Error in Intensity file, Number of points negative or zero!".
 void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pattern);
 
 // Where the classic plotter takes the INSTR=3, 5, 6 and 11 layouts otherwise

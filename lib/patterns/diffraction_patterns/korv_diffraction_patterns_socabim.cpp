@@ -324,7 +324,13 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pat) {
   Socabim_Options o;
   o.max_scans = 1;
   Read_Socabim_Scans(unit, scans, o);
-  if (DiffPatt_Error_Flag) return;
+  if (DiffPatt_Error_Flag) {
+    // Without a _STEPCOUNT a step of zero leaves no room for a point.
+    if (!scans.empty() && scans.front().failure == Socabim_Failure::step_not_positive &&
+        scans.front().stepcount <= 0)
+      set_diffpatt_error(" Error in Intensity file, Number of points negative or zero!");
+    return;
+  }
   Socabim_Scan& s = scans.front();
   if (rates(s.block) && !(s.step_time > 0.0f))
     return set_diffpatt_error(" Error on Socabim UXD Intensity file, counts per second without a positive _STEPTIME!");
@@ -335,8 +341,8 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pat) {
   pat.y_max = from.y_max;
   pat.step = from.step;
   pat.npts = from.npts;
-  pat.count_time = from.count_time;
-  pat.t_sample = from.t_sample;
+  // The step time serves the variances only, and the sample temperature is
+  // not taken from the file: t_sample stays 0, count_time as it was.
   pat.constant_step = true;
   pat.conv = from.conv;
   pat.has_y = from.has_y;

@@ -210,21 +210,24 @@ TEST(SocabimScans, FailuresNamedAndTheScansBeforeKept) {
 }
 
 // The first-scan entry through Read_Pattern_File: long lines read whole,
-// the sample temperature and counting time kept, no value of an earlier
-// file reused, a bad count or a missing start refused.
+// neither the sample temperature nor the step time taken into the pattern,
+// no value of an earlier file reused, a bad count or a missing start refused.
 TEST(SocabimScans, FirstScanEntryGains) {
   std::string line;
   for (int i = 0; i < 40; ++i) line += " " + std::to_string(1000 + i);  // 200 characters
   test::write_file("long.uxd", "_START=5\n_STEPSIZE=0.01\n_STEPTIME=3\n_TEMPERATURE=77.4\n_WL2=1.54439\n_COUNTS\n" +
                                    line + "\n;\n_START=50\n_STEPSIZE=1\n_COUNTS\n1 2 3\n");
   Diffraction_Pattern p;
+  p.t_sample = 300.0f;
+  p.count_time = 60.0f;
   Read_Pattern_File("long.uxd", p, "SOCABIM");
   ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
   ASSERT_EQ(p.npts, 40);  // the first scan only
   EXPECT_FLOAT_EQ(p.y(40), 1039.0f);
   EXPECT_NEAR(p.x(40), 5.39f, 1e-5f);
-  EXPECT_FLOAT_EQ(p.t_sample, 77.4f);
-  EXPECT_FLOAT_EQ(p.count_time, 3.0f);
+  EXPECT_FLOAT_EQ(p.t_sample, 0.0f);     // reset on entry, _TEMPERATURE not read
+  EXPECT_FLOAT_EQ(p.count_time, 60.0f);  // the step time is not stored
+  EXPECT_FLOAT_EQ(p.sigma(40), 1039.0f);  // counts: variance the count
   EXPECT_FLOAT_EQ(p.conv(2), 1.54439f);
   test::write_file("plain.uxd", "_START=5\n_STEPSIZE=0.01\n_COUNTS\n1 2\n");
   Read_Pattern_File("plain.uxd", p, "SOCABIM");

@@ -159,9 +159,10 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, bool pair_distribu
       set_diffpatt_error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
       return;
     }
+    // An item that is no number is a line the free-format reader refuses.
     for (int k = 0; k < nw; ++k) {
       if (!parse_real(w[k], v[k])) {
-        set_diffpatt_error(" Error in Intensity file, check your instr parameter!");
+        set_diffpatt_error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
         return;
       }
     }
