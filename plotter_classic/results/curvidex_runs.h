@@ -35,6 +35,9 @@ struct Run_Io {
   std::function<void(curvidex_params& p)> redraw;
   // The instructions window of a file kind edited ("*.inp", ...).
   std::function<void(const std::string& kind)> instructions;
+  // A control file chosen to edit: its cell, wavelength and space group are
+  // taken for the crystallographic tools.
+  std::function<void(curvidex_params& p, const std::string& pcr)> pcr_chosen;
   Env_Lookup env = process_env;
 };
 

@@ -63,6 +63,14 @@ Module_State& kept() {
   return m;
 }
 
+}  // namespace
+
+void take_pcr_cell_wave_group(curvidex_params& p, const std::string& pcr) {
+  for (const char* item : {"CELL", "WAVE", "SPACE_GROUP"}) read_pcr_file(p, kept().gen, pcr, item);
+}
+
+namespace {
+
 bool blank_text(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
 
 void log_line(curvidex_params& p, const std::string& line) {
