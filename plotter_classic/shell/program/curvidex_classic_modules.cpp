@@ -1142,3 +1142,18 @@ Command_Slots installed_routines() {
 }
 
 }  // namespace curvidex_classic
+
+namespace curvidex_classic {
+
+void load_program_result(curvidex_params& p, const std::string& file, int format, bool menus) {
+  reinitialisation(session());
+  p.state.files.input_file_name = file;
+  p.state.command.format_code = format;
+  read_data_file(p);
+  if (menus) modification_menus(p);
+  if (!p.state.command.read_ok) return;
+  p.state.view.zoom_range_set = p.state.view.focus_range_set = false;
+  redraw(p);
+}
+
+}  // namespace curvidex_classic
