@@ -2,6 +2,7 @@
 #include "curvidex_format.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -107,6 +108,16 @@ int cwl_fit_final_plot(curvidex_params& p, const CW_Fit_Context& f, const Fit_Po
   const int capacity = p.store.nombre_de_points.size();
   return final_plot(p, pts, f.npeaks, positions, lo, hi, &files, [&](int& n) {
     if (f.npeaks <= 1 || f.npeaks + 4 >= capacity || !ysub) return;
+    // The peak files of an earlier fit go first: peak_N.xy with N a number
+    // (a file of another name that begins so is the user's, and stays).
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(files.data_dir.empty() ? "." : files.data_dir, ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.size() <= 8 || name.rfind("peak_", 0) != 0 || name.substr(name.size() - 3) != ".xy") continue;
+      const std::string number = name.substr(5, name.size() - 8);
+      if (number.find_first_not_of("0123456789") != std::string::npos || !e.is_regular_file(ec)) continue;
+      std::filesystem::remove(e.path(), ec);
+    }
     for (int j = 1; j <= f.npeaks && j <= ysub->extent(2); ++j) {
       const float x0 = positions[static_cast<size_t>(j - 1)];
       if (!(lo < x0 && x0 < hi) || n + 1 == capacity) continue;

@@ -73,6 +73,7 @@ TEST(CurvidexFitPlots, CurvesAndFiles) {
   std::filesystem::create_directories(dir);
   const std::string d = dir.string() + "/";
   std::ofstream(dir / "peak_9.xy") << "from an earlier fit\n";
+  std::ofstream(dir / "peak_notes.xy") << "the user's\n";
   curvidex_params p = store_of(10);
   const Fit_Points pts = five_points();
   Array2<float> ysub(5, 2, 7.0f);
@@ -89,7 +90,9 @@ TEST(CurvidexFitPlots, CurvesAndFiles) {
   EXPECT_EQ(p.store.nombre_de_points(5), 1);
   EXPECT_FLOAT_EQ(p.store.X(1, 5), 11.0f);
   EXPECT_FLOAT_EQ(p.store.Y(1, 5), 60.0f);
-  EXPECT_TRUE(std::filesystem::exists(dir / "peak_9.xy"));  // another fit's file stays
+  // An earlier fit's peak file goes; a file of the user's that begins so stays.
+  EXPECT_FALSE(std::filesystem::exists(dir / "peak_9.xy"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "peak_notes.xy"));
   const auto cal = lines_of(dir / "cvx_fit.cal");
   ASSERT_EQ(cal.size(), 7u);
   EXPECT_EQ(cal[0], "! TITLE: FAP.XRA");

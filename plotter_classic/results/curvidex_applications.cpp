@@ -47,13 +47,16 @@ std::string edit_file(curvidex_params& p, Plot_Settings_Type& s, const std::stri
     const char* filter;
     const char* title;
     std::string* last;
-  } kinds[] = {{"*.pcr", "*.PCR;*.pcr;*.new;*.NEW", "Select Pravelin input file to edit", &f.pcr_file_name},
-               {"*.dic", "*.DIC;*.dic;*.DIC04;*.in", "Select DICVOL input file to edit", &f.dicvol_input_file},
-               {"*.inp", "*.INP;*.inp", "Select TREOR input file to edit", &f.treor_input_file},
-               {"*.ito", "*.ito;*.ITO", "Select ITO input file to edit", &f.ito_input_file},
-               {"*.pik", "*.PIK;*.pik;*NEW;*new", "Select Profile Fitting input file to edit", &f.fit_input_file},
-               {"*.sat", "*.SAT;*.sat;*.PIC;*.pic", "Select SuperCell input file to edit", &f.sup_file_name},
-               {"*.*", "*", "Select a file to edit", &f.input_file_name}};
+  } kinds[] = {{"*.pcr", "PCR files|*.PCR;*.pcr;*.new;*.NEW", "Select Pravelin input file to edit", &f.pcr_file_name},
+               {"*.dic", "DICVOL input files|*.DIC;*.dic;*.DIC04;*.in", "Select DICVOL input file to edit",
+                &f.dicvol_input_file},
+               {"*.inp", "TREOR input files|*.INP;*.inp", "Select TREOR input file to edit", &f.treor_input_file},
+               {"*.ito", "ITO input files|*.ito;*.ITO", "Select ITO input file to edit", &f.ito_input_file},
+               {"*.pik", "Profile fitting input files|*.PIK;*.pik;*NEW;*new", "Select Profile Fitting input file to edit",
+                &f.fit_input_file},
+               {"*.sat", "SuperCELL input files|*.SAT;*.sat;*.PIC;*.pic", "Select SuperCell input file to edit",
+                &f.sup_file_name},
+               {"*.*", "All files|*", "Select a file to edit", &f.input_file_name}};
   const Kind* k = nullptr;
   for (const Kind& x : kinds)
     if (kind == x.kind) k = &x;
@@ -70,6 +73,7 @@ std::string edit_file(curvidex_params& p, Plot_Settings_Type& s, const std::stri
   lower_case(ext);
   for (const Kind& x : kinds)
     if (std::string(x.kind) == "*" + ext && ext != ".*") *x.last = chosen;
+  if (ext == ".pcr" && io.pcr_chosen) io.pcr_chosen(p, chosen);
   return edit(p, s, chosen, io) ? chosen : std::string();
 }
 

@@ -49,6 +49,20 @@ TEST_F(Applications, EditedFilesBecomeTheLastOfTheirKind) {
   ASSERT_EQ(S.starts.size(), 3u);
   EXPECT_EQ(S.starts[2], (std::vector<std::string>{(dir_ / "bin" / "ed").string(), (dir_ / "notes.txt").string()}));
   EXPECT_EQ(S.p.state.files.current_file_name, "notes.txt");
+  // Each kind's dialog has its named filter; a control file chosen hands
+  // its name on for its cell, wavelength and space group.
+  std::vector<std::string> filters, taken;
+  S.io.choose_file = [&](const std::string&, const std::string& filter, const std::string&, const std::string&) {
+    filters.push_back(filter);
+    return (dir_ / "Run1.PCR").string();
+  };
+  S.io.pcr_chosen = [&](curvidex_params&, const std::string& pcr) { taken.push_back(pcr); };
+  for (const char* kind : {"*.pcr", "*.dic", "*.inp", "*.ito", "*.pik", "*.sat", "*.*"}) edit_file(S.p, S.s, kind, S.io);
+  const char* names[] = {"PCR files|", "DICVOL input files|", "TREOR input files|", "ITO input files|",
+                         "Profile fitting input files|", "SuperCELL input files|", "All files|"};
+  ASSERT_EQ(filters.size(), 7u);
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(filters[i].rfind(names[i], 0), 0u) << filters[i];
+  EXPECT_EQ(taken.size(), 7u);  // Run1.PCR every time, whatever the dialog
   // A user kind with a blank extension: no dialog, nothing started.
   S.p.store.User_file_extension(3) = "";
   S.answers = {(dir_ / "x.dic").string()};

@@ -692,7 +692,7 @@ gui::DialogRecord pvseq_dialog_record(const Seq_Run_Args& a) {
   b.at(10, y());
   gui::Control& plot = b.add(115, gui::ControlKind::RadioGroup, 300, 16 * 4 + 12);
   plot.items = {"Plot sequential Pravelin results", "Plot interatomic distances", "Plot HKL features",
-                "Plot microstructural features"};
+                "Plot microstructural feastures"};
   plot.option = a.plot >= 1 && a.plot <= 4 ? a.plot : 1;
   row += 5;
   extra = 16 * 4 + 12 - 75 + 2;

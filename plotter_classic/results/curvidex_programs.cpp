@@ -183,6 +183,25 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     return;
   }
   p.state.command.redo_after_refinement = false;
+  // The detector-data converters: waited for, their result plotted (the
+  // first argument as a .uxd file of format 9; its stem's .txt, format 2).
+  const bool inel = n.rfind("inel", 0) == 0, peakoc = n.rfind("peakoc", 0) == 0;
+  if (inel || peakoc) {
+    if (!start_with(io, args, folder, true).started) {
+      box(io.report, Message_Title, "Unable to spawn process: " + exe);
+      return;
+    }
+    const std::string first = args.size() >= 2 ? args[1] : std::string();
+    std::string result;
+    if (inel) {
+      result = first + ".uxd";
+    } else {
+      const size_t dot = first.find('.');
+      result = (dot == std::string::npos ? std::string() : first.substr(0, dot + 1)) + "txt";
+    }
+    if (io.load_result) io.load_result(p, folder + result, inel ? 9 : 2, inel);
+    return;
+  }
   if (!start_with(io, args, folder, false).started) box(io.report, Message_Title, "Unable to spawn process: " + exe);
 }
 
@@ -198,6 +217,11 @@ void select_exe_file_to_run(curvidex_params& p, const std::string& kind, const R
                                         : "executable file|*",
                                last);
   if (f.empty() || !exists(f)) return;
+  if (io.report.log) {
+    io.report.log(cmd ? "> Selected and run Curvidex command file .CMD:"
+                      : script ? "> Selected and launch .bat file:" : "> Selected and launch .EXE file:");
+    io.report.log("          " + f);
+  }
   std::vector<std::string> args;
   if (cmd) {
     const std::string exe = resolve_program("curvidex", "the suite's program curvidex", io);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -26,7 +28,8 @@ struct Session : curvidex_results_test::Recorder {
   explicit Session(const fs::path& dir) : bin(dir / "bin"), data(dir / "data") {
     fs::create_directories(bin);
     fs::create_directories(data);
-    for (const char* n : {"dicvol06", "wtreor90", "wito15", "supercel", "mcmaille", "pv2k", "curvidex", "tool"}) {
+    for (const char* n :
+         {"dicvol06", "wtreor90", "wito15", "supercel", "mcmaille", "pv2k", "curvidex", "tool", "inel", "peakoc"}) {
       put(bin / n, "#!/bin/sh\n");
       fs::permissions(bin / n, fs::perms::owner_all);
     }
@@ -110,6 +113,37 @@ TEST_F(Programs, McMailleNeedsItsReflectionFiles) {
   ASSERT_EQ(S.starts.size(), 1u);
   EXPECT_EQ(S.starts[0], (std::vector<std::string>{S.b("mcmaille"), "sample"}));
   EXPECT_FALSE(S.waits[0]);
+}
+
+// The detector-data converters: waited for, then their result plotted:
+// inel's first argument (its stem: the argument of an INEL program is cut
+// before its first dot) as a .uxd file (format 9, the menus updated),
+// peakoc's stem with "txt" (format 2, the menus left).
+TEST_F(Programs, ConverterResultsArePlotted) {
+  Session S(dir_);
+  std::vector<std::tuple<std::string, int, bool>> loaded;
+  S.io.load_result = [&](curvidex_params&, const std::string& f, int format, bool menus) {
+    loaded.emplace_back(f, format, menus);
+  };
+  S.p.store.user_prog_name(1) = "INEL converter";
+  S.p.store.user_progr(1) = "inel";
+  S.p.store.user_prog_name(2) = "Peakoc";
+  S.p.store.user_progr(2) = "peakoc";
+  for (int k = 11; k <= 12; ++k) {
+    S.p.store.version(k) = "DOS version (1)";
+    S.p.store.nb_dos_arg(k) = 1;
+  }
+  put(S.data / "run.dat", "");
+  S.answers = {(S.data / "run.dat").string()};
+  run_progr(S.p, S.s, 1, S.io);
+  S.answers = {(S.data / "run.dat").string()};
+  run_progr(S.p, S.s, 2, S.io);
+  ASSERT_EQ(S.starts.size(), 2u);
+  EXPECT_TRUE(S.waits[0]);
+  EXPECT_TRUE(S.waits[1]);
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded[0], std::make_tuple((S.data / "run.uxd").string(), 9, true));
+  EXPECT_EQ(loaded[1], std::make_tuple((S.data / "run.txt").string(), 2, false));
 }
 
 // EXPO: its sirware.cfg gets the data folder, the old one kept as .bak.

@@ -35,6 +35,12 @@ struct Run_Io {
   std::function<void(curvidex_params& p)> redraw;
   // The instructions window of a file kind edited ("*.inp", ...).
   std::function<void(const std::string& kind)> instructions;
+  // A control file chosen to edit: its cell, wavelength and space group are
+  // taken for the crystallographic tools.
+  std::function<void(curvidex_params& p, const std::string& pcr)> pcr_chosen;
+  // A program's result loaded as the plot's data: the program reset, the
+  // file read in format, the menus updated when menus is true, redrawn.
+  std::function<void(curvidex_params& p, const std::string& file, int format, bool menus)> load_result;
   Env_Lookup env = process_env;
 };
 

@@ -264,6 +264,10 @@ void modification_menu_states(curvidex_params& p) {
       s.on({612});
       s.fit_button(true);
     }
+    if (v.modes.search_too_many_for_fit && !fit_shown) {
+      s.off({612});
+      s.fit_button(false);
+    }
     s.either(613, fit_shown || v.modes.mouse_fit_mode);
     s.off({626});
   } else {

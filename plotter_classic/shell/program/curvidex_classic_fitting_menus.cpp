@@ -397,6 +397,12 @@ bool automatic_search_command(curvidex_params& p, bool background) {
     p.state.modes.nb_peaks = r.npk;
     p.state.modes.peak_list_active = true;
     program_log(p, " => " + std::to_string(r.npk) + " peaks found");
+    // More peaks than a fit takes: no fit of this search.
+    p.state.modes.search_too_many_for_fit = r.npk > 100;
+    if (r.npk > 100) {
+      kept().fit.auto_peaks_found = false;
+      curvidex_box("Curvidex Warning !", "! Number of peaks is greater than 100: automatic fit will not be allowed !");
+    }
   } else {
     p.arith.auto_background = true;
   }

@@ -771,6 +771,37 @@ double logged_value(const std::string& log, const std::string& label) {
   return std::stod(log.substr(eq + 1));
 }
 
+// An automatic search that finds more than 100 peaks (150 separate lines,
+// one a degree): the warning after the count, and Profile fitting greyed.
+TEST_F(CurvidexFitting, MoreThanAHundredPeaksFoundLeaveNoFit) {
+  std::string text;
+  for (int i = 0; i <= 7500; ++i) {
+    const double x = 10.0 + 0.02 * i;
+    double y = flat;
+    const double c = std::floor(x - 10.0) + 10.5, u = (x - c) / 0.15;
+    if (c < 160.0) y += peak_height * std::exp(-4.0 * std::log(2.0) * u * u);
+    char b[64];
+    std::snprintf(b, sizeof b, "%.3f %.4f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file((job() / "many.xy").string(), text);
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nanswer ok\nexpect-refused\nmenu 612\n" + std::string(quit),
+                     "many.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t found = l.find(" peaks have been found");
+  ASSERT_NE(found, std::string::npos) << l;
+  EXPECT_GT(std::stoi(l.substr(l.rfind('"', found) + 1)), 100) << l.substr(l.rfind('"', found), 40);
+  const size_t warned =
+      l.find("\"! Number of peaks is greater than 100: automatic fit will not be allowed !\"", found);
+  ASSERT_NE(warned, std::string::npos) << l;
+  EXPECT_NE(l.find("title=\"Curvidex Warning !\"", found), std::string::npos) << l;
+  EXPECT_NE(l.find("<< menu 612 (refused: menu item 612 \"&Profile fitting\" disabled) expected", warned),
+            std::string::npos)
+      << l.substr(warned);
+}
+
 // "Centroid": the line is symmetric about 50 on a flat background, so the
 // centroid is its position, the net height at the centroid 900, and the
 // second moment of a Gaussian gives back its FWHM (2 sqrt(2 ln 2) sigma);

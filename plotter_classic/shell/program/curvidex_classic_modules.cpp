@@ -63,6 +63,14 @@ Module_State& kept() {
   return m;
 }
 
+}  // namespace
+
+void take_pcr_cell_wave_group(curvidex_params& p, const std::string& pcr) {
+  for (const char* item : {"CELL", "WAVE", "SPACE_GROUP"}) read_pcr_file(p, kept().gen, pcr, item);
+}
+
+namespace {
+
 bool blank_text(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
 
 void log_line(curvidex_params& p, const std::string& line) {
@@ -1131,6 +1139,21 @@ Command_Slots installed_routines() {
   sl.quit.save_selected_points = pending_selected_points;
   install_plot_routines(sl);
   return sl;
+}
+
+}  // namespace curvidex_classic
+
+namespace curvidex_classic {
+
+void load_program_result(curvidex_params& p, const std::string& file, int format, bool menus) {
+  reinitialisation(session());
+  p.state.files.input_file_name = file;
+  p.state.command.format_code = format;
+  read_data_file(p);
+  if (menus) modification_menus(p);
+  if (!p.state.command.read_ok) return;
+  p.state.view.zoom_range_set = p.state.view.focus_range_set = false;
+  redraw(p);
 }
 
 }  // namespace curvidex_classic

@@ -16,6 +16,15 @@ namespace curvidex_classic {
 // Every routine built so far in its slot, the plot's among them.
 Command_Slots installed_routines();
 
+// The cell, the wavelength and the space group of a control file, taken
+// for the crystallographic tools.
+void take_pcr_cell_wave_group(curvidex_params& p, const std::string& pcr);
+
+// A program's result file plotted as the data: the program reset, the file
+// read in format, the menus updated (when menus), zoom and focus off and
+// the plot redrawn when it read.
+void load_program_result(curvidex_params& p, const std::string& file, int format, bool menus);
+
 // What the program's command files share: the boxes and the log, the
 // redraw, an item dialog of edit fields and check boxes (true on OK) and
 // one of numbers (asked again until all read).

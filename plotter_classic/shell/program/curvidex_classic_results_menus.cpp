@@ -79,6 +79,8 @@ Run_Io run_io(curvidex_params& p) {
     modification_menus(q);
   };
   io.env = session().env;
+  io.pcr_chosen = take_pcr_cell_wave_group;
+  io.load_result = load_program_result;
   // The instructions of the file kind edited, when the help files are shown.
   io.instructions = [&p](const std::string& kind) {
     if (!session().settings.help_file) return;

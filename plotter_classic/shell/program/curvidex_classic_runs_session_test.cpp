@@ -642,6 +642,8 @@ TEST_F(CurvidexRuns, SequentialDialogChoicesReachTheSeries) {
       << out();
   const std::string l = log();
   EXPECT_NE(l.find("<< set 107 0 (refused: field 107 holds a whole number in 1..9999) expected"), std::string::npos) << l;
+  // The plot choices as the dialog names them.
+  EXPECT_NE(l.find("\"Plot HKL features\"|\"Plot microstructural feastures\""), std::string::npos) << l;
   EXPECT_EQ(recorded("seqrec"), "[cyc]\n[job]\n[scan.dat]\n[1]\n[2]\n[n]\n[y]\n[n]\n[y]\n[n]\nend\n") << l;
 }
 
