@@ -326,11 +326,8 @@ int Run_Thermopt(const std::vector<std::string>& args) {
     std::string answer;
     io::read_line(5, answer);
     code = Code_From_Argument(std::string(trimmed(adjustl(answer))));
-    if (trimmed(code).empty()) {
-      io::write_line(console, "");
-      io::write_line(console, " => No code of a file given: nothing done");
-      return 1;
-    }
+    // An empty answer ends the program at once, without a message.
+    if (trimmed(code).empty()) return 1;
   }
   code = std::string(trimmed(code));
   Opt_Code = fixed_text(code, std::max<size_t>(256, code.size()));  // a long code whole

@@ -463,6 +463,23 @@ TEST(ThermoptProgram, StartsThatWriteNothing) {
   test::expect_starts_keep_folder(THERMOPT_EXE, cases, dir.path, "Normal End", {}, "\n");
 }
 
+// An empty answer to the prompt (or one that is only an extension) ends
+// the program at once: after the prompt nothing more is written, not even
+// the closing prompt.
+TEST(ThermoptProgram, EmptyCodeEndsAtOnce) {
+  const test::Scratch_Dir dir("thermopt_empty_code");
+  for (const char* answer : {"\n", "   \n", ".klf\n"}) {
+    const test::Program_Run r = test::run_program(THERMOPT_EXE, {}, dir.path, {}, answer);
+    SCOPED_TRACE(answer);
+    EXPECT_EQ(r.status, 1) << r.output;
+    const std::string prompt = " => Code of the file xx.klf (give xx): ";
+    const size_t at = r.output.find(prompt);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find_first_not_of(" \n", at + prompt.size()), std::string::npos) << r.output;
+    EXPECT_TRUE(test::folder_files(dir.path).empty());
+  }
+}
+
 // Every write failing (a full disk) keeps each older result byte for byte
 // and ends with status 1, no "Normal End"; a kill while the listing is
 // written leaves the older listing.  The job lies in folders with dots,

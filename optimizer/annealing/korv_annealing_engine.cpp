@@ -158,9 +158,10 @@ void Read_Annealing_Conditions(const File_Lines_Type& flines, Annealing_Conditio
       bool ok = t.size() >= 1 && token_real(t[0], c.T_ini);
       ok = ok && t.size() >= 2 && token_real(t[1], c.anneal);
       ok = ok && t.size() >= 3 && token_int(t[2], c.num_temps);
-      // A starting temperature the run can divide by (the heat capacity is
-      // Var(cost) / T^2) and list (Temp in F8.3): 1e-45 made Cp NaN.
-      ok = ok && c.T_ini >= 1.0e-6f && c.T_ini < 1.0e4f;
+      // A positive starting temperature the heat capacity Var(cost) / T^2
+      // can divide by (1e-45 made Cp NaN); zero or below is taken as 5.0
+      // by the checks before the run.
+      ok = ok && std::isfinite(c.T_ini) && (c.T_ini <= 0.0f || c.T_ini >= 1.0e-6f);
       // T_k = anneal^k T_ini cools for anneal <= 1 (a factor of 2^24 heated
       // the run to Infinity); factors of 0.001 and less take the default.
       ok = ok && std::isfinite(c.anneal) && c.anneal <= 1.0f;
