@@ -392,6 +392,26 @@ TEST(ThermoptProgram, PowderProfileRuns) {
       << console;
 }
 
+// The WEIGHT line before PROFILE-OBS: its value is read as an integer, and
+// one that does not read as an integer gives the mode 0.
+TEST(ThermoptProgram, ProfileWeightModeIsAnInteger) {
+  const fs::path d = Scratch();
+  Write_Hkl(d / "rutile.hkl", {rutile_a, rutile_a, rutile_c, 90, 90, 90}, Rutile_Cell(rutile_x), 0.5, false);
+  Write_Rutile_Profile(d, 1000);
+  const std::string spr = "PROFILE-OBS " + (d / "rutile.spr").string() + "\n";
+  struct Case {
+    const char* line;
+    int mode;
+  };
+  for (const Case& c : {Case{"WEIGHT 2\n", 2}, Case{"WEIGHT 2.5\n", 0}, Case{"WEIGHT two\n", 0}}) {
+    SCOPED_TRACE(c.line);
+    test::write_file((d / "rutile.klf").string(), Rutile_Job(d, "opti powder_profile", 21, 1, c.line + spr));
+    ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+    EXPECT_TRUE(thermopt::Profile_Weight_Given);
+    EXPECT_EQ(thermopt::Profile_Weight_Mode, c.mode);
+  }
+}
+
 // The bundled example, run where it lies copied (its hkl file is named
 // relative to the working directory).
 TEST(ThermoptProgram, BundledExample) {
