@@ -194,9 +194,9 @@ TEST(AnnealRead, KeywordBlock) {
       // (1e-45 squares to zero: Cp was NaN), or no number
       {{"SIM_ANN", "TemParM  1.0e-45 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
       {{"SIM_ANN", "TemParM  Infinity 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
-      // factors that heat the run instead of cooling it (2^24 reached Infinity)
+      // a factor that heats the run to no finite temperature (2^24 reached
+      // Infinity: 2 x 2^(24 x 25))
       {{"SIM_ANN", "TemParM  2.0 16777216 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
-      {{"SIM_ANN", "TemParM  2.0 1.05 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
       // a factor that is no number (-Infinity was listed and run)
       {{"SIM_ANN", "TemParM  2.0 -Infinity 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
       // a run without end (10^8 cycles at each of 25 temperatures)
@@ -219,8 +219,11 @@ TEST(AnnealRead, KeywordBlock) {
     const char* line;
     float read, checked;
   };
+  // A factor above 1 that keeps the temperatures finite is taken as given
+  // (2 x 1.05^25 = 6.77).
   for (const Start& t : {Start{"TemParM  0 0.85 25", 0.0f, 5.0f}, Start{"TemParM  -2.0 0.85 25", -2.0f, 5.0f},
-                         Start{"TemParM  10000 0.85 25", 10000.0f, 10000.0f}}) {
+                         Start{"TemParM  10000 0.85 25", 10000.0f, 10000.0f},
+                         Start{"TemParM  2.0 1.05 25", 2.0f, 2.0f}}) {
     init_err_anneal();
     Annealing_Conditions_Type c;
     Read_Annealing_Conditions(lines({"SIM_ANN", t.line, "Algor_T 0 1 30 2 0.01"}), c);
