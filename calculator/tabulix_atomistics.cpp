@@ -60,7 +60,8 @@ void Charge_Totals(const korv::Atom_List_Type& atoms, float& positive, float& ne
   positive = negative = 0.0f;
   for (int i = 1; i <= atoms.natoms; ++i) {
     const float q = atoms.atom(i).charge, m = static_cast<float>(atoms.atom(i).mult);
-    if (q > 0.0f) positive += m * q;
+    // A charge of at most 0.01 counts with the negative ones.
+    if (q > 0.01f) positive += m * q;
     else negative += m * std::fabs(q);
   }
 }

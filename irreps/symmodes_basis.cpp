@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general_linalg.h"
 #include "korv_math_general_predicates.h"
@@ -29,10 +30,12 @@ bool all_integral(const std::vector<std::complex<float>>& v, bool imag) {
   return true;
 }
 
+// 3I5 or 3F5.2; a value too wide for its field is five asterisks.
 std::string triple(float x, float y, float z, bool integral) {
   if (integral)
-    return fmt("%5d%5d%5d", static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), static_cast<int>(std::lround(z)));
-  return fmt("%5.2f%5.2f%5.2f", x, y, z);
+    return korv::io::fmt("(3i5)", static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
+                         static_cast<int>(std::lround(z)));
+  return korv::io::fmt("(3f5.2)", x, y, z);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general_predicates.h"
 #include "symmodes_basis.h"
@@ -101,6 +102,41 @@ TEST(SymmodesBasis, FunctionsCountedAndInvariantUnderTheLittleGroup) {
     }
     korv::io::close_unit(basis_unit);
   }
+}
+
+TEST(SymmodesBasis, ValuesTooWideForTheirFieldAreAsterisks) {
+  // P -1 at Gamma, two atoms related by the inversion.  With the modulus
+  // of the first irrep at the inversion set to 125.5 (a test value), its
+  // function along x is (1,0,0) on atom 1 and (-125.5,0,0) on atom 2
+  // (polar vectors: the inversion turns x to -x): -125.50 needs 7 columns
+  // of the F5.2 field, so the field holds five asterisks.
+  Reset_Tables();
+  korv::io::open_unit_memory(basis_unit);
+  std::string message;
+  ASSERT_TRUE(Read_Input_Keywords({"SPGR P -1", "KVEC 0 0 0 GM", "ATOM A A 0.1 0.2 0.3"}, basis_unit, message)) << message;
+  ASSERT_EQ(sites.Site_Natoms[1], 2);
+  ASSERT_TRUE(Site_Calculations(basis_unit, 1, message)) << message;
+  std::vector<std::string> warnings;
+  Decompose_Representations(basis_unit, warnings);
+  int g_inv = 0;
+  for (int g = 1; g <= group.Num_Group_Ops; ++g)
+    if (site_calc.Site_Image_Atom[static_cast<size_t>(g)][1] == 2) g_inv = g;
+  ASSERT_NE(g_inv, 0);
+  const int nu = site_calc.N_nu[1] != 0 ? 1 : 2;
+  group.Irrep_Matrix_Modulus(1, 1, nu, g_inv) = 125.5f;
+  const size_t head = korv::io::memory_contents(basis_unit).size();
+  Calc_Basis_Functions(basis_unit, 0, 1, warnings);
+  const std::string listing = korv::io::memory_contents(basis_unit).substr(head);
+  korv::io::close_unit(basis_unit);
+  const std::string title = korv::io::fmt("(a,i2,a)", " => Basis functions of Representation IRrep(", nu, ")");
+  const size_t at = listing.find(title);
+  ASSERT_NE(at, std::string::npos) << listing;
+  const size_t row = listing.find(" BsV( 1, 1: 2):Re ", at);
+  ASSERT_NE(row, std::string::npos) << listing;
+  const std::string line = listing.substr(row, listing.find('\n', row) - row);
+  EXPECT_NE(line.find("(*****"), std::string::npos) << line;
+  EXPECT_EQ(line.find("125"), std::string::npos) << line;
+  EXPECT_NE(line.find(" 1.00"), std::string::npos) << line;
 }
 
 TEST(SymmodesBasis, ListingAndTolerance) {

@@ -156,10 +156,6 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen,
   }
   const size_t bang = code.find('!');
   if (bang != std::string::npos) code = trim(code.substr(0, bang));
-  if (code.empty()) {
-    say(" => No code of an input file given: nothing done");
-    return 1;
-  }
   // The code is the file name up to its first dot; the folder's dots and
   // blanks are kept ("../my run.v2/lamno3.smb").
   std::string input, missing;

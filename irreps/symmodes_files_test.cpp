@@ -53,7 +53,7 @@ TEST(SymmodesFiles, FailedStartsLeaveTheFolderAsItWas) {
   // A good job kept under the name of its block file.
   write_file((dir.path / "kept.fp").string(), example());
   const std::vector<korv::test::Start_Case> cases = {
-      {"no argument, nothing typed", {}, 1, "nothing done"},
+      {"no argument, nothing typed", {}, 1, "Error opening the input file of code:  (neither .klf nor .smb exists)"},
       {"--help", {"--help"}, 0, "Usage: symmodes"},
       {"-h", {"-h"}, 0, "Usage: symmodes"},
       {"a code whose input is missing", {"lamno3"}, 1, "Error opening the input file of code: lamno3"},

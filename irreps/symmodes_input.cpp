@@ -301,7 +301,8 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
           return false;
         }
         group.Group_Op_Texts[static_cast<size_t>(op)] = text;
-        group.Group_Op_Labels[static_cast<size_t>(op)] = fmt("SYMM_K(%2d)", op);
+        // Operators read from the input carry no number in their label.
+        group.Group_Op_Labels[static_cast<size_t>(op)] = "SYMM_K(  )";
         for (int j = 1; j <= group.Num_Irreps; ++j) {
           const int d = std::abs(declared_dims[static_cast<size_t>(j - 1)]);
           if (!next_line(l)) {

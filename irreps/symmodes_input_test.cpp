@@ -210,6 +210,8 @@ TEST(SymmodesInput, SublatticeAndRepresentationsBlock) {
   EXPECT_EQ(group.Num_Irreps, 2);
   EXPECT_EQ(group.Irrep_Dims[2], 1);
   EXPECT_FLOAT_EQ(group.Irrep_Matrix_Phase(1, 1, 2, 2), 0.5f);
+  // Every operator read gets the label without a number.
+  for (int op = 1; op <= 2; ++op) EXPECT_EQ(group.Group_Op_Labels[static_cast<size_t>(op)], "SYMM_K(  )") << op;
   EXPECT_TRUE(input_has(r, " => The representations of Gk are read from the input file "));
   EXPECT_TRUE(input_has(r, "P: 0.5\n"));
   // The second atom is the inverted first one plus (0,0,1).

@@ -132,9 +132,12 @@ bool Space_Group_Generators(int lun, std::string_view group_text, bool generator
   } else {
     korv::Set_SpaceGroup(group_text, spg, nullptr, std::nullopt, std::nullopt, true);
   }
+  // A group the library cannot build: its generators are not determined
+  // (the library's reason on a line after the two of the message).
   if (korv::Symm_Error_Flag || spg.Num_Ops < 1) {
-    message = trimmed(korv::Symm_Error_Message);
-    if (message.empty()) message = "the space group " + trimmed(group_text) + " could not be built";
+    const std::string why = trimmed(korv::Symm_Error_Message);
+    message = " => Generators of the Space group: " + trimmed(group_text) + " not determined!" +
+              "\n => Please provide the generators in a XX.in file" + (why.empty() ? std::string() : "\n" + why);
     return false;
   }
   korv::write_spacegroup(spg, lun, true);

@@ -204,10 +204,12 @@ TEST(SymmodesLittleGroup, GeneratorTextAndRejectedGroup) {
   EXPECT_EQ(job.Job_Space_Group.Spg_Number, 14);
   EXPECT_EQ(lg_dims(), (std::vector<int>{2}));
   lg_check({0, 0.5f, 0});
-  // A symbol the library cannot read fails with its message, tables untouched.
+  // A symbol the library cannot read: its generators are not determined
+  // (the library's reason on a third line), the tables untouched.
   std::string listing;
   EXPECT_FALSE(lg_run("Q 9 9 9", {0, 0, 0}, listing, message));
-  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(message.rfind(" => Generators of the Space group: Q 9 9 9 not determined!", 0), 0u) << message;
+  EXPECT_NE(message.find("\n => Please provide the generators in a XX.in file\n"), std::string::npos) << message;
   EXPECT_EQ(group.Num_Group_Ops, 0);
 }
 

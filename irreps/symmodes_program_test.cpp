@@ -123,6 +123,22 @@ TEST(SymmodesProgram, StopsOnErrorsWithStatusOne) {
   EXPECT_EQ(screen.find(" => Normal End"), std::string::npos);
 }
 
+TEST(SymmodesProgram, EmptyCodeLooksForTheBareExtensions) {
+  // An empty answer (or one that is only a comment) makes the names ".klf"
+  // and ".smb": neither exists, so the missing-input message with the empty code.
+  const Program_Directory own_directory;
+  struct Case {
+    const char* answer;
+  };
+  for (const Case& c : {Case{"\n"}, Case{"   \n"}, Case{"! only a comment\n"}}) {
+    std::string screen;
+    EXPECT_EQ(program_run("", screen, c.answer), 1) << c.answer;
+    EXPECT_NE(screen.find("  => Error opening the input file of code:  (neither .klf nor .smb exists)"), std::string::npos)
+        << c.answer << screen;
+    EXPECT_EQ(screen.find("No code"), std::string::npos) << screen;
+  }
+}
+
 TEST(SymmodesProgram, FileInAFolderWithADot) {
   // The extension is the file name's: "in.dir/lamno3.smb" is the file
   // lamno3.smb of in.dir, and the results go beside it.

@@ -8,6 +8,7 @@
 
 #include "korv_crystallographic_symmetry_algebra.h"
 #include "korv_crystallographic_symmetry_seitz.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general_predicates.h"
 
@@ -30,7 +31,8 @@ std::string decomposition_text(const std::array<int, Max_Irreps + 1>& counts, in
   for (int nu = 1; nu <= nirr; ++nu) {
     const int c = counts[static_cast<size_t>(nu)];
     if (c == 0) continue;
-    t = rtrim(t) + " +" + (c > 99 ? std::string("**") : fmt("%2d", c)) + " Irep_k(" + fmt("%2d", nu) + ")";
+    // I2: a count that does not fit (100 or more, -10 or less) is "**".
+    t = rtrim(t) + " +" + korv::io::fmt("(i2)", c) + " Irep_k(" + fmt("%2d", nu) + ")";
   }
   if (t.size() > 1) t[1] = ' ';
   return t;

@@ -182,5 +182,37 @@ TEST(SymmodesSiteCalcs, NonIntegerCountsAreWarnedAndListed) {
   EXPECT_EQ(site_calc.N_nu_Perm[1], 1);
 }
 
+TEST(SymmodesSiteCalcs, CountsThatDoNotFitTheirFieldAreAsterisks) {
+  // One operator and one irrep of character 1 (inconsistent characters on
+  // purpose): N_nu = Chi_V Chi_P.  The count goes into an I2 field: 12 and
+  // -9 fit, -12 and 120 are "**" (the blank before the field and the
+  // blanked "+" of the first term come before it).
+  struct Case {
+    float chi_v, chi_p;
+    const char* term;
+  };
+  for (const Case& c : {Case{3.0f, 4.0f, "  12 Irep_k( 1)"}, Case{3.0f, -3.0f, "  -9 Irep_k( 1)"},
+                        Case{3.0f, -4.0f, "  ** Irep_k( 1)"}, Case{3.0f, 40.0f, "  ** Irep_k( 1)"}}) {
+    Reset_Tables();
+    job.Long_Output = false;
+    job.Polar_Vectors = true;
+    group.Num_Group_Ops = 1;
+    group.Num_Irreps = 1;
+    group.Irrep_Dims[1] = 1;
+    group.Irrep_Char_Modulus(1, 1) = 1.0f;
+    group.Irrep_Char_Phase(1, 1) = 0.0f;
+    site_calc = Site_Calc_Data{};
+    site_calc.Chi_Vector[1] = c.chi_v;
+    site_calc.Chi_Perm[1] = {c.chi_p, 0.0f};
+    korv::io::open_unit_memory(calcs_unit);
+    std::vector<std::string> warnings;
+    Decompose_Representations(calcs_unit, warnings);
+    const std::string listing = korv::io::memory_contents(calcs_unit);
+    korv::io::close_unit(calcs_unit);
+    EXPECT_NE(listing.find(std::string(" -> GAMMA(Mechanic):") + c.term + "\n"), std::string::npos)
+        << c.chi_v * c.chi_p << "\n" << listing;
+  }
+}
+
 }  // namespace symmodes_site_calcs_test
 }  // namespace symmodes

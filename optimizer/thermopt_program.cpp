@@ -1,6 +1,7 @@
 #include "thermopt_program.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -94,6 +95,18 @@ bool first_real(const std::string& s, float& v) {
   const double d = std::strtod(w[0].c_str(), &end);
   if (end == w[0].c_str() || *end != '\0') return false;
   v = static_cast<float>(d);
+  return true;
+}
+
+// The first word read as an integer (a number with a point or exponent is
+// no integer).
+bool first_int(const std::string& s, int& v) {
+  const std::vector<std::string> w = words_of(s);
+  if (w.empty()) return false;
+  char* end = nullptr;
+  const long l = std::strtol(w[0].c_str(), &end, 10);
+  if (end == w[0].c_str() || *end != '\0' || l < INT_MIN || l > INT_MAX) return false;
+  v = static_cast<int>(l);
   return true;
 }
 
@@ -210,10 +223,10 @@ bool read_observations(int& status) {
     // Only a WEIGHT line before PROFILE-OBS counts.
     const int iw = ip > 1 ? find_keyword("WEIGHT", ip - 1) : 0;
     if (iw > 0) {
-      float w = 0.0f;
-      const bool ok = first_real(value_text(examined(Opt_Lines.line(iw)), 7), w);
+      int w = 0;
+      const bool ok = first_int(value_text(examined(Opt_Lines.line(iw)), 7), w);
       Profile_Weight_Given = true;
-      Profile_Weight_Mode = ok ? static_cast<int>(w) : 0;
+      Profile_Weight_Mode = ok ? w : 0;
     }
     const std::string spr = ip > 0 ? value_text(Opt_Lines.line(ip), 12) : std::string();
     std::string spr_file = spr;
@@ -326,11 +339,8 @@ int Run_Thermopt(const std::vector<std::string>& args) {
     std::string answer;
     io::read_line(5, answer);
     code = Code_From_Argument(std::string(trimmed(adjustl(answer))));
-    if (trimmed(code).empty()) {
-      io::write_line(console, "");
-      io::write_line(console, " => No code of a file given: nothing done");
-      return 1;
-    }
+    // An empty answer ends the program at once, without a message.
+    if (trimmed(code).empty()) return 1;
   }
   code = std::string(trimmed(code));
   Opt_Code = fixed_text(code, std::max<size_t>(256, code.size()));  // a long code whole

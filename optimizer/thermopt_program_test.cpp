@@ -392,6 +392,26 @@ TEST(ThermoptProgram, PowderProfileRuns) {
       << console;
 }
 
+// The WEIGHT line before PROFILE-OBS: its value is read as an integer, and
+// one that does not read as an integer gives the mode 0.
+TEST(ThermoptProgram, ProfileWeightModeIsAnInteger) {
+  const fs::path d = Scratch();
+  Write_Hkl(d / "rutile.hkl", {rutile_a, rutile_a, rutile_c, 90, 90, 90}, Rutile_Cell(rutile_x), 0.5, false);
+  Write_Rutile_Profile(d, 1000);
+  const std::string spr = "PROFILE-OBS " + (d / "rutile.spr").string() + "\n";
+  struct Case {
+    const char* line;
+    int mode;
+  };
+  for (const Case& c : {Case{"WEIGHT 2\n", 2}, Case{"WEIGHT 2.5\n", 0}, Case{"WEIGHT two\n", 0}}) {
+    SCOPED_TRACE(c.line);
+    test::write_file((d / "rutile.klf").string(), Rutile_Job(d, "opti powder_profile", 21, 1, c.line + spr));
+    ASSERT_EQ(Run_Job((d / "rutile").string()), 0);
+    EXPECT_TRUE(thermopt::Profile_Weight_Given);
+    EXPECT_EQ(thermopt::Profile_Weight_Mode, c.mode);
+  }
+}
+
 // The bundled example, run where it lies copied (its hkl file is named
 // relative to the working directory).
 TEST(ThermoptProgram, BundledExample) {
@@ -461,6 +481,23 @@ TEST(ThermoptProgram, StartsThatWriteNothing) {
       {"restraints named like the viewer file", {"rest"}, 1, "rest.lvs is named like a file the run writes"},
   };
   test::expect_starts_keep_folder(THERMOPT_EXE, cases, dir.path, "Normal End", {}, "\n");
+}
+
+// An empty answer to the prompt (or one that is only an extension) ends
+// the program at once: after the prompt nothing more is written, not even
+// the closing prompt.
+TEST(ThermoptProgram, EmptyCodeEndsAtOnce) {
+  const test::Scratch_Dir dir("thermopt_empty_code");
+  for (const char* answer : {"\n", "   \n", ".klf\n"}) {
+    const test::Program_Run r = test::run_program(THERMOPT_EXE, {}, dir.path, {}, answer);
+    SCOPED_TRACE(answer);
+    EXPECT_EQ(r.status, 1) << r.output;
+    const std::string prompt = " => Code of the file xx.klf (give xx): ";
+    const size_t at = r.output.find(prompt);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find_first_not_of(" \n", at + prompt.size()), std::string::npos) << r.output;
+    EXPECT_TRUE(test::folder_files(dir.path).empty());
+  }
 }
 
 // Every write failing (a full disk) keeps each older result byte for byte

@@ -190,15 +190,13 @@ TEST(AnnealRead, KeywordBlock) {
       {{"SIM_ANN"}, temp_msg},
       {{"SIM_ANN", "TemParM 3 0.9 10"}, algor_msg},
       {{"SIM_ANN", "TEMPARM 3 0.9 10", "ALGOR_T 0 1 30 2"}, algor_msg},
-      // starting temperatures the heat capacity Var/T^2 cannot divide by
-      // (1e-45 squares to zero: Cp was NaN) or the F8.3 of Temp cannot hold
+      // a starting temperature the heat capacity Var/T^2 cannot divide by
+      // (1e-45 squares to zero: Cp was NaN), or no number
       {{"SIM_ANN", "TemParM  1.0e-45 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
-      {{"SIM_ANN", "TemParM  0 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
-      {{"SIM_ANN", "TemParM  -2.0 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
-      {{"SIM_ANN", "TemParM  10000 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
-      // factors that heat the run instead of cooling it (2^24 reached Infinity)
+      {{"SIM_ANN", "TemParM  Infinity 0.85 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
+      // a factor that heats the run to no finite temperature (2^24 reached
+      // Infinity: 2 x 2^(24 x 25))
       {{"SIM_ANN", "TemParM  2.0 16777216 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
-      {{"SIM_ANN", "TemParM  2.0 1.05 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
       // a factor that is no number (-Infinity was listed and run)
       {{"SIM_ANN", "TemParM  2.0 -Infinity 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
       // a run without end (10^8 cycles at each of 25 temperatures)
@@ -212,6 +210,32 @@ TEST(AnnealRead, KeywordBlock) {
     Read_Annealing_Conditions(lines(k.text), c);
     EXPECT_TRUE(Anneal_Error_Flag) << k.text.back();
     EXPECT_EQ(std::string(trimmed(Anneal_Error_Message)), std::string(trimmed(k.message))) << k.text.back();
+  }
+
+  // Zero or a negative starting temperature is read as given; the checks
+  // before the run take 5.0 for it.  A large one is kept (the report then
+  // shows the asterisks of its F8.3 field).
+  struct Start {
+    const char* line;
+    float read, checked;
+  };
+  // A factor above 1 that keeps the temperatures finite is taken as given
+  // (2 x 1.05^25 = 6.77).
+  for (const Start& t : {Start{"TemParM  0 0.85 25", 0.0f, 5.0f}, Start{"TemParM  -2.0 0.85 25", -2.0f, 5.0f},
+                         Start{"TemParM  10000 0.85 25", 10000.0f, 10000.0f},
+                         Start{"TemParM  2.0 1.05 25", 2.0f, 2.0f}}) {
+    init_err_anneal();
+    Annealing_Conditions_Type c;
+    Read_Annealing_Conditions(lines({"SIM_ANN", t.line, "Algor_T 0 1 30 2 0.01"}), c);
+    ASSERT_FALSE(Anneal_Error_Flag) << t.line << Anneal_Error_Message;
+    EXPECT_FLOAT_EQ(c.T_ini, t.read) << t.line;
+    Annealing_State_Type st;
+    st.npar = 1;
+    st.low_limit(1) = 0.0f;
+    st.high_limit(1) = 1.0f;
+    Validate_State_Vector(c, st);
+    ASSERT_FALSE(Anneal_Error_Flag) << t.line << Anneal_Error_Message;
+    EXPECT_FLOAT_EQ(c.T_ini, t.checked) << t.line;
   }
 
   init_err_anneal();
