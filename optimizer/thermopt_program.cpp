@@ -337,9 +337,14 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   if (!code_given) {
     io::write_text(console, " => Code of the file xx.klf (give xx): ");
     std::string answer;
-    io::read_line(5, answer);
+    // An empty answer ends the program at once, without a message; an
+    // input that ends before any answer says so.
+    if (io::read_line(5, answer) != io::io_ok) {
+      io::write_line(console, "");
+      io::write_line(console, " => No code of a file given: nothing done");
+      return 1;
+    }
     code = Code_From_Argument(std::string(trimmed(adjustl(answer))));
-    // An empty answer ends the program at once, without a message.
     if (trimmed(code).empty()) return 1;
   }
   code = std::string(trimmed(code));
