@@ -27,15 +27,16 @@ int find_magnetic_atom(std::string_view label, const Magnetic_Atom_List_Type& at
   return 0;
 }
 
-// Code-name number of a word (0 without "_", -1 unknown); label after "_".
+// Code-name number of a word (0 without "_", -1 unknown); label: the first
+// six characters after "_", so atoms are addressed by six label characters.
 int magnetic_code_number(std::string_view word, std::string& label) {
   const std::string_view w = trimmed(word);
   const size_t i = w.find('_');
   if (i == std::string_view::npos) {
-    label = std::string(w);
+    label = std::string(w.substr(0, 6));
     return 0;
   }
-  label = std::string(w.substr(i + 1));
+  label = std::string(w.substr(i + 1, 6));
   const std::string head = u_case(w.substr(0, i + 1));
   for (int k = 1; k <= Num_Magnetic_Code_Names; ++k)
     if (head == u_case(magnetic_code_names[static_cast<size_t>(k - 1)])) return k;

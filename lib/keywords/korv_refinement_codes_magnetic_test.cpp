@@ -126,8 +126,14 @@ TEST(MagneticInstructions, WholeLabelsAndErrors) {
   }
   reset_refinement_codes(10);
   Magnet m;
+  // atoms are named by six label characters: Fe1abcd cannot be named, a
+  // six-character label is found through a longer word
   m.read({"vary Rx_Fe1abcd"});
-  EXPECT_EQ(m.at(3).skr_code(1, 2), 1);  // labels longer than six are named
+  EXPECT_EQ(parser_message(), " Atom label not found for Rx_Fe1abcd");
+  EXPECT_EQ(m.at(3).skr_code(1, 2), 0);
+  m.at(3).label = fixed_text("Fe3abc", 10);
+  m.read({"vary Rx_Fe3abcdef"});
+  EXPECT_EQ(m.at(3).skr_code(1, 2), 1);
   m.at(2).n_sk = 0;
   m.read({"vary Rx_Fe2"});
   EXPECT_EQ(parser_message(), "No Fourier component for the magnetic atom Fe2");
