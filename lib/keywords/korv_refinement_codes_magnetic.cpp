@@ -321,6 +321,14 @@ void Read_Domain_Piece(int option, std::string_view key, std::string_view piece,
         }
 }
 
+namespace {
+
+// The part of an equal-line word that names a population: up to eight
+// characters after its first lower-case "d".
+std::string population_word(const std::string& w) { return w.substr(0, w.find('d') + 9); }
+
+}  // namespace
+
 void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
   Init_Err_Refinement_Codes();
   static Array1<std::string> dire(max_words, blank_text(20));
@@ -332,7 +340,7 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
     return;
   }
   int fj = 0, fch = 0;
-  if (!find_population(domains, fw, fj, fch)) {
+  if (!find_population(domains, population_word(fw), fj, fch)) {
     set_parser_error(" Domain label not found for " + fw);
     return;
   }
@@ -344,7 +352,7 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
       return;
     }
     int tj = 0, tch = 0;
-    if (!find_population(domains, w, tj, tch)) {
+    if (!find_population(domains, population_word(w), tj, tch)) {
       set_parser_error(" Domain label not found for " + w);
       return;
     }

@@ -209,6 +209,19 @@ TEST(DomainPopulations, EqualFailures) {
   }
 }
 
+// An equal-line word names a population by its first "d" and the eight
+// characters after it; the rest of the word does not count.
+TEST(DomainPopulations, EqualWordsCountToEightAfterTheirD) {
+  reset_refinement_codes(10);
+  Magnet m;
+  m.domains.labels(1, 2) = fixed_text("ad12345678", 10);
+  m.read({"vary Magd magdom1 ad12345678", "equa magdom1 ad12345678xyz 0.5"});
+  ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+  EXPECT_EQ(m.domains.population_code(1, 2), 1);
+  EXPECT_FLOAT_EQ(m.domains.population_mult(1, 2), 0.5f);
+  EXPECT_EQ(Num_Refinable, 1);
+}
+
 TEST(DomainPopulations, EmptyPieceWithChiralityRunsChiralityFastest) {
   reset_refinement_codes(10);
   Magnet m;
