@@ -375,7 +375,6 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
 void Read_Magnetic_Instructions(const File_Lines_Type& lines, int n_ini, int n_end, Magnetic_Atom_List_Type& atoms,
                                 Magnetic_Domain_Type& domains) {
   Init_Err_Refinement_Codes();
-  First_Error first;
   int last_option = 0;
   const int hi = last_line(lines, n_end);
   for (int i = first_line(n_ini); i <= hi; ++i) {
@@ -388,7 +387,6 @@ void Read_Magnetic_Instructions(const File_Lines_Type& lines, int n_ini, int n_e
     if (equa) {
       if (last_option == 4) Read_Domain_Equal(text, domains);
       else Read_Magnetic_Atom_Equal(text, atoms);
-      first.keep();
       continue;
     }
     const bool read = read_pieces(text, Split_Magnetic_Line, "option words", [&](std::string& piece) {
@@ -401,12 +399,8 @@ void Read_Magnetic_Instructions(const File_Lines_Type& lines, int n_ini, int n_e
         Read_Magnetic_Atom_Piece(option, fix ? "fix" : "var", piece, atoms);
       }
     });
-    if (!read) {
-      first.finish();
-      return;
-    }
+    if (!read) return;
   }
-  first.finish();
 }
 
 }  // namespace korv

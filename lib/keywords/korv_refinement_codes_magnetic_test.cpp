@@ -293,6 +293,31 @@ TEST(MagneticRefinableCodes, RowsNamedByTheFrame) {
   EXPECT_EQ(again[5].substr(0, 18), "    Ry_Fe1       1");
 }
 
+
+// After a failing equal line the reading goes on; its error stays until a
+// later instruction line clears it.
+TEST(MagneticInstructions, AnEqualLineErrorStaysUntilALaterLineClearsIt) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string message;  // empty: no error at the end
+  };
+  const Case cases[] = {
+      {{"equa Rx_Fe1", "vary Rx_Fe2"}, ""},
+      {{"vary Rx_Fe2", "equa Rx_Fe1"}, "EQUAL keyword needs two labels: Rx_Fe1"},
+      {{"equa Rx_Fe1", "vary Rx_Fe2", "equa Ry_Fe1"}, "EQUAL keyword needs two labels: Ry_Fe1"},
+  };
+  for (const Case& k : cases) {
+    reset_refinement_codes(10);
+    Magnet x;
+    x.read(k.lines);
+    EXPECT_EQ(Parser_Error_Flag, !k.message.empty()) << k.lines.front();
+    if (!k.message.empty()) {
+      EXPECT_EQ(parser_message(), k.message);
+    }
+    EXPECT_EQ(Num_Refinable, 1) << "the vary line is read";
+  }
+}
+
 }  // namespace korv_refinement_codes_magnetic_test
 
 }  // namespace korv

@@ -204,6 +204,32 @@ TEST(MolCrysRefinableCodes, Layout) {
   EXPECT_EQ(lines[7].substr(0, 18), "    Phi_Orient   2");
 }
 
+
+
+// After a failing equal line the reading goes on; its error stays until a
+// later instruction line clears it.
+TEST(MolCrysInstructions, AnEqualLineErrorStaysUntilALaterLineClearsIt) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string message;  // empty: no error at the end
+  };
+  const Case cases[] = {
+      {{"equa X_O1", "vary atoms Occ_O1"}, ""},
+      {{"vary atoms Occ_O1", "equa X_O1"}, "EQUAL keyword needs two labels: X_O1"},
+      {{"equa X_O1", "vary atoms Occ_O1", "equa Y_O1"}, "EQUAL keyword needs two labels: Y_O1"},
+  };
+  for (const Case& k : cases) {
+    reset_refinement_codes(10);
+    Crystal x;
+    x.read(k.lines);
+    EXPECT_EQ(Parser_Error_Flag, !k.message.empty()) << k.lines.front();
+    if (!k.message.empty()) {
+      EXPECT_EQ(parser_message(), k.message);
+    }
+    EXPECT_EQ(Num_Refinable, 1) << "the vary line is read";
+  }
+}
+
 }  // namespace korv_refinement_codes_molcrys_test
 
 }  // namespace korv

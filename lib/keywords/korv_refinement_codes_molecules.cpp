@@ -160,7 +160,6 @@ void Read_Molecule_Piece(int option, std::string_view key, std::string_view piec
 void Read_Molecule_Instructions(const File_Lines_Type& lines, int first, int last, Molecule_Type& molecule,
                                 const Space_Group_Type& group) {
   Init_Err_Refinement_Codes();
-  First_Error error;
   const int hi = last_line(lines, last);
   for (int i = first_line(first); i <= hi; ++i) {
     std::string text;
@@ -171,7 +170,6 @@ void Read_Molecule_Instructions(const File_Lines_Type& lines, int first, int las
     cutst(text);
     if (equa) {
       Read_Molecule_Equal(text, molecule);
-      error.keep();
       continue;
     }
     const bool read = read_pieces(text, Split_Atom_Line, "option words", [&](std::string& piece) {
@@ -179,12 +177,8 @@ void Read_Molecule_Instructions(const File_Lines_Type& lines, int first, int las
       if (option >= 1) cutst(piece);
       Read_Molecule_Piece(option, fix ? "fix" : "var", piece, molecule, group);
     });
-    if (!read) {
-      error.finish();
-      return;
-    }
+    if (!read) return;
   }
-  error.finish();
 }
 
 void Read_Molecule_Equal(std::string_view text, Molecule_Type& molecule) {

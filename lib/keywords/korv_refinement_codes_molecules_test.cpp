@@ -214,6 +214,32 @@ TEST(MoleculeRefinableCodes, RowsAndRelations) {
   EXPECT_EQ(lines[19], std::string(9, ' ') + "  3" + std::string(8, ' ') + "Th_T_     " + "Theta_Mo" + "  1.0000");
 }
 
+
+
+// After a failing equal line the reading goes on; its error stays until a
+// later instruction line clears it.
+TEST(MoleculeInstructions, AnEqualLineErrorStaysUntilALaterLineClearsIt) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string message;  // empty: no error at the end
+  };
+  const Case cases[] = {
+      {{"equa X_C1", "vary Occ_O1"}, ""},
+      {{"vary Occ_O1", "equa X_C1"}, "EQUAL keyword needs two labels: X_C1"},
+      {{"equa X_C1", "vary Occ_O1", "equa Y_C1"}, "EQUAL keyword needs two labels: Y_C1"},
+  };
+  for (const Case& k : cases) {
+    reset_refinement_codes(10);
+    Mol x;
+    x.read(k.lines);
+    EXPECT_EQ(Parser_Error_Flag, !k.message.empty()) << k.lines.front();
+    if (!k.message.empty()) {
+      EXPECT_EQ(parser_message(), k.message);
+    }
+    EXPECT_EQ(Num_Refinable, 1) << "the vary line is read";
+  }
+}
+
 }  // namespace korv_refinement_codes_molecules_test
 
 }  // namespace korv
