@@ -64,7 +64,7 @@ void release(int code, Molecular_Crystal_Type& c) {
 // Global number of the atom labelled label in the target; 0 when none.
 int find_global(const Molecular_Crystal_Type& c, std::string_view label, int selector) {
   const std::string l = u_case(trimmed(label));
-  if (l.empty()) return 0;
+  if (l.empty() || selector < -1) return 0;  // below -1 the target holds no atom
   if (selector == -1) {
     for (int k = 1; k <= nfree(c); ++k)
       if (u_case(trimmed(c.free_atoms(k).label)) == l) return k;

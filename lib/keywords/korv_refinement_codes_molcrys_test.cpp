@@ -134,6 +134,7 @@ TEST(MolCrysInstructions, Errors) {
       {"vary MOL1 Th_L_C1", "Code-name not found for Th_L_C1", 0},
       {"vary MOL1 1 2 3 4 5", "Only numbers in 1 2 3 4 5", 0},
       {"vary MOL3 occ", "Molecule number out of range: MOL3", 0},
+      {"vary MOL-2 Occ_C1", " Atom label not found for Occ_C1", 0},  // a selector below -1 holds no atom
   };
   for (const Case& k : cases) {
     reset_refinement_codes(4);
