@@ -172,12 +172,20 @@ void Read_Molecule_Instructions(const File_Lines_Type& lines, int first, int las
       Read_Molecule_Equal(text, molecule);
       continue;
     }
+    // A molecule atom has no anisotropic terms: a bani piece ends the reading
+    // there, without an error.
+    bool stop = false;
     const bool read = read_pieces(text, Split_Atom_Line, "option words", [&](std::string& piece) {
+      if (stop) return;
       const int option = Atom_Option_Number(piece);
+      if (option == 4) {
+        stop = true;
+        return;
+      }
       if (option >= 1) cutst(piece);
       Read_Molecule_Piece(option, fix ? "fix" : "var", piece, molecule, group);
     });
-    if (!read) return;
+    if (!read || stop) return;
   }
 }
 

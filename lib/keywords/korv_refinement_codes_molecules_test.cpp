@@ -85,13 +85,37 @@ TEST(MoleculeInstructions, CentreOrientationAndTheirNames) {
   EXPECT_EQ(Num_Refinable, 6);
 }
 
+// A bani piece ends the reading of the range at once, without an error of
+// its own: the pieces and lines after it are not read, an earlier error stays.
+TEST(MoleculeInstructions, BaniEndsTheReadingSilently) {
+  struct Case {
+    std::vector<std::string> lines;
+    int occ_codes;        // of C1, C2, O1 coded before the end
+    std::string message;  // the error left
+  };
+  const Case cases[] = {
+      {{"vary bani", "vary occ O1"}, 0, ""},
+      {{"vary bani occ C1", "vary occ O1"}, 0, ""},
+      {{"vary occ C1", "vary bani C2", "vary occ O1"}, 1, ""},
+      {{"vary occ C1", "equa X_C1", "fix bani", "vary occ O1"}, 1, "EQUAL keyword needs two labels: X_C1"},
+  };
+  for (const Case& k : cases) {
+    reset_refinement_codes(4);
+    Mol c;
+    c.read(k.lines);
+    EXPECT_EQ(Parser_Error_Flag, !k.message.empty()) << k.lines.front();
+    EXPECT_EQ(parser_message(), k.message) << k.lines.front();
+    EXPECT_EQ(Num_Refinable, k.occ_codes) << k.lines.front();
+    EXPECT_EQ(c.m.occ_code(3), 0) << "O1 is never reached";
+  }
+}
+
 TEST(MoleculeInstructions, Errors) {
   struct Case {
     std::string line;
     std::string message;
   };
   const Case cases[] = {
-      {"vary bani", "Option not defined"},  // a molecule atom has no tensor: no silent end
       {"vary B11_C1", "Option not defined"},
       {"vary C1", "Option not defined"},
       {"vary Th_L_C1", "Code-name not found for Th_L_C1"},
