@@ -229,13 +229,13 @@ TEST(MoleculeRefinableCodes, RowsAndRelations) {
   EXPECT_EQ(lines[7].substr(0, 27), "    Occ_O1       2        O");
   EXPECT_EQ(lines[8], " ");
   EXPECT_EQ(lines[9].substr(0, 18), "    Theta_Orien  1");  // cut at column 16
-  EXPECT_EQ(lines[10].substr(0, 18), "    Th_T_        1");  // the T row
-  EXPECT_EQ(lines[11].substr(0, 18), "    Th_L_        2");  // the L row
+  EXPECT_EQ(lines[10].substr(0, 18), "    Th_L_        1");  // the T row carries Th_L_
+  EXPECT_EQ(lines[11].substr(0, 18), "    Th_T_        2");  // the L row carries Th_T_
   EXPECT_EQ(lines[13], " => Constraints relations:     1");
   EXPECT_EQ(lines[17], std::string(9, ' ') + "  1" + std::string(8, ' ') + "Occ_C2" + "    Occ_O1" + "  " + "  1.0000");
   // later fields overwrite from their columns: Theta_Orient is cut by the father at 31, that by the factor at 39
   EXPECT_EQ(lines[18], std::string(9, ' ') + "  2" + std::string(8, ' ') + "Theta_Orie" + "Theta_Mo" + "  1.0000");
-  EXPECT_EQ(lines[19], std::string(9, ' ') + "  3" + std::string(8, ' ') + "Th_T_     " + "Theta_Mo" + "  1.0000");
+  EXPECT_EQ(lines[19], std::string(9, ' ') + "  3" + std::string(8, ' ') + "Th_L_     " + "Theta_Mo" + "  1.0000");
 }
 
 
