@@ -158,8 +158,10 @@ void Set_Magnetic_Atom_Codes(int option, std::string_view key, int atom, int cod
     return;
   }
   if (option == 0 && code_name >= 23) {
-    set_parser_error(fix ? "Option not defined for this type of variable "
-                         : "Option Not defined by this type of variables");
+    // fix: C10_ is refused, C11_ and C12_ change nothing
+    if (var || code_name == 23)
+      set_parser_error(fix ? "Option not defined for this type of variable "
+                           : "Option Not defined by this type of variables");
     return;
   }
   if (option < 0 || (option == 0 && code_name < 0)) return;

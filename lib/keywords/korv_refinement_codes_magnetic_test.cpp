@@ -110,7 +110,6 @@ TEST(MagneticInstructions, WholeLabelsAndErrors) {
   const Case cases[] = {
       {"vary Rx_Fe1abc", " Atom label not found for Rx_Fe1abc"},
       {"fix C10_Fe1", "Option not defined for this type of variable"},
-      {"fix C11_Fe1", "Option not defined for this type of variable"},
       {"vary C12_Fe1", "Option Not defined by this type of variables"},
       {"vary Q_Fe1", "Code-name not found for Q_Fe1"},
       {"fix", "Option not defined"},
@@ -137,6 +136,30 @@ TEST(MagneticInstructions, WholeLabelsAndErrors) {
   m.at(2).n_sk = 0;
   m.read({"vary Rx_Fe2"});
   EXPECT_EQ(parser_message(), "No Fourier component for the magnetic atom Fe2");
+}
+
+// A fix line naming C11_ or C12_ changes nothing and reports nothing; C10_
+// is refused; vary refuses all three.
+TEST(MagneticInstructions, FixOfTheLastBasisCoefficients) {
+  struct Case {
+    std::string line;
+    std::string message;  // empty: no error
+  };
+  const Case cases[] = {
+      {"fix C11_Fe1", ""},
+      {"fix C12_Fe1", ""},
+      {"fix C10_Fe1", "Option not defined for this type of variable"},
+      {"vary C11_Fe1", "Option Not defined by this type of variables"},
+  };
+  for (const Case& c : cases) {
+    reset_refinement_codes(10);
+    Magnet m;
+    m.read({"vary Rx_Fe1", c.line});
+    EXPECT_EQ(Parser_Error_Flag, !c.message.empty()) << c.line;
+    EXPECT_EQ(parser_message(), c.message) << c.line;
+    EXPECT_EQ(m.at(1).skr_code(1, 1), 1) << c.line;
+    EXPECT_EQ(Num_Refinable, 1) << c.line;
+  }
 }
 
 TEST(MagneticInstructions, EqualTiesToTheReference) {
