@@ -59,15 +59,15 @@ Magnetic_Param param_of(Magnetic_Atom_Type& a, int nb, int k) {
   return {&a.cbas(nb - 13, k), &a.cbas_code(nb - 13, k), &a.cbas_mult(nb - 13, k)};
 }
 
+// Position (from 1) of the first occurrence of an option word, 0 when there
+// is none or when the word it stands in (ten characters from it, up to a
+// blank) holds a "_", as in Rxyz_Fe1.
 int find_key(const std::string& u, std::string_view key) {
-  size_t from = 0;
-  while (true) {
-    const size_t p = u.find(key, from);
-    if (p == std::string::npos) return 0;
-    const size_t e = p + key.size();
-    if ((p == 0 || u[p - 1] == ' ') && (e >= u.size() || u[e] == ' ')) return static_cast<int>(p) + 1;
-    from = p + 1;
-  }
+  const size_t p = u.find(key);
+  if (p == std::string::npos) return 0;
+  std::string_view word = std::string_view(u).substr(p, 10);
+  word = word.substr(0, std::min(word.size(), word.find(' ')));
+  return word.find('_') == std::string_view::npos ? static_cast<int>(p) + 1 : 0;
 }
 
 int magnetic_option(std::string_view piece) {

@@ -138,6 +138,35 @@ TEST(MagneticInstructions, WholeLabelsAndErrors) {
   EXPECT_EQ(parser_message(), "No Fourier component for the magnetic atom Fe2");
 }
 
+// A line is cut at the first occurrence of each option word, also inside a
+// word, unless the word it stands in holds a "_".
+TEST(MagneticInstructions, SplitAtTheFirstOccurrenceOfEachOptionWord) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"Rx_Fe1 magdom1", {"Rx_Fe1", "magdom1"}},
+      {"Fe1rxyz Ixyz", {"Fe1", "rxyz", "Ixyz"}},
+      {"Rxyz_Fe1 Ixyz Fe2", {"Rxyz_Fe1", "Ixyz Fe2"}},
+      {"Rx_Fe1 Ry_Fe2", {"Rx_Fe1 Ry_Fe2"}},
+  };
+  for (const Case& c : cases) {
+    Array1<std::string> pieces(5, std::string());
+    int n = 0;
+    Split_Magnetic_Line(c.line, n, pieces);
+    ASSERT_EQ(n, static_cast<int>(c.pieces.size())) << c.line;
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(trimmed(pieces(i)), c.pieces[static_cast<size_t>(i - 1)]) << c.line;
+  }
+  // so a domain label after an atom piece is read as the populations
+  reset_refinement_codes(10);
+  Magnet m;
+  m.read({"vary Rx_Fe1 magdom1"});
+  ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+  EXPECT_EQ(m.at(1).skr_code(1, 1), 1);
+  EXPECT_EQ(m.domains.population_code(1, 1), 2);
+}
+
 // A fix line naming C11_ or C12_ changes nothing and reports nothing; C10_
 // is refused; vary refuses all three.
 TEST(MagneticInstructions, FixOfTheLastBasisCoefficients) {
