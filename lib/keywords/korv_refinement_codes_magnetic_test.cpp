@@ -345,7 +345,6 @@ TEST(MagneticRefinableCodes, RowsNamedByTheFrame) {
   EXPECT_EQ(again[5].substr(0, 18), "    Ry_Fe1       1");
 }
 
-
 // After a failing equal line the reading goes on; its error stays until a
 // later instruction line clears it.
 TEST(MagneticInstructions, AnEqualLineErrorStaysUntilALaterLineClearsIt) {

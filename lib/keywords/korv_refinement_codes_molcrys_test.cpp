@@ -203,9 +203,16 @@ TEST(MolCrysRefinableCodes, Layout) {
   EXPECT_EQ(lines[5], " ");  // the molecule's line before its own parameters
   EXPECT_EQ(lines[6].substr(0, 18), "    Yc_entre     1");
   EXPECT_EQ(lines[7].substr(0, 18), "    Phi_Orient   2");
+  // a T and an L component coded by hand: the T row carries Th_L_, the L row Th_T_
+  x.mol(1).tls_t_code(1) = 1;
+  x.mol(1).tls_t_mult(1) = 1.0f;
+  x.mol(1).tls_l_code(2) = 2;
+  x.mol(1).tls_l_mult(2) = 1.0f;
+  const std::vector<std::string> tl = test::unit_lines(46, [&](int u) { Write_MolCrys_Refinable_Codes(x.c, u); });
+  ASSERT_EQ(tl.size(), 10u);
+  EXPECT_EQ(tl[8].substr(0, 18), "    Th_L_        1");
+  EXPECT_EQ(tl[9].substr(0, 18), "    Th_T_        2");
 }
-
-
 
 // After a failing equal line the reading goes on; its error stays until a
 // later instruction line clears it.

@@ -238,8 +238,6 @@ TEST(MoleculeRefinableCodes, RowsAndRelations) {
   EXPECT_EQ(lines[19], std::string(9, ' ') + "  3" + std::string(8, ' ') + "Th_L_     " + "Theta_Mo" + "  1.0000");
 }
 
-
-
 // After a failing equal line the reading goes on; its error stays until a
 // later instruction line clears it.
 TEST(MoleculeInstructions, AnEqualLineErrorStaysUntilALaterLineClearsIt) {
