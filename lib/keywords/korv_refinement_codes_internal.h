@@ -144,23 +144,6 @@ void read_atoms_piece(std::string_view piece, Code_Number&& code_number, Find&& 
       });
 }
 
-// The first error met over a run of instruction lines: reading goes on
-// after an error of an equal line, and the first error is the one left.
-struct First_Error {
-  bool flag = false;
-  std::string message;
-  void keep() {
-    if (Parser_Error_Flag && !flag) {
-      flag = true;
-      message = Parser_Error_Message;
-    }
-  }
-  void finish() {
-    keep();
-    if (flag) set_parser_error(message);
-  }
-};
-
 // Line i as an instruction (left-adjusted, 132 characters, the comment after
 // "!" dropped); false for a blank or comment line.
 bool instruction_line(const File_Lines_Type& lines, int i, std::string& text);

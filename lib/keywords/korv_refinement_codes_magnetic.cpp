@@ -27,15 +27,16 @@ int find_magnetic_atom(std::string_view label, const Magnetic_Atom_List_Type& at
   return 0;
 }
 
-// Code-name number of a word (0 without "_", -1 unknown); label after "_".
+// Code-name number of a word (0 without "_", -1 unknown); label: the first
+// six characters after "_", so atoms are addressed by six label characters.
 int magnetic_code_number(std::string_view word, std::string& label) {
   const std::string_view w = trimmed(word);
   const size_t i = w.find('_');
   if (i == std::string_view::npos) {
-    label = std::string(w);
+    label = std::string(w.substr(0, 6));
     return 0;
   }
-  label = std::string(w.substr(i + 1));
+  label = std::string(w.substr(i + 1, 6));
   const std::string head = u_case(w.substr(0, i + 1));
   for (int k = 1; k <= Num_Magnetic_Code_Names; ++k)
     if (head == u_case(magnetic_code_names[static_cast<size_t>(k - 1)])) return k;
@@ -58,15 +59,15 @@ Magnetic_Param param_of(Magnetic_Atom_Type& a, int nb, int k) {
   return {&a.cbas(nb - 13, k), &a.cbas_code(nb - 13, k), &a.cbas_mult(nb - 13, k)};
 }
 
+// Position (from 1) of the first occurrence of an option word, 0 when there
+// is none or when the word it stands in (ten characters from it, up to a
+// blank) holds a "_", as in Rxyz_Fe1.
 int find_key(const std::string& u, std::string_view key) {
-  size_t from = 0;
-  while (true) {
-    const size_t p = u.find(key, from);
-    if (p == std::string::npos) return 0;
-    const size_t e = p + key.size();
-    if ((p == 0 || u[p - 1] == ' ') && (e >= u.size() || u[e] == ' ')) return static_cast<int>(p) + 1;
-    from = p + 1;
-  }
+  const size_t p = u.find(key);
+  if (p == std::string::npos) return 0;
+  std::string_view word = std::string_view(u).substr(p, 10);
+  word = word.substr(0, std::min(word.size(), word.find(' ')));
+  return word.find('_') == std::string_view::npos ? static_cast<int>(p) + 1 : 0;
 }
 
 int magnetic_option(std::string_view piece) {
@@ -157,8 +158,10 @@ void Set_Magnetic_Atom_Codes(int option, std::string_view key, int atom, int cod
     return;
   }
   if (option == 0 && code_name >= 23) {
-    set_parser_error(fix ? "Option not defined for this type of variable "
-                         : "Option Not defined by this type of variables");
+    // fix: C10_ is refused, C11_ and C12_ change nothing
+    if (var || code_name == 23)
+      set_parser_error(fix ? "Option not defined for this type of variable "
+                           : "Option Not defined by this type of variables");
     return;
   }
   if (option < 0 || (option == 0 && code_name < 0)) return;
@@ -320,6 +323,14 @@ void Read_Domain_Piece(int option, std::string_view key, std::string_view piece,
         }
 }
 
+namespace {
+
+// The part of an equal-line word that names a population: up to eight
+// characters after its first lower-case "d".
+std::string population_word(const std::string& w) { return w.substr(0, w.find('d') + 9); }
+
+}  // namespace
+
 void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
   Init_Err_Refinement_Codes();
   static Array1<std::string> dire(max_words, blank_text(20));
@@ -331,7 +342,7 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
     return;
   }
   int fj = 0, fch = 0;
-  if (!find_population(domains, fw, fj, fch)) {
+  if (!find_population(domains, population_word(fw), fj, fch)) {
     set_parser_error(" Domain label not found for " + fw);
     return;
   }
@@ -343,7 +354,7 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
       return;
     }
     int tj = 0, tch = 0;
-    if (!find_population(domains, w, tj, tch)) {
+    if (!find_population(domains, population_word(w), tj, tch)) {
       set_parser_error(" Domain label not found for " + w);
       return;
     }
@@ -366,7 +377,6 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
 void Read_Magnetic_Instructions(const File_Lines_Type& lines, int n_ini, int n_end, Magnetic_Atom_List_Type& atoms,
                                 Magnetic_Domain_Type& domains) {
   Init_Err_Refinement_Codes();
-  First_Error first;
   int last_option = 0;
   const int hi = last_line(lines, n_end);
   for (int i = first_line(n_ini); i <= hi; ++i) {
@@ -379,7 +389,6 @@ void Read_Magnetic_Instructions(const File_Lines_Type& lines, int n_ini, int n_e
     if (equa) {
       if (last_option == 4) Read_Domain_Equal(text, domains);
       else Read_Magnetic_Atom_Equal(text, atoms);
-      first.keep();
       continue;
     }
     const bool read = read_pieces(text, Split_Magnetic_Line, "option words", [&](std::string& piece) {
@@ -392,12 +401,8 @@ void Read_Magnetic_Instructions(const File_Lines_Type& lines, int n_ini, int n_e
         Read_Magnetic_Atom_Piece(option, fix ? "fix" : "var", piece, atoms);
       }
     });
-    if (!read) {
-      first.finish();
-      return;
-    }
+    if (!read) return;
   }
-  first.finish();
 }
 
 }  // namespace korv

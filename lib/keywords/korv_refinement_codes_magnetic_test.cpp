@@ -110,7 +110,6 @@ TEST(MagneticInstructions, WholeLabelsAndErrors) {
   const Case cases[] = {
       {"vary Rx_Fe1abc", " Atom label not found for Rx_Fe1abc"},
       {"fix C10_Fe1", "Option not defined for this type of variable"},
-      {"fix C11_Fe1", "Option not defined for this type of variable"},
       {"vary C12_Fe1", "Option Not defined by this type of variables"},
       {"vary Q_Fe1", "Code-name not found for Q_Fe1"},
       {"fix", "Option not defined"},
@@ -126,11 +125,70 @@ TEST(MagneticInstructions, WholeLabelsAndErrors) {
   }
   reset_refinement_codes(10);
   Magnet m;
+  // atoms are named by six label characters: Fe1abcd cannot be named, a
+  // six-character label is found through a longer word
   m.read({"vary Rx_Fe1abcd"});
-  EXPECT_EQ(m.at(3).skr_code(1, 2), 1);  // labels longer than six are named
+  EXPECT_EQ(parser_message(), " Atom label not found for Rx_Fe1abcd");
+  EXPECT_EQ(m.at(3).skr_code(1, 2), 0);
+  m.at(3).label = fixed_text("Fe3abc", 10);
+  m.read({"vary Rx_Fe3abcdef"});
+  EXPECT_EQ(m.at(3).skr_code(1, 2), 1);
   m.at(2).n_sk = 0;
   m.read({"vary Rx_Fe2"});
   EXPECT_EQ(parser_message(), "No Fourier component for the magnetic atom Fe2");
+}
+
+// A line is cut at the first occurrence of each option word, also inside a
+// word, unless the word it stands in holds a "_".
+TEST(MagneticInstructions, SplitAtTheFirstOccurrenceOfEachOptionWord) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"Rx_Fe1 magdom1", {"Rx_Fe1", "magdom1"}},
+      {"Fe1rxyz Ixyz", {"Fe1", "rxyz", "Ixyz"}},
+      {"Rxyz_Fe1 Ixyz Fe2", {"Rxyz_Fe1", "Ixyz Fe2"}},
+      {"Rx_Fe1 Ry_Fe2", {"Rx_Fe1 Ry_Fe2"}},
+  };
+  for (const Case& c : cases) {
+    Array1<std::string> pieces(5, std::string());
+    int n = 0;
+    Split_Magnetic_Line(c.line, n, pieces);
+    ASSERT_EQ(n, static_cast<int>(c.pieces.size())) << c.line;
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(trimmed(pieces(i)), c.pieces[static_cast<size_t>(i - 1)]) << c.line;
+  }
+  // so a domain label after an atom piece is read as the populations
+  reset_refinement_codes(10);
+  Magnet m;
+  m.read({"vary Rx_Fe1 magdom1"});
+  ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+  EXPECT_EQ(m.at(1).skr_code(1, 1), 1);
+  EXPECT_EQ(m.domains.population_code(1, 1), 2);
+}
+
+// A fix line naming C11_ or C12_ changes nothing and reports nothing; C10_
+// is refused; vary refuses all three.
+TEST(MagneticInstructions, FixOfTheLastBasisCoefficients) {
+  struct Case {
+    std::string line;
+    std::string message;  // empty: no error
+  };
+  const Case cases[] = {
+      {"fix C11_Fe1", ""},
+      {"fix C12_Fe1", ""},
+      {"fix C10_Fe1", "Option not defined for this type of variable"},
+      {"vary C11_Fe1", "Option Not defined by this type of variables"},
+  };
+  for (const Case& c : cases) {
+    reset_refinement_codes(10);
+    Magnet m;
+    m.read({"vary Rx_Fe1", c.line});
+    EXPECT_EQ(Parser_Error_Flag, !c.message.empty()) << c.line;
+    EXPECT_EQ(parser_message(), c.message) << c.line;
+    EXPECT_EQ(m.at(1).skr_code(1, 1), 1) << c.line;
+    EXPECT_EQ(Num_Refinable, 1) << c.line;
+  }
 }
 
 TEST(MagneticInstructions, EqualTiesToTheReference) {
@@ -203,6 +261,19 @@ TEST(DomainPopulations, EqualFailures) {
   }
 }
 
+// An equal-line word names a population by its first "d" and the eight
+// characters after it; the rest of the word does not count.
+TEST(DomainPopulations, EqualWordsCountToEightAfterTheirD) {
+  reset_refinement_codes(10);
+  Magnet m;
+  m.domains.labels(1, 2) = fixed_text("ad12345678", 10);
+  m.read({"vary Magd magdom1 ad12345678", "equa magdom1 ad12345678xyz 0.5"});
+  ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+  EXPECT_EQ(m.domains.population_code(1, 2), 1);
+  EXPECT_FLOAT_EQ(m.domains.population_mult(1, 2), 0.5f);
+  EXPECT_EQ(Num_Refinable, 1);
+}
+
 TEST(DomainPopulations, EmptyPieceWithChiralityRunsChiralityFastest) {
   reset_refinement_codes(10);
   Magnet m;
@@ -272,6 +343,30 @@ TEST(MagneticRefinableCodes, RowsNamedByTheFrame) {
       test::unit_lines(44, [&](int u) { Write_Magnetic_Refinable_Codes(m.atoms, m.domains, s, u); });
   ASSERT_EQ(again.size(), 7u);
   EXPECT_EQ(again[5].substr(0, 18), "    Ry_Fe1       1");
+}
+
+// After a failing equal line the reading goes on; its error stays until a
+// later instruction line clears it.
+TEST(MagneticInstructions, AnEqualLineErrorStaysUntilALaterLineClearsIt) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string message;  // empty: no error at the end
+  };
+  const Case cases[] = {
+      {{"equa Rx_Fe1", "vary Rx_Fe2"}, ""},
+      {{"vary Rx_Fe2", "equa Rx_Fe1"}, "EQUAL keyword needs two labels: Rx_Fe1"},
+      {{"equa Rx_Fe1", "vary Rx_Fe2", "equa Ry_Fe1"}, "EQUAL keyword needs two labels: Ry_Fe1"},
+  };
+  for (const Case& k : cases) {
+    reset_refinement_codes(10);
+    Magnet x;
+    x.read(k.lines);
+    EXPECT_EQ(Parser_Error_Flag, !k.message.empty()) << k.lines.front();
+    if (!k.message.empty()) {
+      EXPECT_EQ(parser_message(), k.message);
+    }
+    EXPECT_EQ(Num_Refinable, 1) << "the vary line is read";
+  }
 }
 
 }  // namespace korv_refinement_codes_magnetic_test

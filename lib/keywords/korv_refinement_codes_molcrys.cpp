@@ -64,7 +64,7 @@ void release(int code, Molecular_Crystal_Type& c) {
 // Global number of the atom labelled label in the target; 0 when none.
 int find_global(const Molecular_Crystal_Type& c, std::string_view label, int selector) {
   const std::string l = u_case(trimmed(label));
-  if (l.empty()) return 0;
+  if (l.empty() || selector < -1) return 0;  // below -1 the target holds no atom
   if (selector == -1) {
     for (int k = 1; k <= nfree(c); ++k)
       if (u_case(trimmed(c.free_atoms(k).label)) == l) return k;
@@ -249,7 +249,6 @@ void Read_MolCrys_Piece(int option, std::string_view key, std::string_view piece
 
 void Read_MolCrys_Instructions(const File_Lines_Type& lines, int first, int last, Molecular_Crystal_Type& crystal) {
   Init_Err_Refinement_Codes();
-  First_Error error;
   const int hi = last_line(lines, last);
   for (int i = first_line(first); i <= hi; ++i) {
     std::string text;
@@ -260,7 +259,6 @@ void Read_MolCrys_Instructions(const File_Lines_Type& lines, int first, int last
     cutst(text);
     if (equa) {
       Read_MolCrys_Equal(text, crystal);
-      error.keep();
       continue;
     }
     int selector = -1;
@@ -276,12 +274,8 @@ void Read_MolCrys_Instructions(const File_Lines_Type& lines, int first, int last
       if (option >= 1) cutst(piece);
       Read_MolCrys_Piece(option, fix ? "fix" : "var", piece, crystal, selector);
     });
-    if (!read) {
-      error.finish();
-      return;
-    }
+    if (!read) return;
   }
-  error.finish();
 }
 
 void Read_MolCrys_Equal(std::string_view text, Molecular_Crystal_Type& c) {

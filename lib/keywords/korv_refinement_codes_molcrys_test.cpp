@@ -134,6 +134,7 @@ TEST(MolCrysInstructions, Errors) {
       {"vary MOL1 Th_L_C1", "Code-name not found for Th_L_C1", 0},
       {"vary MOL1 1 2 3 4 5", "Only numbers in 1 2 3 4 5", 0},
       {"vary MOL3 occ", "Molecule number out of range: MOL3", 0},
+      {"vary MOL-2 Occ_C1", " Atom label not found for Occ_C1", 0},  // a selector below -1 holds no atom
   };
   for (const Case& k : cases) {
     reset_refinement_codes(4);
@@ -202,6 +203,39 @@ TEST(MolCrysRefinableCodes, Layout) {
   EXPECT_EQ(lines[5], " ");  // the molecule's line before its own parameters
   EXPECT_EQ(lines[6].substr(0, 18), "    Yc_entre     1");
   EXPECT_EQ(lines[7].substr(0, 18), "    Phi_Orient   2");
+  // a T and an L component coded by hand: the T row carries Th_L_, the L row Th_T_
+  x.mol(1).tls_t_code(1) = 1;
+  x.mol(1).tls_t_mult(1) = 1.0f;
+  x.mol(1).tls_l_code(2) = 2;
+  x.mol(1).tls_l_mult(2) = 1.0f;
+  const std::vector<std::string> tl = test::unit_lines(46, [&](int u) { Write_MolCrys_Refinable_Codes(x.c, u); });
+  ASSERT_EQ(tl.size(), 10u);
+  EXPECT_EQ(tl[8].substr(0, 18), "    Th_L_        1");
+  EXPECT_EQ(tl[9].substr(0, 18), "    Th_T_        2");
+}
+
+// After a failing equal line the reading goes on; its error stays until a
+// later instruction line clears it.
+TEST(MolCrysInstructions, AnEqualLineErrorStaysUntilALaterLineClearsIt) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string message;  // empty: no error at the end
+  };
+  const Case cases[] = {
+      {{"equa X_O1", "vary atoms Occ_O1"}, ""},
+      {{"vary atoms Occ_O1", "equa X_O1"}, "EQUAL keyword needs two labels: X_O1"},
+      {{"equa X_O1", "vary atoms Occ_O1", "equa Y_O1"}, "EQUAL keyword needs two labels: Y_O1"},
+  };
+  for (const Case& k : cases) {
+    reset_refinement_codes(10);
+    Crystal x;
+    x.read(k.lines);
+    EXPECT_EQ(Parser_Error_Flag, !k.message.empty()) << k.lines.front();
+    if (!k.message.empty()) {
+      EXPECT_EQ(parser_message(), k.message);
+    }
+    EXPECT_EQ(Num_Refinable, 1) << "the vary line is read";
+  }
 }
 
 }  // namespace korv_refinement_codes_molcrys_test

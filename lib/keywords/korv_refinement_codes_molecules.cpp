@@ -160,7 +160,6 @@ void Read_Molecule_Piece(int option, std::string_view key, std::string_view piec
 void Read_Molecule_Instructions(const File_Lines_Type& lines, int first, int last, Molecule_Type& molecule,
                                 const Space_Group_Type& group) {
   Init_Err_Refinement_Codes();
-  First_Error error;
   const int hi = last_line(lines, last);
   for (int i = first_line(first); i <= hi; ++i) {
     std::string text;
@@ -171,20 +170,23 @@ void Read_Molecule_Instructions(const File_Lines_Type& lines, int first, int las
     cutst(text);
     if (equa) {
       Read_Molecule_Equal(text, molecule);
-      error.keep();
       continue;
     }
+    // A molecule atom has no anisotropic terms: a bani piece ends the reading
+    // there, without an error.
+    bool stop = false;
     const bool read = read_pieces(text, Split_Atom_Line, "option words", [&](std::string& piece) {
+      if (stop) return;
       const int option = Atom_Option_Number(piece);
+      if (option == 4) {
+        stop = true;
+        return;
+      }
       if (option >= 1) cutst(piece);
       Read_Molecule_Piece(option, fix ? "fix" : "var", piece, molecule, group);
     });
-    if (!read) {
-      error.finish();
-      return;
-    }
+    if (!read || stop) return;
   }
-  error.finish();
 }
 
 void Read_Molecule_Equal(std::string_view text, Molecule_Type& molecule) {

@@ -85,13 +85,37 @@ TEST(MoleculeInstructions, CentreOrientationAndTheirNames) {
   EXPECT_EQ(Num_Refinable, 6);
 }
 
+// A bani piece ends the reading of the range at once, without an error of
+// its own: the pieces and lines after it are not read, an earlier error stays.
+TEST(MoleculeInstructions, BaniEndsTheReadingSilently) {
+  struct Case {
+    std::vector<std::string> lines;
+    int occ_codes;        // of C1, C2, O1 coded before the end
+    std::string message;  // the error left
+  };
+  const Case cases[] = {
+      {{"vary bani", "vary occ O1"}, 0, ""},
+      {{"vary bani occ C1", "vary occ O1"}, 0, ""},
+      {{"vary occ C1", "vary bani C2", "vary occ O1"}, 1, ""},
+      {{"vary occ C1", "equa X_C1", "fix bani", "vary occ O1"}, 1, "EQUAL keyword needs two labels: X_C1"},
+  };
+  for (const Case& k : cases) {
+    reset_refinement_codes(4);
+    Mol c;
+    c.read(k.lines);
+    EXPECT_EQ(Parser_Error_Flag, !k.message.empty()) << k.lines.front();
+    EXPECT_EQ(parser_message(), k.message) << k.lines.front();
+    EXPECT_EQ(Num_Refinable, k.occ_codes) << k.lines.front();
+    EXPECT_EQ(c.m.occ_code(3), 0) << "O1 is never reached";
+  }
+}
+
 TEST(MoleculeInstructions, Errors) {
   struct Case {
     std::string line;
     std::string message;
   };
   const Case cases[] = {
-      {"vary bani", "Option not defined"},  // a molecule atom has no tensor: no silent end
       {"vary B11_C1", "Option not defined"},
       {"vary C1", "Option not defined"},
       {"vary Th_L_C1", "Code-name not found for Th_L_C1"},
@@ -205,13 +229,37 @@ TEST(MoleculeRefinableCodes, RowsAndRelations) {
   EXPECT_EQ(lines[7].substr(0, 27), "    Occ_O1       2        O");
   EXPECT_EQ(lines[8], " ");
   EXPECT_EQ(lines[9].substr(0, 18), "    Theta_Orien  1");  // cut at column 16
-  EXPECT_EQ(lines[10].substr(0, 18), "    Th_T_        1");  // the T row
-  EXPECT_EQ(lines[11].substr(0, 18), "    Th_L_        2");  // the L row
+  EXPECT_EQ(lines[10].substr(0, 18), "    Th_L_        1");  // the T row carries Th_L_
+  EXPECT_EQ(lines[11].substr(0, 18), "    Th_T_        2");  // the L row carries Th_T_
   EXPECT_EQ(lines[13], " => Constraints relations:     1");
   EXPECT_EQ(lines[17], std::string(9, ' ') + "  1" + std::string(8, ' ') + "Occ_C2" + "    Occ_O1" + "  " + "  1.0000");
   // later fields overwrite from their columns: Theta_Orient is cut by the father at 31, that by the factor at 39
   EXPECT_EQ(lines[18], std::string(9, ' ') + "  2" + std::string(8, ' ') + "Theta_Orie" + "Theta_Mo" + "  1.0000");
-  EXPECT_EQ(lines[19], std::string(9, ' ') + "  3" + std::string(8, ' ') + "Th_T_     " + "Theta_Mo" + "  1.0000");
+  EXPECT_EQ(lines[19], std::string(9, ' ') + "  3" + std::string(8, ' ') + "Th_L_     " + "Theta_Mo" + "  1.0000");
+}
+
+// After a failing equal line the reading goes on; its error stays until a
+// later instruction line clears it.
+TEST(MoleculeInstructions, AnEqualLineErrorStaysUntilALaterLineClearsIt) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string message;  // empty: no error at the end
+  };
+  const Case cases[] = {
+      {{"equa X_C1", "vary Occ_O1"}, ""},
+      {{"vary Occ_O1", "equa X_C1"}, "EQUAL keyword needs two labels: X_C1"},
+      {{"equa X_C1", "vary Occ_O1", "equa Y_C1"}, "EQUAL keyword needs two labels: Y_C1"},
+  };
+  for (const Case& k : cases) {
+    reset_refinement_codes(10);
+    Mol x;
+    x.read(k.lines);
+    EXPECT_EQ(Parser_Error_Flag, !k.message.empty()) << k.lines.front();
+    if (!k.message.empty()) {
+      EXPECT_EQ(parser_message(), k.message);
+    }
+    EXPECT_EQ(Num_Refinable, 1) << "the vary line is read";
+  }
 }
 
 }  // namespace korv_refinement_codes_molecules_test

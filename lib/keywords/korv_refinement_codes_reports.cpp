@@ -248,8 +248,9 @@ template <class F>
 void each_molecule_row(const Molecule_Type& m, F&& f) {
   for (int i = 1; i <= 3; ++i) f(std::string(Atom_Code_Name(12 + i)) + "entre", m.centre_code(i), m.centre_mult(i));
   for (int i = 1; i <= 3; ++i) f(std::string(Atom_Code_Name(15 + i)) + "Orient", m.angles_code(i), m.angles_mult(i));
-  for (int i = 1; i <= 6; ++i) f(std::string("Th_T_"), m.tls_t_code(i), m.tls_t_mult(i));
-  for (int i = 1; i <= 6; ++i) f(std::string("Th_L_"), m.tls_l_code(i), m.tls_l_mult(i));
+  // The T components are listed as Th_L_, the L components as Th_T_.
+  for (int i = 1; i <= 6; ++i) f(std::string("Th_L_"), m.tls_t_code(i), m.tls_t_mult(i));
+  for (int i = 1; i <= 6; ++i) f(std::string("Th_T_"), m.tls_l_code(i), m.tls_l_mult(i));
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) f(std::string("Th_S_"), m.tls_s_code(i, j), m.tls_s_mult(i, j));
 }

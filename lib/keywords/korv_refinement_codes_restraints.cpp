@@ -100,11 +100,7 @@ void read_restraints(std::string_view text, const Atom_List_Type& atoms, const R
   if (n >= 2) {
     GETNUM(trimmed(dire(2)), v, iv, nv);
     if (nv == 1) {
-      if (!(v(1) > 0.0f)) {
-        set_parser_error(s.bad_value + line);
-        return;
-      }
-      sigma = std::max(v(1), s.least_sigma);
+      sigma = std::max(v(1), s.least_sigma);  // a zero or negative one too
       f = 3;
     }
   }

@@ -69,7 +69,10 @@ TEST(RestraintReaders, DistanceSigmas) {
     const char* line;
     float sigma;
   };
-  for (const Case& k : {Case{"1.54 C1 C2", 0.02f}, Case{"1.54 0.005 C1 C2", 0.005f}, Case{"1.54 0.00001 C1 C2", 0.0001f}}) {
+  // a standard deviation below the smallest (zero and negative ones too) is
+  // raised to it
+  for (const Case& k : {Case{"1.54 C1 C2", 0.02f}, Case{"1.54 0.005 C1 C2", 0.005f}, Case{"1.54 0.00001 C1 C2", 0.0001f},
+                        Case{"1.54 0 C1 C2", 0.0001f}, Case{"1.54 -0.5 C1 C2", 0.0001f}}) {
     reset_refinement_codes();
     Allocate_Restraints_From_Lines(file_lines({std::string("DFIX ") + k.line}));
     Chain c;
@@ -83,6 +86,18 @@ TEST(RestraintReaders, DistanceSigmas) {
     EXPECT_EQ(r.atom_index, (Vec<int, 2>{{1, 2}}));
     EXPECT_EQ(r.symmetry_code(1), std::string(8, ' '));
   }
+}
+
+TEST(RestraintReaders, TorsionSigmaRaisedToItsSmallest) {
+  reset_refinement_codes();
+  Allocate_Restraints_From_Lines(file_lines({"TFIX 60 -0.5 C1 C2 C3 C4", "TFIX 60 0.01 C1 C2 C3 C4"}));
+  Chain c;
+  Read_Torsion_Restraints("60 -0.5 C1 C2 C3 C4", c.atoms);
+  Read_Torsion_Restraints("60 0.01 C1 C2 C3 C4", c.atoms);
+  ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+  ASSERT_EQ(Torsion_Restraint_Count, 2);
+  EXPECT_FLOAT_EQ(Torsion_Restraint_List(1).sigma, 0.02f);
+  EXPECT_FLOAT_EQ(Torsion_Restraint_List(2).sigma, 0.02f);
 }
 
 TEST(RestraintReaders, AnglesWithSymmetryCodesAndLowerCaseLabels) {
@@ -112,8 +127,6 @@ TEST(RestraintReaders, FailingLinesStoreNothing) {
       {4, "60 C1 C2 C3 C9", "  Some atom names in60 C1 C2 C3 C9 not found in the asymmetric unit"},
       {2, "C1 C2", "Error in DFIX line: C1 C2"},
       {2, "1.5 0.02", "Illegal DFIX command  1.5 0.02"},
-      {2, "1.5 0 C1 C2", "Error in DFIX line: 1.5 0 C1 C2"},  // sigma must be positive
-      {4, "60 -0.5 C1 C2 C3 C4", "Error in TFIX line: 60 -0.5 C1 C2 C3 C4"},
       {2, "1.5 C1 C2 C1 C3 C1 C4 C1 C2 C1 C3 C1 C4 C1 C2 C1 C3 C1 C4 C2 C3",
        "Error in DFIX line: more than 20 words: 1.5 C1 C2 C1 C3 C1 C4 C1 C2 C1 C3 C1 C4 C1 C2 C1 C3 C1 C4 C2 C3"},
   };
