@@ -646,12 +646,15 @@ void Write_Fit_Progress(const Fit_Context& cx, int iteration, float RW, float ch
 
 void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::Array1<float>& fvec,
                    korv::Array2<float>& fjac, int iflag) {
+  if (iflag != 1 && iflag != 2) return;
   PDF_Job_Type& job = *cx.job;
   Update_Phases_From_Parameters(job, *cx.codes, x);
   if (!Calculate_PDF_With_Derivatives(job, *cx.codes, cx.states, iflag == 2 ? &cx.D : nullptr, n)) {
     cx.failed = true;
     return;
   }
+  // Rows of the points: weight (Gobs - Gcalc)/sigma, the weights of the
+  // patterns summing to one.
   int row = 0;
   double S = 0.0, RW = 0.0;
   int P = 0;
@@ -659,27 +662,32 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
     PDF_Pattern& pat = job.Job_Patterns(p);
     if (pat.npts < 1) continue;
     P += pat.npts;
-    const double wt = std::sqrt(std::max(pat.Weight, 0.0f));
+    const double wt = pat.Weight;
     double abs_sum = 0.0;
     for (int k = 1; k <= pat.npts; ++k) {
       ++row;
       const double w = wt / pat.Sigma(k);
       if (iflag == 1) {
-        fvec(row) = float((pat.Gcalc(k) - pat.Gobs(k)) * w);
+        fvec(row) = float((double(pat.Gobs(k)) - pat.Gcalc(k)) * w);
         S += double(fvec(row)) * fvec(row);
         abs_sum += std::fabs(double(pat.Gobs(k)) - pat.Gcalc(k));
       }
       if (iflag == 2)
-        for (int c = 1; c <= n; ++c) fjac(row, c) = float(cx.D(row, c) * w);
+        for (int c = 1; c <= n; ++c) fjac(row, c) = float(-cx.D(row, c) * w);
     }
     // R-F of the pattern, 100 sum|Gobs-Gcalc| / sum|Gobs|, weighted into RW.
     if (iflag == 1 && pat.SumAbs > 0.0f) RW += pat.Weight * 100.0 * abs_sum / pat.SumAbs;
   }
   float CD = 0.0f, CA = 0.0f;
   int D = 0, A = 0;
-  // Restraint rows after the points, phase after phase.
+  // Restraint rows after the points, phase after phase, for the phases
+  // whose restraints are on; every phase's restraints count in the degrees
+  // of freedom.
   const PDF_Codes_Type& cd = *cx.codes;
   for (int f = 1; f <= job.Num_Phases; ++f) {
+    D += cd.Phase_Num_Dist_Restraints(f);
+    A += cd.Phase_Num_Angle_Restraints(f);
+    if (!job.Restraints_On(f)) continue;
     float cost = 0.0f;
     korv::Array1<float>* fv = iflag == 1 ? &fvec : nullptr;
     korv::Array2<float>* fj = iflag == 2 ? &fjac : nullptr;
@@ -687,7 +695,6 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
       Distance_Restraints_Residuals(cd.Dist_First(f), cd.Dist_First(f) + cd.Phase_Num_Dist_Restraints(f) - 1, row + 1,
                                     job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
       row += cd.Phase_Num_Dist_Restraints(f);
-      D += cd.Phase_Num_Dist_Restraints(f);
       CD += cost;
       cost = 0.0f;
     }
@@ -695,7 +702,6 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
       Angle_Restraints_Residuals(cd.Angle_First(f), cd.Angle_First(f) + cd.Phase_Num_Angle_Restraints(f) - 1, row + 1,
                                  job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
       row += cd.Phase_Num_Angle_Restraints(f);
-      A += cd.Phase_Num_Angle_Restraints(f);
       CA += cost;
     }
   }

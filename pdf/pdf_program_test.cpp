@@ -539,7 +539,8 @@ TEST(PdfProgram, RockSaltXrayAndNeutronFit) {
   EXPECT_NEAR(job.Job_Patterns(2).Scale, 1.0, 5e-3);
 
   // The final chi-square against scipy's Levenberg-Marquardt on the same two
-  // data sets, each weighted 1/2, from the same start.
+  // data sets, each residual weight (Gobs - Gcalc)/sigma with the weights
+  // 1/2 of the two patterns, from the same start.
   if (std::system("/usr/bin/python3 -c 'import scipy.optimize, numpy' > /dev/null 2>&1") == 0) {
     std::ofstream(d / "lm.py") << R"(import numpy as np, sys
 from scipy.optimize import least_squares
@@ -568,8 +569,8 @@ bx = np.array([11.0, 17.0]); bn = np.array([0.363, 0.9577])
 def res(p):
     a, Bna, Bcl, c1, c2 = p
     B = np.array([Bna, Bcl])
-    return np.concatenate([np.sqrt(0.5) * (c1 * G(rx, a, bx, B) - gx) / sx,
-                           np.sqrt(0.5) * (c2 * G(rn, a, bn, B) - gn) / sn])
+    return np.concatenate([0.5 * (gx - c1 * G(rx, a, bx, B)) / sx,
+                           0.5 * (gn - c2 * G(rn, a, bn, B)) / sn])
 out = least_squares(res, [5.5274, 0.612, 0.882, 0.98, 1.02], method='lm')
 print('%.8g %.8g' % ((out.fun ** 2).sum() / (len(out.fun) - 5), out.x[0]))
 )";
