@@ -303,7 +303,8 @@ int run_layerfault(const std::vector<std::string>& args) {
     if (model.generate_sequence && !step(GETLAY())) return;
     SET_RECIP_METRIC();
     SET_LAYER_FACTORS();
-    CHECK_ATOM_OVERLAPS();
+    // The threshold and symmetry samples of OPTIMZ need the scaled
+    // positions; the overlap check needs OPTIMZ's table of the transitions.
     SCALE_ATOM_COORDS();
     bool good = true;
     OPTIMZ(good);
@@ -311,6 +312,7 @@ int run_layerfault(const std::vector<std::string>& args) {
     SYMMETRY_STEP(good);
     if (!step(good)) return;
     DUMP(run.input_file, OUT_UNIT);
+    CHECK_ATOM_OVERLAPS();
     if (model.calc_mode == MODE_SIMULATION)
       RUN_SIMULATION();
     else
