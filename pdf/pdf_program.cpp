@@ -274,7 +274,7 @@ Pair_Key_Fields Unpack_Pair_Key(Pair_Key key) {
 
 int Num_Gaussians = 0;
 
-bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& codes,
+bool Calculate_PDF_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& codes,
                                     std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D, int ncol) {
   init_err_pdf();
   Num_Gaussians = 0;
@@ -649,7 +649,7 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
   if (iflag != 1 && iflag != 2) return;
   PDF_Job_Type& job = *cx.job;
   Update_Phases_From_Parameters(job, *cx.codes, x);
-  if (!Calculate_PDF_With_Derivatives(job, *cx.codes, cx.states, iflag == 2 ? &cx.D : nullptr, n)) {
+  if (!Calculate_PDF_Derivatives(job, *cx.codes, cx.states, iflag == 2 ? &cx.D : nullptr, n)) {
     cx.failed = true;
     return;
   }
