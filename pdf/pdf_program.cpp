@@ -367,7 +367,9 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
   }
   auto W = [lun](std::string_view t) { korv::io::write_line(lun, t); };
   const bool ns = job.No_Write_Sigma;
-  auto val = [ns](float v, float s) { return ns ? fmt("(f12.5)", v) : "   " + Std_Text(v, s); };
+  // A refined value after its keyword: a blank and F12.5 without sigmas,
+  // else three blanks and value(sigma).
+  auto val = [ns](float v, float s) { return ns ? " " + fmt("(f12.5)", v) : "   " + Std_Text(v, s); };
 
   // Header.
   std::time_t now = std::time(nullptr);
@@ -425,11 +427,11 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
       else if (key == "GLOBAL_ITERATIONS" && n == 1)
         W("GLOBAL_ITERATIONS  " + fmt("(i3)", job.Global_Iterations));
       else if (key == "SCALE_FACTOR")
-        W("SCALE_FACTOR " + val(p.Scale, p.Scale_Std));
+        W("SCALE_FACTOR" + val(p.Scale, p.Scale_Std));
       else if (key == "DAMP")
-        W("DAMP " + val(p.Qdamp, p.Qdamp_Std));
+        W("DAMP" + val(p.Qdamp, p.Qdamp_Std));
       else if (key == "BROAD")
-        W("BROAD " + val(p.Qbroad, p.Qbroad_Std));
+        W("BROAD" + val(p.Qbroad, p.Qbroad_Std));
       else if (key == "QMAX")
         W("QMAX " + fmt("(f12.6)", p.Qmax));
       else if (key == "PDF_RANGE")
@@ -478,9 +480,10 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
         W(ns ? "DELTAS " + fmt("(2f12.5)", ph.Delta1, ph.Delta2)
              : "DELTAS   " + Std_Text(ph.Delta1, ph.Delta1_Std) + " " + Std_Text(ph.Delta2, ph.Delta2_Std));
       else if (key == "SPSIZE" || key == "SPHSIZE")
-        W(key + " " + fmt("(i5)", ph.sph_n) + " " + (ns ? fmt("(f12.5)", ph.sph_d) : Std_Text(ph.sph_d, ph.sph_d_std)));
+        // (a blank before value(sigma), which would run into the order)
+        W(key + " " + fmt("(i5)", ph.sph_n) + (ns ? fmt("(f12.5)", ph.sph_d) : " " + Std_Text(ph.sph_d, ph.sph_d_std)));
       else if (key == "SHARPF")
-        W("SHARPF " + val(ph.Sharpf, ph.Sharpf_Std));
+        W("SHARPF" + val(ph.Sharpf, ph.Sharpf_Std));
       else if (key == "CHEM_FORM")
         W("CHEM_FORM  " + std::string(korv::trimmed(ph.Formula)));
       else if (key == "DNS")

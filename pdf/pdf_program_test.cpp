@@ -878,6 +878,49 @@ TEST(PdfProgram, WriterSplitsGvaryLines) {
   EXPECT_EQ(text.substr(ph2).find("gvary"), std::string::npos);  // only qdamp: dropped
 }
 
+// The refined job's value lines: the keyword, a blank and the value in
+// twelve columns with five decimals under NO_WRITE_SIGMA; else the keyword,
+// three blanks and value(sigma); SPHSIZE its order in five columns, then
+// the diameter (F12.5, or a blank and value(sigma)).
+TEST(PdfProgram, RefinedJobValueLines) {
+  const struct {
+    const char* name;
+    bool no_sigma;
+    std::vector<std::string> lines;  // expected whole, or as a prefix followed by a digit
+  } cases[] = {
+      {"values_plain", true,
+       {"SCALE_FACTOR      0.98000", "DAMP      0.04000", "BROAD      0.02000", "SHARPF      0.80000",
+        "SPHSIZE     5    50.00000"}},
+      {"values_sigma", false, {"SCALE_FACTOR   ", "DAMP   ", "BROAD   ", "SHARPF   ", "SPHSIZE     5 "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path d = Scratch(c.name);
+    std::string code = (d / "v").string();
+    std::vector<std::string> job_lines = {"PATTERN_1", "SCALE_FACTOR 0.98", "DAMP 0.04", "BROAD 0.02"};
+    if (c.no_sigma) job_lines.push_back("NO_WRITE_SIGMA");
+    job_lines.insert(job_lines.end(), {"PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90", "SPGR F m -3 m",
+                                       "ATOM Ni1 Ni 0 0 0 0.45", "SHARPF 0.8", "SPHSIZE 5 50.0"});
+    korv::test::write_lines(code + ".klf", job_lines);
+    pdf::PDF_Job_Type job;
+    pdf::PDF_Job_Output out;
+    out.Screen = [](std::string_view) {};
+    ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", job, out).ok);
+    std::string message;
+    ASSERT_TRUE(pdf::Write_Refined_KLF(job, code + "_new.klf", -1.0f, message)) << message;
+    const std::string text = "\n" + korv::test::read_file(code + "_new.klf");
+    for (const std::string& l : c.lines) {
+      const size_t at = text.find("\n" + l);
+      ASSERT_NE(at, std::string::npos) << l << "\n" << text;
+      const char next = text[at + 1 + l.size()];
+      if (c.no_sigma)
+        EXPECT_EQ(next, '\n') << l;
+      else
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(next))) << l << " then '" << next << "'";
+    }
+  }
+}
+
 // A fit on distance restraints alone (the pattern switched off): C2 moves
 // along a until C1-C2 is 1.54 A and C2-C3 1.46 A, as the restraints ask.
 // A torsion restraint counts among the observations but adds no residual.
