@@ -308,6 +308,7 @@ int run_layerfault(const std::vector<std::string>& args) {
     SCALE_ATOM_COORDS();
     bool good = true;
     OPTIMZ(good);
+    if (engine.sequence_conflict) return;  // the run stops after the prompt
     if (!step(good)) return;
     SYMMETRY_STEP(good);
     if (!step(good)) return;
@@ -334,6 +335,12 @@ int run_layerfault(const std::vector<std::string>& args) {
     }
     run.completed = true;
   }();
+  if (engine.sequence_conflict) {
+    // No closing lines: the prompt, and the listing as it stands.
+    close_output(OUT_UNIT, run.output_file);
+    wait_enter_key();
+    return 1;
+  }
   if (run.ok && model.calc_mode == MODE_LOCAL_OPTIMIZER) {
     console(" => Problems reading mode : LOCAL_OPTIMIZER is not available; use LMA");
     run.ok = false;

@@ -337,6 +337,34 @@ TEST_F(LayerfaultRun, LayersReachingIntoTheNextAreReported) {
   }
 }
 
+// An explicit sequence 1 2 2 where layer 2 may not follow layer 2: the
+// conflict line, then the prompt at once: no closing lines, and a failing
+// status.  The sequence 1 2 1 of the same stacking runs to its end.
+TEST_F(LayerfaultRun, AConflictingSequenceStopsAtThePrompt) {
+  const struct {
+    const char* sequence;
+    bool conflict;
+  } cases[] = {{"  1 2 2", true}, {"  1 2 1", false}};
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = test::close_packed_lines();
+    test::replace_line(lines, "  Powder 10 80 0.02", {"  Powder 30 32 0.02"});
+    test::replace_section(lines, "STACKING", {"  Explicit", "  Specific", c.sequence});
+    test::replace_line(lines, "  LT 0.3 2/3 1/3 1.0", {"  LT 1.0 2/3 1/3 1.0"});
+    test::replace_line(lines, "  LT 0.7 1/3 2/3 1.0", {"  LT 0.0 1/3 2/3 1.0"});
+    std::string console;
+    const int status = run_program(lines, "seq.flts", &console);
+    const size_t line = console.find(" ERROR: Layer  2 cannot stack after layer  2\n");
+    EXPECT_EQ(line != std::string::npos, c.conflict) << c.sequence << "\n" << console;
+    EXPECT_EQ(status, c.conflict ? 1 : 0) << c.sequence << "\n" << console;
+    if (c.conflict) {
+      EXPECT_EQ(console.substr(line), " ERROR: Layer  2 cannot stack after layer  2\n => Press <Enter> to finish ...\n")
+          << console;
+    } else {
+      EXPECT_NE(console.find(" => LAYERFAULT ended normally...."), std::string::npos) << console;
+    }
+  }
+}
+
 TEST_F(LayerfaultRun, ErrorEndsAreReportedAndFail) {
   // A reader error: one line naming the file, no listing.
   std::vector<std::string> lines = test::close_packed_lines();
