@@ -274,7 +274,7 @@ Pair_Key_Fields Unpack_Pair_Key(Pair_Key key) {
 
 int Num_Gaussians = 0;
 
-bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& codes,
+bool Calculate_PDF_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& codes,
                                     std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D, int ncol) {
   init_err_pdf();
   Num_Gaussians = 0;
@@ -367,7 +367,9 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
   }
   auto W = [lun](std::string_view t) { korv::io::write_line(lun, t); };
   const bool ns = job.No_Write_Sigma;
-  auto val = [ns](float v, float s) { return ns ? fmt("(f12.5)", v) : "   " + Std_Text(v, s); };
+  // A refined value after its keyword: a blank and F12.5 without sigmas,
+  // else three blanks and value(sigma).
+  auto val = [ns](float v, float s) { return ns ? " " + fmt("(f12.5)", v) : "   " + Std_Text(v, s); };
 
   // Header.
   std::time_t now = std::time(nullptr);
@@ -425,11 +427,11 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
       else if (key == "GLOBAL_ITERATIONS" && n == 1)
         W("GLOBAL_ITERATIONS  " + fmt("(i3)", job.Global_Iterations));
       else if (key == "SCALE_FACTOR")
-        W("SCALE_FACTOR " + val(p.Scale, p.Scale_Std));
+        W("SCALE_FACTOR" + val(p.Scale, p.Scale_Std));
       else if (key == "DAMP")
-        W("DAMP " + val(p.Qdamp, p.Qdamp_Std));
+        W("DAMP" + val(p.Qdamp, p.Qdamp_Std));
       else if (key == "BROAD")
-        W("BROAD " + val(p.Qbroad, p.Qbroad_Std));
+        W("BROAD" + val(p.Qbroad, p.Qbroad_Std));
       else if (key == "QMAX")
         W("QMAX " + fmt("(f12.6)", p.Qmax));
       else if (key == "PDF_RANGE")
@@ -478,9 +480,10 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
         W(ns ? "DELTAS " + fmt("(2f12.5)", ph.Delta1, ph.Delta2)
              : "DELTAS   " + Std_Text(ph.Delta1, ph.Delta1_Std) + " " + Std_Text(ph.Delta2, ph.Delta2_Std));
       else if (key == "SPSIZE" || key == "SPHSIZE")
-        W(key + " " + fmt("(i5)", ph.sph_n) + " " + (ns ? fmt("(f12.5)", ph.sph_d) : Std_Text(ph.sph_d, ph.sph_d_std)));
+        // (a blank before value(sigma), which would run into the order)
+        W(key + " " + fmt("(i5)", ph.sph_n) + (ns ? fmt("(f12.5)", ph.sph_d) : " " + Std_Text(ph.sph_d, ph.sph_d_std)));
       else if (key == "SHARPF")
-        W("SHARPF " + val(ph.Sharpf, ph.Sharpf_Std));
+        W("SHARPF" + val(ph.Sharpf, ph.Sharpf_Std));
       else if (key == "CHEM_FORM")
         W("CHEM_FORM  " + std::string(korv::trimmed(ph.Formula)));
       else if (key == "DNS")
@@ -646,12 +649,15 @@ void Write_Fit_Progress(const Fit_Context& cx, int iteration, float RW, float ch
 
 void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::Array1<float>& fvec,
                    korv::Array2<float>& fjac, int iflag) {
+  if (iflag != 1 && iflag != 2) return;
   PDF_Job_Type& job = *cx.job;
   Update_Phases_From_Parameters(job, *cx.codes, x);
-  if (!Calculate_PDF_With_Derivatives(job, *cx.codes, cx.states, iflag == 2 ? &cx.D : nullptr, n)) {
+  if (!Calculate_PDF_Derivatives(job, *cx.codes, cx.states, iflag == 2 ? &cx.D : nullptr, n)) {
     cx.failed = true;
     return;
   }
+  // Rows of the points: weight (Gobs - Gcalc)/sigma, the weights of the
+  // patterns summing to one.
   int row = 0;
   double S = 0.0, RW = 0.0;
   int P = 0;
@@ -659,27 +665,32 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
     PDF_Pattern& pat = job.Job_Patterns(p);
     if (pat.npts < 1) continue;
     P += pat.npts;
-    const double wt = std::sqrt(std::max(pat.Weight, 0.0f));
+    const double wt = pat.Weight;
     double abs_sum = 0.0;
     for (int k = 1; k <= pat.npts; ++k) {
       ++row;
       const double w = wt / pat.Sigma(k);
       if (iflag == 1) {
-        fvec(row) = float((pat.Gcalc(k) - pat.Gobs(k)) * w);
+        fvec(row) = float((double(pat.Gobs(k)) - pat.Gcalc(k)) * w);
         S += double(fvec(row)) * fvec(row);
         abs_sum += std::fabs(double(pat.Gobs(k)) - pat.Gcalc(k));
       }
       if (iflag == 2)
-        for (int c = 1; c <= n; ++c) fjac(row, c) = float(cx.D(row, c) * w);
+        for (int c = 1; c <= n; ++c) fjac(row, c) = float(-cx.D(row, c) * w);
     }
     // R-F of the pattern, 100 sum|Gobs-Gcalc| / sum|Gobs|, weighted into RW.
     if (iflag == 1 && pat.SumAbs > 0.0f) RW += pat.Weight * 100.0 * abs_sum / pat.SumAbs;
   }
   float CD = 0.0f, CA = 0.0f;
   int D = 0, A = 0;
-  // Restraint rows after the points, phase after phase.
+  // Restraint rows after the points, phase after phase, for the phases
+  // whose restraints are on; every phase's restraints count in the degrees
+  // of freedom.
   const PDF_Codes_Type& cd = *cx.codes;
   for (int f = 1; f <= job.Num_Phases; ++f) {
+    D += cd.Phase_Num_Dist_Restraints(f);
+    A += cd.Phase_Num_Angle_Restraints(f);
+    if (!job.Restraints_On(f)) continue;
     float cost = 0.0f;
     korv::Array1<float>* fv = iflag == 1 ? &fvec : nullptr;
     korv::Array2<float>* fj = iflag == 2 ? &fjac : nullptr;
@@ -687,7 +698,6 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
       Distance_Restraints_Residuals(cd.Dist_First(f), cd.Dist_First(f) + cd.Phase_Num_Dist_Restraints(f) - 1, row + 1,
                                     job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
       row += cd.Phase_Num_Dist_Restraints(f);
-      D += cd.Phase_Num_Dist_Restraints(f);
       CD += cost;
       cost = 0.0f;
     }
@@ -695,7 +705,6 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
       Angle_Restraints_Residuals(cd.Angle_First(f), cd.Angle_First(f) + cd.Phase_Num_Angle_Restraints(f) - 1, row + 1,
                                  job.Phase_Cell(f), job.Phase_Atoms(f), job.Phase_SpG(f), fv, &cost, fj);
       row += cd.Phase_Num_Angle_Restraints(f);
-      A += cd.Phase_Num_Angle_Restraints(f);
       CA += cost;
     }
   }

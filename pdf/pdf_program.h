@@ -38,15 +38,30 @@ bool Calculate_Job_PDF(PDF_Job_Type& job, const PDF_Codes_Type* codes, int patte
 // with D, the derivatives by the refined variables: D gets one row per
 // point of the patterns with points, pattern after pattern (the rows of
 // the fit), and one column per code (ncol columns; 0: the largest code of
-// the model).  Clears the error pair; false (error pair set) when a phase
+// the model).  The fit's model: sharpening, particle size and pairs over
+// 2.15 FWHM.  Clears the error pair; false (error pair set) when a phase
 // cannot be calculated.
-// The pair peaks (Gaussians) that the last Calculate_PDF_With_Derivatives
+// The pair peaks (Gaussians) that the last Calculate_PDF_Derivatives
 // added: every pair that passed the width test, over all patterns and phases.
 extern int Num_Gaussians;
 
-bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& codes,
-                                    std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D = nullptr,
-                                    int ncol = 0);
+bool Calculate_PDF_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& codes,
+                               std::vector<PDF_Calculation_State>& states, korv::Array2<float>* D = nullptr,
+                               int ncol = 0);
+
+// G(r) of every pattern (each Gcalc replaced) as plain pair sums over +-2.12
+// FWHM of every pair (no sharpening, no particle-size envelope) and, with
+// D, its derivatives: D(k, code) for the points k of a pattern (every
+// pattern writes rows 1..npts; the columns of the scale, damping and
+// fractions are assigned, the others added to, so they start at zero).
+// Parameters are found at their entries of the non-atomic list: the scale,
+// damping and broadening of the last pattern, and per phase its fraction,
+// delta1, delta2 and the six cell entries; then the atoms' coordinates,
+// occupancies, B and U.  The occupancy multiplier of every atom becomes
+// mult / (general multiplicity).  A translation whose width comes out 0 adds
+// nothing.  Clears the error pair; false (error pair set) when the pair
+// kinds of a phase cannot be made.
+bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& codes, korv::Array2<float>* D = nullptr);
 
 // The refined job written as a job file the program reads again, replacing
 // name whole (korv_io_replace).  chi2 < 0: no chi-square line.  False

@@ -3,6 +3,7 @@
 // refined job read back, the numbered copies and the stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -539,7 +540,8 @@ TEST(PdfProgram, RockSaltXrayAndNeutronFit) {
   EXPECT_NEAR(job.Job_Patterns(2).Scale, 1.0, 5e-3);
 
   // The final chi-square against scipy's Levenberg-Marquardt on the same two
-  // data sets, each weighted 1/2, from the same start.
+  // data sets, each residual weight (Gobs - Gcalc)/sigma with the weights
+  // 1/2 of the two patterns, from the same start.
   if (std::system("/usr/bin/python3 -c 'import scipy.optimize, numpy' > /dev/null 2>&1") == 0) {
     std::ofstream(d / "lm.py") << R"(import numpy as np, sys
 from scipy.optimize import least_squares
@@ -568,8 +570,8 @@ bx = np.array([11.0, 17.0]); bn = np.array([0.363, 0.9577])
 def res(p):
     a, Bna, Bcl, c1, c2 = p
     B = np.array([Bna, Bcl])
-    return np.concatenate([np.sqrt(0.5) * (c1 * G(rx, a, bx, B) - gx) / sx,
-                           np.sqrt(0.5) * (c2 * G(rn, a, bn, B) - gn) / sn])
+    return np.concatenate([0.5 * (gx - c1 * G(rx, a, bx, B)) / sx,
+                           0.5 * (gn - c2 * G(rn, a, bn, B)) / sn])
 out = least_squares(res, [5.5274, 0.612, 0.882, 0.98, 1.02], method='lm')
 print('%.8g %.8g' % ((out.fun ** 2).sum() / (len(out.fun) - 5), out.x[0]))
 )";
@@ -904,6 +906,49 @@ TEST(PdfProgram, WriterSplitsGvaryLines) {
   EXPECT_EQ(text.substr(ph2).find("gvary"), std::string::npos);  // only qdamp: dropped
 }
 
+// The refined job's value lines: the keyword, a blank and the value in
+// twelve columns with five decimals under NO_WRITE_SIGMA; else the keyword,
+// three blanks and value(sigma); SPHSIZE its order in five columns, then
+// the diameter (F12.5, or a blank and value(sigma)).
+TEST(PdfProgram, RefinedJobValueLines) {
+  const struct {
+    const char* name;
+    bool no_sigma;
+    std::vector<std::string> lines;  // expected whole, or as a prefix followed by a digit
+  } cases[] = {
+      {"values_plain", true,
+       {"SCALE_FACTOR      0.98000", "DAMP      0.04000", "BROAD      0.02000", "SHARPF      0.80000",
+        "SPHSIZE     5    50.00000"}},
+      {"values_sigma", false, {"SCALE_FACTOR   ", "DAMP   ", "BROAD   ", "SHARPF   ", "SPHSIZE     5 "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path d = Scratch(c.name);
+    std::string code = (d / "v").string();
+    std::vector<std::string> job_lines = {"PATTERN_1", "SCALE_FACTOR 0.98", "DAMP 0.04", "BROAD 0.02"};
+    if (c.no_sigma) job_lines.push_back("NO_WRITE_SIGMA");
+    job_lines.insert(job_lines.end(), {"PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90", "SPGR F m -3 m",
+                                       "ATOM Ni1 Ni 0 0 0 0.45", "SHARPF 0.8", "SPHSIZE 5 50.0"});
+    korv::test::write_lines(code + ".klf", job_lines);
+    pdf::PDF_Job_Type job;
+    pdf::PDF_Job_Output out;
+    out.Screen = [](std::string_view) {};
+    ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", job, out).ok);
+    std::string message;
+    ASSERT_TRUE(pdf::Write_Refined_KLF(job, code + "_new.klf", -1.0f, message)) << message;
+    const std::string text = "\n" + korv::test::read_file(code + "_new.klf");
+    for (const std::string& l : c.lines) {
+      const size_t at = text.find("\n" + l);
+      ASSERT_NE(at, std::string::npos) << l << "\n" << text;
+      const char next = text[at + 1 + l.size()];
+      if (c.no_sigma)
+        EXPECT_EQ(next, '\n') << l;
+      else
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(next))) << l << " then '" << next << "'";
+    }
+  }
+}
+
 // A fit on distance restraints alone (the pattern switched off): C2 moves
 // along a until C1-C2 is 1.54 A and C2-C3 1.46 A, as the restraints ask.
 // A torsion restraint counts among the observations but adds no residual.
@@ -1068,7 +1113,7 @@ void Check_Job_Derivatives(const std::vector<std::string>& lines, const std::str
   std::vector<pdf::PDF_Calculation_State> states;
   pdf::Update_Phases_From_Parameters(job, codes, x0);
   korv::Array2<float> D;
-  ASSERT_TRUE(pdf::Calculate_PDF_With_Derivatives(job, codes, states, &D));
+  ASSERT_TRUE(pdf::Calculate_PDF_Derivatives(job, codes, states, &D));
   ASSERT_EQ(D.rows(), rows);
   ASSERT_EQ(D.cols(), n);
   // G of every pattern as its own calculation gives it, in the same rows.
@@ -1168,11 +1213,163 @@ TEST(PdfProgram, GaussiansCountedOverPatternsAndPhases) {
     }
     std::vector<pdf::PDF_Calculation_State> states;
     pdf::Num_Gaussians = -1;
-    ASSERT_TRUE(pdf::Calculate_PDF_With_Derivatives(job, codes, states));
+    ASSERT_TRUE(pdf::Calculate_PDF_Derivatives(job, codes, states));
     EXPECT_EQ(pdf::Num_Gaussians, c.copies * fcc);
     // Each call counts afresh.
-    ASSERT_TRUE(pdf::Calculate_PDF_With_Derivatives(job, codes, states));
+    ASSERT_TRUE(pdf::Calculate_PDF_Derivatives(job, codes, states));
     EXPECT_EQ(pdf::Num_Gaussians, c.copies * fcc);
+  }
+}
+
+// The plain pair-sum model of a job.  fcc nickel (F m -3 m, Ni on 4a,
+// a = 3.524 A) on 2.0 .. 3.0 A: the pairs are kept between (2.0 - 0.5)^2
+// and (3.0 + 0.5)^2, so only the twelve nearest neighbours at a/sqrt(2)
+// count (the six at a = 3.524 A lie beyond, even where a B of 1.5 would
+// spread them over the grid), and G(r) = s E(r) [12 g(r - d)/r - 4 pi rho0 r]
+// with rho0 = 4/a^3, g the unit-area Gaussian of FWHM
+// 2.35482 sqrt(2 B/(8 pi^2)) on the points within 2.12 FWHM of d,
+// E(r) = exp(-(Qdamp r)^2/2) (Egami and Billinge, Underneath the Bragg
+// Peaks, eq. 3.1).  Every atom's occupancy multiplier becomes 4/192, the
+// site's multiplicity over the general one (International Tables Vol. A,
+// F m -3 m).
+TEST(PdfProgram, PlainModelOfTheNearestNeighbours) {
+  const double a = 3.524, d = a / std::sqrt(2.0), rho0 = 4.0 / (a * a * a);
+  const struct {
+    const char* name;
+    double B, scale, damp;
+  } cases[] = {{"plain_unit", 0.45, 1.0, 0.0},
+               {"plain_scaled", 0.45, 0.9, 0.0},
+               {"plain_damped", 0.45, 1.2, 0.05},
+               {"plain_broad", 1.5, 1.0, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream sc, dm, at;
+    sc << "SCALE_FACTOR " << c.scale;
+    dm << "DAMP " << c.damp;
+    at << "ATOM Ni1 Ni 0 0 0 " << c.B << " 1.0";
+    std::vector<std::string> lines = Nickel_Job(a, {"PDF_RANGE 2.0 0.01 3.0", sc.str(), dm.str()});
+    *std::find(lines.begin(), lines.end(), std::string("ATOM Ni1 Ni 0 0 0 0.45 1.0")) = at.str();
+    pdf::PDF_Job_Type job;
+    pdf::PDF_Codes_Type codes;
+    ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(lines, c.name, job, codes));
+    pdf::PDF_Pattern& p = job.Job_Patterns(1);
+    pdf::Allocate_PDF_Pattern(p, p.npts);
+    for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + p.step * float(k - 1);
+    ASSERT_TRUE(pdf::Calculate_PDF_With_Derivatives(job, codes));
+    const double sig = std::sqrt(2.0 * c.B / (8.0 * M_PI * M_PI)), H = 2.35482 * sig;
+    const int k1 = std::max(1, int(std::lround((d - 2.0 - 2.12 * H) / 0.01 + 1.0)));
+    const int k2 = std::min(p.npts, int(std::lround((d - 2.0 + 2.12 * H) / 0.01 + 1.0)));
+    double peak = 0.0, worst = 0.0;
+    for (int k = 1; k <= p.npts; ++k) {
+      const double r = p.r(k), x = r - d;
+      const double gk = k >= k1 && k <= k2 ? 2.0 * std::sqrt(std::log(2.0) / M_PI) / H *
+                                                 std::exp(-4.0 * std::log(2.0) * x * x / (H * H))
+                                           : 0.0;
+      const double E = std::exp(-0.5 * (c.damp * r) * (c.damp * r));
+      const double G = c.scale * E * (12.0 * gk / r - 4.0 * M_PI * rho0 * r);
+      peak = std::max(peak, std::fabs(G));
+      worst = std::max(worst, std::fabs(p.Gcalc(k) - G));
+    }
+    EXPECT_GT(peak, 5.0);
+    EXPECT_LT(worst, 2e-5 * peak);
+    EXPECT_NEAR(job.Phase_Atoms(1).atom(1).occ_mult, 4.0 / 192.0, 1e-7);
+  }
+}
+
+// The atom columns of the plain model away from every peak: nickel on
+// 1.0 .. 3.0 A has no pair below 2.49 - 2.12 FWHM = 1.93 A, so there the
+// occupancy's column is the density term alone, -4 pi r/V with V = a^3,
+// and the column of B is zero.
+TEST(PdfProgram, PlainModelAtomColumnsAwayFromThePeaks) {
+  const double a = 3.524;
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(
+      Nickel_Job(a, {"PDF_RANGE 1.0 0.01 3.0"}, {"vary Occ_Ni1 B_Ni1"}), "plain_atoms", job, codes));
+  pdf::PDF_Pattern& p = job.Job_Patterns(1);
+  pdf::Allocate_PDF_Pattern(p, p.npts);
+  for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + p.step * float(k - 1);
+  const korv::Atom_Type& ni = job.Phase_Atoms(1).atom(1);
+  ASSERT_GT(ni.occ_code, 0);
+  ASSERT_GT(ni.biso_code, 0);
+  korv::Array2<float> D(p.npts, codes.n_free, 0.0f);
+  ASSERT_TRUE(pdf::Calculate_PDF_With_Derivatives(job, codes, &D));
+  int checked = 0;
+  for (int k = 1; k <= p.npts; ++k) {
+    const double r = p.r(k);
+    if (r > 1.9) break;
+    EXPECT_NEAR(D(k, ni.occ_code), -4.0 * M_PI * r / (a * a * a), 1e-6) << r;
+    EXPECT_EQ(D(k, ni.biso_code), 0.0f) << r;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 91);
+}
+
+// Its derivatives by the scale, the damping and the broadening of the
+// pattern, the correlated-motion terms and B of the phase (the columns the
+// model forms from the peak width only), against five-point differences of
+// the G it gives; two phases (nickel at 3.524 and 3.60 A) for the fraction
+// of the first, the last fraction being one minus the others, and delta1 of
+// the second (at its own entries of the list).  The scale's
+// column holds G before the damping envelope, so it is taken undamped; the
+// steps are large enough that a peak's window moving by a point (its edge
+// holds 4e-6 of the peak) does not show.
+TEST(PdfProgram, PlainModelDerivativesAgreeWithDifferences) {
+  const std::vector<std::string> one =
+      Nickel_Job(3.524, {"PDF_RANGE 1.5 0.01 6.0", "SCALE_FACTOR 0.95", "BROAD 0.02", "gvary scalef qbroad"},
+                 {"DELTAS 0.3 0.1", "gvary delta1 delta2", "vary B_Ni1"});
+  const std::vector<std::string> damped =
+      Nickel_Job(3.524, {"PDF_RANGE 1.5 0.01 6.0", "SCALE_FACTOR 0.95", "DAMP 0.04", "gvary qdamp"});
+  std::vector<std::string> two =
+      Nickel_Job(3.524, {"PDF_RANGE 1.5 0.01 6.0", "SCALE_FACTOR 0.95", "gvary scalef"}, {"gvary xfract"});
+  *std::find(two.begin(), two.end(), std::string("PHASE_1 1.0")) = "PHASE_1 0.4";
+  std::vector<std::string> second = Nickel_Job(3.60, {}, {});
+  second.erase(second.begin(), second.begin() + 2);  // the pattern lines
+  second[0] = "PHASE_2 0.6";
+  second[1] = "TITLE Ni expanded";
+  second.insert(second.end(), {"DELTAS 0.2 0.0", "gvary delta1"});
+  two.insert(two.end(), second.begin(), second.end());
+  for (const auto& [name, lines] :
+       {std::pair{"plain_one_phase", one}, std::pair{"plain_damped", damped}, std::pair{"plain_two_phases", two}}) {
+    SCOPED_TRACE(name);
+    pdf::PDF_Job_Type job;
+    pdf::PDF_Codes_Type codes;
+    ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(lines, name, job, codes));
+    pdf::PDF_Pattern& p = job.Job_Patterns(1);
+    pdf::Allocate_PDF_Pattern(p, p.npts);
+    for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + p.step * float(k - 1);
+    const int n = codes.n_free, rows = p.npts;
+    ASSERT_GT(n, 0);
+    korv::Array1<float> x0(n, 0.0f);
+    for (int c = 1; c <= n; ++c) x0(c) = korv::Param_Value(c);
+    pdf::Update_Phases_From_Parameters(job, codes, x0);
+    korv::Array2<float> D(rows, n, 0.0f);
+    ASSERT_TRUE(pdf::Calculate_PDF_With_Derivatives(job, codes, &D));
+    auto G_at = [&](const korv::Array1<float>& x, std::vector<double>& g) {
+      pdf::Update_Phases_From_Parameters(job, codes, x);
+      ASSERT_TRUE(pdf::Calculate_PDF_With_Derivatives(job, codes));
+      g.assign(size_t(rows), 0.0);
+      for (int k = 1; k <= rows; ++k) g[size_t(k - 1)] = p.Gcalc(k);
+    };
+    for (int c = 1; c <= n; ++c) {
+      const double h = 1e-2 * std::max(std::fabs(double(x0(c))), 0.5);
+      std::vector<double> g[4];
+      const double at[4] = {2 * h, h, -h, -2 * h};
+      for (int s = 0; s < 4; ++s) {
+        korv::Array1<float> x = x0;
+        x(c) = float(x0(c) + at[s]);
+        ASSERT_NO_FATAL_FAILURE(G_at(x, g[s]));
+      }
+      double big = 0, worst = 0;
+      for (int k = 1; k <= rows; ++k) {
+        const size_t q = size_t(k - 1);
+        const double num = (-g[0][q] + 8 * g[1][q] - 8 * g[2][q] + g[3][q]) / (12 * h);
+        big = std::max(big, std::fabs(num));
+        worst = std::max(worst, std::fabs(D(k, c) - num));
+      }
+      EXPECT_GT(big, 0.0) << korv::Param_Name(c);
+      EXPECT_LT(worst, 2e-3 * big + 5e-4) << korv::Param_Name(c) << " largest " << big;
+    }
   }
 }
 

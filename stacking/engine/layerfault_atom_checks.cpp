@@ -16,6 +16,8 @@ double wrapped(double d) { return d - std::nearbyint(d); }
 int CHECK_ATOM_OVERLAPS() {
   const Engine_State& e = engine;
   engine_line(" => Checking for conflicts in atomic positions . . .");
+  // Positions as fractions, also once they are scaled by 2 pi.
+  const double to_fraction = e.atoms_scaled ? 1.0 / e.two_pi : 1.0;
   int errors = 0;
   for (int m = 1; m <= e.n_layer_types; ++m) {
     const int n = e.layer_n_atoms(m);
@@ -23,7 +25,7 @@ int CHECK_ATOM_OVERLAPS() {
     const int entries = centro ? 2 * n : n;
     // Entry q: atom q, or for q > n the inverted image of atom q - n.
     auto pos = [&](int q, int c) {
-      const double v = e.atom_pos(q > n ? q - n : q, m)(c);
+      const double v = e.atom_pos(q > n ? q - n : q, m)(c) * to_fraction;
       return q > n ? -v : v;
     };
     for (int p = 1; p <= entries; ++p) {
@@ -53,7 +55,7 @@ int CHECK_ATOM_OVERLAPS() {
     lo = 0.0;
     hi = 0.0;
     for (int a = 1; a <= e.layer_n_atoms(t); ++a) {
-      const double z = e.atom_pos(a, t)(3);
+      const double z = e.atom_pos(a, t)(3) * to_fraction;
       const double zl = e.layer_symmetry(t) == LAYER_CENTRO ? std::min(z, -z) : z;
       const double zh = e.layer_symmetry(t) == LAYER_CENTRO ? std::max(z, -z) : z;
       if (a == 1 || zl < lo) lo = zl;

@@ -100,6 +100,9 @@ struct Engine_State {
   korv::Array2<double> atom_B = korv::Array2<double>(MAX_LAYER_ATOMS, MAX_LAYERS, 0.0);
   korv::Array2<double> atom_occ = korv::Array2<double>(MAX_LAYER_ATOMS, MAX_LAYERS, 0.0);
   bool atoms_scaled = false;  // atom_pos holds fractions times two_pi
+  // OPTIMZ found a layer of the explicit sequence that cannot follow the one
+  // before it: the run ends at once, after the prompt.
+  bool sequence_conflict = false;
 
   // Atom types: coefficients a1, b1, a2, b2, a3, b3, a4, b4, c (International
   // Tables Vol. C Table 6.1.1.4), neutron length, Z.

@@ -245,6 +245,7 @@ void OPTIMZ(bool& ok) {
         if (i < 1 || i > n || j < 1 || j > n || !e.can_stack(i, j)) {
           engine_line(korv::io::fmt("(a,i2,a,i2)", " ERROR: Layer ", j, " cannot stack after layer ", i));
           ok = false;
+          e.sequence_conflict = true;
           return;
         }
       }

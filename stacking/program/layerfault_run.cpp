@@ -303,14 +303,17 @@ int run_layerfault(const std::vector<std::string>& args) {
     if (model.generate_sequence && !step(GETLAY())) return;
     SET_RECIP_METRIC();
     SET_LAYER_FACTORS();
-    CHECK_ATOM_OVERLAPS();
+    // The threshold and symmetry samples of OPTIMZ need the scaled
+    // positions; the overlap check needs OPTIMZ's table of the transitions.
     SCALE_ATOM_COORDS();
     bool good = true;
     OPTIMZ(good);
+    if (engine.sequence_conflict) return;  // the run stops after the prompt
     if (!step(good)) return;
     SYMMETRY_STEP(good);
     if (!step(good)) return;
     DUMP(run.input_file, OUT_UNIT);
+    CHECK_ATOM_OVERLAPS();
     if (model.calc_mode == MODE_SIMULATION)
       RUN_SIMULATION();
     else
@@ -332,6 +335,12 @@ int run_layerfault(const std::vector<std::string>& args) {
     }
     run.completed = true;
   }();
+  if (engine.sequence_conflict) {
+    // No closing lines: the prompt, and the listing as it stands.
+    close_output(OUT_UNIT, run.output_file);
+    wait_enter_key();
+    return 1;
+  }
   if (run.ok && model.calc_mode == MODE_LOCAL_OPTIMIZER) {
     console(" => Problems reading mode : LOCAL_OPTIMIZER is not available; use LMA");
     run.ok = false;

@@ -304,6 +304,67 @@ TEST_F(LayerfaultRun, HelpAndUnreadInputsWriteNoFiles) {
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path));
 }
 
+// A layer of atoms at z = 0 and 0.6 (c = 2.06 A) stacked on itself: the
+// next layer's atoms reach into it when (Rz - 0.6 + 0) c <= -0.1 A, that is
+// for Rz <= 0.5515.  The overlap check runs after the input listing, on the
+// transitions the stacking checks found.
+TEST_F(LayerfaultRun, LayersReachingIntoTheNextAreReported) {
+  struct Case {
+    const char *rz12, *rz21;
+    bool into1, into2;  // atoms of layer 2 reach into layer 1, of 1 into 2
+  } const cases[] = {
+      {"1.0", "1.0", false, false},   // (1.0 - 0.6) c = +0.82 A
+      {"0.5", "1.0", true, false},    // (0.5 - 0.6) c = -0.206 A
+      {"0.55", "0.5", true, true},    // -0.103 A and -0.206 A
+      {"0.56", "0.56", false, false}, // -0.082 A
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = test::close_packed_lines();
+    test::replace_line(lines, "  Powder 10 80 0.02", {"  Powder 30 32 0.02"});
+    test::replace_line(lines, "  Atom C 1 0.0 0.0 0.0 0.5 1.0",
+                       {"  Atom C 1 0.0 0.0 0.0 0.5 1.0", "   0 0 0 0 0", "  Atom C 2 0.0 0.0 0.6 0.5 1.0"});
+    test::replace_line(lines, "  LT 0.3 1/3 2/3 1.0", {std::string("  LT 0.3 1/3 2/3 ") + c.rz12});
+    test::replace_line(lines, "  LT 0.3 2/3 1/3 1.0", {std::string("  LT 0.3 2/3 1/3 ") + c.rz21});
+    std::string console;
+    ASSERT_EQ(run_program(lines, "reach.flts", &console), 0) << c.rz12 << " " << c.rz21 << "\n" << console;
+    const size_t check = console.find(" => Checking for conflicts in atomic positions . . .");
+    ASSERT_NE(check, std::string::npos) << console;
+    EXPECT_LT(console.find(" => Layers are to be treated as having infinite lateral width."), check) << console;
+    EXPECT_EQ(console.find(" WARNING: Atoms from layer  2 extend into layer  1") != std::string::npos, c.into1)
+        << c.rz12 << " " << c.rz21 << "\n" << console;
+    EXPECT_EQ(console.find(" WARNING: Atoms from layer  1 extend into layer  2") != std::string::npos, c.into2)
+        << c.rz12 << " " << c.rz21 << "\n" << console;
+  }
+}
+
+// An explicit sequence 1 2 2 where layer 2 may not follow layer 2: the
+// conflict line, then the prompt at once: no closing lines, and a failing
+// status.  The sequence 1 2 1 of the same stacking runs to its end.
+TEST_F(LayerfaultRun, AConflictingSequenceStopsAtThePrompt) {
+  const struct {
+    const char* sequence;
+    bool conflict;
+  } cases[] = {{"  1 2 2", true}, {"  1 2 1", false}};
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = test::close_packed_lines();
+    test::replace_line(lines, "  Powder 10 80 0.02", {"  Powder 30 32 0.02"});
+    test::replace_section(lines, "STACKING", {"  Explicit", "  Specific", c.sequence});
+    test::replace_line(lines, "  LT 0.3 2/3 1/3 1.0", {"  LT 1.0 2/3 1/3 1.0"});
+    test::replace_line(lines, "  LT 0.7 1/3 2/3 1.0", {"  LT 0.0 1/3 2/3 1.0"});
+    std::string console;
+    const int status = run_program(lines, "seq.flts", &console);
+    const size_t line = console.find(" ERROR: Layer  2 cannot stack after layer  2\n");
+    EXPECT_EQ(line != std::string::npos, c.conflict) << c.sequence << "\n" << console;
+    EXPECT_EQ(status, c.conflict ? 1 : 0) << c.sequence << "\n" << console;
+    if (c.conflict) {
+      EXPECT_EQ(console.substr(line), " ERROR: Layer  2 cannot stack after layer  2\n => Press <Enter> to finish ...\n")
+          << console;
+    } else {
+      EXPECT_NE(console.find(" => LAYERFAULT ended normally...."), std::string::npos) << console;
+    }
+  }
+}
+
 TEST_F(LayerfaultRun, ErrorEndsAreReportedAndFail) {
   // A reader error: one line naming the file, no listing.
   std::vector<std::string> lines = test::close_packed_lines();
