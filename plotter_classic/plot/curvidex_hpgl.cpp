@@ -295,11 +295,11 @@ std::string create_hpgl_file(curvidex_params& p, const Plot_Settings_Type& s, co
   p.plot.hgl_output_name = path;
   if (const std::string reason = write_replacing(path, hpgl_text(p, s)); !reason.empty()) {
     p.state.command.write_failure = reason;
-    if (hooks.box) hooks.box("Curvidex message:", "! Error opening the " + path + " file !");
+    if (hooks.box) hooks.box("Curvidex message:", export_open_error(path, reason));
     return {};
   }
-  if (hooks.box) hooks.box("Curvidex message:", "HPGL " + path + " file has been created");
-  if (p.state.dirs.log_enabled && hooks.log) hooks.log(" > Save current plot as a HPGL file: " + path);
+  if (hooks.box) hooks.box("Curvidex message:", "HPGL " + export_shown_name(path) + " file has been created");
+  if (p.state.dirs.log_enabled && hooks.log) hooks.log(" > Save current plot as a HPGL file: " + export_shown_name(path));
   if (hooks.launch) hooks.launch("HGL");
   return path;
 }
