@@ -832,7 +832,6 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
   const Tick_Set yt{s.major_y_tics_thickness, s.major_y_tics_length, s.minor_y_tics_thickness, s.minor_y_tics_length,
                     std::max(1, s.y_minor_intervals), s.y_grid, false};
   auto x_tick = [&](float x, int thickness, float length, bool grid) {
-    if (x < L - 1e-6f || x > R + 1e-6f) return;
     gui::portion_pen(s.plot_frame_colour, gui::LineStyle::Solid, pixel_width(c, 0.001f * thickness));
     if (grid) {
       gui::portion_line(win, x, B, x, T);
@@ -842,7 +841,6 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
     if (v.frame_top_line) gui::portion_line(win, x, T + length, x, T);
   };
   auto y_tick = [&](float y, int thickness, float length, bool grid) {
-    if (y < T - 1e-6f || y > B + 1e-6f) return;
     gui::portion_pen(s.plot_frame_colour, gui::LineStyle::Solid, pixel_width(c, 0.001f * thickness));
     if (grid) {
       gui::portion_line(win, L, y, R, y);
@@ -864,11 +862,11 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
       for (int k = 1; k <= kmax; ++k)
         x_tick(x - static_cast<float>(k) / xt.minor_count * xspacing, xt.minor_thickness, 0.0025f * xt.minor_length, false);
     }
-    if (p.state.drawing.write_x_graduations && x >= L - 1e-6f && x <= R + 1e-6f) {
+    if (p.state.drawing.write_x_graduations) {
+      // Centred on the tick for characters 0.01 wide.
       const std::string t = graduation_label(g, xd);
-      const float w = gui::portion_text_extent(win, t).x;
       gui::portion_pen(s.x_graduations_colour, gui::LineStyle::Solid, 1);
-      text_top_left(c, x - 0.5f * w, B + 0.02f, t);
+      text_top_left(c, x - 0.01f * static_cast<float>(t.size()) * 0.5f, B + 0.02f, t);
     }
   }
   // 4. Minor ticks before the first and after the last X graduation.
@@ -881,14 +879,12 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
   for (int i = 0; i <= r.y_grad_count; ++i) {
     const float g = r.y_grad_first + static_cast<float>(i) * r.y_grad_step;
     const float y = window_y(p, g);
-    if (p.state.drawing.write_y_graduations && (g >= 0.0f || s.write_negative_y_graduations) && y >= T - 1e-6f &&
-        y <= B + 1e-6f) {
+    if (p.state.drawing.write_y_graduations && (g >= 0.0f || s.write_negative_y_graduations)) {
       const std::string t = graduation_label(g, yd);
-      const gui::DrawPoint e = gui::portion_text_extent(win, t);
-      const float x = r.y_label_width_by_extent ? L - 0.01f - e.x
+      const float x = r.y_label_width_by_extent ? L - 0.01f - gui::portion_text_extent(win, t).x
                                                 : L - 0.02f - 0.0005f * t.size() * s.y_graduations_font.size;
       gui::portion_pen(s.y_graduations_colour, gui::LineStyle::Solid, 1);
-      text_top_left(c, std::min(x, L - 0.01f - e.x), y - 0.5f * e.y, t);
+      text_top_left(c, x, y - 0.015f, t);
     }
     if (yt.major_thickness != 0) y_tick(y, yt.major_thickness, 0.0025f * yt.major_length, yt.grid);
     if (yt.minor_count != 1 && yt.minor_thickness != 0) {

@@ -489,6 +489,40 @@ std::vector<std::string> text_lines(const std::string& log) {
   return v;
 }
 
+// Graduation labels: X centred on its tick for characters 0.01 wide, Y at
+// 0.02 + 0.0005 x length x font size left of the frame.  Data 0 .. 100 on
+// 800 x 600: the automatic rule gives step 10 from 0 to 100 (step0 10, e 1,
+// q 1), the frame 0.15 .. 0.85 wide, so the tick of g lies at 0.15 + 0.007 g.
+TEST_F(CurvidexRedraw, GraduationLabelsWhereTheirRuleSays) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {0.0f, 50.0f, 100.0f}, {0.0f, 100.0f, 0.0f});
+  dessin(p, s, Plot_Canvas{});
+  ASSERT_FLOAT_EQ(p.plot.axis_x0, 0.0f);
+  ASSERT_FLOAT_EQ(p.plot.axis_x1, 100.0f);
+  ASSERT_FLOAT_EQ(p.plot.axis_y1, 100.0f);
+  const std::vector<std::string> t = text_lines(gui::recording_log());
+  auto x_of = [&t](const std::string& label, int nth) {
+    for (const std::string& l : t)
+      if (l.find("\"" + label + "\"") != std::string::npos && nth-- == 0) return std::stoi(l.substr(5));
+    return -1;
+  };
+  struct Case {
+    const char* label;
+    int nth;  // 0: the X label, 1: the Y label of the same text
+    double x;  // portion of the window's width
+  };
+  const double fs = s.y_graduations_font.size;
+  const Case cases[] = {
+      {"0", 0, 0.15 - 0.005},
+      {"50", 0, 0.15 + 0.35 - 0.01},
+      {"100", 0, 0.85 - 0.015},
+      {"50", 1, 0.15 - 0.02 - 0.0005 * 2 * fs},
+      {"100", 1, 0.15 - 0.02 - 0.0005 * 3 * fs},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(x_of(c.label, c.nth), c.x * 800, 1.0) << c.label << " " << c.nth;
+}
+
 TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
