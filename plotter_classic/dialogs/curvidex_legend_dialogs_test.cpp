@@ -60,13 +60,18 @@ TEST(CurvidexLegendDialogs, ZeroShiftCorrectsEveryPatternOf2ThetaDataAgainAndAga
   }
 }
 
-TEST(CurvidexLegendDialogs, AFieldThatDoesNotReadStoresNothingAndIsOfferedAgain) {
+// A field that does not read ends the answer there: z1, read before it,
+// is stored; nothing is moved, logged or redrawn, and the next opening
+// shows the stored values.
+TEST(CurvidexLegendDialogs, AFieldThatDoesNotReadKeepsTheOnesBeforeIt) {
   Dialog_Session t;
   t.p.state.dirs.log_enabled = true;
   t.p.state.x.zero_shift_z1 = 0.01f;
+  t.p.state.x.zero_shift_z2 = 0.02f;
   t.start("set 2 0.05\nset 4 abc\nbutton 7\nbutton 8\n");
   dialog_box_zero_shifts(t.p, t.hooks);
-  EXPECT_EQ(t.p.state.x.zero_shift_z1, 0.01f);
+  EXPECT_EQ(t.p.state.x.zero_shift_z1, 0.05f);
+  EXPECT_EQ(t.p.state.x.zero_shift_z2, 0.02f);
   EXPECT_EQ(t.p.store.X(101, 1), 100.0f);
   EXPECT_EQ(t.redraws, 0);
   EXPECT_EQ(t.log_file(), "");
@@ -75,7 +80,7 @@ TEST(CurvidexLegendDialogs, AFieldThatDoesNotReadStoresNothingAndIsOfferedAgain)
   const size_t second = r.rfind("id=5631");
   ASSERT_NE(second, std::string::npos) << r;
   EXPECT_NE(r.find("edit 2 \"\" = \"0.05\"", second), std::string::npos) << r.substr(second);
-  EXPECT_NE(r.find("edit 4 \"\" = \"abc\"", second), std::string::npos) << r.substr(second);
+  EXPECT_NE(r.find("edit 4 \"\" = \"0.02\"", second), std::string::npos) << r.substr(second);
 }
 
 TEST(CurvidexLegendDialogs, ShiftStepsStaggerThePatterns) {
@@ -145,7 +150,7 @@ TEST(CurvidexLegendDialogs, OffsetsOfOnePattern) {
   };
   const Case cases[] = {
       {"set 2 2.5\nset 4 -1\nbutton 5\n", 1, 2.5f, 2.5f},
-      {"set 2 2.5\nset 4 \"\"\nbutton 5\n", 0, 0.0f, 0.0f},  // a blank field does not read
+      {"set 2 2.5\nset 4 \"\"\nbutton 5\n", 0, 2.5f, 0.0f},  // a blank Y does not read: X read before it stays
       {"set 2 2.5\nset 4 1\nbutton 6\n", 0, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
