@@ -211,7 +211,7 @@ void select_legends_positions(curvidex_params& p, Plot_Settings_Type& s) {
   std::vector<std::string> shown;
   for (const Text_Position* t : places)
     for (float v : {t->x, t->y, t->rotation}) shown.push_back(field_text(v));
-  const std::vector<std::string>& first = d.legend_position_typed.size() == 12 ? d.legend_position_typed : shown;
+  const std::vector<std::string>& first = shown;
   if (!gui::dialog_load(legend_positions_dialog_id)) return;
   // Rows of three fields from control 5, 9, 13 and 17.
   for (int j = 0; j < 12; ++j) gui::dialog_put_string(5 + 4 * (j / 3) + j % 3, first[size_t(j)]);
@@ -220,13 +220,12 @@ void select_legends_positions(curvidex_params& p, Plot_Settings_Type& s) {
   for (int j = 0; j < 12; ++j) gui::dialog_get_string(5 + 4 * (j / 3) + j % 3, texts[size_t(j)]);
   gui::dialog_unload(legend_positions_dialog_id);
   if (button != 20) return;
+  // Each value checked and stored before the next is read: a stop keeps
+  // the ones before it.
   float v[12] = {};
   const char* refusal = nullptr;
   for (int j = 0; j < 12 && !refusal; ++j) {
-    if (!read_field_real(texts[size_t(j)], v[j])) {
-      d.legend_position_typed = texts;
-      return;
-    }
+    if (!read_field_real(texts[size_t(j)], v[j])) return;
     const int text = j / 3, which = j % 3;
     const float x = v[j];
     if (which == 0 && text == 2) {
@@ -240,16 +239,16 @@ void select_legends_positions(curvidex_params& p, Plot_Settings_Type& s) {
                 : text == 1 ? "!! Rotation value in the 0. - 360. range !!"
                             : "!! Rotation in the 0. - 360. range !!";
     }
-    if (!refusal && j == 8 && v[6] < 0.0f && v[8] > p.state.x.eps)
+    if (refusal) break;
+    Text_Position& at = *places[j / 3];
+    (which == 0 ? at.x : which == 1 ? at.y : at.rotation) = x;
+    if (j == 8 && v[6] < 0.0f && v[8] > p.state.x.eps)
       refusal = "!! Centered format and non zero rotation value are incompatible !!";
   }
   if (refusal) {
-    d.legend_position_typed = texts;
     dialog_refusal(p, refusal, "Curvidex WARNING !");
     return;
   }
-  d.legend_position_typed.clear();
-  for (int t = 0; t < 4; ++t) *places[t] = Text_Position{v[3 * t], v[3 * t + 1], v[3 * t + 2]};
   // The plot makes each font once per face, size, style and angle.
   s.main_title_font.rotation = v[8];
   s.x_legend_font.rotation = s.symbol_font.rotation = v[2];
