@@ -1079,25 +1079,14 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     std::snprintf(number, sizeof number, "%6d. ", k);
     return right_trimmed(number + right_trimmed(p.store.data_file_features(k).short_name));
   };
-  // The names stay inside the frame: the column moves left as far as the
-  // longest one needs (not past the frame's left side).
-  // An entry with no curve behind it (no point, or no name) is left out.
-  auto listed = [&p](int k) {
-    return p.store.trace_pattern(k) != 0 && p.store.nombre_de_points(k) > 0 &&
-           !right_trimmed(p.store.data_file_features(k).short_name).empty();
-  };
+  // Every shown pattern of the drawing loop has its line.
+  auto listed = [&p](int k) { return p.store.trace_pattern(k) != 0; };
   // With coloured ticks, the reflections of a profile of several phases:
   // one entry a phase, in the colour of its ticks.
   const int phases = p.state.seq.nb_phases;
   auto by_phase = [&](int k) { return k == 4 && phases > 1 && s.colored_tics && is_profile_with_difference(p.state.kind); };
   auto phase_label = [&](int k, int phase) { return label(k) + ": phase " + std::to_string(phase); };
-  float widest = 0.0f;
-  for (int k = 1; k <= n; ++k) {
-    if (!listed(k)) continue;
-    widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(label(k))).x);
-    if (by_phase(k)) widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(phase_label(k, phases))).x);
-  }
-  const float x = std::max(std::min(fx, r.frame_right - 0.005f - widest), r.frame_left + 0.02f);
+  const float x = fx;
   int line = -1;
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
     if (k < 1 || k > n || !listed(k)) continue;
@@ -1124,7 +1113,6 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       gui::portion_pen(f.colour, line_style(f.style), 1);
       gui::portion_line(c.window, x - 0.01f, y + 0.01f, x + 0.01f, y + 0.01f);
     }
-    if (f.style == 4) gui::portion_line(c.window, x, y + 0.002f, x, y + 0.018f);  // a tick, as drawn
   }
   gui::portion_font(0);
 }

@@ -523,6 +523,60 @@ TEST_F(CurvidexRedraw, GraduationLabelsWhereTheirRuleSays) {
   for (const Case& c : cases) EXPECT_NEAR(x_of(c.label, c.nth), c.x * 800, 1.0) << c.label << " " << c.nth;
 }
 
+// The file names at the list's place whatever their length: three shown
+// patterns from (0.7, 0.2) give lines at y 0.2, 0.225 and 0.25 (pixels 560;
+// 120, 135 and 150 of 800 x 600, texts anchored at their top); a hidden
+// pattern takes no line.  Styles 0 and 4 get a marker but no sample line.
+TEST_F(CurvidexRedraw, FileNameListAtItsPlace) {
+  curvidex_params p = small_state(5, 20);
+  Plot_Settings_Type s;
+  s.file_name_position.x = 0.7f, s.file_name_position.y = 0.2f;
+  const std::string long_name(60, 'n');
+  const char* names[] = {"a.dat", "hidden.dat", "c.dat", nullptr, "e.dat"};
+  const int styles[] = {1, 1, 0, 1, 4};
+  for (int k = 1; k <= 5; ++k) {
+    put_pattern(p, k, {0.0f, 100.0f}, {float(k), 100.0f - k});
+    p.store.data_file_features(k).short_name = names[k - 1] ? names[k - 1] : long_name;
+    p.store.pattern_features(k) = p.store.pattern_features_in_setting_file(k) =
+        Pattern_Features_Type{255, 1, 0.0f, styles[k - 1], 1};
+  }
+  p.store.trace_pattern(2) = 0;
+  const size_t before = gui::recording_log().size();
+  dessin(p, s, Plot_Canvas{});
+  const std::string log = gui::recording_log().substr(before);
+  struct Case {
+    std::string start;
+    int y;
+    bool sample;
+  };
+  const Case cases[] = {{"     1. a.dat", 120, true}, {"     3. c.dat", 135, false}, {"     4. nnnn", 150, true},
+                        {"     5. e.dat", 165, false}};
+  int lines = 0;
+  for (const std::string& l : text_lines(log)) lines += l.find("\"     2. ") != std::string::npos;
+  EXPECT_EQ(lines, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    std::string line;
+    for (const std::string& l : text_lines(log))
+      if (l.find("\"" + c.start) != std::string::npos) line = l;
+    ASSERT_NE(line, "") << log;
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "text %d,%d", &x, &y), 2);
+    EXPECT_EQ(x, 560);  // not moved left for the long name
+    // The sample line: from x - 0.01 to x + 0.01 at 0.01 below the line's top.
+    const int sy = c.y + 6;
+    bool sample = false;
+    std::istringstream in(log);
+    for (std::string l; std::getline(in, l);) {
+      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      if (std::sscanf(l.c_str(), "draw window 0 line %d,%d %d,%d", &x0, &y0, &x1, &y1) == 4 && y0 == y1 &&
+          std::abs(y0 - sy) <= 1 && std::abs(x0 - 552) <= 1 && std::abs(x1 - 568) <= 1)
+        sample = true;
+    }
+    EXPECT_EQ(sample, c.sample);
+  }
+}
+
 TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
@@ -670,8 +724,7 @@ std::vector<Drawn_Text> drawn_texts() {
 // A refinement profile's title on 800 pixels: the title and its cell on two
 // lines, the cell's six numbers whole and inside the window (the group left
 // out, for want of room), the cell line below the title's.  The 2theta legend is centred under the frame (120 ..
-// 680: centre 400).  Legend entries of patterns with no point or no name
-// are left out.
+// 680: centre 400).
 TEST_F(CurvidexRedraw, TitleCellAxisLegendAndEntriesWithCurves) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
@@ -711,7 +764,8 @@ TEST_F(CurvidexRedraw, TitleCellAxisLegendAndEntriesWithCurves) {
   ASSERT_NE(axis, nullptr);
   // Six characters, "2q (" and the degree sign and ")" each one wide.
   EXPECT_NEAR(axis->x + 0.5 * axis->w * 6, 400.0, axis->w);
-  EXPECT_EQ(entries, (std::vector<std::string>{"     1. a.dat", "     4. d.dat"}));
+  // Every shown pattern has its entry, with a curve behind it or not.
+  EXPECT_EQ(entries, (std::vector<std::string>{"     1. a.dat", "     2. selected_(hkl)", "     4. d.dat"}));
 }
 
 // The zero line of a profile's difference curve: at the data value
@@ -834,6 +888,7 @@ TEST_F(CurvidexRedraw, TicksOfTwoPhasesInTheirOwnRowsAndColours) {
     for (int j = 1; j <= 8; ++j) p.store.H_ref(j).phase = j % 2 ? 1 : 2;
     p.state.seq.nb_phases = 2;
     p.state.kind.profile_file_loaded = p.state.kind.prf_file = true;
+    s.file_name_position.x = 0.55f;  // room for the phase entries in 800 pixels
     const char* names[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Bragg_position"};
     for (int k = 1; k <= 4; ++k) {
       p.store.data_file_features(k).short_name = names[k - 1];
