@@ -1086,7 +1086,15 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
   const int phases = p.state.seq.nb_phases;
   auto by_phase = [&](int k) { return k == 4 && phases > 1 && s.colored_tics && is_profile_with_difference(p.state.kind); };
   auto phase_label = [&](int k, int phase) { return label(k) + ": phase " + std::to_string(phase); };
-  const float x = fx;
+  // The names stay whole inside the frame: the column moves left as far as
+  // the longest one needs (not past the frame's left side).
+  float widest = 0.0f;
+  for (int k = 1; k <= n; ++k) {
+    if (!listed(k)) continue;
+    widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(label(k))).x);
+    if (by_phase(k)) widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(phase_label(k, phases))).x);
+  }
+  const float x = std::max(std::min(fx, r.frame_right - 0.005f - widest), r.frame_left + 0.02f);
   int line = -1;
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
     if (k < 1 || k > n || !listed(k)) continue;

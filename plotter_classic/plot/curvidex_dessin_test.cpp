@@ -523,15 +523,15 @@ TEST_F(CurvidexRedraw, GraduationLabelsWhereTheirRuleSays) {
   for (const Case& c : cases) EXPECT_NEAR(x_of(c.label, c.nth), c.x * 800, 1.0) << c.label << " " << c.nth;
 }
 
-// The file names at the list's place whatever their length: three shown
-// patterns from (0.7, 0.2) give lines at y 0.2, 0.225 and 0.25 (pixels 560;
-// 120, 135 and 150 of 800 x 600, texts anchored at their top); a hidden
-// pattern takes no line.  Styles 0 and 4 get a marker but no sample line.
+// The file names at the list's place: the shown patterns from (0.7, 0.2)
+// give lines at y 0.2, 0.225, 0.25 and 0.275 (pixels 560; 120, 135, 150 and
+// 165 of 800 x 600, texts anchored at their top); a hidden pattern takes no
+// line.  Styles 0 and 4 get a marker but no sample line.
 TEST_F(CurvidexRedraw, FileNameListAtItsPlace) {
   curvidex_params p = small_state(5, 20);
   Plot_Settings_Type s;
   s.file_name_position.x = 0.7f, s.file_name_position.y = 0.2f;
-  const std::string long_name(60, 'n');
+  const std::string long_name(4, 'n');
   const char* names[] = {"a.dat", "hidden.dat", "c.dat", nullptr, "e.dat"};
   const int styles[] = {1, 1, 0, 1, 4};
   for (int k = 1; k <= 5; ++k) {
@@ -541,6 +541,7 @@ TEST_F(CurvidexRedraw, FileNameListAtItsPlace) {
         Pattern_Features_Type{255, 1, 0.0f, styles[k - 1], 1};
   }
   p.store.trace_pattern(2) = 0;
+  p.store.nombre_de_points(4) = 0;  // shown, though nothing is drawn: its line all the same
   const size_t before = gui::recording_log().size();
   dessin(p, s, Plot_Canvas{});
   const std::string log = gui::recording_log().substr(before);
@@ -562,18 +563,20 @@ TEST_F(CurvidexRedraw, FileNameListAtItsPlace) {
     ASSERT_NE(line, "") << log;
     int x = 0, y = 0;
     ASSERT_EQ(std::sscanf(line.c_str(), "text %d,%d", &x, &y), 2);
-    EXPECT_EQ(x, 560);  // not moved left for the long name
+    EXPECT_EQ(x, 560);
     // The sample line: from x - 0.01 to x + 0.01 at 0.01 below the line's top.
     const int sy = c.y + 6;
-    bool sample = false;
+    bool sample = false, upright = false;
     std::istringstream in(log);
     for (std::string l; std::getline(in, l);) {
       int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-      if (std::sscanf(l.c_str(), "draw window 0 line %d,%d %d,%d", &x0, &y0, &x1, &y1) == 4 && y0 == y1 &&
-          std::abs(y0 - sy) <= 1 && std::abs(x0 - 552) <= 1 && std::abs(x1 - 568) <= 1)
-        sample = true;
+      if (std::sscanf(l.c_str(), "draw window 0 line %d,%d %d,%d", &x0, &y0, &x1, &y1) != 4) continue;
+      if (y0 == y1 && std::abs(y0 - sy) <= 1 && std::abs(x0 - 552) <= 1 && std::abs(x1 - 568) <= 1) sample = true;
+      // No other line at the sample (the plus marker is 0 wide here).
+      if (x0 == x1 && y0 != y1 && std::abs(x0 - 560) <= 1 && std::min(y0, y1) >= c.y && std::max(y0, y1) <= c.y + 15) upright = true;
     }
     EXPECT_EQ(sample, c.sample);
+    EXPECT_FALSE(upright);
   }
 }
 
@@ -888,7 +891,6 @@ TEST_F(CurvidexRedraw, TicksOfTwoPhasesInTheirOwnRowsAndColours) {
     for (int j = 1; j <= 8; ++j) p.store.H_ref(j).phase = j % 2 ? 1 : 2;
     p.state.seq.nb_phases = 2;
     p.state.kind.profile_file_loaded = p.state.kind.prf_file = true;
-    s.file_name_position.x = 0.55f;  // room for the phase entries in 800 pixels
     const char* names[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Bragg_position"};
     for (int k = 1; k <= 4; ++k) {
       p.store.data_file_features(k).short_name = names[k - 1];
