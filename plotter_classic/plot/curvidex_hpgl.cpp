@@ -151,7 +151,7 @@ void trace_cadre_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_
   }
   if (xm != 1 && p.dialogs.x_extra_minor_tics != 0 && s.minor_x_tics_thickness != 0)
     draw_hp_extra_minor_tics(w, p, s, l, 'x', xs);
-  const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count);
+  const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count, 8);  // Y: up to 8 decimals
   const int ym = std::max(1, s.y_minor_intervals);
   const float ys = offset(ya, r.y_grad_first, r.y_grad_step, 1, r.y_grad_count, v.view_y_min, r.plot_yrange, l.hp_frame_height) -
                    offset(ya, r.y_grad_first, r.y_grad_step, 0, r.y_grad_count, v.view_y_min, r.plot_yrange, l.hp_frame_height);

@@ -316,7 +316,7 @@ void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_
   // Y graduations.
   const Ps_Axis ya{r.y_grad_first, r.y_grad_step, v.view_y_min, r.plot_yrange, H, r.y_grad_count,
                    std::max(1, s.y_minor_intervals), v.auto_y_first && v.auto_y_last};
-  const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count);
+  const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count, 8);  // Y: up to 8 decimals
   const float y_tick_spacing = axis_offset(ya, 1) - axis_offset(ya, 0);
   bool font_chosen = false;
   const float fs = static_cast<float>(s.y_graduations_font.size);

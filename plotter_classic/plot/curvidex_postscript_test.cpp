@@ -373,6 +373,23 @@ TEST(CurvidexPostScript, GhostscriptReadsAndRendersIt) {
 // it that stays inside the frame gives a tick at the bottom and the top,
 // at L + W (10 - k step / 5 - 5) / range points; HPGL likewise (its
 // PU/PD pairs) in plotter units.
+// The Y labels of both exports take up to 8 decimals (the screen's 4): Y
+// from 0 to 1e-4 is graduated by the automatic rule in steps of 1e-5 (step0
+// 1e-5, scaled up six times to 10), so the labels run 0.00000, 0.00001 ...
+// 0.00010, all with 5 decimals.
+TEST(CurvidexPostScript, YLabelsOfTheExportsTakeUpToEightDecimals) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {0.0f, 50.0f, 100.0f}, {0.0f, 1.0e-4f, 0.5e-4f});
+  ASSERT_TRUE(prepare_redraw(p, s));
+  ASSERT_NEAR(p.plot.y_grad_step, 1.0e-5f, 1.0e-9f);
+  const std::string ps = postscript_text(p, s, true, "date"), hp = hpgl_text(p, s);
+  for (const char* label : {"0.00001", "0.00005", "0.00010"}) {
+    EXPECT_NE(ps.find(std::string("( ") + label + ")  show"), std::string::npos) << label;
+    EXPECT_NE(hp.find(std::string(" LB ") + label + "\x03;"), std::string::npos) << label;
+  }
+}
+
 TEST(CurvidexPostScript, ExtraMinorTicksBeforeTheFirstGraduation) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
