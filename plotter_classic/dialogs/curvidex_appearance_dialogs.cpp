@@ -102,10 +102,12 @@ void dialog_box_select_marker(curvidex_params& p, int k) {
   gui::dialog_get_string(11, text);
   gui::dialog_unload(marker_dialog_id);
   if (m == 0) return;
+  p.state.drawing.style_changed = true;
+  // One pattern: its marker kind stored before its size is read.
+  if (!common) appearance_record(p, k).marker = m;
   float size = 0.0f;
   if (!read_field_real(text, size)) return;
   size = std::clamp(size, 0.0f, 5.0f);
-  p.state.drawing.style_changed = true;
   const int n = listed_patterns(p);
   for (int i = 1; i <= n; ++i) {
     if (common ? !drawn(p, i) : i != k) continue;

@@ -2,7 +2,7 @@
 // answer goes into (a refinement profile's four curves, the others), the
 // colour chooser in both modes, markers, styles and pen widths with their
 // log lines (as gfortran writes the records: testdata/appearance_logs.txt,
-// written by make_appearance_logs.sh), and a refused size storing nothing.
+// written by make_appearance_logs.sh), and a size that does not read.
 #include "curvidex_appearance_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -137,17 +137,26 @@ TEST(CurvidexAppearanceDialogs, MarkersOneByOneWithTheirLogLines) {
   EXPECT_EQ(Dialog_Session::count_of(t.log_file(), "\n"), 3u);
 }
 
-TEST(CurvidexAppearanceDialogs, UnreadableMarkerSizeStoresNothing) {
-  for (const bool common : {false, true}) {
+// A size that does not read ends the answer without a log line: one
+// pattern keeps the marker kind chosen (stored before the size is read),
+// all patterns keep theirs; either way the answer was confirmed, so the
+// plot is redrawn.
+TEST(CurvidexAppearanceDialogs, UnreadableMarkerSizeEndsTheAnswer) {
+  struct Case {
+    bool common;
+    int marker;
+  };
+  for (const Case& c : {Case{false, 4}, Case{true, 1}}) {
+    SCOPED_TRACE(c.common);
     Dialog_Session t;
-    t.p.state.drawing.same_for_all = common;
+    t.p.state.drawing.same_for_all = c.common;
     t.p.store.pattern_features(1) = {0, 1, 1.0f, 1, 1};
     t.p.state.dirs.log_enabled = true;
-    t.start("select 2 4\nset 11 x\nbutton 12\n");
+    t.start("select 2 4\nset 11 x\nbutton 12\n");  // the fourth radio: marker 4, the circle
     dialog_box_select_marker(t.p, 1);
-    EXPECT_EQ(t.p.store.pattern_features(1).marker, 1);
+    EXPECT_EQ(t.p.store.pattern_features(1).marker, c.marker);
     EXPECT_EQ(t.p.store.pattern_features(1).size, 1.0f);
-    EXPECT_FALSE(t.p.state.drawing.style_changed);
+    EXPECT_TRUE(t.p.state.drawing.style_changed);
     EXPECT_EQ(t.log_file(), "");
   }
 }

@@ -43,6 +43,8 @@ bool dialog_box_2theta_limits(curvidex_params& p, int& layout) {
     return false;
   }
   const float data_step = (v.data_x_max - v.data_x_min) / float(points - 1);
+  // The data's range and mean step at every opening.
+  sc.export_x_min = v.data_x_min, sc.export_x_max = v.data_x_max, sc.export_x_step = data_step;
   if (!gui::dialog_load(instrm0_dialog_id)) return false;
   gui::dialog_put_string(1, "2theta_min (" + fixed_real(v.data_x_min, 12, 6) + " deg.) : ");
   gui::dialog_put_string(3, "2theta_max (" + fixed_real(v.data_x_max, 12, 6) + " deg.) : ");
@@ -56,8 +58,11 @@ bool dialog_box_2theta_limits(curvidex_params& p, int& layout) {
   gui::dialog_get_option(7, option);
   gui::dialog_unload(instrm0_dialog_id);
   if (button != 9) return false;
-  float x0 = 0.0f, x1 = 0.0f, step = 0.0f;
-  if (!read_field_real(lo, x0) || !read_field_real(hi, x1) || !read_field_real(st, step)) return false;
+  // Read into the export range in order; what a check refuses stays there.
+  if (!read_field_real(lo, sc.export_x_min) || !read_field_real(hi, sc.export_x_max) ||
+      !read_field_real(st, sc.export_x_step))
+    return false;
+  const float x0 = sc.export_x_min, x1 = sc.export_x_max, step = sc.export_x_step;
   layout = option == 1 ? 1 : 0;
   if (x0 > x1) {
     refuse(p, "!! 2theta_min > 2theta_max !!");
@@ -70,7 +75,6 @@ bool dialog_box_2theta_limits(curvidex_params& p, int& layout) {
   } else if (x1 > v.data_x_max + step) {
     refuse(p, range_message(" !! 2theta_max > ", v.data_x_max, 12, 6));
   } else {
-    sc.export_x_min = x0, sc.export_x_max = x1, sc.export_x_step = step;
     d.dialog_accepted = 1;
     return true;
   }
@@ -102,8 +106,8 @@ bool dialog_box_2theta_limits_xy(curvidex_params& p, int& header, int& esds) {
   gui::dialog_get_check_box(6, esd);
   gui::dialog_unload(xy_range_dialog_id);
   if (button != 7) return false;
-  float x0 = 0.0f, x1 = 0.0f;
-  if (!read_field_real(lo, x0) || !read_field_real(hi, x1)) return false;
+  if (!read_field_real(lo, sc.export_x_min) || !read_field_real(hi, sc.export_x_max)) return false;
+  const float x0 = sc.export_x_min, x1 = sc.export_x_max;
   header = head, esds = esd;
   if (x0 > x1) {
     refuse(p, "!! 2theta_min > 2theta_max !!");
@@ -112,7 +116,6 @@ bool dialog_box_2theta_limits_xy(curvidex_params& p, int& header, int& esds) {
   } else if (x0 > v.data_x_max) {
     refuse(p, range_message(" !! 2theta_min > ", v.data_x_max, 10, 5));
   } else {
-    sc.export_x_min = x0, sc.export_x_max = x1;
     d.dialog_accepted = 1;
     return true;
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "curvidex_dialog_test_state.h"
@@ -60,8 +61,11 @@ TEST(CurvidexExportDialogs, Instrm0RangeWithinOneStepOfTheData) {
       EXPECT_EQ(s.export_x_step, 0.02f);
     } else {
       EXPECT_NE(t.record().find("text=" + korv::gui::quoted(c.message)), std::string::npos) << t.record();
-      EXPECT_EQ(s.export_x_min, 1.0f);  // nothing stored
-      EXPECT_EQ(s.export_x_step, 3.0f);
+      // The refused range stays in the export range (the writer writes
+      // nothing: the dialog was not accepted).
+      EXPECT_EQ(s.export_x_min, std::stof(c.lo));
+      EXPECT_EQ(s.export_x_max, std::stof(c.hi));
+      EXPECT_EQ(s.export_x_step, std::strtof(c.step, nullptr));
     }
   }
 }
@@ -106,7 +110,7 @@ TEST(CurvidexExportDialogs, XyRangeIsKeptBetweenExports) {
   EXPECT_NE(r.find("\"  20.00000\"", r.rfind("id=5531")), std::string::npos) << r;
   EXPECT_FALSE(dialog_box_2theta_limits_xy(t.p, header, esds));
   EXPECT_NE(t.record().find("text=\" !! 2theta_min <   10.00000       !!\""), std::string::npos) << t.record();
-  EXPECT_EQ(t.p.state.scan.export_x_min, 20.0f);
+  EXPECT_EQ(t.p.state.scan.export_x_min, 5.0f);  // the refused minimum stays: the next opening shows it
 }
 
 TEST(CurvidexExportDialogs, XyLabelsOutsideTwoTheta) {

@@ -78,7 +78,10 @@ struct Zoom_Form {
 };
 
 bool read_count(const std::string& text, int& n) {
-  return read_field_integer(text, n) && n >= 0 && n <= max_major_intervals;
+  int m = 0;
+  if (!read_field_integer(text, m) || m < 0 || m > max_major_intervals) return false;
+  n = m;
+  return true;
 }
 
 // Steps of one axis; the refusal's text, or null when every field passed.
@@ -199,6 +202,16 @@ void log_zoom(curvidex_params& p, const Plot_Settings_Type& s) {
   dialog_log(p, pad + ". Extra Y minor tics         : " + (p.dialogs.y_extra_minor_tics ? "1" : "0"));
 }
 
+// The stored values of one axis, which the answer's steps replace one by one.
+Axis_Answer stored_axis(float lo, float hi, float zoom_lo, float zoom_hi, int lo_auto, int hi_auto, int major,
+                        bool major_auto, float first, float last, bool first_auto, bool last_auto) {
+  Axis_Answer a;
+  a.lo = lo, a.hi = hi, a.zoom_lo = zoom_lo, a.zoom_hi = zoom_hi, a.lo_auto = lo_auto, a.hi_auto = hi_auto;
+  a.major = major, a.major_auto = major_auto;
+  a.first = first, a.last = last, a.first_auto = first_auto, a.last_auto = last_auto;
+  return a;
+}
+
 void store_axis(const Axis_Answer& a, float& lo, float& hi, float& zoom_lo, float& zoom_hi, int& lo_auto, int& hi_auto,
                 int& major, bool& major_auto, float& first, float& last, bool& first_auto, bool& last_auto) {
   lo = a.lo, hi = a.hi, zoom_lo = a.zoom_lo, zoom_hi = a.zoom_hi;
@@ -220,10 +233,6 @@ void new_dialog_box_zoom(curvidex_params& p, Plot_Settings_Type& s, const Dialog
   }
   const Zoom_Form shown = zoom_form(p, s);
   Zoom_Form f = shown;
-  if (d.zoom_typed.size() == size_t(zoom_rows) && d.zoom_boxes.size() == size_t(zoom_rows)) {
-    std::copy(d.zoom_typed.begin(), d.zoom_typed.end(), f.texts.begin());
-    std::copy(d.zoom_boxes.begin(), d.zoom_boxes.end(), f.boxes.begin());
-  }
   if (!gui::dialog_load(zoom_dialog_id)) {
     dialog_refusal(p, " Problem with dialog box definition: item =   1");
     return;
@@ -243,23 +252,22 @@ void new_dialog_box_zoom(curvidex_params& p, Plot_Settings_Type& s, const Dialog
   }
   gui::dialog_unload(zoom_dialog_id);
   v.zoom_range_set = false;
-  d.zoom_typed.clear();
-  d.zoom_boxes.clear();
   if (button != zoom_ok) return;
   // A blank limit takes its shown text back.
   for (int row : {int(x_lo), int(x_hi), int(y_lo), int(y_hi)})
     if (trimmed(f.texts[size_t(row)]).find_first_not_of(' ') == std::string::npos)
       f.texts[size_t(row)] = shown.texts[size_t(row)];
-  Axis_Answer ax, ay;
+  // Each step stores its field as it reads it: a refusal leaves the steps
+  // before it stored, and the next opening offers them.
+  Plot_Redraw_State& r = p.plot;
+  Axis_Answer ax = stored_axis(v.view_x_min, v.view_x_max, d.zoom_xmin, d.zoom_xmax, d.zoom_xmin_auto, d.zoom_xmax_auto,
+                               s.x_major_intervals, v.auto_x_intervals, r.x_user_first_grad, r.x_user_last_grad,
+                               v.auto_x_first, v.auto_x_last);
+  Axis_Answer ay = stored_axis(v.view_y_min, v.view_y_max, d.zoom_ymin, d.zoom_ymax, d.zoom_ymin_auto, d.zoom_ymax_auto,
+                               s.y_major_intervals, v.auto_y_intervals, r.y_user_first_grad, r.y_user_last_grad,
+                               v.auto_y_first, v.auto_y_last);
   const char* refused = read_axis(f, x_lo, x_texts, ax);
   if (!refused) refused = read_axis(f, y_lo, y_texts, ay);
-  if (refused) {
-    d.zoom_typed.assign(f.texts.begin(), f.texts.end());
-    d.zoom_boxes.assign(f.boxes.begin(), f.boxes.end());
-    dialog_refusal(p, refused);
-    return;
-  }
-  Plot_Redraw_State& r = p.plot;
   store_axis(ax, v.view_x_min, v.view_x_max, d.zoom_xmin, d.zoom_xmax, d.zoom_xmin_auto, d.zoom_xmax_auto,
              s.x_major_intervals, v.auto_x_intervals, r.x_user_first_grad, r.x_user_last_grad, v.auto_x_first,
              v.auto_x_last);
@@ -268,6 +276,10 @@ void new_dialog_box_zoom(curvidex_params& p, Plot_Settings_Type& s, const Dialog
              v.auto_y_last);
   s.auto_x_major_intervals = v.auto_x_intervals;
   s.auto_y_major_intervals = v.auto_y_intervals;
+  if (refused) {
+    dialog_refusal(p, refused);
+    return;
+  }
   s.x_minor_intervals = minor_count(f.texts[size_t(x_minor)]);
   s.y_minor_intervals = minor_count(f.texts[size_t(y_minor)]);
   d.x_extra_minor_tics = f.boxes[size_t(x_minor)];
@@ -278,11 +290,9 @@ void new_dialog_box_zoom(curvidex_params& p, Plot_Settings_Type& s, const Dialog
 }
 
 void dialog_box_focus(curvidex_params& p, const Dialog_Hooks& h) {
-  Dialog_State& d = p.dialogs;
   View_State& v = p.state.view;
   ensure_plot_limits(p);
   std::string lo = field_text(v.view_x_min), hi = field_text(v.view_x_max);
-  if (d.focus_typed.size() == 2) lo = d.focus_typed[0], hi = d.focus_typed[1];
   if (!gui::dialog_load(focus_dialog_id)) {
     dialog_refusal(p, " Problem with dialog box definition: item =   1");
     return;
@@ -298,19 +308,18 @@ void dialog_box_focus(curvidex_params& p, const Dialog_Hooks& h) {
   }
   gui::dialog_unload(focus_dialog_id);
   v.focus_range_set = false;
-  d.focus_typed.clear();
   if (button != focus_ok) return;
   if (trimmed(lo).empty()) lo = "0.0";
   if (trimmed(hi).empty()) hi = "0.0";
-  float x0 = 0.0f, x1 = 0.0f;
-  if (!read_field_real(lo, x0) || !read_field_real(hi, x1)) {
-    d.focus_typed = {lo, hi};
-    return;
-  }
+  // The limits kept from here on; a field that does not read ends it
+  // silently, a limit read before it stored.
+  v.focus_range_set = true;
+  if (!read_field_real(lo, v.view_x_min) || !read_field_real(hi, v.view_x_max)) return;
+  float x0 = v.view_x_min, x1 = v.view_x_max;
+  // Inverted limits are taken in increasing order: graduations need min < max.
   if (x0 > x1) std::swap(x0, x1);
   float y0 = v.view_y_min, y1 = v.view_y_max;
   test_min_max(p, x0, x1, y0, y1);
-  v.focus_range_set = true;
   v.view_x_min = x0, v.view_x_max = x1;
   if (p.state.kind.profile_file_loaded) position_y3y4(p);
   y_range_inside(p);

@@ -1,5 +1,5 @@
 // The plot extrema dialogs on the recording backend with scripted answers:
-// OK, Cancel, every refusal (nothing stored, the typed texts offered again),
+// OK, Cancel, every refusal (the steps before it stored and offered again),
 // the graduation rules, the minor counts, the focus limits and the Y range
 // taken from the points inside them, and the log lines.
 #include "curvidex_extrema_dialogs.h"
@@ -54,33 +54,39 @@ TEST(CurvidexExtremaDialogs, CancelChangesNothing) {
   EXPECT_EQ(t.log_file(), "");
 }
 
-// Each refused answer: its box, nothing stored, no redraw; the typed texts
-// come back at the next opening.
-TEST(CurvidexExtremaDialogs, RefusalsStoreNothingAndKeepTheTypedTexts) {
+// Each refused answer: its box, no redraw, no log line but the refusal's;
+// the steps before the refused one are stored (Xmin 12 typed first, the
+// automatic count's 0 once its step has run) and the next opening offers
+// them.
+TEST(CurvidexExtremaDialogs, RefusalsKeepTheStepsBeforeThem) {
   struct Case {
     const char* answers;
     const char* message;
+    float xmin, zoom_xmin;
+    int x_major;
   };
   const Case cases[] = {
-      {"set 3 abc\n", " ! Erroneous value for Xmin !"},
-      {"set 21 ,5\n", " ! Erroneous value for Ymax !"},
-      {"set 3 50\nset 6 50\n", " ! Xmin must be lower than Xmax !"},
-      {"set 18 70\nset 21 20\n", " ! Ymin must be lower than Ymax !"},
-      {"check 10 0\nset 9 abc\n", " ! Erroneous value for the number of X intervals"},
-      {"check 10 0\nset 9 2.5\n", " ! Erroneous value for the number of X intervals"},
-      {"check 10 0\nset 9 1000\n", " ! Erroneous value for the number of X intervals"},
-      {"check 13 0\nset 12 \"\"\n", " ! Erroneous value for the first X graduation !"},
-      {"check 16 0\nset 15 x\n", " ! Erroneous value for the last X graduation !"},
-      {"check 13 0\nset 12 20\ncheck 16 0\nset 15 10\n", " ! Warning: last X graduation < first X graduation !"},
-      {"check 13 0\nset 12 10\ncheck 16 0\nset 15 10\n", " ! Warning: First and last X graduations are identical !"},
+      {"set 3 abc\n", " ! Erroneous value for Xmin !", 10, 10, 7},
+      {"set 21 ,5\n", " ! Erroneous value for Ymax !", 12, 12, 0},
+      {"set 3 50\nset 6 50\n", " ! Xmin must be lower than Xmax !", 50, 50, 7},
+      {"set 18 70\nset 21 20\n", " ! Ymin must be lower than Ymax !", 12, 12, 0},
+      {"check 10 0\nset 9 abc\n", " ! Erroneous value for the number of X intervals", 12, 12, 7},
+      {"check 10 0\nset 9 2.5\n", " ! Erroneous value for the number of X intervals", 12, 12, 7},
+      {"check 10 0\nset 9 1000\n", " ! Erroneous value for the number of X intervals", 12, 12, 7},
+      {"check 13 0\nset 12 \"\"\n", " ! Erroneous value for the first X graduation !", 12, 12, 0},
+      {"check 16 0\nset 15 x\n", " ! Erroneous value for the last X graduation !", 12, 12, 0},
+      {"check 13 0\nset 12 20\ncheck 16 0\nset 15 10\n", " ! Warning: last X graduation < first X graduation !", 12, 12, 0},
+      // A first graduation below Xmin lowers the limit, not the remembered one.
+      {"check 13 0\nset 12 10\ncheck 16 0\nset 15 10\n", " ! Warning: First and last X graduations are identical !", 10, 12, 0},
       // 0.5 over a span of 110 is under 1 %.
-      {"check 13 0\nset 12 10\ncheck 16 0\nset 15 10.5\n", " ! Warning: First and last X graduations are identical !"},
+      {"check 13 0\nset 12 10\ncheck 16 0\nset 15 10.5\n", " ! Warning: First and last X graduations are identical !", 10, 12,
+       0},
       // 0.5 over 0 .. 100 too.
       {"set 3 0\nset 6 100\ncheck 13 0\nset 12 10\ncheck 16 0\nset 15 10.5\n",
-       " ! Warning: First and last X graduations are identical !"},
-      {"check 13 0\nset 12 20\nset 9 abc\n", " ! Erroneous value for the number of X intervals !"},
-      {"check 28 0\nset 27 10\ncheck 31 0\nset 30 10\n", " ! First and last Y graduations are identical !"},
-      {"check 28 0\nset 27 10\nset 24 abc\n", " ! Erroneous value for the number of Y intervals"},
+       " ! Warning: First and last X graduations are identical !", 0, 0, 0},
+      {"check 13 0\nset 12 20\nset 9 abc\n", " ! Erroneous value for the number of X intervals !", 12, 12, 0},
+      {"check 28 0\nset 27 10\ncheck 31 0\nset 30 10\n", " ! First and last Y graduations are identical !", 12, 12, 0},
+      {"check 28 0\nset 27 10\nset 24 abc\n", " ! Erroneous value for the number of Y intervals", 12, 12, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -94,18 +100,19 @@ TEST(CurvidexExtremaDialogs, RefusalsStoreNothingAndKeepTheTypedTexts) {
     EXPECT_EQ(t.log_file(), std::string(" => ") + c.message + "\n");
     EXPECT_FALSE(v.zoom_range_set);
     EXPECT_EQ(t.redraws, 0);
-    EXPECT_EQ(v.view_x_min, 10.0f);  // the Xmin typed first is not stored
-    EXPECT_EQ(t.p.dialogs.zoom_xmin, 10.0f);
-    EXPECT_EQ(t.s.x_major_intervals, 7);
-    EXPECT_TRUE(v.auto_x_first && v.auto_x_last && v.auto_y_first && v.auto_y_last);
-    // The second opening (cancelled) shows the answer as typed.
+    EXPECT_EQ(v.view_x_min, c.xmin);
+    EXPECT_EQ(t.p.dialogs.zoom_xmin, c.zoom_xmin);
+    EXPECT_EQ(t.s.x_major_intervals, c.x_major);
+    EXPECT_EQ(t.s.y_minor_intervals, Plot_Settings_Type{}.y_minor_intervals);  // its step never came
+    // The second opening (cancelled) offers the stored limit (a flat range
+    // 50 .. 50 is offered as the data's).
+    if (c.xmin == 50) continue;
     new_dialog_box_zoom(t.p, t.s, t.hooks);
     const std::string r = t.record();
     const size_t second = r.rfind("id=5501");
     ASSERT_NE(second, std::string::npos);
-    EXPECT_NE(r.find("edit 36 \"\" = \"9\"", second), std::string::npos) << r.substr(second);
-    // After the Cancel the stored values are offered again.
-    EXPECT_TRUE(t.p.dialogs.zoom_typed.empty());
+    EXPECT_NE(r.find("edit 3 \"\" = " + korv::gui::quoted(field_text(c.xmin)), second), std::string::npos)
+        << r.substr(second);
   }
 }
 
@@ -198,23 +205,25 @@ TEST(CurvidexExtremaDialogs, FocusLimitsAndTheYRangeInside) {
   }
 }
 
+// An Xmax that does not read ends the answer without a box or a redraw; the
+// Xmin read before it is stored and the focus kept, so the next opening
+// shows 25 and the redraw keeps the limits.
 TEST(CurvidexExtremaDialogs, FocusShowsTheCurrentLimitsAndRefusesSilently) {
   Dialog_Session t;
-  t.p.state.view.focus_range_set = true;
   t.start("set 2 25\nset 4 abc\nbutton 5\nbutton 6\n");
   dialog_box_focus(t.p, t.hooks);
   const View_State& v = t.p.state.view;
-  EXPECT_FALSE(v.focus_range_set);
-  EXPECT_EQ(v.view_x_min, 10.0f);
+  EXPECT_TRUE(v.focus_range_set);
+  EXPECT_EQ(v.view_x_min, 25.0f);
   EXPECT_EQ(v.view_x_max, 120.0f);
   EXPECT_EQ(t.redraws, 0);
   std::string r = t.record();
   EXPECT_EQ(r.find("text="), std::string::npos) << r;  // no box
   EXPECT_NE(r.find("\"120\""), std::string::npos) << r;
-  // The second opening offers the texts typed.
   dialog_box_focus(t.p, t.hooks);
   r = t.record();
-  EXPECT_NE(r.find("\"abc\"", r.rfind("id=5502")), std::string::npos) << r;
+  EXPECT_NE(r.find("edit 2 \"\" = \"25\"", r.rfind("id=5502")), std::string::npos) << r;
+  EXPECT_FALSE(v.focus_range_set);  // the Cancel
 }
 
 TEST(CurvidexExtremaDialogs, BeforeAnyRedrawTheDataExtentIsOffered) {

@@ -71,8 +71,10 @@ bool fit_points_dialog_box(curvidex_params& p) {
   if (pattern < 1) return false;
   const int n = p.store.nombre_de_points(pattern);
   if (n < 1 || !gui::dialog_load(fit_points_record(p, n))) return false;
-  // One flag a point.
+  // One flag a point, every point selected at each opening: Cancel keeps
+  // them all.
   if (p.store.fit_point.size() < n) p.store.fit_point = Array1<int>(n, 1);
+  for (int i = 1; i <= n; ++i) p.store.fit_point(i) = 1;
   const int button = gui::dialog_show();
   std::vector<int> ticked(size_t(n) + 1, 1);
   for (int i = 1; i <= n; ++i) gui::dialog_get_check_box(i, ticked[size_t(i)]);

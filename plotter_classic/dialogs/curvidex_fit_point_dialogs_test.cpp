@@ -47,9 +47,11 @@ TEST(CurvidexFitPointDialogs, PointsTakenAndCancel) {
   EXPECT_EQ(t.p.store.fit_point(1), 1);
   EXPECT_EQ(t.p.store.fit_point(2), 0);
   EXPECT_EQ(t.p.store.fit_point(101), 1);
-  // Every opening starts with all points ticked; Cancel leaves the flags.
+  // Every opening starts with all points selected; Cancel keeps them all
+  // (the box cleared before Cancel and the point left out by the first
+  // answer included).
   EXPECT_FALSE(fit_points_dialog_box(t.p));
-  EXPECT_EQ(t.p.store.fit_point(2), 0);
+  EXPECT_EQ(t.p.store.fit_point(2), 1);
   EXPECT_EQ(t.p.store.fit_point(3), 1);
 }
 

@@ -32,31 +32,38 @@ bool fields_at_ok(int id, const std::string& caption, int ok, const std::vector<
   return button == ok;
 }
 
-// Every text as a real (a blank one as 0.0 when blank_is_zero); all or
-// nothing: on a failure the texts are kept in typed for the next opening.
 // The X and Y offsets within +-1e6: beyond any 2theta, time-of-flight or
 // energy range, and a million counts; one beyond is refused in a box.
 constexpr float Max_Offset = 1.0e6f;
-bool offsets_in_range(curvidex_params& p, const std::vector<float>& v) {
-  for (size_t j = 0; j < 2 && j < v.size(); ++j)
-    if (!(std::fabs(v[j]) <= Max_Offset)) {
+
+// The two offsets read in order, each checked and stored before the next:
+// false at the first that does not read (a blank one too, unless
+// blank_is_zero) or that is refused.
+bool read_offsets(curvidex_params& p, const std::vector<std::string>& texts, float& x, float& y, bool blank_is_zero) {
+  float* const to[2] = {&x, &y};
+  for (size_t j = 0; j < 2; ++j) {
+    const std::string t = blank_is_zero && trimmed(texts[j]).empty() ? std::string("0.0") : texts[j];
+    float v = 0.0f;
+    if (!read_field_real(t, v)) return false;
+    if (!(std::fabs(v) <= Max_Offset)) {
       dialog_refusal(p, std::string(" ! The ") + (j == 0 ? "X" : "Y") + " offset must lie between -1e6 and 1e6 !");
       return false;
     }
+    *to[j] = v;
+  }
   return true;
 }
 
-bool read_all(const std::vector<std::string>& texts, std::vector<float>& values, std::vector<std::string>& typed,
-              bool blank_is_zero = true) {
-  values.assign(texts.size(), 0.0f);
-  for (size_t j = 0; j < texts.size(); ++j) {
-    const std::string t = blank_is_zero && trimmed(texts[j]).empty() ? std::string("0.0") : texts[j];
-    if (!read_field_real(t, values[j])) {
-      typed = texts;
-      return false;
-    }
+// Every text read as a real into its value, in order (a blank one as 0.0
+// when blank_is_zero): the first that does not read ends it, the values
+// read before it stored.
+bool read_into(const std::vector<std::string>& texts, std::initializer_list<float*> values, bool blank_is_zero = true) {
+  size_t j = 0;
+  for (float* v : values) {
+    const std::string& typed = texts[j++];
+    const std::string t = blank_is_zero && trimmed(typed).empty() ? std::string("0.0") : typed;
+    if (!read_field_real(t, *v)) return false;
   }
-  typed.clear();
   return true;
 }
 
@@ -93,19 +100,16 @@ void dialog_box_legende(curvidex_params& p) {
 
 void dialog_box_zero_shifts(curvidex_params& p, const Dialog_Hooks& hooks) {
   X_Space_State& x = p.state.x;
-  Dialog_State& d = p.dialogs;
   std::vector<std::string> texts;
   if (!fields_at_ok(zero_shift_dialog_id, "Enter 2theta zero shift values:", 7,
                     {field_text(x.zero_shift_z1), field_text(x.zero_shift_z2), field_text(x.zero_shift_z3)},
-                    d.zero_shift_typed, texts))
+                    {}, texts))
     return;
-  std::vector<float> z;
-  if (!read_all(texts, z, d.zero_shift_typed)) return;
-  x.zero_shift_z1 = z[0], x.zero_shift_z2 = z[1], x.zero_shift_z3 = z[2];
+  if (!read_into(texts, {&x.zero_shift_z1, &x.zero_shift_z2, &x.zero_shift_z3})) return;
   if (x.two_theta_data) {
     // X -= z1 + z2 cos(theta) + z3 sin(2 theta), theta = X / 2 (degrees),
     // with sin(2 theta) = 2 sin(theta) cos(theta): one angle a point.
-    const float z1 = z[0], z2 = z[1], z3 = z[2];
+    const float z1 = x.zero_shift_z1, z2 = x.zero_shift_z2, z3 = x.zero_shift_z3;
     const bool constant = z2 == 0.0f && z3 == 0.0f;
     constexpr float half_degree = 3.14159265f / 360.0f;
     const int n = last_pattern(p);
@@ -133,13 +137,11 @@ void dialog_box_shifts(curvidex_params& p, const Dialog_Hooks& hooks) {
   Dialog_State& d = p.dialogs;
   std::vector<std::string> texts;
   if (!fields_at_ok(shift_dialog_id, "Enter X and Y shift values:", 5, {field_text(sh.x_shift), field_text(sh.y_shift)},
-                    d.shift_typed, texts)) {
+                    {}, texts)) {
     p.plot.shift_step_x_fixed = p.plot.shift_step_y_fixed = false;
     return;
   }
-  std::vector<float> v;
-  if (!read_all(texts, v, d.shift_typed)) return;
-  sh.x_shift = v[0], sh.y_shift = v[1];
+  if (!read_into(texts, {&sh.x_shift, &sh.y_shift})) return;
   // The totals count only the steps that moved the patterns.
   if (std::fabs(sh.x_shift) > eps_shift) {
     shift_calc(p, "X", sh.x_shift);
@@ -165,15 +167,13 @@ void dialog_box_offsets(curvidex_params& p, int k) {
   d.dialog_accepted = 0;
   const int n = last_pattern(p);
   std::vector<std::string> texts;
-  std::vector<float> v;
   if (p.state.drawing.same_for_all) {
     if (!fields_at_ok(offset_dialog_id, "Same offset values for all curves:", 5,
-                      {field_text(sh.x_offset), field_text(sh.y_offset)}, d.offset_typed, texts))
+                      {field_text(sh.x_offset), field_text(sh.y_offset)}, {}, texts))
       return;
-    if (!read_all(texts, v, d.offset_typed) || !offsets_in_range(p, v)) return;
-    sh.x_offset = v[0], sh.y_offset = v[1];
+    if (!read_offsets(p, texts, sh.x_offset, sh.y_offset, true)) return;
     for (int axis = 0; axis < 2; ++axis) {
-      const float by = v[size_t(axis)];
+      const float by = axis == 0 ? sh.x_offset : sh.y_offset;
       if (!(std::fabs(by) > eps_shift)) continue;
       for (int i = 1; i <= n; ++i) {
         (axis == 0 ? st.offset_X(i) : st.offset_Y(i)) = by;
@@ -189,13 +189,12 @@ void dialog_box_offsets(curvidex_params& p, int k) {
   }
   if (k < 1 || k > n) return;
   const std::string title = trimmed(pattern_label(p, k));
-  if (!fields_at_ok(offset_dialog_id, title, 5, {field_text(st.offset_X(k)), field_text(st.offset_Y(k))},
-                    d.offset_typed, texts))
+  if (!fields_at_ok(offset_dialog_id, title, 5, {field_text(st.offset_X(k)), field_text(st.offset_Y(k))}, {}, texts))
     return;
-  if (!read_all(texts, v, d.offset_typed, false) || !offsets_in_range(p, v)) return;
-  st.offset_X(k) = v[0], st.offset_Y(k) = v[1];
-  st.total_offset_X(k) += v[0];
-  st.total_offset_Y(k) += v[1];
+  // Blank fields are not taken as 0 here: a blank one does not read.
+  if (!read_offsets(p, texts, st.offset_X(k), st.offset_Y(k), false)) return;
+  st.total_offset_X(k) += st.offset_X(k);
+  st.total_offset_Y(k) += st.offset_Y(k);
   dialog_log(p, "     . " + title);
   value_line(p, "X:", st.offset_X(k));
   value_line(p, "Y:", st.offset_Y(k));
@@ -204,21 +203,21 @@ void dialog_box_offsets(curvidex_params& p, int k) {
 
 void dialog_box_tics_positions(curvidex_params& p, const Dialog_Hooks& hooks) {
   Shift_State& sh = p.state.shifts;
-  Dialog_State& d = p.dialogs;
   std::vector<std::string> texts;
   if (!fields_at_ok(tics_dialog_id, "Enter tics and diff. position criteria:", 7,
                     {field_text(sh.tics_shift), field_text(sh.tics_interval), field_text(sh.prf_diff_shift)},
-                    d.tics_typed, texts))
+                    {}, texts))
     return;
-  std::vector<float> v;
-  if (!read_all(texts, v, d.tics_typed)) return;
-  // The tick rows lie the Y range over the shift below the profiles.
-  if (v[0] == 0.0f) {
-    d.tics_typed = texts;
+  // The tick rows lie the Y range over the shift below the profiles: a
+  // shift of 0 is refused and the one before kept.
+  const float tics_before = sh.tics_shift;
+  const bool read = read_into(texts, {&sh.tics_shift, &sh.tics_interval, &sh.prf_diff_shift});
+  if (sh.tics_shift == 0.0f) {
+    sh.tics_shift = tics_before;
     dialog_refusal(p, " ! The tics shift must not be 0 !");
     return;
   }
-  sh.tics_shift = v[0], sh.tics_interval = v[1], sh.prf_diff_shift = v[2];
+  if (!read) return;
   value_line(p, "Tics shift (for phase #1):", sh.tics_shift);
   value_line(p, "Tics interval:", sh.tics_interval);
   value_line(p, "Diff. shift coef.:", sh.prf_diff_shift);
@@ -234,7 +233,7 @@ void select_legends_positions(curvidex_params& p, Plot_Settings_Type& s) {
   std::vector<std::string> shown;
   for (const Text_Position* t : places)
     for (float v : {t->x, t->y, t->rotation}) shown.push_back(field_text(v));
-  const std::vector<std::string>& first = d.legend_position_typed.size() == 12 ? d.legend_position_typed : shown;
+  const std::vector<std::string>& first = shown;
   if (!gui::dialog_load(legend_positions_dialog_id)) return;
   // Rows of three fields from control 5, 9, 13 and 17.
   for (int j = 0; j < 12; ++j) gui::dialog_put_string(5 + 4 * (j / 3) + j % 3, first[size_t(j)]);
@@ -243,13 +242,12 @@ void select_legends_positions(curvidex_params& p, Plot_Settings_Type& s) {
   for (int j = 0; j < 12; ++j) gui::dialog_get_string(5 + 4 * (j / 3) + j % 3, texts[size_t(j)]);
   gui::dialog_unload(legend_positions_dialog_id);
   if (button != 20) return;
+  // Each value checked and stored before the next is read: a stop keeps
+  // the ones before it.
   float v[12] = {};
   const char* refusal = nullptr;
   for (int j = 0; j < 12 && !refusal; ++j) {
-    if (!read_field_real(texts[size_t(j)], v[j])) {
-      d.legend_position_typed = texts;
-      return;
-    }
+    if (!read_field_real(texts[size_t(j)], v[j])) return;
     const int text = j / 3, which = j % 3;
     const float x = v[j];
     if (which == 0 && text == 2) {
@@ -263,16 +261,16 @@ void select_legends_positions(curvidex_params& p, Plot_Settings_Type& s) {
                 : text == 1 ? "!! Rotation value in the 0. - 360. range !!"
                             : "!! Rotation in the 0. - 360. range !!";
     }
-    if (!refusal && j == 8 && v[6] < 0.0f && v[8] > p.state.x.eps)
+    if (refusal) break;
+    Text_Position& at = *places[j / 3];
+    (which == 0 ? at.x : which == 1 ? at.y : at.rotation) = x;
+    if (j == 8 && v[6] < 0.0f && v[8] > p.state.x.eps)
       refusal = "!! Centered format and non zero rotation value are incompatible !!";
   }
   if (refusal) {
-    d.legend_position_typed = texts;
     dialog_refusal(p, refusal, "Curvidex WARNING !");
     return;
   }
-  d.legend_position_typed.clear();
-  for (int t = 0; t < 4; ++t) *places[t] = Text_Position{v[3 * t], v[3 * t + 1], v[3 * t + 2]};
   // The plot makes each font once per face, size, style and angle.
   s.main_title_font.rotation = v[8];
   s.x_legend_font.rotation = s.symbol_font.rotation = v[2];

@@ -60,13 +60,18 @@ TEST(CurvidexLegendDialogs, ZeroShiftCorrectsEveryPatternOf2ThetaDataAgainAndAga
   }
 }
 
-TEST(CurvidexLegendDialogs, AFieldThatDoesNotReadStoresNothingAndIsOfferedAgain) {
+// A field that does not read ends the answer there: z1, read before it,
+// is stored; nothing is moved, logged or redrawn, and the next opening
+// shows the stored values.
+TEST(CurvidexLegendDialogs, AFieldThatDoesNotReadKeepsTheOnesBeforeIt) {
   Dialog_Session t;
   t.p.state.dirs.log_enabled = true;
   t.p.state.x.zero_shift_z1 = 0.01f;
+  t.p.state.x.zero_shift_z2 = 0.02f;
   t.start("set 2 0.05\nset 4 abc\nbutton 7\nbutton 8\n");
   dialog_box_zero_shifts(t.p, t.hooks);
-  EXPECT_EQ(t.p.state.x.zero_shift_z1, 0.01f);
+  EXPECT_EQ(t.p.state.x.zero_shift_z1, 0.05f);
+  EXPECT_EQ(t.p.state.x.zero_shift_z2, 0.02f);
   EXPECT_EQ(t.p.store.X(101, 1), 100.0f);
   EXPECT_EQ(t.redraws, 0);
   EXPECT_EQ(t.log_file(), "");
@@ -75,7 +80,7 @@ TEST(CurvidexLegendDialogs, AFieldThatDoesNotReadStoresNothingAndIsOfferedAgain)
   const size_t second = r.rfind("id=5631");
   ASSERT_NE(second, std::string::npos) << r;
   EXPECT_NE(r.find("edit 2 \"\" = \"0.05\"", second), std::string::npos) << r.substr(second);
-  EXPECT_NE(r.find("edit 4 \"\" = \"abc\"", second), std::string::npos) << r.substr(second);
+  EXPECT_NE(r.find("edit 4 \"\" = \"0.02\"", second), std::string::npos) << r.substr(second);
 }
 
 TEST(CurvidexLegendDialogs, ShiftStepsStaggerThePatterns) {
@@ -145,7 +150,7 @@ TEST(CurvidexLegendDialogs, OffsetsOfOnePattern) {
   };
   const Case cases[] = {
       {"set 2 2.5\nset 4 -1\nbutton 5\n", 1, 2.5f, 2.5f},
-      {"set 2 2.5\nset 4 \"\"\nbutton 5\n", 0, 0.0f, 0.0f},  // a blank field does not read
+      {"set 2 2.5\nset 4 \"\"\nbutton 5\n", 0, 2.5f, 0.0f},  // a blank Y does not read: X read before it stays
       {"set 2 2.5\nset 4 1\nbutton 6\n", 0, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
@@ -222,24 +227,28 @@ TEST(CurvidexLegendDialogs, TicksAndDifferenceCurvePlacedAgain) {
 // The twelve fields of the legend places: the limits taken, each refusal
 // with its message and nothing stored; an accepted OK turns the fonts and
 // logs the places as gfortran writes them by (a,2f6.3,f5.1).
-TEST(CurvidexLegendDialogs, LegendPlacesCheckedBeforeAnyIsStored) {
+// Each value is checked and stored before the next: a refusal or a field
+// that does not read keeps the values before it (the X legend's rotation
+// 45 typed first), and the fonts keep their angles.
+TEST(CurvidexLegendDialogs, LegendPlacesStoredOneByOne) {
   struct Case {
     const char* answers;
     bool accepted;
     const char* message;
+    float x_rotation;
   };
   const Case cases[] = {
-      {"set 7 45\nset 17 1\nset 18 0\nset 19 360\nbutton 20\n", true, nullptr},
-      {"set 5 0\nset 6 1\nset 15 0\nbutton 20\n", true, nullptr},
+      {"set 7 45\nset 17 1\nset 18 0\nset 19 360\nbutton 20\n", true, nullptr, 45},
+      {"set 5 0\nset 6 1\nset 15 0\nbutton 20\n", true, nullptr, 0},
       {"set 7 45\nset 13 -1\nset 15 0.5\nbutton 20\nanswer ok\n", false,
-       "!! Centered format and non zero rotation value are incompatible !!"},
-      {"set 7 45\nset 13 1.2\nbutton 20\nanswer ok\n", false, "!! X < 1. !!"},
-      {"set 7 45\nset 17 -0.1\nbutton 20\nanswer ok\n", false, "!! X position in the 0. - 1. range !!"},
-      {"set 7 45\nset 10 1.5\nbutton 20\nanswer ok\n", false, "!! Y position in the 0. - 1. range !!"},
-      {"set 7 361\nbutton 20\nanswer ok\n", false, "!! Rotation value 0. - 360. range !!"},
-      {"set 7 45\nset 11 -1\nbutton 20\nanswer ok\n", false, "!! Rotation value in the 0. - 360. range !!"},
-      {"set 7 45\nset 11 \"\"\nbutton 20\n", false, nullptr},
-      {"set 7 45\nbutton 21\n", false, nullptr},
+       "!! Centered format and non zero rotation value are incompatible !!", 45},
+      {"set 7 45\nset 13 1.2\nbutton 20\nanswer ok\n", false, "!! X < 1. !!", 45},
+      {"set 7 45\nset 17 -0.1\nbutton 20\nanswer ok\n", false, "!! X position in the 0. - 1. range !!", 45},
+      {"set 7 45\nset 10 1.5\nbutton 20\nanswer ok\n", false, "!! Y position in the 0. - 1. range !!", 45},
+      {"set 7 361\nbutton 20\nanswer ok\n", false, "!! Rotation value 0. - 360. range !!", 0},
+      {"set 7 45\nset 11 -1\nbutton 20\nanswer ok\n", false, "!! Rotation value in the 0. - 360. range !!", 45},
+      {"set 7 45\nset 11 \"\"\nbutton 20\n", false, nullptr, 45},
+      {"set 7 45\nbutton 21\n", false, nullptr, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -253,8 +262,12 @@ TEST(CurvidexLegendDialogs, LegendPlacesCheckedBeforeAnyIsStored) {
       EXPECT_NE(t.record().find(c.message), std::string::npos) << t.record();
       EXPECT_NE(t.record().find("title=\"Curvidex WARNING !\""), std::string::npos);
     }
+    EXPECT_EQ(t.s.x_legend_position.rotation, c.x_rotation);
     if (!c.accepted) {
-      EXPECT_EQ(t.s, before);  // not even the fields before the refused one
+      EXPECT_EQ(t.s.x_legend_font.rotation, before.x_legend_font.rotation);
+      EXPECT_EQ(t.s.main_title_font.rotation, before.main_title_font.rotation);
+      EXPECT_EQ(t.s.file_name_position, before.file_name_position);  // never reached
+      EXPECT_EQ(t.log_file().find("legend:"), std::string::npos);
       continue;
     }
     EXPECT_EQ(t.s.x_legend_font.rotation, t.s.x_legend_position.rotation);
@@ -273,16 +286,20 @@ TEST(CurvidexLegendDialogs, LegendPlacesCheckedBeforeAnyIsStored) {
                           " Main legend:    -1.000 0.050  0.0\n files names:     1.000 0.000360.0\n");
 }
 
-TEST(CurvidexLegendDialogs, RefusedPlacesAreOfferedAgain) {
+// The centred title turned: its x and rotation, read before the check,
+// stay stored; the next opening shows the stored values.
+TEST(CurvidexLegendDialogs, RefusedPlacesKeepThoseBeforeThem) {
   Dialog_Session t;
-  t.start("set 13 1.2\nbutton 20\nanswer ok\nbutton 21\n");
+  t.start("set 5 0.3\nset 13 -1\nset 15 0.5\nbutton 20\nanswer ok\nbutton 21\n");
   select_legends_positions(t.p, t.s);
+  EXPECT_EQ(t.s.main_legend_position.x, -1.0f);
+  EXPECT_EQ(t.s.main_legend_position.rotation, 0.5f);
   select_legends_positions(t.p, t.s);
   const std::string r = t.record();
   const size_t second = r.rfind("id=5635");
   ASSERT_NE(second, std::string::npos);
-  EXPECT_NE(r.find("edit 13 \"\" = \"1.2\"", second), std::string::npos) << r.substr(second);
-  EXPECT_NE(r.find("edit 5 \"\" = \"0.6\"", second), std::string::npos);
+  EXPECT_NE(r.find("edit 5 \"\" = \"0.3\"", second), std::string::npos) << r.substr(second);
+  EXPECT_NE(r.find("edit 15 \"\" = \"0.5\"", second), std::string::npos) << r.substr(second);
 }
 
 }  // namespace curvidex_legend_dialogs_test

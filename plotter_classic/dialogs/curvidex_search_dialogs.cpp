@@ -38,7 +38,7 @@ float doublet_wavelength(const curvidex_params& p, int mode) {
   const Cell_State& c = p.state.cell;
   switch (mode) {
     case 2:
-      return c.lambda_cu_ka1;
+      return 0.0f;  // no wavelength: the X-space conversions ask for one
     case 3:
       return c.lambda_mo_ka1;
     case 4:
@@ -69,10 +69,10 @@ void dialog_box_background_threshold(curvidex_params& p, Plot_Settings_Type& s) 
   if (button != 6) return;
   d.background_texts = t;
   d.background_noisy = noisy;
-  float threshold = 0.0f;
+  // Each field stored as it reads: one that does not ends the answer.
+  if (!read_field_real(t[0], s.background_threshold)) return;
   int passes = 0;
-  if (!read_field_real(t[0], threshold) || !read_field_integer(t[1], passes)) return;
-  s.background_threshold = threshold;
+  if (!read_field_integer(t[1], passes)) return;
   d.smoothing_iterations = smoothing_passes(passes, noisy != 0);
   d.dialog_accepted = 1;
 }
@@ -105,22 +105,25 @@ void dialog_box_peak_thresholds(curvidex_params& p, Plot_Settings_Type& s) {
   d.peak_texts = t;
   d.peak_doublet = doublet >= 1 && doublet <= 5 ? doublet : 1;
   d.peak_noisy = noisy, d.peak_bragg = bragg;
-  float peak = 0.0f, shoulder = 0.0f, background = 0.0f, sigmas = 0.0f;
-  int passes = 0;
-  if (!read_field_real(t[0], peak) || !read_field_real(t[1], shoulder) || !read_field_real(t[2], background) ||
-      !read_field_integer(t[3], passes) || !read_field_real(t[4], sigmas))
+  // Each field stored as it reads: one that does not ends the answer, the
+  // ones before it (and the doublet choice before the count) kept.
+  if (!read_field_real(t[0], s.peak_threshold) || !read_field_real(t[1], s.shoulder_threshold) ||
+      !read_field_real(t[2], s.background_threshold))
     return;
-  d.satellite_sigmas = std::max(0.0f, sigmas);
-  if (noisy) {
-    if (peak < 0.05f) peak = 0.05f;
-    if (shoulder < 5.0f) shoulder = 10.0f;
-  }
-  s.peak_threshold = peak, s.shoulder_threshold = shoulder, s.background_threshold = background;
   d.doublet_mode = d.peak_doublet;
   const int current = p.state.selection.selected_pattern;
   if (d.doublet_mode >= 2 && current >= 1 && current <= p.store.wavelength.size())
     p.store.wavelength(current) = doublet_wavelength(p, d.doublet_mode);
+  int passes = 0;
+  float sigmas = 0.0f;
+  if (!read_field_integer(t[3], passes)) return;
   d.smoothing_iterations = smoothing_passes(passes, noisy != 0);
+  if (!read_field_real(t[4], sigmas)) return;
+  d.satellite_sigmas = std::max(0.0f, sigmas);
+  if (noisy) {
+    if (s.peak_threshold < 0.05f) s.peak_threshold = 0.05f;
+    if (s.shoulder_threshold < 5.0f) s.shoulder_threshold = 10.0f;
+  }
   d.show_reflection_positions = bragg;
   d.dialog_accepted = 1;
 }

@@ -1,9 +1,10 @@
 // The search threshold dialogs on the recording backend: defaults of
 // emptied fields, the smoothing passes, noisy data, the texts kept between
-// openings, nothing stored from an answer that does not read, and the
-// doublet modes giving the anode's K-alpha1 (Cu, Mo, Fe against cctbx's
-// table in testdata/kalpha1.txt, written by make_kalpha1.py; Co against
-// Bearden, Rev. Mod. Phys. 39 (1967) 78: 1.78897 A).
+// openings, an answer that does not read keeping the fields before it, and
+// the doublet modes: Cu leaves no wavelength (0), Mo, Co and Fe give the
+// anode's K-alpha1 (Mo, Fe against cctbx's table in testdata/kalpha1.txt,
+// written by make_kalpha1.py; Co against Bearden, Rev. Mod. Phys. 39 (1967)
+// 78: 1.78897 A).
 #include "curvidex_search_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ TEST(CurvidexSearchDialogs, BackgroundThresholdAndPasses) {
       {"set 4 0\nbutton 6\n", 0.07f, 0, true},
       {"set 4 10\nbutton 6\n", 0.07f, 10, true},
       {"set 4 2\ncheck 5 1\nbutton 6\n", 0.07f, 50, true},
-      {"set 2 0.2\nset 4 \"\"\nbutton 6\n", 0.07f, 3, false},  // no default for the passes: nothing stored
+      {"set 2 0.2\nset 4 \"\"\nbutton 6\n", 0.2f, 3, false},  // no default for the passes: the threshold read before stays
       {"set 2 0.2\nbutton 7\n", 0.07f, 3, false},
   };
   for (const Case& c : cases) {
@@ -73,7 +74,7 @@ std::map<std::string, float> cctbx_kalpha1() {
 TEST(CurvidexSearchDialogs, DoubletsTakeTheAnodesKAlpha1) {
   const std::map<std::string, float> k = cctbx_kalpha1();
   ASSERT_EQ(k.size(), 3u);
-  const std::pair<int, float> cases[] = {{2, k.at("Cu")}, {3, k.at("Mo")}, {4, 1.78897f}, {5, k.at("Fe")}};
+  const std::pair<int, float> cases[] = {{2, 0.0f}, {3, k.at("Mo")}, {4, 1.78897f}, {5, k.at("Fe")}};
   for (const auto& [mode, lambda] : cases) {
     SCOPED_TRACE(mode);
     Dialog_Session t;
@@ -111,16 +112,21 @@ TEST(CurvidexSearchDialogs, NoisyDataRaisesTheThresholds) {
   }
 }
 
-TEST(CurvidexSearchDialogs, PeakAnswerThatDoesNotReadStoresNothing) {
+// An iteration count that does not read: not accepted, no box; the three
+// thresholds and the doublet choice read before it are stored (Cu: no
+// wavelength), the count keeps the 3 of the first opening.
+TEST(CurvidexSearchDialogs, PeakAnswerThatDoesNotReadKeepsTheFieldsBeforeIt) {
   Dialog_Session t;
   t.p.state.selection.selected_pattern = 1;
   t.p.store.wavelength(1) = 2.5f;
   t.start("set 2 0.3\nselect 7 2\nset 13 x\nbutton 16\n");
   dialog_box_peak_thresholds(t.p, t.s);
   EXPECT_EQ(t.p.dialogs.dialog_accepted, 0);
-  EXPECT_EQ(t.s.peak_threshold, 0.02f);
-  EXPECT_EQ(t.p.dialogs.doublet_mode, 1);
-  EXPECT_EQ(t.p.store.wavelength(1), 2.5f);
+  EXPECT_EQ(t.s.peak_threshold, 0.3f);
+  EXPECT_EQ(t.p.dialogs.doublet_mode, 2);
+  EXPECT_EQ(t.p.store.wavelength(1), 0.0f);
+  EXPECT_EQ(t.p.dialogs.smoothing_iterations, 3);
+  EXPECT_EQ(t.record().find("text="), std::string::npos);
 }
 
 }  // namespace curvidex_search_dialogs_test

@@ -260,9 +260,10 @@ bool get_extension_box(curvidex_params& p, std::string& extension) {
   }
   word = word.substr(0, std::min(word.find(';'), size_t(16)));
   if (word.empty()) return false;
-  if (word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.*?") !=
-      std::string::npos) {
-    dialog_refusal(p, " ! Only letters, digits and _ - . * ? in a files extension !");
+  // The extension names the buffer file (data_EXT.buf): a quoted one with a
+  // folder separator would write it outside the current folder.
+  if (word.find_first_of("/\\") != std::string::npos) {
+    dialog_refusal(p, " ! A files extension cannot hold a / !");
     return false;
   }
   if (word[0] == '.')

@@ -201,7 +201,8 @@ TEST(CurvidexSelectionDialogs, ExtensionPatterns) {
   const Case cases[] = {
       {"dat", true, "*.dat"},      {".dat", true, "*.dat"},      {"*.dat", true, "*.dat"},
       {"dat;xy", true, "*.dat"},   {"\"dat xy\"", true, "*.dat"}, {"\"\"", false, "*.xy"},
-      {"'x&y'", false, "*.xy"},    {"a|b", false, "*.xy"},        {"run_1?.Dat", true, "*.run_1?.Dat"},
+      {"'x&y'", true, "*.x&y"},    {"a|b", true, "*.a|b"},        {"run_1?.Dat", true, "*.run_1?.Dat"},
+      {"'a/../b'", false, "*.xy"},  // the buffer file's name would leave the folder
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

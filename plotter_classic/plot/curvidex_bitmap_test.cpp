@@ -120,7 +120,7 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
     answer = (dir / ("pic" + std::to_string(c.width))).string();
     const std::string path = create_bmp_file(p, s, "", h);
     ASSERT_EQ(path, answer + ".BMP");
-    EXPECT_EQ(boxes.back(), "Bitmap " + path + " file has been created");
+    EXPECT_EQ(boxes.back(), "Bitmap pic" + std::to_string(c.width) + ".BMP file has been created");  // the name alone
     if (pil) {
       const std::string out = path + ".txt";
       ASSERT_EQ(std::system(("/usr/bin/python3 -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
@@ -144,7 +144,9 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
   EXPECT_EQ(create_bmp_file(p, s, "", h), answer);
   answer = (dir / "missing" / "plot.bmp").string();
   EXPECT_EQ(create_bmp_file(p, s, "", h), "");
-  EXPECT_EQ(boxes.back(), "! Error opening the " + answer + " file !");
+  // The message names the file, then says why (the whole path in the reason).
+  EXPECT_EQ(boxes.back().rfind("! Error opening the plot.bmp file ! (", 0), 0u) << boxes.back();
+  EXPECT_NE(boxes.back().find(answer), std::string::npos) << boxes.back();
   EXPECT_FALSE(fs::exists(dir / "missing"));
   EXPECT_EQ(launched, 4);
   // A name whose picture cannot be written (a full disk): the box, no

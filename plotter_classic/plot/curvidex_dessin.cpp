@@ -832,7 +832,6 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
   const Tick_Set yt{s.major_y_tics_thickness, s.major_y_tics_length, s.minor_y_tics_thickness, s.minor_y_tics_length,
                     std::max(1, s.y_minor_intervals), s.y_grid, false};
   auto x_tick = [&](float x, int thickness, float length, bool grid) {
-    if (x < L - 1e-6f || x > R + 1e-6f) return;
     gui::portion_pen(s.plot_frame_colour, gui::LineStyle::Solid, pixel_width(c, 0.001f * thickness));
     if (grid) {
       gui::portion_line(win, x, B, x, T);
@@ -842,7 +841,6 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
     if (v.frame_top_line) gui::portion_line(win, x, T + length, x, T);
   };
   auto y_tick = [&](float y, int thickness, float length, bool grid) {
-    if (y < T - 1e-6f || y > B + 1e-6f) return;
     gui::portion_pen(s.plot_frame_colour, gui::LineStyle::Solid, pixel_width(c, 0.001f * thickness));
     if (grid) {
       gui::portion_line(win, L, y, R, y);
@@ -864,11 +862,11 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
       for (int k = 1; k <= kmax; ++k)
         x_tick(x - static_cast<float>(k) / xt.minor_count * xspacing, xt.minor_thickness, 0.0025f * xt.minor_length, false);
     }
-    if (p.state.drawing.write_x_graduations && x >= L - 1e-6f && x <= R + 1e-6f) {
+    if (p.state.drawing.write_x_graduations) {
+      // Centred on the tick for characters 0.01 wide.
       const std::string t = graduation_label(g, xd);
-      const float w = gui::portion_text_extent(win, t).x;
       gui::portion_pen(s.x_graduations_colour, gui::LineStyle::Solid, 1);
-      text_top_left(c, x - 0.5f * w, B + 0.02f, t);
+      text_top_left(c, x - 0.01f * static_cast<float>(t.size()) * 0.5f, B + 0.02f, t);
     }
   }
   // 4. Minor ticks before the first and after the last X graduation.
@@ -881,14 +879,12 @@ void new_trace_cadre(curvidex_params& p, const Plot_Settings_Type& s, const Plot
   for (int i = 0; i <= r.y_grad_count; ++i) {
     const float g = r.y_grad_first + static_cast<float>(i) * r.y_grad_step;
     const float y = window_y(p, g);
-    if (p.state.drawing.write_y_graduations && (g >= 0.0f || s.write_negative_y_graduations) && y >= T - 1e-6f &&
-        y <= B + 1e-6f) {
+    if (p.state.drawing.write_y_graduations && (g >= 0.0f || s.write_negative_y_graduations)) {
       const std::string t = graduation_label(g, yd);
-      const gui::DrawPoint e = gui::portion_text_extent(win, t);
-      const float x = r.y_label_width_by_extent ? L - 0.01f - e.x
+      const float x = r.y_label_width_by_extent ? L - 0.01f - gui::portion_text_extent(win, t).x
                                                 : L - 0.02f - 0.0005f * t.size() * s.y_graduations_font.size;
       gui::portion_pen(s.y_graduations_colour, gui::LineStyle::Solid, 1);
-      text_top_left(c, std::min(x, L - 0.01f - e.x), y - 0.5f * e.y, t);
+      text_top_left(c, x, y - 0.015f, t);
     }
     if (yt.major_thickness != 0) y_tick(y, yt.major_thickness, 0.0025f * yt.major_length, yt.grid);
     if (yt.minor_count != 1 && yt.minor_thickness != 0) {
@@ -1083,18 +1079,15 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     std::snprintf(number, sizeof number, "%6d. ", k);
     return right_trimmed(number + right_trimmed(p.store.data_file_features(k).short_name));
   };
-  // The names stay inside the frame: the column moves left as far as the
-  // longest one needs (not past the frame's left side).
-  // An entry with no curve behind it (no point, or no name) is left out.
-  auto listed = [&p](int k) {
-    return p.store.trace_pattern(k) != 0 && p.store.nombre_de_points(k) > 0 &&
-           !right_trimmed(p.store.data_file_features(k).short_name).empty();
-  };
+  // Every shown pattern of the drawing loop has its line.
+  auto listed = [&p](int k) { return p.store.trace_pattern(k) != 0; };
   // With coloured ticks, the reflections of a profile of several phases:
   // one entry a phase, in the colour of its ticks.
   const int phases = p.state.seq.nb_phases;
   auto by_phase = [&](int k) { return k == 4 && phases > 1 && s.colored_tics && is_profile_with_difference(p.state.kind); };
   auto phase_label = [&](int k, int phase) { return label(k) + ": phase " + std::to_string(phase); };
+  // The names stay whole inside the frame: the column moves left as far as
+  // the longest one needs (not past the frame's left side).
   float widest = 0.0f;
   for (int k = 1; k <= n; ++k) {
     if (!listed(k)) continue;
@@ -1128,7 +1121,6 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       gui::portion_pen(f.colour, line_style(f.style), 1);
       gui::portion_line(c.window, x - 0.01f, y + 0.01f, x + 0.01f, y + 0.01f);
     }
-    if (f.style == 4) gui::portion_line(c.window, x, y + 0.002f, x, y + 0.018f);  // a tick, as drawn
   }
   gui::portion_font(0);
 }

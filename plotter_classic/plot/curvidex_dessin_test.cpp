@@ -489,6 +489,97 @@ std::vector<std::string> text_lines(const std::string& log) {
   return v;
 }
 
+// Graduation labels: X centred on its tick for characters 0.01 wide, Y at
+// 0.02 + 0.0005 x length x font size left of the frame.  Data 0 .. 100 on
+// 800 x 600: the automatic rule gives step 10 from 0 to 100 (step0 10, e 1,
+// q 1), the frame 0.15 .. 0.85 wide, so the tick of g lies at 0.15 + 0.007 g.
+TEST_F(CurvidexRedraw, GraduationLabelsWhereTheirRuleSays) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {0.0f, 50.0f, 100.0f}, {0.0f, 100.0f, 0.0f});
+  dessin(p, s, Plot_Canvas{});
+  ASSERT_FLOAT_EQ(p.plot.axis_x0, 0.0f);
+  ASSERT_FLOAT_EQ(p.plot.axis_x1, 100.0f);
+  ASSERT_FLOAT_EQ(p.plot.axis_y1, 100.0f);
+  const std::vector<std::string> t = text_lines(gui::recording_log());
+  auto x_of = [&t](const std::string& label, int nth) {
+    for (const std::string& l : t)
+      if (l.find("\"" + label + "\"") != std::string::npos && nth-- == 0) return std::stoi(l.substr(5));
+    return -1;
+  };
+  struct Case {
+    const char* label;
+    int nth;  // 0: the X label, 1: the Y label of the same text
+    double x;  // portion of the window's width
+  };
+  const double fs = s.y_graduations_font.size;
+  const Case cases[] = {
+      {"0", 0, 0.15 - 0.005},
+      {"50", 0, 0.15 + 0.35 - 0.01},
+      {"100", 0, 0.85 - 0.015},
+      {"50", 1, 0.15 - 0.02 - 0.0005 * 2 * fs},
+      {"100", 1, 0.15 - 0.02 - 0.0005 * 3 * fs},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(x_of(c.label, c.nth), c.x * 800, 1.0) << c.label << " " << c.nth;
+}
+
+// The file names at the list's place: the shown patterns from (0.7, 0.2)
+// give lines at y 0.2, 0.225, 0.25 and 0.275 (pixels 560; 120, 135, 150 and
+// 165 of 800 x 600, texts anchored at their top); a hidden pattern takes no
+// line.  Styles 0 and 4 get a marker but no sample line.
+TEST_F(CurvidexRedraw, FileNameListAtItsPlace) {
+  curvidex_params p = small_state(5, 20);
+  Plot_Settings_Type s;
+  s.file_name_position.x = 0.7f, s.file_name_position.y = 0.2f;
+  const std::string long_name(4, 'n');
+  const char* names[] = {"a.dat", "hidden.dat", "c.dat", nullptr, "e.dat"};
+  const int styles[] = {1, 1, 0, 1, 4};
+  for (int k = 1; k <= 5; ++k) {
+    put_pattern(p, k, {0.0f, 100.0f}, {float(k), 100.0f - k});
+    p.store.data_file_features(k).short_name = names[k - 1] ? names[k - 1] : long_name;
+    p.store.pattern_features(k) = p.store.pattern_features_in_setting_file(k) =
+        Pattern_Features_Type{255, 1, 0.0f, styles[k - 1], 1};
+  }
+  p.store.trace_pattern(2) = 0;
+  p.store.nombre_de_points(4) = 0;  // shown, though nothing is drawn: its line all the same
+  const size_t before = gui::recording_log().size();
+  dessin(p, s, Plot_Canvas{});
+  const std::string log = gui::recording_log().substr(before);
+  struct Case {
+    std::string start;
+    int y;
+    bool sample;
+  };
+  const Case cases[] = {{"     1. a.dat", 120, true}, {"     3. c.dat", 135, false}, {"     4. nnnn", 150, true},
+                        {"     5. e.dat", 165, false}};
+  int lines = 0;
+  for (const std::string& l : text_lines(log)) lines += l.find("\"     2. ") != std::string::npos;
+  EXPECT_EQ(lines, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    std::string line;
+    for (const std::string& l : text_lines(log))
+      if (l.find("\"" + c.start) != std::string::npos) line = l;
+    ASSERT_NE(line, "") << log;
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "text %d,%d", &x, &y), 2);
+    EXPECT_EQ(x, 560);
+    // The sample line: from x - 0.01 to x + 0.01 at 0.01 below the line's top.
+    const int sy = c.y + 6;
+    bool sample = false, upright = false;
+    std::istringstream in(log);
+    for (std::string l; std::getline(in, l);) {
+      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      if (std::sscanf(l.c_str(), "draw window 0 line %d,%d %d,%d", &x0, &y0, &x1, &y1) != 4) continue;
+      if (y0 == y1 && std::abs(y0 - sy) <= 1 && std::abs(x0 - 552) <= 1 && std::abs(x1 - 568) <= 1) sample = true;
+      // No other line at the sample (the plus marker is 0 wide here).
+      if (x0 == x1 && y0 != y1 && std::abs(x0 - 560) <= 1 && std::min(y0, y1) >= c.y && std::max(y0, y1) <= c.y + 15) upright = true;
+    }
+    EXPECT_EQ(sample, c.sample);
+    EXPECT_FALSE(upright);
+  }
+}
+
 TEST_F(CurvidexRedraw, LegendsTitleAndFileNames) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
@@ -636,8 +727,7 @@ std::vector<Drawn_Text> drawn_texts() {
 // A refinement profile's title on 800 pixels: the title and its cell on two
 // lines, the cell's six numbers whole and inside the window (the group left
 // out, for want of room), the cell line below the title's.  The 2theta legend is centred under the frame (120 ..
-// 680: centre 400).  Legend entries of patterns with no point or no name
-// are left out.
+// 680: centre 400).
 TEST_F(CurvidexRedraw, TitleCellAxisLegendAndEntriesWithCurves) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
@@ -677,7 +767,8 @@ TEST_F(CurvidexRedraw, TitleCellAxisLegendAndEntriesWithCurves) {
   ASSERT_NE(axis, nullptr);
   // Six characters, "2q (" and the degree sign and ")" each one wide.
   EXPECT_NEAR(axis->x + 0.5 * axis->w * 6, 400.0, axis->w);
-  EXPECT_EQ(entries, (std::vector<std::string>{"     1. a.dat", "     4. d.dat"}));
+  // Every shown pattern has its entry, with a curve behind it or not.
+  EXPECT_EQ(entries, (std::vector<std::string>{"     1. a.dat", "     2. selected_(hkl)", "     4. d.dat"}));
 }
 
 // The zero line of a profile's difference curve: at the data value

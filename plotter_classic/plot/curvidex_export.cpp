@@ -19,6 +19,14 @@ std::string command_export_name(const std::string& current_file, const std::stri
   return std::string(korv::without_extension(t)) + extension;
 }
 
+std::string export_shown_name(const std::string& path) { return right_trimmed(std::string(korv::file_part(path))); }
+
+std::string export_open_error(const std::string& path, const std::string& reason) {
+  std::string t = "! Error opening the " + export_shown_name(path) + " file !";
+  if (!reason.empty()) t += " (" + reason + ")";
+  return t;
+}
+
 std::string write_replacing(const std::string& path, const std::string& text) {
   std::string reason;
   return korv::io::write_file_replacing(path, text, reason) ? std::string() : reason;

@@ -102,6 +102,12 @@ void append_fixed(std::string& out, double v, int width, int decimals, bool poin
 
 // Writes text as the whole of path (korv::io::write_file_replacing: the old
 // file stays on any failure); "" or the reason, naming the file.
+// The file's name without its folder, as the export messages show it.
+std::string export_shown_name(const std::string& path);
+
+// "! Error opening the NAME file !", then the reason when there is one.
+std::string export_open_error(const std::string& path, const std::string& reason);
+
 std::string write_replacing(const std::string& path, const std::string& text);
 
 }  // namespace curvidex_classic

@@ -335,9 +335,9 @@ void new_graduations(curvidex_params& p, const Plot_Settings_Type& s) {
                     &r.y_grad_first, &r.y_grad_last, &r.axis_y0, &r.axis_y1, &r.scale_y});
 }
 
-int graduation_decimals(float first, float step, int count) {
+int graduation_decimals(float first, float step, int count, int largest) {
   int d = 0;
-  for (int i = 0; i <= count; ++i) d = std::max(d, determ_format(first + static_cast<float>(i) * step, 4));
+  for (int i = 0; i <= count; ++i) d = std::max(d, determ_format(first + static_cast<float>(i) * step, largest));
   return d;
 }
 

@@ -74,7 +74,7 @@ void set_plot_frame(curvidex_params& p, const Plot_Settings_Type& s);
 
 // Shared decimals of the labels of an axis (first, step, intervals) and
 // the label of one value with them.
-int graduation_decimals(float first, float step, int count);
+int graduation_decimals(float first, float step, int count, int largest = 4);
 std::string graduation_label(float value, int decimals);
 
 // Mapping of data values to window portions and back.

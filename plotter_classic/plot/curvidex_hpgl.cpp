@@ -151,7 +151,7 @@ void trace_cadre_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_
   }
   if (xm != 1 && p.dialogs.x_extra_minor_tics != 0 && s.minor_x_tics_thickness != 0)
     draw_hp_extra_minor_tics(w, p, s, l, 'x', xs);
-  const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count);
+  const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count, 8);  // Y: up to 8 decimals
   const int ym = std::max(1, s.y_minor_intervals);
   const float ys = offset(ya, r.y_grad_first, r.y_grad_step, 1, r.y_grad_count, v.view_y_min, r.plot_yrange, l.hp_frame_height) -
                    offset(ya, r.y_grad_first, r.y_grad_step, 0, r.y_grad_count, v.view_y_min, r.plot_yrange, l.hp_frame_height);
@@ -295,11 +295,11 @@ std::string create_hpgl_file(curvidex_params& p, const Plot_Settings_Type& s, co
   p.plot.hgl_output_name = path;
   if (const std::string reason = write_replacing(path, hpgl_text(p, s)); !reason.empty()) {
     p.state.command.write_failure = reason;
-    if (hooks.box) hooks.box("Curvidex message:", "! Error opening the " + path + " file !");
+    if (hooks.box) hooks.box("Curvidex message:", export_open_error(path, reason));
     return {};
   }
-  if (hooks.box) hooks.box("Curvidex message:", "HPGL " + path + " file has been created");
-  if (p.state.dirs.log_enabled && hooks.log) hooks.log(" > Save current plot as a HPGL file: " + path);
+  if (hooks.box) hooks.box("Curvidex message:", "HPGL " + export_shown_name(path) + " file has been created");
+  if (p.state.dirs.log_enabled && hooks.log) hooks.log(" > Save current plot as a HPGL file: " + export_shown_name(path));
   if (hooks.launch) hooks.launch("HGL");
   return path;
 }

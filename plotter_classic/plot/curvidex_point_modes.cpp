@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "curvidex_frame.h"
+#include "curvidex_log.h"
 #include "curvidex_plot_text.h"
 #include "curvidex_zoom_mode.h"
 #include "korv_gui.h"
@@ -135,6 +136,7 @@ void mouse_background(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   } else if (e.kind == gui::mouse_right_click) {
     end_list(p, list);
     p.state.view.focus_range_set = false;
+    general_status_bar(p);
     init_grad(p);
     if (m.crystallinity_mode) {
       // The list by increasing X (exchange sort, as the estimate expects).
@@ -163,6 +165,7 @@ void selected_points_proc(curvidex_params& p, const Plot_Settings_Type& s, const
     click_into_list(p, s, c, e, list, false);
   } else if (e.kind == gui::mouse_right_click) {
     end_list(p, list);
+    general_status_bar(p);
     if (hooks.mouse.redraw) hooks.mouse.redraw();
   } else if (e.kind == gui::mouse_moved) {
     affichage_coordonnees(p, e.x, e.y, hooks.mouse);
@@ -226,6 +229,7 @@ void integration_proc(curvidex_params& p, const Plot_Settings_Type& s, const Plo
     m.integration_mode = false;
     m.nb_selected_points = 0;
     if (hooks.close_integration_window) hooks.close_integration_window();
+    general_status_bar(p);
     if (hooks.mouse.redraw) hooks.mouse.redraw();
   } else if (e.kind == gui::mouse_moved) {
     affichage_coordonnees(p, e.x, e.y, hooks.mouse);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "curvidex_frame.h"
+#include "curvidex_log.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_point_modes.h"
 #include "korv_gui.h"
@@ -111,6 +112,32 @@ TEST_F(CurvidexPointModes, IntegrationLimitsEitherWay) {
   // Limits beyond the data stay on the pattern's points.
   EXPECT_EQ(first_point_beyond(p, 1, 500.0f), 101);
   EXPECT_EQ(last_point_not_beyond(p, 1, -5.0f), 1);
+}
+
+// Each mode puts its three-field mouse help into the status bar; the right
+// click that ends it gives back the six fields of the plot (date, clock,
+// locks, cursor X and Y).
+TEST_F(CurvidexPointModes, RightClickGivesBackTheGeneralStatusBar) {
+  struct Case {
+    const char* mode;
+    bool Mode_State::*flag;
+  };
+  const Case cases[] = {{"background", &Mode_State::background_mode},
+                        {"selection", &Mode_State::points_mode},
+                        {"integration", &Mode_State::integration_mode}};
+  for (const Case& c : cases) {
+    p = small_state(4, 200);
+    p.state.modes.*c.flag = true;
+    new_status(p);
+    ASSERT_EQ(p.window.status_item_count, 3) << c.mode;
+    start("click 400 300\ndown 3 400 300\nup 3 400 300\n");
+    gui::serve_callback_loop();
+    EXPECT_FALSE(p.state.modes.*c.flag) << c.mode;
+    EXPECT_EQ(p.window.status_item_count, 6) << c.mode;
+    EXPECT_EQ(p.window.status_items[0].style, gui::status_date) << c.mode;
+    EXPECT_NE(p.window.status_items[0].text, "Mouse: Left : select point / Right: Valid & exit") << c.mode;
+    TearDown();
+  }
 }
 
 }  // namespace curvidex_point_modes_test

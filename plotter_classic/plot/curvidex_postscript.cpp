@@ -112,13 +112,7 @@ void debut_fichier_ps(Ps_Writer& w, const std::string& bounding_box) {
   w.line("%%Pages: (atend)");
   w.line("%%DocumentFonts: (atend)");
   w.line("%%BoundingBox: " + box);
-  // The page is a Letter sheet: said to viewers and asked of the device, so
-  // that a printer or gs set to A4 shows it whole.
-  w.line("%%DocumentMedia: Letter 612 792 0 () ()");
   w.line("%%EndComments");
-  w.line("%%BeginSetup");
-  w.line("/setpagedevice where { pop << /PageSize [612 792] >> setpagedevice } if");
-  w.line("%%EndSetup");
   w.line("%%EndProlog");
   w.line("%%Pageresources: (atend)");
 }
@@ -322,7 +316,7 @@ void trace_cadre_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_
   // Y graduations.
   const Ps_Axis ya{r.y_grad_first, r.y_grad_step, v.view_y_min, r.plot_yrange, H, r.y_grad_count,
                    std::max(1, s.y_minor_intervals), v.auto_y_first && v.auto_y_last};
-  const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count);
+  const int yd = graduation_decimals(r.y_grad_first, r.y_grad_step, r.y_grad_count, 8);  // Y: up to 8 decimals
   const float y_tick_spacing = axis_offset(ya, 1) - axis_offset(ya, 0);
   bool font_chosen = false;
   const float fs = static_cast<float>(s.y_graduations_font.size);
@@ -373,7 +367,7 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
       w.line(bi), w.text("2"), w.line(sym), w.text("q");
       w.line(def_font_ps("Times-Roman-Symbol", 10.0f, 1.5f)), w.text(" (\xB0)");
     } else if (starts(g.legend_tof)) {
-      w.line(bi), w.text("t.o.f. ("), w.line(sym), w.text("m"), w.line(bi), w.text("sec.)");
+      w.line(bi), w.text("t.o.f. \\50"), w.line(sym), w.text("m"), w.line(bi), w.text("sec.\\51");
     } else if (starts(g.legend_stl)) {
       w.line(bi), w.text("sin"), w.line(sym), w.text("q"), w.line(bi), w.text(" / "), w.line(sym), w.text("l");
       w.line(bi), w.text(" (\xC5-1)");
@@ -396,13 +390,7 @@ void ecrire_texte_ps(Ps_Writer& w, curvidex_params& p, const Plot_Settings_Type&
     w.font(s.main_title_font);
     const float cx = l.ps_frame_left + 0.5f * l.ps_frame_width;
     w.moveto(cx, l.ps_frame_top + 0.075f * l.ps_frame_height);
-    // The title keeps 18 points from the page's edges about its centre: a
-    // longer one is written in a font scaled down to that width.
-    const float room = 2.0f * std::min(cx - l.ps_page_x0, l.ps_page_x0 + l.ps_page_width - cx) - 36.0f;
-    std::string t = ecrire_ps(g.main_title, "center");
-    t.insert(t.find('\n') + 1, "dup stringwidth pop " + fixed(std::max(room, 1.0f), 8, 2) +
-                                   " exch div dup 1 lt { currentfont exch scalefont setfont } { pop } ifelse\n");
-    w.out += t;
+    w.out += ecrire_ps(g.main_title, "center");
   }
   if (p.state.drawing.write_filenames) {
     // The shown files' names, with the profile's name above them.
@@ -495,15 +483,7 @@ std::string ecrire_ps(const std::string& text, const std::string& mode) {
       case ' ': body += "\\040"; break;
       case '(': body += "\\050"; break;
       case ')': body += "\\051"; break;
-      case '\\': body += "\\134"; break;  // a backslash shows as itself
-      default:
-        if (c < 32 || c == 127) {
-          char o[8];
-          std::snprintf(o, sizeof o, "\\%03o", c);
-          body += o;
-        } else {
-          body += ch;
-        }
+      default: body += ch;  // a backslash too: "\\ddd" reaches PostScript as a code
     }
   }
   if (mode.rfind("center", 0) == 0)
@@ -605,14 +585,14 @@ std::string create_postscript_file(curvidex_params& p, const Plot_Settings_Type&
   const std::string reason = write_replacing(path, postscript_text(p, s, p.state.drawing.landscape_output, clock_text()));
   if (!reason.empty()) {
     p.state.command.write_failure = reason;
-    if (hooks.box && !command) hooks.box("Curvidex message:", "! Error opening the " + path + " file !");
+    if (hooks.box && !command) hooks.box("Curvidex message:", export_open_error(path, reason));
     return {};
   }
   if (!command) {
-    if (hooks.box) hooks.box("Curvidex message:", "PostScript " + path + " file has been created");
+    if (hooks.box) hooks.box("Curvidex message:", "PostScript " + export_shown_name(path) + " file has been created");
     if (p.state.dirs.log_enabled && hooks.log) {
       hooks.log("");
-      hooks.log(" > Save current plot as a PostScript file: " + path);
+      hooks.log(" > Save current plot as a PostScript file: " + export_shown_name(path));
     }
     if (hooks.launch) hooks.launch("PS");
   }

@@ -3,6 +3,8 @@
 // geometry puts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,36 +52,20 @@ curvidex_params ramp_state() {
 // The page on a device set to A4 (a printer's or gs's usual default): gs
 // takes the Letter sheet the file asks for (306 x 396 pixels at 36 dots an
 // inch) and every mark lies on it, in either orientation.
-TEST(CurvidexPostScript, PagePrintsWholeOnAnA4Device) {
+// Everything drawn lies on the Letter sheet that the bounding box declares,
+// in both orientations.
+TEST(CurvidexPostScript, DrawingLiesInsideItsBoundingBox) {
   if (std::system("command -v gs > /dev/null 2>&1") != 0) GTEST_SKIP() << "gs (ghostscript) is not installed";
   curvidex_params p = ramp_state();
   Plot_Settings_Type s;
   ASSERT_TRUE(prepare_redraw(p, s));
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex ps.page";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "curvidex ps.pagé";
   std::filesystem::create_directories(dir);
   for (const bool landscape : {true, false}) {
     SCOPED_TRACE(landscape);
-    const std::string ps = (dir / "plot.EPS").string(), ppm = (dir / "plot.ppm").string(), box = (dir / "box").string();
+    const std::string ps = (dir / "plot.EPS").string(), box = (dir / "box").string();
     std::ofstream(ps) << postscript_text(p, s, landscape, "x");
-    const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=a4 ";
-    ASSERT_EQ(std::system((gs + "-sDEVICE=ppmraw -r36 -sOutputFile=" + korv::test::shell_quoted(ppm) + " " +
-                           korv::test::shell_quoted(ps))
-                              .c_str()),
-              0);
-    // The header's words, comment lines passed over.
-    std::ifstream image(ppm, std::ios::binary);
-    std::vector<std::string> head;
-    for (std::string line; head.size() < 3 && std::getline(image, line);) {
-      if (!line.empty() && line[0] == '#') continue;
-      std::istringstream words(line);
-      for (std::string word; words >> word;) head.push_back(word);
-    }
-    ASSERT_GE(head.size(), 3u);
-    const std::string magic = head[0];
-    const int w = std::stoi(head[1]), h = std::stoi(head[2]);
-    EXPECT_EQ(magic, "P6");
-    EXPECT_EQ(w, 306);
-    EXPECT_EQ(h, 396);
+    const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=letter ";
     ASSERT_EQ(std::system((gs + "-sDEVICE=bbox " + korv::test::shell_quoted(ps) + " 2>" + korv::test::shell_quoted(box))
                               .c_str()),
               0);
@@ -93,6 +79,10 @@ TEST(CurvidexPostScript, PagePrintsWholeOnAnA4Device) {
     EXPECT_GE(y0, -0.01);
     EXPECT_LE(x1, 612.01);
     EXPECT_LE(y1, 792.01);
+    // Portrait: the page background fills the upper half only (y from 396).
+    if (!landscape) {
+      EXPECT_NEAR(y0, 396.0, 0.5);
+    }
   }
   std::filesystem::remove_all(dir);
 }
@@ -105,20 +95,18 @@ TEST(CurvidexPostScript, HeaderOrientationAndProlog) {
   const char* head[] = {"%!PS-Adobe-1.0", "%%Title: Plot file from Curvidex", "%%CreationDate: 28-12-2026  at 10:20:30",
                         "%%Pages: (atend)", "%%DocumentFonts: (atend)",
                         "%%BoundingBox: 0  0  612  792                  ",
-                        "%%DocumentMedia: Letter 612 792 0 () ()", "%%EndComments", "%%BeginSetup",
-                        "/setpagedevice where { pop << /PageSize [612 792] >> setpagedevice } if", "%%EndSetup",
-                        "%%EndProlog", "%%Pageresources: (atend)", "%%landscape orientation", "90 rotate",
+                        "%%EndComments", "%%EndProlog", "%%Pageresources: (atend)", "%%landscape orientation", "90 rotate",
                         "0.00 -612.00 translate", " /reencsmalldict 12 dict def"};
   ASSERT_GT(v.size(), 60u);
   for (size_t i = 0; i < std::size(head); ++i) EXPECT_EQ(v[i], head[i]) << i;
-  EXPECT_EQ(v[16 + 28], "  8#301 /Aring");
-  EXPECT_EQ(v[16 + 40], "  ReEncodeSmall");
-  EXPECT_EQ(v[16 + 39], " /Times-Roman-BoldItalic /Times-Roman-Symbol-BoldItalic symbolvec");
+  EXPECT_EQ(v[12 + 28], "  8#301 /Aring");
+  EXPECT_EQ(v[12 + 40], "  ReEncodeSmall");
+  EXPECT_EQ(v[12 + 39], " /Times-Roman-BoldItalic /Times-Roman-Symbol-BoldItalic symbolvec");
   EXPECT_EQ(v[v.size() - 2], "showpage");
   EXPECT_EQ(v.back(), "%%EOF");
   const std::vector<std::string> portrait = lines_of(postscript_text(p, s, false, "x"));
-  EXPECT_EQ(portrait[13], "%%portrait orientation");
-  EXPECT_EQ(portrait[14], " /reencsmalldict 12 dict def");
+  EXPECT_EQ(portrait[9], "%%portrait orientation");
+  EXPECT_EQ(portrait[10], " /reencsmalldict 12 dict def");
   EXPECT_EQ(portrait[5], v[5]);  // the same bounding box
 }
 
@@ -188,7 +176,10 @@ TEST(CurvidexPostScript, StringsColoursAndFonts) {
   EXPECT_EQ(ecrire_ps("(A B)   "), "( \\050A\\040B\\051)  show\n");
   EXPECT_EQ(ecrire_ps(""), "( )  show\n");
   EXPECT_EQ(ecrire_ps("d (\xC5) \xE9\xE8\xE0 10\xB0"), "( d\\040\\050\\301\\051\\040\\302\\303\\304\\04010\\353)  show\n");
-  EXPECT_EQ(ecrire_ps("a\\b"), "( a\\134b)  show\n");  // a title's backslash is shown, not read as a code
+  // A backslash goes through: "\\50" is the code of "(" (the time-of-flight
+  // legend's piece "t.o.f. (" written so).
+  EXPECT_EQ(ecrire_ps("t.o.f. \\50"), "( t.o.f.\\040\\50)  show\n");
+  EXPECT_EQ(ecrire_ps("\\101\\102"), "( \\101\\102)  show\n");
   EXPECT_EQ(ecrire_ps("T", "center"), "( T)  \ndup stringwidth pop\n2 div\n0 exch sub\n0 rmoveto\nshow\n");
   EXPECT_EQ(conversion_cvxcouleur_pscouleur(255), " 1.00 0.00 0.00 ");
   EXPECT_EQ(conversion_cvxcouleur_pscouleur(16777215), " 1.00 1.00 1.00 ");
@@ -214,6 +205,41 @@ TEST(CurvidexPostScript, StringsColoursAndFonts) {
     std::string t;
     append_fixed(t, f.v, f.w, f.d, f.point);
     EXPECT_EQ(t, f.text) << f.v;
+  }
+}
+
+// The legends written in pieces and the centred title: the lines follow each
+// other as the text operators of the page give them (the Symbol font's q, m
+// and l show theta, mu and lambda; \50 and \51 are "(" and ")").
+TEST(CurvidexPostScript, LegendPiecesAndCentredTitle) {
+  const std::string bi = "/Times-Roman-Symbol-BoldItalic findfont 15.00 scalefont setfont";
+  const std::string sym = "/Symbol findfont 15.00 scalefont setfont";
+  struct Case {
+    std::string x_legend, title;
+    std::vector<std::string> run;
+  };
+  const Case cases[] = {
+      {"t.o.f. (microsec.)", "", {bi, "( t.o.f.\\040\\50)  show", sym, "( m)  show", bi, "( sec.\\51)  show"}},
+      {"2 Theta", "", {bi, "( 2)  show", sym, "( q)  show", "/Times-Roman-Symbol findfont 15.00 scalefont setfont",
+                        "( \\040\\050\\353\\051)  show"}},
+      {"", "LaMnO3 (50 K)",
+       {"( LaMnO3\\040\\05050\\040K\\051)  ", "dup stringwidth pop", "2 div", "0 exch sub", "0 rmoveto", "show"}},
+  };
+  for (const Case& c : cases) {
+    curvidex_params p = ramp_state();
+    Plot_Settings_Type s;
+    p.state.legends.x_legend = c.x_legend;
+    p.state.legends.y_legend = "";
+    p.state.legends.main_title = c.title;
+    ASSERT_TRUE(prepare_redraw(p, s));
+    const std::vector<std::string> v = lines_of(postscript_text(p, s, true, "x"));
+    const auto at = std::search(v.begin(), v.end(), c.run.begin(), c.run.end());
+    EXPECT_NE(at, v.end()) << c.x_legend << c.title;
+    if (!c.title.empty()) {
+      // Nothing between the moveto above the frame and the title's string.
+      ASSERT_NE(at, v.begin());
+      EXPECT_NE(std::prev(at)->find(" moveto"), std::string::npos) << *std::prev(at);
+    }
   }
 }
 
@@ -248,12 +274,13 @@ TEST(CurvidexPostScript, NamesOfTheFile) {
   EXPECT_EQ(p.state.files.current_file_name, "/data/run.1.dat");
   EXPECT_EQ(p.state.files.ps_file_name, answer);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "PostScript " + written + " file has been created");
+  EXPECT_EQ(boxes[0], "PostScript plot.EPS file has been created");  // the name without its folder
   EXPECT_EQ(launched, 1);
   // A folder that does not exist: the error box, no file, nothing launched.
   answer = (dir / "missing" / "plot.ps").string();
   EXPECT_EQ(create_postscript_file(p, s, "", h), "");
-  EXPECT_EQ(boxes.back(), "! Error opening the " + answer + " file !");
+  EXPECT_EQ(boxes.back().rfind("! Error opening the plot.ps file ! (", 0), 0u) << boxes.back();
+  EXPECT_NE(boxes.back().find(answer), std::string::npos) << boxes.back();
   EXPECT_EQ(launched, 1);
   // Cancelled: nothing at all.
   answer = "";
@@ -346,6 +373,23 @@ TEST(CurvidexPostScript, GhostscriptReadsAndRendersIt) {
 // it that stays inside the frame gives a tick at the bottom and the top,
 // at L + W (10 - k step / 5 - 5) / range points; HPGL likewise (its
 // PU/PD pairs) in plotter units.
+// The Y labels of both exports take up to 8 decimals (the screen's 4): Y
+// from 0 to 1e-4 is graduated by the automatic rule in steps of 1e-5 (step0
+// 1e-5, scaled up six times to 10), so the labels run 0.00000, 0.00001 ...
+// 0.00010, all with 5 decimals.
+TEST(CurvidexPostScript, YLabelsOfTheExportsTakeUpToEightDecimals) {
+  curvidex_params p = small_state();
+  Plot_Settings_Type s;
+  put_pattern(p, 1, {0.0f, 50.0f, 100.0f}, {0.0f, 1.0e-4f, 0.5e-4f});
+  ASSERT_TRUE(prepare_redraw(p, s));
+  ASSERT_NEAR(p.plot.y_grad_step, 1.0e-5f, 1.0e-9f);
+  const std::string ps = postscript_text(p, s, true, "date"), hp = hpgl_text(p, s);
+  for (const char* label : {"0.00001", "0.00005", "0.00010"}) {
+    EXPECT_NE(ps.find(std::string("( ") + label + ")  show"), std::string::npos) << label;
+    EXPECT_NE(hp.find(std::string(" LB ") + label + "\x03;"), std::string::npos) << label;
+  }
+}
+
 TEST(CurvidexPostScript, ExtraMinorTicksBeforeTheFirstGraduation) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;

@@ -142,6 +142,8 @@ void display_liste_reflexions(curvidex_params& p,
       if (!visible_reflection(p, j, k)) continue;
       const size_t i = static_cast<size_t>(j - 1);
       const float intensity = kind.fit_profile_file && i < p.plot.plv_intensity.size() ? p.plot.plv_intensity[i] : st.Y(j, k);
+      // A refinement profile's reflection at its own wavelength (K-alpha 2).
+      if (kind.prf_file && j <= st.H_ref.size()) lambda = st.H_ref(j).extra[0];
       lines.push_back(right_trimmed(position_record(j, st.X(j, k), lambda, kind.prf_file ? lambda : intensity)));
     }
   }

@@ -150,6 +150,31 @@ TEST_F(CurvidexBrowsing, BraggListFollowsTheZoom) {
   EXPECT_EQ(text, "! Option not available with single crystal data !");
 }
 
+// A refinement profile's positions list takes each reflection's own
+// wavelength: at 2 theta = 30, lambda 1.5406 gives d = 1.5406 / (2 sin 15)
+// = 2.97621, Q = 4 pi sin 15 / 1.5406 = 2.11114, s = 0.16800, 1/d = 0.33600;
+// the K-alpha 2 line 1.54439 gives 2.98353, 2.10596, 0.16759, 0.33517.
+TEST_F(CurvidexBrowsing, PositionsListAtEachReflectionsWavelength) {
+  put_pattern(p, 4, {30.0f, 30.0f}, {-5.0f, -5.0f});
+  p.store.wavelength(1) = p.store.wavelength(2) = 1.5406f;
+  p.store.H_ref(1).extra[0] = 1.5406f, p.store.H_ref(1).wavelength_index = 1;
+  p.store.H_ref(2).extra[0] = 1.54439f, p.store.H_ref(2).wavelength_index = 2;
+  p.plot.nb_file_entries = 1;
+  p.plot.active_pattern = 1;
+  dessin(p, s, Plot_Canvas{});
+  std::string box;
+  display_liste_reflexions(p, [&](const std::string&, const std::string& t) { box = t; }, dir.string());
+  std::ifstream in(dir / "reflections_positions.lst");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 4u) << box;
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 4), "wave");
+  const char* rows[] = {"   1         30.00000          2.97621          2.11114          0.16800          0.33600          1.54060",
+                        "   2         30.00000          2.98353          2.10596          0.16759          0.33517          1.54439"};
+  EXPECT_EQ(lines[2], rows[0]);
+  EXPECT_EQ(lines[3], rows[1]);
+}
+
 // A single-crystal profile is browsed over pattern 1: its plotted values,
 // against sin(theta)/lambda with the calculated ones of pattern 2.
 TEST_F(CurvidexBrowsing, SingleCrystalAndMicrostructureLines) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "curvidex_frame.h"
+#include "curvidex_log.h"
 #include "curvidex_macros.h"
 #include "korv_gui.h"
 
@@ -176,6 +177,7 @@ void mouse_zoom(curvidex_params& p, const Plot_Settings_Type& s, const gui::Mous
     case gui::mouse_right_click:
       r.popup_item_count = 0;
       init_grad(p);
+      general_status_bar(p);
       if (hooks.redraw) hooks.redraw();
       break;
     case gui::mouse_moved: {

@@ -9,6 +9,7 @@
 #include "curvidex_zoom_mode.h"
 #include "curvidex_plot_test_state.h"
 #include "curvidex_dessin.h"
+#include "curvidex_log.h"
 #include "curvidex_peak_modes.h"
 #include "korv_gui.h"
 
@@ -73,6 +74,14 @@ TEST_F(CurvidexMouse, BoxesEitherWayZoomAlikeAndRightClickGoesHome) {
   EXPECT_FLOAT_EQ(p.state.view.view_x_min, 0.0f);
   EXPECT_FLOAT_EQ(p.state.view.view_x_max, 100.0f);
   EXPECT_FLOAT_EQ(p.plot.axis_x1, 100.0f);
+  // The right click also puts back the six fields of the status bar.
+  TearDown();
+  p = small_state();
+  new_status(p);
+  start("down 3 400 300\nup 3 400 300\n");
+  gui::serve_callback_loop();
+  EXPECT_EQ(p.window.status_item_count, 6);
+  EXPECT_EQ(p.window.status_items[1].style, gui::status_clock);
 }
 
 TEST_F(CurvidexMouse, CursorReadOut) {

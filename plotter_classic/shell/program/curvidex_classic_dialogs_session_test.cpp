@@ -314,7 +314,7 @@ TEST_F(CurvidexDialogsSession, SearchThresholdsAndPageOrientation) {
   EXPECT_NE(shown.find("button 3 \"OK\" at 40,52"), std::string::npos) << shown;
   const std::vector<std::string> eps = korv::test::read_lines(half + ".EPS");
   ASSERT_GT(eps.size(), 10u) << l;
-  EXPECT_EQ(eps[13], "%%portrait orientation");
+  EXPECT_EQ(eps[9], "%%portrait orientation");
 }
 
 // The linear fit of a Williamson-Hall plot: "Fit all points ?" NO, then the

@@ -191,10 +191,10 @@ TEST_F(CurvidexPlotSession, ExampleCommandFileWritesThePostScriptAndBitmapPlots)
   ASSERT_GT(lines.size(), 100u);
   EXPECT_EQ(lines[0], "%!PS-Adobe-1.0");
   EXPECT_EQ(lines[5], "%%BoundingBox: 0  0  612  792                  ");
-  EXPECT_EQ(lines[6], "%%DocumentMedia: Letter 612 792 0 () ()");
-  EXPECT_EQ(lines[13], "%%landscape orientation");
-  EXPECT_EQ(lines[14], "90 rotate");
-  EXPECT_EQ(lines[15], "0.00 -612.00 translate");
+  EXPECT_EQ(lines[6], "%%EndComments");
+  EXPECT_EQ(lines[9], "%%landscape orientation");
+  EXPECT_EQ(lines[10], "90 rotate");
+  EXPECT_EQ(lines[11], "0.00 -612.00 translate");
   EXPECT_EQ(lines.back(), "%%EOF");
   const std::string text = korv::test::read_file(eps.string());
   // The frame's background: from its lower left corner, 428 up, 553 across.
@@ -237,9 +237,9 @@ TEST_F(CurvidexPlotSession, RedrawZoomAndTheThreeExports) {
             std::string::npos);
   EXPECT_NE(l.find("draw window 0 rectangle 153,122 870,696 solid colour=16777215"), std::string::npos) << l;
   EXPECT_NE(l.find("mouse 0x8000 box 0.29,0.24 0.59,0.61 @0"), std::string::npos);
-  EXPECT_NE(l.find("text=\"PostScript " + folder + "zoomed.EPS file has been created\""), std::string::npos) << l;
-  EXPECT_NE(l.find("text=\"HPGL " + folder + "zoomed.HGL file has been created\""), std::string::npos) << l;
-  EXPECT_NE(l.find("text=\"Bitmap " + folder + "whole.BMP file has been created\""), std::string::npos) << l;
+  EXPECT_NE(l.find("text=\"PostScript zoomed.EPS file has been created\""), std::string::npos) << l;
+  EXPECT_NE(l.find("text=\"HPGL zoomed.HGL file has been created\""), std::string::npos) << l;
+  EXPECT_NE(l.find("text=\"Bitmap whole.BMP file has been created\""), std::string::npos) << l;
 
   // The box, pixels 300..600 by 200..500 of 1024 x 819, is X (u - 0.15) x
   // 180 / 0.7 = 36.76..111.24 and Y (0.85 - v) x 8000 / 0.7 = 2737..6923:
@@ -557,7 +557,7 @@ TEST_F(CurvidexPlotSession, AnExportThatCannotBeWrittenSaysSo) {
       << out();
   const std::string l = log();
   for (const char* ext : {".EPS", ".BMP", ".HGL"})
-    EXPECT_NE(l.find("text=\"! Error opening the " + missing + "plot" + ext + " file !\""), std::string::npos)
+    EXPECT_NE(l.find("text=\"! Error opening the plot" + std::string(ext) + " file ! (cannot write " + missing + "plot" + ext), std::string::npos)
         << ext << "\n"
         << l;
   EXPECT_EQ(l.find("has been created"), std::string::npos);
