@@ -8,6 +8,7 @@
 #include "korv_io_format.h"
 #include "korv_text.h"
 #include "pdf_pattern.h"
+#include "pdf_text.h"
 
 namespace pdf {
 
@@ -47,7 +48,7 @@ bool Read_Element_Counts(std::string_view text, std::vector<std::string>& symbol
       continue;
     }
     if (static_cast<int>(symbols.size()) >= capacity) {
-      set_pdf_error("Formula is too long! Limited to " + korv::io::fmt("(i3)", capacity) + " elements");
+      set_pdf_error(" Formula is too long! Limited to " + korv::io::fmt("(i3)", capacity) + " elements");
       return false;
     }
     char c2 = i + 1 < rest.size() ? rest[i + 1] : ' ';
@@ -78,26 +79,19 @@ bool Read_Chemical_Formula(std::string_view formula, std::vector<std::string>& s
                            int capacity, int* distinct) {
   std::vector<std::string> sym;
   std::vector<float> cnt;
-  // Pieces between parentheses, blanks compressed and left-adjusted.
-  std::vector<std::string> pieces;
-  std::string cur;
-  for (char c : formula) {
-    if (c == '(' || c == ')') {
-      pieces.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
+  // Pieces between parentheses, blanks compressed and left-adjusted; at
+  // most capacity of them.
+  korv::Array1<std::string> words(std::max(capacity, 1), std::string(formula.size() + 1, ' '));
+  const int npieces = Split_At_Delimiters(formula, "()", words);
+  if (npieces > capacity) {
+    set_pdf_error(" Formula is too long! Limited to " + korv::io::fmt("(i3)", capacity) + " elements");
+    return false;
   }
-  pieces.push_back(cur);
+  std::vector<std::string> pieces;
+  for (int k = 1; k <= npieces; ++k) pieces.emplace_back(korv::trimmed(words(k)));
   int last = 0;  // entries of the last element piece
   for (size_t p = 0; p < pieces.size(); ++p) {
-    std::string piece;
-    for (char c : pieces[p]) {
-      if ((c == ' ' || c == '\t') && (piece.empty() || piece.back() == ' ')) continue;
-      piece += c == '\t' ? ' ' : c;
-    }
-    while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+    const std::string& piece = pieces[p];
     if (piece.empty()) continue;
     if (Is_Number_Char(piece[0])) {
       float f = 0;
@@ -153,7 +147,7 @@ void Get_Compound_Densities(const korv::Atom_List_Type& atoms, int m, float volu
     mass += double(w) * a.occ * m;
   }
   number_density = volume > 0 ? static_cast<float>(n / volume) : 0.0f;
-  mass_density = volume > 0 ? static_cast<float>(1.66054 * mass / volume) : 0.0f;
+  mass_density = volume > 0 ? static_cast<float>(1.66058 * mass / volume) : 0.0f;
 }
 
 }  // namespace pdf
