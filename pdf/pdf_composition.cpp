@@ -31,14 +31,17 @@ bool Read_Number(std::string_view text, float& v) {
 
 }  // namespace
 
-bool Read_Element_Counts(std::string_view text, std::vector<std::string>& symbols, std::vector<float>& counts,
-                         int capacity) {
-  std::string rest(text);
-  // Leading blanks and runs of blanks count as nothing but a blank symbol.
+bool Read_Element_Counts(std::string& text, std::vector<std::string>& symbols, std::vector<float>& counts,
+                         int capacity, int* entries) {
+  const std::string rest = text;
+  symbols.clear();
+  counts.clear();
+  if (entries) *entries = 0;
   size_t i = 0;
   std::vector<std::string> count_text;
-  size_t first = symbols.size();
-  while (i < rest.size() && korv::len_trim(std::string_view(rest).substr(i)) > 0) {
+  // Until the rest is blank or capacity symbols are taken.
+  while (i < rest.size() && korv::len_trim(std::string_view(rest).substr(i)) > 0 &&
+         static_cast<int>(symbols.size()) < capacity) {
     char c1 = rest[i];
     if (Is_Number_Char(c1)) {
       size_t j = i;
@@ -46,10 +49,6 @@ bool Read_Element_Counts(std::string_view text, std::vector<std::string>& symbol
       if (!count_text.empty()) count_text.back() = rest.substr(i, std::min<size_t>(j - i, 6));
       i = j;
       continue;
-    }
-    if (static_cast<int>(symbols.size()) >= capacity) {
-      set_pdf_error(" Formula is too long! Limited to " + korv::io::fmt("(i3)", capacity) + " elements");
-      return false;
     }
     char c2 = i + 1 < rest.size() ? rest[i + 1] : ' ';
     std::string sym(1, c1);
@@ -62,16 +61,22 @@ bool Read_Element_Counts(std::string_view text, std::vector<std::string>& symbol
     symbols.push_back(korv::fixed_text(sym, 2));
     count_text.push_back("1");
   }
+  // The text keeps what was not scanned (blank when the scan reached its end).
+  std::string left = i < rest.size() ? rest.substr(i) : std::string();
+  if (korv::len_trim(left) == 0) left.clear();
+  left.resize(rest.size(), ' ');
+  text = left;
   for (size_t k = 0; k < count_text.size(); ++k) {
     float v = 0;
     if (!Read_Number(count_text[k], v)) {
       set_pdf_error("The count '" + count_text[k] + "' of the formula is not a number");
-      symbols.resize(first);
-      counts.resize(first);
+      symbols.clear();
+      counts.clear();
       return false;
     }
     counts.push_back(v);
   }
+  if (entries) *entries = static_cast<int>(symbols.size());
   return true;
 }
 
@@ -102,9 +107,19 @@ bool Read_Chemical_Formula(std::string_view formula, std::vector<std::string>& s
       for (size_t k = cnt.size() - static_cast<size_t>(last); k < cnt.size(); ++k) cnt[k] *= f;
       continue;
     }
-    size_t before = sym.size();
-    if (!Read_Element_Counts(piece, sym, cnt, capacity)) return false;
-    last = static_cast<int>(sym.size() - before);
+    std::string rest = piece;
+    std::vector<std::string> ps;
+    std::vector<float> pc;
+    if (!Read_Element_Counts(rest, ps, pc, capacity)) return false;
+    // (a piece or a formula of more than capacity elements is refused, not
+    // read in part)
+    if (korv::len_trim(rest) > 0 || static_cast<int>(sym.size() + ps.size()) > capacity) {
+      set_pdf_error(" Formula is too long! Limited to " + korv::io::fmt("(i3)", capacity) + " elements");
+      return false;
+    }
+    sym.insert(sym.end(), ps.begin(), ps.end());
+    cnt.insert(cnt.end(), pc.begin(), pc.end());
+    last = static_cast<int>(ps.size());
   }
   symbols = sym;
   counts = cnt;

@@ -19,9 +19,14 @@ namespace pdf {
 bool Read_Chemical_Formula(std::string_view formula, std::vector<std::string>& symbols, std::vector<float>& counts,
                            int capacity = 20, int* distinct = nullptr);
 
-// A plain element list ("Mg0.5Fe0.5SiO3"): appended to symbols and counts.
-bool Read_Element_Counts(std::string_view text, std::vector<std::string>& symbols, std::vector<float>& counts,
-                         int capacity = 20);
+// A plain element list ("Mg0.5Fe0.5SiO3") into symbols and counts (replaced;
+// at most capacity of them, entries their number): a symbol is a character
+// and a lower-case letter after it, the digits and points after it (their
+// first 6) its count, 1 without.  text keeps what was not scanned, blank
+// when the scan reached its end.  False (error pair set, lists empty) for a
+// count that is not a number.
+bool Read_Element_Counts(std::string& text, std::vector<std::string>& symbols, std::vector<float>& counts,
+                         int capacity = 20, int* entries = nullptr);
 
 // "Si4.000O8.000" from the atoms: per distinct chemical symbol the sum of
 // occupancy times m.

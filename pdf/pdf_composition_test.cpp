@@ -79,6 +79,36 @@ TEST(PdfComposition, Formulas) {
   EXPECT_EQ(n.size(), 9u);
 }
 
+// The element scan consumes its text: all of it, or up to the capacity's
+// last symbol (the digits after that symbol are not yet scanned).
+TEST(PdfComposition, ElementCountsConsumeTheText) {
+  struct Case {
+    const char* text;
+    int capacity;
+    std::vector<std::string> symbols;
+    std::vector<float> counts;
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"Mg0.5Fe0.5SiO3", 20, {"Mg", "Fe", "Si", "O "}, {0.5f, 0.5f, 1, 3}, ""},
+      {"Mg0.5Fe0.5SiO3", 2, {"Mg", "Fe"}, {0.5f, 1}, "0.5SiO3"},
+      {"2Si", 20, {"Si"}, {1}, ""},  // a count before the first symbol is dropped
+  };
+  for (const Case& c : cases) {
+    std::string text = std::string(c.text) + "      ";
+    const size_t length = text.size();
+    std::vector<std::string> s{"Xx"};
+    std::vector<float> n{9};
+    int entries = -1;
+    ASSERT_TRUE(pdf::Read_Element_Counts(text, s, n, c.capacity, &entries)) << c.text;
+    EXPECT_EQ(s, c.symbols) << c.text;
+    EXPECT_EQ(n, c.counts) << c.text;
+    EXPECT_EQ(entries, int(c.symbols.size())) << c.text;
+    EXPECT_EQ(text.size(), length) << c.text;
+    EXPECT_EQ(std::string(korv::trimmed(text)), c.rest) << c.text;
+  }
+}
+
 // Quartz, P 32 2 1, a = 4.9134, c = 5.4052 A (Levien et al., Am. Mineral.
 // 65 (1980) 920): three SiO2 a cell, 0.0797 atoms/A^3 and 2.65 g/cm^3.
 TEST(PdfComposition, DensitiesAndFormulaFromAtoms) {
