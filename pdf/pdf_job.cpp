@@ -293,7 +293,9 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, std::string_vie
       }
       if (!good) continue;
       ph.Supcel = korv::Vec3i{{m[0], m[1], m[2]}};
-      if (w[3][0] == 'Y') {  // the answer's first letter, as a one-letter item reads it
+      // The answer's first letter, as a one-letter item reads it ('Y' too).
+      const char answer = (w[3][0] == '\'' || w[3][0] == '"') && w[3].size() > 1 ? w[3][1] : w[3][0];
+      if (answer == 'Y') {
         job.List_Supercell_Atoms = true;
         Say(out, " => The generated atoms will be written in output file");
       }

@@ -307,6 +307,14 @@ TEST(PdfJob, SupercellListedInFractionsOfTheBlock) {
   EXPECT_EQ(l.substr(35, 36), "    0.500000    0.500000    0.000000") << l;
   EXPECT_NEAR(r.job.Phase_Cell(1).cell_len(1), 3.524, 1e-5);
   EXPECT_NEAR(r.job.Job_Phases(1).num_dens, 4.0 / std::pow(3.524, 3), 1e-6);
+  // The answer as a quoted letter, and a no.
+  for (const auto& [line, listed] : {std::pair{"SUPCEL 1,1,2,'y'", true}, std::pair{"SUPCEL 1 1 2 no", false}}) {
+    ph.back() = line;
+    Job_Run q = Read(With_Pattern({}, ph));
+    ASSERT_TRUE(q.st.ok) << q.st.message;
+    EXPECT_EQ(q.job.Job_Phases(1).Supcel(3), 2) << line;
+    EXPECT_EQ(q.job.List_Supercell_Atoms, listed) << line;
+  }
 }
 
 // An anisotropic atom given with U_ij ends with the same U_ij (the
