@@ -8,6 +8,7 @@
 #include "korv_io_format.h"
 #include "korv_text.h"
 #include "pdf_pattern.h"
+#include "pdf_text.h"
 
 namespace pdf {
 
@@ -30,14 +31,17 @@ bool Read_Number(std::string_view text, float& v) {
 
 }  // namespace
 
-bool Read_Element_Counts(std::string_view text, std::vector<std::string>& symbols, std::vector<float>& counts,
-                         int capacity) {
-  std::string rest(text);
-  // Leading blanks and runs of blanks count as nothing but a blank symbol.
+bool Read_Element_Counts(std::string& text, std::vector<std::string>& symbols, std::vector<float>& counts,
+                         int capacity, int* entries) {
+  const std::string rest = text;
+  symbols.clear();
+  counts.clear();
+  if (entries) *entries = 0;
   size_t i = 0;
   std::vector<std::string> count_text;
-  size_t first = symbols.size();
-  while (i < rest.size() && korv::len_trim(std::string_view(rest).substr(i)) > 0) {
+  // Until the rest is blank or capacity symbols are taken.
+  while (i < rest.size() && korv::len_trim(std::string_view(rest).substr(i)) > 0 &&
+         static_cast<int>(symbols.size()) < capacity) {
     char c1 = rest[i];
     if (Is_Number_Char(c1)) {
       size_t j = i;
@@ -45,10 +49,6 @@ bool Read_Element_Counts(std::string_view text, std::vector<std::string>& symbol
       if (!count_text.empty()) count_text.back() = rest.substr(i, std::min<size_t>(j - i, 6));
       i = j;
       continue;
-    }
-    if (static_cast<int>(symbols.size()) >= capacity) {
-      set_pdf_error("Formula is too long! Limited to " + korv::io::fmt("(i3)", capacity) + " elements");
-      return false;
     }
     char c2 = i + 1 < rest.size() ? rest[i + 1] : ' ';
     std::string sym(1, c1);
@@ -61,16 +61,22 @@ bool Read_Element_Counts(std::string_view text, std::vector<std::string>& symbol
     symbols.push_back(korv::fixed_text(sym, 2));
     count_text.push_back("1");
   }
+  // The text keeps what was not scanned (blank when the scan reached its end).
+  std::string left = i < rest.size() ? rest.substr(i) : std::string();
+  if (korv::len_trim(left) == 0) left.clear();
+  left.resize(rest.size(), ' ');
+  text = left;
   for (size_t k = 0; k < count_text.size(); ++k) {
     float v = 0;
     if (!Read_Number(count_text[k], v)) {
       set_pdf_error("The count '" + count_text[k] + "' of the formula is not a number");
-      symbols.resize(first);
-      counts.resize(first);
+      symbols.clear();
+      counts.clear();
       return false;
     }
     counts.push_back(v);
   }
+  if (entries) *entries = static_cast<int>(symbols.size());
   return true;
 }
 
@@ -78,26 +84,19 @@ bool Read_Chemical_Formula(std::string_view formula, std::vector<std::string>& s
                            int capacity, int* distinct) {
   std::vector<std::string> sym;
   std::vector<float> cnt;
-  // Pieces between parentheses, blanks compressed and left-adjusted.
-  std::vector<std::string> pieces;
-  std::string cur;
-  for (char c : formula) {
-    if (c == '(' || c == ')') {
-      pieces.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
+  // Pieces between parentheses, blanks compressed and left-adjusted; at
+  // most capacity of them.
+  korv::Array1<std::string> words(std::max(capacity, 1), std::string(formula.size() + 1, ' '));
+  const int npieces = Split_At_Delimiters(formula, "()", words);
+  if (npieces > capacity) {
+    set_pdf_error(" Formula is too long! Limited to " + korv::io::fmt("(i3)", capacity) + " elements");
+    return false;
   }
-  pieces.push_back(cur);
+  std::vector<std::string> pieces;
+  for (int k = 1; k <= npieces; ++k) pieces.emplace_back(korv::trimmed(words(k)));
   int last = 0;  // entries of the last element piece
   for (size_t p = 0; p < pieces.size(); ++p) {
-    std::string piece;
-    for (char c : pieces[p]) {
-      if ((c == ' ' || c == '\t') && (piece.empty() || piece.back() == ' ')) continue;
-      piece += c == '\t' ? ' ' : c;
-    }
-    while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+    const std::string& piece = pieces[p];
     if (piece.empty()) continue;
     if (Is_Number_Char(piece[0])) {
       float f = 0;
@@ -108,9 +107,19 @@ bool Read_Chemical_Formula(std::string_view formula, std::vector<std::string>& s
       for (size_t k = cnt.size() - static_cast<size_t>(last); k < cnt.size(); ++k) cnt[k] *= f;
       continue;
     }
-    size_t before = sym.size();
-    if (!Read_Element_Counts(piece, sym, cnt, capacity)) return false;
-    last = static_cast<int>(sym.size() - before);
+    std::string rest = piece;
+    std::vector<std::string> ps;
+    std::vector<float> pc;
+    if (!Read_Element_Counts(rest, ps, pc, capacity)) return false;
+    // (a piece or a formula of more than capacity elements is refused, not
+    // read in part)
+    if (korv::len_trim(rest) > 0 || static_cast<int>(sym.size() + ps.size()) > capacity) {
+      set_pdf_error(" Formula is too long! Limited to " + korv::io::fmt("(i3)", capacity) + " elements");
+      return false;
+    }
+    sym.insert(sym.end(), ps.begin(), ps.end());
+    cnt.insert(cnt.end(), pc.begin(), pc.end());
+    last = static_cast<int>(ps.size());
   }
   symbols = sym;
   counts = cnt;
@@ -153,7 +162,7 @@ void Get_Compound_Densities(const korv::Atom_List_Type& atoms, int m, float volu
     mass += double(w) * a.occ * m;
   }
   number_density = volume > 0 ? static_cast<float>(n / volume) : 0.0f;
-  mass_density = volume > 0 ? static_cast<float>(1.66054 * mass / volume) : 0.0f;
+  mass_density = volume > 0 ? static_cast<float>(1.66058 * mass / volume) : 0.0f;
 }
 
 }  // namespace pdf

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "korv_chemical_tables.h"
 #include "korv_crystal_metrics.h"
 #include "korv_text.h"
 #include "pdf_composition.h"
@@ -65,6 +66,47 @@ TEST(PdfComposition, Formulas) {
     EXPECT_FALSE(pdf::Read_Chemical_Formula(bad, s, n)) << bad;
     EXPECT_TRUE(pdf::PDF_Error_Flag) << bad;
   }
+  // Pieces between parentheses: 20 are read, 21 are refused with the
+  // screen's line (an empty first piece, then H and 1 ten times).
+  std::string groups;
+  for (int k = 0; k < 10; ++k) groups += "(H)1";
+  std::vector<std::string> s;
+  std::vector<float> n;
+  pdf::init_err_pdf();
+  EXPECT_FALSE(pdf::Read_Chemical_Formula(groups, s, n, 20));
+  EXPECT_EQ(std::string(korv::trimmed(pdf::PDF_Error_Message)), " Formula is too long! Limited to  20 elements");
+  EXPECT_TRUE(pdf::Read_Chemical_Formula(groups.substr(4), s, n, 20));  // 19 pieces
+  EXPECT_EQ(n.size(), 9u);
+}
+
+// The element scan consumes its text: all of it, or up to the capacity's
+// last symbol (the digits after that symbol are not yet scanned).
+TEST(PdfComposition, ElementCountsConsumeTheText) {
+  struct Case {
+    const char* text;
+    int capacity;
+    std::vector<std::string> symbols;
+    std::vector<float> counts;
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"Mg0.5Fe0.5SiO3", 20, {"Mg", "Fe", "Si", "O "}, {0.5f, 0.5f, 1, 3}, ""},
+      {"Mg0.5Fe0.5SiO3", 2, {"Mg", "Fe"}, {0.5f, 1}, "0.5SiO3"},
+      {"2Si", 20, {"Si"}, {1}, ""},  // a count before the first symbol is dropped
+  };
+  for (const Case& c : cases) {
+    std::string text = std::string(c.text) + "      ";
+    const size_t length = text.size();
+    std::vector<std::string> s{"Xx"};
+    std::vector<float> n{9};
+    int entries = -1;
+    ASSERT_TRUE(pdf::Read_Element_Counts(text, s, n, c.capacity, &entries)) << c.text;
+    EXPECT_EQ(s, c.symbols) << c.text;
+    EXPECT_EQ(n, c.counts) << c.text;
+    EXPECT_EQ(entries, int(c.symbols.size())) << c.text;
+    EXPECT_EQ(text.size(), length) << c.text;
+    EXPECT_EQ(std::string(korv::trimmed(text)), c.rest) << c.text;
+  }
 }
 
 // Quartz, P 32 2 1, a = 4.9134, c = 5.4052 A (Levien et al., Am. Mineral.
@@ -80,6 +122,12 @@ TEST(PdfComposition, DensitiesAndFormulaFromAtoms) {
   EXPECT_NEAR(rho, 9 / volume, 1e-6);
   EXPECT_NEAR(rho, 0.0797, 1e-4);
   EXPECT_NEAR(mass, 2.65, 5e-3);
+  // The mass density is 1.66058 sum(W occ m)/V, with the weights of the
+  // element table.
+  float w_si = 0, w_o = 0;
+  korv::Get_Atomic_Weight("Si", w_si);
+  korv::Get_Atomic_Weight("O", w_o);
+  EXPECT_NEAR(mass, 1.66058 * (3 * w_si + 6 * w_o) / cell.cell_vol, 1e-5);
   EXPECT_EQ(pdf::Get_Formula_From_Atoms(quartz, 6), "Si3.000O6.000");
   EXPECT_EQ(pdf::Get_Formula_From_Atoms(List({Atom("Si", 1), Atom("O", 1), Atom("O", 1)}), 4), "Si4.000O8.000");
   pdf::Get_Compound_Densities(List({Atom("Fe", 0.5f), Atom("O", 0.5f)}), 4, 100.0f, rho, mass);

@@ -232,22 +232,18 @@ void Set_Phase_Displacements(korv::Atom_List_Type& atoms, const korv::Cell_Type&
   }
 }
 
-// The library keeps occupancies as site occupancy times mult/Multip, and
-// never above mult/Multip.  A list in which some atom exceeds that was
-// written with site occupancies (1.0 for a full site); each atom is then
-// brought to the library's form by its own multiplicity.
-void Set_Phase_Occupancies(korv::Atom_List_Type& atoms, int multip) {
-  if (multip < 1) return;
-  bool site_form = false;
-  for (int j = 1; j <= atoms.natoms; ++j) {
-    const korv::Atom_Type& a = atoms.atom(j);
-    if (a.occ > 1.0001f * float(a.mult) / float(multip)) site_form = true;
-  }
-  if (!site_form) return;
-  for (int j = 1; j <= atoms.natoms; ++j) {
-    korv::Atom_Type& a = atoms.atom(j);
-    a.occ *= float(a.mult) / float(multip);
-  }
+// Occupancies relative to the first atom, taken as fully occupied: every
+// occupancy times m1/(Multip o1), so the first becomes m1/Multip and the
+// others keep their ratio to it.  False for a first occupancy of 0 or a
+// group without operators (no factor).
+bool Set_Phase_Occupancies(korv::Atom_List_Type& atoms, int multip) {
+  if (atoms.natoms < 1) return true;
+  const korv::Atom_Type& a1 = atoms.atom(1);
+  const float denom = float(multip) * a1.occ;
+  if (multip < 1 || !(std::abs(denom) > 0.0f)) return false;
+  const float f = float(a1.mult) / denom;
+  for (int j = 1; j <= atoms.natoms; ++j) atoms.atom(j).occ *= f;
+  return true;
 }
 
 PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, std::string_view filename, PDF_Job_Type& job,
@@ -267,7 +263,9 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, std::string_vie
       ph.conc_std = s(1);
     } else if (key == "LVS_CMD") {
       job.Num_Lvs_Commands = std::min(job.Num_Lvs_Commands + 1, job.Limits.max_lvs_commands);
-      korv::set_text(job.Lvs_Commands(job.Num_Lvs_Commands), Text_Arg(l, 80));
+      Job_Line l140 = l;
+      l140.text = l.text.substr(0, std::min<size_t>(l.text.size(), 140));
+      korv::set_text(job.Lvs_Commands(job.Num_Lvs_Commands), Text_Arg(l140, 80));
     } else if (key == "TITLE") {
       korv::set_text(ph.Title, Text_Arg(l, 140));
     } else if (key == "SUPCEL") {
@@ -284,7 +282,7 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, std::string_vie
         w.push_back(a.substr(p, e == std::string::npos ? std::string::npos : e - p));
         p = e;
       }
-      if (w.size() < 4 || w[3].size() != 1) continue;
+      if (w.size() < 4) continue;
       int m[3];
       bool good = true;
       for (int k = 0; k < 3; ++k) {
@@ -295,7 +293,9 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, std::string_vie
       }
       if (!good) continue;
       ph.Supcel = korv::Vec3i{{m[0], m[1], m[2]}};
-      if (w[3] == "Y") {
+      // The answer's first letter, as a one-letter item reads it ('Y' too).
+      const char answer = (w[3][0] == '\'' || w[3][0] == '"') && w[3].size() > 1 ? w[3][1] : w[3][0];
+      if (answer == 'Y') {
         job.List_Supercell_Atoms = true;
         Say(out, " => The generated atoms will be written in output file");
       }
@@ -369,12 +369,21 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, std::string_vie
       }
       job.Restraints_On(iph) = true;
       Say(out, " => Information on distance and angle restraints is in '" + f + "' file");
-      korv::Load_File_Lines(f, job.Restr_Lines(iph));
-      if (korv::StructFiles_Error_Flag) {
+      if (!korv::io::file_exists(f)) {
         job.Restraints_On(iph) = false;
         st.ok = false;
         st.stop = true;
         st.message = "Restraint file: " + f + " Not Found!";
+        return st;
+      }
+      // There but not readable (a folder, no permission, empty): the
+      // loader's message on the screen, and the job is not run.
+      korv::Load_File_Lines(f, job.Restr_Lines(iph));
+      if (korv::StructFiles_Error_Flag) {
+        const std::string msg(korv::trimmed(korv::StructFiles_Error_Message));
+        Say(out, msg);
+        st.ok = false;
+        st.message = msg;
         return st;
       }
     } else if (key == "NOREST_ANGL") {
@@ -426,7 +435,10 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
 
   // 2-3. Displacements as U_ij, occupancies in the library's form.
   Set_Phase_Displacements(atoms, cell, out);
-  Set_Phase_Occupancies(atoms, spg.Multiplicity);
+  if (!Set_Phase_Occupancies(atoms, spg.Multiplicity))
+    return Fail(korv::At_File_Line("The first atom of phase " + std::to_string(iph) +
+                                       " has a zero occupancy: the others are taken relative to it",
+                                   filename));
 
   // 4-5. The program's keywords.
   ph.Supcel = korv::Vec3i{{1, 1, 1}};
@@ -448,8 +460,16 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
                      korv::io::fmt("(f5.2)", ph.Xfract);
   List(out, conc);
   Say(out, conc);
+  // The listing shows the block of cells SUPCEL asks for, and the
+  // super-cell atoms in its fractions; the pair sum and the densities keep
+  // the unit cell (the atoms counted are those of one cell).
+  const int na = ph.Supcel(1), nb = ph.Supcel(2), nc = ph.Supcel(3);
+  korv::Cell_Type block = cell;
+  if (na != 1 || nb != 1 || nc != 1)
+    korv::set_crystal_cell(korv::Vec3f{{na * cell.cell_len(1), nb * cell.cell_len(2), nc * cell.cell_len(3)}},
+                           cell.cell_ang, block);
   if (out.Listing > 0) {
-    korv::write_crystal_cell(cell, out.Listing);
+    korv::write_crystal_cell(block, out.Listing);
     korv::write_spacegroup(spg, out.Listing);
     korv::Write_KLF_Atoms(atoms, out.Listing, cell);
   }
@@ -462,7 +482,7 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
     for (int j = 1; j <= str.Supercell_Atoms.natoms; ++j) {
       const korv::Atom_Type& a = str.Supercell_Atoms.atom(j);
       std::string t = "    Atom " + korv::fixed_text(a.label, 20) + korv::fixed_text(a.scatt_symbol, 4) + "  ";
-      t += korv::io::fmt("(4f12.6,7f12.5)", a.x(1), a.x(2), a.x(3), a.biso, a.occ, a.u(1), a.u(2), a.u(3), a.u(4),
+      t += korv::io::fmt("(4f12.6,7f12.5)", a.x(1) / float(na), a.x(2) / float(nb), a.x(3) / float(nc), a.biso, a.occ, a.u(1), a.u(2), a.u(3), a.u(4),
                          a.u(5), a.u(6));
       List(out, t);
     }
@@ -480,8 +500,11 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
   std::vector<std::string> sym;
   std::vector<float> amount;
   int distinct = 0;
-  if (!Read_Chemical_Formula(korv::trimmed(ph.Formula), sym, amount, 20, &distinct))
-    return Fail(std::string(korv::trimmed(PDF_Error_Message)));
+  if (!Read_Chemical_Formula(korv::trimmed(ph.Formula), sym, amount, 20, &distinct)) {
+    const std::string msg(korv::trimmed(PDF_Error_Message));
+    Say(out, msg);
+    return Fail(msg);
+  }
   double total = 0.0;
   for (float a : amount) total += a;
   if (sym.empty() || total <= 0.0) return Fail("The formula of phase " + std::to_string(iph) + " has no amounts");

@@ -274,6 +274,49 @@ TEST(PdfJob, NickelOccupancySupercellAndBiso) {
   EXPECT_EQ(r.job.Phase_Structure(1).Supercell_Atoms.natoms, 4);
 }
 
+// SUPCEL 2 2 1 with the answer "yes": the listing shows the 2a x 2b x c
+// block (a = 2 x 3.524 = 7.048 A) and its atoms in fractions of it: the
+// Ni at the origin in the cell (1, 0, 0) at (1/2, 0, 0), in the cell
+// (1, 1, 0) at (1/2, 1/2, 0).  The job
+// keeps the unit cell and the density of nickel.
+TEST(PdfJob, SupercellListedInFractionsOfTheBlock) {
+  std::vector<std::string> ph = Nickel_Phase;
+  ph.push_back("SUPCEL 2 2 1 yes");
+  fs::path code = Scratch() / "ni_block";
+  korv::test::write_lines(code.string() + ".klf", With_Pattern({}, ph));
+  Job_Run r;
+  std::vector<std::string> listing = korv::test::unit_lines(71, [&](int unit) {
+    pdf::PDF_Job_Output out;
+    out.Screen = [&r](std::string_view t) { r.screen.emplace_back(t); };
+    out.Listing = unit;
+    r.st = pdf::Read_PDF_Job_File(code.string(), "KLF", r.job, out);
+  });
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  EXPECT_TRUE(r.job.List_Supercell_Atoms);
+  EXPECT_TRUE(r.said(" => The generated atoms will be written in output file"));
+  auto line_with = [&listing](const std::string& t) {
+    for (const std::string& l : listing)
+      if (l.find(t) != std::string::npos) return l;
+    return std::string();
+  };
+  EXPECT_NE(line_with("         a =       7.0480      b =       7.0480      c =       3.5240"), "");
+  std::string l = line_with("Atom Ni1_001_010000");
+  EXPECT_EQ(l.substr(0, 35), "    Atom Ni1_001_010000      Ni    ") << l;
+  EXPECT_EQ(l.substr(35, 36), "    0.500000    0.000000    0.000000") << l;
+  l = line_with("Atom Ni1_001_010100");
+  EXPECT_EQ(l.substr(35, 36), "    0.500000    0.500000    0.000000") << l;
+  EXPECT_NEAR(r.job.Phase_Cell(1).cell_len(1), 3.524, 1e-5);
+  EXPECT_NEAR(r.job.Job_Phases(1).num_dens, 4.0 / std::pow(3.524, 3), 1e-6);
+  // The answer as a quoted letter, and a no.
+  for (const auto& [line, listed] : {std::pair{"SUPCEL 1,1,2,'y'", true}, std::pair{"SUPCEL 1 1 2 no", false}}) {
+    ph.back() = line;
+    Job_Run q = Read(With_Pattern({}, ph));
+    ASSERT_TRUE(q.st.ok) << q.st.message;
+    EXPECT_EQ(q.job.Job_Phases(1).Supcel(3), 2) << line;
+    EXPECT_EQ(q.job.List_Supercell_Atoms, listed) << line;
+  }
+}
+
 // An anisotropic atom given with U_ij ends with the same U_ij (the
 // library's reader keeps betas; the job holds U), type "u_ij".
 TEST(PdfJob, AnisotropicAtomAsU) {
@@ -286,15 +329,26 @@ TEST(PdfJob, AnisotropicAtomAsU) {
   for (int k = 1; k <= 6; ++k) EXPECT_NEAR(a.u(k), want[k - 1], 1e-6) << k;
 }
 
-// Half-occupied atoms stay half occupied: the occupancies already in the
-// library's form (mult/Multip times the site occupancy) are kept.
-TEST(PdfJob, OccupanciesInLibraryFormKept) {
-  Job_Run r = Read(With_Pattern({}, {"PHASE_1 1", "CELL 5.6402 5.6402 5.6402 90 90 90", "SPGR F m -3 m",
-                                     "ATOM Na1 Na 0 0 0 0.6 0.0104167", "ATOM Cl1 Cl 0.5 0.5 0.5 0.9 0.0208333"}));
-  ASSERT_TRUE(r.st.ok) << r.st.message;
-  EXPECT_NEAR(r.job.Phase_Atoms(1).atom(1).occ, 0.0104167, 1e-7);
-  EXPECT_NEAR(r.job.Phase_Atoms(1).atom(2).occ, 0.0208333, 1e-7);
-  EXPECT_NEAR(r.job.Job_Phases(1).num_dens, 6.0 / std::pow(5.6402, 3), 1e-5);
+// Occupancies are taken relative to the first atom, which is taken fully
+// occupied: each is multiplied by m1/(Multip o1).  P m m m (Multip 8), the
+// first atom on 4y (x, y, 0), the second general: 0.5 and 1.0 give the
+// factor 4/(8 0.5) = 1; a first occupancy of 0.25 doubles both; site
+// occupancies 1.0 and 1.0 give 0.5 and 0.5.  The number density counts
+// Multip occ atoms of each in the 4 x 5 x 6 A cell.
+TEST(PdfJob, OccupanciesRelativeToTheFirstAtom) {
+  struct Case {
+    double o1, o2, want1, want2;
+  };
+  for (const Case& c : {Case{0.5, 1.0, 0.5, 1.0}, Case{0.25, 1.0, 0.5, 2.0}, Case{1.0, 1.0, 0.5, 0.5}}) {
+    Job_Run r = Read(With_Pattern({}, {"PHASE_1 1", "CELL 4.0 5.0 6.0 90 90 90", "SPGR P m m m",
+                                       "ATOM Fe1 Fe 0.1 0.2 0.0 0.5 " + std::to_string(c.o1),
+                                       "ATOM Fe2 Fe 0.3 0.1 0.2 0.5 " + std::to_string(c.o2)}));
+    ASSERT_TRUE(r.st.ok) << r.st.message;
+    ASSERT_EQ(r.job.Phase_Atoms(1).atom(1).mult, 4);
+    EXPECT_NEAR(r.job.Phase_Atoms(1).atom(1).occ, c.want1, 1e-6) << c.o1;
+    EXPECT_NEAR(r.job.Phase_Atoms(1).atom(2).occ, c.want2, 1e-6) << c.o1;
+    EXPECT_NEAR(r.job.Job_Phases(1).num_dens, 8.0 * (c.want1 + c.want2) / 120.0, 1e-6) << c.o1;
+  }
 }
 
 // Phase keywords with hand-checked results.
@@ -361,6 +415,34 @@ TEST(PdfJob, FormulaAndRestraintFiles) {
   r = Read(With_Pattern({}, p));
   EXPECT_TRUE(r.st.stop);
   EXPECT_EQ(r.st.message, "Restraint file: no_such_restraints.txt Not Found!");
+
+  // A restraint file that is there but holds nothing: the loader's message
+  // on the screen and the job not read, without the "Not Found!" stop.
+  fs::path empty = Scratch() / "ni_empty_restraints.txt";
+  korv::test::write_file(empty.string(), "");
+  p = Nickel_Phase;
+  p.push_back("RESTR_FILE " + empty.string());
+  r = Read(With_Pattern({}, p));
+  EXPECT_FALSE(r.st.ok);
+  EXPECT_FALSE(r.st.stop);
+  EXPECT_EQ(r.st.message.find("Not Found!"), std::string::npos) << r.st.message;
+  EXPECT_TRUE(r.said(r.st.message)) << r.st.message;
+  EXPECT_NE(r.st.message.find("ni_empty_restraints.txt"), std::string::npos) << r.st.message;
+
+  // Twenty-one pieces between parentheses are refused with the line the
+  // screen gets: " Formula is too long! Limited to  20 elements".
+  std::string groups;
+  for (int k = 0; k < 7; ++k) groups += "(Ni)1";
+  p = Nickel_Phase;
+  p.push_back("CHEM_FORM " + groups);  // an empty first piece, then Ni and 1 seven times: 15
+  r = Read(With_Pattern({}, p));
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  groups.clear();
+  for (int k = 0; k < 10; ++k) groups += "(Ni)1";
+  p.back() = "CHEM_FORM " + groups;  // an empty first piece and 20 more
+  r = Read(With_Pattern({}, p));
+  EXPECT_FALSE(r.st.ok);
+  EXPECT_TRUE(r.said(" Formula is too long! Limited to  20 elements"));
 
   fs::path rf = Scratch() / "ni_restraints.txt";
   korv::test::write_lines(rf.string(), {"DFIX 2.49 0.01 Ni1 Ni1"});

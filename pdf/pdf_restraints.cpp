@@ -56,8 +56,8 @@ void Clear_Rows(korv::Array2<float>& fjac, int row, int count) {
 void Distance_Restraints_Residuals(int first, int last, int row, const korv::Cell_Type& cell,
                                    const korv::Atom_List_Type& atoms, const korv::Space_Group_Type& spg,
                                    korv::Array1<float>* fvec, float* cost, korv::Array2<float>* fjac) {
-  if (cost) *cost = 0.0f;
   if (!fvec && !fjac) return;
+  if (fvec && cost) *cost = 0.0f;
   if (fjac && !fvec) Clear_Rows(*fjac, row, last - first + 1);
   for (int k = first; k <= last; ++k) {
     korv::Distance_Restraint_Type& e = korv::Distance_Restraint_List(k);
@@ -67,16 +67,18 @@ void Distance_Restraints_Residuals(int first, int last, int row, const korv::Cel
     korv::Vec3f T;
     Code_Operator(e.symmetry_code(1), spg, R, T);
     korv::Vec3f x2 = Apply(R, T, a2.x);
-    const float d = korv::Distance_Fractional(a1.x, x2, cell);
-    e.calculated = d;
     const int rk = row + (k - first);
     if (fvec) {
+      const float d = korv::Distance_Fractional(a1.x, x2, cell);
+      e.calculated = d;
       float r = (e.observed - d) / e.sigma;
       (*fvec)(rk) = r;
       if (cost) *cost += r * r;
       continue;
     }
-    // d(obs - d)/sigma / dp = -(v^T G dx)/(d sigma), v = dx/dp.
+    // d(obs - d)/sigma / dp = -(v^T G dx)/(d sigma), v = dx/dp, d as the
+    // last residual evaluation stored it.
+    const float d = e.calculated;
     korv::Vec3f dx{};
     for (int i = 1; i <= 3; ++i) dx(i) = x2(i) - a1.x(i);
     for (int i = 1; i <= 3; ++i) {
@@ -96,8 +98,8 @@ void Distance_Restraints_Residuals(int first, int last, int row, const korv::Cel
 void Angle_Restraints_Residuals(int first, int last, int row, const korv::Cell_Type& cell,
                                 const korv::Atom_List_Type& atoms, const korv::Space_Group_Type& spg,
                                 korv::Array1<float>* fvec, float* cost, korv::Array2<float>* fjac) {
-  if (cost) *cost = 0.0f;
   if (!fvec && !fjac) return;
+  if (fvec && cost) *cost = 0.0f;
   if (fjac && !fvec) Clear_Rows(*fjac, row, last - first + 1);
   auto angle = [&cell](const korv::Vec3f& u, const korv::Vec3f& v) {
     float nu = std::sqrt(Metric_Dot(cell.GD, u, u)), nv = std::sqrt(Metric_Dot(cell.GD, v, v));
@@ -118,36 +120,33 @@ void Angle_Restraints_Residuals(int first, int last, int row, const korv::Cell_T
       u(i) = a1.x(i) - x2(i);
       v(i) = x3(i) - x2(i);
     }
-    const float A = angle(u, v);
-    e.calculated = A;
     const int rk = row + (k - first);
     if (fvec) {
+      const float A = angle(u, v);
+      e.calculated = A;
       float r = (e.observed - A) / e.sigma;
       (*fvec)(rk) = r;
       if (cost) *cost += r * r;
       continue;
     }
-    // Central differences of +-0.01 A along each coded axis (the forward
-    // quotient of one step is off by several per cent on 1-2 A bonds).
+    // Forward differences of 0.01 A along each coded axis, per unit of the
+    // parameter, from the angle the last residual evaluation stored.
+    const float A = e.calculated;
     for (int i = 1; i <= 3; ++i) {
       const float s = 0.01f / cell.cell_len(i);
       auto add = [&](int code, float m, int which, const korv::Mat3i& R) {
         if (code < 1 || code > fjac->cols()) return;
-        float A2[2];
-        for (int sg = 0; sg < 2; ++sg) {
-          const float step = (sg == 0 ? s : -s) * m;
-          korv::Vec3f u2 = u, v2 = v, dl = Rotate(R, i, step);
-          for (int q = 1; q <= 3; ++q) {
-            if (which == 1) u2(q) += q == i ? step : 0.0f;
-            if (which == 2) {
-              u2(q) -= dl(q);
-              v2(q) -= dl(q);
-            }
-            if (which == 3) v2(q) += dl(q);
+        const float step = s * m;
+        korv::Vec3f u2 = u, v2 = v, dl = Rotate(R, i, step);
+        for (int q = 1; q <= 3; ++q) {
+          if (which == 1) u2(q) += q == i ? step : 0.0f;
+          if (which == 2) {
+            u2(q) -= dl(q);
+            v2(q) -= dl(q);
           }
-          A2[sg] = angle(u2, v2);
+          if (which == 3) v2(q) += dl(q);
         }
-        (*fjac)(rk, code) -= (A2[0] - A2[1]) / (2.0f * s) / e.sigma;
+        (*fjac)(rk, code) -= (angle(u2, v2) - A) / s / e.sigma;
       };
       const korv::Mat3i I = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
       add(a1.x_code(i), a1.x_mult(i), 1, I);

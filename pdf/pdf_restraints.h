@@ -14,16 +14,18 @@ namespace pdf {
 // Entry k goes to row row + (k - first).  With fvec: residual mode (the
 // calculated values are stored in the entries, cost = sum of the squared
 // residuals).  Without fvec and with fjac: the block's rows of fjac are
-// cleared and filled with d residual / d x(code); the calculated values are
-// evaluated afresh first.  The first atom of an entry stands at its own
-// position, the others where their symmetry codes put them.
+// cleared and filled with d residual / d x(code), from the calculated
+// values the last residual call stored (a derivative call follows a
+// residual call at the same positions).  With neither, nothing is done.
+// The first atom of an entry stands at its own position, the others where
+// their symmetry codes put them.
 void Distance_Restraints_Residuals(int first, int last, int row, const korv::Cell_Type& cell,
                                    const korv::Atom_List_Type& atoms, const korv::Space_Group_Type& spg,
                                    korv::Array1<float>* fvec = nullptr, float* cost = nullptr,
                                    korv::Array2<float>* fjac = nullptr);
 
-// Angles at the second atom of each entry; the derivatives by central
-// differences of 0.01 A along each coded axis.
+// Angles at the second atom of each entry; the derivatives by forward
+// differences of 0.01 A along each coded axis, per unit of the parameter.
 void Angle_Restraints_Residuals(int first, int last, int row, const korv::Cell_Type& cell,
                                 const korv::Atom_List_Type& atoms, const korv::Space_Group_Type& spg,
                                 korv::Array1<float>* fvec = nullptr, float* cost = nullptr,

@@ -69,7 +69,7 @@ TEST(PdfRestraints, DistanceValues) {
   EXPECT_FLOAT_EQ(cost, 0.0f);
 }
 
-// Derivatives by the coordinates against central differences, for a plain
+// Derivatives by the coordinates against difference quotients, for a plain
 // pair, a pair through an operator, a shared parameter (two coordinates of
 // one code add) and multipliers of both signs; rows of other blocks stay.
 TEST(PdfRestraints, DerivativesMatchDifferences) {
@@ -113,11 +113,26 @@ TEST(PdfRestraints, DerivativesMatchDifferences) {
           dn.atom(i).x(k) -= A.atom(i).x_mult(k) * h;
         }
     korv::Array1<float> ru = residuals(up), rd = residuals(dn);
-    for (int r = 1; r <= nrow; ++r) {
+    // Distance rows: the analytic derivative, against the central quotient.
+    for (int r = 1; r <= 2; ++r) {
       double num = (ru(r) - rd(r)) / (2.0 * h);
       double tol = 2e-3 * std::fabs(num) + 0.5;
       EXPECT_NEAR(J(r, code), num, tol) << "row " << r << " code " << code;
     }
+    // The angle row: forward quotients of 0.01 A along each coded axis (its
+    // own step per axis), summed over the coordinates the code moves.
+    korv::Array1<float> r0 = residuals(A);
+    double fwd = 0.0;
+    for (int i = 1; i <= 3; ++i)
+      for (int k = 1; k <= 3; ++k)
+        if (A.atom(i).x_code(k) == code) {
+          const double s = 0.01 / f.cell.cell_len(k);
+          korv::Atom_List_Type one = A;
+          one.atom(i).x(k) += float(A.atom(i).x_mult(k) * s);
+          fwd += (residuals(one)(3) - r0(3)) / s;
+        }
+    EXPECT_NEAR(J(3, code), fwd, 2e-3 * std::fabs(fwd) + 0.5) << "angle, code " << code;
+    residuals(A);
   }
   // The tie of y(O2) with multiplier -1 pulls against z(O1): the column is
   // their sum, not either alone.
@@ -146,6 +161,43 @@ TEST(PdfRestraints, AngleValue) {
   EXPECT_NEAR(e.calculated, 90.0, 1e-4);
   EXPECT_NEAR(fv(1), 2.5, 1e-4);
   EXPECT_NEAR(cost, 6.25, 1e-3);
+}
+
+// The angle's derivative is the forward quotient of one step of 0.01 A,
+// per unit of the parameter: O1 (1, 0, 0) A, vertex O2 at the origin and O3
+// (1, 1, 0) A of a 4 x 5 x 6 A cell, 45 degrees; x(O3) coded with the
+// multiplier m moves O3 to (1 + 0.01 m, 1, 0), the angle atan(1/(1 + 0.01 m)),
+// the step s = 0.01/4 of x.  Row = -(A' - 45)/s/sigma, for m = 1 and -1 (the
+// second-order term makes them differ by 1 per cent, which the central
+// quotient would not show).
+TEST(PdfRestraints, AngleDerivativeIsTheForwardQuotient) {
+  korv::Cell_Type cell;
+  korv::set_crystal_cell(korv::Vec3f{{4, 5, 6}}, korv::Vec3f{{90, 90, 90}}, cell);
+  korv::Space_Group_Type spg;
+  korv::Set_SpaceGroup("P 1", spg);
+  for (float m : {1.0f, -1.0f}) {
+    korv::Atom_List_Type a = Three_Atoms();
+    a.atom(1).x = korv::Vec3f{{0.25f, 0, 0}};
+    a.atom(2).x = korv::Vec3f{{0, 0, 0}};
+    a.atom(3).x = korv::Vec3f{{0.25f, 0.2f, 0}};
+    a.atom(3).x_code(1) = 1;
+    a.atom(3).x_mult(1) = m;
+    korv::Angle_Restraint_List = korv::Array1<korv::Angle_Restraint_Type>(1);
+    korv::Angle_Restraint_Count = 1;
+    auto& e = korv::Angle_Restraint_List(1);
+    e.atom_index = korv::Vec<int, 3>{{1, 2, 3}};
+    e.observed = 40.0f;
+    e.sigma = 2.0f;
+    korv::Array1<float> fv(1, 0.0f);
+    float cost = 0;
+    pdf::Angle_Restraints_Residuals(1, 1, 1, cell, a, spg, &fv, &cost);
+    ASSERT_NEAR(e.calculated, 45.0, 1e-4);
+    korv::Array2<float> J(1, 1, 3.0f);
+    pdf::Angle_Restraints_Residuals(1, 1, 1, cell, a, spg, nullptr, nullptr, &J);
+    const double moved = std::atan2(1.0, 1.0 + 0.01 * m) * 180.0 / M_PI;
+    const double want = -(moved - 45.0) / 0.0025 / 2.0;
+    EXPECT_NEAR(J(1, 1), want, 2e-4 * std::fabs(want)) << m;
+  }
 }
 
 // Torsion of four atoms of a 10 A cube: a trans chain (180) and a gauche

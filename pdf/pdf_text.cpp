@@ -70,6 +70,8 @@ int Read_Double(std::string_view text, double& v) {
   size_t e = t.find_first_of(" ,\t");
   if (e != std::string::npos) t.resize(e);
   if (t.empty()) return 1;
+  // A free-format read takes no hexadecimal number (strtod would: 0x10).
+  if (t.find_first_of("xX") != std::string::npos) return 2;
   for (char& c : t)
     if (c == 'd' || c == 'D') c = 'e';
   char* end = nullptr;
@@ -183,17 +185,16 @@ void Insert_Text(std::string& text, std::string_view insert, int position) {
 }
 
 void Cut_Substring(std::string& text, std::string_view substring) {
-  std::string_view sub = korv::trimmed(substring);
-  if (sub.empty()) return;
-  size_t p = text.find(sub);
+  const size_t n = size_t(korv::len_trim(substring));
+  if (n == 0) return;
+  size_t p = text.find(substring);
   if (p == std::string::npos) return;
-  Put(text, text.substr(0, p) + text.substr(p + sub.size()));
+  Put(text, text.substr(0, p) + text.substr(p + n));
 }
 
 void Cut_All_Substrings(std::string& text, std::string_view substring) {
-  std::string_view sub = korv::trimmed(substring);
-  if (sub.empty()) return;  // a blank pattern is found everywhere and removes nothing
-  while (text.find(sub) != std::string::npos) Cut_Substring(text, sub);
+  if (korv::len_trim(substring) == 0) return;  // a blank pattern is found everywhere and removes nothing
+  while (text.find(substring) != std::string::npos) Cut_Substring(text, substring);
 }
 
 int Split_At_Delimiters(std::string_view text, std::string_view delimiters, korv::Array1<std::string>& words) {
@@ -242,15 +243,9 @@ void Cut_First_Word(std::string& text, std::string_view delimiters, std::string&
   Put(text, rest);
 }
 
-int Find_Matching_Delimiter(std::string_view text, int position, std::string* message) {
-  auto say = [message](const std::string& m) {
-    if (message) *message = m;
-  };
-  if (position < 1 || position > int(text.size())) {
-    say("position outside the text");
-    return 0;
-  }
-  const char ch = text[size_t(position - 1)];
+void Find_Matching_Delimiter(std::string_view text, int position, int& match) {
+  auto say = [](const std::string& m) { korv::io::write_line(korv::io::stdout_unit, m); };
+  const char ch = position >= 1 && position <= int(text.size()) ? text[size_t(position - 1)] : ' ';
   static const std::string open = "([{<", close = ")]}>";
   char partner = 0;
   int dir = 0;
@@ -262,17 +257,19 @@ int Find_Matching_Delimiter(std::string_view text, int position, std::string* me
     dir = -1;
   } else {
     say(std::string(1, ch) + " is not a valid delimiter");
-    return 0;
+    return;
   }
   const int end = dir > 0 ? korv::len_trim(text) : 1;
   int depth = 1;
   for (int i = position + dir; dir > 0 ? i <= end : i >= end; i += dir) {
     char c = text[size_t(i - 1)];
     if (c == ch) ++depth;
-    if (c == partner && --depth == 0) return i;
+    if (c == partner && --depth == 0) {
+      match = i;
+      return;
+    }
   }
   say(std::string(1, ch) + " has no matching delimiter");
-  return 0;
 }
 
 int Text_To_Real_dp(std::string_view text, double& value) {
@@ -314,7 +311,7 @@ void Write_Name_Value_i4(int unit, std::string_view name, int value, std::string
 }
 
 void Trim_Trailing_Zeros(std::string& text) {
-  std::string t(korv::trimmed(Left(text)));
+  std::string t(korv::trimmed(text));
   std::string expo;
   size_t e = t.find_first_of("eE");
   if (e != std::string::npos) {

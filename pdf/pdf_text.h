@@ -31,6 +31,8 @@ void Shift_Text(std::string& text, int n);  // n < 0 left, n > 0 right
 // Inserts the trimmed insert before position (1..length); outside that
 // range nothing changes.
 void Insert_Text(std::string& text, std::string_view insert, int position);
+// Removes the first occurrence of substring, searched with its trailing
+// blanks, over the substring's trimmed length.
 void Cut_Substring(std::string& text, std::string_view substring);
 // Every occurrence; a blank substring changes nothing.
 void Cut_All_Substrings(std::string& text, std::string_view substring);
@@ -43,9 +45,11 @@ int Split_At_Delimiters(std::string_view text, std::string_view delimiters, korv
 // Removes the first word from text into word; found (when given) receives
 // the delimiter met, blank when none.
 void Cut_First_Word(std::string& text, std::string_view delimiters, std::string& word, char* found = nullptr);
-// Position (1-based) of the bracket matching the one at position; 0 and a
-// message in message when there is none or the character is no bracket.
-int Find_Matching_Delimiter(std::string_view text, int position, std::string* message = nullptr);
+// match: position (1-based) of the bracket matching the one at position
+// ("(" ")", "[" "]", "{" "}", "<" ">").  When there is none, or the
+// character is no bracket, the screen gets "( has no matching delimiter" or
+// "x is not a valid delimiter" and match keeps its value.
+void Find_Matching_Delimiter(std::string_view text, int position, int& match);
 
 int Text_To_Real_dp(std::string_view text, double& value);
 int Text_To_Real_sp(std::string_view text, float& value);
@@ -63,6 +67,9 @@ void Write_Name_Value_dp(int unit, std::string_view name, double value, std::str
 void Write_Name_Value_sp(int unit, std::string_view name, float value, std::string_view format);
 void Write_Name_Value_i8(int unit, std::string_view name, std::int64_t value, std::string_view format);
 void Write_Name_Value_i4(int unit, std::string_view name, int value, std::string_view format);
+// Trailing zeros of the mantissa's decimals removed (one kept after the
+// point), the exponent part kept: "1.500" -> "1.5", "0.12340E+02" ->
+// "0.1234E+02"; leading blanks stay.
 void Trim_Trailing_Zeros(std::string& text);
 
 // The next line of unit that holds more than a comment ("!" to the end),

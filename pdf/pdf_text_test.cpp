@@ -4,6 +4,7 @@
 #include <string>
 
 #include "korv_io_units.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 #include "pdf_text.h"
 
@@ -56,6 +57,11 @@ TEST(PdfText, FiltersAndEditing) {
   EXPECT_EQ(T(s), "1");
   pdf::Cut_Substring(s, "none");
   EXPECT_EQ(T(s), "1");
+  // The substring is searched with its trailing blank, and as many
+  // characters go as it has without it.
+  s = Field("ab a c");
+  pdf::Cut_Substring(s, "a ");
+  EXPECT_EQ(T(s), "ab  c");
   s = Field("a_b_c_");
   pdf::Cut_All_Substrings(s, "_");
   EXPECT_EQ(T(s), "abc");
@@ -85,14 +91,28 @@ TEST(PdfText, WordsAndDelimiters) {
   EXPECT_EQ(found, ',');
   EXPECT_EQ(T(text), "OH");
 
-  std::string m;
-  EXPECT_EQ(pdf::Find_Matching_Delimiter("f(a(b)c)", 2), 8);
-  EXPECT_EQ(pdf::Find_Matching_Delimiter("f(a(b)c)", 4), 6);
-  EXPECT_EQ(pdf::Find_Matching_Delimiter("f(a(b)c)", 6), 4);
-  EXPECT_EQ(pdf::Find_Matching_Delimiter("f(a(b)c", 2, &m), 0);
-  EXPECT_EQ(m, "( has no matching delimiter");
-  EXPECT_EQ(pdf::Find_Matching_Delimiter("fx", 2, &m), 0);
-  EXPECT_EQ(m, "x is not a valid delimiter");
+  // Matching brackets; a failure says so on the screen and leaves the
+  // match as it was.
+  struct M {
+    const char* text;
+    int position, match;
+    const char* screen;
+  } matches[] = {{"f(a(b)c)", 2, 8, ""},
+                 {"f(a(b)c)", 4, 6, ""},
+                 {"f(a(b)c)", 6, 4, ""},
+                 {"<[x]>", 5, 1, ""},
+                 {"f(a(b)c", 2, -7, "( has no matching delimiter\n"},
+                 {"f(a)", 4, 2, ""},
+                 {"a)", 2, -7, ") has no matching delimiter\n"},
+                 {"f(", 2, -7, "( has no matching delimiter\n"},
+                 {"fx", 2, -7, "x is not a valid delimiter\n"}};
+  for (const M& c : matches) {
+    int match = -7;
+    std::string screen = korv::test::unit_output(korv::io::stdout_unit,
+                                                 [&] { pdf::Find_Matching_Delimiter(c.text, c.position, match); });
+    EXPECT_EQ(match, c.match) << c.text << " " << c.position;
+    EXPECT_EQ(screen, c.screen) << c.text << " " << c.position;
+  }
 }
 
 // Numbers from texts with their status, and back.
@@ -125,6 +145,12 @@ TEST(PdfText, Numbers) {
     pdf::Trim_Trailing_Zeros(t);
     EXPECT_EQ(T(t), z.out) << z.in;
   }
+  std::string lead = Field("  1.500", 16);  // leading blanks stay
+  pdf::Trim_Trailing_Zeros(lead);
+  EXPECT_EQ(lead, Field("  1.5", 16));
+  d = 7.0;
+  EXPECT_NE(pdf::Text_To_Real_dp("0x10", d), 0);  // no hexadecimal in a free-format read
+  EXPECT_EQ(d, 7.0);
   std::string t(12, ' ');
   pdf::Number_To_Text_dp(3.14159, t, "F10.4");
   EXPECT_EQ(T(t), "3.1416");
