@@ -229,13 +229,32 @@ struct Job_File_Outcome {
 template <class Job, class Result, class Read, class Fit, class Report>
 Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report report) {
   Job_File_Outcome out;
-  const std::string job_file =
+  std::string job_file =
       choose(p, "Select Profile fitting input file to edit", "Profile fitting input files|*.PIK;*.NEW;*.pik;*.new");
   if (blank(job_file)) return out;
   std::vector<Job> jobs;
   std::string error;
-  if (!read(job_file, jobs, error) || jobs.empty()) {
+  const bool read_ok = read(job_file, jobs, error) && !jobs.empty();
+  // A title, header or Inst that does not read stops before anything else.
+  const bool header_refused = !read_ok && (error.rfind("! read title", 0) == 0 || error.rfind("! read ain", 0) == 0 ||
+                                           error.rfind("! Unknown format !", 0) == 0 ||
+                                           error.rfind("!  Format non compatible with Curvidex !", 0) == 0);
+  // A refined .new is read through its .pik copy (which replaces a .pik of
+  // the same name), so the run may write the .new anew.
+  std::string ext = std::filesystem::path(job_file).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext == ".new" && !header_refused) {
+    const std::string copy = std::filesystem::path(job_file).replace_extension(".pik").string();
+    std::string reason;
+    if (!korv::io::copy_file_replacing(job_file, copy, reason)) {
+      curvidex_box("Curvidex message: ", "! " + copy + " could not be written !\n" + reason);
+      return out;
+    }
+    job_file = copy;
+  }
+  if (!read_ok) {
     curvidex_box("Curvidex message: ", error.empty() ? "! No job in " + job_file + " !" : error);
+    if (error.rfind("!  Format non compatible with Curvidex !", 0) == 0) curvidex_box("Curvidex message: ", right_trimmed(job_file));
     return out;
   }
   std::string file = job_file;
