@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "curvidex_cw_files.h"
+#include "korv_file_names.h"
 #include "korv_io_units.h"
+#include "korv_text.h"
 
 namespace curvidex_classic {
 
@@ -86,6 +88,11 @@ bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std:
     return false;
   }
   return tof_read_job_lines(lines, jobs, error);
+}
+
+std::string tof_file_code(const std::string& fit_file_name) {
+  const std::string name = cwl_file_code(fit_file_name);
+  return korv::has_extension(korv::trimmed(fit_file_name)) ? name : std::string();
 }
 
 }  // namespace curvidex_classic

@@ -86,4 +86,14 @@ TEST(CurvidexTofFiles, ConstrOfChainedJobs) {
   }
 }
 
+// The base of a fit's files: the data file's name up to its last "."; no
+// "." in the name gives an empty base (files in the current folder).
+TEST(CurvidexTofFiles, FileCode) {
+  const struct {
+    const char *name, *code;
+  } cases[] = {{"/d/nac.dat", "/d/nac"}, {"/d/nac.1.gsa", "/d/nac.1"}, {"nac.dat", "nac"},
+               {"/d/nac", ""},          {"/d.v2/nac", ""},            {"nac", ""}};
+  for (const auto& c : cases) EXPECT_EQ(tof_file_code(c.name), c.code) << c.name;
+}
+
 }  // namespace curvidex_tof_files_test

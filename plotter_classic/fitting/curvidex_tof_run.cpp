@@ -1,4 +1,5 @@
 #include "curvidex_tof_run.h"
+#include "curvidex_tof_files.h"
 #include "curvidex_format.h"
 
 #include <fstream>
@@ -118,7 +119,7 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
                         TOF_Run_Result& result) {
   result = TOF_Run_Result{};
   TOF_Fit_Context& f = job.fit;
-  const std::string code = cwl_file_code(o.fit_file_name);
+  const std::string code = tof_file_code(o.fit_file_name);
   const int lun = o.listing_unit;
   korv::io::OpenSpec replace;
   replace.status = korv::io::FileStatus::Replace;

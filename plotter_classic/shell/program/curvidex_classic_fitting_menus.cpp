@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "curvidex_background.h"
@@ -265,7 +266,7 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
   }
   // The jobs read are never the file the fit writes (a .new of the same
   // data file): refused before anything is written.
-  const std::string code = cwl_file_code(file);
+  const std::string code = std::is_same_v<Job, TOF_Job> ? tof_file_code(file) : cwl_file_code(file);
   for (const std::string& written : {code + "_PF.new", code + "_PF.OUT", code + "_PF.REF", code + "_PF.RST",
                                      code + "_PF.IRF", code + "_TOF.prf", cwl_plv_file_name(file)})
     if (korv::io::same_file(job_file, written) || korv::io::same_file(file, written)) {
@@ -1090,7 +1091,7 @@ Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
 // they were, when the profile file is missing or does not read.
 bool show_fit_profile(curvidex_params& p, const std::string& data_file, int data_format, bool tof) {
   const auto read = session().routines.readers.lecture_rietveld_file;
-  const std::string wanted = tof ? cwl_file_code(data_file) + "_TOF.prf" : cwl_plv_file_name(data_file);
+  const std::string wanted = tof ? tof_file_code(data_file) + "_TOF.prf" : cwl_plv_file_name(data_file);
   const std::string profile = file_in_any_case(wanted);
   if (!read || profile.empty()) {
     curvidex_box("Curvidex message: ", "! The profile file " + wanted + " of the fit cannot be found !");
