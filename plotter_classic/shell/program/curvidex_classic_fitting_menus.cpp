@@ -837,6 +837,7 @@ void select_irf_file(curvidex_params& p, bool calc = true) {
   kept().fit.irf_loaded = true;
   kept().fit.irf_file_name = file;
   kept().fit.irf = r;
+  cwl_take_irf(kept().fit.cw, r, p.arith.irf_params, ireso, p.state.x.tof_data);
   show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
                    write_irf_info(p, file, r));
   if (calc && (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8)) irf_calculation(p, &r);
@@ -1447,6 +1448,7 @@ void tof_pelvar_procedure(curvidex_params& p) {
       return;
     }
     m.irf = r, m.irf_loaded = true, m.irf_file_name = file;
+    cwl_take_irf(m.cw, r, p.arith.irf_params, 5, true);
     const int cur = std::max(1, p.state.selection.chosen_curve);
     if (r.dtt1 > 1.0e-6f)
       f.model.Dtt1 = r.dtt1;
