@@ -290,4 +290,41 @@ TEST(CurvidexCwDialog, AResolutionFileGivesTheModelItsWidths) {
   }
 }
 
+// A width table (IRESO 4) is read in free format: a row may run on over
+// several lines, and a row cut short by a word is refused.
+TEST(CurvidexCwDialog, AWidthTableRowMayRunOverLines) {
+  korv::test::Scratch_Dir dir("irf_free_rows");
+  const struct {
+    const char* text;
+    bool ok;
+    std::vector<std::array<float, 3>> rows;
+  } cases[] = {
+      {"Table\n! comment\n3\n20.0 0.05\n0.01\n50.0 0.06 0.02\n80.0\n0.07\n0.03\n", true,
+       {{20.0f, 0.05f, 0.01f}, {50.0f, 0.06f, 0.02f}, {80.0f, 0.07f, 0.03f}}},
+      {"Table\n2\n20.0 0.05 0.01\n50.0\n0.06 0.02\n", true, {{20.0f, 0.05f, 0.01f}, {50.0f, 0.06f, 0.02f}}},
+      {"Table\n2\n20.0 0.05\nwide 0.01\n50.0 0.06 0.02\n", false, {}},
+      {"Table\n2\n20.0 0.05 0.01\n50.0 0.06\n", false, {}}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string file = (dir.path / ("t" + std::to_string(++n) + ".irf")).string();
+    korv::test::write_file(file, c.text);
+    curvidex_params p;
+    p.arith.IRESO = 4;
+    IRF_Resolution r;
+    std::string error;
+    ASSERT_EQ(read_irf_file(p, file, r, error), c.ok) << error;
+    if (!c.ok) {
+      EXPECT_EQ(error.rfind("Problem reading values of HG,HL in " + file + " file ", 0), 0u) << error;
+      continue;
+    }
+    ASSERT_EQ(r.irf_table.rows, static_cast<int>(c.rows.size()));
+    for (size_t k = 0; k < c.rows.size(); ++k) {
+      EXPECT_FLOAT_EQ(r.irf_table.two_theta[k], c.rows[k][0]) << k;
+      EXPECT_FLOAT_EQ(r.irf_table.hg[k], c.rows[k][1]) << k;
+      EXPECT_FLOAT_EQ(r.irf_table.hl[k], c.rows[k][2]) << k;
+    }
+  }
+}
+
 }  // namespace curvidex_cw_dialog_test
