@@ -149,7 +149,8 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   if (!tof_peak_table(p, f, result.table)) return 1;
   std::vector<std::string> rows = {"", " => TITLE: " + o.data_name};
   rows.insert(rows.end(), result.table.begin(), result.table.end());
-  if (!replace_last_rows(code + "_PF.REF", o.refit ? o.previous_peaks : 0, rows)) {
+  // Every job, a refit too, adds its table.
+  if (!replace_last_rows(code + "_PF.REF", 0, rows)) {
     p.state.command.write_failure = "cannot write " + code + "_PF.REF";
     fit_message(s, "Curvidex message:", "! " + code + "_PF.REF could not be written !");
   }
