@@ -35,7 +35,7 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
   add("!");
   add("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
   add(cwl_agreement_line(r.agreement, r.chi2));
-  add(" ");
+  w.push_back(" ");  // one blank, kept
   add(" Output files:");
   const std::string base(korv::without_extension(base_of(n.chosen_name)));
   for (const char* f : {"_PF.new:  input file with refined parameters ", "_PF.out:  summary of the fitting procedure",

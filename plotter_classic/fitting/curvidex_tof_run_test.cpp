@@ -111,6 +111,28 @@ TEST(CurvidexTofRun, ARefitAddsItsTable) {
   EXPECT_EQ(rows, 4);
 }
 
+// The end of the result window: the agreement block, a line of one
+// blank, " Output files:" and the three files of the job.
+TEST(CurvidexTofRun, TheReportEndsWithItsOutputFiles) {
+  const std::vector<std::string> lines = {"NAC (400)", "56000 60500 2 1 30 10 1 0 0 0 0 0", "22598.593",
+                                          "0.04447 0", "0.02193 0", "0 0", "0 0", "2000 1", "0 0",
+                                          "56000 400 1", "60500 400 1", "57800 600000 0 0 0 0  1 1 0 0 0 0"};
+  std::vector<TOF_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(tof_read_job_lines(lines, jobs, error)) << error;
+  CW_Report_Names names;
+  names.fit_file_name = "/data/nac.gsa";
+  names.chosen_name = "/data/nac.gsa";
+  const std::vector<std::string> w = tof_report_lines(jobs[0], TOF_Run_Result{}, names);
+  ASSERT_GE(w.size(), 5u);
+  const std::vector<std::string> end(w.end() - 5, w.end());
+  const std::vector<std::string> want = {" ", " Output files:",
+                                         "    . nac_PF.new:  input file with refined parameters",
+                                         "    . nac_PF.out:  summary of the fitting procedure",
+                                         "    . nac_PF.ref:  refined profile parameters (positions, intensities, H ... )"};
+  EXPECT_EQ(end, want);
+}
+
 // The (400) reflection of NAC found by the automatic search and fitted at
 // once from the model the search gives: the resolution of the bank's 1.066
 // A frame (testdata SOURCES: alpha1 0.132504624, beta 0.111601941 +
