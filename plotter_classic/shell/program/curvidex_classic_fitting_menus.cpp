@@ -1536,7 +1536,10 @@ void reload_data_file(curvidex_params& p) {
   // The resolution file of the fit read again first, without its window.
   if (!blank(m.irf_file_name)) {
     std::string error;
-    if (!read_irf_file(p, m.irf_file_name, m.irf, error)) m.irf_loaded = false;
+    if (!read_irf_file(p, m.irf_file_name, m.irf, error))
+      m.irf_loaded = false;
+    else
+      cwl_take_irf(m.cw, m.irf, p.arith.irf_params, p.arith.IRESO, p.state.x.tof_data);
   }
   read_fit_data(p, file, format);
   p.readers.lambda1 = l1, p.readers.lambda2 = l2, p.readers.lambda_ratio = ratio;
