@@ -1,6 +1,7 @@
 #include "curvidex_resolution.h"
 #include "curvidex_format.h"
 
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -97,9 +98,17 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
     r.irf_table.rows = 0;
     for (int k = 0; k < n; ++k) {
       float a = 0, b = 0, c = 0, sl = 0, dl = 0;
-      if (!next(t)) return fail("Problem reading values of HG,HL in " + path + " file ", i);
-      std::istringstream row(t);
-      if (!(row >> a >> b >> c)) return fail("Problem reading values of HG,HL in " + path + " file ", i);
+      // Free format: a row may run on over the next lines.
+      std::array<float, 3> got{};
+      size_t have = 0;
+      std::istringstream row;
+      while (have < 3) {
+        if (!next(t)) return fail("Problem reading values of HG,HL in " + path + " file ", i);
+        row = std::istringstream(t);
+        for (float value; have < 3 && row >> value;) got[have++] = value;
+        if (have < 3 && !row.eof()) return fail("Problem reading values of HG,HL in " + path + " file ", i);
+      }
+      a = got[0], b = got[1], c = got[2];
       if (ireso == 8) row >> sl >> dl;
       r.irf_table.two_theta.push_back(a);
       r.irf_table.hg.push_back(b);

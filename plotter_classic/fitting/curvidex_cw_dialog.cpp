@@ -427,4 +427,20 @@ TOF_Dialog_Outcome tof_dialog_ok(TOF_Fit_Context& f, const CW_Dialog_Entries& e,
   return o;
 }
 
+void cwl_take_irf(CW_Fit_Context& f, const IRF_Resolution& r, const std::array<float, 6>& params, int ireso,
+                  bool tof_data) {
+  if (ireso == 0 || ireso == 4 || ireso == 8) return;
+  korv::Array1<float>& v = f.LSQ_state.values;
+  if (!tof_data) {
+    const auto asym = r.irf_keys_found.find("ASYM");
+    if (asym != r.irf_keys_found.end() && asym->second) v(2) = r.irf_asym[0], v(3) = r.irf_asym[1];
+    if (r.parameters_read) {
+      v(4) = params[0], v(5) = params[1], v(6) = params[2];
+      for (int k = 1; k <= f.npeaks; ++k) v(f.model.Nbac + 12 + 4 * (k - 1)) = 0.0f;
+      if (ireso == -1) v(8) = params[3], v(9) = params[4];
+    }
+  }
+  for (int i = 1; i <= 9; ++i) f.LSQ_state.codes(i) = 0;
+}
+
 }  // namespace curvidex_classic

@@ -5,6 +5,7 @@
 // wavelength mode.  The dialog itself is the kit's.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,14 @@ CW_Dialog_Entries tof_dialog_entries(int npeaks);
 // Sig-2, Sig-1, Sig-0, eta), six per peak, the cycles; boxes 1-8 then six
 // per peak; the keep boxes.
 void tof_dialog_presets(TOF_Fit_Context& f, const IRF_Resolution& irf);
+
+// What a resolution file just read gives the constant-wavelength model
+// (types other than the width tables 4 and 8 and 0): from a 2theta file the
+// ASYM values as S_L and D_L, and from its U V W X Y Z line U, V, W (with
+// IRESO -1 also X and Y as Eta0 and X-PV) and a zero FWHM shift for every
+// peak; then the refinement codes of the nine global parameters cleared.
+void cwl_take_irf(CW_Fit_Context& f, const IRF_Resolution& r, const std::array<float, 6>& params, int ireso,
+                  bool tof_data);
 
 struct TOF_Dialog_Outcome {
   bool read = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "curvidex_widths.h"
+#include "korv_test_files.h"
 
 namespace curvidex_cw_dialog_test {
 
@@ -239,6 +240,91 @@ TEST(CurvidexCwDialog, TimeOfFlightEntries) {
   const float hg = static_cast<float>(std::sqrt(8.0 * std::log(2.0) * (10.0 * std::pow(d, 4) + 20.0 * d * d + 0.5)));
   const float q = static_cast<float>(1.5 * d) / tch_total_fwhm(hg, static_cast<float>(1.5 * d));
   EXPECT_NEAR(f.LSQ_state.values(6), 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1e-5);
+}
+
+// A resolution file read for a fit gives the model its widths: a 2theta
+// file its ASYM line (indented) as S_L and D_L and its U V W X Y Z line as
+// U, V, W (IRESO -1: X and Y as Eta0 and X-PV), every peak's FWHM shift
+// 0 and the nine global codes cleared, as the parameters dialog then
+// shows them; a width table (IRESO 4) leaves the model as it was.
+TEST(CurvidexCwDialog, AResolutionFileGivesTheModelItsWidths) {
+  korv::test::Scratch_Dir dir("irf_into_model");
+  const std::string cw = (dir.path / "inst.irf").string(), table = (dir.path / "table.irf").string();
+  korv::test::write_file(cw, "Test diffractometer\n   ASYM 0.02 0.01\n0.004 -0.002 0.003 0.31 0.0015 0.0\n");
+  korv::test::write_file(table, "Test table\n2\n20.0 0.05 0.01\n80.0 0.07 0.02\n");
+  const struct {
+    int ireso;
+    const std::string* file;
+    bool taken;
+    float eta0, x;
+  } cases[] = {{1, &cw, true, 0.5f, 0.002f}, {-1, &cw, true, 0.31f, 0.0015f}, {4, &table, false, 0.5f, 0.002f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ireso);
+    curvidex_params p;
+    p.arith.IRESO = c.ireso;
+    CW_Fit_Context f = three_peaks();
+    korv::Array1<float>& v = f.LSQ_state.values;
+    for (int i = 1; i <= f.LSQ_state.n_params; ++i) f.LSQ_state.codes(i) = 1;
+    v(2) = 0.5f, v(3) = 0.6f, v(4) = v(5) = v(6) = 0.7f, v(8) = 0.5f, v(9) = 0.002f;
+    for (int k = 1; k <= 3; ++k) v(10 + 4 * k) = 0.01f * k;  // the FWHM shifts
+    IRF_Resolution r;
+    std::string error;
+    ASSERT_TRUE(read_irf_file(p, *c.file, r, error)) << error;
+    cwl_take_irf(f, r, p.arith.irf_params, c.ireso, false);
+    const std::array<float, 5> expect =
+        c.taken ? std::array<float, 5>{0.02f, 0.01f, 0.004f, -0.002f, 0.003f} : std::array<float, 5>{0.5f, 0.6f, 0.7f, 0.7f, 0.7f};
+    for (int i = 2; i <= 6; ++i) EXPECT_FLOAT_EQ(v(i), expect[static_cast<size_t>(i - 2)]) << i;
+    EXPECT_FLOAT_EQ(v(8), c.eta0);
+    EXPECT_FLOAT_EQ(v(9), c.x);
+    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(v(10 + 4 * k), c.taken ? 0.0f : 0.01f * k) << k;
+    for (int i = 1; i <= 9; ++i) EXPECT_EQ(f.LSQ_state.codes(i), c.taken ? 0 : 1) << i;
+    EXPECT_EQ(f.LSQ_state.codes(14), 1);  // the peaks' codes stay
+    if (!c.taken) continue;
+    CW_Dialog_Setting s;
+    s.fit_result_shown = true, s.irf_loaded = true, s.IRESO = c.ireso;
+    const CW_Dialog_Entries e = cwl_dialog_open(f, s);
+    ASSERT_GE(e.edits.size(), 12u);
+    EXPECT_FLOAT_EQ(std::stof(e.edits[9]), 0.004f);   // U
+    EXPECT_FLOAT_EQ(std::stof(e.edits[11]), 0.003f);  // W
+    EXPECT_FLOAT_EQ(std::stof(e.edits[7]), 0.02f);    // S_L
+  }
+}
+
+// A width table (IRESO 4) is read in free format: a row may run on over
+// several lines, and a row cut short by a word is refused.
+TEST(CurvidexCwDialog, AWidthTableRowMayRunOverLines) {
+  korv::test::Scratch_Dir dir("irf_free_rows");
+  const struct {
+    const char* text;
+    bool ok;
+    std::vector<std::array<float, 3>> rows;
+  } cases[] = {
+      {"Table\n! comment\n3\n20.0 0.05\n0.01\n50.0 0.06 0.02\n80.0\n0.07\n0.03\n", true,
+       {{20.0f, 0.05f, 0.01f}, {50.0f, 0.06f, 0.02f}, {80.0f, 0.07f, 0.03f}}},
+      {"Table\n2\n20.0 0.05 0.01\n50.0\n0.06 0.02\n", true, {{20.0f, 0.05f, 0.01f}, {50.0f, 0.06f, 0.02f}}},
+      {"Table\n2\n20.0 0.05\nwide 0.01\n50.0 0.06 0.02\n", false, {}},
+      {"Table\n2\n20.0 0.05 0.01\n50.0 0.06\n", false, {}}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string file = (dir.path / ("t" + std::to_string(++n) + ".irf")).string();
+    korv::test::write_file(file, c.text);
+    curvidex_params p;
+    p.arith.IRESO = 4;
+    IRF_Resolution r;
+    std::string error;
+    ASSERT_EQ(read_irf_file(p, file, r, error), c.ok) << error;
+    if (!c.ok) {
+      EXPECT_EQ(error.rfind("Problem reading values of HG,HL in " + file + " file ", 0), 0u) << error;
+      continue;
+    }
+    ASSERT_EQ(r.irf_table.rows, static_cast<int>(c.rows.size()));
+    for (size_t k = 0; k < c.rows.size(); ++k) {
+      EXPECT_FLOAT_EQ(r.irf_table.two_theta[k], c.rows[k][0]) << k;
+      EXPECT_FLOAT_EQ(r.irf_table.hg[k], c.rows[k][1]) << k;
+      EXPECT_FLOAT_EQ(r.irf_table.hl[k], c.rows[k][2]) << k;
+    }
+  }
 }
 
 }  // namespace curvidex_cw_dialog_test

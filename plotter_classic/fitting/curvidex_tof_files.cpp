@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "curvidex_cw_files.h"
+#include "korv_file_names.h"
 #include "korv_io_units.h"
+#include "korv_text.h"
 
 namespace curvidex_classic {
 
@@ -28,7 +30,8 @@ bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_J
     if (!r.next(line) || !read_values(line, m.TOF_init, m.TOF_fin, m.Nbac, m.Npeak, c.max_cycles, job.Inst, job.Jobt,
                                       job.Cont, c.weighting, c.corr_threshold, constr, c.max_change_pct))
       return fail("! Unknown format !");
-    c.constrained = constr != 0;
+    // A zero Constr leaves the switch as the job before left it.
+    c.constrained = constr != 0 || (!jobs.empty() && jobs.back().fit.LSQ_conditions.constrained);
     job.format_code = cwl_inst_format_code(job.Inst);
     if (job.format_code == 0) return fail("!  Format non compatible with Curvidex !");
     if (m.Nbac > tof_max_background || m.Nbac < 0) return fail(" ! WARNING: too many background parameters !");
@@ -85,6 +88,11 @@ bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std:
     return false;
   }
   return tof_read_job_lines(lines, jobs, error);
+}
+
+std::string tof_file_code(const std::string& fit_file_name) {
+  const std::string name = cwl_file_code(fit_file_name);
+  return korv::has_extension(korv::trimmed(fit_file_name)) ? name : std::string();
 }
 
 }  // namespace curvidex_classic

@@ -22,4 +22,10 @@ struct TOF_Job {
 bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_Job>& jobs, std::string& error);
 bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std::string& error);
 
+// The base name of a time-of-flight fit's files: the data file's name up
+// to its last "." ("/d/nac.dat" gives "/d/nac"); a name without one gives
+// "", the files "_PF.OUT", "_PF.new", "_PF.REF" and "_TOF.prf" then going
+// to the current folder.
+std::string tof_file_code(const std::string& fit_file_name);
+
 }  // namespace curvidex_classic

@@ -65,4 +65,35 @@ TEST(CurvidexTofFiles, Refusals) {
   EXPECT_EQ(error, " ! Wrong PIK file format: no Dtt1 ! (line 4)");
 }
 
+// Constr of a chained job: a non-zero value switches the box constraints
+// on, a zero leaves them as the job before left them.
+TEST(CurvidexTofFiles, ConstrOfChainedJobs) {
+  const struct {
+    int first, second;
+    bool first_on, second_on;
+  } cases[] = {{1, 0, true, true}, {0, 1, false, true}, {0, 0, false, false}, {1, 1, true, true}};
+  for (const auto& c : cases) {
+    std::vector<std::string> one = nac_job(), two = nac_job();
+    one[2] = "  57000 58600 2 2 20 10 1 1 0 0 " + std::to_string(c.first) + " 25.0";
+    two[2] = "  57000 58600 2 2 20 10 1 0 0 0 " + std::to_string(c.second) + " 25.0";
+    one.insert(one.end(), two.begin(), two.end());
+    std::vector<TOF_Job> jobs;
+    std::string error;
+    ASSERT_TRUE(tof_read_job_lines(one, jobs, error)) << error;
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].fit.LSQ_conditions.constrained, c.first_on) << c.first << " " << c.second;
+    EXPECT_EQ(jobs[1].fit.LSQ_conditions.constrained, c.second_on) << c.first << " " << c.second;
+  }
+}
+
+// The base of a fit's files: the data file's name up to its last "."; no
+// "." in the name gives an empty base (files in the current folder).
+TEST(CurvidexTofFiles, FileCode) {
+  const struct {
+    const char *name, *code;
+  } cases[] = {{"/d/nac.dat", "/d/nac"}, {"/d/nac.1.gsa", "/d/nac.1"}, {"nac.dat", "nac"},
+               {"/d/nac", ""},          {"/d.v2/nac", ""},            {"nac", ""}};
+  for (const auto& c : cases) EXPECT_EQ(tof_file_code(c.name), c.code) << c.name;
+}
+
 }  // namespace curvidex_tof_files_test

@@ -1,4 +1,5 @@
 #include "curvidex_tof_run.h"
+#include "curvidex_tof_files.h"
 #include "curvidex_format.h"
 
 #include <fstream>
@@ -34,7 +35,7 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
   add("!");
   add("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
   add(cwl_agreement_line(r.agreement, r.chi2));
-  add(" ");
+  w.push_back(" ");  // one blank, kept
   add(" Output files:");
   const std::string base(korv::without_extension(base_of(n.chosen_name)));
   for (const char* f : {"_PF.new:  input file with refined parameters ", "_PF.out:  summary of the fitting procedure",
@@ -118,7 +119,7 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
                         TOF_Run_Result& result) {
   result = TOF_Run_Result{};
   TOF_Fit_Context& f = job.fit;
-  const std::string code = cwl_file_code(o.fit_file_name);
+  const std::string code = tof_file_code(o.fit_file_name);
   const int lun = o.listing_unit;
   korv::io::OpenSpec replace;
   replace.status = korv::io::FileStatus::Replace;
@@ -148,7 +149,8 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   if (!tof_peak_table(p, f, result.table)) return 1;
   std::vector<std::string> rows = {"", " => TITLE: " + o.data_name};
   rows.insert(rows.end(), result.table.begin(), result.table.end());
-  if (!replace_last_rows(code + "_PF.REF", o.refit ? o.previous_peaks : 0, rows)) {
+  // Every job, a refit too, adds its table.
+  if (!replace_last_rows(code + "_PF.REF", 0, rows)) {
     p.state.command.write_failure = "cannot write " + code + "_PF.REF";
     fit_message(s, "Curvidex message:", "! " + code + "_PF.REF could not be written !");
   }

@@ -10,6 +10,7 @@
 #include "curvidex_peak_search.h"
 #include "curvidex_single_peak.h"
 #include "curvidex_store.h"
+#include "korv_test_files.h"
 
 namespace curvidex_tof_run_test {
 
@@ -62,6 +63,74 @@ TEST(CurvidexTofRun, NacJobWritesItsFiles) {
   EXPECT_EQ(count, 4 + n);
   EXPECT_EQ(p.state.selection.nb_patterns, 4);
   std::filesystem::remove_all(dir);
+}
+
+// A refit of the NAC (400) job, as the fit shown is refitted, adds its
+// table to "_PF.REF" after the first one: the file then holds two titles
+// and four rows (each peak's values and their standard deviations).
+TEST(CurvidexTofRun, ARefitAddsItsTable) {
+  korv::test::Scratch_Dir dir("tof_refit_ref");
+  std::ifstream in(std::string(CURVIDEX_FIT_TESTDATA) + "/nac_400.xye");
+  std::vector<float> xs, ys;
+  for (float x, y, e; in >> x >> y >> e;) xs.push_back(x), ys.push_back(y);
+  const int n = static_cast<int>(xs.size());
+  curvidex_params p;
+  p.dims = Store_Dimensions{6, n, 10};
+  ASSERT_EQ(allocate_arrays(p), "");
+  init_param(p, [](const char*) { return std::string(); });
+  p.state.selection.nb_patterns = 1;
+  p.store.nombre_de_points(1) = n;
+  for (int i = 1; i <= n; ++i) {
+    p.store.X(i, 1) = xs[static_cast<size_t>(i - 1)];
+    p.store.Y(i, 1) = ys[static_cast<size_t>(i - 1)];
+  }
+  const std::vector<std::string> lines = {"NAC (400)", "56000 60500 2 1 30 10 1 0 0 0 0 0", "22598.593",
+                                          "0.04447 0", "0.02193 0", "0 0", "0 0", "2000 1", "0 0",
+                                          "56000 400 1", "60500 400 1", "57800 600000 0 0 0 0  1 1 0 0 0 0"};
+  std::vector<TOF_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(tof_read_job_lines(lines, jobs, error)) << error;
+  CW_Run_Options o;
+  o.fit_file_name = (dir.path / "nac.gsa").string();
+  o.data_dir = dir.path.string() + "/";
+  o.data_name = "nac.gsa";
+  o.make_plots = false;
+  TOF_Run_Result first, second;
+  Fit_Services s;
+  ASSERT_EQ(tof_profile_fitting(p, jobs[0], s, o, first), 0);
+  o.refit = true;
+  o.previous_peaks = 2 + static_cast<int>(first.table.size());
+  ASSERT_EQ(tof_profile_fitting(p, jobs[0], s, o, second), 0);
+  std::ifstream ref(dir.path / "nac_PF.REF");
+  int titles = 0, rows = 0;
+  for (std::string l; std::getline(ref, l);) {
+    if (l == " => TITLE: nac.gsa") ++titles;
+    if (!l.empty() && l[0] != '!' && l.find("TITLE") == std::string::npos) ++rows;
+  }
+  EXPECT_EQ(titles, 2);
+  EXPECT_EQ(rows, 4);
+}
+
+// The end of the result window: the agreement block, a line of one
+// blank, " Output files:" and the three files of the job.
+TEST(CurvidexTofRun, TheReportEndsWithItsOutputFiles) {
+  const std::vector<std::string> lines = {"NAC (400)", "56000 60500 2 1 30 10 1 0 0 0 0 0", "22598.593",
+                                          "0.04447 0", "0.02193 0", "0 0", "0 0", "2000 1", "0 0",
+                                          "56000 400 1", "60500 400 1", "57800 600000 0 0 0 0  1 1 0 0 0 0"};
+  std::vector<TOF_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(tof_read_job_lines(lines, jobs, error)) << error;
+  CW_Report_Names names;
+  names.fit_file_name = "/data/nac.gsa";
+  names.chosen_name = "/data/nac.gsa";
+  const std::vector<std::string> w = tof_report_lines(jobs[0], TOF_Run_Result{}, names);
+  ASSERT_GE(w.size(), 5u);
+  const std::vector<std::string> end(w.end() - 5, w.end());
+  const std::vector<std::string> want = {" ", " Output files:",
+                                         "    . nac_PF.new:  input file with refined parameters",
+                                         "    . nac_PF.out:  summary of the fitting procedure",
+                                         "    . nac_PF.ref:  refined profile parameters (positions, intensities, H ... )"};
+  EXPECT_EQ(end, want);
 }
 
 // The (400) reflection of NAC found by the automatic search and fitted at

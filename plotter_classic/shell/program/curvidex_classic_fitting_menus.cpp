@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "curvidex_background.h"
@@ -229,13 +230,32 @@ struct Job_File_Outcome {
 template <class Job, class Result, class Read, class Fit, class Report>
 Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report report) {
   Job_File_Outcome out;
-  const std::string job_file =
+  std::string job_file =
       choose(p, "Select Profile fitting input file to edit", "Profile fitting input files|*.PIK;*.NEW;*.pik;*.new");
   if (blank(job_file)) return out;
   std::vector<Job> jobs;
   std::string error;
-  if (!read(job_file, jobs, error) || jobs.empty()) {
+  const bool read_ok = read(job_file, jobs, error) && !jobs.empty();
+  // A title, header or Inst that does not read stops before anything else.
+  const bool header_refused = !read_ok && (error.rfind("! read title", 0) == 0 || error.rfind("! read ain", 0) == 0 ||
+                                           error.rfind("! Unknown format !", 0) == 0 ||
+                                           error.rfind("!  Format non compatible with Curvidex !", 0) == 0);
+  // A refined .new is read through its .pik copy (which replaces a .pik of
+  // the same name), so the run may write the .new anew.
+  std::string ext = std::filesystem::path(job_file).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext == ".new" && !header_refused) {
+    const std::string copy = std::filesystem::path(job_file).replace_extension(".pik").string();
+    std::string reason;
+    if (!korv::io::copy_file_replacing(job_file, copy, reason)) {
+      curvidex_box("Curvidex message: ", "! " + copy + " could not be written !\n" + reason);
+      return out;
+    }
+    job_file = copy;
+  }
+  if (!read_ok) {
     curvidex_box("Curvidex message: ", error.empty() ? "! No job in " + job_file + " !" : error);
+    if (error.rfind("!  Format non compatible with Curvidex !", 0) == 0) curvidex_box("Curvidex message: ", right_trimmed(job_file));
     return out;
   }
   std::string file = job_file;
@@ -246,7 +266,7 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
   }
   // The jobs read are never the file the fit writes (a .new of the same
   // data file): refused before anything is written.
-  const std::string code = cwl_file_code(file);
+  const std::string code = std::is_same_v<Job, TOF_Job> ? tof_file_code(file) : cwl_file_code(file);
   for (const std::string& written : {code + "_PF.new", code + "_PF.OUT", code + "_PF.REF", code + "_PF.RST",
                                      code + "_PF.IRF", code + "_TOF.prf", cwl_plv_file_name(file)})
     if (korv::io::same_file(job_file, written) || korv::io::same_file(file, written)) {
@@ -817,6 +837,7 @@ void select_irf_file(curvidex_params& p, bool calc = true) {
   kept().fit.irf_loaded = true;
   kept().fit.irf_file_name = file;
   kept().fit.irf = r;
+  cwl_take_irf(kept().fit.cw, r, p.arith.irf_params, ireso, p.state.x.tof_data);
   show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
                    write_irf_info(p, file, r));
   if (calc && (ireso == 1 || ireso == -1 || ireso == 4 || ireso == 8)) irf_calculation(p, &r);
@@ -1071,7 +1092,7 @@ Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
 // they were, when the profile file is missing or does not read.
 bool show_fit_profile(curvidex_params& p, const std::string& data_file, int data_format, bool tof) {
   const auto read = session().routines.readers.lecture_rietveld_file;
-  const std::string wanted = tof ? cwl_file_code(data_file) + "_TOF.prf" : cwl_plv_file_name(data_file);
+  const std::string wanted = tof ? tof_file_code(data_file) + "_TOF.prf" : cwl_plv_file_name(data_file);
   const std::string profile = file_in_any_case(wanted);
   if (!read || profile.empty()) {
     curvidex_box("Curvidex message: ", "! The profile file " + wanted + " of the fit cannot be found !");
@@ -1427,6 +1448,7 @@ void tof_pelvar_procedure(curvidex_params& p) {
       return;
     }
     m.irf = r, m.irf_loaded = true, m.irf_file_name = file;
+    cwl_take_irf(m.cw, r, p.arith.irf_params, 5, true);
     const int cur = std::max(1, p.state.selection.chosen_curve);
     if (r.dtt1 > 1.0e-6f)
       f.model.Dtt1 = r.dtt1;
@@ -1514,7 +1536,10 @@ void reload_data_file(curvidex_params& p) {
   // The resolution file of the fit read again first, without its window.
   if (!blank(m.irf_file_name)) {
     std::string error;
-    if (!read_irf_file(p, m.irf_file_name, m.irf, error)) m.irf_loaded = false;
+    if (!read_irf_file(p, m.irf_file_name, m.irf, error))
+      m.irf_loaded = false;
+    else
+      cwl_take_irf(m.cw, m.irf, p.arith.irf_params, p.arith.IRESO, p.state.x.tof_data);
   }
   read_fit_data(p, file, format);
   p.readers.lambda1 = l1, p.readers.lambda2 = l2, p.readers.lambda_ratio = ratio;

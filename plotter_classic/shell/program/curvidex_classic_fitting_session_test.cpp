@@ -232,21 +232,35 @@ TEST_F(CurvidexFitting, JobFileFitOfTwoFluorapatiteReflections) {
 // the job's X,Y Inst), runs on the data and writes its files under the
 // data file's name (no "FAP_PF_PF" files); its position is the job's within
 // their errors, and the plot holds the fit's curves over the data.
-// The refined jobs of a job file are never written over it: the jobs of
-// FAP_PF.new on FAP.XRA would write FAP_PF.new, so the run is refused with
-// the job file named, and no file of the fit is written.
-TEST_F(CurvidexFitting, AJobFileTheFitWouldReplaceIsRefused) {
-  const std::string jobs = doublet_job("FAP (002)", 25.3, 26.4, 25.82, false);
-  korv::test::write_file((job() / "FAP_PF.new").string(), "! my own comment\n" + jobs);
+// A refined .new chosen as job file is read through its .pik copy, which
+// replaces a .pik of the same name: the jobs of FAP_PF.new on FAP.XRA run
+// from FAP_PF.pik (the .new byte for byte), so the run writes FAP_PF.new
+// anew; an Inst outside the format table is refused in two boxes, the
+// second naming the job file, and nothing is copied or written.
+TEST_F(CurvidexFitting, ARefinedJobFileIsReadThroughItsPikCopy) {
+  const std::string jobs = "! my own comment\n" + doublet_job("FAP (002)", 25.3, 26.4, 25.82, false);
+  const std::string refined = (job() / "FAP_PF.new").string(), copy = (job() / "FAP_PF.pik").string();
+  korv::test::write_file(refined, jobs);
+  korv::test::write_file(copy, "an older job file\n");
   const std::string data = (job() / "FAP.XRA").string();
-  const auto before = korv::test::folder_files(job());
-  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "FAP_PF.new").string() + "\nfile " + data + "\nanswer ok\n" +
-                         quit,
-                     "'" + data + "' 11"),
-            0)
+  ASSERT_EQ(curvidex("menu 614\nfile " + refined + "\nfile " + data + "\nanswer ok\n" + quit, "'" + data + "' 11"), 0)
       << out();
-  const std::string refusal = " is named like a file the run writes: refused, nothing written";
-  EXPECT_NE(log().find((job() / "FAP_PF.new").string() + refusal), std::string::npos) << log();
+  EXPECT_EQ(read(job() / "FAP_PF.pik"), jobs);
+  EXPECT_EQ(log().find("is named like a file the run writes"), std::string::npos) << log();
+  EXPECT_EQ(ref_rows(read(job() / "FAP_PF.REF")).size(), 1u) << log();
+  EXPECT_EQ(read(job() / "FAP_PF.new").find("! my own comment"), std::string::npos);
+  EXPECT_EQ(read(job() / "FAP_PF.new").rfind(" => TITLE: FAP.XRA\n", 0), 0u);
+
+  std::string wrong = doublet_job("FAP (102)", 27.6, 28.7, 28.10, false);
+  wrong.replace(wrong.find(" 0 10 1 0 "), 10, " 0 7 1 0 ");  // Inst 7
+  const std::string other = (job() / "other.new").string();
+  korv::test::write_file(other, wrong);
+  const auto before = korv::test::folder_files(job());
+  ASSERT_EQ(curvidex("menu 614\nfile " + other + "\nanswer ok\nanswer ok\n" + quit, "'" + data + "' 11"), 0) << out();
+  const std::string l = log();
+  const size_t first = l.find(" title=\"Curvidex message: \" text=\"!  Format non compatible with Curvidex ! ");
+  ASSERT_NE(first, std::string::npos) << l;
+  EXPECT_NE(l.find(" title=\"Curvidex message: \" text=\"" + other + "\"", first), std::string::npos) << l;
   EXPECT_EQ(korv::test::folder_files(job()), before);
 }
 
