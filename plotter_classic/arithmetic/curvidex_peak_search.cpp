@@ -169,47 +169,7 @@ void write_search_file(const std::filesystem::path& path, const std::string& tex
   if (!korv::io::write_file_replacing(path.string(), text, reason) && out.box) out.box(title, writing);
 }
 
-// The e.s.d. of each point of the difference curve k (1..n): the profile's
-// own when it has them, else the counting statistics of the observed counts.
-std::vector<float> difference_esd(const curvidex_params& p, int k, int n) {
-  const Pattern_Store_Type& st = p.store;
-  std::vector<float> e(static_cast<size_t>(n), 1.0f);
-  for (int i = 1; i <= n; ++i) {
-    float s = 0.0f;
-    for (int q : {k, 1})
-      if (s <= 0.0f && q <= st.sigma.size() && st.sigma(q) != 0 && q <= st.sigY.cols() && i <= st.sigY.rows())
-        s = st.sigY(i, q);
-    if (s <= 0.0f && i <= st.nombre_de_points(1)) s = std::sqrt(std::max(st.Y(i, 1), 1.0f));
-    e[static_cast<size_t>(i - 1)] = s > 0.0f ? s : 1.0f;
-  }
-  return e;
-}
-
 }  // namespace
-
-void keep_peaks_above_noise(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& esd,
-                            float shift, float sigmas, Peak_Search_Result& r) {
-  const int n = static_cast<int>(std::min({x.size(), y.size(), esd.size()}));
-  if (n == 0) return;
-  const int w = std::max(15, n / 20);
-  std::vector<float> window;
-  int m = 0;
-  for (int i = 0; i < r.npk; ++i) {
-    const size_t s = static_cast<size_t>(i);
-    // The nearest point (x need not be sorted).
-    int j = 0;
-    for (int q = 1; q < n; ++q)
-      if (std::fabs(x[static_cast<size_t>(q)] - r.position[s]) < std::fabs(x[static_cast<size_t>(j)] - r.position[s])) j = q;
-    window.clear();
-    for (int q = std::max(0, j - w); q <= std::min(n - 1, j + w); ++q) window.push_back(y[static_cast<size_t>(q)]);
-    const auto mid = window.begin() + static_cast<long>(window.size() / 2);
-    std::nth_element(window.begin(), mid, window.end());
-    const float level = *mid;
-    if (!(r.intensity[s] - shift - level > sigmas * esd[static_cast<size_t>(j)])) continue;
-    keep_peak(r, m++, s);
-  }
-  keep_first_peaks(r, m);
-}
 
 bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool background_mode, Peak_Search_Result& r,
                       const Report_Sinks& out, const std::filesystem::path& folder) {
@@ -316,18 +276,9 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
   smoothing_proc(y2f, nc, s.smoothing_iterations);
   new_recherche_de_pics(p, xf, yf, d1, y2f, nc, m, s, r);
   bruit_de_fond_pic(p, m, r);
-  if (prf) {
+  if (prf)
     verif_intensite(xdom, ydom, n, s.peak_threshold, r);
-    std::vector<float> x, y, esd;
-    const std::vector<float> all = difference_esd(p, k, np);
-    for (int i = 1; i <= np; ++i)
-      if (lo <= p.store.X(i, k) && p.store.X(i, k) <= hi) {
-        x.push_back(p.store.X(i, k));
-        y.push_back(p.store.Y(i, k));
-        esd.push_back(all[static_cast<size_t>(i - 1)]);
-      }
-    keep_peaks_above_noise(x, y, esd, shift, s.satellite_sigmas, r);
-  } else
+  else
     verif_intensite(xf, yf, nc, s.peak_threshold, r);
   if (s.doublet_search != 1) search_doublets(s.doublet_search, r);
   if (r.npk == 0) {

@@ -21,7 +21,6 @@ struct Peak_Search_Settings {
   float background_threshold = 0.05f;
   int smoothing_iterations = 1;
   int doublet_search = 1;  // 1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe doublets
-  float satellite_sigmas = 3.0f;  // on a difference curve: the height a peak needs, in e.s.d.s of its point
 };
 
 struct Peak_Search_Result {
@@ -58,19 +57,8 @@ void bruit_de_fond_pic(const curvidex_params& p, int m, Peak_Search_Result& r);
 // are in the ratio 0.5 (within 0.2).
 void search_doublets(int doublet_search, Peak_Search_Result& r);
 
-// The peaks of r on the curve (x, y)(i) with the e.s.d. esd(i) of each
-// point, found on the curve raised by shift: a peak is kept when it stands
-// above the local level (the median of the curve over the 2 w + 1 points
-// around its nearest point, w = max(15, n / 20), which a peak narrower than
-// the window does not move) by more than sigmas times the e.s.d. of that
-// point.  The noise of a good fit's difference curve is mostly left out.
-void keep_peaks_above_noise(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& esd,
-                            float shift, float sigmas, Peak_Search_Result& r);
-
 // The search on the plotted range of the current pattern (or the difference
-// curve of a profile file, whose peaks must also stand above its noise:
-// keep_peaks_above_noise with the e.s.d.s of the profile's points, else the
-// counting statistics sqrt(Yobs)); with background_mode it stops after the
+// curve of a profile file); with background_mode it stops after the
 // background points and adds them as a pattern "background", else it adds
 // the peaks as a pattern "peaks.aps".  False with the message when fewer
 // than two background points or no peak were found, or the store is full.

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,68 +172,6 @@ TEST(CurvidexPeakSearch, CopperDoublets) {
   far.background = {100.0f, 100.0f};
   search_doublets(2, far);
   EXPECT_EQ(far.npk, 2);
-}
-
-// A profile file of a good fit: Yobs = 400 counts plus Gaussian noise of
-// sigma 20 = sqrt(400) (counting statistics), Ycalc = 400 (the model lacks
-// two satellites of height 200, ten times the noise, FWHM 0.15 at 30 and
-// 42), the difference Yobs - Ycalc; 1501 points on 20..50.  The noise is
-// drawn by the Box-Muller transform from a fixed-seed Mersenne twister.
-curvidex_params noisy_difference(unsigned seed) {
-  constexpr double sigma = 20.0, height = 10.0 * sigma, fwhm = 0.15, pi = 3.141592653589793;
-  curvidex_params p;
-  p.dims = Store_Dimensions{5, 1600, 10};
-  EXPECT_EQ(allocate_arrays(p), "");
-  init_param(p, [](const char*) { return std::string(); });
-  p.state.kind.prf_file = true;
-  p.state.selection.nb_patterns = 3;
-  std::mt19937 twister(seed);
-  auto uniform = [&twister] { return (static_cast<double>(twister()) + 0.5) / 4294967296.0; };
-  for (int k = 1; k <= 3; ++k) p.store.nombre_de_points(k) = 1501;
-  for (int i = 1; i <= 1501; ++i) {
-    const double x = 20.0 + 0.02 * (i - 1);
-    const double noise = sigma * std::sqrt(-2.0 * std::log(uniform())) * std::cos(2.0 * pi * uniform());
-    double peaks = 0.0;
-    for (double at : {30.0, 42.0}) peaks += height * std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / fwhm, 2));
-    const double obs = 400.0 + noise + peaks, calc = 400.0;
-    for (int k = 1; k <= 3; ++k) p.store.X(i, k) = static_cast<float>(x);
-    p.store.Y(i, 1) = static_cast<float>(obs);
-    p.store.Y(i, 2) = static_cast<float>(calc);
-    p.store.Y(i, 3) = static_cast<float>(obs - calc);
-  }
-  p.arith.frame_x_min = 20.0f;
-  p.arith.frame_x_max = 50.0f;
-  return p;
-}
-
-// On the difference curve only what stands out of the noise is a
-// satellite: the two planted peaks, and none of the noise's own bumps,
-// which a search without the noise test takes for peaks.
-TEST(CurvidexPeakSearch, SatellitesStandAboveTheNoiseOfTheDifference) {
-  // The thresholds dialog's defaults (three smoothing passes), with the
-  // background threshold raised for a noisy curve.
-  Peak_Search_Settings dialog;
-  dialog.smoothing_iterations = 3;
-  dialog.background_threshold = 0.3f;
-  for (unsigned seed : {1u, 2u, 3u}) {
-    SCOPED_TRACE(seed);
-    curvidex_params p = noisy_difference(seed);
-    Peak_Search_Result r;
-    std::string said;
-    Report_Sinks out{[&](const std::string&, const std::string& t) { said = t; }, {}};
-    ASSERT_TRUE(automatic_search(p, dialog, false, r, out)) << said;
-    ASSERT_EQ(r.npk, 2) << said;
-    EXPECT_NEAR(r.position[0], 30.0f, 0.03f);
-    EXPECT_NEAR(r.position[1], 42.0f, 0.03f);
-    // The tops on the difference curve: 200 above its zero, within the noise.
-    for (int i = 0; i < 2; ++i) EXPECT_NEAR(r.intensity[static_cast<size_t>(i)], 200.0f, 3.0f * 20.0f) << i;
-
-    curvidex_params q = noisy_difference(seed);
-    Peak_Search_Settings any_height = dialog;
-    any_height.satellite_sigmas = 0.0f;
-    ASSERT_TRUE(automatic_search(q, any_height, false, r, out)) << said;
-    EXPECT_GT(r.npk, 4) << "the noise alone gives peaks";
-  }
 }
 
 }  // namespace curvidex_peak_search_test

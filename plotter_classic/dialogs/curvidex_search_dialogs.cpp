@@ -1,6 +1,5 @@
 #include "curvidex_search_dialogs.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,18 +83,18 @@ void dialog_box_peak_thresholds(curvidex_params& p, Plot_Settings_Type& s) {
     // The help text's section on the search, once, at the first opening.
     if (s.help_file) curvidex_ins_text(p, "4.1 Automatic peak search", "4.4 Select background");
     d.peak_texts = {field_text(s.peak_threshold), field_text(s.shoulder_threshold), field_text(s.background_threshold),
-                    field_text(3.0f), field_text(d.satellite_sigmas)};
+                    field_text(3.0f)};
     d.peak_doublet = d.doublet_mode >= 1 && d.doublet_mode <= 5 ? d.doublet_mode : 1;
     d.smoothing_iterations = 3;
   }
   if (!gui::dialog_load(peak_thresholds_dialog_id)) return;
-  const std::vector<int> items = {2, 4, 6, 13, 19};
+  const std::vector<int> items = {2, 4, 6, 13};
   put_texts(items, d.peak_texts);
   gui::dialog_put_option(7, d.peak_doublet);
   gui::dialog_put_check_box(14, d.peak_noisy);
   gui::dialog_put_check_box(15, d.peak_bragg);
   const int button = gui::dialog_show();
-  const std::vector<std::string> t = read_texts(items, {"0.02", "2.", "0.05", nullptr, "3."});
+  const std::vector<std::string> t = read_texts(items, {"0.02", "2.", "0.05", nullptr});
   int doublet = 1, noisy = 0, bragg = 0;
   gui::dialog_get_option(7, doublet);
   gui::dialog_get_check_box(14, noisy);
@@ -115,11 +114,8 @@ void dialog_box_peak_thresholds(curvidex_params& p, Plot_Settings_Type& s) {
   if (d.doublet_mode >= 2 && current >= 1 && current <= p.store.wavelength.size())
     p.store.wavelength(current) = doublet_wavelength(p, d.doublet_mode);
   int passes = 0;
-  float sigmas = 0.0f;
   if (!read_field_integer(t[3], passes)) return;
   d.smoothing_iterations = smoothing_passes(passes, noisy != 0);
-  if (!read_field_real(t[4], sigmas)) return;
-  d.satellite_sigmas = std::max(0.0f, sigmas);
   if (noisy) {
     if (s.peak_threshold < 0.05f) s.peak_threshold = 0.05f;
     if (s.shoulder_threshold < 5.0f) s.shoulder_threshold = 10.0f;

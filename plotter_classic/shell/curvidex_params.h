@@ -682,7 +682,6 @@ struct Dialog_State {
   // K-alpha doublets of Cu, Mo, Co, Fe (2-5), reflection positions shown;
   // the texts and boxes of its two dialogs, built at their first opening.
   int smoothing_iterations = 1, doublet_mode = 1, show_reflection_positions = 0;
-  float satellite_sigmas = 3.0f;  // a satellite's height over the e.s.d. of its point
   std::vector<std::string> background_texts, peak_texts;
   int background_noisy = 0, peak_noisy = 0, peak_bragg = 0, peak_doublet = 1;
   // The orientation and GSAS data-type choices of the last OK (0: none

@@ -401,7 +401,6 @@ bool automatic_search_command(curvidex_params& p, bool background) {
   s.peak_threshold = set.peak_threshold, s.shoulder_threshold = set.shoulder_threshold;
   s.background_threshold = set.background_threshold;
   if (!background) s.doublet_search = std::clamp(p.dialogs.doublet_mode, 1, 5);
-  s.satellite_sigmas = p.dialogs.satellite_sigmas;
   s.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
   search_window(p);
   Peak_Search_Result r;
