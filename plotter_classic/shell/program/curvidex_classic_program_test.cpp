@@ -70,6 +70,30 @@ TEST_F(CurvidexProgram, ResetSizesTheStoreAgain) {
   EXPECT_NE(korv::test::read_file((pvs / "curvidex.log").string()).find("Curvidex      "), std::string::npos);
 }
 
+// A curvidex.dir that is there but cannot be opened (here a folder) ends the
+// start with its box, naming the file and why; a missing one does not.
+TEST_F(CurvidexProgram, UnopenableDirFileEndsTheStart) {
+  const fs::path pvs = dir.path / "pvs";
+  fs::create_directories(pvs);
+  vars["CURVIDEX"] = pvs.string();
+  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300));
+  {
+    Curvidex_Session s;
+    s.env = env();
+    EXPECT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+    EXPECT_EQ(gui::recording_log().find("can not be open"), std::string::npos);
+  }
+  fs::create_directories(pvs / "curvidex.dir");
+  Curvidex_Session s;
+  s.env = env();
+  EXPECT_FALSE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+  const std::string log = gui::recording_log();
+  EXPECT_NE(log.find("Curvidex.dir file can not be open: please check the file properties !!"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find((pvs / "curvidex.dir").string() + ": "), std::string::npos) << log;
+  EXPECT_FALSE(s.p.window.main_window_open);
+}
+
 TEST_F(CurvidexProgram, DataFolderOfTheSuiteToolbar) {
   vars["HOME"] = dir.path.string();
   fs::create_directories(dir.path / ".pvs");
