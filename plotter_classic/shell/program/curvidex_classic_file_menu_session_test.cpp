@@ -306,6 +306,37 @@ TEST_F(CurvidexFileMenu, OpenPatternFileAddsToThePlotInItsScale) {
 // Save as .Cgf (126) names the file in the log; a later run opens it (112)
 // and shows its pattern without the data file: the plot written at that
 // run's quit holds the example's 3296 points as read here.
+// What the open commands log: a pattern file its format's label and its
+// name; a buffer file its name, then the one format the pattern-format
+// dialog gives all its files, then each file as it is read.
+TEST_F(CurvidexFileMenu, OpenCommandsLogTheFormatLabelAndEachFile) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile " + (job() / "a.xy").string() +
+                         "\nmenu 110\nfile " + (job() / "two.buf").string() +
+                         "\nselect 3 1\nbutton 4\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  const std::string l = run_log();
+  struct Case {
+    std::string first, then;
+  };
+  const Case cases[] = {
+      {"> Open a data file:\n", "          format:     1. X,Y data + INSTRM=10\n          file name: " + (job() / "a.xy").string() + "\n"},
+      {"> Open a buffer file:\n", "          buffer file name: " + (job() / "two.buf").string() +
+                                      "\n          format:     1. X,Y data + INSTRM=10\n          file name: " +
+                                      (job() / "a.xy").string() + "\n"},
+  };
+  for (const Case& c : cases) {
+    const size_t at = l.find(c.first);
+    ASSERT_NE(at, std::string::npos) << c.first << l;
+    EXPECT_NE(l.find(c.then, at), std::string::npos) << c.then << "\n" << l.substr(at, 600);
+  }
+  EXPECT_NE(l.find("          file name: " + (job() / "b.xy").string() + "\n"), std::string::npos) << l;
+  EXPECT_EQ(l.find("format   :"), std::string::npos) << l;
+}
+
 TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
   const fs::path saved = job() / "saved.CGF";

@@ -654,7 +654,7 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   if (convert && transf_x_space(p, spaces[space], "2theta")) p.state.x.x_space = 1;
   const Y_Scale_State scale = p.state.y_scale;
   if (!scale.y_linear && sel.nb_patterns > 0) linear_y_scale(p, "no_plot");
-  log_line(p, "          format   :   " + std::to_string(p.state.command.format_code));
+  log_line(p, "          format:    " + f.label);
   log_line(p, "          file name: " + name);
   read_data_file(p);
   if (convert && p.state.x.x_space == 1 && transf_x_space(p, "2theta", spaces[space])) p.state.x.x_space = space;
@@ -691,23 +691,25 @@ void open_data_file(Curvidex_Session& s, bool raw) {
 void open_buffer_file(Curvidex_Session& s) {
   curvidex_params& p = s.p;
   log_line(p, "> Open a buffer file:");
-  static int pair = 1;
   std::string name;
   reinitialisation(s);
   init_reader_state(p);
   int chosen = 1;
   if (!choose_file(p, "Select a buffer file:", "Buffer file|*.buf", chosen, name)) return;
-  // The format of the listed files.
-  std::vector<std::string> labels;
-  for (int k = 1; k <= p.store.curvidex_data_file.size(); ++k) {
-    const Format_File_Entry& e = p.store.curvidex_data_file(k);
-    labels.push_back(std::to_string(k) + ": " + (blank_text(e.label) ? std::string("format") : e.label));
-  }
-  if (!fields_dialog("Format of the files of the buffer:", {}, &pair, labels, "Format:")) return;
-  log_line(p, "          buffer file: " + name);
+  log_line(p, "          buffer file name: " + name);
   read_buffer_file(p);
   if (!p.state.command.read_ok) return;
-  if (load_buffer_files(p, s.settings, reader_callbacks(p), pair)) after_load(p);
+  // One format for all the listed files, from the pattern-format dialog.
+  Format_Filter f;
+  p.state.command.format_code = 0;
+  dialog_box_format(p, s.settings, f);
+  const int code = p.state.command.format_code;
+  if (code == 0) {
+    p.state.selection.nb_files_on_screen = 0;
+    return;
+  }
+  log_line(p, "          format:    " + f.label);
+  if (load_buffer_files(p, s.settings, reader_callbacks(p), code)) after_load(p);
 }
 
 // 111: a plot session, its files read again.

@@ -178,8 +178,8 @@ TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
   korv::test::write_file(at("a.xy"), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
   korv::test::write_file(at("b.xy"), "20.0 5.0\n20.5 7.0\n21.0 9.0\n21.5 4.0\n");
   korv::test::write_file(at("two.buf"), "a.xy\nb.xy\n");
-  // The buffer's format dialog: combo 101, OK 1.
-  ASSERT_EQ(run("menu 110\nfile " + at("two.buf") + "\nselect 101 1\nbutton 1\n"
+  // The buffer's format: the pattern-format dialog (combo 3, OK 4).
+  ASSERT_EQ(run("menu 110\nfile " + at("two.buf") + "\nselect 3 1\nbutton 4\n"
                 "menu 125\nfile " + at("two.cvx") + "\nanswer ok\n"
                 "menu 127\nmenu 111\nfile " + at("two.cvx") + "\n"
                 "menu 126\nfile " + at("two.cgf") + "\nanswer ok\n"),
