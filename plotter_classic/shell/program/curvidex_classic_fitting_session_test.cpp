@@ -601,6 +601,47 @@ TEST_F(CurvidexFitting, PeakSearchFeedsTheIndexingInputFiles) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(std::stod(lines[6 + size_t(k)]), positions[k], 0.02);
 }
 
+// Profile fitting outside 2theta: the pattern shown in d (or Q) space is
+// refused with the box that asks for the 2theta plot, and logged; no
+// mouse mode starts.  In 2theta the mouse mode starts, with no such box.
+TEST_F(CurvidexFitting, ProfileFittingAsksForThe2ThetaPlot) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  const struct {
+    const char* space;
+    bool refused;
+  } cases[] = {{"menu 504\n", true}, {"menu 503\n", true}, {"", false}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(curvidex(std::string(c.space) + "menu 612\nanswer ok\n" + quit, "a.xy 1"), 0) << out();
+    const std::string l = log();
+    const bool box = l.find("title=\"Curvidex message: Pelvar not available\" text=\"=> Plot in 2Theta space !\"") !=
+                     std::string::npos;
+    EXPECT_EQ(box, c.refused) << c.space << l;
+    const std::string run = read(pvs() / "curvidex.log");
+    EXPECT_NE(run.find(" \n> Fit calculation\n"), std::string::npos) << run;
+    EXPECT_EQ(run.find(" => Pelvar not available: Plot in 2Theta space !\n") != std::string::npos, c.refused) << run;
+    EXPECT_EQ(l.find("Mouse: Left: select left background") != std::string::npos, !c.refused) << c.space;
+  }
+}
+
+// The log lines of the calculation commands that lead to a dialog (each
+// then cancelled).
+TEST_F(CurvidexFitting, CalculationCommandsLogTheirLines) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  const struct {
+    const char* actions;
+    const char* line;
+  } cases[] = {{"menu 608\nanswer cancel\n", " \n> Normalization of data\n"},
+               {"menu 614\nanswer cancel\n", " \n> Profile fitting from a PIK file:\n"},
+               {"menu 615\nanswer cancel\n", " \n> Profile fitting from a PIK file:\n"}};
+  for (const auto& c : cases) {
+    curvidex(std::string(c.actions) + quit, "a.xy 1");
+    const std::string run = read(pvs() / "curvidex.log");
+    EXPECT_NE(run.find(c.line), std::string::npos) << c.actions << run;
+  }
+}
+
 // "Change X to d": the X values of the pattern converted with its
 // wavelength (an X, Y file: Cu K-alpha1, 1.5406 A) by Bragg's law, d =
 // lambda / (2 sin theta), and the plot in d space, which the plot file

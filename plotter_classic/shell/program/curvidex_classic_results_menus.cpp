@@ -643,7 +643,7 @@ bool microstructure_menu(curvidex_params& p, int code) {
 }
 
 void reload_profile_file(curvidex_params& p) {
-  program_log(p, "> Reload Rietveld file");
+  program_log(p, "> Reload PRF file");
   Plot_View_State_Type& v = p.state;
   if (v.selection.nb_patterns < 1 || p.store.data_file_features.size() < 1) return;
   Result_Files_State& r = v.results;
