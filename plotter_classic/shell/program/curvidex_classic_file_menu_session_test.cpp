@@ -337,6 +337,40 @@ TEST_F(CurvidexFileMenu, OpenCommandsLogTheFormatLabelAndEachFile) {
   EXPECT_EQ(l.find("format   :"), std::string::npos) << l;
 }
 
+// A plot file and a session file of two patterns opened where the store
+// holds one: the box names the settings file in use; a session is not
+// saved in d space, which the box and the log say.
+TEST_F(CurvidexFileMenu, FilesOfMorePatternsThanTheStoreNameTheSettingsFile) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  const std::string set = (pvs() / "curvidex.set").string();
+  ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "two.cvx").string() + "\nanswer ok\nmenu 126\nfile " +
+                         (job() / "two.cgf").string() + "\nanswer ok\nmenu 504\nmenu 125\nanswer ok\n"
+                         "menu 16385\nanswer yes\n",
+                     "two.buf 1"),
+            0)
+      << out();
+  EXPECT_NE(log().find("title=\"Curvidex message: \" text=\"Please plot in 2Theta/TOF/Energy space !\""),
+            std::string::npos)
+      << log();
+  EXPECT_NE(run_log().find("\nWARNING: Please plot in 2Theta/TOF/Energy space !\n"), std::string::npos) << run_log();
+  ASSERT_TRUE(fs::exists(job() / "two.cvx"));
+  ASSERT_TRUE(fs::exists(job() / "two.cgf"));
+  korv::test::write_file(set, "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 1 ! n\n Max_Points = 5000 ! n\n"
+                              " Max_Refl = 900 ! n\n[OPTIONS]\nwrite_log_file=y\n");
+  const struct {
+    std::string actions, title;
+  } cases[] = {{"menu 111\nfile " + (job() / "two.cvx").string() + "\nanswer ok\n", "Curvidex message: "},
+               {"menu 112\nfile " + (job() / "two.cgf").string() + "\nanswer ok\n", "Curvidex message: Read CGF file:"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(curvidex(c.actions + "menu 16385\nanswer yes\n"), 0) << out();
+    const std::string want = "title=\"" + c.title + "\" text=\" !! Increase Max_Patterns in " + set +
+                             " to plot all the data files !!\"";
+    EXPECT_NE(log().find(want), std::string::npos) << want << "\n" << log();
+  }
+}
+
 TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
   const fs::path saved = job() / "saved.CGF";

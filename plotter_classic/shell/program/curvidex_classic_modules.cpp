@@ -375,6 +375,12 @@ void fonts_from_view(const Plot_File_View& v) {
   font_for_dialog_box(s);
 }
 
+// A plot or session file of more patterns than Max_Patterns.
+std::string store_full_text(const curvidex_params& p) {
+  return " !! Increase Max_Patterns in " + std::string(trimmed(p.state.dirs.settings_file_name)) +
+         " to plot all the data files !!";
+}
+
 Cgf_Limits cgf_limits(const curvidex_params& p) { return {p.dims.Max_Patterns, p.dims.MaxPoints, p.dims.MaxRefl}; }
 
 // "CGF": the plot file input_file_name into the store; "TPL": the template
@@ -393,13 +399,17 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   std::string message, warning;
   p.state.command.read_ok = lecture_fichier_cgf(path, tpl, cgf_limits(p), file, message, warning);
   if (!p.state.command.read_ok) {
+    // A count beyond the store: said first with the settings file to change.
+    if (file.declared_patterns > p.dims.Max_Patterns)
+      curvidex_box("Curvidex message: Read CGF file:", store_full_text(p));
     // The menu command shows its own box after this one's log line.
     log_line(p, " => " + message);
     if (p.state.command.from_command_line || p.state.command.command_file_mode)
       curvidex_box("Curvidex message: ", message);
     return;
   }
-  if (!warning.empty()) curvidex_box("Curvidex warning: ", warning);
+  // More patterns than the store holds: the settings file to change is named.
+  if (!warning.empty()) curvidex_box("Curvidex message: Read CGF file:", store_full_text(p));
   kept().view = file.view;
   fonts_from_view(file.view);
   view_to_plot(file.view, session().settings, p);
@@ -729,7 +739,8 @@ void open_session_file(Curvidex_Session& s) {
     curvidex_box("Curvidex message: ", "! Error reading the " + name + " file: " + error_line + " !");
     return;
   }
-  if (!warning.empty()) curvidex_box("Curvidex warning: ", warning);
+  // More files than the store holds: the settings file to change is named.
+  if (!warning.empty()) curvidex_box("Curvidex message: ", store_full_text(p));
   if (!cvx_to_store(session_file, p)) {
     curvidex_box("Curvidex message: ", "! The pattern store cannot hold the files of " + name + " !");
     return;
