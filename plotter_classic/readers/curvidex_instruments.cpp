@@ -108,12 +108,15 @@ namespace {
 // A range refused by the reader (THmin >= THmax, fewer than two points) and
 // a zero counting time get their own boxes; a header line that cannot be
 // read goes to gestion_des_erreurs with its words.
-void layout_failure(curvidex_params& p, const Reader_Callbacks& cb, int instrm) {
-  const std::string m(trimmed(korv::DiffPatt_Error_Message));
+void layout_failure(curvidex_params& p, const Reader_Callbacks& cb, int instrm, const std::string& message) {
+  const std::string m(trimmed(message));
   const std::string titled = "Curvidex message: " + p.readers.data_file_name;
   p.state.command.read_ok = false;
   if (m == "! THmin <= THmax !") {
-    report(p, cb, titled, m, instrm == 5 ? " => ! THmin <= THmax !" : " => Problem: ! THmin <= THmax !");
+    report(p, cb, titled, m,
+           instrm == 5   ? " => ! THmin <= THmax !"
+           : instrm == 1 ? " => Problem: THmin <= THmax !"
+                         : " => Problem: ! THmin <= THmax !");
   } else if (m == "! Problem with THmin, step & THmax !") {
     report(p, cb, instrm == 5 ? std::string("Curvidex message:") : titled, m, " => " + m);
   } else if (starts_with(m, " ! Zero time at")) {
@@ -145,12 +148,27 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
     return;
   }
 
+  // INSTRM=0 and 1: a header range that runs backwards is refused as such
+  // (INSTRM=0 takes the first of 15 lines that gives three numbers).
+  if (layout->instrm == 0 || layout->instrm == 1) {
+    const Unit_Lines lines{r};
+    const size_t last = std::min(lines.size(), r.unit_next + (layout->instrm == 0 ? 15 : 1));
+    for (size_t k = r.unit_next; k < last; ++k) {
+      Value_Scanner sc{lines[k]};
+      double v[3] = {0.0, 0.0, 0.0};
+      if (sc.next(v[0]) != 0 || sc.next(v[1]) != 0 || sc.next(v[2]) != 0) continue;
+      if (v[0] >= v[2]) {
+        return layout_failure(p, cb, layout->instrm, "! THmin <= THmax !");
+      }
+      break;
+    }
+  }
   korv::Diffraction_Pattern pat;
   const korv::Instr_Layout_Rules rules = plotter_rules(p, !normalised);
   korv::io::open_unit_text(instrm_unit, unit_text_from(r, r.unit_next));
   read_layout(layout->instrm, instrm_unit, pat, rules);
   korv::io::close_unit(instrm_unit);
-  if (korv::DiffPatt_Error_Flag) return layout_failure(p, cb, layout->instrm);
+  if (korv::DiffPatt_Error_Flag) return layout_failure(p, cb, layout->instrm, korv::DiffPatt_Error_Message);
   if (pat.npts > p.dims.MaxPoints) {
     r.NPTS = p.dims.MaxPoints;
     increase_maxpoints(p, r.NPTS, cb.out);
