@@ -371,6 +371,35 @@ TEST_F(CurvidexFileMenu, FilesOfMorePatternsThanTheStoreNameTheSettingsFile) {
   }
 }
 
+// A file of three single-crystal Q scans: the single-crystal toolbar's
+// previous and next buttons show the scan before or after, kept within the
+// file's scans; the plot file at the quit names the scan shown.
+TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
+  std::string text;
+  for (int h = 1; h <= 3; ++h) {
+    char b[96];
+    text += "FILE scan at " + std::to_string(h) + "\nline 2\n  3  points\nline 4\nscan type: 0\nline 6\nline 7\n";
+    std::snprintf(b, sizeof b, "  0 0 0 0 %.1f 0.0 0.0\n", double(h));
+    text += b;
+    for (const double dh : {-0.1, 0.0, 0.1}) {
+      std::snprintf(b, sizeof b, "%7.3f%7.3f%7.3f%6d%7d\n", h + dh, 0.0, 0.0, 10 * h, 100);
+      text += b;
+    }
+  }
+  korv::test::write_file((job() / "m.py6").string(), text);
+  const struct {
+    const char* presses;
+    int shown;
+  } cases[] = {{"", 1}, {"menu 2014\nmenu 2014\n", 3}, {"menu 2014\nmenu 2013\n", 1},
+               {"menu 2014\nmenu 2014\nmenu 2014\n", 3}, {"menu 2013\n", 1}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(curvidex(std::string(c.presses) + "menu 16385\nanswer yes\n", "m.py6 57"), 0) << out();
+    const std::string cgf = read(pvs() / "last.cgf");
+    const std::string want = "#            TITLE  : #" + std::to_string(c.shown) + " (   " + std::to_string(c.shown) + "   0   0)";
+    EXPECT_NE(cgf.find(want), std::string::npos) << c.presses << "\n" << cgf.substr(0, 1500);
+  }
+}
+
 TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
   const fs::path saved = job() / "saved.CGF";

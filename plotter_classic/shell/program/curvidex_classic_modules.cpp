@@ -886,6 +886,16 @@ bool file_menu(curvidex_params& p, int code) {
 
 // The profile-plot menu: the plot's view and features as a template.
 bool rietveld_menu(curvidex_params& p, int code) {
+  // The single-crystal toolbar's pair: the scan before or after the one shown.
+  if ((code == 2013 || code == 2014) && p.readers.single_crystal_mode) {
+    const Reader_Callbacks cb = reader_callbacks(p);
+    const bool end = plot_another_hkl(p, session().settings, cb, code == 2013 ? -1 : 1);
+    if (!end) {
+      p.state.modes.peak_list_active = p.state.modes.background_list_active = false;
+      redraw(p);
+    }
+    return true;
+  }
   if (sequential_browse(p, code)) return true;
   if (code == 703) {
     reload_profile_file(p);
