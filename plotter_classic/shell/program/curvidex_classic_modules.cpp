@@ -943,12 +943,13 @@ int show_hkl_list(const std::string& title, const std::string& path) {
 }
 
 bool cell_dialog(std::array<std::string, 6>& c) {
-  return fields_dialog("Unit cell volume calculation:", {{"a (A):", &c[0]},
-                                                         {"b (A):", &c[1]},
-                                                         {"c (A):", &c[2]},
-                                                         {"alpha (deg):", &c[3]},
-                                                         {"beta (deg):", &c[4]},
-                                                         {"gamma (deg):", &c[5]}});
+  // The lengths on the left, their angles on the right.
+  return fields_dialog("Enter unit cell parameters:", {{"a (A):", &c[0]},
+                                                       {"alpha (deg):", &c[3], nullptr, true},
+                                                       {"b (A):", &c[1]},
+                                                       {"beta (deg) :", &c[4], nullptr, true},
+                                                       {"c (A):", &c[2]},
+                                                       {"gamma (deg):", &c[5], nullptr, true}});
 }
 
 void close_window_of(int& handle) {
