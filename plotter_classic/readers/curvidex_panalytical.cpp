@@ -7,6 +7,7 @@
 #include "curvidex_readers_internal.h"
 #include "korv_diffraction_patterns.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -14,11 +15,25 @@ using namespace readers_internal;
 
 namespace {
 
+constexpr int panalytical_unit = 77;
+
 void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, bool whole_file) {
   Reader_State& r = p.readers;
   const int slot = p.state.selection.nb_patterns;
   korv::Diffraction_Pattern pat;
-  if (!parse_with_library(p, cb, reader, whole_file ? 0 : r.unit_next, pat)) return;
+  korv::io::open_unit_text(panalytical_unit, unit_text_from(r, whole_file ? 0 : r.unit_next));
+  reader(panalytical_unit, pat);
+  korv::io::close_unit(panalytical_unit);
+  if (korv::DiffPatt_Error_Flag) {
+    read_error(p, cb, "!" + std::string(trimmed(korv::DiffPatt_Error_Message)) + " !");
+    return;
+  }
+  // More points than the store holds: said, and the first MaxPoints kept.
+  if (pat.npts > p.dims.MaxPoints) {
+    r.NPTS = p.dims.MaxPoints;
+    increase_maxpoints(p, r.NPTS, cb.out);
+    pat.npts = p.dims.MaxPoints;
+  }
   if (pat.npts < 1) {
     report(p, cb, "Curvidex message: " + r.data_file_name, "! Erroneous format !", " => ! Erroneous format !");
     p.state.command.read_ok = false;
@@ -43,8 +58,39 @@ void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader re
 
 }  // namespace
 
+// The UDF head's instrument and monochromator (its header lines end with
+// two characters that are not part of the value).
+void udf_head(curvidex_params& p) {
+  Reader_State& r = p.readers;
+  const int slot = p.state.selection.nb_patterns;
+  const Unit_Lines lines{r};
+  auto value = [](std::string_view line, size_t k) {
+    const size_t last = line.find_last_not_of(' ');
+    if (last == std::string_view::npos || last < k + 2) return std::string_view();
+    return line.substr(k, last - 1 - k);
+  };
+  auto first_item = [](std::string_view v) {
+    v = left_trimmed(v);
+    return v.substr(0, v.find_first_of(" ,"));
+  };
+  for (size_t i = r.unit_next; i < lines.size(); ++i) {
+    const std::string_view line = lines[i].substr(0, 132);
+    if (starts_with(line, "RawScan")) break;
+    if (starts_with(line, "DiffrType,  ")) {
+      if (slot >= 1 && slot <= p.store.Diffractometer.size())
+        p.store.Diffractometer(slot) = std::string(first_item(value(line, 12)).substr(0, 64));
+    } else if (starts_with(line, "MonochromatorUsed,")) {
+      if (starts_with(first_item(value(line, 18)).substr(0, 16), "YES")) {
+        r.lambda2 = r.lambda1;
+        r.lambda_ratio = 1.0f;
+      }
+    }
+  }
+}
+
 void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
   read_with(p, cb, korv::Read_Pattern_Panalytical_UDF, false);
+  if (p.state.command.read_ok) udf_head(p);
 }
 // A .jcp file reads its own head.
 void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {

@@ -37,6 +37,44 @@ TEST(CurvidexPanalytical, UdfRangeAndBlock) {
   EXPECT_FALSE(s.read("q.udf", udf(3000), 13));  // a short block fails
 }
 
+// The UDF head's instrument (after "DiffrType," and two blanks) and its
+// monochromator: YES makes the second wavelength the first, ratio 1; NO
+// keeps the file's LabdaAlpha2 and RatioAlpha21.
+TEST(CurvidexPanalytical, UdfInstrumentAndMonochromator) {
+  const struct {
+    std::string head;
+    const char* instrument;
+    float lambda2, ratio;
+  } cases[] = {{"MonochromatorUsed, YES ,/\n", "PW3050", 1.5406f, 1.0f},
+               {"MonochromatorUsed, NO ,/\n", "PW3050", 1.54443f, 0.5f},
+               {"", "PW3050", 1.54443f, 0.5f}};
+  for (const auto& c : cases) {
+    Session t(4, 4000);
+    std::string text = udf(3501);
+    text.insert(text.find("DataAngleRange"), c.head);
+    ASSERT_TRUE(t.read("q.udf", text, 13)) << t.last_box();
+    EXPECT_EQ(t.p.store.Diffractometer(1), c.instrument) << c.head;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda2, c.lambda2) << c.head;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, c.ratio) << c.head;
+  }
+  // Without its two blanks the instrument line is no keyword line.
+  Session n(4, 4000);
+  std::string text = udf(3501);
+  text.replace(text.find("DiffrType,  "), 12, "DiffrType,");
+  ASSERT_TRUE(n.read("q.udf", text, 13)) << n.last_box();
+  EXPECT_EQ(n.p.store.Diffractometer(1), "");
+}
+
+// More points than the store holds: the report, then the first MaxPoints
+// points loaded (10.00 to 80.00 by 0.02 is 3501 points; the store 3000).
+TEST(CurvidexPanalytical, UdfBeyondTheStoreKeepsItsFirstPoints) {
+  Session t(4, 3000);
+  EXPECT_TRUE(t.read("q.udf", udf(3501), 13));
+  EXPECT_NE(t.last_box().find("! NPTS = 3000. Please increase MaxPoints"), std::string::npos) << t.last_box();
+  ASSERT_EQ(t.points(), 3000);
+  EXPECT_NEAR(t.p.store.X(3000, 1), 10.0f + 0.02f * 2999.0f, 1e-3f);
+}
+
 TEST(CurvidexPanalytical, JcpImpliedDecimalsAndCsv) {
   Session t;
   const std::string jcp =
