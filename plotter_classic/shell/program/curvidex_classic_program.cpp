@@ -154,6 +154,14 @@ void reinitialisation(Curvidex_Session& s) {
   curvidex_params& p = s.p;
   if (p.window.log_window >= 0 && !gui::find_window(p.window.log_window)) p.window.log_window = -1;
   const int log_window = p.window.log_window;
+  // The secondary windows go (texts, results, lists, boxes); the log stays.
+  for (const int id : gui::window_ids()) {
+    const gui::WindowRecord* w = gui::find_window(id);
+    if (w && w->open && w->kind == gui::WindowKind::Child && id != p.window.main_window && id != log_window)
+      gui::close_child_window(id);
+  }
+  if (gui::item_dialog_modeless() != 0) gui::item_dialog_close();
+  gui::mouse_watch(p.window.main_window, 0, {});  // no mouse mode survives
   write_curvidex_dir(p, false);
   effacer_ecran(p);
   // The store is sized again from the settings file in use.
