@@ -400,6 +400,23 @@ TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
   }
 }
 
+// A session file that does not read: its name logged, the box names the
+// file and the line that failed ("... file: LINE line !").
+TEST_F(CurvidexFileMenu, UnreadableSessionFileNamesItsLine) {
+  const std::string cvx = (job() / "bad.cvx").string();
+  korv::test::write_file(cvx, "not a session file\n");
+  ASSERT_EQ(curvidex("menu 111\nfile " + cvx + "\nanswer ok\nmenu 16385\nanswer yes\n"), 0) << out();
+  const std::string l = log();
+  const std::string start = "title=\"Curvidex message: \" text=\"! Error reading the " + cvx + " file: ";
+  const size_t at = l.find(start);
+  ASSERT_NE(at, std::string::npos) << l;
+  const std::string rest = l.substr(at + start.size(), l.find('\n', at) - at - start.size());
+  EXPECT_GE(rest.size(), std::string(" line !\"").size()) << rest;
+  EXPECT_EQ(rest.substr(rest.size() - 8), " line !\"") << rest;
+  EXPECT_NE(run_log().find("> Open a Curvidex file:\n \n          file name: " + cvx + "\n"), std::string::npos)
+      << run_log();
+}
+
 TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
   const fs::path saved = job() / "saved.CGF";

@@ -731,12 +731,17 @@ void open_session_file(Curvidex_Session& s) {
   int pair = 1;
   std::string name;
   if (!choose_file(p, "Select a template file:", "Curvidex file|*.cvx", pair, name)) return;
+  log_line(p, " ");
+  log_line(p, "          file name: " + name);
   Plot_Session_File session_file;
   session_file.view = kept().view;
   fonts_to_view(session_file.view);
   std::string error_line, warning;
   if (!lecture_fichier_cvx(name, p.dims.Max_Patterns, session_file, error_line, warning)) {
-    curvidex_box("Curvidex message: ", "! Error reading the " + name + " file: " + error_line + " !");
+    curvidex_box("Curvidex message: ",
+                 "! Error reading the " + name + " file: " + std::string(trimmed(error_line)) + " line !");
+    reinitialisation(session());
+    init_reader_state(p);
     return;
   }
   // More files than the store holds: the settings file to change is named.
