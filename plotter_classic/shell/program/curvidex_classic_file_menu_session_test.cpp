@@ -417,6 +417,21 @@ TEST_F(CurvidexFileMenu, UnreadableSessionFileNamesItsLine) {
       << run_log();
 }
 
+// The save-data items write no log line of their own: a cancelled dialog
+// leaves the log without any "> Save" line (the exports log only a file
+// they wrote).
+TEST_F(CurvidexFileMenu, SaveDataItemsCancelledLogNothing) {
+  korv::test::write_file((job() / "a.xy").string(), "10 1\n11 2\n12 3\n");
+  const struct {
+    const char* actions;
+  } cases[] = {{"menu 119\nbutton 6\n"}, {"menu 120\nbutton 5\n"}, {"menu 121\nbutton 8\n"}, {"menu 122\nbutton 10\n"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 16385\nanswer yes\n", "a.xy 1"), 0) << out();
+    EXPECT_EQ(log().find("script line"), std::string::npos) << c.actions << log();
+    EXPECT_EQ(run_log().find("> Save"), std::string::npos) << c.actions << run_log();
+  }
+}
+
 TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
   const fs::path saved = job() / "saved.CGF";

@@ -853,23 +853,18 @@ bool file_menu(curvidex_params& p, int code) {
       return true;
     }
     case 119:
-      log_line(p, "> Save data as multicolumns file");
       if (data) save_as_multi_file(p, export_values(p), kept().exports, writer_services(p));
       return true;
     case 120:
-      log_line(p, "> Save data as XYY file");
       if (data) save_as_xyy_file(p, export_values(p), kept().exports, writer_services(p));
       return true;
     case 123:
-      log_line(p, "> Save individual scans");
       if (data) save_as_single_scans(p, export_values(p), writer_services(p));
       return true;
     case 121:
-      log_line(p, "> Save data as XY file");
       if (data) xy_export(p, "", "", 1.0f);
       return true;
     case 122:
-      log_line(p, "> Save data as INSTRM=0 file");
       if (data) instrm0_export(p, "");
       return true;
     case 125:
