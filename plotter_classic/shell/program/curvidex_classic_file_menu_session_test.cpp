@@ -417,18 +417,22 @@ TEST_F(CurvidexFileMenu, UnreadableSessionFileNamesItsLine) {
       << run_log();
 }
 
-// The save-data items write no log line of their own: a cancelled dialog
-// leaves the log without any "> Save" line (the exports log only a file
-// they wrote).
-TEST_F(CurvidexFileMenu, SaveDataItemsCancelledLogNothing) {
+// Items that write no log line of their own, each dialog cancelled: the
+// save-data items (the exports log only a file they wrote), Change
+// wavelength and Open reflexions file.
+TEST_F(CurvidexFileMenu, ItemsWithoutALogLineLogNothing) {
   korv::test::write_file((job() / "a.xy").string(), "10 1\n11 2\n12 3\n");
   const struct {
     const char* actions;
-  } cases[] = {{"menu 119\nbutton 6\n"}, {"menu 120\nbutton 5\n"}, {"menu 121\nbutton 8\n"}, {"menu 122\nbutton 10\n"}};
+    const char* unlogged;
+  } cases[] = {{"menu 119\nbutton 6\n", "> Save"},          {"menu 120\nbutton 5\n", "> Save"},
+               {"menu 121\nbutton 8\n", "> Save"},          {"menu 122\nbutton 10\n", "> Save"},
+               {"menu 512\nbutton 2\n", "> Change wavelength"}, {"menu 800\nanswer cancel\n", "> Open reflexions file"}};
   for (const auto& c : cases) {
     ASSERT_EQ(curvidex(std::string(c.actions) + "menu 16385\nanswer yes\n", "a.xy 1"), 0) << out();
     EXPECT_EQ(log().find("script line"), std::string::npos) << c.actions << log();
-    EXPECT_EQ(run_log().find("> Save"), std::string::npos) << c.actions << run_log();
+    EXPECT_NE(run_log().find("Quit Curvidex"), std::string::npos) << c.actions << run_log();
+    EXPECT_EQ(run_log().find(c.unlogged), std::string::npos) << c.actions << run_log();
   }
 }
 

@@ -1737,7 +1737,6 @@ bool search_menu(curvidex_params& p, int code) {
 bool x_space_menu(curvidex_params& p, int code) {
   if (microstructure_menu(p, code)) return true;
   if (code == 512) {
-    program_log(p, "> Change wavelength");
     std::string nwl;
     if (p.state.selection.nb_patterns > 0 && change_wave_length(p, conversion_dialogs(), nwl, program_sinks(p))) {
       p.state.selection.nb_files_on_screen = p.state.selection.nb_patterns;

@@ -585,7 +585,6 @@ bool front_end_menu(curvidex_params& p, int code) {
 
 bool reflections_text_menu(curvidex_params& p, int code) {
   if (code != 800) return false;
-  program_log(p, "> Open reflexions file");
   open_reflections_file(p, run_io(p));
   if (p.state.command.read_ok) program_redraw(p);
   return true;
