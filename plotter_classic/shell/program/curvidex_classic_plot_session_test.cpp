@@ -182,7 +182,10 @@ TEST_F(CurvidexPlotSession, ReloadOfTheProfileFileIsLogged) {
   korv::test::write_file((home() / ".pvs" / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(run("answer ok\nmenu 703\nmenu 16385\nanswer yes\n", "lamno3.prf 101"), 0) << out();
   const std::string run_log = korv::test::read_file((home() / ".pvs" / "curvidex.log").string());
-  EXPECT_NE(run_log.find(" \n> Reload PRF file\n"), std::string::npos) << run_log;
+  // The file as the command line named it, read again as a profile file (101).
+  EXPECT_NE(run_log.find(" \n> Reload PRF file\n          format   : 101\n          file name: lamno3.prf\n"),
+            std::string::npos)
+      << run_log;
   EXPECT_EQ(run_log.find("Reload Rietveld file"), std::string::npos) << run_log;
 }
 

@@ -649,6 +649,8 @@ void reload_profile_file(curvidex_params& p) {
   r.file_to_read = p.store.data_file_features(1).full_path;
   if (v.kind.prf_file) r.format_to_read = 101;
   if (v.kind.jana_prf_file) r.format_to_read = 102;
+  program_log(p, "          format   : " + std::to_string(r.format_to_read));
+  program_log(p, "          file name: " + r.file_to_read);
   effacer_ecran(p);
   v.selection.nb_patterns = v.selection.nb_files_on_screen = 0;
   r.keep_plot_range = true;
