@@ -1498,6 +1498,8 @@ void reload_data_file(curvidex_params& p) {
   int format = p.state.command.format_code;
   if (p.state.kind.profile_file_shown) data_of_profile(p, file, format);
   if (blank(file)) return;
+  program_log(p, "          format   : " + std::to_string(format));
+  program_log(p, "          file name: " + file);
   const float l1 = p.readers.lambda1, l2 = p.readers.lambda2, ratio = p.readers.lambda_ratio;
   const int ireso = p.arith.IRESO;
   m.fit_mode_on = m.fit_result_shown = m.auto_peaks_found = false;

@@ -290,6 +290,24 @@ TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
   EXPECT_EQ(counts[3], 1);
 }
 
+// Reload data file on a fit's profile file logs the data file it reads
+// again: the GSAS file (code 11) the profile names.
+TEST_F(CurvidexFitting, ReloadDataFileLogsItsFormatAndName) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
+                     "'" + data + "' 11"),
+            0)
+      << out();
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  const std::string plv = (job() / "FAP_PF.PLV").string();
+  ASSERT_EQ(curvidex("menu 613\nanswer ok\n" + std::string(quit), "'" + plv + "' 100"), 0) << out();
+  const std::string run = read(pvs() / "curvidex.log");
+  EXPECT_NE(run.find(" \n> Reload data file\n          format   : 11\n          file name: " + data + "\n"),
+            std::string::npos)
+      << run;
+}
+
 // A fit's profile file opened (on the command line, code 100) is a fit's
 // result shown like the one a fit loads: "Profile fitting" by the mouse on
 // it reads the data file it names (the clicks of
