@@ -58,8 +58,8 @@ void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader re
 
 }  // namespace
 
-// The UDF head's instrument and monochromator (its header lines end with
-// two characters that are not part of the value).
+// The UDF head's sample, instrument and monochromator (its header lines end
+// with two characters that are not part of the value).
 void udf_head(curvidex_params& p) {
   Reader_State& r = p.readers;
   const int slot = p.state.selection.nb_patterns;
@@ -76,7 +76,9 @@ void udf_head(curvidex_params& p) {
   for (size_t i = r.unit_next; i < lines.size(); ++i) {
     const std::string_view line = lines[i].substr(0, 132);
     if (starts_with(line, "RawScan")) break;
-    if (starts_with(line, "DiffrType,  ")) {
+    if (starts_with(line, "SampleIdent,")) {
+      p.state.legends.main_title = std::string(trimmed(value(line, 12)));
+    } else if (starts_with(line, "DiffrType,  ")) {
       if (slot >= 1 && slot <= p.store.Diffractometer.size())
         p.store.Diffractometer(slot) = std::string(first_item(value(line, 12)).substr(0, 64));
     } else if (starts_with(line, "MonochromatorUsed,")) {

@@ -37,7 +37,8 @@ TEST(CurvidexPanalytical, UdfRangeAndBlock) {
   EXPECT_FALSE(s.read("q.udf", udf(3000), 13));  // a short block fails
 }
 
-// The UDF head's instrument (after "DiffrType," and two blanks) and its
+// The UDF head's sample (the plot's title), its instrument (after
+// "DiffrType," and two blanks) and its
 // monochromator: YES makes the second wavelength the first, ratio 1; NO
 // keeps the file's LabdaAlpha2 and RatioAlpha21.
 TEST(CurvidexPanalytical, UdfInstrumentAndMonochromator) {
@@ -54,6 +55,7 @@ TEST(CurvidexPanalytical, UdfInstrumentAndMonochromator) {
     text.insert(text.find("DataAngleRange"), c.head);
     ASSERT_TRUE(t.read("q.udf", text, 13)) << t.last_box();
     EXPECT_EQ(t.p.store.Diffractometer(1), c.instrument) << c.head;
+    EXPECT_EQ(t.p.state.legends.main_title, "quartz") << c.head;
     EXPECT_FLOAT_EQ(t.p.readers.lambda2, c.lambda2) << c.head;
     EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, c.ratio) << c.head;
   }
