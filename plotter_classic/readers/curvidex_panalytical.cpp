@@ -94,12 +94,28 @@ void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
   read_with(p, cb, korv::Read_Pattern_Panalytical_UDF, false);
   if (p.state.command.read_ok) udf_head(p);
 }
+// The plot's title from a head's title line: the text after the keyword
+// (and, in a .csv file, after its separator), up to the data block.
+void head_title(curvidex_params& p, size_t from, std::string_view keyword, size_t skip, std::string_view data) {
+  const Unit_Lines lines{p.readers};
+  for (size_t i = from; i < lines.size(); ++i) {
+    const std::string_view line = lines[i].substr(0, 132);
+    if (starts_with(line, data)) return;
+    if (!starts_with(line, keyword)) continue;
+    const size_t at = std::min(line.size(), keyword.size() + skip);
+    p.state.legends.main_title = std::string(trimmed(line.substr(at)));
+    return;
+  }
+}
+
 // A .jcp file reads its own head.
 void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
   read_with(p, cb, korv::Read_Pattern_Panalytical_JCP, true);
+  if (p.state.command.read_ok) head_title(p, 0, "## TITLE=", 0, "## XYDATA=");
 }
 void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
   read_with(p, cb, korv::Read_Pattern_Panalytical_CSV, false);
+  if (p.state.command.read_ok) head_title(p, p.readers.unit_next, "Title 1", 1, "[Scan points]");
 }
 
 void data_panalytical_text(curvidex_params& p, const Reader_Callbacks& cb) {

@@ -77,6 +77,26 @@ TEST(CurvidexPanalytical, UdfBeyondTheStoreKeepsItsFirstPoints) {
   EXPECT_NEAR(t.p.store.X(3000, 1), 10.0f + 0.02f * 2999.0f, 1e-3f);
 }
 
+// The title line of each head names the plot.
+TEST(CurvidexPanalytical, HeadTitlesNameThePlot) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* title;
+  } cases[] = {{"a.jcp",
+                "## TITLE= alumina run 3\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 10.0\n## LASTX= 10.04\n"
+                "## DELTAX= 0.01\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
+                "    10000       1234       1234       1234       1234       1234\n## END=\n",
+                " alumina run 3"},  // the text after the "=", its blank too
+               {"a.csv", "Title 1,corundum standard\nNo. of points,2\n[Scan points]\nAngle,Intensity\n10.02,1234\n10.04,5\n",
+                "corundum standard"}};
+  for (const auto& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.read(c.name, c.text, 13)) << c.name << t.last_box();
+    EXPECT_EQ(t.p.state.legends.main_title, c.title) << c.name;
+  }
+}
+
 TEST(CurvidexPanalytical, JcpImpliedDecimalsAndCsv) {
   Session t;
   const std::string jcp =
