@@ -90,7 +90,47 @@ void udf_head(curvidex_params& p) {
   }
 }
 
+// A UDF head value that does not read: said with its keyword's words, as
+// the head is read in order; false then.
+bool udf_values_read(curvidex_params& p, const Reader_Callbacks& cb) {
+  const Reader_State& r = p.readers;
+  const Unit_Lines lines{r};
+  struct Key {
+    std::string_view keyword, name;
+  };
+  static constexpr Key keys[] = {{"LabdaAlpha1,", "LabdaAlpha1"},
+                                 {"LabdaAlpha2,", "LabdaAlpha2"},
+                                 {"RatioAlpha21,", "RatioAlpha21"},
+                                 {"ScanStepSize,", "ScanStepSize"}};
+  auto value = [](std::string_view line, size_t k) {
+    const size_t last = line.find_last_not_of(' ');
+    if (last == std::string_view::npos || last < k + 2) return std::string_view();
+    return line.substr(k, last - 1 - k);
+  };
+  auto fails = [&](std::string_view name) {
+    read_error(p, cb, "Error reading the \"" + std::string(name) + "\" value");
+    return false;
+  };
+  for (size_t i = r.unit_next; i < lines.size(); ++i) {
+    const std::string_view line = lines[i].substr(0, 132);
+    if (starts_with(line, "RawScan")) break;
+    double v = 0.0;
+    for (const Key& k : keys)
+      if (starts_with(line, k.keyword) && korv::io::read_list_real(value(line, k.keyword.size()), v) != 0)
+        return fails(k.name);
+    if (starts_with(line, "DataAngleRange,")) {
+      const std::string_view range = value(line, 15);
+      const size_t comma = range.find(',');
+      if (comma == std::string_view::npos) continue;  // the reader's own refusal
+      if (korv::io::read_list_real(range.substr(0, comma), v) != 0) return fails("2Thmin");
+      if (korv::io::read_list_real(range.substr(comma + 1), v) != 0) return fails("2Thmax");
+    }
+  }
+  return true;
+}
+
 void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
+  if (!udf_values_read(p, cb)) return;
   read_with(p, cb, korv::Read_Pattern_Panalytical_UDF, false);
   if (p.state.command.read_ok) udf_head(p);
 }

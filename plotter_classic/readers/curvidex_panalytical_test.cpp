@@ -67,6 +67,29 @@ TEST(CurvidexPanalytical, UdfInstrumentAndMonochromator) {
   EXPECT_EQ(n.p.store.Diffractometer(1), "");
 }
 
+// A head value that does not read: the error box names its keyword, and
+// nothing is loaded.
+TEST(CurvidexPanalytical, UdfHeadValuesThatDoNotRead) {
+  const struct {
+    std::string from, to;
+    const char* context;
+  } cases[] = {{"LabdaAlpha1,          1.54060,/", "LabdaAlpha1,          x.5,/", "Error reading the \"LabdaAlpha1\" value"},
+               {"LabdaAlpha2,          1.54443,/", "LabdaAlpha2,   abc,/", "Error reading the \"LabdaAlpha2\" value"},
+               {"RatioAlpha21,   0.50000,/", "RatioAlpha21,   half,/", "Error reading the \"RatioAlpha21\" value"},
+               {"DataAngleRange,  10.0000,  80.0000,/", "DataAngleRange,  ten,  80.0000,/", "Error reading the \"2Thmin\" value"},
+               {"DataAngleRange,  10.0000,  80.0000,/", "DataAngleRange,  10.0000,  end,/", "Error reading the \"2Thmax\" value"},
+               {"ScanStepSize,    0.020,/", "ScanStepSize,    step,/", "Error reading the \"ScanStepSize\" value"}};
+  for (const auto& c : cases) {
+    Session t(4, 4000);
+    std::string text = udf(3501);
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    EXPECT_FALSE(t.read("q.udf", text, 13)) << c.to;
+    const std::string box = t.last_box();
+    EXPECT_EQ(box.substr(box.find('|') + 1), c.context) << c.to << "\n" << box;
+    EXPECT_EQ(t.patterns(), 0) << c.to;
+  }
+}
+
 // More points than the store holds: the report, then the first MaxPoints
 // points loaded (10.00 to 80.00 by 0.02 is 3501 points; the store 3000).
 TEST(CurvidexPanalytical, UdfBeyondTheStoreKeepsItsFirstPoints) {
