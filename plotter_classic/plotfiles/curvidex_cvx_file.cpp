@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "curvidex_log.h"
 #include "curvidex_macros.h"
 #include "curvidex_space_groups.h"
 #include "korv_io_format.h"
@@ -370,6 +371,7 @@ Plot_Session_File cvx_from_store(const curvidex_params& p, const Plot_File_View&
 std::string save_as_cvx(curvidex_params& p, const Plot_File_View& view, const Plot_File_Services& svc) {
   if (p.state.x.x_space != 1 && !p.state.kind.microstructure_plot) {
     if (svc.box) svc.box("Curvidex message: ", "Please plot in 2Theta/TOF/Energy space !");
+    if (p.state.dirs.log_enabled) write_log_file(p, "WARNING: Please plot in 2Theta/TOF/Energy space !");
     return {};
   }
   if (!svc.save_dialog) return {};

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int gsas_unit = 72;
 constexpr const char* gsas_title = "Curvidex message: GSAS data";
+constexpr const char* esd_title = "Curvdiex message: GSAS data";  // (sic): the ESD box's title
 
 struct Bank_Line {
   int number = 0, points = 0, records = 0;
@@ -61,8 +62,9 @@ Bank_Line parse_bank_line(std::string_view line) {
   return b;
 }
 
-void gsas_failure(curvidex_params& p, const Reader_Callbacks& cb, const std::string& text, const std::string& log) {
-  report(p, cb, gsas_title, text, log);
+void gsas_failure(curvidex_params& p, const Reader_Callbacks& cb, const std::string& text, const std::string& log,
+                  const char* title = gsas_title) {
+  report(p, cb, title, text, log);
   p.state.command.read_ok = false;
 }
 
@@ -150,7 +152,7 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
     }
     if (b.layout == "ESD" && b.bintyp != "CONST") {
       gsas_failure(p, cb, "=> Only BINTYP=CONST is allowed for ESD data",
-                   "=> Problem: only BINTYP=CONST is allowed for ESD data");
+                   "=> Problem: only BINTYP=CONST is allowed for ESD data", esd_title);
       return;
     }
     if (b.layout == "ALT" && b.bintyp != "RALF" && b.bintyp != "CONST") {

@@ -196,9 +196,12 @@ TEST(CurvidexGsas, RefusalsNameTheirCause) {
   };
   const Case cases[] = {
       {"a\nb\nc\nd\ne\nf\ng\nBANK 1 1 1 CONST 1 1 0 0 STD\n", "BANK not found!"},
-      {"t\nBANK 1 2 1 SLOG 1 1 0 0 ESD\n", "=> Only BINTYP=CONST is allowed for ESD data"},
-      {"t\nBANK 1 2 1 SLOG 1 1 0 0 ALT\n", " => Only BINTYP=RALF or CONST is allowed for ALT data"},
-      {"t\nBANK 1 2 1 CONST 1 1 0 0 XYZ\n", " !! XYZ keyword not recognized by Curvidex !!"},
+      {"t\nBANK 1 2 1 SLOG 1 1 0 0 ESD\n", "Curvdiex message: GSAS data|=> Only BINTYP=CONST is allowed for ESD data"},
+      {"t\nBANK 1 2 1 SLOG 1 1 0 0 ALT\n",
+       "Curvidex message: GSAS data| => Only BINTYP=RALF or CONST is allowed for ALT data"},
+      {"t\nBANK 1 2 1 SLOG 1 1 0 0 FXY\n",
+       "Curvidex message: GSAS data| => Only BINTYP=CONST is allowed for standard data"},
+      {"t\nBANK 1 2 1 CONST 1 1 0 0 XYZ\n", "Curvidex message: GSAS data| !! XYZ keyword not recognized by Curvidex !!"},
       {"t\nBANK 1 7001 1 CONST 1 1 0 0 STD\n", "! NPTS = 7000. Please increase MaxPoints"},
       // Short banks fail, naming the BANK line, instead of passing stale values.
       {"t\nBANK 1 12 2 CONST 1000 5 0 0 STD\n" + std_record({{1, 9}, {1, 9}}), "(BANK line: line 2)"},

@@ -108,14 +108,23 @@ namespace {
 // A range refused by the reader (THmin >= THmax, fewer than two points) and
 // a zero counting time get their own boxes; a header line that cannot be
 // read goes to gestion_des_erreurs with its words.
-void layout_failure(curvidex_params& p, const Reader_Callbacks& cb, int instrm) {
-  const std::string m(trimmed(korv::DiffPatt_Error_Message));
+void layout_failure(curvidex_params& p, const Reader_Callbacks& cb, int instrm, const std::string& message) {
+  const std::string m(trimmed(message));
   const std::string titled = "Curvidex message: " + p.readers.data_file_name;
   p.state.command.read_ok = false;
   if (m == "! THmin <= THmax !") {
-    report(p, cb, titled, m, instrm == 5 ? " => ! THmin <= THmax !" : " => Problem: ! THmin <= THmax !");
+    report(p, cb, titled, m,
+           instrm == 5   ? " => ! THmin <= THmax !"
+           : instrm == 1 ? " => Problem: THmin <= THmax !"
+                         : " => Problem: ! THmin <= THmax !");
   } else if (m == "! Problem with THmin, step & THmax !") {
     report(p, cb, instrm == 5 ? std::string("Curvidex message:") : titled, m, " => " + m);
+  } else if (m.find("2Theta_ini") != std::string::npos || m.find("2theta_min,step,2theta_max") != std::string::npos) {
+    // The range line that does not read, in each reader's words.
+    read_error(p, cb,
+               instrm == 0   ? " Error reading the \"2Theta_min step 2Theta_max\" line"
+               : instrm == 1 ? " Error reading the \"2Theta_min step 2theta_max\" line"
+                             : "Error reading the \"2Theta_min step 2Theta_max\" line");
   } else if (starts_with(m, " ! Zero time at")) {
     if (cb.out.box) cb.out.box("", m);
   } else if (starts_with(m, "Error reading")) {
@@ -145,12 +154,40 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
     return;
   }
 
+  // INSTRM=0 and 1: the range line in the reader's own words: INSTRM=0
+  // takes the first of 15 lines that gives three numbers, INSTRM=1 three
+  // values from line 1 on (running onto the next lines); a range that runs
+  // backwards is refused as such.
+  if (layout->instrm == 0 || layout->instrm == 1) {
+    const Unit_Lines lines{r};
+    double v[3] = {0.0, 0.0, 0.0};
+    bool found = false;
+    if (layout->instrm == 0) {
+      const size_t last = std::min(lines.size(), r.unit_next + 15);
+      for (size_t k = r.unit_next; k < last && !found; ++k) {
+        Value_Scanner sc{lines[k]};
+        found = sc.next(v[0]) == 0 && sc.next(v[1]) == 0 && sc.next(v[2]) == 0;
+      }
+    } else {
+      int got = 0;
+      bool bad = false;
+      for (size_t k = r.unit_next; k < lines.size() && got < 3 && !bad; ++k) {
+        Value_Scanner sc{lines[k]};
+        int st = 0;
+        while (got < 3 && (st = sc.next(v[got])) == 0) ++got;
+        bad = got < 3 && st != korv::io::io_end;
+      }
+      found = got == 3;
+    }
+    if (!found) return layout_failure(p, cb, layout->instrm, "Problems reading 2Theta_ini");
+    if (v[0] >= v[2]) return layout_failure(p, cb, layout->instrm, "! THmin <= THmax !");
+  }
   korv::Diffraction_Pattern pat;
   const korv::Instr_Layout_Rules rules = plotter_rules(p, !normalised);
   korv::io::open_unit_text(instrm_unit, unit_text_from(r, r.unit_next));
   read_layout(layout->instrm, instrm_unit, pat, rules);
   korv::io::close_unit(instrm_unit);
-  if (korv::DiffPatt_Error_Flag) return layout_failure(p, cb, layout->instrm);
+  if (korv::DiffPatt_Error_Flag) return layout_failure(p, cb, layout->instrm, korv::DiffPatt_Error_Message);
   if (pat.npts > p.dims.MaxPoints) {
     r.NPTS = p.dims.MaxPoints;
     increase_maxpoints(p, r.NPTS, cb.out);

@@ -131,6 +131,43 @@ TEST(CurvidexInstrm, Instrm5FixedLayoutAndSquaredMonitorRatio) {
   }
 }
 
+// A reversed range: each reader's own log line under the same box.
+TEST(CurvidexInstrm, ReversedRangeLoggedByEachReader) {
+  const struct {
+    int code;
+    std::string text;
+    const char* log;
+  } cases[] = {{2, "12.0 0.1 10.0\n1 2 3\n", " => Problem: ! THmin <= THmax !"},
+               {3, "12.0 0.1 10.0\n 1   100 1   100\n", " => Problem: THmin <= THmax !"},
+               {6, py1(0, "1.0", "1.0", "12 0.1 10\n1 2\n"), " => ! THmin <= THmax !"}};
+  for (const auto& c : cases) {
+    Instr t;
+    t.p.state.dirs.log_enabled = true;
+    EXPECT_FALSE(t.read(c.text, c.code)) << c.code;
+    EXPECT_EQ(t.last_box(), "Curvidex message: " + t.p.readers.data_file_name + "|! THmin <= THmax !") << c.code;
+    ASSERT_GE(t.log.size(), 2u) << c.code;
+    EXPECT_EQ(t.log[t.log.size() - 2], c.log) << c.code;
+  }
+}
+
+// A range line that does not read: each reader's own words in the error box.
+TEST(CurvidexInstrm, UnreadableRangeLineNamedByEachReader) {
+  const struct {
+    int code;
+    std::string text;
+    const char* box;
+  } cases[] = {{2, "no range here\n", " Error reading the \"2Theta_min step 2Theta_max\" line"},
+               {3, "no range here\n", " Error reading the \"2Theta_min step 2theta_max\" line"},
+               {6, py1(0, "1.0", "1.0", "no range\n1 2\n"), "Error reading the \"2Theta_min step 2Theta_max\" line"},
+               {8, "title\nline 2\nno range\n1 2\n", "Error reading the \"2Theta_min step 2Theta_max\" line"}};
+  for (const auto& c : cases) {
+    Instr t;
+    EXPECT_FALSE(t.read(c.text, c.code)) << c.code;
+    const std::string box = t.last_box();
+    EXPECT_EQ(box.substr(box.find('|') + 1), c.box) << c.code << "\n" << box;
+  }
+}
+
 // PX7 header: the step (columns 17-24), THmin, the monitors in 2F8.3.
 std::string px7_head(const char* monitors) {
   return "PX7 title\n" + std::string(16, ' ') + "   0.100\n  10.000\n" + monitors + "\n";

@@ -7,6 +7,7 @@
 #include "curvidex_readers_internal.h"
 #include "korv_diffraction_patterns.h"
 #include "korv_io_format.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -14,11 +15,25 @@ using namespace readers_internal;
 
 namespace {
 
+constexpr int panalytical_unit = 77;
+
 void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader reader, bool whole_file) {
   Reader_State& r = p.readers;
   const int slot = p.state.selection.nb_patterns;
   korv::Diffraction_Pattern pat;
-  if (!parse_with_library(p, cb, reader, whole_file ? 0 : r.unit_next, pat)) return;
+  korv::io::open_unit_text(panalytical_unit, unit_text_from(r, whole_file ? 0 : r.unit_next));
+  reader(panalytical_unit, pat);
+  korv::io::close_unit(panalytical_unit);
+  if (korv::DiffPatt_Error_Flag) {
+    read_error(p, cb, "!" + std::string(trimmed(korv::DiffPatt_Error_Message)) + " !");
+    return;
+  }
+  // More points than the store holds: said, and the first MaxPoints kept.
+  if (pat.npts > p.dims.MaxPoints) {
+    r.NPTS = p.dims.MaxPoints;
+    increase_maxpoints(p, r.NPTS, cb.out);
+    pat.npts = p.dims.MaxPoints;
+  }
   if (pat.npts < 1) {
     report(p, cb, "Curvidex message: " + r.data_file_name, "! Erroneous format !", " => ! Erroneous format !");
     p.state.command.read_ok = false;
@@ -43,15 +58,104 @@ void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader re
 
 }  // namespace
 
-void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
-  read_with(p, cb, korv::Read_Pattern_Panalytical_UDF, false);
+// The UDF head's sample, instrument and monochromator (its header lines end
+// with two characters that are not part of the value).
+void udf_head(curvidex_params& p) {
+  Reader_State& r = p.readers;
+  const int slot = p.state.selection.nb_patterns;
+  const Unit_Lines lines{r};
+  auto value = [](std::string_view line, size_t k) {
+    const size_t last = line.find_last_not_of(' ');
+    if (last == std::string_view::npos || last < k + 2) return std::string_view();
+    return line.substr(k, last - 1 - k);
+  };
+  auto first_item = [](std::string_view v) {
+    v = left_trimmed(v);
+    return v.substr(0, v.find_first_of(" ,"));
+  };
+  for (size_t i = r.unit_next; i < lines.size(); ++i) {
+    const std::string_view line = lines[i].substr(0, 132);
+    if (starts_with(line, "RawScan")) break;
+    if (starts_with(line, "SampleIdent,")) {
+      p.state.legends.main_title = std::string(trimmed(value(line, 12)));
+    } else if (starts_with(line, "DiffrType,  ")) {
+      if (slot >= 1 && slot <= p.store.Diffractometer.size())
+        p.store.Diffractometer(slot) = std::string(first_item(value(line, 12)).substr(0, 64));
+    } else if (starts_with(line, "MonochromatorUsed,")) {
+      if (starts_with(first_item(value(line, 18)).substr(0, 16), "YES")) {
+        r.lambda2 = r.lambda1;
+        r.lambda_ratio = 1.0f;
+      }
+    }
+  }
 }
+
+// A UDF head value that does not read: said with its keyword's words, as
+// the head is read in order; false then.
+bool udf_values_read(curvidex_params& p, const Reader_Callbacks& cb) {
+  const Reader_State& r = p.readers;
+  const Unit_Lines lines{r};
+  struct Key {
+    std::string_view keyword, name;
+  };
+  static constexpr Key keys[] = {{"LabdaAlpha1,", "LabdaAlpha1"},
+                                 {"LabdaAlpha2,", "LabdaAlpha2"},
+                                 {"RatioAlpha21,", "RatioAlpha21"},
+                                 {"ScanStepSize,", "ScanStepSize"}};
+  auto value = [](std::string_view line, size_t k) {
+    const size_t last = line.find_last_not_of(' ');
+    if (last == std::string_view::npos || last < k + 2) return std::string_view();
+    return line.substr(k, last - 1 - k);
+  };
+  auto fails = [&](std::string_view name) {
+    read_error(p, cb, "Error reading the \"" + std::string(name) + "\" value");
+    return false;
+  };
+  for (size_t i = r.unit_next; i < lines.size(); ++i) {
+    const std::string_view line = lines[i].substr(0, 132);
+    if (starts_with(line, "RawScan")) break;
+    double v = 0.0;
+    for (const Key& k : keys)
+      if (starts_with(line, k.keyword) && korv::io::read_list_real(value(line, k.keyword.size()), v) != 0)
+        return fails(k.name);
+    if (starts_with(line, "DataAngleRange,")) {
+      const std::string_view range = value(line, 15);
+      const size_t comma = range.find(',');
+      if (comma == std::string_view::npos) continue;  // the reader's own refusal
+      if (korv::io::read_list_real(range.substr(0, comma), v) != 0) return fails("2Thmin");
+      if (korv::io::read_list_real(range.substr(comma + 1), v) != 0) return fails("2Thmax");
+    }
+  }
+  return true;
+}
+
+void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
+  if (!udf_values_read(p, cb)) return;
+  read_with(p, cb, korv::Read_Pattern_Panalytical_UDF, false);
+  if (p.state.command.read_ok) udf_head(p);
+}
+// The plot's title from a head's title line: the text after the keyword
+// (and, in a .csv file, after its separator), up to the data block.
+void head_title(curvidex_params& p, size_t from, std::string_view keyword, size_t skip, std::string_view data) {
+  const Unit_Lines lines{p.readers};
+  for (size_t i = from; i < lines.size(); ++i) {
+    const std::string_view line = lines[i].substr(0, 132);
+    if (starts_with(line, data)) return;
+    if (!starts_with(line, keyword)) continue;
+    const size_t at = std::min(line.size(), keyword.size() + skip);
+    p.state.legends.main_title = std::string(trimmed(line.substr(at)));
+    return;
+  }
+}
+
 // A .jcp file reads its own head.
 void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
   read_with(p, cb, korv::Read_Pattern_Panalytical_JCP, true);
+  if (p.state.command.read_ok) head_title(p, 0, "## TITLE=", 0, "## XYDATA=");
 }
 void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
   read_with(p, cb, korv::Read_Pattern_Panalytical_CSV, false);
+  if (p.state.command.read_ok) head_title(p, p.readers.unit_next, "Title 1", 1, "[Scan points]");
 }
 
 void data_panalytical_text(curvidex_params& p, const Reader_Callbacks& cb) {

@@ -37,6 +37,89 @@ TEST(CurvidexPanalytical, UdfRangeAndBlock) {
   EXPECT_FALSE(s.read("q.udf", udf(3000), 13));  // a short block fails
 }
 
+// The UDF head's sample (the plot's title), its instrument (after
+// "DiffrType," and two blanks) and its
+// monochromator: YES makes the second wavelength the first, ratio 1; NO
+// keeps the file's LabdaAlpha2 and RatioAlpha21.
+TEST(CurvidexPanalytical, UdfInstrumentAndMonochromator) {
+  const struct {
+    std::string head;
+    const char* instrument;
+    float lambda2, ratio;
+  } cases[] = {{"MonochromatorUsed, YES ,/\n", "PW3050", 1.5406f, 1.0f},
+               {"MonochromatorUsed, NO ,/\n", "PW3050", 1.54443f, 0.5f},
+               {"", "PW3050", 1.54443f, 0.5f}};
+  for (const auto& c : cases) {
+    Session t(4, 4000);
+    std::string text = udf(3501);
+    text.insert(text.find("DataAngleRange"), c.head);
+    ASSERT_TRUE(t.read("q.udf", text, 13)) << t.last_box();
+    EXPECT_EQ(t.p.store.Diffractometer(1), c.instrument) << c.head;
+    EXPECT_EQ(t.p.state.legends.main_title, "quartz") << c.head;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda2, c.lambda2) << c.head;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, c.ratio) << c.head;
+  }
+  // Without its two blanks the instrument line is no keyword line.
+  Session n(4, 4000);
+  std::string text = udf(3501);
+  text.replace(text.find("DiffrType,  "), 12, "DiffrType,");
+  ASSERT_TRUE(n.read("q.udf", text, 13)) << n.last_box();
+  EXPECT_EQ(n.p.store.Diffractometer(1), "");
+}
+
+// A head value that does not read: the error box names its keyword, and
+// nothing is loaded.
+TEST(CurvidexPanalytical, UdfHeadValuesThatDoNotRead) {
+  const struct {
+    std::string from, to;
+    const char* context;
+  } cases[] = {{"LabdaAlpha1,          1.54060,/", "LabdaAlpha1,          x.5,/", "Error reading the \"LabdaAlpha1\" value"},
+               {"LabdaAlpha2,          1.54443,/", "LabdaAlpha2,   abc,/", "Error reading the \"LabdaAlpha2\" value"},
+               {"RatioAlpha21,   0.50000,/", "RatioAlpha21,   half,/", "Error reading the \"RatioAlpha21\" value"},
+               {"DataAngleRange,  10.0000,  80.0000,/", "DataAngleRange,  ten,  80.0000,/", "Error reading the \"2Thmin\" value"},
+               {"DataAngleRange,  10.0000,  80.0000,/", "DataAngleRange,  10.0000,  end,/", "Error reading the \"2Thmax\" value"},
+               {"ScanStepSize,    0.020,/", "ScanStepSize,    step,/", "Error reading the \"ScanStepSize\" value"}};
+  for (const auto& c : cases) {
+    Session t(4, 4000);
+    std::string text = udf(3501);
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    EXPECT_FALSE(t.read("q.udf", text, 13)) << c.to;
+    const std::string box = t.last_box();
+    EXPECT_EQ(box.substr(box.find('|') + 1), c.context) << c.to << "\n" << box;
+    EXPECT_EQ(t.patterns(), 0) << c.to;
+  }
+}
+
+// More points than the store holds: the report, then the first MaxPoints
+// points loaded (10.00 to 80.00 by 0.02 is 3501 points; the store 3000).
+TEST(CurvidexPanalytical, UdfBeyondTheStoreKeepsItsFirstPoints) {
+  Session t(4, 3000);
+  EXPECT_TRUE(t.read("q.udf", udf(3501), 13));
+  EXPECT_NE(t.last_box().find("! NPTS = 3000. Please increase MaxPoints"), std::string::npos) << t.last_box();
+  ASSERT_EQ(t.points(), 3000);
+  EXPECT_NEAR(t.p.store.X(3000, 1), 10.0f + 0.02f * 2999.0f, 1e-3f);
+}
+
+// The title line of each head names the plot.
+TEST(CurvidexPanalytical, HeadTitlesNameThePlot) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* title;
+  } cases[] = {{"a.jcp",
+                "## TITLE= alumina run 3\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 10.0\n## LASTX= 10.04\n"
+                "## DELTAX= 0.01\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
+                "    10000       1234       1234       1234       1234       1234\n## END=\n",
+                " alumina run 3"},  // the text after the "=", its blank too
+               {"a.csv", "Title 1,corundum standard\nNo. of points,2\n[Scan points]\nAngle,Intensity\n10.02,1234\n10.04,5\n",
+                "corundum standard"}};
+  for (const auto& c : cases) {
+    Session t;
+    ASSERT_TRUE(t.read(c.name, c.text, 13)) << c.name << t.last_box();
+    EXPECT_EQ(t.p.state.legends.main_title, c.title) << c.name;
+  }
+}
+
 TEST(CurvidexPanalytical, JcpImpliedDecimalsAndCsv) {
   Session t;
   const std::string jcp =

@@ -688,6 +688,7 @@ bool load_buffer_files(curvidex_params& p, Plot_Settings_Type& s, const Reader_C
     sel.nb_patterns = i;
     r.data_file_name = p.store.data_file_features(i).full_path;
     r.data_file_format = format;
+    if (p.state.dirs.log_enabled && cb.out.log) cb.out.log("          file name: " + std::string(trimmed(r.data_file_name)));
     lecture_fichier(p, s, cb);
     if (!p.state.command.read_ok) {
       ok = false;

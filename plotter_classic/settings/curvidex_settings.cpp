@@ -250,9 +250,11 @@ bool read_color(const std::string& line, int& colour) {
   return colour_value(v, colour);
 }
 
+// The three reals after the first ":" (the whole line when it has none).
 bool read_legende_positions(const std::string& line, Text_Position& pos) {
   std::vector<float> v;
-  if (line.find(':') == std::string::npos || !reals(value_after(line, ':'), v) || v.size() < 3) return false;
+  const std::string values = line.find(':') == std::string::npos ? line : value_after(line, ':');
+  if (!reals(values, v) || v.size() < 3) return false;
   pos = {v[0], v[1], v[2]};
   return true;
 }

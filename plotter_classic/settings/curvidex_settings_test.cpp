@@ -127,6 +127,16 @@ TEST(CurvidexSettings, SectionCases) {
          for (int k = 1; k <= 4; ++k) EXPECT_EQ(p.store.PRF_pattern_features_in_setting_file(k), default_prf_features(k));
          EXPECT_FALSE(s.write_negative_y_graduations);
        }},
+      {"legend places: a line without a colon is read whole, a bare colon keeps the default",
+       "[LEGENDS POSITIONS AND ROTATION]\n 0.4 0.95 0.0\n Y legend :\n main title : 0.3, 0.02, 0.0\n",
+       [](const Plot_Settings_Type& s, const curvidex_params&) {
+         const Plot_Settings_Type fresh;
+         EXPECT_EQ(s.x_legend_position, (Text_Position{0.4f, 0.95f, 0.0f}));
+         EXPECT_FLOAT_EQ(s.y_legend_position.y, fresh.y_legend_position.y);
+         EXPECT_FLOAT_EQ(s.y_legend_position.rotation, fresh.y_legend_position.rotation);
+         EXPECT_EQ(s.main_legend_position, (Text_Position{0.3f, 0.02f, 0.0f}));
+         EXPECT_EQ(s.file_name_position, fresh.file_name_position);
+       }},
       {"command line formats in the writer's order", "[COMMAND LINE DEFAULT FORMATS]\n 1 101 56\n",
        [](const Plot_Settings_Type& s, const curvidex_params&) {
          EXPECT_EQ(s.cmdline_dat_format, 1);

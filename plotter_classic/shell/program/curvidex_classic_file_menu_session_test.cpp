@@ -306,6 +306,136 @@ TEST_F(CurvidexFileMenu, OpenPatternFileAddsToThePlotInItsScale) {
 // Save as .Cgf (126) names the file in the log; a later run opens it (112)
 // and shows its pattern without the data file: the plot written at that
 // run's quit holds the example's 3296 points as read here.
+// What the open commands log: a pattern file its format's label and its
+// name; a buffer file its name, then the one format the pattern-format
+// dialog gives all its files, then each file as it is read.
+TEST_F(CurvidexFileMenu, OpenCommandsLogTheFormatLabelAndEachFile) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile " + (job() / "a.xy").string() +
+                         "\nmenu 110\nfile " + (job() / "two.buf").string() +
+                         "\nselect 3 1\nbutton 4\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  const std::string l = run_log();
+  struct Case {
+    std::string first, then;
+  };
+  const Case cases[] = {
+      {"> Open a data file:\n", "          format:     1. X,Y data + INSTRM=10\n          file name: " + (job() / "a.xy").string() + "\n"},
+      {"> Open a buffer file:\n", "          buffer file name: " + (job() / "two.buf").string() +
+                                      "\n          format:     1. X,Y data + INSTRM=10\n          file name: " +
+                                      (job() / "a.xy").string() + "\n"},
+  };
+  for (const Case& c : cases) {
+    const size_t at = l.find(c.first);
+    ASSERT_NE(at, std::string::npos) << c.first << l;
+    EXPECT_NE(l.find(c.then, at), std::string::npos) << c.then << "\n" << l.substr(at, 600);
+  }
+  EXPECT_NE(l.find("          file name: " + (job() / "b.xy").string() + "\n"), std::string::npos) << l;
+  EXPECT_EQ(l.find("format   :"), std::string::npos) << l;
+}
+
+// A plot file and a session file of two patterns opened where the store
+// holds one: the box names the settings file in use; a session is not
+// saved in d space, which the box and the log say.
+TEST_F(CurvidexFileMenu, FilesOfMorePatternsThanTheStoreNameTheSettingsFile) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  const std::string set = (pvs() / "curvidex.set").string();
+  ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "two.cvx").string() + "\nanswer ok\nmenu 126\nfile " +
+                         (job() / "two.cgf").string() + "\nanswer ok\nmenu 504\nmenu 125\nanswer ok\n"
+                         "menu 16385\nanswer yes\n",
+                     "two.buf 1"),
+            0)
+      << out();
+  EXPECT_NE(log().find("title=\"Curvidex message: \" text=\"Please plot in 2Theta/TOF/Energy space !\""),
+            std::string::npos)
+      << log();
+  EXPECT_NE(run_log().find("\nWARNING: Please plot in 2Theta/TOF/Energy space !\n"), std::string::npos) << run_log();
+  ASSERT_TRUE(fs::exists(job() / "two.cvx"));
+  ASSERT_TRUE(fs::exists(job() / "two.cgf"));
+  korv::test::write_file(set, "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 1 ! n\n Max_Points = 5000 ! n\n"
+                              " Max_Refl = 900 ! n\n[OPTIONS]\nwrite_log_file=y\n");
+  const struct {
+    std::string actions, title;
+  } cases[] = {{"menu 111\nfile " + (job() / "two.cvx").string() + "\nanswer ok\n", "Curvidex message: "},
+               {"menu 112\nfile " + (job() / "two.cgf").string() + "\nanswer ok\n", "Curvidex message: Read CGF file:"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(curvidex(c.actions + "menu 16385\nanswer yes\n"), 0) << out();
+    const std::string want = "title=\"" + c.title + "\" text=\" !! Increase Max_Patterns in " + set +
+                             " to plot all the data files !!\"";
+    EXPECT_NE(log().find(want), std::string::npos) << want << "\n" << log();
+  }
+}
+
+// A file of three single-crystal Q scans: the single-crystal toolbar's
+// previous and next buttons show the scan before or after, kept within the
+// file's scans; the plot file at the quit names the scan shown.
+TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
+  std::string text;
+  for (int h = 1; h <= 3; ++h) {
+    char b[96];
+    text += "FILE scan at " + std::to_string(h) + "\nline 2\n  3  points\nline 4\nscan type: 0\nline 6\nline 7\n";
+    std::snprintf(b, sizeof b, "  0 0 0 0 %.1f 0.0 0.0\n", double(h));
+    text += b;
+    for (const double dh : {-0.1, 0.0, 0.1}) {
+      std::snprintf(b, sizeof b, "%7.3f%7.3f%7.3f%6d%7d\n", h + dh, 0.0, 0.0, 10 * h, 100);
+      text += b;
+    }
+  }
+  korv::test::write_file((job() / "m.py6").string(), text);
+  const struct {
+    const char* presses;
+    int shown;
+  } cases[] = {{"", 1}, {"menu 2014\nmenu 2014\n", 3}, {"menu 2014\nmenu 2013\n", 1},
+               {"menu 2014\nmenu 2014\nmenu 2014\n", 3}, {"menu 2013\n", 1}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(curvidex(std::string(c.presses) + "menu 16385\nanswer yes\n", "m.py6 57"), 0) << out();
+    const std::string cgf = read(pvs() / "last.cgf");
+    const std::string want = "#            TITLE  : #" + std::to_string(c.shown) + " (   " + std::to_string(c.shown) + "   0   0)";
+    EXPECT_NE(cgf.find(want), std::string::npos) << c.presses << "\n" << cgf.substr(0, 1500);
+  }
+}
+
+// A session file that does not read: its name logged, the box names the
+// file and the line that failed ("... file: LINE line !").
+TEST_F(CurvidexFileMenu, UnreadableSessionFileNamesItsLine) {
+  const std::string cvx = (job() / "bad.cvx").string();
+  korv::test::write_file(cvx, "not a session file\n");
+  ASSERT_EQ(curvidex("menu 111\nfile " + cvx + "\nanswer ok\nmenu 16385\nanswer yes\n"), 0) << out();
+  const std::string l = log();
+  const std::string start = "title=\"Curvidex message: \" text=\"! Error reading the " + cvx + " file: ";
+  const size_t at = l.find(start);
+  ASSERT_NE(at, std::string::npos) << l;
+  const std::string rest = l.substr(at + start.size(), l.find('\n', at) - at - start.size());
+  EXPECT_GE(rest.size(), std::string(" line !\"").size()) << rest;
+  EXPECT_EQ(rest.substr(rest.size() - 8), " line !\"") << rest;
+  EXPECT_NE(run_log().find("> Open a Curvidex file:\n \n          file name: " + cvx + "\n"), std::string::npos)
+      << run_log();
+}
+
+// Items that write no log line of their own, each dialog cancelled: the
+// save-data items (the exports log only a file they wrote), Change
+// wavelength and Open reflexions file.
+TEST_F(CurvidexFileMenu, ItemsWithoutALogLineLogNothing) {
+  korv::test::write_file((job() / "a.xy").string(), "10 1\n11 2\n12 3\n");
+  const struct {
+    const char* actions;
+    const char* unlogged;
+  } cases[] = {{"menu 119\nbutton 6\n", "> Save"},          {"menu 120\nbutton 5\n", "> Save"},
+               {"menu 121\nbutton 8\n", "> Save"},          {"menu 122\nbutton 10\n", "> Save"},
+               {"menu 512\nbutton 2\n", "> Change wavelength"}, {"menu 800\nanswer cancel\n", "> Open reflexions file"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(curvidex(std::string(c.actions) + "menu 16385\nanswer yes\n", "a.xy 1"), 0) << out();
+    EXPECT_EQ(log().find("script line"), std::string::npos) << c.actions << log();
+    EXPECT_NE(run_log().find("Quit Curvidex"), std::string::npos) << c.actions << run_log();
+    EXPECT_EQ(run_log().find(c.unlogged), std::string::npos) << c.actions << run_log();
+  }
+}
+
 TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
   const fs::path saved = job() / "saved.CGF";

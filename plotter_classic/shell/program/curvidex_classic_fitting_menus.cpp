@@ -1525,6 +1525,8 @@ void reload_data_file(curvidex_params& p) {
   int format = p.state.command.format_code;
   if (p.state.kind.profile_file_shown) data_of_profile(p, file, format);
   if (blank(file)) return;
+  program_log(p, "          format   : " + std::to_string(format));
+  program_log(p, "          file name: " + file);
   const float l1 = p.readers.lambda1, l2 = p.readers.lambda2, ratio = p.readers.lambda_ratio;
   const int ireso = p.arith.IRESO;
   m.fit_mode_on = m.fit_result_shown = m.auto_peaks_found = false;
@@ -1679,7 +1681,7 @@ bool calculations_menu(curvidex_params& p, int code) {
       if (data) multiply_command(p);
       return true;
     case 608:
-      program_log(p, "> Normalization");
+      program_log(p, "> Normalization of data");
       if (data && data_normalization(p, p.state.view.zoom_range_set, p.state.view.view_x_min, p.state.view.view_x_max,
                                      [](const std::string& prompt, std::string& text) {
                                        return program_fields_dialog("Normalization:", {{prompt.c_str(), &text}});
@@ -1700,8 +1702,16 @@ bool calculations_menu(curvidex_params& p, int code) {
         curvidex_ins_text(p, "6.9 Profile fitting", "6.10 Reload");
         gui::window_to_front(p.window.main_window);
       }
-      program_log(p, "> Profile fitting");
-      if (data) profile_fitting_command(p);
+      program_log(p, "> Fit calculation");
+      if (!data) return true;
+      p.state.selection.error_bars = false;
+      // The fit runs in 2theta (or a single-crystal scan's own space) only.
+      if (const int space = p.state.x.x_space; space != 1 && space != 6 && space != 7) {
+        curvidex_box("Curvidex message: Pelvar not available", "=> Plot in 2Theta space !");
+        program_log(p, " => Pelvar not available: Plot in 2Theta space !");
+        return true;
+      }
+      profile_fitting_command(p);
       return true;
     case 613:
       program_log(p, "> Reload data file");
@@ -1721,11 +1731,11 @@ bool calculations_menu(curvidex_params& p, int code) {
         crystallinity_procedure(p);
       return true;
     case 614:
-      program_log(p, "> Fit with CWL .PIK/.NEW");
+      program_log(p, "> Profile fitting from a PIK file:");
       job_file_entry(p, false);
       return true;
     case 615:
-      program_log(p, "> Fit with TOF .PIK/.NEW");
+      program_log(p, "> Profile fitting from a PIK file:");
       job_file_entry(p, true);
       return true;
     case 616:
@@ -1759,7 +1769,6 @@ bool search_menu(curvidex_params& p, int code) {
 bool x_space_menu(curvidex_params& p, int code) {
   if (microstructure_menu(p, code)) return true;
   if (code == 512) {
-    program_log(p, "> Change wavelength");
     std::string nwl;
     if (p.state.selection.nb_patterns > 0 && change_wave_length(p, conversion_dialogs(), nwl, program_sinks(p))) {
       p.state.selection.nb_files_on_screen = p.state.selection.nb_patterns;

@@ -304,6 +304,24 @@ TEST_F(CurvidexFitting, FitOnTheProfileShownReadsItsDataFile) {
   EXPECT_EQ(counts[3], 1);
 }
 
+// Reload data file on a fit's profile file logs the data file it reads
+// again: the GSAS file (code 11) the profile names.
+TEST_F(CurvidexFitting, ReloadDataFileLogsItsFormatAndName) {
+  korv::test::write_file((job() / "fap.pik").string(), doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "fap.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
+                     "'" + data + "' 11"),
+            0)
+      << out();
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  const std::string plv = (job() / "FAP_PF.PLV").string();
+  ASSERT_EQ(curvidex("menu 613\nanswer ok\n" + std::string(quit), "'" + plv + "' 100"), 0) << out();
+  const std::string run = read(pvs() / "curvidex.log");
+  EXPECT_NE(run.find(" \n> Reload data file\n          format   : 11\n          file name: " + data + "\n"),
+            std::string::npos)
+      << run;
+}
+
 // A fit's profile file opened (on the command line, code 100) is a fit's
 // result shown like the one a fit loads: "Profile fitting" by the mouse on
 // it reads the data file it names (the clicks of
@@ -613,6 +631,47 @@ TEST_F(CurvidexFitting, PeakSearchFeedsTheIndexingInputFiles) {
   EXPECT_NEAR(cell[6], 1.5406, 1e-5);
   EXPECT_EQ(lines[5], "! 2*theta (deg.)");
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(std::stod(lines[6 + size_t(k)]), positions[k], 0.02);
+}
+
+// Profile fitting outside 2theta: the pattern shown in d (or Q) space is
+// refused with the box that asks for the 2theta plot, and logged; no
+// mouse mode starts.  In 2theta the mouse mode starts, with no such box.
+TEST_F(CurvidexFitting, ProfileFittingAsksForThe2ThetaPlot) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  const struct {
+    const char* space;
+    bool refused;
+  } cases[] = {{"menu 504\n", true}, {"menu 503\n", true}, {"", false}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(curvidex(std::string(c.space) + "menu 612\nanswer ok\n" + quit, "a.xy 1"), 0) << out();
+    const std::string l = log();
+    const bool box = l.find("title=\"Curvidex message: Pelvar not available\" text=\"=> Plot in 2Theta space !\"") !=
+                     std::string::npos;
+    EXPECT_EQ(box, c.refused) << c.space << l;
+    const std::string run = read(pvs() / "curvidex.log");
+    EXPECT_NE(run.find(" \n> Fit calculation\n"), std::string::npos) << run;
+    EXPECT_EQ(run.find(" => Pelvar not available: Plot in 2Theta space !\n") != std::string::npos, c.refused) << run;
+    EXPECT_EQ(l.find("Mouse: Left: select left background") != std::string::npos, !c.refused) << c.space;
+  }
+}
+
+// The log lines of the calculation commands that lead to a dialog (each
+// then cancelled).
+TEST_F(CurvidexFitting, CalculationCommandsLogTheirLines) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  const struct {
+    const char* actions;
+    const char* line;
+  } cases[] = {{"menu 608\nanswer cancel\n", " \n> Normalization of data\n"},
+               {"menu 614\nanswer cancel\n", " \n> Profile fitting from a PIK file:\n"},
+               {"menu 615\nanswer cancel\n", " \n> Profile fitting from a PIK file:\n"}};
+  for (const auto& c : cases) {
+    curvidex(std::string(c.actions) + quit, "a.xy 1");
+    const std::string run = read(pvs() / "curvidex.log");
+    EXPECT_NE(run.find(c.line), std::string::npos) << c.actions << run;
+  }
 }
 
 // "Change X to d": the X values of the pattern converted with its

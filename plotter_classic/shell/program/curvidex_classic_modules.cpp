@@ -383,6 +383,12 @@ void fonts_from_view(const Plot_File_View& v) {
   font_for_dialog_box(s);
 }
 
+// A plot or session file of more patterns than Max_Patterns.
+std::string store_full_text(const curvidex_params& p) {
+  return " !! Increase Max_Patterns in " + std::string(trimmed(p.state.dirs.settings_file_name)) +
+         " to plot all the data files !!";
+}
+
 Cgf_Limits cgf_limits(const curvidex_params& p) { return {p.dims.Max_Patterns, p.dims.MaxPoints, p.dims.MaxRefl}; }
 
 // "CGF": the plot file input_file_name into the store; "TPL": the template
@@ -401,13 +407,17 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   std::string message, warning;
   p.state.command.read_ok = lecture_fichier_cgf(path, tpl, cgf_limits(p), file, message, warning);
   if (!p.state.command.read_ok) {
+    // A count beyond the store: said first with the settings file to change.
+    if (file.declared_patterns > p.dims.Max_Patterns)
+      curvidex_box("Curvidex message: Read CGF file:", store_full_text(p));
     // The menu command shows its own box after this one's log line.
     log_line(p, " => " + message);
     if (p.state.command.from_command_line || p.state.command.command_file_mode)
       curvidex_box("Curvidex message: ", message);
     return;
   }
-  if (!warning.empty()) curvidex_box("Curvidex warning: ", warning);
+  // More patterns than the store holds: the settings file to change is named.
+  if (!warning.empty()) curvidex_box("Curvidex message: Read CGF file:", store_full_text(p));
   kept().view = file.view;
   fonts_from_view(file.view);
   view_to_plot(file.view, session().settings, p);
@@ -662,7 +672,7 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   if (convert && transf_x_space(p, spaces[space], "2theta")) p.state.x.x_space = 1;
   const Y_Scale_State scale = p.state.y_scale;
   if (!scale.y_linear && sel.nb_patterns > 0) linear_y_scale(p, "no_plot");
-  log_line(p, "          format   :   " + std::to_string(p.state.command.format_code));
+  log_line(p, "          format:    " + f.label);
   log_line(p, "          file name: " + name);
   read_data_file(p);
   if (convert && p.state.x.x_space == 1 && transf_x_space(p, "2theta", spaces[space])) p.state.x.x_space = space;
@@ -699,23 +709,25 @@ void open_data_file(Curvidex_Session& s, bool raw) {
 void open_buffer_file(Curvidex_Session& s) {
   curvidex_params& p = s.p;
   log_line(p, "> Open a buffer file:");
-  static int pair = 1;
   std::string name;
   reinitialisation(s);
   init_reader_state(p);
   int chosen = 1;
   if (!choose_file(p, "Select a buffer file:", "Buffer file|*.buf", chosen, name)) return;
-  // The format of the listed files.
-  std::vector<std::string> labels;
-  for (int k = 1; k <= p.store.curvidex_data_file.size(); ++k) {
-    const Format_File_Entry& e = p.store.curvidex_data_file(k);
-    labels.push_back(std::to_string(k) + ": " + (blank_text(e.label) ? std::string("format") : e.label));
-  }
-  if (!fields_dialog("Format of the files of the buffer:", {}, &pair, labels, "Format:")) return;
-  log_line(p, "          buffer file: " + name);
+  log_line(p, "          buffer file name: " + name);
   read_buffer_file(p);
   if (!p.state.command.read_ok) return;
-  if (load_buffer_files(p, s.settings, reader_callbacks(p), pair)) after_load(p);
+  // One format for all the listed files, from the pattern-format dialog.
+  Format_Filter f;
+  p.state.command.format_code = 0;
+  dialog_box_format(p, s.settings, f);
+  const int code = p.state.command.format_code;
+  if (code == 0) {
+    p.state.selection.nb_files_on_screen = 0;
+    return;
+  }
+  log_line(p, "          format:    " + f.label);
+  if (load_buffer_files(p, s.settings, reader_callbacks(p), code)) after_load(p);
 }
 
 // 111: a plot session, its files read again.
@@ -727,15 +739,21 @@ void open_session_file(Curvidex_Session& s) {
   int pair = 1;
   std::string name;
   if (!choose_file(p, "Select a template file:", "Curvidex file|*.cvx", pair, name)) return;
+  log_line(p, " ");
+  log_line(p, "          file name: " + name);
   Plot_Session_File session_file;
   session_file.view = kept().view;
   fonts_to_view(session_file.view);
   std::string error_line, warning;
   if (!lecture_fichier_cvx(name, p.dims.Max_Patterns, session_file, error_line, warning)) {
-    curvidex_box("Curvidex message: ", "! Error reading the " + name + " file: " + error_line + " !");
+    curvidex_box("Curvidex message: ",
+                 "! Error reading the " + name + " file: " + std::string(trimmed(error_line)) + " line !");
+    reinitialisation(session());
+    init_reader_state(p);
     return;
   }
-  if (!warning.empty()) curvidex_box("Curvidex warning: ", warning);
+  // More files than the store holds: the settings file to change is named.
+  if (!warning.empty()) curvidex_box("Curvidex message: ", store_full_text(p));
   if (!cvx_to_store(session_file, p)) {
     curvidex_box("Curvidex message: ", "! The pattern store cannot hold the files of " + name + " !");
     return;
@@ -843,23 +861,18 @@ bool file_menu(curvidex_params& p, int code) {
       return true;
     }
     case 119:
-      log_line(p, "> Save data as multicolumns file");
       if (data) save_as_multi_file(p, export_values(p), kept().exports, writer_services(p));
       return true;
     case 120:
-      log_line(p, "> Save data as XYY file");
       if (data) save_as_xyy_file(p, export_values(p), kept().exports, writer_services(p));
       return true;
     case 123:
-      log_line(p, "> Save individual scans");
       if (data) save_as_single_scans(p, export_values(p), writer_services(p));
       return true;
     case 121:
-      log_line(p, "> Save data as XY file");
       if (data) xy_export(p, "", "", 1.0f);
       return true;
     case 122:
-      log_line(p, "> Save data as INSTRM=0 file");
       if (data) instrm0_export(p, "");
       return true;
     case 125:
@@ -881,6 +894,16 @@ bool file_menu(curvidex_params& p, int code) {
 
 // The profile-plot menu: the plot's view and features as a template.
 bool rietveld_menu(curvidex_params& p, int code) {
+  // The single-crystal toolbar's pair: the scan before or after the one shown.
+  if ((code == 2013 || code == 2014) && p.readers.single_crystal_mode) {
+    const Reader_Callbacks cb = reader_callbacks(p);
+    const bool end = plot_another_hkl(p, session().settings, cb, code == 2013 ? -1 : 1);
+    if (!end) {
+      p.state.modes.peak_list_active = p.state.modes.background_list_active = false;
+      redraw(p);
+    }
+    return true;
+  }
   if (sequential_browse(p, code)) return true;
   if (code == 703) {
     reload_profile_file(p);
@@ -928,12 +951,13 @@ int show_hkl_list(const std::string& title, const std::string& path) {
 }
 
 bool cell_dialog(std::array<std::string, 6>& c) {
-  return fields_dialog("Unit cell volume calculation:", {{"a (A):", &c[0]},
-                                                         {"b (A):", &c[1]},
-                                                         {"c (A):", &c[2]},
-                                                         {"alpha (deg):", &c[3]},
-                                                         {"beta (deg):", &c[4]},
-                                                         {"gamma (deg):", &c[5]}});
+  // The lengths on the left, their angles on the right.
+  return fields_dialog("Enter unit cell parameters:", {{"a (A):", &c[0]},
+                                                       {"alpha (deg):", &c[3], nullptr, true},
+                                                       {"b (A):", &c[1]},
+                                                       {"beta (deg) :", &c[4], nullptr, true},
+                                                       {"c (A):", &c[2]},
+                                                       {"gamma (deg):", &c[5], nullptr, true}});
 }
 
 void close_window_of(int& handle) {

@@ -174,6 +174,21 @@ struct CurvidexPlotSession : ::testing::Test {
   std::string out() const { return korv::test::read_file((dir.path / "out.txt").string()); }
 };
 
+// Rietveld plot options > Reload Rietveld file on the example's profile
+// file: logged as the reload of the PRF file, and the plot read again.
+TEST_F(CurvidexPlotSession, ReloadOfTheProfileFileIsLogged) {
+  ASSERT_TRUE(refine_example());
+  fs::create_directories(home() / ".pvs");
+  korv::test::write_file((home() / ".pvs" / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(run("answer ok\nmenu 703\nmenu 16385\nanswer yes\n", "lamno3.prf 101"), 0) << out();
+  const std::string run_log = korv::test::read_file((home() / ".pvs" / "curvidex.log").string());
+  // The file as the command line named it, read again as a profile file (101).
+  EXPECT_NE(run_log.find(" \n> Reload PRF file\n          format   : 101\n          file name: lamno3.prf\n"),
+            std::string::npos)
+      << run_log;
+  EXPECT_EQ(run_log.find("Reload Rietveld file"), std::string::npos) << run_log;
+}
+
 // The example's command file on a copy: LaMnO3_50k.EPS and .BMP beside the
 // data.  Landscape page 792 x 612 points with Y labels: W1 = int(0.7 x 792
 // + 0.5) = 554, S = 554 + 50 + 25 = 629, M1 = int(163 / 2 + 0.5) = 82, so

@@ -114,6 +114,18 @@ void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env) {
 
 bool curvidex_start(Curvidex_Session& s, const std::string& resource_file) {
   if (is_blank(s.env("CURVIDEX")) && is_blank(s.env("PRAVELIN"))) curvidex_box(box_title, no_environment_text);
+  // A curvidex.dir that is there but cannot be opened ends the start.
+  Directories_State dirs;
+  dirs.settings_dir = curvidex_settings_dir(s.env);
+  const std::string dir_file = dir_file_name(dirs);
+  std::error_code ec;
+  if (!is_blank(dirs.settings_dir) && std::filesystem::exists(dir_file, ec)) {
+    const std::string why = korv::io::input_file_refusal(dir_file);
+    if (!why.empty()) {
+      curvidex_box(box_title, std::string(dir_file_refused_text) + " " + dir_file + ": " + why);
+      return false;
+    }
+  }
   if (!gui::resource_load_or_report(resource_file, s.resources)) return false;
   return start_state(s);
 }
@@ -142,6 +154,14 @@ void reinitialisation(Curvidex_Session& s) {
   curvidex_params& p = s.p;
   if (p.window.log_window >= 0 && !gui::find_window(p.window.log_window)) p.window.log_window = -1;
   const int log_window = p.window.log_window;
+  // The secondary windows go (texts, results, lists, boxes); the log stays.
+  for (const int id : gui::window_ids()) {
+    const gui::WindowRecord* w = gui::find_window(id);
+    if (w && w->open && w->kind == gui::WindowKind::Child && id != p.window.main_window && id != log_window)
+      gui::close_child_window(id);
+  }
+  if (gui::item_dialog_modeless() != 0) gui::item_dialog_close();
+  gui::mouse_watch(p.window.main_window, 0, {});  // no mouse mode survives
   write_curvidex_dir(p, false);
   effacer_ecran(p);
   // The store is sized again from the settings file in use.

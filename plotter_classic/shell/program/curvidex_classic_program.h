@@ -58,6 +58,8 @@ inline constexpr const char* no_environment_text =
     " The CURVIDEX/PRAVELIN environment variable has not been set or activated (Close Curvidex and re-open it / "
     "Close your Windows and re-open it)";
 inline constexpr const char* box_title = "Curvidex message:";
+inline constexpr const char* dir_file_refused_text =
+    " Curvidex.dir file can not be open: please check the file properties !!";
 inline constexpr const char* window_title = "Curvidex [classic plotting program of the crystallographic suite]";
 
 // Boxes of the program: a plain message and a Yes/No question (true: yes).

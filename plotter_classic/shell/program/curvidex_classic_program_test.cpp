@@ -70,6 +70,64 @@ TEST_F(CurvidexProgram, ResetSizesTheStoreAgain) {
   EXPECT_NE(korv::test::read_file((pvs / "curvidex.log").string()).find("Curvidex      "), std::string::npos);
 }
 
+// A reset closes the program's secondary windows (a text window, a result
+// window) and keeps the main window and the log window.
+TEST_F(CurvidexProgram, ResetClosesTheSecondaryWindowsButTheLog) {
+  const fs::path pvs = dir.path / "pvs";
+  fs::create_directories(pvs);
+  vars["CURVIDEX"] = pvs.string();
+  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300));
+  Curvidex_Session s;
+  s.env = env();
+  ASSERT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+  rw_main(s);
+  write_log_file(s.p, "> a line");
+  const int log_window = s.p.window.log_window;
+  ASSERT_GE(log_window, 0);
+  std::vector<int> others;
+  for (const char* title : {"Help:", "INTEGRATION:"}) {
+    gui::WindowLayout at{title, 10, 10, 300, 200, 0};
+    others.push_back(gui::open_child_window(at));
+    ASSERT_GE(others.back(), 0);
+  }
+  reinitialisation(s);
+  for (const int id : others) {
+    const gui::WindowRecord* w = gui::find_window(id);
+    EXPECT_TRUE(w == nullptr || !w->open) << id;
+  }
+  const gui::WindowRecord* log = gui::find_window(log_window);
+  ASSERT_NE(log, nullptr);
+  EXPECT_TRUE(log->open);
+  EXPECT_EQ(s.p.window.log_window, log_window);
+  const gui::WindowRecord* main = gui::find_window(s.p.window.main_window);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->open);
+}
+
+// A curvidex.dir that is there but cannot be opened (here a folder) ends the
+// start with its box, naming the file and why; a missing one does not.
+TEST_F(CurvidexProgram, UnopenableDirFileEndsTheStart) {
+  const fs::path pvs = dir.path / "pvs";
+  fs::create_directories(pvs);
+  vars["CURVIDEX"] = pvs.string();
+  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300));
+  {
+    Curvidex_Session s;
+    s.env = env();
+    EXPECT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+    EXPECT_EQ(gui::recording_log().find("can not be open"), std::string::npos);
+  }
+  fs::create_directories(pvs / "curvidex.dir");
+  Curvidex_Session s;
+  s.env = env();
+  EXPECT_FALSE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+  const std::string log = gui::recording_log();
+  EXPECT_NE(log.find("Curvidex.dir file can not be open: please check the file properties !!"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find((pvs / "curvidex.dir").string() + ": "), std::string::npos) << log;
+  EXPECT_FALSE(s.p.window.main_window_open);
+}
+
 TEST_F(CurvidexProgram, DataFolderOfTheSuiteToolbar) {
   vars["HOME"] = dir.path.string();
   fs::create_directories(dir.path / ".pvs");

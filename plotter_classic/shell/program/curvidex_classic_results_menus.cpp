@@ -587,7 +587,6 @@ bool front_end_menu(curvidex_params& p, int code) {
 
 bool reflections_text_menu(curvidex_params& p, int code) {
   if (code != 800) return false;
-  program_log(p, "> Open reflexions file");
   open_reflections_file(p, run_io(p));
   if (p.state.command.read_ok) program_redraw(p);
   return true;
@@ -645,13 +644,15 @@ bool microstructure_menu(curvidex_params& p, int code) {
 }
 
 void reload_profile_file(curvidex_params& p) {
-  program_log(p, "> Reload Rietveld file");
+  program_log(p, "> Reload PRF file");
   Plot_View_State_Type& v = p.state;
   if (v.selection.nb_patterns < 1 || p.store.data_file_features.size() < 1) return;
   Result_Files_State& r = v.results;
   r.file_to_read = p.store.data_file_features(1).full_path;
   if (v.kind.prf_file) r.format_to_read = 101;
   if (v.kind.jana_prf_file) r.format_to_read = 102;
+  program_log(p, "          format   : " + std::to_string(r.format_to_read));
+  program_log(p, "          file name: " + r.file_to_read);
   effacer_ecran(p);
   v.selection.nb_patterns = v.selection.nb_files_on_screen = 0;
   r.keep_plot_range = true;

@@ -178,8 +178,8 @@ TEST_F(CurvidexRoutines, BufferFileAndPlotSession) {
   korv::test::write_file(at("a.xy"), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
   korv::test::write_file(at("b.xy"), "20.0 5.0\n20.5 7.0\n21.0 9.0\n21.5 4.0\n");
   korv::test::write_file(at("two.buf"), "a.xy\nb.xy\n");
-  // The buffer's format dialog: combo 101, OK 1.
-  ASSERT_EQ(run("menu 110\nfile " + at("two.buf") + "\nselect 101 1\nbutton 1\n"
+  // The buffer's format: the pattern-format dialog (combo 3, OK 4).
+  ASSERT_EQ(run("menu 110\nfile " + at("two.buf") + "\nselect 3 1\nbutton 4\n"
                 "menu 125\nfile " + at("two.cvx") + "\nanswer ok\n"
                 "menu 127\nmenu 111\nfile " + at("two.cvx") + "\n"
                 "menu 126\nfile " + at("two.cgf") + "\nanswer ok\n"),
@@ -240,11 +240,12 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
   // hkl dialog: title 101, a 102, alpha 103, b 104, beta 105, c 106, gamma
   // 107 (each angle beside its length), wavelength 108,
   // 2theta min and max 109, 110, space group 111; the list window is 1.
-  // The cell dialog: 101-106.  The calculator's line window is 2, then the
+  // The cell dialog: a 101, alpha 102, b 103, beta 104, c 105, gamma 106.
+  // The calculator's line window is 2, then the
   // space-group tool's 3.
   ASSERT_EQ(run("menu 1006\nset 102 4.0\nset 104 4.0\nset 106 4.0\nset 108 1.5406\nset 110 60\nselect 111 221\n"
                 "button 1\nanswer ok\n"
-                "menu 1007\nset 101 5\nset 102 6\nset 103 7\nset 105 100\nbutton 1\nanswer ok\n"
+                "menu 1007\nset 101 5\nset 103 6\nset 105 7\nset 104 100\nbutton 1\nanswer ok\n"
                 "menu 1008\ntype @2 2\ntype @2 fe\ntype @2 2\ntype @2 o\ntype @2 3\ntype @2\n"
                 "menu 1005\ntype @2 62\ntype @2\n"
                 "menu 1004\nfile " + at("lamno3.pcr") + "\n"),
@@ -307,6 +308,18 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
   char volume[32];
   std::snprintf(volume, sizeof volume, "%15.3f", 210.0 * std::sin(100.0 * std::numbers::pi / 180.0));
   EXPECT_NE(l.find(std::string("VOLUME (A3) = ") + volume), std::string::npos) << volume << "\n" << l;
+  // The cell dialog's caption and its two columns: a | alpha, b | beta, c | gamma.
+  const size_t cell = l.find("caption=\"Enter unit cell parameters:\"");
+  ASSERT_NE(cell, std::string::npos) << l;
+  const std::string cell_dialog = l.substr(cell, l.find("<<", cell) - cell);
+  size_t cell_at = 0;
+  for (const char* label :
+       {"\"a (A):\"", "\"alpha (deg):\"", "\"b (A):\"", "\"beta (deg) :\"", "\"c (A):\"", "\"gamma (deg):\""}) {
+    const size_t here = cell_dialog.find(label);
+    ASSERT_NE(here, std::string::npos) << label << "\n" << cell_dialog.substr(0, 2000);
+    EXPECT_GT(here, cell_at) << label;
+    cell_at = here;
+  }
   // Fe2O3: 2 x 55.847 + 3 x 15.9994 = 159.69 g.
   EXPECT_NE(l.find(" >> Molecular weight (g):                  159.69"), std::string::npos) << l;
   // Space group 62 is P n m a.
