@@ -167,6 +167,27 @@ TEST_F(CurvidexResults, AMicrostructureFileOnTheCommandLine) {
   }
 }
 
+// The four commands of Open Microstructural file: each file dialog's title
+// and its one filter, described by the code's row of the settings table.
+TEST_F(CurvidexResults, MicrostructureFileDialogs) {
+  struct Case {
+    int code;
+    const char* title;
+    const char* filter;
+  };
+  const Case cases[] = {{105, "Select a .MIC file (created by Pravelin)", "201: .MIC Pravelin|*.MIC"},
+                        {106, "Select a WHP file:", "202: Williamson Hall plot file|*.WHP"},
+                        {107, "Select a ASS file:", "203: Average Size-Strain plot file|*.ASS"},
+                        {108, "Select a .IPC file (created by Curvidex)", "204: .IPC Curvidex|*.IPC"}};
+  std::string script;
+  for (const Case& c : cases) script += "menu " + std::to_string(c.code) + "\nanswer cancel\n";
+  ASSERT_EQ(curvidex(script + "menu 16385\nanswer yes\n", ""), 0) << read(dir.path / "out.txt");
+  const std::string log = read(dir.path / "log.txt");
+  for (const Case& c : cases)
+    EXPECT_NE(log.find(std::string("title=\"") + c.title + "\" filter=\"" + c.filter + "\""), std::string::npos)
+        << c.code << "\n" << log.substr(0, 400);
+}
+
 void CurvidexResults::expect_two_microstructure_points() const {
   const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
   size_t data = 0;
