@@ -812,6 +812,11 @@ void open_microstructure(Curvidex_Session& s, int code) {
     return p.dialogs.dialog_accepted == 1 ? (p.state.kind.whp_plot ? 1 : 2) : 0;
   };
   io.reinitialisation = [](curvidex_params&) { reinitialisation(session()); };
+  io.close_fit_window = [&p] {
+    int& w = p.plot.fit_info_window;
+    if (w >= 0 && gui::find_window(w)) gui::close_child_window(w);
+    w = -1;
+  };
   open_microstructure_file(p, code, io);
   if (p.state.command.read_ok && p.state.kind.microstructure_plot) after_load(p);
 }

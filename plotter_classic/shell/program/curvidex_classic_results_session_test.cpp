@@ -188,6 +188,28 @@ TEST_F(CurvidexResults, MicrostructureFileDialogs) {
         << c.code << "\n" << log.substr(0, 400);
 }
 
+// A Williamson-Hall plot with its linear fit shown: opening another WHP,
+// MIC or IPC file (kept on the plot) closes the fit's report window first,
+// before its file dialog.
+TEST_F(CurvidexResults, OpeningAMicrostructureFileClosesTheFitReport) {
+  korv::test::write_file((job() / "a.WHP").string(), "! d* beta*\n0.1 1.0\n0.2 1.5\n0.3 2.1\n");
+  for (const int code : {105, 106, 108}) {
+    SCOPED_TRACE(code);
+    ASSERT_EQ(curvidex("menu 106\nfile " + (job() / "a.WHP").string() + "\nmenu 626\nbutton 1\nmenu " +
+                           std::to_string(code) + "\nanswer cancel\nmenu 16385\nanswer yes\n",
+                       ""),
+              0)
+        << read(dir.path / "out.txt");
+    const std::string log = read(dir.path / "log.txt");
+    const size_t fit = log.find("<< button 1"), opened = log.find("open child", fit);
+    const size_t again = log.find("<< menu " + std::to_string(code), fit), dialog = log.find("file-dialog", again);
+    ASSERT_NE(opened, std::string::npos) << log.substr(fit == std::string::npos ? 0 : fit, 600);
+    ASSERT_NE(dialog, std::string::npos);
+    EXPECT_NE(log.substr(again, dialog - again).find("close child"), std::string::npos)
+        << log.substr(again, dialog - again);
+  }
+}
+
 void CurvidexResults::expect_two_microstructure_points() const {
   const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
   size_t data = 0;
