@@ -234,8 +234,8 @@ Export_Hooks export_hooks(curvidex_params& p) {
 // (remembered as the file of its kind).
 void launch_appli(const std::string& kind, const std::string& path) {
   const bool ps = kind == "PS" || kind == "EPS", hgl = kind == "HGL";
-  const char* name = ps ? "PostScript" : hgl ? "HGL" : "BMP";
-  if (!viewer_question(std::string("Launch the ") + name + " viewer ?")) return;
+  if (!viewer_question(ps ? "Launch the PostScript viewer ?" : hgl ? "Launch the HGL viewer ?" : "Launch the BMP viewer ?"))
+    return;
   curvidex_params& p = session().p;
   File_Names& f = p.state.files;
   (ps ? f.ps_file_name : hgl ? f.hpgl_file_name : f.bmp_file_name) = f.current_file_name = path;
