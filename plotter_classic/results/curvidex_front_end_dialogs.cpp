@@ -245,6 +245,31 @@ bool skip_background_question() {
   return answer != 2;
 }
 
+// ---- the viewer after an export ---------------------------------------------
+
+gui::DialogRecord viewer_question_dialog_record(const std::string& question) {
+  Dialog_Builder b(viewer_question_dialog_id, "Curvidex");
+  const int width = std::max(110, text_width(question));
+  b.add(101, gui::ControlKind::Label, width, 13).text = question;
+  b.row(10, 0);
+  b.add(102, gui::ControlKind::Label, width, 13).text = "";
+  b.d.width = b.right + 10;
+  b.d.default_button = 1, b.d.cancel_button = 2;
+  const int row = b.bottom + 6;
+  b.at(b.d.width / 2 - 55, row);
+  b.add(1, gui::ControlKind::PushButton, 45, 15).text = "OK";
+  b.at(b.d.width / 2 + 10, row);
+  b.add(2, gui::ControlKind::PushButton, 45, 15).text = "NO";
+  b.d.height = b.bottom + 10;
+  return b.d;
+}
+
+bool viewer_question(const std::string& question) {
+  const bool ok = shown_and_accepted(viewer_question_dialog_record(question));
+  gui::dialog_unload(viewer_question_dialog_id);
+  return ok;
+}
+
 // ---- TREOR90 ---------------------------------------------------------------
 
 gui::DialogRecord treor_dialog_record(const Treor_Params& t, int spacing) {

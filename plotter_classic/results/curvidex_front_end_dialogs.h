@@ -20,7 +20,8 @@ namespace curvidex_classic {
 inline constexpr int treor_dialog_id = 5710, dicvol_dialog_id = 5711, supercell_dialog_id = 5712,
                      kvt_0_dialog_id = 5713, kvt_1_dialog_id = 5714, propscan_dialog_id = 5715,
                      applications_dialog_id = 5716, pvseq_dialog_id = 5717, indexing_dialog_id = 5718,
-                     seq_curves_dialog_id = 5720, skip_background_dialog_id = 5721;
+                     seq_curves_dialog_id = 5720, skip_background_dialog_id = 5721,
+                     viewer_question_dialog_id = 5722;
 
 // How a parameter dialog ended: OK with every field read, Cancel (or
 // closed), or OK with a field that holds no number (nothing stored after
@@ -96,6 +97,12 @@ Seq_Selection select_seq_curves(const curvidex_params& p, int first, const std::
 // parameters are skipped (Yes 1, No 2); true unless No.
 korv::gui::DialogRecord skip_background_dialog_record();
 bool skip_background_question();
+
+// "Curvidex": the question after an export whether its viewer is started
+// ("Launch the PostScript viewer ?"), an empty line, OK (1) and NO (2);
+// true on OK.
+korv::gui::DialogRecord viewer_question_dialog_record(const std::string& question);
+bool viewer_question(const std::string& question);
 
 namespace select_file_module {
 // Browse of the temperatures file: a file dialog "Select temperature file"

@@ -119,7 +119,8 @@ TEST_F(GuiQt, FrontEndDialogsShowEveryTextWhole) {
                                        plot_type_dialog_record(sx),
                                        indexing_dialog_record("Input parameters for ITO.", "LaMnO3", 1.5406f, 0.0f),
                                        seq_curves_dialog_record(sx, 1, seq_names, "lamno3.SEQ"),
-                                       skip_background_dialog_record()};
+                                       skip_background_dialog_record(),
+                                       viewer_question_dialog_record("Launch the PostScript viewer ?")};
   for (const gui::DialogRecord& r : records) {
     SCOPED_TRACE(r.caption + " " + std::to_string(r.id));
     EXPECT_TRUE(misplaced(r).empty()) << lines(misplaced(r));
@@ -144,7 +145,9 @@ TEST_F(GuiQt, FrontEndDialogsShowEveryTextWhole) {
     // Its texts and fields: TREOR's dialog has 16 texts, 3 radio buttons,
     // 8 fields and 2 buttons; the background question a line and 2 buttons.
     EXPECT_GT(count_dark_pixels(shot, 0).first,
-              r.id == treor_dialog_id ? 1500 : r.id == skip_background_dialog_id ? 500 : 1000);
+              r.id == treor_dialog_id                                                        ? 1500
+              : r.id == skip_background_dialog_id || r.id == viewer_question_dialog_id ? 500
+                                                                                       : 1000);
     if (const char* keep = std::getenv("CURVIDEX_KEEP_SNAPSHOT"))
       std::filesystem::copy_file(shot, std::string(keep) + "_" + std::to_string(r.id) + ".png",
                                  std::filesystem::copy_options::overwrite_existing);

@@ -68,16 +68,6 @@ int current_pv_format(const curvidex_params& p) {
   return c <= p.store.PV_Format.size() ? p.store.PV_Format(c) : 0;
 }
 
-// The spacing type chosen must name the plot's X: refused otherwise.
-bool spacing_matches(const curvidex_params& p, int itype, const Report_Sinks& out) {
-  const int plot = plot_spacing_type(p);
-  if (itype == plot && plot != 0) return true;
-  message(out, plot == 0 ? "! The peaks are not in 2theta or d: show the plot in 2theta or d first !"
-                     : std::string("! The peaks are in ") + (plot == 2 ? "2theta" : "d") +
-                           ": choose that spacing type !");
-  return false;
-}
-
 // Offers the edit and the run of an input file.
 void edit_and_run(curvidex_params& p, Plot_Settings_Type& s, const std::string& file, const char* edit_q,
                   const char* run_q, const Standard_Program& prog, const char* setting, const Front_End_Io& io) {
@@ -114,7 +104,7 @@ int values_of(const Peak_List& peaks) {
 
 int plot_spacing_type(const curvidex_params& p) {
   const X_Space_State& x = p.state.x;
-  if (x.x_space == 1 && x.two_theta_data && !x.tof_data && !x.energy_data) return 2;
+  if (x.x_space == 1) return 2;
   if (x.x_space == 3) return 3;
   return 0;
 }
@@ -164,8 +154,8 @@ std::vector<std::string> dicvol_file_lines(const Dicvol_Params& d, const Peak_Li
     l.push_back("! WAVE: " + fmt("(2(1x,f8.5))", a1, a2) + "  1.0");
   else if (doublet(radiation, a1, a2))
     l.push_back("! WAVE: " + fmt("(2(1x,f8.5))", a1, a2) + "   0.5");
-  const std::string title = trim(d.title).empty() ? " DICVOL input parameters: " : d.title;
-  l.push_back(" " + trim(title));
+  // The title keeps its leading blanks, the default one too.
+  l.push_back(" " + rtrim(trim(d.title).empty() ? " DICVOL input parameters: " : d.title));
   l.push_back(fmt("(8(1x,i3),22x,a)", d.n, d.itype, d.jc, d.jt, d.jh, d.jo, d.jm, d.jtr, "! N,ITYPE,JC,JT,JH,JO,JM,JTR "));
   l.push_back(fmt("(3(1x,f5.1),2(1x,f8.1),2(1x,f5.1),6x,a)", d.amax, d.bmax, d.cmax, d.volmin, d.volmax, d.bemin,
                   d.bemax, "! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX"));
@@ -201,19 +191,21 @@ std::string dialog_box_dicvol06(curvidex_params& p, Plot_Settings_Type& s, Dicvo
   d.wave = wave;
   d.title = p.state.legends.main_title.substr(0, 64);
   d.n = std::min(peaks.count(), 20);
-  const int plot = plot_spacing_type(p);
-  d.itype = plot;
+  // The radio shows 2theta for angle, time-of-flight and energy plots, d for
+  // d plots; with none chosen the type of the last use stays.
+  const int before = d.itype;
+  d.itype = p.state.x.x_space == 1 ? 2 : p.state.x.x_space == 3 ? 3 : 0;
   d.jc = d.jt = d.jh = d.jo = d.jm = d.jtr = 0;
   d.zero_s = 0, d.zero_ref = 1, d.option = 0;
   if (!io.dicvol_dialog || !io.dicvol_dialog(d)) return {};
-  d.n = std::clamp(d.n, 0, peaks.count());
+  if (d.itype == 0) d.itype = before;
+  d.n = std::min(d.n, peaks.count());
   if (d.jc + d.jt + d.jh + d.jo + d.jm + d.jtr == 0) d.jc = 1;
   wave = d.wave;
   if (d.n <= std::abs(d.n_imp)) {
     if (out.box) out.box("Curvidex message: DICVOL input file", "! Number of impurity lines = Number of peaks !");
     return {};
   }
-  if (!spacing_matches(p, d.itype, out)) return {};
   const std::string data = data_name(p);
   const std::string file = data_folder(p) + input_file_stem(data) + ".dic";
   const std::tm now = io.now ? io.now() : std::tm{};
@@ -237,7 +229,7 @@ std::vector<std::string> treor_file_lines(const Treor_Params& t, const Peak_List
     l.push_back("! WAVE: " + fmt("(2(1x,f8.5))", a1, a2) + "   0.5");
   else
     l.push_back("! WAVE: " + fmt("(2(1x,f8.5))", wavelength, wavelength) + "  1.0");
-  l.push_back(" " + trim(trim(t.title).empty() ? " TREOR input parameters: " : t.title));
+  l.push_back(" " + rtrim(trim(t.title).empty() ? " TREOR input parameters: " : t.title));
   for (int i = 0; i < peaks.count(); ++i) {
     std::string line;
     peak_values(line, peaks, i, "(2x,f15.5)", values_of(peaks));
@@ -272,9 +264,6 @@ std::string dialog_box_treor(curvidex_params& p, Plot_Settings_Type& s, Treor_Pa
   if (!io.treor_dialog || !io.treor_dialog(shown)) return {};
   t = shown;
   wave = t.wavelength < 1.0e-6f ? 1.540598f : t.wavelength;
-  // CHOICE 3 is 2theta, 4 d (1 theta is never the plot's X).
-  const int itype = t.choice == 3 ? 2 : t.choice == 4 ? 3 : 0;
-  if (!spacing_matches(p, itype, out)) return {};
   const std::string data = data_name(p);
   const std::string file = data_folder(p) + input_file_stem(data) + ".inp";
   if (!write_input_file(file, treor_file_lines(t, peaks, data, current_pv_format(p), wave, search_mode), out)) return {};
@@ -288,7 +277,7 @@ std::string dialog_box_treor(curvidex_params& p, Plot_Settings_Type& s, Treor_Pa
 std::vector<std::string> ito_file_lines(const std::string& title, float wavelength, float zero_shift,
                                         const Peak_List& peaks) {
   std::vector<std::string> l;
-  l.push_back("NAME= " + trim(trim(title).empty() ? " ITO input parameters: " : title));
+  l.push_back("NAME= " + rtrim(trim(title).empty() ? " ITO input parameters: " : title));
   if (wavelength >= 0.001f)
     l.push_back(fmt("(i1,a1,1x,i1,3i2,2f5.2,f10.5,i2,2i1,5i2)", 0, "0", 4, 0, 0, 0, 3.0f, 4.5f, wavelength, 0, 0, 0,
                     3, 6, 6, 6, 0));
@@ -304,7 +293,7 @@ std::vector<std::string> ito_file_lines(const std::string& title, float waveleng
 std::vector<std::string> mcmaille_file_lines(const std::string& title, float wavelength, float zero_shift,
                                              const Peak_List& peaks) {
   std::vector<std::string> l;
-  l.push_back(trim(trim(title).empty() ? " McMaille input parameters: " : title));
+  l.push_back(rtrim(trim(title).empty() ? " McMaille input parameters: " : title));
   l.push_back("! Wavelength, zeropoint and NGRID (NGRID=3: black box mode)");
   l.push_back(fmt("(f10.6,2x,f6.3,2x,a)", wavelength, zero_shift, "3"));
   l.push_back("! List of 2theta positions, intensity (min.=20)");
@@ -334,10 +323,6 @@ std::string ito_or_mcmaille(curvidex_params& p, float& zero_shift, const Peak_Li
   }
   if (peaks.count() < 20) {
     message(out, std::string("!20 selected peaks are necessary to run ") + program + "!");
-    return {};
-  }
-  if (!mcmaille && plot_spacing_type(p) != 2) {
-    message(out, "! Data have to be displayed in 2theta!");
     return {};
   }
   std::string title = p.state.legends.main_title.substr(0, 64);

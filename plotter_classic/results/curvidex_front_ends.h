@@ -31,8 +31,8 @@ struct Peak_List {
   int count() const { return static_cast<int>(x.size()); }
 };
 
-// The spacing type the plot's X space names: 2 for 2theta of constant-
-// wavelength data (X space 1), 3 for d (X space 3), 0 otherwise.
+// The spacing type the plot's X space names: 2 for the 2theta space (X space
+// 1, whatever the raw variable), 3 for d (X space 3), 0 otherwise.
 int plot_spacing_type(const curvidex_params& p);
 
 // ---- DICVOL06 --------------------------------------------------------------

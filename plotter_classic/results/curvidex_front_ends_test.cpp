@@ -113,8 +113,8 @@ TEST_F(FrontEnds, DicvolFile) {
   EXPECT_EQ(S.starts[0], (std::vector<std::string>{(dir_ / "bin" / "dicvol06").string(), f}));
 }
 
-// DICVOL refusals: N not above the impurity lines; a spacing type that is
-// not the plot's (TOF data under 2theta); N past the peaks bounded.
+// DICVOL refusals and bounds: N not above the impurity lines; the spacing
+// type offered and kept; N past the peaks bounded.
 TEST_F(FrontEnds, DicvolRefusalsAndBounds) {
   {
     Session S(dir_);
@@ -127,17 +127,48 @@ TEST_F(FrontEnds, DicvolRefusalsAndBounds) {
     EXPECT_TRUE(S.saw("! Number of impurity lines = Number of peaks !"));
   }
   {
+    // Time-of-flight data in the 2theta space: the 2theta button is on and
+    // the file is written with ITYPE 2; an empty title is the default one
+    // after the line's blank.
     Session S(dir_);
     S.p.state.x.two_theta_data = false;
     S.p.state.x.tof_data = true;
+    S.p.state.legends.main_title.clear();
     Dicvol_Params d;
-    S.io.dicvol_dialog = [](Dicvol_Params& q) {
-      q.itype = 2;
+    int shown = -1;
+    S.io.dicvol_dialog = [&shown](Dicvol_Params& q) {
+      shown = q.itype;
       return true;
     };
-    EXPECT_EQ(dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 1, S.io), "");
-    EXPECT_TRUE(S.saw("not in 2theta or d"));
-    EXPECT_FALSE(fs::exists(dir_ / "pbso4.dic"));
+    const std::string f = dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 1, S.io);
+    ASSERT_FALSE(f.empty());
+    EXPECT_EQ(shown, 2);
+    const auto l = korv::test::read_lines(f);
+    EXPECT_EQ(l[5], "  DICVOL input parameters:");
+    EXPECT_EQ(l[6].substr(0, 8), "   7   2");
+  }
+  {
+    // A Q plot: no button on, ITYPE 0 the first time, then the type chosen
+    // at the last use.
+    Session S(dir_);
+    S.p.state.x.x_space = 2;
+    Dicvol_Params d;
+    struct Case {
+      int chosen;
+      const char* head;
+    };
+    for (const Case c : {Case{0, "   7   0"}, Case{3, "   7   3"}, Case{0, "   7   3"}}) {
+      int shown = -1;
+      S.io.dicvol_dialog = [&shown, c](Dicvol_Params& q) {
+        shown = q.itype;
+        if (c.chosen != 0) q.itype = c.chosen;
+        return true;
+      };
+      const std::string f = dialog_box_dicvol06(S.p, S.s, d, peaks(7, Peak_Source::selected), 1, S.io);
+      ASSERT_FALSE(f.empty()) << c.chosen;
+      EXPECT_EQ(shown, 0);
+      EXPECT_EQ(korv::test::read_lines(f)[6].substr(0, 8), c.head) << c.chosen;
+    }
   }
   {
     Session S(dir_);
@@ -178,7 +209,7 @@ TEST_F(FrontEnds, TreorWorkedExample) {
   const std::vector<std::string> want = {"! DATA FILE: run.a.dat",
                                          "! INSTRM:  9",
                                          "! WAVE:   1.54060  1.54439   0.5",
-                                         " TREOR input parameters:",
+                                         "  TREOR input parameters:",
                                          "         10.00000",
                                          "         11.00000",
                                          "",
@@ -205,12 +236,38 @@ TEST_F(FrontEnds, TreorWorkedExample) {
   EXPECT_EQ(tail, (std::vector<std::string>{"  CHOICE=3,", "  WAVE= 1.54060,", "  VOL=*******,", "  CEM=  20.,", "  END*"}));
 }
 
+// A TREOR file whatever the plot's X: with no spacing type chosen (a Q or d
+// plot) CHOICE is 0 the first time, then the last chosen one; Theta bragg
+// gives CHOICE 2.
+TEST_F(FrontEnds, TreorChoiceOnAnyPlot) {
+  Session S(dir_);
+  Treor_Params t;
+  struct Case {
+    int x_space, chosen;
+    const char* line;
+  };
+  for (const Case c : {Case{2, 0, "  CHOICE=0,"}, Case{1, 2, "  CHOICE=2,"}, Case{3, 0, "  CHOICE=2,"},
+                       Case{4, 4, "  CHOICE=4,"}}) {
+    S.p.state.x.x_space = c.x_space;
+    S.io.treor_dialog = [c](Treor_Params& q) {
+      if (c.chosen != 0) q.choice = c.chosen;
+      return true;
+    };
+    const std::string f = dialog_box_treor(S.p, S.s, t, peaks(1, Peak_Source::picked), 1, S.io);
+    ASSERT_FALSE(f.empty()) << c.x_space << " " << c.chosen;
+    const auto l = korv::test::read_lines(f);
+    // the header, the title, one peak, the blank line, then CHOICE
+    ASSERT_GE(l.size(), 7u);
+    EXPECT_EQ(l[6], c.line) << c.x_space << " " << c.chosen;
+  }
+}
+
 // ITO's control line for 1.5406, the "9" without a wavelength; McMaille's
 // 2theta rule, the 20-peak rule and the picked-point intensity.
 TEST_F(FrontEnds, ItoAndMcMaille) {
   const auto ito = ito_file_lines("", 1.5406f, 0.0f, peaks(2, Peak_Source::automatic));
   ASSERT_EQ(ito.size(), 7u);
-  EXPECT_EQ(ito[0], "NAME= ITO input parameters:");
+  EXPECT_EQ(ito[0], "NAME=  ITO input parameters:");
   EXPECT_EQ(ito[1], "00 4 0 0 0 3.00 4.50   1.54060 000 3 6 6 6 0");
   EXPECT_EQ(ito[2], "   0.00000   4.00000  14.00000   0.00000");
   EXPECT_EQ(ito[3], "       10.00000");
@@ -235,6 +292,15 @@ TEST_F(FrontEnds, ItoAndMcMaille) {
   S.p.state.x.x_space = 3;
   EXPECT_EQ(dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io), "");
   EXPECT_TRUE(S.saw("! Data have to be displayed in 2theta!"));
+  // ITO takes the peaks of a d plot too; the default titles keep their
+  // leading blank.
+  S.p.state.legends.main_title.clear();
+  const std::string i = dialog_box_ito(S.p, zero, peaks(20, Peak_Source::picked), S.io);
+  ASSERT_EQ(i, (dir_ / "sample.ito").string());
+  EXPECT_EQ(korv::test::read_lines(i)[0], "NAME=  ITO input parameters:");
+  S.p.state.x.x_space = 1;
+  EXPECT_EQ(korv::test::read_lines(dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io))[0],
+            " McMaille input parameters:");
 }
 
 // The propscan file of three peaks of an automatic search: its keywords,

@@ -269,7 +269,10 @@ void open_microstructure_file(curvidex_params& p, int code, const Microstructure
   const bool keep = ((code == 105 || code == 108) && (k.whp_plot || k.ass_plot)) || (code == 106 && k.whp_plot) ||
                     (code == 107 && k.ass_plot);
   if (!keep && io.reinitialisation) io.reinitialisation(p);
-  if (code != 107) p.state.drawing.linear_fit_shown = false;
+  if (code != 107) {
+    p.state.drawing.linear_fit_shown = false;
+    if (io.close_fit_window) io.close_fit_window();
+  }
   static const char* titles[4] = {"Select a .MIC file (created by Pravelin)", "Select a WHP file:", "Select a ASS file:",
                                   "Select a .IPC file (created by Curvidex)"};
   static const char* filters[4] = {"*.MIC", "*.WHP", "*.ASS", "*.IPC"};

@@ -31,6 +31,8 @@ struct Microstructure_Io {
       choose_file;
   std::function<int()> plot_kind;
   std::function<void(curvidex_params& p)> reinitialisation;
+  // Closes the linear fit's report window when it is open.
+  std::function<void()> close_fit_window;
 };
 
 // Reads file_to_read (format_to_read 201 to 204) as a new curve; on failure

@@ -533,7 +533,13 @@ void microstructure_command(Curvidex_Session& s) {
   const bool whp = Code == 106;
   log_line(s, whp ? "> Open a WHP file:" : "> Open a ASS file:");
   if (!(whp ? k.whp_plot : k.ass_plot)) reinitialisation(s);
-  if (whp) p.state.drawing.linear_fit_shown = false;
+  if (whp) {
+    // The report of a linear fit goes with it.
+    p.state.drawing.linear_fit_shown = false;
+    int& w = p.plot.fit_info_window;
+    if (w >= 0 && gui::find_window(w)) gui::close_child_window(w);
+    w = -1;
+  }
   const Format_File_Entry& e = p.store.MIC_file(whp ? 2 : 3);
   if (!open_file_dialog(s, whp ? "Select a WHP file:" : "Select a ASS file:", list_filter(e),
                         p.state.files.micro_file_names[whp ? 1 : 2]))

@@ -811,11 +811,15 @@ void open_microstructure(Curvidex_Session& s, int code) {
   log_line(p, code == 105 ? "> Open a .MIC file (created by Pravelin)" : "> Open a .IPC file (created by Curvidex)");
   Microstructure_Io io;
   io.report = sinks(p);
-  io.choose_file = [](const std::string& title, const std::string& filter, const std::string& folder,
-                      const std::string& last) {
+  // The filter's description is the settings table's row of the code.
+  const int row = code == 105 ? 1 : 4;
+  const std::string label =
+      p.store.MIC_file.size() >= row ? std::string(korv::trimmed(p.store.MIC_file(row).label)) : std::string();
+  io.choose_file = [label](const std::string& title, const std::string& filter, const std::string& folder,
+                           const std::string& last) {
     gui::FileRequest r;
     r.title = title;
-    r.filter = "Microstructure file|" + filter;
+    r.filter = (label.empty() ? std::string("Microstructure file") : label) + "|" + filter;
     r.flags = gui::file_must_exist;
     r.start_name = blank_text(last) ? folder : last;
     std::string name;
@@ -826,6 +830,11 @@ void open_microstructure(Curvidex_Session& s, int code) {
     return p.dialogs.dialog_accepted == 1 ? (p.state.kind.whp_plot ? 1 : 2) : 0;
   };
   io.reinitialisation = [](curvidex_params&) { reinitialisation(session()); };
+  io.close_fit_window = [&p] {
+    int& w = p.plot.fit_info_window;
+    if (w >= 0 && gui::find_window(w)) gui::close_child_window(w);
+    w = -1;
+  };
   open_microstructure_file(p, code, io);
   if (p.state.command.read_ok && p.state.kind.microstructure_plot) after_load(p);
 }

@@ -15,6 +15,7 @@
 #include "curvidex_conversions.h"
 #include "curvidex_dessin.h"
 #include "curvidex_frame.h"
+#include "curvidex_front_end_dialogs.h"
 #include "curvidex_hpgl.h"
 #include "curvidex_integration.h"
 #include "curvidex_log.h"
@@ -233,8 +234,8 @@ Export_Hooks export_hooks(curvidex_params& p) {
 // (remembered as the file of its kind).
 void launch_appli(const std::string& kind, const std::string& path) {
   const bool ps = kind == "PS" || kind == "EPS", hgl = kind == "HGL";
-  const char* name = ps ? "PostScript" : hgl ? "HGL" : "BMP";
-  if (!curvidex_ask(std::string("Launch the ") + name + " viewer ?", "Curvidex")) return;
+  if (!viewer_question(ps ? "Launch the PostScript viewer ?" : hgl ? "Launch the HGL viewer ?" : "Launch the BMP viewer ?"))
+    return;
   curvidex_params& p = session().p;
   File_Names& f = p.state.files;
   (ps ? f.ps_file_name : hgl ? f.hpgl_file_name : f.bmp_file_name) = f.current_file_name = path;

@@ -235,10 +235,10 @@ TEST_F(CurvidexPlotSession, RedrawZoomAndTheThreeExports) {
   const std::string folder = data().string() + "/";
   ASSERT_EQ(run("answer ok\n"
                 "drag 300 200 600 500\n"
-                "menu 132\nselect 1 1\nbutton 3\nfile " + folder + "zoomed\nanswer ok\nanswer no\n"
-                "menu 133\nselect 1 1\nbutton 3\nfile " + folder + "zoomed\nanswer ok\nanswer no\n"
+                "menu 132\nselect 1 1\nbutton 3\nfile " + folder + "zoomed\nanswer ok\nbutton 2\n"
+                "menu 133\nselect 1 1\nbutton 3\nfile " + folder + "zoomed\nanswer ok\nbutton 2\n"
                 "down 3 500 400\nup 3 500 400\n"
-                "menu 134\nfile " + folder + "whole\nanswer ok\nanswer no\n"
+                "menu 134\nfile " + folder + "whole\nanswer ok\nbutton 2\n"
                 "menu 16385\nanswer yes\n",
                 "LaMnO3_50k.xy 1"),
             0)

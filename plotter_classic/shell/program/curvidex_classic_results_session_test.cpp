@@ -167,6 +167,49 @@ TEST_F(CurvidexResults, AMicrostructureFileOnTheCommandLine) {
   }
 }
 
+// The four commands of Open Microstructural file: each file dialog's title
+// and its one filter, described by the code's row of the settings table.
+TEST_F(CurvidexResults, MicrostructureFileDialogs) {
+  struct Case {
+    int code;
+    const char* title;
+    const char* filter;
+  };
+  const Case cases[] = {{105, "Select a .MIC file (created by Pravelin)", "201: .MIC Pravelin|*.MIC"},
+                        {106, "Select a WHP file:", "202: Williamson Hall plot file|*.WHP"},
+                        {107, "Select a ASS file:", "203: Average Size-Strain plot file|*.ASS"},
+                        {108, "Select a .IPC file (created by Curvidex)", "204: .IPC Curvidex|*.IPC"}};
+  std::string script;
+  for (const Case& c : cases) script += "menu " + std::to_string(c.code) + "\nanswer cancel\n";
+  ASSERT_EQ(curvidex(script + "menu 16385\nanswer yes\n", ""), 0) << read(dir.path / "out.txt");
+  const std::string log = read(dir.path / "log.txt");
+  for (const Case& c : cases)
+    EXPECT_NE(log.find(std::string("title=\"") + c.title + "\" filter=\"" + c.filter + "\""), std::string::npos)
+        << c.code << "\n" << log.substr(0, 400);
+}
+
+// A Williamson-Hall plot with its linear fit shown: opening another WHP,
+// MIC or IPC file (kept on the plot) closes the fit's report window first,
+// before its file dialog.
+TEST_F(CurvidexResults, OpeningAMicrostructureFileClosesTheFitReport) {
+  korv::test::write_file((job() / "a.WHP").string(), "! d* beta*\n0.1 1.0\n0.2 1.5\n0.3 2.1\n");
+  for (const int code : {105, 106, 108}) {
+    SCOPED_TRACE(code);
+    ASSERT_EQ(curvidex("menu 106\nfile " + (job() / "a.WHP").string() + "\nmenu 626\nbutton 1\nmenu " +
+                           std::to_string(code) + "\nanswer cancel\nmenu 16385\nanswer yes\n",
+                       ""),
+              0)
+        << read(dir.path / "out.txt");
+    const std::string log = read(dir.path / "log.txt");
+    const size_t fit = log.find("<< button 1"), opened = log.find("open child", fit);
+    const size_t again = log.find("<< menu " + std::to_string(code), fit), dialog = log.find("file-dialog", again);
+    ASSERT_NE(opened, std::string::npos) << log.substr(fit == std::string::npos ? 0 : fit, 600);
+    ASSERT_NE(dialog, std::string::npos);
+    EXPECT_NE(log.substr(again, dialog - again).find("close child"), std::string::npos)
+        << log.substr(again, dialog - again);
+  }
+}
+
 void CurvidexResults::expect_two_microstructure_points() const {
   const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
   size_t data = 0;

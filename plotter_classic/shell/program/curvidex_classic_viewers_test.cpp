@@ -152,7 +152,7 @@ TEST_F(CurvidexViewerSessions, CifViewerOnTheControlFilesCif) {
 // After a PostScript export the viewer offered is started on the file written.
 TEST_F(CurvidexViewerSessions, ViewerOfferedAfterAnExport) {
   korv::test::write_file((job() / "a.xy").string(), "10 100\n11 400\n12 250\n13 90\n");
-  ASSERT_EQ(run("menu 132\nanswer yes\nfile " + (job() / "plot").string() + "\nanswer ok\nanswer yes\n", "a.xy 1"), 0)
+  ASSERT_EQ(run("menu 132\nanswer yes\nfile " + (job() / "plot").string() + "\nanswer ok\nbutton 1\n", "a.xy 1"), 0)
       << log();
   const std::string t = started_lines(1);
   ASSERT_FALSE(t.empty()) << log();
@@ -160,7 +160,25 @@ TEST_F(CurvidexViewerSessions, ViewerOfferedAfterAnExport) {
   EXPECT_EQ(eps.parent_path(), job());
   EXPECT_EQ(eps.stem(), "plot");
   EXPECT_TRUE(fs::exists(eps)) << eps;
-  EXPECT_NE(log().find("Launch the PostScript viewer ?"), std::string::npos);
+  // The question's dialog: titled "Curvidex", its text, an empty line, OK
+  // and NO.
+  const std::string l = log();
+  const size_t at = l.find("caption=\"Curvidex\"");
+  ASSERT_NE(at, std::string::npos) << l;
+  const std::string dialog = l.substr(at, l.find("<<", at) - at);
+  for (const char* item : {"\"Launch the PostScript viewer ?\"", "\"OK\"", "\"NO\""})
+    EXPECT_NE(dialog.find(item), std::string::npos) << item << "\n" << dialog;
+  EXPECT_EQ(dialog.find("yes-no"), std::string::npos) << dialog;
+}
+
+// NO after an export starts nothing.
+TEST_F(CurvidexViewerSessions, ViewerDeclinedAfterAnExport) {
+  korv::test::write_file((job() / "a.xy").string(), "10 100\n11 400\n12 250\n13 90\n");
+  ASSERT_EQ(run("menu 132\nanswer yes\nfile " + (job() / "plot").string() + "\nanswer ok\nbutton 2\n", "a.xy 1"), 0)
+      << log();
+  EXPECT_TRUE(fs::exists(job() / "plot.EPS") || fs::exists(job() / "plot.eps")) << log();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(started())) << log();
 }
 
 // What is missing is named, and nothing is started.
