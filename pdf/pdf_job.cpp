@@ -656,7 +656,7 @@ PDF_Job_Status Read_PDF_Job_File(std::string_view code, std::string_view mode, P
   job.Phase_Structure = korv::Array1<PDF_Structure>(nf);
   job.Lvs_Commands = korv::Array1<std::string>(limits.max_lvs_commands, std::string(80, ' '));
   job.Sharp_Model = korv::Array1<std::string>(nf, "Factor");
-  job.Sharp_Mode = korv::Array1<int>(nf, 2);
+  job.Sharp_Mode = korv::Array1<int>(nf, 0);
   job.Sharp_Applied = korv::Array1<bool>(nf, false);
   job.Restr_File = korv::Array1<std::string>(nf, "");
   job.Restraints_On = korv::Array1<bool>(nf, false);

@@ -70,8 +70,8 @@ TEST(PdfSharpening, Modes) {
       {{"SHARPF 0.5", "MODEL_SHARPF factor restr_dist"}, "DFIX 1.5 0.01 C2 C1", 1},
       {{"SHARPF 0.5", "MODEL_SHARPF factor all_dist"}, "", 4},
       {{"SHARPF 0.5", "MODEL_SHARPF factor other"}, "", 0},
-      // No MODEL_SHARPF line: the factor model and the intra-unit pairs.
-      {{"SHARPF 0.5", "RCUT 0"}, "", 1},
+      // No MODEL_SHARPF line: the factor model and no pair sharpened.
+      {{"SHARPF 0.5", "RCUT 0"}, "", 0},
   };
   for (const Case& c : cases) {
     Read_Job r = Molecule(c.lines, c.dfix);
@@ -80,7 +80,7 @@ TEST(PdfSharpening, Modes) {
     const pdf::PDF_Structure& s = r.job.Phase_Structure(1);
     EXPECT_EQ(Marked(s), c.marked) << c.lines[1] << " " << c.dfix;
     if (c.lines[1] == "RCUT 0") {
-      EXPECT_EQ(r.job.Sharp_Mode(1), 2);
+      EXPECT_EQ(r.job.Sharp_Mode(1), 0);
       EXPECT_EQ(r.job.Sharp_Model(1), "Factor");
     }
     if (c.marked == 1) {
