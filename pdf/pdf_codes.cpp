@@ -272,21 +272,26 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
   return true;
 }
 
+// The free flags of the non-atomic list: a code's first entry is free.
+std::vector<bool> Free_Of_List(const korv::NonAtomic_Parameter_List_Type& L) {
+  std::vector<bool> free(size_t(std::max(L.num_params, 0)), true);
+  for (int i = 1; i <= L.num_params; ++i) {
+    if (!free[size_t(i - 1)]) continue;
+    if (L.params(i).code == 0) {
+      free[size_t(i - 1)] = false;
+      continue;
+    }
+    for (int k = i + 1; k <= L.num_params; ++k)
+      if (L.params(k).code == L.params(i).code) free[size_t(k - 1)] = false;
+  }
+  return free;
+}
+
 void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& codes, int lun) {
   if (lun <= 0) return;
   using korv::io::fmt;
   const auto& L = codes.PDF_NonAtomic_Parameters;
-  // A code's first parameter in list order is the free one.
-  std::vector<bool> PDF_Free(size_t(L.num_params), true);
-  for (int i = 1; i <= L.num_params; ++i) {
-    if (!PDF_Free[size_t(i - 1)]) continue;
-    if (L.params(i).code == 0) {
-      PDF_Free[size_t(i - 1)] = false;
-      continue;
-    }
-    for (int k = i + 1; k <= L.num_params; ++k)
-      if (L.params(k).code == L.params(i).code) PDF_Free[size_t(k - 1)] = false;
-  }
+  const std::vector<bool> PDF_Free = Free_Of_List(L);
   Write(lun, "");
   Write(lun, " -----------------------------------------------------------------------");
   Write(lun, " LIST OF ALL PARAMETERS OF THE MODEL TOGETHER WITH CODES AND FREE STATUS");

@@ -44,6 +44,10 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
                               const std::function<void(std::string_view)>& screen = {}, int max_gvary = 50);
 
 // The table of every parameter with its code and free status.
+// The free flags of the non-atomic list (0-based): a code's first entry in
+// list order is free, a code 0 is fixed.
+std::vector<bool> Free_Of_List(const korv::NonAtomic_Parameter_List_Type& L);
+
 void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& codes, int lun);
 
 // The model parameters of a (pattern, phase) with a code: the pattern's

@@ -13,6 +13,7 @@
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 #include "pdf_calculation.h"
+#include "pdf_codes.h"
 #include "pdf_program.h"
 #include "pdf_structure.h"
 
@@ -54,21 +55,6 @@ Mat3 metric_sandwich(const korv::Cell_Type& cell, const Mat3& X) {
 
 Mat3 symmetric_of(const korv::Vec<float, 6>& u) {
   return {{{u(1), u(4), u(5)}, {u(4), u(2), u(6)}, {u(5), u(6), u(3)}}};
-}
-
-// The free flags of the non-atomic list: a code's first entry is free.
-std::vector<bool> Free_Of_List(const korv::NonAtomic_Parameter_List_Type& L) {
-  std::vector<bool> free(size_t(std::max(L.num_params, 0)), true);
-  for (int i = 1; i <= L.num_params; ++i) {
-    if (!free[size_t(i - 1)]) continue;
-    if (L.params(i).code == 0) {
-      free[size_t(i - 1)] = false;
-      continue;
-    }
-    for (int k = i + 1; k <= L.num_params; ++k)
-      if (L.params(k).code == L.params(i).code) free[size_t(k - 1)] = false;
-  }
-  return free;
 }
 
 // Atom free flags of a phase, per atom in the order Occ, Biso, x, y, z,

@@ -86,14 +86,15 @@ struct Dialog_Builder {
     c.text = caption;
     c.state = state;
   }
-  // OK and Cancel centred in a row below the rest; the dialog sized.
-  void ok_cancel(int row) {
+  // Buttons 1 and 2 (OK and Cancel unless named) centred in a row below
+  // the rest; the dialog sized.
+  void ok_cancel(int row, const char* first = "OK", const char* second = "Cancel") {
     d.default_button = 1, d.cancel_button = 2;
     d.width = right + 10;
     at(d.width / 2 - 55, row);
-    add(1, gui::ControlKind::PushButton, 45, 15).text = "OK";
+    add(1, gui::ControlKind::PushButton, 45, 15).text = first;
     at(d.width / 2 + 10, row);
-    add(2, gui::ControlKind::PushButton, 45, 15).text = "Cancel";
+    add(2, gui::ControlKind::PushButton, 45, 15).text = second;
     d.height = bottom + 10;
   }
 };
@@ -227,14 +228,7 @@ Seq_Selection select_seq_curves(const curvidex_params& p, int first, const std::
 gui::DialogRecord skip_background_dialog_record() {
   Dialog_Builder b(skip_background_dialog_id, "Curvidex \\ Plot of SEQ file parameters:");
   b.text("Do you want to skip refined background parameters  ? ", 101);
-  b.d.width = b.right + 10;
-  b.d.default_button = 1, b.d.cancel_button = 2;
-  const int row = b.bottom + 12;
-  b.at(b.d.width / 2 - 55, row);
-  b.add(1, gui::ControlKind::PushButton, 45, 15).text = "Yes";
-  b.at(b.d.width / 2 + 10, row);
-  b.add(2, gui::ControlKind::PushButton, 45, 15).text = "No";
-  b.d.height = b.bottom + 10;
+  b.ok_cancel(b.bottom + 12, "Yes", "No");
   return b.d;
 }
 
@@ -253,14 +247,7 @@ gui::DialogRecord viewer_question_dialog_record(const std::string& question) {
   b.add(101, gui::ControlKind::Label, width, 13).text = question;
   b.row(10, 0);
   b.add(102, gui::ControlKind::Label, width, 13).text = "";
-  b.d.width = b.right + 10;
-  b.d.default_button = 1, b.d.cancel_button = 2;
-  const int row = b.bottom + 6;
-  b.at(b.d.width / 2 - 55, row);
-  b.add(1, gui::ControlKind::PushButton, 45, 15).text = "OK";
-  b.at(b.d.width / 2 + 10, row);
-  b.add(2, gui::ControlKind::PushButton, 45, 15).text = "NO";
-  b.d.height = b.bottom + 10;
+  b.ok_cancel(b.bottom + 6, "OK", "NO");
   return b.d;
 }
 
