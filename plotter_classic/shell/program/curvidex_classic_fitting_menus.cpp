@@ -1083,6 +1083,13 @@ Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
       tof_profile_fitting, tof_plv_output_window);
 }
 
+// The data file of the last fit (or of the pattern 612 starts on), with
+// its format: the one 613 reads again.
+void record_fit_output(curvidex_params& p, const std::string& file, int format) {
+  p.state.files.fit_output_name = file;
+  p.state.files.fit_output_format = format;
+}
+
 // The profile file of a searched or job-file fit of that data file shown in
 // place of the patterns (format 100: the constant-wavelength "_PF.PLV",
 // 101: the time-of-flight "_TOF.prf", in any case), the zoom and focus
@@ -1127,6 +1134,7 @@ bool show_fit_profile(curvidex_params& p, const std::string& data_file, int data
   m.profile_file = profile;
   m.profile_data_file = data_file;
   m.profile_data_format = data_format;
+  record_fit_output(p, data_file, data_format);
   return true;
 }
 
@@ -1205,6 +1213,7 @@ CW_Run_Options mouse_run_options(curvidex_params& p, int previous) {
   o.refit = kept().fit.fit_result_shown;
   o.previous_peaks = previous;
   kept().fit.data_format = o.fit_format_code;
+  record_fit_output(p, kept().fit.data_file, o.fit_format_code);
   return o;
 }
 CW_Report_Names mouse_report_names(const curvidex_params& p, const CW_Run_Options& o) {
@@ -1516,25 +1525,58 @@ void profile_fitting_command(curvidex_params& p) {
   program_redraw(p);
 }
 
-// 613: the data file of the fit read again (its resolution file first),
-// the wavelengths and resolution type kept.
+// 613: the data file of the fit read again after a reset of the store;
+// the wavelengths, the resolution type and file (read again) and the
+// fitted ranges kept across the reset.
 void reload_data_file(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
+  Data_Kind_State& kind = p.state.kind;
+  File_Names& names = p.state.files;
+  std::string file = names.fit_output_name;
+  int format = names.fit_output_format;
   // The profile file of a fit shown: the data file it was made on.
-  std::string file = p.state.files.input_file_name;
-  int format = p.state.command.format_code;
-  if (p.state.kind.profile_file_shown) data_of_profile(p, file, format);
+  if (kind.fit_profile_file || kind.profile_file_shown) {
+    std::string named;
+    int code = 0;
+    if (data_of_profile(p, named, code)) file = named, format = code;
+  }
+  const bool isis = kind.isis_data_loaded, series = kind.scan_series_loaded;
+  if (isis) file = names.isis_file_name;
+  if (series) file = names.raw_file_name;
   if (blank(file)) return;
-  program_log(p, "          format   : " + std::to_string(format));
-  program_log(p, "          file name: " + file);
+  const int selected = p.state.selection.selected_pattern;
   const float l1 = p.readers.lambda1, l2 = p.readers.lambda2, ratio = p.readers.lambda_ratio;
   const int ireso = p.arith.IRESO;
+  const std::string irf_file = m.irf_file_name, open_dialog = names.open_dialog_file_name;
+  const std::string short_name = names.current_file_short;
+  // The ranges of the fits (those a reload made excluded regions, then
+  // those kept after the regions), not for ISIS data or a scan series.
+  const Drawing_State& d = p.state.drawing;
+  const bool keep_ranges = !isis && !series;
+  const bool in_excluded = d.plot_in_excluded_regions;
+  std::vector<std::array<float, 2>> ranges;
+  const int runs = std::min(p.state.modes.fit_run_count, d.nb_excluded_regions);
+  const auto keep = [&](int k) {
+    if (k >= 1 && k <= p.store.angle_min_zone_exclue.size() && k <= p.store.angle_max_zone_exclue.size())
+      ranges.push_back({p.store.angle_min_zone_exclue(k), p.store.angle_max_zone_exclue(k)});
+  };
+  if (keep_ranges) {
+    for (int k = 1; k <= runs; ++k) keep(k);
+    for (int k = d.nb_excluded_regions + 1; k <= d.nb_excluded_regions + d.nb_fitted_ranges; ++k) keep(k);
+  }
   m.fit_mode_on = m.fit_result_shown = m.auto_peaks_found = false;
-  p.state.modes.mouse_fit_mode = false;
   m.cw.npeaks = m.tof.npeaks = 0;
   m.previous_peaks = m.previous_tof_lines = 0;
-  p.state.drawing.nb_fitted_ranges = 0;
-  // The resolution file of the fit read again first, without its window.
+  reinitialisation(session());
+  p.state.command.format_code = format;
+  names.input_file_name = file;
+  names.open_dialog_file_name = open_dialog;
+  record_fit_output(p, file, format);
+  names.current_file_short = short_name;
+  p.readers.lambda1 = l1, p.readers.lambda2 = l2, p.readers.lambda_ratio = ratio;
+  p.arith.IRESO = ireso;
+  m.irf_file_name = irf_file;
+  // The resolution file of the fit read again, without its window.
   if (!blank(m.irf_file_name)) {
     std::string error;
     if (!read_irf_file(p, m.irf_file_name, m.irf, error))
@@ -1542,11 +1584,28 @@ void reload_data_file(curvidex_params& p) {
     else
       cwl_take_irf(m.cw, m.irf, p.arith.irf_params, p.arith.IRESO, p.state.x.tof_data);
   }
-  read_fit_data(p, file, format);
+  // The fits' ranges back as the first excluded regions.
+  Drawing_State& put = p.state.drawing;
+  put.nb_excluded_regions = p.state.modes.fit_run_count =
+      std::min({static_cast<int>(ranges.size()), p.store.angle_min_zone_exclue.size(),
+                p.store.angle_max_zone_exclue.size()});
+  put.nb_fitted_ranges = 0;
+  for (int k = 1; k <= put.nb_excluded_regions; ++k) {
+    p.store.angle_min_zone_exclue(k) = ranges[static_cast<size_t>(k - 1)][0];
+    p.store.angle_max_zone_exclue(k) = ranges[static_cast<size_t>(k - 1)][1];
+  }
+  put.plot_in_excluded_regions = keep_ranges && in_excluded;
+  program_log(p, "          format   : " + std::to_string(format));
+  program_log(p, "          file name: " + file);
+  kind.isis_data_loaded = isis, kind.scan_series_loaded = series;
+  if (isis) names.isis_file_name = file;
+  if (series) names.raw_file_name = file, p.state.selection.selected_pattern = selected;
+  p.state.command.read_ok = false;
+  if (const auto read = session().routines.readers.lecture_fichier) read(p);
   p.readers.lambda1 = l1, p.readers.lambda2 = l2, p.readers.lambda_ratio = ratio;
   p.arith.IRESO = ireso;
-  general_status_bar(p);
-  show_status_bar(p);
+  if (!p.state.command.read_ok) return;
+  p.state.selection.room_for_pattern = p.state.selection.nb_patterns + 1 < p.dims.Max_Patterns;
   program_redraw(p);
   modification_menus(p);
 }
@@ -1705,6 +1764,13 @@ bool calculations_menu(curvidex_params& p, int code) {
       program_log(p, "> Fit calculation");
       if (!data) return true;
       p.state.selection.error_bars = false;
+      // The pattern the fit starts on is the one 613 reads again.
+      if (!kept().fit.fit_result_shown) {
+        const int n = p.state.kind.scan_series_loaded ? 1 : p.state.selection.selected_pattern;
+        if (n >= 1 && n <= p.store.data_file_features.size())
+          record_fit_output(p, right_trimmed(p.store.data_file_features(n).full_path),
+                            p.store.data_file_features(n).format_code);
+      }
       // The fit runs in 2theta (or a single-crystal scan's own space) only.
       if (const int space = p.state.x.x_space; space != 1 && space != 6 && space != 7) {
         curvidex_box("Curvidex message: Pelvar not available", "=> Plot in 2Theta space !");

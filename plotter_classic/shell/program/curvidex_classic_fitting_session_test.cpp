@@ -1666,6 +1666,27 @@ TEST_F(CurvidexFitting, RefitThenReloadTheData) {
   EXPECT_EQ(counts[0], 1001);
 }
 
+// "Reload data file" after a fit by the mouse on line.xy (range 45 .. 55)
+// reads the file again with the fitted range kept as an excluded region,
+// drawn in the excluded regions' colour (light grey, 0xC0C0C0): the
+// pattern in three pieces, its 501 points 45 .. 55 (pixels 333 .. 691 of
+// the frame 153.6 .. 870.4 over 40 .. 60) in grey between the two others.
+TEST_F(CurvidexFitting, ReloadKeepsTheFittedRangeAsExcludedRegion) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nanswer ok\nmenu 613\n") + quit, "line.xy 1"), 0)
+      << out();
+  const std::string l = log();
+  const size_t reload = l.find("<< menu 613");
+  ASSERT_NE(reload, std::string::npos);
+  const std::string grey = "colour=" + std::to_string(0xC0C0C0) + " ";
+  std::string piece;
+  for (const std::string& line : korv::test::split_lines(l.substr(reload)))
+    if (line.rfind("draw window 0 polyline", 0) == 0 && line.find(grey) != std::string::npos) piece = line;
+  ASSERT_FALSE(piece.empty()) << l.substr(reload, 4000);
+  EXPECT_NE(piece.find(" n=501 bounds 332,"), std::string::npos) << piece;
+  EXPECT_NE(piece.find(" 691,"), std::string::npos) << piece;
+}
+
 // "Add peak(s)" in the parameters dialog: back to the mouse for a second
 // line (its top and half-height point), the right button, and the dialog
 // again with both (the resolution file offered again first; the single
