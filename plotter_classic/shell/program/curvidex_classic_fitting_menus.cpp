@@ -260,7 +260,9 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
   }
   std::string file = job_file;
   int pattern = 1;
-  if (std::any_of(jobs.begin(), jobs.end(), [](const Job& j) { return job_type(j) <= 2; })) {
+  // The data file is asked when the first job is a fit (the simulations
+  // take the job file's name).
+  if (job_type(jobs.front()) <= 2) {
     pattern = job_pattern(p, jobs.front().format_code, file);
     if (pattern == 0) return out;
   }

@@ -413,6 +413,23 @@ TEST_F(CurvidexFitting, ASimulationJobLeavesThePattern) {
   EXPECT_EQ(counts[0], 5753);
 }
 
+// A job file whose first job is a simulation asks for no data file, also
+// when a fit job follows: that fit runs on the pattern shown, its files
+// under the job file's name, the (102) position that of the cell.
+TEST_F(CurvidexFitting, NoDataFileAskedWhenTheFirstJobIsASimulation) {
+  std::string sim = doublet_job("FAP (102) simulated", 27.6, 28.7, 28.08, true);
+  sim.replace(sim.find(" 10 1 1 0 50"), 12, " 10 3 1 0 50");  // Jobt 3, Cont 1
+  korv::test::write_file((job() / "mix.pik").string(), sim + doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "mix.pik").string() + "\nanswer ok\n" + quit, "'" + data + "' 11"), 0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("title=\"Select a data file:\""), std::string::npos) << l.substr(l.find("<< menu 614"), 2000);
+  const std::vector<std::vector<double>> rows = ref_rows(read(job() / "mix_PF.REF"));
+  ASSERT_EQ(rows.size(), 1u) << read(job() / "mix_PF.REF");
+  EXPECT_NEAR(rows[0][0], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
+}
+
 // The profile file of a job-file fit that cannot be shown: a folder in
 // its place (the fit cannot write it; nothing of that name to read), and
 // besides it a file of the name in other case that does not read as a
