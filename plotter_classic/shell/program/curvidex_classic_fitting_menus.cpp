@@ -827,6 +827,7 @@ bool select_ireso_value(curvidex_params& p) {
 void select_irf_file(curvidex_params& p, bool calc = true) {
   const std::string file = choose(p, "Select an IRF file:", "IRF files|*.IRF");
   if (file.empty()) return;
+  kept().fit.irf_file_name = file;
   if (!select_ireso_value(p)) return;
   const int ireso = p.arith.IRESO;
   IRF_Resolution r;
@@ -836,7 +837,6 @@ void select_irf_file(curvidex_params& p, bool calc = true) {
     return;
   }
   kept().fit.irf_loaded = true;
-  kept().fit.irf_file_name = file;
   kept().fit.irf = r;
   cwl_take_irf(kept().fit.cw, r, p.arith.irf_params, ireso, p.state.x.tof_data);
   show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
@@ -916,16 +916,13 @@ void save_dialog_job(curvidex_params& p, const Peak_Fit_Job& job, bool tof) {
                  std::string("! ") + (tof ? "old_pelvar_TOF.pik" : "old_pelvar_CWL.pik") + " could not be written !");
 }
 
-// "Create .IPC file" with a resolution file loaded: the file read again;
-// when it no longer reads, no resolution and no components.
-void reread_irf_for_ipc(curvidex_params& p, Mouse_Fit_State& m) {
+// "Create .IPC file" with a resolution file loaded: its name becomes the
+// reader's file; when the last read failed (a resolution file chosen since
+// that did not read), no resolution and no components.
+void ipc_resolution_check(curvidex_params& p, Mouse_Fit_State& m) {
   if (!m.create_ipc || !m.irf_loaded) return;
-  IRF_Resolution r;
-  std::string error;
-  if (read_irf_file(p, m.irf_file_name, r, error)) {
-    m.irf = r;
-    return;
-  }
+  p.readers.data_file_name = right_trimmed(m.irf_file_name);
+  if (p.state.command.read_ok) return;
   curvidex_box("Curvidex message:", "Problem reading the " + right_trimmed(m.irf_file_name) + " IRF file");
   m.irf_loaded = false;
   m.create_ipc = false;
@@ -957,7 +954,7 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
         p.readers.lambda1 = f.model.Lambda1, p.readers.lambda2 = f.model.Lambda2;
         p.readers.lambda_ratio = f.LSQ_state.values(1);
         m.create_irf = o.create_irf, m.create_ipc = o.create_ipc;
-        reread_irf_for_ipc(p, m);
+        ipc_resolution_check(p, m);
         for (const std::string& msg : o.messages) {
           if (msg.find("No reflexions") != std::string::npos)
             range_warning(p, "Curvidex warning:", msg);

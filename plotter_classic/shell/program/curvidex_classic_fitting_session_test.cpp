@@ -1956,6 +1956,28 @@ TEST_F(CurvidexFitting, IntrinsicComponentsNeedAResolutionThatStillReads) {
   EXPECT_EQ(l.find("_PF.IPC:  intrinsic profile components"), std::string::npos);
 }
 
+// "Create .IPC file" after a second resolution file was chosen in the
+// dialog ("Load IRF file") and did not read: the resolution is dropped in
+// the box that names that file (the good file read first is not read
+// again in its place), and the fit runs without intrinsic components.
+TEST_F(CurvidexFitting, IntrinsicComponentsAfterAResolutionFileThatDidNotRead) {
+  write_gaussian_line(job() / "line.xy");
+  const std::string good = (job() / "inst.irf").string(), bad = (job() / "bad.irf").string();
+  korv::test::write_file(good, "Test diffractometer\n0.0 0.0 0.01 0.0 0.0 0.0\n");
+  korv::test::write_file(bad, "Broken resolution\n0.0 zero 0.01\n");
+  ASSERT_EQ(curvidex("menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\ndown 3 500 400\n"
+                     "up 3 500 400\nfile " + good + "\nselect 101 2\nbutton 1\nbutton 3\nfile " + bad +
+                         "\nselect 101 2\nbutton 1\nanswer ok\nset 1004 0\nselect 4001 3\nbutton 1\nanswer ok\n"
+                         "answer ok\n" + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("text=\"Problem reading the " + bad + " IRF file\""), std::string::npos) << l;
+  EXPECT_FALSE(window_lines(l, "Constant wavelength data profile refinement:").empty());
+  EXPECT_FALSE(fs::exists(job() / "line_PF.IPC"));
+}
+
 // Hostile values typed into the dialogs or found in the job file, and
 // chosen files that are no regular file: each refused in a box naming the
 // field (or the file's line) and the limit, nothing written from it, no
