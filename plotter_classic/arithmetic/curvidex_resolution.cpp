@@ -150,7 +150,7 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
     }
     if (bank > 1 && sigmas < bank)
       return fail("! NO IRF defined for the BANK #" + std::to_string(bank) + " in the " + path + " IRF file !", i);
-  } else if (ireso != 0) {
+  } else if (ireso != 0 && p.state.x.two_theta_data) {
     for (; i < lines.size(); ++i) {
       const std::string t = left_adjusted(lines[i]);
       if (t.empty() || t[0] == '!' || t[0] == '#') continue;
@@ -198,18 +198,7 @@ std::vector<std::string> write_irf_info(const curvidex_params& p, const std::str
       l.push_back(fixed_field(r.irf_table.two_theta[static_cast<size_t>(k)], 12, 4) + "  " +
                   fixed_field(r.irf_table.hg[static_cast<size_t>(k)], 12, 6) + "   " + fixed_field(r.irf_table.hl[static_cast<size_t>(k)], 12, 6));
     l.push_back("");
-  } else if (ireso == 5) {
-    l.push_back("        Dtt1_i");
-    l.push_back(fixed_field(r.dtt1, 14, 5));
-    l.push_back("        Sig2          Sig1          Sig0");
-    l.push_back(fixed_field(r.irf_sigma[0], 14, 5) + fixed_field(r.irf_sigma[1], 14, 5) + fixed_field(r.irf_sigma[2], 14, 5));
-    l.push_back("      Gamma2        Gamma1        Gamma0");
-    l.push_back(fixed_field(r.irf_gamma[0], 14, 5) + fixed_field(r.irf_gamma[1], 14, 5) + fixed_field(r.irf_gamma[2], 14, 5));
-    l.push_back("      Alpha0         Beta0         Alpha1        Beta1");
-    std::string a;
-    for (float x : r.irf_alfbe) a += fixed_field(x, 14, 5);
-    l.push_back(a);
-  } else {
+  } else if (!p.state.x.tof_data && p.state.x.two_theta_data) {
     // The width laws of the constant-wavelength types (q: theta).
     switch (ireso) {
       case -1:
@@ -233,6 +222,17 @@ std::vector<std::string> write_irf_info(const curvidex_params& p, const std::str
     std::string v;
     for (float x : p.arith.irf_params) v += fixed_field(x, 11, 5);
     l.push_back(v);
+  } else if (ireso == 5) {
+    l.push_back("        Dtt1_i");
+    l.push_back(fixed_field(r.dtt1, 14, 5));
+    l.push_back("        Sig2          Sig1          Sig0");
+    l.push_back(fixed_field(r.irf_sigma[0], 14, 5) + fixed_field(r.irf_sigma[1], 14, 5) + fixed_field(r.irf_sigma[2], 14, 5));
+    l.push_back("      Gamma2        Gamma1        Gamma0");
+    l.push_back(fixed_field(r.irf_gamma[0], 14, 5) + fixed_field(r.irf_gamma[1], 14, 5) + fixed_field(r.irf_gamma[2], 14, 5));
+    l.push_back("      Alpha0         Beta0         Alpha1        Beta1");
+    std::string a;
+    for (float x : r.irf_alfbe) a += fixed_field(x, 14, 5);
+    l.push_back(a);
   }
   return l;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include <cmath>
 #include <filesystem>
@@ -39,6 +40,40 @@ TEST(CurvidexResolution, ConstantWavelengthKeywordsAndParameters) {
   // IRESO 1: the width laws before the parameters.
   EXPECT_NE(std::find(info.begin(), info.end(), "   HG**2 = UINS tan2(q) + VINS*tan(q) + WINS"), info.end());
   EXPECT_NE(std::find(info.begin(), info.end(), "   HL    = XINS*tan(q)  + YINS/cos(q) + ZINS"), info.end());
+}
+
+// The keyword lines and U..Z are read for 2theta data only: with neither
+// data kind (energy data, say) nothing after the title is taken, the
+// parameters held stay, and the info window shows no width laws or
+// parameters.
+TEST(CurvidexResolution, NeitherDataKindReadsNothingAfterTheTitle) {
+  const struct {
+    bool two_theta, energy;
+    bool read;
+  } cases[] = {{true, false, true}, {false, true, false}, {false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.two_theta);
+    curvidex_params p;
+    p.arith.IRESO = 1;
+    p.state.x.two_theta_data = c.two_theta;
+    p.state.x.energy_data = c.energy;
+    const std::array<float, 6> held{9.0f, 8.0f, 7.0f, 6.0f, 5.0f, 4.0f};
+    p.arith.irf_params = held;
+    IRF_Resolution r;
+    std::string error;
+    ASSERT_TRUE(read_irf_file(p, irf("angle_res1.irf"), r, error)) << error;
+    EXPECT_TRUE(p.state.command.read_ok);
+    EXPECT_EQ(r.parameters_read, c.read);
+    EXPECT_EQ(r.irf_keys_found.count("ASYM") != 0, c.read);
+    const std::array<float, 6> want = c.read ? std::array<float, 6>{0.01f, -0.02f, 0.03f, 0.001f, 0.08f, 0.0f} : held;
+    EXPECT_EQ(p.arith.irf_params, want);
+    const auto info = write_irf_info(p, "angle_res1.irf", r);
+    const bool laws =
+        std::find(info.begin(), info.end(), "   HG**2 = UINS tan2(q) + VINS*tan(q) + WINS") != info.end();
+    EXPECT_EQ(laws, c.read);
+    EXPECT_EQ(info.back(), c.read ? "    0.01000   -0.02000    0.03000    0.00100    0.08000    0.00000"
+                                  : "    Input resolution parameters:");
+  }
 }
 
 TEST(CurvidexResolution, WidthTables) {

@@ -2,6 +2,8 @@
 // and the older Philips scan files of blocks (read here).
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string_view>
 
 #include "curvidex_readers.h"
 #include "curvidex_readers_internal.h"
@@ -148,12 +150,62 @@ void head_title(curvidex_params& p, size_t from, std::string_view keyword, size_
   }
 }
 
+// A JCP or CSV head value that does not read, said with its keyword's
+// words before the library reads the file (the head in order, from line
+// from to the data keyword); false then.  A value starts skip columns
+// after its keyword; the Data angle range holds two values.
+namespace {
+struct Head_Key {
+  std::string_view keyword, context;
+  int values;  // 1 or 2 reals; 0: one integer
+};
+bool head_values_read(curvidex_params& p, const Reader_Callbacks& cb, size_t from, size_t skip,
+                      std::string_view data, std::span<const Head_Key> keys) {
+  const Unit_Lines lines{p.readers};
+  for (size_t i = from; i < lines.size(); ++i) {
+    const std::string_view line = lines[i].substr(0, 132);
+    if (starts_with(line, data)) break;
+    for (const Head_Key& k : keys) {
+      if (!starts_with(line, k.keyword)) continue;
+      const std::string_view value = line.substr(std::min(line.size(), k.keyword.size() + skip));
+      double v = 0.0;
+      int n = 0;
+      Value_Scanner sc{value};
+      const bool read = k.values == 0   ? korv::io::read_list_int(value, n) == 0
+                        : k.values == 1 ? korv::io::read_list_real(value, v) == 0
+                                        : sc.next(v) == 0 && sc.next(v) == 0;
+      if (!read) {
+        read_error(p, cb, "Error reading the \"" + std::string(k.context) + "\" line");
+        return false;
+      }
+      break;
+    }
+  }
+  return true;
+}
+}  // namespace
+
 // A .jcp file reads its own head.
 void data_panalytical_jcp(curvidex_params& p, const Reader_Callbacks& cb) {
+  static constexpr Head_Key keys[] = {{"##$WAVELENGTH ALPHA1=", "##$WAVELENGTH ALPHA1=", 1},
+                                      {"##$WAVELENGTH ALPHA2=", "##$WAVELENGTH ALPHA2=", 1},
+                                      {"##$INTENSITY RATIO ALPHA2/ALPHA1=", "##$INTENSITY RATIO ALPHA2/ALPHA1=", 1},
+                                      {"## FIRSTX=", "## FIRSTX=", 1},
+                                      {"## LASTX= ", "## LASTX=", 1},
+                                      {"## DELTAX=", "## DELTAX=", 1},
+                                      {"## NPOINTS=", "## NPOINTS=", 0}};
+  if (!head_values_read(p, cb, 0, 0, "## END=", keys)) return;
   read_with(p, cb, korv::Read_Pattern_Panalytical_JCP, true);
   if (p.state.command.read_ok) head_title(p, 0, "## TITLE=", 0, "## XYDATA=");
 }
 void data_panalytical_csv(curvidex_params& p, const Reader_Callbacks& cb) {
+  static constexpr Head_Key keys[] = {{"K-Alpha1 wavelength", "K-Alpha1 wavelength", 1},
+                                      {"K-Alpha2 wavelength", "K-Alpha2 wavelength", 1},
+                                      {"Ratio K-Alpha2/K-Alpha1", "Ratio K-Alpha2/K-Alpha1", 1},
+                                      {"Data angle range", "Data angle range", 2},
+                                      {"Scan step size", "Scan step size", 1},
+                                      {"No. of points", "No. of points", 0}};
+  if (!head_values_read(p, cb, p.readers.unit_next, 1, "[Scan points]", keys)) return;
   read_with(p, cb, korv::Read_Pattern_Panalytical_CSV, false);
   if (p.state.command.read_ok) head_title(p, p.readers.unit_next, "Title 1", 1, "[Scan points]");
 }

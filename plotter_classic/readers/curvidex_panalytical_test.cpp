@@ -90,6 +90,54 @@ TEST(CurvidexPanalytical, UdfHeadValuesThatDoNotRead) {
   }
 }
 
+// A JCP or CSV head value that does not read: the error box names its
+// keyword line, and nothing is loaded.
+TEST(CurvidexPanalytical, JcpAndCsvHeadValuesThatDoNotRead) {
+  const std::string jcp =
+      "## TITLE= test\n##$WAVELENGTH ALPHA1= 1.5406\n##$WAVELENGTH ALPHA2= 1.5444\n"
+      "##$INTENSITY RATIO ALPHA2/ALPHA1= 0.5\n## FIRSTX= 10.0\n## LASTX= 10.04\n## DELTAX= 0.01\n"
+      "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
+      "    10000       1234       1234       1234       1234       1234\n## END=\n";
+  const std::string csv =
+      "Title 1,corundum\nK-Alpha1 wavelength,1.5406\nK-Alpha2 wavelength,1.5444\nRatio K-Alpha2/K-Alpha1,0.5\n"
+      "Data angle range,10.02,10.04\nScan step size,0.02\nNo. of points,2\n[Scan points]\nAngle,Intensity\n"
+      "10.02,1234\n10.04,5\n";
+  const struct {
+    const char* name;
+    const std::string& text;
+    std::string from, to;
+    const char* context;
+  } cases[] = {
+      {"a.jcp", jcp, "ALPHA1= 1.5406", "ALPHA1= x.5", "Error reading the \"##$WAVELENGTH ALPHA1=\" line"},
+      {"a.jcp", jcp, "ALPHA2= 1.5444", "ALPHA2= abc", "Error reading the \"##$WAVELENGTH ALPHA2=\" line"},
+      {"a.jcp", jcp, "ALPHA1= 0.5", "ALPHA1= half", "Error reading the \"##$INTENSITY RATIO ALPHA2/ALPHA1=\" line"},
+      {"a.jcp", jcp, "FIRSTX= 10.0", "FIRSTX= ten", "Error reading the \"## FIRSTX=\" line"},
+      {"a.jcp", jcp, "LASTX= 10.04", "LASTX= end", "Error reading the \"## LASTX=\" line"},
+      {"a.jcp", jcp, "DELTAX= 0.01", "DELTAX= step", "Error reading the \"## DELTAX=\" line"},
+      {"a.jcp", jcp, "NPOINTS= 5", "NPOINTS= five", "Error reading the \"## NPOINTS=\" line"},
+      {"a.csv", csv, "wavelength,1.5406", "wavelength,x.5", "Error reading the \"K-Alpha1 wavelength\" line"},
+      {"a.csv", csv, "wavelength,1.5444", "wavelength,abc", "Error reading the \"K-Alpha2 wavelength\" line"},
+      {"a.csv", csv, "K-Alpha1,0.5", "K-Alpha1,half", "Error reading the \"Ratio K-Alpha2/K-Alpha1\" line"},
+      {"a.csv", csv, "range,10.02,10.04", "range,10.02,end", "Error reading the \"Data angle range\" line"},
+      {"a.csv", csv, "size,0.02", "size,step", "Error reading the \"Scan step size\" line"},
+      {"a.csv", csv, "points,2", "points,two", "Error reading the \"No. of points\" line"}};
+  for (const auto& c : cases) {
+    Session t;
+    std::string text = c.text;
+    ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    EXPECT_FALSE(t.read(c.name, text, 13)) << c.to;
+    const std::string box = t.last_box();
+    EXPECT_EQ(box.substr(box.find('|') + 1), c.context) << c.to << "\n" << box;
+    EXPECT_EQ(t.patterns(), 0) << c.to;
+  }
+  // The two heads as written read.
+  for (const char* name : {"a.jcp", "a.csv"}) {
+    Session t;
+    EXPECT_TRUE(t.read(name, std::string(name) == "a.jcp" ? jcp : csv, 13)) << name << t.last_box();
+  }
+}
+
 // More points than the store holds: the report, then the first MaxPoints
 // points loaded (10.00 to 80.00 by 0.02 is 3501 points; the store 3000).
 TEST(CurvidexPanalytical, UdfBeyondTheStoreKeepsItsFirstPoints) {

@@ -260,7 +260,9 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
   }
   std::string file = job_file;
   int pattern = 1;
-  if (std::any_of(jobs.begin(), jobs.end(), [](const Job& j) { return job_type(j) <= 2; })) {
+  // The data file is asked when the first job is a fit (the simulations
+  // take the job file's name).
+  if (job_type(jobs.front()) <= 2) {
     pattern = job_pattern(p, jobs.front().format_code, file);
     if (pattern == 0) return out;
   }
@@ -825,6 +827,7 @@ bool select_ireso_value(curvidex_params& p) {
 void select_irf_file(curvidex_params& p, bool calc = true) {
   const std::string file = choose(p, "Select an IRF file:", "IRF files|*.IRF");
   if (file.empty()) return;
+  kept().fit.irf_file_name = file;
   if (!select_ireso_value(p)) return;
   const int ireso = p.arith.IRESO;
   IRF_Resolution r;
@@ -834,7 +837,6 @@ void select_irf_file(curvidex_params& p, bool calc = true) {
     return;
   }
   kept().fit.irf_loaded = true;
-  kept().fit.irf_file_name = file;
   kept().fit.irf = r;
   cwl_take_irf(kept().fit.cw, r, p.arith.irf_params, ireso, p.state.x.tof_data);
   show_text_window(kept().irf_window, " Instrumental Resolution Function:  ", 0.2f, 0.05f, 0.6f, 0.35f,
@@ -914,16 +916,13 @@ void save_dialog_job(curvidex_params& p, const Peak_Fit_Job& job, bool tof) {
                  std::string("! ") + (tof ? "old_pelvar_TOF.pik" : "old_pelvar_CWL.pik") + " could not be written !");
 }
 
-// "Create .IPC file" with a resolution file loaded: the file read again;
-// when it no longer reads, no resolution and no components.
-void reread_irf_for_ipc(curvidex_params& p, Mouse_Fit_State& m) {
+// "Create .IPC file" with a resolution file loaded: its name becomes the
+// reader's file; when the last read failed (a resolution file chosen since
+// that did not read), no resolution and no components.
+void ipc_resolution_check(curvidex_params& p, Mouse_Fit_State& m) {
   if (!m.create_ipc || !m.irf_loaded) return;
-  IRF_Resolution r;
-  std::string error;
-  if (read_irf_file(p, m.irf_file_name, r, error)) {
-    m.irf = r;
-    return;
-  }
+  p.readers.data_file_name = right_trimmed(m.irf_file_name);
+  if (p.state.command.read_ok) return;
   curvidex_box("Curvidex message:", "Problem reading the " + right_trimmed(m.irf_file_name) + " IRF file");
   m.irf_loaded = false;
   m.create_ipc = false;
@@ -955,7 +954,7 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
         p.readers.lambda1 = f.model.Lambda1, p.readers.lambda2 = f.model.Lambda2;
         p.readers.lambda_ratio = f.LSQ_state.values(1);
         m.create_irf = o.create_irf, m.create_ipc = o.create_ipc;
-        reread_irf_for_ipc(p, m);
+        ipc_resolution_check(p, m);
         for (const std::string& msg : o.messages) {
           if (msg.find("No reflexions") != std::string::npos)
             range_warning(p, "Curvidex warning:", msg);
@@ -1083,6 +1082,13 @@ Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
       tof_profile_fitting, tof_plv_output_window);
 }
 
+// The data file of the last fit (or of the pattern 612 starts on), with
+// its format: the one 613 reads again.
+void record_fit_output(curvidex_params& p, const std::string& file, int format) {
+  p.state.files.fit_output_name = file;
+  p.state.files.fit_output_format = format;
+}
+
 // The profile file of a searched or job-file fit of that data file shown in
 // place of the patterns (format 100: the constant-wavelength "_PF.PLV",
 // 101: the time-of-flight "_TOF.prf", in any case), the zoom and focus
@@ -1127,6 +1133,7 @@ bool show_fit_profile(curvidex_params& p, const std::string& data_file, int data
   m.profile_file = profile;
   m.profile_data_file = data_file;
   m.profile_data_format = data_format;
+  record_fit_output(p, data_file, data_format);
   return true;
 }
 
@@ -1205,6 +1212,7 @@ CW_Run_Options mouse_run_options(curvidex_params& p, int previous) {
   o.refit = kept().fit.fit_result_shown;
   o.previous_peaks = previous;
   kept().fit.data_format = o.fit_format_code;
+  record_fit_output(p, kept().fit.data_file, o.fit_format_code);
   return o;
 }
 CW_Report_Names mouse_report_names(const curvidex_params& p, const CW_Run_Options& o) {
@@ -1516,25 +1524,58 @@ void profile_fitting_command(curvidex_params& p) {
   program_redraw(p);
 }
 
-// 613: the data file of the fit read again (its resolution file first),
-// the wavelengths and resolution type kept.
+// 613: the data file of the fit read again after a reset of the store;
+// the wavelengths, the resolution type and file (read again) and the
+// fitted ranges kept across the reset.
 void reload_data_file(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
+  Data_Kind_State& kind = p.state.kind;
+  File_Names& names = p.state.files;
+  std::string file = names.fit_output_name;
+  int format = names.fit_output_format;
   // The profile file of a fit shown: the data file it was made on.
-  std::string file = p.state.files.input_file_name;
-  int format = p.state.command.format_code;
-  if (p.state.kind.profile_file_shown) data_of_profile(p, file, format);
+  if (kind.fit_profile_file || kind.profile_file_shown) {
+    std::string named;
+    int code = 0;
+    if (data_of_profile(p, named, code)) file = named, format = code;
+  }
+  const bool isis = kind.isis_data_loaded, series = kind.scan_series_loaded;
+  if (isis) file = names.isis_file_name;
+  if (series) file = names.raw_file_name;
   if (blank(file)) return;
-  program_log(p, "          format   : " + std::to_string(format));
-  program_log(p, "          file name: " + file);
+  const int selected = p.state.selection.selected_pattern;
   const float l1 = p.readers.lambda1, l2 = p.readers.lambda2, ratio = p.readers.lambda_ratio;
   const int ireso = p.arith.IRESO;
+  const std::string irf_file = m.irf_file_name, open_dialog = names.open_dialog_file_name;
+  const std::string short_name = names.current_file_short;
+  // The ranges of the fits (those a reload made excluded regions, then
+  // those kept after the regions), not for ISIS data or a scan series.
+  const Drawing_State& d = p.state.drawing;
+  const bool keep_ranges = !isis && !series;
+  const bool in_excluded = d.plot_in_excluded_regions;
+  std::vector<std::array<float, 2>> ranges;
+  const int runs = std::min(p.state.modes.fit_run_count, d.nb_excluded_regions);
+  const auto keep = [&](int k) {
+    if (k >= 1 && k <= p.store.angle_min_zone_exclue.size() && k <= p.store.angle_max_zone_exclue.size())
+      ranges.push_back({p.store.angle_min_zone_exclue(k), p.store.angle_max_zone_exclue(k)});
+  };
+  if (keep_ranges) {
+    for (int k = 1; k <= runs; ++k) keep(k);
+    for (int k = d.nb_excluded_regions + 1; k <= d.nb_excluded_regions + d.nb_fitted_ranges; ++k) keep(k);
+  }
   m.fit_mode_on = m.fit_result_shown = m.auto_peaks_found = false;
-  p.state.modes.mouse_fit_mode = false;
   m.cw.npeaks = m.tof.npeaks = 0;
   m.previous_peaks = m.previous_tof_lines = 0;
-  p.state.drawing.nb_fitted_ranges = 0;
-  // The resolution file of the fit read again first, without its window.
+  reinitialisation(session());
+  p.state.command.format_code = format;
+  names.input_file_name = file;
+  names.open_dialog_file_name = open_dialog;
+  record_fit_output(p, file, format);
+  names.current_file_short = short_name;
+  p.readers.lambda1 = l1, p.readers.lambda2 = l2, p.readers.lambda_ratio = ratio;
+  p.arith.IRESO = ireso;
+  m.irf_file_name = irf_file;
+  // The resolution file of the fit read again, without its window.
   if (!blank(m.irf_file_name)) {
     std::string error;
     if (!read_irf_file(p, m.irf_file_name, m.irf, error))
@@ -1542,11 +1583,28 @@ void reload_data_file(curvidex_params& p) {
     else
       cwl_take_irf(m.cw, m.irf, p.arith.irf_params, p.arith.IRESO, p.state.x.tof_data);
   }
-  read_fit_data(p, file, format);
+  // The fits' ranges back as the first excluded regions.
+  Drawing_State& put = p.state.drawing;
+  put.nb_excluded_regions = p.state.modes.fit_run_count =
+      std::min({static_cast<int>(ranges.size()), p.store.angle_min_zone_exclue.size(),
+                p.store.angle_max_zone_exclue.size()});
+  put.nb_fitted_ranges = 0;
+  for (int k = 1; k <= put.nb_excluded_regions; ++k) {
+    p.store.angle_min_zone_exclue(k) = ranges[static_cast<size_t>(k - 1)][0];
+    p.store.angle_max_zone_exclue(k) = ranges[static_cast<size_t>(k - 1)][1];
+  }
+  put.plot_in_excluded_regions = keep_ranges && in_excluded;
+  program_log(p, "          format   : " + std::to_string(format));
+  program_log(p, "          file name: " + file);
+  kind.isis_data_loaded = isis, kind.scan_series_loaded = series;
+  if (isis) names.isis_file_name = file;
+  if (series) names.raw_file_name = file, p.state.selection.selected_pattern = selected;
+  p.state.command.read_ok = false;
+  if (const auto read = session().routines.readers.lecture_fichier) read(p);
   p.readers.lambda1 = l1, p.readers.lambda2 = l2, p.readers.lambda_ratio = ratio;
   p.arith.IRESO = ireso;
-  general_status_bar(p);
-  show_status_bar(p);
+  if (!p.state.command.read_ok) return;
+  p.state.selection.room_for_pattern = p.state.selection.nb_patterns + 1 < p.dims.Max_Patterns;
   program_redraw(p);
   modification_menus(p);
 }
@@ -1705,6 +1763,13 @@ bool calculations_menu(curvidex_params& p, int code) {
       program_log(p, "> Fit calculation");
       if (!data) return true;
       p.state.selection.error_bars = false;
+      // The pattern the fit starts on is the one 613 reads again.
+      if (!kept().fit.fit_result_shown) {
+        const int n = p.state.kind.scan_series_loaded ? 1 : p.state.selection.selected_pattern;
+        if (n >= 1 && n <= p.store.data_file_features.size())
+          record_fit_output(p, right_trimmed(p.store.data_file_features(n).full_path),
+                            p.store.data_file_features(n).format_code);
+      }
       // The fit runs in 2theta (or a single-crystal scan's own space) only.
       if (const int space = p.state.x.x_space; space != 1 && space != 6 && space != 7) {
         curvidex_box("Curvidex message: Pelvar not available", "=> Plot in 2Theta space !");

@@ -413,6 +413,23 @@ TEST_F(CurvidexFitting, ASimulationJobLeavesThePattern) {
   EXPECT_EQ(counts[0], 5753);
 }
 
+// A job file whose first job is a simulation asks for no data file, also
+// when a fit job follows: that fit runs on the pattern shown, its files
+// under the job file's name, the (102) position that of the cell.
+TEST_F(CurvidexFitting, NoDataFileAskedWhenTheFirstJobIsASimulation) {
+  std::string sim = doublet_job("FAP (102) simulated", 27.6, 28.7, 28.08, true);
+  sim.replace(sim.find(" 10 1 1 0 50"), 12, " 10 3 1 0 50");  // Jobt 3, Cont 1
+  korv::test::write_file((job() / "mix.pik").string(), sim + doublet_job("FAP (102)", 27.6, 28.7, 28.10, false));
+  const std::string data = (job() / "FAP.XRA").string();
+  ASSERT_EQ(curvidex("menu 614\nfile " + (job() / "mix.pik").string() + "\nanswer ok\n" + quit, "'" + data + "' 11"), 0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("title=\"Select a data file:\""), std::string::npos) << l.substr(l.find("<< menu 614"), 2000);
+  const std::vector<std::vector<double>> rows = ref_rows(read(job() / "mix_PF.REF"));
+  ASSERT_EQ(rows.size(), 1u) << read(job() / "mix_PF.REF");
+  EXPECT_NEAR(rows[0][0], hexagonal_two_theta(fap_a, fap_c, 1, 0, 2, cu_ka1), 0.1);
+}
+
 // The profile file of a job-file fit that cannot be shown: a folder in
 // its place (the fit cannot write it; nothing of that name to read), and
 // besides it a file of the name in other case that does not read as a
@@ -1666,6 +1683,27 @@ TEST_F(CurvidexFitting, RefitThenReloadTheData) {
   EXPECT_EQ(counts[0], 1001);
 }
 
+// "Reload data file" after a fit by the mouse on line.xy (range 45 .. 55)
+// reads the file again with the fitted range kept as an excluded region,
+// drawn in the excluded regions' colour (light grey, 0xC0C0C0): the
+// pattern in three pieces, its 501 points 45 .. 55 (pixels 333 .. 691 of
+// the frame 153.6 .. 870.4 over 40 .. 60) in grey between the two others.
+TEST_F(CurvidexFitting, ReloadKeepsTheFittedRangeAsExcludedRegion) {
+  write_gaussian_line(job() / "line.xy");
+  ASSERT_EQ(curvidex(line_clicks + std::string("set 1004 0\nbutton 1\nanswer ok\nmenu 613\n") + quit, "line.xy 1"), 0)
+      << out();
+  const std::string l = log();
+  const size_t reload = l.find("<< menu 613");
+  ASSERT_NE(reload, std::string::npos);
+  const std::string grey = "colour=" + std::to_string(0xC0C0C0) + " ";
+  std::string piece;
+  for (const std::string& line : korv::test::split_lines(l.substr(reload)))
+    if (line.rfind("draw window 0 polyline", 0) == 0 && line.find(grey) != std::string::npos) piece = line;
+  ASSERT_FALSE(piece.empty()) << l.substr(reload, 4000);
+  EXPECT_NE(piece.find(" n=501 bounds 332,"), std::string::npos) << piece;
+  EXPECT_NE(piece.find(" 691,"), std::string::npos) << piece;
+}
+
 // "Add peak(s)" in the parameters dialog: back to the mouse for a second
 // line (its top and half-height point), the right button, and the dialog
 // again with both (the resolution file offered again first; the single
@@ -1916,6 +1954,28 @@ TEST_F(CurvidexFitting, IntrinsicComponentsNeedAResolutionThatStillReads) {
   EXPECT_FALSE(window_lines(l, "Constant wavelength data profile refinement:").empty());
   EXPECT_FALSE(fs::exists(job() / "line_PF.IPC"));
   EXPECT_EQ(l.find("_PF.IPC:  intrinsic profile components"), std::string::npos);
+}
+
+// "Create .IPC file" after a second resolution file was chosen in the
+// dialog ("Load IRF file") and did not read: the resolution is dropped in
+// the box that names that file (the good file read first is not read
+// again in its place), and the fit runs without intrinsic components.
+TEST_F(CurvidexFitting, IntrinsicComponentsAfterAResolutionFileThatDidNotRead) {
+  write_gaussian_line(job() / "line.xy");
+  const std::string good = (job() / "inst.irf").string(), bad = (job() / "bad.irf").string();
+  korv::test::write_file(good, "Test diffractometer\n0.0 0.0 0.01 0.0 0.0 0.0\n");
+  korv::test::write_file(bad, "Broken resolution\n0.0 zero 0.01\n");
+  ASSERT_EQ(curvidex("menu 612\nclick 333 690\nclick 691 690\nclick 512 125\nclick 517 409\ndown 3 500 400\n"
+                     "up 3 500 400\nfile " + good + "\nselect 101 2\nbutton 1\nbutton 3\nfile " + bad +
+                         "\nselect 101 2\nbutton 1\nanswer ok\nset 1004 0\nselect 4001 3\nbutton 1\nanswer ok\n"
+                         "answer ok\n" + quit,
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("text=\"Problem reading the " + bad + " IRF file\""), std::string::npos) << l;
+  EXPECT_FALSE(window_lines(l, "Constant wavelength data profile refinement:").empty());
+  EXPECT_FALSE(fs::exists(job() / "line_PF.IPC"));
 }
 
 // Hostile values typed into the dialogs or found in the job file, and
