@@ -136,13 +136,15 @@ struct List_Feature {
   const char* name;
 };
 Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, const std::string& title,
-                           const std::vector<List_Feature>& features, const std::string& x_legend) {
+                           const std::vector<List_Feature>& features, const std::string& x_legend,
+                           const std::string& list_font, int list_points) {
   Seq_Hkl_Choice c;
   gui::ItemDialog d;
   d.caption = title;
   gui::DialogItem list, feature, legend, ok, cancel;
   list.kind = gui::ItemKind::List;
   list.items = labels;
+  list.font = list_font, list.font_size = list_points;
   c.entry = std::max(1, current);
   list.integer = &c.entry;
   d.items.push_back(list);
@@ -173,7 +175,7 @@ Seq_Hkl_Dialog reflection_dialog(const std::vector<List_Feature>& features, cons
   return [features, x_legend](const std::vector<Seq_Reflection>& list, int current, const std::string& title) {
     std::vector<std::string> labels;
     for (const Seq_Reflection& r : list) labels.push_back(r.label);
-    return list_choice(labels, current, title, features, x_legend);
+    return list_choice(labels, current, title, features, x_legend, "", 0);
   };
 }
 
@@ -185,12 +187,12 @@ Seq_Hkl_Dialog hkl_list_dialog_box(const std::string& x_legend) {
 Seq_Hkl_Dialog mic_hkl_list_dialog_box(const std::string& x_legend) {
   return reflection_dialog({{"Size", "Size"}, {"Max_strain", "Max_strain"}}, x_legend);
 }
-// The distance lists: the distance alone.
+// The distance lists: the distance alone, its labels in a fixed-pitch face.
 using Seq_Dist_Dialog =
     std::function<Seq_Hkl_Choice(const std::vector<std::string>& labels, int current, const std::string& title)>;
 Seq_Dist_Dialog seq_dist_list_dialog_box(const std::string& x_legend) {
   return [x_legend](const std::vector<std::string>& labels, int current, const std::string& title) {
-    return list_choice(labels, current, title, {}, x_legend);
+    return list_choice(labels, current, title, {}, x_legend, "Courier New", 10);
   };
 }
 

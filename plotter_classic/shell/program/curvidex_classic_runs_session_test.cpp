@@ -376,6 +376,29 @@ TEST_F(CurvidexRuns, SequentialDistancesSteppedThrough) {
   expect_stepped_plots(cases);
 }
 
+// The distance list shows its labels in "Courier New" of 10 points, so that
+// the columns of the labels line up.
+TEST_F(CurvidexRuns, DistanceListIsInCourierNewOfTenPoints) {
+  std::string l(60, ' ');
+  l.replace(15, 1, "(");
+  l.replace(16, 3, "Fe1");
+  l.replace(25, 2, "O1");
+  l.replace(31, 1, ")");
+  l.replace(33, 10, "1.9876(12)");
+  l.replace(46, 1, "(");  // the translation 0 0 0 in columns 48-49, 53-54, 58-59
+  l.replace(47, 2, " 0");
+  l.replace(52, 2, " 0");
+  l.replace(57, 2, " 0");
+  korv::test::write_file((job() / "job_seq.dis").string(),
+                         "# Sequential Pravelin: \n Number of data files:  1\n PROGRAM VALTRIX\n"
+                         "   Distances less than  3.0000  to atom: Fe1\n  head\n" +
+                             l + "\n ----------\n");
+  ASSERT_EQ(curvidex("menu 921\nfile " + (job() / "job_seq.dis").string() + "\nbutton 2\n" + quit), 0)
+      << read(dir.path / "out.txt");
+  const std::string shown = log();
+  EXPECT_NE(shown.find("items \"(Fe1  - O1_555)\" = 1 font \"Courier New\" 10"), std::string::npos) << shown;
+}
+
 // The distance buttons log their line; without a distance plot they say
 // what is missing, with one they step it (the cases above).
 // Help > Curvidex Help file names the files looked for when there is none,
