@@ -726,8 +726,8 @@ std::vector<Drawn_Text> drawn_texts() {
 
 // A refinement profile's title on 800 pixels: the title and its cell on two
 // lines, the cell's six numbers whole and inside the window (the group left
-// out, for want of room), the cell line below the title's.  The 2theta legend is centred under the frame (120 ..
-// 680: centre 400).
+// out, for want of room), the cell line below the title's.  The 2theta legend
+// starts at its place, 0.6 of 800 pixels.
 TEST_F(CurvidexRedraw, TitleCellAxisLegendAndEntriesWithCurves) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
@@ -765,10 +765,50 @@ TEST_F(CurvidexRedraw, TitleCellAxisLegendAndEntriesWithCurves) {
   EXPECT_GT(cell->y, head->y);
   EXPECT_EQ(head->text.find("CELL"), std::string::npos);
   ASSERT_NE(axis, nullptr);
-  // Six characters, "2q (" and the degree sign and ")" each one wide.
-  EXPECT_NEAR(axis->x + 0.5 * axis->w * 6, 400.0, axis->w);
+  EXPECT_EQ(axis->x, 480);
   // Every shown pattern has its entry, with a curve behind it or not.
   EXPECT_EQ(entries, (std::vector<std::string>{"     1. a.dat", "     2. selected_(hkl)", "     4. d.dat"}));
+}
+
+// The X legend starts at its place, at the standard place as at one the
+// user chose (on 800 x 600: x 0.6 is column 480, 0.3 column 240), its
+// pieces continued on one line: each begins where the one before ends.
+TEST_F(CurvidexRedraw, XLegendPiecesStartAtTheLegendsPlace) {
+  struct Case {
+    const char* legend;
+    float x;
+    size_t pieces;
+    const char* first;
+  } cases[] = {
+      {"2 Theta (deg.)", 0.6f, 1, "2q (\u00b0)"}, {"2 Theta", 0.3f, 1, "2q (\u00b0)"},
+      {"t.o.f. (microsec.)", 0.6f, 3, "t.o.f. ("},  {"sinTheta / lambda", 0.6f, 5, "sin"},
+      {"d-spacing (A)", 0.6f, 1, "d-spacing (A)"},  {"t.o.f.", 0.3f, 3, "t.o.f. ("},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.legend) + " at " + std::to_string(k.x));
+    curvidex_params p = small_state();
+    Plot_Settings_Type s;
+    s.x_legend_position.x = k.x;
+    put_pattern(p, 1, {0.0f, 100.0f}, {0.0f, 100.0f});
+    p.state.legends.x_legend = k.legend;
+    p.state.legends.main_title.clear();
+    p.state.legends.y_legend.clear();
+    gui::finish_gui();
+    gui::init_gui(gui::recording_backend(""));  // a log of this case's texts alone
+    gui::open_main_window(gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
+    dessin(p, s, Plot_Canvas{});
+    const std::vector<Drawn_Text> t = drawn_texts();
+    size_t at = t.size();
+    for (size_t i = 0; i < t.size(); ++i)
+      if (t[i].text == k.first) at = i;
+    ASSERT_LT(at, t.size());
+    ASSERT_LE(at + k.pieces, t.size());
+    EXPECT_EQ(t[at].x, static_cast<int>(std::lround(k.x * 800.0f)));
+    for (size_t i = at + 1; i < at + k.pieces; ++i) {
+      EXPECT_EQ(t[i].y, t[at].y);
+      EXPECT_NEAR(t[i].x, t[i - 1].x + t[i - 1].w * static_cast<int>(t[i - 1].text.size()), 1.0) << t[i].text;
+    }
+  }
 }
 
 // The zero line of a profile's difference curve: at the data value
