@@ -129,22 +129,27 @@ Seq_Io seq_io(curvidex_params& p) {
 }
 
 // The list dialog of the reflection, microstructure and distance plots:
-// the list, the features as radio buttons (their captions, the names the
-// readers take), the X legend shown as it stands.
+// the list (in Courier New of 10 points), the features as radio buttons
+// (their captions, the names the readers take), the X legend shown as it
+// stands.
 struct List_Feature {
   const char* caption;
   const char* name;
 };
 Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, const std::string& title,
-                           const std::vector<List_Feature>& features, const std::string& x_legend,
-                           const std::string& list_font, int list_points) {
+                           const std::vector<List_Feature>& features, const std::string& x_legend) {
   Seq_Hkl_Choice c;
   gui::ItemDialog d;
   d.caption = title;
-  gui::DialogItem list, feature, legend, ok, cancel;
+  // In dialog units: the list 100 x 80, the features a line of 15 each from
+  // y 100, the legend on the line below them, the buttons 25 lower.
+  const int n = static_cast<int>(features.size());
+  const int legend_y = 100 + 15 * n, buttons_y = legend_y + 25;
+  gui::DialogItem list, feature, legend, legend_text, ok, cancel;
   list.kind = gui::ItemKind::List;
   list.items = labels;
-  list.font = list_font, list.font_size = list_points;
+  list.font = "Courier New", list.font_size = 10;  // the labels' columns line up
+  list.x = 5, list.y = 5, list.width = 100, list.height = 80;
   c.entry = std::max(1, current);
   list.integer = &c.entry;
   d.items.push_back(list);
@@ -153,16 +158,23 @@ Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, 
     feature.kind = gui::ItemKind::Radio;
     for (const List_Feature& f : features) feature.items.push_back(f.caption);
     feature.integer = &chosen;
+    feature.x = 5, feature.y = 100, feature.width = 100, feature.height = 15 * n;
     d.items.push_back(feature);
   }
   legend.kind = gui::ItemKind::Edit;
-  legend.caption = "X legend: ";
   c.x_legend = right_trimmed(x_legend);
   legend.text = &c.x_legend;
+  legend.x = 60, legend.y = legend_y, legend.width = 80, legend.height = 10;
+  legend_text.kind = gui::ItemKind::Text;
+  legend_text.caption = "X legend: ";
+  legend_text.x = 5, legend_text.y = legend_y, legend_text.width = 150, legend_text.height = 10;
   ok.kind = cancel.kind = gui::ItemKind::Button;
   ok.caption = "OK", ok.code = 1;
   cancel.caption = "Cancel", cancel.code = 2;
+  ok.x = 20, cancel.x = 70, ok.y = cancel.y = buttons_y;
+  ok.width = cancel.width = 40, ok.height = cancel.height = 14;
   d.items.push_back(legend);
+  d.items.push_back(legend_text);
   d.items.push_back(ok);
   d.items.push_back(cancel);
   c.ok = gui::item_dialog_run(d) == 1;
@@ -175,7 +187,7 @@ Seq_Hkl_Dialog reflection_dialog(const std::vector<List_Feature>& features, cons
   return [features, x_legend](const std::vector<Seq_Reflection>& list, int current, const std::string& title) {
     std::vector<std::string> labels;
     for (const Seq_Reflection& r : list) labels.push_back(r.label);
-    return list_choice(labels, current, title, features, x_legend, "", 0);
+    return list_choice(labels, current, title, features, x_legend);
   };
 }
 
@@ -187,12 +199,12 @@ Seq_Hkl_Dialog hkl_list_dialog_box(const std::string& x_legend) {
 Seq_Hkl_Dialog mic_hkl_list_dialog_box(const std::string& x_legend) {
   return reflection_dialog({{"Size", "Size"}, {"Max_strain", "Max_strain"}}, x_legend);
 }
-// The distance lists: the distance alone, its labels in a fixed-pitch face.
+// The distance lists: the distance alone.
 using Seq_Dist_Dialog =
     std::function<Seq_Hkl_Choice(const std::vector<std::string>& labels, int current, const std::string& title)>;
 Seq_Dist_Dialog seq_dist_list_dialog_box(const std::string& x_legend) {
   return [x_legend](const std::vector<std::string>& labels, int current, const std::string& title) {
-    return list_choice(labels, current, title, {}, x_legend, "Courier New", 10);
+    return list_choice(labels, current, title, {}, x_legend);
   };
 }
 
