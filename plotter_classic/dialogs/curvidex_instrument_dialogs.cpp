@@ -42,12 +42,11 @@ std::vector<std::string> texts_after(const std::vector<int>& items, const std::v
   return t;
 }
 
-// Four Caglioti-type texts that all read "0.0" give W (the third) "0.05".
+// Four Caglioti-type texts that are all "0.0" (blanks after it aside) give
+// W (the third) "0.05".
 void all_zero_rule(std::vector<std::string>& t, size_t first) {
-  for (size_t k = first; k < first + 4; ++k) {
-    const size_t a = t[k].find_first_not_of(' ');
-    if (a == std::string::npos || trimmed(t[k]).substr(a) != "0.0") return;
-  }
+  for (size_t k = first; k < first + 4; ++k)
+    if (trimmed(t[k]) != "0.0") return;
   t[first + 2] = "0.05";
 }
 

@@ -66,6 +66,8 @@ TEST(CurvidexInstrumentDialogs, CagliotiRangeRuleAndZeros) {
       {"0.008", "-0.008", "0.009", "0", "10", "\"\"", true, 0.009f, 10.0f, 179.0f},
       {"0.0", "0.0", "0.0", "0.0", "10", "150", true, 0.05f, 10.0f, 150.0f},  // W takes 0.05
       {"0", "0", "0", "0", "10", "150", false, 7.0f, 1.0f, 2.0f},             // a zero width everywhere
+      {"\"0.0  \"", "0.0", "\"0.0 \"", "0.0", "10", "150", true, 0.05f, 10.0f, 150.0f},  // blanks after it aside
+      {"\" 0.0\"", "0.0", "0.0", "0.0", "10", "150", false, 7.0f, 1.0f, 2.0f},        // " 0.0" is not "0.0"
       {"0.008", "-0.008", "0.001", "0", "10", "150", false, 7.0f, 1.0f, 2.0f},
       {"0.008", "-0.008", "0.009", "0", "x", "150", false, 0.009f, 1.0f, 2.0f},  // U..Z read before it stay
       // beyond +-10 deg2: refused, naming the term
