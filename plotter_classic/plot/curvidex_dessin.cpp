@@ -1101,7 +1101,9 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
     trace_symbole(c, x, y + 0.01f, f.marker, f.size, f.colour);
     if (f.style >= 1 && f.style <= 3) {
-      gui::portion_pen(f.colour, line_style(f.style), 1);
+      // A continuous line keeps the pattern's pen; a dashed or dotted one
+      // takes a new pen of the kit's width.
+      if (f.style != 1) gui::portion_pen(f.colour, line_style(f.style), 1);
       gui::portion_line(c.window, x - 0.01f, y + 0.01f, x + 0.01f, y + 0.01f);
     }
   }

@@ -526,19 +526,21 @@ TEST_F(CurvidexRedraw, GraduationLabelsWhereTheirRuleSays) {
 // The file names at the list's place: the shown patterns from (0.7, 0.2)
 // give lines at y 0.2, 0.225, 0.25 and 0.275 (pixels 560; 120, 135, 150 and
 // 165 of 800 x 600, texts anchored at their top); a hidden pattern takes no
-// line.  Styles 0 and 4 get a marker but no sample line.
+// line.  Styles 0 and 4 get a marker but no sample line; a continuous one
+// (style 1) its line in the pattern's pen width (3 here), a dashed one
+// (style 2) a dashed line of the kit's width.
 TEST_F(CurvidexRedraw, FileNameListAtItsPlace) {
   curvidex_params p = small_state(5, 20);
   Plot_Settings_Type s;
   s.file_name_position.x = 0.7f, s.file_name_position.y = 0.2f;
   const std::string long_name(4, 'n');
   const char* names[] = {"a.dat", "hidden.dat", "c.dat", nullptr, "e.dat"};
-  const int styles[] = {1, 1, 0, 1, 4};
+  const int styles[] = {1, 1, 0, 2, 4};
   for (int k = 1; k <= 5; ++k) {
     put_pattern(p, k, {0.0f, 100.0f}, {float(k), 100.0f - k});
     p.store.data_file_features(k).short_name = names[k - 1] ? names[k - 1] : long_name;
     p.store.pattern_features(k) = p.store.pattern_features_in_setting_file(k) =
-        Pattern_Features_Type{255, 1, 0.0f, styles[k - 1], 1};
+        Pattern_Features_Type{255, 1, 0.0f, styles[k - 1], 3};
   }
   p.store.trace_pattern(2) = 0;
   p.store.nombre_de_points(4) = 0;  // shown, though nothing is drawn: its line all the same
@@ -549,8 +551,11 @@ TEST_F(CurvidexRedraw, FileNameListAtItsPlace) {
     std::string start;
     int y;
     bool sample;
+    const char* pen = "";
   };
-  const Case cases[] = {{"     1. a.dat", 120, true}, {"     3. c.dat", 135, false}, {"     4. nnnn", 150, true},
+  const Case cases[] = {{"     1. a.dat", 120, true, " style=solid width=3"},
+                        {"     3. c.dat", 135, false},
+                        {"     4. nnnn", 150, true, " style=dashed mode"},
                         {"     5. e.dat", 165, false}};
   int lines = 0;
   for (const std::string& l : text_lines(log)) lines += l.find("\"     2. ") != std::string::npos;
@@ -571,7 +576,10 @@ TEST_F(CurvidexRedraw, FileNameListAtItsPlace) {
     for (std::string l; std::getline(in, l);) {
       int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
       if (std::sscanf(l.c_str(), "draw window 0 line %d,%d %d,%d", &x0, &y0, &x1, &y1) != 4) continue;
-      if (y0 == y1 && std::abs(y0 - sy) <= 1 && std::abs(x0 - 552) <= 1 && std::abs(x1 - 568) <= 1) sample = true;
+      if (y0 == y1 && std::abs(y0 - sy) <= 1 && std::abs(x0 - 552) <= 1 && std::abs(x1 - 568) <= 1) {
+        sample = true;
+        EXPECT_NE((l + " mode").find(c.pen), std::string::npos) << l;  // " mode" after it: no width
+      }
       // No other line at the sample (the plus marker is 0 wide here).
       if (x0 == x1 && y0 != y1 && std::abs(x0 - 560) <= 1 && std::min(y0, y1) >= c.y && std::max(y0, y1) <= c.y + 15) upright = true;
     }
