@@ -755,6 +755,7 @@ DialogRecord item_record(const ItemDialog& d, int id) {
     c.text = it.caption;
     c.same_row = it.same_row;
     c.x = it.x, c.y = it.y, c.width = it.width, c.height = it.height;
+    c.font = it.font, c.font_size = it.font_size;
     switch (it.kind) {
       case ItemKind::Text: c.kind = ControlKind::Label; break;
       case ItemKind::Button:
@@ -784,6 +785,7 @@ DialogRecord item_record(const ItemDialog& d, int id) {
                  : it.kind == ItemKind::Combo ? ControlKind::ComboBox
                                               : ControlKind::ListBox;
         c.items = it.items;
+        if (it.kind == ItemKind::Radio) c.headings = it.headings;
         c.option = it.integer ? *it.integer : 1;
         break;
       case ItemKind::ScrollBar:

@@ -136,6 +136,9 @@ struct DialogItem {
   int step = 1;                          // ScrollBar
   std::function<void(int position)> moved;  // ScrollBar
   bool same_row = false;                    // to the right of the item before
+  std::vector<ItemHeading> headings;        // Radio: texts between its buttons
+  std::string font;                         // its own face and points (empty, 0: the dialog's)
+  int font_size = 0;
   // Placed in dialog units (width 0: flowed).
   int x = 0, y = 0, width = 0, height = 0;
 };

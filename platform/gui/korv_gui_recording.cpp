@@ -290,7 +290,14 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
       case ControlKind::TextBox: line += " = " + control_value(c); break;
       case ControlKind::RadioGroup:
       case ControlKind::ComboBox:
-      case ControlKind::ListBox: line += " items " + items_text(c.items, c.item_enabled) + " = " + control_value(c); break;
+      case ControlKind::ListBox:
+        line += " items " + items_text(c.items, c.item_enabled) + " = " + control_value(c);
+        // As the screen holds them: by position, one past the last after all.
+        for (int at = 1; at <= static_cast<int>(c.items.size()) + 1; ++at)
+          for (const ItemHeading& h : c.headings)
+            if (std::min(h.before, static_cast<int>(c.items.size()) + 1) == at)
+              line += " heading " + std::to_string(at) + " " + quoted(h.text);
+        break;
       case ControlKind::Trackbar:
       case ControlKind::ProgressBar:
         line += " = " + control_value(c) + " range " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum);
@@ -320,6 +327,7 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
       line += " at " + std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) + "x" +
               std::to_string(c.height);
     if (c.fill) line += " fill";
+    if (!c.font.empty()) line += " font " + quoted(c.font) + " " + std::to_string(c.font_size);
     if (!c.tooltip.empty()) line += " tooltip " + quoted(c.tooltip);
     if (c.caption_of != 0) line += " under " + std::to_string(c.caption_of);
     line += state_words(c);

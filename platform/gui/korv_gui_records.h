@@ -242,6 +242,14 @@ struct TreeNode {
   bool expanded = true;  // its children shown
 };
 
+// A line of text a radio group shows between its buttons: before the button
+// at position before (1-based; one past the last: after them all).  A blank
+// text is an empty line.  The buttons stay one group, headings or not.
+struct ItemHeading {
+  int before = 1;
+  std::string text;
+};
+
 // One control.  text is the caption of a label, group box, check box or push
 // button, and the label in front of a field (blank: none); value is the text
 // of an edit, integer, real field or text box; state is a check box's mark
@@ -266,6 +274,7 @@ struct Control {
   std::string format;               // edit descriptor of a real field ("(f8.3)")
   std::vector<std::string> items;   // radio, combo and list items
   std::vector<bool> item_enabled;   // radio: the buttons the user may choose (all when shorter)
+  std::vector<ItemHeading> headings;  // radio: texts between its buttons, in order
   int option = 0;                   // item chosen (1-based, 0 none), trackbar or progress position, tree node
   bool notify = false;              // radio, combo, list: each choice the user changes posts a FieldChanged
   bool fill = false;                // text of a flowed dialog: grows into the free height below
@@ -273,6 +282,11 @@ struct Control {
   bool hidden = false;
   int text_colour = -1;             // r + 256 g + 65536 b, -1 the default
   int back_colour = -1;
+  // The control's own face and points (empty, 0: the dialog's).  A face the
+  // screen lacks is replaced by one like it (a fixed-pitch face by the
+  // screen's fixed-pitch one).
+  std::string font;
+  int font_size = 0;
   std::string tooltip;              // push and picture buttons: shown when the pointer rests on it
   int caption_of = 0;               // a label: the caption under that push or picture button
   std::string image;                // picture file

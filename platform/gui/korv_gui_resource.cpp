@@ -230,7 +230,7 @@ struct Reader {
     while (!c.done()) {
       const Token* t = c.peek();
       const int col = t->column;
-      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width)");
+      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, font)");
       const std::string w = t->text;
       ++c.at;
       auto refuse = [&] { fail(c.line->number, col, "expected an option this control takes, not \"" + w + "\""); };
@@ -373,8 +373,20 @@ struct Reader {
         }
       } else if (w == "width") {
         k.width = take_int(c, "a width in dialog units");
+      } else if (w == "heading") {
+        // heading N "TEXT": a line before the radio button at N.
+        if (k.kind != ControlKind::RadioGroup) refuse();
+        const int hcol = c.column();
+        ItemHeading h;
+        h.before = take_int(c, "the position of the button it stands before");
+        if (h.before < 1) fail(c.line->number, hcol, "expected a button position of 1 or more");
+        h.text = take_string(c, "a heading in double quotes");
+        k.headings.push_back(std::move(h));
+      } else if (w == "font") {
+        k.font = take_string(c, "a font name in double quotes");
+        k.font_size = take_int(c, "a font size in points");
       } else {
-        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width)");
+        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, font)");
       }
     }
   }

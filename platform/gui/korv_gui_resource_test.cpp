@@ -335,6 +335,59 @@ TEST(GuiResourceLoad, ButtonsWithCaptionsUnderThem) {
   EXPECT_EQ(c[1].tooltip, "First");
 }
 
+// Headings between the buttons of one radio group and a control's own font:
+// read from the file, recorded as the screen holds them (a heading beyond
+// the last button after them all), and refused where they do not belong.
+TEST(GuiResourceLoad, RadioHeadingsAndControlFonts) {
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_parse("dialog 5 \"Pick\"\n  radio 10 \"First kind:\" items \"a\" \"b\" \"c\" "
+                             "heading 3 \"\" heading 3 \"Second kind:\" heading 9 \"end\"\n"
+                             "  list 11 items \"x\" font \"Courier New\" 10\n  button 1 \"OK\"\nend\n",
+                             "prog.rc", set, error))
+      << error;
+  const std::vector<Control>& c = set.dialogs.at(5).controls;
+  ASSERT_EQ(c.size(), 3u);
+  ASSERT_EQ(c[0].headings.size(), 3u);
+  EXPECT_EQ(c[0].headings[1].before, 3);
+  EXPECT_EQ(c[0].headings[1].text, "Second kind:");
+  EXPECT_EQ(c[0].headings[2].before, 9);
+  EXPECT_EQ(c[1].font, "Courier New");
+  EXPECT_EQ(c[1].font_size, 10);
+  EXPECT_TRUE(c[0].font.empty());
+
+  init_gui(recording_backend("select 10 3\nbutton 1\n"));
+  resource_use(set);
+  ASSERT_TRUE(dialog_load(5));
+  EXPECT_EQ(dialog_show(), 1);
+  int option = 0;
+  ASSERT_TRUE(dialog_get_option(10, option));
+  EXPECT_EQ(option, 3);  // one group across the headings
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("radio 10 \"First kind:\" items \"a\"|\"b\"|\"c\" = 1 heading 3 \"\" heading 3 \"Second kind:\" "
+                     "heading 4 \"end\""),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("list 11 \"\" items \"x\" = 1 font \"Courier New\" 10"), std::string::npos) << log;
+  finish_gui();
+  resource_use(ResourceSet{});
+
+  struct Bad {
+    const char* text;
+    const char* expected;
+  } bad[] = {
+      {"dialog 5\n  combo 10 items \"a\" heading 1 \"x\"\nend\n", "expected an option this control takes, not \"heading\""},
+      {"dialog 5\n  radio 10 items \"a\" heading 0 \"x\"\nend\n", "expected a button position of 1 or more"},
+      {"dialog 5\n  radio 10 items \"a\" heading 1\nend\n", "expected a heading in double quotes"},
+      {"dialog 5\n  list 10 font \"Courier New\"\nend\n", "expected a font size in points"},
+  };
+  for (const Bad& b : bad) {
+    ResourceSet none;
+    EXPECT_FALSE(resource_parse(b.text, "prog.rc", none, error)) << b.text;
+    EXPECT_NE(error.find(b.expected), std::string::npos) << error;
+  }
+}
+
 TEST(GuiResourceLoad, MissingFileAndFailedLoadKeepTheLayerSet) {
   ResourceSet good;
   std::string error;

@@ -42,20 +42,27 @@ std::vector<std::string> texts_after(const std::vector<int>& items, const std::v
   return t;
 }
 
-// Four Caglioti-type texts that all read "0.0" give W (the third) "0.05".
+// Four Caglioti-type texts that are all "0.0" (blanks after it aside) give
+// W (the third) "0.05".
 void all_zero_rule(std::vector<std::string>& t, size_t first) {
-  for (size_t k = first; k < first + 4; ++k) {
-    const size_t a = t[k].find_first_not_of(' ');
-    if (a == std::string::npos || trimmed(t[k]).substr(a) != "0.0") return;
-  }
+  for (size_t k = first; k < first + 4; ++k)
+    if (trimmed(t[k]) != "0.0") return;
   t[first + 2] = "0.05";
 }
 
-bool read_all(const std::vector<std::string>& t, std::vector<float>& v) {
+// Reads the texts in order; the count read before the first that does not
+// read (all: t.size()).
+size_t read_in_order(const std::vector<std::string>& t, std::vector<float>& v) {
   v.assign(t.size(), 0.0f);
   for (size_t k = 0; k < t.size(); ++k)
-    if (!read_field_real(t[k], v[k])) return false;
-  return true;
+    if (!read_field_real(t[k], v[k])) return k;
+  return t.size();
+}
+
+// An answer whose field `read` does not read: the fields before it are
+// stored in their targets, as they are read one after another.
+void store_read(const std::vector<float>& v, size_t read, const std::vector<float*>& targets) {
+  for (size_t k = 0; k < read && k < targets.size(); ++k) *targets[k] = v[k];
 }
 
 // Shows dialog id with the texts in its edit items; the button pressed and
@@ -136,7 +143,11 @@ void dialog_box_u_v_w(curvidex_params& p, Fit_Resolution& fit) {
   if (button != 11) return;
   d.uvw_texts = t;
   std::vector<float> v;
-  if (!read_all(t, v) || !caglioti_in_range(p, v)) return;
+  if (const size_t read = read_in_order(t, v); read < t.size()) {
+    store_read(v, read, {&fit.u, &fit.v, &fit.w, &fit.z});
+    return;
+  }
+  if (!caglioti_in_range(p, v)) return;
   if (!caglioti_positive(v[0], v[1], v[2], v[3], 0.0f, 179.0f)) {
     dialog_refusal(p, fwhm_refusal);
     return;
@@ -197,7 +208,12 @@ void dialog_box_caglioti_params(curvidex_params& p, Fit_Resolution& fit, float& 
   if (button != 15) return;
   d.caglioti_texts = t;
   std::vector<float> v;
-  if (!read_all(t, v) || !caglioti_in_range(p, v)) return;
+  if (const size_t read = read_in_order(t, v); read < t.size()) {
+    store_read(v, read, {&fit.u, &fit.v, &fit.w, &fit.z, &two_theta_min});
+    if (read >= 4) r[0] = v[0], r[1] = v[1], r[2] = v[2], r[5] = v[3];
+    return;
+  }
+  if (!caglioti_in_range(p, v)) return;
   two_theta_range_rule(v[4], v[5]);
   if (!caglioti_positive(v[0], v[1], v[2], v[3], v[4], v[5])) {
     dialog_refusal(p, fwhm_refusal);
@@ -234,7 +250,11 @@ void dialog_box_irf_hg_hl(curvidex_params& p, float& two_theta_min, float& two_t
   if (button != 20) return;
   d.irf_texts = t;
   std::vector<float> v;
-  if (!read_all(t, v) || !irf_in_range(p, v, voigt)) return;
+  if (const size_t read = read_in_order(t, v); read < t.size()) {
+    store_read(v, read, {&r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &two_theta_min});
+    return;
+  }
+  if (!irf_in_range(p, v, voigt)) return;
   two_theta_range_rule(v[6], v[7]);
   if (!caglioti_positive(v[0], v[1], v[2], 0.0f, v[6], v[7])) {
     dialog_refusal(p, fwhm_refusal);
@@ -255,7 +275,10 @@ void dialog_box_irf_ireso_4(curvidex_params& p, float& two_theta_min, float& two
   if (button != 6) return;
   d.ireso_texts = t;
   std::vector<float> v;
-  if (!read_all(t, v)) return;
+  if (const size_t read = read_in_order(t, v); read < t.size()) {
+    store_read(v, read, {&two_theta_min});
+    return;
+  }
   two_theta_range_rule(v[0], v[1]);
   two_theta_min = v[0], two_theta_max = v[1];
   d.dialog_accepted = 1;

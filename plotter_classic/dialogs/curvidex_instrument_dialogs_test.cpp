@@ -66,8 +66,10 @@ TEST(CurvidexInstrumentDialogs, CagliotiRangeRuleAndZeros) {
       {"0.008", "-0.008", "0.009", "0", "10", "\"\"", true, 0.009f, 10.0f, 179.0f},
       {"0.0", "0.0", "0.0", "0.0", "10", "150", true, 0.05f, 10.0f, 150.0f},  // W takes 0.05
       {"0", "0", "0", "0", "10", "150", false, 7.0f, 1.0f, 2.0f},             // a zero width everywhere
+      {"\"0.0  \"", "0.0", "\"0.0 \"", "0.0", "10", "150", true, 0.05f, 10.0f, 150.0f},  // blanks after it aside
+      {"\" 0.0\"", "0.0", "0.0", "0.0", "10", "150", false, 7.0f, 1.0f, 2.0f},        // " 0.0" is not "0.0"
       {"0.008", "-0.008", "0.001", "0", "10", "150", false, 7.0f, 1.0f, 2.0f},
-      {"0.008", "-0.008", "0.009", "0", "x", "150", false, 7.0f, 1.0f, 2.0f},
+      {"0.008", "-0.008", "0.009", "0", "x", "150", false, 0.009f, 1.0f, 2.0f},  // U..Z read before it stay
       // beyond +-10 deg2: refused, naming the term
       {"0", "0", "4294967296", "0", "10", "150", false, 7.0f, 1.0f, 2.0f, "W"},
       {"11", "0", "0.01", "0", "10", "150", false, 7.0f, 1.0f, 2.0f, "U"},
@@ -94,6 +96,83 @@ TEST(CurvidexInstrumentDialogs, CagliotiRangeRuleAndZeros) {
     if (c.named) {
       EXPECT_NE(t.record().find(std::string(" ! ") + c.named + " must lie between -10 and 10 !"), std::string::npos);
     }
+  }
+}
+
+// One radio group of eight instruments, the X-ray group's caption its
+// frame, the neutron heading and the empty spacing lines between its
+// buttons: choosing a neutron instrument leaves no X-ray one chosen.
+TEST(CurvidexInstrumentDialogs, DiffractometerListIsOneGroupWithHeadings) {
+  Dialog_Session t;
+  t.start("select 2 5\nbutton 14\n");
+  Fit_Resolution f;
+  dialog_box_diffractometer(t.p, f);
+  EXPECT_EQ(t.p.dialogs.chosen_diffractometer, 5);
+  EXPECT_EQ(f.u, 0.81f);
+  const std::string r = t.record();
+  const size_t at = r.find("radio 2 \"X-Rays powder diffractometer:\" items ");
+  ASSERT_NE(at, std::string::npos) << r;
+  // Preset 1 chosen at the first opening.
+  const std::string line = r.substr(at, r.find('\n', at) - at);
+  EXPECT_NE(line.find("\"  PX7 (KXT) l=1.59A  (U=0.086; V=-0.229; W=0.254)\"|"
+                      "\"  other diffractometer (enter your own U,V,W values)\" = 1"),
+            std::string::npos)
+      << line;
+  EXPECT_NE(line.find(" heading 4 \"\" heading 4 \"Neutron powder diffractometer:\" heading 8 \"\" heading 9 \"\""),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(Dialog_Session::count_of(r, "Neutron powder diffractometer:"), 1u);
+  EXPECT_EQ(r.find("label 1 "), std::string::npos) << r;  // no label outside the group
+}
+
+// A field that does not read ends the answer: the fields read before it
+// are stored, those after it not, and the answer is not accepted.
+TEST(CurvidexInstrumentDialogs, FieldsReadBeforeAnUnreadableOneStayStored) {
+  {  // own values: U, V read, W not
+    Dialog_Session t;
+    t.start("set 4 0.02\nset 6 -0.03\nset 8 zz\nset 10 0.5\nbutton 11\n");
+    Fit_Resolution f;
+    f.u = f.v = f.w = f.z = 7.0f;
+    dialog_box_u_v_w(t.p, f);
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, 0);
+    EXPECT_EQ(f.u, 0.02f);
+    EXPECT_EQ(f.v, -0.03f);
+    EXPECT_EQ(f.w, 7.0f);
+    EXPECT_EQ(f.z, 7.0f);
+    EXPECT_EQ(t.p.arith.irf_params[0], 0.0f);  // copied only once all four read
+  }
+  {  // Caglioti: U..Z and the minimum read, the maximum not
+    Dialog_Session t;
+    t.start("set 4 0.1\nset 6 -0.2\nset 8 0.3\nset 10 0.04\nset 12 20\nset 14 x\nbutton 15\n");
+    Fit_Resolution f;
+    float lo = 1.0f, hi = 2.0f;
+    dialog_box_caglioti_params(t.p, f, lo, hi);
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, 0);
+    EXPECT_EQ(f.w, 0.3f);
+    EXPECT_EQ(t.p.arith.irf_params[2], 0.3f);
+    EXPECT_EQ(t.p.arith.irf_params[5], 0.04f);
+    EXPECT_EQ(lo, 20.0f);
+    EXPECT_EQ(hi, 2.0f);
+  }
+  {  // resolution function: U, V, W, X read, Y not
+    Dialog_Session t;
+    t.start("set 5 0.01\nset 7 -0.01\nset 9 0.02\nset 11 0.3\nset 13 y\nset 15 0.5\nbutton 20\n");
+    float lo = 10.0f, hi = 150.0f;
+    t.p.arith.irf_params = {9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f};
+    dialog_box_irf_hg_hl(t.p, lo, hi, 1);
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, 0);
+    const std::array<float, 6> want = {0.01f, -0.01f, 0.02f, 0.3f, 9.0f, 9.0f};
+    EXPECT_EQ(t.p.arith.irf_params, want);
+    EXPECT_EQ(lo, 10.0f);
+  }
+  {  // the range alone: the minimum read, the maximum not
+    Dialog_Session t;
+    t.start("set 3 30\nset 5 q\nbutton 6\n");
+    float lo = 10.0f, hi = 150.0f;
+    dialog_box_irf_ireso_4(t.p, lo, hi);
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, 0);
+    EXPECT_EQ(lo, 30.0f);
+    EXPECT_EQ(hi, 150.0f);
   }
 }
 

@@ -952,27 +952,10 @@ void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plo
     const int font = plot_font(p, s.x_legend_font, angle);
     const int greek = p.state.drawing.fonts_chosen ? font : plot_font(p, s.symbol_font, angle);
     auto starts = [&xt](const std::string& full) { return full.compare(0, xt.size(), xt) == 0; };
+    // The first piece at the legend's place, the others continued on its line.
     float x = s.x_legend_position.x;
     const float y = s.x_legend_position.y;
     const int colour = s.x_legend_colour;
-    // At its standard place the legend is centred under the frame (its
-    // pieces measured first); a place the user chose is kept.
-    if (x == Plot_Settings_Type{}.x_legend_position.x && y == Plot_Settings_Type{}.x_legend_position.y) {
-      auto width = [&c](int f, const std::string& t) {
-        gui::portion_font(f);
-        return gui::portion_text_extent(c.window, screen_text(t)).x;
-      };
-      float w = 0.0f;
-      if (starts(g.legend_2theta))
-        w = width(greek, "2q (\xB0)");
-      else if (starts(g.legend_tof))
-        w = width(font, "t.o.f. (") + width(greek, "m ") + width(font, "sec.)");
-      else if (starts(g.legend_stl))
-        w = width(font, "sin") + width(greek, "q ") + width(font, "/") + width(greek, "l") + width(font, " (\xC5-1)");
-      else
-        w = width(font, xt);
-      x = 0.5f * (p.plot.frame_left + p.plot.frame_right - w);
-    }
     if (starts(g.legend_2theta)) {
       text_piece(c, greek, x, y, "2q (\xB0)", colour);
     } else if (starts(g.legend_tof)) {
@@ -1118,7 +1101,9 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     gui::portion_pen(f.colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
     trace_symbole(c, x, y + 0.01f, f.marker, f.size, f.colour);
     if (f.style >= 1 && f.style <= 3) {
-      gui::portion_pen(f.colour, line_style(f.style), 1);
+      // A continuous line keeps the pattern's pen; a dashed or dotted one
+      // takes a new pen of the kit's width.
+      if (f.style != 1) gui::portion_pen(f.colour, line_style(f.style), 1);
       gui::portion_line(c.window, x - 0.01f, y + 0.01f, x + 0.01f, y + 0.01f);
     }
   }

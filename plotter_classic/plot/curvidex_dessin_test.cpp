@@ -526,19 +526,21 @@ TEST_F(CurvidexRedraw, GraduationLabelsWhereTheirRuleSays) {
 // The file names at the list's place: the shown patterns from (0.7, 0.2)
 // give lines at y 0.2, 0.225, 0.25 and 0.275 (pixels 560; 120, 135, 150 and
 // 165 of 800 x 600, texts anchored at their top); a hidden pattern takes no
-// line.  Styles 0 and 4 get a marker but no sample line.
+// line.  Styles 0 and 4 get a marker but no sample line; a continuous one
+// (style 1) its line in the pattern's pen width (3 here), a dashed one
+// (style 2) a dashed line of the kit's width.
 TEST_F(CurvidexRedraw, FileNameListAtItsPlace) {
   curvidex_params p = small_state(5, 20);
   Plot_Settings_Type s;
   s.file_name_position.x = 0.7f, s.file_name_position.y = 0.2f;
   const std::string long_name(4, 'n');
   const char* names[] = {"a.dat", "hidden.dat", "c.dat", nullptr, "e.dat"};
-  const int styles[] = {1, 1, 0, 1, 4};
+  const int styles[] = {1, 1, 0, 2, 4};
   for (int k = 1; k <= 5; ++k) {
     put_pattern(p, k, {0.0f, 100.0f}, {float(k), 100.0f - k});
     p.store.data_file_features(k).short_name = names[k - 1] ? names[k - 1] : long_name;
     p.store.pattern_features(k) = p.store.pattern_features_in_setting_file(k) =
-        Pattern_Features_Type{255, 1, 0.0f, styles[k - 1], 1};
+        Pattern_Features_Type{255, 1, 0.0f, styles[k - 1], 3};
   }
   p.store.trace_pattern(2) = 0;
   p.store.nombre_de_points(4) = 0;  // shown, though nothing is drawn: its line all the same
@@ -549,8 +551,11 @@ TEST_F(CurvidexRedraw, FileNameListAtItsPlace) {
     std::string start;
     int y;
     bool sample;
+    const char* pen = "";
   };
-  const Case cases[] = {{"     1. a.dat", 120, true}, {"     3. c.dat", 135, false}, {"     4. nnnn", 150, true},
+  const Case cases[] = {{"     1. a.dat", 120, true, " style=solid width=3"},
+                        {"     3. c.dat", 135, false},
+                        {"     4. nnnn", 150, true, " style=dashed mode"},
                         {"     5. e.dat", 165, false}};
   int lines = 0;
   for (const std::string& l : text_lines(log)) lines += l.find("\"     2. ") != std::string::npos;
@@ -571,7 +576,10 @@ TEST_F(CurvidexRedraw, FileNameListAtItsPlace) {
     for (std::string l; std::getline(in, l);) {
       int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
       if (std::sscanf(l.c_str(), "draw window 0 line %d,%d %d,%d", &x0, &y0, &x1, &y1) != 4) continue;
-      if (y0 == y1 && std::abs(y0 - sy) <= 1 && std::abs(x0 - 552) <= 1 && std::abs(x1 - 568) <= 1) sample = true;
+      if (y0 == y1 && std::abs(y0 - sy) <= 1 && std::abs(x0 - 552) <= 1 && std::abs(x1 - 568) <= 1) {
+        sample = true;
+        EXPECT_NE((l + " mode").find(c.pen), std::string::npos) << l;  // " mode" after it: no width
+      }
       // No other line at the sample (the plus marker is 0 wide here).
       if (x0 == x1 && y0 != y1 && std::abs(x0 - 560) <= 1 && std::min(y0, y1) >= c.y && std::max(y0, y1) <= c.y + 15) upright = true;
     }
@@ -726,8 +734,8 @@ std::vector<Drawn_Text> drawn_texts() {
 
 // A refinement profile's title on 800 pixels: the title and its cell on two
 // lines, the cell's six numbers whole and inside the window (the group left
-// out, for want of room), the cell line below the title's.  The 2theta legend is centred under the frame (120 ..
-// 680: centre 400).
+// out, for want of room), the cell line below the title's.  The 2theta legend
+// starts at its place, 0.6 of 800 pixels.
 TEST_F(CurvidexRedraw, TitleCellAxisLegendAndEntriesWithCurves) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
@@ -765,10 +773,50 @@ TEST_F(CurvidexRedraw, TitleCellAxisLegendAndEntriesWithCurves) {
   EXPECT_GT(cell->y, head->y);
   EXPECT_EQ(head->text.find("CELL"), std::string::npos);
   ASSERT_NE(axis, nullptr);
-  // Six characters, "2q (" and the degree sign and ")" each one wide.
-  EXPECT_NEAR(axis->x + 0.5 * axis->w * 6, 400.0, axis->w);
+  EXPECT_EQ(axis->x, 480);
   // Every shown pattern has its entry, with a curve behind it or not.
   EXPECT_EQ(entries, (std::vector<std::string>{"     1. a.dat", "     2. selected_(hkl)", "     4. d.dat"}));
+}
+
+// The X legend starts at its place, at the standard place as at one the
+// user chose (on 800 x 600: x 0.6 is column 480, 0.3 column 240), its
+// pieces continued on one line: each begins where the one before ends.
+TEST_F(CurvidexRedraw, XLegendPiecesStartAtTheLegendsPlace) {
+  struct Case {
+    const char* legend;
+    float x;
+    size_t pieces;
+    const char* first;
+  } cases[] = {
+      {"2 Theta (deg.)", 0.6f, 1, "2q (\u00b0)"}, {"2 Theta", 0.3f, 1, "2q (\u00b0)"},
+      {"t.o.f. (microsec.)", 0.6f, 3, "t.o.f. ("},  {"sinTheta / lambda", 0.6f, 5, "sin"},
+      {"d-spacing (A)", 0.6f, 1, "d-spacing (A)"},  {"t.o.f.", 0.3f, 3, "t.o.f. ("},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.legend) + " at " + std::to_string(k.x));
+    curvidex_params p = small_state();
+    Plot_Settings_Type s;
+    s.x_legend_position.x = k.x;
+    put_pattern(p, 1, {0.0f, 100.0f}, {0.0f, 100.0f});
+    p.state.legends.x_legend = k.legend;
+    p.state.legends.main_title.clear();
+    p.state.legends.y_legend.clear();
+    gui::finish_gui();
+    gui::init_gui(gui::recording_backend(""));  // a log of this case's texts alone
+    gui::open_main_window(gui::WindowLayout{"curvidex", 0, 0, 800, 600, 0});
+    dessin(p, s, Plot_Canvas{});
+    const std::vector<Drawn_Text> t = drawn_texts();
+    size_t at = t.size();
+    for (size_t i = 0; i < t.size(); ++i)
+      if (t[i].text == k.first) at = i;
+    ASSERT_LT(at, t.size());
+    ASSERT_LE(at + k.pieces, t.size());
+    EXPECT_EQ(t[at].x, static_cast<int>(std::lround(k.x * 800.0f)));
+    for (size_t i = at + 1; i < at + k.pieces; ++i) {
+      EXPECT_EQ(t[i].y, t[at].y);
+      EXPECT_NEAR(t[i].x, t[i - 1].x + t[i - 1].w * static_cast<int>(t[i - 1].text.size()), 1.0) << t[i].text;
+    }
+  }
 }
 
 // The zero line of a profile's difference curve: at the data value

@@ -375,6 +375,29 @@ QFont fixed_font() {
   return chosen;
 }
 
+QString qstr(const std::string& s);
+
+// A control's own face and points.  A face the screen lacks is left to the
+// font matcher, except a fixed-pitch one (Courier and its kin, a "Mono"),
+// which becomes the kit's fixed font, so that columns still line up.
+QFont control_font(const Control& c, const QFont& base) {
+  QFont f = base;
+  if (!c.font.empty()) {
+    const QString face = qstr(c.font);
+    const bool fixed_face = face.contains(QLatin1String("Courier"), Qt::CaseInsensitive) ||
+                            face.contains(QLatin1String("Mono"), Qt::CaseInsensitive) ||
+                            face.compare(QLatin1String("Consolas"), Qt::CaseInsensitive) == 0 ||
+                            face.compare(QLatin1String("Lucida Console"), Qt::CaseInsensitive) == 0;
+    if (QFontDatabase::hasFamily(face) || !fixed_face) {
+      f.setFamily(face);
+    } else {
+      f = fixed_font();
+    }
+  }
+  if (c.font_size > 0) f.setPointSize(c.font_size);
+  return f;
+}
+
 QString qstr(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 std::string without_cr(const std::string& s) {
@@ -947,7 +970,19 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
       // Items a line each, as close as the box allows.
       l->setSpacing(0);
       l->setContentsMargins(4, 0, 4, 0);
+      // The headings standing before button at (one past the last: after
+      // them all): labels of the box, the buttons still one group.
+      const int n = static_cast<int>(c.items.size());
+      auto headings = [&](int at) {
+        for (const ItemHeading& h : c.headings)
+          if (std::min(h.before, n + 1) == at) {
+            auto* hl = new QLabel(h.text.empty() ? QStringLiteral(" ") : qstr(h.text), g);
+            hl->setProperty("korv_heading", at);
+            l->addWidget(hl);
+          }
+      };
       for (size_t i = 0; i < c.items.size(); ++i) {
+        headings(static_cast<int>(i) + 1);
         auto* b = new QRadioButton(qstr(c.items[i]), g);
         const int option = static_cast<int>(i) + 1;
         b->setProperty("korv_option", option);
@@ -964,6 +999,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
         });
         l->addWidget(b);
       }
+      headings(n + 1);
       widget = g;
       break;
     }
@@ -1056,6 +1092,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
       break;
     }
   }
+  if (!c.font.empty() || c.font_size > 0) widget->setFont(control_font(c, widget->font()));
   qw.dialog_controls[{dialog, c.id}] = widget;
   widget->setProperty("korv_control", c.id);
   return widget;

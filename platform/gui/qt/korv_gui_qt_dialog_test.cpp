@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDoubleSpinBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QSpinBox>
 #include <QKeyEvent>
 
@@ -233,6 +237,58 @@ TEST_F(GuiQtDialogs, NotifyingListOnAPageReportsTheUsersChoices) {
       ++changes;
     }
   EXPECT_EQ(changes, 2);
+}
+
+// A radio group shows its headings between its buttons, top to bottom in
+// the box, and its buttons stay one group across them; a list in its own
+// fixed-pitch face (one the screen lacks: a fixed-pitch face it has) and
+// points.
+TEST_F(GuiQtDialogs, RadioHeadingsStandBetweenOneGroupsButtonsAndAListTakesItsFont) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 5 \"Pick\"\n  radio 10 \"First kind:\" items \"a1\" \"a2\" \"b1\" \"b2\" "
+                               "heading 3 \"\" heading 3 \"Second kind:\" heading 5 \"Last line\"\n"
+                               "  list 11 items \"(Fe1  - O1_555)\" font \"Courier New\" 10\n  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(5));
+  std::vector<std::string> order;  // the box's rows, top to bottom
+  bool first_off = false, fixed = false;
+  int points = 0;
+  soon([&] {
+    QGroupBox* g = widget_of<QGroupBox>();
+    if (!g || !g->layout()) {
+      ADD_FAILURE() << "no group shown";
+    } else {
+      QLayout* l = g->layout();
+      int last_y = -1;
+      for (int i = 0; i < l->count(); ++i) {
+        QWidget* w = l->itemAt(i)->widget();
+        if (!w) continue;
+        if (w->geometry().top() <= last_y) ADD_FAILURE() << "row " << i << " not below the one before";
+        last_y = w->geometry().top();
+        if (auto* b = qobject_cast<QRadioButton*>(w)) order.push_back("button " + b->text().toStdString());
+        if (auto* h = qobject_cast<QLabel*>(w)) order.push_back("label " + h->text().trimmed().toStdString());
+      }
+      QList<QRadioButton*> bs = g->findChildren<QRadioButton*>();
+      bs[2]->click();  // b1, past the headings
+      first_off = !bs[0]->isChecked();
+    }
+    if (QListWidget* lw = widget_of<QListWidget>()) {
+      const QFontInfo fi(lw->font());
+      fixed = fi.fixedPitch();
+      points = lw->font().pointSize();
+    }
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  const std::vector<std::string> want = {"button a1", "button a2", "label ", "label Second kind:",
+                                         "button b1", "button b2", "label Last line"};
+  EXPECT_EQ(order, want);
+  EXPECT_TRUE(first_off);
+  int option = 0;
+  ASSERT_TRUE(dialog_get_option(10, option));
+  EXPECT_EQ(option, 3);
+  EXPECT_TRUE(fixed);
+  EXPECT_EQ(points, 10);
 }
 
 // A tree shows each node open or closed as its record says, and a node the

@@ -129,8 +129,9 @@ Seq_Io seq_io(curvidex_params& p) {
 }
 
 // The list dialog of the reflection, microstructure and distance plots:
-// the list, the features as radio buttons (their captions, the names the
-// readers take), the X legend shown as it stands.
+// the list (in Courier New of 10 points), the features as radio buttons
+// (their captions, the names the readers take), the X legend shown as it
+// stands.
 struct List_Feature {
   const char* caption;
   const char* name;
@@ -140,9 +141,15 @@ Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, 
   Seq_Hkl_Choice c;
   gui::ItemDialog d;
   d.caption = title;
-  gui::DialogItem list, feature, legend, ok, cancel;
+  // In dialog units: the list 100 x 80, the features a line of 15 each from
+  // y 100, the legend on the line below them, the buttons 25 lower.
+  const int n = static_cast<int>(features.size());
+  const int legend_y = 100 + 15 * n, buttons_y = legend_y + 25;
+  gui::DialogItem list, feature, legend, legend_text, ok, cancel;
   list.kind = gui::ItemKind::List;
   list.items = labels;
+  list.font = "Courier New", list.font_size = 10;  // the labels' columns line up
+  list.x = 5, list.y = 5, list.width = 100, list.height = 80;
   c.entry = std::max(1, current);
   list.integer = &c.entry;
   d.items.push_back(list);
@@ -151,16 +158,23 @@ Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, 
     feature.kind = gui::ItemKind::Radio;
     for (const List_Feature& f : features) feature.items.push_back(f.caption);
     feature.integer = &chosen;
+    feature.x = 5, feature.y = 100, feature.width = 100, feature.height = 15 * n;
     d.items.push_back(feature);
   }
   legend.kind = gui::ItemKind::Edit;
-  legend.caption = "X legend: ";
   c.x_legend = right_trimmed(x_legend);
   legend.text = &c.x_legend;
+  legend.x = 60, legend.y = legend_y, legend.width = 80, legend.height = 10;
+  legend_text.kind = gui::ItemKind::Text;
+  legend_text.caption = "X legend: ";
+  legend_text.x = 5, legend_text.y = legend_y, legend_text.width = 150, legend_text.height = 10;
   ok.kind = cancel.kind = gui::ItemKind::Button;
   ok.caption = "OK", ok.code = 1;
   cancel.caption = "Cancel", cancel.code = 2;
+  ok.x = 20, cancel.x = 70, ok.y = cancel.y = buttons_y;
+  ok.width = cancel.width = 40, ok.height = cancel.height = 14;
   d.items.push_back(legend);
+  d.items.push_back(legend_text);
   d.items.push_back(ok);
   d.items.push_back(cancel);
   c.ok = gui::item_dialog_run(d) == 1;

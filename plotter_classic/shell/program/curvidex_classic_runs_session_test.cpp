@@ -376,6 +376,39 @@ TEST_F(CurvidexRuns, SequentialDistancesSteppedThrough) {
   expect_stepped_plots(cases);
 }
 
+// The distance list shows its labels in "Courier New" of 10 points, as the
+// reflection and microstructure lists do (above), so that the columns of
+// the labels line up.
+TEST_F(CurvidexRuns, DistanceListIsInCourierNewOfTenPoints) {
+  std::string l(60, ' ');
+  l.replace(15, 1, "(");
+  l.replace(16, 3, "Fe1");
+  l.replace(25, 2, "O1");
+  l.replace(31, 1, ")");
+  l.replace(33, 10, "1.9876(12)");
+  l.replace(46, 1, "(");  // the translation 0 0 0 in columns 48-49, 53-54, 58-59
+  l.replace(47, 2, " 0");
+  l.replace(52, 2, " 0");
+  l.replace(57, 2, " 0");
+  korv::test::write_file((job() / "job_seq.dis").string(),
+                         "# Sequential Pravelin: \n Number of data files:  1\n PROGRAM VALTRIX\n"
+                         "   Distances less than  3.0000  to atom: Fe1\n  head\n" +
+                             l + "\n ----------\n");
+  ASSERT_EQ(curvidex("menu 921\nfile " + (job() / "job_seq.dis").string() + "\nbutton 2\n" + quit), 0)
+      << read(dir.path / "out.txt");
+  const std::string shown = log();
+  // The list 100 x 80, the legend's text and field at y 100, the field at
+  // x 60, 80 x 10, the buttons at x 20 and 70, y 125.
+  EXPECT_NE(shown.find("caption=\"Select calculated distance to plot:\" default=1 cancel=2\n"
+                       "  list 101 \"\" items \"(Fe1  - O1_555)\" = 1 at 5,5 100x80 font \"Courier New\" 10\n"
+                       "  edit 102 \"\" = \"\" at 60,100 80x10\n"
+                       "  label 103 \"X legend: \" at 5,100 150x10\n"
+                       "  button 1 \"OK\" at 20,125 40x14\n"
+                       "  button 2 \"Cancel\" at 70,125 40x14\n"),
+            std::string::npos)
+      << shown;
+}
+
 // The distance buttons log their line; without a distance plot they say
 // what is missing, with one they step it (the cases above).
 // Help > Curvidex Help file names the files looked for when there is none,
@@ -491,7 +524,18 @@ TEST_F(CurvidexRuns, SequentialMicrostructureSteppedThrough) {
   ASSERT_EQ(curvidex(open + quit), 0) << read(dir.path / "out.txt");
   const std::string l = log();
   EXPECT_NE(l.find("caption=\"Select reflexion to plot:\""), std::string::npos) << l;
-  EXPECT_NE(l.find("items \"(   1   0   0)\"|\"(   1   1   0)\"|\"(   1   1   1)\""), std::string::npos) << l;
+  // The list in Courier New 10, the two features from y 100, the legend at
+  // y 130, the buttons at y 155.
+  EXPECT_NE(l.find("items \"(   1   0   0)\"|\"(   1   1   0)\"|\"(   1   1   1)\" = 1 at 5,5 100x80 font \"Courier New\" 10"),
+            std::string::npos)
+      << l;
+  EXPECT_NE(l.find("items \"Size\"|\"Max_strain\" = 1 at 5,100 100x30\n"
+                   "  edit 103 \"\" = \""),
+            std::string::npos)
+      << l;
+  EXPECT_NE(l.find("\" at 60,130 80x10\n  label 104 \"X legend: \" at 5,130 150x10\n  button 1 \"OK\" at 20,155 40x14\n"),
+            std::string::npos)
+      << l;
   EXPECT_NE(l.find("items \"Size\"|\"Max_strain\" = 1"), std::string::npos) << l;
   const std::string cgf = read(pvs() / "last.cgf");
   EXPECT_NE(cgf.find("strain (%% x10000)"), std::string::npos) << cgf;
