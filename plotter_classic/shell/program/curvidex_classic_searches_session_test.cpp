@@ -161,8 +161,8 @@ TEST_F(CurvidexSearches, EachSearchReplacesTheLastList) {
 
 // The peak search is offered with exactly one pattern loaded: a search's
 // list drawn after the pattern (its peaks or its background points) is a
-// second one, and the item stays greyed until the plot holds one pattern
-// again; the background search and the list's items stay offered.
+// second one, and the item stays greyed until Cancel display of the points
+// drops it; the background search stays offered.
 TEST_F(CurvidexSearches, PeakSearchOfferedWithOnePatternLoaded) {
   struct Case {
     const char* first;
@@ -182,6 +182,13 @@ TEST_F(CurvidexSearches, PeakSearchOfferedWithOnePatternLoaded) {
     EXPECT_TRUE(shown(2, "background")) << l;
     EXPECT_FALSE(shown(3, "background"));
   }
+  // Cancel display of the points drops the list: the search is offered again.
+  ASSERT_EQ(curvidex(std::string(peaks) + "menu 419\n" + peaks + quit, "si.xy 1"), 0) << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  const size_t first = l.find("id=5551");
+  ASSERT_NE(first, std::string::npos) << l;
+  EXPECT_NE(l.find("id=5551", first + 1), std::string::npos) << l;
 }
 
 // With two files on screen the peak search asks nothing and adds no list
