@@ -71,8 +71,10 @@ TEST(CurvidexDialogFields, NonFiniteValuesAreRefused) {
 }
 
 TEST(CurvidexDialogFields, ShownValuesAndLogFields) {
-  // The shortest text of the single-precision value.
-  EXPECT_EQ(field_text(1.5406f), "1.5406");
+  // The decimals of the single-precision fraction, up to 8: 1.5406 is
+  // held as 1.5405999422..., whose fraction x 10^8 (54059994.2) rounds in
+  // single precision to 54059996, no zero at its end; -0.25 is exact.
+  EXPECT_EQ(field_text(1.5406f), "1.54059994");
   EXPECT_EQ(field_text(120.0f), "120");
   EXPECT_EQ(field_text(-0.25f), "-0.25");
   EXPECT_EQ(fixed_real(10.0f, 10, 4), "   10.0000");

@@ -156,10 +156,15 @@ TEST(CurvidexCwDialog, OpeningAdjustmentsAndFirstTicks) {
     ASSERT_EQ(e.edits.size(), static_cast<size_t>(16 + 4 * k.npeaks));
     ASSERT_EQ(e.boxes.size(), static_cast<size_t>(11 + 4 * k.npeaks));
     EXPECT_EQ(e.edits[4], "0.5");                  // the ratio from the program
-    EXPECT_EQ(e.edits[9], k.IRESO != 0 ? "0.54" : "0");  // U
-    EXPECT_EQ(e.edits[12], "0");                   // Z
-    EXPECT_EQ(e.edits[13], "0.0001");              // Eta0 floored
-    EXPECT_EQ(e.edits[14], k.IRESO == -1 ? "0.59" : "0");  // X
+    // The edits show the single-precision fraction on up to 8 decimals:
+    // 0.54 is held as 0.5400000214..., x 10^8 = 54000002.1, which single
+    // precision (steps of 4 there) makes 54000004, no zero at its end;
+    // 0.59 is 0.5899999737..., 58999997.4 -> 58999996.  1e-4 is
+    // 0.99999997e-4: 9999.9997 rounds to 10000, 4 decimals.
+    EXPECT_EQ(e.edits[9], k.IRESO != 0 ? "0.54000002" : "0");  // U
+    EXPECT_EQ(e.edits[12], "0");                               // Z
+    EXPECT_EQ(e.edits[13], "0.0001");                          // Eta0 floored
+    EXPECT_EQ(e.edits[14], k.IRESO == -1 ? "0.58999997" : "0");  // X
     EXPECT_EQ(e.edits.back(), "30");
     EXPECT_EQ(e.boxes[7], k.w);
     EXPECT_EQ(e.boxes[9], k.eta0);

@@ -57,7 +57,11 @@ struct Dialog_Builder {
   void text(const std::string& caption, int id = 0) {
     add(id ? id : next_text++, gui::ControlKind::Label, text_width(caption), 13).text = caption;
   }
-  void edit(int id, int width, const std::string& value) { add(id, gui::ControlKind::EditField, width, 13).value = value; }
+  // A field at least as wide as the value it shows (a wavelength's eight
+  // decimals).
+  void edit(int id, int width, const std::string& value) {
+    add(id, gui::ControlKind::EditField, std::max(width, text_width(value)), 13).value = value;
+  }
   // In the current row: a text (id field_id - 1) at x_text, its field at
   // x_field.
   void labelled(int field_id, const std::string& caption, int x_text, int x_field, int width, const std::string& value) {

@@ -566,7 +566,9 @@ TEST_F(FrontEnds, SatFilesReadBySupercell) {
 }
 
 // ITO's dialog on the recording backend: its caption and texts, the
-// pattern's wavelength and the last zero shift shown; the values typed
+// pattern's wavelength and the last zero shift shown (1.5406 held as
+// 1.5405999422...: the eight decimals of its single-precision fraction,
+// 54059994.2 x 10^-8 rounding to 54059996; 0.05 to 5000000, two); the values typed
 // written; a zero shift that is no number ends the command with no file
 // and no box.
 TEST_F(FrontEnds, ItoDialogOnTheRecordingBackend) {
@@ -580,7 +582,7 @@ TEST_F(FrontEnds, ItoDialogOnTheRecordingBackend) {
   const std::string log = gui::recording_log();
   gui::finish_gui();
   for (const char* item : {"caption=\"Input parameters for ITO.\"", "\"* TITLE:\"", "\"* EXPERIMENTAL PARAMETERS:\"",
-                           "\"Wavelength (\xC3\x85):\"", "\"zero_shift:\"", "edit 105 \"\" = \"1.5406\"",
+                           "\"Wavelength (\xC3\x85):\"", "\"zero_shift:\"", "edit 105 \"\" = \"1.54059994\"",
                            "edit 107 \"\" = \"0.05\""})
     EXPECT_NE(log.find(item), std::string::npos) << item << "\n" << log;
   ASSERT_EQ(f, (dir_ / "pbso4.ito").string());

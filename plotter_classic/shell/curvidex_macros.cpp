@@ -116,29 +116,16 @@ std::string chaine_caractere(float value) {
 
 int determ_format(float value, int largest) {
   const int n = std::clamp(largest, 1, 8);
+  // The decimals are read off the single-precision fraction itself, so a
+  // value held inexactly (1.5406 is 1.54059994...) shows the eight decimals
+  // of its binary fraction.
   const float a = std::fabs(value);
-  // The decimals of the shortest fixed-point text that reads back as the
-  // same single-precision value: 1.5406 shows as 1.5406, not with the
-  // eight decimals of its binary fraction (0.54059994...).  Within the
-  // largest count they are the answer; beyond it the rounding rule below
-  // decides.
-  if (std::isfinite(a)) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed);
-    if (r.ec == std::errc()) {
-      const std::string_view t(buf, static_cast<std::size_t>(r.ptr - buf));
-      const std::size_t dot = t.find('.');
-      const int shortest = dot == std::string_view::npos ? 0 : static_cast<int>(t.size() - dot - 1);
-      if (shortest <= n) return shortest;
-    }
-  }
+  if (!std::isfinite(a)) return 0;
   const float f = a - std::trunc(a);
   const float scaled = static_cast<float>(static_cast<double>(f) * std::pow(10.0, n));
   const long long k = std::llround(scaled);
   if (k == 0) return 0;
-  long long limit = 1;
-  for (int i = 0; i < n; ++i) limit *= 10;
-  if (k >= limit) return 0;  // the fraction rounds up to the next integer
+  // A fraction that rounds up to 1 (k = 10^n) ends in n zeros: 0 decimals.
   int zeros = 0;
   for (long long m = k; m % 10 == 0; m /= 10) ++zeros;
   return n - zeros;

@@ -84,14 +84,30 @@ TEST(CurvidexMacros, NumbersWrittenForDialogs) {
       EXPECT_EQ(transf_variable_text_formate(c.value), c.text);
     }
   }
-  // A value typed with a few decimals shows them, not the eight of its
-  // binary fraction: 1.5406 (0.54059994... in single precision).
-  EXPECT_EQ(determ_format(1.5406f), 4);
-  EXPECT_EQ(transf_variable_text_formate(1.5406f), "1.5406");
-  EXPECT_EQ(transf_variable_text_formate(0.2f), "0.2");
-  // Beyond single precision's digits the shortest text that reads back:
-  // 1234.5678 and 1234.5677 are the same single-precision number.
-  EXPECT_EQ(determ_format(1234.5678f), 4);
+  // The decimals come from the single-precision fraction, not from the
+  // shortest text that reads back.  By hand, f x 10^8 rounded to single
+  // precision (spacing 4 between 2^25 and 2^26, 2 between 2^24 and 2^25):
+  // 1234.5678 is held as 1234.5677490234375, 0.5677490234375e8 ->
+  // 56774904, no zero at its end: 8 decimals; 1.5406 is 1.54059994220...,
+  // 54059994.2 -> 54059996: 8; 5.43102 is 5.43101978302..., 43101978.3 ->
+  // 43101980: one zero, 7; 0.3 is 0.300000011920..., 30000001.2 ->
+  // 30000002: 8; 0.2 is 0.200000002980..., 20000000.3 -> 20000000: 1.
+  const Case held[] = {
+      {1234.5678f, 8, 8, "(F13.8)", "1234.56774902"}, {1.5406f, 8, 8, "(F10.8)", "1.54059994"},
+      {5.43102f, 8, 7, "(F9.7)", "5.4310198"},        {0.3f, 8, 8, "(F10.8)", "0.30000001"},
+      {0.2f, 8, 1, "(F3.1)", "0.2"},                  {-1.5406f, 8, 8, "(F11.8)", "-1.54059994"},
+  };
+  for (const Case& c : held) {
+    SCOPED_TRACE(c.value);
+    const int d = determ_format(c.value, c.largest);
+    EXPECT_EQ(d, c.decimals);
+    EXPECT_EQ(format_ecriture(c.value, d), c.descriptor);
+    EXPECT_EQ(transf_variable_text_formate(c.value), c.text);
+  }
+  // Fewer decimals asked: 1.5406 counted on 4 decimals is 5406, 4; 0.99999
+  // on 2 rounds up to 100, all zeros: 0.
+  EXPECT_EQ(determ_format(1.5406f, 4), 4);
+  EXPECT_EQ(determ_format(0.99999f, 2), 0);
   EXPECT_EQ(format_ecriture(1234567890.0f, 0), "(I10)");
 }
 

@@ -206,13 +206,7 @@ void modification_menu_states(curvidex_params& p) {
     s.range(401, 409, enabled);
     s.sub(Submenu::save_points_as, true);
     s.range(411, 416, enabled);
-    // one file: a search's list curve (the last, while a list is active) gives way to the next search
-    int files = n;
-    if ((v.modes.peak_list_active || v.modes.background_list_active) && n > 1) {
-      const std::string& last = p.store.data_file_features(n).short_name;
-      if (last == "peaks.aps" || last == "background") --files;
-    }
-    if (files != 1) s.off({401});
+    if (n != 1) s.off({401});
     s.either(402, k.prf_file);
     const bool list = v.modes.peak_list_active || v.modes.background_list_active;
     for (int c : {417, 418, 419}) s.either(c, list);

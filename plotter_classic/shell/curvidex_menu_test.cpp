@@ -164,17 +164,35 @@ TEST_F(CurvidexMenu, StatesFollowTheLoadedData) {
        [](curvidex_params&) {},
        {205, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 316, 501, 805, 808, 819, 821, 403, 409, 411, 416, 502,
         507, 604, 608, 609},
-       {401, 402, 601, 602, 603, 605, 612, 113},
+       {401, 402, 417, 418, 419, 601, 602, 603, 605, 612, 113},
        8},
       {"one file on screen",
        [](curvidex_params& q) { files_on_screen(q, 1); },
        {601, 602, 603, 605, 606, 612, 401, 121, 122, 203, 216},
-       {113, 204, 626},
+       {113, 204, 626, 402, 417, 418, 419},
        4},
       {"two files on screen",
        [](curvidex_params& q) { files_on_screen(q, 2); },
        {601, 602, 603, 113, 204, 211},
        {605, 610, 611, 612, 616, 617, 618, 619, 620, 627, 621, 622, 121, 122, 401, 512},
+       8},
+      {"a search's peak list drawn after the pattern",
+       [](curvidex_params& q) {
+         files_on_screen(q, 2);
+         q.state.modes.peak_list_active = true;
+         q.store.data_file_features(2).short_name = "peaks.aps";
+       },
+       {417, 418, 419, 403, 405},
+       {401, 402},
+       8},
+      {"a background list beside two files",
+       [](curvidex_params& q) {
+         files_on_screen(q, 3);
+         q.state.modes.background_list_active = true;
+         q.store.data_file_features(3).short_name = "background";
+       },
+       {417, 418, 419},
+       {401, 402},
        8},
       {"d space of raw powder data",
        [](curvidex_params& q) {

@@ -288,24 +288,26 @@ TEST_F(CurvidexDialogsSession, MicrostructurePlotKindThenItsPositionsWritten) {
   EXPECT_NE(l.find("\"      0.7500\"", texts), std::string::npos);
 }
 
-// The automatic searches ask their thresholds' dialogs (the background's,
-// then the peaks' with the Cu K-alpha doublets); the PostScript export asks
-// the page orientation, portrait chosen: the file says so.
+// The automatic searches ask their thresholds' dialogs (the peaks' with the
+// Cu K-alpha doublets, then the background's: the peak search wants the
+// pattern alone on the plot, which the other search's list would not
+// leave); the PostScript export asks the page orientation, portrait
+// chosen: the file says so.
 TEST_F(CurvidexDialogsSession, SearchThresholdsAndPageOrientation) {
   const std::string half = (job() / "half").string();
-  ASSERT_EQ(curvidex("menu 405\nset 2 0.1\nbutton 6\nmenu 401\nselect 7 2\nbutton 16\nanswer ok\n"
+  ASSERT_EQ(curvidex("menu 401\nselect 7 2\nbutton 16\nanswer ok\nmenu 405\nset 2 0.1\nbutton 6\n"
                      "menu 132\nselect 1 2\nbutton 3\nfile " + half + "\nanswer ok\nbutton 2\n"
                      "menu 16385\nanswer yes\nanswer no\n",
                      "LaMnO3_50k.gsas 11"),
             0)
       << read(dir.path / "out.txt");
   const std::string l = read(dir.path / "log.txt");
-  const size_t background = l.find("id=5550");
-  ASSERT_NE(background, std::string::npos) << l;
-  const size_t peaks = l.find("id=5551", background);
+  const size_t peaks = l.find("id=5551");
   ASSERT_NE(peaks, std::string::npos) << l;
   EXPECT_NE(l.find("peaks have been found", peaks), std::string::npos);
-  const size_t orientation = l.find("id=5560 caption=\"      Orientation       \"", peaks);
+  const size_t background = l.find("id=5550", peaks);
+  ASSERT_NE(background, std::string::npos) << l;
+  const size_t orientation = l.find("id=5560 caption=\"      Orientation       \"", background);
   ASSERT_NE(orientation, std::string::npos) << l;
   // The choice is in the dialog, placed inside it above its OK button.
   const std::string shown = l.substr(orientation, l.find("<<", orientation) - orientation);

@@ -95,7 +95,9 @@ TEST_F(CurvidexFrontEnds, TreorDialogAndItsGuide) {
     EXPECT_NE(run.find("line @1 \" WinTREOR90: short guide to the input file written by curvidex\""), std::string::npos);
     EXPECT_NE(run.find("caption=\"Input parameters for TREOR\""), std::string::npos) << run;
   }
-  // The dialog's texts and the values it offers.
+  // The dialog's texts and the values it offers (the wavelength 1.540598
+  // is held as 1.5405980348...: 54059803.5 x 10^-8 rounds in single
+  // precision to 54059804, eight decimals).
   for (const char* item :
        {"label 101 \"* Title:\"", "label 103 \"* Spacing data type:\"",
         "radio 104 \"\" items \"1:  Theta bragg in degrees\"|\"2:  2-theta angle in degrees\"|\"3:  d-spacing in "
@@ -103,7 +105,7 @@ TEST_F(CurvidexFrontEnds, TreorDialogAndItsGuide) {
         "label 107 \"* Unit cell limits:\"", "label 108 \"VOLmax (Å3)      :\"", "edit 109 \"\" = \"1500\"",
         "label 110 \"BETAmax (°)      :\"", "edit 111 \"\" = \"125\"", "label 112 \"Cell edge max (A):\"",
         "edit 113 \"\" = \"20\"", "label 114 \"* Experimental parameters:\"", "label 115 \"Wavelength (Å):\"",
-        "edit 116 \"\" = \"1.540598\"", "label 117 \"zero_shift:\"", "edit 118 \"\" = \"0\"",
+        "edit 116 \"\" = \"1.54059803\"", "label 117 \"zero_shift:\"", "edit 118 \"\" = \"0\"",
         "label 119 \"* Figure of merit as stop limit:\"", "label 120 \"MERIT:\"", "edit 121 \"\" = \"10\"",
         "button 1 \"OK\"", "button 2 \"Cancel\""})
     EXPECT_NE(first.find(item), std::string::npos) << item;

@@ -144,24 +144,51 @@ TEST_F(CurvidexSearches, PeakSearchWritesItsFiles) {
 // the peak search's peak.aps as it was.  The background picking mode sets
 // the list flag without adding a curve: the search after it keeps the file.
 TEST_F(CurvidexSearches, EachSearchReplacesTheLastList) {
-  ASSERT_EQ(curvidex(std::string(peaks) + peaks + quit, "si.xy 1"), 0) << out();
-  EXPECT_TRUE(shown(2, "peaks.aps")) << log();
-  EXPECT_FALSE(shown(3, "peaks.aps"));
-
   ASSERT_EQ(curvidex(std::string(peaks) + background + quit, "si.xy 1"), 0) << out();
   EXPECT_TRUE(shown(2, "background")) << log();
   EXPECT_FALSE(shown(3, "background"));
   EXPECT_GE(columns("background.xy", 3, 2).size(), 2u);
   EXPECT_EQ(columns("peak.aps", 2, 3).size(), 2u);
 
-  ASSERT_EQ(curvidex(std::string(background) + background + peaks + quit, "si.xy 1"), 0) << out();
-  EXPECT_FALSE(shown(3, "background")) << log();
-  EXPECT_TRUE(shown(2, "peaks.aps"));
-  EXPECT_FALSE(shown(3, "peaks.aps"));
+  ASSERT_EQ(curvidex(std::string(background) + background + quit, "si.xy 1"), 0) << out();
+  EXPECT_TRUE(shown(2, "background")) << log();
+  EXPECT_FALSE(shown(3, "background"));
 
   ASSERT_EQ(curvidex(std::string("menu 406\n") + background + quit, "si.xy 1"), 0) << out();
   EXPECT_TRUE(shown(2, "background")) << log();
   EXPECT_FALSE(shown(1, "background"));
+}
+
+// The peak search is offered with exactly one pattern loaded: a search's
+// list drawn after the pattern (its peaks or its background points) is a
+// second one, and the item stays greyed until Cancel display of the points
+// drops it; the background search stays offered.
+TEST_F(CurvidexSearches, PeakSearchOfferedWithOnePatternLoaded) {
+  struct Case {
+    const char* first;
+    size_t peak_dialogs;
+  };
+  for (const Case& c : {Case{peaks, 1}, Case{background, 0}}) {
+    SCOPED_TRACE(c.first);
+    ASSERT_EQ(curvidex(std::string(c.first) + "expect-refused\nmenu 401\n" + background + "expect-refused\nmenu 401\n" + quit,
+                       "si.xy 1"),
+              0)
+        << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+    size_t dialogs = 0;
+    for (size_t at = l.find("id=5551"); at != std::string::npos; at = l.find("id=5551", at + 1)) ++dialogs;
+    EXPECT_EQ(dialogs, c.peak_dialogs);
+    EXPECT_TRUE(shown(2, "background")) << l;
+    EXPECT_FALSE(shown(3, "background"));
+  }
+  // Cancel display of the points drops the list: the search is offered again.
+  ASSERT_EQ(curvidex(std::string(peaks) + "menu 419\n" + peaks + quit, "si.xy 1"), 0) << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  const size_t first = l.find("id=5551");
+  ASSERT_NE(first, std::string::npos) << l;
+  EXPECT_NE(l.find("id=5551", first + 1), std::string::npos) << l;
 }
 
 // With two files on screen the peak search asks nothing and adds no list
