@@ -115,6 +115,11 @@ TEST(LayerfaultReader, SectionErrorsStopTheReading) {
       // layers no streak integration ends on in time (c = 65536 A took hours)
       {"c of 65536", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 65536 120"}, false,
        "ERROR: the cell edge c must lie within 0 .. 1000 A (line"},
+      // a negative edge is no cell (a = -129 ran its whole calculation)
+      {"a of -129", "  Cell 2.5 2.5 2.06 120", {"  Cell -129 2.5 2.06 120"}, false,
+       "ERROR: the cell edges a and b must be positive (line"},
+      {"b of 0", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 0 2.06 120"}, false,
+       "ERROR: the cell edges a and b must be positive (line"},
       {"c of 0", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 0 120"}, false,
        "ERROR: the cell edge c must lie within 0 .. 1000 A (line"},
       {"gamma of 180", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 2.06 180"}, false,
