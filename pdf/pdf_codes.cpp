@@ -1,6 +1,7 @@
 #include "pdf_codes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "korv_io_format.h"
@@ -287,6 +288,32 @@ std::vector<bool> Free_Of_List(const korv::NonAtomic_Parameter_List_Type& L) {
   return free;
 }
 
+// Atom free flags of a phase, per atom in the order Occ, Biso, x, y, z,
+// U11 .. U23: within each kind (occupancies, B, coordinates, U terms) the
+// first parameter of a code is free.
+std::vector<std::array<bool, 11>> Atom_Free_Flags(const korv::Atom_List_Type& A) {
+  std::vector<int> seen[4];
+  auto is_free = [&seen](int group, int code) {
+    if (code == 0) return false;
+    for (int c : seen[group])
+      if (c == code) return false;
+    seen[group].push_back(code);
+    return true;
+  };
+  std::vector<std::array<bool, 11>> flags(size_t(std::max(A.natoms, 0)));
+  for (int k = 1; k <= A.natoms; ++k) {
+    const korv::Atom_Type& a = A.atom(k);
+    std::array<bool, 11>& f = flags[size_t(k - 1)];
+    bool x[3];
+    for (int q = 0; q < 3; ++q) x[q] = is_free(2, a.x_code(q + 1));
+    f[1] = is_free(1, a.biso_code);
+    f[0] = is_free(0, a.occ_code);
+    for (int q = 0; q < 3; ++q) f[2 + q] = x[q];
+    for (int q = 0; q < 6; ++q) f[5 + q] = is_free(3, a.u_code(q + 1));
+  }
+  return flags;
+}
+
 void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& codes, int lun) {
   if (lun <= 0) return;
   using korv::io::fmt;
@@ -313,16 +340,7 @@ void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& cod
     Write(lun, "       Label        ScattFact          X           Y           Z         Biso         Occ    "
                "     U(11)       U(22)       U(33)       U(12)       U(13)       U(23)");
     const korv::Atom_List_Type& A = job.Phase_Atoms(j);
-    // Free status within each kind of the phase (occupancies, B, the
-    // coordinates, the U terms): the first parameter of a code is free.
-    std::vector<int> seen[4];
-    auto is_free = [&seen](int group, int code) {
-      if (code == 0) return false;
-      for (int c : seen[group])
-        if (c == code) return false;
-      seen[group].push_back(code);
-      return true;
-    };
+    const std::vector<std::array<bool, 11>> free = Atom_Free_Flags(A);
     for (int k = 1; k <= A.natoms; ++k) {
       const korv::Atom_Type& a = A.atom(k);
       Write(lun, fmt("(i5,2x,a20,a4,4f12.6,7f12.5)", k, a.label, a.scatt_symbol, a.x(1), a.x(2), a.x(3), a.biso,
@@ -330,11 +348,9 @@ void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& cod
       Write(lun, std::string(30, ' ') +
                      fmt("(11i12)", a.x_code(1), a.x_code(2), a.x_code(3), a.biso_code, a.occ_code, a.u_code(1),
                          a.u_code(2), a.u_code(3), a.u_code(4), a.u_code(5), a.u_code(6)));
-      bool f[11];
-      for (int q = 0; q < 3; ++q) f[q] = is_free(2, a.x_code(q + 1));
-      f[3] = is_free(1, a.biso_code);
-      f[4] = is_free(0, a.occ_code);
-      for (int q = 0; q < 6; ++q) f[5 + q] = is_free(3, a.u_code(q + 1));
+      // In the listing's order x, y, z, Biso, Occ, U11 .. U23.
+      const std::array<bool, 11>& g = free[size_t(k - 1)];
+      const bool f[11] = {g[2], g[3], g[4], g[1], g[0], g[5], g[6], g[7], g[8], g[9], g[10]};
       Write(lun, std::string(30, ' ') + fmt("(11l12)", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9],
                                             f[10]));
     }

@@ -4,6 +4,7 @@
 // refinement-code parser, and the model parameters the fit drives.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun,
                               const std::function<void(std::string_view)>& screen = {}, int max_gvary = 50);
 
 // The table of every parameter with its code and free status.
+// Atom free flags of a phase, per atom in the order Occ, Biso, x, y, z,
+// U11 .. U23: within each kind (occupancies, B, coordinates, U terms) the
+// first parameter of a code is free.
+std::vector<std::array<bool, 11>> Atom_Free_Flags(const korv::Atom_List_Type& A);
+
 // The free flags of the non-atomic list (0-based): a code's first entry in
 // list order is free, a code 0 is fixed.
 std::vector<bool> Free_Of_List(const korv::NonAtomic_Parameter_List_Type& L);

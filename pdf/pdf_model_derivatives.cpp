@@ -57,32 +57,6 @@ Mat3 symmetric_of(const korv::Vec<float, 6>& u) {
   return {{{u(1), u(4), u(5)}, {u(4), u(2), u(6)}, {u(5), u(6), u(3)}}};
 }
 
-// Atom free flags of a phase, per atom in the order Occ, Biso, x, y, z,
-// U11 .. U23: within each kind (occupancies, B, coordinates, U terms) the
-// first parameter of a code is free.
-std::vector<std::array<bool, 11>> Atom_Free_Flags(const korv::Atom_List_Type& A) {
-  std::vector<int> seen[4];
-  auto is_free = [&seen](int group, int code) {
-    if (code == 0) return false;
-    for (int c : seen[group])
-      if (c == code) return false;
-    seen[group].push_back(code);
-    return true;
-  };
-  std::vector<std::array<bool, 11>> flags(size_t(std::max(A.natoms, 0)));
-  for (int k = 1; k <= A.natoms; ++k) {
-    const korv::Atom_Type& a = A.atom(k);
-    std::array<bool, 11>& f = flags[size_t(k - 1)];
-    bool x[3];
-    for (int q = 0; q < 3; ++q) x[q] = is_free(2, a.x_code(q + 1));
-    f[1] = is_free(1, a.biso_code);
-    f[0] = is_free(0, a.occ_code);
-    for (int q = 0; q < 3; ++q) f[2 + q] = x[q];
-    for (int q = 0; q < 6; ++q) f[5 + q] = is_free(3, a.u_code(q + 1));
-  }
-  return flags;
-}
-
 bool atom_refined(const korv::Atom_Type& a) {
   if (a.occ_code != 0 || a.biso_code != 0) return true;
   for (int q = 1; q <= 3; ++q)
