@@ -170,6 +170,33 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
             for (int u = 0; u < 3; ++u)
               for (int v = 0; v < 3; ++v) R[u][v] = str.Op_Rotation[size_t(op - 1)](u + 1, v + 1);
 
+          // The matrices of the U derivatives of the pair, the same for every
+          // translation.
+          bool any_u = false;
+          for (int m = 1; m <= 6; ++m) any_u = any_u || ci.u_code(m) >= 1 || cp.u_code(m) >= 1;
+          std::array<Mat3, 7> Zu{};
+          if (D && np > 0 && Aj && any_u) {
+            const Mat3 Ai = symmetric_of(ci.u_mult), Ap = symmetric_of(cp.u_mult);
+            for (int m = 1; m <= 6; ++m) {
+              const int Ui = ci.u_code(m), Up = cp.u_code(m);
+              if (Ui == 0 && Up == 0) continue;
+              double eps[7] = {};
+              if (Ui >= 1 || (Ui <= 0 && Up >= 1)) eps[m] = 1.0;
+              const double tv3[3] = {std::min(1.0, eps[1] + eps[4] + eps[5]), std::min(1.0, eps[4] + eps[2] + eps[6]),
+                                     std::min(1.0, eps[3] + eps[5] + eps[6])};
+              Mat3 Ki{}, Kp{};
+              for (int u = 0; u < 3; ++u)
+                for (int v = 0; v < 3; ++v) {
+                  Ki[u][v] = (Ai[u][0] + Ai[u][1] + Ai[u][2]) * tv3[v];
+                  Kp[u][v] = (Ap[u][0] + Ap[u][1] + Ap[u][2]) * tv3[v];
+                }
+              Mat3 K = product(product(R, Kp), R);
+              for (int u = 0; u < 3; ++u)
+                for (int v = 0; v < 3; ++v) K[u][v] += Ki[u][v];
+              Zu[size_t(m)] = metric_sandwich(cell, K);
+            }
+          }
+
           for (int t = 1; t <= nt; ++t) {
             const korv::Vec3f& tv = list[size_t(t - 1)];
             double dv[3];
@@ -294,27 +321,11 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
             }
             if (ci.biso_code != 0) add(ci.biso_code, [&](int k) { return gk(k) * w * Wk(k) / sig2; });
             if (cp.biso_code != 0) add(cp.biso_code, [&](int k) { return gk(k) * w * Wk(k) / sig2; });
-            bool any_u = false;
-            for (int m = 1; m <= 6; ++m) any_u = any_u || ci.u_code(m) >= 1 || cp.u_code(m) >= 1;
             if (!any_u) continue;
-            const Mat3 Ai = symmetric_of(ci.u_mult), Ap = symmetric_of(cp.u_mult);
             for (int m = 1; m <= 6; ++m) {
               const int Ui = ci.u_code(m), Up = cp.u_code(m);
               if (Ui == 0 && Up == 0) continue;
-              double eps[7] = {};
-              if (Ui >= 1 || (Ui <= 0 && Up >= 1)) eps[m] = 1.0;
-              const double tv3[3] = {std::min(1.0, eps[1] + eps[4] + eps[5]), std::min(1.0, eps[4] + eps[2] + eps[6]),
-                                     std::min(1.0, eps[3] + eps[5] + eps[6])};
-              Mat3 Ki{}, Kp{};
-              for (int u = 0; u < 3; ++u)
-                for (int v = 0; v < 3; ++v) {
-                  Ki[u][v] = (Ai[u][0] + Ai[u][1] + Ai[u][2]) * tv3[v];
-                  Kp[u][v] = (Ap[u][0] + Ap[u][1] + Ap[u][2]) * tv3[v];
-                }
-              Mat3 K = product(product(R, Kp), R);
-              for (int u = 0; u < 3; ++u)
-                for (int v = 0; v < 3; ++v) K[u][v] += Ki[u][v];
-              const Mat3 Z = metric_sandwich(cell, K);
+              const Mat3& Z = Zu[size_t(m)];
               double phi = 0.0;
               for (int u = 0; u < 3; ++u)
                 for (int v = 0; v < 3; ++v) phi += dv[u] * Z[u][v] * dv[v];
