@@ -44,7 +44,6 @@ void Set_PDF_Parameter_List(const PDF_Job_Type& job, PDF_Codes_Type& codes);
 bool Set_PDF_Refinement_Codes(PDF_Job_Type& job, PDF_Codes_Type& codes, int lun, std::string& message,
                               const std::function<void(std::string_view)>& screen = {}, int max_gvary = 50);
 
-// The table of every parameter with its code and free status.
 // Atom free flags of a phase, per atom in the order Occ, Biso, x, y, z,
 // U11 .. U23: within each kind (occupancies, B, coordinates, U terms) the
 // first parameter of a code is free.
@@ -54,6 +53,7 @@ std::vector<std::array<bool, 11>> Atom_Free_Flags(const korv::Atom_List_Type& A)
 // list order is free, a code 0 is fixed.
 std::vector<bool> Free_Of_List(const korv::NonAtomic_Parameter_List_Type& L);
 
+// The table of every parameter with its code and free status.
 void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& codes, int lun);
 
 // The model parameters of a (pattern, phase) with a code: the pattern's
