@@ -101,6 +101,15 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
     pat.Gcalc.fill(0.0f);
     std::vector<float> S(size_t(n), 0.0f), W, T, g;
     g.resize(size_t(n));
+    // Rewrites column col of D over the pattern's rows, v -> rule(k, v), for
+    // a free parameter.
+    auto convert = [&](int col, bool free, auto&& rule) {
+      if (!free || !column_ok(col)) return;
+      for (int k = 1; k <= rows; ++k) {
+        float& v = (*D)(k, col);
+        v = float(rule(k, double(v)));
+      }
+    };
 
     for (int j = 1; j <= F; ++j) {
       std::fill(S.begin(), S.end(), 0.0f);
@@ -351,24 +360,16 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
       // Phase conversions.
       if (column_ok(code_of(q + 1)))
         for (int k = 1; k <= rows; ++k) (*D)(k, code_of(q + 1)) = S[size_t(k - 1)];
-      if (column_ok(code_of(l_broad)) && free_of(l_broad))
-        for (int k = 1; k <= rows; ++k) {
-          float& v = (*D)(k, code_of(l_broad));
-          v = float(E[size_t(k - 1)] * s * xj * v * per(k));
-        }
+      convert(code_of(l_broad), free_of(l_broad),
+              [&](int k, double v) { return E[size_t(k - 1)] * s * xj * v * per(k); });
       for (int l : {q + 2, q + 3})
-        if (column_ok(code_of(l)) && free_of(l))
-          for (int k = 1; k <= rows; ++k) {
-            float& v = (*D)(k, code_of(l));
-            v = float(-E[size_t(k - 1)] * (s * 0.5 * xj) * v * per(k));
-          }
+        convert(code_of(l), free_of(l),
+                [&](int k, double v) { return -E[size_t(k - 1)] * (s * 0.5 * xj) * v * per(k); });
       for (int m = 0; m < 3; ++m) {
         const int l = q + 4 + m;
-        if (column_ok(code_of(l)) && free_of(l))
-          for (int k = 1; k <= rows; ++k) {
-            float& v = (*D)(k, code_of(l));
-            v = float(E[size_t(k - 1)] * s * xj * (pat.r(k) * four_pi * rho0 / la[m] + v * per(k)));
-          }
+        convert(code_of(l), free_of(l), [&](int k, double v) {
+          return E[size_t(k - 1)] * s * xj * (pat.r(k) * four_pi * rho0 / la[m] + v * per(k));
+        });
       }
       const bool angles = code_of(q + 7) != 0 || code_of(q + 8) != 0 || code_of(q + 9) != 0;
       if (angles) {
@@ -376,12 +377,10 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
         const double kappa = four_pi * rho0 * abc * abc / (V * V);
         for (int m = 0; m < 3; ++m) {
           const int l = q + 7 + m;
-          if (!(column_ok(code_of(l)) && free_of(l))) continue;
           const double c = (ca[m] - ca[(m + 1) % 3] * ca[(m + 2) % 3]) * sa[m];
-          for (int k = 1; k <= rows; ++k) {
-            float& v = (*D)(k, code_of(l));
-            v = float(E[size_t(k - 1)] * s * xj * (pat.r(k) * kappa * c + v * per(k)));
-          }
+          convert(code_of(l), free_of(l), [&](int k, double v) {
+            return E[size_t(k - 1)] * s * xj * (pat.r(k) * kappa * c + v * per(k));
+          });
         }
       }
       // Atom conversions.
@@ -391,13 +390,6 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
         for (int i = 1; i <= na; ++i) {
           const korv::Atom_Type& a = CA.atom(i);
           const std::array<bool, 11>& fr = Atom_Free[size_t(i - 1)];
-          auto convert = [&](int col, bool free, auto&& rule) {
-            if (col == 0 || !free || !column_ok(col)) return;
-            for (int k = 1; k <= rows; ++k) {
-              float& v = (*D)(k, col);
-              v = float(rule(k, double(v)));
-            }
-          };
           auto plain = [&](int k, double v) { return E[size_t(k - 1)] * s * xj * v * per(k); };
           for (int c = 1; c <= 3; ++c) convert(a.x_code(c), fr[size_t(1 + c)], plain);
           convert(a.occ_code, fr[0],
@@ -416,11 +408,9 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
     if (D && F != 1)
       for (int i = 1; i <= F - 1; ++i) {
         const int l = Params_Per_Pattern * P + Params_Per_Phase * (i - 1) + 1;
-        if (!(column_ok(code_of(l)) && free_of(l))) continue;
-        for (int k = 1; k <= rows; ++k) {
-          float& v = (*D)(k, code_of(l));
-          v = float(E[size_t(k - 1)] * s * (v - S[size_t(k - 1)]));
-        }
+        // (the difference taken in single precision)
+        convert(code_of(l), free_of(l),
+                [&](int k, double v) { return E[size_t(k - 1)] * s * (float(v) - S[size_t(k - 1)]); });
       }
     if (D && column_ok(code_of(l_damp)))
       for (int k = 1; k <= rows; ++k)
