@@ -26,9 +26,6 @@ constexpr double pi = 3.141592653589793;
 
 using Mat3 = std::array<std::array<double, 3>, 3>;
 
-// The matrix of the last anisotropic pair (kept between calls).
-Mat3 Aniso_Width_Matrix{};
-
 int nint_away(double x) { return static_cast<int>(std::lround(x)); }
 
 Mat3 product(const Mat3& A, const Mat3& B) {
@@ -164,14 +161,16 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
           const korv::Atom_Type& cp = CA.atom(p);
           const double w = ai.mult * omega * ae.occ * kinds.pair_weight(kinds.pair_index(p, i));
           const bool iso = isotropic(ai) && isotropic(ae);
+          // The width matrix of an anisotropic pair (an isotropic pair's width
+          // does not follow the direction: no matrix).
+          Mat3 M{};
           if (!iso) {
             Mat3 U = symmetric_of(ai.u);
             const Mat3 Ue = symmetric_of(ae.u);
             for (int u = 0; u < 3; ++u)
               for (int v = 0; v < 3; ++v) U[u][v] += Ue[u][v];
-            Aniso_Width_Matrix = metric_sandwich(cell, U);
+            M = metric_sandwich(cell, U);
           }
-          const Mat3& M = Aniso_Width_Matrix;
           // The rotation of the operator that made atom e.
           Mat3 R{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
           const int op = e <= str.Atom_Operator_Number.size() ? str.Atom_Operator_Number(e) : 1;
@@ -245,7 +244,7 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
             for (int k = k1; k <= k2; ++k) {
               const double x = pat.r(k) - r;
               W[size_t(k - 1)] = float(x * x / sp2 - 1.0);
-              T[size_t(k - 1)] = float(x / sp - pat.r(k) * sp / r2);
+              T[size_t(k - 1)] = float(x / sp);  // the peak's slope in r, times sigma'
             }
             auto add = [&](int col, auto&& term) {
               if (!column_ok(col)) return;
@@ -285,6 +284,7 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
                   else
                     tau = -rho * sg / r;
                 }
+                if (m >= 3) rho *= pi / 180.0, tau *= pi / 180.0;  // the angles are refined in degrees
                 const double vs =
                     (r * Qb * Qb + 0.5 * d1 / r2 + d2 / (r2 * r)) * (sig2 / sp) * rho + (sp / sg) * tau;
                 add(col, [&](int k) { return gk(k) * w / sp * (rho * Tk(k) + vs * Wk(k)); });
@@ -309,13 +309,13 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
               const double s0 = la[0] * dv[0] * M[0][qc] + la[1] * dv[1] * M[1][qc] + la[2] * dv[2] * M[2][qc];
               double s1 = s0;
               if (Ci != 0) {
-                const double sv = s0 * la[qc] / (r2 * sg) - rho_i * sg / r;
+                const double sv = iso ? 0.0 : s0 * la[qc] / (r2 * sg) - rho_i * sg / r;
                 const double vs = (sp / sg) * sv + fp * rho_i;
                 add(Ci, [&](int k) { return gk(k) * w / sp * (rho_i * Tk(k) + vs * Wk(k)); });
                 s1 = sv;
               }
               if (Cp != 0) {
-                const double sv = s1 * la[qc] / (r2 * sg) - rho_p * sg / r;
+                const double sv = iso ? 0.0 : s1 * la[qc] / (r2 * sg) - rho_p * sg / r;
                 const double vs = (sp / sg) * sv + fp * rho_p;
                 add(Cp, [&](int k) { return gk(k) * w / sp * (rho_p * Tk(k) + vs * Wk(k)); });
               }

@@ -1310,7 +1310,8 @@ TEST(PdfProgram, PlainModelAtomColumnsAwayFromThePeaks) {
 // model forms from the peak width only), against five-point differences of
 // the G it gives; two phases (nickel at 3.524 and 3.60 A) for the fraction
 // of the first, the last fraction being one minus the others, and delta1 of
-// the second (at its own entries of the list).  The scale's
+// the second (at its own entries of the list); the coordinates of an oxygen
+// atom and the cell angles of a cell without symmetry.  The scale's
 // column holds G before the damping envelope, so it is taken undamped; the
 // steps are large enough that a peak's window moving by a point (its edge
 // holds 4e-6 of the peak) does not show.
@@ -1329,8 +1330,15 @@ TEST(PdfProgram, PlainModelDerivativesAgreeWithDifferences) {
   second[1] = "TITLE Ni expanded";
   second.insert(second.end(), {"DELTAS 0.2 0.0", "gvary delta1"});
   two.insert(two.end(), second.begin(), second.end());
-  for (const auto& [name, lines] :
-       {std::pair{"plain_one_phase", one}, std::pair{"plain_damped", damped}, std::pair{"plain_two_phases", two}}) {
+  // The coordinates of an atom of isotropic pairs and the cell angles, in a
+  // cell without symmetry.
+  const std::vector<std::string> moved = {"PATTERN_1 1.0", "TITLE oxide", "PDF_RANGE 1.5 0.01 6.0",
+                                          "SCALE_FACTOR 0.95", "PHASE_1 1.0", "TITLE Ni O",
+                                          "CELL 4.0 4.5 5.0 90 90 90", "SPGR P 1", "ATOM Ni1 Ni 0 0 0 0.45 1.0",
+                                          "ATOM O1 O 0.31 0.42 0.27 0.6 1.0", "vary X_O1 Y_O1 Z_O1",
+                                          "gvary cell-alpha cell-beta cell-gamma"};
+  for (const auto& [name, lines] : {std::pair{"plain_one_phase", one}, std::pair{"plain_damped", damped},
+                                    std::pair{"plain_two_phases", two}, std::pair{"plain_coordinates", moved}}) {
     SCOPED_TRACE(name);
     pdf::PDF_Job_Type job;
     pdf::PDF_Codes_Type codes;
