@@ -24,10 +24,7 @@ using test::Editor_Scratch;
 // Three patterns, copies of the first; phase 1 contributes to pattern 2 only.
 void three_patterns() {
   refine::Job_Model_Type& job = refine::Job;
-  refine::Ensure_Pattern_Slots(job, 3);
-  while (refine::Run_Dimensions.NPATT < 3 && refine::Pattern_Arrays_Ready() && refine::Increase_Patterns(7))
-    ++refine::Run_Dimensions.NPATT;
-  refine::Run_Dimensions.NPATT = 3;
+  test::Set_Pattern_Count(3);
   job.Options.Single_Layout = false;
   for (int k = 1; k <= 3; ++k) job.Patterns(k).Phase(1).Contribution = k == 2 ? 1 : 0;
   job.Patterns(2).Phase(1).Irf = -4;

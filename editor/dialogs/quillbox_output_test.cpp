@@ -44,10 +44,7 @@ refine::Run_Options_Type& options() { return refine::Job.Options; }
 
 void two_patterns() {
   refine::Job_Model_Type& job = refine::Job;
-  refine::Ensure_Pattern_Slots(job, 2);
-  while (refine::Run_Dimensions.NPATT < 2 && refine::Pattern_Arrays_Ready() && refine::Increase_Patterns(7))
-    ++refine::Run_Dimensions.NPATT;
-  refine::Run_Dimensions.NPATT = 2;
+  test::Set_Pattern_Count(2);
   job.Options.Single_Layout = false;
 }
 

@@ -25,9 +25,7 @@ using test::Editor_Scratch;
 // n patterns: slot k a copy of pattern 1 with weight k/10 and data file "pk".
 void make_patterns(int n) {
   refine::Job_Model_Type& job = refine::Job;
-  refine::Ensure_Pattern_Slots(job, n);
-  while (refine::Run_Dimensions.NPATT < n && refine::Pattern_Arrays_Ready() && refine::Increase_Patterns(7))
-    ++refine::Run_Dimensions.NPATT;
+  test::Set_Pattern_Count(n);
   for (int k = 1; k <= n; ++k) {
     if (k > 1) {
       const korv::Array1<refine::Pattern_Phase_Type> phases = job.Patterns(k).Phase;
@@ -37,7 +35,6 @@ void make_patterns(int n) {
     job.Patterns(k).W_PAT = static_cast<float>(k) / 10.0f;
     korv::set_text(job.Patterns(k).Data_File_Name, "p" + std::to_string(k));
   }
-  refine::Run_Dimensions.NPATT = n;
   job.Options.Single_Layout = n == 1;
 }
 
@@ -210,26 +207,13 @@ TEST(QuillboxPatterns, TheNavigationButtonsNameTheirMoveInTheirTooltips) {
 TEST(QuillboxPatterns, TheNavigationButtonsAreIconsWithCaptionsUnderThem) {
   Editor_Scratch s;
   const std::string log = patterns_run(s, "button 2\n");
-  struct Case {
-    const char *button, *tip, *caption, *text;
-  } cases[] = {
+  test::Expect_Icon_Moves_With_Captions(log, {
       {"1136", "First Pattern", "1057", "Initial"},
       {"1137", "Previous Pattern", "1021", "Previous"},
       {"1138", "Add Pattern", "1012", "Add"},
       {"1139", "Delete Pattern", "1013", "Del"},
       {"1140", "Next Pattern", "1014", "Next"},
-      {"1141", "Last Pattern", "1056", "Last"}};
-  const std::string dark_blue = " colours=" + std::to_string(0 + 256 * 0 + 65536 * 128) + ",-1";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.button);
-    const size_t at = log.find(std::string("picture-button ") + c.button + " \"" + c.tip + "\" image \"icon:");
-    ASSERT_NE(at, std::string::npos) << log;
-    const size_t next = log.find('\n', at) + 1;
-    const std::string caption = log.substr(next, log.find('\n', next) - next);
-    EXPECT_NE(caption.find(std::string("label ") + c.caption + " \"" + c.text + "\" under " + c.button), std::string::npos)
-        << caption;
-    EXPECT_NE(caption.find(dark_blue), std::string::npos) << caption;
-  }
+      {"1141", "Last Pattern", "1056", "Last"}});
 }
 
 }  // namespace quillbox_patterns_test

@@ -201,26 +201,13 @@ TEST(QuillboxPhases, TheNavigationButtonsNameTheirMoveInTheirTooltips) {
 TEST(QuillboxPhases, TheNavigationButtonsAreIconsWithCaptionsUnderThem) {
   Editor_Scratch s;
   const std::string log = phases_run(s, "button 2\n");
-  struct Case {
-    const char *button, *tip, *caption, *text;
-  } cases[] = {
+  test::Expect_Icon_Moves_With_Captions(log, {
       {"1136", "First Phase", "1057", "Initial"},
       {"1137", "Previous Phase", "1021", "Previous"},
       {"1138", "Add Phase", "1015", "Add"},
       {"1139", "Delete Phase", "1016", "Del"},
       {"1140", "Next Phase", "1017", "Next"},
-      {"1141", "Last Phase", "1056", "Last"}};
-  const std::string dark_blue = " colours=" + std::to_string(0 + 256 * 0 + 65536 * 128) + ",-1";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.button);
-    const size_t at = log.find(std::string("picture-button ") + c.button + " \"" + c.tip + "\" image \"icon:");
-    ASSERT_NE(at, std::string::npos) << log;
-    const size_t next = log.find('\n', at) + 1;
-    const std::string caption = log.substr(next, log.find('\n', next) - next);
-    EXPECT_NE(caption.find(std::string("label ") + c.caption + " \"" + c.text + "\" under " + c.button), std::string::npos)
-        << caption;
-    EXPECT_NE(caption.find(dark_blue), std::string::npos) << caption;
-  }
+      {"1141", "Last Phase", "1056", "Last"}});
 }
 
 }  // namespace quillbox_phases_test

@@ -34,7 +34,6 @@ constexpr int magnetic_count = 1240, magnetic_grid = 1241, displacement_count = 
 constexpr int basis_count = 1251, coefficient_grid = 1244, irreps_count = 1250, complex_box = 1252,
               basis_grid = 1243;
 constexpr int yellow = 65535;  // RGB 255, 255, 0
-const char* const undefined_operators = "Symmetry Operators undefined";
 
 // The reader's limits (operators listed, matrices per operator, basis
 // functions, representations over a job, time-reversal values, lines).
@@ -294,13 +293,17 @@ std::string pad256(const std::string& s) {
   return r;
 }
 
-// A refusal: the box, and false.  A cell of the grids left without its
-// operator, matrix or function is told in an information box.
+// A refusal: the box, and false.
 bool refuse(const std::string& text) {
-  if (text == undefined_operators)
-    korv::Info_Message(text);
-  else
-    korv::Error_Message(text);
+  korv::Error_Message(text);
+  gui::select_dialog(symmetry_dialog);
+  return false;
+}
+
+// A cell of the grids left without its operator, matrix or function: told in
+// an information box, and false.
+bool refuse_undefined() {
+  korv::Info_Message("Symmetry Operators undefined");
   gui::select_dialog(symmetry_dialog);
   return false;
 }
@@ -312,7 +315,7 @@ bool read_operator_texts(int n, std::vector<std::string>& texts) {
   texts.clear();
   for (int m = 1; m <= n; ++m) {
     const std::string t = cell_text(operator_grid, symbol_column(m), rows_for(m));
-    if (t.empty()) return refuse(undefined_operators);
+    if (t.empty()) return refuse_undefined();
     std::string reason;
     if (!operator_reads(t, reason)) return refuse("Symmetry operator " + std::to_string(m) + " (" + t + "): " + reason);
     texts.push_back(t.substr(0, 80));
@@ -329,7 +332,7 @@ bool read_matrix_lines(int grid, const char* keyword, int count, std::vector<std
     double phase = 0.0;
     gui::info_error();
     if (rot.empty() || !gui::grid_get_cell_real(grid, 3, r, phase) || gui::info_error() != 0)
-      return refuse(undefined_operators);
+      return refuse_undefined();
     const std::string line = std::string(keyword) + rot + "," + korv::io::fmt("(f6.3)", static_cast<float>(phase));
     std::string reason;
     if (!matrix_reads(line, reason)) return refuse("The matrix of row " + std::to_string(r) + " (" + rot + "): " + reason);
@@ -436,7 +439,7 @@ bool store(int n, int jbt, bool symbol_changed, bool operators_changed, bool tr_
       gui::select_dialog(irreps_page);
       for (int t = 1; t <= nbas; ++t) {
         const std::string kind = cell_text(coefficient_grid, 2, t);
-        if (kind != "Real" && kind != "Imaginary") return refuse(undefined_operators);
+        if (kind != "Real" && kind != "Imaginary") return refuse_undefined();
         ci(t) = kind == "Imaginary" ? 1 : 0;
       }
       for (int i = 1; i <= nops; ++i) {
@@ -448,7 +451,7 @@ bool store(int n, int jbt, bool symbol_changed, bool operators_changed, bool tr_
             gui::select_dialog(irreps_page);
             const std::string t = cell_text(basis_grid, 2, 2 * pair - 1 + part);
             float v[36];
-            if (t.empty()) return refuse(undefined_operators);
+            if (t.empty()) return refuse_undefined();
             if (refine::Read_Free_Reals(t, 3 * nbas, v) < 3 * nbas)
               return refuse("Row " + std::to_string(2 * pair - 1 + part) + " of the basis functions needs " +
                             std::to_string(3 * nbas) + " numbers.");

@@ -191,7 +191,7 @@ void points_state(int n) {
 
 // Values of a checked item: n cells of a row of a grid (or the real field);
 // a cell that holds no number counts as 0.
-bool read_cells(int page, int control, bool grid, int row, int n, float* v, const char*) {
+void read_cells(int page, int control, bool grid, int row, int n, float* v) {
   gui::select_dialog(page);
   for (int k = 0; k < n; ++k) {
     std::string t;
@@ -202,11 +202,10 @@ bool read_cells(int page, int control, bool grid, int row, int n, float* v, cons
     gui::info_error();
     if (!to_float(t, v[k])) v[k] = 0.0f;
   }
-  return true;
 }
 template <size_t N>
-bool read_grid(int page, int grid, std::array<float, N>& v, const char* what) {
-  return read_cells(page, grid, true, 1, static_cast<int>(N), v.data(), what);
+void read_grid(int page, int grid, std::array<float, N>& v) {
+  read_cells(page, grid, true, 1, static_cast<int>(N), v.data());
 }
 
 void put_cells(int page, int grid, int row, const float* v, int n) {
@@ -262,39 +261,36 @@ bool collect(IRF_Template_Values& v) {
     v.Jobt = fits ? e : 0;
   }
   if (p == Page::TOF) {
-    if ((v.Twoth = check(page, twoth_box) != 0) && !read_cells(page, twoth_field, false, 1, 1, &v.Twoth_Value, "TWOTH"))
-      return false;
-    if ((v.Tofrg = check(page, tofrg_box) != 0) && !read_grid(page, tofrg_grid, v.Tof_Range, "TOFRG")) return false;
+    if ((v.Twoth = check(page, twoth_box) != 0)) read_cells(page, twoth_field, false, 1, 1, &v.Twoth_Value);
+    if ((v.Tofrg = check(page, tofrg_box) != 0)) read_grid(page, tofrg_grid, v.Tof_Range);
     if ((v.D2tof = check(page, d2tof_box) != 0)) {
       v.D2tof_Values = {};
-      if (!read_cells(page, d2tof_grid, true, 1, v.IRESO == 5 ? 2 : 1, v.D2tof_Values.data(), "D2TOF")) return false;
+      read_cells(page, d2tof_grid, true, 1, v.IRESO == 5 ? 2 : 1, v.D2tof_Values.data());
     }
-    if ((v.Sigma = check(page, sigma_box) != 0) && !read_grid(page, sigma_grid, v.Sigma_Values, "SIGMA")) return false;
-    if ((v.Gamma = check(page, gamma_box) != 0) && !read_grid(page, gamma_grid, v.Gamma_Values, "GAMMA")) return false;
-    if ((v.D2tot = check(page, d2tot_box) != 0) && !read_grid(page, d2tot_grid, v.D2tot_Values, "D2TOT")) return false;
-    if ((v.Alfbe = check(page, alfbe_box) != 0) && !read_grid(page, alfbe_grid, v.Alfbe_Values, "ALFBE")) return false;
-    if ((v.Alfbt = check(page, alfbt_box) != 0) && !read_grid(page, alfbt_grid, v.Alfbt_Values, "ALFBT")) return false;
+    if ((v.Sigma = check(page, sigma_box) != 0)) read_grid(page, sigma_grid, v.Sigma_Values);
+    if ((v.Gamma = check(page, gamma_box) != 0)) read_grid(page, gamma_grid, v.Gamma_Values);
+    if ((v.D2tot = check(page, d2tot_box) != 0)) read_grid(page, d2tot_grid, v.D2tot_Values);
+    if ((v.Alfbe = check(page, alfbe_box) != 0)) read_grid(page, alfbe_grid, v.Alfbe_Values);
+    if ((v.Alfbt = check(page, alfbt_box) != 0)) read_grid(page, alfbt_grid, v.Alfbt_Values);
     return true;
   }
   if ((v.Prof = check(page, prof_box) != 0)) {
     v.Prof_Code = IRF_Profile_Code(option(page, prof_list));
     v.Shapes = {};
-    if (v.Prof_Code != 7 && !read_grid(page, shape_grid, v.Shapes, "PROF")) return false;
+    if (v.Prof_Code != 7) read_grid(page, shape_grid, v.Shapes);
   }
-  if ((v.Wave = check(page, wave_box) != 0) && !read_grid(page, wave_grid, v.Lambda, "WAVE")) return false;
+  if ((v.Wave = check(page, wave_box) != 0)) read_grid(page, wave_grid, v.Lambda);
   if ((v.Geom = check(page, geom_box) != 0)) {
     v.Geom_Kind = option(page, geom_list);
     if (v.Geom_Kind < 1 || v.Geom_Kind > 6) v.Geom_Kind = 0;
-    if (geom_has_value(v.Geom_Kind) && !read_cells(page, geom_field, false, 1, 1, &v.Geom_Value, "GEOM")) return false;
+    if (geom_has_value(v.Geom_Kind)) read_cells(page, geom_field, false, 1, 1, &v.Geom_Value);
   }
-  if ((v.Thrg = check(page, thrg_box) != 0) && !read_grid(page, thrg_grid, v.Th_Range, "THRG")) return false;
-  if ((v.Cthm = check(page, cthm_box) != 0) && !read_cells(page, cthm_field, false, 1, 1, &v.Cthm_Value, "CTHM"))
-    return false;
-  if ((v.Rkk = check(page, rkk_box) != 0) && !read_cells(page, rkk_field, false, 1, 1, &v.Rkk_Value, "RKK"))
-    return false;
-  if ((v.Asym = check(page, asym_box) != 0) && !read_grid(page, asym_grid, v.Asym_Values, "ASYM")) return false;
+  if ((v.Thrg = check(page, thrg_box) != 0)) read_grid(page, thrg_grid, v.Th_Range);
+  if ((v.Cthm = check(page, cthm_box) != 0)) read_cells(page, cthm_field, false, 1, 1, &v.Cthm_Value);
+  if ((v.Rkk = check(page, rkk_box) != 0)) read_cells(page, rkk_field, false, 1, 1, &v.Rkk_Value);
+  if ((v.Asym = check(page, asym_box) != 0)) read_grid(page, asym_grid, v.Asym_Values);
   if (check(page, uvw_box)) {
-    read_cells(page, uvw_grid, true, 1, 6, v.Res[0].data(), "the resolution row 1");
+    read_cells(page, uvw_grid, true, 1, 6, v.Res[0].data());
     v.Res_Rows = 1;
     // row 2 up to its first cell without a number (that one and the rest
     // 0); taken when its first cell holds one

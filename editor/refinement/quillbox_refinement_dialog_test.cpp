@@ -117,10 +117,7 @@ TEST(QuillboxRefinementDialog, APhasePageChoosesItsFirstPatternEachTime) {
   const std::string log = refinement_run(
       s, "button 1030\nselect 1190 2\ntab 1093 2\ntab 1093 1\nbutton 2\n", [] {
         refine::Job_Model_Type& job = refine::Job;
-        refine::Ensure_Pattern_Slots(job, 2);
-        while (refine::Run_Dimensions.NPATT < 2 && refine::Pattern_Arrays_Ready() && refine::Increase_Patterns(7))
-          ++refine::Run_Dimensions.NPATT;
-        refine::Run_Dimensions.NPATT = 2;
+        test::Set_Pattern_Count(2);
         job.Options.Single_Layout = false;
         for (int p = 1; p <= 2; ++p) job.Patterns(p).Phase(1).Contribution = 1;
         job.Phases(2).Jbt = 7;

@@ -19,6 +19,8 @@
 #include "quillbox_settings.h"
 #include "quillbox_state.h"
 #include "refine_control_file.h"
+#include "refine_dimensions.h"
+#include "refine_job_edit.h"
 #include "refine_job_model.h"
 
 namespace quillbox::test {
@@ -36,6 +38,16 @@ inline int count_of(const std::string& text, const std::string& what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// The job with n pattern slots and NPATT n, the pattern arrays (when they
+// exist) grown to n patterns; the new slots are left as they come.
+inline void Set_Pattern_Count(int n) {
+  refine::Job_Model_Type& job = refine::Job;
+  refine::Ensure_Pattern_Slots(job, n);
+  while (refine::Run_Dimensions.NPATT < n && refine::Pattern_Arrays_Ready() && refine::Increase_Patterns(7))
+    ++refine::Run_Dimensions.NPATT;
+  refine::Run_Dimensions.NPATT = n;
 }
 
 // A scratch directory made current, with HOME inside it; undone at the end.

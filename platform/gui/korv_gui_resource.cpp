@@ -452,12 +452,12 @@ struct Reader {
           k.minimum = 0;
           k.maximum = 100;
         }
-        if (pending_caption && pending_caption->group != k.group) pending_caption->group = k.group;
+        // The caption's number was checked against the dialog's controls and
+        // the button's when read; its group is the button's, options after
+        // the caption included.
+        if (pending_caption) pending_caption->group = k.group;
         d.controls.push_back(std::move(k));
         if (pending_caption) {
-          for (const Control& o : d.controls)
-            if (o.id == pending_caption->id)
-              fail(l->number, ccol, "expected a caption's number not used in dialog " + std::to_string(d.id));
           pending_caption->same_row = false;
           d.controls.push_back(std::move(*pending_caption));
           pending_caption.reset();

@@ -136,11 +136,11 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
     rf.s = std::sqrt(std::max(s2, 0.0f));
     rf.fobs = ra.FOBS(g, p);
     rf.sigma = ra.SIGM(g, p);
-    rf.corr = ra.CORR(g, p);
     rf.icod = ra.ICOD(g, p);
   }
   // Each reflection's extinction correction, last to first, as the term
-  // table is filled: the warning of a reflection out of reach is shown once.
+  // table is filled, and its correction taken from it: the warning of a
+  // reflection out of reach is shown once.
   Run_Warning_Pending = false;
   for (int r = n; r >= 1; --r) {
     const int g = first + r - 1;
