@@ -2,7 +2,7 @@
 // pattern into the plot's bitmap (recording backend, which rasterises), the
 // same pattern during the cycles (Bragg part and background summed) zoomed
 // to a twentieth of its range (the curves cut to the frame), and 10,000
-// refreshes of an annealing search with the 0.2 s throttle.
+// refreshes of an annealing search, each a drawing.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -56,7 +56,7 @@ void redraw(benchmark::State& state, const refine::Plot_Pattern& p, const float*
   open_plot_window();
   refine::Set_Plot_Range(p);
   refine::Set_Plot_Units();
-  if (zoom && !refine::Zoom_Plot(zoom[0], zoom[1], zoom[2], zoom[3], 1024, 900)) state.SkipWithError("no zoom");
+  if (zoom && !refine::Zoom_Plot(zoom[0], zoom[1], zoom[2], zoom[3])) state.SkipWithError("no zoom");
   for (auto _ : state) {
     refine::Build_Plot_Picture(p, refine::Current_Plot_Picture);
     refine::Draw_Plot_Picture(refine::Current_Plot_Picture);
@@ -84,22 +84,22 @@ void BM_Redraw_70000_Points_Zoomed_During_Cycles(benchmark::State& state) {
 BENCHMARK(BM_Redraw_70000_Points_Zoomed_During_Cycles)->Unit(benchmark::kMillisecond);
 
 // One cycle's refresh and 10,000 annealing steps, each asking for a
-// drawing: the throttle lets one through every 0.2 s.
-void BM_Cycle_And_10000_Steps_Throttled(benchmark::State& state) {
+// drawing and drawing.
+void BM_Cycle_And_10000_Steps(benchmark::State& state) {
   Pattern_70k f;
   open_plot_window();
   refine::Plot_Source = [&f]() -> const refine::Plot_Pattern* { return &f.p; };
   refine::Plot_Drawer = refine::Draw_Plot_Picture;
   for (auto _ : state) {
     refine::New_Run = true;
-    refine::Refresh_Plot(1, true);
+    refine::Refresh_Plot(1);
     for (int step = 0; step < 10000; ++step) refine::Refresh_Plot(1);
-    refine::Refresh_Plot(1, true);
+    refine::Refresh_Plot(1);
   }
   refine::Plot_Source = nullptr;
   refine::Plot_Drawer = nullptr;
   korv::gui::finish_gui();
 }
-BENCHMARK(BM_Cycle_And_10000_Steps_Throttled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cycle_And_10000_Steps)->Unit(benchmark::kMillisecond);
 
 }  // namespace

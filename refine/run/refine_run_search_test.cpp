@@ -313,7 +313,6 @@ TEST_F(RunSearch, WindowPlotsTheSearchAtEveryTemperature) {
     drawn.push_back({p.obs_x.size(), shown->Lower, shown->Upper});
     events.push_back(in_poll ? "poll draw" : "draw");
   };
-  Reset_Plot_Throttle();
   korv::gui::init_gui(korv::gui::recording_backend("close\n"));
   const int status = Main_Window_Program({"fap"}, s, [](const std::vector<std::string>&) {
     korv::os::ProcessResult r;

@@ -330,7 +330,7 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
         gui::draw_mode(gui::DrawMode::Normal);
         gui::draw_rectangle(mw.Drag_X1, mw.Drag_Y1, mw.Drag_X2, mw.Drag_Y2);
         if (const gui::WindowRecord* w = gui::find_window(Plot_Pane);
-            w && Zoom_Plot(mw.Drag_X1, mw.Drag_Y1, mw.Drag_X2, mw.Drag_Y2, w->width, w->height)) {
+            w && Zoom_Plot(mw.Drag_X1, mw.Drag_Y1, mw.Drag_X2, mw.Drag_Y2)) {
           Draw_Pattern_Plot();
         }
         break;

@@ -110,7 +110,7 @@ void Graphics_To_User(float gx, float gy, float& ux, float& uy) {
   uy = u.y1 + (gy - Plot_Area_Low) / span * (u.y2 - u.y1);
 }
 
-bool Zoom_Plot(float gx1, float gy1, float gx2, float gy2, int, int) {
+bool Zoom_Plot(float gx1, float gy1, float gx2, float gy2) {
   // A release within 0.001 of the first corner in both coordinates is a click.
   if (std::fabs(gx2 - gx1) < 0.001f && std::fabs(gy2 - gy1) < 0.001f) return false;
   float ux1, uy1, ux2, uy2;
@@ -265,9 +265,7 @@ void Draw_Pattern_Plot(int) {
   if (Plot_Drawer) Plot_Drawer(Current_Plot_Picture);
 }
 
-void Reset_Plot_Throttle() {}
-
-bool Refresh_Plot(int draw, bool) {
+bool Refresh_Plot(int draw) {
   if (!Plot_Initialised || New_Run) {
     Set_Plot_Range();
     Set_Plot_Units();

@@ -105,8 +105,8 @@ void Graphics_To_User(float gx, float gy, float& ux, float& uy);
 // The zoom of a dragged rectangle in graphics units: false (nothing done)
 // for a release within 0.001 of the first corner in both coordinates (a
 // click); else the range (x and y of the rectangle, the margin 0.08 of its
-// height) and the units are set.  The pane's size carries no information.
-bool Zoom_Plot(float gx1, float gy1, float gx2, float gy2, int width, int height);
+// height) and the units are set.
+bool Zoom_Plot(float gx1, float gy1, float gx2, float gy2);
 
 // The labels by the kind of data.
 void Plot_Axis_Labels(const Plot_Pattern& p, std::string& x_label, std::string& y_label);
@@ -132,10 +132,7 @@ void Draw_Pattern_Plot(int flag = 0);
 void Build_Plot_Picture(const Plot_Pattern& p, Plot_Picture& picture);
 
 // After each cycle or step: the range anew at the first call of a run; with
-// draw > 0 a drawing.  Returns true when it drew.  The second argument
-// carries no information.
-bool Refresh_Plot(int draw, bool final_refresh = false);
-// Nothing: every refresh with draw > 0 draws.
-void Reset_Plot_Throttle();
+// draw > 0 a drawing.  Returns true when it drew.
+bool Refresh_Plot(int draw);
 
 }  // namespace refine

@@ -89,14 +89,14 @@ TEST(RunPlot, UnitsConversionAndZoom) {
   }
   // A release within 0.001 of the first corner in both coordinates is a
   // click: nothing.
-  EXPECT_FALSE(Zoom_Plot(0.5f, 0.5f, 0.5005f, 0.5005f, 500, 400));
-  EXPECT_FALSE(Zoom_Plot(0.5f, 0.5f, 0.4995f, 0.5f, 500, 400));
+  EXPECT_FALSE(Zoom_Plot(0.5f, 0.5f, 0.5005f, 0.5005f));
+  EXPECT_FALSE(Zoom_Plot(0.5f, 0.5f, 0.4995f, 0.5f));
   EXPECT_FLOAT_EQ(Plot_Range[0], 10);
   // A flat drag (0.3 .. 0.7 wide, 0.0015 high) zooms to its own rectangle:
   // x 10 + (0.3 - 0.15) / 0.7 x 10 = 12.142857 .. 17.857143, y 76 + (0.5 -
   // 0.15) / 0.7 x 132 = 142 .. 142.282857, the margin 0.08 of that height,
   // and the units stay finite and ordered.
-  EXPECT_TRUE(Zoom_Plot(0.3f, 0.5f, 0.7f, 0.5015f, 500, 400));
+  EXPECT_TRUE(Zoom_Plot(0.3f, 0.5f, 0.7f, 0.5015f));
   EXPECT_NEAR(Plot_Range[0], 12.142857f, 1e-4);
   EXPECT_NEAR(Plot_Range[1], 17.857143f, 1e-4);
   EXPECT_NEAR(Plot_Range[2], 142.0f, 1e-3);
@@ -104,13 +104,13 @@ TEST(RunPlot, UnitsConversionAndZoom) {
   EXPECT_NEAR(Plot_Range[4], 0.08f * 0.282857f, 1e-4);
   EXPECT_LT(Current_Plot_Units.y1, Current_Plot_Units.y2);
   // A drag along x alone (no height at all) still gives finite units.
-  EXPECT_TRUE(Zoom_Plot(0.3f, 0.5f, 0.7f, 0.5f, 500, 400));
+  EXPECT_TRUE(Zoom_Plot(0.3f, 0.5f, 0.7f, 0.5f));
   EXPECT_TRUE(std::isfinite(Current_Plot_Units.y1) && std::isfinite(Current_Plot_Units.y2));
   EXPECT_LT(Current_Plot_Units.y1, Current_Plot_Units.y2);
   Plot_Range = {10, 20, 100, 200, 8};
   Set_Plot_Units();
   // A drag from upper right to lower left: the range of the rectangle.
-  EXPECT_TRUE(Zoom_Plot(0.85f, 0.85f, 0.5f, 0.15f, 500, 400));
+  EXPECT_TRUE(Zoom_Plot(0.85f, 0.85f, 0.5f, 0.15f));
   EXPECT_FLOAT_EQ(Plot_Range[0], 15);
   EXPECT_FLOAT_EQ(Plot_Range[1], 20);
   EXPECT_FLOAT_EQ(Plot_Range[2], 76);
@@ -204,16 +204,16 @@ TEST(RunPlot, EveryRefreshWithAPositiveArgumentDraws) {
     EXPECT_EQ(drawn - before, c.drawings) << c.draw;
   }
   const int before = drawn;
-  EXPECT_TRUE(Refresh_Plot(1, true));
+  EXPECT_TRUE(Refresh_Plot(1));
   EXPECT_EQ(drawn, before + 1);
-  EXPECT_FALSE(Refresh_Plot(0, true));
+  EXPECT_FALSE(Refresh_Plot(0));
   EXPECT_FLOAT_EQ(Plot_Range[3], 200);  // the range was set at the first call
   // A diverged cycle's profile (NaN) is not drawn: the last picture stays.
   const Plot_Picture last = Current_Plot_Picture;
   f.calc[5] = std::numeric_limits<float>::quiet_NaN();
   f.obs[5] = 2.0e10f;
   const int finite = drawn;
-  EXPECT_TRUE(Refresh_Plot(1, true));
+  EXPECT_TRUE(Refresh_Plot(1));
   EXPECT_EQ(drawn, finite);
   EXPECT_EQ(Current_Plot_Picture.calc_y, last.calc_y);
   Plot_Source = nullptr;

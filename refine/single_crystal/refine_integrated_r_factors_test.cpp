@@ -235,7 +235,6 @@ TEST_F(R_Job, PlotTakesTheCountedObservations) {
     pat.NPTS = 0;
     for (int i = 1; i <= 3; ++i) Run_Arrays.TXV(i, 1) = Run_Arrays.Y(i, 1) = Run_Arrays.YC(i, 1) = -7.0f;
     drawn = 0;
-    Reset_Plot_Throttle();
     const Integrated_R_Type r = Integrated_R_Factors(1, 1, 2, 0, 1);
     EXPECT_EQ(r.N_eff, 2);
     EXPECT_EQ(pat.NPTS, points);
@@ -259,7 +258,6 @@ TEST_F(R_Job, PlotTakesTheCountedObservations) {
   pat.Ipr = 0;
   pat.NPTS = 0;
   drawn = 0;
-  Reset_Plot_Throttle();
   Integrated_R_Factors(1, 1, 2, 0, 1);
   EXPECT_EQ(pat.NPTS, 0);
   EXPECT_EQ(drawn, 0);
