@@ -1,7 +1,7 @@
 // The run plot of the windowed refinement: a redraw of a 70,000-point
 // pattern into the plot's bitmap (recording backend, which rasterises), the
 // same pattern during the cycles (Bragg part and background summed) zoomed
-// to a twentieth of its range (the curves cut to the frame), and 10,000
+// to a twentieth of its range (the curves cut to the frame), and 1,000
 // refreshes of an annealing search, each a drawing.
 #include <benchmark/benchmark.h>
 
@@ -83,9 +83,9 @@ void BM_Redraw_70000_Points_Zoomed_During_Cycles(benchmark::State& state) {
 }
 BENCHMARK(BM_Redraw_70000_Points_Zoomed_During_Cycles)->Unit(benchmark::kMillisecond);
 
-// One cycle's refresh and 10,000 annealing steps, each asking for a
+// One cycle's refresh and 1,000 annealing steps, each asking for a
 // drawing and drawing.
-void BM_Cycle_And_10000_Steps(benchmark::State& state) {
+void BM_Cycle_And_1000_Steps(benchmark::State& state) {
   Pattern_70k f;
   open_plot_window();
   refine::Plot_Source = [&f]() -> const refine::Plot_Pattern* { return &f.p; };
@@ -93,13 +93,13 @@ void BM_Cycle_And_10000_Steps(benchmark::State& state) {
   for (auto _ : state) {
     refine::New_Run = true;
     refine::Refresh_Plot(1);
-    for (int step = 0; step < 10000; ++step) refine::Refresh_Plot(1);
+    for (int step = 0; step < 1000; ++step) refine::Refresh_Plot(1);
     refine::Refresh_Plot(1);
   }
   refine::Plot_Source = nullptr;
   refine::Plot_Drawer = nullptr;
   korv::gui::finish_gui();
 }
-BENCHMARK(BM_Cycle_And_10000_Steps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cycle_And_1000_Steps)->Unit(benchmark::kMillisecond);
 
 }  // namespace
