@@ -233,10 +233,9 @@ void select_legends_positions(curvidex_params& p, Plot_Settings_Type& s) {
   std::vector<std::string> shown;
   for (const Text_Position* t : places)
     for (float v : {t->x, t->y, t->rotation}) shown.push_back(field_text(v));
-  const std::vector<std::string>& first = shown;
   if (!gui::dialog_load(legend_positions_dialog_id)) return;
   // Rows of three fields from control 5, 9, 13 and 17.
-  for (int j = 0; j < 12; ++j) gui::dialog_put_string(5 + 4 * (j / 3) + j % 3, first[size_t(j)]);
+  for (int j = 0; j < 12; ++j) gui::dialog_put_string(5 + 4 * (j / 3) + j % 3, shown[size_t(j)]);
   const int button = gui::dialog_show();
   std::vector<std::string> texts(12);
   for (int j = 0; j < 12; ++j) gui::dialog_get_string(5 + 4 * (j / 3) + j % 3, texts[size_t(j)]);

@@ -59,27 +59,6 @@ void read_layout(int instrm, int unit, korv::Diffraction_Pattern& pat, const kor
 
 }  // namespace
 
-namespace readers_internal {
-
-bool parse_with_library(curvidex_params& p, const Reader_Callbacks& cb, const Library_Reader& reader, size_t from,
-                        korv::Diffraction_Pattern& pat) {
-  korv::io::open_unit_text(instrm_unit, unit_text_from(p.readers, from));
-  reader(instrm_unit, pat);
-  korv::io::close_unit(instrm_unit);
-  if (korv::DiffPatt_Error_Flag) {
-    read_error(p, cb, "!" + std::string(trimmed(korv::DiffPatt_Error_Message)) + " !");
-    return false;
-  }
-  if (pat.npts > p.dims.MaxPoints) {
-    p.readers.NPTS = p.dims.MaxPoints;
-    increase_maxpoints(p, p.readers.NPTS, cb.out);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace readers_internal
-
 bool instrm_code(int code) {
   for (const Instrm_Layout& l : layouts)
     if (l.code == code) return true;

@@ -58,6 +58,14 @@ void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader re
   p.state.command.read_ok = true;
 }
 
+// A UDF header line's value from column k: its header lines end with two
+// characters that are not part of the value.
+std::string_view udf_value(std::string_view line, size_t k) {
+  const size_t last = line.find_last_not_of(' ');
+  if (last == std::string_view::npos || last < k + 2) return std::string_view();
+  return line.substr(k, last - 1 - k);
+}
+
 }  // namespace
 
 // The UDF head's sample, instrument and monochromator (its header lines end
@@ -66,11 +74,6 @@ void udf_head(curvidex_params& p) {
   Reader_State& r = p.readers;
   const int slot = p.state.selection.nb_patterns;
   const Unit_Lines lines{r};
-  auto value = [](std::string_view line, size_t k) {
-    const size_t last = line.find_last_not_of(' ');
-    if (last == std::string_view::npos || last < k + 2) return std::string_view();
-    return line.substr(k, last - 1 - k);
-  };
   auto first_item = [](std::string_view v) {
     v = left_trimmed(v);
     return v.substr(0, v.find_first_of(" ,"));
@@ -79,12 +82,12 @@ void udf_head(curvidex_params& p) {
     const std::string_view line = lines[i].substr(0, 132);
     if (starts_with(line, "RawScan")) break;
     if (starts_with(line, "SampleIdent,")) {
-      p.state.legends.main_title = std::string(trimmed(value(line, 12)));
+      p.state.legends.main_title = std::string(trimmed(udf_value(line, 12)));
     } else if (starts_with(line, "DiffrType,  ")) {
       if (slot >= 1 && slot <= p.store.Diffractometer.size())
-        p.store.Diffractometer(slot) = std::string(first_item(value(line, 12)).substr(0, 64));
+        p.store.Diffractometer(slot) = std::string(first_item(udf_value(line, 12)).substr(0, 64));
     } else if (starts_with(line, "MonochromatorUsed,")) {
-      if (starts_with(first_item(value(line, 18)).substr(0, 16), "YES")) {
+      if (starts_with(first_item(udf_value(line, 18)).substr(0, 16), "YES")) {
         r.lambda2 = r.lambda1;
         r.lambda_ratio = 1.0f;
       }
@@ -104,11 +107,6 @@ bool udf_values_read(curvidex_params& p, const Reader_Callbacks& cb) {
                                  {"LabdaAlpha2,", "LabdaAlpha2"},
                                  {"RatioAlpha21,", "RatioAlpha21"},
                                  {"ScanStepSize,", "ScanStepSize"}};
-  auto value = [](std::string_view line, size_t k) {
-    const size_t last = line.find_last_not_of(' ');
-    if (last == std::string_view::npos || last < k + 2) return std::string_view();
-    return line.substr(k, last - 1 - k);
-  };
   auto fails = [&](std::string_view name) {
     read_error(p, cb, "Error reading the \"" + std::string(name) + "\" value");
     return false;
@@ -118,10 +116,10 @@ bool udf_values_read(curvidex_params& p, const Reader_Callbacks& cb) {
     if (starts_with(line, "RawScan")) break;
     double v = 0.0;
     for (const Key& k : keys)
-      if (starts_with(line, k.keyword) && korv::io::read_list_real(value(line, k.keyword.size()), v) != 0)
+      if (starts_with(line, k.keyword) && korv::io::read_list_real(udf_value(line, k.keyword.size()), v) != 0)
         return fails(k.name);
     if (starts_with(line, "DataAngleRange,")) {
-      const std::string_view range = value(line, 15);
+      const std::string_view range = udf_value(line, 15);
       const size_t comma = range.find(',');
       if (comma == std::string_view::npos) continue;  // the reader's own refusal
       if (korv::io::read_list_real(range.substr(0, comma), v) != 0) return fails("2Thmin");

@@ -103,12 +103,8 @@ inline void finish_slot(curvidex_params& p, int q, int points, int pv_format) {
   f.format_code = p.readers.data_file_format;
 }
 
-// Parses the data unit's lines from line `from` (0-based) with a reader of
-// the library; false (its message shown, read_ok false) when the library
-// refuses them or the pattern holds more than MaxPoints points.
+// A reader of the library: the unit it reads and the pattern it fills.
 using Library_Reader = std::function<void(int, korv::Diffraction_Pattern&)>;
-bool parse_with_library(curvidex_params& p, const Reader_Callbacks& cb, const Library_Reader& reader, size_t from,
-                        korv::Diffraction_Pattern& pat);
 
 // A message box, and its log line with the empty line after it when logging is on.
 void report(curvidex_params& p, const Reader_Callbacks& cb, const std::string& title, const std::string& text,

@@ -670,8 +670,6 @@ struct Dialog_State {
   float zoom_xmin = 0.0f, zoom_xmax = 0.0f, zoom_ymin = 0.0f, zoom_ymax = 0.0f;
   int zoom_xmin_auto = 1, zoom_xmax_auto = 1, zoom_ymin_auto = 1, zoom_ymax_auto = 1;
   int x_extra_minor_tics = 0, y_extra_minor_tics = 0;
-  std::vector<std::string> zoom_typed, focus_typed;
-  std::vector<int> zoom_boxes;
   int x_space_choice = 0;
   int x1_choice = 0, x2_choice = 0;
   bool grid_built = false, write_grad_built = false;
@@ -695,10 +693,9 @@ struct Dialog_State {
   std::vector<std::string> uvw_texts, caglioti_texts, irf_texts, ireso_texts;
   std::string lines_3d_text;  // the 3-D lines step as last read back
   int reading_box = 0;        // the reading box's dialog (0: none open)
-  // The texts of a refused OK of the legend, zero-shift, shift, offset and
-  // tick dialogs, offered at their next opening (empty: the values); the
-  // sums of the shift steps applied.
-  std::vector<std::string> legend_typed, zero_shift_typed, shift_typed, offset_typed, tics_typed;
+  // The texts of a refused OK of the legend dialog, offered at its next
+  // opening (empty: the values); the sums of the shift steps applied.
+  std::vector<std::string> legend_typed;
   float total_x_shift = 0.0f, total_y_shift = 0.0f;
   // The section drawn when one is marked; the column dialogs' last item
   // count and box states (X then Y, by pattern); the buffer file's pattern.
@@ -706,7 +703,6 @@ struct Dialog_State {
   int column_dialog_nb_item = 0;
   std::vector<int> column_x_boxes, column_y_boxes;
   std::string buffer_extension = "*.dat";
-  std::vector<std::string> legend_position_typed;  // the twelve texts of a refused OK
   // The reflection-text and microstructure-plot dialogs, built once: their
   // boxes as the last OK left them (-1: not built yet); the per-phase one's
   // item count and boxes (indices, positions, d by phase).

@@ -243,7 +243,7 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
   // A refined .new is read through its .pik copy (which replaces a .pik of
   // the same name), so the run may write the .new anew.
   std::string ext = std::filesystem::path(job_file).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  lower_case(ext);
   if (ext == ".new" && !header_refused) {
     const std::string copy = std::filesystem::path(job_file).replace_extension(".pik").string();
     std::string reason;
