@@ -80,32 +80,23 @@ TEST_F(GuiQt, FluorapatitePlaneAndSpaceViews) {
   setenv("HOME", home.c_str(), 1);
   const std::string job = std::string(RECIPSCOPE_EXAMPLES) + "/fap.klf";
   bool plane_shot = false, space_shot = false;
-  QTimer open, net, shot1, to3d, turn, shot2, quit;
-  for (QTimer* t : {&open, &net, &shot1, &to3d, &turn, &shot2, &quit}) t->setSingleShot(true);
-  QObject::connect(&open, &QTimer::timeout, [&] { recipscope::Open_Job_File(job); });
-  QObject::connect(&net, &QTimer::timeout, [] {
+  later(300, [&] { recipscope::Open_Job_File(job); });
+  later(700, [] {
     post_command(40014);  // I_Calc
     post_command(40109);  // the net
   });
-  QObject::connect(&shot1, &QTimer::timeout, [&] { plane_shot = gui::gui_backend().snapshot(0, plane); });
-  QObject::connect(&to3d, &QTimer::timeout, [] { post_command(40112); });
-  QObject::connect(&turn, &QTimer::timeout, [] {
+  later(1300, [&] { plane_shot = gui::gui_backend().snapshot(0, plane); });
+  later(1700, [] { post_command(40112); });
+  later(2100, [] {
     post_mouse(gui::MessageKind::MouseDown, 500, 400);
     post_mouse(gui::MessageKind::MouseMove, 540, 440);
     post_mouse(gui::MessageKind::MouseUp, 560, 460);
   });
-  QObject::connect(&shot2, &QTimer::timeout, [&] {
+  later(2700, [&] {
     space_shot = gui::gui_backend().snapshot(0, space);
     post_command(40113);
   });
-  QObject::connect(&quit, &QTimer::timeout, [] { post_command(40113); });
-  open.start(300);
-  net.start(700);
-  shot1.start(1300);
-  to3d.start(1700);
-  turn.start(2100);
-  shot2.start(2700);
-  quit.start(10000);
+  later(10000, [] { post_command(40113); });
   EXPECT_EQ(recipscope::Recipscope_Main({}, RECIPSCOPE_RESOURCES), 0);
   ASSERT_TRUE(plane_shot);
   ASSERT_TRUE(space_shot);
@@ -131,17 +122,12 @@ TEST_F(GuiQt, ExampleOpensWithItsIntensities) {
   setenv("HOME", home.c_str(), 1);
   const std::string job = std::string(RECIPSCOPE_EXAMPLES) + "/fap.klf";
   bool shot = false;
-  QTimer open, snap, quit;
-  for (QTimer* t : {&open, &snap, &quit}) t->setSingleShot(true);
-  QObject::connect(&open, &QTimer::timeout, [&] { recipscope::Open_Job_File(job); });
-  QObject::connect(&snap, &QTimer::timeout, [&] {
+  later(300, [&] { recipscope::Open_Job_File(job); });
+  later(1000, [&] {
     shot = gui::gui_backend().snapshot(0, plane);
     post_command(40113);
   });
-  QObject::connect(&quit, &QTimer::timeout, [] { post_command(40113); });
-  open.start(300);
-  snap.start(1000);
-  quit.start(8000);
+  later(8000, [] { post_command(40113); });
   EXPECT_EQ(recipscope::Recipscope_Main({}, RECIPSCOPE_RESOURCES), 0);
   ASSERT_TRUE(shot);
   QImage a(QString::fromStdString(plane));
@@ -172,19 +158,13 @@ TEST_F(GuiQt, LocalMapSurfaceInSevenBands) {
   }
   const std::string picture = scratch("_bands.png");
   bool shot = false;
-  QTimer open, map, snap, quit;
-  for (QTimer* t : {&open, &map, &snap, &quit}) t->setSingleShot(true);
-  QObject::connect(&open, &QTimer::timeout, [&] { recipscope::Open_Job_File((dir / "cube.klf").string()); });
-  QObject::connect(&map, &QTimer::timeout, [] { recipscope::Show_Local_Map(korv::Vec3i{{1, 0, 0}}, 1); });
-  QObject::connect(&snap, &QTimer::timeout, [&] {
+  later(300, [&] { recipscope::Open_Job_File((dir / "cube.klf").string()); });
+  later(800, [] { recipscope::Show_Local_Map(korv::Vec3i{{1, 0, 0}}, 1); });
+  later(1400, [&] {
     shot = gui::gui_backend().snapshot(recipscope::Local_Map.Local_Map_Window, picture);
     post_command(40113);
   });
-  QObject::connect(&quit, &QTimer::timeout, [] { post_command(40113); });
-  open.start(300);
-  map.start(800);
-  snap.start(1400);
-  quit.start(8000);
+  later(8000, [] { post_command(40113); });
   EXPECT_EQ(recipscope::Recipscope_Main({}, RECIPSCOPE_RESOURCES), 0);
   ASSERT_TRUE(shot);
   QImage a(QString::fromStdString(picture));

@@ -63,18 +63,13 @@ TEST_F(GuiQt, ToolbarButtonReachesTheStarterAndTheWindowShowsItsBars) {
   bool clicked = false;
   // The press comes while the toolbar waits for input; should it never
   // arrive, Exit ends the wait.
-  QTimer press, fallback;
-  press.setSingleShot(true);
-  fallback.setSingleShot(true);
-  QObject::connect(&press, &QTimer::timeout, [&] { clicked = qt_test_click(40104); });
-  QObject::connect(&fallback, &QTimer::timeout, [] {
+  later(500, [&] { clicked = qt_test_click(40104); });
+  later(8000, [] {
     gui::Message quit;
     quit.kind = gui::MessageKind::Command;
     quit.value1 = 40009;
     gui::post_message(quit);
   });
-  press.start(500);
-  fallback.start(8000);
   EXPECT_EQ(Toolbar_Main({(s.work / "lamno3.pcr").string()}, TPV_RESOURCES), 0);
   EXPECT_TRUE(clicked);
   ASSERT_EQ(s.starts.size(), 1u);

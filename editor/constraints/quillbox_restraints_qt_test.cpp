@@ -50,7 +50,7 @@ TEST_F(GuiQt, RestraintsDialogShowsTheDistanceRestraintsOfPhaseOne) {
     p.Distances = {d};
     p.Dis = 1;
     // the picture is taken while the dialog's own loop waits
-    QTimer::singleShot(300, [&] {
+    later(300, [&] {
       gui::select_dialog(139);
       gui::dialog_tab_on_top(1508, 3);
       gui::pause_serving(300);
@@ -68,7 +68,7 @@ TEST_F(GuiQt, RestraintsDialogShowsTheDistanceRestraintsOfPhaseOne) {
       exit.kind = gui::MessageKind::Command;
       exit.value1 = 40005;
       gui::post_message(exit);
-    });
+    }, [] { return shown_dialog(139) != nullptr; });
     Restraints_Dialog();
     refine::Job = read;
   };

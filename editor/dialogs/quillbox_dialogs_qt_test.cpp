@@ -96,7 +96,7 @@ TEST_F(GuiQt, OutputDialogShowsItsGridsAndStoresACell) {
   const std::string picture = scratch(".png");
   bool snapped = false;
   // the picture is taken while the dialog's own loop waits
-  QTimer::singleShot(400, [&] {
+  later(400, [&] {
     gui::pause_serving(300);
     for (int id : gui::window_ids())
       if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 326)
@@ -106,7 +106,7 @@ TEST_F(GuiQt, OutputDialogShowsItsGridsAndStoresACell) {
     dialogs_qt_post(gui::MessageKind::PushButton, 1, 326);
     dialogs_qt_post(gui::MessageKind::Command, 40008);
     dialogs_qt_post(gui::MessageKind::Command, 40005);
-  });
+  }, [] { return shown_dialog(326) != nullptr; });
   dialogs_qt_post(gui::MessageKind::PushButton, 1008, 181);
   EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
   ASSERT_TRUE(snapped);
@@ -127,7 +127,7 @@ TEST_F(GuiQt, SymmetryDialogShowsTheTypedOperatorsOfTheMagneticPhase) {
   const std::string picture = scratch(".png");
   bool snapped = false;
   std::string first, eighth, rotation;
-  QTimer::singleShot(400, [&] {
+  later(400, [&] {
     gui::pause_serving(300);
     for (int id : gui::window_ids())
       if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 148)
@@ -140,7 +140,7 @@ TEST_F(GuiQt, SymmetryDialogShowsTheTypedOperatorsOfTheMagneticPhase) {
     dialogs_qt_post(gui::MessageKind::PushButton, 1, 148);
     dialogs_qt_post(gui::MessageKind::PushButton, 2, 101);
     dialogs_qt_post(gui::MessageKind::Command, 40005);
-  });
+  }, [] { return shown_dialog(148) != nullptr; });
   dialogs_qt_post(gui::MessageKind::PushButton, 1005, 181);
   dialogs_qt_post(gui::MessageKind::PushButton, 1140, 101);
   dialogs_qt_post(gui::MessageKind::PushButton, 1232, 101);

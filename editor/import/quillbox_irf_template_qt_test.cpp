@@ -35,11 +35,12 @@ TEST_F(GuiQt, ResolutionTemplateLoadsAFileAndSavesIt) {
   const std::string picture = scratch(".png");
   bool snapped = false;
   std::string wavelength;
-  QTimer::singleShot(400, [&] {
+  later(400, [&] {
     gui::select_dialog(305);
     gui::dialog_put_string(1460, "res");
     irf_qt_post(gui::MessageKind::PushButton, 1459, 305);
-    QTimer::singleShot(400, [&] {
+  }, [] { return shown_dialog(305) != nullptr; });
+  later(800, [&] {
       gui::pause_serving(300);
       for (int id : gui::window_ids())
         if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 305)
@@ -51,7 +52,6 @@ TEST_F(GuiQt, ResolutionTemplateLoadsAFileAndSavesIt) {
       irf_qt_post(gui::MessageKind::PushButton, 1458, 305);
       irf_qt_post(gui::MessageKind::PushButton, 1486, 305);
       irf_qt_post(gui::MessageKind::Command, 40005);
-    });
   });
   irf_qt_post(gui::MessageKind::Command, 40045);
   EXPECT_EQ(Editor_Main({}, QUILLBOX_RESOURCES), 0);

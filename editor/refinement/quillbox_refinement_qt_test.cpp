@@ -119,21 +119,21 @@ TEST_F(GuiQt, ABoxTickedAgainTurnsASharedValueBlue) {
     return std::string("none");
   };
   Job_Dialogs.Output = [&] {
-    QTimer::singleShot(400, [&] {
+    later(400, [&] {
       int window = -1;
       for (int w : gui::window_ids())
         if (const gui::WindowRecord* r = gui::find_window(w); r->kind == gui::WindowKind::Dialog && r->dialog.id == 174)
           window = w;
       snapped = window >= 0 && gui::gui_backend().snapshot(window, before);
-    });
-    QTimer::singleShot(800, [&] {
+    }, [] { return shown_dialog(174) != nullptr; });
+    later(800, [&] {
       for (QWidget* w : QApplication::allWidgets())
         if (auto* t = qobject_cast<QTableWidget*>(w); t && !ticked && t->columnCount() == 14 && t->isEnabled()) {
           t->setCurrentCell(1, 9);  // the focus into Mn's B code box: no colour changes
           colours = biso_colour() + " ";
         }
     });
-    QTimer::singleShot(1100, [&] {
+    later(1100, [&] {
       colours += biso_colour() + " ";
       for (QWidget* w : QApplication::allWidgets())
         if (auto* t = qobject_cast<QTableWidget*>(w); t && !ticked && t->columnCount() == 14 && t->isEnabled()) {
@@ -142,7 +142,7 @@ TEST_F(GuiQt, ABoxTickedAgainTurnsASharedValueBlue) {
           ticked = true;
         }
     });
-    QTimer::singleShot(1600, [&] {
+    later(1600, [&] {
       colours += biso_colour();
       for (int w : gui::window_ids())
         if (const gui::WindowRecord* r = gui::find_window(w); r->kind == gui::WindowKind::Dialog && r->dialog.id == 174)

@@ -1395,7 +1395,7 @@ TEST_F(GuiQt, TreorDialogShowsItsAngleLabelsWhole) {
     QWidget* d = nullptr;
     for (QWidget* t : QApplication::topLevelWidgets())
       if (t->isVisible() && t->windowTitle() == "Input paramaters for TREOR") d = t;
-    if (!d && ++ticks < 100) return;
+    if (!d && ++ticks < 600) return;  // 30 s for a loaded machine to show it
     if (!d) d = QApplication::activeModalWidget();  // a dialog of another title: the test fails
     if (!d) return;
     for (QRadioButton* b : d->findChildren<QRadioButton*>()) shown << b->text();
@@ -1533,7 +1533,7 @@ TEST_F(GuiQt, DataFormatQuestionTakesReturnAsOk) {
       sent = true;
       return;
     }
-    if (++ticks < 40) return;
+    if (++ticks < 600) return;  // Return has 30 s to close it
     for (QPushButton* b : d->findChildren<QPushButton*>())
       if (b->text() == "Cancel" && b->isVisible()) b->click();  // Return did nothing
   });

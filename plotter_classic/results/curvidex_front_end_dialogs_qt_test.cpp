@@ -135,7 +135,7 @@ TEST_F(GuiQt, FrontEndDialogsShowEveryTextWhole) {
       cut = cut_texts();
       if (window >= 0) taken = gui::gui_backend().snapshot(window, shot);
       gui::post_message(message(gui::MessageKind::PushButton, 2, r.id, std::max(window, 0)));
-    });
+    }, [&r] { return shown_dialog(r.id) != nullptr; });
     EXPECT_EQ(gui::dialog_show(), 2);
     gui::dialog_unload(r.id);
     EXPECT_TRUE(cut.empty()) << lines(cut);

@@ -379,7 +379,9 @@ QString qstr(const std::string& s);
 
 // A control's own face and points.  A face the screen lacks is left to the
 // font matcher, except a fixed-pitch one (Courier and its kin, a "Mono"),
-// which becomes the kit's fixed font, so that columns still line up.
+// which becomes the kit's fixed font, so that columns still line up; so
+// does a fixed-pitch face the screen has whose characters do not all take
+// one advance (an alias the matcher filled with another family).
 QFont control_font(const Control& c, const QFont& base) {
   QFont f = base;
   if (!c.font.empty()) {
@@ -388,11 +390,8 @@ QFont control_font(const Control& c, const QFont& base) {
                             face.contains(QLatin1String("Mono"), Qt::CaseInsensitive) ||
                             face.compare(QLatin1String("Consolas"), Qt::CaseInsensitive) == 0 ||
                             face.compare(QLatin1String("Lucida Console"), Qt::CaseInsensitive) == 0;
-    if (QFontDatabase::hasFamily(face) || !fixed_face) {
-      f.setFamily(face);
-    } else {
-      f = fixed_font();
-    }
+    f.setFamily(face);
+    if (fixed_face && (!QFontDatabase::hasFamily(face) || !advances_equal(f))) f = fixed_font();
   }
   if (c.font_size > 0) f.setPointSize(c.font_size);
   return f;

@@ -175,10 +175,14 @@ TEST_F(GuiQt, ColourChooserSlidersMoveTheLabelAndOkGivesTheColour) {
   const std::string png = scratch(".png");
   std::string label;
   bool shot = false;
-  QTimer::singleShot(100, [&] {
+  auto sliders = [] {
     std::vector<QSlider*> bars;
     for (QWidget* w : QApplication::allWidgets())
       if (auto* s = qobject_cast<QSlider*>(w); s && s->isVisible()) bars.push_back(s);
+    return bars;
+  };
+  later(100, [&] {
+    std::vector<QSlider*> bars = sliders();
     ASSERT_EQ(bars.size(), 3u);
     std::sort(bars.begin(), bars.end(), [](QSlider* a, QSlider* b) {
       return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
@@ -191,7 +195,7 @@ TEST_F(GuiQt, ColourChooserSlidersMoveTheLabelAndOkGivesTheColour) {
       if (find_window(id)->kind == WindowKind::Dialog) shot = gui_backend().snapshot(id, png);
     for (QWidget* w : QApplication::allWidgets())
       if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible() && b->text() == "OK") b->click();
-  });
+  }, [&] { return sliders().size() == 3; });
   EXPECT_EQ(choose_colour("Select color for background:", rgb_colour(0, 90, 0)), rgb_colour(200, 90, 40));
   EXPECT_EQ(label, "RGB(200, 90, 40)");
   EXPECT_TRUE(shot);

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDoubleSpinBox>
-#include <QFontInfo>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "korv_gui.h"
 #include "korv_test_files.h"
@@ -57,8 +59,40 @@ struct GuiQtDialogs : ::testing::Test {
   }
 };
 
-// Runs act once the event loop turns (the layer is then waiting).
-void soon(std::function<void()> act) { QTimer::singleShot(50, act); }
+// The dialog the layer shows: the frame it marks as a dialog, once shown.
+QWidget* shown_dialog() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->property("korv_dialog").toBool() && w->isVisible()) return w;
+  return nullptr;
+}
+
+// Runs act once the layer shows its dialog (a look every 10 ms), however
+// slow the machine or its window manager; a dialog not shown in 30 s fails.
+void soon(std::function<void()> act) {
+  auto* timer = new QTimer();
+  auto since = std::make_shared<QElapsedTimer>();
+  since->start();
+  QObject::connect(timer, &QTimer::timeout, [timer, act, since] {
+    if (!shown_dialog()) {
+      if (since->elapsed() < 30000) return;
+      ADD_FAILURE() << "no dialog shown in 30 s";
+    }
+    timer->stop();
+    timer->deleteLater();
+    act();
+  });
+  timer->start(10);
+}
+
+// Every character of text takes the same advance in font: columns of it
+// line up, whatever family the machine's font matcher gave.
+bool same_advances(const QFont& font, const QString& text) {
+  const QFontMetrics m(font);
+  const int w = m.horizontalAdvance(QLatin1Char('M'));
+  for (const QChar c : text + QStringLiteral("il.W0 |:-_8"))
+    if (m.horizontalAdvance(c) != w) return false;
+  return w > 0;
+}
 
 template <class T>
 T* widget_of() {
@@ -272,8 +306,7 @@ TEST_F(GuiQtDialogs, RadioHeadingsStandBetweenOneGroupsButtonsAndAListTakesItsFo
       first_off = !bs[0]->isChecked();
     }
     if (QListWidget* lw = widget_of<QListWidget>()) {
-      const QFontInfo fi(lw->font());
-      fixed = fi.fixedPitch();
+      fixed = lw->count() == 1 && same_advances(lw->font(), lw->item(0)->text());
       points = lw->font().pointSize();
     }
     for (QWidget* w : QApplication::allWidgets())
@@ -477,9 +510,8 @@ TEST_F(GuiQtDialogs, ANotifyingGridTellsEachBoxTickedInTheCellKept) {
   enable_message(MessageKind::FieldChanged, true);
   ASSERT_TRUE(dialog_load(310));
   soon([] {
-    const QList<QTableWidget*> grids = QApplication::activeWindow()
-                                           ? QApplication::activeWindow()->findChildren<QTableWidget*>()
-                                           : QList<QTableWidget*>();
+    QWidget* d = shown_dialog();
+    const QList<QTableWidget*> grids = d ? d->findChildren<QTableWidget*>() : QList<QTableWidget*>();
     if (grids.size() == 2) {
       for (QTableWidget* t : grids) {
         t->setCurrentCell(0, 1);

@@ -43,7 +43,7 @@ TEST_F(GuiQtHardcopy, UsersChoicesComeBackAndThePageIsWrittenSo) {
   open_main_window({"Main", 40, 40, 400, 300, 0});
   const std::string base = scratch("");
   const std::string shot = scratch("_dialog.png");
-  QTimer::singleShot(50, [&] {
+  later(50, [&] {
     QComboBox* device = hardcopy_dialog_widget<QComboBox>("PDF");
     QLineEdit* file = hardcopy_dialog_widget<QLineEdit>("start.ps");
     QCheckBox* landscape = hardcopy_dialog_widget<QCheckBox>("Landscape");
@@ -58,7 +58,7 @@ TEST_F(GuiQtHardcopy, UsersChoicesComeBackAndThePageIsWrittenSo) {
     landscape->setChecked(false);
     ok->window()->grab().save(QString::fromStdString(shot));
     ok->click();
-  });
+  }, [] { return hardcopy_dialog_widget<QPushButton>("OK") != nullptr; });
   HardcopyRequest r;
   r.path = "start.ps";
   ASSERT_TRUE(hardcopy_options(r));
@@ -81,9 +81,9 @@ TEST_F(GuiQtHardcopy, UsersChoicesComeBackAndThePageIsWrittenSo) {
   std::filesystem::remove(r.path);
 
   // Cancel leaves the request as it was.
-  QTimer::singleShot(50, [] {
+  later(50, [] {
     if (QPushButton* cancel = hardcopy_dialog_widget<QPushButton>("Cancel")) cancel->click();
-  });
+  }, [] { return hardcopy_dialog_widget<QPushButton>("Cancel") != nullptr; });
   HardcopyRequest before = r;
   EXPECT_FALSE(hardcopy_options(r, {HardcopyDevice::PostScript}));
   EXPECT_EQ(r.path, before.path);

@@ -41,9 +41,6 @@ TEST_F(GuiQt, CurvidexStartScreen) {
   setenv("CURVIDEX", pvs.c_str(), 1);
   const std::string picture = scratch(".png");
   bool snapped = false;
-  QTimer snap, fallback;
-  snap.setSingleShot(true);
-  fallback.setSingleShot(true);
   auto quit = [] {
     gui::Message m;
     m.kind = gui::MessageKind::Command;
@@ -51,16 +48,14 @@ TEST_F(GuiQt, CurvidexStartScreen) {
     gui::post_message(m);
   };
   QImage icon;  // the main window's icon as shown
-  QObject::connect(&snap, &QTimer::timeout, [&] {
+  later(800, [&] {
     snapped = gui::gui_backend().snapshot(0, picture);
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->inherits("QMainWindow") && w->isVisible())
         icon = w->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
     quit();
   });
-  QObject::connect(&fallback, &QTimer::timeout, quit);
-  snap.start(800);
-  fallback.start(8000);
+  later(8000, quit);
   EXPECT_EQ(curvidex_classic::curvidex_main({}, CURVIDEX_CLASSIC_RES, curvidex_classic::Command_Slots{}), 0);
   // The icon is the image beside the resource file, pixel for pixel.
   const QImage drawn = QImage(QString::fromStdString((fs::path(CURVIDEX_CLASSIC_RES).parent_path() / "glyphs" /
@@ -199,34 +194,28 @@ TEST_F(GuiQt, CurvidexPlotsTheExampleAndADragZooms) {
   const Example_Run example("curvidex_qt_plot");
   const std::string whole = scratch("_whole.png"), zoomed = scratch("_zoomed.png");
   bool snapped_whole = false, snapped_zoomed = false, dragged = false;
-  QTimer first, drag, second, fallback;
-  for (QTimer* t : {&first, &drag, &second, &fallback}) t->setSingleShot(true);
   auto quit = [] {
     gui::Message m;
     m.kind = gui::MessageKind::Command;
     m.value1 = gui::kit_close;
     gui::post_message(m);
   };
-  QObject::connect(&first, &QTimer::timeout, [&] { snapped_whole = gui::gui_backend().snapshot(0, whole); });
+  const auto shown = [] { return main_client() != nullptr; };
+  later(1200, [&] { snapped_whole = gui::gui_backend().snapshot(0, whole); }, shown);
   // A drag over the middle of the frame: 0.3 .. 0.6 of the width, 0.25 .. 0.6 of the height.
-  QObject::connect(&drag, &QTimer::timeout, [&] {
+  later(1500, [&] {
     QWidget* w = main_client();
-    if (!w) return;
     const QPointF a(0.3 * w->width(), 0.25 * w->height()), b(0.6 * w->width(), 0.6 * w->height());
     send_mouse(w, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
     for (int i = 1; i <= 10; ++i) send_mouse(w, QEvent::MouseMove, a + (b - a) * (i / 10.0), Qt::NoButton, Qt::LeftButton);
     send_mouse(w, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
     dragged = true;
-  });
-  QObject::connect(&second, &QTimer::timeout, [&] {
+  }, shown);
+  later(2500, [&] {
     snapped_zoomed = gui::gui_backend().snapshot(0, zoomed);
     quit();
   });
-  QObject::connect(&fallback, &QTimer::timeout, quit);
-  first.start(1200);
-  drag.start(1500);
-  second.start(2500);
-  fallback.start(10000);
+  later(10000, quit);
   EXPECT_EQ(example.run(), 0);
   ASSERT_TRUE(snapped_whole);
   ASSERT_TRUE(dragged);
@@ -288,10 +277,8 @@ TEST_F(GuiQt, CurvidexZoomDialogThenTheMarkerDialog) {
   const Example_Run example("curvidex_qt_dialogs");
   const std::string zoom_shot = scratch("_zoom.png"), zoomed = scratch("_zoomed.png"), marker_shot = scratch("_marker.png");
   bool zoom_seen = false, zoomed_seen = false, marker_seen = false;
-  QTimer open_zoom, type_limits, after_zoom, marker, fallback;
-  for (QTimer* t : {&open_zoom, &type_limits, &after_zoom, &marker, &fallback}) t->setSingleShot(true);
-  QObject::connect(&open_zoom, &QTimer::timeout, [] { post(gui::MessageKind::Command, 202); });
-  QObject::connect(&type_limits, &QTimer::timeout, [&] {
+  later(1200, [] { post(gui::MessageKind::Command, 202); });
+  later(2000, [&] {
     const int w = dialog_window(5501);
     if (w < 0) return;
     gui::select_dialog(5501);
@@ -301,26 +288,21 @@ TEST_F(GuiQt, CurvidexZoomDialogThenTheMarkerDialog) {
     zoom_seen = gui::gui_backend().snapshot(w, zoom_shot);
     post(gui::MessageKind::PushButton, 38, 5501);
   });
-  QObject::connect(&after_zoom, &QTimer::timeout, [&] {
+  later(3200, [&] {
     zoomed_seen = gui::gui_backend().snapshot(0, zoomed);
     post(gui::MessageKind::Command, 309);
   });
-  QObject::connect(&marker, &QTimer::timeout, [&] {
+  later(4200, [&] {
     const int w = dialog_window(5620);
     if (w >= 0) marker_seen = gui::gui_backend().snapshot(w, marker_shot);
     post(gui::MessageKind::PushButton, 13, 5620);
     post(gui::MessageKind::Command, gui::kit_close);
   });
-  QObject::connect(&fallback, &QTimer::timeout, [] {
+  later(12000, [] {
     for (int d : {5501, 5620})
       if (dialog_window(d) >= 0) post(gui::MessageKind::PushButton, d == 5501 ? 39 : 13, d);
     post(gui::MessageKind::Command, gui::kit_close);
   });
-  open_zoom.start(1200);
-  type_limits.start(2000);
-  after_zoom.start(3200);
-  marker.start(4200);
-  fallback.start(12000);
   EXPECT_EQ(example.run(), 0);
   ASSERT_TRUE(zoom_seen);
   ASSERT_TRUE(zoomed_seen);
@@ -372,17 +354,15 @@ TEST_F(GuiQt, CurvidexProfileFitByTheMouse) {
   };
   later(1200, [] { post(gui::MessageKind::Command, 202); });
   later(2000, [&] {
-    if (dialog_window(5501) < 0) return;
     gui::select_dialog(5501);
     gui::dialog_put_string(3, "25.5");
     gui::dialog_put_string(6, "26.3");
     post(gui::MessageKind::PushButton, 38, 5501);
     zoomed = true;
-  });
+  }, [] { return shown_dialog(5501) != nullptr; });
   later(3000, [] { post(gui::MessageKind::Command, 612); });
   later(3800, [&] {
     QWidget* w = main_client();
-    if (!w) return;
     for (const auto& [x, y] : {std::pair{25.56, 480.0}, {26.20, 290.0}, {25.80, 8550.0}, {25.85, 4300.0}}) {
       send_mouse(w, QEvent::MouseButtonPress, at(w, x, y), Qt::LeftButton, Qt::LeftButton);
       send_mouse(w, QEvent::MouseButtonRelease, at(w, x, y), Qt::LeftButton, Qt::NoButton);
@@ -391,48 +371,48 @@ TEST_F(GuiQt, CurvidexProfileFitByTheMouse) {
     send_mouse(w, QEvent::MouseButtonPress, at(w, 26.0, 10000.0), Qt::RightButton, Qt::RightButton);
     send_mouse(w, QEvent::MouseButtonRelease, at(w, 26.0, 10000.0), Qt::RightButton, Qt::NoButton);
     clicked = true;
-  });
+  }, [] { return main_client() != nullptr; });
   later(5000, [&] {
     const int f = window_of_kind(gui::WindowKind::FileDialog);
-    if (f < 0) return;
     gui::Message m;
     m.kind = gui::MessageKind::ModalAnswer;
     m.window = f;
     m.value1 = gui::exit_cancel;
     gui::post_message(m);
     cancelled = true;
-  });
+  }, [] { return window_of_kind(gui::WindowKind::FileDialog) >= 0; });
   later(6000, [&] {
     const int d = dialog_window(5680);
-    if (d < 0) return;
     gui::pause_serving(300);
     dialog_snapped = gui::gui_backend().snapshot(d, dialog_shot);
     post(gui::MessageKind::PushButton, 1, 5680);
     accepted = true;
-  });
+  }, [] { return shown_dialog(5680) != nullptr; });
   // The converged fit's box answered, then the plot photographed.  The box
-  // is looked for until 14 s: a loaded machine may take seconds to fit.
+  // is waited for: a loaded machine may take seconds to fit.
   bool converged = false;
   const std::function<void()> snap = [&] {
     gui::pause_serving(300);
     snapped = gui::gui_backend().snapshot(0, shot);
     post(gui::MessageKind::Command, gui::kit_close);
   };
-  for (int t = 6600; t <= 14000; t += 400)
-    later(t, [&] {
-      const int b = window_of_kind(gui::WindowKind::MessageBox);
-      const gui::WindowRecord* w = b >= 0 ? gui::find_window(b) : nullptr;
-      if (converged || !w || w->box.text != " Convergence Reached! " ||
-          w->box.title != "Curvidex message: profile fitting ")
-        return;
-      gui::Message m;
-      m.kind = gui::MessageKind::PushButton;
-      m.window = b;
-      m.value1 = gui::exit_ok;
-      gui::post_message(m);
-      converged = true;
-      later(600, snap);
-    });
+  const auto convergence_box = [] {
+    const int b = window_of_kind(gui::WindowKind::MessageBox);
+    const gui::WindowRecord* w = b >= 0 ? gui::find_window(b) : nullptr;
+    return w && w->box.text == " Convergence Reached! " && w->box.title == "Curvidex message: profile fitting " ? b
+                                                                                                                : -1;
+  };
+  later(6600, [&] {
+    const int b = convergence_box();
+    if (b < 0) return;
+    gui::Message m;
+    m.kind = gui::MessageKind::PushButton;
+    m.window = b;
+    m.value1 = gui::exit_ok;
+    gui::post_message(m);
+    converged = true;
+    later(600, snap);
+  }, [&] { return convergence_box() >= 0; });
   // Whatever is still open at 16 s is answered, so that a failed run ends.
   later(16000, [] {
     for (int d : {5501, 5680})
@@ -510,21 +490,17 @@ TEST_F(GuiQt, CurvidexPlotsTheRefinementsProfileFile) {
   const Example_Run example("curvidex_qt_prf", "../refine/output/testdata/lamno3.prf", "101");
   const std::string shot = scratch("_prf.png");
   bool snapped = false;
-  QTimer first, fallback;
-  for (QTimer* t : {&first, &fallback}) t->setSingleShot(true);
   auto quit = [] {
     gui::Message m;
     m.kind = gui::MessageKind::Command;
     m.value1 = gui::kit_close;
     gui::post_message(m);
   };
-  QObject::connect(&first, &QTimer::timeout, [&] {
+  later(1500, [&] {
     snapped = gui::gui_backend().snapshot(0, shot);
     quit();
   });
-  QObject::connect(&fallback, &QTimer::timeout, quit);
-  first.start(1500);
-  fallback.start(10000);
+  later(10000, quit);
   EXPECT_EQ(example.run(), 0);
   ASSERT_TRUE(snapped);
   const QImage img(QString::fromStdString(shot));
@@ -666,16 +642,14 @@ TEST_F(GuiQt, CurvidexProfileOpenedThroughTheDialogKeepsItsNamesInside) {
   bool answered = false, snapped = false;
   later(1200, [] { post(gui::MessageKind::Command, 2017); });
   later(2200, [&] {
-    const int f = window_of_kind(gui::WindowKind::FileDialog);
-    if (f < 0) return;
     gui::Message m;
     m.kind = gui::MessageKind::ModalAnswer;
-    m.window = f;
+    m.window = window_of_kind(gui::WindowKind::FileDialog);
     m.value1 = gui::exit_ok;
     m.text = (folder / "lamno3.prf").string();
     gui::post_message(m);
     answered = true;
-  });
+  }, [] { return window_of_kind(gui::WindowKind::FileDialog) >= 0; });
   later(3500, [&] {
     gui::pause_serving(300);
     snapped = gui::gui_backend().snapshot(0, shot);
