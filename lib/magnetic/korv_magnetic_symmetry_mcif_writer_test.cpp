@@ -181,9 +181,10 @@ TEST(WriteMagneticCif, LayoutOfTheBlock) {
   EXPECT_TRUE(has_line(v, "_cell_length_a     4.8734(2)"));
   EXPECT_TRUE(has_line(v, "k1  '0,0,0'"));
   EXPECT_TRUE(has_line(v, "  1 x,y,z,+1 mx,my,mz"));
-  // The second irrep row has both dimensions, the first "?" for the small one.
-  EXPECT_TRUE(has_line(v, "mGM1+  1  ?   (a)  primary"));
-  EXPECT_TRUE(has_line(v, "mGM5-  2  2   (a)  primary"));
+  // The dimensions in (i4) or (2i4) after two blanks; the second irrep row
+  // has both, the first "?" for the small one.
+  EXPECT_TRUE(has_line(v, "mGM1+     1   ?   (a)  primary"));
+  EXPECT_TRUE(has_line(v, "mGM5-     2   2   (a)  primary"));
   // F: stored 0.25(5) on a 4-fold site of a 16-operator group is the site
   // fraction 0.25 x 16/4 = 1.00 with deviation 0.005 x 16/4 = 0.02.
   bool f_occ = false;
