@@ -99,14 +99,18 @@ TEST(MagneticModel, MagneticCellModeOfPnPrimeMPrimeA) {
         // The group's own text, or the mx,my,mz text rewritten with its
         // blanks moved to the end of the packed part.
         EXPECT_EQ(m.mag_op_symbols(i, 1), fixed_text(mcif ? "-u,v,w   , 0.0" : trimmed(g.mag_op_symbols(i)), 40));
-        if (mcif) EXPECT_EQ(trimmed(g.mag_op_symbols(i)), "-mx,my,mz");
+        if (mcif) {
+          EXPECT_EQ(trimmed(g.mag_op_symbols(i)), "-mx,my,mz");
+        }
         ++checked;
       }
       if (r == diag(-1, -1, 1)) {
         EXPECT_EQ(mm, diag(-1, -1, 1));
         EXPECT_EQ(m.mag_ops(i, 1).phase, 1.0f);
         EXPECT_EQ(m.mag_op_symbols(i, 1), fixed_text(mcif ? "-u,-v,w   , 0.0" : trimmed(g.mag_op_symbols(i)), 40));
-        if (mcif) EXPECT_EQ(trimmed(g.mag_op_symbols(i)), "-mx,-my,mz");
+        if (mcif) {
+          EXPECT_EQ(trimmed(g.mag_op_symbols(i)), "-mx,-my,mz");
+        }
         ++checked;
       }
     }
