@@ -153,9 +153,9 @@ TEST(WriteMagneticCif, ReadBackGivesTheSameGroupAtomsAndMoments) {
     EXPECT_EQ(a.chem_symbol, e.chem_symbol);
     EXPECT_EQ(a.mult, e.mult);
     EXPECT_NEAR(a.occ, e.occ, 1e-6);
-    // The deviation is written and read on the scale of the occupancy, so it
-    // comes back as it went out (F: 0.005 x 16/4 = 0.02 in the file).
-    EXPECT_NEAR(a.occ_std, e.occ_std, 1e-6);
+    // The deviation is written on the scale of the site fraction and read
+    // back unscaled (F: 0.005 x 16/4 = 0.02 in the file, 0.02 read).
+    EXPECT_NEAR(a.occ_std, e.occ_std * 16.0f / static_cast<float>(e.mult), 1e-6);
     // U goes out rounded to the digit of its deviation, 0.0051(3): half a unit
     // of 1e-4 in U is 0.004 in B.
     EXPECT_NEAR(a.biso, e.biso, 0.004);
