@@ -103,7 +103,12 @@ void move_atom(Molecule_Type& w, int k, int t) {
 // ---------------------------------------------------------------------------
 
 void Empty_Conversion_Output(const Molecule_Type& molecule, Molecule_Type* new_molecule) {
-  if (Molecule_Type* out = distinct_output(molecule, new_molecule)) Init_Molecule(*out);
+  Molecule_Type* out = distinct_output(molecule, new_molecule);
+  if (!out) return;
+  // Emptied: no arrays, every number 0, the texts zero bytes.
+  Init_Molecule(*out);
+  for (std::string* t : {&out->mol_name, &out->angle_type, &out->coord_type, &out->thermal_type})
+    t->assign(t->size(), '\0');
 }
 
 bool Prepare_Conversion(const Molecule_Type& molecule, Molecule_Type* new_molecule, std::string_view input_letter,
@@ -233,7 +238,7 @@ void Get_Z_From_Cartesian(Vec3f& zmat, const Vec3f& p, const Vec3f& r1, const Ve
 void Fix_Reference(Molecule_Type& molecule, Molecule_Type* new_molecule, std::optional<int> origin_atom,
                    std::optional<int> x_axis_atom, std::optional<int> xy_plane_atom) {
   Molecule_Type* out = distinct_output(molecule, new_molecule);
-  if (out != nullptr) Init_Molecule(*out);
+  Empty_Conversion_Output(molecule, new_molecule);
   int o = origin_atom.value_or(1);
   int x = x_axis_atom.value_or(2);
   int p = xy_plane_atom.value_or(3);
@@ -269,8 +274,7 @@ void Fix_Reference(Molecule_Type& molecule, Molecule_Type* new_molecule, std::op
   }
   if (p != 3) move_atom(w, p, 3);
   if (out != nullptr) {
-    Init_Molecule(*out, w.atom_count);
-    if (out->atom_count <= 0) {
+    if (w.atom_count <= 0) {  // the output stays emptied
       set_molecule_error("Error in Fix_Reference: The optional variable was not dimensioned!");
       return;
     }
@@ -283,7 +287,7 @@ void Fix_Reference(Molecule_Type& molecule, Molecule_Type* new_molecule, std::op
 void Fix_Orient_Cartesian(Molecule_Type& molecule, Molecule_Type* new_molecule, std::optional<int> origin_atom,
                           std::optional<int> x_axis_atom, std::optional<int> xy_plane_atom, Mat3f* frame_matrix) {
   Molecule_Type* out = distinct_output(molecule, new_molecule);
-  if (out != nullptr) Init_Molecule(*out);
+  Empty_Conversion_Output(molecule, new_molecule);
   Molecule_Type w;
   Fix_Reference(molecule, &w, origin_atom.value_or(1), x_axis_atom.value_or(2), xy_plane_atom.value_or(3));
   if (Molecule_Error_Flag) return;

@@ -73,7 +73,11 @@ void expect_empty(const Molecule_Type& m) {
   EXPECT_TRUE(m.coords.empty());
   EXPECT_TRUE(m.atom_label.empty());
   EXPECT_TRUE(m.connectivity.empty());
-  EXPECT_EQ(m.mol_name, blank_text(80));  // blanks, not NUL bytes
+  // Every text zero bytes, of its length.
+  EXPECT_EQ(m.mol_name, std::string(80, '\0'));
+  EXPECT_EQ(m.angle_type, std::string(1, '\0'));
+  EXPECT_EQ(m.coord_type, std::string(1, '\0'));
+  EXPECT_EQ(m.thermal_type, std::string(3, '\0'));
 }
 
 Molecule_Type spherical_molecule(const std::vector<Vec3f>& rows) {
