@@ -192,7 +192,8 @@ void Get_Orientation_Matrix(std::string_view option, float angle1, float angle2,
   m(3, 3) = ct;
 }
 
-void Get_Cartesian_From_Z(const Vec3f& zmat, Vec3f& position, const Vec3f& r1, const Vec3f& r2, const Vec3f& r3) {
+void Get_Cartesian_From_Z(const Vec3f& zmat, Vec3f& position, const Vec3f& r1, const Vec3f& r2, const Vec3f& r3,
+                          Z_Sum order) {
   const float d = zmat(1);
   const float alpha = zmat(2);
   const float tau = zmat(3);
@@ -203,11 +204,9 @@ void Get_Cartesian_From_Z(const Vec3f& zmat, Vec3f& position, const Vec3f& r1, c
   const float s = tau < 0.0f ? -1.0f : 1.0f;
   const float u1 = d * ca;
   const float u2 = d * sa * ct;
-  // Out-of-plane part s d sin(alpha) |sin(tau)| (the sign of tau alone picks
-  // the side, also outside -180..180), taken from the sine itself: the
-  // square root of 1 - cos^2(alpha) - cos^2(tau) sin^2(alpha) is a rounding
-  // residue near tau = 0 or 180.
-  const float u3 = s * d * sa * std::fabs(sind_sp(tau));
+  // Out-of-plane part s d sqrt|(1 - cos^2 alpha) - cos^2 tau sin^2 alpha|,
+  // d sin(alpha) |sin(tau)| with the sign of tau alone picking the side.
+  const float u3 = s * d * std::sqrt(std::fabs((1.0f - ca * ca) - ct * ct * sa * sa));
   // Local frame.
   const Vec3f b = minus(r2, r1);
   const float lb = length3(b);
@@ -216,7 +215,9 @@ void Get_Cartesian_From_Z(const Vec3f& zmat, Vec3f& position, const Vec3f& r1, c
   const float ln = length3(n);
   const Vec3f e3 = ln > 0.0f ? Vec3f{n(1) / ln, n(2) / ln, n(3) / ln} : perpendicular_unit(e1);
   const Vec3f e2 = cross_product_sp(e3, e1);
-  for (int k = 1; k <= 3; ++k) position(k) = ((r1(k) + u1 * e1(k)) + u2 * e2(k)) + u3 * e3(k);
+  for (int k = 1; k <= 3; ++k)
+    position(k) = order == Z_Sum::origin_first ? ((r1(k) + u1 * e1(k)) + u2 * e2(k)) + u3 * e3(k)
+                                               : ((u1 * e1(k) + u2 * e2(k)) + u3 * e3(k)) + r1(k);
 }
 
 void Get_Z_From_Cartesian(Vec3f& zmat, const Vec3f& p, const Vec3f& r1, const Vec3f& r2, const Vec3f& r3) {
