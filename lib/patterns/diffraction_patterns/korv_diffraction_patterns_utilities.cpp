@@ -115,19 +115,15 @@ void Merge_Diffraction_Patterns(const Array1<Diffraction_Pattern>& patterns, int
       const int np = p.npts;
       // No extrapolation: a pattern counts only inside its own range.
       if (xj < p.x(1) - tol || xj > p.x(np) + tol) continue;
-      const int k = std::clamp(locate_r(p.x, np, xj), 1, np - 1);
+      // The variance of the bracketing point, unscaled.
+      const int k = std::clamp(locate_r(p.x, np, xj), 1, np);
       float yi = 0.0f;
       splint(p.x, p.y, d2[static_cast<size_t>(i - 1)], np, xj, yi);
       const float f = a / p.y_max;
-      const float dx = p.x(k + 1) - p.x(k);
-      const float t = dx != 0.0f ? std::clamp((xj - p.x(k)) / dx, 0.0f, 1.0f) : 0.0f;
-      float v1 = p.sigma(k), v2 = p.sigma(k + 1);
-      if (!p.sigma_is_variance) {
-        v1 *= v1;
-        v2 *= v2;
-      }
+      float v = p.sigma(k);
+      if (!p.sigma_is_variance) v *= v;
       ysum += static_cast<double>(f) * yi;
-      vsum += static_cast<double>(f) * f * (v1 + (v2 - v1) * t);
+      vsum += v;
       ++m;
     }
     if (m > 0) {
