@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -358,7 +359,14 @@ void Read_Background_File(std::string_view file_name, std::string_view mode, Dif
     if (!skipped_line(line)) ++n;
   io::rewind_unit(lun);
   src = Line_Source(lun, 132);
-  std::vector<float> p(static_cast<size_t>(n) + 1), v(static_cast<size_t>(n) + 1);
+  std::vector<float> p, v;
+  try {
+    p.resize(static_cast<size_t>(n) + 1);
+    v.resize(static_cast<size_t>(n) + 1);
+  } catch (const std::bad_alloc&) {
+    io::close_unit(lun);
+    return set_diffpatt_error(" Allocation error reading background points");
+  }
   int k = 0;
   while (k < n && src.next(line) == io::io_ok) {
     if (skipped_line(line)) continue;
