@@ -130,14 +130,17 @@ void Set_Current_Instrm_UB_Plain(float wavelength, const Mat3f& ub) { Set_Curren
 
 void Read_Current_Instrm(std::string_view filename) {
   const std::string name(trimmed(filename));
-  if (instrm_detail::refused_input(name)) return;
+  // A path that is no readable file (a folder) cannot be opened.
+  const std::string why = io::input_file_refusal(name);
+  if (!why.empty()) return set_instrmdata_error("Error opening the file: " + name + " (" + why + ")");
   bool opened = false;
   std::vector<std::string> lines = file_lines(name, opened);
   if (!opened) {
     set_instrmdata_error("Error opening the file: " + name);
     return;
   }
-  // Work on a copy: the current instrument changes only when the file reads.
+  // Read into a working record; a keyword that fails leaves the fields read
+  // before it (and the resets) in the current instrument.
   Diffractometer_Type d = Current_Instrm;
   d.det_offset = Vec3f{};
   d.ang_limits.fill(0.0f);
@@ -150,7 +153,10 @@ void Read_Current_Instrm(std::string_view filename) {
   bool have_ub = false, have_setting = false, have_alphas = false, have_wave = false;
   float wave = 0.0f;
   Mat3f ub{}, setting = identity();
-  auto fail = [&](std::string_view suffix) { set_instrmdata_error("Error in file: " + name + std::string(suffix)); };
+  auto fail = [&](std::string_view suffix) {
+    Current_Instrm = d;
+    set_instrmdata_error("Error in file: " + name + std::string(suffix));
+  };
 
   std::vector<std::string> w;
   size_t next = 0;

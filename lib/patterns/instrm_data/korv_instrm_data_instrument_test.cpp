@@ -150,15 +150,36 @@ TEST(InstrmDataInstrument, CommentsOnlyAndFailures) {
                         Case{"DIM_XY 64 32 4 2\nDET_ALPHAS\n 1 1 1 1\n 1 1 1 1\n", ", reading the efficiency of 2D-detector (the detector is not square)"},
                         Case{"DIM_XY 64 64 2 2\nDET_ALPHAS\n 1 1\n ! 1 1\n", ", reading the efficiency of 2D-detector"},
                         Case{"GEOM Laue only\n", ", reading the geometry code"}}) {
+    Set_Default_Instrm();
     test::write_file("broken.instr", c.text);
     init_err_instrmdata();
     Read_Current_Instrm("broken.instr");
     EXPECT_TRUE(InstrmData_Error_Flag) << c.text;
     EXPECT_EQ(msg(), "Error in file: broken.instr" + c.suffix) << c.text;
-    // Nothing of a file that failed reaches the instrument.
-    EXPECT_EQ(Current_Instrm.name, fixed_text("4C-Diff", 12)) << c.text;
+    // The fields read before the failing keyword stay, with the resets.
+    const bool named = std::string(c.text).rfind("NAME", 0) == 0;
+    EXPECT_EQ(Current_Instrm.name, fixed_text(named ? "Broken" : "4C-Diff", 12)) << c.text;
     EXPECT_EQ(Current_Instrm.lambda_min, 0.5f) << c.text;
   }
+  // After a good file, a file that fails at its third keyword: the first
+  // two are current, the wavelengths reset to 0.5.
+  test::write_file("good.instr", "NAME Diff1\nDIST_DET 400\nWAVE_LIMITS 0.8 4.0\n");
+  init_err_instrmdata();
+  Read_Current_Instrm("good.instr");
+  ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+  test::write_file("third.instr", "NAME Other\nDIST_DET 300\nWAVE x\n");
+  Read_Current_Instrm("third.instr");
+  EXPECT_TRUE(InstrmData_Error_Flag);
+  EXPECT_EQ(Current_Instrm.name, fixed_text("Other", 12));
+  EXPECT_EQ(Current_Instrm.dist_sdetr, 300.0f);
+  EXPECT_EQ(Current_Instrm.lambda_min, 0.5f);
+  EXPECT_EQ(Current_Instrm.lambda_max, 0.5f);
+  // A folder cannot be opened as an instrument file.
+  test::Scratch_Dir folder("instrm_folder");
+  init_err_instrmdata();
+  Read_Current_Instrm(folder.path.string());
+  EXPECT_TRUE(InstrmData_Error_Flag);
+  EXPECT_EQ(msg().rfind("Error opening the file: " + folder.path.string(), 0), 0u) << msg();
   init_err_instrmdata();
   Read_Current_Instrm("no_such.instr");
   EXPECT_EQ(msg(), "Error opening the file: no_such.instr");
