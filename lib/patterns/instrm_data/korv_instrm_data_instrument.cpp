@@ -388,14 +388,17 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
   wl = wl.substr(0, wave_end) + " " + io::fmt("(f10.5)", wavelength);
   for (int i = 1; i <= 3; ++i)
     lines[ub_line - 1 + static_cast<size_t>(i)] = io::fmt("(3f12.7)", ub(i, 1), ub(i, 2), ub(i, 3));
-  std::string text;
-  for (const std::string& l : lines) text += l + '\n';
-  if (!io::write_file_replacing(name, text, reason)) {
-    set_instrmdata_error("Error updating the file: " + reason);
-    return;
-  }
+  // The orientation is current before the file is rewritten (a singular
+  // product is said and the file rewritten all the same).
   Mat3f setting = setting_of(Current_Instrm);
   Set_Current_Instrm_UB(wavelength, ub, &setting);
+  // Every line blank-padded to 120 characters (a longer one kept whole).
+  std::string text;
+  for (const std::string& l : lines) text += (l.size() < 120 ? fixed_text(l, 120) : l) + '\n';
+  if (!io::write_file_replacing(name, text, reason)) {
+    set_instrmdata_error("Error updating the file: " + name + " (" + reason + ")");
+    return;
+  }
 }
 
 namespace {

@@ -224,11 +224,13 @@ TEST(InstrmDataInstrument, UpdateOfTheInstrumentFile) {
   ASSERT_FALSE(InstrmData_Error_Flag) << msg();
   std::vector<std::string> l = test::read_lines("update.instr");
   ASSERT_EQ(l.size(), 11u);
-  EXPECT_EQ(l[0], long_line);  // whole lines are kept
-  EXPECT_EQ(l[2], "  WAVE    1.54056");
-  EXPECT_EQ(l[7], "   0.1000000   0.0000000   0.0000000");
-  EXPECT_EQ(l[9], "   0.0100000   0.0000000   0.2500000");
-  EXPECT_EQ(l[10], "NUM_ANG 0");
+  // Every line blank-padded to 120 characters; a longer one kept whole.
+  EXPECT_EQ(l[0], long_line);
+  EXPECT_EQ(l[1], fixed_text("NAME Upd", 120));
+  EXPECT_EQ(l[2], fixed_text("  WAVE    1.54056", 120));
+  EXPECT_EQ(l[7], fixed_text("   0.1000000   0.0000000   0.0000000", 120));
+  EXPECT_EQ(l[9], fixed_text("   0.0100000   0.0000000   0.2500000", 120));
+  EXPECT_EQ(l[10], fixed_text("NUM_ANG 0", 120));
   EXPECT_EQ(test::read_file("update.instr.bak"), original);
   // Stored with the setting of the instrument (rows 1 and 2 swapped).
   EXPECT_FLOAT_EQ(Current_Orientation.ub(1, 2), 0.2f);
@@ -276,6 +278,20 @@ TEST(InstrmDataInstrument, UpdateOfTheInstrumentFile) {
     EXPECT_EQ(test::read_file("update.instr.bak"), backup);
     EXPECT_FLOAT_EQ(Current_Orientation.wavelength, 1.54056f);
   }
+  // The backup written and the rewrite failing: the file stays, the new
+  // orientation is current, and the message names the file.
+  test::write_file("update2.instr", original);
+  init_err_instrmdata();
+  Read_Current_Instrm("update2.instr");
+  ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+  io::set_write_fault(static_cast<long long>(original.size()) + 10);
+  Update_Current_Instrm_UB("update2.instr", other, 2.5f);
+  io::set_write_fault(-1);
+  EXPECT_TRUE(InstrmData_Error_Flag);
+  EXPECT_EQ(msg().rfind("Error updating the file: update2.instr (", 0), 0u) << msg();
+  EXPECT_EQ(test::read_file("update2.instr"), original);
+  EXPECT_EQ(test::read_file("update2.instr.bak"), original);
+  EXPECT_FLOAT_EQ(Current_Orientation.wavelength, 2.5f);
 }
 
 }  // namespace korv_instrm_data_instrument_test
