@@ -12,8 +12,7 @@ namespace korv {
 
 namespace {
 
-// The values in F8.4 fields, written whole where they do not fit.
-constexpr const char* row_format = "(t5,a,t16,i3,t27,a,t33,4(tr6,a),tr8,i2,tr6,a,i9)";
+constexpr const char* row_format = "(t5,a,t16,i3,t27,a,t33,4(tr6,f8.4),tr8,i2,tr6,f8.3,i9)";
 constexpr const char* head_left = "    Name      N.Param   Code-Name       Value        L.Bound       ";
 
 void blank_line(int u) { io::write_line(u, " "); }
@@ -44,10 +43,8 @@ std::string name_of(int nb, const Atom_Type& a) {
 }
 
 void param_row(int u, std::string_view name, int p, float mult) {
-  io::write_fmt(u, row_format, name, p, trimmed(Param_Name(p)), io::fixed_apart(Param_Value(p), 8, 4),
-                io::fixed_apart(Param_Bounds(1, p), 8, 4), io::fixed_apart(Param_Bounds(2, p), 8, 4),
-                io::fixed_apart(Param_Bounds(3, p), 8, 4), Param_Condition(p), io::fixed_apart(mult, 8, 3),
-                Param_Owner(p));
+  io::write_fmt(u, row_format, name, p, trimmed(Param_Name(p)), Param_Value(p), Param_Bounds(1, p),
+                Param_Bounds(2, p), Param_Bounds(3, p), Param_Condition(p), mult, Param_Owner(p));
 }
 
 bool valid_code(int c) { return c >= 1 && c <= Num_Refinable && c <= Max_Refinable; }
@@ -112,7 +109,7 @@ void write_relations(int u, int p, int& running, Each&& each) {
   if (users < 2) return;
   each([&](const std::string& name, int c, float x) {
     if (c == p && !text_equal(name, trimmed(Param_Name(p))))
-      io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,a)", ++running, name, trimmed(Param_Name(p)), io::fixed_apart(x, 8, 4));
+      io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", ++running, name, trimmed(Param_Name(p)), x);
   });
 }
 
