@@ -274,6 +274,19 @@ TEST(DomainPopulations, EqualWordsCountToEightAfterTheirD) {
   EXPECT_EQ(Num_Refinable, 1);
 }
 
+// A reference population that is not refined: the tied one is released,
+// takes the reference code 0 and still the factor as multiplier.
+TEST(DomainPopulations, EqualToAFixedReferenceKeepsTheFactor) {
+  reset_refinement_codes(10);
+  Magnet m;
+  m.read({"vary Magd magdom2", "equa magdom1 magdom2 0.5"});
+  ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+  EXPECT_EQ(m.domains.population_code(1, 1), 0);
+  EXPECT_EQ(m.domains.population_code(1, 2), 0);
+  EXPECT_FLOAT_EQ(m.domains.population_mult(1, 2), 0.5f);
+  EXPECT_EQ(Num_Refinable, 0);
+}
+
 TEST(DomainPopulations, EmptyPieceWithChiralityRunsChiralityFastest) {
   reset_refinement_codes(10);
   Magnet m;
