@@ -349,7 +349,8 @@ TEST(MagneticRefinableCodes, RowsNamedByTheFrame) {
   EXPECT_EQ(lines[5].substr(0, 18), "    Rphi_Fe1     1");
   EXPECT_EQ(lines[6].substr(0, 18), "    C3_Fe2       2");
   EXPECT_EQ(lines[7].substr(0, 18), "    magdom2c     3");
-  EXPECT_EQ(lines[7].substr(26, 8), "magdom2c");  // columns 27-34
+  // Code-Name in columns 27-32; 33-38 are blanks before the value.
+  EXPECT_EQ(lines[7].substr(26, 12), "magdom      ");
   m.domains.chirality = false;
   s.coefficient_frame = fixed_text("Crystal_Frame", 15);
   const std::vector<std::string> again =

@@ -195,6 +195,22 @@ TEST(NonAtomicRefinableCodes, CodedEntriesOnly) {
   EXPECT_EQ(test::unit_lines(43, [&](int u) { Write_NonAtomic_Refinable_Codes(list, u); }), expected);
 }
 
+// A Code-Name longer than six characters: the six blanks before the value
+// cover the rest of it (Scalef_01 shows as Scalef).
+TEST(NonAtomicRefinableCodes, CodeNameShowsSixCharacters) {
+  reset_refinement_codes(4);
+  NonAtomic_Parameter_List_Type list;
+  list.num_params = 1;
+  list.params.resize(1);
+  list.params(1).name = fixed_text("Scalef_01", 20);
+  list.params(1).value = 2.0f;
+  Read_NonAtomic_Instructions(file_lines({"gvary Scalef_01"}), 1, 1, list);
+  ASSERT_FALSE(Parser_Error_Flag) << Parser_Error_Message;
+  const std::vector<std::string> lines = test::unit_lines(43, [&](int u) { Write_NonAtomic_Refinable_Codes(list, u); });
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[5].substr(0, 46), sp(4) + "Scalef_01" + sp(2) + "  1" + sp(8) + "Scalef" + sp(6) + "  2.0000");
+}
+
 TEST(RestraintsCost, RowsDeviationsAndCost) {
   reset_refinement_codes();
   Atom_List_Type atoms = atoms_at({{"Fe1", {}}, {"O1", {}}});
