@@ -247,7 +247,8 @@ TEST(DensiviewWindow, NaClIsosurfaceSurroundsEveryAtomOfTheCell) {
 }
 
 // The isosurface spans the whole cell whatever the limits of the map: with
-// the map shown up to x = 0.75 the atoms at x = 1 are still there.
+// the map shown up to x = 0.75 the atoms at x = 1 are still there.  The
+// library's cube march reaches one to two grid steps beyond the box.
 TEST(DensiviewWindow, TheIsosurfaceSpansTheWholeCell) {
   Example_Map ex("nacl", "nacl.fou");
   Map_Data& m = ex.map;
@@ -266,19 +267,24 @@ TEST(DensiviewWindow, TheIsosurfaceSpansTheWholeCell) {
       at_half += x > 0.5f * a;
     }
   };
+  const float beyond = 2.0f * a / static_cast<float>(m.Ngrid(1));
+  const auto spans_the_cell = [&](float lo, float hi) {
+    EXPECT_LE(lo, 0.1f);
+    EXPECT_GE(lo, -beyond - 1e-4f);
+    EXPECT_GE(hi, a - 0.1f);
+    EXPECT_LE(hi, a + beyond + 1e-4f);
+  };
   ASSERT_TRUE(Build_Iso_Mesh(m, v, b, false));
   float lo = 0, hi = 0;
   int right_of_half = 0;
   x_range(lo, hi, right_of_half);
-  EXPECT_NEAR(lo, 0.0f, 0.1f);
-  EXPECT_NEAR(hi, a, 0.1f);
+  spans_the_cell(lo, hi);
   m.Map_Lim(2, 1) = 0.75f;
   ASSERT_TRUE(Build_Iso_Mesh(m, v, b, false));
   EXPECT_EQ(v.Iso_Box(2, 1), 1.0f);
   int again = 0;
   x_range(lo, hi, again);
-  EXPECT_NEAR(lo, 0.0f, 0.1f);
-  EXPECT_NEAR(hi, a, 0.1f);  // the atoms at x = 1
+  spans_the_cell(lo, hi);  // the atoms at x = 1
   EXPECT_EQ(again, right_of_half);
 }
 

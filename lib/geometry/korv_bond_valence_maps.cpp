@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv_atoms.h"
@@ -239,6 +242,24 @@ void write_grid_header(Map_File& f, int ndimx, int ndimy, int ndimz) {
   f.out.put_fmt("(a,9i6)", "GRID ", ndimx, ndimy, ndimz, 0, ndimx - 1, 0, ndimy - 1, 0, ndimz - 1);
 }
 
+// Runs allocate (the grids of a map); false, with the error pair naming the
+// grid, when the memory cannot be had.
+template <class F>
+bool allocate_map_grids(int ndimx, int ndimy, int ndimz, F&& allocate) {
+  const double points = static_cast<double>(ndimx) * ndimy * ndimz;
+  try {
+    if (points * 8.0 < 9.0e18) {  // beyond this the byte count overflows
+      allocate();
+      return true;
+    }
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  set_bond_valence_error("The grid " + std::to_string(ndimx) + " x " + std::to_string(ndimy) + " x " +
+                         std::to_string(ndimz) + " cannot be allocated: not enough memory");
+  return false;
+}
+
 }  // namespace
 
 bool Check_BV_Map_Grid(int ndimx, int ndimy, int ndimz) {
@@ -272,7 +293,6 @@ void Calc_BVEL_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG,
                    Array3<float>* energy_grid) {
   if (energy_grid != nullptr && !energy_grid->empty()) *energy_grid = Array3<float>();
   if (A.natoms < 1 || ndimx < 1 || ndimy < 1 || ndimz < 1) return;
-  if (!Check_BV_Map_Grid(ndimx, ndimy, ndimz)) return;
 
   // Principal quantum numbers of the species (0 when not in the ion table).
   if (Ion_Table.empty()) Set_Ion_Table();
@@ -296,11 +316,6 @@ void Calc_BVEL_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG,
   if (!expand_without_test_ion(A, SpG, ion_label, At, Atm, ion)) return;
   const int t = ion.t;
   const int ncell = std::min(Atm.natoms, Atm.atom.size());
-  if (!Check_BV_Map_Work(ndimx, ndimy, ndimz, ncell, Cell, drmax)) {
-    Deallocate_Atom_List(At);
-    Deallocate_Atom_List(Atm);
-    return;
-  }
 
   // Pair data of every atom of the cell against the test ion.
   struct Site {
@@ -329,8 +344,16 @@ void Calc_BVEL_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG,
     s.shift = (drmax > 0.0f && s.rho > 0.0f) ? std::erfc(drmax / s.rho) / drmax : 0.0f;
   }
 
-  Array3<float> E(ndimx, ndimy, ndimz, 0.0f);
-  Array3<int> ncont(ndimx, ndimy, ndimz, 0);
+  Array3<float> E;
+  Array3<int> ncont;
+  if (!allocate_map_grids(ndimx, ndimy, ndimz, [&] {
+        E = Array3<float>(ndimx, ndimy, ndimz, 0.0f);
+        ncont = Array3<int>(ndimx, ndimy, ndimz, 0);
+      })) {
+    Deallocate_Atom_List(At);
+    Deallocate_Atom_List(Atm);
+    return;
+  }
   const float hx = 1.0f / static_cast<float>(ndimx);
   const float hy = 1.0f / static_cast<float>(ndimy);
   const float hz = 1.0f / static_cast<float>(ndimz);
@@ -446,8 +469,8 @@ void Calc_BVEL_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG,
     f.close();
   }
 
-  if (energy_grid != nullptr) *energy_grid = E;
   write_grid(E, Cell, "Bond Valence Energy Landscape", std::string(filecode) + "_bvel");
+  if (energy_grid != nullptr) *energy_grid = std::move(E);
   Deallocate_Atom_List(At);
   Deallocate_Atom_List(Atm);
 }
@@ -456,7 +479,6 @@ void Calc_BVS_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG, 
                   std::string_view filecode, int ndimx, int ndimy, int ndimz, std::string_view ion_label, float drmax,
                   std::optional<float> delta, float* vol) {
   if (A.natoms < 1 || ndimx < 1 || ndimy < 1 || ndimz < 1) return;
-  if (!Check_BV_Map_Grid(ndimx, ndimy, ndimz)) return;
 
   Atom_List_Type At, Atm;
   Test_Ion ion;
@@ -464,10 +486,6 @@ void Calc_BVS_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG, 
   Deallocate_Atom_List(At);
   const int t = ion.t;
   const int ncell = std::min(Atm.natoms, Atm.atom.size());
-  if (!Check_BV_Map_Work(ndimx, ndimy, ndimz, ncell, Cell, drmax)) {
-    Deallocate_Atom_List(Atm);
-    return;
-  }
 
   // Expected valence of the test ion: the number after its sign.
   float valence_t = 0.0f;
@@ -498,7 +516,11 @@ void Calc_BVS_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG, 
     s.R = 0.99f * (species_radius(A, sp) + ion.radius);
   }
 
-  Array3<float> E(ndimx, ndimy, ndimz, 0.0f);
+  Array3<float> E;
+  if (!allocate_map_grids(ndimx, ndimy, ndimz, [&] { E = Array3<float>(ndimx, ndimy, ndimz, 0.0f); })) {
+    Deallocate_Atom_List(Atm);
+    return;
+  }
   // Favourable positions (without delta): at most ndimx of them.
   const int capacity = ndimx;
   Array2<float> pos_list(4, capacity, 0.0f);

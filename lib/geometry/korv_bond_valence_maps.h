@@ -20,25 +20,26 @@
 
 namespace korv {
 
-// A map's grids take 8 bytes a point (energy and contact count); a grid
-// asking for more than this is refused.
+// A map's grids take 8 bytes a point (energy and contact count); a program
+// may keep its grids below this.
 inline constexpr std::int64_t Max_BV_Map_Bytes = 500000000;
 
 // False, with the error pair set, when an ndimx x ndimy x ndimz map needs
-// more than Max_BV_Map_Bytes.  Both maps refuse such a grid and write nothing.
+// more than Max_BV_Map_Bytes.  The maps themselves take any grid they can
+// allocate; a program may test this first.
 bool Check_BV_Map_Grid(int ndimx, int ndimy, int ndimz);
 
 // A map sums, at every grid point, a term for each atom of the cell within
 // drmax of it: about cell_atoms (1 + 4/3 pi drmax^3 / V) terms a point.
-// More terms than this take more than seconds (some 50 ns a term), and are
-// refused (a grid of 50 million points with a cutoff of 8 A in a cell of
-// 250 A^3 and 20 atoms asks for 1e10).
+// More terms than this take more than seconds (some 50 ns a term): a grid
+// of 50 million points with a cutoff of 8 A in a cell of 250 A^3 and 20
+// atoms asks for 1e10.
 inline constexpr double Max_BV_Map_Terms = 1.0e8;
 
 // False, with the error pair set, when an ndimx x ndimy x ndimz map of a
 // cell holding cell_atoms atoms with the cutoff drmax asks for more than
-// Max_BV_Map_Terms pair terms.  Both maps refuse such a grid and write
-// nothing.
+// Max_BV_Map_Terms pair terms.  The maps themselves do not test it; a
+// program may test this first.
 bool Check_BV_Map_Work(int ndimx, int ndimy, int ndimz, int cell_atoms, const Cell_Type& cell, float drmax);
 
 // Energy (eV) of one ion of the species ion_label at every grid point:

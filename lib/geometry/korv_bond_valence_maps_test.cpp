@@ -574,8 +574,9 @@ TEST(CalcBVSMap, WriteFailuresAreReported) {
   Init_Err_Bond_Valence();
 }
 
-// A grid needing more than Max_BV_Map_Bytes is refused by both maps with the
-// error pair set and no file written; one at the bound is accepted.
+// Check_BV_Map_Grid: a grid needing more than Max_BV_Map_Bytes is flagged;
+// one at the bound is accepted.  The maps refuse only a grid whose memory
+// cannot be had, naming it, with no file written.
 TEST(BVMapGrid, OversizedGridsAreRefusedBeforeAnythingIsWritten) {
   struct Case {
     int nx, ny, nz;
@@ -606,23 +607,27 @@ TEST(BVMapGrid, OversizedGridsAreRefusedBeforeAnythingIsWritten) {
   const std::string code = (dir.path / "huge").string();
   Array3<float> E(2, 2, 2, 1.0f);
   Init_Err_Bond_Valence();
-  Calc_BVEL_Map(L.A, L.spg, L.cell, code, 2147483647, 32, 24, "Li+1", 8.0f, 0.5f, nullptr, nullptr, nullptr, true,
-                &E);
+  const int big = 2147483647;  // 8 x big^3 bytes: beyond any memory
+  Calc_BVEL_Map(L.A, L.spg, L.cell, code, big, big, big, "Li+1", 8.0f, 0.5f, nullptr, nullptr, nullptr, true, &E);
   EXPECT_TRUE(BondValence_Error_Flag);
+  EXPECT_EQ(trimmed(BondValence_Error_Message),
+            "The grid 2147483647 x 2147483647 x 2147483647 cannot be allocated: not enough memory");
   EXPECT_TRUE(E.empty());
   Init_Err_Bond_Valence();
-  Calc_BVS_Map(L.A, L.spg, L.cell, code, 2147483647, 32, 24, "Li+1", 8.0f);
+  Calc_BVS_Map(L.A, L.spg, L.cell, code, big, big, big, "Li+1", 8.0f);
   EXPECT_TRUE(BondValence_Error_Flag);
+  EXPECT_EQ(trimmed(BondValence_Error_Message),
+            "The grid 2147483647 x 2147483647 x 2147483647 cannot be allocated: not enough memory");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
 
 // The time bound: points x cell atoms x (1 + 4/3 pi drmax^3 / V) pair terms
 // at most 1e8.  A cubic cell of 10 A (V = 1000 A^3) with one atom and no
 // cutoff: exactly 1e8 points pass, one plane more does not; a cutoff of
-// (750/pi)^(1/3) = 6.2035 A doubles the terms.  The maps themselves refuse
+// (750/pi)^(1/3) = 6.2035 A doubles the terms.  The maps themselves compute
 // such a grid (the lonely Li against its O in a cell of 5 A: 18.2 terms a
-// point with 8 A, 1.1e8 on 180^3 points) and write nothing.
-TEST(BVMapGrid, MapsOfTooManyPairTermsAreRefused) {
+// point with 8 A, 1.1e8 on 180^3 points) and write their files.
+TEST(BVMapGrid, MapsOfManyPairTermsAreComputed) {
   Cell_Type cell;
   set_crystal_cell(Vec3f{{10.0f, 10.0f, 10.0f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, cell);
   const float doubling = static_cast<float>(std::cbrt(750.0 / 3.14159265358979));
@@ -650,16 +655,16 @@ TEST(BVMapGrid, MapsOfTooManyPairTermsAreRefused) {
   const std::string code = (dir.path / "slow").string();
   Array3<float> E(2, 2, 2, 1.0f);
   Init_Err_Bond_Valence();
-  Calc_BVEL_Map(L.A, L.spg, L.cell, code, 180, 180, 180, "Li+1", 8.0f, 0.5f, nullptr, nullptr, nullptr, true, &E);
-  EXPECT_TRUE(BondValence_Error_Flag);
-  EXPECT_NE(BondValence_Error_Message.find("The grid 180 x 180 x 180 with a cutoff of 8.00 A asks for 1.1E+08"),
-            std::string::npos)
-      << BondValence_Error_Message;
-  EXPECT_TRUE(E.empty());
+  ASSERT_FALSE(Check_BV_Map_Work(180, 180, 180, 2, L.cell, 8.0f));
   Init_Err_Bond_Valence();
-  Calc_BVS_Map(L.A, L.spg, L.cell, code, 180, 180, 180, "Li+1", 8.0f);
-  EXPECT_TRUE(BondValence_Error_Flag);
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+  Calc_BVEL_Map(L.A, L.spg, L.cell, code, 180, 180, 180, "Li+1", 8.0f, 0.5f, nullptr, nullptr, nullptr, false, &E);
+  EXPECT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
+  EXPECT_EQ(E.extent(1) * E.extent(2) * E.extent(3), 180 * 180 * 180);
+  Set_BV_Species_Tables(L.A);
+  Init_Err_Bond_Valence();
+  Calc_BVS_Map(L.A, L.spg, L.cell, code, 180, 180, 180, "Li+1", 8.0f, 0.5f);
+  EXPECT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
+  EXPECT_FALSE(std::filesystem::is_empty(dir.path));
 }
 
 }  // namespace korv_bond_valence_maps_test

@@ -338,24 +338,23 @@ TEST_F(BondValenceTables, SoftPairTable) {
     float r0, b, nc, rc;
     int ref;
   };
-  // Nc < 0: the non-oxide coordination numbers, which no source reachable gave.
   const Pair pairs[] = {
-      {"AG+1", "O-2 ", 1.78239f, 0.394f, 4.438f, 5.0f, 33}, {"AG+1", "F-1 ", 1.58298f, 0.498f, -1, 5.0f, 34},
-      {"AG+1", "CL-1", 1.98819f, 0.429f, -1, 5.0f, 34},     {"AG+1", "BR-1", 2.03699f, 0.470f, -1, 5.5f, 34},
-      {"AG+1", "I-1 ", 2.08036f, 0.530f, -1, 6.0f, 34},     {"AG+1", "S-2 ", 2.11006f, 0.365f, -1, 5.0f, 34},
+      {"AG+1", "O-2 ", 1.78239f, 0.394f, 4.438f, 5.0f, 33}, {"AG+1", "F-1 ", 1.58298f, 0.498f, 9.0f, 5.0f, 34},
+      {"AG+1", "CL-1", 1.98819f, 0.429f, 5.667f, 5.0f, 34},     {"AG+1", "BR-1", 2.03699f, 0.470f, 5.0f, 5.5f, 34},
+      {"AG+1", "I-1 ", 2.08036f, 0.530f, 4.692f, 6.0f, 34},     {"AG+1", "S-2 ", 2.11006f, 0.365f, 3.308f, 5.0f, 34},
       {"AG+1", "SE-2", 2.17409f, 0.385f, 0, 5.0f, 34},      {"AG+1", "TE-2", 2.34487f, 0.420f, 0, 5.0f, 34},
-      {"H+1 ", "O-2 ", 0.87045f, 0.457f, 1.923f, 4.0f, 33}, {"H+1 ", "F-1 ", 0.70779f, 0.558f, -1, 4.5f, 35},
-      {"H+1 ", "CL-1", 1.01040f, 0.685f, -1, 5.5f, 34},     {"H+1 ", "BR-1", 1.20000f, 0.725f, 0, 6.0f, 34},
-      {"H+1 ", "I-1 ", 1.29000f, 0.786f, 0, 6.5f, 34},      {"H+1 ", "S-2 ", 1.19164f, 0.591f, -1, 5.5f, 35},
+      {"H+1 ", "O-2 ", 0.87045f, 0.457f, 1.923f, 4.0f, 33}, {"H+1 ", "F-1 ", 0.70779f, 0.558f, 2.0f, 4.5f, 35},
+      {"H+1 ", "CL-1", 1.01040f, 0.685f, 6.333f, 5.5f, 34},     {"H+1 ", "BR-1", 1.20000f, 0.725f, 0, 6.0f, 34},
+      {"H+1 ", "I-1 ", 1.29000f, 0.786f, 0, 6.5f, 34},      {"H+1 ", "S-2 ", 1.19164f, 0.591f, 1.0f, 5.5f, 35},
       {"H+1 ", "SE-2", 1.29750f, 0.625f, 0, 6.0f, 34},      {"H+1 ", "TE-2", 1.40390f, 0.678f, 0, 6.5f, 34},
       {"H+1 ", "N-3 ", 0.91281f, 0.540f, 0, 5.0f, 34},      {"LI+1", "O-2 ", 1.17096f, 0.516f, 5.021f, 5.5f, 33},
-      {"LI+1", "F-1 ", 1.08674f, 0.508f, -1, 5.5f, 34},     {"LI+1", "CL-1", 1.39892f, 0.634f, -1, 6.5f, 34},
-      {"LI+1", "BR-1", 1.51288f, 0.675f, -1, 7.0f, 34},     {"LI+1", "I-1 ", 1.64829f, 0.735f, -1, 7.0f, 34},
-      {"LI+1", "S-2 ", 1.46652f, 0.653f, -1, 6.0f, 34},     {"LI+1", "SE-2", 1.62021f, 0.684f, -1, 7.0f, 34},
-      {"LI+1", "TE-2", 1.71028f, 0.729f, -1, 7.0f, 34},     {"LI+1", "N-3 ", 1.15430f, 0.637f, 0, 6.0f, 34},
-      {"XE+2", "F-1 ", 1.77407f, 0.569f, -1, 6.5f, 34},     {"ZR+4", "O-2 ", 1.84505f, 0.490f, 6.765f, 5.5f, 33},
-      {"ZR+4", "F-1 ", 1.83174f, 0.388f, -1, 5.5f, 34},     {"ZR+4", "CL-1", 2.18437f, 0.608f, -1, 6.5f, 34},
-      {"ZR+4", "BR-1", 2.32815f, 0.648f, -1, 7.0f, 34},     {"ZR+4", "S-2 ", 2.26265f, 0.626f, -1, 7.0f, 34},
+      {"LI+1", "F-1 ", 1.08674f, 0.508f, 5.538f, 5.5f, 34},     {"LI+1", "CL-1", 1.39892f, 0.634f, 5.867f, 6.5f, 34},
+      {"LI+1", "BR-1", 1.51288f, 0.675f, 5.846f, 7.0f, 34},     {"LI+1", "I-1 ", 1.64829f, 0.735f, 5.818f, 7.0f, 34},
+      {"LI+1", "S-2 ", 1.46652f, 0.653f, 4.385f, 6.0f, 34},     {"LI+1", "SE-2", 1.62021f, 0.684f, 4.400f, 7.0f, 34},
+      {"LI+1", "TE-2", 1.71028f, 0.729f, 4.670f, 7.0f, 34},     {"LI+1", "N-3 ", 1.15430f, 0.637f, 0, 6.0f, 34},
+      {"XE+2", "F-1 ", 1.77407f, 0.569f, 2.0f, 6.5f, 34},     {"ZR+4", "O-2 ", 1.84505f, 0.490f, 6.765f, 5.5f, 33},
+      {"ZR+4", "F-1 ", 1.83174f, 0.388f, 7.146f, 5.5f, 34},     {"ZR+4", "CL-1", 2.18437f, 0.608f, 6.0f, 6.5f, 34},
+      {"ZR+4", "BR-1", 2.32815f, 0.648f, 6.0f, 7.0f, 34},     {"ZR+4", "S-2 ", 2.26265f, 0.626f, 6.333f, 7.0f, 34},
   };
   std::map<std::string, std::set<int>> present;
   for (const Pair& q : pairs) {
@@ -365,9 +364,7 @@ TEST_F(BondValenceTables, SoftPairTable) {
     const BVEL_Pair_Type& p = BVEL_Pair_Table(r);
     EXPECT_FLOAT_EQ(p.R0(k), q.r0) << q.label << q.anion;
     EXPECT_FLOAT_EQ(p.b(k), q.b) << q.label << q.anion;
-    if (q.nc >= 0) {
-      EXPECT_FLOAT_EQ(p.Nc(k), q.nc) << q.label << q.anion;
-    }
+    EXPECT_FLOAT_EQ(p.Nc(k), q.nc) << q.label << q.anion;
     EXPECT_FLOAT_EQ(p.R_cutoff(k), q.rc) << q.label << q.anion;
     EXPECT_EQ(p.Ref(k), q.ref) << q.label << q.anion;
   }
@@ -429,6 +426,21 @@ TEST_F(BondValenceTables, SoftPairTable) {
                                                "PT+5", "RE+3", "TA+2", "TA+3", "TC+4", "TI+2", "W+2 ",
                                                "W+3 ", "XE+2", "XE+4", "XE+6", "ZR+2", "ZR+3"}));
   EXPECT_EQ(nine, (std::set<std::string>{"AL+3", "B+3 ", "CA+2", "H+1 ", "LI+1", "MG+2", "NA+1", "SR+2"}));
+
+  // The extreme softness and coordination of the set, and the pairs holding them.
+  float b_min = 1.0f, nc_max = 0.0f;
+  std::string b_min_at, nc_max_at;
+  for (int r = 1; r <= 168; ++r)
+    for (int k = 1; k <= 14; ++k) {
+      const BVEL_Pair_Type& p = BVEL_Pair_Table(r);
+      if (p.R0(k) == 0.0f) continue;
+      if (p.b(k) < b_min) b_min = p.b(k), b_min_at = p.Label + BV_Anion_Labels(k);
+      if (p.Nc(k) > nc_max) nc_max = p.Nc(k), nc_max_at = p.Label + BV_Anion_Labels(k);
+    }
+  EXPECT_FLOAT_EQ(b_min, 0.315f);
+  EXPECT_EQ(b_min_at, "B+3 N-3 ");
+  EXPECT_FLOAT_EQ(nc_max, 12.75f);
+  EXPECT_EQ(nc_max_at, "CE+3F-1 ");
 }
 
 // The pair table rebuilt from its primary source, the accumulated bvparm

@@ -391,15 +391,15 @@ void Read_Atom_Equal(std::string_view text, Atom_List_Type& atoms) {
       *m = factor;
       ++Relation_Count;
     } else {
+      // Every term takes the code of the father's term and the factor as
+      // multiplier (a code of its own is released first); six relations.
       for (int j = 1; j <= 6; ++j) {
-        int& c = atoms.atom(ta).u_code(j);
-        if (c != 0 && c == atoms.atom(fa).u_code(j)) continue;
-        if (c != 0) Fix_Atom_Code(c, atoms);
-        const int fc = atoms.atom(fa).u_code(j);
-        atoms.atom(ta).u_code(j) = fc;
-        atoms.atom(ta).u_mult(j) = fc != 0 ? factor : 0.0f;
-        if (fc != 0) ++Relation_Count;
+        const int c = atoms.atom(ta).u_code(j);
+        if (c != 0 && c != atoms.atom(fa).u_code(j)) Fix_Atom_Code(c, atoms);
+        atoms.atom(ta).u_code(j) = atoms.atom(fa).u_code(j);
+        atoms.atom(ta).u_mult(j) = factor;
       }
+      Relation_Count += 6;
     }
   }
 }

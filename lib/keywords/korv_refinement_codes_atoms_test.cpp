@@ -384,6 +384,26 @@ TEST(ReadAtomEqual, BnsTiesAllSixTerms) {
   EXPECT_EQ(Relation_Count, 6);
 }
 
+// The father refines two of its six terms: every term of the tied atom
+// takes the factor and the father's code (0 for the four fixed ones), and
+// six relations are counted.
+TEST(ReadAtomEqual, BnsTiesEveryTermAsTheFathersStand) {
+  reset_refinement_codes(20);
+  Pair p;
+  p.read({"vary bani Fe1"});
+  ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+  for (int j = 3; j <= 6; ++j) p.at(1).u_code(j) = 0;  // B33 ... B23 fixed
+  Read_Atom_Equal("B11_Fe1 Bns_Fe2 2", p.atoms);
+  ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+  for (int j = 1; j <= 6; ++j) {
+    EXPECT_EQ(p.at(2).u_code(j), p.at(1).u_code(j)) << j;
+    EXPECT_EQ(p.at(2).u_mult(j), 2.0f) << j;
+  }
+  EXPECT_NE(p.at(2).u_code(1), 0);
+  EXPECT_EQ(p.at(2).u_code(3), 0);
+  EXPECT_EQ(Relation_Count, 6);
+}
+
 TEST(ReadAtomEqual, Failures) {
   struct Case {
     std::string line;

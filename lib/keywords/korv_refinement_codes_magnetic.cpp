@@ -369,7 +369,7 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Type& domains) {
     if (tc == domains.population_code(fch, fj)) continue;  // already tied to the reference
     if (tc != 0) Fix_Domain_Code(tc, domains);
     tc = domains.population_code(fch, fj);
-    domains.population_mult(tch, tj) = tc != 0 ? factor : 0.0f;
+    domains.population_mult(tch, tj) = factor;  // also under a reference code of 0
     ++Relation_Count;
   }
 }

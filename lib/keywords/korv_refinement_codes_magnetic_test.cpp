@@ -274,6 +274,19 @@ TEST(DomainPopulations, EqualWordsCountToEightAfterTheirD) {
   EXPECT_EQ(Num_Refinable, 1);
 }
 
+// A reference population that is not refined: the tied one is released,
+// takes the reference code 0 and still the factor as multiplier.
+TEST(DomainPopulations, EqualToAFixedReferenceKeepsTheFactor) {
+  reset_refinement_codes(10);
+  Magnet m;
+  m.read({"vary Magd magdom2", "equa magdom1 magdom2 0.5"});
+  ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+  EXPECT_EQ(m.domains.population_code(1, 1), 0);
+  EXPECT_EQ(m.domains.population_code(1, 2), 0);
+  EXPECT_FLOAT_EQ(m.domains.population_mult(1, 2), 0.5f);
+  EXPECT_EQ(Num_Refinable, 0);
+}
+
 TEST(DomainPopulations, EmptyPieceWithChiralityRunsChiralityFastest) {
   reset_refinement_codes(10);
   Magnet m;
@@ -336,7 +349,8 @@ TEST(MagneticRefinableCodes, RowsNamedByTheFrame) {
   EXPECT_EQ(lines[5].substr(0, 18), "    Rphi_Fe1     1");
   EXPECT_EQ(lines[6].substr(0, 18), "    C3_Fe2       2");
   EXPECT_EQ(lines[7].substr(0, 18), "    magdom2c     3");
-  EXPECT_EQ(lines[7].substr(26, 8), "magdom2c");  // columns 27-34
+  // Code-Name in columns 27-32; 33-38 are blanks before the value.
+  EXPECT_EQ(lines[7].substr(26, 12), "magdom      ");
   m.domains.chirality = false;
   s.coefficient_frame = fixed_text("Crystal_Frame", 15);
   const std::vector<std::string> again =

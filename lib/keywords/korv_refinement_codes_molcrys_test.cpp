@@ -184,10 +184,12 @@ TEST(StateVectorToMolCrys, FreeAtomsThenMolecules) {
   Param_Sigma(1) = 0.002f;
   Param_Value(2) = 0.6f;
   Param_Value(3) = 0.7f;
+  ASSERT_EQ(x.c.free_atoms(1).x_std(1), 0.0f);
   State_Vector_To_MolCrys(x.c, 'V');
   ASSERT_FALSE(Parser_Error_Flag);
   EXPECT_FLOAT_EQ(x.c.free_atoms(1).x(1), 0.4f);
-  EXPECT_FLOAT_EQ(x.c.free_atoms(1).x_std(1), 0.002f);
+  // No standard deviation is written: the one the atom held stays.
+  EXPECT_FLOAT_EQ(x.c.free_atoms(1).x_std(1), 0.0f);
   EXPECT_FLOAT_EQ(x.mol(1).centre(2), 0.6f);
   EXPECT_FLOAT_EQ(x.mol(2).centre(2), 0.7f);
 }

@@ -12,8 +12,7 @@ namespace korv {
 
 namespace {
 
-// The values in F8.4 fields, written whole where they do not fit.
-constexpr const char* row_format = "(t5,a,t16,i3,t27,a,t33,4(tr6,a),tr8,i2,tr6,a,i9)";
+constexpr const char* row_format = "(t5,a,t16,i3,t27,a,t33,4(tr6,f8.4),tr8,i2,tr6,f8.3,i9)";
 constexpr const char* head_left = "    Name      N.Param   Code-Name       Value        L.Bound       ";
 
 void blank_line(int u) { io::write_line(u, " "); }
@@ -43,11 +42,15 @@ std::string name_of(int nb, const Atom_Type& a) {
   return std::string(trimmed(fixed_text(s, 20)));
 }
 
-void param_row(int u, std::string_view name, int p, float mult) {
-  io::write_fmt(u, row_format, name, p, trimmed(Param_Name(p)), io::fixed_apart(Param_Value(p), 8, 4),
-                io::fixed_apart(Param_Bounds(1, p), 8, 4), io::fixed_apart(Param_Bounds(2, p), 8, 4),
-                io::fixed_apart(Param_Bounds(3, p), 8, 4), Param_Condition(p), io::fixed_apart(mult, 8, 3),
-                Param_Owner(p));
+// A parameter row.  gap_blank: columns 33-38 before the value are blanks,
+// so the Code-Name shows at most 6 characters (the reports of molecules,
+// magnetic structures and non-atomic parameters); otherwise they are a
+// move over what the Code-Name wrote there.
+void param_row(int u, std::string_view name, int p, float mult, bool gap_blank = false) {
+  std::string line = io::fmt(row_format, name, p, trimmed(Param_Name(p)), Param_Value(p), Param_Bounds(1, p),
+                             Param_Bounds(2, p), Param_Bounds(3, p), Param_Condition(p), mult, Param_Owner(p));
+  if (gap_blank && line.size() >= 38) line.replace(32, 6, 6, ' ');
+  io::write_line(u, line);
 }
 
 bool valid_code(int c) { return c >= 1 && c <= Num_Refinable && c <= Max_Refinable; }
@@ -112,7 +115,7 @@ void write_relations(int u, int p, int& running, Each&& each) {
   if (users < 2) return;
   each([&](const std::string& name, int c, float x) {
     if (c == p && !text_equal(name, trimmed(Param_Name(p))))
-      io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,a)", ++running, name, trimmed(Param_Name(p)), io::fixed_apart(x, 8, 4));
+      io::write_fmt(u, "(t10,i3,t21,a,t31,a,t39,f8.4)", ++running, name, trimmed(Param_Name(p)), x);
   });
 }
 
@@ -219,7 +222,7 @@ void Write_Magnetic_Refinable_Codes(const Magnetic_Atom_List_Type& atoms, const 
   auto row = [&](std::string name, std::string_view label, int c, float m) {
     if (!valid_code(c)) return;
     name += trimmed(label);
-    param_row(u, trimmed(fixed_text(name, 20)), c, m);
+    param_row(u, trimmed(fixed_text(name, 20)), c, m, true);
   };
   for (int n = 1; n <= na; ++n) {
     const Magnetic_Atom_Type& a = atoms.atom(n);
@@ -286,11 +289,11 @@ void Write_Molecule_Refinable_Codes(const Molecule_Type& molecule, std::optional
     parameters_heading(u, "U.Bound         Step    Condition   Multiplier    N.Atom");
     for (int a = 1; a <= na; ++a)
       each_molecule_atom(m, a, true, [&](const std::string& nm, int c, float x) {
-        if (c != 0 && valid_code(c)) param_row(u, trimmed(fixed_text(nm, 20)), c, x);
+        if (c != 0 && valid_code(c)) param_row(u, trimmed(fixed_text(nm, 20)), c, x, true);
       });
     blank_line(u);
     each_molecule_row(m, [&](const std::string& nm, int c, float x) {
-      if (c != 0 && valid_code(c)) param_row(u, nm, c, x);
+      if (c != 0 && valid_code(c)) param_row(u, nm, c, x, true);
     });
   }
   if (Relation_Count <= 0) return;
@@ -370,7 +373,7 @@ void Write_NonAtomic_Refinable_Codes(const NonAtomic_Parameter_List_Type& list, 
   io::write_line(u, " " + std::string(66, '=') + std::string(59, '='));
   for (int k = 1; k <= n; ++k) {
     const NonAtomic_Parameter_Type& p = list.params(k);
-    if (p.code > 0 && valid_code(p.code)) param_row(u, trimmed(p.name), p.code, p.multiplier);
+    if (p.code > 0 && valid_code(p.code)) param_row(u, trimmed(p.name), p.code, p.multiplier, true);
   }
 }
 

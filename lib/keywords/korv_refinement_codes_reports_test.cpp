@@ -66,17 +66,18 @@ TEST(AtomRefinableCodes, ParameterRowsByTheLayout) {
   EXPECT_EQ(p.report(), expected);
 }
 
-// A value too wide for its F8.4 field (a start far outside its bounds) is
-// written whole after a blank, never as stars.
-TEST(AtomRefinableCodes, WideValuesAreWrittenWhole) {
+// Every real in its field, F8.4 (F8.3 for the multiplier): a value that
+// fills it (129.0000) follows the six blanks before it directly, and one
+// too wide (-12345.0000) is eight stars in this listing.
+TEST(AtomRefinableCodes, ValuesInTheirFields) {
   reset_refinement_codes(4);
   Phase p;
-  p.atoms.atom(1).x(1) = -129.0f;
+  p.atoms.atom(1).x(1) = 129.0f;
   p.read({"vary X_Fe1 -12345 1 0.01"});
   const std::vector<std::string> rows = p.report();
   ASSERT_EQ(rows.size(), 6u);
-  EXPECT_EQ(rows[5], sp(4) + "X_Fe1" + sp(6) + "  1" + sp(8) + "X_Fe1" + sp(7) + " -129.0000" + sp(6) +
-                         " -12345.0000" + sp(6) + "  1.0000" + sp(6) + "  0.0100" + sp(8) + " 0" + sp(6) + "   1.000" +
+  EXPECT_EQ(rows[5], sp(4) + "X_Fe1" + sp(6) + "  1" + sp(8) + "X_Fe1" + sp(7) + "129.0000" + sp(6) +
+                         "********" + sp(6) + "  1.0000" + sp(6) + "  0.0100" + sp(8) + " 0" + sp(6) + "   1.000" +
                          "        1");
 }
 
@@ -192,6 +193,22 @@ TEST(NonAtomicRefinableCodes, CodedEntriesOnly) {
           "  0.5000" + sp(6) + "  0.0000" + sp(8) + " 0" + sp(6) + "   1.000" + "        2",
   };
   EXPECT_EQ(test::unit_lines(43, [&](int u) { Write_NonAtomic_Refinable_Codes(list, u); }), expected);
+}
+
+// A Code-Name longer than six characters: the six blanks before the value
+// cover the rest of it (Scalef_01 shows as Scalef).
+TEST(NonAtomicRefinableCodes, CodeNameShowsSixCharacters) {
+  reset_refinement_codes(4);
+  NonAtomic_Parameter_List_Type list;
+  list.num_params = 1;
+  list.params.resize(1);
+  list.params(1).name = fixed_text("Scalef_01", 20);
+  list.params(1).value = 2.0f;
+  Read_NonAtomic_Instructions(file_lines({"gvary Scalef_01"}), 1, 1, list);
+  ASSERT_FALSE(Parser_Error_Flag) << Parser_Error_Message;
+  const std::vector<std::string> lines = test::unit_lines(43, [&](int u) { Write_NonAtomic_Refinable_Codes(list, u); });
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[5].substr(0, 46), sp(4) + "Scalef_01" + sp(2) + "  1" + sp(8) + "Scalef" + sp(6) + "  2.0000");
 }
 
 TEST(RestraintsCost, RowsDeviationsAndCost) {

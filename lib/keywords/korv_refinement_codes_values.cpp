@@ -20,14 +20,16 @@ bool update(float& q, float m, int n, float* s, char mode) {
   return true;
 }
 
-// Position, Biso, occupation and U of one atom; false at the first failure.
-bool update_atom(Atom_Type& a, char md) {
+// Position, Biso, occupation and U of one atom, with their standard
+// deviations unless told not to; false at the first failure.
+bool update_atom(Atom_Type& a, char md, bool with_std = true) {
+  auto std_of = [&](float& s) { return with_std ? &s : nullptr; };
   for (int i = 1; i <= 3; ++i)
-    if (!update(a.x(i), a.x_mult(i), a.x_code(i), &a.x_std(i), md)) return false;
-  if (!update(a.biso, a.biso_mult, a.biso_code, &a.biso_std, md)) return false;
-  if (!update(a.occ, a.occ_mult, a.occ_code, &a.occ_std, md)) return false;
+    if (!update(a.x(i), a.x_mult(i), a.x_code(i), std_of(a.x_std(i)), md)) return false;
+  if (!update(a.biso, a.biso_mult, a.biso_code, std_of(a.biso_std), md)) return false;
+  if (!update(a.occ, a.occ_mult, a.occ_code, std_of(a.occ_std), md)) return false;
   for (int i = 1; i <= 6; ++i)
-    if (!update(a.u(i), a.u_mult(i), a.u_code(i), &a.u_std(i), md)) return false;
+    if (!update(a.u(i), a.u_mult(i), a.u_code(i), std_of(a.u_std(i)), md)) return false;
   return true;
 }
 
@@ -101,8 +103,9 @@ void State_Vector_To_MolCrys(Molecular_Crystal_Type& crystal, std::optional<char
   Init_Err_Refinement_Codes();
   const char md = mode.value_or('s');
   for (int k = 1; k <= std::min(crystal.free_atom_count, crystal.free_atoms.size()); ++k) {
+    // No standard deviation is written for a molecular crystal.
     Atom_Type& a = crystal.free_atoms(k);
-    if (!update_atom(a, md)) return;
+    if (!update_atom(a, md, false)) return;
   }
   for (int k = 1; k <= std::min(crystal.molecule_count, crystal.molecules.size()); ++k) {
     State_Vector_To_Molecule(crystal.molecules(k), md);

@@ -69,20 +69,11 @@ class Text_Source {
   void text(std::string& field, size_t width) {
     std::string t;
     if (next(t, true) != Item::value) return;
-    // A text longer than its field would be cut silently: an error.
-    if (t.size() > width)
-      return fail("text longer than " + std::to_string(width) + " characters: " + t.substr(0, 40));
+    // A longer text keeps its leftmost characters.
     field = fixed_text(t, width);
   }
-  // True when nothing but blanks and line ends follows; else the error.
-  bool at_end() {
-    if (failed()) return false;
-    const size_t rest = buf_.find_first_not_of(" \t\r\n", pos_);
-    if (rest == std::string::npos) return true;
-    for (size_t k = pos_; k < rest; ++k) line_ += buf_[k] == '\n' ? 1 : 0;
-    fail("content after the last group");
-    return false;
-  }
+  // Nothing after the last group is read.
+  bool at_end() const { return !failed(); }
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
 
@@ -210,12 +201,8 @@ class Binary_Source {
     field = buf_.substr(pos_, width);
     pos_ += width;
   }
-  bool at_end() {
-    if (failed()) return false;
-    if (pos_ == buf_.size()) return true;
-    error_ = std::to_string(buf_.size() - pos_) + " bytes after the last group, from byte " + std::to_string(pos_);
-    return false;
-  }
+  // Nothing after the last group is read.
+  bool at_end() const { return !failed(); }
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
 

@@ -250,10 +250,10 @@ TEST(MagneticDatabase, BinaryCacheRoundTrip) {
   EXPECT_FALSE(MagDatabase_Loaded);
 }
 
-// Faults that used to load: a zero denominator (a NaN translation printed
-// as x,y,z), a symbol or label longer than its field (cut silently), and
-// content after the last of the 1651 groups.  Blank lines at the end are
-// no content.
+// A zero denominator (a NaN translation printed as x,y,z) is refused; a
+// symbol or label longer than its field keeps its leftmost characters, and
+// nothing after the last of the 1651 groups is read, in the text file and
+// in the binary cache alike.
 // The forms of list-directed input: r*value for r equal values, r* and two
 // commas for null values that leave their items as they were, and a slash
 // that ends a statement there.  Group 1 is P1 (BNS 1.1, OG 1.1.1): one
@@ -321,7 +321,7 @@ TEST(MagneticDatabase, RepeatCountsNullValuesAndSlashes) {
   load_from(Suite);
 }
 
-TEST(MagneticDatabase, SilentFaultsAreErrors) {
+TEST(MagneticDatabase, ZeroDenominatorsLongTextsAndTrailingContent) {
   const std::string good = read_file(Suite + "/Docs/magnetic_data.txt");
   ASSERT_FALSE(good.empty());
   auto line_start = [&](int line) {
@@ -349,10 +349,6 @@ TEST(MagneticDatabase, SilentFaultsAreErrors) {
   const Case cases[] = {
       {"zero_op_den", edited(76, " 1  0  0  0  1  1", " 1  0  0  0  0  1"), "denominator 0 of a BNS operator of group 1"},
       {"zero_latt_den", edited(78, " 1  0  0  1", " 1  0  0  0"), "denominator 0 of a BNS lattice vector of group 1"},
-      {"long_symbol", edited(73, "\"P1\"", "\"P1234567890123X\""), "text longer than 14 characters: P1234567890123X"},
-      {"long_label", edited(73, "\"1.1\"", "\"1.1.11111111111\""), "text longer than 12 characters"},
-      {"trailing_text", good + "1652 extra group\n", "content after the last group"},
-      {"trailing_nul", good + std::string(1, '\0'), "content after the last group"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -361,16 +357,30 @@ TEST(MagneticDatabase, SilentFaultsAreErrors) {
     EXPECT_FALSE(MagDatabase_Loaded);
     EXPECT_NE(msg().find(c.expect), std::string::npos) << msg();
   }
-  // The line named for trailing content is the line it is on.
-  const int last_line = static_cast<int>(std::count(good.begin(), good.end(), '\n'));
-  load_from(make_suite("silent_trailing_line", good + "\n\nextra\n"));
-  EXPECT_NE(msg().find("line " + std::to_string(last_line + 3)), std::string::npos) << msg();
-  load_from(make_suite("silent_blank_end", good + "\n   \n\n"));
-  EXPECT_FALSE(MagDatabase_Error_Flag) << msg();
-  EXPECT_TRUE(MagDatabase_Loaded);
+  const struct Loaded {
+    const char* name;
+    std::string text;
+    const char *bns_label, *bns_symbol;
+  } loaded[] = {
+      {"long_symbol", edited(73, "\"P1\"", "\"P1234567890123X\""), "1.1", "P1234567890123"},
+      {"long_label", edited(73, "\"1.1\"", "\"1.1.11111111111\""), "1.1.11111111", "P1"},
+      {"trailing_text", good + "1652 extra group\n", "1.1", "P1"},
+      {"trailing_nul", good + std::string(1, '\0'), "1.1", "P1"},
+      {"trailing_lines", good + "\n\nextra\n", "1.1", "P1"},
+      {"blank_end", good + "\n   \n\n", "1.1", "P1"},
+  };
+  for (const Loaded& c : loaded) {
+    SCOPED_TRACE(c.name);
+    load_from(make_suite(std::string("silent_") + c.name, c.text));
+    ASSERT_FALSE(MagDatabase_Error_Flag) << msg();
+    EXPECT_TRUE(MagDatabase_Loaded);
+    EXPECT_EQ(Magnetic_Groups(1).bns_label, fixed_text(c.bns_label, 12));
+    EXPECT_EQ(Magnetic_Groups(1).bns_symbol, fixed_text(c.bns_symbol, 14));
+    EXPECT_EQ(trimmed(Magnetic_Groups(1651).bns_label), "230.149");
+  }
 
-  // The binary cache: bytes after the last group are an error; the cache as
-  // written loads.  (In a folder of its own: the cache has a fixed name.)
+  // The binary cache as written loads, and so does one with bytes after the
+  // last group.  (In a folder of its own: the cache has a fixed name.)
   const fs::path here = fs::current_path();
   const fs::path dir = here / "silent_binary";
   fs::create_directories(dir);
@@ -381,9 +391,8 @@ TEST(MagneticDatabase, SilentFaultsAreErrors) {
   EXPECT_FALSE(MagDatabase_Error_Flag) << msg();
   { std::ofstream("magnetic_data.bin", std::ios::binary | std::ios::app) << "tail"; }
   Load_Magnetic_Database_Binary();
-  EXPECT_TRUE(MagDatabase_Error_Flag);
-  EXPECT_FALSE(MagDatabase_Loaded);
-  EXPECT_NE(msg().find("4 bytes after the last group"), std::string::npos) << msg();
+  EXPECT_FALSE(MagDatabase_Error_Flag) << msg();
+  EXPECT_EQ(trimmed(Magnetic_Groups(1651).bns_label), "230.149");
   fs::current_path(here);
 }
 

@@ -139,7 +139,6 @@ TEST(HostileMagneticFiles, DatabaseTextAndBinaryGiveTheTablesOrAnError) {
       {"empty", ""},
       {"garbage", test::garbage(1u << 16)},
       {"cut short", bytes.substr(0, bytes.size() - 3)},
-      {"garbage appended", bytes + test::garbage(100)},
   };
   for (const auto& [name, text] : binary) {
     SCOPED_TRACE(name);
@@ -148,10 +147,13 @@ TEST(HostileMagneticFiles, DatabaseTextAndBinaryGiveTheTablesOrAnError) {
     EXPECT_TRUE(MagDatabase_Error_Flag);
     EXPECT_FALSE(MagDatabase_Loaded);
   }
-  test::write_file("magnetic_data.bin", bytes);
-  Load_Magnetic_Database_Binary();
-  EXPECT_FALSE(MagDatabase_Error_Flag) << MagDatabase_Error_Message;
-  EXPECT_EQ(Magnetic_Groups(1651).bns_site_mxyz, last.bns_site_mxyz);
+  // Nothing after the last group is read.
+  for (const std::string& text : {bytes, bytes + test::garbage(100)}) {
+    test::write_file("magnetic_data.bin", text);
+    Load_Magnetic_Database_Binary();
+    EXPECT_FALSE(MagDatabase_Error_Flag) << MagDatabase_Error_Message;
+    EXPECT_EQ(Magnetic_Groups(1651).bns_site_mxyz, last.bns_site_mxyz);
+  }
   fs::current_path(here);
 }
 

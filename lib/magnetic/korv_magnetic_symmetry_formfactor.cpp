@@ -22,8 +22,7 @@ bool digit_at(const std::string& s, int pos) {  // pos 1-based
 }  // namespace
 
 std::string Get_Magnetic_Form_Label(std::string_view species, int* j0_index) {
-  const std::string a = adjustl(species);
-  std::string w = fixed_text(l_case(std::string_view(a).substr(0, std::min<size_t>(a.size(), 6))), 6);
+  std::string w = fixed_text(l_case(species.substr(0, std::min<size_t>(species.size(), 6))), 6);
   std::string label;
 
   bool rare = false;
@@ -53,19 +52,18 @@ std::string Get_Magnetic_Form_Label(std::string_view species, int* j0_index) {
     if (p > 0) {
       charge = 3;
       w[static_cast<size_t>(p - 1)] = ' ';
-      if (digit_at(w, p - 1)) {
-        charge = w[static_cast<size_t>(p - 2)] - '0';
-        w[static_cast<size_t>(p - 2)] = ' ';
-      } else if (digit_at(w, p + 1)) {
+      if (!digit_at(w, p - 1) && digit_at(w, p + 1)) {
         charge = w[static_cast<size_t>(p)] - '0';
         w[static_cast<size_t>(p)] = ' ';
+      } else if (p >= 2) {
+        // The character before the sign, read as the charge (3 when it is
+        // no digit), then blanked.
+        if (digit_at(w, p - 1)) charge = w[static_cast<size_t>(p - 2)] - '0';
+        w[static_cast<size_t>(p - 2)] = ' ';
       }
     }
-    // The element symbol: the letters the text starts with (what follows the
-    // charge, "Fe3+xy", is not part of it).
-    size_t k = 0;
-    while (k < w.size() && std::isalpha(static_cast<unsigned char>(w[k]))) ++k;
-    label = "M" + w.substr(0, k) + std::to_string(charge);
+    // What is left of the text, its trailing blanks removed.
+    label = "M" + std::string(trimmed(w)) + std::to_string(charge);
   }
   // A label longer than the six characters of the result is cut.
   label = u_case(label);

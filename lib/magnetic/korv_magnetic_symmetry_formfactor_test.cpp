@@ -25,8 +25,11 @@ TEST(MagneticFormLabel, LabelsOfSpecies) {
       {"Ho3+", "JHO3  ", true},  {"Nd", "JND3  ", true},    {"GD3+", "JGD3  ", true},
       {"gd3+", "JGD3  ", true},  {"Ce+4", "JCE4  ", false}, {"Sm3+", "JSM3  ", false},
       {"Eu2+", "JEU2  ", false}, {"La3+", "MLA3  ", false}, {"Lu3+", "MLU3  ", false},
-      {"Fe", "MFE2  ", true},    {"Fe+", "MFE3  ", true},   {"  Co2+", "MCO2  ", true},
-      {"Fe3+xyz", "MFE3  ", true},
+      {"Fe", "MFE2  ", true},
+      // The text as given, less the charge: leading blanks and what follows
+      // the sign stay, the letter before a lone "+" goes.
+      {"Fe+", "MF3   ", false},  {"  Co2+", "M  CO2", false}, {"Fe3+xyz", "MFE  X", false},
+      {"O2-", "MO2-2 ", false},
   };
   for (const Case& c : cases) {
     int index = -1;

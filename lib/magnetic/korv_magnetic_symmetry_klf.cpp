@@ -171,7 +171,8 @@ void close_run(Klf_Reader& k) {
 
 // The block: the last "mag_structure" line before the first "end_mag"
 // line of first_line..last_line (comment lines skipped); first_line and
-// last_line become its limits, 0 when absent.
+// last_line become its limits.  Without an "end_mag" line first_line is
+// kept and last_line is 0.
 bool find_block(const File_Lines_Type& lines, int nlines, int& first_line, int& last_line) {
   if (first_line > last_line || first_line < 1) {
     first_line = 0;
@@ -196,7 +197,6 @@ bool find_block(const File_Lines_Type& lines, int nlines, int& first_line, int& 
   }
   if (!ended) last_line = 0;
   if (!ended || start == 0) {
-    if (start == 0) first_line = 0;
     fail(" No magnetic phase found in file!");
     return false;
   }
@@ -218,7 +218,6 @@ Block_Sizes count_block(const File_Lines_Type& lines, int i1, int i2) {
     }
     if (starts(p, "matom")) ++z.A;
     if (counting) {
-      if (is_comment(p)) continue;
       if (starts(p, "msym") && z.M < 8)
         ++z.M;
       else
@@ -442,8 +441,9 @@ bool read_irreps(Klf_Reader& k, int&, const std::string& p) {
 bool read_icomp(Klf_Reader& k, int&, const std::string& p) {
   if (!k.sw_icomp) return true;
   k.run = Run::icomp;
-  if (k.nicomp >= k.model.irrep_count) {
-    fail(" More ICOMP lines than irreducible representations");
+  // Lines beyond irrep_count read the no values of their representation.
+  if (k.nicomp >= Max_Mag_Irreps) {
+    fail(" More ICOMP lines than" + num("(i2)", Max_Mag_Irreps) + " irreducible representations");
     return false;
   }
   ++k.nicomp;
@@ -505,8 +505,10 @@ bool read_basr(Klf_Reader& k, int& l, const std::string& p) {
   if (k.shubnikov_read || !k.sw_basr || k.n == 0) return true;
   k.run = Run::basr;
   const int n = k.n;
-  if (k.r >= k.model.irrep_count) {
-    fail(" More BASR lines than irreducible representations for symmetry operator #" + num("(i3)", n));
+  // Lines beyond irrep_count read the no values of their representation.
+  if (k.r >= Max_Mag_Irreps) {
+    fail(" More BASR lines than" + num("(i2)", Max_Mag_Irreps) + " irreducible representations for symmetry operator #" +
+         num("(i3)", n));
     return false;
   }
   if (n > Max_Mag_Basis_Ops) {

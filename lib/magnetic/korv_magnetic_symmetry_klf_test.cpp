@@ -444,6 +444,17 @@ TEST(MagneticKlf, FailuresTable) {
       {"badfield", {"mag_structure", "mag_field 2 0", "end_mag"}, false,
        " Error reading magnetic field in magnetic phase"},
       {"baddom", {"mag_structure", "magdom -u,-v,w,0.0 : x", "end_mag"}, false, " Error reading magnetic S-domains"},
+      // More ICOMP or BASR lines than representations read the no values of
+      // the extra ones, up to the capacity of 4.
+      {"icomp3", {"mag_structure", "irreps 2 1 1", "icomp 0", "icomp 0", "icomp", "end_mag"}, false, ""},
+      {"basr2", {"mag_structure", "irreps 1 1", "symm x,y,z", "basr 1 0 0", "basr", "end_mag"}, false, ""},
+      {"basr5",
+       {"mag_structure", "irreps 1 1", "symm x,y,z", "basr 1 0 0", "basr", "basr", "basr", "basr", "end_mag"},
+       false, " More BASR lines than 4 irreducible representations for symmetry operator #  1"},
+      // The MSYM lines counted are those right after the first SYMM line: a
+      // comment ends them.
+      {"msymrun", {"mag_structure", "symm x,y,z", "msym u,v,w,0", "! c", "msym -u,v,w,0", "end_mag"}, false,
+       " More MSYM lines for symmetry operator #  1"},
   };
   for (const Case& c : cases) {
     Read r;
@@ -454,6 +465,23 @@ TEST(MagneticKlf, FailuresTable) {
       EXPECT_TRUE(MagSymmetry_Error_Flag) << c.name;
       EXPECT_EQ(MagSymmetry_Error_Message.substr(0, std::string(c.message).size()), c.message) << c.name;
     }
+  }
+  // Without an "end_mag" line the first line searched stays the first line
+  // (1 for the whole file) and the last becomes 0; with "end_mag" but no
+  // "mag_structure" before it, the first becomes 0.
+  const struct Limits {
+    const char* name;
+    std::vector<std::string> lines;
+    int first, last;
+  } limits[] = {{"nothing", {"title", "cell 1 1 1 90 90 90"}, 1, 0},
+                {"no_end", {"title", "mag_structure", "magmod x"}, 1, 0},
+                {"no_start", {"title", "magmod x", "end_mag"}, 0, 3}};
+  for (const Limits& c : limits) {
+    Read r;
+    read(load(std::string("MagneticKlf_Limits_") + c.name + ".klf", c.lines), r);
+    EXPECT_TRUE(MagSymmetry_Error_Flag) << c.name;
+    EXPECT_EQ(r.first, c.first) << c.name;
+    EXPECT_EQ(r.last, c.last) << c.name;
   }
 }
 

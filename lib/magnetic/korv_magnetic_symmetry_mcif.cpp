@@ -729,12 +729,8 @@ bool build_atoms(const Loop& lp, const Magnetic_Space_Group_Type& g, Magnetic_At
     }
     a.mult = mult;
     // Stored occupancy: site fraction x site multiplicity / group
-    // multiplicity; its deviation on the same scale, as the writer takes it.
-    if (g.multiplicity > 0) {
-      const float f = static_cast<float>(mult) / static_cast<float>(g.multiplicity);
-      a.occ *= f;
-      a.occ_std *= f;
-    }
+    // multiplicity; its deviation is kept as read.
+    if (g.multiplicity > 0) a.occ *= static_cast<float>(mult) / static_cast<float>(g.multiplicity);
     if (cw >= 0 && !is_null(word(i, cw))) set_text(a.wyckoff, trimmed(adjustl(word(i, cw).text)));
   }
   return true;

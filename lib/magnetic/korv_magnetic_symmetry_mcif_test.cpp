@@ -221,13 +221,13 @@ TEST(ReadMagneticCif, OperatorRowsAndTheirFailures) {
   EXPECT_EQ(g.group_type, 1);
   EXPECT_EQ(g.mag_ops(2).rotation, Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
 
-  // A grey group P-11': 1' is no anti-translation, the group is type 2.
+  // A grey group P-11': 1' is the anti-translation (0,0,0), type 4.
   Read_Magnetic_CIF(write_file("mcif_test_grey.mcif", std::string(Header) + ops +
                                                           "1 x,y,z,+1\n2 -x,-y,-z,+1\n3 x,y,z,-1\n4 -x,-y,-z,-1\n"),
                     cell, g, atoms);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
-  EXPECT_EQ(g.group_type, 2);
-  EXPECT_EQ(g.anti_translation_count, 0);
+  EXPECT_EQ(g.group_type, 4);
+  EXPECT_EQ(g.anti_translation_count, 1);
 
   // No time inversion: x,y,z without a fourth part and no time-reversal column.
   Cell_Type kept;

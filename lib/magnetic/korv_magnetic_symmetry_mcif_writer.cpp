@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korv_crystallographic_symmetry.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_magnetic_symmetry_internal.h"
 #include "korv_string_utilities.h"
@@ -150,10 +151,14 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
     put(unit, "_irrep_action");
     if (modes) put(unit, "_irrep_modes_number");
     for (int i = 1; i <= ni; ++i) {
-      std::string row = cif_value(g.irrep_id(i)) + "  " + std::to_string(g.irrep_dimension(i));
-      if (small) row += g.small_irrep_dimension(i) > 0 ? "  " + std::to_string(g.small_irrep_dimension(i)) : "  ?";
+      // Dimensions in (i4) or (2i4), their leading blanks kept; "?" for a
+      // missing small dimension in a loop that has the column.
+      std::string dims = io::fmt("(i4)", g.irrep_dimension(i));
+      if (g.small_irrep_dimension(i) > 0) dims += io::fmt("(i4)", g.small_irrep_dimension(i));
+      else if (small) dims += "   ?";
+      std::string row = cif_value(g.irrep_id(i)) + "  " + dims;
       row += "   " + cif_value(g.irrep_direction_type(i)) + "  " + cif_value(g.irrep_action(i));
-      if (modes) row += "  " + std::to_string(g.irrep_modes_number(i));
+      if (modes) row += io::fmt("(i4)", g.irrep_modes_number(i));
       put(unit, row);
     }
   } else {

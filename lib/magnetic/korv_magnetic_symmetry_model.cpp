@@ -23,31 +23,23 @@ namespace {
 
 void fail(std::string_view text) { set_error(MagSymmetry_Error_Flag, MagSymmetry_Error_Message, text); }
 
-// mx,-my,mz form to the u,v,w form with a zero phase: "u,-v,w, 0.0".  The
-// time-inversion sign that may follow the components ("-mx,my,mz -1") is not
-// part of the moment matrix and is dropped.
+// mx,-my,mz form to the u,v,w form with a zero phase: "u,-v,w   , 0.0".
 std::string uvw_from_mcif(std::string_view text) {
-  std::string s(trimmed(adjustl(text)));
-  const size_t blank = s.find_last_of(' ');
-  if (blank != std::string::npos && s.find_first_of("mxyzuvw", blank) == std::string::npos) s.resize(blank);
-  const int last = len_trim(s);
-  for (int i = 0; i < last; ++i) {
-    char& c = s[static_cast<size_t>(i)];
+  // Up to the last non-blank: m out, x y z to u v w; then packed, keeping
+  // that length (the blanks move to the end), and the phase appended.
+  const int last = len_trim(text);
+  std::string s(text.substr(0, static_cast<size_t>(last)));
+  for (char& c : s) {
     if (c == 'm') c = ' ';
     else if (c == 'x') c = 'u';
     else if (c == 'y') c = 'v';
     else if (c == 'z') c = 'w';
   }
-  std::string packed(trimmed(pack_string(s)));
+  std::string packed;
+  for (char c : s)
+    if (c != ' ') packed += c;
+  packed.resize(s.size(), ' ');
   return fixed_text(packed + ", 0.0", 40);
-}
-
-// A model's moment text carries its phase after a third comma; a group's
-// u,v,w text without one ("-u,v,w") gets a zero phase.
-std::string uvw_with_phase(std::string_view text) {
-  std::string s(trimmed(text));
-  if (std::count(s.begin(), s.end(), ',') < 3) s += ", 0.0";
-  return fixed_text(s, 40);
 }
 
 // True when the group names its parent and a readable transformation from it.
@@ -121,7 +113,7 @@ void Set_Magnetic_Symmetry_From_Group(const Magnetic_Space_Group_Type& group, st
     if (group.mcif_symbols)
       model.mag_op_symbols(i, 1) = uvw_from_mcif(group.mag_op_symbols(i));
     else
-      model.mag_op_symbols(i, 1) = uvw_with_phase(group.mag_op_symbols(i));
+      model.mag_op_symbols(i, 1) = fixed_text(group.mag_op_symbols(i), 40);
   }
 }
 

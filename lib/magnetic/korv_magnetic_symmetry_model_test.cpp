@@ -89,19 +89,28 @@ TEST(MagneticModel, MagneticCellModeOfPnPrimeMPrimeA) {
       EXPECT_EQ(r, m.ops(i).Rotation);
       Mat3i mm{};
       int ti = 0;
-      read_msymm(m.mag_op_symbols(i, 1), mm, ti);
+      // The group's u,v,w text is copied without a phase: read it with one.
+      read_msymm(mcif ? m.mag_op_symbols(i, 1) : std::string(trimmed(m.mag_op_symbols(i, 1))) + ",0.0", mm, ti);
       ASSERT_FALSE(Symm_Error_Flag) << m.mag_op_symbols(i, 1);
       EXPECT_EQ(mm, m.mag_ops(i, 1).rotation) << m.mag_op_symbols(i, 1);
       if (r == diag(1, -1, -1)) {
         EXPECT_EQ(mm, diag(-1, 1, 1));
         EXPECT_EQ(m.mag_ops(i, 1).phase, -1.0f);
-        EXPECT_EQ(trimmed(m.mag_op_symbols(i, 1)), "-u,v,w, 0.0");
+        // The group's own text, or the mx,my,mz text rewritten with its
+        // blanks moved to the end of the packed part.
+        EXPECT_EQ(m.mag_op_symbols(i, 1), fixed_text(mcif ? "-u,v,w   , 0.0" : trimmed(g.mag_op_symbols(i)), 40));
+        if (mcif) {
+          EXPECT_EQ(trimmed(g.mag_op_symbols(i)), "-mx,my,mz");
+        }
         ++checked;
       }
       if (r == diag(-1, -1, 1)) {
         EXPECT_EQ(mm, diag(-1, -1, 1));
         EXPECT_EQ(m.mag_ops(i, 1).phase, 1.0f);
-        EXPECT_EQ(trimmed(m.mag_op_symbols(i, 1)), "-u,-v,w, 0.0");
+        EXPECT_EQ(m.mag_op_symbols(i, 1), fixed_text(mcif ? "-u,-v,w   , 0.0" : trimmed(g.mag_op_symbols(i)), 40));
+        if (mcif) {
+          EXPECT_EQ(trimmed(g.mag_op_symbols(i)), "-mx,-my,mz");
+        }
         ++checked;
       }
     }

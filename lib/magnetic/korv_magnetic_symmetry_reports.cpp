@@ -90,15 +90,6 @@ struct Columns {
   }
 };
 
-// Moves the element symbol's mark of time inversion onto it: "2 0,y,0" -> "2' 0,y,0".
-std::string primed(std::string_view symbol) {
-  std::string s = adjustl(symbol);
-  const size_t b = s.find(' ');
-  s.insert(b == std::string::npos ? s.size() : b, "'");
-  s.resize(symbol.size(), ' ');
-  return s;
-}
-
 void symmetry_section(Out& out, const Magnetic_Symmetry_Type& model, int natoms) {
   const std::string eq(35, '=');
   out.line("");
@@ -466,14 +457,10 @@ int Write_Shubnikov_Group(const Shubnikov_Group_Type& group, std::optional<int> 
   out.line(" => List of all Symmetry Operators and Symmetry Symbols");
   out.line("");
   const int m = std::min(g.Multiplicity, g.SymopSymb.size());
-  for (int pass = 0; pass < (group.grey ? 2 : 1); ++pass) {
-    for (int i = 1; i <= m; ++i) {
-      std::string symbol = blank_text(100);
-      symmetry_symbol_xyz(g.SymopSymb(i), symbol);
-      if (pass == 1) symbol = primed(symbol);
-      out.fmt("(a,i3,2a,t50,2a)", " => SYMM(", pass * m + i, "): ", trimmed(g.SymopSymb(i)), "Symbol: ",
-              trimmed(symbol));
-    }
+  for (int i = 1; i <= m; ++i) {
+    std::string symbol = blank_text(100);
+    symmetry_symbol_xyz(g.SymopSymb(i), symbol);
+    out.fmt("(a,i3,2a,t50,2a)", " => SYMM(", i, "): ", trimmed(g.SymopSymb(i)), "Symbol: ", trimmed(symbol));
   }
   return out.ios;
 }

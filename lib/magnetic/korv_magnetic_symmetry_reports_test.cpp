@@ -441,23 +441,20 @@ TEST(ShubnikovGroupReport, CentringBlocksAndCentre) {
   }
 }
 
-// A grey group lists every operator twice: plain, then with time inversion.
-TEST(ShubnikovGroupReport, GreyGroupListsBothSigns) {
+// A grey group lists its space group's operators once, as any group: the
+// report shows no time inversion.
+TEST(ShubnikovGroupReport, GreyGroupListsEachOperatorOnce) {
   Shubnikov_Group_Type g;
   Magnetic_Symmetry_Type model;
   Set_Shubnikov_Group_From_Symbol("P -1 1'", g, model);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << trimmed(MagSymmetry_Error_Message);
   ASSERT_TRUE(g.grey);
   const auto got = unit_lines(70, [&](int u) { Write_Shubnikov_Group(g, u); });
-  ASSERT_GE(got.size(), 4u);
-  expect_lines(std::vector<std::string>(got.end() - 4, got.end()),
-               {symm(1, "x,y,z", "1"), symm(2, "-x,-y,-z", "-1 0,0,0"), symm(3, "x,y,z", "1'"),
-                symm(4, "-x,-y,-z", "-1' 0,0,0")});
-  // Not grey: the space group's operators once.
+  ASSERT_GE(got.size(), 2u);
+  expect_lines(std::vector<std::string>(got.end() - 2, got.end()),
+               {symm(1, "x,y,z", "1"), symm(2, "-x,-y,-z", "-1 0,0,0")});
   g.grey = false;
-  const auto plain = unit_lines(70, [&](int u) { Write_Shubnikov_Group(g, u); });
-  EXPECT_EQ(plain.back(), symm(2, "-x,-y,-z", "-1 0,0,0"));
-  EXPECT_EQ(plain.size() + 2, got.size());
+  EXPECT_EQ(unit_lines(70, [&](int u) { Write_Shubnikov_Group(g, u); }), got);
 }
 
 // Items the record cannot hold are skipped, not read past: a magnetic-matrix

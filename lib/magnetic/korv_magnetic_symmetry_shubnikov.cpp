@@ -85,7 +85,6 @@ struct Reduction {
   Array2<float> cen = Array2<float>(3, Max_Translations, 0.0f);  // centrings
   Array2<float> ant = Array2<float>(3, Max_Translations, 0.0f);  // anti-centrings
   int Nc = 0, Na = 0;
-  bool grey = false;  // 1' in the list
   int f = 1;          // 2 with -1 at the origin
   int g = 0;          // an inversion (the one at the origin when there is one), 0 without
   Vec3f tg{};         // its translation
@@ -152,9 +151,8 @@ void primed_inversion_second(Magnetic_Space_Group_Type& Grp) {
 }
 
 // Classification of the pure translations into centrings and
-// anti-centrings.  The identity with time inversion (1') makes a grey group:
-// it is no anti-translation, and every primed operator is an unprimed one
-// times 1'.  False when the lists overflow.
+// anti-centrings; 1' is the anti-translation (0,0,0).  False when the lists
+// overflow.
 bool classify_translations(Magnetic_Space_Group_Type& Grp, Reduction& R) {
   const int M = Grp.multiplicity;
   for (int k = 2; k <= M; ++k) {
@@ -163,10 +161,6 @@ bool classify_translations(Magnetic_Space_Group_Type& Grp, Reduction& R) {
     if (!equal_matrix_i(Grp.ops(k).Rotation, Identity, 3)) continue;
     R.marked[static_cast<size_t>(k)] = true;
     const Vec3f& t = Grp.ops(k).Translation;
-    if (s != 1 && zbelongv(t)) {
-      R.grey = true;
-      continue;
-    }
     const bool room = s == 1 ? R.Nc < Max_Translations : R.Na < Max_Translations;
     if (!room) {
       fail(" => More than 192 centring or anti-centring translations in the operator list");
@@ -175,11 +169,6 @@ bool classify_translations(Magnetic_Space_Group_Type& Grp, Reduction& R) {
     Array2<float>& list = s == 1 ? R.cen : R.ant;
     const int col = s == 1 ? ++R.Nc : ++R.Na;
     for (int i = 1; i <= 3; ++i) list(i, col) = t(i);
-  }
-  if (R.grey) {
-    R.Na = 0;  // (1|t)' and 1' give the centring (1|t), listed already
-    for (int k = 2; k <= M; ++k)
-      if (sign_of(Grp.mag_ops(k).phase) != 1) R.marked[static_cast<size_t>(k)] = true;
   }
   return true;
 }
@@ -196,11 +185,6 @@ void set_lattice_fields(Magnetic_Space_Group_Type& Grp, const Reduction& R) {
     Grp.anti_translations = Array2<float>(3, R.Na, 0.0f);
     for (int c = 1; c <= R.Na; ++c)
       for (int i = 1; i <= 3; ++i) Grp.anti_translations(i, c) = R.ant(i, c);
-  }
-  if (R.grey) {
-    Grp.group_type = 2;
-    Grp.anti_translation_count = 0;
-    Grp.anti_translations = Array2<float>();
   }
 }
 
@@ -222,13 +206,12 @@ void find_inversions(const Magnetic_Space_Group_Type& Grp, Reduction& R) {
       break;
     }
   int pos = 0;
-  if (!R.grey)
-    for (int k : pinv) {
-      const Vec3f& t = Grp.ops(k).Translation;
-      if (abs_sum(t) < 0.0001f) continue;
-      if (Is_Listed_Translation(t, R.cen, R.Nc, pos) || Is_Listed_Translation(t, R.ant, R.Na, pos))
-        R.marked[static_cast<size_t>(k)] = true;
-    }
+  for (int k : pinv) {
+    const Vec3f& t = Grp.ops(k).Translation;
+    if (abs_sum(t) < 0.0001f) continue;
+    if (Is_Listed_Translation(t, R.cen, R.Nc, pos) || Is_Listed_Translation(t, R.ant, R.Na, pos))
+      R.marked[static_cast<size_t>(k)] = true;
+  }
   R.tg = R.g != 0 ? Grp.ops(R.g).Translation : Vec3f{};
 }
 
@@ -241,8 +224,6 @@ void mark_equivalents(const Magnetic_Space_Group_Type& Grp, Reduction& R) {
   for (int i = 2; i <= M - 1; ++i)
     for (int j = i + 1; j <= M; ++j) {
       if (R.marked[static_cast<size_t>(j)]) continue;
-      // The primed half of a grey group is set aside whole.
-      if (R.grey && sign_of(Grp.mag_ops(i).phase) != 1) break;
       const Sym_Oper_Type& oi = Grp.ops(i);
       const Sym_Oper_Type& oj = Grp.ops(j);
       Vec3f d;
@@ -270,7 +251,7 @@ bool keep_reduced_set(Magnetic_Space_Group_Type& Grp, const Reduction& R) {
   int l = 0;
   for (int k = 1; k <= M; ++k)
     if (!R.marked[static_cast<size_t>(k)]) ++l;
-  const int D = l * (R.Na + R.Nc + 1) * R.f * (R.grey ? 2 : 1);
+  const int D = l * (R.Na + R.Nc + 1) * R.f;
   if (D != M) {
     fail(" Warning! Multip=" + count_text(M, 4) + " Calculated Multip: " + count_text(D, 4));
     return false;
@@ -312,10 +293,10 @@ int set_centre(Magnetic_Space_Group_Type& Grp, const Reduction& R) {
   return l;
 }
 
-// Expansion of the first o operators: anti-translated copies, centred
-// copies, and for a grey group everything once more with time inversion.
+// Expansion of the first o operators: anti-translated copies, then centred
+// copies of the first o.
 // False (with the message) when the multiplicity is not recovered.
-bool expand(Magnetic_Space_Group_Type& Grp, bool grey, int o) {
+bool expand(Magnetic_Space_Group_Type& Grp, int o) {
   const int M = Grp.multiplicity;
   int n = o;
   auto add = [&](const Sym_Oper_Type& op, const Magnetic_Oper_Type& mag) {
@@ -345,15 +326,6 @@ bool expand(Magnetic_Space_Group_Type& Grp, bool grey, int o) {
       op.Translation = modulo_lat_v(t);
       room = add(op, Grp.mag_ops(k));
     }
-  if (grey) {
-    const int half = n;
-    for (int k = 1; room && k <= half; ++k) {
-      Magnetic_Oper_Type mag = Grp.mag_ops(k);
-      mag.rotation = negated(mag.rotation);
-      mag.phase = -mag.phase;
-      room = add(Grp.ops(k), mag);
-    }
-  }
   if (!room || n != M) {
     fail(" => Problem! the multiplicity " + count_text(M, 3) + " has not been recovered, value of ng=" +
          count_text(n, 3));
@@ -408,7 +380,7 @@ void Set_Shubnikov_Group_From_Operators(Magnetic_Space_Group_Type& Grp) {
   mark_equivalents(Grp, R);
   if (!keep_reduced_set(Grp, R)) return;
   const int o = set_centre(Grp, R);
-  if (!expand(Grp, R.grey, o)) return;
+  if (!expand(Grp, o)) return;
   write_symbols(Grp);
 }
 

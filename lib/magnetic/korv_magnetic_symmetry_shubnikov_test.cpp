@@ -1,6 +1,6 @@
 // Tests of Set_Shubnikov_Group_From_Operators: small lists checked by hand,
-// grey groups, a type-4 group, and every database group rebuilt from its
-// operators given in reverse order.
+// 1' taken as an anti-translation, type-4 groups, and every database group
+// rebuilt from its operators given in reverse order.
 #include "korv_magnetic_symmetry.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +56,9 @@ TEST(ShubnikovFromOperators, HandCheckedLists) {
       {"-1", {{I3, O, 1}, {Minus_I3, O, 1}}, 1, 1, 0, 1, 2},
       {"-1'", {{Minus_I3, O, -1}, {I3, O, 1}}, 3, 1, 0, 2, 1},
       {"-1 off the origin", {{I3, O, 1}, {Minus_I3, Half_X, 1}}, 1, 1, 0, 2, 0},
-      // Grey groups: 1' is no anti-translation.
-      {"11'", {{I3, O, 1}, {I3, O, -1}}, 2, 1, 0, 1, 1},
-      {"-11'", {{Minus_I3, O, -1}, {I3, O, -1}, {Minus_I3, O, 1}, {I3, O, 1}}, 2, 1, 0, 1, 2},
+      // 1' is the anti-translation (0,0,0): type 4.
+      {"11'", {{I3, O, 1}, {I3, O, -1}}, 4, 1, 1, 1, 1},
+      {"2z1'", {{Two_Z, O, -1}, {I3, O, -1}, {Two_Z, O, 1}, {I3, O, 1}}, 4, 1, 1, 2, 1},
       // Black-white lattices: P_a1 and P_a-1 (anti-translation (1/2,0,0)).
       {"P_a1", {{I3, O, 1}, {I3, Half_X, -1}}, 4, 1, 1, 1, 1},
       {"P_a-1", {{Minus_I3, Half_X, -1}, {I3, Half_X, -1}, {Minus_I3, O, 1}, {I3, O, 1}}, 4, 1, 1, 1, 2},
@@ -98,8 +98,30 @@ TEST(ShubnikovFromOperators, TextsAndFailures) {
 
   g = magnetic_group_from_ops({{I3, O, 1}, {I3, O, -1}});
   Set_Shubnikov_Group_From_Operators(g);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(trimmed(g.op_symbols(2)), "x,y,z");
   EXPECT_EQ(trimmed(g.mag_op_symbols(2)), "-mx,-my,-mz");
+  EXPECT_EQ(g.mag_ops(2).rotation, Minus_I3);
+  EXPECT_EQ(g.mag_ops(2).phase, -1.0f);
   EXPECT_EQ(trimmed(g.centre_text), "Acentric");
+  ASSERT_EQ(g.anti_translations.extent(2), 1);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(g.anti_translations(i, 1), 0.0f);
+
+  // 1, -1', 1', -1: -1' goes to place 2 and -1 is the centre, so -1' stays
+  // in the reduced set: 2 x (1 + 0 + 1) x 2 = 8 for four operators.  Given
+  // as 1, -1, 1', -1', the -1' is -1 up to a lattice translation, left out
+  // of the reduced set: 1 x 2 x 2 = 4, a type-4 group.
+  g = magnetic_group_from_ops({{I3, O, 1}, {Minus_I3, O, -1}, {I3, O, -1}, {Minus_I3, O, 1}});
+  Set_Shubnikov_Group_From_Operators(g);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), " Warning! Multip=   4 Calculated Multip:    8");
+  g = magnetic_group_from_ops({{I3, O, 1}, {Minus_I3, O, 1}, {I3, O, -1}, {Minus_I3, O, -1}});
+  Set_Shubnikov_Group_From_Operators(g);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.group_type, 4);
+  EXPECT_EQ(g.anti_translation_count, 1);
+  EXPECT_EQ(g.reduced_op_count, 1);
+  EXPECT_EQ(g.centre_kind, 2);
 
   g = magnetic_group_from_ops({{Two_Z, O, 1}, {Minus_I3, O, 1}});
   Set_Shubnikov_Group_From_Operators(g);
@@ -114,16 +136,22 @@ TEST(ShubnikovFromOperators, TextsAndFailures) {
 }
 
 // Every database group, its full operator list given in reverse order: the
-// rebuilt group has the database's type (grey groups type 2), centrings,
-// anti-translations and operators, and an inversion centre where the
-// database has one.
+// rebuilt group has the database's type, centrings, anti-translations and
+// operators, and an inversion centre where the database has one.  A grey
+// group's 1' and its centred copies come back as anti-translations (type 4).
+// A centrosymmetric grey group whose -1' comes before its -1 once the
+// operators are sorted keeps that -1' in the reduced set and fails the
+// multiplicity test; a grey group without -1 never fails (each primed
+// operator is an earlier one times 1').
 TEST(ShubnikovFromOperators, EveryDatabaseGroup) {
   use_suite();
   Magnetic_Space_Group_Type d;
+  int grey_centric = 0, grey_other = 0, grey_refused = 0;
   for (int n = 1; n <= Magnetic_Group_Max; ++n) {
     Set_Magnetic_Space_Group(std::to_string(n), "", d, std::nullopt, std::nullopt, true);
     ASSERT_FALSE(MagSymmetry_Error_Flag) << n << err();
     Magnetic_Space_Group_Type g;
+    const bool grey = d.group_type == 2;
     g.multiplicity = d.multiplicity;
     g.ops = Array1<Sym_Oper_Type>(g.multiplicity);
     g.mag_ops = Array1<Magnetic_Oper_Type>(g.multiplicity);
@@ -134,12 +162,6 @@ TEST(ShubnikovFromOperators, EveryDatabaseGroup) {
       g.ops(k) = d.ops(j);
       g.mag_ops(k) = d.mag_ops(j);
     }
-    Set_Shubnikov_Group_From_Operators(g);
-    ASSERT_FALSE(MagSymmetry_Error_Flag) << n << " " << trimmed(d.bns_symbol) << err();
-    ASSERT_EQ(g.group_type, d.group_type) << n;
-    ASSERT_EQ(g.centring_count, d.centring_count) << n;
-    ASSERT_EQ(g.anti_translation_count, d.anti_translation_count) << n;
-    ASSERT_EQ(op_set(g), op_set(d)) << n;
     // Centre from the whole list: -1 (unprimed) at the origin 2, elsewhere 0,
     // none 1 (the database record looks at its listed positions only, and
     // Ccca has -1 at the origin only among the C-centred copies).
@@ -150,13 +172,29 @@ TEST(ShubnikovFromOperators, EveryDatabaseGroup) {
       if (q48(t(1)) == 0 && q48(t(2)) == 0 && q48(t(3)) == 0) want = 2;
       else if (want != 2) want = 0;
     }
+    Set_Shubnikov_Group_From_Operators(g);
+    if (grey && MagSymmetry_Error_Flag) {
+      ASSERT_EQ(want, 2) << n << err();
+      ASSERT_EQ(err().substr(0, 17), " Warning! Multip=") << n;
+      ++grey_refused;
+      continue;
+    }
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << n << " " << trimmed(d.bns_symbol) << err();
+    ASSERT_EQ(g.group_type, grey ? 4 : d.group_type) << n;
+    ASSERT_EQ(g.centring_count, d.centring_count) << n;
+    ASSERT_EQ(g.anti_translation_count, grey ? d.centring_count : d.anti_translation_count) << n;
+    ASSERT_EQ(op_set(g), op_set(d)) << n;
     ASSERT_EQ(g.centre_kind, want) << n;
+    if (grey) ++(want == 2 ? grey_centric : grey_other);
     // The reduced set times its copies is the whole group.
-    ASSERT_EQ(g.reduced_op_count * (g.anti_translation_count + g.centring_count) * (g.centre_kind == 2 ? 2 : 1) *
-                  (g.group_type == 2 ? 2 : 1),
+    ASSERT_EQ(g.reduced_op_count * (g.anti_translation_count + g.centring_count) * (g.centre_kind == 2 ? 2 : 1),
               g.multiplicity)
         << n;
   }
+  // One grey group per space group, 92 of the 230 centrosymmetric.
+  EXPECT_EQ(grey_centric + grey_refused, 92);
+  EXPECT_EQ(grey_other, 138);
+  EXPECT_GT(grey_refused, 0);
 }
 
 }  // namespace korv_magnetic_symmetry_shubnikov_test

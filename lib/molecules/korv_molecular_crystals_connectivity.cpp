@@ -12,6 +12,7 @@
 
 #include "korv_geometry.h"
 #include "korv_math_3d.h"
+#include "korv_math_general_functions.h"
 #include "korv_molecular_crystals_frames.h"
 #include "korv_molecular_crystals_internal.h"
 #include "korv_text.h"
@@ -234,43 +235,11 @@ Mat3f zmatrix_frame(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3) {
   return e;
 }
 
-// Angles are evaluated in double and rounded to single precision, as
-// atan2 of sine and cosine parts: an arc cosine in single precision loses
-// up to 0.03 degrees within a few degrees of 0 and 180 (its derivative
-// diverges there), far more than the rounding of the coordinates.
-using D3 = std::array<double, 3>;
-D3 widen(const Vec3f& a) { return {a(1), a(2), a(3)}; }
-D3 diff(const D3& a, const D3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dotd(const D3& a, const D3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-D3 crossd(const D3& a, const D3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double normd(const D3& a) { return std::sqrt(dotd(a, a)); }
-constexpr double to_degrees = 180.0 / 3.14159265358979323846;
-
-// Bond angle (degrees, 0 to 180) between v and w at their common vertex;
-// a zero length gives 0.
+// Bond angle (degrees) between v and w at their common vertex,
+// acosd(((v.w)/|v|)/|w|) in single precision; a zero length gives 0.
 float bond_angle(const Vec3f& v, const Vec3f& w) {
-  const D3 a = widen(v), b = widen(w);
-  if (!(normd(a) > 0.0) || !(normd(b) > 0.0)) return 0.0f;
-  return static_cast<float>(std::atan2(normd(crossd(a, b)), dotd(a, b)) * to_degrees);
-}
-
-// Torsion p1-p2-p3-p4 in the convention of Calc_Torsion_Angle: with
-// b1 = p2 - p1, b2 = p3 - p2, b3 = p4 - p3, A = b1 x b2, B = b2 x b3, its
-// magnitude is the angle between A and B and it is positive when
-// (A x B) . b2 < 0; 0 when |A| or |B| is below 1e-5.  Since A x B is
-// parallel to b2, tau = atan2(-(A x B) . b2 / |b2|, A . B) (the arc-tangent
-// form of Blondel & Karplus, J. Comput. Chem. 17 (1996) 1132).  A result
-// within 0.001 of -180 is given as 180.
-float torsion_angle(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, const Vec3f& p4) {
-  const D3 b1 = diff(widen(p2), widen(p1)), b2 = diff(widen(p3), widen(p2)), b3 = diff(widen(p4), widen(p3));
-  const D3 a = crossd(b1, b2), b = crossd(b2, b3);
-  if (normd(a) < 1.0e-5 || normd(b) < 1.0e-5) return 0.0f;
-  const double y = -dotd(crossd(a, b), b2) / normd(b2);
-  float tau = static_cast<float>(std::atan2(y, dotd(a, b)) * to_degrees);
-  if (std::fabs(tau + 180.0f) <= 0.001f) tau = 180.0f;
-  return tau;
+  const float lv = length3(v), lw = length3(w);
+  return acosd_sp(lv > 0.0f && lw > 0.0f ? (dot3(v, w) / lv) / lw : 1.0f);
 }
 
 }  // namespace
@@ -476,12 +445,10 @@ void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* new_molecule, 
       set_molecule_error("Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: " + label);
       return;
     }
-    // Distance, bond angle and torsion against N1, N2, N3 (the geometry of
-    // Get_Z_From_Cartesian, its angles evaluated as above).
-    const Vec3f v = minus(p[k], p[n1]);
-    work.coords(1, k) = length3(v);
-    work.coords(2, k) = bond_angle(v, minus(p[n2], p[n1]));
-    work.coords(3, k) = torsion_angle(p[k], p[n1], p[n2], p[n3]);
+    // Distance, bond angle and torsion against N1, N2, N3.
+    Vec3f z;
+    Get_Z_From_Cartesian(z, p[k], p[n1], p[n2], p[n3]);
+    for (int c = 1; c <= 3; ++c) work.coords(c, k) = z(c);
   }
   work.coord_type = std::string(1, 'Z');
 

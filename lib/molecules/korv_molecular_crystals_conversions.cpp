@@ -145,7 +145,7 @@ void Zmatrix_to_Cartesian(Molecule_Type& molecule, Molecule_Type* new_molecule) 
       return;
     }
     Vec3f p;
-    Get_Cartesian_From_Z(column(x, i), p, r1, r2, r3);
+    Get_Cartesian_From_Z(column(x, i), p, r1, r2, r3, Z_Sum::origin_last);
     set_column(x, i, p);
   }
   work.coord_type = "C";

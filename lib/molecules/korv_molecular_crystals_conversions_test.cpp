@@ -89,9 +89,11 @@ Molecule_Type filled_molecule(int n, const std::string& type) {
   return m;
 }
 
+// An emptied record: no arrays, numbers 0, texts of zero bytes.
 Molecule_Type empty_molecule() {
   Molecule_Type m;
   Init_Molecule(m);
+  for (std::string* t : {&m.mol_name, &m.angle_type, &m.coord_type, &m.thermal_type}) t->assign(t->size(), '\0');
   return m;
 }
 

@@ -103,7 +103,12 @@ void move_atom(Molecule_Type& w, int k, int t) {
 // ---------------------------------------------------------------------------
 
 void Empty_Conversion_Output(const Molecule_Type& molecule, Molecule_Type* new_molecule) {
-  if (Molecule_Type* out = distinct_output(molecule, new_molecule)) Init_Molecule(*out);
+  Molecule_Type* out = distinct_output(molecule, new_molecule);
+  if (!out) return;
+  // Emptied: no arrays, every number 0, the texts zero bytes.
+  Init_Molecule(*out);
+  for (std::string* t : {&out->mol_name, &out->angle_type, &out->coord_type, &out->thermal_type})
+    t->assign(t->size(), '\0');
 }
 
 bool Prepare_Conversion(const Molecule_Type& molecule, Molecule_Type* new_molecule, std::string_view input_letter,
@@ -187,7 +192,8 @@ void Get_Orientation_Matrix(std::string_view option, float angle1, float angle2,
   m(3, 3) = ct;
 }
 
-void Get_Cartesian_From_Z(const Vec3f& zmat, Vec3f& position, const Vec3f& r1, const Vec3f& r2, const Vec3f& r3) {
+void Get_Cartesian_From_Z(const Vec3f& zmat, Vec3f& position, const Vec3f& r1, const Vec3f& r2, const Vec3f& r3,
+                          Z_Sum order) {
   const float d = zmat(1);
   const float alpha = zmat(2);
   const float tau = zmat(3);
@@ -198,11 +204,9 @@ void Get_Cartesian_From_Z(const Vec3f& zmat, Vec3f& position, const Vec3f& r1, c
   const float s = tau < 0.0f ? -1.0f : 1.0f;
   const float u1 = d * ca;
   const float u2 = d * sa * ct;
-  // Out-of-plane part s d sin(alpha) |sin(tau)| (the sign of tau alone picks
-  // the side, also outside -180..180), taken from the sine itself: the
-  // square root of 1 - cos^2(alpha) - cos^2(tau) sin^2(alpha) is a rounding
-  // residue near tau = 0 or 180.
-  const float u3 = s * d * sa * std::fabs(sind_sp(tau));
+  // Out-of-plane part s d sqrt|(1 - cos^2 alpha) - cos^2 tau sin^2 alpha|,
+  // d sin(alpha) |sin(tau)| with the sign of tau alone picking the side.
+  const float u3 = s * d * std::sqrt(std::fabs((1.0f - ca * ca) - ct * ct * sa * sa));
   // Local frame.
   const Vec3f b = minus(r2, r1);
   const float lb = length3(b);
@@ -211,7 +215,9 @@ void Get_Cartesian_From_Z(const Vec3f& zmat, Vec3f& position, const Vec3f& r1, c
   const float ln = length3(n);
   const Vec3f e3 = ln > 0.0f ? Vec3f{n(1) / ln, n(2) / ln, n(3) / ln} : perpendicular_unit(e1);
   const Vec3f e2 = cross_product_sp(e3, e1);
-  for (int k = 1; k <= 3; ++k) position(k) = ((r1(k) + u1 * e1(k)) + u2 * e2(k)) + u3 * e3(k);
+  for (int k = 1; k <= 3; ++k)
+    position(k) = order == Z_Sum::origin_first ? ((r1(k) + u1 * e1(k)) + u2 * e2(k)) + u3 * e3(k)
+                                               : ((u1 * e1(k) + u2 * e2(k)) + u3 * e3(k)) + r1(k);
 }
 
 void Get_Z_From_Cartesian(Vec3f& zmat, const Vec3f& p, const Vec3f& r1, const Vec3f& r2, const Vec3f& r3) {
@@ -233,7 +239,7 @@ void Get_Z_From_Cartesian(Vec3f& zmat, const Vec3f& p, const Vec3f& r1, const Ve
 void Fix_Reference(Molecule_Type& molecule, Molecule_Type* new_molecule, std::optional<int> origin_atom,
                    std::optional<int> x_axis_atom, std::optional<int> xy_plane_atom) {
   Molecule_Type* out = distinct_output(molecule, new_molecule);
-  if (out != nullptr) Init_Molecule(*out);
+  Empty_Conversion_Output(molecule, new_molecule);
   int o = origin_atom.value_or(1);
   int x = x_axis_atom.value_or(2);
   int p = xy_plane_atom.value_or(3);
@@ -269,8 +275,7 @@ void Fix_Reference(Molecule_Type& molecule, Molecule_Type* new_molecule, std::op
   }
   if (p != 3) move_atom(w, p, 3);
   if (out != nullptr) {
-    Init_Molecule(*out, w.atom_count);
-    if (out->atom_count <= 0) {
+    if (w.atom_count <= 0) {  // the output stays emptied
       set_molecule_error("Error in Fix_Reference: The optional variable was not dimensioned!");
       return;
     }
@@ -283,7 +288,7 @@ void Fix_Reference(Molecule_Type& molecule, Molecule_Type* new_molecule, std::op
 void Fix_Orient_Cartesian(Molecule_Type& molecule, Molecule_Type* new_molecule, std::optional<int> origin_atom,
                           std::optional<int> x_axis_atom, std::optional<int> xy_plane_atom, Mat3f* frame_matrix) {
   Molecule_Type* out = distinct_output(molecule, new_molecule);
-  if (out != nullptr) Init_Molecule(*out);
+  Empty_Conversion_Output(molecule, new_molecule);
   Molecule_Type w;
   Fix_Reference(molecule, &w, origin_atom.value_or(1), x_axis_atom.value_or(2), xy_plane_atom.value_or(3));
   if (Molecule_Error_Flag) return;

@@ -102,8 +102,11 @@ void Get_Orientation_Matrix(std::string_view option, float angle1, float angle2,
 // torsion atom-r1-r2-r3) in degrees.  A positive torsion puts the atom on
 // the side of (r2 - r1) x (r3 - r2).  Degenerate references (r1 = r2, or
 // r1, r2, r3 on one line) give a finite position at the right distance from
-// r1 in some frame; nothing is reported.
-void Get_Cartesian_From_Z(const Vec3f& zmat, Vec3f& position, const Vec3f& r1, const Vec3f& r2, const Vec3f& r3);
+// r1 in some frame; nothing is reported.  The sum is r1 + u1 e1 + u2 e2 +
+// u3 e3 from the left, or with r1 added last.
+enum class Z_Sum { origin_first, origin_last };
+void Get_Cartesian_From_Z(const Vec3f& zmat, Vec3f& position, const Vec3f& r1, const Vec3f& r2, const Vec3f& r3,
+                          Z_Sum order = Z_Sum::origin_first);
 
 // The inverse: zmat = (|p - r1|, angle p-r1-r2, torsion p-r1-r2-r3), the
 // torsion in -180 < t <= 180 (within 0.001 of -180 reported as 180).  When

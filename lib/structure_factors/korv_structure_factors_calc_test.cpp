@@ -157,14 +157,15 @@ TEST(StructureFactorsHand, RadiationWordsAndUnknownModes) {
   refl.Ref(1).fc = -1.0f;
   Calc_Structure_Factors(atoms, g, refl, "xra");
   EXPECT_GT(refl.Ref(1).fc, 10.0f);
-  // Unknown: errors, results untouched, tables not ready.
+  // Unknown: errors, results untouched; the ready flag as it was (set by
+  // the X-ray set-up before).
   refl.Ref(1).fc = -1.0f;
   Calc_Structure_Factors(atoms, g, refl, "MAG");
   EXPECT_TRUE(StrFac_Error_Flag);
   EXPECT_EQ(refl.Ref(1).fc, -1.0f);
   Init_Structure_Factors(refl, atoms, g, "MAG");
   EXPECT_TRUE(StrFac_Error_Flag);
-  EXPECT_FALSE(StrFac_Ready);
+  EXPECT_TRUE(StrFac_Ready);
   Set_Form_Factors(atoms, "MAG");
   EXPECT_TRUE(StrFac_Error_Flag);
   float sf2 = 5.0f;
@@ -200,16 +201,19 @@ TEST(StructureFactorsHand, CalculationSetsUpTablesThatDoNotFit) {
   // Without a mode the tables' radiation is kept.
   Calc_Structure_Factors(atoms, g, three);
   EXPECT_NEAR(three.Ref(1).fc, 4 * (b_Na + b_Cl), 1e-4f);
-  // Species set-up does not disturb the tables, nor make them ready.
+  // Species set-up does not disturb the tables; it sets the ready flag.
+  StrFac_Ready = false;
   Set_Form_Factors(atoms, "XRA", 1.54f);
   EXPECT_NEAR(StrFac_Tables.AFP(1), 8 * b_Na, 1e-5f);
-  // A set-up that fails: flag set, not ready, results untouched.
+  EXPECT_TRUE(StrFac_Ready);
+  // A set-up that fails: flag set, the ready flag left as it was, results
+  // untouched.
   Atom_List_Type bad = atom_list({atom("Xx1", "Xx", "Xx", Vec3f{}, 1.0f, 0.0f)});
   three.Ref(1).fc = -1.0f;
   Calc_Structure_Factors(bad, g, three, "XRA");
   EXPECT_TRUE(StrFac_Error_Flag);
   EXPECT_EQ(trimmed(StrFac_Error_Message), "The Species xx   was not found");
-  EXPECT_FALSE(StrFac_Ready);
+  EXPECT_TRUE(StrFac_Ready);
   EXPECT_EQ(three.Ref(1).fc, -1.0f);
 }
 
@@ -272,7 +276,7 @@ TEST(StructureFactorsHand, ElectronsAtTheOrigin) {
   Reflection_List_Type origin = reflection_list({{Vec3i{}, 0.0f}});
   Init_Structure_Factors(origin, ion, p1, "ELE");
   EXPECT_TRUE(StrFac_Error_Flag);
-  EXPECT_FALSE(StrFac_Ready);
+  EXPECT_TRUE(StrFac_Ready);  // as Set_Form_Factors left it
 }
 
 // ---------------------------------------------------------------------------

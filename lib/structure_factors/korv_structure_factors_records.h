@@ -26,8 +26,8 @@ namespace korv {
 extern bool StrFac_Error_Flag;
 extern std::string StrFac_Error_Message;
 
-// True while the work tables hold a successful set-up (Init_Structure_Factors);
-// a failed set-up clears it.
+// Set by a successful Init_Structure_Factors or Set_Form_Factors and never
+// cleared: a failed set-up leaves it as it was (its error pair tells).
 extern bool StrFac_Ready;
 
 enum class Radiation { Unknown, Xray, Electron, Neutron };

@@ -45,7 +45,10 @@ void Set_Form_Factors(const Atom_List_Type& atoms, std::optional<std::string_vie
     Set_Neutron_Species(atoms, unit);
   else
     Set_Xray_Species(atoms, rad == Radiation::Xray ? lambda : std::nullopt, rad == Radiation::Electron, unit);
-  if (!StrFac_Error_Flag) sp.radiation = rad;
+  if (!StrFac_Error_Flag) {
+    sp.radiation = rad;
+    StrFac_Ready = true;
+  }
 }
 
 void Set_Xray_Species(const Atom_List_Type& atoms, std::optional<float> lambda, bool electrons,

@@ -169,7 +169,6 @@ void Init_Structure_Factors(const Reflection_List_Type& reflections, const Atom_
                             const Space_Group_Type& group, std::optional<std::string_view> mode,
                             std::optional<float> lambda, std::optional<int> unit) {
   clear_strfac_error();
-  StrFac_Ready = false;
   auto& t = StrFac_Tables;
   t.radiation = Radiation::Unknown;
   int na = count_of(atoms.natoms), nr = count_of(reflections.nref), no = count_of(group.Num_Ops);

@@ -15,8 +15,8 @@ namespace korv {
 
 // Allocates every work table for the lists (zeroed), then fills HR, HTR and,
 // by radiation, AF0, AFP and AFPP (Fill_Structure_Factor_Tables).  Clears the
-// error pair on entry; StrFac_Ready is true on success and false after a
-// failure.  unit: listing unit for the information block.
+// error pair on entry; a success sets StrFac_Ready, a failure leaves it as
+// it was.  unit: listing unit for the information block.
 void Init_Structure_Factors(const Reflection_List_Type& reflections, const Atom_List_Type& atoms,
                             const Space_Group_Type& group, std::optional<std::string_view> mode = std::nullopt,
                             std::optional<float> lambda = std::nullopt, std::optional<int> unit = std::nullopt);

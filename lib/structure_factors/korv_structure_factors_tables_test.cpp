@@ -137,16 +137,21 @@ TEST(StructureFactorTables, ElectronFactorsByMottBethe) {
 }
 
 #if !KORV_TEST_ADDRESS_SANITIZER
-// A table that cannot be had: the error names it, nothing is ready.
+// A table that cannot be had: the error names it; the ready flag is left
+// as it was, either way.
 TEST(StructureFactorTables, AllocationFailureIsReported) {
   Atom_List_Type atoms;
   atoms.natoms = 1 << 21;  // the records are not read before the tables exist
   Reflection_List_Type refl;
   refl.nref = 1 << 21;
-  Init_Structure_Factors(refl, atoms, test::space_group("P 1"));
-  EXPECT_TRUE(StrFac_Error_Flag);
-  EXPECT_EQ(trimmed(StrFac_Error_Message), "Error on memory for AF0");
-  EXPECT_FALSE(StrFac_Ready);
+  for (bool before : {false, true}) {
+    StrFac_Ready = before;
+    Init_Structure_Factors(refl, atoms, test::space_group("P 1"));
+    EXPECT_TRUE(StrFac_Error_Flag);
+    EXPECT_EQ(trimmed(StrFac_Error_Message), "Error on memory for AF0");
+    EXPECT_EQ(StrFac_Ready, before);
+  }
+  StrFac_Ready = false;
 }
 
 // The thermal table, the same shape as AF0, refused while AF0 (256 MB) was

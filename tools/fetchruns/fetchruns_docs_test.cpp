@@ -19,8 +19,8 @@ TEST(FetchrunsDocs, WorkedExamplesRun) {
             0)
       << screen;
   // Counts 11..15 and 21..25 at 7.5 to 8.3 degrees by 0.2: their sums with
-  // the square roots of the sums as sigmas.
-  for (const char* line : {"        7.50000       32.00000        5.65685\n", "        8.30000       40.00000        6.32456\n"})
+  // the square roots of the sums as sigmas, in three F14.5 columns.
+  for (const char* line : {"       7.50000      32.00000       5.65685\n", "       8.30000      40.00000       6.32456\n"})
     EXPECT_NE(screen.find(line), std::string::npos) << line << screen;
   ASSERT_EQ(korv::test::run_doc_example(blocks[1].text, std::filesystem::current_path() / "fetchruns_sc",
                                         KORV_BUILD_DIR, KORV_SOURCE_DIR, screen),

@@ -151,11 +151,12 @@ TEST(RigidconvProgram, BenzeneBlocksFollowItsGeometry) {
   EXPECT_EQ(zm[0].substr(56, 9), "  4.00000");
   EXPECT_EQ(zm[4].substr(64, 12), "   1   0   0") << zm[4];
   EXPECT_EQ(zm[4].substr(76, 10), "         0");
-  // A planar molecule has every torsion angle 0 or 180 degrees; the ring's
-  // own (C4, C5, C6 on the three carbons before them) are 0.
+  // A planar molecule has every torsion angle 0 or 180 degrees, within the
+  // some 0.03 degrees a single-precision arc cosine loses near 0 and 180;
+  // the ring's own (C4, C5, C6 on the three carbons before them) are 0.
   for (int a = 3; a < 12; ++a) {
     const double t = std::fabs(rigid_number(zm[static_cast<size_t>(4 * a + 2)], 21, 29));
-    EXPECT_TRUE(t < 0.02 || std::fabs(t - 180.0) < 0.02) << zm[static_cast<size_t>(4 * a + 2)];
+    EXPECT_TRUE(t < 0.03 || std::fabs(t - 180.0) < 0.03) << zm[static_cast<size_t>(4 * a + 2)];
     if (a < 6) {
       EXPECT_LT(t, 0.02) << a;
     }

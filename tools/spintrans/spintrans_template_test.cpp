@@ -196,7 +196,9 @@ TEST(SpintransTemplate, MarkerAtomsAndMomentLines) {
   EXPECT_EQ(after(all, "!      beta11", 2), std::string(22, ' ') + "      0.00      0.00      0.00      0.00      0.00");
   EXPECT_EQ(after(all, "!      beta11", 3), "     1.50000   0.00000  -2.25000   0.00000   0.00000   0.00000   0.00000 <-MagPar");
   EXPECT_EQ(after(all, "!      beta11", 4), "        0.00      0.00      0.00      0.00      0.00      0.00      0.00");
-  EXPECT_EQ(after(all, "!      beta11", 5).substr(0, 12), "O2     MO2  ");  // magnetic: M + symbol + charge
+  // magnetic: M + the species text less its charge + the charge (O2- has no
+  // "+": charge 2, label MO2-2), in a field of four
+  EXPECT_EQ(after(all, "!      beta11", 5).substr(0, 12), "O2     MO2- ");
   // One atom without a moment: blank marker, its own type, N_type 0, no moment lines.
   const std::vector<std::string> one = written(fixture(2, false, 1, 0));
   EXPECT_EQ(after(one, "!------", 3), "Nuclear and Magnetic Structure of: dir_stem   VARY mxmymz   ");

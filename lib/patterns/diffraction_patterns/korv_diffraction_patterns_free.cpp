@@ -130,6 +130,8 @@ void Read_Pattern_Instr0(int unit, Diffraction_Pattern& pat, std::optional<std::
     return;
   }
   if (!allocate_points(pat)) return;
+  // The counts are a free-format read over whole records.
+  src.length = 0;
   if (read_reals(src, pat.y.data(), pat.npts) != io::io_ok) {
     set_diffpatt_error(" Error in Intensity file, Number of intensities values is wrong!!");
     return;

@@ -150,7 +150,7 @@ struct Socabim_Scan {
   std::optional<std::string> drive;  // _DRIVE: its first item, one quote removed at each end
   std::optional<std::string> sample;  // _SAMPLE=
   std::optional<std::string> date;    // _DATEMEASURED
-  std::optional<float> wl2, wl_ratio;
+  std::optional<float> wl1, wl2, wl_ratio;
   float start = 0.0f, step = 0.0f, step_time = 0.0f, temperature = 0.0f;
   bool start_read = false;  // by _START
   bool step_read = false;
@@ -166,6 +166,12 @@ struct Socabim_Options {
   int max_points = 0;          // > 0: _STEPCOUNT above it fails, a scan holds at most max_points - 1 points
   bool stepcount_caps = true;  // more intensities than _STEPCOUNT fail
   bool two_theta_start = true;  // "_2THETA=" gives the start of a scan without _START
+  // The single-pattern reading: "_2THETA=" and "_START=" alike give the
+  // start, the later line winning; a block keyword line with "=" is followed
+  // by one line that is no data ("_CPS=" too), and in the other modes so is
+  // a next line holding "="; a data value that is no number ends the data
+  // without an error (a keyword line there begins the next scan).
+  bool single_pattern_rules = false;
 };
 
 // Reads the scans of a UXD file from the unit's current line into scans.

@@ -333,6 +333,18 @@ TEST(PatternReaders, ExtensionOfTheFilePartOnly) {
   for (const auto& [name, code] : cases) EXPECT_EQ(diffpatt::extension_code(name), code) << name;
 }
 
+// The counts of a free-format file are read over whole records: 201 counts
+// of 1000 on one line of some 1000 characters are all taken.
+TEST(PatternReaders, FreeFormatCountsOnOneLongLine) {
+  test::write_file("one_line.dat", "10.0 0.05 20.0\n" + counts_lines(201, 201, 1000));
+  Diffraction_Pattern p;
+  Read_Pattern_File("one_line.dat", p);
+  ASSERT_FALSE(DiffPatt_Error_Flag) << message();
+  ASSERT_EQ(p.npts, 201);
+  EXPECT_FLOAT_EQ(p.y(201), 1000.0f);
+  EXPECT_FLOAT_EQ(p.x(201), 20.0f);
+}
+
 TEST(PatternReaders, FreeFormatEndAt180IsTwoThetaBeyondIsTof) {
   for (float end : {180.0f, 180.5f}) {
     const std::string f = "0.0 " + std::to_string(end / 20.0f) + " " + std::to_string(end) + "\n" +

@@ -139,6 +139,8 @@ bool read_header(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, bo
       s.sample = std::string(value);
     } else if (starts_with(l, "_START")) {
       ok = number(s.start, &s.start_read);
+    } else if (starts_with(l, "_2THETA") && o.single_pattern_rules) {
+      ok = number(s.start, &s.start_read);
     } else if (starts_with(l, "_STEPSIZE")) {
       ok = number(s.step, &s.step_read);
     } else if (starts_with(l, "_STEPTIME")) {
@@ -147,7 +149,8 @@ bool read_header(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, bo
       ok = number(v, &read);
       if (ok && read) s.stepcount = v >= 2.0e9f ? 2'000'000'000 : v < 0.0f ? -1 : static_cast<int>(v);
     } else if (starts_with(l, "_WL1")) {
-      ok = number(s.pattern.conv(1));
+      ok = number(v, &read);
+      if (ok && read) s.wl1 = s.pattern.conv(1) = v;
     } else if (starts_with(l, "_WL2")) {
       ok = number(v, &read);
       if (ok && read) s.wl2 = s.pattern.conv(2) = v;
@@ -161,14 +164,25 @@ bool read_header(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, bo
     }
     if (!ok) return true;
     if (s.block == Socabim_Block::none) continue;
-    // A block keyword with "=" (but _CPS) is followed by one line that is no data.
-    if (s.block != Socabim_Block::cps && has_value) {
+    auto next_non_blank = [&] {
       do {
         if (src.next(line) != io::io_ok) {
           s.failure = Socabim_Failure::format;
-          return true;
+          return false;
         }
       } while (blank(line));
+      return true;
+    };
+    if (o.single_pattern_rules) {
+      // A keyword line with "=" is followed by one line that is no data; in
+      // the modes but _CPS, when that line holds "=", so is the next one.
+      if (has_value) {
+        if (!next_non_blank()) return true;
+        if (s.block != Socabim_Block::cps && line.find('=') != std::string::npos && !next_non_blank()) return true;
+      }
+    } else if (s.block != Socabim_Block::cps && has_value) {
+      // A block keyword with "=" (but _CPS) is followed by one line that is no data.
+      if (!next_non_blank()) return true;
     }
     break;
   }
@@ -216,6 +230,14 @@ void read_block(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, std
     }
     line_values.clear();
     if (!(sep ? separated_values(l, sep, line_values) : free_values(l, line_values))) {
+      if (o.single_pattern_rules) {
+        // The data end there; a keyword line begins the next scan.
+        if (l.front() == '_') {
+          src.back();
+          s.comment_ended = true;
+        }
+        break;
+      }
       fail(Socabim_Failure::bad_value, l);
       break;
     }
@@ -323,6 +345,7 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pat) {
   std::vector<Socabim_Scan> scans;
   Socabim_Options o;
   o.max_scans = 1;
+  o.single_pattern_rules = true;
   Read_Socabim_Scans(unit, scans, o);
   if (DiffPatt_Error_Flag) {
     // Without a _STEPCOUNT a step of zero leaves no room for a point.
@@ -344,7 +367,10 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pat) {
   // The step time serves the variances only, and the sample temperature is
   // not taken from the file: t_sample stays 0, count_time as it was.
   pat.constant_step = true;
-  pat.conv = from.conv;
+  // Wavelength keys the file does not give leave their fields as they were.
+  if (s.wl1) pat.conv(1) = *s.wl1;
+  if (s.wl2) pat.conv(2) = *s.wl2;
+  if (s.wl_ratio) pat.conv(3) = *s.wl_ratio;
   pat.has_y = from.has_y;
   pat.has_ycalc = from.has_ycalc;
   pat.has_background = from.has_background;

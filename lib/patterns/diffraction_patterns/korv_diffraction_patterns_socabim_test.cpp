@@ -233,13 +233,33 @@ TEST(SocabimScans, FirstScanEntryGains) {
   Read_Pattern_File("plain.uxd", p, "SOCABIM");
   ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
   EXPECT_EQ(p.npts, 2);
-  EXPECT_FLOAT_EQ(p.conv(2), 0.0f);
+  EXPECT_FLOAT_EQ(p.conv(2), 1.54439f);  // no _WL2: the field as it was
   EXPECT_FLOAT_EQ(p.t_sample, 0.0f);
 
-  test::write_file("bad.uxd", "_START=5\n_STEPSIZE=0.01\n_COUNTS\n1 2\n3 x\n");
-  Read_Pattern_File("bad.uxd", p, "SOCABIM");
-  EXPECT_TRUE(DiffPatt_Error_Flag);
-  EXPECT_NE(msg().find("at data line 2: 3 x"), std::string::npos) << msg();
+  // A data line that is no number ends the data quietly; the "=" lines
+  // after a block keyword with "=" are no data; the later of _START and
+  // _2THETA gives the start.
+  const struct {
+    const char* name;
+    const char* text;
+    int npts;
+    float first_x, first_y;
+  } cases[] = {
+      {"bad.uxd", "_START=5\n_STEPSIZE=0.01\n_COUNTS\n1 2\n3 x\n", 2, 5.0f, 1.0f},
+      {"two_scans.uxd", "_START=10\n_STEPSIZE=1\n_COUNTS\n1 2\n_START=20\n_STEPSIZE=1\n_COUNTS\n3\n", 2, 10.0f, 1.0f},
+      {"cps_equals.uxd", "_START=10\n_STEPSIZE=1\n_STEPTIME=1\n_CPS=\n1 2 3\n4 5\n", 2, 10.0f, 4.0f},
+      {"counts_equals.uxd", "_START=10\n_STEPSIZE=1\n_COUNTS=\nA=1\nB=2\n7 8 9\n", 3, 10.0f, 7.0f},
+      {"two_theta_later.uxd", "_START=3\n_2THETA=12.5\n_STEPSIZE=0.5\n_COUNTS\n1 2\n", 2, 12.5f, 1.0f},
+      {"start_later.uxd", "_2THETA=12.5\n_START=3\n_STEPSIZE=0.5\n_COUNTS\n1 2\n", 2, 3.0f, 1.0f},
+  };
+  for (const auto& c : cases) {
+    test::write_file(c.name, c.text);
+    Read_Pattern_File(c.name, p, "SOCABIM");
+    ASSERT_FALSE(DiffPatt_Error_Flag) << c.name << ": " << msg();
+    ASSERT_EQ(p.npts, c.npts) << c.name;
+    EXPECT_FLOAT_EQ(p.x(1), c.first_x) << c.name;
+    EXPECT_FLOAT_EQ(p.y(1), c.first_y) << c.name;
+  }
   test::write_file("nostart.uxd", "_STEPSIZE=0.01\n_COUNTS\n1 2\n");
   Read_Pattern_File("nostart.uxd", p, "SOCABIM");
   EXPECT_TRUE(DiffPatt_Error_Flag);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -115,19 +116,15 @@ void Merge_Diffraction_Patterns(const Array1<Diffraction_Pattern>& patterns, int
       const int np = p.npts;
       // No extrapolation: a pattern counts only inside its own range.
       if (xj < p.x(1) - tol || xj > p.x(np) + tol) continue;
-      const int k = std::clamp(locate_r(p.x, np, xj), 1, np - 1);
+      // The variance of the bracketing point, unscaled.
+      const int k = std::clamp(locate_r(p.x, np, xj), 1, np);
       float yi = 0.0f;
       splint(p.x, p.y, d2[static_cast<size_t>(i - 1)], np, xj, yi);
       const float f = a / p.y_max;
-      const float dx = p.x(k + 1) - p.x(k);
-      const float t = dx != 0.0f ? std::clamp((xj - p.x(k)) / dx, 0.0f, 1.0f) : 0.0f;
-      float v1 = p.sigma(k), v2 = p.sigma(k + 1);
-      if (!p.sigma_is_variance) {
-        v1 *= v1;
-        v2 *= v2;
-      }
+      float v = p.sigma(k);
+      if (!p.sigma_is_variance) v *= v;
       ysum += static_cast<double>(f) * yi;
-      vsum += static_cast<double>(f) * f * (v1 + (v2 - v1) * t);
+      vsum += v;
       ++m;
     }
     if (m > 0) {
@@ -362,7 +359,14 @@ void Read_Background_File(std::string_view file_name, std::string_view mode, Dif
     if (!skipped_line(line)) ++n;
   io::rewind_unit(lun);
   src = Line_Source(lun, 132);
-  std::vector<float> p(static_cast<size_t>(n) + 1), v(static_cast<size_t>(n) + 1);
+  std::vector<float> p, v;
+  try {
+    p.resize(static_cast<size_t>(n) + 1);
+    v.resize(static_cast<size_t>(n) + 1);
+  } catch (const std::bad_alloc&) {
+    io::close_unit(lun);
+    return set_diffpatt_error(" Allocation error reading background points");
+  }
   int k = 0;
   while (k < n && src.next(line) == io::io_ok) {
     if (skipped_line(line)) continue;

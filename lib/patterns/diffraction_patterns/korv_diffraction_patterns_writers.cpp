@@ -93,13 +93,28 @@ int open_for_writing(std::string_view file_name) {
   return lun;
 }
 
+// A value in its field; one that fills the field, or is too wide for it,
+// is written whole after a blank, so that it never runs into the value
+// before it and the file reads back.
+std::string apart(const std::string& field, const std::string& whole) {
+  if (field.empty() || field[0] == ' ') return field;
+  return " " + (field.find('*') == std::string::npos ? field : whole);
+}
+
 // Integer nearest to v (halves away from zero) right-justified in w
-// columns, w asterisks when it does not fit.
+// columns (apart when it fills them).
 std::string int_field(double v, int w) {
   std::string s;
   if (std::isfinite(v) && std::fabs(v) < 1.0e15) s = std::to_string(std::llround(v));
-  if (s.empty() || static_cast<int>(s.size()) > w) return std::string(static_cast<size_t>(w), '*');
+  if (s.empty()) return apart(std::string(static_cast<size_t>(w), '*'), io::fmt("(es13.5)", v));
+  if (static_cast<int>(s.size()) >= w) return " " + s;
   return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
+}
+
+// v as Fw.d, apart when it fills the field.
+std::string real_field(float v, int w, int d) {
+  const std::string f = io::fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+  return apart(f, std::fabs(v) < 1.0e15f ? io::fmt("(f0." + std::to_string(d) + ")", v) : io::fmt("(es14.6)", v));
 }
 
 void finish(io::Line_Writer& w, int lun, std::string_view file_name) {
@@ -110,13 +125,12 @@ void finish(io::Line_Writer& w, int lun, std::string_view file_name) {
                        (reason.empty() ? std::string() : " (" + reason + ")"));
 }
 
-// Values of a range, per_line of them a line, each "(1x,<fmt>)".
+// Values of a range, per_line of them a line, each in its field.
 template <class F>
 void value_lines(io::Line_Writer& w, int i1, int i2, int per_line, F&& field) {
   std::string line;
   int k = 0;
   for (int i = i1; i <= i2; ++i) {
-    line += ' ';
     line += field(i);
     if (++k == per_line || i == i2) {
       w.put(line);
@@ -163,12 +177,12 @@ void Write_Pattern_Instr5(std::string_view file_name, Diffraction_Pattern& pat, 
   }
   w.put(io::fmt("(i6,1x,2f10.3,i5,2f18.1)", n, pat.t_sample, pat.t_set, with_sigma ? 1 : 0, pat.norm_monitor,
                 pat.monitor));
-  w.put(io::fmt("(3(1x,f12.5))", pat.x(r.i1), pat.step, pat.x(r.i2)));
-  value_lines(w, r.i1, r.i2, 8, [&](int i) { return io::fmt("(f14.2)", pat.y(i)); });
+  w.put(real_field(pat.x(r.i1), 12, 5) + real_field(pat.step, 12, 5) + real_field(pat.x(r.i2), 12, 5));
+  value_lines(w, r.i1, r.i2, 8, [&](int i) { return real_field(pat.y(i), 14, 2); });
   if (with_sigma) {
     value_lines(w, r.i1, r.i2, 8, [&](int i) {
       const float s = pat.sigma_is_variance ? std::sqrt(std::fabs(pat.sigma(i))) : pat.sigma(i);
-      return io::fmt("(f14.2)", s);
+      return real_field(s, 14, 2);
     });
   }
   finish(w, lun, file_name);
@@ -222,7 +236,7 @@ void Write_Pattern_XYSigma(std::string_view file_name, const Diffraction_Pattern
   for (int i = r.i1; i <= r.i2; ++i) {
     if (excluded && (*excluded)(i)) continue;
     const float s = pat.sigma_is_variance ? std::sqrt(std::fabs(pat.sigma(i))) : pat.sigma(i);
-    w.put(io::fmt("(3(1x,f14.5))", pat.x(i), pat.y(i), s));
+    w.put(real_field(pat.x(i), 14, 5) + real_field(pat.y(i), 14, 5) + real_field(s, 14, 5));
   }
   finish(w, lun, file_name);
 }

@@ -52,6 +52,9 @@ TEST(PatternWriters, Instr0LinesRoundingAndRoundTrip) {
   EXPECT_EQ(test::words(lines[3]).size(), 5u);
   EXPECT_EQ(test::words(lines[1])[0], "3");
   EXPECT_EQ(test::words(lines[1])[1], "-3");
+  // Each count in I8; a count that fills its eight columns gets a blank
+  // before it (23456789 is the float 23456788).
+  EXPECT_EQ(lines[1].substr(0, 42), "       3      -3 12345678 23456788     105");
   EXPECT_EQ(lines[0].substr(0, 15), "      10.000000");
   Diffraction_Pattern q;
   Read_Pattern_File("out0.dat", q);
@@ -62,10 +65,18 @@ TEST(PatternWriters, Instr0LinesRoundingAndRoundTrip) {
   EXPECT_FLOAT_EQ(q.y(4), 23456789.0f);
   EXPECT_FLOAT_EQ(q.y(25), 125.0f);
   EXPECT_NEAR(q.x(25), 12.4f, 1e-4f);
-  // A count of 10^8 or more does not fit: asterisks.
+  // A count of 10^8 or more does not fit I8: written whole after a blank,
+  // so the file reads back.
   p.y(5) = 1.0e8f;
   Write_Pattern_Instr0("out0b.dat", p);
-  EXPECT_EQ(test::words(test::read_lines("out0b.dat")[1])[4], "********");
+  const std::string second = test::read_lines("out0b.dat")[1];
+  EXPECT_EQ(test::words(second)[4], "100000000");
+  EXPECT_EQ(second.substr(0, 52), "       3      -3 12345678 23456788 100000000     106");
+  Diffraction_Pattern r;
+  Read_Pattern_File("out0b.dat", r);
+  ASSERT_FALSE(DiffPatt_Error_Flag);
+  EXPECT_FLOAT_EQ(r.y(5), 1.0e8f);
+  EXPECT_FLOAT_EQ(r.y(6), p.y(6));
 }
 
 TEST(PatternWriters, RangeLimitsAndExclusionFill) {

@@ -98,9 +98,10 @@ TEST(InstrmDataEntry, EndlessDeviceIsRefusedWithItsName) {
     EXPECT_TRUE(InstrmData_Error_Flag) << instrument;
     EXPECT_EQ(msg(), why) << instrument;
   }
+  // The instrument file with the words of its reader first.
   Read_Current_Instrm("endless.num");
   EXPECT_TRUE(InstrmData_Error_Flag);
-  EXPECT_EQ(msg(), why);
+  EXPECT_EQ(msg(), "Error opening the file: endless.num (a device, not a regular file)");
   fs::remove("endless.num");
 }
 

@@ -130,14 +130,17 @@ void Set_Current_Instrm_UB_Plain(float wavelength, const Mat3f& ub) { Set_Curren
 
 void Read_Current_Instrm(std::string_view filename) {
   const std::string name(trimmed(filename));
-  if (instrm_detail::refused_input(name)) return;
+  // A path that is no readable file (a folder) cannot be opened.
+  const std::string why = io::input_file_refusal(name);
+  if (!why.empty()) return set_instrmdata_error("Error opening the file: " + name + " (" + why + ")");
   bool opened = false;
   std::vector<std::string> lines = file_lines(name, opened);
   if (!opened) {
     set_instrmdata_error("Error opening the file: " + name);
     return;
   }
-  // Work on a copy: the current instrument changes only when the file reads.
+  // Read into a working record; a keyword that fails leaves the fields read
+  // before it (and the resets) in the current instrument.
   Diffractometer_Type d = Current_Instrm;
   d.det_offset = Vec3f{};
   d.ang_limits.fill(0.0f);
@@ -150,7 +153,10 @@ void Read_Current_Instrm(std::string_view filename) {
   bool have_ub = false, have_setting = false, have_alphas = false, have_wave = false;
   float wave = 0.0f;
   Mat3f ub{}, setting = identity();
-  auto fail = [&](std::string_view suffix) { set_instrmdata_error("Error in file: " + name + std::string(suffix)); };
+  auto fail = [&](std::string_view suffix) {
+    Current_Instrm = d;
+    set_instrmdata_error("Error in file: " + name + std::string(suffix));
+  };
 
   std::vector<std::string> w;
   size_t next = 0;
@@ -382,14 +388,17 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
   wl = wl.substr(0, wave_end) + " " + io::fmt("(f10.5)", wavelength);
   for (int i = 1; i <= 3; ++i)
     lines[ub_line - 1 + static_cast<size_t>(i)] = io::fmt("(3f12.7)", ub(i, 1), ub(i, 2), ub(i, 3));
-  std::string text;
-  for (const std::string& l : lines) text += l + '\n';
-  if (!io::write_file_replacing(name, text, reason)) {
-    set_instrmdata_error("Error updating the file: " + reason);
-    return;
-  }
+  // The orientation is current before the file is rewritten (a singular
+  // product is said and the file rewritten all the same).
   Mat3f setting = setting_of(Current_Instrm);
   Set_Current_Instrm_UB(wavelength, ub, &setting);
+  // Every line blank-padded to 120 characters (a longer one kept whole).
+  std::string text;
+  for (const std::string& l : lines) text += (l.size() < 120 ? fixed_text(l, 120) : l) + '\n';
+  if (!io::write_file_replacing(name, text, reason)) {
+    set_instrmdata_error("Error updating the file: " + name + " (" + reason + ")");
+    return;
+  }
 }
 
 namespace {

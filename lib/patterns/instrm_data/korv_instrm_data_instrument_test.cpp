@@ -150,15 +150,36 @@ TEST(InstrmDataInstrument, CommentsOnlyAndFailures) {
                         Case{"DIM_XY 64 32 4 2\nDET_ALPHAS\n 1 1 1 1\n 1 1 1 1\n", ", reading the efficiency of 2D-detector (the detector is not square)"},
                         Case{"DIM_XY 64 64 2 2\nDET_ALPHAS\n 1 1\n ! 1 1\n", ", reading the efficiency of 2D-detector"},
                         Case{"GEOM Laue only\n", ", reading the geometry code"}}) {
+    Set_Default_Instrm();
     test::write_file("broken.instr", c.text);
     init_err_instrmdata();
     Read_Current_Instrm("broken.instr");
     EXPECT_TRUE(InstrmData_Error_Flag) << c.text;
     EXPECT_EQ(msg(), "Error in file: broken.instr" + c.suffix) << c.text;
-    // Nothing of a file that failed reaches the instrument.
-    EXPECT_EQ(Current_Instrm.name, fixed_text("4C-Diff", 12)) << c.text;
+    // The fields read before the failing keyword stay, with the resets.
+    const bool named = std::string(c.text).rfind("NAME", 0) == 0;
+    EXPECT_EQ(Current_Instrm.name, fixed_text(named ? "Broken" : "4C-Diff", 12)) << c.text;
     EXPECT_EQ(Current_Instrm.lambda_min, 0.5f) << c.text;
   }
+  // After a good file, a file that fails at its third keyword: the first
+  // two are current, the wavelengths reset to 0.5.
+  test::write_file("good.instr", "NAME Diff1\nDIST_DET 400\nWAVE_LIMITS 0.8 4.0\n");
+  init_err_instrmdata();
+  Read_Current_Instrm("good.instr");
+  ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+  test::write_file("third.instr", "NAME Other\nDIST_DET 300\nWAVE x\n");
+  Read_Current_Instrm("third.instr");
+  EXPECT_TRUE(InstrmData_Error_Flag);
+  EXPECT_EQ(Current_Instrm.name, fixed_text("Other", 12));
+  EXPECT_EQ(Current_Instrm.dist_sdetr, 300.0f);
+  EXPECT_EQ(Current_Instrm.lambda_min, 0.5f);
+  EXPECT_EQ(Current_Instrm.lambda_max, 0.5f);
+  // A folder cannot be opened as an instrument file.
+  test::Scratch_Dir folder("instrm_folder");
+  init_err_instrmdata();
+  Read_Current_Instrm(folder.path.string());
+  EXPECT_TRUE(InstrmData_Error_Flag);
+  EXPECT_EQ(msg().rfind("Error opening the file: " + folder.path.string(), 0), 0u) << msg();
   init_err_instrmdata();
   Read_Current_Instrm("no_such.instr");
   EXPECT_EQ(msg(), "Error opening the file: no_such.instr");
@@ -203,11 +224,13 @@ TEST(InstrmDataInstrument, UpdateOfTheInstrumentFile) {
   ASSERT_FALSE(InstrmData_Error_Flag) << msg();
   std::vector<std::string> l = test::read_lines("update.instr");
   ASSERT_EQ(l.size(), 11u);
-  EXPECT_EQ(l[0], long_line);  // whole lines are kept
-  EXPECT_EQ(l[2], "  WAVE    1.54056");
-  EXPECT_EQ(l[7], "   0.1000000   0.0000000   0.0000000");
-  EXPECT_EQ(l[9], "   0.0100000   0.0000000   0.2500000");
-  EXPECT_EQ(l[10], "NUM_ANG 0");
+  // Every line blank-padded to 120 characters; a longer one kept whole.
+  EXPECT_EQ(l[0], long_line);
+  EXPECT_EQ(l[1], fixed_text("NAME Upd", 120));
+  EXPECT_EQ(l[2], fixed_text("  WAVE    1.54056", 120));
+  EXPECT_EQ(l[7], fixed_text("   0.1000000   0.0000000   0.0000000", 120));
+  EXPECT_EQ(l[9], fixed_text("   0.0100000   0.0000000   0.2500000", 120));
+  EXPECT_EQ(l[10], fixed_text("NUM_ANG 0", 120));
   EXPECT_EQ(test::read_file("update.instr.bak"), original);
   // Stored with the setting of the instrument (rows 1 and 2 swapped).
   EXPECT_FLOAT_EQ(Current_Orientation.ub(1, 2), 0.2f);
@@ -255,6 +278,20 @@ TEST(InstrmDataInstrument, UpdateOfTheInstrumentFile) {
     EXPECT_EQ(test::read_file("update.instr.bak"), backup);
     EXPECT_FLOAT_EQ(Current_Orientation.wavelength, 1.54056f);
   }
+  // The backup written and the rewrite failing: the file stays, the new
+  // orientation is current, and the message names the file.
+  test::write_file("update2.instr", original);
+  init_err_instrmdata();
+  Read_Current_Instrm("update2.instr");
+  ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+  io::set_write_fault(static_cast<long long>(original.size()) + 10);
+  Update_Current_Instrm_UB("update2.instr", other, 2.5f);
+  io::set_write_fault(-1);
+  EXPECT_TRUE(InstrmData_Error_Flag);
+  EXPECT_EQ(msg().rfind("Error updating the file: update2.instr (", 0), 0u) << msg();
+  EXPECT_EQ(test::read_file("update2.instr"), original);
+  EXPECT_EQ(test::read_file("update2.instr.bak"), original);
+  EXPECT_FLOAT_EQ(Current_Orientation.wavelength, 2.5f);
 }
 
 }  // namespace korv_instrm_data_instrument_test

@@ -104,7 +104,8 @@ void Read_Numor_PX3(std::string_view filename, Powder_Numor_Type& r) {
   r.frame_values = Array2<float>(r.nangles + 2, r.nframes, 0.0f);
   if (!read_values_block(lines, Block_I, 2)) return;
   if (N_Block_Ints < 1) return;
-  // A frame: monitor, time, the angles, the cells.
+  // A frame: monitor, time, the angles, the cells (29 values with 25 cells
+  // and two angles).
   const int length = r.npixels + r.nangles + 2;
   if (static_cast<std::int64_t>(N_Block_Ints) != static_cast<std::int64_t>(r.nframes) * length) {
     set_instrmdata_error("Counts problems in Numor format for PX3 Instrument");
@@ -114,7 +115,8 @@ void Read_Numor_PX3(std::string_view filename, Powder_Numor_Type& r) {
     int o = (k - 1) * length;
     r.frame_values(1, k) = static_cast<float>(Block_Ints(o + 2)) * 0.001f;
     r.frame_values(2, k) = static_cast<float>(Block_Ints(o + 1));
-    for (int a = 1; a <= r.nangles; ++a) r.frame_values(2 + a, k) = static_cast<float>(Block_Ints(o + 2 + a)) * 0.001f;
+    // The first angle only; the values after it up to the cells are not used.
+    if (r.nangles >= 1) r.frame_values(3, k) = static_cast<float>(Block_Ints(o + 3)) * 0.001f;
     for (int p = 1; p <= r.npixels; ++p) r.counts(p, k) = static_cast<float>(Block_Ints(o + r.nangles + 2 + p));
     r.time += r.frame_values(1, k);
     r.monitor += r.frame_values(2, k);

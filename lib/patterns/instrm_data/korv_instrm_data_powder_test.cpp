@@ -59,7 +59,7 @@ TEST(InstrmDataPowder, PX3FramesOfMonitorTimeAnglesAndCells) {
     EXPECT_FLOAT_EQ(r.frame_values(1, k), 60.0f) << k;          // 60000 ms
     EXPECT_FLOAT_EQ(r.frame_values(2, k), 1000.0f * k) << k;    // monitor
     EXPECT_FLOAT_EQ(r.frame_values(3, k), 10.0f + 0.2f * k) << k;  // millidegrees
-    EXPECT_FLOAT_EQ(r.frame_values(4, k), 20.0f) << k;
+    EXPECT_FLOAT_EQ(r.frame_values(4, k), 0.0f) << k;  // the fourth value is not used
     for (int p = 1; p <= 4; ++p) EXPECT_EQ(r.counts(p, k), 10.0f * k + p);
   }
   EXPECT_FLOAT_EQ(r.time, 180.0f);

@@ -116,8 +116,9 @@ void Read_Numor_PX9_Named(std::string_view filename, PX9_Numor_Type& r) {
     r.info_values(1) = fixed_text(trimmed(t), 80);
     set_text(r.title, trimmed(t));
   } else if (h > 80) {
-    // One entry per 80 characters of text, the last one perhaps shorter.
-    int m = (h + 79) / 80;
+    // Entries: h / 80 plus the remainder (21 for 100 characters), each the
+    // text up to the next TAB; empty once no TAB is left.
+    int m = h / 80 + h % 80;
     r.n_info = m;
     r.info_names = Array1<std::string>(m, std::string(40, ' '));
     r.info_values = Array1<std::string>(m, std::string(80, ' '));

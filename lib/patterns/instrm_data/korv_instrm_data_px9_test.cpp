@@ -57,12 +57,17 @@ TEST(InstrmDataPX9, NamedValuesOfAPX9Run) {
   EXPECT_EQ(r.numor, 9000);
   EXPECT_EQ(r.header, fixed_text("PX9 HEAD-TEXT1", 14));
   EXPECT_EQ(r.header_tail, fixed_text("header part two 18", 20));
-  // 104 characters take two lines of 80, so two entries.
-  ASSERT_EQ(r.n_info, 2);
-  EXPECT_EQ(r.info_names(1), fixed_text("Title ", 40));
-  EXPECT_EQ(r.info_values(1), fixed_text(" Nickel", 80));
-  EXPECT_EQ(r.info_names(2), fixed_text("Local", 40));
-  EXPECT_EQ(r.info_values(2), fixed_text(" Smith", 80));
+  // 104 characters (a first line of 80, blank-padded, a line end and the
+  // second line): 104 / 80 + 104 mod 80 = 1 + 24 entries; the five
+  // TAB-separated pieces come first, the rest are empty.
+  ASSERT_EQ(r.n_info, 25);
+  const char* names[] = {"Title ", "Local", "SAMPLE             ", "Experimentalist", "    \nProposal Number"};
+  const char* values[] = {" Nickel", " Smith", " NiO", " Jones", " 5-31-2"};
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(r.info_names(k), fixed_text(names[k - 1], 40)) << k;
+    EXPECT_EQ(r.info_values(k), fixed_text(values[k - 1], 80)) << k;
+  }
+  for (int k = 6; k <= 25; ++k) EXPECT_TRUE(r.info_names(k) == std::string(40, ' ') && r.info_values(k) == std::string(80, ' ')) << k;
   const Numor_Value_Group& g1 = r.groups(1);
   ASSERT_EQ(g1.n, 4);
   EXPECT_EQ(g1.names(1), fixed_text("Monochromator", 40));

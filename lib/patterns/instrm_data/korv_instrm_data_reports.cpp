@@ -55,10 +55,7 @@ void detector(const Out& out, const R& n) {
   out("  Profile with all counts in detector: ");
 }
 
-std::string angle_units() {
-  const std::string u = trim(Current_Instrm.angl_units);
-  return " " + (Current_Instrm_Set && !u.empty() ? std::string(Current_Instrm.angl_units) : std::string("deg"));
-}
+std::string angle_units() { return " " + Current_Instrm.angl_units; }
 
 std::string three(std::string_view f, const Vec3f& v) { return io::fmt(f, v(1), v(2), v(3)); }
 

@@ -89,6 +89,15 @@ TEST(InstrmDataReports, SingleCrystalShortAndFull) {
   EXPECT_EQ(l[25], " ");
   l = short_lines(sxtal_run("omega"));
   EXPECT_EQ(l[10], "     SCAN_START:          1.250 deg ");
+  // The unit is the current instrument's field as it stands: blank when
+  // none is set.
+  Current_Instrm = Diffractometer_Type{};
+  Current_Instrm_Set = false;
+  l = short_lines(sxtal_run("omega"));
+  EXPECT_EQ(l[10], "     SCAN_START:          1.250     ");
+  Set_Default_Instrm();
+  set_text(Current_Instrm.angl_units, "deg");
+  Current_Instrm_Set = true;
 
   // Full report: no frames, it ends with the detector section.
   std::vector<std::string> f = test::unit_lines(42, [](int u) { Write_SXTAL_Numor_Full_Info(sxtal_run("omega"), u); });

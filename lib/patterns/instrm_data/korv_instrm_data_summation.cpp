@@ -293,7 +293,8 @@ void Sum_Numors_LQ(const Array1<Powder_Numor_Type>& numors, int n, const Array1<
     for (int c = 1; c <= cells; ++c) nused[b] += cell_used(c, b) ? 1 : 0;
 
   std::vector<Curve> curves;
-  float count_time = 0.0f, xmin = 1.0e10f, xmax = -1.0e10f;
+  // The running maximum starts at -1e-10: angles all below it leave xmax there.
+  float count_time = 0.0f, xmin = 1.0e10f, xmax = -1.0e-10f;
   for (int i : idx) {
     const Powder_Numor_Type& r = numors(i);
     count_time += r.time;

@@ -345,14 +345,16 @@ TEST(InstrmDataSummation, LQBanksOnTheEighthDegreeGrid) {
   Sum_Numors_LQ(list, 1, flags({true}), p, std::nullopt, 10);
   for (int i = 1; i <= p.npts; ++i) ASSERT_EQ(p.contributions(i), 0) << i;
 
-  // Banks at negative angles: the grid ends at the last cell (-140 + 120 +
-  // 63 x 0.125), not at zero.
+  // Banks at negative angles: the running maximum starts at -1e-10, so the
+  // grid runs on to zero: nint(8 x 140) + 1 = 1121 points, the last ones
+  // beyond the last cell (-140 + 120 + 63 x 0.125 = -12.125) without counts.
   Sum_Numors_LQ(list_of({lq_run(43, -140.0f, 100, line)}), 1, flags({true}), p);
   ASSERT_FALSE(InstrmData_Error_Flag) << msg();
   EXPECT_FLOAT_EQ(p.x_min, -140.0f);
-  EXPECT_FLOAT_EQ(p.x_max, -12.125f);
-  EXPECT_EQ(p.npts, 1024);
-  EXPECT_EQ(p.contributions(p.npts), 1);
+  EXPECT_FLOAT_EQ(p.x_max, -1.0e-10f);
+  EXPECT_EQ(p.npts, 1121);
+  EXPECT_EQ(p.contributions(1024), 1);
+  EXPECT_EQ(p.contributions(p.npts), 0);
 }
 
 TEST(InstrmDataSummation, LQMonitorsAndCalibration) {

@@ -86,11 +86,12 @@ void Calculate_Isosurface_Mesh(const Array3<float>& Rho, const Vec3i& ngrid, int
   for (int l = 1; l <= counts.size() && l <= nlevels; ++l) counts(l) = 0;
   if (nx < 1 || ny < 1 || nz < 1 || st(1) < 1 || st(2) < 1 || st(3) < 1) return;
   const int capacity = points.rows() >= 4 ? std::min(Max_Points, points.cols()) : 0;
-  // The cubes inside the box: cube i spans (i-1)/nx .. (i-1+step)/nx, from
-  // the grid plane nearest to the lower limit up to the one nearest to the upper.
-  const int i1 = nint(lo[0] * nx) + 1, i2 = nint(hi[0] * nx) + 1 - st(1);
-  const int j1 = nint(lo[1] * ny) + 1, j2 = nint(hi[1] * ny) + 1 - st(2);
-  const int k1 = nint(lo[2] * nz) + 1, k2 = nint(hi[2] * nz) + 1 - st(3);
+  // Cube origins from one grid step below the plane nearest to the lower
+  // limit to one above the plane nearest to the upper: the box reaches one
+  // to two steps beyond its limits; cube i spans (i-1)/nx .. (i-1+step)/nx.
+  const int i1 = nint(lo[0] * nx) - 1, i2 = nint(hi[0] * nx) + 1;
+  const int j1 = nint(lo[1] * ny) - 1, j2 = nint(hi[1] * ny) + 1;
+  const int k1 = nint(lo[2] * nz) - 1, k2 = nint(hi[2] * nz) + 1;
   const float fx = static_cast<float>(st(1)) / nx, fy = static_cast<float>(st(2)) / ny,
               fz = static_cast<float>(st(3)) / nz;
   int p = 0;

@@ -172,11 +172,12 @@ TEST(IsosurfaceMesh, FullStorageDropsWholeGroups) {
 }
 
 
-// The mesh stays inside the box it is asked for, and over the whole cell a
-// peak on the origin is drawn at each of the eight corners alike: the parts
-// at x = 0 and x = 1 are mirror images (a cube march that starts or ends a
-// step early or late breaks either).
-TEST(IsosurfaceMesh, MeshFillsExactlyItsBox) {
+// The cube origins run from NINT(lo n) - 1 to NINT(hi n) + 1: the mesh
+// reaches beyond the box it is asked for, down to (NINT(lo n) - 2)/n and
+// up to (NINT(hi n) + 1)/n, and over the whole cell a peak on the origin is
+// drawn at each of the eight corners alike: the parts at x = 0 and x = 1
+// are mirror images.
+TEST(IsosurfaceMesh, MeshReachesBeyondItsBox) {
   const int n = 16;
   Array3<float> rho(n, n, n, 0.0f);
   for (int k = 1; k <= n; ++k)
@@ -205,8 +206,15 @@ TEST(IsosurfaceMesh, MeshFillsExactlyItsBox) {
         hi[a] = std::max(hi[a], pts(a + 1, p));
       }
     for (int a = 0; a < 3; ++a) {
-      EXPECT_GE(lo[a], b.lo[a] - 1e-6f) << a;
-      EXPECT_LE(hi[a], b.hi[a] + 1e-6f) << a;
+      const float below = static_cast<float>(std::lround(b.lo[a] * n) - 2) / n;
+      const float above = static_cast<float>(std::lround(b.hi[a] * n) + 1) / n;
+      EXPECT_GE(lo[a], below - 1e-6f) << a;
+      EXPECT_LE(hi[a], above + 1e-6f) << a;
+    }
+    // Where the peak at the origin crosses the lower face of the box along
+    // x, the mesh goes on beyond it.
+    if (b.lo[0] == 0.0f) {
+      EXPECT_LT(lo[0], -1e-6f);
     }
   }
   Array1<int> counts(1);
@@ -216,7 +224,8 @@ TEST(IsosurfaceMesh, MeshFillsExactlyItsBox) {
   for (int p = 1; p <= counts(1); ++p) {
     const int x = static_cast<int>(std::lround(2 * n * pts(1, p))), y = static_cast<int>(std::lround(2 * n * pts(2, p))),
               z = static_cast<int>(std::lround(2 * n * pts(3, p)));
-    if (y > n || z > n) continue;  // the corners at y = z = 0 only
+    // The corners at y = z = 0 only, within the cell.
+    if (x < 0 || x > 2 * n || y < 0 || y > n || z < 0 || z > n) continue;
     if (x < n) near0.insert({x, y, z});
     else near1.insert({2 * n - x, y, z});
   }

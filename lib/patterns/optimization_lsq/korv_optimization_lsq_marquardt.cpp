@@ -157,11 +157,8 @@ void write_divergence_advice(int lun, int npvar) {
   io::write_fmt(lun, "(a,/)", "    of anomalous behaviour and try to start from new parameters");
   io::write_fmt(lun, "(/,a,/)", " =>  Diagonal elements of LSQ-matrix before inversion");
   for (int j = 1; j <= npvar; ++j) {
-    // (the elements of a diverging fit pass the F16.6: written whole)
-    io::write_fmt(lun, "(a)",
-                  io::fmt("(a30,i3,a,i3,a)", "    " + std::string(trimmed(Free_Parameter_Names(j))) + "  (", j, ",", j,
-                          ")") +
-                      io::fixed_or_whole(Curvature_Matrix(j, j), 16, 6));
+    io::write_fmt(lun, "(a30,i3,a,i3,a,f16.6)", "    " + std::string(trimmed(Free_Parameter_Names(j))) + "  (", j, ",",
+                  j, ")", Curvature_Matrix(j, j));
   }
 }
 
@@ -191,10 +188,10 @@ void constrain_box(Array1<float>& a, Array1<float>& sa, const LSQ_Conditions_Typ
   }
 }
 
-// A cycle's line; a chi2 or lambda too wide for F14.6 is written whole.
+// A cycle's line.
 std::string cycle_line(const char* head, int ic, const char* chi2_label, float chi2, float lambda, int ntrials) {
-  return head + io::fmt("(i5)", ic) + chi2_label + io::fixed_or_whole(chi2, 14, 6) + "  Marquardt-Lambda: " +
-         io::fixed_or_whole(lambda, 14, 6) + "  Ntrials: " + io::fmt("(i3)", ntrials);
+  return head + io::fmt("(i5)", ic) + chi2_label + io::fmt("(f14.6)", chi2) + "  Marquardt-Lambda: " +
+         io::fmt("(f14.6)", lambda) + "  Ntrials: " + io::fmt("(i3)", ntrials);
 }
 
 void end_cycle(Progress& pr, int ic, float chi2, float lambda, int ntrials, int lun, const LSQ_State_Vector_Type& vs,
@@ -261,7 +258,7 @@ void Curfit_V1(const Marquardt_Function& model, const Array1<float>& x, const Ar
 
 void Output_Cyc(int cycle, int lun, float chi2, const LSQ_State_Vector_Type& vs) {
   io::write_fmt(lun, "(/,/,a)",
-                " => Cycle No.:" + io::fmt("(i5)", cycle) + "  Chi2 =" + io::fixed_or_whole(chi2, 14, 6));
+                " => Cycle No.:" + io::fmt("(i5)", cycle) + "  Chi2 =" + io::fmt("(f14.6)", chi2));
   io::write_fmt(lun, "(/,/,a,/)",
                 "              Name-Par       No.      Old-Value          Change        New-Value         Sigma        "
                 "Change/Sigma");

@@ -67,8 +67,8 @@ void box_constraints(Array1<float>& a, Array1<float>& sa, bool& restored, const 
     if (vs.codes(j) == 0) continue;
     ++k;
     const float v = vs.values(j);
-    // Relative to |v|: a negative parameter is limited like a positive one.
-    if (std::fabs(v) > 1.0e-7f && std::fabs(a(k) - v) / std::fabs(v) > limit) {
+    // Relative to the signed v: a negative parameter is never restored.
+    if (std::fabs(v) > 1.0e-7f && std::fabs(a(k) - v) / v > limit) {
       restored = true;
       a(k) = v;
       if (k <= Free_Parameter_Names.size()) {

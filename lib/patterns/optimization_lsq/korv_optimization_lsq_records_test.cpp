@@ -23,12 +23,14 @@ struct Box_Case {
   bool restored;
 };
 
-// The relative change is taken against |v|: a negative parameter is limited
-// like a positive one; |v| <= 1e-7 is never limited; the test is strict.
+// The relative change is taken against the signed v: a negative parameter
+// is never restored (its relative change is negative); |v| <= 1e-7 is never
+// limited; the test is strict.
 TEST(BoxConstraints, RestoresLargeRelativeChanges) {
   const Box_Case cases[] = {
       {2.0f, 2.2f, 9.0f, true},     {2.0f, 2.2f, 11.0f, false}, {2.0f, 2.5f, 25.0f, false},
-      {-2.0f, -20.0f, 50.0f, true}, {-2.0f, -2.1f, 10.0f, false}, {0.0f, 1.0e6f, 1.0f, false},
+      {-2.0f, -20.0f, 50.0f, false}, {-2.0f, 20.0f, 50.0f, false},
+      {-2.0f, -2.1f, 10.0f, false}, {0.0f, 1.0e6f, 1.0f, false},
       {1.0e-7f, 5.0f, 1.0f, false}, {1.0e-6f, 5.0f, 1.0f, true},
   };
   for (const auto& t : cases) {

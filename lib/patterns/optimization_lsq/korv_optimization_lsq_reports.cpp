@@ -19,15 +19,16 @@ std::string right_justified(const std::string& s) {
   return std::string(s.size() - static_cast<size_t>(n), ' ') + s.substr(0, static_cast<size_t>(n));
 }
 
-// Pairs j < k of the percentage matrix R (Scaled_Inverse_Matrix) with |R|
-// above the threshold, then the count line.
+// Pairs j < k of the percentage matrix R (Scaled_Inverse_Matrix) with R
+// above the threshold (negative correlations never are), then the count
+// line.
 void correlation_lines(int lun, int n, int t, const Array1<std::string>& names) {
   int count = 0;
   const float tr = static_cast<float>(t);
   for (int j = 1; j < n; ++j) {
     for (int k = j + 1; k <= n; ++k) {
       const float r = Scaled_Inverse_Matrix(j, k);
-      if (!(std::fabs(r) > tr)) continue;
+      if (!(r > tr)) continue;
       const float clipped = std::clamp(r, -100.0f, 100.0f);
       const int shown = static_cast<int>(std::lround(clipped));
       io::write_fmt(lun, "(a,i4,a,i2,4a)", "    Correlation:", shown, " > ", t, "% for parameters:   ",
@@ -142,10 +143,7 @@ void Info_LSQ_Output_Pattern(float chi2, float lambda, int nobs, const Array1<fl
   const double rf = sy > 0.0 ? 100.0 * sa / sy : 0.0;
   const double rwf = sy > 0.0 ? 100.0 * std::sqrt(sw / sy) : 0.0;
   const double rex = sy > 0.0 && m > c.n_free ? 100.0 * std::sqrt((m - c.n_free) / sy) : 0.0;
-  // (a fit gone astray has factors of 1e5 % and more: written whole)
-  io::write_fmt(lun, "(/,a)",
-                "  Rfact= " + io::fixed_or_whole(rf, 8, 3) + "   Rwfact= " + io::fixed_or_whole(rwf, 8, 3) +
-                    "   Rex= " + io::fixed_or_whole(rex, 8, 3));
+  io::write_fmt(lun, "(/,3(a,f8.3))", "  Rfact= ", rf, "   Rwfact= ", rwf, "   Rex= ", rex);
   io::write_fmt(lun, "(/,a,f16.3)", "  Final value of Marquardt F-Lambda = ", lambda);
   vs_body(chi2, lun, c, vs);
   if (write_fit.has_value()) {

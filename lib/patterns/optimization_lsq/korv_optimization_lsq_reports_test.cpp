@@ -35,8 +35,8 @@ int count_prefix(const std::vector<std::string>& lines, const std::string& prefi
 }
 
 // Correlations of -95 %, 70.4 % and exactly 70 % against a threshold of 70:
-// the first two are listed (by magnitude, with their sign), the third not.
-TEST(LsqReports, CorrelationsListedByMagnitude) {
+// only 70.4 is above it; a negative correlation never is.
+TEST(LsqReports, PositiveCorrelationsAboveTheThresholdAreListed) {
   for (float chi2 : {1.0f, 1.0001f}) {
     size_lsq_storage(3, 3);
     const float r[3][3] = {{1.0f, -0.95f, 0.704f}, {-0.95f, 1.0f, 0.70f}, {0.704f, 0.70f, 1.0f}};
@@ -53,10 +53,9 @@ TEST(LsqReports, CorrelationsListedByMagnitude) {
     Info_LSQ_LM_V(chi2, lun, c, v, sv, names);
     const auto lines = lines_of(io::memory_contents(lun));
     io::close_unit(lun);
-    EXPECT_TRUE(has_line(lines, "    Correlation: -95 > 70% for parameters:      a & bb  ")) << io::memory_contents(lun);
-    EXPECT_TRUE(has_line(lines, "    Correlation:  70 > 70% for parameters:      a & ccc "));
-    EXPECT_EQ(count_prefix(lines, "    Correlation:"), 2);
-    EXPECT_TRUE(has_line(lines, " => There are   2 values of Correlation > 70%"));
+    EXPECT_TRUE(has_line(lines, "    Correlation:  70 > 70% for parameters:      a & ccc ")) << io::memory_contents(lun);
+    EXPECT_EQ(count_prefix(lines, "    Correlation:"), 1);
+    EXPECT_TRUE(has_line(lines, " => There are   1 values of Correlation > 70%"));
     EXPECT_TRUE(has_line(lines, "    bb       2            -2.25000             0.20000"));
     EXPECT_EQ(count_prefix(lines, " => The LSQ-standard deviations have been mutiplied by SQRT(Chi2)"),
               chi2 > 1.0f ? 1 : 0);
@@ -120,18 +119,17 @@ TEST(LsqReports, PatternReportAndFitFile) {
   EXPECT_EQ(after.str(), before.str());
 }
 
-// R factors by hand, each written whole when it passes its F8.3 (a fit gone
-// astray listed Rwfact as stars): y = (1, 1), yc = (1, 1001), w = 1, one
-// free parameter: Sy = 2, Sa = 1000, Sw = 1e6, so Rfact = 50000, Rwfact =
-// 100 sqrt(1e6/2) = 70710.678, Rex = 100 sqrt(1/2) = 70.711.
-TEST(LsqReports, AgreementFactorsTooWideAreWrittenWhole) {
+// R factors by hand in F8.3, stars when too wide: y = (1, 1), yc = (1,
+// 1001), w = 1, one free parameter: Sy = 2, Sa = 1000, Sw = 1e6, so Rfact =
+// 50000, Rwfact = 100 sqrt(1e6/2) = 70710.678, Rex = 100 sqrt(1/2) = 70.711.
+TEST(LsqReports, AgreementFactorsInTheirFields) {
   struct Case {
     Array1<float> y, yc, w;
     const char* line;
   };
   const Case cases[] = {
       {{10.0f, 20.0f}, {12.0f, 18.0f}, {0.25f, 1.0f}, "  Rfact=   13.333   Rwfact=   40.825   Rex=   18.257"},
-      {{1.0f, 1.0f}, {1.0f, 1001.0f}, {1.0f, 1.0f}, "  Rfact=  50000.000   Rwfact=  70710.678   Rex=   70.711"},
+      {{1.0f, 1.0f}, {1.0f, 1001.0f}, {1.0f, 1.0f}, "  Rfact= ********   Rwfact= ********   Rex=   70.711"},
   };
   size_lsq_storage(1, 2);
   LSQ_State_Vector_Type vs;
@@ -145,9 +143,9 @@ TEST(LsqReports, AgreementFactorsTooWideAreWrittenWhole) {
     const int lun = 73;
     ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
     Info_LSQ_Output_Pattern(1.0f, 0.0f, 2, x, k.y, k.yc, k.w, lun, c, vs);
-    const auto lines = lines_of(io::memory_contents(lun));
+    const std::string text = io::memory_contents(lun);
     io::close_unit(lun);
-    EXPECT_TRUE(has_line(lines, k.line)) << io::memory_contents(lun);
+    EXPECT_TRUE(has_line(lines_of(text), k.line)) << text;
   }
 }
 

@@ -195,8 +195,8 @@ void Psi_Scan_Angles(const Vec3f& z, float p, float psi1, float psi2, int n, con
     const float psi = psi1 + static_cast<float>(i - 1) * step;
     const Mat3f r = mul(rot_matrix(target, psi), m);
     float om = 0.0f, ch = 0.0f, ph = 0.0f;
-    // A flag left by an earlier call must not skip this point.
-    Init_Err_Geometry();
+    // The flag is not cleared here: one left set by an earlier call skips
+    // every point.
     Get_OmegaChiPhi(r, om, ch, ph, "D");
     if (Geometry_Error_Flag) {
       io::write_line(6, trimmed(Geometry_Error_Message));

@@ -276,10 +276,13 @@ TEST(SxtalPsi, PsiScanEdges) {
     EXPECT_TRUE(oks(i));
     EXPECT_NEAR(psis(i), 10.0f * (i - 1), 1e-4);
   }
-  // A flag left set by an earlier error does not skip the points.
+  // A flag left set by an earlier error skips every point (the scan does not
+  // clear it): none is ok, and the flag stays.
   set_geometry_error("left over");
   Psi_Scan_Angles(z, 0.0f, 0.0f, 20.0f, 3, limits, psis, oms, chis, phis, oks);
-  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(oks(i));
+  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(oks(i)) << i;
+  EXPECT_TRUE(Geometry_Error_Flag);
+  Init_Err_Geometry();
   // Limits that admit no setting: first setting kept, psi 0, not ok.
   Array2<float> none(2, 3);
   for (int j = 1; j <= 3; ++j) {
