@@ -245,8 +245,7 @@ TEST(WriteMagneticCif, LayoutOfTheBlock) {
 // Every group of the database, written and read back, is the same set of
 // operators (time inversion and moment matrices included) with its type
 // and BNS number.  A grey group comes back as type 4, its 1' an
-// anti-translation; a centrosymmetric one whose -1' sorts before its -1
-// fails the multiplicity test on reading.
+// anti-translation.
 TEST(WriteMagneticCif, EveryDatabaseGroupReadsBack) {
   use_suite();
   Cell_Type cell;
@@ -266,12 +265,6 @@ TEST(WriteMagneticCif, EveryDatabaseGroupReadsBack) {
     Magnetic_Atom_List_Type a2;
     Read_Magnetic_CIF("mcif_writer_test_all.mcif", c2, r, a2);
     const bool grey = g.group_type == 2;
-    if (grey && MagSymmetry_Error_Flag) {
-      EXPECT_EQ(g.centre_kind, 2) << n;
-      EXPECT_NE(err().find("Warning! Multip="), std::string::npos) << n << ": " << err();
-      ++checked;
-      continue;
-    }
     ASSERT_FALSE(MagSymmetry_Error_Flag) << n << ": " << err();
     EXPECT_EQ(r.multiplicity, g.multiplicity) << n;
     EXPECT_EQ(r.group_type, grey ? 4 : g.group_type) << n;

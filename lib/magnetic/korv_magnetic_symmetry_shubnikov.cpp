@@ -188,6 +188,17 @@ void set_lattice_fields(Magnetic_Space_Group_Type& Grp, const Reduction& R) {
   }
 }
 
+// True when t - t_g is, up to a lattice translation, one of the listed
+// anti-translations themselves (not merely a lattice vector).
+bool centre_times_anti_translation(const Vec3f& t, const Reduction& R) {
+  for (int k = 1; k <= R.Na; ++k) {
+    Vec3f d;
+    for (int i = 1; i <= 3; ++i) d(i) = R.ant(i, k) - (t(i) - R.tg(i));
+    if (zbelongv(d)) return true;
+  }
+  return false;
+}
+
 // Inversions and primed inversions: the centre (an inversion at the origin
 // is left out of the reduced set), and primed inversions that are a listed
 // translation away from one at the origin.
@@ -206,13 +217,19 @@ void find_inversions(const Magnetic_Space_Group_Type& Grp, Reduction& R) {
       break;
     }
   int pos = 0;
+  R.tg = R.g != 0 ? Grp.ops(R.g).Translation : Vec3f{};
   for (int k : pinv) {
     const Vec3f& t = Grp.ops(k).Translation;
-    if (abs_sum(t) < 0.0001f) continue;
+    if (abs_sum(t) < 0.0001f) {
+      // -1' at the origin of a centric group with 1' (a grey group) is the
+      // centre times the anti-translation, left out of the reduced set; the
+      // pair search below never reaches it once it stands at place 2.
+      if (R.f == 2 && centre_times_anti_translation(t, R)) R.marked[static_cast<size_t>(k)] = true;
+      continue;
+    }
     if (Is_Listed_Translation(t, R.cen, R.Nc, pos) || Is_Listed_Translation(t, R.ant, R.Na, pos))
       R.marked[static_cast<size_t>(k)] = true;
   }
-  R.tg = R.g != 0 ? Grp.ops(R.g).Translation : Vec3f{};
 }
 
 // Operators equal to an earlier one up to a listed translation, or to its

@@ -107,21 +107,32 @@ TEST(ShubnikovFromOperators, TextsAndFailures) {
   ASSERT_EQ(g.anti_translations.extent(2), 1);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(g.anti_translations(i, 1), 0.0f);
 
-  // 1, -1', 1', -1: -1' goes to place 2 and -1 is the centre, so -1' stays
-  // in the reduced set: 2 x (1 + 0 + 1) x 2 = 8 for four operators.  Given
-  // as 1, -1, 1', -1', the -1' is -1 up to a lattice translation, left out
-  // of the reduced set: 1 x 2 x 2 = 4, a type-4 group.
-  g = magnetic_group_from_ops({{I3, O, 1}, {Minus_I3, O, -1}, {I3, O, -1}, {Minus_I3, O, 1}});
+  // The grey group -11' (P-1.1') in either order: -1' is the centre -1
+  // times 1', so the reduced set is the identity alone, 1 x (1 + 0 + 1) x 2
+  // = 4 operators, rebuilt as 1, -1, 1', -1'.
+  for (const auto& ops : {std::vector<In>{{I3, O, 1}, {Minus_I3, O, -1}, {I3, O, -1}, {Minus_I3, O, 1}},
+                          std::vector<In>{{I3, O, 1}, {Minus_I3, O, 1}, {I3, O, -1}, {Minus_I3, O, -1}}}) {
+    g = magnetic_group_from_ops(ops);
+    Set_Shubnikov_Group_From_Operators(g);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(g.group_type, 4);
+    EXPECT_EQ(g.anti_translation_count, 1);
+    EXPECT_EQ(g.reduced_op_count, 1);
+    EXPECT_EQ(g.centre_kind, 2);
+    const char* xyz[] = {"x,y,z", "-x,-y,-z", "x,y,z", "-x,-y,-z"};
+    const char* uvw[] = {"mx,my,mz", "mx,my,mz", "-mx,-my,-mz", "-mx,-my,-mz"};
+    for (int k = 1; k <= 4; ++k) {
+      EXPECT_EQ(trimmed(g.op_symbols(k)), xyz[k - 1]) << k;
+      EXPECT_EQ(trimmed(g.mag_op_symbols(k)), uvw[k - 1]) << k;
+      EXPECT_EQ(g.mag_ops(k).phase, k <= 2 ? 1.0f : -1.0f) << k;
+    }
+  }
+  // Without 1' the -1' of a centric list stays in the reduced set: 2 x 1 x 2
+  // = 4 for three operators.
+  g = magnetic_group_from_ops({{I3, O, 1}, {Minus_I3, O, -1}, {Minus_I3, O, 1}});
   Set_Shubnikov_Group_From_Operators(g);
   EXPECT_TRUE(MagSymmetry_Error_Flag);
-  EXPECT_EQ(err(), " Warning! Multip=   4 Calculated Multip:    8");
-  g = magnetic_group_from_ops({{I3, O, 1}, {Minus_I3, O, 1}, {I3, O, -1}, {Minus_I3, O, -1}});
-  Set_Shubnikov_Group_From_Operators(g);
-  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
-  EXPECT_EQ(g.group_type, 4);
-  EXPECT_EQ(g.anti_translation_count, 1);
-  EXPECT_EQ(g.reduced_op_count, 1);
-  EXPECT_EQ(g.centre_kind, 2);
+  EXPECT_EQ(err(), " Warning! Multip=   3 Calculated Multip:    4");
 
   g = magnetic_group_from_ops({{Two_Z, O, 1}, {Minus_I3, O, 1}});
   Set_Shubnikov_Group_From_Operators(g);
@@ -138,15 +149,12 @@ TEST(ShubnikovFromOperators, TextsAndFailures) {
 // Every database group, its full operator list given in reverse order: the
 // rebuilt group has the database's type, centrings, anti-translations and
 // operators, and an inversion centre where the database has one.  A grey
-// group's 1' and its centred copies come back as anti-translations (type 4).
-// A centrosymmetric grey group whose -1' comes before its -1 once the
-// operators are sorted keeps that -1' in the reduced set and fails the
-// multiplicity test; a grey group without -1 never fails (each primed
-// operator is an earlier one times 1').
+// group's 1' and its centred copies come back as anti-translations (type 4),
+// whichever of its -1 and -1' sorts first.
 TEST(ShubnikovFromOperators, EveryDatabaseGroup) {
   use_suite();
   Magnetic_Space_Group_Type d;
-  int grey_centric = 0, grey_other = 0, grey_refused = 0;
+  int grey_centric = 0, grey_other = 0;
   for (int n = 1; n <= Magnetic_Group_Max; ++n) {
     Set_Magnetic_Space_Group(std::to_string(n), "", d, std::nullopt, std::nullopt, true);
     ASSERT_FALSE(MagSymmetry_Error_Flag) << n << err();
@@ -173,12 +181,6 @@ TEST(ShubnikovFromOperators, EveryDatabaseGroup) {
       else if (want != 2) want = 0;
     }
     Set_Shubnikov_Group_From_Operators(g);
-    if (grey && MagSymmetry_Error_Flag) {
-      ASSERT_EQ(want, 2) << n << err();
-      ASSERT_EQ(err().substr(0, 17), " Warning! Multip=") << n;
-      ++grey_refused;
-      continue;
-    }
     ASSERT_FALSE(MagSymmetry_Error_Flag) << n << " " << trimmed(d.bns_symbol) << err();
     ASSERT_EQ(g.group_type, grey ? 4 : d.group_type) << n;
     ASSERT_EQ(g.centring_count, d.centring_count) << n;
@@ -192,9 +194,8 @@ TEST(ShubnikovFromOperators, EveryDatabaseGroup) {
         << n;
   }
   // One grey group per space group, 92 of the 230 centrosymmetric.
-  EXPECT_EQ(grey_centric + grey_refused, 92);
+  EXPECT_EQ(grey_centric, 92);
   EXPECT_EQ(grey_other, 138);
-  EXPECT_GT(grey_refused, 0);
 }
 
 }  // namespace korv_magnetic_symmetry_shubnikov_test
