@@ -116,9 +116,7 @@ bool Read_Control_Keys(Extinction_Settings& s, std::string& message) {
     } else if (key == "FILE") {
       s.reflection_file = trim(from_column(line, 6)).substr(0, 256);
     } else if (key == "SYST") {
-      // A: triclinic (anorthic), also given as a word
-      const std::string w = korv::u_case(trim(from_column(line, 5)));
-      s.system = w.rfind("TRIC", 0) == 0 ? 'A' : first_char();
+      s.system = first_char();
     } else if (key == "CENT") {
       s.centring = first_char();
     } else if (key == "THRE" || key == "NSIG" || key == "LAMB" || key == "WAVE" || key == "ANGM" || key == "DFWH") {
@@ -144,7 +142,7 @@ bool Read_Control_Keys(Extinction_Settings& s, std::string& message) {
     return false;
   }
   s.system = static_cast<char>(std::toupper(static_cast<unsigned char>(s.system)));
-  if (std::string("AMOTRHC").find(s.system) == std::string::npos) {
+  if (std::string("MOTRHC").find(s.system) == std::string::npos) {
     message = std::string("Illegal crystal system: ") + s.system;
     s.error = 1;
     return false;
