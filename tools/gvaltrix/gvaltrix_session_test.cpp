@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -88,10 +89,14 @@ TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
   // valtrix got its arguments whole, ran in the job's folder with no input.
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "lamno3|dummy|" + s.job.string() + "\n/dev/null\n");
   EXPECT_NE(log.find("Valtrix Text Editor"), std::string::npos) << log;
-  // The job was saved before the run, nothing edited: the file is as the
-  // user wrote it, comments, spacing and the instruction the dialog has no
-  // field for included.
-  EXPECT_EQ(s.read(s.job / "lamno3.klf"), s.read(fs::path(VALTRIX_EXAMPLES) / "lamno3.klf"));
+  // The job was saved before the run, nothing edited: the user's comments
+  // and the instruction the dialog has no field for are in it still.
+  const std::string saved = s.read(s.job / "lamno3.klf");
+  std::istringstream users(s.read(fs::path(VALTRIX_EXAMPLES) / "lamno3.klf"));
+  for (std::string line; std::getline(users, line);)
+    if (line[0] == '!' || line == "VDIST") {
+      EXPECT_NE(saved.find("\n" + line + "\n"), std::string::npos) << line << "\n" << saved;
+    }
   // VESTA, started without waiting, on the file beside the job.
   for (int i = 0; i < 100 && !fs::exists(s.dir.path / "vesta.txt"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -193,9 +198,11 @@ TEST(GvaltrixSession, ACifWithoutListedStatesIsSaidAndNotRun) {
   EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
 }
 
-// The user's job with a comment of their own: an edited title and distance
-// limit rewrite those two lines and no other.
-TEST(GvaltrixSession, AnEditedFieldIsTheOnlyLineRewritten) {
+// The user's job with a comment of their own, the title edited and saved
+// by Run: every line the front end writes has its own layout ("Title ",
+// "Cell  ", "Spgr  " and its comment lines), the user's comments and VDIST
+// are written again, and an energy landscape (BVEL) writes no DMAX line.
+TEST(GvaltrixSession, AnEditedJobIsWrittenInTheFrontEndsLayout) {
   Session s;
   s.fake_valtrix();
   std::string mine = s.read(s.job / "lamno3.klf");
@@ -203,11 +210,27 @@ TEST(GvaltrixSession, AnEditedFieldIsTheOnlyLineRewritten) {
   korv::test::write_file((s.job / "lamno3.klf").string(), mine);
   ASSERT_EQ(s.run("set 1004 Oxygen paths\nset 1014 3.5 0.0\nmenu 40002\nclose @2\nclose\n", s.job_arg()), 0)
       << s.read(s.dir.path / "out.txt");
-  std::string expected = mine;
-  expected.replace(expected.find("TITLE  LaMnO3 oxygen mobility"), 29, "Title Oxygen paths");
-  expected.replace(expected.find("DMAX   3.2 0.0"), 14, "DMAX 3.5 0.0");
-  EXPECT_EQ(s.read(s.job / "lamno3.klf"), expected);
+  const std::string saved = s.read(s.job / "lamno3.klf");
+  EXPECT_EQ(saved.substr(0, saved.find('\n')), "Title Oxygen paths") << saved;
+  for (const char* line : {"\n!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma\nCell  5.7327 7.67381 5.53544 90 90 90\n",
+                           "\n!     Space Group\nSpgr  P n m a\n", "\n! LaMnO3 at 50 K (P n m a), the refined",
+                           "\n# kept: the second oxygen\nAtom O4", "\nVDIST\n", "\n!   Valtrix instructions \n",
+                           "\nBVEL 24 32 24 O-2 8.0 0.5\nPERCOLATION   3.0\n", "\nLVS_CMD CONN Mn O 0.0 2.3\n"})
+    EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
+  for (const char* absent : {"\nDMAX", "\nTOL", "\nDISTANCE", "TITLE  LaMnO3", "CELL   5.7327"})
+    EXPECT_EQ(saved.find(absent), std::string::npos) << absent << "\n" << saved;
   EXPECT_TRUE(fs::exists(s.dir.path / "calls.txt"));  // the run went on
+}
+
+// Save as, cancelled: the job is written all the same, under its code.
+TEST(GvaltrixSession, SaveAsCancelledWritesTheJob) {
+  Session s;
+  const std::string before = s.read(s.job / "lamno3.klf");
+  ASSERT_EQ(s.run("set 1004 Oxygen paths\nmenu 40009\nanswer cancel\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string saved = s.read(s.job / "lamno3.klf");
+  EXPECT_NE(saved, before);
+  EXPECT_EQ(saved.substr(0, saved.find('\n')), "Title Oxygen paths") << saved;
 }
 
 // Hostile counts of rows: a count the spin box cannot hold is refused as it
@@ -223,14 +246,17 @@ TEST(GvaltrixSession, HostileRowCountsKeepTheJobsRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.text);
     Session s;
-    const std::string users = s.read(s.job / "lamno3.klf");
     ASSERT_EQ(s.run(std::string("expect-refused\nset ") + c.field + " " + c.text + "\nmenu 40008\nclose\n", s.job_arg()), 0)
         << s.read(s.dir.path / "out.txt");
     EXPECT_NE(s.log().find(std::string("set ") + c.field + " " + c.text + " (refused: field " + c.field +
                            " holds a whole number in 0.."),
               std::string::npos)
         << s.log();
-    EXPECT_EQ(s.read(s.job / "lamno3.klf"), users);
+    // every row saved: the four atoms and the two viewer commands
+    const std::string saved = s.read(s.job / "lamno3.klf");
+    for (const char* row : {"\nAtom La1", "\nAtom Mn2", "\nAtom O3", "\nAtom O4", "\nLVS_CMD CONN Mn O 0.0 2.3\n",
+                            "\nLVS_CMD POLY Mn\n"})
+      EXPECT_NE(saved.find(row), std::string::npos) << row << "\n" << saved;
   }
   // Sixteen BVPARM lines where the field runs 0..15: all shown, all saved.
   Session s;
@@ -240,9 +266,9 @@ TEST(GvaltrixSession, HostileRowCountsKeepTheJobsRows) {
   mine.insert(mine.find("DMAX"), params);
   korv::test::write_file((s.job / "lamno3.klf").string(), mine);
   ASSERT_EQ(s.run("set 1004 Oxygen paths\nmenu 40008\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
-  std::string expected = mine;
-  expected.replace(expected.find("TITLE  LaMnO3 oxygen mobility"), 29, "Title Oxygen paths");
-  EXPECT_EQ(s.read(s.job / "lamno3.klf"), expected);
+  std::string expected;
+  for (int i = 1; i <= 16; ++i) expected += "BVPARM MN+3 O-2 1.7" + std::to_string(10 + i) + " 0.37\n";
+  EXPECT_NE(s.read(s.job / "lamno3.klf").find(expected), std::string::npos) << s.read(s.job / "lamno3.klf");
   EXPECT_NE(s.log().find("grid 1 1015 cell 1 16 = \"MN+3 O-2 1.726 0.37\""), std::string::npos) << s.log();
 }
 
@@ -355,11 +381,11 @@ TEST(GvaltrixSession, TheStartGridsAreLabelled) {
   }
 }
 
-// A job file that is not there is named.
-TEST(GvaltrixSession, AMissingJobFileIsNamed) {
+// A job file that is not there: the box says so in its own words.
+TEST(GvaltrixSession, AMissingJobFileIsSaid) {
   Session s;
   ASSERT_EQ(s.run("answer ok\nclose\n", {(s.job / "none.klf").string()}), 0) << s.read(s.dir.path / "out.txt");
-  EXPECT_NE(s.log().find("Operation Cancelled: File does not exist: none.klf"), std::string::npos) << s.log();
+  EXPECT_NE(s.log().find("\"Operation Cancelled: File does not exist\""), std::string::npos) << s.log();
 }
 
 // Job files and CIFs that are no regular files, or whose first byte does

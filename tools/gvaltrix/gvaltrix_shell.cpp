@@ -291,15 +291,15 @@ void Load_Instruction_File() {
     return;
   }
   if (!exists(trim(Job.path_code) + ".klf")) {
-    error_box("Operation Cancelled: File does not exist: " + trim(Job.path_code) + ".klf");
+    error_box("Operation Cancelled: File does not exist");
     return;
   }
   std::string why;
   if (!Read_Instruction_File(why)) {
     error_box(why);
     Job.atoms.clear();
-  } else if (!why.empty()) {
-    info_box(why);
+  } else {
+    for (int k = 0; k < Job.extra_atom_lines; ++k) info_box(why);
   }
   Fill_Main_Dialog();
 }
@@ -311,8 +311,8 @@ void Save_Instruction_File_As() {
   r.flags = gui::file_save | gui::file_prompt | gui::file_change_dir | gui::file_append_ext;
   r.start_name = Job.code.empty() ? std::string() : Job.code + ".klf";
   std::string name;
-  if (!gui::select_file(r, name)) return;  // cancelled: nothing written
-  Split_Job_Name(name, Job.path_code, Job.code);
+  // cancelled: written under the current code
+  if (gui::select_file(r, name)) Split_Job_Name(name, Job.path_code, Job.code);
   std::string why;
   if (!Save_Instruction_File(why)) error_box(why);
   Fill_Main_Dialog();
