@@ -112,16 +112,15 @@ TEST(LayerfaultReader, SectionErrorsStopTheReading) {
       {"Dl of -Inf", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
        {"  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 -Inf trim"}, false,
        "ERROR reading Pseudo-Voigt instruction"},
-      // layers no streak integration ends on in time (c = 65536 A took hours)
-      {"c of 65536", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 65536 120"}, false,
-       "ERROR: the cell edge c must lie within 0 .. 1000 A (line"},
+      // layers far apart: a long run, but a cell
+      {"c of 65536", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 65536 120"}, true, ""},
       // a negative edge is no cell (a = -129 ran its whole calculation)
       {"a of -129", "  Cell 2.5 2.5 2.06 120", {"  Cell -129 2.5 2.06 120"}, false,
        "ERROR: the cell edges a and b must be positive (line"},
       {"b of 0", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 0 2.06 120"}, false,
        "ERROR: the cell edges a and b must be positive (line"},
       {"c of 0", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 0 120"}, false,
-       "ERROR: the cell edge c must lie within 0 .. 1000 A (line"},
+       "ERROR: the cell edge c must be positive (line"},
       {"gamma of 180", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 2.06 180"}, false,
        "ERROR: the cell angle gamma must lie within 0 .. 180 degrees (line"},
       {"c of 1000", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 1000 120"}, true, ""},
