@@ -198,7 +198,7 @@ void WRTSAD(const std::string& file_name, int i_plane, double l_upper, int hk_li
   Engine_State& e = engine;
   const korv::Array1<double>& sp = e.spectrum;
   const std::string target = trim(file_name);
-  engine_line("Writing SADP data to file '" + target + "'. . .");
+  engine_line("Writing SADP data to file '" + target.substr(0, target.find(' ')) + "'. . .");  // its first word
   const double s = (128.0 / l_upper) * std::sqrt(plane_metric(i_plane) / e.c0);
   const int w = e.sadp_width;
   auto pixel = [&](double v) {
