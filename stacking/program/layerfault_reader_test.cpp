@@ -333,6 +333,10 @@ TEST(LayerfaultReader, StackingKinds) {
   EXPECT_EQ(model.n_seq, 1);
   for (int p = 3; p <= 8; ++p) EXPECT_EQ(model.l_seq(p), p % 2 == 1 ? 1 : 2) << p;
   EXPECT_EQ(model.l_seq(9), 0);
+  // A run past the 50 layers, within 5000 positions, is kept.
+  test::replace_section(lines, "STACKING", {"  Explicit", "  Semirandom 50", "  SEQ 45 60 1 2"});
+  ASSERT_TRUE(read_lines(lines)) << error_text();
+  EXPECT_EQ(model.l_seq(60), 2);
 
   // RECURSIVE with a count: infinite from 1023 on.
   for (const auto& [count, infinite] : std::vector<std::pair<std::string, bool>>{{"2000", true}, {"1022", false}}) {
@@ -347,8 +351,9 @@ TEST(LayerfaultReader, StackingKinds) {
       {{"  Explicit", "  Sometimes 4"}, "ERROR reading explicit layer sequence"},
       {{"  Explicit", "  Semirandom 50", "! comment", "  SEQ 3 8 1 2"}, "ERROR: layer stacking parameters missing!"},
       {{"  Explicit", "  Semirandom 50", "  1 2"}, " => ERROR : Layer explicit sequences missing"},
-      {{"  Explicit", "  Semirandom 50", "  SEQ 8 3 1 2"}, "1 <= first <= last <= number of layers (line 22)"},
-      {{"  Explicit", "  Semirandom 50", "  SEQ 3 8 1 3"}, "SEQ layer types must be 1 to 2 (line 22)"},
+      {{"  Explicit", "  Semirandom 50", "  SEQ 8 3 1 2"}, "1 <= first <= last <= 5000 (line 22)"},
+      {{"  Explicit", "  Semirandom 50", "  SEQ 3 5001 1 2"}, "1 <= first <= last <= 5000 (line 22)"},
+      {{"  Explicit", "  Semirandom 50", "  SEQ 3 8 1 3"}, "layer 3 of the explicit sequence is not a layer type (line 22)"},
       {{"  Explicit", "  Specific", "  1 2 3"}, "layer 3 of the explicit sequence is not a layer type (line 22)"},
       {{"  Explicit", "  Specific", "! none"}, "ERROR: the explicit sequence is empty"},
   };
