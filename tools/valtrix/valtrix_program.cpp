@@ -277,7 +277,8 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   } else {
     io::write_line(rep, " => Content of the input file: ");
     io::write_line(rep, "");
-    for (int i = 1; i <= lines.nlines; ++i) io::write_line(rep, std::string(10, ' ') + lines.line(i));
+    // each stored line at its full width of 256 characters
+    for (int i = 1; i <= lines.nlines; ++i) io::write_line(rep, std::string(10, ' ') + korv::fixed_text(lines.line(i), 256));
   }
   io::write_line(rep, " ");
   io::write_line(rep, "");
