@@ -418,11 +418,10 @@ TEST(ValtrixProgram, FailedStartsWriteNothing) {
       {"no argument", {}, 1, "No code given: nothing done"},
       {"--help", {"--help"}, 0, "usage: valtrix"},
       {"a missing code", {"missing"}, 1, " File: missing.klf (or .cif) does'nt exist!"},
-      {"a missing CIF named", {"nosuchfile.cif"}, 1,
-       " File: nosuchfile.cif cannot be read (No such file or directory): nothing done"},
-      // the keyword file of the code is not what was asked for
-      {"a missing CIF beside its keyword file", {"taken.cif"}, 1,
-       " File: taken.cif cannot be read (No such file or directory): nothing done"},
+      // the extension typed does not decide: which file of the code exists does
+      {"a missing CIF named", {"nosuchfile.cif"}, 1, " File: nosuchfile.klf (or .cif) does'nt exist!"},
+      {"a CIF named beside its keyword file: the keyword file is read", {"taken.cif", "dummy"}, 1,
+       "The restraints file taken.klf is named like a file the run reads or writes: refused, nothing written"},
       {"a folder named as a keyword file", {"folder.klf"}, 1,
        " File: folder.klf cannot be read (a folder, not a regular file): nothing done"},
       {"a device named as a keyword file", {"zeros.klf"}, 1,
