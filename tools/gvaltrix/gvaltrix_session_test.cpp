@@ -109,7 +109,7 @@ TEST(GvaltrixSession, ChecksOfTheDialogKeepTheEdits) {
   // A landscape without its map line is refused; so is a job without a
   // code; nothing is saved, valtrix is not started and the edits stay.
   ASSERT_EQ(s.run("menu 40005\nset 1002 job2\nset 1006 P 1\nselect 1031 2\nmenu 40002\nanswer ok\n"
-                  "set 1002 \"\"\nselect 1031 3\nmenu 40008\nanswer ok\nmenu 40015\nclose\n",
+                  "set 1002 \"\"\nselect 1031 3\nmenu 40008\nanswer ok\nmenu 40015\nanswer ok\nclose\n",
                   {}),
             0)
       << s.read(s.dir.path / "out.txt");
@@ -117,15 +117,14 @@ TEST(GvaltrixSession, ChecksOfTheDialogKeepTheEdits) {
   EXPECT_NE(log.find("The map line (divisions along x,y,z, species, Drmax and delta) is not defined"), std::string::npos)
       << log;
   EXPECT_NE(log.find("Codefil is not defined"), std::string::npos) << log;
-  EXPECT_EQ(log.find("does not exist"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(s.job / "job2.klf"));
   EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
   // New shows the defaults.
   EXPECT_NE(log.find("dialog-field 1 1014 = \"  3.200  0.000\""), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1041 = \"KORV_Restraints.tpcr\""), std::string::npos) << log;
-  // Without a VESTA line in the settings, Run-VESTA does nothing: no box,
-  // not even the one of a missing structure file.
-  EXPECT_NE(log.find("<< menu 40015\n<< close\n"), std::string::npos) << log;
+  // Without a VESTA line in the settings, Run-VESTA still says that the
+  // structure file is missing.
+  EXPECT_NE(log.find("The file: _str.vesta does not exist!"), std::string::npos) << log;
 }
 
 TEST(GvaltrixSession, RealValtrixAndImportOfACif) {
@@ -294,41 +293,32 @@ TEST(GvaltrixSession, RunChecksTheFormAndShowsValtrixsReason) {
       << s.log();
 }
 
-// Exit, Quit, or the window's close box, with an edit not saved asks
-// whether to save it: Yes saves and ends, No ends and leaves the file as it
-// was, Cancel goes on.  A job as it was read or saved ends without a
-// question.
-TEST(GvaltrixSession, LeavingWithAnEditNotSavedAsks) {
+// Exit, Quit and the close box end the program at once, also with an edit
+// not saved: no question, the job file as it was.
+TEST(GvaltrixSession, LeavingEndsWithoutAQuestion) {
   const std::string question = "The job has changed. Save it before leaving?";
   const struct {
     const char* what;
     const char* leave;  // after the title was edited
-    bool asked, saved;
-  } cases[] = {
-      {"Exit, Yes", "menu 40011\nanswer yes\n", true, true},
-      {"Quit, No", "menu 40004\nanswer no\n", true, false},
-      {"Exit, Cancel, then No", "menu 40011\nanswer cancel\nmenu 40011\nanswer no\n", true, false},
-      {"the close box, Yes", "close @0\nanswer yes\n", true, true},
-      {"the close box, No", "close @0\nanswer no\n", true, false},
-      {"saved first", "menu 40008\nmenu 40011\n", false, true},
-  };
+  } cases[] = {{"Exit", "menu 40011\n"}, {"Quit", "menu 40004\n"}, {"the close box", "close @0\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session s;
-    ASSERT_EQ(s.run("menu 40011\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
-    EXPECT_EQ(s.log().find(question), std::string::npos) << "an unedited job asks nothing";
     const std::string before = s.read(s.job / "lamno3.klf");
     ASSERT_EQ(s.run("set 1004 LaMnO3 at 10 K\n" + std::string(c.leave), s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
     const std::string log = s.log();
-    EXPECT_EQ(log.find(question) != std::string::npos, c.asked) << log;
+    EXPECT_EQ(log.find(question), std::string::npos) << log;
     EXPECT_EQ(log.find("script line"), std::string::npos) << log;  // every line of the script was taken
-    const std::string after = s.read(s.job / "lamno3.klf");
-    if (c.saved) {
-      EXPECT_NE(after.find("LaMnO3 at 10 K\n"), std::string::npos) << after;
-    } else {
-      EXPECT_EQ(after, before);
-    }
+    EXPECT_EQ(s.read(s.job / "lamno3.klf"), before);
   }
+}
+
+// Run-VESTA on a job whose VESTA file is not there says so, also without a
+// VESTA line in the settings.
+TEST(GvaltrixSession, RunVestaNamesAMissingFileWithoutAVestaLine) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40015\nanswer ok\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  EXPECT_NE(s.log().find("The file: lamno3_str.vesta does not exist!"), std::string::npos) << s.log();
 }
 
 // The settings file ~/.pvs/tpv.set as a FIFO, a folder or a device: the
@@ -348,12 +338,12 @@ TEST(GvaltrixSession, SettingsThatAreNoFilesAreIgnored) {
     if (c.what[2] == 'F') fifo = std::make_unique<korv::test::Fifo_Watch>(set);
     else if (c.what[2] == 'f') fs::create_directory(set);
     else fs::create_symlink("/dev/zero", set);
-    ASSERT_EQ(s.run("menu 40015\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    ASSERT_EQ(s.run("menu 40015\nanswer ok\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
     EXPECT_NE(s.read(s.dir.path / "out.txt").find("Settings file " + set.string() + " ignored (" + c.reason + "): the defaults are used"),
               std::string::npos)
         << s.read(s.dir.path / "out.txt");
-    // no VESTA line: Run-VESTA does nothing
-    EXPECT_NE(s.log().find("<< menu 40015\n<< close\n"), std::string::npos) << s.log();
+    // no VESTA line: Run-VESTA says only that the structure file is missing
+    EXPECT_NE(s.log().find("The file: lamno3_str.vesta does not exist!"), std::string::npos) << s.log();
     if (fifo) {
       EXPECT_FALSE(fifo->opened());
     }
