@@ -228,12 +228,12 @@ TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
   Session s;
   // Three domains typed, the second left blank (a zero matrix); one taken
   // away again by the spin; Save as the proposed name; Print; Exit with an
-  // edit asks, Cancel stays, No leaves at once.
+  // edit ends the program at once, without a question.
   ASSERT_EQ(s.run("menu 40002\nset 1006 4 4 4 90 90 90\ncheck 1025 1\nset 1027 two\nset 1037 3\n"
                   "cell 1038 1 1 1 0 0 0 1 0 0 0 1\ncell 1038 1 3 0 1 0 1 0 0 0 0 -1\nset 1037 2\nset 1004 tw\n"
                   "menu 40005\nfile " + (s.job / "tw.red").string() + "\n"
                   "menu 40006\nprint " + (s.dir.path / "tw.pdf").string() + "\n"
-                  "set 1002 changed\nmenu 40007\nanswer cancel\nmenu 40007\nanswer no\nmenu 40007\n",
+                  "set 1002 changed\nmenu 40007\nmenu 40007\n",
                   s.job_arg()),
             0)
       << s.read(s.dir.path / "out.txt");
@@ -246,10 +246,11 @@ TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
             std::string::npos)
       << saved << log;
   EXPECT_NE(log.find("print \"tw.red\" to \"" + (s.dir.path / "tw.pdf").string() + "\" pages 1"), std::string::npos) << log;
-  EXPECT_NE(log.find("The job has changed. Save it before leaving?"), std::string::npos) << log;
-  EXPECT_NE(log.find("<< answer no"), std::string::npos) << log;
-  // No ended the program: the Exit after it was never taken
-  EXPECT_EQ(log.find("<< menu 40007", log.find("<< answer no")), std::string::npos) << log;
+  EXPECT_EQ(log.find("Save it before leaving?"), std::string::npos) << log;
+  // Exit ended the program: the second Exit was never taken, the edit not saved
+  EXPECT_EQ(log.find("<< menu 40007", log.find("<< menu 40007") + 1), std::string::npos) << log;
+  EXPECT_EQ(s.read(s.job / "tw.red"), saved);
+  EXPECT_EQ(saved.find("changed"), std::string::npos) << saved;
 }
 
 TEST(GintegraxSession, TheCodeOfANameWithTwoDotsAndTheAboutBox) {

@@ -30,7 +30,6 @@ constexpr int Domain_Grid = 1038;
 constexpr int Twin_Fields[] = {1027, 1034, 1030, 1032, 1037, 1038, 1042, 1043};
 constexpr int Job_Commands[] = {cmd_save, cmd_print, cmd_run};
 
-std::string saved_form;      // the form as last filled or saved
 bool vector_typed = false;  // the K-vector field holds three numbers
 bool twin_shown = false;    // the twin fields are enabled
 
@@ -46,35 +45,6 @@ bool is_program(const fs::path& p) {
 }
 void error_box(const std::string& text) { korv::Error_Message(text); }
 void info_box(const std::string& text) { korv::Info_Message(text); }
-
-// Every value of the form in one text, to tell whether it was edited.
-std::string form_snapshot() {
-  gui::select_dialog(job_dialog);
-  std::string all, s;
-  for (int f : {1004, 1002, 1006, 1008, 1016, 1011, 1019, 1045, 1021, 1027, 1034, 1032, 1037, 1042, 1043}) {
-    s.clear();
-    gui::dialog_get_string(f, s);
-    all += s + '\n';
-  }
-  for (int f : {1024, 1017, 1022, 1025}) {
-    int on = 0;
-    gui::dialog_get_check_box(f, on);
-    all += std::to_string(on) + '\n';
-  }
-  for (int f : {1014, 1030}) {
-    int option = 0;
-    gui::dialog_get_option(f, option);
-    all += std::to_string(option) + '\n';
-  }
-  int rows = 0;
-  gui::grid_get_rows(Domain_Grid, rows);
-  for (int r = 1; r <= rows; ++r) {
-    s.clear();
-    gui::grid_get_cell(Domain_Grid, 1, r, s);
-    all += s + '\n';
-  }
-  return all;
-}
 
 void enable_job_commands(bool on) {
   for (int c : Job_Commands) gui::menu_set_enabled(c, on);
@@ -140,7 +110,6 @@ bool save_job(bool ask_name) {
   }
   // The file names its outputs after the code (OUTFIL).
   Job.output_stem = rtrim(Job.code);
-  saved_form = form_snapshot();
   return true;
 }
 
@@ -162,15 +131,6 @@ void show_about() {
   gui::dialog_show(gui::ShowMode::Modal, -1, -1);
   gui::dialog_unload(about_dialog);
   gui::select_dialog(job_dialog);
-}
-
-// Exit and the close box: edits not saved are offered for saving.
-bool may_quit() {
-  if (form_snapshot() == saved_form) return true;
-  const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
-                                 "The job has changed. Save it before leaving?", "GUI Integrax Program");
-  if (a == gui::exit_yes) return save_job(false);
-  return a == gui::exit_no;
 }
 
 }  // namespace
@@ -485,7 +445,6 @@ void Handle_Menu_Command(int command) {
       Reset_Job();
       enable_job_commands(false);
       Fill_Job_Dialog();
-      saved_form = form_snapshot();
       show_status();
       break;
     case cmd_open: {
@@ -505,7 +464,6 @@ void Handle_Menu_Command(int command) {
       if (read_job_file()) {
         Fill_Job_Dialog();
         enable_job_commands(true);
-        saved_form = form_snapshot();
       } else {
         enable_job_commands(false);
       }
@@ -522,7 +480,7 @@ void Handle_Menu_Command(int command) {
       break;
     }
     case cmd_exit:
-      Shell.quit_request = may_quit();
+      Shell.quit_request = true;  // ends without a question
       break;
     case cmd_run: Run_Integrax(); break;
     case cmd_view_out: Show_Result_File(rtrim(Job.output_stem) + ".out"); break;
@@ -586,7 +544,6 @@ int Reduction_Front_End_Main(const std::vector<std::string>& args, const std::st
     enable_job_commands(true);
   }
   Fill_Job_Dialog();
-  saved_form = form_snapshot();
   while (!Shell.quit_request) {
     const gui::Message m = gui::wait_message();
     if (m.kind == gui::MessageKind::Command && m.window == 0) {
@@ -598,7 +555,7 @@ int Reduction_Front_End_Main(const std::vector<std::string>& args, const std::st
       Handle_Push_Button(m.value1);
     } else if (m.kind == gui::MessageKind::CloseRequest && m.window == 0) {
       // at the end of the input nothing can answer a question
-      Shell.quit_request = gui::input_ended() || may_quit();
+      Shell.quit_request = true;
     }
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);
