@@ -195,7 +195,7 @@ TEST(RedFile, RefusedFiles) {
   j.job_file_name = "none.red";
   std::string why;
   EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
-  EXPECT_EQ(why, "Cannot Found the Input Integrax File! none.red does not exist");
+  EXPECT_EQ(why, "Cannot Found the Input Integrax File!");
   // a device is refused before it is opened, a file of more than a megabyte
   // is not read whole
   j.job_file_name = "/dev/zero";
