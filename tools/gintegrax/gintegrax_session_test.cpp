@@ -70,7 +70,7 @@ std::string in_layout(std::string job) {
   return job;
 }
 
-TEST(GintegraxSession, RunSavesTheFormAndStartsIntegraxInTheJobsFolder) {
+TEST(GintegraxSession, RunStartsIntegraxOnTheJobAsLastSaved) {
   Session s;
   s.fake_integrax(0);
   ASSERT_EQ(s.run("set 1002 Edited title\nmenu 40008\nclose @2\nmenu 40013\nclose @3\nmenu 40014\nanswer ok\nclose\n",
@@ -84,28 +84,26 @@ TEST(GintegraxSession, RunSavesTheFormAndStartsIntegraxInTheJobsFolder) {
       << log;
   EXPECT_NE(log.find("status 0 part 2 \"" + s.job.string() + "/\""), std::string::npos) << log;
   // integrax got the code alone, ran in the job's folder, and read the job
-  // with the edit made just before Run: the user's comments kept, every
-  // line of the form in the program's layout (the scale in G12.4, four
-  // blanks after its eight characters).
+  // as last saved: the edit made just before Run is not in it.
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "job|" + s.job.string() + "\n");
-  std::string expected = in_layout(s.read(fs::path(GINTEGRAX_EXAMPLES) / "job.red"));
-  const std::string title = "TITLE Twinned orthorhombic crystal, three domains";
-  expected.replace(expected.find(title), title.size(), "TITLE Edited title");
-  EXPECT_EQ(s.read(s.dir.path / "seen.red"), expected);
+  const std::string original = s.read(fs::path(GINTEGRAX_EXAMPLES) / "job.red");
+  EXPECT_EQ(s.read(s.dir.path / "seen.red"), original);
+  EXPECT_EQ(s.read(s.job / "job.red"), original);
   // Its listing is shown, then the job file; the missing .rej is named.
   EXPECT_NE(log.find("Integrax Text Editor"), std::string::npos) << log;
   EXPECT_NE(log.find("The file job.rej does not exist!"), std::string::npos) << log;
 }
 
-// Run on the user's file, nothing edited: the file integrax reads is the
-// one the user wrote, its comments kept, every line of the form in the
-// program's layout (the scale in G12.4).  A number field that does not
-// read is refused by name and nothing is saved or run.
-TEST(GintegraxSession, RunKeepsAnUneditedFileAndRefusesAFieldThatDoesNotRead) {
+// Save, then Run, on the user's file: the file integrax reads keeps the
+// user's comments, every line of the form in the program's layout (the
+// scale in G12.4).  A number field that does not read is refused by name
+// at Save and nothing is written.
+TEST(GintegraxSession, SaveWritesTheLayoutAndRefusesAFieldThatDoesNotRead) {
   Session s;
   s.fake_integrax(0);
   const std::string users = in_layout(s.read(fs::path(GINTEGRAX_EXAMPLES) / "job.red"));
-  ASSERT_EQ(s.run("menu 40008\nclose @2\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  const std::string save = "menu 40005\nfile " + (s.job / "job.red").string() + "\nanswer yes\n";
+  ASSERT_EQ(s.run(save + "menu 40008\nclose @2\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
   EXPECT_EQ(s.read(s.job / "job.red"), users);
   EXPECT_EQ(s.read(s.dir.path / "seen.red"), users);
   fs::remove(s.dir.path / "calls.txt");
@@ -115,7 +113,7 @@ TEST(GintegraxSession, RunKeepsAnUneditedFileAndRefusesAFieldThatDoesNotRead) {
   const Case cases[] = {{"1016", "abc", "The Wavelength field does not read as a number: abc"},
                         {"1045", "1.0x", "The Scale Factor field does not read as a number: 1.0x"}};
   for (const Case& c : cases) {
-    ASSERT_EQ(s.run("set " + c.field + " " + c.text + "\nmenu 40008\nanswer ok\nmenu 40007\nanswer no\n", s.job_arg()), 0)
+    ASSERT_EQ(s.run("set " + c.field + " " + c.text + "\nmenu 40005\nanswer ok\nmenu 40007\n", s.job_arg()), 0)
         << s.read(s.dir.path / "out.txt");
     const std::string log = s.log();
     EXPECT_NE(log.find(c.message), std::string::npos) << log;
@@ -128,14 +126,17 @@ TEST(GintegraxSession, RunKeepsAnUneditedFileAndRefusesAFieldThatDoesNotRead) {
 }
 
 // Hostile domain counts: what the spin box cannot hold is refused as it is
-// typed, and Run saves the job with its three TWIN_mat lines.
+// typed, and Save writes the job with its three TWIN_mat lines.
 TEST(GintegraxSession, HostileDomainCountsKeepTheTwinMatrices) {
   for (const char* text : {"\"\"", "nan", "-1", "1e308", "2147483648", "25"}) {
     SCOPED_TRACE(text);
     Session s;
     s.fake_integrax(0);
     const std::string users = in_layout(s.read(s.job / "job.red"));
-    ASSERT_EQ(s.run(std::string("expect-refused\nset 1037 ") + text + "\nmenu 40008\nclose @2\nclose\n", s.job_arg()), 0)
+    ASSERT_EQ(s.run(std::string("expect-refused\nset 1037 ") + text + "\nmenu 40005\nfile " + (s.job / "job.red").string() +
+                        "\nanswer yes\nmenu 40008\nclose @2\nclose\n",
+                    s.job_arg()),
+              0)
         << s.read(s.dir.path / "out.txt");
     EXPECT_NE(s.log().find(std::string("set 1037 ") + text + " (refused: field 1037 holds a whole number in 0..24)"),
               std::string::npos)
@@ -146,8 +147,8 @@ TEST(GintegraxSession, HostileDomainCountsKeepTheTwinMatrices) {
 }
 
 // A twin matrix entry too wide for the grid's F10.4 (100000) is shown
-// whole, not as stars that Run could not read back: Run keeps the user's
-// file and starts integrax on it.
+// whole, not as stars that Save could not read back: Save writes it whole
+// and Run starts integrax on it.
 TEST(GintegraxSession, WideTwinEntriesAreShownWholeAndRun) {
   Session s;
   s.fake_integrax(0);
@@ -156,7 +157,10 @@ TEST(GintegraxSession, WideTwinEntriesAreShownWholeAndRun) {
   ASSERT_NE(users.find(from), std::string::npos);
   users.replace(users.find(from), from.size(), to);
   korv::test::write_file((s.job / "job.red").string(), users);
-  ASSERT_EQ(s.run("menu 40008\nclose @2\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  ASSERT_EQ(s.run("menu 40005\nfile " + (s.job / "job.red").string() + "\nanswer yes\nmenu 40008\nclose @2\nclose\n",
+                  s.job_arg()),
+            0)
+      << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
   EXPECT_NE(log.find("cell 1 1 = \" 100000.0000    0.0000    0.0000"), std::string::npos) << log;
   EXPECT_EQ(log.find("****"), std::string::npos) << log;
@@ -216,7 +220,8 @@ TEST(GintegraxSession, ChecksOfTheForm) {
                   "set 1004 fresh\nmenu 40005\nanswer ok\n"
                   "set 1006 4 4 4 90 90 90\nset 1019 1 0 0 0 1 0 0 0\nmenu 40005\nanswer ok\n"
                   "set 1019 \"\"\nset 1021 0.5 x 0\nmenu 40005\nanswer ok\n"
-                  "set 1021 \"\"\ncheck 1022 1\nset 1002 t\nmenu 40008\nclose @2\nclose\n",
+                  "set 1021 \"\"\ncheck 1022 1\nset 1002 t\nmenu 40005\nfile " + (s.job / "fresh.red").string() +
+                      "\nmenu 40008\nclose @2\nclose\n",
                   s.job_arg()),
             0)
       << s.read(s.dir.path / "out.txt");
@@ -231,9 +236,9 @@ TEST(GintegraxSession, ChecksOfTheForm) {
   EXPECT_NE(log.find("dialog-field 1 1042 = \"\"", after_new), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1032 = \"\"", after_new), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1022 = 0", log.find("<< check 1022 1")), std::string::npos) << log;
-  // The form as saved by Run: leaving asks nothing.
+  // Leaving asks nothing.
   EXPECT_EQ(log.find("Save it before leaving?"), std::string::npos) << log;
-  // Run saved the valid form as fresh.red and ran integrax on it.
+  // Save wrote the valid form as fresh.red and Run ran integrax on it.
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "fresh|" + s.job.string() + "\n");
   const std::string saved = s.read(s.job / "fresh.red");
   EXPECT_EQ(saved, "TITLE t\nINPFIL \nOUTFIL fresh\nCELL     4.000000    4.000000    4.000000     90.0000     90.0000     90.0000\n"
@@ -324,8 +329,8 @@ TEST(GintegraxSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
   EXPECT_NE(s.log().find("device.red cannot be read: a device, not a regular file"), std::string::npos) << s.log();
 }
 
-// A full disk, then a kill, while Run saves the job: the job file is as it
-// was and integrax is not started; the full disk is said in a box.
+// A full disk, then a kill, while Save writes the job: the job file is as
+// it was and integrax is not started; the full disk is said in a box.
 TEST(GintegraxSession, AFailedSaveLeavesTheJobAndRunsNothing) {
   struct Case {
     bool kill;
@@ -336,7 +341,9 @@ TEST(GintegraxSession, AFailedSaveLeavesTheJobAndRunsNothing) {
     Session s;
     s.fake_integrax(0);
     const auto before = korv::test::folder_files(s.job);
-    EXPECT_EQ(s.run("set 1002 Edited title\nmenu 40008\nanswer ok\nmenu 40007\nanswer no\n", s.job_arg(),
+    EXPECT_EQ(s.run("set 1002 Edited title\nmenu 40005\nfile " + (s.job / "job.red").string() +
+                        "\nanswer yes\nanswer ok\nmenu 40007\n",
+                    s.job_arg(),
                     {korv::test::write_fault(300, c.kill)}),
               c.status)
         << s.read(s.dir.path / "out.txt");

@@ -383,14 +383,12 @@ std::string Integrax_Program(std::string& where) {
 }
 
 void Run_Integrax() {
-  if (!Collect_Job_Dialog()) return;
+  // The job is not saved first: integrax reads the job file as last saved.
   const std::string code = rtrim(Job.code);
   if (code.empty()) {
     info_box("The input file passed to Integrax program was empty!");
     return;
   }
-  // integrax reads the job file: what the form shows is saved first.
-  if (!save_job(false)) return;
   std::string where;
   const std::string program = Integrax_Program(where);
   if (program.empty()) {
