@@ -109,8 +109,12 @@ void read_buffer_lines(std::istream& in, int screen) {
   int n = 0;
   while (n < Max_Phase_Files && std::getline(in, line)) {
     const std::string name = rtrim(line);
-    if (name.find_first_not_of(' ') == std::string::npos) continue;  // a blank line names nothing
     std::error_code ec;
+    // every line names a file, a blank one too (which names none)
+    if (name.find_first_not_of(' ') == std::string::npos) {
+      fail(" The file: " + name + "  does not exist!");
+      return;
+    }
     if (const std::string why = io::input_file_refusal(name); !why.empty()) {
       fail(" The file: " + name + " cannot be read: " + why);
       return;

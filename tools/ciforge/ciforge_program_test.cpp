@@ -212,6 +212,16 @@ TEST_F(CiforgeRun, AResFileIsAKeywordStructureFile) {
   EXPECT_EQ(korv::trimmed(Job.Phases(1).Space_Group_Symbol), "P 4/m m m");
 }
 
+// Every line of a buffer names a phase file: a blank one names none.
+TEST_F(CiforgeRun, ABlankBufferLineIsAFileThatDoesNotExist) {
+  korv::test::write_file("p1.cif", cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+  korv::test::write_file("p2.cif", cubic_cif({"Ni1 Ni 0 0 0 0.01"}));
+  korv::test::write_file("gap.buf", "p1.cif\n\np2.cif\n");
+  const Ciforge_Run r = run({"gap.buf"});
+  EXPECT_EQ(r.status, 1) << screen_text(r);
+  EXPECT_TRUE(r.has(" => ERROR:  The file:   does not exist!")) << screen_text(r);
+}
+
 TEST_F(CiforgeRun, PhaseFileWithoutAnExtension) {
   korv::test::write_file("noext", cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
   korv::test::write_file("n.buf", "noext\n");
