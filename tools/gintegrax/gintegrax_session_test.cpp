@@ -96,9 +96,9 @@ TEST(GintegraxSession, RunStartsIntegraxOnTheJobAsLastSaved) {
 
 // Save, then Run, on the user's file: the file integrax reads keeps the
 // user's comments, every line of the form in the program's layout (the
-// scale in G12.4).  A number field that does not read is refused by name
-// at Save and nothing is written.
-TEST(GintegraxSession, SaveWritesTheLayoutAndRefusesAFieldThatDoesNotRead) {
+// scale in G12.4).  A number field the kit cannot read saves the job
+// without that value.
+TEST(GintegraxSession, SaveWritesTheLayoutAndLeavesOutAFieldThatDoesNotRead) {
   Session s;
   s.fake_integrax(0);
   const std::string users = in_layout(s.read(fs::path(GINTEGRAX_EXAMPLES) / "job.red"));
@@ -106,19 +106,18 @@ TEST(GintegraxSession, SaveWritesTheLayoutAndRefusesAFieldThatDoesNotRead) {
   ASSERT_EQ(s.run(save + "menu 40008\nclose @2\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
   EXPECT_EQ(s.read(s.job / "job.red"), users);
   EXPECT_EQ(s.read(s.dir.path / "seen.red"), users);
-  fs::remove(s.dir.path / "calls.txt");
   struct Case {
-    std::string field, text, message;
+    std::string field, text, key;
   };
-  const Case cases[] = {{"1016", "abc", "The Wavelength field does not read as a number: abc"},
-                        {"1045", "1.0x", "The Scale Factor field does not read as a number: 1.0x"}};
+  const Case cases[] = {{"1016", "abc", "\nWAVE"}, {"1045", "1.0x", "\nSCALE"}};
   for (const Case& c : cases) {
-    ASSERT_EQ(s.run("set " + c.field + " " + c.text + "\nmenu 40005\nanswer ok\nmenu 40007\n", s.job_arg()), 0)
+    korv::test::write_file((s.job / "job.red").string(), users);
+    ASSERT_EQ(s.run("set " + c.field + " " + c.text + "\n" + save + "menu 40007\n", s.job_arg()), 0)
         << s.read(s.dir.path / "out.txt");
-    const std::string log = s.log();
-    EXPECT_NE(log.find(c.message), std::string::npos) << log;
-    EXPECT_EQ(s.read(s.job / "job.red"), users) << c.field;
-    EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt")) << c.field;
+    EXPECT_EQ(s.log().find("does not read as a number"), std::string::npos) << s.log();
+    const std::string saved = s.read(s.job / "job.red");
+    ASSERT_NE(users.find(c.key), std::string::npos);
+    EXPECT_EQ(saved.find(c.key), std::string::npos) << c.field << "\n" << saved;
   }
   // A job file that is not there: the box in its own words.
   ASSERT_NE(s.run("close\n", {(s.job / "none.red").string()}), 0);

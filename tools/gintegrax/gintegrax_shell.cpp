@@ -197,18 +197,11 @@ bool Collect_Job_Dialog() {
   Job.cell_angles = {c[3], c[4], c[5]};
   gui::dialog_get_string(1008, s);
   Job.space_group = rtrim(s).substr(0, 60);
-  // A number field that does not read is refused, not left out of the file;
-  // a blank one writes no line.
-  auto number = [&](int field, const char* name, float& value, bool& present) {
+  // A number field that is blank, or that the kit cannot read, saves the
+  // job without that value.
+  auto number = [&](int field, const char*, float& value, bool& present) {
     gui::dialog_get_string(field, s);
-    present = false;
-    if (blank(s)) return true;
-    // (nor is a number that is not finite or would fill its field with stars)
-    if (!gui::dialog_get_real(field, value) || !std::isfinite(value) || std::fabs(value) > 999999.0f) {
-      error_box(std::string("The ") + name + " field does not read as a number: " + rtrim(s));
-      return false;
-    }
-    present = true;
+    present = !blank(s) && gui::dialog_get_real(field, value) && std::isfinite(value);
     return true;
   };
   if (!number(1016, "Wavelength", Job.wavelength, Job.wavelength_present)) return false;
