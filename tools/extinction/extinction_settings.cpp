@@ -326,7 +326,8 @@ bool Read_Reflections(const std::string& file, const Extinction_Settings& s, std
           !shelx_int(p.substr(8, 4), l) || !shelx_real(p.substr(12, 8), 2, r.intensity) ||
           !shelx_real(p.substr(20, 8), 2, r.sigma))
         break;
-      if (h == 0 && k == 0 && l == 0) break;  // the SHELX end record
+      // a 0 0 0 record is read like any other: the list ends at a record
+      // that cannot be read or at the end of the file
       r.h = {h, k, l};
       imax = std::max(imax, r.intensity);
       list.push_back(r);
