@@ -247,6 +247,10 @@ TEST_F(LayerfaultRun, GraphiteTemplateFillsBothLayers) {
   korv::io::close_unit(korv::io::stdin_unit);
   ASSERT_EQ(status, 0) << console;
   std::vector<std::string> lines = korv::test::read_lines("graphite.flts");
+  // the transitions also as tables of A, B, C and ALPHA, none of the FW factors
+  for (const char* table : {" TABLE A", " TABLE B", " TABLE C", " TABLE ALPHA"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), table), lines.end()) << table;
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), " TABLE FW11"), lines.end());
   // Two atoms in each layer, each occupied once.
   int layer = 0;
   int atoms[3] = {0, 0, 0};
