@@ -246,9 +246,11 @@ TEST(GintegraxSession, ChecksOfTheForm) {
 
 TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
   Session s;
-  // Three domains typed, the second left blank (a zero matrix); one taken
-  // away again by the spin; Save as the proposed name; Print; Exit with an
-  // edit ends the program at once, without a question.
+  // New fills no twin field for a job without a twin, so the twin fields
+  // keep the opened job's values (its diffractometer, its second domain);
+  // three domains given, the third typed over; one taken away again by the
+  // spin; Save as the proposed name; Print; Exit with an edit ends the
+  // program at once, without a question.
   ASSERT_EQ(s.run("menu 40002\nset 1006 4 4 4 90 90 90\ncheck 1025 1\nset 1027 two\nset 1037 3\n"
                   "cell 1038 1 1 1 0 0 0 1 0 0 0 1\ncell 1038 1 3 0 1 0 1 0 0 0 0 -1\nset 1037 2\nset 1004 tw\n"
                   "menu 40005\nfile " + (s.job / "tw.red").string() + "\n"
@@ -261,8 +263,8 @@ TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
   const std::string saved = s.read(s.job / "tw.red");
   EXPECT_NE(saved.find("TWIN \nTWIN_nam two\nTWIN_typ    1\n"
                        "TWIN_mat       1.0000      0.0000      0.0000      0.0000      1.0000      0.0000      0.0000      0.0000      1.0000\n"
-                       "TWIN_mat       0.0000      0.0000      0.0000      0.0000      0.0000      0.0000      0.0000      0.0000      0.0000\n"
-                       "TWIN_mac \nTWIN_end \n"),
+                       "TWIN_mat      -0.5000      0.8660      0.0000     -0.8660     -0.5000      0.0000      0.0000      0.0000      1.0000\n"
+                       "TWIN_mac D9 four-circle\nTWIN_end \n"),
             std::string::npos)
       << saved << log;
   EXPECT_NE(log.find("print \"tw.red\" to \"" + (s.dir.path / "tw.pdf").string() + "\" pages 1"), std::string::npos) << log;

@@ -157,6 +157,13 @@ void Fill_Job_Dialog() {
   gui::dialog_put_string(1032, Job.twin_space_group_present ? rtrim(Job.twin_space_group) : std::string());
   gui::dialog_put_string(1042, Job.ub_present ? Matrix_Text(Job.ub_matrix, 10) : std::string());
   gui::dialog_put_string(1043, Job.twin_transformation_present ? Matrix_Text(Job.twin_transformation, 10) : std::string());
+  if (!Job.twin_present) {
+    // no twin: the box unchecked and the twin fields disabled, nothing more
+    gui::dialog_put_check_box(1025, 0);
+    set_twin_fields(false);
+    twin_shown = false;
+    return;
+  }
   gui::dialog_put_string(1027, rtrim(Job.twin_name));
   gui::dialog_put_string(1034, rtrim(Job.diffractometer));
   gui::dialog_put_integer(1037, Job.domain_count);
