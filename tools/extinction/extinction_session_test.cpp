@@ -170,23 +170,17 @@ TEST(ExtinspectSession, FilesThatDoNotReadAreRefusedWithTheirReason) {
   }
 }
 
-// A threshold that is no percentage is refused with a box naming the
-// field and its range; nothing is written and the dialog stays.
-TEST(ExtinspectSession, AThresholdBeyondItsRangeIsRefused) {
-  for (const char* value : {"2147483647", "100.5", "-1", "3e9"}) {
+// The threshold is taken as given (its field holds 0 to 3.4e38): 100.5 %
+// asks for more than the strongest intensity and runs all the same.
+TEST(ExtinspectSession, AThresholdIsTakenAsGiven) {
+  for (const char* value : {"100.5", "100"}) {
     Session s;
-    ASSERT_EQ(s.run(std::string("set 1012 ") + value + "\nbutton 1028\nanswer ok\nbutton 1029\n", "lamno3.klf"), 0)
+    ASSERT_EQ(s.run(std::string("set 1012 ") + value + "\nbutton 1028\nbutton 1029\n", "lamno3.klf"), 0)
         << value << s.read("out.txt");
     const std::string log = s.read("log.txt");
-    EXPECT_NE(log.find("Intensity observed Def. (% Max. Intensity) must lie between 0 and 100."), std::string::npos)
-        << value << log;
-    EXPECT_EQ(log.find("****"), std::string::npos) << value;
-    EXPECT_FALSE(fs::exists(s.dir.path / "lamno3.spg")) << value;
+    EXPECT_EQ(log.find("must lie between 0 and 100"), std::string::npos) << value << log;
+    EXPECT_NE(log.find(std::string("Threshold in %      :   ") + value), std::string::npos) << value << log;
   }
-  // 100 % is a threshold: the run goes.
-  Session s;
-  ASSERT_EQ(s.run("set 1012 100\nbutton 1028\nbutton 1029\n", "lamno3.klf"), 0) << s.read("out.txt");
-  EXPECT_NE(s.read("log.txt").find("Threshold in %      :   100.00"), std::string::npos) << s.read("log.txt");
 }
 
 // Starts that run no test leave the folder, older results in it, byte for

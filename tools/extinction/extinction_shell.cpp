@@ -171,17 +171,6 @@ bool Get_Dialog_Values() {
     s.error = 1;
     return false;
   }
-  // A threshold or a largest angle that makes no sense is refused, naming the field and its range.
-  const char* out_of_range = nullptr;
-  if (!(s.thre >= 0.0f && s.thre <= 100.0f))
-    out_of_range = "Intensity observed Def. (% Max. Intensity) must lie between 0 and 100.";
-  else if (s.powder && !(s.angm > 0.0f && s.angm <= 180.0f))
-    out_of_range = "Max. Scattering Variable must lie between 0 and 180.";
-  if (out_of_range) {
-    korv::Warning_Message(out_of_range);
-    s.error = 1;
-    return false;
-  }
   return true;
 }
 
