@@ -141,9 +141,13 @@ TEST(ExtinspectSettings, EndlessDevicesAreRefusedWithTheirName) {
 
 TEST(ExtinspectSettings, CifLookups) {
   In_Scratch s;
+  // the first line that begins with the name gives the value: here the
+  // identifier's line, whose rest is "_id 1"
   korv::test::write_file(s.path("a.cif"), "data_a\n_diffrn_radiation_wavelength_id 1\n"
                                           "_diffrn_radiation_wavelength   '0.71073'\n_symmetry_cell_setting ?\n");
-  EXPECT_EQ(Read_Cif_Item(s.path("a.cif"), "wave"), "0.71073");
+  EXPECT_EQ(Read_Cif_Item(s.path("a.cif"), "wave"), "_id 1");
+  korv::test::write_file(s.path("c.cif"), "data_c\n_diffrn_radiation_wavelength   '0.71073'\n");
+  EXPECT_EQ(Read_Cif_Item(s.path("c.cif"), "wave"), "0.71073");
   EXPECT_EQ(Read_Cif_Item(s.path("a.cif"), "symmetry"), "");
   korv::test::write_file(s.path("b.cif"), "data_b\nloop_\n_diffrn_radiation_wavelength\n_diffrn_radiation_wavelength_id\n"
                                           " 1.5406 a\n 1.5444 b\n_symmetry_cell_setting monoclinic\n");

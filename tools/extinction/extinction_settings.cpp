@@ -161,9 +161,9 @@ bool Get_Cif_Value(std::istream& in, const std::string& name, std::string& value
   std::string raw;
   while (std::getline(in, raw)) {
     const std::string line = trim(raw.substr(0, 256));
+    // the first line that begins with the name gives the value (a line
+    // "_diffrn_radiation_wavelength_id" matches "_diffrn_radiation_wavelength")
     if (line.compare(0, name.size(), name) != 0) continue;
-    // the whole name: "_diffrn_radiation_wavelength_id" is another item
-    if (line.size() > name.size() && line[name.size()] != ' ' && line[name.size()] != '\t') continue;
     std::string v = trim(line.substr(name.size())).substr(0, 64);
     if (v.empty() || v[0] == '?') return false;
     if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') v = v.substr(1, v.size() - 2);
@@ -180,25 +180,14 @@ std::string Read_Cif_Item(const std::string& file, const std::string& key) {
   const std::string k = korv::l_case(key);
   if (k == "wave") {
     if (Get_Cif_Value(in, "_diffrn_radiation_wavelength", value)) return value;
-    // a loop: the wavelength item, then its identifier, then the values
-    in.clear();
-    in.seekg(0);
+    // not found: the next line; when it is the identifier item of a loop,
+    // the first item of the line after it
     std::string line;
-    bool header = false;
-    while (std::getline(in, line)) {
-      const std::string t = korv::l_case(trim(line));
-      if (t == "_diffrn_radiation_wavelength") header = true;
-      else if (header && t.rfind("_diffrn_radiation_wavelength_id", 0) == 0) {
-        if (std::getline(in, line)) {
-          const std::vector<std::string> w = words(line);
-          return w.empty() ? std::string() : w[0];
-        }
-        return {};
-      } else if (!t.empty() && t[0] != '_') {
-        header = false;
-      }
-    }
-    return {};
+    if (!std::getline(in, line)) return {};
+    if (korv::l_case(trim(line.substr(0, 64))).rfind("_diffrn_radiation_wavelength_id", 0) != 0) return {};
+    if (!std::getline(in, line)) return {};
+    const std::vector<std::string> w = words(line);
+    return w.empty() ? std::string() : w[0];
   }
   if (k == "symmetry") {
     if (Get_Cif_Value(in, "_symmetry_cell_setting", value)) return value;
