@@ -38,23 +38,33 @@ TEST(TabulixFiles, StartsThatDoNothingKeepTheFiles) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(folder_files(dir.path), before);
   }
-  // A session given no input at all writes nothing, the log included; one
-  // that answers appends to the log, every other file stays as it was.
-  korv::test::Program_Run r = run_program(TABULIX_EXE, {}, dir.path);
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(folder_files(dir.path), before);
-  const korv::test::Scratch_Dir fresh("tabulix_no_input");
-  r = run_program(TABULIX_EXE, {}, fresh.path);
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_TRUE(folder_files(fresh.path).empty());
-  r = run_program(TABULIX_EXE, {}, dir.path, {}, "0\n\n");
-  EXPECT_EQ(r.status, 0) << r.output;
-  auto after = folder_files(dir.path);
-  EXPECT_EQ(after.at("Tabulix.log").rfind("an earlier log\n LOG-file of the program: Tabulix\n", 0), 0u);
-  after.erase("Tabulix.log");
+  // A session given no input at all heads the log, after the earlier
+  // log's text; an argument is ignored; every other file stays as it was.
   auto kept = before;
   kept.erase("Tabulix.log");
-  EXPECT_EQ(after, kept);
+  const std::string header = " LOG-file of the program: Tabulix\n ===================================\n => Date: ";
+  struct Start {
+    const char* what;
+    std::vector<std::string> args;
+    const char* typed;
+  } starts[] = {{"no input", {}, ""}, {"an argument, no input", {"job.txt"}, ""}, {"zero", {}, "0\n\n"}};
+  std::string log = "an earlier log\n";
+  for (const Start& c : starts) {
+    SCOPED_TRACE(c.what);
+    const korv::test::Program_Run r = run_program(TABULIX_EXE, c.args, dir.path, {}, c.typed);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("     Principal Menu "), std::string::npos) << r.output;
+    auto after = folder_files(dir.path);
+    const std::string now = after.at("Tabulix.log");
+    EXPECT_EQ(now.rfind(log + header, 0), 0u) << now;
+    log = now;
+    after.erase("Tabulix.log");
+    EXPECT_EQ(after, kept);
+  }
+  const korv::test::Scratch_Dir fresh("tabulix_no_input");
+  const korv::test::Program_Run r = run_program(TABULIX_EXE, {}, fresh.path);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(read_file((fresh.path / "Tabulix.log").string()).rfind(header, 0), 0u);
 }
 
 TEST(TabulixFiles, AFailedWriteKeepsTheOlderFileAndEndsWithStatusOne) {

@@ -10,10 +10,6 @@ int main(int argc, char** argv) {
     std::printf("%s", usage);
     return 0;
   }
-  // No other argument is taken: a start that fails writes nothing (no log).
-  if (argc > 1) {
-    std::fprintf(stderr, "tabulix: the argument %s is not taken: the program takes none\n%s", argv[1], usage);
-    return 1;
-  }
+  // Any other argument is ignored: everything comes from standard input.
   return tabulix::Run_Tabulix();
 }

@@ -69,33 +69,17 @@ int Run_Tabulix() {
     korv::Error_Message("The log file Tabulix.log cannot be opened in the working directory");
     return 1;
   }
-  // The log is held until the first answer: a session given no input at
-  // all writes nothing.
-  io::open_unit_memory(Log_Unit);
-  Log_Header();
-  bool log_open = false, failed = false;
-  On_First_Answer([&] {
-    const std::string held = io::memory_contents(Log_Unit);
-    io::close_unit(Log_Unit);
-    if (!Open_Log(log_name, false)) {
-      korv::Error_Message("The log file Tabulix.log cannot be opened in the working directory");
-      io::open_unit_memory(Log_Unit);
-      failed = true;
-      return;
-    }
-    log_open = true;
-    size_t from = 0;
-    for (size_t end = held.find('\n'); end != std::string::npos; from = end + 1, end = held.find('\n', from))
-      Log(std::string_view(held).substr(from, end - from));
-    io::flush_unit(Log_Unit);
-  });
+  // The log is opened and headed before the first menu, also when no
+  // answer follows.
+  if (!Open_Log(log_name, true)) {
+    korv::Error_Message("The log file Tabulix.log cannot be opened in the working directory");
+    return 1;
+  }
+  bool failed = false;
   Reset_Files_Not_Written();
   Principal_Menu();
-  On_First_Answer(nullptr);
   failed = failed || Any_File_Not_Written();
-  if (!log_open) {
-    io::close_unit(Log_Unit);
-  } else if (io::close_unit(Log_Unit) != io::io_ok) {
+  if (io::close_unit(Log_Unit) != io::io_ok) {
     Put(" => The log file Tabulix.log could not be written whole");
     failed = true;
   }

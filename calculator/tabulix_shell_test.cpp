@@ -52,17 +52,17 @@ TEST(TabulixProgram, TwoRunsLeaveTwoHeadersAndEndNormally) {
     EXPECT_EQ(Count(screen, "     Principal Menu "), 1);
     EXPECT_NE(screen.find(" \n => Press <enter> to close the program ..."), std::string::npos);
     EXPECT_EQ(screen.find("\033["), std::string::npos);  // not a terminal: no clearing
-    // a session given no input writes no log
+    // a session given no input heads the log too
     if (c.typed[0] == '\0') {
-      EXPECT_EQ(Count(file_text(dir + "/Tabulix.log"), " LOG-file of the program: Tabulix"), 1);
+      EXPECT_EQ(Count(file_text(dir + "/Tabulix.log"), " LOG-file of the program: Tabulix"), 2);
     }
   }
   const std::string log = file_text(dir + "/Tabulix.log");
-  ASSERT_TRUE(std::regex_match(log, std::regex("(" + std::string(" LOG-file[^]*?\n  \n") + "){2}")));
+  ASSERT_TRUE(std::regex_match(log, std::regex("(" + std::string(" LOG-file[^]*?\n  \n") + "){3}")));
   int headers = 0;
   for (auto it = std::sregex_iterator(log.begin(), log.end(), header_re); it != std::sregex_iterator(); ++it)
     ++headers;
-  EXPECT_EQ(headers, 2);
+  EXPECT_EQ(headers, 3);
 }
 
 TEST(TabulixProgram, EndOfInputInsideASubMenuUnwinds) {

@@ -13,9 +13,12 @@ void Wyckoff_Compare_Group();
 // Compares every group named on a "SPGR" line of itgen.spg.
 void Wyckoff_Compare_File();
 
-// Derives the special Wyckoff positions of grp into derived, in the table's
-// letter order; when the lists differ (in number, or by a position one of
-// them lacks), both go to Wyckoff_Positions.inf and the log.
+// Derives the special Wyckoff orbits of grp into derived in two passes: the
+// fixed points, lines and planes of the operators without an intrinsic
+// translation (eight lattice shifts each), then the points of the lines at
+// j/8 whose site is larger.  Multiplicities, position texts; no site letter
+// or symbol.  When the table holds another number of orbits, both lists go
+// to Wyckoff_Positions.inf (replaced at every call) and the log.
 void Compute_Wyckoff_Orbits(const korv::Space_Group_Type& grp, korv::Wyckoff_Type* derived = nullptr);
 
 // A position text back into constants ts, coefficients pt and parameter

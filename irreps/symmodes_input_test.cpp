@@ -76,7 +76,13 @@ TEST(SymmodesInput, RefusalsStopTheRun) {
       {{"KVEC 0 0 0 GM"}, "please provide SPGR/GEN before KVEC"},
       {{"SPGR P -1", "ATOM Fe Fe 0 0 0", "KVEC 0 0 0 GM"}, "must follow KVEC"},
       {{"SPGR P -1", "KVEC 0 0 0 GM", "ATOM Fe Fe 0.1 0.2"}, "three coordinates"},
-      {{"SPGR P -1", "KVEC 0 0 0 GM", "SUBL Fe 2", "At   0.1 0.2 0.3", "At   0.5 0.5 0.5"}, "finished with errors"},
+      // the site's report, which no listing will hold, is in the message
+      {{"SPGR P -1", "KVEC 0 0 0 GM", "SUBL Fe 2", "At   0.1 0.2 0.3", "At   0.5 0.5 0.5"},
+       " Fatal error: analysis for site  1\n => The atom at ("},
+      {{"SPGR P -1", "KVEC 0 0 0 GM", "SUBL Fe 2", "At   0.1 0.2 0.3", "At   0.5 0.5 0.5"},
+       "does not belong to the same sublattice as that of ("},
+      {{"SPGR P -1", "KVEC 0 0 0 GM", "SUBL Fe 2", "At   0.1 0.2 0.3", "At   0.5 0.5 0.5"},
+       ")\n => The program has finished with errors!"},
       {{"SPGR Q 9 9 9", "KVEC 0 0 0 GM"}, ""},
   };
   for (const Case& c : cases) {

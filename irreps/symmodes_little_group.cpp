@@ -180,7 +180,10 @@ bool Coset_Representatives(int lun, std::string_view group_text, int list_switch
   if (list_switch == 1) return true;
   for (int s = 1; s <= out.ncoset; ++s) out.texts[static_cast<size_t>(s)] = op_text(out.Coset_Array(s));
   korv::io::write_line(lun, "");
-  korv::io::write_line(lun, "  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: " + std::string(group_text));
+  // the symbol in its 20 characters (a generator text in its 120), blanks kept
+  std::string full(group_text);
+  if (const size_t width = generators_given ? 120 : 20; full.size() < width) full.resize(width, ' ');
+  korv::io::write_line(lun, "  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: " + full);
   korv::io::write_line(lun, "");
   korv::io::write_line(lun, "  Num          Symmetry-Element                  Eqv. Positions ");
   korv::io::write_line(lun, " -------------------------------------------------------------- ");

@@ -289,7 +289,10 @@ TEST(SymmodesLittleGroup, CosetRepresentativesAndTheirListing) {
         for (int e = 1; e <= cl.ncoset; ++e) found = found || Equal_Seitz_Block(3, p, cl.Coset_Array(e));
         EXPECT_TRUE(found);
       }
-    EXPECT_NE(listing.find("  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: " + symbol), std::string::npos);
+    // the symbol at its full length: 20 characters, 120 for generators, blanks kept
+    const std::string head = "  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: " + symbol +
+                             std::string((c.generators ? 120u : 20u) - symbol.size(), ' ') + "\n";
+    EXPECT_NE(listing.find(head), std::string::npos) << listing;
     EXPECT_NE(listing.find(" (  1)   "), std::string::npos);
     EXPECT_EQ(listing.find(" (  2)   ") != std::string::npos, c.ncoset > 1);
   }

@@ -42,16 +42,13 @@ std::complex<double> irrep_char(int nu, int g) {
   return {group.Irrep_Char_Modulus(nu, g), group.Irrep_Char_Phase(nu, g)};
 }
 
-void count_warnings(int lun, std::vector<std::string>& warnings, const std::complex<double>& a, const char* what,
+// The warnings go to the screen list only, not to the listing.
+void count_warnings(std::vector<std::string>& warnings, const std::complex<double>& a, const char* what,
                     const char* where = "") {
-  if (!korv::zbelongn(static_cast<float>(a.real()))) {
+  if (!korv::zbelongn(static_cast<float>(a.real())))
     warnings.push_back(fmt(" => Warning! Non-integer N_nu%s!%s ->%8.5f", what, where, a.real()));
-    korv::io::write_line(lun, warnings.back());
-  }
-  if (std::abs(a.imag()) > 0.0002) {
+  if (std::abs(a.imag()) > 0.0002)
     warnings.push_back(fmt(" => Warning! Imaginary N_nu%s!%s ->%8.5f", what, where, a.imag()));
-    korv::io::write_line(lun, warnings.back());
-  }
 }
 
 }  // namespace
@@ -178,9 +175,9 @@ void Decompose_Representations(int lun, std::vector<std::string>& warnings) {
     }
     A /= n;
     P /= n;
-    count_warnings(lun, warnings, A, "");
+    count_warnings(warnings, A, "");
     S.N_nu[static_cast<size_t>(nu)] = round_half_away(A.real());
-    count_warnings(lun, warnings, P, "(Perm)");
+    count_warnings(warnings, P, "(Perm)");
     S.N_nu_Perm[static_cast<size_t>(nu)] = round_half_away(P.real());
   }
   out("");
@@ -227,7 +224,7 @@ void Decompose_Representations(int lun, std::vector<std::string>& warnings) {
         for (int g = 1; g <= ng; ++g)
           M += irrep_char(mu, g) * static_cast<double>(S.Chi_Vector[static_cast<size_t>(g)]) * std::conj(irrep_char(nu, g));
         M /= n;
-        count_warnings(lun, warnings, M, "", " (In exchange Multiplets)");
+        count_warnings(warnings, M, "", " (In exchange Multiplets)");
         counts[static_cast<size_t>(nu)] = round_half_away(M.real());
       }
       const std::string text = rtrim(decomposition_text(counts, nirr));

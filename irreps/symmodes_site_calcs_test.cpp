@@ -157,9 +157,9 @@ TEST(SymmodesSiteCalcs, TheToleranceIsTheRunsAsItStands) {
   }
 }
 
-TEST(SymmodesSiteCalcs, NonIntegerCountsAreWarnedAndListed) {
+TEST(SymmodesSiteCalcs, NonIntegerCountsAreWarnedOnTheScreen) {
   // Inconsistent characters (one operator, Chi_V 3, Chi_P 0.5): N_nu = 1.5
-  // is reported on the screen list and in the listing, and rounded to 2.
+  // is reported on the screen list, not in the listing, and rounded to 2.
   Reset_Tables();
   group.Num_Group_Ops = 1;
   group.Num_Irreps = 1;
@@ -177,7 +177,7 @@ TEST(SymmodesSiteCalcs, NonIntegerCountsAreWarnedAndListed) {
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0], " => Warning! Non-integer N_nu! -> 1.50000");
   EXPECT_EQ(warnings[1], " => Warning! Non-integer N_nu(Perm)! -> 0.50000");
-  EXPECT_NE(listing.find(warnings[0]), std::string::npos);
+  EXPECT_EQ(listing.find("Warning!"), std::string::npos) << listing;
   EXPECT_EQ(site_calc.N_nu[1], 2);
   EXPECT_EQ(site_calc.N_nu_Perm[1], 1);
 }

@@ -41,7 +41,7 @@ std::string pos3(const korv::Vec3f& x) {
 
 }  // namespace
 
-bool Site_Operators(int lun, int site) {
+bool Site_Operators(int lun, int site, std::string* report) {
   const auto s = static_cast<size_t>(site);
   const int N = sites.Site_Natoms[s];
   const korv::Vec3f x0 = sites.Site_Atom_Positions[s][1];
@@ -71,15 +71,20 @@ bool Site_Operators(int lun, int site) {
     }
   }
   if (m == N) return true;
-  korv::io::write_line(lun, "");
-  korv::io::write_line(lun, "");
+  // The report goes to the listing and, line by line, to report.
+  auto put = [&](const std::string& l) {
+    korv::io::write_line(lun, l);
+    if (report) *report += l + "\n";
+  };
+  put("");
+  put("");
   char b[64];
   std::snprintf(b, sizeof b, "%2d", site);
-  korv::io::write_line(lun, std::string(" Fatal error: analysis for site ") + b);
+  put(std::string(" Fatal error: analysis for site ") + b);
   for (int a = 1; a <= N; ++a)
     if (!matched[static_cast<size_t>(a)])
-      korv::io::write_line(lun, " => The atom at (" + pos3(sites.Site_Atom_Positions[s][static_cast<size_t>(a)]) +
-                                    ") does not belong to the same sublattice as that of (" + pos3(x0) + ")");
+      put(" => The atom at (" + pos3(sites.Site_Atom_Positions[s][static_cast<size_t>(a)]) +
+          ") does not belong to the same sublattice as that of (" + pos3(x0) + ")");
   return false;
 }
 

@@ -18,7 +18,7 @@ namespace symmodes {
 // of job.Lattice_Letter: Site_Atom_Operators "(op) + (shift)" and
 // Site_Atom_Symops (blanks removed).  An atom on no image is fatal: the
 // report goes to lun and the result is false.
-bool Site_Operators(int lun, int site);
+bool Site_Operators(int lun, int site, std::string* report = nullptr);
 
 // The atom of the site whose position differs from x by a lattice
 // translation, and that translation (position - x).  None: the warning on

@@ -37,7 +37,10 @@ namespace {
 constexpr int listing = 1;  // Opt_Listing_Unit
 constexpr int console = io::stdout_unit;
 
-void say(std::string_view text) { io::write_line(console, trimmed(text)); }
+// A text of the program as it stands; a module's message without its
+// trailing blanks.
+void say(std::string_view text) { io::write_line(console, text); }
+void say_message(std::string_view text) { io::write_line(console, trimmed(text)); }
 
 void banner(int lun) {
   io::write_line(lun, "");
@@ -134,7 +137,7 @@ constexpr std::string_view not_a_number_cost =
 
 // Error end: the message, then the closing prompt.
 int error_end(std::string_view message) {
-  if (!message.empty()) say(message);
+  if (!message.empty()) say_message(message);
   if (io::unit_connected(listing)) io::close_unit(listing);
   Wait_Enter_Key_Annealing();
   return 1;
@@ -171,7 +174,7 @@ bool read_observations(int& status) {
   }
   if (Obs_Error) {
     say(" => Error reading observations");
-    say(Obs_Error_Message);
+    say_message(Obs_Error_Message);
     if (io::unit_connected(listing)) io::close_unit(listing);
     status = 1;
     return false;
@@ -424,10 +427,10 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   // Step 12.
   Init_Refinement_Codes(&Opt_Atoms);
   Read_Refinement_Instructions(Opt_Lines, 1, Opt_Lines.nlines, Opt_Atoms, Opt_SpaceGroup);
-  if (Parser_Error_Flag) say(Parser_Error_Message);
+  if (Parser_Error_Flag) say_message(Parser_Error_Message);
   if (restraint_file) {
     Read_Refinement_Instructions(Opt_Restraint_Lines, 1, Opt_Restraint_Lines.nlines, Opt_Atoms, Opt_SpaceGroup);
-    if (Parser_Error_Flag) say(Parser_Error_Message);
+    if (Parser_Error_Flag) say_message(Parser_Error_Message);
   }
   // Step 13.
   if (Anti_Bump_Count >= 1) {

@@ -419,9 +419,12 @@ TEST(ThermoptProgram, BundledExample) {
   for (const char* f : {"rutile.klf", "rutile.hkl"}) fs::copy_file(fs::path(KORV_EXAMPLE_DIR) / f, d / f);
   const fs::path here = fs::current_path();
   fs::current_path(d);
-  const int status = Run_Job("rutile.klf");
+  int status = 1;
+  const std::string console = test::unit_output(6, [&] { status = Run_Job("rutile.klf"); });
   fs::current_path(here);
   ASSERT_EQ(status, 0);
+  // the closing text as it stands, its trailing blank kept
+  EXPECT_NE(console.find("\n Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES \n"), std::string::npos) << console;
   EXPECT_LT(Rutile_Error(Read_Back_X(d / "rutile_sol.klf", "O1")), 0.03);
   for (const char* f : {"rutile.out", "rutile_gen.cif", "rutile.vesta", "rutile.lvs", "rutile_sum.bvs"})
     EXPECT_TRUE(fs::exists(d / f)) << f;

@@ -112,8 +112,11 @@ void Add_Peak(std::vector<double>& Pair_Sum, const PDF_Pattern& pat, int n, floa
   const double gauss_norm = 0.9394372786996513;  // 2 sqrt(ln 2 / pi)
   int lo = n > 1 ? nint((rf - r1 - window * H) / step + 1.0f) : 1;
   int hi = n > 1 ? nint((rf - r1 + window * H) / step + 1.0f) : 1;
-  lo = std::max(lo, 1);
-  hi = std::min(hi, n);
+  // k1 raised to at least 1, then lowered to at most n; k2 lowered to at
+  // most n, then raised to at least 1: a window beyond the grid adds the
+  // peak's value at the end point
+  lo = std::min(std::max(lo, 1), n);
+  hi = std::max(std::min(hi, n), 1);
   if (lo <= hi) {
     // exp(-a x^2) on an even grid by recurrence: g(k+1) = g(k) q(k),
     // q(k+1) = q(k) c, c = exp(-2 a h^2); three exponentials a pair.
@@ -861,8 +864,8 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
     if (!any) continue;
     int lo = n > 1 ? nint((Hf * -2.15f + static_cast<float>(r) - r1) / step + 1.0f) : 1;
     int hi = n > 1 ? nint((Hf * 2.15f + static_cast<float>(r) - r1) / step + 1.0f) : 1;
-    lo = std::max(lo, 1);
-    hi = std::min(hi, n);
+    lo = std::min(std::max(lo, 1), n);  // as the peak's own window, so that the
+    hi = std::max(std::min(hi, n), 1);  // derivatives are those of G
     for (int k = lo; k <= hi; ++k) {
       double x = pat.r(k) - r;
       const double Peak_Profile = norm / H * std::exp(-alpha * x * x / (H * H));
@@ -1012,11 +1015,14 @@ bool Write_Pairs_List(const PDF_Phase_Type& phase, const Pair_Type_Table& kinds,
     ios |= write_line(lun, fmt("(i8,a)", pairs.Kinds[size_t(k - 1)].Ndist, "      " + label(k)));
   for (int k = 1; k <= pairs.Nkinds; ++k) {
     const Pair_Kind_Type& kr = pairs.Kinds[size_t(k - 1)];
-    ios |= write_line(lun, "# Label                 bi          bj           amp");
+    ios |= write_line(lun, "# Label      bi          bj           amp");
     float b1 = kinds.pair_power.rows() >= k ? kinds.pair_power(k, 1) : 0.0f;
     float b2 = kinds.pair_power.rows() >= k ? kinds.pair_power(k, 2) : 0.0f;
     float amp = kinds.pair_weight.size() >= k ? kinds.pair_weight(k) : 0.0f;
-    ios |= write_line(lun, fmt("(2x,a20,1x,2f12.6,f12.6)", korv::fixed_text(label(k), 20), b1, b2, amp));
+    // (t3,a,t11,2f12.6,t36,f12.6): the numbers from column 11 over the
+    // label, whose first eight characters stay
+    const std::string head = ("  " + korv::fixed_text(label(k), 20)).substr(0, 10);
+    ios |= write_line(lun, head + fmt("(2f12.6)", b1, b2) + " " + fmt("(f12.6)", amp));
     ios |= write_line(lun, "#   Num   Rij         fwhm        mult");
     for (int l = 1; l <= kr.Ndist; ++l) ios |= write_line(lun, fmt("(i6,2f12.6,i6)", l, kr.Rij(l), kr.Fwhm(l), kr.Mult(l)));
   }

@@ -663,6 +663,37 @@ TEST(PdfCalculation, PairsFile) {
   EXPECT_EQ(line, "# List of generated pairs for given compound of formula: Ni");
   std::getline(in, line);
   EXPECT_EQ(line, "# Number of different kind of pairs:     1");
+  // The kind's head: the numbers from column 11 over the label, whose first
+  // eight characters stay, amp from column 36.
+  while (std::getline(in, line) && line.rfind("# Label", 0) != 0) {
+  }
+  EXPECT_EQ(line, "# Label      bi          bj           amp");
+  std::getline(in, line);
+  ASSERT_EQ(line.size(), 47u) << line;
+  EXPECT_EQ(line.substr(0, 2), "  ");
+  EXPECT_EQ(line[34], ' ') << line;
+  double v[3];
+  ASSERT_EQ(pdf::Read_Free_Numbers(line.substr(10), v, 3), 3) << line;
+  EXPECT_EQ(line.substr(10, 12), korv::io::fmt("(f12.6)", v[0])) << line;
+}
+
+// A grid that ends before the window of every pair (Ni with B = 5, so wide
+// peaks: the first shell at 2.49 A reaches down to about 0.7 A): each pair
+// adds its Gaussian's value at the last point, which is the true tail of
+// the peaks there (the direct sum); every other point is -4 pi rho0 r.
+TEST(PdfCalculation, PairsBeyondTheGridAddTheirValueAtItsEnd) {
+  Model m = Nickel(3.524, 5.0);
+  pdf::PDF_Pattern p = Grid(0.1, 0.01, 51);  // 0.1 .. 0.6 A
+  pdf::PDF_Calculation_State st;
+  pdf::init_err_pdf();
+  pdf::Calculate_PDF(m.phase, m.str, m.kinds, p, st);
+  ASSERT_FALSE(pdf::PDF_Error_Flag) << pdf::PDF_Error_Message;
+  const std::vector<double> oracle = Oracle_G(m, p);
+  const double line_end = -4 * pi * m.phase.num_dens * p.r(p.npts);
+  const double tail = oracle[size_t(p.npts - 1)] - line_end;
+  ASSERT_GT(tail, 1e-6);  // the peaks' tails are there at 0.6 A
+  EXPECT_NEAR(p.Gcalc(p.npts) - line_end, tail, 0.05 * tail);
+  for (int k = 1; k < p.npts; ++k) EXPECT_NEAR(p.Gcalc(k), -4 * pi * m.phase.num_dens * p.r(k), 1e-6) << k;
 }
 
 // The Gaussian table of the pairs of Ni: each pair's window is the points

@@ -92,10 +92,11 @@ bool Fourier_Transform_Data_Matrix(const korv::Array2<float>& data, PDF_Pattern&
     for (int i = 1; i <= n; ++i) s(i, l) = std::sin(s(i, l)) * L(i, l);
   // The row w^T times s.
   pat.Gobs = korv::Array1<float>(m, 0.0f);
+  // T_l accumulated in single precision
   for (int l = 1; l <= m; ++l) {
-    double T = 0.0;
-    for (int i = 1; i <= n; ++i) T += double(w(i)) * s(i, l);
-    pat.Gobs(l) = float(2.0 * T / pi);
+    float T = 0.0f;
+    for (int i = 1; i <= n; ++i) T += w(i) * s(i, l);
+    pat.Gobs(l) = 2.0f * T / float(pi);
   }
   End_Transform(start);
   return true;
@@ -117,17 +118,16 @@ bool Fourier_Transform_Data(const korv::Array2<float>& data, PDF_Pattern& pat) {
       const double x = r - pat.Modif(3);
       M = (2.0 * pi / qn) * (1.0 - pat.Modif(1) * std::exp(-four_ln2 * x * x / pat.Modif(2)));
     }
-    double T = 0.0;
+    // each product and the sum T_l in single precision
+    const float rf = float(r), Mf = float(M), dqf = float(dq);
+    float T = 0.0f;
     for (int i = 1; i <= n; ++i) {
-      const double q = data(i, 1);
-      double L = 1.0;
-      if (pat.Modified) {
-        const double u = q * M;
-        L = Modification_Factor(u);
-      }
-      T += q * dq * data(i, 2) * std::sin(q * r) * L;
+      const float q = data(i, 1);
+      float L = 1.0f;
+      if (pat.Modified) L = float(Modification_Factor(q * Mf));
+      T += q * dqf * data(i, 2) * std::sin(q * rf) * L;
     }
-    pat.Gobs(l) = float(2.0 * T / pi);
+    pat.Gobs(l) = 2.0f * T / float(pi);
   }
   End_Transform(start);
   return true;

@@ -50,7 +50,7 @@ int Open_New(std::string_view name) {
   korv::io::OpenSpec how{korv::io::FileStatus::Replace, korv::io::FileAction::Write};
   const int st = lun < 0 ? korv::io::io_open_failed : korv::io::open_unit(lun, name, how);
   if (st != korv::io::io_ok) {
-    set_pdf_error("Error opening the file: " + std::string(name) + " (" + korv::io::iostat_text(st) + ")");
+    set_pdf_error("Error opening the file: " + std::string(name));
     return -1;
   }
   return lun;

@@ -212,9 +212,10 @@ TEST(PdfProgram, PairWeightsUseTheFormulasMeanPower) {
     double b1, b2, weight;
   };
   for (const Kind& k : {Kind{"Ni1-Ni1", 28, 28, 1.722656}, Kind{"Ni1-O1", 28, 8, 0.4921875}, Kind{"O1-O1", 8, 8, 0.140625}}) {
-    const size_t at = pairs.find("  " + korv::fixed_text(k.label, 20) + " ");
+    // the label's first eight characters, the numbers from column 11
+    const size_t at = pairs.find("\n  " + korv::fixed_text(k.label, 8));
     ASSERT_NE(at, std::string::npos) << k.label << "\n" << pairs;
-    std::istringstream line(pairs.substr(at + 23, 36));
+    std::istringstream line(pairs.substr(at + 11, 37));
     double b1 = 0, b2 = 0, w = 0;
     line >> b1 >> b2 >> w;
     EXPECT_EQ(b1, k.b1) << k.label;
@@ -389,6 +390,7 @@ TEST(PdfProgram, RefinedJobReadsBackEqual) {
   EXPECT_NEAR(j2.Phase_Cell(1).cell_len(1), 3.524, 1e-5);
 
   std::string text = korv::test::read_file(code + "_new.klf");
+  EXPECT_NE(text.find("\nQMAX   26.000000\n"), std::string::npos) << text;  // the keyword, then F12.6
   EXPECT_NE(text.find("! => Current Chi2:"), std::string::npos);
   EXPECT_NE(text.find("# kept comment"), std::string::npos);
   EXPECT_EQ(text.find("dropped comment"), std::string::npos);
@@ -1062,7 +1064,7 @@ TEST(PdfProgram, FailedProfileEndsTheRunBeforeTheRefinedFiles) {
   int status = 0;
   const std::string screen = korv::test::unit_output(korv::io::stdout_unit, [&] { status = Run_Program({code}); });
   EXPECT_EQ(status, 1);
-  EXPECT_NE(screen.find("\n => Error opening the file: " + (d / "ni.prf").string() + " ("), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\n => Error opening the file: " + (d / "ni.prf").string() + "\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\n => Program terminated! \n"), std::string::npos) << screen;
   // the outputs after the profile are not written
   for (const char* f : {"ni_new.klf", "ni.cif", "ni.vesta"}) EXPECT_FALSE(fs::exists(d / f)) << f;

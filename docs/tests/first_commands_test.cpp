@@ -27,7 +27,6 @@ TEST(FirstCommands, WrongArgumentsAndUnansweredPromptsAreRefusedAndWriteNothing)
     std::string input;  // standard input; empty: none
     const char* said;
   } cases[] = {
-      {"tabulix given a file", program("calculator/tabulix"), {"nosuchfile"}, "", "Usage: tabulix"},
       {"Spinlore given a file", program("tools/spinlore/Spinlore"), {"nosuchfile"}, "", "usage: Spinlore"},
       {"layerfault without its input", program("stacking/program/layerfault"), {}, "\n",
        "No structure input file given: nothing done"},
@@ -52,6 +51,12 @@ TEST(FirstCommands, WrongArgumentsAndUnansweredPromptsAreRefusedAndWriteNothing)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 2)
         << "a file was left";
   }
+  // tabulix takes no argument: one given is ignored, and the run heads its
+  // log Tabulix.log before the first menu, also when no answer follows.
+  const korv::test::Program_Run t = korv::test::run_program(program("calculator/tabulix"), {"nosuchfile"}, dir.path, {}, "");
+  EXPECT_EQ(t.status, 0) << t.output;
+  EXPECT_NE(t.output.find("     Principal Menu "), std::string::npos) << t.output;
+  EXPECT_EQ(korv::test::read_file((dir.path / "Tabulix.log").string()).rfind(" LOG-file of the program: Tabulix\n", 0), 0u);
 }
 
 }  // namespace first_commands_test

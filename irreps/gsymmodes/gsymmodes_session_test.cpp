@@ -51,9 +51,13 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   EXPECT_NE(log.find("Symmodes Text Editor"), std::string::npos) << log;
   EXPECT_EQ(session_count(log, "\nbox "), 0u) << log;
   EXPECT_EQ(session_count(log, "no box or dialog is open"), 0u) << log;
-  // Nothing was edited: the saved input is the file as it was, byte for
-  // byte (it asks for no short output, and the form shows none).
-  EXPECT_EQ(s.read("lamno3.smb"), original);
+  // Nothing was edited: the saved input is the file's fields in the
+  // program's layout ("SPGR  ", KVEC 3F8.4, ATOM label label 3F9.5; no
+  // short output asked, and the form shows none).
+  const std::string layout = "TITLE LaMnO3: magnetic modes of the Mn site (Pnma, k = 0, Mn at 4b)\nSPGR  P n m a\n"
+                             "KVEC   0.0000  0.0000  0.0000 GM\nBASIR AXIAL\nATOM Mn Mn  0.00000  0.00000  0.50000\n";
+  ASSERT_EQ(original.substr(0, original.find('\n')), layout.substr(0, layout.find('\n')));
+  EXPECT_EQ(s.read("lamno3.smb"), layout);
   EXPECT_NE(log.find("\"Short Output\" = 0"), std::string::npos) << log;
   // The cancelled Save as wrote nothing new.
   size_t files = 0;
@@ -99,41 +103,25 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   EXPECT_NE(s.read("log.txt").find("File not exists: none.smb"), std::string::npos) << s.read("log.txt");
 }
 
-// Exit, Quit, or the window's close box, with an edit not saved asks
-// whether to save it: Yes saves and ends, No ends and leaves the file as it
-// was, Cancel goes on.  Input as it was read or saved ends without a
-// question.
-TEST(GsymmodesSession, LeavingWithAnEditNotSavedAsks) {
+// Exit, Quit and the window's close box end the program at once, also
+// with an edit not saved: no question, the file as it was.
+TEST(GsymmodesSession, LeavingEndsWithoutAQuestion) {
   const std::string question = "The input data have changed. Save them before leaving?";
   const struct {
     const char* what;
     const char* leave;  // after the title was edited
-    bool asked, saved;
-  } cases[] = {
-      {"Exit, Yes", "menu 40011\nanswer yes\n", true, true},
-      {"Quit, No", "menu 40004\nanswer no\n", true, false},
-      {"Exit, Cancel, then No", "menu 40011\nanswer cancel\nmenu 40011\nanswer no\n", true, false},
-      {"the close box, Yes", "close @0\nanswer yes\n", true, true},
-      {"the close box, No", "close @0\nanswer no\n", true, false},
-      {"saved first", "menu 40008\nmenu 40011\n", false, true},
-  };
+  } cases[] = {{"Exit", "menu 40011\n"}, {"Quit", "menu 40004\n"}, {"the close box", "close @0\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session_Dir s;
     fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / "lamno3.smb");
-    ASSERT_EQ(s.run("menu 40011\n", "lamno3.smb"), 0) << s.read("out.txt");
-    EXPECT_EQ(s.read("log.txt").find(question), std::string::npos) << "an unedited file asks nothing";
     const std::string before = s.read("lamno3.smb");
     ASSERT_EQ(s.run("set 1004 LaMnO3 at 10 K\n" + std::string(c.leave), "lamno3.smb"), 0) << s.read("out.txt");
     const std::string log = s.read("log.txt");
-    EXPECT_EQ(log.find(question) != std::string::npos, c.asked) << log;
+    EXPECT_EQ(log.find(question), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nbox "), std::string::npos) << log;
     EXPECT_EQ(log.find("script line"), std::string::npos) << log;  // every line of the script was taken
-    const std::string after = s.read("lamno3.smb");
-    if (c.saved) {
-      EXPECT_NE(after.find("LaMnO3 at 10 K\n"), std::string::npos) << after;
-    } else {
-      EXPECT_EQ(after, before);
-    }
+    EXPECT_EQ(s.read("lamno3.smb"), before);
   }
 }
 
@@ -181,8 +169,10 @@ TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
             std::string::npos)
       << log;
   EXPECT_FALSE(fs::exists(s.dir.path / "lamno3.bsr"));
-  // the file gets the warning line in place of the block, nothing else
-  std::string warned = before;
+  // the file gets the warning line in place of the block, its fields in
+  // the program's layout
+  std::string warned = "TITLE LaMnO3: magnetic modes of the Mn site (Pnma, k = 0, Mn at 4b)\nSPGR  P n m a\n"
+                       "KVEC   0.0000  0.0000  0.0000 GM\nBASIR AXIAL\nATOM Mn Mn  0.00000  0.00000  0.50000\n";
   warned.insert(warned.find("KVEC"), "! Warning! The writing of the Irreps from the database PIR_data failed! \n");
   EXPECT_EQ(s.read("lamno3.smb"), warned);
   korv::test::write_file((s.dir.path / "lamno3.smb").string(), before);
@@ -202,8 +192,9 @@ TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
   EXPECT_EQ(s.read("lamno3.smb"), warned);
 }
 
-// Run on a file of the user's own: a changed field rewrites its line only;
-// a save that cannot be written leaves the file as it was and says so.
+// Run on a file of the user's own: its comments and the line of no field
+// stay, every field is written in the program's layout; a save that cannot
+// be written leaves the file as it was and says so.
 TEST(GsymmodesSession, RunKeepsTheUsersLinesAndAFailedSaveTheFile) {
   Session_Dir s;
   const std::string users = "! my notes on LaMnO3\nTITLE LaMnO3\nSHORT_OUTPUT\n# Pnma setting\nSPGR P n m a\n"
@@ -219,10 +210,11 @@ TEST(GsymmodesSession, RunKeepsTheUsersLinesAndAFailedSaveTheFile) {
   EXPECT_NE(log.find("cannot write lamno3.smb: No space left on device"), std::string::npos) << log;
   EXPECT_EQ(s.read("lamno3.smb"), users);
   EXPECT_EQ(s.read("lamno3.bsr"), "an old listing\n");
-  // With room: only the KVEC line is new, and symmodes reads the file.
+  // With room: the fields in their layout, and symmodes reads the file.
   ASSERT_EQ(s.run("set 1012 X\nmenu 40002\nclose @2\nclose\n", "lamno3.smb"), 0) << s.read("out.txt");
-  std::string expected = users;
-  expected.replace(expected.find("KVEC 0 0 0 GM"), 13, "KVEC   0.0000  0.0000  0.0000 X");
+  const std::string expected = "! my notes on LaMnO3\nTITLE LaMnO3\nSHORT_OUTPUT\n# Pnma setting\nSPGR  P n m a\n"
+                               "KVEC   0.0000  0.0000  0.0000 X\nMY_OWN_KEY 42\nBASIR AXIAL\n! the Mn site\n"
+                               "ATOM Mn Mn  0.00000  0.00000  0.50000\n";
   EXPECT_EQ(s.read("lamno3.smb"), expected);
   EXPECT_NE(s.read("lamno3.bsr").find("CALCULATIONS FOR SITE : 1"), std::string::npos) << s.read("log.txt");
 }

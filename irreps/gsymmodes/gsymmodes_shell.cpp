@@ -67,12 +67,6 @@ fs::file_time_type listing_time(const std::string& path, bool& present) {
   return t;
 }
 
-// The form's values as one text, to tell an edit from the form last loaded
-// or saved.
-std::string form_values() { return gui::dialog_values_text(main_dialog); }
-std::string form_as_saved;
-void form_saved() { form_as_saved = form_values(); }
-
 }  // namespace
 
 namespace {
@@ -221,7 +215,6 @@ void Fill_Main_Dialog() {
     gui::grid_put_cell(1013, 1, r, a.label);
     for (int c = 1; c <= 3; ++c) gui::grid_put_cell_real(1013, c + 1, r, a.x(c), "(f9.5)");
   }
-  form_saved();
 }
 
 void Read_Main_Dialog() {
@@ -416,24 +409,6 @@ void show_help() {
   gui::help_show(Smb_Data.suite_directory + "/Html/symmodes.html");
 }
 
-// Exit and the close box: an edit not saved is offered for saving (Yes
-// saves, as File/Save does); false when the user goes on.
-bool may_leave() {
-  if (gui::input_ended() || form_values() == form_as_saved) return true;
-  const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
-                                 "The input data have changed. Save them before leaving?", "Symmodes Gui Interface");
-  if (a == gui::exit_no) return true;
-  if (a != gui::exit_yes) return false;
-  Read_Main_Dialog();
-  if (Smb_Data.error) return false;
-  std::string reason;
-  if (!Write_Smb_File(table_loaded, reason)) {
-    error_box(reason);
-    return false;
-  }
-  return true;
-}
-
 // False when the program is to end.
 bool run_command(int command) {
   switch (command) {
@@ -459,16 +434,15 @@ bool run_command(int command) {
         error_box(reason);
         break;
       }
-      form_saved();
       if (!Smb_Data.irreps_problem.empty()) error_box(Irreps_Message());
       break;
     }
     case cmd_save_as:
       Read_Main_Dialog();
-      if (!Smb_Data.error && Write_Smb_File_As()) form_saved();
+      if (!Smb_Data.error) Write_Smb_File_As();
       break;
     case cmd_exit:
-    case cmd_quit: return !may_leave();
+    case cmd_quit: return false;  // ends without a question
     case cmd_run: {
       Read_Main_Dialog();
       if (Smb_Data.error) break;
@@ -477,7 +451,6 @@ bool run_command(int command) {
         error_box(reason);
         break;
       }
-      form_saved();
       if (!Smb_Data.irreps_problem.empty()) {
         error_box(Irreps_Message() + "; symmodes was not run");
         break;
@@ -521,7 +494,7 @@ int Gsymmodes_Main(const std::vector<std::string>& args, const std::string& reso
         if (m.dialog == main_dialog && m.value1 == 1020) Update_Atoms_Grid();
         break;
       case gui::MessageKind::CloseRequest:
-        if (m.window == 0) go_on = !may_leave();
+        if (m.window == 0) go_on = false;
         break;
       default: break;
     }

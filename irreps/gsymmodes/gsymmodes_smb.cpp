@@ -380,10 +380,16 @@ std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, 
     t.keys.insert(t.keys.end(), lines.size(), line_key(k));
   };
   // A field the file lacks counts as never read: it is written in, at its
-  // default too.
-  for (const Field_Lines& f : old_fields)
-    if (std::find(keys.begin(), keys.end(), f.key) != keys.end())
-      add(as_read, f.key, f.key.kind == Irreps ? block : f.lines);
+  // default too.  A field the file holds is compared in the file's own
+  // text, so that each is written again in the program's layout; comments
+  // and lines of no field stay.
+  for (const Field_Lines& f : old_fields) {
+    if (std::find(keys.begin(), keys.end(), f.key) == keys.end()) continue;
+    std::vector<std::string> own;
+    for (size_t i = 0; i < base.size(); ++i)
+      if (keys[i] == f.key) own.push_back(base[i]);
+    add(as_read, f.key, f.key.kind == Irreps ? block : own);
+  }
   for (const Field_Lines& f : new_fields)
     if (f.key.kind != Irreps)
       add(now, f.key, f.lines);

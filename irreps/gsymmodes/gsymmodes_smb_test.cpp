@@ -161,6 +161,22 @@ const std::vector<std::string> users_file = {"! LaMnO3, my notes",
                                              "ATOM O1 O 0.1 0.2 0.3",
                                              "! end"};
 
+// users_file as a save writes it: every field in the program's layout
+// ("SPGR  ", KVEC in 3F8.4, ATOM label label 3F9.5), the comments, the
+// blank line and the line of no field where they stood.
+const std::vector<std::string> in_layout = {"! LaMnO3, my notes",
+                                            "TITLE LaMnO3 modes",
+                                            "# measured at 10 K",
+                                            "SPGR  P n m a",
+                                            "",
+                                            "KVEC   0.0000  0.0000  0.0000 GM",
+                                            "UNKNOWN_KEY 1 2 3",
+                                            "BASIR AXIAL",
+                                            "! the Mn site",
+                                            "ATOM Mn Mn  0.00000  0.00000  0.50000",
+                                            "ATOM O1 O1  0.10000  0.20000  0.30000",
+                                            "! end"};
+
 // The form as the file reads.
 void form_of_users_file() {
   Smb_Data = Smb_Data_Type{};
@@ -169,34 +185,34 @@ void form_of_users_file() {
   Smb_Data.suite_directory = KORV_TEST_DATA_DIR;
 }
 
-// users_file with line `at` replaced by `with` (none: removed) and `insert`
+// in_layout with line `at` replaced by `with` (none: removed) and `insert`
 // put before line `before`.
 std::vector<std::string> edited(int at, const std::vector<std::string>& with, int before = -1,
                                 const std::vector<std::string>& insert = {}) {
   std::vector<std::string> out;
-  for (int i = 0; i <= static_cast<int>(users_file.size()); ++i) {
+  for (int i = 0; i <= static_cast<int>(in_layout.size()); ++i) {
     if (i == before) out.insert(out.end(), insert.begin(), insert.end());
-    if (i == static_cast<int>(users_file.size())) break;
+    if (i == static_cast<int>(in_layout.size())) break;
     if (i == at)
       out.insert(out.end(), with.begin(), with.end());
     else
-      out.push_back(users_file[static_cast<size_t>(i)]);
+      out.push_back(in_layout[static_cast<size_t>(i)]);
   }
   return out;
 }
 
-TEST(SmbFile, ASaveRewritesOnlyTheFieldsThatChanged) {
+TEST(SmbFile, ASaveWritesEveryFieldInItsLayout) {
   struct Case {
     const char* what;
     void (*change)();
     std::vector<std::string> expected;
   } cases[] = {
-      {"nothing changed", [] {}, users_file},
+      {"nothing changed", [] {}, in_layout},
       {"the title", [] { Smb_Data.title = "LaMnO3 at 10 K"; }, edited(1, {"TITLE LaMnO3 at 10 K"})},
       {"k and its label", [] { Smb_Data.k = korv::Vec3f{{0.0f, 0.0f, 0.5f}}; Smb_Data.zone_label = "Z"; },
        edited(5, {"KVEC   0.0000  0.0000  0.5000 Z"})},
-      // Below the form's precision k reads as it was shown: kept.
-      {"k by less than the form shows", [] { Smb_Data.k(3) = 0.00001f; }, users_file},
+      // Below the form's precision k reads as it was shown.
+      {"k by less than the form shows", [] { Smb_Data.k(3) = 0.00001f; }, in_layout},
       {"the second atom moved", [] { Smb_Data.atoms[1].x(1) = 0.15f; },
        edited(10, {"ATOM O1 O1  0.15000  0.20000  0.30000"})},
       {"an atom added", [] { Smb_Data.atoms.push_back({"O2", {{0.5f, 0.5f, 0.5f}}}); },
@@ -228,7 +244,7 @@ TEST(SmbFile, TheIrrepsBlockFollowsTheGroupAndK) {
   EXPECT_EQ(with_block[5], "FULL_GROUP_IR    6   3  1  1  2");
   const size_t block = with_block.size() - users_file.size();
   EXPECT_EQ(std::vector<std::string>(with_block.begin() + 4 + static_cast<long>(block), with_block.end()),
-            std::vector<std::string>(users_file.begin() + 4, users_file.end()));
+            std::vector<std::string>(in_layout.begin() + 4, in_layout.end()));
   // Saved again unchanged, the block is kept as it is: no table is needed.
   Smb_Data.suite_directory = "/nonexistent";
   bool unread = false;
@@ -237,7 +253,7 @@ TEST(SmbFile, TheIrrepsBlockFollowsTheGroupAndK) {
   // and the warning line is written in its place; no block asked, nothing.
   Smb_Data.k(3) = 0.5f;
   Smb_Data.zone_label = "A";
-  std::vector<std::string> expected = users_file;
+  std::vector<std::string> expected = in_layout;
   expected[3] = "SPGR  P 3 2 1";
   expected[5] = "KVEC   0.0000  0.0000  0.5000 A";
   std::vector<std::string> warned = expected;
@@ -260,8 +276,8 @@ TEST(SmbFile, AnOldWarningLineGoes) {
   Smb_Data.short_output = false;
   Smb_Data.suite_directory = KORV_TEST_DATA_DIR;
   bool loaded = false;
-  std::vector<std::string> expected = warned;
-  expected.erase(expected.begin() + 4);
+  std::vector<std::string> expected = in_layout;
+  expected[3] = "SPGR  P 3 2 1";
   EXPECT_EQ(Merged_Smb_Lines(warned, loaded), expected);
   Smb_Data.full_irreps = true;
   const std::vector<std::string> with_block = Merged_Smb_Lines(warned, loaded);
@@ -292,6 +308,8 @@ TEST(SmbFile, WriteKeepsTheUsersLinesAndTheOldFileOnAFailure) {
   EXPECT_NE(reason.find("cannot write " + code + ".smb: No space left on device"), std::string::npos) << reason;
   EXPECT_EQ(korv::test::read_file(code + ".smb"), before);
   ASSERT_TRUE(Write_Smb_File(loaded, reason)) << reason;
+  edited_by_hand = in_layout;
+  edited_by_hand.insert(edited_by_hand.begin() + 8, "# added in the editor");
   edited_by_hand[1] = "TITLE changed";
   EXPECT_EQ(korv::test::read_lines(code + ".smb"), edited_by_hand);
   // Saved under another name, the lines go along.

@@ -198,12 +198,6 @@ void Read_Annealing_Conditions(const File_Lines_Type& flines, Annealing_Conditio
     set_error(Anneal_Error_Flag, Anneal_Error_Message, msg_temp);
   } else if (!have_algor) {
     set_error(Anneal_Error_Flag, Anneal_Error_Message, msg_algor);
-  } else if (static_cast<double>(c.num_temps) * c.nm_cycl > anneal_max_cycles) {
-    // (10^8 cycles at one temperature ran for a day)
-    set_error(Anneal_Error_Flag, Anneal_Error_Message,
-              " => The Simulated Annealing conditions ask for " + std::to_string(c.num_temps) + " x " +
-                  std::to_string(c.nm_cycl) + " Monte Carlo cycles (num_temps x nm_cycl), more than " +
-                  std::to_string(anneal_max_cycles) + ": give fewer");
   }
 }
 

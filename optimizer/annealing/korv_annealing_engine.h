@@ -26,7 +26,6 @@ inline constexpr int anneal_max_par = 1024;   // parameters per state vector
 inline constexpr int anneal_max_conf = 30;    // configurations per multistate vector
 // Monte Carlo cycles of a run, temperatures times cycles at each (rutile's
 // 2 parameters take about 1 s for 10^5).
-inline constexpr long anneal_max_cycles = 5000000;
 
 struct Annealing_Conditions_Type {
   float T_ini = 5.0f;

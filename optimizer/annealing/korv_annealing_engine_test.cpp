@@ -199,10 +199,6 @@ TEST(AnnealRead, KeywordBlock) {
       {{"SIM_ANN", "TemParM  2.0 16777216 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
       // a factor that is no number (-Infinity was listed and run)
       {{"SIM_ANN", "TemParM  2.0 -Infinity 25", "Algor_T 0 1 30 2 0.01"}, temp_msg},
-      // a run without end (10^8 cycles at each of 25 temperatures)
-      {{"SIM_ANN", "TemParM  2.0 0.85 25", "Algor_T 0 1 99999999 4 0.01"},
-       " => The Simulated Annealing conditions ask for 25 x 99999999 Monte Carlo cycles (num_temps x nm_cycl), more "
-       "than 5000000: give fewer"},
   };
   for (const Case& k : failures) {
     init_err_anneal();
@@ -210,6 +206,16 @@ TEST(AnnealRead, KeywordBlock) {
     Read_Annealing_Conditions(lines(k.text), c);
     EXPECT_TRUE(Anneal_Error_Flag) << k.text.back();
     EXPECT_EQ(std::string(trimmed(Anneal_Error_Message)), std::string(trimmed(k.message))) << k.text.back();
+  }
+  // A long run is no fault: 10^8 cycles at each of 25 temperatures are
+  // read as given.
+  {
+    init_err_anneal();
+    Annealing_Conditions_Type c;
+    Read_Annealing_Conditions(lines({"SIM_ANN", "TemParM  2.0 0.85 25", "Algor_T 0 1 99999999 4 0.01"}), c);
+    EXPECT_FALSE(Anneal_Error_Flag) << Anneal_Error_Message;
+    EXPECT_EQ(c.num_temps, 25);
+    EXPECT_EQ(c.nm_cycl, 99999999);
   }
 
   // Zero or a negative starting temperature is read as given; the checks

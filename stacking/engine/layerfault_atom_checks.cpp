@@ -9,7 +9,12 @@ namespace layerfault {
 namespace {
 
 // Difference of two fractions reduced to the nearest lattice image.
-double wrapped(double d) { return d - std::nearbyint(d); }
+// x or y into [0, 1): u = 1 + x - trunc(x), u - trunc(u); 0 within 1e-5 of 1.
+double reduced(double x) {
+  double u = 1.0 + x - std::trunc(x);
+  u -= std::trunc(u);
+  return 1.0 - u < 1.0e-5 ? 0.0 : u;
+}
 
 }  // namespace
 
@@ -30,16 +35,14 @@ int CHECK_ATOM_OVERLAPS() {
     };
     for (int p = 1; p <= entries; ++p) {
       for (int q = p + 1; q <= entries; ++q) {
-        const double dx = wrapped(pos(p, 1) - pos(q, 1)), dy = wrapped(pos(p, 2) - pos(q, 2));
+        // plain differences of the reduced values, no wrap-around
+        const double dx = reduced(pos(p, 1)) - reduced(pos(q, 1)), dy = reduced(pos(p, 2)) - reduced(pos(q, 2));
         const double dz = pos(p, 3) - pos(q, 3);
         if (std::abs(dx) * e.cell_a > 0.1 || std::abs(dy) * e.cell_b > 0.1 || std::abs(dz) * e.cell_c > 0.1) continue;
         const int ap = p > n ? p - n : p, aq = q > n ? q - n : q;
         const double occ = e.atom_occ(ap, m) + e.atom_occ(aq, m);
         if (occ - 1.0 <= 1.0e-4) continue;
-        if (++errors > 100) {
-          engine_line(korv::io::fmt("(a,i5)", "  => WARNING: Number of errors exceeds ", 100));
-          return errors;
-        }
+        ++errors;
         engine_line(korv::io::fmt("(a,a,a,i3,a,a,a,a,i3,a)", " WARNING: Atom ", e.atom_name(ap, m), " (number ",
                                   e.atom_number(ap, m), ")", " and atom ", e.atom_name(aq, m), " (number ",
                                   e.atom_number(aq, m), ")"));
@@ -47,6 +50,10 @@ int CHECK_ATOM_OVERLAPS() {
                                                 (q > n ? "(inverted) are too close in layer " : "are too close in layer "),
                                   m));
         engine_line(korv::io::fmt("(a,g12.5)", " Their combined occupancy is ", occ));
+        if (errors > 100) {  // after the 101st block
+          engine_line(korv::io::fmt("(a,i5)", "  => WARNING: Number of errors exceeds ", 100));
+          return errors;
+        }
       }
     }
   }

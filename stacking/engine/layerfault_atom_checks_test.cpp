@@ -40,10 +40,12 @@ TEST(LayerfaultAtomChecks, OverlapsWithinALayer) {
        " WARNING: Atom O1   (number   1) and atom O2   (number   2)\n"
        "          are too close in layer  1\n"
        " Their combined occupancy is   1.1000    \n"},
-      {"across the cell edge", {{0.0001, 0.3, 0.1, 1.0}, {0.9999, 0.3, 0.1, 1.0}}, false, 1,
-       " WARNING: Atom O1   (number   1) and atom O2   (number   2)\n"
-       "          are too close in layer  1\n"
-       " Their combined occupancy is   2.0000    \n"},
+      // plain differences of the reduced x: 0.0001 and 0.9999 are not close
+      {"across the cell edge", {{0.0001, 0.3, 0.1, 1.0}, {0.9999, 0.3, 0.1, 1.0}}, false, 0,
+       " => No overlap of atoms has been detected"},
+      // 0.999995 is reduced to 0, -0.25 to 0.75
+      {"reduced coordinates", {{0.999995, -0.25, 0.1, 1.0}, {0.0, 0.75, 0.1, 1.0}}, false, 1,
+       " WARNING: Atom O1   (number   1) and atom O2   (number   2)\n"},
       {"apart", {{0.1, 0.3, 0.1, 1.0}, {0.9, 0.3, 0.1, 1.0}}, false, 0, " => No overlap of atoms has been detected"},
       {"own image, half", {{0.0, 0.0, 0.0, 0.5}}, true, 0, " => No overlap of atoms has been detected"},
       {"own image, full", {{0.0, 0.0, 0.0, 1.0}}, true, 1,
@@ -57,6 +59,24 @@ TEST(LayerfaultAtomChecks, OverlapsWithinALayer) {
     EXPECT_EQ(errors, c.errors) << c.what;
     EXPECT_NE(out.find(c.text), std::string::npos) << c.what << "\n" << out;
   }
+}
+
+// 150 overlapping pairs: 101 error blocks, then the warning, and no
+// further line.
+TEST(LayerfaultAtomChecks, TheHundredAndFirstErrorEndsTheCheck) {
+  std::vector<Atom> atoms;
+  for (int k = 0; k < 18; ++k) atoms.push_back({0.2, 0.2, 0.1, 1.0});  // 18 atoms: 153 pairs
+  int errors = 0;
+  const std::string out = check(atoms, false, errors);
+  size_t blocks = 0;
+  for (size_t at = out.find("are too close in layer"); at != std::string::npos;
+       at = out.find("are too close in layer", at + 1))
+    ++blocks;
+  EXPECT_EQ(blocks, 101u);
+  EXPECT_EQ(errors, 101);
+  const std::string warning = "  => WARNING: Number of errors exceeds   100\n";
+  ASSERT_GE(out.size(), warning.size());
+  EXPECT_EQ(out.substr(out.size() - warning.size()), warning) << out;
 }
 
 TEST(LayerfaultAtomChecks, LayersReachingIntoTheNext) {

@@ -220,16 +220,20 @@ double AGLQ16_limited(int h, int k, double l0, double l1, bool& ok, int max_pane
 double L_STEP(bool& ok) {
   const Engine_State& e = engine;
   const int n = e.n_layers;
-  std::vector<double> heights;
+  bool found = false, resonant = true;
+  double reference = 0.0;
   auto name = [](int p, int q) { return korv::io::fmt("(a,i2,a,i2,a)", "Rz(", p, ",", q, ")"); };
-  // Examines the cycle p(0) -> ... -> p(L-1) -> p(0); false on a height of 0.
+  // Examines the cycle p(0) -> ... -> p(L-1) -> p(0) while the heights so
+  // far are commensurate; false on a height of 0.
   auto cycle = [&](const int* p, int L) {
+    if (!resonant) return true;
     double x = 0.0;
     for (int s = 0; s < L; ++s) {
       const int from = p[s], to = p[(s + 1) % L];
       if (!e.can_stack(from, to)) return true;
       x += e.Rz_ij(from, to);
     }
+    found = true;
     if (x == 0.0) {
       if (L == 1) {
         engine_line(" L_STEP: Non-physical z-component of stacking vector.");
@@ -241,10 +245,17 @@ double L_STEP(bool& ok) {
       engine_line(line + " = 0.0");
       return false;
     }
-    heights.push_back(x);
+    if (reference == 0.0) {
+      reference = x;  // the first cycle sets the reference
+    } else {
+      // a whole multiple of the reference (r itself on the right: a height
+      // of the other sign never passes)
+      const double r = x / reference;
+      resonant = resonant && std::abs(nint(r) - r) <= 0.001 * r;
+    }
     return true;
   };
-  for (int L = 1; L <= 4 && L <= n && heights.empty(); ++L) {
+  for (int L = 1; L <= 4 && L <= n && !found; ++L) {
     if (L == 1) {
       for (int i = 1; i <= n; ++i) {
         const int p[1] = {i};
@@ -275,28 +286,12 @@ double L_STEP(bool& ok) {
             }
     }
   }
-  l_periodic = false;
-  if (heights.empty()) return 0.0;
-  // All heights of one sign, and whole multiples of a common height: the
-  // smallest height divided by the least q = 1, 2, ... that makes them so.
-  double hmin = std::abs(heights[0]);
-  for (double x : heights) {
-    if ((x > 0.0) != (heights[0] > 0.0)) return 0.0;
-    hmin = std::min(hmin, std::abs(x));
-  }
-  for (int q = 1; q <= 12; ++q) {
-    const double c = hmin / q;
-    bool all = true;
-    for (double x : heights) {
-      const double r = std::abs(x) / c;
-      all = all && std::abs(nint(r) - r) <= 0.001 * r;
-    }
-    if (all) {
-      l_periodic = true;
-      return 1.0 / c;
-    }
-  }
-  return 0.0;
+  l_periodic = found && resonant;
+  // The period in l is that of the reference height: every height is a
+  // whole multiple of it (1 / reference, not 1 / the last height, which
+  // for 0.5 c then 1.0 c would give a period of 1 for a pattern that
+  // repeats every 2).
+  return l_periodic ? 1.0 / reference : 0.0;
 }
 
 }  // namespace layerfault

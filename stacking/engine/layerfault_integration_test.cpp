@@ -180,8 +180,11 @@ TEST(LayerfaultIntegration, PeriodAlongL) {
   const Case cases[] = {
       {"one layer", 1, {{1.0}}, 1.0, true},
       {"self heights 0.5 and 1", 2, {{0.5, none}, {none, 1.0}}, 2.0, true},
-      {"self heights 1 and 0.5", 2, {{1.0, none}, {none, 0.5}}, 2.0, true},
-      {"heights 2/3 and 1", 2, {{2.0 / 3.0, none}, {none, 1.0}}, 3.0, true},
+      // the first height is the reference: 0.5 / 1.0 is no whole number
+      {"self heights 1 and 0.5", 2, {{1.0, none}, {none, 0.5}}, 0.0, true},
+      // 1.0 / (2/3) = 1.5: no whole multiple either
+      {"heights 2/3 and 1", 2, {{2.0 / 3.0, none}, {none, 1.0}}, 0.0, true},
+      {"heights 1/3 and 1", 2, {{1.0 / 3.0, none}, {none, 1.0}}, 3.0, true},
       {"a two-layer cycle", 2, {{none, 0.6}, {0.7, none}}, 1.0 / 1.3, true},
       {"opposite signs", 2, {{1.0, none}, {none, -1.0}}, 0.0, true},
       {"within 1/1000", 2, {{1.0, none}, {none, 1.0005}}, 1.0 / 1.0005 * 1.0, true},
@@ -201,10 +204,26 @@ TEST(LayerfaultIntegration, PeriodAlongL) {
       EXPECT_EQ(p, 0.0) << c.what;
       EXPECT_FALSE(l_periodic) << c.what;
     } else {
-      // Within 1/1000 the common height is the smaller one.
+      // the period is that of the reference, the first height
       EXPECT_NEAR(p, std::string(c.what) == "within 1/1000" ? 1.0 : c.period, 1e-12) << c.what;
       EXPECT_TRUE(l_periodic) << c.what;
     }
+  }
+  // Once two heights are not commensurate the later cycles are not
+  // examined: a zero height after them is no failure.
+  {
+    start_model(3, 1);
+    set_transition(1, 1, 1.0, 0, 0, 1.0);
+    set_transition(2, 2, 1.0, 0, 0, 1.5);
+    set_transition(3, 3, 1.0, 0, 0, 0.0);
+    SET_RECIP_METRIC();
+    bool fine = true;
+    OPTIMZ(fine);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(L_STEP(fine), 0.0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(fine);
+    EXPECT_FALSE(l_periodic);
   }
   // A cycle that does not climb.
   start_model(2, 1);

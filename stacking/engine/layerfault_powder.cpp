@@ -233,8 +233,9 @@ bool FIND_CUTOFF(double& th2_low) {
   const int n = std::min(static_cast<int>(0.5 * (e.th2_max - e.th2_min) / e.d_theta) + 1, e.spectrum.size());
   for (int m = 3; m <= n; ++m) {
     if (e.spectrum(m) > e.spectrum(m - 1)) {
-      // Every point up to the minimum at m - 1 lies on the falling flank.
-      th2_low = 2.0 * (m - 1) * e.d_theta;
+      // the minimum at m - 1: the cut-off (m - 1) d_theta, so that the
+      // first (m - 1) / 2 points are left out
+      th2_low = (m - 1) * e.d_theta;
       return true;
     }
   }
@@ -273,7 +274,7 @@ bool PV(double& cut_off) {
       if (np < n_low + 1) return true;
     }
     for (int j = n_low + 1; j <= np; ++j) {
-      const double theta = 0.5 * e.th2_min + (j - 1) * e.d_theta;
+      const double theta = 0.5 * e.th2_min + j * e.d_theta;
       const double t = std::tan(theta), cs = std::cos(theta);
       double hg2 = e.pv_u * t * t + e.pv_v * t + e.pv_w;
       if (e.pv_dg != 0.0f) {
@@ -288,7 +289,7 @@ bool PV(double& cut_off) {
       const double gam = g5 > 0.0 ? std::pow(g5, 0.2) : 0.0;
       if (hg2 < 0.0 || !(gam * gam > 0.0) || !std::isfinite(gam)) {
         engine_line(korv::io::fmt("(a,e12.5)", " ERROR: pseudo-Voigt spread function is complex at theta = ",
-                                  (j - 1) * e.d_theta));
+                                  j * e.d_theta));
         engine_line("   u, v, w parameters are illegal.");
         engine_line("   pseudo-Voigt instrumental broadening not added");
         return false;

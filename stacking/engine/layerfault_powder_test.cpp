@@ -161,26 +161,45 @@ TEST(LayerfaultPowder, FiniteWidthSpreading) {
   EXPECT_NEAR(e.spectrum(1001) / e.spectrum(1000), (1.0 / (2 * g + 1)) / (1.0 / (g + 1)), 1e-12);
 }
 
-TEST(LayerfaultPowder, LowAngleCutOffTrimsTheWholeFlank) {
+// The minimum of the falling flank at point 9: the cut-off 9 d_theta, so
+// n_low = 4 and the first four points are left unbroadened.
+TEST(LayerfaultPowder, LowAngleCutOffTrimsHalfTheFlank) {
   reset_engine_state();
   Engine_State& e = engine;
-  set_grid(0.0, 0.1, 10);
-  const double flank[10] = {100, 50, 10, 5, 6, 8, 9, 7, 6, 5};
-  for (int p = 1; p <= 10; ++p) e.spectrum(p) = flank[p - 1];
+  set_grid(0.0, 0.1, 12);
+  const double flank[12] = {100, 90, 80, 70, 60, 50, 40, 30, 20, 25, 30, 35};
+  for (int p = 1; p <= 12; ++p) e.spectrum(p) = flank[p - 1];
   double cut = 0.0;
   EXPECT_TRUE(FIND_CUTOFF(cut));
-  EXPECT_NEAR(cut, 4 * 2 * e.d_theta, 1e-15);  // point 5 rises: the minimum is point 4
+  EXPECT_NEAR(cut, 9 * e.d_theta, 1e-15);  // point 10 rises: the minimum is point 9
   e.pv_w = 0.01;
   ASSERT_TRUE(PV(cut));
   for (int p = 1; p <= 4; ++p) EXPECT_EQ(e.broad_spectrum(p), 0.0) << p;
   EXPECT_GT(e.broad_spectrum(5), 0.0);
   // A falling spectrum: no cut-off.
-  for (int p = 1; p <= 10; ++p) e.spectrum(p) = 100.0 - p;
+  for (int p = 1; p <= 12; ++p) e.spectrum(p) = 100.0 - p;
   double none = 0.0;
   testing::internal::CaptureStdout();
   EXPECT_TRUE(FIND_CUTOFF(none));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), " No peaks were found in spectrum.\n");
   EXPECT_EQ(none, 0.0);
+}
+
+// The width of source point j is taken at theta = th2_min/2 + j d_theta:
+// a width that is complex everywhere is reported at the first point with
+// theta = d_theta (0.05 degrees = 0.87266E-03 rad for a step of 0.1).
+TEST(LayerfaultPowder, WidthOfAPointAtItsTheta) {
+  reset_engine_state();
+  Engine_State& e = engine;
+  set_grid(0.0, 0.1, 5);
+  for (int p = 1; p <= 5; ++p) e.spectrum(p) = 1.0;
+  e.pv_w = -1.0;
+  double cut = 0.0;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(PV(cut));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" ERROR: pseudo-Voigt spread function is complex at theta =  0.87266E-03\n"), std::string::npos)
+      << out;
 }
 
 // Width of a broadened spike: the full width at half maximum by linear

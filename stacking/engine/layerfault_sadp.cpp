@@ -36,7 +36,12 @@ double plane_metric(int i_plane) {
 void MAKE_FNAME(const std::string& name, std::string& out, const std::string& ext, bool& ok, bool replace) {
   ok = false;
   const std::string n = trim(name);
-  const std::string root(korv::without_extension(n));
+  // up to the last "." of the file name; empty when that "." is the
+  // name's first character (".job" gives ".out")
+  const std::string file(korv::file_part(n));
+  const std::string root = file.find('.') == 0 && file.find('.', 1) == std::string::npos
+                               ? n.substr(0, n.size() - file.size())
+                               : std::string(korv::without_extension(n));
   const std::string x = trim(ext);
   if (replace) {
     out = root + x;
@@ -193,7 +198,7 @@ void WRTSAD(const std::string& file_name, int i_plane, double l_upper, int hk_li
   Engine_State& e = engine;
   const korv::Array1<double>& sp = e.spectrum;
   const std::string target = trim(file_name);
-  engine_line("Writing SADP data to file '" + target + "'. . .");
+  engine_line("Writing SADP data to file '" + target.substr(0, target.find(' ')) + "'. . .");  // its first word
   const double s = (128.0 / l_upper) * std::sqrt(plane_metric(i_plane) / e.c0);
   const int w = e.sadp_width;
   auto pixel = [&](double v) {

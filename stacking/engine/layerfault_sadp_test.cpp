@@ -34,6 +34,8 @@ TEST(LayerfaultSadp, OutputNames) {
       // a dot of the folder is no extension
       {"names/run.v2 M\xC3\xBCller/plain", ".dat", true, "names/run.v2 M\xC3\xBCller/plain.dat"},
       {"names/run.v2 M\xC3\xBCller/job", ".sadp", false, "names/run.v2 M\xC3\xBCller/job1.sadp"},
+      // a name whose only "." is its first character: an empty root
+      {"names/.job", ".out", true, "names/.out"},
   };
   for (const Case& c : cases) {
     std::string out;

@@ -17,10 +17,10 @@ std::string upper4(const std::string& s) {
   return u;
 }
 
-// The file name up to its first blank.
-// A file name without the blanks that pad its field (the blanks of its
-// folders kept).
+// The file name up to its first blank, as the messages show it.
 std::string file_name_text(const std::string& s) {
+  const size_t b = s.find(' ');
+  if (b != std::string::npos) return s.substr(0, b);
   const size_t e = s.find_last_not_of(' ');
   return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
@@ -64,9 +64,8 @@ void ATOMS() {
     }
   }
   if (cells > 0) engine_line("  " + buffer);
-  korv::io::close_unit(SFC_UNIT);
-  if (!found_h)
-    engine_line(" ERROR in ATOMS: No line for H in scattering factor file '" + file_name_text(e.sf_file_name) + "'.");
+  if (korv::io::close_unit(SFC_UNIT) != 0)
+    engine_line("ERROR in ATOMS: Unable to close scattering factor file '" + file_name_text(e.sf_file_name) + "'.");
 }
 
 bool READ_SFC_FILE() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -147,14 +149,18 @@ TEST(LayerfaultScatteringData, FirstLineOfANameAndFilesWithoutHydrogen) {
   EXPECT_FALSE(READ_SFC_FILE());
   EXPECT_NE(testing::internal::GetCapturedStdout().find(" => ERROR reading scattering factor data.\n"),
             std::string::npos);
-  // A missing name: the listing finds no H line and says so.
+  // A missing name: the listing finds no H line and lists nothing more;
+  // the messages show the file's name up to its first blank.
   layers_with_atoms({{"C"}}, RAD_NEUTRON);
-  engine.sf_file_name = "small.sfc";
+  std::filesystem::copy_file("small.sfc", "my small.sfc", std::filesystem::copy_options::overwrite_existing);
+  engine.sf_file_name = "my small.sfc";
   testing::internal::CaptureStdout();
   EXPECT_FALSE(READ_SFC_FILE());
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find(" ERROR in ATOMS: No line for H in scattering factor file 'small.sfc'.\n"), std::string::npos)
-      << out;
+  EXPECT_EQ(out.find("No line for H"), std::string::npos) << out;
+  EXPECT_NE(out.find(" => Reading scattering factor datafile'my'. . ."), std::string::npos) << out;
+  EXPECT_NE(out.find("NOT FOUND IN FILE 'my'"), std::string::npos) << out;
+  EXPECT_NE(out.find(" Legal atom types are: "), std::string::npos) << out;
 }
 
 }  // namespace layerfault_scattering_data_test

@@ -63,7 +63,7 @@ int draw_layer(int n, W weight) {
 }
 
 bool fail_layer(int position) {
-  engine_line(korv::io::fmt("(a,i4,a)", " ERROR: GETLAY could not generate layer ", position, "."));
+  engine_line(korv::io::fmt("(a,i4,a)", " ERROR: GETLAY could not generate layer ", position, ".$"));
   return false;
 }
 
@@ -89,6 +89,15 @@ bool GETLAY(std::optional<int> seed) {
   }
   if (N < 1) return true;
   korv::Array1<int>& seq = e.layer_seq;
+  auto draw_after = [&](int i) {  // position i from the layer below it
+    const int below = seq(i - 1);
+    const int k = draw_layer(n, [&](int j) { return e.alpha_ij(below, j); });
+    if (k == 0) return fail_layer(i);
+    seq(i) = k;
+    e.layer_seq_drawn(i) = true;
+    return true;
+  };
+  int i = 2;
   if (seq(1) == 0) {
     const int k = draw_layer(n, [&](int j) { return e.layer_prob(j); });
     if (k == 0) {
@@ -97,40 +106,34 @@ bool GETLAY(std::optional<int> seed) {
     }
     seq(1) = k;
     e.layer_seq_drawn(1) = true;
+  } else {
+    // the run of given layers from position 1 is taken unchecked; the first
+    // empty place after it is drawn from the layer below
+    int first_empty = 2;
+    while (first_empty <= N && seq(first_empty) != 0) ++first_empty;
+    if (first_empty > N) return true;
+    if (!draw_after(first_empty)) return false;
+    i = first_empty + 1;
   }
-  for (int i = 2; i <= N; ++i) {
-    const int below = seq(i - 1);
+  while (i <= N) {
     if (seq(i) == 0) {
-      // An empty place: drawn from the layer below, and, when a given layer
-      // sits above it, only among the layers that this one can follow.
-      const int above = i < N ? seq(i + 1) : 0;
-      auto w = [&](int j) {
-        if (above != 0 && !e.layer_seq_drawn(i + 1) && e.alpha_ij(j, above) == 0.0) return 0.0;
-        return e.alpha_ij(below, j);
-      };
-      double total = 0.0;
-      for (int j = 1; j <= n; ++j) total += w(j);
-      if (!(total > 0.0)) return fail_layer(i);
-      // Rescale the restricted weights so that the draw covers (0, 1).
-      const double full = [&] {
-        double s = 0.0;
-        for (int j = 1; j <= n; ++j) s += e.alpha_ij(below, j);
-        return s;
-      }();
-      const double scale = total < full ? full / total : 1.0;
-      const int k = draw_layer(n, [&](int j) { return w(j) * scale; });
-      if (k == 0) return fail_layer(i);
-      seq(i) = k;
-      e.layer_seq_drawn(i) = true;
-    } else if (e.alpha_ij(below, seq(i)) == 0.0) {
-      // A given layer that cannot follow the layer below it.
-      if (e.layer_seq_drawn(i) || e.layer_seq_drawn(i - 1)) {
-        // Only drawn layers may be redrawn; the given one is never moved.
-        return fail_layer(i);
+      if (!draw_after(i)) return false;
+      ++i;
+    } else if (e.alpha_ij(seq(i - 1), seq(i)) != 0.0) {
+      ++i;
+    } else {
+      // A given layer that cannot follow: its run of given layers moves one
+      // place towards the start, and the place the run left is drawn from
+      // the run's last layer.
+      int end = i;
+      while (end < N && seq(end + 1) != 0) ++end;
+      for (int p = i; p <= end; ++p) {
+        seq(p - 1) = seq(p);
+        e.layer_seq_drawn(p - 1) = e.layer_seq_drawn(p);
       }
-      engine_line(korv::io::fmt("(a,i2,a,i2,a,i4)", " ERROR: Layer ", seq(i), " cannot stack after layer ", below,
-                                " at position", i));
-      return false;
+      seq(end) = 0;
+      e.layer_seq_drawn(end) = false;
+      i = end;
     }
   }
   return true;

@@ -93,42 +93,44 @@ TEST(LayerfaultStacking, RandomSequencesFollowTheAllowedTransitions) {
   EXPECT_TRUE(std::equal(first.begin(), first.end(), e.layer_seq.begin()));
 }
 
-TEST(LayerfaultStacking, GivenLayersStayAndAreReachedByAllowedTransitions) {
-  set_alpha({{0.0, 1.0, 0.0}, {0.4, 0.0, 0.6}, {0.5, 0.0, 0.5}});
+// Semi-random sequences: 1 and 2 alternate (P = 1 each way) and 3 is
+// followed by 1.  Layer 1 given at position 1, 3 at 5 and 6: positions 2-4
+// are drawn 2, 1, 2; layer 3 cannot follow 2, so the run 3 3 moves one
+// place towards the start (positions 4 and 5), and the place it left (6)
+// is drawn from the run's last layer: 1, then 2, 1, ...
+TEST(LayerfaultStacking, AGivenRunThatCannotFollowMovesTowardsTheStart) {
+  set_alpha({{0.0, 1.0, 0.0}, {1.0, 0.0, 0.0}, {1.0, 0.0, 0.0}});
   ASSERT_TRUE(GET_G());
   Engine_State& e = engine;
-  e.l_cnt = 40.0f;
-  // Layer 3 given at positions 5 and 6, layer 1 at 20: 3 follows only 2 or 3.
-  for (int seed = 1; seed <= 20; ++seed) {
-    for (int p = 1; p <= 40; ++p) {
+  e.l_cnt = 10.0f;
+  for (int seed = 1; seed <= 5; ++seed) {
+    for (int p = 1; p <= 10; ++p) {
       e.layer_seq(p) = 0;
       e.layer_seq_drawn(p) = false;
     }
+    e.layer_seq(1) = 1;
     e.layer_seq(5) = 3;
     e.layer_seq(6) = 3;
-    e.layer_seq(20) = 1;
     testing::internal::CaptureStdout();
     const bool ok = GETLAY(seed);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ok) << seed;
-    EXPECT_EQ(e.layer_seq(5), 3);
-    EXPECT_EQ(e.layer_seq(6), 3);
-    EXPECT_EQ(e.layer_seq(20), 1);
-    for (int p = 2; p <= 40; ++p) EXPECT_GT(e.alpha_ij(e.layer_seq(p - 1), e.layer_seq(p)), 0.0) << seed << " " << p;
+    const int expected[10] = {1, 2, 1, 3, 3, 1, 2, 1, 2, 1};
+    for (int p = 1; p <= 10; ++p) EXPECT_EQ(e.layer_seq(p), expected[p - 1]) << seed << " " << p;
   }
-  // Given layers in a forbidden order (1 then 1) are an error, not moved.
-  for (int p = 1; p <= 40; ++p) {
+  // A draw from a row that sums to less than the deviate fails, naming its
+  // position: layer 2 is followed by nothing.
+  set_alpha({{0.0, 1.0, 0.0}, {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}});
+  e.l_cnt = 10.0f;
+  for (int p = 1; p <= 10; ++p) {
     e.layer_seq(p) = 0;
     e.layer_seq_drawn(p) = false;
   }
-  e.layer_seq(3) = 1;
-  e.layer_seq(4) = 1;
+  e.layer_seq(1) = 1;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(GETLAY(3));
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find(" ERROR: Layer  1 cannot stack after layer  1 at position   4"), std::string::npos) << out;
-  EXPECT_EQ(e.layer_seq(3), 1);
-  EXPECT_EQ(e.layer_seq(4), 1);
+  EXPECT_NE(out.find(" ERROR: GETLAY could not generate layer    3.$"), std::string::npos) << out;
   // More layers than the sequence holds.
   e.l_cnt = 5001.0f;
   testing::internal::CaptureStdout();

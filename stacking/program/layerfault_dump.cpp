@@ -188,10 +188,9 @@ void DUMP(const std::string& input_file, int unit) {
   for (int i = 1; i <= e.n_layers; ++i) {
     write_fmt(unit, "(tr1,a)", "       |");
     for (int j = 1; j <= e.n_layers; ++j)
-      write_fmt(unit, "(tr1,2i3,' |',6(tr1,a))", i, j, whole(e.C11(i, j), "(f8.3)", "(f0.3)"),
-                whole(e.C22(i, j), "(f8.3)", "(f0.3)"), whole(e.C33(i, j), "(f8.3)", "(f0.3)"),
-                whole(e.C12(i, j), "(f8.3)", "(f0.3)"), whole(e.C13(i, j), "(f8.3)", "(f0.3)"),
-                whole(e.C23(i, j), "(f8.3)", "(f0.3)"));
+      // a factor too wide for its column shows asterisks, as in a listing
+      write_fmt(unit, "(tr1,2i3,' |',6(tr1,f8.3))", i, j, e.C11(i, j), e.C22(i, j), e.C33(i, j), e.C12(i, j),
+                e.C13(i, j), e.C23(i, j));
   }
   blank();
   blank();

@@ -407,7 +407,6 @@ void CALC_RESIDUALS(korv::Diffraction_Pattern& pattern, korv::Array1<float>& fve
   fit.phase_percent(17) = total != 0.0 ? static_cast<float>(100.0 * a0 / total) : 100.0f;
 
   double sd = 0.0, sw = 0.0, sy = 0.0;
-  int used = 0;
   for (int p = 1; p <= npts; ++p) {
     fvec(p) = 0.0f;
     if (excluded(pattern.x(p))) continue;
@@ -416,11 +415,11 @@ void CALC_RESIDUALS(korv::Diffraction_Pattern& pattern, korv::Array1<float>& fve
     sd += std::fabs(d);
     sw += static_cast<double>(fvec(p)) * fvec(p);
     sy += pattern.y(p);
-    ++used;
   }
-  // Excluded points are no observations.
+  // The denominator counts every point, excluded ones included (1 where it
+  // would be zero or less).
   r_factor = sy != 0.0 ? static_cast<float>(100.0 * sd / sy) : 0.0f;
-  chi2 = static_cast<float>(sw / std::max(1, used - m.n_free));
+  chi2 = static_cast<float>(sw / std::max(1, npts - m.n_free));
 }
 
 void LM_COST(int m, int n, const korv::Array1<float>& x, korv::Array1<float>& fvec, int& iflag) {

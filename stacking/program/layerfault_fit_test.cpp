@@ -346,8 +346,8 @@ TEST(LayerfaultFitParts, ChebyshevBackground) {
 }
 
 // Four points, two parameters, one point excluded: chi2 is the sum of the
-// three squared weighted residuals over 3 - 2 (excluded points are no
-// observations); var 0 counts as 1.
+// three squared weighted residuals over 4 - 2 (the denominator counts every
+// point, the excluded one included); var 0 counts as 1.
 TEST(LayerfaultFitParts, ResidualsAndChiSquare) {
   reset_program_state();
   fit = Fit_State{};
@@ -377,7 +377,7 @@ TEST(LayerfaultFitParts, ResidualsAndChiSquare) {
   EXPECT_FLOAT_EQ(fvec(2), 1.0f);   // (20 - 19) / 1
   EXPECT_FLOAT_EQ(fvec(3), 0.0f);   // excluded
   EXPECT_FLOAT_EQ(fvec(4), 1.8f);   // (30 - 21) / 5
-  EXPECT_NEAR(chi2, (0.25 + 1.0 + 3.24) / 1.0, 1e-5);
+  EXPECT_NEAR(chi2, (0.25 + 1.0 + 3.24) / 2.0, 1e-5);
   EXPECT_NEAR(r, 100.0 * (1 + 1 + 9) / (12 + 20 + 30.0), 1e-4);
   EXPECT_FLOAT_EQ(fit.phase_percent(17), 100.0f);  // no background patterns
   // Every point excluded: no residual, chi2 0.

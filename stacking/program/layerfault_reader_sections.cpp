@@ -200,13 +200,13 @@ void read_structural_section(bool& ok) {
       t.gen_value(G_CELL_C) = m.cell_c;
       t.gen_value(G_CELL_GAMMA) = gamma;
       if (!good) return fail(ok, "ERROR reading cell parameters");
-      // The time of the streaks grows with c (65536 A took hours): layers
-      // up to 1000 A apart, an angle inside (0, 180).  (Long a and b are
-      // refused by the size of their reflection list.)
+      // The metric divides by the edges: positive edges, an angle inside
+      // (0, 180).  (Long a and b are refused by the size of their
+      // reflection list.)
       if (!(m.cell_a > 0.0f && m.cell_b > 0.0f && std::isfinite(m.cell_a) && std::isfinite(m.cell_b)))
         return fail(ok, "ERROR: the cell edges a and b must be positive (line " + std::to_string(n) + ")");
-      if (!(m.cell_c > 0.0f && m.cell_c <= 1000.0f))
-        return fail(ok, "ERROR: the cell edge c must lie within 0 .. 1000 A (line " + std::to_string(n) + ")");
+      if (!(m.cell_c > 0.0f && std::isfinite(m.cell_c)))
+        return fail(ok, "ERROR: the cell edge c must be positive (line " + std::to_string(n) + ")");
       if (!(gamma > 0.0f && gamma < 180.0f))
         return fail(ok, "ERROR: the cell angle gamma must lie within 0 .. 180 degrees (line " + std::to_string(n) + ")");
       m.cell_gamma = static_cast<float>(gamma * 3.14159265358979323846 / 180.0);

@@ -114,10 +114,15 @@ void read_stacking_section(bool& ok) {
         int p1 = 0, p2 = 0, t1 = 0, t2 = 0;
         if (!read_free(seq, {&word, &p1, &p2, &t1, &t2}))
           return fail(ok, at_line("ERROR reading the SEQ line", n));
-        if (p1 < 1 || p2 < p1 || p2 > MODEL_SEQUENCE || p2 > static_cast<int>(m.l_cnt))
-          return fail(ok, at_line("ERROR: SEQ positions must satisfy 1 <= first <= last <= number of layers", n));
-        if (t1 < 1 || t1 > m.n_layers || t2 < 1 || t2 > m.n_layers)
-          return fail(ok, at_line("ERROR: SEQ layer types must be 1 to " + std::to_string(m.n_layers), n));
+        // positions past the number of layers are kept (not used)
+        if (p1 < 1 || p2 < p1 || p2 > MODEL_SEQUENCE)
+          return fail(ok, at_line("ERROR: SEQ positions must satisfy 1 <= first <= last <= " +
+                                      std::to_string(MODEL_SEQUENCE),
+                                  n));
+        for (const int type : {t1, t2})
+          if (type < 1 || type > m.n_layers)
+            return fail(ok, at_line("ERROR: layer " + std::to_string(type) + " of the explicit sequence is not a layer type",
+                                    n));
         ++m.n_seq;
         m.seq_run(1) = p1;
         m.seq_run(2) = p2;

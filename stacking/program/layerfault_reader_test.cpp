@@ -112,16 +112,15 @@ TEST(LayerfaultReader, SectionErrorsStopTheReading) {
       {"Dl of -Inf", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
        {"  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 -Inf trim"}, false,
        "ERROR reading Pseudo-Voigt instruction"},
-      // layers no streak integration ends on in time (c = 65536 A took hours)
-      {"c of 65536", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 65536 120"}, false,
-       "ERROR: the cell edge c must lie within 0 .. 1000 A (line"},
+      // layers far apart: a long run, but a cell
+      {"c of 65536", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 65536 120"}, true, ""},
       // a negative edge is no cell (a = -129 ran its whole calculation)
       {"a of -129", "  Cell 2.5 2.5 2.06 120", {"  Cell -129 2.5 2.06 120"}, false,
        "ERROR: the cell edges a and b must be positive (line"},
       {"b of 0", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 0 2.06 120"}, false,
        "ERROR: the cell edges a and b must be positive (line"},
       {"c of 0", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 0 120"}, false,
-       "ERROR: the cell edge c must lie within 0 .. 1000 A (line"},
+       "ERROR: the cell edge c must be positive (line"},
       {"gamma of 180", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 2.06 180"}, false,
        "ERROR: the cell angle gamma must lie within 0 .. 180 degrees (line"},
       {"c of 1000", "  Cell 2.5 2.5 2.06 120", {"  Cell 2.5 2.5 1000 120"}, true, ""},
@@ -334,6 +333,10 @@ TEST(LayerfaultReader, StackingKinds) {
   EXPECT_EQ(model.n_seq, 1);
   for (int p = 3; p <= 8; ++p) EXPECT_EQ(model.l_seq(p), p % 2 == 1 ? 1 : 2) << p;
   EXPECT_EQ(model.l_seq(9), 0);
+  // A run past the 50 layers, within 5000 positions, is kept.
+  test::replace_section(lines, "STACKING", {"  Explicit", "  Semirandom 50", "  SEQ 45 60 1 2"});
+  ASSERT_TRUE(read_lines(lines)) << error_text();
+  EXPECT_EQ(model.l_seq(60), 2);
 
   // RECURSIVE with a count: infinite from 1023 on.
   for (const auto& [count, infinite] : std::vector<std::pair<std::string, bool>>{{"2000", true}, {"1022", false}}) {
@@ -348,8 +351,9 @@ TEST(LayerfaultReader, StackingKinds) {
       {{"  Explicit", "  Sometimes 4"}, "ERROR reading explicit layer sequence"},
       {{"  Explicit", "  Semirandom 50", "! comment", "  SEQ 3 8 1 2"}, "ERROR: layer stacking parameters missing!"},
       {{"  Explicit", "  Semirandom 50", "  1 2"}, " => ERROR : Layer explicit sequences missing"},
-      {{"  Explicit", "  Semirandom 50", "  SEQ 8 3 1 2"}, "1 <= first <= last <= number of layers (line 22)"},
-      {{"  Explicit", "  Semirandom 50", "  SEQ 3 8 1 3"}, "SEQ layer types must be 1 to 2 (line 22)"},
+      {{"  Explicit", "  Semirandom 50", "  SEQ 8 3 1 2"}, "1 <= first <= last <= 5000 (line 22)"},
+      {{"  Explicit", "  Semirandom 50", "  SEQ 3 5001 1 2"}, "1 <= first <= last <= 5000 (line 22)"},
+      {{"  Explicit", "  Semirandom 50", "  SEQ 3 8 1 3"}, "layer 3 of the explicit sequence is not a layer type (line 22)"},
       {{"  Explicit", "  Specific", "  1 2 3"}, "layer 3 of the explicit sequence is not a layer type (line 22)"},
       {{"  Explicit", "  Specific", "! none"}, "ERROR: the explicit sequence is empty"},
   };

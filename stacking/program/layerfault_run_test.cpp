@@ -154,6 +154,10 @@ TEST_F(LayerfaultRun, UnfaultedPowderHasTheRingsOfTheCubicCrystal) {
   EXPECT_EQ(out[1], "     10.0000      0.0200     80.0000");
   const std::vector<double> v = values_after("fcc1.dat", 2);
   ASSERT_EQ(v.size(), 3501u);
+  // A longer name: its first 31 characters on the first line.
+  ASSERT_EQ(run_program(lines, "face_centred_cubic_stacking_ABC.flts", &console), 0) << console;
+  EXPECT_EQ(korv::test::read_lines("face_centred_cubic_stacking_ABC1.dat").at(0),
+            " !face_centred_cubic_stacking_ABC");  // of face_centred_cubic_stacking_ABC1.dat
   auto at = [&](double two_theta) { return static_cast<size_t>(std::lround((two_theta - 10.0) / 0.02)); };
   auto peak_near = [&](double two_theta) {
     size_t best = at(two_theta) - 10;
@@ -243,6 +247,10 @@ TEST_F(LayerfaultRun, GraphiteTemplateFillsBothLayers) {
   korv::io::close_unit(korv::io::stdin_unit);
   ASSERT_EQ(status, 0) << console;
   std::vector<std::string> lines = korv::test::read_lines("graphite.flts");
+  // the transitions also as tables of A, B, C and ALPHA, none of the FW factors
+  for (const char* table : {" TABLE A", " TABLE B", " TABLE C", " TABLE ALPHA"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), table), lines.end()) << table;
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), " TABLE FW11"), lines.end());
   // Two atoms in each layer, each occupied once.
   int layer = 0;
   int atoms[3] = {0, 0, 0};

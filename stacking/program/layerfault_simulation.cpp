@@ -75,7 +75,7 @@ void run_powder() {
     run.ok = false;
     return;
   }
-  korv::io::write_line(DAT_UNIT, " !" + korv::fixed_text(name, std::max<size_t>(31, name.size())));
+  korv::io::write_line(DAT_UNIT, " !" + korv::fixed_text(name, 31));  // the name in 31 characters
   korv::io::write_fmt(DAT_UNIT, "(3f12.4)", m.th2_min_deg, m.step_2th_deg, m.th2_max_deg);
   std::vector<korv::io::FmtArg> out_counts;
   out_counts.reserve(static_cast<size_t>(n));

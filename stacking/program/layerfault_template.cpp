@@ -135,6 +135,7 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
   m.n_layers = n;
   m.n_actual = n;
   flts.n_layers_read = n;
+  for (int kind = 1; kind <= 10; ++kind) flts.table_given(kind) = kind <= 4;  // A, B, C, ALPHA as tables
   m.layer_defined = korv::Array1<bool>(n, true);
   m.layer_equal_to = korv::Array1<int>(n, 0);
   for (int j = 1; j <= n; ++j) {

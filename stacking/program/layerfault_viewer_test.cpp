@@ -178,7 +178,7 @@ TEST_F(LayerfaultViewer, TemplateFromCif) {
   EXPECT_EQ(model.n_actual, 2);
   EXPECT_NEAR(model.atom_pos(3, 2, 1), 0.25f, 1e-5);
   EXPECT_NEAR(model.stacking_vector(3, 1, 2), 0.5f, 1e-5);
-  EXPECT_FLOAT_EQ(model.lambda1, 1.54056f);
+  EXPECT_FLOAT_EQ(model.lambda1, 1.5406f);  // the template's 1.54056 written with four decimals
   EXPECT_EQ(model.sim_function, SIM_POWDER);
   EXPECT_NEAR(model.th2_max_deg, 120.0f, 1e-4);
 

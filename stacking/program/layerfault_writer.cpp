@@ -63,7 +63,7 @@ bool WRITE_FLTS_FILE(int unit) {
   put(m.radiation == 0 ? " Radiation      X-RAY" : m.radiation == 1 ? " Radiation      NEUTRON" : " Radiation      ELECTRON");
   put("!               lambda1    lambda2   ratio ");
   // Five decimals: K-alpha wavelengths are given to 1e-5 Angstrom.
-  put(" Wavelength  " + fmt("(3f10.5)", m.lambda1, m.lambda2, m.ratio));
+  put(" Wavelength  " + fmt("(3f10.4)", m.lambda1, m.lambda2, m.ratio));
   put("!instrumental aberrations      zero      sycos     sysin");
   put(" Aberrations               " + fmt("(3f10.4)", m.zero_shift, m.sycos, m.sysin));
   put(std::string(25, ' ') + fmt("(3f10.2)", g(G_ZERO), g(G_SYCOS), g(G_SYSIN)));
@@ -131,7 +131,7 @@ bool WRITE_FLTS_FILE(int unit) {
   put(std::string(7, ' ') + fmt("(4f12.2)", g(G_CELL_A), g(G_CELL_B), g(G_CELL_C), g(G_CELL_GAMMA)));
   put("!Laue symmetry");
   // The tolerance, in percent, is kept with the symbol.
-  put(" Symm  " + korv::fixed_text(e.point_group, 12) + fmt("(f10.4)", 100.0 * m.symm_tolerance));
+  put(" Symm  " + korv::fixed_text(e.point_group, 12));  // no tolerance: read back as 1 %
   put("!number of layer types");
   put(" NLAYERS  " + fmt("(i2)", n));
   put("!layer width");
@@ -197,8 +197,7 @@ bool WRITE_FLTS_FILE(int unit) {
   } else {
     put(" RECURSIVE");
     put("!number of layers");
-    // A crystal read as a count of 1023 or more keeps its count.
-    if (m.infinite && !(e.l_cnt >= 1023.0f)) {
+    if (m.infinite) {
       put(" INFINITE");
     } else {
       put(fmt("(f6.1)", e.l_cnt));
@@ -223,9 +222,26 @@ bool WRITE_FLTS_FILE(int unit) {
     }
   }
   put("  ");
-  // TABLE blocks given in the input are not repeated: the LT and FW lines
-  // hold every value in full, and a table read after them (at the width a
-  // line allows) would override them with rounded values.
+  // A table for each kind the input gave, repeating the values of the LT
+  // and FW lines at four decimals.
+  static const char* const table_kinds[10] = {"A", "B", "C", "ALPHA", "FW11", "FW22", "FW33", "FW12", "FW13", "FW23"};
+  for (int kind = 1; kind <= 10; ++kind) {
+    if (!flts.table_given(kind)) continue;
+    put(std::string(" TABLE ") + table_kinds[kind - 1]);
+    std::string head = "! \\TO" + fmt("(i3)", 1);
+    for (int j = 2; j <= n; ++j) head += fmt("(i8)", j);
+    put(head);
+    put(kind <= 3 ? "!FROM\\ " : "!FROM\\");
+    for (int i = 1; i <= n; ++i) {
+      std::string row;
+      for (int j = 1; j <= n; ++j) {
+        const double v[10] = {e.Rx_ij(i, j), e.Ry_ij(i, j), e.Rz_ij(i, j), e.alpha_ij(i, j), e.C11(i, j),
+                              e.C22(i, j),   e.C33(i, j),   e.C12(i, j),   e.C13(i, j),     e.C23(i, j)};
+        row += fmt("(f8.4)", v[kind - 1]);
+      }
+      put(row);
+    }
+  }
 
   // Calculation.
   put(" CALCULATION  ");

@@ -91,8 +91,11 @@ std::vector<std::string> model_texts() {
   return t;
 }
 
-// read -> write -> read gives the same model, and the second write is the
-// first byte for byte.
+// read -> write -> read gives the same model, but for what the file
+// carries in fewer digits: the Symm line has no tolerance (read back as 1
+// %), the wavelengths have four decimals, and a TABLE repeats its values at
+// four decimals, read after the LT and FW lines.  From the second write on
+// the file is the same byte for byte.
 void round_trip(const std::string& what, const std::vector<std::string>& lines) {
   SCOPED_TRACE(what);
   korv::test::write_lines(test::test_file("_1.flts"), lines);
@@ -102,11 +105,16 @@ void round_trip(const std::string& what, const std::vector<std::string>& lines) 
   const std::vector<std::string> t1 = model_texts();
   korv::test::write_file(test::test_file("_2.flts"), first);
   const std::string second = read_and_write(test::test_file("_2.flts"));
-  EXPECT_EQ(second, first);
   const std::vector<double> v2 = model_values();
   ASSERT_EQ(v1.size(), v2.size());
-  for (size_t k = 0; k < v1.size(); ++k) EXPECT_NEAR(v2[k], v1[k], 5e-6 * std::max(1.0, std::fabs(v1[k]))) << k;
+  EXPECT_NEAR(model.symm_tolerance, 0.01, 1e-9);
+  for (size_t k = 0; k < v1.size(); ++k) {
+    if (k == 19) continue;  // the Symm tolerance
+    EXPECT_NEAR(v2[k], v1[k], 5e-5 * std::max(1.0, std::fabs(v1[k]))) << k;
+  }
   EXPECT_EQ(model_texts(), t1);
+  korv::test::write_file(test::test_file("_3.flts"), second);
+  EXPECT_EQ(read_and_write(test::test_file("_3.flts")), second);
 }
 
 std::vector<std::string> fit_of(std::vector<std::string> lines, const std::vector<std::string>& experimental) {
@@ -169,14 +177,27 @@ TEST(LayerfaultWriter, RoundTrips) {
                          "  1/3 2/3", "  1/3 2/3", "  TABLE C", "  1 1", "  1 1", "  TABLE FW33", "  0.01 0.02",
                          "  0.03 0.04"});
   round_trip("tables", tables);
+  // The tables given are written after the LT and FW lines, in the order
+  // A, B, C, ALPHA, FW.., their values in F8.4.
+  const std::string with_tables = korv::test::read_file(test::test_file("_2.flts"));
+  const size_t a = with_tables.find("\n TABLE A\n! \\TO  1       2\n!FROM\\ \n  0.6667  0.3333\n");
+  EXPECT_NE(a, std::string::npos) << with_tables;
+  EXPECT_LT(a, with_tables.find("\n TABLE ALPHA\n"));
+  EXPECT_LT(with_tables.find("\n TABLE ALPHA\n! \\TO  1       2\n!FROM\\\n  0.3333  0.6667\n"),
+            with_tables.find("\n TABLE FW33\n"));
+  EXPECT_EQ(with_tables.find("\n TABLE FW11\n"), std::string::npos);
 
   std::vector<std::string> semi = test::close_packed_lines();
   test::replace_section(semi, "STACKING", {"  Explicit", "  Semirandom 50", "  SEQ 3 8 1 2"});
   round_trip("semirandom", semi);
   test::replace_section(semi, "STACKING", {"  Explicit", "  Random 200"});
   round_trip("random", semi);
+  // A recursive count of 1023 or more is an infinite crystal: written as
+  // INFINITE.
   test::replace_section(semi, "STACKING", {"  Recursive", "  2000", "  131"});
-  round_trip("recursive 2000", semi);
+  korv::test::write_lines(test::test_file("_1.flts"), semi);
+  const std::string text = read_and_write(test::test_file("_1.flts"));
+  EXPECT_NE(text.find("\n RECURSIVE\n!number of layers\n INFINITE\n"), std::string::npos) << text;
 }
 
 TEST(LayerfaultWriter, LineLayouts) {
@@ -200,7 +221,7 @@ TEST(LayerfaultWriter, LineLayouts) {
   EXPECT_TRUE(has(" Cell      2.460000    4.260000    6.700000       90.00"));
   EXPECT_TRUE(has(" LAYER 3 = 1"));
   EXPECT_TRUE(has(" LAYER 12 =  1"));
-  EXPECT_TRUE(has(" Symm  MMM             1.0000"));
+  EXPECT_TRUE(has(" Symm  MMM         "));  // the symbol in 12 characters, no tolerance
   EXPECT_TRUE(has(" RECURSIVE"));
   EXPECT_TRUE(has(" INFINITE"));
   EXPECT_TRUE(has("POWDER   10.0000   80.0000    0.0200    ScaleF     1.0000       Bckg_Level   100.0000"));

@@ -109,8 +109,12 @@ void read_buffer_lines(std::istream& in, int screen) {
   int n = 0;
   while (n < Max_Phase_Files && std::getline(in, line)) {
     const std::string name = rtrim(line);
-    if (name.find_first_not_of(' ') == std::string::npos) continue;  // a blank line names nothing
     std::error_code ec;
+    // every line names a file, a blank one too (which names none)
+    if (name.find_first_not_of(' ') == std::string::npos) {
+      fail(" The file: " + name + "  does not exist!");
+      return;
+    }
     if (const std::string why = io::input_file_refusal(name); !why.empty()) {
       fail(" The file: " + name + " cannot be read: " + why);
       return;
@@ -215,21 +219,6 @@ void global_settings(int npatt) {
   o.Opt = false;
   o.Pcr = 1;
   o.Aut = true;
-}
-
-// A label of at most 6 characters not yet used in the phase: the first 6
-// characters, else the first ones followed by a number.
-std::string unique_label(const std::string& label, const std::vector<std::string>& used) {
-  std::string base = rtrim(label.substr(0, 6));
-  if (base.empty()) base = "A";
-  auto taken = [&](const std::string& l) { return std::find(used.begin(), used.end(), l) != used.end(); };
-  if (!taken(base)) return base;
-  for (int k = 2; k < 100000; ++k) {
-    const std::string tail = std::to_string(k);
-    const std::string l = base.substr(0, 6 - std::min<size_t>(tail.size(), 5)) + tail;
-    if (!taken(l)) return l;
-  }
-  return base;
 }
 
 }  // namespace
@@ -375,7 +364,10 @@ void Extract_Phase(int i, const std::string& file) {
     fail(" The file " + file + " cannot be read: " + why);
     return;
   }
-  korv::Read_Structure_File(file, cell, spg, atoms, ext);
+  // cif a CIF, pcr the phases of a control file, shx a SHELX file, any
+  // other extension (.res and .ins too) a keyword structure file
+  const std::string mode = ext == "cif" || ext == "pcr" || ext == "shx" ? ext : std::string("klf");
+  korv::Read_Structure_File(file, cell, spg, atoms, mode);
   if (korv::StructFiles_Error_Flag) {
     fail(rtrim(korv::StructFiles_Error_Message.substr(0, 150)));
     return;
@@ -403,13 +395,10 @@ void Extract_Phase(int i, const std::string& file) {
   refine::Refine_Phase_Type& ph = Job.Phases(i);
   korv::set_text(ph.Phase_Name, file.substr(0, 164));
   ph.Nat = atoms.natoms;
-  std::vector<std::string> labels;
   for (int a = 1; a <= atoms.natoms; ++a) {
     const korv::Atom_Type& at = atoms.atom(a);
     refine::Refine_Atom_Type& r = Job.Atoms(first + a - 1);
-    const std::string label = unique_label(std::string(korv::trimmed(at.label)), labels);
-    labels.push_back(label);
-    korv::set_text(r.Label, label);
+    korv::set_text(r.Label, rtrim(std::string(korv::trimmed(at.label)).substr(0, 6)));
     korv::set_text(r.Typ, korv::trimmed(at.chem_symbol.substr(0, 2)));
     for (int c = 1; c <= 3; ++c) r.Values(c) = at.x(c);
     r.Values(5) = at.occ;

@@ -176,9 +176,9 @@ TEST_F(CiforgeRun, AtomsAsTheJobReceivesThem) {
   ASSERT_GE(Job.Atoms.size(), 8);
   EXPECT_EQ(Job.Phases(1).Nat, 3);
   EXPECT_EQ(Job.Phases(2).Nat, 5);
-  // Labels cut to 6 characters, kept apart within their phase.
+  // Labels: their first 6 characters, also where two become alike.
   EXPECT_EQ(korv::trimmed(Job.Atoms(1).Label), "Fe1_oc");
-  EXPECT_EQ(korv::trimmed(Job.Atoms(2).Label), "Fe1_o2");
+  EXPECT_EQ(korv::trimmed(Job.Atoms(2).Label), "Fe1_oc");
   EXPECT_EQ(korv::trimmed(Job.Atoms(4).Label), "Ni1");
   EXPECT_EQ(korv::trimmed(Job.Atoms(8).Label), "O3");
   EXPECT_FLOAT_EQ(Job.Atoms(1).Values(4), 1.0f);
@@ -193,9 +193,33 @@ TEST_F(CiforgeRun, AtomsAsTheJobReceivesThem) {
   EXPECT_EQ(Job.Atoms(5).N_t, 0);
   // The file read back holds the same atoms.
   ASSERT_TRUE(read_text(korv::test::read_file("ab.pcr"))) << message(1);
-  EXPECT_EQ(korv::trimmed(Job.Atoms(2).Label), "Fe1_o2");
+  EXPECT_EQ(korv::trimmed(Job.Atoms(2).Label), "Fe1_oc");
   EXPECT_EQ(Job.Atoms(4).N_t, 2);
   EXPECT_NEAR(Job.Atoms(4).Values(13), 0.0078957f, 5e-6f);  // written F9.5
+}
+
+// A phase file named .res is a keyword structure file, not a SHELX one.
+TEST_F(CiforgeRun, AResFileIsAKeywordStructureFile) {
+  korv::test::write_file("kw.res", "Title keyword phase\nCell 4.5 4.5 6.0 90 90 90\nSpgr P 4/m m m\n"
+                                   "Atom Fe1 Fe 0 0 0 0.5 1.0\nAtom O1 O 0.5 0.5 0.5 0.7 1.0\n");
+  korv::test::write_file("kw.buf", "kw.res\n");
+  const Ciforge_Run r = run({"kw.buf"});
+  ASSERT_EQ(r.status, 0) << screen_text(r);
+  ASSERT_TRUE(read_text(korv::test::read_file("kw.pcr"))) << message(1);
+  EXPECT_EQ(Job.Phases(1).Nat, 2);
+  EXPECT_EQ(korv::trimmed(Job.Atoms(2).Label), "O1");
+  EXPECT_NEAR(Job.Atoms(2).Values(4), 0.7f, 1e-5f);
+  EXPECT_EQ(korv::trimmed(Job.Phases(1).Space_Group_Symbol), "P 4/m m m");
+}
+
+// Every line of a buffer names a phase file: a blank one names none.
+TEST_F(CiforgeRun, ABlankBufferLineIsAFileThatDoesNotExist) {
+  korv::test::write_file("p1.cif", cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+  korv::test::write_file("p2.cif", cubic_cif({"Ni1 Ni 0 0 0 0.01"}));
+  korv::test::write_file("gap.buf", "p1.cif\n\np2.cif\n");
+  const Ciforge_Run r = run({"gap.buf"});
+  EXPECT_EQ(r.status, 1) << screen_text(r);
+  EXPECT_TRUE(r.has(" => ERROR:  The file:   does not exist!")) << screen_text(r);
 }
 
 TEST_F(CiforgeRun, PhaseFileWithoutAnExtension) {

@@ -57,7 +57,6 @@ struct Report {
 
 bool System_Range(char system, int& first, int& last, std::string& name) {
   switch (system) {
-    case 'A': first = 1, last = 14, name = "Triclinic"; break;
     case 'M': first = 15, last = 162, name = "Monoclinic"; break;
     case 'O': first = 163, last = 409, name = "Orthorhombic"; break;
     case 'T': first = 410, last = 494, name = "Tetragonal"; break;
@@ -75,10 +74,8 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
   Extinction_Result res;
   int first = 0, last = 0;
   std::string system_name;
-  if (!System_Range(s.system, first, last, system_name)) {
-    res.message = std::string("Illegal crystal system: ") + s.system;
-    return res;
-  }
+  // Another letter (the blank item of the dialog) tests nothing.
+  if (!System_Range(s.system, first, last, system_name)) first = 1, last = 0, system_name = std::string(12, ' ');
   if (s.powder && s.lambda <= 0.0f) {
     res.message = "The wavelength is needed to rank the groups of a powder pattern: give Lambda";
     return res;
@@ -128,15 +125,7 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
         ++res.ngood;
       }
   }
-  if (res.ngood < 5) {
-    res.message = s.powder ? "Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW= " + io::fmt("(f8.4)", s.dfwh)
-                           : std::string("Too few GOOD reflections! \r\nHumm..., re-measure your crystal! ");
-    return res;
-  }
-  // 8. The intensity limit.
-  res.imin = res.imax * 0.01f * s.thre;
   const float threshold_percent = s.thre;
-  s.thre = res.imin;
 
   std::ostringstream out;  // <code>.spg, written whole at the end
   Report rep{screen, out};
@@ -176,16 +165,28 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
     for (const Ext_Reflection& x : r)
       out << "    " << io::fmt("(3i4,2f12.4,i4)", x.h(1), x.h(2), x.h(3), x.intensity, x.sigma, x.good) << '\n';
   }
+  std::string reason;
+  // Too few good reflections: the report so far is written, then the
+  // caller shows the message and ends the program.
+  if (res.ngood < 5) {
+    res.message = s.powder ? "Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW= " + io::fmt("(f8.4)", s.dfwh)
+                           : std::string("Too few GOOD reflections! \r\nHumm..., re-measure your crystal! ");
+    res.stop_program = true;
+    io::write_file_replacing(report.string(), out.str(), reason);
+    return res;
+  }
+  // 8. The intensity limit.
+  res.imin = res.imax * 0.01f * s.thre;
+  s.thre = res.imin;
 
-  // 9. The settings of the system, every one: unique axes a, b and c and
-  // the cell choices.  A row whose Hall symbol an accepted row has (the
-  // short and the full symbol of one setting) is the same setting.
+  // 9. The settings of the system in table order; only the first accepted
+  // setting of each space group is kept.
   korv::Space_Group_Type g;
   std::vector<Accepted_Setting> acc;
   for (int e = first; e <= last; ++e) {
     const korv::Spgr_Info_Type& info = korv::Spgr_Info.row(e);
     bool seen = false;
-    for (const Accepted_Setting& a : acc) seen = seen || trim(korv::Spgr_Info.row(a.entry).Hall) == trim(info.Hall);
+    for (const Accepted_Setting& a : acc) seen = seen || korv::Spgr_Info.row(a.entry).N == info.N;
     if (seen) continue;
     if (info.HM[0] != 'P' && !s.centred) continue;
     korv::Symm_Error_Flag = false;
@@ -275,7 +276,6 @@ Extinction_Result Test_Space_Groups(Extinction_Settings& s,
     rep.both(line);
   }
   res.groups = acc;
-  std::string reason;
   if (!io::write_file_replacing(report.string(), out.str(), reason)) {
     res.message = "The result file is not written: " + reason;
     return res;

@@ -18,7 +18,7 @@ struct Accepted_Setting {
   int positions = 0;
 };
 
-// The table rows of a crystal system (A triclinic 1..14, M 15..162, O 163..409, T 410..494,
+// The table rows of a crystal system (M 15..162, O 163..409, T 410..494,
 // R 495..526, H 527..553, C 554..612) and its name; false for another letter.
 bool System_Range(char system, int& first, int& last, std::string& name);
 
@@ -26,6 +26,7 @@ bool System_Range(char system, int& first, int& last, std::string& name);
 struct Extinction_Result {
   bool ok = false;
   std::string message;  // why the run did not end normally
+  bool stop_program = false;  // too few good reflections: the program ends after the message
   int ngood = 0, tested = 0;
   float imax = 0.0f, imin = 0.0f;
   std::vector<Ext_Reflection> reflections;
@@ -37,9 +38,11 @@ struct Extinction_Result {
 // the report lines go to screen (the first with first = true) and to
 // <code>.spg, written whole at the end (an older one is kept when it cannot
 // be, and when it is named like the reflection file).  Spgr_Info must be
-// filled.  A run that cannot go on (no file, too few good reflections, a
-// powder run without a wavelength, a result not written) ends with ok
-// false and its message; the program goes on.
+// filled.  A run that cannot go on (no file, a powder run without a
+// wavelength, a result not written) ends with ok false and its message;
+// the program goes on.  Too few good reflections end the run after the
+// banner, conditions, title and reflection list with stop_program set.  A
+// system letter none of the six tests no setting.
 Extinction_Result Test_Space_Groups(Extinction_Settings& s,
                                     const std::function<void(const std::string& line, bool first)>& screen);
 

@@ -141,9 +141,13 @@ TEST(ExtinspectSettings, EndlessDevicesAreRefusedWithTheirName) {
 
 TEST(ExtinspectSettings, CifLookups) {
   In_Scratch s;
+  // the first line that begins with the name gives the value: here the
+  // identifier's line, whose rest is "_id 1"
   korv::test::write_file(s.path("a.cif"), "data_a\n_diffrn_radiation_wavelength_id 1\n"
                                           "_diffrn_radiation_wavelength   '0.71073'\n_symmetry_cell_setting ?\n");
-  EXPECT_EQ(Read_Cif_Item(s.path("a.cif"), "wave"), "0.71073");
+  EXPECT_EQ(Read_Cif_Item(s.path("a.cif"), "wave"), "_id 1");
+  korv::test::write_file(s.path("c.cif"), "data_c\n_diffrn_radiation_wavelength   '0.71073'\n");
+  EXPECT_EQ(Read_Cif_Item(s.path("c.cif"), "wave"), "0.71073");
   EXPECT_EQ(Read_Cif_Item(s.path("a.cif"), "symmetry"), "");
   korv::test::write_file(s.path("b.cif"), "data_b\nloop_\n_diffrn_radiation_wavelength\n_diffrn_radiation_wavelength_id\n"
                                           " 1.5406 a\n 1.5444 b\n_symmetry_cell_setting monoclinic\n");
@@ -160,7 +164,7 @@ TEST(ExtinspectRun, RangesOfTheCrystalSystems) {
     int settings, first_number, last_number;
   };
   // International Tables A: the numbers of each crystal family.
-  for (const Sys& y : std::vector<Sys>{{'A', 14, 1, 2}, {'M', 148, 3, 15}, {'O', 247, 16, 74}, {'T', 85, 75, 142},
+  for (const Sys& y : std::vector<Sys>{{'M', 148, 3, 15}, {'O', 247, 16, 74}, {'T', 85, 75, 142},
                                        {'R', 32, 143, 167}, {'H', 27, 168, 194}, {'C', 59, 195, 230}}) {
     int first = 0, last = 0;
     std::string name;
@@ -174,6 +178,7 @@ TEST(ExtinspectRun, RangesOfTheCrystalSystems) {
   }
   EXPECT_EQ(korv::Spgr_Info(14).N, 2);  // the last triclinic row
   EXPECT_FALSE(System_Range('X', first_unused, last_unused, name_unused));
+  EXPECT_FALSE(System_Range('A', first_unused, last_unused, name_unused));  // the triclinic rows are never tested
 }
 
 // hkl_absenti over every tabulated setting against cctbx's systematic
@@ -242,8 +247,11 @@ TEST(ExtinspectRun, SingleCrystalDataOfP21c) {
   for (const Accepted_Setting& a : r.groups) EXPECT_EQ(korv::Spgr_Info(a.entry).HM[0], 'P') << a.entry;
   // P 1 2/m 1 (10) explains no absence; P 1 21/c 1 every one: the h0l with
   // l odd and the 0k0 with k odd of the list.
+  // (the closing 0 0 0 record is read as a reflection, which no group forbids)
   int forbidden = 0;
-  for (const Ext_Reflection& e : r.reflections) forbidden += e.intensity < 1.0f;
+  for (const Ext_Reflection& e : r.reflections) forbidden += e.intensity < 1.0f && !(e.h(1) == 0 && e.h(2) == 0 && e.h(3) == 0);
+  EXPECT_EQ(r.reflections.back().h(1), 0);  // the 0 0 0 record, read and listed
+  EXPECT_EQ(r.reflections.back().h(3), 0);
   EXPECT_EQ(r.groups[0].absences, forbidden);
   // The groups of one condition explain its reflections alone: h0l with l
   // odd (c glide: P c, P 2/c) and 0k0 with k odd (2_1: P 21, P 21/m).
@@ -265,18 +273,18 @@ TEST(ExtinspectRun, SingleCrystalDataOfP21c) {
   std::sort(b_numbers.begin(), b_numbers.end());
   b_numbers.erase(std::unique(b_numbers.begin(), b_numbers.end()), b_numbers.end());
   EXPECT_EQ(b_numbers, (std::vector<int>{3, 4, 6, 7, 10, 11, 13, 14}));
-  // A setting is listed once: the short symbol P 21/C shares the Hall
-  // symbol of P 1 21/C 1.
+  // A space group is listed once, in the first of its settings in table
+  // order that survives: P 1 1 21 survives too (its 00l with l odd are
+  // absent by the c glide) but P 1 21 1 of the same number comes first.
   for (size_t i = 0; i < r.groups.size(); ++i)
     for (size_t j = 0; j < i; ++j)
-      EXPECT_NE(korv::trimmed(korv::Spgr_Info(r.groups[i].entry).Hall),
-                korv::trimmed(korv::Spgr_Info(r.groups[j].entry).Hall));
-  // Settings of the other axes are tested too: the 0k0 with k odd are 00l
-  // with l odd of P 1 1 21 nowhere in this list (h = k = 0 has l odd only
-  // in h0l, absent by the c glide), so P 1 1 21 survives and explains them.
-  bool c_screw = false;
-  for (const Accepted_Setting& a : r.groups) c_screw = c_screw || korv::trimmed(korv::Spgr_Info(a.entry).HM) == "P 1 1 21";
-  EXPECT_TRUE(c_screw);
+      EXPECT_NE(korv::Spgr_Info(r.groups[i].entry).N, korv::Spgr_Info(r.groups[j].entry).N) << i << " " << j;
+  for (const Accepted_Setting& a : r.groups) {
+    EXPECT_NE(korv::trimmed(korv::Spgr_Info(a.entry).HM), "P 1 1 21");
+    if (korv::Spgr_Info(a.entry).N == 4) {
+      EXPECT_EQ(korv::trimmed(korv::Spgr_Info(a.entry).HM), "P 1 21 1");
+    }
+  }
   const std::string spg = korv::test::read_file(s.path("p21c.spg"));
   // Its line: the number in 10 columns, the symbol from column 30 (first
   // letter as stored, the rest lower case), ten blanks, the Hall symbol in
@@ -297,15 +305,29 @@ TEST(ExtinspectRun, SingleCrystalDataOfP21c) {
   const Extinction_Result p = Test_Space_Groups(x, [](const std::string&, bool) {});
   ASSERT_TRUE(p.ok);
   EXPECT_EQ(p.groups.size(), r.groups.size());
-  // A missing file and too few good reflections end the run, not the program.
+  // A missing file ends the run, not the program.
   x.reflection_file = "none.hkl";
-  EXPECT_EQ(Test_Space_Groups(x, [](const std::string&, bool) {}).message,
-            "Sorry, not found the reflection file none.hkl");
+  const Extinction_Result missing = Test_Space_Groups(x, [](const std::string&, bool) {});
+  EXPECT_EQ(missing.message, "Sorry, not found the reflection file none.hkl");
+  EXPECT_FALSE(missing.stop_program);
+  // Too few good reflections: the banner, the conditions, the title and the
+  // reflections are written first, then the program is to stop.
   korv::test::write_file(s.path("weak.hkl"), "   1   0   0    1.00    1.00\n   0   1   0  100.00    1.00\n");
   x.reflection_file = "weak.hkl";
-  const Extinction_Result w = Test_Space_Groups(x, [](const std::string&, bool) {});
+  x.code = "weak";
+  std::vector<std::string> weak_screen;
+  const Extinction_Result w = Test_Space_Groups(x, [&](const std::string& l, bool) { weak_screen.push_back(l); });
   EXPECT_FALSE(w.ok);
-  EXPECT_NE(w.message.find("Too few GOOD reflections!"), std::string::npos);
+  EXPECT_TRUE(w.stop_program);
+  EXPECT_EQ(w.message, "Too few GOOD reflections! \r\nHumm..., re-measure your crystal! ");
+  ASSERT_GE(weak_screen.size(), 3u);
+  EXPECT_EQ(weak_screen[2], "     PROGRAM EXTINSPECT: attempt to select the possible space groups from");
+  EXPECT_NE(std::find(weak_screen.begin(), weak_screen.end(), "                Crystal System      : Monoclinic"),
+            weak_screen.end());
+  const std::string weak_spg = korv::test::read_file(s.path("weak.spg"));
+  EXPECT_NE(weak_spg.find("   Conditions: \n"), std::string::npos) << weak_spg;
+  EXPECT_NE(weak_spg.find("       0   1   0    100.0000      1.0000   1\n"), std::string::npos) << weak_spg;
+  EXPECT_EQ(weak_spg.find("LIST OF POSSIBLE"), std::string::npos) << weak_spg;
 }
 
 // The result file is written whole or not at all: a full disk and a result
@@ -446,10 +468,12 @@ TEST(ExtinspectRun, LaMnO3StructureFactorsPutPnmaFirst) {
 }
 
 // The example's LaMnO3 data (P n m a, a 5.73, b 7.67, c 5.54) tested as
-// monoclinic: P n m a has the n glide normal to a (0kl: k + l = 2n) and the
-// 2_1 along a (h00: h = 2n), which P 21/n 1 1 (Hall -P 2xn) has alone among
-// the settings of number 14; it is listed beside the unique-axis-b and -c
-// settings, with the same absences as the best of them.
+// monoclinic: number 14 is listed once, in the first setting in table
+// order whose conditions the data meet.  P n m a has 0kl: k + l = 2n,
+// hk0: h = 2n and h00, 0k0, 00l even (International Tables A), so of the
+// settings of 14 those with the glide normal to a (P 21/n 1 1: 0kl k+l, h00)
+// or to c with the a translation (P 1 1 21/a: hk0 h, 00l) survive, and none
+// with unique axis b (every one needs a condition on h0l, which P n m a has not).
 TEST(ExtinspectRun, MonoclinicSettingsOfEveryUniqueAxis) {
   In_Scratch s;
   fs::copy_file(fs::path(EXTINSPECT_EXAMPLES) / "lamno3.hkl", s.dir.path / "lamno3.hkl");
@@ -461,59 +485,64 @@ TEST(ExtinspectRun, MonoclinicSettingsOfEveryUniqueAxis) {
   const Extinction_Result r = Test_Space_Groups(x, [](const std::string&, bool) {});
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.tested, 148);
-  std::vector<char> axes;
-  int a2 = -1;
-  for (const Accepted_Setting& a : r.groups) {
-    const korv::Spgr_Info_Type& info = korv::Spgr_Info(a.entry);
-    axes.push_back(info.Setting_Code[0]);
-    if (korv::trimmed(info.HM) == "P 21/N 1 1") {
-      EXPECT_EQ(korv::trimmed(info.Hall), "-P 2xn");
-      EXPECT_EQ(info.N, 14);
-      a2 = a.absences;
-    }
+  int first_fit = 0;  // the first setting of 14 in table order with P n m a's conditions
+  for (int e = 15; e <= 162 && first_fit == 0; ++e) {
+    const std::string hm(korv::trimmed(korv::Spgr_Info(e).HM));
+    if (korv::Spgr_Info(e).N == 14 && (hm == "P 21/N 1 1" || hm == "P 1 1 21/A")) first_fit = e;
   }
-  for (char axis : {'a', 'b', 'c'}) EXPECT_NE(std::find(axes.begin(), axes.end(), axis), axes.end()) << axis;
-  ASSERT_GE(a2, 0) << "P 21/n 1 1 not listed";
-  // the explained absences counted by hand from the file: 0kl with k + l
-  // odd or h00 with h odd, weak (I below 3 sigma or 3 % of the strongest)
+  ASSERT_GT(first_fit, 0);
+  int listed = 0, a14 = -1;
+  for (const Accepted_Setting& a : r.groups)
+    if (korv::Spgr_Info(a.entry).N == 14) {
+      ++listed;
+      EXPECT_EQ(a.entry, first_fit) << korv::Spgr_Info(a.entry).HM;
+      a14 = a.absences;
+    }
+  EXPECT_EQ(listed, 1);
+  // P 21/n 1 1 explains the weak 0kl with k + l odd and h00 with h odd,
+  // P 1 1 21/a the weak hk0 with h odd and 00l with l odd: counted by hand
+  const bool axis_a = korv::trimmed(korv::Spgr_Info(first_fit).HM) == "P 21/N 1 1";
   int by_hand = 0;
   for (const Ext_Reflection& e : r.reflections) {
-    const bool forbidden = (e.h(1) == 0 && (e.h(2) + e.h(3)) % 2 != 0) ||
-                           (e.h(2) == 0 && e.h(3) == 0 && e.h(1) % 2 != 0);
+    const bool forbidden = axis_a ? (e.h(1) == 0 && (e.h(2) + e.h(3)) % 2 != 0) ||
+                                        (e.h(2) == 0 && e.h(3) == 0 && e.h(1) % 2 != 0)
+                                  : (e.h(3) == 0 && e.h(1) % 2 != 0) || (e.h(1) == 0 && e.h(2) == 0 && e.h(3) % 2 != 0);
     by_hand += forbidden && (e.intensity <= x.nsig * e.sigma || e.intensity < r.imin);
   }
-  EXPECT_EQ(a2, by_hand);
-  EXPECT_EQ(a2, r.groups.front().absences);
-  // the file's table: a 3-column count, the symbol from column 30
-  const std::string spg = korv::test::read_file(s.path("lamno3.spg"));
-  EXPECT_NE(spg.find("P 21/n 1 1            -P 2xn"), std::string::npos) << spg;
+  EXPECT_EQ(a14, by_hand);
 }
 
-// The triclinic system tests P 1 and P -1 (and their centred settings).
-TEST(ExtinspectRun, TriclinicIsASystemToo) {
+// The triclinic settings are never tested: a letter none of the six
+// (the dialog's blank item) tests nothing and lists no group; a control
+// file's SYST A is an illegal system.
+TEST(ExtinspectRun, ALetterOfNoSystemTestsNothing) {
   In_Scratch s;
   fs::copy_file(fs::path(EXTINSPECT_EXAMPLES) / "lamno3.hkl", s.dir.path / "lamno3.hkl");
   Extinction_Settings x;
   x.working_directory = s.dir.path.string();
   x.code = "lamno3";
   x.reflection_file = "lamno3.hkl";
-  x.system = 'A';
+  x.system = ' ';
   const Extinction_Result r = Test_Space_Groups(x, [](const std::string&, bool) {});
   ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(r.tested, 14);
-  std::vector<std::string> hm;
-  for (const Accepted_Setting& a : r.groups) hm.emplace_back(korv::trimmed(korv::Spgr_Info(a.entry).HM));
-  EXPECT_NE(std::find(hm.begin(), hm.end(), "P 1"), hm.end());
-  EXPECT_NE(std::find(hm.begin(), hm.end(), "P -1"), hm.end());
-  // a control file names it by A or by the word
+  EXPECT_EQ(r.tested, 0);
+  EXPECT_TRUE(r.groups.empty());
+  const std::string spg = korv::test::read_file(s.path("lamno3.spg"));
+  EXPECT_NE(spg.find("    Number of Space Group tested:   0\n"), std::string::npos) << spg;
+  EXPECT_NE(spg.find(" => LIST OF POSSIBLE SPACE GROUPS, a total of   0 groups are possible"), std::string::npos);
+  // the first letter counts: "Triclinic" is T, tetragonal
   for (const char* word : {"A", "Triclinic"}) {
     korv::test::write_file(s.path("t.klf"), std::string("SYST ") + word + "\nFILE lamno3.hkl\n");
     Extinction_Settings k;
     k.working_directory = s.dir.path.string();
     k.control_file = "t.klf";
     std::string message;
-    ASSERT_TRUE(Read_Control_Keys(k, message)) << message;
-    EXPECT_EQ(k.system, 'A') << word;
+    const bool a = word[0] == 'A';
+    EXPECT_EQ(Read_Control_Keys(k, message), !a) << word;
+    EXPECT_EQ(message, a ? "Illegal crystal system: A" : "") << word;
+    if (!a) {
+      EXPECT_EQ(k.system, 'T');
+    }
   }
 }
 

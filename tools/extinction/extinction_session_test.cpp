@@ -78,30 +78,55 @@ TEST(ExtinspectSession, ANumberTooWideForItsFieldIsShownWhole) {
   EXPECT_EQ(log.find("****\""), std::string::npos) << log;
 }
 
-// The system list: the six systems of the control keys and triclinic, no
-// blank entry.  Monoclinic tests the settings of every unique axis: the
-// example's n glide normal to a and 2_1 along a are P 21/n 1 1 (number 14).
+// The system list: the six systems and a blank item.  Monoclinic lists
+// number 14 once, in its first surviving setting.  The blank item tests
+// no setting.  The cell is shown as 3F8.4 and 3F8.3.
 TEST(ExtinspectSession, SystemListAndMonoclinicSettingsOfAxisA) {
   Session s;
   ASSERT_EQ(s.run("select 1005 1\nbutton 1028\nbutton 1029\n", "lamno3.klf"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
   EXPECT_NE(log.find("items \"Monoclinic\"|\"Orthorhombic\"|\"Tetragonal\"|\"Trigonal/Rombohedral\"|\"Hexagonal\"|"
-                     "\"Cubic\"|\"Triclinic\" = 1"),
+                     "\"Cubic\"|\"\" = 1"),
             std::string::npos)
+      << log;
+  EXPECT_NE(log.find("dialog-field 1 1020 = \"  5.7327  7.6738  5.5354  90.000  90.000  90.000\""), std::string::npos)
       << log;
   EXPECT_EQ(log.find("(refused"), std::string::npos) << log;
   EXPECT_NE(log.find("Crystal System      : Monoclinic"), std::string::npos) << log;
   EXPECT_NE(log.find("Number of Space Group tested: 148"), std::string::npos) << log;
   const std::string spg = s.read("lamno3.spg");
-  const size_t at = spg.find("P 21/n 1 1            -P 2xn");
+  const size_t at = spg.find("\n        14 ");
   ASSERT_NE(at, std::string::npos) << spg;
-  const std::string line = spg.substr(spg.rfind('\n', at) + 1, spg.find('\n', at) - spg.rfind('\n', at) - 1);
-  EXPECT_EQ(line.substr(0, 10), "        14") << line;
-  EXPECT_EQ(line.substr(line.size() - 8), "      76") << line;
-  // triclinic, the last item
+  EXPECT_EQ(spg.find("\n        14 ", at + 1), std::string::npos) << spg;
+  // the blank item, the last
   ASSERT_EQ(s.run("select 1005 7\nbutton 1028\nbutton 1029\n", "lamno3.klf"), 0) << s.read("out.txt");
-  EXPECT_NE(s.read("log.txt").find("Crystal System      : Triclinic"), std::string::npos) << s.read("log.txt");
-  EXPECT_NE(s.read("log.txt").find("Number of Space Group tested:  14"), std::string::npos) << s.read("log.txt");
+  EXPECT_NE(s.read("log.txt").find("Number of Space Group tested:   0"), std::string::npos) << s.read("log.txt");
+  EXPECT_NE(s.read("lamno3.spg").find("a total of   0 groups are possible"), std::string::npos) << s.read("lamno3.spg");
+}
+
+// A cell edge that fills its F8.4 field stands after a blank, so that Run
+// reads the six numbers back; too few good reflections end the program
+// after the warning box, the banner and the conditions written.
+TEST(ExtinspectSession, WideCellEdgesAndTooFewGoodReflections) {
+  Session s;
+  korv::test::write_file((s.dir.path / "wide.klf").string(),
+                         "SYST O\nFILE weak.hkl\nCELL 5.5 123.4567 150.5 90 90 90\n");
+  korv::test::write_file((s.dir.path / "weak.hkl").string(),
+                         "   1   0   0    1.00    1.00\n   0   1   0  100.00    1.00\n");
+  ASSERT_EQ(s.run("button 1028\nanswer ok\nbutton 1028\n", "wide.klf"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_NE(log.find("dialog-field 1 1020 = \"  5.5000 123.4567 150.5000  90.000  90.000  90.000\""),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Bad Cell Parameters!"), std::string::npos) << log;
+  const size_t banner = log.find("PROGRAM EXTINSPECT"), box = log.find("Too few GOOD reflections!");
+  ASSERT_NE(banner, std::string::npos) << log;
+  ASSERT_NE(box, std::string::npos) << log;
+  EXPECT_LT(banner, box);
+  EXPECT_NE(log.find("Humm..., re-measure your crystal!", box), std::string::npos) << log;
+  // the program has ended: the second Run of the script is never played
+  EXPECT_EQ(log.find("PROGRAM EXTINSPECT", box), std::string::npos) << log;
+  EXPECT_NE(s.read("wide.spg").find("   Conditions: "), std::string::npos);
 }
 
 TEST(ExtinspectSession, BadInputKeepsTheDialogAndABadControlFileEnds) {
@@ -145,23 +170,17 @@ TEST(ExtinspectSession, FilesThatDoNotReadAreRefusedWithTheirReason) {
   }
 }
 
-// A threshold that is no percentage is refused with a box naming the
-// field and its range; nothing is written and the dialog stays.
-TEST(ExtinspectSession, AThresholdBeyondItsRangeIsRefused) {
-  for (const char* value : {"2147483647", "100.5", "-1", "3e9"}) {
+// The threshold is taken as given (its field holds 0 to 3.4e38): 100.5 %
+// asks for more than the strongest intensity and runs all the same.
+TEST(ExtinspectSession, AThresholdIsTakenAsGiven) {
+  for (const char* value : {"100.5", "100"}) {
     Session s;
-    ASSERT_EQ(s.run(std::string("set 1012 ") + value + "\nbutton 1028\nanswer ok\nbutton 1029\n", "lamno3.klf"), 0)
+    ASSERT_EQ(s.run(std::string("set 1012 ") + value + "\nbutton 1028\nbutton 1029\n", "lamno3.klf"), 0)
         << value << s.read("out.txt");
     const std::string log = s.read("log.txt");
-    EXPECT_NE(log.find("Intensity observed Def. (% Max. Intensity) must lie between 0 and 100."), std::string::npos)
-        << value << log;
-    EXPECT_EQ(log.find("****"), std::string::npos) << value;
-    EXPECT_FALSE(fs::exists(s.dir.path / "lamno3.spg")) << value;
+    EXPECT_EQ(log.find("must lie between 0 and 100"), std::string::npos) << value << log;
+    EXPECT_NE(log.find(std::string("Threshold in %      :   ") + value), std::string::npos) << value << log;
   }
-  // 100 % is a threshold: the run goes.
-  Session s;
-  ASSERT_EQ(s.run("set 1012 100\nbutton 1028\nbutton 1029\n", "lamno3.klf"), 0) << s.read("out.txt");
-  EXPECT_NE(s.read("log.txt").find("Threshold in %      :   100.00"), std::string::npos) << s.read("log.txt");
 }
 
 // Starts that run no test leave the folder, older results in it, byte for

@@ -116,9 +116,7 @@ bool Read_Control_Keys(Extinction_Settings& s, std::string& message) {
     } else if (key == "FILE") {
       s.reflection_file = trim(from_column(line, 6)).substr(0, 256);
     } else if (key == "SYST") {
-      // A: triclinic (anorthic), also given as a word
-      const std::string w = korv::u_case(trim(from_column(line, 5)));
-      s.system = w.rfind("TRIC", 0) == 0 ? 'A' : first_char();
+      s.system = first_char();
     } else if (key == "CENT") {
       s.centring = first_char();
     } else if (key == "THRE" || key == "NSIG" || key == "LAMB" || key == "WAVE" || key == "ANGM" || key == "DFWH") {
@@ -144,7 +142,7 @@ bool Read_Control_Keys(Extinction_Settings& s, std::string& message) {
     return false;
   }
   s.system = static_cast<char>(std::toupper(static_cast<unsigned char>(s.system)));
-  if (std::string("AMOTRHC").find(s.system) == std::string::npos) {
+  if (std::string("MOTRHC").find(s.system) == std::string::npos) {
     message = std::string("Illegal crystal system: ") + s.system;
     s.error = 1;
     return false;
@@ -163,9 +161,9 @@ bool Get_Cif_Value(std::istream& in, const std::string& name, std::string& value
   std::string raw;
   while (std::getline(in, raw)) {
     const std::string line = trim(raw.substr(0, 256));
+    // the first line that begins with the name gives the value (a line
+    // "_diffrn_radiation_wavelength_id" matches "_diffrn_radiation_wavelength")
     if (line.compare(0, name.size(), name) != 0) continue;
-    // the whole name: "_diffrn_radiation_wavelength_id" is another item
-    if (line.size() > name.size() && line[name.size()] != ' ' && line[name.size()] != '\t') continue;
     std::string v = trim(line.substr(name.size())).substr(0, 64);
     if (v.empty() || v[0] == '?') return false;
     if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') v = v.substr(1, v.size() - 2);
@@ -182,25 +180,14 @@ std::string Read_Cif_Item(const std::string& file, const std::string& key) {
   const std::string k = korv::l_case(key);
   if (k == "wave") {
     if (Get_Cif_Value(in, "_diffrn_radiation_wavelength", value)) return value;
-    // a loop: the wavelength item, then its identifier, then the values
-    in.clear();
-    in.seekg(0);
+    // not found: the next line; when it is the identifier item of a loop,
+    // the first item of the line after it
     std::string line;
-    bool header = false;
-    while (std::getline(in, line)) {
-      const std::string t = korv::l_case(trim(line));
-      if (t == "_diffrn_radiation_wavelength") header = true;
-      else if (header && t.rfind("_diffrn_radiation_wavelength_id", 0) == 0) {
-        if (std::getline(in, line)) {
-          const std::vector<std::string> w = words(line);
-          return w.empty() ? std::string() : w[0];
-        }
-        return {};
-      } else if (!t.empty() && t[0] != '_') {
-        header = false;
-      }
-    }
-    return {};
+    if (!std::getline(in, line)) return {};
+    if (korv::l_case(trim(line.substr(0, 64))).rfind("_diffrn_radiation_wavelength_id", 0) != 0) return {};
+    if (!std::getline(in, line)) return {};
+    const std::vector<std::string> w = words(line);
+    return w.empty() ? std::string() : w[0];
   }
   if (k == "symmetry") {
     if (Get_Cif_Value(in, "_symmetry_cell_setting", value)) return value;
@@ -328,7 +315,8 @@ bool Read_Reflections(const std::string& file, const Extinction_Settings& s, std
           !shelx_int(p.substr(8, 4), l) || !shelx_real(p.substr(12, 8), 2, r.intensity) ||
           !shelx_real(p.substr(20, 8), 2, r.sigma))
         break;
-      if (h == 0 && k == 0 && l == 0) break;  // the SHELX end record
+      // a 0 0 0 record is read like any other: the list ends at a record
+      // that cannot be read or at the end of the file
       r.h = {h, k, l};
       imax = std::max(imax, r.intensity);
       list.push_back(r);

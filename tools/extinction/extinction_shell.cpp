@@ -31,7 +31,7 @@ namespace io = korv::io;
 namespace fs = std::filesystem;
 
 // The letters of the items of the system list, in its order.
-constexpr const char* Systems = "MOTRHCA";
+constexpr const char* Systems = "MOTRHC";
 
 std::string trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r");
@@ -49,17 +49,17 @@ std::string with_separator(std::string d) {
 // The combo item of a crystal-system name's first three letters (0: none).
 int system_item(const std::string& name) {
   const std::string n = lower(trim(name));
-  const char* keys[7] = {"mon", "ort", "tet", "rho", "hex", "cub", "tric"};
-  for (int i = 0; i < 7; ++i)
+  const char* keys[6] = {"mon", "ort", "tet", "rho", "hex", "cub"};
+  for (int i = 0; i < 6; ++i)
     if (n.rfind(keys[i], 0) == 0) return i + 1;
   if (n.rfind("tri", 0) == 0) return 4;
   return 0;
 }
-// The fields carry their labels: 1027 for single crystals, 1010 and 1015
-// for powder data.
+// Single-crystal state: 1026 and 1027 enabled, the powder fields 1009,
+// 1010, 1011 and 1015 disabled; powder state the reverse.
 void single_crystal_state(bool single) {
-  gui::dialog_set_enabled(1027, single);
-  for (int f : {1010, 1015}) gui::dialog_set_enabled(f, !single);
+  for (int f : {1026, 1027}) gui::dialog_set_enabled(f, single);
+  for (int f : {1009, 1010, 1011, 1015}) gui::dialog_set_enabled(f, !single);
 }
 
 }  // namespace
@@ -82,9 +82,11 @@ void Put_Dialog_Values() {
   gui::dialog_put_string(1008, s.code);
   gui::dialog_put_string(1018, s.title);
   if (s.cell_len(1) > 0.1f || s.cell_len(2) > 0.1f || s.cell_len(3) > 0.1f)
-    // separated, so that the numbers read back whatever their size
-    gui::dialog_put_string(1020, io::fmt("(3f11.5,3f9.3)", s.cell_len(1), s.cell_len(2), s.cell_len(3),
-                                         s.cell_ang(1), s.cell_ang(2), s.cell_ang(3)));
+    // 3F8.4 and 3F8.3; a value that fills its field goes whole after a
+    // blank, so that Run reads the six numbers back
+    gui::dialog_put_string(1020, io::fixed_apart(s.cell_len(1), 8, 4) + io::fixed_apart(s.cell_len(2), 8, 4) +
+                                     io::fixed_apart(s.cell_len(3), 8, 4) + io::fixed_apart(s.cell_ang(1), 8, 3) +
+                                     io::fixed_apart(s.cell_ang(2), 8, 3) + io::fixed_apart(s.cell_ang(3), 8, 3));
   else
     gui::dialog_put_string(1020, "");
   if (s.lambda > 0.05f) gui::dialog_put_real(1022, s.lambda, "(f12.4)");
@@ -146,7 +148,7 @@ bool Get_Dialog_Values() {
   s.centred = checked != 0;
   int item = 0;
   gui::dialog_get_option(1005, item);
-  s.system = item >= 1 && item <= 7 ? Systems[item - 1] : ' ';
+  s.system = item >= 1 && item <= 6 ? Systems[item - 1] : ' ';
   gui::dialog_get_string(1002, s.reflection_file);
   s.reflection_file = trim(s.reflection_file);
   if (const std::string folder(korv::folder_part(s.reflection_file)); !folder.empty()) {
@@ -164,19 +166,8 @@ bool Get_Dialog_Values() {
     input_ok = gui::dialog_get_real(1010, s.angm) && input_ok;
     input_ok = gui::dialog_get_real(1015, s.dfwh) && input_ok;
   }
-  if (!input_ok || s.reflection_file.empty() || s.system == ' ') {
+  if (!input_ok || s.reflection_file.empty()) {
     korv::Warning_Message("Please, Check your Input Information. Try again!");
-    s.error = 1;
-    return false;
-  }
-  // A threshold or a largest angle that makes no sense is refused, naming the field and its range.
-  const char* out_of_range = nullptr;
-  if (!(s.thre >= 0.0f && s.thre <= 100.0f))
-    out_of_range = "Intensity observed Def. (% Max. Intensity) must lie between 0 and 100.";
-  else if (s.powder && !(s.angm > 0.0f && s.angm <= 180.0f))
-    out_of_range = "Max. Scattering Variable must lie between 0 and 180.";
-  if (out_of_range) {
-    korv::Warning_Message(out_of_range);
     s.error = 1;
     return false;
   }
@@ -311,7 +302,12 @@ int Extinspect_Main(const std::vector<std::string>& args, const std::string& res
             if (first) korv::Write_Scroll_Text(line, 1);
             else korv::Write_Scroll_Text(line);
           });
-          if (!r.ok) korv::Error_Message(r.message);
+          if (r.stop_program) {
+            korv::Warning_Question_Message(r.message);
+            go_on = false;
+          } else if (!r.ok) {
+            korv::Error_Message(r.message);
+          }
         } else if (m.value1 == 1003) {
           Browse_Reflection_File();
         } else if (m.value1 == 9) {

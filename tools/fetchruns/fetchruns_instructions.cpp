@@ -239,7 +239,7 @@ int apply_option(const std::string& name, const std::string& segment, const std:
   } else if (name == "-xmin" || name == "-xmax") {
     const bool mn = name == "-xmin";
     if (!read_exactly(arg, 1, v))
-      return fail(mn ? "A value for minimum two-theta should be given!" : "A value for maximum two-theta should be given!");
+      return fail("A value for minimum two-theta should be given!");  // the same words for -xmin and -xmax
     (mn ? s.tth_min : s.tth_max) = static_cast<float>(v[0]);
     (mn ? s.tth_min_given : s.tth_max_given) = true;
     std::printf(" => %s Twotheta output: %8.3f degrees\n", mn ? "Minimum" : "Maximum", v[0]);

@@ -47,6 +47,13 @@ TEST(FetchrunsInstructions, AcceptsAndRefusesAsATable) {
   // A number before any option is skipped, not taken for an option.
   EXPECT_EQ(Read_Instructions("-3 -ins PX5 -dir " + dir.path.string() + " -num 1 2", s), 0);
   EXPECT_EQ(Read_Instructions("-ins PX5 -dir /no/such/folder -num 1 2", s), 1);
+  // -xmin and -xmax without one value say the same words.
+  for (const char* option : {"-xmin", "-xmax"}) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Read_Instructions(base + "-num 1 2 " + option + " 90 91", s), 1) << option;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("A value for minimum two-theta should be given!"), std::string::npos) << option << out;
+  }
 }
 
 TEST(FetchrunsInstructions, NumorBlocksStepsAndSkips) {

@@ -247,7 +247,7 @@ bool sum_group(Run_State& r, korv::Array1<korv::Powder_Numor_Type>& numors, int 
       screen(b);
     }
   } else {
-    korv::Error_Message("Not yet implemented: patterns of instrument " + inst);
+    korv::Info_Message("Not yet implemented");
     return false;
   }
   if (korv::InstrmData_Error_Flag || r.pattern.npts < 1) {
@@ -446,7 +446,7 @@ int process_instruction(Run_State& r) {
   if (!s.powder) return process_single_crystal(r, ranges, dir_is_current);
   if (!s.info_only && inst != "PX3" && inst != "PX5" && inst != "PX7" && inst != "PX9" &&
       inst != "LQ") {
-    korv::Error_Message("Not yet implemented: patterns of instrument " + inst);
+    korv::Info_Message("Not yet implemented");
     log_line(r, " => Message Error: Not yet implemented: patterns of instrument " + inst);
     r.failed = true;
     return 0;
@@ -483,7 +483,7 @@ int process_instruction(Run_State& r) {
   } else if (s.add_by_count) {
     const int size = std::max(s.group_size, 1);
     for (int i = 0; i < n; ++i) group[static_cast<size_t>(i)] = 1 + i / size;
-    nfiles = (n + size - 1) / size;
+    nfiles = n / size;  // the numors of an incomplete last group are not written
     std::snprintf(b, sizeof b, " => Number of files to be created by adding: %6d numors at a time:%6d", size, nfiles);
     log_line(r, b);
   } else if (s.temperature_window > 0.0f) {
@@ -620,6 +620,10 @@ std::string Group_File_Name(const Retrieval_Settings& s, int group, int group_nu
     number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
     std::replace(number.begin(), number.end(), '.', 'p');
     name += number;
+    // every blank of the name goes; those of its folder stay, so that the
+    // file is written where the code says
+    const size_t folder = name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1;
+    name.erase(std::remove(name.begin() + static_cast<long>(folder), name.end(), ' '), name.end());
     if (name == previous_label) name += "p";
     previous_label = name;
   } else if (s.add) {

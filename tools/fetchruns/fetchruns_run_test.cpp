@@ -96,13 +96,14 @@ TEST(FetchrunsRun, FileNamesOfGroups) {
   EXPECT_EQ(Group_File_Name(s, 3, 42, 0.0f, label), "abc_0003.dat");
   s.format_given = false;
   EXPECT_EQ(Group_File_Name(s, 12, 42, 0.0f, label), "abc_0012.xys");
-  // A code with its folder: blanks and dots kept, whatever its length; only
-  // the temperature loses its blanks and its point.
+  // With the temperature in the name every blank of the file's name goes
+  // (those of its folder stay); the temperature's point becomes a p.
   s = Retrieval_Settings{};
   s.temperature_label = true;
   label.clear();
   s.code = "my run.v2/PX5 Müller";
-  EXPECT_EQ(Group_File_Name(s, 1, 3, 48.5f, label), "my run.v2/PX5 Müller_000003_48p5K.xys");
+  EXPECT_EQ(Group_File_Name(s, 1, 3, 48.5f, label), "my run.v2/PX5Müller_000003_48p5K.xys");
+  // Without it, a code with its folder keeps blanks and dots, whatever its length.
   s.temperature_label = false;
   s.code = std::string(300, 'x') + "/a.b c";
   EXPECT_EQ(Group_File_Name(s, 1, 3, 0.0f, label), s.code + "_000003.xys");
@@ -182,15 +183,17 @@ TEST(FetchrunsRun, StepsSkipsAndDistantBlocks) {
   EXPECT_TRUE(fs::exists(c.path / "PX5_999999.xys"));
 }
 
-TEST(FetchrunsRun, AddingByCountKeepsTheLastGroup) {
+// Ten numors three at a time: 10 / 3 = 3 files; the tenth, an incomplete
+// last group, is not written.
+TEST(FetchrunsRun, AddingByCountLeavesOutAnIncompleteLastGroup) {
   korv::test::Scratch_Dir dir("fetchruns_addn");
   for (int k = 1; k <= 10; ++k) korv::test::write_file((dir.path / six(k)).string(), px5_numor(k, 0, 50.0f));
   std::string out;
   EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 1 10 -add N 3", out), 0) << out;
-  EXPECT_EQ(count_files(dir.path, ".xys"), 4);
-  // Three numors of counts 11..15 added, then the tenth alone.
+  EXPECT_EQ(count_files(dir.path, ".xys"), 3);
+  // Three numors of counts 11..15 added; no fourth file.
   EXPECT_EQ(xys_counts(dir.path / "PX5_0001.xys"), (std::vector<double>{33, 36, 39, 42, 45}));
-  EXPECT_EQ(xys_counts(dir.path / "PX5_0004.xys"), (std::vector<double>{11, 12, 13, 14, 15}));
+  EXPECT_FALSE(fs::exists(dir.path / "PX5_0004.xys"));
   // An instruction file: plain -add after -add N adds all; "&" continues a
   // line; a blank line ends the reading (and counts as a processed line).
   korv::test::write_file((dir.path / "run.txt").string(),
@@ -429,7 +432,8 @@ TEST(FetchrunsRun, InformationOnlyAlsoAfterAnEarlierInstruction) {
   EXPECT_NE(out.find("The Numor ./000004 doesn't exist"), std::string::npos);
   // Instruments whose patterns are not built here: a message and status 1.
   EXPECT_EQ(run_program(dir.path, "-ins PX8 -dir . -num 3", out), 1);
-  EXPECT_NE(out.find("Not yet implemented"), std::string::npos);
+  EXPECT_NE(out.find("Not yet implemented\n"), std::string::npos) << out;  // an information message, its words alone
+  EXPECT_EQ(out.find("patterns of instrument PX8"), std::string::npos) << out;
   // A powder numor given as a single-crystal one: no grid, status 1.
   EXPECT_EQ(run_program(dir.path, "-ins M3P -dir . -num 3", out), 1);
   EXPECT_NE(out.find("No numor of the instruction could be read"), std::string::npos) << out;

@@ -181,7 +181,7 @@ bool Read_Red_File(std::string& why, Reduction_Job& job) {
     return false;
   }
   if (!io::file_exists(job.job_file_name)) {
-    why = "Cannot Found the Input Integrax File! " + job.job_file_name + " does not exist";
+    why = "Cannot Found the Input Integrax File!";
     return false;
   }
   std::istringstream file;
@@ -361,8 +361,10 @@ std::vector<korv::Line_Key> Red_Line_Keys(const std::vector<std::string>& lines)
 std::string Saved_Red_File_Text(const Reduction_Job& job) {
   const std::string now = Red_File_Text(job);
   if (job.file_lines.empty()) return now;
-  return korv::Lines_Text(
-      korv::Kept_Lines(job.file_lines, job.read_lines, korv::Text_Lines(now), Red_Line_Keys));
+  // Each field is compared in the file's own text, so that every line of
+  // the form is written in the program's layout; comments and lines the
+  // form does not show stay as they were.
+  return korv::Lines_Text(korv::Kept_Lines(job.file_lines, job.file_lines, korv::Text_Lines(now), Red_Line_Keys));
 }
 
 bool Write_Red_File(std::string& why, Reduction_Job& job) {

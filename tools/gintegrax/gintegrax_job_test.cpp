@@ -195,7 +195,7 @@ TEST(RedFile, RefusedFiles) {
   j.job_file_name = "none.red";
   std::string why;
   EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
-  EXPECT_EQ(why, "Cannot Found the Input Integrax File! none.red does not exist");
+  EXPECT_EQ(why, "Cannot Found the Input Integrax File!");
   // a device is refused before it is opened, a file of more than a megabyte
   // is not read whole
   j.job_file_name = "/dev/zero";
@@ -237,10 +237,11 @@ TEST(RedFile, NumberTextsOfTheForm) {
 }
 
 // The user's file read, fields changed, written again: comments (a block of
-// them, one in the twin block), a line the reader does not know and the
-// spacing of unchanged lines stay; a changed field is rewritten in its
-// place, a removed one goes, a new one follows the field before it; a full
-// disk leaves the file as it was.
+// them, one in the twin block) and a line the reader does not know stay
+// where they were; every line of the form is written in the program's
+// layout ("CELL " 3F12.6 3F12.4, "HKL_T " I4, TWIN_mat 9F12.4, the twin
+// block's TWIN_mac); a removed field goes, a new one follows the field
+// before it; a full disk leaves the file as it was.
 TEST(RedFile, WritingKeepsTheUsersLinesOrNothingAtAll) {
   In_Scratch s;
   const std::string mine =
@@ -252,9 +253,17 @@ TEST(RedFile, WritingKeepsTheUsersLinesOrNothingAtAll) {
   ASSERT_TRUE(s.read(mine, j, why)) << why;
   j.code = "my";
   j.job_file_name = "my.red";
-  // Unchanged: the same bytes.
+  const std::string head =
+      "! my crystal\n# second try\nTITLE my title\nINPFIL run 1.hkl\nOUTFIL my\n"
+      "CELL     4.000000    5.000000    6.000000     90.0000     90.0000     90.0000\n";
+  const std::string unit = "TWIN_mat       1.0000      0.0000      0.0000      0.0000      1.0000      0.0000      0.0000"
+                           "      0.0000      1.0000\n";
+  // Unchanged: in the program's layout, the user's comments and NOTE kept.
   ASSERT_TRUE(gintegrax::Write_Red_File(why, j)) << why;
-  EXPECT_EQ(korv::test::read_file("my.red"), mine);
+  EXPECT_EQ(korv::test::read_file("my.red"),
+            head + "NOTE for me\nHKL_T    1\nNFRDL \nTWIN \n! the domains\nTWIN_nam two\nTWIN_typ    1\n" + unit +
+                "TWIN_mat       0.0000      1.0000      0.0000      1.0000      0.0000      0.0000      0.0000      0.0000"
+                "      1.0000\nTWIN_mac \nTWIN_end \n! the end\n");
   // The second domain's matrix changed, Friedel's law back, a wavelength
   // added.
   j.domain_matrices[1] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
@@ -263,18 +272,14 @@ TEST(RedFile, WritingKeepsTheUsersLinesOrNothingAtAll) {
   j.wavelength_present = true;
   ASSERT_TRUE(gintegrax::Write_Red_File(why, j)) << why;
   const std::string changed =
-      "! my crystal\n# second try\nTITLE  my title\ninpfil  run 1.hkl\nOUTFIL my\nCELL 4 5 6 90 90 90\n"
-      "WAVE      0.50000\nNOTE for me\nHKL_T 1\nTWIN\n! the domains\nTWIN_nam two\nTWIN_typ 1\n"
-      "TWIN_mat 1 0 0 0 1 0 0 0 1\n"
+      head + "WAVE      0.50000\nNOTE for me\nHKL_T    1\nTWIN \n! the domains\nTWIN_nam two\nTWIN_typ    1\n" + unit +
       "TWIN_mat       0.0000     -1.0000      0.0000      1.0000      0.0000      0.0000      0.0000      0.0000      1.0000\n"
-      "TWIN_end\n! the end\n";
+      "TWIN_mac \nTWIN_end \n! the end\n";
   EXPECT_EQ(korv::test::read_file("my.red"), changed);
   // The twin taken away: its items go, the user's comments stay.
   j.twin_present = false;
   ASSERT_TRUE(gintegrax::Write_Red_File(why, j)) << why;
-  EXPECT_EQ(korv::test::read_file("my.red"),
-            "! my crystal\n# second try\nTITLE  my title\ninpfil  run 1.hkl\nOUTFIL my\nCELL 4 5 6 90 90 90\n"
-            "WAVE      0.50000\nNOTE for me\nHKL_T 1\n! the domains\n! the end\n");
+  EXPECT_EQ(korv::test::read_file("my.red"), head + "WAVE      0.50000\nNOTE for me\nHKL_T    1\n! the domains\n! the end\n");
   // A full disk: the file stays whole, the message names it.
   const std::string kept = korv::test::read_file("my.red");
   j.title = "other";

@@ -59,7 +59,18 @@ struct Session {
   std::vector<std::string> job_arg() const { return {(job / "job.red").string()}; }
 };
 
-TEST(GintegraxSession, RunSavesTheFormAndStartsIntegraxInTheJobsFolder) {
+// The example job as Save writes it: the user's comments kept, every line
+// of the form in the program's layout ("SCALE " and G12.4 with its four
+// blanks, "DOMAIN ", "TWIN ", "TWIN_end " with their blank).
+std::string in_layout(std::string job) {
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"SCALE    1.000\n", "SCALE    1.000    \n"}, {"\nDOMAIN\n", "\nDOMAIN \n"}, {"\nTWIN\n", "\nTWIN \n"},
+           {"\nTWIN_end\n", "\nTWIN_end \n"}})
+    if (const size_t at = job.find(from); at != std::string::npos) job.replace(at, from.size(), to);
+  return job;
+}
+
+TEST(GintegraxSession, RunStartsIntegraxOnTheJobAsLastSaved) {
   Session s;
   s.fake_integrax(0);
   ASSERT_EQ(s.run("set 1002 Edited title\nmenu 40008\nclose @2\nmenu 40013\nclose @3\nmenu 40014\nanswer ok\nclose\n",
@@ -73,56 +84,58 @@ TEST(GintegraxSession, RunSavesTheFormAndStartsIntegraxInTheJobsFolder) {
       << log;
   EXPECT_NE(log.find("status 0 part 2 \"" + s.job.string() + "/\""), std::string::npos) << log;
   // integrax got the code alone, ran in the job's folder, and read the job
-  // with the edit made just before Run: the title line rewritten, the
-  // user's comments and every other line as they were.
+  // as last saved: the edit made just before Run is not in it.
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "job|" + s.job.string() + "\n");
-  std::string expected = s.read(fs::path(GINTEGRAX_EXAMPLES) / "job.red");
-  const std::string title = "TITLE Twinned orthorhombic crystal, three domains";
-  expected.replace(expected.find(title), title.size(), "TITLE Edited title");
-  EXPECT_EQ(s.read(s.dir.path / "seen.red"), expected);
+  const std::string original = s.read(fs::path(GINTEGRAX_EXAMPLES) / "job.red");
+  EXPECT_EQ(s.read(s.dir.path / "seen.red"), original);
+  EXPECT_EQ(s.read(s.job / "job.red"), original);
   // Its listing is shown, then the job file; the missing .rej is named.
   EXPECT_NE(log.find("Integrax Text Editor"), std::string::npos) << log;
   EXPECT_NE(log.find("The file job.rej does not exist!"), std::string::npos) << log;
 }
 
-// Run on the user's file, nothing edited: the file integrax reads is the
-// one the user wrote, byte for byte.  A number field that does not read is
-// refused by name and nothing is saved or run.
-TEST(GintegraxSession, RunKeepsAnUneditedFileAndRefusesAFieldThatDoesNotRead) {
+// Save, then Run, on the user's file: the file integrax reads keeps the
+// user's comments, every line of the form in the program's layout (the
+// scale in G12.4).  A number field the kit cannot read saves the job
+// without that value.
+TEST(GintegraxSession, SaveWritesTheLayoutAndLeavesOutAFieldThatDoesNotRead) {
   Session s;
   s.fake_integrax(0);
-  const std::string users = s.read(fs::path(GINTEGRAX_EXAMPLES) / "job.red");
-  ASSERT_EQ(s.run("menu 40008\nclose @2\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  const std::string users = in_layout(s.read(fs::path(GINTEGRAX_EXAMPLES) / "job.red"));
+  const std::string save = "menu 40005\nfile " + (s.job / "job.red").string() + "\nanswer yes\n";
+  ASSERT_EQ(s.run(save + "menu 40008\nclose @2\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
   EXPECT_EQ(s.read(s.job / "job.red"), users);
   EXPECT_EQ(s.read(s.dir.path / "seen.red"), users);
-  fs::remove(s.dir.path / "calls.txt");
   struct Case {
-    std::string field, text, message;
+    std::string field, text, key;
   };
-  const Case cases[] = {{"1016", "abc", "The Wavelength field does not read as a number: abc"},
-                        {"1045", "1.0x", "The Scale Factor field does not read as a number: 1.0x"}};
+  const Case cases[] = {{"1016", "abc", "\nWAVE"}, {"1045", "1.0x", "\nSCALE"}};
   for (const Case& c : cases) {
-    ASSERT_EQ(s.run("set " + c.field + " " + c.text + "\nmenu 40008\nanswer ok\nmenu 40007\nanswer no\n", s.job_arg()), 0)
+    korv::test::write_file((s.job / "job.red").string(), users);
+    ASSERT_EQ(s.run("set " + c.field + " " + c.text + "\n" + save + "menu 40007\n", s.job_arg()), 0)
         << s.read(s.dir.path / "out.txt");
-    const std::string log = s.log();
-    EXPECT_NE(log.find(c.message), std::string::npos) << log;
-    EXPECT_EQ(s.read(s.job / "job.red"), users) << c.field;
-    EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt")) << c.field;
+    EXPECT_EQ(s.log().find("does not read as a number"), std::string::npos) << s.log();
+    const std::string saved = s.read(s.job / "job.red");
+    ASSERT_NE(users.find(c.key), std::string::npos);
+    EXPECT_EQ(saved.find(c.key), std::string::npos) << c.field << "\n" << saved;
   }
-  // A job file that is not there is named.
+  // A job file that is not there: the box in its own words.
   ASSERT_NE(s.run("close\n", {(s.job / "none.red").string()}), 0);
-  EXPECT_NE(s.log().find("Cannot Found the Input Integrax File! none.red does not exist"), std::string::npos) << s.log();
+  EXPECT_NE(s.log().find("\"Cannot Found the Input Integrax File!\""), std::string::npos) << s.log();
 }
 
 // Hostile domain counts: what the spin box cannot hold is refused as it is
-// typed, and Run saves the job with its three TWIN_mat lines.
+// typed, and Save writes the job with its three TWIN_mat lines.
 TEST(GintegraxSession, HostileDomainCountsKeepTheTwinMatrices) {
   for (const char* text : {"\"\"", "nan", "-1", "1e308", "2147483648", "25"}) {
     SCOPED_TRACE(text);
     Session s;
     s.fake_integrax(0);
-    const std::string users = s.read(s.job / "job.red");
-    ASSERT_EQ(s.run(std::string("expect-refused\nset 1037 ") + text + "\nmenu 40008\nclose @2\nclose\n", s.job_arg()), 0)
+    const std::string users = in_layout(s.read(s.job / "job.red"));
+    ASSERT_EQ(s.run(std::string("expect-refused\nset 1037 ") + text + "\nmenu 40005\nfile " + (s.job / "job.red").string() +
+                        "\nanswer yes\nmenu 40008\nclose @2\nclose\n",
+                    s.job_arg()),
+              0)
         << s.read(s.dir.path / "out.txt");
     EXPECT_NE(s.log().find(std::string("set 1037 ") + text + " (refused: field 1037 holds a whole number in 0..24)"),
               std::string::npos)
@@ -133,8 +146,8 @@ TEST(GintegraxSession, HostileDomainCountsKeepTheTwinMatrices) {
 }
 
 // A twin matrix entry too wide for the grid's F10.4 (100000) is shown
-// whole, not as stars that Run could not read back: Run keeps the user's
-// file and starts integrax on it.
+// whole, not as stars that Save could not read back: Save writes it whole
+// and Run starts integrax on it.
 TEST(GintegraxSession, WideTwinEntriesAreShownWholeAndRun) {
   Session s;
   s.fake_integrax(0);
@@ -143,12 +156,18 @@ TEST(GintegraxSession, WideTwinEntriesAreShownWholeAndRun) {
   ASSERT_NE(users.find(from), std::string::npos);
   users.replace(users.find(from), from.size(), to);
   korv::test::write_file((s.job / "job.red").string(), users);
-  ASSERT_EQ(s.run("menu 40008\nclose @2\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  ASSERT_EQ(s.run("menu 40005\nfile " + (s.job / "job.red").string() + "\nanswer yes\nmenu 40008\nclose @2\nclose\n",
+                  s.job_arg()),
+            0)
+      << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
   EXPECT_NE(log.find("cell 1 1 = \" 100000.0000    0.0000    0.0000"), std::string::npos) << log;
   EXPECT_EQ(log.find("****"), std::string::npos) << log;
   EXPECT_EQ(log.find("Bad TWIN Matrix"), std::string::npos) << log;
-  EXPECT_EQ(s.read(s.dir.path / "seen.red"), users);
+  // the entry written again whole in its column's layout
+  const std::string seen = s.read(s.dir.path / "seen.red");
+  EXPECT_NE(seen.find("TWIN_mat  100000.0000      0.0000"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("****"), std::string::npos) << seen;
 }
 
 // Help > Manual opens the page the build puts among the suite's pages.
@@ -200,7 +219,8 @@ TEST(GintegraxSession, ChecksOfTheForm) {
                   "set 1004 fresh\nmenu 40005\nanswer ok\n"
                   "set 1006 4 4 4 90 90 90\nset 1019 1 0 0 0 1 0 0 0\nmenu 40005\nanswer ok\n"
                   "set 1019 \"\"\nset 1021 0.5 x 0\nmenu 40005\nanswer ok\n"
-                  "set 1021 \"\"\ncheck 1022 1\nset 1002 t\nmenu 40008\nclose @2\nclose\n",
+                  "set 1021 \"\"\ncheck 1022 1\nset 1002 t\nmenu 40005\nfile " + (s.job / "fresh.red").string() +
+                      "\nmenu 40008\nclose @2\nclose\n",
                   s.job_arg()),
             0)
       << s.read(s.dir.path / "out.txt");
@@ -215,9 +235,9 @@ TEST(GintegraxSession, ChecksOfTheForm) {
   EXPECT_NE(log.find("dialog-field 1 1042 = \"\"", after_new), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1032 = \"\"", after_new), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1022 = 0", log.find("<< check 1022 1")), std::string::npos) << log;
-  // The form as saved by Run: leaving asks nothing.
+  // Leaving asks nothing.
   EXPECT_EQ(log.find("Save it before leaving?"), std::string::npos) << log;
-  // Run saved the valid form as fresh.red and ran integrax on it.
+  // Save wrote the valid form as fresh.red and Run ran integrax on it.
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "fresh|" + s.job.string() + "\n");
   const std::string saved = s.read(s.job / "fresh.red");
   EXPECT_EQ(saved, "TITLE t\nINPFIL \nOUTFIL fresh\nCELL     4.000000    4.000000    4.000000     90.0000     90.0000     90.0000\n"
@@ -226,14 +246,16 @@ TEST(GintegraxSession, ChecksOfTheForm) {
 
 TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
   Session s;
-  // Three domains typed, the second left blank (a zero matrix); one taken
-  // away again by the spin; Save as the proposed name; Print; Exit with an
-  // edit asks, Cancel stays, No leaves at once.
+  // New fills no twin field for a job without a twin, so the twin fields
+  // keep the opened job's values (its diffractometer, its second domain);
+  // three domains given, the third typed over; one taken away again by the
+  // spin; Save as the proposed name; Print; Exit with an edit ends the
+  // program at once, without a question.
   ASSERT_EQ(s.run("menu 40002\nset 1006 4 4 4 90 90 90\ncheck 1025 1\nset 1027 two\nset 1037 3\n"
                   "cell 1038 1 1 1 0 0 0 1 0 0 0 1\ncell 1038 1 3 0 1 0 1 0 0 0 0 -1\nset 1037 2\nset 1004 tw\n"
                   "menu 40005\nfile " + (s.job / "tw.red").string() + "\n"
                   "menu 40006\nprint " + (s.dir.path / "tw.pdf").string() + "\n"
-                  "set 1002 changed\nmenu 40007\nanswer cancel\nmenu 40007\nanswer no\nmenu 40007\n",
+                  "set 1002 changed\nmenu 40007\nmenu 40007\n",
                   s.job_arg()),
             0)
       << s.read(s.dir.path / "out.txt");
@@ -241,15 +263,16 @@ TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
   const std::string saved = s.read(s.job / "tw.red");
   EXPECT_NE(saved.find("TWIN \nTWIN_nam two\nTWIN_typ    1\n"
                        "TWIN_mat       1.0000      0.0000      0.0000      0.0000      1.0000      0.0000      0.0000      0.0000      1.0000\n"
-                       "TWIN_mat       0.0000      0.0000      0.0000      0.0000      0.0000      0.0000      0.0000      0.0000      0.0000\n"
-                       "TWIN_mac \nTWIN_end \n"),
+                       "TWIN_mat      -0.5000      0.8660      0.0000     -0.8660     -0.5000      0.0000      0.0000      0.0000      1.0000\n"
+                       "TWIN_mac D9 four-circle\nTWIN_end \n"),
             std::string::npos)
       << saved << log;
   EXPECT_NE(log.find("print \"tw.red\" to \"" + (s.dir.path / "tw.pdf").string() + "\" pages 1"), std::string::npos) << log;
-  EXPECT_NE(log.find("The job has changed. Save it before leaving?"), std::string::npos) << log;
-  EXPECT_NE(log.find("<< answer no"), std::string::npos) << log;
-  // No ended the program: the Exit after it was never taken
-  EXPECT_EQ(log.find("<< menu 40007", log.find("<< answer no")), std::string::npos) << log;
+  EXPECT_EQ(log.find("Save it before leaving?"), std::string::npos) << log;
+  // Exit ended the program: the second Exit was never taken, the edit not saved
+  EXPECT_EQ(log.find("<< menu 40007", log.find("<< menu 40007") + 1), std::string::npos) << log;
+  EXPECT_EQ(s.read(s.job / "tw.red"), saved);
+  EXPECT_EQ(saved.find("changed"), std::string::npos) << saved;
 }
 
 TEST(GintegraxSession, TheCodeOfANameWithTwoDotsAndTheAboutBox) {
@@ -307,8 +330,8 @@ TEST(GintegraxSession, JobFilesThatDoNotReadAreRefusedWithTheirReason) {
   EXPECT_NE(s.log().find("device.red cannot be read: a device, not a regular file"), std::string::npos) << s.log();
 }
 
-// A full disk, then a kill, while Run saves the job: the job file is as it
-// was and integrax is not started; the full disk is said in a box.
+// A full disk, then a kill, while Save writes the job: the job file is as
+// it was and integrax is not started; the full disk is said in a box.
 TEST(GintegraxSession, AFailedSaveLeavesTheJobAndRunsNothing) {
   struct Case {
     bool kill;
@@ -319,7 +342,9 @@ TEST(GintegraxSession, AFailedSaveLeavesTheJobAndRunsNothing) {
     Session s;
     s.fake_integrax(0);
     const auto before = korv::test::folder_files(s.job);
-    EXPECT_EQ(s.run("set 1002 Edited title\nmenu 40008\nanswer ok\nmenu 40007\nanswer no\n", s.job_arg(),
+    EXPECT_EQ(s.run("set 1002 Edited title\nmenu 40005\nfile " + (s.job / "job.red").string() +
+                        "\nanswer yes\nanswer ok\nmenu 40007\n",
+                    s.job_arg(),
                     {korv::test::write_fault(300, c.kill)}),
               c.status)
         << s.read(s.dir.path / "out.txt");

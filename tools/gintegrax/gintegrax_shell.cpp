@@ -30,7 +30,6 @@ constexpr int Domain_Grid = 1038;
 constexpr int Twin_Fields[] = {1027, 1034, 1030, 1032, 1037, 1038, 1042, 1043};
 constexpr int Job_Commands[] = {cmd_save, cmd_print, cmd_run};
 
-std::string saved_form;      // the form as last filled or saved
 bool vector_typed = false;  // the K-vector field holds three numbers
 bool twin_shown = false;    // the twin fields are enabled
 
@@ -46,35 +45,6 @@ bool is_program(const fs::path& p) {
 }
 void error_box(const std::string& text) { korv::Error_Message(text); }
 void info_box(const std::string& text) { korv::Info_Message(text); }
-
-// Every value of the form in one text, to tell whether it was edited.
-std::string form_snapshot() {
-  gui::select_dialog(job_dialog);
-  std::string all, s;
-  for (int f : {1004, 1002, 1006, 1008, 1016, 1011, 1019, 1045, 1021, 1027, 1034, 1032, 1037, 1042, 1043}) {
-    s.clear();
-    gui::dialog_get_string(f, s);
-    all += s + '\n';
-  }
-  for (int f : {1024, 1017, 1022, 1025}) {
-    int on = 0;
-    gui::dialog_get_check_box(f, on);
-    all += std::to_string(on) + '\n';
-  }
-  for (int f : {1014, 1030}) {
-    int option = 0;
-    gui::dialog_get_option(f, option);
-    all += std::to_string(option) + '\n';
-  }
-  int rows = 0;
-  gui::grid_get_rows(Domain_Grid, rows);
-  for (int r = 1; r <= rows; ++r) {
-    s.clear();
-    gui::grid_get_cell(Domain_Grid, 1, r, s);
-    all += s + '\n';
-  }
-  return all;
-}
 
 void enable_job_commands(bool on) {
   for (int c : Job_Commands) gui::menu_set_enabled(c, on);
@@ -140,7 +110,6 @@ bool save_job(bool ask_name) {
   }
   // The file names its outputs after the code (OUTFIL).
   Job.output_stem = rtrim(Job.code);
-  saved_form = form_snapshot();
   return true;
 }
 
@@ -162,15 +131,6 @@ void show_about() {
   gui::dialog_show(gui::ShowMode::Modal, -1, -1);
   gui::dialog_unload(about_dialog);
   gui::select_dialog(job_dialog);
-}
-
-// Exit and the close box: edits not saved are offered for saving.
-bool may_quit() {
-  if (form_snapshot() == saved_form) return true;
-  const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
-                                 "The job has changed. Save it before leaving?", "GUI Integrax Program");
-  if (a == gui::exit_yes) return save_job(false);
-  return a == gui::exit_no;
 }
 
 }  // namespace
@@ -197,6 +157,13 @@ void Fill_Job_Dialog() {
   gui::dialog_put_string(1032, Job.twin_space_group_present ? rtrim(Job.twin_space_group) : std::string());
   gui::dialog_put_string(1042, Job.ub_present ? Matrix_Text(Job.ub_matrix, 10) : std::string());
   gui::dialog_put_string(1043, Job.twin_transformation_present ? Matrix_Text(Job.twin_transformation, 10) : std::string());
+  if (!Job.twin_present) {
+    // no twin: the box unchecked and the twin fields disabled, nothing more
+    gui::dialog_put_check_box(1025, 0);
+    set_twin_fields(false);
+    twin_shown = false;
+    return;
+  }
   gui::dialog_put_string(1027, rtrim(Job.twin_name));
   gui::dialog_put_string(1034, rtrim(Job.diffractometer));
   gui::dialog_put_integer(1037, Job.domain_count);
@@ -237,18 +204,11 @@ bool Collect_Job_Dialog() {
   Job.cell_angles = {c[3], c[4], c[5]};
   gui::dialog_get_string(1008, s);
   Job.space_group = rtrim(s).substr(0, 60);
-  // A number field that does not read is refused, not left out of the file;
-  // a blank one writes no line.
-  auto number = [&](int field, const char* name, float& value, bool& present) {
+  // A number field that is blank, or that the kit cannot read, saves the
+  // job without that value.
+  auto number = [&](int field, const char*, float& value, bool& present) {
     gui::dialog_get_string(field, s);
-    present = false;
-    if (blank(s)) return true;
-    // (nor is a number that is not finite or would fill its field with stars)
-    if (!gui::dialog_get_real(field, value) || !std::isfinite(value) || std::fabs(value) > 999999.0f) {
-      error_box(std::string("The ") + name + " field does not read as a number: " + rtrim(s));
-      return false;
-    }
-    present = true;
+    present = !blank(s) && gui::dialog_get_real(field, value) && std::isfinite(value);
     return true;
   };
   if (!number(1016, "Wavelength", Job.wavelength, Job.wavelength_present)) return false;
@@ -423,14 +383,12 @@ std::string Integrax_Program(std::string& where) {
 }
 
 void Run_Integrax() {
-  if (!Collect_Job_Dialog()) return;
+  // The job is not saved first: integrax reads the job file as last saved.
   const std::string code = rtrim(Job.code);
   if (code.empty()) {
     info_box("The input file passed to Integrax program was empty!");
     return;
   }
-  // integrax reads the job file: what the form shows is saved first.
-  if (!save_job(false)) return;
   std::string where;
   const std::string program = Integrax_Program(where);
   if (program.empty()) {
@@ -485,7 +443,6 @@ void Handle_Menu_Command(int command) {
       Reset_Job();
       enable_job_commands(false);
       Fill_Job_Dialog();
-      saved_form = form_snapshot();
       show_status();
       break;
     case cmd_open: {
@@ -505,7 +462,6 @@ void Handle_Menu_Command(int command) {
       if (read_job_file()) {
         Fill_Job_Dialog();
         enable_job_commands(true);
-        saved_form = form_snapshot();
       } else {
         enable_job_commands(false);
       }
@@ -522,7 +478,7 @@ void Handle_Menu_Command(int command) {
       break;
     }
     case cmd_exit:
-      Shell.quit_request = may_quit();
+      Shell.quit_request = true;  // ends without a question
       break;
     case cmd_run: Run_Integrax(); break;
     case cmd_view_out: Show_Result_File(rtrim(Job.output_stem) + ".out"); break;
@@ -586,7 +542,6 @@ int Reduction_Front_End_Main(const std::vector<std::string>& args, const std::st
     enable_job_commands(true);
   }
   Fill_Job_Dialog();
-  saved_form = form_snapshot();
   while (!Shell.quit_request) {
     const gui::Message m = gui::wait_message();
     if (m.kind == gui::MessageKind::Command && m.window == 0) {
@@ -598,7 +553,7 @@ int Reduction_Front_End_Main(const std::vector<std::string>& args, const std::st
       Handle_Push_Button(m.value1);
     } else if (m.kind == gui::MessageKind::CloseRequest && m.window == 0) {
       // at the end of the input nothing can answer a question
-      Shell.quit_request = gui::input_ended() || may_quit();
+      Shell.quit_request = true;
     }
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);

@@ -105,19 +105,22 @@ TEST(GroupcalcSession, HostileOrbitsAndAWideVolume) {
   }
 }
 
-// Exit ends the program: what follows it in the script is not taken.  The
-// group in a tabulated setting shows that setting's symbols.
-TEST(GroupcalcSession, ExitEndsTheProgramAndSettingsAreNamed) {
+// The window's close box ends the program (the dialog has no Exit
+// button: 1007 is the label "Space Group:").  The group in a tabulated
+// setting shows that setting's symbols.
+TEST(GroupcalcSession, CloseEndsTheProgramAndSettingsAreNamed) {
   Session s;
-  ASSERT_EQ(s.run("set 1008 P n m a\nbutton 1009\nset 1043 b,c,a;0,0,0\nbutton 1009\nbutton 1007\n"
+  ASSERT_EQ(s.run("set 1008 P n m a\nbutton 1009\nset 1043 b,c,a;0,0,0\nbutton 1009\nclose @0\n"
                   "set 1008 P 1\nbutton 1009\n"),
             0)
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
   EXPECT_EQ(log.find("(refused"), std::string::npos) << log;
+  EXPECT_NE(log.find("label 1007 \"Space Group:\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("\"Exit\""), std::string::npos) << log;
   // the report takes the free height of the window
   EXPECT_NE(log.find("text 1036 \"\" = \"\" fill read-only"), std::string::npos) << log;
-  const std::size_t exit = log.find("<< button 1007");
+  const std::size_t exit = log.find("<< close @0");
   ASSERT_NE(exit, std::string::npos) << log;
   EXPECT_EQ(log.find("<< set 1008 P 1", exit), std::string::npos) << log;
   // International Tables A, Table 4.3.2.1: P n m a in b,c,a is P m c n.

@@ -14,7 +14,6 @@ namespace gui = korv::gui;
 constexpr int radio_group = 1032;  // the three radio buttons as one group
 constexpr int operator_grid = 1034, other_text = 1036;
 constexpr int shown_rows = 6;
-constexpr int exit_button = 1007;
 
 std::string field(int control) {
   std::string s;
@@ -143,7 +142,6 @@ int Groupcalc_Main(const std::string& resource_file) {
     if (m.kind == gui::MessageKind::CloseRequest && m.window == 0) break;
     if (m.dialog != main_dialog) continue;
     if (m.kind == gui::MessageKind::PushButton) {
-      if (m.value1 == exit_button) break;
       press(s, m.value1);
     } else if (m.kind == gui::MessageKind::FieldChanged &&
                (m.value2 == radio_group || chosen_radio() != shown_radio)) {

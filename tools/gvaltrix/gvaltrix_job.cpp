@@ -11,7 +11,6 @@
 #include "korv_io_format.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
-#include "korv_crystallographic_symmetry_symel.h"
 #include "korv_string_utilities_basics.h"
 #include "korv_structure_files.h"
 
@@ -42,6 +41,24 @@ std::string after_first_blank(const std::string& s) {
   return b == std::string::npos ? std::string() : ltrim(s.substr(b));
 }
 std::string cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+std::string pad(const std::string& s, size_t n) { return s.size() >= n ? s.substr(0, n) : s + std::string(n - s.size(), ' '); }
+
+const char* const Map_Comment_BVS =
+    "!   Nx, Ny, Nz, Species, Dmax, Delta(v.u.): Nominal+/-Delta values are output in the map and used for "
+    "fractional volume estimation";
+const char* const Map_Comment_BVEL =
+    "!   Nx, Ny, Nz, Species, Dmax, Delta(eV): Values within Emin+delta are counted for fractional volume "
+    "estimation";
+// The comment lines the writer puts in every file: read back, they are not
+// kept as the user's.
+bool Own_Comment(const std::string& line) {
+  for (const char* c : {"!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma", "!     Symmetry operators",
+                        "!     Space Group",
+                        "!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]",
+                        "!   Valtrix instructions", Map_Comment_BVS, Map_Comment_BVEL})
+    if (rtrim(line) == rtrim(c)) return true;
+  return false;
+}
 // Values in fields of w columns and d decimals; one too wide for its field
 // (a DMAX of 2e10) is written whole after a blank, never as stars, so the
 // line read back gives it again.
@@ -101,11 +118,7 @@ std::vector<std::string> Instruction_File_Lines(const Valtrix_Job& job) {
   out.push_back("Cell  " + rtrim(job.cell));
   if (job.operator_mode) {
     out.push_back("!     Symmetry operators");
-    for (int k = 1; k <= job.group.Multiplicity; ++k) {
-      std::string text;
-      korv::symmetry_symbol_op(job.group.SymOp(k), text);
-      out.push_back("Symm  " + rtrim(text));
-    }
+    for (int k = 1; k <= job.group.Multiplicity; ++k) out.push_back("Symm  " + trim(job.group.SymopSymb(k)));
   } else {
     out.push_back("!     Space Group");
     out.push_back("Spgr  " + rtrim(job.space_group));
@@ -127,68 +140,37 @@ std::vector<std::string> Instruction_File_Lines(const Valtrix_Job& job) {
   for (const auto& [at, line] : job.other_lines)
     if (at > natoms) out.push_back(line);
   out.push_back("!   Valtrix instructions ");
-  // The distance and restraint instructions are written for every map
-  // kind: valtrix lists the distances whatever map it computes.
-  if (job.distances == 1) out.push_back("DISTANCE ");
-  if (job.restraints == 1) {
-    out.push_back("RESTRAINTS ");
-    out.push_back("RESTR_FILE   " + rtrim(job.restraints_file));
-    out.push_back("RESTDA   " + rtrim(job.restraint_limits));
+  if (job.map_kind == 3) {
+    if (job.distances == 1) out.push_back("DISTANCE ");
+    if (job.restraints == 1) {
+      out.push_back("RESTRAINTS ");
+      out.push_back("RESTR_FILE   " + rtrim(job.restraints_file));
+      out.push_back("RESTDA   " + rtrim(job.restraint_limits));
+    }
   }
   if (job.map_kind == 1) {
     out.push_back("SOFTBVS");
-    out.push_back("!   Nx, Ny, Nz, Species, Dmax, Delta(v.u.): Nominal+/-Delta values are output in the map and used "
-                  "for fractional volume estimation");
+    out.push_back(Map_Comment_BVS);
     out.push_back("MAP " + rtrim(job.map_line));
   } else if (job.map_kind == 2) {
     if (job.soft_bvs == 1) out.push_back("SOFTBVS");
-    out.push_back("!   Nx, Ny, Nz, Species, Dmax, Delta(eV): Values within Emin+delta are counted for fractional "
-                  "volume estimation");
+    out.push_back(Map_Comment_BVEL);
     out.push_back("BVEL " + rtrim(job.map_line));
     if (job.percolation == 1) out.push_back("PERCOLATION   " + rtrim(job.percolation_energy));
   }
   if (job.ascii_output == 2) out.push_back("OUTMAP");
   if (job.ascii_output == 3) out.push_back("OUTMAP DENS");
   for (const std::string& p : job.bv_params) out.push_back("BVPARM " + rtrim(p));
-  // A blank limit writes no line: valtrix then takes its own default, and
-  // the reader's (20 % for TOL) does not replace it at the next save.
-  if (!trim(job.distance_limits).empty()) out.push_back("DMAX " + rtrim(job.distance_limits));
-  if (!trim(job.tolerance).empty()) out.push_back("TOL  " + rtrim(job.tolerance));
+  // DMAX and TOL at their full width: the keyword part and 130 columns of text
+  if (job.map_kind == 3) {
+    out.push_back("DMAX " + pad(job.distance_limits, 130));
+    out.push_back("TOL  " + pad(job.tolerance, 130));
+  }
   for (const std::string& c : job.lvs_cmds) out.push_back("LVS_CMD " + rtrim(c));
   return out;
 }
 
-std::vector<korv::Line_Key> Instruction_Line_Keys(const std::vector<std::string>& lines) {
-  std::vector<korv::Line_Key> keys;
-  keys.reserve(lines.size());
-  for (const std::string& raw : lines) {
-    const std::string line = ltrim(rtrim(raw));
-    korv::Line_Key k;
-    if (!line.empty() && line[0] != '!' && line[0] != '#') {
-      const std::string u = upper(cut(line, 140));
-      const std::string word = u.substr(0, u.find(' '));
-      if (word == "SYMM" || word == "ATOM" || word == "BVPARM" || word == "LVS_CMD") {
-        k = {word, korv::Field_Lines::repeated};
-      } else if (word == "DIST" || word == "DISTANCE") {
-        k.name = "DISTANCE";
-      } else if (word == "MAP" || word == "BVEL") {
-        k.name = "MAP";  // one map line, of either kind
-      } else if (word == "TITLE" || word == "CELL" || word == "SPGR" || word == "DMAX" || word == "TOL" ||
-                 word == "RESTRAINTS" || word == "RESTR_FILE" || word == "RESTDA" || word == "SOFTBVS" ||
-                 word == "PERCOLATION" || word == "OUTMAP") {
-        k.name = word;
-      }
-    }
-    keys.push_back(std::move(k));
-  }
-  return keys;
-}
-
-std::vector<std::string> Saved_File_Lines(const Valtrix_Job& job) {
-  const std::vector<std::string> now = Instruction_File_Lines(job);
-  if (job.file_lines.empty()) return now;
-  return korv::Kept_Lines(job.file_lines, job.read_lines, now, Instruction_Line_Keys);
-}
+std::vector<std::string> Saved_File_Lines(const Valtrix_Job& job) { return Instruction_File_Lines(job); }
 
 std::string Structure_Refusal(const Valtrix_Job& job) {
   const std::vector<std::string> lines = Saved_File_Lines(job);
@@ -212,8 +194,6 @@ bool Save_Instruction_File(std::string& why, Valtrix_Job& job) {
     why = "The job was not saved: " + reason;
     return false;
   }
-  job.file_lines = lines;
-  job.read_lines = Instruction_File_Lines(job);
   return true;
 }
 
@@ -233,13 +213,19 @@ bool Read_Instruction_File(std::string& why, Valtrix_Job& job) {
   const std::string symbol = job.group.HM_Symbol.substr(0, 20);
   if (trim(symbol).empty() || upper(symbol).find("UNKNOWN") != std::string::npos) job.operator_mode = true;
   job.atoms.clear();
+  job.extra_atom_lines = 0;
   job.bv_params.clear();
   job.lvs_cmds.clear();
   job.other_lines.clear();
   int atom_lines = 0;
   for (int i = 1; i <= lines.nlines; ++i) {
     const std::string line = ltrim(rtrim(lines.line(i)));
-    if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+    if (line.empty()) continue;
+    if (line[0] == '!' || line[0] == '#') {
+      // the user's own comments are written again (the writer's are its own)
+      if (!Own_Comment(line)) job.other_lines.emplace_back(atom_lines, rtrim(lines.line(i)));
+      continue;
+    }
     const std::string u = upper(cut(line, 140));
     const std::string word = u.substr(0, u.find(' '));
     if (word == "TITLE") {
@@ -289,14 +275,13 @@ bool Read_Instruction_File(std::string& why, Valtrix_Job& job) {
       job.other_lines.emplace_back(atom_lines, rtrim(lines.line(i)));
     }
   }
-  // an Atom line the structure did not take is not kept as an atom
+  // an Atom line the structure did not take is not kept as an atom; the
+  // box is shown once for each
   if (static_cast<int>(job.atoms.size()) > job.atom_list.natoms) {
+    job.extra_atom_lines = static_cast<int>(job.atoms.size()) - job.atom_list.natoms;
     job.atoms.resize(static_cast<size_t>(job.atom_list.natoms));
     why = "Some atoms have not been read correctly! ... Check the KLF file!";
   }
-  job.file_lines.clear();
-  for (int i = 1; i <= lines.nlines; ++i) job.file_lines.push_back(rtrim(lines.line(i)));
-  job.read_lines = Instruction_File_Lines(job);
   return true;
 }
 

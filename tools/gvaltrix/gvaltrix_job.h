@@ -29,12 +29,10 @@ struct Valtrix_Job {
   int ascii_output = 0;  // 0 none chosen, 1 none, 2 x,y,z,energy, 3 Fourier-map grid
   std::vector<std::string> atoms, bv_params, lvs_cmds;
   // Lines of the file the front end has no field for (anisotropic lines,
-  // other instructions), each after the number of Atom lines before it.
+  // other instructions, the user's comments), each after the number of Atom
+  // lines before it.
   std::vector<std::pair<int, std::string>> other_lines;
-  // The lines of the file the job was read from (or last saved to) and the
-  // lines written for the job as it was read: a save keeps the user's lines
-  // (gvaltrix_kept_lines.h).  Both empty for a new job.
-  std::vector<std::string> file_lines, read_lines;
+  int extra_atom_lines = 0;  // Atom lines of the last file read beyond its atoms
   korv::Cell_Type cell_record;
   korv::Space_Group_Type group;
   korv::Atom_List_Type atom_list;
@@ -49,12 +47,8 @@ void Reset_Job(Valtrix_Job& job = Job);
 // The lines of <code>.klf for the job alone.
 std::vector<std::string> Instruction_File_Lines(const Valtrix_Job& job = Job);
 
-// The fields of the lines of a keyword file, as the reader takes them.
-std::vector<korv::Line_Key> Instruction_Line_Keys(const std::vector<std::string>& lines);
-
-// The lines saved: those of the job alone for a new job; for a job read from
-// a file, that file's lines with the changed fields rewritten (comments and
-// lines without a field kept in their places).
+// The lines saved: those of the job, the lines without a field and the
+// user's comments among them.
 std::vector<std::string> Saved_File_Lines(const Valtrix_Job& job = Job);
 
 // Writes <code>.klf (in the current directory) whole or not at all; false

@@ -50,6 +50,7 @@ Valtrix_Job rock_salt_job(int map_kind) {
   j.lvs_cmds = {"conn Na Cl 0.0 3.0", "poly Na"};
   j.tolerance = "  25.000";
   j.distance_limits = " 3.100 0.000";
+  j.restraint_limits = "   2.500  95.000";  // as the reader writes it back
   return j;
 }
 
@@ -62,11 +63,16 @@ TEST(GvaltrixFile, EachMapKindReadsBackWhatWasWritten) {
     ASSERT_TRUE(Save_Instruction_File(why, w)) << why;
     const std::vector<std::string> lines = Instruction_File_Lines(w);
     auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
-    // written for every map kind: the distances, restraints, limits and tolerance
-    EXPECT_TRUE(has("DISTANCE "));
-    EXPECT_TRUE(has("RESTDA     2.500  95.00"));
-    EXPECT_TRUE(has("DMAX  3.100 0.000"));
-    EXPECT_TRUE(has("TOL    25.000"));
+    // only with no map (kind 3): the distances, restraints, limits and
+    // tolerance, DMAX and TOL at their full 135 columns
+    const bool no_map = kind == 3;
+    EXPECT_EQ(has("DISTANCE "), no_map);
+    EXPECT_EQ(has("RESTRAINTS "), no_map);
+    EXPECT_EQ(has("RESTDA      2.500  95.000"), no_map);
+    EXPECT_EQ(has("DMAX " + std::string(" 3.100 0.000") + std::string(118, ' ')), no_map);
+    EXPECT_EQ(has("TOL  " + std::string("  25.000") + std::string(122, ' ')), no_map);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& x) { return x.rfind("DMAX", 0) == 0; }),
+              no_map ? 1 : 0);
     EXPECT_EQ(has("SOFTBVS"), kind != 3);
     EXPECT_EQ(has("PERCOLATION   2.5"), kind == 2);
     Valtrix_Job r;
@@ -84,21 +90,18 @@ TEST(GvaltrixFile, EachMapKindReadsBackWhatWasWritten) {
     EXPECT_EQ(r.ascii_output, 3);
     EXPECT_EQ(r.bv_params, w.bv_params);
     EXPECT_EQ(r.lvs_cmds, w.lvs_cmds);
-    EXPECT_EQ(r.distances, 1);
-    EXPECT_EQ(r.restraints, 1);
-    EXPECT_EQ(r.distance_limits, w.distance_limits);
-    EXPECT_EQ(r.tolerance, w.tolerance);
+    EXPECT_EQ(r.distances, no_map ? 1 : 0);
+    EXPECT_EQ(r.restraints, no_map ? 1 : 0);
+    EXPECT_EQ(r.distance_limits, no_map ? w.distance_limits : std::string("  3.200  0.000"));
+    EXPECT_EQ(r.tolerance, no_map ? w.tolerance : std::string("   30.00"));
     EXPECT_EQ(r.soft_bvs, kind != 3 ? 1 : 0);
     EXPECT_EQ(r.percolation, kind == 2 ? 1 : 0);
     EXPECT_EQ(r.group.Multiplicity, 192);
     EXPECT_FALSE(r.operator_mode);
     EXPECT_TRUE(r.other_lines.empty());
-    // written again: the same file
-    EXPECT_EQ(Instruction_File_Lines(r), Instruction_File_Lines([&] {
-                Valtrix_Job t = r;
-                t.map_kind = kind == 3 ? 0 : kind;
-                return t;
-              }()));
+    // written again with the map kind: the same file
+    r.map_kind = kind;
+    EXPECT_EQ(Instruction_File_Lines(r), lines);
   }
 }
 
@@ -159,14 +162,14 @@ TEST(GvaltrixFile, KeywordsDefaultsAndLinesWithoutAField) {
   ASSERT_NE(fe, l.end());
   EXPECT_EQ(*(fe + 1), "Beta 0.001 0.001 0.001 0 0 0");
   EXPECT_EQ(*(fe + 2), "Atom O1 O-2 0.5 0 0 0.5 1");
-  // Blank limits write no DMAX or TOL line (valtrix keeps its defaults).
+  // Blank limits with no map: DMAX and TOL all the same, 135 columns.
   Valtrix_Job blank = j;
+  blank.map_kind = 3;
   blank.tolerance.clear();
   blank.distance_limits = "  ";
-  for (const std::string& x : Instruction_File_Lines(blank)) {
-    EXPECT_NE(x.rfind("TOL", 0), 0u) << x;
-    EXPECT_NE(x.rfind("DMAX", 0), 0u) << x;
-  }
+  const std::vector<std::string> bl = Instruction_File_Lines(blank);
+  EXPECT_NE(std::find(bl.begin(), bl.end(), "DMAX " + std::string(130, ' ')), bl.end());
+  EXPECT_NE(std::find(bl.begin(), bl.end(), "TOL  " + std::string(130, ' ')), bl.end());
   // No atoms: the library's message or the text's own.
   korv::test::write_file("e.klf", "Cell 5 5 5 90 90 90\nSpgr P 1\n");
   j.code = "e";
@@ -207,9 +210,10 @@ TEST(GvaltrixFile, GroupsByTheirOperatorsAndNamesOfJobs) {
   }
 }
 
-// A job read, one field changed, saved: the user's comments and the lines
-// without a field stay in their places, the changed field is rewritten
-// where it stood, and a full disk leaves the file as it was.
+// A job read, fields changed, saved: every line the front end writes has
+// its own layout ("Cell  ", "Spgr  ", its comment lines, DMAX and TOL at
+// 135 columns with no map), the user's comments and the lines without a
+// field are written again, and a full disk leaves the file as it was.
 TEST(GvaltrixFile, SavingKeepsTheUsersLinesOrNothingAtAll) {
   In_Scratch s;
   const std::string mine =
@@ -221,15 +225,24 @@ TEST(GvaltrixFile, SavingKeepsTheUsersLinesOrNothingAtAll) {
   j.code = "k";
   std::string why;
   ASSERT_TRUE(Read_Instruction_File(why, j)) << why;
+  j.map_kind = 3;
   j.tolerance = "  12.000";  // a field the file did not hold
   j.distance_limits = " 2.800 0.000";
   ASSERT_TRUE(Save_Instruction_File(why, j)) << why;
   const std::string saved =
-      "# my salt\nTitle x\nCell 5 5 5 90 90 90\n! the group\nSpgr P 1\nAtom Fe1 Fe+3 0 0 0 0.5 1\n"
-      "Beta 0.001 0.001 0.001 0 0 0\nVDIST\nDMAX  2.800 0.000\nTOL    12.000\n";
+      "Title x\n!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma\nCell  5 5 5 90 90 90\n!     Space Group\n"
+      "Spgr  P 1\n# my salt\n! the group\n"
+      "!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]\n"
+      "Atom Fe1 Fe+3 0 0 0 0.5 1\nBeta 0.001 0.001 0.001 0 0 0\nVDIST\n!   Valtrix instructions \n"
+      "DMAX  2.800 0.000" + std::string(118, ' ') + "\nTOL    12.000" + std::string(122, ' ') + "\n";
   EXPECT_EQ(korv::test::read_file("k.klf"), saved);
-  // Saved again unchanged: the same bytes.
-  ASSERT_TRUE(Save_Instruction_File(why, j)) << why;
+  // Read and saved again: the same bytes (the writer's comments are not doubled).
+  Valtrix_Job again;
+  Reset_Job(again);
+  again.code = "k";
+  ASSERT_TRUE(Read_Instruction_File(why, again)) << why;
+  again.map_kind = 3;
+  ASSERT_TRUE(Save_Instruction_File(why, again)) << why;
   EXPECT_EQ(korv::test::read_file("k.klf"), saved);
   // The disk fills up at the next save: the file stays whole, the reason
   // names it.

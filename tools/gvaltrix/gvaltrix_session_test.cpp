@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -88,10 +89,14 @@ TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
   // valtrix got its arguments whole, ran in the job's folder with no input.
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "lamno3|dummy|" + s.job.string() + "\n/dev/null\n");
   EXPECT_NE(log.find("Valtrix Text Editor"), std::string::npos) << log;
-  // The job was saved before the run, nothing edited: the file is as the
-  // user wrote it, comments, spacing and the instruction the dialog has no
-  // field for included.
-  EXPECT_EQ(s.read(s.job / "lamno3.klf"), s.read(fs::path(VALTRIX_EXAMPLES) / "lamno3.klf"));
+  // The job was saved before the run, nothing edited: the user's comments
+  // and the instruction the dialog has no field for are in it still.
+  const std::string saved = s.read(s.job / "lamno3.klf");
+  std::istringstream users(s.read(fs::path(VALTRIX_EXAMPLES) / "lamno3.klf"));
+  for (std::string line; std::getline(users, line);)
+    if (line[0] == '!' || line == "VDIST") {
+      EXPECT_NE(saved.find("\n" + line + "\n"), std::string::npos) << line << "\n" << saved;
+    }
   // VESTA, started without waiting, on the file beside the job.
   for (int i = 0; i < 100 && !fs::exists(s.dir.path / "vesta.txt"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -104,7 +109,7 @@ TEST(GvaltrixSession, ChecksOfTheDialogKeepTheEdits) {
   // A landscape without its map line is refused; so is a job without a
   // code; nothing is saved, valtrix is not started and the edits stay.
   ASSERT_EQ(s.run("menu 40005\nset 1002 job2\nset 1006 P 1\nselect 1031 2\nmenu 40002\nanswer ok\n"
-                  "set 1002 \"\"\nselect 1031 3\nmenu 40008\nanswer ok\nmenu 40015\nclose\n",
+                  "set 1002 \"\"\nselect 1031 3\nmenu 40008\nanswer ok\nmenu 40015\nanswer ok\nclose\n",
                   {}),
             0)
       << s.read(s.dir.path / "out.txt");
@@ -112,15 +117,14 @@ TEST(GvaltrixSession, ChecksOfTheDialogKeepTheEdits) {
   EXPECT_NE(log.find("The map line (divisions along x,y,z, species, Drmax and delta) is not defined"), std::string::npos)
       << log;
   EXPECT_NE(log.find("Codefil is not defined"), std::string::npos) << log;
-  EXPECT_EQ(log.find("does not exist"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(s.job / "job2.klf"));
   EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
   // New shows the defaults.
   EXPECT_NE(log.find("dialog-field 1 1014 = \"  3.200  0.000\""), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1041 = \"KORV_Restraints.tpcr\""), std::string::npos) << log;
-  // Without a VESTA line in the settings, Run-VESTA does nothing: no box,
-  // not even the one of a missing structure file.
-  EXPECT_NE(log.find("<< menu 40015\n<< close\n"), std::string::npos) << log;
+  // Without a VESTA line in the settings, Run-VESTA still says that the
+  // structure file is missing.
+  EXPECT_NE(log.find("The file: _str.vesta does not exist!"), std::string::npos) << log;
 }
 
 TEST(GvaltrixSession, RealValtrixAndImportOfACif) {
@@ -193,9 +197,11 @@ TEST(GvaltrixSession, ACifWithoutListedStatesIsSaidAndNotRun) {
   EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
 }
 
-// The user's job with a comment of their own: an edited title and distance
-// limit rewrite those two lines and no other.
-TEST(GvaltrixSession, AnEditedFieldIsTheOnlyLineRewritten) {
+// The user's job with a comment of their own, the title edited and saved
+// by Run: every line the front end writes has its own layout ("Title ",
+// "Cell  ", "Spgr  " and its comment lines), the user's comments and VDIST
+// are written again, and an energy landscape (BVEL) writes no DMAX line.
+TEST(GvaltrixSession, AnEditedJobIsWrittenInTheFrontEndsLayout) {
   Session s;
   s.fake_valtrix();
   std::string mine = s.read(s.job / "lamno3.klf");
@@ -203,11 +209,27 @@ TEST(GvaltrixSession, AnEditedFieldIsTheOnlyLineRewritten) {
   korv::test::write_file((s.job / "lamno3.klf").string(), mine);
   ASSERT_EQ(s.run("set 1004 Oxygen paths\nset 1014 3.5 0.0\nmenu 40002\nclose @2\nclose\n", s.job_arg()), 0)
       << s.read(s.dir.path / "out.txt");
-  std::string expected = mine;
-  expected.replace(expected.find("TITLE  LaMnO3 oxygen mobility"), 29, "Title Oxygen paths");
-  expected.replace(expected.find("DMAX   3.2 0.0"), 14, "DMAX 3.5 0.0");
-  EXPECT_EQ(s.read(s.job / "lamno3.klf"), expected);
+  const std::string saved = s.read(s.job / "lamno3.klf");
+  EXPECT_EQ(saved.substr(0, saved.find('\n')), "Title Oxygen paths") << saved;
+  for (const char* line : {"\n!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma\nCell  5.7327 7.67381 5.53544 90 90 90\n",
+                           "\n!     Space Group\nSpgr  P n m a\n", "\n! LaMnO3 at 50 K (P n m a), the refined",
+                           "\n# kept: the second oxygen\nAtom O4", "\nVDIST\n", "\n!   Valtrix instructions \n",
+                           "\nBVEL 24 32 24 O-2 8.0 0.5\nPERCOLATION   3.0\n", "\nLVS_CMD CONN Mn O 0.0 2.3\n"})
+    EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
+  for (const char* absent : {"\nDMAX", "\nTOL", "\nDISTANCE", "TITLE  LaMnO3", "CELL   5.7327"})
+    EXPECT_EQ(saved.find(absent), std::string::npos) << absent << "\n" << saved;
   EXPECT_TRUE(fs::exists(s.dir.path / "calls.txt"));  // the run went on
+}
+
+// Save as, cancelled: the job is written all the same, under its code.
+TEST(GvaltrixSession, SaveAsCancelledWritesTheJob) {
+  Session s;
+  const std::string before = s.read(s.job / "lamno3.klf");
+  ASSERT_EQ(s.run("set 1004 Oxygen paths\nmenu 40009\nanswer cancel\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string saved = s.read(s.job / "lamno3.klf");
+  EXPECT_NE(saved, before);
+  EXPECT_EQ(saved.substr(0, saved.find('\n')), "Title Oxygen paths") << saved;
 }
 
 // Hostile counts of rows: a count the spin box cannot hold is refused as it
@@ -223,14 +245,17 @@ TEST(GvaltrixSession, HostileRowCountsKeepTheJobsRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.text);
     Session s;
-    const std::string users = s.read(s.job / "lamno3.klf");
     ASSERT_EQ(s.run(std::string("expect-refused\nset ") + c.field + " " + c.text + "\nmenu 40008\nclose\n", s.job_arg()), 0)
         << s.read(s.dir.path / "out.txt");
     EXPECT_NE(s.log().find(std::string("set ") + c.field + " " + c.text + " (refused: field " + c.field +
                            " holds a whole number in 0.."),
               std::string::npos)
         << s.log();
-    EXPECT_EQ(s.read(s.job / "lamno3.klf"), users);
+    // every row saved: the four atoms and the two viewer commands
+    const std::string saved = s.read(s.job / "lamno3.klf");
+    for (const char* row : {"\nAtom La1", "\nAtom Mn2", "\nAtom O3", "\nAtom O4", "\nLVS_CMD CONN Mn O 0.0 2.3\n",
+                            "\nLVS_CMD POLY Mn\n"})
+      EXPECT_NE(saved.find(row), std::string::npos) << row << "\n" << saved;
   }
   // Sixteen BVPARM lines where the field runs 0..15: all shown, all saved.
   Session s;
@@ -240,9 +265,9 @@ TEST(GvaltrixSession, HostileRowCountsKeepTheJobsRows) {
   mine.insert(mine.find("DMAX"), params);
   korv::test::write_file((s.job / "lamno3.klf").string(), mine);
   ASSERT_EQ(s.run("set 1004 Oxygen paths\nmenu 40008\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
-  std::string expected = mine;
-  expected.replace(expected.find("TITLE  LaMnO3 oxygen mobility"), 29, "Title Oxygen paths");
-  EXPECT_EQ(s.read(s.job / "lamno3.klf"), expected);
+  std::string expected;
+  for (int i = 1; i <= 16; ++i) expected += "BVPARM MN+3 O-2 1.7" + std::to_string(10 + i) + " 0.37\n";
+  EXPECT_NE(s.read(s.job / "lamno3.klf").find(expected), std::string::npos) << s.read(s.job / "lamno3.klf");
   EXPECT_NE(s.log().find("grid 1 1015 cell 1 16 = \"MN+3 O-2 1.726 0.37\""), std::string::npos) << s.log();
 }
 
@@ -268,41 +293,32 @@ TEST(GvaltrixSession, RunChecksTheFormAndShowsValtrixsReason) {
       << s.log();
 }
 
-// Exit, Quit, or the window's close box, with an edit not saved asks
-// whether to save it: Yes saves and ends, No ends and leaves the file as it
-// was, Cancel goes on.  A job as it was read or saved ends without a
-// question.
-TEST(GvaltrixSession, LeavingWithAnEditNotSavedAsks) {
+// Exit, Quit and the close box end the program at once, also with an edit
+// not saved: no question, the job file as it was.
+TEST(GvaltrixSession, LeavingEndsWithoutAQuestion) {
   const std::string question = "The job has changed. Save it before leaving?";
   const struct {
     const char* what;
     const char* leave;  // after the title was edited
-    bool asked, saved;
-  } cases[] = {
-      {"Exit, Yes", "menu 40011\nanswer yes\n", true, true},
-      {"Quit, No", "menu 40004\nanswer no\n", true, false},
-      {"Exit, Cancel, then No", "menu 40011\nanswer cancel\nmenu 40011\nanswer no\n", true, false},
-      {"the close box, Yes", "close @0\nanswer yes\n", true, true},
-      {"the close box, No", "close @0\nanswer no\n", true, false},
-      {"saved first", "menu 40008\nmenu 40011\n", false, true},
-  };
+  } cases[] = {{"Exit", "menu 40011\n"}, {"Quit", "menu 40004\n"}, {"the close box", "close @0\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session s;
-    ASSERT_EQ(s.run("menu 40011\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
-    EXPECT_EQ(s.log().find(question), std::string::npos) << "an unedited job asks nothing";
     const std::string before = s.read(s.job / "lamno3.klf");
     ASSERT_EQ(s.run("set 1004 LaMnO3 at 10 K\n" + std::string(c.leave), s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
     const std::string log = s.log();
-    EXPECT_EQ(log.find(question) != std::string::npos, c.asked) << log;
+    EXPECT_EQ(log.find(question), std::string::npos) << log;
     EXPECT_EQ(log.find("script line"), std::string::npos) << log;  // every line of the script was taken
-    const std::string after = s.read(s.job / "lamno3.klf");
-    if (c.saved) {
-      EXPECT_NE(after.find("LaMnO3 at 10 K\n"), std::string::npos) << after;
-    } else {
-      EXPECT_EQ(after, before);
-    }
+    EXPECT_EQ(s.read(s.job / "lamno3.klf"), before);
   }
+}
+
+// Run-VESTA on a job whose VESTA file is not there says so, also without a
+// VESTA line in the settings.
+TEST(GvaltrixSession, RunVestaNamesAMissingFileWithoutAVestaLine) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40015\nanswer ok\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+  EXPECT_NE(s.log().find("The file: lamno3_str.vesta does not exist!"), std::string::npos) << s.log();
 }
 
 // The settings file ~/.pvs/tpv.set as a FIFO, a folder or a device: the
@@ -322,12 +338,12 @@ TEST(GvaltrixSession, SettingsThatAreNoFilesAreIgnored) {
     if (c.what[2] == 'F') fifo = std::make_unique<korv::test::Fifo_Watch>(set);
     else if (c.what[2] == 'f') fs::create_directory(set);
     else fs::create_symlink("/dev/zero", set);
-    ASSERT_EQ(s.run("menu 40015\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    ASSERT_EQ(s.run("menu 40015\nanswer ok\nclose\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
     EXPECT_NE(s.read(s.dir.path / "out.txt").find("Settings file " + set.string() + " ignored (" + c.reason + "): the defaults are used"),
               std::string::npos)
         << s.read(s.dir.path / "out.txt");
-    // no VESTA line: Run-VESTA does nothing
-    EXPECT_NE(s.log().find("<< menu 40015\n<< close\n"), std::string::npos) << s.log();
+    // no VESTA line: Run-VESTA says only that the structure file is missing
+    EXPECT_NE(s.log().find("The file: lamno3_str.vesta does not exist!"), std::string::npos) << s.log();
     if (fifo) {
       EXPECT_FALSE(fifo->opened());
     }
@@ -355,11 +371,11 @@ TEST(GvaltrixSession, TheStartGridsAreLabelled) {
   }
 }
 
-// A job file that is not there is named.
-TEST(GvaltrixSession, AMissingJobFileIsNamed) {
+// A job file that is not there: the box says so in its own words.
+TEST(GvaltrixSession, AMissingJobFileIsSaid) {
   Session s;
   ASSERT_EQ(s.run("answer ok\nclose\n", {(s.job / "none.klf").string()}), 0) << s.read(s.dir.path / "out.txt");
-  EXPECT_NE(s.log().find("Operation Cancelled: File does not exist: none.klf"), std::string::npos) << s.log();
+  EXPECT_NE(s.log().find("\"Operation Cancelled: File does not exist\""), std::string::npos) << s.log();
 }
 
 // Job files and CIFs that are no regular files, or whose first byte does

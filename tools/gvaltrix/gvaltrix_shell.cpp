@@ -145,11 +145,6 @@ std::string Failure_Reason(const std::string& screen) {
   return {};
 }
 
-// The form's values as one text, to tell an edit from the form last loaded
-// or saved.
-std::string form_values() { return gui::dialog_values_text(main_dialog); }
-std::string form_as_saved;
-void form_saved() { form_as_saved = form_values(); }
 
 fs::file_time_type written_at(const std::string& path, bool& present) {
   std::error_code ec;
@@ -213,7 +208,6 @@ void Fill_Main_Dialog() {
   gui::dialog_put_string(1029, Job.map_line);
   fill_grid(Param_Grid, Job.bv_params);
   fill_grid(Command_Grid, Job.lvs_cmds);
-  form_saved();
 }
 
 void Read_Main_Dialog() {
@@ -291,15 +285,15 @@ void Load_Instruction_File() {
     return;
   }
   if (!exists(trim(Job.path_code) + ".klf")) {
-    error_box("Operation Cancelled: File does not exist: " + trim(Job.path_code) + ".klf");
+    error_box("Operation Cancelled: File does not exist");
     return;
   }
   std::string why;
   if (!Read_Instruction_File(why)) {
     error_box(why);
     Job.atoms.clear();
-  } else if (!why.empty()) {
-    info_box(why);
+  } else {
+    for (int k = 0; k < Job.extra_atom_lines; ++k) info_box(why);
   }
   Fill_Main_Dialog();
 }
@@ -311,8 +305,8 @@ void Save_Instruction_File_As() {
   r.flags = gui::file_save | gui::file_prompt | gui::file_change_dir | gui::file_append_ext;
   r.start_name = Job.code.empty() ? std::string() : Job.code + ".klf";
   std::string name;
-  if (!gui::select_file(r, name)) return;  // cancelled: nothing written
-  Split_Job_Name(name, Job.path_code, Job.code);
+  // cancelled: written under the current code
+  if (gui::select_file(r, name)) Split_Job_Name(name, Job.path_code, Job.code);
   std::string why;
   if (!Save_Instruction_File(why)) error_box(why);
   Fill_Main_Dialog();
@@ -387,13 +381,13 @@ void Run_Valtrix() {
 void Run_VESTA() {
   std::string path = trim(Settings.vesta_path);
   if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-  if (path.empty()) return;  // no VESTA line: the command does nothing
   const std::string file = trim(Job.code) + "_str.vesta";
   if (!exists(file)) {
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "The file: " + file + " does not exist!",
                      "Info_Message");
     return;
   }
+  if (path.empty()) return;  // no VESTA line: nothing to start
   const os::ProcessResult p = os::start_process({path, file}, 0);
   if (!p.started) error_box("VESTA could not be started: " + p.error + " (VESTA = " + path + " in " + Settings.settings_file + ")");
 }
@@ -413,24 +407,6 @@ void View_Text_File(const std::string& extension, const std::string& file_name) 
 }
 
 namespace {
-
-// Exit and the close box: an edit not saved is offered for saving (Yes
-// saves, as File/Save does); false when the user goes on.
-bool may_leave() {
-  if (gui::input_ended() || form_values() == form_as_saved) return true;
-  const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
-                                 "The job has changed. Save it before leaving?", Dialog_Title);
-  if (a == gui::exit_no) return true;
-  if (a != gui::exit_yes) return false;
-  Read_Main_Dialog();
-  if (Job.error) return false;
-  std::string why;
-  if (!Save_Instruction_File(why)) {
-    error_box(why);
-    return false;
-  }
-  return true;
-}
 
 void show_help() {
   if (Settings.suite_directory.empty()) return;
@@ -465,14 +441,13 @@ bool run_command(int command) {
       if (!Save_Instruction_File(why))
         error_box(why);
       else
-        form_saved();
       break;
     case cmd_save_as:
       Read_Main_Dialog();
       if (!Job.error) Save_Instruction_File_As();
       break;
     case cmd_exit:
-    case cmd_quit: return !may_leave();
+    case cmd_quit: return false;  // ends without a question
     case cmd_run:
       Read_Main_Dialog();
       // after a failed check the user's edits stay in the dialog
@@ -529,7 +504,6 @@ int Gvaltrix_Main(const std::vector<std::string>& args, const std::string& resou
     for (int r = 1; r <= labelled; ++r) gui::grid_row_label(g->grid, r, g->row_label + std::to_string(r));
   gui::dialog_show(gui::ShowMode::ClientArea);
   Load_Instruction_File();
-  form_saved();
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (;;) {
     const gui::Message m = gui::wait_message();
@@ -551,7 +525,7 @@ int Gvaltrix_Main(const std::vector<std::string>& args, const std::string& resou
         if (m.dialog == main_dialog) Update_Grid_Rows(m.value1);
         break;
       case gui::MessageKind::CloseRequest:
-        if (m.window == 0) go_on = !may_leave();
+        if (m.window == 0) go_on = false;
         break;
       default: break;
     }

@@ -36,14 +36,19 @@ void blank_line(std::string& report) {
 }
 
 // Row i of two matrices: three Fw.d fields of the left, six blanks, three of
-// the right; an entry too wide for its field is written whole.
+// the right.  With whole, an entry too wide for its field is written whole
+// (the metric tensors); else its field shows asterisks.
 void matrix_rows(std::string& report, const korv::Mat3f& left, int lw, int ld, const korv::Mat3f& right, int rw,
-                 int rd) {
+                 int rd, bool whole = false) {
+  auto field = [whole](float v, int w, int d) {
+    return whole ? korv::io::fixed_or_whole(v, w, d)
+                 : korv::io::fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+  };
   for (int i = 1; i <= 3; ++i) {
     std::string line;
-    for (int j = 1; j <= 3; ++j) line += korv::io::fixed_or_whole(left(i, j), lw, ld);
+    for (int j = 1; j <= 3; ++j) line += field(left(i, j), lw, ld);
     line += "      ";
-    for (int j = 1; j <= 3; ++j) line += korv::io::fixed_or_whole(right(i, j), rw, rd);
+    for (int j = 1; j <= 3; ++j) line += field(right(i, j), rw, rd);
     append_line(report, line);
   }
 }
@@ -71,9 +76,9 @@ void Write_Cell_Metrics(const korv::Cell_Type& cell, std::string& report, std::s
   blank_line(report);
   append_line(report, " => Direct and Reciprocal Metric Tensors:");
   append_line(report, "                   GD                                       GR");
-  matrix_rows(report, cell.GD, 12, 4, cell.GR, 12, 6);
+  matrix_rows(report, cell.GD, 12, 4, cell.GR, 12, 6, true);
   blank_line(report);
-  append_line(report, (cell.frame_type == 'A' || cell.frame_type == 'a') ? " =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   "
+  append_line(report, cell.frame_type == 'A' ? " =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   "
                                              : " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z   ");
   append_line(report, "     Crystal_to_Orthonormal_Matrix              Orthonormal_to_Crystal Matrix");
   append_line(report, "              Cr_Orth_cel                               Orth_Cr_cel  ");

@@ -78,7 +78,7 @@ TEST(CellMetrics, FrameLineFollowsTheLetter) {
   };
   const Case cases[] = {
       {'A', " =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y"},
-      {'a', " =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y"},
+      {'a', " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z"},  // "A" only
       {'C', " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z"},
       {' ', " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z"},
       {std::nullopt, " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z"},
@@ -97,6 +97,10 @@ TEST(CellMetrics, OverflowShowsAsterisksAndLeavesTheRest) {
   ASSERT_EQ(l.size(), 28u);
   EXPECT_EQ(l[1], "         a = ************      b =       5.0000      c =       5.0000");
   EXPECT_EQ(l[6].substr(0, 25), "         a*=     0.000000");
+  // the Cartesian and Busing-Levy matrices keep their F12 fields: a of
+  // 1e7 A shows asterisks there (the metric tensor is written whole)
+  const std::string stars(12, '*');
+  EXPECT_EQ(l[19].substr(0, 12), stars) << l[19];
 }
 
 // A 300 A cube's volume (2.7e7 A^3) and a 4000 A cube's metric diagonal

@@ -28,12 +28,8 @@ std::string field(int control) {
   return s;
 }
 
-// The box of an orbit's field that does not give an orbit: the number and
-// its limit when one is beyond it, else the field's own message.
-std::string orbit_refusal(const std::string& text, int n) {
-  const std::string why = helixgrp::Orbit_Field_Refusal(text, n);
-  return why.empty() ? std::string("The coordinates in (x,y,z)-field are not correct!") : why;
-}
+// The box of an orbit's field that does not give six numbers.
+std::string orbit_refusal() { return "The coordinates in (x,y,z)-field are not correct!"; }
 
 void show_report(const Helixgrp_State& s) { gui::dialog_put_string(output_field, korv::trimmed(s.report)); }
 
@@ -109,7 +105,7 @@ bool press(Helixgrp_State& s, int button) {
       if (Show_Magnetic_Orbit(s, field(1042)))
         show_report(s);
       else
-        korv::Error_Message(orbit_refusal(field(1042), 6));
+        korv::Error_Message(orbit_refusal());
       break;
     case 1051: {  // Metrics Data
       std::string setting = field(1043);

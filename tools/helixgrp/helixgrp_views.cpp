@@ -7,6 +7,7 @@
 
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_crystallographic_symmetry_symel.h"
+#include "korv_io_format.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_magnetic_database.h"
@@ -341,8 +342,6 @@ void List_Magnetic_Groups(std::string& report, int system, int type_choice) {
 bool Show_Magnetic_Orbit(Helixgrp_State& s, std::string_view field) {
   float v[6];
   if (!Read_Free_Reals(korv::fixed_text(field, 190), v, 6)) return false;
-  for (int k = 0; k < 6; ++k)
-    if (std::fabs(v[k]) > (k < 3 ? Orbit_Coordinate_Limit : Orbit_Moment_Limit)) return false;
   const korv::Vec3f x{{v[0], v[1], v[2]}};
   korv::Vec3f moment{{v[3], v[4], v[5]}};
   korv::Vec3f codes{{1.0f, 2.0f, 3.0f}};
@@ -357,12 +356,11 @@ bool Show_Magnetic_Orbit(Helixgrp_State& s, std::string_view field) {
   s.report = std::string(crlf) + "  Equivalent positions and moments of the atom provided in Orbit of an Atom" + crlf;
   trim_report(s.report);
   s.report += "  " + std::string(73, '=') + crlf + crlf;
-  char line[256];
-  for (int i = 1; i <= std::min(n, orbit_capacity); ++i) {
-    std::snprintf(line, sizeof line, "%3d: %10.6f%10.6f%10.6f  M= %10.6f%10.6f%10.6f", i, positions(1, i),
-                  positions(2, i), positions(3, i), moments(1, i), moments(2, i), moments(3, i));
-    Append_Line(s.report, line);
-  }
+  // I3 ": " 3F10.6 "  M= " 3F10.6: 70 characters, asterisks in a field too narrow
+  for (int i = 1; i <= std::min(n, orbit_capacity); ++i)
+    Append_Line(s.report, korv::io::fmt("(i3)", i) + ": " +
+                              korv::io::fmt("(3f10.6)", positions(1, i), positions(2, i), positions(3, i)) + "  M= " +
+                              korv::io::fmt("(3f10.6)", moments(1, i), moments(2, i), moments(3, i)));
   trim_report(s.report);
   Append_Report_To_File(s);
   return true;

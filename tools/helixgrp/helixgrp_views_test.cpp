@@ -251,8 +251,17 @@ TEST_F(Database, OrbitMomentsFollowTheMagneticSymmetry) {
   ASSERT_TRUE(Go(s, "6", "a,b,c;0,0,0").errors.empty());  // P-1'
   EXPECT_FALSE(Show_Magnetic_Orbit(s, "Enter coordinates & moments in this field as 6 real numbers"));
   EXPECT_FALSE(Show_Magnetic_Orbit(s, "0.1 0.2 0.3 1 0"));
-  for (const char* field : {"1e308 0.2 0.3 1 2 3", "0.1 nan 0.3 1 2 3", "0.1 0.2 1e30 1 2 3", "0.1 0.2 0.3 1 2 1e4"})
+  for (const char* field : {"1e308 0.2 0.3 1 2 3", "0.1 nan 0.3 1 2 3"})  // no float: not six numbers
     EXPECT_FALSE(Show_Magnetic_Orbit(s, field)) << field;
+  // Large numbers make an orbit; a moment of -999 fills its F10.6 field
+  // with asterisks, and every line keeps its 70 characters.
+  ASSERT_TRUE(Show_Magnetic_Orbit(s, "150 0.2 0.3 1 2 -999"));
+  for (const std::string& line : lines(s.report))
+    if (line.find("M=") != std::string::npos) {
+      EXPECT_EQ(line.size(), 70u) << line;
+    }
+  EXPECT_NE(s.report.find("  1: 150.000000  0.200000  0.300000  M=   1.000000  2.000000**********"), std::string::npos)
+      << s.report;
   // A general position: the inverted copy carries the reversed moment
   // (inversion leaves an axial vector, time reversal turns it).
   ASSERT_TRUE(Show_Magnetic_Orbit(s, "0.1,0.2,0.3,1,2,3,99"));

@@ -237,9 +237,9 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
         return false;
       }
       for (int j = 1; j <= 6; ++j) s.cell(j) = v[static_cast<size_t>(j - 1)];
-      // edges above zero and below 1000 A, angles inside 0-180 degrees
+      // the metric needs positive edges and angles inside 0-180 degrees
       for (int j = 1; j <= 3; ++j)
-        if (!(s.cell(j) > 0.0f && s.cell(j) < 1000.0f) || !(s.cell(j + 3) > 0.0f && s.cell(j + 3) < 180.0f)) {
+        if (!(s.cell(j) > 0.0f && std::isfinite(s.cell(j))) || !(s.cell(j + 3) > 0.0f && s.cell(j + 3) < 180.0f)) {
           message = " => Impossible cell parameters (line " + std::to_string(i + 1) + ")";
           return false;
         }
@@ -255,7 +255,7 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
         return false;
       }
       const float t = std::strtof(b.c_str(), &end);
-      const bool has_tol = !b.empty() && *end == '\0' && t > 0.0f;
+      const bool has_tol = !b.empty() && *end == '\0';  // a tolerance is taken as given
       s.tof = key == "TOFTOL";
       if (s.tof) {
         s.dtt1 = x;
@@ -349,17 +349,17 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
       }
       list_given = true;
     } else if (key == "NSOL") {
+      // only a value that cannot be read gives 10
       s.nsol = 10;
-      if (numbers(rest, v) && !v.empty() && v[0] >= 1.0f && !korv::Real_To_Int(v[0], s.nsol, 1, Max_Solutions)) {
+      if (numbers(rest, v) && !v.empty() && !korv::Real_To_Int(v[0], s.nsol, -Max_Solutions, Max_Solutions)) {
         message = " => NSOL above " + std::to_string(Max_Solutions) + at_line;
         return false;
       }
     } else if (key == "K_COMMENSURATE") {
       s.commensurate_only = true;
     } else if (key == "K_RANGE") {
-      // (a component beyond 10 is no propagation vector; 5e7 searched for ever)
       if (!numbers(rest, v) || v.size() < 6 ||
-          std::any_of(v.begin(), v.begin() + 6, [](float x) { return !(std::fabs(x) <= 10.0f); })) {
+          std::any_of(v.begin(), v.begin() + 6, [](float x) { return !std::isfinite(x); })) {
         message = " => Error reading the k-vectors range values";
         return false;
       }

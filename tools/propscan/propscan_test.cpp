@@ -94,10 +94,9 @@ TEST(PropscanInput, RefusalsNameTheirCause) {
       {{"CELL 5 5 5 90 90", "D_LIST 1", "1"}, " => Error reading the cell parameters"},
       // cells no crystal has (alpha of 1e38 was listed as stars)
       {{"CELL 5 5 5 1e38 90 90", "D_LIST 1", "1"}, " => Impossible cell parameters (line 1)"},
-      {{"CELL 5 5 5 90 90 90", "K_RANGE 0 0.5 0 50000000 0 0.5", "D_LIST 1", "1"},
+      {{"CELL 5 5 5 90 90 90", "K_RANGE 0 0.5 0 Infinity 0 0.5", "D_LIST 1", "1"},
        " => Error reading the k-vectors range values"},
       {{"TITLE x", "CELL 5 0 5 90 90 90", "D_LIST 1", "1"}, " => Impossible cell parameters (line 2)"},
-      {{"CELL 5 5 3e9 90 90 90", "D_LIST 1", "1"}, " => Impossible cell parameters (line 1)"},
       {{"CELL 5 5 5 90 180 90", "D_LIST 1", "1"}, " => Impossible cell parameters (line 1)"},
       {{"D_LIST 1", "1"}, " => No unit cell parameters have been provided!"},
       {{"CELL 5 5 5 90 90 90"}, " => No list of satellite peak positions has been provided!"},
@@ -116,6 +115,22 @@ TEST(PropscanInput, RefusalsNameTheirCause) {
     EXPECT_FALSE(Read_Sat_Lines(c.lines, s, message)) << c.message;
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
+  // Values that lead to no fault are read as given: a long cell edge, a
+  // wide k range, a tolerance of zero or below, NSOL of 0 or below.
+  Sat_Settings s;
+  std::string message;
+  ASSERT_TRUE(Read_Sat_Lines({"CELL 5 5 3e9 90 90 90", "K_RANGE 0 0.5 0 50000000 0 0.5", "CWTOL 1.5 -0.2", "NSOL 0",
+                              "D_LIST 1", "1"},
+                             s, message))
+      << message;
+  EXPECT_EQ(s.cell(3), 3e9f);
+  EXPECT_EQ(s.k_box(4), 5e7f);
+  EXPECT_EQ(s.tolerance, -0.2f);
+  EXPECT_EQ(s.nsol, 0);
+  ASSERT_TRUE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", "TOFTOL 5000 0", "NSOL -3", "TOF_LIST 1", "2500"}, s, message))
+      << message;
+  EXPECT_EQ(s.tolerance, 0.0f);
+  EXPECT_EQ(s.nsol, -3);
 }
 
 // Counts and divisions read as reals: accepted up to their limits, refused

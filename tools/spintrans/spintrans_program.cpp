@@ -52,8 +52,7 @@ std::vector<std::string> Buffer_Entries(const std::vector<std::string>& lines) {
     if (static_cast<int>(out.size()) >= Max_Buffer_Entries) break;
     std::string e = l;
     if (!e.empty() && e.back() == '\r') e.pop_back();
-    if (e.find_first_not_of(" \t") == std::string::npos) continue;
-    out.push_back(e);
+    out.push_back(e);  // a blank line too: an entry that names no file
   }
   return out;
 }
@@ -94,7 +93,7 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
     io::write_line(screen, " => The file " + names.mcif + " cannot be read: " + why);
     bad.push_back(names.mcif);
     io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
-    io::write_line(screen, "    No PCR file has been written!");
+    io::write_line(screen, "    The generated PCR file is not correct! (no PCR file has been written)");
     return false;
   }
   if (!io::file_exists(names.mcif)) {
@@ -102,7 +101,7 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
     io::write_line(screen, " => The file does not exist: " + names.mcif);
     bad.push_back(names.mcif);
     io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
-    io::write_line(screen, "    No PCR file has been written!");
+    io::write_line(screen, "    The generated PCR file is not correct! (no PCR file has been written)");
     return false;
   }
   korv::Cell_Type cell;
@@ -114,7 +113,7 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
     io::write_line(screen, " => " + rtrim(korv::MagSymmetry_Error_Message));
     bad.push_back(names.mcif);
     io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
-    io::write_line(screen, "    No PCR file has been written!");
+    io::write_line(screen, "    The generated PCR file is not correct! (no PCR file has been written)");
     return false;
   }
   const std::string unfit = Unfit_Structure_Value(cell, atoms);
@@ -123,7 +122,7 @@ bool Treat_Magnetic_CIF(const Entry_Names& names, std::vector<std::string>& bad,
     io::write_line(screen, " => A value of " + unfit + " is not finite or does not fit the control file's fields");
     bad.push_back(names.mcif);
     io::write_line(screen, " => Warning! Input mCIF file: " + names.mcif + " has not been treated properly!");
-    io::write_line(screen, "    No PCR file has been written!");
+    io::write_line(screen, "    The generated PCR file is not correct! (no PCR file has been written)");
     return false;
   }
   io::write_line(screen, " => Input mCIF file: " + names.mcif + " treated correctly!");

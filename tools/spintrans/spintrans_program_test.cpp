@@ -58,16 +58,17 @@ TEST(SpintransNames, BufferFilesByTheirFilePart) {
   for (const auto& [name, buffer] : cases) EXPECT_EQ(Is_Buffer_File(name), buffer) << name;
 }
 
-TEST(SpintransNames, BufferEntriesSkipBlanksAndStopAt600) {
-  const std::vector<std::string> e = Buffer_Entries({"a.mcif\r", "", "   ", "\t", "b", "c.mcif"});
-  EXPECT_EQ(e, (std::vector<std::string>{"a.mcif", "b", "c.mcif"}));
+// Every line is an entry, a blank one too; the list stops at 600.
+TEST(SpintransNames, BufferEntriesOfEveryLineAndStopAt600) {
+  const std::vector<std::string> e = Buffer_Entries({"a.mcif\r", "", "   ", "b", "c.mcif"});
+  EXPECT_EQ(e, (std::vector<std::string>{"a.mcif", "", "   ", "b", "c.mcif"}));
   for (const int n : {599, 600, 650}) {
     std::vector<std::string> lines;
     for (int i = 1; i <= n; ++i) lines.push_back("f" + std::to_string(i));
-    lines.insert(lines.begin() + 10, "");  // a blank line takes no place in the list
+    lines.insert(lines.begin() + 10, "");  // a blank line takes a place in the list
     const std::vector<std::string> got = Buffer_Entries(lines);
-    ASSERT_EQ(static_cast<int>(got.size()), std::min(n, 600)) << n;
-    EXPECT_EQ(got.back(), "f" + std::to_string(std::min(n, 600))) << n;
+    ASSERT_EQ(static_cast<int>(got.size()), std::min(n + 1, 600)) << n;
+    EXPECT_EQ(got.back(), "f" + std::to_string(std::min(n, 599))) << n;
   }
 }
 
@@ -190,10 +191,14 @@ TEST(SpintransProgram, BufferWithAMissingFileAndABlankLine) {
   EXPECT_TRUE(screen_has(r, " => The file does not exist: missing.mcif")) << r.screen;
   EXPECT_FALSE(screen_has(r, "No symmetry operators")) << r.screen;  // not the cause
   EXPECT_TRUE(screen_has(r, " => Warning! Input mCIF file: missing.mcif has not been treated properly!"));
-  EXPECT_TRUE(screen_has(r, " => The total number of treated files is:    3")) << r.screen;
-  EXPECT_TRUE(screen_has(r, " => The number of bad files is:    1"));
-  EXPECT_TRUE(screen_has(r, "   1   missing.mcif"));
-  EXPECT_FALSE(screen_has(r, " => Treating file: .mcif"));  // blank lines are no entries
+  // the two blank lines are entries ".mcif" that fail and count as bad
+  EXPECT_TRUE(screen_has(r, " => The total number of treated files is:    5")) << r.screen;
+  EXPECT_TRUE(screen_has(r, " => The number of bad files is:    3"));
+  EXPECT_TRUE(screen_has(r, "   1   .mcif")) << r.screen;
+  EXPECT_TRUE(screen_has(r, "   2   missing.mcif"));
+  EXPECT_TRUE(screen_has(r, "   3   .mcif"));
+  EXPECT_TRUE(screen_has(r, " => Treating file: .mcif"));
+  EXPECT_TRUE(screen_has(r, "    The generated PCR file is not correct! (no PCR file has been written)")) << r.screen;
   EXPECT_TRUE(fs::exists(d / "first.pcr"));
   EXPECT_TRUE(fs::exists(d / "data" / "third.pcr"));
   EXPECT_FALSE(fs::exists(d / ".pcr"));
@@ -245,16 +250,19 @@ korv::test::Program_Run run_exe(const fs::path& folder, const std::vector<std::s
 // byte for byte as it was.
 TEST(SpintransProgram, FailedStartsWriteNothing) {
   korv::test::Scratch_Dir dir("spintrans_starts");
-  for (const char* older : {"missing.pcr", "empty.pcr", "nothing.pcr", "absent.pcr", "--help.pcr", ".pcr"})
+  for (const char* older : {"missing.pcr", "empty.pcr", "nothing.pcr", "blanks.pcr", "absent.pcr", "--help.pcr", ".pcr"})
     korv::test::write_file((dir.path / older).string(), "an older control file\n");
   korv::test::write_file((dir.path / "empty.mcif").string(), "");
-  korv::test::write_file((dir.path / "nothing.buf").string(), "\n  \n");
+  korv::test::write_file((dir.path / "nothing.buf").string(), "");
+  korv::test::write_file((dir.path / "blanks.buf").string(), "\n  \n");
   const std::vector<korv::test::Start_Case> cases = {
       {"no argument", {}, 1, "should be invoked with the name"},
       {"--help", {"--help"}, 0, "usage: Spintrans"},
       {"a missing input", {"missing"}, 1, "Error found in treating the input mCIF file: missing.mcif"},
       {"an empty input", {"empty"}, 1, "Error found in treating the input mCIF file: empty.mcif"},
       {"an empty buffer", {"nothing.buf"}, 1, "The buffer file: nothing.buf lists no file!"},
+      // two blank lines: two entries .mcif, both bad
+      {"a buffer of blank lines", {"blanks.buf"}, 1, " => The number of bad files is:    2"},
       {"a missing buffer", {"absent.buf"}, 1, "The buffer file: absent.buf cannot be opened!"},
   };
   korv::test::expect_starts_keep_folder(SPINTRANS_EXE, cases, dir.path, "", {{"PRAVELIN", KORV_SUITE}});

@@ -134,7 +134,9 @@ std::vector<korv::Line_Key> Job_Line_Keys(const std::vector<std::string>& lines)
 std::vector<std::string> Saved_Job_File_Lines(const Pattern_Job& job, const Job_Structure& s) {
   const std::vector<std::string> now = Job_File_Lines(job, s);
   if (job.file_lines.empty()) return now;
-  return korv::Kept_Lines(job.file_lines, job.read_lines, now, Job_Line_Keys);
+  // Each field is compared in the file's own text, so that every line the
+  // program writes has its layout; the user's comments stay where they were.
+  return korv::Kept_Lines(job.file_lines, job.file_lines, now, Job_Line_Keys);
 }
 
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines, std::string& why) {

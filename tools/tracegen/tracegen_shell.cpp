@@ -53,10 +53,6 @@ bool cell_real(int grid, int column, int row, float& v) {
   v = static_cast<float>(d);
   return ok;
 }
-// The form's values as one text, to tell an edit from the form last loaded
-// or saved.
-std::string form_values() { return gui::dialog_values_text(job_form); }
-void form_saved() { State.form_as_saved = form_values(); }
 
 bool fail(const std::string& text) {
   korv::Error_Message(text);
@@ -117,7 +113,6 @@ void New_Job() {
   gui::dialog_set_enabled(1034, false);
   gui::dialog_put_option(1014, 1);
   gui::dialog_put_string(1042, os::current_directory());
-  form_saved();
 }
 
 void Fill_Job_Form() {
@@ -167,7 +162,6 @@ void Fill_Job_Form() {
   else if (!trim(j.file_code).empty()) gui::dialog_put_string(1045, trim(j.file_code) + "_tracegen.dat");
   gui::dialog_put_check_box(1036, j.atom_list ? 1 : 0);
   gui::dialog_put_check_box(1046, j.reflection_list ? 1 : 0);
-  form_saved();
 }
 
 bool Read_Job_Form() {
@@ -389,18 +383,7 @@ bool write_job() {
   }
   std::string why;
   if (!Save_Job_File(j, State.structure, why)) return fail("The job was not saved: " + why);
-  form_saved();
   return true;
-}
-
-// Exit and the close box: an edit not saved is offered for saving; false
-// when the user goes on.
-bool may_leave() {
-  if (gui::input_ended() || form_values() == State.form_as_saved) return true;
-  const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
-                                 "The job has changed. Save it before leaving?", "Tracegen");
-  if (a == gui::exit_yes) return Read_Job_Form() && write_job();
-  return a == gui::exit_no;
 }
 
 void read_job() {
@@ -462,7 +445,7 @@ bool Handle_Menu_Command(int command) {
       }
       break;
     case cmd_exit:
-      if (may_leave()) State.job_state = -1;
+      State.job_state = -1;  // ends without a question
       break;
     case cmd_calculate: {
       if (!Read_Job_Form()) break;
@@ -490,7 +473,7 @@ int Tracegen_Main(const std::vector<std::string>& args, const std::string& resou
   static gui::ResourceSet set;
   if (!gui::resource_load_or_report(resource_file, set)) return 1;
   // near the top: the window is about 715 px tall and fits a 768 px screen
-  gui::open_main_window({"Powder Pattern Calculator", 20, 20, 0, 0, 0});
+  gui::open_main_window({"Powder Pattern Calculator", 20, 125, 0, 0, 0});
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
   gui::toolbar_show(0, 1, 30101);
   Set_Default_Job(State.job);
@@ -507,7 +490,6 @@ int Tracegen_Main(const std::vector<std::string>& args, const std::string& resou
     State.job.file_code = Code_Of(State.job.file_name);
     read_job();
   }
-  form_saved();
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (bool go_on = true; go_on;) {
     const gui::Message m = gui::wait_message();
@@ -524,7 +506,7 @@ int Tracegen_Main(const std::vector<std::string>& args, const std::string& resou
         break;
       case gui::MessageKind::FieldChanged: Handle_Field_Changed(m.value1); break;
       case gui::MessageKind::CloseRequest:
-        if (m.window == 0) go_on = !may_leave();
+        if (m.window == 0) go_on = false;
         break;
       default: break;
     }

@@ -23,7 +23,6 @@ struct Tracegen_State {
   Calculation calc;
   int job_state = 0;  // 0 ready, 1 the last command failed, -1 end
   std::uint64_t seed = 0;  // 0: from the clock at each calculation
-  std::string form_as_saved;  // the form's values as last filled or saved
 };
 extern Tracegen_State State;
 

@@ -292,10 +292,11 @@ TEST(Tracegen, JobFileRoundTripAndRefusals) {
   }
 }
 
-// The user's job read, the wavelength changed, saved: comments, the
-// anisotropic line and the spacing of the unchanged lines stay, the
-// changed line is rewritten in its place, defaults the file did not hold
-// are not written in; a full disk leaves the file as it was.
+// The user's job read and saved: its comments and the anisotropic line stay
+// where they were, every line of the job is written in the program's
+// layout ("Cell " with 3F10.4 and 3F10.2, ...), the UVWX, Backgd and
+// Size_LG lines the file lacked among them; a full disk leaves the file as
+// it was.
 TEST(Tracegen, SavingKeepsTheUsersLinesOrNothingAtAll) {
   In_Scratch sc;
   const std::string mine =
@@ -313,11 +314,20 @@ TEST(Tracegen, SavingKeepsTheUsersLinesOrNothingAtAll) {
   ASSERT_TRUE(Read_Job_File(job, s, message)) << message;
   std::string why;
   ASSERT_TRUE(Save_Job_File(job, s, why)) << why;
-  EXPECT_EQ(korv::test::read_file("mine.klf"), mine);
+  const std::string layout =
+      "! SrTiO3, my own\nTitle  my perovskite\n"
+      "Cell     3.9050    3.9050    3.9050     90.00     90.00     90.00\nSpgr P m -3 m\nJobtype   Neutrons\n"
+      "Lambda      1.56000\nUVWX         0.02000       -0.02000        0.12000        0.00150\n# the range\n"
+      "Pattern      10.0000      0.0500    120.0000\nBackgd       20.000\nSize_LG    4900.00   4900.00\n"
+      "Atom Sr        Sr        0.5000        0.5000        0.5000      0.4400      1.0000\n"
+      "Atom Ti        Ti        0.0000        0.0000        0.0000      0.3400      1.0000\n"
+      "Beta 0.001 0.001 0.001 0 0 0\n"
+      "Atom O          O        0.5000        0.0000        0.0000      0.5300      3.0000\n";
+  EXPECT_EQ(korv::test::read_file("mine.klf"), layout);
   job.lambda = 2.4f;
   ASSERT_TRUE(Save_Job_File(job, s, why)) << why;
-  std::string expected = mine;
-  expected.replace(expected.find("Lambda 1.56"), 11, "Lambda      2.40000");
+  std::string expected = layout;
+  expected.replace(expected.find("Lambda      1.56000"), 19, "Lambda      2.40000");
   EXPECT_EQ(korv::test::read_file("mine.klf"), expected);
   job.title = "changed";
   korv::io::set_write_fault(30);

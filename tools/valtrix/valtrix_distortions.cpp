@@ -164,7 +164,7 @@ void Polyhedra_Distortion(const korv::Atom_Species_List_Type& A, const korv::Spa
       std::string optext;
       if (op >= 1 && op <= spg.Multiplicity) {
         ext = korv::applyso(spg.SymOp(op), nb.x);
-        korv::symmetry_symbol_op(spg.SymOp(op), optext);
+        optext = spg.SymopSymb(op);  // the operator's text
       }
       for (int a = 1; a <= 3; ++a) ext(a) += t(a);
       const korv::Vec3f xe = korv::cart_vector("D", ext, cell);
@@ -174,7 +174,7 @@ void Polyhedra_Distortion(const korv::Atom_Species_List_Type& A, const korv::Spa
       std::string line;
       at_column(line, 4, trim(nb.label).substr(0, 6));
       at_column(line, 10, f3(nb.x, 8, 4));
-      at_column(line, 38, trim(optext).substr(0, 19));
+      at_column(line, 38, trim(optext).substr(0, 19));  // cut at column 56
       at_column(line, 57, f3(t, 9, 4));
       at_column(line, 90, f3(ext, 8, 4) + "     " + f3(xe, 8, 4) + "     " + f(d, 10, 4));
       io::write_line(u, line);

@@ -181,7 +181,8 @@ Valtrix_Instructions Scan_Instructions(const std::vector<std::string>& lines) {
       v.percolation_max = reals(from_column(u, 12), r, 1) ? r[0] : 3.0f;
       v.percolation = true;
     }
-    const bool map_line = starts(u, "MAP ");
+    // the stored line is blank-padded: a bare "MAP" is a map line too
+    const bool map_line = starts(u + " ", "MAP ");
     if (map_line || starts(u, "BVEL")) {
       map_request(from_column(u, 5), v);
       v.map_line = static_cast<int>(n) + 1;

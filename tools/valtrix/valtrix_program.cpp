@@ -120,15 +120,11 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   }
   const std::clock_t start = std::clock();
 
-  // A file named with its extension is read as named; for a bare code the
-  // keyword file wins when both exist.
-  std::string given;
-  if (!args.empty())
-    for (const char* extension : {".klf", ".cif"})
-      if (trim(args[0]) == code + extension) given = extension;
+  // Only which of the two inputs exists decides the kind: the keyword file
+  // wins when both exist, whatever extension was typed.
   std::error_code ec;
   bool klf = false, cif = false;
-  if (given.empty()) {
+  {
     klf = fs::is_regular_file(code + ".klf", ec);
     cif = !klf && fs::is_regular_file(code + ".cif", ec);
     if (!klf && !cif) {
@@ -142,13 +138,10 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
       io::write_line(console, " File: " + code + ".klf (or .cif) does'nt exist!");
       return 1;
     }
-  } else {
-    const std::string why = Unreadable_Reason(code + given);
-    if (!why.empty()) {
-      io::write_line(console, " File: " + code + given + " cannot be read (" + why + "): nothing done");
+    if (const std::string why = Unreadable_Reason(code + (klf ? ".klf" : ".cif")); !why.empty()) {
+      io::write_line(console, " File: " + code + (klf ? ".klf" : ".cif") + " cannot be read (" + why + "): nothing done");
       return 1;
     }
-    (given == ".klf" ? klf : cif) = true;
   }
   korv::Cell_Type cell;
   korv::Space_Group_Type spg;
@@ -277,7 +270,8 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   } else {
     io::write_line(rep, " => Content of the input file: ");
     io::write_line(rep, "");
-    for (int i = 1; i <= lines.nlines; ++i) io::write_line(rep, std::string(10, ' ') + lines.line(i));
+    // each stored line at its full width of 256 characters
+    for (int i = 1; i <= lines.nlines; ++i) io::write_line(rep, std::string(10, ' ') + korv::fixed_text(lines.line(i), 256));
   }
   io::write_line(rep, " ");
   io::write_line(rep, "");

@@ -55,6 +55,12 @@ TEST(ValtrixInstructions, KeywordsAndTheirDefaults) {
          return v.bv_map && v.soft_bvs && v.delta == 0.0f && v.ion_label == "LI+1" && v.ion_symbol == "LI" &&
                 v.ion_charge == 1.0f && v.nx == 40 && v.drmax == 4.0f;
        }},
+      // the stored line is blank-padded: a bare MAP is a map line with the defaults
+      {"a bare MAP", {"MAP"},
+       [](const Valtrix_Instructions& v) {
+         return v.bv_map && !v.bvel && v.nx == 32 && v.ny == 32 && v.nz == 32 && v.drmax == 4.0f &&
+                v.ion_label == "    ";
+       }},
       {"BVEL with nothing readable", {"BVEL"},
        [](const Valtrix_Instructions& v) {
          return v.bvel && !v.bv_map && v.nx == 32 && v.ny == 32 && v.nz == 32 && v.drmax == 4.0f &&
@@ -111,7 +117,7 @@ TEST(ValtrixVesta, DefaultBoxBondsAndPolyhedra) {
        "LVS_CMD BOX -0.5 1.5 0 1 0 1"});
   l = Str_Vesta_Lines("job", some);
   EXPECT_EQ(l[11], "+1.000000E+000 job_bvs.pgrid");
-  EXPECT_EQ(l[14], "-0.5 1.5 0 1 0 1");
+  EXPECT_EQ(l[14], " -0.5 1.5 0 1 0 1");  // the text after BOX, its leading blank kept
   EXPECT_EQ(l[17], "  1  Li  O   0.0 2.5  0  1  1  0  1");
   EXPECT_EQ(l[18], "  2  Mn  O   0.0 2.2 POLY Mn  0  1  0  0  1");  // a CONN line is a bond only
   EXPECT_EQ(l.back(), "POLYS  1");
@@ -269,6 +275,24 @@ TEST(ValtrixProgram, LaMnO3ExampleIsNeutralAndItsOxygenPercolates) {
   const size_t mn = rep.find(" Central Atom (Fract. & Cartesian Coord.): Mn2");
   ASSERT_NE(mn, std::string::npos);
   EXPECT_EQ(rep.substr(rep.find(" Coordination number:", mn), 25), " Coordination number:   6");
+  // The neighbour lines name their operator by its text from column 38
+  // (x,y,z forms of P n m a), not by a symmetry-element symbol.
+  {
+    const size_t first = rep.find('\n', rep.find("Symm. Operator", mn)) + 1;
+    const std::string line = rep.substr(first, rep.find('\n', first) - first);
+    ASSERT_GT(line.size(), 56u) << line;
+    std::string op = line.substr(37, 19);
+    op = op.substr(0, op.find_last_not_of(' ') + 1);
+    EXPECT_NE(op.find_first_of("xyz"), std::string::npos) << line;
+    EXPECT_EQ(std::count(op.begin(), op.end(), ','), 2) << line;
+    EXPECT_EQ(op.find(' '), std::string::npos) << line;  // no element symbol "2 (0,0,1/2) ..."
+  }
+  // The input echoed, each line at its full 256 characters after ten blanks.
+  {
+    const size_t at = rep.find("          TITLE  LaMnO3 oxygen mobility");
+    ASSERT_NE(at, std::string::npos) << rep;
+    EXPECT_EQ(rep.find('\n', at) - at, 266u);
+  }
   EXPECT_NE(rep.find("   Type  2: MN+3 with type  3: O-2 "), std::string::npos);
   EXPECT_NE(rep.find(" => Refining energies...."), std::string::npos);
   EXPECT_NE(rep.find("Isosurface for VESTA:"), std::string::npos);
@@ -394,11 +418,10 @@ TEST(ValtrixProgram, FailedStartsWriteNothing) {
       {"no argument", {}, 1, "No code given: nothing done"},
       {"--help", {"--help"}, 0, "usage: valtrix"},
       {"a missing code", {"missing"}, 1, " File: missing.klf (or .cif) does'nt exist!"},
-      {"a missing CIF named", {"nosuchfile.cif"}, 1,
-       " File: nosuchfile.cif cannot be read (No such file or directory): nothing done"},
-      // the keyword file of the code is not what was asked for
-      {"a missing CIF beside its keyword file", {"taken.cif"}, 1,
-       " File: taken.cif cannot be read (No such file or directory): nothing done"},
+      // the extension typed does not decide: which file of the code exists does
+      {"a missing CIF named", {"nosuchfile.cif"}, 1, " File: nosuchfile.klf (or .cif) does'nt exist!"},
+      {"a CIF named beside its keyword file: the keyword file is read", {"taken.cif", "dummy"}, 1,
+       "The restraints file taken.klf is named like a file the run reads or writes: refused, nothing written"},
       {"a folder named as a keyword file", {"folder.klf"}, 1,
        " File: folder.klf cannot be read (a folder, not a regular file): nothing done"},
       {"a device named as a keyword file", {"zeros.klf"}, 1,

@@ -58,7 +58,7 @@ std::vector<std::string> Str_Vesta_Lines(const std::string& code, const Valtrix_
   out.push_back("+1.000000E+000 " + code + (v.bv_map ? "_bvs.pgrid" : "_bvel.pgrid"));
   out.push_back(" ");
   out.push_back("BOUND");
-  out.push_back(box.empty() ? "    -0.1      1.1      -0.1      1.1      -0.1     1.1 " : ltrim(box));
+  out.push_back(box.empty() ? "    -0.1      1.1      -0.1      1.1      -0.1     1.1 " : box);  // as after BOX
   out.push_back("  0   0   0   0  0");
   out.push_back("SBOND");
   for (size_t k = 0; k < bonds.size(); ++k) {
