@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "korv_chemical_tables.h"
@@ -135,6 +136,26 @@ TEST(CycleConditions, LowAngleScaleOfXrayPatterns) {
     EXPECT_EQ(count_lines(o, " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=   10.0000"),
               c.listed ? 1 : 0)
         << c.job << " " << c.ilo << " " << c.integrated << " " << c.sent0;
+  }
+}
+
+// Cu K-alpha: lambda1 1.54056, lambda2 1.54439 A, I(alpha2)/I(alpha1) = 0.5
+// (International Tables Vol. C, Table 4.2.2.1).  The listing gives the
+// ratio the control file holds; the reader keeps alpha1's own weight, 1, in
+// the first slot.
+TEST(InstrumentConditions, ListsTheAlpha2Ratio) {
+  const std::pair<float, const char*> cases[] = {{0.5f, " => Alpha2/Alpha1 ratio:    0.50000"},
+                                                 {0.0f, " => Alpha2/Alpha1 ratio:    0.00000"}};
+  for (const auto& [ratio, line] : cases) {
+    one_pattern_job(0);
+    Refine_Pattern_Type& a = Job.Patterns(1);
+    a.Uni = 0;
+    a.Pattern_Lambda(1) = 1.54056f;
+    a.Pattern_Lambda(2) = 1.54439f;
+    a.Ratio(1) = 1.0f;
+    a.Ratio(2) = ratio;
+    const Lines o = korv::test::unit_lines(7, [] { setup::Instrument_Lines(1); });
+    EXPECT_EQ(count_lines(o, line), 1) << ratio;
   }
 }
 
