@@ -96,4 +96,84 @@ TEST(Pv2kSetup, ReflectionFileReadToTheWidthBeyondTheRange) {
       << run.output;
 }
 
+// Lines from the one that begins with first to the end of the operator table.
+Lines symmetry_block(const Lines& out, const std::string& first) {
+  Lines block;
+  bool in = false;
+  for (const std::string& l : out) {
+    if (l.rfind(first, 0) == 0) in = true;
+    if (!in) continue;
+    if (l.rfind("  ------", 0) == 0) break;
+    block.push_back(l);
+  }
+  return block;
+}
+
+bool holds(const Lines& lines, const std::string& want) {
+  for (const std::string& l : lines)
+    if (l == want) return true;
+  return false;
+}
+
+// The magnetic phase of the LaMnO3 job (Pn'ma', the operators of P n m a
+// each with its matrix on the moments) lists its one matrix per operator as
+// the control file gives it: MSYM u,v,-w of the second operator is
+// (Mx, My, -Mz), -u,v,-w of the third (-Mx, My, -Mz).  Given instead by a
+// basis function of moments along a, +-(1, 0, 0) at each operator, it lists
+// the basis vector of each operator.
+TEST(Pv2kSetup, OperatorsListTheirMagneticMatricesAndBasisVectors) {
+  {
+    const korv::test::Scratch_Dir dir("pv2k_magnetic_matrices");
+    lamno3_job(dir.path, one_cycle);
+    korv::test::run_program(PV2K_EXE, {"lamno3", "LaMnO3_50k.gsas"}, dir.path, {korv::test::time_limit(120)});
+    const Lines block =
+        symmetry_block(korv::test::read_lines((dir.path / "lamno3.out").string()), "  => NUMSPG:  3 NMAGR:");
+    ASSERT_FALSE(block.empty());
+    EXPECT_EQ(block[0], "  => NUMSPG:  3 NMAGR:  1");
+    const Lines want = {"   2: ( 2)   2 ( 0, 0, z) --> (-x,-y, z)     + {  0.5000  0.0000  0.5000}",
+                        "      ( 1): ( Mx, My,-Mz)       MPhas:       0.0000",
+                        "   3: ( 3)   2 ( 0, y, 0) --> (-x, y,-z)     + {  0.0000  0.5000  0.0000}",
+                        "      ( 1): (-Mx, My,-Mz)       MPhas:       0.0000"};
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(holds(block, want[i])) << want[i];
+  }
+  const korv::test::Scratch_Dir dir("pv2k_basis_vectors");
+  lamno3_job(dir.path, [](Lines& lines) {
+    one_cycle(lines);
+    Lines out;
+    const char* sign[8] = {"1", "1", "-1", "-1", "1", "1", "-1", "-1"};
+    int op = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      if (l.rfind("!Nsym Cen Laue MagMat", 0) == 0) {
+        out.push_back("! Nsym   Cen  Laue Ireps N_Bas");
+        out.push_back("     8     1     3     1     1");
+        out.push_back("! Real(0)-Imaginary(1) indicator for Ci");
+        out.push_back("  0");
+        ++i;  // the old count line
+        continue;
+      }
+      if (l.rfind("MSYM", 0) == 0) {
+        out.push_back(std::string("BASR  ") + sign[op++] + " 0 0");
+        continue;
+      }
+      out.push_back(l);
+    }
+    lines = out;
+    // Isy -2 on the magnetic phase's line
+    std::string& ph = item_line(lines, "!Nat Dis Ang", 2);
+    Lines w = words(ph);
+    w[8] = "-2";
+    ph = joined(w);
+  });
+  const korv::test::Program_Run run =
+      korv::test::run_program(PV2K_EXE, {"lamno3", "LaMnO3_50k.gsas"}, dir.path, {korv::test::time_limit(120)});
+  const Lines block =
+      symmetry_block(korv::test::read_lines((dir.path / "lamno3.out").string()), "  => NUMSPG:  3 NMAGR:");
+  ASSERT_FALSE(block.empty()) << run.output;
+  EXPECT_EQ(block[0], "  => NUMSPG:  3 NMAGR:  1");
+  EXPECT_TRUE(holds(block, "   2: ( 2)   2 ( 0, 0, z) --> (-x,-y, z)     + {  0.5000  0.0000  0.5000}"));
+  EXPECT_TRUE(holds(block, "   Basis Vectors (Real) : (  1.0000  0.0000  0.0000) "));
+  EXPECT_TRUE(holds(block, "   Basis Vectors (Real) : ( -1.0000  0.0000  0.0000) "));
+}
+
 }  // namespace pv2k_setup_test
