@@ -167,6 +167,16 @@ inline void Axial_PV_Log_Terms(float* F, float omega, const Shape_Slopes& d, flo
   Kind_Term(F, Param_Kind::Axial_D) = d.dd / omega;
 }
 
+// The kinds of the parameters that move the peak (hkl shifts; the cell,
+// wavelength and propagation vectors; the energy scale) take the position
+// factor, as the zero does.
+inline void Position_Kinds_Alike(float* F) {
+  const float P = Kind_Term(F, Param_Kind::Position);
+  Kind_Term(F, Param_Kind::Bragg_Position) = P;
+  Kind_Term(F, Param_Kind::Bragg_Angle) = P;
+  Kind_Term(F, Param_Kind::Energy_Scale) = P;
+}
+
 // The Bragg angle's term: the Bragg position's, and through theta the
 // widths (widths: their terms times the widths' angle slopes, summed by the
 // caller) and the asymmetry's 1/tan theta and 1/tan 2theta (slopes
