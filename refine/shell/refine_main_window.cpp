@@ -95,13 +95,11 @@ void rubber_band(const Main_Window_State& mw) {
   gui::draw_rectangle(mw.Drag_X1, mw.Drag_Y1, mw.Drag_X2, mw.Drag_Y2);
 }
 
-// A directory file that cannot be written is left as it was, and the box
-// says so.
+// A directory file that cannot be written is left as it was.
 void write_dir_file() {
   if (!Main_Window.Dir_File_Usable) return;
   std::string reason;
-  if (!Write_Dir_File(Main_Window.Dir_File, Working_Dir, Control_File_Code, &reason))
-    Error_Box("The directory file is left as it was: " + reason, "Settings not saved");
+  Write_Dir_File(Main_Window.Dir_File, Working_Dir, Control_File_Code, &reason);
 }
 
 }  // namespace

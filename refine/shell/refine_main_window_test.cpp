@@ -219,17 +219,17 @@ TEST_F(MainWindow, StartRestoresDirectoryAndSize) {
 
 // Mended: the directory file was emptied on a full disk (the stream was
 // tested before its buffer was written, then renamed).  It is left as it
-// was now, and a box says so.
-TEST_F(MainWindow, DirectoryFileThatCannotBeWrittenIsKeptAndABoxSaysSo) {
+// was now; the program says nothing of it (the user asked for no save).
+TEST_F(MainWindow, DirectoryFileThatCannotBeWrittenIsKeptSilently) {
   fs::create_directories(dir_ / "last");
   const std::string old = (dir_ / "last").string() + "\nold\n";
   write_file((home_ / ".pravelin_dir").string(), old);
   korv::io::set_write_fault(3);
-  const std::string log = run("close\nanswer ok\n", {});
+  const std::string log = run("close\n", {});
   korv::io::set_write_fault(-1);
   EXPECT_EQ(read_file((home_ / ".pravelin_dir").string()), old);
-  EXPECT_NE(log.find("Settings not saved"), std::string::npos) << log;
-  EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Settings not saved"), std::string::npos) << log;
+  EXPECT_EQ(log.find("No space left on device"), std::string::npos) << log;
   for (const auto& [name, bytes] : korv::test::folder_files(home_)) EXPECT_FALSE(name.ends_with(".tmp")) << name;
 }
 
