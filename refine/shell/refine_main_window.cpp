@@ -207,6 +207,11 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
   Plot_Initialised = false;
   const bool own_drawer = !Plot_Drawer;
   if (own_drawer) Plot_Drawer = note_picture;
+  // A run that stops ends the program once its box is answered.
+  auto stopped = [own_drawer](int status) {
+    if (own_drawer) Plot_Drawer = nullptr;
+    return status != 0 ? status : 1;
+  };
 
   // The stages with the windowed sequential series; every run starts the
   // stop file's clock.
@@ -252,7 +257,7 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
       set_mode(0);
     }
     Main_Window.Job_Loaded = true;
-    Run_From_Menu(stages);
+    if (const int status = Run_From_Menu(stages); Run_Stopped) return stopped(status);
   }
 
   // 9. The message loop.
@@ -267,14 +272,15 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
         case Menu_Load:
           if (Sequential_Mode == 1) {
             korv::set_text(Sequential_Command, "");
-            Run_From_Menu(stages);
+            const int status = Run_From_Menu(stages);
+            if (Run_Stopped) return stopped(status);
             mw.Job_Loaded = true;
           } else {
             bool cancelled = false;
             Load_Job(cancelled);
             if (!cancelled) {
               mw.Job_Loaded = true;
-              Run_From_Menu(stages);
+              if (const int status = Run_From_Menu(stages); Run_Stopped) return stopped(status);
             }
           }
           break;
@@ -288,7 +294,7 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
         case Menu_Normal: set_mode(0); break;
         case Menu_Run:
           write_dir_file();
-          Run_From_Menu(stages);
+          if (const int status = Run_From_Menu(stages); Run_Stopped) return stopped(status);
           break;
         default: break;
       }
