@@ -505,6 +505,20 @@ TEST(FormFactorModels, InitialFormFactorsOfModelAndMpolAtoms) {
   EXPECT_EQ(korv::test::words(rows[9]).back(), "0.36788");
 }
 
+// A layered structure along c: the listing's line ends in a blank, the
+// summary's in " for phase:" and the number, one blank after "fractional".
+TEST(PhaseConditions, LayeredStructureLinesOfListingAndSummary) {
+  make_job(0, "P 1", {{"C1", "C", 0.0f, 0.0f, 0.0f}});
+  Job.Phases(1).Layer_Axis = 3;
+  Lines sum;
+  const Lines out = korv::test::unit_lines(7, [&] { sum = korv::test::unit_lines(8, [] { setup::Phase_Conditions(1); }); });
+  EXPECT_EQ(count_lines(out, " => Layered structure along c: z-coordinates in Angstroms trasformed to fractional "), 1);
+  int found = 0;
+  for (const std::string& l : sum)
+    found += l == " => Layered structure along c: z-coordinates in Angstroms trasformed to fractional for phase:  1";
+  EXPECT_EQ(found, 1);
+}
+
 // NaCl, F m -3 m, a = 5.6402 A: Z = 4, M = 58.443 g/mol, V = 179.43 A^3,
 // density 4 x 58.443 / (0.602214 x 179.43) = 2.163 g/cm^3, whether the
 // crystal list (Jbt 0) or the rigid-body list (Jbt 4, free atoms) gives

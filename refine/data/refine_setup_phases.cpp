@@ -170,9 +170,11 @@ void Phase_Conditions(int ph) {
     if (f.Layer_Axis >= 1 && f.Layer_Axis <= 3) {
       static constexpr const char* along[3] = {"along a: x-coordinates", "along b: y-coordinates",
                                                "along c: z-coordinates"};
-      model_line(std::string(" => Layered structure ") + along[f.Layer_Axis - 1] +
-                     " in Angstroms trasformed to fractional ",
-                 ph);
+      // the listing's text ends in a blank, the summary's in " for phase:"
+      const std::string text =
+          std::string(" => Layered structure ") + along[f.Layer_Axis - 1] + " in Angstroms trasformed to fractional";
+      out(text + " ");
+      sum(korv::io::fmt("(a,a,i3)", text, " for phase:", ph));
     }
     if (std::abs(jbt) == 4) {
       out(" => Structural model: Rigid-Body refinement");
