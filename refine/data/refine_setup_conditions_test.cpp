@@ -159,6 +159,34 @@ TEST(InstrumentConditions, ListsTheAlpha2Ratio) {
   }
 }
 
+// A limit line of a rigid-body angle that the phases' set-up turned into
+// radians lists the step the annealing takes, in radians: 5 degrees is
+// 0.08727 rad, and its limits -90 .. 90 degrees -1.57080 .. 1.57080.
+TEST(LimitConditions, AngleStepsAreListedInRadians) {
+  one_pattern_job(0);
+  Run_Options_Type& o = Job.Options;
+  o.Nre = 1;
+  Parameter_Limit_Type lim;
+  lim.Number = 2;
+  lim.Step = 5.0f;
+  lim.Boundary = 1;
+  o.Limits = {lim};
+  o.Lower_Limit.assign(4, 0.0);
+  o.Upper_Limit.assign(4, 0.0);
+  o.Lower_Limit[1] = -90.0;
+  o.Upper_Limit[1] = 90.0;
+  Refined_Param_Type& par = Run_Arrays.Param;
+  par.ILI = korv::Array1<int>(2, 0);
+  par.JPOUT = korv::Array1<int>(2, 0);
+  par.DVX = korv::Array1<float>(2, 0.0f);
+  par.VLIM1 = korv::Array1<float>(4, 0.0f);
+  par.VLIM2 = korv::Array1<float>(4, 0.0f);
+  Setup_State.SA_Limit_In_Radians = {1};
+  const Lines out = korv::test::unit_lines(7, [] { setup::Limit_Lines(); });
+  Setup_State.SA_Limit_In_Radians.clear();
+  EXPECT_EQ(count_lines(out, "  -> Parameter no.:    2 Limits:     -1.57080     1.57080 Step for SA & BoundaryCond:    0.08727  1"), 1);
+}
+
 // Laue patterns: the spectrum by histogram points in the control file, or
 // from a fixed histogram file.
 TEST(LaueConditions, SpectrumFromHistogramPoints) {
