@@ -767,6 +767,24 @@ class ProfileDerivatives : public ProfileEngine {
   // logarithmic bins (6776 us, ratio 1.0004) from 30000 to 36000 us, the
   // calibration Zero -51.925, difC 22598.593, difA 0.60848 and the bank's
   // widths and exponential constants.
+  // Code 10's thermal branch and crossover (at xcross, width 20) and the
+  // rise and decay constants of both branches.
+  void thermal_branch(float xcross) {
+    auto& gv = pat().Pattern_Values;
+    gv(Pattern_Slot_Zerot) = -40.0f;
+    gv(Pattern_Slot_Dtt1t) = 22590.0f;
+    gv(Pattern_Slot_Dtt2t) = 5.0f;
+    gv(Pattern_Slot_Xcross) = xcross;
+    gv(Pattern_Slot_Wcross) = 20.0f;
+    v(Slot_Alpha0) = 5.0f;
+    v(Slot_Alpha1) = 3.0f;
+    v(Slot_Beta0) = 30.0f;
+    v(Slot_Beta1) = 5.0f;
+    v(Slot_Alph0t) = 12.0f;
+    v(Slot_Alph1t) = 2.0f;
+    v(Slot_Beta0t) = 40.0f;
+    v(Slot_Beta1t) = 5.0f;
+  }
   void nac_grid(int npr) {
     Refine_Pattern_Type& p = pat();
     p.Uni = 1;
@@ -1564,21 +1582,7 @@ TEST_F(ProfileDerivativeCases, TimeOfFlightPeakParametersMoveThePeakAsTheZeroDoe
     v(Slot_Alpha1) = 0.3f;
     v(Slot_Beta1) = 0.3f;
     auto& gv = pat().Pattern_Values;
-    if (npr == 10) {
-      gv(Pattern_Slot_Zerot) = -40.0f;
-      gv(Pattern_Slot_Dtt1t) = 22590.0f;
-      gv(Pattern_Slot_Dtt2t) = 5.0f;
-      gv(Pattern_Slot_Xcross) = 0.66f;
-      gv(Pattern_Slot_Wcross) = 20.0f;
-      v(Slot_Alpha0) = 5.0f;
-      v(Slot_Alpha1) = 3.0f;
-      v(Slot_Beta0) = 30.0f;
-      v(Slot_Beta1) = 5.0f;
-      v(Slot_Alph0t) = 12.0f;
-      v(Slot_Alph1t) = 2.0f;
-      v(Slot_Beta0t) = 40.0f;
-      v(Slot_Beta1t) = 5.0f;
-    }
+    if (npr == 10) thermal_branch(0.66f);
     std::vector<std::pair<int, bool>> ps = {{Pattern_Slot_Zero, true}, {Slot_Cell_A, false}};
     if (npr == 10) {
       ps.push_back({Pattern_Slot_Xcross, true});
@@ -1758,20 +1762,7 @@ TEST_F(ProfileDerivativeCases, ThermalCrossoverOnTheNacGrid) {
   for (float mult : {1.0f, -1.0f, 0.5f}) {
     SetUp();
     nac_grid(10);
-    auto& gv = pat().Pattern_Values;
-    gv(Pattern_Slot_Zerot) = -40.0f;
-    gv(Pattern_Slot_Dtt1t) = 22590.0f;
-    gv(Pattern_Slot_Dtt2t) = 5.0f;
-    gv(Pattern_Slot_Xcross) = 0.69f;
-    gv(Pattern_Slot_Wcross) = 20.0f;
-    v(Slot_Alpha0) = 5.0f;
-    v(Slot_Alpha1) = 3.0f;
-    v(Slot_Beta0) = 30.0f;
-    v(Slot_Beta1) = 5.0f;
-    v(Slot_Alph0t) = 12.0f;
-    v(Slot_Alph1t) = 2.0f;
-    v(Slot_Beta0t) = 40.0f;
-    v(Slot_Beta1t) = 5.0f;
+    thermal_branch(0.69f);
     const std::vector<Fd_Param> ps = {{"Scale", Slot_Scale, false, 1e-2f},
                                       {"Sig-0", Slot_Sig0, false, 2.0f},
                                       {"Gam-1", Slot_Gam1, false, 0.02f},

@@ -156,6 +156,42 @@ class MagneticKernel : public ::testing::Test {
     ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
     ASSERT_TRUE(Magnetic_Kernel_Phases(1).Basis);
   }
+  // The phase built with the listed operators ops rewritten as its space
+  // group's reduced set (Isy 0, Cen 2) with time-reversal signs TR = M /
+  // (det(R) R) per operator, and `centre` for the inversion.
+  void time_reversal_form(const std::vector<Op>& ops, int centre) {
+    auto& ph = Job.Phases(1);
+    auto& ms = ph.Pcr.Magnetic_Symmetry;
+    const int nred = ph.SpG.Num_Ops;
+    ASSERT_EQ(nred, 4);
+    for (int o = 1; o <= nred; ++o) {
+      const auto& op = ph.SpG.SymOp(o);
+      int sign = 0;
+      for (const Op& q : ops) {
+        bool same = true;
+        for (int e = 0; e < 9; ++e) same = same && q.r[e] == op.Rotation(e / 3 + 1, e % 3 + 1);
+        for (int i = 0; i < 3; ++i) {
+          const double d = q.t[i] - op.Translation(i + 1);
+          same = same && std::fabs(d - std::round(d)) < 1e-6;
+        }
+        if (!same) continue;
+        const int det = korv::determ_a_i(op.Rotation);
+        sign = q.m[0] == det * q.r[0] && q.m[4] == det * q.r[4] && q.m[8] == det * q.r[8] ? 1 : -1;
+      }
+      ASSERT_NE(sign, 0) << o;
+      ms.Time_Reversal(o) = sign;
+    }
+    ms.Time_Reversal(nred + 1) = centre;
+    ms.N_Time_Reversal = nred + 1;
+    ms.N_Ops = 0;
+    ms.Op_Rotation.clear();
+    ms.Op_Translation.clear();
+    ph.Isy = 0;
+    ph.Nsym = nred;
+    ph.Cen = 2;
+    ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 2.0f, 4, false));
+    ASSERT_EQ(Magnetic_Kernel_Phases(1).Inversion_Time_Reversal, centre);
+  }
   float basis(const double h[3], const Magnetic_Call_Options& o = {}) {
     Kernel_Call c;
     c.Ipat = 1;
@@ -1049,37 +1085,8 @@ TEST_F(MagneticKernel, HelixOfATimeReversalGroupAsItsListedForm) {
   };
   std::vector<float> want;
   for (const auto& h : hs) want.push_back(helix(h, 8, 1));
-  auto& ph = Job.Phases(1);
-  auto& ms = ph.Pcr.Magnetic_Symmetry;
-  const int nred = ph.SpG.Num_Ops;
-  ASSERT_EQ(nred, 4);
-  for (int o = 1; o <= nred; ++o) {
-    const auto& op = ph.SpG.SymOp(o);
-    int sign = 0;
-    for (const Op& q : ops) {
-      bool same = true;
-      for (int e = 0; e < 9; ++e) same = same && q.r[e] == op.Rotation(e / 3 + 1, e % 3 + 1);
-      for (int i = 0; i < 3; ++i) {
-        const double d = q.t[i] - op.Translation(i + 1);
-        same = same && std::fabs(d - std::round(d)) < 1e-6;
-      }
-      if (!same) continue;
-      const int det = korv::determ_a_i(op.Rotation);
-      sign = q.m[0] == det * q.r[0] && q.m[4] == det * q.r[4] && q.m[8] == det * q.r[8] ? 1 : -1;
-    }
-    ASSERT_NE(sign, 0) << o;
-    ms.Time_Reversal(o) = sign;
-  }
-  ms.Time_Reversal(nred + 1) = -1;
-  ms.N_Time_Reversal = nred + 1;
-  ms.N_Ops = 0;
-  ms.Op_Rotation.clear();
-  ms.Op_Translation.clear();
-  ph.Isy = 0;
-  ph.Nsym = nred;
-  ph.Cen = 2;
-  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 2.0f, 4, false));
-  ASSERT_EQ(Magnetic_Kernel_Phases(1).Inversion_Time_Reversal, -1);
+  ASSERT_NO_FATAL_FAILURE(time_reversal_form(ops, -1));
+  const int nred = Job.Phases(1).Nsym;
   for (size_t r = 0; r < std::size(hs); ++r) {
     SCOPED_TRACE(testing::Message() << hs[r][0] << " " << hs[r][1] << hs[r][2]);
     EXPECT_GT(want[r], 1e-3f);
@@ -1494,38 +1501,7 @@ TEST_F(MagneticKernel, TimeReversalFormGivesTheListedForm) {
     build(10, ops, 1, {mn});
     std::vector<float> want;
     for (const auto& h : hs) want.push_back(kernel(h));
-    // the signs of the space group's own reduced set: TR = M / (det(R) R)
-    auto& ph = Job.Phases(1);
-    auto& ms = ph.Pcr.Magnetic_Symmetry;
-    const int nred = ph.SpG.Num_Ops;
-    ASSERT_EQ(nred, 4);
-    for (int o = 1; o <= nred; ++o) {
-      const auto& op = ph.SpG.SymOp(o);
-      int sign = 0;
-      for (const Op& q : ops) {
-        bool same = true;
-        for (int e = 0; e < 9; ++e) same = same && q.r[e] == op.Rotation(e / 3 + 1, e % 3 + 1);
-        for (int i = 0; i < 3; ++i) {
-          const double d = q.t[i] - op.Translation(i + 1);
-          same = same && std::fabs(d - std::round(d)) < 1e-6;
-        }
-        if (!same) continue;
-        const int det = korv::determ_a_i(op.Rotation);
-        sign = q.m[0] == det * q.r[0] && q.m[4] == det * q.r[4] && q.m[8] == det * q.r[8] ? 1 : -1;
-      }
-      ASSERT_NE(sign, 0) << o;
-      ms.Time_Reversal(o) = sign;
-    }
-    ms.Time_Reversal(nred + 1) = centre;
-    ms.N_Time_Reversal = nred + 1;
-    ms.N_Ops = 0;
-    ms.Op_Rotation.clear();
-    ms.Op_Translation.clear();
-    ph.Isy = 0;
-    ph.Nsym = nred;
-    ph.Cen = 2;
-    ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 2.0f, 4, false));
-    EXPECT_EQ(Magnetic_Kernel_Phases(1).Inversion_Time_Reversal, centre);
+    ASSERT_NO_FATAL_FAILURE(time_reversal_form(ops, centre));
     for (size_t r = 0; r < std::size(hs); ++r) {
       SCOPED_TRACE(testing::Message() << hs[r][0] << hs[r][1] << hs[r][2]);
       EXPECT_NEAR(kernel(hs[r]), want[r], 1e-4f * want[r] + 1e-6f);
