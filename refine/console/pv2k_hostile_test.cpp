@@ -190,10 +190,11 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
        "==> Singular matrix!!, problem with Scale_ph1_pat1 no.:", 1, nullptr},
       // A refined zero point started at -24 degrees (a diverged run of the
       // mutated LaMnO3 job ended there with status 0): no peak of the model
-      // lies on its observed one, and the run says it diverged (the scale
-      // then has no derivative: a singular matrix).
+      // lies on its observed one, the cell runs away with the zero, and the
+      // run says it diverged (the scale then has no derivative: a singular
+      // matrix).
       {"diverged_zero", pcr_with("  0.00000   21.0", "-24.00000   21.0"), hostile_same, "job.dat",
-       "The refinement diverged: the zero shift of pattern 1 (",
+       "The refinement diverged: the cell of phase 1 in pattern 1 is not physical; the zero shift of pattern 1 (",
        "==> Singular matrix!!, problem with Scale_ph1_pat1 no.:", 1, nullptr},
       // Lines cut short: a value the layout needs is missing, never read as
       // zero; the flags and model numbers closing a line may be left out.

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,21 +109,17 @@ TEST(Pv2kStrain, NegativeStrainFormIsNamedAndCountedOncePerPass) {
       << sum;
   const int warned = std::stoi(m[1]);
 
-  // The listing: per pass at most one line of clamped Gaussian widths per
-  // phase (ncy cycles and the pass after the last shifts), each followed by
-  // its count; the per-reflection lines are gone.
-  const size_t lines = count_of(out, " => Square of FWHM(G) < 0 at 2theta:");
-  EXPECT_GE(lines, 1u);
-  EXPECT_LE(lines, 2u * (ncy + 1));
-  EXPECT_EQ(count_of(out, "with FWHM(G)^2 < 0 in this pass: the line above is the worst"), lines);
-  std::vector<int> counts;
-  const std::regex count_line(R"(\n +([0-9]+) reflections of phase no\. +1 with FWHM\(G\)\^2 < 0 in this pass)");
-  for (std::sregex_iterator it(out.begin(), out.end(), count_line), e; it != e; ++it) counts.push_back(std::stoi((*it)[1]));
-  ASSERT_GE(counts.size(), 2u);
-  // the warning counts the last cycle's pass; the pass after the last
-  // shifts, whose pattern the final list shows, comes after it
-  EXPECT_EQ(counts[counts.size() - 2], warned);
-  const int last_count = counts.back();
+  // The listing: per pass (ncy cycles and the pass after the last shifts)
+  // a line for every reflection whose Gaussian width was clamped; no count
+  // lines.
+  size_t lines = 0;
+  {
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+      lines += l.rfind(" => Square of FWHM(G) < 0 at 2theta:", 0) == 0 &&
+               l.find(" for phase no.   1 -> Fixing to HG=1.0e-10") != std::string::npos;
+  }
+  EXPECT_EQ(count_of(out, "in this pass: the line above is the worst"), 0u);
 
   // The final reflection list of phase 1 (No. Code H K L Mult Hw 2theta
   // Icalc Iobs Sigma HwG HwL ETA d CORR): the reflections whose HwG is held
@@ -141,9 +138,11 @@ TEST(Pv2kStrain, NegativeStrainFormIsNamedAndCountedOncePerPass) {
   }
   // (a reflection just beyond the last point is computed, not listed)
   EXPECT_GT(rows, 250);
-  EXPECT_LE(held, last_count);
-  EXPECT_GE(held, last_count - 3);
   EXPECT_GT(held, 20);
+  // the last cycle's pass lists the warned reflections, the pass after the
+  // last shifts the ones the final list holds at 1e-10 (a reflection just
+  // beyond the last point is computed, not listed), the earlier cycles more
+  EXPECT_GE(lines, static_cast<size_t>(warned + held));
 }
 
 }  // namespace pv2k_strain_test

@@ -202,7 +202,8 @@ TEST(XySigma, RefusedInterpolationAndRanges) {
 
 // Comment lines of a file without the XYDATA word are only those that are
 // not numbers (at most six), so bare columns keep their first points; the
-// console says how many lines were skipped.
+// console says how many lines were skipped.  The XYDATA heading is skipped
+// without a word (skipped -1 below).
 TEST(XySigma, HeadingLinesOnlyWhereNotNumbers) {
   struct Case {
     const char* what;
@@ -213,8 +214,8 @@ TEST(XySigma, HeadingLinesOnlyWhereNotNumbers) {
       {"bare columns", "10 1 1\n10.1 2 1\n10.2 3 1\n10.3 4 1\n10.4 5 1\n10.5 6 1\n10.6 7 1\n", 0, 7, 10.0f},
       {"two comments", "sample A\n2theta counts\n10 1 1\n10.1 2 1\n", 2, 2, 10.0f},
       {"six text lines", "a\nb\nc\nd\ne\nf\n10 1 1\n10.1 2 1\n", 6, 2, 10.0f},
-      {"XYDATA, short heading", "XYDATA\nTEMP 295.3\n10 1 1\n10.1 2 1\n10.2 3 1\n", 2, 3, 10.0f},
-      {"XYDATA, five lines and more", "XYDATA\na\nb\nc\nd\ne\nf\n10 1 1\n10.1 2 1\n", 7, 2, 10.0f},
+      {"XYDATA, short heading", "XYDATA\nTEMP 295.3\n10 1 1\n10.1 2 1\n10.2 3 1\n", -1, 3, 10.0f},
+      {"XYDATA, five lines and more", "XYDATA\na\nb\nc\nd\ne\nf\n10 1 1\n10.1 2 1\n", -1, 2, 10.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,6 +225,10 @@ TEST(XySigma, HeadingLinesOnlyWhereNotNumbers) {
     ASSERT_EQ(pat.NPTS, c.npts);
     EXPECT_FLOAT_EQ(TXV(1), c.x1);
     EXPECT_FLOAT_EQ(Y(1), 1.0f);
+    if (c.skipped < 0) {
+      for (const std::string& l : job.screen) EXPECT_FALSE(contains(l, "skipped before the points")) << l;
+      continue;
+    }
     const std::string said = ": " + std::to_string(c.skipped) + (c.skipped == 1 ? " heading line" : " heading lines") +
                              " skipped before the points";
     bool seen = false;

@@ -274,8 +274,7 @@ void read_xy_sigma(int p) {
       }
       listing(" -> COMMENT: " + std::string(line));
     }
-  }
-  {
+    // without a heading the lines taken as comments are counted
     const std::string said = " => " + std::string(trim(File.name)) + ": " + std::to_string(skipped) +
                              (skipped == 1 ? " heading line" : " heading lines") + " skipped before the points";
     screen(said);

@@ -94,6 +94,39 @@ int Rotation_Code(const korv::Mat3i& rotation, bool hexagonal) {
   return isl;
 }
 
+void Phase_Operator_Matrices(const Refine_Phase_Type& phase, Operator_Matrices& mag, Operator_Matrices& dep,
+                             Basis_Vectors& basis) {
+  constexpr int Max_Matrices = 8;  // matrices of one kind per operator, as the control file holds them
+  const Pcr_Magnetic_Symmetry_Type& ms = phase.Pcr.Magnetic_Symmetry;
+  const int nops = std::max(ms.N_Ops, 0);
+  const bool basis_mode = phase.Isy == -2;
+  auto fill = [&](Operator_Matrices& m, int count, const std::vector<int>& code, const std::vector<float>& ph) {
+    m.Count = std::clamp(count, 0, Max_Matrices);
+    m.Code = korv::Array2<int>(Max_Matrices, std::max(nops, 1), 0);
+    m.Phase = korv::Array2<float>(Max_Matrices, std::max(nops, 1), 0.0f);
+    for (int n = 1; n <= nops; ++n)
+      for (int i = 1; i <= m.Count; ++i) {
+        const size_t at = static_cast<size_t>(Max_Matrices * (n - 1) + (i - 1));
+        if (at < code.size()) m.Code(i, n) = code[at];
+        if (at < ph.size()) m.Phase(i, n) = ph[at];
+      }
+  };
+  fill(mag, basis_mode ? 0 : std::abs(ms.MagMat), ms.Mag_Rot_Index, ms.Mag_Phase);
+  fill(dep, phase.DepMat, ms.Dep_Rot_Index, ms.Dep_Phase);
+  basis = Basis_Vectors{};
+  if (!basis_mode) return;
+  basis.N_Irreps = std::abs(ms.MagMat);
+  basis.N_Bas = std::clamp(phase.N_Bas, 0, 12);
+  // (3, N_Bas, representation, operator), as the vectors are listed
+  auto vectors = [&](const std::vector<float>& v) {
+    std::vector<korv::Vec3f> out(v.size() / 3);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = korv::Vec3f{{v[3 * i], v[3 * i + 1], v[3 * i + 2]}};
+    return out;
+  };
+  basis.Real = vectors(ms.Bas_Real);
+  basis.Imag = vectors(ms.Bas_Imag);
+}
+
 void Write_Phase_Symmetry(int ph, int unit, Job_Model_Type& job, const Operator_Matrices* mag,
                           const Operator_Matrices* dep, const Basis_Vectors* basis) {
   Refine_Phase_Type& phase = job.Phases(ph);

@@ -35,6 +35,11 @@ struct Basis_Vectors {
 // rotation is in neither table.
 int Rotation_Code(const korv::Mat3i& rotation, bool hexagonal);
 
+// The magnetic and displacement matrices and the basis vectors the control
+// file gives with the operators of a phase (counts 0 where it gives none).
+void Phase_Operator_Matrices(const Refine_Phase_Type& phase, Operator_Matrices& mag, Operator_Matrices& dep,
+                             Basis_Vectors& basis);
+
 // Writes the symmetry block of phase ph on unit.  For a phase whose
 // symmetry comes from its symbol (Isy 0) sets the phase's Laue and Cen, the
 // library's lattice type and hexagonal flag (Current_Lattice_Code,

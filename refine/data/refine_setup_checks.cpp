@@ -128,8 +128,10 @@ void Limit_Lines() {
     const int n = lim.Number;
     const float lo = n >= 1 && n <= par.VLIM1.size() ? par.VLIM1(n) : 0.0f;
     const float hi = n >= 1 && n <= par.VLIM2.size() ? par.VLIM2(n) : 0.0f;
+    const float step = i <= par.DVX.size() ? par.DVX(i) : lim.Step;
+    const int bc = i <= par.JPOUT.size() ? par.JPOUT(i) : lim.Boundary;
     out_fmt("(a,i4,a,2f12.5,a,f10.5,i3)", "  -> Parameter no.: ", n, " Limits: ", lo, hi,
-            " Step for SA & BoundaryCond: ", lim.Step, lim.Boundary);
+            " Step for SA & BoundaryCond: ", step, bc);
   }
   int changed = 0;
   Convert_Cell_Limits(changed);

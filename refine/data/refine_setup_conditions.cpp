@@ -383,7 +383,7 @@ void Instrument_Lines(int p) {
   if (a.Ana == 1) sum(" => Analysis of refinement at the end");
   if (a.Uni < 1) {
     both_fmt("(a,2f10.5)", " => Wavelengths: ", a.Pattern_Lambda(1), a.Pattern_Lambda(2));
-    out_fmt("(a,f10.5)", " => Alpha2/Alpha1 ratio: ", a.Ratio(1));
+    out_fmt("(a,f10.5)", " => Alpha2/Alpha1 ratio: ", a.Ratio(2));
     if (a.Pcr.Ratio_Negative != 0) out(" => Different U,V,W parameters for Lambda(2) will be read");
     both_fmt("(a,f10.5)", " => Cos(Monochromator angle)= ", a.Cthm);
     if (a.Ins == 4) both_fmt("(a,f10.5)", " => Polarization= ", a.Rpolarz);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "korv_chemical_tables.h"
@@ -136,6 +137,54 @@ TEST(CycleConditions, LowAngleScaleOfXrayPatterns) {
               c.listed ? 1 : 0)
         << c.job << " " << c.ilo << " " << c.integrated << " " << c.sent0;
   }
+}
+
+// Cu K-alpha: lambda1 1.54056, lambda2 1.54439 A, I(alpha2)/I(alpha1) = 0.5
+// (International Tables Vol. C, Table 4.2.2.1).  The listing gives the
+// ratio the control file holds; the reader keeps alpha1's own weight, 1, in
+// the first slot.
+TEST(InstrumentConditions, ListsTheAlpha2Ratio) {
+  const std::pair<float, const char*> cases[] = {{0.5f, " => Alpha2/Alpha1 ratio:    0.50000"},
+                                                 {0.0f, " => Alpha2/Alpha1 ratio:    0.00000"}};
+  for (const auto& [ratio, line] : cases) {
+    one_pattern_job(0);
+    Refine_Pattern_Type& a = Job.Patterns(1);
+    a.Uni = 0;
+    a.Pattern_Lambda(1) = 1.54056f;
+    a.Pattern_Lambda(2) = 1.54439f;
+    a.Ratio(1) = 1.0f;
+    a.Ratio(2) = ratio;
+    const Lines o = korv::test::unit_lines(7, [] { setup::Instrument_Lines(1); });
+    EXPECT_EQ(count_lines(o, line), 1) << ratio;
+  }
+}
+
+// A limit line of a rigid-body angle that the phases' set-up turned into
+// radians lists the step the annealing takes, in radians: 5 degrees is
+// 0.08727 rad, and its limits -90 .. 90 degrees -1.57080 .. 1.57080.
+TEST(LimitConditions, AngleStepsAreListedInRadians) {
+  one_pattern_job(0);
+  Run_Options_Type& o = Job.Options;
+  o.Nre = 1;
+  Parameter_Limit_Type lim;
+  lim.Number = 2;
+  lim.Step = 5.0f;
+  lim.Boundary = 1;
+  o.Limits = {lim};
+  o.Lower_Limit.assign(4, 0.0);
+  o.Upper_Limit.assign(4, 0.0);
+  o.Lower_Limit[1] = -90.0;
+  o.Upper_Limit[1] = 90.0;
+  Refined_Param_Type& par = Run_Arrays.Param;
+  par.ILI = korv::Array1<int>(2, 0);
+  par.JPOUT = korv::Array1<int>(2, 0);
+  par.DVX = korv::Array1<float>(2, 0.0f);
+  par.VLIM1 = korv::Array1<float>(4, 0.0f);
+  par.VLIM2 = korv::Array1<float>(4, 0.0f);
+  Setup_State.SA_Limit_In_Radians = {1};
+  const Lines out = korv::test::unit_lines(7, [] { setup::Limit_Lines(); });
+  Setup_State.SA_Limit_In_Radians.clear();
+  EXPECT_EQ(count_lines(out, "  -> Parameter no.:    2 Limits:     -1.57080     1.57080 Step for SA & BoundaryCond:    0.08727  1"), 1);
 }
 
 // Laue patterns: the spectrum by histogram points in the control file, or

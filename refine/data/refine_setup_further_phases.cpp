@@ -55,12 +55,14 @@ void label_warning(std::string_view warning, std::string_view record, std::strin
   Show_Message("  W A R N I N G! The atom label " + std::string(label) + " is not in the asymmetric unit! ");
 }
 
-void amplitude_block(int ph, std::string_view title, int first, int n) {
+// With `spaced` (the structural modes) an empty line before the title and
+// one after the count line; the magnetic and occupational blocks have none.
+void amplitude_block(int ph, std::string_view title, int first, int n, bool spaced) {
   const Phase_Pattern_Params& pp = Job.Patterns(1).Phase(ph).Params;
-  out("");
+  if (spaced) out("");
   out(title);
   out_fmt("(a,i4)", "       Number of independent modes: ", n);
-  out("");
+  if (spaced) out("");
   out("   Amplitude_Name         Amplitude_value      Refinement_code     ");
   for (int i = first + 1; i <= first + n; ++i) {
     const int s = Base_Phase_Param_Count + i;
@@ -71,11 +73,11 @@ void amplitude_block(int ph, std::string_view title, int first, int n) {
 }
 
 void vector_block(int ph, const std::vector<Mode_Vector_Type>& table, std::string_view title, std::string_view count,
-                  std::string_view header, std::string_view warning) {
-  out("");
+                  std::string_view header, std::string_view warning, bool spaced) {
+  if (spaced) out("");
   out(title);
   out_fmt("(a,i4)", count, static_cast<int>(table.size()));
-  out("");
+  if (spaced) out("");
   out(header);
   for (const Mode_Vector_Type& v : table) out(vector_line(v));
   for (const Mode_Vector_Type& v : table)
@@ -371,20 +373,19 @@ void Symmetry_Mode_Lines(int ph) {
   vector_block(ph, md.Vector_Modes, " ==>  Polarisation Vectors of Symmetry Modes for each atom ",
                "      Number of vector modes: ",
                " NumMode    Atom_Label    Mode_label              Vx        Vy        Vz       Coeff",
-               "  W A R N I N G! The following polarisation vector contribution not applied ");
-  amplitude_block(ph, " ==>   Amplitudes of Symmetry Modes  ", 0, md.N_amplitudes);
+               "  W A R N I N G! The following polarisation vector contribution not applied ", true);
+  amplitude_block(ph, " ==>   Amplitudes of Symmetry Modes  ", 0, md.N_amplitudes, true);
   if (f.Jbt == -6) {
     vector_block(ph, md.Magnetic_Modes, " ==>  Basis Vectors of Magnetic Symmetry Modes for each atom ",
                  "      Number of magnetic vector modes: ",
                  " NumMode    Atom_Label    Mode_label              Mx        My        Mz       Coeff",
-                 "  W A R N I N G! The following basis vector contribution not applied ");
-    amplitude_block(ph, " ==>   Amplitudes of Magnetic Symmetry Modes  ", md.N_amplitudes, md.N_magnetic_amplitudes);
+                 "  W A R N I N G! The following basis vector contribution not applied ", false);
+    amplitude_block(ph, " ==>   Amplitudes of Magnetic Symmetry Modes  ", md.N_amplitudes, md.N_magnetic_amplitudes,
+                    false);
   }
   if (md.N_occupational_amplitudes < 1) return;
-  out("");
   out(" ==>  Basis Vectors of Occupational Symmetry Modes for each atom ");
   out_fmt("(a,i4)", "      Number of occuparion scalar modes: ", static_cast<int>(md.Scalar_Modes.size()));
-  out("");
   out(" NumMode    Atom_Label    Mode_label              Occ_funct");
   for (const Scalar_Mode_Type& s : md.Scalar_Modes) out(scalar_line(s));
   for (const Scalar_Mode_Type& s : md.Scalar_Modes)
@@ -393,7 +394,7 @@ void Symmetry_Mode_Lines(int ph) {
                     s.Atm.view());
   // Entries after the structural and the magnetic ones.
   const int before = md.N_amplitudes + md.N_magnetic_amplitudes;
-  amplitude_block(ph, " ==>   Amplitudes of Occupational Modes  ", before, md.N_occupational_amplitudes);
+  amplitude_block(ph, " ==>   Amplitudes of Occupational Modes  ", before, md.N_occupational_amplitudes, false);
 }
 
 }  // namespace setup

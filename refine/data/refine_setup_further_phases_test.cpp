@@ -149,15 +149,26 @@ TEST(SymmetryModes, BlocksFollowThePhaseTypeAndAmplitudesAreNumberedOn) {
       ASSERT_GE(at, 0);
       EXPECT_EQ(korv::trimmed(o[static_cast<std::size_t>(at + 1)]),
                 korv::trimmed(korv::io::fmt("(a,i4)", "      Number of magnetic vector modes: ", c.magnetic_records)));
+      // the magnetic block has no empty lines: the header follows the count
+      EXPECT_NE(o[static_cast<std::size_t>(at - 1)], "");
+      EXPECT_EQ(o[static_cast<std::size_t>(at + 2)],
+                " NumMode    Atom_Label    Mode_label              Mx        My        Mz       Coeff");
       EXPECT_EQ(count_lines(o, "      M2                     0.500000             51.0000"), 1);
     }
     EXPECT_EQ(count_lines(o, "      M1                     0.400000             41.0000"), c.magnetic_block ? 1 : 0);
     // Occupational entries follow the structural and magnetic ones: 6 and 7.
     const int occ = index_of(o, " ==>   Amplitudes of Occupational Modes  ");
     ASSERT_GE(occ, 0);
+    // title, count and header with no empty line (the structural blocks have two)
+    EXPECT_NE(o[static_cast<std::size_t>(occ - 1)], "");
     EXPECT_EQ(korv::trimmed(o[static_cast<std::size_t>(occ + 1)]), "       Number of independent modes:    2");
-    EXPECT_EQ(korv::trimmed(o[static_cast<std::size_t>(occ + 4)]), "      O_first                0.600000             61.0000");
-    EXPECT_EQ(korv::trimmed(o[static_cast<std::size_t>(occ + 5)]), "      O_second               0.700000             71.0000");
+    EXPECT_EQ(o[static_cast<std::size_t>(occ + 2)], "   Amplitude_Name         Amplitude_value      Refinement_code     ");
+    EXPECT_EQ(korv::trimmed(o[static_cast<std::size_t>(occ + 3)]), "      O_first                0.600000             61.0000");
+    EXPECT_EQ(korv::trimmed(o[static_cast<std::size_t>(occ + 4)]), "      O_second               0.700000             71.0000");
+    const int str = index_of(o, " ==>   Amplitudes of Symmetry Modes  ");
+    ASSERT_GE(str, 1);
+    EXPECT_EQ(o[static_cast<std::size_t>(str - 1)], "");
+    EXPECT_EQ(o[static_cast<std::size_t>(str + 2)], "");
     EXPECT_TRUE(r.pane.empty());
   }
 }
@@ -503,6 +514,20 @@ TEST(FormFactorModels, InitialFormFactorsOfModelAndMpolAtoms) {
   EXPECT_EQ(first[0], "0.99990");
   EXPECT_EQ(first[9], "0.99005");
   EXPECT_EQ(korv::test::words(rows[9]).back(), "0.36788");
+}
+
+// A layered structure along c: the listing's line ends in a blank, the
+// summary's in " for phase:" and the number, one blank after "fractional".
+TEST(PhaseConditions, LayeredStructureLinesOfListingAndSummary) {
+  make_job(0, "P 1", {{"C1", "C", 0.0f, 0.0f, 0.0f}});
+  Job.Phases(1).Layer_Axis = 3;
+  Lines sum;
+  const Lines out = korv::test::unit_lines(7, [&] { sum = korv::test::unit_lines(8, [] { setup::Phase_Conditions(1); }); });
+  EXPECT_EQ(count_lines(out, " => Layered structure along c: z-coordinates in Angstroms trasformed to fractional "), 1);
+  int found = 0;
+  for (const std::string& l : sum)
+    found += l == " => Layered structure along c: z-coordinates in Angstroms trasformed to fractional for phase:  1";
+  EXPECT_EQ(found, 1);
 }
 
 // NaCl, F m -3 m, a = 5.6402 A: Z = 4, M = 58.443 g/mol, V = 179.43 A^3,

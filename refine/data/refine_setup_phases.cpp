@@ -170,9 +170,11 @@ void Phase_Conditions(int ph) {
     if (f.Layer_Axis >= 1 && f.Layer_Axis <= 3) {
       static constexpr const char* along[3] = {"along a: x-coordinates", "along b: y-coordinates",
                                                "along c: z-coordinates"};
-      model_line(std::string(" => Layered structure ") + along[f.Layer_Axis - 1] +
-                     " in Angstroms trasformed to fractional ",
-                 ph);
+      // the listing's text ends in a blank, the summary's in " for phase:"
+      const std::string text =
+          std::string(" => Layered structure ") + along[f.Layer_Axis - 1] + " in Angstroms trasformed to fractional";
+      out(text + " ");
+      sum(korv::io::fmt("(a,a,i3)", text, " for phase:", ph));
     }
     if (std::abs(jbt) == 4) {
       out(" => Structural model: Rigid-Body refinement");
@@ -542,6 +544,21 @@ void Phase_Reflections(int ph, const Setup_Hooks& hooks) {
     Refine_Pattern_Type& a = Job.Patterns(p);
     Pattern_Phase_Type& pp = a.Phase(ph);
     if (pp.Contribution == 0) continue;
+    // The pattern's working widths: U, V, W of both wavelengths (lambda 2
+    // its own when the pattern gives them) and X, Y of the TCH function.
+    // With several phases the last contributing one leaves its values.
+    const auto& v = pp.Params.Values;
+    a.U_Lambda(1) = v(3);
+    a.V_Lambda(1) = v(4);
+    a.W_Lambda(1) = v(5);
+    const bool own2 = a.UVW_Lambda2 == 1;
+    a.U_Lambda(2) = own2 ? v(43) : v(3);
+    a.V_Lambda(2) = own2 ? v(44) : v(4);
+    a.W_Lambda(2) = own2 ? v(45) : v(5);
+    if (pp.Npr == 7) {
+      a.Width_Par_X = v(15);
+      a.Width_Par_Y = v(16);
+    }
     // The generator reads the phase's cell, which the cell constraints of
     // the control-file reader set from the metric slots 6 to 11.
     const int irf = pp.Irf;

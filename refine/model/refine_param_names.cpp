@@ -280,6 +280,87 @@ void Build_Param_Names(int n, const Job_Model_Type& job, Refined_Param_Type& par
 
 namespace {
 
+std::vector<std::string> All_Names;
+
+// Background terms of a pattern: the points of Nba >= 2, else by kind.
+int background_terms(const Refine_Pattern_Type& pat) {
+  const int nba = pat.Bkg_Sign * pat.Nba;
+  if (nba >= 2) return nba;
+  switch (nba) {
+    case 0: return 6;
+    case -1:
+    case -4: return 18;
+    case -3: return 12;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void List_All_Param_Names(int& count, const Job_Model_Type& job) {
+  const bool profile = job.Options.Cry < 1;
+  const int npatt = job.Patterns.size();
+  const int nph = std::clamp(job.Options.Nph, 0, job.Phases.size());
+  long long total = 0;
+  for (int ph = 1; ph <= job.Phases.size(); ++ph) {
+    const auto& phase = job.Phases(ph);
+    total += 32LL * phase.Nat + phase.Furth;
+    if (profile) total += 3LL * (phase.Minus_K ? phase.Nvk / 2 : phase.Nvk);
+  }
+  if (profile)
+    for (int ip = 1; ip <= npatt; ++ip) total += 13 + background_terms(job.Patterns(ip));
+  total += profile ? static_cast<long long>(N_Phase_Params) * npatt * nph : 20LL * nph;
+  const size_t cap = static_cast<size_t>(std::max(total, 0LL));
+  All_Names.assign(cap, std::string());
+  count = 0;
+  auto put = [&](const std::string& name) {
+    if (static_cast<size_t>(count) >= cap) return false;
+    All_Names[static_cast<size_t>(count++)] = korv::fixed_text(name, 30);
+    return true;
+  };
+  if (profile)
+    for (int ip = 1; ip <= npatt; ++ip)
+      for (int s = 1; s <= 13 + background_terms(job.Patterns(ip)); ++s)
+        if (!put(Pattern_Param_Name(s, ip, job))) return;
+  int a0 = 0, slots = 0;
+  for (int ph = 1; ph <= nph; ++ph) {
+    const auto& phase = job.Phases(ph);
+    const int nat = std::clamp(phase.Nat, 0, std::max(job.Atoms.size() - a0, 0));
+    for (int ia = a0 + 1; ia <= a0 + nat; ++ia) {
+      switch (job.Atoms(ia).N_t) {
+        case 0: slots = std::abs(phase.Jbt) == 4 ? 15 : 5; break;
+        case 1: slots = 12; break;
+        case 2:
+        case 3: slots = 18; break;
+        case 4:
+        case 5: slots = 32; break;
+        default: break;  // as the atom before
+      }
+      for (int s = 1; s <= slots; ++s)
+        if (!put(Atom_Param_Name(ia, s, ph, job))) return;
+    }
+    a0 += std::max(phase.Nat, 0);
+    if (profile)
+      for (int v = 1; v <= std::clamp(phase.Nvk, 0, Max_Kvectors); ++v)
+        for (int c = 1; c <= 3; ++c)
+          if (!put(Kvec_Param_Name(ph, v, c))) return;
+  }
+  if (profile) {
+    for (int ip = 1; ip <= npatt; ++ip)
+      for (int ph = 1; ph <= nph; ++ph)
+        for (int s = 1; s <= N_Phase_Params; ++s)
+          if (!put(Phase_Param_Name(ph, s, ip, job))) return;
+  } else if (npatt >= 1) {
+    for (int ph = 1; ph <= nph; ++ph)
+      for (int s = 1; s <= 19; ++s)
+        if (!put(Phase_Param_Name(ph, s, 1, job))) return;
+  }
+}
+
+const std::vector<std::string>& All_Param_Names() { return All_Names; }
+
+namespace {
+
 std::string upper(std::string_view s) {
   std::string u(s);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "refine_job_model.h"
 #include "refine_run_arrays.h"
@@ -30,6 +31,15 @@ void Select_Index_Format(int n, int m, std::string& format);
 // slots of every phase and the pattern slots.  Numbers no value carries keep
 // their names.
 void Build_Param_Names(int n, const Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param);
+
+// The names of every refinable value of the job, refined or not, in the
+// order: the pattern values (slots 1..13 and the background terms), per
+// phase its atoms' values (as many slots as the atom's N_t asks for) and
+// propagation-vector components, then the phase values of every pattern
+// (slots 1..19 of pattern 1 only when Cry is not 0).  The list (30
+// characters a name) is rebuilt on each call; count is how many it holds.
+void List_All_Param_Names(int& count, const Job_Model_Type& job = Job);
+const std::vector<std::string>& All_Param_Names();
 
 // The value behind a name: kind 1 pattern value, 2 atom value, 3 phase value
 // in a pattern, 4 propagation-vector component; 0 not recognised.

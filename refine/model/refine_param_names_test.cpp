@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv_text.h"
@@ -92,6 +93,51 @@ TEST(ParamNames, FirstValueNamesASharedNumber) {
   Refined_Param_Type par2;
   Build_Param_Names(4, enc, par2);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(par2.NAMPAR(i).view(), par.NAMPAR(i).view());
+}
+
+// Every refinable name in its canonical order.  One pattern (a 6-term
+// polynomial background: 13 + 6 pattern values), one phase of two atoms
+// (N_t 0: x, y, z, Biso, Occ; N_t 2: up to bet23, 18 values) and one
+// propagation vector, then the 1800 phase slots of the pattern; with Cry
+// 1 only slots 1..19 of the phase and no pattern values or vectors.
+TEST(ParamNames, AllRefinableNamesInOrder) {
+  struct Case {
+    int cry, bkg_sign, nba;
+    int count;
+    std::vector<std::pair<int, const char*>> names;  // position (1-based), name
+  };
+  const Case cases[] = {
+      {0, 1, 0, 19 + 5 + 18 + 3 + 1800,
+       {{1, "Zero_pat1"}, {13, "Lambda_rat_pat1"}, {14, "Bck_0_pat1"}, {19, "Bck_5_pat1"}, {20, "X_O1_ph1"},
+        {24, "Occ_O1_ph1"}, {25, "X_Fe1_ph1"}, {42, "bet23_Fe1_ph1"}, {43, "Kx_1_ph1"}, {45, "Kz_1_ph1"},
+        {46, "Scale_ph1_pat1"}, {51, "Cell_A_ph1_pat1"}}},
+      // Chebyshev series of Nba -3: 12 terms
+      {0, -1, 3, 13 + 12 + 5 + 18 + 3 + 1800, {{25, "Bck_11_pat1"}, {26, "X_O1_ph1"}}},
+      {1, 1, 0, 5 + 18 + 19, {{1, "X_O1_ph1"}, {24, "Scale_ph1_pat1"}, {42, "Strain2_ph1_pat1"}}},
+  };
+  for (const Case& c : cases) {
+    Job_Model_Type job;
+    ASSERT_TRUE(Create_Job_Model(job, 1, 1, 2));
+    job.Options.Nph = 1;
+    job.Options.Cry = c.cry;
+    job.Patterns(1).Bkg_Sign = c.bkg_sign;
+    job.Patterns(1).Nba = c.nba;
+    job.Phases(1).Nat = 2;
+    job.Phases(1).Nvk = 1;
+    job.Atoms(1).Label = korv::fixed_text("O1", 6);
+    job.Atoms(2).Label = korv::fixed_text("Fe1", 6);
+    job.Atoms(2).N_t = 2;
+    int count = -1;
+    List_All_Param_Names(count, job);
+    SCOPED_TRACE(c.cry * 10 + c.nba);
+    EXPECT_EQ(count, c.count);
+    const auto& all = All_Param_Names();
+    ASSERT_GE(static_cast<int>(all.size()), count);
+    for (const auto& [at, name] : c.names) {
+      EXPECT_EQ(all[static_cast<size_t>(at - 1)].size(), 30u);
+      EXPECT_EQ(t(all[static_cast<size_t>(at - 1)]), name) << at;
+    }
+  }
 }
 
 struct Parse_Case {

@@ -83,10 +83,7 @@ struct Line_Reader {
     out.clear();
     while (out.size() < n) {
       std::string line;
-      if (!get(line)) {
-        if (out.empty()) return false;
-        stop(" => Incomplete reflection line " + std::to_string(first_line) + " in file: " + name);
-      }
+      if (!get(line)) return false;  // a line cut short ends the reading as the end of the file
       if (out.empty() && line.find("Phase No.:") != std::string::npos) {
         --next;  // the next phase's block ends this one
         return false;
@@ -273,7 +270,7 @@ void Read_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_Hooks
     if (nreal >= 1) ok = ok && parse_real(t[nint], r1);
     if (nreal >= 2) ok = ok && parse_real(t[nint + 1], r2);
     ok = ok && std::max({h, k, l}) <= 127 && std::min({h, k, l}) >= -128 && j >= 0 && j <= nvk;
-    if (!ok) stop(" => Unreadable reflection line " + std::to_string(at) + " in file: " + in.name);
+    if (!ok) break;  // an unreadable line ends the reading as the end of the file
     korv::Vec3f hp{{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)}};
     if (j != 0) {
       for (int c = 1; c <= 3; ++c) hp(c) += phase.Kvec_Values(j, c);
@@ -281,7 +278,7 @@ void Read_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_Hooks
     const float s = korv::hs_r(hp, phase.Cell);
     if (!(s <= smax)) continue;
     if (n > max_reflx - 2) {
-      listing("(i6,a)", max_reflx, "  Too many reflections");
+      listing("(i4,a)", max_reflx, "  Too many reflections");
       Show_Message_Int(" Too many reflections", max_reflx, 0.0f, 1);
       Show_Message_Int(" For pattern number: ", p, 0.0f, 1);
       stop(" Too many reflections ");

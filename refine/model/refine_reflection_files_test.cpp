@@ -105,6 +105,35 @@ TEST(ReadPhaseReflections, UserDLimit) {
   EXPECT_EQ(f.count(1), 2);
 }
 
+// A line that cannot be read ends the reading as the end of the file does:
+// (1 0 0) is read, "1 1 x" and what follows it are not.
+TEST(ReadPhaseReflections, UnreadableLineEndsTheReading) {
+  Reflection_List_Fixture f(1, 100);
+  f.two_theta(10.0f, 120.0f, 1.54056f);
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  f.job.Patterns(1).Phase(1).Irf = 2;
+  use_file(f, "bad_line.hkl", 1);
+  const auto out = korv::test::unit_lines(
+      7, [&] { Read_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra); });
+  ASSERT_EQ(f.count(1), 1);
+  EXPECT_EQ(f.code(1).h, 1);
+  EXPECT_EQ(f.code(1).k, 0);
+  EXPECT_EQ(out.back(), " => The Number of Reflections read for phase     1 and pattern#   1 is:   1");
+}
+
+// A full list: the listing gets MaxREFLX in four columns and the text.
+TEST(ReadPhaseReflections, FullListIsListedWithItsSize) {
+  Reflection_List_Fixture f(1, 4);
+  f.two_theta(10.0f, 120.0f, 1.54056f);
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  f.job.Patterns(1).Phase(1).Irf = 2;
+  use_file(f, "two_phases.hkl", 2);
+  const auto out = korv::test::unit_lines(7, [&] { (void)stop_message(f); });
+  int listed = 0;
+  for (const auto& l : out) listed += l == "   4  Too many reflections";
+  EXPECT_EQ(listed, 1);
+}
+
 TEST(ReadPhaseReflections, StopsNameTheCause) {
   struct Case {
     const char* file;
@@ -113,7 +142,6 @@ TEST(ReadPhaseReflections, StopsNameTheCause) {
     const char* want;
   };
   const Case cases[] = {
-      {"bad_line.hkl", 1, 100, "Unreadable reflection line 4 in file: "},
       {"two_phases.hkl", 3, 100, " Error reading the phase number in file:"},
       {"no_such_file.hkl", 1, 100, " => Error opening the file "},
       {"two_phases.hkl", 2, 4, " Too many reflections"},

@@ -145,6 +145,9 @@ void Generate_Reflections_Dmin(int max_reflx, int ph, const std::optional<korv::
                                Run_Arrays_Type& ra) {
   auto& phase = job.Phases(ph);
   auto& pat = job.Patterns(1);
+  // The job's single-crystal line gives the wavelength: a phase without its
+  // own takes it.
+  if (!(phase.Pattern(1).Lambda > 0.0f)) phase.Pattern(1).Lambda = job.Options.Lambda;
   const float lam = phase.Pattern(1).Lambda;
   const float dlim = phase.Pattern(1).D_Limit;
   float smin = std::max(korv::sind_sp(pat.Thmin / 2.0f) / lam, 0.001f);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "korv_crystallographic_symmetry.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 #include "refine_reflections.h"
 #include "refine_shell_state.h"
@@ -82,6 +83,24 @@ TEST(GenerateReflectionsDmin, SiliconPositionsAndExtinctions) {
     EXPECT_FLOAT_EQ(f.ra.SIGM(f.max_reflx - i + 1, 1), 0.1f);
     EXPECT_EQ(f.ra.ICOD(f.max_reflx - i + 1, 1), 1);
   }
+}
+
+// The wavelength of a job of this kind is that of its single-crystal line
+// when the phase gives none: Cu K-alpha1 puts Si (1 1 1) at 28.441 deg.
+TEST(GenerateReflectionsDmin, PhaseWithoutAWavelengthTakesTheJobs) {
+  List_Fixture f(1, 2000);
+  f.job.Patterns(1).Thmin = 10.0f;
+  f.job.Patterns(1).Thmax = 60.0f;
+  f.job.Options.Cry = 4;
+  f.job.Options.Lambda = 1.54056f;
+  f.phase(1, "F d -3 m", {{5.431f, 5.431f, 5.431f}}, {{90, 90, 90}}, 0.0f);
+  const auto out = korv::test::unit_lines(7, [&] { Generate_Reflections_Dmin(f.max_reflx, 1, std::nullopt, f.job, f.ra); });
+  ASSERT_EQ(f.job.Patterns(1).Phase(1).Phase_Ref_Count, 4);
+  EXPECT_NEAR(f.ra.REFS(1, 2, 1), 28.441, 0.002);
+  EXPECT_FLOAT_EQ(f.job.Phases(1).Pattern(1).Lambda, 1.54056f);
+  int listed = 0;
+  for (const auto& l : out) listed += l == " => The wavelength used for getting limits is:   1.5406";
+  EXPECT_EQ(listed, 1);
 }
 
 TEST(GenerateReflectionsDmin, SecondPhaseIsAppendedAndAFullListStops) {

@@ -222,24 +222,16 @@ void Point_Profile_Energy(int j, int t, float x) {
     if (npr == 8) {
       // Tabulated shape: slope in x = (x - E)/H, and the interpolation
       // between the profiles tabulated at energies, which follows E.
-      F[static_cast<int>(Param_Kind::Position)] = -st.num_dx / h + st.num_dtth;
+      F[static_cast<int>(Param_Kind::Position)] = -st.num_dx / h;
       wd = -0.5f * ((dx / h) * st.num_dx + 1.0f) / (h * h);
     }
     F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
     F[static_cast<int>(Param_Kind::Strain)] = wd;
-    float mix = 0.0f;  // d ln Omega/dE0 of the mixing X E0 (code 5)
     if (npr == 5) {
       const float pv = Pseudo_Voigt_Shape(pp.Cur_Shape1, q);
       F[static_cast<int>(Param_Kind::Shape)] = std::fabs(pv) > 0.0f ? Pseudo_Voigt_Eta_Slope(q) / pv : 0.0f;
-      mix = v(Slot_X) * F[static_cast<int>(Param_Kind::Shape)];
     }
-    // hkl shifts move the peak and the mixing; E1 and the cell move E0,
-    // and with it the widths (the cell by E0's share of its move of E).
-    const Width_Angle_Slopes& ws = Width_Slopes(slot);
-    const float pos = F[static_cast<int>(Param_Kind::Position)], e0 = wd * ws.hg2 + mix;
-    F[static_cast<int>(Param_Kind::Bragg_Position)] = pos + mix;
-    F[static_cast<int>(Param_Kind::Bragg_Angle)] = pos + ws.share * e0;
-    F[static_cast<int>(Param_Kind::Energy_Scale)] = pos + e0;
+    Position_Kinds_Alike(F);
     const Param_Kind* kk = Profile_Kinds.kind.data() + static_cast<size_t>(p - 1) * Profile_Kinds.n;
     for (int i = 1; i <= n_par; ++i) {
       const float ds = ra.DERSTO(slot, i);

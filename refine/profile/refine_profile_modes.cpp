@@ -222,16 +222,7 @@ void lean_point(int j, int t, float x) {
       F[static_cast<int>(Param_Kind::Gauss_Width)] += ch;
       F[static_cast<int>(Param_Kind::Strain)] += ch;
     }
-    // eta = Shape1 + X 2theta_k follows the Bragg angle (codes 5, 12).
-    const float dshape = npr == 7 ? 0.0f : v(Slot_X) * F[static_cast<int>(Param_Kind::Shape)];
-    F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)] + dshape;
-    // A parameter that moves theta also moves the widths and the asymmetry.
-    {
-      const Width_Angle_Slopes& ws = Width_Slopes(slot);
-      float ang = F[static_cast<int>(Param_Kind::Gauss_Width)] * ws.hg2;
-      if (npr == 7) ang += F[static_cast<int>(Param_Kind::Lorentz_Width)] * ws.hl;
-      Bragg_Angle_Term(F, ang, as, use_asym, tant, tan2t, v);
-    }
+    Position_Kinds_Alike(F);
     const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
     for (int i = 1; i <= n_par; ++i) {
       const float ds = ra.DERSTO(slot, i);
@@ -1452,11 +1443,7 @@ float mode10_point(int j, int t, float x, int first, int last, Mode10_Worker& wk
                            Param_Kind::Axial_D})
         F[static_cast<int>(c)] = 0.0f;
     }
-    F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)] + 0.0f;
-    Bragg_Angle_Term(F,
-                     F[static_cast<int>(Param_Kind::Gauss_Width)] * tb.slope_hg2[i] +
-                         F[static_cast<int>(Param_Kind::Lorentz_Width)] * tb.slope_hl[i],
-                     as, use_asym, tant, tan2t, v);
+    Position_Kinds_Alike(F);
     for (int e = tb.first[i]; e < tb.first[i + 1]; ++e) {
       const size_t u = static_cast<size_t>(e);
       D(tb.index[u]) += tb.factor[u] * yk * F[tb.kind[u]];

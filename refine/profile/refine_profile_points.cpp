@@ -663,35 +663,9 @@ void Point_Profile_CW(int j, int t, float x) {
         }
       }
     }
-    // A parameter that moves 2theta_k also moves the mixing (codes 5, 11,
-    // 12), the exponent (code 6) or the tabulated shape (code 8) that
-    // follow 2theta_k.
-    float dshape = 0.0f;
-    const float sh = F[static_cast<int>(Param_Kind::Shape)];
-    if (npr == 5 || npr == 12) {
-      dshape = v(Slot_X) * sh;
-    } else if (npr == 11) {
-      dshape = v(Slot_X) * sh + v(Slot_Xr) * F[static_cast<int>(Param_Kind::Shape_Right)];
-    } else if (npr == 8) {
-      dshape = st.num_dtth;
-    } else if (npr == 6) {
-      dshape = -(100.0f * v(Slot_X) / (tth_k * tth_k) + 20000.0f * v(Slot_Y) / (tth_k * tth_k * tth_k)) * sh;
-    }
-    F[static_cast<int>(Param_Kind::Bragg_Position)] = F[static_cast<int>(Param_Kind::Position)] + dshape;
-    // A parameter that moves theta also moves the widths (tan theta,
-    // 1/cos theta terms), code 4's side peaks and the asymmetry (1/tan
-    // theta, 1/tan 2theta), each at its own parameters.
-    {
-      const Width_Angle_Slopes& ws = Width_Slopes(slot);
-      float ang = F[static_cast<int>(npr == 11 ? Param_Kind::Gauss_Left : Param_Kind::Gauss_Width)] * ws.hg2;
-      if (npr == 7) ang += F[static_cast<int>(Param_Kind::Lorentz_Width)] * ws.hl;
-      if (npr == 11) ang += F[static_cast<int>(Param_Kind::Gauss_Right)] * ws.hr2;
-      if (npr == 4 && tant > 0.0f)
-        ang += (F[static_cast<int>(Param_Kind::Tripled_Shp1)] * v(Slot_S_L) +
-                F[static_cast<int>(Param_Kind::Tripled_Shp2)] * v(Slot_D_L)) *
-               (1.0f + tant * tant) / (tant * k_2deg);
-      Bragg_Angle_Term(F, ang, as, use_asym, tant, tan2t, v);
-    }
+    // Every parameter that moves the peak takes the position factor alone:
+    // the widths, mixing and asymmetry are held at the Bragg angle.
+    Position_Kinds_Alike(F);
     const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
     for (int i = 1; i <= n_par; ++i) {
       const float ds = ra.DERSTO(slot, i);
@@ -839,14 +813,7 @@ void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, floa
   float F[k_kinds];
   for (int i = 0; i < k_kinds; ++i) F[i] = 1.0f;
   F[static_cast<int>(Param_Kind::Position)] = P;
-  F[static_cast<int>(Param_Kind::Bragg_Position)] = P;
-  {
-    // The widths follow the Bragg angle (energy: E0, a share of the cell's move of E).
-    const Width_Angle_Slopes& ws = Width_Slopes(r);
-    const float wt = 0.5f * G * ws.hg2 + L * ws.hl;
-    F[static_cast<int>(Param_Kind::Bragg_Angle)] = P + ws.share * wt;
-    F[static_cast<int>(Param_Kind::Energy_Scale)] = P + wt;
-  }
+  Position_Kinds_Alike(F);
   F[static_cast<int>(Param_Kind::Gauss_Width)] = 0.5f * G;
   F[static_cast<int>(Param_Kind::Strain)] = xi * R + G * tw * (1.0f - xi) * (1.0f - xi);
   F[static_cast<int>(Param_Kind::Strain_Mixing)] = (xi - 1.0f) * bs * G * tw + L;

@@ -58,7 +58,6 @@ enum class Param_Kind : std::uint8_t {
   Tripled_X, Tripled_Y, Tripled_Shp1, Tripled_Shp2,  // code 4
   Rise, Decay,       // constants of the back-to-back exponentials (time of flight)
   Kappa,             // mixing constant of the Ikeda-Carpenter pulse (time of flight, code 13)
-  Crossover,         // xcross, wcross: the branch share n of time-of-flight code 10
   Background,
   Inert,             // moves nothing at the point (a selected-reflection value the code ignores)
   Count

@@ -167,21 +167,14 @@ inline void Axial_PV_Log_Terms(float* F, float omega, const Shape_Slopes& d, flo
   Kind_Term(F, Param_Kind::Axial_D) = d.dd / omega;
 }
 
-// The Bragg angle's term: the Bragg position's, and through theta the
-// widths (widths: their terms times the widths' angle slopes, summed by the
-// caller) and the asymmetry's 1/tan theta and 1/tan 2theta (slopes
-// sec^2 theta / (2 tan^2 theta) and sec^2 2theta / tan^2 2theta per radian
-// of 2theta; 2theta in degrees).
-inline void Bragg_Angle_Term(float* F, float widths, const Peak_Asymmetry& as, bool use_asym, float tant, float tan2t,
-                             const korv::Array1<float>& v) {
-  float ang = widths;
-  if (use_asym && as.A > 1.0e-4f && tant > 0.0f && tan2t != 0.0f) {
-    const float sec2 = 1.0f + tant * tant;
-    const float a1 = Kind_Term(F, Param_Kind::Asy1) * v(Slot_Asy1) + Kind_Term(F, Param_Kind::Asy2) * v(Slot_Asy2);
-    const float a2 = Kind_Term(F, Param_Kind::Asy3) * v(Slot_Asy3) + Kind_Term(F, Param_Kind::Asy4) * v(Slot_Asy4);
-    ang += (a1 * sec2 / (tant * tant) + 2.0f * a2 * (1.0f + tan2t * tan2t) / (tan2t * tan2t)) / 114.59155f;
-  }
-  Kind_Term(F, Param_Kind::Bragg_Angle) = Kind_Term(F, Param_Kind::Bragg_Position) + ang;
+// The kinds of the parameters that move the peak (hkl shifts; the cell,
+// wavelength and propagation vectors; the energy scale) take the position
+// factor, as the zero does.
+inline void Position_Kinds_Alike(float* F) {
+  const float P = Kind_Term(F, Param_Kind::Position);
+  Kind_Term(F, Param_Kind::Bragg_Position) = P;
+  Kind_Term(F, Param_Kind::Bragg_Angle) = P;
+  Kind_Term(F, Param_Kind::Energy_Scale) = P;
 }
 
 // Background kinds of the pattern slots of t.

@@ -50,6 +50,7 @@ void Open_Clamped_Width_Notes(int t, int nph) {
   c.open = true;
   c.pattern = t;
   c.notes.assign(static_cast<size_t>(2 * std::max(nph, 0)), Clamped_Width_Note{});
+  c.lines.clear();
   std::fill(c.seen.begin(), c.seen.end(), 0);
 }
 
@@ -70,6 +71,7 @@ void Note_Clamped_Width(int u, int phase, bool gaussian, const char* head, float
     if (c.seen[static_cast<size_t>(u)] & bit) return;
     c.seen[static_cast<size_t>(u)] |= bit;
   }
+  c.lines.emplace_back(n, phase);
   Clamped_Width_Note& k = c.notes[i];
   n.count = k.count + 1;
   if (k.count == 0 || value < k.value) k = n;
@@ -80,15 +82,7 @@ void Close_Clamped_Width_Notes(bool write) {
   Clamped_Width_Notes_Type& c = Clamped_Width_Notes;
   c.open = false;
   if (!write || !korv::io::unit_connected(7)) return;
-  for (size_t i = 0; i < c.notes.size(); ++i) {
-    const Clamped_Width_Note& n = c.notes[i];
-    if (n.count == 0) continue;
-    const int phase = static_cast<int>(i / 2) + 1;
-    width_line(n, phase);
-    korv::io::write_fmt(7, "(a,i6,a,i3,a)", "   ", n.count, " reflections of phase no. ", phase,
-                        i % 2 == 0 ? " with FWHM(G)^2 < 0 in this pass: the line above is the worst"
-                                   : " with FWHM(L) < 0 in this pass: the line above is the worst");
-  }
+  for (const auto& [n, phase] : c.lines) width_line(n, phase);
 }
 
 Width_Angle_Slopes& Width_Slopes_Row(int r) {

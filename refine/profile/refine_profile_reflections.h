@@ -6,6 +6,7 @@
 // sqrt|S| and the derivative factors of the reflections a point can reach.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "korv_arrays.h"
@@ -99,6 +100,7 @@ struct Clamped_Width_Notes_Type {
   int pattern = 0;
   std::vector<Clamped_Width_Note> notes;  // index 2 (phase - 1) + (Gaussian 0, Lorentzian 1)
   std::vector<unsigned char> seen;        // per reflection: 1 Gaussian, 2 Lorentzian noted in the pass
+  std::vector<std::pair<Clamped_Width_Note, int>> lines;  // every clamped reflection of the pass, and its phase
 };
 extern Clamped_Width_Notes_Type Clamped_Width_Notes;
 
@@ -111,9 +113,10 @@ void Open_Clamped_Width_Notes(int t, int nph);
 // at once (head, position, " for phase no. ", phase, tail).
 void Note_Clamped_Width(int u, int phase, bool gaussian, const char* head, float position, float value, const char* tail,
                         const Width_Parts* parts = nullptr, bool tof_line = false);
-// Closes the notes; with `write` the listing gets, per phase and kind with
-// a clamped width, the line of the worst reflection and the count of the
-// pass.  The notes stay readable until the next opening.
+// Closes the notes; with `write` the listing gets the line of every
+// reflection whose width the pass clamped, in the order they were noted.
+// The notes (count and worst reflection per phase and kind) stay readable
+// until the next opening.
 void Close_Clamped_Width_Notes(bool write);
 
 }  // namespace refine

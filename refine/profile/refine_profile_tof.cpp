@@ -33,15 +33,6 @@ inline void add_deriv(korv::Array1<float>& d, int n, float mult, float value) {
 float tof_t1(const Refine_Pattern_Type& pat) { return pat.Pattern_Values(Pattern_Slot_Dtt1) + pat.Pcr.IRF_Dtt1; }
 float tof_t2(const Refine_Pattern_Type& pat) { return pat.Pattern_Values(Pattern_Slot_Dtt2) + pat.Pcr.IRF_Dtt2; }
 
-// Code 10, per ring row: how the position, rise and decay constants of the
-// reflection move with the branch share n (dT/dn, dalpha/dn, dbeta/dn).
-std::vector<float> crossover_ring;
-
-// Codes 7 and 9, per ring row: how sigma^2, gamma, alpha and beta follow the
-// position when the cell moves d (dw/dd / dT/dd, signed as DERSTO's
-// position factor), the width parameters held.
-std::vector<float> width_d_ring;
-
 // Kinds of the refined parameters of a time-of-flight pattern.
 void resolve_tof_kinds(int t) {
   const int n = Run_Arrays.Param.N_Refined;
@@ -57,18 +48,14 @@ void resolve_tof_kinds(int t) {
     for (int s = 0; s < 9; ++s) k.set(p, nr(Slot_Size1 + s), Param_Kind::Lorentz_Width);
     for (int s = 0; s < 15; ++s) k.set(p, nr(Slot_Strain1 + s), Param_Kind::Strain);
     k.set(p, nr(Slot_LorStr), Param_Kind::Strain_Mixing);
-    // Codes 7 and 9: the cell moves d, and with it the widths and the
-    // exponential constants; code 10's branch share and code 13's pulse
-    // take d further, and stay with the position alone.
-    const int npr = pat.Phase(p).Npr;
-    const Param_Kind cell_kind = npr == 7 || npr == 9 ? Param_Kind::Bragg_Angle : Param_Kind::Position;
-    for (int s = 0; s < 6; ++s) k.set(p, nr(Slot_Cell_A + s), cell_kind);
+    // The cell, the shifts and the vectors move the peak alone.
+    for (int s = 0; s < 6; ++s) k.set(p, nr(Slot_Cell_A + s), Param_Kind::Position);
     for (int s = 0; s < 3; ++s) k.set(p, nr(Slot_Shift1 + s), Param_Kind::Position);
     if (Job.Phases(p).ModS != 0)
       for (int s = 0; s < 21; ++s) k.set(p, nr(Slot_Shift_Coef1 + s), Param_Kind::Position);
     const Refine_Phase_Type& ph = Job.Phases(p);
     for (int iv = 1; iv <= std::min(ph.Nvk, ph.Kvec_Numbers.rows()); ++iv)
-      for (int c = 1; c <= 3; ++c) k.set(p, ph.Kvec_Numbers(iv, c), cell_kind);
+      for (int c = 1; c <= 3; ++c) k.set(p, ph.Kvec_Numbers(iv, c), Param_Kind::Position);
     k.set(p, nr(Slot_Alpha0), Param_Kind::Rise);
     k.set(p, nr(Slot_Alpha1), Param_Kind::Rise);
     k.set(p, nr(Slot_Beta0), Param_Kind::Decay);
@@ -79,8 +66,8 @@ void resolve_tof_kinds(int t) {
       k.set(p, nr(Slot_Beta0t), Param_Kind::Decay);
       k.set(p, nr(Slot_Beta1t), Param_Kind::Decay);
       for (int s = Pattern_Slot_Zerot; s <= Pattern_Slot_Dtt2t; ++s) k.set(p, pat.Pattern_Numbers(s), Param_Kind::Position);
-      k.set(p, pat.Pattern_Numbers(Pattern_Slot_Xcross), Param_Kind::Crossover);
-      k.set(p, pat.Pattern_Numbers(Pattern_Slot_Wcross), Param_Kind::Crossover);
+      k.set(p, pat.Pattern_Numbers(Pattern_Slot_Xcross), Param_Kind::Position);
+      k.set(p, pat.Pattern_Numbers(Pattern_Slot_Wcross), Param_Kind::Position);
     }
     for (int s : {Pattern_Slot_Zero, Pattern_Slot_Dtt1, Pattern_Slot_Dtt2})
       k.set(p, pat.Pattern_Numbers(s), Param_Kind::Position);
@@ -199,16 +186,6 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
                      (v(Slot_Beta0) + irf.Beta0_i + (v(Slot_Beta1) + irf.Beta1_i) * d) * nx;
     alpha = da != 0.0f ? 1.0f / da : 0.0f;
     beta = db != 0.0f ? 1.0f / db : 0.0f;
-    const float ae = v(Slot_Alpha0) + irf.Alpha0_i + (v(Slot_Alpha1) + irf.Alpha1_i) * d;
-    const float at = v(Slot_Alph0t) + irf.Alpha0t_i - (v(Slot_Alph1t) + irf.Alpha1t_i) / d;
-    const float be = v(Slot_Beta0) + irf.Beta0_i + (v(Slot_Beta1) + irf.Beta1_i) * d;
-    const float bt = v(Slot_Beta0t) + irf.Beta0t_i - (v(Slot_Beta1t) + irf.Beta1t_i) / d;
-    const size_t need = static_cast<size_t>(3 * Run_Dimensions.MaxOVERL + 3);
-    if (crossover_ring.size() < need) crossover_ring.resize(need, 0.0f);
-    float* cr = crossover_ring.data() + 3 * static_cast<size_t>(slot - 1);
-    cr[0] = te - tt;
-    cr[1] = -alpha * alpha * (ae - at);
-    cr[2] = -beta * beta * (be - bt);
   }
   if (npr == 7 || npr == 9 || npr == 13) {
     ra.REFS(u, 2, t) = delta + ra.SL_I(u, t) + shft + T1 * d;
@@ -238,22 +215,6 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
                        true);
     gam = 1.0e-10f;
     lorentz_flag = -1;
-  }
-  if (npr == 7 || npr == 9) {
-    // d sigma^2/dd, d gamma/dd, d alpha/dd, d beta/dd over dT/dd = T1 + 2 T2 d.
-    const size_t need = static_cast<size_t>(4 * Run_Dimensions.MaxOVERL + 4);
-    if (width_d_ring.size() < need) width_d_ring.resize(need, 0.0f);
-    float* wr = width_d_ring.data() + 4 * static_cast<size_t>(slot - 1);
-    const float dTdd = T1 + 2.0f * T2 * d;
-    const float c = dTdd != 0.0f ? (npr == 7 ? 1.0f : -1.0f) / dTdd : 0.0f;
-    const float sg2 = 2.0f * d * (dus1 + v(Slot_Sig1) + irf.Sig1_i + (1.0f - xi) * (1.0f - xi) * S) +
-                      4.0f * d2 * d * (v(Slot_Sig2) + irf.Sig2_i + v(Slot_Z1));
-    const float gm = 2.0f * d * (dyg2 + LS + v(Slot_Gam2) + irf.Gamma2_i) + v(Slot_Gam1) + irf.Gamma1_i +
-                     v(Slot_LStr) + xi * bs;
-    wr[0] = sig2 <= 1.0e-10f ? 0.0f : c * sg2;
-    wr[1] = gam <= 1.0e-10f ? 0.0f : c * gm;
-    wr[2] = npr == 9 ? -c * (v(Slot_Alpha1) + irf.Alpha1_i) / d2 : 0.0f;
-    wr[3] = npr == 9 ? -4.0f * c * (v(Slot_Beta1) + irf.Beta1_i) / (d2 * d2 * d) : 0.0f;
   }
   ra.HALFG(u, t) = sig2;
   ra.HALFL(u, t) = gam;
@@ -308,9 +269,9 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
     add_deriv(D, gn(Pattern_Slot_Zerot), gm(Pattern_Slot_Zerot), -X * c);
     add_deriv(D, gn(Pattern_Slot_Dtt1t), gm(Pattern_Slot_Dtt1t), -X * c * d);
     add_deriv(D, gn(Pattern_Slot_Dtt2t), gm(Pattern_Slot_Dtt2t), X * c / d);
-    // xcross, wcross move n: X dn/dp (the point adds how T, alpha, beta follow n).
-    add_deriv(D, gn(Pattern_Slot_Xcross), gm(Pattern_Slot_Xcross), X * 0.5f * ep * wc);
-    add_deriv(D, gn(Pattern_Slot_Wcross), gm(Pattern_Slot_Wcross), X * 0.5f * ep * (xc - 1.0f / d));
+    // xcross, wcross move T through n: dT/dXc = Wc G, dT/dWc = (Xc - 1/d) G.
+    add_deriv(D, gn(Pattern_Slot_Xcross), gm(Pattern_Slot_Xcross), -X * wc * G);
+    add_deriv(D, gn(Pattern_Slot_Wcross), gm(Pattern_Slot_Wcross), -X * (xc - 1.0f / d) * G);
     // dT/d(1/d^2) = -(d^3/2) dT/dd, dT/dd = n T1 + (1 - n)(T1t + T2t/d^2) + G Wc/d^2.
     const float h = 0.5f * X * d2 * d * (nx * T1 + c * (T1t + T2t / d2) + wc * G / d2);
     const float cell_terms[6] = {H * H, K * K, L * L, K * L, H * L, H * K};
@@ -424,15 +385,6 @@ void Point_Profile_TOF(int j, int t, float x) {
       F[static_cast<int>(Param_Kind::Rise)] = om_a / omega;
       F[static_cast<int>(Param_Kind::Decay)] = om_b / omega;
       F[static_cast<int>(Param_Kind::Kappa)] = om_k / omega;
-      if (npr == 10 && crossover_ring.size() >= 3 * static_cast<size_t>(slot)) {
-        const float* cr = crossover_ring.data() + 3 * static_cast<size_t>(slot - 1);
-        F[static_cast<int>(Param_Kind::Crossover)] = (-om_x * cr[0] + om_a * cr[1] + om_b * cr[2]) / omega;
-      }
-      F[static_cast<int>(Param_Kind::Bragg_Angle)] = F[static_cast<int>(Param_Kind::Position)];
-      if ((npr == 7 || npr == 9) && width_d_ring.size() >= 4 * static_cast<size_t>(slot)) {
-        const float* wr = width_d_ring.data() + 4 * static_cast<size_t>(slot - 1);
-        F[static_cast<int>(Param_Kind::Bragg_Angle)] += g * wr[0] + f * wr[1] + (om_a * wr[2] + om_b * wr[3]) / omega;
-      }
       if (bs >= 1.0e-10f) {
         const float b2 = bs / 2.35482f;
         F[static_cast<int>(Param_Kind::Strain)] = xi * 2.7725887f * f / bs + g * (1.0f - xi) * (1.0f - xi) * d;

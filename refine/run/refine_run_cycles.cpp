@@ -492,8 +492,8 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     Profile_Cycle.Reflections_Kept = kept ? t : 0;
     points_of(t, g, l);
     Profile_Cycle.Reflections_Kept = 0;
-    // one line per phase and kind for the pass, the worst reflection's
-    // (the free-intensity pass before the cycle's is not listed)
+    // a line per clamped reflection of the pass (the free-intensity pass
+    // before the cycle's is not listed)
     Close_Clamped_Width_Notes(statistics);
     if (statistics && t <= static_cast<int>(last_width_notes.size()))
       last_width_notes[static_cast<size_t>(t - 1)] = Clamped_Width_Notes.notes;

@@ -201,7 +201,12 @@ Setup_Hooks Refinement_Setup_Hooks() {
   h.Read_Intensity_Corrections = [](int p) { Read_Intensity_Corrections(p); };
   h.Read_Additional_Background_Profiles = [] { Read_Additional_Background_Profiles(); };
   h.Set_Initial_Background = [] { Set_Initial_Background(); };
-  h.Write_Phase_Symmetry = [](int ph, int lun) { Write_Phase_Symmetry(ph, lun); };
+  h.Write_Phase_Symmetry = [](int ph, int lun) {
+    Operator_Matrices mag, dep;
+    Basis_Vectors basis;
+    Phase_Operator_Matrices(Job.Phases(ph), mag, dep, basis);
+    Write_Phase_Symmetry(ph, lun, Job, &mag, &dep, &basis);
+  };
   h.Apply_Variance_Correction = [](int p, int n) { Apply_Variance_Correction(p, n); };
   h.Write_Codeword_Listing = [](int ph, int p) { Write_Codeword_Listing(ph, p); };
   h.Write_Size_Model_Description = [](int model) { Write_Size_Model_Description(model); };

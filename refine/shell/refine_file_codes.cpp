@@ -400,7 +400,7 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
       return;
     case 24: Current_Unit = 29; single(29, write_new(29, c + ph + sfx + ".mic")); return;
     case 25: Current_Unit = 31; single(31, write_new(31, c + ".spf")); return;
-    case 26: Current_Unit = 32; single(32, write_new(32, std::string(korv::folder_part(c)) + "edma.input")); return;
+    case 26: Current_Unit = 32; single(32, write_new(32, "edma.input")); return;  // a fixed name
     default:
       set_run_error(io::fmt("(a,i6)", " => Illegal option nopf:", code));
       return;

@@ -94,6 +94,16 @@ TEST_F(OpenFileByCode, NamesAndUnitsOfTheWrittenFiles) {
     io::close_unit(c.unit);
     EXPECT_TRUE(io::file_exists(c.name)) << c.name;
   }
+  // Code 26's file has a fixed name, in the current folder, whatever folder
+  // the control-file code names.
+  fresh_job(false);
+  std::filesystem::create_directories("runs");
+  korv::set_text(Control_File_Code, "runs/job");
+  Open_File_By_Code(26, 1, 1);
+  EXPECT_EQ(korv::trimmed(Opened_File_Name), "edma.input");
+  io::close_unit(32);
+  EXPECT_TRUE(io::file_exists("edma.input"));
+  EXPECT_FALSE(io::file_exists("runs/edma.input"));
   // Code 7 with the alternative opens the maximum-entropy file.
   fresh_job(false);
   Open_File_By_Code(7, 1, 1, true);

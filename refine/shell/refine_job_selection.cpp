@@ -85,10 +85,7 @@ bool ask_data_file() {
   gui::FileRequest r;
   r.flags = gui_file_flags;
   r.title = "Select data file";
-  // The extensions of the formats the data reader knows, then every file.
-  r.filter =
-      "Data files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.jcp; *.xrdml; *.gsas; *.gsa; *.gss; "
-      "*.raw|All files|*|";
+  r.filter = "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|";
   std::string chosen;
   if (!gui::gui_state().started || !gui::select_file(r, chosen) || trimmed(chosen).empty()) return false;
   take_chosen_data_file(std::string(trimmed(chosen)));

@@ -215,9 +215,9 @@ TEST_F(JobSelection, LoadSearchesDataForJobMinusTwoAndAsksWhenMissing) {
   EXPECT_FALSE(cancelled);
   EXPECT_FALSE(Multi_Pattern_Job);
   EXPECT_NE(log.find("Select data file"), std::string::npos);
-  // The dialog offers the bundled example's GSAS file and every file.
-  EXPECT_NE(log.find("*.gsas"), std::string::npos) << log;
-  EXPECT_NE(log.find("|All files|*|"), std::string::npos) << log;
+  // The dialog's one filter.
+  EXPECT_NE(log.find("Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|"), std::string::npos) << log;
+  EXPECT_EQ(log.find("All files"), std::string::npos) << log;
   EXPECT_EQ(name1(), "meas");
   EXPECT_EQ(ext1(), ".xys");
   EXPECT_EQ(trimmed(Working_Dir), (dir_ / "d").string() + "/");

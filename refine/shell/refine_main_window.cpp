@@ -95,13 +95,11 @@ void rubber_band(const Main_Window_State& mw) {
   gui::draw_rectangle(mw.Drag_X1, mw.Drag_Y1, mw.Drag_X2, mw.Drag_Y2);
 }
 
-// A directory file that cannot be written is left as it was, and the box
-// says so.
+// A directory file that cannot be written is left as it was.
 void write_dir_file() {
   if (!Main_Window.Dir_File_Usable) return;
   std::string reason;
-  if (!Write_Dir_File(Main_Window.Dir_File, Working_Dir, Control_File_Code, &reason))
-    Error_Box("The directory file is left as it was: " + reason, "Settings not saved");
+  Write_Dir_File(Main_Window.Dir_File, Working_Dir, Control_File_Code, &reason);
 }
 
 }  // namespace
@@ -209,6 +207,11 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
   Plot_Initialised = false;
   const bool own_drawer = !Plot_Drawer;
   if (own_drawer) Plot_Drawer = note_picture;
+  // A run that stops ends the program once its box is answered.
+  auto stopped = [own_drawer](int status) {
+    if (own_drawer) Plot_Drawer = nullptr;
+    return status != 0 ? status : 1;
+  };
 
   // The stages with the windowed sequential series; every run starts the
   // stop file's clock.
@@ -254,7 +257,7 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
       set_mode(0);
     }
     Main_Window.Job_Loaded = true;
-    Run_From_Menu(stages);
+    if (const int status = Run_From_Menu(stages); Run_Stopped) return stopped(status);
   }
 
   // 9. The message loop.
@@ -269,14 +272,15 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
         case Menu_Load:
           if (Sequential_Mode == 1) {
             korv::set_text(Sequential_Command, "");
-            Run_From_Menu(stages);
+            const int status = Run_From_Menu(stages);
+            if (Run_Stopped) return stopped(status);
             mw.Job_Loaded = true;
           } else {
             bool cancelled = false;
             Load_Job(cancelled);
             if (!cancelled) {
               mw.Job_Loaded = true;
-              Run_From_Menu(stages);
+              if (const int status = Run_From_Menu(stages); Run_Stopped) return stopped(status);
             }
           }
           break;
@@ -290,7 +294,7 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
         case Menu_Normal: set_mode(0); break;
         case Menu_Run:
           write_dir_file();
-          Run_From_Menu(stages);
+          if (const int status = Run_From_Menu(stages); Run_Stopped) return stopped(status);
           break;
         default: break;
       }

@@ -125,9 +125,9 @@ class MainWindow : public ::testing::Test {
   }
 
   // Runs the program on a script; the log with the volatile parts masked.
-  std::string run(const std::string& script, const std::vector<std::string>& args) {
+  std::string run(const std::string& script, const std::vector<std::string>& args, int status = 0) {
     gui::init_gui(gui::recording_backend(script));
-    EXPECT_EQ(Main_Window_Program(args, stages(), starter()), 0);
+    EXPECT_EQ(Main_Window_Program(args, stages(), starter()), status);
     gui::finish_gui();
     return mask(gui::recording_log());
   }
@@ -165,7 +165,8 @@ class MainWindow : public ::testing::Test {
 };
 
 TEST_F(MainWindow, StartWithoutArgumentsOrDirectoryFile) {
-  const std::string log = run("menu 40007\ndown 1 500 300 @2\nup 1 600 400 @2\nmenu 40003\nanswer ok\nmenu 40004\n", {});
+  // the stop box of the run ends the program once it is answered (status 1)
+  const std::string log = run("menu 40007\ndown 1 500 300 @2\nup 1 600 400 @2\nmenu 40003\nanswer ok\n", {}, 1);
   expect_golden(log, "wpv2k_start_empty.golden");
   // The window takes 0.7 of the 1280 x 1024 screen.
   EXPECT_NE(log.find("size 896x717"), std::string::npos);
@@ -219,17 +220,17 @@ TEST_F(MainWindow, StartRestoresDirectoryAndSize) {
 
 // Mended: the directory file was emptied on a full disk (the stream was
 // tested before its buffer was written, then renamed).  It is left as it
-// was now, and a box says so.
-TEST_F(MainWindow, DirectoryFileThatCannotBeWrittenIsKeptAndABoxSaysSo) {
+// was now; the program says nothing of it (the user asked for no save).
+TEST_F(MainWindow, DirectoryFileThatCannotBeWrittenIsKeptSilently) {
   fs::create_directories(dir_ / "last");
   const std::string old = (dir_ / "last").string() + "\nold\n";
   write_file((home_ / ".pravelin_dir").string(), old);
   korv::io::set_write_fault(3);
-  const std::string log = run("close\nanswer ok\n", {});
+  const std::string log = run("close\n", {});
   korv::io::set_write_fault(-1);
   EXPECT_EQ(read_file((home_ / ".pravelin_dir").string()), old);
-  EXPECT_NE(log.find("Settings not saved"), std::string::npos) << log;
-  EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Settings not saved"), std::string::npos) << log;
+  EXPECT_EQ(log.find("No space left on device"), std::string::npos) << log;
   for (const auto& [name, bytes] : korv::test::folder_files(home_)) EXPECT_FALSE(name.ends_with(".tmp")) << name;
 }
 
@@ -338,15 +339,22 @@ TEST_F(MainWindow, CycArgumentsRunTheSeriesDownwards) {
   EXPECT_TRUE(fs::exists("job.log"));
 }
 
-TEST_F(MainWindow, EditorGetsTheCodeAsOneArgumentAndAFailedRunReturnsToTheMenu) {
+TEST_F(MainWindow, EditorGetsTheCodeAsOneArgumentAndAStoppedRunEndsTheProgram) {
   write_file("my job.pcr", pcr);
   write_file("my job.dat", "1\n");
+  // the stop box, then the window closes: the menu is not served again
   stop_on_ = "my job.dat";
-  const std::string log = run("answer ok\nmenu 40007\nmenu 40004\n", {"\"my job.pcr\""});
+  const std::string log = run("answer ok\nmenu 40007\nmenu 40004\n", {"\"my job.pcr\""}, 1);
   expect_golden(log, "wpv2k_edit_and_abort.golden");
+  EXPECT_TRUE(started_.empty());
+  EXPECT_NE(log.find("Stop/Warning Box"), std::string::npos);
+  EXPECT_EQ(log.find("<< menu 40007"), std::string::npos);
+  // a job that runs: Edit PCR starts the editor on its code
+  stop_on_.clear();
+  const std::string edited = run("menu 40007\nmenu 40004\n", {"\"my job.pcr\""});
+  EXPECT_EQ(edited.find("Stop/Warning Box"), std::string::npos);
   ASSERT_EQ(started_.size(), 1u);
   EXPECT_EQ(started_[0], (std::vector<std::string>{"quillbox", "my job.pcr"}));
-  EXPECT_NE(log.find("Stop/Warning Box"), std::string::npos);
   // A failed start goes to the error box.
   start_fails_ = true;
   stop_on_.clear();

@@ -15,6 +15,7 @@ namespace refine {
 std::vector<std::string> Stage_Stub_Calls;
 int Run_Count = 0;
 bool New_Run = false;
+bool Run_Stopped = false;
 int No_Final_Output = 0;
 int Abnormal_Run_Ends = 0;
 std::string Start_Text = korv::blank_text(80);
@@ -215,6 +216,7 @@ int Run_From_Menu(const Run_Stages& stages) {
   Abnormal_Run_Ends = 0;
   Write_Failures.clear();
   int status = 0;
+  Run_Stopped = false;
   try {
     if (Sequential_Mode == 1) {
       if (Sequential_Command.find("multi_pattern") != std::string::npos) Multi_Pattern_Job = true;
@@ -235,6 +237,7 @@ int Run_From_Menu(const Run_Stages& stages) {
     }
   } catch (const Run_Abort& abort) {
     status = abort.status;
+    Run_Stopped = true;
   }
   if (status == 0 && Abnormal_Run_Ends > 0) status = 1;
   if (!Write_Failures.empty()) {

@@ -9,8 +9,8 @@
 // A fatal error of a run (a stop box with a non-zero stop, a failed
 // allocation) throws Run_Abort: Run_Refinement closes the run's units,
 // keeping every file written, and lets it pass to its caller.
-// Run_From_Menu catches it and returns its status, so that the windowed loop
-// returns to its menu and the console program exits with the status.
+// Run_From_Menu catches it, sets Run_Stopped and returns its status: the
+// windowed program and the console program then end with that status.
 #pragma once
 
 #include <functional>
@@ -67,6 +67,8 @@ Run_Stages Stub_Run_Stages();
 extern int Run_Count;
 // True once Run_From_Menu has returned: the next plot refresh starts anew.
 extern bool New_Run;
+// True when the last Run_From_Menu ended in a stop (Run_Abort).
+extern bool Run_Stopped;
 // 1 when the cycles stopped on a singular matrix or an unrecoverable
 // divergence: the final output is skipped.
 extern int No_Final_Output;

@@ -265,9 +265,10 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2, const Crystal_Posit
     const float dI = r * (a - bp) - im * (b + ap);
     const float dJ = im * (a - bp) + r * (b + ap);
     if (exact) return 2.0f * m2 * (ReF * dI + ImF * dJ);
-    const float dIm = r * (a + bp) + im * (b - ap);
-    const float dJm = im * (a + bp) - r * (b - ap);
-    return m2 * (ReF * dI + ImF * dJ + ReFm * dIm + ImFm * dJm);
+    // Friedel average: the derivative of its eight squares, the cross term
+    // held
+    const float G = r * (SRA * a + SRBp * bp + SRB * b + SRAp * ap) + im * (SIA * a + SIBp * bp + SIB * b + SIAp * ap);
+    return 2.0f * m2 * G;
   };
   auto& D = Reflection_DERIV();
   for (int j = 0; j < nat; ++j) {

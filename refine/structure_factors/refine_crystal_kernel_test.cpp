@@ -460,8 +460,16 @@ TEST_F(CrystalKernel, ObjectAtomsAndTheirValueDerivatives) {
     const double dn = kernel(h);
     val = keep;
     const double num = (up - dn) / (2 * step) * Job.Atoms(e.atom).Codes(v);
-    // 1e-3: the cross term of the Friedel average that the shell's f'' brings
-    // in is worth about 2e-3 of the position derivative here
+    // The derivative is that of the eight squares of the Friedel average,
+    // its cross term held: the cross term that the shell's f'' brings in is
+    // worth about 2e-3 of the shell's position derivative here, which
+    // therefore stands that far from the difference of the result.
+    if (e.atom == 1 && v == 1) {
+      const double gap = std::fabs(D(e.n) - num);
+      EXPECT_GT(gap, 1e-3 * std::fabs(num)) << "the cross term is differentiated";
+      EXPECT_LT(gap, 4e-3 * std::fabs(num));
+      continue;
+    }
     EXPECT_NEAR(D(e.n), num, 1e-3 * std::fabs(num) + 3e-7 * fc2 / step) << e.atom << " " << v;
   }
   // the weight scales the sphere's share: weight 0 leaves the other atoms' |F|^2

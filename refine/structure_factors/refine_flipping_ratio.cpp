@@ -61,11 +61,15 @@ void Flipping_Extinction(const Flipping_Extinction_Input& in, Flipping_Extinctio
         dY[t][0] = -0.5f * c * Q[t] * y3;
       else
         for (int i = 0; i < 6; ++i) dY[t][i] = -0.5f * c * Q[t] * y3 * g[i];
-      for (int j = 0; j < 2; ++j) out.dYF[2 * t + j] = -0.5f * w * c * y3 * dQ[t][j];
+      // the factor follows FM only where Q is not small
+      const bool follows = in.Model == 1 ? std::fabs(Q[t]) > 0.001f : Q[t] >= 1.0e-5f;
+      if (follows)
+        for (int j = 0; j < 2; ++j) out.dYF[2 * t + j] = -0.5f * w * c * y3 * dQ[t][j];
     }
     return;
   }
-  // models 2, 3: Becker & Coppens with a Gaussian or Lorentzian mosaic
+  // models 2, 3: Becker & Coppens with a Gaussian or Lorentzian mosaic,
+  // the factor held as FM moves (no dYF)
   Extinction_Reflection_Type r;
   r.P = in.P;
   r.L = lam / sin_2t;
@@ -78,8 +82,6 @@ void Flipping_Extinction(const Flipping_Extinction_Input& in, Flipping_Extinctio
       dY[t][0] = du;
       dY[t][1] = dv;
     }
-    // y moves with FM through Q as well
-    for (int j = 0; j < 2; ++j) out.dYF[2 * t + j] = dq * dQ[t][j];
   }
 }
 

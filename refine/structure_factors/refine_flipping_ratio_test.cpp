@@ -109,11 +109,36 @@ TEST(FlippingExtinction, DerivativesMatchCentralDifferences) {
                                   (model == 2 || model == 3 ? 0.05 : 0.5) * std::max(std::fabs(in.E[i]), 0.05f));
         EXPECT_NEAR(d[i], fd, 5e-3 * std::fabs(fd) + 1e-6) << "model " << model << " y " << t << " E" << i + 1;
       }
+      if (model == 2 || model == 3) continue;  // FlippingExtinction.FactorsFollowTheMagneticAmplitudeWhereTheModelSaysSo
       EXPECT_NEAR(out.dYF[2 * t], central(y(t), in.FMr, 1.0f, 0.1), 5e-3 * std::fabs(out.dYF[2 * t]) + 1e-6)
           << "model " << model << " y " << t;
       EXPECT_NEAR(out.dYF[2 * t + 1], central(y(t), in.FMi, 1.0f, 0.1), 5e-3 * std::fabs(out.dYF[2 * t + 1]) + 1e-6)
           << "model " << model << " y " << t;
     }
+  }
+}
+
+// The factors follow the magnetic amplitude FM in the derivatives only
+// where the model says so: never in the Becker-Coppens models (2, 3), and
+// in models 1 and 4 only where the intensity term Q is not small (|Q| above
+// 0.001, Q at least 1e-5).  A reflection of FN = 0.02 and FM = 0.01 has Q
+// of the order of 1e-4 to 1e-3.
+TEST(FlippingExtinction, FactorsFollowTheMagneticAmplitudeWhereTheModelSaysSo) {
+  struct Case {
+    int model;
+    float fn, fm;
+    bool follows;
+  };
+  const Case cases[] = {{2, 1.2f, 0.8f, false}, {3, 1.2f, 0.8f, false}, {1, 1.2f, 0.8f, true},
+                        {4, 1.2f, 0.8f, true},  {1, 0.02f, 0.01f, false}, {4, 0.002f, 0.001f, false}};
+  for (const Case& c : cases) {
+    Flipping_Extinction_Input in = reflection(c.model);
+    in.FNr = c.fn, in.FNi = 0.0f, in.FMr = c.fm, in.FMi = 0.5f * c.fm;
+    Flipping_Extinction_Output out;
+    Flipping_Extinction(in, out);
+    double most = 0.0;
+    for (float d : out.dYF) most = std::max(most, double(std::fabs(d)));
+    EXPECT_EQ(most > 0.0, c.follows) << "model " << c.model << " FN " << c.fn;
   }
 }
 
@@ -397,6 +422,10 @@ TEST_F(FlippingRatio, DerivativesMatchCentralDifferences) {
           return double(v);
         };
         for (int q = 0; q < n; ++q) {
+          // Becker-Coppens extinction (model 2) is held as FM moves: the
+          // parameters that move FM are differentiated with its factors fixed
+          // (FlippingExtinction.FactorsFollowTheMagneticAmplitude...).
+          if (model == 2 && (q == 0 || q > ne)) continue;
           const double fd = central(F, *pars[size_t(q)].v, mult, pars[size_t(q)].d);
           EXPECT_NEAR(got[size_t(q)], fd, 2e-3 * std::fabs(fd) + 2e-4)
               << "parameter " << q + 1 << " model " << model << " mult " << mult << " h " << h[0] << h[1] << h[2];

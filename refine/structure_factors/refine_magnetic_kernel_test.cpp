@@ -156,6 +156,42 @@ class MagneticKernel : public ::testing::Test {
     ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
     ASSERT_TRUE(Magnetic_Kernel_Phases(1).Basis);
   }
+  // The phase built with the listed operators ops rewritten as its space
+  // group's reduced set (Isy 0, Cen 2) with time-reversal signs TR = M /
+  // (det(R) R) per operator, and `centre` for the inversion.
+  void time_reversal_form(const std::vector<Op>& ops, int centre) {
+    auto& ph = Job.Phases(1);
+    auto& ms = ph.Pcr.Magnetic_Symmetry;
+    const int nred = ph.SpG.Num_Ops;
+    ASSERT_EQ(nred, 4);
+    for (int o = 1; o <= nred; ++o) {
+      const auto& op = ph.SpG.SymOp(o);
+      int sign = 0;
+      for (const Op& q : ops) {
+        bool same = true;
+        for (int e = 0; e < 9; ++e) same = same && q.r[e] == op.Rotation(e / 3 + 1, e % 3 + 1);
+        for (int i = 0; i < 3; ++i) {
+          const double d = q.t[i] - op.Translation(i + 1);
+          same = same && std::fabs(d - std::round(d)) < 1e-6;
+        }
+        if (!same) continue;
+        const int det = korv::determ_a_i(op.Rotation);
+        sign = q.m[0] == det * q.r[0] && q.m[4] == det * q.r[4] && q.m[8] == det * q.r[8] ? 1 : -1;
+      }
+      ASSERT_NE(sign, 0) << o;
+      ms.Time_Reversal(o) = sign;
+    }
+    ms.Time_Reversal(nred + 1) = centre;
+    ms.N_Time_Reversal = nred + 1;
+    ms.N_Ops = 0;
+    ms.Op_Rotation.clear();
+    ms.Op_Translation.clear();
+    ph.Isy = 0;
+    ph.Nsym = nred;
+    ph.Cen = 2;
+    ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 2.0f, 4, false));
+    ASSERT_EQ(Magnetic_Kernel_Phases(1).Inversion_Time_Reversal, centre);
+  }
   float basis(const double h[3], const Magnetic_Call_Options& o = {}) {
     Kernel_Call c;
     c.Ipat = 1;
@@ -1022,6 +1058,42 @@ TEST_F(MagneticKernel, HelicesAgreeWithTheirComponents) {
   EXPECT_EQ(none, 0.0f);
 }
 
+// A helix (Jbt 10) in P n m a whose inversion carries time reversal, given
+// by the group's four operators and the time-reversal signs, scatters as
+// the same helix given by the eight operators and their magnetic matrices
+// (one half of each helix component, summed over the eight operators).
+TEST_F(MagneticKernel, HelixOfATimeReversalGroupAsItsListedForm) {
+  const double k[3] = {0.31, 0, 0};
+  const Mag_Atom mn{0.03, 0.07, 0.46, 0.3, 1.0, {3.0, 2.0, 20, 40, 70, 0}, 0.1};
+  const double hs[][3] = {{1.31, 1, 0}, {0.31, 2, 1}, {2.31, 0, 1}, {0.69, 1, 1}};
+  std::vector<Op> ops(Pnma_Ops, Pnma_Ops + 8);
+  for (int o = 4; o < 8; ++o)
+    for (int e = 0; e < 9; ++e) ops[o].m[e] = -ops[o].m[e];
+  build(10, ops, 1, {mn}, 0, 1, k);
+  Job.Phases(1).Hel = 2;
+  Magnetic_Call_Options opt;
+  opt.Ik = 1;
+  auto helix = [&](const double h[3], int nsym, int cen) {
+    Kernel_Call kc;
+    kc.Nsym = nsym, kc.Nat = 1, kc.Cen = cen;
+    kc.Hvec = korv::Vec3f{{float(h[0]), float(h[1]), float(h[2])}};
+    kc.Stl2 = float(stl2(h));
+    float fc2 = -1.0f;
+    Clear_Moments_Built();
+    Struct_Factor_Helical(kc, fc2, opt);
+    return fc2;
+  };
+  std::vector<float> want;
+  for (const auto& h : hs) want.push_back(helix(h, 8, 1));
+  ASSERT_NO_FATAL_FAILURE(time_reversal_form(ops, -1));
+  const int nred = Job.Phases(1).Nsym;
+  for (size_t r = 0; r < std::size(hs); ++r) {
+    SCOPED_TRACE(testing::Message() << hs[r][0] << " " << hs[r][1] << hs[r][2]);
+    EXPECT_GT(want[r], 1e-3f);
+    EXPECT_NEAR(helix(hs[r], nred, 2), want[r], 1e-4f * want[r]);
+  }
+}
+
 // A circular helix (Mr = Mi = m) of one atom: a satellite gives
 // |M_perp|^2 = (p f m)^2 (1 + A^2) / 4, A the cosine between Q and the
 // helix axis (1/2 along the axis, 1/4 normal to it); a sinusoid (Mi = 0)
@@ -1429,38 +1501,7 @@ TEST_F(MagneticKernel, TimeReversalFormGivesTheListedForm) {
     build(10, ops, 1, {mn});
     std::vector<float> want;
     for (const auto& h : hs) want.push_back(kernel(h));
-    // the signs of the space group's own reduced set: TR = M / (det(R) R)
-    auto& ph = Job.Phases(1);
-    auto& ms = ph.Pcr.Magnetic_Symmetry;
-    const int nred = ph.SpG.Num_Ops;
-    ASSERT_EQ(nred, 4);
-    for (int o = 1; o <= nred; ++o) {
-      const auto& op = ph.SpG.SymOp(o);
-      int sign = 0;
-      for (const Op& q : ops) {
-        bool same = true;
-        for (int e = 0; e < 9; ++e) same = same && q.r[e] == op.Rotation(e / 3 + 1, e % 3 + 1);
-        for (int i = 0; i < 3; ++i) {
-          const double d = q.t[i] - op.Translation(i + 1);
-          same = same && std::fabs(d - std::round(d)) < 1e-6;
-        }
-        if (!same) continue;
-        const int det = korv::determ_a_i(op.Rotation);
-        sign = q.m[0] == det * q.r[0] && q.m[4] == det * q.r[4] && q.m[8] == det * q.r[8] ? 1 : -1;
-      }
-      ASSERT_NE(sign, 0) << o;
-      ms.Time_Reversal(o) = sign;
-    }
-    ms.Time_Reversal(nred + 1) = centre;
-    ms.N_Time_Reversal = nred + 1;
-    ms.N_Ops = 0;
-    ms.Op_Rotation.clear();
-    ms.Op_Translation.clear();
-    ph.Isy = 0;
-    ph.Nsym = nred;
-    ph.Cen = 2;
-    ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 2.0f, 4, false));
-    EXPECT_EQ(Magnetic_Kernel_Phases(1).Inversion_Time_Reversal, centre);
+    ASSERT_NO_FATAL_FAILURE(time_reversal_form(ops, centre));
     for (size_t r = 0; r < std::size(hs); ++r) {
       SCOPED_TRACE(testing::Message() << hs[r][0] << hs[r][1] << hs[r][2]);
       EXPECT_NEAR(kernel(hs[r]), want[r], 1e-4f * want[r] + 1e-6f);
