@@ -541,8 +541,9 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
       if (pat.Iwg == 1) {
         V = st.Mean_Variance;
       } else if (pat.Iwg == 2) {
+        // the agreement factors take 0.04 P^2 (the cycles fit 0.01 P^2)
         const double P = (fo + 2.0 * Ic) / 3.0;
-        V = sig * sig + 0.01 * P * P;
+        V = sig * sig + 0.04 * P * P;
       } else if (pat.Iwg == 3) {
         const auto& w = pat.WGHT.Par;
         const double P = w(6) * fo + (1.0 - w(6)) * Ic, s = ra.REFS(g, 4, p);

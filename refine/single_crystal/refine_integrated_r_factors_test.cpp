@@ -97,9 +97,10 @@ TEST_F(R_Job, ClustersComparedOnceAndExclusions) {
 }
 
 // Unit weights: RF2w is the unweighted 100 sqrt(sum D^2 / sum Fo^2); the
-// modified scheme uses the variance of the fit (Fo 100, Ic 70, sigma 5:
-// 25 + 0.01 * 80^2 = 89), so the reported chi^2 is the fitted one.
-TEST_F(R_Job, WeightSchemesShareTheFittedVariance) {
+// modified scheme of the agreement factors takes 0.04 P^2 (Fo 100, Ic 70,
+// sigma 5: P = 80, V = 25 + 0.04 * 80^2 = 281), where the cycles fit
+// 25 + 0.01 * 80^2 = 89.
+TEST_F(R_Job, WeightSchemesOfTheAgreementFactors) {
   load({{100.0f, 5.0f, 35.0f, 1}, {40.0f, 2.0f, 25.0f, 1}});
   Job.Phases(1).Pattern(1).Mean_Variance = 14.5f;
   Job.Patterns(1).Iwg = 1;
@@ -108,8 +109,8 @@ TEST_F(R_Job, WeightSchemesShareTheFittedVariance) {
   load({{100.0f, 5.0f, 35.0f, 1}});
   Job.Patterns(1).Iwg = 2;
   r = Integrated_R_Factors(1, 1, 2);
-  EXPECT_NEAR(r.Chi2, 900.0 / 89.0, 1e-4);
-  EXPECT_NEAR(r.Chi2, SX_Intensities_LSQ(1, 2, false).Chi2, 1e-4);
+  EXPECT_NEAR(r.Chi2, 900.0 / 281.0, 1e-4);
+  EXPECT_NEAR(SX_Intensities_LSQ(1, 2, false).Chi2, 900.0 / 89.0, 1e-4);
 }
 
 // A calculation job: every observation takes its calculated value, RF2 = 0.
