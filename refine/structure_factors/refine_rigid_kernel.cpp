@@ -83,8 +83,6 @@ void Build_Molecule_Tangents(int phase) {
 }
 float Rigid_Dfr[NV + 1], Rigid_Dfi[NV + 1];
 int Gate_Cycle = INT_MIN;
-int Value_Gate_Cycle = INT_MIN;
-std::vector<int> Value_Phase_Done;  // by phase - 1: regenerated for Value_Gate_Cycle
 
 const Rigid_Group_Type& group(int g) { return Rigid_Groups[static_cast<size_t>(g - 1)]; }
 
@@ -107,7 +105,6 @@ korv::Vec3f cart(int m) {
 
 void Reset_Rigid_Body_Gate() {
   Gate_Cycle = INT_MIN;
-  Value_Gate_Cycle = INT_MIN;
 }
 
 void Regenerate_Rigid_Groups(int phase, int nat, int offset, int pattern) {
@@ -119,8 +116,10 @@ namespace {
 void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only);
 }
 
-void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
-  // 1. Set-up gate: the groups are regenerated once per counter value.
+namespace {
+// 1. Set-up gate of both kernels: the groups are regenerated once per
+// counter value, by whichever kernel comes first.
+void rigid_gate(const Kernel_Call& c) {
   if (Current_Cycle != Gate_Cycle) {
     Gate_Cycle = Current_Cycle;
     Rigid_Body_Cycle = Current_Cycle;
@@ -130,20 +129,16 @@ void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
     Regenerate_Rigid_Groups(c.Iph, c.Nat, c.Iat0, c.Ipat);
     Build_Molecule_Tangents(c.Iph);
   }
+}
+}  // namespace
+
+void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
+  rigid_gate(c);
   rigid_kernel(c, Fc2, false);
 }
 
 void Struct_Factor_Rigid_Body_Value(const Kernel_Call& c, float& Fc2) {
-  if (Current_Cycle != Value_Gate_Cycle) {
-    Value_Gate_Cycle = Current_Cycle;
-    Rigid_Body_Cycle = Current_Cycle;
-    std::fill(Value_Phase_Done.begin(), Value_Phase_Done.end(), 0);
-  }
-  if (Value_Phase_Done.size() < size_t(c.Iph)) Value_Phase_Done.resize(size_t(c.Iph), 0);
-  if (Value_Phase_Done[size_t(c.Iph - 1)] != 1) {
-    Regenerate_Rigid_Groups(c.Iph, c.Nat, c.Iat0, c.Ipat);
-    Value_Phase_Done[size_t(c.Iph - 1)] = 1;
-  }
+  rigid_gate(c);
   rigid_kernel(c, Fc2, true);
 }
 
@@ -350,7 +345,12 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     const float da = RA.ASFA(c.Iref, p) / K.M, db = RA.BSFA(c.Iref, p) / K.M;
     SRA += da;
     ReF += da;
-    SIA += db;
+    // The value twin adds the imaginary part to the sine sum, the full
+    // kernel to the anomalous one: the same |F|^2, another Friedel average.
+    if (value_only)
+      SRB += db;
+    else
+      SIA += db;
     ImF += db;
   } else {
     RA.ASFA(c.Iref, p) = K.M * ReF;

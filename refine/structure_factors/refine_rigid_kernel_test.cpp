@@ -432,7 +432,7 @@ TEST_F(RigidKernel, ProfileEntryTakesItForRigidBodyPhases) {
 
 TEST_F(RigidKernel, ValueTwinEqualsTheFullKernel) {
   // Same job, also after the group parameters move and the counter changes;
-  // the twin leaves DERIV alone and has its own gate.
+  // the twin leaves DERIV alone.
   Job.Atoms(1).Numbers(7) = 1;
   Job.Atoms(1).Codes(7) = 1.0f;
   for (int step = 0; step < 3; ++step) {
@@ -449,15 +449,52 @@ TEST_F(RigidKernel, ValueTwinEqualsTheFullKernel) {
       EXPECT_NEAR(value, full, 1e-6 * std::max(1.0f, full)) << step << " " << h[0] << h[1] << h[2];
     }
   }
-  // The full kernel ran last on this counter value; the twin still sets up
-  // once for itself.
+}
+
+// One gate for both kernels: whichever runs first after a counter change
+// regenerates the groups, and the other takes that generation (an atom
+// moved by hand stays where it is until the next change).
+TEST_F(RigidKernel, ValueTwinSharesTheSetUpGate) {
+  derivs(0);
   const double h[3] = {3, 1, 2};
+  for (const bool full_first : {true, false}) {
+    Current_Cycle = ++cycle;
+    float first = -1, moved = -1, fresh = -1;
+    if (full_first) Struct_Factor_Rigid_Body(call(h), first);
+    else Struct_Factor_Rigid_Body_Value(call(h), first);
+    Job.Atoms(2).Values(1) += 0.05f;
+    if (full_first) Struct_Factor_Rigid_Body_Value(call(h), moved);
+    else Struct_Factor_Rigid_Body(call(h), moved);
+    EXPECT_GT(std::fabs(moved - first), 1e-3f * first) << full_first;
+    Current_Cycle = ++cycle;
+    Struct_Factor_Rigid_Body_Value(call(h), fresh);
+    EXPECT_NEAR(fresh, first, 1e-6f * first) << full_first;
+  }
+}
+
+// Partial structure factors (Irf 3): the value twin adds ASFA/m to the
+// cosine sum and BSFA/m to the sine sum, so that with the sums S of the
+// atoms m^2 (SRA^2 + SIA^2 + SRB^2 + SIB^2) becomes, in this centric phase
+// (SRB = SIB = 0) with anomalous scattering, (m SRA + a)^2 + (m SIA)^2 + b^2.
+TEST_F(RigidKernel, ValueTwinAddsPartialStructureFactorsToTheSineSum) {
+  derivs(0);
+  const double h[3] = {2, 1, -1};
   Current_Cycle = ++cycle;
-  float full = -1, value = -1;
-  Struct_Factor_Rigid_Body(call(h), full);
-  Job.Atoms(2).Values(1) += 0.05f;
-  Struct_Factor_Rigid_Body_Value(call(h), value);
-  EXPECT_NEAR(value, full, 1e-6 * std::max(1.0f, full));
+  float f0 = -1;
+  Struct_Factor_Rigid_Body_Value(call(h), f0);
+  const double mA = Run_Arrays.ASFA(1, 1), mB = Run_Arrays.BSFA(1, 1);
+  const double a = 3.5, b = 7.25;
+  Run_Arrays.ASFA(1, 1) = float(a);
+  Run_Arrays.BSFA(1, 1) = float(b);
+  Job.Patterns(1).Phase(1).Irf = 3;
+  float f = -1;
+  Struct_Factor_Rigid_Body_Value(call(h), f);
+  const double expected = (mA + a) * (mA + a) + mB * mB + b * b;
+  // f'' gives the atoms' sums an imaginary part: adding b to it instead
+  // would change the value by 2 b m SIA.
+  ASSERT_GT(std::fabs(2 * b * mB), 1e-3 * expected);
+  EXPECT_NEAR(f, expected, 2e-5 * expected);
+  Job.Patterns(1).Phase(1).Irf = 0;
 }
 
 TEST_F(RigidKernel, EchoFileOnceInTheProgramsLife) {
