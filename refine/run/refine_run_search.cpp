@@ -292,11 +292,9 @@ Anneal_Settings Anneal_Settings_From_Run(int p) {
   s.InitConf = o.InitConf;
   s.Seed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(o.Seed_Random(1)));
   if (o.Seed_Random(1) == 0) {
-    // Seed 0: taken from the clock, and listed so that the run can be repeated.
+    // Seed 0: taken from the clock.
     s.Seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) & 0x7fffffffu;
     if (s.Seed == 0) s.Seed = 1;
-    if (korv::io::unit_connected(7))
-      korv::io::write_line(7, " => Random seed taken from the clock: " + std::to_string(s.Seed));
   }
   s.NCyclM = o.NCyclM;
   s.Nsolu = o.Nsolu;

@@ -436,15 +436,16 @@ TEST_F(RunSearch, MonteCarloStageFindsO7) {
   EXPECT_THROW(stages.Monte_Carlo_Search(1), Run_Abort);
 }
 
-// Seed 0 takes a seed from the clock and lists it; any other seed is used.
-TEST_F(RunSearch, SeedZeroIsTakenFromTheClockAndListed) {
+// Seed 0 takes a seed from the clock, without a line of its own in the
+// listing; any other seed is used.
+TEST_F(RunSearch, SeedZeroIsTakenFromTheClock) {
   build(false);
   EXPECT_EQ(Anneal_Settings_From_Run(1).Seed, 5u);
   for (int i = 1; i <= 8; ++i) Job.Options.Seed_Random(i) = 0;
+  const std::string before = korv::io::memory_contents(7);
   const Anneal_Settings s = Anneal_Settings_From_Run(1);
   EXPECT_NE(s.Seed, 0u);
-  EXPECT_NE(korv::io::memory_contents(7).find(" => Random seed taken from the clock: " + std::to_string(s.Seed)),
-            std::string::npos);
+  EXPECT_EQ(korv::io::memory_contents(7), before);
 }
 
 // The switch line of the control file lists the coefficients the search
