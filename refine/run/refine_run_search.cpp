@@ -320,6 +320,7 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
   log.out = 7;
   log.sum = 8;
   log.show = [](std::string_view l) { Show_Message(l); };
+  log.show_int = [](std::string_view l, int n) { Show_Message_Int(l, n, 0.0f, 1); };
   log.title = Job.Options.Title;
   log.Ls2 = Job.Patterns(p).Ls2;
   // simann.lvs of the cycle: mode 0 for a crystal phase, -1 magnetic, -10
