@@ -43,47 +43,6 @@ int atom_offset(int ph) {
   throw Run_Abort{std::string(korv::trimmed(text)), 1};
 }
 
-// Refined parameters first met at an atom slot of phase ph, this job's own
-// count (the set-up counts them for refinement runs only): the parameter
-// numbers are visited as the normal-matrix check visits them (pattern
-// slots, the phases' pattern slots, then per phase its atoms, its
-// propagation vectors and its domain populations).
-int refined_atom_parameters(int ph) {
-  const int n = Run_Arrays.Param.N_Refined;
-  if (n < 1) return 0;
-  std::vector<char> seen(static_cast<size_t>(n) + 1, 0);
-  auto mark = [&](int k) {
-    if (k < 1 || k > n || seen[static_cast<size_t>(k)]) return false;
-    seen[static_cast<size_t>(k)] = 1;
-    return true;
-  };
-  const int npatt = Job.Patterns.size(), nph = std::min(Job.Options.Nph, Job.Phases.size());
-  for (int p = 1; p <= npatt; ++p)
-    for (int s = 1; s <= N_Pattern_Params; ++s) mark(Job.Patterns(p).Pattern_Numbers(s));
-  for (int p = 1; p <= npatt; ++p)
-    for (int k = 1; k <= nph && k <= Job.Patterns(p).Phase.size(); ++k) {
-      const auto& nums = Job.Patterns(p).Phase(k).Params.Numbers;
-      for (int s = 1; s <= nums.size(); ++s) mark(nums(s));
-    }
-  for (int k = 1, first = 0; k <= nph; first += std::max(Job.Phases(k).Nat, 0), ++k) {
-    const Refine_Phase_Type& f = Job.Phases(k);
-    int found = 0;
-    for (int j = 1; j <= f.Nat && first + j <= Job.Atoms.size(); ++j) {
-      const auto& nums = Job.Atoms(first + j).Numbers;
-      for (int s = 1; s <= nums.size(); ++s) found += mark(nums(s)) ? 1 : 0;
-    }
-    if (k == ph) return found;
-    for (int v = 1; v <= std::abs(f.Nvk) && v <= f.Kvec_Numbers.extent(1); ++v)
-      for (int c = 1; c <= 3; ++c) mark(f.Kvec_Numbers(v, c));
-    if (f.N_Domains != 0 && f.Magdom_Index >= 1 && f.Magdom_Index <= static_cast<int>(Job.Magnetic_Domains.size())) {
-      const Magdom_Refine_Type& d = Job.Magnetic_Domains[static_cast<size_t>(f.Magdom_Index - 1)];
-      for (int id = 1; id <= korv::Max_Mag_Domains; ++id)
-        for (int c = 1; c <= 2; ++c) mark(static_cast<int>(std::lround(d.Lpop(c, id))));
-    }
-  }
-  return 0;
-}
-
 // The search's own records, kept between the phases of a run.
 std::vector<Anneal_Data> Phase_Data;
 
@@ -185,7 +144,9 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   data.chi_square = Job.Options.Accept_Negative;
   data.Iwg = pat.Iwg;
   data.Nre = Job.Options.Nre;
-  data.refined_atom_params = refined_atom_parameters(ph);
+  // the refined atom parameters of the phase as the set-up of a refinement
+  // run counts them (none in a search run)
+  data.refined_atom_params = ph >= 1 && ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0;
   data.n_obs = phase.Pattern(p).Int_NObs;
   data.mean_variance = phase.Pattern(p).Mean_Variance;
   data.use_clusters = false;

@@ -525,24 +525,20 @@ TEST_F(RunSearch, SearchesLeaveThePatternsPointArraysAlone) {
   EXPECT_EQ(Job.Patterns(1).NPTS, 1234);
 }
 
-// The chi-square divisor counts the refined atom parameters of this job,
-// not what a refinement job before it left in the set-up's count: 12
-// coordinates here, 9 once O7 is fixed.
-TEST_F(RunSearch, RefinedAtomParametersAreCountedPerJob) {
+// The chi-square divisor takes the refined atom parameters of the phase as
+// the set-up of a refinement run counts them: none in a search run, whose
+// set-up does not count them, whatever the job refines.
+TEST_F(RunSearch, ChiSquareDivisorTakesTheSetUpsCount) {
   build(false);
   Run_Arrays.Param.N_Refined = kParams;
-  Setup_State.Refined_Atom_Param_Count[1] = 99;
   Anneal_Data d;
   Anneal_Phase_Input in;
-  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
-  EXPECT_EQ(d.refined_atom_params, kParams);
-  for (int j = 1; j <= 3; ++j) Job.Atoms(7).Numbers(j) = 0;
-  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
-  EXPECT_EQ(d.refined_atom_params, kParams - 3);
-  // A parameter shared with a profile slot is counted there, not at the atom.
-  Job.Patterns(1).Phase(1).Params.Numbers(1) = 1;
-  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
-  EXPECT_EQ(d.refined_atom_params, kParams - 4);
+  for (const int count : {0, 7}) {
+    Setup_State.Refined_Atom_Param_Count[1] = count;
+    ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+    EXPECT_EQ(d.refined_atom_params, count);
+  }
+  Setup_State.Refined_Atom_Param_Count[1] = 0;
 }
 
 // A .spr file of the fluorapatite reflections as a powder pattern would
