@@ -153,7 +153,10 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   data.clusters.clear();
   if ((pat.Ipr == -1 || pat.Ipr == -2) && !Search_Clusters_From_Spr(Job.Spr, first, n, data)) return false;
   // The atom x reflection table (the whole block, before Num_Ref narrows it).
-  if (!Size_Term_Table(data, nat, n, Run_Dimensions.MaxPOINT)) return false;
+  if (!Size_Term_Table(data, nat, n, Run_Dimensions.MaxPOINT)) {
+    Too_Big_Warning(data);
+    return false;
+  }
   const korv::Vec<float, 9> metric = Search_Metric(pph.Params.Values);
   if (!Precompute_Atom_Reflection_Terms(phase, n, 1, metric, data)) return false;
   // Phase types without a kernel of the search's own: the run's kernels

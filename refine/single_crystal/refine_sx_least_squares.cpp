@@ -853,7 +853,10 @@ void build_value_tables(int p, int ph, int first, int top, SX_Value_Tables& vt) 
   if (!(phase.Jbt == 0 || phase.Jbt == 6 || (jbt == 10 && phase.Isy != 2))) return;
   vt.terms = Size_Term_Table(d, nat, n, Run_Dimensions.MaxPOINT) &&
              Precompute_Atom_Reflection_Terms(phase, n, 1, metric, d);
-  if (!vt.terms) Show_Message(d.message);
+  if (!vt.terms) {
+    Too_Big_Warning(d);
+    Show_Message(d.message);
+  }
 }
 
 }  // namespace
