@@ -63,11 +63,11 @@ void Gather_Parameter_Values(int pattern, int phase, int first, int natoms, Job_
 }
 
 void Set_Parameter_Value(int pattern, int phase, int first, int natoms, int param, float value,
-                         Job_Model_Type& job, Refined_Param_Type& par) {
+                         Job_Model_Type& job, Refined_Param_Type& par, bool atoms_only) {
   Clear_Marks(par);
   if (!Is_Param(par, param) || param > par.SHF.ubound() || param > par.DERIV.ubound()) return;
-  Visit_Places(job, pattern, phase, first, natoms, [&](Place_Kind, int, float& v, int k, float m) {
-    if (k != param) return;
+  Visit_Places(job, pattern, phase, first, natoms, [&](Place_Kind kind, int, float& v, int k, float m) {
+    if (k != param || (atoms_only && kind != Place_Kind::atom)) return;
     if (par.IANA(param) == 0) {
       par.DERIV(param) = v;
       par.IANA(param) = 1;

@@ -31,9 +31,12 @@ void Gather_Parameter_Values(int pattern, int phase, int first, int natoms, Job_
 // SHF(param) = (value - old) / m1 (value - old when m1 = 0) and a place of
 // multiplier m by m SHF(param), as a least-squares shift moves it.
 // DERIV(param) = the old first value.  A parameter outside 1..MaxPARAM, or
-// standing nowhere in the phase, changes nothing.
+// standing nowhere in the phase, changes nothing.  atoms_only: the atom
+// slots alone (the first place the first atom slot), as a solution file
+// writes a solution.
 void Set_Parameter_Value(int pattern, int phase, int first, int natoms, int param, float value,
-                         Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param);
+                         Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param,
+                         bool atoms_only = false);
 
 // Position lists of the parameters ILI(1..nparams): counts(i) the number of
 // places (positive for atom slots, negative for profile slots or domain
