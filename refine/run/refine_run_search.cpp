@@ -38,6 +38,15 @@ int atom_offset(int ph) {
   return off;
 }
 
+// The generator's seed of a search: the control file's, or for 0 one taken
+// from the clock.
+std::uint64_t Search_Seed(int seed) {
+  if (seed != 0) return static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed));
+  const std::uint64_t t =
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) & 0x7fffffffu;
+  return t == 0 ? 1 : t;
+}
+
 [[noreturn]] void stop(const std::string& text) {
   Stop_Warning_Box(text, 1);
   throw Run_Abort{std::string(korv::trimmed(text)), 1};
@@ -254,12 +263,7 @@ Anneal_Settings Anneal_Settings_From_Run(int p) {
   s.NumTemps = o.NumTemps;
   s.NumThCyc = o.NumThCyc;
   s.InitConf = o.InitConf;
-  s.Seed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(o.Seed_Random(1)));
-  if (o.Seed_Random(1) == 0) {
-    // Seed 0: taken from the clock.
-    s.Seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) & 0x7fffffffu;
-    if (s.Seed == 0) s.Seed = 1;
-  }
+  s.Seed = Search_Seed(o.Seed_Random(1));
   s.NCyclM = o.NCyclM;
   s.Nsolu = o.Nsolu;
   s.Num_Ref = o.Num_Ref;
@@ -342,7 +346,7 @@ void Refinement_Monte_Carlo(int mode) {
   set.Nsolu = Job.Options.Nsolu;
   set.Num_Ref = Job.Options.Num_Ref;
   set.Nscalef = Job.Options.Nscalef != 0;
-  set.Seed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(Job.Options.Seed_Random(1)));
+  set.Seed = Search_Seed(Job.Options.Seed_Random(1));
   set.Title = Job.Options.Cry < 0 ? " **** GRID SEARCH FOR STARTING CONFIGURATION ****"
                                   : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
   Phase_Data.assign(static_cast<size_t>(std::max(Job.Options.Nph, 1)), Anneal_Data{});

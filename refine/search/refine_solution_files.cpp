@@ -269,7 +269,7 @@ bool Write_Solution_Files(int pattern, std::string_view code, const std::vector<
     for (int ph = 1; ph <= nph; ++ph)
       for (size_t j = 0; j < params.size() && j < row.size(); ++j)
         Set_Parameter_Value(pattern, ph, phase_offset(Job, ph), std::max(Job.Phases(ph).Nat, 0), params[j].number,
-                            row[j], Job, par, true);
+                            row[j], Job, par, Atom_Places);
     const Job_Model_Type applied = Job;
     // The codewords carry the full multipliers while the blocks are written.
     Encode_Codewords(Job);
