@@ -164,24 +164,20 @@ TEST_F(R_Job, FinalListingAndBadReflections) {
   EXPECT_EQ(bad.find("   1   0   4   0"), std::string::npos) << bad;  // not counted
 }
 
-// A cluster -1, -1, 120 (Ic = 2 (20 + 15 + 30) = 130): the listing shows
-// the F2cal fitted to 120, not the closing line's own 60, and says how
-// many lines were members.
-TEST_F(R_Job, ListingShowsTheClusterSumFitted) {
+// A cluster -1, -1, 120 (Ic = 2 (20 + 15 + 30) = 130): the closing line's
+// F2cal column shows its own calculated value 2 x 30 = 60, its Dif/sig the
+// cluster's (120 - 130)/4 = -2.5, and no line of its own counts the members.
+TEST_F(R_Job, ClosingLineShowsItsOwnCalculatedValue) {
   Job.Patterns(1).Iwg = 0;
   load({{-1.0f, 1.0f, 20.0f, 1}, {-1.0f, 1.0f, 15.0f, 1}, {120.0f, 4.0f, 30.0f, 1}, {64.0f, 2.0f, 18.0f, 1}});
   korv::set_text(Control_File_Code,
                  std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   Integrated_R_Factors(1, 1, 1);
   const std::string out = korv::io::memory_contents(7);
-  // Dif/sig (120 - 130)/4 = -2.5
-  EXPECT_NE(out.find("   1   0   2   0     1     120.0000     130.0000        0.0000       -2.5000"), std::string::npos)
+  EXPECT_NE(out.find("   1   0   2   0     1     120.0000      60.0000        0.0000       -2.5000"), std::string::npos)
       << out;
   EXPECT_NE(out.find("   1   0   3   0     1      64.0000      36.0000"), std::string::npos) << out;
-  EXPECT_NE(out.find(" => 2 observations with a negative F2obs were fitted as cluster members: the F2cal of the line "
-                     "after them is the sum of the cluster's F2cal"),
-            std::string::npos)
-      << out;
+  EXPECT_EQ(out.find("fitted as cluster members"), std::string::npos) << out;
 }
 
 // No counted observation: the factors are 0, not NaN, with a warning.
