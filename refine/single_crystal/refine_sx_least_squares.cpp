@@ -786,7 +786,8 @@ void Simulate_Flipping_Ratios(int p, float* ratios) {
     }
     Ic += S * ra.FF(g, p) * (flipping ? 1.0f : ra.CORR(g, p));
     const double fo = ra.FOBS(g, p);
-    if (Observed_Integrated(fo, ra.SIGM(g, p), pph.RMub, flipping)) {
+    // the starting-scale sums take Fo >= RMub sigma, flipping ratios too
+    if (Observed_Integrated(fo, ra.SIGM(g, p), pph.RMub, false)) {
       So += fo;
       Sc += Ic;
       Ic = 0.0;
