@@ -68,6 +68,19 @@ TEST_F(MicrostructureFile, LorentzianSizeGivesTheScherrerSize) {
   EXPECT_EQ(l[57], "  Average apparent strain cannot be calculated! ");
 }
 
+// The cap of the size diagram is the largest value the running sum of the
+// apparent sizes takes below 15000: three reflections of 561.93 A give
+// 3 x 561.93 = 1685.79; one reflection of more than 15000 A alone gives its
+// own size, not 0.
+TEST_F(MicrostructureFile, SizeCapIsTheRunningSumBelow15000) {
+  job();
+  Run_Arrays.HALFL(3, 1) = 0.05f;
+  Run_Arrays.HALFG(3, 1) = 0.1f;
+  int nph = 1;
+  Final_Output(nph);
+  EXPECT_NEAR(Microstructure_Accumulator.Size_Cap, 3 * 561.93f, 0.05f);
+}
+
 TEST_F(MicrostructureFile, ResolutionLimitedAndNoResolutionFile) {
   job();
   Run_Arrays.HALFL(2, 1) = 0.04f;  // below the instrumental 0.05
