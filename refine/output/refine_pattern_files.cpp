@@ -192,11 +192,10 @@ void Write_Dimensions_Report(int lun) {
   io::write_fmt(lun, "(a,i2)", " => Number of bytes for floating point variables:", 4);
   io::write_fmt(lun, "(a)", " => Dimensions of dynamic allocated arrays in this run of Pravelin:");
   io::write_fmt(lun, "(a,/)", dash66);
-  // The memory count is 64-bit: a count that does not fit nine digits is
-  // written in full.
+  // The memory count is 64-bit (a 32-bit one would wrap past 2 GB); a count
+  // that does not fit nine digits fills its field with asterisks.
   const long long mem = Allocated_Bytes;
-  io::write_fmt(lun, mem <= 999999999LL ? "(a,i9,a,/)" : "(a,i0,a,/)",
-                " => Total approximate array memory (dynamic + static): ", mem, " bytes");
+  io::write_fmt(lun, "(a,i9,a,/)", " => Total approximate array memory (dynamic + static): ", mem, " bytes");
   io::write_fmt(lun, "(a,i8,a)", "    MaxPOINT= ", d.MaxPOINT, " Max.num. of points(+int. Inten.)/diffraction pattern       ");
   io::write_fmt(lun, "(a,i8,a)", "    MaxREFLT= ", d.MaxREFLX, " Max.num. of reflections/diffraction pattern               ");
   io::write_fmt(lun, "(a,i8,a)", "    MaxPARAM= ", d.MaxPARAM, " Max.num. of refinable parameters                          ");

@@ -111,6 +111,24 @@ TEST_F(PatternFiles, SimulatedPatternHasPoissonNoise) {
   EXPECT_EQ(std::stoi(l[1].substr(0, 10)), static_cast<int>(Run_Arrays.Y(1, 1)));
 }
 
+// The dimensions report's memory line is (A,I9,A): a count of more than
+// nine digits (5 GB) fills the field with asterisks, as the listing's
+// numbers do.
+TEST_F(PatternFiles, DimensionsReportMemoryLineInNineColumns) {
+  Make_Job(1, 1, 10, 10.0f, 1.0f, 0.0f, {});
+  const auto saved = Allocated_Bytes;
+  for (const auto& [bytes, field] : {std::pair<long long, std::string>{123456789LL, "123456789"},
+                                     std::pair<long long, std::string>{5000000000LL, "*********"}}) {
+    Allocated_Bytes = bytes;
+    const auto l = korv::test::unit_lines(7, [&] { Write_Dimensions_Report(7); });
+    bool found = false;
+    for (const auto& s : l)
+      found = found || s == " => Total approximate array memory (dynamic + static): " + field + " bytes";
+    EXPECT_TRUE(found) << field;
+  }
+  Allocated_Bytes = saved;
+}
+
 TEST_F(PatternFiles, SequentialResultsBlock) {
   Make_Job(1, 1, 10, 10.0f, 0.1f, 1.0f, {});
   korv::set_text(Job.Patterns(1).Data_File_Name, "scan_001");
