@@ -133,16 +133,9 @@ std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::str
 
 void Equivalent_U(const korv::Cell_Type& cell, const korv::Vec<float, 6>& u, const korv::Vec<float, 6>& su,
                   float& ueq, float& sueq) {
-  // u_equiv is linear in the U_ij: sigma^2 = sum (dUeq/dUij sigma_ij)^2.
+  // sigma(Ueq) = (sigma U11 + sigma U22 + sigma U33) / 3
   ueq = korv::u_equiv(cell, u);
-  double s2 = 0.0;
-  for (int i = 1; i <= 6; ++i) {
-    korv::Vec<float, 6> e{};
-    e(i) = 1.0f;
-    const double c = korv::u_equiv(cell, e);
-    s2 += c * c * static_cast<double>(su(i)) * su(i);
-  }
-  sueq = static_cast<float>(std::sqrt(s2));
+  sueq = (su(1) + su(2) + su(3)) / 3.0f;
 }
 
 void Write_Simple_CIF(const std::string& name, int n, int pattern) {
