@@ -113,7 +113,8 @@ std::string Cif_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_phase) {
   out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
   if (out.size() > 1 && std::isalpha(static_cast<unsigned char>(out[1])))
     out[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[1])));
-  return out;
+  // a field of 6 characters, trailing blanks kept
+  return out.size() < 6 ? korv::fixed_text(out, 6) : out;
 }
 
 std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::string>& used) {

@@ -330,7 +330,7 @@ TEST_F(SimpleCif, BlockNamesAndTypeSymbols) {
     korv::set_text(a.Typ, t.typ);
     korv::set_text(a.Label, t.label);
     a.N_t = t.nt;
-    EXPECT_EQ(Cif_Type_Symbol(a, t.magnetic), t.want) << t.typ;
+    EXPECT_EQ(Cif_Type_Symbol(a, t.magnetic), korv::fixed_text(t.want, 6)) << t.typ;  // 6 characters
   }
 }
 
