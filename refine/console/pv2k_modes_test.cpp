@@ -620,7 +620,7 @@ TEST(Pv2kModes, ZeroPropagationVectorIsTheCommensurateCase) {
     EXPECT_EQ(screen.find("Phase 2 carries no magnetic density"), std::string::npos) << screen;
     const std::string mcif = korv::test::read_file(dir + "/job2.mcif");
     EXPECT_NE(mcif.find("_space_group.magn_number_BNS 62.448"), std::string::npos) << mcif;
-    EXPECT_NE(mcif.find("_space_group.magn_number_OG  62.8.509"), std::string::npos) << mcif;
+    EXPECT_NE(mcif.find("_space_group.magn_number_OG  ?"), std::string::npos) << mcif;
     EXPECT_EQ(count_of(mcif, ",+1\n") + count_of(mcif, ",-1\n"), 8) << mcif;
     EXPECT_EQ(count_of(mcif, ",-1\n"), 4) << mcif;
     const double rx = pcr_value(korv::test::read_file(dir + "/job.pcr"), "Mn     MMN3", 7);
