@@ -44,6 +44,16 @@ TEST_F(PatternFiles, BackgroundConstantStep) {
   EXPECT_EQ(l[2], "      13     -13");
 }
 
+// A background file that cannot be opened, with the pattern suffix or
+// without it, stops the run with the names.
+TEST_F(PatternFiles, BackgroundFileThatCannotBeOpenedStopsTheRun) {
+  small_pattern();
+  Job.Patterns(1).Ppl = 2;
+  fs::create_directories("job.bac");  // a folder of that name
+  EXPECT_THROW(Write_Background_File(1), Run_Abort);
+  EXPECT_TRUE(pane_has(" => Error opening a BAC-file: job.bac"));
+}
+
 TEST_F(PatternFiles, DifferenceVariableStepAndPlusBackground) {
   small_pattern();
   Job.Patterns(1).Const_Step = 0;
