@@ -144,7 +144,7 @@ void Write_Simple_CIF(const std::string& name, int n, int pattern) {
   if (pattern < 1 || pattern > Job.Patterns.size()) pattern = 1;
   if (Job.Patterns.size() < 1) return;
   Close_Run_Unit(Unit_Cif);
-  if (!Open_Output(Unit_Cif, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Cif, name)) return;
   io::Line_Writer out{Unit_Cif};
   const std::string hashes(78, '#');
   out.put(hashes);
