@@ -23,15 +23,13 @@ void Error_Message(std::string_view text, std::optional<int> unit, std::optional
   if (!fatal.value_or(false)) return;
   io::write_line(lun, " => Fatal error: the program stops here.");
   io::flush_unit(lun);
-  // Only someone at a terminal can press Enter: a program started with its
-  // input from a file, a pipe or nothing ends at once instead of hanging.
-  if (io::unit_is_terminal(io::stdin_unit)) {
-    io::write_line(io::stdout_unit, "");
-    io::write_line(io::stdout_unit, " => Press <enter> to finish ");
-    io::flush_unit(io::stdout_unit);
-    std::string answer;
-    io::read_line(io::stdin_unit, answer);  // end of input also finishes
-  }
+  // The prompt and its read, also when standard input is a file: the end
+  // of input finishes the read at once.
+  io::write_line(io::stdout_unit, "");
+  io::write_line(io::stdout_unit, " => Press <enter> to finish ");
+  io::flush_unit(io::stdout_unit);
+  std::string answer;
+  io::read_line(io::stdin_unit, answer);
   std::fflush(nullptr);
   std::exit(message_fatal_status);
 }

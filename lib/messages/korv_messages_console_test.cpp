@@ -138,8 +138,8 @@ TEST(ConsoleMessages, ScrollTextLines) {
 }
 
 // Mended: the fatal stop ends the program with a failure status, after the
-// lines; it waits for Enter only when standard input is a terminal, so a
-// program started with its input from a file or a pipe does not hang.
+// lines; it asks for Enter and reads a line, from a terminal or a file
+// alike (a file's end finishes the read).
 TEST(ConsoleMessagesDeathTest, FatalErrorStopsWithFailure) {
   struct Case {
     bool unit;
@@ -148,9 +148,11 @@ TEST(ConsoleMessagesDeathTest, FatalErrorStopsWithFailure) {
     const char* screen;
   } cases[] = {
       {true, false,
-       " => Error in Subroutine: Refine\n => Message Error: Diverged\n => Fatal error: the program stops here.\n", ""},
+       " => Error in Subroutine: Refine\n => Message Error: Diverged\n => Fatal error: the program stops here.\n",
+       "\n => Press <enter> to finish \n"},
       {false, false, "",
-       " => Error in Subroutine: Refine\n => Message Error: Diverged\n => Fatal error: the program stops here.\n"},
+       " => Error in Subroutine: Refine\n => Message Error: Diverged\n => Fatal error: the program stops here.\n"
+       "\n => Press <enter> to finish \n"},
       {true, true,
        " => Error in Subroutine: Refine\n => Message Error: Diverged\n => Fatal error: the program stops here.\n",
        "\n => Press <enter> to finish \n"},

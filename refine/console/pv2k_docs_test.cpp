@@ -79,10 +79,10 @@ TEST(Pv2kDocs, HowDoIExamplesRun) {
   EXPECT_LE(summary_rp(s[3]), 4.86) << s[3];
   EXPECT_NEAR(summary_rp(s[4]), 4.86, 0.03) << s[4];
   // Two patterns of one measurement: the cell as published, its e.s.d. the
-  // page's 0.00006 (0.00008 / sqrt 2), and both patterns' zeros alike.
+  // page's 0.00008, that of the one pattern, and both patterns' zeros alike.
   ASSERT_TRUE(std::regex_search(s[5], m, std::regex(R"(Cell_A_ph1_pat1 +([0-9.]+) +\( \+/- +([0-9.E+-]+) \))"))) << s[5];
   EXPECT_NEAR(std::stod(m[1]), 5.7327, 0.002);
-  EXPECT_NEAR(std::stod(m[2]), 0.00008 / std::sqrt(2.0), 0.000005);
+  EXPECT_NEAR(std::stod(m[2]), 0.00008, 0.000005);
   std::vector<double> zeros;
   const std::regex zero(R"(Zero_pat[12] +([0-9.E+-]+))");
   for (std::sregex_iterator it(s[5].begin(), s[5].end(), zero), end; it != end; ++it) zeros.push_back(std::stod((*it)[1]));

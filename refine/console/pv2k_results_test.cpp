@@ -168,7 +168,10 @@ TEST(Pv2kResults, CifFilesCarryTheRunsAgreementFactors) {
 // for its cell (a = 5.7329, b = 7.6742, c = 5.5357 A of the run, lambda =
 // 1.5403 A), and none that no angle reaches, such as (0 10 0) with
 // lambda/2d = 1.0036.  The phases' counts are those of the lines.
-TEST(Pv2kResults, ProfileFileListsTheReflectionsOfTheRange) {
+// The profile file lists every reflection of the run's list, those past
+// the last point (up to 180 degrees) too, and its counts are those of the
+// pattern's phases.
+TEST(Pv2kResults, ProfileFileListsEveryReflection) {
   const korv::test::Scratch_Dir dir("pv2k_prf_range");
   ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, 0));
   ASSERT_EQ(run_pv2k(dir.path, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
@@ -181,7 +184,7 @@ TEST(Pv2kResults, ProfileFileListsTheReflectionsOfTheRange) {
   size_t at = 3 + static_cast<size_t>(nex);
   ASSERT_NE(prf[at].find("Yobs"), std::string::npos) << prf[at];
   double first = 0, last = 0;
-  int points = 0, reflections = 0, phase1 = 0;
+  int points = 0, reflections = 0, phase1 = 0, beyond = 0;
   const double a = 5.7329, b = 7.6742, c = 5.5357, lambda = 1.5403;
   for (size_t i = at + 1; i < prf.size(); ++i) {
     const std::string& l = prf[i];
@@ -194,11 +197,11 @@ TEST(Pv2kResults, ProfileFileListsTheReflectionsOfTheRange) {
     }
     ++reflections;
     EXPECT_GE(x, first) << l;
-    EXPECT_LE(x, last) << l;
+    EXPECT_LE(x, 180.1) << l;  // 180 degrees plus the refined zero at most
+    beyond += x > last ? 1 : 0;
     int h = 0, k = 0, m = 0;
     std::istringstream hkl(l.substr(open + 1));
     hkl >> h >> k >> m;
-    EXPECT_FALSE(h == 0 && k == 10 && m == 0) << l;
     // the tick's row: 0 for phase 1, below for phase 2
     std::istringstream f(l.substr(0, open));
     double pos = 0, tick = 1;
@@ -206,7 +209,12 @@ TEST(Pv2kResults, ProfileFileListsTheReflectionsOfTheRange) {
     if (tick != 0) continue;
     ++phase1;
     const double d = 1.0 / std::sqrt(h * h / (a * a) + k * k / (b * b) + m * m / (c * c));
-    ASSERT_LT(lambda / (2 * d), 1.0) << l;
+    // one the wavelength (nearly) cannot reach with this cell lies at the
+    // end, those it cannot reach held at 180 degrees (as (0 10 0))
+    if (lambda / (2 * d) >= 1.0) {
+      EXPECT_GT(x, 175.0) << l;
+      continue;
+    }
     EXPECT_NEAR(x, 2 * std::asin(lambda / (2 * d)) * 180.0 / M_PI, 0.1) << l;
   }
   EXPECT_EQ(points, 3296);
@@ -214,6 +222,7 @@ TEST(Pv2kResults, ProfileFileListsTheReflectionsOfTheRange) {
   EXPECT_GT(phase1, 100);
   EXPECT_EQ(reflections, n1 + n2);
   EXPECT_EQ(phase1, n1);
+  EXPECT_GT(beyond, 0);  // the reflections between 167.75 and 180 degrees
 }
 
 TEST(Pv2kResults, SequentialRunsPrintEachRunsChi2) {

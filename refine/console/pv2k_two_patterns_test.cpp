@@ -51,7 +51,7 @@ fs::path example_run(const std::string& tag, const char* const* files, int nfile
   return dir;
 }
 
-TEST(Pv2kTwoPatterns, SamePatternTwiceGivesTheOnePatternAnswerWithEsdsOverRootTwo) {
+TEST(Pv2kTwoPatterns, SamePatternTwiceGivesTheOnePatternAnswer) {
   const char* one_files[] = {"lamno3.pcr", "LaMnO3_50k.gsas"};
   const char* two_files[] = {"lamno3_two.pcr", "LaMnO3_50k.gsas", "LaMnO3_50k_esd.xy"};
   const fs::path one = example_run("two_patterns_one", one_files, 2);
@@ -72,7 +72,12 @@ TEST(Pv2kTwoPatterns, SamePatternTwiceGivesTheOnePatternAnswerWithEsdsOverRootTw
   EXPECT_NEAR(a.at(27).value, 3.6, 0.3);
 
   // The structure (atoms 8-18, cell 24-26, moment 27) is shared by both
-  // patterns: the same values, the e.s.d.s divided by sqrt 2.
+  // patterns: the same values and e.s.d.s.  The normal matrix sums the
+  // patterns with their weights 1/2, which gives that of one pattern, and
+  // the covariance is its inverse times the chi-square; the chi-square
+  // charges each pattern half the refined parameters (63 div 2 = 31,
+  // against 39), so the e.s.d.s are those of one pattern times
+  // sqrt((3296 - 39) / (3296 - 31)) = 0.9988.
   int shared = 0;
   for (const auto& [n, p] : a) {
     if (n < 8 || (n > 18 && n < 24) || n > 27) continue;
@@ -80,7 +85,7 @@ TEST(Pv2kTwoPatterns, SamePatternTwiceGivesTheOnePatternAnswerWithEsdsOverRootTw
     SCOPED_TRACE(p.name);
     ASSERT_EQ(b.at(n).name, p.name);
     EXPECT_NEAR(b.at(n).value, p.value, 0.02 * p.esd);
-    EXPECT_NEAR(b.at(n).esd / p.esd, 1.0 / std::sqrt(2.0), 0.005);
+    EXPECT_NEAR(b.at(n).esd / p.esd, 1.0, 0.005);
   }
   EXPECT_EQ(shared, 15);
 

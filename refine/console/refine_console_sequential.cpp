@@ -287,12 +287,6 @@ int Sequential_Runs(std::string_view text, const Run_Stages& stages) {
   log_line(" => Analysis of data files of code: " + s.Names.Stem);
   io::write_fmt(Log_Unit, "(a,i4,a,i4)", "    between  numbers ", s.First, " and ", s.Last);
   log_line(" => The code of the starting *.pcr file is:" + s.Code);
-  // Each run rewrites the control file: keep the one the series starts from.
-  const std::string saved = s.Code + "_init_save.pcr";
-  if (!Copy_Run_File(s.Code + ".pcr", saved))
-    log_line(" => Warning: the starting control file " + s.Code + ".pcr could not be copied to " + saved);
-  else
-    log_line(" => The starting control file is kept in " + saved);
   Console_Line(" ");
   Console_Line("");
 

@@ -13,8 +13,7 @@
 // names a file of sample temperatures.  A blank text asks for code, data,
 // first, last and the four saving flags on the console.
 //
-// Before the first run the starting control file is copied to
-// code + "_init_save.pcr".  Every run message goes to code.log (written
+// Each run rewrites code.pcr in place.  Every run message goes to code.log (written
 // afresh); the console shows one line per file.  After each run code.out
 // and code.sum are deleted and the outputs asked for are copied under the
 // data file's name, by the file system (no command interpreter is

@@ -116,10 +116,11 @@ TEST(SequentialRuns, SeriesWithPrfCopiesAndFinalPrompt) {
     EXPECT_FALSE(korv::io::file_exists(n + "_1.hkl"));  // HKL not asked for
   }
   EXPECT_EQ(runs[2].run_count, 2);
-  // Each run started from the control file the previous one wrote; the
-  // starting one is kept.
+  // Each run started from the control file the previous one wrote; only
+  // the log, the rewritten control file and the copies remain (no copy of
+  // the starting control file).
   EXPECT_EQ(file_text("xx.pcr"), "start\nafter yy1\nafter yy2\nafter yy3\n");
-  EXPECT_EQ(file_text("xx_init_save.pcr"), "start\n");
+  EXPECT_FALSE(korv::io::file_exists("xx_init_save.pcr"));
   EXPECT_FALSE(korv::io::file_exists("xx.out"));
   EXPECT_FALSE(korv::io::file_exists("xx.sum"));
   EXPECT_TRUE(Console_Fixture::all_read());  // the final Enter prompt read its line
@@ -296,7 +297,7 @@ TEST(SequentialRuns, FolderWithADotAndABlank) {
   ASSERT_FALSE(runs.empty());
   EXPECT_EQ(runs[0].code, "my run.v2/xx");
   EXPECT_TRUE(korv::io::file_exists("my run.v2/xx.log"));
-  EXPECT_EQ(file_text("my run.v2/xx_init_save.pcr"), "start\n");
+  EXPECT_FALSE(korv::io::file_exists("my run.v2/xx_init_save.pcr"));
 }
 
 // Mended: a run that stops ends the series with a failure status, naming

@@ -52,9 +52,8 @@ void Anisotropic_Atom_Block(int iph, int off, const Thermal_Ellipsoid_Writer& el
     if (S.Cycle_Listing)
       put(u.out, "(1x,a,9f10.6,/,7x,9f10.6)", at.Label, v(13), sh(13), sg(13), v(14), sh(14), sg(14), v(15), sh(15),
           sg(15), v(16), sh(16), sg(16), v(17), sh(17), sg(17), v(18), sh(18), sg(18));
-    // The summary's betas and the ellipsoid: atoms with anisotropic
-    // parameters only, not the isotropic atoms of the same phase.
-    if (S.Full_Listing && (at.N_t == 2 || at.N_t == 3)) {
+    // The summary's betas and the ellipsoid of every atom of the phase.
+    if (S.Full_Listing) {
       korv::Vec<float, 6> b{};
       for (int k = 1; k <= 6; ++k) b(k) = v(12 + k) * 1.0e4f;
       put(u.sum, "(1x,a,1x,6f8.1,/,8x,6f8.1)", at.Label, b(1), b(2), b(3), b(4), b(5), b(6), sg(13) * 1.0e4f,
@@ -184,7 +183,7 @@ void Form_Factor_Block(int iph, int off, bool betas_moved, Job_Model_Type& job) 
   const auto& P = Run_Arrays.Param;
   const float R_an = job.Options.Relax(2);
   if (S.Cycle_Listing) {
-    put(u.out, "(/,1x,a,/)", "=>Form-Factor Parameters and ADPs:");
+    put(u.out, "(/,1x,a,/)", "=>", "Form-Factor Parameters and ADPs:");
     put(u.out, "(/,1x,a)", "Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4..     sf2,4..");
     put(u.out, "(/,1x,a,/)", "Atom      beta11    dbeta11    sbeta11   .... beta23    dbeta23      sbeta23");
   }

@@ -42,8 +42,8 @@ std::vector<std::string> rtrim(std::vector<std::string> v) {
 
 // A phase of parameter class 1 (anisotropic atoms): beta11 0.0025 moves by
 // 0.0005 (R_an 0.5 of 0.001) with sigma 0.0001; listed x 1e4 in the summary.
-// Its isotropic atom O (N_t 0) is listed with the cycle's shifts but gets no
-// betas in the summary and no ellipsoid.
+// Its isotropic atom O (N_t 0) is listed too, with its zero betas in the
+// summary and an ellipsoid of its own, as every atom of the phase.
 TEST(AtomBlocks, AnisotropicBetasMoveOnceAndList) {
   Job_Model_Type job;
   ASSERT_TRUE(Create_Job_Model(job, 1, 1, 2));
@@ -79,9 +79,10 @@ TEST(AtomBlocks, AnisotropicBetasMoveOnceAndList) {
   EXPECT_FLOAT_EQ(at.Values(13), 0.003f);  // once, not twice
   EXPECT_FLOAT_EQ(at.Values(14), 0.003f);
   EXPECT_FLOAT_EQ(at.Values(15), 0.004f);
-  ASSERT_EQ(ellipsoid_calls.size(), 1u);
+  ASSERT_EQ(ellipsoid_calls.size(), 2u);
   EXPECT_NEAR(ellipsoid_calls[0](1), 30.0f, 1e-3f);
   EXPECT_NEAR(ellipsoid_calls[0](4), -5.0f, 1e-3f);
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(ellipsoid_calls[1](k), 0.0f) << k;
   const std::vector<std::string> out_block = {
       "",
       " Atom         B11      DB11      SB11       B22      DB22      SB22       B33      DB33      SB33",
@@ -101,15 +102,16 @@ TEST(AtomBlocks, AnisotropicBetasMoveOnceAndList) {
       "",
       " Mn         30.0    30.0    40.0    -5.0     0.0     0.0",
       "             1.0     1.0     0.0     0.0     0.0     0.0",
+      " O           0.0     0.0     0.0     0.0     0.0     0.0",
+      "             0.0     0.0     0.0     0.0     0.0     0.0",
   };
   const auto at_sum = std::find(sum.begin(), sum.end(), sum_block[1]);
   ASSERT_NE(at_sum, sum.end());
-  EXPECT_EQ(std::vector<std::string>(at_sum - 1, at_sum + 7), sum_block);
+  ASSERT_GE(sum.end() - at_sum, 9);
+  EXPECT_EQ(std::vector<std::string>(at_sum - 1, at_sum + 9), sum_block);
   EXPECT_NE(std::find(out.begin(), out.end(),
                       " O       0.000000  0.000000  0.000000  0.000000  0.000000  0.000000  0.000000  0.000000  0.000000"),
             out.end());
-  ASSERT_NE(at_sum + 7, sum.end());
-  EXPECT_NE((at_sum + 7)->rfind(" O ", 0), 0u) << *(at_sum + 7);
   Codeword_State.Atom_Line_Kind(1) = 0;
 }
 
@@ -203,6 +205,11 @@ TEST(AtomBlocks, FormFactorShiftsAndMoments) {
     set_solution({c.shift19, 0.0}, {0.04, 0.09});
     Shift_Results.Param_Stored.assign(3, false);
     const auto l = capture([&] { Form_Factor_Block(1, 0, false, job); });
+    // The listing's heading: two items of (/,1X,A,/), the format taken again
+    // for the second one (its end and its "/" each end a record).
+    ASSERT_GE(l.out.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(l.out.begin(), l.out.begin() + 6),
+              (std::vector<std::string>{"", " =>", "", "", " Form-Factor Parameters and ADPs:", ""}));
     EXPECT_FLOAT_EQ(at.Values(19), c.want19);
     EXPECT_FLOAT_EQ(Run_Arrays.Param.SVALX(1), c.warned ? 0.0f : 0.2f);
     const int w = count(l.out, " ----> Warning! Some form-factor parameter is undergoing a crazy variation!");

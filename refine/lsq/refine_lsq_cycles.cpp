@@ -34,16 +34,6 @@ bool Cycle_Chi2(const std::vector<Pattern_Chi2_Sum>& sums, int n_refined, float&
   return true;
 }
 
-double Covariance_Pattern_Factor(const std::vector<Pattern_Chi2_Sum>& sums) {
-  double w = 0, w2 = 0;
-  for (const Pattern_Chi2_Sum& p : sums) {
-    if (!p.in_use || !(p.W > 0.0f)) continue;
-    w += p.W;
-    w2 += static_cast<double>(p.W) * p.W;
-  }
-  return w > 0.0 ? w2 / (w * w) : 1.0;
-}
-
 void Damp_Oscillating_Shifts(korv::Array1<double>& vx, korv::Array1<double>& previous, int n) {
   for (int i = 1; i <= n; ++i) {
     const double s = vx(i), p = previous(i);
@@ -190,7 +180,7 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
     }
     const Solve_Status st = Solve_Normal_Equations(A, vx, n, state.Condition_Number, state.work);
     if (st.singular) Report_Singular_Matrix(st, P, unit);
-    const double scale = std::max(1.0, static_cast<double>(chi2)) * Covariance_Pattern_Factor(state.sums);
+    const double scale = std::max(1.0, static_cast<double>(chi2));
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= n; ++j) A(i, j) *= scale;
     for (int i : held) {

@@ -92,16 +92,6 @@ struct LSQ_State {
 bool Cycle_Chi2(const std::vector<Pattern_Chi2_Sum>& sums, int n_refined, float& chi2, float& chi2_sum,
                 int& pattern);
 
-// The factor that turns the inverse of a joint refinement's normal matrix,
-// times the cycle's chi-square, into the covariance: sum W^2 / (sum W)^2 over
-// the patterns in use.  The matrix sums W A_p with weights of sum 1, so that
-// alone would give any number of patterns the e.s.d.s of one; the factor
-// makes the covariance that of the weighted estimate, A_W^-1 (sum W^2 A_p)
-// A_W^-1, exactly for equal weights and through Kish's effective number of
-// patterns (Kish, Survey Sampling, 1965, sec. 11.7) otherwise.  1 for one
-// pattern.
-double Covariance_Pattern_Factor(const std::vector<Pattern_Chi2_Sum>& sums);
-
 // Oscillation damping of the shifts VX(1..n) against the kept shifts: a shift
 // of the opposite sign to the kept one and at least 0.75 of its size is
 // halved (the kept one stays); otherwise it becomes the kept shift.  A zero

@@ -403,23 +403,40 @@ TEST(LsqCycles, CycleChi2SharesTheParameters) {
   EXPECT_EQ(bad, 2);
 }
 
-// The covariance of a joint refinement: n patterns of equal weight shrink it
-// n times (so the same pattern twice halves each variance); an excluded
-// pattern counts for nothing; weights 3:1 count as 1/0.625 = 1.6 patterns.
-TEST(LsqCycles, CovarianceFactorCountsThePatterns) {
+// The covariance is the inverse of the normal matrix times max(1, chi2),
+// in a joint refinement too: two patterns of weight 1/2, each with chi2
+// 10/20, give chi2 0.5 and so the plain inverse, 1/4 for A = 4.
+TEST(LsqCycles, CovarianceIsTheInverseTimesTheChiSquare) {
   struct Case {
     std::vector<Pattern_Chi2_Sum> sums;
-    double factor;
+    double variance;
   };
   const Case cases[] = {
-      {{{true, 1.0, 10, 1.0f}}, 1.0},
-      {{{true, 1.0, 10, 0.5f}, {true, 1.0, 10, 0.5f}}, 0.5},
-      {{{true, 1.0, 10, 1.0f / 3}, {true, 1.0, 10, 1.0f / 3}, {true, 1.0, 10, 1.0f / 3}}, 1.0 / 3},
-      {{{true, 1.0, 10, 1.0f}, {false, 1.0, 10, 0.5f}}, 1.0},
-      {{{true, 1.0, 10, 0.75f}, {true, 1.0, 10, 0.25f}}, 0.625},
-      {{}, 1.0},
+      {{{true, 10.0, 20, 0.5f}, {true, 10.0, 20, 0.5f}}, 0.25},
+      {{{true, 60.0, 20, 0.5f}, {true, 20.0, 20, 0.5f}}, 0.25 * 2.0},  // chi2 = 1.5 + 0.5
+      {{{true, 40.0, 21, 1.0f}}, 0.25 * 2.0},  // 40 / (21 - 1)
   };
-  for (const Case& c : cases) EXPECT_NEAR(Covariance_Pattern_Factor(c.sums), c.factor, 1e-7) << c.sums.size();
+  for (const Case& c : cases) {
+    set_run(1);
+    Quiet q;
+    LSQ_Hooks h;
+    h.build = [&](int, std::vector<Pattern_Chi2_Sum>& s) {
+      s = c.sums;
+      Run_Arrays.RJAC(1, 1) = 4.0;
+      Run_Arrays.Param.VX(1) = 8.0;
+    };
+    double variance = -1;
+    h.apply_shifts = [&](int, int status) {
+      if (status == 0) variance = Run_Arrays.RJAC(1, 1);
+    };
+    LSQ_Options opt;
+    opt.NCY = 1;
+    opt.Eps = 1e-6f;
+    LSQ_State st;
+    int abnormal = 0;
+    LSQ_Cycles(abnormal, opt, h, st);
+    EXPECT_NEAR(variance, c.variance, 1e-9) << c.sums.size();
+  }
 }
 
 }  // namespace refine_lsq_cycles_test

@@ -255,9 +255,6 @@ void Laue_Global_Results(int p, const Job_Model_Type& job) {
     put(u.out, "(a)", " -> Absorption Coefficients for pseudo-spherical correction ");
     rows(13, false);
   }
-  // how these coefficients would enter the absorption factor is not given
-  if (L.Abs_Model == 1 || L.Abs_Model == 2)
-    put(u.out, "(a)", " => No absorption correction is applied with these coefficients: the absorption factor is 1");
   // detector efficiency
   if (L.Det_Eff == 1) {
     put(u.out, "(a)", " ");

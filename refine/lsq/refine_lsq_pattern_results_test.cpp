@@ -418,7 +418,8 @@ TEST(PatternShiftResults, LaueAndSingleCrystalPatterns) {
   const char* histo = " =>  Histogram coefficients for interpolating the incident spectrum";
   const char* absorption = " => Coefficients for modelling the absorption correction";
   const char* rho = "    The First coefficient is the synchrotron polarisation: rho";
-  // the absorption coefficients are listed, but no factor is made of them
+  // the absorption coefficients are listed, and no line of their own says
+  // that no factor is made of them
   const char* unused = " => No absorption correction is applied with these coefficients: the absorption factor is 1";
   struct Row {
     int inc, abs, det;
@@ -427,8 +428,8 @@ TEST(PatternShiftResults, LaueAndSingleCrystalPatterns) {
   const std::vector<Row> rows = {
       {0, 0, 0, {none}, {laue, unused}},
       {2, 0, 0, {laue}, {histo, absorption, rho, unused}},
-      {0, 1, 0, {laue, absorption, unused}, {rho}},
-      {0, 2, 0, {laue, unused}, {absorption, rho}},
+      {0, 1, 0, {laue, absorption}, {rho, unused}},
+      {0, 2, 0, {laue}, {absorption, rho, unused}},
       {0, 0, 1, {laue, rho}, {absorption, unused}},
       {3, 0, 0, {laue, histo}, {absorption, unused}},
   };

@@ -53,14 +53,19 @@ void Apply_Linear_Restraints(float chi2) {
 
 void Add_Restraint_Observation(std::span<const Restraint_Term> terms, float w, float delta, int n_refined,
                                korv::Array2<double>& rjac, korv::Array1<double>& vx) {
-  for (const auto& e : terms) {
+  // Each atom (three consecutive terms) by itself: every ordered pair of
+  // its terms with q(f) >= q(e), so that a pair of distinct parameters
+  // lands once above the diagonal and two terms of one parameter add both
+  // orders to the diagonal; no products between two atoms.
+  const size_t n = terms.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Restraint_Term& e = terms[i];
     if (e.q < 1 || e.q > n_refined) continue;
     const double ge = static_cast<double>(e.m) * e.g;
     vx(e.q) += w * delta * ge;
-    // Every ordered pair with q(f) >= q(e): a pair of distinct parameters
-    // lands once above the diagonal, a parameter on the diagonal receives
-    // the square of the sum of its derivatives.
-    for (const auto& f : terms) {
+    const size_t first = i - i % 3, last = std::min(first + 3, n);
+    for (size_t k = first; k < last; ++k) {
+      const Restraint_Term& f = terms[k];
       if (f.q < e.q || f.q > n_refined) continue;
       rjac(e.q, f.q) += w * ge * (static_cast<double>(f.m) * f.g);
     }

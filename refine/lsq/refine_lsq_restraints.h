@@ -30,9 +30,9 @@ struct Restraint_Term {
 };
 
 // One observation target - calc with weight w: VX(q) += w delta m g for each
-// valid term, RJAC(q, r) += w m g m' g' for every pair of valid terms (all
-// atoms of the restraint together, the full outer product), on or above the
-// diagonal.
+// valid term, RJAC(q, r) += w m g m' g' for every pair of valid terms of one
+// atom (the terms of atom k are 3k-2 .. 3k), on or above the diagonal; no
+// products between the terms of two atoms.
 void Add_Restraint_Observation(std::span<const Restraint_Term> terms, float w, float delta, int n_refined,
                                korv::Array2<double>& rjac, korv::Array1<double>& vx);
 

@@ -124,7 +124,10 @@ TEST(LinearRestraints, NoneAndNonPositiveSigma) {
 // All atoms of one restraint together: with x of atom 1 and x of atom 2 on
 // one parameter, the diagonal receives (m1 g1 + m2 g2)^2, the products
 // between the two atoms' parameters included.
-TEST(RestraintObservation, FullOuterProductOverTheAtoms) {
+// One block per atom: the outer product of each atom's own terms, none
+// between two atoms.  An atom and its own image on one parameter (g 0.8
+// and -0.5) give 0.8^2 + 0.5^2 = 0.89, not (0.8 - 0.5)^2.
+TEST(RestraintObservation, OneBlockPerAtom) {
   const std::vector<Restraint_Term> terms = {
       {1, 1.0f, 0.8f}, {2, 1.0f, -0.3f}, {3, 0.5f, 0.4f},   // atom 1: x, y, z
       {1, -1.0f, 0.5f}, {4, 1.0f, 0.2f}, {0, 1.0f, 9.0f},   // atom 2: x tied to atom 1's x, y, z fixed
@@ -133,18 +136,18 @@ TEST(RestraintObservation, FullOuterProductOverTheAtoms) {
   korv::Array1<double> vx(6);
   const float w = 2.5f, delta = 0.12f;
   Add_Restraint_Observation(terms, w, delta, 5, rjac, vx);
-  std::vector<double> G(6, 0.0);
-  for (const auto& t : terms)
-    if (t.q >= 1 && t.q <= 5) G[static_cast<size_t>(t.q)] += t.m * t.g;
-  for (int q = 1; q <= 5; ++q) {
-    EXPECT_NEAR(vx(q), w * delta * G[static_cast<size_t>(q)], 1e-7);
-    for (int r = 1; r <= 5; ++r) {
-      const double want = r >= q ? w * G[static_cast<size_t>(q)] * G[static_cast<size_t>(r)] : 0.0;
-      EXPECT_NEAR(rjac(q, r), want, 1e-6) << q << "," << r;
-    }
-  }
-  EXPECT_NEAR(rjac(1, 1), w * 0.3 * 0.3, 1e-7);  // (0.8 - 0.5)^2
-  EXPECT_NEAR(rjac(1, 4), w * 0.3 * 0.2, 1e-7);  // between the two atoms
+  // by hand: the gradient of the restrained value per parameter
+  const double G[6] = {0, 0.8 - 0.5, -0.3, 0.5 * 0.4, 0.2, 0};
+  for (int q = 1; q <= 5; ++q) EXPECT_NEAR(vx(q), w * delta * G[q], 1e-7) << q;
+  // atom 1's block (1, 2, 3) and atom 2's (1, 4), on and above the diagonal
+  const double want[6][6] = {{0, 0, 0, 0, 0, 0},
+                             {0, 0.64 + 0.25, 0.8 * -0.3, 0.8 * 0.2, -0.5 * 0.2, 0},
+                             {0, 0, 0.09, -0.3 * 0.2, 0, 0},
+                             {0, 0, 0, 0.04, 0, 0},
+                             {0, 0, 0, 0, 0.04, 0},
+                             {0, 0, 0, 0, 0, 0}};
+  for (int q = 1; q <= 5; ++q)
+    for (int r = 1; r <= 5; ++r) EXPECT_NEAR(rjac(q, r), w * want[q][r], 1e-6) << q << "," << r;
 }
 
 // Cartesian coordinates of fractional ones (a along x, b in the x-y plane).
@@ -346,8 +349,9 @@ TEST(DistanceAngleRestraints, DistanceAlongAOfAnOrthogonalCell) {
   EXPECT_NEAR(Job.Phases(1).Distances[0].Dcalc, 1.5f, 1e-5);
   EXPECT_NEAR(Run_Arrays.Param.VX(1), 0.0, 1e-3);
   EXPECT_NEAR(Run_Arrays.RJAC(1, 1), w * 5.0 * 5.0, 1e-3 * w * 25);
-  // Between the two atoms: d/dx1 = a, d/dx2 = -a, multipliers 1 and 0.5.
-  EXPECT_NEAR(Run_Arrays.RJAC(1, 2), w * 5.0 * (-0.5 * 5.0), 1e-3 * w * 12.5);
+  // d/dx1 = a, d/dx2 = -a, multipliers 1 and 0.5: each atom its own block,
+  // no product between the two atoms.
+  EXPECT_EQ(Run_Arrays.RJAC(1, 2), 0.0);
   EXPECT_NEAR(Run_Arrays.RJAC(2, 2), w * 2.5 * 2.5, 1e-3 * w * 6.25);
   EXPECT_EQ(Run_Arrays.RJAC(2, 1), 0.0);
   EXPECT_EQ(Restraint_Stats(1, 1).N, 1);
@@ -392,8 +396,9 @@ TEST(DistanceAngleRestraints, NumbersOverAllPhases) {
 }
 
 // Code -1 with translation (1, 0, 0): the image -x2 + (1, 0, 0); an atom
-// restrained to its own image puts the sum of both derivatives on its
-// parameter; x and y on one parameter receive (m_x g_x + m_y g_y)^2.
+// restrained to its own image adds two one-atom blocks on its parameter
+// (the sum of both derivatives goes to the vector); x and y on one
+// parameter receive (m_x g_x + m_y g_y)^2 within a block.
 TEST(DistanceAngleRestraints, ImagesAndSharedParameters) {
   one_phase_job(2);
   set_xyz(1, 0.3f, 0.2f, 0.1f);
@@ -410,11 +415,12 @@ TEST(DistanceAngleRestraints, ImagesAndSharedParameters) {
   const double dx = -2.0, dy = 2.4, dz = 1.4, D2 = std::sqrt(dx * dx + dy * dy + dz * dz);
   EXPECT_NEAR(Job.Phases(1).Distances[1].Dcalc, D2, 1e-5);
   // First: g_x = a dx/D, g_y = b dy/D (atom 1 only refined).  Second: atom 1
-  // and its image move together: g = 2 (a dx/D, b dy/D).
+  // and its image move together: g = 2 (a dx/D, b dy/D) in the vector, the
+  // two blocks of h = (a dx/D + b dy/D) each in the matrix: 2 h^2.
   const double g1 = (5 * -0.5 + 6 * 0.6) / D1;
-  const double g2 = 2 * (5 * dx / D2 + 6 * dy / D2);
+  const double h2 = 5 * dx / D2 + 6 * dy / D2, g2 = 2 * h2;
   const double w = 1.0 / 0.01;
-  EXPECT_NEAR(Run_Arrays.RJAC(1, 1), w * (g1 * g1 + g2 * g2), 1e-3 * w * (g1 * g1 + g2 * g2));
+  EXPECT_NEAR(Run_Arrays.RJAC(1, 1), w * (g1 * g1 + 2 * h2 * h2), 1e-3 * w * (g1 * g1 + 2 * h2 * h2));
   EXPECT_NEAR(Run_Arrays.Param.VX(1), w * ((1.0 - D1) * g1 + (2.0 - D2) * g2), 1e-3 * w);
 }
 

@@ -92,7 +92,7 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
   const Refine_Phase_Type& ph = Job.Phases(ph_no);
   const int J = std::abs(ph.Jbt);
   const std::string name = Output_File_Name(Control_File_Code, 0, ph_no, ".atm", 1);
-  if (!Open_Output(Unit_Atm, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Atm, name)) return;
   io::Line_Writer out{Unit_Atm};
   head_lines(out, ph, ph_no);
   int n = std::abs(ph.Nvk);
@@ -275,7 +275,7 @@ void Write_Atom_Coordinates_File(int ph_no, int offset) {
     return;
   }
   const std::string name = Output_File_Name(Control_File_Code, 0, ph_no, ".atm", 1);
-  if (!Open_Output(Unit_Atm, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Atm, name)) return;
   io::Line_Writer out{Unit_Atm};
   std::string l = "TITLE  Atom coordinates of phase no:";
   Append_I(l, ph_no, 3);

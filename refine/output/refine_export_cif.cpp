@@ -113,7 +113,8 @@ std::string Cif_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_phase) {
   out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
   if (out.size() > 1 && std::isalpha(static_cast<unsigned char>(out[1])))
     out[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[1])));
-  return out;
+  // a field of 6 characters, trailing blanks kept
+  return out.size() < 6 ? korv::fixed_text(out, 6) : out;
 }
 
 std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::string>& used) {
@@ -133,16 +134,9 @@ std::string Cif_Block_Name(std::string_view phase_name, int k, std::set<std::str
 
 void Equivalent_U(const korv::Cell_Type& cell, const korv::Vec<float, 6>& u, const korv::Vec<float, 6>& su,
                   float& ueq, float& sueq) {
-  // u_equiv is linear in the U_ij: sigma^2 = sum (dUeq/dUij sigma_ij)^2.
+  // sigma(Ueq) = (sigma U11 + sigma U22 + sigma U33) / 3
   ueq = korv::u_equiv(cell, u);
-  double s2 = 0.0;
-  for (int i = 1; i <= 6; ++i) {
-    korv::Vec<float, 6> e{};
-    e(i) = 1.0f;
-    const double c = korv::u_equiv(cell, e);
-    s2 += c * c * static_cast<double>(su(i)) * su(i);
-  }
-  sueq = static_cast<float>(std::sqrt(s2));
+  sueq = (su(1) + su(2) + su(3)) / 3.0f;
 }
 
 void Write_Simple_CIF(const std::string& name, int n, int pattern) {
@@ -150,7 +144,7 @@ void Write_Simple_CIF(const std::string& name, int n, int pattern) {
   if (pattern < 1 || pattern > Job.Patterns.size()) pattern = 1;
   if (Job.Patterns.size() < 1) return;
   Close_Run_Unit(Unit_Cif);
-  if (!Open_Output(Unit_Cif, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Cif, name)) return;
   io::Line_Writer out{Unit_Cif};
   const std::string hashes(78, '#');
   out.put(hashes);

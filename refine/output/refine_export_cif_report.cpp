@@ -83,6 +83,13 @@ struct Writer {
     Append_I(l, v, w);
     out.put(l);
   }
+  // A value appended directly behind its label, left-adjusted.
+  void appended(const std::string& label, double v, int d) {
+    std::string t;
+    Append_F(t, v, 40, d);
+    out.put(label + std::string(korv::trimmed(korv::adjustl(t))));
+  }
+  void appended_count(const std::string& label, long long v) { out.put(label + std::to_string(v)); }
 };
 
 // Neutron rows cite Sears, Neutron News 3 (1992) 26.
@@ -416,17 +423,17 @@ void Measured_Pattern(Writer& w, const Refine_Pattern_Type& pat, int pattern) {
   const bool have = n >= 1 && Run_Arrays.TXV.rows() >= n && pattern <= Run_Arrays.TXV.cols();
   const float first = have ? Run_Arrays.TXV(1, pattern) : pat.Thmin;
   const float last = have ? Run_Arrays.TXV(n, pattern) : pat.Thmax;
-  w.count("_pd_meas_number_of_points         ", n, 6);
-  w.value("_pd_meas_2theta_range_min         ", first, 10, 5);
-  w.value("_pd_meas_2theta_range_max         ", last, 10, 5);
-  w.value("_pd_meas_2theta_range_inc         ", pat.Step, 10, 6);
+  w.appended_count("_pd_meas_number_of_points         ", n);
+  w.appended("_pd_meas_2theta_range_min         ", first, 5);
+  w.appended("_pd_meas_2theta_range_max         ", last, 5);
+  w.appended("_pd_meas_2theta_range_inc         ", pat.Step, 6);
   if (pat.Uni == 1) {
     w.sp();
     w.put("# The following three items are used for time-of-flight measurements only.");
     w.sp();
     w.put("_pd_instr_dist_src/spec           ?");
     w.put("_pd_instr_dist_spec/detc          ?");
-    w.value("_pd_meas_2theta_fixed             ", pat.TwoThetaBank, 10, 4);
+    w.appended("_pd_meas_2theta_fixed             ", pat.TwoThetaBank, 4);
   }
 }
 

@@ -120,8 +120,9 @@ TEST_F(CifReport, SectionsOfEachVariant) {
   } cases[] = {
       {"laboratory X-rays", 0, 0, 0, 0, 0,
        {"# 6. POWDER SPECIMEN AND CRYSTAL DATA", "_diffrn_radiation_type     'X-ray' ",
-        "_pd_meas_number_of_points             11", "_pd_meas_2theta_range_min           10.00000",
-        "_pd_meas_2theta_range_max           10.50000", "_pd_proc_2theta_range_min                9.9500",
+        // the measured-pattern values appended, left-adjusted, behind their 34-character labels
+        "_pd_meas_number_of_points         11", "_pd_meas_2theta_range_min         10.00000",
+        "_pd_meas_2theta_range_max         10.50000", "_pd_proc_2theta_range_min                9.9500",
         "_pd_proc_2theta_range_max               10.4500", "_pd_proc_ls_prof_R_factor                5.2500",
         "_pd_proc_ls_prof_echi2                2.5000", "_refine_ls_number_parameters                20",
         "_computing_structure_refinement      PRAVELIN"},
@@ -136,7 +137,7 @@ TEST_F(CifReport, SectionsOfEachVariant) {
        {"    _atom_type_scat_Cromer_Mann_a1"}},
       {"time of flight", 0, 0, 1, 0, 1,
        {"_diffrn_radiation_type   'TOF Neutron Diffraction' ", "_pd_instr_dist_src/spec           ?",
-        "_pd_meas_2theta_fixed               145.0000"},
+        "_pd_meas_2theta_fixed             145.0000"},
        {"_diffrn_radiation_wavelength", "_pd_proc_2theta_range_min", "_pd_proc_wavelength"}},
       {"electrons", 0, 0, 4, 0, 0,
        {"_diffrn_radiation_type           'Electrons' ", "    _atom_type_scat_Cromer_Mann_a1"}, {}},

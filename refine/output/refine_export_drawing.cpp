@@ -53,7 +53,7 @@ void Write_Schakal_File(int k) {
   for (int j = 1; j < k; ++j) first += std::max(0, Job.Phases(j).Nat);
   const int last = std::min(first + std::max(0, ph.Nat) - 1, Job.Atoms.size());
   const std::string name = Schakal_File_Name(k);
-  if (!Open_Output(Unit_Drawing, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Drawing, name)) return;
   io::Line_Writer out{Unit_Drawing};
   const std::string title = "TITL " + korv::fixed_text(ph.Phase_Name, 70);
   const std::string symbol = korv::fixed_text(ph.Space_Group_Symbol, 20);

@@ -249,8 +249,7 @@ void Write_Grouped_Intensities(int n, int ph, int p) {
   } else if (nn > 0) {
     // Time of flight: decreasing list order, each cluster's members before
     // the entry that carries its sum.
-    size_t pend = nn - 1;
-    sigma_rule(pend);
+    size_t pend = nn - 1;  // entry N: no sigma rule
     float P = obs[pend];
     for (size_t u = nn - 1; u-- > 0;) {
       if (obs[u] < 0.0f) {

@@ -231,7 +231,8 @@ TEST_F(GroupedFiles, IntegratedFileReadsBackWithItsFormat) {
 TEST_F(GroupedFiles, TimeOfFlightWritesMembersBeforeTheirSum) {
   job();
   Job.Patterns(1).Uni = 1;
-  // The last entry of (nearly) zero intensity and sigma gets sigma 1 too.
+  // The last entry (N, written first) keeps its sigma of (nearly) zero: the
+  // sigma rule is not applied to it.
   Run_Arrays.FOBS(3, 1) = 0.0005f;
   Run_Arrays.SIGM(3, 1) = 0.0001f;
   Write_Grouped_Intensities(3, 1, 1);
@@ -241,7 +242,7 @@ TEST_F(GroupedFiles, TimeOfFlightWritesMembersBeforeTheirSum) {
   // Entry 3, entry 1 (-1), entry 2 (the sum).
   const Line a = read(l[4], format), b = read(l[5], format), c = read(l[6], format);
   EXPECT_EQ(a.h * 100 + a.k * 10 + a.l, 211);
-  EXPECT_FLOAT_EQ(a.sig, 1.0f);
+  EXPECT_FLOAT_EQ(a.sig, 0.0001f);
   EXPECT_EQ(b.h * 100 + b.k * 10 + b.l, 110);
   EXPECT_FLOAT_EQ(b.obs, -1.0f);
   EXPECT_EQ(c.h * 100 + c.k * 10 + c.l, 200);

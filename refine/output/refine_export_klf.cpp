@@ -170,10 +170,9 @@ void Write_KLF_Distances(int ph) {
   const int rpa = Job.Options.Rpa;
   const bool geometry_cif = rpa == -5 || rpa == -4 || rpa == -1;
   const std::string geo = base + "_dis.cif";
-  // Opened only where the restraints write into it (Jdi 3) and once they
-  // are to be written: a run stopped by the species, or Jdi 4, leaves no
-  // empty geometry CIF.
-  bool geo_open = false;
+  // Opened with the distances file; the restraints of Jdi 3 write into it
+  // (Jdi 4 leaves it empty).
+  const bool geo_open = geometry_cif && Open_Output(Unit_Geo, geo);
   io::Line_Writer out{Unit_Dis};
   for (const char* l : {"", "", "                      ==============================",
                         "                      ====== PROGRAM VALTRIX ======",
@@ -219,8 +218,7 @@ void Write_KLF_Distances(int ph) {
   }
 
   // 4. Distances, angles and restraints (the coordination table the sums read).
-  geo_open = geometry_cif && P.Jdi == 3 && Open_Output(Unit_Geo, geo);
-  if (geo_open) {
+  if (geo_open && P.Jdi == 3) {
     // The geometry routine writes items only: the file's data block.
     std::set<std::string> used;
     io::write_line(Unit_Geo, "data_" + Cif_Block_Name(P.Phase_Name, ph, used));

@@ -213,16 +213,16 @@ TEST_F(KlfFile, FormsByJdiAtomsAndSymbol) {
   EXPECT_EQ(klf[klf.size() - 5], "!   Valtrix instructions ");
 }
 
-// The geometry CIF (Rpa -1) is opened only where the restraints write into
-// it: with Jdi 3 it is a CIF with its own data block; Jdi 4 and a run
-// stopped by species without charge leave no (empty) file behind.
-TEST_F(KlfFile, GeometryCifOnlyWhenWritten) {
+// The geometry CIF (Rpa -1) is opened with the distances file: with Jdi 3
+// the restraints write into it, a CIF with its own data block; Jdi 4 and a
+// run stopped by species without charge leave it empty.
+TEST_F(KlfFile, GeometryCifOpenedWithTheDistancesFile) {
   std::vector<Site> uncharged = LaMnO3;
   for (Site& s : uncharged) s.ion = 0;
   struct Case {
     const std::vector<Site>* sites;
     int jdi;
-    bool bvs, written;
+    bool bvs, written;  // written: holds the restraints
   } cases[] = {{&LaMnO3, 3, true, true}, {&LaMnO3, 3, false, true}, {&LaMnO3, 4, true, false},
                {&uncharged, 3, true, false}};
   for (const Case& c : cases) {
@@ -232,9 +232,12 @@ TEST_F(KlfFile, GeometryCifOnlyWhenWritten) {
     Job.Options.Rpa = -1;
     Write_KLF_Distances(1);
     const std::string what = "Jdi " + std::to_string(c.jdi) + (c.sites == &LaMnO3 ? "" : " uncharged");
-    ASSERT_EQ(std::filesystem::exists("job_1_dis.cif"), c.written) << what;
-    if (!c.written) continue;
+    ASSERT_TRUE(std::filesystem::exists("job_1_dis.cif")) << what;
     const auto l = file_lines("job_1_dis.cif");
+    if (!c.written) {
+      EXPECT_TRUE(l.empty()) << what;
+      continue;
+    }
     ASSERT_FALSE(l.empty()) << what;
     EXPECT_EQ(l[0], "data_LaMnO3") << what;
     EXPECT_TRUE(has_line(l, "   _geom_bond_distance")) << what;

@@ -181,23 +181,18 @@ void Write_MCIF(const std::string& name, int ph, int pattern) {
                         "_active_magnetic_irreps_details", ";", ";", " ",
                         "_magnetic_space_group_standard_setting  'no'"})
     out.put(l);
-  // A group given by its operators has no BNS label, parent or setting:
-  // those items are unknown ("?"), not empty.
-  auto known = [](const std::string& v, const char* quote) {
-    return v.empty() ? std::string("?") : quote + v + quote;
-  };
-  out.put("_parent_space_group_name_H-M  " + known(no_blanks(G.parent_symbol), "\""));
-  out.put(G.parent_number > 0 ? io::fmt("(a,i3)", "_parent_space_group.IT_number  ", G.parent_number)
-                              : std::string("_parent_space_group.IT_number    ?"));
+  // A group given by its operators has no BNS label: a data name without
+  // a value is no CIF, so an empty number or symbol is unknown ("?").
+  auto known = [](const std::string& v) { return v.empty() ? std::string("?") : v; };
+  out.put("_parent_space_group_name_H-M  \"" + no_blanks(G.parent_symbol) + "\"");
+  out.put(io::fmt("(a,i3)", "_parent_space_group.IT_number  ", G.parent_number));
   out.put("");
-  out.put("_space_group.magn_number_BNS " + known(std::string(korv::trimmed(korv::adjustl(G.bns_number))), ""));
-  out.put("_space_group.magn_name_BNS   " + known(no_blanks(G.bns_symbol), ""));
-  out.put("_magnetic_space_group.transform_from_parent_Pp_abc  " +
-          known(std::string(korv::trimmed(G.from_parent)), "'"));
-  out.put("_magnetic_space_group.transform_to_standard_Pp_abc  " +
-          known(std::string(korv::trimmed(G.to_standard)), "'"));
-  out.put("_space_group.magn_number_OG  " + known(std::string(korv::trimmed(korv::adjustl(G.og_number))), ""));
-  out.put("_space_group.magn_name_OG    " + known(no_blanks(G.og_symbol), "\""));
+  out.put("_space_group.magn_number_BNS " + known(std::string(korv::trimmed(korv::adjustl(G.bns_number)))));
+  out.put("_space_group.magn_name_BNS   " + known(no_blanks(G.bns_symbol)));
+  out.put("_magnetic_space_group.transform_from_parent_Pp_abc  '" + std::string(korv::trimmed(G.from_parent)) + "'");
+  out.put("_magnetic_space_group.transform_to_standard_Pp_abc  '" + std::string(korv::trimmed(G.to_standard)) + "'");
+  out.put("_space_group.magn_number_OG  ?");
+  out.put("_space_group.magn_name_OG    ?");
   out.put("");
   out.put("");
 

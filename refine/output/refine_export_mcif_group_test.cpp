@@ -147,9 +147,9 @@ TEST_F(GroupMcif, LaMnO3RowsByHand) {
   EXPECT_EQ(line_of(l, "_parent_space_group.IT_number"), "_parent_space_group.IT_number   62");
   EXPECT_EQ(line_of(l, "_space_group.magn_number_BNS"), "_space_group.magn_number_BNS 62.448");
   EXPECT_EQ(line_of(l, "_space_group.magn_name_BNS"), "_space_group.magn_name_BNS   Pn'ma'");
-  // the OG names of the tables (Litvin's 62.8.509 for BNS 62.448)
-  EXPECT_EQ(line_of(l, "_space_group.magn_number_OG"), "_space_group.magn_number_OG  62.8.509");
-  EXPECT_EQ(line_of(l, "_space_group.magn_name_OG"), "_space_group.magn_name_OG    \"Pn'ma'\"");
+  // the OG items are unknown
+  EXPECT_EQ(line_of(l, "_space_group.magn_number_OG"), "_space_group.magn_number_OG  ?");
+  EXPECT_EQ(line_of(l, "_space_group.magn_name_OG"), "_space_group.magn_name_OG    ?");
   EXPECT_EQ(line_of(l, "_cell_length_a"), "_cell_length_a    5.7327(2)");
   EXPECT_EQ(line_of(l, "_cell_length_b"), "_cell_length_b    7.67381");
   const auto ops = rows_after(l, "    _space_group_symop_magn_operation.xyz");
@@ -218,8 +218,10 @@ TEST_F(GroupMcif, CentringAndAntiTranslationRows) {
 }
 
 // A group given by its operators alone (as the control file's SYMM/MSYM
-// lines give it) has no BNS label, parent or transformation: those items
-// are CIF's unknown "?", never a tag without a value.
+// lines give it) has no BNS label, parent or transformation: the quoted
+// items keep their quotes ("", ''), the parent number is 0, and the BNS
+// number and symbol, which have no quotes, are CIF's unknown "?", never a
+// tag without a value.
 TEST_F(GroupMcif, GroupWithoutLabelsHasUnknownItems) {
   Make_Group_Phase(Pnma_Primed, "P n m a", LaMnO3_Cell, LaMnO3);
   auto& g = Job.Phases(1).Pcr.Magnetic_Group.Group;
@@ -231,12 +233,17 @@ TEST_F(GroupMcif, GroupWithoutLabelsHasUnknownItems) {
   g.to_standard = korv::blank_text(80);
   Write_MCIF("job1.mcif", 1);
   const auto l = file_lines("job1.mcif");
-  for (const char* tag : {"_parent_space_group_name_H-M", "_parent_space_group.IT_number", "_space_group.magn_number_BNS",
-                          "_space_group.magn_name_BNS", "_magnetic_space_group.transform_from_parent_Pp_abc",
-                          "_magnetic_space_group.transform_to_standard_Pp_abc"}) {
+  const std::pair<const char*, const char*> items[] = {
+      {"_parent_space_group_name_H-M", "\"\""},
+      {"_parent_space_group.IT_number", "0"},
+      {"_space_group.magn_number_BNS", "?"},
+      {"_space_group.magn_name_BNS", "?"},
+      {"_magnetic_space_group.transform_from_parent_Pp_abc", "''"},
+      {"_magnetic_space_group.transform_to_standard_Pp_abc", "''"}};
+  for (const auto& [tag, value] : items) {
     const auto w = words(line_of(l, tag));
     ASSERT_EQ(w.size(), 2u) << tag;
-    EXPECT_EQ(w[1], "?") << tag;
+    EXPECT_EQ(w[1], value) << tag;
   }
   EXPECT_EQ(rows_after(l, "    _space_group_symop_magn_operation.xyz").size(), 8u);
 }
@@ -502,8 +509,8 @@ TEST_F(GroupMcif, ListedOperatorsStateTheirGroup) {
     EXPECT_EQ(line_of(l, "_parent_space_group.IT_number"), "_parent_space_group.IT_number   62");
     EXPECT_EQ(line_of(l, "_space_group.magn_number_BNS"), std::string("_space_group.magn_number_BNS ") + c.number);
     EXPECT_EQ(line_of(l, "_space_group.magn_name_BNS"), std::string("_space_group.magn_name_BNS   ") + c.bns);
-    EXPECT_EQ(line_of(l, "_space_group.magn_number_OG"), std::string("_space_group.magn_number_OG  ") + c.og_number);
-    EXPECT_EQ(line_of(l, "_space_group.magn_name_OG"), std::string("_space_group.magn_name_OG    \"") + c.og + "\"");
+    EXPECT_EQ(line_of(l, "_space_group.magn_number_OG"), "_space_group.magn_number_OG  ?");
+    EXPECT_EQ(line_of(l, "_space_group.magn_name_OG"), "_space_group.magn_name_OG    ?");
     const auto rows = rows_after(l, "    _space_group_symop_magn_operation.xyz");
     ASSERT_EQ(rows.size(), 8u);
     int primed = 0;

@@ -41,7 +41,7 @@ bool excluded(const Refine_Pattern_Type& pat, float x) {
 void Write_Profile_CIF(const std::string& name, int n) {
   if (n < 0 || n > Job.Patterns.size()) return;
   Close_Run_Unit(Unit_Profile_Cif);
-  if (!Open_Output(Unit_Profile_Cif, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Profile_Cif, name)) return;
   io::Line_Writer out{Unit_Profile_Cif};
   auto put = [&](const std::string& l, size_t width = 0) { out.put(width ? padded(l, width) : l); };
   const std::string eq = "#" + std::string(46, '=');

@@ -101,7 +101,7 @@ void Write_Fourier_Template(int n) {
   const Refine_Phase_Type& ph = Job.Phases(1);
   const int npatt = Suffix_Patterns();
   const std::string name = Output_File_Name(Control_File_Code, n, 0, ".inp", npatt);
-  if (!Open_Output(Unit_Template, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Template, name)) return;
   io::Line_Writer out{Unit_Template};
   const int fou = pat.Fou;
   const bool flip = flipping_ratios(n, Job);
@@ -186,7 +186,7 @@ void Write_SHELX_Ins(int n) {
   const int npatt = Suffix_Patterns();
   // Named like the pattern's reflection file, so that each pattern keeps its own.
   const std::string name = Output_File_Name(Control_File_Code, n, 0, ".ins", npatt);
-  if (!Open_Output(Unit_Template, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Template, name)) return;
   io::Line_Writer out{Unit_Template};
   out.put("TITL " + Title_Text());
   float lambda = pat.Pattern_Lambda(1);

@@ -2,6 +2,8 @@
 // Schakal and STRUPLO), line by line from their layouts, on LaMnO3 (Pnma)
 // and small hand-built phases.
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -216,9 +218,9 @@ TEST_F(FourierTemplate, NoAtomsAndThePeakCount) {
   }
 }
 
-// The final output's call reaches the writer; a file that cannot be opened
-// warns and the run goes on.
-TEST_F(FourierTemplate, CalledThroughTheFinalOutputHookAndWarnsOnAFailedOpen) {
+// The final output's call reaches the writer; a file of the exports that
+// cannot be opened ends the run, its name shown.
+TEST_F(FourierTemplate, CalledThroughTheFinalOutputHookAndStopsOnAFailedOpen) {
   Make_LaMnO3();
   Job.Patterns(1).Fou = 4;
   Output_Hooks.Neighbour("Write_Fourier_Template 1");
@@ -231,9 +233,16 @@ TEST_F(FourierTemplate, CalledThroughTheFinalOutputHookAndWarnsOnAFailedOpen) {
   Output_Hooks.Neighbour("Write_No_Such_Export 1");
   EXPECT_EQ(Final_Output_Stub_Calls, std::vector<std::string>{"Write_No_Such_Export 1"});
   std::filesystem::remove("job.inp");
-  std::filesystem::create_directory("job.inp");
-  EXPECT_NO_THROW(Write_Fourier_Template(1));
-  EXPECT_TRUE(pane_has("Error opening file: job.inp"));
+  const std::pair<const char*, std::function<void()>> writers[] = {
+      {"job.inp", [] { Write_Fourier_Template(1); }},
+      {"job.ins", [] { Write_SHELX_Ins(1); }},
+      {"simple.cif", [] { Write_Simple_CIF("simple.cif", 1, 1); }},
+      {"lamno3_prof.cif", [] { Write_Profile_CIF("lamno3_prof.cif", 1); }}};
+  for (const auto& [file, write] : writers) {
+    std::filesystem::create_directory(file);  // a folder of that name
+    EXPECT_THROW(write(), Run_Abort) << file;
+    EXPECT_TRUE(pane_has(std::string("Error opening file: ") + file)) << file;
+  }
 }
 
 using ShelxIns = Output_Test;

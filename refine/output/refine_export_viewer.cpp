@@ -184,12 +184,13 @@ int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& 
       cell += " DISPLAY MULTIPLE";
     else
       cell += slice(info, h + 1, m ? m - 1 : 80);
-    out.put(rtrim(cell));
+    out.put(cell);
     out.put("BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ");
   } else {
+    // the cell-info text's pieces as they stand, trailing blanks included
     cell += slice(info, h ? h + 1 : 1, b - 1);
-    out.put(rtrim(cell));
-    out.put(rtrim(slice(info, b, m ? m - 1 : 80)));
+    out.put(cell);
+    out.put(slice(info, b, m ? m - 1 : 80));
   }
   if (!rtrim(view).empty()) out.put(rtrim(view));
   if (!rtrim(bkg).empty()) {
@@ -203,7 +204,10 @@ int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& 
   }
   for (int j = offset + 1; j <= offset + nat; ++j) {
     const Refine_Atom_Type& a = job.Atoms(j);
-    std::string l = "ATOM " + korv::fixed_text(a.Label, 6) + "  " + Viewer_Element(a.Typ) + "  ";
+    // a magnetic atom of a crystal and magnetic phase by the magnetic rule
+    const bool magnetic = mode == -10 && (a.N_t == 1 || a.N_t == 3);
+    std::string l = "ATOM " + korv::fixed_text(a.Label, 6) + "  " +
+                    (magnetic ? Viewer_Magnetic_Element(a.Typ) : Viewer_Element(a.Typ)) + "  ";
     for (int i = 1; i <= 3; ++i) Append_F(l, a.Values(i), 9, 5);
     l += "  " + rtrim(Viewer_Display_Text(a.Comment));
     out.put(l);

@@ -112,25 +112,32 @@ TEST_F(ViewerFile, ViewAndBackgroundOfThePhaseName) {
   }
 }
 
+// The pieces of the 80-character cell text are written as they stand,
+// trailing blanks included: after "#" up to the character before MULTCELL
+// or BOX, and from BOX up to the character before MULTCELL or the 80th.
 TEST_F(ViewerFile, CellAndBoxFromTheCellText) {
   struct Case {
     const char* info;
     std::string cell, box;
+    size_t cell_tail, box_size;  // characters of the cell text after the angles' two blanks; of the BOX line
   } cases[] = {
-      {"# DISPLAY MULTIPLE MULTCELL 2 2 2", Cell_Default, Box_Default},
-      {"", Cell_Default, Box_Default},
+      {"# DISPLAY MULTIPLE MULTCELL 2 2 2", Cell_Default, Box_Default, 18, Box_Default.size()},
+      {"", Cell_Default, Box_Default, 17, Box_Default.size()},
       {"# DISPLAY BOX -0.5 1.5 -0.5 1.5 0 1",
-       "CELL     4.000000    4.000000    4.000000  90.0000  90.0000  90.0000   DISPLAY", "BOX -0.5 1.5 -0.5 1.5 0 1"},
+       "CELL     4.000000    4.000000    4.000000  90.0000  90.0000  90.0000   DISPLAY", "BOX -0.5 1.5 -0.5 1.5 0 1", 9,
+       70},
       {"BOX 0 1 0 1 0 1 MULTCELL 3 1 1", "CELL     4.000000    4.000000    4.000000  90.0000  90.0000  90.0000",
-       "BOX 0 1 0 1 0 1"},
+       "BOX 0 1 0 1 0 1", 0, 16},
   };
   for (const Case& c : cases) {
     Make_Viewer_Job(1, {{}});
     korv::set_text(Job.Phases(1).Cell_Info, c.info);
     const auto l = written(1, 0, 0);
     ASSERT_EQ(l.size(), 5u) << c.info;
-    EXPECT_EQ(l[3], c.cell) << c.info;
-    EXPECT_EQ(l[4], c.box) << c.info;
+    EXPECT_EQ(l[3].substr(0, korv::len_trim(l[3])), c.cell) << c.info;
+    EXPECT_EQ(l[3].size(), 5u + 36u + 27u + 2u + c.cell_tail) << c.info;
+    EXPECT_EQ(l[4].substr(0, korv::len_trim(l[4])), korv::trimmed(c.box)) << c.info;
+    EXPECT_EQ(l[4].size(), c.box_size) << c.info;
   }
 }
 
@@ -166,12 +173,13 @@ TEST_F(ViewerFile, NuclearAndMagneticHeaderWithGenerators) {
   ph.Sym_Lines = {korv::fixed_text("SYMM -x, y, -z", 256), korv::fixed_text("MSYM u, v, w, 0.0", 256)};
   ph.N_Sym_Lines = 2;
   korv::set_text(ph.Phase_Name, "MnO nuclear and magnetic");
+  Job.Atoms(1).N_t = 1;  // a magnetic atom: its element by the magnetic rule, Mn of MMN3
   const auto l = written(1, 0, -10);
   const std::vector<std::string> want = {Head, "!Title: MnO nuclear and magnetic", "GENR -x,y,-z", "GENR -x,-y,-z",
                                          "GENR x+1/2,y+1/2,z+1/2", Cell_Default, Box_Default};
   ASSERT_GE(l.size(), want.size() + 1);
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(l[i], want[i]) << i;
-  EXPECT_EQ(l[7].substr(0, 10), "ATOM Mn1  ");
+  EXPECT_EQ(l[7].substr(0, 20), "ATOM Mn1     Mn     ");
   // The magnetic section follows the atoms (no call left to another part).
   EXPECT_TRUE(Final_Output_Stub_Calls.empty());
   EXPECT_EQ(l[8], " ");

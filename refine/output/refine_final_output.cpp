@@ -72,6 +72,12 @@ bool Open_Output(int unit, const std::string& name, io::FileStatus status, io::F
   return false;
 }
 
+bool Open_Output_Or_Stop(int unit, const std::string& name) {
+  if (Open_Output(unit, name)) return true;
+  Stop_Warning_Box("Error opening file: " + name, 1);
+  return false;
+}
+
 void Close_Output(int unit, const std::string& name, int ios) {
   if (ios == io::io_ok) {
     Close_Run_Unit(unit);

@@ -171,7 +171,7 @@ void Reflection_Listing_Line(int p, int ph, int k, const Reflection_Result& r, i
 struct Microstructure_Accumulator_Type {
   float Size_Sum = 0, Size_Square_Sum = 0, Strain_Sum = 0, Strain_Square_Sum = 0;
   int Sized = 0, Strained = 0;
-  float Size_Cap = 0;  // largest single apparent size below 15000
+  float Size_Cap = 0;  // largest size sum below 15000 (see Reflection_Microstructure)
   int Unit = 0;        // 0: no file open
   int Phase = 0;
 };

@@ -91,7 +91,11 @@ void Write_Grace_File(int p, int nref, float ymax, int npts) {
   nref = std::min(nref, Run_Arrays.IREFS.rows());
   const std::string name = Output_File_Name(Control_File_Code, p, 0, ".agr", Suffix_Patterns());
   constexpr int unit = 27;
-  if (!Open_Output(unit, name)) return;
+  if (!Open_Output(unit, name)) {
+    // a file that cannot be created stops the run
+    Stop_Warning_Box("Error opening file: " + name, 1);
+    return;
+  }
   auto excluded = [&](float x) {
     for (int e = 1; e <= pat.Nex && e <= pat.LowT.size(); ++e)
       if (pat.LowT(e) <= x && x <= pat.HighT(e)) return true;

@@ -93,6 +93,13 @@ TEST_F(GraceFile, TwoThetaPatternWithARegionAndThreePhases) {
   EXPECT_EQ(s3[2], "    45.00000      -124");
 }
 
+// A Grace project that cannot be created stops the run.
+TEST_F(GraceFile, ProjectThatCannotBeCreatedStopsTheRun) {
+  Make_Job(1, 1, 20, 1000.0f, 250.0f, 0.0f, {});
+  fs::create_directories("job.agr");  // a folder of that name
+  EXPECT_THROW(Write_Grace_File(1, 0, 50.0f, 20), Run_Abort);
+}
+
 TEST_F(GraceFile, TimeOfFlightSpacingDoubles) {
   // 4750 us: NINT(9.5) = 10 at 500, so the spacing is 1000.
   Make_Job(1, 1, 20, 1000.0f, 250.0f, 0.0f, {});

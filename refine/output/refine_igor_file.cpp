@@ -153,7 +153,7 @@ void Write_IGOR_File(int p, int nref, int nph, int npts) {
   line = "X TextBox /F=2/S=3/A=RT \"";
   if (fit) {
     line += "Files: " + code + "\\rDate of fit: \\Z09 " + d + "/ " + tm + "\\Z12\\r" + phase_text + "\\rChi2 = ";
-    Append_F(line, pat.Chi2_All, 7, 2);
+    Append_F(line, Agreement_Of_Pattern(p).Chi2, 7, 2);
   } else if (Job.Options.Dum == 0) {
     line += "File:" + code + "   \\rPattern calculation: \\Z09 " + d + "/ " + tm + "\\Z12\\r" + phase_text;
   } else {

@@ -6,6 +6,7 @@
 
 #include "korv_io_units.h"
 #include "korv_test_files.h"
+#include "refine_lsq_statistics.h"
 #include "refine_output_test_job.h"
 
 namespace refine_igor_file_test {
@@ -65,6 +66,39 @@ TEST_F(IgorFile, WavesOffsetsAndSafeTexts) {
   EXPECT_NE(box.find("Files: jab\\rDate of fit: \\Z09 "), std::string::npos);
   EXPECT_NE(box.find("\\Z12\\rCa5(PO4)3FQuit\\rEmpty\\rChi2 = "), std::string::npos);
   EXPECT_EQ(l.back(), "X Beep");
+}
+
+// The text box carries the chi-square of the run's last statistics: with
+// w = 1/yobs, sum w (yobs - ycal)^2 = 25/100 + 100/300 + 25/120 + 100/90
+// = 1.9028 over N - P = 4 - 1 points, chi2 = 0.634.
+TEST_F(IgorFile, TextBoxCarriesTheFitsChiSquare) {
+  Make_Job(1, 1, 4, 10.0f, 1.0f, 0.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 1.0f}});
+  korv::Array1<float> x(4), yo(4), yc(4), var(4), bg(4);
+  korv::Array1<int> code(4);
+  const float obs[] = {100, 300, 120, 90}, cal[] = {95, 290, 125, 80};
+  for (int i = 1; i <= 4; ++i) {
+    x(i) = 9.0f + static_cast<float>(i);
+    Run_Arrays.Y(i, 1) = yo(i) = obs[i - 1];
+    Run_Arrays.YC(i, 1) = yc(i) = cal[i - 1];
+    var(i) = obs[i - 1];
+    bg(i) = 0.0f;
+    code(i) = 1;
+  }
+  Fit_Points fp;
+  fp.n = 4;
+  fp.x = &x, fp.yobs = &yo, fp.ybragg = &yc, fp.var = &var, fp.bg = &bg, fp.code = &code;
+  fp.packing_modulus = -1;
+  Clear_Pattern_Fit_Statistics();
+  Pattern_Fit_Statistics(1).N_Points = 4;
+  Pattern_Fit_Statistics(1).N_Bragg_Points = 4;
+  Accumulate_Pattern_Statistics(1, fp, 1, 0, 2, -1, -1);
+  Expected_Reliability_Factors(1, 1, 1);
+  ASSERT_EQ(io::open_unit(17, "job.prf", {io::FileStatus::Replace, io::FileAction::Write}), io::io_ok);
+  Write_IGOR_File(1, 1, 1, 4);
+  io::close_unit(17);
+  Clear_Pattern_Fit_Statistics();
+  const std::string t = korv::test::read_file("job.prf");
+  EXPECT_NE(t.find("\\rPhase 1\\rChi2 =    0.63\"\n"), std::string::npos) << t;
 }
 
 TEST_F(IgorFile, PatternCalculationWritesTheCalculatedCurveOnly) {

@@ -231,8 +231,13 @@ void Microstructure_Line(int p, int ph, int k, const Reflection_Result& r) {
   float size = 0.0f;
   Reflection_Microstructure(p, k, r.Icalc, r.Iobs, a.Size_Sum, a.Strain_Sum, a.Size_Square_Sum, a.Strain_Square_Sum,
                             no_size, no_strain, &size);
-  // The cap of the size diagram: the largest single apparent size below 15000.
-  if (no_size == 0 && size < 15000.0f) a.Size_Cap = std::max(a.Size_Cap, size);
+  // The cap of the size diagram: the largest value the size sum takes below
+  // 15000; a first sized reflection that alone reaches 15000 gives its own
+  // size (a cap of 0 would leave the diagram empty).
+  if (a.Size_Sum < 15000.0f)
+    a.Size_Cap = std::max(a.Size_Cap, a.Size_Sum);
+  else if (a.Size_Cap == 0.0f && no_size == 0)
+    a.Size_Cap = size;
   if (no_size != 1) ++a.Sized;
   if (no_strain != 1) ++a.Strained;
 }

@@ -66,6 +66,9 @@ TEST_F(MicrostructureFile, LorentzianSizeGivesTheScherrerSize) {
   EXPECT_EQ(l[55], "  Average apparent size   and standard deviation (anisotropy):    561.93 (     0.00)");
   EXPECT_EQ(l[56], "");
   EXPECT_EQ(l[57], "  Average apparent strain cannot be calculated! ");
+  // The cap of the size diagram is the largest value the running sum of
+  // the apparent sizes takes below 15000: 3 x 561.93 = 1685.79 A.
+  EXPECT_NEAR(Microstructure_Accumulator.Size_Cap, 3 * 561.93f, 0.05f);
 }
 
 TEST_F(MicrostructureFile, ResolutionLimitedAndNoResolutionFile) {

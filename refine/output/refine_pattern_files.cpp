@@ -63,7 +63,20 @@ void Write_Background_File(int p) {
       io::write_fmt(7, "(a)", " => The existing file " + name + " has been copied to " + bak + " before writing");
   }
   // (kept as .bak, a background file read by the run is written anew)
-  if (!Open_Output(12, name, io::FileStatus::Replace, io::FilePosition::Rewind, true)) return;
+  // The name with the pattern suffix, then without it; when both fail the
+  // run stops.
+  io::OpenSpec how;
+  how.status = io::FileStatus::Replace;
+  how.action = io::FileAction::Write;
+  if (io::open_unit(12, name, how) != io::io_ok) {
+    const std::string plain = Output_File_Name(Control_File_Code, 0, 0, ".bac", 1);
+    if (io::open_unit(12, plain, how) != io::io_ok) {
+      const std::string names = plain == name ? name : name + " " + plain;
+      Show_Message(" => Error opening a BAC-file: " + names);
+      Stop_Warning_Box(" => Error opening a BAC-file: " + names, 1);
+      return;
+    }
+  }
   const float shift = pat.Pattern_Values(1) + pat.Pcr.IRF_Zero;
   const int n = pat.NPTS;
   const std::string& data_code = pat.Data_File_Name;
@@ -192,11 +205,10 @@ void Write_Dimensions_Report(int lun) {
   io::write_fmt(lun, "(a,i2)", " => Number of bytes for floating point variables:", 4);
   io::write_fmt(lun, "(a)", " => Dimensions of dynamic allocated arrays in this run of Pravelin:");
   io::write_fmt(lun, "(a,/)", dash66);
-  // The memory count is 64-bit: a count that does not fit nine digits is
-  // written in full.
+  // The memory count is 64-bit (a 32-bit one would wrap past 2 GB); a count
+  // that does not fit nine digits fills its field with asterisks.
   const long long mem = Allocated_Bytes;
-  io::write_fmt(lun, mem <= 999999999LL ? "(a,i9,a,/)" : "(a,i0,a,/)",
-                " => Total approximate array memory (dynamic + static): ", mem, " bytes");
+  io::write_fmt(lun, "(a,i9,a,/)", " => Total approximate array memory (dynamic + static): ", mem, " bytes");
   io::write_fmt(lun, "(a,i8,a)", "    MaxPOINT= ", d.MaxPOINT, " Max.num. of points(+int. Inten.)/diffraction pattern       ");
   io::write_fmt(lun, "(a,i8,a)", "    MaxREFLT= ", d.MaxREFLX, " Max.num. of reflections/diffraction pattern               ");
   io::write_fmt(lun, "(a,i8,a)", "    MaxPARAM= ", d.MaxPARAM, " Max.num. of refinable parameters                          ");

@@ -44,6 +44,16 @@ TEST_F(PatternFiles, BackgroundConstantStep) {
   EXPECT_EQ(l[2], "      13     -13");
 }
 
+// A background file that cannot be opened, with the pattern suffix or
+// without it, stops the run with the names.
+TEST_F(PatternFiles, BackgroundFileThatCannotBeOpenedStopsTheRun) {
+  small_pattern();
+  Job.Patterns(1).Ppl = 2;
+  fs::create_directories("job.bac");  // a folder of that name
+  EXPECT_THROW(Write_Background_File(1), Run_Abort);
+  EXPECT_TRUE(pane_has(" => Error opening a BAC-file: job.bac"));
+}
+
 TEST_F(PatternFiles, DifferenceVariableStepAndPlusBackground) {
   small_pattern();
   Job.Patterns(1).Const_Step = 0;
@@ -109,6 +119,24 @@ TEST_F(PatternFiles, SimulatedPatternHasPoissonNoise) {
   EXPECT_EQ(l[0].substr(48), "   simulated run");
   EXPECT_EQ(l[1].size(), 80u);
   EXPECT_EQ(std::stoi(l[1].substr(0, 10)), static_cast<int>(Run_Arrays.Y(1, 1)));
+}
+
+// The dimensions report's memory line is (A,I9,A): a count of more than
+// nine digits (5 GB) fills the field with asterisks, as the listing's
+// numbers do.
+TEST_F(PatternFiles, DimensionsReportMemoryLineInNineColumns) {
+  Make_Job(1, 1, 10, 10.0f, 1.0f, 0.0f, {});
+  const auto saved = Allocated_Bytes;
+  for (const auto& [bytes, field] : {std::pair<long long, std::string>{123456789LL, "123456789"},
+                                     std::pair<long long, std::string>{5000000000LL, "*********"}}) {
+    Allocated_Bytes = bytes;
+    const auto l = korv::test::unit_lines(7, [&] { Write_Dimensions_Report(7); });
+    bool found = false;
+    for (const auto& s : l)
+      found = found || s == " => Total approximate array memory (dynamic + static): " + field + " bytes";
+    EXPECT_TRUE(found) << field;
+  }
+  Allocated_Bytes = saved;
 }
 
 TEST_F(PatternFiles, SequentialResultsBlock) {

@@ -25,7 +25,11 @@ void Write_Phase_Contributions(int p, int ph, bool magnetic) {
   Pattern_Phase_Type& pp = pat.Phase(ph);
   const Phase_Pattern_Params& par = pp.Params;
   const std::string name = Output_File_Name(Control_File_Code, p, ph, ".sub", Suffix_Patterns());
-  if (!Open_Output(23, name)) return;
+  if (!Open_Output(23, name)) {
+    // the open message in the stop box: the program stops
+    Stop_Warning_Box("Error opening file: " + name, 1);
+    return;
+  }
   const float zero = pat.Pattern_Values(1), sycos = pat.Pattern_Values(2), sysin = pat.Pattern_Values(3);
   const std::string pname = korv::fixed_text(Job.Phases(ph).Phase_Name, 30);
   int ios = io::io_ok;

@@ -67,6 +67,15 @@ TEST_F(PhaseContributions, OnePhaseAloneWithAndWithoutBackground) {
 // I [eta 2/(pi H) + (1 - eta) sqrt(4 ln2/pi)/H] = 400 (0.3 x 2.546479 +
 // 0.7 x 3.757748) = 1357.75; 0.1 away 400 (0.3 x 2.546479/1.64 + 0.7 x
 // 3.757748 exp(-4 ln2 x 0.16)) = 861.52, on both sides.
+// A contribution file that cannot be opened stops the program, its open
+// message in the stop box.
+TEST_F(PhaseContributions, FileThatCannotBeOpenedStopsTheProgram) {
+  job(2);
+  fs::create_directories("job1.sub");  // a folder of that name
+  EXPECT_THROW(Write_Phase_Contributions(1, 1, false), Run_Abort);
+  EXPECT_TRUE(pane_has("job1.sub"));
+}
+
 TEST_F(PhaseContributions, AxialDivergenceCodeTakesEachReflectionsShape) {
   job(2);
   for (int j = 1; j <= 2; ++j) Job.Patterns(1).Phase(j).Npr = 7;

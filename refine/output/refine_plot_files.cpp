@@ -8,6 +8,7 @@
 #include "korv_text.h"
 #include "refine_file_codes.h"
 #include "refine_final_output.h"
+#include "refine_messages.h"
 #include "refine_output_internal.h"
 #include "refine_output_names.h"
 #include "refine_reflections.h"
@@ -187,7 +188,11 @@ void Write_Calc_Pattern_File(int p, float ymax) {
   const std::string data(korv::trimmed(pat.Data_File_Name));
   const std::string name = Output_File_Name(data, 0, 0, ".calc", 1);
   constexpr int unit = 26;
-  if (!Open_Output(unit, name)) return;
+  if (!Open_Output(unit, name)) {
+    // a file that cannot be created stops the run
+    Stop_Warning_Box("Error opening file: " + name, 1);
+    return;
+  }
   io::Line_Writer w{unit};
   const std::string title(korv::trimmed(Job.Options.Title));
   std::string line;

@@ -108,6 +108,14 @@ TEST_F(PlotFiles, ProfileListingBlocks) {
   }
 }
 
+// A calculated-pattern file that cannot be created stops the run.
+TEST_F(PlotFiles, CalculatedPatternFileThatCannotBeCreatedStopsTheRun) {
+  Make_Job(1, 1, 21, 10.0f, 0.125f, 0.0f, {});
+  korv::set_text(Job.Patterns(1).Data_File_Name, "scan_07");
+  fs::create_directories("scan_07.calc");  // a folder of that name
+  EXPECT_THROW(Write_Calc_Pattern_File(1, 210.0f), Run_Abort);
+}
+
 TEST_F(PlotFiles, CalculatedPatternOverThePlotRange) {
   Make_Job(1, 1, 21, 10.0f, 0.125f, 0.0f, {});  // x exact in binary
   Refine_Pattern_Type& pat = Job.Patterns(1);

@@ -134,29 +134,10 @@ void Write_PRF_File(int p, int nref, int nvk_total, float bmin, float ymax) {
   if (pat.Prf != 3 && pat.Prf != -3) return;
   nref = std::min(nref, Run_Arrays.IREFS.rows());
   const int npts = pat.NPTS;
-  // The reflections of the pattern's range, and those of phases with
-  // propagation vectors, which keep their reflections beyond it.  Not
-  // listed: the reflections the run keeps only because their peaks reach
-  // into the range from beyond it, and those the wavelength cannot reach
-  // (sin theta above 1, held at 180 degrees for a cell that may grow).
-  const float x1 = npts >= 1 ? Run_Arrays.TXV(1, p) : 0.0f, xn = npts >= 1 ? Run_Arrays.TXV(npts, p) : 0.0f;
-  const float lo = std::min(x1, xn), hi = std::max(x1, xn);
-  auto inside = [&](int k) {
-    if (npts < 1) return false;
-    if (pat.Uni == 0 && Run_Arrays.REFS(k, 2, p) >= 180.0f && Run_Arrays.REFS(k, 1, p) == 0.0f) return false;
-    const float x = Reflection_Plot_Position(k, p);
-    if (x >= lo && x <= hi) return true;
-    const int ph = Unpack_Reflection_Code(Run_Arrays.IREFS(k, p)).phase;
-    return ph >= 1 && ph <= Job.Phases.size() && Job.Phases(ph).Nvk != 0;
-  };
-  std::vector<int> counts(static_cast<size_t>(std::max(Job.Options.Nph, 0)) + 1, 0);
+  // Every reflection of the list, in list order; the phases' counts of the
+  // pattern, whose sum decides the layout.
   int listed = 0;
-  for (int k = 1; k <= nref; ++k) {
-    if (!inside(k)) continue;
-    const int ph = Unpack_Reflection_Code(Run_Arrays.IREFS(k, p)).phase;
-    if (ph >= 1 && ph < static_cast<int>(counts.size())) ++counts[static_cast<size_t>(ph)];
-    ++listed;
-  }
+  for (int j = 1; j <= Job.Options.Nph && j <= pat.Phase.size() && j <= 16; ++j) listed += pat.Phase(j).Phase_Ref_Count;
   // One reflection per point line: more reflections than points need the
   // separate layout.
   if (pat.Prf == -3 && listed > npts) pat.Prf = 3;
@@ -183,7 +164,7 @@ void Write_PRF_File(int p, int nref, int nvk_total, float bmin, float ymax) {
     Append_I(line, pat.Uni == 0 ? 0 : pat.Uni, 5);
     w.put(line);
   }
-  Phase_Count_Lines(w, pat, beside ? 5 : 6, true, &counts);
+  Phase_Count_Lines(w, pat, beside ? 5 : 6, true);
   if (nvk_total != 0) Kvector_Lines(w);
   for (int e = 1; e <= pat.Nex && e <= pat.LowT.size(); ++e) {
     std::string line;
@@ -237,18 +218,16 @@ void Write_PRF_File(int p, int nref, int nvk_total, float bmin, float ymax) {
       w.put(line);
     }
     for (int k = 1; k <= nref; ++k) {
-      if (!inside(k)) continue;
       line.clear();
       reflection(k, true);
       w.put(line);
     }
   } else {
-    // the listed reflections one to a point line, from the first
+    // the reflections one to a point line, from the first
     int k = 0;
     for (int i = 1; i <= npts; ++i) {
       line.clear();
       point(i);
-      while (k < nref && !inside(k + 1)) ++k;
       if (k < nref) {
         line += '\t';
         reflection(++k, false);

@@ -202,17 +202,15 @@ TEST_F(PrfFile, ReflectionsBesideThePointsAndTheFallback) {
 // degrees); beyond it those of a phase with propagation vectors, which
 // keeps its satellites outside the range; never one beyond the
 // wavelength's reach (sin^2 theta above 1, held at 180 degrees).
-TEST_F(PrfFile, ReflectionsBeyondTheRangeOnlyOfPhasesWithPropagationVectors) {
-  const struct {
-    int nvk2;
-    long phase1, phase2;
-  } cases[] = {{0, 2, 1}, {1, 2, 3}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.nvk2);
+// Every reflection of the list is a line of the file, in list order, also
+// one beyond the last point, one below the first and one held at 180
+// degrees, with or without propagation vectors; the counts of line 3 are
+// the phases' reflection counts of the pattern.
+TEST_F(PrfFile, EveryReflectionOfTheListIsListed) {
+  for (const int nvk2 : {0, 1}) {
+    SCOPED_TRACE(nvk2);
     job(3);
-    Job.Phases(2).Nvk = c.nvk2;
-    // phase 2: one more at 16 degrees (beyond the last point), one at 180
-    // with sin^2 theta 1.01, and the one at 12 inside.
+    Job.Phases(2).Nvk = nvk2;
     Run_Arrays.IREFS(4, 1) = Pack_Reflection_Code(3, 0, 0, 1, 2);
     Run_Arrays.REFS(4, 2, 1) = 16.0f;
     Run_Arrays.REFS(4, 1, 1) = 0.2f;
@@ -227,9 +225,9 @@ TEST_F(PrfFile, ReflectionsBeyondTheRangeOnlyOfPhasesWithPropagationVectors) {
     write(6, 2.0f, 99.99f);
     const Prf_Standard r = read_standard("job.prf", 0, 1, 3);
     ASSERT_GE(r.counts.size(), 2u);
-    EXPECT_EQ(r.counts[0], c.phase1);
-    EXPECT_EQ(r.counts[1], c.phase2);
-    EXPECT_EQ(r.reflections.size(), static_cast<size_t>(c.phase1 + c.phase2));
+    EXPECT_EQ(r.counts[0], Job.Patterns(1).Phase(1).Phase_Ref_Count);
+    EXPECT_EQ(r.counts[1], 4);
+    EXPECT_EQ(r.reflections.size(), 6u);
   }
 }
 
@@ -389,12 +387,9 @@ TEST_F(PrfFile, EndToEndOnAMeasuredPattern) {
   // .prf: every point, every reflection, observed values as measured.
   const Prf_Standard r = read_standard("job.prf", 0, 0, 3);
   EXPECT_EQ(r.npts, 5753);
-  // the reflections inside the measured range, 15 to 130.04 degrees
-  // ((1 0 0) at 10.9 lies below it)
-  size_t inside = 0;
-  for (const Peak& pk : peaks) inside += pk.pos >= 15.0f && pk.pos <= 15.0f + 0.02f * 5752.0f ? 1 : 0;
-  EXPECT_EQ(inside, peaks.size() - 1);
-  EXPECT_EQ(r.reflections.size(), inside);
+  // every reflection of the list, (1 0 0) at 10.9 degrees below the
+  // measured range (15 to 130.04) too
+  EXPECT_EQ(r.reflections.size(), peaks.size());
   EXPECT_NEAR(std::stod(r.points[0][1]), counts[0], 1e-6);
   EXPECT_NEAR(std::stod(r.points[0][2]), counts[0], 1e-6);  // YC + b = Y
   EXPECT_EQ(r.header.substr(0, 14), "Test pattern  ");

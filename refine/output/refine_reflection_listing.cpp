@@ -44,8 +44,8 @@ Variant Variant_Of(const Refine_Pattern_Type& pat, const Refine_Phase_Type& ph, 
 }
 
 // One row of the listing in the edit descriptors of a list (1x, 3x, i6,
-// 3i4, f10.3, 2f11.1: no groups), each number a blank apart from the field
-// before it: a value that fills or passes its field is written whole.
+// 3i4, f10.3, 2f11.1: no groups); a value too wide for its field is
+// written as asterisks.
 void Row(std::string_view list, std::initializer_list<double> values) {
   static std::string line;
   line.clear();
@@ -71,12 +71,8 @@ void Row(std::string_view list, std::initializer_list<double> values) {
     if (dot != std::string_view::npos)
       for (char c : item.substr(dot + 1)) d = 10 * d + (c - '0');
     for (int i = 0; i < std::max(repeat, 1) && v != values.end(); ++i, ++v) {
-      std::string t = kind == 'i' ? io::fmt("(i" + std::to_string(w) + ")", static_cast<long long>(*v))
-                                  : io::fixed_apart(*v, w, d);
-      if (kind == 'i' && (t.find('*') != std::string::npos || t[0] != ' '))
-        t = " " + std::to_string(static_cast<long long>(*v));
-      if (!line.empty() && line.back() != ' ' && t[0] != ' ') line += ' ';
-      line += t;
+      line += kind == 'i' ? io::fmt("(i" + std::to_string(w) + ")", static_cast<long long>(*v))
+                          : io::fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", *v);
     }
   }
   io::write_line(L, line);

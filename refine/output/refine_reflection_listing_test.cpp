@@ -70,6 +70,22 @@ TEST_F(ReflectionListing, PlainPhaseLinesAndHeadsEverySixty) {
   EXPECT_FLOAT_EQ(Run_Arrays.FOBS(2, 1), 0.0f);
 }
 
+// A value too wide for its field fills it with asterisks, as the edit
+// descriptor writes it: Icalc and Iobs of 5e10 in F11.1 after the position
+// in F12.3; the line keeps the width of its format.
+TEST_F(ReflectionListing, ValueTooWideForItsFieldIsAsterisks) {
+  Make_Job(1, 1, 201, 10.0f, 0.05f, 5.0f, {{1, 1, 1, 1, 14.0f, 0.2f, 5.0e10f}});
+  Job.Options.Pcr = 0;
+  Job.Patterns(1).Ioc = 1;
+  const auto l = run_listing();
+  std::string line;
+  for (const auto& s : l)
+    if (s.rfind("      1   1", 0) == 0) line = s;
+  ASSERT_FALSE(line.empty());
+  EXPECT_EQ(line.size(), size_t(1 + 6 + 4 + 3 + 12 + 6 + 20 + 12 + 22 + 11 + 16 + 10 + 14)) << line;
+  EXPECT_NE(line.find("      14.000" + std::string(22, '*')), std::string::npos) << line;
+}
+
 TEST_F(ReflectionListing, SplitPseudoVoigtListsTheMeanWidth) {
   Make_Job(1, 1, 201, 10.0f, 0.05f, 5.0f, {{1, 1, 1, 1, 14.0f, 0.2f, 80.0f}});
   Job.Options.Pcr = 0;

@@ -207,11 +207,20 @@ bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Arr
       if (g(i) != 0) step = std::min(step, phase.Cell.cell_len(i) / static_cast<float>(g(i)));
   }
   io::write_fmt(6, "(a,3i5)", " => Input Grid: ", g(1), g(2), g(3));
-  // A rotated image h' = R^T h may carry a larger index on another axis.
-  const int mall = std::max({mx(1), mx(2), mx(3)});
-  const int nx = Axis_Points(phase.Cell.cell_len(1), step, mall);
-  const int ny = Axis_Points(phase.Cell.cell_len(2), step, mall);
-  const int nz = Axis_Points(phase.Cell.cell_len(3), step, mall);
+  // The largest index of each axis over the images h' = R^T h that the
+  // grid receives (a rotated image may carry a larger index on another
+  // axis than the listed reflections do).
+  korv::Vec3i mi = mx;
+  for (int r = 1; r <= nref; ++r)
+    for (int o = 1; o <= sg.Multiplicity; ++o)
+      for (int j = 1; j <= 3; ++j) {
+        int hp = 0;
+        for (int i = 1; i <= 3; ++i) hp += sg.SymOp(o).Rotation(i, j) * refl(r).h(i);
+        mi(j) = std::max(mi(j), std::abs(hp));
+      }
+  const int nx = Axis_Points(phase.Cell.cell_len(1), step, mi(1));
+  const int ny = Axis_Points(phase.Cell.cell_len(2), step, mi(2));
+  const int nz = Axis_Points(phase.Cell.cell_len(3), step, mi(3));
   io::write_fmt(6, "(a,3i5)", " => Modified Grid: ", nx, ny, nz);
   korv::Array3<korv::fft_complex> rho;
   korv::Array3<float> grid;

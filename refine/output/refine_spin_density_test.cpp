@@ -15,14 +15,21 @@ namespace refine_spin_density_test {
 using namespace refine;
 using namespace refine::output_test;
 
-class SpinDensity : public Output_Test {};
+class SpinDensity : public Output_Test {
+ protected:
+  // One P 1 phase of the given cell edges (right angles).
+  Refine_Phase_Type& p1_phase(float a, float b, float c, int maxreflx) {
+    Make_Job(1, 1, 4, 10.0f, 1.0f, 0.0f, {});
+    Run_Dimensions.MaxREFLX = maxreflx;
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.SpG = korv::test::space_group("P 1");
+    korv::set_crystal_cell(korv::Vec3f{{a, b, c}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell);
+    return ph;
+  }
+};
 
 TEST_F(SpinDensity, EqualsTheDirectFourierSum) {
-  Make_Job(1, 1, 4, 10.0f, 1.0f, 0.0f, {});
-  Run_Dimensions.MaxREFLX = 5000;
-  Refine_Phase_Type& ph = Job.Phases(1);
-  ph.SpG = korv::test::space_group("P 1");
-  korv::set_crystal_cell(korv::Vec3f{{5.0f, 5.0f, 5.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell);
+  p1_phase(5.0f, 5.0f, 5.0f, 5000);
   // Two reflections and their Friedel mates carry a magnetic structure factor.
   struct Term {
     int h, k, l;
@@ -70,12 +77,25 @@ TEST_F(SpinDensity, EqualsTheDirectFourierSum) {
   EXPECT_TRUE(fs::exists("job_dens.fou"));
 }
 
+// Each axis takes its own grid: a cell of 5 x 5 x 20 A with reflections to
+// sin(theta)/lambda 1 has |h|, |k| up to 10 and |l| up to 40, so a and b get
+// 64 points (5 / 0.2 = 25 raised to 64) and c 128 (20 / 0.2 = 100, at least
+// 2 x 40 + 1, raised to 128).
+TEST_F(SpinDensity, EachAxisTakesItsOwnGrid) {
+  p1_phase(5.0f, 5.0f, 20.0f, 20000);
+  Output_Hooks.Spin_Density_Terms = [&](int, int, int, int, const korv::Vec3f& h, float, float& A, float& B) {
+    A = h(1) == 1 && h(2) == 0 && h(3) == 0 ? 1.0f : 0.0f;
+    B = 0.0f;
+  };
+  korv::Array3<float> rho;
+  ASSERT_TRUE(Spin_Density_Synthesis(1, 1, 0, 1, &rho));
+  EXPECT_EQ(rho.extent(1), 64);
+  EXPECT_EQ(rho.extent(2), 64);
+  EXPECT_EQ(rho.extent(3), 128);
+}
+
 TEST_F(SpinDensity, OverflowWritesNoGrid) {
-  Make_Job(1, 1, 4, 10.0f, 1.0f, 0.0f, {});
-  Run_Dimensions.MaxREFLX = 10;
-  Refine_Phase_Type& ph = Job.Phases(1);
-  ph.SpG = korv::test::space_group("P 1");
-  korv::set_crystal_cell(korv::Vec3f{{5.0f, 5.0f, 5.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell);
+  p1_phase(5.0f, 5.0f, 5.0f, 10);
   EXPECT_FALSE(Spin_Density_Synthesis(1, 1, 0, 0));
   EXPECT_TRUE(pane_has("Spin Density not calculated!"));
   EXPECT_FALSE(fs::exists("job_dens.pgrid"));

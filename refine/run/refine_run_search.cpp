@@ -38,50 +38,18 @@ int atom_offset(int ph) {
   return off;
 }
 
+// The generator's seed of a search: the control file's, or for 0 one taken
+// from the clock.
+std::uint64_t Search_Seed(int seed) {
+  if (seed != 0) return static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed));
+  const std::uint64_t t =
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) & 0x7fffffffu;
+  return t == 0 ? 1 : t;
+}
+
 [[noreturn]] void stop(const std::string& text) {
   Stop_Warning_Box(text, 1);
   throw Run_Abort{std::string(korv::trimmed(text)), 1};
-}
-
-// Refined parameters first met at an atom slot of phase ph, this job's own
-// count (the set-up counts them for refinement runs only): the parameter
-// numbers are visited as the normal-matrix check visits them (pattern
-// slots, the phases' pattern slots, then per phase its atoms, its
-// propagation vectors and its domain populations).
-int refined_atom_parameters(int ph) {
-  const int n = Run_Arrays.Param.N_Refined;
-  if (n < 1) return 0;
-  std::vector<char> seen(static_cast<size_t>(n) + 1, 0);
-  auto mark = [&](int k) {
-    if (k < 1 || k > n || seen[static_cast<size_t>(k)]) return false;
-    seen[static_cast<size_t>(k)] = 1;
-    return true;
-  };
-  const int npatt = Job.Patterns.size(), nph = std::min(Job.Options.Nph, Job.Phases.size());
-  for (int p = 1; p <= npatt; ++p)
-    for (int s = 1; s <= N_Pattern_Params; ++s) mark(Job.Patterns(p).Pattern_Numbers(s));
-  for (int p = 1; p <= npatt; ++p)
-    for (int k = 1; k <= nph && k <= Job.Patterns(p).Phase.size(); ++k) {
-      const auto& nums = Job.Patterns(p).Phase(k).Params.Numbers;
-      for (int s = 1; s <= nums.size(); ++s) mark(nums(s));
-    }
-  for (int k = 1, first = 0; k <= nph; first += std::max(Job.Phases(k).Nat, 0), ++k) {
-    const Refine_Phase_Type& f = Job.Phases(k);
-    int found = 0;
-    for (int j = 1; j <= f.Nat && first + j <= Job.Atoms.size(); ++j) {
-      const auto& nums = Job.Atoms(first + j).Numbers;
-      for (int s = 1; s <= nums.size(); ++s) found += mark(nums(s)) ? 1 : 0;
-    }
-    if (k == ph) return found;
-    for (int v = 1; v <= std::abs(f.Nvk) && v <= f.Kvec_Numbers.extent(1); ++v)
-      for (int c = 1; c <= 3; ++c) mark(f.Kvec_Numbers(v, c));
-    if (f.N_Domains != 0 && f.Magdom_Index >= 1 && f.Magdom_Index <= static_cast<int>(Job.Magnetic_Domains.size())) {
-      const Magdom_Refine_Type& d = Job.Magnetic_Domains[static_cast<size_t>(f.Magdom_Index - 1)];
-      for (int id = 1; id <= korv::Max_Mag_Domains; ++id)
-        for (int c = 1; c <= 2; ++c) mark(static_cast<int>(std::lround(d.Lpop(c, id))));
-    }
-  }
-  return 0;
 }
 
 // The search's own records, kept between the phases of a run.
@@ -185,14 +153,19 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   data.chi_square = Job.Options.Accept_Negative;
   data.Iwg = pat.Iwg;
   data.Nre = Job.Options.Nre;
-  data.refined_atom_params = refined_atom_parameters(ph);
+  // the refined atom parameters of the phase as the set-up of a refinement
+  // run counts them (none in a search run)
+  data.refined_atom_params = ph >= 1 && ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0;
   data.n_obs = phase.Pattern(p).Int_NObs;
   data.mean_variance = phase.Pattern(p).Mean_Variance;
   data.use_clusters = false;
   data.clusters.clear();
   if ((pat.Ipr == -1 || pat.Ipr == -2) && !Search_Clusters_From_Spr(Job.Spr, first, n, data)) return false;
   // The atom x reflection table (the whole block, before Num_Ref narrows it).
-  if (!Size_Term_Table(data, nat, n, Run_Dimensions.MaxPOINT)) return false;
+  if (!Size_Term_Table(data, nat, n, Run_Dimensions.MaxPOINT)) {
+    Too_Big_Warning(data);
+    return false;
+  }
   const korv::Vec<float, 9> metric = Search_Metric(pph.Params.Values);
   if (!Precompute_Atom_Reflection_Terms(phase, n, 1, metric, data)) return false;
   // Phase types without a kernel of the search's own: the run's kernels
@@ -290,14 +263,7 @@ Anneal_Settings Anneal_Settings_From_Run(int p) {
   s.NumTemps = o.NumTemps;
   s.NumThCyc = o.NumThCyc;
   s.InitConf = o.InitConf;
-  s.Seed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(o.Seed_Random(1)));
-  if (o.Seed_Random(1) == 0) {
-    // Seed 0: taken from the clock, and listed so that the run can be repeated.
-    s.Seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) & 0x7fffffffu;
-    if (s.Seed == 0) s.Seed = 1;
-    if (korv::io::unit_connected(7))
-      korv::io::write_line(7, " => Random seed taken from the clock: " + std::to_string(s.Seed));
-  }
+  s.Seed = Search_Seed(o.Seed_Random(1));
   s.NCyclM = o.NCyclM;
   s.Nsolu = o.Nsolu;
   s.Num_Ref = o.Num_Ref;
@@ -322,6 +288,7 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
   log.out = 7;
   log.sum = 8;
   log.show = [](std::string_view l) { Show_Message(l); };
+  log.show_int = [](std::string_view l, int n) { Show_Message_Int(l, n, 0.0f, 1); };
   log.title = Job.Options.Title;
   log.Ls2 = Job.Patterns(p).Ls2;
   // simann.lvs of the cycle: mode 0 for a crystal phase, -1 magnetic, -10
@@ -379,7 +346,7 @@ void Refinement_Monte_Carlo(int mode) {
   set.Nsolu = Job.Options.Nsolu;
   set.Num_Ref = Job.Options.Num_Ref;
   set.Nscalef = Job.Options.Nscalef != 0;
-  set.Seed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(Job.Options.Seed_Random(1)));
+  set.Seed = Search_Seed(Job.Options.Seed_Random(1));
   set.Title = Job.Options.Cry < 0 ? " **** GRID SEARCH FOR STARTING CONFIGURATION ****"
                                   : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
   Phase_Data.assign(static_cast<size_t>(std::max(Job.Options.Nph, 1)), Anneal_Data{});

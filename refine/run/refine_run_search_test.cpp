@@ -436,15 +436,16 @@ TEST_F(RunSearch, MonteCarloStageFindsO7) {
   EXPECT_THROW(stages.Monte_Carlo_Search(1), Run_Abort);
 }
 
-// Seed 0 takes a seed from the clock and lists it; any other seed is used.
-TEST_F(RunSearch, SeedZeroIsTakenFromTheClockAndListed) {
+// Seed 0 takes a seed from the clock, without a line of its own in the
+// listing; any other seed is used.
+TEST_F(RunSearch, SeedZeroIsTakenFromTheClock) {
   build(false);
   EXPECT_EQ(Anneal_Settings_From_Run(1).Seed, 5u);
   for (int i = 1; i <= 8; ++i) Job.Options.Seed_Random(i) = 0;
+  const std::string before = korv::io::memory_contents(7);
   const Anneal_Settings s = Anneal_Settings_From_Run(1);
   EXPECT_NE(s.Seed, 0u);
-  EXPECT_NE(korv::io::memory_contents(7).find(" => Random seed taken from the clock: " + std::to_string(s.Seed)),
-            std::string::npos);
+  EXPECT_EQ(korv::io::memory_contents(7), before);
 }
 
 // The switch line of the control file lists the coefficients the search
@@ -524,24 +525,20 @@ TEST_F(RunSearch, SearchesLeaveThePatternsPointArraysAlone) {
   EXPECT_EQ(Job.Patterns(1).NPTS, 1234);
 }
 
-// The chi-square divisor counts the refined atom parameters of this job,
-// not what a refinement job before it left in the set-up's count: 12
-// coordinates here, 9 once O7 is fixed.
-TEST_F(RunSearch, RefinedAtomParametersAreCountedPerJob) {
+// The chi-square divisor takes the refined atom parameters of the phase as
+// the set-up of a refinement run counts them: none in a search run, whose
+// set-up does not count them, whatever the job refines.
+TEST_F(RunSearch, ChiSquareDivisorTakesTheSetUpsCount) {
   build(false);
   Run_Arrays.Param.N_Refined = kParams;
-  Setup_State.Refined_Atom_Param_Count[1] = 99;
   Anneal_Data d;
   Anneal_Phase_Input in;
-  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
-  EXPECT_EQ(d.refined_atom_params, kParams);
-  for (int j = 1; j <= 3; ++j) Job.Atoms(7).Numbers(j) = 0;
-  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
-  EXPECT_EQ(d.refined_atom_params, kParams - 3);
-  // A parameter shared with a profile slot is counted there, not at the atom.
-  Job.Patterns(1).Phase(1).Params.Numbers(1) = 1;
-  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
-  EXPECT_EQ(d.refined_atom_params, kParams - 4);
+  for (const int count : {0, 7}) {
+    Setup_State.Refined_Atom_Param_Count[1] = count;
+    ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+    EXPECT_EQ(d.refined_atom_params, count);
+  }
+  Setup_State.Refined_Atom_Param_Count[1] = 0;
 }
 
 // A .spr file of the fluorapatite reflections as a powder pattern would

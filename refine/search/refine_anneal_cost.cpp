@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "refine_messages.h"
 
 namespace refine {
 
@@ -41,13 +44,22 @@ void Set_Search_Symmetry(const korv::Space_Group_Type& g, Anneal_Data& data) {
 bool Size_Term_Table(Anneal_Data& data, int nat, int nref, int capacity) {
   data.error = false;
   data.message.clear();
+  data.too_big = 0;
   const long long need = static_cast<long long>(std::max(nat, 0)) * std::max(nref, 0);
-  if (need > capacity)
-    return Fail(data, " => W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF = " +
-                          std::to_string(need) +
-                          "\n To overcome this problem increase MaxPOINT above NATM x NREF in pravelin.dim");
+  if (need > capacity) {
+    // the caller shows the warning with the product, then this text
+    data.too_big = need;
+    return Fail(data, " To overcome this problem increase MaxPOINT above NATM x NREF in pravelin.dim");
+  }
   if (data.terms.rows() < capacity) data.terms = korv::Array2<float>(capacity, 2, 0.0f);
   return true;
+}
+
+void Too_Big_Warning(const Anneal_Data& data) {
+  if (data.too_big <= 0) return;
+  const long long shown = std::min<long long>(data.too_big, std::numeric_limits<int>::max());
+  Show_Message_Int(" W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", static_cast<int>(shown),
+                   0.0f, 1);
 }
 
 bool Precompute_Atom_Reflection_Terms(const Refine_Phase_Type& phase, int last, int first,

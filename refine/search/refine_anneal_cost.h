@@ -111,6 +111,8 @@ struct Anneal_Data {
   // Error of the last call.
   bool error = false;
   std::string message;
+  // Size_Term_Table's refusal: the product NATM x NREF asked for (0: none).
+  long long too_big = 0;
 };
 
 // Operators and centring code from a phase's group: the reduced set with
@@ -119,10 +121,13 @@ struct Anneal_Data {
 // too, as an acentric set.
 void Set_Search_Symmetry(const korv::Space_Group_Type& g, Anneal_Data& data);
 
-// Sizes the term table for nat atoms and nref reflections; false, with the
-// two messages of an oversized table in data.message, when nat * nref passes
-// capacity.
+// Sizes the term table for nat atoms and nref reflections; false when
+// nat * nref passes capacity, with the product in data.too_big (for the
+// warning " W A R N I N G: Number of atoms x Reflections too big!: NATM x
+// NREF =") and the stop-box text in data.message.
 bool Size_Term_Table(Anneal_Data& data, int nat, int nref, int capacity);
+// The warning of an oversized table, with its product, on the screen.
+void Too_Big_Warning(const Anneal_Data& data);
 
 // Fills the term table for the phase's atoms offset + 1 .. offset + Nat and
 // the reflections last .. first (Nat = size of data.atom_species), with

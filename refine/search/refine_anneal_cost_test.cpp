@@ -1,4 +1,5 @@
 #include "refine_anneal_cost.h"
+#include "refine_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +256,17 @@ TEST_F(TwoAtomCell, TermTableOrderSpeciesAndCapacity) {
   for (int r = 1; r <= 5; ++r) data.refl(r).h = r;
   EXPECT_TRUE(Size_Term_Table(data, 2, 3, 6));
   EXPECT_FALSE(Size_Term_Table(data, 2, 4, 6));
-  EXPECT_NE(data.message.find("NATM x NREF = 8"), std::string::npos);
+  // The warning with the product through the message service's integer
+  // form, then the stop box's text alone.
+  EXPECT_EQ(data.message, " To overcome this problem increase MaxPOINT above NATM x NREF in pravelin.dim");
+  std::vector<std::string> shown;
+  Message_Sink = [&](std::string_view l) { shown.emplace_back(l); };
+  Too_Big_Warning(data);
+  Message_Sink = nullptr;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(" => W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =       8"),
+            std::string::npos)
+      << shown[0];
   data.terms(1, 2) = 7.0f;
   ASSERT_TRUE(Precompute_Atom_Reflection_Terms(job.Phases(1), 5, 3, metric, data));
   for (int r = 5, e = 1; r >= 3; --r, e += 2) {

@@ -25,10 +25,15 @@ std::string name8(const Anneal_Log_Type& log, size_t j) {
 
 enum Where { Screen = 1, Out = 2, Sum = 4, All = 7, Files = 6 };
 
-void emit(const Anneal_Log_Type& log, int where, const std::string& line) {
+// A line shown on the screen and written to both files is formed in the
+// 132-character message buffer, which the files receive whole (buffer:
+// such a line written to the files apart from its screen line).
+void emit(const Anneal_Log_Type& log, int where, const std::string& line, bool buffer = false) {
   if ((where & Screen) && log.show) log.show(line);
-  if ((where & Out) && log.out > 0) io::write_line(log.out, line);
-  if ((where & Sum) && log.sum > 0) io::write_line(log.sum, line);
+  const std::string file_line =
+      (where == All || buffer) && line.size() < 132 ? korv::fixed_text(line, 132) : line;
+  if ((where & Out) && log.out > 0) io::write_line(log.out, file_line);
+  if ((where & Sum) && log.sum > 0) io::write_line(log.sum, file_line);
 }
 
 void blank_in_files(const Anneal_Log_Type& log) { emit(log, Files, ""); }
@@ -134,7 +139,7 @@ void Write_Initial_Configuration(const Anneal_Log_Type& log, float cost, const s
   emit(log, Screen, "");
   emit(log, Screen, Title_Buffer);
   blank_in_files(log);
-  emit(log, Files, Title_Buffer);
+  emit(log, Files, Title_Buffer, true);
   blank_in_files(log);
   emit(log, Screen, "");
   emit(log, All, io::fmt("(a,f8.2)", " => Initial configuration cost: ", cost));
@@ -155,7 +160,7 @@ void Write_Temperature_Lines(const Anneal_Log_Type& log, const Temperature_Figur
                                     t.mean_cost);
   emit(log, Screen, first);
   blank_in_files(log);
-  emit(log, Files, first);
+  emit(log, Files, first, true);
   emit(log, All, io::fmt("(a,f10.4,a,g14.5,a,i10)", "   Abs|R-F|:", t.mean_abs_d, "     Cp:", t.Cp,
                          "     Num-RF-Evaluations: ", t.evaluations));
   emit(log, Files, " => Average value of parameters, sigmas and steps:");
@@ -171,7 +176,10 @@ void Write_Best_Configurations(const Anneal_Log_Type& log, int phase, int Num_Re
                                const std::vector<std::vector<float>>& rows) {
   const std::string head = "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:";
   emit(log, Screen, "");
-  emit(log, Screen, head + io::fmt("(i3)", phase));
+  if (log.show_int)
+    log.show_int(head, phase);
+  else
+    emit(log, Screen, head + io::fmt("(i3)", phase));
   blank_in_files(log);
   emit(log, Files, "     " + head + io::fmt("(i3)", phase));
   blank_in_files(log);
@@ -184,7 +192,7 @@ void Write_Best_Configurations(const Anneal_Log_Type& log, int phase, int Num_Re
     emit(log, Screen, "   ");
     emit(log, Screen, sol);
     blank_in_files(log);
-    emit(log, Files, sol);
+    emit(log, Files, sol, true);
     for (const std::string& l : Parameter_Block_Lines(log, {rows[s]})) emit(log, All, l);
   }
 }

@@ -22,6 +22,9 @@ struct Anneal_Log_Type {
   int anl = 0, cfg = 0, snl = 0;  // open log units (0: none)
   int out = 0, sum = 0;           // listing and summary units (0: none)
   std::function<void(std::string_view)> show;  // screen lines (empty: none)
+  // A screen line of a text and an integer (the message service's integer
+  // form); empty: the text and the number in I3 through show.
+  std::function<void(std::string_view, int)> show_int;
   std::string cost_label = "<R-factor(F2)> ";  // 15 characters
   std::string title;                           // job title (.snl header)
   int Ls2 = 0;

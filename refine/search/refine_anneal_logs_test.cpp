@@ -89,6 +89,38 @@ TEST(AnnealListing, TemperatureAndBestConfigurationLines) {
   EXPECT_EQ(screen[2].substr(30, 6), "    57");  // columns 31 to 36
 }
 
+// The lines shown on the screen and written to the listing and the summary
+// are formed in the 132-character message buffer and reach both files
+// whole; the files' own blank lines stay empty.  The best configurations'
+// heading reaches the screen through the integer form of the message
+// service.
+TEST(AnnealListing, BufferLinesReachTheFilesWhole) {
+  std::vector<std::string> screen, with_number;
+  Anneal_Log_Type log = log_of(2, &screen);
+  log.show_int = [&](std::string_view s, int n) { with_number.push_back(std::string(s) + "|" + std::to_string(n)); };
+  korv::io::open_unit_memory(81);
+  korv::io::open_unit_memory(82);
+  log.out = 81, log.sum = 82;
+  Write_Initial_Configuration(log, 12.5f, {0.25f, 0.75f});
+  Write_Best_Configurations(log, 2, 57, {3.5f}, {{0.25f, 0.75f}});
+  for (int u : {81, 82}) {
+    std::istringstream in(korv::io::memory_contents(u));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    korv::io::close_unit(u);
+    ASSERT_GE(lines.size(), 6u) << u;
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], korv::fixed_text(" **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****", 132));
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], korv::fixed_text(" => Initial configuration cost:    12.50", 132));
+    EXPECT_EQ(lines[4], korv::fixed_text(" => Initial configuration state vector: ", 132));
+    bool sol = false;
+    for (const auto& l : lines) sol = sol || l == korv::fixed_text(" Sol#: 1 <R-factor(F2)>:    3.500 :: ", 132);
+    EXPECT_TRUE(sol) << u;
+  }
+  EXPECT_EQ(with_number, std::vector<std::string>{"BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:|2"});
+}
+
 std::vector<std::string> unit_lines(int u) {
   std::vector<std::string> v;
   std::istringstream in(korv::io::memory_contents(u));

@@ -121,13 +121,20 @@ bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, 
   result.improvements = 0;
   std::vector<float> x(static_cast<size_t>(np));
 
+  // The random configuration walks the atom slots and then the profile
+  // slots: each searched parameter draws at its first place; the domain
+  // populations are not drawn.
+  std::vector<int> walk;
+  for (int number : First_Place_Order(pattern, phase, offset, nat, job))
+    for (int j = 0; j < np; ++j)
+      if (params[static_cast<size_t>(j)].number == number) walk.push_back(j);
   for (int t = 1; t <= set.Nconfg; ++t) {
-    // A random configuration, parameter by parameter.
-    for (int j = 0; j < np; ++j) {
+    for (int j : walk) {
       const Search_Parameter& p = params[static_cast<size_t>(j)];
       const float u = static_cast<float>(rng.next() >> 8) * (1.0f / 16777216.0f);
       x[static_cast<size_t>(j)] = p.lo + (p.hi - p.lo) * u;
-      Set_Parameter_Value(pattern, phase, offset, nat, p.number, x[static_cast<size_t>(j)], job, par);
+      Set_Parameter_Value(pattern, phase, offset, nat, p.number, x[static_cast<size_t>(j)], job, par,
+                          Atom_Places | Profile_Places);
     }
     const float rf2 = Monte_Carlo_RF2(job, pattern, phase, offset, wfirst, last, set.Nscalef, set.RMub, data);
     // Ranking: the first place it beats; an equal value ranks after.

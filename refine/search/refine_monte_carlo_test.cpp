@@ -90,6 +90,39 @@ TEST_F(MonteCarlo, TiesRankAfterEarlierEquals) {
 // configurations on the screen, the listing and the summary.  Atom 2 empty:
 // every configuration gives F^2 = 100 = Fobs, RF2 = 0, so trials 1, 2, 3
 // fill places 1, 2, 3 (ties rank after) and the later ones are dropped.
+// A trial draws its values by walking the phase's atom slots: the B of
+// atom 1 (parameter 2) before the x of atom 2 (parameter 1), whatever the
+// order of the search list, so the same seed gives the same
+// configurations for either order.
+TEST_F(MonteCarlo, TrialsDrawInTheOrderOfThePlaces) {
+  const float obs[] = {130.0f, 20.0f, 110.0f, 230.0f};
+  for (int r = 1; r <= 4; ++r) data.refl(r).fobs = obs[r - 1];
+  job.Atoms(2).Numbers(1) = 1, job.Atoms(2).Codes(1) = 1.0f;
+  job.Atoms(1).Numbers(4) = 2, job.Atoms(1).Codes(4) = 1.0f;
+  const Search_Parameter x2{1, 0.0f, 0.5f, 0.1f, false, false}, b1{2, 0.0f, 2.0f, 0.1f, false, false};
+  Monte_Carlo_Settings set;
+  set.Nconfg = 6;
+  set.Nsolu = 6;
+  set.Seed = 12345;
+  const Job_Model_Type start = job;
+  std::vector<std::vector<float>> by_number[2];
+  int k = 0;
+  for (const auto& list : {std::vector<Search_Parameter>{x2, b1}, std::vector<Search_Parameter>{b1, x2}}) {
+    job = start;
+    Monte_Carlo_Result res;
+    ASSERT_TRUE(Monte_Carlo_Phase(1, 1, 0, 1, 4, set, list, data, res, job, par)) << data.message;
+    for (const auto& row : res.rows) {
+      // (x of atom 2, B of atom 1) of each ranked configuration
+      by_number[k].push_back(list[0].number == 1 ? std::vector<float>{row[0], row[1]}
+                                                 : std::vector<float>{row[1], row[0]});
+    }
+    ++k;
+  }
+  EXPECT_EQ(by_number[0], by_number[1]);
+  ASSERT_GE(by_number[0].size(), 2u);
+  EXPECT_NE(by_number[0][0], by_number[0][1]);  // the trials drew different configurations
+}
+
 TEST_F(MonteCarlo, SearchListsItsImprovementsAndBestConfigurations) {
   for (int r = 1; r <= 4; ++r) data.refl(r).fobs = 100.0f;
   job.Atoms(2).Values(5) = 0.0f;

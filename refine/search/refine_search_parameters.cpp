@@ -63,11 +63,12 @@ void Gather_Parameter_Values(int pattern, int phase, int first, int natoms, Job_
 }
 
 void Set_Parameter_Value(int pattern, int phase, int first, int natoms, int param, float value,
-                         Job_Model_Type& job, Refined_Param_Type& par) {
+                         Job_Model_Type& job, Refined_Param_Type& par, int places) {
   Clear_Marks(par);
   if (!Is_Param(par, param) || param > par.SHF.ubound() || param > par.DERIV.ubound()) return;
-  Visit_Places(job, pattern, phase, first, natoms, [&](Place_Kind, int, float& v, int k, float m) {
-    if (k != param) return;
+  Visit_Places(job, pattern, phase, first, natoms, [&](Place_Kind kind, int, float& v, int k, float m) {
+    const int bit = kind == Place_Kind::atom ? Atom_Places : kind == Place_Kind::profile ? Profile_Places : Domain_Places;
+    if (k != param || (places & bit) == 0) return;
     if (par.IANA(param) == 0) {
       par.DERIV(param) = v;
       par.IANA(param) = 1;
@@ -78,6 +79,15 @@ void Set_Parameter_Value(int pattern, int phase, int first, int natoms, int para
       v += m * par.SHF(param);
     }
   });
+}
+
+std::vector<int> First_Place_Order(int pattern, int phase, int first, int natoms, const Job_Model_Type& job) {
+  std::vector<int> order;
+  Visit_Places(job, pattern, phase, first, natoms, [&](Place_Kind kind, int, const float&, int k, float) {
+    if (kind == Place_Kind::domain || k == 0) return;
+    if (std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
+  });
+  return order;
 }
 
 bool Build_Parameter_Position_Lists(int pattern, int phase, int natoms, int first, int nparams,

@@ -7,6 +7,8 @@
 // second population.  A parameter's value is its value at its first place.
 #pragma once
 
+#include <vector>
+
 #include "korv_arrays.h"
 #include "refine_job_model.h"
 #include "refine_run_arrays.h"
@@ -31,9 +33,17 @@ void Gather_Parameter_Values(int pattern, int phase, int first, int natoms, Job_
 // SHF(param) = (value - old) / m1 (value - old when m1 = 0) and a place of
 // multiplier m by m SHF(param), as a least-squares shift moves it.
 // DERIV(param) = the old first value.  A parameter outside 1..MaxPARAM, or
-// standing nowhere in the phase, changes nothing.
+// standing nowhere in the phase, changes nothing.  places: the kinds of
+// place visited (the first place the first of those), the atom slots alone
+// as a solution file writes a solution, atoms and profile slots as a Monte
+// Carlo trial draws one.
+inline constexpr int Atom_Places = 1, Profile_Places = 2, Domain_Places = 4, All_Places = 7;
 void Set_Parameter_Value(int pattern, int phase, int first, int natoms, int param, float value,
-                         Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param);
+                         Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param,
+                         int places = All_Places);
+// The refined-parameter numbers of the phase's atom slots (atom by atom,
+// slots 1..64) and then its profile slots, each at its first place.
+std::vector<int> First_Place_Order(int pattern, int phase, int first, int natoms, const Job_Model_Type& job);
 
 // Position lists of the parameters ILI(1..nparams): counts(i) the number of
 // places (positive for atom slots, negative for profile slots or domain

@@ -256,7 +256,6 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
       for (int j = 1; j <= np; ++j) {
         const size_t jj = static_cast<size_t>(j - 1);
         const Search_Parameter& p = params[jj];
-        if (counts(j) == 0) continue;  // stands nowhere in the phase: nothing to move
         // a. A trial inside the limits, or wrapped by one range.
         float trial = x[jj] + (2.0f * Draw(rng) - 1.0f) * step[jj];
         const float range = p.hi - p.lo;

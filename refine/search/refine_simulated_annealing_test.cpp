@@ -177,15 +177,16 @@ TEST_F(TwoAtomSearch, NoTemperatureKeepsTheStartAndRefusals) {
   EXPECT_FALSE(run(res));
 }
 
-// A parameter standing nowhere in the phase is passed over: one temperature
-// of one cycle evaluates the start, the three real moves and the end.
-TEST_F(TwoAtomSearch, ParameterStandingNowhereIsNotMoved) {
+// A parameter standing nowhere in the phase takes its turn as the others:
+// one temperature of one cycle evaluates the start, the four moves and the
+// end, and its move, which changes no cost (d = 0), is accepted.
+TEST_F(TwoAtomSearch, ParameterStandingNowhereTakesItsTurn) {
   set.NumTemps = 1;
   set.NCyclM = 1;
   params.insert(params.begin() + 1, {7, 0.0f, 1.0f, 0.1f, false, false});
   Anneal_Result res;
   ASSERT_TRUE(run(res)) << data.message;
-  EXPECT_EQ(res.evaluations, 1 + 3 + 1);
+  EXPECT_EQ(res.evaluations, 1 + 4 + 1);
   EXPECT_EQ(res.rows[0].size(), 4u);
 }
 
@@ -592,15 +593,15 @@ TEST_F(TwoAtomSearch, RealImaginarySwitchFindsTheIndicator) {
   // The start, 3 moves and 1 switch per cycle, the end.
   EXPECT_EQ(res.evaluations, 1 + set.NumTemps * set.NCyclM * (3 + 1) + 1);
 
-  // 20 more parameters standing nowhere: at most 10 accepted switches of
-  // 23 x 10 counted moves (4.3 %) turn the switches off after the first
-  // temperature.
+  // 20 more parameters standing nowhere, each evaluated in its turn: at
+  // most 10 accepted switches of 23 x 10 counted moves (4.3 %) turn the
+  // switches off after the first temperature.
   for (auto* a : {&par.IANA, &par.ILI}) *a = korv::Array1<int>(30, 0);
   for (auto* a : {&par.DVX, &par.SHF, &par.DERIV, &par.VALX, &par.SVALX}) *a = korv::Array1<float>(30, 0.0f);
   for (int k = 10; k < 30; ++k) params.push_back({k, 0.0f, 1.0f, 0.1f, false, false});
   job.Phases(1).Real_Imag_Ind(3) = 0;
   ASSERT_TRUE(run(res)) << data.message;
-  EXPECT_EQ(res.evaluations, 1 + set.NumTemps * set.NCyclM * 3 + set.NCyclM + 1);
+  EXPECT_EQ(res.evaluations, 1 + set.NumTemps * set.NCyclM * 23 + set.NCyclM + 1);
 }
 
 // The end of a phase of Jbt < 0 (and only of such a phase) lists the

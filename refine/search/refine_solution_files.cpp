@@ -261,13 +261,15 @@ bool Write_Solution_Files(int pattern, std::string_view code, const std::vector<
   bool ok = true;
   for (int s = n; s >= 1; --s) {
     Job = base;
-    // The solution's value at the first place of every parameter in each
-    // phase, every further place moved by its multiplier times the shift.
+    // The solution's value at the first atom slot of every parameter in
+    // each phase, every further atom slot moved by its multiplier times the
+    // shift; phase and pattern parameters and domain populations are
+    // written as they stand.
     const std::vector<float>& row = rows[static_cast<size_t>(s - 1)];
     for (int ph = 1; ph <= nph; ++ph)
       for (size_t j = 0; j < params.size() && j < row.size(); ++j)
         Set_Parameter_Value(pattern, ph, phase_offset(Job, ph), std::max(Job.Phases(ph).Nat, 0), params[j].number,
-                            row[j], Job, par);
+                            row[j], Job, par, Atom_Places);
     const Job_Model_Type applied = Job;
     // The codewords carry the full multipliers while the blocks are written.
     Encode_Codewords(Job);

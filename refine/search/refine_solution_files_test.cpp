@@ -143,6 +143,21 @@ TEST_F(SolutionFiles, TiedPlaceKeepsItsCodewordAndMovesByItsMultiplier) {
       << so1;
 }
 
+// Only atom slots take the solution: a profile slot sharing the searched
+// parameter (the scale, given parameter 13 as well) and the first place of
+// the parameter when that is the profile slot are written as they stand.
+TEST_F(SolutionFiles, ProfileSlotsAreWrittenAsTheyStand) {
+  const int o5 = atom("O5");
+  auto& pp = Job.Patterns(1).Phase(1).Params;
+  const float scale = pp.Values(1);
+  pp.Numbers(1) = 13;
+  pp.Codes(1) = 1.0f;
+  std::string msg;
+  ASSERT_TRUE(Write_Solution_Files(1, "prof", {2.5f}, {{0.300002f}}, params, msg, par)) << msg;
+  EXPECT_FLOAT_EQ(Job.Atoms(o5).Values(1), 0.300002f);
+  EXPECT_EQ(Job.Patterns(1).Phase(1).Params.Values(1), scale);
+}
+
 // A MAGDOM command whose colon stands near column 132 has no room for the
 // values written after it: the line would pass the 132 columns the reader
 // takes, so the solution file is refused with the line named.  The same

@@ -153,24 +153,6 @@ bool next_data_line(std::string& line) {
        std::string(korv::trimmed(korv::adjustl(line))).substr(0, 60));
 }
 
-// Line numbers of the first few observations of a kind, and their count.
-struct Line_Tally {
-  static constexpr int Kept = 10;
-  int count = 0;
-  int lines[Kept] = {};
-  void add(int n) {
-    if (count < Kept) lines[count] = n;
-    ++count;
-  }
-  // "3 (lines 12, 15, 18)", "14 (lines 2, 5, ..., and 4 more)"
-  std::string text() const {
-    std::string t = std::to_string(count) + (count == 1 ? " (line " : " (lines ");
-    for (int i = 0; i < std::min(count, Kept); ++i) t += (i > 0 ? ", " : "") + std::to_string(lines[i]);
-    if (count > Kept) t += ", and " + std::to_string(count - Kept) + " more";
-    return t + ")";
-  }
-};
-
 const char* const Extinction_Names[5] = {"No correction", "Shelx-like Isotropic", "Becker-Coppens Gaussian",
                                          "Becker-Coppens Lorentzian", "Shelx-like Anisotropic"};
 
@@ -382,7 +364,6 @@ void Read_Integrated_Intensities(int p, int ph) {
                               phase.Pcr.Magnetic_Group.Group.multiplicity > 0;
   const bool half = pp.Params.Numbers(Slot_Lambda_Half) != 0 || pp.Params.Values(Slot_Lambda_Half) > 1.0e-4f;
   // sigmas replaced, and lines with a negative value (cluster members)
-  Line_Tally no_sigma, members;
   while (read_numbered(line) == io::io_ok) {
     if (korv::len_trim(line) > 0 && comment_or_blank(line)) continue;
     hh = kk = ll = ivk = code = 0;
@@ -397,20 +378,7 @@ void Read_Integrated_Intensities(int p, int ph) {
     // a line the FORMAT cannot read is refused, not taken as the end of
     // the list (the observations after it would be lost)
     if (ios != io::io_ok) stop_at_line(" A reflection line that does not read with the FORMAT " + format, line);
-    if (hh == 0 && kk == 0 && ll == 0 && ivk == 0) {
-      // the end of the list: lines after it are said, not read
-      const int end_line = Line_No;
-      int after = 0;
-      while (read_numbered(line) == io::io_ok)
-        if (!comment_or_blank(line)) ++after;
-      if (after > 0) {
-        const std::string m = io::fmt("(a,i0,a,i0,a)", " => The reflection list ends at line ", end_line,
-                                      " (blank, or h = k = l = 0): ", after, " lines after it are not read");
-        out(m);
-        Show_Message(m);
-      }
-      break;
-    }
+    if (hh == 0 && kk == 0 && ll == 0 && ivk == 0) break;  // the end of the list
     // the packed reflection code holds indices -128 .. 127 only: a larger
     // one would alias another reflection
     if (!Reflection_Code_Holds(hh, kk, ll))
@@ -496,11 +464,7 @@ void Read_Integrated_Intensities(int p, int ph) {
       range.Thmax = std::max(range.Thmax, s);
     }
     // 10.6 sigma, s
-    if (sg < 1.0e-8f) {
-      sg = nvk != 0 ? 0.001f : 2.0f;
-      no_sigma.add(Line_No);
-    }
-    if (fo < 0.0f && itypdata != 2) members.add(Line_No);
+    if (sg < 1.0e-8f) sg = nvk != 0 ? 0.001f : 2.0f;
     ra.SIGM(K, p) = sg;
     for (int j = 1; j <= 6; ++j) ra.REFS(K, j, p) = 0.0f;
     ra.REFS(K, 4, p) = s;
@@ -616,20 +580,6 @@ void Read_Integrated_Intensities(int p, int ph) {
         if (nvk != 0) ra.MLT(K, p) = code;
       }
     }
-  }
-
-  // what the reader changed or reads by convention, said once
-  if (no_sigma.count > 0) {
-    const std::string m = io::fmt("(a,a,a,f6.3)", " => Sigmas missing or below 1e-8 in ", no_sigma.text(),
-                                  " were set to ", nvk != 0 ? 0.001f : 2.0f);
-    out(m);
-    Show_Message(m);
-  }
-  if (members.count > 0) {
-    const std::string m = " => Observations with a negative value in " + members.text() +
-                          " are taken as cluster members: their calculated value is added to that of the next line";
-    out(m);
-    Show_Message(m);
   }
 
   // 11. capacity, count

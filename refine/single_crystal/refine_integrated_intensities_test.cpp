@@ -619,16 +619,17 @@ TEST_F(Int_Job, UnreadableFormatsStopTheRun) {
 }
 
 // What the reflection loop refuses (with the file's line) and what it
-// reports: an F^2 that does not read, a reflection beyond the limiting
-// sphere (lambda 1.5 A, a = 10 A: sin(theta) of (14 0 0) is 1.05), sigmas
-// set to 2, negative F^2 taken as cluster members, lines after the end.
+// does without a word: an F^2 that does not read, a reflection beyond the
+// limiting sphere (lambda 1.5 A, a = 10 A: sin(theta) of (14 0 0) is 1.05)
+// are refused; sigmas set to 2, negative F^2 taken as cluster members and
+// the lines after the end of the list are no notice of their own.
 TEST_F(Int_Job, ReflectionLinesRefusedOrReported) {
   const std::string head = "t\n(3i4,2f8.2,i4,3f8.2)\n1.5\n";
   struct Case {
     const char* tag;
     const char* lines;
     const char* refusal;  // in the stop's text, or "" for a run that goes on
-    const char* report;   // on the listing and the screen
+    const char* notice;   // on neither the listing nor the screen
     int nref;
   } cases[] = {
       {"abc", "   1   0   0   10.00    1.00   1\n   0   1   0     abc    1.00   1\n   0   0   1   20.00    1.00   1\n",
@@ -638,16 +639,15 @@ TEST_F(Int_Job, ReflectionLinesRefusedOrReported) {
       {"sigma",
        "   1   0   0   10.00    0.00   1\n   0   1   0   10.00    1.00   1\n   0   0   1   10.00\n"
        "   1   1   0   10.00    1.00   1\n",
-       "", " => Sigmas missing or below 1e-8 in 2 (lines 4, 6) were set to  2.000", 4},
+       "", " => Sigmas missing or below 1e-8", 4},
       {"cluster",
        "   1   0   0   -1.00    1.00   1\n   0   1   0   30.00    1.00   1\n   0   0   1   -1.00    1.00   1\n"
        "   1   1   0   -1.00    1.00   1\n   1   1   1   10.00    1.00   1\n",
        "",
-       " => Observations with a negative value in 3 (lines 4, 6, 7) are taken as cluster members: their calculated "
-       "value is added to that of the next line",
+       " => Observations with a negative value",
        5},
       {"end", "   1   0   0   10.00    1.00   1\n\n   0   1   0   10.00    1.00   1\n! a comment\n   0   0   1   10.00    1.00   1\n",
-       "", " => The reflection list ends at line 5 (blank, or h = k = l = 0): 2 lines after it are not read", 1},
+       "", " => The reflection list ends at line", 1},
   };
   const int refused_line[] = {5, 6};
   for (const Case& c : cases) {
@@ -666,8 +666,8 @@ TEST_F(Int_Job, ReflectionLinesRefusedOrReported) {
     }
     EXPECT_EQ(text, "");
     EXPECT_EQ(stats().Int_NRef, c.nref);
-    EXPECT_NE(listing().find(c.report), std::string::npos) << listing();
-    EXPECT_TRUE(shown(c.report));
+    EXPECT_EQ(listing().find(c.notice), std::string::npos) << listing();
+    EXPECT_FALSE(shown(c.notice));
     if (std::string(c.tag) == "sigma") {  // sigma 0 and a blank sigma
       EXPECT_FLOAT_EQ(SIGM(MaxR), 2.0f);
       EXPECT_FLOAT_EQ(SIGM(MaxR - 2), 2.0f);

@@ -352,9 +352,8 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
         prf_list.push_back({{s, fo, rc, sg, prf_ds}, c.h, c.k, c.l, kv, info.substr(0, std::min<size_t>(info.size(), 60))});
       continue;
     } else {
-      // F2cal: the value fitted to F2obs, the cluster's sum when negative
-      // lines before this one were its members
-      io::write_fmt(7, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", c.h, c.k, c.l, kv, icod, fo, Ic, M, ds,
+      // F2cal: the observation's own calculated value
+      io::write_fmt(7, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", c.h, c.k, c.l, kv, icod, fo, G, M, ds,
                     ra.CORR(g, p), mark, s, static_cast<float>(w.L), mhv[0], mhv[1], mhv[2], mhv[3], mhv[4], mhv[5],
                     miv[0], miv[1], miv[2], miv[3], miv[4], miv[5]);
       bad_kind = true;
@@ -363,15 +362,6 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
     if (prf && w.counted)
       prf_list.push_back({{s, fo, Ic, static_cast<float>(w.sig), prf_ds}, c.h, c.k, c.l, kv,
                           info.substr(0, std::min<size_t>(info.size(), 60))});
-  }
-  // the members of clusters, which single-crystal rows do not show
-  if (ipow == 0 && !flipping) {
-    int members = 0;
-    for (const Listing_Row& w : rows) members += w.member ? 1 : 0;
-    if (members > 0)
-      io::write_fmt(7, "(a,i0,a)", " => ", members,
-                    " observations with a negative F2obs were fitted as cluster members: the F2cal of the line "
-                    "after them is the sum of the cluster's F2cal");
   }
   // 8. the profile file, sorted by sin(theta)/lambda
   if (prf) {
@@ -541,8 +531,9 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
       if (pat.Iwg == 1) {
         V = st.Mean_Variance;
       } else if (pat.Iwg == 2) {
+        // the agreement factors take 0.04 P^2 (the cycles fit 0.01 P^2)
         const double P = (fo + 2.0 * Ic) / 3.0;
-        V = sig * sig + 0.01 * P * P;
+        V = sig * sig + 0.04 * P * P;
       } else if (pat.Iwg == 3) {
         const auto& w = pat.WGHT.Par;
         const double P = w(6) * fo + (1.0 - w(6)) * Ic, s = ra.REFS(g, 4, p);

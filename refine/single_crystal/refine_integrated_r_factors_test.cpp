@@ -97,9 +97,10 @@ TEST_F(R_Job, ClustersComparedOnceAndExclusions) {
 }
 
 // Unit weights: RF2w is the unweighted 100 sqrt(sum D^2 / sum Fo^2); the
-// modified scheme uses the variance of the fit (Fo 100, Ic 70, sigma 5:
-// 25 + 0.01 * 80^2 = 89), so the reported chi^2 is the fitted one.
-TEST_F(R_Job, WeightSchemesShareTheFittedVariance) {
+// modified scheme of the agreement factors takes 0.04 P^2 (Fo 100, Ic 70,
+// sigma 5: P = 80, V = 25 + 0.04 * 80^2 = 281), where the cycles fit
+// 25 + 0.01 * 80^2 = 89.
+TEST_F(R_Job, WeightSchemesOfTheAgreementFactors) {
   load({{100.0f, 5.0f, 35.0f, 1}, {40.0f, 2.0f, 25.0f, 1}});
   Job.Phases(1).Pattern(1).Mean_Variance = 14.5f;
   Job.Patterns(1).Iwg = 1;
@@ -108,8 +109,8 @@ TEST_F(R_Job, WeightSchemesShareTheFittedVariance) {
   load({{100.0f, 5.0f, 35.0f, 1}});
   Job.Patterns(1).Iwg = 2;
   r = Integrated_R_Factors(1, 1, 2);
-  EXPECT_NEAR(r.Chi2, 900.0 / 89.0, 1e-4);
-  EXPECT_NEAR(r.Chi2, SX_Intensities_LSQ(1, 2, false).Chi2, 1e-4);
+  EXPECT_NEAR(r.Chi2, 900.0 / 281.0, 1e-4);
+  EXPECT_NEAR(SX_Intensities_LSQ(1, 2, false).Chi2, 900.0 / 89.0, 1e-4);
 }
 
 // A calculation job: every observation takes its calculated value, RF2 = 0.
@@ -163,24 +164,20 @@ TEST_F(R_Job, FinalListingAndBadReflections) {
   EXPECT_EQ(bad.find("   1   0   4   0"), std::string::npos) << bad;  // not counted
 }
 
-// A cluster -1, -1, 120 (Ic = 2 (20 + 15 + 30) = 130): the listing shows
-// the F2cal fitted to 120, not the closing line's own 60, and says how
-// many lines were members.
-TEST_F(R_Job, ListingShowsTheClusterSumFitted) {
+// A cluster -1, -1, 120 (Ic = 2 (20 + 15 + 30) = 130): the closing line's
+// F2cal column shows its own calculated value 2 x 30 = 60, its Dif/sig the
+// cluster's (120 - 130)/4 = -2.5, and no line of its own counts the members.
+TEST_F(R_Job, ClosingLineShowsItsOwnCalculatedValue) {
   Job.Patterns(1).Iwg = 0;
   load({{-1.0f, 1.0f, 20.0f, 1}, {-1.0f, 1.0f, 15.0f, 1}, {120.0f, 4.0f, 30.0f, 1}, {64.0f, 2.0f, 18.0f, 1}});
   korv::set_text(Control_File_Code,
                  std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   Integrated_R_Factors(1, 1, 1);
   const std::string out = korv::io::memory_contents(7);
-  // Dif/sig (120 - 130)/4 = -2.5
-  EXPECT_NE(out.find("   1   0   2   0     1     120.0000     130.0000        0.0000       -2.5000"), std::string::npos)
+  EXPECT_NE(out.find("   1   0   2   0     1     120.0000      60.0000        0.0000       -2.5000"), std::string::npos)
       << out;
   EXPECT_NE(out.find("   1   0   3   0     1      64.0000      36.0000"), std::string::npos) << out;
-  EXPECT_NE(out.find(" => 2 observations with a negative F2obs were fitted as cluster members: the F2cal of the line "
-                     "after them is the sum of the cluster's F2cal"),
-            std::string::npos)
-      << out;
+  EXPECT_EQ(out.find("fitted as cluster members"), std::string::npos) << out;
 }
 
 // No counted observation: the factors are 0, not NaN, with a warning.

@@ -138,7 +138,8 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
       const int set = static_cast<int>(f) + 1;
       while (io::read_line(lun, line) == io::io_ok) {
         const std::string t(korv::adjustl(line));
-        if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+        // a blank line cannot be read with all its values: it ends the list
+        if (!t.empty() && (t[0] == '!' || t[0] == '#')) continue;
         double v[15] = {};
         if (!free_values(line.substr(0, std::min<size_t>(line.size(), 200)), nval, v)) break;
         // indices the packed code can hold and finite reals, or the line

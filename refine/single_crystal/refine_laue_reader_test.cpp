@@ -252,7 +252,8 @@ TEST_F(Laue_Read, SpotsLinkedInTheirOwnPhase) {
 // not finite make a line unreadable: it ends the file's list (found by the
 // fuzzer: such indices overflowed the packing).
 TEST_F(Laue_Read, UnpackableIndicesEndTheList) {
-  for (const char* bad : {"300 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n", "2 0 0 nan 2.0 0 2.5 0 0 1.5 0 0\n"}) {
+  // a blank line too: it cannot be read with all its values
+  for (const char* bad : {"300 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0\n", "2 0 0 nan 2.0 0 2.5 0 0 1.5 0 0\n", "\n", "   \n"}) {
     SCOPED_TRACE(bad);
     Reset_Laue_Read_Marks();
     Job.Patterns(1).Laue.Laue_Files = {

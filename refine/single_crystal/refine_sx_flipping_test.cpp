@@ -288,6 +288,18 @@ TEST_F(SX_Flipping, SimulationGivesTheRatiosAsData) {
     sc += Run_Arrays.FF(MaxR - i, 1);
   }
   EXPECT_NEAR(ratios[1], so / sc, 1e-6);
+  // A ratio of 1 (no magnetic signal) passes the sums' test Fo >= RMub sigma
+  // as any other: it counts in the starting-scale ratio.
+  Job.Patterns(1).Phase(1).RMub = 3.0f;
+  Run_Arrays.FOBS(MaxR, 1) = 1.0f;
+  so = sc = 0.0;
+  for (int i = 0; i < NObs; ++i) {
+    so += Run_Arrays.FOBS(MaxR - i, 1);
+    sc += Run_Arrays.FF(MaxR - i, 1);
+  }
+  ASSERT_LT(3.0f * Run_Arrays.SIGM(MaxR, 1), 1.0f);
+  Simulate_Flipping_Ratios(1, ratios);
+  EXPECT_NEAR(ratios[1], so / sc, 1e-6);
   Job.Options.Cry = 4;
   for (int i = 0; i < NObs; ++i) Run_Arrays.FOBS(MaxR - i, 1) = 7.0f;
   Simulate_Flipping_Ratios(1, ratios);

@@ -786,7 +786,8 @@ void Simulate_Flipping_Ratios(int p, float* ratios) {
     }
     Ic += S * ra.FF(g, p) * (flipping ? 1.0f : ra.CORR(g, p));
     const double fo = ra.FOBS(g, p);
-    if (Observed_Integrated(fo, ra.SIGM(g, p), pph.RMub, flipping)) {
+    // the starting-scale sums take Fo >= RMub sigma, flipping ratios too
+    if (Observed_Integrated(fo, ra.SIGM(g, p), pph.RMub, false)) {
       So += fo;
       Sc += Ic;
       Ic = 0.0;
@@ -853,7 +854,10 @@ void build_value_tables(int p, int ph, int first, int top, SX_Value_Tables& vt) 
   if (!(phase.Jbt == 0 || phase.Jbt == 6 || (jbt == 10 && phase.Isy != 2))) return;
   vt.terms = Size_Term_Table(d, nat, n, Run_Dimensions.MaxPOINT) &&
              Precompute_Atom_Reflection_Terms(phase, n, 1, metric, d);
-  if (!vt.terms) Show_Message(d.message);
+  if (!vt.terms) {
+    Too_Big_Warning(d);
+    Show_Message(d.message);
+  }
 }
 
 }  // namespace

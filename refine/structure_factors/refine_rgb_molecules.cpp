@@ -22,11 +22,6 @@ using korv::Vec3f;
 
 void set_groupmol_error(std::string_view text) { korv::set_error(GroupMol_Error_Flag, GroupMol_Error_Message, text); }
 
-void clear_groupmol_error() {
-  GroupMol_Error_Flag = false;
-  GroupMol_Error_Message.assign(132, ' ');
-}
-
 Vec3f coor(const Group_Molecule_Type& m, int k) { return Vec3f{{m.I_Coor(1, k), m.I_Coor(2, k), m.I_Coor(3, k)}}; }
 void set_coor(Group_Molecule_Type& m, int k, const Vec3f& v) {
   for (int i = 1; i <= 3; ++i) m.I_Coor(i, k) = v(i);
@@ -156,7 +151,6 @@ void Group_Cartesian_to_Fractional(Group_Molecule_Type& mol, const korv::Cell_Ty
 }
 
 void Connectivity(Group_Molecule_Type& mol, std::optional<float> shortest, std::optional<float> longest) {
-  clear_groupmol_error();
   const int n = mol.Natoms;
   if (n < 1 || !Group_Molecule_Allocated(mol)) return;
   const float dmin = shortest.value_or(0.6f), dmax = longest.value_or(3.0f);
@@ -228,7 +222,6 @@ void Connectivity(Group_Molecule_Type& mol, std::optional<float> shortest, std::
 
 void Cartesian_to_Zmatrix(Group_Molecule_Type& mol, const korv::Cell_Type& cell, std::optional<float> shortest,
                           std::optional<float> longest) {
-  clear_groupmol_error();
   const int n = mol.Natoms;
   if (n < 3 || !Group_Molecule_Allocated(mol)) {
     set_groupmol_error("Error in Cartesian_to_Zmatrix: at least three atoms are needed");

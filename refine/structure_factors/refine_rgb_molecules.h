@@ -42,6 +42,8 @@ struct Group_Molecule_Type {
 
 inline constexpr int Max_Group_Molecules = 90;
 
+// Set by the molecule routines on an error; nothing here clears it (the
+// caller does).
 extern bool GroupMol_Error_Flag;
 extern std::string GroupMol_Error_Message;  // 132 characters
 // One record per molecule group, sized per run (Size_Group_Molecules).

@@ -142,6 +142,7 @@ TEST(RgbMolecules, TorsionSignIsOppositeToIupacOnAMirroredPair) {
     korv::set_crystal_cell(Vec3f{{10, 10, 10}}, Vec3f{{90, 90, 90}}, cell);
     // Keep the references 4-3-2-1 (the bond search would choose others).
     m.Connectivity_Known = mirror.Connectivity_Known = true;
+    GroupMol_Error_Flag = false;
     Cartesian_to_Zmatrix(m, cell);
     Cartesian_to_Zmatrix(mirror, cell);
     ASSERT_FALSE(GroupMol_Error_Flag) << GroupMol_Error_Message;
@@ -183,6 +184,7 @@ TEST(RgbMolecules, ConnectivityOfChainsAndHydrogens) {
     return molecule(a, "C");
   };
   auto m = chain(2.0f);
+  GroupMol_Error_Flag = false;
   Connectivity(m);
   EXPECT_FALSE(GroupMol_Error_Flag);
   for (int k = 2; k <= 5; ++k) {
@@ -242,6 +244,7 @@ TEST(RgbMolecules, CartesianToZmatrixAndBackKeepsTheMolecule) {
   auto m = placed_molecule(cell);
   const auto before = in_cell(m, cell);
   auto orig = m;
+  GroupMol_Error_Flag = false;
   Cartesian_to_Zmatrix(m, cell);
   ASSERT_FALSE(GroupMol_Error_Flag) << GroupMol_Error_Message;
   EXPECT_EQ(m.Coor_Type, "Z");
@@ -271,7 +274,10 @@ TEST(RgbMolecules, CartesianToZmatrixAndBackKeepsTheMolecule) {
   }
 }
 
-TEST(RgbMolecules, ErrorsAreReportedAndClearedOnTheNextCall) {
+// The error flag stays set until the caller clears it: a later call that
+// succeeds does not clear it.
+TEST(RgbMolecules, ErrorsAreReportedAndStaySetUntilTheCallerClearsThem) {
+  GroupMol_Error_Flag = false;
   korv::Cell_Type cell;
   auto bad = placed_molecule(cell);
   bad.Connectivity_Known = true;  // references all zero
@@ -284,6 +290,13 @@ TEST(RgbMolecules, ErrorsAreReportedAndClearedOnTheNextCall) {
   EXPECT_EQ(bad.Coor_Type, "C");
   expect_near(at(bad, 4), kept.I_Coor(1, 4), kept.I_Coor(2, 4), kept.I_Coor(3, 4), 0.0, "unchanged");
   auto good = placed_molecule(cell);
+  Cartesian_to_Zmatrix(good, cell);
+  EXPECT_TRUE(GroupMol_Error_Flag);
+  auto chain = molecule({{"C", 0, 0, 0, 0, 0, 0}, {"C", 1.5f, 0, 0, 0, 0, 0}, {"C", 3.0f, 0, 0, 0, 0, 0}}, "C");
+  Connectivity(chain);
+  EXPECT_TRUE(GroupMol_Error_Flag);
+  GroupMol_Error_Flag = false;
+  good = placed_molecule(cell);
   Cartesian_to_Zmatrix(good, cell);
   EXPECT_FALSE(GroupMol_Error_Flag) << GroupMol_Error_Message;
   auto two = molecule({{"O1", 0, 0, 0, 0, 0, 0}, {"O2", 1.2f, 0, 0, 0, 0, 0}}, "C");

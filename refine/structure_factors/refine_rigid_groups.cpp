@@ -379,7 +379,11 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
     }
     // 4.4 Group atom of the group opened last.
     if (Group_Count <= g0) {
-      stop(" => PB : Atom " + std::string(korv::trimmed(a.Label)) + " follows no group of its phase",
+      // No group of this phase is open: the label test's line, with the
+      // letters of the last group of the run (blank without one) and why.
+      const std::string last = Group_Count > 0 ? group(Group_Count).label : std::string("  ");
+      stop(" =>PB : Atoms in a group must have the same label i.e \"" + last + "\": atom " +
+               std::string(korv::trimmed(a.Label)) + " follows no group of its phase",
            "  Atoms in a group must have the same label");
     }
     Rigid_Group_Type& g = group(Group_Count);

@@ -145,8 +145,9 @@ void Rigid_Body_Position_Derivatives(float Th, float Ph, float Ch, float r, floa
 struct Kernel_Call;
 void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2);
 // Value-only twin for the global search and the single-crystal simulation:
-// the full kernel's value, with a set-up gate of its own; DERIV and FHASEN
-// are left alone.
+// the full kernel's value, sharing its set-up gate (whichever comes first
+// after a counter change regenerates the groups); partial structure factors
+// (Irf 3, -4) enter its sine sum; DERIV and FHASEN are left alone.
 void Struct_Factor_Rigid_Body_Value(const Kernel_Call& c, float& Fc2);
 // Regenerates the group atoms of a phase from the group parameters (the
 // set-up, TLS tensors of the given pattern included, then the molecules).

@@ -353,6 +353,34 @@ TEST_F(RigidGroups, PhasesFollowEachOtherAndLabelsAreChecked) {
   EXPECT_THROW(setup(1, 1), Run_Abort);
 }
 
+// A group atom (number other than 1) before any group of its phase: the
+// label test's line on the screen, with the last group's letters, then why;
+// a later phase's atom of the same letters does not join a group of an
+// earlier phase.
+TEST_F(RigidGroups, GroupAtomBeforeAnyGroupOfItsPhase) {
+  struct Case {
+    std::vector<std::vector<Line>> phases;
+    int phase;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {{{{"G2", "O", 0, {}}}}, 1, " =>PB : Atoms in a group must have the same label i.e \"  \": atom G2 follows no group of its phase"},
+      {{{{"G1", "O", 0, {{6, 1.0f}, {9, 1.0f}}}}, {{"G2", "O", 0, {}}}},
+       2,
+       " =>PB : Atoms in a group must have the same label i.e \"G \": atom G2 follows no group of its phase"}};
+  for (const Case& c : cases) {
+    job(c.phases);
+    std::vector<std::string> shown;
+    Message_Sink = [&](std::string_view l) { shown.emplace_back(l); };
+    for (int k = 1; k < c.phase; ++k) setup(k, int(c.phases[size_t(k - 1)].size()));
+    EXPECT_THROW(setup(c.phase, int(c.phases[size_t(c.phase - 1)].size())), Run_Abort);
+    Message_Sink = nullptr;
+    bool found = false;
+    for (const auto& l : shown) found = found || l.find(c.line) != std::string::npos;
+    EXPECT_TRUE(found) << c.line;
+  }
+}
+
 
 // A Z-matrix molecule group of n atoms (n >= 3): a zigzag chain with bond
 // 1.5 A, angle 110 degrees and torsions of 60 degrees, references k-1, k-2,

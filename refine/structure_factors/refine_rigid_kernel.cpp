@@ -7,6 +7,7 @@
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_math_3d_coords.h"
 #include "korv_text.h"
 #include "refine_crystal_kernel.h"
 #include "refine_file_codes.h"
@@ -29,27 +30,24 @@ constexpr int NV = 64;  // atom values with operator sums: 1-3, betas 13-18, obj
 struct Rigid_Work {
   std::vector<float> A, Ap, B, Bp, fR, fI, f0R, f0I;  // per atom
   std::vector<float> dA, dAp, dB, dBp;                // per atom: value v in column v - 1 (NV)
-  std::vector<float> TA, TAp, TB, TBp;                // per atom: 21 TLS slots
-  std::vector<float> UA, UAp, UB, UBp;                // per atom: d/dr of the TLS factor (Cartesian)
-  std::vector<float> gF, gC;                          // per atom: fractional and Cartesian gradients
-  std::vector<float> extF, extC;                      // per atom: the same, handed on by satellites
-  std::vector<float> gOwn;                            // per atom: Cartesian gradient of its own offset
-  std::vector<float> gAng, Ucom;                      // per group: angle gradients; u summed per centre
+  std::vector<float> TA, TB;                          // per atom: 21 TLS slots (cosine, sine parts)
+  std::vector<float> gC;                              // per atom: Cartesian gradient M^T g
+  std::vector<float> gCentre;                         // per group: sum of its atoms' fractional g
+  std::vector<float> gAngle;                          // per group: derivatives of its three angles
   std::vector<int> grp;                               // group of the atom (0: none)
-  std::vector<int> first;                             // first atom of each group (by group number)
   void size(int nat) {
     const size_t n = static_cast<size_t>(nat);
     if (A.size() >= n) return;
     for (auto* v : {&A, &Ap, &B, &Bp, &fR, &fI, &f0R, &f0I}) v->resize(n);
     for (auto* v : {&dA, &dAp, &dB, &dBp}) v->resize(NV * n);
-    for (auto* v : {&TA, &TAp, &TB, &TBp}) v->resize(21 * n);
-    for (auto* v : {&UA, &UAp, &UB, &UBp, &gF, &gC, &extF, &extC, &gOwn}) v->resize(3 * n);
+    for (auto* v : {&TA, &TB}) v->resize(21 * n);
+    gC.resize(3 * n);
     grp.resize(n);
   }
   void size_groups(size_t n) {
-    if (gAng.size() >= 3 * n) return;
-    gAng.resize(3 * n);
-    Ucom.resize(3 * n);
+    if (gCentre.size() >= 3 * n) return;
+    gCentre.resize(3 * n);
+    gAngle.resize(3 * n);
   }
 };
 Rigid_Work RW;
@@ -85,8 +83,6 @@ void Build_Molecule_Tangents(int phase) {
 }
 float Rigid_Dfr[NV + 1], Rigid_Dfi[NV + 1];
 int Gate_Cycle = INT_MIN;
-int Value_Gate_Cycle = INT_MIN;
-std::vector<int> Value_Phase_Done;  // by phase - 1: regenerated for Value_Gate_Cycle
 
 const Rigid_Group_Type& group(int g) { return Rigid_Groups[static_cast<size_t>(g - 1)]; }
 
@@ -109,7 +105,6 @@ korv::Vec3f cart(int m) {
 
 void Reset_Rigid_Body_Gate() {
   Gate_Cycle = INT_MIN;
-  Value_Gate_Cycle = INT_MIN;
 }
 
 void Regenerate_Rigid_Groups(int phase, int nat, int offset, int pattern) {
@@ -121,8 +116,10 @@ namespace {
 void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only);
 }
 
-void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
-  // 1. Set-up gate: the groups are regenerated once per counter value.
+namespace {
+// 1. Set-up gate of both kernels: the groups are regenerated once per
+// counter value, by whichever kernel comes first.
+void rigid_gate(const Kernel_Call& c) {
   if (Current_Cycle != Gate_Cycle) {
     Gate_Cycle = Current_Cycle;
     Rigid_Body_Cycle = Current_Cycle;
@@ -132,20 +129,16 @@ void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
     Regenerate_Rigid_Groups(c.Iph, c.Nat, c.Iat0, c.Ipat);
     Build_Molecule_Tangents(c.Iph);
   }
+}
+}  // namespace
+
+void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
+  rigid_gate(c);
   rigid_kernel(c, Fc2, false);
 }
 
 void Struct_Factor_Rigid_Body_Value(const Kernel_Call& c, float& Fc2) {
-  if (Current_Cycle != Value_Gate_Cycle) {
-    Value_Gate_Cycle = Current_Cycle;
-    Rigid_Body_Cycle = Current_Cycle;
-    std::fill(Value_Phase_Done.begin(), Value_Phase_Done.end(), 0);
-  }
-  if (Value_Phase_Done.size() < size_t(c.Iph)) Value_Phase_Done.resize(size_t(c.Iph), 0);
-  if (Value_Phase_Done[size_t(c.Iph - 1)] != 1) {
-    Regenerate_Rigid_Groups(c.Iph, c.Nat, c.Iat0, c.Ipat);
-    Value_Phase_Done[size_t(c.Iph - 1)] = 1;
-  }
+  rigid_gate(c);
   rigid_kernel(c, Fc2, true);
 }
 
@@ -180,13 +173,9 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
 
   // 2. Group of every atom, counted as the set-up counts them.
   int gcount = ph == 1 ? 0 : Phase_Group_Offset(ph);
-  if (RW.first.size() < size_t(Group_Count) + 1) RW.first.resize(size_t(Group_Count) + 1 + Max_Rigid_Groups);
   for (int j = 0; j < nat; ++j) {
     const int code = Group_Code(c.Iat0 + j + 1);
-    if (code == 1) {
-      ++gcount;
-      if (size_t(gcount) < RW.first.size()) RW.first[size_t(gcount)] = c.Iat0 + j + 1;
-    }
+    if (code == 1) ++gcount;
     RW.grp[size_t(j)] = code == 0 ? 0 : gcount;
   }
 
@@ -253,32 +242,12 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     float* dB = &RW.dB[NV * J];
     float* dBp = &RW.dBp[NV * J];
     float* TA = &RW.TA[21 * J];
-    float* TAp = &RW.TAp[21 * J];
     float* TB = &RW.TB[21 * J];
-    float* TBp = &RW.TBp[21 * J];
-    float* UA = &RW.UA[3 * J];
-    float* UAp = &RW.UAp[3 * J];
-    float* UB = &RW.UB[3 * J];
-    float* UBp = &RW.UBp[3 * J];
     const int ncol = object ? NV : 18;  // object columns only for objects
     if (derivs) {
       for (int v = 0; v < ncol; ++v) dA[v] = dAp[v] = dB[v] = dBp[v] = 0.0f;
-      for (int v = 0; v < 3; ++v) UA[v] = UAp[v] = UB[v] = UBp[v] = 0.0f;
       if (tg > 0)
-        for (int v = 0; v < 21; ++v) TA[v] = TAp[v] = TB[v] = TBp[v] = 0.0f;
-    }
-    // TLS tensors as matrices, for the factor's dependence on r.
-    double Lm[3][3] = {}, Sm[3][3] = {};
-    if (tg > 0 && derivs) {
-      const auto& l = group(tg).l_tensor;
-      const auto& sv = group(tg).s_tensor;
-      const double lm[3][3] = {{l(1), l(4), l(5)}, {l(4), l(2), l(6)}, {l(5), l(6), l(3)}};
-      const double sm[3][3] = {{sv(1), sv(4), sv(5)}, {sv(7), sv(2), sv(6)}, {sv(8), sv(9), sv(3)}};
-      for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k) {
-          Lm[i][k] = lm[i][k];
-          Sm[i][k] = sm[i][k];
-        }
+        for (int v = 0; v < 21; ++v) TA[v] = TB[v] = 0.0f;
     }
     for (int o = 1; o <= nsym; ++o) {
       const float* R = &K.R[9 * static_cast<size_t>(o - 1)];
@@ -340,32 +309,8 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
       if (tg > 0) {
         TLS_Exponent_Derivatives(korv::Vec3f{{hp[0], hp[1], hp[2]}}, M, r(1), r(2), r(3), dtls);
         for (int k = 0; k < 21; ++k) {
-          TA[k] += Tc * fr * dtls(k + 1);
-          TAp[k] += Tc * fi * dtls(k + 1);
-          if (!centric) {
-            TB[k] += Ts * fr * dtls(k + 1);
-            TBp[k] += Ts * fi * dtls(k + 1);
-          }
-        }
-        // dE/dr = -4 pi^2 h* x (L w + S h*), w = r x h*, h* = M^T h'.
-        double hs[3], w[3], q[3];
-        for (int i = 0; i < 3; ++i) hs[i] = M(1, i + 1) * hp[0] + M(2, i + 1) * hp[1] + M(3, i + 1) * hp[2];
-        w[0] = r(2) * hs[2] - r(3) * hs[1];
-        w[1] = r(3) * hs[0] - r(1) * hs[2];
-        w[2] = r(1) * hs[1] - r(2) * hs[0];
-        for (int i = 0; i < 3; ++i)
-          q[i] = Lm[i][0] * w[0] + Lm[i][1] * w[1] + Lm[i][2] * w[2] + Sm[i][0] * hs[0] + Sm[i][1] * hs[1] +
-                 Sm[i][2] * hs[2];
-        const double k4 = -39.478417604357432;
-        const double gE[3] = {k4 * (hs[1] * q[2] - hs[2] * q[1]), k4 * (hs[2] * q[0] - hs[0] * q[2]),
-                              k4 * (hs[0] * q[1] - hs[1] * q[0])};
-        for (int i = 0; i < 3; ++i) {
-          UA[i] += float(Tc * fr * gE[i]);
-          UAp[i] += float(Tc * fi * gE[i]);
-          if (!centric) {
-            UB[i] += float(Ts * fr * gE[i]);
-            UBp[i] += float(Ts * fi * gE[i]);
-          }
+          TA[k] += Tc * dtls(k + 1);
+          if (!centric) TB[k] += Ts * dtls(k + 1);
         }
       }
     }
@@ -400,7 +345,12 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     const float da = RA.ASFA(c.Iref, p) / K.M, db = RA.BSFA(c.Iref, p) / K.M;
     SRA += da;
     ReF += da;
-    SIA += db;
+    // The value twin adds the imaginary part to the sine sum, the full
+    // kernel to the anomalous one: the same |F|^2, another Friedel average.
+    if (value_only)
+      SRB += db;
+    else
+      SIA += db;
     ImF += db;
   } else {
     RA.ASFA(c.Iref, p) = K.M * ReF;
@@ -441,21 +391,13 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     if (n > 0 && n <= nref) D(n) += d * at.Codes(v);
   };
   const auto& table = pp.Params;
-  const korv::Mat3f& Cr = Job.Phases(ph).Cell.Cr_Orth_cel;
   const size_t ngroups = Rigid_Groups.size() + 1;
   RW.size_groups(ngroups);
-  std::fill(RW.gAng.begin(), RW.gAng.begin() + 3 * ngroups, 0.0f);
-  std::fill(RW.Ucom.begin(), RW.Ucom.begin() + 3 * ngroups, 0.0f);
-  std::fill(RW.extF.begin(), RW.extF.begin() + 3 * size_t(nat), 0.0f);
-  std::fill(RW.extC.begin(), RW.extC.begin() + 3 * size_t(nat), 0.0f);
+  std::fill(RW.gCentre.begin(), RW.gCentre.begin() + 3 * ngroups, 0.0f);
+  std::fill(RW.gAngle.begin(), RW.gAngle.begin() + 3 * ngroups, 0.0f);
   auto dot3 = [](const float* u, const float* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
-  // Index of a run-wide atom in the phase, -1 outside it.
-  auto local = [&](int atom) { return atom > c.Iat0 && atom <= c.Iat0 + nat ? atom - c.Iat0 - 1 : -1; };
 
-  // 5. The atoms' own values; per atom the fractional gradient g of the
-  // result and the Cartesian gradient M^T g plus the TLS factor's own
-  // dependence on the atom's offset u; per centre of mass, the sum of the
-  // u of the atoms whose TLS offset it enters (r = X - centre).
+  // 5. The atoms' own values, as the crystal kernel gives them.
   for (int j = 0; j < nat; ++j) {
     const int a = c.Iat0 + j + 1;
     const Refine_Atom_Type& at = Job.Atoms(a);
@@ -464,172 +406,126 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only) {
     const float* dAp = &RW.dAp[NV * J];
     const float* dB = &RW.dB[NV * J];
     const float* dBp = &RW.dBp[NV * J];
-    float* gfrac = &RW.gF[3 * J];
-    float* gx = &RW.gC[3 * J];
-    for (int i = 0; i < 3; ++i) gfrac[i] = dcol(J, dA, dAp, dB, dBp, size_t(i));
-    for (int v = 1; v <= 3; ++v) add(at, v, gfrac[v - 1]);
+    for (int v = 1; v <= 3; ++v) add(at, v, dcol(J, dA, dAp, dB, dBp, size_t(v - 1)));
     add(at, 4, -s2 * dres(RW.fR[J], RW.fI[J], RW.A[J], RW.Ap[J], RW.B[J], RW.Bp[J]));
     add(at, 5, dres(RW.f0R[J], RW.f0I[J], RW.A[J], RW.Ap[J], RW.B[J], RW.Bp[J]));
-    // An object's own values (from 19), in a group or not.
     if (Species.Atom_Species(a, p) < 0)
       for (int v = 19; v <= NV; ++v) add(at, v, dcol(J, dA, dAp, dB, dBp, size_t(v - 1)));
-    const int g = RW.grp[J];
-    if (g == 0) {
-      if (at.N_t >= 2)
-        for (int v = 13; v <= 18; ++v) add(at, v, dcol(J, dA, dAp, dB, dBp, size_t(v - 1)));
-      continue;
-    }
-    const float* UA = &RW.UA[3 * J];
-    const float* UAp = &RW.UAp[3 * J];
-    const float* UB = &RW.UB[3 * J];
-    const float* UBp = &RW.UBp[3 * J];
-    float u[3];
-    for (int i = 0; i < 3; ++i) {
-      u[i] = dcol(J, UA, UAp, UB, UBp, size_t(i));
-      gx[i] = M(1, i + 1) * gfrac[0] + M(2, i + 1) * gfrac[1] + M(3, i + 1) * gfrac[2] + u[i];
-    }
-    const int tg = tls_group(g);
-    if (tg > 0 && group(tg).fraction == 1)
-      for (int i = 0; i < 3; ++i) RW.Ucom[3 * size_t(tg) + i] += u[i];
-    // TLS slots of the block the atom takes.
-    if (tg > 0) {
-      const int s0 = group(tg).tls_slot;
-      const float* TA = &RW.TA[21 * J];
-      const float* TAp = &RW.TAp[21 * J];
-      const float* TB = &RW.TB[21 * J];
-      const float* TBp = &RW.TBp[21 * J];
-      for (int k = 0; k < 21; ++k) {
-        const int slot = s0 + k;
-        if (slot < 1 || slot > table.Numbers.size()) continue;
-        const int n = table.Numbers(slot);
-        if (n > 0 && n <= nref) D(n) += dcol(J, TA, TAp, TB, TBp, size_t(k)) * table.Codes(slot);
-      }
-    }
+    if (RW.grp[J] == 0 && at.N_t >= 2)
+      for (int v = 13; v <= 18; ++v) add(at, v, dcol(J, dA, dAp, dB, dBp, size_t(v - 1)));
   }
 
-  // 6. Group values by the chain rule, atoms from the last: x_frac = origin
-  // + M X.  A satellite's atoms hang on their reference atom (x_frac =
-  // x(ref) + M X), so their gradients move on to it (extF fractional, extC
-  // Cartesian) before it is reached; the angles of a group are complete when
-  // its first atom is reached.  Satellites without a second reference atom
-  // share Theta and Phi of their reference group; with one, Theta and Phi
-  // are the polar angles of D = Cr (x(ref) - x(ref 2)).
-  for (int j = nat - 1; j >= 0; --j) {
+  // 6. Group values by the chain rule through x_frac = origin + M X.
+  // Gradient pass: g = 2 fR (A dA/dx + B dB/dx) of |F|^2 from the real
+  // parts of the sums (anomalous and imaginary object terms left out),
+  // summed per group centre (a satellite's into its reference group), and
+  // the Cartesian gradient M^T g per atom.
+  for (int j = 0; j < nat; ++j) {
+    const int g = RW.grp[size_t(j)];
+    if (g == 0) continue;
+    const size_t J = size_t(j);
+    const float w = 2.0f * RW.fR[J];
+    const float* dA = &RW.dA[NV * J];
+    const float* dB = &RW.dB[NV * J];
+    float gf[3];
+    for (int i = 0; i < 3; ++i) gf[i] = w * (ReF * dA[i] + ImF * dB[i]);
+    const int cg = group(g).reference_group > 0 ? group(g).reference_group : g;
+    for (int i = 0; i < 3; ++i) RW.gCentre[3 * size_t(cg) + size_t(i)] += gf[i];
+    for (int i = 0; i < 3; ++i) RW.gC[3 * J + size_t(i)] = M(1, i + 1) * gf[0] + M(2, i + 1) * gf[1] + M(3, i + 1) * gf[2];
+  }
+  // Chain pass, with the TLS blocks counted from slot 97 as the groups
+  // open them.
+  int tls_k = TLS_First_Slot - 1;
+  for (int j = 0; j < nat; ++j) {
+    const int g = RW.grp[size_t(j)];
+    if (g == 0) continue;
     const int a = c.Iat0 + j + 1;
     const Refine_Atom_Type& at = Job.Atoms(a);
     const size_t J = size_t(j);
-    float gF[3], gC[3];
-    for (int i = 0; i < 3; ++i) {
-      gF[i] = RW.gF[3 * J + i] + RW.extF[3 * J + i];
-      gC[i] = RW.gC[3 * J + i] + RW.extC[3 * J + i];
-    }
-    const int g = RW.grp[J];
-    if (g == 0) {
-      // A free second reference atom: the shares of its position.
-      for (int v = 1; v <= 3; ++v) add(at, v, RW.extF[3 * J + size_t(v - 1)]);
-      continue;
-    }
+    const float* gx = &RW.gC[3 * J];
     const Rigid_Group_Type& G = group(g);
     const int opt = std::abs(G.option);
-    const bool satellite = opt == 2;
-    // The centre of mass follows the atom's own vector X.
-    float gown[3] = {gC[0], gC[1], gC[2]};
-    const float mu = Group_Atom_Mass(a);
-    const int cg = satellite ? G.reference_group : g;
-    if (mu > 0.0f && cg > 0 && group(cg).mass > 0.0f)
-      for (int i = 0; i < 3; ++i) gown[i] -= mu / group(cg).mass * RW.Ucom[3 * size_t(cg) + i];
     korv::Mat<float, 6, 3> dv{};
     Group_Atom_Derivatives(g, a, dv);
     float vk[3];
-    float* gA = &RW.gAng[3 * size_t(g)];
-    for (int k = 1; k <= 3; ++k) {
-      for (int i = 1; i <= 3; ++i) vk[i - 1] = dv(k, i);
-      gA[k - 1] += dot3(vk, gown);
+    // The orientation vectors of every atom of a group sum into the group's
+    // angles, which the control file codes on its first atom.
+    float* ang = &RW.gAngle[3 * size_t(G.reference_group == 0 ? g : G.reference_group)];
+    if (G.reference_group == 0) {
+      if (Group_Code(a) == 1)
+        for (int i = 0; i < 3; ++i) add(at, 12 + i, m2 * RW.gCentre[3 * size_t(g) + size_t(i)]);
+      for (int k = 1; k <= 3; ++k) {
+        for (int i = 1; i <= 3; ++i) vk[i - 1] = dv(k, i);
+        ang[k - 1] += m2 * dot3(vk, gx);
+      }
+    } else {
+      // A satellite: the orientation of its reference group through
+      // d = X(reference atom) - X(atom), taken in that group's frame; its
+      // own Chi turns it about its reference atom.
+      const Rigid_Group_Type& Rg = group(G.reference_group);
+      const korv::Vec3f xr = cart(G.reference_atom), xa = cart(a);
+      korv::Vec3f w{};
+      for (int i = 1; i <= 3; ++i) {
+        float s = 0.0f;
+        for (int k = 1; k <= 3; ++k) s += Rg.rotation(k, i) * (xr(k) - xa(k));
+        w(i) = s;
+      }
+      float rr = 0, th = 0, phi = 0;
+      korv::get_spheric_coord_sp(w, rr, th, phi);
+      korv::Vec<korv::Vec3f, 6> d{};
+      Rigid_Body_Position_Derivatives(Rg.theta, Rg.phi, Rg.chi, rr, th, phi, d);
+      for (int k = 1; k <= 3; ++k) {
+        for (int i = 1; i <= 3; ++i) vk[i - 1] = d(k)(i);
+        ang[k - 1] += m2 * dot3(vk, gx);
+      }
+      for (int i = 1; i <= 3; ++i) vk[i - 1] = dv(3, i);
+      RW.gAngle[3 * size_t(g) + 2] += m2 * dot3(vk, gx);
     }
-    for (int i = 0; i < 3; ++i) RW.gOwn[3 * J + size_t(i)] = gown[i];
     if (opt != 4)
       for (int k = 4; k <= 6; ++k) {
         for (int i = 1; i <= 3; ++i) vk[i - 1] = dv(k, i);
-        add(at, 5 + k, dot3(vk, gown));
+        add(at, 5 + k, m2 * dot3(vk, gx));
       }
-    if (satellite) {
-      const int r1 = local(G.reference_atom);
-      if (r1 >= 0 && r1 < j)
-        for (int i = 0; i < 3; ++i) {
-          RW.extF[3 * size_t(r1) + i] += gF[i];
-          RW.extC[3 * size_t(r1) + i] += gC[i];
-        }
-    } else {
-      const int first = size_t(g) < RW.first.size() ? RW.first[size_t(g)] : 0;
-      if (first > 0)
-        for (int i = 0; i < 3; ++i) add(Job.Atoms(first), 12 + i, gF[i]);
+    if (tls_group(g) > 0) {
+      if (G.tls_flag != 0 && Group_Code(a) == 1) tls_k += 21;
+      const float w = 2.0f * RW.fR[J];
+      const float* TA = &RW.TA[21 * J];
+      const float* TB = &RW.TB[21 * J];
+      for (int k = 0; k < 21; ++k) {
+        const int slot = tls_k - 20 + k;
+        if (slot < 1 || slot > table.Numbers.size()) continue;
+        const int n = table.Numbers(slot);
+        if (n > 0 && n <= nref) D(n) += m2 * w * (ReF * TA[k] + ImF * TB[k]) * table.Codes(slot);
+      }
     }
-    if (Group_Code(a) != 1) continue;
-    // The group is complete: its angles.
-    if (!satellite) {
-      add(at, 7, gA[0]);
-      add(at, 8, gA[1]);
-      add(at, 15, gA[2]);
-      if (opt == 4) {
-        // A molecule's distances, angles and torsions move every atom
-        // placed from them.
-        int n = 0;
-        while (j + n < nat && RW.grp[size_t(j + n)] == g) ++n;
-        for (int i = 0; i < n; ++i) {
-          const int m = a + i;
-          if (size_t(m) >= Mol_Tangents.size()) break;
-          for (int q = 1; q <= 3; ++q) {
-            const std::vector<float>& T = Mol_Tangents[size_t(m)][size_t(q - 1)];
-            if (T.size() < 3 * size_t(n)) continue;
-            float d = 0.0f;
-            for (int l = 0; l < n; ++l) d += dot3(&T[3 * size_t(l)], &RW.gOwn[3 * (J + size_t(l))]);
-            add(Job.Atoms(m), 8 + q, d);
-          }
+    if (opt == 4 && Group_Code(a) == 1) {
+      // A molecule's distances, angles and torsions move every atom placed
+      // from them: d|F|^2/dq = sum over its atoms of dX/dq . grad X.
+      int n = 0;
+      while (j + n < nat && RW.grp[size_t(j + n)] == g) ++n;
+      for (int i = 0; i < n; ++i) {
+        const int m = a + i;
+        if (size_t(m) >= Mol_Tangents.size()) break;
+        for (int q = 1; q <= 3; ++q) {
+          const std::vector<float>& T = Mol_Tangents[size_t(m)][size_t(q - 1)];
+          if (T.size() < 3 * size_t(n)) continue;
+          float dq = 0.0f;
+          for (int l = 0; l < n; ++l) dq += dot3(&T[3 * size_t(l)], &RW.gC[3 * (J + size_t(l))]);
+          add(Job.Atoms(m), 8 + q, m2 * dq);
         }
       }
-      continue;
     }
-    add(at, 15, gA[2]);
-    if (G.second_reference_atom == 0) {
-      if (G.reference_group > 0 && G.reference_group < g) {
-        RW.gAng[3 * size_t(G.reference_group)] += gA[0];
-        RW.gAng[3 * size_t(G.reference_group) + 1] += gA[1];
-      }
-      continue;
+  }
+  for (int j = 0; j < nat; ++j) {
+    const int g = RW.grp[size_t(j)], a = c.Iat0 + j + 1;
+    if (g == 0 || Group_Code(a) != 1) continue;
+    const float* ang = &RW.gAngle[3 * size_t(g)];
+    const Refine_Atom_Type& at = Job.Atoms(a);
+    if (group(g).reference_group == 0) {
+      add(at, 7, ang[0]);
+      add(at, 8, ang[1]);
     }
-    // Polar angles of D: dTheta/dD = (Dz Dx, Dz Dy, -rho^2) / (|D|^2 rho),
-    // dPhi/dD = (-Dy, Dx, 0) / rho^2.
-    korv::Vec3f d{};
-    for (int i = 1; i <= 3; ++i) d(i) = G.reference_position(i) - G.second_reference_position(i);
-    float Dc[3];
-    for (int i = 1; i <= 3; ++i) Dc[i - 1] = Cr(i, 1) * d(1) + Cr(i, 2) * d(2) + Cr(i, 3) * d(3);
-    const float rho2 = Dc[0] * Dc[0] + Dc[1] * Dc[1];
-    const float D2 = rho2 + Dc[2] * Dc[2];
-    if (rho2 <= 1e-12f || D2 <= 1e-12f) continue;
-    const float rho = std::sqrt(rho2);
-    float gD[3];
-    for (int i = 0; i < 2; ++i) gD[i] = gA[0] * Dc[2] * Dc[i] / (D2 * rho);
-    gD[2] = -gA[0] * rho / D2;
-    gD[0] += -gA[1] * Dc[1] / rho2;
-    gD[1] += gA[1] * Dc[0] / rho2;
-    // D moves with both reference atoms: Cartesian gD, fractional Cr^T gD.
-    float gDf[3];
-    for (int i = 0; i < 3; ++i) gDf[i] = Cr(1, i + 1) * gD[0] + Cr(2, i + 1) * gD[1] + Cr(3, i + 1) * gD[2];
-    const int r1 = local(G.reference_atom), r2 = local(G.second_reference_atom);
-    if (r1 >= 0 && r1 < j)
-      for (int i = 0; i < 3; ++i) {
-        RW.extF[3 * size_t(r1) + i] += gDf[i];
-        RW.extC[3 * size_t(r1) + i] += gD[i];
-      }
-    if (r2 >= 0 && r2 < j) {
-      for (int i = 0; i < 3; ++i) {
-        RW.extF[3 * size_t(r2) + i] -= gDf[i];
-        RW.extC[3 * size_t(r2) + i] -= gD[i];
-      }
-    } else if (r2 >= 0 && RW.grp[size_t(r2)] == 0) {
-      // A free atom after the satellite: its position values directly.
-      for (int v = 1; v <= 3; ++v) add(Job.Atoms(G.second_reference_atom), v, -gDf[v - 1]);
-    }
+    add(at, 15, ang[2]);
   }
 }
 

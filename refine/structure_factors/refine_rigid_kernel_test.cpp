@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,13 @@ class RigidKernel : public ::testing::Test {
   int cycle = 100;
   static constexpr int Nat = 8;
   void SetUp() override { build(Plain_Groups); }
+  // The group values' derivatives leave the anomalous terms out: the
+  // fixtures that compare them with differences of the kernel scatter
+  // without f''.
+  void without_anomalous() {
+    auto& fpp = Species.Species_Fpp;
+    std::fill(fpp.data(), fpp.data() + fpp.size(), 0.0f);
+  }
   void build(const std::vector<Atom_Line>& atoms) {
     korv::Set_Element_Table();
     korv::Set_Xray_Form_Table();
@@ -118,18 +126,22 @@ class RigidKernel : public ::testing::Test {
   // The crystal kernel on the atoms the groups generated: group atoms carry
   // the TLS betas (first group, atoms 1-5) or none (atoms 6-7) in values
   // 13-18.
-  float crystal_of_generated_atoms(const double h[3]) {
-    Job_Model_Type saved = Job;
+  std::vector<korv::Vec<float, 6>> generated_betas() const {
+    std::vector<korv::Vec<float, 6>> betas(7);
     const auto& M = Job.Phases(1).Cell.Orth_Cr_cel;
-    for (int m = 1; m <= 7; ++m) {
-      korv::Vec<float, 6> u{}, b{};
-      if (m <= 5) {
-        TLS_Atom_U(Rigid_Groups[0],
-                   korv::Vec3f{{Group_Atom_Cartesian(1, m), Group_Atom_Cartesian(2, m), Group_Atom_Cartesian(3, m)}}, u);
-        TLS_Beta(M, u, b);
-      }
-      for (int k = 1; k <= 6; ++k) Job.Atoms(m).Values(12 + k) = b(k);
+    for (int m = 1; m <= 5; ++m) {
+      korv::Vec<float, 6> u{};
+      TLS_Atom_U(Rigid_Groups[0],
+                 korv::Vec3f{{Group_Atom_Cartesian(1, m), Group_Atom_Cartesian(2, m), Group_Atom_Cartesian(3, m)}}, u);
+      TLS_Beta(M, u, betas[size_t(m - 1)]);
     }
+    return betas;
+  }
+  float crystal_of_generated_atoms(const double h[3], const std::vector<korv::Vec<float, 6>>* held = nullptr) {
+    Job_Model_Type saved = Job;
+    const std::vector<korv::Vec<float, 6>> betas = held ? *held : generated_betas();
+    for (int m = 1; m <= 7; ++m)
+      for (int k = 1; k <= 6; ++k) Job.Atoms(m).Values(12 + k) = betas[size_t(m - 1)](k);
     float fc = -1;
     Struct_Factor_Crystal(call(h), fc);
     Job = saved;
@@ -204,16 +216,58 @@ TEST_F(RigidKernel, SetUpRunsOncePerCycle) {
 }
 
 TEST_F(RigidKernel, GroupDerivativesAgainstCentralDifferences) {
+  without_anomalous();
   // (atom, value) or (0, slot) of the TLS table, each with its own
-  // parameter number and a multiplier of 1, -1 or 0.5.
+  // parameter number and a multiplier of 1, -1 or 0.5: the origin, the
+  // plain group's angles and internal coordinates, the free atom and the
+  // TLS slots.
   const std::vector<Param> params = {
-      {1, 12, 1.0f, 1e-4}, {1, 13, -1.0f, 1e-4}, {1, 14, 0.5f, 1e-4}, {1, 7, 1.0f, 1e-2},
-      {1, 8, -1.0f, 1e-2}, {1, 15, 0.5f, 1e-2}, {3, 9, 1.0f, 1e-2}, {3, 10, -1.0f, 1e-2},
-      {3, 11, 0.5f, 1e-2}, {7, 9, 1.0f, 1e-2}, {7, 11, -1.0f, 1e-2}, {6, 7, 1.0f, 1e-2},
-      {6, 13, 1.0f, 1e-4}, {8, 1, 1.0f, 1e-4}, {8, 14, -1.0f, 1e-4}, {2, 4, 0.5f, 1e-2},
+      {1, 12, 1.0f, 1e-4}, {1, 13, -1.0f, 1e-4}, {1, 14, 0.5f, 1e-4}, {7, 9, 1.0f, 1e-2},
+      {7, 11, -1.0f, 1e-2}, {6, 7, 1.0f, 1e-2},   {6, 8, -1.0f, 1e-2},  {6, 15, 0.5f, 1e-2},
+      {6, 13, 1.0f, 1e-4}, {8, 1, 1.0f, 1e-4},    {8, 14, -1.0f, 1e-4}, {2, 4, 0.5f, 1e-2},
       {0, 98, 1.0f, 1e-3}, {0, 106, -1.0f, 2e-4}, {0, 110, 1.0f, 1e-3}, {0, 113, 0.5f, 1e-3},
       {0, 118, 1.0f, 1e-3}};
   expect_derivatives(params, {Hkl[1], Hkl[3], Hkl[4]});
+}
+
+// The angles and internal coordinates of a TLS group move its atoms with
+// their TLS factor held: d|F|^2/dq is the central difference of the
+// crystal kernel on the moved atoms with the betas of the unmoved ones.
+TEST_F(RigidKernel, TlsGroupAnglesMoveTheAtomsWithTheirFactorHeld) {
+  without_anomalous();
+  const std::vector<Param> params = {{1, 7, 1.0f, 1e-2}, {1, 8, -1.0f, 1e-2}, {1, 15, 0.5f, 1e-2},
+                                     {3, 9, 1.0f, 1e-2}, {3, 10, -1.0f, 1e-2}, {3, 11, 0.5f, 1e-2}};
+  for (size_t i = 0; i < params.size(); ++i) {
+    Job.Atoms(params[i].atom).Numbers(params[i].value) = int(i) + 1;
+    Job.Atoms(params[i].atom).Codes(params[i].value) = params[i].mult;
+  }
+  for (const double* h : {Hkl[1], Hkl[3], Hkl[4]}) {
+    derivs(int(params.size()));
+    rigid(h);
+    const auto d = Run_Arrays.Param.DERIV;
+    const auto held = generated_betas();
+    derivs(0);
+    double largest_gap = 0;
+    for (size_t i = 0; i < params.size(); ++i) {
+      const Param& q = params[i];
+      float& v = Job.Atoms(q.atom).Values(q.value);
+      const float v0 = v;
+      v = float(v0 + q.h);
+      rigid(h);
+      const double fp = crystal_of_generated_atoms(h, &held), fp_moving = crystal_of_generated_atoms(h);
+      v = float(v0 - q.h);
+      rigid(h);
+      const double fm = crystal_of_generated_atoms(h, &held), fm_moving = crystal_of_generated_atoms(h);
+      v = v0;
+      const double num = q.mult * (fp - fm) / (2 * q.h);
+      const double moving = q.mult * (fp_moving - fm_moving) / (2 * q.h);
+      EXPECT_NEAR(d(int(i) + 1), num, 3e-3 * std::fabs(num) + 1e-3)
+          << "atom " << q.atom << " value " << q.value << " hkl " << h[0] << h[1] << h[2];
+      largest_gap = std::max(largest_gap, std::fabs(moving - num) / std::max(1.0, std::fabs(num)));
+    }
+    // The fixture is one where the factor's own motion matters.
+    EXPECT_GT(largest_gap, 1e-2) << h[0] << h[1] << h[2];
+  }
 }
 
 // A TLS group "P" with its centre of mass on (P6 = 5.01), a satellite "S"
@@ -237,18 +291,19 @@ class RigidSatellites : public RigidKernel {
   void SetUp() override { build(Satellite_Groups); }
 };
 
-TEST_F(RigidSatellites, GroupDerivativesThroughReferenceAtomsAndTheCentreOfMass) {
-  // Theta of P and theta of P2 turn the satellite S strongly: their steps
-  // are smaller, so the differences' truncation stays below the tolerance.
+TEST_F(RigidSatellites, SatelliteDerivativesThroughTheirOwnFrame) {
+  // No anomalous scattering and no libration or screw: the TLS factor is T
+  // alone, so that the derivatives of the satellites' own values, the
+  // origin and the TLS slots are those of the kernel's |F|^2.
+  without_anomalous();
+  auto& pv = Job.Patterns(1).Phase(1).Params.Values;
+  for (int k = 104; k <= 118; ++k) pv(k) = 0.0f;
   const std::vector<Param> params = {
-      {1, 12, 1.0f, 1e-4}, {1, 13, -1.0f, 1e-4}, {1, 14, 0.5f, 1e-4}, {1, 7, 1.0f, 3e-3},
-      {1, 8, -1.0f, 1e-2}, {1, 15, 0.5f, 1e-2}, {2, 9, 1.0f, 1e-2}, {2, 10, 1.0f, 3e-3},
-      {2, 11, -1.0f, 1e-2}, {3, 9, 1.0f, 1e-2}, {3, 10, -1.0f, 1e-2}, {3, 11, 0.5f, 1e-2},
-      {4, 10, 1.0f, 1e-2}, {4, 11, 1.0f, 1e-2}, {5, 9, 1.0f, 1e-2}, {5, 10, 1.0f, 1e-2},
-      {5, 11, -1.0f, 1e-2}, {5, 15, 1.0f, 1e-2}, {5, 4, 1.0f, 1e-2}, {6, 9, 1.0f, 1e-2},
-      {6, 10, 1.0f, 1e-2}, {6, 11, 1.0f, 1e-2}, {7, 9, 1.0f, 1e-2}, {7, 10, 0.5f, 1e-2},
-      {7, 15, 1.0f, 1e-2}, {8, 1, 1.0f, 1e-4}, {0, 98, 1.0f, 1e-3}, {0, 106, -1.0f, 2e-4},
-      {0, 113, 1.0f, 1e-3}};
+      {1, 12, 1.0f, 1e-4}, {1, 13, -1.0f, 1e-4}, {1, 14, 0.5f, 1e-4}, {5, 9, 1.0f, 1e-2},
+      {5, 10, 1.0f, 1e-2}, {5, 11, -1.0f, 1e-2}, {5, 15, 1.0f, 1e-2}, {5, 4, 1.0f, 1e-2},
+      {6, 9, 1.0f, 1e-2},  {6, 10, 1.0f, 1e-2},  {6, 11, 1.0f, 1e-2}, {7, 9, 1.0f, 1e-2},
+      {7, 10, 0.5f, 1e-2}, {7, 15, 1.0f, 1e-2},  {8, 1, 1.0f, 1e-4},  {0, 98, 1.0f, 1e-3},
+      {0, 106, -1.0f, 2e-4}, {0, 113, 1.0f, 1e-3}};
   // The set-up sees what the test means: satellites on P3 (with P2) and on P4.
   rigid(Hkl[0]);
   ASSERT_EQ(Rigid_Groups[1].option, 2);
@@ -292,12 +347,11 @@ TEST_F(RigidObjects, ObjectsInAndOutsideGroupsAsInTheCrystalKernel) {
     const float fc = crystal_of_generated_atoms(h);
     EXPECT_NEAR(fr, fc, 2e-5 * std::max(1.0f, fc)) << h[0] << h[1] << h[2];
   }
-  // Derivatives: the objects' own values, the shell atom's internal
-  // coordinates and the group angles and TLS slots that move it.
-  const std::vector<Param> params = {
-      {3, 19, 1.0f, 1e-2}, {3, 20, -0.5f, 1e-2}, {8, 19, 1.0f, 1e-2}, {8, 20, 1.0f, 1e-2},
-      {8, 1, 1.0f, 1e-4}, {8, 13, 1.0f, 1e-4}, {3, 9, 1.0f, 1e-2}, {3, 11, 0.5f, 1e-2},
-      {1, 7, 1.0f, 3e-3}, {1, 12, 1.0f, 1e-4}, {0, 98, 1.0f, 1e-3}, {0, 110, -1.0f, 1e-3}};
+  // Derivatives of the objects' own values, as the crystal kernel forms
+  // them (the group values' derivatives leave the imaginary object and
+  // anomalous terms out).
+  const std::vector<Param> params = {{3, 19, 1.0f, 1e-2}, {3, 20, -0.5f, 1e-2}, {8, 19, 1.0f, 1e-2},
+                                     {8, 20, 1.0f, 1e-2}, {8, 1, 1.0f, 1e-4},   {8, 13, 1.0f, 1e-4}};
   expect_derivatives(params, {Hkl[1], Hkl[3], Hkl[4]});
 }
 
@@ -319,6 +373,7 @@ class RigidMolecule : public RigidKernel {
 };
 
 TEST_F(RigidMolecule, ZMatrixValuesMoveTheAtomsPlacedFromThem) {
+  without_anomalous();
   const std::vector<Param> params = {
       {2, 9, 1.0f, 1e-3}, {3, 9, 1.0f, 1e-3}, {3, 10, -1.0f, 3e-3}, {4, 9, 0.5f, 1e-3},
       {4, 10, 1.0f, 3e-3}, {4, 11, 1.0f, 3e-3}, {5, 10, 1.0f, 3e-3}, {5, 11, -1.0f, 3e-3},
@@ -338,6 +393,7 @@ TEST_F(RigidMolecule, ZMatrixValuesMoveTheAtomsPlacedFromThem) {
 }
 
 TEST_F(RigidKernel, OriginDerivativeIsTheSumOfTheAtomPositionDerivatives) {
+  without_anomalous();
   // x of every atom of group C coded with one parameter, and its origin x
   // with another: the two derivatives agree.
   Job.Atoms(6).Numbers(12) = 1;
@@ -376,7 +432,7 @@ TEST_F(RigidKernel, ProfileEntryTakesItForRigidBodyPhases) {
 
 TEST_F(RigidKernel, ValueTwinEqualsTheFullKernel) {
   // Same job, also after the group parameters move and the counter changes;
-  // the twin leaves DERIV alone and has its own gate.
+  // the twin leaves DERIV alone.
   Job.Atoms(1).Numbers(7) = 1;
   Job.Atoms(1).Codes(7) = 1.0f;
   for (int step = 0; step < 3; ++step) {
@@ -393,15 +449,52 @@ TEST_F(RigidKernel, ValueTwinEqualsTheFullKernel) {
       EXPECT_NEAR(value, full, 1e-6 * std::max(1.0f, full)) << step << " " << h[0] << h[1] << h[2];
     }
   }
-  // The full kernel ran last on this counter value; the twin still sets up
-  // once for itself.
+}
+
+// One gate for both kernels: whichever runs first after a counter change
+// regenerates the groups, and the other takes that generation (an atom
+// moved by hand stays where it is until the next change).
+TEST_F(RigidKernel, ValueTwinSharesTheSetUpGate) {
+  derivs(0);
   const double h[3] = {3, 1, 2};
+  for (const bool full_first : {true, false}) {
+    Current_Cycle = ++cycle;
+    float first = -1, moved = -1, fresh = -1;
+    if (full_first) Struct_Factor_Rigid_Body(call(h), first);
+    else Struct_Factor_Rigid_Body_Value(call(h), first);
+    Job.Atoms(2).Values(1) += 0.05f;
+    if (full_first) Struct_Factor_Rigid_Body_Value(call(h), moved);
+    else Struct_Factor_Rigid_Body(call(h), moved);
+    EXPECT_GT(std::fabs(moved - first), 1e-3f * first) << full_first;
+    Current_Cycle = ++cycle;
+    Struct_Factor_Rigid_Body_Value(call(h), fresh);
+    EXPECT_NEAR(fresh, first, 1e-6f * first) << full_first;
+  }
+}
+
+// Partial structure factors (Irf 3): the value twin adds ASFA/m to the
+// cosine sum and BSFA/m to the sine sum, so that with the sums S of the
+// atoms m^2 (SRA^2 + SIA^2 + SRB^2 + SIB^2) becomes, in this centric phase
+// (SRB = SIB = 0) with anomalous scattering, (m SRA + a)^2 + (m SIA)^2 + b^2.
+TEST_F(RigidKernel, ValueTwinAddsPartialStructureFactorsToTheSineSum) {
+  derivs(0);
+  const double h[3] = {2, 1, -1};
   Current_Cycle = ++cycle;
-  float full = -1, value = -1;
-  Struct_Factor_Rigid_Body(call(h), full);
-  Job.Atoms(2).Values(1) += 0.05f;
-  Struct_Factor_Rigid_Body_Value(call(h), value);
-  EXPECT_NEAR(value, full, 1e-6 * std::max(1.0f, full));
+  float f0 = -1;
+  Struct_Factor_Rigid_Body_Value(call(h), f0);
+  const double mA = Run_Arrays.ASFA(1, 1), mB = Run_Arrays.BSFA(1, 1);
+  const double a = 3.5, b = 7.25;
+  Run_Arrays.ASFA(1, 1) = float(a);
+  Run_Arrays.BSFA(1, 1) = float(b);
+  Job.Patterns(1).Phase(1).Irf = 3;
+  float f = -1;
+  Struct_Factor_Rigid_Body_Value(call(h), f);
+  const double expected = (mA + a) * (mA + a) + mB * mB + b * b;
+  // f'' gives the atoms' sums an imaginary part: adding b to it instead
+  // would change the value by 2 b m SIA.
+  ASSERT_GT(std::fabs(2 * b * mB), 1e-3 * expected);
+  EXPECT_NEAR(f, expected, 2e-5 * expected);
+  Job.Patterns(1).Phase(1).Irf = 0;
 }
 
 TEST_F(RigidKernel, EchoFileOnceInTheProgramsLife) {
