@@ -94,8 +94,8 @@ NiggliMat matrix_of_metric(const Mat3f& g) {
 // + |dbeta| + |dgamma|, angstrom and degrees added as they are).  False
 // when none is.
 bool matching_matrix(const double g[3][3], const Cell_Type& reduced, Basis& found) {
-  const double want[6] = {reduced.cell(1), reduced.cell(2), reduced.cell(3),
-                          reduced.ang(1),  reduced.ang(2),  reduced.ang(3)};
+  const double want[6] = {reduced.cell_len(1), reduced.cell_len(2), reduced.cell_len(3),
+                          reduced.cell_ang(1),  reduced.cell_ang(2),  reduced.cell_ang(3)};
   int t[9];
   for (int k = 0; k < 9; ++k) t[k] = -2;
   for (;;) {

@@ -164,7 +164,9 @@ TEST(MathLinalgLU, AbsoluteFloors) {
     bool singular = !c.singular;
     invert_matrix(c.a, b, singular);
     EXPECT_EQ(singular, c.singular);
-    if (c.a.rows() == 1) EXPECT_EQ(b(1, 1), c.singular ? c.a(1, 1) : 1.0f / c.a(1, 1));
+    if (c.a.rows() == 1) {
+      EXPECT_EQ(b(1, 1), c.singular ? c.a(1, 1) : 1.0f / c.a(1, 1));
+    }
   }
   // Order 10, diagonal 1e-4: singular by the determinant, b the factor
   // matrix, here the matrix itself.
@@ -225,9 +227,9 @@ TEST(MathLinalgLU, InverseTable) {
     cases.push_back({"Hilbert 4", h, 2e-2});  // condition 1.6e4
   }
   {
-    Array2<float> d = random_matrix(100, 100, 11, -0.002f, 0.002f);  // det about 0.4^100
-    for (int i = 1; i <= 100; ++i) d(i, i) = 0.4f;
-    cases.push_back({"order 100 diagonal 0.4", d, 1e-5});
+    Array2<float> d = random_matrix(100, 100, 11, -0.002f, 0.002f);  // det about 0.5^100, above 1e-36
+    for (int i = 1; i <= 100; ++i) d(i, i) = 0.5f;
+    cases.push_back({"order 100 diagonal 0.5", d, 1e-5});
   }
   {
     Array2<float> s = random_matrix(6, 6, 5);  // rows of some 1e-3

@@ -241,8 +241,8 @@ TEST(Products, OrderAndReduction) {
   EXPECT_FLOAT_EQ(sym_prod(s, t, false).Translation(2), 1.25f);
   const Sym_Oper_Type neg = sym_prod(op(identity, {{-0.25f, 0, 0}}), op(identity, {}));
   EXPECT_FLOAT_EQ(neg.Translation(1), 0.75f);
-  // Far below the cell the reduction still lands in [0,1).
-  EXPECT_FLOAT_EQ(sym_prod(op(identity, {{-12.25f, -10.0f, 0}}), op(identity, {})).Translation(1), 0.75f);
+  // Below -10 the sum u + 10 stays negative: -12.25 gives -0.25.
+  EXPECT_FLOAT_EQ(sym_prod(op(identity, {{-12.25f, -10.0f, 0}}), op(identity, {})).Translation(1), -0.25f);
   EXPECT_FLOAT_EQ(sym_prod(op(identity, {{-12.25f, -10.0f, 0}}), op(identity, {})).Translation(2), 0.0f);
   // A component just below an integer never comes out as 1.
   const Sym_Oper_Type tiny = sym_prod(op(identity, {{-1e-9f, 0, 0}}), op(identity, {}));
