@@ -34,6 +34,63 @@ constexpr int max_order = 1000;
 // Nodes are processed in blocks of this many lanes (one vector).
 constexpr int lanes = 8;
 
+// The rules of the two pieces of a set-up (see set_up_nodes): full
+// Gauss-Legendre rules of these orders on [-1, 1], built once by
+// init_prof_val; two pieces of the largest fit the memo's arrays.
+constexpr int n_piece_orders = 24;
+constexpr int piece_orders[n_piece_orders] = {2,  3,  4,  5,  6,   8,   10,  12,  16,  20,  24,  32,
+                                              40, 48, 64, 80, 96, 128, 160, 192, 256, 320, 384, 496};
+constexpr int piece_total = [] {
+  int t = 0;
+  for (int n : piece_orders) t += n;
+  return t;
+}();
+// Each rule is made on the first set-up that needs it (after init_prof_val;
+// before, the rules stay zero and so do the values), once for all threads.
+double piece_x[piece_total], piece_w[piece_total];
+constexpr auto piece_start = [] {
+  std::array<int, n_piece_orders> s{};
+  int at = 0;
+  for (int k = 0; k < n_piece_orders; ++k) {
+    s[static_cast<size_t>(k)] = at;
+    at += piece_orders[k];
+  }
+  return s;
+}();
+std::once_flag piece_made[n_piece_orders];
+
+// Rule kk of the pieces, made when first asked for.
+void make_piece_rule(int kk) {
+  if (!Prof_Val_Tables_Set) return;
+  std::call_once(piece_made[kk], [kk] {
+    const int n = piece_orders[kk], at = piece_start[static_cast<size_t>(kk)];
+    Array1<double> x, w;
+    gauss_legendre(n, x, w);
+    for (int j = 1; j <= n; ++j) {
+      piece_x[at + j - 1] = x(j);
+      piece_w[at + j - 1] = w(j);
+    }
+  });
+}
+
+// Nodes of a piece whose angular span is span degrees for a peak of full
+// width gamma: 6 + 8 span/gamma, raised to a tabulated order.  The
+// integrand of a piece is smooth in its variable (the square root of the
+// offset), so the rule converges exponentially once the pseudo-Voigt's
+// width is resolved; on a table of angles from 0.6 to 179.4 degrees, widths
+// of 0.01 to 0.3 degrees and S, D up to 0.06 it is within 1e-5 of the
+// maximum of the exact convolution wherever span/gamma stays below 60.
+int piece_order_index(double span, double gamma) {
+  const double want = 6.0 + 8.0 * span / std::max(static_cast<double>(gamma), 1.0e-6);
+  for (int k = 0; k < n_piece_orders; ++k)
+    if (piece_orders[k] >= want) return k;
+  return n_piece_orders - 1;
+}
+
+// Below this fraction of the width the asymmetric range shifts the peak
+// by less than 1e-5 of its maximum, and the plain pseudo-Voigt stands for it.
+constexpr double negligible_extent = 1.0e-5;
+
 Array1<int>& orders() {
   static Array1<int> a = [] {
     Array1<int> t(n_orders);
@@ -91,7 +148,7 @@ Array1<float>& weights() {
 struct Asym_Memo {
   bool valid = false;
   // Key: everything the set-up depends on.
-  float twoth0 = 0.0f, asym1 = 0.0f, asym2 = 0.0f;
+  float twoth0 = 0.0f, asym1 = 0.0f, asym2 = 0.0f, gamma = 0.0f;
   bool halves = false;
   Axial_Peak m;
   alignas(32) float off[max_order];
@@ -134,146 +191,161 @@ void half_parameters(float asym1, float asym2, bool halves, float& s, float& d) 
 
 bool both_vanish(float s, float d) { return std::fabs(s) <= 1.0e-6f && std::fabs(d) <= 1.0e-6f; }
 
-// End of the asymmetric range, cos 2phi_min = cos 2theta0 sqrt(1 + (S + D)^2),
-// 0 or 180 degrees where the cosine would pass 1 or -1 (radians and degrees).
-void range_end(float cos_t, float apb, float& min_rad, float& min_deg) {
-  const float v = cos_t * std::sqrt(1.0f + apb * apb);
-  if (std::fabs(v) <= 1.0f) {
-    min_rad = std::acos(v);
-    min_deg = min_rad * 57.29578f;
-  } else {
-    min_deg = v > 0.0f ? 0.0f : 180.0f;
-    min_rad = v > 0.0f ? 0.0f : 3.14159265f;
+// The angular extent of a peak's asymmetric range, in double: the offsets
+// 2theta0 - 2phi (degrees) of the inflection and of the end of the range.
+struct Axial_Extent {
+  double off_infl = 0.0, off_min = 0.0;
+  bool min_clamped = false;
+};
+Axial_Extent axial_extent(float twoth0, float s, float d) {
+  Axial_Extent e;
+  const double t0 = twoth0, c0 = std::cos(t0 * deg_to_rad);
+  const double apb = static_cast<double>(s) + d, amb = static_cast<double>(s) - d;
+  // End of the range, cos 2phi_min = cos 2theta0 sqrt(1 + (S + D)^2).
+  const double v = c0 * std::sqrt(1.0 + apb * apb);
+  e.min_clamped = std::fabs(v) > 1.0;
+  const double pmin = !e.min_clamped ? std::acos(v) / deg_to_rad : (v > 0.0 ? 0.0 : 180.0);
+  e.off_min = t0 - pmin;
+  // Inflection, cos 2phi_infl = cos 2theta0 sqrt(1 + (S - D)^2); none when
+  // the heights are equal or one vanishes; beyond the range when |S - D| >
+  // |tan 2theta0| (the whole range is then the inner part).
+  const bool small_s = std::fabs(s) <= 1.0e-6f, small_d = std::fabs(d) <= 1.0e-6f;
+  const bool equal = std::fabs(s - d) <= 1.0e-6f;
+  double pinf = t0;
+  if (!(small_s || small_d || equal)) {
+    const double u = c0 * std::sqrt(1.0 + amb * amb);
+    if (std::fabs(u) <= 1.0)
+      pinf = std::acos(u) / deg_to_rad;
+    else
+      pinf = u > 0.0 ? 0.0 : 180.0;
   }
+  e.off_infl = t0 - pinf;
+  if (std::fabs(e.off_infl) > std::fabs(e.off_min)) e.off_infl = e.off_min;
+  // An inner part below 1e-6 of the range (S and D equal to a few parts in
+  // a thousand) changes the profile by less than that fraction: the range
+  // is taken as one piece, so that the rule does not change as S crosses D.
+  if (std::fabs(e.off_infl) < 1.0e-6 * std::fabs(e.off_min)) e.off_infl = 0.0;
+  return e;
 }
 
-// Index of the quadrature order: the first tabulated order that reaches the
-// range in millidegrees K, 1000 for K above 800 (6 for a peak above 90
-// degrees, whose K is not positive).
-int order_index(float twoth0, float min_deg) {
-  const int k_mdeg = static_cast<int>((twoth0 - min_deg) * 1000.0f);
-  if (k_mdeg > order_list[n_orders - 2]) return n_orders - 1;
-  for (int k = 0; k < n_orders; ++k)
-    if (order_list[k] >= k_mdeg) return k;
-  return n_orders - 1;
+// Orders (indices in piece_orders, -1 for an empty piece) of the inner and
+// the outer piece.
+void piece_orders_of(const Axial_Extent& e, float gamma, int& inner, int& outer) {
+  const double si = std::fabs(e.off_infl), so = std::fabs(e.off_min) - si;
+  inner = si > 0.0 ? piece_order_index(si, gamma) : -1;
+  outer = so > 0.0 ? piece_order_index(so, gamma) : -1;
 }
 
-// Axial-divergence set-up of one peak, after L. W. Finger, D. E. Cox and
-// A. P. Jephcoat, J. Appl. Cryst. 27 (1994) 892-900: the profile is the
-// mean of the pseudo-Voigt shifted to the angles 2delta between 2phi_min
-// and 2theta0, with the weight W(2delta) = T/(h |cos 2delta|), h the reduced
-// axial height sqrt(cos^2 2delta / cos^2 2theta0 - 1) and T = S + D - h up
-// to the inflection angle, 2 min(S, D) beyond it (their eqs. 6-8).
+int piece_nodes(int k) { return k < 0 ? 0 : piece_orders[k]; }
+
+// Axial-divergence set-up of one peak of full width gamma, after Finger,
+// Cox and Jephcoat (J. Appl. Cryst. 27 (1994) 892): the weight of the angle
+// 2phi is T(h)/(h |cos 2phi|) with the reduced axial height h =
+// sqrt(cos^2 2phi / cos^2 2theta0 - 1) and T the overlap of the sample
+// half-height S and the slit half-height D: S + D - h for h > |S - D| (from
+// 2phi_min to the inflection angle, the outer piece), 2 min(S, D) for
+// smaller h (from there to 2theta0, the inner piece).
 //
-// 1. cos 2phi_infl = cos 2theta0 sqrt(1 + (S - D)^2) and cos 2phi_min =
-//    cos 2theta0 sqrt(1 + (S + D)^2).
-// 2. N0, the integral of the weight, in closed form from dfunc_int and
-//    extra_int, with its companions Ns and Nd for the S and D derivatives.
-// 3. Gauss-Legendre rule on [2phi_min, 2theta0] in the angle, of the first
-//    tabulated order that reaches the range in millidegrees (at most 1000).
-// 4. The nodes are laid out by ascending offset 2theta0 - 2delta; ww holds
-//    the rule's weight times W, ws and wd the weights of the S and D sums.
+// 1. h vanishes as the square root of the offset 2theta0 - 2phi, so the
+//    weight is singular at 2theta0; with the offset u^2 (d offset = 2u du)
+//    the integrand of each piece is smooth in u.
+// 2. Each piece gets the Gauss-Legendre rule in u of the order its span
+//    asks against the width (piece_order_index); T's kink at the
+//    inflection is the pieces' common end.
+// 3. The nodes are laid out by ascending offset 2theta0 - 2phi.
 //
-// The arrays hold at least the order rounded up to whole blocks.
+// The nodes go to off, ww, ws and wd, which hold at least the two orders'
+// sum rounded up to whole blocks.
 void set_up_nodes(Axial_Peak& m, float* off_out, float* ww_out, float* ws_out, float* wd_out, float twoth0,
-                  float asym1, float asym2, bool halves) {
+                  float asym1, float asym2, bool halves, float gamma) {
   m.symmetric = false;
   m.halves = halves;
   float s, d;
   half_parameters(asym1, asym2, halves, s, d);
   m.s = s;
   m.d = d;
-  constexpr float rad_to_deg = 57.29578f;
-  // 1. Angles of the range.
-  const float t = static_cast<float>(static_cast<double>(twoth0) * deg_to_rad);
-  const float cos_t = std::cos(t);
-  const float apb = s + d, amb = s - d;
-  const bool equal = std::fabs(amb) <= 1.0e-6f;
-  const float u = cos_t * std::sqrt(1.0f + amb * amb);
-  float infl_rad = t, infl_deg = twoth0;
-  if (std::fabs(u) <= 1.0f && std::fabs(u) > std::fabs(cos_t)) {
-    infl_rad = std::acos(u);
-    infl_deg = infl_rad * rad_to_deg;
+  const double apb = static_cast<double>(s) + d;
+  const bool equal = std::fabs(s - d) <= 1.0e-6f;
+  const bool small_s = std::fabs(s) <= 1.0e-6f, small_d = std::fabs(d) <= 1.0e-6f;
+  m.degenerate = !equal && (small_s != small_d);
+  m.small_is_s = small_s;
+  const Axial_Extent e = axial_extent(twoth0, s, d);
+  if (std::fabs(e.off_min) < negligible_extent * gamma) {
+    m.symmetric = true;  // the plain pseudo-Voigt, to 1e-5 of its maximum
+    return;
   }
-  const float cos_infl = std::cos(infl_rad);
-  if (std::fabs(s) <= 1.0e-6f || std::fabs(d) <= 1.0e-6f || equal) {
-    infl_rad = t;  // no inflection: cos_infl stays as found above
-    infl_deg = twoth0;
-  }
-  float min_rad, min_deg;
-  range_end(cos_t, apb, min_rad, min_deg);
-  m.twophi_min = min_deg;
-  m.twophi_infl = infl_deg;
-  // 2. Normalisation N0 and the companions of the derivatives.
-  const float fmin = dfunc_int(min_rad, t);
-  const float finfl = equal ? 0.0f : dfunc_int(infl_rad, t);
-  const float e = extra_int(infl_rad) - extra_int(min_rad);
-  const float mn = std::min(s, d);
-  if (equal) {
-    m.n0 = (half_pi - fmin) - e / d;
-    m.ns = (half_pi - fmin) / (2.0f * d);
-    m.nd = m.ns - m.n0 / d;
-  } else {
-    m.n0 = (apb / (2.0f * d)) * (finfl - fmin) - e / d + (mn / d) * (half_pi - finfl);
-    const float a1 = (finfl - fmin) / (2.0f * d);
-    const float a2 = static_cast<float>(3.141592653589793 - static_cast<double>(fmin) - static_cast<double>(finfl)) / (2.0f * d);
-    if (s > d) {
-      m.ns = a1;
-      m.nd = a2 - m.n0 / d;
-    } else {
-      m.ns = a2;
-      m.nd = a1 - m.n0 / d;
-    }
-  }
-  // 3. Order from the range in millidegrees.
-  const int kk = order_index(twoth0, min_deg);
-  const int n = order_list[kk], start = start_list[kk];
-  m.order = n;
-  const Array1<float>& xi = nodes();
-  const Array1<float>& wi = weights();
-  // 4. Nodes mid +- h xi of the rule, each stored node serving two angles.
-  const float mid = (twoth0 + min_deg) / 2.0f, h = (twoth0 - min_deg) / 2.0f;
-  const float reach_infl = std::fabs(infl_deg - min_deg);
-  const float abs_cos_t = std::fabs(cos_t), abs_cos_infl = std::fabs(cos_infl);
-  float sum_w = 0.0f;
+  m.min_clamped = e.min_clamped;
+  m.twophi_min = static_cast<float>(twoth0 - e.off_min);
+  m.twophi_infl = static_cast<float>(twoth0 - e.off_infl);
+  const double mn = std::min(s, d);
+  const double c0 = std::cos(static_cast<double>(twoth0) * deg_to_rad);
+  const double sign = e.off_min >= 0.0 ? 1.0 : -1.0;
+  int ki, ko;
+  piece_orders_of(e, gamma, ki, ko);
+  m.order = piece_nodes(ki) + piece_nodes(ko);
+
+  double sum_w = 0.0, sum_ws = 0.0, sum_wd = 0.0;
   int k = 0;
-  for (int j = 1; j <= n / 2; ++j) {
-    const float x = xi(start + j), w = wi(start + j);
-    for (float delta : {mid + h * x, mid - h * x}) {
-      float cd = static_cast<float>(std::cos(static_cast<double>(delta) * deg_to_rad));
-      if (std::fabs(cd) < 1.0e-15f) cd = 1.0e-15f;
-      const float acd = std::fabs(cd);
-      const float q = cd * cd - cos_t * cos_t;
-      const float g = q > 1.0e-5f ? abs_cos_t / std::sqrt(q) : 0.0f;
-      const float wfun = std::fabs(delta - min_deg) > reach_infl ? 2.0f * mn * g / acd : (apb * g - 1.0f) / acd;
-      const float a = w * g / acd;
-      float as = 0.0f, ad = 0.0f;
-      if (acd > abs_cos_infl) {
-        as = a;
-        ad = a;
-      } else if (d > s) {
-        as = 2.0f * a;
-      } else {
-        ad = 2.0f * a;
+  auto piece = [&](int kk, double ua, double ub, bool inner) {
+    if (kk < 0) return;
+    const int n = piece_orders[kk];
+    make_piece_rule(kk);
+    const double* x = piece_x + piece_start[static_cast<size_t>(kk)];
+    const double* w = piece_w + piece_start[static_cast<size_t>(kk)];
+    const double mid = 0.5 * (ua + ub), half = 0.5 * (ub - ua);
+    for (int j = 0; j < n; ++j) {
+      const double u = mid + half * x[j];
+      const double off = sign * u * u;  // 2theta0 - 2phi
+      const double ang = static_cast<double>(twoth0) - off;
+      double cd = cosd_dp(ang);
+      if (std::fabs(cd) < 1.0e-15) cd = std::copysign(1.0e-15, cd);
+      // cos^2 2phi - cos^2 2theta0 from the offset itself, accurate next to 2theta0
+      const double q = 2.0 * std::sin((ang + twoth0) * 0.5 * deg_to_rad) * std::sin(off * 0.5 * deg_to_rad) * (cd + c0);
+      const double g = q > 0.0 ? std::fabs(c0) / std::sqrt(q) : 0.0;  // 1/h
+      const double acd = std::fabs(cd);
+      double wfun;
+      if (m.degenerate)
+        wfun = g / acd;  // T constant: the limit of a vanishing half-parameter
+      else if (inner)
+        wfun = 2.0 * mn * g / acd;
+      else
+        wfun = std::max(apb * g - 1.0, 0.0) / acd;
+      const double wq = half * w[j] * 2.0 * u;  // the rule's weight times d offset / du
+      const double a = wq * g / acd;
+      double as = 0.0, ad = 0.0;
+      if (!m.degenerate) {
+        if (!inner) {
+          as = a;
+          ad = a;
+        } else if (d > s) {
+          as = 2.0 * a;
+        } else {
+          ad = 2.0 * a;
+        }
       }
-      off_out[k] = twoth0 - delta;
-      ww_out[k] = w * wfun;
-      ws_out[k] = as;
-      wd_out[k] = ad;
-      sum_w += w * wfun;
+      off_out[k] = static_cast<float>(off);
+      ww_out[k] = static_cast<float>(wq * wfun);
+      ws_out[k] = static_cast<float>(as);
+      wd_out[k] = static_cast<float>(ad);
+      sum_w += wq * wfun;
+      sum_ws += as;
+      sum_wd += ad;
       ++k;
     }
-  }
+  };
+  const double ui = std::sqrt(std::fabs(e.off_infl)), um = std::sqrt(std::fabs(e.off_min));
+  piece(ki, 0.0, ui, true);
+  piece(ko, ui, um, false);
   m.nodes = k;
-  // Ascending offsets (the Gaussian's window is found by bisection).
-  std::array<int, max_order> idx;
-  for (int i = 0; i < k; ++i) idx[static_cast<size_t>(i)] = i;
-  std::stable_sort(idx.begin(), idx.begin() + k, [&](int i1, int i2) { return off_out[i1] < off_out[i2]; });
-  std::array<float, max_order> tmp;
-  for (float* arr : {off_out, ww_out, ws_out, wd_out}) {
-    for (int i = 0; i < k; ++i) tmp[static_cast<size_t>(i)] = arr[idx[static_cast<size_t>(i)]];
-    std::copy(tmp.begin(), tmp.begin() + k, arr);
-  }
+  // Ascending offsets: for a peak above 90 degrees the offsets are negative
+  // and fall with u.
+  if (sign < 0.0)
+    for (int a = 0, b = k - 1; a < b; ++a, --b) {
+      std::swap(off_out[a], off_out[b]);
+      std::swap(ww_out[a], ww_out[b]);
+      std::swap(ws_out[a], ws_out[b]);
+      std::swap(wd_out[a], wd_out[b]);
+    }
   const int count = (k + lanes - 1) / lanes * lanes;
   const float last = k > 0 ? off_out[k - 1] : 0.0f;
   for (; k < count; ++k) {
@@ -281,12 +353,20 @@ void set_up_nodes(Axial_Peak& m, float* off_out, float* ww_out, float* ws_out, f
     ww_out[k] = ws_out[k] = wd_out[k] = 0.0f;
   }
   m.count = count;
-  m.sum_w = sum_w;
+  m.sum_w = static_cast<float>(sum_w);
+  m.sum_ws = static_cast<float>(sum_ws);
+  m.sum_wd = static_cast<float>(sum_wd);
+  // The weights' sums are integrals over degrees of 2phi.
+  m.weight_rad = m.nodes > 0 ? static_cast<float>(deg_to_rad) : 0.0f;
+  const double tt_min = (twoth0 - e.off_min) * deg_to_rad;
+  const double cm = std::cos(tt_min), sm = std::fabs(std::sin(tt_min));
+  m.edge_factor = sm > 0.0 ? static_cast<float>(c0 * c0 / (cm * cm * sm)) : 0.0f;
 }
 
-bool memo_matches(const Asym_Memo& m, float twoth0, float asym1, float asym2, bool halves) {
+bool memo_matches(const Asym_Memo& m, float twoth0, float asym1, float asym2, bool halves, float gamma) {
   return m.valid && m.halves == halves && std::fabs(twoth0 - m.twoth0) <= 1.0e-6f &&
-         std::fabs(asym1 - m.asym1) <= 1.0e-6f && std::fabs(asym2 - m.asym2) <= 1.0e-6f;
+         std::fabs(asym1 - m.asym1) <= 1.0e-6f && std::fabs(asym2 - m.asym2) <= 1.0e-6f &&
+         std::fabs(gamma - m.gamma) <= 1.0e-6f;
 }
 
 int memo_set(float twoth0, float asym1, float asym2, bool halves) {
@@ -301,13 +381,13 @@ int memo_set(float twoth0, float asym1, float asym2, bool halves) {
 }
 
 // The set-up of the peak, from the cache or made afresh.
-const Asym_Memo& ensure_memo(float twoth0, float asym1, float asym2, bool halves) {
-  if (memo_matches(*memo_last, twoth0, asym1, asym2, halves)) return *memo_last;
+const Asym_Memo& ensure_memo(float twoth0, float asym1, float asym2, bool halves, float gamma) {
+  if (memo_matches(*memo_last, twoth0, asym1, asym2, halves, gamma)) return *memo_last;
   const int first = memo_set(twoth0, asym1, asym2, halves) * memo_ways;
   int oldest = first;
   ++memo_clock;
   for (int k = first; k < first + memo_ways; ++k) {
-    if (memo_matches(memo_cache[k], twoth0, asym1, asym2, halves)) {
+    if (memo_matches(memo_cache[k], twoth0, asym1, asym2, halves, gamma)) {
       memo_stamp[k] = memo_clock;
       return *(memo_last = &memo_cache[k]);
     }
@@ -320,7 +400,8 @@ const Asym_Memo& ensure_memo(float twoth0, float asym1, float asym2, bool halves
   m.asym1 = asym1;
   m.asym2 = asym2;
   m.halves = halves;
-  set_up_nodes(m.m, m.off, m.ww, m.ws, m.wd, twoth0, asym1, asym2, halves);
+  m.gamma = gamma;
+  set_up_nodes(m.m, m.off, m.ww, m.ws, m.wd, twoth0, asym1, asym2, halves, gamma);
   return m;
 }
 
@@ -619,14 +700,28 @@ void asymmetric_value(const Axial_Peak& m, const Node_View& nv, float eta, float
   dprdg = (e1 * r.gg + eta * r.lg) / sum_w;
   dprde = (r.l - r.g) / sum_w;
 
-  // Derivatives with respect to S and D (Finger, Cox and Jephcoat, eqs.
-  // 9-10): the quadrature of the weight's derivatives less the change of
-  // the normalisation N0.
   float ds = 0.0f, dd = 0.0f;
-  if (m.n0 > 1.0e-6f && std::isfinite(m.n0)) {
+  if (m.degenerate) {
+    // Only the range end 2phi_min moves with the remaining half-parameter
+    // M, and V(M) = int u P / int u with u = 1/(h |cos 2phi|) finite there:
+    // dV/dM = u |d2phi_min/dM| (P(2phi_min) - V) / int u.  The vanishing
+    // one enters at second order.
+    if (!m.min_clamped && m.weight_rad > 0.0f) {
+      float pt, pg, pe, p_edge;
+      psvoigtian(twoth, m.twophi_min, eta, gamma, pt, pg, pe, p_edge);
+      const float int_u = sum_w * m.weight_rad;
+      const float dm = m.edge_factor * (p_edge - v) / int_u;
+      if (m.small_is_s)
+        dd = dm;
+      else
+        ds = dm;
+    }
+  } else {
+    // Derivative of the quadrature ratio itself: the normalisation is
+    // differentiated with the same nodes as the profile.
     const float ps = e1 * r.sg + eta * r.sl, pd = e1 * r.dg + eta * r.dl;
-    ds = ps / sum_w - m.ns * v / m.n0;
-    dd = pd / sum_w - m.nd * v / m.n0 - v / m.d;
+    ds = (ps - v * m.sum_ws) / sum_w;
+    dd = (pd - v * m.sum_wd) / sum_w;
   }
   if (m.halves) {
     dprds = (ds + dd) / 2.0f;
@@ -656,7 +751,7 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, flo
     dprdd = 0.0f;
     return;
   }
-  const Asym_Memo& a = ensure_memo(twoth0, asym1, asym2, halves);
+  const Asym_Memo& a = ensure_memo(twoth0, asym1, asym2, halves, gamma);
   if (a.m.symmetric) {
     psvoigtian(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
     dprds = 0.0f;
@@ -667,16 +762,17 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, flo
   asymmetric_value(a.m, nv, eta, gamma, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval);
 }
 
-int axial_peak_nodes(float twoth0, float asym1, float asym2, bool use_asym, bool use_hps, float /*gamma*/) {
+int axial_peak_nodes(float twoth0, float asym1, float asym2, bool use_asym, bool use_hps, float gamma) {
   bool halves = false;
   if (symmetric_case(asym1, asym2, twoth0, use_asym, use_hps, halves)) return 0;
   float s, d;
   half_parameters(asym1, asym2, halves, s, d);
-  // The order of the set-up (set_up_nodes), rounded up to whole blocks.
-  const float t = static_cast<float>(static_cast<double>(twoth0) * deg_to_rad);
-  float min_rad, min_deg;
-  range_end(std::cos(t), s + d, min_rad, min_deg);
-  const int order = order_list[order_index(twoth0, min_deg)];
+  // The pieces as set_up_nodes finds them.
+  const Axial_Extent e = axial_extent(twoth0, s, d);
+  if (std::fabs(e.off_min) < negligible_extent * gamma) return 0;
+  int ki, ko;
+  piece_orders_of(e, gamma, ki, ko);
+  const int order = piece_nodes(ki) + piece_nodes(ko);
   return (order + lanes - 1) / lanes * lanes;
 }
 
@@ -696,7 +792,7 @@ void set_up_axial_peak(Axial_Peak& a, Axial_Nodes& pool, int first, float twoth0
     return;
   }
   set_up_nodes(a, pool.off.data() + first, pool.ww.data() + first, pool.ws.data() + first, pool.wd.data() + first,
-               twoth0, asym1, asym2, halves);
+               twoth0, asym1, asym2, halves, gamma);
   a.first = first;
 }
 
@@ -733,7 +829,7 @@ int calc_pseudo_voigt(const Array1<float>& x, Array1<float>& y, float twoth0, fl
     return n;
   }
   if (n <= 0) return 0;
-  const Asym_Memo& a = ensure_memo(twoth0, asym1, asym2, halves);
+  const Asym_Memo& a = ensure_memo(twoth0, asym1, asym2, halves, gamma);
   const Axial_Peak& m = a.m;
   if (m.symmetric) {
     for (int i = 0; i < n; ++i) {

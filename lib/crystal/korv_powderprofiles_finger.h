@@ -12,9 +12,8 @@
 //
 // Module state: the quadrature tables (made on demand after init_prof_val) and the
 // asymmetry set-ups of recent peaks (a fixed cache of 512, shared by prof_val
-// and calc_pseudo_voigt, keyed by 2theta0, the two asymmetry arguments
-// within 1.0e-6 and the half-parameter rule, so that overlapping peaks
-// evaluated point by point are set up once each).  The state is
+// and calc_pseudo_voigt, so that overlapping peaks evaluated point by point
+// are set up once each).  The state is
 // process-global and unguarded: call the module from one thread, except
 // prof_val_peak, which reads only what its caller keeps.  The module
 // reports nothing: degenerate inputs give the values stated below.
@@ -60,15 +59,19 @@ void init_prof_val();
 // below 1.0e-6, the plain pseudo-Voigt (asymmetry derivatives 0).  With
 // use_hps the asymmetry arguments are S + D and D - S; otherwise S and D
 // (with asym2 below 1.0e-6 both halves of asym1).  The asymmetric profile is
-// the mean of the pseudo-Voigt over the angles 2phi_min .. 2theta0 that axial
-// divergence reaches, with the Finger-Cox-Jephcoat weight, by the
-// Gauss-Legendre rule of the first tabulated order (6 ... 1000) that reaches
-// the range in millidegrees, nodes taken in the angle; the weight's square
-// root is taken as 0 where cos^2 2phi - cos^2 2theta0 is not above 1e-5.
-// The derivative with respect to twoth0 is that of the rigid shift (the
-// weights are not differentiated); those with respect to S and D use the
-// closed-form normalisation N0 (0 when N0 is not above 1e-6).  Before
-// init_prof_val every asymmetric value is 0.
+// the pseudo-Voigt averaged over the angles that axial divergence reaches,
+// by Gauss-Legendre quadrature in the square root of the offset from
+// 2theta0 (which takes away the weight's singularity there), on the two
+// parts of the range either side of the inflection, each of an order that
+// grows with its span against gamma (2 to 496 points); a range below 1e-5
+// of gamma gives the plain pseudo-Voigt.  The derivative
+// with respect to twoth0 is that of the rigid shift (the weights are not
+// differentiated); those with respect to S and D differentiate the quadrature
+// sums at fixed nodes.  When only one of S and D vanishes the weight is the
+// limit for that height going to zero; when |S - D| exceeds |tan 2theta0|
+// the range reaches 0 (180) degrees with the weight 2 min(S, D)/(h |cos|)
+// throughout, whose shape depends on neither.  Before init_prof_val every
+// asymmetric value is 0.
 void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, float twoth0, float& dprdt, float& dprdg,
               float& dprde, float& dprds, float& dprdd, float& profval, bool use_asym, bool use_hps);
 
@@ -80,21 +83,23 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, flo
 struct Axial_Peak {
   bool symmetric = true;  // the plain pseudo-Voigt (no asymmetry applied)
   bool halves = false;    // the arguments were the halves S + D, D - S
-  int order = 0;                  // quadrature order
+  bool degenerate = false, small_is_s = false, min_clamped = false;
+  int order = 0;                  // quadrature order (both parts)
   int first = 0;                  // first node in the pool (0-based)
   int nodes = 0, count = 0;       // nodes, and nodes padded to whole blocks
   float s = 0.0f, d = 0.0f;       // half-parameters used
   float twophi_min = 0.0f, twophi_infl = 0.0f;  // degrees
-  float sum_w = 0.0f;                           // sum of the quadrature weights
-  float n0 = 0.0f, ns = 0.0f, nd = 0.0f;        // normalisation and its S, D companions
+  float sum_w = 0.0f, sum_ws = 0.0f, sum_wd = 0.0f;
+  float weight_rad = 0.0f;  // radians of 2phi per unit of the weights' variable (0: no nodes)
+  float edge_factor = 0.0f;
 };
 struct Axial_Nodes {
   std::vector<float> off, ww, ws, wd;  // offset from 2theta0, weights of the value, of d/dS, of d/dD
 };
 
-// Number of pool entries the set-up of a peak takes: its quadrature order
-// rounded up to whole blocks of 8, 0 when its profile is the symmetric one
-// (by the rules of prof_val).  The order does not depend on gamma.
+// Number of pool entries the set-up of a peak of full width gamma takes:
+// its quadrature order rounded up to whole blocks of 8, 0 when its profile
+// is the symmetric one (by the rules of prof_val).
 int axial_peak_nodes(float twoth0, float asym1, float asym2, bool use_asym, bool use_hps, float gamma);
 
 // Sets a up for the peak (arguments as prof_val's), its nodes at pool

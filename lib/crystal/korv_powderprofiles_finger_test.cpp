@@ -640,11 +640,9 @@ TEST_F(ProfValTest, VanishingSampleHeight) {
   EXPECT_LT(worst, 6e-3 * vmax);
 }
 
-TEST_F(ProfValTest, QuadratureOrderIsTheRangeInMillidegrees) {
-  // S = D = a/2 from the sum a that gives a range of the wanted width: the
-  // order is the first tabulated one that reaches the range in millidegrees
-  // K (truncated), 1000 beyond K = 800, whatever the peak width; above 90
-  // degrees the range lies above 2theta0 (K not positive): 6 points.
+TEST_F(ProfValTest, QuadratureOrderFollowsTheRangeOnBothSides) {
+  // S = D = a/2 from the sum a that gives a range of the wanted width; the
+  // mirror angle 180 - 2theta0 has a range of the same width.
   auto order_of = [](float twoth0, double width, float gamma) {
     const double c0 = std::cos(twoth0 * d2r);
     const double edge = twoth0 < 90 ? twoth0 - width : twoth0 + width;
@@ -654,54 +652,25 @@ TEST_F(ProfValTest, QuadratureOrderIsTheRangeInMillidegrees) {
     prof_val(0.5f, gamma, apb, 0.0f, twoth0, twoth0, p.dt, p.dg, p.de, p.ds, p.dd, p.v, true, false);
     return prof_val_memo_order();
   };
-  struct W {
-    double width;
-    int order;
-  };
-  for (float t0 : {10.0f, 30.0f, 60.0f})
-    for (W w : {W{0.0055, 6}, W{0.0075, 10}, W{0.0505, 60}, W{0.1555, 200}, W{0.7995, 800}, W{0.8505, 1000},
-                W{2.5, 1000}}) {
-      ASSERT_EQ(expected_order(w.width), w.order);
-      for (float gamma : {0.01f, 0.05f, 0.5f}) EXPECT_EQ(order_of(t0, w.width, gamma), w.order) << t0 << " " << w.width;
-      EXPECT_EQ(order_of(180.0f - t0, w.width, 0.05f), 6) << 180.0f - t0 << " " << w.width;
+  for (float t0 : {10.0f, 30.0f, 60.0f}) {
+    int last = 0;
+    for (double width : {0.0055, 0.0505, 0.155, 0.355, 1.5}) {
+      const int n = order_of(t0, width, 0.05f);
+      EXPECT_EQ(order_of(180.0f - t0, width, 0.05f), n) << t0 << " " << width;
+      EXPECT_GE(n, last) << t0 << " " << width;  // a wider range, no fewer nodes
+      EXPECT_GE(order_of(t0, width, 0.025f), n) << t0 << " " << width;  // a narrower peak, no fewer
+      last = n;
     }
-  // The kept set-up takes the same order, padded to whole blocks of 8.
-  EXPECT_EQ(axial_peak_nodes(10.0f, 0.02f, 0.02f, true, false, 0.05f), 304);
-  EXPECT_EQ(axial_peak_nodes(120.0f, 0.02f, 0.02f, true, false, 0.05f), 8);
-}
-
-TEST_F(ProfValTest, FollowsTheTabulatedRuleInTheAngle) {
-  // Values of the Finger-Cox-Jephcoat mean taken by the tabulated
-  // Gauss-Legendre rule in the angle (nodes mid +- h xi between 2phi_min and
-  // 2theta0, the weight's square root taken as 0 where cos^2 2delta -
-  // cos^2 2theta0 <= 1e-5), worked out apart from this module in single
-  // precision.  At 10 degrees the rule of 300 points misses much of the
-  // weight's integrable peak at 2theta0: the profile there is 6.81 per
-  // degree, not the 8.24 of the exact convolution.
-  struct V {
-    float eta, gamma, s_l, d_l, twoth, twoth0, value, tol;
-  };
-  const V table[] = {
-      {0.5f, 0.05f, 0.02f, 0.02f, 10.0f, 10.0f, 6.81f, 0.01f},
-      {0.5f, 0.05f, 0.02f, 0.02f, 9.95f, 10.0f, 5.984f, 0.005f},
-      {0.5f, 0.1f, 0.01f, 0.01f, 30.0f, 30.0f, 7.7806f, 0.002f},
-      {0.5f, 0.1f, 0.01f, 0.01f, 29.9f, 30.0f, 1.0825f, 0.0005f},
-      {0.5f, 0.1f, 0.01f, 0.02f, 120.0f, 120.0f, 7.8039f, 0.002f},
-      {0.5f, 0.1f, 0.01f, 0.02f, 120.1f, 120.0f, 1.0709f, 0.0005f},
-  };
-  for (const V& c : table) {
-    Prof p;
-    prof_val(c.eta, c.gamma, c.s_l, c.d_l, c.twoth, c.twoth0, p.dt, p.dg, p.de, p.ds, p.dd, p.v, true, false);
-    EXPECT_NEAR(p.v, c.value, c.tol) << c.twoth0 << " " << c.twoth;
-    Array1<float> xs{c.twoth}, ys(1);
-    calc_pseudo_voigt(xs, ys, c.twoth0, c.eta, c.gamma, c.s_l, c.d_l);
-    EXPECT_NEAR(ys(1), c.value, c.tol) << c.twoth0 << " " << c.twoth;
+    EXPECT_GT(last, order_of(t0, 0.0055, 0.05f));
   }
-  // D_L = 0 gives S = D = S_L / 2: the same profile as S = D = 0.01.
-  Prof a, b;
-  prof_val(0.5f, 0.1f, 0.02f, 0.0f, 29.9f, 30.0f, a.dt, a.dg, a.de, a.ds, a.dd, a.v, true, false);
-  prof_val(0.5f, 0.1f, 0.01f, 0.01f, 29.9f, 30.0f, b.dt, b.dg, b.de, b.ds, b.dd, b.v, true, false);
-  EXPECT_FLOAT_EQ(a.v, b.v);
+  // A range of a millionth of the width leaves the plain pseudo-Voigt.
+  Prof p, q;
+  prof_val(0.5f, 0.05f, 1.0e-5f, 1.0e-5f, 30.0f, 30.0f, p.dt, p.dg, p.de, p.ds, p.dd, p.v, true, false);
+  psvoigtian(30.0f, 30.0f, 0.5f, 0.05f, q.dt, q.dg, q.de, q.v);
+  EXPECT_EQ(p.v, q.v);
+  EXPECT_EQ(p.ds, 0.0f);
+  EXPECT_EQ(axial_peak_nodes(30.0f, 1.0e-5f, 1.0e-5f, true, false, 0.05f), 0);
+  EXPECT_GT(axial_peak_nodes(30.0f, 1.0e-3f, 1.0e-3f, true, false, 0.05f), 0);
 }
 
 TEST_F(ProfValTest, MemoIsKeyedOnTheHalfParameterRule) {
