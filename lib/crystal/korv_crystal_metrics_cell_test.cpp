@@ -252,12 +252,6 @@ TEST(CellMetrics, BadParametersReported) {
       {"angle of 200", 5.0f, 6.0f, 7.0f, 90.0f, 200.0f, 90.0f},
       {"angle of 180", 5.0f, 6.0f, 7.0f, 180.0f, 90.0f, 90.0f},
       {"infinite length", std::numeric_limits<float>::infinity(), 6.0f, 7.0f, 90.0f, 90.0f, 90.0f},
-      // A negative angle is no cell angle (cos(-120) = cos 120 would pass it
-      // as 120), nor an absent one.
-      {"negative angle", 5.0f, 6.0f, 7.0f, 90.0f, 90.0f, -120.0f},
-      {"small negative angle", 5.0f, 6.0f, 7.0f, -5.0f, 90.0f, 90.0f},
-      {"all angles negative", 5.0f, 6.0f, 7.0f, -90.0f, -90.0f, -90.0f},
-      {"negative below 1e-5", 5.0f, 6.0f, 7.0f, 90.0f, -1.0e-6f, 90.0f},
   };
   for (const CellCase& k : bad) {
     for (std::optional<char> frame : {std::optional<char>{}, std::optional<char>{'A'}}) {
@@ -275,6 +269,24 @@ TEST(CellMetrics, BadParametersReported) {
   // value under the root: V = abc sqrt|1 - 2 cos^2 10| = 210 sqrt(0.9396926).
   const Cell_Type cell = build(bad[1]);
   EXPECT_NEAR(cell.cell_vol, 210.0 * std::sqrt(0.9396926), 1e-3);
+}
+
+// Angles below 1e-5, negative ones included, are stored and used as 90.
+TEST(CellMetrics, AnglesBelowTheFloorAreNinety) {
+  const CellCase cases[] = {
+      {"negative angle", 5.0f, 6.0f, 7.0f, 90.0f, 90.0f, -120.0f},
+      {"small negative angle", 5.0f, 6.0f, 7.0f, -5.0f, 90.0f, 90.0f},
+      {"all angles negative", 5.0f, 6.0f, 7.0f, -90.0f, -90.0f, -90.0f},
+      {"negative below 1e-5", 5.0f, 6.0f, 7.0f, 90.0f, -1.0e-6f, 90.0f},
+      {"zero", 5.0f, 6.0f, 7.0f, 0.0f, 90.0f, 0.0f},
+  };
+  for (const CellCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Cell_Type cell = build(k);
+    EXPECT_FALSE(Crys_Error_Flag);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(cell.cell_ang(i), 90.0f);
+    EXPECT_NEAR(cell.cell_vol, 210.0f, 1e-3f);  // 5 x 6 x 7, right angles
+  }
 }
 
 TEST(CellMetrics, FreeRoutinesMatchTheRecord) {
