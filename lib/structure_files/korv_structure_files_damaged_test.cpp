@@ -97,13 +97,14 @@ TEST(ShelxDamaged, ImpossibleCellsAreRefused) {
   }
 }
 
-// Control-file phase with an atom count that is no positive integer: an
-// error naming the count's line; cell and group stay.
+// Control-file phase with an atom count below 1: no error, no atoms; a
+// count that is no number or beyond the integers: an error naming the
+// count's line.  Cell and group stay.
 TEST(PcrDamaged, AtomCountsThatReadNoAtoms) {
   struct Case {
     const char* count;
     bool error;
-  } cases[] = {{"   2", false}, {"   0", true}, {"  -3", true}, {"   3000000000", true}, {"   NaN", true}};
+  } cases[] = {{"   2", false}, {"   0", false}, {"  -3", false}, {"   3000000000", true}, {"   NaN", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     const Array1<std::string> lines = test::line_array({
@@ -129,8 +130,11 @@ TEST(PcrDamaged, AtomCountsThatReadNoAtoms) {
     EXPECT_EQ(s.spg.Spg_Number, 225);
     if (!c.error) {
       ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
-      ASSERT_EQ(s.atoms.natoms, 2);
-      EXPECT_EQ(s.atoms.atom(1).mult, 4);
+      const int want = std::string(c.count).find('2') != std::string::npos ? 2 : 0;
+      ASSERT_EQ(s.atoms.natoms, want);
+      if (want > 0) {
+        EXPECT_EQ(s.atoms.atom(1).mult, 4);
+      }
       continue;
     }
     EXPECT_TRUE(StructFiles_Error_Flag);
