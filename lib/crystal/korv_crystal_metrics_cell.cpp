@@ -167,8 +167,10 @@ void set_crystal_cell(const Vec3f& lengths, const Vec3f& angles, Cell_Type& cell
     cell.ang_aux = Vec3f{};
   }
   cell.cell_len = lengths;
-  // An angle below 1e-5 (an absent one, 0, or a negative one) is 90.
-  for (int i = 1; i <= 3; ++i) cell.cell_ang(i) = angles(i) < 1.0e-5f ? 90.0f : angles(i);
+  // An angle below 1e-5 (an absent one, 0, or a negative one) is 90; one
+  // that is no finite number is kept and refused below.
+  for (int i = 1; i <= 3; ++i)
+    cell.cell_ang(i) = std::isfinite(angles(i)) && angles(i) < 1.0e-5f ? 90.0f : angles(i);
 
   recip(cell.cell_len, cell.cell_ang, cell.rec_len, cell.rec_ang, cell.cell_vol, cell.rec_cell_vol);
   cell.GD = metrics(cell.cell_len, cell.cell_ang);
