@@ -249,6 +249,7 @@ void Locate_PCR_Phases(std::string_view filename, int& nphases, Array1<std::stri
   for (int k = 1; k <= names.size(); ++k) names(k) = blank_text(names(k).size());
   for (int k = 1; k <= ranges.cols(); ++k) ranges(1, k) = ranges(2, k) = 0;
   File_Lines_Type f;
+  Init_Err_Structure_Files();
   Load_File_Lines(filename, f);
   if (StructFiles_Error_Flag || f.nlines < 1) {
     Init_Err_Structure_Files();

@@ -35,6 +35,7 @@ struct Read {
 
 Read read(const char* name, int block = 1) {
   File_Lines_Type f;
+  Init_Err_Structure_Files();
   Load_File_Lines(fixture(name), f);
   EXPECT_FALSE(StructFiles_Error_Flag) << name;
   Read r;
