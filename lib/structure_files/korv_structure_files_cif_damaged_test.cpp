@@ -28,6 +28,7 @@ struct Read {
 
 Read read_lines(const Array1<std::string>& lines) {
   Read r;
+  Init_Err_Structure_Files();  // the reader leaves the pair to its caller
   Read_CIF_Structure(lines, lines.size(), r.cell, r.spg, r.atoms, 'A');
   return r;
 }
