@@ -149,7 +149,7 @@ bool reduce(NiggliMat& n, Vec5f* point, Cell_Type& reduced, Mat3f* trans) {
 }  // namespace
 
 void Niggli_Cell_NiggliMat(NiggliMat& n, Vec5f* point, Cell_Type* reduced, Mat3f* trans) {
-  init_err_crys();
+  // The error pair is not cleared here: building the reduced cell clears it.
   float A = n(1, 1), B = n(1, 2), C = n(1, 3);
   float xi = 2.0f * n(2, 1), eta = 2.0f * n(2, 2), zeta = 2.0f * n(2, 3);
   const float eps = 1.0e-4f * std::pow(A * B * C, 1.0f / 6.0f);

@@ -33,7 +33,8 @@ using NiggliMat = Mat<float, 2, 3>;
 using Vec5f = Vec<float, 5>;
 using Vec6f = Vec<float, 6>;
 
-// Core; clears the error pair.  n is replaced by the reduced matrix (after
+// Core; sets the error pair on failure and leaves it otherwise (building a
+// reduced cell clears it).  n is replaced by the reduced matrix (after
 // a failure by the partly reduced one); point, reduced and trans are filled
 // when given and the reduction succeeded.
 void Niggli_Cell_NiggliMat(NiggliMat& n, Vec5f* point = nullptr, Cell_Type* reduced = nullptr,

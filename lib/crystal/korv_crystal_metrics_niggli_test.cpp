@@ -141,6 +141,14 @@ TEST(NiggliReduction, NiggliPointOfCubicCell) {
   EXPECT_FLOAT_EQ(n(1, 1), 25.0f);
   EXPECT_FLOAT_EQ(n(1, 3), 25.0f);
   for (float v : t.e) EXPECT_EQ(v, 7.0f);  // without a reduced cell the matrix is not given
+  // The core does not clear an earlier failure; the reduced cell's
+  // construction does.
+  set_crys_error(" earlier");
+  Niggli_Cell_NiggliMat(n, &p);
+  EXPECT_TRUE(Crys_Error_Flag);
+  Cell_Type red;
+  Niggli_Cell_NiggliMat(n, &p, &red);
+  EXPECT_FALSE(Crys_Error_Flag);
 }
 
 // The matrix is the first of elements -2..2 (T(1,1) outermost, T(3,3)
