@@ -89,6 +89,7 @@ void BM_read_large_cif(benchmark::State& state) {
       Cell_Type cell;
       Space_Group_Type spg;
       Atom_List_Type atoms;
+      Init_Err_Structure_Files();  // the reader leaves the pair to its caller
       Read_CIF_Structure(fl.line, fl.nlines, cell, spg, atoms);
       if (StructFiles_Error_Flag) state.SkipWithError(StructFiles_Error_Message.c_str());
       nlines = fl.nlines;
@@ -234,6 +235,7 @@ void BM_cif50_read(benchmark::State& state) {
     Cell_Type cell;
     Space_Group_Type spg;
     Atom_List_Type atoms;
+    Init_Err_Structure_Files();  // the reader leaves the pair to its caller
     Read_CIF_Structure(fl.line, fl.nlines, cell, spg, atoms);
     if (StructFiles_Error_Flag) state.SkipWithError(StructFiles_Error_Message.c_str());
     natoms = atoms.natoms;
@@ -260,6 +262,7 @@ void BM_cif50_structure(benchmark::State& state) {
     Cell_Type cell;
     Space_Group_Type spg;
     Atom_List_Type atoms;
+    Init_Err_Structure_Files();  // the reader leaves the pair to its caller
     Read_CIF_Structure(fl.line, fl.nlines, cell, spg, atoms);
     benchmark::DoNotOptimize(atoms.natoms);
   });

@@ -256,12 +256,16 @@ int Run_Fourier(const std::vector<std::string>& args, Fourier_Job& job) {
   // that cannot be written is an error of the run.
   if (!job.error && !job.rho.empty()) {
     const korv::Vec<float, 6>& l = job.map_lim;
+    // The export error pair is the caller's to clear: cleared after each
+    // report, so that every export tells its own result.
+    korv::clear_error(korv::Export_Error_Flag, korv::Export_Error_Message);
     auto exported = [&job]() {
       if (!korv::Export_Error_Flag) return;
       const std::string why(korv::trimmed(korv::Export_Error_Message));
       korv::Error_Message(why);
       if (korv::io::unit_connected(Unit_Listing)) korv::Error_Message(why, Unit_Listing);
       job.error = true;
+      korv::clear_error(korv::Export_Error_Flag, korv::Export_Error_Message);
     };
     korv::Write_VTK_Grid(job.rho, job.cell, l(1), l(2), l(3), l(4), l(5), l(6), job.code);
     exported();

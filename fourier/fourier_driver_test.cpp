@@ -142,7 +142,11 @@ TEST(FourierDriver, QuietConsoleAndOnePeakNumbering) {
   EXPECT_EQ(peak_xyz["Pk_1"], "0.5000 0.0000 0.0000");
   EXPECT_EQ(peak_xyz["Pk_2"], "0.0000 0.0000 0.0000");
   // In the listing's atom list Na1 is marked with the number of its peak
-  // and every unexplained peak appears under its own number.
+  // and the unexplained peaks follow, in the order of the peak file,
+  // numbered on from the one atom: Pk_2 for peak 1, Pk_3 for peak 3.
+  std::vector<std::string> unexplained_xyz;
+  for (size_t k = 1; k <= peak_xyz.size(); ++k)
+    if (k != 2) unexplained_xyz.push_back(peak_xyz["Pk_" + std::to_string(k)]);
   const size_t list = listing.find("List of Distance/Angles (Atoms - Peaks)");
   ASSERT_NE(list, std::string::npos);
   std::istringstream tail(listing.substr(list));
@@ -152,9 +156,10 @@ TEST(FourierDriver, QuietConsoleAndOnePeakNumbering) {
     std::string label, chem, x, y, z;
     if (!(words >> label >> chem >> x >> y >> z) || label.rfind("Pk_", 0) != 0 || chem != "**") continue;
     ++unexplained;
-    ASSERT_TRUE(peak_xyz.count(label)) << line;
+    ASSERT_LE(static_cast<size_t>(unexplained), unexplained_xyz.size()) << line;
+    EXPECT_EQ(label, "Pk_" + std::to_string(1 + unexplained)) << line;
     // The atom list prints the coordinates at its own precision.
-    const std::string pks_xyz = peak_xyz[label];
+    const std::string pks_xyz = unexplained_xyz[static_cast<size_t>(unexplained - 1)];
     std::istringstream p(pks_xyz);
     double px, py, pz;
     p >> px >> py >> pz;

@@ -362,7 +362,8 @@ TEST(FourierFiles, AnAtomCellsAwayIsListedWithItsDigits) {
     for (const std::string& l : korv::test::split_lines(listing)) {
       if (l.rfind(" !", 0) == 0) continue;  // the banner's frame
       EXPECT_EQ(l.find("***"), std::string::npos) << l;  // no field of stars ("**" marks a peak without atom)
-      if (l.find("(Na1  )-(Pk_1 ):   2.8200") != std::string::npos) ++pairs;
+      // Peak 1 (Cl), unexplained, is the atom list's Pk_2: numbered on from Na1.
+      if (l.find("(Na1  )-(Pk_2 ):   2.8200") != std::string::npos) ++pairs;
     }
     EXPECT_EQ(pairs, 6);  // the octahedron of Cl sites around Na
   }

@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   korv::Atom_List_Type atoms;
   switch (mode) {
     case 0:
+      korv::Init_Err_Structure_Files();  // the reader leaves the pair to its caller
       korv::Read_CIF_Structure(lines, nlines, cell, spg, atoms);
       check_atoms(atoms);
       break;

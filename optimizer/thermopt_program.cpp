@@ -397,6 +397,7 @@ int Run_Thermopt(const std::vector<std::string>& args) {
     if (ir > 0) {
       // The name keeps the letter case of the file (names are case-sensitive).
       const std::string name = value_text(adjustl(Opt_Lines.line(ir)), 12);
+      Init_Err_Structure_Files();  // the loader leaves the pair to its caller
       Load_File_Lines(name, Opt_Restraint_Lines);
       if (StructFiles_Error_Flag) return error_end(StructFiles_Error_Message);
       restraint_file = true;

@@ -378,6 +378,7 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, std::string_vie
       }
       // There but not readable (a folder, no permission, empty): the
       // loader's message on the screen, and the job is not run.
+      korv::Init_Err_Structure_Files();  // the loader leaves the pair to its caller
       korv::Load_File_Lines(f, job.Restr_Lines(iph));
       if (korv::StructFiles_Error_Flag) {
         const std::string msg(korv::trimmed(korv::StructFiles_Error_Message));
@@ -582,6 +583,7 @@ PDF_Job_Status Read_PDF_Job_File(std::string_view code, std::string_view mode, P
   const std::string filename = scode + ".klf";
 
   // 2. The file as lines.
+  korv::Init_Err_Structure_Files();  // the loader leaves the pair to its caller
   korv::Load_File_Lines(filename, job.Job_Lines);
   if (korv::StructFiles_Error_Flag) {
     Say(out, korv::trimmed(korv::StructFiles_Error_Message));

@@ -217,6 +217,7 @@ bool Import_CIF_File(const std::string& path) {
   korv::Cell_Type cell;
   korv::Space_Group_Type spg;
   korv::Atom_List_Type list;
+  korv::Init_Err_Structure_Files();  // the reader leaves the pair to its caller
   korv::Read_CIF_Structure(lines, n, cell, spg, list);
   if (structure_error("CIF", file)) return false;
   if (spg.Multiplicity < 1) {

@@ -80,8 +80,9 @@ TEST(DensiviewBinary, MapJobAndDisplayMapFromTheFile) {
   ASSERT_EQ(m.Atoms.natoms, 3);
   EXPECT_EQ(korv::trimmed(m.Atoms.atom(1).label), "Fe1");
   EXPECT_EQ(m.Atoms.atom(1).chem_symbol.substr(0, 2), "  ");
-  EXPECT_EQ(korv::trimmed(m.Atoms.atom(2).label), "Pk_1");
-  EXPECT_EQ(korv::trimmed(m.Atoms.atom(3).label), "Pk_2");
+  // Peaks without an atom are numbered on from the atoms: Pk_(1 + u).
+  EXPECT_EQ(korv::trimmed(m.Atoms.atom(2).label), "Pk_2");
+  EXPECT_EQ(korv::trimmed(m.Atoms.atom(3).label), "Pk_3");
   EXPECT_EQ(m.Atoms.atom(3).chem_symbol.substr(0, 2), "**");
   EXPECT_EQ(v.View_Dir, 1);
   EXPECT_FALSE(v.Plane_Mode);

@@ -88,7 +88,7 @@ TEST(DensiviewPipeline, EditedJobRunsAndItsMapShowsTheAtoms) {
   ASSERT_EQ(m.Atoms.natoms, 2);
   EXPECT_EQ(korv::trimmed(m.Atoms.atom(1).label), "Na1");
   EXPECT_EQ(m.Atoms.atom(1).chem_symbol.substr(0, 2), " 2");
-  EXPECT_EQ(korv::trimmed(m.Atoms.atom(2).label), "Pk_1");
+  EXPECT_EQ(korv::trimmed(m.Atoms.atom(2).label), "Pk_2");  // numbered on from the one atom
 }
 
 }  // namespace densiview_pipeline_test

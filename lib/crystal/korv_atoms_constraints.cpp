@@ -155,13 +155,11 @@ Pattern decide(const Vec<int, 6>& t) {
 void Get_Tensor_Constraints(const Vec3f& x, Vec<float, 6>& V, const Space_Group_Type& group, int& n_param,
                             Vec<int, 6>& codes, Vec<float, 6>& M, std::optional<int> order, const Array1<int>* ops,
                             std::optional<int> unit) {
-  // Components refined on input but without a code yet.
-  Vec<bool, 6> wanted{};
+  // New codes, in component order, for the components refined on input
+  // but without a code yet; the working codes w hold them.
   Vec<float, 6> w{};
-  for (int i = 1; i <= 6; ++i) {
-    wanted(i) = codes(i) < 1 && std::abs(M(i)) > 0.01f;
-    w(i) = static_cast<float>(codes(i));
-  }
+  for (int i = 1; i <= 6; ++i)
+    w(i) = codes(i) < 1 && std::abs(M(i)) > 0.01f ? static_cast<float>(++n_param) : static_cast<float>(codes(i));
 
   // Stabilizer of the site, the identity first.
   int n_ops = 0;
@@ -206,10 +204,7 @@ void Get_Tensor_Constraints(const Vec3f& x, Vec<float, 6>& V, const Space_Group_
       V(i) = M(i) * V(p.dep(i));
     }
   }
-  // New parameter numbers only for independent components, in component
-  // order; dependent components share the number of their partner.
-  for (int i = 1; i <= 6; ++i)
-    if (p.sym[static_cast<size_t>(i - 1)] != '0' && p.dep(i) == 0 && wanted(i)) w(i) = static_cast<float>(++n_param);
+  // Dependent components take the code of their partner.
   for (int i = 1; i <= 6; ++i)
     if (p.sym[static_cast<size_t>(i - 1)] != '0' && p.dep(i) > 0) w(i) = w(p.dep(i));
 

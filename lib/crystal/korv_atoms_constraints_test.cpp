@@ -100,20 +100,26 @@ TEST(TensorConstraints, ValuesObeyTheRelations) {
   EXPECT_EQ(r.v, kV);
 }
 
-TEST(TensorConstraints, NewCodesOnlyForIndependentComponents) {
+// Every refined component without a code gets a new one before the
+// relations of the site tie some of them: numbers may be left unused.
+TEST(TensorConstraints, NewCodesBeforeTheRelations) {
   const Vec<float, 6> m_in{{1, 1, 1, 0, 0, 0}};
-  // Full cubic symmetry: one parameter; no number is spent on U22, U33.
-  Result r = run(space_group("P m -3 m"), Vec3f{{0, 0, 0}}, kV, 10, {}, m_in);
-  EXPECT_EQ(r.n_param, 11);
+  // Four-fold axis: U22 takes U11's code 11; 12 stays unused.
+  Result r = run(space_group("P 4/m m m"), Vec3f{{0, 0, 0}}, kV, 10, {}, m_in);
+  EXPECT_EQ(r.n_param, 13);
+  EXPECT_EQ(r.codes, (Vec<int, 6>{{11, 11, 13, 0, 0, 0}}));
+  // Full cubic symmetry: one parameter, three numbers spent.
+  r = run(space_group("P m -3 m"), Vec3f{{0, 0, 0}}, kV, 10, {}, m_in);
+  EXPECT_EQ(r.n_param, 13);
   EXPECT_EQ(r.codes, (Vec<int, 6>{{11, 11, 11, 0, 0, 0}}));
   // General site: three new parameters.
   r = run(space_group("P 1"), Vec3f{{0.1f, 0.2f, 0.3f}}, kV, 10, {}, m_in);
   EXPECT_EQ(r.n_param, 13);
   EXPECT_EQ(r.codes, (Vec<int, 6>{{11, 12, 13, 0, 0, 0}}));
-  // Six-fold axis, all refined: U11 (=U22, =2 U12), U33 -> 2 numbers, no gap.
+  // Six-fold axis, all refined: six numbers; U22 and U12 follow U11.
   r = run(space_group("P 6/m m m"), Vec3f{{0, 0, 0}}, kV, 0, {}, Vec<float, 6>{{1, 1, 1, 1, 1, 1}});
-  EXPECT_EQ(r.n_param, 2);
-  EXPECT_EQ(r.codes, (Vec<int, 6>{{1, 1, 2, 1, 0, 0}}));
+  EXPECT_EQ(r.n_param, 6);
+  EXPECT_EQ(r.codes, (Vec<int, 6>{{1, 1, 3, 1, 0, 0}}));
   // Given codes are kept; the dependent component follows its partner even with M = -1.
   r = run(space_group("P 4 2 2"), Vec3f{{0.2f, 0.2f, 0}}, kV, 30, Vec<int, 6>{{5, 6, 7, 8, 9, 10}});
   EXPECT_EQ(r.n_param, 30);
@@ -246,7 +252,13 @@ TEST(TensorConstraints, EverySubgroupOfEveryPointGroupGivesAnInvariantTensor) {
           ++row;
           ++rank;
         }
-        EXPECT_EQ(np, rank) << "group " << n << " subgroup of order " << sub.size();
+        // Every component got a number (np = 6); the distinct codes left
+        // are the independent parameters.
+        std::set<int> distinct;
+        for (int c = 1; c <= 6; ++c)
+          if (codes(c) > 0) distinct.insert(codes(c));
+        EXPECT_EQ(np, 6);
+        EXPECT_EQ(static_cast<int>(distinct.size()), rank) << "group " << n << " subgroup of order " << sub.size();
         ++checked;
       }
   }

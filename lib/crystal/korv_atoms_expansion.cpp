@@ -103,11 +103,13 @@ void Add_Peaks_To_Atom_List(const Cell_Type& cell, const Atom_List_Type& atoms, 
   }
   for (int t = 1; t <= na; ++t)
     if (index[static_cast<size_t>(t)] == 0) merged.atom(++c) = atoms.atom(t);
-  // A peak keeps its own number, the one of the peak list and of the marks.
+  // The unexplained peaks are numbered on from the atoms: Pk_(na + u), u
+  // counting them.
+  int u = 0;
   for (int k = 1; k <= np; ++k) {
     if (matched[static_cast<size_t>(k)]) continue;
     Atom_Type& a = merged.atom(++c);
-    set_text(a.label, "Pk_" + std::to_string(k));
+    set_text(a.label, "Pk_" + std::to_string(na + ++u));
     set_text(a.chem_symbol, "**");
     a.x = peak_pos(k);
     a.occ = peaks(4, k);

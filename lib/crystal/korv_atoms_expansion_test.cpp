@@ -190,13 +190,13 @@ TEST(AddPeaks, MatchedAtomsFirstThenUnexplainedPeaks) {
   EXPECT_EQ(m.atom(1).chem_symbol, " 2");
   EXPECT_EQ(label(m.atom(2)), "A1");
   EXPECT_EQ(label(m.atom(3)), "B1");
-  // The unexplained peaks 1 and 3 keep their numbers in the peak list.
-  EXPECT_EQ(label(m.atom(4)), "Pk_1");
+  // The unexplained peaks 1 and 3 are numbered on from the three atoms.
+  EXPECT_EQ(label(m.atom(4)), "Pk_4");
   EXPECT_EQ(m.atom(4).chem_symbol, "**");
   EXPECT_FLOAT_EQ(m.atom(4).occ, 5.0f);
   EXPECT_FLOAT_EQ(m.atom(4).x(1), 0.8f);
   EXPECT_EQ(m.atom(4).mult, 1);
-  EXPECT_EQ(label(m.atom(5)), "Pk_3");
+  EXPECT_EQ(label(m.atom(5)), "Pk_5");
   EXPECT_FLOAT_EQ(m.atom(5).occ, 3.0f);
 
   // No atoms: every peak a pseudo-atom; two peaks on one atom: the later matches.
@@ -204,7 +204,7 @@ TEST(AddPeaks, MatchedAtomsFirstThenUnexplainedPeaks) {
   Allocate_Atom_List(0, none);
   Add_Peaks_To_Atom_List(cell, none, 3, peaks, g, m);
   ASSERT_EQ(m.natoms, 3);
-  EXPECT_EQ(label(m.atom(1)), "Pk_1");
+  EXPECT_EQ(label(m.atom(1)), "Pk_1");  // no atoms: 0 + u
   EXPECT_EQ(label(m.atom(3)), "Pk_3");
   peaks(1, 1) = 0.595f;
   peaks(2, 1) = 0.6f;
@@ -212,7 +212,7 @@ TEST(AddPeaks, MatchedAtomsFirstThenUnexplainedPeaks) {
   Add_Peaks_To_Atom_List(cell, make_atom_list({atom("C1", Vec3f{{0.6f, 0.6f, 0.6f}})}), 2, peaks, g, m);
   ASSERT_EQ(m.natoms, 2);
   EXPECT_EQ(m.atom(1).chem_symbol, " 2");
-  EXPECT_EQ(label(m.atom(2)), "Pk_1");
+  EXPECT_EQ(label(m.atom(2)), "Pk_2");  // one atom, the first unexplained peak
 }
 
 TEST(AddPeaks, PeaksAcrossACellFaceAndSymmetryImagesMatch) {

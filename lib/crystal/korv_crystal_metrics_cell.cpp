@@ -167,9 +167,10 @@ void set_crystal_cell(const Vec3f& lengths, const Vec3f& angles, Cell_Type& cell
     cell.ang_aux = Vec3f{};
   }
   cell.cell_len = lengths;
-  // An absent angle (0) is 90; a negative one is kept and refused below.
+  // An angle below 1e-5 (an absent one, 0, or a negative one) is 90; one
+  // that is no finite number is kept and refused below.
   for (int i = 1; i <= 3; ++i)
-    cell.cell_ang(i) = angles(i) >= 0.0f && angles(i) < 1.0e-5f ? 90.0f : angles(i);
+    cell.cell_ang(i) = std::isfinite(angles(i)) && angles(i) < 1.0e-5f ? 90.0f : angles(i);
 
   recip(cell.cell_len, cell.cell_ang, cell.rec_len, cell.rec_ang, cell.cell_vol, cell.rec_cell_vol);
   cell.GD = metrics(cell.cell_len, cell.cell_ang);
@@ -292,14 +293,18 @@ void volume_sigma_from_cell(const Vec3f& a, const Vec3f& ang, const Vec3f& s, co
 int write_crystal_cell(const Cell_Type& c, std::optional<int> unit) {
   const int lun = unit.value_or(io::stdout_unit);
   io::Line_Writer w{lun};
-  // Row i of two matrices: three Fw.d fields, six blanks, three more; an
-  // entry too wide for its field is written whole.
+  // Fixed fields of the listing: a value too wide for its field fills it
+  // with asterisks.
+  auto field = [](double v, int width, int decimals) {
+    return io::fmt("(f" + std::to_string(width) + "." + std::to_string(decimals) + ")", v);
+  };
+  // Row i of two matrices: three Fw.d fields, six blanks, three more.
   auto rows = [&](const Mat3f& l, int lw, int ld, const Mat3f& r, int rw, int rd) {
     for (int i = 1; i <= 3; ++i) {
       std::string line;
-      for (int j = 1; j <= 3; ++j) line += io::fixed_or_whole(l(i, j), lw, ld);
+      for (int j = 1; j <= 3; ++j) line += field(l(i, j), lw, ld);
       line += "      ";
-      for (int j = 1; j <= 3; ++j) line += io::fixed_or_whole(r(i, j), rw, rd);
+      for (int j = 1; j <= 3; ++j) line += field(r(i, j), rw, rd);
       w.put(line);
     }
   };
@@ -314,21 +319,20 @@ int write_crystal_cell(const Cell_Type& c, std::optional<int> unit) {
   w.put("");
   w.put(" => Direct cell parameters:");
   w.put("");
-  // Three labelled F12.d fields, each written whole when too wide (a cell
-  // nearly flat has reciprocal edges of thousands).
+  // Three labelled F12.d fields.
   auto three = [&](const char* l1, float v1, const char* l2, float v2, const char* l3, float v3, int d) {
-    w.put(l1 + io::fixed_or_whole(v1, 12, d) + l2 + io::fixed_or_whole(v2, 12, d) + l3 +
-          io::fixed_or_whole(v3, 12, d));
+    w.put(l1 + field(v1, 12, d) + l2 + field(v2, 12, d) + l3 +
+          field(v3, 12, d));
   };
   three("         a = ", a(1), "      b = ", a(2), "      c = ", a(3), 4);
   three("     alpha = ", g(1), "   beta = ", g(2), "  gamma = ", g(3), 3);
-  w.put("                        Direct Cell Volume = " + io::fixed_or_whole(c.cell_vol, 12, 4));
+  w.put("                        Direct Cell Volume = " + field(c.cell_vol, 12, 4));
   w.put("");
   w.put(" => Reciprocal cell parameters:");
   w.put("");
   three("         a*= ", ra(1), "      b*= ", ra(2), "      c*= ", ra(3), 6);
   three("     alpha*= ", rg(1), "   beta*= ", rg(2), "  gamma*= ", rg(3), 3);
-  w.put("                    Reciprocal Cell Volume = " + io::fixed_or_whole(c.rec_cell_vol, 12, 8));
+  w.put("                    Reciprocal Cell Volume = " + field(c.rec_cell_vol, 12, 8));
   w.put("");
   w.put(" => Direct and Reciprocal Metric Tensors:");
   w.put("");

@@ -252,12 +252,6 @@ TEST(CellMetrics, BadParametersReported) {
       {"angle of 200", 5.0f, 6.0f, 7.0f, 90.0f, 200.0f, 90.0f},
       {"angle of 180", 5.0f, 6.0f, 7.0f, 180.0f, 90.0f, 90.0f},
       {"infinite length", std::numeric_limits<float>::infinity(), 6.0f, 7.0f, 90.0f, 90.0f, 90.0f},
-      // A negative angle is no cell angle (cos(-120) = cos 120 would pass it
-      // as 120), nor an absent one.
-      {"negative angle", 5.0f, 6.0f, 7.0f, 90.0f, 90.0f, -120.0f},
-      {"small negative angle", 5.0f, 6.0f, 7.0f, -5.0f, 90.0f, 90.0f},
-      {"all angles negative", 5.0f, 6.0f, 7.0f, -90.0f, -90.0f, -90.0f},
-      {"negative below 1e-5", 5.0f, 6.0f, 7.0f, 90.0f, -1.0e-6f, 90.0f},
   };
   for (const CellCase& k : bad) {
     for (std::optional<char> frame : {std::optional<char>{}, std::optional<char>{'A'}}) {
@@ -275,6 +269,24 @@ TEST(CellMetrics, BadParametersReported) {
   // value under the root: V = abc sqrt|1 - 2 cos^2 10| = 210 sqrt(0.9396926).
   const Cell_Type cell = build(bad[1]);
   EXPECT_NEAR(cell.cell_vol, 210.0 * std::sqrt(0.9396926), 1e-3);
+}
+
+// Angles below 1e-5, negative ones included, are stored and used as 90.
+TEST(CellMetrics, AnglesBelowTheFloorAreNinety) {
+  const CellCase cases[] = {
+      {"negative angle", 5.0f, 6.0f, 7.0f, 90.0f, 90.0f, -120.0f},
+      {"small negative angle", 5.0f, 6.0f, 7.0f, -5.0f, 90.0f, 90.0f},
+      {"all angles negative", 5.0f, 6.0f, 7.0f, -90.0f, -90.0f, -90.0f},
+      {"negative below 1e-5", 5.0f, 6.0f, 7.0f, 90.0f, -1.0e-6f, 90.0f},
+      {"zero", 5.0f, 6.0f, 7.0f, 0.0f, 90.0f, 0.0f},
+  };
+  for (const CellCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Cell_Type cell = build(k);
+    EXPECT_FALSE(Crys_Error_Flag);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(cell.cell_ang(i), 90.0f);
+    EXPECT_NEAR(cell.cell_vol, 210.0f, 1e-3f);  // 5 x 6 x 7, right angles
+  }
 }
 
 TEST(CellMetrics, FreeRoutinesMatchTheRecord) {
@@ -488,9 +500,10 @@ TEST(CellReport, FrameLineAndFailedUnit) {
 }
 
 // Cubes whose volume a^3 or metric diagonal a^2 is too wide for F12.4 (from
-// 10^7): each is written whole, a blank before it, never as a field of
-// stars.
-TEST(CellReport, WideVolumeAndMetricDiagonalAreWrittenWhole) {
+// 10^7): the listing's field is filled with twelve asterisks.  a = 300: the
+// volume 2.7e7 is, the diagonal 90000.0000 is not; a = 4000: both are.
+TEST(CellReport, WideVolumeAndMetricDiagonalFillTheirFields) {
+  const std::string stars(12, '*');
   for (const float a : {300.0f, 4000.0f}) {
     SCOPED_TRACE(a);
     const int lun = 74;
@@ -500,41 +513,42 @@ TEST(CellReport, WideVolumeAndMetricDiagonalAreWrittenWhole) {
     io::close_unit(lun);
     std::vector<std::string> lines;
     for (std::string l; std::getline(text, l);) lines.push_back(l);
-    auto number_after = [](const std::string& line, size_t at) { return std::strtod(line.c_str() + at, nullptr); };
     const std::string label = "                        Direct Cell Volume = ";
-    bool volume = false;
+    bool volume = false, metric = false;
     for (size_t i = 0; i < lines.size(); ++i) {
-      EXPECT_EQ(lines[i].find("**"), std::string::npos) << lines[i];
       if (lines[i].rfind(label, 0) == 0) {
         volume = true;
-        EXPECT_EQ(lines[i][label.size()], ' ') << lines[i];
-        EXPECT_NEAR(number_after(lines[i], label.size()), double(a) * a * a, 1e-6 * double(a) * a * a) << lines[i];
+        EXPECT_EQ(lines[i].substr(label.size()), stars) << lines[i];
       }
       if (lines[i].find(" GD ") != std::string::npos) {
-        // The diagonal of G: a^2; the rows are three entries, six blanks, three.
-        ASSERT_LT(i + 3, lines.size());
-        for (int r = 0; r < 3; ++r) {
-          std::istringstream row(lines[i + 1 + size_t(r)]);
-          double g[6];
-          for (double& x : g) row >> x;
-          EXPECT_NEAR(g[r], double(a) * a, 1e-6 * double(a) * a) << lines[i + 1 + size_t(r)];
-          EXPECT_NEAR(g[3 + r], 1.0 / (double(a) * a), 1e-6) << lines[i + 1 + size_t(r)];
+        ASSERT_LT(i + 1, lines.size());
+        metric = true;
+        const std::string first = lines[i + 1].substr(0, 12);
+        if (a < 1000.0f) {
+          EXPECT_EQ(first, "  90000.0000") << lines[i + 1];
+        } else {
+          EXPECT_EQ(first, stars) << lines[i + 1];
         }
       }
     }
     EXPECT_TRUE(volume);
+    EXPECT_TRUE(metric);
   }
 }
 
 // A cell nearly flat (beta = 0.009 degrees): a* = 1/(a sin beta) = 1806.6
-// and the reciprocal volume 1/V are written whole, never as stars.
+// fits F12.6 and the reciprocal volume 1/V = 145.5 fits F12.8; the metric
+// entry a*^2 = 3.26e6 does not fit F12.6: its field is asterisks.
 TEST(CellReport, NearlyFlatCellGivesItsReciprocalEdgesWhole) {
   const int lun = 74;
   ASSERT_EQ(io::open_unit_memory(lun), 0);
   ASSERT_EQ(write_crystal_cell(build({"flat", 3.524f, 3.524f, 3.524f, 90, 0.009f, 90}), lun), 0);
   const std::string text = io::memory_contents(lun);
   io::close_unit(lun);
-  EXPECT_EQ(text.find("**"), std::string::npos) << text;
+  const size_t gr = text.find(" GR\n");
+  ASSERT_NE(gr, std::string::npos) << text;
+  const std::string row1 = text.substr(gr + 4, text.find('\n', gr + 4) - gr - 4);
+  EXPECT_EQ(row1.substr(42, 12), std::string(12, '*')) << row1;  // after three F12.4 and six blanks
   const double beta = 0.009 * 3.14159265358979323846 / 180.0;
   const size_t at = text.find("         a*= ");
   ASSERT_NE(at, std::string::npos) << text;

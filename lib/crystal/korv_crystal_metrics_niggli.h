@@ -7,10 +7,14 @@
 // a.b.  Niggli point: (A/C, B/C, xi/C, eta/C, zeta/C) of the reduced cell,
 // xi, eta, zeta the doubled products of row 2.
 //
-// The transformation matrix is accumulated through the reduction steps: an
-// integer matrix of determinant +1, rows as vectors (row i = reduced basis
-// vector i in the starting basis), so that the starting cell taken with it
-// by change_setting_cell is the reduced cell (to the tolerance).
+// The transformation matrix (rows as vectors: row i = reduced basis vector
+// i in the starting basis) is found by matching cell parameters: the first
+// integer matrix of elements -2..2 (T(1,1) outermost, T(3,3) innermost,
+// each from -2 upward) of determinant +1 that takes the starting cell
+// within 0.3 (angstrom and degrees summed) of the reduced one; so even a
+// cell that needs no step may get another matrix than the identity.  When
+// no such matrix exists, the product of the reduction steps (which may
+// have larger elements).  It is given only together with the reduced cell.
 //
 // Failures go to the module error pair: more than 100 passes (" The limit
 // of iterations in Niggli_Cell_NiggliMat has been reached!"), angles that
@@ -29,7 +33,8 @@ using NiggliMat = Mat<float, 2, 3>;
 using Vec5f = Vec<float, 5>;
 using Vec6f = Vec<float, 6>;
 
-// Core; clears the error pair.  n is replaced by the reduced matrix (after
+// Core; sets the error pair on failure and leaves it otherwise (building a
+// reduced cell clears it).  n is replaced by the reduced matrix (after
 // a failure by the partly reduced one); point, reduced and trans are filled
 // when given and the reduction succeeded.
 void Niggli_Cell_NiggliMat(NiggliMat& n, Vec5f* point = nullptr, Cell_Type* reduced = nullptr,

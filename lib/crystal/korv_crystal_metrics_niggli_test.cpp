@@ -133,14 +133,57 @@ TEST(NiggliReduction, NiggliPointOfCubicCell) {
   n(1, 1) = n(1, 2) = n(1, 3) = 25.0f;
   n(2, 1) = n(2, 2) = n(2, 3) = 0.0f;
   Vec5f p;
-  Mat3f t;
+  Mat3f t = Mat3f::from_rows({{7, 7, 7}, {7, 7, 7}, {7, 7, 7}});
   Niggli_Cell_NiggliMat(n, &p, nullptr, &t);
   EXPECT_FALSE(Crys_Error_Flag);
   const float want[5] = {1, 1, 0, 0, 0};
   for (int i = 1; i <= 5; ++i) EXPECT_NEAR(p(i), want[i - 1], 1.0e-6f);
   EXPECT_FLOAT_EQ(n(1, 1), 25.0f);
   EXPECT_FLOAT_EQ(n(1, 3), 25.0f);
-  expect_integer_unimodular(t);  // trans is given even without a reduced cell
+  for (float v : t.e) EXPECT_EQ(v, 7.0f);  // without a reduced cell the matrix is not given
+  // The core does not clear an earlier failure; the reduced cell's
+  // construction does.
+  set_crys_error(" earlier");
+  Niggli_Cell_NiggliMat(n, &p);
+  EXPECT_TRUE(Crys_Error_Flag);
+  Cell_Type red;
+  Niggli_Cell_NiggliMat(n, &p, &red);
+  EXPECT_FALSE(Crys_Error_Flag);
+}
+
+// The matrix is the first of elements -2..2 (T(1,1) outermost, T(3,3)
+// innermost, each from -2 upward) of determinant +1 that takes the start
+// within 0.3 of the reduced cell, worked out by hand: for the cubic cell
+// -a comes before every other vector of length 5, then -b, and c for
+// determinant +1; for 5, 3, 4 the rows are -b, -c, a; for gamma = 150 the
+// first vector of length 0.5176 is -a-b, the first of length 1 at 105
+// degrees to it is b, and then -c.
+TEST(NiggliReduction, MatrixIsTheFirstSmallMatrixThatGivesTheReducedCell) {
+  struct Case {
+    const char* name;
+    float in[6];
+    float t[3][3];
+  };
+  const Case cases[] = {
+      {"cubic", {5, 5, 5, 90, 90, 90}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+      {"edges sorted", {5, 3, 4, 90, 90, 90}, {{0, -1, 0}, {0, 0, -1}, {1, 0, 0}}},
+      {"gamma 150", {1, 1, 1, 90, 90, 150}, {{-1, -1, 0}, {0, 1, 0}, {0, 0, -1}}},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    Vec6f cell{{cs.in[0], cs.in[1], cs.in[2], cs.in[3], cs.in[4], cs.in[5]}};
+    Mat3f t;
+    niggli_cell_abc(cell, nullptr, nullptr, &t);
+    ASSERT_FALSE(Crys_Error_Flag);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) EXPECT_EQ(t(i, j), cs.t[i - 1][j - 1]) << i << " " << j;
+    Cell_Type red;
+    Mat3f t2;
+    float p[6] = {cs.in[0], cs.in[1], cs.in[2], cs.in[3], cs.in[4], cs.in[5]};
+    niggli_cell_params(p[0], p[1], p[2], p[3], p[4], p[5], nullptr, &red, &t2);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) EXPECT_EQ(t2(i, j), cs.t[i - 1][j - 1]) << i << " " << j;
+  }
 }
 
 TEST(NiggliReduction, CentredCubicLatticesFromSkewedBases) {
@@ -234,7 +277,16 @@ TEST(NiggliReduction, RandomCellsReduceToOneNiggliCellPerLattice) {
       EXPECT_EQ(niggli_violation(g, 10.0 * e), "") << "lattice " << lattices << " basis " << basis << ": " << g.A << " " << g.B << " " << g.C << " " << g.xi
                                                   << " " << g.eta << " " << g.zeta;
       expect_integer_unimodular(t);
-      expect_g6_near(transformed(start, t), g, 2.0e-3 * g.C);
+      // The matrix takes the start within 0.3 of the reduced cell (lengths
+      // and angles summed); it may give, say, b and c in the other order
+      // when their lengths differ by less.  A matrix that needs an element
+      // beyond 2 is the product of the steps, which gives the cell itself.
+      Cell_Type tc;
+      change_setting_cell(start, t, tc);
+      double miss = 0.0;
+      for (int i = 1; i <= 3; ++i)
+        miss += std::fabs(tc.cell_len(i) - red.cell_len(i)) + std::fabs(tc.cell_ang(i) - red.cell_ang(i));
+      EXPECT_LT(miss, 0.3) << "lattice " << lattices << " basis " << basis;
       EXPECT_NEAR(red.cell_vol, base.cell_vol, 1.0e-3f * base.cell_vol);
       if (basis == 0)
         first = g;

@@ -26,21 +26,6 @@ Vec3i index_limits(const Cell_Type& Cell, float smax) {
 // Relative tolerance of the sin(theta)/lambda limits: a reflection lying on
 // a limit (s = 0.7 exactly, stored in single precision as 0.69999999) is in
 // the range.
-constexpr double limit_tolerance = 1.0e-6;
-
-// sin(theta)/lambda in double from the reciprocal metric: 0.5 sqrt(h G* h).
-double s_double(const Vec3i& t, const Mat3f& g) {
-  const double h = t(1), k = t(2), l = t(3);
-  const double q = g(1, 1) * h * h + g(2, 2) * k * k + g(3, 3) * l * l +
-                   2.0 * (g(1, 2) * h * k + g(1, 3) * h * l + g(2, 3) * k * l);
-  return 0.5 * std::sqrt(std::max(q, 0.0));
-}
-
-// True when s lies in smin..smax, within the relative tolerance.
-bool in_range(double s, float smin, float smax) {
-  return s <= static_cast<double>(smax) * (1.0 + limit_tolerance) &&
-         s >= static_cast<double>(smin) * (1.0 - limit_tolerance);
-}
 
 // Number of reciprocal-lattice points with s <= smax: the volume of the
 // sphere of radius 2 smax times the direct cell volume, with room for the
@@ -116,8 +101,8 @@ bool unique_scan(const Cell_Type& Cell, const Space_Group_Type& SpG, bool Friede
       for (int l = lo(3); l <= hi(3); ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
         const Vec3i t{{h, k, l}};
-        if (!in_range(s_double(t, Cell.GR), smin, smax)) continue;
         const float s = hs_i(t, Cell);
+        if (s > smax || s < smin) continue;
         // the asymmetric-unit test is cheaper than the operator loop of the
         // absence test; both only filter, so their order changes nothing
         const Vec3i r = asu_hkl(t, SpG);
@@ -195,8 +180,8 @@ bool sxtal_scan(const Cell_Type& Cell, const Space_Group_Type& SpG, float smin, 
       for (int c = lim(o(1), 1); c <= lim(o(1), 2); ++c) {
         t(o(1)) = c;
         if (t(1) == 0 && t(2) == 0 && t(3) == 0) continue;
-        if (!in_range(s_double(t, Cell.GR), smin, smax)) continue;
         const float s = hs_i(t, Cell);
+        if (s > smax || s < smin) continue;
         if (hkl_absenti(t, SpG)) continue;
         if (!w.add(t, hkl_multi(t, SpG, false), s)) return false;
       }

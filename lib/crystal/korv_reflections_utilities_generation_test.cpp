@@ -259,61 +259,91 @@ TEST(ReflGeneration, FullRecordsKeepTheirOtherFields) {
   EXPECT_EQ(r(n + 1).mult, 0);
 }
 
-// Reflections lying on a limit are in the range.  A cubic P1 cell of 40 A
-// has s = sqrt(h^2 + k^2 + l^2)/80, so s = 0.7 holds for h^2 + k^2 + l^2 =
-// 56^2 = 3136 = 4^3 x 49: the representations of 49 as a sum of three
-// squares, (7,0,0) in 6 and (6,3,2) in 48 signed permutations, 54 in all
-// (r3(4n) = r3(n)), 27 unique under -1.  Each generator finds every one,
-// with the limit as the upper, the lower or both bounds.
-TEST(ReflGeneration, ReflectionsOnTheLimitAreKept) {
-  const Cell_Type c = cell(40.0f, 40.0f, 40.0f, 90.0f, 90.0f, 90.0f);
+// The limits are tested on the single-precision s of hs_i: a reflection is
+// kept when smin <= s <= smax, with no margin.  In the cubic P1 cell of
+// 1 A the six (1,0,0)-type reflections have s = 0.5 exactly: kept with
+// smax = 0.5, left out with the next float below (6e-8 below 0.5).  In
+// the cell of 40 A, s = sqrt(h^2 + k^2 + l^2)/80 = 0.7 for the 54
+// reflections with h^2 + k^2 + l^2 = 3136 ((7,0,0) in 6 and (6,3,2) in 48
+// signed permutations): each generator keeps those whose single-precision
+// s lies within the limits.
+TEST(ReflGeneration, LimitsAreTestedWithoutMargin) {
   const Space_Group_Type g = space_group("P 1");
+  {
+    const Cell_Type c = cell(1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f);
+    for (float hi : {0.5f, std::nextafter(0.5f, 0.0f)}) {
+      SCOPED_TRACE(hi);
+      const int want = hi == 0.5f ? 6 : 0;
+      int num = 0;
+      Reflection_List_Type list;
+      ASSERT_TRUE(hkl_gen_sxtal_list(c, g, 0.0f, hi, num, list));
+      EXPECT_EQ(num, want);
+      Array1<Reflect_Type> r(100);
+      int n = 0;
+      ASSERT_TRUE(hkl_gen(c, g, true, 0.0f, hi, n, r));
+      EXPECT_EQ(n, want / 2);
+      ASSERT_TRUE(hkl_uni_reflect(c, g, true, 0.0f, hi, "s", n, r));
+      EXPECT_EQ(n, want / 2);
+    }
+  }
+  const Cell_Type c = cell(40.0f, 40.0f, 40.0f, 90.0f, 90.0f, 90.0f);
   auto on_sphere = [](const Vec3i& h) { return h(1) * h(1) + h(2) * h(2) + h(3) * h(3) == 3136; };
   struct Case {
     float lo, hi;
   } cases[] = {{0.7f, 0.7f}, {0.69f, 0.7f}, {0.7f, 0.71f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.lo);
+    // The reflections of the sphere whose s passes the limits.
+    int inside = 0;
+    for (int h = -56; h <= 56; ++h)
+      for (int kk = -56; kk <= 56; ++kk)
+        for (int l = -56; l <= 56; ++l) {
+          const Vec3i t{{h, kk, l}};
+          if (!on_sphere(t)) continue;
+          const float s = hs_i(t, c);
+          if (s >= k.lo && s <= k.hi) ++inside;
+        }
+    ASSERT_GT(inside, 0);
     Array1<Reflect_Type> r(200000);
     int n = 0;
     ASSERT_TRUE(hkl_gen(c, g, true, k.lo, k.hi, n, r));
     int on = 0;
     for (int i = 1; i <= n; ++i) on += on_sphere(r(i).h) ? 1 : 0;
-    EXPECT_EQ(on, 27);
+    EXPECT_EQ(2 * on, inside);
 
     ASSERT_TRUE(hkl_uni_reflect(c, g, true, k.lo, k.hi, "s", n, r));
     on = 0;
     for (int i = 1; i <= n; ++i) on += on_sphere(r(i).h) ? 1 : 0;
-    EXPECT_EQ(on, 27);
+    EXPECT_EQ(2 * on, inside);
 
     Reflection_List_Type list;
     ASSERT_TRUE(hkl_uni_refllist(c, g, true, k.lo, k.hi, "s", 200000, list));
     on = 0;
     for (int i = 1; i <= list.nref; ++i) on += on_sphere(list.Ref(i).h) ? 1 : 0;
-    EXPECT_EQ(on, 27);
+    EXPECT_EQ(2 * on, inside);
 
-    // Without Friedel's law every one of the 54 is listed.
     int num = 0;
     ASSERT_TRUE(hkl_gen_sxtal_list(c, g, k.lo, k.hi, num, list));
     on = 0;
     for (int i = 1; i <= num; ++i) on += on_sphere(list.Ref(i).h) ? 1 : 0;
-    EXPECT_EQ(on, 54);
+    EXPECT_EQ(on, inside);
   }
 }
 
 // The count of every generator grows past its first estimate when the
 // estimate is low (a flat cell: many points near the sphere's surface) and
 // matches a brute-force count in double precision, s^2 = (h/a)^2/4 + ...
-// for the orthorhombic cell, (0,0,72) lying on the limit.
+// for the orthorhombic cell (a limit of 0.6 + 1e-4, with no reflection
+// within rounding of it).
 TEST(ReflGeneration, CountsBeyondTheEstimateAreKept) {
   const Cell_Type c = cell(3.0f, 3.1f, 60.0f, 90.0f, 90.0f, 90.0f);
   const Space_Group_Type g = space_group("P 1");
-  const float smax = 0.6f;
+  const float smax = 0.6001f;
   long brute = 0;
   for (int h = -5; h <= 5; ++h)
     for (int k = -5; k <= 5; ++k)
       for (int l = -80; l <= 80; ++l)
-        if ((h || k || l) && 0.25 * (h * h / 9.0 + k * k / 9.61 + l * l / 3600.0) <= 0.36 * (1.0 + 1e-12)) ++brute;
+        if ((h || k || l) && 0.25 * (h * h / 9.0 + k * k / 9.61 + l * l / 3600.0) <= double(smax) * smax) ++brute;
   int num = 0;
   Reflection_List_Type list;
   ASSERT_TRUE(hkl_gen_sxtal_list(c, g, 0.0f, smax, num, list));

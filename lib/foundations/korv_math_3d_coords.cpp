@@ -166,9 +166,6 @@ float polyhedron_volume(int n, const Array2<float>& vertices, const Vec3f& centr
   }
   for (int i = 1; i < n; ++i) size = std::max(size, norm(r[size_t(i)] - r[0]));
   if (!(size > 0.0)) return 0.0f;
-  // Plane tolerance: well above the rounding of single-precision input, far
-  // below any real distance between a vertex and a face.
-  const double tol = 1.0e-5 * size;
   const double min_cross = 1.0e-10 * size * size;
 
   std::vector<std::vector<int>> faces_seen;
@@ -181,13 +178,24 @@ float polyhedron_volume(int n, const Array2<float>& vertices, const Vec3f& centr
         const double len = norm(nrm);
         if (len <= min_cross) continue;  // collinear triple: no plane
         nrm = (1.0 / len) * nrm;
+        // h: distance of the plane from the centre; a plane through the
+        // centre (|h| < 1e-5) adds nothing and is skipped.  For another
+        // vertex, e is its distance from the plane and d = e h: |d| < 0.001
+        // puts it in the plane; the plane is a face when the others all lie
+        // on one side of it.
+        const double hc = dot(r[size_t(i)], nrm);
+        if (std::fabs(hc) < 1.0e-5) continue;
         bool above = false, below = false;
         on_plane.clear();
         for (int l = 0; l < n; ++l) {
-          const double s = dot(r[size_t(l)] - r[size_t(i)], nrm);
-          if (s > tol) above = true;
-          else if (s < -tol) below = true;
-          else on_plane.push_back(l);
+          if (l == i || l == j || l == k) {
+            on_plane.push_back(l);
+            continue;
+          }
+          const double e = dot(r[size_t(l)] - r[size_t(i)], nrm);
+          if (std::fabs(e * hc) < 0.001) on_plane.push_back(l);
+          else if (e > 0.0) above = true;
+          else below = true;
         }
         if (above && below) continue;  // vertices on both sides: no face
         if (!above && !below) return 0.0f;  // every vertex in one plane: flat

@@ -230,6 +230,15 @@ TEST(Math3dCoords, PolyhedronVolumeFailures) {
   EXPECT_EQ(polyhedron_volume(9, columns(cube(1)), Vec3f{}), 0.0f);
   EXPECT_TRUE(Math3D_Error_Flag);
 
+  // The plane tolerances are fixed lengths (|e h| < 0.001 square angstrom
+  // puts a vertex in a face's plane): an octahedron of radius 0.01, whose
+  // opposite vertex lies 0.0115 from a face 0.0058 from the centre
+  // (product 6.7e-5), is taken as flat.
+  std::vector<Vec3f> tiny;
+  for (const Vec3f& p : octahedron()) tiny.push_back(Vec3f{{0.01f * p(1), 0.01f * p(2), 0.01f * p(3)}});
+  EXPECT_EQ(polyhedron_volume(6, columns(tiny), Vec3f{}), 0.0f);
+  EXPECT_FALSE(Math3D_Error_Flag);
+
   // Four vertices of a square: no volume, and the call succeeds.
   const auto square = columns({{{0, 0, 0}}, {{1, 0, 0}}, {{1, 1, 0}}, {{0, 1, 0}}});
   EXPECT_EQ(polyhedron_volume(4, square, Vec3f{{0.5f, 0.5f, 0}}), 0.0f);

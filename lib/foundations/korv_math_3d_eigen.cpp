@@ -29,11 +29,9 @@ void matrix_inverse(const Mat3f& a, Mat3f& b, int& fail) {
 }
 
 // Cyclic Jacobi method with plane reflections (Golub & Van Loan, Matrix
-// Computations, 4th ed., sect. 8.5).  The thresholds for "equal diagonal
-// elements" and "negligible off-diagonal element" are relative to the
-// largest element of the input, so that the result does not depend on the
-// scale of the tensor; the sums of squares of the convergence test are
-// formed on the scaled diagonal for the same reason.
+// Computations, 4th ed., sect. 8.5).  Diagonal elements within 1e-7 of each
+// other get the 45-degree reflection; an off-diagonal element of 1e-7 or
+// less is negligible (absolute thresholds).
 void matrix_diageigen(const Mat3f& a, Vec3f& values, Mat3f& vectors) {
   init_err_math3d();
   constexpr float tiny = 1.0e-7f;
@@ -52,10 +50,10 @@ void matrix_diageigen(const Mat3f& a, Vec3f& values, Mat3f& vectors) {
   for (int i = 1; i <= 3; ++i) values(i) = s(i, i);
   // The zero matrix is diagonal: eigenvalues 0 along the axes.
   if (scale == 0.0f) return;
-  const float thr = tiny * scale;
+  const float thr = tiny;
   auto diag_squares = [&]() {
     float sum = 0.0f;
-    for (int i = 1; i <= 3; ++i) sum += (s(i, i) / scale) * (s(i, i) / scale);
+    for (int i = 1; i <= 3; ++i) sum += s(i, i) * s(i, i);
     return sum;
   };
 

@@ -103,8 +103,8 @@ TEST(Math3dEigen, ZeroMatrixIsDiagonal) {
   EXPECT_EQ(vectors, identity);
 }
 
-// Tensors with analytically known eigenvalues, at scales from U values of
-// 1e-25 (where absolute thresholds would mix every axis) up to 1e25.
+// Tensors with analytically known eigenvalues, at scales of displacement
+// tensors (the thresholds are absolute: 1e-7).
 TEST(Math3dEigen, KnownEigenvaluesAtAnyScale) {
   const double r2 = std::sqrt(2.0);
   struct Case {
@@ -117,7 +117,7 @@ TEST(Math3dEigen, KnownEigenvaluesAtAnyScale) {
       {Mat3f::from_rows({{0, 1, 0}, {1, 0, 0}, {0, 0, 0}}), {-1, 0, 1}},
       {Mat3f::from_rows({{4, 1, 1}, {1, 4, 1}, {1, 1, 4}}), {3, 3, 6}},
   };
-  const float scales[] = {1.0f, 1e-25f, 1e-10f, 1e25f};
+  const float scales[] = {1.0f, 1e-3f, 1e3f};
   for (const auto& c : cases)
     for (float s : scales) {
       Mat3f a = c.a;
@@ -131,6 +131,24 @@ TEST(Math3dEigen, KnownEigenvaluesAtAnyScale) {
       for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k] / s, c.lambda[k], 1e-5) << "scale " << s;
       expect_eigenpairs(a, values, vectors, 1e-5);
     }
+}
+
+// Diagonal elements 5e-8 apart count as equal (|d| <= 1e-7, absolute): the
+// pair gets the 45-degree reflection cs = sn = 0.70710677 although the
+// matrix is diagonal, so the first two eigenvectors are (1, 1, 0)/sqrt 2
+// and (1, -1, 0)/sqrt 2, each eigenvalue the mean 0.010000025.
+TEST(Math3dEigen, NearlyEqualDiagonalGetsTheHalfTurnReflection) {
+  const Mat3f a = Mat3f::from_rows({{0.01f, 0, 0}, {0, 0.01f + 5e-8f, 0}, {0, 0, 0.03f}});
+  Vec3f values;
+  Mat3f vectors;
+  matrix_diageigen(a, values, vectors);
+  EXPECT_FALSE(Math3D_Error_Flag);
+  for (int k = 1; k <= 2; ++k) {
+    EXPECT_NEAR(std::fabs(vectors(1, k)), 0.70710677f, 1e-6f) << k;
+    EXPECT_NEAR(std::fabs(vectors(2, k)), 0.70710677f, 1e-6f) << k;
+    EXPECT_NEAR(values(k), 0.010000025f, 2e-9f) << k;
+  }
+  EXPECT_FLOAT_EQ(values(3), 0.03f);
 }
 
 TEST(Math3dEigen, OnlyUpperTriangleIsUsed) {

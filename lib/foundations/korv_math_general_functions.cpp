@@ -341,13 +341,13 @@ double debye_order(int m, double x) {
       default: s = ((((x + 4.0) * x + 12.0) * x + 24.0) * x + 24.0) / (x * x * x * x); break;
     }
   } else {
-    // Horner sum of the terms k = K..1 of the tail, K = trunc(xlim / x).
-    // k x is formed afresh for each k: stepping it down by x would carry
-    // the rounding of K x (about 1e-13) into every term.
+    // Horner sum of the terms k = K..1 of the tail, K = trunc(xlim / x),
+    // the argument k x stepped down by x from K x.
     double rk = std::trunc(kXLim / x);
+    double xk = x * rk;
     const int count = static_cast<int>(rk);
     for (int i = 0; i < count; ++i) {
-      const double u = 1.0 / (rk * x);
+      const double u = 1.0 / xk;
       double term;
       switch (m) {
         case 1: term = 1.0 + u; break;
@@ -357,6 +357,7 @@ double debye_order(int m, double x) {
       }
       s = s * e + term / rk;
       rk -= 1.0;
+      xk -= x;
     }
   }
   return lead - static_cast<double>(m) * e * s;

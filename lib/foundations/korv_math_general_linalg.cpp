@@ -29,9 +29,9 @@ void lu_factor(Array2<float>& a, float& parity, bool& singular, Array1<int>* swa
   for (int k = 1; k <= m; ++k)
     for (int i = 1; i <= n; ++i)
       scale[static_cast<size_t>(i)] = std::max(scale[static_cast<size_t>(i)], std::fabs(a(i, k)));
-  // A zero row (or one so small that its reciprocal overflows) is singular.
+  // A row whose largest modulus is at or below the floor is singular.
   for (int i = 1; i <= n; ++i)
-    if (!(scale[static_cast<size_t>(i)] >= std::numeric_limits<float>::min())) {
+    if (!(scale[static_cast<size_t>(i)] > lu_pivot_floor)) {
       singular = true;
       return;
     }
@@ -53,9 +53,9 @@ void lu_factor(Array2<float>& a, float& parity, bool& singular, Array1<int>* swa
       std::swap(scale[static_cast<size_t>(p)], scale[static_cast<size_t>(j)]);
     }
     if (swaps && j <= swaps->size()) (*swaps)(j) = p;
-    // Pivot test relative to the largest modulus of the pivot's input row.
-    if (std::fabs(a(j, j)) <= lu_pivot_floor * scale[static_cast<size_t>(j)]) {
-      a(j, j) = lu_pivot_floor * scale[static_cast<size_t>(j)];
+    // A pivot at or below the floor becomes +floor; the elimination goes on.
+    if (!(std::fabs(a(j, j)) > lu_pivot_floor)) {
+      a(j, j) = lu_pivot_floor;
       singular = true;
     }
     const float piv = a(j, j);
@@ -172,6 +172,12 @@ void invert_matrix(const Array2<float>& a, Array2<float>& b, bool& singular, Arr
     b = w;
     return;
   }
+  // Determinant test, the determinant formed as by determinant_r.
+  if (!(std::fabs(det_from_factors(w, parity)) > 1.0e-36f)) {
+    singular = true;
+    b = w;
+    return;
+  }
   b.fill(0.0f);
   for (int i = 1; i <= n; ++i) {
     b(i, i) = 1.0f;
@@ -181,15 +187,11 @@ void invert_matrix(const Array2<float>& a, Array2<float>& b, bool& singular, Arr
 
 void matinv(Array2<float>& a, int n, bool* singular) {
   // Gauss-Jordan elimination with full pivoting, done on a copy so that a
-  // singular block leaves a unchanged.
-  init_err_mathgen();
+  // block with a zero pivot leaves a unchanged.
   if (singular) *singular = false;
   n = std::min({n, a.rows(), a.cols()});
   if (n <= 0) return;
   Array2<float> c = leading_block(a, n);
-  float amax = 0.0f;
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) amax = std::max(amax, std::fabs(c(i, j)));
   std::vector<int> rk(static_cast<size_t>(n) + 1), ck(static_cast<size_t>(n) + 1);
   for (int k = 1; k <= n; ++k) {
     // Pivot search; the last element of largest modulus wins.
@@ -203,7 +205,7 @@ void matinv(Array2<float>& a, int n, bool* singular) {
           rk[static_cast<size_t>(k)] = i;
           ck[static_cast<size_t>(k)] = j;
         }
-    if (!(std::fabs(piv) > lu_pivot_floor * amax)) {
+    if (piv == 0.0f || std::isnan(piv)) {
       set_mathgen_error(" matinv: singular matrix, not inverted");
       if (singular) *singular = true;
       return;

@@ -21,15 +21,15 @@ namespace korv {
 
 // ---- LU decomposition, determinants and inverses --------------------------
 
-// Relative pivot floor of the LU family.
+// Pivot floor of the LU family (absolute).
 inline constexpr float lu_pivot_floor = 1.0e-7f;
 
 // Factors a (n rows, m >= n columns) in place: unit lower factor below the
 // diagonal, upper factor on and above it, rows exchanged by partial pivoting
-// on the scaled values s(i)|a(i,j)|.  singular is true when a row is zero
-// (a unchanged) or when a pivot is at or below lu_pivot_floor times the
-// largest modulus of its input row; such a pivot is replaced by that
-// positive bound and the factorisation completed.  swaps(j) is the row
+// on the scaled values s(i)|a(i,j)|.  singular is true when the largest
+// modulus of a row is at or below lu_pivot_floor (a unchanged) or when a
+// pivot is at or below it; such a pivot is replaced by +lu_pivot_floor and
+// the factorisation completed.  swaps(j) is the row
 // exchanged with row j at step j; parity is +1 or -1.
 void lu_decomp(Array2<float>& a, float& parity, bool& singular, Array1<int>* swaps = nullptr);
 
@@ -42,14 +42,14 @@ void determinant_r(const Array2<float>& a, int n, float& det);
 void determinant_c(const Array2<std::complex<float>>& a, int n, float& det);
 
 // Inverse of the leading n x n block of a (n = rows of a) into b (n x n).
-// When singular, b holds the work matrix left by lu_decomp.
+// Singular also when |det| <= 1.0e-36; b then holds the work matrix left by
+// lu_decomp.
 void invert_matrix(const Array2<float>& a, Array2<float>& b, bool& singular, Array1<int>* swaps = nullptr);
 
 // Inverts the leading n x n block of a in place by Gauss-Jordan elimination
-// with full pivoting.  Clears the error pair on entry; a block whose largest
-// remaining element at some step is at or below lu_pivot_floor times its
-// largest element is singular: a is left unchanged, the error pair is set and
-// *singular (when given) is true.
+// with full pivoting, without a pivot test; only a step whose remaining
+// elements are all zero stops it: a is left unchanged, the error pair is set
+// and *singular (when given) is true.
 void matinv(Array2<float>& a, int n, bool* singular = nullptr);
 
 // ---- Symmetric and Hermitian eigenproblems ---------------------------------

@@ -117,7 +117,7 @@ TEST(MathLinalgLU, SingularCases) {
     EXPECT_TRUE(sing) << c.name;
   }
   // [1 2; 2 4]: the tie 1/2 = 2/4 keeps row 1; the second pivot 4 - 2*2 = 0
-  // is replaced by the floor times the largest modulus of its row, 4.
+  // is replaced by the floor +1e-7.
   Array2<float> a = rows_of({{1, 2}, {2, 4}});
   float parity = 0.0f;
   bool singular = false;
@@ -126,12 +126,60 @@ TEST(MathLinalgLU, SingularCases) {
   EXPECT_EQ(swaps, Array1<int>({1, 2}));
   EXPECT_EQ(parity, 1.0f);
   EXPECT_EQ(a(2, 1), 2.0f);
-  EXPECT_EQ(a(2, 2), lu_pivot_floor * 4.0f);
+  EXPECT_EQ(a(2, 2), 1.0e-7f);
   // A tiny negative pivot is replaced by a positive one.
   Array2<float> n = rows_of({{1, 1}, {1, 1 - 1.0e-8f}});
   lu_decomp(n, parity, singular);
   EXPECT_TRUE(singular);
-  EXPECT_GT(n(2, 2), 0.0f);
+  EXPECT_EQ(n(2, 2), 1.0e-7f);
+}
+
+// The floors are absolute: a row whose largest modulus is at or below 1e-7,
+// a pivot at or below 1e-7, and (for invert_matrix) a determinant at or
+// below 1e-36 make a matrix singular, whatever the scale of the others.
+TEST(MathLinalgLU, AbsoluteFloors) {
+  struct Case {
+    const char* name;
+    Array2<float> a;
+    bool singular;
+    float det;  // by hand, 0 when singular
+  };
+  Array2<float> d10(10, 10, 0.0f);  // pivots 1e-4 pass, determinant 1e-40 does not
+  for (int i = 1; i <= 10; ++i) d10(i, i) = 1.0e-4f;
+  Array2<float> s20 = rows_of({{3e-20f, 1e-20f}, {1e-20f, 3e-20f}});
+  const Case cases[] = {
+      {"diag 1e-8 1e8", rows_of({{1e-8f, 0}, {0, 1e8f}}), true, 0.0f},
+      {"1 x 1 at the floor", rows_of({{1e-7f}}), true, 0.0f},
+      {"1 x 1 negative below the floor", rows_of({{-5e-8f}}), true, 0.0f},
+      {"1 x 1 above the floor", rows_of({{2e-7f}}), false, 2e-7f},
+      {"whole matrix of size 1e-20", s20, true, 0.0f},
+      {"pivot 1e-8 in a unit row", rows_of({{1, 1}, {1, 1 + 1e-8f}}), true, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    float det = -1.0f;
+    determinant_r(c.a, c.a.rows(), det);
+    EXPECT_NEAR(det, c.det, 1e-5f * std::fabs(c.det));
+    Array2<float> b;
+    bool singular = !c.singular;
+    invert_matrix(c.a, b, singular);
+    EXPECT_EQ(singular, c.singular);
+    if (c.a.rows() == 1) {
+      EXPECT_EQ(b(1, 1), c.singular ? c.a(1, 1) : 1.0f / c.a(1, 1));
+    }
+  }
+  // Order 10, diagonal 1e-4: singular by the determinant, b the factor
+  // matrix, here the matrix itself.
+  Array2<float> b;
+  bool singular = false;
+  Array1<int> swaps(10, -1);
+  invert_matrix(d10, b, singular, &swaps);
+  EXPECT_TRUE(singular);
+  EXPECT_EQ(b, d10);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(swaps(i), i);
+  float det = -1.0f;
+  determinant_r(d10, 10, det);
+  EXPECT_GT(det, 0.0f);  // determinant_r has no determinant floor (1e-40 is subnormal, not 0)
 }
 
 // L U must reproduce the rows of A exchanged as the record says.
@@ -179,22 +227,16 @@ TEST(MathLinalgLU, InverseTable) {
     cases.push_back({"Hilbert 4", h, 2e-2});  // condition 1.6e4
   }
   {
-    Array2<float> d(10, 10, 0.0f);  // determinant 1e-40: not singular
-    for (int i = 1; i <= 10; ++i) d(i, i) = 1.0e-4f;
-    cases.push_back({"diag 1e-4 order 10", d, 1e-6});
+    Array2<float> d = random_matrix(100, 100, 11, -0.002f, 0.002f);  // det about 0.5^100, above 1e-36
+    for (int i = 1; i <= 100; ++i) d(i, i) = 0.5f;
+    cases.push_back({"order 100 diagonal 0.5", d, 1e-5});
   }
   {
-    Array2<float> d = random_matrix(100, 100, 11, -0.002f, 0.002f);  // det about 0.4^100
-    for (int i = 1; i <= 100; ++i) d(i, i) = 0.4f;
-    cases.push_back({"order 100 diagonal 0.4", d, 1e-5});
-  }
-  {
-    Array2<float> s = random_matrix(6, 6, 5);  // whole matrix of 1e-20 size
+    Array2<float> s = random_matrix(6, 6, 5);  // rows of some 1e-3
     for (int j = 1; j <= 6; ++j)
-      for (int i = 1; i <= 6; ++i) s(i, j) = (s(i, j) + (i == j ? 3.0f : 0.0f)) * 1.0e-20f;
-    cases.push_back({"scaled by 1e-20", s, 1e-5});
+      for (int i = 1; i <= 6; ++i) s(i, j) = (s(i, j) + (i == j ? 3.0f : 0.0f)) * 1.0e-3f;
+    cases.push_back({"scaled by 1e-3", s, 1e-5});
   }
-  cases.push_back({"diag 1e-8 1e8", rows_of({{1e-8f, 0}, {0, 1e8f}}), 1e-6, false});
   cases.push_back({"random 40", random_matrix(40, 40, 3), 2e-3});
   cases.push_back({"1 x 1", rows_of({{-4}}), 0.0});
   for (const Case& c : cases) {
@@ -243,7 +285,7 @@ TEST(MathLinalgLU, Determinants) {
       {"leading block", rows_of({{3, 1, 7}, {2, 4, 7}, {7, 7, 7}}), 2, 10.0f},
       {"1 x 1", rows_of({{-2.5f}}), 1, -2.5f},
       {"order 0", rows_of({{5}}), 0, 1.0f},
-      {"rows scaled apart", rows_of({{1e-8f, 0}, {0, 1e8f}}), 2, 1.0f},
+      {"rows scaled apart", rows_of({{1e-8f, 0}, {0, 1e8f}}), 2, 0.0f},  // a row at the floor
   };
   for (const Case& c : cases) {
     float det = -123.0f;
@@ -302,9 +344,8 @@ TEST(MathLinalgLU, MatinvBlockAndSingular) {
   EXPECT_EQ(one(1, 1), 0.125f);
   matinv(one, 0);
   EXPECT_EQ(one(1, 1), 0.125f);
-  // A singular block is reported and left as it was.
-  for (const Array2<float>& s0 :
-       {rows_of({{1, 2}, {2, 4}}), rows_of({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), Array2<float>(3, 3, 0.0f)}) {
+  // A block with a zero pivot is reported and left as it was.
+  for (const Array2<float>& s0 : {rows_of({{1, 2}, {2, 4}}), rows_of({{1, 1}, {1, 1}}), Array2<float>(3, 3, 0.0f)}) {
     Array2<float> s = s0;
     bool singular = false;
     matinv(s, s.rows(), &singular);
@@ -313,9 +354,16 @@ TEST(MathLinalgLU, MatinvBlockAndSingular) {
     EXPECT_NE(trimmed(MathGen_Error_Message).find("singular"), std::string::npos);
     EXPECT_EQ(s, s0);
   }
-  Array2<float> ok = rows_of({{2}});
-  matinv(ok, 1);
-  EXPECT_FALSE(MathGen_Error_Flag);  // cleared by the next call
+  // A later call neither tests nor clears: a small non-zero pivot is used
+  // and the error pair keeps its state.
+  Array2<float> ok = rows_of({{1, 0}, {0, 1e-8f}});
+  bool singular = true;
+  matinv(ok, 2, &singular);
+  EXPECT_FALSE(singular);
+  EXPECT_NEAR(ok(2, 2), 1e8f, 1.0f);
+  EXPECT_NEAR(ok(1, 1), 1.0f, 1e-7f);
+  EXPECT_TRUE(MathGen_Error_Flag);
+  init_err_mathgen();
 }
 
 // ---- Eigenproblems ---------------------------------------------------------

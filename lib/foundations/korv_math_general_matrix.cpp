@@ -169,14 +169,11 @@ int locate_r(const Array1<float>& xx, int n, float x) { return locate_in(xx, n, 
 int locate_rb(const Array1<float>& xx, float x) { return locate_in(xx, xx.size(), x); }
 
 Array1<float> modulo_lat(const Array1<float>& u) {
-  // Evaluated in double: every float is exact there, so u - floor(u) keeps
-  // small components; a result that rounds up to 1 is the lattice point 0.
+  // w - trunc(w) with w = u + 10 (single-precision sum).
   Array1<float> r(u.size());
   for (int i = 1; i <= u.size(); ++i) {
-    const double w = static_cast<double>(u(u.lbound() + i - 1));
-    float f = static_cast<float>(w - std::floor(w));
-    if (f >= 1.0f) f = 0.0f;
-    r(i) = f;
+    const float w = u(u.lbound() + i - 1) + 10.0f;
+    r(i) = w - std::trunc(w);
   }
   return r;
 }

@@ -55,7 +55,10 @@ int locate_ib(const Array1<int>& xx, int x);
 int locate_r(const Array1<float>& xx, int n, float x);
 int locate_rb(const Array1<float>& xx, float x);
 
-// Each component reduced to [0, 1): u - floor(u), evaluated in double.
+// Each component u replaced by w - trunc(w), w = u + 10 in single
+// precision: in [0, 1) for u >= -10 (-0.25 gives 0.75), in (-1, 0] below
+// (-10.5 gives -0.5); components below about 1e-6 in magnitude, and those
+// as near below an integer, are lost in the sum and give 0.
 Array1<float> modulo_lat(const Array1<float>& u);
 
 // Median of x(1..n) by partial quicksort; x(1..n) is reordered.  n < 1

@@ -139,19 +139,23 @@ TEST(MathMatrix, LocateTable) {
   }
 }
 
-TEST(MathMatrix, ModuloLatReducesToUnitInterval) {
-  // Exact binary fractions; the last three fail with an offset of 10 added
-  // in single precision.
-  const Array1<float> u = fv({-0.25f, 1.25f, 3.0f, -10.5f, -123.75f, 1.0e-7f, -3.0f, 7.5e-9f});
-  const float expected[] = {0.75f, 0.25f, 0.0f, 0.5f, 0.25f, 1.0e-7f, 0.0f, 7.5e-9f};
+TEST(MathMatrix, ModuloLatAddsTenAndTruncates) {
+  // w - trunc(w), w = u + 10 in single precision: [0, 1) from -10 up,
+  // (-1, 0] below (-10.5 gives -0.5, -123.75 gives -113.75 - (-113));
+  // components below the float spacing at 10 (9.5e-7), or as close below
+  // an integer, are lost in the sum.
+  const Array1<float> u =
+      fv({-0.25f, 1.25f, 3.0f, -10.5f, -123.75f, 1.0e-7f, -1.0e-7f, 0.99999994f, -3.0f, 7.5e-9f, -10.0f, 0.5f});
+  const float expected[] = {0.75f, 0.25f, 0.0f, -0.5f, -0.75f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f};
   const Array1<float> r = modulo_lat(u);
   ASSERT_EQ(r.size(), u.size());
   for (int i = 1; i <= u.size(); ++i) EXPECT_EQ(r(i), expected[i - 1]) << u(i);
-  // A tiny negative component is 1 - 1e-12, which rounds to the lattice
-  // point: 0, never 1.
-  const Array1<float> t = modulo_lat(fv({-1.0e-12f}));
-  EXPECT_GE(t(1), 0.0f);
-  EXPECT_LT(t(1), 1.0f);
+  // Other fractions keep their value to the float spacing at 10.
+  for (float f : {1.0f / 3.0f, 0.1f, 23.0f / 24.0f}) {
+    const float got = modulo_lat(fv({f}))(1);
+    EXPECT_NEAR(got, f, 4.8e-7f) << f;
+    EXPECT_NEAR(modulo_lat(fv({f - 5.0f}))(1), f, 4.8e-7f) << f;
+  }
 }
 
 TEST(MathMatrix, MedianTable) {

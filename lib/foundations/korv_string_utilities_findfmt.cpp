@@ -404,9 +404,9 @@ void FindFMT(int Lun, std::string& aLine, std::string_view FMTfields, std::strin
         error_report(aLine, iPos);
         return;
       }
-      if (nC == 0) {
+      if (nC == 0) {  // nothing taken: no message lines
         FindFMT_Error_Code = findfmt_empty_field;
-        error_report(aLine, iPos);
+        clear_messages();
         return;
       }
     } else if (iPos < L) {

@@ -188,7 +188,6 @@ TEST(FindFMT, MessageLinesOfEachCode) {
       {"e5", "I", 64, 5, {" FindFMT: invalid character in an integer field !", " 'e5'", "  ^----", kLine1}},
       {"12 5", "IX", 64, 6, {" FindFMT: invalid field in format descriptor !", " '12 5'", " --^", kLine1}},
       {"12,5", "II", 64, 7, {" FindFMT: invalid character in a numeric field !", " '12,5'", " ---^", kLine1}},
-      {"", "F", 64, 8, {" FindFMT: 0 character in current field !", " ' '", "  ^----", kLine1}},
       {"12 34", "II", 6, 9, {" FindFMT: format string length exceeded !", " '12 34'", " ------^", kLine1}},
       {"abc 5", "2I", 64, 10, {" FindFMT: separator missing !", " 'abc 5'", " ---^", kLine1}},
       {"e5", "F", 64, 11, {" FindFMT: incomplete E or D format !", " 'e5'", "  ^----", kLine1}},
@@ -200,6 +199,13 @@ TEST(FindFMT, MessageLinesOfEachCode) {
     EXPECT_EQ(FindFMT_Error_Code, c.code) << c.line;
     EXPECT_EQ(messages(), padded(c.lines)) << c.line;
   }
+  // A numeric item of which no character is taken (a blank line) gives
+  // code 8 with no message lines.
+  init_findfmt();
+  std::string blank = fixed_text("", 80);
+  find_on(blank, "F");
+  EXPECT_EQ(FindFMT_Error_Code, 8);
+  EXPECT_EQ(FindFMT_Messages.nlines, 0);
 }
 
 TEST(FindFMT, ReadFailureReportsStatus) {
@@ -281,13 +287,13 @@ TEST(FindFMT, EachFailureStartsItsMessagesAfresh) {
   EXPECT_EQ(messages(), padded({" => Non FATAL End of file !,  logical unit:   10"}));
   EXPECT_EQ(f, fixed_text("()", 64));
 
-  // A blank line read with a numeric field: code 8 has its own lines.
+  // A blank line read with a numeric field: code 8 with no message lines,
+  // none of the failure before left either.
   find_on(bad, "II");
   std::string blank(40, ' ');
   FindFMT(0, blank, "F", f);
   EXPECT_EQ(FindFMT_Error_Code, 8);
-  EXPECT_EQ(messages(), padded({" FindFMT: 0 character in current field !", " ' '", "  ^----",
-                                " => Please check your input file at line:      2 !"}));
+  EXPECT_EQ(FindFMT_Messages.nlines, 0);
 
   // Lines left by a caller (up to five) do not add up with a new failure.
   FindFMT_Messages.nlines = 5;

@@ -279,12 +279,7 @@ void get_transf(std::string_view text, Mat3f& mat, Vec3f& origin, std::optional<
   const std::string_view pieces[3] = {slice(orig, 1, c[0] - 1), slice(orig, c[0] + 1, c[1] - 1),
                                       slice(orig, c[1] + 1, static_cast<int>(orig.size()))};
   for (int i = 1; i <= 3; ++i) {
-    // read_fract takes a blank text as 1; an empty origin component is a fault.
-    if (len_trim(pieces[i - 1]) == 0) {
-      origin(i) = 0.0f;
-      illegal_symbol(pieces[i - 1]);
-      continue;
-    }
+    // read_fract takes a blank text as 1.
     read_fract(pieces[i - 1], origin(i));
   }
   if (String_Error_Flag)

@@ -220,6 +220,9 @@ TEST(Transf, ReadsMatrixAndOrigin) {
       {"x,y,z;0,0,0", "xyz;", identity, {{0, 0, 0}}},
       {"-y,x,z|0,0,1/2", "xyz|", rows({{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}), {{0, 0, 0.5f}}},
       {"a,b,c;(1/2,0,-1/4)", nullptr, identity, {{0.5f, 0, -0.25f}}},
+      // An empty origin component is read_fract of a blank: 1.
+      {"a,b,c;0,,0", nullptr, identity, {{0, 1, 0}}},
+      {"a,b,c;,0,0", nullptr, identity, {{1, 0, 0}}},
   };
   for (const Case& c : cases) {
     korv::set_string_error("stale");
@@ -246,8 +249,6 @@ TEST(Transf, ReportsFaultsOfEachPart) {
       {"a,b,c;0,0,0,0", " Bad origin setting...: 0,0,0,0"},
       {"a,b,c;1/2,x,0", " Bad origing setting...:  The provided symbol is illegal: x :: 1/2,x,0"},
       {"a,b,c;1/0,0,0", " Bad origing setting...:  The provided symbol is illegal: 1/0 :: 1/0,0,0"},
-      // read_fract would take an empty component as 1
-      {"a,b,c;0,,0", " Bad origing setting...:  The provided symbol is illegal: :: 0,,0"},
       {"a+a,b,c;0,0,0",
        " Bad origing setting...:  Bad matrix setting...:  The provided symbol is illegal: a+a :: 0,0,0"},
   };

@@ -33,8 +33,9 @@ std::string nul_byte_message(std::string_view filename, int k) {
          ": it is no text file";
 }
 
+// The error pair is neither cleared on entry nor on success: the caller
+// clears it before the call.
 void Load_File_Lines(std::string_view filename, File_Lines_Type& flines, Nul_Bytes nul) {
-  Init_Err_Structure_Files();
   flines = File_Lines_Type{};
   const std::string name(trimmed(filename));
   const std::string nothing = "The file " + name + " contains nothing";
@@ -71,7 +72,7 @@ void Load_File_Lines(std::string_view filename, File_Lines_Type& flines, Nul_Byt
   }
   // A file that cannot be opened reads as one without lines.
   if (ios != io::io_ok && ios != io::io_no_file && ios != io::io_open_failed) {
-    set_structfiles_error("Error reading the file " + name + ": " + io::iostat_text(ios));
+    set_structfiles_error(nothing + ": " + io::iostat_text(ios));
     return;
   }
   // Control bytes are counted from the first NUL line on: the lines before

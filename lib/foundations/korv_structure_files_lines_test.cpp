@@ -100,14 +100,22 @@ TEST(LoadFileLines, ReloadReplacesTheContents) {
   EXPECT_EQ(f.line(1), "only");
 }
 
-TEST(LoadFileLines, SuccessClearsAnEarlierFailure) {
+// The error pair is the caller's to clear: a successful load leaves the
+// failure of an earlier one standing, and a load after a clear is clean.
+TEST(LoadFileLines, SuccessLeavesAnEarlierFailureStanding) {
   write_file("lines_ok.txt", "ok\n");
   File_Lines_Type f;
+  Init_Err_Structure_Files();
   Load_File_Lines("lines_absent.txt", f);
   ASSERT_TRUE(StructFiles_Error_Flag);
+  const std::string failure = StructFiles_Error_Message;
+  Load_File_Lines("lines_ok.txt", f);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_EQ(StructFiles_Error_Message, failure);
+  EXPECT_EQ(f.nlines, 1);
+  Init_Err_Structure_Files();
   Load_File_Lines("lines_ok.txt", f);
   EXPECT_FALSE(StructFiles_Error_Flag);
-  EXPECT_EQ(StructFiles_Error_Message, blank_text(150));
   EXPECT_EQ(f.nlines, 1);
 }
 

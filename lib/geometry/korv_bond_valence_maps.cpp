@@ -221,6 +221,7 @@ struct Map_File {
 
 // The grid file and its error, carried into this module's error pair.
 void write_grid(const Array3<float>& E, const Cell_Type& Cell, std::string_view title, const std::string& name) {
+  clear_error(Export_Error_Flag, Export_Error_Message);  // left to the caller by the export
   Write_Density_Grid(E, Cell, title, name, "P");
   if (Export_Error_Flag) set_bond_valence_error(std::string(trimmed(Export_Error_Message)));
 }

@@ -665,6 +665,7 @@ TEST(SurveyZrO2, CifFileReadByOurReader) {
   Cell_Type cell;
   Space_Group_Type group;
   Atom_List_Type atoms;
+  Init_Err_Structure_Files();  // the reader leaves the pair to its caller
   Read_CIF_Structure(lines, lines.size(), cell, group, atoms);
   EXPECT_NEAR(cell.cell_len(1), 5.09f, 1e-5f);
   EXPECT_EQ(group.Multiplicity, 192);

@@ -831,6 +831,7 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
   Init_Magnetic_Space_Group(group);
 
   File_Lines_Type f;
+  Init_Err_Structure_Files();
   Load_File_Lines(trimmed(file_name), f);
   std::vector<Token> tokens;
   tokenize(f, tokens);

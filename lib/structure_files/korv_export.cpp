@@ -100,7 +100,7 @@ Vec3f cartesian(const Cell_Type& cell, const Vec3f& x) {
 template <class T>
 void write_density_grid(const Array3<T>& grid, const Cell_Type& cell, std::string_view title,
                         std::string_view filename, std::string_view grid_type) {
-  clear_error(Export_Error_Flag, Export_Error_Message);
+  // The error pair is set on failure and never cleared here.
   const std::string type(trimmed(grid_type));
   const bool pgrid = type == "P" || type == "p";
   const std::string name = file_name(filename, pgrid ? ".pgrid" : ".ggrid");
@@ -134,7 +134,7 @@ void write_density_grid(const Array3<T>& grid, const Cell_Type& cell, std::strin
 
 void Write_VTK_Grid(const Array3<float>& grid, const Cell_Type& cell, float xmin, float xmax, float ymin, float ymax,
                     float zmin, float zmax, std::string_view filename, std::optional<int> count_bytes) {
-  clear_error(Export_Error_Flag, Export_Error_Message);
+  // The error pair is set on failure and never cleared here.
   const std::string name = file_name(filename, ".vts");
   const int na = grid.extent(1), nb = grid.extent(2), nc = grid.extent(3);
   const std::uint64_t n = grid.size();
@@ -203,7 +203,7 @@ void Write_VTK_Grid(const Array3<float>& grid, const Cell_Type& cell, float xmin
 
 void Write_PDB_File(const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms,
                     std::string_view filename) {
-  clear_error(Export_Error_Flag, Export_Error_Message);
+  // The error pair is set on failure and never cleared here.
   const std::string name = file_name(filename, ".pdb");
   int unit = 0;
   get_logunit(unit);

@@ -437,7 +437,9 @@ print(st[0].count_atom_sites(), "%.3f" % st.cell.a, sg.number if sg else 0, els.
   EXPECT_EQ(cl, 4);
 }
 
-TEST(ExportErrors, UnopenableFileIsReportedAndTheFlagIsResetOnEntry) {
+// The error pair is set on failure and left to the caller to clear: a
+// later successful export does not reset it.
+TEST(ExportErrors, UnopenableFileIsReportedAndTheFlagStaysUntilCleared) {
   Space_Group_Type g;
   Set_SpaceGroup("P -1", g);
   const Cell_Type cell = monoclinic_cell();
@@ -465,8 +467,11 @@ TEST(ExportErrors, UnopenableFileIsReportedAndTheFlagIsResetOnEntry) {
     EXPECT_TRUE(Export_Error_Flag);
     EXPECT_EQ(Export_Error_Message, fixed_text(std::string("Error opening the file: no_such_directory/out") + c.ext, 132));
     c.write("errors_ok");
+    EXPECT_TRUE(Export_Error_Flag);  // the success does not reset the flag
+    EXPECT_EQ(Export_Error_Message, fixed_text(std::string("Error opening the file: no_such_directory/out") + c.ext, 132));
+    clear_error(Export_Error_Flag, Export_Error_Message);
+    c.write("errors_ok");
     EXPECT_FALSE(Export_Error_Flag);
-    EXPECT_EQ(Export_Error_Message, blank_text(132));
     const std::string written = read_bytes(std::string("errors_ok") + c.ext);
     EXPECT_FALSE(written.empty());
     // A full disk part way: the error pair says so, the older file stays.

@@ -192,8 +192,10 @@ void Read_PCR_Phases(const Array1<std::string>& lines, int nlines, Cell_Type& ce
   std::vector<float> v;
   if (inat > 0) v = numbers(adjustl(lines(inat)));
   if (!v.empty()) nat = int_of(v[0]);
-  // A count that is no positive integer (0, negative, NaN, beyond the range
-  // of int) would read no atoms and look like success.  Cell and group stay.
+  // Fewer than one atom (a phase of the profile alone): no error, an empty
+  // atom list.  A count that is missing, no number or beyond the range of
+  // int is refused.  Cell and group stay.
+  if (inat > 0 && !v.empty() && v[0] < 1.0f) return;
   if (inat == 0 || v.empty() || !(v[0] >= 1.0f && v[0] < 2.0e9f) || nat < 1) {
     set_structfiles_error(" => No positive number of atoms in this phase of the PCR file" + at_line(inat));
     return;
@@ -247,6 +249,7 @@ void Locate_PCR_Phases(std::string_view filename, int& nphases, Array1<std::stri
   for (int k = 1; k <= names.size(); ++k) names(k) = blank_text(names(k).size());
   for (int k = 1; k <= ranges.cols(); ++k) ranges(1, k) = ranges(2, k) = 0;
   File_Lines_Type f;
+  Init_Err_Structure_Files();
   Load_File_Lines(filename, f);
   if (StructFiles_Error_Flag || f.nlines < 1) {
     Init_Err_Structure_Files();

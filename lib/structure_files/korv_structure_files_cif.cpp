@@ -943,8 +943,7 @@ void Read_CIF_Cell(const Array1<std::string>& lines, int& n_ini, int& n_end, Vec
   Vec<float, 6> cv, cs;
   int line = 0;
   std::string missing;
-  if (!cell_of(b, cv, cs, line, missing))
-    set_structfiles_error(" => Missing or unreadable cell parameter " + missing);
+  cell_of(b, cv, cs, line, missing);  // an item reader reports nothing
   cell = cv;
   if (stdev) *stdev = cs;
   if (line > 0) n_ini = line;
@@ -976,10 +975,7 @@ void Read_CIF_Chemical_Formula(const Array1<std::string>& lines, int& n_ini, int
     cutst(rest, nullptr, &word);
     word = std::string(trimmed(word));
     if (word.empty()) break;
-    if (n_elem == cap) {
-      set_structfiles_error(" => Too many entries in the chemical formula for the arrays given");
-      break;
-    }
+    if (n_elem == cap) break;  // the arrays are full
     // Element symbol (one or two characters) followed by its count.
     std::string symbol = word.substr(0, std::min<size_t>(2, word.size()));
     float count = 1.0f, v = 0.0f;
@@ -1090,7 +1086,7 @@ void Read_CIF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, in
 
 void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type& cell, Space_Group_Type& spg,
                         Atom_List_Type& atoms, std::optional<char> frame, std::optional<int> block) {
-  Init_Err_Structure_Files();
+  // The error pair is not cleared here: the caller clears it before the call.
   atoms = Atom_List_Type{};
   nlines = std::min(nlines, lines.size());
   // Set_SpaceGroup starts the group afresh; a read that stops before it

@@ -7,6 +7,7 @@
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files_internal.h"
+#include "korv_structure_files_lines.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -14,12 +15,19 @@ namespace korv {
 int Write_CIF_Powder_Profile(std::string_view filename, int block) {
   const std::string name(trimmed(filename));
   const int lun = structure_files_detail::unit_for_file(name);
-  if (lun < 0) return io::io_open_failed;
+  // A file that cannot be opened or written is named in the error pair.
+  if (lun < 0) {
+    set_structfiles_error("Error opening the file: " + name);
+    return io::io_open_failed;
+  }
   io::OpenSpec how;
   how.status = io::FileStatus::Replace;
   how.action = io::FileAction::Write;
   int ios = io::open_unit(lun, name, how);
-  if (ios != io::io_ok) return ios;
+  if (ios != io::io_ok) {
+    set_structfiles_error("Error opening the file: " + name);
+    return ios;
+  }
 
   const std::string id = block == 0 ? fixed_text("_pd_block_id", 18) + "?"
                                     : fixed_text("_pd_block_id", 19) + io::fmt("(i3)", block);
@@ -46,6 +54,7 @@ int Write_CIF_Powder_Profile(std::string_view filename, int block) {
   io::Line_Writer w{lun};
   for (const std::string& s : text) w.put(s);
   w.keep(io::close_unit(lun));
+  if (w.ios != io::io_ok) set_structfiles_error("Error writing the file: " + name);
   return w.ios;
 }
 

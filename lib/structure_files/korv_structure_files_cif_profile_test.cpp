@@ -86,8 +86,11 @@ TEST(CifPowderProfile, OpenFileIsReplacedOthersUntouched) {
   EXPECT_EQ(got[0], "data_profile");
   EXPECT_EQ(read_lines(other), std::vector<std::string>{"still open"});
 
-  // A file that cannot be opened is reported.
+  // A file that cannot be opened is reported, by name in the error pair.
+  Init_Err_Structure_Files();
   EXPECT_NE(Write_CIF_Powder_Profile("no_such_directory/x.cif", 1), 0);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_EQ(std::string(trimmed(StructFiles_Error_Message)), "Error opening the file: no_such_directory/x.cif");
 }
 
 }  // namespace korv_structure_files_cif_profile_test

@@ -35,9 +35,11 @@ struct Read {
 
 Read read(const char* name, int block = 1) {
   File_Lines_Type f;
+  Init_Err_Structure_Files();
   Load_File_Lines(fixture(name), f);
   EXPECT_FALSE(StructFiles_Error_Flag) << name;
   Read r;
+  Init_Err_Structure_Files();  // the reader leaves the pair to its caller
   Read_CIF_Structure(f.line, f.nlines, r.cell, r.spg, r.atoms, 'A', block);
   return r;
 }
@@ -114,6 +116,7 @@ TEST(CifStructure, BlockChosenByNumberAmongAtMost249) {
     SCOPED_TRACE(std::to_string(c.nblocks) + " " + std::to_string(c.block));
     const Array1<std::string> l = file(c.nblocks);
     Read r;
+    Init_Err_Structure_Files();  // the reader leaves the pair to its caller
     Read_CIF_Structure(l, l.size(), r.cell, r.spg, r.atoms, 'A', c.block);
     ASSERT_EQ(StructFiles_Error_Flag, !c.read) << StructFiles_Error_Message;
     if (c.read) {
@@ -303,8 +306,7 @@ TEST(CifItems, DefaultsWhenAbsent) {
   EXPECT_NEAR(sd(1), 0.0002f, 1e-8);
   EXPECT_FLOAT_EQ(cell(2), 1.0f);  // "?" is no length
   EXPECT_FLOAT_EQ(cell(5), 90.0f);
-  EXPECT_TRUE(StructFiles_Error_Flag);
-  EXPECT_NE(StructFiles_Error_Message.find("_cell_length_b"), std::string::npos);
+  EXPECT_FALSE(StructFiles_Error_Flag);  // an item reader reports nothing
 
   float v = 0, s = 0;
   int z = 7;
@@ -359,7 +361,8 @@ TEST(CifItems, ValuesWithStandardUncertainties) {
     EXPECT_NEAR(cell(1), c.value, 1e-6 * std::max(1.0, std::fabs(c.value))) << c.text;
     EXPECT_NEAR(sd(1), c.su, 1e-7 * std::max(1.0, c.su)) << c.text;
   }
-  // Unreadable lengths: an unclosed or empty su, a word that is no number.
+  // Unreadable lengths: an unclosed or empty su, a word that is no number;
+  // the default stays, and an item reader reports nothing.
   for (const char* text : {"1.2(3", "1.2()", "x1", "1-2"}) {
     const std::string item = std::string("_cell_length_a ") + text;
     Array1<std::string> l = lines_of({"data_x", item.c_str(), "_cell_length_b 1", "_cell_length_c 1"});
@@ -367,7 +370,7 @@ TEST(CifItems, ValuesWithStandardUncertainties) {
     Vec<float, 6> cell;
     Init_Err_Structure_Files();
     Read_CIF_Cell(l, n, n_end, cell);
-    EXPECT_TRUE(StructFiles_Error_Flag) << text;
+    EXPECT_FALSE(StructFiles_Error_Flag) << text;
     EXPECT_FLOAT_EQ(cell(1), 1.0f) << text;
   }
 }
@@ -404,8 +407,11 @@ TEST(CifItems, ValuesTakeTheBitsOfTheGeneralReader) {
     Vec<float, 6> cell, su;
     Init_Err_Structure_Files();
     Read_CIF_Cell(l, n, n_end, cell, &su);
-    ASSERT_EQ(StructFiles_Error_Flag, !readable);
-    if (!readable) continue;
+    EXPECT_FALSE(StructFiles_Error_Flag);
+    if (!readable) {
+      EXPECT_EQ(cell(1), 1.0f);  // the default of an unreadable length
+      continue;
+    }
     // The bits, so that -0 and 0 differ.
     EXPECT_EQ(std::signbit(cell(1)), std::signbit(val(1)));
     EXPECT_EQ(cell(1), val(1));
@@ -507,14 +513,14 @@ TEST(CifItems, ChemicalFormula) {
       EXPECT_FLOAT_EQ(cnt(k), c.entries[k - 1].second) << c.value;
     }
   }
-  // More entries than the arrays hold: stop at their size and report it.
+  // More entries than the arrays hold: stop at their size, reporting nothing.
   Array1<std::string> l = lines_of({"_chemical_formula_sum 'C6 H12 O6'"});
   int n = 1, n_end = 1, ne = 0;
   Array1<std::string> el(2, blank_text(4));
   Init_Err_Structure_Files();
   Read_CIF_Chemical_Formula(l, n, n_end, ne, el);
   EXPECT_EQ(ne, 2);
-  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_FALSE(StructFiles_Error_Flag);
 }
 
 TEST(CifItems, SymmetryOperatorsQuotedOrNot) {

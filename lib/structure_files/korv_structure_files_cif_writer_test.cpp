@@ -434,6 +434,7 @@ TEST(CifWriter, RowsKeepEveryColumnWithoutScatteringSymbols) {
   Cell_Type c2;
   Space_Group_Type g2;
   Atom_List_Type a2;
+  Init_Err_Structure_Files();  // the reader leaves the pair to its caller
   Read_CIF_Structure(fl.line, fl.nlines, c2, g2, a2);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   ASSERT_EQ(a2.natoms, 2);
@@ -452,6 +453,7 @@ TEST(CifWriter, WrittenFilesReadBack) {
     Cell_Type cell;
     Space_Group_Type spg;
     Atom_List_Type atoms;
+    Init_Err_Structure_Files();  // the reader leaves the pair to its caller
     Read_CIF_Structure(fl.line, fl.nlines, cell, spg, atoms);
     ASSERT_FALSE(StructFiles_Error_Flag) << code << ": " << StructFiles_Error_Message;
     for (int k = 1; k <= 3; ++k) EXPECT_NEAR(cell.cell_len(k), r.cell.cell_len(k), 1e-4) << code;

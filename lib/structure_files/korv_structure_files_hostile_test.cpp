@@ -55,7 +55,8 @@ const std::vector<Reader>& readers() {
         {"CELL 0.71073 5.6402", "CELL 0.71073 %"},
         "NA1 1 0.0",
         "CL1 2 0.5 0.5 0.5 10.02083 0.012",
-        {{"LATT 4", "LATT 99999999999"}, {"LATT 4", "LATT -99999"}}}},
+        // A negative LATT code is a lattice without inversion, no damage.
+        {{"LATT 4", "LATT 99999999999"}}}},
       {"klf",
        "klf",
        {"TITLE NaCl\nPHASE_ NaCl\nCell 5.6402 5.6402 5.6402 90 90 90\nSPGR F m -3 m\n"
@@ -92,8 +93,8 @@ const std::vector<Reader>& readers() {
         {"   5.640200   5.640200   5.640200  90", "   %   5.640200   5.640200  90"},
         "Na1    NA+1",
         "   5.640200   5.640200   5.640200  90.000000  90.000000  90.000000",
-        {{"   2   0   0   0   0   0   0         0.000", "   99999999999   0   0   0   0   0   0         0.000"},
-         {"   2   0   0   0   0   0   0         0.000", "  -2   0   0   0   0   0   0         0.000"}}}},
+        // A negative count is a phase without atoms (PcrDamaged), not a damaged file.
+        {{"   2   0   0   0   0   0   0         0.000", "   99999999999   0   0   0   0   0   0         0.000"}}}},
   };
   return r;
 }

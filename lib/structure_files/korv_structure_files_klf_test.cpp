@@ -50,9 +50,17 @@ TEST(KlfCell, StandardDeviationsAndOwnLineKeyword) {
 }
 
 // Values that read but describe no cell: the cell routine's refusal is
-// reported (a negative angle is no absent one).
+// reported.  A negative angle is taken as 90.
 TEST(KlfCell, CellsTheCellRoutineRefusesAreErrors) {
-  for (const char* text : {"cell 5 6 7 90 -90 90", "cell 5 -6 7 90 90 90", "cell 5 6 7 90 200 90"}) {
+  {
+    auto l = make_lines({"cell 5 6 7 90 -90 90"});
+    int n1 = 1, n2 = 10;
+    Cell_Type c;
+    Read_KLF_Cell(l, n1, n2, c);
+    EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+    EXPECT_EQ(c.cell_ang(2), 90.0f);
+  }
+  for (const char* text : {"cell 5 -6 7 90 90 90", "cell 5 6 7 90 200 90"}) {
     SCOPED_TRACE(text);
     auto l = make_lines({text});
     int n1 = 1, n2 = 10;

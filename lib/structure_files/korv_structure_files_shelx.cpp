@@ -193,17 +193,17 @@ void Read_Shelx_Latt(const Array1<std::string>& lines, int& n_ini, int n_end, in
   std::string rest;
   int k = find_instruction(lines, n_ini, n_end, "LATT", rest);
   if (!k) return;
-  // SHELXL manual: LATT N, |N| = 1..7 (P I R F A B C), N < 0 without the
-  // centre of symmetry.  Anything else names no lattice.
-  int code = 0;
-  if (numbers_of(rest, v, n) && n == 1 && int_of(v(1), code) && static_cast<float>(code) == v(1) && code != 0 &&
-      code >= -7 && code <= 7) {
-    n_ini = k;
-    latt = code;
+  // With exactly one number the code is its integer value (0 and
+  // magnitudes beyond 7 add no centring); otherwise the code stays 1.  A
+  // number beyond the integers has no integer value: refused.
+  if (!numbers_of(rest, v, n) || n != 1) return;
+  if (!(std::isfinite(v(1)) && std::fabs(v(1)) < 2.0e9f)) {
+    set_structfiles_error(" => LATT" + at_line(k) + " of the SHELX file is no lattice code: " +
+                          std::string(slice(trimmed(rest), 1, 40)));
     return;
   }
-  set_structfiles_error(" => LATT" + at_line(k) + " of the SHELX file is no lattice code (-7..-1 or 1..7): " +
-                        std::string(slice(trimmed(rest), 1, 40)));
+  n_ini = k;
+  latt = static_cast<int>(v(1));
 }
 
 void Read_Shelx_Symm(const Array1<std::string>& lines, int& n_ini, int n_end, int& n_symm, Array1<std::string>& symm) {

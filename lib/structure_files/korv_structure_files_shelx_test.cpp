@@ -171,10 +171,10 @@ TEST(ShelxFile, HugeCodedValuesAreNotFreeVariableReferences) {
 }
 
 // Integers read from numbers out of the range of int (a species number, Z)
-// are no integers: the species gives no symbol, Z stays 0.  A LATT code out
-// of range names no lattice: the file is refused, naming the line, and the
-// item reader keeps its default 1 (P, centrosymmetric: P -1 has 2 general
-// positions, as the file with LATT 1 gives).
+// are no integers: the species gives no symbol, Z stays 0.  A LATT number
+// beyond them has no integer value: the file is refused, naming the line,
+// and the item reader keeps its default 1 (P, centrosymmetric: P -1 has 2
+// general positions, as the file with LATT 1 gives).
 TEST(ShelxFile, IntegersOutOfRangeKeepTheirDefaults) {
   Array1<std::string> lines =
       as_lines({"TITL out of range", "CELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0", "ZERR 1e30 0 0 0 0 0 0",
@@ -182,9 +182,11 @@ TEST(ShelxFile, IntegersOutOfRangeKeepTheirDefaults) {
   Cell_Type cell;
   Space_Group_Type spg;
   Atom_List_Type atoms;
+  Init_Err_Structure_Files();
   Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
   ASSERT_TRUE(StructFiles_Error_Flag);
   EXPECT_NE(StructFiles_Error_Message.find("LATT (line 4)"), std::string::npos) << StructFiles_Error_Message;
+  Init_Err_Structure_Files();
   lines(4) = "LATT 1";
   Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;

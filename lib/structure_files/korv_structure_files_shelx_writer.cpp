@@ -16,10 +16,17 @@ int Write_Shelx_Template(std::string_view filename, int code, std::string_view t
                          const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms) {
   const std::string name(trimmed(filename));
   const int lun = structure_files_detail::unit_for_file(name);
-  if (lun < 0) return io::io_bad_unit;
+  // A file that cannot be opened or written is named in the error pair.
+  if (lun < 0) {
+    set_structfiles_error("Error opening the file: " + name);
+    return io::io_bad_unit;
+  }
   const int opened =
       io::open_unit(lun, name, {io::FileStatus::Unknown, io::FileAction::Write, io::FilePosition::Rewind});
-  if (opened != io::io_ok) return opened;
+  if (opened != io::io_ok) {
+    set_structfiles_error("Error opening the file: " + name);
+    return opened;
+  }
 
   io::Line_Writer w{lun};
   w.put("TITL " + std::string(trimmed(title)));
@@ -31,6 +38,7 @@ int Write_Shelx_Template(std::string_view filename, int code, std::string_view t
   if (spg.Centric_Code == 0) {
     w.put(" ERROR: Origin not at -1 ");
     w.keep(io::close_unit(lun));
+    if (w.ios != io::io_ok) set_structfiles_error("Error writing the file: " + name);
     return w.ios;
   }
   const int sign = spg.Centric_Code == 1 ? -1 : 1;
@@ -67,6 +75,7 @@ int Write_Shelx_Template(std::string_view filename, int code, std::string_view t
   w.put("HKLF 4");
   w.put("END ");
   w.keep(io::close_unit(lun));
+  if (w.ios != io::io_ok) set_structfiles_error("Error writing the file: " + name);
   return w.ios;
 }
 

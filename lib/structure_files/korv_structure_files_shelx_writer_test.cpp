@@ -134,6 +134,11 @@ TEST(ShelxWriter, UnitsOfOtherFilesAreLeftAlone) {
   std::vector<std::string> v = read_lines("shelx_writer_open.ins");
   ASSERT_GE(v.size(), 7u);
   EXPECT_EQ(v[6], "PATT ");
+  // A file that cannot be opened is reported, by name in the error pair.
+  Init_Err_Structure_Files();
+  EXPECT_NE(Write_Shelx_Template("no_such_directory/x.ins", 0, "t", 1.0f, 1, cubic(3.0f), spg, none), 0);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_EQ(std::string(trimmed(StructFiles_Error_Message)), "Error opening the file: no_such_directory/x.ins");
 }
 
 }  // namespace korv_structure_files_shelx_writer_test

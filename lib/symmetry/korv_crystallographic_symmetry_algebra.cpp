@@ -68,19 +68,13 @@ bool same_rotation(const Mat3i& a, const Mat3i& b) { return a == b; }
 
 Vec3f difference(const Vec3f& a, const Vec3f& b) { return Vec3f{{a(1) - b(1), a(2) - b(2), a(3) - b(3)}}; }
 
-// One component reduced to [0,1): u - floor(u) in double, as modulo_lat
-// (korv_math_general) does it, for every u.  A result within snap_eps of 0
-// or 1 is the lattice point 0, as in the classical single-precision rule
-// (u + 10) - trunc(u + 10), whose sum loses such components: sums of float
-// fractions such as 2/3 + 1/3 come out as 0.99999994, which is the
-// translation 1 and must not be written "+1".  A NaN gives 0.
-constexpr double snap_eps = 4.8e-7;  // half the float spacing at 10
-
+// One component reduced to the cell as modulo_lat (korv_math_general) does
+// it: w - trunc(w) with w = u + 10 in single precision, in [0, 1) for u >=
+// -10 and in (-1, 0] below; components within the float spacing at 10 of
+// an integer are lost in the sum (2/3 + 1/3 = 0.99999994 gives 0).
 float reduced_component(float u) {
-  const double w = static_cast<double>(u);
-  const double f = w - std::floor(w);
-  if (!(f >= snap_eps && f <= 1.0 - snap_eps)) return 0.0f;
-  return static_cast<float>(f);
+  const float w = u + 10.0f;
+  return w - std::trunc(w);
 }
 
 }  // namespace

@@ -110,10 +110,9 @@ bool is_digit(std::string_view Text);
 bool is_plane(std::string_view Text);
 bool is_xyz(std::string_view Text);
 
-// Each component u replaced by u - floor(u) in [0,1), the rule of modulo_lat
-// (korv_math_general) on a triple, without allocation; a component within
-// 5e-7 of an integer becomes 0 (0.99999994 is the lattice point, not a
-// translation "+1").  sym_prod and mod_trans reduce by the same rule.
+// The rule of modulo_lat (korv_math_general) on a triple, without
+// allocation: (u + 10) - trunc(u + 10) in single precision, the same as
+// modulo_lat_sp.  sym_prod and mod_trans reduce by the same rule.
 Vec3f modulo_lat_v(const Vec3f& u);
 
 // modulo_lat_v with a component above 0.9994 taken as 0: the rounding of

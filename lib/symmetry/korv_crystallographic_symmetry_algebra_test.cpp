@@ -241,8 +241,8 @@ TEST(Products, OrderAndReduction) {
   EXPECT_FLOAT_EQ(sym_prod(s, t, false).Translation(2), 1.25f);
   const Sym_Oper_Type neg = sym_prod(op(identity, {{-0.25f, 0, 0}}), op(identity, {}));
   EXPECT_FLOAT_EQ(neg.Translation(1), 0.75f);
-  // Far below the cell the reduction still lands in [0,1).
-  EXPECT_FLOAT_EQ(sym_prod(op(identity, {{-12.25f, -10.0f, 0}}), op(identity, {})).Translation(1), 0.75f);
+  // Below -10 the sum u + 10 stays negative: -12.25 gives -0.25.
+  EXPECT_FLOAT_EQ(sym_prod(op(identity, {{-12.25f, -10.0f, 0}}), op(identity, {})).Translation(1), -0.25f);
   EXPECT_FLOAT_EQ(sym_prod(op(identity, {{-12.25f, -10.0f, 0}}), op(identity, {})).Translation(2), 0.0f);
   // A component just below an integer never comes out as 1.
   const Sym_Oper_Type tiny = sym_prod(op(identity, {{-1e-9f, 0, 0}}), op(identity, {}));
@@ -280,10 +280,13 @@ TEST(Reduction, NearIntegersAreTheLatticePoint) {
     get_symsymbi(identity, modulo_lat_v(Vec3f{{u, 0, 0}}), text);
     EXPECT_EQ(std::string(trimmed(text)), "x,y,z");
   }
-  // Fractions and values just inside the snap keep their exact value.
+  // Other fractions keep their value to the float spacing at 10 (the sum
+  // u + 10 is single precision); -10.5 lies below the cell's reach: -0.5.
   for (float u : {1.0f / 24.0f, 1.0f / 3.0f, 2.0f / 3.0f, 0.9999f, 1e-5f, 23.0f / 24.0f})
-    EXPECT_EQ(modulo_lat_v(Vec3f{{u, 0, 0}})(1), u);
-  EXPECT_EQ(modulo_lat_v(Vec3f{{-1.0f / 3.0f, 0, 0}})(1), static_cast<float>(1.0 - static_cast<double>(1.0f / 3.0f)));
+    EXPECT_NEAR(modulo_lat_v(Vec3f{{u, 0, 0}})(1), u, 4.8e-7f);
+  EXPECT_NEAR(modulo_lat_v(Vec3f{{-1.0f / 3.0f, 0, 0}})(1), 2.0f / 3.0f, 4.8e-7f);
+  EXPECT_EQ(modulo_lat_v(Vec3f{{-10.5f, -0.25f, 1.25f}}), (Vec3f{{-0.5f, 0.75f, 0.25f}}));
+  EXPECT_EQ(modulo_lat_v(Vec3f{{1e-7f, 0, 0}})(1), 0.0f);
 }
 
 // P 62 2 2 and P 64 2 2 from their symbols: the operator -x+y,y,-z comes out

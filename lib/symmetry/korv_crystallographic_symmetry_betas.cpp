@@ -119,6 +119,116 @@ void write_relations(const Echelon& e, Vec<int, 6>& Codes, Vec<float, 6>& Multip
   if (!ok) set_symm_error("Symmetry relations in B Factors are wrong! ");
 }
 
+// The row-pattern rules for one rotation: A holds the equations of
+// R^T beta R - beta = 0 (row r component r, column s parameter s); zero
+// rows and columns give free parameters, rows of one coefficient zero
+// ones, rows of two coefficients a parameter following another (chains
+// included).  False when a code is left undetermined.
+bool row_pattern_relations(const Mat3i& R, Vec<int, 6>& Codes, Vec<float, 6>& Multipliers) {
+  int A[7][7] = {};
+  for (int r = 1; r <= 6; ++r) {
+    const int i = Comp_I[r - 1], j = Comp_J[r - 1];
+    for (int s = 1; s <= 6; ++s) {
+      const int k = Comp_I[s - 1], l = Comp_J[s - 1];
+      int c = R(k, i) * R(l, j);
+      if (k != l) c += R(l, i) * R(k, j);
+      if (s == r) c -= 1;
+      A[r][s] = c;
+    }
+  }
+  for (int k = 1; k <= 6; ++k) {
+    Codes(k) = -1;
+    Multipliers(k) = 0.0f;
+  }
+  int n = 0;
+  for (int r = 1; r <= 6; ++r) {
+    bool zero = true;
+    for (int s = 1; s <= 6; ++s) zero = zero && A[r][s] == 0;
+    if (zero) {
+      Codes(r) = r;
+      Multipliers(r) = 1.0f;
+      ++n;
+    }
+  }
+  for (int s = 1; s <= 6; ++s) {
+    if (Codes(s) != -1) continue;
+    bool zero = true;
+    for (int r = 1; r <= 6; ++r) zero = zero && A[r][s] == 0;
+    if (zero) {
+      Codes(s) = s;
+      Multipliers(s) = 1.0f;
+      ++n;
+    }
+  }
+  if (n < 6)
+    for (int r = 1; r <= 6; ++r) {
+      int count = 0, col = 0;
+      for (int s = 1; s <= 6; ++s)
+        if (A[r][s] != 0) {
+          ++count;
+          col = s;
+        }
+      if (count == 1 && Codes(col) == -1) {
+        Codes(col) = col;  // multiplier stays 0: the parameter is zero
+        ++n;
+      }
+    }
+  if (n < 6)
+    for (int r = 1; r <= 6; ++r) {
+      int cols[6], count = 0;
+      for (int s = 1; s <= 6; ++s)
+        if (A[r][s] != 0 && count < 6) cols[count++] = s;
+      if (count != 2) continue;
+      const int k = cols[0], w = cols[1];
+      if (Codes(k) != -1) {
+        Codes(w) = k;
+        Multipliers(w) = -static_cast<float>(A[r][k]) / static_cast<float>(A[r][w]);
+      } else if (Codes(w) == -1) {
+        Codes(k) = k;
+        Multipliers(k) = 1.0f;
+        Codes(w) = k;
+        Multipliers(w) = -static_cast<float>(A[r][k]) / static_cast<float>(A[r][w]);
+      } else {
+        Codes(k) = w;
+        Multipliers(k) = -static_cast<float>(A[r][w]) / static_cast<float>(A[r][k]);
+      }
+    }
+  for (int k = 1; k <= 6; ++k)
+    if (Codes(k) == -1) return false;
+  return true;
+}
+
+// Whether the relations describe exactly the solutions of the site
+// condition: every tensor they allow is invariant, and they leave as many
+// parameters free as the condition does (rank of the equations e).
+bool relations_are_the_solutions(const Mat3i& R, const Echelon& e, const Vec<int, 6>& Codes,
+                                 const Vec<float, 6>& Multipliers) {
+  int free = 0;
+  for (int f = 1; f <= 6; ++f) {
+    if (Codes(f) != f || Multipliers(f) == 0.0f) continue;
+    ++free;
+    // The tensor with parameter f = 1 and the others it leaves free 0.
+    double v[7] = {};
+    for (int k = 1; k <= 6; ++k) {
+      double m = 1.0;
+      int c = k, steps = 0;
+      while (Codes(c) != c && steps++ < 6) {
+        m *= Multipliers(c);
+        c = Codes(c);
+      }
+      if (Codes(c) != c) return false;  // a cycle
+      v[k] = c == f ? m * Multipliers(c) : 0.0;
+    }
+    for (int r = 1; r <= 6; ++r) {
+      const Row row = invariance_row(R, r);
+      double sum = 0.0;
+      for (int s = 1; s <= 6; ++s) sum += static_cast<double>(row(s).n) / static_cast<double>(row(s).d) * v[s];
+      if (std::abs(sum) > 1.0e-6) return false;
+    }
+  }
+  return free == 6 - e.rank;
+}
+
 }  // namespace
 
 void sym_b_relations_ops(const Array1<Sym_Oper_Type>& Ops, int N, Vec<int, 6>& Codes, Vec<float, 6>& Multipliers) {
@@ -134,6 +244,16 @@ void sym_b_relations_op(const Sym_Oper_Type& Op, Vec<int, 6>& Codes, Vec<float, 
   init_err_symm();
   Echelon e;
   for (int r = 1; r <= 6; ++r) e.add(invariance_row(Op.Rotation, r));
+  // The row-pattern rules where they give the solutions of the condition;
+  // the exact solve where they leave a parameter free that the rotation
+  // fixes (the four- and three-fold axes along z) or undetermined.
+  Vec<int, 6> codes;
+  Vec<float, 6> mult;
+  if (row_pattern_relations(Op.Rotation, codes, mult) && relations_are_the_solutions(Op.Rotation, e, codes, mult)) {
+    Codes = codes;
+    Multipliers = mult;
+    return;
+  }
   write_relations(e, Codes, Multipliers);
 }
 

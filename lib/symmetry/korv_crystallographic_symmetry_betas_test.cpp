@@ -78,8 +78,18 @@ void expect_relations(const Codes6& c, const Mult6& m, const Relations& want, co
 // beta from the relations with distinct free values; returns the tensor.
 Mat3d tensor_from(const Codes6& c, const Mult6& m) {
   const double value[6] = {0.011, 0.017, 0.023, 0.0031, -0.0043, 0.0057};
+  // A code may name a parameter that follows another in turn: follow the
+  // chain to the free one.
   double b[6];
-  for (int k = 1; k <= 6; ++k) b[k - 1] = m(k) * value[c(k) - 1];
+  for (int k = 1; k <= 6; ++k) {
+    double f = m(k);
+    int j = c(k);
+    for (int steps = 0; c(j) != j && steps < 6; ++steps) {
+      f *= m(j);
+      j = c(j);
+    }
+    b[k - 1] = f * value[j - 1];
+  }
   Mat3d t{};
   t(1, 1) = b[0];
   t(2, 2) = b[1];
@@ -176,9 +186,11 @@ TEST(BetaRelations, SiteSymmetriesOfAllPointGroups) {
   }
 }
 
-// Single operators.  The 4- and 3-fold axes along z fix b13 = b23 = 0; the
-// hexagonal 3- and 6-folds give b12 = +b11/2; codes always name a free
-// parameter (the body-diagonal 3-fold ties b13 and b23 to b12 itself).
+// Single operators, by the row-pattern rules where these give the
+// solutions: the body-diagonal 3-fold ties b13 to b12 and b23 to b13
+// (codes 1, 1, 1, 4, 4, 5).  The 4- and 3-fold axes along z fix b13 = b23 =
+// 0, which the rules miss (they would leave b13 free), and the hexagonal
+// 3- and 6-folds give b12 = +b11/2.
 TEST(BetaRelations, SingleOperators) {
   struct Case {
     const char* op;
@@ -194,7 +206,7 @@ TEST(BetaRelations, SingleOperators) {
       {"-y,x-y,z", HexAx},
       {"x-y,x,z", HexAx},
       {"-x+y,-x,-z", HexAx},  // -6
-      {"z,x,y", Rhomb},
+      {"z,x,y", {{1, 1, 1, 4, 4, 5}, {1, 1, 1, 1, 1, 1}}},
       {"y,x,-z", {{1, 1, 3, 4, 5, 5}, {1, 1, 1, 1, 1, -1}}},      // 2 along [110]: b13 = -b23
       // 2 along [100] on hexagonal axes, by hand: b22 = 2 b12, b23 = 2 b13,
       // written with the lowest-numbered free ones: b12 = b22/2, b23 = 2 b13.

@@ -236,16 +236,19 @@ bool centrings_from_translations(int ng, Array1<Mat3i>& rot, Array1<Vec3f>& tr, 
                                  bool (&flag)[9], int base) {
   for (int k = 1; k <= ng; ++k) {
     if (!is_identity(rot(k))) continue;
-    const Vec3f t = modulo_lat_sp(tr(k));
+    // The letter is voted from the translation as written (in twelfths),
+    // not reduced: x-1/2,y+1/2,z+1/2 matches no reference vector and
+    // makes a Z lattice (of the vector reduced into the cell).
+    const Vec3f given = tr(k);
+    const Vec3f t = modulo_lat_sp(given);
     rot(k) = Mat3i{};
     tr(k) = Vec3f{};
-    const Vec3i t12 = reduced_units(t, base);
-    if (t12 == Vec3i{}) continue;
+    if (reduced_units(t, base) == Vec3i{}) continue;
     if (!list.append(t, true)) {
       too_many_centrings();
       return false;
     }
-    const int l = reference_letter(t12, base);
+    const int l = reference_letter(units_v(given, base), base);
     flag[l == 0 ? L_Z : l] = true;
   }
   for (int c = 1; c <= list.count; ++c) {

@@ -193,8 +193,9 @@ TEST(GetSoFromGener, CleaningAndLattice) {
       {"same rotation, translations equal modulo 1", {"y,-x,z+1/4", "y,-x,z+5/4"}, 1, 4, 1, 1, {}, 1},
       {"a third along x", {"x+1/3,y,z"}, 8, 1, 1, 0, {}, 3},
       {"R with A", {"x+2/3,y+1/3,z+1/3", "x,y+1/2,z+1/2"}, 8, 1, 1, 0, {}, 0},
-      // A translation outside the cell is reduced into it first: I, not Z.
-      {"x-1/2,y+1/2,z+1/2", {"x-1/2,y+1/2,z+1/2", "-x,-y,z"}, 5, 2, 1, 1, {}, 2},
+      // The twelfths of a translation outside the cell, (-6, 6, 6), match no
+      // reference vector: Z, not I.
+      {"x-1/2,y+1/2,z+1/2", {"x-1/2,y+1/2,z+1/2", "-x,-y,z"}, 8, 2, 1, 1, {}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -123,8 +123,8 @@ TEST(Positions, OrbitKeepsTheFirstPositionAndShiftsTheOrigin) {
   ASSERT_EQ(mult, 2);
   EXPECT_FLOAT_EQ(orb(1, 1), 1.25f);  // unreduced
   EXPECT_FLOAT_EQ(orb(1, 2), 0.25f);  // the image reduced into [0,1)
-  EXPECT_FLOAT_EQ(orb(2, 2), 0.9f);
-  EXPECT_FLOAT_EQ(orb(3, 2), 0.8f);
+  EXPECT_NEAR(orb(2, 2), 0.9f, 4.8e-7f);  // reduced as (u + 10) - 10 in single precision
+  EXPECT_NEAR(orb(3, 2), 0.8f, 4.8e-7f);
 
   get_orbit(Vec3f{{0.5f, 0.4999f, 0.2f}}, g, mult, orb, nullptr, std::nullopt, true);
   ASSERT_EQ(mult, 2);

@@ -168,14 +168,23 @@ void get_t_subgroups(const Space_Group_Type& SpG, Array1<Space_Group_Type>& Subg
     return true;
   };
 
+  // A list already full before a build of the single- or two-operator
+  // candidates is returned without Membership; the remaining candidates
+  // are still tried, only to tell whether a subgroup was left out.
+  bool full_before_build = false;
+  auto room_check = [&] {
+    if (Count >= Subgroups.size()) full_before_build = true;
+  };
   full = !candidate(base);
   for (int j = 2; j <= o && !full; ++j) {
+    room_check();
     std::vector<std::string> t = base;
     t.push_back(fixed_text(SpG.SymopSymb(j), Gen_Text_Len));
     full = !candidate(t);
   }
   for (int j = 2; j <= o - 1 && !full; ++j)
     for (int k = j + 1; k <= o && !full; ++k) {
+      room_check();
       std::vector<std::string> t = base;
       t.push_back(fixed_text(SpG.SymopSymb(j), Gen_Text_Len));
       t.push_back(fixed_text(SpG.SymopSymb(k), Gen_Text_Len));
@@ -188,7 +197,7 @@ void get_t_subgroups(const Space_Group_Type& SpG, Array1<Space_Group_Type>& Subg
     return;
   }
 
-  if (Membership != nullptr) {
+  if (Membership != nullptr && !full_before_build) {
     Array2<bool>& M = *Membership;
     for (int j = 1; j <= M.extent(2); ++j)
       for (int i = 1; i <= M.extent(1); ++i) M(i, j) = false;

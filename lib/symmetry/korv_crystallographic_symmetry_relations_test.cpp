@@ -256,7 +256,18 @@ TEST(TSubgroups, SmallGroups) {
   EXPECT_EQ(orders, (std::multiset<int>{1, 2, 2, 2, 4}));
   get_t_subgroups(space_group("P 1 21/c 1"), sub, count);
   EXPECT_TRUE(Symm_Error_Flag);
-  EXPECT_EQ(count, 4);
+  EXPECT_EQ(count, 4);  // P -1 with a list of two: full before the build of the candidate
+  // x,y,z with -x,-y,-z (operator 2): Count is 2 and Membership stays as
+  // it was.
+  Array1<Space_Group_Type> two(2);
+  Array2<bool> member(2, 2, false);
+  member(1, 1) = true;
+  get_t_subgroups(space_group("P -1"), two, count, &member);
+  EXPECT_FALSE(Symm_Error_Flag);
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(member(1, 1));
+  EXPECT_FALSE(member(1, 2));
+  EXPECT_FALSE(member(2, 2));
 }
 
 // Every t-subgroup is found: the point group 4/mmm has 35 subgroups and

@@ -122,6 +122,7 @@ TEST_F(SimpleCif, EveryBlockReadsBackAsTheModel) {
     korv::Cell_Type cell;
     korv::Space_Group_Type g;
     korv::Atom_List_Type atoms;
+    korv::Init_Err_Structure_Files();  // the reader leaves the pair to its caller
     Read_CIF_Structure(fl.line, fl.nlines, cell, g, atoms, std::nullopt, e.block);
     ASSERT_FALSE(korv::StructFiles_Error_Flag) << e.block << korv::StructFiles_Error_Message;
     for (int i = 1; i <= 3; ++i) EXPECT_NEAR(cell.cell_len(i), e.cell(i), 1e-4f);
@@ -297,6 +298,7 @@ TEST_F(SimpleCif, DisplacementModelsAndMonoclinicUeq) {
   korv::Cell_Type cell;
   korv::Space_Group_Type g;
   korv::Atom_List_Type atoms;
+  korv::Init_Err_Structure_Files();  // the reader leaves the pair to its caller
   Read_CIF_Structure(fl.line, fl.nlines, cell, g, atoms);
   ASSERT_FALSE(korv::StructFiles_Error_Flag) << korv::StructFiles_Error_Message;
   EXPECT_EQ(atoms.natoms, 4);
