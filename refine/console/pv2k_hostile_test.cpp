@@ -191,11 +191,11 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
       // A refined zero point started at -24 degrees (a diverged run of the
       // mutated LaMnO3 job ended there with status 0): no peak of the model
       // lies on its observed one, the cell runs away with the zero, and the
-      // run says it diverged (the scale then has no derivative: a singular
-      // matrix).
+      // run says it diverged, naming the cell and the zero among what ran
+      // away.
       {"diverged_zero", pcr_with("  0.00000   21.0", "-24.00000   21.0"), hostile_same, "job.dat",
-       "The refinement diverged: the cell of phase 1 in pattern 1 is not physical; the zero shift of pattern 1 (",
-       "==> Singular matrix!!, problem with Scale_ph1_pat1 no.:", 1, nullptr},
+       "The refinement diverged: the cell of phase 1 in pattern 1 is not physical;",
+       "; the zero shift of pattern 1 (", 1, nullptr},
       // Lines cut short: a value the layout needs is missing, never read as
       // zero; the flags and model numbers closing a line may be left out.
       {"atom_line_cut_after_y", pcr_with(o7, "O7     O       0.33951  0.25813"), hostile_same, "job.dat",

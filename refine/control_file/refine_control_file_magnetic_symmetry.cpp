@@ -171,8 +171,8 @@ bool Read_Magnetic_Operators(int k) {
   } else if (ph.Isy == -2) {
     if (!item_line("iiiii", ph.Nsym, ph.Cen, ph.Laue, magmat, ph.N_Bas)) return false;
     ph.Ireps = magmat;
-    if (ph.N_Bas < 1 || ph.N_Bas > Max_Basis) {
-      Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of basis functions out of 1..12:", ph.N_Bas, " in phase", k)});
+    if (ph.N_Bas < 0 || ph.N_Bas > Max_Basis) {
+      Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of basis functions out of 0..12:", ph.N_Bas, " in phase", k)});
       return false;
     }
     int ci[Max_Basis] = {};
@@ -553,7 +553,8 @@ void write_magnetic_operators(Lines& out, int k) {
     put(out, "(5I6)", nsym, ph.Cen, ph.Laue, ph.Ireps, ph.N_Bas);
     put_text(out, "! Real(0)-Imaginary(1) indicator for Ci");
     std::string s;
-    for (int b = 1; b <= ph.N_Bas; ++b) s += io::fmt("(I3)", ph.Real_Imag_Ind(b));
+    // no basis function: one indicator, as an empty line would not read back
+    for (int b = 1; b <= std::max(ph.N_Bas, 1); ++b) s += io::fmt("(I3)", ph.Real_Imag_Ind(b));
     put_text(out, s);
   } else {
     put_text(out, "!Nsym Cen Laue MagMat");

@@ -193,6 +193,39 @@ TEST_F(MagneticSymmetry, BasisFunctionsOfIrreducibleRepresentations) {
   EXPECT_EQ(message(1), " Error Reading BASR! ...less Basis Functions than asked. Phase:   1");
 }
 
+// The counts of the heading at the ends of their ranges: no basis function
+// (0 of 0 to 12; its indicator line keeps one value, since an empty line is
+// passed over) is read and written back as read; 13 functions and a
+// negative count have no room, and a group needs one operator at least.
+TEST_F(MagneticSymmetry, HeadingCountsAtTheEndsOfTheirRanges) {
+  const std::string no_basis =
+      edited(edited(with_operators("! Nsym   Cen  Laue Ireps N_Bas\n     1     1     1     1     0\n"
+                                   "! Real(0)-Imaginary(1) indicator for Ci\n  0\n",
+                                   "SYMM x,y,z\nBASR\n"),
+                    "  -1   0   3   0", "   1   0  -2   0"),
+             "P n m a ", "P 1     ");
+  ASSERT_TRUE(read_text(no_basis)) << message(1) << " | " << message(2) << " | " << message(3);
+  EXPECT_EQ(Job.Phases(1).N_Bas, 0);
+  EXPECT_TRUE(ms().Bas_Real.empty());
+  fixed_point(no_basis, "no basis function");
+  const std::string no_operator = edited(
+      with_operators("!Nsym Cen Laue MagMat\n   0   1   1   1\n", ""), "P n m a ", "P 1     ");
+  struct Case {
+    std::string what, text, message;
+  };
+  const std::vector<Case> cases = {
+      {"13 functions", edited(no_basis, "     1     1     1     1     0\n", "     1     1     1     1    13\n"),
+       " Number of basis functions out of 0..12:    13 in phase  1"},
+      {"-1 functions", edited(no_basis, "     1     1     1     1     0\n", "     1     1     1     1    -1\n"),
+       " Number of basis functions out of 0..12:    -1 in phase  1"},
+      {"no operator", no_operator, " Number of operators out of 1..384:     0 in phase  1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(read_text(c.text)) << c.what;
+    EXPECT_EQ(message(1), c.message) << c.what;
+  }
+}
+
 TEST_F(MagneticSymmetry, TimeReversalOfAGroupGivenByItsSymbol) {
   // P n m a by its symbol, centrosymmetric: four operators and the centre.
   std::string text = base();

@@ -255,6 +255,7 @@ void Check_Normal_Matrix_Holes() {
       for (int s = 1; s <= nums.size(); ++s) mark(nums(s));
     }
   }
+  // the atoms of every phase, then the propagation vectors, then the domains
   for (int ph = 1; ph <= nph(); ++ph) {
     const int first = atom_offset(ph);
     int found = 0;
@@ -263,9 +264,14 @@ void Check_Normal_Matrix_Holes() {
       for (int s = 1; s <= 64 && s <= nums.size(); ++s) found += mark(nums(s)) ? 1 : 0;
     }
     if (ph <= Setup_Max_Phases) Setup_State.Refined_Atom_Param_Count[ph] = found;
+  }
+  for (int ph = 1; ph <= nph(); ++ph) {
     const Refine_Phase_Type& f = Job.Phases(ph);
     for (int v = 1; v <= std::abs(f.Nvk) && v <= f.Kvec_Numbers.extent(1); ++v)
       for (int c = 1; c <= 3; ++c) mark(f.Kvec_Numbers(v, c));
+  }
+  for (int ph = 1; ph <= nph(); ++ph) {
+    const Refine_Phase_Type& f = Job.Phases(ph);
     if (f.N_Domains != 0 && f.Magdom_Index >= 1 && f.Magdom_Index <= static_cast<int>(Job.Magnetic_Domains.size())) {
       const Magdom_Refine_Type& d = Job.Magnetic_Domains[static_cast<std::size_t>(f.Magdom_Index - 1)];
       for (int id = 1; id <= korv::Max_Mag_Domains; ++id)

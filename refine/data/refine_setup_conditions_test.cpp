@@ -11,6 +11,7 @@
 #include "korv_chemical_tables.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
+#include "refine_codewords.h"
 #include "refine_data_test_job.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
@@ -287,6 +288,28 @@ TEST(LaueConditions, ProfileFileReadWhereItExistsAndTheRangeKept) {
       EXPECT_FLOAT_EQ(Run_Arrays.Y(10, 1), 10.0f);
     }
   }
+}
+
+// The hole check searches the atoms of every phase before any propagation
+// vector: parameter 2 stands in a vector of phase 1 and in an atom of phase
+// 2, and counts among phase 2's atom parameters (2 of them: 2 and 3).
+TEST(HoleCheck, AtomsOfEveryPhaseBeforeThePropagationVectors) {
+  ASSERT_TRUE(Create_Job_Model(Job, 1, 2, 2));
+  Run_Dimensions.NPATT = 1;
+  Job.Options.Nph = 2;
+  Job.Phases(1).Nat = 1;
+  Job.Phases(2).Nat = 1;
+  Job.Atoms(1).Numbers(1) = 1;
+  Job.Atoms(2).Numbers(1) = 2;
+  Job.Atoms(2).Numbers(2) = 3;
+  Job.Phases(1).Nvk = 1;
+  Job.Phases(1).Kvec_Numbers(1, 1) = 2;
+  Codeword_State.Site_Held_Numbers.clear();
+  Run_Arrays.Param.N_Refined = 3;
+  Check_Normal_Matrix_Holes();
+  EXPECT_EQ(Setup_State.Refined_Atom_Param_Count[1], 1);
+  EXPECT_EQ(Setup_State.Refined_Atom_Param_Count[2], 2);
+  Run_Arrays.Param.N_Refined = 0;
 }
 
 }  // namespace refine_setup_conditions_test

@@ -74,43 +74,6 @@ constexpr int Slot_Scale = 1, Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_X = 15, S
   throw Run_Abort{line};  // Stop_Warning_Box with a stop throws already
 }
 
-// A reflection that has no position at the start (sin theta above 1) but
-// may have one later: its code, multiplicity and vector, position 180, no
-// width, no intensity (the profile routines pass it by until the cell
-// brings sin theta below 1), the intensity correction taken as 1.
-void park_reflection(int p, int ph, const Reflection_Candidate& c, int w, float sin2, int& n, Job_Model_Type& job,
-                     Run_Arrays_Type& ra) {
-  const auto& phase = job.Phases(ph);
-  const int i = ++n;
-  ra.IREFS(i, p) = Pack_Reflection_Code(c.h, c.k, c.l, w, ph);
-  ra.MLT(i, p) = c.mult;
-  ra.IHKL(i, p) = c.j;
-  ra.GGI(i, p) = ra.CCI(i, p) = ra.ALFI(i, p) = ra.BETI(i, p) = 0.0f;
-  ra.HALFG(i, p) = ra.HALFL(i, p) = ra.GAM(i, p) = 0.0f;
-  float layer = 1.0f;
-  if (phase.Layer_Axis >= 1 && phase.Layer_Axis <= 3) {
-    const int idx[3] = {c.h, c.k, c.l};
-    const int a = phase.Layer_Axis - 1;
-    const int nl = std::max(1, static_cast<int>(std::lround(phase.Layer_Period)));
-    if (idx[(a + 1) % 3] == 0 && idx[(a + 2) % 3] == 0 && idx[a] % nl == 0) layer = static_cast<float>(nl);
-  }
-  ra.REFS(i, 1, p) = 0.0f;
-  ra.REFS(i, 2, p) = 180.0f;
-  ra.REFS(i, 3, p) = layer * c.weight;
-  ra.REFS(i, 4, p) = sin2;
-  ra.REFS(i, 5, p) = ra.REFS(i, 6, p) = 0.0f;
-  ra.FF(i, p) = 0.0f;
-  ra.CORR(i, p) = 0.0f;
-  if (&ra == &Run_Arrays) {
-    Reflection_Corrections_Type& rc = Reflection_Corrections;
-    if (i <= rc.Factor.extent(1) && p <= rc.Factor.extent(2)) {
-      rc.Factor(i, p) = 1.0f;
-      rc.Sin2(i, p) = 0.0f;
-      rc.Position(i, p) = 0.0f;
-    }
-  }
-}
-
 }  // namespace
 
 int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, const Reflection_Hooks& hk,
@@ -133,11 +96,6 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
     switch (pat.Uni) {
       case 0: {
         const float sin2 = s2 * lam * lam;
-        if (sin2 >= 1.0f && sin2 < c.park_sin2) {
-          park_reflection(p, ph, c, w, sin2, n, job, ra);
-          ++stored;
-          continue;
-        }
         if (!(sin2 >= 1.0e-10f && sin2 < 1.0f)) continue;  // a NaN fails here too
         sin_t = std::sqrt(sin2);
         cos_t = std::sqrt(1.0f - sin2);

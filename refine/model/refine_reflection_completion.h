@@ -65,10 +65,6 @@ struct Reflection_Candidate {
   int atom_offset = 0;
   bool keep_out_of_range = false;  // satellites of phases with propagation vectors
   bool first_intensity = true;     // profile matching: FF from |F|^2 or the data
-  // Constant wavelength: a reflection past 2theta = 180 with sin^2(theta)
-  // below park_sin2 is stored as not observable (position 180, no width,
-  // FF 0), so that a cell that grows during the refinement brings it in.
-  float park_sin2 = 0.0f;
 };
 
 // Stores one entry per wavelength component at n + 1, n + 2 of pattern p

@@ -327,7 +327,6 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
                                                     : 0.0f;
   const float vol = phase.Cell.cell_vol;
   float smin = 0.0f, smax = 0.0f, xmin = pat.Thmin, xmax = pat.Thmax, g0 = 0.0f, dmax = 0.0f, dmin = 0.0f;
-  float park_sin2 = 0.0f;
   switch (pat.Uni) {
     case 0: {
       smin = std::max(korv::sind_sp(pat.Thmin / 2.0f) / l1, 0.001f);
@@ -350,52 +349,6 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
       smax = korv::sind_sp(std::min(pat.Thmax / 2.0f + ext / 2.0f, theta_limit)) / l1;
       xmax = std::min(pat.Thmax + ext, 179.0f);
       xmin = pat.Thmin;
-      // A reflection outside the range whose window (Wdt FWHM on each side)
-      // reaches a point of it belongs to the list, wherever the refinement
-      // starts from: the limits are widened to the farthest angles whose
-      // window reaches the range at the starting widths, with room for the
-      // widths and the cell that move during the refinement.  Near 180
-      // degrees the widths grow without bound (tan theta): every reflection
-      // up to 2theta = 180 may reach the range.
-      if (ext > 0.0f && pat.Res == 0 && pat.Wdt > 0.0f) {
-        auto fwhm = [&](float tt) {
-          const float th2 = tt * 0.5f * 0.017453293f;
-          const float t2 = std::tan(th2), c2 = std::cos(th2);
-          const float g2 = v(3) * t2 * t2 + v(4) * t2 + v(5) + v(34) / (c2 * c2);
-          const float hg = g2 > 0.0f ? std::sqrt(g2) : 0.0f;
-          const float hl = std::max(v(15) * t2 + v(16) / c2, 0.0f);
-          float h = hg + hl, eta = 0.0f;
-          if (hooks.TCH_FWHM_Eta && hl > 0.0f) hooks.TCH_FWHM_Eta(hg, hl, h, eta);
-          return h;
-        };
-        constexpr float room = 1.5f;  // widths that grow, positions that move
-        const float reach = room * pat.Wdt;
-        float far = pat.Thmax;
-        for (float tt = 179.999f; tt > pat.Thmax; tt -= 0.01f)
-          if (tt - reach * fwhm(tt) <= pat.Thmax) {
-            far = tt;
-            break;
-          }
-        if (far > xmax) {
-          xmax = far;
-          smax = std::max(smax, korv::sind_sp(far / 2.0f) / l1);
-          if (far >= 179.9f) {
-            // and those past 180 that a cell 1 % larger brings in
-            smax = 1.01f / l1;
-            park_sin2 = 1.01f * 1.01f;
-          }
-        }
-        float near = pat.Thmin;
-        for (float tt = 0.01f; tt < pat.Thmin; tt += 0.01f)
-          if (tt + reach * fwhm(tt) >= pat.Thmin) {
-            near = tt;
-            break;
-          }
-        if (near < xmin) {
-          xmin = near;
-          smin = std::min(smin, std::max(korv::sind_sp(near / 2.0f) / l1, 0.001f));
-        }
-      }
       if (l2 > l1) smin *= l1 / l2;
       if (l2 > 0.0f && l2 < l1) smax *= l1 / l2;
       if (dlim > 0.001f) smax = std::min(smax, 0.5f / dlim);
@@ -536,7 +489,6 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
     c.g0 = g0;
     c.atom_offset = atom_offset;
     c.keep_out_of_range = true;
-    c.park_sin2 = park_sin2;
     const int before = n;
     Complete_Reflection(p, ph, c, n, hooks, job, ra);
     if (nvk > 0) {

@@ -308,29 +308,44 @@ TEST(GeneratePhaseReflections, ThetaLimitInDegreesKeepsHighAngles) {
   f.job.Patterns(1).Phase(1).Params.Values(5) = 0.5f;  // W
   Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
   // sin(theta) = lambda sqrt(N) / 2a <= 1: N <= 26 (N = 7, 15, 23 are no sums of three squares).
-  // The windows reach 178 degrees from every angle up to 180: the
-  // reflections past 180 that a cell 1 % larger brings in (sin(theta) below
-  // 1.01: N = 27, 511 and 333) are kept as not observable, at 180 without
-  // width or intensity.
-  int n_want = 0, n_parked = 0;
+  // N = 27 (511, 333), with sin(theta) = 1.0005, has no angle and is left out.
+  int n_want = 0;
   for (int h = 0; h <= 6; ++h)
     for (int k = 0; k <= h; ++k)
       for (int l = 0; l <= k; ++l) {
         const int n2 = h * h + k * k + l * l;
         const double sin_t = 1.54056 * std::sqrt(n2) / 8.0;
         if (n2 > 0 && sin_t < 1.0 && bragg_cubic(4.0, n2, 1.54056) >= 10.0) ++n_want;
-        if (sin_t >= 1.0 && sin_t < 1.01) ++n_parked;
       }
-  ASSERT_EQ(n_parked, 2);
-  ASSERT_EQ(f.count(1), n_want + n_parked);
+  ASSERT_EQ(f.count(1), n_want);
   EXPECT_NEAR(f.ra.REFS(n_want, 2, 1), bragg_cubic(4.0, 26, 1.54056), 1e-3) << "510/431 at 2theta > 150";
-  for (int i = n_want + 1; i <= n_want + n_parked; ++i) {
-    const auto c = f.code(i);
-    EXPECT_EQ(c.h * c.h + c.k * c.k + c.l * c.l, 27);
-    EXPECT_EQ(f.ra.REFS(i, 2, 1), 180.0f);
-    EXPECT_EQ(f.ra.REFS(i, 1, 1), 0.0f);
-    EXPECT_EQ(f.ra.FF(i, 1), 0.0f);
-  }
+}
+
+// The list ends at x_max = Thmax + D, D = 3 Wdt H0 with H0 the width at
+// theta' = Thmax / 4 (half the largest Bragg angle), however wide the peaks
+// grow beyond it: U = 0.5 alone gives H0 = sqrt(U) tan 25 = 0.3297 and
+// D = 7.91, so 2theta <= 107.91; 400 (100.76) and 410/322 (105.10) are in,
+// 411/330 (109.56) is out although its window of 8 widths reaches 100.
+TEST(GeneratePhaseReflections, TwoThetaListEndsAtTheRangeWidenedByTheQuarterAngleWidth) {
+  Reflection_List_Fixture f(1, 2000);
+  f.two_theta(10.0f, 100.0f, 1.54056f);
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  f.job.Patterns(1).Phase(1).Params.Values(3) = 0.5f;  // U
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  const double x_max = 100.0 + 3.0 * 8.0 * std::sqrt(0.5) * std::tan(25.0 * Deg);
+  int n_want = 0, n2_last = 0;
+  for (int h = 0; h <= 6; ++h)
+    for (int k = 0; k <= h; ++k)
+      for (int l = 0; l <= k; ++l) {
+        const int n2 = h * h + k * k + l * l;
+        if (n2 > 0 && 1.54056 * std::sqrt(n2) / 8.0 < 1.0 && bragg_cubic(4.0, n2, 1.54056) <= x_max) {
+          ++n_want;
+          n2_last = std::max(n2_last, n2);
+        }
+      }
+  ASSERT_EQ(n2_last, 17);
+  ASSERT_EQ(f.count(1), n_want);
+  EXPECT_NEAR(f.ra.REFS(n_want, 2, 1), bragg_cubic(4.0, 17, 1.54056), 1e-3);
 }
 
 TEST(GeneratePhaseReflections, UserDLimitOnTwoTheta) {

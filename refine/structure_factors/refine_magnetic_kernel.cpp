@@ -260,7 +260,7 @@ bool Set_Magnetic_Kernel_Phase(int ph, float sf_mult, int sf_mult2, bool no_atom
   const int reps = std::abs(ms.MagMat);
   if (basis) {
     const size_t per_op = 3 * static_cast<size_t>(std::max(P.N_Bas, 0)) * static_cast<size_t>(reps);
-    if (P.N_Bas < 1 || P.N_Bas > Magnetic_Max_Basis || reps < 1 || ms.Bas_Real.size() < per_op * n ||
+    if (P.N_Bas < 0 || P.N_Bas > Magnetic_Max_Basis || reps < 1 || ms.Bas_Real.size() < per_op * n ||
         (ms.MagMat < 0 && ms.Bas_Imag.size() < per_op * n))
       return false;
   }
