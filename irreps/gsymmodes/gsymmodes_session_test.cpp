@@ -13,6 +13,7 @@
 #include "korv_test_shell.h"
 #include "korv_test_help_session.h"
 #include "korv_test_programs.h"
+#include "korv_gui_resource.h"
 
 namespace gsymmodes_session_test {
 
@@ -271,6 +272,22 @@ TEST(GsymmodesSession, HelpPageClosesOnRequestAndOnEscape) {
   EXPECT_EQ(r.status, 0) << r.output;
   const std::string log = korv::test::read_file((dir.path / "log.txt").string());
   EXPECT_EQ(korv::test::help_session_faults(log, "/Html/symmodes.html"), "") << log;
+}
+
+// The menu's commands are reached by the menu alone: File's New, Open...
+// and Save carry no key (Ctrl+N, Ctrl+O, Ctrl+S start nothing).
+TEST(GsymmodesSession, MenuCommandsHaveNoKeys) {
+  korv::gui::ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(korv::gui::resource_load((fs::path(GSYMMODES_EXE).parent_path() / "gsymmodes.rc").string(), set, error))
+      << error;
+  EXPECT_TRUE(set.accelerators.empty());
+  for (const char* key : {"Ctrl+N", "Ctrl+O", "Ctrl+S"}) {
+    int k = 0, state = 0;
+    ASSERT_TRUE(korv::gui::parse_key_name(key, k, state));
+    korv::gui::accelerators_use({30002});
+    EXPECT_EQ(korv::gui::accelerator_command(k, state), 0) << key;
+  }
 }
 
 }  // namespace gsymmodes_session_test

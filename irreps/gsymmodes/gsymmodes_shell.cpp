@@ -144,7 +144,6 @@ bool Open_Main_Window(const std::string& resource_file) {
   if (!gui::resource_load_or_report(resource_file, set)) return false;
   gui::open_main_window({"Symmodes Gui Interface", -1, -1, 510, 650, 0});
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
-  gui::accelerators_use({30002});
   const char* suite = std::getenv("PRAVELIN");
   Smb_Data.suite_directory = suite ? suite : "";
   gui::dialog_load(main_dialog);
