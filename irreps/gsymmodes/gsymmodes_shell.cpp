@@ -242,17 +242,6 @@ void Read_Main_Dialog() {
     failed("Space Group isn't defined");
   } else {
     d.space_group = s;
-    // A symbol is checked by the library's reader before anything is saved
-    // (generators, with a ",", are symmodes' to read).
-    const std::string symbol = trim(s);
-    if (!symbol.empty() && symbol.find(',') == std::string::npos) {
-      korv::Space_Group_Type g;
-      korv::Set_SpaceGroup(symbol, g);
-      if (korv::Symm_Error_Flag) {
-        std::string why = trim(korv::Symm_Error_Message);
-        failed("The space group " + symbol + " does not read" + (why.empty() ? std::string() : ": " + why));
-      }
-    }
   }
   // A number that does not fit its field of the file is refused, never
   // written glued to its neighbour.
