@@ -101,12 +101,18 @@ bool already_held(const korv::Space_Group_Type& grp, const Held& held, const Vec
 }
 
 // Step 2e: a new orbit from its representative text; multiplicity L x n.
-void add_orbit(const korv::Space_Group_Type& grp, korv::Wyckoff_Type& w, Held& held, const std::string& text) {
+// The orbit is that of the line or plane solved for (line, when given),
+// not of its normalised text: x,-x,z normalised to x,x,z, or x,2x,0 to
+// x,x,0, is another line, and its orbit would hold positions that are not
+// special.  The normalised texts of the positions are held beside them for
+// the comparisons of step 2d.
+void add_orbit(const korv::Space_Group_Type& grp, korv::Wyckoff_Type& w, Held& held, const std::string& text,
+               const std::string& line = std::string()) {
   if (w.Num_Orbit >= korv::Max_Wyckoff_Orbits) return;
   korv::Array1<std::string> orbit(korv::Max_Orbit_Positions);
   for (int i = 1; i <= orbit.size(); ++i) orbit(i) = korv::blank_text(40);
   int n = 0;
-  korv::wyckoff_orbit(grp, text, n, orbit);
+  korv::wyckoff_orbit(grp, line.empty() ? text : line, n, orbit);
   korv::Wyckoff_Orbit_Type& o = w.Orbit(++w.Num_Orbit);
   o.Site = korv::blank_text(6);
   o.Representative = korv::blank_text(40);
@@ -114,7 +120,16 @@ void add_orbit(const korv::Space_Group_Type& grp, korv::Wyckoff_Type& w, Held& h
   for (int i = 1; i <= n; ++i) {
     o.Positions(i) = orbit(i);
     held.texts.push_back(korv::fixed_text(orbit(i), 40));
+    if (line.empty()) continue;
+    Vec3f ts, pt;
+    Vec3i ip;
+    Decode_Position_Text(korv::trimmed(orbit(i)), ts, pt, ip);
+    ts = reduced(ts);
+    Normalise_Free_Coordinates(ts, pt, ip);
+    const std::string t = text_of(ts, pt, ip);
+    if (!held.has(t)) held.texts.push_back(t);
   }
+  if (!line.empty() && !held.has(text)) held.texts.push_back(text);
   o.Multiplicity = grp.Num_Latt * n;
 }
 
@@ -178,10 +193,11 @@ void Compute_Wyckoff_Orbits(const korv::Space_Group_Type& grp, korv::Wyckoff_Typ
           bool fraction = false;
           for (int i = 1; i <= 3; ++i) fraction = fraction || (std::fabs(pt(i)) > 0.0f && std::fabs(pt(i)) < 1.0f);
           if (fraction) pt = scaled(2.0f, pt);
+          const std::string line = text_of(ts, pt, ip);
           Normalise_Free_Coordinates(ts, pt, ip);
           const std::string text = text_of(ts, pt, ip);
           if (w.Num_Orbit > 0 && already_held(grp, held, ts, pt, ip, text)) continue;
-          add_orbit(grp, w, held, text);
+          add_orbit(grp, w, held, text, line);
         }
   }
   // Second pass: points of the lines at j/8 whose site is larger.

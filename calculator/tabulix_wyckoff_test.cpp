@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "korv_crystallographic_symmetry.h"
+#include "korv_crystallographic_symmetry_algebra.h"
 #include "korv_symmetry_tables.h"
 #include "korv_test_shell.h"
 #include "tabulix_test_console.h"
@@ -173,6 +174,194 @@ TEST(TabulixWyckoff, DifferingCountsGoToTheFileAndTheLog) {
   const Transcript same = Drive("", [&] { Compute_Wyckoff_Orbits(changed); });
   EXPECT_EQ(file_text("Wyckoff_Positions.inf"), "");
   EXPECT_EQ(same.log, "");
+}
+
+// One line of a table of Wyckoff positions made by cctbx
+// (testdata/capture_wyckoff_positions.py).
+struct Reference_Position {
+  int number = 0;
+  std::string hall, letter, site;
+  int multiplicity = 0;
+  std::vector<korv::Sym_Oper_Type> operators;  // on the line of the general position
+};
+
+// The settings of a reference: group number and Hall symbol.
+using Reference = std::map<std::pair<int, std::string>, std::vector<Reference_Position>>;
+
+Reference read_reference(const std::string& path) {
+  Reference groups;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string c; std::getline(ss, c, '\t');) f.push_back(c);
+    if (f.size() < 6) continue;
+    Reference_Position r;
+    r.number = std::atoi(f[0].c_str());
+    r.hall = f[1];
+    r.letter = f[2];
+    r.multiplicity = std::atoi(f[3].c_str());
+    r.site = f[4];
+    if (f.size() > 7) {
+      std::stringstream ops(f[7]);
+      for (std::string op; std::getline(ops, op, ';');) {
+        korv::Sym_Oper_Type o;
+        korv::read_xsym(op, 1, o.Rotation, &o.Translation);
+        r.operators.push_back(o);
+      }
+    }
+    groups[{r.number, r.hall}].push_back(r);
+  }
+  return groups;
+}
+
+// Whether a group holds the given operators, translations modulo 1.
+bool same_operators(const std::vector<korv::Sym_Oper_Type>& a, const korv::Space_Group_Type& b) {
+  if (int(a.size()) != b.Multiplicity) return false;
+  for (const korv::Sym_Oper_Type& op : a) {
+    bool found = false;
+    for (int j = 1; j <= b.Multiplicity && !found; ++j) {
+      if (!(op.Rotation == b.SymOp(j).Rotation)) continue;
+      found = true;
+      for (int k = 1; k <= 3; ++k) {
+        const float d = op.Translation(k) - b.SymOp(j).Translation(k);
+        if (std::fabs(d - std::round(d)) > 1e-4f) found = false;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+// Order of the site symmetry of a position text at a generic point
+// (x, y, z = 0.1234, 0.2345, 0.3456): the operators of g, centring
+// translations included, that leave the point where it is, modulo the
+// lattice.
+int site_order(const korv::Space_Group_Type& g, const std::string& text) {
+  korv::Mat3i a{};
+  korv::Vec3f t{};
+  korv::read_xsym(text, 1, a, &t, false);
+  const double u[3] = {0.1234, 0.2345, 0.3456};
+  korv::Vec3f p;
+  for (int i = 1; i <= 3; ++i) {
+    double v = t(i);
+    for (int j = 1; j <= 3; ++j) v += a(i, j) * u[j - 1];
+    p(i) = float(v);
+  }
+  int q = 0;
+  for (int k = 1; k <= g.Multiplicity; ++k) {
+    const korv::Vec3f r = korv::applyso(g.SymOp(k), p);
+    bool fixed = true;
+    for (int i = 1; i <= 3; ++i) fixed = fixed && std::fabs(r(i) - p(i) - std::round(r(i) - p(i))) < 1e-4f;
+    q += fixed;
+  }
+  return q;
+}
+
+// The groups whose special orbits the two passes do not all reach: a
+// position whose opposite lies in another orbit, with no inversion to join
+// them, is taken for one already held (P 3: 1c 2/3,1/3,z for the opposite
+// of 1b 1/3,2/3,z); points on a line with more than one coordinate free
+// (x,x,x) or on a plane are not searched, nor points at other values than
+// eighths; and a line is taken for a held one when its free coordinates and
+// fixed constants agree with one (x,x,0 and x,-x,0 written alike).  Their
+// derived lists only lack orbits.
+const int reference_misses[] = {93,  94,  98,  112, 116, 118, 123, 127, 132, 134, 136, 138, 139, 140, 143,
+                                149, 156, 158, 174, 183, 187, 188, 189, 191, 193, 194, 208, 209, 210, 211,
+                                212, 213, 214, 215, 216, 217, 221, 223, 224, 225, 227, 228, 229, 230};
+
+// The special orbits of every group of the reference against the derived
+// ones, in what does not hang on how a position is written: every derived
+// orbit is special, its site symmetry times its multiplicity the order of
+// the group; its multiplicity is one of the table's (as a multiset: the
+// derived list never holds an orbit the table lacks); and outside the
+// groups above, the number of orbits and their multiplicities are the
+// table's.  Returns the number of groups that agree in everything.
+int compare_with_reference(const Reference& groups) {
+  int agree = 0;
+  for (const auto& [setting, rows] : groups) {
+    const int number = setting.first;
+    SCOPED_TRACE("group " + std::to_string(number) + " " + rows.front().hall);
+    korv::Space_Group_Type g;
+    bool found = false;
+    for (int i = 1; i <= korv::Num_Spgr_Info && !found; ++i) {
+      if (korv::Spgr_Info(i).N != number) continue;
+      korv::Set_SpaceGroup(korv::Spgr_Info(i).Hall, g);
+      found = !korv::Symm_Error_Flag && same_operators(rows.front().operators, g);
+    }
+    EXPECT_TRUE(found) << "no setting holds the operators of " << rows.front().hall;
+    if (!found) continue;
+    korv::Wyckoff_Type w;
+    Drive("", [&] { Compute_Wyckoff_Orbits(g, &w); });
+    std::vector<int> expected, derived;
+    for (const Reference_Position& r : rows)
+      if (r.site != "1") expected.push_back(r.multiplicity);
+    for (int k = 1; k <= w.Num_Orbit; ++k) {
+      const korv::Wyckoff_Orbit_Type& o = w.Orbit(k);
+      derived.push_back(o.Multiplicity);
+      const std::string rep(korv::trimmed(o.Positions(1).view()));
+      const int q = site_order(g, rep);
+      EXPECT_GT(q, 1) << rep << " is no special position";
+      EXPECT_EQ(q * o.Multiplicity, g.Multiplicity) << rep;
+      EXPECT_EQ(o.Num_Positions * g.Num_Latt, o.Multiplicity) << rep;
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(derived.begin(), derived.end());
+    EXPECT_TRUE(std::includes(expected.begin(), expected.end(), derived.begin(), derived.end()))
+        << "an orbit of a multiplicity the table lacks";
+    const bool miss = std::find(std::begin(reference_misses), std::end(reference_misses), number) !=
+                      std::end(reference_misses);
+    if (!miss) {
+      EXPECT_EQ(derived, expected);
+      EXPECT_EQ(w.Num_Orbit, g.Wyckoff.Num_Orbit) << "the compiled-in table";
+    }
+    agree += derived == expected;
+  }
+  return agree;
+}
+
+// Against the Wyckoff positions of the 230 groups made by cctbx
+// (testdata/wyckoff_positions.tsv): counts of International Tables A
+// checked by hand for P m m m (26), P 3 1 2 (11: 1a-1f, 2g-2i, 3j x,-x,0,
+// 3k x,-x,1/2) and P 4_3 3 2 (4: 4a, 4b, 8c, 12d).
+TEST(TabulixWyckoff, OrbitsAgreeWithTheReferenceTable) {
+  const Own_Directory dir("OrbitsAgreeWithTheReferenceTable");
+  korv::set_spgr_info();
+  const Reference groups = read_reference(std::string(KORV_TEST_DATA_DIR) + "/wyckoff_positions.tsv");
+  ASSERT_EQ(groups.size(), 230u);
+  const struct {
+    int number;
+    size_t special;
+  } counts[] = {{47, 26}, {149, 11}, {212, 4}};
+  for (const auto& c : counts) {
+    const auto at = groups.lower_bound({c.number, std::string()});
+    ASSERT_TRUE(at != groups.end() && at->first.first == c.number);
+    EXPECT_EQ(at->second.size(), c.special + 1) << c.number;
+  }
+  EXPECT_EQ(compare_with_reference(groups), 230 - int(std::size(reference_misses)));
+}
+
+// The two-fold axes x,-x,0 and x,-x,1/2 of P 3 1 2 (International Tables
+// A: 3j, 3k, site ..2) are orbits of three lines; x,x,0, their text with
+// its free coordinates written plain, is no axis of the group, and its
+// orbit would be one of six lines that no operator but the identity fixes.
+TEST(TabulixWyckoff, AxesOfTheirOwnOrbit) {
+  const Own_Directory dir("AxesOfTheirOwnOrbit");
+  korv::Space_Group_Type g;
+  korv::Set_SpaceGroup("P 3 1 2", g);
+  korv::Wyckoff_Type w;
+  Drive("", [&] { Compute_Wyckoff_Orbits(g, &w); });
+  int threes = 0;
+  for (int k = 1; k <= w.Num_Orbit; ++k) {
+    const korv::Wyckoff_Orbit_Type& o = w.Orbit(k);
+    EXPECT_LE(o.Multiplicity, 3) << korv::trimmed(o.Positions(1).view());
+    if (o.Multiplicity != 3) continue;
+    ++threes;
+    EXPECT_EQ(site_order(g, std::string(korv::trimmed(o.Positions(1).view()))), 2);
+  }
+  EXPECT_EQ(threes, 2);
 }
 
 }  // namespace tabulix_wyckoff_test

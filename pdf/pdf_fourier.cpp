@@ -96,7 +96,7 @@ bool Fourier_Transform_Data_Matrix(const korv::Array2<float>& data, PDF_Pattern&
   for (int l = 1; l <= m; ++l) {
     float T = 0.0f;
     for (int i = 1; i <= n; ++i) T += w(i) * s(i, l);
-    pat.Gobs(l) = 2.0f * T / float(pi);
+    pat.Gobs(l) = float(double(2.0f * T) / pi);  // the division in double precision
   }
   End_Transform(start);
   return true;
@@ -125,9 +125,10 @@ bool Fourier_Transform_Data(const korv::Array2<float>& data, PDF_Pattern& pat) {
       const float q = data(i, 1);
       float L = 1.0f;
       if (pat.Modified) L = float(Modification_Factor(q * Mf));
-      T += q * dqf * data(i, 2) * std::sin(q * rf) * L;
+      const float w = q * dqf * data(i, 2), si = std::sin(q * rf) * L;  // w_i and s_il
+      T += w * si;
     }
-    pat.Gobs(l) = 2.0f * T / float(pi);
+    pat.Gobs(l) = float(double(2.0f * T) / pi);  // the division in double precision
   }
   End_Transform(start);
   return true;

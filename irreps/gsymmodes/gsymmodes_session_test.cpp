@@ -13,6 +13,7 @@
 #include "korv_test_shell.h"
 #include "korv_test_help_session.h"
 #include "korv_test_programs.h"
+#include "korv_gui_resource.h"
 
 namespace gsymmodes_session_test {
 
@@ -76,15 +77,18 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   const std::string fresh = s.read("newjob.smb");
   EXPECT_NE(fresh.find("SPGR  P -1\nKVEC   0.5000  0.0000  0.0000 X\nBASIR\n"), std::string::npos) << fresh << s.read("log.txt");
   EXPECT_NE(fresh.find("ATOM Fe2 Fe2  0.40000  0.50000  0.60000\n"), std::string::npos) << fresh;
-  // A group the library does not read is refused before anything is saved
-  // or run.
+  // A group symmodes does not read is saved as typed (the form checks the
+  // field only for being there) and run: the run that fails says why.
   korv::test::write_file((s.dir.path / "bad.bsr").string(), "an old listing\n");
   ASSERT_EQ(s.run("menu 40005\nset 1002 bad\nset 1006 P n m q\nmenu 40002\nanswer ok\nclose\n", ""), 0);
   std::string failed = s.read("log.txt");
-  EXPECT_NE(failed.find("The space group P n m q does not read: Error in the provided symbol/number of the space group"),
+  EXPECT_NE(failed.find("The program symmodes did not run on bad.smb: Error in the provided symbol/number of the "
+                        "space group"),
             std::string::npos)
       << failed;
-  EXPECT_FALSE(fs::exists(s.dir.path / "bad.smb"));
+  EXPECT_EQ(failed.find("does not read"), std::string::npos) << failed;
+  EXPECT_NE(s.read("bad.smb").find("SPGR  P n m q\n"), std::string::npos) << s.read("bad.smb");
+  EXPECT_EQ(failed.find("Symmodes Text Editor"), std::string::npos) << failed;
   // A run that fails (generators that are no operators) shows no listing of
   // an earlier run, but the reason symmodes gave.
   ASSERT_EQ(s.run("menu 40005\nset 1002 bad\nset 1006 q,r,s\nmenu 40002\nanswer ok\nclose\n", ""), 0);
@@ -271,6 +275,22 @@ TEST(GsymmodesSession, HelpPageClosesOnRequestAndOnEscape) {
   EXPECT_EQ(r.status, 0) << r.output;
   const std::string log = korv::test::read_file((dir.path / "log.txt").string());
   EXPECT_EQ(korv::test::help_session_faults(log, "/Html/symmodes.html"), "") << log;
+}
+
+// The menu's commands are reached by the menu alone: File's New, Open...
+// and Save carry no key (Ctrl+N, Ctrl+O, Ctrl+S start nothing).
+TEST(GsymmodesSession, MenuCommandsHaveNoKeys) {
+  korv::gui::ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(korv::gui::resource_load((fs::path(GSYMMODES_EXE).parent_path() / "gsymmodes.rc").string(), set, error))
+      << error;
+  EXPECT_TRUE(set.accelerators.empty());
+  for (const char* key : {"Ctrl+N", "Ctrl+O", "Ctrl+S"}) {
+    int k = 0, state = 0;
+    ASSERT_TRUE(korv::gui::parse_key_name(key, k, state));
+    korv::gui::accelerators_use({30002});
+    EXPECT_EQ(korv::gui::accelerator_command(k, state), 0) << key;
+  }
 }
 
 }  // namespace gsymmodes_session_test

@@ -144,7 +144,6 @@ bool Open_Main_Window(const std::string& resource_file) {
   if (!gui::resource_load_or_report(resource_file, set)) return false;
   gui::open_main_window({"Symmodes Gui Interface", -1, -1, 510, 650, 0});
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
-  gui::accelerators_use({30002});
   const char* suite = std::getenv("PRAVELIN");
   Smb_Data.suite_directory = suite ? suite : "";
   gui::dialog_load(main_dialog);
@@ -243,17 +242,6 @@ void Read_Main_Dialog() {
     failed("Space Group isn't defined");
   } else {
     d.space_group = s;
-    // A symbol is checked by the library's reader before anything is saved
-    // (generators, with a ",", are symmodes' to read).
-    const std::string symbol = trim(s);
-    if (!symbol.empty() && symbol.find(',') == std::string::npos) {
-      korv::Space_Group_Type g;
-      korv::Set_SpaceGroup(symbol, g);
-      if (korv::Symm_Error_Flag) {
-        std::string why = trim(korv::Symm_Error_Message);
-        failed("The space group " + symbol + " does not read" + (why.empty() ? std::string() : ": " + why));
-      }
-    }
   }
   // A number that does not fit its field of the file is refused, never
   // written glued to its neighbour.

@@ -60,9 +60,12 @@ void INTEGRATE_STREAKS(Integrator integrator, bool& ok) {
       if (p < 1 || p > MAX_SPECTRUM) break;
       const double lm = a + st / 2.0;
       const double sin_t = e.lambda1 / 2.0 * std::sqrt(recip_d2(h, k, lm));
-      if (sin_t > 1.0 || (skip_origin && std::min(a, b) <= 0.0 && std::max(a, b) >= 0.0)) {
+      // A step beyond the 180-degree scattering angle (sin theta > 1) is
+      // given the angle of 180 degrees, which its arcsine has not.
+      const double theta = sin_t > 1.0 ? e.pi / 2.0 : std::asin(sin_t);
+      if (skip_origin && std::min(a, b) <= 0.0 && std::max(a, b) >= 0.0) {
         e.spectrum(p) = 0.0;
-        e.spec_2theta(p) = static_cast<float>(sin_t > 1.0 ? 180.0 : 2.0 * std::asin(sin_t) * e.rad2deg);
+        e.spec_2theta(p) = static_cast<float>(2.0 * theta * e.rad2deg);
         continue;
       }
       double value = integrator(h, k, std::min(a, b), std::max(a, b), ok);
@@ -70,7 +73,6 @@ void INTEGRATE_STREAKS(Integrator integrator, bool& ok) {
         engine_line(korv::io::fmt("(a,f10.5)", " => ERROR encountered in streak integration at l = ", a));
         return;
       }
-      const double theta = std::asin(sin_t);
       if (e.radiation == RAD_XRAY) {
         const double c2 = std::cos(2.0 * theta);
         value *= (1.0 + c2 * c2) / 2.0;

@@ -76,9 +76,9 @@ TEST(LayerfaultStreaks, StepChecks) {
   EXPECT_NE(out.find(" => Illegal zero value of dl entered\n => A value of    0.01000 is assumed\n"), std::string::npos)
       << out;
   // 501 points of 0.01; from l = 4 on, 1/d^2 = l^2 / 3.3^2 passes 4 / 1.5^2
-  // (2 theta = 180 degrees): those steps hold 0 at 180 degrees.
+  // (2 theta = 180 degrees): those steps keep their integral, at 180 degrees.
   EXPECT_GT(engine.spectrum(300), 0.0);
-  EXPECT_EQ(engine.spectrum(501), 0.0);
+  EXPECT_GT(engine.spectrum(501), 0.0);
   EXPECT_EQ(engine.spec_2theta(501), 180.0f);
   EXPECT_NE(out.find("   0  0   5.00000 exceeds 180 degree scattering angle!\n"), std::string::npos) << out;
   one_streak(1, 0, 0.5f, 0.5f, 0.01);
@@ -111,6 +111,18 @@ TEST(LayerfaultStreaks, XRayPolarizationOfAConstantIntensity) {
     const double th = std::asin(e.lambda1 * lm / e.cell_c / 2.0);
     const double c2 = std::cos(2.0 * th);
     EXPECT_NEAR(e.spectrum(1 + i), 0.05 * (1.0 + c2 * c2) / 2.0, 1e-9) << i;  // l0 of 32 bits
+  }
+  // Beyond 2 theta = 180 degrees (l lambda / 2c > 1): the step's integral
+  // 0.05 with the factor (1 + cos^2 360)/2 = 1, at the angle of 180 degrees.
+  const float l_far = static_cast<float>(std::ceil(2.0 * e.cell_c / e.lambda1)) + 1.0f;
+  one_streak(0, 0, l_far, l_far + 0.5f, 0.05);
+  testing::internal::CaptureStdout();
+  INTEGRATE_STREAKS(GLQ16, ok);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(ok);
+  for (int i = 0; i <= 10; ++i) {
+    EXPECT_NEAR(e.spectrum(1 + i), 0.05, 1e-9) << i;
+    EXPECT_EQ(e.spec_2theta(1 + i), 180.0f) << i;
   }
 }
 

@@ -118,12 +118,8 @@ TEST_F(LayerfaultRun, StreakOfRandomStackingIsHendricksTeller) {
   for (int p = 0; p < 501; p += 7) {
     // Simpson's rule over the step [l, l + 0.01].
     const double a = 0.01 * p, h = 0.01 / 100.0;
-    // Steps past 2 theta = 180 degrees (lambda / 2d > 1 at their middle) hold 0.
-    const double lm = a + 0.005;
-    if (1.5 / 2.0 * std::sqrt(4.0 / (3.0 * 2.5 * 2.5) + lm * lm / (2.06 * 2.06)) > 1.0) {
-      EXPECT_EQ(v[static_cast<size_t>(p)], 0.0) << "l = " << a;
-      continue;
-    }
+    // Steps past 2 theta = 180 degrees (lambda / 2d > 1 at their middle)
+    // hold their integral as well (neutrons: no polarisation factor).
     double s = intensity(a) + intensity(a + 0.01);
     for (int q = 1; q < 100; ++q) s += (q % 2 ? 4.0 : 2.0) * intensity(a + q * h);
     const double expected = 100000.0 * s * h / 3.0;

@@ -94,8 +94,8 @@ bool WRITE_VIEWER_FILES(int unit) {
       box_line = cmd.substr(0, std::min<size_t>(132, cmd.size()));
       box_given = true;
     }
-    const size_t q = upper(cmd).find("STACK_VECT");
-    if (q != std::string::npos && q < 16) {
+    const size_t q = K.find("STACK_VECT");  // within the first 16 characters
+    if (q != std::string::npos) {
       if (!detail::read_free(cmd.substr(q + 10), {&stack_vect[0], &stack_vect[1], &stack_vect[2]})) {
         stack_vect[0] = 0.0f;
         stack_vect[1] = 0.0f;

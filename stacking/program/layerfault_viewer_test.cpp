@@ -106,6 +106,21 @@ TEST_F(LayerfaultViewer, StackedCrystalFiles) {
   EXPECT_EQ(status, 0);
 }
 
+// The commands are told by their first 16 characters: a STACK_VECT that
+// ends beyond them is no command, and the stack starts at the default
+// 0.25 c (atoms at 0.25 and 1.25, height 1.5 of the 2.06 A layer spacing).
+TEST_F(LayerfaultViewer, CommandsAreToldByTheirFirstSixteenCharacters) {
+  load_two_types({"SEQ 2 1 2 STACK_VECT 0 0 0.5"});
+  std::string console;
+  const std::vector<std::string> lvs = korv::test::split_lines(korv::test::unit_output(40, [&](int unit) {
+    console = korv::test::unit_output(korv::io::stdout_unit, [&] { EXPECT_TRUE(WRITE_VIEWER_FILES(unit)); });
+  }));
+  EXPECT_EQ(console.find("Error reading the initial stacking vector"), std::string::npos) << console;
+  EXPECT_TRUE(has(lvs, "CELL      2.50000     2.50000     3.09000    90.00000    90.00000   120.00000")) << console;
+  EXPECT_TRUE(has(lvs, "Atom C1_1_1          C        0.00000     0.00000     0.16667"));
+  EXPECT_TRUE(has(lvs, "Atom C1_2_2          C        0.00000     0.00000     0.83333"));
+}
+
 TEST_F(LayerfaultViewer, ImpossibleStackingsAreTakenOut) {
   load_two_types({"SEQ 3 1 2 2"});
   engine.alpha_ij(2, 2) = 0.0;  // layer 2 cannot follow layer 2
