@@ -224,8 +224,10 @@ bool counts_valid(const Explicit_Counts& c) {
     fail(" Count of operators or translations beyond " + std::to_string(Max_Explicit_Count) + " in the PCR file! ");
     return false;
   }
-  if (c.Cen < 0 || c.Cen > 2) {
-    fail(" The centrosymmetry code (Cen) must be 0, 1 or 2 in the PCR file! Cen = " + std::to_string(c.Cen));
+  // Cen up to 1 adds no inversion, 2 the inversion at the origin; a larger
+  // code would size lists the expansion never fills.
+  if (c.Cen > 2) {
+    fail(" The centrosymmetry code (Cen) must be at most 2 in the PCR file! Cen = " + std::to_string(c.Cen));
     return false;
   }
   return true;

@@ -197,7 +197,6 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
     const char* message;  // start of the message
   } cases[] = {
       {"Cen 3", explicit_lines("2 3 0 0", {}, {}, two), "pcr", " The centrosymmetry code"},
-      {"Cen -1", explicit_lines("2 -1 0 0", {}, {}, two), "pcr", " The centrosymmetry code"},
       {"negative Nsym", explicit_lines("-2 1 0 0", {}, {}, two), "pcr", " Negative count"},
       {"Nsym 0", explicit_lines("0 1 0 0", {}, {}, two), "pcr", " The number of symmetry operators"},
       {"missing operator", explicit_lines("3 1 0 0", {}, {}, two), "pcr", " Missing symmetry operator lines"},
@@ -226,6 +225,16 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
     Read_Magnetic_Space_Group(lines, 1, lines.size(), g, c.mode);
     EXPECT_TRUE(MagSymmetry_Error_Flag);
     EXPECT_EQ(MagSymmetry_Error_Message.rfind(c.message, 0), 0u) << MagSymmetry_Error_Message;
+  }
+  // Any Cen up to 1 adds no inversion: -1 reads as 1 (two operators).
+  for (const char* counts : {"2 -1 0 0", "2 0 0 0", "2 1 0 0"}) {
+    SCOPED_TRACE(counts);
+    Magnetic_Space_Group_Type g;
+    const auto lines = to_lines(explicit_lines(counts, {}, {}, two));
+    Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << MagSymmetry_Error_Message;
+    EXPECT_EQ(g.centre_kind, 1);
+    EXPECT_EQ(g.multiplicity, 2);
   }
   // "klf": a notice only, no error.
   Magnetic_Space_Group_Type g;
