@@ -270,11 +270,8 @@ void Output_Cyc(int cycle, int lun, float chi2, const LSQ_State_Vector_Type& vs)
     const float sg = vs.std_devs(i);
     const float shift = i <= Shifts.size() ? Shifts(i) : 0.0f;
     const float nv = i <= New_Values.size() ? New_Values(i) : vs.values(i);
-    // (a value too wide for F16.6 written whole, after a blank)
-    std::string row = io::fmt("(a25,i6,a)", name + " ", i, " ");
-    for (const float v : {vs.values(i), shift, nv, sg, sg > 1.0e-36f ? shift / sg : 0.0f})
-      row += io::fixed_apart(v, 16, 6);
-    io::write_fmt(lun, "(a)", row);
+    io::write_fmt(lun, "(a25,i6,a,5f16.6)", name + " ", i, " ", vs.values(i), shift, nv, sg,
+                  sg > 1.0e-36f ? shift / sg : 0.0f);
   }
 }
 

@@ -319,6 +319,32 @@ TEST(MarquardtFit, DivergenceListsTheCurvatureDiagonal) {
   }
 }
 
+// A cycle's parameter rows (a25,i6,a,5f16.6): a value that fills its sixteen
+// columns joins the one before it, one too wide is sixteen asterisks.
+TEST(MarquardtFit, CycleRowsKeepTheirFields) {
+  LSQ_State_Vector_Type vs;
+  vs.n_params = 2;
+  vs.codes(1) = 0;  // fixed: no row
+  vs.codes(2) = 1;
+  vs.values(2) = -12345678.0f;  // "-12345678.000000", sixteen characters
+  vs.std_devs(2) = 2.0f;
+  Free_Parameter_Names = Array1<std::string>(1, fixed_text("Scale", 40));
+  Shifts = Array1<float>(2, 0.0f);
+  New_Values = Array1<float>(2, 0.0f);
+  Shifts(2) = 1.0e10f;  // too wide for F16.6, and so is shift/sigma
+  New_Values(2) = 0.25f;
+  const int lun = 76;
+  ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
+  Output_Cyc(3, lun, 1.5f, vs);
+  const std::string out = io::memory_contents(lun);
+  io::close_unit(lun);
+  // The name and its blank right-justified in 25 columns.
+  const std::string row = std::string(19, ' ') + "Scale " + "     2 " + "-12345678.000000" +
+                          std::string(16, '*') + "        0.250000        2.000000" + std::string(16, '*') + "\n";
+  EXPECT_NE(out.find(" => Cycle No.:    3  Chi2 =      1.500000\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(row), std::string::npos) << out;
+}
+
 // Weighting code 1 weighs by 1/|yc|: a negative model value gives a positive
 // weight; yc = 0 keeps the caller's weight.
 TEST(MarquardtFit, WeightsFromCalculatedValuesArePositive) {
