@@ -476,16 +476,8 @@ void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Observations_Ty
     lambda = lambda <= 10.0f ? 0.0f : 5.0e-21f;
     int ifail = 0, ntrials = 0;
     Curfit_V2(model, obs, c, vs, lambda, chi2, ifail, ntrials);
-    if (ifail == 0) {
-      // Standard deviations of the undamped matrix at the values kept, not
-      // those of the last damped cycle.
-      int k = 0;
-      for (int i = 1; i <= vs.n_params; ++i) {
-        if (vs.codes(i) == 0) continue;
-        ++k;
-        vs.std_devs(i) = std::sqrt(std::fabs(Scaled_Inverse_Matrix(k, k) / Curvature_Matrix(k, k)));
-      }
-    }
+    // The final pass makes no step: the standard deviations stay those of
+    // the last cycle that accepted one.
   }
   Info_LSQ_Output(chi2, lambda, nobs, obs.x, obs.y, obs.yc, obs.w, lun, c, vs);
 }
