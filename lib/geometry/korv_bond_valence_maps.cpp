@@ -620,8 +620,8 @@ void Calc_BVS_Map(const Atom_Species_List_Type& A, const Space_Group_Type& SpG, 
   }
   if (delta && vol != nullptr) {
     f.out.put("");
-    // delta is a valence tolerance here.
-    f.out.put_fmt("(a,f10.4,a)", "Value of delta for volumen calculation:", *delta, " valence units");
+    // The unit text is that of the energy map, though delta is a valence here.
+    f.out.put_fmt("(a,f10.4,a)", "Value of delta for volumen calculation:", *delta, " eV");
     f.out.put_fmt("(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", *vol, " angstroms^3");
     f.out.put_fmt("(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:",
                   Cell.cell_vol > 0.0f ? 100.0f * *vol / Cell.cell_vol : 0.0f, "%");

@@ -224,8 +224,10 @@ bool counts_valid(const Explicit_Counts& c) {
     fail(" Count of operators or translations beyond " + std::to_string(Max_Explicit_Count) + " in the PCR file! ");
     return false;
   }
-  if (c.Cen < 0 || c.Cen > 2) {
-    fail(" The centrosymmetry code (Cen) must be 0, 1 or 2 in the PCR file! Cen = " + std::to_string(c.Cen));
+  // Cen up to 1 adds no inversion, 2 the inversion at the origin; a larger
+  // code would size lists the expansion never fills.
+  if (c.Cen > 2) {
+    fail(" The centrosymmetry code (Cen) must be at most 2 in the PCR file! Cen = " + std::to_string(c.Cen));
     return false;
   }
   return true;
@@ -403,7 +405,7 @@ bool store_operator(Magnetic_Space_Group_Type& Grp, int k, const Operator_Parts&
 }
 
 // The Nsym operator lines from line i on (blank and comment lines skipped;
-// every line has the word count and notation of the first).
+// every line is read with the word count and notation of the first).
 bool read_operators(const Array1<std::string>& lines, int& i, int Last, int Nsym, bool moment_form,
                     Magnetic_Space_Group_Type& Grp) {
   Notation notation = Notation::time;
@@ -423,10 +425,13 @@ bool read_operators(const Array1<std::string>& lines, int& i, int Last, int Nsym
       }
       notation = notation_of(words);
     }
-    if (!ok || static_cast<int>(words.size()) != w) {
+    if (!ok) {
       fail(" Error in Shubnikov operator: " + s);
       return false;
     }
+    // Every line is read as the first: words beyond its count are not
+    // used, a word it lacks is read as blank.
+    words.resize(static_cast<size_t>(w));
     Operator_Parts p;
     if (!split_operator(words, notation, lines(i), p)) return false;
     ++read;

@@ -197,7 +197,6 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
     const char* message;  // start of the message
   } cases[] = {
       {"Cen 3", explicit_lines("2 3 0 0", {}, {}, two), "pcr", " The centrosymmetry code"},
-      {"Cen -1", explicit_lines("2 -1 0 0", {}, {}, two), "pcr", " The centrosymmetry code"},
       {"negative Nsym", explicit_lines("-2 1 0 0", {}, {}, two), "pcr", " Negative count"},
       {"Nsym 0", explicit_lines("0 1 0 0", {}, {}, two), "pcr", " The number of symmetry operators"},
       {"missing operator", explicit_lines("3 1 0 0", {}, {}, two), "pcr", " Missing symmetry operator lines"},
@@ -212,6 +211,9 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
       {"short translation", explicit_lines("2 1 1 0", {"0.5 0.5"}, {}, two), "pcr", " Error reading the centring"},
       {"five words", explicit_lines("1 1 0 0", {}, {}, {"SYMM x,y,z u,v,w +1 extra"}), "pcr",
        " Error in Shubnikov operator"},
+      {"later line short of its time inversion",
+       explicit_lines("2 1 0 0", {}, {}, {"SYMM x,y,z u,v,w +1", "SYMM -x,-y,z -u,-v,w"}), "pcr",
+       " Error reading the time inversion in line: SYMM -x,-y,z -u,-v,w"},
       {"bad time inversion", explicit_lines("1 1 0 0", {}, {}, {"SYMM x,y,z,a"}), "pcr",
        " Error reading the time inversion"},
       {"time inversion 2", explicit_lines("1 1 0 0", {}, {}, {"SYMM x,y,z +2"}), "pcr",
@@ -226,6 +228,27 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
     Read_Magnetic_Space_Group(lines, 1, lines.size(), g, c.mode);
     EXPECT_TRUE(MagSymmetry_Error_Flag);
     EXPECT_EQ(MagSymmetry_Error_Message.rfind(c.message, 0), 0u) << MagSymmetry_Error_Message;
+  }
+  // Any Cen up to 1 adds no inversion: -1 reads as 1 (two operators).
+  for (const char* counts : {"2 -1 0 0", "2 0 0 0", "2 1 0 0"}) {
+    SCOPED_TRACE(counts);
+    Magnetic_Space_Group_Type g;
+    const auto lines = to_lines(explicit_lines(counts, {}, {}, two));
+    Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << MagSymmetry_Error_Message;
+    EXPECT_EQ(g.centre_kind, 1);
+    EXPECT_EQ(g.multiplicity, 2);
+  }
+  // Later operator lines are read as the first: a word beyond its count is
+  // not used.
+  {
+    Magnetic_Space_Group_Type g;
+    const auto lines = to_lines(explicit_lines("2 1 0 0", {}, {}, {"SYMM x,y,z u,v,w", "SYMM -x,-y,z -u,-v,w +1"}));
+    Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << MagSymmetry_Error_Message;
+    ASSERT_EQ(g.multiplicity, 2);
+    EXPECT_EQ(g.mag_ops(2).rotation, Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}));
+    EXPECT_EQ(g.mag_ops(2).phase, 1.0f);  // 2z on an axial vector: det(R) R
   }
   // "klf": a notice only, no error.
   Magnetic_Space_Group_Type g;

@@ -775,7 +775,20 @@ bool build_moments(const Loop& lp, Magnetic_Atom_List_Type& atoms) {
   return true;
 }
 
-void build_constraints(const Loop& lp, Magnetic_Atom_List_Type& atoms) {
+// The constraint row as the file gives it: its line, left-adjusted, when
+// the label and the constraint stand on one line; else the two values.
+std::string constraint_row(const File_Lines_Type& f, const Token& label, const Token& text) {
+  if (label.line == text.line && label.line >= 1 && label.line <= f.line.size()) {
+    std::string s = f.line(label.line);
+    for (char& c : s)
+      if (c == '\t') c = ' ';
+    return std::string(trimmed(adjustl(s)));
+  }
+  const auto quoted = [](const Token& t) { return t.quoted ? "'" + t.text + "'" : t.text; };
+  return quoted(label) + " " + quoted(text);
+}
+
+void build_constraints(const Loop& lp, const File_Lines_Type& f, Magnetic_Atom_List_Type& atoms) {
   const int cl = lp.col({"_magnetic_atom_site_moment_symmetry_constraints_label"});
   const int ct = lp.col({"_atom_site_magnetic_moment_symmetry_constraints_mxmymz"});
   if (ct < 0) return;
@@ -801,7 +814,7 @@ void build_constraints(const Loop& lp, Magnetic_Atom_List_Type& atoms) {
         for (int k = 1; k <= 3; ++k) v(k) = a.skr(k, col);
         for (int k = 1; k <= 3; ++k) a.skr(k, col) = mat(k, 1) * v(1) + mat(k, 2) * v(2) + mat(k, 3) * v(3);
       }
-      set_text(a.info, std::string(trimmed(row[static_cast<size_t>(cl)].text)) + " " + text);
+      set_text(a.info, constraint_row(f, row[static_cast<size_t>(cl)], row[static_cast<size_t>(ct)]));
       a.moment = Magnetic_Mark;
       break;
     }
@@ -835,7 +848,6 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
   Load_File_Lines(trimmed(file_name), f);
   std::vector<Token> tokens;
   tokenize(f, tokens);
-  f = File_Lines_Type{};
 
   // 2. Scan: items and loops.
   std::vector<Item> items;
@@ -907,7 +919,7 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
   if (st.kvectors && !build_kvectors(*st.kvectors, group)) return;
   if (st.atoms && !build_atoms(*st.atoms, group, atoms)) return;
   if (st.moments && !build_moments(*st.moments, atoms)) return;
-  if (st.constraints) build_constraints(*st.constraints, atoms);
+  if (st.constraints) build_constraints(*st.constraints, f, atoms);
   if (st.atom_types) build_atom_types(*st.atom_types, atoms);
   Set_Magnetic_Form_Tables();
   for (int i = 1; i <= atoms.natoms; ++i) {

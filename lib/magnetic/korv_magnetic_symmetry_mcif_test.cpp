@@ -316,7 +316,7 @@ TEST(ReadMagneticCif, ValuesReadAsWritten) {
                            "Co1 1.0 2.0 3.0\nXx9 7 7 7\n"
                            "loop_\n_magnetic_atom_site_moment_symmetry_constraints_label\n"
                            "_atom_site_magnetic_moment_symmetry_constraints_mxmymz\n"
-                           "Co1 'mx mx 0'\n";
+                           "  Co1   'mx mx 0'\n";
   Read_Magnetic_CIF(write_file("mcif_test_values.mcif", text), cell, g, atoms);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_TRUE(g.standard_setting);
@@ -328,7 +328,8 @@ TEST(ReadMagneticCif, ValuesReadAsWritten) {
   EXPECT_EQ(atoms.atom(1).skr(1, 1), 1.0f);
   EXPECT_EQ(atoms.atom(1).skr(2, 1), 1.0f);
   EXPECT_EQ(atoms.atom(1).skr(3, 1), 0.0f);
-  EXPECT_EQ(std::string(trimmed(atoms.atom(1).info)), "Co1 mx,mx,0");
+  // The constraint row as the file gives it, left-adjusted.
+  EXPECT_EQ(std::string(trimmed(atoms.atom(1).info)), "Co1   'mx mx 0'");
 }
 
 // An empty global block before the structure's block (as the refinement

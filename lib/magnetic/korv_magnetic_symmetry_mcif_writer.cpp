@@ -206,13 +206,22 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
       if (info.size() <= 7) continue;
       // The label is the atom's own when info begins with it (a label may
       // hold a blank, 'Mn 1'), else the first word.
+      // A row read from a file keeps its quotes ('Mn 1'  'mx my mz').
       const std::string label(trimmed(adjustl(atoms.atom(i).label)));
       size_t b = info.find(' ');
-      if (!label.empty() && info.size() > label.size() && info.compare(0, label.size(), label) == 0 &&
-          info[label.size()] == ' ')
-        b = label.size();
+      size_t from = 0, to = b;
+      if (info[0] == '\'' || info[0] == '"') {
+        const size_t q = info.find(info[0], 1);
+        if (q != std::string::npos && q + 1 < info.size() && info[q + 1] == ' ') from = 1, to = q, b = q + 1;
+      } else if (!label.empty() && info.size() > label.size() && info.compare(0, label.size(), label) == 0 &&
+                 info[label.size()] == ' ') {
+        b = to = label.size();
+      }
       if (b == std::string::npos) continue;
-      rows.push_back(cif_value(info.substr(0, b)) + "  " + cif_value(adjustl(info.substr(b + 1))));
+      std::string rest(trimmed(adjustl(info.substr(b + 1))));
+      if (rest.size() >= 2 && (rest[0] == '\'' || rest[0] == '"') && rest.back() == rest[0])
+        rest = rest.substr(1, rest.size() - 2);
+      rows.push_back(cif_value(info.substr(from, to - from)) + "  " + cif_value(rest));
     }
     put(unit, "");
     if (!rows.empty()) {

@@ -168,7 +168,8 @@ TEST(WriteMagneticCif, ReadBackGivesTheSameGroupAtomsAndMoments) {
     }
     EXPECT_EQ(a.moment > 1.0f, e.moment > 1.0f);
   }
-  EXPECT_EQ(std::string(trimmed(atoms.atom(1).info)), "Mn_long_01 0,0,mz");
+  // The reader keeps the constraint row as the file gives it.
+  EXPECT_EQ(std::string(trimmed(atoms.atom(1).info)), "Mn_long_01  0,0,mz");
 }
 
 TEST(WriteMagneticCif, LayoutOfTheBlock) {
@@ -324,10 +325,19 @@ TEST(WriteMagneticCif, LabelWithABlankKeepsItsConstraint) {
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   ASSERT_EQ(a2.natoms, 2);
   EXPECT_EQ(std::string(trimmed(a2.atom(1).label)), "Mn 1");
-  EXPECT_EQ(std::string(trimmed(a2.atom(1).info)), "Mn 1 0,0,mz");
+  EXPECT_EQ(std::string(trimmed(a2.atom(1).info)), "'Mn 1'  0,0,mz");  // the row as written
   EXPECT_NEAR(a2.atom(1).skr(3, 1), 4.60f, 1e-6);
   EXPECT_GT(a2.atom(1).moment, 1.0f);
   EXPECT_TRUE(has_line(read_lines("mcif_writer_test_blank.mcif"), "'Mn 1'  0,0,mz"));
+  // Written again from the row read back (quotes and all), it reads the same.
+  ASSERT_EQ(io::open_unit(37, "mcif_writer_test_blank2.mcif", {io::FileStatus::Replace, io::FileAction::Write}), 0);
+  Write_Magnetic_CIF(37, c2, g2, a2);
+  io::close_unit(37);
+  EXPECT_TRUE(has_line(read_lines("mcif_writer_test_blank2.mcif"), "'Mn 1'  0,0,mz"));
+  Magnetic_Atom_List_Type a3;
+  Read_Magnetic_CIF("mcif_writer_test_blank2.mcif", c2, g2, a3);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(std::string(trimmed(a3.atom(1).info)), "'Mn 1'  0,0,mz");
 }
 
 // An independent CIF parser finds the block, the operator loop and the

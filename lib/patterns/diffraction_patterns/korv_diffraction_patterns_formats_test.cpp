@@ -432,7 +432,10 @@ TEST(PatternFormats, GsasLayoutsAndBanks) {
 
 TEST(PatternFormats, UxdSeparatedColumnsAndCapacity) {
   const std::string head = "_START=10\n_STEPSIZE=0.05\n_WL1=1.5406\n_COUNTS\n";
-  for (const std::string& data : {std::string("1;2;3\n4;5\n"), std::string("1\t2\t3\n4\t5\n"), std::string("1,2,3\n4,5\n")}) {
+  // Lines ending with their separator, and a line of more fields than the
+  // first, are read whole.
+  for (const std::string& data : {std::string("1;2;3\n4;5\n"), std::string("1\t2\t3\n4\t5\n"), std::string("1,2,3\n4,5\n"),
+                                  std::string("1;2;\n3;4;5;\n"), std::string("1,2\n3,4,5\n")}) {
     Diffraction_Pattern p = read("sep.uxd", head + data, "SOCABIM");
     ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
     ASSERT_EQ(p.npts, 5);

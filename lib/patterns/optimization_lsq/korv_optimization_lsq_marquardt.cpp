@@ -270,11 +270,8 @@ void Output_Cyc(int cycle, int lun, float chi2, const LSQ_State_Vector_Type& vs)
     const float sg = vs.std_devs(i);
     const float shift = i <= Shifts.size() ? Shifts(i) : 0.0f;
     const float nv = i <= New_Values.size() ? New_Values(i) : vs.values(i);
-    // (a value too wide for F16.6 written whole, after a blank)
-    std::string row = io::fmt("(a25,i6,a)", name + " ", i, " ");
-    for (const float v : {vs.values(i), shift, nv, sg, sg > 1.0e-36f ? shift / sg : 0.0f})
-      row += io::fixed_apart(v, 16, 6);
-    io::write_fmt(lun, "(a)", row);
+    io::write_fmt(lun, "(a25,i6,a,5f16.6)", name + " ", i, " ", vs.values(i), shift, nv, sg,
+                  sg > 1.0e-36f ? shift / sg : 0.0f);
   }
 }
 
@@ -479,16 +476,8 @@ void Marquardt_Fit_V2(const Marquardt_State_Function& model, LSQ_Observations_Ty
     lambda = lambda <= 10.0f ? 0.0f : 5.0e-21f;
     int ifail = 0, ntrials = 0;
     Curfit_V2(model, obs, c, vs, lambda, chi2, ifail, ntrials);
-    if (ifail == 0) {
-      // Standard deviations of the undamped matrix at the values kept, not
-      // those of the last damped cycle.
-      int k = 0;
-      for (int i = 1; i <= vs.n_params; ++i) {
-        if (vs.codes(i) == 0) continue;
-        ++k;
-        vs.std_devs(i) = std::sqrt(std::fabs(Scaled_Inverse_Matrix(k, k) / Curvature_Matrix(k, k)));
-      }
-    }
+    // The final pass makes no step: the standard deviations stay those of
+    // the last cycle that accepted one.
   }
   Info_LSQ_Output(chi2, lambda, nobs, obs.x, obs.y, obs.yc, obs.w, lun, c, vs);
 }

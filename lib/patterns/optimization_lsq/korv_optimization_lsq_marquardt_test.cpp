@@ -148,7 +148,8 @@ TEST(MarquardtFit, GaussianPlusConstantMatchesScipy) {
 
 // The second variant on the same data, its model written on the whole
 // parameter list: the fit reaches the scipy solution, and the standard
-// deviations are those of the undamped matrix, sqrt(diag((J^T J)^-1)).
+// deviations, those of its last step (lambda below 1e-8 by then), are
+// within 0.1 % of the undamped sqrt(diag((J^T J)^-1)).
 TEST(MarquardtFit, StateVectorVariantGivesUndampedSigmas) {
   const auto r = read_gauss();
   const int m = static_cast<int>(r.x.size());
@@ -207,11 +208,12 @@ TEST(MarquardtFit, StateVectorVariantGivesUndampedSigmas) {
 }
 
 // Started at the solution of a strongly correlated straight line (x = 10..14,
-// r = -0.99), the fit converges in its second cycle, whose damping (lambda
-// 1e-4) alone would shift the sigmas by about 1 %: the reported sigmas are
-// the undamped ones, by hand s sqrt(730/50) and s sqrt(5/50) from J^T J =
-// [[5, 60], [60, 730]] / s^2.
-TEST(MarquardtFit, StateVectorVariantSigmasAtConvergenceAreUndamped) {
+// r = 60/sqrt(5 x 730)), the fit converges in its second cycle.  The final
+// pass makes no step, so the sigmas are those of that cycle, damped by its
+// lambda: with the scaled matrix [[1+l, r], [r, 1+l]] and J^T J =
+// [[5, 60], [60, 730]] / s^2, sigma_k = s sqrt((1+l)/((1+l)^2 - r^2) / A_kk),
+// A = (5, 730); undamped (l = 0) they would be s sqrt(730/50), s sqrt(5/50).
+TEST(MarquardtFit, StateVectorVariantSigmasAtConvergenceAreThoseOfTheLastStep) {
   const float s = 0.2f;
   const double xs[5] = {10, 11, 12, 13, 14};
   const double ys[5] = {21.1, 22.8, 25.3, 26.9, 29.2};
@@ -250,13 +252,20 @@ TEST(MarquardtFit, StateVectorVariantSigmasAtConvergenceAreUndamped) {
   const int lun = 76;
   ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
   float chi2 = 0;
-  Marquardt_Fit_V2(model, obs, c, vs, lun, chi2);
+  Array1<std::string> progress(20, std::string(180, ' '));
+  Marquardt_Fit_V2(model, obs, c, vs, lun, chi2, &progress);
   io::close_unit(lun);
   ASSERT_TRUE(c.converged);
-  const double sa = s * std::sqrt(730.0 / 50.0);
-  const double sb = s * std::sqrt(5.0 / 50.0);
-  EXPECT_NEAR(vs.std_devs(1), sa, 2e-3 * sa);
-  EXPECT_NEAR(vs.std_devs(2), sb, 2e-3 * sb);
+  // Cycle 1 leaves lambda 1e-4 (0.001 / 10), the damping of cycle 2.
+  EXPECT_NE(progress(1).find("  Marquardt-Lambda:       0.000100  Ntrials:   1"), std::string::npos) << progress(1);
+  EXPECT_EQ(progress(2).rfind(" => Convergence reached!", 0), 0u) << progress(2);
+  const double l = 1.0e-4, r2 = 3600.0 / 3650.0;
+  const double damped = (1 + l) / ((1 + l) * (1 + l) - r2);
+  const double sa = s * std::sqrt(damped / 5.0);
+  const double sb = s * std::sqrt(damped / 730.0);
+  EXPECT_NEAR(vs.std_devs(1), sa, 1e-3 * sa);
+  EXPECT_NEAR(vs.std_devs(2), sb, 1e-3 * sb);
+  EXPECT_LT(vs.std_devs(1), 0.995 * s * std::sqrt(730.0 / 50.0));  // not the undamped value
 }
 
 // A model that jumps away from the data at any point but the start makes
@@ -317,6 +326,32 @@ TEST(MarquardtFit, DivergenceListsTheCurvatureDiagonal) {
     ASSERT_NE(at, std::string::npos) << out;
     EXPECT_NE(out.find(std::string("Height  ") + k.tail + "\n", at), std::string::npos) << out;
   }
+}
+
+// A cycle's parameter rows (a25,i6,a,5f16.6): a value that fills its sixteen
+// columns joins the one before it, one too wide is sixteen asterisks.
+TEST(MarquardtFit, CycleRowsKeepTheirFields) {
+  LSQ_State_Vector_Type vs;
+  vs.n_params = 2;
+  vs.codes(1) = 0;  // fixed: no row
+  vs.codes(2) = 1;
+  vs.values(2) = -12345678.0f;  // "-12345678.000000", sixteen characters
+  vs.std_devs(2) = 2.0f;
+  Free_Parameter_Names = Array1<std::string>(1, fixed_text("Scale", 40));
+  Shifts = Array1<float>(2, 0.0f);
+  New_Values = Array1<float>(2, 0.0f);
+  Shifts(2) = 1.0e10f;  // too wide for F16.6, and so is shift/sigma
+  New_Values(2) = 0.25f;
+  const int lun = 76;
+  ASSERT_EQ(io::open_unit_memory(lun), io::io_ok);
+  Output_Cyc(3, lun, 1.5f, vs);
+  const std::string out = io::memory_contents(lun);
+  io::close_unit(lun);
+  // The name and its blank right-justified in 25 columns.
+  const std::string row = std::string(19, ' ') + "Scale " + "     2 " + "-12345678.000000" +
+                          std::string(16, '*') + "        0.250000        2.000000" + std::string(16, '*') + "\n";
+  EXPECT_NE(out.find(" => Cycle No.:    3  Chi2 =      1.500000\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(row), std::string::npos) << out;
 }
 
 // Weighting code 1 weighs by 1/|yc|: a negative model value gives a positive
