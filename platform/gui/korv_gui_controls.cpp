@@ -420,17 +420,6 @@ Control* user_control(int window, int control, int& dialog) {
   return c;
 }
 
-// A change of control that keeps the focus: value1 and value2 both the
-// control.
-void post_kept_focus_change(int window, int dialog, int control) {
-  Message m;
-  m.kind = MessageKind::FieldChanged;
-  m.window = window;
-  m.dialog = dialog;
-  m.value1 = m.value2 = control;
-  post_message(m);
-}
-
 }  // namespace
 
 bool dialog_user_option(int window, int control, int option) {
@@ -440,12 +429,13 @@ bool dialog_user_option(int window, int control, int option) {
     return false;
   if (option < 1 || option > static_cast<int>(c->items.size())) return false;
   if (c->kind == ControlKind::RadioGroup && !option_enabled(*c, option)) return false;
-  dialog_user_focus(window, dialog, control, 0, 0);
+  const bool moved = dialog_user_focus(window, dialog, control, 0, 0);
   const bool changed = c->option != option;
   c->option = option;
-  // A notifying control reports each new choice as a change that keeps the
-  // focus, as a trackbar does.
-  if (changed && c->notify) post_kept_focus_change(window, dialog, control);
+  // Each new choice is told: a notifying control tells it as a change that
+  // keeps the focus, as a trackbar does; another one so when the focus
+  // stays on it (moving into it told the first).
+  if (changed && (c->notify || !moved)) dialog_user_kept_focus_change(window, dialog, control);
   return true;
 }
 
@@ -488,7 +478,7 @@ bool dialog_user_track(int window, int control, int position) {
   if (track_moved) track_moved(window, control, position);
   // A move is a change of the field that keeps the focus: both numbers are
   // the trackbar's (dropped unless FieldChanged is enabled).
-  if (moved) post_kept_focus_change(window, dialog, control);
+  if (moved) dialog_user_kept_focus_change(window, dialog, control);
   return true;
 }
 
