@@ -306,7 +306,7 @@ void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& re
   if (!io_detail::write_lines_replacing(name, lines, reason)) {
     const char* what =
         fmt == "propscanFormat" ? "Unable to write Satellites data file!" : "Unable to write peaks data file!";
-    set(result_text, what + std::string(1, '\r') + reason);
+    set(result_text, what);
     return;
   }
   if (program_file && fmt != "FreeFormat") *program_file = name;
