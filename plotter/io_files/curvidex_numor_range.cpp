@@ -156,7 +156,7 @@ void Powder_Numors_Dialog(std::string& instrument, std::string& data_dir, int& f
       if (!io_detail::write_lines_replacing(path, {options}, reason)) {
         korv::Error_Message("Unable to write the input file for Fetchruns: " + path + '\r' + reason);
       } else {
-        std::string text = "Input File for Fetchruns: " + path + " has been created " + '\r';
+        std::string text = "Input File for Fetchruns: " + file + " has been created " + '\r';
         if (!input_dir.empty()) text += "The directory to store data files is: " + std::string(1, '\r') + input_dir + '\r';
         text += "The written command line is: " + std::string(1, '\r') + options;
         korv::Info_Message(text);

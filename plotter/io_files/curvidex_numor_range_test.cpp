@@ -85,7 +85,10 @@ TEST_F(NumorDialog, SaveOnlyWritesTheInstructionFile) {
   std::string line;
   ASSERT_TRUE(std::getline(f, line)) << gui::recording_log();
   EXPECT_EQ(line, "-ins PX9 -dir \"" + here("px9") + "\" -num    12345   12350 -nor     10000.00 -fmt 1");
-  EXPECT_NE(gui::recording_log().find("has been created"), std::string::npos);
+  // The box names the file as typed, then the folder it went to.
+  const std::string log = gui::recording_log();
+  EXPECT_NE(log.find("Input File for Fetchruns: fetchruns.inp has been created "), std::string::npos) << log;
+  EXPECT_NE(log.find("The directory to store data files is: "), std::string::npos) << log;
 }
 
 // The data folder's Browse makes it the current folder: without a folder of
