@@ -102,6 +102,26 @@ struct GuiControls : fixture::Recording_Test {
   }
 };
 
+// A real field's range set by the program: a read outside it is refused,
+// the change logged; only a real field takes one, low not above high.
+TEST_F(GuiControls, RealFieldRangeSetByTheProgram) {
+  start("");
+  ASSERT_TRUE(dialog_load(300));
+  ASSERT_TRUE(dialog_show(ShowMode::SemiModeless) == 0);
+  double v = 0;
+  ASSERT_TRUE(dialog_put_real(1013, 4.5, "(f8.3)"));
+  EXPECT_TRUE(dialog_get_real(1013, v));
+  ASSERT_TRUE(dialog_range_real(1013, 0.0, 4.0));
+  EXPECT_FALSE(dialog_get_real(1013, v));
+  EXPECT_EQ(info_error(), error_out_of_range);
+  EXPECT_DOUBLE_EQ(v, 4.5);
+  EXPECT_NE(recording_log().find("dialog-range 1 1013 0 4\n"), std::string::npos) << recording_log();
+  EXPECT_FALSE(dialog_range_real(1013, 2.0, 1.0));
+  EXPECT_EQ(info_error(), error_out_of_range);
+  EXPECT_FALSE(dialog_range_real(1017, 0.0, 1.0));
+  EXPECT_EQ(info_error(), error_no_control);
+}
+
 TEST_F(GuiControls, RealFieldsWriteByFormatAndReadStrictly) {
   start("");
   ASSERT_TRUE(dialog_load(300));

@@ -705,6 +705,18 @@ bool dialog_range_integer(int control, int minimum, int maximum) {
   return true;
 }
 
+bool dialog_range_real(int control, double minimum, double maximum) {
+  const int dialog = current_dialog();
+  Control* c = control_of(dialog, control);
+  if (!c) return false;
+  if (c->kind != ControlKind::RealField) return detail::refuse(error_no_control);
+  if (!(minimum <= maximum)) return detail::refuse(error_out_of_range);
+  c->real_minimum = minimum;
+  c->real_maximum = maximum;
+  detail::dialog_notify_change(dialog, {DialogChange::What::Range, control});
+  return true;
+}
+
 bool dialog_field_colours(int control, int text_colour, int back_colour) {
   const int dialog = current_dialog();
   Control* c = control_of(dialog, control);

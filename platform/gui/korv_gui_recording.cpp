@@ -560,7 +560,13 @@ void on_dialog_change(const WindowRecord& w, int dialog, const DialogChange& ch)
       break;
     case What::Items: out("dialog-items " + head + " " + items_text(c->items, c->item_enabled) + " = " + control_value(*c)); break;
     case What::Range:
-      out("dialog-range " + head + " " + std::to_string(c->minimum) + " " + std::to_string(c->maximum));
+      if (c->kind == ControlKind::RealField) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, " %g %g", c->real_minimum, c->real_maximum);
+        out("dialog-range " + head + buf);
+      } else {
+        out("dialog-range " + head + " " + std::to_string(c->minimum) + " " + std::to_string(c->maximum));
+      }
       break;
     case What::Image: out("dialog-image " + head + " " + quoted(c->image)); break;
     case What::Rows: out("grid " + head + " rows " + std::to_string(g.rows)); break;

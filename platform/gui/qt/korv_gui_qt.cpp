@@ -778,6 +778,9 @@ void show_value(QWidget* widget, const Control& c) {
         }
       }
       if (auto* sp = qobject_cast<QDoubleSpinBox*>(widget)) {
+        const double big = 1.0e12;
+        sp->setRange(std::isfinite(c.real_minimum) ? c.real_minimum : -big,
+                     std::isfinite(c.real_maximum) ? c.real_maximum : big);
         double v = 0;
         if (detail::parse_real(c.value, v)) sp->setValue(v);
       }
