@@ -429,13 +429,12 @@ bool dialog_user_option(int window, int control, int option) {
     return false;
   if (option < 1 || option > static_cast<int>(c->items.size())) return false;
   if (c->kind == ControlKind::RadioGroup && !option_enabled(*c, option)) return false;
-  const bool moved = dialog_user_focus(window, dialog, control, 0, 0);
+  dialog_user_focus(window, dialog, control, 0, 0);
   const bool changed = c->option != option;
   c->option = option;
-  // Each new choice is told: a notifying control tells it as a change that
-  // keeps the focus, as a trackbar does; another one so when the focus
-  // stays on it (moving into it told the first).
-  if (changed && (c->notify || !moved)) dialog_user_kept_focus_change(window, dialog, control);
+  // Each new choice is told as a change that keeps the focus, as a
+  // trackbar's move is (after the focus moving to it, if it had not).
+  if (changed) dialog_user_kept_focus_change(window, dialog, control);
   return true;
 }
 

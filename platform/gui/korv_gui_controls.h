@@ -96,9 +96,8 @@ bool dialog_user_focus(int window, int dialog, int control, int column, int row)
 // A FieldChanged of a control that keeps the focus: value1 and value2 both it.
 void dialog_user_kept_focus_change(int window, int dialog, int control);
 // The user typed into or spun a field, or set or cleared a check box: the
-// focus moves to it, and a check box or spinner (integer field, real field
-// with a step) changed while it keeps the focus tells it as a change that
-// keeps the focus, so that every change of it is told.
+// focus moves to it, and each change of a check box or spinner (integer
+// field, real field with a step) is told as a change that keeps the focus.
 void dialog_user_entry(int window, int dialog, int control, std::string_view value);
 void dialog_user_check(int window, int dialog, int control, int state);
 // Backends: what the user did in the dialog shown in window.  False when the

@@ -512,14 +512,16 @@ TEST_F(GuiControls, EverySecondChangeOfAControlIsToldToo) {
     }
     seen.push_back({{m.value1, m.value2}, now});
   }
+  // Each change: the focus moving into the control when it had not the
+  // focus, then the change, both values the control.
   const Step expected[] = {
-      {{0, 1201}, "1"},     {{1201, 1201}, "0"},  // ticked, cleared (the same state again: nothing)
-      {{1201, 1202}, "2"},  {{1202, 1202}, "3"},  // the radio group
-      {{1202, 1203}, "2"},  {{1203, 1203}, "1"},  // the list
-      {{1203, 1204}, "2"},  {{1204, 1204}, "3"},  // the count typed, twice,
-      {{1204, 1204}, "4"},                        // spun up; typed 4 again: nothing
-      {{1204, 1205}, "1.50"}, {{1205, 1205}, "2.00"},  // the real spinner's arrows
-      {{1205, 1206}, ""},                         // the edit field: moving into it only
+      {{0, 1201}, "1"},       {{1201, 1201}, "1"}, {{1201, 1201}, "0"},  // ticked, cleared (the same again: nothing)
+      {{1201, 1202}, "2"},    {{1202, 1202}, "2"}, {{1202, 1202}, "3"},  // the radio group
+      {{1202, 1203}, "2"},    {{1203, 1203}, "2"}, {{1203, 1203}, "1"},  // the list
+      {{1203, 1204}, "2"},    {{1204, 1204}, "2"}, {{1204, 1204}, "3"},  // the count typed, twice,
+      {{1204, 1204}, "4"},                                               // spun up; typed 4 again: nothing
+      {{1204, 1205}, "1.50"}, {{1205, 1205}, "1.50"}, {{1205, 1205}, "2.00"},  // the real spinner's arrows
+      {{1205, 1206}, ""},                                                // the edit field: moving into it only
   };
   ASSERT_EQ(seen.size(), std::size(expected));
   for (size_t i = 0; i < seen.size(); ++i) {
@@ -532,8 +534,7 @@ TEST_F(GuiControls, EverySecondChangeOfAControlIsToldToo) {
 
 // A notifying list or radio group (one on a tab page) reports every choice
 // the user changes, also while it keeps the focus; choosing the item it holds
-// reports nothing, and a control without the option the focus moving and
-// each later change.
+// reports nothing; a control without the option reports them alike.
 // A page's field written by the program is logged as the dialog's are.
 TEST_F(GuiControls, NotifyingChoicesReportEachChangeOnThePagesToo) {
   start("select 1069 2\nselect 1069 3\nselect 1069 3\nselect 1107 2\nselect 1108 2\nselect 1108 1\nbutton 1\n");
@@ -551,8 +552,8 @@ TEST_F(GuiControls, NotifyingChoicesReportEachChangeOnThePagesToo) {
       {330, 0, 1069},     {330, 1069, 1069},  // focus into the list, then its choice
       {330, 1069, 1069},                      // the second choice, the focus kept
       {331, 1069, 1107},  {331, 1107, 1107},  // the page's radio group
-      {331, 1107, 1108},                      // the plain combo box: the focus moving,
-      {331, 1108, 1108},                      // then its second choice
+      {331, 1107, 1108},  {331, 1108, 1108},  // the plain combo box: the same,
+      {331, 1108, 1108},                      // and its second choice
   };
   ASSERT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < seen.size(); ++i)

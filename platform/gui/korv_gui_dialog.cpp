@@ -230,25 +230,25 @@ void dialog_user_kept_focus_change(int window, int dialog, int control) {
 }
 
 void dialog_user_entry(int window, int dialog, int control, std::string_view value) {
-  const bool moved = dialog_user_focus(window, dialog, control, 0, 0);
+  dialog_user_focus(window, dialog, control, 0, 0);
   int at = 0;
   const Control* c = dialog_user_control(window, control, at);
   const bool spinner = c && (c->kind == ControlKind::IntegerField ||
                              (c->kind == ControlKind::RealField && c->real_step > 0.0));
   const bool changed = spinner && c->value != value;
   dialog_user_value(window, control, value);
-  // A spinner's new value is told while it keeps the focus too; moving into
-  // it told the first.
-  if (changed && !moved) dialog_user_kept_focus_change(window, dialog, control);
+  // A spinner's new value is told as a change that keeps the focus (after
+  // the focus moving to it, if it had not).
+  if (changed) dialog_user_kept_focus_change(window, dialog, control);
 }
 
 void dialog_user_check(int window, int dialog, int control, int state) {
-  const bool moved = dialog_user_focus(window, dialog, control, 0, 0);
+  dialog_user_focus(window, dialog, control, 0, 0);
   int at = 0;
   const Control* c = dialog_user_control(window, control, at);
   const bool changed = c && c->kind == ControlKind::CheckBox && c->state != (state != 0 ? 1 : 0);
   dialog_user_state(window, control, state);
-  if (changed && !moved) dialog_user_kept_focus_change(window, dialog, control);
+  if (changed) dialog_user_kept_focus_change(window, dialog, control);
 }
 
 void dialog_user_value(int window, int control, std::string_view value) {

@@ -44,8 +44,8 @@ std::vector<T*> shown(QWidget* top) {
 }
 
 // The user changes each plain control of the real window twice: every
-// change reaches the program as a FieldChanged naming the control entered,
-// the second (the focus kept) with both values the control.
+// change reaches the program as a FieldChanged with both values the
+// control, after the one of the focus moving into it.
 TEST_F(GuiQtChanges, EachChangeOfACheckBoxRadioListComboOrSpinIsTold) {
   ResourceSet set;
   std::string error;
@@ -107,9 +107,10 @@ TEST_F(GuiQtChanges, EachChangeOfACheckBoxRadioListComboOrSpinIsTold) {
       ++told[m.value2];
       kept[m.value2] += m.value1 == m.value2;
     }
+  // the focus moving into it, then each of the two changes
   for (const int control : {1201, 1202, 1203, 1207, 1204, 1205}) {
-    EXPECT_EQ(told[control], 2) << control;
-    EXPECT_EQ(kept[control], 1) << control;
+    EXPECT_EQ(told[control], 3) << control;
+    EXPECT_EQ(kept[control], 2) << control;
   }
   // The values the program reads are those the user left.
   int v = -1;
