@@ -155,6 +155,22 @@ TEST(QuillboxAtomDialogs, ANegativeOccupancyIsStored) {
   EXPECT_FLOAT_EQ(refine::Job.Atoms(2).Values(5), -0.5f);
 }
 
+// The magnetic atoms dialog of a phase without atoms keeps the resource's
+// headings ("C1" .. of grid 1272), also after the count is raised.
+TEST(QuillboxAtomDialogs, AMagneticPhaseWithoutAtomsKeepsTheResourceHeadings) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  Install_Refinement_Dialogs();
+  Job_Dialogs.Output = [] { refine::Job.Phases(2).Nat = 0; };
+  const std::string log =
+      s.run("button 1008\nbutton 1030\ntab 1093 2\nbutton 1034\nset 1356 1\nbutton 2\nbutton 2\nclose\n", {"lamno3"});
+  const size_t at = log.find("grid 1272 ");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string line = log.substr(at, log.find('\n', at) - at);
+  EXPECT_NE(line.find("columns \"C1\":real(f10.5)"), std::string::npos) << line;
+  EXPECT_EQ(log.find("1272 column-title 1 \"B11\""), std::string::npos) << log;
+}
+
 TEST(QuillboxAtomDialogs, TheGridsShowEachCodeInItsColour) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");
