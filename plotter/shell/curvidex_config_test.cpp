@@ -247,6 +247,23 @@ TEST_F(Starts, TextEditorOutsideOrInTheKitsWindow) {
   close.window = Text_Window;
   EXPECT_TRUE(Ihand_WinText(close));
   EXPECT_EQ(Text_Window, -1);
+  // 40107 in the kit's window: no file; 40104 with no last job edits the
+  // blank name, without a box
+  Launch_Command(40107);
+  ASSERT_GT(Text_Window, 0);
+  EXPECT_EQ(gui::find_window(Text_Window)->editor_path, "");
+  Plot_Config.last_job.clear();
+  const size_t logged = gui::recording_log().size();
+  Launch_Command(40104);
+  EXPECT_EQ(gui::recording_log().find("box ", logged), std::string::npos) << gui::recording_log().substr(logged);
+}
+
+// Explorer starts the file manager alone.
+TEST_F(Starts, TheFileManagerStartsWithoutArguments) {
+  Plot_Config.file_manager = "nautilus";
+  Launch_Command(40132);
+  ASSERT_EQ(recorded().size(), 1u) << gui::recording_log();
+  EXPECT_EQ(recorded()[0], (std::vector<std::string>{"nautilus"}));
 }
 
 TEST(RecentFilesMenu, EmptyEntriesGreyed) {
