@@ -112,6 +112,10 @@ TEST_F(OpenFiles, TheDialogTakesSeveralFiles) {
   EXPECT_EQ(t(Profile_Store.profile(2).file_dir), dir);
   EXPECT_EQ(Profile_Store.pattern(2).npts, 3296);
   EXPECT_NE(log().find("title=\"Select data files to open\""), std::string::npos);
+  EXPECT_NE(log().find("filter=\"Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;"
+                       "*.gsa;*.gss;*.sim;*.mdi;*.cif|\""),
+            std::string::npos)
+      << log();
   EXPECT_NE(log().find("flags=must-exist,multiple"), std::string::npos) << log();
   EXPECT_TRUE(Uniform_Profiles);
   Open_Data_Files("");
