@@ -74,6 +74,10 @@ TEST(PeakFileNames, ExtensionAndWavelengths) {
   EXPECT_FLOAT_EQ(w.lambda1, 0.70926f);
   EXPECT_FLOAT_EQ(w.lambda2, 0.71354f);
   EXPECT_FLOAT_EQ(w.dialog, 0.70926f);
+  EXPECT_FLOAT_EQ(w.ito, 0.71354f);  // ITO15's own default
+  Detection_Peak_Type = 4;
+  EXPECT_FLOAT_EQ(Peak_Wavelengths(1.0f).ito, 1.79278f);
+  EXPECT_FLOAT_EQ(Peak_Wavelengths(1.0f).dialog, 1.78892f);
   Detection_Peak_Type = 1;
   EXPECT_FLOAT_EQ(Peak_Wavelengths(1.5403f).ratio, 1.0f);
   const std::string d = Peak_Date_Text();
