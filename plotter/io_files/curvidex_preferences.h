@@ -90,7 +90,7 @@ Curve_Look_Type Curve_Look(const Plot_Preferences_Type& p, Profile_Curve c);
 Curve_Look_Refs Curve_Look_Of(Plot_Preferences_Type& p, Profile_Curve c);
 // "cvdx050.set" for version 0.50.
 extern std::string Settings_File_Name;
-extern std::string Program_Version;
+extern std::string Program_Version, Program_Date;  // "Version: 0.50", "June 2013"
 
 // Every preference to its default, but the main window's (line 4 of the
 // file) and the environment's texts (lines 7 to 15), which keep their values.
