@@ -118,8 +118,8 @@ TEST_F(Scratch_Environment, ExitWritesTheDirectoryFileIntoTheSettingsFolder) {
 }
 
 // The exit's two files on a full disk: each older file byte for byte and
-// the reason naming it; a folder or list that did not change is not
-// written at all.
+// the reason naming it; a folder that did not change is not written at all,
+// the recent list is written every time (and kept whole when it cannot be).
 TEST_F(Scratch_Environment, ExitFilesOnAFullDiskStayAsTheyWere) {
   init_directories();
   fs::current_path(work);
@@ -141,8 +141,9 @@ TEST_F(Scratch_Environment, ExitFilesOnAFullDiskStayAsTheyWere) {
   Recent_Files(1) = "old.prf";
   korv::io::set_write_fault(0);
   EXPECT_EQ(Write_Last_Directory(), "");
-  EXPECT_EQ(Write_Recent_List(), "");
+  EXPECT_EQ(Write_Recent_List().rfind("cannot write " + mlf.string(), 0), 0u);
   korv::io::set_write_fault(-1);
+  EXPECT_EQ(korv::test::read_file(mlf.string()), "old.prf\n-\n-\n-\n-\n");
 }
 
 // A last job without an extension in a folder with a dot has no job file
