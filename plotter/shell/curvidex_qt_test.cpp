@@ -1323,9 +1323,10 @@ TEST_F(GuiQt, HklGenStartsFromTheProfileFilesGroupAndCell) {
 }
 
 // The file dialogs of File > Open Pattern file and of Run Pravelin's data
-// file list a folder's GSAS files of either case (lamno3.gsas, FAP.XRA),
-// beside the data files they listed before, and no other file.
-TEST_F(GuiQt, PatternFileDialogsListGsasAndXraFiles) {
+// file list the files of their own filters only: a folder's run.dat, not
+// its GSAS files (lamno3.gsas, FAP.XRA, which are typed by name) nor other
+// files.
+TEST_F(GuiQt, PatternFileDialogsListTheirOwnKindsOfFile) {
   qt_test_open_window();
   const korv::test::Scratch_Dir dir("curvidex_qt_dialog_files");
   for (const char* f : {"FAP.XRA", "lamno3.gsas", "run.dat", "notes.txt"})
@@ -1371,8 +1372,7 @@ TEST_F(GuiQt, PatternFileDialogsListGsasAndXraFiles) {
   delete answer;
   fs::current_path(here, ec);
   ASSERT_EQ(listed.size(), 2u);
-  for (const std::set<std::string>& names : listed)
-    EXPECT_EQ(names, (std::set<std::string>{"FAP.XRA", "lamno3.gsas", "run.dat"}));
+  for (const std::set<std::string>& names : listed) EXPECT_EQ(names, (std::set<std::string>{"run.dat"}));
 }
 
 }  // namespace curvidex_qt_test
