@@ -17,22 +17,11 @@
 #include <map>
 
 #include "korv_gui.h"
+#include "korv_gui_qt_test_fixture.h"
 #include "korv_test_files.h"
 
 namespace korv::gui {
 namespace korv_gui_qt_changes_test {
-
-struct GuiQtChanges : ::testing::Test {
-  test::Scratch_Dir dir{"gui_qt_changes"};
-  void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    init_gui(qt_backend());
-  }
-  void TearDown() override {
-    finish_gui();
-    resource_use(ResourceSet{});
-  }
-};
 
 // Widgets of one kind in the window the dialog opened, in the dialog's order.
 template <class T>
@@ -46,7 +35,11 @@ std::vector<T*> shown(QWidget* top) {
 // The user changes each plain control of the real window twice: every
 // change reaches the program as a FieldChanged with both values the
 // control, after the one of the focus moving into it.
-TEST_F(GuiQtChanges, EachChangeOfACheckBoxRadioListComboOrSpinIsTold) {
+TEST_F(GuiQt, EachChangeOfACheckBoxRadioListComboOrSpinIsTold) {
+  test::Scratch_Dir dir{"gui_qt_changes"};
+  struct Resources_Dropped {
+    ~Resources_Dropped() { resource_use(ResourceSet{}); }
+  } dropped;
   ResourceSet set;
   std::string error;
   const std::string path = (dir.path / "changes.rc").string();
