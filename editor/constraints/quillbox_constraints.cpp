@@ -120,8 +120,8 @@ void renumber(std::vector<Constraint_Relation_Type>& list) {
 }
 
 bool valid_factor(float f) {
-  if (!(std::fabs(f) >= 0.0001f) || !(std::fabs(f) < 9.5f)) {
-    korv::Error_Message("A factor must be non-zero and below 9.5 in magnitude: it is kept in the codeword beside the "
+  if (!(std::fabs(f) < 9.5f)) {
+    korv::Error_Message("A factor must be below 9.5 in magnitude: it is kept in the codeword beside the "
                         "parameter number.");
     return false;
   }

@@ -137,15 +137,21 @@ TEST(QuillboxConstraints, TheDialogListsTheSharedScaleAndOnlyOkKeepsAnEdit) {
     EXPECT_NE(log.find("Factor:       1.0000"), std::string::npos) << log;
     EXPECT_TRUE(refine::Job == before);
   }
-  {  // factors that the codeword cannot hold are refused
+  {  // a factor the codeword cannot hold (9.5 or more) is refused; 0 is taken
     Editor_Scratch s;
     refine::Job_Model_Type before;
     const std::string log = constraints_run(
-        s, "button 1457\ntab 1443 3\ntree 1447 1\nbutton 1454\nselect 1046 2\nset 1444 0\nbutton 1\nanswer ok\n"
-           "set 1444 9.5\nbutton 1\nanswer ok\nbutton 2\nbutton 1\n",
+        s, "button 1457\ntab 1443 3\ntree 1447 1\nbutton 1454\nselect 1046 2\nset 1444 9.5\nbutton 1\nanswer ok\n"
+           "button 2\nbutton 1\n",
         &before);
-    EXPECT_EQ(count_of(log, "A factor must be non-zero"), 2) << log;
+    EXPECT_EQ(count_of(log, "A factor must be below 9.5"), 1) << log;
     EXPECT_TRUE(refine::Job == before);
+    Editor_Scratch t;
+    const std::string zero = constraints_run(
+        t, "button 1457\ntab 1443 3\ntree 1447 1\nbutton 1454\nselect 1046 2\nset 1444 0\nbutton 1\nbutton 1\n");
+    EXPECT_EQ(count_of(zero, "A factor must"), 0) << zero;
+    EXPECT_NE(zero.find("Factor:       0.0000"), std::string::npos) << zero;
+    EXPECT_NE(zero.find("  label 1010 \"Factor:\"\n  real 1444 \"\""), std::string::npos) << zero;  // the field's label
   }
 }
 

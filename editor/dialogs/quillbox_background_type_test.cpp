@@ -98,14 +98,17 @@ TEST(QuillboxBackgroundType, ChoicesAreStoredOnOk) {
   EXPECT_FLOAT_EQ(pattern().FWINDOW, 251.0f);
 }
 
-TEST(QuillboxBackgroundType, BrowseShowsTheFileAndACancelKeepsIt) {
+// Browse: a name without a "." takes ".bac"; each Browse blanks the name
+// first, so a cancelled one leaves it blank.
+TEST(QuillboxBackgroundType, BrowseShowsTheFileAndACancelBlanksIt) {
   Editor_Scratch s;
   s.write("bkg.bac", "");
   const std::string log = background_run(s, 1133,
-                                         "select 1067 6\nfield 1067 1178\nbutton 1105\nfile " + (s.dir / "bkg").string() +
-                                             "\nanswer yes\nbutton 1105\nanswer cancel\nbutton 1\n");
-  EXPECT_NE(log.find("dialog-field 3 1178 = \"" + (s.dir / "bkg.bac").string() + "\""), std::string::npos) << log;
-  EXPECT_EQ(count_of(log, "dialog-field 3 1178 = \"\""), 0);
+                                         "select 1067 6\nfield 1067 1178\nbutton 1105\nfile bkg\nanswer yes\n"
+                                         "button 1105\nanswer cancel\nbutton 1\n");
+  const size_t shown = log.find("dialog-field 3 1178 = \"bkg.bac\"");
+  EXPECT_NE(shown, std::string::npos) << log;
+  EXPECT_NE(log.find("dialog-field 3 1178 = \"\"", log.find("<< button 1105", shown)), std::string::npos) << log;
   EXPECT_EQ(signed_nba(), 1);
 }
 

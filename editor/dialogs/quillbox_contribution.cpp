@@ -141,12 +141,54 @@ void Pattern_Contribution_Dialog(int n) {
   }
   std::map<int, int> more_seen;
   for (int k = 1; k <= pages; ++k) more_seen[k] = shown[{k, more_box}] == "1" ? 1 : 0;
+  // The fields of page k changed since shown, into p and more; false when a
+  // value field holds no number (that item then keeps its value).
+  auto read_page = [&](int k, refine::Pattern_Phase_Type& p, int& more) {
+    const int page = first_page + k - 1;
+    bool good = true;
+    auto changed = [&](int c) { return value_of(page, c) != shown[{k, c}]; };
+    gui::select_dialog(page);
+    if (changed(contributes_box)) p.Contribution = check(contributes_box) != 0 ? 1 : 0;
+    if (check(contributes_box) == 0) return good;
+    if (changed(jtyp_group)) p.Jtyp = Contribution_Jtyp(option(jtyp_group));
+    if (changed(shape_list)) p.Npr = Peak_Shape_Npr(option(shape_list));
+    if (changed(irf_list)) p.Irf = Contribution_Irf(option(irf_list));
+    if (changed(more_box)) more = check(more_box) != 0 ? 1 : 0;
+    if (check(more_box) == 0) return good;
+    const bool integrated = option(irf_list) == integrated_entry;
+    for (auto [c, item] : {std::pair{brind_field, &p.Brind}, std::pair{rmua_field, &p.RMua},
+                           std::pair{rmub_field, &p.RMub}, std::pair{rmuc_field, &p.RMuc}}) {
+      if (c == rmua_field && !integrated) continue;
+      if (!changed(c)) continue;
+      gui::select_dialog(page);
+      gui::info_error();
+      float v = *item;
+      if (!gui::dialog_get_real(c, v) || gui::info_error() != 0) good = false;
+      else *item = v;
+    }
+    return good;
+  };
   gui::select_dialog(contribution_dialog);
-  if (first > 1) gui::dialog_tab_on_top(tab, first);
+  int on_top = 1;
+  if (first > 1) {
+    gui::dialog_tab_on_top(tab, first);
+    on_top = first;
+  }
   gui::dialog_show(gui::ShowMode::SemiModeless);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
+  gui::enable_message(gui::MessageKind::TabChanged, true);
   for (;;) {
     const gui::Message m = gui::wait_message();
+    if (m.kind == gui::MessageKind::TabChanged && m.dialog == contribution_dialog && m.value1 == tab) {
+      // the page left goes into the job (Cancel keeps it)
+      if (on_top >= 1 && on_top <= pages) {
+        read_page(on_top, job.Patterns(on_top).Phase(n), ph.More);
+        for (int c : page_controls) shown[{on_top, c}] = value_of(first_page + on_top - 1, c);
+      }
+      on_top = m.value2;
+      gui::select_dialog(contribution_dialog);
+      continue;
+    }
     const Dialog_Event event = Dialog_Message(m, contribution_dialog, "dialog_phapatcontrib.htm");
     if (event == Dialog_Event::Leave) break;
     if (event == Dialog_Event::Field) {
@@ -171,29 +213,9 @@ void Pattern_Contribution_Dialog(int n) {
     int more = ph.More;
     bool bad = false;
     for (int k = 1; k <= pages; ++k) {
-      const int page = first_page + k - 1;
       refine::Pattern_Phase_Type& p = q[static_cast<size_t>(k - 1)];
       p = job.Patterns(k).Phase(n);
-      auto changed = [&](int c) { return value_of(page, c) != shown[{k, c}]; };
-      gui::select_dialog(page);
-      if (changed(contributes_box)) p.Contribution = check(contributes_box) != 0 ? 1 : 0;
-      if (check(contributes_box) == 0) continue;
-      if (changed(jtyp_group)) p.Jtyp = Contribution_Jtyp(option(jtyp_group));
-      if (changed(shape_list)) p.Npr = Peak_Shape_Npr(option(shape_list));
-      if (changed(irf_list)) p.Irf = Contribution_Irf(option(irf_list));
-      if (changed(more_box)) more = check(more_box) != 0 ? 1 : 0;
-      if (check(more_box) == 0) continue;
-      const bool integrated = option(irf_list) == integrated_entry;
-      for (auto [c, item] : {std::pair{brind_field, &p.Brind}, std::pair{rmua_field, &p.RMua},
-                             std::pair{rmub_field, &p.RMub}, std::pair{rmuc_field, &p.RMuc}}) {
-        if (c == rmua_field && !integrated) continue;
-        if (!changed(c)) continue;
-        gui::select_dialog(page);
-        gui::info_error();
-        float v = *item;
-        if (!gui::dialog_get_real(c, v) || gui::info_error() != 0) bad = true;
-        *item = v;
-      }
+      if (!read_page(k, p, more)) bad = true;
     }
     if (bad) {
       korv::Error_Message("Some fields are undefined");
@@ -205,6 +227,7 @@ void Pattern_Contribution_Dialog(int n) {
     break;
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);
+  gui::enable_message(gui::MessageKind::TabChanged, false);
   gui::dialog_unload(contribution_dialog);
 }
 

@@ -87,6 +87,20 @@ TEST(QuillboxContribution, OkStoresWhatChangedOnEveryPage) {
   EXPECT_EQ(in(3).Contribution, 0);
 }
 
+// A page left for another goes into the job at once: Cancel afterwards keeps
+// it, and drops only what the page on top was given.
+TEST(QuillboxContribution, APageLeftIsStoredAndCancelKeepsIt) {
+  Editor_Scratch s;
+  const std::string script =
+      "tab 1170 1\ncheck 1300 1\nselect 1301 3\nfield 1301 1300\ntab 1170 3\ncheck 1300 1\nfield 1300 1301\n"
+      "button 2\n";
+  contribution_run(s, script, three_patterns);
+  EXPECT_EQ(in(1).Contribution, 1);
+  EXPECT_EQ(in(1).Jtyp, -1);
+  EXPECT_EQ(in(2).Contribution, 1);  // as it was
+  EXPECT_EQ(in(3).Contribution, 0);  // the page on top at Cancel
+}
+
 TEST(QuillboxContribution, SpecialControlAndItsFactors) {
   {
     // on, with integrated intensities: all four factors stored

@@ -33,12 +33,16 @@ void Browse_Into(int dialog, int page, int field, const std::string& filter, con
   r.flags = gui::file_prompt;
   r.filter = filter;
   r.title = "Pravelin Input Files";
+  // The name is blanked first: a cancelled selection leaves it blank; a
+  // chosen name holding no "." takes the extension.
   std::string name;
   if (gui::select_file(r, name) && !name.empty()) {
-    name = korv::with_default_extension(name, extension);
-    gui::select_dialog(page);
-    gui::dialog_put_string(field, name);
+    if (name.find('.') == std::string::npos) name += extension;
+  } else {
+    name.clear();
   }
+  gui::select_dialog(page);
+  gui::dialog_put_string(field, name);
   gui::select_dialog(dialog);
 }
 

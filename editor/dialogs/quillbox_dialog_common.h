@@ -19,8 +19,8 @@ enum class Dialog_Event { Leave, Field, Button, Other };
 Dialog_Event Dialog_Message(const korv::gui::Message& m, int dialog, const std::string& help_page);
 
 // Browse: a file chosen with filter goes into field of page (a name without
-// extension given extension); a cancelled selection keeps the field as it
-// was.  dialog is made current again.
+// a "." given extension); a cancelled selection leaves the field blank.
+// dialog is made current again.
 void Browse_Into(int dialog, int page, int field, const std::string& filter, const std::string& extension);
 
 }  // namespace quillbox

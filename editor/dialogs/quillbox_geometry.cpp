@@ -165,8 +165,16 @@ void Pattern_Geometry_Dialog(int p) {
     if (r != shown_res && r >= 1) q.Res = Resolution_Res(r);
     const std::string irf(trimmed(text_on(irf_page, irf_field)));
     if (r > 1 && irf != std::string(trimmed(shown_irf))) korv::set_text(q.IRF_File_Name, irf);
+    if (r > 1 && irf.empty()) {
+      // Ilo, Res and the blank name stay stored; the dialog stays open
+      pat.Ilo = q.Ilo;
+      pat.Res = q.Res;
+      korv::set_text(pat.IRF_File_Name, "");
+      korv::Error_Message("Filename for IRF is neccessary");
+      gui::select_dialog(geometry_dialog);
+      continue;
+    }
     std::string refusal;
-    if (r > 1 && irf.empty()) refusal = "Filename for IRF is neccessary";
     const int cor = option_on(corrections_page, cor_group), nor = option_on(corrections_page, nor_group);
     if (cor != shown_cor && cor >= 1) q.Cor = cor - 1;
     if (nor != shown_nor && nor >= 1) q.Nor = nor - 1;
@@ -182,9 +190,8 @@ void Pattern_Geometry_Dialog(int p) {
       if (a != shown_absorption && a >= 1 && a <= 4) q.Iabscor = a - 1;
     }
     if (bad) refusal = "Some fields are undefined or out of their range";
-    // a job begun here takes the resolution file's values at once
-    const bool read_file = refusal.empty() && r > 1 && Editor_State.New_Job_Flag &&
-                           (q.IRF_File_Name != pat.IRF_File_Name || q.Res != pat.Res);
+    // a job begun here takes the resolution file's values at each OK
+    const bool read_file = refusal.empty() && r > 1 && Editor_State.New_Job_Flag;
     if (read_file && korv::os::file_size(irf) < 0) refusal = "The resolution file " + irf + " does not exist.";
     if (read_file && refusal.empty()) {
       if (const std::string why = korv::io::input_file_refusal(irf); !why.empty())

@@ -66,11 +66,14 @@ TEST(QuillboxGeometry, OkUntouchedKeepsTheModel) {
 
 TEST(QuillboxGeometry, TheResolutionFileIsRequiredAndReadForANewJobOnly) {
   {
-    // a kind without a name: refused; then cancelled, nothing stored
+    // a kind without a name: the message, the dialog open; Res and the
+    // blank name are already stored, and Cancel leaves them
     Editor_Scratch s;
-    const std::string log = geometry_run(s, "select 1108 2\nfield 1108 1185\nbutton 1\nanswer ok\n");
+    const std::string log = geometry_run(s, "select 1108 2\nfield 1108 1185\nbutton 1\nanswer ok\n",
+                                         [] { korv::set_text(pattern().IRF_File_Name, "old.irf"); });
     EXPECT_EQ(count_of(log, "Filename for IRF is neccessary"), 1) << log;
-    EXPECT_EQ(pattern().Res, 0);
+    EXPECT_EQ(pattern().Res, 1);
+    EXPECT_EQ(std::string(korv::trimmed(pattern().IRF_File_Name)), "");
   }
   for (bool new_job : {false, true}) {
     SCOPED_TRACE(new_job);
@@ -95,6 +98,18 @@ TEST(QuillboxGeometry, TheResolutionFileIsRequiredAndReadForANewJobOnly) {
     for (int k = 1; k <= 2; ++k)
       for (int pos : Resolution_Width_Positions) EXPECT_EQ(width(k, pos), 0.0f) << k << " " << pos;
     EXPECT_FLOAT_EQ(width(1, 6), before.Patterns(1).Phase(1).Params.Values(6));  // the cell stays
+  }
+  {
+    // a new job whose pattern already names the file: an OK without a change
+    // reads it again
+    Editor_Scratch s;
+    geometry_run(s, "button 1\n", [] {
+      Editor_State.New_Job_Flag = true;
+      pattern().Res = 1;
+      korv::set_text(pattern().IRF_File_Name, "angle_res1.irf");
+    });
+    EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(2), 1.5444f);
+    EXPECT_FLOAT_EQ(pattern().Thmax, 120.0f);
   }
 }
 

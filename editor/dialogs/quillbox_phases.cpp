@@ -34,40 +34,17 @@ constexpr int kind_entries = static_cast<int>(std::size(kind_jbt));
 
 void state(int control, bool on) { gui::dialog_field_state(control, on ? 1 : 0); }
 
-// A phase as the dialog holds it, and what of it the user changed.
-struct Phase_Fields {
-  std::string name;
-  int entry = 0;  // of list 1270; 0: the kind has no entry
-  float atz = 0.0f;
-  bool automatic = false;
-  bool name_changed = false, kind_changed = false, atz_changed = false;
-};
-
+// What the dialog showed of the current phase, to tell the fields the user
+// changed (only those are stored: a field left alone keeps every digit).
 struct Shown {
   std::string name, atz;
-  int entry = 0, mode = 0;
-  std::string phase_atz;  // the phase's own coefficient as the field shows it
+  int entry = 0;
 };
-
-// Puts the coefficient of phase f into 1268 and remembers its text, so
-// that reading it back unchanged keeps every digit of the model's value.
-void put_phase_atz(const Phase_Fields& f, Shown& shown) {
-  gui::dialog_put_real(atz_field, f.atz, atz_format);
-  gui::dialog_get_string(atz_field, shown.phase_atz);
-}
 
 int& npatt() { return refine::Run_Dimensions.NPATT; }
 int& nph() { return refine::Job.Options.Nph; }
 
-Phase_Fields fields_of(int k) {
-  const refine::Refine_Phase_Type& ph = refine::Job.Phases(k);
-  Phase_Fields f;
-  f.name = std::string(korv::trimmed(ph.Phase_Name));
-  f.entry = Phase_Kind_Entry(ph.Jbt);
-  f.atz = ph.ATZ;
-  f.automatic = std::fabs(ph.ATZ) <= 0.001f;
-  return f;
-}
+bool automatic(const refine::Refine_Phase_Type& ph) { return std::fabs(ph.ATZ) <= 0.001f; }
 
 std::string phase_title(int n) { return "Phase Information: Phase " + std::to_string(n); }
 
@@ -79,66 +56,61 @@ void put_title(const std::string& title) {
       gui::set_window_title(id, title);
 }
 
-void show_phase(int n, const std::vector<Phase_Fields>& phases, Shown& shown, bool titled = true) {
-  if (titled) put_title(phase_title(n));
-  if (n < 1) return;
-  const Phase_Fields& f = phases[n - 1];
-  gui::dialog_put_string(name_field, f.name);
-  if (f.entry > 0) gui::dialog_put_option(kind_list, f.entry);
-  gui::dialog_put_option(mode_group, f.automatic ? 1 : 2);
-  shown.phase_atz.clear();
-  if (f.automatic)
-    gui::dialog_put_real(atz_field, 0.0, atz_format);
-  else
-    put_phase_atz(f, shown);
-  state(atz_field, !f.automatic);
-  gui::dialog_get_string(name_field, shown.name);
-  gui::dialog_get_string(atz_field, shown.atz);
-  gui::dialog_get_option(kind_list, shown.entry);
-  gui::dialog_get_option(mode_group, shown.mode);
+int coefficient_mode() {
+  int mode = 1;
+  gui::dialog_get_option(mode_group, mode);
+  return mode;
 }
 
-// The controls back into phase n's fields where the user changed them;
-// false (a box) when the coefficient is no number.
-bool leave_phase(int n, std::vector<Phase_Fields>& phases, Shown& shown) {
-  if (n < 1) return true;
-  Phase_Fields& f = phases[n - 1];
+// The coefficient of phase n by the radio state: 0.00 and disabled when
+// automatic, the phase's own ATZ otherwise.
+void put_coefficient(int n, Shown& shown) {
+  const bool automatic_mode = coefficient_mode() == 1;
+  const float atz = automatic_mode || n < 1 ? 0.0f : refine::Job.Phases(n).ATZ;
+  gui::dialog_put_real(atz_field, atz, atz_format);
+  state(atz_field, !automatic_mode);
+  gui::dialog_get_string(atz_field, shown.atz);
+}
+
+// Phase n shown: title, name, kind (entry: that of its Jbt, or the one
+// given), coefficient by the radio state.  Nothing of the phase shown
+// before is stored.
+void show_phase(int n, Shown& shown, int entry = 0, bool titled = true) {
+  if (titled) put_title(phase_title(n));
+  if (n < 1) return;
+  const refine::Refine_Phase_Type& ph = refine::Job.Phases(n);
+  gui::dialog_put_string(name_field, std::string(korv::trimmed(ph.Phase_Name)));
+  if (entry == 0) entry = Phase_Kind_Entry(ph.Jbt);
+  if (entry > 0) gui::dialog_put_option(kind_list, entry);
+  put_coefficient(n, shown);
+  gui::dialog_get_string(name_field, shown.name);
+  gui::dialog_get_option(kind_list, shown.entry);
+  // a phase added shows entry 1: stored on OK as chosen
+  if (entry != Phase_Kind_Entry(ph.Jbt)) shown.entry = 0;
+}
+
+// OK: the fields of phase n the user changed (the name cut to 164
+// characters; a coefficient that does not read leaves ATZ as it was).
+void store_phase(int n, const Shown& shown) {
+  if (n < 1) return;
+  refine::Refine_Phase_Type& ph = refine::Job.Phases(n);
   std::string name, atz;
-  int entry = 0, mode = 0;
+  int entry = 0;
   gui::dialog_get_string(name_field, name);
   gui::dialog_get_string(atz_field, atz);
   gui::dialog_get_option(kind_list, entry);
-  gui::dialog_get_option(mode_group, mode);
   gui::info_error();
-  if (mode != shown.mode || atz != shown.atz) {
-    float v = f.atz;
-    if (mode == 2 && atz != shown.phase_atz && !gui::dialog_get_real(atz_field, v)) {
+  if (name != shown.name) korv::set_text(ph.Phase_Name, name.substr(0, std::min<size_t>(name.size(), 164)));
+  if (entry != shown.entry) ph.Jbt = Phase_Kind_Jbt(entry, ph.Jbt);
+  const bool automatic_mode = coefficient_mode() == 1;
+  if (automatic_mode != automatic(ph) || (!automatic_mode && atz != shown.atz)) {
+    float v = ph.ATZ;
+    if (automatic_mode)
+      v = 0.0f;
+    else if (!gui::dialog_get_real(atz_field, v))
       gui::info_error();
-      korv::Error_Message("The coefficient of phase " + std::to_string(n) + " is not a number from 0 to 1E15.");
-      return false;
-    }
-    f.automatic = mode == 1;
-    f.atz = f.automatic ? 0.0f : v;
-    f.atz_changed = true;
+    ph.ATZ = v;
   }
-  if (name != shown.name) {
-    if (name.size() > 164) {
-      korv::Error_Message("The name of phase " + std::to_string(n) + " has " + std::to_string(name.size()) +
-                          " characters: at most 164 fit.");
-      return false;
-    }
-    f.name = name;
-    f.name_changed = true;
-  }
-  if (entry != shown.entry && entry >= 1 && entry <= kind_entries) {
-    f.entry = entry;
-    f.kind_changed = true;
-  }
-  shown.name = name;
-  shown.atz = atz;
-  shown.entry = entry;
-  shown.mode = mode;
-  return true;
 }
 
 void navigation_state(int n, int count) {
@@ -151,7 +123,7 @@ void navigation_state(int n, int count) {
     state(next_button, n < count);
     state(last_button, n < count);
   }
-  state(add_button, count < refine::Job_Limits{}.Max_Phases);
+  state(add_button, true);
 }
 
 void phase_controls_state(bool on) {
@@ -182,9 +154,7 @@ void Fresh_Phase_Slot(int k) {
 
 void Phases_Dialog() {
   refine::Job_Model_Type& job = refine::Job;
-  std::vector<Phase_Fields> phases;
-  for (int k = 1; k <= std::min(nph(), job.Phases.size()); ++k) phases.push_back(fields_of(k));
-  int n = phases.empty() ? 0 : 1;
+  int n = nph() >= 1 ? 1 : 0;
   // with a phase the caption names it; without one it stays the resource's
   const auto& dialogs = gui::resource_set().dialogs;
   if (const auto it = dialogs.find(phases_dialog); it != dialogs.end() && n >= 1) {
@@ -195,26 +165,22 @@ void Phases_Dialog() {
     return;
   }
   Shown shown;
-  navigation_state(n, static_cast<int>(phases.size()));
+  navigation_state(n, nph());
   phase_controls_state(n >= 1);
-  if (n == 0) {
-    gui::dialog_put_option(mode_group, 2);
-    gui::dialog_put_real(atz_field, 0.0, atz_format);
-  }
-  show_phase(n, phases, shown, false);
+  // the coefficient mode by phase 1's ATZ; without a phase "Provided by user"
+  gui::dialog_put_option(mode_group, n >= 1 && automatic(job.Phases(1)) ? 1 : 2);
+  if (n == 0) put_coefficient(0, shown);
+  if (nph() == 1 && npatt() == 1 && job.Patterns.size() >= 1 && job.Patterns(1).Phase.size() >= 1)
+    job.Patterns(1).Phase(1).Contribution = 1;
+  show_phase(n, shown, 0, false);
   gui::dialog_show(gui::ShowMode::SemiModeless);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
   for (;;) {
     const gui::Message m = gui::wait_message();
     if (m.kind == gui::MessageKind::CloseRequest) break;
     if (m.kind == gui::MessageKind::FieldChanged && m.dialog == phases_dialog) {
-      if (m.value1 == mode_group || m.value2 == mode_group) {
-        int mode = 0;
-        gui::dialog_get_option(mode_group, mode);
-        state(atz_field, mode == 2);
-        if (mode == 1) gui::dialog_put_real(atz_field, 0.0, atz_format);
-        if (mode == 2 && n >= 1) put_phase_atz(phases[n - 1], shown);
-      }
+      // a click of the radio pair: both values the group
+      if (m.value1 == mode_group && m.value2 == mode_group) put_coefficient(n, shown);
       continue;
     }
     if (m.kind != gui::MessageKind::PushButton || m.dialog != phases_dialog) continue;
@@ -225,20 +191,10 @@ void Phases_Dialog() {
       gui::select_dialog(phases_dialog);
       continue;
     }
-    const int count = static_cast<int>(phases.size());
-    if (b != add_button && b != delete_button && !leave_phase(n, phases, shown)) {
-      gui::select_dialog(phases_dialog);
-      continue;
-    }
+    const int count = nph();
     switch (b) {
       case 1: {
-        for (int k = 1; k <= count; ++k) {
-          refine::Refine_Phase_Type& ph = job.Phases(k);
-          const Phase_Fields& f = phases[k - 1];
-          if (f.name_changed) korv::set_text(ph.Phase_Name, f.name);
-          if (f.kind_changed) ph.Jbt = Phase_Kind_Jbt(f.entry, ph.Jbt);
-          if (f.atz_changed) ph.ATZ = f.atz;
-        }
+        store_phase(n, shown);
         if (nph() == 1 && npatt() == 1 && job.Patterns.size() >= 1 && job.Patterns(1).Phase.size() >= 1)
           job.Patterns(1).Phase(1).Contribution = 1;
         gui::enable_message(gui::MessageKind::FieldChanged, false);
@@ -252,36 +208,28 @@ void Phases_Dialog() {
         if (count < 1) break;
         n = b == first_button ? 1 : b == previous_button ? std::max(n - 1, 1) : b == next_button ? std::min(n + 1, count) : count;
         navigation_state(n, count);
-        show_phase(n, phases, shown);
+        show_phase(n, shown);
         break;
       case add_button: {
-        // the shown phase's edits are kept before the list grows
-        if (!leave_phase(n, phases, shown)) break;
-        if (count >= job.Limits.Max_Phases || !refine::Ensure_Phase_Slots(job, count + 1)) {
-          navigation_state(n, count);
-          break;
+        // with 16 phases nothing is added and phase 16 becomes current
+        if (count < job.Limits.Max_Phases && refine::Ensure_Phase_Slots(job, count + 1)) {
+          Fresh_Phase_Slot(count + 1);
+          nph() = count + 1;
         }
-        Fresh_Phase_Slot(count + 1);
-        nph() = count + 1;
-        Phase_Fields f = fields_of(count + 1);
-        f.entry = 1;
-        f.kind_changed = true;  // a new phase is a structural model unless chosen otherwise
-        phases.push_back(f);
-        n = count + 1;
+        n = nph();
         navigation_state(n, n);
         if (n == 1) phase_controls_state(true);
-        show_phase(n, phases, shown);
+        show_phase(n, shown, 1);
         break;
       }
       case delete_button: {
         if (n < 1) break;
         if (n < count && !refine::Delete_Phase(job, n)) break;
-        phases.erase(phases.begin() + (n - 1));
         nph() = count - 1;
         if (n > nph()) n = nph();
         navigation_state(n, nph());
         if (nph() == 0) phase_controls_state(false);
-        show_phase(n, phases, shown);
+        show_phase(n, shown);
         break;
       }
       case symmetry_button: {

@@ -64,7 +64,10 @@ TEST(QuillboxPhases, TheKindListMapsEachEntryToItsJbt) {
   EXPECT_EQ(refine::Job.Phases(2).Jbt, -10);
 }
 
-TEST(QuillboxPhases, FieldsAreKeptPerPhaseAndStoredOnOkOnly) {
+// Only the phase shown at OK takes the fields: moving to another phase drops
+// what was typed for the one left, and a coefficient that does not read
+// leaves ATZ as it was, without a message.
+TEST(QuillboxPhases, OnlyThePhaseShownAtOkIsStored) {
   struct Case {
     const char* name;
     const char* script;
@@ -72,14 +75,14 @@ TEST(QuillboxPhases, FieldsAreKeptPerPhaseAndStoredOnOkOnly) {
     const char* name2;
     float atz1, atz2;
   } cases[] = {
-      {"ok", "set 1239 First\nbutton 1140\nset 1239 Second\nselect 1205 1\nbutton 1\n", "First", "Second", 967.36f, 0.0f},
+      {"ok", "set 1239 First\nbutton 1140\nset 1239 Second\nselect 1205 1\nbutton 1\n", "LaMnO3 Pnma", "Second", 967.36f,
+       0.0f},
       {"cancel", "set 1239 First\nbutton 1140\nset 1239 Second\nbutton 2\n", "LaMnO3 Pnma", "LaMnO3 magnetic Pn'ma'",
        967.36f, 967.36f},
-      {"value", "set 1268 12.5\nbutton 1141\nbutton 1137\nbutton 1\n", "LaMnO3 Pnma", "LaMnO3 magnetic Pn'ma'", 12.5f,
-       967.36f},
-      // a coefficient that is no number refuses OK; the dialog stays open
-      {"refused", "set 1268 12x\nbutton 1\nanswer ok\nset 1268 7\nbutton 1\n", "LaMnO3 Pnma",
-       "LaMnO3 magnetic Pn'ma'", 7.0f, 967.36f},
+      {"value dropped by moving", "set 1268 12.5\nbutton 1141\nbutton 1137\nbutton 1\n", "LaMnO3 Pnma",
+       "LaMnO3 magnetic Pn'ma'", 967.36f, 967.36f},
+      {"value", "button 1141\nset 1268 12.5\nbutton 1\n", "LaMnO3 Pnma", "LaMnO3 magnetic Pn'ma'", 967.36f, 12.5f},
+      {"no number", "set 1268 12x\nbutton 1\n", "LaMnO3 Pnma", "LaMnO3 magnetic Pn'ma'", 967.36f, 967.36f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,17 +92,26 @@ TEST(QuillboxPhases, FieldsAreKeptPerPhaseAndStoredOnOkOnly) {
     EXPECT_EQ(name(2), c.name2);
     EXPECT_FLOAT_EQ(refine::Job.Phases(1).ATZ, c.atz1);
     EXPECT_FLOAT_EQ(refine::Job.Phases(2).ATZ, c.atz2);
-    EXPECT_EQ(count_of(log, "is not a number"), std::string(c.name) == "refused" ? 1 : 0) << log;
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;  // no message of its own
+    EXPECT_EQ(count_of(log, "is not a number"), 0) << log;
   }
 }
 
-TEST(QuillboxPhases, TheCoefficientModeBelongsToEachPhase) {
-  // phase 1 automatic (ATZ 0), phase 2 given: moving to 2 shows its own value
+// The coefficient follows the radio pair, not the phase shown: phase 1
+// automatic (ATZ 0) opens the dialog in that mode, phase 2 is then shown
+// with 0.00 whatever its ATZ, and OK stores 0 for it.  Each click of the
+// pair acts: "Provided by user" shows the phase's ATZ again.
+TEST(QuillboxPhases, TheCoefficientFollowsTheRadioState) {
   Editor_Scratch s;
   const std::string log = phases_run(s, "button 1140\nbutton 1\n", [] { refine::Job.Phases(1).ATZ = 0.0f; });
-  EXPECT_NE(log.find("\"967.36\""), std::string::npos) << log;
-  EXPECT_FLOAT_EQ(refine::Job.Phases(2).ATZ, 967.36f);
+  EXPECT_EQ(log.find("dialog-field 2 1268 = \"967.36\""), std::string::npos) << log;
+  EXPECT_FLOAT_EQ(refine::Job.Phases(2).ATZ, 0.0f);
   EXPECT_FLOAT_EQ(refine::Job.Phases(1).ATZ, 0.0f);
+  Editor_Scratch t;
+  const std::string clicks = phases_run(t, "select 1205 1\nselect 1205 2\nselect 1205 1\nselect 1205 2\nbutton 1\n");
+  EXPECT_EQ(count_of(clicks, "dialog-field 2 1268 = \"967.36\""), 2) << clicks;
+  EXPECT_EQ(count_of(clicks, "dialog-field 2 1268 = \"0.00\""), 2) << clicks;
+  EXPECT_FLOAT_EQ(refine::Job.Phases(1).ATZ, 967.36f);
 }
 
 TEST(QuillboxPhases, AddAndDelete) {
@@ -122,15 +134,19 @@ TEST(QuillboxPhases, AddAndDelete) {
     }
   }
   {
-    // at 16 phases Add is disabled
+    // at 16 phases Add adds nothing: phase 16 is shown with kind entry 1,
+    // which OK stores
     Editor_Scratch s;
-    phases_run(s, "expect-refused\nbutton 1138\nbutton 1\n", [] {
+    const std::string log = phases_run(s, "button 1138\nbutton 1\n", [] {
       refine::Ensure_Phase_Slots(refine::Job, 16);
       for (int k = 3; k <= 16; ++k) korv::set_text(refine::Job.Phases(k).Phase_Name, "p" + std::to_string(k));
+      refine::Job.Phases(16).Jbt = 2;
       refine::Job.Options.Nph = 16;
     });
     EXPECT_EQ(refine::Job.Options.Nph, 16);
     EXPECT_EQ(name(16), "p16");
+    EXPECT_EQ(refine::Job.Phases(16).Jbt, 0);
+    EXPECT_NE(log.find("Phase Information: Phase 16"), std::string::npos) << log;
   }
   {
     // Delete phase 1 of 2: phase 2 moves into slot 1 with its atom

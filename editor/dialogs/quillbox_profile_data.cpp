@@ -95,6 +95,9 @@ void variable_state(int uni, int cry) {
   gui::dialog_put_string(min_label, mins[u]);
   gui::dialog_put_string(max_label, maxs[u]);
   state(psd_field, u == 0);
+  // 2theta within 0 .. 360 degrees, a time of flight or an energy to 1.0E16
+  for (int c : {min_field, max_field, step_field, wdt_field, psd_field})
+    gui::dialog_range_real(c, 0.0, u == 0 ? 360.0 : 1.0e16);
   gui::select_dialog(radiation_page);
   for (int c : {lambda1_field, lambda2_field, ratio_field, anode_list}) state(c, u == 0 && cry == 0);
 }
@@ -163,11 +166,10 @@ void Pattern_Data_File_Dialog(int p) {
   for (const char* ext : {".dat", ".csv", ".xrdml"})
     if (proposed.empty() && exists(code + ext)) proposed = ext;
   gui::select_dialog(file_page);
-  // One pattern: the data file beside the job by its code, else the one the
-  // job names (its "Files =>" line), else the code the run tries.
+  // One pattern: the code and the proposed extension; several: the name the
+  // job gives the pattern's data file.
   const std::string named = std::string(trimmed(pat.Data_File_Name)) + std::string(trimmed(pat.Data_File_Ext));
-  const bool by_code = !proposed.empty() || std::string(trimmed(pat.Data_File_Name)) == code || named.empty();
-  const std::string name = job.Options.Single_Layout && by_code ? code + proposed : named;
+  const std::string name = job.Options.Single_Layout ? code + proposed : named;
   gui::dialog_put_string(name_field, name);
   if (const int e = Format_Entry(pat.Ins); e > 0) gui::dialog_put_option(format_group, e);
   // page 303

@@ -49,14 +49,29 @@ TEST(QuillboxProfileData, TablesOfFormatsRadiationsShapesAndAnodes) {
   EXPECT_EQ(Anode_Entry(0.70932f), 5);
 }
 
-// The LaMnO3 job names its data file in its "Files =>" line
-// (LaMnO3_50k.gsas, no lamno3.dat beside it): the dialog shows that file,
-// not the job's code; a lamno3.dat beside the job is the one the run reads.
+// A job of one pattern shows the job's code and the extension of a data
+// file beside it: the LaMnO3 job's "Files =>" line (LaMnO3_50k.gsas) is not
+// shown; with a lamno3.dat beside the job, "lamno3.dat".  A 2theta pattern's
+// positions, step and widths hold 0 to 360.
 TEST(QuillboxProfileData, TheDataFileShownIsTheJobs) {
   Editor_Scratch s;
   ASSERT_NE(test::file_text(test::testdata("lamno3.pcr")).find("! Files => DAT-file: LaMnO3_50k.gsas,"), std::string::npos);
   std::string log = profile_run(s, "");
-  EXPECT_NE(log.find("1099 \"Data File:\" = \"LaMnO3_50k.gsas\""), std::string::npos) << log;
+  EXPECT_NE(log.find("1099 \"Data File:\" = \"lamno3\""), std::string::npos) << log;
+  for (const char* f : {"real 1165 ", "real 1166 ", "real 1167 ", "real 1168 ", "real 1169 "}) {
+    const size_t at = log.find(f);
+    ASSERT_NE(at, std::string::npos) << f;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(line.find("range 0..360"), std::string::npos) << line;
+  }
+  // Time of flight chosen, then 2theta again: the ranges follow.
+  Editor_Scratch u;
+  log = profile_run(u, "select 1162 2\nselect 1162 1\n");
+  const size_t tof = log.find("<< select 1162 2"), back = log.find("<< select 1162 1");
+  ASSERT_NE(back, std::string::npos) << log;
+  EXPECT_NE(log.find("1165 0 1e+16", tof), std::string::npos) << log;
+  EXPECT_LT(log.find("1165 0 1e+16", tof), back);
+  EXPECT_NE(log.find("1165 0 360", back), std::string::npos) << log;
   Editor_Scratch t;
   t.write("lamno3.dat", "");
   log = profile_run(t, "");
@@ -177,9 +192,9 @@ TEST(QuillboxProfileData, BrowseAndTheProposedExtension) {
     // lamno3.csv beside the job: proposed, and given to a name without extension
     Editor_Scratch s;
     s.write("lamno3.csv", "");
-    const std::string log = profile_run(s, "button 1105\nfile " + (s.dir / "other").string() + "\nanswer yes\nbutton 1\n");
+    const std::string log = profile_run(s, "button 1105\nfile other\nanswer yes\nbutton 1\n");
     EXPECT_NE(log.find("\"lamno3.csv\""), std::string::npos) << log;
-    EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), (s.dir / "other").string());
+    EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), "other");
     EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), ".csv");
   }
   {
@@ -193,11 +208,13 @@ TEST(QuillboxProfileData, BrowseAndTheProposedExtension) {
     EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Ext)), ".gsas");
   }
   {
-    // a cancelled selection keeps the name: OK then stores nothing new
+    // Browse blanks the name first: cancelled, the name stays blank and OK
+    // stores the blank name
     Editor_Scratch s;
     refine::Job_Model_Type before;
-    profile_run(s, "button 1105\nanswer cancel\nbutton 1\n", {}, &before);
-    EXPECT_TRUE(refine::Job == before);
+    const std::string log = profile_run(s, "button 1105\nanswer cancel\nbutton 1\n", {}, &before);
+    EXPECT_FALSE(std::string(korv::trimmed(before.Patterns(1).Data_File_Name)).empty());
+    EXPECT_EQ(std::string(korv::trimmed(pattern().Data_File_Name)), "") << log;
   }
 }
 

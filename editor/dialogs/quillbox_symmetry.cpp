@@ -376,15 +376,15 @@ bool store(int n, int jbt, bool symbol_changed, bool operators_changed, bool tr_
     ph.Isy = 0;
     ph.SpG = g;
     ph.Cen = std::max(1, g.Centric_Code);
-    ph.Laue = refine::Phase_Laue_Number(g);
+    // the Laue class and the symmetry lines stay as they are
     ph.Nsym = Phase_Operator_Count(g, ph.Cen);
     ph.Sym_Factor = static_cast<float>(g.Num_Latt * ph.Cen);
     ph.Sym_Factor_Sq = g.Num_Latt * ph.Cen * g.Num_Latt * ph.Cen;
     ph.Pcr.Sym_Kind = hall ? 1 : 0;
     ph.Hall_Switch = hall ? 1 : 0;
+    ms.MagMat = 0;
+    ph.DepMat = 0;
     if (mode_changed) {
-      ms.MagMat = time_reversal_offered(ph, jbt) ? 1 : 0;
-      ph.DepMat = 0;
       ph.Ireps = 0;
       ms.N_Read = 0;
     }
@@ -417,11 +417,11 @@ bool store(int n, int jbt, bool symbol_changed, bool operators_changed, bool tr_
       ph.Ireps = 0;
     } else {
       const int j = std::abs(jbt);
-      if (j == 5 || j == 10 || j == 15)
-        return refuse("Basis functions are given here for magnetic phases (kind 1) only.");
+      // N_Bas and the coefficient kinds for every kind of phase; lines of
+      // basis functions for a magnetic phase (kind 1) only
       const int nbas = get_integer(irreps_page, basis_count, -1);
-      if (nbas < 1 || nbas > max_basis)
-        return refuse("The number of atomic basis functions must be from 1 to " + std::to_string(max_basis) + ".");
+      if (nbas < 0 || nbas > max_basis)
+        return refuse("The number of atomic basis functions must be from 0 to " + std::to_string(max_basis) + ".");
       int reps = get_integer(irreps_page, irreps_count, -1);
       if (reps < 0 || reps > max_representations)
         return refuse("The number of irreducible representations must be from 0 to " +

@@ -313,8 +313,6 @@ TEST(QuillboxSymmetry, RefusalsStoreNothing) {
       {2, "tab 1216 1\nset 1234 0\nfield 1234 1237\n", "must be from 1 to 384"},
       {2, "select 1236 3\nfield 1236 1233\ntab 1216 3\nset 1251 1\nfield 1251 1250\nset 1250 1\nfield 1250 1243\n"
           "cell 1243 2 1 1 0\n", "needs 3 numbers"},
-      {2, "select 1236 3\nfield 1236 1233\ntab 1216 3\nset 1251 0\nfield 1251 1250\n",
-       "number of atomic basis functions must be from 1 to 12"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -334,6 +332,36 @@ TEST(QuillboxSymmetry, RefusalsStoreNothing) {
         << box;
     EXPECT_TRUE(refine::Job == before);
   }
+}
+
+// Basis functions (mode -2) for a phase of another kind than 1: the number
+// of basis functions and their kinds are stored, no lines of functions.
+TEST(QuillboxSymmetry, BasisCountStoredForEveryKind) {
+  Editor_Scratch s;
+  const std::string log = symmetry_run(
+      s, 2, "select 1236 3\nfield 1236 1233\ntab 1216 3\nset 1251 2\nfield 1251 1250\nset 1250 0\nfield 1250 1243\nbutton 1\nanswer ok\nbutton 2\n", {},
+      nullptr, "select 1270 10\n");
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  EXPECT_EQ(refine::Job.Phases(2).Isy, -2);
+  EXPECT_EQ(refine::Job.Phases(2).N_Bas, 2);
+  for (const std::string& line : refine::Job.Phases(2).Sym_Lines)
+    EXPECT_NE(line.rfind("BAS", 0), 0u) << line;
+}
+
+// Operators from the symbol (mode 0): no magnetic or displacement matrices,
+// the Laue class left as it was.
+TEST(QuillboxSymmetry, SymbolModeClearsTheMatricesAndKeepsTheLaueClass) {
+  Editor_Scratch s;
+  const std::string log = symmetry_run(s, 2, "select 1236 1\nfield 1236 1233\nset 1233 P n m a\nbutton 1\nanswer ok\n",
+                                       [] {
+                                         refine::Job.Phases(2).Laue = 2;
+                                         refine::Job.Phases(2).DepMat = 1;
+                                       });
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  EXPECT_EQ(refine::Job.Phases(2).Isy, 0);
+  EXPECT_EQ(refine::Job.Phases(2).Laue, 2);
+  EXPECT_EQ(refine::Job.Phases(2).Pcr.Magnetic_Symmetry.MagMat, 0);
+  EXPECT_EQ(refine::Job.Phases(2).DepMat, 0);
 }
 
 // OK untouched on every phase of the bundled jobs (symbols, Hall symbols,

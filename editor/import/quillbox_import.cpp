@@ -84,10 +84,6 @@ bool make_job(const Imported& im) {
     pat.Phase(1).Cell_Par(i) = im.cell(i);
     pat.Phase(1).Params.Values(5 + i) = im.cell(i);
   }
-  // A job read back needs a peak width (or a resolution file): scale 1 and
-  // W = 0.01 deg^2 until the user gives the instrument's.
-  pat.Phase(1).Params.Values(1) = 1.0f;
-  pat.Phase(1).Params.Values(5) = 0.01f;
   if (im.shelx_wavelength) {
     pat.Pattern_Lambda = korv::Vec<float, 2>{{im.wavelength, im.wavelength}};
     pat.Ratio = korv::Vec<float, 2>{{1.0f, 1.0f}};

@@ -319,6 +319,14 @@ TEST(QuillboxImport, AnImportOverAnOpenJobStartsClean) {
     ASSERT_NE(at, std::string::npos) << pcr;
     const std::string line = pcr.substr(at + 1, pcr.find('\n', at + 1) - at - 1);
     EXPECT_NE(line.find("<--Space group symbol"), std::string::npos) << line;
+    // Profile items stay as the reset leaves them: the open job's scale and
+    // W are not carried over, and none is put in of the import's own.
+    const refine::Job_Model_Type imported = refine::Job;
+    ASSERT_EQ(text(imported.Phases(1).Space_Group_Symbol), c.symbol);
+    Reset_To_One_Phase_Job();
+    EXPECT_EQ(imported.Patterns(1).Phase(1).Params.Values(1), refine::Job.Patterns(1).Phase(1).Params.Values(1))
+        << "scale";
+    EXPECT_EQ(imported.Patterns(1).Phase(1).Params.Values(5), refine::Job.Patterns(1).Phase(1).Params.Values(5)) << "W";
   }
 }
 

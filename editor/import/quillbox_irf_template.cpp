@@ -9,6 +9,7 @@
 
 #include "korv_arrays.h"
 #include "korv_gui.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_os.h"
@@ -340,7 +341,7 @@ void fill(const IRF_Template_Values& v) {
   };
   auto real = [page](int control, float value) {
     gui::select_dialog(page);
-    gui::dialog_put_string(control, shortest(value));
+    gui::dialog_put_string(control, korv::io::fmt("(f10.4)", value));
   };
   box(jobt_box, v.Jobt != 0);
   if (v.Jobt != 0) {
@@ -806,6 +807,9 @@ void IRF_Template_Dialog() {
       r.flags = gui::file_prompt;
       r.filter = "Name of Instrumental Resolution File|*.irf|";
       r.title = "Template Files for Pravelin";
+      // the name is blanked first: a cancelled selection leaves it blank
+      gui::select_dialog(irf_dialog);
+      gui::dialog_put_string(name_field, "");
       std::string chosen;
       if (gui::select_file(r, chosen) && !chosen.empty()) {
         gui::select_dialog(irf_dialog);

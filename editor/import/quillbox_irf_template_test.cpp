@@ -310,8 +310,10 @@ TEST(QuillboxIrfTemplate, LoadShowsTheFile) {
     std::vector<std::string> shown;  // in the log of the dialog's closing
   } cases[] = {
       {"Tof ireso 6\nD2TOF 7476.91\n", {"1488=\"6\" 1131=2 ", " 1472=1 ", "grid 1480 row 1 \"\" \"7476.91\" \"0\""}},
-      {"T ireso 1\nPROF 7 0 0 0\nGEOM TRMF 0.25\n 1 2 3 4 5 6\n",
-       {" 1467=1 1470=10 ", " 1496=1 1499=6 1500=\"0.25\" ", "grid 1485 row 1 \"Lambda1\" \"1\" \"2\" \"3\" \"4\" \"5\" \"6\""}},
+      // the single values as (f10.4)
+      {"T ireso 1\nPROF 7 0 0 0\nGEOM TRMF 0.25\nRKK 0.8\nCTHM 0.91\n 1 2 3 4 5 6\n",
+       {" 1467=1 1470=10 ", " 1496=1 1499=6 1500=\"    0.2500\" ", " 1498=\"    0.8000\" ", " 1497=\"    0.9100\" ",
+        "grid 1485 row 1 \"Lambda1\" \"1\" \"2\" \"3\" \"4\" \"5\" \"6\""}},
       {"W ireso 4\n  3\n 10 0.1 0.01\n 20 0.2 0.02\n 30 0.3 0.03\n",
        {"1131=3 ", "1493=\"3\"", "grid 1489 row 2 \"\" \" 3\" \"30\" \"0.3\" \"0.03\" \"\" \"\" \"\" \"\""}},
   };
@@ -352,7 +354,7 @@ TEST(QuillboxIrfTemplate, RefusalsWriteNothing) {
   Editor_Scratch s;
   const std::string log = dialog_run(s, "set 1463 kept\nbutton 1459\nanswer ok\nbutton 1105\nanswer cancel\n");
   EXPECT_EQ(count_of(log, "does not exist"), 1) << log;
-  EXPECT_NE(log.find("1460=\"res\""), std::string::npos);
+  EXPECT_NE(log.find(" 1460=\"\" "), std::string::npos) << "Browse blanks the name first; cancelled, it stays blank";
   EXPECT_NE(log.find("1463=\"kept\""), std::string::npos);
   EXPECT_EQ(count_of(log, "Zero value is not permitted"), 0);
   Editor_Scratch z;

@@ -115,9 +115,11 @@ void Simple_Calculation_Dialog(const std::string& kind) {
       r.flags = gui::file_prompt;
       r.filter = "Name of Intrumental Resolution File|*.irf|";
       r.title = "IRF Files";
+      // the name is blanked first: a cancelled selection leaves it blank
+      gui::dialog_put_string(irf_field, "");
       std::string name;
       if (gui::select_file(r, name) && !name.empty()) {
-        name = korv::with_default_extension(name, ".irf");
+        if (name.find('.') == std::string::npos) name += ".irf";
         gui::dialog_put_string(irf_field, name);
       }
       gui::select_dialog(template_dialog);
@@ -131,9 +133,33 @@ void Simple_Calculation_Dialog(const std::string& kind) {
     std::string irf;
     gui::dialog_get_string(irf_field, irf);
     irf = std::string(trimmed(irf));
+    // The fresh job, the pattern's option and the kind of calculation.
+    auto store_kind = [&] {
+      if (!imported) {
+        const std::string title = refine::Job.Options.Title;
+        Reset_To_One_Phase_Job();
+        korv::set_text(refine::Job.Options.Title, trimmed(title).empty() ? std::string("COMM ") : title);
+      }
+      Editor_State.New_Job_Flag = true;
+      refine::Refine_Pattern_Type& pat = refine::Job.Patterns(1);
+      pat.Ls2 = 4;
+      pat.Job = type == 2 ? 3 : type == 3 ? -3 : 2;
+      if (type == 3) pat.Uni = 1;
+      Editor_State.Has_Job = true;
+      if (!imported) {
+        Editor_State.File_Bound = false;
+        Editor_State.Snapshot = Job_Snapshot_Type{};  // not saved yet
+      }
+    };
+    if (irf_entry == 2 && irf.empty()) {
+      // what is set so far stays set; the dialog stays open
+      store_kind();
+      korv::Error_Message("Instrumental Resolution File is neccesary...");
+      gui::select_dialog(template_dialog);
+      continue;
+    }
     std::string refusal;
-    if (irf_entry == 2 && irf.empty()) refusal = "Instrumental Resolution File is neccesary...";
-    if (refusal.empty() && irf_entry == 2 && korv::os::file_size(irf) < 0)
+    if (irf_entry == 2 && korv::os::file_size(irf) < 0)
       refusal = "The resolution file " + irf + " does not exist.";
     if (refusal.empty() && irf_entry == 2) {
       if (const std::string why = korv::io::input_file_refusal(irf); !why.empty())
@@ -146,15 +172,9 @@ void Simple_Calculation_Dialog(const std::string& kind) {
     }
     const refine::Job_Model_Type kept = refine::Job;
     const int kept_npatt = refine::Run_Dimensions.NPATT;
-    if (!imported) {
-      const std::string title = refine::Job.Options.Title;
-      Reset_To_One_Phase_Job();
-      korv::set_text(refine::Job.Options.Title, trimmed(title).empty() ? std::string("COMM ") : title);
-    }
+    const Editor_State_Type kept_state = Editor_State;
+    store_kind();
     refine::Refine_Pattern_Type& pat = refine::Job.Patterns(1);
-    pat.Ls2 = 4;
-    pat.Job = type == 2 ? 3 : type == 3 ? -3 : 2;
-    if (type == 3) pat.Uni = 1;
     if (irf_entry == 2) {
       korv::set_text(pat.IRF_File_Name, irf);
       pat.Res = Read_IRF_Resolution_Type(irf);
@@ -162,6 +182,7 @@ void Simple_Calculation_Dialog(const std::string& kind) {
       if (pat.Res != 0 && !Read_Pattern_Resolution(1, failure)) {
         refine::Job = kept;
         refine::Run_Dimensions.NPATT = kept_npatt;
+        Editor_State = kept_state;
         korv::Error_Message("The resolution file " + irf + " cannot be read: " + failure);
         gui::select_dialog(template_dialog);
         continue;
@@ -171,12 +192,6 @@ void Simple_Calculation_Dialog(const std::string& kind) {
       if (p1.Res == 6) p1.Phase(1).Npr = 10;
     }
     refine::Job.Patterns(1).Prf = 3;
-    Editor_State.New_Job_Flag = true;
-    Editor_State.Has_Job = true;
-    if (!imported) {
-      Editor_State.File_Bound = false;
-      Editor_State.Snapshot = Job_Snapshot_Type{};  // not saved yet
-    }
     break;
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);

@@ -93,14 +93,20 @@ TEST(QuillboxTemplate, AResolutionFileIsReadAtOnceOrRefused) {
     EXPECT_FLOAT_EQ(pattern().Pattern_Lambda(1), 1.5406f);
     for (int pos : Resolution_Width_Positions) EXPECT_EQ(pattern().Phase(1).Params.Values(pos), 0.0f) << pos;
   }
+  // A blank name (also one a cancelled Browse blanked) stores the kind of
+  // calculation before its message; a file that is not there or does not
+  // read stores nothing.
   struct Case {
     const char* name;
     const char* field;
     const char* message;
-  } cases[] = {{"blank", "set 1370 \"\"\n", "Instrumental Resolution File is neccesary..."},
-               {"missing", "set 1370 none.irf\n", "The resolution file none.irf does not exist."},
+    bool kind_stored;
+  } cases[] = {{"blank", "set 1370 \"\"\n", "Instrumental Resolution File is neccesary...", true},
+               {"Browse cancelled", "set 1370 none.irf\nbutton 1105\nanswer cancel\n",
+                "Instrumental Resolution File is neccesary...", true},
+               {"missing", "set 1370 none.irf\n", "The resolution file none.irf does not exist.", false},
                {"an endless device", "set 1370 zeros.irf\n",
-                "The resolution file zeros.irf cannot be read: a device, not a regular file"}};
+                "The resolution file zeros.irf cannot be read: a device, not a regular file", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Editor_Scratch s;
@@ -114,8 +120,8 @@ TEST(QuillboxTemplate, AResolutionFileIsReadAtOnceOrRefused) {
               {});
     EXPECT_EQ(count_of(log, c.message), 1) << log;
     EXPECT_EQ(pattern().Res, 0);
-    EXPECT_NE(pattern().Prf, 3);  // the template stored nothing
-    EXPECT_NE(pattern().Ls2, 4);
+    EXPECT_NE(pattern().Prf, 3);  // not the last step
+    EXPECT_EQ(pattern().Ls2 == 4, c.kind_stored);
   }
 }
 

@@ -72,8 +72,9 @@ void Fill_Atom_Row(Shown_Cells& shown, int grid, int row, const refine::Refine_A
 // read-only for an anisotropic atom, editable otherwise.
 void Lock_Anisotropic_B(int grid, int row, bool anisotropic);
 // A grid of betas or form factors (14 value-and-code pairs) enabled with
-// rows rows, n_form of them form factors: columns and headings.
-void Lay_Out_Aniso_Grid(int grid, int rows, int n_form);
+// rows rows, n_form of them form factors: columns and headings (opening:
+// those of the first fill, which keeps more of the definitions' headings).
+void Lay_Out_Aniso_Grid(int grid, int rows, int n_form, bool opening = false);
 // Row row of that grid: atom atom_number's six betas (N_t 2) or fourteen
 // form factors, the cells past them locked.
 void Fill_Aniso_Row(Shown_Cells& shown, int grid, int row, int atom_number, const refine::Refine_Atom_Type& a,

@@ -131,7 +131,7 @@ TEST(QuillboxAtomDialogs, ACellWithoutANumberOrOutOfItsRangeIsNamed) {
       {"3 1 1e30", "X of atom 1 = 1.00000002e+30: it must be above -100 and below 100."},
       {"5 3 123456.5", "Y of atom 3 = 123456.5: it must be above -100 and below 100."},
       {"9 1 1000", "Biso of atom 1 = 1000: it must be above -100 and below 1000."},
-      {"11 2 -0.5", "Occ of atom 2 = -0.5: it must be at least 0 and below 10000."},
+      {"11 2 -1000", "Occ of atom 2 = -1000: it must be above -1000 and below 10000."},
   };
   const std::string file = test::file_text(test::testdata("lamno3.pcr"));
   for (const Case& c : cases) {
@@ -145,6 +145,30 @@ TEST(QuillboxAtomDialogs, ACellWithoutANumberOrOutOfItsRangeIsNamed) {
     EXPECT_TRUE(refine::Job == before);
     EXPECT_EQ(s.read("lamno3.pcr"), file);
   }
+}
+
+// A negative occupancy is a value the atom line holds: stored.
+TEST(QuillboxAtomDialogs, ANegativeOccupancyIsStored) {
+  Editor_Scratch s;
+  const std::string log = atoms_run(s, "button 1030\nbutton 1034\ncell 1353 11 2 -0.5\nbutton 1\nbutton 1\n");
+  EXPECT_EQ(count_of(log, "Some cells are undefined"), 0) << log;
+  EXPECT_FLOAT_EQ(refine::Job.Atoms(2).Values(5), -0.5f);
+}
+
+// The magnetic atoms dialog of a phase without atoms keeps the resource's
+// headings ("C1" .. of grid 1272), also after the count is raised.
+TEST(QuillboxAtomDialogs, AMagneticPhaseWithoutAtomsKeepsTheResourceHeadings) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  Install_Refinement_Dialogs();
+  Job_Dialogs.Output = [] { refine::Job.Phases(2).Nat = 0; };
+  const std::string log =
+      s.run("button 1008\nbutton 1030\ntab 1093 2\nbutton 1034\nset 1356 1\nbutton 2\nbutton 2\nclose\n", {"lamno3"});
+  const size_t at = log.find("grid 1272 ");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string line = log.substr(at, log.find('\n', at) - at);
+  EXPECT_NE(line.find("columns \"C1\":real(f10.5)"), std::string::npos) << line;
+  EXPECT_EQ(log.find("1272 column-title 1 \"B11\""), std::string::npos) << log;
 }
 
 TEST(QuillboxAtomDialogs, TheGridsShowEachCodeInItsColour) {

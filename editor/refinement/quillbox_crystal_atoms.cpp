@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korv_gui.h"
+#include "korv_io_format.h"
 #include "korv_messages.h"
 #include "korv_text.h"
 #include "quillbox_atom_block.h"
@@ -28,13 +29,13 @@ constexpr int refine_positions = 1269, refine_biso = 1509, refine_baniso = 1510,
 const std::string value_format = "(f10.5)";
 constexpr int item_columns[5] = {3, 5, 7, 9, 11};
 // x, y, z, Biso and Occ: what the atom line of the control file holds
-// (4f9.5, f10.5), the coordinates within 100 cells, the occupancy not below 0
+// (4f9.5, f10.5), the coordinates within 100 cells
 constexpr const char* item_names[5] = {"X", "Y", "Z", "Biso", "Occ"};
 const Value_Range item_ranges[5] = {{-100.0, 100.0, false, false},
                                     {-100.0, 100.0, false, false},
                                     {-100.0, 100.0, false, false},
                                     {-100.0, 1000.0, false, false},
-                                    {0.0, 10000.0, true, false}};
+                                    {-1000.0, 10000.0, false, false}};
 
 bool uses_bvs(const refine::Refine_Phase_Type& ph) { return Uses_Bond_Valence_Species(ph); }
 
@@ -83,7 +84,7 @@ void lock_b(int row, bool anisotropic) { Lock_Anisotropic_B(atoms_grid, row, ani
 void fill_atom_row(Crystal_Scratch& s, int row, bool bvs) { Fill_Atom_Row(s.shown, atoms_grid, row, atom_at(s, row), bvs); }
 
 // Grid 1354 laid out and filled for the rows of the kinds shown.
-void fill_aniso_grid(Crystal_Scratch& s) {
+void fill_aniso_grid(Crystal_Scratch& s, bool opening = false) {
   int a = 0, f = 0;
   for (int i = 1; i <= s.rows; ++i) {
     const int k = s.kinds[static_cast<size_t>(i - 1)];
@@ -95,7 +96,7 @@ void fill_aniso_grid(Crystal_Scratch& s) {
     gui::dialog_field_state(aniso_grid, gui::field_disabled);
     return;
   }
-  Lay_Out_Aniso_Grid(aniso_grid, a + f, f);
+  Lay_Out_Aniso_Grid(aniso_grid, a + f, f, opening);
   int r = 0;
   for (int i = 1; i <= s.rows; ++i) {
     const int k = s.kinds[static_cast<size_t>(i - 1)];
@@ -317,7 +318,7 @@ void Lock_Anisotropic_B(int grid, int row, bool anisotropic) {
   gui::grid_cell_state(grid, 10, row, anisotropic ? gui::field_read_only : -1);
 }
 
-void Lay_Out_Aniso_Grid(int grid, int rows, int n_form) {
+void Lay_Out_Aniso_Grid(int grid, int rows, int n_form, bool opening) {
   const int n_aniso = rows - n_form;
   gui::dialog_field_state(grid, gui::field_enabled);
   gui::grid_rows(grid, rows);
@@ -327,8 +328,11 @@ void Lay_Out_Aniso_Grid(int grid, int rows, int n_form) {
     gui::grid_column_state(grid, c, n_form == 0 ? gui::field_read_only : gui::field_enabled);
   static const char* const betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
   for (int p = 1; p <= 14; ++p) {
+    // opening: form-factor atoms only head the first six "F1" .. "F6", and
+    // the definitions' headings stay for the rest (all of them when mixed)
+    if (opening && n_form > 0 && (n_aniso > 0 || p > 6)) continue;
     char form[16];
-    std::snprintf(form, sizeof form, "F%2d", p);
+    std::snprintf(form, sizeof form, opening ? "F%d" : "F%2d", p);
     std::string title = form;
     if (p <= 6 && n_form == 0) title = betas[p - 1];
     if (p <= 6 && n_aniso > 0 && n_form > 0) title = std::string(betas[p - 1]) + "/F" + std::to_string(p);
@@ -406,7 +410,7 @@ void fill_grids(Crystal_Scratch& s, int& n_aniso, int& n_form, int& n_sash) {
     n_form += a.N_t == 4 ? 1 : 0;
     n_sash += a.N_t == 4 && korv::trimmed(a.Typ) == "SASH" ? 1 : 0;
   }
-  fill_aniso_grid(s);
+  fill_aniso_grid(s, true);
   fill_sash_grid(s);
 }
 
@@ -421,7 +425,8 @@ void Crystal_Atoms_Dialog(int phase) {
   if (phase < 1 || phase > std::min(refine::Job.Options.Nph, refine::Job.Phases.size())) return;
   const refine::Refine_Phase_Type& ph = refine::Job.Phases(phase);
   const bool bvs = uses_bvs(ph);
-  if (!Load_Dialog_Captioned(crystal_dialog, "Atoms Information: Phase " + std::to_string(phase))) return;
+  // the phase number in a field of one character (phase 10 on: "*")
+  if (!Load_Dialog_Captioned(crystal_dialog, "Atoms Information: Phase " + korv::io::fmt("(i1)", phase))) return;
   gui::dialog_field_colours(count_field, -1, gui::rgb_colour(255, 255, 0));
   Count_Job_Codes();
   Crystal_Scratch s = make_scratch(phase, Phase_Atom_Offset(phase));

@@ -90,10 +90,11 @@ void Magnetic_Atoms_Dialog(int phase) {
   for (int i = 1; i <= ph.Nat; ++i) atoms.push_back(refine::Job.Atoms(offset + i));
   Shown_Cells shown;
   set_rows(ph.Nat, basis);
-  if (basis) {
+  // without atoms the labels and headings stay the resource's
+  if (ph.Nat > 0 && basis) {
     gui::dialog_put_string(1397, "Basis Functions Coefficients");
     gui::dialog_put_string(1406, " ");
-  } else {
+  } else if (ph.Nat > 0) {
     static const char* const betas[] = {"B11", "B22", "B33"};
     for (int c = 1; c <= 19; c += 2) gui::grid_column_title(other_grid, c, c <= 5 ? betas[c / 2] : " ");
     for (int c = 7; c <= 20; ++c) gui::grid_column_state(other_grid, c, gui::field_read_only);

@@ -43,6 +43,19 @@ std::string run(Editor_Scratch& s, const std::string& script, const std::functio
   return s.run("button 1008\nbutton 1030\nbutton 1034\n" + script + "button 1\nclose\n", {"lamno3"});
 }
 
+// Both dialogs (185 nuclear and magnetic, 189 modulated) name the count by
+// label 1007 beside the spinner.
+TEST(QuillboxNuclearMagneticAtoms, TheCountHasItsLabel) {
+  for (int jbt : {10, 15}) {
+    SCOPED_TRACE(jbt);
+    Editor_Scratch s;
+    const std::string log = run(s, "", [jbt] { kinds(jbt); });
+    EXPECT_NE(log.find("  label 1007 in 1015 \"Number of Atoms:\"\n  integer 1356 in 1015 \"\" = \"4\""),
+              std::string::npos)
+        << log;
+  }
+}
+
 TEST(QuillboxNuclearMagneticAtoms, OkUntouchedAndCancelKeepTheModel) {
   const std::function<void()> jobs[] = {[] { kinds(10); }, [] { kinds(-10); },
                                         [] {

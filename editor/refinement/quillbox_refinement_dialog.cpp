@@ -57,16 +57,8 @@ int chosen_pattern(int f) {
 
 void choose_pattern(int k) { gui::dialog_put_option(pattern_buttons, k); }
 
-// Eps with as many decimals as it needs, as the control file writes it.
-void put_eps(float eps) {
-  for (int d = 2; d <= 6; ++d) {
-    gui::dialog_put_real(eps_field, eps, "(f" + std::to_string(d + 3) + "." + std::to_string(d) + ")");
-    float back = 0.0f;
-    if (gui::dialog_get_real(eps_field, back) && back == eps) return;
-  }
-  gui::dialog_put_real(eps_field, eps, "(g12.5)");
-  gui::info_error();
-}
+// Eps as (f5.2); a field left alone keeps the model's value whole.
+void put_eps(float eps) { gui::dialog_put_real(eps_field, eps, "(f5.2)"); }
 
 // The texts shown, so that a field left alone keeps the model's value.
 struct Shown_Text {

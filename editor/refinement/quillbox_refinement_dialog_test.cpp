@@ -58,12 +58,15 @@ TEST(QuillboxRefinementDialog, FieldsAreStoredOnOkOnly) {
 }
 
 TEST(QuillboxRefinementDialog, ConvergenceCriterionKeepsItsDigits) {
-  // 0.0035 would show as 0.00 in two decimals and be stored so
+  // 0.0035 shows as 0.00 in (f5.2); left alone, OK keeps 0.0035
   Editor_Scratch s;
   refine::Job_Model_Type before;
   const std::string log = refinement_run(s, "button 1030\nbutton 1\n", [] { refine::Job.Options.Eps = 0.0035f; }, &before);
   EXPECT_EQ(refine::Job.Options.Eps, 0.0035f);
-  EXPECT_NE(log.find("\"0.0035\""), std::string::npos) << log;
+  const size_t at = log.find("real 1049 ");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string line = log.substr(at, log.find('\n', at) - at);
+  EXPECT_NE(line.find("= \"0.00\""), std::string::npos) << line;
   EXPECT_TRUE(refine::Job == before);
 }
 

@@ -215,15 +215,12 @@ void fill(Rigid_Scratch& s) {
     for (int i : b.Atoms) s.coord_source.push_back(i);
   }
   follow_counts(s, counts);
-  lay_out_coord_columns(false);
+  // every column shown at opening; the connectivity cells are neither
+  // filled nor read (the atoms' own items stay as they are)
   for (int r = 1; r <= s.coord_rows; ++r) {
     const refine::Refine_Atom_Type& a = *source_atom(s, s.coord_source, r);
     gui::grid_put_cell(coord_grid, 1, r, korv::trimmed(a.Typ));
     show_values(s, coord_grid, r, a, coord_columns, 5);
-    const bool first = kind_of(a.Label) == Label_Kind::First;
-    for (int k = 0; k < 3; ++k)
-      gui::grid_put_cell_integer(coord_grid, first_n_column + k, r,
-                                 first ? 0 : static_cast<int>(std::lround(a.Values(6 + k))));
   }
 }
 
@@ -359,13 +356,6 @@ bool store(Rigid_Scratch& s) {
       } else {
         if (was == Label_Kind::First)  // a former first atom: no block items, no connectivity
           for (int slot : {6, 7, 8, 12, 13, 14, 15, 16}) a.Values(slot) = a.Codes(slot) = 0.0f;
-        if (zmatrix)
-          for (int q = 0; q < 3; ++q) {
-            int v = 0;  // a blank cell: no atom referred to
-            if (!Cell_Text(coord_grid, first_n_column + q, r).empty())
-              ok = gui::grid_get_cell_integer(coord_grid, first_n_column + q, r, v) && ok;
-            a.Values(6 + q) = static_cast<float>(v);
-          }
         // the reader gives the block's atoms its first atom's kind and unit
         a.Mag = mag;
         a.Vek = vek;

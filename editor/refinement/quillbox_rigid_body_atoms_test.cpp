@@ -125,8 +125,9 @@ TEST(QuillboxRigidBodyAtoms, TheGridsShowTheBlocksByExactName) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("row 3 \"#2\" \"P\" \"0.00000\""), std::string::npos) << log;
+  // the connectivity cells are not filled
   EXPECT_NE(log.find("row 6 \"#2\" \"O\" \"1.53000\" \"1\" \"109.47000\" \"1\" \"120.00000\" \"0\" \"1.00000\" \"1\" "
-                     "\"1.00000\" \"0\" \"1\" \"2\" \"3\""),
+                     "\"1.00000\" \"0\" \"\" \"\" \"\""),
             std::string::npos)
       << log;
   EXPECT_EQ(count_of(log, "row 7 \"#2\""), 0);
@@ -333,7 +334,7 @@ TEST(QuillboxRigidBodyAtoms, EditsSavedByTheProgramReadBackEqual) {
   EXPECT_FLOAT_EQ(p2.Values(9), 1.55f);
   EXPECT_FLOAT_EQ(p3.Values(4), 1.25f);  // B, by its own column
   EXPECT_FLOAT_EQ(p3.Values(5), 0.5f);
-  EXPECT_EQ(p4.Values(7), 1.0f);  // N2 of P4: 2 -> 1
+  EXPECT_EQ(p4.Values(7), 2.0f);  // N2 of P4: the cell typed is not read
   EXPECT_EQ(p4.Codes(9), 0.0f);
   EXPECT_EQ(p4.Mag, 3);  // Z-matrix kept
   // all else as the fixture read
@@ -380,7 +381,7 @@ TEST(QuillboxRigidBodyAtoms, APhaseWithoutAtomsGetsABlock) {
       "cell 1408 12 2 1\nbutton 1\n",
       nullptr, empty);
   EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
-  EXPECT_NE(log.find("<< cell 1408 12 2 1\n"), std::string::npos) << log;  // not refused: row 2's N1 takes input
+  EXPECT_NE(log.find("<< cell 1408 12 2 1\n"), std::string::npos) << log;  // not refused: the column is shown
   const refine::Job_Model_Type& j = refine::Job;
   ASSERT_EQ(j.Phases(1).Nat, 2);
   EXPECT_EQ(labels(j, 1, 2), (std::vector<std::string>{"C1", "C2"}));
@@ -391,7 +392,7 @@ TEST(QuillboxRigidBodyAtoms, APhaseWithoutAtomsGetsABlock) {
   EXPECT_EQ(c1.Codes(7), 1.0f);
   EXPECT_EQ(c1.Values(15), 90.0f);
   EXPECT_EQ(c2.Values(9), 1.2f);
-  EXPECT_EQ(c2.Values(6), 1.0f);   // N1: the distance from C1
+  EXPECT_EQ(c2.Values(6), 0.0f);   // N1: the cell is not read
   EXPECT_EQ(c2.Values(12), 0.0f);  // the block's items stay with C1
   for (const refine::Refine_Atom_Type* a : {&c1, &c2}) {
     EXPECT_EQ(a->Vek, 1);  // degrees

@@ -49,7 +49,7 @@ void Microabsorption_Dialog(int p) {
   if (!Load_Dialog_Captioned(absorption_dialog, "Micro-absorption parameters: Pattern" + std::to_string(p))) return;
   Count_Job_Codes();
   Shown_Cells shown;
-  gui::grid_row_label(absorption_grid, 1, "Coefficients");
+  gui::grid_row_label(absorption_grid, 1, "Coefficents");
   if (a.MORE == 0) {
     gui::dialog_field_state(absorption_grid, gui::field_disabled);
   } else {

@@ -55,7 +55,7 @@ void lock_b(int row, bool anisotropic) { Lock_Anisotropic_B(atom_grid, row, anis
 void fill_atom_row(Modes_Scratch& s, int row) { Fill_Atom_Row(s.shown, atom_grid, row, atom_at(s, row), s.bvs); }
 
 // Grid 1064 laid out for the kinds of the rows and filled from the atoms.
-void fill_aniso_grid(Modes_Scratch& s) {
+void fill_aniso_grid(Modes_Scratch& s, bool opening = false) {
   int na = 0, nf = 0;
   for (int i = 1; i <= s.rows; ++i) {
     na += kind_of(s, i) == 2 ? 1 : 0;
@@ -66,7 +66,7 @@ void fill_aniso_grid(Modes_Scratch& s) {
     gui::dialog_field_state(aniso_grid, gui::field_disabled);
     return;
   }
-  Lay_Out_Aniso_Grid(aniso_grid, na + nf, nf);
+  Lay_Out_Aniso_Grid(aniso_grid, na + nf, nf, opening);
   int r = 0;
   for (int i = 1; i <= s.rows; ++i)
     if (aniso_pairs(kind_of(s, i)) > 0) Fill_Aniso_Row(s.shown, aniso_grid, ++r, i, atom_at(s, i), kind_of(s, i));
@@ -185,7 +185,7 @@ void fill_dialog(Modes_Scratch& s, int& na, int& nf) {
       na += kind_of(s, i) == 2 ? 1 : 0;
       nf += kind_of(s, i) == 4 ? 1 : 0;
     }
-    fill_aniso_grid(s);
+    fill_aniso_grid(s, true);
   }
   // the modes are shown with or without atoms: OK reads them back
   const int nv = std::min(static_cast<int>(ph.Modes.Vector_Modes.size()), max_modes);

@@ -242,6 +242,16 @@ TEST(QuillboxSymmetryModeAtoms, ThermalKindsLayTheAnisotropicGridOut) {
     // Refine B_iso: the isotropic atoms only
     for (int i : {1, 3, 4}) EXPECT_NE(refine::Job.Atoms(i).Codes(4), 0.0f) << i;
   }
+  {  // form-factor atoms only, at opening: "F1" .. "F6" and the definitions' "F7" .. "F14"
+    Editor_Scratch s;
+    const std::string log = modes_run(s, "button 2\n", nullptr, [] {
+      refine::Job.Atoms(1).N_t = 4;
+      for (int k = 19; k <= 32; ++k) refine::Job.Atoms(1).Values(k) = 0.5f;
+    });
+    EXPECT_NE(log.find("columns \"F1\":real(f10.5) \"\":check \"F2\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"F6\":real(f10.5) \"\":check \"F7\":real(f10.5) \"\":check \"F8\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"F 1\""), std::string::npos) << log;
+  }
   {  // a form-factor and an anisotropic atom at opening: 28 columns, the combined headings
     Editor_Scratch s;
     refine::Job_Model_Type before;
@@ -256,9 +266,9 @@ TEST(QuillboxSymmetryModeAtoms, ThermalKindsLayTheAnisotropicGridOut) {
     };
     std::string log = modes_run(s, "button 1\n", &before, set);
     EXPECT_TRUE(refine::Job == before);  // OK untouched: the betas exact, not as shown
-    // the grid's headings as the dialog is shown
-    for (const char* line : {"\"B11/F1\":real(f10.5) \"\":check \"B22/F2\"", "\"B23/F6\":real(f10.5) \"\":check \"F 7\":real"
-                             "(f10.5) \"\":check \"F 8\"",
+    // the grid's headings as the dialog is shown: the definitions' own
+    for (const char* line : {"\"B11/F1\":real(f10.5) \"\":check \"B22/F2\"", "\"B23/F6\":real(f10.5) \"\":check \"F7\":real"
+                             "(f10.5) \"\":check \"F8\"",
                              "grid 1064 row 1 \"Atom #  1\" \"0.01000\"", "grid 1064 row 2 \"Atom #  2\" \"0.00312\""})
       EXPECT_NE(log.find(line), std::string::npos) << line;
     // Refine B_iso passes over both; Refine B_aniso refines their rows

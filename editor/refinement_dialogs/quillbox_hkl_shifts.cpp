@@ -227,7 +227,7 @@ void HKL_Shifts_Dialog(int phase, int pattern) {
         gui::dialog_get_option(class_list, e);
         const int code = Shift_Class_Code(e);
         const std::vector<Shift_Coefficient> c = Shift_Class_Coefficients(code);
-        if (c.empty()) refusal = "Choose a Laue class";
+        if (c.empty()) break;  // no class chosen: nothing is stored
         for (size_t k = 0; k < c.size(); ++k) {
           ok = Read_Value_Cell(shown, class_grid, 2 * static_cast<int>(k) + 1, 1, np.Values(c[k].Slot)) && ok;
           Grid_Get_Code(class_grid, 2 * static_cast<int>(k) + 2, 1, np.Codes(c[k].Slot));

@@ -236,6 +236,21 @@ TEST(QuillboxFiles, DroppingAnEditedJobAsksAndCancelKeepsIt) {
   }
 }
 
+// Templates > Simple Calculations works on the job shown: it asks nothing
+// first, also when the job has changes; Close then asks.
+TEST(QuillboxFiles, TheSimpleCalculationTemplateAsksNothingFirst) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM changed"); };
+  std::vector<std::string> templates;
+  Job_Dialogs.Simple_Calculation = [&](const std::string& kind) { templates.push_back(kind); };
+  const std::string log = s.run("button 1002\nmenu 40018\nmenu 40041\nanswer no\nclose\n", {"lamno3"});
+  EXPECT_EQ(templates, (std::vector<std::string>{""}));
+  EXPECT_EQ(count_of(log, "has changes that are not saved"), 1) << log;
+  EXPECT_NE(log.find("has changes that are not saved", log.find("<< menu 40041")), std::string::npos) << log;
+  Job_Dialogs.Simple_Calculation = nullptr;
+}
+
 TEST(QuillboxFiles, NewJobSavesUnderAConfirmedNameAndCloseWithACancelledNameKeepsIt) {
   Editor_Scratch s;
   Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM a new job"); };

@@ -139,7 +139,6 @@ bool run_command(int command) {
       import_follow_up();
       break;
     case 40018:
-      if (!Ask_Save_Changes()) break;
       if (!Job_Dialogs.Simple_Calculation) {
         run_job_dialog({}, "simple-calculation template");
         break;

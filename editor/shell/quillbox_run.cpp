@@ -14,7 +14,6 @@
 #include "quillbox_files.h"
 #include "quillbox_settings.h"
 #include "quillbox_state.h"
-#include "refine_data_file_kinds.h"
 #include "refine_job_model.h"
 
 namespace quillbox {
@@ -50,11 +49,11 @@ std::string absolute(const std::string& path) {
   return ec ? path : p.lexically_normal().string();
 }
 
-// A data file the run finds by itself: CODE with an extension it tries.
+// A data file beside the job: CODE.dat, CODE.int or CODE.csv.
 bool data_file_beside(const std::string& code) {
-  for (std::string_view e : refine::Searched_Data_Extensions)
-    if (exists(code + std::string(e))) return true;
-  return exists(code + ".int");
+  for (const char* e : {".dat", ".int", ".csv"})
+    if (exists(code + e)) return true;
+  return false;
 }
 
 // The reason a run stopped, from the first line of its listing (" => ABORTED
@@ -89,7 +88,8 @@ void Set_Result_Menu_State() {
   const std::string code = Editor_State.Job_Code;
   const std::string dir = folder_of(code), stem = Name_Part(code);
   for (const auto& [ext, command] : result_files) {
-    const bool any = !code.empty() && os::count_files(dir, stem + "*." + ext) > 0;
+    // A blank code matches every file of the extension.
+    const bool any = os::count_files(dir, stem + "*." + ext) > 0;
     gui::menu_set_enabled(command, any);
   }
 }
@@ -116,7 +116,6 @@ void Show_File(const std::string& path) {
 
 void View_Job_File(const std::string& ext) {
   const std::string code = Editor_State.Job_Code;
-  if (code.empty()) return;
   const std::string dir = folder_of(code), stem = Name_Part(code);
   const std::vector<os::DirEntry> found = os::list_directory(dir, stem + "*." + ext, true);
   if (found.empty()) {
@@ -181,13 +180,8 @@ void Run_Refinement_Program() {
     if (!data_file_beside(code) && std::abs(job_kind) <= 1) {
       gui::FileRequest r;
       r.flags = gui::file_prompt;
-      r.filter = "Pravelin Data Files|" + refine::Data_File_Patterns() + "|All Files|*.*|";
+      r.filter = "Pravelin Data File|*.dat;*.int;*.csv|";
       r.title = "Pravelin Files (DAT, INT, etc)";
-      // in the job's folder, at the data file the job names when it is there
-      const std::string named = std::string(korv::trimmed(job.Patterns(1).Data_File_Name)) +
-                                std::string(korv::trimmed(job.Patterns(1).Data_File_Ext));
-      const std::string beside = run_dir + "/" + Name_Part(named);
-      r.start_name = !named.empty() && named != code && exists(beside) ? beside : run_dir + "/";
       std::string name;
       if (gui::select_file(r, name) && !name.empty()) {
         // a data file beside the control file by its name, any other with
@@ -223,7 +217,6 @@ void Run_Refinement_Program() {
                         " on " + bare + ".pcr" + (data.empty() ? std::string() : " and " + data) + ".\n" +
                         (why.empty() ? "Its messages are on the terminal quillbox was started from."
                                      : why + "\n(from " + bare + ".out)"));
-    return;
   }
   if (korv::Question_Message("Re-load PCR File?") == gui::exit_yes) {
     e.Job_Code = code;

@@ -37,7 +37,8 @@ TEST(QuillboxRun, RefinementArgumentsDirectoryAndDataFile) {
       {"a .dat beside it", "lamno3.dat", 1, "", {"lamno3"}, false},
       {"an .int beside it", "lamno3.int", 1, "", {"lamno3"}, false},
       {"a .csv beside it", "lamno3.csv", -1, "", {"lamno3"}, false},
-      {"an .xrdml beside it", "lamno3.xrdml", 1, "", {"lamno3"}, false},
+      {"an .xrdml beside it is no .dat, .int or .csv: the dialog", "lamno3.xrdml", 1, "answer cancel\n", {"lamno3"},
+       true},
       {"a .gsas beside it is not found by the run", "lamno3.gsas", 1, "answer cancel\n", {"lamno3"}, true},
       {"none, the dialog cancelled", "", 1, "answer cancel\n", {"lamno3"}, true},
       {"none, a file of this folder chosen", "", 0, "file MY_JOBS/LaMnO3_50k.gsas\n", {"lamno3", "LaMnO3_50k.gsas"}, true},
@@ -67,14 +68,25 @@ TEST(QuillboxRun, RefinementArgumentsDirectoryAndDataFile) {
     EXPECT_TRUE(s.starts[0].Wait);
     EXPECT_EQ(log.find("Pravelin Files (DAT, INT, etc)") != std::string::npos, c.dialog) << log;
     if (c.dialog) {
-      // every data file the run reads is offered, the GSAS file of the example among them, and all files
-      EXPECT_NE(log.find("filter=\"Pravelin Data Files|*.dat;*.uxd;*.acq;*.csv;*.udf;*.jcp;*.xrdml;*.xy;*.gsas;"
-                         "*.int;*.xys|All Files|*.*|\""),
-                std::string::npos)
-          << log;
+      // the three kinds of the job's own data file, from a blank start name
+      EXPECT_NE(log.find("filter=\"Pravelin Data File|*.dat;*.int;*.csv|\""), std::string::npos) << log;
+      EXPECT_EQ(log.find("start=\"" + (s.dir / "my jobs").string()), std::string::npos) << log;
     }
     EXPECT_EQ(count_of(log, "Re-load PCR File?"), 1);
   }
+}
+
+// A job without a file code (a new one, never saved): the result files of
+// the folder by their extension alone.
+TEST(QuillboxRun, WithoutACodeTheResultMenusMatchEveryFileOfTheirKind) {
+  Editor_Scratch s;
+  s.write("other run.out", "listing\n");
+  const std::string log = s.run("menu 40006\nmenu 40025\nclose\nanswer no\n", {});
+  const size_t made = log.find("<< menu 40006");
+  ASSERT_NE(made, std::string::npos) << log;
+  EXPECT_NE(log.find("menu-item 0 40025 \"General Output File (.OUT)\" enabled", made), std::string::npos) << log;
+  EXPECT_EQ(log.find("menu-item 0 40024 \"Summary Information File (.SUM)\" enabled", made), std::string::npos) << log;
+  EXPECT_NE(log.find("text 2 insert 1 \"listing\\n\"", log.find("<< menu 40025")), std::string::npos) << "the listing shown";
 }
 
 TEST(QuillboxRun, ADataFileOfAnotherFolderKeepsItsFolder) {
@@ -87,7 +99,7 @@ TEST(QuillboxRun, ADataFileOfAnotherFolderKeepsItsFolder) {
   EXPECT_EQ(s.starts[0].Args, (Args{"pv2k", "lamno3", (s.dir / "data" / "LaMnO3_50k.gsas").string()}));
 }
 
-TEST(QuillboxRun, AFailedRunShowsItsStatusAndTheListingsReasonAndAsksNoReload) {
+TEST(QuillboxRun, AFailedRunShowsItsStatusAndTheListingsReasonThenAsksForTheReload) {
   struct Case {
     const char* name;
     const char* listing;  // written by the run; blank: none
@@ -112,13 +124,14 @@ TEST(QuillboxRun, AFailedRunShowsItsStatusAndTheListingsReasonAndAsksNoReload) {
     s.on_start = [&](const Process_Request&) {
       if (!listing.empty()) s.write("lamno3.out", listing);
     };
-    const std::string log = s.run("menu 40013\nanswer ok\nclose\n", {"lamno3"});
-    EXPECT_NE(log.find("The refinement program \\\"pv2k\\\" stopped with exit status 1 on lamno3.pcr."),
-              std::string::npos)
-        << log;
+    const std::string log = s.run("menu 40013\nanswer ok\nanswer no\nclose\n", {"lamno3"});
+    const size_t box = log.find("The refinement program \\\"pv2k\\\" stopped with exit status 1 on lamno3.pcr.");
+    EXPECT_NE(box, std::string::npos) << log;
     EXPECT_NE(log.find(c.reason), std::string::npos) << log;
     EXPECT_EQ(count_of(log, "an old reason"), 0);
-    EXPECT_EQ(count_of(log, "Re-load PCR File?"), 0) << log;
+    // the question follows the box, as after a good run
+    EXPECT_EQ(count_of(log, "Re-load PCR File?"), 1) << log;
+    EXPECT_GT(log.find("Re-load PCR File?"), box) << log;
   }
 }
 

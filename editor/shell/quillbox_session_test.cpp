@@ -51,7 +51,10 @@ TEST(QuillboxSession, TheProgramOpensSavesAsClosesAndExits) {
   ASSERT_EQ(session_test_run(s, "expect-refused\nmenu 40008\nclose\n", ""), 0);
   const std::string empty = s.read("log.txt");
   EXPECT_NE(empty.find("status 0 part 1 \" \""), std::string::npos);
-  EXPECT_NE(empty.find("menu-item 0 40008 \"&Save\\tCtrl+S\" disabled"), std::string::npos) << empty;
+  // The File items carry no key of their own (the keys are the text editor's).
+  EXPECT_NE(empty.find("menu-item 0 40008 \"&Save\" disabled"), std::string::npos) << empty;
+  for (const char* key : {"Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+P"})
+    EXPECT_EQ(empty.find(std::string("\\t") + key), std::string::npos) << key;
   ASSERT_EQ(session_test_run(s, "answer ok\nclose\n", "nosuch"), 0);
   const std::string missing = s.read("log.txt");
   EXPECT_NE(missing.find("The required input file wasn't found: nosuch.pcr"), std::string::npos) << missing;
@@ -100,7 +103,7 @@ TEST(QuillboxSession, AnEditOfTheExampleChangesThatFieldOnly) {
 
 // The settings name the folder of an earlier run: the file dialogs (Save
 // As, the CIF import) start there, with a job open or not.  Tools >
-// Pravelin's data dialog starts at the data file the job names.
+// Pravelin's data dialog starts from a blank name.
 TEST(QuillboxSession, FileDialogsStartInTheFolderOfTheLastOne) {
   Editor_Scratch s;
   copy_example(s);
@@ -112,17 +115,17 @@ TEST(QuillboxSession, FileDialogsStartInTheFolderOfTheLastOne) {
                              "lamno3.pcr"),
             0);
   const std::string log = s.read("log.txt");
-  const std::string here = s.dir.string() + "/";
   const std::string there = earlier.string() + "/";
   EXPECT_NE(log.find("title=\"Pravelin Files (PCR)\" filter=\"Pravelin Input File|*.pcr|\" index=1 "
                      "flags=save,prompt,change-dir start=\"" + there + "\""),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("flags=prompt,change-dir start=\"" + there + "*.cif\""), std::string::npos) << log;
-  ASSERT_EQ(session_test_run(s, "menu 40013\nanswer cancel\nanswer ok\nmenu 40012\n", "lamno3.pcr"), 0);
+  ASSERT_EQ(session_test_run(s, "menu 40013\nanswer cancel\nanswer ok\nanswer no\nmenu 40012\n", "lamno3.pcr"), 0);
   const std::string run = s.read("log.txt");
-  EXPECT_NE(run.find("title=\"Pravelin Files (DAT, INT, etc)\""), std::string::npos) << run;
-  EXPECT_NE(run.find("start=\"" + here + "LaMnO3_50k.gsas\""), std::string::npos) << run;
+  const size_t data = run.find("title=\"Pravelin Files (DAT, INT, etc)\"");
+  ASSERT_NE(data, std::string::npos) << run;
+  EXPECT_EQ(run.find("LaMnO3_50k.gsas", data), std::string::npos) << run.substr(data, 300);
   // No job: the folder of the earlier run.
   s.settings("  LastDirectory = " + earlier.string() + "\n");
   ASSERT_EQ(session_test_run(s, "menu 40015\nanswer cancel\nmenu 40012\n", ""), 0);
@@ -139,7 +142,7 @@ TEST(QuillboxSession, ThePv2kRunFromTheEditorIsReloadedAndAFailedOneSaysWhy) {
                              "lamno3.pcr"),
             0);
   const std::string log = s.read("log.txt");
-  EXPECT_NE(log.find("*.gsas"), std::string::npos) << log;
+  EXPECT_NE(log.find("filter=\"Pravelin Data File|*.dat;*.int;*.csv|\""), std::string::npos) << log;
   EXPECT_EQ(count_of(log, "Re-load PCR File?"), 1) << log;
   EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
   // the run wrote its listing and a job with its chi-square, which the editor read
@@ -155,14 +158,15 @@ TEST(QuillboxSession, ThePv2kRunFromTheEditorIsReloadedAndAFailedOneSaysWhy) {
   EXPECT_TRUE(std::regex_search(log, std::regex("status 0 part 5 \"[ 12][0-9]:[ 1-5][0-9]:[ 1-6][0-9]\"\n"))) << log;
 
   // A data file that is not there: the box gives the exit status and the
-  // listing's reason; nothing is reloaded.
+  // listing's reason; the reload is asked, and answered No.
   Editor_Scratch t;
   copy_example(t);
-  ASSERT_EQ(session_test_run(t, "menu 40013\nfile " + (t.dir / "nosuch.gsas").string() + "\nanswer ok\nmenu 40012\n",
+  ASSERT_EQ(session_test_run(t, "menu 40013\nfile " + (t.dir / "nosuch.gsas").string() +
+                                    "\nanswer ok\nanswer no\nmenu 40012\n",
                              "lamno3.pcr"),
             0);
   const std::string failed = t.read("log.txt");
-  EXPECT_EQ(count_of(failed, "Re-load PCR File?"), 0) << failed;
+  EXPECT_EQ(count_of(failed, "Re-load PCR File?"), 1) << failed;
   EXPECT_NE(failed.find("stopped with exit status 1 on lamno3.pcr and nosuch.gsas."), std::string::npos) << failed;
   EXPECT_NE(failed.find("nosuch.gsas"), std::string::npos) << failed;
   EXPECT_NE(failed.find("(from lamno3.out)"), std::string::npos) << failed;

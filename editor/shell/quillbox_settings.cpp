@@ -171,11 +171,10 @@ void Start_User_Tools(int command) {
     if (t.Menu_Number == 0 || t.Menu_Number != command) continue;
     Process_Request r;
     r.Args = os::split_command_line(t.Command);
-    std::string reason = "no command";
+    std::string reason;
     int status = 0;
-    if (r.Args.empty() || !Start_Process(r, reason, status))
-      korv::Error_Message("The tool \"" + t.Menu_Text + "\" could not be started (" + t.Command + "): " + reason +
-                          ".\nIts command is the \"Tools Defined\" line of " + Settings_File_Name() + ".");
+    // A tool that does not start is not reported.
+    if (!r.Args.empty()) Start_Process(r, reason, status);
   }
 }
 

@@ -129,16 +129,16 @@ TEST(QuillboxSettings, ToolsMenuListsOneThenTheRestBackwardsAndStartsEachByItsNu
   for (const Process_Request& r : s.starts) EXPECT_FALSE(r.Wait);
 }
 
-TEST(QuillboxSettings, AToolThatCannotStartIsNamedWithItsSettingsLine) {
+// A tool whose command does not start is tried and not reported.
+TEST(QuillboxSettings, AToolThatCannotStartIsNotReported) {
   Editor_Scratch s;
   s.start_succeeds = false;
   s.settings("Tools Defined = nosuchtool Text= Missing\n");
-  const std::string log = s.run("menu 40043\nanswer ok\nclose\n", {});
-  EXPECT_NE(log.find("The tool \\\"Missing\\\" could not be started (nosuchtool): No such file or directory"),
-            std::string::npos)
-      << log;
-  EXPECT_NE(log.find("\\\"Tools Defined\\\" line of " + (s.dir / "home/.pvs/quillbox.set").string()), std::string::npos)
-      << log;
+  const std::string log = s.run("menu 40043\nclose\n", {});
+  ASSERT_EQ(s.starts.size(), 1u);
+  EXPECT_EQ(s.starts[0].Args, (std::vector<std::string>{"nosuchtool"}));
+  EXPECT_EQ(test::count_of(log, "box "), 0) << log;
+  EXPECT_EQ(log.find("could not be started"), std::string::npos) << log;
   // "Empty" without tools does nothing.
   Editor_Scratch s2;
   const std::string log2 = s2.run("menu 40043\nclose\n", {});

@@ -420,17 +420,6 @@ Control* user_control(int window, int control, int& dialog) {
   return c;
 }
 
-// A change of control that keeps the focus: value1 and value2 both the
-// control.
-void post_kept_focus_change(int window, int dialog, int control) {
-  Message m;
-  m.kind = MessageKind::FieldChanged;
-  m.window = window;
-  m.dialog = dialog;
-  m.value1 = m.value2 = control;
-  post_message(m);
-}
-
 }  // namespace
 
 bool dialog_user_option(int window, int control, int option) {
@@ -443,9 +432,9 @@ bool dialog_user_option(int window, int control, int option) {
   dialog_user_focus(window, dialog, control, 0, 0);
   const bool changed = c->option != option;
   c->option = option;
-  // A notifying control reports each new choice as a change that keeps the
-  // focus, as a trackbar does.
-  if (changed && c->notify) post_kept_focus_change(window, dialog, control);
+  // Each new choice is told as a change that keeps the focus, as a
+  // trackbar's move is (after the focus moving to it, if it had not).
+  if (changed) dialog_user_kept_focus_change(window, dialog, control);
   return true;
 }
 
@@ -488,7 +477,7 @@ bool dialog_user_track(int window, int control, int position) {
   if (track_moved) track_moved(window, control, position);
   // A move is a change of the field that keeps the focus: both numbers are
   // the trackbar's (dropped unless FieldChanged is enabled).
-  if (moved) post_kept_focus_change(window, dialog, control);
+  if (moved) dialog_user_kept_focus_change(window, dialog, control);
   return true;
 }
 

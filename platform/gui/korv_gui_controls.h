@@ -90,8 +90,16 @@ Control* dialog_user_control(int window, int control, int& dialog);
 // on a tab page takes input when it, its tab control and its page do.
 std::string dialog_user_blocked(int window, int control);
 // The user moved to control (and grid cell) of the dialog shown in window:
-// a FieldChanged of the field and cell left and entered, when they differ.
-void dialog_user_focus(int window, int dialog, int control, int column, int row);
+// a FieldChanged of the field and cell left and entered, when they differ
+// (then true).
+bool dialog_user_focus(int window, int dialog, int control, int column, int row);
+// A FieldChanged of a control that keeps the focus: value1 and value2 both it.
+void dialog_user_kept_focus_change(int window, int dialog, int control);
+// The user typed into or spun a field, or set or cleared a check box: the
+// focus moves to it, and each change of a check box or spinner (integer
+// field, real field with a step) is told as a change that keeps the focus.
+void dialog_user_entry(int window, int dialog, int control, std::string_view value);
+void dialog_user_check(int window, int dialog, int control, int state);
 // Backends: what the user did in the dialog shown in window.  False when the
 // control, cell or value is none or the cell does not take input.
 bool dialog_user_option(int window, int control, int option);

@@ -70,6 +70,16 @@ dialog 331 "Display"
   edit 1080 "Label:"
 end
 
+dialog 340 "Changes"
+  check 1201 "Refine"
+  radio 1202 "Kind" items "A" "B" "C"
+  list 1203 "Names" items "x1" "x2" "x3"
+  integer 1204 "Atoms:" range 0 500
+  real 1205 "Step:" format "(f6.2)" range 0 10 step 0.5
+  edit 1206 "Title:"
+  button 1 "OK"
+end
+
 accelerators 32101
   "Ctrl+S" 40002
   "F1" 40010
@@ -91,6 +101,26 @@ struct GuiControls : fixture::Recording_Test {
     }
   }
 };
+
+// A real field's range set by the program: a read outside it is refused,
+// the change logged; only a real field takes one, low not above high.
+TEST_F(GuiControls, RealFieldRangeSetByTheProgram) {
+  start("");
+  ASSERT_TRUE(dialog_load(300));
+  ASSERT_TRUE(dialog_show(ShowMode::SemiModeless) == 0);
+  double v = 0;
+  ASSERT_TRUE(dialog_put_real(1013, 4.5, "(f8.3)"));
+  EXPECT_TRUE(dialog_get_real(1013, v));
+  ASSERT_TRUE(dialog_range_real(1013, 0.0, 4.0));
+  EXPECT_FALSE(dialog_get_real(1013, v));
+  EXPECT_EQ(info_error(), error_out_of_range);
+  EXPECT_DOUBLE_EQ(v, 4.5);
+  EXPECT_NE(recording_log().find("dialog-range 1 1013 0 4\n"), std::string::npos) << recording_log();
+  EXPECT_FALSE(dialog_range_real(1013, 2.0, 1.0));
+  EXPECT_EQ(info_error(), error_out_of_range);
+  EXPECT_FALSE(dialog_range_real(1017, 0.0, 1.0));
+  EXPECT_EQ(info_error(), error_no_control);
+}
 
 TEST_F(GuiControls, RealFieldsWriteByFormatAndReadStrictly) {
   start("");
@@ -445,9 +475,66 @@ TEST_F(GuiControls, TabsTreeAndTrackbar) {
       << log;
 }
 
+// Every change of a check box, radio group, list or spinner is told, the
+// second of the same control too (the focus kept: both values the control):
+// a dialog acts on each, not on the first only.  The same state again and
+// typing on in an edit field tell nothing.
+TEST_F(GuiControls, EverySecondChangeOfAControlIsToldToo) {
+  start("check 1201 1\ncheck 1201 0\ncheck 1201 0\nselect 1202 2\nselect 1202 3\nselect 1203 2\nselect 1203 1\n"
+        "set 1204 2\nset 1204 3\nspin 1204 up\nset 1204 4\nspin 1205 up\nspin 1205 up\nset 1206 ab\nset 1206 abc\n"
+        "button 1\n");
+  enable_message(MessageKind::FieldChanged, true);
+  ASSERT_TRUE(dialog_load(340));
+  ASSERT_TRUE(dialog_put_real(1205, 1.0, "(f6.2)"));
+  ASSERT_TRUE(dialog_show(ShowMode::SemiModeless) == 0);
+  struct Seen {
+    int value1, value2;
+    bool operator==(const Seen&) const = default;
+  };
+  struct Step {
+    Seen told;
+    const char* field;  // its value then ("" when not read)
+  };
+  // What the dialog sees after each message, as a dialog reacting to it would.
+  std::vector<std::pair<Seen, std::string>> seen;
+  for (Message m = next(); m.kind != MessageKind::PushButton; m = next()) {
+    if (m.kind != MessageKind::FieldChanged) continue;
+    EXPECT_EQ(m.dialog, 340);
+    std::string now;
+    int v = 0;
+    double r = 0;
+    switch (m.value2) {
+      case 1201: dialog_get_check_box(1201, v); now = std::to_string(v); break;
+      case 1202: case 1203: dialog_get_option(m.value2, v); now = std::to_string(v); break;
+      case 1204: dialog_get_integer(1204, v); now = std::to_string(v); break;
+      case 1205: dialog_get_real(1205, r); now = std::to_string(r).substr(0, 4); break;
+      default: break;
+    }
+    seen.push_back({{m.value1, m.value2}, now});
+  }
+  // Each change: the focus moving into the control when it had not the
+  // focus, then the change, both values the control.
+  const Step expected[] = {
+      {{0, 1201}, "1"},       {{1201, 1201}, "1"}, {{1201, 1201}, "0"},  // ticked, cleared (the same again: nothing)
+      {{1201, 1202}, "2"},    {{1202, 1202}, "2"}, {{1202, 1202}, "3"},  // the radio group
+      {{1202, 1203}, "2"},    {{1203, 1203}, "2"}, {{1203, 1203}, "1"},  // the list
+      {{1203, 1204}, "2"},    {{1204, 1204}, "2"}, {{1204, 1204}, "3"},  // the count typed, twice,
+      {{1204, 1204}, "4"},                                               // spun up; typed 4 again: nothing
+      {{1204, 1205}, "1.50"}, {{1205, 1205}, "1.50"}, {{1205, 1205}, "2.00"},  // the real spinner's arrows
+      {{1205, 1206}, ""},                                                // the edit field: moving into it only
+  };
+  ASSERT_EQ(seen.size(), std::size(expected));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_TRUE(seen[i].first == expected[i].told) << i << ": " << seen[i].first.value1 << " " << seen[i].first.value2;
+    if (*expected[i].field) {
+      EXPECT_EQ(seen[i].second, expected[i].field) << i;
+    }
+  }
+}
+
 // A notifying list or radio group (one on a tab page) reports every choice
 // the user changes, also while it keeps the focus; choosing the item it holds
-// reports nothing, and a control without the option only the focus moving.
+// reports nothing; a control without the option reports them alike.
 // A page's field written by the program is logged as the dialog's are.
 TEST_F(GuiControls, NotifyingChoicesReportEachChangeOnThePagesToo) {
   start("select 1069 2\nselect 1069 3\nselect 1069 3\nselect 1107 2\nselect 1108 2\nselect 1108 1\nbutton 1\n");
@@ -465,7 +552,8 @@ TEST_F(GuiControls, NotifyingChoicesReportEachChangeOnThePagesToo) {
       {330, 0, 1069},     {330, 1069, 1069},  // focus into the list, then its choice
       {330, 1069, 1069},                      // the second choice, the focus kept
       {331, 1069, 1107},  {331, 1107, 1107},  // the page's radio group
-      {331, 1107, 1108},                      // the plain combo box: the focus only
+      {331, 1107, 1108},  {331, 1108, 1108},  // the plain combo box: the same,
+      {331, 1108, 1108},                      // and its second choice
   };
   ASSERT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < seen.size(); ++i)

@@ -196,13 +196,13 @@ std::string dialog_user_blocked(int window, int control) {
   return r.control ? r.blocked : "control " + std::to_string(control) + " not in the dialog";
 }
 
-void dialog_user_focus(int window, int dialog, int control, int column, int row) {
+bool dialog_user_focus(int window, int dialog, int control, int column, int row) {
   const WindowRecord* w = find_window(window);
-  if (!w) return;
+  if (!w) return false;
   auto it = loaded().find(w->dialog.id);
-  if (it == loaded().end()) return;
+  if (it == loaded().end()) return false;
   Loaded& l = it->second;
-  if (l.focus == control && l.focus_column == column && l.focus_row == row) return;
+  if (l.focus == control && l.focus_column == column && l.focus_row == row) return false;
   Message m;
   m.kind = MessageKind::FieldChanged;
   m.window = window;
@@ -217,6 +217,38 @@ void dialog_user_focus(int window, int dialog, int control, int column, int row)
   l.focus_column = column;
   l.focus_row = row;
   post_message(m);
+  return true;
+}
+
+void dialog_user_kept_focus_change(int window, int dialog, int control) {
+  Message m;
+  m.kind = MessageKind::FieldChanged;
+  m.window = window;
+  m.dialog = dialog;
+  m.value1 = m.value2 = control;
+  post_message(m);
+}
+
+void dialog_user_entry(int window, int dialog, int control, std::string_view value) {
+  dialog_user_focus(window, dialog, control, 0, 0);
+  int at = 0;
+  const Control* c = dialog_user_control(window, control, at);
+  const bool spinner = c && (c->kind == ControlKind::IntegerField ||
+                             (c->kind == ControlKind::RealField && c->real_step > 0.0));
+  const bool changed = spinner && c->value != value;
+  dialog_user_value(window, control, value);
+  // A spinner's new value is told as a change that keeps the focus (after
+  // the focus moving to it, if it had not).
+  if (changed) dialog_user_kept_focus_change(window, dialog, control);
+}
+
+void dialog_user_check(int window, int dialog, int control, int state) {
+  dialog_user_focus(window, dialog, control, 0, 0);
+  int at = 0;
+  const Control* c = dialog_user_control(window, control, at);
+  const bool changed = c && c->kind == ControlKind::CheckBox && c->state != (state != 0 ? 1 : 0);
+  dialog_user_state(window, control, state);
+  if (changed) dialog_user_kept_focus_change(window, dialog, control);
 }
 
 void dialog_user_value(int window, int control, std::string_view value) {
@@ -669,6 +701,18 @@ bool dialog_range_integer(int control, int minimum, int maximum) {
   if (minimum > maximum) return detail::refuse(error_out_of_range);
   c->minimum = minimum;
   c->maximum = maximum;
+  detail::dialog_notify_change(dialog, {DialogChange::What::Range, control});
+  return true;
+}
+
+bool dialog_range_real(int control, double minimum, double maximum) {
+  const int dialog = current_dialog();
+  Control* c = control_of(dialog, control);
+  if (!c) return false;
+  if (c->kind != ControlKind::RealField) return detail::refuse(error_no_control);
+  if (!(minimum <= maximum)) return detail::refuse(error_out_of_range);
+  c->real_minimum = minimum;
+  c->real_maximum = maximum;
   detail::dialog_notify_change(dialog, {DialogChange::What::Range, control});
   return true;
 }

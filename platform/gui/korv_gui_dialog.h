@@ -101,6 +101,9 @@ bool dialog_field_state(int control, int state);
 // The range of an integer field (error_no_control for another kind,
 // error_out_of_range when minimum > maximum); its value is left as it is.
 bool dialog_range_integer(int control, int minimum, int maximum);
+// The range of a real field, as the resource's "range" gives it (the same
+// errors); its value is left as it is.
+bool dialog_range_real(int control, double minimum, double maximum);
 // Text and background colour (r + 256 g + 65536 b; -1 the default).
 bool dialog_field_colours(int control, int text_colour, int back_colour);
 // Radio group, combo or list: the item chosen by position (1-based; 0 none

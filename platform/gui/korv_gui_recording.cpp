@@ -560,7 +560,13 @@ void on_dialog_change(const WindowRecord& w, int dialog, const DialogChange& ch)
       break;
     case What::Items: out("dialog-items " + head + " " + items_text(c->items, c->item_enabled) + " = " + control_value(*c)); break;
     case What::Range:
-      out("dialog-range " + head + " " + std::to_string(c->minimum) + " " + std::to_string(c->maximum));
+      if (c->kind == ControlKind::RealField) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, " %g %g", c->real_minimum, c->real_maximum);
+        out("dialog-range " + head + buf);
+      } else {
+        out("dialog-range " + head + " " + std::to_string(c->minimum) + " " + std::to_string(c->maximum));
+      }
       break;
     case What::Image: out("dialog-image " + head + " " + quoted(c->image)); break;
     case What::Rows: out("grid " + head + " rows " + std::to_string(g.rows)); break;
@@ -782,8 +788,7 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
         refuse(line, line_no, why);
         return false;
       }
-      detail::dialog_user_focus(win, dialog, field, 0, 0);
-      detail::dialog_user_value(win, field, rest);
+      detail::dialog_user_entry(win, dialog, field, rest);
     } else {
       int state = 0;
       if (!c || c->kind != ControlKind::CheckBox) return bad("no such check box");
@@ -792,8 +797,7 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
         return false;
       }
       if (w.size() < 3 || !to_int(w[2], state)) return bad("no state");
-      detail::dialog_user_focus(win, dialog, field, 0, 0);
-      detail::dialog_user_state(win, field, state);
+      detail::dialog_user_check(win, dialog, field, state);
     }
     out("<< " + line);
     return pending_messages() > 0;
@@ -816,8 +820,7 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
     }
     const int steps = how == "up" || how == "page-up" ? 1 : -1;
     const std::string value = detail::spin_value(*c, steps, how.rfind("page-", 0) == 0);
-    detail::dialog_user_focus(win, dialog, field, 0, 0);
-    detail::dialog_user_value(win, field, value);
+    detail::dialog_user_entry(win, dialog, field, value);
     out("<< " + line);
     return pending_messages() > 0;
   }

@@ -284,17 +284,6 @@ bool take_values() {
 
 }  // namespace
 
-void Take_Pattern_Wavelengths() {
-  Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  if (j.lambda1 > 0.0f || Profile_Store.nperfiles < 1) return;
-  const Diffraction_Pattern& p = Profile_Store.pattern(1);
-  if (p.conv(1) <= 0.0f) return;
-  j.lambda1 = p.conv(1);
-  j.lambda2 = p.conv(2) > 0.0f ? p.conv(2) : p.conv(1);
-  // A doublet without its ratio takes I(K-alpha2)/I(K-alpha1) = 1/2.
-  j.ka_ratio = p.conv(3) > 0.0f ? p.conv(3) : (j.lambda2 == j.lambda1 ? 1.0f : 0.5f);
-}
-
 void CWL_Fit_Parameters_Dialog(int& status) {
   status = -1;
   const std::string refusal = Check_Fit_Job();
@@ -308,7 +297,6 @@ void CWL_Fit_Parameters_Dialog(int& status) {
   gui::dialog_put_integer(Cycles, j.cycles);
   j.create_irf = j.create_ipc = false;
   gui::dialog_put_option(Irf_Radio, 1);
-  Take_Pattern_Wavelengths();
   Prepare_Fit_Background();
   fill_grids();
   gui::dialog_show(gui::ShowMode::SemiModeless);

@@ -11,10 +11,6 @@ namespace curvidex {
 // wavelength, profile or asymmetry fields.
 void CWL_Fit_Parameters_Dialog(int& status);
 
-// A job without a wavelength takes profile 1's (conv 1, 2 and 3, the
-// K-alpha1, K-alpha2 and their ratio) when the pattern's file gave one.
-void Take_Pattern_Wavelengths();
-
 // status 0 after OK, -1 when refused or cancelled; undefined global values
 // keep the dialog open after their message.  After a detection the start
 // values are derived once (d-to-TOF 5000, sig-1 from the widths).

@@ -97,7 +97,9 @@ TEST_F(CwFitDialog, OkBuildsTheVectorWithoutAnEmptiedRow) {
 // A job without wavelengths takes those the pattern's file gave (a
 // laboratory Cu tube: K-alpha1 1.540598, K-alpha2 1.544426 A); the dialog
 // shows them.  A job with its own keeps it.
-TEST_F(CwFitDialog, WavelengthsOfThePatternWhenTheJobHasNone) {
+// The dialog shows the job's own wavelengths, 0 when it has none (the
+// pattern's are not taken); the user types them.
+TEST_F(CwFitDialog, TheJobsOwnWavelengthsAreShown) {
   begin("button 2\nbutton 2\n");
   Clear_All_Profiles();
   Profile_Store.pattern(1) = Diffraction_Pattern{};
@@ -107,10 +109,9 @@ TEST_F(CwFitDialog, WavelengthsOfThePatternWhenTheJobHasNone) {
   Peak_Fit_Job.lambda1 = Peak_Fit_Job.lambda2 = 0.0f;
   int status = 0;
   CWL_Fit_Parameters_Dialog(status);
-  EXPECT_FLOAT_EQ(Peak_Fit_Job.lambda1, 1.540598f);
-  EXPECT_FLOAT_EQ(Peak_Fit_Job.lambda2, 1.544426f);
-  EXPECT_FLOAT_EQ(Peak_Fit_Job.ka_ratio, 0.5f);
-  EXPECT_NE(log().find("1.540598"), std::string::npos) << log();
+  EXPECT_FLOAT_EQ(Peak_Fit_Job.lambda1, 0.0f);
+  EXPECT_FLOAT_EQ(Peak_Fit_Job.lambda2, 0.0f);
+  EXPECT_EQ(log().find("1.540598"), std::string::npos) << log();
   Peak_Fit_Job.lambda1 = Peak_Fit_Job.lambda2 = 0.7093f;
   CWL_Fit_Parameters_Dialog(status);
   EXPECT_FLOAT_EQ(Peak_Fit_Job.lambda1, 0.7093f);

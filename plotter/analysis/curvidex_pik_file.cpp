@@ -198,8 +198,12 @@ bool Read_PIK_File(std::string_view file_name) {
   return true;
 }
 
+// The data file name up to, not including, its last '.' (a name without
+// one whole).
 std::string Output_Stem(std::string_view file_name) {
-  return std::string(korv::without_extension(trim(file_name)));
+  const std::string name = trim(file_name);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 int Used_Peak_Count() {

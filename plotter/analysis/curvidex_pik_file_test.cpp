@@ -84,6 +84,15 @@ struct PikFile : curvidex_test_dir::Plotter_Test {
   }
 };
 
+// The output name's stem: the data file's name up to its last '.',
+// folders and all.
+TEST(PikFileNames, TheStemEndsBeforeTheLastDot) {
+  EXPECT_EQ(Output_Stem("FAP.XRA"), "FAP");
+  EXPECT_EQ(Output_Stem("/data/run.v2/FAP"), "/data/run");  // the dot of the folder
+  EXPECT_EQ(Output_Stem("a.b.xy"), "a.b");
+  EXPECT_EQ(Output_Stem("plain"), "plain");
+}
+
 TEST_F(PikFile, ConstantWavelengthRoundTrip) {
   cw_job();
   const std::string name = Write_PIK_File_CW(1.2345678f, "fap.xra  ", "A title  ");
@@ -140,7 +149,7 @@ TEST_F(PikFile, ConstantWavelengthRoundTrip) {
   Peak_Fit_Job.x_fin = 9800.2f;
   Background_Point_Table.position(3) = 9800.2f;
   EXPECT_EQ(Write_PIK_File_CW(1.0f, "run.dat", "t"), "run-1500-9800.pik");
-  EXPECT_EQ(Write_PIK_File_CW(1.0f, ".hidden", "t"), ".hidden-1500-9800.pik");
+  EXPECT_EQ(Write_PIK_File_CW(1.0f, ".hidden", "t"), "-1500-9800.pik");  // up to the last dot: nothing
 }
 
 void tof_job() {

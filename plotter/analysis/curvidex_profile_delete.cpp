@@ -122,6 +122,9 @@ void Sort_Profiles_Dialog(void (*redraw)(), void (*expose)()) {
   korv::Array1<float> temperature(n), custom(n), key(n);
   for (int k = 1; k <= n; ++k) custom(k) = static_cast<float>(k);
   if (!gui::dialog_load(Dlg_Sort)) return;
+  // "Filename" and "Title" are offered but not chosen
+  gui::dialog_option_enable(Sort_By, 1, false);
+  gui::dialog_option_enable(Sort_By, 2, false);
   Fill_Sort_Profiles_Grid(custom);
   gui::dialog_show(gui::ShowMode::SemiModeless);
   gui::Message m;

@@ -80,6 +80,15 @@ TEST_F(OrderDialogs, SortByCustomNumbers) {
 
 // Equal temperatures keep their order both ways; an edited temperature
 // only serves as the key.
+// "Filename" and "Title" are shown but take no choice.
+TEST_F(OrderDialogs, FilenameAndTitleCannotBeChosen) {
+  begin("expect-refused\nselect 1020 1\nexpect-refused\nselect 1020 2\nbutton 1\n", 2);
+  Sort_Profiles_Dialog(count_redraw, nullptr);
+  const std::string log = korv::gui::recording_log();
+  EXPECT_NE(log.find("\"Filename\"(disabled)|\"Title\"(disabled)|\"Temperature\""), std::string::npos) << log;
+  EXPECT_NE(log.find("<< select 1020 1 (refused"), std::string::npos) << log;
+}
+
 TEST_F(OrderDialogs, SortByTemperatureIsStable) {
   const float t[4] = {20.0f, 10.0f, 20.0f, 5.0f};
   begin("button 1320\nselect 1229 2\nbutton 1320\ncell 1290 3 1 1.0\nselect 1229 1\nbutton 1320\nbutton 1\n", 4, t);

@@ -202,8 +202,7 @@ void Open_PCR_Profiles(int& result, std::string& message) {
       Last_Data_File = code + ".int";
     } else {
       std::string file;
-      if (!choose_file("Input DAT INT Files|*.dat; *.xy; *.xys; *.xye; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml; *.gsas; *.gss; "
-                       "*.gsa; *.xra; *.cif|All files|*|",
+      if (!choose_file("Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|",
                        "Pravelin Program", Last_Data_File, file))
         return;
       Last_Data_File = trim(file);

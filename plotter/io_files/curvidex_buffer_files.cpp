@@ -38,16 +38,10 @@ std::string left(std::string_view s) {
 }  // namespace
 
 std::string Buffer_Entry_Title(std::string_view t) {
+  // the text after the first "COMM" ("COMMENT: 300 K" gives "ENT: 300 K")
   const std::string s(t);
-  size_t p = s.find("COMMENT");
-  size_t cut = std::string::npos;
-  if (p != std::string::npos) {
-    cut = p + 7;
-    if (cut < s.size() && s[cut] == ':') ++cut;
-  } else if ((p = s.find("COMM")) != std::string::npos) {
-    cut = p + 4;
-  }
-  return cut == std::string::npos ? s : left(s.substr(cut));
+  const size_t p = s.find("COMM");
+  return p == std::string::npos ? s : left(s.substr(p + 4));
 }
 
 void Save_Buffer_File() {
@@ -59,8 +53,9 @@ void Save_Buffer_File() {
   if (!gui::select_file(req, name)) return;
   name = trim(name);
   if (io::file_exists(name)) {
-    const int a = korv::Warning_Question_Message("The file exist," + CR + "Do you want overwrite it?",
-                                                 "Over Write BUF file?");
+    // Yes and No, a stop icon, No the default
+    const int a = gui::message_box(gui::BoxButtons::YesNo, gui::BoxIcon::Stop, 2,
+                                   "The file exist," + CR + "Do you want overwrite it?", "Over Write BUF file?");
     if (a != gui::exit_yes) return;
   }
   std::vector<std::string> lines;
@@ -85,8 +80,10 @@ void Load_Buffer_File(std::string_view name_in) {
   }
   korv::set_text(Buffer_File_Name, name);
   if (!io::file_exists(name)) {
-    const int a = korv::Warning_Question_Message("File doesn't exist...", "File doesn't exist");
-    if (a != gui::exit_yes) return;
+    // OK and Cancel, a stop icon, Cancel the default
+    const int a = gui::message_box(gui::BoxButtons::OkCancel, gui::BoxIcon::Stop, 2, "File doesn't exist...",
+                                   "File doesn't exist");
+    if (a != gui::exit_ok) return;
   }
   Add_Recent_File(name.substr(0, std::min<size_t>(name.size(), 200)));
   const int code = Ask_Data_Format();

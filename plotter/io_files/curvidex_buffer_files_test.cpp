@@ -43,10 +43,28 @@ struct BufferFiles : curvidex_test_dir::Plotter_Test {
   }
 };
 
-TEST(BufferEntryTitle, WholeKeyword) {
-  EXPECT_EQ(Buffer_Entry_Title("scan 3 COMMENT: 300 K"), "300 K");
+// The text after the first "COMM", whatever follows it.
+TEST(BufferEntryTitle, AfterTheFirstComm) {
+  EXPECT_EQ(Buffer_Entry_Title("scan 3 COMMENT: 300 K"), "ENT: 300 K");
   EXPECT_EQ(Buffer_Entry_Title("run COMM 12"), "12");
   EXPECT_EQ(Buffer_Entry_Title("plain"), "plain");
+}
+
+// The two questions: a missing buffer file (OK and Cancel, Cancel the
+// default) and a buffer file to be written over (Yes and No, No the
+// default), both with a stop icon; each answered by its default.
+TEST_F(BufferFiles, TheQuestionsDefaultToTheSafeAnswer) {
+  begin("answer cancel\nfile " + here("old.buf") + "\nanswer no\n");
+  Load_Buffer_File(here("none.buf"));
+  std::ofstream(here("old.buf")) << "kept\n";
+  Save_Buffer_File();
+  const std::string log = korv::gui::recording_log();
+  EXPECT_NE(log.find("stop ok-cancel default=2 title=\"File doesn't exist\""), std::string::npos) << log;
+  EXPECT_NE(log.find("stop yes-no default=2 title=\"Over Write BUF file?\""), std::string::npos) << log;
+  std::ifstream kept(here("old.buf"));
+  std::string line;
+  std::getline(kept, line);
+  EXPECT_EQ(line, "kept");
 }
 
 // Three entries relative to the buffer file, a header with TITLE then

@@ -84,14 +84,10 @@ std::string Recent_List_File() {
 }
 
 std::string Write_Recent_List() {
-  std::vector<std::string> lines, old;
+  // The five entries, written afresh at every exit.
+  std::vector<std::string> lines;
   for (int k = 1; k <= 5; ++k) lines.emplace_back(korv::trimmed(Recent_Files(k)));
-  // A list that did not change leaves its file as it was (none is made for
-  // a session that opened nothing).
   const std::string name = Recent_List_File();
-  const bool had = io_detail::read_all_lines(name, old);
-  if (had ? old == lines : std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l == "-"; }))
-    return {};
   std::string reason;
   return io_detail::write_lines_replacing(name, lines, reason) ? std::string() : reason;
 }

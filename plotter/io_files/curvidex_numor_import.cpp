@@ -165,27 +165,17 @@ bool Unpack_Numor(const std::string& path, std::string& unpacked, std::string& c
   const std::string name = s == std::string::npos ? path : path.substr(s + 1);
   const std::string dir = tmp.back() == io::path_separator() ? tmp : tmp + io::path_separator();
   copy = dir + name;
-  unpacked = dir + (korv::extension_of(name) == ".Z" ? std::string(korv::without_extension(name)) : name + ".unpacked");
-  if (!os::copy_file(path, copy)) {
-    korv::Error_Message("The numor " + path + " cannot be copied to " + dir);
-    return false;
+  os::copy_file(path, copy);
+  // The program unpacks the copy in the temporary folder: "PROGRAM NAME.Z"
+  // run there, the unpacked file expected beside it.  Neither its start nor
+  // its result is checked: without the file the read fails.
+  std::vector<std::string> args = os::split_command_line(trim(Plot_Preferences.Compression_Program));
+  if (!args.empty()) {
+    args.push_back(name);
+    os::start_process_in(args, dir, os::process_wait, gui::serve_events);
   }
-  const std::string program = trim(Plot_Preferences.Compression_Program);
-  std::vector<std::string> args = os::split_command_line(program);
-  if (args.empty()) {
-    korv::Error_Message("No program to unpack " + name + CR + "Set it in the preferences (Compression)");
-    os::delete_file(copy);
-    return false;
-  }
-  args.push_back(copy);
-  const os::ProcessResult r = os::start_process_to_file(args, unpacked, os::process_wait, gui::serve_events);
-  if (!r.started || r.exit_code != 0 || !io::file_exists(unpacked)) {
-    korv::Error_Message("The program " + program + " could not unpack " + name + CR +
-                        "Check the Compression program of the preferences");
-    os::delete_file(unpacked);
-    os::delete_file(copy);
-    return false;
-  }
+  const size_t z = name.rfind(".Z");
+  unpacked = dir + (z == std::string::npos ? name : name.substr(0, z));
   return true;
 }
 

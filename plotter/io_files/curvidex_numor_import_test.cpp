@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -85,21 +86,39 @@ TEST_F(NumorImport, RangeWithAMissingRunEndsAtIt) {
   EXPECT_TRUE(Uniform_Profiles);
 }
 
-// A compressed PX9 numor unpacked by the compression program.
+// A compressed PX9 numor unpacked by the compression program, called as
+// "PROGRAM NAME.Z" in the temporary folder, where it leaves the unpacked file
+// (the default "gzip -d" as a program that unpacks in place); nothing of
+// either stays there.
 TEST_F(NumorImport, CompressedNumorUnpacked) {
   begin("answer ok\n");
-  korv::set_text(Plot_Preferences.Compression_Program, "gzip -dc");
+  EXPECT_EQ(korv::trimmed(Plot_Preferences_Type{}.Compression_Program), "gzip -d");
+  korv::set_text(Plot_Preferences.Compression_Program, "gzip -d");
   Import_Numor_Files(here("data/px9"), {"009000.Z"}, Numor_Instrument_From_Path(here("data/px9")), false);
   ASSERT_EQ(Profile_Store.nperfiles, 1) << gui::recording_log();
   EXPECT_EQ(t(Profile_Store.profile(1).file_name), "009000.Z");
   EXPECT_EQ(t(Profile_Store.profile(1).format_name).substr(0, 3), "PX9");
   EXPECT_FALSE(fs::exists(here("tmp/009000")));
   EXPECT_FALSE(fs::exists(here("tmp/009000.Z")));
-  // A program that is not there: a box naming the setting, nothing stored.
-  korv::set_text(Plot_Preferences.Compression_Program, "no-such-unpacker -d");
+  // The bare name, in the temporary folder: a program that writes where it
+  // runs and what it was given shows both.
+  const std::string start = fs::current_path().string();
+  std::ofstream(here("unpack me.sh")) << "pwd > \"$TMPDIR_SEEN\"; echo \"$1\" >> \"$TMPDIR_SEEN\"\n";
+  setenv("TMPDIR_SEEN", here("seen.txt").c_str(), 1);
+  korv::set_text(Plot_Preferences.Compression_Program, "sh \"" + here("unpack me.sh") + "\"");
   Import_Numor_Files(here("data/px9"), {"009000.Z"}, "PX9", false);
+  unsetenv("TMPDIR_SEEN");
+  EXPECT_EQ(fs::current_path().string(), start) << "the program's own folder is given back";
+  std::ifstream seen(here("seen.txt"));
+  std::string where, given;
+  std::getline(seen, where);
+  std::getline(seen, given);
+  EXPECT_EQ(fs::path(where), fs::path(here("tmp")));
+  EXPECT_EQ(given, "009000.Z");
+  // It left no unpacked file: the read fails with the library's message,
+  // nothing is stored, and the copy is gone.
   EXPECT_EQ(Profile_Store.nperfiles, 0);
-  EXPECT_NE(gui::recording_log().find("Check the Compression program of the preferences"), std::string::npos);
+  EXPECT_EQ(gui::recording_log().find("Check the Compression program"), std::string::npos);
   EXPECT_FALSE(fs::exists(here("tmp/009000.Z")));
 }
 

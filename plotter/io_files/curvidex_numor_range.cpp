@@ -8,6 +8,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
+#include "korv_os.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 
@@ -45,11 +46,9 @@ void Numor_Range_Of_Names(const std::vector<std::string>& names, int& first, int
     size_t j = i;
     while (j < six.size() && six[j] >= '0' && six[j] <= '9') ++j;
     if (j == i) continue;
-    // The number must end the field or be followed by a separator of a
-    // free-format read.
-    if (j < six.size() && six[j] != ' ' && six[j] != ',' && six[j] != '/') {
-      if (six[j] != '.') continue;
-    }
+    // A free-format integer: the number ends the field or a separator
+    // follows it ("42.dat" is no integer).
+    if (j < six.size() && six[j] != ' ' && six[j] != ',' && six[j] != '/') continue;
     const int v = std::stoi(six.substr(i, j - i));
     first = std::min(first, v);
     last = std::max(last, v);
@@ -74,10 +73,13 @@ void Powder_Numors_Dialog(std::string& instrument, std::string& data_dir, int& f
       gui::dialog_get_string(1659, d);
       std::string chosen;
       if (gui::select_directory("Select Data Directory", trim(d), chosen)) {
+        // The chosen folder becomes the current one (and stays so).
+        std::error_code ec;
+        chosen = std::filesystem::absolute(chosen, ec).string();
+        korv::os::change_directory(chosen);
         gui::dialog_put_string(1659, chosen);
         std::vector<std::string> names;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(chosen, ec)) {
+        for (const auto& e : std::filesystem::directory_iterator(".", ec)) {
           if (names.size() >= 90000) break;
           names.push_back(e.path().filename().string().substr(0, 10));
         }
@@ -92,6 +94,9 @@ void Powder_Numors_Dialog(std::string& instrument, std::string& data_dir, int& f
       gui::dialog_get_string(1679, d);
       std::string chosen;
       if (gui::select_directory("Select Directory to store dat files and Fetchruns input file", trim(d), chosen)) {
+        std::error_code ec;
+        chosen = std::filesystem::absolute(chosen, ec).string();
+        korv::os::change_directory(chosen);
         input_dir = chosen;
         gui::dialog_put_string(1679, chosen);
       }
@@ -151,7 +156,7 @@ void Powder_Numors_Dialog(std::string& instrument, std::string& data_dir, int& f
       if (!io_detail::write_lines_replacing(path, {options}, reason)) {
         korv::Error_Message("Unable to write the input file for Fetchruns: " + path + '\r' + reason);
       } else {
-        std::string text = "Input File for Fetchruns: " + path + " has been created " + '\r';
+        std::string text = "Input File for Fetchruns: " + file + " has been created " + '\r';
         if (!input_dir.empty()) text += "The directory to store data files is: " + std::string(1, '\r') + input_dir + '\r';
         text += "The written command line is: " + std::string(1, '\r') + options;
         korv::Info_Message(text);

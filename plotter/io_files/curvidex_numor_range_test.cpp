@@ -55,6 +55,11 @@ TEST(NumorRange, FromTheNames) {
   Numor_Range_Of_Names({"readme", "x.dat"}, first, last);
   EXPECT_EQ(first, 999999);
   EXPECT_EQ(last, 0);
+  // Six characters read as a free-format integer: "42.dat" is none, "  51 x"
+  // and "60,txt" are.
+  Numor_Range_Of_Names({"42.dat", "000050", "  51 x", "60,txt"}, first, last);
+  EXPECT_EQ(first, 50);
+  EXPECT_EQ(last, 60);
 }
 
 struct NumorDialog : curvidex_test_dir::Plotter_Test {};
@@ -80,7 +85,38 @@ TEST_F(NumorDialog, SaveOnlyWritesTheInstructionFile) {
   std::string line;
   ASSERT_TRUE(std::getline(f, line)) << gui::recording_log();
   EXPECT_EQ(line, "-ins PX9 -dir \"" + here("px9") + "\" -num    12345   12350 -nor     10000.00 -fmt 1");
-  EXPECT_NE(gui::recording_log().find("has been created"), std::string::npos);
+  // The box names the file as typed, then the folder it went to.
+  const std::string log = gui::recording_log();
+  EXPECT_NE(log.find("Input File for Fetchruns: fetchruns.inp has been created "), std::string::npos) << log;
+  EXPECT_NE(log.find("The directory to store data files is: "), std::string::npos) << log;
+}
+
+// The data folder's Browse makes it the current folder: without a folder of
+// its own the instruction file is written there, and the box names no folder.
+TEST_F(NumorDialog, InstructionFileGoesToTheBrowsedDataFolder) {
+  fs::create_directories(here("px5 ü.d"));
+  for (const char* n : {"000401", "000405"}) std::ofstream(here(std::string("px5 ü.d/") + n)) << "x\n";
+  const std::string cwd = fs::current_path().string();
+  ASSERT_NO_FATAL_FAILURE(start_plotter("button 1660\ndir " + here("px5 ü.d") + "\ncheck 1667 1\nbutton 1\nanswer ok\n",
+                                        CURVIDEX_RES));
+  std::string inst, dir;
+  int first = 0, last = 0;
+  bool compressed = false, save_only = false;
+  Powder_Numors_Dialog(inst, dir, first, last, compressed, save_only);
+  const std::string now = fs::current_path().string();
+  fs::current_path(cwd);
+  EXPECT_EQ(fs::path(now), fs::path(here("px5 ü.d")));
+  EXPECT_EQ(first, 401);
+  EXPECT_EQ(last, 405);
+  EXPECT_FALSE(save_only);
+  std::ifstream f(here("px5 ü.d/fetchruns.inp"));
+  std::string line;
+  ASSERT_TRUE(std::getline(f, line)) << gui::recording_log();
+  EXPECT_EQ(line.rfind("-ins PX5 -dir \"", 0), 0u) << line;
+  EXPECT_FALSE(fs::exists(here("fetchruns.inp"))) << "written in the start folder";
+  const std::string log = gui::recording_log();
+  EXPECT_NE(log.find("Input File for Fetchruns: fetchruns.inp has been created "), std::string::npos) << log;
+  EXPECT_EQ(log.find("The directory to store data files is"), std::string::npos) << log;
 }
 
 TEST_F(NumorDialog, CancelAndAnEmptyRange) {

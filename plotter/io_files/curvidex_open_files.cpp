@@ -122,8 +122,8 @@ void Open_Data_Files(std::string_view name_in, int format) {
     gui::FileRequest req;
     req.title = "Select data files to open";
     req.filter =
-        "Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.jcp;*.bac;*.gsa;*.gss;*.gsas;"
-        "*.xra;*.sim;*.mdi;*.cif|All files|*|";
+        "Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim;*.mdi;"
+        "*.cif|";
     req.flags = gui::file_must_exist;
     std::vector<std::string> chosen;
     if (!gui::select_files(req, chosen)) return;

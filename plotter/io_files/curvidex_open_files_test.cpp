@@ -67,6 +67,13 @@ TEST(RecentFiles, TopTradesAndTheFile) {
   std::ifstream in(Recent_List_File());
   std::string all((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(all, "one\ntwo\n-\n-\n-\n");
+  // A session that opened nothing writes the list too: five "-".
+  fs::remove(Recent_List_File());
+  for (int k = 1; k <= 5; ++k) Recent_Files(k) = korv::fixed_text("-", 200);
+  EXPECT_EQ(Write_Recent_List(), "");
+  std::ifstream again(Recent_List_File());
+  std::string none((std::istreambuf_iterator<char>(again)), {});
+  EXPECT_EQ(none, "-\n-\n-\n-\n-\n");
 }
 
 // a.xy, b.xy, c.xy in one selection: c opened first, into place 1.
@@ -112,6 +119,10 @@ TEST_F(OpenFiles, TheDialogTakesSeveralFiles) {
   EXPECT_EQ(t(Profile_Store.profile(2).file_dir), dir);
   EXPECT_EQ(Profile_Store.pattern(2).npts, 3296);
   EXPECT_NE(log().find("title=\"Select data files to open\""), std::string::npos);
+  EXPECT_NE(log().find("filter=\"Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;"
+                       "*.gsa;*.gss;*.sim;*.mdi;*.cif|\""),
+            std::string::npos)
+      << log();
   EXPECT_NE(log().find("flags=must-exist,multiple"), std::string::npos) << log();
   EXPECT_TRUE(Uniform_Profiles);
   Open_Data_Files("");

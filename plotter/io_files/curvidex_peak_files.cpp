@@ -80,10 +80,10 @@ std::string to_column(std::string s, size_t c) {
 
 Default_Wavelengths Peak_Wavelengths(float conv1) {
   switch (Detection_Peak_Type) {
-    case 2: return {1.54060f, 1.54439f, 0.5f, 1.54060f};
-    case 3: return {0.70926f, 0.71354f, 0.5f, 0.70926f};
-    case 4: return {1.78892f, 1.79285f, 0.5f, 1.78892f};
-    default: return {conv1, conv1, 1.0f, conv1};
+    case 2: return {1.54060f, 1.54439f, 0.5f, 1.54060f, 1.54060f};
+    case 3: return {0.70926f, 0.71354f, 0.5f, 0.70926f, 0.71354f};
+    case 4: return {1.78892f, 1.79285f, 0.5f, 1.78892f, 1.79278f};
+    default: return {conv1, conv1, 1.0f, conv1, conv1};
   }
 }
 
@@ -178,12 +178,12 @@ void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& re
     }
     if (!gui::dialog_load(Dlg_Ito)) return set(result_text, "Cancelled");
     gui::dialog_put_string(1594, trim(p1.title));
-    gui::dialog_put_real(1598, w.dialog);  // K-alpha1, as for DICVOL06 and TREOR90
+    gui::dialog_put_real(1598, w.ito);
     gui::dialog_put_real(1602, 0.0);
     if (!show_ok(Dlg_Ito)) return set(result_text, "Cancelled");
     std::string title = get_text(1594, 30);
     if (title.empty()) title = "ITO input parameters";
-    const float wave = get_real(1598, w.dialog), zero = get_real(1602, 0);
+    const float wave = get_real(1598, w.ito), zero = get_real(1602, 0);
     gui::dialog_unload(Dlg_Ito);
     lines.push_back(title);
     if (wave < 0.001f) {
@@ -306,7 +306,7 @@ void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& re
   if (!io_detail::write_lines_replacing(name, lines, reason)) {
     const char* what =
         fmt == "propscanFormat" ? "Unable to write Satellites data file!" : "Unable to write peaks data file!";
-    set(result_text, what + std::string(1, '\r') + reason);
+    set(result_text, what);
     return;
   }
   if (program_file && fmt != "FreeFormat") *program_file = name;

@@ -24,7 +24,8 @@ void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& re
 // The wavelengths of the "! WAVE: " comments (lambda1, lambda2, ratio) and
 // the dialogs' default, by Detection_Peak_Type; conv1 that of profile 1.
 struct Default_Wavelengths {
-  float lambda1, lambda2, ratio, dialog;
+  float lambda1, lambda2, ratio, dialog;  // dialog: DICVOL06's and TREOR90's field
+  float ito;                              // ITO15's field
 };
 Default_Wavelengths Peak_Wavelengths(float conv1);
 

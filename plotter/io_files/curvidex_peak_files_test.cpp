@@ -74,6 +74,10 @@ TEST(PeakFileNames, ExtensionAndWavelengths) {
   EXPECT_FLOAT_EQ(w.lambda1, 0.70926f);
   EXPECT_FLOAT_EQ(w.lambda2, 0.71354f);
   EXPECT_FLOAT_EQ(w.dialog, 0.70926f);
+  EXPECT_FLOAT_EQ(w.ito, 0.71354f);  // ITO15's own default
+  Detection_Peak_Type = 4;
+  EXPECT_FLOAT_EQ(Peak_Wavelengths(1.0f).ito, 1.79278f);
+  EXPECT_FLOAT_EQ(Peak_Wavelengths(1.0f).dialog, 1.78892f);
   Detection_Peak_Type = 1;
   EXPECT_FLOAT_EQ(Peak_Wavelengths(1.5403f).ratio, 1.0f);
   const std::string d = Peak_Date_Text();
@@ -174,7 +178,8 @@ TEST_F(PeakFiles, TreorOptionalLines) {
 
 // The cell and space group taken from the title as the refinement writes it.
 TEST_F(PeakFiles, PropagationVectorInput) {
-  begin("button 1\nfile " + here("a.sat") + "\nbutton 1\nfile " + here("b.sat") + "\n");
+  begin("button 1\nfile " + here("a.sat") + "\nselect 1571 2\nbutton 1\nfile " + here("b.sat") + "\nbutton 1\nfile " +
+        here("no folder/c.sat") + "\n");
   korv::set_text(Profile_Store.pattern(1).title,
                  "LaMnO3 CELL:   5.73294   7.67415   5.53570   90.0000   90.0000   90.0000   SPGR: P n m a");
   save("propscanFormat", "a.sat");
@@ -184,12 +189,13 @@ TEST_F(PeakFiles, PropagationVectorInput) {
   EXPECT_EQ(l[3], "TITLE LaMnO3");
   EXPECT_EQ(l[4], "SPGR     P n m a");
   EXPECT_EQ(l[5], "CELL       5.73294   7.67415   5.53570   90.0000   90.0000   90.0000");
-  EXPECT_EQ(l[6], "SHORT-OUTPUT");
-  EXPECT_EQ(l[7], "CWTOL        1.54030    0.300");
-  EXPECT_EQ(l[8], "K_RANGE    0.0  0.5    0.0  0.5    0.0  0.5");
-  EXPECT_EQ(l[9], "K_DIV         100         100         100");
-  EXPECT_EQ(l[11], "2THETA_LIST     12");
-  EXPECT_EQ(l.size(), 12u + 12u);
+  // No output button chosen (none is preset): no output line.
+  EXPECT_EQ(l[6], "CWTOL        1.54030    0.300");
+  EXPECT_EQ(l[7], "K_RANGE    0.0  0.5    0.0  0.5    0.0  0.5");
+  EXPECT_EQ(l[8], "K_DIV         100         100         100");
+  EXPECT_EQ(l[10], "2THETA_LIST     12");
+  EXPECT_EQ(l.size(), 11u + 12u);
+  for (const std::string& line : l) EXPECT_EQ(line.find("-OUTPUT"), std::string::npos) << line;
   // The plot in d: the same count under D_LIST, CWTOL kept; the default cell.
   korv::set_text(Profile_Store.pattern(1).title, "No cell here");
   Set_XSpace_Titles("d-space");
@@ -198,8 +204,12 @@ TEST_F(PeakFiles, PropagationVectorInput) {
   EXPECT_EQ(l[3], "TITLE No cell here");
   EXPECT_EQ(l[4], "SPGR     P");
   EXPECT_EQ(l[5], "CELL       5.5000  5.5000  6.0000   90.0   90.0   90.0");
+  EXPECT_EQ(l[6], "LONG-OUTPUT");  // the button the user chose
   EXPECT_EQ(l[7].substr(0, 6), "CWTOL ");
   EXPECT_EQ(l[11], "D_LIST     12");
+  // A file that cannot be written: the message alone.
+  save("propscanFormat", "no folder/c.sat", false);
+  EXPECT_EQ(last, "Unable to write Satellites data file!");
 }
 
 }  // namespace curvidex_peak_files_test

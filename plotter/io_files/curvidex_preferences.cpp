@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -57,7 +56,7 @@ Curve_Look_Type Curve_Look(const Plot_Preferences_Type& p, Profile_Curve c) {
 }
 
 std::string Settings_File_Name = korv::fixed_text("cvdx050.set", 20);
-std::string Program_Version = "0.50";
+std::string Program_Version = "Version: 0.50", Program_Date = "June 2013";
 
 namespace {
 
@@ -119,14 +118,6 @@ struct Fields {
   }
 };
 
-std::string date_text() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%d/%m/%Y", &tm);
-  return buf;
-}
 
 std::string home_pvs() {
   const char* h = std::getenv("HOME");
@@ -262,7 +253,8 @@ void Write_Preferences_File(int& status, std::string& message, std::string_view 
     return colour ? ints({t.Colour, t.Position, t.Font, t.Style, t.Size}) : ints({t.Position, t.Font, t.Style, t.Size});
   };
   put("<<<<< Preferences setting file (do not edit and modify) >>>>>");
-  put("Curvidex-2006 " + trim(Program_Version) + " " + date_text());
+  // the program's name, version and date, as its title screen gives them
+  put("Curvidex-2006 " + trim(Program_Version) + " " + trim(Program_Date));
   put("<-- Main window Preferences -->");
   put(I(std::clamp(p.Main_Width, -9999, 99999), 5) + I(std::clamp(p.Main_Height, -9999, 99999), 5) +
       I(p.Title_Screen_Background, 10) + I(p.Title_Screen_Colour, 10) + L(p.Save_Recent_Files));

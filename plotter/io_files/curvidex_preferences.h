@@ -36,8 +36,8 @@ struct Plot_Preferences_Type {
   std::string Text_Editor = std::string(200, ' '), Web_Navigator = std::string(200, ' '),
               PDF_Reader = std::string(200, ' '), CIF_Viewer = std::string(200, ' '),
               PS_Viewer = std::string(200, ' ');
-  // Unpacks a .Z numor onto its standard output.
-  std::string Compression_Program = (std::string("gzip -dc") + std::string(192, ' '));
+  // Unpacks a .Z numor in place ("gzip -d 012345.Z" leaves 012345).
+  std::string Compression_Program = (std::string("gzip -d") + std::string(193, ' '));
   std::string Pravelin_Exe = std::string(30, ' ');  // entry 1 of the program table
   std::string Console_Prefix = std::string(30, ' ');
   std::array<Curve_Style_Type, 12> Curve_Styles{};
@@ -90,7 +90,7 @@ Curve_Look_Type Curve_Look(const Plot_Preferences_Type& p, Profile_Curve c);
 Curve_Look_Refs Curve_Look_Of(Plot_Preferences_Type& p, Profile_Curve c);
 // "cvdx050.set" for version 0.50.
 extern std::string Settings_File_Name;
-extern std::string Program_Version;
+extern std::string Program_Version, Program_Date;  // "Version: 0.50", "June 2013"
 
 // Every preference to its default, but the main window's (line 4 of the
 // file) and the environment's texts (lines 7 to 15), which keep their values.

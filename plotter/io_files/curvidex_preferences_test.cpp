@@ -102,7 +102,7 @@ TEST_F(Preferences, WrittenAndReadBack) {
   const auto l = lines_of(file);
   ASSERT_EQ(l.size(), 59u);
   EXPECT_EQ(l[0], "<<<<< Preferences setting file (do not edit and modify) >>>>>");
-  EXPECT_EQ(l[1].substr(0, 19), "Curvidex-2006 0.50 ");
+  EXPECT_EQ(l[1], "Curvidex-2006 Version: 0.50 June 2013");  // name, version and date of the program
   EXPECT_EQ(l[3], " 1280-9999     33023         0  F");
   EXPECT_EQ(l[5], "  F  T");
   EXPECT_EQ(l[6], "/opt/pravelin");

@@ -47,10 +47,10 @@ std::vector<double> numbers(std::string_view s, size_t want) {
 }  // namespace
 
 int Raw_Detector_Count(std::string_view name) {
+  // ".py4" or ".py2o" anywhere in the name as given
   int n = 50;
-  const std::string_view file = korv::file_part(name);
-  if (file.find(".py4") != std::string_view::npos) n = 70;
-  if (file.find(".py2o") != std::string_view::npos) n = 20;
+  if (name.find(".py4") != std::string_view::npos) n = 70;
+  if (name.find(".py2o") != std::string_view::npos) n = 20;
   return n;
 }
 

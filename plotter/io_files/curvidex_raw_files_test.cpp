@@ -55,6 +55,8 @@ TEST(RawDetectors, FromTheName) {
   EXPECT_EQ(Raw_Detector_Count("run.py2"), 50);
   EXPECT_EQ(Raw_Detector_Count("run.py2o"), 20);
   EXPECT_EQ(Raw_Detector_Count("run.PY4"), 50);
+  EXPECT_EQ(Raw_Detector_Count("x.py4/run.dat"), 70);  // anywhere in the name, folders too
+  EXPECT_EQ(Raw_Detector_Count("/data/a.py2o.d/run.dat"), 20);
 }
 
 TEST_F(RawFiles, DetectorsOffsetsAndEfficiencies) {

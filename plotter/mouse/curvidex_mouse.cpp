@@ -123,7 +123,8 @@ void Draw_Spectral_Lines(float gx) {
   const int colours[4] = {65535, 16711935, 65280, 16776960};  // yellow, magenta, green, cyan
   const float x1 = s.area_x1 * s.window_width, x2 = s.area_x2 * s.window_width;
   for (int k = 0; k < 4; ++k) {
-    if (Spectral_Lines.spectral_line[static_cast<size_t>(k)] != 1 || !(l1 > 0)) continue;
+    // the K-alpha1 line stands at the pointer; the others divide by lambda1
+    if (Spectral_Lines.spectral_line[static_cast<size_t>(k)] != 1 || (k > 0 && !(l1 > 0))) continue;
     const float g = x1 + (where[k] - s.plot_xmin) / (s.plot_xmax - s.plot_xmin) * (x2 - x1);
     gui::draw_colour(colours[k]);
     gui::draw_line(g, s.area_y1 * s.window_height, g, s.area_y2 * s.window_height);

@@ -107,6 +107,22 @@ TEST_F(Mouse_Window, BoxZoomsEitherWayAndTheRightButtonShowsAll) {
   EXPECT_FLOAT_EQ(s.view_xmax, 100.0f);
 }
 
+// The spectral lines under the pointer: the K-alpha1 line stands at the
+// pointer and is drawn also when the pattern gives no wavelength; the
+// others, placed through lambda1, are not.
+TEST_F(Mouse_Window, TheKAlpha1LineNeedsNoWavelength) {
+  const Spectral_Lines_Type kept = Spectral_Lines;
+  Spectral_Lines.spectral_lines_on = true;
+  Spectral_Lines.spectral_line = {1, 1, 0, 0};
+  Profile_Store.pattern(1).conv(1) = 0.0f;
+  const size_t logged = gui::recording_log().size();
+  MouseMovement_graph2d(at(gui::MessageKind::MouseDown, 1, gx_of(30.0f), gy_of(100.0f)));
+  const std::string after = gui::recording_log().substr(logged);
+  Spectral_Lines = kept;
+  EXPECT_NE(after.find("colour=65535"), std::string::npos) << "the yellow K-alpha1 line\n" << after;
+  EXPECT_EQ(after.find("colour=16711935"), std::string::npos) << "no magenta K-alpha2 line\n" << after;
+}
+
 TEST_F(Mouse_Window, NarrowOrFlatBoxIsAClick) {
   const Plot_State_Type& s = Plot_State;
   drag(30.0f, s.plot_ymin + 1.0f, 30.0f + 0.001f, s.plot_ymax - 1.0f);

@@ -137,7 +137,7 @@ void ClipBoard_Refl_List(int count, const Found_List& list) {
     const int r = list[static_cast<size_t>(i - 1)];
     if (r < 1 || r > std::min(info.nref, info.refl_pos.size())) continue;
     char number[40];
-    std::snprintf(number, sizeof number, "%d) %10.4f ", i, static_cast<double>(info.refl_pos(r)));
+    std::snprintf(number, sizeof number, "%d) %10.4f", i, static_cast<double>(info.refl_pos(r)));
     std::string label = r <= info.refl_label.size() ? info.refl_label(r) : std::string();
     Trim_Right(label);
     block = number + label + end + block;

@@ -176,11 +176,12 @@ TEST_F(Clipboard_Window, EachListingABlockOnTopEndedByDashes) {
   ClipBoard_Refl_List(2, two);
   ASSERT_TRUE(clipboard_open);
   ASSERT_TRUE(gui::dialog_loaded(Dlg_ClipBoard));
-  const std::string first = "2)    32.7000   (3 0 0)\r\n1)    22.9500   (1 0 0)\r\n---------";
+  // the 10-character position, then the label ("  (3 0 0)") at once
+  const std::string first = "2)    32.7000  (3 0 0)\r\n1)    22.9500  (1 0 0)\r\n---------";
   EXPECT_EQ(field(), first);
   const Found_List one{2};
   ClipBoard_Refl_List(1, one);
-  EXPECT_EQ(field(), "1)    32.6100   (2 0 0)\r\n---------\r\n" + first);
+  EXPECT_EQ(field(), "1)    32.6100  (2 0 0)\r\n---------\r\n" + first);
   // Clear empties it; Close unloads it, and the next listing starts afresh.
   EXPECT_TRUE(Ihand_ClipBoard(button(ClipBoard_Clear)));
   EXPECT_EQ(field(), " ");
@@ -188,7 +189,7 @@ TEST_F(Clipboard_Window, EachListingABlockOnTopEndedByDashes) {
   EXPECT_FALSE(clipboard_open);
   EXPECT_FALSE(gui::dialog_loaded(Dlg_ClipBoard));
   ClipBoard_Refl_List(1, one);
-  EXPECT_EQ(field(), "1)    32.6100   (2 0 0)\r\n---------");
+  EXPECT_EQ(field(), "1)    32.6100  (2 0 0)\r\n---------");
   gui::Message other = button(ClipBoard_Clear);
   other.dialog = 157;
   EXPECT_FALSE(Ihand_ClipBoard(other)) << "another dialog's message";
@@ -204,10 +205,10 @@ TEST_F(Clipboard_Window, ALongListingIsKeptWhole) {
   for (int i = 0; i < 28; ++i) all[static_cast<size_t>(i)] = i + 1;
   ClipBoard_Refl_List(28, all);
   const std::string t = field();
-  // 9 numbers "i) " and 19 "ii) ", each line 10 + 1 + 80 + 2 more, then the dashes: 2716 characters.
-  EXPECT_EQ(t.size(), 9u * 3u + 19u * 4u + 28u * 93u + 9u);
-  EXPECT_EQ(t.rfind("28)    50.0000 ", 0), 0u) << "the last found first";
-  EXPECT_NE(t.find("1)    50.0000 " + std::string(79, 'b') + "z\r\n---------"), std::string::npos);
+  // 9 numbers "i) " and 19 "ii) ", each line 10 + 80 + 2 more, then the dashes: 2688 characters.
+  EXPECT_EQ(t.size(), 9u * 3u + 19u * 4u + 28u * 92u + 9u);
+  EXPECT_EQ(t.rfind("28)    50.0000" + std::string(79, 'c'), 0), 0u) << "the last found first";
+  EXPECT_NE(t.find("1)    50.0000" + std::string(79, 'b') + "z\r\n---------"), std::string::npos);
 }
 
 // The LaMnO3 profile with live reflections: a move over a tick marks it in

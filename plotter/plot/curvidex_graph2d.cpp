@@ -330,15 +330,6 @@ const int Code_Colours[19] = {
     234 + 256 * 234, 255 + 256 * 62 + 65536 * 62, 255, 249 + 256 * 87 + 65536 * 9, 206 + 256 * 86,
     28 + 256 * 209 + 65536 * 67, 179 + 256 * 21, 7 + 256 * 178 + 65536 * 1, 41 + 256 * 130, 75 + 256 * 46 + 65536 * 10};
 
-// Phase 1's ticks in the reflections colour, each further phase in a
-// colour of its own, so that the rows of several phases read apart.
-int Phase_Tick_Colour(int phase) {
-  // (magenta stays the reflection generator's mark of the tick at the pointer)
-  static const int others[7] = {255 + 256 * 128, 256 * 160 + 65536 * 160, 150 + 256 * 75, 128 + 65536 * 255,
-                                128 + 256 * 128, 200 + 256 * 100 + 65536 * 150, 160 + 65536 * 160};
-  return phase <= 1 ? Plot_Preferences.Reflections_Colour : others[(phase - 2) % 7];
-}
-
 void Refinement_Curves(int n, float xmin, float xmax) {
   const Plot_Preferences_Type& p = Plot_Preferences;
   const Plot_State_Type& s = Plot_State;
@@ -359,15 +350,7 @@ void Refinement_Curves(int n, float xmin, float xmax) {
       Curve_Markers(x, std::span<const float>(pat.ycalc.data(), x.size()), xmin, xmax);
     } else {
       gui::draw_line_style(Line_Of_Style(p.Ycalc_Line_Style), p.Ycalc_Line_Width);
-      // The calculation stops at an excluded region: the line is drawn in
-      // the runs of points outside every region.
-      const std::span<const float> yc(pat.ycalc.data(), x.size());
-      size_t start = 0;
-      for (size_t i = 0; i <= x.size(); ++i) {
-        if (i < x.size() && (info.n_excl <= 0 || !Inside_Excluded(info, x[i]))) continue;
-        if (i > start) Curve_Line(x.subspan(start, i - start), yc.subspan(start, i - start), xmin, xmax);
-        start = i + 1;
-      }
+      Curve_Line(x, std::span<const float>(pat.ycalc.data(), x.size()), xmin, xmax);
     }
   }
   if (s.show_difference && Holds(pat.ycalc, npts) && Holds(pat.y, npts) && !x.empty()) {
@@ -407,7 +390,7 @@ void Refinement_Curves(int n, float xmin, float xmax) {
       if (ph < 1 || ph > s.n_tick_rows) continue;  // rows 1..n_tick_rows only
       const float pos = info.refl_pos(j);
       if (pos < xmin || pos > xmax) continue;
-      int colour = Phase_Tick_Colour(ph);
+      int colour = p.Reflections_Colour;
       if (distance && j <= info.refl_code.size()) {
         colour = Code_Colours[std::clamp(info.refl_code(j) % 20, 1, 19) - 1];
       } else if (magnetic && j <= info.refl_label.size()) {
@@ -443,13 +426,6 @@ void Legend(int n) {
   };
   for (int i = 1; i <= n; ++i)
     entry(i, p.Curve_Styles[static_cast<size_t>((i - 1) % 12)].Line_Colour, Trimmed(Profile_Store.profile(i).file_name));
-  // The tick rows of a refinement profile of several phases: an entry each
-  // in the colour of its ticks.
-  const int a = Profile_Store.ProfilePRFactive;
-  if (!s.prf_shown || !s.show_reflections || a < 1 || a > n) return;
-  const int rows = std::min(Profile_Store.profile(a).nphases, s.n_tick_rows);
-  if (rows < 2) return;
-  for (int ph = 1; ph <= rows; ++ph) entry(n + ph, Phase_Tick_Colour(ph), "Phase " + std::to_string(ph));
 }
 
 }  // namespace

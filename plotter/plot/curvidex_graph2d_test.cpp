@@ -92,10 +92,6 @@ struct Lamno3_Plot : curvidex::test::Recording_Window {
   }
 };
 
-// Phase 2's ticks and key entry: orange (255, 128, 0), apart from phase
-// 1's reflections colour.
-constexpr int Orange = 255 + 256 * 128;
-
 TEST_F(Lamno3_Plot, CurvesTicksAndFrame) {
   const Plot_State_Type& s = Plot_State;
   EXPECT_TRUE(s.prf_shown);
@@ -128,15 +124,14 @@ TEST_F(Lamno3_Plot, CurvesTicksAndFrame) {
   auto pixel_row = [&](float y) {
     return static_cast<int>(std::lround(fy2 - (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * (fy2 - fy1)));
   };
-  // Each row in its phase's colour: none of the other's.
+  // Both rows in the one reflections colour.
   std::vector<std::vector<int>> columns(2), others(2);
-  const int colour[2] = {p.Reflections_Colour, Orange};
   for (int ph = 0; ph < 2; ++ph) {
     const int y = pixel_row(s.diff_base + 0.5f * (s.tick_top[ph] + s.tick_bottom[ph]));
     for (int x = fx1; x <= fx2; ++x) {
       const int c = im.pixels[static_cast<size_t>(y * im.width + x)];
-      if (c == colour[ph]) columns[ph].push_back(x);
-      if (c == colour[1 - ph]) others[ph].push_back(x);
+      if (c == p.Reflections_Colour) columns[ph].push_back(x);
+      if (c == 255 + 256 * 128) others[ph].push_back(x);  // orange: no colour of a phase of its own
     }
   }
   EXPECT_GT(columns[0].size(), 50u);
@@ -144,12 +139,36 @@ TEST_F(Lamno3_Plot, CurvesTicksAndFrame) {
   EXPECT_NE(columns[0], columns[1]);
   EXPECT_TRUE(others[0].empty());
   EXPECT_TRUE(others[1].empty());
-  // The key: the profile, then an entry per phase in its ticks' colour.
+  // The key names the profile only: no entry of a phase.
   const std::string log = gui::recording_log();
   for (const char* entry : {"\"Phase 1\"", "\"Phase 2\""})
-    EXPECT_NE(log.find(entry), std::string::npos) << entry;
-  EXPECT_NE(log.find("\"Phase 2\" size=8x10 left font=101 colour=" + std::to_string(Orange)),
-            std::string::npos);
+    EXPECT_EQ(log.find(entry), std::string::npos) << entry;
+  EXPECT_NE(log.find("lamno3.prf\" size="), std::string::npos) << "the profile's key entry";
+}
+
+// The calculated curve is one line over the whole pattern, across the
+// excluded region at the start of the file too (0..4 degrees, the points
+// from 3.00 in it): zoomed to 3..6 degrees, the region's part of the frame
+// holds the line.
+TEST_F(Lamno3_Plot, CalculatedLineRunsThroughAnExcludedRegion) {
+  const Profile_Info_Type& info = Profile_Store.profile(1);
+  ASSERT_GE(info.n_excl, 1);
+  const float high = info.excl_max(1);
+  ASSERT_GT(high, 3.5f);
+  ASSERT_LT(high, 4.5f);
+  Plot_Preferences.Legend_Position = 1;
+  plot_graph2d(1, 3.0f, 6.0f, 0.0f, 2000.0f);
+  gui::Image im;
+  ASSERT_TRUE(gui::bitmap_image(Plot_State.plot_bitmap, im));
+  const int fx1 = 120, fx2 = 680, fy1 = 75, fy2 = 425;
+  const int calc = Plot_Preferences.Ycalc_Colour;
+  int in_region = 0, after = 0;
+  for (int y = fy1 + 3; y < fy2 - 3; ++y)
+    for (int x = fx1 + 3; x < fx2 - 3; ++x)
+      if (im.pixels[static_cast<size_t>(y * im.width + x)] == calc)
+        ++(x < fx1 + static_cast<int>((high - 3.0f) / 3.0f * static_cast<float>(fx2 - fx1)) - 2 ? in_region : after);
+  EXPECT_GT(after, 100);
+  EXPECT_GT(in_region, 100) << "the calculated line over 3..4 degrees";
 }
 
 // Both phases' rows seen apart: the magnetic phase (Laue class mmm of the
@@ -159,7 +178,7 @@ TEST_F(Lamno3_Plot, CurvesTicksAndFrame) {
 // them, both between the lowest observed pixel and the difference curve's
 // zero line (diff_base; its (010) spike at 11.5 degrees reaches higher).
 TEST_F(Lamno3_Plot, BothTickRowsStandApartBetweenPatternAndDifference) {
-  Plot_Preferences.Legend_Position = 1;  // no key, whose phase entries share the colours
+  Plot_Preferences.Legend_Position = 1;  // no key
   Plot_Current_Mode();
   const Plot_State_Type& s = Plot_State;
   ASSERT_EQ(s.n_tick_rows, 2);
@@ -175,7 +194,7 @@ TEST_F(Lamno3_Plot, BothTickRowsStandApartBetweenPatternAndDifference) {
     for (int y = fy1 + 1; y < fy2; ++y) {
       const int c = at(x, y);
       if (c == p.Curve_Styles[0].Line_Colour) lowest_observed = std::max(lowest_observed, y);
-      if (c != p.Reflections_Colour && c != Orange) continue;
+      if (c != p.Reflections_Colour) continue;
       tick_top = std::min(tick_top, y);
       tick_bottom = std::max(tick_bottom, y);
       if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;
@@ -212,7 +231,7 @@ TEST_F(Lamno3_Plot, ZoomedPlotStaysInItsFrame) {
 
 // Phase numbers past the tick rows draw no tick (and touch no row).
 TEST_F(Lamno3_Plot, TicksOnlyForTheRowsThereAre) {
-  Plot_Preferences.Legend_Position = 1;  // no key, whose phase entries share the colours
+  Plot_Preferences.Legend_Position = 1;  // no key
   Profile_Info_Type& info = Profile_Store.profile(1);
   for (int j = 1; j <= info.nref; ++j) info.refl_phase(j) = j % 2 ? 3 : 17;
   Plot_Current_Mode();

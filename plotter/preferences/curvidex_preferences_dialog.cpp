@@ -9,6 +9,7 @@
 #include "curvidex_preferences_graphs.h"
 #include "curvidex_preferences_prf.h"
 #include "curvidex_preferences_profiles.h"
+#include "curvidex_quick_view.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_text.h"
@@ -122,7 +123,7 @@ void Save(const char* scope) {
   int status = 0;
   std::string message;
   Write_Preferences_File(status, message, scope);
-  if (status != 0) korv::Error_Message("Trouble saving preferences! Check file!\r" + Trimmed(message));
+  if (status != 0) korv::Error_Message("Trouble saving preferences! Check file!");
 }
 
 void Load_Local(void (*redraw)()) {
@@ -223,6 +224,8 @@ void Choose_First_Page() {
     gui::dialog_tab_enable(1075, Tab_Position(Page_Profiles), false);
     gui::dialog_tab_enable(1075, Tab_Position(Page_PRF), false);
   }
+  // with the quick view open its page comes first whatever the mode
+  if (Quick_View.qv_window > 0 && gui::find_window(Quick_View.qv_window)) page = Page_QuickView;
   gui::dialog_tab_on_top(1075, Tab_Position(page));
 }
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
 #include "curvidex_preferences.h"
 #include "curvidex_preferences_dialog.h"
+#include "curvidex_quick_view.h"
 #include "korv_gui.h"
 #include "korv_os.h"
 #include "korv_test_files.h"
@@ -93,6 +95,33 @@ TEST_F(Dialog_Session, ExitDropsTypedFieldsAndColours) {
   Plot_Preferences.Frame_Foreground = 0;
   Read_Preferences_File((dir / ".pvs" / "cvdx050.set").string(), status, message);
   EXPECT_EQ(Plot_Preferences.Frame_Foreground, before.Frame_Foreground);
+}
+
+// With the quick view open the dialog opens on its page ("QuickView PRF",
+// 113), whatever the mode.
+TEST_F(Dialog_Session, TheQuickViewPageComesFirstWhileItIsOpen) {
+  Set_Default_Preferences();
+  gui::init_gui(gui::recording_backend("button 2\n"));
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 800, 500));
+  Set_Mode_None();
+  Quick_View.qv_window = gui::open_child_window({"Quick View PRF Window", 10, 10, 400, 300, 0});
+  Preferences_Dialog([] {});
+  Quick_View.qv_window = -1;
+  const std::string log = gui::recording_log();
+  const size_t tab = log.find("tab 1075 ");
+  ASSERT_NE(tab, std::string::npos) << log;
+  const std::string line = log.substr(tab, log.find('\n', tab) - tab);
+  // the position of page 113 among the tab's pages
+  const size_t pages = line.find("pages ");
+  ASSERT_NE(pages, std::string::npos) << line;
+  std::istringstream words(line.substr(pages + 6));
+  int position = 0, k = 0;
+  for (std::string w; words >> w;) {
+    ++k;
+    if (w.rfind("113", 0) == 0) position = k;
+  }
+  ASSERT_GT(position, 0) << line;
+  EXPECT_NE(log.find("on-top " + std::to_string(position) + "\n"), std::string::npos) << log.substr(0, 4000);
 }
 
 TEST_F(Dialog_Session, DirectEditsSurviveExit) {

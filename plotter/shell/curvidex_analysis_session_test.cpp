@@ -156,6 +156,19 @@ TEST(CurvidexAnalysisSession, ShowPlaySpectralLinesRegionsSortDelete) {
 // the folder named by PRAVELIN): the argument lists they get, the profile
 // file they leave loaded as the only profile; a failed run keeps the
 // profile loaded before.
+// Run Pravelin on a job with data asks for the data file with the
+// refinement's own kinds of data file.
+TEST(CurvidexAnalysisSession, RunPravelinAsksForTheDataFileByItsKinds) {
+  const Program_Run run("curvidex_runs_filter", CURVIDEX_PRF_DATA, "lamno3.prf");
+  korv::test::write_file((run.work / "job.pcr").string(), "COMM job\n!Job Npr Nph\n    0   5   1\n");
+  const std::string log = run("answer ok\nmenu 40135\nfile " + (run.work / "job.pcr").string() +
+                                  "\nanswer cancel\nmenu 40005\n",
+                              "lamno3.prf", "PRAVELIN='" + run.work.string() + "'");
+  EXPECT_NE(log.find("filter=\"Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|\""),
+            std::string::npos)
+      << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+}
+
 TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
   const Program_Run run("curvidex_runs_session", CURVIDEX_PRF_DATA, "lamno3.prf");
   const fs::path& work = run.work;

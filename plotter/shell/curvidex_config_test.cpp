@@ -118,8 +118,8 @@ TEST_F(Scratch_Environment, ExitWritesTheDirectoryFileIntoTheSettingsFolder) {
 }
 
 // The exit's two files on a full disk: each older file byte for byte and
-// the reason naming it; a folder or list that did not change is not
-// written at all.
+// the reason naming it; a folder that did not change is not written at all,
+// the recent list is written every time (and kept whole when it cannot be).
 TEST_F(Scratch_Environment, ExitFilesOnAFullDiskStayAsTheyWere) {
   init_directories();
   fs::current_path(work);
@@ -141,8 +141,9 @@ TEST_F(Scratch_Environment, ExitFilesOnAFullDiskStayAsTheyWere) {
   Recent_Files(1) = "old.prf";
   korv::io::set_write_fault(0);
   EXPECT_EQ(Write_Last_Directory(), "");
-  EXPECT_EQ(Write_Recent_List(), "");
+  EXPECT_EQ(Write_Recent_List().rfind("cannot write " + mlf.string(), 0), 0u);
   korv::io::set_write_fault(-1);
+  EXPECT_EQ(korv::test::read_file(mlf.string()), "old.prf\n-\n-\n-\n-\n");
 }
 
 // A last job without an extension in a folder with a dot has no job file
@@ -247,6 +248,23 @@ TEST_F(Starts, TextEditorOutsideOrInTheKitsWindow) {
   close.window = Text_Window;
   EXPECT_TRUE(Ihand_WinText(close));
   EXPECT_EQ(Text_Window, -1);
+  // 40107 in the kit's window: no file; 40104 with no last job edits the
+  // blank name, without a box
+  Launch_Command(40107);
+  ASSERT_GT(Text_Window, 0);
+  EXPECT_EQ(gui::find_window(Text_Window)->editor_path, "");
+  Plot_Config.last_job.clear();
+  const size_t logged = gui::recording_log().size();
+  Launch_Command(40104);
+  EXPECT_EQ(gui::recording_log().find("box ", logged), std::string::npos) << gui::recording_log().substr(logged);
+}
+
+// Explorer starts the file manager alone.
+TEST_F(Starts, TheFileManagerStartsWithoutArguments) {
+  Plot_Config.file_manager = "nautilus";
+  Launch_Command(40132);
+  ASSERT_EQ(recorded().size(), 1u) << gui::recording_log();
+  EXPECT_EQ(recorded()[0], (std::vector<std::string>{"nautilus"}));
 }
 
 TEST(RecentFilesMenu, EmptyEntriesGreyed) {

@@ -375,12 +375,18 @@ void Command(int c) {
       Set_Edition_Mode(0);
       Set_Mode_Single(true);
       Fit_State.fit_done = false;
+      Plot_State.prf_shown = false;
+      korv::Close_Scroll_Window();
       Status(1, " ");
       Plot_Current_Mode();
       return;
     case 40146:
-      // The fitting state and its marks go; the loaded profiles stay.
+      // The fitting state and its marks go, and the profiles after the
+      // first (the fitted peaks a fit added).
       gui::menu_set_checked(40194, false);
+      if (Profile_Store.nperfiles > 1) Profile_Store.nperfiles = 1;
+      Plot_State.prf_shown = false;
+      korv::Close_Scroll_Window();
       f.peaks_shown = false;
       Background_Point_List.count = 0;
       Reset_Fit_Job();

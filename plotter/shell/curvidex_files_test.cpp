@@ -20,8 +20,9 @@ TEST(CurvidexFiles, FailedStartsLeaveTheFolders) {
   const fs::path home = dir.path / "home", settings = home / ".pvs", work = dir.path / "my data.v2";
   fs::create_directories(settings);
   fs::create_directories(work);
-  // The older files of earlier sessions (no recent list yet: none is made),
-  // and the inputs of the cases.
+  // The older files of earlier sessions, and the inputs of the cases.  A
+  // session that ends by Exit writes its recent list (five "-" when it
+  // opened nothing); nothing else changes.
   korv::test::write_file((settings / "curvidex.dir").string(), work.string() + "\n");
   korv::test::write_file((work / "peak.aps").string(), "! an older peak list\n");
   korv::test::write_file((work / "empty.prf").string(), "");
@@ -41,7 +42,12 @@ TEST(CurvidexFiles, FailedStartsLeaveTheFolders) {
         CURVIDEX_PROGRAM, args, work, {{"HOME", home.string()}, {"PRAVELIN", (dir.path / "suite").string()}});
     const std::string shown = c.empty() ? "(no argument)" : c[0];
     EXPECT_EQ(r.status, 0) << shown << "\n" << r.output;
-    EXPECT_EQ(both(), before) << shown;
+    Files now = both();
+    if (const auto mlf = now.find("curvidex.mlf"); mlf != now.end()) {
+      EXPECT_EQ(mlf->second, "-\n-\n-\n-\n-\n") << shown;
+      now.erase(mlf);
+    }
+    EXPECT_EQ(now, before) << shown;
   }
 }
 

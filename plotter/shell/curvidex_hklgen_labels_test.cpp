@@ -20,6 +20,7 @@
 #include "curvidex_reflection_search.h"
 #include "korv_gui.h"
 #include "korv_gui_recording.h"
+#include "korv_messages.h"
 
 namespace curvidex_hklgen_labels_test {
 
@@ -114,3 +115,37 @@ TEST_F(HklGen_Labels, TicksAtBraggAnglesAndTheIndicesBesideThePointer) {
 }
 
 }  // namespace curvidex_hklgen_labels_test
+
+namespace curvidex_fitting_reset_test {
+
+using namespace curvidex;
+namespace gui = korv::gui;
+
+struct Fitting_Reset : curvidex::test::Recording_Window {};
+
+// Profile fitting > Clear all keeps the first profile only, shows no
+// refinement profile and closes the scrolling text window; Disabled does
+// the last two.
+TEST_F(Fitting_Reset, ClearAllAndDisabledEndTheRefinementViewAndTheScrollWindow) {
+  for (const int command : {40146, 40099}) {
+    SCOPED_TRACE(command);
+    ASSERT_NO_FATAL_FAILURE(curvidex::test::Plot_Profile_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf"));
+    ASSERT_TRUE(Plot_State.prf_shown);
+    Profile_Store.nperfiles = 2;
+    Profile_Store.pattern(2) = Profile_Store.pattern(1);
+    Profile_Store.profile(2) = Profile_Store.profile(1);
+    korv::Write_Scroll_Text("a line of the fit\n");
+    const size_t logged = gui::recording_log().size();
+    gui::Message m;
+    m.kind = gui::MessageKind::Command;
+    m.value1 = command;
+    Ihand_WinRoot(m);
+    const std::string after = gui::recording_log().substr(logged);
+    EXPECT_FALSE(Plot_State.prf_shown);
+    EXPECT_EQ(Profile_Store.nperfiles, command == 40146 ? 1 : 2);
+    EXPECT_NE(after.find("close child"), std::string::npos) << after;
+    Clear_All_Profiles();
+  }
+}
+
+}  // namespace curvidex_fitting_reset_test

@@ -206,7 +206,7 @@ void Edit_Text_File(const std::string& path) {
     options.title = "Curvidex text editor";
     options.width = 600;
     options.height = 400;
-    Text_Window = gui::open_editor_window(0, path.empty() ? "untitled.txt" : path, options);
+    Text_Window = gui::open_editor_window(0, path, options);  // no file for a new text
     return;
   }
   Run_Configured(Program_Setting(Plot_Preferences.Text_Editor, Plot_Config.text_editor), "text_editor",
@@ -276,11 +276,8 @@ bool Launch_Command(int command) {
   switch (command) {
     case 40128: Run_Configured(c.terminal, "terminal", {}); return true;
     case 40107: Edit_Text_File(""); return true;
-    case 40104:
-      if (Trimmed(c.last_job).empty()) Missing_Box("the last job", "pravelin.dir (written by the refinement program)");
-      else Edit_Text_File(Trimmed(c.last_job));
-      return true;
-    case 40132: Run_Configured(c.file_manager, "file_manager", {"."}); return true;
+    case 40104: Edit_Text_File(Trimmed(c.last_job)); return true;
+    case 40132: Run_Configured(c.file_manager, "file_manager", {}); return true;
     case 40117: Run_Suite_Program(2, {Trimmed(c.last_job).empty() ? "" : Absolute(Trimmed(c.last_job))}); return true;
     case 40129: Run_Suite_Program(4, {Job_File(".klf")}); return true;
     case 40142: Run_Suite_Program(5, {}); return true;

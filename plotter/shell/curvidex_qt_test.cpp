@@ -150,21 +150,21 @@ TEST_F(GuiQt, Lamno3ProfileShowsItsCurvesAndTwoTickRows) {
   const Plot_Preferences_Type& pr = Plot_Preferences;
   const QRgb observed = qt_test_rgb(pr.Curve_Styles[0].Line_Colour), calculated = qt_test_rgb(pr.Ycalc_Colour),
              difference = qt_test_rgb(pr.Ydif_Colour), ticks = qt_test_rgb(pr.Reflections_Colour),
-             magnetic = qt_test_rgb(255 + 256 * 128);  // phase 2's ticks: orange
+             orange = qt_test_rgb(255 + 256 * 128);  // no colour of a phase of its own
   EXPECT_GT(p.count(observed, true), 500);
   EXPECT_GT(p.count(calculated, true), 300);
   EXPECT_GT(p.count(difference, true), 300);
   EXPECT_GT(p.count(ticks, true), 100);
-  EXPECT_GT(p.count(magnetic, true), 20);
-  for (QRgb c : {observed, difference, ticks, magnetic}) EXPECT_EQ(p.count(c, false), 0) << "colour outside the frame";
-  // Two tick rows: ticks in the lowest tenth of the frame, in two bands of
-  // different columns.
+  EXPECT_EQ(p.count(orange, true), 0);
+  for (QRgb c : {observed, difference, ticks}) EXPECT_EQ(p.count(c, false), 0) << "colour outside the frame";
+  // Two tick rows, both in the reflections colour: ticks in the lowest
+  // tenth of the frame, in two bands of different columns.
   const Plot_State_Type& s = Plot_State;
   auto row_of = [&](float y) {
     return static_cast<int>(p.frame_y2 - (y - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * (p.frame_y2 - p.frame_y1));
   };
   std::vector<int> columns[2];
-  const QRgb row_colour[2] = {ticks, magnetic};
+  const QRgb row_colour[2] = {ticks, ticks};
   for (int ph = 0; ph < 2; ++ph) {
     const int y = row_of(s.diff_base + 0.5f * (s.tick_top[ph] + s.tick_bottom[ph]));
     for (int x = p.frame_x1; x <= p.frame_x2; ++x)
@@ -180,7 +180,7 @@ TEST_F(GuiQt, Lamno3ProfileShowsItsCurvesAndTwoTickRows) {
     std::vector<std::pair<int, int>> runs;
     for (int y = p.frame_y1 + 1; y < p.frame_y2; ++y) {
       const QRgb c = p.image.pixel(x, y) & 0xffffff;
-      if (c != (ticks & 0xffffff) && c != (magnetic & 0xffffff)) continue;
+      if (c != (ticks & 0xffffff)) continue;
       if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;
       else runs.push_back({y, y});
     }
@@ -190,13 +190,13 @@ TEST_F(GuiQt, Lamno3ProfileShowsItsCurvesAndTwoTickRows) {
   }
   EXPECT_GT(two_runs, 100);
   EXPECT_EQ(narrow, 0);
-  // With the key at the right: an entry per phase beside the profile's.
+  // With the key at the right: the profile's entry, none of a phase.
   Plot_Preferences.Legend_Position = 4;
   Plot_ReMake();
   const std::string keyed = scratch("_key.png");
   const Window_Picture k = qt_test_picture(keyed);
-  EXPECT_GT(k.count(ticks, false), 20) << "phase 1's entry";
-  EXPECT_GT(k.count(magnetic, false), 20) << "phase 2's entry";
+  EXPECT_GT(k.count(observed, false), 20) << "the profile's entry";
+  EXPECT_EQ(k.count(ticks, false), 0) << "an entry of a phase";
   Plot_Preferences.Legend_Position = legend;
   keep_snapshot(keyed + ".plot.png", "CURVIDEX_QT_TICKS_PNG");
   std::filesystem::remove(keyed);
@@ -1323,9 +1323,10 @@ TEST_F(GuiQt, HklGenStartsFromTheProfileFilesGroupAndCell) {
 }
 
 // The file dialogs of File > Open Pattern file and of Run Pravelin's data
-// file list a folder's GSAS files of either case (lamno3.gsas, FAP.XRA),
-// beside the data files they listed before, and no other file.
-TEST_F(GuiQt, PatternFileDialogsListGsasAndXraFiles) {
+// file list the files of their own filters only: a folder's run.dat, not
+// its GSAS files (lamno3.gsas, FAP.XRA, which are typed by name) nor other
+// files.
+TEST_F(GuiQt, PatternFileDialogsListTheirOwnKindsOfFile) {
   qt_test_open_window();
   const korv::test::Scratch_Dir dir("curvidex_qt_dialog_files");
   for (const char* f : {"FAP.XRA", "lamno3.gsas", "run.dat", "notes.txt"})
@@ -1371,8 +1372,7 @@ TEST_F(GuiQt, PatternFileDialogsListGsasAndXraFiles) {
   delete answer;
   fs::current_path(here, ec);
   ASSERT_EQ(listed.size(), 2u);
-  for (const std::set<std::string>& names : listed)
-    EXPECT_EQ(names, (std::set<std::string>{"FAP.XRA", "lamno3.gsas", "run.dat"}));
+  for (const std::set<std::string>& names : listed) EXPECT_EQ(names, (std::set<std::string>{"run.dat"}));
 }
 
 }  // namespace curvidex_qt_test
@@ -1424,9 +1424,9 @@ TEST_F(GuiQt, TreorDialogShowsItsAngleLabelsWhole) {
 namespace curvidex_qt_test {
 
 // LaMnO3's excluded region 165.15-180 degrees (165.137 less the file's zero
-// shift 0.01314): the calculated curve stops at it (no pixel of its colour
-// between 165.4 and the end of the data at 167.75), and is drawn up to it.
-TEST_F(GuiQt, Lamno3CalculatedCurveStopsAtTheExcludedRegion) {
+// shift 0.01314): the calculated curve is one line, drawn before it and on
+// through it to the end of the data at 167.75.
+TEST_F(GuiQt, Lamno3CalculatedCurveRunsThroughTheExcludedRegion) {
   qt_test_open_window();
   Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
   ASSERT_EQ(Profile_Store.nperfiles, 1);
@@ -1459,7 +1459,7 @@ TEST_F(GuiQt, Lamno3CalculatedCurveStopsAtTheExcludedRegion) {
   Plot_Preferences.Ycalc_Colour = calc;
   Plot_Preferences.Legend_Position = legend;
   EXPECT_GT(before, 200);
-  EXPECT_EQ(inside, 0) << "the calculated curve inside the excluded region";
+  EXPECT_GT(inside, 50) << "the calculated curve inside the excluded region";
   keep_snapshot(shot + ".plot.png", "CURVIDEX_QT_EXCLUDED_PNG");
   std::filesystem::remove(shot);
 }

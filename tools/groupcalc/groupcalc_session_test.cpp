@@ -58,11 +58,14 @@ TEST(GroupcalcSession, GroupsGridSettingAndViews) {
   ASSERT_NE(radio, std::string::npos) << log;
   EXPECT_NE(log.find("grid 1 1034 rows 6\n", radio), std::string::npos) << log;
   EXPECT_NE(log.find("grid 1 1034 cell-state 1 5 2", radio), std::string::npos) << log;
-  // "No centring" chosen while the focus stays on the buttons: shown (eight
-  // rows) when the focus moves on.
+  // "No centring" chosen while the focus stays on the group: shown (eight
+  // rows) at once, before the focus moves on.
+  const std::size_t second = log.find("<< select 1032 3");
   const std::size_t moved = log.find("<< set 1042 0.1 0.2");
+  ASSERT_NE(second, std::string::npos) << log;
   ASSERT_NE(moved, std::string::npos) << log;
-  EXPECT_NE(log.find("grid 1 1034 rows 8\n", moved), std::string::npos) << log;
+  const std::size_t rows8 = log.find("grid 1 1034 rows 8\n", second);
+  EXPECT_LT(rows8, moved) << log;
   EXPECT_NE(log.find("dialog-field 1 1023 = \"221\""), std::string::npos) << log;
   // The cleared setting field is filled.
   EXPECT_NE(log.find("dialog-field 1 1043 = \"a,b,c;0,0,0\""), std::string::npos) << log;

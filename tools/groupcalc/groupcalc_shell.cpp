@@ -145,9 +145,8 @@ int Groupcalc_Main(const std::string& resource_file) {
       press(s, m.value1);
     } else if (m.kind == gui::MessageKind::FieldChanged &&
                (m.value2 == radio_group || chosen_radio() != shown_radio)) {
-      // A click on a radio button: the grid shows the operator set chosen.
-      // The kit reports the focus moving, not a second choice while the
-      // focus stays, so a choice not yet shown is caught at the next move.
+      // A click on a radio button: the grid shows the operator set chosen
+      // (each choice is told, the focus moving to the group or kept on it).
       show_group(s.current);
     }
   }

@@ -777,6 +777,9 @@ void show_value(QWidget* widget, const Control& c) {
         }
       }
       if (auto* sp = qobject_cast<QDoubleSpinBox*>(widget)) {
+        const double big = 1.0e12;
+        sp->setRange(std::isfinite(c.real_minimum) ? c.real_minimum : -big,
+                     std::isfinite(c.real_maximum) ? c.real_maximum : big);
         double v = 0;
         if (detail::parse_real(c.value, v)) sp->setValue(v);
       }
@@ -912,8 +915,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
           if (qs().inserting) return;
           std::string text;
           if (!detail::format_real(v, format, text)) text = std::to_string(v);
-          detail::dialog_user_focus(id, dialog, control, 0, 0);
-          detail::dialog_user_value(id, control, text);
+          detail::dialog_user_entry(id, dialog, control, text);
         });
         widget = sp;
         break;
@@ -938,8 +940,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
       sp->setSingleStep(c.step);
       QObject::connect(sp, &QSpinBox::valueChanged, sp, [id, dialog, control](int v) {
         if (qs().inserting) return;
-        detail::dialog_user_focus(id, dialog, control, 0, 0);
-        detail::dialog_user_value(id, control, std::to_string(v));
+        detail::dialog_user_entry(id, dialog, control, std::to_string(v));
       });
       widget = sp;
       break;
@@ -957,8 +958,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
       auto* b = new QCheckBox(qstr(c.text), f);
       QObject::connect(b, &QCheckBox::toggled, b, [id, dialog, control](bool on) {
         if (qs().inserting) return;
-        detail::dialog_user_focus(id, dialog, control, 0, 0);
-        detail::dialog_user_state(id, control, on ? 1 : 0);
+        detail::dialog_user_check(id, dialog, control, on ? 1 : 0);
       });
       widget = b;
       break;
