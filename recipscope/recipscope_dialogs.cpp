@@ -271,6 +271,9 @@ bool Field_Changed_Event(const gui::Message& m) {
     gui::dialog_get_check_box(1047, all);
     gui::dialog_get_check_box(1048, except);
     gui::dialog_get_integer(1049, keep);
+    // The two boxes exclude each other.
+    if (m.value1 == 1047 && all == 1) gui::dialog_put_check_box(1048, 0);
+    if (m.value1 == 1048 && except == 1) gui::dialog_put_check_box(1047, 0);
     for (int i = 1; i <= Job.Num_ED_Planes; ++i) {
       if (m.value1 == 1047 && all == 1) gui::grid_put_cell_check(planes_grid, 3, i, 1);
       if (m.value1 == 1048 && except == 1) gui::grid_put_cell_check(planes_grid, 3, i, i == keep ? 1 : 0);

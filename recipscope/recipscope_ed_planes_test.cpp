@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "korv_gui.h"
+#include "recipscope_dialogs.h"
 #include "recipscope_job.h"
 #include "recipscope_test_job.h"
 
@@ -120,6 +122,60 @@ TEST_F(PlaneFile, UnknownCentringRefusedAndFortyPlanesAtMost) {
   EXPECT_FLOAT_EQ(Job.ED_Planes(1).u1, 3.0f);  // the refused line is not plane 1
   EXPECT_FLOAT_EQ(Job.ED_Planes(40).u1, 120.0f);
   EXPECT_FLOAT_EQ(Job.Camera_Constant, 3.0f);  // end_reciprocal_bases ended the file
+}
+
+// "Check All" and "UnCheck all except plane #" of the planes dialog exclude
+// each other: checking one unchecks the other; "Check All" ticks every
+// plane, the other leaves only the plane of field 1049 ticked.
+TEST_F(PlaneFile, CheckBoxesOfThePlanesDialogExcludeEachOther) {
+  namespace gui = korv::gui;
+  gui::ResourceSet resources;
+  std::string error;
+  ASSERT_TRUE(gui::resource_load(RECIPSCOPE_RESOURCES, resources, error)) << error;
+  gui::resource_use(resources);
+  read("reciprocal_bases\n2.10 3.40 72.5\n2.10 3.00 90.0\n1.80 2.50 60.0\nend_reciprocal_bases\n");
+  ASSERT_EQ(Job.Num_ED_Planes, 3);
+  ED_Planes_Dialog();
+  ASSERT_TRUE(gui::dialog_loaded(112));
+  auto change = [](int box, int state) {
+    gui::select_dialog(112);
+    gui::dialog_put_check_box(box, state);
+    gui::Message m;
+    m.kind = gui::MessageKind::FieldChanged;
+    m.dialog = 112;
+    m.value1 = m.value2 = box;
+    Field_Changed_Event(m);
+    gui::select_dialog(112);
+  };
+  auto box = [](int id) {
+    int v = -1;
+    gui::dialog_get_check_box(id, v);
+    return v;
+  };
+  auto ticked = [] {
+    std::string rows;
+    for (int r = 1; r <= 3; ++r) {
+      int v = -1;
+      gui::grid_get_cell_check(1043, 3, r, v);
+      rows += std::to_string(v);
+    }
+    return rows;
+  };
+  gui::select_dialog(112);
+  gui::dialog_put_integer(1049, 2);
+  change(1047, 1);
+  EXPECT_EQ(ticked(), "111");
+  change(1048, 1);
+  EXPECT_EQ(box(1047), 0);
+  EXPECT_EQ(box(1048), 1);
+  EXPECT_EQ(ticked(), "010");
+  EXPECT_FALSE(Job.ED_Planes(1).selected);
+  EXPECT_TRUE(Job.ED_Planes(2).selected);
+  change(1047, 1);
+  EXPECT_EQ(box(1047), 1);
+  EXPECT_EQ(box(1048), 0);
+  EXPECT_EQ(ticked(), "111");
+  EXPECT_TRUE(Job.ED_Planes(3).selected);
 }
 
 }  // namespace recipscope_ed_planes_test

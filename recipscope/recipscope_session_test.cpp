@@ -57,8 +57,8 @@ struct Session {
 TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
   Session s;
   std::string script = "menu 40007\nfile " + s.path("fap.klf") + "\n";
-  for (int i = 0; i < 7; ++i) script += "menu 40104\n";   // l = 1 ... 6, then stays at 6
-  for (int i = 0; i < 13; ++i) script += "menu 40110\n";  // down to -6 and stays
+  for (int i = 0; i < 14; ++i) script += "menu 40104\n";  // l = 1 ... 13, then stays at 13
+  for (int i = 0; i < 27; ++i) script += "menu 40110\n";  // down to -13 and stays
   script +=
       "menu 40114\nmenu 40101\n"
       "menu 40103\nset 1034 1 1 0\nbutton 1\n"
@@ -76,7 +76,8 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
   EXPECT_TRUE(s.has("status 0 part 2 \"      9.3717      9.3717      6.8859   90.00   90.00  120.00\""));
   EXPECT_TRUE(s.has("status 0 part 4 \"P 63/m\""));
   // The titles drawn in the window, in order: one a step, the ends stay
-  // (l runs from -6 to 6 for d >= 1 with c = 6.886).
+  // (the reflections reach sin(theta)/lambda = 1/D_Min = 1, so l runs from
+  // -13 to 13: l / 2c <= 1 with c = 6.886 gives l <= 13.77).
   std::vector<std::string> titles;
   for (const std::string& line : korv::test::split_lines(s.log))
     if (line.rfind("draw window 0 text", 0) == 0 && line.find(" right font=101 style=1") != std::string::npos) {
@@ -84,14 +85,14 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
       titles.push_back(line.substr(a + 1, b - a - 1));
     }
   std::vector<std::string> want = {"L= 0"};
-  for (int l = 1; l <= 6; ++l) want.push_back("L= " + std::to_string(l));
-  want.push_back("L= 6");
-  for (int l = 5; l >= -6; --l) want.push_back("L= " + std::to_string(l));
-  want.push_back("L= -6");
+  for (int l = 1; l <= 13; ++l) want.push_back("L= " + std::to_string(l));
+  want.push_back("L= 13");
+  for (int l = 12; l >= -13; --l) want.push_back("L= " + std::to_string(l));
+  want.push_back("L= -13");
   want.push_back("H= 0");
   want.push_back("K= 0");
   want.push_back("View [uvw]= 1   1   0");
-  want.push_back("L= -6");
+  want.push_back("L= -13");
   ASSERT_GE(titles.size(), want.size());
   EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + long(want.size())), want);
   // The circle of 2 angstrom in slot 1's colour, blue: an outline about the
