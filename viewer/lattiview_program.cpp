@@ -866,7 +866,7 @@ void fill_settings(Program& p, int dialog) {
       }
       break;
     case 120:
-      gui::trackbar_put(1202, percent(1 - set.arrow_length));
+      gui::trackbar_put(1202, percent(1 - set.shaft_fraction));
       gui::trackbar_put(1203, percent(set.arrow_width));
       gui::trackbar_put(1207, percent(set.moment_radius));
       break;
@@ -1309,7 +1309,6 @@ void Dialog_Field_Changed(Program& p, int dialog, int field, int entered) {
     if (field == 1202) Set_Arrow_Length(p.draw, set, v);
     if (field == 1203) Set_Arrow_Width(p.draw, set, v);
     if (field == 1207) Set_Moment_Radius(p.draw, set, v);
-    p.scene.moments_changed = true;  // the moment lists take the new lengths
   }
   p.redraw = true;
   select_bar(p);
