@@ -19,6 +19,8 @@ inline void Open_Viewer_With_Bundled_Numors() {
   ASSERT_TRUE(Select_Instrument(s, 3));
   korv::Instrm_Directory = std::string(CURVIDEX_EXAMPLE_NUMORS) + "/";
   std::string message;
+  Numor_Range_Fields listed;
+  ASSERT_TRUE(Update_Numor_Range(s, false, listed, message)) << message;
   ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
   ASSERT_EQ(s.Current_Frame, 5) << "the frame of the spot";
 }
