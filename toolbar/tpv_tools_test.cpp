@@ -88,6 +88,18 @@ TEST(ToolbarConverter, DialogWritesRunsAndKeepsItsValues) {
   s.gui("button 2\n");
   Converter_Dialog();
   EXPECT_NE(s.log().find("Fe3O4.buf"), std::string::npos);
+  // Radiation, job type and the path choice are radio groups.
+  const int radiation[5] = {1060, 1071, 1081, 1092, 1102}, job[5] = {1065, 1074, 1084, 1095, 1105};
+  for (int i = 0; i < 5; ++i) {
+    const std::string group = " in " + std::to_string(1130 + i) + " ";
+    SCOPED_TRACE(group);
+    EXPECT_NE(s.log().find("radio " + std::to_string(radiation[i]) + group +
+                           "\"Radiation\" items \"X-rays\"|\"Neutrons CW\"|\"Neutrons TOF\""),
+              std::string::npos);
+    EXPECT_NE(s.log().find("radio " + std::to_string(job[i]) + group + "\"Job type\" items \"Profile\"|\"Int. Intensities\""),
+              std::string::npos);
+  }
+  EXPECT_NE(s.log().find("radio 1122 in 1129 \"Names\" items \"Include Path\"|\"No Path\""), std::string::npos) << s.log();
 }
 
 TEST(ToolbarBuffer, FilesOfThePatternsWithAndWithoutTheirPath) {
