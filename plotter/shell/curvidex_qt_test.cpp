@@ -662,6 +662,8 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
   ASSERT_TRUE(Select_Instrument(s, 3));
   korv::Instrm_Directory = std::string(CURVIDEX_EXAMPLES) + "/numors/";
   std::string message;
+  Numor_Range_Fields listed;
+  ASSERT_TRUE(Update_Numor_Range(s, false, listed, message)) << message;
   ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
   ASSERT_EQ(s.Current_Frame, 5);
   // Twenty bands graded from the minimum-Z to the maximum-Z colour.
@@ -684,9 +686,10 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
   ASSERT_FALSE(im.isNull());
   const QRgb low = qt_test_rgb(gui::rgb_colour(0, 0, 160)), high = qt_test_rgb(gui::rgb_colour(255, 255, 0));
   int low_in = 0, high_in = 0, high_key = 0;
-  const int x1 = static_cast<int>(0.12 * im.width()), x2 = static_cast<int>(0.80 * im.width());
+  // The plot area (0.15, 0.15)-(0.85, 0.85): the main plot area's margins.
+  const int x1 = static_cast<int>(0.15 * im.width()), x2 = static_cast<int>(0.85 * im.width());
   // The spot: pixel 11 of 32 across, 21 of 32 up.
-  const int sx = x1 + (x2 - x1) * 10 / 31, sy = static_cast<int>(im.height() * (1 - (0.12 + 0.78 * 20 / 31.0)));
+  const int sx = x1 + (x2 - x1) * 10 / 31, sy = static_cast<int>(im.height() * (1 - (0.15 + 0.70 * 20 / 31.0)));
   int high_near_spot = 0;
   for (int y = 0; y < im.height(); ++y)
     for (int x = 0; x < im.width(); ++x) {
@@ -695,7 +698,7 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
         low_in += c == (low & 0xffffff);
         high_in += c == (high & 0xffffff);
         high_near_spot += c == (high & 0xffffff) && std::abs(x - sx) < 25 && std::abs(y - sy) < 25;
-      } else if (x > static_cast<int>(0.82 * im.width())) {
+      } else if (x > static_cast<int>(0.855 * im.width())) {
         high_key += c == (high & 0xffffff);
       }
     }
@@ -751,6 +754,8 @@ TEST_F(GuiQt, DetectorPanelChoosingScOpensTheDataFolder) {
   // The folder as "..." gives it, then the range read.
   korv::Set_Instrm_Directory(std::string(CURVIDEX_EXAMPLES) + "/numors");
   std::string message;
+  Numor_Range_Fields listed;
+  ASSERT_TRUE(Update_Numor_Range(s, false, listed, message)) << message;
   ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
   Plot_Frame_Contour();
   serve();
