@@ -279,7 +279,7 @@ bool Field_Changed_Event(const gui::Message& m) {
       if (m.value1 == 1048 && except == 1) gui::grid_put_cell_check(planes_grid, 3, i, i == keep ? 1 : 0);
     }
   } else if (m.value1 != planes_grid) {
-    return false;
+    return true;  // not handled, but the 3-D view is drawn again all the same
   }
   Apply_ED_Planes_Dialog();
   return true;

@@ -176,6 +176,15 @@ TEST_F(PlaneFile, CheckBoxesOfThePlanesDialogExcludeEachOther) {
   EXPECT_EQ(box(1048), 0);
   EXPECT_EQ(ticked(), "111");
   EXPECT_TRUE(Job.ED_Planes(3).selected);
+  // Any other field of the dialog changed with the focus in it asks for the
+  // 3-D view again; a message of the focus moving between fields does not.
+  gui::Message m;
+  m.kind = gui::MessageKind::FieldChanged;
+  m.dialog = 112;
+  m.value1 = m.value2 = 1049;
+  EXPECT_TRUE(Field_Changed_Event(m));
+  m.value2 = 1047;
+  EXPECT_FALSE(Field_Changed_Event(m));
 }
 
 }  // namespace recipscope_ed_planes_test
