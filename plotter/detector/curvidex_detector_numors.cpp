@@ -59,6 +59,8 @@ bool Update_Numor_Range(Detector_Viewer_State& s, bool keep_selection, Numor_Ran
     message = "The data directory " + dir + " cannot be listed";
     return false;
   }
+  // The data directory becomes the working directory of the program.
+  korv::os::change_directory(dir);
   const std::vector<korv::os::DirEntry> entries = korv::os::list_directory(dir, "*", true);
   const int n = static_cast<int>(entries.size());
   if (n < 1) return true;  // low = high = 0; the lists keep what they held

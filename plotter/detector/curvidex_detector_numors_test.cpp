@@ -128,7 +128,9 @@ TEST(DetectorNumorRange, ListingsOfTheDataDirectory) {
       EXPECT_EQ(r.to, c.to) << n;
     }
     EXPECT_EQ(s.Directory_File_Count, static_cast<int>(c.files.size())) << n;
-    EXPECT_EQ(korv::os::current_directory(), here) << "the listing moved the current directory";
+    // The listed directory becomes the working one.
+    EXPECT_EQ(fs::canonical(korv::os::current_directory()), fs::canonical(dir.path)) << n;
+    korv::os::change_directory(here);
   }
 }
 

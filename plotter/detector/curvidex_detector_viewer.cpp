@@ -914,6 +914,7 @@ void Viewer_Panel_Changed(const gui::Message& m) {
         }
         enable({1649, 1652, 1653}, true);
         enable({2023, 2017, 2019, 2021}, false);
+        enable({1579, 1578}, true);
         panel();
         gui::dialog_range_integer(1586, 1, std::max(s.Frame_Count, 1));
         gui::dialog_put_integer(1586, s.Current_Frame);
@@ -1029,7 +1030,8 @@ void Pointer_Event(const gui::Message& m) {
       s.Band_Active = 1;
       s.Band_Start = s.Band_End = korv::Vec<float, 2>{{m.gx, m.gy}};
       draw_band(m.gx, m.gy);
-    } else if (m.value1 == 3 && s.Plot_Drawn && s.Display_Kind == 0) {
+    } else if (m.value1 == 3) {
+      // The right button: the whole map again, whatever the view.
       s.View_Range = korv::Vec<float, 4>{{s.Map_X_Min, s.Map_X_Max, s.Map_Y_Min, s.Map_Y_Max}};
       Draw_Frame_Image(s.Map_X_Min, s.Map_X_Max, s.Map_Y_Min, s.Map_Y_Max);
     }

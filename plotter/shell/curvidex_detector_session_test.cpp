@@ -70,6 +70,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
       "down 3 400 300 @3\n"
       "menu 40185\n"
       "menu 40190\n"
+      "down 3 400 302 @3\n"           // the right button over the omega scan: the whole frame
       "menu 40189\n"
       "menu 40181\n"                 // cross section: a line across the spot
       "drag 200 245 700 245 @3\n"
@@ -158,6 +159,8 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   EXPECT_NE(zoom.find("present contour "), std::string::npos) << zoom;
   EXPECT_NE(zoom.find("mode=xor"), std::string::npos) << "the band drawn in exclusive-or";
   EXPECT_NE(before_next_step(after(log, "down 3 400 300 @3")).find("present contour 32x32"), std::string::npos);
+  // The right button draws the whole frame image in the omega-scan view too.
+  EXPECT_NE(before_next_step(after(log, "down 3 400 302 @3")).find("present contour 32x32"), std::string::npos);
 
   // The omega scan: one point a frame; the log scale checked.
   const std::string scan = before_next_step(after(log, "menu 40190"));
@@ -189,6 +192,9 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   // Reciprocal space: the volume of the numor's own UB, cut at its first L
   // plane, then its projection.
   const std::string rec = before_next_step(after(log, "select 1648 2"));
+  // The data folder's field and its "..." are enabled in reciprocal space.
+  EXPECT_NE(rec.find("dialog-field 4 1578 = \"...\"\n"), std::string::npos) << rec;
+  EXPECT_NE(rec.find("dialog-field 4 1579 = \"" + numors + "/\"\n"), std::string::npos) << rec;
   EXPECT_NE(rec.find("present titles \"Reciprocal Space contour plot cut at qL:"), std::string::npos) << rec;
   EXPECT_NE(output.find("   Initial divisions : "), std::string::npos) << output;
   EXPECT_NE(before_next_step(after(log, "move 400 300 @3")).find(" Last (h,k,l)-real :"), std::string::npos);
