@@ -110,6 +110,7 @@ bool Model3D_Build(const std::string& x_legend, int profiles) {
   const int rod_vertices = 2 * 20 * 8, rod_facets = 2 * 19 * 8;
   const int max_vertices = std::max(3 * N, N + rod_vertices), max_facets = std::max(9 * N, (n - 1) * (m - 1) + rod_facets);
   bool ok = gui::model3d_init(v.window, max_vertices, max_facets, 30) && gui::model3d_vertices(w.VX, w.VY, w.VZ);
+  ok = ok && gui::model3d_background(gui::rgb_colour(192, 192, 192));  // the light grey ground
   ok = ok && gui::model3d_edge_colour(v.edge_colour) && gui::model3d_use_material(1);
   for (int p = 1; p <= m - 1 && ok; ++p)
     for (int i = 1; i <= n - 1 && ok; ++i) {
