@@ -10,7 +10,6 @@
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_io_units.h"
-#include "refine_data_file_kinds.h"
 #include "tpv_files.h"
 #include "tpv_settings.h"
 
@@ -119,16 +118,7 @@ korv::os::ProcessResult Run_Suite_Program(std::string_view name, Program_Form fo
   return Run_Program(Program{std::string(name), form, false, ""}, flags, args);
 }
 
-std::string Data_Dialog_Filter() {
-  std::string list = "*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml";
-  auto add = [&list](std::string_view ext) {
-    const std::string p = "*" + std::string(ext);
-    if ((list + ";").find(p + ";") == std::string::npos) list += "; " + p;
-  };
-  for (std::string_view e : refine::Searched_Data_Extensions) add(e);
-  for (std::string_view e : refine::Other_Data_Extensions) add(e);
-  return "Data files|" + list + "|All Files|*.*|";
-}
+std::string Data_Dialog_Filter() { return "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|"; }
 
 bool Job_Needs_No_Data_File(const std::string& control_file) {
   std::istringstream in;

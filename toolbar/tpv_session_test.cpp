@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "refine_data_file_kinds.h"
 #include "tpv_files.h"
 #include "tpv_menu.h"
 #include "tpv_test_session.h"
@@ -161,24 +160,17 @@ TEST(ToolbarSession, TheProgramsMenuStartsEveryBuiltProgramFromTheSuiteDirectory
   EXPECT_EQ(log.find("does not work with Linux"), std::string::npos) << log;
 }
 
-// Pravelin on a job with no data file of its own asks for one: the dialog's
-// own list first, then every other extension the refinement program reads.
-TEST(ToolbarSession, ThePravelinDataDialogOffersEveryDataExtension) {
+// Pravelin on a job with no data file of its own asks for one with the
+// dialog's own list of data files.
+TEST(ToolbarSession, ThePravelinDataDialogOffersItsDataFiles) {
   Toolbar_Scratch s;
   s.on_path("wpv2k");
   s.write("x.pcr", "COMM x\n");
   const std::string log = s.run("menu 40104\nanswer cancel\nmenu 40009\n", {"x.pcr"});
   const size_t at = log.find("title=\"Select data file\" filter=\"");
   ASSERT_NE(at, std::string::npos) << log;
-  const std::string filter = log.substr(at, log.find('\n', at) - at);
-  EXPECT_EQ(filter.find("title=\"Select data file\" filter=\"Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml"),
-            0u)
-      << filter;
-  for (std::string_view ext : refine::Searched_Data_Extensions)
-    EXPECT_NE(filter.find("*" + std::string(ext)), std::string::npos) << ext << " in " << filter;
-  for (std::string_view ext : refine::Other_Data_Extensions)
-    EXPECT_NE(filter.find("*" + std::string(ext)), std::string::npos) << ext << " in " << filter;
-  EXPECT_NE(filter.find("|All Files|*.*|\""), std::string::npos) << filter;
+  const std::string filter = log.substr(at, log.find('"', log.find("filter=\"", at) + 8) + 1 - at);
+  EXPECT_EQ(filter, "title=\"Select data file\" filter=\"Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|\"");
   EXPECT_TRUE(s.starts.empty());
 }
 
