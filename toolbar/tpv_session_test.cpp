@@ -128,7 +128,7 @@ TEST(ToolbarSession, TheProgramsMenuStartsEveryBuiltProgramFromTheSuiteDirectory
     names.push_back(session_test_program_of(c));
     ASSERT_FALSE(names.back().empty()) << c;
     script += "menu " + std::to_string(c) + "\n";
-    if (!is_built(names.back())) script += "answer ok\n";  // its box
+    if (!is_built(names.back()) || c == 40108) script += "answer ok\n";  // its box
   }
   script += "menu 40009\n";
   const std::string log = s.run(script, {});
@@ -139,11 +139,16 @@ TEST(ToolbarSession, TheProgramsMenuStartsEveryBuiltProgramFromTheSuiteDirectory
     const int c = commands[i];
     const std::string& name = names[i];
     const std::string path = suite + name;
+    if (c == 40108) {
+      // The classic plotter: on Linux its notice, built or not, and no start.
+      EXPECT_NE(log.find("Sorry, this version of Curvidex does not work with Linux/MacOS!\\r\\nPlease use Curvidex 2006 "
+                         "instead."),
+                std::string::npos)
+          << log;
+      continue;
+    }
     if (!is_built(name)) {
-      if (c == 40108)
-        EXPECT_NE(log.find("Sorry, this version of Curvidex"), std::string::npos) << log;
-      else
-        EXPECT_NE(log.find("Program " + name + " not found."), std::string::npos) << name << "\n" << log;
+      EXPECT_NE(log.find("Program " + name + " not found."), std::string::npos) << name << "\n" << log;
       continue;
     }
     ++built;
@@ -152,12 +157,13 @@ TEST(ToolbarSession, TheProgramsMenuStartsEveryBuiltProgramFromTheSuiteDirectory
     EXPECT_NE(std::find(args.begin(), args.end(), path), args.end()) << c << ": " << test::joined(args);
   }
   EXPECT_EQ(next, s.starts.size());
-  // The classic plotter is built before these tests, so it is among them;
+  // The classic plotter is built before these tests, and not started;
   // propscan is built before them too.
   EXPECT_TRUE(is_built("curvidex"));
   EXPECT_TRUE(is_built("propscan"));
   EXPECT_GE(built, 1) << log;
-  EXPECT_EQ(log.find("does not work with Linux"), std::string::npos) << log;
+  for (const auto& r : s.starts)
+    EXPECT_EQ(std::find(r.args.begin(), r.args.end(), suite + "curvidex"), r.args.end()) << test::joined(r.args);
 }
 
 // Pravelin on a job with no data file of its own asks for one with the
