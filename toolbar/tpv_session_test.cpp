@@ -62,18 +62,17 @@ TEST(ToolbarSession, TheProgramRunsTheRefinementAndItsFollowUp) {
   // Exit wrote the settings, with the working directory.
   EXPECT_NE(s.settings_text().find("  LastDirectory = " + s.work.string() + "\n"), std::string::npos);
 
-  // A failed refinement: a box, and the viewer does not follow.
+  // A refinement that ends with status 1: the viewer follows all the same,
+  // and nothing is reported.
   std::filesystem::remove(ran);
   std::filesystem::remove(viewed);
   korv::os::set_environment("WPV2K_STATUS", "1");
-  ASSERT_EQ(session_test_run(s, "menu 40104\nfile " + (s.work / "LaMnO3_50k.gsas").string() + "\nanswer ok\nmenu 40009\n"),
-            0);
+  ASSERT_EQ(session_test_run(s, "menu 40104\nfile " + (s.work / "LaMnO3_50k.gsas").string() + "\nmenu 40009\n"), 0);
   korv::os::unset_environment("WPV2K_STATUS");
   EXPECT_FALSE(session_test_wait_for(ran).empty());
   const std::string failed = s.read((s.dir / "log.txt").string());
-  EXPECT_NE(failed.find("The refinement program wpv2k ended with status 1."), std::string::npos) << failed;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(std::filesystem::exists(viewed));
+  EXPECT_EQ(test::count_of(failed, "\nbox "), 0) << failed;
+  EXPECT_EQ(session_test_wait_for(viewed), s.work.string() + "|lamno3.lvs\n");
 }
 
 TEST(ToolbarSession, TheBuildLinksItsDeliverablesIntoTheSuiteDirectory) {

@@ -143,5 +143,24 @@ TEST(ToolbarScript, BrowsingMovesTheDirectoryAndOkRunsThroughThePrefix) {
             (V{"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e", script}));
 }
 
+// The script runner looks nothing up: a name that is no program goes to the
+// prefix as it is, and nothing is reported; Dysnomia with a blank path gets
+// an empty word in its place, unreported as well.
+TEST(ToolbarScript, NamesAndBlankDysnomiaGoToThePrefixUnchecked) {
+  Toolbar_Scratch s;
+  const V xterm{"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e"};
+  s.gui("set 1046 nosuchscript_xyz\nbutton 1\n");
+  Run_Script_Dialog();
+  Settings.Dysnomia = "";
+  Run_Dysnomia();
+  ASSERT_EQ(s.starts.size(), 2u);
+  V script = xterm, dysnomia = xterm;
+  script.push_back("nosuchscript_xyz");
+  dysnomia.push_back("");
+  EXPECT_EQ(s.starts[0].args, script);
+  EXPECT_EQ(s.starts[1].args, dysnomia);
+  EXPECT_EQ(s.log().find("\nbox "), std::string::npos) << s.log();
+}
+
 }  // namespace tpv_tools_test
 }  // namespace tpv
