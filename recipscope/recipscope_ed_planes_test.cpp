@@ -187,4 +187,38 @@ TEST_F(PlaneFile, CheckBoxesOfThePlanesDialogExcludeEachOther) {
   EXPECT_FALSE(Field_Changed_Event(m));
 }
 
+// Change Unit Cells with "multiple" ticked: field 1043 is cell 2 and sets two
+// cells, 1045 cell 3 and three; a blank 1045 after three cells leaves two.
+// A third cell typed without any second one becomes the second.
+TEST_F(PlaneFile, UnitCellsDialogTakesItsFieldsAsCellsTwoAndThree) {
+  namespace gui = korv::gui;
+  gui::ResourceSet resources;
+  std::string error;
+  ASSERT_TRUE(gui::resource_load(RECIPSCOPE_RESOURCES, resources, error)) << error;
+  struct Case {
+    int cells_before;
+    const char* f1043;
+    const char* f1045;
+    int cells_after;
+    float c_of_cell2;
+  };
+  const Case cases[] = {
+      {3, "4 5 6 90 90 90", "", 2, 6.0f},
+      {1, "4 5 6 90 90 90", "4 5 7 90 90 90", 3, 6.0f},
+      {1, "", "4 5 7 90 90 90", 2, 7.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells_before);
+    gui::init_gui(gui::recording_backend(std::string("check 1044 1\nset 1043 ") + c.f1043 + "\nset 1045 " + c.f1045 +
+                                          "\nbutton 1\n"));
+    gui::resource_use(resources);
+    set_cell(5, 5, 5, 90, 90, 90);
+    for (int k = 2; k <= 3; ++k) Job.Job_Cells(k) = recipscope_test_job::make_cell(3, 3, 3, 90, 90, 90);
+    Job.Num_Cells = c.cells_before;
+    EXPECT_EQ(Unit_Cells_Dialog(), 0);
+    EXPECT_EQ(Job.Num_Cells, c.cells_after);
+    EXPECT_FLOAT_EQ(Job.Job_Cells(2).cell_len(3), c.c_of_cell2);
+  }
+}
+
 }  // namespace recipscope_ed_planes_test
