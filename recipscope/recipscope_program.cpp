@@ -48,9 +48,11 @@ int client_height() {
 
 void check(int command, bool on) { gui::menu_set_checked(command, on); }
 void enable(int command, bool on) { gui::menu_set_enabled(command, on); }
+// A command of the tool bars only keeps its state on its button.
 bool checked(int command) {
-  const gui::MenuItem* m = gui::find_menu_item(command);
-  return m && m->checked;
+  if (const gui::MenuItem* m = gui::find_menu_item(command)) return m->checked;
+  const gui::ToolbarButton* b = gui::find_toolbar_button(0, command);
+  return b && b->checked;
 }
 
 void draw_plane() {
@@ -83,24 +85,6 @@ void Show_Status_SpaceGroup(const Space_Group_Type& g) {
   if (s.empty()) s = std::string(trimmed(g.Hall_Symbol));
   if (s.empty()) s = "Unknown";
   gui::set_status_text(0, 4, s.substr(0, 20));
-}
-
-// What View > Intensities opens on: I_Obs when the job holds observed
-// intensities, else I_Calc when it holds calculated ones.
-int held_intensity_command() {
-  const Reflection_List_Type& list = Job.Job_Reflections;
-  bool observed = false, calculated = false;
-  for (int i = 1; i <= list.nref; ++i) {
-    observed = observed || list.Ref(i).fo != 0.0f;
-    calculated = calculated || list.Ref(i).fc != 0.0f;
-  }
-  return !observed && calculated ? 40014 : 40013;
-}
-
-void open_on_held_intensities() {
-  const int c = held_intensity_command();
-  Plane_View.intensity_mode = c == 40013 ? 0 : 1;
-  for (int k : {40013, 40014, 40017}) check(k, k == c);
 }
 
 // The search's listing in a window of its own, opened again (emptied) on
@@ -163,7 +147,7 @@ void Open_Job_File(const std::string& path) {
     if (Job.Job_Reflections.nref > 0) {
       Plane_View.show_observed = true;
       check(40105, true);
-      open_on_held_intensities();
+      check(40013, true);
     }
     draw_plane();
     return;
@@ -187,7 +171,7 @@ void Open_Job_File(const std::string& path) {
   if (Job.Job_Reflections.nref > 0 || Points.Num_Points > 0) {
     Plane_View.show_observed = true;
     check(40105, true);
-    open_on_held_intensities();
+    check(40013, true);
   }
   draw_space();
 }

@@ -133,7 +133,11 @@ TEST_F(GuiQt, ExampleOpensWithItsIntensities) {
   bool shot = false;
   QTimer open, snap, quit;
   for (QTimer* t : {&open, &snap, &quit}) t->setSingleShot(true);
-  QObject::connect(&open, &QTimer::timeout, [&] { recipscope::Open_Job_File(job); });
+  // The job holds calculated intensities only: they show with I_Calc.
+  QObject::connect(&open, &QTimer::timeout, [&] {
+    recipscope::Open_Job_File(job);
+    post_command(40014);
+  });
   QObject::connect(&snap, &QTimer::timeout, [&] {
     shot = gui::gui_backend().snapshot(0, plane);
     post_command(40113);

@@ -583,8 +583,9 @@ double legend_angle(const std::string& log, const std::string& n1, const std::st
 // The plane view down c* of a hexagonal and a cubic job: the legend's second
 // arrow ends at (0.02 + 0.08 cos g, 0.02 + 0.08 sin g) of the window's unit
 // square, so on the 1024 x 819 window its angle is atan(tan g x 819/1024):
-// 54.2 degrees for g = 60, 90 for g = 90.  The job of calculated intensities
-// opens on I_Calc, its spots sized by them; the group dialog opens blank.
+// 54.2 degrees for g = 60, 90 for g = 90.  A job opens on I_Obs, also one of
+// calculated intensities only (its spots then come with I_Calc, sized by
+// them); the group dialog opens blank.
 TEST(RecipscopeSession, OpensOnWhatTheJobHolds) {
   Session s;
   std::string cubic = korv::test::read_file(s.path("fap.klf"));
@@ -602,14 +603,18 @@ TEST(RecipscopeSession, OpensOnWhatTheJobHolds) {
     SCOPED_TRACE(j.file);
     ASSERT_EQ(s.run("menu 40007\nfile " + s.path(j.file) + "\nmenu 40020\nbutton 2\nmenu 40113\n"), 0) << s.out;
     EXPECT_NEAR(legend_angle(s.log, "a*", "b*"), j.angle, 1.0) << s.log;
-    EXPECT_TRUE(s.has("menu-item 0 40014 \"I_Calc\" enabled checkable checked"));
-    EXPECT_TRUE(s.has("menu-item 0 40013 \"I_Obs\" enabled checkable unchecked"));
-    EXPECT_FALSE(s.has("menu-item 0 40013 \"I_Obs\" enabled checkable checked"));
+    EXPECT_TRUE(s.has("menu-item 0 40013 \"I_Obs\" enabled checkable checked"));
+    EXPECT_FALSE(s.has("menu-item 0 40014 \"I_Calc\" enabled checkable checked"));
     EXPECT_TRUE(s.has("edit 1039 \"Space Group Symbol or number\" = \"\"")) << j.group;
+    // The menu bar: File, View, Settings, Calculations, Help; the commands
+    // of the toolbars have no menu.
+    EXPECT_TRUE(s.has("popup \"&Help\""));
+    EXPECT_FALSE(s.has("popup \"&Tools\""));
   }
-  // The spots of fap.klf: sized from 18 steps of the calculated intensity,
-  // so a few pixels for the weak ones and many for the strongest.
-  ASSERT_EQ(s.run("menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40113\n"), 0) << s.out;
+  // The spots of fap.klf once I_Calc is chosen: sized from 18 steps of the
+  // calculated intensity, so a few pixels for the weak ones and many for the
+  // strongest.
+  ASSERT_EQ(s.run("menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40014\nmenu 40113\n"), 0) << s.out;
   int smallest = 1 << 20, largest = 0;
   for (const std::string& line : korv::test::split_lines(s.log)) {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
