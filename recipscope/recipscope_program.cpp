@@ -687,10 +687,8 @@ void Mouse_Button_Down(const gui::Message& m) {
   }
 }
 
-void Mouse_Button_Up(const gui::Message& m) {
-  if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state, m.buttons);
-  Shell.Dragging = false;
-}
+// The release ends the drag; the moves before it did the turning.
+void Mouse_Button_Up(const gui::Message&) { Shell.Dragging = false; }
 
 void Run_Message_Loop() {
   Reset_Program_State();

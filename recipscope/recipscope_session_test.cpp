@@ -356,6 +356,17 @@ TEST(RecipscopeSession, CellsFromPlanesAndAngles) {
   EXPECT_TRUE(s.has("toolbar @0 slot 2 id=30103"));
 }
 
+// The release of the button ends a drag and turns nothing itself: a press
+// and a release elsewhere, with no move between, leave the 3-D view as drawn.
+TEST(RecipscopeSession, AReleaseAloneTurnsNothing) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40007\nfile " + s.path("ed.klf") + "\ndown 1 400 300\nup 1 600 350\nmenu 40113\n"), 0) << s.out;
+  const size_t up = s.log.find("<< up 1 600 350");
+  ASSERT_NE(up, std::string::npos) << s.log;
+  const std::string after = s.log.substr(up, s.log.find("<< menu 40113", up) - up);
+  EXPECT_EQ(after.find("draw window 0"), std::string::npos) << after;
+}
+
 // The cell and group dialogs: five numbers are refused with their message
 // and the cell kept; six change it (status bar, plane redrawn); a symbol the
 // symmetry module refuses keeps the group; a valid one replaces it.
