@@ -302,8 +302,9 @@ int Resolution_Dialog() {
   while (gui::dialog_show() == 1) {
     float dmin = 0, dmax = 0, lambda = 0;
     if (!gui::dialog_get_real(1040, dmin) || !gui::dialog_get_real(1065, dmax) ||
-        !gui::dialog_get_real(1041, lambda) || !(dmin > 0.0f) || !(dmax > dmin) || !(lambda > 0.0f)) {
-      Error_Message("D_Min must be a positive d-spacing below D_Max, and the wavelength positive");
+        !gui::dialog_get_real(1041, lambda) || !(dmin > 0.0f) || !(lambda > 0.0f)) {
+      // The points of angle sets divide by the wavelength.
+      Error_Message("D_Min must be a positive d-spacing, and the wavelength positive");
       continue;
     }
     Job.D_Min = dmin;

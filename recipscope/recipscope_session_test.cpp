@@ -367,6 +367,20 @@ TEST(RecipscopeSession, AReleaseAloneTurnsNothing) {
   EXPECT_EQ(after.find("draw window 0"), std::string::npos) << after;
 }
 
+// Change d_min takes D_Max as typed, below D_Min too; a wavelength of 0 is
+// refused and the dialog stays until a positive one is given.
+TEST(RecipscopeSession, ResolutionDialogTakesDMaxAsTyped) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40021\nset 1040 1.5\nset 1065 1.0\nbutton 1\n"
+                  "menu 40021\nset 1041 0\nbutton 1\nanswer ok\nset 1041 0.7\nbutton 1\nmenu 40113\n"),
+            0)
+      << s.out;
+  EXPECT_EQ(s.count("D_Min must be a positive d-spacing, and the wavelength positive"), 1u) << s.log;
+  // Two dialogs closed by OK; the second opened with the D_Max stored.
+  EXPECT_EQ(s.count("close dialog"), 2u) << s.log;
+  EXPECT_TRUE(s.has("1040=\"1.5000\" 1065=\"1.0000\" 1041=\"0.7\"")) << s.log;
+}
+
 // The cell and group dialogs: five numbers are refused with their message
 // and the cell kept; six change it (status bar, plane redrawn); a symbol the
 // symmetry module refuses keeps the group; a valid one replaces it.
