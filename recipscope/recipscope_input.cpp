@@ -267,8 +267,11 @@ void read_angle_file(const std::string& name) {
   if (!std::filesystem::is_regular_file(name)) fail("Reflection file not found. Please check it!");
   const std::vector<std::string> lines = data_lines(name);
   if (lines.empty()) fail("No lines could be read for " + name);
+  // One zeroed entry a line; geometry 5 (the planes) reads none of them.
+  Job.Angle_Sets.assign(lines.size(), Angle_Set_Type{});
+  Job.Num_Obs = static_cast<int>(lines.size());
   const int g = Job.Diff_Geometry;
-  if (g < 0 || g > 5 || (g == 5 && !Job.ED_Planes_Read)) fail("Diffractometer Geometry not known!");
+  if (g < 0 || g > 5) fail("Diffractometer Geometry not known!");
   if (g == 5) {
     Job.Angles_Read = true;
     return;

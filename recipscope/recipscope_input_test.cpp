@@ -66,7 +66,6 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
       {std::string(cubic) + "REFFIL comments.obs\n", "No valid reflections information could be read for "},
       {std::string(cubic) + "HKLFIL none.hkl\n", "Reflection file not found. Please check it!"},
       {std::string(cubic) + "DIFGEOM 7\nANGFIL three.ang\n", "Diffractometer Geometry not known!"},
-      {std::string(cubic) + "DIFGEOM 5\nANGFIL three.ang\n", "Diffractometer Geometry not known!"},
       {std::string(cubic) + "DIFGEOM 3\nANGFIL four.ang\n", "Error reading the angles for (NB+0D)"},
       {std::string(cubic) + "DIFGEOM 2\nANGFIL four.ang\n", "DETSAMP"},
       // codes that no int holds
@@ -215,6 +214,17 @@ TEST_F(InputFile, PlaneFileSetsTheGeometry) {
   EXPECT_TRUE(Job.Angles_Read);
   EXPECT_EQ(Job.Num_ED_Planes, 1);
   EXPECT_NE(console().find("       0.3000       0.4000      90.0000       0.0000          P"), std::string::npos);
+  // Geometry 5 counts the angle file's lines and reads none: one zeroed
+  // entry a line, with or without the planes.
+  EXPECT_EQ(Job.Num_Obs, 1);
+  ASSERT_EQ(Job.Angle_Sets.size(), 1u);
+  EXPECT_EQ(Job.Angle_Sets[0].omega, 0.0f);
+  put("two.ang", "10 20 30\n40 50 60\n");
+  load(std::string(cubic) + "DIFGEOM 5\nANGFIL two.ang\n");
+  ASSERT_FALSE(Job.Input_Error) << log();
+  EXPECT_TRUE(Job.Angles_Read);
+  EXPECT_EQ(Job.Num_Obs, 2);
+  EXPECT_EQ(Job.Angle_Sets.size(), 2u);
 }
 
 // Structure factors of a rock-salt job: the generated list to sin(theta)/
