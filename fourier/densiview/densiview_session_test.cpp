@@ -356,7 +356,7 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   EXPECT_NE(at(log, "Some fields are undefined on Cell parameters"), std::string::npos) << log;
   EXPECT_NE(at(log, "close dialog 1 values 1147=\"changed title\" 1002=2 "), std::string::npos);  // on the cell page
   const std::string kept = s.read("kept.inp");
-  EXPECT_NE(kept.find(" Title  NaCl point-atom Fourier map\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find(" Title  nacl point-atom fourier map\n"), std::string::npos) << kept;  // as fourier took it
   EXPECT_NE(kept.find(" Cell   5.6400  5.6400  5.6400"), std::string::npos) << kept;
   const std::string mono = s.read("mono.inp");
   EXPECT_NE(mono.find(" Cell 250.0000  6.0000  7.0000   90.00  100.00   90.00\n"), std::string::npos) << mono;
@@ -582,17 +582,19 @@ TEST(DensiviewSession, SurfaceHasItsThreeAxes) {
 
 
 // The LaMnO3 job's title (79 characters, in mixed case, after "Titl   " on a
-// line of 86) is shown as written: in the window's title, on the Edit
-// dialog's Title page and in fourier's listing.
-TEST(DensiviewSession, TitleIsKeptAsWritten) {
+// line of 86) is taken whole by fourier in lower case: the window's title
+// (from the map fourier wrote) and fourier's listing show it so; the Edit
+// dialog's Title page shows it as the control file holds it.
+TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
   Session_Dir s;
   for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
   ASSERT_EQ(s.run("menu 40033\nmenu 40010\nanswer ok\nbutton 2\n", "lamno3.inp"), 0) << s.read("out.txt");
   const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
+  const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic structure";
   const std::string log = s.read("log.txt");
-  EXPECT_NE(at(log, "title 0 \"Densiview Program: " + title + "\""), std::string::npos) << log.substr(0, 4000);
+  EXPECT_NE(at(log, "title 0 \"Densiview Program: " + lower + "\""), std::string::npos) << log.substr(0, 4000);
   EXPECT_NE(at(log, "edit 1147 \"Title:\" = \"" + title + "\""), std::string::npos);
-  EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + title + "\n"), std::string::npos);
+  EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + lower + "\n"), std::string::npos);
 }
 
 // The title field holds 80 characters: the LaMnO3 title (79) with four
