@@ -595,6 +595,10 @@ TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
   EXPECT_NE(at(log, "title 0 \"Densiview Program: " + lower + "\""), std::string::npos) << log.substr(0, 4000);
   EXPECT_NE(at(log, "edit 1147 \"Title:\" = \"" + title + "\""), std::string::npos);
   EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + lower + "\n"), std::string::npos);
+  // The menu's Open and Save carry no key, the dialog is "Input Data".
+  EXPECT_NE(at(log, "item 40026 \"&Open\"\n"), std::string::npos) << log.substr(0, 3000);
+  EXPECT_NE(at(log, "item 40027 \"&Save\"\n"), std::string::npos);
+  EXPECT_NE(at(log, "caption=\"Input Data\""), std::string::npos);
 }
 
 // The title field holds 80 characters: the LaMnO3 title (79) with four
