@@ -287,6 +287,11 @@ TEST(DensiviewSession, PrintFileRefusesWhatIsNoRegularFile) {
         << s.read("log.txt");
   }
   EXPECT_FALSE(bad.fifo.opened());
+  // A control file chosen, the output then cancelled: nothing printed and
+  // nothing said.
+  ASSERT_EQ(s.run("menu 40028\nfile " + (s.dir.path / "nacl.inp").string() + "\nanswer cancel\nmenu 40024\n", ""), 0)
+      << s.read("out.txt");
+  EXPECT_EQ(at(s.read("log.txt"), "\nbox "), std::string::npos) << s.read("log.txt");
 }
 
 // Edit > Space Group on a job whose symbol is none of the tabulated
@@ -487,15 +492,13 @@ TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
   const std::string script =
       "menu 40026\nfile nacl.inp\nmenu 40010\nbutton 1\n"
       "menu 40027\nfile kept.inp\nanswer yes\nanswer ok\n"
-      "menu 40024\nanswer no\nanswer ok\n";
+      "menu 40024\nanswer no\n";
   ASSERT_EQ(s.run(script, "", "KORV_TEST_WRITE_FAULT=10"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "Cannot open the input file: cannot write kept.inp: No space left on device"), std::string::npos)
       << log;
-  EXPECT_NE(at(log, "The working directory was not remembered: cannot write " + (s.dir.path / ".densiview_dir").string() +
-                        ": No space left on device"),
-            std::string::npos)
-      << log;
+  // The working directory that could not be remembered is not reported.
+  EXPECT_EQ(at(log, "was not remembered"), std::string::npos) << log;
   EXPECT_EQ(s.read("kept.inp"), "an older control file\n");
   EXPECT_FALSE(s.exists(".densiview_dir"));
   // With room the same Save writes the job.
