@@ -1137,7 +1137,7 @@ void iso_level() {
   v.Iso_Sigma = s;
   Bond_Model& b = Graphics.Bonds;
   if (b.Bond_Model_On) Reset_Model_View(Map, b, v);
-  Build_Iso_Mesh(Map, v, b, v.Iso_Limits_Set);
+  Build_Iso_Mesh(Map, v, b, false);  // step M of a new level: over the whole cell
   Iso_Plot_Box(v, b, false);
   Rotate_Model(v.Model_Axes, b, v.Mesh, v.N_Mesh);
   Draw_Isosurface();
