@@ -447,7 +447,9 @@ TEST(DensiviewSession, MissingFourierIsNamed) {
 
 // A flat map (all values 1: standard deviation 0) refuses levels in units
 // of sigma and keeps the dialog; density levels are taken.
-TEST(DensiviewSession, FlatMapRefusesSigmaLevels) {
+// Sigma levels on a map without a standard deviation are taken as asked
+// (all at the mean), without a box.
+TEST(DensiviewSession, FlatMapTakesSigmaLevels) {
   Session_Dir s;
   std::string values;
   for (int n = 1; n <= 4 * 3 * 2; ++n) values += "1.0 ";
@@ -455,16 +457,10 @@ TEST(DensiviewSession, FlatMapRefusesSigmaLevels) {
                          "BVS Map Calculations\nflat map\nCELL 5 5 5 90 90 90\nSPGR P 1\n"
                          "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]\n"
                          "   GRID   4   3   2   0   3   0   2   0   1\nDENSITY_MAP\n" + values + "\n");
-  ASSERT_EQ(s.run("menu 40047\nselect 1179 2\nbutton 1\nanswer ok\nselect 1179 1\nset 1089 0.5\nset 1090 1.5\n"
-                  "button 1\nmenu 40033\nmenu 40024\n",
-                  "flat.map"),
-            0)
-      << s.read("out.txt");
+  ASSERT_EQ(s.run("menu 40047\nselect 1179 2\nbutton 1\nmenu 40033\nmenu 40024\n", "flat.map"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
-  const size_t refused = at(log, "The map has no standard deviation: sigma levels cannot be used");
-  ASSERT_NE(refused, std::string::npos) << log;
-  EXPECT_NE(at(log, "close dialog 1 values 1088=\"20\" 1179=1 1089=\"0.5\" 1090=\"1.5\"", refused), std::string::npos)
-      << log.substr(refused);
+  EXPECT_EQ(at(log, "standard deviation"), std::string::npos) << log;
+  EXPECT_NE(at(log, "close dialog 1 values 1088=\"20\" 1179=2"), std::string::npos) << log;
 }
 
 TEST(DensiviewSession, FailedRunShowsNoStaleMap) {

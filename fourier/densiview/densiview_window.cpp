@@ -1196,16 +1196,12 @@ void Define_Levels() {
     }
     int n = v.N_Levels, kind = 1;
     float lo = 0, hi = 0;
+    // A field that does not read shows the dialog again.
     if (!gui::dialog_get_integer(1088, n) || !gui::dialog_get_real(1089, lo) || !gui::dialog_get_real(1090, hi)) {
       gui::info_error();
-      error_box("Some fields of the levels are undefined");
       continue;
     }
     gui::dialog_get_option(1179, kind);
-    if (kind == 2 && std::fabs(Map.Rho_Sigma) <= 0.0f) {
-      error_box("The map has no standard deviation: sigma levels cannot be used");
-      continue;
-    }
     v.N_Levels = std::clamp(n, 1, 20);
     if (kind == 2) {
       v.Sigma_Range = {{Map.Rho_Sigma * lo, Map.Rho_Sigma * hi}};
