@@ -964,9 +964,9 @@ TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
   // The spinner steps 0.1 with its arrows and 0.5 with its page keys.
   const Case cases[] = {{"button 1074 dialog 107", "1.25", "gl scale 1.2500 1.2500 1.2500", "1.25"},
                         {"select 1069 1", "0.85", "gl scale 0.8500 0.8500 0.8500", "0.85"},
-                        {"button 1074 dialog 107", "big", nullptr, "0.6"},
-                        {"button 1074 dialog 107", "spin up", "gl scale 0.7000 0.7000 0.7000", "0.7"},
-                        {"button 1074 dialog 107", "spin page-up", "gl scale 1.1000 1.1000 1.1000", "1.1"}};
+                        {"button 1074 dialog 107", "big", nullptr, "2"},
+                        {"button 1074 dialog 107", "spin up", "gl scale 2.1000 2.1000 2.1000", "2.1"},
+                        {"button 1074 dialog 107", "spin page-up", "gl scale 2.5000 2.5000 2.5000", "2.5"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.act) + " " + c.radius);
     Work w;
@@ -989,7 +989,7 @@ TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
     if (c.scale) {
       EXPECT_EQ(before.find(c.scale), std::string::npos);
       EXPECT_NE(after.find(c.scale), std::string::npos) << after.substr(0, 3000);
-      EXPECT_EQ(after.find("gl scale 0.6000 0.6000 0.6000"), std::string::npos) << "Na1 still at 0.6";
+      EXPECT_EQ(after.find("gl scale 2.0000 2.0000 2.0000"), std::string::npos) << "Na1 still at its 2.0";
     }
     // The saved file keeps the radius (the one read when the typed one was refused).
     const std::string saved = w.read("nacl.lvs");
