@@ -677,6 +677,13 @@ std::string line_after(const std::string& log, const std::string& script_line, c
 // highlight and lamp reach the next frame's material and light, the
 // moment radius recompiles the arrow; a quality of 3, a head narrower
 // than the shaft and a lamp without a direction are refused.
+// Help > About shows dialog 108 captioned "About...".
+TEST(LattiviewSession, AboutIsCaptionedAbout) {
+  Work w;
+  const std::string log = nacl_session(w, "menu 40009\nbutton 1\nmenu 40007\n");
+  EXPECT_NE(log.find("id=108 caption=\"About...\""), std::string::npos) << log;
+}
+
 TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   Work w;
   const std::string script =
