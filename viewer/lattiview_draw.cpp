@@ -206,7 +206,7 @@ void Build_Moments_List(Scene& s, Draw_State& d);
 // Points of the envelope of a summed set at orbit atom o: the tip of its
 // arrow over one period of the modulation (201 points, the last the first).
 constexpr int envelope_steps = 200;
-Vec3f envelope_point(const Scene& s, const Moment_Set& ms, const Draw_Settings& set, int o, int j) {
+Vec3f envelope_point(const Scene& s, const Moment_Set& ms, int o, int j) {
   Vec3f m{};
   for (const auto& t : ms.terms) {
     const Vec3f mt = Term_Moment_At(t, o, static_cast<float>(j) / envelope_steps);
@@ -223,7 +223,7 @@ Vec3f envelope_point(const Scene& s, const Moment_Set& ms, const Draw_Settings& 
 
 // The envelope lists of a set, about the atom: per orbit atom the filled
 // fan and, with an edge, its outline (unlit, in the edge colour).
-void build_envelope_lists(const Scene& s, Moment_Set& ms, Draw_State& d, const Draw_Settings& set) {
+void build_envelope_lists(const Scene& s, Moment_Set& ms, Draw_State& d) {
   const int per = ms.envelope_edge ? 2 : 1;
   const int need = ms.n_orbit() * per;
   if (ms.envelope_lists != need) {
@@ -239,7 +239,7 @@ void build_envelope_lists(const Scene& s, Moment_Set& ms, Draw_State& d, const D
     gl::gl_begin(gl::triangle_fan);
     gl::gl_vertex3(0, 0, 0);
     for (int j = 0; j <= envelope_steps; ++j) {
-      const Vec3f v = envelope_point(s, ms, set, o, j % envelope_steps);
+      const Vec3f v = envelope_point(s, ms, o, j % envelope_steps);
       gl::gl_vertex3(v(1), v(2), v(3));
     }
     gl::gl_end();
@@ -253,7 +253,7 @@ void build_envelope_lists(const Scene& s, Moment_Set& ms, Draw_State& d, const D
     gl::gl_colour4(ms.edge_colour[0], ms.edge_colour[1], ms.edge_colour[2], ms.edge_colour[3]);
     gl::gl_begin(gl::line_strip);
     for (int j = 0; j <= envelope_steps; ++j) {
-      const Vec3f v = envelope_point(s, ms, set, o, j % envelope_steps);
+      const Vec3f v = envelope_point(s, ms, o, j % envelope_steps);
       gl::gl_vertex3(v(1), v(2), v(3));
     }
     gl::gl_end();
@@ -268,7 +268,7 @@ void Build_Moment_Set_Lists(Scene& s, Draw_State& d, const Draw_Settings& set) {
   for (auto& ms : s.moments) {
     if (ms.list_base == 0) ms.list_base = gl::gen_lists(1);
     const bool envelope = ms.summed && ms.envelope && !ms.terms.empty();
-    if (envelope) build_envelope_lists(s, ms, d, set);
+    if (envelope) build_envelope_lists(s, ms, d);
     gl::new_list(ms.list_base, gl::compile);
     ++d.compiled;
     for (int o = 1; o <= ms.n_orbit(); ++o)
@@ -321,23 +321,26 @@ void Draw_Cell_Edges(Scene& s, Draw_State& d) {
   if (s.has_cell) {
     const auto& b = s.box;
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+    // Repeated: the cells trunc(lo) ... trunc(hi) - 1 along each axis (none
+    // when that is empty); else the one cell at the origin.
     if (s.cell.repeat) {
-      x0 = static_cast<int>(std::ceil(b[0])), x1 = static_cast<int>(std::floor(b[1])) - 1;
-      y0 = static_cast<int>(std::ceil(b[2])), y1 = static_cast<int>(std::floor(b[3])) - 1;
-      z0 = static_cast<int>(std::ceil(b[4])), z1 = static_cast<int>(std::floor(b[5])) - 1;
+      x0 = itrunc(b[0]), x1 = itrunc(b[1]) - 1;
+      y0 = itrunc(b[2]), y1 = itrunc(b[3]) - 1;
+      z0 = itrunc(b[4]), z1 = itrunc(b[5]) - 1;
     }
     gl::gl_push_attrib(gl::lighting_bit | gl::line_bit | gl::current_bit | gl::enable_bit);
     gl::gl_disable(gl::lighting);
     gl::gl_line_width(s.cell.line_width);
     gl::gl_colour4(s.cell.edge_colour[0], s.cell.edge_colour[1], s.cell.edge_colour[2], s.cell.edge_colour[3]);
-    static const int edges[12][2][3] = {{{0, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {1, 1, 0}}, {{0, 0, 1}, {1, 0, 1}},
-                                        {{0, 1, 1}, {1, 1, 1}}, {{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}},
-                                        {{0, 0, 1}, {0, 1, 1}}, {{1, 0, 1}, {1, 1, 1}}, {{0, 0, 0}, {0, 0, 1}},
-                                        {{1, 0, 0}, {1, 0, 1}}, {{0, 1, 0}, {0, 1, 1}}, {{1, 1, 0}, {1, 1, 1}}};
+    // 0-A, 0-B, 0-C, A-AB, A-AC, B-AB, B-BC, C-AC, C-BC, AB-ABC, AC-ABC, BC-ABC.
+    static const int edges[12][2][3] = {{{0, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {0, 0, 1}},
+                                        {{1, 0, 0}, {1, 1, 0}}, {{1, 0, 0}, {1, 0, 1}}, {{0, 1, 0}, {1, 1, 0}},
+                                        {{0, 1, 0}, {0, 1, 1}}, {{0, 0, 1}, {1, 0, 1}}, {{0, 0, 1}, {0, 1, 1}},
+                                        {{1, 1, 0}, {1, 1, 1}}, {{1, 0, 1}, {1, 1, 1}}, {{0, 1, 1}, {1, 1, 1}}};
     gl::gl_begin(gl::lines);
-    for (int i = x0; i <= std::max(x0, x1); ++i)
-      for (int j = y0; j <= std::max(y0, y1); ++j)
-        for (int k = z0; k <= std::max(z0, z1); ++k)
+    for (int i = x0; i <= x1; ++i)
+      for (int j = y0; j <= y1; ++j)
+        for (int k = z0; k <= z1; ++k)
           for (const auto& e : edges)
             for (const auto& p : e) {
               Vec3f c = Frac_To_Cart(s, Vec3f{{static_cast<float>(p[0] + i), static_cast<float>(p[1] + j),

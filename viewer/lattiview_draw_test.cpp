@@ -485,6 +485,40 @@ TEST_F(LattiviewDraw, HelixEnvelopeIsTheArrowTipsPath) {
   }
 }
 
+// The cell's edges: in the order 0-A, 0-B, 0-C, A-AB, A-AC, B-AB, B-BC,
+// C-AC, C-BC, AB-ABC, AC-ABC, BC-ABC of one cell; repeated over the cells
+// trunc(lo) ... trunc(hi) - 1 of the box: the default box (-0.15 ... 1.15)
+// gives the one cell, a box within one cell (0.5 ... 0.9) none, 0 ... 2.5
+// along x two.
+TEST_F(LattiviewDraw, CellEdgesInTheirOrderOverTheBoxsCells) {
+  table.begin = f_begin;
+  table.vertex3 = f_vertex;
+  korv::gl::use_table(table);
+  struct Case {
+    const char* box;
+    size_t lines;
+  };
+  for (const Case& c : {Case{"", 12}, Case{"BOX 0.5 0.9 0.5 0.9 0.5 0.9\n", 0}, Case{"BOX 0 2.5 0 1 0 1\n", 24}}) {
+    SCOPED_TRACE(c.box);
+    Scene s;
+    Read_LVS_Text(s, std::string("CELL 4 4 4 90 90 90 DISPLAY MULTIPLE\n") + c.box, "edges.lvs");
+    fans_ = Fans{};
+    Draw_State d;
+    Draw_Settings set;
+    Draw_Scene(s, d, set, 800, 600, false);
+    // The cell's edges, and the four corners of the quad that leaves the
+    // picture opaque.
+    EXPECT_EQ(fans_.vertices.size(), 2 * c.lines + 4);
+    if (c.lines == 12) {
+      const std::vector<std::array<float, 3>> want = {{0, 0, 0}, {4, 0, 0}, {0, 0, 0}, {0, 4, 0}, {0, 0, 0}, {0, 0, 4},
+                                                      {4, 0, 0}, {4, 4, 0}, {4, 0, 0}, {4, 0, 4}, {0, 4, 0}, {4, 4, 0}};
+      ASSERT_GE(fans_.vertices.size(), want.size());
+      for (size_t k = 0; k < want.size(); ++k)
+        for (int q = 0; q < 3; ++q) EXPECT_NEAR(fans_.vertices[k][q], want[k][q], 1e-4f) << k;
+    }
+  }
+}
+
 // A chain antiferromagnet: Fe at the corners of a 4 A cube, k = (1/2, 0, 0)
 // and S = (10, 0, 0) along a, so the moment of the cell n1 is 10 cos(pi n1):
 // +10 at x = 0 and -10 at x = 4 A (Re S exp(-2 pi i k.n)).  Each arrow is
