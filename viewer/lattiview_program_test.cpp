@@ -677,6 +677,17 @@ std::string line_after(const std::string& log, const std::string& script_line, c
 // highlight and lamp reach the next frame's material and light, the
 // moment radius recompiles the arrow; a quality of 3, a head narrower
 // than the shaft and a lamp without a direction are refused.
+// A file whose group symbol does not read: the scene keeps the group the
+// symmetry module made of it, and the program draws on and ends as asked.
+TEST(LattiviewSession, AnUnreadableGroupIsDrawnOn) {
+  Work w;
+  w.write("q.lvs", "CELL 5 5 5 90 90 90\nSPACEG Q 9 9\nATOM Fe1 Fe 0.1 0.2 0.3\n");
+  int status = -1;
+  const std::string log = run_session(w, "resize 800 600\nanswer ok\nmenu 40007\n", "q.lvs", status, "timeout -s KILL 30 ");
+  EXPECT_EQ(status, 0) << w.read("out.txt") << log;
+  EXPECT_NE(log.find("gl frame"), std::string::npos) << log;
+}
+
 // Help > About shows dialog 108 captioned "About...".
 TEST(LattiviewSession, AboutIsCaptionedAbout) {
   Work w;
