@@ -12,6 +12,7 @@
 #include "korv_gl.h"
 #include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_string_utilities_basics.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
@@ -1333,6 +1334,19 @@ void Apply_Dialog_On_Enter(Program& p, int dialog, int field) {
 }
 
 void Show_Scene(Program& p) { draw(p); }
+
+std::string Start_File_Name(std::string_view argument) {
+  std::string name(argument);
+  if (name.empty()) return name;
+  const std::string upper = korv::u_case(name);
+  const size_t last = std::string(korv::trimmed(upper)).size();
+  if (upper[0] == '"') name[0] = ' ';
+  if (last >= 1 && upper[last - 1] == '"') name[last - 1] = ' ';
+  name.erase(0, name.find_first_not_of(' '));  // left-adjusted
+  name = std::string(korv::trimmed(name));
+  if (upper.find(".LVS") == std::string::npos && upper.find(".KLF") == std::string::npos) name += ".lvs";
+  return name;
+}
 
 std::string Unattended_Refusal(const std::string& start_file, const Run_Options& options) {
   if (start_file.empty()) return "no file to draw: nothing written";

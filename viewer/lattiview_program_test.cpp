@@ -677,6 +677,17 @@ std::string line_after(const std::string& log, const std::string& script_line, c
 // highlight and lamp reach the next frame's material and light, the
 // moment radius recompiles the arrow; a quality of 3, a head narrower
 // than the shaft and a lamp without a direction are refused.
+// The command line's file: enclosing double quotes dropped, ".lvs" added
+// to a name holding neither ".LVS" nor ".KLF" in any case.
+TEST(LattiviewStart, FileNameOfTheCommandLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"nacl", "nacl.lvs"},           {"\"/w/my run/model\"", "/w/my run/model.lvs"}, {"x.LVS", "x.LVS"},
+      {"fe.Klf", "fe.Klf"},           {"a.lvs.bak", "a.lvs.bak"},                   {"", ""},
+      {"\"job.lvs\"", "job.lvs"},
+  };
+  for (const auto& [arg, name] : cases) EXPECT_EQ(Start_File_Name(arg), name) << arg;
+}
+
 // A file whose group symbol does not read: the scene keeps the group the
 // symmetry module made of it, and the program draws on and ends as asked.
 TEST(LattiviewSession, AnUnreadableGroupIsDrawnOn) {
