@@ -1128,14 +1128,15 @@ bool command(Program& p, int c) {
     }
     case cmd_cell_colour:
     case cmd_background: {
-      // Only a cell that exists takes a colour; components of 0 ... 255.
+      // Only a cell that exists takes a colour; each chosen component c of
+      // 0 ... 255 becomes c/256.
       if (c == cmd_cell_colour && !s.has_cell) return true;
       Colour& target = c == cmd_cell_colour ? s.cell.edge_colour : s.clear_colour;
-      auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
+      auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 256.0f)), 0, 255); };
       int rgb = byte(target[0]) + 256 * byte(target[1]) + 65536 * byte(target[2]);
       if (!gui::select_colour(rgb, rgb)) return true;
-      target = Colour{static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
-                      static_cast<float>((rgb >> 16) & 255) / 255.0f, 1.0f};
+      target = Colour{static_cast<float>(rgb & 255) / 256.0f, static_cast<float>((rgb >> 8) & 255) / 256.0f,
+                      static_cast<float>((rgb >> 16) & 255) / 256.0f, 1.0f};
       s.box_changed = true;
       edited(p);
       return true;

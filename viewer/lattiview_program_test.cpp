@@ -1270,9 +1270,11 @@ TEST(LattiviewSession, ToolbarButtonsChangeTheSavedScene) {
   EXPECT_EQ(log.find("cannot be read"), std::string::npos);
   Scene s;
   ASSERT_TRUE(Read_LVS_File(s, w.file("bar.lvs")).opened);
-  EXPECT_FLOAT_EQ(s.clear_colour[0], 1.0f);
-  EXPECT_NEAR(s.clear_colour[2], 0.2f, 1e-3f);
-  EXPECT_FLOAT_EQ(s.cell.edge_colour[2], 1.0f);
+  // A component c chosen is c/256: 255 gives 0.99609, 51 gives 0.19922.
+  EXPECT_NEAR(s.clear_colour[0], 0.99609f, 1e-3f);
+  EXPECT_LT(s.clear_colour[0], 0.999f);
+  EXPECT_NEAR(s.clear_colour[2], 0.19922f, 1e-3f);
+  EXPECT_NEAR(s.cell.edge_colour[2], 0.99609f, 1e-3f);
   EXPECT_FLOAT_EQ(s.cell.edge_colour[0], 0.0f);
   EXPECT_TRUE(s.cell.repeat);
   EXPECT_FALSE(s.cell.hidden);
