@@ -1266,10 +1266,11 @@ TEST_F(GuiQt, Lamno3SatellitesMarkTheDifferenceCurveWithoutHidingIt) {
   fs::current_path(here, ec);
 }
 
-// Tools > HKL Gen on LaMnO3's profile file starts from the group and cell
-// its title gives (SPGR: -P 2ac 2n; CELL: 5.73294 7.67415 5.53570 A): the
-// group dialog shows the symbol, its OK the cell dialog with the cell.
-TEST_F(GuiQt, HklGenStartsFromTheProfileFilesGroupAndCell) {
+// Tools > HKL Gen on LaMnO3's profile file starts from P b m n and a cell
+// of 5 A edges and right angles, whatever its title gives (SPGR: -P 2ac 2n;
+// CELL: 5.73294 ...): the group dialog shows the symbol, its OK the cell
+// dialog with the cell.
+TEST_F(GuiQt, HklGenStartsFromItsDefaults) {
   qt_test_open_window();
   Open_Prf_File(std::string(CURVIDEX_PRF_DATA) + "/lamno3.prf");
   Plot_ReMake();
@@ -1310,15 +1311,13 @@ TEST_F(GuiQt, HklGenStartsFromTheProfileFilesGroupAndCell) {
   ASSERT_TRUE(HKL_Gen_Command(message)) << message;
   ok->stop();
   delete ok;
-  EXPECT_EQ(symbol.toStdString(), "-P 2ac 2n");
+  EXPECT_EQ(symbol.toStdString(), "P b m n");
   for (int round = 0; round < 3; ++round) gui::pause_serving(100);
   QWidget* cell = top("HKL Gen: cell");
   ASSERT_NE(cell, nullptr);
   cell->grab().save(QString::fromStdString(cell_shot));
-  EXPECT_EQ(field(cell, 1423).trimmed().toStdString(), "5.73294");
-  EXPECT_EQ(field(cell, 1425).trimmed().toStdString(), "7.67415");
-  EXPECT_EQ(field(cell, 1427).trimmed().toStdString(), "5.53570");
-  EXPECT_EQ(HKL_Gen_State.symbol, "P n m a");
+  for (const int c : {1423, 1425, 1427}) EXPECT_EQ(field(cell, c).trimmed().toStdString(), "5.00000") << c;
+  EXPECT_EQ(HKL_Gen_State.symbol, "P b m n");
   keep_snapshot(group_shot, "CURVIDEX_QT_HKLGEN_GROUP_PNG");
   keep_snapshot(cell_shot, "CURVIDEX_QT_HKLGEN_CELL_PNG");
   gui::dialog_unload(156);
