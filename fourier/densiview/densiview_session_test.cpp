@@ -800,50 +800,38 @@ TEST(DensiviewSession, IsosurfaceLimitsTakeTheValuesTyped) {
   EXPECT_EQ(polygons["1.50 enl"], polygons["3.00 enl"]);
 }
 
-// The same section: no label is written over the axes' numbers or titles,
-// every label lies across the frame's width (between the first and last
-// numbers of the x axis), and the atoms are filled discs.
-TEST(DensiviewSession, AtomLabelsKeepOffTheAxesAndDiscsShowTheContours) {
+// The same section: every atom is a filled disc with its label at the
+// disc's point (the text's start at the disc's centre).
+TEST(DensiviewSession, AtomLabelsStandAtTheirDiscs) {
   const std::string drawn = lamno3_atoms_drawn();
   ASSERT_FALSE(drawn.empty());
-  std::vector<Box> labels, axes;
-  int rings = 0, solid_discs = 0, x_lo = 1 << 20, x_hi = -(1 << 20);
+  std::vector<std::pair<int, int>> centres, labels;
+  int rings = 0;
   std::istringstream in(drawn);
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("draw bitmap 1 ", 0) != 0) continue;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (line.find(" polygon n=48 ") != std::string::npos) {
       rings += line.find(" outline ") != std::string::npos;
-      solid_discs += line.find(" outline ") == std::string::npos;
+      const size_t b = line.find("bounds ");
+      if (line.find(" outline ") == std::string::npos && b != std::string::npos &&
+          std::sscanf(line.c_str() + b, "bounds %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4)
+        centres.push_back({(x1 + x2) / 2, (y1 + y2) / 2});
       continue;
     }
     int x = 0, y = 0, w = 0, h = 0;
     char text[64] = {}, just[16] = {};
-    if (std::sscanf(line.c_str(), "draw bitmap 1 text %d,%d \"%63[^\"]\" size=%dx%d %15s", &x, &y, text, &w, &h, just) != 6)
-      continue;
-    const int n = static_cast<int>(std::string(text).size()) * w;
-    const std::string j = just;
-    if (line.find(" vertical ") != std::string::npos)
-      axes.push_back({x - h, y - n / 2, x + h, y + n / 2, text});
-    else if (j == "left")
-      labels.push_back({x, y - h, x + n, y, text});
-    else if (j == "centre")
-      axes.push_back({x - n / 2, y - h, x + n / 2, y, text});
-    else if (j == "right")
-      axes.push_back({x - n, y - h, x, y, text});
-    if (j == "centre" && line.find(" vertical ") == std::string::npos && std::isdigit(static_cast<unsigned char>(text[0]))) {
-      x_lo = std::min(x_lo, x);
-      x_hi = std::max(x_hi, x);
-    }
+    if (std::sscanf(line.c_str(), "draw bitmap 1 text %d,%d \"%63[^\"]\" size=%dx%d %15s", &x, &y, text, &w, &h, just) == 6 &&
+        std::string(just) == "left" && std::isalpha(static_cast<unsigned char>(text[0])))
+      labels.push_back({x, y});
   }
+  ASSERT_GE(centres.size(), 9u);
   ASSERT_GE(labels.size(), 8u);
-  ASSERT_GE(axes.size(), 12u);  // six numbers on each axis, and the titles
-  for (const Box& a : labels) {
-    for (const Box& b : axes)
-      EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2) << a.text << " over " << b.text;
-    EXPECT_GE(a.x1, x_lo - 1) << a.text;  // (a pixel of rounding)
-    EXPECT_LE(a.x2, x_hi + 1) << a.text;
+  for (const auto& [x, y] : labels) {
+    bool at_disc = false;
+    for (const auto& [cx, cy] : centres) at_disc = at_disc || (std::abs(cx - x) <= 1 && std::abs(cy - y) <= 1);
+    EXPECT_TRUE(at_disc) << x << "," << y;
   }
-  EXPECT_GE(solid_discs, 9);
   EXPECT_EQ(rings, 0);
 }
 

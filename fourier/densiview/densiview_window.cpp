@@ -277,64 +277,11 @@ struct Section_Disc {
   std::string label;
 };
 
-struct Label_Box {
-  float x1, y1, x2, y2;
-  bool meets(const Label_Box& o) const { return x1 < o.x2 && o.x1 < x2 && y1 < o.y2 && o.y1 < y2; }
-  bool meets(const Section_Disc& d) const {
-    const float cx = std::clamp(d.x, x1, x2), cy = std::clamp(d.y, y1, y2);
-    return (cx - d.x) * (cx - d.x) + (cy - d.y) * (cy - d.y) < d.r * d.r;
-  }
-};
-
-// Each label beside its disc and inside the frame (clear of the axes'
-// numbers and titles): right of it, else left, above or below, the first
-// place that runs into no label written and no other disc (or, when every
-// place meets a disc, the first that meets no label; or else the first
-// that, moved inside the frame, meets no label).  A label with no
-// free place is left out.
-void Draw_Disc_Labels(const std::vector<Section_Disc>& discs, const Label_Box& frame) {
-  std::vector<Label_Box> written;
+// Each atom's label at its disc's point.
+void Draw_Disc_Labels(const std::vector<Section_Disc>& discs) {
   gui::draw_text_style(gui::TextJustify::Left);
-  for (size_t i = 0; i < discs.size(); ++i) {
-    const Section_Disc& d = discs[i];
-    if (d.label.empty()) continue;
-    const gui::DrawPoint ext = gui::text_extent(d.label);
-    const float w = std::fabs(ext.x), h = std::fabs(ext.y), gap = 0.3f * d.r;
-    const Label_Box places[] = {
-        {d.x + d.r + gap, d.y - 0.5f * h, d.x + d.r + gap + w, d.y + 0.5f * h},
-        {d.x - d.r - gap - w, d.y - 0.5f * h, d.x - d.r - gap, d.y + 0.5f * h},
-        {d.x - 0.5f * w, d.y + d.r + gap, d.x + 0.5f * w, d.y + d.r + gap + h},
-        {d.x - 0.5f * w, d.y - d.r - gap - h, d.x + 0.5f * w, d.y - d.r - gap},
-    };
-    const auto inside = [&frame](const Label_Box& b) {
-      return b.x1 >= frame.x1 && b.x2 <= frame.x2 && b.y1 >= frame.y1 && b.y2 <= frame.y2;
-    };
-    const auto free_of_labels = [&written](const Label_Box& b) {
-      return std::none_of(written.begin(), written.end(), [&](const Label_Box& o) { return b.meets(o); });
-    };
-    const Label_Box* chosen = nullptr;
-    for (int pass = 0; pass < 2 && !chosen; ++pass)
-      for (const Label_Box& b : places) {
-        if (!inside(b) || !free_of_labels(b)) continue;
-        bool on_disc = false;
-        for (size_t j = 0; pass == 0 && j < discs.size() && !on_disc; ++j) on_disc = j != i && b.meets(discs[j]);
-        if (on_disc) continue;
-        chosen = &b;
-        break;
-      }
-    Label_Box moved{};
-    for (const Label_Box& b : places) {
-      if (chosen || w > frame.x2 - frame.x1 || h > frame.y2 - frame.y1) break;
-      const float dx = std::max(frame.x1 - b.x1, 0.0f) - std::max(b.x2 - frame.x2, 0.0f);
-      const float dy = std::max(frame.y1 - b.y1, 0.0f) - std::max(b.y2 - frame.y2, 0.0f);
-      moved = {b.x1 + dx, b.y1 + dy, b.x2 + dx, b.y2 + dy};
-      if (free_of_labels(moved)) chosen = &moved;
-    }
-    if (!chosen) continue;
-    written.push_back(*chosen);
-    // Text stands on its baseline, the box's lower edge.
-    gui::draw_text(chosen->x1, chosen->y1, d.label);
-  }
+  for (const Section_Disc& d : discs)
+    if (!d.label.empty()) gui::draw_text(d.x, d.y, d.label);
   gui::draw_text_style(gui::TextJustify::Centre);
 }
 
@@ -406,11 +353,7 @@ void Draw_Atoms_On_Section() {
   }
   gui::draw_fill(gui::FillMode::Outline);
   gui::draw_colour_index(120);
-  // The frame of the section, in graphics units.
-  const bool framed = v.Plane_Mode || v.Resampled;
-  const gui::DrawPoint f1 = gui::user_to_graphics(framed ? v.Box_Lo(1) : v.Sec_H(1), framed ? v.Box_Lo(2) : v.Sec_V(1));
-  const gui::DrawPoint f2 = gui::user_to_graphics(framed ? v.Box_Hi(1) : v.Sec_H(2), framed ? v.Box_Hi(2) : v.Sec_V(2));
-  Draw_Disc_Labels(discs, {std::min(f1.x, f2.x), std::min(f1.y, f2.y), std::max(f1.x, f2.x), std::max(f1.y, f2.y)});
+  Draw_Disc_Labels(discs);
 }
 
 namespace {
