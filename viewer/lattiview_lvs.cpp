@@ -786,7 +786,7 @@ std::string LVS_Text(const Scene& s, const Quaternion& view) {
   }
   Write_Atom_Lines(s, out);
   Write_Bond_Lines(s, out);
-  if (s.magnetic.present() || !s.moments.empty()) Write_Magnetic_Block(s, out);
+  Write_Magnetic_Block(s, out);  // the two braces alone without a magnetic structure
   Write_Poly_Lines(s, out);
   return out;
 }
