@@ -522,10 +522,7 @@ struct Reader {
     }
     if (has(l.U, "MSYM") && op_just_read) {
       auto add = [&](const Line& m) {
-        std::string t = std::string(korv::trimmed(korv::adjustl(value(m, "MSYM", 80))));
-        size_t commas = 0;
-        for (char c : t) commas += c == ',';
-        if (commas == 2) t += ",0.0";
+        const std::string t = std::string(korv::trimmed(korv::adjustl(value(m, "MSYM", 80))));  // as read
         if (mops.empty()) {
           warn(i - 1, "a magnetic operator before any operator");
           return;

@@ -42,6 +42,14 @@ TEST(LattiviewLvs, MagneticBlockWrittenAlwaysWithItsFixedLines) {
   ASSERT_NE(msym, std::string::npos) << m;
   EXPECT_EQ(m.find('\n', symm) - symm, 85u);
   EXPECT_EQ(m.find('\n', msym) - msym, 85u);
+  // A magnetic operator without its phase is kept as read.
+  Scene bare;
+  Read_LVS_Text(bare,
+                "CELL 4 4 4 90 90 90\nSPACEG P 1\nATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w\n"
+                "MATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 1 0 0 0 0 0 0\n}\n",
+                "bare.lvs");
+  ASSERT_EQ(bare.magnetic.magnetic_ops.size(), 1u);
+  EXPECT_EQ(std::string(korv::trimmed(bare.magnetic.magnetic_ops[0][0])), "u,v,w");
 }
 
 TEST(LattiviewLvs, ViewKeywords) {
