@@ -77,16 +77,15 @@ void Read_Command_Line(const std::vector<std::string>& args, Fourier_Job& job) {
   std::string control, listing;
   if (args.empty()) {
     Write_Fourier_Header(std::nullopt, job);
+    // An empty answer ends the run without a message.
     control = Prompt(" Input Data File (.inp): ");
     if (control.empty()) {
-      korv::Error_Message("No Input Data File given: nothing done");
-      job.error = true;
+      job.error = job.nothing_given = true;
       return;
     }
     listing = Prompt(" Output Data File (.out): ");
     if (listing.empty()) {
-      korv::Error_Message("No Output Data File given: nothing done");
-      job.error = true;
+      job.error = job.nothing_given = true;
       return;
     }
   } else if (args.size() <= 2) {
@@ -281,7 +280,7 @@ int Run_Fourier(const std::vector<std::string>& args, Fourier_Job& job) {
   } else if (!args.empty() || !job.control_file.empty()) {
     Write_Fourier_Closing(std::nullopt, job);
   }
-  const bool failed = job.error;
+  const bool failed = job.error && !job.nothing_given;
   const bool closed = Close_Fourier_Files(job);
   return failed || !closed ? 1 : 0;
 }

@@ -83,7 +83,7 @@ TEST(FourierDriver, WholeRunWritesEveryFile) {
   EXPECT_EQ(listing.find("finished in Error"), std::string::npos);
   EXPECT_EQ(listing.rfind(" !***************************************************************************!\n", 0), 0u);
   EXPECT_NE(listing.find("       Cpu Time: "), std::string::npos);
-  EXPECT_NE(listing.find(" !****  NaCl test"), std::string::npos);
+  EXPECT_NE(listing.find(" !****  nacl test"), std::string::npos);  // the title in lower case
 }
 
 TEST(FourierDriver, FailedRunEndsInErrorWithoutExports) {

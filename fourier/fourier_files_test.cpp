@@ -69,7 +69,8 @@ TEST(FourierFiles, FailedStartsLeaveTheFolderAsItWas) {
     int status;
     const char* said;
   } cases[] = {
-      {"no argument, nothing typed", {}, [](const fs::path&) {}, 1, "Input Data File (.inp)"},
+      // nothing typed at the prompt: the run ends, says nothing more, fails nothing
+      {"no argument, nothing typed", {}, [](const fs::path&) {}, 0, "Input Data File (.inp)"},
       {"--help", {"--help"}, [](const fs::path&) {}, 0, "Usage: fourier"},
       {"a missing code", {"nacl"}, [](const fs::path&) {}, 1, "Input Control File does not exist: nacl.inp"},
       {"an empty control file", {"nacl"}, [](const fs::path& d) { write_file((d / "nacl.inp").string(), ""); }, 1,
@@ -100,6 +101,9 @@ TEST(FourierFiles, FailedStartsLeaveTheFolderAsItWas) {
     c.job(dir.path);
     const korv::test::Program_Run r = korv::test::expect_folder_kept(FOURIER_EXE, c.args, dir.path, c.status, c.said);
     EXPECT_EQ(r.output.find("finished OK"), std::string::npos) << r.output;
+    if (c.args.empty()) {
+      EXPECT_EQ(r.output.find("nothing done"), std::string::npos) << r.output;
+    }
   }
 }
 
@@ -304,7 +308,8 @@ TEST(FourierFiles, SignedStructureFactorsOfTheLaMnO3Example) {
     }
     EXPECT_TRUE(first) << read_file((dir.path / "lamno3.pks").string());
   }
-  // the same file read as moduli: the negative F are counted and named
+  // the same file read as moduli: the negative F are left out, and the
+  // listing says nothing of them
   {
     const korv::test::Scratch_Dir dir("fourier_lamno3_moduli");
     std::string moduli = control;
@@ -315,10 +320,7 @@ TEST(FourierFiles, SignedStructureFactorsOfTheLaMnO3Example) {
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string listing = read_file((dir.path / "lamno3.fout").string());
     EXPECT_NEAR(number_after(listing, "Reflections used: "), 292 - negative, 0) << listing;
-    const std::string warning = " => Warning: " + std::to_string(negative) +
-                                " reflections with a negative Fo were left out; \"Fourier Fobs msf\" reads Fo as a "
-                                "signed F and keeps them";
-    EXPECT_NE(listing.find(warning), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("negative Fo"), std::string::npos) << listing;
   }
 }
 

@@ -331,7 +331,7 @@ Step Directive(Fourier_Job& job, const std::string& line) {
   std::string rest_orig = line;
   Take_Word(rest_orig);
   std::string rest_lower = Lower(rest_orig);
-  if (key == "titl") return Title(job, rest_orig);  // the title as written
+  if (key == "titl") return Title(job, rest_lower);
   if (key == "cell") return Cell(job, rest_lower);
   if (key == "f000") return F000(job, rest_lower);
   if (key == "spgr") return Spgr(job, rest_orig);

@@ -24,8 +24,8 @@ TEST(FourierInput, DirectivesAndTheirErrors) {
   fourier_test::Write_File("y.fou", "1 0 0 10 10 0\n");
   fourier_test::Write_File("Dens_msf.MEM", "density\n");
   const std::vector<Case> cases = {
-      {"title as written, its keyword in any case", "TITLE My structure\n", "",
-       [](const Fourier_Job& j) { EXPECT_EQ(korv::trimmed(j.title), "My structure"); }},
+      {"title in lower case, its keyword in any case", "TITLE My structure\n", "",
+       [](const Fourier_Job& j) { EXPECT_EQ(korv::trimmed(j.title), "my structure"); }},
       {"title alone", "titl\n", "",
        [](const Fourier_Job& j) { EXPECT_EQ(korv::trimmed(j.title), " !****  Fourier Maps Calculations Program ****!"); }},
       {"cell with comment", "Cell 5.64 5.64 5.64 90 90 90 ! NaCl\n", "",
@@ -129,7 +129,7 @@ TEST(FourierInput, DirectivesAndTheirErrors) {
       {"other directives end at the 80th column", "scan" + std::string(77, ' ') + "5\n",
        "You need indicate the number of peaks to found...", nullptr},
       {"a title keeps 80 characters after its keyword", "title " + std::string(78, 't') + "CUT\n", "",
-       [](const Fourier_Job& j) { EXPECT_EQ(std::string(korv::trimmed(j.title)), std::string(78, 't') + "CU"); }},
+       [](const Fourier_Job& j) { EXPECT_EQ(std::string(korv::trimmed(j.title)), std::string(78, 't') + "cu"); }},
       {"dist limits ordered", "list dist 3.0 0.8\n", "",
        [](const Fourier_Job& j) {
          EXPECT_FLOAT_EQ(j.dist_min, 0.8f);

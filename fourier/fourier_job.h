@@ -147,6 +147,7 @@ struct Fourier_Job {
 
   // Run state.
   bool error = false;
+  bool nothing_given = false;  // an empty answer to a prompt: the run ends, nothing said
   double cpu_start = 0.0;
   double cpu_end = 0.0;
 };

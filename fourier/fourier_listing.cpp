@@ -69,11 +69,6 @@ void Structure_Factor_Section(int unit, const Fourier_Job& job) {
 
 }  // namespace
 
-std::string Negative_Fo_Warning(const Fourier_Job& job) {
-  return " => Warning: " + std::to_string(job.nref_negative) +
-         " reflections with a negative Fo were left out; \"Fourier Fobs msf\" reads Fo as a signed F and keeps them";
-}
-
 std::string Synthesis_Name(int type) {
   static const char* names[] = {"Fourier Fo     ", "Fourier Fc     ", "Differ. (Fo-Fc)",
                                 "Patterson (Fo) ", "Patterson (Fc) ", "Fourier (A,B)  "};
@@ -110,7 +105,6 @@ void Write_FFT_Information(std::optional<int> unit_opt, const Fourier_Job& job) 
   }
   Put(unit, " ");
   Put(unit, Col(8, "Reflections used: " + f("(i8)", job.nref_used)));
-  if (job.nref_negative > 0) Put(unit, Negative_Fo_Warning(job));
   Put(unit, " ");
   const char* up[] = {"H", "K", "L"};
   for (int j = 1; j <= 3; ++j) {

@@ -10,10 +10,6 @@ namespace fourier {
 // Name of a synthesis type, 15 characters ("Fourier Fo     ", ...).
 std::string Synthesis_Name(int type);
 
-// The warning of an Fo synthesis that left out reflections with a negative
-// Fo (a file of signed F read without the option msf).
-std::string Negative_Fo_Warning(const Fourier_Job& job);
-
 // Title cut for the section headings: the first 72 characters and "..."
 // when the title is longer than 72 characters.
 std::string Short_Title(std::string_view title);

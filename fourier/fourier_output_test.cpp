@@ -170,7 +170,7 @@ TEST(FourierOutput, BinaryMapLayoutAndRoundTrip) {
   ASSERT_TRUE(fourier::Read_Binary_Header(in, map)) << map.message;
   ASSERT_TRUE(fourier::Read_Binary_Density(in, map));
   ASSERT_TRUE(fourier::Read_Binary_Peaks(in, map));
-  EXPECT_EQ(korv::trimmed(map.title), "NaCl");
+  EXPECT_EQ(korv::trimmed(map.title), "nacl");  // the control file's title, lower-cased
   EXPECT_EQ(map.version, "04.06");
   EXPECT_EQ(map.cell, job.cell);
   EXPECT_EQ(map.spg.Multiplicity, 192);
@@ -249,7 +249,7 @@ TEST(FourierOutput, ListingSections) {
         " !----     FFT Information", " !----     Atoms Information", " !----     Scan Peaks Information",
         " !----     Atoms List in the Unit Cell", " !----     Structure factors list in the reflections file",
         " !----     List of Distance/Angles (Atoms - Peaks)"})
-    EXPECT_NE(text.find(std::string(section) + "\n !----  NaCl\n"), std::string::npos) << section;
+    EXPECT_NE(text.find(std::string(section) + "\n !----  nacl\n"), std::string::npos) << section;
   EXPECT_NE(text.find("        H   K   L     Obs-SFactor   Calc-SFactor      Phase    2sinTheta/Lambda\n"
                       "        1   1   1         24.00000      24.00000       180.000         0.15355\n"),
             std::string::npos);

@@ -88,10 +88,11 @@ int Unit_Cells_Dialog() {
       for (int k = 0; k < 2; ++k) {
         gui::dialog_get_string(fields[k], text);
         if (std::string(trimmed(text)).empty() || numbers(text, v, 6) < 6) continue;
-        // Cells in order: a third cell only after a second one.
-        const int slot = std::min(Job.Num_Cells + 1, k + 2);
+        // Field 1043 is cell 2, 1045 cell 3; a third cell without any second
+        // one (which would be drawn from a cell never given) is the second.
+        const int slot = k == 1 && Job.Num_Cells < 2 ? 2 : k + 2;
         if (!make_cell(v, Job.Job_Cells(slot))) Job.Job_Cells(slot) = first;
-        Job.Num_Cells = std::max(Job.Num_Cells, slot);
+        Job.Num_Cells = slot;
       }
     }
   }
@@ -103,10 +104,7 @@ int Unit_Cells_Dialog() {
 int Space_Group_Dialog() {
   if (!gui::dialog_load(109)) return -1;
   const Space_Group_Type copy = Job.Job_SpG;
-  // The present group, as the status bar names it; blank when none is set.
-  std::string now(trimmed(Job.Job_SpG.HM_Symbol));
-  if (now.empty()) now = std::string(trimmed(Job.Job_SpG.Hall_Symbol));
-  gui::dialog_put_string(1039, now);
+  gui::dialog_put_string(1039, "");
   int result = -1;
   if (gui::dialog_show() == 1) {
     result = 0;
@@ -271,12 +269,15 @@ bool Field_Changed_Event(const gui::Message& m) {
     gui::dialog_get_check_box(1047, all);
     gui::dialog_get_check_box(1048, except);
     gui::dialog_get_integer(1049, keep);
+    // The two boxes exclude each other.
+    if (m.value1 == 1047 && all == 1) gui::dialog_put_check_box(1048, 0);
+    if (m.value1 == 1048 && except == 1) gui::dialog_put_check_box(1047, 0);
     for (int i = 1; i <= Job.Num_ED_Planes; ++i) {
       if (m.value1 == 1047 && all == 1) gui::grid_put_cell_check(planes_grid, 3, i, 1);
       if (m.value1 == 1048 && except == 1) gui::grid_put_cell_check(planes_grid, 3, i, i == keep ? 1 : 0);
     }
   } else if (m.value1 != planes_grid) {
-    return false;
+    return true;  // not handled, but the 3-D view is drawn again all the same
   }
   Apply_ED_Planes_Dialog();
   return true;

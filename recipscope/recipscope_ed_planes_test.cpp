@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "korv_gui.h"
+#include "recipscope_dialogs.h"
 #include "recipscope_job.h"
 #include "recipscope_test_job.h"
 
@@ -120,6 +122,103 @@ TEST_F(PlaneFile, UnknownCentringRefusedAndFortyPlanesAtMost) {
   EXPECT_FLOAT_EQ(Job.ED_Planes(1).u1, 3.0f);  // the refused line is not plane 1
   EXPECT_FLOAT_EQ(Job.ED_Planes(40).u1, 120.0f);
   EXPECT_FLOAT_EQ(Job.Camera_Constant, 3.0f);  // end_reciprocal_bases ended the file
+}
+
+// "Check All" and "UnCheck all except plane #" of the planes dialog exclude
+// each other: checking one unchecks the other; "Check All" ticks every
+// plane, the other leaves only the plane of field 1049 ticked.
+TEST_F(PlaneFile, CheckBoxesOfThePlanesDialogExcludeEachOther) {
+  namespace gui = korv::gui;
+  gui::ResourceSet resources;
+  std::string error;
+  ASSERT_TRUE(gui::resource_load(RECIPSCOPE_RESOURCES, resources, error)) << error;
+  gui::resource_use(resources);
+  read("reciprocal_bases\n2.10 3.40 72.5\n2.10 3.00 90.0\n1.80 2.50 60.0\nend_reciprocal_bases\n");
+  ASSERT_EQ(Job.Num_ED_Planes, 3);
+  ED_Planes_Dialog();
+  ASSERT_TRUE(gui::dialog_loaded(112));
+  auto change = [](int box, int state) {
+    gui::select_dialog(112);
+    gui::dialog_put_check_box(box, state);
+    gui::Message m;
+    m.kind = gui::MessageKind::FieldChanged;
+    m.dialog = 112;
+    m.value1 = m.value2 = box;
+    Field_Changed_Event(m);
+    gui::select_dialog(112);
+  };
+  auto box = [](int id) {
+    int v = -1;
+    gui::dialog_get_check_box(id, v);
+    return v;
+  };
+  auto ticked = [] {
+    std::string rows;
+    for (int r = 1; r <= 3; ++r) {
+      int v = -1;
+      gui::grid_get_cell_check(1043, 3, r, v);
+      rows += std::to_string(v);
+    }
+    return rows;
+  };
+  gui::select_dialog(112);
+  gui::dialog_put_integer(1049, 2);
+  change(1047, 1);
+  EXPECT_EQ(ticked(), "111");
+  change(1048, 1);
+  EXPECT_EQ(box(1047), 0);
+  EXPECT_EQ(box(1048), 1);
+  EXPECT_EQ(ticked(), "010");
+  EXPECT_FALSE(Job.ED_Planes(1).selected);
+  EXPECT_TRUE(Job.ED_Planes(2).selected);
+  change(1047, 1);
+  EXPECT_EQ(box(1047), 1);
+  EXPECT_EQ(box(1048), 0);
+  EXPECT_EQ(ticked(), "111");
+  EXPECT_TRUE(Job.ED_Planes(3).selected);
+  // Any other field of the dialog changed with the focus in it asks for the
+  // 3-D view again; a message of the focus moving between fields does not.
+  gui::Message m;
+  m.kind = gui::MessageKind::FieldChanged;
+  m.dialog = 112;
+  m.value1 = m.value2 = 1049;
+  EXPECT_TRUE(Field_Changed_Event(m));
+  m.value2 = 1047;
+  EXPECT_FALSE(Field_Changed_Event(m));
+}
+
+// Change Unit Cells with "multiple" ticked: field 1043 is cell 2 and sets two
+// cells, 1045 cell 3 and three; a blank 1045 after three cells leaves two.
+// A third cell typed without any second one becomes the second.
+TEST_F(PlaneFile, UnitCellsDialogTakesItsFieldsAsCellsTwoAndThree) {
+  namespace gui = korv::gui;
+  gui::ResourceSet resources;
+  std::string error;
+  ASSERT_TRUE(gui::resource_load(RECIPSCOPE_RESOURCES, resources, error)) << error;
+  struct Case {
+    int cells_before;
+    const char* f1043;
+    const char* f1045;
+    int cells_after;
+    float c_of_cell2;
+  };
+  const Case cases[] = {
+      {3, "4 5 6 90 90 90", "", 2, 6.0f},
+      {1, "4 5 6 90 90 90", "4 5 7 90 90 90", 3, 6.0f},
+      {1, "", "4 5 7 90 90 90", 2, 7.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells_before);
+    gui::init_gui(gui::recording_backend(std::string("check 1044 1\nset 1043 ") + c.f1043 + "\nset 1045 " + c.f1045 +
+                                          "\nbutton 1\n"));
+    gui::resource_use(resources);
+    set_cell(5, 5, 5, 90, 90, 90);
+    for (int k = 2; k <= 3; ++k) Job.Job_Cells(k) = recipscope_test_job::make_cell(3, 3, 3, 90, 90, 90);
+    Job.Num_Cells = c.cells_before;
+    EXPECT_EQ(Unit_Cells_Dialog(), 0);
+    EXPECT_EQ(Job.Num_Cells, c.cells_after);
+    EXPECT_FLOAT_EQ(Job.Job_Cells(2).cell_len(3), c.c_of_cell2);
+  }
 }
 
 }  // namespace recipscope_ed_planes_test

@@ -225,8 +225,16 @@ void structure_factors(bool file_has_fobs_only) {
     }
     return;
   }
+  // The reflections are generated to sin(theta)/lambda = 1/D_MIN, the nodes
+  // within 2/D_MIN of the origin: the sphere's volume over the reciprocal
+  // cell's, 32 pi V / (3 D_MIN^3).  Their structure-factor tables take some
+  // kilobytes each in a group of many operators.
+  const double nodes = 32.0 * 3.141592653589793 * double(Job.Job_Cells(1).cell_vol) / (3.0 * std::pow(double(Job.D_Min), 3));
+  if (!(nodes <= double(Max_Reflections_To_D_Min)))
+    fail("D_MIN asks for " + std::to_string(static_cast<long long>(std::min(nodes, 1.0e18))) +
+         " reflections: at most " + std::to_string(Max_Reflections_To_D_Min));
   int num_ref = 0;
-  const float smax = 0.5f / Job.D_Min;
+  const float smax = 1.0f / Job.D_Min;
   hkl_gen_sxtal_list(Job.Job_Cells(1), Job.Job_SpG, 0.0001f, smax, num_ref, Job.Job_Reflections);
   Job.Job_Reflections.nref = num_ref;
   Init_Structure_Factors(Job.Job_Reflections, Job.Job_Atoms, Job.Job_SpG, code);
@@ -259,8 +267,11 @@ void read_angle_file(const std::string& name) {
   if (!std::filesystem::is_regular_file(name)) fail("Reflection file not found. Please check it!");
   const std::vector<std::string> lines = data_lines(name);
   if (lines.empty()) fail("No lines could be read for " + name);
+  // One zeroed entry a line; geometry 5 (the planes) reads none of them.
+  Job.Angle_Sets.assign(lines.size(), Angle_Set_Type{});
+  Job.Num_Obs = static_cast<int>(lines.size());
   const int g = Job.Diff_Geometry;
-  if (g < 0 || g > 5 || (g == 5 && !Job.ED_Planes_Read)) fail("Diffractometer Geometry not known!");
+  if (g < 0 || g > 5) fail("Diffractometer Geometry not known!");
   if (g == 5) {
     Job.Angles_Read = true;
     return;
@@ -365,13 +376,6 @@ void load() {
   if (keys.values("d_min", v) > 0) Job.D_Min = v(1);
   else if (keys.values("dmin", v) > 0) Job.D_Min = v(1);
   if (!(Job.D_Min > 0.0f) || !std::isfinite(Job.D_Min)) fail("D_MIN must be a positive d-spacing");
-  // The nodes within 1/D_MIN of the origin: the sphere's volume over the
-  // reciprocal cell's, 4 pi V / (3 D_MIN^3).  D_MIN = 0.1 A in a cell of
-  // 524 A^3 asked for 2.2 million reflections and their structure factors.
-  const double nodes = 4.0 * 3.141592653589793 * double(Job.Job_Cells(1).cell_vol) / (3.0 * std::pow(double(Job.D_Min), 3));
-  if (!(nodes <= double(Max_Reflections_To_D_Min)))
-    fail("D_MIN asks for " + std::to_string(static_cast<long long>(std::min(nodes, 1.0e18))) +
-         " reflections: at most " + std::to_string(Max_Reflections_To_D_Min));
   Set_Box_Limits();
 
   Job.Wavelength = 1.54056f;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -65,7 +66,6 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
       {std::string(cubic) + "REFFIL comments.obs\n", "No valid reflections information could be read for "},
       {std::string(cubic) + "HKLFIL none.hkl\n", "Reflection file not found. Please check it!"},
       {std::string(cubic) + "DIFGEOM 7\nANGFIL three.ang\n", "Diffractometer Geometry not known!"},
-      {std::string(cubic) + "DIFGEOM 5\nANGFIL three.ang\n", "Diffractometer Geometry not known!"},
       {std::string(cubic) + "DIFGEOM 3\nANGFIL four.ang\n", "Error reading the angles for (NB+0D)"},
       {std::string(cubic) + "DIFGEOM 2\nANGFIL four.ang\n", "DETSAMP"},
       // codes that no int holds
@@ -80,10 +80,12 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
       {std::string(cubic) + "ELDFIL none.eld\n", "Electron diffraction file not found. Please check it!"},
       {std::string(cubic) + "D_MIN 0\n", "D_MIN must be a positive d-spacing"},
       {std::string(cubic) + "D_MIN 1e39\n", "D_MIN must be a positive d-spacing"},
-      // 4 pi V / (3 d^3) nodes: 4.2 million for a = 5 A to 0.05 A, 2.2 million
-      // for the fluorapatite cell (524 A^3) to 0.1 A
-      {std::string(cubic) + "D_MIN 0.05\n", "D_MIN asks for 41887"},
-      {"CELL 9.371724 9.371724 6.885867 90 90 120\nSPGR P 63/m\nD_MIN 0.1\n", "D_MIN asks for 219"},
+      // reflections generated to sin(theta)/lambda = 1/d, within 2/d of the
+      // origin: 32 pi V / (3 d^3), 33.5 million for a = 5 A to 0.05 A, 17.6
+      // million for the fluorapatite cell (524 A^3) to 0.1 A
+      {std::string(cubic) + "SPGR P m -3 m\nATOM Na1 Na 0 0 0 0.5\nD_MIN 0.05\n", "D_MIN asks for 3351032"},
+      {"CELL 9.371724 9.371724 6.885867 90 90 120\nSPGR P 63/m\nATOM Ca1 Ca 0.3333 0.6667 0 0.5\nD_MIN 0.1\n",
+       "D_MIN asks for 175512"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -212,10 +214,21 @@ TEST_F(InputFile, PlaneFileSetsTheGeometry) {
   EXPECT_TRUE(Job.Angles_Read);
   EXPECT_EQ(Job.Num_ED_Planes, 1);
   EXPECT_NE(console().find("       0.3000       0.4000      90.0000       0.0000          P"), std::string::npos);
+  // Geometry 5 counts the angle file's lines and reads none: one zeroed
+  // entry a line, with or without the planes.
+  EXPECT_EQ(Job.Num_Obs, 1);
+  ASSERT_EQ(Job.Angle_Sets.size(), 1u);
+  EXPECT_EQ(Job.Angle_Sets[0].omega, 0.0f);
+  put("two.ang", "10 20 30\n40 50 60\n");
+  load(std::string(cubic) + "DIFGEOM 5\nANGFIL two.ang\n");
+  ASSERT_FALSE(Job.Input_Error) << log();
+  EXPECT_TRUE(Job.Angles_Read);
+  EXPECT_EQ(Job.Num_Obs, 2);
+  EXPECT_EQ(Job.Angle_Sets.size(), 2u);
 }
 
 // Structure factors of a rock-salt job: the generated list to sin(theta)/
-// lambda = 1/(2 D_Min) holds only the F-centred reflections, with |F| as
+// lambda = 1/D_Min holds only the F-centred reflections, with |F| as
 // cctbx gives it; a five-number reflection file gets |F|^2 of its own
 // reflections with the anomalous terms at the job's wavelength.
 TEST_F(InputFile, StructureFactorsOfRockSalt) {
@@ -226,17 +239,22 @@ TEST_F(InputFile, StructureFactorsOfRockSalt) {
   ASSERT_FALSE(Job.Input_Error) << log();
   const korv::Reflection_List_Type& list = Job.Job_Reflections;
   ASSERT_GT(list.nref, 50);
-  float gen200 = 0.0f, gen111 = 0.0f;
+  float gen200 = 0.0f, gen111 = 0.0f, s_max = 0.0f;
   for (int i = 1; i <= list.nref; ++i) {
     const auto& h = list.Ref(i).h;
     EXPECT_TRUE((h(1) + h(2)) % 2 == 0 && (h(1) + h(3)) % 2 == 0) << h(1) << h(2) << h(3);
-    EXPECT_LE(list.Ref(i).s, 0.5f / 1.2f + 1e-6f);
+    EXPECT_LE(list.Ref(i).s, 1.0f / 1.2f + 1e-6f);
+    s_max = std::max(s_max, list.Ref(i).s);
     if (h == korv::Vec3i{{2, 0, 0}}) gen200 = list.Ref(i).fc;
     if (h == korv::Vec3i{{1, 1, 1}}) gen111 = list.Ref(i).fc;
   }
   ASSERT_GT(gen200, 0.0f);
   ASSERT_GT(gen111, 0.0f);
   EXPECT_LT(gen111, gen200);  // Cl - Na against Cl + Na
+  // s = sqrt(h^2 + k^2 + l^2) / (2a) <= 1/1.2: the largest sum of squares of
+  // all-even or all-odd indices up to (2 x 5.64 / 1.2)^2 = 88.4 is 88 (6 6 4),
+  // s = sqrt(88) / 11.28 = 0.83163.
+  EXPECT_NEAR(s_max, 0.83163f, 2e-5f);
   const int generated = list.nref;
 
   put("r.hkl", "2 0 0 80 1\n1 1 1 20 1\n");

@@ -194,7 +194,7 @@ void Draw_Reciprocal_Net(const Vec3f& u1, const Vec3f& u2, float d_min) {
 void Draw_Plane_Nodes() {
   gui::draw_colour(Plane_View.node_colour);
   gui::draw_fill(gui::FillMode::Solid);
-  const float r = 1.5f;  // a dot of a few pixels
+  const float r = 0.1f;  // a dot
   for (int i = 1; i <= Points.Plane_Nodes.nref; ++i)
     if (!Node_Absent(i)) gui::draw_circle(node_x(i), node_y(i), r);
   gui::draw_fill(gui::FillMode::Outline);
@@ -312,8 +312,7 @@ void Draw_Axes_Legend() {
   const float o = 0.02f;
   arrow(o, o, o + 0.06f, o, 0.015f);
   gui::draw_text(o + 0.07f, o, n1);
-  // The angle between the axes as the screen shows it, the net's.
-  const float ex = o + 0.08f * cg, ey = o + 0.08f * sg * y_per_x();
+  const float ex = o + 0.08f * cg, ey = o + 0.08f * sg;
   arrow(o, o, ex, ey, 0.015f);
   gui::draw_text(ex + 0.01f, ey, n2);
   gui::draw_text_font(101, 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,10 +68,18 @@ TEST_F(PlaneView, FaceCentredLayersAndTheirAbsences) {
       py << "print(int(ops.is_systematically_absent([" << h(1) << "," << h(2) << "," << layer << "])))\n";
     }
     EXPECT_EQ(allowed, want_allowed[layer]) << "layer " << layer;
-    // The dots drawn are the allowed nodes.
+    // The dots drawn are the allowed nodes, each of radius 0.1 plot units
+    // (a tenth of a pixel): no wider than one pixel.
     const size_t mark = korv::gui::recording_log().size();
     Draw_Plane_Nodes();
     EXPECT_EQ(count_after(mark, " polygon "), size_t(want_allowed[layer]));
+    const std::string drawn = korv::gui::recording_log().substr(mark);
+    const size_t b = drawn.find("bounds ", drawn.find(" polygon "));
+    int x1 = 0, y1 = 0, x2 = 99, y2 = 99;
+    ASSERT_NE(b, std::string::npos) << drawn.substr(0, 500);
+    ASSERT_EQ(std::sscanf(drawn.c_str() + b, "bounds %d,%d %d,%d", &x1, &y1, &x2, &y2), 4);
+    EXPECT_LE(x2 - x1, 1);
+    EXPECT_LE(y2 - y1, 1);
   }
   if (!korv_test_oracle::have_module("gemmi")) GTEST_SKIP() << "gemmi not installed for /usr/bin/python3";
   const std::vector<double> theirs = korv_test_oracle::run_numbers(py.str(), "absences");

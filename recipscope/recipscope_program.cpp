@@ -48,9 +48,11 @@ int client_height() {
 
 void check(int command, bool on) { gui::menu_set_checked(command, on); }
 void enable(int command, bool on) { gui::menu_set_enabled(command, on); }
+// A command of the tool bars only keeps its state on its button.
 bool checked(int command) {
-  const gui::MenuItem* m = gui::find_menu_item(command);
-  return m && m->checked;
+  if (const gui::MenuItem* m = gui::find_menu_item(command)) return m->checked;
+  const gui::ToolbarButton* b = gui::find_toolbar_button(0, command);
+  return b && b->checked;
 }
 
 void draw_plane() {
@@ -83,24 +85,6 @@ void Show_Status_SpaceGroup(const Space_Group_Type& g) {
   if (s.empty()) s = std::string(trimmed(g.Hall_Symbol));
   if (s.empty()) s = "Unknown";
   gui::set_status_text(0, 4, s.substr(0, 20));
-}
-
-// What View > Intensities opens on: I_Obs when the job holds observed
-// intensities, else I_Calc when it holds calculated ones.
-int held_intensity_command() {
-  const Reflection_List_Type& list = Job.Job_Reflections;
-  bool observed = false, calculated = false;
-  for (int i = 1; i <= list.nref; ++i) {
-    observed = observed || list.Ref(i).fo != 0.0f;
-    calculated = calculated || list.Ref(i).fc != 0.0f;
-  }
-  return !observed && calculated ? 40014 : 40013;
-}
-
-void open_on_held_intensities() {
-  const int c = held_intensity_command();
-  Plane_View.intensity_mode = c == 40013 ? 0 : 1;
-  for (int k : {40013, 40014, 40017}) check(k, k == c);
 }
 
 // The search's listing in a window of its own, opened again (emptied) on
@@ -163,7 +147,7 @@ void Open_Job_File(const std::string& path) {
     if (Job.Job_Reflections.nref > 0) {
       Plane_View.show_observed = true;
       check(40105, true);
-      open_on_held_intensities();
+      check(40013, true);
     }
     draw_plane();
     return;
@@ -187,7 +171,7 @@ void Open_Job_File(const std::string& path) {
   if (Job.Job_Reflections.nref > 0 || Points.Num_Points > 0) {
     Plane_View.show_observed = true;
     check(40105, true);
-    open_on_held_intensities();
+    check(40013, true);
   }
   draw_space();
 }
@@ -318,8 +302,9 @@ int Resolution_Dialog() {
   while (gui::dialog_show() == 1) {
     float dmin = 0, dmax = 0, lambda = 0;
     if (!gui::dialog_get_real(1040, dmin) || !gui::dialog_get_real(1065, dmax) ||
-        !gui::dialog_get_real(1041, lambda) || !(dmin > 0.0f) || !(dmax > dmin) || !(lambda > 0.0f)) {
-      Error_Message("D_Min must be a positive d-spacing below D_Max, and the wavelength positive");
+        !gui::dialog_get_real(1041, lambda) || !(dmin > 0.0f) || !(lambda > 0.0f)) {
+      // The points of angle sets divide by the wavelength.
+      Error_Message("D_Min must be a positive d-spacing, and the wavelength positive");
       continue;
     }
     Job.D_Min = dmin;
@@ -635,7 +620,6 @@ void Set_Status_Bar() {
   gui::set_status_text(0, 1, "Cell Parameters:");
   gui::set_status_text(0, 3, "Space group:");
   gui::set_status_text(0, 5, "HKL:");
-  gui::menu_help_part(0, 7);
 }
 
 void Expose_Main_Window() {
@@ -704,10 +688,8 @@ void Mouse_Button_Down(const gui::Message& m) {
   }
 }
 
-void Mouse_Button_Up(const gui::Message& m) {
-  if (Shell.Dragging && Shell.Space_Mode) Mouse_Move(m.x, m.y, m.key_state, m.buttons);
-  Shell.Dragging = false;
-}
+// The release ends the drag; the moves before it did the turning.
+void Mouse_Button_Up(const gui::Message&) { Shell.Dragging = false; }
 
 void Run_Message_Loop() {
   Reset_Program_State();

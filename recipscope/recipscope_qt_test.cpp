@@ -122,7 +122,11 @@ TEST_F(GuiQt, ExampleOpensWithItsIntensities) {
   setenv("HOME", home.c_str(), 1);
   const std::string job = std::string(RECIPSCOPE_EXAMPLES) + "/fap.klf";
   bool shot = false;
-  later(300, [&] { recipscope::Open_Job_File(job); });
+  // The job holds calculated intensities only: they show with I_Calc.
+  later(300, [&] {
+    recipscope::Open_Job_File(job);
+    post_command(40014);
+  });
   later(1000, [&] {
     shot = gui::gui_backend().snapshot(0, plane);
     post_command(40113);

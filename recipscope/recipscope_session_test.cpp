@@ -57,8 +57,8 @@ struct Session {
 TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
   Session s;
   std::string script = "menu 40007\nfile " + s.path("fap.klf") + "\n";
-  for (int i = 0; i < 7; ++i) script += "menu 40104\n";   // l = 1 ... 6, then stays at 6
-  for (int i = 0; i < 13; ++i) script += "menu 40110\n";  // down to -6 and stays
+  for (int i = 0; i < 14; ++i) script += "menu 40104\n";  // l = 1 ... 13, then stays at 13
+  for (int i = 0; i < 27; ++i) script += "menu 40110\n";  // down to -13 and stays
   script +=
       "menu 40114\nmenu 40101\n"
       "menu 40103\nset 1034 1 1 0\nbutton 1\n"
@@ -76,7 +76,8 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
   EXPECT_TRUE(s.has("status 0 part 2 \"      9.3717      9.3717      6.8859   90.00   90.00  120.00\""));
   EXPECT_TRUE(s.has("status 0 part 4 \"P 63/m\""));
   // The titles drawn in the window, in order: one a step, the ends stay
-  // (l runs from -6 to 6 for d >= 1 with c = 6.886).
+  // (the reflections reach sin(theta)/lambda = 1/D_Min = 1, so l runs from
+  // -13 to 13: l / 2c <= 1 with c = 6.886 gives l <= 13.77).
   std::vector<std::string> titles;
   for (const std::string& line : korv::test::split_lines(s.log))
     if (line.rfind("draw window 0 text", 0) == 0 && line.find(" right font=101 style=1") != std::string::npos) {
@@ -84,14 +85,14 @@ TEST(RecipscopeSession, FluorapatitePlanesViewsAndExports) {
       titles.push_back(line.substr(a + 1, b - a - 1));
     }
   std::vector<std::string> want = {"L= 0"};
-  for (int l = 1; l <= 6; ++l) want.push_back("L= " + std::to_string(l));
-  want.push_back("L= 6");
-  for (int l = 5; l >= -6; --l) want.push_back("L= " + std::to_string(l));
-  want.push_back("L= -6");
+  for (int l = 1; l <= 13; ++l) want.push_back("L= " + std::to_string(l));
+  want.push_back("L= 13");
+  for (int l = 12; l >= -13; --l) want.push_back("L= " + std::to_string(l));
+  want.push_back("L= -13");
   want.push_back("H= 0");
   want.push_back("K= 0");
   want.push_back("View [uvw]= 1   1   0");
-  want.push_back("L= -6");
+  want.push_back("L= -13");
   ASSERT_GE(titles.size(), want.size());
   EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + long(want.size())), want);
   // The circle of 2 angstrom in slot 1's colour, blue: an outline about the
@@ -355,6 +356,31 @@ TEST(RecipscopeSession, CellsFromPlanesAndAngles) {
   EXPECT_TRUE(s.has("toolbar @0 slot 2 id=30103"));
 }
 
+// The release of the button ends a drag and turns nothing itself: a press
+// and a release elsewhere, with no move between, leave the 3-D view as drawn.
+TEST(RecipscopeSession, AReleaseAloneTurnsNothing) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40007\nfile " + s.path("ed.klf") + "\ndown 1 400 300\nup 1 600 350\nmenu 40113\n"), 0) << s.out;
+  const size_t up = s.log.find("<< up 1 600 350");
+  ASSERT_NE(up, std::string::npos) << s.log;
+  const std::string after = s.log.substr(up, s.log.find("<< menu 40113", up) - up);
+  EXPECT_EQ(after.find("draw window 0"), std::string::npos) << after;
+}
+
+// Change d_min takes D_Max as typed, below D_Min too; a wavelength of 0 is
+// refused and the dialog stays until a positive one is given.
+TEST(RecipscopeSession, ResolutionDialogTakesDMaxAsTyped) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40021\nset 1040 1.5\nset 1065 1.0\nbutton 1\n"
+                  "menu 40021\nset 1041 0\nbutton 1\nanswer ok\nset 1041 0.7\nbutton 1\nmenu 40113\n"),
+            0)
+      << s.out;
+  EXPECT_EQ(s.count("D_Min must be a positive d-spacing, and the wavelength positive"), 1u) << s.log;
+  // Two dialogs closed by OK; the second opened with the D_Max stored.
+  EXPECT_EQ(s.count("close dialog"), 2u) << s.log;
+  EXPECT_TRUE(s.has("1040=\"1.5000\" 1065=\"1.0000\" 1041=\"0.7\"")) << s.log;
+}
+
 // The cell and group dialogs: five numbers are refused with their message
 // and the cell kept; six change it (status bar, plane redrawn); a symbol the
 // symmetry module refuses keeps the group; a valid one replaces it.
@@ -579,10 +605,12 @@ double legend_angle(const std::string& log, const std::string& n1, const std::st
   return std::acos(c) * 180.0 / 3.14159265358979;
 }
 
-// The plane view down c* of a hexagonal and a cubic job: the legend's a* and
-// b* stand at 60 and 90 degrees on the screen, as the net does.  The job of
-// calculated intensities opens on I_Calc, its spots sized by them; the group
-// dialog shows the present group.
+// The plane view down c* of a hexagonal and a cubic job: the legend's second
+// arrow ends at (0.02 + 0.08 cos g, 0.02 + 0.08 sin g) of the window's unit
+// square, so on the 1024 x 819 window its angle is atan(tan g x 819/1024):
+// 54.2 degrees for g = 60, 90 for g = 90.  A job opens on I_Obs, also one of
+// calculated intensities only (its spots then come with I_Calc, sized by
+// them); the group dialog opens blank.
 TEST(RecipscopeSession, OpensOnWhatTheJobHolds) {
   Session s;
   std::string cubic = korv::test::read_file(s.path("fap.klf"));
@@ -594,19 +622,24 @@ TEST(RecipscopeSession, OpensOnWhatTheJobHolds) {
     const char* file;
     double angle;
     const char* group;
-  } jobs[] = {{"fap.klf", 60.0, "P 63/m"}, {"cubic.klf", 90.0, "P m -3 m"}};
+  } jobs[] = {{"fap.klf", std::atan(std::sqrt(3.0) * 819.0 / 1024.0) * 180.0 / 3.14159265358979, "P 63/m"},
+              {"cubic.klf", 90.0, "P m -3 m"}};
   for (const auto& j : jobs) {
     SCOPED_TRACE(j.file);
     ASSERT_EQ(s.run("menu 40007\nfile " + s.path(j.file) + "\nmenu 40020\nbutton 2\nmenu 40113\n"), 0) << s.out;
     EXPECT_NEAR(legend_angle(s.log, "a*", "b*"), j.angle, 1.0) << s.log;
-    EXPECT_TRUE(s.has("menu-item 0 40014 \"I_Calc\" enabled checkable checked"));
-    EXPECT_TRUE(s.has("menu-item 0 40013 \"I_Obs\" enabled checkable unchecked"));
-    EXPECT_FALSE(s.has("menu-item 0 40013 \"I_Obs\" enabled checkable checked"));
-    EXPECT_TRUE(s.has("edit 1039 \"Space Group Symbol or number\" = \"" + std::string(j.group) + "\""));
+    EXPECT_TRUE(s.has("menu-item 0 40013 \"I_Obs\" enabled checkable checked"));
+    EXPECT_FALSE(s.has("menu-item 0 40014 \"I_Calc\" enabled checkable checked"));
+    EXPECT_TRUE(s.has("edit 1039 \"Space Group Symbol or number\" = \"\"")) << j.group;
+    // The menu bar: File, View, Settings, Calculations, Help; the commands
+    // of the toolbars have no menu.
+    EXPECT_TRUE(s.has("popup \"&Help\""));
+    EXPECT_FALSE(s.has("popup \"&Tools\""));
   }
-  // The spots of fap.klf: sized from 18 steps of the calculated intensity,
-  // so a few pixels for the weak ones and many for the strongest.
-  ASSERT_EQ(s.run("menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40113\n"), 0) << s.out;
+  // The spots of fap.klf once I_Calc is chosen: sized from 18 steps of the
+  // calculated intensity, so a few pixels for the weak ones and many for the
+  // strongest.
+  ASSERT_EQ(s.run("menu 40007\nfile " + s.path("fap.klf") + "\nmenu 40014\nmenu 40113\n"), 0) << s.out;
   int smallest = 1 << 20, largest = 0;
   for (const std::string& line : korv::test::split_lines(s.log)) {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -151,7 +151,7 @@ void Draw_Space_View(int W, int H, int window) {
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [](int a, int b) { return depth[size_t(a)] < depth[size_t(b)]; });
     gui::draw_fill(gui::FillMode::Solid);
-    const float radius = 0.004f * Plane_View.plot_scale * Space_View.Zoom_Factor;
+    const float radius = 0.004f * Plane_View.plot_scale;
     for (int o : order) {
       const int i = o + 1;
       if (Points.Recip_Points(i, 5) < Job.D_Min || !Points.Point_Selected(i)) continue;

@@ -10,7 +10,7 @@
 namespace tpv {
 
 struct Dimension_Values {
-  int MaxPOINT = 70000, MaxREFLX = 20000, MaxPARAM = 500, MaxOVERL = 2024;  // the refinement's standard values
+  int MaxPOINT = 50000, MaxREFLX = 20000, MaxPARAM = 300, MaxOVERL = 2000;  // the file's defaults
   double shorten = 0.7;
 };
 

@@ -27,22 +27,25 @@ struct Dimensions_Scratch : Toolbar_Scratch {
   }
 };
 
+// The defaults 50000, 20000, 300, 2000 and 0.7 saved: each number right-
+// justified in the seven columns after the "=", the "!" in column 23.
 const std::vector<std::string> saved_defaults = {
-    "MaxPOINT  =  70000    ! Maximum number of data points per pattern",
+    "MaxPOINT  =  50000    ! Maximum number of data points per pattern",
     "MaxREFLX  =  20000    ! Maximum number of reflections",
-    "MaxPARAM  =    500    ! Maximum number of free parameters",
-    "MaxOVERL  =   2024    ! Maximum number of reflections contributing to a point",
+    "MaxPARAM  =    300    ! Maximum number of free parameters",
+    "MaxOVERL  =   2000    ! Maximum number of reflections contributing to a point",
     "shorten   =  0.700    ! Control the size of the window corresponding to the wpv2k program",
 };
 
-TEST(ToolbarDimensions, NoFileShowsTheRefinementsStandardValuesAndOkWritesThem) {
+TEST(ToolbarDimensions, NoFileShowsTheDefaultsAndOkWritesThem) {
   Dimensions_Scratch s;
   EXPECT_EQ(Dimension_File_Path(), s.path);
   s.dialog("button 1\n");
   const std::string log = s.log();
-  EXPECT_NE(log.find("1048=\"70000\""), std::string::npos) << log;
-  EXPECT_NE(log.find("1050=\"500\""), std::string::npos) << log;
-  EXPECT_NE(log.find("1051=\"2024\""), std::string::npos) << log;
+  EXPECT_NE(log.find("1048=\"50000\""), std::string::npos) << log;
+  EXPECT_NE(log.find("1049=\"20000\""), std::string::npos) << log;
+  EXPECT_NE(log.find("1050=\"300\""), std::string::npos) << log;
+  EXPECT_NE(log.find("1051=\"2000\""), std::string::npos) << log;
   const std::vector<std::string> lines = korv::test::read_lines(s.path);
   EXPECT_EQ(lines, saved_defaults);
   for (const std::string& l : lines) {

@@ -10,7 +10,6 @@
 #include "korv_gui.h"
 #include "korv_messages.h"
 #include "korv_io_units.h"
-#include "refine_data_file_kinds.h"
 #include "tpv_files.h"
 #include "tpv_settings.h"
 
@@ -97,38 +96,29 @@ std::vector<std::string> Program_Arguments(const Program& p, const std::string& 
   return a;
 }
 
-korv::os::ProcessResult Run_Program(const Program& p, int flags, const std::vector<std::string>& args) {
+korv::os::ProcessResult Run_Program(const Program& p, int flags, const std::vector<std::string>& args, bool report) {
   korv::os::ProcessResult r;
   std::string where;
   const std::string found = Find_Program(p, &where);
   if (found.empty()) {
     r.error = "not found";
-    not_found_box(p, where);
+    if (report) not_found_box(p, where);
     return r;
   }
   Start_Request req{Program_Arguments(p, found, args), flags, korv::os::current_directory()};
   r = Start_Process(req);
-  if (!r.started)
+  if (!r.started && report)
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
                      "Unable to start " + req.args[0] + ": " + r.error, "Program not started");
   return r;
 }
 
 korv::os::ProcessResult Run_Suite_Program(std::string_view name, Program_Form form, int flags,
-                                          const std::vector<std::string>& args) {
-  return Run_Program(Program{std::string(name), form, false, ""}, flags, args);
+                                          const std::vector<std::string>& args, bool report) {
+  return Run_Program(Program{std::string(name), form, false, ""}, flags, args, report);
 }
 
-std::string Data_Dialog_Filter() {
-  std::string list = "*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml";
-  auto add = [&list](std::string_view ext) {
-    const std::string p = "*" + std::string(ext);
-    if ((list + ";").find(p + ";") == std::string::npos) list += "; " + p;
-  };
-  for (std::string_view e : refine::Searched_Data_Extensions) add(e);
-  for (std::string_view e : refine::Other_Data_Extensions) add(e);
-  return "Data files|" + list + "|All Files|*.*|";
-}
+std::string Data_Dialog_Filter() { return "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|"; }
 
 bool Job_Needs_No_Data_File(const std::string& control_file) {
   std::istringstream in;
@@ -154,7 +144,6 @@ void Run_Refinement_Program() {
   const Program_Form form = windowed ? Program_Form::Windowed : Program_Form::Console;
   const std::string code = trim(State.File_Code);
   korv::os::ProcessResult r;
-  bool waited = false;
   if (code.empty()) {
     r = Run_Suite_Program(name, form, 0);
   } else if (!file_exists(code + ".pcr")) {
@@ -198,14 +187,9 @@ void Run_Refinement_Program() {
       args.push_back("lprompt");
     }
     r = Run_Suite_Program(name, form, 2, args);
-    waited = true;
   }
-  if (r.started && waited && r.exit_code != 0)
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                     "The refinement program " + name + " ended with status " + std::to_string(r.exit_code) +
-                         ".\nNo follow-up program is started.",
-                     "Refinement failed");
-  if (r.started && (!waited || r.exit_code == 0) && !trim(State.File_Code).empty()) Run_Follow_Up_Programs();
+  // The follow-ups run once the refinement has ended, whatever its status.
+  if (r.started && !trim(State.File_Code).empty()) Run_Follow_Up_Programs();
   Set_File_Type_Menu_States();
 }
 
@@ -293,9 +277,10 @@ std::string new_stem(const std::string& code, bool& has_new) {
   return has_new ? code.substr(0, at) : code;
 }
 
+// A start of the follow-ups (Automatic) that fails is not reported.
 void viewer(const char* program, const std::string& file, Result_Mode mode, const char* sorry) {
   if (!file.empty()) {
-    Run_Suite_Program(program, Program_Form::Windowed, 0, {file});
+    Run_Suite_Program(program, Program_Form::Windowed, 0, {file}, mode != Result_Mode::Automatic);
     return;
   }
   if (mode == Result_Mode::Automatic) return;
@@ -317,13 +302,13 @@ void Run_Follow_Up_Programs() {
 void Run_Fourier_On_Results() {
   const std::string code = trim(State.File_Code);
   if (file_exists(code + ".inp")) {
-    Run_Suite_Program("fourier", Program_Form::Windowed, 3, {code + ".inp"});
+    Run_Suite_Program("fourier", Program_Form::Windowed, 3, {code + ".inp"}, false);
     return;
   }
   for (int i = 1; i <= 9; ++i) {
     const std::string f = code + "_" + std::to_string(i) + ".inp";
     if (!file_exists(f)) return;
-    if (!Run_Suite_Program("fourier", Program_Form::Windowed, 3, {f}).started) return;
+    if (!Run_Suite_Program("fourier", Program_Form::Windowed, 3, {f}, false).started) return;
   }
 }
 
@@ -374,10 +359,11 @@ void Run_VESTA_On_Results(Result_Mode mode) {
   const std::string file = VESTA_File(State.File_Code);
   if (file.empty() && mode == Result_Mode::Automatic) return;
   const Program p{Settings.VESTA, Program_Form::Windowed, true, "VESTA"};
+  const bool report = mode != Result_Mode::Automatic;  // a blank path after a run: nothing, unreported
   if (file.empty())
-    Run_Program(p, 0);
+    Run_Program(p, 0, {}, report);
   else
-    Run_Program(p, 0, {file});
+    Run_Program(p, 0, {file}, report);
 }
 
 }  // namespace tpv

@@ -39,12 +39,14 @@ std::vector<std::string> Program_Arguments(const Program& p, const std::string& 
                                            const std::vector<std::string>& args);
 
 // Starts the program with flags 0, 2 (wait) or 3 (hidden, wait).  A program
-// that is not found, not configured or cannot be started gives a box and a
-// result with started false; nothing is started then.
-korv::os::ProcessResult Run_Program(const Program& p, int flags, const std::vector<std::string>& args = {});
+// that is not found, not configured or cannot be started gives a box (none
+// when report is false: the follow-ups of a refinement) and a result with
+// started false; nothing is started then.
+korv::os::ProcessResult Run_Program(const Program& p, int flags, const std::vector<std::string>& args = {},
+                                    bool report = true);
 // A suite program by deliverable name.
 korv::os::ProcessResult Run_Suite_Program(std::string_view name, Program_Form form, int flags,
-                                          const std::vector<std::string>& args = {});
+                                          const std::vector<std::string>& args = {}, bool report = true);
 
 // Whether the control file's first lines say the job needs no data file
 // (a line holding "NPATT", or a "!Job" line whose next line's first number

@@ -222,7 +222,9 @@ TEST(ToolbarRefinement, NoControlFileClearsTheCodeAndStartsWithoutArgument) {
   EXPECT_EQ(State.File_Code, "");
 }
 
-TEST(ToolbarRefinement, AFailedRunGivesABoxAndNoFollowUps) {
+// A refinement that cannot start gives its box and no follow-up; one that
+// ends, whatever its status, is followed by the follow-ups, unreported.
+TEST(ToolbarRefinement, AFailedStartGivesABoxAndAnyEndTheFollowUps) {
   for (const bool fails_to_start : {true, false}) {
     Toolbar_Scratch s;
     s.write("x.pcr", "COMM x\n");
@@ -234,11 +236,12 @@ TEST(ToolbarRefinement, AFailedRunGivesABoxAndNoFollowUps) {
     s.code("x");
     s.start_succeeds = !fails_to_start;
     s.exit_code = 1;
-    s.gui("answer ok\n");
+    s.gui(fails_to_start ? "answer ok\n" : "");
     Run_Refinement_Program();
-    ASSERT_EQ(s.starts.size(), 1u) << fails_to_start;
+    ASSERT_EQ(s.starts.size(), fails_to_start ? 1u : 2u) << fails_to_start;
     const std::string log = s.log();
-    EXPECT_NE(log.find(fails_to_start ? "Unable to start wpv2k" : "ended with status 1"), std::string::npos) << log;
+    if (fails_to_start) EXPECT_NE(log.find("Unable to start wpv2k"), std::string::npos) << log;
+    else EXPECT_EQ(log.find("\nbox "), std::string::npos) << log;
   }
 }
 

@@ -153,9 +153,8 @@ void Toolbar_Menu_Dispatch(int command) {
       else Run_Densiview_On_Results(Result_Mode::Explicit);
       return;
     case 40108:
-      // The notice where the classic plotter is not installed; where it is
-      // (it is built for Linux here) it is started.
-      if (Find_Program(Program{"curvidex", Program_Form::Windowed, false, ""}).empty()) {
+      // The classic plotter runs on Windows only: elsewhere the notice.
+      if (Settings.Platform != "WIND") {
         korv::Info_Message(
             "Sorry, this version of Curvidex does not work with Linux/MacOS!\r\nPlease use Curvidex 2006 instead.");
         return;

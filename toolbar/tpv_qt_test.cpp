@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QRadioButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QImage>
 #include <QTimer>
@@ -13,11 +15,13 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
 #include "tpv_test_session.h"
+#include "tpv_tools.h"
 
 namespace tpv {
 namespace tpv_qt_test {
@@ -87,6 +91,49 @@ TEST_F(GuiQt, ToolbarButtonReachesTheStarterAndTheWindowShowsItsBars) {
   if (const char* keep = std::getenv("TPV_KEEP_SNAPSHOT"))
     std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(picture);
+}
+
+// The converter dialog on Qt: the radiation and job type of each of the
+// five patterns and the path choice are groups of radio buttons, each
+// button shown whole; the picture stays with TPV_KEEP_SNAPSHOT.
+TEST_F(GuiQt, ConverterDialogShowsItsRadioGroups) {
+  Toolbar_Scratch s;
+  gui::ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(gui::resource_load(TPV_RESOURCES, set, error)) << error;
+  gui::resource_use(set);
+  std::map<std::string, int> shown;
+  std::map<std::string, bool> whole;
+  QImage picture;
+  QTimer look;
+  look.setSingleShot(true);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QWidget* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == "Program Ciforge") dialog = w;
+    if (dialog) {
+      picture = dialog->grab().toImage();
+      for (QRadioButton* b : dialog->findChildren<QRadioButton*>()) {
+        const std::string text = b->text().toStdString();
+        ++shown[text];
+        const bool fits = b->isVisible() && b->width() >= b->sizeHint().width();
+        whole[text] = whole.count(text) ? whole[text] && fits : fits;
+      }
+    }
+    if (dialog)
+      for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == "Cancel / Exit") b->click();
+  });
+  look.start(500);
+  Converter_Dialog();
+  for (const auto& [text, count] : std::map<std::string, int>{{"X-rays", 5}, {"Neutrons CW", 5}, {"Neutrons TOF", 5},
+                                                             {"Profile", 5}, {"Int. Intensities", 5},
+                                                             {"Include Path", 1}, {"No Path", 1}}) {
+    EXPECT_EQ(shown[text], count) << text;
+    EXPECT_TRUE(whole[text]) << text << " is cut";
+  }
+  ASSERT_FALSE(picture.isNull());
+  if (const char* keep = std::getenv("TPV_KEEP_SNAPSHOT")) picture.save(QString::fromStdString(keep));
 }
 
 }  // namespace tpv_qt_test

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "refine_data_file_kinds.h"
 #include "tpv_files.h"
 #include "tpv_menu.h"
 #include "tpv_test_session.h"
@@ -63,18 +62,17 @@ TEST(ToolbarSession, TheProgramRunsTheRefinementAndItsFollowUp) {
   // Exit wrote the settings, with the working directory.
   EXPECT_NE(s.settings_text().find("  LastDirectory = " + s.work.string() + "\n"), std::string::npos);
 
-  // A failed refinement: a box, and the viewer does not follow.
+  // A refinement that ends with status 1: the viewer follows all the same,
+  // and nothing is reported.
   std::filesystem::remove(ran);
   std::filesystem::remove(viewed);
   korv::os::set_environment("WPV2K_STATUS", "1");
-  ASSERT_EQ(session_test_run(s, "menu 40104\nfile " + (s.work / "LaMnO3_50k.gsas").string() + "\nanswer ok\nmenu 40009\n"),
-            0);
+  ASSERT_EQ(session_test_run(s, "menu 40104\nfile " + (s.work / "LaMnO3_50k.gsas").string() + "\nmenu 40009\n"), 0);
   korv::os::unset_environment("WPV2K_STATUS");
   EXPECT_FALSE(session_test_wait_for(ran).empty());
   const std::string failed = s.read((s.dir / "log.txt").string());
-  EXPECT_NE(failed.find("The refinement program wpv2k ended with status 1."), std::string::npos) << failed;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(std::filesystem::exists(viewed));
+  EXPECT_EQ(test::count_of(failed, "\nbox "), 0) << failed;
+  EXPECT_EQ(session_test_wait_for(viewed), s.work.string() + "|lamno3.lvs\n");
 }
 
 TEST(ToolbarSession, TheBuildLinksItsDeliverablesIntoTheSuiteDirectory) {
@@ -129,7 +127,7 @@ TEST(ToolbarSession, TheProgramsMenuStartsEveryBuiltProgramFromTheSuiteDirectory
     names.push_back(session_test_program_of(c));
     ASSERT_FALSE(names.back().empty()) << c;
     script += "menu " + std::to_string(c) + "\n";
-    if (!is_built(names.back())) script += "answer ok\n";  // its box
+    if (!is_built(names.back()) || c == 40108) script += "answer ok\n";  // its box
   }
   script += "menu 40009\n";
   const std::string log = s.run(script, {});
@@ -140,11 +138,16 @@ TEST(ToolbarSession, TheProgramsMenuStartsEveryBuiltProgramFromTheSuiteDirectory
     const int c = commands[i];
     const std::string& name = names[i];
     const std::string path = suite + name;
+    if (c == 40108) {
+      // The classic plotter: on Linux its notice, built or not, and no start.
+      EXPECT_NE(log.find("Sorry, this version of Curvidex does not work with Linux/MacOS!\\r\\nPlease use Curvidex 2006 "
+                         "instead."),
+                std::string::npos)
+          << log;
+      continue;
+    }
     if (!is_built(name)) {
-      if (c == 40108)
-        EXPECT_NE(log.find("Sorry, this version of Curvidex"), std::string::npos) << log;
-      else
-        EXPECT_NE(log.find("Program " + name + " not found."), std::string::npos) << name << "\n" << log;
+      EXPECT_NE(log.find("Program " + name + " not found."), std::string::npos) << name << "\n" << log;
       continue;
     }
     ++built;
@@ -153,32 +156,26 @@ TEST(ToolbarSession, TheProgramsMenuStartsEveryBuiltProgramFromTheSuiteDirectory
     EXPECT_NE(std::find(args.begin(), args.end(), path), args.end()) << c << ": " << test::joined(args);
   }
   EXPECT_EQ(next, s.starts.size());
-  // The classic plotter is built before these tests, so it is among them;
+  // The classic plotter is built before these tests, and not started;
   // propscan is built before them too.
   EXPECT_TRUE(is_built("curvidex"));
   EXPECT_TRUE(is_built("propscan"));
   EXPECT_GE(built, 1) << log;
-  EXPECT_EQ(log.find("does not work with Linux"), std::string::npos) << log;
+  for (const auto& r : s.starts)
+    EXPECT_EQ(std::find(r.args.begin(), r.args.end(), suite + "curvidex"), r.args.end()) << test::joined(r.args);
 }
 
-// Pravelin on a job with no data file of its own asks for one: the dialog's
-// own list first, then every other extension the refinement program reads.
-TEST(ToolbarSession, ThePravelinDataDialogOffersEveryDataExtension) {
+// Pravelin on a job with no data file of its own asks for one with the
+// dialog's own list of data files.
+TEST(ToolbarSession, ThePravelinDataDialogOffersItsDataFiles) {
   Toolbar_Scratch s;
   s.on_path("wpv2k");
   s.write("x.pcr", "COMM x\n");
   const std::string log = s.run("menu 40104\nanswer cancel\nmenu 40009\n", {"x.pcr"});
   const size_t at = log.find("title=\"Select data file\" filter=\"");
   ASSERT_NE(at, std::string::npos) << log;
-  const std::string filter = log.substr(at, log.find('\n', at) - at);
-  EXPECT_EQ(filter.find("title=\"Select data file\" filter=\"Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml"),
-            0u)
-      << filter;
-  for (std::string_view ext : refine::Searched_Data_Extensions)
-    EXPECT_NE(filter.find("*" + std::string(ext)), std::string::npos) << ext << " in " << filter;
-  for (std::string_view ext : refine::Other_Data_Extensions)
-    EXPECT_NE(filter.find("*" + std::string(ext)), std::string::npos) << ext << " in " << filter;
-  EXPECT_NE(filter.find("|All Files|*.*|\""), std::string::npos) << filter;
+  const std::string filter = log.substr(at, log.find('"', log.find("filter=\"", at) + 8) + 1 - at);
+  EXPECT_EQ(filter, "title=\"Select data file\" filter=\"Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|\"");
   EXPECT_TRUE(s.starts.empty());
 }
 

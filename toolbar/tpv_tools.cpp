@@ -287,13 +287,11 @@ void Run_Script_Dialog() {
     if (b == 1) {
       script = field(1046);
       gui::dialog_unload();
-      if (!script.empty()) {
-        Run_Program(Program{script, Program_Form::Console, true, ""}, 0);
-      } else {
-        // A blank name runs the prefix alone.
-        Start_Request r{korv::os::split_command_line(Settings.Prefix), 0, korv::os::current_directory()};
-        if (!r.args.empty()) Start_Process(r);
-      }
+      // The prefix and the name (a blank name: the prefix alone); a start
+      // that fails is not reported.
+      Start_Request r{korv::os::split_command_line(Settings.Prefix), 0, korv::os::current_directory()};
+      if (!script.empty()) r.args.push_back(script);
+      if (!r.args.empty()) Start_Process(r);
       return;
     }
     if (b == 2 || b == 0) break;
@@ -301,7 +299,19 @@ void Run_Script_Dialog() {
   gui::dialog_unload();
 }
 
-void Run_Dysnomia() { Run_Program(Program{Settings.Dysnomia, Program_Form::Console, true, "Dysnomia"}, 0); }
+namespace {
+// The prefix and the Dysnomia path as one word (a blank path is an empty
+// one), then the arguments; nothing checks them, a failed start is not
+// reported.
+void start_dysnomia(const std::vector<std::string>& args) {
+  Start_Request r{korv::os::split_command_line(Settings.Prefix), 0, korv::os::current_directory()};
+  r.args.push_back(trim(Settings.Dysnomia));
+  r.args.insert(r.args.end(), args.begin(), args.end());
+  Start_Process(r);
+}
+}  // namespace
+
+void Run_Dysnomia() { start_dysnomia({}); }
 
 void Run_Dysnomia_With_Prf() {
   const std::string code = trim(State.File_Code);
@@ -309,7 +319,7 @@ void Run_Dysnomia_With_Prf() {
     Run_Dysnomia();
     return;
   }
-  Run_Program(Program{Settings.Dysnomia, Program_Form::Console, true, "Dysnomia"}, 0, {code + "_dys.prf"});
+  start_dysnomia({code + "_dys.prf"});
 }
 
 }  // namespace tpv

@@ -88,6 +88,18 @@ TEST(ToolbarConverter, DialogWritesRunsAndKeepsItsValues) {
   s.gui("button 2\n");
   Converter_Dialog();
   EXPECT_NE(s.log().find("Fe3O4.buf"), std::string::npos);
+  // Radiation, job type and the path choice are radio groups.
+  const int radiation[5] = {1060, 1071, 1081, 1092, 1102}, job[5] = {1065, 1074, 1084, 1095, 1105};
+  for (int i = 0; i < 5; ++i) {
+    const std::string group = " in " + std::to_string(1130 + i) + " ";
+    SCOPED_TRACE(group);
+    EXPECT_NE(s.log().find("radio " + std::to_string(radiation[i]) + group +
+                           "\"Radiation\" items \"X-rays\"|\"Neutrons CW\"|\"Neutrons TOF\""),
+              std::string::npos);
+    EXPECT_NE(s.log().find("radio " + std::to_string(job[i]) + group + "\"Job type\" items \"Profile\"|\"Int. Intensities\""),
+              std::string::npos);
+  }
+  EXPECT_NE(s.log().find("radio 1122 in 1129 \"Names\" items \"Include Path\"|\"No Path\""), std::string::npos) << s.log();
 }
 
 TEST(ToolbarBuffer, FilesOfThePatternsWithAndWithoutTheirPath) {
@@ -129,6 +141,25 @@ TEST(ToolbarScript, BrowsingMovesTheDirectoryAndOkRunsThroughThePrefix) {
   ASSERT_EQ(s.starts.size(), 1u);
   EXPECT_EQ(s.starts[0].args,
             (V{"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e", script}));
+}
+
+// The script runner looks nothing up: a name that is no program goes to the
+// prefix as it is, and nothing is reported; Dysnomia with a blank path gets
+// an empty word in its place, unreported as well.
+TEST(ToolbarScript, NamesAndBlankDysnomiaGoToThePrefixUnchecked) {
+  Toolbar_Scratch s;
+  const V xterm{"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e"};
+  s.gui("set 1046 nosuchscript_xyz\nbutton 1\n");
+  Run_Script_Dialog();
+  Settings.Dysnomia = "";
+  Run_Dysnomia();
+  ASSERT_EQ(s.starts.size(), 2u);
+  V script = xterm, dysnomia = xterm;
+  script.push_back("nosuchscript_xyz");
+  dysnomia.push_back("");
+  EXPECT_EQ(s.starts[0].args, script);
+  EXPECT_EQ(s.starts[1].args, dysnomia);
+  EXPECT_EQ(s.log().find("\nbox "), std::string::npos) << s.log();
 }
 
 }  // namespace tpv_tools_test

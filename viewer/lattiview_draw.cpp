@@ -18,6 +18,8 @@ namespace gl = korv::gl;
 
 namespace {
 
+// An atom of radius 1 is drawn with radius 0.3, a bond of radius 1 with 0.05.
+constexpr double atom_base_radius = 0.3;
 constexpr float bond_base_radius = 0.05f;
 
 unsigned fresh_list(unsigned& list) {
@@ -46,7 +48,7 @@ void Compile_Scene_Atom(Scene& s, Draw_State& d, Scene_Atom_Type& a) {
   auto draw_at = [&](const Vec3f& f) {
     gl::gl_push_matrix();
     Vec3f c = Frac_To_Cart(s, f);
-    note_drawn(d, c, std::fabs(a.radius));
+    note_drawn(d, c, std::fabs(a.radius) * static_cast<float>(atom_base_radius));
     translate_to(c);
     gl::gl_scale(a.radius, a.radius, a.radius);
     gl::call_list(d.sphere);
@@ -181,11 +183,10 @@ void moment_arrow(const Scene& s, Draw_State& d, const Draw_Settings& set, const
   if (s.has_cell)
     for (int i = 1; i <= 3; ++i) v(i) = s.cell.N(i, 1) * m(1) + s.cell.N(i, 2) * m(2) + s.cell.N(i, 3) * m(3);
   Vec3f ang = Cart_Polar_Angles(v);
-  float len = ang(1) * scale * set.arrow_length;
+  float len = ang(1) * scale;
   if (!(len > 1e-4f)) return;
-  // The arrow starts at the offset (in lengths of the arrow): -0.5 centres
-  // it on the atom, 0 (ARROW_DISP) starts it there.  The unit arrow spans
-  // -0.5 ... 0.5, so it is moved by offset + 0.5.
+  // The arrow's list starts at the offset (in lengths of the arrow): -0.5
+  // centres it on the atom, 0 (ARROW_DISP) starts it there.
   float head = std::max(std::fabs(set.arrow_width), std::fabs(set.moment_radius));
   for (float f : {s.Arrow_Offset, s.Arrow_Offset + 1.0f}) {
     float k = f * len / ang(1);
@@ -195,7 +196,6 @@ void moment_arrow(const Scene& s, Draw_State& d, const Draw_Settings& set, const
   translate_to(c);
   gl::gl_rotate(ang(2), 0, 0, 1);
   gl::gl_rotate(-ang(3), 0, 1, 0);
-  gl::gl_translate((s.Arrow_Offset + 0.5f) * len, 0, 0);
   gl::gl_scale(len, 1, 1);
   gl::call_list(d.arrow);
   gl::gl_pop_matrix();
@@ -206,7 +206,7 @@ void Build_Moments_List(Scene& s, Draw_State& d);
 // Points of the envelope of a summed set at orbit atom o: the tip of its
 // arrow over one period of the modulation (201 points, the last the first).
 constexpr int envelope_steps = 200;
-Vec3f envelope_point(const Scene& s, const Moment_Set& ms, const Draw_Settings& set, int o, int j) {
+Vec3f envelope_point(const Scene& s, const Moment_Set& ms, int o, int j) {
   Vec3f m{};
   for (const auto& t : ms.terms) {
     const Vec3f mt = Term_Moment_At(t, o, static_cast<float>(j) / envelope_steps);
@@ -216,14 +216,14 @@ Vec3f envelope_point(const Scene& s, const Moment_Set& ms, const Draw_Settings& 
   if (s.has_cell)
     for (int i = 1; i <= 3; ++i) v(i) = s.cell.N(i, 1) * m(1) + s.cell.N(i, 2) * m(2) + s.cell.N(i, 3) * m(3);
   // Where moment_arrow puts the tip: offset + 1 of the arrow's length.
-  const float tip = (s.Arrow_Offset + 1.0f) * ms.scale * set.arrow_length;
+  const float tip = (s.Arrow_Offset + 1.0f) * ms.scale;
   for (int i = 1; i <= 3; ++i) v(i) *= tip;
   return v;
 }
 
 // The envelope lists of a set, about the atom: per orbit atom the filled
 // fan and, with an edge, its outline (unlit, in the edge colour).
-void build_envelope_lists(const Scene& s, Moment_Set& ms, Draw_State& d, const Draw_Settings& set) {
+void build_envelope_lists(const Scene& s, Moment_Set& ms, Draw_State& d) {
   const int per = ms.envelope_edge ? 2 : 1;
   const int need = ms.n_orbit() * per;
   if (ms.envelope_lists != need) {
@@ -239,7 +239,7 @@ void build_envelope_lists(const Scene& s, Moment_Set& ms, Draw_State& d, const D
     gl::gl_begin(gl::triangle_fan);
     gl::gl_vertex3(0, 0, 0);
     for (int j = 0; j <= envelope_steps; ++j) {
-      const Vec3f v = envelope_point(s, ms, set, o, j % envelope_steps);
+      const Vec3f v = envelope_point(s, ms, o, j % envelope_steps);
       gl::gl_vertex3(v(1), v(2), v(3));
     }
     gl::gl_end();
@@ -253,7 +253,7 @@ void build_envelope_lists(const Scene& s, Moment_Set& ms, Draw_State& d, const D
     gl::gl_colour4(ms.edge_colour[0], ms.edge_colour[1], ms.edge_colour[2], ms.edge_colour[3]);
     gl::gl_begin(gl::line_strip);
     for (int j = 0; j <= envelope_steps; ++j) {
-      const Vec3f v = envelope_point(s, ms, set, o, j % envelope_steps);
+      const Vec3f v = envelope_point(s, ms, o, j % envelope_steps);
       gl::gl_vertex3(v(1), v(2), v(3));
     }
     gl::gl_end();
@@ -268,7 +268,7 @@ void Build_Moment_Set_Lists(Scene& s, Draw_State& d, const Draw_Settings& set) {
   for (auto& ms : s.moments) {
     if (ms.list_base == 0) ms.list_base = gl::gen_lists(1);
     const bool envelope = ms.summed && ms.envelope && !ms.terms.empty();
-    if (envelope) build_envelope_lists(s, ms, d, set);
+    if (envelope) build_envelope_lists(s, ms, d);
     gl::new_list(ms.list_base, gl::compile);
     ++d.compiled;
     for (int o = 1; o <= ms.n_orbit(); ++o)
@@ -321,23 +321,26 @@ void Draw_Cell_Edges(Scene& s, Draw_State& d) {
   if (s.has_cell) {
     const auto& b = s.box;
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+    // Repeated: the cells trunc(lo) ... trunc(hi) - 1 along each axis (none
+    // when that is empty); else the one cell at the origin.
     if (s.cell.repeat) {
-      x0 = static_cast<int>(std::ceil(b[0])), x1 = static_cast<int>(std::floor(b[1])) - 1;
-      y0 = static_cast<int>(std::ceil(b[2])), y1 = static_cast<int>(std::floor(b[3])) - 1;
-      z0 = static_cast<int>(std::ceil(b[4])), z1 = static_cast<int>(std::floor(b[5])) - 1;
+      x0 = itrunc(b[0]), x1 = itrunc(b[1]) - 1;
+      y0 = itrunc(b[2]), y1 = itrunc(b[3]) - 1;
+      z0 = itrunc(b[4]), z1 = itrunc(b[5]) - 1;
     }
     gl::gl_push_attrib(gl::lighting_bit | gl::line_bit | gl::current_bit | gl::enable_bit);
     gl::gl_disable(gl::lighting);
     gl::gl_line_width(s.cell.line_width);
     gl::gl_colour4(s.cell.edge_colour[0], s.cell.edge_colour[1], s.cell.edge_colour[2], s.cell.edge_colour[3]);
-    static const int edges[12][2][3] = {{{0, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {1, 1, 0}}, {{0, 0, 1}, {1, 0, 1}},
-                                        {{0, 1, 1}, {1, 1, 1}}, {{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}},
-                                        {{0, 0, 1}, {0, 1, 1}}, {{1, 0, 1}, {1, 1, 1}}, {{0, 0, 0}, {0, 0, 1}},
-                                        {{1, 0, 0}, {1, 0, 1}}, {{0, 1, 0}, {0, 1, 1}}, {{1, 1, 0}, {1, 1, 1}}};
+    // 0-A, 0-B, 0-C, A-AB, A-AC, B-AB, B-BC, C-AC, C-BC, AB-ABC, AC-ABC, BC-ABC.
+    static const int edges[12][2][3] = {{{0, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {0, 0, 1}},
+                                        {{1, 0, 0}, {1, 1, 0}}, {{1, 0, 0}, {1, 0, 1}}, {{0, 1, 0}, {1, 1, 0}},
+                                        {{0, 1, 0}, {0, 1, 1}}, {{0, 0, 1}, {1, 0, 1}}, {{0, 0, 1}, {0, 1, 1}},
+                                        {{1, 1, 0}, {1, 1, 1}}, {{1, 0, 1}, {1, 1, 1}}, {{0, 1, 1}, {1, 1, 1}}};
     gl::gl_begin(gl::lines);
-    for (int i = x0; i <= std::max(x0, x1); ++i)
-      for (int j = y0; j <= std::max(y0, y1); ++j)
-        for (int k = z0; k <= std::max(z0, z1); ++k)
+    for (int i = x0; i <= x1; ++i)
+      for (int j = y0; j <= y1; ++j)
+        for (int k = z0; k <= z1; ++k)
           for (const auto& e : edges)
             for (const auto& p : e) {
               Vec3f c = Frac_To_Cart(s, Vec3f{{static_cast<float>(p[0] + i), static_cast<float>(p[1] + j),
@@ -501,15 +504,25 @@ void Draw_Axis_Labels(const Scene& s, const float* rotation) {
   gl::gl_pop_attrib();
 }
 
-// A unit arrow along +x from -0.5 to 0.5: shaft 0.7, head 0.3.
-void arrow_geometry(float shaft_radius, float head_radius, int slices) {
+// A unit arrow along +x from x = start: a disc closing the shaft, the
+// shaft, the disc under the head and the head, as cones of GLU (along +z,
+// turned to +x).  The discs face back along -x.
+void arrow_geometry(float start, double disc_radius, double shaft_radius, double shaft_length, double head_radius,
+                    int slices, int stacks) {
   gl::gl_push_matrix();
-  gl::gl_translate(-0.5f, 0, 0);
+  gl::gl_translate(start, 0, 0);
+  gl::gl_push_matrix();
   gl::gl_rotate(90, 0, 1, 0);
-  gl::glu_cylinder(shaft_radius, shaft_radius, 0.7, slices, 1);
-  gl::gl_translate(0, 0, 0.7f);
-  gl::glu_disk(0, head_radius, slices, 1);
-  gl::glu_cylinder(head_radius, 0, 0.3, slices, 1);
+  gl::glu_quadric_orientation(gl::glu_inside);
+  gl::glu_disk(0, disc_radius, slices, stacks);
+  gl::glu_quadric_orientation(gl::glu_outside);
+  gl::glu_cylinder(shaft_radius, shaft_radius, shaft_length, slices, stacks);
+  gl::gl_translate(0, 0, static_cast<float>(shaft_length));
+  gl::glu_quadric_orientation(gl::glu_inside);
+  gl::glu_disk(0, head_radius, slices, stacks);
+  gl::glu_quadric_orientation(gl::glu_outside);
+  gl::glu_cylinder(head_radius, 0.005, 1.0 - shaft_length, slices, stacks);
+  gl::gl_pop_matrix();
   gl::gl_pop_matrix();
 }
 
@@ -568,31 +581,43 @@ constexpr int axis_arrow_slices = 15;
 }  // namespace
 
 void Build_Atom_Sphere_List(Draw_State& d, const Draw_Settings& set) {
-  int q = slices(set);
+  const int q = slices(set);
   gl::new_list(fresh_list(d.sphere), gl::compile);
-  gl::glu_sphere(1.0, q, std::max(q / 2, 4));
+  gl::glu_quadric_orientation(gl::glu_outside);
+  gl::glu_sphere(atom_base_radius, q, q);
   gl::end_list();
 }
 
-// The bond cylinder: length 1 along +x, radius of the base bond.
+// The bond cylinder: length 1 along +x from the origin, radius of the base
+// bond, closed at both ends by discs facing -x.
 void Build_Bond_Cylinder_List(Draw_State& d, const Draw_Settings& set) {
+  const int q = cylinder_slices(set);
   gl::new_list(fresh_list(d.cylinder), gl::compile);
   gl::gl_push_matrix();
   gl::gl_rotate(90, 0, 1, 0);
-  gl::glu_cylinder(bond_base_radius, bond_base_radius, 1.0, cylinder_slices(set), 1);
+  gl::glu_quadric_orientation(gl::glu_inside);
+  gl::glu_disk(0, bond_base_radius, q, 1);
+  gl::glu_quadric_orientation(gl::glu_outside);
+  gl::glu_cylinder(bond_base_radius, bond_base_radius, 1.0, q, 1);
+  gl::gl_translate(0, 0, 1);
+  gl::glu_quadric_orientation(gl::glu_inside);
+  gl::glu_disk(0, bond_base_radius, q, 1);
   gl::gl_pop_matrix();
   gl::end_list();
 }
 
+// The moment arrow: from the start offset, shaft and head of the settings.
 void Build_Moment_Arrow_List(Draw_State& d, const Draw_Settings& set) {
   gl::new_list(fresh_list(d.arrow), gl::compile);
-  arrow_geometry(set.moment_radius, set.arrow_width, slices(set));
+  arrow_geometry(d.arrow_start, set.moment_radius, set.moment_radius, set.shaft_fraction, set.arrow_width, slices(set), 1);
   gl::end_list();
 }
 
+// The axis arrow from -0.5 to 0.5: the disc closing its shaft (0.05) is
+// smaller than the shaft (0.07).
 void Build_Axis_Arrow_List(Draw_State& d, const Draw_Settings&) {
   gl::new_list(fresh_list(d.axis_arrow), gl::compile);
-  arrow_geometry(0.04f, 0.09f, axis_arrow_slices);
+  arrow_geometry(-0.5f, 0.05, 0.07, 0.7, 0.27, axis_arrow_slices, 1);
   gl::end_list();
 }
 
@@ -659,12 +684,13 @@ void Pan_Scene(Draw_Settings& set, int x_old, int y_old, int x_new, int y_new) {
 void Set_Graphic_Quality(Draw_State& d, Draw_Settings& set, int q) {
   if (q < 6 || q > 60) return;
   set.quality = q;
-  Build_Primitive_Lists(d, set);
+  build_quality_lists(d, set);
 }
 
+// p is the head's length in percent of the arrow.
 void Set_Arrow_Length(Draw_State& d, Draw_Settings& set, int p) {
   if (p < 5 || p > 95) return;
-  set.arrow_length = static_cast<float>(100 - p) / 100.0f;
+  set.shaft_fraction = static_cast<float>(100 - p) / 100.0f;
   Build_Moment_Arrow_List(d, set);
 }
 
@@ -684,6 +710,11 @@ void Update_Scene_Lists(Scene& s, Draw_State& d, const Draw_Settings& set, bool 
   d.compiled = 0;
   Ensure_Scene_Box(s);
   bool frame = s.box_changed || s.cell_changed || s.group_changed;
+  if (d.arrow_start != s.Arrow_Offset) {
+    // The arrows of this file start at its offset.
+    d.arrow_start = s.Arrow_Offset;
+    if (d.built) Build_Moment_Arrow_List(d, set);
+  }
   if (!d.built) Build_Primitive_Lists(d, set);
   if (s.group_changed || s.objects_stale || force)
     for (auto& a : s.atoms) Update_Atom_Positions(s, a);

@@ -11,10 +11,10 @@
 namespace lattiview {
 
 struct Draw_Settings {
-  int quality = 16;           // slices of spheres, cylinders and arrows (6 ... 60)
-  float arrow_width = 0.12f;  // head radius of a moment arrow
-  float moment_radius = 0.06f;
-  float arrow_length = 1.0f;  // scale of every moment arrow
+  int quality = 20;             // slices of spheres, cylinders and arrows (6 ... 60)
+  float arrow_width = 0.27f;    // base radius of a moment arrow's head
+  float moment_radius = 0.07f;  // radius of its shaft
+  float shaft_fraction = 0.7f;  // length of the shaft; the head takes the rest of the unit
   float zoom = 1.0f;          // multiplies the extent shown: > 1 shrinks the picture
   int pan_x = 0, pan_y = 0;   // viewport offset in pixels, x to the right, y up
   bool coarse = false;        // while the mouse drags the view
@@ -29,6 +29,7 @@ struct Draw_Settings {
 
 struct Draw_State {
   unsigned sphere = 0, cylinder = 0, arrow = 0, axis_arrow = 0;
+  float arrow_start = -0.5f;  // x at which the moment arrow's list begins (the scene's Arrow_Offset)
   int compiled = 0;  // display lists compiled by the last redraw (a rotation compiles none)
   // What the lists draw, for the fit of the view: Cartesian x, y, z and the
   // radius about that point (0 for a line's end or a polyhedron's vertex).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,121 @@ TEST_F(LattiviewDraw, DragQualityAndBack) {
   EXPECT_EQ(shapes_.cylinder_slices.front(), shapes_.cylinder_slices.back());
 }
 
+// The calls of the primitive lists, one text a call.
+std::vector<std::string> calls_;
+std::string n3(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.3f", v);
+  return b;
+}
+void p_push() { calls_.push_back("push"); }
+void p_pop() { calls_.push_back("pop"); }
+void p_translate(float x, float y, float z) { calls_.push_back("translate " + n3(x) + " " + n3(y) + " " + n3(z)); }
+void p_rotate(float a, float x, float y, float z) {
+  calls_.push_back("rotate " + n3(a) + " " + n3(x) + " " + n3(y) + " " + n3(z));
+}
+void p_orientation(unsigned o) { calls_.push_back(o == korv::gl::glu_inside ? "inside" : "outside"); }
+void p_sphere(double r, int sl, int st) {
+  calls_.push_back("sphere " + n3(r) + " " + std::to_string(sl) + " " + std::to_string(st));
+}
+void p_cylinder(double b, double t, double h, int sl, int st) {
+  calls_.push_back("cylinder " + n3(b) + " " + n3(t) + " " + n3(h) + " " + std::to_string(sl) + " " + std::to_string(st));
+}
+void p_disk(double i, double o, int sl, int lo) {
+  calls_.push_back("disk " + n3(i) + " " + n3(o) + " " + std::to_string(sl) + " " + std::to_string(lo));
+}
+
+// The four primitives as the viewer tessellates them: an atom sphere of
+// radius 0.3 with as many stacks as slices (20 at the start), a bond
+// cylinder of radius 0.05 closed by an inward disc at each end, the moment
+// arrow from its start offset (-0.5, or 0 after ARROW_DISP) with a disc
+// closing the shaft of 0.07, shaft 0.7 long, head 0.27 wide, and the fixed
+// axis arrow (15 slices, a 0.05 disc under a 0.07 shaft).  The arrow
+// settings and the quality take only the values of their ranges.
+TEST_F(LattiviewDraw, PrimitiveListsAndTheirSettings) {
+  table.push_matrix = p_push;
+  table.pop_matrix = p_pop;
+  table.translate = p_translate;
+  table.rotate = p_rotate;
+  table.quadric_orientation = p_orientation;
+  table.sphere = p_sphere;
+  table.cylinder = p_cylinder;
+  table.disk = p_disk;
+  korv::gl::use_table(table);
+  using V = std::vector<std::string>;
+  auto arrow = [](const std::string& start, const std::string& disc, const std::string& shaft, const std::string& length,
+                  const std::string& head, const std::string& rest, const std::string& slices) {
+    return V{"push", "translate " + start + " 0.000 0.000", "push", "rotate 90.000 0.000 1.000 0.000", "inside",
+             "disk 0.000 " + disc + " " + slices + " 1", "outside",
+             "cylinder " + shaft + " " + shaft + " " + length + " " + slices + " 1", "translate 0.000 0.000 " + length,
+             "inside", "disk 0.000 " + head + " " + slices + " 1", "outside",
+             "cylinder " + head + " 0.005 " + rest + " " + slices + " 1", "pop", "pop"};
+  };
+  const V bond = {"push", "rotate 90.000 0.000 1.000 0.000", "inside", "disk 0.000 0.050 20 1", "outside",
+                  "cylinder 0.050 0.050 1.000 20 1", "translate 0.000 0.000 1.000", "inside", "disk 0.000 0.050 20 1",
+                  "pop"};
+  Draw_State d;
+  Draw_Settings set;
+  struct Case {
+    const char* what;
+    void (*build)(Draw_State&, const Draw_Settings&);
+    V want;
+  };
+  const Case cases[] = {
+      {"sphere", Build_Atom_Sphere_List, {"outside", "sphere 0.300 20 20"}},
+      {"bond", Build_Bond_Cylinder_List, bond},
+      {"moment", Build_Moment_Arrow_List, arrow("-0.500", "0.070", "0.070", "0.700", "0.270", "0.300", "20")},
+      {"axis", Build_Axis_Arrow_List, arrow("-0.500", "0.050", "0.070", "0.700", "0.270", "0.300", "15")},
+  };
+  for (const Case& c : cases) {
+    calls_.clear();
+    c.build(d, set);
+    EXPECT_EQ(calls_, c.want) << c.what;
+  }
+
+  // Arrow settings: a head of 30 % is the start shaft of 0.7; 95 % leaves
+  // 0.05; 96 and 4 are refused; a head narrower than the shaft is refused,
+  // one as wide is taken; a shaft wider than the head is taken.
+  struct Setting {
+    void (*set)(Draw_State&, Draw_Settings&, int);
+    int value;
+    float shaft_fraction, head, shaft;
+  };
+  const Setting settings[] = {
+      {Set_Arrow_Length, 30, 0.70f, 0.27f, 0.07f}, {Set_Arrow_Length, 95, 0.05f, 0.27f, 0.07f},
+      {Set_Arrow_Length, 96, 0.05f, 0.27f, 0.07f}, {Set_Arrow_Length, 4, 0.05f, 0.27f, 0.07f},
+      {Set_Arrow_Width, 5, 0.05f, 0.27f, 0.07f},   {Set_Arrow_Width, 7, 0.05f, 0.07f, 0.07f},
+      {Set_Moment_Radius, 50, 0.05f, 0.07f, 0.50f},
+  };
+  for (const Setting& c : settings) {
+    c.set(d, set, c.value);
+    EXPECT_FLOAT_EQ(set.shaft_fraction, c.shaft_fraction) << c.value;
+    EXPECT_FLOAT_EQ(set.arrow_width, c.head) << c.value;
+    EXPECT_FLOAT_EQ(set.moment_radius, c.shaft) << c.value;
+  }
+  // The list follows: a shaft of 0.05 and a head of 0.95.
+  calls_.clear();
+  Set_Arrow_Length(d, set, 95);
+  EXPECT_EQ(calls_, arrow("-0.500", "0.500", "0.500", "0.050", "0.070", "0.950", "20"));
+
+  // ARROW_DISP starts the moment arrow at its atom.
+  Scene s;
+  Read_LVS_Text(s, "CELL 4 4 4 90 90 90\nARROW_DISP\nATOM Fe1 Fe 0 0 0\n", "disp.lvs");
+  Draw_State fresh;
+  Draw_Settings start;
+  Update_Scene_Lists(s, fresh, start, true);
+  calls_.clear();
+  Build_Moment_Arrow_List(fresh, start);
+  EXPECT_EQ(calls_, arrow("0.000", "0.070", "0.070", "0.700", "0.270", "0.300", "20"));
+
+  // Quality: 5 and 61 change nothing, 6 and 60 are taken.
+  for (const int q : {6, 5, 60, 61}) Set_Graphic_Quality(d, set, q);
+  EXPECT_EQ(set.quality, 60);
+  calls_.clear();
+  Build_Atom_Sphere_List(d, set);
+  EXPECT_EQ(calls_, (V{"outside", "sphere 0.300 60 60"}));
+}
+
 // The trackball worked out by hand on an 800 x 600 window: the centre is
 // the sphere's pole, the middle of the right edge its equator, a point
 // beyond the window the rim; a drag from the centre to the right edge
@@ -369,14 +485,49 @@ TEST_F(LattiviewDraw, HelixEnvelopeIsTheArrowTipsPath) {
   }
 }
 
+// The cell's edges: in the order 0-A, 0-B, 0-C, A-AB, A-AC, B-AB, B-BC,
+// C-AC, C-BC, AB-ABC, AC-ABC, BC-ABC of one cell; repeated over the cells
+// trunc(lo) ... trunc(hi) - 1 of the box: the default box (-0.15 ... 1.15)
+// gives the one cell, a box within one cell (0.5 ... 0.9) none, 0 ... 2.5
+// along x two.
+TEST_F(LattiviewDraw, CellEdgesInTheirOrderOverTheBoxsCells) {
+  table.begin = f_begin;
+  table.vertex3 = f_vertex;
+  korv::gl::use_table(table);
+  struct Case {
+    const char* box;
+    size_t lines;
+  };
+  for (const Case& c : {Case{"", 12}, Case{"BOX 0.5 0.9 0.5 0.9 0.5 0.9\n", 0}, Case{"BOX 0 2.5 0 1 0 1\n", 24}}) {
+    SCOPED_TRACE(c.box);
+    Scene s;
+    Read_LVS_Text(s, std::string("CELL 4 4 4 90 90 90 DISPLAY MULTIPLE\n") + c.box, "edges.lvs");
+    fans_ = Fans{};
+    Draw_State d;
+    Draw_Settings set;
+    Draw_Scene(s, d, set, 800, 600, false);
+    // The cell's edges, and the four corners of the quad that leaves the
+    // picture opaque.
+    EXPECT_EQ(fans_.vertices.size(), 2 * c.lines + 4);
+    if (c.lines == 12) {
+      const std::vector<std::array<float, 3>> want = {{0, 0, 0}, {4, 0, 0}, {0, 0, 0}, {0, 4, 0}, {0, 0, 0}, {0, 0, 4},
+                                                      {4, 0, 0}, {4, 4, 0}, {4, 0, 0}, {4, 0, 4}, {0, 4, 0}, {4, 4, 0}};
+      ASSERT_GE(fans_.vertices.size(), want.size());
+      for (size_t k = 0; k < want.size(); ++k)
+        for (int q = 0; q < 3; ++q) EXPECT_NEAR(fans_.vertices[k][q], want[k][q], 1e-4f) << k;
+    }
+  }
+}
+
 // A chain antiferromagnet: Fe at the corners of a 4 A cube, k = (1/2, 0, 0)
 // and S = (10, 0, 0) along a, so the moment of the cell n1 is 10 cos(pi n1):
 // +10 at x = 0 and -10 at x = 4 A (Re S exp(-2 pi i k.n)).  Each arrow is
-// centred on its atom and as long as its moment times the arrow length, so
-// at length 1 the arrow at the origin runs from -5 to 5 (head at +5) and
-// the one at 4 A from 9 to -1 (head at -1).  Halving the arrows (50 %) and
-// rebuilding the moment sets alone compiles only the set's list and the
-// master list; the view's extent stays the box's largest edge, 4 A.
+// centred on its atom and as long as its moment times the set's scale, so
+// at scale 1 the arrow at the origin runs from -5 to 5 (head at +5) and
+// the one at 4 A from 9 to -1 (head at -1).  A head of half the arrow (50 %)
+// leaves the arrows as long; rebuilding the moment sets alone compiles only
+// the set's list and the master list; the view's extent stays the box's
+// largest edge, 4 A.
 TEST_F(LattiviewDraw, RebuiltMomentSetsCompileOnlyTheirLists) {
   Scene s;
   Read_LVS_Text(s,
@@ -397,7 +548,7 @@ TEST_F(LattiviewDraw, RebuiltMomentSetsCompileOnlyTheirLists) {
       const auto& h = d.drawn_moments[i + 1];
       EXPECT_NEAR(t[1], 0.0f, 1e-5f);
       EXPECT_NEAR(h[2], 0.0f, 1e-5f);
-      EXPECT_FLOAT_EQ(t[3], 0.12f);
+      EXPECT_FLOAT_EQ(t[3], 0.27f);
       r.push_back({t[0], h[0]});
     }
     return r;
@@ -417,10 +568,10 @@ TEST_F(LattiviewDraw, RebuiltMomentSetsCompileOnlyTheirLists) {
   EXPECT_EQ(log_.new_lists, 2) << "the set's list and the master list only";
   auto half = ends();
   ASSERT_EQ(half.size(), 2u);
-  EXPECT_NEAR(half[0].tail, -2.5f, 1e-4f);
-  EXPECT_NEAR(half[0].head, 2.5f, 1e-4f);
-  EXPECT_NEAR(half[1].tail, 6.5f, 1e-4f);
-  EXPECT_NEAR(half[1].head, 1.5f, 1e-4f);
+  EXPECT_NEAR(half[0].tail, -5.0f, 1e-4f);
+  EXPECT_NEAR(half[0].head, 5.0f, 1e-4f);
+  EXPECT_NEAR(half[1].tail, 9.0f, 1e-4f);
+  EXPECT_NEAR(half[1].head, -1.0f, 1e-4f);
   Draw_Scene(s, d, set, 800, 800, false);
   EXPECT_EQ(d.compiled, 0) << "nothing else compiled";
   EXPECT_NEAR(log_.orthos.back()[1], 4.0, 1e-5);

@@ -522,10 +522,7 @@ struct Reader {
     }
     if (has(l.U, "MSYM") && op_just_read) {
       auto add = [&](const Line& m) {
-        std::string t = std::string(korv::trimmed(korv::adjustl(value(m, "MSYM", 80))));
-        size_t commas = 0;
-        for (char c : t) commas += c == ',';
-        if (commas == 2) t += ",0.0";
+        const std::string t = std::string(korv::trimmed(korv::adjustl(value(m, "MSYM", 80))));  // as read
         if (mops.empty()) {
           warn(i - 1, "a magnetic operator before any operator");
           return;
@@ -786,7 +783,7 @@ std::string LVS_Text(const Scene& s, const Quaternion& view) {
   }
   Write_Atom_Lines(s, out);
   Write_Bond_Lines(s, out);
-  if (s.magnetic.present() || !s.moments.empty()) Write_Magnetic_Block(s, out);
+  Write_Magnetic_Block(s, out);  // the two braces alone without a magnetic structure
   Write_Poly_Lines(s, out);
   return out;
 }

@@ -23,6 +23,35 @@ LVS_Read_Report read(Scene& s, const std::string& text, Quaternion* q = nullptr)
   return Read_LVS_Text(s, text, "t.lvs", q);
 }
 
+// The magnetic block is written always: only its two braces for a scene
+// without a magnetic structure; its SYMM and MSYM lines each 85 characters
+// (the key and the text in its 80, trailing blanks included).
+TEST(LattiviewLvs, MagneticBlockWrittenAlwaysWithItsFixedLines) {
+  Scene plain;
+  Read_LVS_Text(plain, "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n", "plain.lvs");
+  const std::string text = LVS_Text(plain, Quaternion_Identity());
+  EXPECT_NE(text.find("{\n}\n"), std::string::npos) << text;
+  Scene mag;
+  Read_LVS_Text(mag,
+                "CELL 4 4 4 90 90 90\nSPACEG P 1\nATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                "MATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 1 0 0 0 0 0 0\n}\n",
+                "mag.lvs");
+  const std::string m = LVS_Text(mag, Quaternion_Identity());
+  const size_t symm = m.find("SYMM x,y,z"), msym = m.find("MSYM u,v,w,0.0");
+  ASSERT_NE(symm, std::string::npos) << m;
+  ASSERT_NE(msym, std::string::npos) << m;
+  EXPECT_EQ(m.find('\n', symm) - symm, 85u);
+  EXPECT_EQ(m.find('\n', msym) - msym, 85u);
+  // A magnetic operator without its phase is kept as read.
+  Scene bare;
+  Read_LVS_Text(bare,
+                "CELL 4 4 4 90 90 90\nSPACEG P 1\nATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w\n"
+                "MATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 1 0 0 0 0 0 0\n}\n",
+                "bare.lvs");
+  ASSERT_EQ(bare.magnetic.magnetic_ops.size(), 1u);
+  EXPECT_EQ(std::string(korv::trimmed(bare.magnetic.magnetic_ops[0][0])), "u,v,w");
+}
+
 TEST(LattiviewLvs, ViewKeywords) {
   struct Case {
     const char* line;

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     log = argv[first + 2];
     first += 3;
   }
-  std::string file = first < argc ? argv[first] : "";
+  const std::string file = first < argc ? lattiview::Start_File_Name(argv[first]) : "";
   if (!log.empty()) {
     gui::init_gui(gui::recording_backend(script));
   } else {

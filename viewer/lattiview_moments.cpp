@@ -178,9 +178,10 @@ void Write_Magnetic_Block(const Scene& s, std::string& out) {
   for (const auto& k : m.kvectors) out += "K " + fmt_real(k(1), 8, 4) + fmt_real(k(2), 8, 4) + fmt_real(k(3), 8, 4) + "\n";
   if (m.nmat > 0)
     for (size_t i = 0; i < m.operators.size(); ++i) {
-      out += "SYMM " + std::string(korv::trimmed(m.operators[i])) + "\n";
+      // Each text in its 80 characters, trailing blanks included.
+      out += "SYMM " + korv::fixed_text(korv::trimmed(m.operators[i]), 80) + "\n";
       for (int j = 0; j < m.nmat; ++j)
-        out += "MSYM " + std::string(korv::trimmed(m.magnetic_ops[i][static_cast<size_t>(j)])) + "\n";
+        out += "MSYM " + korv::fixed_text(korv::trimmed(m.magnetic_ops[i][static_cast<size_t>(j)]), 80) + "\n";
     }
   for (const auto& ms : s.moments) {
     out += "MATOM " + Label_Field(ms.label) + korv::fixed_text(ms.species, 2);

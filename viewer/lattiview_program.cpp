@@ -12,6 +12,7 @@
 #include "korv_gl.h"
 #include "korv_file_names.h"
 #include "korv_gui.h"
+#include "korv_string_utilities_basics.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
@@ -866,7 +867,7 @@ void fill_settings(Program& p, int dialog) {
       }
       break;
     case 120:
-      gui::trackbar_put(1202, percent(1 - set.arrow_length));
+      gui::trackbar_put(1202, percent(1 - set.shaft_fraction));
       gui::trackbar_put(1203, percent(set.arrow_width));
       gui::trackbar_put(1207, percent(set.moment_radius));
       break;
@@ -1127,14 +1128,15 @@ bool command(Program& p, int c) {
     }
     case cmd_cell_colour:
     case cmd_background: {
-      // Only a cell that exists takes a colour; components of 0 ... 255.
+      // Only a cell that exists takes a colour; each chosen component c of
+      // 0 ... 255 becomes c/256.
       if (c == cmd_cell_colour && !s.has_cell) return true;
       Colour& target = c == cmd_cell_colour ? s.cell.edge_colour : s.clear_colour;
-      auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); };
+      auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 256.0f)), 0, 255); };
       int rgb = byte(target[0]) + 256 * byte(target[1]) + 65536 * byte(target[2]);
       if (!gui::select_colour(rgb, rgb)) return true;
-      target = Colour{static_cast<float>(rgb & 255) / 255.0f, static_cast<float>((rgb >> 8) & 255) / 255.0f,
-                      static_cast<float>((rgb >> 16) & 255) / 255.0f, 1.0f};
+      target = Colour{static_cast<float>(rgb & 255) / 256.0f, static_cast<float>((rgb >> 8) & 255) / 256.0f,
+                      static_cast<float>((rgb >> 16) & 255) / 256.0f, 1.0f};
       s.box_changed = true;
       edited(p);
       return true;
@@ -1309,7 +1311,6 @@ void Dialog_Field_Changed(Program& p, int dialog, int field, int entered) {
     if (field == 1202) Set_Arrow_Length(p.draw, set, v);
     if (field == 1203) Set_Arrow_Width(p.draw, set, v);
     if (field == 1207) Set_Moment_Radius(p.draw, set, v);
-    p.scene.moments_changed = true;  // the moment lists take the new lengths
   }
   p.redraw = true;
   select_bar(p);
@@ -1334,6 +1335,19 @@ void Apply_Dialog_On_Enter(Program& p, int dialog, int field) {
 }
 
 void Show_Scene(Program& p) { draw(p); }
+
+std::string Start_File_Name(std::string_view argument) {
+  std::string name(argument);
+  if (name.empty()) return name;
+  const std::string upper = korv::u_case(name);
+  const size_t last = std::string(korv::trimmed(upper)).size();
+  if (upper[0] == '"') name[0] = ' ';
+  if (last >= 1 && upper[last - 1] == '"') name[last - 1] = ' ';
+  name.erase(0, name.find_first_not_of(' '));  // left-adjusted
+  name = std::string(korv::trimmed(name));
+  if (upper.find(".LVS") == std::string::npos && upper.find(".KLF") == std::string::npos) name += ".lvs";
+  return name;
+}
 
 std::string Unattended_Refusal(const std::string& start_file, const Run_Options& options) {
   if (start_file.empty()) return "no file to draw: nothing written";

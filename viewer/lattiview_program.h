@@ -140,6 +140,9 @@ struct Run_Options {
 // Why a run without a user would write nothing ("" when it may go): no file
 // to draw, a missing or empty one, a print name that is no .ps, .pdf or .svg
 // file, or an output named like the file drawn.
+// The file named on the command line: its enclosing double quotes dropped,
+// ".lvs" appended when it holds neither ".LVS" nor ".KLF" in any case.
+std::string Start_File_Name(std::string_view argument);
 std::string Unattended_Refusal(const std::string& start_file, const Run_Options& options);
 // The whole program: resource file, window, loop.  Returns the exit status.
 int Viewer_Main(const std::string& resource_file, const std::string& start_file, const Run_Options& options = {});

@@ -671,11 +671,41 @@ std::string line_after(const std::string& log, const std::string& script_line, c
 }
 
 // The settings dialogs on the recording backend: they open showing the
-// current values (quality 16, shininess 80, white highlights, a lamp of 0.9,
-// arrows of head 0.12 and shaft 0.06), and OK applies each control: the
+// current values (quality 20, shininess 80, white highlights, a lamp of 0.9,
+// arrows of head 0.27, shaft 0.07 and a head of 30 % of the arrow), and OK
+// applies each control: the
 // highlight and lamp reach the next frame's material and light, the
 // moment radius recompiles the arrow; a quality of 3, a head narrower
 // than the shaft and a lamp without a direction are refused.
+// The command line's file: enclosing double quotes dropped, ".lvs" added
+// to a name holding neither ".LVS" nor ".KLF" in any case.
+TEST(LattiviewStart, FileNameOfTheCommandLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"nacl", "nacl.lvs"},           {"\"/w/my run/model\"", "/w/my run/model.lvs"}, {"x.LVS", "x.LVS"},
+      {"fe.Klf", "fe.Klf"},           {"a.lvs.bak", "a.lvs.bak"},                   {"", ""},
+      {"\"job.lvs\"", "job.lvs"},
+  };
+  for (const auto& [arg, name] : cases) EXPECT_EQ(Start_File_Name(arg), name) << arg;
+}
+
+// A file whose group symbol does not read: the scene keeps the group the
+// symmetry module made of it, and the program draws on and ends as asked.
+TEST(LattiviewSession, AnUnreadableGroupIsDrawnOn) {
+  Work w;
+  w.write("q.lvs", "CELL 5 5 5 90 90 90\nSPACEG Q 9 9\nATOM Fe1 Fe 0.1 0.2 0.3\n");
+  int status = -1;
+  const std::string log = run_session(w, "resize 800 600\nanswer ok\nmenu 40007\n", "q.lvs", status, "timeout -s KILL 30 ");
+  EXPECT_EQ(status, 0) << w.read("out.txt") << log;
+  EXPECT_NE(log.find("gl frame"), std::string::npos) << log;
+}
+
+// Help > About shows dialog 108 captioned "About...".
+TEST(LattiviewSession, AboutIsCaptionedAbout) {
+  Work w;
+  const std::string log = nacl_session(w, "menu 40009\nbutton 1\nmenu 40007\n");
+  EXPECT_NE(log.find("id=108 caption=\"About...\""), std::string::npos) << log;
+}
+
 TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   Work w;
   const std::string script =
@@ -687,15 +717,15 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
       "menu 40029\ntrack 1171 40\nbutton 1 dialog 117\n"
       "menu 40007\n";
   const std::string log = nacl_session(w, script);
-  for (const char* shown : {"trackbar 1171 \"Graphic quality\" = 16", "trackbar 1175 \"Shininess\" = 80",
+  for (const char* shown : {"trackbar 1171 \"Graphic quality\" = 20", "trackbar 1175 \"Shininess\" = 80",
                             "trackbar 1181 \"Red\" = 100", "trackbar 1197 \"Green\" = 90",
-                            "trackbar 1203 \"Arrow width\" = 12", "trackbar 1207 \"Moment radius\" = 6",
-                            "trackbar 1202 \"Arrow length\" = 0"})
+                            "trackbar 1203 \"Arrow width\" = 27", "trackbar 1207 \"Moment radius\" = 7",
+                            "trackbar 1202 \"Arrow length\" = 30"})
     EXPECT_NE(log.find(shown), std::string::npos) << shown;
   EXPECT_EQ(line_after(log, "button 1 dialog 117", "gl material front specular"),
             "gl material front specular 0.5000 1.0000 1.0000 1.0000");
   EXPECT_EQ(line_after(log, "button 1 dialog 117", "gl material front shininess"), "gl material front shininess 20.0000");
-  EXPECT_EQ(log.find("glu-sphere 1.0000 3 "), std::string::npos) << "a quality of 3 is refused";
+  EXPECT_EQ(log.find("glu-sphere 0.3000 3 "), std::string::npos) << "a quality of 3 is refused";
   const std::string lamp = "button 1 dialog 118";
   EXPECT_EQ(line_after(log, lamp, "gl light light0 position"), "gl light light0 position 1.0000 0.0000 1.0000 0.0000");
   EXPECT_EQ(line_after(log, lamp, "gl light light0 diffuse"), "gl light light0 diffuse 0.9000 0.4000 0.9000 1.0000");
@@ -706,17 +736,18 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   ASSERT_NE(second, std::string::npos);
   const size_t pos = log.find("gl light light0 position", second);
   EXPECT_EQ(log.substr(pos, log.find('\n', pos) - pos), "gl light light0 position 0.0000 0.0000 1.0000 0.0000");
-  // The arrow: shaft 0.10, head kept at 0.12 (5 is below the shaft).
+  // The arrow: shaft 0.10, head kept at 0.27 (5 is below the shaft).
   EXPECT_NE(line_after(log, "button 1 dialog 120", "  gl glu-cylinder 0.1000 0.1000"), "");
-  EXPECT_NE(line_after(log, "button 1 dialog 120", "  gl glu-disk 0.0000 0.1200"), "");
-  EXPECT_NE(log.find("  gl glu-sphere 1.0000 40 ", log.find("<< track 1171 40")), std::string::npos);
+  EXPECT_NE(line_after(log, "button 1 dialog 120", "  gl glu-disk 0.0000 0.2700"), "");
+  EXPECT_NE(log.find("  gl glu-sphere 0.3000 40 40", log.find("<< track 1171 40")), std::string::npos);
 }
 
 // The moment arrows' length in the built program: a chain antiferromagnet
 // (Fe on a 4 A cube, k = (1/2, 0, 0), S = 10 along a: +10 at x = 0, -10 at
-// x = 4 A) drawn in an 800 x 800 window.  The trackbar at 50 halves the
-// arrows: only the moment lists are compiled again (the set's and the
-// master list); the projection keeps the box's largest edge, 4 A.
+// x = 4 A) drawn in an 800 x 800 window.  The "Arrow length" trackbar at 50
+// gives the head half of each arrow: only the moment-arrow primitive is
+// compiled again, the arrows keep their lengths and the projection the
+// box's largest edge, 4 A.
 TEST(LattiviewSession, MomentArrowLengthRebuildsTheMomentListsOnly) {
   Work w;
   w.write("chain.lvs", "CELL 4 4 4 90 90 90\nSPACEG P 1\nBOX 0 1 -0.1 0.1 -0.1 0.1\nATOM Fe1 Fe 0 0 0 RADIUS 0.5\n"
@@ -735,7 +766,9 @@ TEST(LattiviewSession, MomentArrowLengthRebuildsTheMomentListsOnly) {
   const std::string rebuilt = log.substr(moved, log.find("<< close dialog 120", moved) - moved);
   size_t lists = 0;
   for (size_t at = 0; (at = rebuilt.find("gl new-list", at)) != std::string::npos; ++at) ++lists;
-  EXPECT_EQ(lists, 3u) << "the arrow, the set's list and the master list\n" << rebuilt;
+  EXPECT_EQ(lists, 1u) << "the arrow only: the moment lists call it by its number\n" << rebuilt;
+  // Its head takes half the arrow: a shaft of 0.5.
+  EXPECT_NE(rebuilt.find("gl glu-cylinder 0.0700 0.0700 0.5000"), std::string::npos) << rebuilt;
   const size_t ortho = rebuilt.rfind("gl ortho ");
   ASSERT_NE(ortho, std::string::npos);
   EXPECT_NEAR(std::atof(rebuilt.c_str() + rebuilt.find(' ', ortho + 9) + 1), 4.0, 1e-4);
@@ -960,9 +993,9 @@ TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
   // The spinner steps 0.1 with its arrows and 0.5 with its page keys.
   const Case cases[] = {{"button 1074 dialog 107", "1.25", "gl scale 1.2500 1.2500 1.2500", "1.25"},
                         {"select 1069 1", "0.85", "gl scale 0.8500 0.8500 0.8500", "0.85"},
-                        {"button 1074 dialog 107", "big", nullptr, "0.6"},
-                        {"button 1074 dialog 107", "spin up", "gl scale 0.7000 0.7000 0.7000", "0.7"},
-                        {"button 1074 dialog 107", "spin page-up", "gl scale 1.1000 1.1000 1.1000", "1.1"}};
+                        {"button 1074 dialog 107", "big", nullptr, "2"},
+                        {"button 1074 dialog 107", "spin up", "gl scale 2.1000 2.1000 2.1000", "2.1"},
+                        {"button 1074 dialog 107", "spin page-up", "gl scale 2.5000 2.5000 2.5000", "2.5"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.act) + " " + c.radius);
     Work w;
@@ -985,7 +1018,7 @@ TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
     if (c.scale) {
       EXPECT_EQ(before.find(c.scale), std::string::npos);
       EXPECT_NE(after.find(c.scale), std::string::npos) << after.substr(0, 3000);
-      EXPECT_EQ(after.find("gl scale 0.6000 0.6000 0.6000"), std::string::npos) << "Na1 still at 0.6";
+      EXPECT_EQ(after.find("gl scale 2.0000 2.0000 2.0000"), std::string::npos) << "Na1 still at its 2.0";
     }
     // The saved file keeps the radius (the one read when the typed one was refused).
     const std::string saved = w.read("nacl.lvs");
@@ -1237,9 +1270,11 @@ TEST(LattiviewSession, ToolbarButtonsChangeTheSavedScene) {
   EXPECT_EQ(log.find("cannot be read"), std::string::npos);
   Scene s;
   ASSERT_TRUE(Read_LVS_File(s, w.file("bar.lvs")).opened);
-  EXPECT_FLOAT_EQ(s.clear_colour[0], 1.0f);
-  EXPECT_NEAR(s.clear_colour[2], 0.2f, 1e-3f);
-  EXPECT_FLOAT_EQ(s.cell.edge_colour[2], 1.0f);
+  // A component c chosen is c/256: 255 gives 0.99609, 51 gives 0.19922.
+  EXPECT_NEAR(s.clear_colour[0], 0.99609f, 1e-3f);
+  EXPECT_LT(s.clear_colour[0], 0.999f);
+  EXPECT_NEAR(s.clear_colour[2], 0.19922f, 1e-3f);
+  EXPECT_NEAR(s.cell.edge_colour[2], 0.99609f, 1e-3f);
   EXPECT_FLOAT_EQ(s.cell.edge_colour[0], 0.0f);
   EXPECT_TRUE(s.cell.repeat);
   EXPECT_FALSE(s.cell.hidden);

@@ -88,10 +88,11 @@ TEST(LattiviewQt, RockSaltWindowAndExports) {
 // The bundled magnetic file on Qt: Mn at (1/2, 1/2, 0), one of the sites
 // the magnetic block's operators give (its group line says P 1), looks at
 // the viewer from the middle of the cell in the file's view (down c, the
-// cell's centre in the middle of the drawing).  Its sphere (radius 0.81 A)
-// covers the middle some pixels above and below, where its moment arrow
-// (along a, 0.05 A thick) does not reach.  The picture stays in the test's
-// folder.
+// cell's centre in the middle of the drawing).  Its sphere (radius 0.81,
+// drawn 0.3 x 0.81 = 0.243 A: 9.7 pixels at the 40 pixels per A of a =
+// 5.73 A over 230 pixels) covers the middle some pixels above and below,
+// where its moment arrow (along a, a shaft of 0.07 A: 2.8 pixels) does not
+// reach.  The picture stays in the test's folder.
 TEST(LattiviewQt, MagneticExampleShowsTheMnInTheMiddleOfTheCell) {
   const fs::path dir = fs::current_path() / "lattiview_qt_magnetic";
   fs::remove_all(dir);
@@ -119,7 +120,7 @@ TEST(LattiviewQt, MagneticExampleShowsTheMnInTheMiddleOfTheCell) {
   ASSERT_GT(bottom - top, img.height() / 2) << "no drawing found";
   const int cx = img.width() / 2, cy = (top + bottom) / 2;
   int mn = 0;
-  for (int dy : {-20, -16, -12, 12, 16, 20}) {
+  for (int dy : {-7, -6, -5, 5, 6, 7}) {
     const QRgb p = img.pixel(cx, cy + dy);
     // Mn is drawn in 0.68, 0.07, 0.68: red and blue alike, well above green
     // (away from the highlight in the middle).

@@ -130,12 +130,8 @@ bool Set_Scene_SpaceGroup(Scene& s, std::string_view symbol, const std::vector<s
   } else {
     korv::Set_SpaceGroup(symbol, s.group);
   }
-  bool ok = s.group.Multiplicity >= 1;
-  if (!ok) {
-    // An unreadable symbol leaves the trivial group, not an empty one.
-    s.group = korv::Space_Group_Type{};
-    korv::Set_SpaceGroup("P 1", s.group);
-  }
+  // An unreadable symbol leaves the group the symmetry module made of it.
+  const bool ok = s.group.Multiplicity >= 1;
   s.has_group = true;
   s.group_changed = true;
   return ok;

@@ -48,6 +48,17 @@ TEST(LattiviewScene, InvalidCellsKeepTheOldOne) {
   }
 }
 
+// A symbol the symmetry module cannot read leaves the scene the group it
+// made of it: no operator, not the trivial group.
+TEST(LattiviewScene, UnreadableSymbolLeavesTheGroupMade) {
+  Scene s;
+  EXPECT_TRUE(Set_Scene_SpaceGroup(s, "P m -3 m"));
+  EXPECT_EQ(s.group.Multiplicity, 48);
+  EXPECT_FALSE(Set_Scene_SpaceGroup(s, "Q 9 9"));
+  EXPECT_EQ(s.group.Multiplicity, 0);
+  EXPECT_TRUE(s.has_group);
+}
+
 TEST(LattiviewScene, BoxCentreSizeAndTests) {
   Scene s;
   Set_Scene_Cell(s, Vec3f{{5, 6, 7}}, Vec3f{{90, 90, 90}});

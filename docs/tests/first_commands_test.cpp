@@ -34,8 +34,6 @@ TEST(FirstCommands, WrongArgumentsAndUnansweredPromptsAreRefusedAndWriteNothing)
        "The name mystruct ends neither in .cif nor in .buf"},
       {"Pairdist, its input ending at the prompt", program("pdf/Pairdist"), {}, "", "No code of a file given"},
       {"Thermopt, its input ending at the prompt", program("optimizer/Thermopt"), {}, "", "No code of a file given"},
-      {"fourier, its input ending at the prompt", program("fourier/fourier"), {}, "",
-       "No Input Data File given: nothing done"},
       {"fetchruns without arguments", program("tools/fetchruns/fetchruns"), {}, "\n", "FETCHRUNS PROGRAM"},
   };
   const auto before = korv::test::folder_files(dir.path);
@@ -51,6 +49,13 @@ TEST(FirstCommands, WrongArgumentsAndUnansweredPromptsAreRefusedAndWriteNothing)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 2)
         << "a file was left";
   }
+  // fourier, its input ending at the prompt: the run ends without a word
+  // more and without a failure, and writes nothing.
+  const korv::test::Program_Run r = korv::test::run_program(program("fourier/fourier"), {}, dir.path,
+                                                            {{"PRAVELIN", std::string(KORV_BUILD_DIR) + "/suite"}}, "");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("nothing done"), std::string::npos) << r.output;
+  EXPECT_EQ(korv::test::folder_files(dir.path), before) << r.output;
   // tabulix takes no argument: one given is ignored, and the run heads its
   // log Tabulix.log before the first menu, also when no answer follows.
   const korv::test::Program_Run t = korv::test::run_program(program("calculator/tabulix"), {"nosuchfile"}, dir.path, {}, "");

@@ -8,6 +8,7 @@
 #include "fourier_text.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_io_units.h"
+#include "korv_string_utilities_records.h"
 
 namespace densiview {
 
@@ -40,15 +41,13 @@ bool Read_Bond_List(const std::string& file, const Map_Data& map, Bond_Model& mo
     const std::string where = " in line " + std::to_string(line_no) + " of " + file;
     fourier::Numbers v;
     const int c = fourier::Read_Numbers(text, v);
-    if (c < 3 || c > 64) {
+    // Numbers are taken as whole ones (1.5 is 1); a line longer than the
+    // numbers read is read to them.
+    korv::init_err_string();
+    if (c < 3) {
       message = "Atom number, operator and number of bonds expected" + where;
       return false;
     }
-    for (int k = 1; k <= c; ++k)
-      if (std::fabs(v.value(k) - static_cast<float>(v.whole(k))) > 1e-6f) {
-        message = "Whole numbers expected" + where;
-        return false;
-      }
     const int atom = v.whole(1), op = v.whole(2), bonds = v.whole(3);
     if (atom < 1 || atom > map.Atoms.natoms) {
       message = "Atom number " + std::to_string(atom) + " is not in the atom list" + where;

@@ -85,7 +85,6 @@ TEST(DensiviewBonds, FaultyLinesAreRefusedNamingTheLine) {
       {"!\n1 1 1 2\n2 1 1 5\n", "Bonded atom 5 is not in the file in line 3"},
       {"!\n1 1 2 2\n2 1 0\n", "2 bonded atoms expected in line 2"},
       {"!\n1 1\n", "Atom number, operator and number of bonds expected in line 2"},
-      {"!\n1 1.5 0\n", "Whole numbers expected in line 2"},
   };
   const std::string file = Temp("bad.enl");
   for (const Case& c : cases) {
@@ -97,6 +96,22 @@ TEST(DensiviewBonds, FaultyLinesAreRefusedNamingTheLine) {
     EXPECT_FALSE(Read_Bond_List(file, m, b, v, why)) << c.text;
     EXPECT_EQ(why.substr(0, why.rfind(" of ")), c.says) << c.text;
     EXPECT_EQ(b.N_Bond_Atoms, 99);
+  }
+  // A number that is not whole is taken as its whole part (1.5 as 1, the
+  // operator), and a line of more than 64 numbers is read as far as it is
+  // needed.
+  {
+    Map_View v;
+    Bond_Model b;
+    std::string why;
+    Write(file, "!\n1 1.5 0\n1 1 0" + [] {
+      std::string more;
+      for (int k = 0; k < 70; ++k) more += " 7";
+      return more;
+    }() + "\n");
+    EXPECT_TRUE(Read_Bond_List(file, m, b, v, why)) << why;
+    EXPECT_EQ(b.N_Bond_Atoms, 2);
+    EXPECT_EQ(b.Bond_Rec(1, 1), 1);
   }
   // Missing or a single line: nothing changes, nothing said.
   Map_View v;

@@ -170,7 +170,7 @@ bool Write_Section_Ascii(const Map_Data& map, const Map_View& view, const std::s
   }
   std::string reason;
   if (!korv::io::write_file_replacing(file, out.str(), reason)) {
-    message = "The Ascii File was not written: " + reason;
+    message = "Opening the Ascii File: " + reason;
     return false;
   }
   message.clear();

@@ -136,6 +136,7 @@ TEST(DensiviewMapFiles, AsciiSectionHoldsTheCurrentLayer) {
   korv::io::set_write_fault(100);
   EXPECT_FALSE(Write_Section_Ascii(m, v, asc, why));
   korv::io::set_write_fault(-1);
+  EXPECT_EQ(why.rfind("Opening the Ascii File: ", 0), 0u) << why;
   EXPECT_NE(why.find("cannot write " + asc + ": No space left on device"), std::string::npos) << why;
   EXPECT_EQ(korv::test::read_file(asc), "an older section\n");
   ASSERT_TRUE(Write_Section_Ascii(m, v, asc, why)) << why;

@@ -62,7 +62,7 @@ TEST(DensiviewPipeline, EditedJobRunsAndItsMapShowsTheAtoms) {
   ASSERT_TRUE(Read_Binary_Map(Binary_Name(inp), m, v, loaded, why)) << why;
   EXPECT_EQ(m.Ngrid, (korv::Vec3i{{32, 32, 32}}));  // rounded up to a power of two
   EXPECT_EQ(loaded.f000, 112.0f);
-  EXPECT_EQ(korv::trimmed(m.Title), "NaCl point atoms");
+  EXPECT_EQ(korv::trimmed(m.Title), "nacl point atoms");  // as the console program wrote it
   // The two highest densities: Cl (17 electrons) at the body centre above Na (11) at the origin.
   const float na_peak = m.Rho(1, 1, 1), cl_peak = m.Rho(17, 17, 17);
   EXPECT_GT(cl_peak, na_peak);

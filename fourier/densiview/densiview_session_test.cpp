@@ -287,6 +287,11 @@ TEST(DensiviewSession, PrintFileRefusesWhatIsNoRegularFile) {
         << s.read("log.txt");
   }
   EXPECT_FALSE(bad.fifo.opened());
+  // A control file chosen, the output then cancelled: nothing printed and
+  // nothing said.
+  ASSERT_EQ(s.run("menu 40028\nfile " + (s.dir.path / "nacl.inp").string() + "\nanswer cancel\nmenu 40024\n", ""), 0)
+      << s.read("out.txt");
+  EXPECT_EQ(at(s.read("log.txt"), "\nbox "), std::string::npos) << s.read("log.txt");
 }
 
 // Edit > Space Group on a job whose symbol is none of the tabulated
@@ -356,7 +361,7 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   EXPECT_NE(at(log, "Some fields are undefined on Cell parameters"), std::string::npos) << log;
   EXPECT_NE(at(log, "close dialog 1 values 1147=\"changed title\" 1002=2 "), std::string::npos);  // on the cell page
   const std::string kept = s.read("kept.inp");
-  EXPECT_NE(kept.find(" Title  NaCl point-atom Fourier map\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find(" Title  nacl point-atom fourier map\n"), std::string::npos) << kept;  // as fourier took it
   EXPECT_NE(kept.find(" Cell   5.6400  5.6400  5.6400"), std::string::npos) << kept;
   const std::string mono = s.read("mono.inp");
   EXPECT_NE(mono.find(" Cell 250.0000  6.0000  7.0000   90.00  100.00   90.00\n"), std::string::npos) << mono;
@@ -442,7 +447,9 @@ TEST(DensiviewSession, MissingFourierIsNamed) {
 
 // A flat map (all values 1: standard deviation 0) refuses levels in units
 // of sigma and keeps the dialog; density levels are taken.
-TEST(DensiviewSession, FlatMapRefusesSigmaLevels) {
+// Sigma levels on a map without a standard deviation are taken as asked
+// (all at the mean), without a box.
+TEST(DensiviewSession, FlatMapTakesSigmaLevels) {
   Session_Dir s;
   std::string values;
   for (int n = 1; n <= 4 * 3 * 2; ++n) values += "1.0 ";
@@ -450,16 +457,10 @@ TEST(DensiviewSession, FlatMapRefusesSigmaLevels) {
                          "BVS Map Calculations\nflat map\nCELL 5 5 5 90 90 90\nSPGR P 1\n"
                          "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]\n"
                          "   GRID   4   3   2   0   3   0   2   0   1\nDENSITY_MAP\n" + values + "\n");
-  ASSERT_EQ(s.run("menu 40047\nselect 1179 2\nbutton 1\nanswer ok\nselect 1179 1\nset 1089 0.5\nset 1090 1.5\n"
-                  "button 1\nmenu 40033\nmenu 40024\n",
-                  "flat.map"),
-            0)
-      << s.read("out.txt");
+  ASSERT_EQ(s.run("menu 40047\nselect 1179 2\nbutton 1\nmenu 40033\nmenu 40024\n", "flat.map"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
-  const size_t refused = at(log, "The map has no standard deviation: sigma levels cannot be used");
-  ASSERT_NE(refused, std::string::npos) << log;
-  EXPECT_NE(at(log, "close dialog 1 values 1088=\"20\" 1179=1 1089=\"0.5\" 1090=\"1.5\"", refused), std::string::npos)
-      << log.substr(refused);
+  EXPECT_EQ(at(log, "standard deviation"), std::string::npos) << log;
+  EXPECT_NE(at(log, "close dialog 1 values 1088=\"20\" 1179=2"), std::string::npos) << log;
 }
 
 TEST(DensiviewSession, FailedRunShowsNoStaleMap) {
@@ -487,15 +488,13 @@ TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
   const std::string script =
       "menu 40026\nfile nacl.inp\nmenu 40010\nbutton 1\n"
       "menu 40027\nfile kept.inp\nanswer yes\nanswer ok\n"
-      "menu 40024\nanswer no\nanswer ok\n";
+      "menu 40024\nanswer no\n";
   ASSERT_EQ(s.run(script, "", "KORV_TEST_WRITE_FAULT=10"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "Cannot open the input file: cannot write kept.inp: No space left on device"), std::string::npos)
       << log;
-  EXPECT_NE(at(log, "The working directory was not remembered: cannot write " + (s.dir.path / ".densiview_dir").string() +
-                        ": No space left on device"),
-            std::string::npos)
-      << log;
+  // The working directory that could not be remembered is not reported.
+  EXPECT_EQ(at(log, "was not remembered"), std::string::npos) << log;
   EXPECT_EQ(s.read("kept.inp"), "an older control file\n");
   EXPECT_FALSE(s.exists(".densiview_dir"));
   // With room the same Save writes the job.
@@ -582,17 +581,23 @@ TEST(DensiviewSession, SurfaceHasItsThreeAxes) {
 
 
 // The LaMnO3 job's title (79 characters, in mixed case, after "Titl   " on a
-// line of 86) is shown as written: in the window's title, on the Edit
-// dialog's Title page and in fourier's listing.
-TEST(DensiviewSession, TitleIsKeptAsWritten) {
+// line of 86) is taken whole by fourier in lower case: the window's title
+// (from the map fourier wrote) and fourier's listing show it so; the Edit
+// dialog's Title page shows it as the control file holds it.
+TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
   Session_Dir s;
   for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
   ASSERT_EQ(s.run("menu 40033\nmenu 40010\nanswer ok\nbutton 2\n", "lamno3.inp"), 0) << s.read("out.txt");
   const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
+  const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic structure";
   const std::string log = s.read("log.txt");
-  EXPECT_NE(at(log, "title 0 \"Densiview Program: " + title + "\""), std::string::npos) << log.substr(0, 4000);
+  EXPECT_NE(at(log, "title 0 \"Densiview Program: " + lower + "\""), std::string::npos) << log.substr(0, 4000);
   EXPECT_NE(at(log, "edit 1147 \"Title:\" = \"" + title + "\""), std::string::npos);
-  EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + title + "\n"), std::string::npos);
+  EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + lower + "\n"), std::string::npos);
+  // The menu's Open and Save carry no key, the dialog is "Input Data".
+  EXPECT_NE(at(log, "item 40026 \"&Open\"\n"), std::string::npos) << log.substr(0, 3000);
+  EXPECT_NE(at(log, "item 40027 \"&Save\"\n"), std::string::npos);
+  EXPECT_NE(at(log, "caption=\"Input Data\""), std::string::npos);
 }
 
 // The title field holds 80 characters: the LaMnO3 title (79) with four
@@ -795,50 +800,38 @@ TEST(DensiviewSession, IsosurfaceLimitsTakeTheValuesTyped) {
   EXPECT_EQ(polygons["1.50 enl"], polygons["3.00 enl"]);
 }
 
-// The same section: no label is written over the axes' numbers or titles,
-// every label lies across the frame's width (between the first and last
-// numbers of the x axis), and the atoms are filled discs.
-TEST(DensiviewSession, AtomLabelsKeepOffTheAxesAndDiscsShowTheContours) {
+// The same section: every atom is a filled disc with its label at the
+// disc's point (the text's start at the disc's centre).
+TEST(DensiviewSession, AtomLabelsStandAtTheirDiscs) {
   const std::string drawn = lamno3_atoms_drawn();
   ASSERT_FALSE(drawn.empty());
-  std::vector<Box> labels, axes;
-  int rings = 0, solid_discs = 0, x_lo = 1 << 20, x_hi = -(1 << 20);
+  std::vector<std::pair<int, int>> centres, labels;
+  int rings = 0;
   std::istringstream in(drawn);
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("draw bitmap 1 ", 0) != 0) continue;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (line.find(" polygon n=48 ") != std::string::npos) {
       rings += line.find(" outline ") != std::string::npos;
-      solid_discs += line.find(" outline ") == std::string::npos;
+      const size_t b = line.find("bounds ");
+      if (line.find(" outline ") == std::string::npos && b != std::string::npos &&
+          std::sscanf(line.c_str() + b, "bounds %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4)
+        centres.push_back({(x1 + x2) / 2, (y1 + y2) / 2});
       continue;
     }
     int x = 0, y = 0, w = 0, h = 0;
     char text[64] = {}, just[16] = {};
-    if (std::sscanf(line.c_str(), "draw bitmap 1 text %d,%d \"%63[^\"]\" size=%dx%d %15s", &x, &y, text, &w, &h, just) != 6)
-      continue;
-    const int n = static_cast<int>(std::string(text).size()) * w;
-    const std::string j = just;
-    if (line.find(" vertical ") != std::string::npos)
-      axes.push_back({x - h, y - n / 2, x + h, y + n / 2, text});
-    else if (j == "left")
-      labels.push_back({x, y - h, x + n, y, text});
-    else if (j == "centre")
-      axes.push_back({x - n / 2, y - h, x + n / 2, y, text});
-    else if (j == "right")
-      axes.push_back({x - n, y - h, x, y, text});
-    if (j == "centre" && line.find(" vertical ") == std::string::npos && std::isdigit(static_cast<unsigned char>(text[0]))) {
-      x_lo = std::min(x_lo, x);
-      x_hi = std::max(x_hi, x);
-    }
+    if (std::sscanf(line.c_str(), "draw bitmap 1 text %d,%d \"%63[^\"]\" size=%dx%d %15s", &x, &y, text, &w, &h, just) == 6 &&
+        std::string(just) == "left" && std::isalpha(static_cast<unsigned char>(text[0])))
+      labels.push_back({x, y});
   }
+  ASSERT_GE(centres.size(), 9u);
   ASSERT_GE(labels.size(), 8u);
-  ASSERT_GE(axes.size(), 12u);  // six numbers on each axis, and the titles
-  for (const Box& a : labels) {
-    for (const Box& b : axes)
-      EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2) << a.text << " over " << b.text;
-    EXPECT_GE(a.x1, x_lo - 1) << a.text;  // (a pixel of rounding)
-    EXPECT_LE(a.x2, x_hi + 1) << a.text;
+  for (const auto& [x, y] : labels) {
+    bool at_disc = false;
+    for (const auto& [cx, cy] : centres) at_disc = at_disc || (std::abs(cx - x) <= 1 && std::abs(cy - y) <= 1);
+    EXPECT_TRUE(at_disc) << x << "," << y;
   }
-  EXPECT_GE(solid_discs, 9);
   EXPECT_EQ(rings, 0);
 }
 

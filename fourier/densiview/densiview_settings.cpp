@@ -1,5 +1,6 @@
 #include "densiview_settings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -86,7 +87,10 @@ bool Write_Settings_File(const std::string& path, const Densiview_Settings& s, s
       out << fmt("(2i5)", s.Line_Type(k), s.Line_Width(k)) << '\n';
   }
   out << "!---- Browser for Linux version ----!\n";
-  out << "  Browser = " << s.Browser << "\n \n";
+  // The command in its 150 characters (blank-filled).
+  std::string browser = s.Browser.substr(0, std::max<std::size_t>(s.Browser.size(), 150));
+  browser.resize(std::max<std::size_t>(browser.size(), 150), ' ');
+  out << "  Browser = " << browser << "\n \n";
   return korv::io::write_settings_file(path, out.str(), reason);
 }
 

@@ -93,6 +93,14 @@ TEST(DensiviewSettings, WrittenFileReadsBack) {
   EXPECT_EQ(r.Line_Type, s.Line_Type);
   EXPECT_EQ(r.Line_Width, s.Line_Width);
   EXPECT_EQ(r.Browser, "xdg-open");
+  // Line 26: "  Browser = " and the command in its 150 characters.
+  {
+    std::ifstream again(Settings_Path(home));
+    std::string line;
+    for (int k = 1; k <= 26 && std::getline(again, line); ++k) {
+    }
+    EXPECT_EQ(line, "  Browser = xdg-open" + std::string(142, ' '));
+  }
   // No temporary file is left beside it.
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(Settings_Path(home)).parent_path())) {

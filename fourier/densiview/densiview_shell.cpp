@@ -492,7 +492,8 @@ void Print_Text_File() {
   }
   gui::PrintOptions o;
   std::string why;
-  if (!gui::print_text_file(name, o, why)) error_box(why);
+  // A cancelled choice of the output prints nothing and says nothing.
+  if (!gui::print_text_file(name, o, why) && why != "no output file chosen") error_box(why);
 }
 
 void Open_Help() {
@@ -515,13 +516,12 @@ void exit_sequence() {
   if (Graphics.Settings_Changed && yes("Do you want to save the present settings?") && !Shell.Home.empty()) {
     Graphics.Settings.Background = View.Back_Colour;
     Graphics.Settings.Foreground = View.Fore_Colour;
+    // A file that cannot be written is not reported.
     std::string why;
-    if (!Write_Settings_File(Settings_Path(Shell.Home), Graphics.Settings, why))
-      error_box("The settings were not saved: " + why);
+    Write_Settings_File(Settings_Path(Shell.Home), Graphics.Settings, why);
   }
   std::string why;
-  if (!Shell.Home.empty() && !Write_Last_Directory(Shell.Home, os::current_directory(), why))
-    error_box("The working directory was not remembered: " + why);
+  if (!Shell.Home.empty()) Write_Last_Directory(Shell.Home, os::current_directory(), why);
 }
 
 fs::file_time_type written_at(const std::string& path, bool& present) {

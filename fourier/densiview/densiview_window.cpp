@@ -277,64 +277,11 @@ struct Section_Disc {
   std::string label;
 };
 
-struct Label_Box {
-  float x1, y1, x2, y2;
-  bool meets(const Label_Box& o) const { return x1 < o.x2 && o.x1 < x2 && y1 < o.y2 && o.y1 < y2; }
-  bool meets(const Section_Disc& d) const {
-    const float cx = std::clamp(d.x, x1, x2), cy = std::clamp(d.y, y1, y2);
-    return (cx - d.x) * (cx - d.x) + (cy - d.y) * (cy - d.y) < d.r * d.r;
-  }
-};
-
-// Each label beside its disc and inside the frame (clear of the axes'
-// numbers and titles): right of it, else left, above or below, the first
-// place that runs into no label written and no other disc (or, when every
-// place meets a disc, the first that meets no label; or else the first
-// that, moved inside the frame, meets no label).  A label with no
-// free place is left out.
-void Draw_Disc_Labels(const std::vector<Section_Disc>& discs, const Label_Box& frame) {
-  std::vector<Label_Box> written;
+// Each atom's label at its disc's point.
+void Draw_Disc_Labels(const std::vector<Section_Disc>& discs) {
   gui::draw_text_style(gui::TextJustify::Left);
-  for (size_t i = 0; i < discs.size(); ++i) {
-    const Section_Disc& d = discs[i];
-    if (d.label.empty()) continue;
-    const gui::DrawPoint ext = gui::text_extent(d.label);
-    const float w = std::fabs(ext.x), h = std::fabs(ext.y), gap = 0.3f * d.r;
-    const Label_Box places[] = {
-        {d.x + d.r + gap, d.y - 0.5f * h, d.x + d.r + gap + w, d.y + 0.5f * h},
-        {d.x - d.r - gap - w, d.y - 0.5f * h, d.x - d.r - gap, d.y + 0.5f * h},
-        {d.x - 0.5f * w, d.y + d.r + gap, d.x + 0.5f * w, d.y + d.r + gap + h},
-        {d.x - 0.5f * w, d.y - d.r - gap - h, d.x + 0.5f * w, d.y - d.r - gap},
-    };
-    const auto inside = [&frame](const Label_Box& b) {
-      return b.x1 >= frame.x1 && b.x2 <= frame.x2 && b.y1 >= frame.y1 && b.y2 <= frame.y2;
-    };
-    const auto free_of_labels = [&written](const Label_Box& b) {
-      return std::none_of(written.begin(), written.end(), [&](const Label_Box& o) { return b.meets(o); });
-    };
-    const Label_Box* chosen = nullptr;
-    for (int pass = 0; pass < 2 && !chosen; ++pass)
-      for (const Label_Box& b : places) {
-        if (!inside(b) || !free_of_labels(b)) continue;
-        bool on_disc = false;
-        for (size_t j = 0; pass == 0 && j < discs.size() && !on_disc; ++j) on_disc = j != i && b.meets(discs[j]);
-        if (on_disc) continue;
-        chosen = &b;
-        break;
-      }
-    Label_Box moved{};
-    for (const Label_Box& b : places) {
-      if (chosen || w > frame.x2 - frame.x1 || h > frame.y2 - frame.y1) break;
-      const float dx = std::max(frame.x1 - b.x1, 0.0f) - std::max(b.x2 - frame.x2, 0.0f);
-      const float dy = std::max(frame.y1 - b.y1, 0.0f) - std::max(b.y2 - frame.y2, 0.0f);
-      moved = {b.x1 + dx, b.y1 + dy, b.x2 + dx, b.y2 + dy};
-      if (free_of_labels(moved)) chosen = &moved;
-    }
-    if (!chosen) continue;
-    written.push_back(*chosen);
-    // Text stands on its baseline, the box's lower edge.
-    gui::draw_text(chosen->x1, chosen->y1, d.label);
-  }
+  for (const Section_Disc& d : discs)
+    if (!d.label.empty()) gui::draw_text(d.x, d.y, d.label);
   gui::draw_text_style(gui::TextJustify::Centre);
 }
 
@@ -406,11 +353,7 @@ void Draw_Atoms_On_Section() {
   }
   gui::draw_fill(gui::FillMode::Outline);
   gui::draw_colour_index(120);
-  // The frame of the section, in graphics units.
-  const bool framed = v.Plane_Mode || v.Resampled;
-  const gui::DrawPoint f1 = gui::user_to_graphics(framed ? v.Box_Lo(1) : v.Sec_H(1), framed ? v.Box_Lo(2) : v.Sec_V(1));
-  const gui::DrawPoint f2 = gui::user_to_graphics(framed ? v.Box_Hi(1) : v.Sec_H(2), framed ? v.Box_Hi(2) : v.Sec_V(2));
-  Draw_Disc_Labels(discs, {std::min(f1.x, f2.x), std::min(f1.y, f2.y), std::max(f1.x, f2.x), std::max(f1.y, f2.y)});
+  Draw_Disc_Labels(discs);
 }
 
 namespace {
@@ -1137,7 +1080,7 @@ void iso_level() {
   v.Iso_Sigma = s;
   Bond_Model& b = Graphics.Bonds;
   if (b.Bond_Model_On) Reset_Model_View(Map, b, v);
-  Build_Iso_Mesh(Map, v, b, v.Iso_Limits_Set);
+  Build_Iso_Mesh(Map, v, b, false);  // step M of a new level: over the whole cell
   Iso_Plot_Box(v, b, false);
   Rotate_Model(v.Model_Axes, b, v.Mesh, v.N_Mesh);
   Draw_Isosurface();
@@ -1196,16 +1139,12 @@ void Define_Levels() {
     }
     int n = v.N_Levels, kind = 1;
     float lo = 0, hi = 0;
+    // A field that does not read shows the dialog again.
     if (!gui::dialog_get_integer(1088, n) || !gui::dialog_get_real(1089, lo) || !gui::dialog_get_real(1090, hi)) {
       gui::info_error();
-      error_box("Some fields of the levels are undefined");
       continue;
     }
     gui::dialog_get_option(1179, kind);
-    if (kind == 2 && std::fabs(Map.Rho_Sigma) <= 0.0f) {
-      error_box("The map has no standard deviation: sigma levels cannot be used");
-      continue;
-    }
     v.N_Levels = std::clamp(n, 1, 20);
     if (kind == 2) {
       v.Sigma_Range = {{Map.Rho_Sigma * lo, Map.Rho_Sigma * hi}};
@@ -1311,8 +1250,9 @@ void hardcopy_view(gui::HardcopyDevice device, const std::string& path, bool pri
   r.swap_black_white = b <= 4013372;
   if (!gui::hardcopy_begin(r)) return;
   redraw();  // onto the page
+  // The kit's failures are its own: nothing of the program's.
   std::string why;
-  if (!gui::hardcopy_end(why)) error_box(why);
+  gui::hardcopy_end(why);
   gui::draw_select_window(0);
 }
 

@@ -44,7 +44,7 @@ void c_ff(float, float) { ++count_calls; }
 
 const Table counting{c_u, c_u, c_ffff, c_u, c_iiii, c_u, c0, c_d6, c0, c0, c_fff, c_ffff, c_fff, c_pf,
                      c_u, c0, c_fff, c_fff, c_ffff, c_uupf, c_uupf, c_uf, c_u, c_uu, c_f, c_u, c0, c_gen, c_uu,
-                     c0, c_u, c_ui, c_u, c_u, c0, c0, c_sphere, c_cyl, c_disk, c_d4, c_d9, c_text, c_ff};
+                     c0, c_u, c_ui, c_u, c_u, c0, c0, c_sphere, c_cyl, c_disk, c_d4, c_d9, c_text, c_ff, c_u};
 
 // Recording table: one log line a call.
 struct RecordingGl {
@@ -197,6 +197,9 @@ void r_cylinder(double b, double t, double h, int sl, int st) {
 void r_disk(double i, double o, int sl, int lo) {
   line("glu-disk" + nums({i, o}) + " " + std::to_string(sl) + " " + std::to_string(lo));
 }
+void r_quadric_orientation(unsigned o) {
+  line(std::string("glu-orientation ") + (o == glu_inside ? "inside" : o == glu_outside ? "outside" : std::to_string(o)));
+}
 void r_perspective(double f, double a, double n, double z) { line("glu-perspective" + nums({f, a, n, z})); }
 void r_look_at(double ex, double ey, double ez, double cx, double cy, double cz, double ux, double uy, double uz) {
   line("glu-look-at" + nums({ex, ey, ez, cx, cy, cz, ux, uy, uz}));
@@ -207,7 +210,8 @@ const Table recording{r_enable, r_disable, r_clear_colour, r_clear, r_viewport, 
                       r_begin, r_end, r_vertex3, r_normal3, r_colour4, r_material, r_light, r_light_model, r_shade_model,
                       r_blend_func, r_line_width, r_push_attrib, r_pop_attrib, r_gen_lists, r_new_list,
                       r_end_list, r_call_list, r_delete_lists, r_read_buffer, r_draw_buffer, r_flush, r_finish, r_sphere,
-                      r_cylinder, r_disk, r_perspective, r_look_at, r_text3d, r_polygon_offset};
+                      r_cylinder, r_disk, r_perspective, r_look_at, r_text3d, r_polygon_offset,
+                      r_quadric_orientation};
 
 bool recording_select(int window, int field, bool double_buffered, std::string& reason) {
   if (!gui::find_window(window)) {
@@ -417,6 +421,7 @@ void glu_cylinder(double base, double top, double height, int slices, int stacks
   t().cylinder(base, top, height, slices, stacks);
 }
 void glu_disk(double inner, double outer, int slices, int loops) { t().disk(inner, outer, slices, loops); }
+void glu_quadric_orientation(unsigned orientation) { t().quadric_orientation(orientation); }
 void glu_perspective(double fovy_degrees, double aspect, double near_z, double far_z) {
   t().perspective(fovy_degrees, aspect, near_z, far_z);
 }

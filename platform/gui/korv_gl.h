@@ -40,6 +40,7 @@ inline constexpr unsigned src_alpha = 0x0302, one_minus_src_alpha = 0x0303;     
 inline constexpr unsigned flat = 0x1D00, smooth = 0x1D01;                           // gl_shade_model
 inline constexpr unsigned compile = 0x1300, compile_and_execute = 0x1301;           // gl_new_list
 inline constexpr unsigned light_model_two_side = 0x0B52;                          // gl_light_model
+inline constexpr unsigned glu_outside = 100020, glu_inside = 100021;              // glu_quadric_orientation
 inline constexpr unsigned current_bit = 0x0001, line_bit = 0x0004, lighting_bit = 0x0040,
                           enable_bit = 0x2000;                                      // gl_push_attrib
 
@@ -100,6 +101,8 @@ struct Table {
   void (*text3d)(const char* text, int font, int justify);
   // Depth of filled polygons moved by factor x slope + units (glPolygonOffset).
   void (*polygon_offset)(float factor, float units);
+  // Side of the quadrics that follow whose normals point out (gluQuadricOrientation).
+  void (*quadric_orientation)(unsigned orientation);
 };
 
 // Tables of the facade: calls that do nothing but count (a benchmark's), and
@@ -187,6 +190,8 @@ void gl_finish();
 void glu_sphere(double radius, int slices, int stacks);
 void glu_cylinder(double base, double top, double height, int slices, int stacks);
 void glu_disk(double inner, double outer, int slices, int loops);
+// The quadrics that follow face out (glu_outside, the start) or in.
+void glu_quadric_orientation(unsigned orientation);
 void glu_perspective(double fovy_degrees, double aspect, double near_z, double far_z);
 void glu_look_at(double eye_x, double eye_y, double eye_z, double centre_x, double centre_y, double centre_z,
                  double up_x, double up_y, double up_z);

@@ -296,6 +296,13 @@ bool model3d_text(std::string_view text, int justify) {
   return true;
 }
 
+bool model3d_background(int rgb) {
+  Model3d* m = need_model();
+  if (!m) return false;
+  m->background = rgb & 0xFFFFFF;
+  return true;
+}
+
 bool model3d_light(double x, double y, double z) {
   Model3d* m = need_model();
   if (!m) return false;
@@ -373,7 +380,9 @@ void draw_model(const Model3d& model, int width, int height) {
   const Model3d* m = &model;
   const int mode = m->mode;
   gl::gl_viewport(0, 0, width, height);
-  gl::gl_clear_colour(1, 1, 1, 1);
+  const int g = m->background;
+  gl::gl_clear_colour(static_cast<float>(g & 0xFF) / 255.0f, static_cast<float>((g >> 8) & 0xFF) / 255.0f,
+                      static_cast<float>((g >> 16) & 0xFF) / 255.0f, 1);
   gl::gl_clear(gl::colour_buffer_bit | gl::depth_buffer_bit);
   gl::gl_matrix_mode(gl::projection);
   gl::gl_load_identity();

@@ -75,6 +75,7 @@ struct Model3d {
   std::array<double, 3> eye{0, 0, 20};
   double field_of_view = 30.0;        // degrees, of the view's height
   int mode = model3d_smooth;
+  int background = 0xFFFFFF;          // RGB (r + 256 g + 65536 b) of the view's ground
 };
 
 // Starts a model in window (one a window; an old one is replaced) with its
@@ -94,6 +95,8 @@ bool model3d_use_material(int index);
 // at the end (dropped here).  At least 3 different vertices.
 bool model3d_facet(std::span<const int> vertices, bool closed);
 bool model3d_edge_colour(int rgb);
+// The ground of the view (RGB as above); white at the start.
+bool model3d_background(int rgb);
 
 bool model3d_reset();
 // Rotates by degrees about axis 1 (x), 2 (y) or 3 (z).

@@ -98,7 +98,7 @@ bool present_scales(const Presentation& p, const ScaleOptions& o) {
   char text[32];
   const AxisTicks tx = nice_ticks(p.x_min, p.x_max, o.x_ticks);
   draw_text_style(TextJustify::Centre);
-  for (int k = 0; k < tx.count; ++k) {
+  for (int k = 0; o.x_axis && k < tx.count; ++k) {
     const float v = static_cast<float>(tx.first + k * tx.step);
     const float gx = user_to_graphics(v, p.y_min).x;
     draw_line(gx, b.y1, gx, b.y1 + tick);
@@ -107,7 +107,7 @@ bool present_scales(const Presentation& p, const ScaleOptions& o) {
   }
   const AxisTicks ty = nice_ticks(p.y_min, p.y_max, o.y_ticks);
   draw_text_style(TextJustify::Right);
-  for (int k = 0; k < ty.count; ++k) {
+  for (int k = 0; o.y_axis && k < ty.count; ++k) {
     const float v = static_cast<float>(ty.first + k * ty.step);
     const float gy = user_to_graphics(p.x_min, v).y;
     draw_line(b.x1, gy, b.x1 + tick_x, gy);

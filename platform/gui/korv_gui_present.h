@@ -41,6 +41,7 @@ struct ScaleOptions {
   int x_ticks = 6, y_ticks = 6;
   float tick_length = 0.012f;  // fraction of the drawing area's height
   int colour = colour_black;
+  bool x_axis = true, y_axis = true;  // which axes get their ticks and numbers
 };
 
 // Placement of the title above the plot area.

@@ -59,6 +59,8 @@ bool Update_Numor_Range(Detector_Viewer_State& s, bool keep_selection, Numor_Ran
     message = "The data directory " + dir + " cannot be listed";
     return false;
   }
+  // The data directory becomes the working directory of the program.
+  korv::os::change_directory(dir);
   const std::vector<korv::os::DirEntry> entries = korv::os::list_directory(dir, "*", true);
   const int n = static_cast<int>(entries.size());
   if (n < 1) return true;  // low = high = 0; the lists keep what they held
@@ -147,10 +149,9 @@ bool Read_Numor_Range(Detector_Viewer_State& s, int first, int last, std::string
     message = "PX7 numors hold the cells of a powder detector, not frames of an area detector: they are not shown";
     return false;
   }
-  if (s.Directory_File_Count < 1 || s.Directory_Numbers.size() < s.Directory_File_Count) {
-    Numor_Range_Fields fields;
-    if (!Update_Numor_Range(s, true, fields, message)) return false;
-  }
+  // The listing is released by every reading: a second Read without a new
+  // listing of the directory reads nothing (and keeps the records read).
+  if (s.Directory_File_Count < 1 || s.Directory_Numbers.size() < s.Directory_File_Count) return false;
   // One record per numor number, in the order of the listing.
   std::vector<int> entries;
   std::set<int> seen;
@@ -225,9 +226,14 @@ bool Step_Numor(Detector_Viewer_State& s, Numor_Step step, std::string& message)
       break;
   }
   if (index == 0) {
-    // Never a record outside the list: fall back on the first loaded one.
-    s.Displayed_Numor = s.Numors(1).numor;
+    // The range's first numor is shown; where it is not loaded either, the
+    // first record read (never one outside the list).
+    s.Displayed_Numor = s.Numor_First;
     index = Select_Loaded_Numor(s, s.Displayed_Numor);
+    if (index == 0) {
+      index = 1;
+      s.Frame_Count = s.Numors(1).nframes;
+    }
     if (message.empty())
       message = "Searched Numor is not loaded in the list, change the range and re-start reading!";
   }

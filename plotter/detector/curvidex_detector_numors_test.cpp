@@ -128,7 +128,9 @@ TEST(DetectorNumorRange, ListingsOfTheDataDirectory) {
       EXPECT_EQ(r.to, c.to) << n;
     }
     EXPECT_EQ(s.Directory_File_Count, static_cast<int>(c.files.size())) << n;
-    EXPECT_EQ(korv::os::current_directory(), here) << "the listing moved the current directory";
+    // The listed directory becomes the working one.
+    EXPECT_EQ(fs::canonical(korv::os::current_directory()), fs::canonical(dir.path)) << n;
+    korv::os::change_directory(here);
   }
 }
 
@@ -183,7 +185,13 @@ TEST(DetectorNumorRead, OneRecordPerNumberInTheOrderOfTheListing) {
   EXPECT_EQ(s.Current_Frame, 2) << "the frame of the largest count";
   EXPECT_EQ(s.Directory_File_Count, 0) << "the listing is released after a reading";
 
-  // A second reading lists the directory again instead of reading nothing.
+  // A second reading without a new listing reads nothing, says nothing and
+  // keeps the records; after a listing it reads.
+  EXPECT_FALSE(Read_Numor_Range(s, 103, 110, message));
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(s.Numors_Loaded, 2);
+  EXPECT_EQ(s.Numors(1).numor, 101);
+  ASSERT_TRUE(Update_Numor_Range(s, false, r, message));
   ASSERT_TRUE(Read_Numor_Range(s, 103, 110, message)) << message;
   EXPECT_EQ(s.Numors_Loaded, 2);
   EXPECT_EQ(s.Numors(1).numor, 103);
@@ -198,6 +206,8 @@ TEST(DetectorNumorRead, AFailedNumorStopsTheReadingAndIsNotCounted) {
   korv::test::write_file((dir.path / "103").string(), sc_numor(103, 2, 1));
   Detector_Viewer_State s = sc_viewer(dir.path);
   std::string message;
+  Numor_Range_Fields r;
+  ASSERT_TRUE(Update_Numor_Range(s, false, r, message));
   EXPECT_FALSE(Read_Numor_Range(s, 101, 103, message));
   EXPECT_FALSE(message.empty());
   EXPECT_EQ(s.Numors_Loaded, 1);
@@ -227,6 +237,8 @@ TEST(DetectorNumorRead, Refusals) {
     Select_Instrument(s, c.item);
     korv::Instrm_Directory = dir.path.string() + "/";
     std::string message;
+    Numor_Range_Fields r;
+    ASSERT_TRUE(Update_Numor_Range(s, false, r, message)) << message;
     EXPECT_FALSE(Read_Numor_Range(s, c.first, c.last, message)) << c.message;
     EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
     EXPECT_EQ(s.Numors_Loaded, 0) << c.message;
@@ -241,6 +253,8 @@ TEST(DetectorNumorSteps, StepsFindLoadedNumorsAndNeverLeaveTheList) {
   korv::test::write_file((dir.path / "103").string(), sc_numor(103, 4, 2));
   Detector_Viewer_State s = sc_viewer(dir.path);
   std::string message;
+  Numor_Range_Fields r;
+  ASSERT_TRUE(Update_Numor_Range(s, false, r, message));
   ASSERT_TRUE(Read_Numor_Range(s, 100, 105, message)) << message;
   ASSERT_EQ(s.Displayed_Numor, 101);
 
@@ -250,10 +264,12 @@ TEST(DetectorNumorSteps, StepsFindLoadedNumorsAndNeverLeaveTheList) {
   EXPECT_EQ(s.Frame_Count, 4);
   EXPECT_EQ(s.Current_Frame, 2);
 
-  // 104 and 105 are not loaded: the steps stop at the range's end.
+  // 104 and 105 are not loaded: the steps stop at the range's end and the
+  // range's first numor, 100, is the one displayed (not loaded either: the
+  // first record read is shown).
   EXPECT_FALSE(Step_Numor(s, Numor_Step_Next, message));
   EXPECT_EQ(message, "Searched Numor is not loaded in the list, change the range and re-start reading!");
-  EXPECT_EQ(s.Displayed_Numor, 101);
+  EXPECT_EQ(s.Displayed_Numor, 100);
   EXPECT_EQ(s.Current_Numor, 1);
   EXPECT_EQ(s.Current_Frame, 3);
 

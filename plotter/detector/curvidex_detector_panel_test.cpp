@@ -323,4 +323,42 @@ TEST_F(DetectorPanel, FrameImageTakesThePreferenceColoursAndTitle) {
   EXPECT_EQ(gui::recording_log().substr(again).find("2D contour plot, Numor"), std::string::npos);
 }
 
+// The frame image's plot area has equal left, right and bottom margins,
+// those of the main plot area's bottom (0.1 of a main area 0.2 ... 0.8 x
+// 0.1 ... 0.9 gives 0.1 ... 0.9 x 0.1 ... 0.9), which the main program then
+// plots in too; the x and y scales each take their own colour.
+TEST_F(DetectorPanel, FrameImageAreaAndScalesOfTheirPreferences) {
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Viewer_With_Bundled_Numors());
+  Plot_State_Type& main = Plot_State;
+  main.area_x1 = 0.2f, main.area_x2 = 0.8f, main.area_y1 = 0.1f, main.area_y2 = 0.9f;
+  Plot_Preferences_Type& p = Plot_Preferences;
+  p.Scale_X_Colour = gui::rgb_colour(200, 0, 0);
+  p.Scale_Y_Colour = gui::rgb_colour(0, 0, 200);
+  const std::size_t before = gui::recording_log().size();
+  Plot_Frame_Contour();
+  const std::string log = gui::recording_log().substr(before);
+  korv::Vec<float, 4> area{};
+  Get_Plot_Frame(Detector_Viewer, 1, {.area = &area});
+  EXPECT_EQ(area, (korv::Vec<float, 4>{{0.1f, 0.1f, 0.9f, 0.9f}}));
+  EXPECT_FLOAT_EQ(main.area_x1, 0.1f);
+  EXPECT_FLOAT_EQ(main.area_x2, 0.9f);
+  // The numbers of the x scale are centred under their ticks, those of the
+  // y scale right-aligned beside theirs.
+  int x_numbers = 0, y_numbers = 0, other = 0;
+  const std::string x_colour = " colour=" + std::to_string(p.Scale_X_Colour & 0xFFFFFF);
+  const std::string y_colour = " colour=" + std::to_string(p.Scale_Y_Colour & 0xFFFFFF);
+  for (const std::string& line : korv::test::split_lines(log)) {
+    if (line.find(" text ") == std::string::npos || line.find("\"") == std::string::npos) continue;
+    const size_t a = line.find('"'), b = line.find('"', a + 1);
+    const std::string text = line.substr(a + 1, b - a - 1);
+    if (text.empty() || text.find_first_not_of("0123456789.-") != std::string::npos) continue;
+    if (line.find(" centre") != std::string::npos && line.find(x_colour) != std::string::npos) ++x_numbers;
+    else if (line.find(" right") != std::string::npos && line.find(y_colour) != std::string::npos) ++y_numbers;
+    else if (line.find(" centre") != std::string::npos || line.find(" right") != std::string::npos) ++other;
+  }
+  EXPECT_GE(x_numbers, 2) << log;
+  EXPECT_GE(y_numbers, 2) << log;
+  EXPECT_EQ(other, 0) << log;
+}
+
 }  // namespace curvidex_detector_panel_test

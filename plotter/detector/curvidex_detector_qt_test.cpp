@@ -80,8 +80,9 @@ TEST_F(GuiQt, DetectorFrameInCustomLevelsWithItsKey) {
   ASSERT_FALSE(im.isNull());
   const QRgb low = qt_rgb(p.Contour_Fill_Colour[0]), high = qt_rgb(p.Contour_Fill_Colour[19]);
   const QRgb background = qt_rgb(p.Contour_Background);
-  const int x1 = static_cast<int>(0.12 * im.width()), x2 = static_cast<int>(0.80 * im.width());
-  const int sx = x1 + (x2 - x1) * 10 / 31, sy = static_cast<int>(im.height() * (1 - (0.12 + 0.78 * 20 / 31.0)));
+  // The plot area (0.15, 0.15)-(0.85, 0.85): the main plot area's margins.
+  const int x1 = static_cast<int>(0.15 * im.width()), x2 = static_cast<int>(0.85 * im.width());
+  const int sx = x1 + (x2 - x1) * 10 / 31, sy = static_cast<int>(im.height() * (1 - (0.15 + 0.70 * 20 / 31.0)));
   int low_in = 0, high_in = 0, high_near_spot = 0, low_key = 0, high_key = 0, background_out = 0;
   for (int y = 0; y < im.height(); ++y)
     for (int x = 0; x < im.width(); ++x) {
@@ -90,7 +91,7 @@ TEST_F(GuiQt, DetectorFrameInCustomLevelsWithItsKey) {
         low_in += c == low;
         high_in += c == high;
         high_near_spot += c == high && std::abs(x - sx) < 25 && std::abs(y - sy) < 25;
-      } else if (x > static_cast<int>(0.82 * im.width())) {
+      } else if (x > static_cast<int>(0.855 * im.width())) {
         low_key += c == low;
         high_key += c == high;
       }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "curvidex_detector_numors.h"
@@ -19,6 +20,12 @@ inline void Open_Viewer_With_Bundled_Numors() {
   ASSERT_TRUE(Select_Instrument(s, 3));
   korv::Instrm_Directory = std::string(CURVIDEX_EXAMPLE_NUMORS) + "/";
   std::string message;
+  Numor_Range_Fields listed;
+  // The listing makes the data folder the working one: the tests' stays.
+  const std::filesystem::path here = std::filesystem::current_path();
+  const bool ok = Update_Numor_Range(s, false, listed, message);
+  std::filesystem::current_path(here);
+  ASSERT_TRUE(ok) << message;
   ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
   ASSERT_EQ(s.Current_Frame, 5) << "the frame of the spot";
 }

@@ -196,7 +196,7 @@ void Read_Numors() {
   panel();
   gui::dialog_range_integer(1585, std::min(first, last), std::max(first, last));
   if (!ok) {
-    korv::Info_Message(message);
+    if (!message.empty()) korv::Info_Message(message);
     return;
   }
   gui::dialog_field_colours(1592, gui::colour_green, gui::colour_green);
@@ -406,7 +406,12 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
   const Plot_Preferences_Type& p = Plot_Preferences;
   gui::draw_clear(p.Contour_Background);
   gui::Presentation pr;
-  pr.area = {0.12f, 0.12f, 0.80f, 0.90f};
+  // Equal margins left, right and below, those of the main plot area; the
+  // main program plots in this area from now on.
+  Plot_State_Type& main = Plot_State;
+  const float margin = main.area_y1;
+  main.area_x1 = margin, main.area_x2 = 1.0f - margin, main.area_y2 = std::max(main.area_y2, margin + 0.01f);
+  pr.area = {margin, margin, 1.0f - margin, main.area_y2};
   pr.x_min = mx > 0 ? s.Map_X(c1) : x1, pr.x_max = mx > 0 ? s.Map_X(c2) : x2;
   pr.y_min = my > 0 ? s.Map_Y(r1) : y1, pr.y_max = my > 0 ? s.Map_Y(r2) : y2;
   if (pr.x_max <= pr.x_min) pr.x_max = pr.x_min + 1;
@@ -434,15 +439,21 @@ void Draw_Frame_Image(float x1, float x2, float y1, float y2) {
       const float yb = pr.area.y1 + h * static_cast<float>(k);
       gui::draw_colour(setup.colours[k]);
       gui::draw_fill(gui::FillMode::Solid);
-      gui::draw_rectangle(0.83f, yb, 0.86f, yb + 0.9f * h);
+      gui::draw_rectangle(pr.area.x2 + 0.01f, yb, pr.area.x2 + 0.035f, yb + 0.9f * h);
       gui::draw_fill(gui::FillMode::Outline);
       gui::draw_colour(p.Scale_Y_Colour);
-      gui::draw_text(0.87f, yb + 0.3f * h, key_labels[k]);
+      gui::draw_text(pr.area.x2 + 0.045f, yb + 0.3f * h, key_labels[k]);
     }
   }
+  // Each scale in its own colour and font.
   gui::ScaleOptions scales;
   scales.colour = p.Scale_X_Colour;
+  scales.y_axis = false;
   use_text(Text_Style(p, Plot_Text::Scale_X));
+  gui::present_scales(pr, scales);
+  scales.colour = p.Scale_Y_Colour;
+  scales.x_axis = false, scales.y_axis = true, scales.frame = false;
+  use_text(Text_Style(p, Plot_Text::Scale_Y));
   gui::present_scales(pr, scales);
   const int view = View_Axis(s);
   gui::Titles titles;
@@ -903,6 +914,7 @@ void Viewer_Panel_Changed(const gui::Message& m) {
         }
         enable({1649, 1652, 1653}, true);
         enable({2023, 2017, 2019, 2021}, false);
+        enable({1579, 1578}, true);
         panel();
         gui::dialog_range_integer(1586, 1, std::max(s.Frame_Count, 1));
         gui::dialog_put_integer(1586, s.Current_Frame);
@@ -1018,7 +1030,8 @@ void Pointer_Event(const gui::Message& m) {
       s.Band_Active = 1;
       s.Band_Start = s.Band_End = korv::Vec<float, 2>{{m.gx, m.gy}};
       draw_band(m.gx, m.gy);
-    } else if (m.value1 == 3 && s.Plot_Drawn && s.Display_Kind == 0) {
+    } else if (m.value1 == 3) {
+      // The right button: the whole map again, whatever the view.
       s.View_Range = korv::Vec<float, 4>{{s.Map_X_Min, s.Map_X_Max, s.Map_Y_Min, s.Map_Y_Max}};
       Draw_Frame_Image(s.Map_X_Min, s.Map_X_Max, s.Map_Y_Min, s.Map_Y_Max);
     }
@@ -1206,7 +1219,17 @@ bool Detector_Viewer_Message(const gui::Message& m) {
         if (m.kind == gui::MessageKind::Expose) Viewer_Expose();
         else Viewer_Resize();
       }
-      else if (m.window == s.Section_Window || m.window == s.Surface_Window) Refresh_Detector_Views();
+      else if (m.kind == gui::MessageKind::Resize && m.window == s.Section_Window && s.Section_Window > 0) {
+        // The section again, then the frame image (the 3-D window and an
+        // expose of either window ask for nothing).
+        const int kind = s.Display_Kind;
+        s.Display_Kind = 0;
+        gui::draw_select_window(s.Section_Window);
+        Refresh_Cut_Plot();
+        s.Display_Kind = kind;
+        gui::draw_select_window(s.Graphics_Pane);
+        Plot_Frame_Contour();
+      }
       break;
     case gui::MessageKind::CloseRequest:
       if (m.window == s.Section_Window) {
@@ -1215,9 +1238,8 @@ bool Detector_Viewer_Message(const gui::Message& m) {
       } else if (m.window == s.Surface_Window) {
         gui::close_child_window(s.Surface_Window);
         s.Surface_Window = -1;
-      } else if (m.window == s.Viewer_Child_Window || m.window == 0 || m.dialog == Detector_Panel ||
-                 gui::input_ended()) {
-        return false;
+      } else if (m.window == s.Viewer_Child_Window || gui::input_ended()) {
+        return false;  // a close request of any other window does nothing
       }
       break;
     case gui::MessageKind::FieldChanged: Viewer_Panel_Changed(m); break;

@@ -63,6 +63,38 @@ TEST_F(DetectorViewer, SurfaceOfTheZoomedRegion) {
   EXPECT_NE(gui::recording_log().find("You need to increase the zone to PLOT"), std::string::npos) << gui::recording_log();
 }
 
+// Only a close request of the viewer's window ends the viewer: one of the
+// main window or of the panel does nothing.  An expose of the 3-D or the
+// section window draws nothing, nor does a resize of the 3-D window.
+TEST_F(DetectorViewer, CloseRequestsAndExposesOfTheOtherWindows) {
+  Detector_Viewer_State& s = Detector_Viewer;
+  s.Viewer_Child_Window = gui::open_child_window({"", -1, -1, 600, 400, 0});
+  s.Section_Window = gui::open_child_window({"", -1, -1, 220, 280, 0});
+  struct Case {
+    gui::MessageKind kind;
+    int window, dialog;
+    bool stays;
+  };
+  const Case cases[] = {
+      {gui::MessageKind::CloseRequest, 0, 0, true},
+      {gui::MessageKind::CloseRequest, 0, Detector_Panel, true},
+      {gui::MessageKind::Expose, s.Surface_Window, 0, true},
+      {gui::MessageKind::Expose, s.Section_Window, 0, true},
+      {gui::MessageKind::Resize, s.Surface_Window, 0, true},
+      {gui::MessageKind::CloseRequest, s.Viewer_Child_Window, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    gui::Message m;
+    m.kind = c.kind, m.window = c.window, m.dialog = c.dialog;
+    const std::size_t before = gui::recording_log().size();
+    EXPECT_EQ(Detector_Viewer_Message(m), c.stays);
+    if (c.stays) {
+      EXPECT_EQ(gui::recording_log().find("draw", before), std::string::npos) << gui::recording_log().substr(before);
+    }
+  }
+}
+
 TEST_F(DetectorViewer, WheelAndDragMoveTheEye) {
   Detector_Viewer_State& s = Detector_Viewer;
   gui::Message m;

@@ -339,8 +339,14 @@ void Compute_Section(Detector_Viewer_State& s) {
     s.Omega_Scan_Values = korv::Array1<float>(std::max(frames, 0));
     korv::Array2<float> v(1, std::max(frames, 0), 0.0f);
     for (int f = 1; f <= frames; ++f) v(1, f) = numor->frame_values.rows() >= 3 ? numor->frame_values(3, f) : 0.0f;
-    Apply_Intensity_Scale(v, s.Intensity_Scale);
-    for (int f = 1; f <= frames; ++f) s.Omega_Scan_Values(f) = v(1, f);
+    // The counts of the frames: every value above 0 scaled (the maps take
+    // the logarithm of values of 1 and more only).
+    for (int f = 1; f <= frames; ++f) {
+      const float c = v(1, f);
+      s.Omega_Scan_Values(f) = s.Intensity_Scale == 1 ? (c > 0.0f ? std::log(c) : 0.0f)
+                               : s.Intensity_Scale == 2 ? (c > 0.0f ? std::sqrt(c) : 0.0f)
+                                                        : c;
+    }
     return;
   }
   const int nX = std::min(s.Map.rows(), s.Map_X.size()), nY = std::min(s.Map.cols(), s.Map_Y.size());

@@ -339,7 +339,9 @@ TEST(DetectorMaps, CrossSectionInGridUnitsAndOmegaScan) {
   Compute_Section(s);
   for (int i = 1; i <= Section_Point_Count; ++i) EXPECT_NEAR(s.Section_Values(i), want[(i - 1) % 4], 1e-5) << i;
 
-  // Omega scan: the total counts of each frame.
+  // Omega scan: the total counts of each frame; on the log scale every count
+  // above 0 takes its logarithm, ln 0.5 = -0.693147 (the maps take values
+  // of 1 and more only).
   Detector_Viewer_State w = viewer_with_run(4, 3, 3);
   korv::set_text(w.Instrument_Name, "SCL");
   w.Numors(1).frame_values = korv::Array2<float>(4, 3, 0.0f);
@@ -349,7 +351,7 @@ TEST(DetectorMaps, CrossSectionInGridUnitsAndOmegaScan) {
   w.Intensity_Scale = 1;
   Compute_Section(w);
   ASSERT_EQ(w.Omega_Scan_Values.size(), 3);
-  EXPECT_FLOAT_EQ(w.Omega_Scan_Values(1), 0.0f);
+  EXPECT_NEAR(w.Omega_Scan_Values(1), -0.693147f, 1e-6);
   EXPECT_FLOAT_EQ(w.Omega_Scan_Values(2), 0.0f);
   EXPECT_NEAR(w.Omega_Scan_Values(3), 2.0f, 1e-6);
   // Other instruments keep the old values.

@@ -102,9 +102,12 @@ int Generic_Points(const Generic_Graph_Type& g, int j) {
   return std::clamp(g.npts[static_cast<size_t>(j - 1)], 0, std::min({g.X.rows(), g.Y.rows(), g.S.rows()}));
 }
 
+// Four characters from the name's last "." on, lower-cased (a dot of a
+// folder counts as well); blank without a ".".
 std::string Generic_Extension(std::string_view name) {
-  if (!korv::has_extension(name)) return {};
-  return korv::l_case(Cut(korv::extension_of(name), 4));
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  return korv::l_case(Cut(name.substr(dot), 4));
 }
 
 bool Generic_Word_Value(std::string_view word, float& value) {

@@ -212,11 +212,14 @@ TEST_F(GdfFile, HeaderKeywordsAnywhereInALine) {
   EXPECT_EQ(g.title, "of run 5");
 }
 
-TEST(GenericNames, ExtensionOfTheFilePart) {
+// The extension: four characters from the whole name's last "." on, a
+// folder's dot included.
+TEST(GenericNames, ExtensionFromTheLastDot) {
   const struct {
     const char* name;
     const char* ext;
-  } cases[] = {{"run.GDF", ".gdf"}, {"a/b.c/run.seq", ".seq"}, {"in.dir/plain", ""}, {"x.gdfile", ".gdf"}, {"noext", ""}};
+  } cases[] = {{"run.GDF", ".gdf"}, {"a/b.c/run.seq", ".seq"}, {"in.dir/plain", ".dir"}, {"w/x.gdf/data", ".gdf"},
+               {"x.gdfile", ".gdf"}, {"noext", ""}};
   for (const auto& c : cases) EXPECT_EQ(Generic_Extension(c.name), c.ext) << c.name;
 }
 

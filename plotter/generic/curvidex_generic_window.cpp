@@ -163,11 +163,11 @@ void Generic_Graphics_Command(int command, int& status) {
       status = -1;
       return;
     case 40206:
-      // The preferences dialog; its redraw is the main window's, this
-      // window takes the new preferences at once.
+      // The preferences dialog: the plot takes them at its next redraw.
       Preferences_Dialog(nullptr);
+      gui::palette_set(0, gui::colour_white);
       gui::select_window(Window_State.window);
-      Show_Generic_Graphics();
+      gui::draw_select_window(Window_State.window);
       return;
     default: return;
   }

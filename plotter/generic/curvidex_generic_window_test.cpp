@@ -80,6 +80,19 @@ TEST_F(GenericWindow, OpenExportCloseAndExit) {
 
 // The texts of the window's commands: the string table's, and each button
 // of toolbar 30108 tips its command with that text.
+// Preferences: the plot takes them at its next redraw, not at once.
+TEST_F(GenericWindow, PreferencesWaitForTheNextRedraw) {
+  const std::string gdf = std::string(CURVIDEX_EXAMPLES) + "/lamno3_peaks.gdf";
+  ASSERT_NO_FATAL_FAILURE(begin("file " + gdf + "\nmenu 40206 @1\nbutton 2\nresize 900 500 @1\nmenu 40205 @1\n"));
+  Generic_Graphics_Window(true);
+  const std::string log = gui::recording_log();
+  const size_t prefs = log.find("<< menu 40206 @1"), resize = log.find("<< resize 900 500 @1");
+  ASSERT_NE(prefs, std::string::npos) << log;
+  ASSERT_NE(resize, std::string::npos) << log;
+  EXPECT_EQ(log.substr(prefs, resize - prefs).find("present xy"), std::string::npos) << log.substr(prefs, resize - prefs);
+  EXPECT_NE(log.find("present xy", resize), std::string::npos) << "the redraw of the resize";
+}
+
 TEST_F(GenericWindow, CommandTextsOfTheMenuAndToolbar) {
   ASSERT_NO_FATAL_FAILURE(begin(""));
   const struct {

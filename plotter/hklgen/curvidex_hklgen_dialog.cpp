@@ -140,18 +140,13 @@ bool Generate_HKL_Positions(std::string& message) {
     message = "Dialog 157 is missing from the resources";
     return false;
   }
-  // A profile file's title gives the refined cell and group: the start,
-  // once for each title (a choice made since is kept).
-  HKL_Gen_State_Type& g = HKL_Gen_State;
-  if (pattern && !g.dialog_open && Trim(pattern->title) != g.title_taken) {
-    g.title_taken = Trim(pattern->title);
-    if (HKL_Start_From_Title(g.title_taken, g.cell.value, g.symbol)) g.cell.reference = g.cell.value;
-  }
   gui::dialog_put_string(Symbol_Field, HKL_Gen_State.symbol);
   const float lambda = pattern ? pattern->conv(1) : 0, dtt1 = pattern ? pattern->conv(1) : 0,
               dtt2 = pattern ? pattern->conv(2) : 0;
+  // The button of the plot's variable selected and the choice enabled; a
+  // derived variable greys it.
   gui::dialog_put_option(XSpace_Radio, tof ? 2 : 1);
-  gui::dialog_field_state(XSpace_Radio, 0);
+  gui::dialog_field_state(XSpace_Radio, two_theta || tof ? 1 : 0);
   gui::dialog_field_state(Lambda_Field, two_theta ? 1 : derived && own == "2theta" ? 2 : 0);
   gui::dialog_field_state(Dtt1_Field, tof ? 1 : derived && own == "TOF" ? 2 : 0);
   gui::dialog_field_state(Dtt2_Field, tof ? 1 : derived && own == "TOF" ? 2 : 0);

@@ -28,14 +28,14 @@ void Rod_Profile(float L, std::array<float, 20>& r, std::array<float, 20>& h) {
        0.0025f, 0.0025f, L / 4, L / 4, L / 4 - t, L / 4 - t, L / 2, L / 2, L / 2 - t, L / 2 - t};
 }
 
-// A tick number standing upright at world (x, -b, z), facing +z, its top
-// just under the floor: flat on the floor it would be seen edge-on.
-// drop: how far under the floor its top is (a title stands under the numbers).
-void Tick_Label(const std::string& text, double x, double z, double b, int justify, double drop = 0.2) {
-  constexpr double sx = 0.13, sy = 0.17, sz = 0.13;
+// A label flat on the floor at world (x, -b, z), reading left to right:
+// turned -90 about x, scaled (sx, sy, sz), the translation in scaled units.
+void Floor_Label(const std::string& text, double x, double z, double b, int justify, double sx, double sy,
+                 double sz) {
   gui::model3d_reset();
+  gui::model3d_rotate(-90, 1);
   gui::model3d_scale(sx, sy, sz);
-  gui::model3d_translate(x / sx, (-b - drop) / sy, z / sz);
+  gui::model3d_translate(x / sx, -z / sy, -b / sz);
   gui::model3d_text(text, justify);
 }
 
@@ -110,6 +110,7 @@ bool Model3D_Build(const std::string& x_legend, int profiles) {
   const int rod_vertices = 2 * 20 * 8, rod_facets = 2 * 19 * 8;
   const int max_vertices = std::max(3 * N, N + rod_vertices), max_facets = std::max(9 * N, (n - 1) * (m - 1) + rod_facets);
   bool ok = gui::model3d_init(v.window, max_vertices, max_facets, 30) && gui::model3d_vertices(w.VX, w.VY, w.VZ);
+  ok = ok && gui::model3d_background(gui::rgb_colour(192, 192, 192));  // the light grey ground
   ok = ok && gui::model3d_edge_colour(v.edge_colour) && gui::model3d_use_material(1);
   for (int p = 1; p <= m - 1 && ok; ++p)
     for (int i = 1; i <= n - 1 && ok; ++i) {
@@ -133,9 +134,9 @@ bool Model3D_Build(const std::string& x_legend, int profiles) {
   for (int j = 0; j <= 4; ++j) {
     const double f = 0.25 * j;
     const double value = j == 0 ? x1 : j == 4 ? xn : x1 + f * (xn - x1);
-    Tick_Label(Model3D_Label(value), -S / 2 + f * S, 0.55 * U, b, 1);
+    Floor_Label(Model3D_Label(value), -S / 2 + f * S, 0.625 * U, b, 1, 0.05, 0.12, 0.08);
   }
-  Tick_Label(x_legend, 0, 0.55 * U, b, 1, 0.5);
+  Floor_Label(x_legend, 0, 0.7 * U, b, 1, 0.08, 0.15, 0.1);
   // The pattern-axis rod along world z at x = -0.55 S.
   gui::model3d_reset();
   gui::model3d_use_material(6);
@@ -150,14 +151,15 @@ bool Model3D_Build(const std::string& x_legend, int profiles) {
   for (int j = 0; j < 5; ++j) {
     const bool shown = j == 0 || j == 4 || profiles >= 5;
     const int at = std::max(1, which[j]);
-    Tick_Label(shown ? Model3D_Label(g.grid_y[static_cast<size_t>(at - 1)]) : std::string(), -0.6 * S, zs[j], b, 2);
+    Floor_Label(shown ? Model3D_Label(g.grid_y[static_cast<size_t>(at - 1)]) : std::string(), -0.56 * S, zs[j], b, 2,
+                0.05, 0.12, 0.08);
   }
   // The pattern-axis title on the floor at (-0.7 S, -b, 0), along +z.
   gui::model3d_reset();
   gui::model3d_rotate(-90, 1);
   gui::model3d_rotate(-90, 3);
-  gui::model3d_scale(0.12, 0.22, 0.15);
-  gui::model3d_translate(0, -0.8 * S / 0.22, -b / 0.15);
+  gui::model3d_scale(0.08, 0.15, 0.1);
+  gui::model3d_translate(0, -0.7 * S / 0.15, -b / 0.1);
   gui::model3d_text(g.grid_y_word, 1);
   const int colours[6] = {v.model_colour, gui::rgb_colour(30, 212, 192), gui::rgb_colour(192, 0, 0),
                           gui::rgb_colour(0, 192, 0), gui::rgb_colour(0, 0, 192), 0};

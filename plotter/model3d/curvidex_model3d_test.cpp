@@ -81,6 +81,27 @@ TEST_F(Model3D, SmallGridVerticesFacetsAndLabels) {
   const std::vector<std::string> expected = {"10.0", "30.0", "50.0", "70.0", "90.0", "2theta (deg)",
                                              "4.0", "", "", "", "1.0", "Pattern"};
   EXPECT_EQ(t, expected);
+  // Every label lies flat on the floor y = -b = -2.5/3 (its up direction
+  // horizontal): the x ticks at depth 0.625 U = 1.25 (U = 2), the x title at
+  // 0.7 U = 1.4, the pattern ticks ending at x = -0.56 S = -1.68 (S = 3) at
+  // depths U/2 ... -U/2, the pattern title at x = -0.7 S = -2.1, depth 0.
+  struct Place {
+    double x, z;
+  };
+  const Place places[12] = {{-1.5, 1.25}, {-0.75, 1.25}, {0, 1.25},   {0.75, 1.25}, {1.5, 1.25}, {0, 1.4},
+                            {-1.68, 1.0}, {-1.68, 0.5},  {-1.68, 0}, {-1.68, -0.5}, {-1.68, -1.0}, {-2.1, 0}};
+  ASSERT_EQ(model->texts.size(), 12u);
+  for (size_t k = 0; k < 12; ++k) {
+    SCOPED_TRACE(model->texts[k].text + " " + std::to_string(k));
+    const std::array<double, 16>& m = model->texts[k].transform;
+    EXPECT_NEAR(m[12], places[k].x, 1e-6);
+    EXPECT_NEAR(m[13], -2.5 / 3, 1e-6);
+    EXPECT_NEAR(m[14], places[k].z, 1e-6);
+    EXPECT_NEAR(m[5], 0.0, 1e-9) << "the text's up direction leaves the floor";
+  }
+  // The sizes: ticks 0.12 high, titles 0.15.
+  EXPECT_NEAR(std::hypot(model->texts[0].transform[4], model->texts[0].transform[6]), 0.12, 1e-9);
+  EXPECT_NEAR(std::hypot(model->texts[5].transform[4], model->texts[5].transform[6]), 0.15, 1e-9);
 }
 
 TEST_F(Model3D, ScaleFactorsAndTheMiddleLabels) {

@@ -108,6 +108,22 @@ TEST_F(Model3DWindow, WheelAnimationScaleSaveAndPrint) {
   }
 }
 
+// About shows the program's picture; the view's ground is light grey
+// (192, 192, 192), the GL clear colour 0.7529 of each component.
+TEST_F(Model3DWindow, AboutPictureAndLightGreyGround) {
+  ASSERT_NO_FATAL_FAILURE(begin("menu 40066 @1\nbutton 1\nmenu 40041 @1\n"));
+  ASSERT_TRUE(Model3D_Main("2theta (deg)", 5));
+  const std::string log = gui::recording_log();
+  const size_t about = log.find("<< menu 40066 @1");
+  ASSERT_NE(about, std::string::npos) << log;
+  const size_t picture = log.find("picture 1288", about);
+  ASSERT_NE(picture, std::string::npos) << log.substr(about, 1500);
+  const std::string line = log.substr(picture, log.find('\n', picture) - picture);
+  EXPECT_NE(line.find("curvidex.png"), std::string::npos) << line;
+  EXPECT_NE(log.find("gl clear-colour 0.7529 0.7529 0.7529"), std::string::npos);
+  EXPECT_EQ(log.find("gl clear-colour 1.0000 1.0000 1.0000"), std::string::npos);
+}
+
 // The wheel stops at 30 and at 2; a reopening resets light, observer,
 // scale and render mode and keeps the colours and the step.
 TEST_F(Model3DWindow, WheelLimitsAndAReopening) {

@@ -534,9 +534,9 @@ TEST(CurvidexAnalysisSession, ReadmePeakRoadItemsAreEnabled) {
 
 // Tools > HKL Gen on the README's lamno3.prf (a profile file whose title
 // gives the cell): enabled, it asks for the space group with the file's
-// wavelength, 1.54030 A.  The group and the cell start from the title's
-// (SPGR: -P 2ac 2n, that is P n m a; CELL: 5.73294 7.67415 5.53570, right
-// angles).
+// wavelength, 1.54030 A, the "2theta" button selected and enabled.  The
+// group and the cell start from P b m n and 5 A edges, whatever the title
+// holds (SPGR: -P 2ac 2n; CELL: 5.73294 7.67415 5.53570).
 TEST(CurvidexAnalysisSession, HklGenOnAProfileFileWithItsCell) {
   const Program_Run run("curvidex_hklgen_session", CURVIDEX_PRF_DATA, "lamno3.prf");
   const std::string log = run("answer ok\nexpect-refused\nmenu 40154\nmenu 40096\nmenu 40097\nmenu 40154\nbutton 1\n"
@@ -548,10 +548,11 @@ TEST(CurvidexAnalysisSession, HklGenOnAProfileFileWithItsCell) {
   const size_t shown = log.rfind("menu-item 0 40154 ", refused);
   ASSERT_NE(shown, std::string::npos);
   EXPECT_NE(log.substr(shown, log.find('\n', shown) - shown).find(" disabled"), std::string::npos);
-  EXPECT_NE(log.find("edit 1424 \"\" = \"-P 2ac 2n\""), std::string::npos);
-  EXPECT_NE(log.find("label 1439 \"P n m a\""), std::string::npos);
-  for (const char* field : {"real 1423 \"\" = \"5.73294\"", "real 1425 \"\" = \"7.67415\"",
-                            "real 1427 \"\" = \"5.53570\""})
+  EXPECT_NE(log.find("edit 1424 \"\" = \"P b m n\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("-P 2ac 2n"), std::string::npos);
+  EXPECT_NE(log.find("label 1439 \"P b m n\""), std::string::npos);
+  for (const char* field : {"real 1423 \"\" = \"5.00000\"", "real 1425 \"\" = \"5.00000\"",
+                            "real 1427 \"\" = \"5.00000\""})
     EXPECT_NE(log.find(field), std::string::npos) << field;
   const size_t step = log.find("<< menu 40154", refused + 1);
   ASSERT_NE(step, std::string::npos);
@@ -561,6 +562,10 @@ TEST(CurvidexAnalysisSession, HklGenOnAProfileFileWithItsCell) {
   const size_t dialog = log.find("id=157", step);
   ASSERT_NE(dialog, std::string::npos) << log.substr(step, 2000);
   EXPECT_NE(log.find("1.54030", dialog), std::string::npos);
+  // "2theta" selected, the choice not greyed.
+  const size_t radio = log.find("  radio 1020 \"\" items \"2theta\"|\"TOF\" = 1", dialog);
+  ASSERT_NE(radio, std::string::npos) << log.substr(dialog, 1500);
+  EXPECT_EQ(log.substr(radio, log.find('\n', radio) - radio).find("disabled"), std::string::npos);
 }
 
 // The folder another program of the suite left in curvidex.dir does not

@@ -61,7 +61,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
       "dir " + numors + "\n"
       "set 1583 4803\n"
       "button 1584 dialog 165\n"
-      "move 339 245 @3\n"
+      "move 375 259 @3\n"  // pixel (11, 21) of the plot area (0.15, 0.15)-(0.85, 0.85) of the 1000 x 650 pane
       "button 2018 dialog 165\n"
       "button 2016 dialog 165\n"
       "button 2019 dialog 165\n"
@@ -70,6 +70,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
       "down 3 400 300 @3\n"
       "menu 40185\n"
       "menu 40190\n"
+      "down 3 400 302 @3\n"           // the right button over the omega scan: the whole frame
       "menu 40189\n"
       "menu 40181\n"                 // cross section: a line across the spot
       "drag 200 245 700 245 @3\n"
@@ -84,7 +85,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
       "button 1 dialog 181\n"
       "button 2019 dialog 165\n"      // to 4802 and back: the typed UB given to the numor shown
       "button 2023 dialog 165\n"
-      "move 339 246 @3\n"
+      "move 375 260 @3\n"
       "select 1648 2\n"
       "move 400 300 @3\n"
       "button 1653 dialog 165\n"
@@ -135,7 +136,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   // degrees, t = (cos g, -sin g, 0), dx = (15.5 - 10) 2 mm, dz = (20 - 15.5)
   // 2 mm, D = 488 mm; z = (P/|P| - y)/lambda (lambda 1 A, omega 0), and h =
   // a z with a = 5 A for U the identity.
-  const std::string move = before_next_step(after(log, "move 339 245 @3"));
+  const std::string move = before_next_step(after(log, "move 375 259 @3"));
   EXPECT_NE(move.find("status 1 part 2 \" Int=    2002.00\""), std::string::npos) << move;
   const double g = 20.0 * M_PI / 180.0, dx = 11.0, dz = 9.0;
   const double p[3] = {488 * std::sin(g) + dx * std::cos(g), 488 * std::cos(g) - dx * std::sin(g), dz};
@@ -158,6 +159,8 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   EXPECT_NE(zoom.find("present contour "), std::string::npos) << zoom;
   EXPECT_NE(zoom.find("mode=xor"), std::string::npos) << "the band drawn in exclusive-or";
   EXPECT_NE(before_next_step(after(log, "down 3 400 300 @3")).find("present contour 32x32"), std::string::npos);
+  // The right button draws the whole frame image in the omega-scan view too.
+  EXPECT_NE(before_next_step(after(log, "down 3 400 302 @3")).find("present contour 32x32"), std::string::npos);
 
   // The omega scan: one point a frame; the log scale checked.
   const std::string scan = before_next_step(after(log, "menu 40190"));
@@ -182,13 +185,16 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   // scattering vector times 4.
   EXPECT_NE(after(log, "button 1654 dialog 165").find("dialog 5 id=181"), std::string::npos);
   std::snprintf(hkl, sizeof hkl, "%10.3f%10.3f%10.3f", 4 * p[0] / len, 4 * (p[1] / len - 1), 4 * p[2] / len);
-  const std::string typed = before_next_step(after(log, "move 339 246 @3"));
+  const std::string typed = before_next_step(after(log, "move 375 260 @3"));
   EXPECT_NE(typed.find(std::string("status 1 part 1 \" Last (h,k,l)-real :") + hkl + "\""), std::string::npos)
       << hkl << "\n" << typed;
 
   // Reciprocal space: the volume of the numor's own UB, cut at its first L
   // plane, then its projection.
   const std::string rec = before_next_step(after(log, "select 1648 2"));
+  // The data folder's field and its "..." are enabled in reciprocal space.
+  EXPECT_NE(rec.find("dialog-field 4 1578 = \"...\"\n"), std::string::npos) << rec;
+  EXPECT_NE(rec.find("dialog-field 4 1579 = \"" + numors + "/\"\n"), std::string::npos) << rec;
   EXPECT_NE(rec.find("present titles \"Reciprocal Space contour plot cut at qL:"), std::string::npos) << rec;
   EXPECT_NE(output.find("   Initial divisions : "), std::string::npos) << output;
   EXPECT_NE(before_next_step(after(log, "move 400 300 @3")).find(" Last (h,k,l)-real :"), std::string::npos);

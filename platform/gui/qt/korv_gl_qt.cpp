@@ -134,6 +134,9 @@ void q_cylinder(double b, double t, double h, int sl, int st) {
   if (GLUquadric* q = fn() ? quadric() : nullptr) gluCylinder(q, b, t, h, sl, st);
 }
 void q_disk(double i, double o, int sl, int lo) { if (GLUquadric* q = fn() ? quadric() : nullptr) gluDisk(q, i, o, sl, lo); }
+void q_quadric_orientation(unsigned o) {
+  if (GLUquadric* q = fn() ? quadric() : nullptr) gluQuadricOrientation(q, o == korv::gl::glu_inside ? GLU_INSIDE : GLU_OUTSIDE);
+}
 void q_perspective(double fy, double a, double n, double z) { if (fn()) gluPerspective(fy, a, n, z); }
 void q_look_at(double ex, double ey, double ez, double cx, double cy, double cz, double ux, double uy, double uz) {
   if (fn()) gluLookAt(ex, ey, ez, cx, cy, cz, ux, uy, uz);
@@ -196,7 +199,8 @@ const gl::Table qt_table{q_enable, q_disable, q_clear_colour, q_clear, q_viewpor
                          q_begin, q_end, q_vertex3, q_normal3, q_colour4, q_material, q_light, q_light_model, q_shade_model,
                          q_blend_func, q_line_width, q_push_attrib, q_pop_attrib, q_gen_lists, q_new_list,
                          q_end_list, q_call_list, q_delete_lists, q_read_buffer, q_draw_buffer, q_flush, q_finish, q_sphere,
-                         q_cylinder, q_disk, q_perspective, q_look_at, q_text3d, q_polygon_offset};
+                         q_cylinder, q_disk, q_perspective, q_look_at, q_text3d, q_polygon_offset,
+                         q_quadric_orientation};
 
 // The GL driver (Mesa's *_dri.so) is unloaded when the last display
 // connection closes; kept loaded, the blocks it keeps to the end of the
