@@ -105,9 +105,7 @@ TEST_F(GuiQt, ConverterDialogShowsItsRadioGroups) {
   std::map<std::string, int> shown;
   std::map<std::string, bool> whole;
   QImage picture;
-  QTimer look;
-  look.setSingleShot(true);
-  QObject::connect(&look, &QTimer::timeout, [&] {
+  later(500, [&] {
     QWidget* dialog = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->isVisible() && w->windowTitle() == "Program Ciforge") dialog = w;
@@ -123,8 +121,11 @@ TEST_F(GuiQt, ConverterDialogShowsItsRadioGroups) {
     if (dialog)
       for (QPushButton* b : dialog->findChildren<QPushButton*>())
         if (b->text() == "Cancel / Exit") b->click();
+  }, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == "Program Ciforge") return true;
+    return false;
   });
-  look.start(500);
   Converter_Dialog();
   for (const auto& [text, count] : std::map<std::string, int>{{"X-rays", 5}, {"Neutrons CW", 5}, {"Neutrons TOF", 5},
                                                              {"Profile", 5}, {"Int. Intensities", 5},
