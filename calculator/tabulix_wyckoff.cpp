@@ -24,8 +24,14 @@ using korv::Vec3i;
 
 constexpr int wyckoff_unit = 14;
 
-// Into [0, 1), as the constants of every description.
-float reduced(float v) { return v + 10.0f - std::floor(v + 10.0f); }
+// Into [0, 1), as the constants of every description.  The centring and
+// operator translations come reduced in single precision (2/3 as
+// 0.66666698), so a sum that should be a lattice point may fall short of 1
+// by some 1e-6: that is the lattice point 0, not a coordinate written "1".
+float reduced(float v) {
+  const float r = v + 10.0f - std::floor(v + 10.0f);
+  return r > 0.99999f ? 0.0f : r;
+}
 // a + f b, each coordinate reduced into [0, 1).
 Vec3f reduced(const Vec3f& a, float f = 0.0f, const Vec3f& b = Vec3f{}) {
   return Vec3f{{reduced(a(1) + f * b(1)), reduced(a(2) + f * b(2)), reduced(a(3) + f * b(3))}};
