@@ -147,7 +147,9 @@ int excluded_pen_colour(const curvidex_params& p, const Plot_Settings_Type& s, i
 }  // namespace
 
 Pattern_Features_Type plot_features_of(const curvidex_params& p, int k) {
-  if (p.state.kind.microstructure_plot && k >= 1 && k <= p.store.MIC_pattern_features.size())
+  // A microstructure plot in its own look, until a linear fit is drawn on it.
+  if (p.state.kind.microstructure_plot && !p.state.drawing.linear_fit_shown && k >= 1 &&
+      k <= p.store.MIC_pattern_features.size())
     return p.store.MIC_pattern_features(k);
   return get_plot_features(p, k).features;
 }

@@ -189,7 +189,7 @@ float CW_Add_Peaks(float x, const Array1<float>& v, int first_peak, const CW_Pea
       sum += i1 * p1;
       if (deriv) {
         Array1<float>& d = *deriv;
-        d(p) += i1 * (dpdt + dpdg * t.dh_dpos(k) + dpde * v(9));
+        d(p) += i1 * (t.position_moves_widths ? dpdt + dpdg * t.dh_dpos(k) + dpde * v(9) : dpdt);
         d(p + 1) += uu * p1;
         d(p + 2) += i1 * dpdg;
         d(p + 3) += i1 * dpde;
@@ -214,7 +214,7 @@ float CW_Add_Peaks(float x, const Array1<float>& v, int first_peak, const CW_Pea
       if (deriv) {
         Array1<float>& d = *deriv;
         const float f = t.position_factor(k);
-        d(p) += i2 * (dpdt * f + dpdg * t.dh2_dpos(k) + dpde * v(9) * f);
+        d(p) += i2 * (t.position_moves_widths ? dpdt * f + dpdg * t.dh2_dpos(k) + dpde * v(9) * f : dpdt * f);
         d(p + 1) += uu * v(1) * p2;
         d(p + 2) += i2 * dpdg;
         d(p + 3) += i2 * dpde;

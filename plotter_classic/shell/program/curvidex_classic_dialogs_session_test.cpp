@@ -29,8 +29,11 @@ struct CurvidexDialogsSession : ::testing::Test {
     korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
     fs::copy_file(EXAMPLES_DIR "/lamno3/LaMnO3_50k.gsas", job() / "LaMnO3_50k.gsas");
   }
+  // A GSAS file named on the command line first asks the kind of its data:
+  // constant wavelength.
   int curvidex(const std::string& script, const std::string& arguments) const {
-    korv::test::write_file((dir.path / "script.txt").string(), script);
+    const bool gsas = arguments.find(".gsas 11") != std::string::npos;
+    korv::test::write_file((dir.path / "script.txt").string(), (gsas ? "select 1 1\nbutton 3\n" : "") + script);
     const std::string line = "cd '" + job().string() + "' && env -u PRAVELIN HOME='" + (dir.path / "home").string() +
                              "' CURVIDEX='" + pvs().string() + "' '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
                              (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() + "' " +

@@ -40,6 +40,7 @@
 #include "curvidex_resolution.h"
 #include "curvidex_search_dialogs.h"
 #include "curvidex_menu.h"
+#include "curvidex_pattern_dialogs.h"
 #include "curvidex_peak_search.h"
 #include "curvidex_pik_input.h"
 #include "curvidex_point_modes.h"
@@ -542,23 +543,31 @@ bool integer_dialog(const std::string& key, int& value) {
 }
 
 // 604: the X and Y coefficients asked for every plotted pattern or for the
-// one chosen, then the patterns multiplied.
+// one chosen, then the patterns multiplied.  With one file on screen the
+// choice of the last time holds.
 void multiply_command(curvidex_params& p) {
   Selection_State& sel = p.state.selection;
-  int only = 0;
-  if (sel.nb_files_on_screen > 1 && !curvidex_ask("The same question for every pattern ? (No: a single pattern)",
-                                                  "Multiply X and/or Y:")) {
-    float k = 1.0f;
-    if (!program_numbers_dialog("Multiply X and/or Y:", {{"Pattern number:", &k}}, {})) return;
-    only = static_cast<int>(k);
-    if (only < 1 || only > sel.nb_patterns) return;
+  Dialog_State& d = p.dialogs;
+  if (sel.nb_files_on_screen > 1) dialog_box_select_every_or_single(p);
+  const bool single = d.multiply_one_file == 1;
+  if (single) {
+    int chosen = sel.chosen_curve;
+    dialog_box_enter_integer(p, "only_one_file", chosen);
+    if (d.dialog_accepted == 0) return;
+    sel.chosen_curve = chosen;
+  }
+  const int last = std::min(sel.nb_patterns + sel.calc_pattern, p.store.trace_pattern.size());
+  const int only = single ? sel.chosen_curve : 0;
+  if (single && (only < 1 || only > last)) {
+    program_redraw(p);  // no pattern chosen
+    return;
   }
   const Coefficient_Dialog dlg = [](const std::string& caption, std::string& x, std::string& y) {
     return program_fields_dialog(caption, {{"X multiplying coefficient:", &x}, {"Y multiplying coefficient:", &y}});
   };
   const Report_Sinks out = program_sinks(p);
-  for (int k = only == 0 ? 1 : only; k <= (only == 0 ? sel.nb_patterns : only); ++k) {
-    if (only == 0 && k <= p.store.trace_pattern.size() && p.store.trace_pattern(k) == 0) continue;
+  for (int k = 1; k <= last; ++k) {
+    if (p.store.trace_pattern(k) == 0 || (single && k != only)) continue;
     enter_coef(p, k, dlg, out);
     if (!p.state.command.dialog_ok) return;
   }

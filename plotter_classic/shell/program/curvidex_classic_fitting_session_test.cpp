@@ -749,6 +749,31 @@ TEST_F(CurvidexFitting, MultiplyAndNormalise) {
   EXPECT_NE(l.find("edit 102 \"Y multiplying coefficient:\""), std::string::npos);
 }
 
+// Multiply with two files on screen: "Multiply data" asks for every file or
+// for a particular one; the particular one is chosen by number, and only it
+// is multiplied (b's Y by 3: 3, 6, 12; a keeps 10, 20, 30).
+TEST_F(CurvidexFitting, MultiplyOneOfTwoFiles) {
+  korv::test::write_file((job() / "a.xy").string(), three_points);
+  korv::test::write_file((job() / "b.xy").string(), "30.0 1\n60.0 2\n90.0 4\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex("menu 604\nselect 1 2\nbutton 2\nset 2 2\nbutton 3\nset 102 3\nbutton 1\n" + std::string(quit),
+                     "two.buf 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("caption=\"Multiply data\""), std::string::npos) << l;
+  EXPECT_NE(l.find("items \"for every file\"|\"for a particular file\""), std::string::npos) << l;
+  EXPECT_NE(l.find("\"Select the numor of file:\""), std::string::npos) << l;
+  EXPECT_EQ(l.find("The same question for every pattern"), std::string::npos) << l;
+  const auto curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 2u) << read(pvs() / "last.cgf");
+  const double a[] = {10.0, 20.0, 30.0}, b[] = {3.0, 6.0, 12.0};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(curves[0][i].second, a[i], 1e-4);
+    EXPECT_NEAR(curves[1][i].second, b[i], 1e-4);
+  }
+}
+
 // Change wavelength: the pattern recalculated for Mo K-alpha1 (0.70930 A)
 // from Cu K-alpha1 (1.5406 A), sin(theta') = sin(theta) lambda'/lambda, as
 // a new pattern and the file a.NWL.
@@ -2045,7 +2070,8 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
     korv::test::write_file(pik, c.pik.empty() ? korv::test::read_file(
                                                     (fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik").string())
                                               : c.pik);
-    korv::test::write_file((dir.path / "script.txt").string(), c.script + fit + quit);
+    // FAP.XRA (GSAS) asks the kind of its data first: constant wavelength.
+    korv::test::write_file((dir.path / "script.txt").string(), "select 1 1\nbutton 3\n" + c.script + fit + quit);
     const korv::test::Program_Run r = korv::test::run_program(
         CURVIDEX_CLASSIC_PROGRAM,
         {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string(), "FAP.XRA", "11"}, job(),

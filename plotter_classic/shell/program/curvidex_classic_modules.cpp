@@ -200,7 +200,7 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
   Reader_Callbacks cb;
   cb.out = sinks(p);
   cb.two_theta_tof = [&p](bool& tof) {
-    if (p.readers.command_line_load) return true;  // no question in a command-line or command-file load
+    if (p.state.command.command_file_mode) return true;  // a command file runs unattended
     return dialog_box_2theta_tof(p, tof);
   };
   // The reading box while the file is read; the processing that follows

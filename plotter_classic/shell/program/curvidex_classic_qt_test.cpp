@@ -367,6 +367,15 @@ TEST_F(GuiQt, CurvidexProfileFitByTheMouse) {
   const Example_Run example("curvidex_qt_fit", "curvidex-2006/FAP.XRA", "11");
   const std::string shot = scratch("_fit.png"), dialog_shot = scratch("_fit_dialog.png");
   bool dialog_snapped = false, zoomed = false, clicked = false, cancelled = false, accepted = false, snapped = false;
+  // The GSAS file first asks the kind of its data: constant wavelength, OK.
+  int tries = 0;
+  std::function<void()> gsas_kind = [&] {
+    if (dialog_window(5561) >= 0)
+      post(gui::MessageKind::PushButton, 3, 5561);
+    else if (++tries < 50)
+      later(100, gsas_kind);
+  };
+  later(100, gsas_kind);
   const auto at = [](QWidget* w, double x, double y) {
     return QPointF((0.15 + 0.7 * (x - 25.5) / 0.8) * w->width(), (0.85 - 0.7 * y / 20000.0) * w->height());
   };
