@@ -41,26 +41,6 @@ bool Page_Mapping::map(float x, float y, float& px, float& py) const {
   return true;
 }
 
-bool Page_Mapping::inside(float x, float y, float& px, float& py) const {
-  px = left + (x - x0) * scale_x;
-  if (!(px >= left && px <= right)) return false;
-  py = bottom + (y - y0) * scale_y;
-  return py >= bottom && py <= top;
-}
-
-bool clip_to_band(float lo, float hi, float& ax, float& ay, float& bx, float& by) {
-  auto cut = [](float& x, float& y, float ox, float oy, float edge) {
-    x = x + (ox - x) * (edge - y) / (oy - y);
-    y = edge;
-  };
-  if ((ay < lo && by < lo) || (ay > hi && by > hi)) return false;
-  if (ay < lo) cut(ax, ay, bx, by, lo);
-  if (ay > hi) cut(ax, ay, bx, by, hi);
-  if (by < lo) cut(bx, by, ax, ay, lo);
-  if (by > hi) cut(bx, by, ax, ay, hi);
-  return true;
-}
-
 void append_fixed(std::string& out, double v, int width, int decimals, bool point) {
   static constexpr double scale[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
   const int d = std::clamp(decimals, 0, 4);
