@@ -57,6 +57,11 @@ TEST_F(CurvidexDialogsSession, ZoomThenChangeOfXSpaceThenFocus) {
   ASSERT_NE(zoom, std::string::npos) << l;
   EXPECT_NE(l.find("label 2 \"Xmin (3) :\"", zoom), std::string::npos) << l.substr(zoom, 2000);
   EXPECT_NE(l.find("label 5 \"Xmax (167.75) :\"", zoom), std::string::npos);
+  // Every row: its text at x 10 (120 wide), its field at x 120 (50 wide).
+  EXPECT_NE(l.find("label 2 \"Xmin (3) :\" at 10,21 120x10", zoom), std::string::npos) << l.substr(zoom, 2000);
+  EXPECT_NE(l.find("edit 3 \"\" = \"3\" at 120,21 50x10", zoom), std::string::npos) << l.substr(zoom, 2000);
+  EXPECT_NE(l.find("label 35 \"Number of minor Y intervals:\" at 10,164 120x10", zoom), std::string::npos);
+  EXPECT_NE(l.find("at 120,164 50x10", zoom), std::string::npos);
   EXPECT_EQ(l.find("text=\" !"), std::string::npos) << l;  // no refusal
   const std::string log = read(pvs() / "curvidex.log");
   EXPECT_NE(log.find("> Zoom on plot:\n          X:   30.0000   35.0000\n"), std::string::npos) << log;

@@ -629,7 +629,7 @@ TEST_F(CurvidexFitting, PeakSearchFeedsTheIndexingInputFiles) {
     std::istringstream(inp[4 + size_t(k)]) >> x;
     EXPECT_NEAR(x, positions[k], 0.02) << inp[4 + size_t(k)];
   }
-  EXPECT_EQ(inp[7], "");
+  EXPECT_EQ(inp[7], " ");  // a single blank
   EXPECT_EQ(inp[8], "  CHOICE=3,");
   EXPECT_EQ(inp[9], "  WAVE= 1.54060,");
   EXPECT_EQ(inp.back(), "  END*");

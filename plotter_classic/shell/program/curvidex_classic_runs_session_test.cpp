@@ -209,6 +209,12 @@ TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
   EXPECT_EQ(recorded("editrec"), "[" + (job() / "x.pcr").string() + "]\nend\n");
   EXPECT_EQ(recorded("dicvolrec"), "[" + (job() / "si.dic").string() + "]\nend\n");
   EXPECT_EQ(recorded("toolrec"), "end\n");
+  // The applications dialog, 350 units wide: each row's field at x 75 (200
+  // wide) and its Browse at x 290, OK and Cancel at (60, 170) and (160, 170).
+  for (const char* place : {"caption=\"Define system applications:\" default=1 cancel=2 size 700x", "\"Editor:\" at 10,10 ",
+                            "at 75,10 200x", "button 103 \"Browse\" at 290,10 ", "button 121 \"Browse\" at 290,130 ",
+                            "button 1 \"OK\" at 60,170 ", "button 2 \"Cancel\" at 160,170 "})
+    EXPECT_NE(l.find(place), std::string::npos) << place << "\n" << l;
   for (int i = 0; i < 50 && read(bin() / "job_sh.txt").empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(read(bin() / "job_sh.txt"), "ran\n");
