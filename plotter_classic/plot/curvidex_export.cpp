@@ -21,10 +21,8 @@ std::string command_export_name(const std::string& current_file, const std::stri
 
 std::string export_shown_name(const std::string& path) { return right_trimmed(std::string(korv::file_part(path))); }
 
-std::string export_open_error(const std::string& path, const std::string& reason) {
-  std::string t = "! Error opening the " + export_shown_name(path) + " file !";
-  if (!reason.empty()) t += " (" + reason + ")";
-  return t;
+std::string export_open_error(const std::string& path) {
+  return "! Error opening the " + export_shown_name(path) + " file !";
 }
 
 std::string write_replacing(const std::string& path, const std::string& text) {

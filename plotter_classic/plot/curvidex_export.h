@@ -84,8 +84,8 @@ void append_fixed(std::string& out, double v, int width, int decimals, bool poin
 // The file's name without its folder, as the export messages show it.
 std::string export_shown_name(const std::string& path);
 
-// "! Error opening the NAME file !", then the reason when there is one.
-std::string export_open_error(const std::string& path, const std::string& reason);
+// "! Error opening the NAME file !".
+std::string export_open_error(const std::string& path);
 
 std::string write_replacing(const std::string& path, const std::string& text);
 

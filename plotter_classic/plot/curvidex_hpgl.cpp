@@ -295,7 +295,7 @@ std::string create_hpgl_file(curvidex_params& p, const Plot_Settings_Type& s, co
   p.plot.hgl_output_name = path;
   if (const std::string reason = write_replacing(path, hpgl_text(p, s)); !reason.empty()) {
     p.state.command.write_failure = reason;
-    if (hooks.box) hooks.box("Curvidex message:", export_open_error(path, reason));
+    if (hooks.box) hooks.box("Curvidex message:", export_open_error(path));
     return {};
   }
   if (hooks.box) hooks.box("Curvidex message:", "HPGL " + export_shown_name(path) + " file has been created");

@@ -584,7 +584,7 @@ std::string create_postscript_file(curvidex_params& p, const Plot_Settings_Type&
   const std::string reason = write_replacing(path, postscript_text(p, s, p.state.drawing.landscape_output, clock_text()));
   if (!reason.empty()) {
     p.state.command.write_failure = reason;
-    if (hooks.box && !command) hooks.box("Curvidex message:", export_open_error(path, reason));
+    if (hooks.box && !command) hooks.box("Curvidex message:", export_open_error(path));
     return {};
   }
   if (!command) {

@@ -365,7 +365,7 @@ TEST_F(CurvidexFileMenu, FilesOfMorePatternsThanTheStoreNameTheSettingsFile) {
                {"menu 112\nfile " + (job() / "two.cgf").string() + "\nanswer ok\n", "Curvidex message: Read CGF file:"}};
   for (const auto& c : cases) {
     ASSERT_EQ(curvidex(c.actions + "menu 16385\nanswer yes\n"), 0) << out();
-    const std::string want = "title=\"" + c.title + "\" text=\" !! Increase Max_Patterns in " + set +
+    const std::string want = "title=\"" + c.title + "\" text=\" !! Increase MaxPoints in " + set +
                              " to plot all the data files !!\"";
     EXPECT_NE(log().find(want), std::string::npos) << want << "\n" << log();
   }

@@ -304,8 +304,8 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
 }
 
 // 616 to 620 and the command files' single-peak fits: the window of the
-// plot fitted with one line or a K-alpha doublet; the result in the log (and,
-// from a command file, on the standard error).
+// plot fitted with one line or a K-alpha doublet, its results in the fit's
+// files and window.
 int inst_of_format(int format_code);
 void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW_Run_Result& r,
                            const CW_Report_Names& names, bool create_irf, bool create_ipc,
@@ -356,22 +356,6 @@ void single_peak(curvidex_params& p, const char* mode) {
     fit_ran(q, true);
     entry_redraw(q);
   });
-  std::string text;
-  if (!ran || error != 0) {
-    text = "! No single-peak fit in this window !";
-  } else {
-    char b[160];
-    const int k = f.model.Nbac + 10;  // the peak's position, intensity, width shift
-    std::snprintf(b, sizeof b, "Single-peak fit: position %.5f, intensity %.2f, chi2 %.3f",
-                  static_cast<double>(f.LSQ_state.values(k)), static_cast<double>(f.LSQ_state.values(k + 1)),
-                  static_cast<double>(chi2));
-    text = b;
-  }
-  program_log(p, " => " + text);
-  if (p.state.command.command_file_mode)
-    std::fprintf(stderr, "curvidex: Curvidex message: %s\n", text.c_str());
-  else
-    curvidex_box("Curvidex message: ", text);
   if (ran && error == 0) program_redraw(p);
 }
 

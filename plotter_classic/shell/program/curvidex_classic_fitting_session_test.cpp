@@ -544,15 +544,32 @@ TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
   EXPECT_NEAR(c[3][0].first, tof, 0.01);
 }
 
+// The peaks of a fit's reflection file (_PF.REF): position and intensity,
+// the first and third numbers of each line that begins with a number.
+std::vector<std::pair<double, double>> ref_peaks(const std::string& text) {
+  std::vector<std::pair<double, double>> peaks;
+  for (const std::string& l : korv::test::split_lines(text)) {
+    const std::vector<std::string> w = korv::test::words(l);
+    if (w.size() < 3 || !(std::isdigit(static_cast<unsigned char>(w[0][0])) || w[0][0] == '-')) continue;
+    peaks.push_back({std::stod(w[0]), std::stod(w[2])});
+  }
+  return peaks;
+}
+
+// The chi2 of the result window's agreement line (NaN when none).
+double reported_chi2(const std::string& log);
+
 // The command files' single-peak fit over the window of the line's two
-// values: the strongest line of the pattern, (211), at its position.
+// values: the strongest line of the pattern, (211), at its position, in the
+// fit's files; the fit itself says nothing.
 TEST_F(CurvidexFitting, CommandFileSinglePeakFit) {
   korv::test::write_file((job() / "fit.cmd").string(), "FILE FAP.XRA 11\nFIT_SINGLE_DOUBLET_CU 31.4 32.1\n");
   ASSERT_EQ(curvidex("", "fit.cmd"), 0) << out();
   const std::string text = out();
-  const size_t at = text.find("Single-peak fit: position ");
-  ASSERT_NE(at, std::string::npos) << text;
-  const double position = std::stod(text.substr(at + 26));
+  EXPECT_EQ(text.find("Single-peak fit"), std::string::npos) << text;
+  const auto peaks = ref_peaks(read(job() / "FAP_PF.REF"));
+  ASSERT_EQ(peaks.size(), 1u) << read(job() / "FAP_PF.REF");
+  const double position = peaks[0].first;
   EXPECT_NEAR(position, hexagonal_two_theta(fap_a, fap_c, 2, 1, 1, cu_ka1), 0.1) << text;
   // A command file runs unattended: the converged fit shows no box.
   EXPECT_EQ(convergence_texts(log()), 0u) << log();
@@ -1208,18 +1225,16 @@ TEST_F(CurvidexFitting, SinglePeakAndDoubletFitsFromTheMenu) {
       text += b;
     }
     korv::test::write_file((job() / "line.xy").string(), text);
+    fs::remove(job() / "line_PF.REF");  // the fit appends its block to the file
     ASSERT_EQ(curvidex("menu " + std::to_string(c.code) + "\nanswer ok\nanswer no\n" + quit, "line.xy 1"), 0) << out();
     const std::string l = log();
     EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
-    const size_t at = l.find("Single-peak fit: position ");
-    ASSERT_NE(at, std::string::npos) << l.substr(l.find("<< menu 6"));
-    std::istringstream in(l.substr(at + 26));
-    double position = 0.0, intensity = 0.0, chi2 = 0.0;
-    std::string word;
-    in >> position >> word >> word >> intensity >> word >> word >> chi2;
-    EXPECT_NEAR(position, 50.0, 2e-3);
-    EXPECT_NEAR(intensity, area, 0.01 * area);
-    EXPECT_NEAR(chi2, 1.0, 0.2);
+    EXPECT_EQ(l.find("Single-peak fit"), std::string::npos) << l;  // no box of its own
+    const auto peaks = ref_peaks(read(job() / "line_PF.REF"));
+    ASSERT_EQ(peaks.size(), 1u) << read(job() / "line_PF.REF");
+    EXPECT_NEAR(peaks[0].first, 50.0, 2e-3);
+    EXPECT_NEAR(peaks[0].second, area, 0.01 * area);
+    EXPECT_NEAR(reported_chi2(l), 1.0, 0.2);
   }
 }
 

@@ -385,7 +385,7 @@ void fonts_from_view(const Plot_File_View& v) {
 
 // A plot or session file of more patterns than Max_Patterns.
 std::string store_full_text(const curvidex_params& p) {
-  return " !! Increase Max_Patterns in " + std::string(trimmed(p.state.dirs.settings_file_name)) +
+  return " !! Increase MaxPoints in " + std::string(trimmed(p.state.dirs.settings_file_name)) +
          " to plot all the data files !!";
 }
 

@@ -571,7 +571,7 @@ TEST_F(CurvidexPlotSession, AnExportThatCannotBeWrittenSaysSo) {
       << out();
   const std::string l = log();
   for (const char* ext : {".EPS", ".BMP", ".HGL"})
-    EXPECT_NE(l.find("text=\"! Error opening the plot" + std::string(ext) + " file ! (cannot write " + missing + "plot" + ext), std::string::npos)
+    EXPECT_NE(l.find("text=\"! Error opening the plot" + std::string(ext) + " file !\""), std::string::npos)
         << ext << "\n"
         << l;
   EXPECT_EQ(l.find("has been created"), std::string::npos);
