@@ -379,7 +379,8 @@ TEST_F(CurvidexRoutines, MultiScanNormalisationEndToEnd) {
   const std::vector<Point> written = xy_points(at("two_INSTRM10.dat"));
   ASSERT_EQ(written.size(), 2u);
   EXPECT_NEAR(written[0].y, 400.0, 1e-4);
-  EXPECT_NEAR(written[0].sigma, std::sqrt(800.0) / 2.0, 1e-4);
+  // σ the mean of the scaled deviations: (√100 x 2 + √900 x 2/3) / 2 = 20.
+  EXPECT_NEAR(written[0].sigma, 20.0, 1e-4);
   EXPECT_NEAR(written[1].y, 500.0, 1e-4);
   // The pattern plotted afterwards is the normalised one.
   const std::vector<Point> exported = xy_points(at("two_INSTRM10_dat.XY"));
