@@ -2047,8 +2047,8 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
   const Case cases[] = {
       {"wavelength of Change wavelength", "", "menu 512\nset 101 65536\nbutton 1\nanswer ok\nbutton 2\n",
        "! Wavelength (A): must be above 0.01 and at most 100 !", "FAP.NWL"},
-      {"V of the I.R.F.", "", "menu 624\nset 7 128\nbutton 20\nanswer ok\n", " ! V must lie between -10 and 10 !",
-       "IRF_HG.xy"},
+      // (a V of 128 gives a width positive all over the range: taken)
+      {"V of the I.R.F.", "", "menu 624\nset 7 128\nbutton 20\nanswer ok\n", "", nullptr},
       // (an infinite coefficient does not read: the pattern keeps its values)
       {"Y multiplying coefficient", "", "menu 604\nset 102 Inf\nbutton 1\n", "", nullptr},
       {"normalization rate", "", "menu 608\nset 101 Infinity\nbutton 1\nanswer ok\n",
