@@ -181,7 +181,8 @@ TEST_F(CurvidexPlotSession, ReloadOfTheProfileFileIsLogged) {
   fs::create_directories(home() / ".pvs");
   korv::test::write_file((home() / ".pvs" / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(run("answer ok\nmenu 703\nmenu 16385\nanswer yes\n", "lamno3.prf 101"), 0) << out();
-  const std::string run_log = korv::test::read_file((home() / ".pvs" / "curvidex.log").string());
+  // CURVIDEX unset: the log in the folder the program runs in.
+  const std::string run_log = korv::test::read_file((data() / "curvidex.log").string());
   // The file as the command line named it, read again as a profile file (101).
   EXPECT_NE(run_log.find(" \n> Reload PRF file\n          format   : 101\n          file name: lamno3.prf\n"),
             std::string::npos)

@@ -83,11 +83,13 @@ TEST_F(CurvidexSession, StartCommandsAndQuit) {
   // Quitting: the data folder of this run, the log with its banner and its
   // last lines.
   EXPECT_EQ(read(pvs() / "curvidex.dir"), "./\n");
-  const std::vector<std::string> lines = korv::test::split_lines(read(pvs() / "curvidex.log"));
+  // CURVIDEX unset: the log in the folder the program runs in.
+  EXPECT_FALSE(fs::exists(pvs() / "curvidex.log"));
+  const std::vector<std::string> lines = korv::test::split_lines(read(data() / "curvidex.log"));
   ASSERT_GE(lines.size(), 16u);
   EXPECT_EQ(lines[3], " *                Curvidex                *");
-  EXPECT_EQ(count_of(read(pvs() / "curvidex.log"), "=> WARNING: Command not yet implemented !\n \n"), 2u);
-  EXPECT_NE(read(pvs() / "curvidex.log").find("\n \n> Display Help Files in windows\n"), std::string::npos);
+  EXPECT_EQ(count_of(read(data() / "curvidex.log"), "=> WARNING: Command not yet implemented !\n \n"), 2u);
+  EXPECT_NE(read(data() / "curvidex.log").find("\n \n> Display Help Files in windows\n"), std::string::npos);
   EXPECT_EQ(lines[lines.size() - 4], " ");
   EXPECT_EQ(lines[lines.size() - 3], "> Quit Curvidex");
   EXPECT_EQ(lines.back(), " ");
@@ -125,7 +127,7 @@ TEST_F(CurvidexSession, LoadASettingsFile) {
   const std::string l = log();
   // After the reset the settings say: no question at Exit, and the log is on.
   EXPECT_EQ(count_of(l, "Do you really want to quit Curvidex?"), 0u) << l;
-  EXPECT_NE(read(pvs() / "curvidex.log").find("> Quit Curvidex"), std::string::npos);
+  EXPECT_NE(read(data() / "curvidex.log").find("> Quit Curvidex"), std::string::npos);
 }
 
 // A command file runs without a window or a box: its messages go to the
