@@ -554,6 +554,13 @@ TEST_F(CurvidexFileMenu, PowderCifFromTheMenuShowsItsBrowsingButtons) {
   EXPECT_NE(l.substr(bar, l.find('\n', bar + 1) - bar).find(" 2015 2016 "), std::string::npos) << l.substr(bar, 300);
   EXPECT_NE(run_log().find("> Open a Rietveld file:"), std::string::npos);
   EXPECT_EQ(last_plot_counts().front(), 3);
+  // Named on the command line (code 105), the same buttons show.
+  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "si.cif 105"), 0) << out();
+  const std::string c = log();
+  const size_t shown = c.rfind("\ntoolbar @0 slot 1 ");
+  ASSERT_NE(shown, std::string::npos) << c;
+  EXPECT_NE(c.substr(shown, c.find('\n', shown + 1) - shown).find(" 2015 2016 "), std::string::npos)
+      << c.substr(shown, 300);
 }
 
 // Open raw data file (102) with every scan of a Socabim file (code 56)
