@@ -170,7 +170,7 @@ TEST_F(CurvidexSession, CommandLineFallsBackToTheEmptyWindow) {
             std::string::npos)
       << l;
   EXPECT_NE(l.find("open main 0"), std::string::npos);
-  ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "sample.xy 1 99"), 0);
+  ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "sample.xy 1 x9"), 0);
   EXPECT_NE(log().find("text=\"! Problem in reading third command line argument !\""), std::string::npos) << log();
 }
 
