@@ -104,15 +104,15 @@ float TOF_Add_Peaks(float x, const Array1<float>& v, int first_peak, const TOF_P
     y += ik * prof;
     if (!deriv) continue;
     Array1<float>& d = *deriv;
-    // d/d(shift + sigma2) through its absolute value
-    const float g = ik * der.sigma * (var < 0.0f ? -1.0f : 1.0f);
+    // d/d(shift + sigma2), through its absolute value with full slopes
+    const float g = ik * der.sigma * (t.full_slopes && var < 0.0f ? -1.0f : 1.0f);
     d(1) += ik * der.alfa;
     d(2) += ik * der.beta;
     d(3) += g * t.dsig2(k);
     d(4) += g * t.dsig1(k);
     d(5) += g * t.dsig0(k);
     d(6) += ik * der.eta;
-    d(p) += g * t.dsig_dpos(k) - ik * der.dt;
+    d(p) += (t.full_slopes ? g * t.dsig_dpos(k) : 0.0f) - ik * der.dt;
     d(p + 1) += prof;
     d(p + 2) += g;
     d(p + 3) += ik * der.alfa;

@@ -78,6 +78,10 @@ struct TOF_Peak_Tables {
   Array1<float> sigma2;    // Sig-0 + Sig-1 d^2 + Sig-2 d^4, d = position / Dtt1
   Array1<float> dsig2, dsig1, dsig0;  // d sigma2 / d Sig-2, Sig-1, Sig-0 (0 when sigma2 <= 1e-4)
   Array1<float> dsig_dpos;            // d sigma2 / d position, through d (0 as well)
+  // With it off, the position's slope is that of the profile's centre alone
+  // (the variance held), and the variance sum's slope is taken as for a
+  // positive sum also where the width takes its absolute value.
+  bool full_slopes = true;
 };
 
 // Sizes the tables for p peaks of stride entries (outside the point loops).
