@@ -226,9 +226,10 @@ void show_loaded(Curvidex_Session& s) {
   }
 }
 
-// A command file's messages: no box waits for a user.
+// A command file's messages: in their boxes, and on the standard error.
 void report_unattended(const std::string& title, const std::string& text) {
   std::fprintf(stderr, "curvidex: %s %s\n", title.c_str(), text.c_str());
+  curvidex_box(title, text);
 }
 
 bool command_file_window() {

@@ -130,8 +130,9 @@ TEST_F(CurvidexSession, LoadASettingsFile) {
   EXPECT_NE(read(data() / "curvidex.log").find("> Quit Curvidex"), std::string::npos);
 }
 
-// A command file runs without a window or a box: its messages go to the
-// standard error, and an error ends the program with status 1.
+// A command file runs without a window: its messages are shown in their
+// boxes and copied to the standard error, and an error ends the program
+// with status 1.
 TEST_F(CurvidexSession, CommandFilesRunUnattended) {
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   korv::test::write_file((data() / "good.cmd").string(), "! nothing to load\nSHIFT_X 0\n\nFILE missing.xy 1\n");
@@ -148,7 +149,9 @@ TEST_F(CurvidexSession, CommandFilesRunUnattended) {
   EXPECT_NE(err.find("curvidex: Curvidex WARNING:  ==> missing.xy does not exist in the current directory"),
             std::string::npos)
       << err;
-  EXPECT_EQ(count_of(log(), "\nbox "), 0u) << log();
+  EXPECT_NE(log().find("title=\"Curvidex WARNING:\" text=\" ==> missing.xy does not exist in the current directory\""),
+            std::string::npos)
+      << log();
   EXPECT_EQ(log().find("open main"), std::string::npos);
 }
 
