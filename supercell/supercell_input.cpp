@@ -181,12 +181,12 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
     in.ind = ints[4];
     in.kvt = ints[5];
   }
-  // The solutions kept are a list of their own (and the listing's field
-  // holds two digits).
   // A tolerance of 0 (the three decimals of a small 1/d tolerance) matches
-  // exact positions only; a negative one matches nothing.
-  if (!(in.tol >= 0.0) || !std::isfinite(in.tol)) {
-    stop(io, " => Error: TOL must not be negative" + line_text(head_line) + close_text);
+  // exact positions only, a negative one nothing; one that is no number
+  // reads as no number.  The list of the k search is as long as Nsol (the
+  // listing's field holds two digits).
+  if (!std::isfinite(in.tol)) {
+    stop(io, " => Error reading NOBS, Nsol, Idat, Ind & Kvt ... press <enter> to close");
     return false;
   }
   if (in.nsol < 0 || in.nsol > max_solutions) {

@@ -111,8 +111,6 @@ TEST(SupercellInput, RefusalsNameTheItem) {
       {"t\n1 0.1 100000000 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n", "Nsol must lie within 0 .. 99 (line 2)"},
       {"t\n1 0.1 -1 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n", "Nsol must lie within 0 .. 99 (line 2)"},
       // a tolerance nothing lies within (-2^31 ended "no solution ... Error <********")
-      {"t\n1 -2147483648 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", "TOL must not be negative (line 2)"},
-      {"t\n1 -0.001 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", "TOL must not be negative (line 2)"},
       {"t\n1 nan 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", " => Error reading NOBS, Nsol"},
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n100 100 100\n", "IaMax, IbMax & IcMax must lie within 1 .. 99 (line 5)"},
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n! the box\n20\n1 -2147483648 1\n",
@@ -185,6 +183,17 @@ TEST(SupercellInput, NumbersWiderThanTheHeadFieldsFillThemWithStars) {
     EXPECT_TRUE(c.file_has(" => The expected maximum R-factor for a solution is: ******"));
     EXPECT_TRUE(c.file_has(k.tolerance_line));
   }
+}
+
+// A negative tolerance is read as any other: the search then matches
+// nothing.
+TEST(SupercellInput, NegativeToleranceIsRead) {
+  Input in;
+  Captured c;
+  Channels io = c.channels();
+  ASSERT_TRUE(input_data(split("t\n1 -0.001 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n"), in, io));
+  EXPECT_DOUBLE_EQ(in.tol, -0.001);
+  EXPECT_TRUE(c.file_has(" => Angular tolerance (degrees 2theta): -0.0010"));
 }
 
 TEST(SupercellInput, FortyObservationsAccepted) {
