@@ -106,10 +106,14 @@ struct Dialog_Builder {
 
 // An item of a dialog laid out item by item: a text (its caption) or a
 // field (its value) at x, y, width wide and 10 units high.
+// Their texts in the smaller points of placed_points, so that they hold
+// in the places the layout gives them.
+constexpr int placed_points = 8;
 void place(Dialog_Builder& b, int id, gui::ControlKind kind, int x, int y, int width, const std::string& text) {
   b.at(x, y);
   gui::Control& c = b.add(id, kind, width, 10);
   (kind == gui::ControlKind::Label ? c.text : c.value) = text;
+  c.font_size = placed_points;
 }
 
 // OK (button 1) at (ok_x, y) and Cancel (button 2) at (cancel_x, y).
@@ -267,7 +271,7 @@ bool skip_background_question() {
 
 gui::DialogRecord viewer_question_dialog_record(const std::string& question) {
   Dialog_Builder b(viewer_question_dialog_id, "Curvidex");
-  const int width = std::max(110, text_width(question));
+  const int width = 110;  // the question's text, 110 units wide
   b.add(101, gui::ControlKind::Label, width, 13).text = question;
   b.row(10, 0);
   b.add(102, gui::ControlKind::Label, width, 13).text = "";
@@ -291,7 +295,8 @@ gui::DialogRecord treor_dialog_record(const Treor_Params& t, int spacing) {
   place(b, 102, edit, 50, 10, 200, t.title);
   place(b, 103, text, 10, 20, 100, "* Spacing data type:");
   b.at(20, 30);
-  gui::Control& r = b.add(104, gui::ControlKind::RadioGroup, 200, 30);
+  gui::Control& r = b.add(104, gui::ControlKind::RadioGroup, 200, 35);
+  r.font_size = placed_points - 1;  // three buttons 10 units apart
   r.items = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms"};
   r.option = spacing == 2 ? 2 : spacing == 3 ? 3 : 0;
   place(b, 107, text, 10, 65, 100, "* Unit cell limits:");
@@ -346,7 +351,7 @@ gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d) {
   };
   int y = 6;
   const auto heading = [&](const std::string& caption) {
-    y += 4;
+    y += 2;
     place(b, b.next_text++, text, 10, y, 200, caption);
     y += 12;
   };
@@ -365,9 +370,9 @@ gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d) {
     int x = 20;
     for (const auto& [id, caption, state] : row) {
       b.at(x, y);
-      gui::Control& c = b.add(id, gui::ControlKind::CheckBox, width_of(caption) + 14, 10);
+      gui::Control& c = b.add(id, gui::ControlKind::CheckBox, width_of(caption) + 18, 12);
       c.text = caption, c.state = state;
-      x += width_of(caption) + 20;
+      x += width_of(caption) + 24;
     }
     y += 13;
   };
@@ -379,11 +384,11 @@ gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d) {
   y += 13;
   heading("* SPACING DATA TYPE:");
   b.at(20, y);
-  gui::Control& r = b.add(103, gui::ControlKind::RadioGroup, 170, 46);
+  gui::Control& r = b.add(103, gui::ControlKind::RadioGroup, 170, 58);
   r.items = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms",
              "4:  Q specified in Q-units as E+04/d**2"};
   r.option = d.itype == 2 ? 2 : d.itype == 3 ? 3 : 0;
-  y += 46;
+  y += 58;
   heading("* TESTED CRYSTAL SYMMETRY:");
   checks({{104, "cubic", 0}, {105, "tetragonal", 0}, {106, "hexagonal", 0},
           {107, "orthorhombic", 0}, {108, "monoclinic", 0}, {109, "triclinic", 0}});
@@ -638,7 +643,9 @@ gui::DialogRecord propscan_dialog_record(const propscan_module& q) {
     b.at(10, 8 + 14 * i);
     b.text(rows[i].first);
     b.at(190, 8 + 14 * i);
-    b.add(101 + i, gui::ControlKind::EditField, i == 6 ? 40 : 200, 12).value = trim(*rows[i].second);
+    gui::Control& e = b.add(101 + i, gui::ControlKind::EditField, i == 6 ? 40 : 200, 12);
+    e.value = trim(*rows[i].second);
+    e.font_size = placed_points;
   }
   b.at(10, 108);
   b.radio(108, "", {"Short output", "Long output", "No ouput of intermediate calculations"},

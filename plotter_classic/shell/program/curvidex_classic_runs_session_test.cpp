@@ -124,6 +124,9 @@ TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
   EXPECT_NE(l.find("title=\"Curvidex message: \" text=\"No PRAVELIN environment variable has been defined: \""),
             std::string::npos);
+  // The two file dialogs' filters.
+  EXPECT_NE(l.find("filter=\"PCR files|*.PCR;*.NEW;*.pcr;*.new\""), std::string::npos) << l;
+  EXPECT_NE(l.find("filter=\"data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml\""), std::string::npos) << l;
   // The job's code and the data file as the program's arguments.
   EXPECT_EQ(read(bin() / "runs.txt"), "lamno3 LaMnO3_50k.gsas\n") << l;
   ASSERT_TRUE(fs::exists(job() / "lamno3.prf"));
