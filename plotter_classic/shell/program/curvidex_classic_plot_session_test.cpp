@@ -256,6 +256,8 @@ TEST_F(CurvidexPlotSession, RedrawZoomAndTheThreeExports) {
   EXPECT_NE(l.find("text=\"PostScript zoomed.EPS file has been created\""), std::string::npos) << l;
   EXPECT_NE(l.find("text=\"HPGL zoomed.HGL file has been created\""), std::string::npos) << l;
   EXPECT_NE(l.find("text=\"Bitmap whole.BMP file has been created\""), std::string::npos) << l;
+  // The viewer's question, its text 110 units wide.
+  EXPECT_NE(l.find("label 101 \"Launch the BMP viewer ?\" at 10,8 110x"), std::string::npos) << l;
 
   // The box, pixels 300..600 by 200..500 of 1024 x 819, is X (u - 0.15) x
   // 180 / 0.7 = 36.76..111.24 and Y (0.85 - v) x 8000 / 0.7 = 2737..6923:
