@@ -525,7 +525,7 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   const std::string exe = resolve_program(s.pravelin_program.command, "PRAVELIN", io);
   if (exe.empty()) return series;
   const std::string chosen =
-      io.choose_file ? io.choose_file("Select Pravelin input file", "*.pcr;*.PCR", v.dirs.data_dir, "") : "";
+      io.choose_file ? io.choose_file("Select Pravelin input file", "PCR files|*.PCR;*.pcr", v.dirs.data_dir, "") : "";
   if (trim(chosen).empty()) return series;
   std::string name, dir;
   get_name_directory(trim(chosen), name, dir);

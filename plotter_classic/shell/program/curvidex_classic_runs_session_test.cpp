@@ -597,6 +597,7 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
       << read(dir.path / "out.txt");
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_NE(l.find("filter=\"PCR files|*.PCR;*.pcr\""), std::string::npos) << l;
   const std::string exe = bin().string() + "/seqrec";
   EXPECT_EQ(recorded("seqrec"), "[cyc]\n[job]\n[scan.dat]\n[1]\n[3]\n[n]\n[n]\n[n]\n[n]\n[n]\nend\n") << l;
   const fs::path sh = job() / "SEQ_job.sh";
