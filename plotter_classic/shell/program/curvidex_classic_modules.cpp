@@ -982,6 +982,7 @@ Tool_Windows sg_listing_windows(curvidex_params& p, bool below_input) {
             int& out = kept().sg_output_window;
             close_window_of(out);
             out = show_text_file_at(title, path, 0.15f, below_input ? 0.25f : 0.05f, 0.7f, 0.6f);
+            if (out >= 0) gui::text_append(out, "\n");  // one empty line after the listing
             return out;
           }};
 }

@@ -353,6 +353,12 @@ TEST_F(CurvidexRoutines, SpaceGroupToolWindows) {
   const size_t second = l.find("open child 2 \"Space group infos (sg.out): \" at 192,256 size 896x614", first + 1);
   ASSERT_NE(second, std::string::npos) << l;
   EXPECT_LT(closed, second);
+  // The listing, then one empty line.
+  const size_t text = l.find("text 2 insert 1 \"", first);
+  ASSERT_NE(text, std::string::npos) << l;
+  const size_t next = l.find('\n', text) + 1;
+  EXPECT_EQ(l.substr(next, l.find('\n', next) - next).substr(0, 14), "text 2 insert ") << l.substr(next, 200);
+  EXPECT_NE(l.substr(next, l.find('\n', next) - next).find(" \"\\n\""), std::string::npos) << l.substr(next, 200);
   EXPECT_EQ(l.find("open child 3 \"Space group infos", input), std::string::npos) << l;  // one listing at a time
   EXPECT_NE(l.find("close child 1\n", second), std::string::npos);
   EXPECT_NE(l.find("\"PCR space group infos: \" at 192,51 size 896x614", second), std::string::npos) << l;
