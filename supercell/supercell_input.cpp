@@ -99,17 +99,10 @@ bool read_ints(std::string_view line, std::vector<int>& v, size_t wanted) {
 
 namespace {
 
-// A value in the field of the head's layout (w columns, d decimals), or,
-// when it does not fit there (a tolerance of many degrees, an expected
-// R-factor of 10 % or more), with the digits it needs: the head shows the
-// numbers the run used, never a field of stars.
+// A value in the field of the head's layout (w columns, d decimals),
+// asterisks when it does not fit there.
 std::string in_field(double v, int w, int d) {
-  const std::string dd = std::to_string(d);
-  std::string t = fmt("(f" + std::to_string(w) + "." + dd + ")", v);
-  if (t.find('*') == std::string::npos) return t;
-  if (std::fabs(v) < 1.0e9) return " " + fmt("(f0." + dd + ")", v);
-  t = fmt("(es12.4)", v);
-  return " " + t.substr(t.find_first_not_of(' '));
+  return fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
 }
 
 void write_head(const Input& in, Channels& io) {
@@ -188,12 +181,12 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
     in.ind = ints[4];
     in.kvt = ints[5];
   }
-  // The solutions kept are a list of their own (and the listing's field
-  // holds two digits).
   // A tolerance of 0 (the three decimals of a small 1/d tolerance) matches
-  // exact positions only; a negative one matches nothing.
-  if (!(in.tol >= 0.0) || !std::isfinite(in.tol)) {
-    stop(io, " => Error: TOL must not be negative" + line_text(head_line) + close_text);
+  // exact positions only, a negative one nothing; one that is no number
+  // reads as no number.  The list of the k search is as long as Nsol (the
+  // listing's field holds two digits).
+  if (!std::isfinite(in.tol)) {
+    stop(io, " => Error reading NOBS, Nsol, Idat, Ind & Kvt ... press <enter> to close");
     return false;
   }
   if (in.nsol < 0 || in.nsol > max_solutions) {

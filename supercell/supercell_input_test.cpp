@@ -111,8 +111,6 @@ TEST(SupercellInput, RefusalsNameTheItem) {
       {"t\n1 0.1 100000000 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n", "Nsol must lie within 0 .. 99 (line 2)"},
       {"t\n1 0.1 -1 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n", "Nsol must lie within 0 .. 99 (line 2)"},
       // a tolerance nothing lies within (-2^31 ended "no solution ... Error <********")
-      {"t\n1 -2147483648 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", "TOL must not be negative (line 2)"},
-      {"t\n1 -0.001 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", "TOL must not be negative (line 2)"},
       {"t\n1 nan 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", " => Error reading NOBS, Nsol"},
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n100 100 100\n", "IaMax, IbMax & IcMax must lie within 1 .. 99 (line 5)"},
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n! the box\n20\n1 -2147483648 1\n",
@@ -159,22 +157,20 @@ TEST(SupercellInput, RefusalsNameTheItem) {
 // 0.01105 degrees.  The head shows each number (no stars), the expected
 // R-factor that of the hand formula Rexp = 100 tol pi/360 sum cot(theta_i)
 // (tol_S / S = cos(theta) dtheta / (2 sin(theta)) for S = 2 sin(theta)/lambda).
-TEST(SupercellInput, NumbersWiderThanTheHeadFieldsAreWrittenWhole) {
+// Numbers wider than their field in the head fill it with asterisks: an
+// expected R-factor of 10 % or more in F6.4, a tolerance of a million
+// degrees in F8.4 (128 still fits).
+TEST(SupercellInput, NumbersWiderThanTheHeadFieldsFillThemWithStars) {
   std::ifstream f(std::string(KORV_TEST_DATA_DIR) + "/planted.sat");
   const std::string planted{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   const struct {
     const char* from;
     const char* to;
-    double tol, first;  // degrees 2theta
     const char* tolerance_line;
   } cases[] = {
-      {"    3   0.050   5", "    3     128   5", 128.0, 11.05086,
-       " => Angular tolerance (degrees 2theta):128.0000"},
-      {"    3   0.050   5", "    3   1000000.0   5", 1.0e6, 11.05086,
-       " => Angular tolerance (degrees 2theta): 1000000.0000"},
-      {" 11.05086", " 0.01105", 0.05, 0.01105, " => Angular tolerance (degrees 2theta):  0.0500"},
+      {"    3   0.050   5", "    3     128   5", " => Angular tolerance (degrees 2theta):128.0000"},
+      {"    3   0.050   5", "    3   1000000.0   5", " => Angular tolerance (degrees 2theta):********"},
   };
-  const double pi = std::numbers::pi;
   for (const auto& k : cases) {
     SCOPED_TRACE(k.to);
     std::string text = planted;
@@ -184,23 +180,20 @@ TEST(SupercellInput, NumbersWiderThanTheHeadFieldsAreWrittenWhole) {
     Captured c;
     Channels io = c.channels();
     ASSERT_TRUE(input_data(split(text), in, io)) << (c.window.empty() ? "" : c.window.back());
-    double cot = 0.0;
-    for (const double tth : {k.first, 24.86689, 33.57974}) cot += 1.0 / std::tan(tth / 2.0 * pi / 180.0);
-    const double rexp = 100.0 * k.tol * pi / 360.0 * cot;
-    ASSERT_GT(rexp, 10.0);  // wider than F6.4
-    const std::string head = " => The expected maximum R-factor for a solution is: ";
-    bool found = false;
-    for (const std::string& l : c.file) {
-      if (l.find("**") != std::string::npos && l.find_first_not_of(" *") != std::string::npos)
-        ADD_FAILURE() << "a field of stars: " << l;
-      if (l.rfind(head, 0) == 0) {
-        found = true;
-        EXPECT_NEAR(std::stod(l.substr(head.size())), rexp, 1e-6 * rexp) << l;
-      }
-    }
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(c.file_has(" => The expected maximum R-factor for a solution is: ******"));
     EXPECT_TRUE(c.file_has(k.tolerance_line));
   }
+}
+
+// A negative tolerance is read as any other: the search then matches
+// nothing.
+TEST(SupercellInput, NegativeToleranceIsRead) {
+  Input in;
+  Captured c;
+  Channels io = c.channels();
+  ASSERT_TRUE(input_data(split("t\n1 -0.001 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n"), in, io));
+  EXPECT_DOUBLE_EQ(in.tol, -0.001);
+  EXPECT_TRUE(c.file_has(" => Angular tolerance (degrees 2theta): -0.0010"));
 }
 
 TEST(SupercellInput, FortyObservationsAccepted) {

@@ -88,7 +88,10 @@ TEST(SupercellSearch, BasicCellIndexesItsOwnPeaks) {
 
 // A near-perfect fit gives a F.O.M. of many digits: every place that
 // writes it widens its field, so the summary agrees with the solution line.
-TEST(SupercellSearch, ALargeFigureOfMeritIsWrittenWhole) {
+// A figure of merit too wide for its field fills it with asterisks: a
+// near-perfect fit's F.O.M. above 10^6 in the F8.1 of the summary and of
+// the best cell, while the solution line's F14.4 holds it.
+TEST(SupercellSearch, ALargeFigureOfMeritFillsItsFieldWithStars) {
   Input in = basic_input({5.1, 6.2, 7.3, 81, 97, 112}, {0.2119839106929491 + 2.0e-8, 0.5826719624627459}, 0.001);
   Captured c;
   Channels io = c.channels();
@@ -99,16 +102,11 @@ TEST(SupercellSearch, ALargeFigureOfMeritIsWrittenWhole) {
     return std::string();
   };
   const std::string solution = number_after(" )  F.O.M.:");
-  const std::string summary = number_after("(Preferred criterion) = ");
-  const std::string best = number_after("(F.O.M. = ");
-  for (const std::string* t : {&solution, &summary, &best}) {
-    ASSERT_FALSE(t->empty());
-    EXPECT_EQ(t->find('*'), std::string::npos) << *t;
-  }
-  const double fom = std::stod(solution);
-  EXPECT_GT(fom, 1.0e6);  // beyond the 8 places of the summary's field
-  EXPECT_NEAR(std::stod(summary), fom, 0.06);
-  EXPECT_NEAR(std::stod(best), fom, 0.06);
+  ASSERT_FALSE(solution.empty());
+  EXPECT_EQ(solution.find('*'), std::string::npos) << solution;
+  EXPECT_GT(std::stod(solution), 1.0e6);  // beyond the 8 places of the summary's field
+  EXPECT_EQ(number_after("(Preferred criterion) = "), "********");
+  EXPECT_EQ(number_after("(F.O.M. = ").substr(0, 8), "********");
 }
 
 TEST(SupercellSearch, AnUnindexablePeakGivesNoSolution) {

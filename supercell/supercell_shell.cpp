@@ -106,8 +106,7 @@ int run_program(Program& p) {
   // The results, written whole once the run has ended well.
   std::string out;
   io.file = [&out](std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    out.append(s);
+    out.append(s);  // as written, blanks included
     out += '\n';
   };
   Input data;

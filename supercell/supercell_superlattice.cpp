@@ -32,16 +32,11 @@ struct Best {
   std::vector<Reflection> closest;  // per observation
 };
 
-// F.O.M. = 1 / inverse in Fw.d, the field widened when the figure needs
-// more room (a near-perfect fit gives figures of many digits); asterisks
-// only when R = 0 makes it infinite.
+// F.O.M. = 1 / inverse in Fw.d: a figure too wide for its field (a
+// near-perfect fit) fills it with asterisks, as does R = 0.
 std::string fom_text(double inverse, int w, int d) {
   if (inverse <= 0.0) return std::string(static_cast<size_t>(w), '*');
-  const double fom = 1.0 / inverse;
-  for (int width = w;; ++width) {
-    std::string t = fmt("(f" + std::to_string(width) + "." + std::to_string(d) + ")", fom);
-    if (t.find('*') == std::string::npos || width >= 40) return t;
-  }
+  return fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", 1.0 / inverse);
 }
 
 void observed_and_calculated(const Input& in, const Best& b, Channels& io) {

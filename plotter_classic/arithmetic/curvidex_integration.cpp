@@ -38,7 +38,7 @@ Integration_Result calcul_integration(curvidex_params& p, int& lo, int& hi) {
   r.has_error = p.state.kind.raw_data_loaded;
   const float v_lo = sigma2(lo), v_hi = sigma2(hi);
   const auto v_bg = [&](float x) { return span != 0.0f ? v_lo + (v_hi - v_lo) * (x - X(lo, k)) / span : v_lo; };
-  double err2 = 0.0;
+  double err = 0.0;
   for (int i = lo + 1; i <= hi; ++i) {
     const float dx = X(i, k) - X(i - 1, k);
     const float d = 0.5f * ((Y(i, k) - bg(X(i, k))) + (Y(i - 1, k) - bg(X(i - 1, k)))) * dx;
@@ -46,10 +46,10 @@ Integration_Result calcul_integration(curvidex_params& p, int& lo, int& hi) {
     (d >= 0.0f ? r.positive : r.negative) += d;
     if (r.has_error) {
       const double s = 0.5 * dx * std::sqrt(sigma2(i - 1) + sigma2(i) + v_bg(X(i - 1, k)) + v_bg(X(i, k)));
-      err2 += s * s;
+      err += s;  // the plain sum of the intervals' errors
     }
   }
-  r.error = static_cast<float>(std::sqrt(err2));
+  r.error = static_cast<float>(err);
   double sw = 0.0, swx = 0.0;
   r.maximum = -3.4028235e38f;
   for (int i = lo; i <= hi; ++i) {

@@ -82,7 +82,7 @@ TEST(CurvidexIntegration, ReversedLimitsSwapWithTheirLevels) {
   EXPECT_FLOAT_EQ(t.integral, 0.5f * (50.0f + 100.0f) * 0.5f);
 }
 
-TEST(CurvidexIntegration, ErrorInQuadratureFromTheOwnSigmas) {
+TEST(CurvidexIntegration, ErrorIsThePlainSumFromTheOwnSigmas) {
   curvidex_params p = triangle(10.0f, 10.0f);
   p.state.kind.raw_data_loaded = true;
   p.store.sigY = Array2<float>(20, 3, 0.0f);
@@ -92,10 +92,10 @@ TEST(CurvidexIntegration, ErrorInQuadratureFromTheOwnSigmas) {
   int lo = 1, hi = 13;
   const Integration_Result r = calcul_integration(p, lo, hi);
   ASSERT_TRUE(r.has_error);
-  // Each of the 12 trapezoids: 0.5 x 0.5 x sqrt(4 x 4) = 1; in quadrature sqrt(12).
-  EXPECT_NEAR(r.error, std::sqrt(12.0), 1e-5);
+  // Each of the 12 trapezoids: 0.5 x 0.5 x sqrt(4 x 4) = 1; their plain sum 12.
+  EXPECT_NEAR(r.error, 12.0, 1e-5);
   EXPECT_EQ(r.window_lines.size(), 17u);
-  EXPECT_EQ(r.window_lines[8], "                        +/-        3.46");
+  EXPECT_EQ(r.window_lines[8], "                        +/-       12.00");
 }
 
 }  // namespace curvidex_integration_test

@@ -93,6 +93,14 @@ bool linear_fit(curvidex_params& p, const Array1<int>* selected, bool size_strai
     p.store.Y(i, slot) = y(order(i));
   }
   p.store.nombre_de_points(slot) = n + 1;
+  // A red line with no markers, drawn with the pen of the fitted points.
+  Pattern_Store_Type& st = p.store;
+  Pattern_Features_Type look{255, 0, 0.0f, 1, 0};
+  if (st.pattern_features_in_setting_file.size() >= 4) look.marker = st.pattern_features_in_setting_file(4).marker;
+  if (k <= st.pattern_features.size()) look.pen_width = st.pattern_features(k).pen_width;
+  if (slot <= st.pattern_features.size()) st.pattern_features(slot) = look;
+  if (k <= st.pattern_features.size() && k <= st.MIC_pattern_features.size())
+    st.pattern_features(k) = st.MIC_pattern_features(k);
   p.store.trace_pattern(slot) = 1;
   p.store.data_file_features(slot).short_name = "linear fit";
   p.state.selection.calc_pattern = 1;

@@ -30,6 +30,7 @@ curvidex_params points(std::initializer_list<std::pair<float, float>> xy) {
 
 TEST(CurvidexLinearFit, CollinearPoints) {
   curvidex_params p = points({{1.0f, 3.0f}, {2.0f, 5.0f}, {4.0f, 9.0f}});  // y = 2x + 1
+  p.store.pattern_features(1).pen_width = 3;
   Linear_Fit_Result r;
   ASSERT_TRUE(linear_fit(p, nullptr, false, r));
   EXPECT_FLOAT_EQ(r.slope, 2.0f);
@@ -44,6 +45,14 @@ TEST(CurvidexLinearFit, CollinearPoints) {
   EXPECT_EQ(p.store.Y(1, 2), 1.0f);
   EXPECT_EQ(p.store.Y(4, 2), 9.0f);
   EXPECT_TRUE(p.state.drawing.linear_fit_shown);
+  // The line in red, without markers, with the pen of the fitted points,
+  // which take their microstructure look.
+  const Pattern_Features_Type& line = p.store.pattern_features(2);
+  EXPECT_EQ(line.colour, 255);
+  EXPECT_EQ(line.size, 0.0f);
+  EXPECT_EQ(line.style, 1);
+  EXPECT_EQ(line.pen_width, 3);
+  EXPECT_EQ(p.store.pattern_features(1), p.store.MIC_pattern_features(1));
 }
 
 TEST(CurvidexLinearFit, SelectionAndSizeStrain) {

@@ -23,9 +23,6 @@ bool read_real(const std::string& text, float& v) {
   }
 }
 
-// The largest multiplying coefficient: a change of unit or a scale of the
-// counts, never beyond a million.
-constexpr float max_coefficient = 1.0e6f;
 constexpr float max_rate = 1.0e9f;
 
 std::string blank_is_one(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos ? "1." : t; }
@@ -38,18 +35,9 @@ void enter_coef(curvidex_params& p, int k, const Coefficient_Dialog& dlg, const 
   p.state.command.dialog_ok = dlg && dlg(pattern_name(p, k), xt, yt);
   if (!p.state.command.dialog_ok) return;
   float cx = 1.0f, cy = 1.0f;
-  const bool x_read = read_real(blank_is_one(xt), cx), y_read = x_read && read_real(blank_is_one(yt), cy);
-  // A coefficient not finite or beyond the limit ends the command.
-  const char* wrong = x_read && !(std::abs(cx) <= max_coefficient)   ? "X"
-                      : y_read && !(std::abs(cy) <= max_coefficient) ? "Y"
-                                                                     : nullptr;
-  if (wrong) {
-    p.state.command.dialog_ok = false;
-    if (out.box)
-      out.box("Curvidex message: ",
-              std::string("! The ") + wrong + " multiplying coefficient must lie between -1e6 and 1e6 !");
-    return;
-  }
+  // An infinite coefficient reads as no number.
+  const bool x_read = read_real(blank_is_one(xt), cx) && std::isfinite(cx);
+  const bool y_read = x_read && read_real(blank_is_one(yt), cy) && std::isfinite(cy);
   if (!x_read) return;
   p.store.coef_mult_X(k) = cx < 1.0e-6f ? 1.0f : cx;
   if (!y_read) return;

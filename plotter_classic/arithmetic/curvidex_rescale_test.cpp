@@ -38,7 +38,9 @@ TEST(CurvidexRescale, CoefficientsAndTheirTotals) {
   const struct {
     const char *x, *y;
     float cx, cy;
-  } cases[] = {{"2", "3", 2.0f, 3.0f}, {"0", "-2", 1.0f, 1.0f}, {"", " ", 1.0f, 1.0f}, {"2", "0.5", 2.0f, 0.5f}};
+  } cases[] = {{"2", "3", 2.0f, 3.0f},     {"0", "-2", 1.0f, 1.0f},   {"", " ", 1.0f, 1.0f},
+               {"2e6", "4", 2.0e6f, 4.0f},  // any finite coefficient
+               {"2", "0.5", 2.0f, 0.5f}};
   float tx = 1.0f, ty = 1.0f;
   for (const auto& c : cases) {
     enter_coef(p, 1, [&](const std::string&, std::string& x, std::string& y) {

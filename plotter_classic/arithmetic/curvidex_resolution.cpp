@@ -68,8 +68,8 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   const int ireso = p.arith.IRESO;
-  const auto fail = [&](const std::string& what, size_t line) {
-    error = what + " (line " + std::to_string(line) + ")";
+  const auto fail = [&](const std::string& what, size_t) {
+    error = what;
     return false;
   };
   size_t i = 1;  // the title is line 1

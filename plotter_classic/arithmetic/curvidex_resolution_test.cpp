@@ -141,10 +141,11 @@ TEST(CurvidexResolution, WaveLinesAndRefusals) {
   std::string error;
   EXPECT_FALSE(read_irf_file(p, (dir / "big.irf").string(), r, error));
   EXPECT_NE(error.find("more than 100 rows"), std::string::npos);
-  EXPECT_NE(error.find("(line 2)"), std::string::npos);
+  EXPECT_EQ(error.find("(line "), std::string::npos) << error;  // the reader's own words alone
   p.arith.IRESO = 1;
   EXPECT_FALSE(read_irf_file(p, (dir / "bad.irf").string(), r, error));
-  EXPECT_NE(error.find("(line 3)"), std::string::npos);
+  EXPECT_EQ(error.rfind("Problem reading ", 0), 0u) << error;
+  EXPECT_EQ(error.find("(line "), std::string::npos) << error;
   EXPECT_FALSE(p.state.command.read_ok);
   EXPECT_FALSE(read_irf_file(p, (dir / "none.irf").string(), r, error));
   std::filesystem::remove_all(dir);

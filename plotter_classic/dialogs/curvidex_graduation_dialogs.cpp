@@ -39,25 +39,36 @@ void dialog_box_graduations(curvidex_params& p, Plot_Settings_Type& s, const Dia
                              s.x_minor_intervals, s.y_minor_intervals};
   const char* captions[4] = {"Number of major X intervals: ", "Number of major Y intervals: ",
                              "Number of minor X intervals: ", "Number of minor Y intervals: "};
+  // 160 units wide: rows at y 10, 21, 32, 43, each a text at x 5, a bar
+  // of 0 to 10 at x 85 (50 wide) and its value at x 140; OK at (25, 65),
+  // Cancel at (75, 65).
   gui::ItemDialog d;
   d.caption = "Select numbers of X and Y graduations:";
+  d.width = 160;
   for (size_t k = 0; k < bars.size(); ++k) {
+    const int y = 10 + 11 * static_cast<int>(k);
+    bars[k] = std::clamp(bars[k], 0, 10);
     gui::DialogItem label, bar, value;
     label.caption = captions[k];
+    label.x = 5, label.y = y, label.width = 80, label.height = 10;
     bar.kind = gui::ItemKind::ScrollBar;
     bar.integer = &bars[k];
     bar.minimum = 0;
-    bar.maximum = std::max(10, bars[k]);
+    bar.maximum = 10;
     bar.step = 1;
+    bar.x = 85, bar.y = y, bar.width = 50, bar.height = 10;
     const int value_item = static_cast<int>(3 * k + 3);
     bar.moved = [&d, value_item](int position) { horiz_scroll_proc(d, value_item - 1, position); };
     value.caption = std::to_string(bars[k]);
+    value.x = 140, value.y = y, value.width = 15, value.height = 10;
     d.items.insert(d.items.end(), {label, bar, value});
   }
   gui::DialogItem ok, cancel;
   ok.kind = cancel.kind = gui::ItemKind::Button;
   ok.caption = "OK", ok.code = 1;
   cancel.caption = "Cancel", cancel.code = 2;
+  ok.x = 25, cancel.x = 75, ok.y = cancel.y = 65;
+  ok.width = cancel.width = 40, ok.height = cancel.height = 14;
   d.items.insert(d.items.end(), {ok, cancel});
   if (gui::item_dialog_run(d) == 1) {
     s.x_major_intervals = bars[0], s.y_major_intervals = bars[1];

@@ -64,14 +64,23 @@ TEST(CurvidexGraduationDialogs, MovedBarShowsItsValueAndTheCountsAreLogged) {
   EXPECT_EQ(t.redraws, 0);
 }
 
-TEST(CurvidexGraduationDialogs, AFixedCountAboveTenIsKeptWhenNotMoved) {
+// The bars run from 0 to 10 (a count of 14 set by Zoom shows, and is
+// taken, as 10), in a dialog 160 units wide: rows at y 10, 21, 32, 43,
+// texts at x 5, bars at x 85 (50 wide), values at x 140, OK at (25, 65)
+// and Cancel at (75, 65).
+TEST(CurvidexGraduationDialogs, BarsOfZeroToTenAtTheirPlaces) {
   Dialog_Session t;
   t.p.state.view.auto_x_intervals = false;
   t.s.x_major_intervals = 14;
   t.start("button 1\n");
   dialog_box_graduations(t.p, t.s, t.hooks);
-  EXPECT_EQ(t.s.x_major_intervals, 14);
+  EXPECT_EQ(t.s.x_major_intervals, 10);
   EXPECT_FALSE(t.p.state.view.auto_x_intervals);
+  const std::string r = t.record();
+  for (const char* place : {"size 320x", "\"Number of major X intervals: \" at 5,10 ", "\"Number of minor Y intervals: \" at 5,43 ",
+                            "at 85,10 50x10", "at 85,43 50x10", "at 140,21 ", "button 1 \"OK\" at 25,65 ",
+                            "button 2 \"Cancel\" at 75,65 "})
+    EXPECT_NE(r.find(place), std::string::npos) << place << "\n" << r;
 }
 
 TEST(CurvidexGraduationDialogs, GridShowsItsLastOk) {

@@ -101,36 +101,6 @@ bool caglioti_positive(float u, float v, float w, float z, float lo, float hi) {
   return h2(b) > 0.0;
 }
 
-// U, V, W and Z within +-Caglioti_Limit (deg2); one beyond is refused in a
-// box naming it and the range.
-constexpr float Caglioti_Limit = 10.0f;
-
-bool caglioti_in_range(curvidex_params& p, const std::vector<float>& v) {
-  static constexpr const char* names[4] = {"U", "V", "W", "Z"};
-  for (int k = 0; k < 4; ++k)
-    if (!(std::abs(v[static_cast<size_t>(k)]) <= Caglioti_Limit)) {
-      dialog_refusal(p, std::string(" ! ") + names[k] + " must lie between -10 and 10 !");
-      return false;
-    }
-  return true;
-}
-
-// The six resolution parameters within +-Caglioti_Limit as well (the
-// Lorentzian width in degrees, or eta and its slopes); one beyond is
-// refused in a box naming it.
-namespace {
-bool irf_in_range(curvidex_params& p, const std::vector<float>& v, bool voigt) {
-  static constexpr const char* tch[6] = {"U", "V", "W", "X", "Y", "Z"};
-  static constexpr const char* pv[6] = {"U", "V", "W", "Eta0", "X", "Y"};
-  for (size_t k = 0; k < 6; ++k)
-    if (!(std::abs(v[k]) <= Caglioti_Limit)) {
-      dialog_refusal(p, std::string(" ! ") + (voigt ? pv : tch)[k] + " must lie between -10 and 10 !");
-      return false;
-    }
-  return true;
-}
-}  // namespace
-
 void dialog_box_u_v_w(curvidex_params& p, Fit_Resolution& fit) {
   Dialog_State& d = p.dialogs;
   std::array<float, 6>& r = p.arith.irf_params;
@@ -147,7 +117,6 @@ void dialog_box_u_v_w(curvidex_params& p, Fit_Resolution& fit) {
     store_read(v, read, {&fit.u, &fit.v, &fit.w, &fit.z});
     return;
   }
-  if (!caglioti_in_range(p, v)) return;
   if (!caglioti_positive(v[0], v[1], v[2], v[3], 0.0f, 179.0f)) {
     dialog_refusal(p, fwhm_refusal);
     return;
@@ -213,7 +182,6 @@ void dialog_box_caglioti_params(curvidex_params& p, Fit_Resolution& fit, float& 
     if (read >= 4) r[0] = v[0], r[1] = v[1], r[2] = v[2], r[5] = v[3];
     return;
   }
-  if (!caglioti_in_range(p, v)) return;
   two_theta_range_rule(v[4], v[5]);
   if (!caglioti_positive(v[0], v[1], v[2], v[3], v[4], v[5])) {
     dialog_refusal(p, fwhm_refusal);
@@ -254,7 +222,6 @@ void dialog_box_irf_hg_hl(curvidex_params& p, float& two_theta_min, float& two_t
     store_read(v, read, {&r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &two_theta_min});
     return;
   }
-  if (!irf_in_range(p, v, voigt)) return;
   two_theta_range_rule(v[6], v[7]);
   if (!caglioti_positive(v[0], v[1], v[2], 0.0f, v[6], v[7])) {
     dialog_refusal(p, fwhm_refusal);

@@ -32,23 +32,15 @@ bool fields_at_ok(int id, const std::string& caption, int ok, const std::vector<
   return button == ok;
 }
 
-// The X and Y offsets within +-1e6: beyond any 2theta, time-of-flight or
-// energy range, and a million counts; one beyond is refused in a box.
-constexpr float Max_Offset = 1.0e6f;
-
-// The two offsets read in order, each checked and stored before the next:
+// The two offsets read in order, each stored before the next is read:
 // false at the first that does not read (a blank one too, unless
-// blank_is_zero) or that is refused.
-bool read_offsets(curvidex_params& p, const std::vector<std::string>& texts, float& x, float& y, bool blank_is_zero) {
+// blank_is_zero).
+bool read_offsets(const std::vector<std::string>& texts, float& x, float& y, bool blank_is_zero) {
   float* const to[2] = {&x, &y};
   for (size_t j = 0; j < 2; ++j) {
     const std::string t = blank_is_zero && trimmed(texts[j]).empty() ? std::string("0.0") : texts[j];
     float v = 0.0f;
     if (!read_field_real(t, v)) return false;
-    if (!(std::fabs(v) <= Max_Offset)) {
-      dialog_refusal(p, std::string(" ! The ") + (j == 0 ? "X" : "Y") + " offset must lie between -1e6 and 1e6 !");
-      return false;
-    }
     *to[j] = v;
   }
   return true;
@@ -171,7 +163,7 @@ void dialog_box_offsets(curvidex_params& p, int k) {
     if (!fields_at_ok(offset_dialog_id, "Same offset values for all curves:", 5,
                       {field_text(sh.x_offset), field_text(sh.y_offset)}, {}, texts))
       return;
-    if (!read_offsets(p, texts, sh.x_offset, sh.y_offset, true)) return;
+    if (!read_offsets(texts, sh.x_offset, sh.y_offset, true)) return;
     for (int axis = 0; axis < 2; ++axis) {
       const float by = axis == 0 ? sh.x_offset : sh.y_offset;
       if (!(std::fabs(by) > eps_shift)) continue;
@@ -192,7 +184,7 @@ void dialog_box_offsets(curvidex_params& p, int k) {
   if (!fields_at_ok(offset_dialog_id, title, 5, {field_text(st.offset_X(k)), field_text(st.offset_Y(k))}, {}, texts))
     return;
   // Blank fields are not taken as 0 here: a blank one does not read.
-  if (!read_offsets(p, texts, st.offset_X(k), st.offset_Y(k), false)) return;
+  if (!read_offsets(texts, st.offset_X(k), st.offset_Y(k), false)) return;
   st.total_offset_X(k) += st.offset_X(k);
   st.total_offset_Y(k) += st.offset_Y(k);
   dialog_log(p, "     . " + title);

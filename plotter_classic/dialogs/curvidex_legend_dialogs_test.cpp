@@ -150,6 +150,7 @@ TEST(CurvidexLegendDialogs, OffsetsOfOnePattern) {
   };
   const Case cases[] = {
       {"set 2 2.5\nset 4 -1\nbutton 5\n", 1, 2.5f, 2.5f},
+      {"set 2 2e6\nset 4 -1\nbutton 5\n", 1, 2.0e6f, 2.0e6f},  // any finite offset
       {"set 2 2.5\nset 4 \"\"\nbutton 5\n", 0, 2.5f, 0.0f},  // a blank Y does not read: X read before it stays
       {"set 2 2.5\nset 4 1\nbutton 6\n", 0, 0.0f, 0.0f},
   };
@@ -165,7 +166,7 @@ TEST(CurvidexLegendDialogs, OffsetsOfOnePattern) {
     EXPECT_EQ(t.p.store.total_offset_X(2), c.total_x);
     EXPECT_EQ(t.p.store.X(11, 2), 10.0f);  // the caller moves the data
     EXPECT_NE(t.record().find("caption=\"  2-\""), std::string::npos) << t.record();
-    if (c.accepted == 1) {
+    if (c.accepted == 1 && c.offset_x == 2.5f) {
       EXPECT_EQ(t.log_file(), "     .   2-\n                  X:    2.5000\n                  Y:   -1.0000\n");
     }
   }

@@ -25,12 +25,13 @@ struct Integer_Caption {
   const char* head;
   const char* tail;
   int minimum, maximum;  // maximum -1: nb_pattern
+  int width;             // of the dialog, in dialog units
 };
 constexpr Integer_Caption integer_captions[] = {
-    {"iterations", "Number of ", " for smoothing procedure:", 0, 100},
-    {"excluded regions", "Number of ", " (<10):", 0, 10},
-    {"points in window", "Number of ", " for Fourier filtering:", 0, 1000},
-    {"only_one_file", "Select the numor of file:", "", 1, -1},
+    {"iterations", "Number of ", " for smoothing procedure:", 0, 100, 200},
+    {"excluded regions", "Number of ", " (<10):", 0, 10, 150},
+    {"points in window", "Number of ", " for Fourier filtering:", 0, 1000, 200},
+    {"only_one_file", "Select the numor of file:", "", 1, -1, 200},
 };
 
 }  // namespace
@@ -68,10 +69,17 @@ void dialog_box_enter_integer(curvidex_params& p, const std::string& caption, in
   for (const Integer_Caption& k : integer_captions)
     if (c == k.caption) e = &k;
   if (!e || !gui::dialog_load(enter_integer_dialog_id)) return;
+  const gui::DialogRecord* r = gui::find_dialog(enter_integer_dialog_id);
+  if (!r) return;
+  gui::DialogRecord sized = *r;
+  sized.width = e->width;
+  if (!gui::dialog_load(sized)) return;
   const bool file = e->maximum < 0;
   const int top = file ? p.state.selection.nb_patterns : e->maximum;
   gui::dialog_put_string(1, file ? std::string(e->head) : e->head + c + e->tail);
-  gui::dialog_put_string(2, std::to_string(value));
+  // The field holds a whole number of the caption's range, stepped by 1.
+  gui::dialog_range_integer(2, e->minimum, std::max(e->minimum, top));
+  gui::dialog_put_string(2, std::to_string(std::clamp(value, e->minimum, std::max(e->minimum, top))));
   const int button = gui::dialog_show();
   std::string text;
   gui::dialog_get_string(2, text);

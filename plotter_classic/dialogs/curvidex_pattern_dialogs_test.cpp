@@ -58,33 +58,48 @@ TEST(CurvidexPatternDialogs, EveryOrSingle) {
 }
 
 TEST(CurvidexPatternDialogs, NumbersWithTheirCaps) {
+  // The field holds a whole number of the caption's range: a text beyond it
+  // is refused and the field keeps the value shown (42, or the end of the
+  // range it lies beyond).
   struct Case {
     const char* caption;
     const char* typed;
+    bool refused;
     int value;
-    bool accepted;
     const char* label;
   };
   const Case cases[] = {
-      {"iterations", "250", 100, true, "Number of iterations for smoothing procedure:"},
-      {"iterations", "7", 7, true, "Number of iterations for smoothing procedure:"},
-      {"excluded regions  ", "12", 10, true, "Number of excluded regions (<10):"},
-      {"points in window", "1500", 1000, true, "Number of points in window for Fourier filtering:"},
-      {"only_one_file", "7", 3, true, "Select the numor of file:"},  // three patterns loaded
-      {"only_one_file", "\"\"", 0, true, "Select the numor of file:"},
-      {"iterations", "abc", 42, false, "Number of iterations for smoothing procedure:"},
-      {"iterations", "2.5", 42, false, "Number of iterations for smoothing procedure:"},
+      {"iterations", "250", true, 42, "Number of iterations for smoothing procedure:"},
+      {"iterations", "7", false, 7, "Number of iterations for smoothing procedure:"},
+      {"iterations", "100", false, 100, "Number of iterations for smoothing procedure:"},
+      {"excluded regions  ", "12", true, 10, "Number of excluded regions (<10):"},
+      {"excluded regions", "3", false, 3, "Number of excluded regions (<10):"},
+      {"points in window", "1500", true, 42, "Number of points in window for Fourier filtering:"},
+      {"points in window", "1000", false, 1000, "Number of points in window for Fourier filtering:"},
+      {"only_one_file", "7", true, 3, "Select the numor of file:"},  // three patterns loaded
+      {"only_one_file", "2", false, 2, "Select the numor of file:"},
+      {"only_one_file", "\"\"", true, 3, "Select the numor of file:"},
+      {"iterations", "abc", true, 42, "Number of iterations for smoothing procedure:"},
+      {"iterations", "2.5", true, 42, "Number of iterations for smoothing procedure:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.caption) + " " + c.typed);
     Dialog_Session t;
     t.p.state.selection.nb_patterns = 3;
-    t.start(std::string("set 2 ") + c.typed + "\nbutton 3\n");
+    t.start(std::string(c.refused ? "expect-refused\n" : "") + "set 2 " + c.typed + "\nbutton 3\n");
     int value = 42;
     dialog_box_enter_integer(t.p, c.caption, value);
     EXPECT_EQ(value, c.value);
-    EXPECT_EQ(t.p.dialogs.dialog_accepted, c.accepted ? 1 : 0);
+    EXPECT_EQ(t.p.dialogs.dialog_accepted, 1);
     EXPECT_NE(t.record().find(korv::gui::quoted(c.label)), std::string::npos) << t.record();
+  }
+  // The dialog is 150 units wide for the excluded regions, 200 otherwise.
+  for (const auto& [caption, width] : {std::pair{"excluded regions", 150}, std::pair{"iterations", 200}}) {
+    Dialog_Session t;
+    t.start("button 4\n");
+    int value = 1;
+    dialog_box_enter_integer(t.p, caption, value);
+    EXPECT_NE(t.record().find("size " + std::to_string(2 * width) + "x"), std::string::npos) << t.record();
   }
   Dialog_Session t;
   t.start("set 2 5\nbutton 4\n");

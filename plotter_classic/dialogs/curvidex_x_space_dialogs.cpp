@@ -27,8 +27,6 @@ void take_wavelength(curvidex_params& p, int i, float w) {
   p.arith.wavelength_ok = true;
 }
 
-const char* wavelength_refusal = " ! The wavelength must be greater than 0.01 A !";
-const char* long_wavelength_refusal = " ! The wavelength must lie between 0.01 and 100 A !";
 
 }  // namespace
 
@@ -95,14 +93,7 @@ void select_longueurdonde(curvidex_params& p, int i) {
   if (run_field_dialog(wavelength_dialog_id, 2, 3, text) != 3 || blank(text)) return;
   float w = 0.0f;
   if (!read_field_real(text, w)) return;
-  if (!(w > min_wavelength)) {
-    dialog_refusal(p, wavelength_refusal);
-    return;
-  }
-  if (!(w <= max_wavelength)) {
-    dialog_refusal(p, long_wavelength_refusal);
-    return;
-  }
+  if (!(w > 0.1f)) return;  // 0.1 A or less is not taken
   take_wavelength(p, i, w);
   d.dialog_accepted = 1;
 }
@@ -180,11 +171,11 @@ void change_x_space(curvidex_params& p, const Dialog_Hooks& h, bool single_patte
   if (single) {
     float w = 0.0f;
     if (!read_field_real(text, w)) return;
-    if (w > min_wavelength && w <= max_wavelength) {
+    // Above 0.05 A the common wavelength; else the conversion uses the
+    // pattern's former one.
+    if (w > 0.05f) {
       p.store.wavelength(first) = w;
       p.arith.wavelength_ok = true;
-    } else {
-      dialog_refusal(p, w > min_wavelength ? long_wavelength_refusal : wavelength_refusal);
     }
   }
   if (d.x1_choice == d.x2_choice) {

@@ -23,10 +23,9 @@ inline constexpr float max_wavelength = 100.0f;
 // and the X legend follow.
 void dialog_box_x_space(curvidex_params& p);
 
-// The wavelength of pattern i.  Above min_wavelength it is stored (also as
-// both default wavelengths) and wavelength_ok and dialog_accepted are set;
-// a smaller value or one above max_wavelength gets a message; a blank or unreadable entry and Cancel
-// store nothing.
+// The wavelength of pattern i.  Above 0.1 A it is stored (also as both
+// default wavelengths) and wavelength_ok and dialog_accepted are set; a
+// smaller value, a blank or unreadable entry and Cancel store nothing.
 void select_longueurdonde(curvidex_params& p, int i);
 
 // The conversion constant p1 of pattern i (time of flight = p1 d, energy =

@@ -17,25 +17,24 @@ using namespace curvidex_classic;
 using namespace curvidex_classic::dialog_test_state;
 
 TEST(CurvidexXSpaceDialogs, WavelengthEntries) {
+  // Above 0.1 A a wavelength is taken, whatever its size; 0.1 A or less is
+  // not, silently.
   struct Case {
     const char* answers;
     bool taken;
     float wavelength;
-    bool box;
-    bool long_box = false;  // the box of a wavelength above 100 A
   };
   const Case cases[] = {
-      {"set 2 1.5406\nbutton 3\n", true, 1.5406f, false},
-      {"set 2 100\nbutton 3\n", true, 100.0f, false},
-      {"set 2 16777216\nbutton 3\nanswer ok\n", false, 0.0f, false, true},
-      {"set 2 100.5\nbutton 3\nanswer ok\n", false, 0.0f, false, true},
-      {"set 2 0.1\nbutton 3\n", true, 0.1f, false},  // high-energy X-rays
-      {"set 2 0.0251\nbutton 3\n", true, 0.0251f, false},
-      {"set 2 0.01\nbutton 3\nanswer ok\n", false, 0.0f, true},
-      {"set 2 -1.5\nbutton 3\nanswer ok\n", false, 0.0f, true},
-      {"set 2 abc\nbutton 3\n", false, 0.0f, false},
-      {"set 2 \"\"\nbutton 3\n", false, 0.0f, false},
-      {"set 2 1.5406\nbutton 4\n", false, 0.0f, false},
+      {"set 2 1.5406\nbutton 3\n", true, 1.5406f},
+      {"set 2 100\nbutton 3\n", true, 100.0f},
+      {"set 2 16777216\nbutton 3\n", true, 16777216.0f},
+      {"set 2 0.1001\nbutton 3\n", true, 0.1001f},
+      {"set 2 0.1\nbutton 3\n", false, 0.0f},
+      {"set 2 0.0251\nbutton 3\n", false, 0.0f},
+      {"set 2 -1.5\nbutton 3\n", false, 0.0f},
+      {"set 2 abc\nbutton 3\n", false, 0.0f},
+      {"set 2 \"\"\nbutton 3\n", false, 0.0f},
+      {"set 2 1.5406\nbutton 4\n", false, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -51,8 +50,7 @@ TEST(CurvidexXSpaceDialogs, WavelengthEntries) {
     EXPECT_EQ(t.p.readers.default_lambda1, c.taken ? c.wavelength : 1.540598f);
     EXPECT_EQ(t.p.readers.default_lambda2, c.taken ? c.wavelength : 1.540598f);
     const std::string r = t.record();
-    EXPECT_EQ(r.find("The wavelength must be greater than 0.01 A") != std::string::npos, c.box) << r;
-    EXPECT_EQ(r.find("The wavelength must lie between 0.01 and 100 A") != std::string::npos, c.long_box) << r;
+    EXPECT_EQ(r.find("\nbox "), std::string::npos) << r;  // no message either way
     EXPECT_NE(r.find("\"  2- second.dat\""), std::string::npos) << r;
   }
 }
@@ -158,8 +156,12 @@ TEST(CurvidexXSpaceDialogs, ChangeOfXSpaceAgainstBraggsLaw) {
       {"select 8 1\nbutton 15\n", 30.0f, 1, "2 Theta (deg.)"},  // the same space: the legend only
       // The wavelength field is taken first: 1.0 Angstrom gives Q = 4 pi sin 15.
       {"set 14 1.0\nbutton 15\n", 3.25242f, 2, "Q (\xC5-1)"},
-      // A wavelength at the limit keeps the former one (after its box).
-      {"set 14 0.005\nbutton 15\nanswer ok\n", 2.11114f, 2, "Q (\xC5-1)"},
+      // 0.05 A or less keeps the former one, silently; above it any is taken:
+      // Q = 4 pi sin 15 / lambda.
+      {"set 14 0.005\nbutton 15\n", 2.11114f, 2, "Q (\xC5-1)"},
+      {"set 14 0.05\nbutton 15\n", 2.11114f, 2, "Q (\xC5-1)"},
+      {"set 14 0.06\nbutton 15\n", 54.2069f, 2, "Q (\xC5-1)"},
+      {"set 14 200\nbutton 15\n", 0.0162621f, 2, "Q (\xC5-1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -172,6 +174,7 @@ TEST(CurvidexXSpaceDialogs, ChangeOfXSpaceAgainstBraggsLaw) {
     EXPECT_EQ(t.p.state.legends.x_legend, c.legend);
     EXPECT_EQ(t.redraws, 1);
     EXPECT_NE(t.record().find("\"1.54059994\""), std::string::npos);  // the wavelength field
+    EXPECT_EQ(t.record().find("\nbox "), std::string::npos) << t.record();
   }
   // Q to d on a pattern already in Q.
   Dialog_Session t;

@@ -43,13 +43,6 @@ CW_Dialog_Outcome cwl_dialog_ok(CW_Fit_Context& f, const CW_Dialog_Entries& e, b
       o.bad_edit = i;
       return o;
     }
-  // A wavelength beyond 0 ... 100 A makes no pattern.
-  for (int i : {3, 4})
-    if (!(*targets[i - 1] >= 0.0f && *targets[i - 1] <= 100.0f)) {
-      o.bad_edit = i;
-      o.refusal = std::string("! lambda") + (i == 3 ? "1" : "2") + " (A) must lie between 0 and 100 !";
-      return o;
-    }
   m.Nbac = 2;
   m.bkg_pos(1) = m.Ang_init;
   m.bkg_pos(2) = m.Ang_fin;
@@ -165,18 +158,15 @@ namespace {
 namespace gui = korv::gui;
 
 // The controls of a parameters dialog placed one after the other: labels
-// numbered from 5001, edits and refine boxes in creation order.  The
-// columns are spread by 4/3 so that the labels hold their texts.
+// numbered from 5001, edits and refine boxes in creation order.
 struct Dialog_Layout {
   gui::DialogRecord r;
   const CW_Dialog_Entries& e;
   int label = 5001, edit = cw_dialog_edit_id, box = cw_dialog_box_id;
 
-  static int spread(int x) { return (4 * x + 1) / 3; }
   gui::Control& place(gui::ControlKind kind, int id, int x, int y, int width, int height) {
     gui::Control c;
-    c.kind = kind, c.id = id, c.x = spread(x), c.y = y, c.width = kind == gui::ControlKind::CheckBox ? width : spread(width),
-    c.height = height;
+    c.kind = kind, c.id = id, c.x = x, c.y = y, c.width = width, c.height = height;
     r.controls.push_back(c);
     return r.controls.back();
   }
@@ -235,7 +225,7 @@ struct Dialog_Layout {
     } buttons[] = {{1, 50, "OK"}, {2, 150, "Cancel"}, {cw_dialog_add_peaks, 250, "Add peak(s)"},
                    {cw_dialog_load_irf, 350, "Load IRF file"}};
     for (const auto& b : buttons) place(gui::ControlKind::PushButton, b.id, b.x, yb, 50, 14).text = b.caption;
-    r.width = spread(std::max(430, 70 + step * per_peak));
+    r.width = std::max(430, 70 + step * per_peak);
     r.height = yb + 22;
     return yc;
   }

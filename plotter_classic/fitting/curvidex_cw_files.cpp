@@ -83,7 +83,7 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
                 job.Corr, job.Constr, job.Percent, job.IRF))
       return fail("! read ain, afin ...: unknown format !");
     job.format_code = cwl_inst_format_code(m.Inst);
-    if (job.format_code == 0) return fail("!  Format non compatible with Curvidex ! ");
+    if (job.format_code == 0) return fail("!  Format non compatible with Curvidex !");
     if (m.Nbac > cw_max_background || m.Nbac < 0) return fail(" ! WARNING: too many background parameters !");
     if (m.Npeak > cw_max_peaks || m.Npeak < 0) return fail(" ! WARNING: too many peaks (at most 100) !");
     if (const std::string why = header_refusal(job); !why.empty()) return fail(why);

@@ -85,7 +85,7 @@ TEST(CurvidexCwFiles, RefusalsNameTheLine) {
   } cases[] = {
       {"25 26 101 1 10 0 10 1 0 0 0 0 0 0", " ! WARNING: too many background parameters ! (line 2)"},
       {"25 26 2 101 10 0 10 1 0 0 0 0 0 0", " ! WARNING: too many peaks (at most 100) ! (line 2)"},
-      {"25 26 2 1 10 0 7 1 0 0 0 0 0 0", "!  Format non compatible with Curvidex !  (line 2)"},
+      {"25 26 2 1 10 0 7 1 0 0 0 0 0 0", "!  Format non compatible with Curvidex ! (line 2)"},
       {"25 26 two", "! read ain, afin ...: unknown format ! (line 2)"},
   };
   for (const auto& c : cases) {

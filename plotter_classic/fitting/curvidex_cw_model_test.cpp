@@ -52,6 +52,31 @@ float model_at(CW_Fit_Context& f, float x, const Array1<float>& a) {
   return y;
 }
 
+// The slope of the peaks at x in the position of peak k with every width
+// and mixing held at the values of the last call: central differences of
+// the profile's centre alone (the K-alpha2 centre follows through Bragg's
+// law, sin(theta2) = (lambda2 / lambda1) sin(theta1)).
+double centre_slope(const CW_Fit_Context& f, int k, float x, float h) {
+  const korv::CW_Peak_Tables& t = f.tables;
+  const float pos = f.work(10 + f.model.Nbac + 4 * (k - 1));
+  const float sl = f.work(2), dl = f.work(3);
+  const auto profile = [&](float eta, float fwhm, float centre) {
+    float d1, d2, d3, d4, d5, v = 0.0f;
+    korv::prof_val(eta, fwhm, sl, dl, x, centre, d1, d2, d3, d4, d5, v, t.use_asym, t.use_hps);
+    return static_cast<double>(v);
+  };
+  const auto centre2 = [&](float q) {
+    return static_cast<float>(2.0 * std::asin(t.lambda_ratio * std::sin(q * M_PI / 360.0)) * 180.0 / M_PI);
+  };
+  const float e1 = std::max(t.eta(k), 1.0e-6f);
+  double s = t.intensity1(k) * (profile(e1, t.fwhm(k), pos + h) - profile(e1, t.fwhm(k), pos - h)) / (2.0 * h);
+  if (t.doublet)
+    s += t.intensity2(k) *
+         (profile(t.eta2(k), t.fwhm2(k), centre2(pos + h)) - profile(t.eta2(k), t.fwhm2(k), centre2(pos - h))) /
+         (2.0 * h);
+  return s;
+}
+
 TEST(CurvidexCwModel, DerivativesAgainstCentralDifferences) {
   for (const bool asymmetry : {false, true})
     for (const int jobt : {1, 2}) {
@@ -75,7 +100,12 @@ TEST(CurvidexCwModel, DerivativesAgainstCentralDifferences) {
           up(j) += h;
           down(j) -= h;
           const double step = static_cast<double>(up(j)) - down(j);  // as stored
-        const double numeric = (static_cast<double>(model_at(f, x, up)) - model_at(f, x, down)) / step;
+          // A position's slope is that of its centre: the width and mixing
+          // laws in 2theta do not enter it.
+          const double numeric =
+              position ? (sum_pv_peaks(f, 1, x, y, a, nullptr),
+                          centre_slope(f, (index(j) - 10 - f.model.Nbac) / 4 + 1, x, h))
+                       : (static_cast<double>(model_at(f, x, up)) - model_at(f, x, down)) / step;
           // The asymmetric profile's quadrature nodes follow the width and
           // its order steps with it; the analytic slopes hold them fixed.
           // Rounding of y in single precision bounds the difference below.
@@ -105,6 +135,21 @@ TEST(CurvidexCwModel, WidthFollowsZAtZeroAndFloorsTheCagliotiPart) {
   sum_pv_peaks(f, 1, 40.02f, y, a, &der);
   EXPECT_TRUE(std::isfinite(der(3)));
   EXPECT_NE(der(3), 0.0f);
+}
+
+// At the top of a symmetric peak its profile has no slope in the position,
+// even where the width changes with 2theta (a large U): the position moves
+// the centre only.
+TEST(CurvidexCwModel, PositionSlopeIsThatOfTheCentre) {
+  Array1<float> a;
+  CW_Fit_Context f = two_peaks(2, false, a);
+  a(1) = 0.5f;   // U: dH/d(2theta) of some 7e-3 at 40 degrees
+  a(6) = 0.05f;  // X: the mixing moves with 2theta too
+  Array1<float> der(a.size(), 0.0f);
+  float y = 0.0f;
+  sum_pv_peaks(f, 1, 40.0f, y, a, &der);  // a(9) = 40, the first peak's top
+  ASSERT_NE(der(11), 0.0f);               // its FWHM shift does move the top
+  EXPECT_NEAR(der(9), 0.0f, 1.0e-5f * std::fabs(der(11)));
 }
 
 TEST(CurvidexCwModel, KAlpha2PositionAndSingleLine) {

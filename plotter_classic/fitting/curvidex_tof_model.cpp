@@ -52,6 +52,7 @@ void sum_jorgensen_vondreele_peaks(TOF_Fit_Context& f, int i, float x, float& yc
     if (peaks > 0) f.model.last_d = (1.0f / f.model.Dtt1) * v(f.model.first_peak_index + 6 * (peaks - 1));
     korv::Size_TOF_Peak_Tables(t, peaks, 6);
     korv::TOF_Build_Peak_Tables(v, f.model.first_peak_index, f.model.Dtt1, t);
+    t.full_slopes = false;  // Marquardt slopes: the centre, the variance as it stands
     korv::TOF_Lorentzian_Active = lorentzian_active;
   }
   Array1<float>* acc = nullptr;
@@ -108,7 +109,7 @@ void sum_jorgensen_peaks(TOF_Fit_Context& f, int i, float x, float& ycalc, const
     d(4) += g * t.dsig1(j);
     d(5) += g * t.dsig0(j);
     d(b + 2) += g;
-    d(b) += g * t.dsig_dpos(j) - in * dp.dt;
+    d(b) -= in * dp.dt;  // the centre alone
     d(b + 1) += p;
   }
   ycalc = y;

@@ -34,7 +34,7 @@ std::string create_bmp_file(curvidex_params& p, const Plot_Settings_Type& s, con
   if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, ec) ||
       std::filesystem::is_directory(path, ec)) {
     p.state.command.write_failure = "cannot write " + path;
-    if (hooks.box && !command) hooks.box("Curvidex message:", export_open_error(path, p.state.command.write_failure));
+    if (hooks.box && !command) hooks.box("Curvidex message:", export_open_error(path));
     return {};
   }
   int w = 0, h = 0;

@@ -144,9 +144,8 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
   EXPECT_EQ(create_bmp_file(p, s, "", h), answer);
   answer = (dir / "missing" / "plot.bmp").string();
   EXPECT_EQ(create_bmp_file(p, s, "", h), "");
-  // The message names the file, then says why (the whole path in the reason).
-  EXPECT_EQ(boxes.back().rfind("! Error opening the plot.bmp file ! (", 0), 0u) << boxes.back();
-  EXPECT_NE(boxes.back().find(answer), std::string::npos) << boxes.back();
+  // The message names the file without its folder.
+  EXPECT_EQ(boxes.back(), "! Error opening the plot.bmp file !");
   EXPECT_FALSE(fs::exists(dir / "missing"));
   EXPECT_EQ(launched, 4);
   // A name whose picture cannot be written (a full disk): the box, no

@@ -147,7 +147,9 @@ int excluded_pen_colour(const curvidex_params& p, const Plot_Settings_Type& s, i
 }  // namespace
 
 Pattern_Features_Type plot_features_of(const curvidex_params& p, int k) {
-  if (p.state.kind.microstructure_plot && k >= 1 && k <= p.store.MIC_pattern_features.size())
+  // A microstructure plot in its own look, until a linear fit is drawn on it.
+  if (p.state.kind.microstructure_plot && !p.state.drawing.linear_fit_shown && k >= 1 &&
+      k <= p.store.MIC_pattern_features.size())
     return p.store.MIC_pattern_features(k);
   return get_plot_features(p, k).features;
 }
@@ -244,71 +246,6 @@ struct Mapping {
     wy = std::clamp(wy, top, bottom);
     return true;
   }
-  // The window point of (x, y), false unless inside the frame both ways: a
-  // point above or below the Y limits is not drawn (a marker, an error bar).
-  bool inside(float x, float y, float& wx, float& wy) const {
-    wx = left + (x - x0) * sx;
-    if (!(wx >= left && wx <= right)) return false;
-    wy = bottom - (y - y0) * sy;
-    return wy >= top && wy <= bottom;
-  }
-};
-
-// The part of the segment (ax, ay)-(bx, by) between the frame's top and
-// bottom (window y), false when none: the line of a pattern is cut where it
-// leaves the frame, never drawn along its edge.
-bool clip_to_rows(float top, float bottom, float& ax, float& ay, float& bx, float& by) {
-  auto cut = [](float& x, float& y, float ox, float oy, float edge) {
-    x = x + (ox - x) * (edge - y) / (oy - y);
-    y = edge;
-  };
-  if ((ay < top && by < top) || (ay > bottom && by > bottom)) return false;
-  if (ay < top) cut(ax, ay, bx, by, top);
-  if (ay > bottom) cut(ax, ay, bx, by, bottom);
-  if (by < top) cut(bx, by, ax, ay, top);
-  if (by > bottom) cut(bx, by, ax, ay, bottom);
-  return true;
-}
-
-// The line's way across the frame's top and bottom: the last point in X of
-// the pattern (drawn or not), whether it lay above or below the frame, and
-// where the line left it.  A line that comes back to the same edge within a
-// pixel column of where it left goes on along the edge (the pixels of its
-// two ends); elsewhere the pen is lifted.
-struct Edge_Cut {
-  float top = 0, bottom = 1;
-  float columns = 1;
-  bool have = false, out = false;
-  float px = 0, py = 0;
-  bool pending = false;  // the line ends where it left the frame
-  long exit_column = 0;
-  float exit_row = 0;
-  void last(float x, float y) { have = true, out = false, px = x, py = y; }
-  long pixel_column(float wx) const {
-    const float v = wx * columns + 1.0e-3f;
-    return v >= 0.0f ? static_cast<long>(v) : static_cast<long>(std::floor(v));
-  }
-  // The point (x, y), in the frame (in) or not.
-  void step(Column_Line& line, float x, float y, bool in) {
-    float ax = px, ay = py, bx = x, by = y;
-    if (in && !out) {
-      line.to(x, y, pixel_column(x));
-    } else if (have && clip_to_rows(top, bottom, ax, ay, bx, by)) {
-      if (out) {
-        const long c = pixel_column(ax);
-        if (pending && !(ay == exit_row && std::labs(c - exit_column) <= 1)) line.lift();
-        line.to(ax, ay, c);
-        pending = false;
-      }
-      line.to(bx, by, pixel_column(bx));
-      if (!in) pending = true, exit_column = pixel_column(bx), exit_row = by;
-    } else if (in) {
-      if (pending) line.lift();
-      pending = false;
-      line.to(x, y, pixel_column(x));
-    }
-    have = true, out = !in, px = x, py = y;
-  }
 };
 
 bool visible(const curvidex_params& p, int j, int k, float& wx, float& wy) {
@@ -391,8 +328,8 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     const float v = wx * columns + 1.0e-3f;
     return v >= 0.0f ? static_cast<long>(v) : static_cast<long>(std::floor(v));
   };
-  Edge_Cut cut;
-  cut.top = map.top, cut.bottom = map.bottom, cut.columns = columns;
+  // Every point inside the frame in X is drawn, its y held between the
+  // frame's top and bottom: a peak above the frame runs flat along its top.
   if (!regions && f.style != 4) {
     // The common case, one pen: the column's span kept in registers, the
     // line told only of a new column.
@@ -406,13 +343,16 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
     for (int i = 0; i < n;) {
       // Four points inside the open column at once (the usual case when
       // there are many more points than columns).
-      if (started && !cut.out && i + 4 <= n) {
+      if (started && i + 4 <= n) {
         vf4 x, y;
         std::memcpy(&x, xs + i, sizeof x);
         std::memcpy(&y, ys + i, sizeof y);
         const vf4 wx = left + (x - x0) * sx;
         vf4 wy = bottom - (y - y0) * sy;
-        const vi4 ok = (wx >= vleft) & (wx <= vright) & (wy >= vtop) & (wy <= vbottom);
+        const vi4 number = wy == wy;
+        wy = wy < vtop ? vtop : wy;
+        wy = wy > vbottom ? vbottom : wy;
+        const vi4 ok = (wx >= vleft) & (wx <= vright) & number;
         const vf4 v = wx * columns + 1.0e-3f;
         const vi4 col = __builtin_convertvector(v, vi4);
         const vi4 same = ok & (v >= 0.0f) & (col == static_cast<int>(column));
@@ -421,7 +361,6 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
           const float whi = std::max(std::max(wy[0], wy[1]), std::max(wy[2], wy[3]));
           lo = std::min(lo, wlo), hi = std::max(hi, whi);
           lx = wx[3], ly = wy[3];
-          cut.last(lx, ly);
           last_drawn = i + 4;
           i += 4;
           continue;
@@ -430,23 +369,9 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       const int at = i++;
       const float wx = left + (xs[at] - x0) * sx;
       if (!(wx >= left && wx <= right)) continue;
-      const float wy = bottom - (ys[at] - y0) * sy;
+      float wy = bottom - (ys[at] - y0) * sy;
       if (std::isnan(wy)) continue;
-      const bool in = wy >= top && wy <= bottom;
-      if (!in || cut.out) {
-        // Into, out of or across the frame's top or bottom: the line cut
-        // there (the pen lifted outside).
-        if (started) line.lo = lo, line.hi = hi, line.x = lx, line.y = ly;
-        cut.step(line, wx, wy, in);
-        started = line.started;
-        if (started) column = line.column, lo = line.lo, hi = line.hi, lx = line.x, ly = line.y;
-        if (in) {
-          if (first_drawn == 0) first_drawn = at + 1;
-          last_drawn = at + 1;
-        }
-        continue;
-      }
-      cut.last(wx, wy);
+      wy = std::clamp(wy, top, bottom);
       const long col = pixel_column(wx);
       if (first_drawn == 0) first_drawn = at + 1;
       last_drawn = at + 1;
@@ -481,13 +406,8 @@ void draw_pattern_line(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       gui::portion_line(c.window, wx, r.frame_bottom, wx, wy);
       continue;
     }
-    wx = map.left + (xs[j - 1] - map.x0) * map.sx;
-    if (!(wx >= map.left && wx <= map.right)) continue;
-    wy = map.bottom - (ys[j - 1] - map.y0) * map.sy;
-    if (std::isnan(wy)) continue;
-    const bool in = wy >= map.top && wy <= map.bottom;
-    cut.step(line, wx, wy, in);
-    if (!in) continue;
+    if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
+    line.to(wx, wy, pixel_column(wx));
     if (first_drawn == 0) first_drawn = j;
     last_drawn = j;
   }
@@ -535,7 +455,7 @@ void draw_pattern_markers(curvidex_params& p, const Plot_Settings_Type& s, const
   const float size = k == 4 && f.marker == 8 ? tick_size(p, cw, ch, f.size) : f.size;
   for (int j = 1; j <= n; ++j) {
     float wx = 0, wy = 0;
-    if (!map.inside(xs[j - 1], ys[j - 1], wx, wy)) continue;
+    if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
     int colour = f.colour;
     if (phase_colours) colour = tick_colour(p, j, f.colour);
     if (regions && point_excluded(p, xs[j - 1])) colour = excluded_colour;
@@ -640,7 +560,7 @@ void draw_error_bars(curvidex_params& p, const Plot_Settings_Type& s, const Plot
         previous_excluded = excluded;
       }
       float wx = 0, wy = 0;
-      if (!map.inside(xs[j - 1], ys[j - 1], wx, wy)) continue;
+      if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
       bars.add(wx, wy, r.scale_y * sig[j - 1]);
     }
     bars.flush();

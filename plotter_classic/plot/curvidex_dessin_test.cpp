@@ -209,7 +209,7 @@ TEST_F(CurvidexRedraw, MergedErrorBarsDrawTheSamePixels) {
   EXPECT_EQ(differ, 0);
 }
 
-TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutWhereTheyCrossItsTop) {
+TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksRunFlatAlongItsTop) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
   std::vector<float> x, y;
@@ -224,8 +224,8 @@ TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutWhereTheyCrossItsTop) {
   EXPECT_EQ(out, 0);
   // The peak's top lies on the top graduation (axis 0..1200 of 0..1010 data).
   EXPECT_FLOAT_EQ(p.plot.axis_y1, 1100.0f);
-  // Zoomed below the peak: the line is cut where it crosses the frame's top,
-  // never drawn along it.
+  // Zoomed below the peak: the peak is held in the frame, drawn flat along
+  // the frame's top, never hidden.
   p.state.view.zoom_range_set = true;
   p.state.view.view_x_min = 20.0f, p.state.view.view_x_max = 80.0f;
   p.state.view.view_y_min = 0.0f, p.state.view.view_y_max = 500.0f;
@@ -235,7 +235,8 @@ TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutWhereTheyCrossItsTop) {
   EXPECT_EQ(out, 0);
   // The patterns alone.  The curve reaches Y = 500 where exp(-(x - 50)^2 / 8)
   // = 0.49: x = 50 -+ 2.389, columns 120 + (x - 20) 560 / 60 = 377.7 and
-  // 422.3.  The top row (pixel 90) is lit only there, not between them.
+  // 422.3.  The top row (pixel 90) is lit from the one to the other, and
+  // nowhere else.
   const int bm = gui::bitmap_create(800, 600);
   gui::portion_bitmap_begin(bm);
   trace_des_points(p, s, Plot_Canvas{0, bm, 800, 600});
@@ -248,11 +249,11 @@ TEST_F(CurvidexRedraw, CurveStaysInTheFrameAndPeaksAreCutWhereTheyCrossItsTop) {
     top += lit, above += alone.at(xx, 89) == red;
     if (lit && xx > 380 && xx < 420) ++between;
     if (lit) {
-      EXPECT_TRUE(std::abs(xx - 378) <= 2 || std::abs(xx - 422) <= 2) << xx;
+      EXPECT_TRUE(xx >= 376 && xx <= 424) << xx;
     }
   }
-  EXPECT_GE(top, 2);
-  EXPECT_EQ(between, 0);
+  EXPECT_GE(top, 40);
+  EXPECT_EQ(between, 39);
   EXPECT_EQ(above, 0);
   // Both flanks rise to the top row near the crossings.
   int left = 0, right = 0;

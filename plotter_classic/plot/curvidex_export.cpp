@@ -21,10 +21,8 @@ std::string command_export_name(const std::string& current_file, const std::stri
 
 std::string export_shown_name(const std::string& path) { return right_trimmed(std::string(korv::file_part(path))); }
 
-std::string export_open_error(const std::string& path, const std::string& reason) {
-  std::string t = "! Error opening the " + export_shown_name(path) + " file !";
-  if (!reason.empty()) t += " (" + reason + ")";
-  return t;
+std::string export_open_error(const std::string& path) {
+  return "! Error opening the " + export_shown_name(path) + " file !";
 }
 
 std::string write_replacing(const std::string& path, const std::string& text) {
@@ -38,26 +36,6 @@ bool Page_Mapping::map(float x, float y, float& px, float& py) const {
   py = bottom + (y - y0) * scale_y;
   if (std::isnan(py)) return false;
   py = std::clamp(py, bottom, top);
-  return true;
-}
-
-bool Page_Mapping::inside(float x, float y, float& px, float& py) const {
-  px = left + (x - x0) * scale_x;
-  if (!(px >= left && px <= right)) return false;
-  py = bottom + (y - y0) * scale_y;
-  return py >= bottom && py <= top;
-}
-
-bool clip_to_band(float lo, float hi, float& ax, float& ay, float& bx, float& by) {
-  auto cut = [](float& x, float& y, float ox, float oy, float edge) {
-    x = x + (ox - x) * (edge - y) / (oy - y);
-    y = edge;
-  };
-  if ((ay < lo && by < lo) || (ay > hi && by > hi)) return false;
-  if (ay < lo) cut(ax, ay, bx, by, lo);
-  if (ay > hi) cut(ax, ay, bx, by, hi);
-  if (by < lo) cut(bx, by, ax, ay, lo);
-  if (by > hi) cut(bx, by, ax, ay, hi);
   return true;
 }
 

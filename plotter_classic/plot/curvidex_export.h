@@ -42,57 +42,36 @@ std::string interactive_export_name(curvidex_params& p, const Export_Hooks& hook
 struct Page_Mapping {
   float left = 0, right = 0, bottom = 0, top = 0, scale_x = 0, scale_y = 0, x0 = 0, y0 = 0;
   // The page point of (x, y), false when outside the frame in X; y held
-  // between the frame's bottom and top.
+  // between the frame's bottom and top (a peak above the frame is drawn flat
+  // along its top).
   bool map(float x, float y, float& px, float& py) const;
-  // The page point of (x, y), false unless inside the frame both ways.
-  bool inside(float x, float y, float& px, float& py) const;
 };
 
-// The part of the segment (ax, ay)-(bx, by) with lo <= y <= hi, false when
-// none.
-bool clip_to_band(float lo, float hi, float& ax, float& ay, float& bx, float& by);
-
-// The points of pattern k that an export draws, on its page: fn(j, px, py);
-// the points inside the frame, or with held those inside it in X, y held in
-// the frame (the bars of style 4 reach the frame's top).
+// The points of pattern k that an export draws, on its page: fn(j, px, py)
+// for those inside the frame in X, y held in the frame.
 template <class Fn>
-void for_each_page_point(const curvidex_params& p, int k, const Page_Mapping& m, Fn fn, bool held = false) {
+void for_each_page_point(const curvidex_params& p, int k, const Page_Mapping& m, Fn fn) {
   const int points = std::min(p.store.nombre_de_points(k), p.store.X.rows());
   for (int j = 1; j <= points; ++j) {
     float px = 0, py = 0;
     if (export_left_out(p, j, k)) continue;
-    if (held ? m.map(p.store.X(j, k), p.store.Y(j, k), px, py) : m.inside(p.store.X(j, k), p.store.Y(j, k), px, py))
-      fn(j, px, py);
+    if (m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) fn(j, px, py);
   }
 }
 
-// The line of pattern k on an export's page, cut where it leaves the
-// frame's top or bottom: start(px, py) begins a piece, to(px, py) draws on.
+// The line of pattern k on an export's page through its points inside the
+// frame in X, y held in the frame: start(px, py) at the first, to(px, py)
+// on to each next.
 template <class Start, class To>
 void for_each_page_line(const curvidex_params& p, int k, const Page_Mapping& m, Start start, To to) {
-  const int points = std::min(p.store.nombre_de_points(k), p.store.X.rows());
-  bool have = false, out = false;
-  float lx = 0, ly = 0;
-  for (int j = 1; j <= points; ++j) {
-    if (export_left_out(p, j, k)) continue;
-    const float px = m.left + (p.store.X(j, k) - m.x0) * m.scale_x;
-    if (!(px >= m.left && px <= m.right)) continue;
-    const float py = m.bottom + (p.store.Y(j, k) - m.y0) * m.scale_y;
-    if (py != py) continue;
-    const bool in = py >= m.bottom && py <= m.top;
-    if (!have) {
-      if (in) start(px, py);
-    } else if (in && !out) {
+  bool have = false;
+  for_each_page_point(p, k, m, [&](int, float px, float py) {
+    if (have)
       to(px, py);
-    } else {
-      float ax = lx, ay = ly, bx = px, by = py;
-      if (clip_to_band(m.bottom, m.top, ax, ay, bx, by)) {
-        if (out) start(ax, ay);
-        to(bx, by);
-      }
-    }
-    have = true, out = !in, lx = px, ly = py;
-  }
+    else
+      start(px, py);
+    have = true;
+  });
 }
 
 // Appends v right-aligned in width characters with decimals decimals
@@ -105,8 +84,8 @@ void append_fixed(std::string& out, double v, int width, int decimals, bool poin
 // The file's name without its folder, as the export messages show it.
 std::string export_shown_name(const std::string& path);
 
-// "! Error opening the NAME file !", then the reason when there is one.
-std::string export_open_error(const std::string& path, const std::string& reason);
+// "! Error opening the NAME file !".
+std::string export_open_error(const std::string& path);
 
 std::string write_replacing(const std::string& path, const std::string& text);
 

@@ -73,7 +73,7 @@ void plot_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s
       });
     }
     if (f.style == 4) {
-      for_each_page_point(p, k, m, [&](int, float px, float py) { w.stroke(px, py, px, m.bottom); }, true);
+      for_each_page_point(p, k, m, [&](int, float px, float py) { w.stroke(px, py, px, m.bottom); });
     } else if (f.style == 1) {
       for_each_page_line(p, k, m, [&](float px, float py) { w.up(px, py); }, [&](float px, float py) { w.down(px, py); });
     }
@@ -83,7 +83,7 @@ void plot_hp(Hp_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s
     const int points = std::min({p.store.nombre_de_points(k), p.store.X.rows(), p.store.sigY.rows()});
     for (int j = 1; j <= points; ++j) {
       float px = 0, py = 0;
-      if (export_left_out(p, j, k) || !m.inside(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
+      if (export_left_out(p, j, k) || !m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
       const float e = p.store.sigY(j, col) * m.scale_y;
       w.stroke(px, py - e, px, py + e);
       w.stroke(px - 25, py + e, px + 25, py + e);
@@ -295,7 +295,7 @@ std::string create_hpgl_file(curvidex_params& p, const Plot_Settings_Type& s, co
   p.plot.hgl_output_name = path;
   if (const std::string reason = write_replacing(path, hpgl_text(p, s)); !reason.empty()) {
     p.state.command.write_failure = reason;
-    if (hooks.box) hooks.box("Curvidex message:", export_open_error(path, reason));
+    if (hooks.box) hooks.box("Curvidex message:", export_open_error(path));
     return {};
   }
   if (hooks.box) hooks.box("Curvidex message:", "HPGL " + export_shown_name(path) + " file has been created");

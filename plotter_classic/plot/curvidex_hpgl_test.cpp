@@ -215,8 +215,7 @@ TEST(CurvidexHpgl, FileNamedWrittenAndReported) {
   EXPECT_EQ(kinds[0], "HGL");
   answer = (dir / "none" / "x.hgl").string();
   EXPECT_EQ(create_hpgl_file(p, s, h), "");
-  EXPECT_EQ(boxes.back().rfind("! Error opening the x.hgl file ! (", 0), 0u) << boxes.back();
-  EXPECT_NE(boxes.back().find(answer), std::string::npos) << boxes.back();
+  EXPECT_EQ(boxes.back(), "! Error opening the x.hgl file !");
   EXPECT_EQ(kinds.size(), 1u);
   // hp2xx, when installed, renders the file to a picture that is not blank.
   if (std::system("command -v hp2xx >/dev/null 2>&1") == 0) {

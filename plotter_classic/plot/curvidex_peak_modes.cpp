@@ -288,7 +288,7 @@ void remove_peaks_proc(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       bg.push_back(col.background && k < col.background->size() ? (*col.background)[k] : 0.0f);
     }
     const int m = static_cast<int>(x.size());
-    if (m > 0 && r.nb_marked_points > 0) {
+    if (m > 0) {  // also when nothing was removed
       if (p.state.modes.peak_list_active && hooks.fit_peak)
         for (int j = 1; j <= m; ++j) hooks.fit_peak(j, x[static_cast<size_t>(j - 1)], y[static_cast<size_t>(j - 1)]);
       if (plv) {

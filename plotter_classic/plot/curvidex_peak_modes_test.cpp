@@ -108,6 +108,21 @@ TEST_F(CurvidexPeakModes, RemovalByTheCursorsX) {
   EXPECT_EQ(p.store.pattern_features(2), (Pattern_Features_Type{255, 1, 0.0f, 4, 1}));
 }
 
+// The right button with nothing removed still writes the list again and
+// gives the list pattern its look.
+TEST_F(CurvidexPeakModes, RemovalOfNothingStillWritesTheList) {
+  p.state.modes.remove_peaks_mode = true;
+  start("down 3 400 300\nup 3 400 300\n", false);
+  p.store.pattern_features(2) = Pattern_Features_Type{99, 3, 2.0f, 1, 1};
+  gui::serve_callback_loop();
+  EXPECT_FALSE(p.state.modes.remove_peaks_mode);
+  EXPECT_EQ(p.store.nombre_de_points(2), 4);
+  EXPECT_EQ(fit_count, 4);
+  ASSERT_EQ(fit.size(), 4u);
+  EXPECT_FLOAT_EQ(fit[3].first, 60.0f);
+  EXPECT_EQ(p.store.pattern_features(2), (Pattern_Features_Type{255, 1, 0.0f, 4, 1}));
+}
+
 TEST_F(CurvidexPeakModes, RemovalFromAFittingProgramProfile) {
   // Patterns 1-4 of a fitting-program profile and its peaks as pattern 5,
   // marked at Y 9, with their own records of intensity, FWHM and mixing;

@@ -194,8 +194,7 @@ void plot_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s
       w.line("stroke");
     }
     if (f.style == 4) {
-      for_each_page_point(
-          p, k, m, [&](int, float px, float py) { w.moveto(px, py), w.lineto(px, m.bottom); }, true);
+      for_each_page_point(p, k, m, [&](int, float px, float py) { w.moveto(px, py), w.lineto(px, m.bottom); });
       w.line("stroke");
     } else if (f.style == 1) {
       for_each_page_line(
@@ -213,7 +212,7 @@ void plot_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s
     const int points = std::min({p.store.nombre_de_points(k), p.store.X.rows(), p.store.sigY.rows()});
     for (int j = 1; j <= points; ++j) {
       float px = 0, py = 0;
-      if (export_left_out(p, j, k) || !m.inside(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
+      if (export_left_out(p, j, k) || !m.map(p.store.X(j, k), p.store.Y(j, k), px, py)) continue;
       const float e = m.scale_y * p.store.sigY(j, col);
       w.moveto(px, py - e), w.lineto(px, py + e);
       w.moveto(px - 2, py + e), w.lineto(px + 2, py + e);
@@ -585,7 +584,7 @@ std::string create_postscript_file(curvidex_params& p, const Plot_Settings_Type&
   const std::string reason = write_replacing(path, postscript_text(p, s, p.state.drawing.landscape_output, clock_text()));
   if (!reason.empty()) {
     p.state.command.write_failure = reason;
-    if (hooks.box && !command) hooks.box("Curvidex message:", export_open_error(path, reason));
+    if (hooks.box && !command) hooks.box("Curvidex message:", export_open_error(path));
     return {};
   }
   if (!command) {

@@ -279,8 +279,7 @@ TEST(CurvidexPostScript, NamesOfTheFile) {
   // A folder that does not exist: the error box, no file, nothing launched.
   answer = (dir / "missing" / "plot.ps").string();
   EXPECT_EQ(create_postscript_file(p, s, "", h), "");
-  EXPECT_EQ(boxes.back().rfind("! Error opening the plot.ps file ! (", 0), 0u) << boxes.back();
-  EXPECT_NE(boxes.back().find(answer), std::string::npos) << boxes.back();
+  EXPECT_EQ(boxes.back(), "! Error opening the plot.ps file !");
   EXPECT_EQ(launched, 1);
   // Cancelled: nothing at all.
   answer = "";

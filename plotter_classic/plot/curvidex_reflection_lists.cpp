@@ -195,7 +195,12 @@ std::string reflection_info_title(const curvidex_params& p) {
 
 void affichage_info_reflexions(curvidex_params& p, const std::string& line) {
   int& w = p.plot.reflection_info_window;
-  if (w < 0 || !gui::find_window(w)) show_text_window(w, reflection_info_title(p), 0.4f, 0.0f, 0.57f, 0.15f, {});
+  if (w < 0 || !gui::find_window(w)) {
+    // A plot of no kind of its own keeps the heading made last.
+    const std::string title = reflection_info_title(p);
+    if (!title.empty()) p.plot.reflection_info_heading = title;
+    show_text_window(w, p.plot.reflection_info_heading, 0.4f, 0.0f, 0.57f, 0.15f, {});
+  }
   gui::line_window_write(w, utf8_text(line));
   gui::window_to_front(w);
 }

@@ -246,4 +246,21 @@ TEST(CurvidexReflectionLists, InformationWindowHeadings) {
   }
 }
 
+// The reflection window made again for a plot of no kind of its own keeps
+// the heading it was made with last (blank the first time).
+TEST_F(CurvidexBrowsing, AWindowOfNoKindKeepsTheLastHeading) {
+  p.state.kind = Data_Kind_State{};
+  p.state.kind.whp_plot = true;
+  const size_t before = gui::recording_log().size();
+  affichage_info_reflexions(p, " 1");
+  gui::close_child_window(p.plot.reflection_info_window);
+  p.state.kind = Data_Kind_State{};
+  affichage_info_reflexions(p, " 2");
+  const std::string l = gui::recording_log().substr(before);
+  const std::string heading = " number  1/d (\xC3\x85-1)          beta_star x1000      (h k l)";
+  const size_t first = l.find("\"" + heading + "\"");
+  ASSERT_NE(first, std::string::npos) << l;
+  EXPECT_NE(l.find("\"" + heading + "\"", first + 1), std::string::npos) << l;
+}
+
 }  // namespace curvidex_reflection_lists_test

@@ -52,7 +52,10 @@ TEST(CurvidexReflectionTexts, MergedIndicesAndPropagationVector) {
   // The height: the highest of the profiles about X 30 (the first point
   // beyond, X 31, is point 22: points 20-22 hold Y 119-121).
   EXPECT_FLOAT_EQ(l[0].height, 121.0f);
-  EXPECT_FLOAT_EQ(p.store.Y(1, 4), -10.0f);  // the store keeps its heights
+  // The labelled reflection takes that height; the one merged into its
+  // label keeps its own.
+  EXPECT_FLOAT_EQ(p.store.Y(1, 4), 121.0f);
+  EXPECT_FLOAT_EQ(p.store.Y(2, 4), -10.0f);
   // The exports: one blank, " +k", and the second wavelength too.
   reflection_labels(p, Label_Rules{false}, l);
   ASSERT_EQ(l.size(), 3u);

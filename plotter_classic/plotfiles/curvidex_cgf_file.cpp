@@ -436,7 +436,7 @@ bool Cgf_Reader::run() {
       if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable number of patterns !");
       file.declared_patterns = int(n[0]);
       if (file.declared_patterns > limits.Max_Patterns || file.declared_patterns < 0)
-        return stop(" !! Increase Max_Patterns in the settings file to plot all the data files !!");
+        return stop(" !! Increase MaxPoints in the settings file to plot all the data files !!");
     } else if (starts(c, "PATTERN")) {
       if (int(file.patterns.size()) >= limits.Max_Patterns)
         return stop(" !! More pattern blocks than Max_Patterns (" + std::to_string(limits.Max_Patterns) + ") !!");

@@ -202,7 +202,7 @@ TEST(CurvidexCgfFile, RefusedFiles) {
        "! NUMBER OF POINTS = 0 !", {}},
       {"bad colour", [&](std::vector<std::string>& l) { replace(l, "#          RGBCOLOR", "#          RGBCOLOR : RGB(x)"); },
        "! Unreadable colour !", {}},
-      {"more blocks than the store", [](std::vector<std::string>&) {}, " !! Increase Max_Patterns", {2, 100, 100}},
+      {"more blocks than the store", [](std::vector<std::string>&) {}, " !! Increase MaxPoints", {2, 100, 100}},
       {"101 excluded regions",
        [&](std::vector<std::string>& l) {
          replace(l, "# NUMBER OF EXCLUDED REGIONS", "# NUMBER OF EXCLUDED REGIONS: 101");

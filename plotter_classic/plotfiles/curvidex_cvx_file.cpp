@@ -272,7 +272,7 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
     s.patterns.push_back(p);
   }
   if (last_skipped)
-    warning = " !! Increase Max_Patterns in the settings file to plot all the data files !!";
+    warning = " !! Increase MaxPoints in the settings file to plot all the data files !!";
   if (s.patterns.empty()) return false;
   if (!closed) return true;
   line_text = "separator";

@@ -85,7 +85,7 @@ TEST(CurvidexCvxFile, ShortLayoutsAndRepairedValues) {
   EXPECT_EQ(back.view.frame_width, 0.7f);
   EXPECT_EQ(back.view.frame[7], 3);  // minor X tics length 12 -> 3
   ASSERT_EQ(back.patterns.size(), 2u);  // the third is beyond Max_Patterns
-  EXPECT_NE(warning.find("Increase Max_Patterns"), std::string::npos);
+  EXPECT_NE(warning.find("Increase MaxPoints"), std::string::npos);
   EXPECT_EQ(back.patterns[0].features.colour, 255);
   EXPECT_EQ(back.patterns[0].coef_mult_x, 1.0f);
   EXPECT_EQ(back.patterns[0].offset_y, 0.0f);

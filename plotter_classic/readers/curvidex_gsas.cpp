@@ -68,6 +68,25 @@ void gsas_failure(curvidex_params& p, const Reader_Callbacks& cb, const std::str
   p.state.command.read_ok = false;
 }
 
+// The channels of a RALF bank read as (X, Y, variance): each σ of 1.0E-5
+// or less taken as 1, then Y and σ per 1000 units of X, the width of a
+// channel being the distance to the next point (the last point takes the
+// width before it).  False when the X do not increase.
+bool ralf_channels(korv::Diffraction_Pattern& pat, int n) {
+  for (int i = 1; i <= n; ++i) {
+    const float s = std::sqrt(std::fabs(pat.sigma(i)));
+    pat.sigma(i) = s <= 1.0e-5f ? 1.0f : s;
+  }
+  for (int i = 1; i <= n && n >= 2; ++i) {
+    const float d = i < n ? pat.x(i + 1) - pat.x(i) : pat.x(n) - pat.x(n - 1);
+    if (!(d > 0.0f)) return false;
+    pat.y(i) = pat.y(i) * 1000.0f / d;
+    const float s = pat.sigma(i) * 1000.0f / d;
+    pat.sigma(i) = s * s;
+  }
+  return true;
+}
+
 // "(at line N)": names the BANK line of a bank that could not be read.
 std::string at_line(size_t index) { return " (BANK line: line " + std::to_string(index + 1) + ")"; }
 
@@ -220,7 +239,11 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
       const std::string_view bank_line = lines[bank_at].substr(0, 128);
       const size_t w1 = bank_line.find_first_not_of(' ', 4);
       const size_t w1_end = w1 == std::string_view::npos ? bank_line.size() : bank_line.find(' ', w1);
-      text += "BANK 1" + std::string(bank_line.substr(std::min(w1_end, bank_line.size()))) + "\n";
+      std::string rest(bank_line.substr(std::min(w1_end, bank_line.size())));
+      // A RALF bank is read as its raw triples; its channels are scaled below.
+      const bool ralf = b.layout == "ALT" && b.bintyp == "RALF";
+      if (ralf) rest.replace(rest.find("RALF"), 4, "CONST");
+      text += "BANK 1" + rest + "\n";
       for (size_t li = bank_at + 1; li < end; ++li) {
         text.append(lines[li].substr(0, 128));
         text += '\n';
@@ -236,6 +259,11 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
       }
       const int m = pat.npts;
       const bool alt = b.layout == "ALT";
+      if (ralf && !ralf_channels(pat, m)) {
+        gsas_failure(p, cb, "! RALF bin edges of the GSAS file do not increase" + at_line(bank_at) + " !",
+                     " => Problem: RALF bin edges of the GSAS file do not increase" + at_line(bank_at));
+        return;
+      }
       for (int i = 1; i <= m; ++i) {
         float y = pat.y(i);
         float s = std::sqrt(std::fabs(pat.sigma(i)));  // the library gives variances
@@ -247,7 +275,7 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
         }
         p.store.X(i, q) = alt ? pat.x(i) : b.coef[0] / divisor + static_cast<float>(i - 1) * (b.coef[1] / divisor);
         p.store.Y(i, q) = y;
-        p.store.sigY(i, col) = b.layout == "STD" ? s : sigma_floor(s);
+        p.store.sigY(i, col) = b.layout == "STD" || ralf ? s : sigma_floor(s);
       }
       if (alt) {
         r.THmin = b.bintyp == "RALF" ? 0.03125f * b.coef[0] : b.coef[0];

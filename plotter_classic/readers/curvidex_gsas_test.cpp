@@ -147,6 +147,11 @@ TEST(CurvidexGsas, EsdZeroSigmasAndFreeFormatBanks) {
   EXPECT_FLOAT_EQ(u.p.store.sigY(2, 1), 1.0f);
   EXPECT_FLOAT_EQ(u.p.store.Y(3, 1), 70.0f);
   EXPECT_EQ(u.p.store.data_file_features(1).short_name, "BANK_12");
+  // It keeps that name when a bank of another layout follows it.
+  Gsas w;
+  ASSERT_TRUE(w.read("t\nBANK 12 2 1 CONST 1000 5 0 0 FXY\n1000 50\n1005 60\nBANK 2 2 1 CONST 1000 5 0 0 STD\n" +
+                     std_record({{1, 9}, {1, 16}})));
+  EXPECT_EQ(w.p.store.data_file_features(1).short_name, "BANK_12");
 
   // FXY of time-of-flight data: X unchanged, σ = √Y; bank 150 keeps the file's name.
   Gsas v;
@@ -159,19 +164,25 @@ TEST(CurvidexGsas, EsdZeroSigmasAndFreeFormatBanks) {
 }
 
 TEST(CurvidexGsas, AltRecords) {
-  // ALT: (X F8.0, Y F7.4, σ F5.4) groups; X in 1/32 units.  RALF: bin edges
-  // 100, 102, 104, intensities 2 per unit width x 1000 -> 1000 per bin; the
-  // three edges bound two bins.
+  // ALT: (X F8.0, Y F7.4, σ F5.4) groups; X in 1/32 units.  RALF: X 100,
+  // 102, 104, intensities 2 x 1000 / width 2 -> 1000 at each of the three
+  // points, the last scaled with the width of the channel before it.
   Gsas t;
   t.answer_tof = true;
   ASSERT_TRUE(
       t.read("t\nBANK 1 3 1 RALF 3200 64 0 0 ALT\n    3200  20000 1000    3264  20000 1000    3328  20000 1000\n"))
       << t.last_box();
-  ASSERT_EQ(t.n(1), 2);
+  ASSERT_EQ(t.n(1), 3);
   EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 100.0f);
-  EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 1000.0f);
-  EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 1000.0f);
-  EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 50.0f);  // 0.1 x 1000 / 2
+  EXPECT_FLOAT_EQ(t.p.store.X(3, 1), 104.0f);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FLOAT_EQ(t.p.store.Y(i, 1), 1000.0f) << i;
+    EXPECT_FLOAT_EQ(t.p.store.sigY(i, 1), 50.0f) << i;  // 0.1 x 1000 / 2
+  }
+  // A zero σ is taken as 1 before the channel scaling: 1 x 1000 / 2.
+  Gsas z;
+  ASSERT_TRUE(z.read("t\nBANK 1 2 1 RALF 3200 64 0 0 ALT\n    3200  20000    0    3264  20000    0\n"));
+  EXPECT_FLOAT_EQ(z.p.store.sigY(2, 1), 500.0f);
   // CONST ALT: X scaled, no widths; the intensity field "123456" has four implied decimals.
   Gsas c;
   ASSERT_TRUE(c.read("t\nBANK 1 1 1 CONST 3200 64 0 0 ALT\n    3200 123456 1000\n")) << c.last_box();

@@ -89,10 +89,15 @@ bool enlarge_store(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callb
     return false;
   }
   kept = std::move(p.readers);
+  // How the program was started outlives the plot state.
+  const bool from_command_line = p.state.command.from_command_line;
+  const bool command_file = p.state.command.command_file_mode;
   read_curvidex_set(s, p, false, cb.out.box);
   definition_couleurs(p);
   init_param(p);
   p.readers = std::move(kept);
+  p.state.command.from_command_line = from_command_line;
+  p.state.command.command_file_mode = command_file;
   return true;
 }
 

@@ -143,10 +143,11 @@ bool constant_time_normalization(curvidex_params& p, Plot_Settings_Type& s, cons
     double sy = 0.0, ss = 0.0;
     for (size_t g = a; g < b; ++g) {
       sy += y[order[g]];
-      ss += static_cast<double>(sig[order[g]]) * sig[order[g]];
+      ss += sig[order[g]];
     }
+    // The mean of the counts and the mean of their scaled deviations.
     const double m = static_cast<double>(b - a);
-    write_point(x[order[a]], sy / m, std::sqrt(ss) / m);
+    write_point(x[order[a]], sy / m, ss / m);
     a = b;
   }
   if (korv::io::close_unit(output_unit) != korv::io::io_ok) {

@@ -225,8 +225,10 @@ std::string read_text(const std::string& path) {
 }
 
 // Two scans over one range, 1 s and 3 s a step: t̄ = (2·1 + 2·3)/4 = 2 s.
-// At the first angle 100 counts in 1 s and 900 in 3 s are 200 and 600 in
-// 2 s, mean 400, σ = √(20² + 20²)/2 = 14.1421.
+// At the first angle 100 counts in 1 s and 900 in 3 s are 200 ± 20
+// (√100 x 2) and 600 ± 20 (√900 x 2/3) in 2 s: mean 400, σ the mean of the
+// two, 20; at the second 400 and 300 give 800 ± 40 and 200 ± 11.5470
+// (√300 x 2/3): mean 500, σ 25.7735.
 TEST(CurvidexNormalisation, TwoCountingTimesToTheirMean) {
   const std::string two = "_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n100 400\n;\n"
                           "_START=10\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n900 300\n";
@@ -247,7 +249,8 @@ TEST(CurvidexNormalisation, TwoCountingTimesToTheirMean) {
                            "                0.\n"),
               std::string::npos)
         << written;
-    EXPECT_NE(written.find("\n        10.00000       400.00000        14.14214\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n        10.00000       400.00000        20.00000\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n        10.50000       500.00000        25.77350\n"), std::string::npos) << written;
     ASSERT_EQ(window.size(), 9u);
     EXPECT_NE(window[3].find("#  1"), std::string::npos);
     // Read back in place of the scans.
@@ -256,7 +259,7 @@ TEST(CurvidexNormalisation, TwoCountingTimesToTheirMean) {
     EXPECT_FLOAT_EQ(t.p.store.X(2, 1), 10.5f);
     EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 400.0f);
     EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 500.0f);  // mean of 800 and 200
-    EXPECT_NEAR(t.p.store.sigY(1, 1), 14.14214f, 1e-4f);
+    EXPECT_NEAR(t.p.store.sigY(1, 1), 20.0f, 1e-4f);
     EXPECT_NE(t.last_box().find("two_INSTRM10.dat file has been created"), std::string::npos);
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +104,27 @@ struct Dialog_Builder {
   }
 };
 
+// An item of a dialog laid out item by item: a text (its caption) or a
+// field (its value) at x, y, width wide and 10 units high.
+// Their texts in the smaller points of placed_points, so that they hold
+// in the places the layout gives them.
+constexpr int placed_points = 8;
+void place(Dialog_Builder& b, int id, gui::ControlKind kind, int x, int y, int width, const std::string& text) {
+  b.at(x, y);
+  gui::Control& c = b.add(id, kind, width, 10);
+  (kind == gui::ControlKind::Label ? c.text : c.value) = text;
+  c.font_size = placed_points;
+}
+
+// OK (button 1) at (ok_x, y) and Cancel (button 2) at (cancel_x, y).
+void placed_ok_cancel(Dialog_Builder& b, int ok_x, int cancel_x, int y) {
+  b.d.default_button = 1, b.d.cancel_button = 2;
+  b.at(ok_x, y);
+  b.add(1, gui::ControlKind::PushButton, 45, 14).text = "OK";
+  b.at(cancel_x, y);
+  b.add(2, gui::ControlKind::PushButton, 45, 14).text = "Cancel";
+}
+
 std::string shown(float v) { return transf_variable_text_formate(v); }
 std::string shown(int v) { return transf_variable_text_formate(static_cast<float>(v)); }
 
@@ -161,15 +183,17 @@ bool shown_and_accepted(const gui::DialogRecord& d) {
 
 gui::DialogRecord indexing_dialog_record(const std::string& caption, const std::string& title, float wavelength,
                                          float zero_shift) {
+  // 250 x 80 units, every item at its place.
   Dialog_Builder b(indexing_dialog_id, caption.c_str());
-  b.text("* TITLE:", 101);
-  b.beside(60);
-  b.edit(102, 180, title);
-  b.heading("* EXPERIMENTAL PARAMETERS:", 103);
-  b.row(20);
-  b.labelled(105, "Wavelength (Å):", 20, 100, 45, shown(wavelength));
-  b.labelled(107, "zero_shift:", 160, 225, 45, shown(zero_shift));
-  b.ok_cancel(b.bottom + 12);
+  place(b, 101, gui::ControlKind::Label, 10, 10, 40, "* TITLE:");
+  place(b, 102, gui::ControlKind::EditField, 50, 10, 150, title);
+  place(b, 103, gui::ControlKind::Label, 10, 25, 200, "* EXPERIMENTAL PARAMETERS:");
+  place(b, 104, gui::ControlKind::Label, 20, 35, 55, "Wavelength (Å):");
+  place(b, 105, gui::ControlKind::EditField, 75, 35, 40, shown(wavelength));
+  place(b, 106, gui::ControlKind::Label, 120, 35, 40, "zero_shift:");
+  place(b, 107, gui::ControlKind::EditField, 160, 35, 40, shown(zero_shift));
+  placed_ok_cancel(b, 50, 150, 60);
+  b.d.width = 250, b.d.height = 80;
   return b.d;
 }
 
@@ -247,7 +271,7 @@ bool skip_background_question() {
 
 gui::DialogRecord viewer_question_dialog_record(const std::string& question) {
   Dialog_Builder b(viewer_question_dialog_id, "Curvidex");
-  const int width = std::max(110, text_width(question));
+  const int width = 110;  // the question's text, 110 units wide
   b.add(101, gui::ControlKind::Label, width, 13).text = question;
   b.row(10, 0);
   b.add(102, gui::ControlKind::Label, width, 13).text = "";
@@ -264,28 +288,34 @@ bool viewer_question(const std::string& question) {
 // ---- TREOR90 ---------------------------------------------------------------
 
 gui::DialogRecord treor_dialog_record(const Treor_Params& t, int spacing) {
+  // 300 x 185 units, every item at its place.
   Dialog_Builder b(treor_dialog_id, "Input parameters for TREOR");
-  b.text("* Title:", 101);
-  b.beside(60);
-  b.edit(102, 220, t.title);
-  b.heading("* Spacing data type:", 103);
-  b.row(20);
-  b.radio(104, "", {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms"},
-          spacing == 2 ? 2 : spacing == 3 ? 3 : 0);
-  b.heading("* Unit cell limits:", 107);
-  b.row(20);
-  b.labelled(109, "VOLmax (Å3)      :", 20, 110, 45, shown(t.volmax));
-  b.labelled(111, "BETAmax (°)      :", 170, 268, 45, shown(t.betamax));
-  b.row(20);
-  b.labelled(113, "Cell edge max (A):", 20, 110, 45, shown(t.cem));
-  b.heading("* Experimental parameters:", 114);
-  b.row(20);
-  b.labelled(116, "Wavelength (Å):", 20, 110, 45, shown(t.wavelength));
-  b.labelled(118, "zero_shift:", 170, 268, 45, shown(t.zero_shift));
-  b.heading("* Figure of merit as stop limit:", 119);
-  b.row(20);
-  b.labelled(121, "MERIT:", 20, 110, 45, shown(t.merit));
-  b.ok_cancel(b.bottom + 12);
+  constexpr gui::ControlKind text = gui::ControlKind::Label, edit = gui::ControlKind::EditField;
+  place(b, 101, text, 10, 10, 40, "* Title:");
+  place(b, 102, edit, 50, 10, 200, t.title);
+  place(b, 103, text, 10, 20, 100, "* Spacing data type:");
+  b.at(20, 30);
+  gui::Control& r = b.add(104, gui::ControlKind::RadioGroup, 200, 35);
+  r.font_size = placed_points - 1;  // three buttons 10 units apart
+  r.items = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms"};
+  r.option = spacing == 2 ? 2 : spacing == 3 ? 3 : 0;
+  place(b, 107, text, 10, 65, 100, "* Unit cell limits:");
+  place(b, 108, text, 20, 80, 60, "VOLmax (Å3)      :");
+  place(b, 109, edit, 80, 80, 40, shown(t.volmax));
+  place(b, 110, text, 130, 80, 60, "BETAmax (°)      :");
+  place(b, 111, edit, 190, 80, 40, shown(t.betamax));
+  place(b, 112, text, 20, 90, 60, "Cell edge max (A):");
+  place(b, 113, edit, 80, 90, 40, shown(t.cem));
+  place(b, 114, text, 10, 105, 200, "* Experimental parameters:");
+  place(b, 115, text, 20, 115, 60, "Wavelength (Å):");
+  place(b, 116, edit, 80, 115, 40, shown(t.wavelength));
+  place(b, 117, text, 130, 115, 60, "zero_shift:");
+  place(b, 118, edit, 190, 115, 40, shown(t.zero_shift));
+  place(b, 119, text, 10, 130, 200, "* Figure of merit as stop limit:");
+  place(b, 120, text, 20, 140, 55, "MERIT:");
+  place(b, 121, edit, 75, 140, 40, shown(t.merit));
+  placed_ok_cancel(b, 50, 150, 165);
+  b.d.width = 300, b.d.height = 185;
   return b.d;
 }
 
@@ -308,49 +338,75 @@ Dialog_End dialog_box_treor_fields(Treor_Params& t, int spacing) {
 // ---- DICVOL06 --------------------------------------------------------------
 
 gui::DialogRecord dicvol_dialog_record(const Dicvol_Params& d) {
+  // 450 x 285 units: the groups top to bottom, rows 13 units apart, each
+  // text as wide as its characters take (3.5 units a character).
   Dialog_Builder b(dicvol_dialog_id, "Input parameters for DICVOL");
-  b.text("* TITLE:");
-  b.beside(145);
-  b.edit(101, 260, d.title);
-  b.row(10);
-  b.text("* NUMBER OF LINES USED:");
-  b.beside(145);
-  b.edit(102, 36, shown(d.n));
-  b.heading("* SPACING DATA TYPE:");
-  b.row(20);
-  b.radio(103, "",
-          {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms",
-           "4:  Q specified in Q-units as E+04/d**2"},
-          d.itype == 2 ? 2 : d.itype == 3 ? 3 : 0);
-  b.heading("* TESTED CRYSTAL SYMMETRY:");
-  b.row(20);
-  const char* systems[] = {"cubic", "tetragonal", "hexagonal", "orthorhombic", "monoclinic", "triclinic"};
-  for (int i = 0; i < 6; ++i) b.check(104 + i, systems[i], 0);
-  b.heading("* UNIT CELL LIMITS:");
-  b.row(20);
-  const char* limits[] = {"Amax (Å):", "Bmax (Å):", "Cmax (Å):", "BEmin (°):", "BEmax (°):"};
-  const float limit_values[] = {d.amax, d.bmax, d.cmax, d.bemin, d.bemax};
-  for (int i = 0; i < 5; ++i) b.pair(110 + i, limits[i], 36, shown(limit_values[i]));
-  b.row(20);
-  b.pair(115, "VOLmin (Å3):", 45, shown(d.volmin));
-  b.pair(116, "VOLmax (Å3):", 45, shown(d.volmax));
-  b.heading("* EXPERIMENTAL PARAMETERS:");
-  b.row(20);
-  b.pair(117, "Wavelength (Å):", 40, shown(d.wave));
-  b.pair(118, "Mol. weight (g):", 40, shown(d.poimol));
-  b.pair(119, "Density (g/cm3):", 40, shown(d.dens));
-  b.pair(120, "Density error:", 40, shown(d.delden));
-  b.heading("* DICVOL PARAMETERS:");
-  b.row(20);
-  b.pair(121, "Data absolute error (EPS):", 40, shown(d.eps));
-  b.pair(122, "Lower figure of merit (FOM):", 40, shown(d.fom));
-  b.row(20);
-  b.pair(123, "Max. number of impurity lines (eg 3 or -3):", 40, shown(d.n_imp));
-  b.row(20);
-  b.check(124, "A priori search of zero_shift", d.zero_s);
-  b.check(125, "Zero shift refinement", d.zero_ref);
-  b.check(126, "DICVOL06 option", d.option);
-  b.ok_cancel(b.bottom + 12);
+  constexpr gui::ControlKind text = gui::ControlKind::Label, edit = gui::ControlKind::EditField;
+  // 3.3 units a character, 4.8 a capital.
+  const auto width_of = [](const std::string& t) {
+    int tenths = 40;
+    for (const unsigned char c : t)
+      if ((c & 0xC0) != 0x80) tenths += c >= 'A' && c <= 'Z' ? 48 : 33;
+    return (tenths + 9) / 10;
+  };
+  int y = 6;
+  const auto heading = [&](const std::string& caption) {
+    y += 2;
+    place(b, b.next_text++, text, 10, y, 200, caption);
+    y += 12;
+  };
+  // Label and field pairs from x 20, in one row.
+  const auto pairs = [&](std::initializer_list<std::tuple<int, const char*, int, std::string>> row) {
+    int x = 20;
+    for (const auto& [id, caption, width, value] : row) {
+      place(b, b.next_text++, text, x, y, width_of(caption), caption);
+      x += width_of(caption) + 2;
+      place(b, id, edit, x, y, width, value);
+      x += width + 8;
+    }
+    y += 13;
+  };
+  const auto checks = [&](std::initializer_list<std::tuple<int, const char*, int>> row) {
+    int x = 20;
+    for (const auto& [id, caption, state] : row) {
+      b.at(x, y);
+      gui::Control& c = b.add(id, gui::ControlKind::CheckBox, width_of(caption) + 18, 12);
+      c.text = caption, c.state = state;
+      x += width_of(caption) + 24;
+    }
+    y += 13;
+  };
+  place(b, b.next_text++, text, 10, y, 130, "* TITLE:");
+  place(b, 101, edit, 145, y, 260, d.title);
+  y += 13;
+  place(b, b.next_text++, text, 10, y, 130, "* NUMBER OF LINES USED:");
+  place(b, 102, edit, 145, y, 36, shown(d.n));
+  y += 13;
+  heading("* SPACING DATA TYPE:");
+  b.at(20, y);
+  gui::Control& r = b.add(103, gui::ControlKind::RadioGroup, 170, 58);
+  r.items = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees", "3:  d-spacing in angstroms",
+             "4:  Q specified in Q-units as E+04/d**2"};
+  r.option = d.itype == 2 ? 2 : d.itype == 3 ? 3 : 0;
+  y += 58;
+  heading("* TESTED CRYSTAL SYMMETRY:");
+  checks({{104, "cubic", 0}, {105, "tetragonal", 0}, {106, "hexagonal", 0},
+          {107, "orthorhombic", 0}, {108, "monoclinic", 0}, {109, "triclinic", 0}});
+  heading("* UNIT CELL LIMITS:");
+  pairs({{110, "Amax (Å):", 36, shown(d.amax)}, {111, "Bmax (Å):", 36, shown(d.bmax)},
+         {112, "Cmax (Å):", 36, shown(d.cmax)}, {113, "BEmin (°):", 36, shown(d.bemin)},
+         {114, "BEmax (°):", 36, shown(d.bemax)}});
+  pairs({{115, "VOLmin (Å3):", 45, shown(d.volmin)}, {116, "VOLmax (Å3):", 45, shown(d.volmax)}});
+  heading("* EXPERIMENTAL PARAMETERS:");
+  pairs({{117, "Wavelength (Å):", 40, shown(d.wave)}, {118, "Mol. weight (g):", 40, shown(d.poimol)},
+         {119, "Density (g/cm3):", 40, shown(d.dens)}, {120, "Density error:", 40, shown(d.delden)}});
+  heading("* DICVOL PARAMETERS:");
+  pairs({{121, "Data absolute error (EPS):", 40, shown(d.eps)}, {122, "Lower figure of merit (FOM):", 40, shown(d.fom)}});
+  pairs({{123, "Max. number of impurity lines (eg 3 or -3):", 40, shown(d.n_imp)}});
+  checks({{124, "A priori search of zero_shift", d.zero_s}, {125, "Zero shift refinement", d.zero_ref},
+          {126, "DICVOL06 option", d.option}});
+  placed_ok_cancel(b, 150, 255, y + 6);
+  b.d.width = 450, b.d.height = 285;
   return b.d;
 }
 
@@ -580,18 +636,28 @@ gui::DialogRecord propscan_dialog_record(const propscan_module& q) {
       {"Cell parameters", &q.cell},          {"Tolerance (TOF/2theta)", &q.tolerance_text},
       {"K range (kx_min, kx_max, ky_min ...)", &q.k_range_text}, {"Number of points (Na*Nb*Nc)", &q.k_points_text},
       {"Wavelength (CW) / dtt1 (TOF)", &q.wavelength_text}};
+  // 400 x 183 units: seven rows of a caption and its box (200 wide, the
+  // wavelength's 40) at the right, then the output choice, the check box
+  // and the buttons beside it.
   for (int i = 0; i < 7; ++i) {
-    if (i > 0) b.row(10);
+    b.at(10, 8 + 14 * i);
     b.text(rows[i].first);
-    b.beside(185);
-    b.edit(101 + i, i == 6 ? 40 : 260, trim(*rows[i].second));
+    b.at(190, 8 + 14 * i);
+    gui::Control& e = b.add(101 + i, gui::ControlKind::EditField, i == 6 ? 40 : 200, 12);
+    e.value = trim(*rows[i].second);
+    e.font_size = placed_points;
   }
-  b.row(10, 5);
+  b.at(10, 108);
   b.radio(108, "", {"Short output", "Long output", "No ouput of intermediate calculations"},
           q.output_level >= 1 && q.output_level <= 3 ? q.output_level : 1);
-  b.row(10, 5);
+  b.at(240, 112);
   b.check(109, "Search of special k-vectors", q.search_special_k ? 1 : 0);
-  b.ok_cancel(b.bottom + 12);
+  b.d.default_button = 1, b.d.cancel_button = 2;
+  b.at(240, 150);
+  b.add(1, gui::ControlKind::PushButton, 45, 15).text = "OK";
+  b.at(300, 150);
+  b.add(2, gui::ControlKind::PushButton, 45, 15).text = "Cancel";
+  b.d.width = 400, b.d.height = 183;
   return b.d;
 }
 
@@ -614,17 +680,25 @@ bool dialog_box_propscan(propscan_module& q) {
 gui::DialogRecord applications_dialog_record(const Application_Rows& fields) {
   static const char* const labels[] = {"Editor:",     "Browser:",    "PostScript viewer:", "PDF reader:",
                                        "BMP viewer:", "HGL reader:", "CIF reader:"};
+  // Rows 20 units apart from 10: the text at 10 (up to its field), the
+  // field at 75, 200 wide, Browse at 290; OK and Cancel at (60, 170) and
+  // (160, 170) of a dialog 350 wide.
   Dialog_Builder b(applications_dialog_id, "Define system applications:");
   for (int k = 1; k <= 7; ++k) {
     const int y = 10 + 20 * (k - 1);
     b.at(10, y);
-    b.text(labels[k - 1], 100 + 3 * k - 2);
-    b.at(105, y);
-    b.edit(100 + 3 * k - 1, 200, trim(fields[static_cast<size_t>(k - 1)]));
-    b.at(315, y);
+    b.add(100 + 3 * k - 2, gui::ControlKind::Label, 63, 13).text = labels[k - 1];
+    b.at(75, y);
+    b.add(100 + 3 * k - 1, gui::ControlKind::EditField, 200, 13).value = trim(fields[static_cast<size_t>(k - 1)]);
+    b.at(290, y);
     b.add(100 + 3 * k, gui::ControlKind::PushButton, 45, 14).text = "Browse";
   }
-  b.ok_cancel(b.bottom + 12);
+  b.d.default_button = 1, b.d.cancel_button = 2;
+  b.at(60, 170);
+  b.add(1, gui::ControlKind::PushButton, 45, 15).text = "OK";
+  b.at(160, 170);
+  b.add(2, gui::ControlKind::PushButton, 45, 15).text = "Cancel";
+  b.d.width = 350, b.d.height = b.bottom + 10;
   return b.d;
 }
 

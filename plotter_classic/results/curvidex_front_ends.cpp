@@ -117,22 +117,25 @@ std::string input_file_stem(const std::string& data_file) {
 
 namespace {
 
-// The lines, trailing blanks dropped, as the whole of a file.
-bool write_lines_replacing(const std::string& path, const std::vector<std::string>& lines, std::string& reason) {
+// The lines (their trailing blanks dropped when trimmed) as the whole of a
+// file.
+bool write_lines_replacing(const std::string& path, const std::vector<std::string>& lines, bool trimmed,
+                           std::string& reason) {
   std::string text;
-  for (const std::string& l : lines) text += rtrim(l) + '\n';
+  for (const std::string& l : lines) text += (trimmed ? rtrim(l) : l) + '\n';
   return korv::io::write_file_replacing(path, text, reason);
 }
 
 }  // namespace
 
-bool write_input_file(const std::string& path, const std::vector<std::string>& lines, const Report_Sinks& out) {
+bool write_input_file(const std::string& path, const std::vector<std::string>& lines, const Report_Sinks& out,
+                      bool trimmed) {
   std::string reason;
-  if (!write_lines_replacing(path, lines, reason)) {
+  if (!write_lines_replacing(path, lines, trimmed, reason)) {
     if (out.box) out.box("Curvidex message: ", "! The file " + path + " could not be written !\n" + reason);
     return false;
   }
-  if (out.box) out.box(Message_Title, path + " file has been created");
+  if (out.box) out.box(Message_Title, std::string(korv::file_part(path)) + " file has been created");
   return true;
 }
 
@@ -266,7 +269,8 @@ std::string dialog_box_treor(curvidex_params& p, Plot_Settings_Type& s, Treor_Pa
   wave = t.wavelength < 1.0e-6f ? 1.540598f : t.wavelength;
   const std::string data = data_name(p);
   const std::string file = data_folder(p) + input_file_stem(data) + ".inp";
-  if (!write_input_file(file, treor_file_lines(t, peaks, data, current_pv_format(p), wave, search_mode), out)) return {};
+  if (!write_input_file(file, treor_file_lines(t, peaks, data, current_pv_format(p), wave, search_mode), out, false))
+    return {};
   p.state.files.treor_input_file = file;
   edit_and_run(p, s, file, "Edit WTREOR90 input file ?", "Run WTREOR90 ?", s.treor_program, "TREOR", io);
   return file;
@@ -340,12 +344,12 @@ std::string ito_or_mcmaille(curvidex_params& p, float& zero_shift, const Peak_Li
   if (mcmaille) {
     if (wave < 0.001f) wave = 1.540598f;
     const std::string file = stem + "_mcmy.dat";
-    if (!write_input_file(file, mcmaille_file_lines(title, wave, zero_shift, peaks), out)) return {};
+    if (!write_input_file(file, mcmaille_file_lines(title, wave, zero_shift, peaks), out, false)) return {};
     p.state.files.mcmaille_input_file = file;
     return file;
   }
   const std::string file = stem + ".ito";
-  if (!write_input_file(file, ito_file_lines(title, wave, zero_shift, peaks), out)) return {};
+  if (!write_input_file(file, ito_file_lines(title, wave, zero_shift, peaks), out, false)) return {};
   p.state.files.ito_input_file = file;
   return file;
 }
@@ -428,7 +432,7 @@ std::string create_propscan_file(curvidex_params& p, Plot_Settings_Type& s, cons
   file = korv::with_default_extension(file, ".sat");
   const std::tm now = io.now ? io.now() : std::tm{};
   std::string reason;
-  if (!write_lines_replacing(file, propscan_file_lines(q, peaks, p.state.results.last_prf_file, now), reason)) {
+  if (!write_lines_replacing(file, propscan_file_lines(q, peaks, p.state.results.last_prf_file, now), true, reason)) {
     message(out, "! The file " + file + " could not be written !\n" + reason);
     return {};
   }
@@ -548,7 +552,7 @@ std::string create_sat_file(curvidex_params& p, const supercell_module& q, const
   get_name_directory(file, name, dir);
   if (!dir.empty()) p.state.dirs.data_dir = dir;
   std::string reason;
-  if (!write_lines_replacing(file, sat_file_lines(q, observations), reason)) {
+  if (!write_lines_replacing(file, sat_file_lines(q, observations), true, reason)) {
     message(out, "! The file " + file + " could not be written !\n" + reason);
     return {};
   }

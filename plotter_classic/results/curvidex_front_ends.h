@@ -119,7 +119,10 @@ std::string input_file_stem(const std::string& data_file);
 
 // Writes lines to path; false and a box naming the file when it cannot be
 // written (no "created" box then).
-bool write_input_file(const std::string& path, const std::vector<std::string>& lines, const Report_Sinks& out);
+// The lines written as they stand, or with their trailing blanks dropped
+// (trimmed); the box names the file without its folder.
+bool write_input_file(const std::string& path, const std::vector<std::string>& lines, const Report_Sinks& out,
+                      bool trimmed = true);
 
 // The callbacks of the front ends: the parameter dialogs (true on OK), the
 // Yes/No questions with their titles, the starts (Run_Io).

@@ -212,7 +212,7 @@ TEST_F(FrontEnds, TreorWorkedExample) {
                                          "  TREOR input parameters:",
                                          "         10.00000",
                                          "         11.00000",
-                                         "",
+                                         " ",  // a single blank
                                          "  CHOICE=3,",
                                          "  WAVE= 1.54060,",
                                          "  MONO=125.00,",

@@ -45,8 +45,6 @@ void read_error(curvidex_params& p, const Report_Sinks& out, const std::string& 
   p.state.command.read_ok = false;
 }
 
-std::string with_line_text(const std::string& text, int line) { return text + " (line " + std::to_string(line) + ")"; }
-
 // Copies the rows of a store array into a larger one, by columns.
 void grow_rows(Array2<float>& a, int rows) {
   Array2<float> b(rows, a.cols(), 0.0f);
@@ -545,8 +543,7 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
       double v[4] = {};
       if (!values(s, v, want)) {
         read_error(p, io.report,
-                   with_line_text(observed ? "Error reading \"X Yobs Ycalc Ydiff\" line !" : "Error reading \"X Y\" line !",
-                                  static_cast<int>(i)));
+                   observed ? "Error reading \"X Yobs Ycalc Ydiff\" line !" : "Error reading \"X Y\" line !");
         return false;
       }
       if (!verif_allocate_xy(p, n + 1, io.report)) {
@@ -579,7 +576,7 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
         if (trim(t).empty()) continue;  // a phase without reflections
         double v[2] = {};
         if (!values(t, v, 2)) {
-          read_error(p, io.report, with_line_text("Error reading \"X_ref    Ydiff\" line !", static_cast<int>(i)));
+          read_error(p, io.report, "Error reading \"X_ref    Ydiff\" line !");
           return;
         }
         if (!verif_allocate_xy(p, m + 1, io.report) || !verif_allocate_reflexions(p, m + 1, io.report)) {
@@ -643,7 +640,7 @@ bool xy_profile(curvidex_params& p, const std::vector<std::string>& lines, bool 
     bool ok = w.size() >= want;
     for (size_t k = 0; ok && k < want; ++k) ok = real_of(w[k], v[k]);
     if (!ok) {
-      read_error(p, io.report, with_line_text("Error reading \"X Yobs Ycalc ...\" line !", static_cast<int>(i) + 1));
+      read_error(p, io.report, "Error reading \"X Yobs Ycalc ...\" line !");
       return false;
     }
     if (!verif_allocate_xy(p, n + 1, io.report)) return false;
@@ -694,9 +691,7 @@ void lecture_fichier_jana2000_2006_prf(curvidex_params& p, const std::vector<std
     box(io.report, Message_Title + name, " ! Only the first data block of the Jana      file will be displayed  !");
     i = 1;
   }
-  auto fail = [&](const std::string& text, size_t line) {
-    read_error(p, io.report, with_line_text(text, static_cast<int>(line) + 1));
-  };
+  auto fail = [&](const std::string& text, size_t) { read_error(p, io.report, text); };
   if (i >= lines.size()) return fail("Error reading first line of Jana      file !", i);
   // First line: 2 to 19 integers.
   std::vector<int> head;
@@ -861,7 +856,7 @@ void lecture_fichier_rietan2000_pat(curvidex_params& p, const std::vector<std::s
         if (t.empty() || starts_with(t, "NaN")) continue;
         double x[3] = {};
         if (!numbers(t, x, 3)) {
-          read_error(p, io.report, with_line_text("Error readind X, Y, background values", static_cast<int>(i) + 1));
+          read_error(p, io.report, "Error readind X, Y, background values");
           return;
         }
         if (!verif_allocate_xy(p, n + 1, io.report)) return;
@@ -883,7 +878,7 @@ void lecture_fichier_rietan2000_pat(curvidex_params& p, const std::vector<std::s
       for (; i < lines.size() && !starts_with(lines[i], "END"); ++i) {
         double x[1] = {};
         if (!numbers(lines[i], x, 1)) {
-          read_error(p, io.report, with_line_text("Error reading \"X_ref Ydiff\" line !", static_cast<int>(i) + 1));
+          read_error(p, io.report, "Error reading \"X_ref Ydiff\" line !");
           return;
         }
         if (!verif_allocate_xy(p, npos + 1, io.report) || !verif_allocate_reflexions(p, npos + 1, io.report)) return;
@@ -903,7 +898,7 @@ void lecture_fichier_rietan2000_pat(curvidex_params& p, const std::vector<std::s
       for (; i < lines.size() && !starts_with(lines[i], "END"); ++i) {
         int h = 0, k = 0, m = 0;
         if (korv::io::read_fmt(lines[i], "(i3,2i4)", h, k, m) != korv::io::io_ok) {
-          read_error(p, io.report, with_line_text("Error reading \"h k l\" line !", static_cast<int>(i) + 1));
+          read_error(p, io.report, "Error reading \"h k l\" line !");
           return;
         }
         if (!verif_allocate_reflexions(p, nlab + 1, io.report)) return;

@@ -796,7 +796,9 @@ TEST_F(Profiles, DebvinAndXndProfiles) {
   put("bad.GRA", " 10.0 100 90 5\n 10.5 x 110 6\n");
   Session B;
   EXPECT_FALSE(B.open("bad.GRA", 104));
-  EXPECT_TRUE(B.saw("(line 2)"));
+  // The reader's own words, nothing after them.
+  EXPECT_TRUE(B.saw("|Error reading \"X Yobs Ycalc ...\" line !"));
+  EXPECT_FALSE(B.saw("(line "));
 }
 
 // A Rietan pattern file: two phases numbered on, the indices matched by
@@ -825,6 +827,12 @@ TEST_F(Profiles, RietanPatternFile) {
   put("bad.PAT", "IGOR\nsomething else\n");
   Session B;
   EXPECT_FALSE(B.open("bad.PAT", 103));
+  // A profile line that does not read: the reader's words, nothing after them.
+  put("line.PAT", "IGOR\nWAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n 10.0 100 90 10 5\n 10.5 xx 110 10 6\nEND\n");
+  Session L;
+  EXPECT_FALSE(L.open("line.PAT", 103));
+  EXPECT_TRUE(L.saw("|Error readind X, Y, background values")) << (L.boxes.empty() ? "" : L.boxes.front());
+  EXPECT_FALSE(L.saw("(line "));
 }
 
 // Jana files: the newer header (one phase, three indices), the plotted X

@@ -256,7 +256,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   last_job_folder(p, dir_file);
   const std::string exe = resolve_program(s.pravelin_program.command, "PRAVELIN", io);
   if (exe.empty()) return;
-  const std::string chosen = io.choose_file ? io.choose_file("Select Pravelin input file", "*.pcr;*.new;*.PCR;*.NEW",
+  const std::string chosen = io.choose_file ? io.choose_file("Select Pravelin input file", "PCR files|*.PCR;*.NEW;*.pcr;*.new",
                                                              v.dirs.data_dir, v.files.pcr_file_name)
                                             : "";
   if (trim(chosen).empty()) return;
@@ -338,7 +338,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
     if (!found) {
       const std::string data = io.choose_file
                                    ? io.choose_file("Select Pravelin data file",
-                                                    "*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml; *.gsas; *.xy",
+                                                    "data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml",
                                                     v.dirs.data_dir, "")
                                    : "";
       if (trim(data).empty()) return;
@@ -525,7 +525,7 @@ Seq_Series run_pv_seq(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& i
   const std::string exe = resolve_program(s.pravelin_program.command, "PRAVELIN", io);
   if (exe.empty()) return series;
   const std::string chosen =
-      io.choose_file ? io.choose_file("Select Pravelin input file", "*.pcr;*.PCR", v.dirs.data_dir, "") : "";
+      io.choose_file ? io.choose_file("Select Pravelin input file", "PCR files|*.PCR;*.pcr", v.dirs.data_dir, "") : "";
   if (trim(chosen).empty()) return series;
   std::string name, dir;
   get_name_directory(trim(chosen), name, dir);

@@ -648,7 +648,10 @@ TEST(CurvidexSettings, StartRemovesTheOldLogOnce) {
                                           " Max_Refl = 20 ! n\n[LOG FILE]\nY\n";
   std::ofstream(pvs + "/curvidex.log") << "last run\n";
   const std::string h = home.string();
-  const Env_Lookup env = [&h](const char* n) { return std::string(n) == "HOME" ? h : std::string(); };
+  // CURVIDEX names the folder of the settings and of the log.
+  const Env_Lookup env = [&h, &pvs](const char* n) {
+    return std::string(n) == "HOME" ? h : std::string(n) == "CURVIDEX" ? pvs : std::string();
+  };
   curvidex_params p;
   Plot_Settings_Type s;
   const Start_Report r = curvidex_start_state(p, s, env, nullptr);

@@ -254,7 +254,7 @@ Command_Line_Result ligne_commande(curvidex_params& p, const std::vector<std::st
     if (!ok) return refuse(p, box, message_title, "! Problem in reading second command line argument !");
     if (args.size() > 2) {
       int pattern = 0;
-      if (!free_format_int(argument_item(args[2]), pattern) || pattern < 1 || pattern > p.dims.Max_Patterns)
+      if (!free_format_int(argument_item(args[2]), pattern))
         return refuse(p, box, message_title, "! Problem in reading third command line argument !");
       p.state.selection.selected_pattern = pattern;
     }

@@ -148,11 +148,9 @@ TEST(CurvidexCommandLine, CommandLines) {
        Command_Line_Start::empty_window,
        {},
        "! Problem in reading third command line argument !"},
-      {{"sample.dat", "1", "0"}, Command_Line_Start::empty_window, {}, "! Problem in reading third command line argument !"},
-      {{"sample.dat", "1", "16"},
-       Command_Line_Start::empty_window,
-       {},
-       "! Problem in reading third command line argument !"},
+      // Any whole number is read (the reader then sets the pattern itself).
+      {{"sample.dat", "1", "0"}, Command_Line_Start::loaded, {"data 1 " + S + "sample.dat"}, ""},
+      {{"sample.dat", "1", "16"}, Command_Line_Start::loaded, {"data 1 " + S + "sample.dat"}, ""},
       {{"sample.dat", "1", "15", "junk"}, Command_Line_Start::loaded, {"data 1 " + S + "sample.dat"}, ""},
       // Only the word itself is the last plot.
       {{"lastscan.dat"}, Command_Line_Start::loaded, {"data 1 " + S + "lastscan.dat"}, ""},

@@ -58,7 +58,8 @@ void init_param(curvidex_params& p, const Env_Lookup& env) {
     dirs.program_dir = directory_value(curvidex);
   }
   dirs.settings_dir = curvidex_settings_dir(env);
-  dirs.log_file_name = dirs.settings_dir + "/curvidex.log";
+  // The log in the program's folder, else in the current folder.
+  dirs.log_file_name = dirs.program_dir_set ? dirs.program_dir + "/curvidex.log" : std::string("curvidex.log");
   const bool folder = !is_blank(dirs.settings_dir);
   dirs.dicvol_ini_file = folder ? dirs.settings_dir + "/wdicvol04.ini" : std::string();
   dirs.treor_ini_file = folder ? dirs.settings_dir + "/wtreor90.ini" : std::string();

@@ -554,6 +554,8 @@ struct Plot_Redraw_State {
   bool write_reflection_d = false;
   std::vector<int> reflection_order;
   int reflection_info_window = -1, fit_info_window = -1, bragg_list_window = -1, positions_list_window = -1;
+  // The heading the reflection window was last made with (blank at first).
+  std::string reflection_info_heading;
   // The shift steps entered in the shift dialog, reused as they are.
   bool shift_step_x_fixed = false, shift_step_y_fixed = false;
   // The help and information windows, one of each kind.

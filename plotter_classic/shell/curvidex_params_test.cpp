@@ -37,13 +37,13 @@ TEST(CurvidexParams, DirectoriesFromTheEnvironment) {
       {{{"CURVIDEX", "/opt/cvx/"}}, "/opt/cvx", true, "", false, "/opt/cvx/curvidex.log"},
       {{{"CURVIDEX", "/opt/cvx"}}, "/opt/cvx", true, "", false, "/opt/cvx/curvidex.log"},
       {{{"CURVIDEX", "C:\\cvx\\"}}, "C:\\cvx", true, "", false, "C:\\cvx/curvidex.log"},
-      // Without CURVIDEX the program folder stays blank; the log goes with the
-      // settings to the suite folder.
-      {{{"PRAVELIN", "/suite"}}, "", false, "/suite", true, "/suite/curvidex.log"},
+      // Without CURVIDEX the program folder stays blank and the log is
+      // "curvidex.log" of the current folder, also when PRAVELIN is set.
+      {{{"PRAVELIN", "/suite"}}, "", false, "/suite", true, "curvidex.log"},
       // Only one trailing separator is dropped.
-      {{{"PRAVELIN", "/suite//"}}, "", false, "/suite/", true, "/suite//curvidex.log"},
-      {{{"CURVIDEX", "   "}, {"HOME", "/home/u"}}, "", false, "", false, "/home/u/.pvs/curvidex.log"},
-      {{{"HOME", "/home/u/"}}, "", false, "", false, "/home/u/.pvs/curvidex.log"},
+      {{{"PRAVELIN", "/suite//"}}, "", false, "/suite/", true, "curvidex.log"},
+      {{{"CURVIDEX", "   "}, {"HOME", "/home/u"}}, "", false, "", false, "curvidex.log"},
+      {{{"HOME", "/home/u/"}}, "", false, "", false, "curvidex.log"},
   };
   for (const Case& c : cases) {
     curvidex_params p = allocated(3);

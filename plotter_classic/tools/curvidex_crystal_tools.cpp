@@ -28,7 +28,7 @@ bool blank(std::string_view s) { return s.find_first_not_of(" \t") == std::strin
 // One value read list-directed from an edit; false when it does not read.
 bool edit_value(std::string_view text, float& v) {
   const std::vector<double> r = read_free_values(text, 1);
-  if (r.empty() || !std::isfinite(r[0])) return false;
+  if (r.empty() || !std::isfinite(static_cast<float>(r[0]))) return false;
   v = float(r[0]);
   return true;
 }
@@ -363,14 +363,9 @@ bool volume_calculation(curvidex_params& p) {
 }
 
 void uc_volume(curvidex_params& p, Hkl_Generation_Type& gen, const Cell_Dialog& dialog, const Report_Sinks& out) {
-  const Cell_Dialog checked = [&](std::array<std::string, 6>& edits) {
-    if (!dialog || !dialog(edits)) return false;
-    const std::string refusal = cell_range_refusal(edits);
-    if (!refusal.empty() && out.box) out.box("Curvidex message:", refusal);
-    return refusal.empty();
-  };
+  const Cell_Dialog asked = [&](std::array<std::string, 6>& edits) { return dialog && dialog(edits); };
   int ok = 0;
-  get_unit_cell_parameters(p, gen, ok, checked);
+  get_unit_cell_parameters(p, gen, ok, asked);
   if (!ok) return;
   if (!volume_calculation(p)) {
     if (out.box) out.box("Curvidex message:", "! These angles do not form a unit cell !");

@@ -173,16 +173,6 @@ std::string save_as_xyy_file(curvidex_params& p, const Export_Values& v, Export_
     if (save_Y_colonne[std::size_t(i)]) chosen.push_back(i);
   const bool bars = s.selection.error_bars;
   const float left = std::min(v.plot_x_left, v.plot_x_right), right = std::max(v.plot_x_left, v.plot_x_right);
-  // Size of the rows before anything is written.
-  double rows = 0.0;
-  for (int i : chosen)
-    for (int j = 1; j <= p.store.nombre_de_points(i); ++j)
-      if (p.store.X(j, i) >= left && p.store.X(j, i) <= right) rows += 1.0;
-  const double bytes = rows * (17.0 + 16.0 * double(chosen.size()) * (bars ? 2.0 : 1.0));
-  if (bytes > xyy_size_question_bytes &&
-      (!svc.ask || !svc.ask("Curvidex message:", "The XYY file will take " + std::to_string(int(bytes / 1048576.0)) +
-                                                     " MB: write it ?")))
-    return {};
   std::string name = chosen_file(p, svc, st.xyy_file_name, ".xyy", "XYY files", "*.XYY");
   if (name.empty()) return {};
   test_extension(name, ".XYY");

@@ -14,8 +14,6 @@ namespace curvidex_classic {
 // plotted range): a blank and fifteen "0".
 inline constexpr const char* xyn_placeholder = " 000000000000000";
 
-// An .XYY file larger than this is written only when the user agrees.
-inline constexpr double xyy_size_question_bytes = 100.0 * 1024.0 * 1024.0;
 
 std::string save_as_multi_file(curvidex_params& p, const Export_Values& v, Export_State& st,
                                const Writer_Services& svc);

@@ -161,11 +161,13 @@ TEST(CurvidexMulticolumn, XyyRowsReadBack) {
   EXPECT_EQ(d.boxes.back(), " The multicolumns both.XYY file has been created");
 }
 
-TEST(CurvidexMulticolumn, LargeXyyAsksFirst) {
+// A large export is written as any other, without a question first
+// (3.3 million rows of 33 bytes: above 100 MB).
+TEST(CurvidexMulticolumn, LargeXyyIsWrittenWithoutAQuestion) {
   korv::test::Scratch_Dir dir("xyy_large");
   curvidex_params p;
   p.dims.Max_Patterns = 1;
-  p.dims.MaxPoints = 3300000;  // 3.3 million rows of 33 bytes: above 100 MB
+  p.dims.MaxPoints = 3300000;
   ASSERT_EQ(allocate_arrays(p), "");
   p.store.nombre_de_points(1) = p.dims.MaxPoints;
   p.state.selection.nb_patterns = 1;
@@ -173,9 +175,12 @@ TEST(CurvidexMulticolumn, LargeXyyAsksFirst) {
   Export_State st;
   Dialogs d;
   d.name = (dir.path / "big.xyy").string();
-  EXPECT_EQ(save_as_xyy_file(p, v, st, d.services()), "");
-  EXPECT_TRUE(d.asked);
-  EXPECT_FALSE(std::filesystem::exists(d.name));
+  const std::string written = save_as_xyy_file(p, v, st, d.services());
+  ASSERT_NE(written, "");
+  EXPECT_FALSE(d.asked);
+  ASSERT_TRUE(std::filesystem::exists(written)) << written;
+  EXPECT_GT(std::filesystem::file_size(written), 100u * 1024u * 1024u);
+  std::filesystem::remove(written);
 }
 
 }  // namespace curvidex_multicolumn_test

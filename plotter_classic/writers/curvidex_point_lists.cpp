@@ -243,9 +243,12 @@ std::string save_selected_points(curvidex_params& p, const Export_Values& v, Exp
   const bool has_r = r >= 1 && r <= p.store.wavelength.size();
   const float lambda = has_r ? p.store.wavelength(r) : 0.0f;
   const float P = has_r ? p.store.p1(r) : 0.0f;
-  // A cancelled dialog keeps the points: they can still be saved.
+  // A cancelled dialog ends the selection all the same.
   std::string name = chosen_name(svc, "Save selected points (.PIC)", "*.PIC", s.dirs.data_dir, st.pic_file_name);
-  if (name.empty()) return {};
+  if (name.empty()) {
+    end_mode();
+    return {};
+  }
   test_extension(name, ".PIC");
   st.pic_file_name = name;
   std::string short_name, dir;

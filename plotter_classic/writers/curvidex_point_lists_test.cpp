@@ -124,14 +124,18 @@ TEST(CurvidexPointLists, SelectedPointsFile) {
   EXPECT_EQ(p.state.modes.nb_selected_points, 0);
   EXPECT_FALSE(p.state.modes.points_mode);
 
-  // A cancelled dialog keeps the points pending.
+  // A cancelled dialog drops the points as a saved list does.
   click(p, {30.0f}, {1.0f});
   p.state.modes.nb_selected_points = 1;
+  p.state.modes.points_mode = true;
   a.name.clear();
   EXPECT_EQ(save_selected_points(p, v, st, a.services()), "");
-  EXPECT_EQ(p.state.modes.nb_selected_points, 1);
-  EXPECT_EQ(p.state.selection.nb_patterns, 2);
+  EXPECT_EQ(p.state.modes.nb_selected_points, 0);
+  EXPECT_EQ(p.state.selection.nb_patterns, 1);
+  EXPECT_FALSE(p.state.modes.points_mode);
   // Declined: dropped.
+  click(p, {30.0f}, {1.0f});
+  p.state.modes.nb_selected_points = 1;
   a.yes = false;
   save_selected_points(p, v, st, a.services());
   EXPECT_EQ(p.state.modes.nb_selected_points, 0);

@@ -104,15 +104,15 @@ float TOF_Add_Peaks(float x, const Array1<float>& v, int first_peak, const TOF_P
     y += ik * prof;
     if (!deriv) continue;
     Array1<float>& d = *deriv;
-    // d/d(shift + sigma2) through its absolute value
-    const float g = ik * der.sigma * (var < 0.0f ? -1.0f : 1.0f);
+    // d/d(shift + sigma2), through its absolute value with full slopes
+    const float g = ik * der.sigma * (t.full_slopes && var < 0.0f ? -1.0f : 1.0f);
     d(1) += ik * der.alfa;
     d(2) += ik * der.beta;
     d(3) += g * t.dsig2(k);
     d(4) += g * t.dsig1(k);
     d(5) += g * t.dsig0(k);
     d(6) += ik * der.eta;
-    d(p) += g * t.dsig_dpos(k) - ik * der.dt;
+    d(p) += (t.full_slopes ? g * t.dsig_dpos(k) : 0.0f) - ik * der.dt;
     d(p + 1) += prof;
     d(p + 2) += g;
     d(p + 3) += ik * der.alfa;
@@ -189,7 +189,7 @@ float CW_Add_Peaks(float x, const Array1<float>& v, int first_peak, const CW_Pea
       sum += i1 * p1;
       if (deriv) {
         Array1<float>& d = *deriv;
-        d(p) += i1 * (dpdt + dpdg * t.dh_dpos(k) + dpde * v(9));
+        d(p) += i1 * (t.position_moves_widths ? dpdt + dpdg * t.dh_dpos(k) + dpde * v(9) : dpdt);
         d(p + 1) += uu * p1;
         d(p + 2) += i1 * dpdg;
         d(p + 3) += i1 * dpde;
@@ -214,7 +214,7 @@ float CW_Add_Peaks(float x, const Array1<float>& v, int first_peak, const CW_Pea
       if (deriv) {
         Array1<float>& d = *deriv;
         const float f = t.position_factor(k);
-        d(p) += i2 * (dpdt * f + dpdg * t.dh2_dpos(k) + dpde * v(9) * f);
+        d(p) += i2 * (t.position_moves_widths ? dpdt * f + dpdg * t.dh2_dpos(k) + dpde * v(9) * f : dpdt * f);
         d(p + 1) += uu * v(1) * p2;
         d(p + 2) += i2 * dpdg;
         d(p + 3) += i2 * dpde;

@@ -44,6 +44,9 @@ struct CW_Peak_Tables {
   Array1<float> dh2_du, dh2_dv, dh2_dw, dh2_dz;       // dH2_k / dU .. dZ
   Array1<float> dh_dpos, dh2_dpos;                    // dH_k / d(2theta_k), dH2_k / d(2theta_k)
   Array1<float> position_factor;                      // d(2theta2)/d(2theta)
+  // With it off, the position derivative is that of the profile's centre
+  // alone: the width and mixing laws are held at their values.
+  bool position_moves_widths = true;
 };
 
 // Sizes the tables for p peaks (called outside the point loops).
@@ -58,8 +61,8 @@ void CW_Build_Peak_Tables(const Array1<float>& v, int first_peak, CW_Peak_Tables
 // (the caller clears deriv and fills the background entries).  The entry of
 // R is (sum of I_k P2_k - sum of the peaks)/(1 + R) with the doublet, and
 // untouched without.  The position derivative follows 2theta_k through the
-// width and mixing laws as well.  A peak contributes only within 40 of its
-// widths.
+// width and mixing laws as well (unless position_moves_widths is off).  A
+// peak contributes only within 40 of its widths.
 float CW_Add_Peaks(float x, const Array1<float>& v, int first_peak, const CW_Peak_Tables& t, Array1<float>* deriv);
 
 // The parameter vector of a time-of-flight fit: 1 alpha, 2 beta, 3 Sig-2,
@@ -75,6 +78,10 @@ struct TOF_Peak_Tables {
   Array1<float> sigma2;    // Sig-0 + Sig-1 d^2 + Sig-2 d^4, d = position / Dtt1
   Array1<float> dsig2, dsig1, dsig0;  // d sigma2 / d Sig-2, Sig-1, Sig-0 (0 when sigma2 <= 1e-4)
   Array1<float> dsig_dpos;            // d sigma2 / d position, through d (0 as well)
+  // With it off, the position's slope is that of the profile's centre alone
+  // (the variance held), and the variance sum's slope is taken as for a
+  // positive sum also where the width takes its absolute value.
+  bool full_slopes = true;
 };
 
 // Sizes the tables for p peaks of stride entries (outside the point loops).

@@ -29,8 +29,11 @@ struct CurvidexDialogsSession : ::testing::Test {
     korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
     fs::copy_file(EXAMPLES_DIR "/lamno3/LaMnO3_50k.gsas", job() / "LaMnO3_50k.gsas");
   }
+  // A GSAS file named on the command line first asks the kind of its data:
+  // constant wavelength.
   int curvidex(const std::string& script, const std::string& arguments) const {
-    korv::test::write_file((dir.path / "script.txt").string(), script);
+    const bool gsas = arguments.find(".gsas 11") != std::string::npos;
+    korv::test::write_file((dir.path / "script.txt").string(), (gsas ? "select 1 1\nbutton 3\n" : "") + script);
     const std::string line = "cd '" + job().string() + "' && env -u PRAVELIN HOME='" + (dir.path / "home").string() +
                              "' CURVIDEX='" + pvs().string() + "' '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
                              (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() + "' " +
@@ -54,6 +57,11 @@ TEST_F(CurvidexDialogsSession, ZoomThenChangeOfXSpaceThenFocus) {
   ASSERT_NE(zoom, std::string::npos) << l;
   EXPECT_NE(l.find("label 2 \"Xmin (3) :\"", zoom), std::string::npos) << l.substr(zoom, 2000);
   EXPECT_NE(l.find("label 5 \"Xmax (167.75) :\"", zoom), std::string::npos);
+  // Every row: its text at x 10 (120 wide), its field at x 120 (50 wide).
+  EXPECT_NE(l.find("label 2 \"Xmin (3) :\" at 10,21 120x10", zoom), std::string::npos) << l.substr(zoom, 2000);
+  EXPECT_NE(l.find("edit 3 \"\" = \"3\" at 120,21 50x10", zoom), std::string::npos) << l.substr(zoom, 2000);
+  EXPECT_NE(l.find("label 35 \"Number of minor Y intervals:\" at 10,164 120x10", zoom), std::string::npos);
+  EXPECT_NE(l.find("at 120,164 50x10", zoom), std::string::npos);
   EXPECT_EQ(l.find("text=\" !"), std::string::npos) << l;  // no refusal
   const std::string log = read(pvs() / "curvidex.log");
   EXPECT_NE(log.find("> Zoom on plot:\n          X:   30.0000   35.0000\n"), std::string::npos) << log;

@@ -152,16 +152,10 @@ void redo_command(Curvidex_Session& s) {
   if (line.find_first_not_of(' ') == std::string::npos) return;
   const std::string pcr = s.p.state.files.pcr_file_name;
   if (c.redo_copy_new && pcr.size() > 4) {
-    const std::string stem = pcr.substr(0, pcr.size() - 4);
-    // The old control file kept first; nothing is run when a copy fails.
+    // The refined control file over the old one (a copy that fails leaves
+    // the old one whole), then the run.
     std::string reason;
-    std::error_code ec;
-    const bool old = std::filesystem::is_regular_file(pcr, ec);
-    if ((old && !copy_file_replacing(pcr, stem + ".pcr.bak", reason)) ||
-        !copy_file_replacing(stem + ".new", pcr, reason)) {
-      curvidex_box("Curvidex message: ", " ! " + reason + ": nothing run !");
-      return;
-    }
+    copy_file_replacing(pcr.substr(0, pcr.size() - 4) + ".new", pcr, reason);
     if (s.settings.copy_new_to_pcr_box)
       curvidex_box("Curvidex message: ", "Pravelin input file .NEW is copied to .PCR file before launching Pravelin");
   }

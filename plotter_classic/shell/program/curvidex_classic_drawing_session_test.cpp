@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -144,27 +145,37 @@ TEST_F(CurvidexDrawing, EveryCalculatedCurveIsDrawn) {
     EXPECT_GE(r.curves.size(), c.curves) << log();
   }
   // The linear fit of the Williamson-Hall points (0.25, 1.5), (0.75, 2.5),
-  // (1, 3): y = 2 x + 1, drawn as the markers of its curve (pattern 2, in
-  // its colour 255) at the points and at its intercept, x = 0 on the frame's
-  // left edge, half the 1.5-to-2.5 rows below the point of 1.5.
+  // (1, 3): y = 2 x + 1, drawn as a red line (colour 255) without markers,
+  // from its intercept, x = 0 on the frame's left edge, half the 1.5-to-2.5
+  // rows below the point of 1.5, up to the point of 3.
   ASSERT_EQ(curvidex("menu 626\nbutton 1\n" + std::string(quit), "line.IPC 204"), 0) << out();
   const Redraw fit = last_redraw(log(), "button 1");
   EXPECT_TRUE(has_name(fit, "     2. linear fit")) << log();
   static const std::regex marker(R"(polygon n=17 bounds (\d+),(\d+) (\d+),(\d+) checksum=\S+ solid colour=(\d+))");
-  std::vector<std::pair<double, double>> data, fitted;
+  static const std::regex line_of(R"(polyline n=\d+ bounds (\d+),(\d+) (\d+),(\d+) checksum=\S+ colour=255 )");
+  std::vector<std::pair<double, double>> data;
+  std::vector<std::array<double, 4>> red_lines;
+  int red_markers = 0;
   for (const std::string& l : fit.lines) {
     if (l.find("\"     1. ") != std::string::npos) break;  // the file-name list and its samples
     std::smatch m;
+    if (std::regex_search(l, m, line_of))
+      red_lines.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
     if (!std::regex_search(l, m, marker)) continue;
-    const std::pair<double, double> centre{0.5 * (std::stod(m[1]) + std::stod(m[3])),
-                                           0.5 * (std::stod(m[2]) + std::stod(m[4]))};
-    (m[5] == "255" ? fitted : data).push_back(centre);
+    if (m[5] == "255") {
+      ++red_markers;
+      continue;
+    }
+    data.push_back({0.5 * (std::stod(m[1]) + std::stod(m[3])), 0.5 * (std::stod(m[2]) + std::stod(m[4]))});
   }
   ASSERT_EQ(data.size(), 3u) << log();
-  ASSERT_EQ(fitted.size(), 4u) << log();
-  std::sort(fitted.begin(), fitted.end());
-  EXPECT_NEAR(fitted[0].first, 153.0, 1.0);
-  EXPECT_NEAR(fitted[0].second, data[0].second + 0.5 * (data[0].second - data[1].second), 1.0);
+  EXPECT_EQ(red_markers, 0) << log();
+  ASSERT_EQ(red_lines.size(), 1u) << log();
+  std::sort(data.begin(), data.end());
+  EXPECT_NEAR(red_lines[0][0], 153.0, 1.0);                                                  // x = 0
+  EXPECT_NEAR(red_lines[0][2], data[2].first, 1.0);                                          // x = 1
+  EXPECT_NEAR(red_lines[0][1], data[2].second, 1.0);                                         // y = 3
+  EXPECT_NEAR(red_lines[0][3], data[0].second + 0.5 * (data[0].second - data[1].second), 1.0);  // y = 1
   // The integration limits, drawn by the mode over the plot: the line
   // between the two clicked points (columns 296 and 601, row 675) in red.
   ASSERT_EQ(curvidex("menu 611\nclick 297 675\nclick 600 675\n" + std::string(quit), "peak.xy 1"), 0) << out();

@@ -365,7 +365,7 @@ TEST_F(CurvidexFileMenu, FilesOfMorePatternsThanTheStoreNameTheSettingsFile) {
                {"menu 112\nfile " + (job() / "two.cgf").string() + "\nanswer ok\n", "Curvidex message: Read CGF file:"}};
   for (const auto& c : cases) {
     ASSERT_EQ(curvidex(c.actions + "menu 16385\nanswer yes\n"), 0) << out();
-    const std::string want = "title=\"" + c.title + "\" text=\" !! Increase Max_Patterns in " + set +
+    const std::string want = "title=\"" + c.title + "\" text=\" !! Increase MaxPoints in " + set +
                              " to plot all the data files !!\"";
     EXPECT_NE(log().find(want), std::string::npos) << want << "\n" << log();
   }
@@ -398,6 +398,30 @@ TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
     const std::string want = "#            TITLE  : #" + std::to_string(c.shown) + " (   " + std::to_string(c.shown) + "   0   0)";
     EXPECT_NE(cgf.find(want), std::string::npos) << c.presses << "\n" << cgf.substr(0, 1500);
   }
+  // Named on the command line, the file shows its first scan at once: its
+  // points joined in red (the scan's own colour) before any button.
+  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "m.py6 57"), 0) << out();
+  const std::string l = log();
+  const size_t curve = l.find("draw window 0 polyline");
+  ASSERT_NE(curve, std::string::npos) << l;
+  EXPECT_LT(curve, l.find("<< menu 16385")) << l;
+  EXPECT_NE(l.substr(curve, l.find('\n', curve) - curve).find("colour=255"), std::string::npos) << l;
+}
+
+// A GSAS file named on the command line asks the kind of its data, as the
+// File menu does: answered "Time of flight data", the STD bank's start and
+// step (5000 and 10 microseconds) are taken as they stand, not as
+// hundredths of a degree.
+TEST_F(CurvidexFileMenu, GsasFileFromTheCommandLineAsksItsKind) {
+  korv::test::write_file((job() / "tof.gsa").string(),
+                         "TOF bank\nBANK 1 3 1 CONST 5000 10 0 0 STD\n 1     9 1    16 1    25\n");
+  ASSERT_EQ(curvidex("select 1 2\nbutton 3\nmenu 16385\nanswer yes\n", "tof.gsa 11"), 0) << out();
+  EXPECT_NE(log().find("Type of GSAS data"), std::string::npos) << log();
+  const auto curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 1u) << log();
+  ASSERT_EQ(curves[0].size(), 3u);
+  EXPECT_NEAR(curves[0][0].first, 5000.0, 1e-3);
+  EXPECT_NEAR(curves[0][2].first, 5020.0, 1e-3);
 }
 
 // A session file that does not read: its name logged, the box names the
@@ -530,6 +554,13 @@ TEST_F(CurvidexFileMenu, PowderCifFromTheMenuShowsItsBrowsingButtons) {
   EXPECT_NE(l.substr(bar, l.find('\n', bar + 1) - bar).find(" 2015 2016 "), std::string::npos) << l.substr(bar, 300);
   EXPECT_NE(run_log().find("> Open a Rietveld file:"), std::string::npos);
   EXPECT_EQ(last_plot_counts().front(), 3);
+  // Named on the command line (code 105), the same buttons show.
+  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "si.cif 105"), 0) << out();
+  const std::string c = log();
+  const size_t shown = c.rfind("\ntoolbar @0 slot 1 ");
+  ASSERT_NE(shown, std::string::npos) << c;
+  EXPECT_NE(c.substr(shown, c.find('\n', shown + 1) - shown).find(" 2015 2016 "), std::string::npos)
+      << c.substr(shown, 300);
 }
 
 // Open raw data file (102) with every scan of a Socabim file (code 56)

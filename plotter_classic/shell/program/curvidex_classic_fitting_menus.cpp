@@ -40,6 +40,7 @@
 #include "curvidex_resolution.h"
 #include "curvidex_search_dialogs.h"
 #include "curvidex_menu.h"
+#include "curvidex_pattern_dialogs.h"
 #include "curvidex_peak_search.h"
 #include "curvidex_pik_input.h"
 #include "curvidex_point_modes.h"
@@ -303,8 +304,8 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
 }
 
 // 616 to 620 and the command files' single-peak fits: the window of the
-// plot fitted with one line or a K-alpha doublet; the result in the log (and,
-// from a command file, on the standard error).
+// plot fitted with one line or a K-alpha doublet, its results in the fit's
+// files and window.
 int inst_of_format(int format_code);
 void cwl_plv_output_window(curvidex_params& p, const CW_Fit_Context& f, const CW_Run_Result& r,
                            const CW_Report_Names& names, bool create_irf, bool create_ipc,
@@ -355,22 +356,6 @@ void single_peak(curvidex_params& p, const char* mode) {
     fit_ran(q, true);
     entry_redraw(q);
   });
-  std::string text;
-  if (!ran || error != 0) {
-    text = "! No single-peak fit in this window !";
-  } else {
-    char b[160];
-    const int k = f.model.Nbac + 10;  // the peak's position, intensity, width shift
-    std::snprintf(b, sizeof b, "Single-peak fit: position %.5f, intensity %.2f, chi2 %.3f",
-                  static_cast<double>(f.LSQ_state.values(k)), static_cast<double>(f.LSQ_state.values(k + 1)),
-                  static_cast<double>(chi2));
-    text = b;
-  }
-  program_log(p, " => " + text);
-  if (p.state.command.command_file_mode)
-    std::fprintf(stderr, "curvidex: Curvidex message: %s\n", text.c_str());
-  else
-    curvidex_box("Curvidex message: ", text);
   if (ran && error == 0) program_redraw(p);
 }
 
@@ -542,23 +527,31 @@ bool integer_dialog(const std::string& key, int& value) {
 }
 
 // 604: the X and Y coefficients asked for every plotted pattern or for the
-// one chosen, then the patterns multiplied.
+// one chosen, then the patterns multiplied.  With one file on screen the
+// choice of the last time holds.
 void multiply_command(curvidex_params& p) {
   Selection_State& sel = p.state.selection;
-  int only = 0;
-  if (sel.nb_files_on_screen > 1 && !curvidex_ask("The same question for every pattern ? (No: a single pattern)",
-                                                  "Multiply X and/or Y:")) {
-    float k = 1.0f;
-    if (!program_numbers_dialog("Multiply X and/or Y:", {{"Pattern number:", &k}}, {})) return;
-    only = static_cast<int>(k);
-    if (only < 1 || only > sel.nb_patterns) return;
+  Dialog_State& d = p.dialogs;
+  if (sel.nb_files_on_screen > 1) dialog_box_select_every_or_single(p);
+  const bool single = d.multiply_one_file == 1;
+  if (single) {
+    int chosen = sel.chosen_curve;
+    dialog_box_enter_integer(p, "only_one_file", chosen);
+    if (d.dialog_accepted == 0) return;
+    sel.chosen_curve = chosen;
+  }
+  const int last = std::min(sel.nb_patterns + sel.calc_pattern, p.store.trace_pattern.size());
+  const int only = single ? sel.chosen_curve : 0;
+  if (single && (only < 1 || only > last)) {
+    program_redraw(p);  // no pattern chosen
+    return;
   }
   const Coefficient_Dialog dlg = [](const std::string& caption, std::string& x, std::string& y) {
     return program_fields_dialog(caption, {{"X multiplying coefficient:", &x}, {"Y multiplying coefficient:", &y}});
   };
   const Report_Sinks out = program_sinks(p);
-  for (int k = only == 0 ? 1 : only; k <= (only == 0 ? sel.nb_patterns : only); ++k) {
-    if (only == 0 && k <= p.store.trace_pattern.size() && p.store.trace_pattern(k) == 0) continue;
+  for (int k = 1; k <= last; ++k) {
+    if (p.store.trace_pattern(k) == 0 || (single && k != only)) continue;
     enter_coef(p, k, dlg, out);
     if (!p.state.command.dialog_ok) return;
   }

@@ -544,15 +544,32 @@ TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
   EXPECT_NEAR(c[3][0].first, tof, 0.01);
 }
 
+// The peaks of a fit's reflection file (_PF.REF): position and intensity,
+// the first and third numbers of each line that begins with a number.
+std::vector<std::pair<double, double>> ref_peaks(const std::string& text) {
+  std::vector<std::pair<double, double>> peaks;
+  for (const std::string& l : korv::test::split_lines(text)) {
+    const std::vector<std::string> w = korv::test::words(l);
+    if (w.size() < 3 || !(std::isdigit(static_cast<unsigned char>(w[0][0])) || w[0][0] == '-')) continue;
+    peaks.push_back({std::stod(w[0]), std::stod(w[2])});
+  }
+  return peaks;
+}
+
+// The chi2 of the result window's agreement line (NaN when none).
+double reported_chi2(const std::string& log);
+
 // The command files' single-peak fit over the window of the line's two
-// values: the strongest line of the pattern, (211), at its position.
+// values: the strongest line of the pattern, (211), at its position, in the
+// fit's files; the fit itself says nothing.
 TEST_F(CurvidexFitting, CommandFileSinglePeakFit) {
   korv::test::write_file((job() / "fit.cmd").string(), "FILE FAP.XRA 11\nFIT_SINGLE_DOUBLET_CU 31.4 32.1\n");
   ASSERT_EQ(curvidex("", "fit.cmd"), 0) << out();
   const std::string text = out();
-  const size_t at = text.find("Single-peak fit: position ");
-  ASSERT_NE(at, std::string::npos) << text;
-  const double position = std::stod(text.substr(at + 26));
+  EXPECT_EQ(text.find("Single-peak fit"), std::string::npos) << text;
+  const auto peaks = ref_peaks(read(job() / "FAP_PF.REF"));
+  ASSERT_EQ(peaks.size(), 1u) << read(job() / "FAP_PF.REF");
+  const double position = peaks[0].first;
   EXPECT_NEAR(position, hexagonal_two_theta(fap_a, fap_c, 2, 1, 1, cu_ka1), 0.1) << text;
   // A command file runs unattended: the converged fit shows no box.
   EXPECT_EQ(convergence_texts(log()), 0u) << log();
@@ -629,7 +646,7 @@ TEST_F(CurvidexFitting, PeakSearchFeedsTheIndexingInputFiles) {
     std::istringstream(inp[4 + size_t(k)]) >> x;
     EXPECT_NEAR(x, positions[k], 0.02) << inp[4 + size_t(k)];
   }
-  EXPECT_EQ(inp[7], "");
+  EXPECT_EQ(inp[7], " ");  // a single blank
   EXPECT_EQ(inp[8], "  CHOICE=3,");
   EXPECT_EQ(inp[9], "  WAVE= 1.54060,");
   EXPECT_EQ(inp.back(), "  END*");
@@ -747,6 +764,31 @@ TEST_F(CurvidexFitting, MultiplyAndNormalise) {
   EXPECT_NE(l.find("caption=\"a.xy\""), std::string::npos) << l;
   EXPECT_NE(l.find("edit 101 \"X multiplying coefficient:\""), std::string::npos);
   EXPECT_NE(l.find("edit 102 \"Y multiplying coefficient:\""), std::string::npos);
+}
+
+// Multiply with two files on screen: "Multiply data" asks for every file or
+// for a particular one; the particular one is chosen by number, and only it
+// is multiplied (b's Y by 3: 3, 6, 12; a keeps 10, 20, 30).
+TEST_F(CurvidexFitting, MultiplyOneOfTwoFiles) {
+  korv::test::write_file((job() / "a.xy").string(), three_points);
+  korv::test::write_file((job() / "b.xy").string(), "30.0 1\n60.0 2\n90.0 4\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex("menu 604\nselect 1 2\nbutton 2\nset 2 2\nbutton 3\nset 102 3\nbutton 1\n" + std::string(quit),
+                     "two.buf 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("caption=\"Multiply data\""), std::string::npos) << l;
+  EXPECT_NE(l.find("items \"for every file\"|\"for a particular file\""), std::string::npos) << l;
+  EXPECT_NE(l.find("\"Select the numor of file:\""), std::string::npos) << l;
+  EXPECT_EQ(l.find("The same question for every pattern"), std::string::npos) << l;
+  const auto curves = last_plot_curves();
+  ASSERT_EQ(curves.size(), 2u) << read(pvs() / "last.cgf");
+  const double a[] = {10.0, 20.0, 30.0}, b[] = {3.0, 6.0, 12.0};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(curves[0][i].second, a[i], 1e-4);
+    EXPECT_NEAR(curves[1][i].second, b[i], 1e-4);
+  }
 }
 
 // Change wavelength: the pattern recalculated for Mo K-alpha1 (0.70930 A)
@@ -1183,18 +1225,16 @@ TEST_F(CurvidexFitting, SinglePeakAndDoubletFitsFromTheMenu) {
       text += b;
     }
     korv::test::write_file((job() / "line.xy").string(), text);
+    fs::remove(job() / "line_PF.REF");  // the fit appends its block to the file
     ASSERT_EQ(curvidex("menu " + std::to_string(c.code) + "\nanswer ok\nanswer no\n" + quit, "line.xy 1"), 0) << out();
     const std::string l = log();
     EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos);
-    const size_t at = l.find("Single-peak fit: position ");
-    ASSERT_NE(at, std::string::npos) << l.substr(l.find("<< menu 6"));
-    std::istringstream in(l.substr(at + 26));
-    double position = 0.0, intensity = 0.0, chi2 = 0.0;
-    std::string word;
-    in >> position >> word >> word >> intensity >> word >> word >> chi2;
-    EXPECT_NEAR(position, 50.0, 2e-3);
-    EXPECT_NEAR(intensity, area, 0.01 * area);
-    EXPECT_NEAR(chi2, 1.0, 0.2);
+    EXPECT_EQ(l.find("Single-peak fit"), std::string::npos) << l;  // no box of its own
+    const auto peaks = ref_peaks(read(job() / "line_PF.REF"));
+    ASSERT_EQ(peaks.size(), 1u) << read(job() / "line_PF.REF");
+    EXPECT_NEAR(peaks[0].first, 50.0, 2e-3);
+    EXPECT_NEAR(peaks[0].second, area, 0.01 * area);
+    EXPECT_NEAR(reported_chi2(l), 1.0, 0.2);
   }
 }
 
@@ -2007,17 +2047,17 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
   const Case cases[] = {
       {"wavelength of Change wavelength", "", "menu 512\nset 101 65536\nbutton 1\nanswer ok\nbutton 2\n",
        "! Wavelength (A): must be above 0.01 and at most 100 !", "FAP.NWL"},
-      {"V of the I.R.F.", "", "menu 624\nset 7 128\nbutton 20\nanswer ok\n", " ! V must lie between -10 and 10 !",
-       "IRF_HG.xy"},
-      {"Y multiplying coefficient", "", "menu 604\nset 102 Inf\nbutton 1\nanswer ok\n",
-       "! The Y multiplying coefficient must lie between -1e6 and 1e6 !", nullptr},
+      // (a V of 128 gives a width positive all over the range: taken)
+      {"V of the I.R.F.", "", "menu 624\nset 7 128\nbutton 20\nanswer ok\n", "", nullptr},
+      // (an infinite coefficient does not read: the pattern keeps its values)
+      {"Y multiplying coefficient", "", "menu 604\nset 102 Inf\nbutton 1\n", "", nullptr},
       {"normalization rate", "", "menu 608\nset 101 Infinity\nbutton 1\nanswer ok\n",
        "! The normalization rate must be at most 1e9 !", nullptr},
       // (1e30 iterations were cast to an int)
       {"iterations of the smoothing", "", "menu 606\nset 101 1e30\nbutton 1\nanswer ok\nbutton 2\n",
        "! iterations must be at least 0 and at most 1e+06 !", nullptr},
-      {"Y offset", "", "menu 205\nset 4 -2147483648\nbutton 5\nanswer ok\n",
-       " ! The Y offset must lie between -1e6 and 1e6 !", nullptr},
+      // (a large offset is taken: the pattern drawn far below, flat on the frame's bottom)
+      {"Y offset", "", "menu 205\nset 4 -2147483648\nbutton 5\n", "", nullptr},
       {"wavelength of the hkl list", "", "menu 1006\nset 108 3e9\nbutton 1\nanswer ok\n",
        "Wavelength (A) must lie between 0.01 and 100: nothing calculated", "gen_hkl.out"},
       {"Percent of the second job", job_file(19, "  27.60 28.70 2 1 30 0 10 1 0 0 50 0 -2147483648 0"), "",
@@ -2045,7 +2085,8 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
     korv::test::write_file(pik, c.pik.empty() ? korv::test::read_file(
                                                     (fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik").string())
                                               : c.pik);
-    korv::test::write_file((dir.path / "script.txt").string(), c.script + fit + quit);
+    // FAP.XRA (GSAS) asks the kind of its data first: constant wavelength.
+    korv::test::write_file((dir.path / "script.txt").string(), "select 1 1\nbutton 3\n" + c.script + fit + quit);
     const korv::test::Program_Run r = korv::test::run_program(
         CURVIDEX_CLASSIC_PROGRAM,
         {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string(), "FAP.XRA", "11"}, job(),

@@ -109,13 +109,28 @@ TEST_F(CurvidexFrontEnds, TreorDialogAndItsGuide) {
         "label 119 \"* Figure of merit as stop limit:\"", "label 120 \"MERIT:\"", "edit 121 \"\" = \"10\"",
         "button 1 \"OK\"", "button 2 \"Cancel\""})
     EXPECT_NE(first.find(item), std::string::npos) << item;
+  // Every item at its place, in a dialog of 300 x 185 units (two pixels a
+  // unit in the dump).
+  for (const char* place :
+       {"size 600x370", "label 101 \"* Title:\" at 10,10 ", "edit 102 \"\" = \"\" at 50,10 200x10",
+        "label 103 \"* Spacing data type:\" at 10,20 ", "= 2 at 20,30 200x", "label 107 \"* Unit cell limits:\" at 10,65 100x",
+        "label 108 \"VOLmax (Å3)      :\" at 20,80 ", "edit 109 \"\" = \"1500\" at 80,80 40x10",
+        "label 110 \"BETAmax (°)      :\" at 130,80 ", "edit 111 \"\" = \"125\" at 190,80 40x10",
+        "label 112 \"Cell edge max (A):\" at 20,90 ", "edit 113 \"\" = \"20\" at 80,90 40x10",
+        "label 114 \"* Experimental parameters:\" at 10,105 200x", "label 115 \"Wavelength (Å):\" at 20,115 ",
+        "edit 116 \"\" = \"1.54059803\" at 80,115 40x10", "label 117 \"zero_shift:\" at 130,115 ",
+        "edit 118 \"\" = \"0\" at 190,115 40x10", "label 119 \"* Figure of merit as stop limit:\" at 10,130 200x",
+        "label 120 \"MERIT:\" at 20,140 ", "edit 121 \"\" = \"10\" at 75,140 40x10", "button 1 \"OK\" at 50,165 ",
+        "button 2 \"Cancel\" at 150,165 "})
+    EXPECT_NE(first.find(place), std::string::npos) << place << "\n" << first;
   // No number: no box, no file, the guide still open.
   EXPECT_EQ(first.find("close child 1"), std::string::npos) << first;
   EXPECT_EQ(first.find("file has been created"), std::string::npos) << first;
   // The file written, the guide closed before the questions.
   const size_t closed = second.find("close child 1");
   ASSERT_NE(closed, std::string::npos) << second;
-  EXPECT_LT(closed, second.find("si.inp file has been created"));
+  ASSERT_NE(second.find("text=\"si.inp file has been created\""), std::string::npos) << second;
+  EXPECT_LT(closed, second.find("text=\"si.inp file has been created\""));
   // The edit and run questions carry no title.
   for (const char* q : {"Edit WTREOR90 input file ?", "Run WTREOR90 ?"})
     EXPECT_NE(second.find(std::string("question yes-no default=1 title=\"\" text=\"") + q + "\""), std::string::npos)
@@ -123,7 +138,7 @@ TEST_F(CurvidexFrontEnds, TreorDialogAndItsGuide) {
   const std::vector<std::string> inp = korv::test::split_lines(read(job() / "si.inp"));
   ASSERT_EQ(inp.size(), 4u + 3u + 6u) << l;
   const std::vector<std::string> keywords(inp.end() - 6, inp.end());
-  EXPECT_EQ(keywords, (std::vector<std::string>{"", "  CHOICE=3,", "  WAVE= 1.54060,", "  VOL=*******,", "  CEM=  20.,",
+  EXPECT_EQ(keywords, (std::vector<std::string>{" ", "  CHOICE=3,", "  WAVE= 1.54060,", "  VOL=*******,", "  CEM=  20.,",
                                                 "  END*"}));
 }
 
@@ -172,6 +187,11 @@ TEST_F(CurvidexFrontEnds, ItoTakesTheSelectedPointsWhenOnlyTheyAreTwenty) {
     if (w.size() == 1 && w[0].find('.') != std::string::npos && w[0] != "0.0") x.push_back(std::stod(w[0]));
   }
   ASSERT_EQ(x.size(), 25u) << read(job() / "n19.ito");
+  // The list ends with "0.0 ", its blank kept, and "END".
+  const std::vector<std::string> ito = korv::test::split_lines(read(job() / "n19.ito"));
+  ASSERT_GE(ito.size(), 2u);
+  EXPECT_EQ(ito[ito.size() - 2], "0.0 ");
+  EXPECT_EQ(ito.back(), "END");
   for (size_t k = 0; k < x.size(); ++k)
     EXPECT_NEAR(x[k], 20.0 + 70.0 * (170.0 + 25.0 * double(k) - 153.6) / 716.8, 0.03) << k;
 }
@@ -212,7 +232,11 @@ TEST_F(CurvidexFrontEnds, DicvolDialogOfThirtyFivePeaks) {
   EXPECT_NE(first.find("text=\"! Number of impurity lines = Number of peaks !\""), std::string::npos) << first;
   EXPECT_EQ(first.find("file has been created"), std::string::npos);
   EXPECT_NE(second.find("edit 123 \"\" = \"-20\""), std::string::npos) << second;
-  EXPECT_NE(second.find("many.dic file has been created"), std::string::npos) << second;
+  // The box names the file alone, without its folder.
+  EXPECT_NE(second.find("text=\"many.dic file has been created\""), std::string::npos) << second;
+  // The dialog: 450 x 285 units (the kit's two pixels a unit).
+  EXPECT_NE(first.find("caption=\"Input parameters for DICVOL\" default=1 cancel=2 size 900x570"), std::string::npos)
+      << first;
   for (const char* q : {"Edit DICVOL06 input file ?", "Run DICVOL06 ?"})
     EXPECT_NE(second.find(std::string("question yes-no default=1 title=\"\" text=\"") + q + "\""), std::string::npos)
         << second;
@@ -334,6 +358,11 @@ TEST_F(CurvidexFrontEnds, PropscanDialogAndItsKeywords) {
         "items \"Short output\"|\"Long output\"|\"No ouput of intermediate calculations\" = 1",
         "check-box 109 \"Search of special k-vectors\" = 1"})
     EXPECT_NE(l.find(item), std::string::npos) << item;
+  // 400 x 183 units; the boxes 200 wide, the wavelength's 40.
+  for (const char* place : {"caption=\"Input parameters for Propscan\" default=1 cancel=2 size 800x366",
+                            "edit 104 \"\" = \"0.3\" at 190,50 200x", "edit 105 \"\" = \"0.0  0.5   0.0  0.5   0.0  0.5\" at 190,64 200x",
+                            "at 190,92 40x"})
+    EXPECT_NE(l.find(place), std::string::npos) << place << "\n" << l;
   const std::vector<std::string> k = korv::test::split_lines(read(job() / "k.sat"));
   ASSERT_GE(k.size(), 12u) << l;
   EXPECT_EQ(k[6], "LONG-OUTPUT");

@@ -200,7 +200,7 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
   Reader_Callbacks cb;
   cb.out = sinks(p);
   cb.two_theta_tof = [&p](bool& tof) {
-    if (p.readers.command_line_load) return true;  // no question in a command-line or command-file load
+    if (p.state.command.command_file_mode) return true;  // a command file runs unattended
     return dialog_box_2theta_tof(p, tof);
   };
   // The reading box while the file is read; the processing that follows
@@ -385,7 +385,7 @@ void fonts_from_view(const Plot_File_View& v) {
 
 // A plot or session file of more patterns than Max_Patterns.
 std::string store_full_text(const curvidex_params& p) {
-  return " !! Increase Max_Patterns in " + std::string(trimmed(p.state.dirs.settings_file_name)) +
+  return " !! Increase MaxPoints in " + std::string(trimmed(p.state.dirs.settings_file_name)) +
          " to plot all the data files !!";
 }
 
@@ -982,6 +982,7 @@ Tool_Windows sg_listing_windows(curvidex_params& p, bool below_input) {
             int& out = kept().sg_output_window;
             close_window_of(out);
             out = show_text_file_at(title, path, 0.15f, below_input ? 0.25f : 0.05f, 0.7f, 0.6f);
+            if (out >= 0) gui::text_append(out, "\n");  // one empty line after the listing
             return out;
           }};
 }

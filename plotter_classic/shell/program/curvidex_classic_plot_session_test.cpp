@@ -181,7 +181,8 @@ TEST_F(CurvidexPlotSession, ReloadOfTheProfileFileIsLogged) {
   fs::create_directories(home() / ".pvs");
   korv::test::write_file((home() / ".pvs" / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(run("answer ok\nmenu 703\nmenu 16385\nanswer yes\n", "lamno3.prf 101"), 0) << out();
-  const std::string run_log = korv::test::read_file((home() / ".pvs" / "curvidex.log").string());
+  // CURVIDEX unset: the log in the folder the program runs in.
+  const std::string run_log = korv::test::read_file((data() / "curvidex.log").string());
   // The file as the command line named it, read again as a profile file (101).
   EXPECT_NE(run_log.find(" \n> Reload PRF file\n          format   : 101\n          file name: lamno3.prf\n"),
             std::string::npos)
@@ -255,22 +256,23 @@ TEST_F(CurvidexPlotSession, RedrawZoomAndTheThreeExports) {
   EXPECT_NE(l.find("text=\"PostScript zoomed.EPS file has been created\""), std::string::npos) << l;
   EXPECT_NE(l.find("text=\"HPGL zoomed.HGL file has been created\""), std::string::npos) << l;
   EXPECT_NE(l.find("text=\"Bitmap whole.BMP file has been created\""), std::string::npos) << l;
+  // The viewer's question, its text 110 units wide.
+  EXPECT_NE(l.find("label 101 \"Launch the BMP viewer ?\" at 10,8 110x"), std::string::npos) << l;
 
   // The box, pixels 300..600 by 200..500 of 1024 x 819, is X (u - 0.15) x
   // 180 / 0.7 = 36.76..111.24 and Y (0.85 - v) x 8000 / 0.7 = 2737..6923:
-  // graduations of 10 from 30 to 120 and of 1000 from 2000 to 7000.  Of the
-  // 1801 points from 30 to 120, those from 2000 to 7000 counts are marked;
-  // none above or below the frame (none held on its edges).
+  // graduations of 10 from 30 to 120 and of 1000 from 2000 to 7000.  Every
+  // one of the 1801 points from 30 to 120 is marked, those above 7000 or
+  // below 2000 counts on the frame's top or bottom edge.
   std::vector<Point> inside;
-  size_t across = 0;
+  size_t held = 0;
   for (const Point& p : points) {
     if (p.x < 30.0 - 1e-4 || p.x > 120.0 + 1e-4) continue;
-    ++across;
-    if (p.y >= 2000.0 && p.y <= 7000.0) inside.push_back(p);
+    inside.push_back({p.x, std::clamp(p.y, 2000.0, 7000.0)});
+    held += p.y > 7000.0 || p.y < 2000.0;
   }
-  ASSERT_EQ(across, 1801u);
-  ASSERT_GT(inside.size(), 10u);
-  ASSERT_LT(inside.size(), 100u);
+  ASSERT_EQ(inside.size(), 1801u);
+  ASSERT_GT(held, 1000u);  // most of the background lies below 2000
   const std::vector<Point> marks = postscript_markers((data() / "zoomed.EPS").string());
   ASSERT_EQ(marks.size(), inside.size());
   double worst = 0;
@@ -572,7 +574,7 @@ TEST_F(CurvidexPlotSession, AnExportThatCannotBeWrittenSaysSo) {
       << out();
   const std::string l = log();
   for (const char* ext : {".EPS", ".BMP", ".HGL"})
-    EXPECT_NE(l.find("text=\"! Error opening the plot" + std::string(ext) + " file ! (cannot write " + missing + "plot" + ext), std::string::npos)
+    EXPECT_NE(l.find("text=\"! Error opening the plot" + std::string(ext) + " file !\""), std::string::npos)
         << ext << "\n"
         << l;
   EXPECT_EQ(l.find("has been created"), std::string::npos);

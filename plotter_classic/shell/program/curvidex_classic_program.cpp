@@ -219,11 +219,17 @@ void show_loaded(Curvidex_Session& s) {
   p.state.selection.calc_pattern = 0;
   p.state.modes.peak_list_active = p.state.modes.background_list_active = false;
   modification_menus(p);
+  // A powder CIF of several patterns: the previous and next buttons.
+  if (p.state.kind.cif_profile_file && p.state.seq.prf_series) {
+    p.state.drawing.prf_buttons_shown = false;
+    modif_toolbar(p, "prf");
+  }
 }
 
-// A command file's messages: no box waits for a user.
+// A command file's messages: in their boxes, and on the standard error.
 void report_unattended(const std::string& title, const std::string& text) {
   std::fprintf(stderr, "curvidex: %s %s\n", title.c_str(), text.c_str());
+  curvidex_box(title, text);
 }
 
 bool command_file_window() {

@@ -240,16 +240,15 @@ TEST_F(GuiQt, CurvidexPlotsTheExampleAndADragZooms) {
   EXPECT_NEAR((pa.curve_x1 - pa.x0) / w, 167.75 / 180.0, 0.01);
   EXPECT_EQ(pa.dark_on_border, 0);  // no text cut at the window's edges
   // Zoomed to about 37 .. 111 by 2737 .. 6923, graduations 30 .. 120 and
-  // 2000 .. 7000: the points outside the Y limits are not drawn (neither
-  // along the bottom nor along the top edge), so the lower half of the frame
-  // (2000 .. 4500 counts) holds only the points of the example from 39.0 to
-  // 45.5 (0.100 .. 0.172 of the width), with their markers and the
-  // segments that come in from the bottom edge.
+  // 2000 .. 7000: the points below the Y limits (the background, under 2000
+  // counts) are held on the frame's bottom edge, so the lower half of the
+  // frame (2000 .. 4500 counts) holds the curve from the frame's left edge
+  // to its right one, and nothing lies outside the frame.
   const Plot_Picture pb = plot_picture(b);
   EXPECT_GT(pb.inside, 200);
   EXPECT_EQ(pb.outside, 0);
-  EXPECT_NEAR((pb.curve_x0 - pb.x0) / w, 0.100, 0.015);
-  EXPECT_NEAR((pb.curve_x1 - pb.x0) / w, 0.172, 0.015);
+  EXPECT_NEAR((pb.curve_x0 - pb.x0) / w, 0.0, 0.015);
+  EXPECT_NEAR((pb.curve_x1 - pb.x0) / w, 1.0, 0.015);
 }
 
 // The dialog window of a dialog id shown now (-1: none).
@@ -349,6 +348,15 @@ TEST_F(GuiQt, CurvidexProfileFitByTheMouse) {
   const Example_Run example("curvidex_qt_fit", "curvidex-2006/FAP.XRA", "11");
   const std::string shot = scratch("_fit.png"), dialog_shot = scratch("_fit_dialog.png");
   bool dialog_snapped = false, zoomed = false, clicked = false, cancelled = false, accepted = false, snapped = false;
+  // The GSAS file first asks the kind of its data: constant wavelength, OK.
+  int tries = 0;
+  std::function<void()> gsas_kind = [&] {
+    if (dialog_window(5561) >= 0)
+      post(gui::MessageKind::PushButton, 3, 5561);
+    else if (++tries < 50)
+      later(100, gsas_kind);
+  };
+  later(100, gsas_kind);
   const auto at = [](QWidget* w, double x, double y) {
     return QPointF((0.15 + 0.7 * (x - 25.5) / 0.8) * w->width(), (0.85 - 0.7 * y / 20000.0) * w->height());
   };

@@ -82,6 +82,10 @@ struct CurvidexRoutines : ::testing::Test {
   std::string at(const std::string& name) const { return (data() / name).string(); }
 };
 
+// The kind of GSAS data, asked at a load from the command line too: constant
+// wavelength (the first radio button) and OK.
+constexpr const char* gsas_kind = "select 1 1\nbutton 3\n";
+
 // The XY export dialog: X min, X max, header, esd's (controls 101-104), OK 1.
 constexpr const char* export_xy_with_sigmas = "menu 121\ncheck 6 1\nbutton 7\nanswer ok\n";
 
@@ -104,7 +108,7 @@ TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
   ASSERT_EQ(gsas.size(), 3296u);
   EXPECT_NEAR(gsas.back().x, 167.75, 1e-9);
 
-  ASSERT_EQ(run(std::string(export_xy_with_sigmas) +
+  ASSERT_EQ(run(std::string(gsas_kind) + export_xy_with_sigmas +
                     "menu 126\nfile " + at("lamno3.cgf") + "\nanswer ok\n"
                     "menu 127\nmenu 101\nselect 3 1\nbutton 4\nfile " + at("LaMnO3_50k_gsas.XY") + "\n" +
                     export_xy_with_sigmas,
@@ -349,6 +353,12 @@ TEST_F(CurvidexRoutines, SpaceGroupToolWindows) {
   const size_t second = l.find("open child 2 \"Space group infos (sg.out): \" at 192,256 size 896x614", first + 1);
   ASSERT_NE(second, std::string::npos) << l;
   EXPECT_LT(closed, second);
+  // The listing, then one empty line.
+  const size_t text = l.find("text 2 insert 1 \"", first);
+  ASSERT_NE(text, std::string::npos) << l;
+  const size_t next = l.find('\n', text) + 1;
+  EXPECT_EQ(l.substr(next, l.find('\n', next) - next).substr(0, 14), "text 2 insert ") << l.substr(next, 200);
+  EXPECT_NE(l.substr(next, l.find('\n', next) - next).find(" \"\\n\""), std::string::npos) << l.substr(next, 200);
   EXPECT_EQ(l.find("open child 3 \"Space group infos", input), std::string::npos) << l;  // one listing at a time
   EXPECT_NE(l.find("close child 1\n", second), std::string::npos);
   EXPECT_NE(l.find("\"PCR space group infos: \" at 192,51 size 896x614", second), std::string::npos) << l;
@@ -375,7 +385,8 @@ TEST_F(CurvidexRoutines, MultiScanNormalisationEndToEnd) {
   const std::vector<Point> written = xy_points(at("two_INSTRM10.dat"));
   ASSERT_EQ(written.size(), 2u);
   EXPECT_NEAR(written[0].y, 400.0, 1e-4);
-  EXPECT_NEAR(written[0].sigma, std::sqrt(800.0) / 2.0, 1e-4);
+  // σ the mean of the scaled deviations: (√100 x 2 + √900 x 2/3) / 2 = 20.
+  EXPECT_NEAR(written[0].sigma, 20.0, 1e-4);
   EXPECT_NEAR(written[1].y, 500.0, 1e-4);
   // The pattern plotted afterwards is the normalised one.
   const std::vector<Point> exported = xy_points(at("two_INSTRM10_dat.XY"));
@@ -399,7 +410,7 @@ TEST_F(CurvidexRoutines, MultiScanNormalisationInACommandFile) {
 // File > save Sup file (117): every point of the one pattern shown as the
 // GSAS file has it.
 TEST_F(CurvidexRoutines, SupFileOfThePatternShown) {
-  ASSERT_EQ(run("menu 117\nfile " + at("lamno3_sup") + "\nanswer ok\n", "LaMnO3_50k.gsas 11"), 0) << out();
+  ASSERT_EQ(run(curvidex_classic_routines_test::gsas_kind + std::string("menu 117\nfile ") + at("lamno3_sup") + "\nanswer ok\n", "LaMnO3_50k.gsas 11"), 0) << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
   expect_same_points(xy_points(at("lamno3_sup.XY")), gsas_points(at("LaMnO3_50k.gsas")), false);
 }
@@ -424,7 +435,7 @@ TEST_F(CurvidexRoutines, DqlAndUxdFromTheCommandLine) {
 // File > Open XYY file (109): every point as the GSAS file has it.
 TEST_F(CurvidexRoutines, XyyExportReadBack) {
   const std::vector<Point> gsas = gsas_points(at("LaMnO3_50k.gsas"));
-  ASSERT_EQ(run("menu 120\nbutton 4\nfile " + at("lamno3.xyy") + "\nanswer ok\nmenu 109\nfile " + at("lamno3.xyy") +
+  ASSERT_EQ(run(curvidex_classic_routines_test::gsas_kind + std::string("menu 120\nbutton 4\nfile ") + at("lamno3.xyy") + "\nanswer ok\nmenu 109\nfile " + at("lamno3.xyy") +
                     "\nmenu 121\nbutton 7\nanswer ok\n",
                 "LaMnO3_50k.gsas 11"),
             0)
@@ -459,7 +470,7 @@ TEST_F(CurvidexRoutines, TextFontsThroughSettingsAndPlotFiles) {
   korv::test::write_file((pvs() / "curvidex.set").string(),
                          "\n[TEXT FONTS]    Typeface               point     italic  underline  strikeout       bold\n" +
                              font_line(" main title   :  ", "Arial", 12, "FFFT") + "\n\n");
-  ASSERT_EQ(run("menu 126\nfile " + at("a.cgf") + "\nanswer ok\n", "LaMnO3_50k.gsas 11"), 0) << out();
+  ASSERT_EQ(run(curvidex_classic_routines_test::gsas_kind + std::string("menu 126\nfile ") + at("a.cgf") + "\nanswer ok\n", "LaMnO3_50k.gsas 11"), 0) << out();
   std::string cgf = korv::test::read_file(at("a.cgf"));
   const std::string arial = font_line("#    MAIN TITLE:  ", "Arial", 12, "FFFT");
   ASSERT_NE(cgf.find(arial + "\n"), std::string::npos) << cgf;

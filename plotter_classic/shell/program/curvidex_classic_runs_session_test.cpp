@@ -124,6 +124,9 @@ TEST_F(CurvidexRuns, RunPravelinAndRedoOnTheLaMnO3Example) {
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
   EXPECT_NE(l.find("title=\"Curvidex message: \" text=\"No PRAVELIN environment variable has been defined: \""),
             std::string::npos);
+  // The two file dialogs' filters.
+  EXPECT_NE(l.find("filter=\"PCR files|*.PCR;*.NEW;*.pcr;*.new\""), std::string::npos) << l;
+  EXPECT_NE(l.find("filter=\"data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml\""), std::string::npos) << l;
   // The job's code and the data file as the program's arguments.
   EXPECT_EQ(read(bin() / "runs.txt"), "lamno3 LaMnO3_50k.gsas\n") << l;
   ASSERT_TRUE(fs::exists(job() / "lamno3.prf"));
@@ -209,6 +212,12 @@ TEST_F(CurvidexRuns, OutsideProgramsEditorsAndApplications) {
   EXPECT_EQ(recorded("editrec"), "[" + (job() / "x.pcr").string() + "]\nend\n");
   EXPECT_EQ(recorded("dicvolrec"), "[" + (job() / "si.dic").string() + "]\nend\n");
   EXPECT_EQ(recorded("toolrec"), "end\n");
+  // The applications dialog, 350 units wide: each row's field at x 75 (200
+  // wide) and its Browse at x 290, OK and Cancel at (60, 170) and (160, 170).
+  for (const char* place : {"caption=\"Define system applications:\" default=1 cancel=2 size 700x", "\"Editor:\" at 10,10 ",
+                            "at 75,10 200x", "button 103 \"Browse\" at 290,10 ", "button 121 \"Browse\" at 290,130 ",
+                            "button 1 \"OK\" at 60,170 ", "button 2 \"Cancel\" at 160,170 "})
+    EXPECT_NE(l.find(place), std::string::npos) << place << "\n" << l;
   for (int i = 0; i < 50 && read(bin() / "job_sh.txt").empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(read(bin() / "job_sh.txt"), "ran\n");
@@ -588,6 +597,7 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
       << read(dir.path / "out.txt");
   const std::string l = log();
   EXPECT_EQ(l.find("Command not yet implemented"), std::string::npos) << l;
+  EXPECT_NE(l.find("filter=\"PCR files|*.PCR;*.pcr\""), std::string::npos) << l;
   const std::string exe = bin().string() + "/seqrec";
   EXPECT_EQ(recorded("seqrec"), "[cyc]\n[job]\n[scan.dat]\n[1]\n[3]\n[n]\n[n]\n[n]\n[n]\n[n]\nend\n") << l;
   const fs::path sh = job() / "SEQ_job.sh";

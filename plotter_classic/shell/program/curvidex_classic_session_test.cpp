@@ -83,11 +83,13 @@ TEST_F(CurvidexSession, StartCommandsAndQuit) {
   // Quitting: the data folder of this run, the log with its banner and its
   // last lines.
   EXPECT_EQ(read(pvs() / "curvidex.dir"), "./\n");
-  const std::vector<std::string> lines = korv::test::split_lines(read(pvs() / "curvidex.log"));
+  // CURVIDEX unset: the log in the folder the program runs in.
+  EXPECT_FALSE(fs::exists(pvs() / "curvidex.log"));
+  const std::vector<std::string> lines = korv::test::split_lines(read(data() / "curvidex.log"));
   ASSERT_GE(lines.size(), 16u);
   EXPECT_EQ(lines[3], " *                Curvidex                *");
-  EXPECT_EQ(count_of(read(pvs() / "curvidex.log"), "=> WARNING: Command not yet implemented !\n \n"), 2u);
-  EXPECT_NE(read(pvs() / "curvidex.log").find("\n \n> Display Help Files in windows\n"), std::string::npos);
+  EXPECT_EQ(count_of(read(data() / "curvidex.log"), "=> WARNING: Command not yet implemented !\n \n"), 2u);
+  EXPECT_NE(read(data() / "curvidex.log").find("\n \n> Display Help Files in windows\n"), std::string::npos);
   EXPECT_EQ(lines[lines.size() - 4], " ");
   EXPECT_EQ(lines[lines.size() - 3], "> Quit Curvidex");
   EXPECT_EQ(lines.back(), " ");
@@ -125,11 +127,12 @@ TEST_F(CurvidexSession, LoadASettingsFile) {
   const std::string l = log();
   // After the reset the settings say: no question at Exit, and the log is on.
   EXPECT_EQ(count_of(l, "Do you really want to quit Curvidex?"), 0u) << l;
-  EXPECT_NE(read(pvs() / "curvidex.log").find("> Quit Curvidex"), std::string::npos);
+  EXPECT_NE(read(data() / "curvidex.log").find("> Quit Curvidex"), std::string::npos);
 }
 
-// A command file runs without a window or a box: its messages go to the
-// standard error, and an error ends the program with status 1.
+// A command file runs without a window: its messages are shown in their
+// boxes and copied to the standard error, and an error ends the program
+// with status 1.
 TEST_F(CurvidexSession, CommandFilesRunUnattended) {
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   korv::test::write_file((data() / "good.cmd").string(), "! nothing to load\nSHIFT_X 0\n\nFILE missing.xy 1\n");
@@ -146,7 +149,9 @@ TEST_F(CurvidexSession, CommandFilesRunUnattended) {
   EXPECT_NE(err.find("curvidex: Curvidex WARNING:  ==> missing.xy does not exist in the current directory"),
             std::string::npos)
       << err;
-  EXPECT_EQ(count_of(log(), "\nbox "), 0u) << log();
+  EXPECT_NE(log().find("title=\"Curvidex WARNING:\" text=\" ==> missing.xy does not exist in the current directory\""),
+            std::string::npos)
+      << log();
   EXPECT_EQ(log().find("open main"), std::string::npos);
 }
 
@@ -168,7 +173,7 @@ TEST_F(CurvidexSession, CommandLineFallsBackToTheEmptyWindow) {
             std::string::npos)
       << l;
   EXPECT_NE(l.find("open main 0"), std::string::npos);
-  ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "sample.xy 1 99"), 0);
+  ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", env, "sample.xy 1 x9"), 0);
   EXPECT_NE(log().find("text=\"! Problem in reading third command line argument !\""), std::string::npos) << log();
 }
 

@@ -34,8 +34,12 @@ struct Session : ::testing::Test {
   std::string out() const { return read(dir.path / "out.txt"); }
   // The program in the job folder with the scratch home, its settings
   // folder and bin first on PATH; actions are the recording script.
+  // A GSAS file (code 11) named on the command line first asks the kind of
+  // its data: constant wavelength, unless the actions answer it themselves.
   int curvidex(const std::string& actions, const std::string& arguments = "") const {
-    korv::test::write_file((dir.path / "script.txt").string(), actions);
+    const bool gsas = arguments.size() >= 3 && arguments.compare(arguments.size() - 3, 3, " 11") == 0 &&
+                      actions.rfind("select 1 ", 0) != 0;
+    korv::test::write_file((dir.path / "script.txt").string(), (gsas ? "select 1 1\nbutton 3\n" : "") + actions);
     const std::string line = "cd '" + job().string() + "' && env -u PRAVELIN HOME='" + home().string() +
                              "' CURVIDEX='" + pvs().string() + "' PATH='" + bin().string() + ":/usr/bin:/bin' '" +
                              CURVIDEX_CLASSIC_PROGRAM "' --record '" + (dir.path / "script.txt").string() + "' '" +
