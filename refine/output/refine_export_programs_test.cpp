@@ -558,6 +558,22 @@ TEST_F(FlippingInputs, SuperflipInputOfLaMnO3) {
   EXPECT_EQ(got, want);
 }
 
+// A Superflip or EDMA input that cannot be created ends the run, its name
+// in the stop box.
+TEST_F(FlippingInputs, AFileThatCannotBeOpenedEndsTheRun) {
+  Make_LaMnO3();
+  Job.Patterns(1).Fou = 7;
+  const std::pair<const char*, std::function<void()>> writers[] = {{"job.spf", [] { Write_Superflip_Input(1); }},
+                                                                   {"edma.input", [] { Write_EDMA_Input(1); }}};
+  for (const auto& [file, write] : writers) {
+    std::filesystem::remove_all(file);
+    std::filesystem::create_directory(file);  // a folder of that name
+    EXPECT_THROW(write(), Run_Abort) << file;
+    EXPECT_TRUE(pane_has(std::string("Error opening file: ") + file)) << file;
+    std::filesystem::remove_all(file);
+  }
+}
+
 TEST_F(FlippingInputs, CompositionRules) {
   const korv::Vec<float, 6> cubic{{4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f}};
   struct Case {
