@@ -768,14 +768,16 @@ TEST_F(DrawingInput, NamesAndTheFinalOutputCalls) {
   for (const char* f : {"job.spf", "edma.input", "job1.sch", "job.fou"}) EXPECT_TRUE(std::filesystem::exists(f)) << f;
   for (const auto& s : Final_Output_Stub_Calls)
     for (const char* w : {"Superflip", "EDMA", "Schakal"}) EXPECT_EQ(s.find(w), std::string::npos) << s;
-  // A file that cannot be opened is a warning; the other outputs are written.
+  // A file that cannot be opened ends the run, its name shown; the EDMA
+  // input, called on its own, is written.
   std::filesystem::remove("job.spf");
   std::filesystem::create_directory("job.spf");
   std::filesystem::remove("edma.input");
-  EXPECT_NO_THROW(Output_Hooks.Neighbour("Write_Superflip_Input 1"));
+  EXPECT_THROW(Output_Hooks.Neighbour("Write_Superflip_Input 1"), Run_Abort);
   Output_Hooks.Neighbour("Write_EDMA_Input 1");
   EXPECT_TRUE(pane_has("Error opening file: job.spf"));
   EXPECT_TRUE(std::filesystem::exists("edma.input"));
+  std::filesystem::remove_all("job.spf");
 }
 
 }  // namespace refine_export_programs_test

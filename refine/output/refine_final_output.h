@@ -280,10 +280,12 @@ void Interpolate_On_Grid(int n, const std::vector<double>& x, std::vector<double
 // the work file do_fft_Pravelin.inf and the grid code_dens.pgrid.  Both
 // Friedel mates enter the grid, which is large enough for the largest index
 // on every axis.  The structure factors come from the form-factor model and
-// MPOL atoms of the phase (Output_Hooks.Spin_Density_Terms); a phase without
-// such atoms writes its files of zeros all the same (every phase replaces
-// the files of the one before).  density, when given, receives the grid.
-// False when the reflections overflow MaxREFLX or a grid cannot be made.
+// MPOL atoms of the phase (Output_Hooks.Spin_Density_Terms); a phase of
+// plain magnetic moments (k = 0, no such atom) gives the magnetisation
+// density along its principal moment axis instead, from the magnetic
+// kernel over a half sphere of P 1.  density, when given, receives the
+// grid.  False (no file) when the reflections overflow MaxREFLX, a grid
+// cannot be made, or the phase has no magnetic density at all.
 bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Array3<float>* density = nullptr);
 
 // The calculated pattern of pattern p over its plot range, beside its data

@@ -3,15 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstring>
-#include <string>
-#include <vector>
 
 #include "korv_crystal_metrics.h"
-#include "korv_test_files.h"
 #include "korv_test_groups.h"
 #include "refine_output_test_job.h"
 
@@ -97,33 +92,6 @@ TEST_F(SpinDensity, EachAxisTakesItsOwnGrid) {
   EXPECT_EQ(rho.extent(1), 64);
   EXPECT_EQ(rho.extent(2), 64);
   EXPECT_EQ(rho.extent(3), 128);
-}
-
-// A phase without spin density (every term 0) writes its files all the
-// same: they replace those of the phase before, the grid of zeros.
-TEST_F(SpinDensity, APhaseWithoutDensityReplacesTheFiles) {
-  p1_phase(5.0f, 5.0f, 5.0f, 5000);
-  float amplitude = 1.0f;
-  Output_Hooks.Spin_Density_Terms = [&](int, int, int, int, const korv::Vec3f& h, float, float& A, float& B) {
-    A = std::abs(h(1)) == 1 && h(2) == 0 && h(3) == 0 ? amplitude : 0.0f;
-    B = 0.0f;
-  };
-  korv::Array3<float> rho;
-  ASSERT_TRUE(Spin_Density_Synthesis(1, 1, 0, 1, &rho));
-  ASSERT_GT(rho(1, 1, 1), 0.0f);  // 2 x 1 / 125 at the origin
-  const std::string before = korv::test::read_file("job_dens.pgrid");
-  amplitude = 0.0f;
-  ASSERT_TRUE(Spin_Density_Synthesis(1, 1, 0, 1, &rho));
-  const std::string after = korv::test::read_file("job_dens.pgrid");
-  ASSERT_EQ(after.size(), before.size());
-  EXPECT_NE(after, before);
-  std::vector<float> values((after.size() - 152) / 4);
-  std::memcpy(values.data(), after.data() + 152, 4 * values.size());
-  EXPECT_EQ(std::count(values.begin(), values.end(), 0.0f), static_cast<std::ptrdiff_t>(values.size()));
-  // the list: every reflection with |F| 0
-  const std::string list = korv::test::read_file("job_dens.fou");
-  ASSERT_FALSE(list.empty());
-  EXPECT_EQ(list.find("      1.0000"), std::string::npos) << list.substr(0, 400);
 }
 
 TEST_F(SpinDensity, OverflowWritesNoGrid) {
