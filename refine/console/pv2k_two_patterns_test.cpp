@@ -1,10 +1,10 @@
 // A joint refinement of two patterns, end to end: the bundled two-pattern
 // LaMnO3 job holds the measured GSAS pattern and its copy as x, y, sigma
 // columns, each with its own zero, background, scale and widths, and one
-// shared structure.  Two identical measurements carry twice the
-// information of one: the shared parameters must come out as the
-// one-pattern refinement's, with variances halved (least squares on
-// duplicated data: the normal matrix doubles).
+// shared structure.  The same measurement twice, each with the weight 1/2
+// (the weights of a job sum to 1), carries the information of one: the
+// shared parameters must come out as the one-pattern refinement's, with
+// its e.s.d.s.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -85,7 +85,7 @@ TEST(Pv2kTwoPatterns, SamePatternTwiceGivesTheOnePatternAnswer) {
     SCOPED_TRACE(p.name);
     ASSERT_EQ(b.at(n).name, p.name);
     EXPECT_NEAR(b.at(n).value, p.value, 0.02 * p.esd);
-    EXPECT_NEAR(b.at(n).esd / p.esd, 1.0, 0.005);
+    EXPECT_NEAR(b.at(n).esd / p.esd, std::sqrt((3296.0 - 39.0) / (3296.0 - 31.0)), 0.005);
   }
   EXPECT_EQ(shared, 15);
 

@@ -301,11 +301,10 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
   if (moments && hooks.magnetic_results) {
     hooks.magnetic_results(iph, off, complex_moments != 0);
   } else if (moments) {
-    // imaginary parts are listed when the phase's atoms carry them
-    bool imaginary = false;
-    for (int m = 1; m <= ph.Nat && off + m <= job.Atoms.size(); ++m)
-      for (int k = 9; k <= 11; ++k)
-        if (job.Atoms(off + m).Values(k) != 0.0f || job.Atoms(off + m).Numbers(k) != 0) imaginary = true;
+    // imaginary parts are listed when the phase's atom layout says its
+    // atoms carry them (code 2)
+    const bool imaginary =
+        iph <= Codeword_State.Atom_Line_Kind.size() && Codeword_State.Atom_Line_Kind(iph) == 2;
     Magnetic_Shifts_Results(ph.Nat, iph, off, complex_moments, S.Cycle_Listing, S.Full_Listing, imaginary, job);
   }
   for (int p = 1; p <= npatt; ++p) {

@@ -12,6 +12,7 @@
 
 #include "korv_io_units.h"
 #include "korv_test_files.h"
+#include "refine_codewords.h"
 #include "korv_text.h"
 #include "refine_lsq_restraints.h"
 #include "refine_run_arrays.h"
@@ -170,6 +171,40 @@ TEST(ShiftResults, MomentPhasesShiftFiveSlots) {
     EXPECT_FLOAT_EQ(a.Values(6), jbt == 0 ? 2.2f : 2.0f);
     EXPECT_EQ(magnetic_called, jbt != 0);
   }
+}
+
+// The imaginary moment lines of a magnetic phase follow the phase's atom
+// layout code (2: its atoms carry imaginary parts), not whether a part is
+// non-zero or coded.
+TEST(ShiftResults, ImaginaryLinesFollowTheAtomLayoutCode) {
+  const struct {
+    int kind;
+    float ix;
+    int number;
+    bool listed;
+  } cases[] = {{2, 0.0f, 0, true}, {2, 0.5f, 0, true}, {0, 0.0f, 1, false}, {1, 0.5f, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(c.number);
+    auto job = make_job(1);
+    job.Phases(1).Jbt = 1;
+    auto& a = job.Atoms(1);
+    korv::set_text(a.Label, "Mn");
+    a.N_t = 1;  // a magnetic atom
+    a.Values(6) = 3.0f;
+    a.Values(9) = c.ix;
+    if (c.number != 0) tie(a, 9, c.number, 1.0f);
+    set_solution({0.0}, {0.0});
+    Codeword_State.Atom_Line_Kind(1) = c.kind;
+    Shift_Results.units = Results_Units{41, -1, -1};
+    Shift_Results.Chi2_Cycle = 0.0f;
+    const std::vector<std::string> out =
+        korv::test::unit_lines(41, [&] { Apply_Shifts_And_List_Results(1, 0, {}, {}, job); });
+    bool listed = false;
+    for (const std::string& l : out) listed = listed || l.find("-> Imaginary components") != std::string::npos;
+    EXPECT_EQ(listed, c.listed) << [&] { std::string t; for (const auto& l : out) t += l + "\n"; return t; }();
+  }
+  Codeword_State.Atom_Line_Kind(1) = 0;
 }
 
 std::string rtrim(const std::string& s) { return korv::trimmed(s).empty() ? "" : s.substr(0, korv::len_trim(s)); }

@@ -104,7 +104,7 @@ void Write_Superflip_Input(int n) {
   const int npatt = Suffix_Patterns();
   // Named like the pattern's reflection file, so that each pattern keeps its own.
   const std::string name = Output_File_Name(Control_File_Code, n, 0, ".spf", npatt);
-  if (!Open_Output(Unit_Flipping, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Flipping, name)) return;
   io::Line_Writer out{Unit_Flipping};
   for (const char* l : {"# Superflip input file from Pravelin", ""}) out.put(l);
   out.put("title " + Title_Text());
@@ -137,7 +137,7 @@ void Write_EDMA_Input(int n) {
   const Refine_Phase_Type& ph = Job.Phases(1);
   // beside the job's files (its folder as the code gives it)
   const std::string name = std::string(korv::folder_part(korv::trimmed(Control_File_Code))) + "edma.input";
-  if (!Open_Output(Unit_Flipping, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Flipping, name)) return;
   io::Line_Writer out{Unit_Flipping};
   for (const char* l : {"# EDMA input file from Pravelin", ""}) out.put(l);
   out.put("title " + Title_Text());

@@ -558,6 +558,22 @@ TEST_F(FlippingInputs, SuperflipInputOfLaMnO3) {
   EXPECT_EQ(got, want);
 }
 
+// A Superflip or EDMA input that cannot be created ends the run, its name
+// in the stop box.
+TEST_F(FlippingInputs, AFileThatCannotBeOpenedEndsTheRun) {
+  Make_LaMnO3();
+  Job.Patterns(1).Fou = 7;
+  const std::pair<const char*, std::function<void()>> writers[] = {{"job.spf", [] { Write_Superflip_Input(1); }},
+                                                                   {"edma.input", [] { Write_EDMA_Input(1); }}};
+  for (const auto& [file, write] : writers) {
+    std::filesystem::remove_all(file);
+    std::filesystem::create_directory(file);  // a folder of that name
+    EXPECT_THROW(write(), Run_Abort) << file;
+    EXPECT_TRUE(pane_has(std::string("Error opening file: ") + file)) << file;
+    std::filesystem::remove_all(file);
+  }
+}
+
 TEST_F(FlippingInputs, CompositionRules) {
   const korv::Vec<float, 6> cubic{{4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f}};
   struct Case {
@@ -752,14 +768,16 @@ TEST_F(DrawingInput, NamesAndTheFinalOutputCalls) {
   for (const char* f : {"job.spf", "edma.input", "job1.sch", "job.fou"}) EXPECT_TRUE(std::filesystem::exists(f)) << f;
   for (const auto& s : Final_Output_Stub_Calls)
     for (const char* w : {"Superflip", "EDMA", "Schakal"}) EXPECT_EQ(s.find(w), std::string::npos) << s;
-  // A file that cannot be opened is a warning; the other outputs are written.
+  // A file that cannot be opened ends the run, its name shown; the EDMA
+  // input, called on its own, is written.
   std::filesystem::remove("job.spf");
   std::filesystem::create_directory("job.spf");
   std::filesystem::remove("edma.input");
-  EXPECT_NO_THROW(Output_Hooks.Neighbour("Write_Superflip_Input 1"));
+  EXPECT_THROW(Output_Hooks.Neighbour("Write_Superflip_Input 1"), Run_Abort);
   Output_Hooks.Neighbour("Write_EDMA_Input 1");
   EXPECT_TRUE(pane_has("Error opening file: job.spf"));
   EXPECT_TRUE(std::filesystem::exists("edma.input"));
+  std::filesystem::remove_all("job.spf");
 }
 
 }  // namespace refine_export_programs_test

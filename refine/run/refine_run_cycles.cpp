@@ -497,11 +497,9 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     Close_Clamped_Width_Notes(statistics);
     if (statistics && t <= static_cast<int>(last_width_notes.size()))
       last_width_notes[static_cast<size_t>(t - 1)] = Clamped_Width_Notes.notes;
-    if (g == -1)
-      Show_Message_Int(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", t, 0.0f, 1);
-    if (l == -1)
-      Show_Message_Int(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", t, 0.0f, 1);
-    if (g == -1 || l == -1) {
+    for (const auto& [flag, kind] : {std::pair{g, "GAUSSIAN"}, std::pair{l, "LORENTZIAN"}}) {
+      if (flag != -1) continue;
+      Show_Message_Int(std::string(" W A R N I N G: negative ") + kind + " FWHM somewhere in pattern:", t, 0.0f, 1);
       Show_Message(" The program continue ... but check FWHM parameters next run!");
       negative_width_reported = true;
     }

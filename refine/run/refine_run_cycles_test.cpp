@@ -241,6 +241,47 @@ TEST_F(RefinementCycles, ModelsOutOfThePhysicalRangeAreNamed) {
   EXPECT_EQ(Model_Divergence(), "");
 }
 
+// Negative widths in a pattern: each kind has its warning followed by its
+// own continue line (Gaussian first).  W = -5 deg^2 makes H^2 = U tan^2 + V
+// tan + W < 0 at low angles (U 0.15, V -0.3: at most 0.15 + 5 below zero
+// there); Y = -1 makes the Lorentzian width X tan + Y / cos < 0 there.
+TEST_F(RefinementCycles, EachNegativeWidthKindHasItsOwnContinueLine) {
+  set_up_job("cycles_lamno3.pcr");
+  Phase_Pattern_Params& pp = Job.Patterns(1).Phase(1).Params;
+  const std::string continue_line = " The program continue ... but check FWHM parameters next run!";
+  const struct {
+    float w, y;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {-5.0f, -1.0f, {"GAUSSIAN", "LORENTZIAN"}},
+      {-5.0f, 0.05f, {"GAUSSIAN"}},
+      {0.2f, -1.0f, {"LORENTZIAN"}},
+      {0.2f, 0.05f, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.w);
+    SCOPED_TRACE(c.y);
+    pp.Values(Slot_W) = c.w;
+    pp.Values(Slot_Y) = c.y;
+    std::vector<std::string> lines;
+    Message_Sink = [&lines](std::string_view l) {
+      if (l.find("W A R N I N G: negative") != std::string_view::npos || l.find("The program continue") != std::string_view::npos)
+        lines.emplace_back(l);
+    };
+    Prepare_Refinement_Cycles();
+    std::vector<Pattern_Chi2_Sum> sums;
+    Compute_Powder_Patterns(0, 0, true, false, sums);
+    Message_Sink = [](std::string_view) {};
+    std::vector<std::string> want;
+    for (const std::string& kind : c.warnings) {
+      want.push_back(" W A R N I N G: negative " + kind + " FWHM somewhere in pattern:");
+      want.push_back(continue_line);
+    }
+    ASSERT_EQ(lines.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) EXPECT_NE(lines[k].find(want[k]), std::string::npos) << lines[k];
+  }
+}
+
 // A linear restraint of the job enters the cycles: B(La) held at its
 // generating value by a restraint of sigma 0.001 leaves the refinement at
 // the model, and the restraint's calculated value is the refined B(La).

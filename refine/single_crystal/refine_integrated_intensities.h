@@ -60,8 +60,9 @@ void Write_Integrated_Report(int p, int ph);
 // The observed test of an observation (value fo, sigma sig, n = RMub of
 // the phase and pattern): a flipping ratio counts when |R - 1| >= n sigma
 // (a ratio of 1 carries no magnetic signal), any other value when
-// Fo >= n sigma.  The reader's sums, the least-squares pass and the
-// R-factor pass all count by it.
+// Fo >= n sigma.  Only the reader's sums take the flipping-ratio test; the
+// least-squares, simulation and R-factor passes test Fo >= n sigma for
+// every kind of data.
 inline bool Observed_Integrated(double fo, double sig, double n, bool flipping) {
   const double t = n * sig;
   return flipping ? t <= std::abs(fo - 1.0) : t <= fo;

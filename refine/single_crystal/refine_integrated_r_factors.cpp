@@ -511,7 +511,7 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
       if (mode == 1) rows.push_back({g, fo, G, M_term, 0.0, L_term, icod != 0, true});
       continue;
     }
-    const bool counted = icod != 0 && Observed_Integrated(fo, sig, pph.RMub, flipping);
+    const bool counted = icod != 0 && Observed_Integrated(fo, sig, pph.RMub, false);  // Fo >= RMub sigma, ratios too
     double dif_sig = 0.0;
     if (counted) {
       ++r.N_eff;
@@ -602,10 +602,12 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
   r.RF2 = ratio(num2, st.SumF2);
   r.RF = ratio(num1, st.SumF);
   r.RF2w = root(chi, sumF2w);
-  // fewer compared clusters than refined atom parameters: chi^2 over 1
-  if (r.N_eff <= npar_atoms && mode != 2)
+  // chi^2 per degree of freedom: the reader's count of observed
+  // reflections (Nobserv) less the refined atom parameters; over 1 when
+  // there are no more of them than parameters
+  if (st.Int_NObs <= npar_atoms && mode != 2)
     Show_Message_Int(" WARNING: no more observations than refined atom parameters, phase:", ph, 0.0f, 1);
-  const int dof = std::max(r.N_eff - npar_atoms, 1);
+  const int dof = std::max(st.Int_NObs - npar_atoms, 1);
   r.Chi2 = static_cast<float>(chi / dof);
   if (flipping) {
     r.RFlip = ratio(num2, std::max(static_cast<double>(st.SumFlip), 1.0));

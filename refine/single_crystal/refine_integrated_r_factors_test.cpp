@@ -57,6 +57,7 @@ struct R_Job : ::testing::Test {
     Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
     st.Int_NRef = static_cast<int>(obs.size());
     st.SumF2 = st.SumF = 0.0f;
+    st.Int_NObs = 0;
     int g = MaxR;
     for (const Obs& o : obs) {
       Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(1, 0, MaxR - g, 1, 1);
@@ -66,6 +67,7 @@ struct R_Job : ::testing::Test {
       Run_Arrays.CORR(g, 1) = 1.0f;
       Run_Arrays.ICOD(g, 1) = o.icod;
       if (o.icod != 0 && o.fo >= o.sig) {
+        ++st.Int_NObs;
         st.SumF2 += o.fo;
         st.SumF += std::sqrt(o.fo);
       }
@@ -306,19 +308,20 @@ TEST_F(R_Job, RMucScalesByAPreviousChi2AboveATenth) {
   }
 }
 
-// chi^2 divides by the observations compared less the refined atom
-// parameters of the phase, at least 1 (the reader's count of observed ones
-// is not used); with no more compared than parameters a warning is shown.
-TEST_F(R_Job, Chi2DividesByTheComparedLessTheAtomParameters) {
+// chi^2 divides by the reader's count of observed reflections (Nobserv)
+// less the refined atom parameters of the phase, at least 1; with no more
+// observed than parameters a warning is shown.  Three compared here, nine
+// counted by the reader.
+TEST_F(R_Job, Chi2DividesByTheObservedLessTheAtomParameters) {
   Job.Patterns(1).Iwg = 0;
   load({{100.0f, 5.0f, 35.0f, 1}, {40.0f, 2.0f, 25.0f, 1}, {-1.0f, 1.0f, 5.0f, 1}, {20.0f, 4.0f, 5.0f, 1}});
   Job.Phases(1).Pattern(1).Int_NObs = 9;  // not the count of this pass
-  // 36 + 25 + (20 - 20)^2/16 over 3 compared
+  // 36 + 25 + (20 - 20)^2/16 over 9 - npar
   struct Case {
     int npar;
     double chi2;
     bool warned;
-  } cases[] = {{0, 61.0 / 3.0, false}, {2, 61.0, false}, {3, 61.0, true}, {5, 61.0, true}};
+  } cases[] = {{0, 61.0 / 9.0, false}, {2, 61.0 / 7.0, false}, {8, 61.0, false}, {9, 61.0, true}, {12, 61.0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.npar);
     std::vector<std::string> screen;

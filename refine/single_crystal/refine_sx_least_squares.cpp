@@ -567,7 +567,6 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
     const int n_half = pp.Numbers(Slot_Lambda_Half);
     const bool half = n_half != 0 || x_half > 1.0e-4f;
     const bool flipping = std::abs(phase.Jbt) == 10 && st.itypd == 2;
-    const bool ratios = st.itypd == 2;  // observed test of the reader
     // RMuc above 0.9: the variances take the phase's chi^2 of the last
     // R-factor pass, whatever its value (1 before the first pass)
     const bool chi_scaled = pph.RMuc > 0.9f;
@@ -650,7 +649,7 @@ SX_Pass_Sums sx_pass(int p, int npar, bool normal_equations, bool domains) {
       Ic += S * (G + static_cast<double>(ra.FF(g, p)) * (flipping ? 1.0f : ra.CORR(g, p)));
       // cluster rule: a negative Fo keeps the cluster open
       const double fo = ra.FOBS(g, p), sig = ra.SIGM(g, p);
-      if (!Observed_Integrated(fo, sig, pph.RMub, ratios)) {
+      if (!Observed_Integrated(fo, sig, pph.RMub, false)) {  // Fo >= RMub sigma, ratios too
         if (fo >= 0.0) {
           std::fill(D.begin(), D.end(), 0.0);
           Ic = 0.0;
