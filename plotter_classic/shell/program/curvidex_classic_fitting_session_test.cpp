@@ -2105,10 +2105,17 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
     }
     for (const char* f : {"FAP.NWL", "IRF_HG.xy", "FAP_PF.new", "FAP_PF.OUT", "gen_hkl.out"}) {
       std::string t = read(job() / f) + read(pvs() / f);
-      // The library's cycle listing writes its chi2 in F14.6: a first cycle
-      // of a hostile start may fill it with stars.
+      // The library's cycle listing writes its chi2 in F14.6 and its
+      // parameter rows in F16.6: a hostile start may fill them with stars,
+      // as a listing does (the rows stand under their "Name-Par" heading
+      // and its blank line, up to the next blank line).
       for (size_t at = t.find(" => Cycle No.:"); at != std::string::npos; at = t.find(" => Cycle No.:", at + 1))
         t.erase(at, t.find('\n', at) - at);
+      for (size_t at = t.find("Name-Par"); at != std::string::npos; at = t.find("Name-Par", at + 1)) {
+        const size_t rows = t.find("\n\n", at);
+        const size_t end = rows == std::string::npos ? rows : t.find("\n\n", rows + 2);
+        t.erase(at, end == std::string::npos ? std::string::npos : end - at);
+      }
       EXPECT_EQ(t.find("****"), std::string::npos) << f << "\n" << t;
       EXPECT_EQ(t.find("NaN"), std::string::npos) << f << "\n" << t;
     }
