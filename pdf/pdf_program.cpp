@@ -1043,9 +1043,15 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     if (rs.refinement || rs.Numbered_Copy) {
       std::string message;
       if (rs.refinement) {
+        // The CIF writer's failure is reported with its own message; the
+        // VESTA file and the refined job are still written.
         if (korv::Write_CIF_Structure(rs.Out_Code + ".cif", 2, "phase_01", job.Phase_Cell(1), job.Phase_SpG(1),
                                       job.Phase_Atoms(1)) != 0)
-          Abort_With_Message("Error writing the file: " + rs.Out_Code + ".cif");
+        {
+          std::string why(korv::trimmed(korv::StructFiles_Error_Message));
+          why.erase(0, why.find_first_not_of(' '));
+          Both(rs, " => " + why);
+        }
         if (!Write_PDF_VESTA_File(job, rs.Out_Code, message)) Abort_With_Message(message);
         if (!Write_Refined_KLF(job, Refined_Job_Name(rs.Job_Code), rs.Chi2, message)) Abort_With_Message(message);
       }

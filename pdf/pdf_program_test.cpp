@@ -224,6 +224,36 @@ TEST(PdfProgram, PairWeightsUseTheFormulasMeanPower) {
   }
 }
 
+// A refinement whose CIF cannot be written (a folder of that name): the
+// listing names the failure, and the VESTA file and the refined job are
+// written all the same.
+TEST(PdfProgram, RefinedJobWrittenWhenItsCifIsNot) {
+  fs::path d = Scratch("fit_no_cif");
+  std::vector<double> r;
+  for (int k = 0; k < 301; ++k) r.push_back(1.5 + 0.01 * k);
+  std::vector<double> G = Nickel_G(r, 3.524, 0.45, 1.0);
+  std::vector<std::string> data = {"# r G sigma"};
+  for (size_t k = 0; k < r.size(); ++k) {
+    std::ostringstream o;
+    o.precision(8);
+    o << r[k] << " " << G[k] << " " << 0.02;
+    data.push_back(o.str());
+  }
+  korv::test::write_lines((d / "ni.dat").string(), data);
+  const std::string code = (d / "ni").string();
+  korv::test::write_lines(code + ".klf",
+                          Nickel_Job(3.50, {"PDFGETFILE " + (d / "ni.dat").string(), "PDFFORMAT columns",
+                                            "PDF_RANGE 1.5 0.01 4.5", "SCALE_FACTOR 0.8", "gvary scalef cell"}));
+  fs::create_directory(d / "ni.cif");
+  ASSERT_EQ(Run_Program({code}), 0);
+  EXPECT_TRUE(fs::exists(d / "ni.vesta"));
+  EXPECT_TRUE(fs::exists(d / "ni_new.klf"));
+  const std::string listing = korv::test::read_file((d / "ni_pdf.out").string());
+  EXPECT_NE(listing.find(" => Error opening the CIF file "), std::string::npos)
+      << listing.substr(listing.size() > 600 ? listing.size() - 600 : 0);
+  EXPECT_NE(listing.find(" => Pairdist Finished! "), std::string::npos);
+}
+
 // A fit to noisy Ni data (fixed seed) from a = 3.50 A and scale 0.8: the
 // refined job read back holds a = 3.524 A within 1e-4 and scale 1 within
 // 1e-3; the CIF, profile and listing are written.

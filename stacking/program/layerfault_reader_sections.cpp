@@ -93,11 +93,6 @@ void read_instrumental_section(bool& ok) {
       const bool pv = m.profile_type == 3;
       if (!good)
         return fail(ok, pv ? "ERROR reading Pseudo-Voigt instruction" : "ERROR reading Gaussian/Lorentzian instruction");
-      // Widths of U, V, W or x of 100 deg^2 and more are no instrument's (a V of
-      // -7618 was listed in the F7.3 of the run's listing as stars).
-      for (const float p : {m.u, m.v, m.w, m.x})
-        if (!(std::fabs(p) < 100.0f))
-          return fail(ok, "ERROR: the U, V, W and x of the profile must lie within +-100 (line " + std::to_string(n) + ")");
       if (contains(rest, "TRIM")) m.trim = true;
       bool codes_read = false;
       if (m.profile_type == 5) {

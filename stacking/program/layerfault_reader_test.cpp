@@ -98,13 +98,12 @@ TEST(LayerfaultReader, SectionErrorsStopTheReading) {
       {"no profile", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim", {}, false,
        "ERROR: Radiation type, wavelength or UVW parameters missing!"},
       {"radiation unknown", "  Radiation  neutron", {"  Radiation  muons"}, false, "ERROR reading radiation type"},
-      // widths no instrument has (a V of -7618 deg^2 was listed as stars)
+      // wide profiles are read as given (the listing shows stars where they
+      // do not fit its columns)
       {"V of -7618", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
-       {"  Pseudo-Voigt 0.1 -7618.0 0.009 0.0 100000.0 100000.0 trim"}, false,
-       "ERROR: the U, V, W and x of the profile must lie within +-100 (line"},
+       {"  Pseudo-Voigt 0.1 -7618.0 0.009 0.0 100000.0 100000.0 trim"}, true, ""},
       {"U of 100", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
-       {"  Pseudo-Voigt 100 -0.036 0.009 0.0 100000.0 100000.0 trim"}, false,
-       "ERROR: the U, V, W and x of the profile must lie within +-100 (line"},
+       {"  Pseudo-Voigt 100 -0.036 0.009 0.0 100000.0 100000.0 trim"}, true, ""},
       // sizes beyond a float are no numbers
       {"Dg of 1e39", "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
        {"  Pseudo-Voigt 0.1 -0.036 0.009 0.0 1e39 100000.0 trim"}, false,

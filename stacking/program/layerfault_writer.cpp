@@ -68,20 +68,28 @@ bool WRITE_FLTS_FILE(int unit) {
   put(" Aberrations               " + fmt("(3f10.4)", m.zero_shift, m.sycos, m.sysin));
   put(std::string(25, ' ') + fmt("(3f10.2)", g(G_ZERO), g(G_SYCOS), g(G_SYSIN)));
   const std::string trim = m.trim ? " TRIM" : "";
+  // widths in F12.6 and sizes in F11.2; one that fills or overflows its
+  // field goes whole after a blank, so that the file reads back
+  auto widths = [](std::initializer_list<double> uvwx, std::initializer_list<double> sizes) {
+    std::string out;
+    for (const double v : uvwx) out += korv::io::fixed_apart(v, 12, 6);
+    for (const double v : sizes) out += korv::io::fixed_apart(v, 11, 2);
+    return out;
+  };
   switch (m.profile_type) {
     case 3:
       put("!instr. broadening       u           v           w           x         Dg         Dl");
-      put(" Pseudo-Voigt   " + fmt("(4f12.6,2f11.2)", e.pv_u, e.pv_v, e.pv_w, e.pv_x, e.pv_dg, e.pv_dl) + trim);
+      put(" Pseudo-Voigt   " + widths({e.pv_u, e.pv_v, e.pv_w, e.pv_x}, {e.pv_dg, e.pv_dl}) + trim);
       put(std::string(16, ' ') + fmt("(4f12.2,2f11.2)", g(G_U), g(G_V), g(G_W), g(G_X), g(G_DG), g(G_DL)));
       break;
     case 4:
       put("!instr. broadening       u           v           w           x         Dg");
-      put("    Gaussian    " + fmt("(4f12.6,f11.2)", e.pv_u, e.pv_v, e.pv_w, e.pv_x, e.pv_dg) + trim);
+      put("    Gaussian    " + widths({e.pv_u, e.pv_v, e.pv_w, e.pv_x}, {e.pv_dg}) + trim);
       put(std::string(16, ' ') + fmt("(4f12.2,f11.2)", g(G_U), g(G_V), g(G_W), g(G_X), g(G_DG)));
       break;
     case 5:
       put("!instr. broadening       u           v           w           x         Dl");
-      put("   Lorentzian   " + fmt("(4f12.6,f11.2)", e.pv_u, e.pv_v, e.pv_w, e.pv_x, e.pv_dl) + trim);
+      put("   Lorentzian   " + widths({e.pv_u, e.pv_v, e.pv_w, e.pv_x}, {e.pv_dl}) + trim);
       put(std::string(16, ' ') + fmt("(4f12.2,f11.2)", g(G_U), g(G_V), g(G_W), g(G_X), g(G_DL)));
       break;
     default:

@@ -187,6 +187,12 @@ TEST(LayerfaultWriter, RoundTrips) {
             with_tables.find("\n TABLE FW33\n"));
   EXPECT_EQ(with_tables.find("\n TABLE FW11\n"), std::string::npos);
 
+  // Widths too wide for F12.6 and a size too wide for F11.2 read back whole.
+  std::vector<std::string> wide = test::close_packed_lines();
+  test::replace_line(wide, "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
+                     {"  Pseudo-Voigt 123456.5 -7618.0 0.009 0.0 123456789.0 100000.0 trim"});
+  round_trip("wide profile", wide);
+
   std::vector<std::string> semi = test::close_packed_lines();
   test::replace_section(semi, "STACKING", {"  Explicit", "  Semirandom 50", "  SEQ 3 8 1 2"});
   round_trip("semirandom", semi);

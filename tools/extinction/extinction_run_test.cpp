@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -85,6 +87,46 @@ TEST(ExtinspectSettings, ControlKeysAsATable) {
   std::string message;
   EXPECT_FALSE(Read_Control_Keys(x, message));
   EXPECT_EQ(message, "Error opening the file: " + s.path("absent.klf"));
+}
+
+// The CIF layout: the data lines of the loop holding
+// _refln_F_squared_sigma in fixed columns (h 1-4, k 5-9, l 10-14, I 15-23,
+// sigma 24-32), two implied decimals, five and a skipped second line with
+// the direction cosines; a 0 0 0 line ends the list.
+TEST(ExtinspectSettings, CifReflectionLoopInFixedColumns) {
+  const std::string head = "data_x\n_cell_length_a 4.0\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n"
+                           "_refln_F_squared_meas\n_refln_F_squared_sigma\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::array<float, 5>> expected;  // h k l I sigma
+  } cases[] = {
+      {"two implied decimals",
+       head + "   1    0    0   123456      250\n   2    0    0    10.50     1.00\n   0    0    0        0        0\n"
+              "   3    0    0   100.00     1.00\n",
+       {{1, 0, 0, 1234.56f, 2.5f}, {2, 0, 0, 10.5f, 1.0f}}},
+      {"direction cosines",
+       head + "_refln_nonius_diffracted_cos_cstar\n   1    1    0   123456      250\n"
+              "  0.1 0.2 0.3 0.4 0.5 0.6\n  -1    2    3     7.25     0.50\n  0.1 0.2 0.3 0.4 0.5 0.6\n",
+       {{1, 1, 0, 1.23456f, 0.0025f}, {-1, 2, 3, 7.25f, 0.5f}}},
+      {"no reflection loop", "data_x\n_cell_length_a 4.0\n   1    0    0   100.00     1.00\n", {}},
+  };
+  for (const auto& c : cases) {
+    In_Scratch s;
+    korv::test::write_file(s.path("r.cif"), c.text);
+    Extinction_Settings x;
+    x.layout = 2;
+    std::vector<Ext_Reflection> list;
+    float imax = 0.0f;
+    std::string title, message;
+    ASSERT_TRUE(Read_Reflections(s.path("r.cif"), x, list, imax, title, message)) << c.name << ": " << message;
+    ASSERT_EQ(list.size(), c.expected.size()) << c.name;
+    for (size_t i = 0; i < list.size(); ++i) {
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(list[i].h(k + 1), static_cast<int>(c.expected[i][static_cast<size_t>(k)])) << c.name;
+      EXPECT_FLOAT_EQ(list[i].intensity, c.expected[i][3]) << c.name << " " << i;
+      EXPECT_FLOAT_EQ(list[i].sigma, c.expected[i][4]) << c.name << " " << i;
+    }
+  }
 }
 
 // A SHELX reflection whose sigma is no float (1e39 wrote Infinity into the

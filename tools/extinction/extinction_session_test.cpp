@@ -64,6 +64,37 @@ TEST(ExtinspectSession, ControlFileRunAndBrowse) {
   EXPECT_NE(log.find(" Program finished OK!"), std::string::npos) << log;
 }
 
+// The system item of a browsed CIF's group: a trigonal group selects
+// "Trigonal/Rombohedral", a triclinic one leaves the choice as it was
+// (orthorhombic from lamno3.klf).
+TEST(ExtinspectSession, BrowsedGroupSelectsItsSystem) {
+  const struct {
+    const char* group;
+    const char* expected;
+    const char* absent;
+  } cases[] = {{"P -1", nullptr, "dialog-field 1 1005 = 4"},
+               {"P 3", "dialog-field 1 1005 = 4", nullptr}};
+  for (const auto& c : cases) {
+    Session s;
+    korv::test::write_file((s.dir.path / "x.cif").string(),
+                           std::string("data_x\n_cell_length_a 4.0\n_cell_length_b 4.5\n_cell_length_c 6.0\n"
+                                       "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n"
+                                       "_symmetry_space_group_name_H-M '") +
+                               c.group +
+                               "'\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                               "_atom_site_fract_z\nA 0 0 0\n");
+    ASSERT_EQ(s.run("button 1003\nfile " + (s.dir.path / "x.cif").string() + "\nbutton 1029\n", "lamno3.klf"), 0)
+        << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    const size_t browse = log.find("x.cif");
+    ASSERT_NE(browse, std::string::npos) << log;
+    const std::string after = log.substr(browse);
+    if (c.expected) EXPECT_NE(after.find(c.expected), std::string::npos) << c.group << "\n" << log;
+    if (c.absent) EXPECT_EQ(after.find(c.absent), std::string::npos) << c.group << "\n" << log;
+    EXPECT_EQ(after.find("dialog-field 1 1005 = 7"), std::string::npos) << c.group << "\n" << log;
+  }
+}
+
 // An NSIG too wide for the dialog's field is shown whole, never as stars.
 TEST(ExtinspectSession, ANumberTooWideForItsFieldIsShownWhole) {
   Session s;

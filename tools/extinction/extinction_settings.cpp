@@ -198,63 +198,60 @@ std::string Read_Cif_Item(const std::string& file, const std::string& key) {
 
 namespace {
 
-// The reflection loop of a CIF, read by the names of its header.
-bool read_cif_loop(std::istream& in, std::vector<Ext_Reflection>& list, float& imax) {
+// Find_Refln_Loop: the stream is left at the first data line of the loop
+// whose header holds "_refln_F_squared_sigma" (at the end of the file
+// without one); `cosines` tells whether the header names the direction
+// cosines of the diffracted beam.
+void Find_Refln_Loop(std::istream& in, bool& cosines) {
+  cosines = false;
+  in.clear();
+  in.seekg(0);
+  long count = 0;
   std::string line;
-  std::vector<std::string> names;
-  bool in_header = false, found = false;
+  bool found = false;
   while (std::getline(in, line)) {
-    const std::string t = korv::l_case(trim(line));
-    if (t == "loop_") {
-      names.clear();
-      in_header = true;
-      continue;
-    }
-    if (in_header && !t.empty() && t[0] == '_') {
-      names.push_back(t.substr(0, t.find(' ')));
-      continue;
-    }
-    if (in_header && std::find(names.begin(), names.end(), "_refln_f_squared_sigma") != names.end()) {
+    ++count;
+    if (line.substr(0, 128).compare(0, 22, "_refln_F_squared_sigma") == 0) {
       found = true;
       break;
     }
-    in_header = false;
   }
-  if (!found) return true;  // no loop: no reflection
-  auto col = [&](const char* n) {
-    const auto it = std::find(names.begin(), names.end(), n);
-    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
-  };
-  const int ch = col("_refln_index_h"), ck = col("_refln_index_k"), cl = col("_refln_index_l");
-  const int ci = col("_refln_f_squared_meas"), cs = col("_refln_f_squared_sigma");
-  if (ch < 0 || ck < 0 || cl < 0 || ci < 0) return true;
-  std::vector<std::string> pending;
-  // the first data line is in `line`
-  do {
-    const std::string t = trim(line);
-    if (t.empty() || t[0] == '_' || korv::l_case(t) == "loop_" || t[0] == '#') break;
-    std::vector<std::string> w = words(t);
-    pending.insert(pending.end(), w.begin(), w.end());
-    while (pending.size() >= names.size()) {
-      Ext_Reflection r;
-      double x = 0;
-      int h = 0, k = 0, l = 0;
-      if (io::read_list_int(pending[static_cast<size_t>(ch)], h) != io::io_ok ||
-          io::read_list_int(pending[static_cast<size_t>(ck)], k) != io::io_ok ||
-          io::read_list_int(pending[static_cast<size_t>(cl)], l) != io::io_ok)
-        return true;
-      if (h == 0 && k == 0 && l == 0) return true;
-      r.h = {h, k, l};
-      if (io::read_list_real(pending[static_cast<size_t>(ci)], x) != io::io_ok) return true;
-      r.intensity = static_cast<float>(x);
-      if (io::read_list_real(pending[static_cast<size_t>(cs)], x) != io::io_ok) return true;
-      r.sigma = static_cast<float>(x);
-      imax = std::max(imax, r.intensity);
-      list.push_back(r);
-      pending.erase(pending.begin(), pending.begin() + static_cast<long>(names.size()));
+  if (found) {
+    while (std::getline(in, line) && !line.empty() && line[0] == '_') {
+      ++count;
+      const std::string t = trim(line.substr(0, 128));
+      if (t == "_refln_nonius_diffracted_cos_cstar" || t == "_nonius_refln_diffracted_cos_cstar") cosines = true;
     }
-  } while (std::getline(in, line));
-  return true;
+  }
+  in.clear();
+  in.seekg(0);
+  for (long k = 0; k < count && std::getline(in, line); ++k) {
+  }
+}
+
+// The loop's data lines in fixed columns: h 1-4, k 5-9, l 10-14, I 15-23,
+// sigma 24-32 (two implied decimals, five with direction cosines, whose
+// second line of each reflection is skipped); the list ends at a line that
+// does not read, the end of the file or a reflection 0 0 0.
+void read_cif_loop(std::istream& in, std::vector<Ext_Reflection>& list, float& imax) {
+  bool cosines = false;
+  Find_Refln_Loop(in, cosines);
+  const int implied = cosines ? 5 : 2;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string p = line + std::string(32, ' ');
+    Ext_Reflection r;
+    int h = 0, k = 0, l = 0;
+    if (!shelx_int(p.substr(0, 4), h) || !shelx_int(p.substr(4, 5), k) || !shelx_int(p.substr(9, 5), l) ||
+        !shelx_real(p.substr(14, 9), implied, r.intensity) || !shelx_real(p.substr(23, 9), implied, r.sigma))
+      return;
+    if (h == 0 && k == 0 && l == 0) return;
+    r.h = {h, k, l};
+    imax = std::max(imax, r.intensity);
+    list.push_back(r);
+    if (cosines && !std::getline(in, line)) return;
+  }
 }
 
 }  // namespace
@@ -336,7 +333,8 @@ bool Read_Reflections(const std::string& file, const Extinction_Settings& s, std
     }
     return true;
   }
-  return read_cif_loop(in, list, imax);
+  read_cif_loop(in, list, imax);
+  return true;
 }
 
 }  // namespace extinspect

@@ -52,7 +52,9 @@ int system_item(const std::string& name) {
   const char* keys[6] = {"mon", "ort", "tet", "rho", "hex", "cub"};
   for (int i = 0; i < 6; ++i)
     if (n.rfind(keys[i], 0) == 0) return i + 1;
-  if (n.rfind("tri", 0) == 0) return 4;
+  // The library names the trigonal system "Trigonal"; a triclinic group
+  // has no item and leaves the choice as it was.
+  if (n == "trigonal") return 4;
   return 0;
 }
 // Single-crystal state: 1026 and 1027 enabled, the powder fields 1009,
