@@ -198,7 +198,12 @@ float polyhedron_volume(int n, const Array2<float>& vertices, const Vec3f& centr
           else below = true;
         }
         if (above && below) continue;  // vertices on both sides: no face
-        if (!above && !below) return 0.0f;  // every vertex in one plane: flat
+        if (!above && !below) {
+          // Every vertex within the tolerance of this plane: the triangle
+          // adds A |h| / 6, as one of a face with coplanar vertices.
+          volume += 0.5 * len * std::fabs(hc) / 6.0;
+          continue;
+        }
         if (above) nrm = -1.0 * nrm;  // outward: away from the other vertices
         if (std::find(faces_seen.begin(), faces_seen.end(), on_plane) != faces_seen.end()) continue;
         faces_seen.push_back(on_plane);

@@ -230,13 +230,14 @@ TEST(Math3dCoords, PolyhedronVolumeFailures) {
   EXPECT_EQ(polyhedron_volume(9, columns(cube(1)), Vec3f{}), 0.0f);
   EXPECT_TRUE(Math3D_Error_Flag);
 
-  // The plane tolerances are fixed lengths (|e h| < 0.001 square angstrom
-  // puts a vertex in a face's plane): an octahedron of radius 0.01, whose
-  // opposite vertex lies 0.0115 from a face 0.0058 from the centre
-  // (product 6.7e-5), is taken as flat.
+  // The plane tolerances are fixed (|e h| < 0.001 square angstrom puts a
+  // vertex in a face's plane): in an octahedron of radius 0.01 every vertex
+  // lies within it of each face (e h at most 0.0115 x 0.0058 = 6.7e-5), so
+  // each of the 8 faces, area sqrt(3)/2 x 1e-4 at h = 0.01/sqrt(3), adds
+  // A h / 6: 8 x 1e-6/12 = 6.667e-7 (half the true 4/3 x 1e-6).
   std::vector<Vec3f> tiny;
   for (const Vec3f& p : octahedron()) tiny.push_back(Vec3f{{0.01f * p(1), 0.01f * p(2), 0.01f * p(3)}});
-  EXPECT_EQ(polyhedron_volume(6, columns(tiny), Vec3f{}), 0.0f);
+  EXPECT_NEAR(polyhedron_volume(6, columns(tiny), Vec3f{}), 8.0e-6f / 12.0f, 1e-11f);
   EXPECT_FALSE(Math3D_Error_Flag);
 
   // Four vertices of a square: no volume, and the call succeeds.

@@ -103,8 +103,9 @@ TEST(Math3dEigen, ZeroMatrixIsDiagonal) {
   EXPECT_EQ(vectors, identity);
 }
 
-// Tensors with analytically known eigenvalues, at scales of displacement
-// tensors (the thresholds are absolute: 1e-7).
+// Tensors with analytically known eigenvalues, from the scale of displacement
+// tensors up to 1e18 (the thresholds are absolute, 1e-7, so they hold for
+// large elements; below about 1e-3 they leave the off-diagonal residue).
 TEST(Math3dEigen, KnownEigenvaluesAtAnyScale) {
   const double r2 = std::sqrt(2.0);
   struct Case {
@@ -117,7 +118,7 @@ TEST(Math3dEigen, KnownEigenvaluesAtAnyScale) {
       {Mat3f::from_rows({{0, 1, 0}, {1, 0, 0}, {0, 0, 0}}), {-1, 0, 1}},
       {Mat3f::from_rows({{4, 1, 1}, {1, 4, 1}, {1, 1, 4}}), {3, 3, 6}},
   };
-  const float scales[] = {1.0f, 1e-3f, 1e3f};
+  const float scales[] = {1.0f, 1e-3f, 1e3f, 1e10f, 1e18f};
   for (const auto& c : cases)
     for (float s : scales) {
       Mat3f a = c.a;

@@ -144,9 +144,7 @@ void treatnumerfield(int ifield, std::string& aLine, int L, int& iPos, int& nCar
     nCar = nC;
   };
   for (int j = iPos0 + 1;; ++j) {
-    if (j > L) {
-      // A line that ends right after a sign holds an incomplete number.
-      if (is_sign(p)) return fail(findfmt_incomplete_number, j - 1);
+    if (j > L) {  // the end of the line ends the item, after a sign too
       iPos = L + 1;
       nCar = nC;
       return;
@@ -358,8 +356,8 @@ void FindFMT(int Lun, std::string& aLine, std::string_view FMTfields, std::strin
     for (;;) {
       const int ios = io::read_line(Lun, record);
       if (ios == io::io_end) {
-        // A new failure: its one line replaces the lines of any earlier one.
-        clear_messages();
+        // The line is added to the lines held; a full list starts afresh.
+        if (FindFMT_Messages.nlines >= message_lines) clear_messages();
         add_message(std::string(" => Non FATAL End of file !,  logical unit: ") + int_field(Lun, 4));
         FindFMT_Error_Code = findfmt_end_of_file;
         return;
@@ -404,9 +402,8 @@ void FindFMT(int Lun, std::string& aLine, std::string_view FMTfields, std::strin
         error_report(aLine, iPos);
         return;
       }
-      if (nC == 0) {  // nothing taken: no message lines
+      if (nC == 0) {  // nothing taken: no message lines are made
         FindFMT_Error_Code = findfmt_empty_field;
-        clear_messages();
         return;
       }
     } else if (iPos < L) {

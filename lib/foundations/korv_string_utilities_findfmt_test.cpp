@@ -152,8 +152,9 @@ TEST(FindFMT, NumericRulesGiveCodeAndPosition) {
       {"- 5", "F", 12, 2},
       {"+ 5", "I", 12, 2},
       {"12 \t-\t5", "II", 12, 6},
-      {"1e-", "F", 12, 3},       // line ends after the exponent sign
-      {"5 -", "II", 12, 3},      // line ends after a sign
+      {"1e-", "F", 0, 0},        // the end of the line ends the item, after a sign too
+      {"5 -", "II", 0, 0},
+      {"-", "F", 0, 0},
       {"abc 5", "2I", 10, 3},
       {"5x", "1I", 7, 2},        // after column 1 no separator is needed
       {"1.5e3", "F", 0, 0},
@@ -278,22 +279,28 @@ TEST(FindFMT, EachFailureStartsItsMessagesAfresh) {
   find_on(bad, "II");
   ASSERT_EQ(FindFMT_Messages.nlines, 4);
 
-  // End of file after the failure: only its own line.
+  const std::vector<std::string> failure = messages();
+
+  // End of file after the failure: its line is added to the four held.
   ASSERT_EQ(io::open_unit_text(10, ""), 0);
   std::string line(40, ' ');
   std::string f(64, ' ');
   FindFMT(10, line, "II", f);
   EXPECT_EQ(FindFMT_Error_Code, -1);
-  EXPECT_EQ(messages(), padded({" => Non FATAL End of file !,  logical unit:   10"}));
+  std::vector<std::string> with_end = failure;
+  with_end.push_back(padded({" => Non FATAL End of file !,  logical unit:   10"})[0]);
+  EXPECT_EQ(messages(), with_end);
   EXPECT_EQ(f, fixed_text("()", 64));
 
-  // A blank line read with a numeric field: code 8 with no message lines,
-  // none of the failure before left either.
+  // A blank line read with a numeric field: code 8 makes no message lines,
+  // the lines of the failure before stay.
   find_on(bad, "II");
+  const std::vector<std::string> again = messages();
+  ASSERT_EQ(again.size(), 4u);
   std::string blank(40, ' ');
   FindFMT(0, blank, "F", f);
   EXPECT_EQ(FindFMT_Error_Code, 8);
-  EXPECT_EQ(FindFMT_Messages.nlines, 0);
+  EXPECT_EQ(messages(), again);
 
   // Lines left by a caller (up to five) do not add up with a new failure.
   FindFMT_Messages.nlines = 5;

@@ -51,6 +51,7 @@ TEST(LoadFileLines, MissingEmptyAndPaddedNames) {
 TEST(LoadFileLines, BlankLinesKeepTheirPlaceAndNamesAreTrimmed) {
   write_file("lines_blank.txt", "first\n\n   \nfourth\r\n\n");
   File_Lines_Type f;
+  Init_Err_Structure_Files();  // the pair is the caller's to clear
   Load_File_Lines("lines_blank.txt     ", f);
   ASSERT_FALSE(StructFiles_Error_Flag);
   ASSERT_EQ(f.nlines, 5);
@@ -67,6 +68,7 @@ TEST(LoadFileLines, LongLinesAreKeptWhole) {
   ASSERT_EQ(longline.size(), 300u);
   write_file("lines_long.txt", "short\n" + longline + "\nlast\n");
   File_Lines_Type f;
+  Init_Err_Structure_Files();  // the pair is the caller's to clear
   Load_File_Lines("lines_long.txt", f);
   ASSERT_FALSE(StructFiles_Error_Flag);
   ASSERT_EQ(f.nlines, 3);
@@ -132,6 +134,7 @@ TEST(LoadFileLines, ResetRoutineClearsThePair) {
 TEST(LoadFileLines, ByteOrderMarkDroppedAndNulRefused) {
   write_file("lines_bom.txt", std::string("\xEF\xBB\xBF") + "data_x\r\nsecond\n");
   File_Lines_Type f;
+  Init_Err_Structure_Files();  // the pair is the caller's to clear
   Load_File_Lines("lines_bom.txt", f);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   ASSERT_EQ(f.nlines, 2);
@@ -154,6 +157,7 @@ TEST(LoadFileLines, NulBytesKeptForTheReaderButBinaryRefused) {
   for (int i = 0; i < 40; ++i) text += "padding line of text to make the file longer\n";
   write_file("lines_nul_kept.txt", text);
   File_Lines_Type f;
+  Init_Err_Structure_Files();  // the pair is the caller's to clear
   Load_File_Lines("lines_nul_kept.txt", f, Nul_Bytes::Kept);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   EXPECT_EQ(f.nlines, 44);
@@ -196,6 +200,7 @@ TEST(LoadFileLines, OneLongLineDoesNotWidenTheOthers) {
   }
   write_file("lines_one_long.txt", text);
   File_Lines_Type f;
+  Init_Err_Structure_Files();  // the pair is the caller's to clear
   Load_File_Lines("lines_one_long.txt", f);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   ASSERT_EQ(f.nlines, 4001);

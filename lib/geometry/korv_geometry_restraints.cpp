@@ -80,11 +80,8 @@ void store_afix(Restraints_Lists_Type& lists, const std::string& line, bool test
     for (int n = 1; n <= lists.n_afix; ++n)
       if (std::string_view(lists.afix(n)).substr(0, key.size()) == key) return;
   }
-  if (lists.n_afix >= Max_Restraint_Lines) {
-    ++lists.afix_lost;
-    return;
-  }
-  ++lists.n_afix;
+  if (lists.n_afix >= Max_Restraint_Lines) ++lists.afix_lost;  // a full list: the last line is replaced
+  else ++lists.n_afix;
   lists.afix(lists.n_afix) = fixed_text(line, Restraint_Line_Length);
 }
 
@@ -161,11 +158,9 @@ void Restraints_Distance_Candidate(Restraints_Lists_Type& lists, const Space_Gro
                            (lists.label_1(n) == l2 && lists.label_2(n) == l1);
     if (same_pair && std::string_view(lists.possible(n)).substr(50) == tail) return;
   }
-  if (lists.n_dfix >= Max_Restraint_Lines) {
-    ++lists.dfix_lost;
-    return;
-  }
-  const int n = ++lists.n_dfix;
+  if (lists.n_dfix >= Max_Restraint_Lines) ++lists.dfix_lost;  // a full list: the last line is replaced
+  else ++lists.n_dfix;
+  const int n = lists.n_dfix;
   lists.possible(n) = work;
   lists.label_1(n) = l1;
   lists.label_2(n) = l2;
@@ -256,13 +251,13 @@ void Finish_Restraints_File(int unit, Restraints_Lists_Type& lists) {
   std::string lost;
   if (lists.dfix_lost > 0) {
     lost = " => Restraints file: " + std::to_string(lists.dfix_lost) + " further distances beyond " +
-           std::to_string(Max_Restraint_Lines) + " left out";
+           std::to_string(Max_Restraint_Lines) + ", each written over the last line";
     put(unit, "", ios);
     put(unit, lost, ios);
   }
   if (lists.afix_lost > 0) {
     const std::string a = " => Restraints file: " + std::to_string(lists.afix_lost) + " further angles beyond " +
-                          std::to_string(Max_Restraint_Lines) + " left out";
+                          std::to_string(Max_Restraint_Lines) + ", each written over the last line";
     put(unit, "", ios);
     put(unit, a, ios);
     if (lost.empty()) lost = a;

@@ -89,8 +89,9 @@ TEST(RestraintsDistances, RepetitionsAndCodes) {
   Finish_Restraints_File(80, lists);
 }
 
-// Full lists keep their first entries, count the rest, and say so in the
-// file and through the error pair.
+// Full lists: each later distance or angle line is written over line 3500
+// (the CIF lists keep their first rows); the count is said in the file and
+// through the error pair.
 TEST(RestraintsCapacity, FullListsAreReported) {
   const Space_Group_Type g = space_group("P 21/c");
   Restraints_Lists_Type lists;
@@ -117,21 +118,23 @@ TEST(RestraintsCapacity, FullListsAreReported) {
   EXPECT_EQ(lists.n_cif_bonds, Max_CIF_Bonds);
   EXPECT_EQ(lists.cif_bonds_lost, Max_Restraint_Lines + extra - Max_CIF_Bonds);
   EXPECT_EQ(lists.n_cif_angles, Max_CIF_Angles - Max_Restraint_Lines);
-  // The last stored line is the 3500th candidate, not a later one.
-  EXPECT_EQ(std::string(trimmed(lists.dfix(Max_Restraint_Lines))), "DFIX   4.50000  0.00100  C1  C2");
-  EXPECT_EQ(std::string(trimmed(lists.afix(Max_Restraint_Lines))), "AFIX    85.000    0.100  C3  C1_2  C2_1.655");
+  // Line 3500 holds the last candidate (the 3600th: d = 1 + 0.001 x 3600,
+  // angle 50 + 0.01 x 3600); line 3499 still holds the 3499th.
+  EXPECT_EQ(std::string(trimmed(lists.dfix(Max_Restraint_Lines))), "DFIX   4.60000  0.00100  C1  C2");
+  EXPECT_EQ(std::string(trimmed(lists.afix(Max_Restraint_Lines))), "AFIX    86.000    0.100  C3  C1_2  C2_1.655");
+  EXPECT_EQ(std::string(trimmed(lists.dfix(Max_Restraint_Lines - 1))), "DFIX   4.49900  0.00100  C1  C2");
 
   Init_Err_Geometry();
   Finish_Restraints_File(82, lists);
   EXPECT_TRUE(Geometry_Error_Flag);
   EXPECT_EQ(std::string(trimmed(Geometry_Error_Message)),
-            " => Restraints file: 100 further distances beyond 3500 left out");
+            " => Restraints file: 100 further distances beyond 3500, each written over the last line");
   EXPECT_FALSE(io::unit_connected(82));
   const std::vector<std::string> file = read_lines("RestraintsCapacity_Full.tpcr");
   EXPECT_EQ(count_prefix(file, "DFIX"), Max_Restraint_Lines);
   EXPECT_EQ(count_prefix(file, "AFIX"), Max_Restraint_Lines);
   ASSERT_FALSE(file.empty());
-  EXPECT_EQ(file.back(), " => Restraints file: 100 further angles beyond 3500 left out");
+  EXPECT_EQ(file.back(), " => Restraints file: 100 further angles beyond 3500, each written over the last line");
 
   Init_Err_Geometry();
   ASSERT_EQ(io::open_unit_memory(83), io::io_ok);

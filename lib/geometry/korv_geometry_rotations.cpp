@@ -145,14 +145,16 @@ void Rotation_Between_Vectors(const Vec3f& u, const Vec3f& v, Mat3f& r, Vec3f* a
 }
 
 void Rotation_Axis_And_Angle(const Mat3f& m, Vec3f& axis, float& angle) {
-  // cos t = (trace - 1) / 2 and sin t = |antisymmetric part| / 2: atan2 of
-  // the two keeps t accurate near 180 degrees, where an arc cosine of a
-  // single-precision trace is off by 0.02 degrees and misses the half-turn
-  // branch below.
+  // cos t = (trace - 1) / 2.
   const Vec3f anti{{m(2, 3) - m(3, 2), m(3, 1) - m(1, 3), m(1, 2) - m(2, 1)}};
-  double q = std::clamp((double(m(1, 1)) + m(2, 2) + m(3, 3) - 1.0) / 2.0, -1.0, 1.0);
-  double sn = std::sqrt(double(anti(1)) * anti(1) + double(anti(2)) * anti(2) + double(anti(3)) * anti(3)) / 2.0;
-  angle = static_cast<float>(std::atan2(sn, q) * (180.0 / pi_d));
+  float q = (m(1, 1) + m(2, 2) + m(3, 3) - 1.0f) / 2.0f;
+  q = std::clamp(q, -1.0f, 1.0f);
+  angle = acosd_sp(q);
+  // A symmetric matrix with cos t < 0 is a half turn, also where the
+  // single-precision trace puts the arc cosine 0.02 degrees short of 180
+  // (the antisymmetric part would give the axis (0, 0, 0)).
+  const bool symmetric = anti(1) == 0.0f && anti(2) == 0.0f && anti(3) == 0.0f;
+  if (symmetric && q < 0.0f) angle = 180.0f;
   if (std::fabs(std::fabs(angle) - 180.0f) < 0.001f) {
     // 180 degrees: M = 2 n n^T - I, so |n_i| = sqrt((M(i,i) + 1) / 2) and the
     // signs follow from M(k, j) = 2 n_k n_j against the largest diagonal

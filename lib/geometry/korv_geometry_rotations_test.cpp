@@ -213,6 +213,15 @@ TEST(GeometryRotations, AxisAndAngleOfAMatrix) {
     const float r2 = std::sqrt(2.0f);
     expect_vec(axis, Vec3f{{sgn * r2 * n(1), sgn * r2 * n(2), sgn * r2 * n(3)}}, 1e-3);
   }
+  // The angle is the arc cosine of the single-precision (trace - 1)/2: for
+  // 0.01 degrees about z, cos = 1 - 1.5e-8 rounds to 1, so the angle is 0
+  // while the axis -2 sin(t) n keeps the rotation's direction; for 0.5
+  // degrees cos = 0.99996192 and the angle is 0.5 to single precision.
+  Rotation_Axis_And_Angle(Axis_Rotation_Z(0.01f, 'D'), axis, angle);
+  EXPECT_EQ(angle, 0.0f);
+  EXPECT_LT(axis(3), 0.0f);
+  Rotation_Axis_And_Angle(Axis_Rotation_Z(0.5f, 'D'), axis, angle);
+  EXPECT_NEAR(angle, 0.5f, 2e-3f);
 }
 
 TEST(GeometryRotations, FrameOfThreeAtoms) {

@@ -35,6 +35,7 @@ Read read_lines(const Array1<std::string>& lines) {
 
 File_Lines_Type load(const char* name) {
   File_Lines_Type f;
+  Init_Err_Structure_Files();  // the pair is the caller's to clear
   Load_File_Lines(fixture(name), f);
   EXPECT_FALSE(StructFiles_Error_Flag) << name;
   return f;

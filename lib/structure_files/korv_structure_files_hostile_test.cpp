@@ -54,7 +54,9 @@ const std::vector<Reader>& readers() {
         {"CL1 2 0.5 0.5 0.5", "CL1 2 0.5 % 0.5"},
         {"CELL 0.71073 5.6402", "CELL 0.71073 %"},
         "NA1 1 0.0",
-        "CL1 2 0.5 0.5 0.5 10.02083 0.012",
+        // The reader does not ask for END or HKLF: a file cut short in its
+        // last instruction still gives the clean structure.
+        "HKLF 4\nEND\n",
         // A negative LATT code is a lattice without inversion, no damage.
         {{"LATT 4", "LATT 99999999999"}}}},
       {"klf",

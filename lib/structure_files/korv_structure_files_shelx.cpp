@@ -126,26 +126,25 @@ std::string species_symbol(const std::string& s) {
   return r;
 }
 
-// The SFAC symbols of every SFAC line (short form "SFAC C H O" and long form
-// "SFAC label a1 b1 ...": numeric words are coefficients, not species).
+// The SFAC symbols of the first SFAC line from n_ini (short form "SFAC C H O";
+// in the long form "SFAC label a1 b1 ..." numeric words are coefficients,
+// not species).
 void sfac_symbols(const Array1<std::string>& lines, int& n_ini, int n_end, int& n, Array1<std::string>& elem) {
   n = 0;
   for (int i = 1; i <= elem.size(); ++i) elem(i) = std::string(elem(i).size(), ' ');
-  int from = n_ini;
   std::string rest;
-  while (int k = find_instruction(lines, from, n_end, "SFAC", rest)) {
-    n_ini = k;
-    Array1<std::string> words(64, blank_text(30));
-    int nw = 0;
-    getword(rest, words, nw);
-    nw = std::min(nw, words.size());
-    for (int i = 1; i <= nw && n < elem.size(); ++i) {
-      float x = 0.0f;
-      if (one_number(words(i), x)) continue;
-      ++n;
-      set_text(elem(n), trimmed(words(i)));
-    }
-    from = k + 1;
+  const int k = find_instruction(lines, n_ini, n_end, "SFAC", rest);
+  if (!k || trimmed(rest).empty()) return;
+  n_ini = k;
+  Array1<std::string> words(64, blank_text(30));
+  int nw = 0;
+  getword(rest, words, nw);
+  nw = std::min(nw, words.size());
+  for (int i = 1; i <= nw && n < elem.size(); ++i) {
+    float x = 0.0f;
+    if (one_number(words(i), x)) continue;
+    ++n;
+    set_text(elem(n), trimmed(words(i)));
   }
 }
 
@@ -241,19 +240,14 @@ void Read_Shelx_Content(const Array1<std::string>& lines, int& n_ini, int n_end,
 void Read_Shelx_Fvar(const Array1<std::string>& lines, int& n_ini, int n_end, int& n_fvar, Array1<float>& fvar) {
   n_fvar = 1;
   fvar.fill(1.0f);
-  // FVAR may continue on further FVAR lines: the values follow on.
-  int count = 0;
-  int from = n_ini;
+  Array1<float> v(shelx_max_fvar);
+  int n = 0;
   std::string rest;
-  while (int k = find_instruction(lines, from, n_end, "FVAR", rest)) {
-    Array1<float> v(shelx_max_fvar);
-    int n = 0;
-    from = k + 1;
-    if (!numbers_of(rest, v, n) || n < 1) continue;
-    n_ini = k;
-    for (int i = 1; i <= n && count < fvar.size(); ++i) fvar(++count) = v(i);
-  }
-  if (count > 0) n_fvar = count;
+  const int k = find_instruction(lines, n_ini, n_end, "FVAR", rest);
+  if (!k || !numbers_of(rest, v, n) || n < 1) return;
+  n_ini = k;
+  n_fvar = n;
+  for (int i = 1; i <= std::min(fvar.size(), v.size()); ++i) fvar(i) = v(i);
 }
 
 void Read_Shelx_Atoms(const Array1<std::string>& lines, int n_ini, int n_end, int n_fvar, const Array1<float>& fvar,
@@ -364,7 +358,7 @@ void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& ce
   spg = Space_Group_Type{};
   int n_end = std::min(nlines, lines.size());
 
-  // Every instruction is looked for in the whole file, whatever its order.
+  // Each search starts at the line of the instruction found before it.
   int n_ini = 1;
   Vec<float, 6> cv{}, sv{};
   Read_Shelx_Cell(lines, n_ini, n_end, cv, &sv);
@@ -382,14 +376,12 @@ void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& ce
     return;
   }
 
-  n_ini = 1;
   int latt = 1;
   Read_Shelx_Latt(lines, n_ini, n_end, latt);
   if (StructFiles_Error_Flag) return;
 
   Array1<std::string> ops(shelx_max_ops, blank_text(60));
   int nops = 0;
-  n_ini = 1;
   Read_Shelx_Symm(lines, n_ini, n_end, nops, ops);
   auto add_op = [&](std::string_view t) {
     if (nops < ops.size()) set_text(ops(++nops), t);
@@ -434,15 +426,13 @@ void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& ce
 
   Array1<std::string> elem(shelx_max_species, blank_text(2));
   int nelem = 0;
-  n_ini = 1;
   Read_Shelx_Content(lines, n_ini, n_end, nelem, elem);
   Array1<float> fvar(shelx_max_fvar, 1.0f);
   int nfvar = 1;
-  n_ini = 1;
   Read_Shelx_Fvar(lines, n_ini, n_end, nfvar, fvar);
 
-  // Instructions are passed over by the atom reader: scan the whole file.
-  Read_Shelx_Atoms(lines, 1, n_end, nfvar, fvar, elem, cell, atoms);
+  // The atoms from where the searches left the range (the FVAR line).
+  Read_Shelx_Atoms(lines, n_ini, n_end, nfvar, fvar, elem, cell, atoms);
   for (int i = 1; i <= atoms.natoms; ++i) {
     Atom_Type& a = atoms.atom(i);
     a.mult = get_multip_pos(a.x, spg);
@@ -452,18 +442,6 @@ void Read_Shelx_File(const Array1<std::string>& lines, int nlines, Cell_Type& ce
       a.u_type = "beta";
     }
     a.biso = eight_pi2 * a.u_eq;
-  }
-  // SHELX files end with HKLF or END (SHELXL manual): without either the
-  // file is cut short, whatever it held.  What was read stays.
-  if (!StructFiles_Error_Flag && data_end(lines, 1, n_end) == n_end) {
-    bool ended = false;
-    for (int k = n_end; k >= 1 && !ended; --k) {
-      const std::string w = first_word(lines(k));
-      ended = w.substr(0, 4) == "HKLF" || w == "END";
-    }
-    if (!ended)
-      set_structfiles_error(" => The SHELX file has no END or HKLF instruction: it is cut short after line " +
-                            std::to_string(n_end));
   }
 }
 

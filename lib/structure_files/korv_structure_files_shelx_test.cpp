@@ -279,6 +279,42 @@ TEST(ShelxItems, InstructionsAreFirstWordsOnly) {
   EXPECT_FLOAT_EQ(fv(15), 1.0f);
 }
 
+// Each search starts at the instruction found before it: a LATT line
+// placed before CELL is not seen (the group stays centrosymmetric P), only
+// the first FVAR and SFAC lines count, and the atoms are read from the FVAR
+// line on.  A file without HKLF or END reads without error.
+TEST(ShelxFile, SearchesGoOnFromTheLastInstructionFound) {
+  Array1<std::string> lines = as_lines({"TITL order", "LATT -1", "CELL 0.71073 5.0 6.0 7.0 90.0 90.0 90.0",
+                                        "SFAC C O", "SFAC N", "FVAR 1.0 0.5", "FVAR 0.8 0.3",
+                                        "C1 1 0.1 0.2 0.3 21.0 0.02", "N1 3 0.3 0.2 0.1 11.0 0.02"});
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Init_Err_Structure_Files();
+  Read_Shelx_File(lines, lines.size(), cell, spg, atoms);
+  EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  EXPECT_EQ(spg.Centric_Code, 2);  // LATT -1 unseen: code 1 adds -X,-Y,-Z
+  EXPECT_EQ(spg.Multiplicity, 2);
+  ASSERT_EQ(atoms.natoms, 2);
+  EXPECT_NEAR(atoms.atom(1).occ, 0.5, 1e-6);  // 21.0 with fv(2) of the first FVAR line
+  EXPECT_EQ(atoms.atom(2).chem_symbol, "  ");  // species 3: SFAC N is not read
+  EXPECT_EQ(atoms.atom(1).chem_symbol, "C ");
+
+  // The item readers: FVAR and SFAC read one line each.
+  int n_ini = 1, nfv = 0, nel = 0;
+  Array1<float> fv(15);
+  Read_Shelx_Fvar(lines, n_ini, lines.size(), nfv, fv);
+  EXPECT_EQ(nfv, 2);
+  EXPECT_FLOAT_EQ(fv(2), 0.5f);
+  EXPECT_FLOAT_EQ(fv(3), 0.0f);  // the 15 values of the number list: the numbers, then zeros
+  EXPECT_EQ(n_ini, 6);
+  n_ini = 1;
+  Array1<std::string> elem(15, blank_text(4));
+  Read_Shelx_Content(lines, n_ini, lines.size(), nel, elem);
+  EXPECT_EQ(nel, 2);
+  EXPECT_EQ(n_ini, 4);
+}
+
 }  // namespace korv_structure_files_shelx_test
 
 }  // namespace korv
