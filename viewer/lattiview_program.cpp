@@ -1027,8 +1027,9 @@ void show_beside(Program& p, int dialog) {
 bool list_dialog_button(Program& p, int dialog, int button) {
   if (const Beside_Dialog* b = beside_dialog(dialog)) {
     gui::select_dialog(dialog);
-    // (OK of a dialog nothing reads does nothing: the dialog stays)
-    if (button == 2 || (button == 1 && b->apply && b->apply(p))) gui::dialog_hide(dialog);
+    // OK applies what the dialog shows and leaves it open; Cancel hides it.
+    if (button == 1 && b->apply) b->apply(p);
+    if (button == 2) gui::dialog_hide(dialog);
     select_bar(p);
     return true;
   }

@@ -711,8 +711,8 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   Work w;
   const std::string script =
       "resize 800 600\n"
-      "menu 40029\ntrack 1175 20\ntrack 1181 50\ntrack 1171 3\nbutton 1 dialog 117\n"
-      "menu 40026\nset 1189 1\nset 1190 0\nset 1191 1\ntrack 1197 40\nbutton 1 dialog 118\n"
+      "menu 40029\ntrack 1175 20\ntrack 1181 50\ntrack 1171 3\nbutton 1 dialog 117\nbutton 2 dialog 117\n"
+      "menu 40026\nset 1189 1\nset 1190 0\nset 1191 1\ntrack 1197 40\nbutton 1 dialog 118\nbutton 2 dialog 118\n"
       "menu 40026\nset 1189 0\nset 1191 0\nbutton 1 dialog 118\n"
       "menu 40014\ntrack 1207 10\ntrack 1203 5\nbutton 1 dialog 120\n"
       "menu 40029\ntrack 1171 40\nbutton 1 dialog 117\n"
@@ -1084,7 +1084,7 @@ TEST(LattiviewSession, PolyhedraListShowsHidesAndDeletesTheRules) {
 TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
   Work w;
   const std::string script =
-      "menu 40013\nset 1008 P m m m\nbutton 1 dialog 102\n"
+      "menu 40013\nset 1008 P m m m\nbutton 1 dialog 102\nbutton 2 dialog 102\n"
       "menu 40013\nexpect-refused\ncell 1012 1 1 -x,y,z\nbutton 2 dialog 102\n"
       "menu 40007\nanswer no\n";
   const std::string log = nacl_session(w, script);
@@ -1714,6 +1714,37 @@ TEST(LattiviewSession, MenuLabelKeysGiveTheirCommands) {
   const size_t print = log.find("<< key 80 ctrl\n");
   ASSERT_NE(print, std::string::npos);
   EXPECT_NE(log.find("\"Device\"", print), std::string::npos) << log.substr(print, 400);
+}
+
+}  // namespace lattiview_program_test
+
+namespace lattiview_program_test {
+
+// The dialogs beside the view stay open after OK (it applies what they
+// show) and are hidden by Cancel only: Box limits, Cell parameters and
+// Lamp, each OK'd and then cancelled; the box OK'd is the one saved.
+TEST(LattiviewSession, OkAppliesAndKeepsTheDialogOpen) {
+  struct Case {
+    const char* menu;
+    int dialog;
+    const char* fields;
+  } cases[] = {{"menu 40025", 103, "set 1017 2\n"}, {"menu 40021", 105, ""}, {"menu 40026", 118, "set 1189 1\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    Work w;
+    const std::string d = " dialog " + std::to_string(c.dialog);
+    const std::string log = nacl_session(w, std::string(c.menu) + "\n" + c.fields + "button 1" + d + "\nmenu 40004\nbutton 2" +
+                                                d + "\nmenu 40007\n");
+    const size_t ok = log.find("<< button 1" + d + "\n"), cancel = log.find("<< button 2" + d + "\n");
+    ASSERT_NE(ok, std::string::npos) << log;
+    ASSERT_NE(cancel, std::string::npos) << log;
+    const size_t closed = log.find("\nclose dialog ", ok);
+    EXPECT_GT(closed, cancel) << "hidden by OK: " << log.substr(ok, 600);
+    EXPECT_LT(closed, log.find("<< menu 40007", cancel)) << "not hidden by Cancel";
+    if (c.dialog == 103) {
+      EXPECT_NE(w.read("nacl.lvs").find("2.00"), std::string::npos) << w.read("nacl.lvs");
+    }
+  }
 }
 
 }  // namespace lattiview_program_test
