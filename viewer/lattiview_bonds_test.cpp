@@ -32,12 +32,13 @@ std::vector<Vec3f> partners(const Scene& s, const Bond_Spec_Type& b, const Vec3f
   return r;
 }
 
-// A bond window of tens of angstroms gives each Na hundreds of Cl: its
-// polyhedron keeps the nearest 48.  The Cl lie at a/2 (h, k, l) with h + k + l
-// odd, so by hand the shells are 6 at a/2 = 2.82 A, 8 at a sqrt(3)/2 = 4.88 A,
-// 24 at a sqrt(5)/2 = 6.31 A (38 in all, every one kept) and 30 at 3a/2 =
-// 8.46 A, of which 10 are kept.
-TEST(LattiviewBonds, AHugeBondWindowKeepsThePolyhedronSmall) {
+// A bond window of tens of angstroms gives each Na every Cl image the bond
+// search meets: the 4 Cl of the cell in the 27 cells round it, 108 corners,
+// all kept.  The Cl lie at a/2 (h, k, l) with h + k + l odd, so by hand the
+// shells are 6 at a/2 = 2.82 A, 8 at a sqrt(3)/2 = 4.88 A and 24 at
+// a sqrt(5)/2 = 6.31 A (38 within 6.4 A); the farthest image lies within
+// 3a sqrt(3)/2 = 14.7 A.
+TEST(LattiviewBonds, AHugeBondWindowKeepsEveryNeighbour) {
   Scene s = nacl();
   ASSERT_TRUE(Add_Bond_By_Symbols(s, "Na", "Cl", 0.0f, 60.0f, 1.0f, false));
   std::vector<Polyhedron_Type> poly;
@@ -45,12 +46,12 @@ TEST(LattiviewBonds, AHugeBondWindowKeepsThePolyhedronSmall) {
   ASSERT_EQ(poly.size(), 1u);
   const Scene_Atom_Type& na = s.atoms[0];
   for (int c = 1; c <= na.n; ++c) {
-    ASSERT_EQ(poly[0].vertex_count(c), 48) << c;
+    ASSERT_EQ(poly[0].vertex_count(c), 108) << c;
     const Vec3f centre{{na.positions(1, c), na.positions(2, c), na.positions(3, c)}};
     int within = 0;
     for (const Vec3f& v : poly[0].vertices[static_cast<size_t>(c - 1)]) {
       const float d = Cart_Norm(Frac_To_Cart(s, Vec3f{{v(1) - centre(1), v(2) - centre(2), v(3) - centre(3)}}));
-      EXPECT_LT(d, 8.5f);
+      EXPECT_LT(d, 14.7f);
       within += d < 6.4f;
     }
     EXPECT_EQ(within, 38) << c;
@@ -247,6 +248,34 @@ TEST(LattiviewBonds, SymbolRulesTakenOncePerAtom) {
     Hull_Result h = Build_Convex_Hull(pts);
     EXPECT_EQ(h.faces.size(), 8u);
     EXPECT_EQ(h.edges.size(), 12u);
+  }
+}
+
+}  // namespace lattiview_bonds_test
+
+namespace lattiview_bonds_test {
+
+// The last centre decides whether the polyhedra are found: in a 1 A cube of
+// P m -3 m with O on 3d (1/2,0,0), a second atom labelled Fe1 at (1/4,1/4,1/4) has its nearest O at
+// sqrt(3)/4 = 0.433 A and the next at 0.829 A, none in the 0.45-0.55 A
+// window that gives the origin's six O at 0.5 A.  Atom order decides.
+TEST(LattiviewBonds, PolyhedraFoundByTheLastCentre) {
+  struct Case { Vec3f first, second; bool found; } cases[] = {
+      {Vec3f{{0, 0, 0}}, Vec3f{{0.25f, 0.25f, 0.25f}}, false},
+      {Vec3f{{0.25f, 0.25f, 0.25f}}, Vec3f{{0, 0, 0}}, true},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    Set_Scene_Cell(s, Vec3f{{1, 1, 1}}, Vec3f{{90, 90, 90}});
+    Set_Scene_SpaceGroup(s, "P m -3 m");
+    Add_Scene_Atom(s, "Fe1", "Fe", c.first, 0.1f, 1, false);
+    Add_Scene_Atom(s, "Fe1", "Fe", c.second, 0.1f, 1, false);
+    Add_Scene_Atom(s, "O1", "O", Vec3f{{0.5f, 0, 0}}, 0.1f, 1, false);
+    ASSERT_TRUE(Add_Bond_By_Symbols(s, "Fe", "O", 0.45f, 0.55f, 1, false));
+    s.Max_Connection_Distance = 0.55f;
+    std::vector<Polyhedron_Type> poly;
+    EXPECT_EQ(Build_Polyhedra(s, "Fe1", poly, true, {0, 0, 0}, 1.0f, nullptr, false), c.found)
+        << "first Fe1 at " << c.first(1);
   }
 }
 

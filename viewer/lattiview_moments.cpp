@@ -240,17 +240,6 @@ void List_Magnetic_Moments(Scene& s, std::string& out) {
     out += "        x        y        z        Translation    k MSYM     m(a)     m(b)     m(c)     Mtot\n";
     for (int o = 1; o <= ms.n_orbit(); ++o) {
       Vec3f x{{ms.orbit(1, o), ms.orbit(2, o), ms.orbit(3, o)}};
-      // An operator that leaves the site where another put it (the site's
-      // own symmetry) gives no second entry.
-      bool listed = false;
-      for (int e = 1; e < o && !listed; ++e) {
-        listed = true;
-        for (int i = 1; i <= 3; ++i) {
-          const float d = ms.orbit(i, e) - x(i);
-          listed = listed && std::fabs(d - std::round(d)) < 1e-4f;
-        }
-      }
-      if (listed) continue;
       out += fmt_real(x(1), 9, 3) + fmt_real(x(2), 9, 3) + fmt_real(x(3), 9, 3) + "\n";
       for (int n1 = static_cast<int>(b[0]) - 1; n1 <= static_cast<int>(b[1]) + 1; ++n1)
         for (int n2 = static_cast<int>(b[2]) - 1; n2 <= static_cast<int>(b[3]) + 1; ++n2)

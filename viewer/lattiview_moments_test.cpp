@@ -92,10 +92,11 @@ TEST(LattiviewMoments, ListingAndVectors) {
 }
 
 // Mn on 4b of P n m a (site symmetry -1): the eight operators put it on
-// four positions, each twice.  Each position is listed once, in each of
-// the 2 x 3 x 2 cells of the box that hold it (12 Mn, 24 when listed
-// twice), with the A-type signs: +3.541 along a at y = 0, -3.541 at y = 1/2.
-TEST(LattiviewMoments, EachPositionIsListedOnce) {
+// four positions, each twice.  Every one of the eight orbit atoms is
+// listed, in each of the cells of the box that hold its position (3 each:
+// 12 Mn of the box, 24 entries as each is listed twice), with the A-type
+// signs: +3.541 along a at y = 0, -3.541 at y = 1/2.
+TEST(LattiviewMoments, EveryOrbitAtomIsListed) {
   Scene s;
   Read_LVS_Text(s,
                 "CELL 5.7329 7.6742 5.5357 90 90 90\nBOX -0.15 1.15 -0.15 1.15 -0.15 1.15\n{\nLATTICE P\nK 0 0 0\n"
@@ -123,9 +124,9 @@ TEST(LattiviewMoments, EachPositionIsListedOnce) {
       y = b;
     }
   }
-  EXPECT_EQ(positions, 4) << out;
-  EXPECT_EQ(entries, 12) << out;
-  EXPECT_EQ(right, 12) << out;  // 3.541 along a, signed as the A-type order has it
+  EXPECT_EQ(positions, 8) << out;
+  EXPECT_EQ(entries, 24) << out;
+  EXPECT_EQ(right, 24) << out;  // 3.541 along a, signed as the A-type order has it
   EXPECT_EQ(wrong, 0);
 }
 

@@ -20,9 +20,9 @@ void delete_record_lists(Polyhedron_Type& p) {
   p.lists.clear();
 }
 
-// No coordination polyhedron of a crystal has more corners than this; a bond
-// window of hundreds of angstroms would give thousands and a hull of minutes.
-constexpr size_t max_polyhedron_vertices = 48;
+// The neighbour buffer of one centre holds 1000 corners; a bond window wide
+// enough to give more keeps the 1000 nearest.
+constexpr size_t max_polyhedron_vertices = 1000;
 
 // The corners (fractional) cut to the nearest max_polyhedron_vertices to the
 // centre (x, y, z), by Cartesian distance.
@@ -93,7 +93,7 @@ bool Build_Polyhedra(const Scene& s, std::string_view label, std::vector<Polyhed
           if (Cart_Norm(d) < 1.0e-5f) buffer.push_back(Vec3f{{bs.ends(4, k), bs.ends(5, k), bs.ends(6, k)}});
         }
       keep_nearest(s, a->positions(1, i), a->positions(2, i), a->positions(3, i), buffer);
-      found = found || !buffer.empty();
+      found = !buffer.empty();  // the last centre handled decides
       p.vertices[static_cast<size_t>(i - 1)] = buffer;
       if (!compile_lists) continue;
       unsigned list = korv::gl::gen_lists(1);

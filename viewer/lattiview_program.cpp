@@ -708,14 +708,13 @@ void Refresh_K_Vector_List(Program& p) {
   gui::dialog_put_items(1113, r, static_cast<int>(r.size()));
 }
 
-// The magnetic lattice, shown only (the moments are generated with it),
-// and the vectors.
+// The magnetic lattice, shown (a letter chosen in the list changes nothing:
+// the moments are generated with the file's), and the vectors.
 void Refresh_Magnetic_Phase_Dialog(Program& p) {
   gui::select_dialog(110);
   const std::string letters = "PABCIRF";
   const size_t letter = letters.find(p.scene.magnetic.lattice);
   gui::dialog_put_option(1110, letter == std::string::npos ? 0 : static_cast<int>(letter) + 1);
-  gui::dialog_field_state(1110, 2);
   Refresh_K_Vector_List(p);
 }
 
@@ -1028,8 +1027,9 @@ void show_beside(Program& p, int dialog) {
 bool list_dialog_button(Program& p, int dialog, int button) {
   if (const Beside_Dialog* b = beside_dialog(dialog)) {
     gui::select_dialog(dialog);
-    // (OK of a dialog nothing reads does nothing: the dialog stays)
-    if (button == 2 || (button == 1 && b->apply && b->apply(p))) gui::dialog_hide(dialog);
+    // OK applies what the dialog shows and leaves it open; Cancel hides it.
+    if (button == 1 && b->apply) b->apply(p);
+    if (button == 2) gui::dialog_hide(dialog);
     select_bar(p);
     return true;
   }

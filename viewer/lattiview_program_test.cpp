@@ -398,7 +398,8 @@ TEST(LattiviewSession, ContinuousModeWaitsAndEnds) {
 // The built program on the bundled pv2k file: it reads, draws the moments
 // and ends on the script's close.  List magnetic moments shows the whole
 // listing in a text window (no box cut at its first entries): the 12 Mn
-// of the box once each, those of the y = 1/2 layer antiparallel.
+// of the box twice each (on their centre of symmetry two of the eight
+// operators give each Mn), those of the y = 1/2 layer antiparallel.
 TEST(LattiviewSession, BundledMagneticExample) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
@@ -416,8 +417,8 @@ TEST(LattiviewSession, BundledMagneticExample) {
   for (size_t at = view.find("-3.541    0.000    0.000    3.541"); at != std::string::npos;
        at = view.find("-3.541    0.000    0.000    3.541", at + 1))
     ++antiparallel;
-  EXPECT_EQ(entries, 12u) << view;
-  EXPECT_EQ(antiparallel, 4u) << view;
+  EXPECT_EQ(entries, 24u) << view;
+  EXPECT_EQ(antiparallel, 8u) << view;
   EXPECT_EQ(status, 0);
   EXPECT_NE(log.find("Read lamno32.lvs"), std::string::npos);
   EXPECT_EQ(log.find("refused"), std::string::npos);
@@ -710,8 +711,8 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
   Work w;
   const std::string script =
       "resize 800 600\n"
-      "menu 40029\ntrack 1175 20\ntrack 1181 50\ntrack 1171 3\nbutton 1 dialog 117\n"
-      "menu 40026\nset 1189 1\nset 1190 0\nset 1191 1\ntrack 1197 40\nbutton 1 dialog 118\n"
+      "menu 40029\ntrack 1175 20\ntrack 1181 50\ntrack 1171 3\nbutton 1 dialog 117\nbutton 2 dialog 117\n"
+      "menu 40026\nset 1189 1\nset 1190 0\nset 1191 1\ntrack 1197 40\nbutton 1 dialog 118\nbutton 2 dialog 118\n"
       "menu 40026\nset 1189 0\nset 1191 0\nbutton 1 dialog 118\n"
       "menu 40014\ntrack 1207 10\ntrack 1203 5\nbutton 1 dialog 120\n"
       "menu 40029\ntrack 1171 40\nbutton 1 dialog 117\n"
@@ -1083,7 +1084,7 @@ TEST(LattiviewSession, PolyhedraListShowsHidesAndDeletesTheRules) {
 TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
   Work w;
   const std::string script =
-      "menu 40013\nset 1008 P m m m\nbutton 1 dialog 102\n"
+      "menu 40013\nset 1008 P m m m\nbutton 1 dialog 102\nbutton 2 dialog 102\n"
       "menu 40013\nexpect-refused\ncell 1012 1 1 -x,y,z\nbutton 2 dialog 102\n"
       "menu 40007\nanswer no\n";
   const std::string log = nacl_session(w, script);
@@ -1108,7 +1109,8 @@ TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
 // buttons, and is shown empty (nothing fills it, here for the eight
 // operators of Pn'ma' of examples/lamno3/lamno3.pcr); its buttons change
 // nothing.  The k-vector editor shows the magnetic lattice, P there and I
-// in a file of its own, and does not take a change.
+// in a file of its own; a letter chosen in its list changes nothing (the
+// file saved after choosing B still holds LATTICE P).
 TEST(LattiviewSession, MagneticOperatorsShownEmptyAndLatticeShown) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "lamno32.lvs", w.dir / "lamno32.lvs");
@@ -1116,7 +1118,7 @@ TEST(LattiviewSession, MagneticOperatorsShownEmptyAndLatticeShown) {
   std::string log = run_session(w,
                                 "menu 40019\nset 1130 x,y,z\nbutton 1131 dialog 111\nbutton 1132 dialog 111\n"
                                 "button 1137 dialog 111\nbutton 1138 dialog 111\nbutton 2 dialog 111\n"
-                                "menu 40012\nexpect-refused\nselect 1110 3\nclose dialog 110\nmenu 40007\n",
+                                "menu 40012\nselect 1110 3\nclose dialog 110\nmenu 40004\nmenu 40007\n",
                                 "lamno32.lvs", status);
   EXPECT_EQ(status, 0) << w.read("out.txt");
   ASSERT_NE(w.read("lamno32.lvs").find("MSYM"), std::string::npos);
@@ -1132,14 +1134,20 @@ TEST(LattiviewSession, MagneticOperatorsShownEmptyAndLatticeShown) {
                                                                std::string("<< button 1138 dialog 111\n").size())
       << "the four buttons leave the dialog as it was";
   EXPECT_NE(log.find("close dialog 2 values 1127=0 1130=\"x,y,z\" 1134=0 1136=\"\""), std::string::npos);
-  EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 1 read-only"),
-            std::string::npos);
-  EXPECT_NE(log.find("<< select 1110 3 (refused: combo box 1110 read-only) expected"), std::string::npos);
+  EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 1\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("<< select 1110 3\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+  const std::string saved = w.read("lamno32.lvs");
+  const size_t lattice = saved.find("LATTICE");
+  ASSERT_NE(lattice, std::string::npos) << saved;
+  EXPECT_EQ(saved.find_first_not_of(' ', lattice + 7), saved.find('P', lattice)) << saved;
   w.write("bcc.lvs",
           "CELL 3 3 3 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\n{\nLATTICE I\nK 0 0 1\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
           "MATOM Fe1 Fe 0 0 0 SCALE 1.0\nSKP 1 1 0 0 2.0 0 0 0\n}\n");
   log = run_session(w, "menu 40012\nclose dialog 110\nmenu 40019\nbutton 2 dialog 111\nmenu 40007\n", "bcc.lvs", status);
-  EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 5 read-only"),
+  EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 5\n"),
             std::string::npos)
       << w.read("out.txt");
   EXPECT_NE(log.find("list 1127 in 1128 \"\" items  = 0"), std::string::npos);
@@ -1706,6 +1714,37 @@ TEST(LattiviewSession, MenuLabelKeysGiveTheirCommands) {
   const size_t print = log.find("<< key 80 ctrl\n");
   ASSERT_NE(print, std::string::npos);
   EXPECT_NE(log.find("\"Device\"", print), std::string::npos) << log.substr(print, 400);
+}
+
+}  // namespace lattiview_program_test
+
+namespace lattiview_program_test {
+
+// The dialogs beside the view stay open after OK (it applies what they
+// show) and are hidden by Cancel only: Box limits, Cell parameters and
+// Lamp, each OK'd and then cancelled; the box OK'd is the one saved.
+TEST(LattiviewSession, OkAppliesAndKeepsTheDialogOpen) {
+  struct Case {
+    const char* menu;
+    int dialog;
+    const char* fields;
+  } cases[] = {{"menu 40025", 103, "set 1017 2\n"}, {"menu 40021", 105, ""}, {"menu 40026", 118, "set 1189 1\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    Work w;
+    const std::string d = " dialog " + std::to_string(c.dialog);
+    const std::string log = nacl_session(w, std::string(c.menu) + "\n" + c.fields + "button 1" + d + "\nmenu 40004\nbutton 2" +
+                                                d + "\nmenu 40007\n");
+    const size_t ok = log.find("<< button 1" + d + "\n"), cancel = log.find("<< button 2" + d + "\n");
+    ASSERT_NE(ok, std::string::npos) << log;
+    ASSERT_NE(cancel, std::string::npos) << log;
+    const size_t closed = log.find("\nclose dialog ", ok);
+    EXPECT_GT(closed, cancel) << "hidden by OK: " << log.substr(ok, 600);
+    EXPECT_LT(closed, log.find("<< menu 40007", cancel)) << "not hidden by Cancel";
+    if (c.dialog == 103) {
+      EXPECT_NE(w.read("nacl.lvs").find("2.00"), std::string::npos) << w.read("nacl.lvs");
+    }
+  }
 }
 
 }  // namespace lattiview_program_test

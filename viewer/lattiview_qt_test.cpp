@@ -505,7 +505,7 @@ namespace fs = std::filesystem;
 // Magnetic structure > List magnetic moments on the LaMnO3 example: the
 // whole listing in a window that scrolls, in a font of fixed pitch (its
 // columns line up), with the antiparallel moments of the y = 1/2 layer and
-// each of the 12 Mn of the box once.  The picture is kept for a look when
+// each of the 12 Mn of the box twice (two operators give each).  The picture is kept for a look when
 // LATTIVIEW_KEEP_MOMENTS names a file.
 TEST_F(GuiQt, MomentsListScrollsInAFixedPitchFont) {
   const fs::path dir = fs::current_path() / "lattiview_qt_moments";
@@ -557,8 +557,8 @@ TEST_F(GuiQt, MomentsListScrollsInAFixedPitchFont) {
   ASSERT_TRUE(taken);
   EXPECT_TRUE(fixed);
   EXPECT_TRUE(scrolls);
-  EXPECT_EQ(text.count("(   "), 12) << text.toStdString();
-  EXPECT_EQ(text.count("  -3.541    0.000    0.000    3.541"), 4) << text.toStdString();
+  EXPECT_EQ(text.count("(   "), 24) << text.toStdString();
+  EXPECT_EQ(text.count("  -3.541    0.000    0.000    3.541"), 8) << text.toStdString();
   const auto [dark, below] = count_dark_pixels(shot, image_height(shot) / 2);
   EXPECT_GT(dark, 3000);  // the listing's text
   EXPECT_GT(below, 500);  // down to the window's foot

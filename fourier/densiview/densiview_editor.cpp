@@ -135,15 +135,6 @@ void Cell_Page(Page_Action a, Page_Data& d) {
   d.job.cell = cell;
 }
 
-// The setting whose symbol matches (blanks and case aside), 0 when none.
-int find_setting(const std::string& symbol) {
-  const std::string s = compact(symbol);
-  if (s.empty()) return 0;
-  for (int i = 1; i <= korv::Num_Spgr_Info; ++i)
-    if (compact(korv::Spgr_Info(i).HM) == s || compact(korv::Spgr_Info(i).Hall) == s) return i;
-  return 0;
-}
-
 void fill_symbol_lists() {
   if (korv::Spgr_Info.size() < korv::Num_Spgr_Info) korv::set_spgr_info();
   std::vector<std::string> hm, hall;
@@ -164,7 +155,6 @@ void Space_Group_Page(Page_Action a, Page_Data& d, int field = 0) {
     case Page_Action::Init:
       fill_symbol_lists();
       gui::dialog_put_option(1021, 1);
-      gui::dialog_put_string(1024, "");
       state(1017, false);
       state(1018, false);
       break;
@@ -173,7 +163,6 @@ void Space_Group_Page(Page_Action a, Page_Data& d, int field = 0) {
       gui::dialog_put_option(1021, 2);
       state(1020, false);
       state(1018, false);
-      gui::dialog_put_string(1024, d.job.spg_symbol);
       // The job's symbol is looked up among the Hermann-Mauguin symbols.
       int i = 0;
       const std::string wanted = compact(d.job.spg_symbol);
@@ -213,22 +202,10 @@ void Space_Group_Page(Page_Action a, Page_Data& d, int field = 0) {
       break;
     }
     case Page_Action::Read: {
-      std::string typed;
-      gui::dialog_get_string(1024, typed);
       int kind = 1, option = 0;
       gui::dialog_get_option(1021, kind);
       std::string symbol;
-      if (!trim(typed).empty()) {
-        // A typed symbol, as typed: a tabulated setting (blanks and case
-        // aside) or any symbol the group can be built from.
-        korv::Space_Group_Type g;
-        if (find_setting(typed) > 0) {
-          symbol = trim(typed);
-        } else {
-          korv::Set_SpaceGroup(trim(typed), g);
-          if (!korv::Symm_Error_Flag) symbol = trim(typed);
-        }
-      } else if (kind == 1) {
+      if (kind == 1) {
         int n = 0;
         if (gui::dialog_get_integer(1020, n))
           for (int i = 1; i <= korv::Num_Spgr_Info && symbol.empty(); ++i)

@@ -298,7 +298,8 @@ TEST(DensiviewSession, PrintFileRefusesWhatIsNoRegularFile) {
 // Hermann-Mauguin symbols (here a Hall symbol, which fourier reads, as the
 // LaMnO3 job's "-P 2ac 2n" is) says
 // "Space Group undetermined" (no error: the page is shown); on a tabulated
-// one, in any case and spacing, it says nothing.
+// one, in any case and spacing, it says nothing.  The page holds the
+// number and the two lists of settings only: no field to type a symbol.
 TEST(DensiviewSession, AnUntabulatedSymbolIsSaidUndetermined) {
   Session_Dir s;
   const std::string inp = s.read("nacl.inp");
@@ -316,6 +317,9 @@ TEST(DensiviewSession, AnUntabulatedSymbolIsSaidUndetermined) {
     const std::string log = s.read("log.txt");
     const size_t box = at(log, "Space Group undetermined");
     EXPECT_EQ(box != std::string::npos, said) << log;
+    EXPECT_NE(at(log, "combo 1018 \"Hall:\""), std::string::npos);
+    EXPECT_EQ(at(log, "Symbol or generators"), std::string::npos);
+    EXPECT_EQ(at(log, " 1024="), std::string::npos);
     if (said) {
       EXPECT_LT(box, at(log, "<< button 2"));  // shown as the page opened
     }
@@ -339,7 +343,9 @@ TEST(DensiviewSession, NewWithUntouchedPagesIsRefused) {
 
 // The editor on a map opened directly: a refused OK changes nothing of the
 // job (the title typed before it included); New takes a cell beyond 200 Å
-// and a symbol of no tabulated spelling, kept as typed.
+// and the group of the number typed, its first setting: No. 14 gives
+// P 1 21/c 1 (the first of its settings in the International Tables, Vol.
+// A, Table 4.3.2.1); a number that names no group (0) is refused.
 TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   Session_Dir s;
   const std::string fourier = (fs::path(DENSIVIEW_EXE).parent_path() / "fourier").string();
@@ -352,9 +358,9 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
       "menu 40013\nset 1147 changed title\nset 1008 abc\nbutton 1\nanswer ok\nbutton 2\n"
       "menu 40010\nbutton 1\nmenu 40027\nfile kept.inp\n"
       "menu 40025\nset 1028 mono\nset 1008 250\nset 1009 6\nset 1010 7\nset 1011 90\nset 1012 100\nset 1013 90\n"
-      "set 1024 P 1 21/n 1\nset 1014 0\nset 1015 1\nset 1050 mono.fou\nbutton 1\nfile mono.inp\n"
+      "set 1020 14\nset 1014 0\nset 1015 1\nset 1050 mono.fou\nbutton 1\nfile mono.inp\n"
       "menu 40025\nset 1028 bad\nset 1008 5\nset 1009 5\nset 1010 5\nset 1011 90\nset 1012 90\nset 1013 90\n"
-      "set 1024 Q 9 9\nset 1014 0\nset 1015 1\nset 1050 bad.fou\nbutton 1\nanswer ok\nbutton 2\n"
+      "set 1020 0\nset 1014 0\nset 1015 1\nset 1050 bad.fou\nbutton 1\nanswer ok\nbutton 2\n"
       "menu 40024\nanswer no\n";
   ASSERT_EQ(s.run(script, "nacl.bin"), 0) << s.read("out.txt");
   const std::string log = s.read("log.txt");
@@ -365,7 +371,7 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   EXPECT_NE(kept.find(" Cell   5.6400  5.6400  5.6400"), std::string::npos) << kept;
   const std::string mono = s.read("mono.inp");
   EXPECT_NE(mono.find(" Cell 250.0000  6.0000  7.0000   90.00  100.00   90.00\n"), std::string::npos) << mono;
-  EXPECT_NE(mono.find(" Spgr P 1 21/n 1\n"), std::string::npos) << mono;
+  EXPECT_NE(mono.find(" Spgr P 1 21/C 1"), std::string::npos) << mono;
   EXPECT_NE(at(log, "The SpaceGroup Information is undefined"), std::string::npos);
   EXPECT_FALSE(s.exists("bad.inp"));
 }
@@ -600,16 +606,29 @@ TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
   EXPECT_NE(at(log, "caption=\"Input Data\""), std::string::npos);
 }
 
+// The LaMnO3 job of the examples in s, its group written as the tabulated
+// Hermann-Mauguin symbol P n m a (the Space Group page of the editor offers
+// the tabulated settings only; the example's Hall symbol -P 2ac 2n is the
+// same setting, International Tables, Vol. A, No. 62).
+void copy_lamno3_job(const Session_Dir& s) {
+  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+  std::string text = s.read("lamno3.inp");
+  const std::string hall = "Spgr -P 2ac 2n";
+  ASSERT_NE(text.find(hall), std::string::npos);
+  text.replace(text.find(hall), hall.size(), "Spgr P n m a  ");
+  korv::test::write_file((s.dir.path / "lamno3.inp").string(), text);
+}
+
 // The title field holds 80 characters: the LaMnO3 title (79) with four
 // more is refused at OK by a box naming the field and its length, the
 // dialog stays open, and the title of 80 then typed is saved whole.
 TEST(DensiviewSession, ATitleLongerThanItsFieldIsRefused) {
   Session_Dir s;
-  for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+  copy_lamno3_job(s);
   const std::string title = "LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
   ASSERT_EQ(title.size(), 79u);
   const std::string longer = title + " (2)", whole = title + "!";
-  ASSERT_EQ(s.run("menu 40033\nmenu 40010\nanswer ok\nset 1147 " + longer + "\nbutton 1\nanswer ok\nset 1147 " + whole +
+  ASSERT_EQ(s.run("menu 40033\nmenu 40010\nset 1147 " + longer + "\nbutton 1\nanswer ok\nset 1147 " + whole +
                       "\nbutton 1\nmenu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
                   "lamno3.inp"),
             0)
@@ -737,7 +756,7 @@ int lines_differing(const std::string& a, const std::string& b) {
 // The LaMnO3 job started from its control file (fourier runs and the map
 // is shown): Save after an edit of the title alone changes the title's
 // line and no other (the five-decimal coordinates, the occupancies, the
-// Hall symbol, the automatic grid stay as written); Save after OK on a
+// group's symbol, the automatic grid stay as written); Save after OK on a
 // page left as shown gives the file byte for byte.
 TEST(DensiviewSession, SaveRewritesOnlyTheEditedLines) {
   const std::string title_line = "Titl   LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
@@ -746,14 +765,14 @@ TEST(DensiviewSession, SaveRewritesOnlyTheEditedLines) {
     const char* edit;
     int changed;
   } cases[] = {
-      {"the title edited", "menu 40010\nanswer ok\nset 1147 LaMnO3 at 50 K\nbutton 1\n", 1},
-      {"the title page closed with OK", "menu 40010\nanswer ok\nbutton 1\n", 0},
-      {"the atoms page shown and closed with OK", "menu 40009\nanswer ok\nbutton 1\n", 0},
+      {"the title edited", "menu 40010\nset 1147 LaMnO3 at 50 K\nbutton 1\n", 1},
+      {"the title page closed with OK", "menu 40010\nbutton 1\n", 0},
+      {"the atoms page shown and closed with OK", "menu 40009\nbutton 1\n", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session_Dir s;
-    for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
+    copy_lamno3_job(s);
     const std::string before = s.read("lamno3.inp");
     ASSERT_NE(before.find(title_line + "\n"), std::string::npos);
     // (40033 leaves the graphics window for the main menu)

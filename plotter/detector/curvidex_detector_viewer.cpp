@@ -728,12 +728,16 @@ void Refresh_Detector_Views() {
   gui::draw_select_window(s.Graphics_Pane);
 }
 
+// The graphics pane's own view again; the section and 3-D windows keep theirs.
 void Viewer_Expose() {
   Detector_Viewer_State& s = V();
+  gui::draw_select_window(s.Graphics_Pane);
   if (!s.Plot_Drawn)
     Draw_Viewer_Title_Screen();
-  else
-    Refresh_Detector_Views();
+  else if (s.Display_Kind == 0)
+    Plot_Frame_Contour();
+  else if (s.Display_Kind == 1)
+    Refresh_Cut_Plot();
 }
 
 void Viewer_Resize() { Viewer_Expose(); }

@@ -173,3 +173,27 @@ TEST_F(DetectorViewer, ToolbarViewsAndScales) {
 }
 
 }  // namespace curvidex_detector_viewer_test
+
+namespace curvidex_detector_viewer_test {
+
+// An expose or a resize of the graphics pane redraws the pane's own view
+// (here the omega scan) and leaves an open section window as it is.
+TEST_F(DetectorViewer, PaneExposeRedrawsOnlyThePane) {
+  Detector_Viewer_State& s = Detector_Viewer;
+  s.Viewer_Child_Window = s.Graphics_Pane = gui::open_child_window({"Graphics in 2D", -1, -1, 1000, 650, 0});
+  s.Section_Window = gui::open_child_window({"", -1, -1, 220, 280, 0});
+  s.Plot_Drawn = true, s.Display_Kind = 1, s.Extra_View = 1;
+  const std::string pane = "draw window " + std::to_string(s.Graphics_Pane) + " ",
+                    section = "draw window " + std::to_string(s.Section_Window) + " ";
+  for (gui::MessageKind kind : {gui::MessageKind::Expose, gui::MessageKind::Resize}) {
+    gui::Message m;
+    m.kind = kind, m.window = s.Graphics_Pane;
+    const std::size_t before = gui::recording_log().size();
+    EXPECT_TRUE(Detector_Viewer_Message(m));
+    const std::string log = gui::recording_log().substr(before);
+    EXPECT_NE(log.find(pane), std::string::npos) << log;
+    EXPECT_EQ(log.find(section), std::string::npos) << log;
+  }
+}
+
+}  // namespace curvidex_detector_viewer_test
