@@ -89,8 +89,12 @@ TEST(ExtinspectSession, BrowsedGroupSelectsItsSystem) {
     const size_t browse = log.find("x.cif");
     ASSERT_NE(browse, std::string::npos) << log;
     const std::string after = log.substr(browse);
-    if (c.expected) EXPECT_NE(after.find(c.expected), std::string::npos) << c.group << "\n" << log;
-    if (c.absent) EXPECT_EQ(after.find(c.absent), std::string::npos) << c.group << "\n" << log;
+    if (c.expected) {
+      EXPECT_NE(after.find(c.expected), std::string::npos) << c.group << "\n" << log;
+    }
+    if (c.absent) {
+      EXPECT_EQ(after.find(c.absent), std::string::npos) << c.group << "\n" << log;
+    }
     EXPECT_EQ(after.find("dialog-field 1 1005 = 7"), std::string::npos) << c.group << "\n" << log;
   }
 }
