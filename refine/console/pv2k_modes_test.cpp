@@ -804,6 +804,44 @@ TEST(Pv2kModes, NegativeProfileMatchingAndRigidBodyTypes) {
   // digits), and it ends where that run ended
   EXPECT_LE(first_chi2(sum_file), first_chi2(korv::test::read_file("MatchingMinus2/job.sum")));
   EXPECT_LE(last_chi2(sum_file), 1.02 * m2);
+  // 1 2 0 and 2 1 0 are not equivalent in 6/m but lie at one angle: every
+  // cycle apportions their common peak in the ratio they start with, so
+  // the file read, with their two values exchanged, keeps them exchanged
+  // (from the atoms they would come back in the order of job1.hkl)
+  {
+    const auto f120 = with_f.find({1, 2, 0}), f210 = with_f.find({2, 1, 0});
+    ASSERT_NE(f120, with_f.end());
+    ASSERT_NE(f210, with_f.end());
+    ASSERT_NEAR(f120->second[2], f210->second[2], 1.0e-4);
+    ASSERT_GT(f210->second[1], 2.0 * f120->second[1]);
+    std::istringstream in(hkl);
+    std::string swapped;
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    int at120 = -1, at210 = -1;
+    for (size_t n = 2; n < lines.size(); ++n) {
+      std::istringstream f(lines[n]);
+      int h = 0, k = 0, ll = 0;
+      if (!(f >> h >> k >> ll)) continue;
+      if (h == 1 && k == 2 && ll == 0) at120 = static_cast<int>(n);
+      if (h == 2 && k == 1 && ll == 0) at210 = static_cast<int>(n);
+    }
+    ASSERT_GE(at120, 0);
+    ASSERT_GE(at210, 0);
+    std::string& a = lines[static_cast<size_t>(at120)];
+    std::string& b = lines[static_cast<size_t>(at210)];
+    const std::string tail_a = a.substr(16);  // after the indices and multiplicity (4I4)
+    a = a.substr(0, 16) + b.substr(16);
+    b = b.substr(0, 16) + tail_a;
+    for (const auto& l : lines) swapped += l + "\n";
+    ASSERT_EQ(run_modes_pv2k("MatchingMinus2Swapped", refined, {{"hkl1.hkl", swapped}}), 0);
+    const auto out_f = rows(korv::test::read_file("MatchingMinus2Swapped/hkl_out1.hkl"));
+    const auto o120 = out_f.find({1, 2, 0}), o210 = out_f.find({2, 1, 0});
+    ASSERT_NE(o120, out_f.end());
+    ASSERT_NE(o210, out_f.end());
+    const double ratio_read = f210->second[1] / f120->second[1];
+    EXPECT_NEAR(o120->second[1] / o210->second[1], ratio_read, 0.01 * ratio_read);
+  }
   std::string pcr = fap_job(0);
   const auto a = pcr.find("!Atom"), b = pcr.find("!-------> Profile");
   ASSERT_NE(a, std::string::npos);

@@ -269,14 +269,20 @@ void Read_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_Hooks
     ok = ok && (nvk == 0 || parse_int(t[3], j)) && parse_int(t[nint - 1], m);
     if (nreal >= 1) ok = ok && parse_real(t[nint], r1);
     if (nreal >= 2) ok = ok && parse_real(t[nint + 1], r2);
-    ok = ok && std::max({h, k, l}) <= 127 && std::min({h, k, l}) >= -128 && j >= 0 && j <= nvk;
     if (!ok) break;  // an unreadable line ends the reading as the end of the file
+    if (j < 0 || j > nvk)
+      stop(" => Reflection line " + std::to_string(at) + " in file: " + in.name + " names propagation vector " +
+           std::to_string(j) + ": the phase has " + std::to_string(nvk));
     korv::Vec3f hp{{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)}};
     if (j != 0) {
       for (int c = 1; c <= 3; ++c) hp(c) += phase.Kvec_Values(j, c);
     }
     const float s = korv::hs_r(hp, phase.Cell);
     if (!(s <= smax)) continue;
+    // the reflection code holds each index in 8 bits
+    if (std::max({h, k, l}) > 127 || std::min({h, k, l}) < -128)
+      stop(" => Reflection line " + std::to_string(at) + " in file: " + in.name +
+           ": an index lies beyond -128..127, which the reflection code holds");
     if (n > max_reflx - 2) {
       listing("(i4,a)", max_reflx, "  Too many reflections");
       Show_Message_Int(" Too many reflections", max_reflx, 0.0f, 1);

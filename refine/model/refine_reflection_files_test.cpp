@@ -161,6 +161,39 @@ TEST(ReadPhaseReflections, StopsNameTheCause) {
   }
 }
 
+// (130 0 0) of a 4 A cube lies beyond the pattern and is passed over like
+// any other; in a 600 A cube it is at 2theta 19.2 and its index does not
+// fit the reflection code: the run stops naming the file.  A vector number
+// beyond the phase's vectors stops the run the same way.
+TEST(ReadPhaseReflections, IndicesAndVectorsBeyondWhatTheListHolds) {
+  for (const float a : {4.0f, 600.0f}) {
+    SCOPED_TRACE(a);
+    Reflection_List_Fixture f(1, 100);
+    f.two_theta(10.0f, 120.0f, 1.54056f);
+    f.phase(1, "P m -3 m", {{a, a, a}}, {{90, 90, 90}});
+    f.job.Patterns(1).Phase(1).Irf = 2;
+    use_file(f, "large_index.hkl", 1);
+    const std::string msg = stop_message(f);
+    if (a < 10.0f) {
+      EXPECT_EQ(msg, "");
+      EXPECT_EQ(f.count(1), 2) << "(1 0 0) and (1 1 0), the line after (130 0 0) too";
+    } else {
+      EXPECT_NE(msg.find("large_index.hkl"), std::string::npos) << msg;
+      EXPECT_NE(msg.find("-128..127"), std::string::npos) << msg;
+    }
+  }
+  Reflection_List_Fixture f(1, 100);
+  f.two_theta(2.0f, 60.0f, 1.54056f);
+  f.phase(1, "P m m m", {{4.0f, 5.0f, 6.0f}}, {{90, 90, 90}});
+  f.job.Phases(1).Nvk = 1;
+  f.job.Phases(1).Kvec_Values(1, 3) = 0.5f;
+  f.job.Patterns(1).Phase(1).Irf = 1;
+  use_file(f, "vector_beyond.hkl", 1);
+  const std::string msg = stop_message(f);
+  EXPECT_NE(msg.find("vector_beyond.hkl"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("propagation vector 2"), std::string::npos) << msg;
+}
+
 TEST(ReadPhaseReflections, FirstBlockEndsAtTheNextBlock) {
   Reflection_List_Fixture f(1, 100);
   f.two_theta(10.0f, 60.0f, 1.54056f);

@@ -230,10 +230,12 @@ void Reflection_Correction_Factor(int ph, int p, float x, float sin_t, float cos
     const double s0 = sind(pat.Sent0 / 2.0);
     if (s0 >= s && s0 > 0.0) L0 = s / s0;
   }
-  double o = 1.0;
+  // 1/o, o = 1 + sin(PSD)/sin(t - PSD), as sin(t - PSD)/(sin(t - PSD) +
+  // sin(PSD)): 0 where t meets PSD
+  double inv_o = 1.0;
   if (ilo == 1) {
-    const double d = sind(t - pat.PSD);
-    if (std::fabs(d) > 1.0e-12) o = 1.0 + sind(pat.PSD) / d;
+    const double d = sind(t - pat.PSD), den = d + sind(pat.PSD);
+    if (std::fabs(den) > 1.0e-12) inv_o = d / den;
   }
   const double mu = w == 2 ? pat.muR(2) : pat.muR(1);
   double A = 1.0;
@@ -268,7 +270,7 @@ void Reflection_Correction_Factor(int ph, int p, float x, float sin_t, float cos
     if (tau > 1.0e-5) A *= 0.5 * (1 - std::exp(-2 * tau / s)) / tau;
   }
   double F = ilo == -1 ? A : A / (2 * u * c);
-  if (ilo == 1) F /= o;
+  if (ilo == 1) F *= inv_o;
   if ((pat.Job == 0) || (pat.Job == 2 && ilo != -1)) {
     if (pat.Ins == 4) {
       F *= 1 - pat.Rpolarz + pat.Rpolarz * B;

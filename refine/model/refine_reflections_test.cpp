@@ -256,6 +256,24 @@ TEST(ReflectionCorrectionFactor, GrazingBeamFactorIsFiniteAtItsLimits) {
   EXPECT_TRUE(std::isfinite(factor(job, 20.0)));
 }
 
+// Ilo 1: the Lorentz factor divided by o = 1 + sin(PSD)/sin(2theta - PSD);
+// where 2theta meets PSD, o is infinite and the factor 0.
+TEST(ReflectionCorrectionFactor, FlatPlateTermGoesToZeroAtThePsdAngle) {
+  Job_Model_Type job = xray_job();
+  job.Patterns(1).Job = 1;  // no polarization
+  job.Patterns(1).Ilo = 1;
+  job.Patterns(1).PSD = 30.0f;
+  struct Case { double two_theta, o; };
+  // o by hand: sin 30 / sin 30 = 1, sin 30 / sin 90 = 0.5, sin 30 / sin(-10) = -2.87939
+  for (const Case c : {Case{60.0, 2.0}, Case{120.0, 1.5}, Case{20.0, 1.0 - 0.5 / std::sin(10 * M_PI / 180)}}) {
+    const double th = c.two_theta / 2 * M_PI / 180;
+    EXPECT_NEAR(factor(job, c.two_theta), 1 / (2 * std::sin(th) * std::sin(th) * std::cos(th)) / c.o, 1e-4)
+        << c.two_theta;
+  }
+  EXPECT_NEAR(factor(job, 30.0), 0.0, 1e-6);
+  EXPECT_LT(std::fabs(factor(job, 30.01)), 0.01);
+}
+
 // Transmission of a cylinder of radius 1 with absorption mu (mu R), beam in
 // along x, out at 2theta: the mean of exp(-mu (path in + path out)) over the
 // cross section (International Tables C, 6.3.3), by the midpoint rule.
