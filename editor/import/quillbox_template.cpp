@@ -75,21 +75,28 @@ void Simple_Calculation_Dialog(const std::string& kind) {
     const gui::Message m = gui::wait_message();
     if (m.kind == gui::MessageKind::CloseRequest) break;
     if (m.kind == gui::MessageKind::FieldChanged) {
-      gui::select_dialog(template_dialog);
-      int e = 1;
-      gui::dialog_get_option(irf_group, e);
-      state(irf_field, e == 2);
-      state(browse_button, e == 2);
-      gui::select_dialog(cell_page);
-      int magnetic = 0, n = 0;
-      gui::dialog_get_check_box(magnetic_box, magnetic);
-      gui::dialog_get_integer(operator_count, n);
-      gui::info_error();
-      state(operator_count, magnetic != 0);
-      state(operator_grid, magnetic != 0 && n > 0);
-      if (magnetic != 0 && n > 0) gui::grid_rows(operator_grid, std::min(n, 100));
-      gui::select_dialog(atoms_page);
-      state(magnetic_grid, magnetic != 0);
+      // each page's own rule, for a change on that page only
+      if (m.dialog == template_dialog) {
+        int e = 1;
+        gui::dialog_get_option(irf_group, e);
+        state(irf_field, e == 2);
+        state(browse_button, e == 2);
+      } else if (m.dialog == cell_page && (m.value2 == magnetic_box || m.value2 == operator_count)) {
+        gui::select_dialog(cell_page);
+        int magnetic = 0, n = 0;
+        gui::dialog_get_check_box(magnetic_box, magnetic);
+        gui::dialog_get_integer(operator_count, n);
+        gui::info_error();
+        state(operator_count, magnetic != 0);
+        state(operator_grid, magnetic != 0 && n > 0);
+        if (magnetic != 0 && n > 0) gui::grid_rows(operator_grid, std::min(n, 100));
+      } else if (m.dialog == atoms_page) {
+        int magnetic = 0;
+        gui::select_dialog(cell_page);
+        gui::dialog_get_check_box(magnetic_box, magnetic);
+        gui::select_dialog(atoms_page);
+        state(magnetic_grid, magnetic != 0);
+      }
       gui::select_dialog(template_dialog);
       continue;
     }

@@ -78,6 +78,25 @@ TEST(QuillboxTemplate, AfterACifImportThePhaseIsShownAndKept) {
   EXPECT_EQ(std::string(korv::trimmed(refine::Job.Phases(1).Space_Group_Symbol)), "P n m a");
 }
 
+// Each page's rule acts on a change of that page: the magnetic box enables
+// the operator count at once, the magnetic atoms grid only when something
+// changes on the atoms page.
+TEST(QuillboxTemplate, TheMagneticAtomsGridFollowsTheBoxOnAChangeOfItsOwnPage) {
+  Editor_Scratch s;
+  copy_template_file(s, "lamno3.cif");
+  Install_Importers();
+  const std::string log = s.run("menu 40015\nfile " + (s.dir / "lamno3.cif").string() +
+                                    "\ncheck 1375 1\ncell 1374 1 2 La\nbutton 2\nclose\nanswer no\n",
+                                {});
+  const size_t box = log.find("<< check 1375 1"), cell = log.find("<< cell 1374 1 2");
+  ASSERT_NE(box, std::string::npos) << log;
+  ASSERT_NE(cell, std::string::npos) << log;
+  const std::string after_box = log.substr(box, cell - box), after_cell = log.substr(cell);
+  EXPECT_NE(after_box.find("dialog-state 2 1390 enabled"), std::string::npos) << after_box;
+  EXPECT_EQ(after_box.find("1395"), std::string::npos) << after_box;
+  EXPECT_NE(after_cell.find("dialog-state 2 1395 enabled"), std::string::npos) << after_cell;
+}
+
 TEST(QuillboxTemplate, AResolutionFileIsReadAtOnceOrRefused) {
   {
     Editor_Scratch s;

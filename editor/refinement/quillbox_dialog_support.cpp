@@ -32,6 +32,14 @@ bool Touches(const gui::Message& m, int dialog, int control) {
   return m.kind == gui::MessageKind::FieldChanged && m.dialog == dialog && (m.value1 == control || m.value2 == control);
 }
 
+bool Field_Enabled(int dialog, int control) {
+  const gui::DialogRecord* d = gui::find_dialog(dialog);
+  if (!d) return false;
+  for (const auto& c : d->controls)
+    if (c.id == control) return c.enabled;
+  return false;
+}
+
 std::string Cell_Text(int grid, int column, int row) {
   std::string t;
   gui::grid_get_cell(grid, column, row, t);

@@ -19,6 +19,8 @@ void Label_Grid_Rows(int grid, int n, const std::string& head = "Atom #");
 
 // A field-changed message of the dialog that leaves or enters control.
 bool Touches(const korv::gui::Message& m, int dialog, int control);
+// Whether the control of the loaded dialog takes input (false when none).
+bool Field_Enabled(int dialog, int control);
 
 // The text of a grid cell, trimmed of trailing blanks.
 std::string Cell_Text(int grid, int column, int row);

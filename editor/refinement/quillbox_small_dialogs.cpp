@@ -25,14 +25,6 @@ constexpr int refine_all = 1342, fix_all = 1343;
 constexpr int absorption_slots[3] = {10, 11, 12};  // P0_mabs, Cp_mabs, Tau_mabs
 constexpr int max_vectors = 50;
 
-bool grid_enabled(int dialog, int grid) {
-  const gui::DialogRecord* d = gui::find_dialog(dialog);
-  if (!d) return false;
-  for (const auto& c : d->controls)
-    if (c.id == grid) return c.enabled;
-  return false;
-}
-
 void label_vectors(int n) {
   gui::grid_rows(vectors_grid, n);
   for (int j = 1; j <= n; ++j) {
@@ -76,7 +68,7 @@ void Microabsorption_Dialog(int p) {
     const int b = m.value1;
     if (b == 9) Show_Help_Page("dialog_refpatmicroabs.htm");
     if (b == 2) break;
-    if ((b == refine_all || b == fix_all) && grid_enabled(absorption_dialog, absorption_grid))
+    if ((b == refine_all || b == fix_all) && Field_Enabled(absorption_dialog, absorption_grid))
       for (int k = 0; k < 3; ++k) Grid_Restatus(absorption_grid, 2 * k + 1, 1, b == refine_all ? "refin" : "fixed", "(f10.5)");
     if (b == 1) {
       int on = 0;

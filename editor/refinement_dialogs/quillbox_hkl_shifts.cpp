@@ -154,11 +154,16 @@ void HKL_Shifts_Dialog(int phase, int pattern) {
     if (b == 2) break;
     if (b == refine_all || b == fix_all) {
       const std::string status = b == refine_all ? "refin" : "fixed";
-      for (int k = 0; k < 3; ++k) Grid_Restatus(global_grid, 2 * k + 1, 1, status, "(f10.5)");
-      if (page == 2) {
+      // the global shifts while their grid takes input, the page's only
+      // while the shifts are in use
+      if (Field_Enabled(shifts_dialog, global_grid))
+        for (int k = 0; k < 3; ++k) Grid_Restatus(global_grid, 2 * k + 1, 1, status, "(f10.5)");
+      int on = 0;
+      gui::dialog_get_check_box(in_use, on);
+      if (on && page == 2) {
         gui::select_dialog(rules_page);
         for (int r = 1; r <= max_rules; ++r) Grid_Restatus(rules_grid, 6, r, status, "(f12.5)");
-      } else if (page == 3) {
+      } else if (on && page == 3) {
         gui::select_dialog(class_page);
         int e = 0;
         gui::dialog_get_option(class_list, e);

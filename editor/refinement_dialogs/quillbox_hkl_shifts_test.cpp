@@ -118,5 +118,19 @@ TEST(QuillboxHklShifts, RulesAndAClassAreStoredWholeOrNotAtAll) {
   }
 }
 
+// Refine All sets the global shifts refined only while their grid takes
+// input: with the shifts out of use it changes nothing.
+TEST(QuillboxHklShifts, RefineAllWithTheShiftsOutOfUseChangesNothing) {
+  Editor_Scratch s;
+  const std::string log =
+      shifts_run(s, "button 1030\nbutton 1383\ncheck 1386 1\ncell 1259 1 1 0.5\ncell 1259 3 1 0.25\ncell 1259 5 1 0.125\n"
+                "cell 1260 1 1 0\ncell 1260 2 1 0\ncell 1260 3 1 1\ncheck 1386 0\nbutton 1342\ncheck 1386 1\nbutton 1\nbutton 1\n");
+  const refine::Phase_Pattern_Params& pp = refine::Job.Patterns(1).Phase(1).Params;
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  EXPECT_EQ(refine::Job.Phases(1).Sol, 1);
+  EXPECT_EQ(pp.Values(38), 0.5f);
+  for (int slot : {38, 39, 40}) EXPECT_EQ(pp.Codes(slot), 0.0f) << slot;
+}
+
 }  // namespace quillbox_hkl_shifts_test
 }  // namespace quillbox

@@ -212,12 +212,14 @@ void Simulated_Annealing_Dialog() {
     const gui::Message m = gui::wait_message();
     if (m.kind == gui::MessageKind::CloseRequest) break;
     if (m.kind == gui::MessageKind::FieldChanged && m.dialog == annealing_dialog) {
-      if (m.value2 == 1220 || m.value1 == 1220) {
+      // the field entered (1220, 1230), the box changed in place (1228): leaving
+      // the count for the grid keeps the ticks given there
+      if (m.value2 == 1220) {
         int e = 1;
         gui::dialog_get_option(1220, e);
         annealing_label(e);
       }
-      if (m.value1 == 1230 || m.value2 == 1230) {
+      if (m.value2 == 1230) {
         int n = 0;
         if (gui::dialog_get_integer(1230, n) && n > 0) {
           gui::dialog_field_state(1231, 1);
@@ -227,7 +229,7 @@ void Simulated_Annealing_Dialog() {
         }
         gui::info_error();
       }
-      if (m.value1 == 1228 || m.value2 == 1228) {
+      if (m.value1 == 1228 && m.value2 == 1228) {
         int on = 0;
         gui::dialog_get_check_box(1228, on);
         gui::dialog_field_state(1229, on ? 1 : 0);

@@ -138,6 +138,19 @@ TEST(QuillboxGeneral, AnnealingFieldsMapToTheModelAndStayAfterTheGeneralCancel) 
       << log;
 }
 
+// The count refills the grid when it changes, not when the focus leaves it:
+// a box ticked in the grid straight after the count is kept.
+TEST(QuillboxGeneral, AnnealingGridTickedRightAfterTheCountIsKept) {
+  Editor_Scratch s;
+  general_test_run(s, "button 1002\nbutton 1040\nset 1230 3\ncellcheck 1231 1 2 1\nbutton 1\nbutton 2\n",
+                   [](refine::Run_Options_Type& o) { o.Cry = 3; });
+  const refine::Run_Options_Type& o = refine::Job.Options;
+  EXPECT_EQ(o.Var_Real_Imag, 3);
+  EXPECT_EQ(o.Real_Imag_Switch(1), 0);
+  EXPECT_EQ(o.Real_Imag_Switch(2), 1);
+  EXPECT_EQ(o.Real_Imag_Switch(3), 0);
+}
+
 TEST(QuillboxGeneral, AnnealingOkWithAFieldThatIsNoNumberIsRefusedAndUncheckedSwapStoresZero) {
   Editor_Scratch s;
   const std::string log = general_test_run(

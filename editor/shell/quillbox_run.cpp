@@ -194,10 +194,7 @@ void Run_Refinement_Program() {
   const std::string exe = Editor_Settings.Refinement_Exe;
   Process_Request r;
   r.Args = os::split_command_line(exe);
-  if (r.Args.empty()) {
-    korv::Error_Message("No refinement program is set: it is the \"Pravelin\" line of " + Settings_File_Name() + ".");
-    return;
-  }
+  const bool no_program = r.Args.empty();
   r.Args.push_back(bare);
   if (!data.empty()) r.Args.push_back(data);
   r.Directory = run_dir;
@@ -206,11 +203,12 @@ void Run_Refinement_Program() {
   const File_Info listing_before = Read_File_Info(listing);
   std::string reason;
   int status = 0;
-  if (!Start_Process(r, reason, status)) {
+  // A run that did not start is named; the reload question follows all the same.
+  if (no_program) {
+    korv::Error_Message("No refinement program is set: it is the \"Pravelin\" line of " + Settings_File_Name() + ".");
+  } else if (!Start_Process(r, reason, status)) {
     report_start_failure("The refinement program \"" + exe + "\"", "Pravelin", reason);
-    return;
-  }
-  if (status != 0) {
+  } else if (status != 0) {
     // a listing left from an earlier run says nothing of this one
     const std::string why = Read_File_Info(listing) == listing_before ? std::string() : listing_error(listing);
     korv::Error_Message("The refinement program \"" + exe + "\" stopped with exit status " + std::to_string(status) +

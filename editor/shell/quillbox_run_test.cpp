@@ -193,17 +193,19 @@ TEST(QuillboxRun, TheJobsPictureIsItsPngBeforeItsBmpAndCloseRestoresTheResourceO
       << log;
 }
 
-TEST(QuillboxRun, AProgramThatCannotStartIsNamedWithItsSettingsKeyAndNothingElse) {
+// A run that does not start is named; the reload question is still asked
+// after it, as after a run that failed.
+TEST(QuillboxRun, AProgramThatCannotStartIsNamedWithItsSettingsKeyThenTheReloadIsAsked) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");
   s.write("lamno3.dat", "data\n");
   s.start_succeeds = false;
-  const std::string log = s.run("menu 40013\nanswer ok\nmenu 40039\nanswer ok\nclose\n", {"lamno3"});
-  EXPECT_NE(log.find("The refinement program \\\"pv2k\\\" could not be started: No such file or directory"),
-            std::string::npos)
-      << log;
+  const std::string log = s.run("menu 40013\nanswer ok\nanswer no\nmenu 40039\nanswer ok\nclose\n", {"lamno3"});
+  const size_t box = log.find("The refinement program \\\"pv2k\\\" could not be started: No such file or directory");
+  ASSERT_NE(box, std::string::npos) << log;
   EXPECT_NE(log.find("\\\"Pravelin\\\" line of"), std::string::npos);
-  EXPECT_EQ(count_of(log, "Re-load PCR File?"), 0);
+  EXPECT_EQ(count_of(log, "Re-load PCR File?"), 1) << log;
+  EXPECT_GT(log.find("Re-load PCR File?"), box) << log;
   EXPECT_NE(log.find("The program \\\"gsymmodes\\\" could not be started"), std::string::npos);
   ASSERT_EQ(s.starts.size(), 2u);
   EXPECT_EQ(s.starts[1].Args, (Args{"gsymmodes"}));
@@ -213,9 +215,12 @@ TEST(QuillboxRun, AProgramThatCannotStartIsNamedWithItsSettingsKeyAndNothingElse
   t.copy("lamno3.pcr");
   t.write("lamno3.dat", "data\n");
   t.settings("Editor = vi\n");
-  const std::string log2 = t.run("menu 40013\nanswer ok\nclose\n", {"lamno3"});
+  const std::string log2 = t.run("menu 40013\nanswer ok\nanswer no\nclose\n", {"lamno3"});
   EXPECT_TRUE(t.starts.empty());
-  EXPECT_NE(log2.find("No refinement program is set"), std::string::npos) << log2;
+  const size_t none = log2.find("No refinement program is set");
+  ASSERT_NE(none, std::string::npos) << log2;
+  EXPECT_EQ(count_of(log2, "Re-load PCR File?"), 1) << log2;
+  EXPECT_GT(log2.find("Re-load PCR File?"), none) << log2;
 }
 
 TEST(QuillboxRun, ResultFilesEnableTheirCommandsAndAreShownInTheEditor) {

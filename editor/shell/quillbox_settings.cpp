@@ -18,11 +18,11 @@ namespace {
 
 namespace os = korv::os;
 
-// Without blanks (and tabs) at either end.
+// Without blanks at either end (a tab is no blank: a tab-led line has no key).
 std::string left_adjusted(std::string_view s) {
-  const size_t first = s.find_first_not_of(" \t");
+  const size_t first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(" \t");
+  const size_t last = s.find_last_not_of(' ');
   return std::string(s.substr(first, last - first + 1));
 }
 

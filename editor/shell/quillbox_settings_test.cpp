@@ -64,6 +64,7 @@ TEST(QuillboxSettings, KeysAndToolLinesAreReadByTheirRules) {
       "! comment\n"
       "     Pravelin = wpv2k -x\n"         // blanks before the key
       "  editor = vi\n"                    // another letter case: not the key
+      "\tEditor = emacs\n"                 // a tab before the key: not the key
       "  Tools without an equal sign\n"    // skipped
       "  Tools Defined =  symmodes  Text=   Modes of a group  \n"
       "  Tools Defined = " + long_command + "\n"

@@ -36,8 +36,9 @@ void Compare_Hint(int count, const Found_List& list, bool& hint_shown, Found_Lis
   hint_list = list;
 }
 
+// Without trailing blanks (a line end is no blank: the last line keeps its own).
 void Trim_Right(std::string& s) {
-  const size_t e = s.find_last_not_of(" \t\r\n");
+  const size_t e = s.find_last_not_of(' ');
   s.erase(e == std::string::npos ? 0 : e + 1);
 }
 

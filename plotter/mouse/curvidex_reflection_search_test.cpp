@@ -177,7 +177,8 @@ TEST_F(Clipboard_Window, EachListingABlockOnTopEndedByDashes) {
   ASSERT_TRUE(clipboard_open);
   ASSERT_TRUE(gui::dialog_loaded(Dlg_ClipBoard));
   // the 10-character position, then the label ("  (3 0 0)") at once
-  const std::string first = "2)    32.7000  (3 0 0)\r\n1)    22.9500  (1 0 0)\r\n---------";
+  // each block ends with its line of dashes and the line end
+  const std::string first = "2)    32.7000  (3 0 0)\r\n1)    22.9500  (1 0 0)\r\n---------\r\n";
   EXPECT_EQ(field(), first);
   const Found_List one{2};
   ClipBoard_Refl_List(1, one);
@@ -189,7 +190,7 @@ TEST_F(Clipboard_Window, EachListingABlockOnTopEndedByDashes) {
   EXPECT_FALSE(clipboard_open);
   EXPECT_FALSE(gui::dialog_loaded(Dlg_ClipBoard));
   ClipBoard_Refl_List(1, one);
-  EXPECT_EQ(field(), "1)    32.6100  (2 0 0)\r\n---------");
+  EXPECT_EQ(field(), "1)    32.6100  (2 0 0)\r\n---------\r\n");
   gui::Message other = button(ClipBoard_Clear);
   other.dialog = 157;
   EXPECT_FALSE(Ihand_ClipBoard(other)) << "another dialog's message";
@@ -205,8 +206,8 @@ TEST_F(Clipboard_Window, ALongListingIsKeptWhole) {
   for (int i = 0; i < 28; ++i) all[static_cast<size_t>(i)] = i + 1;
   ClipBoard_Refl_List(28, all);
   const std::string t = field();
-  // 9 numbers "i) " and 19 "ii) ", each line 10 + 80 + 2 more, then the dashes: 2688 characters.
-  EXPECT_EQ(t.size(), 9u * 3u + 19u * 4u + 28u * 92u + 9u);
+  // 9 numbers "i) " and 19 "ii) ", each line 10 + 80 + 2 more, then the dashes and a line end: 2690 characters.
+  EXPECT_EQ(t.size(), 9u * 3u + 19u * 4u + 28u * 92u + 9u + 2u);
   EXPECT_EQ(t.rfind("28)    50.0000" + std::string(79, 'c'), 0), 0u) << "the last found first";
   EXPECT_NE(t.find("1)    50.0000" + std::string(79, 'b') + "z\r\n---------"), std::string::npos);
 }
@@ -263,7 +264,7 @@ TEST_F(Clipboard_Window, LiveHintsAndClickOnTheLamno3Ticks) {
   std::string label = info.refl_label(r);
   label.erase(label.find_last_not_of(' ') + 1);
   EXPECT_NE(t.find(label), std::string::npos) << t;
-  EXPECT_EQ(t.substr(t.size() - 9), "---------");
+  EXPECT_EQ(t.substr(t.size() - 11), "---------\r\n");
   EXPECT_FLOAT_EQ(s.view_xmin, s.plot_xmin) << "a click, no zoom";
 }
 
