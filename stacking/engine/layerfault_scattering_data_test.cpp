@@ -107,7 +107,10 @@ TEST(LayerfaultScatteringData, MissingAndTooManyTypes) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(READ_SFC_FILE());
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("  => ERROR: Data for atom 'XX  ' NOT FOUND IN FILE '" + kSuiteFile + "'\n"), std::string::npos)
+  // The message names the file up to its first blank (a suite folder may
+  // hold one).
+  const std::string named = kSuiteFile.substr(0, kSuiteFile.find(' '));
+  EXPECT_NE(out.find("  => ERROR: Data for atom 'XX  ' NOT FOUND IN FILE '" + named + "'\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find(" Legal atom types are: \n  'H   ' 'H-1 ' 'HE  ' 'LI  ' 'LI+1' 'BE  ' 'BE+2' 'B   ' 'C   ' 'CV  '"),
             std::string::npos)
