@@ -29,7 +29,6 @@ Profile_Kind_Table Profile_Kinds;
 namespace {
 
 constexpr float k_deg = 57.29578f;
-constexpr float k_2deg = 114.59155f;  // degrees of 2theta per radian of theta
 constexpr int k_kinds = static_cast<int>(Param_Kind::Count);
 
 Profile_Kind_Table& kinds = Profile_Kinds;
