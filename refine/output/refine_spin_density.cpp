@@ -15,10 +15,8 @@
 #include "korv_reflections_utilities.h"
 #include "korv_text.h"
 #include "refine_dimensions.h"
-#include "refine_magnetic_kernel.h"
 #include "refine_file_codes.h"
 #include "refine_final_output.h"
-#include "refine_listed_magnetic_group.h"
 #include "refine_messages.h"
 #include "refine_output_internal.h"
 #include "refine_output_names.h"
@@ -48,47 +46,6 @@ int Wrap(int i, int n) {
   return r < 0 ? r + n : r;
 }
 
-// An atom whose density comes from its form-factor model or MPOL terms.
-bool Model_Atom(const Refine_Atom_Type& a) {
-  const std::string_view t = std::string_view(a.Typ).substr(0, std::min<size_t>(a.Typ.size(), 4));
-  return t == "MPOL" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "OCTU" || t == "DISP" || t == "MULT";
-}
-
-// Cartesian components of a vector given along the unit vectors of a, b, c.
-void Cartesian(const korv::Cell_Type& cell, const std::complex<float> m[3], std::complex<double> out[3]) {
-  for (int i = 1; i <= 3; ++i) {
-    out[i - 1] = 0.0;
-    for (int j = 1; j <= 3; ++j)
-      out[i - 1] += static_cast<double>(cell.Cr_Orth_cel(i, j) / cell.cell_len(j)) * std::complex<double>(m[j - 1]);
-  }
-}
-
-// The unit eigenvector of the largest eigenvalue of the symmetric 3x3 a (by
-// power iteration from the axis of its largest diagonal element), its
-// largest component made positive.
-void Principal_Axis(const double a[3][3], double u[3]) {
-  int best = 0;
-  for (int i = 1; i < 3; ++i)
-    if (a[i][i] > a[best][best]) best = i;
-  u[0] = u[1] = u[2] = 0.0;
-  u[best] = 1.0;
-  for (int it = 0; it < 200; ++it) {
-    double v[3], n = 0.0;
-    for (int i = 0; i < 3; ++i) {
-      v[i] = a[i][0] * u[0] + a[i][1] * u[1] + a[i][2] * u[2];
-      n += v[i] * v[i];
-    }
-    if (!(n > 0.0)) return;
-    n = std::sqrt(n);
-    for (int i = 0; i < 3; ++i) u[i] = v[i] / n;
-  }
-  int big = 0;
-  for (int i = 1; i < 3; ++i)
-    if (std::abs(u[i]) > std::abs(u[big])) big = i;
-  if (u[big] < 0.0)
-    for (int i = 0; i < 3; ++i) u[i] = -u[i];
-}
-
 }  // namespace
 
 bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Array3<float>* density) {
@@ -100,82 +57,34 @@ bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Arr
   korv::Array1<korv::Reflection_Type> refl(cap);
   int nref = 0;
   bool ok = true;
-  // plain moments of the magnetic kernel (h = 0 tells whether there are any)
-  Kernel_Call kc;
-  kc.Ipat = p;
-  kc.Iph = ph;
-  kc.Nsym = phase.Nsym;
-  kc.Nat = atoms;
-  kc.Iat0 = atom_offset;
-  kc.Cen = phase.Cen;
-  std::complex<float> M0[3];
-  bool moments = false;
-  // A structure with k = 0, also when k is given as a vector of the
-  // reciprocal lattice: its moments are those of the cell.  The kernel's
-  // first vector takes the atoms of k 1 with those of no vector.
-  const int ik = phase.Nvk != 0 ? 1 : 0;
-  if (Zero_Propagation_Vectors(phase)) {
-    bool model = false;
-    for (int j = 1; j <= atoms && atom_offset + j <= Job.Atoms.size(); ++j) model = model || Model_Atom(Job.Atoms(atom_offset + j));
-    moments = !model && Magnetic_Structure_Factor_Vector(kc, M0, ik);
+  if (!Open_Output(unit_list, list_name)) return false;
+  io::Line_Writer wl{unit_list};
+  // A phase given by its operators (Isy not 0) is listed as it generates its
+  // reflections, from the group of its symbol for hkl generation: a list of
+  // every operator, the centre of symmetry's images included, has no Laue
+  // class of its own, and its asymmetric unit would hold no reflection.
+  // The images are still those of the phase's operators.
+  const korv::Space_Group_Type& sg = phase.SpG;
+  korv::Space_Group_Type listed;
+  const korv::Space_Group_Type* unique = &sg;
+  if (phase.Isy != 0 && korv::trimmed(sg.Laue_Class).empty() && !korv::trimmed(phase.Space_Group_Symbol).empty()) {
+    korv::Set_SpaceGroup(korv::trimmed(phase.Space_Group_Symbol), listed);
+    if (!korv::Symm_Error_Flag && !korv::trimmed(listed.Laue_Class).empty()) unique = &listed;
+    korv::init_err_symm();
   }
-  korv::Space_Group_Type p1;
-  if (moments) korv::Set_SpaceGroup("P 1", p1);
-  const korv::Space_Group_Type& sg = moments ? p1 : phase.SpG;
-  korv::hkl_uni_reflection(phase.Cell, sg, true, 0.0f, 1.0f, "s", nref, refl, std::nullopt, &ok);
+  korv::hkl_uni_reflection(phase.Cell, *unique, true, 0.0f, 1.0f, "s", nref, refl, std::nullopt, &ok);
   if (!ok) {
     Show_Message(io::fmt("(a,i7)", " => Maximum number or reflections attained! Increase MaxREFLX above ", nref));
     Show_Message(" => Spin Density not calculated!");
+    Close_Output(unit_list, list_name, wl.ios);
     return false;
   }
-  std::vector<std::complex<float>> moment_terms(moments ? 3 * static_cast<size_t>(nref) : 0);
-  double axis[3] = {0.0, 0.0, 0.0}, F000 = 0.0;
-  bool any = false;
   korv::Vec3i mx{};
-  // Phases whose magnetic atoms carry moments with a tabulated form factor
-  // (no model or MPOL atom): the magnetisation density m(r) = sum_j m_j
-  // rho_j(r - r_j) of the cell, with M(h) its Fourier transform from the
-  // magnetic operators of the phase, projected on the axis u that carries
-  // most of it (the largest eigenvalue of sum_h Re M(h) M(h)^+; for a
-  // collinear structure the moment direction): rho(r) = u.m(r).  The sum
-  // runs over a half sphere of P 1 with the mates by Friedel's law and the
-  // term h = 0, since the magnetic operators need not be those of the
-  // group the reflections were generated in.
-  if (moments) {
-    std::complex<double> Mc[3];
-    double a[3][3] = {};
-    auto add = [&](const std::complex<double> m[3], double w) {
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) a[i][j] += w * (m[i] * std::conj(m[j])).real();
-    };
-    Cartesian(phase.Cell, M0, Mc);
-    add(Mc, 1.0);
-    for (int r = 1; r <= nref; ++r) {
-      const korv::Reflection_Type& x = refl(r);
-      kc.Hvec = korv::Vec3f{{static_cast<float>(x.h(1)), static_cast<float>(x.h(2)), static_cast<float>(x.h(3))}};
-      kc.Stl2 = x.s * x.s;
-      std::complex<float>* m = &moment_terms[3 * static_cast<size_t>(r - 1)];
-      Magnetic_Structure_Factor_Vector(kc, m, ik);
-      Cartesian(phase.Cell, m, Mc);
-      add(Mc, 2.0);
-    }
-    Principal_Axis(a, axis);
-    Cartesian(phase.Cell, M0, Mc);
-    F000 = (axis[0] * Mc[0] + axis[1] * Mc[1] + axis[2] * Mc[2]).real();
-    Show_Message(io::fmt("(a,3f8.4,a)", " => Magnetisation density along the Cartesian axis", axis[0], axis[1], axis[2],
-                         " from the moments of the magnetic atoms"));
-  }
   for (int r = 1; r <= nref; ++r) {
     korv::Reflection_Type& x = refl(r);
     const korv::Vec3f h{{static_cast<float>(x.h(1)), static_cast<float>(x.h(2)), static_cast<float>(x.h(3))}};
     float A = 0.0f, B = 0.0f;
-    if (moments) {
-      std::complex<double> Mc[3];
-      Cartesian(phase.Cell, &moment_terms[3 * static_cast<size_t>(r - 1)], Mc);
-      const std::complex<double> F = axis[0] * Mc[0] + axis[1] * Mc[1] + axis[2] * Mc[2];
-      A = static_cast<float>(F.real());
-      B = static_cast<float>(F.imag());
-    } else if (Output_Hooks.Spin_Density_Terms) {
+    if (Output_Hooks.Spin_Density_Terms) {
       Output_Hooks.Spin_Density_Terms(p, ph, atom_offset, atoms, h, x.s * x.s, A, B);
     }
     const float f = std::sqrt(A * A + B * B);
@@ -185,19 +94,11 @@ bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Arr
     x.phase = phi * 57.29578f;
     x.f_real = A;
     x.f_imag = B;
-    any = any || f > 0.0f;
     for (int i = 1; i <= 3; ++i) mx(i) = std::max(mx(i), std::abs(x.h(i)));
   }
-  // A phase without magnetic density writes nothing, so that it cannot
-  // replace the map of another phase (every phase writes the same names).
-  if (!any && !(moments && F000 != 0.0)) {
-    Show_Message(" => Phase " + std::to_string(ph) + " carries no magnetic density: no spin-density map written");
-    return false;
-  }
-  if (!Open_Output(unit_list, list_name)) return false;
   for (int r = 1; r <= nref; ++r) {
     const korv::Reflection_Type& x = refl(r);
-    io::write_fmt(unit_list, "(3i4,3f12.4)", x.h(1), x.h(2), x.h(3), x.fo, x.fo, x.phase);
+    wl.put_fmt("(3i4,3f12.4)", x.h(1), x.h(2), x.h(3), x.fo, x.fo, x.phase);
   }
   const korv::Vec<int, 3>& g = phase.Pcr.NN_Grid;
   float step = 0.2f;
@@ -228,24 +129,23 @@ bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Arr
     grid = korv::Array3<float>(nx, ny, nz, 0.0f);
   } catch (const std::bad_alloc&) {
     Show_Message(" => Error Allocating memory for RHO array");
-    Close_Run_Unit(unit_list);
+    Close_Output(unit_list, list_name, wl.ios);
     return false;
   }
   try {
     rho = korv::Array3<korv::fft_complex>(nx, ny, nz, korv::fft_complex(0.0f, 0.0f));
   } catch (const std::bad_alloc&) {
     Show_Message(" => Error Allocating memory for Re[RHO]");
-    Close_Run_Unit(unit_list);
+    Close_Output(unit_list, list_name, wl.ios);
     return false;
   }
   if (!Open_Output(unit_work, "do_fft_Pravelin.inf")) {
-    Close_Run_Unit(unit_list);
+    Close_Output(unit_list, list_name, wl.ios);
     return false;
   }
   io::Line_Writer w{unit_work};
   const float V = phase.Cell.cell_vol != 0.0f ? phase.Cell.cell_vol : 1.0f;
   std::string line;
-  if (moments) rho(1, 1, 1) = korv::fft_complex(static_cast<float>(F000 / V), 0.0f);
   for (int r = 1; r <= nref; ++r) {
     const korv::Reflection_Type& x = refl(r);
     const std::complex<double> F(x.f_real / V, x.f_imag / V);
@@ -290,7 +190,7 @@ bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Arr
   io::write_fmt(6, "(a)", " => Out of HFFT !");
   Close_Output(unit_work, "do_fft_Pravelin.inf", w.ios);
   if (err != 0) {
-    Close_Run_Unit(unit_list);
+    Close_Output(unit_list, list_name, wl.ios);
     return false;
   }
   const float n = static_cast<float>(nx) * static_cast<float>(ny) * static_cast<float>(nz);
@@ -298,7 +198,7 @@ bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Arr
     for (int j = 1; j <= ny; ++j)
       for (int i = 1; i <= nx; ++i) grid(i, j, k) = rho(i, j, k).real() * n;
   korv::Write_Density_Grid(grid, phase.Cell, "Spin Density Generated by Pravelin", code + "_dens", "P");
-  Close_Run_Unit(unit_list);
+  Close_Output(unit_list, list_name, wl.ios);
   if (density) *density = std::move(grid);
   return true;
 }

@@ -5,8 +5,13 @@
 
 #include <cmath>
 #include <complex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "korv_crystal_metrics.h"
+#include "korv_crystallographic_symmetry.h"
+#include "korv_test_files.h"
 #include "korv_test_groups.h"
 #include "refine_output_test_job.h"
 
@@ -101,5 +106,85 @@ TEST_F(SpinDensity, OverflowWritesNoGrid) {
   EXPECT_FALSE(fs::exists("job_dens.pgrid"));
 }
 
+// A phase with no magnetic density (every term 0) still writes its list, its
+// work file and its grid, replacing those an earlier phase or run left: the
+// files of the last phase synthesised are the ones that remain.
+TEST_F(SpinDensity, PhaseWithoutDensityStillWritesItsFiles) {
+  p1_phase(5.0f, 5.0f, 5.0f, 5000);
+  korv::test::write_file("job_dens.fou", "an earlier phase's list\n");
+  korv::test::write_file("job_dens.pgrid", "an earlier phase's grid\n");
+  int calls = 0;
+  Output_Hooks.Spin_Density_Terms = [&](int, int, int, int, const korv::Vec3f&, float, float& A, float& B) {
+    ++calls;
+    A = B = 0.0f;
+  };
+  korv::Array3<float> rho;
+  ASSERT_TRUE(Spin_Density_Synthesis(1, 1, 0, 1, &rho));
+  const std::vector<std::string> rows = korv::test::read_lines("job_dens.fou");
+  ASSERT_EQ(static_cast<int>(rows.size()), calls);
+  EXPECT_GT(calls, 100);
+  EXPECT_EQ(rows[0].substr(12), "      0.0000      0.0000      0.0000");
+  EXPECT_EQ(fs::file_size("job_dens.pgrid"), 152u + 4u * 64u * 64u * 64u);
+  EXPECT_TRUE(fs::exists("do_fft_Pravelin.inf"));
+  float largest = 0.0f;
+  for (int k = 1; k <= 64; ++k)
+    for (int j = 1; j <= 64; ++j)
+      for (int i = 1; i <= 64; ++i) largest = std::max(largest, std::abs(rho(i, j, k)));
+  EXPECT_EQ(largest, 0.0f);
+  EXPECT_FALSE(pane_has("carries no magnetic density"));
+}
+
+// A phase given by its full list of operators (Isy -1: the eight operators
+// of P n m a, the images under the centre of symmetry among them) lists the
+// reflections of the Laue class of its symbol for hkl generation, P m m m:
+// h, k, l >= 0, each class once, as a count of the cell's lattice points
+// with sin(theta)/lambda <= 1 shows.  Its map is still made with the
+// phase's own eight operators.
+TEST_F(SpinDensity, PhaseGivenByItsOperatorsListsTheReflectionsOfItsSymbol) {
+  Refine_Phase_Type& ph = p1_phase(5.74f, 7.665f, 5.545f, 20000);
+  const char* ops[] = {"x,y,z",      "-x+1/2,-y,z+1/2", "-x,y+1/2,-z",     "x+1/2,-y+1/2,-z+1/2",
+                       "-x,-y,-z",   "x+1/2,y,-z+1/2",  "x,-y+1/2,z",      "-x+1/2,y+1/2,z+1/2"};
+  korv::Array1<std::string> texts(8);
+  for (int i = 1; i <= 8; ++i) texts(i) = ops[i - 1];
+  korv::Set_SpaceGroup("P m m m", ph.SpG, &texts, 8, "FIX");
+  ASSERT_FALSE(korv::Symm_Error_Flag) << korv::Symm_Error_Message;
+  ASSERT_EQ(ph.SpG.Multiplicity, 8);
+  ph.Isy = -1;
+  ph.Space_Group_Symbol = "P m m m";
+  ph.Nsym = 8;
+  ph.Cen = 1;
+  int calls = 0;
+  Output_Hooks.Spin_Density_Terms = [&](int, int, int, int, const korv::Vec3f& h, float, float& A, float& B) {
+    ++calls;
+    A = h(1) == 1 && h(2) == 0 && h(3) == 0 ? 1.0f : 0.0f;
+    B = 0.0f;
+  };
+  korv::Array3<float> rho;
+  ASSERT_TRUE(Spin_Density_Synthesis(1, 1, 0, 1, &rho));
+  // the octant h, k, l >= 0 (not all 0) inside s = 1: (h/2a)^2 + ... <= 1
+  int expected = 0;
+  const double a = 5.74, b = 7.665, c = 5.545;
+  for (int h = 0; h <= 12; ++h)
+    for (int k = 0; k <= 16; ++k)
+      for (int l = 0; l <= 12; ++l)
+        if ((h || k || l) && h * h / (4 * a * a) + k * k / (4 * b * b) + l * l / (4 * c * c) <= 1.0) ++expected;
+  EXPECT_EQ(calls, expected);
+  const std::vector<std::string> rows = korv::test::read_lines("job_dens.fou");
+  ASSERT_EQ(static_cast<int>(rows.size()), expected);
+  for (const std::string& row : rows) {
+    std::istringstream in(row);
+    int h = -1, k = -1, l = -1;
+    ASSERT_TRUE(in >> h >> k >> l) << row;
+    EXPECT_TRUE(h >= 0 && k >= 0 && l >= 0) << row;
+  }
+  // F(100) = 1 and its images under the eight operators: 2 cos(2 pi x)/V
+  // at every point (the translations of the operators give h.t = 0 or 1/2,
+  // and the image that falls last on +-(100) decides its sign).
+  float largest = 0.0f;
+  for (int k = 1; k <= rho.extent(3); ++k)
+    for (int j = 1; j <= rho.extent(2); ++j)
+      for (int i = 1; i <= rho.extent(1); ++i) largest = std::max(largest, std::abs(rho(i, j, k)));
+  EXPECT_NEAR(largest, 2.0 / (a * b * c), 1e-6);
+}
 
 }  // namespace refine_spin_density_test
