@@ -143,40 +143,6 @@ int element(std::string_view two) {
   return 0;
 }
 
-// The element of an ionic type symbol (F1-, O2-, Fe3+, Cl-, O-2): its one
-// or two letters when the rest is a charge, digits with a sign; 0 otherwise.
-// A neutron sees the nucleus: the ion scatters with its element's length.
-int ion_element(std::string_view typ) {
-  const std::string t(korv::trimmed(korv::adjustl(std::string(typ))));
-  size_t n = 0;
-  while (n < t.size() && n < 2 && std::isalpha(static_cast<unsigned char>(t[n]))) ++n;
-  if (n == 0) return 0;
-  const std::string_view rest = std::string_view(t).substr(n);
-  int signs = 0;
-  for (char c : rest) {
-    if (c == '+' || c == '-')
-      ++signs;
-    else if (!digit(c))
-      return 0;
-  }
-  if (signs != 1) return 0;
-  return element(t.substr(0, n) + "  ");
-}
-
-// The X-ray table's name of an ion written as CIFs write it, charge after
-// sign: "f1- " is "f-1 ", "fe3+" is "fe+3", "cl- " is "cl-1"; other names
-// as they are.
-std::string xray_ion_label(const std::string& w) {
-  const std::string t(korv::trimmed(w));
-  size_t n = 0;
-  while (n < t.size() && n < 2 && std::isalpha(static_cast<unsigned char>(t[n]))) ++n;
-  size_t m = n;
-  while (m < t.size() && digit(t[m])) ++m;
-  if (n == 0 || m + 1 != t.size() || (t[m] != '+' && t[m] != '-')) return w;
-  const std::string charge = m > n ? t.substr(n, m - n) : "1";
-  return four(t.substr(0, n) + t[m] + charge);
-}
-
 void xray_procedure(int p, int ph, int iat0, int nat, int col, int rad, int& L) {
   const int jbt = Job.Phases(ph).Jbt;
   io::write_fmt(L7, "(/,A,/)", " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
@@ -191,7 +157,7 @@ void xray_procedure(int p, int ph, int iat0, int nat, int col, int rad, int& L) 
   for (int k = 1; k <= nat; ++k) {
     const int i = iat0 + k;
     const auto& atom = Job.Atoms(i);
-    std::string w = xray_ion_label(lower(korv::adjustl(four(atom.Typ))));
+    std::string w = lower(korv::adjustl(four(atom.Typ)));
     if (magnetic_phase(jbt) && (atom.N_t == 1 || atom.N_t == 3)) w = lower(from_magnetic(atom.Typ));
     if (int j = find_symbol(p, L, w)) {
       Species.Atom_Species(i, p) = j;
@@ -252,7 +218,7 @@ void neutron_procedure(int p, int ph, int iat0, int nat, int& L) {
       Species.Atom_Species(i, p) = j;
       continue;
     }
-    if (int e = element(w) != 0 ? element(w) : ion_element(w)) {
+    if (int e = element(w)) {
       const int n = add_entry(p, L);
       clear_entry(p, n);
       Species.Species_Symbol(n, p) = four(w);
