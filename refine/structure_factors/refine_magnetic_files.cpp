@@ -137,9 +137,14 @@ void Write_Magnetic_SF_File(int ipat, int nref, int iph) {
   }
   group_start.push_back(list.size());
   // 8. each group by decreasing F2, equal values side by side
+  // (a selection sort: the order of equal values is that of its swaps)
   for (size_t g = 0; g + 1 < group_start.size(); ++g)
-    std::stable_sort(list.begin() + static_cast<long>(group_start[g]), list.begin() + static_cast<long>(group_start[g + 1]),
-                     [&](int x, int y) { return RA.FF(x, ipat) > RA.FF(y, ipat); });
+    for (size_t i = group_start[g]; i + 1 < group_start[g + 1]; ++i) {
+      size_t m = i;
+      for (size_t j = i + 1; j < group_start[g + 1]; ++j)
+        if (RA.FF(list[j], ipat) > RA.FF(list[m], ipat)) m = j;
+      if (m != i) std::swap(list[i], list[m]);
+    }
   // 9. lines: neighbours at one position with F2 within 0.1 % merged
   std::vector<Hkl_Line> lines;
   bool open = false;

@@ -242,6 +242,35 @@ TEST_F(MagneticFiles, ReflectionFileMergesEquivalentsAndKeepsRF2InRange) {
   }
 }
 
+// The reflections of one position are ordered by decreasing F2 with a
+// selection sort (the largest of the rest taken to the front by a swap),
+// which decides the first and the closing reflection of a merged line.  A
+// moment along a is normal to every (0 k l), so F2 follows f(s)^2 and
+// (0 1 2) is weaker than (0 1 1).  List (012) m4, (011) m4, (0-12) m2,
+// (0-11) m4: the swaps give (011), (0-11), (0-12), (012), so the weaker
+// line starts at (0 -1 2) and its Mult is 2 x 4, that of (0 1 2) closing it.
+TEST_F(MagneticFiles, ReflectionsOfOnePositionInSelectionSortOrder) {
+  const float mom[6] = {3.0f, 0, 0, 0, 0, 0};
+  build(1, mom);
+  const float f012 = add(1, 0, 1, 2, 20.00f, 4, 1.0f);
+  const float f011 = add(2, 0, 1, 1, 20.00f, 4, 1.0f);
+  add(3, 0, -1, 2, 20.00f, 2, 1.0f);
+  add(4, 0, -1, 1, 20.00f, 4, 1.0f);
+  ASSERT_LT(f012, 0.99f * f011);
+  Write_Magnetic_SF_File(1, 4, 1);
+  std::string name;
+  for (const auto& e : fs::directory_iterator(".")) name = e.path().filename().string();
+  const std::vector<std::string> L = lines_of(name);
+  ASSERT_EQ(L.size(), 3u + 2u) << name;
+  const int want[2][4] = {{0, 1, 1, 8}, {0, -1, 2, 8}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(L[3 + i]);
+    const auto w = korv::test::words(L[3 + i]);
+    ASSERT_GE(w.size(), 6u);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(std::stoi(w[j]), want[i][j]) << j;
+  }
+}
+
 // No observed intensity at all (sum of F2obs below 1e-20): the divisor is
 // 1, so RF2 is 100 times the sum of |F2obs - F2calc| over the lines in range.
 TEST_F(MagneticFiles, ReflectionFileWithoutObservedIntensity) {
