@@ -54,18 +54,30 @@ void Struct_Factor_Conical(const Kernel_Call& c, const int hint[3], float& Fc2, 
     sigma = korv::K_Equiv_Minus_K(kv, lattice) ? -1.0f : 1.0f;
   }
   const bool satellite = ik != 0;
-  // 3. cone axis of the first atom, Cartesian to crystallographic
-  const Refine_Atom_Type& a1 = Job.Atoms(c.Iat0 + 1);
-  const float pa = a1.Values(9) * DEG, ta = a1.Values(10) * DEG;
-  const float sp = std::sin(pa), cp = std::cos(pa), st = std::sin(ta), ct = std::cos(ta);
-  const korv::Mat3f& W = P.Cell.Orth_Cr_cel;
-  auto omega = [&](float x, float y, float z, float* out) {
-    for (int i = 1; i <= 3; ++i) out[i - 1] = W(i, 1) * x + W(i, 2) * y + W(i, 3) * z;
-  };
-  float axis[3], axis_dphi[3], axis_dth[3];
-  omega(st * cp, st * sp, ct, axis);
-  omega(-st * sp * DEG, st * cp * DEG, 0.0f, axis_dphi);
-  omega(ct * cp * DEG, ct * sp * DEG, -st * DEG, axis_dth);
+  // 3. cone axis of the first atom, Cartesian to crystallographic, kept
+  // until the moments are cleared; the spiral phase of a refined atom is
+  // then kept to its fractional part
+  Cone_Axis_Cache& cone = Cone_Axis_Of(ph);
+  if (!cone.built) {
+    const Refine_Atom_Type& a1 = Job.Atoms(c.Iat0 + 1);
+    const float pa = a1.Values(9) * DEG, ta = a1.Values(10) * DEG;
+    const float sp = std::sin(pa), cp = std::cos(pa), st = std::sin(ta), ct = std::cos(ta);
+    const korv::Mat3f& W = P.Cell.Orth_Cr_cel;
+    auto omega = [&](float x, float y, float z, float* out) {
+      for (int i = 1; i <= 3; ++i) out[i - 1] = W(i, 1) * x + W(i, 2) * y + W(i, 3) * z;
+    };
+    omega(st * cp, st * sp, ct, cone.axis);
+    omega(-st * sp * DEG, st * cp * DEG, 0.0f, cone.dphi);
+    omega(ct * cp * DEG, ct * sp * DEG, -st * DEG, cone.dtheta);
+    for (int j = 1; j <= nat; ++j) {
+      Refine_Atom_Type& at = Job.Atoms(c.Iat0 + j);
+      if (at.Numbers(8) != 0) at.Values(8) -= std::trunc(at.Values(8));
+    }
+    cone.built = true;
+  }
+  const float* axis = cone.axis;
+  const float* axis_dphi = cone.dphi;
+  const float* axis_dth = cone.dtheta;
   // 4. orientation factor
   const float s = std::sqrt(s2);
   const float* h = &c.Hvec(1);
@@ -76,10 +88,8 @@ void Struct_Factor_Conical(const Kernel_Call& c, const int hint[3], float& Fc2, 
   double Re = 0.0, Im = 0.0;
   for (int j = 0; j < nat; ++j) {
     const int a = c.Iat0 + j + 1;
-    Refine_Atom_Type& at = Job.Atoms(a);
-    auto& x = at.Values;
-    // the spiral phase of a refined atom is kept to its fractional part
-    if (at.Numbers(8) != 0) x(8) -= std::trunc(x(8));
+    const Refine_Atom_Type& at = Job.Atoms(a);
+    const auto& x = at.Values;
     const int q = p <= Species.Atom_Magnetic_Species.extent(2) ? std::abs(Species.Atom_Magnetic_Species(a, p)) : 0;
     CW.used[static_cast<size_t>(j)] = q >= 1;
     if (q < 1) continue;

@@ -300,10 +300,20 @@ bool Set_Magnetic_Kernel_Phase(int ph, float sf_mult, int sf_mult2, bool no_atom
   return true;
 }
 
+std::vector<Cone_Axis_Cache> Cone_Axes;
+
+Cone_Axis_Cache& Cone_Axis_Of(int ph) {
+  const size_t i = static_cast<size_t>(std::max(ph, 1));
+  if (Cone_Axes.size() < i) Cone_Axes.resize(i);
+  return Cone_Axes[i - 1];
+}
+
 void Clear_Moments_Built() {
+  for (Cone_Axis_Cache& c : Cone_Axes) c.built = false;
   for (int ph = 1; ph <= Moments.size(); ++ph) Clear_Moments_Built(ph);
 }
 void Clear_Moments_Built(int ph) {
+  if (ph >= 1 && static_cast<size_t>(ph) <= Cone_Axes.size()) Cone_Axes[static_cast<size_t>(ph) - 1].built = false;
   if (ph < 1 || ph > Moments.size()) return;
   for (char& b : Moments(ph).Built) b = 0;
 }

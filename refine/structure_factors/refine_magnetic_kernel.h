@@ -66,6 +66,17 @@ bool Set_Magnetic_Kernel_Phase(int ph, float sf_mult, int sf_mult2, bool no_atom
 void Clear_Moments_Built();
 void Clear_Moments_Built(int ph);
 
+// The cone axis of a conical phase (the angles of its first atom, Cartesian,
+// taken to crystallographic components) and its derivative vectors with
+// respect to the two angles, kept from the first call after
+// Clear_Moments_Built: an angle changed between calls counts from the next
+// clear.
+struct Cone_Axis_Cache {
+  bool built = false;
+  float axis[3] = {}, dphi[3] = {}, dtheta[3] = {};
+};
+Cone_Axis_Cache& Cone_Axis_Of(int ph);
+
 // Optional arguments of the kernel.  Dom_Rot is a domain rotation D, stored
 // by columns; Dom_Trans its translation (used only with Dom_Rot); Dom_Mode
 // 'T' with Dom_Rot rotates the scattering vector instead of the structure.

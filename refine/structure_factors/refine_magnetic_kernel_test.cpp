@@ -1180,7 +1180,10 @@ TEST_F(MagneticKernel, HelixDerivativesMatchCentralDifferences) {
   }
 }
 
-float conical(const double h[3], const int hint[3], int ik) {
+// The conical kernel; fresh: its cone axis taken anew from the atoms (the
+// moments cleared first, as a cycle does).
+float conical(const double h[3], const int hint[3], int ik, bool fresh = true) {
+  if (fresh) Clear_Moments_Built();
   Kernel_Call c;
   c.Nat = Job.Phases(1).Nat;
   c.Hvec = korv::Vec3f{{float(h[0]), float(h[1]), float(h[2])}};
@@ -1224,6 +1227,32 @@ TEST_F(MagneticKernel, ConicalSpiralByHand) {
     const double want = Bh * std::pow(P_mag * mn3_j0(stl2(c.h)) * std::exp(-0.2 * stl2(c.h)) * F * m, 2);
     EXPECT_NEAR(conical(c.h, c.hint, c.k ? 1 : 0), want, 1e-4 * want + 1e-6);  // 1 - A^2 in single precision
   }
+}
+
+// The cone axis is kept from the first call after the moments were cleared:
+// a change of PhiAx or ThetaAx of the first atom counts from the next
+// clear, and then gives what a phase built with the new angles gives.
+TEST_F(MagneticKernel, ConeAxisIsKeptUntilTheMomentsAreCleared) {
+  const double k[3] = {0.31, 0, 0};
+  const double h[3] = {1.31, 1, 1};
+  const int hint[3] = {1, 1, 1};
+  auto atoms = [](double phiax, double thetaax) {
+    return std::vector<Mag_Atom>{{0.03, 0.07, 0.46, 0.3, 1.0, {3.0, 35, 0.15, phiax, thetaax, 0}}};
+  };
+  build(5, {Identity}, 1, atoms(0, 20), 0, 1, k);
+  const float first = conical(h, hint, 1);
+  const float tilted_fresh = [&] {
+    build(5, {Identity}, 1, atoms(70, 80), 0, 1, k);
+    return conical(h, hint, 1);
+  }();
+  ASSERT_GT(std::fabs(tilted_fresh - first), 0.01f * first);
+  build(5, {Identity}, 1, atoms(0, 20), 0, 1, k);
+  EXPECT_EQ(conical(h, hint, 1), first);
+  Job.Atoms(1).Values(9) = 70.0f;
+  Job.Atoms(1).Values(10) = 80.0f;
+  EXPECT_EQ(conical(h, hint, 1, false), first);  // the axis of the first call
+  Clear_Moments_Built(1);
+  EXPECT_EQ(conical(h, hint, 1, false), tilted_fresh);
 }
 
 // The satellites of a flat spiral (Phic 90) of two atoms equal the general
