@@ -38,12 +38,11 @@ void clear(std::span<float> v) { std::fill(v.begin(), v.end(), 0.0f); }
 
 // ---- Messages, once per atom ----
 
-enum Message_Kind { Zero_Norm = 0, No_Table = 2 };
+enum Message_Kind { No_Table = 2 };
 std::vector<unsigned char> Reported;
 
-// Once per atom and kind: the zero norm as the library's error message (a
-// box and three lines on the screen), the missing table as a message line
-// naming the atom.
+// Once per atom and kind: the missing table as a message line naming the
+// atom.
 void report_once(int iat, Message_Kind kind, const char* text) {
   if (iat < 1) return;
   const size_t i = static_cast<size_t>(iat);
@@ -51,10 +50,7 @@ void report_once(int iat, Message_Kind kind, const char* text) {
   const unsigned char bit = static_cast<unsigned char>(1u << kind);
   if (Reported[i] & bit) return;
   Reported[i] |= bit;
-  if (kind == Zero_Norm)
-    Error_Message_To_Screen(text);
-  else
-    Show_Message(std::string(text) + " (atom " + std::string(korv::trimmed(Job.Atoms(iat).Label)) + ")");
+  Show_Message(std::string(text) + " (atom " + std::string(korv::trimmed(Job.Atoms(iat).Label)) + ")");
 }
 
 // ---- Real Gaunt coefficients by quadrature ----
@@ -264,7 +260,7 @@ void orbital(int l, int ipat, int iat, float stl2, const korv::Vec3f& dir, float
   }
   norm = std::sqrt(norm);
   if (norm <= 1.0e-5) {
-    report_once(iat, Zero_Norm, "Zero norm of an orbital, nothing is calculated");
+    Error_Message_To_Screen("Zero norm of an orbital, nothing is calculated");
     zero_result(re, im, dre, dim);
     return;
   }
@@ -302,9 +298,10 @@ void orbital(int l, int ipat, int iat, float stl2, const korv::Vec3f& dir, float
   // radial integrals by the radial model
   float jl[4] = {}, djl[4] = {};
   const int model = model_record(a).Exponents(2);
-  // a Slater exponent pushed to 0 or below by a cycle is kept positive (its
-  // integrals are not finite there); a hydrogen-like charge stops the run
-  if (model < 0) a.Values(zslot) = std::max(a.Values(zslot), Zeff_Floor);
+  // a Slater exponent pushed to 0 or below by a cycle is raised to
+  // Zeff_Floor (its integrals are not finite there); a hydrogen-like charge
+  // stops the run
+  if (model < 0 && !(a.Values(zslot) > 0.0f)) a.Values(zslot) = Zeff_Floor;
   const float zeff = a.Values(zslot);
   if (model >= 0 && model <= l) {
     const int row = magnetic_row(ipat, iat);
@@ -396,7 +393,7 @@ void Slater_Radial_Integrals(int n, int lmax, float zeta, float k, std::span<flo
   clear(djL);
   const int top = lmax / 2;  // towards zero: lmax -1 still gives order 0
   if (top < 0 || n < 0) return;
-  const bool floored = zeta < Zeff_Floor;
+  const bool floored = !(zeta > 0.0f);
   const double z = floored ? Zeff_Floor : zeta;
   // R = N r^n exp(-zeta r), N^2 = (2 zeta)^(2n+3) / (2n+2)!
   const double c = std::exp((2 * n + 3) * std::log(2.0 * z) - std::lgamma(2.0 * n + 3.0));
@@ -501,7 +498,7 @@ void Form_Factor_SP_Hybrid(int Iat, float Stl2, const korv::Vec3f& Model_Dir, fl
   }
   norm = std::sqrt(norm);
   if (norm <= 1.0e-5) {
-    report_once(Iat, Zero_Norm, "Zero norm of an orbital, nothing is calculated");
+    Error_Message_To_Screen("Zero norm of an orbital, nothing is calculated");
     zero_result(Ff_Re, Ff_Im, dre, dim);
     return;
   }
@@ -533,9 +530,10 @@ void Form_Factor_SP_Hybrid(int Iat, float Stl2, const korv::Vec3f& Model_Dir, fl
   const int np = std::abs(rec.Exponents(1)), ns = std::abs(rec.Exponents(2));
   // Slater exponents pushed to 0 or below are kept positive; hydrogen-like
   // charges stop the run there.
+  const float zp_given = a.Values(27), zs_given = a.Values(28);
   if (rec.Exponents(3) < 0) {
-    a.Values(27) = std::max(a.Values(27), Zeff_Floor);
-    a.Values(28) = std::max(a.Values(28), Zeff_Floor);
+    if (!(a.Values(27) > 0.0f)) a.Values(27) = Zeff_Floor;
+    if (!(a.Values(28) > 0.0f)) a.Values(28) = Zeff_Floor;
   }
   const float zp = a.Values(27), zs = a.Values(28);
   float jp[2] = {}, djp[2] = {}, js[1] = {}, djs[1] = {}, jx[1] = {}, djx[2] = {};
@@ -546,13 +544,13 @@ void Form_Factor_SP_Hybrid(int Iat, float Stl2, const korv::Vec3f& Model_Dir, fl
   } else {
     Slater_Radial_Integrals(np, 2, zp, static_cast<float>(k), jp, djp);
     Slater_Radial_Integrals(ns, 0, zs, static_cast<float>(k), js, djs);
-    const double zpp = std::max(zp, Zeff_Floor), zss = std::max(zs, Zeff_Floor);
+    const double zpp = zp, zss = zs;
     const double Np = std::exp((np + 1.5) * std::log(2.0 * zpp) - 0.5 * std::lgamma(2.0 * np + 3.0));
     const double Ns = std::exp((ns + 1.5) * std::log(2.0 * zss) - 0.5 * std::lgamma(2.0 * ns + 3.0));
     const double z = zpp + zss, I = bessel_integral(ns + np, 1, z, k), I1 = bessel_integral(ns + np + 1, 1, z, k);
     jx[0] = static_cast<float>(Ns * Np * I);
-    djx[0] = zp > 1.0e-4f ? static_cast<float>((np + 1.5) / zpp * jx[0] - Ns * Np * I1) : 0.0f;
-    djx[1] = zs > 1.0e-4f ? static_cast<float>((ns + 1.5) / zss * jx[0] - Ns * Np * I1) : 0.0f;
+    djx[0] = zp_given > 1.0e-4f ? static_cast<float>((np + 1.5) / zpp * jx[0] - Ns * Np * I1) : 0.0f;
+    djx[1] = zs_given > 1.0e-4f ? static_cast<float>((ns + 1.5) / zss * jx[0] - Ns * Np * I1) : 0.0f;
   }
   // 1. real part
   double S2 = 0.0;

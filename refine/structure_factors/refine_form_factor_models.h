@@ -42,7 +42,7 @@ inline constexpr std::string_view Zeff_Text = "Zeff smaller or equal zero in hyd
 void Hydrogen_Radial_Integrals(int n, int l, int lmax, float Zeff, float k, std::span<float> jL, std::span<float> djL);
 
 // The same for the normalised Slater function N r^n exp(-zeta r), zeta in
-// 1/Angstrom, derivatives with respect to zeta; zeta below Zeff_Floor is
+// 1/Angstrom, derivatives with respect to zeta; zeta of 0 or below is
 // taken as Zeff_Floor (with derivatives 0), where the integrals would not
 // be finite.
 inline constexpr float Zeff_Floor = 1.0e-3f;
@@ -68,8 +68,8 @@ double Real_Gaunt(int l1, int m1, int p1, int l2, int m2, int p2, int L, int M, 
 // The model routines: F = Ff_Re + i Ff_Im in units of the model's
 // population, for the scattering-vector direction Model_Dir in the atom's
 // local frame (any length).  The orbital routines reduce the atom's phase
-// values modulo 360 in the job model and raise a Slater exponent below
-// Zeff_Floor to it there.
+// values modulo 360 in the job model and raise a Slater exponent of 0 or
+// below to Zeff_Floor there.
 void Form_Factor_P_Orbital(int Ipat, int Iat, float Stl2, const korv::Vec3f& Model_Dir, float& Ff_Re, float& Ff_Im,
                            korv::Array1<float>* dFf_Re = nullptr, korv::Array1<float>* dFf_Im = nullptr);
 void Form_Factor_D_Orbital(int Ipat, int Iat, float Stl2, const korv::Vec3f& Model_Dir, float& Ff_Re, float& Ff_Im,

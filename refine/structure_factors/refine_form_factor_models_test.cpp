@@ -766,7 +766,7 @@ TEST_F(ModelAtoms, EntryPointScalesAndChoosesByTheExactType) {
   EXPECT_NE(dre(33), 0.0f);
 }
 
-TEST_F(ModelAtoms, ProblemsReportedOncePerAtomWithZeroResults) {
+TEST_F(ModelAtoms, ZeroNormAtEveryCallMissingTableOnceWithZeroResults) {
   atom(1, "DIPO", {{19, 1.0f}, {22, 450}}, {0, 2});          // no amplitude
   atom(2, "QUAD", {{19, 1.0f}, {27, 1.0f}, {29, 3.0f}}, {0, 2});  // tabulated, no species
   atom(3, "DISP", {{19, 1.0f}, {23, 1.0f}, {27, 3.0f}, {28, 4.0f}}, {1, 2, 1});  // hydrogen-like 1p: a stop
@@ -784,16 +784,60 @@ TEST_F(ModelAtoms, ProblemsReportedOncePerAtomWithZeroResults) {
   EXPECT_EQ(re, 0.0f);
   for (int k = 1; k <= 64; ++k) EXPECT_EQ(dre(k), 0.0f);
   // the zero norm as the library's error message on the screen (the box
-  // aside): its three lines, the text as it stands
+  // aside) at every call, its three lines with the text as it stands: the
+  // three passes and the call after the stop; the missing table once
   const std::vector<std::string> zero_norm = {"****", "**** ERROR: Zero norm of an orbital, nothing is calculated",
                                               "****"};
-  ASSERT_EQ(pane.size(), 4u);
+  ASSERT_EQ(pane.size(), 4u * 3u + 1u);
   EXPECT_EQ(std::vector<std::string>(pane.begin(), pane.begin() + 3), zero_norm);
   EXPECT_NE(pane[3].find("No magnetic form-factor coefficients"), std::string::npos);
+  for (size_t c = 1; c < 4; ++c)
+    EXPECT_EQ(std::vector<std::string>(pane.begin() + 1 + 3 * c, pane.begin() + 4 + 3 * c), zero_norm) << c;
+  pane.clear();
   Reset_Form_Model_Messages();
-  Form_Factor_By_Model(1, 1, 0.1f, along(0, 0, 1), re, im);
-  ASSERT_EQ(pane.size(), 7u);
-  EXPECT_EQ(std::vector<std::string>(pane.begin() + 4, pane.end()), zero_norm);
+  Form_Factor_By_Model(1, 2, 0.1f, along(0, 0, 1), re, im);
+  ASSERT_EQ(pane.size(), 1u);
+  EXPECT_NE(pane[0].find("No magnetic form-factor coefficients"), std::string::npos);
+}
+
+// Slater exponents above 0 are taken as they are, however small, and keep
+// their derivatives: for n = 0 the normalised density (2 zeta)^3/2 e^(-2 zeta
+// r) has <j0>(k) = a^4 / (a^2 + k^2)^2 with a = 2 zeta (its Fourier
+// transform), so zeta 0.0005 and k 0.001 give 1/4 and d<j0>/dzeta =
+// 2 * 4 a^3 k^2 / (a^2 + k^2)^3 = 1000.  Only 0 and below take 0.001 (with
+// derivative 0), and only those are written back into an atom.  The sp
+// hybrid's cross term has no derivative for an exponent up to 1e-4.
+TEST_F(ModelAtoms, SmallSlaterExponentsAreTakenAsGiven) {
+  float jl[1], djl[1];
+  Slater_Radial_Integrals(0, 0, 0.0005f, 0.001f, jl, djl);
+  EXPECT_NEAR(jl[0], 0.25, 1e-3);
+  EXPECT_NEAR(djl[0], 1000.0, 10.0);
+  Slater_Radial_Integrals(0, 0, 0.0f, 0.001f, jl, djl);
+  EXPECT_NEAR(jl[0], 0.64, 1e-3);  // a = 0.002: 16 / 25
+  EXPECT_EQ(djl[0], 0.0f);
+  const float s2 = 0.05f;
+  float re, im;
+  for (float zeta : {0.0005f, -0.2f}) {
+    atom(1, "DIPO", {{19, 1.0f}, {23, 1.0f}, {25, zeta}}, {0, -2});
+    Form_Factor_P_Orbital(1, 1, s2, along(0, 0, 1), re, im);
+    EXPECT_FLOAT_EQ(Job.Atoms(1).Values(25), zeta > 0.0f ? zeta : Zeff_Floor);
+    EXPECT_TRUE(std::isfinite(re));
+  }
+  korv::Array1<float> dre(64, 0.0f), dim(64, 0.0f);
+  Job.Atoms(2).Numbers(27) = 1;
+  Job.Atoms(2).Numbers(28) = 2;
+  struct Case {
+    float zp;
+    bool slope;
+  } cases[] = {{0.00005f, false}, {0.0005f, true}, {0.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zp);
+    atom(2, "DISP", {{19, 1.0f}, {23, 1.0f}, {25, 1.0f}, {27, c.zp}, {28, 4.0f}}, {2, 2, -1});
+    Form_Factor_SP_Hybrid(2, s2, along(0, 0, 1), re, im, &dre, &dim);
+    EXPECT_FLOAT_EQ(Job.Atoms(2).Values(27), c.zp > 0.0f ? c.zp : Zeff_Floor);
+    EXPECT_EQ(dim(27) != 0.0f, c.slope) << dim(27);
+    EXPECT_NE(dim(28), 0.0f);
+  }
 }
 
 // Spin-density terms of a phase: a p_x orbital at the origin of P 4 sums
