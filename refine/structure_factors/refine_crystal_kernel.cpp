@@ -99,7 +99,7 @@ void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2, const Crystal_Posit
   const float H1 = c.Hvec(1), H2 = c.Hvec(2), H3 = c.Hvec(3);
   const int nsym = std::min(c.Nsym, K.Nsym);
   const int nsc = pat.Nsc;
-  const bool electrons = std::abs(pp.Jtyp) == 4;
+  const bool electrons = std::abs(pp.Jtyp) == 4 && !(pos && pos->No_Electron_Conversion);
   W.size(nat);
   for (int v = 0; v <= NV; ++v) Dfr[v] = Dfi[v] = 0.0f;
 

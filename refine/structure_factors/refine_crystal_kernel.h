@@ -94,6 +94,7 @@ struct Crystal_Positions {
   const float* x = nullptr;
   float* dx = nullptr;
   bool All_Operators = false;  // every operator of the reduced set, whatever In and Fin say
+  bool No_Electron_Conversion = false;  // the Gaussian sum as it is, also for electrons
 };
 
 void Struct_Factor_Crystal(const Kernel_Call& c, float& Fc2, const Crystal_Positions* pos = nullptr);

@@ -168,6 +168,7 @@ struct Op_Table {
   float Sf = 1.0f, Sf2 = 1.0f;
   bool No_Codes = false;
   bool Nuclear = true;    // the nuclear part is computed here
+  bool Electrons = true;  // electrons scatter by Mott-Bethe (else the X-ray factor as it is)
   int Angle_Form = -1;    // 1: every moment by magnitude and angles; -1: by slot 12
 };
 
@@ -258,7 +259,8 @@ void table_kernel(const Kernel_Call& c, float& Fn2, float& Fm2, const Modes_Magn
   };
 
   const int nsc = Job.Patterns(p).Nsc;
-  const bool electrons = ph <= Job.Patterns(p).Phase.size() && std::abs(Job.Patterns(p).Phase(ph).Jtyp) == 4;
+  const bool electrons =
+      K.Electrons && ph <= Job.Patterns(p).Phase.size() && std::abs(Job.Patterns(p).Phase(ph).Jtyp) == 4;
   if (Work.size() < static_cast<size_t>(nat) * W_Stride) Work.resize(static_cast<size_t>(nat) * W_Stride);
   double Hc = 0, Gc = 0, Hs = 0, Gs = 0;
   double MR[3] = {0, 0, 0}, MI[3] = {0, 0, 0};
@@ -661,6 +663,7 @@ void Struct_Factor_Crystal_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2
   if (!domain && (ik == 0 || ik == 2) && !P.Pcr.Mag_Only) {
     Crystal_Positions whole;
     whole.All_Operators = true;
+    whole.No_Electron_Conversion = true;
     if (o.Value_Only) {
       const int keep = RA.Param.N_Refined;
       RA.Param.N_Refined = 0;
@@ -702,6 +705,7 @@ void Struct_Factor_Crystal_Magnetic(const Kernel_Call& c, float& Fn2, float& Fm2
   K.M_Stride = 9;
   K.Mat = 1;
   K.Nuclear = domain;
+  K.Electrons = false;  // the nuclear factor of a magnetic group's phase is the X-ray one
   K.Angle_Form = P.Jbt < 0 ? 1 : 0;
   float fn = 0;
   Modes_Magnetic_Options q = o;

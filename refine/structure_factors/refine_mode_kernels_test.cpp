@@ -733,13 +733,13 @@ TEST_F(ModeKernels, MagneticGroupDomains) {
   }
 }
 
-// Electrons: the nuclear part from the X-ray factor by Mott-Bethe,
-// f = 0.023934 (Z - f_x) / s^2 (International Tables C, 4.3.1.1), in the
-// magnetic group's kernel (a domain call sums the nuclear part over the
-// group itself, a plain call takes the crystal kernel's) and in the Jbt -6
-// kernel; f_x is a constant per species here, so the direct sum is taken
-// with those f per reflection.
-TEST_F(ModeKernels, ElectronsScatterByMottBethe) {
+// Electrons: the Jbt -6 kernel takes the nuclear part from the X-ray factor
+// by Mott-Bethe, f = 0.023934 (Z - f_x) / s^2 (International Tables C,
+// 4.3.1.1); the magnetic group's kernel takes the X-ray factor f_x as it is
+// (a domain call sums the nuclear part over the group itself, a plain call
+// takes the crystal kernel's).  f_x is a constant per species here, so the
+// direct sum is taken with those f per reflection.
+TEST_F(ModeKernels, ElectronsScatterByMottBetheInTheModesKernelOnly) {
   const double fx[3] = {50.0, 21.0, 7.5}, Z[3] = {57, 25, 8};
   const korv::Mat3i D = korv::Mat3i::from_rows({{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}});
   auto electrons = [&] {
@@ -758,6 +758,13 @@ TEST_F(ModeKernels, ElectronsScatterByMottBethe) {
     for (int j = 1; j <= 3; ++j) Species.Species_Fp(j, 1) = 0.0f;
     return fn2;
   };
+  // the same with the X-ray factors
+  auto expected_xray = [&](const double h[3]) {
+    for (int j = 1; j <= 3; ++j) Species.Species_Fp(j, 1) = float(fx[j - 1]);
+    const double fn2 = direct_sum(h, true, false).Fn2;
+    for (int j = 1; j <= 3; ++j) Species.Species_Fp(j, 1) = 0.0f;
+    return fn2;
+  };
   int seen = 0;
   for (const auto& h : Reflections) {
     SCOPED_TRACE(testing::Message() << h[0] << h[1] << h[2]);
@@ -771,7 +778,11 @@ TEST_F(ModeKernels, ElectronsScatterByMottBethe) {
     o.Ik = 2;
     float fn = 0, fm = 0;
     Struct_Factor_Crystal_Magnetic(call(h, 2), fn, fm, o);
-    EXPECT_NEAR(fn, want, 1e-4 * want + 1e-4);
+    const double xray = expected_xray(h);
+    EXPECT_NEAR(fn, xray, 1e-4 * xray + 1e-4);
+    if (want > 1e-3) {
+      EXPECT_GT(std::fabs(xray - want), 1e-2 * want);
+    }
     // a domain call over the whole group
     build(10, 1);
     set_magnetic_group();
@@ -780,7 +791,8 @@ TEST_F(ModeKernels, ElectronsScatterByMottBethe) {
     o.Dom_Mode = 'T';
     Struct_Factor_Crystal_Magnetic(call(h, 1), fn, fm, o);
     const double hd[3] = {-h[0], h[1], -h[2]};
-    EXPECT_NEAR(fn, expected(hd), 1e-4 * want + 1e-4);
+    const double xray_d = expected_xray(hd);
+    EXPECT_NEAR(fn, xray_d, 1e-4 * xray_d + 1e-4);
     build(-6, 1);
     electrons();
     Modes_Magnetic_Options m;
