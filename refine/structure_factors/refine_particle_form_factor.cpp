@@ -70,7 +70,6 @@ struct Cached {
 };
 std::vector<Cached> Cache;
 int Cache_Cycle = -1;
-bool Header_Written = false;
 
 bool multipole(const std::string& c) {
   static const char* m[] = {"DIPO", "DISP", "HXAP", "MPOL", "MULT", "OCTU", "QUAD"};
@@ -195,18 +194,17 @@ int Particle_Object_Setup(int a, const std::string& code) {
   if (Cache_Cycle != Current_Cycle || static_cast<int>(Cache.size()) < Job.Atoms.size()) {
     Cache.assign(static_cast<size_t>(Job.Atoms.size()), Cached{});
     Cache_Cycle = Current_Cycle;
-    Header_Written = false;
   }
   Cached& c = Cache[static_cast<size_t>(a - 1)];
   if (c.done) return a - 1;
   const Refine_Atom_Type& at = Job.Atoms(a);
   const auto& x = at.Values;
-  if (!Header_Written && io::unit_connected(7)) {
+  // each object's first use in a cycle: the header, then its line
+  if (io::unit_connected(7)) {
     io::write_line(7, "Form factor option");
     io::write_line(7, korv::fixed_text("  Oriented particles: nested cylinders, boxes and ellipsoids of revolution",
                                        70));
     io::write_line(7, std::string(52, '='));
-    Header_Written = true;
   }
   for (int k = 0; k < 13; ++k) c.vals[k] = x(19 + k);
   const double al = x(26), be = x(27), ga = x(28);
@@ -225,15 +223,14 @@ int Particle_Object_Setup(int a, const std::string& code) {
       for (int s = 0; s < 3; ++s) c.dR[q][r][s] = 0.5 * (Rp[r][s] - Rm[r][s]);
   }
   c.done = true;
-  if (io::unit_connected(7)) {
+  if (io::unit_connected(7) && (code == "ELLI" || code == "CYLI" || code == "PARA")) {
     std::string line = korv::fixed_text(at.Label, 6) + io::fmt("(3F9.5)", x(1), x(2), x(3));
     static const int elli[] = {19, 20, 21, 22, 27, 26, 28, 29, 30, 31};
     static const int cyli[] = {19, 20, 21, 27, 26, 28, 29, 30};
     static const int para[] = {19, 20, 21, 22, 23, 24, 27, 26, 28, 29, 30};
     const int* list = code == "ELLI" ? elli : code == "CYLI" ? cyli : para;
     const int n = code == "ELLI" ? 10 : code == "CYLI" ? 8 : 11;
-    if (code == "ELLI" || code == "CYLI" || code == "PARA")
-      for (int k = 0; k < n; ++k) line += io::fmt("(F10.4)", x(list[k]));
+    for (int k = 0; k < n; ++k) line += io::fmt("(F10.4)", x(list[k]));
     io::write_line(7, line);
   }
   return a - 1;

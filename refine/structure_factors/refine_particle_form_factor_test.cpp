@@ -209,6 +209,43 @@ TEST_F(Particles, MultipoleCodesAndManyObjects) {
   EXPECT_NEAR(fr(150, h), 4 * PI / 3, 1e-5);
 }
 
+// The listing of the objects of a cycle: at each object's first use the
+// three header lines ("Form factor option", the method's line, 52 "=")
+// and its line (label, x, y, z, its parameters); a code of no object kind
+// gets the header and no line; a second use in the cycle writes nothing.
+TEST_F(Particles, EachObjectListedWithItsHeaderOncePerCycle) {
+  atom(1, "CYLI", {{19, 1.0f}, {20, 0.5f}, {21, 2.0f}, {29, 1.0f}});
+  atom(2, "PARA", {{19, 1.0f}, {20, 1.0f}, {21, 1.0f}, {29, 1.0f}});
+  atom(3, "BLOB", {{19, 1.0f}});
+  ++Current_Cycle;
+  ASSERT_EQ(korv::io::open_unit_memory(7), korv::io::io_ok);
+  const double h[3] = {1, 2, 3};
+  for (int rep = 0; rep < 2; ++rep)
+    for (int a = 1; a <= 3; ++a) fr(a, h);
+  std::vector<std::string> lines;
+  {
+    std::string all = korv::io::memory_contents(7), line;
+    for (char ch : all) {
+      if (ch == '\n') {
+        lines.push_back(line);
+        line.clear();
+      } else {
+        line += ch;
+      }
+    }
+  }
+  korv::io::close_unit(7);
+  ASSERT_EQ(lines.size(), 11u);
+  for (size_t at : {size_t{0}, size_t{4}, size_t{8}}) {
+    EXPECT_EQ(lines[at], "Form factor option") << at;
+    EXPECT_EQ(lines[at + 1].size(), 70u) << at;
+    EXPECT_EQ(lines[at + 2], std::string(52, '=')) << at;
+  }
+  EXPECT_EQ(lines[3].substr(0, 6), "Obj   ");
+  EXPECT_EQ(lines[3].size(), 6u + 27u + 8u * 10u);   // CYLI: eight parameters
+  EXPECT_EQ(lines[7].size(), 6u + 27u + 11u * 10u);  // PARA: eleven
+}
+
 // The box and the shell function on their own: a box at Q = 0 is its volume
 // (8 e1 e2 e3 for half-edges e), a box with a zero edge counts 1; Phi is 1
 // at 0 and has its first zero at x = 4.4934 (tan x = x); every derivative
