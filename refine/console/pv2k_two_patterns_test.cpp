@@ -90,7 +90,10 @@ TEST(Pv2kTwoPatterns, SamePatternTwiceGivesTheOnePatternAnswer) {
   EXPECT_EQ(shared, 15);
 
   // Each pattern's own zero, scale and widths: the GSAS file and its
-  // columns are read alike, so both patterns end where one pattern does.
+  // columns are read alike, so both patterns end where one pattern does;
+  // the columns' windows end at the tabulated point at or below each limit
+  // (the GSAS pattern's at the nearest step), so that their widths may move
+  // by a few hundredths of an e.s.d.
   const int own1[] = {1, 19, 20, 21, 22, 23};
   const int own2[] = {40, 59, 60, 61, 62, 63};
   for (int k = 0; k < 6; ++k) {
@@ -100,7 +103,7 @@ TEST(Pv2kTwoPatterns, SamePatternTwiceGivesTheOnePatternAnswer) {
     name2.replace(name2.find("pat1"), 4, "pat2");
     EXPECT_EQ(b.at(own2[k]).name, name2);
     EXPECT_NEAR(b.at(own1[k]).value, p.value, 0.02 * p.esd);
-    EXPECT_NEAR(b.at(own2[k]).value, p.value, 0.02 * p.esd);
+    EXPECT_NEAR(b.at(own2[k]).value, p.value, 0.05 * p.esd);
     EXPECT_NEAR(b.at(own2[k]).esd, b.at(own1[k]).esd, 0.001 * p.esd);
   }
 

@@ -35,16 +35,18 @@ Profile_Kind_Table& kinds = Profile_Kinds;
 
 int n_phases() { return Job.Phases.size(); }
 
-// Index of the point at x in the abscissae TXV(1..n, t): j with
-// TXV(j) <= x < TXV(j + 1), 0 below the first, n at or above the last.
+// Index of the point at x in the abscissae TXV(1..n, t) by bisection: j
+// with TXV(j) < x <= TXV(j + 1), 1 at or below the first, n at or above
+// the last.
 int locate_point(int t, int n, float x) {
   const korv::Array2<float>& txv = Run_Arrays.TXV;
-  if (n < 1 || x < txv(1, t)) return 0;
+  if (n < 1) return 0;
+  if (x <= txv(1, t)) return 1;
   if (x >= txv(n, t)) return n;
-  int lo = 1, hi = n;
+  int lo = 0, hi = n + 1;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    if (txv(mid, t) <= x) lo = mid; else hi = mid;
+    if (txv(mid, t) < x) lo = mid; else hi = mid;
   }
   return lo;
 }

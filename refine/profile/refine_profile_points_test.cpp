@@ -394,6 +394,30 @@ TEST_F(ProfileEngine, ContributingRangesWithGapsAndExcludedRegions) {
   EXPECT_EQ(Run_Arrays.KR_First(at(47.05), 1), Excluded_Point_Mark);
 }
 
+// Tabulated abscissae: each end of a window is the point found by bisection
+// at or below it (1 at or below the first point), so a reflection whose
+// window ends below the first point is counted at point 1; with a constant
+// step the nearest point, and such a reflection reaches none.
+TEST_F(ProfileEngine, WindowBelowTheFirstTabulatedPointIsCountedAtPointOne) {
+  cell(orthorhombic(5.43102, 5.43102, 5.43102));
+  pat().Wdt = 2.0f;
+  v(Slot_W) = 0.01f;  // H = 0.1: windows of +- 0.2 deg
+  for (int tabulated = 0; tabulated <= 1; ++tabulated) {
+    SCOPED_TRACE(tabulated);
+    // (111) at 28.441 reaches 28.241 .. 28.641, below the first point 28.70
+    grid(28.7f, 0.01f, 2001);
+    pat().Const_Step = tabulated ? 0 : 1;
+    store({{1, 1, 1, 1, 10.0f, 0}, {2, 2, 0, 1, 10.0f, 0}});
+    int g = 0, l = 0;
+    Reflection_Profile_CW(1, 1, g, l);
+    Reflection_Profile_CW(2, 1, g, l);
+    Order_Contributing_Reflections(1, pat().NPTS);
+    EXPECT_EQ(Run_Arrays.KR_First(1, 1), tabulated ? 1 : 0);
+    EXPECT_EQ(Run_Arrays.KR_Last(1, 1), tabulated ? 1 : 0);
+    EXPECT_EQ(Run_Arrays.KR_Last(2, 1), 0);
+  }
+}
+
 // Time-of-flight windows: the pseudo-Voigt (code 7) reaches Wdt H either
 // side; the exponential shapes (9, 10, 13) reach (2 ln 2/alpha + H) Wdt
 // before the peak and (H + 2 ln 2/beta) Wdt after it.

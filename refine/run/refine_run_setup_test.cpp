@@ -403,36 +403,46 @@ TEST_F(RunSetup, RunDriverRunsTheSetUpStage) {
 }
 
 // The program's set-up stage clears the once-per-atom messages of the
-// form-factor models, so a problem of a model atom is reported in every run.
+// form-factor models, so a problem of a model atom is reported in every run:
+// a tabulated radial model without coefficients once per atom and run; an
+// orbital of zero norm at every call.
 TEST_F(RunSetup, SetUpStageReportsModelProblemsAfresh) {
   ASSERT_TRUE(read_job(lamno3())) << korv::FindFMT_Messages.txt(1);
   const Run_Stages stages = Refinement_Run_Stages();
   ASSERT_TRUE(static_cast<bool>(stages.Run_Setup));
-  // Atom 1 made a p orbital with no amplitudes (zero norm) for the moment.
-  auto zero_norm_reports = [this] {
+  // Atom 1 made, for the moment, a d orbital of the tabulated radial model
+  // with no magnetic species, or a p orbital with no amplitudes; the
+  // messages of two calls.
+  auto reports = [this](bool zero_norm) {
     Refine_Atom_Type& a = Job.Atoms(1);
     const Refine_Atom_Type kept = a;
-    Job.Form_Models.push_back(Form_Model_Record{});
-    a.Typ = "DIPO";
+    Form_Model_Record r;
+    if (!zero_norm) r.Exponents(2) = 2;
+    Job.Form_Models.push_back(r);
+    a.Typ = zero_norm ? "DIPO" : "QUAD";
     a.Spc = static_cast<int>(Job.Form_Models.size());
-    for (int k = 19; k <= 25; ++k) a.Values(k) = 0.0f;
+    for (int k = 19; k <= 29; ++k) a.Values(k) = 0.0f;
+    if (!zero_norm) a.Values(19) = a.Values(27) = 1.0f;
+    pane.clear();
     float re = 0.0f, im = 0.0f;
     for (int i = 0; i < 2; ++i) Form_Factor_By_Model_Value(1, 1, 0.01f, korv::Vec3f{{0.0f, 0.0f, 1.0f}}, re, im);
     a = kept;
     Job.Form_Models.pop_back();
     int n = 0;
-    for (const std::string& l : pane) n += l.find("Zero norm of an orbital") != std::string::npos;
+    for (const std::string& l : pane)
+      n += l.find(zero_norm ? "Zero norm of an orbital" : "No magnetic form-factor coefficients") != std::string::npos;
     return n;
   };
   Reset_Form_Model_Messages();
-  EXPECT_EQ(zero_norm_reports(), 1);
-  EXPECT_EQ(zero_norm_reports(), 1) << "once per atom";
+  EXPECT_EQ(reports(false), 1);
+  EXPECT_EQ(reports(false), 0) << "once per atom";
+  EXPECT_EQ(reports(true), 2) << "at every call";
   try {
     stages.Run_Setup();
   } catch (const Run_Abort& a) {
     ADD_FAILURE() << a.message;
   }
-  EXPECT_EQ(zero_norm_reports(), 2) << "reported again after the set-up";
+  EXPECT_EQ(reports(false), 1) << "reported again after the set-up";
   Default_Setup_Hooks = Setup_Hooks{};
   Pattern_File_Source = nullptr;
 }
