@@ -396,10 +396,10 @@ bool magnetic_kernel(const Kernel_Call& c, float& Fc2, const Magnetic_Call_Optio
     g = 0.5f;
   }
   if (ns > K.N_Ops || ns > Magnetic_Max_Operators) return false;
-  // a helix in real space takes half of its two components always (on top
-  // of the half of the doubled operator list above)
-  if (P.Hel == 2) g *= 0.5f;
-  else if (nvk != 0 && (P.Hel == 1 || !K.K_Equiv[static_cast<size_t>(ik)])) g = 0.5f;
+  // a helix in real space takes half of its two components always, a
+  // satellite of Hel 1 or of a vector not equivalent to -k half of its
+  // moment (either on top of the half of the doubled operator list above)
+  if (P.Hel == 2 || (nvk != 0 && (P.Hel == 1 || !K.K_Equiv[static_cast<size_t>(ik)]))) g *= 0.5f;
   float sigma = -1.0f;
   if (ik > nvk / 2) sigma = K.K_Equiv[static_cast<size_t>(ik)] ? -1.0f : 1.0f;
   const float kappa = -sigma * mu;

@@ -1539,6 +1539,36 @@ TEST_F(MagneticKernel, TimeReversalFormGivesTheListedForm) {
   }
 }
 
+// The same with a propagation vector whose satellites take one half of
+// the moment's two parts (k = (0.31 0 0), not equivalent to -k; or any k
+// with Hel 1): the time-reversal form, which sums the inversion-related
+// operators too and halves for them, halves again for the vector, as the
+// eight operators listed with their matrices give.
+TEST_F(MagneticKernel, TimeReversalFormWithAHalvedVectorGivesTheListedForm) {
+  const Mag_Atom mn{0.02, 0.03, 0.48, 0.2, 0.5, {3.87, 0.4, 0.7, 0.3, -1.1, 0.2}, 0.1};
+  const double hs[][3] = {{1.31, 1, 0}, {0.31, 2, 1}, {2.31, 0, 1}, {0.69, 1, 1}};
+  const double k[3] = {0.31, 0, 0};
+  for (const int hel : {0, 1}) {
+    SCOPED_TRACE(hel);
+    std::vector<Op> ops(Pnma_Ops, Pnma_Ops + 8);
+    for (int o = 4; o < 8; ++o)
+      for (int e = 0; e < 9; ++e) ops[o].m[e] = -ops[o].m[e];
+    build(10, ops, 1, {mn}, 0, 1, k);
+    Job.Phases(1).Hel = hel;
+    Magnetic_Call_Options opt;
+    opt.Ik = 1;
+    std::vector<float> want;
+    for (const auto& h : hs) want.push_back(kernel(h, opt));
+    ASSERT_NO_FATAL_FAILURE(time_reversal_form(ops, -1));
+    Job.Phases(1).Hel = hel;
+    for (size_t r = 0; r < std::size(hs); ++r) {
+      SCOPED_TRACE(testing::Message() << hs[r][0] << " " << hs[r][1] << hs[r][2]);
+      EXPECT_GT(want[r], 1e-3f);
+      EXPECT_NEAR(kernel(hs[r], opt, 2), want[r], 1e-4f * want[r]);
+    }
+  }
+}
+
 }  // namespace refine_magnetic_kernel_test
 
 }  // namespace refine
