@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "korv_export.h"
 #include "korv_file_names.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
@@ -93,6 +94,11 @@ void Close_Output(int unit, const std::string& name, int ios) {
     io::abandon_unit(unit);
   Note_Write_Failure((reason.empty() ? "cannot write " + name + ": " + io::iostat_text(ios) : reason) +
                      " (the file is left as it was)");
+}
+
+void Note_Export_Failure() {
+  if (korv::Export_Error_Flag)
+    Note_Write_Failure(std::string(korv::trimmed(korv::Export_Error_Message)) + " (not written)");
 }
 
 float Background(int i, int p) {

@@ -13,6 +13,7 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_test_files.h"
 #include "korv_test_groups.h"
+#include "refine_file_codes.h"
 #include "refine_output_test_job.h"
 
 namespace refine_spin_density_test {
@@ -132,6 +133,24 @@ TEST_F(SpinDensity, PhaseWithoutDensityStillWritesItsFiles) {
       for (int i = 1; i <= 64; ++i) largest = std::max(largest, std::abs(rho(i, j, k)));
   EXPECT_EQ(largest, 0.0f);
   EXPECT_FALSE(pane_has("carries no magnetic density"));
+}
+
+// A grid file that cannot be written (a folder of its name) is named with
+// its reason among the run's write failures and on the screen.
+TEST_F(SpinDensity, GridThatCannotBeWrittenIsNamed) {
+  p1_phase(5.0f, 5.0f, 5.0f, 5000);
+  fs::create_directory("job_dens.pgrid");
+  Write_Failures.clear();
+  Output_Hooks.Spin_Density_Terms = [&](int, int, int, int, const korv::Vec3f& h, float, float& A, float& B) {
+    A = h(1) == 1 && h(2) == 0 && h(3) == 0 ? 1.0f : 0.0f;
+    B = 0.0f;
+  };
+  Spin_Density_Synthesis(1, 1, 0, 1);
+  ASSERT_EQ(Write_Failures.size(), 1u);
+  EXPECT_NE(Write_Failures[0].find("job_dens.pgrid"), std::string::npos) << Write_Failures[0];
+  EXPECT_NE(Write_Failures[0].find("folder"), std::string::npos) << Write_Failures[0];
+  EXPECT_TRUE(pane_has("job_dens.pgrid"));
+  Write_Failures.clear();
 }
 
 // A phase given by its full list of operators (Isy -1: the eight operators
