@@ -70,7 +70,7 @@ class ByteWriter {
 bool open_stream(io::Replacing_File& out, const std::string& name) {
   std::string reason;
   if (io::begin_replacing(out, name, false, reason)) return true;
-  set_export_error("Error opening the file: " + name + (reason.empty() ? "" : " (" + reason + ")"));
+  set_export_error("Error opening the file: " + name);
   return false;
 }
 

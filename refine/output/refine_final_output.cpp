@@ -7,6 +7,7 @@
 #include "korv_export.h"
 #include "korv_file_names.h"
 #include "korv_io_format.h"
+#include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
@@ -96,9 +97,10 @@ void Close_Output(int unit, const std::string& name, int ios) {
                      " (the file is left as it was)");
 }
 
-void Note_Export_Failure() {
+void Note_Export_Failure(const std::string& name) {
   if (korv::Export_Error_Flag)
-    Note_Write_Failure(std::string(korv::trimmed(korv::Export_Error_Message)) + " (not written)");
+    Note_Write_Failure(std::string(korv::trimmed(korv::Export_Error_Message)) + "  (not written: " +
+                       io::write_refusal(name) + ")");
 }
 
 float Background(int i, int p) {

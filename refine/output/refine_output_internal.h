@@ -28,10 +28,9 @@ bool Open_Output_Or_Stop(int unit, const std::string& name);
 // older file kept) and, like a failed close, is noted naming the file.
 void Close_Output(int unit, const std::string& name, int ios);
 
-// After a grid or structure file of the library's export routines: a file
-// that could not be written is noted with the routine's message (the file
-// and the reason).
-void Note_Export_Failure();
+// After the library's export routine that wrote the file name: a file that
+// could not be written is noted with the routine's message and the reason.
+void Note_Export_Failure(const std::string& name);
 
 // Background of point i of pattern p through the hooks.
 float Background(int i, int p);

@@ -328,9 +328,9 @@ void Write_Microstructure_Diagram(int ph, const korv::Array2<float>& table, cons
     Write_Run_File(base + ".bin", out.str());
   }
   korv::Write_VTK_Grid(grid, cell, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, base);
-  Note_Export_Failure();
+  Note_Export_Failure(base + ".vts");
   korv::Write_Density_Grid(grid, cell, Job.Options.Title, base, "G");
-  Note_Export_Failure();
+  Note_Export_Failure(base + ".ggrid");
 }
 
 }  // namespace refine
