@@ -87,8 +87,14 @@ bool Spin_Density_Synthesis(int p, int ph, int atom_offset, int atoms, korv::Arr
     if (Output_Hooks.Spin_Density_Terms) {
       Output_Hooks.Spin_Density_Terms(p, ph, atom_offset, atoms, h, x.s * x.s, A, B);
     }
+    // the phase: 0 or pi for a centric phase and for a term too weak to
+    // carry one (|F|^2 below 1e-5), else in [0, 2 pi)
     const float f = std::sqrt(A * A + B * B);
-    float phi = std::atan2(B, A);
+    float phi = 0.0f;
+    if (phase.Cen != 1 || A * A + B * B < 1.0e-5f)
+      phi = A < 0.0f ? 3.1415927f : 0.0f;
+    else
+      phi = std::atan2(B, A);
     if (phi < 0.0f) phi += 6.2831853f;
     x.fo = x.fc = f;
     x.phase = phi * 57.29578f;

@@ -135,6 +135,39 @@ TEST_F(SpinDensity, PhaseWithoutDensityStillWritesItsFiles) {
   EXPECT_FALSE(pane_has("carries no magnetic density"));
 }
 
+// The phase column of the list: atan2 of the term in [0, 360) for an
+// acentric phase, 0 or 180 for a centric one and for a term whose |F|^2 is
+// below 1e-5 (there the sign of A alone).
+TEST_F(SpinDensity, ListedPhasesOfCentricAcentricAndWeakTerms) {
+  struct Case {
+    int cen;
+    float A, B;
+    double phase;
+  } cases[] = {{1, 0.0f, 1.0f, 90.0},    {1, -1.0f, -1.0f, 225.0}, {1, -0.001f, 0.002f, 180.0},
+               {1, 0.001f, -0.002f, 0.0}, {2, -0.5f, 0.3f, 180.0},  {2, 0.5f, -0.3f, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cen << " " << c.A << " " << c.B);
+    p1_phase(5.0f, 5.0f, 5.0f, 5000).Cen = c.cen;
+    Output_Hooks.Spin_Density_Terms = [&](int, int, int, int, const korv::Vec3f& h, float, float& A, float& B) {
+      const bool one = h(1) == 1 && h(2) == 0 && h(3) == 0;
+      A = one ? c.A : 0.0f;
+      B = one ? c.B : 0.0f;
+    };
+    ASSERT_TRUE(Spin_Density_Synthesis(1, 1, 0, 1));
+    bool seen = false;
+    for (const std::string& row : korv::test::read_lines("job_dens.fou")) {
+      std::istringstream in(row);
+      int h = 0, k = 0, l = 0;
+      double F = 0, Fc = 0, ph = -1;
+      ASSERT_TRUE(in >> h >> k >> l >> F >> Fc >> ph) << row;
+      if (h != 1 || k != 0 || l != 0) continue;
+      seen = true;
+      EXPECT_NEAR(ph, c.phase, 1e-3) << row;
+    }
+    EXPECT_TRUE(seen);
+  }
+}
+
 // A grid file that cannot be written (a folder of its name) is named with
 // its reason among the run's write failures and on the screen.
 TEST_F(SpinDensity, GridThatCannotBeWrittenIsNamed) {
