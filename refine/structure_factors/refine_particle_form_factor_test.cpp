@@ -8,6 +8,7 @@
 
 #include "korv_chemical_tables.h"
 #include "korv_io_units.h"
+#include "korv_test_files.h"
 #include "korv_text.h"
 #include "refine_crystal_kernel.h"
 #include "refine_job_model.h"
@@ -222,18 +223,7 @@ TEST_F(Particles, EachObjectListedWithItsHeaderOncePerCycle) {
   const double h[3] = {1, 2, 3};
   for (int rep = 0; rep < 2; ++rep)
     for (int a = 1; a <= 3; ++a) fr(a, h);
-  std::vector<std::string> lines;
-  {
-    std::string all = korv::io::memory_contents(7), line;
-    for (char ch : all) {
-      if (ch == '\n') {
-        lines.push_back(line);
-        line.clear();
-      } else {
-        line += ch;
-      }
-    }
-  }
+  const std::vector<std::string> lines = korv::test::split_lines(korv::io::memory_contents(7));
   korv::io::close_unit(7);
   ASSERT_EQ(lines.size(), 11u);
   for (size_t at : {size_t{0}, size_t{4}, size_t{8}}) {
