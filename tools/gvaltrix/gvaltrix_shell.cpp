@@ -321,9 +321,7 @@ void Import_CIF_File() {
   }
   std::string why;
   const std::string file = fs::path(name).filename().string();
-  std::string note;
-  if (!Import_CIF_Structure(file, why, Job, &note)) error_box(why);
-  else if (!note.empty()) error_box(note);
+  if (!Import_CIF_Structure(file, why, Job)) error_box(why);
 }
 
 std::string Valtrix_Program() {
