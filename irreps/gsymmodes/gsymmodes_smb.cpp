@@ -360,8 +360,9 @@ std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, 
   bool unused = true;
   const std::vector<Field_Lines> old_fields = field_lines(was, sublattices, false, unused);
   const std::vector<Field_Lines> new_fields = field_lines(d, sublattices, false, unused);
-  // The block is the file's own while the group, k and its kind stay;
-  // else it is written anew from the table.
+  // The block is written from the table; the file's own is kept only when
+  // the table cannot give it and the group, k and kind are the file's
+  // (the save would otherwise lose the irreps the file holds).
   const bool block_kept = was.full_irreps == d.full_irreps && was.extended == d.extended &&
                           *lines_of(old_fields, {Group, 0}) == *lines_of(new_fields, {Group, 0}) &&
                           *lines_of(old_fields, {Kvec, 0}) == *lines_of(new_fields, {Kvec, 0});
@@ -390,13 +391,16 @@ std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, 
       if (keys[i] == f.key) own.push_back(base[i]);
     add(as_read, f.key, f.key.kind == Irreps ? block : own);
   }
-  for (const Field_Lines& f : new_fields)
-    if (f.key.kind != Irreps)
+  for (const Field_Lines& f : new_fields) {
+    if (f.key.kind != Irreps) {
       add(now, f.key, f.lines);
-    else
-      add(now, f.key,
-          block_kept ? kept_block
-                     : *lines_of(field_lines(d, sublattices, true, table_loaded, &Smb_Data.irreps_problem), {Irreps, 0}));
+      continue;
+    }
+    const std::vector<std::string> table =
+        *lines_of(field_lines(d, sublattices, true, table_loaded, &Smb_Data.irreps_problem), {Irreps, 0});
+    const bool from_table = !(table.size() == 1 && is_old_warning(table[0]));
+    add(now, f.key, !from_table && block_kept && !kept_block.empty() ? kept_block : table);
+  }
   return korv::Kept_Lines(file, as_read, now, korv::New_Fields::after_all_fields_before);
 }
 

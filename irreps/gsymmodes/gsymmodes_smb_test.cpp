@@ -245,7 +245,15 @@ TEST(SmbFile, TheIrrepsBlockFollowsTheGroupAndK) {
   const size_t block = with_block.size() - users_file.size();
   EXPECT_EQ(std::vector<std::string>(with_block.begin() + 4 + static_cast<long>(block), with_block.end()),
             std::vector<std::string>(in_layout.begin() + 4, in_layout.end()));
-  // Saved again unchanged, the block is kept as it is: no table is needed.
+  // A block edited in the file is written again from the table.
+  {
+    std::vector<std::string> edited = with_block;
+    edited[6] = "SG_SYMM  an edited line";
+    bool again = false;
+    EXPECT_EQ(Merged_Smb_Lines(edited, again), with_block);
+  }
+  // Saved again unchanged without the table, the block is kept as it is:
+  // the irreps the file holds are not lost.
   Smb_Data.suite_directory = "/nonexistent";
   bool unread = false;
   EXPECT_EQ(Merged_Smb_Lines(with_block, unread), with_block);
