@@ -180,15 +180,18 @@ void Finish_G(const std::vector<double>& Pair_Sum, const PDF_Phase_Type& phase, 
 
 // The FWHM of a pair of distance rij (v = rij^2), displacement variance sig2
 // and sharpening s; false when the width is not defined (sig2 < 0 or a
-// negative width factor).
+// negative width factor).  A width of zero (or one whose Gaussian height
+// 0.939/H is beyond a float) has no profile and takes min_fwhm instead.
 bool Pair_FWHM(double v, double rij, double sig2, double s, const PDF_Phase_Type& phase, float Qbroad, float min_fwhm,
-               float& H, bool rcut_inclusive = false) {
+               float& H, bool rcut_inclusive = false, bool* floored = nullptr) {
   if (sig2 < 0.0) return false;
   double f = Qbroad * Qbroad * v + 1.0 - phase.Delta1 / rij - phase.Delta2 / v;
   if (f < 0.0) return false;
   H = static_cast<float>(2.35482 * std::sqrt(s * s * sig2 * f));
   if (rij < phase.Rcut || (rcut_inclusive && rij == phase.Rcut)) H *= phase.Sratio;
-  H = std::max(H, min_fwhm);
+  const bool none = !(H >= std::numeric_limits<float>::min());
+  if (none) H = min_fwhm;
+  if (floored) *floored = none;
   return true;
 }
 
@@ -767,9 +770,9 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
       }
     }
     float Hf = 0.0f;
-    if (!Pair_FWHM(v, r, sig2, s, phase, pat.Qbroad, min_fwhm, Hf)) continue;
+    bool floored = false;
+    if (!Pair_FWHM(v, r, sig2, s, phase, pat.Qbroad, min_fwhm, Hf, false, &floored)) continue;
     double H = Hf;
-    bool floored = Hf <= min_fwhm;
     double dHds = floored || s == 0.0 ? 0.0 : H / s;
     const double dsdr = ds != 0.0 && phase.Sharp_Exponent ? phase.Sharpf * std::exp(-phase.Sharpf * r) : 0.0;
     double dHdsig2 = floored || sig2 <= 0.0 ? 0.0 : H / (2.0 * sig2);
