@@ -29,10 +29,18 @@ struct Session {
   fs::path job = dir.path / "job dir";
   fs::path suite = dir.path / "suite";
   fs::path home = dir.path / "home";
+  fs::path bin = dir.path / "bin";
   Session() {
     fs::create_directories(job);
     fs::create_directories(suite);
     fs::create_directories(home / ".pvs");
+    // The console window: an xterm that notes its arguments and runs the
+    // command after -e in place, with no input.
+    fs::create_directories(bin);
+    korv::test::write_file((bin / "xterm").string(),
+                           "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + (dir.path / "term.txt").string() + "\"\n"
+                           "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done\nshift\nexec \"$@\" < /dev/null\n");
+    fs::permissions(bin / "xterm", fs::perms::owner_all);
     fs::copy_file(fs::path(VALTRIX_EXAMPLES) / "lamno3.klf", job / "lamno3.klf");
     fs::copy_file(fs::path(VALTRIX_EXAMPLES) / ".." / "ciforge" / "LaMnO3.cif", job / "LaMnO3.cif");
   }
@@ -66,7 +74,9 @@ struct Session {
     korv::test::write_file((dir.path / "script.txt").string(), script);
     std::vector<std::string> all = {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string()};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<std::pair<std::string, std::string>> vars = {{"HOME", home.string()}, {"PRAVELIN", suite.string()}};
+    const char* path = std::getenv("PATH");
+    std::vector<std::pair<std::string, std::string>> vars = {
+        {"HOME", home.string()}, {"PRAVELIN", suite.string()}, {"PATH", bin.string() + ":" + (path ? path : "")}};
     vars.insert(vars.end(), env.begin(), env.end());
     const korv::test::Program_Run r = korv::test::run_program(GVALTRIX_EXE, all, job, vars);
     korv::test::write_file((dir.path / "out.txt").string(), r.output);
@@ -86,8 +96,10 @@ TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
   const std::string log = s.log();
   EXPECT_NE(log.find("dialog-field 1 1002 = \"lamno3\""), std::string::npos) << log;
   EXPECT_NE(log.find("The file: lamno3_str.vesta does not exist!"), std::string::npos) << log;
-  // valtrix got its arguments whole, ran in the job's folder with no input.
+  // valtrix got its arguments whole, ran in the job's folder in a console
+  // window of its own (xterm -e, no Prefix in the settings).
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "lamno3|dummy|" + s.job.string() + "\n/dev/null\n");
+  EXPECT_EQ(s.read(s.dir.path / "term.txt").rfind("-e|sh|-c|", 0), 0u) << s.read(s.dir.path / "term.txt");
   EXPECT_NE(log.find("Valtrix Text Editor"), std::string::npos) << log;
   // The job was saved before the run, nothing edited: the user's comments
   // and the instruction the dialog has no field for are in it still.

@@ -20,6 +20,7 @@ struct Front_End_Settings {
   std::string suite_directory;  // $PRAVELIN
   std::string settings_file;    // $HOME/.pvs/tpv.set
   std::string vesta_path;       // its VESTA = line, blank when none
+  std::string console_prefix;   // its Prefix = line (the console window), else "xterm -e"
 };
 extern Front_End_Settings Settings;
 
@@ -27,6 +28,9 @@ extern Front_End_Settings Settings;
 // the first line whose first five characters are "VESTA" (comment and blank
 // lines skipped); blank when there is none.
 std::string Read_Vesta_Setting(const std::string& settings_file);
+// The same for another line: its first characters key (the first five of
+// the toolbar's keyword, "Prefi" for Prefix).
+std::string Read_Toolbar_Setting(const std::string& settings_file, const std::string& key);
 
 // The code from the first argument (see Split_Job_Name); a folder in it
 // becomes the current directory.
