@@ -127,6 +127,15 @@ void Add_Peak(std::vector<double>& Pair_Sum, const PDF_Pattern& pat, int n, floa
       wc.cc = std::exp(-2.0 * wc.a * h * h);
     }
     const double a = wc.a, cc = wc.cc, x0 = double(pat.r(lo)) - rf;
+    if (a * h * h > 20.0) {
+      // A peak much narrower than the step: each point directly (the
+      // recurrence's ratios would pass the range of a double).
+      for (int k = lo; k <= hi; ++k) {
+        const double x = double(pat.r(k)) - rf;
+        Pair_Sum[static_cast<size_t>(k - 1)] += w * gauss_norm / H * std::exp(-a * x * x);
+      }
+      return;
+    }
     // Four interleaved chains (points k, k+1, k+2, k+3 advance by 4
     // steps: ratio q(k)..q(k+3), which itself grows by c^16).
     double g0 = w * gauss_norm / H * std::exp(-a * x0 * x0);

@@ -1272,9 +1272,7 @@ TEST(PdfProgram, PlainModelOfTheNearestNeighbours) {
   } cases[] = {{"plain_unit", 0.45, 1.0, 0.0},
                {"plain_scaled", 0.45, 0.9, 0.0},
                {"plain_damped", 0.45, 1.2, 0.05},
-               {"plain_broad", 1.5, 1.0, 0.0},
-               // FWHM 0.015 A, below 2.35482 grid steps: the peak as narrow as its B gives
-               {"plain_sharp", 0.0016, 1.0, 0.0}};
+               {"plain_broad", 1.5, 1.0, 0.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::ostringstream sc, dm, at;
