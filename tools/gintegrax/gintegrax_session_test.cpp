@@ -404,4 +404,19 @@ TEST(GintegraxSession, FormRulesFollowTheFieldWithTheFocus) {
   EXPECT_NE(log.find("dialog-field 1 1022 = 0", second), std::string::npos) << log;
 }
 
+// A job with a twin of no domains, opened after one of three: the grid is
+// disabled and its rows are left as they were (the first job's matrices).
+TEST(GintegraxSession, OpeningATwinLeavesTheUnusedRows) {
+  Session s;
+  korv::test::write_file((s.job / "none.red").string(),
+                         "TITLE none\nCELL 4 4 4 90 90 90\nTWIN \nTWIN_nam empty\nTWIN_typ    1\nTWIN_end \n");
+  ASSERT_EQ(s.run("menu 40003\nfile " + (s.job / "none.red").string() + "\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  const size_t opened = log.find("<< file ");
+  ASSERT_NE(opened, std::string::npos) << log;
+  EXPECT_EQ(log.find("grid 1 1038 cell 1 ", opened), std::string::npos) << log.substr(opened);
+  EXPECT_EQ(log.find("grid 1 1038 row-label ", opened), std::string::npos) << log.substr(opened);
+}
+
 }  // namespace gintegrax_session_test

@@ -168,19 +168,20 @@ void Fill_Job_Dialog() {
   gui::dialog_put_string(1034, rtrim(Job.diffractometer));
   gui::dialog_put_integer(1037, Job.domain_count);
   if (Job.twin_type >= 1 && Job.twin_type <= 3) gui::dialog_put_option(1030, Job.twin_type);
-  // The rows are labelled anew only for a twin with domains; otherwise they
-  // keep their labels (an earlier job's matrices are cleared all the same).
-  const bool relabel = Job.twin_present && Job.domain_count > 0;
+  gui::dialog_put_check_box(1025, 1);
+  set_twin_fields(true);
+  twin_shown = true;
+  // A twin without domains: the grid disabled, its rows as they were.
+  if (Job.domain_count == 0) {
+    gui::dialog_set_enabled(Domain_Grid, false);
+    return;
+  }
   for (int i = 1; i <= std::max(Job.domain_count, 3); ++i) {
     const bool used = i <= Job.domain_count;
-    if (relabel) gui::grid_row_label(Domain_Grid, i, used ? domain_label(i) : std::string());
-    gui::grid_put_cell(Domain_Grid, 1, i, used ? Matrix_Text(Job.domain_matrices[static_cast<size_t>(i - 1)], 10) : std::string());
+    gui::grid_row_label(Domain_Grid, i, used ? domain_label(i) : std::string());
+    if (used) gui::grid_put_cell(Domain_Grid, 1, i, Matrix_Text(Job.domain_matrices[static_cast<size_t>(i - 1)], 10));
     gui::grid_cell_state(Domain_Grid, 1, i, used ? 1 : 2);
   }
-  gui::dialog_put_check_box(1025, Job.twin_present ? 1 : 0);
-  set_twin_fields(Job.twin_present);
-  twin_shown = Job.twin_present;
-  if (Job.twin_present && Job.domain_count == 0) gui::dialog_set_enabled(Domain_Grid, false);
 }
 
 bool Collect_Job_Dialog() {
