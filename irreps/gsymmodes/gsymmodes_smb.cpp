@@ -198,6 +198,12 @@ std::string xyz_text(const korv::Vec3f& x) {
   return fixed(f, x(1)) + fixed(f, x(2)) + fixed(f, x(3));
 }
 
+// A label in its 4-character field (a longer one whole).
+std::string label4(std::string l) {
+  if (l.size() < 4) l.resize(4, ' ');
+  return l;
+}
+
 // The lines of every field of d; the irreps block only when with_irreps.
 std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, bool with_irreps, bool& table_loaded,
                                      std::string* problem = nullptr) {
@@ -239,7 +245,7 @@ std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, b
   if (!sublattices) {
     for (size_t a = 0; a < d.atoms.size(); ++a) {
       const Smb_Atom& at = d.atoms[a];
-      add(Atom, a, {"ATOM " + at.label + " " + at.label + xyz_text(at.x)});
+      add(Atom, a, {"ATOM " + label4(at.label) + " " + label4(at.label) + xyz_text(at.x)});
     }
     return out;
   }
@@ -252,7 +258,7 @@ std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, b
     while (j < d.atoms.size() && d.atoms[j].label.substr(0, d.atoms[j].label.find('_')) == name) ++j;
     char count[16];
     std::snprintf(count, sizeof count, "%6d", static_cast<int>(j - i));
-    lines.push_back("SUBL " + name + count);
+    lines.push_back("SUBL " + label4(name) + count);
     for (size_t a = i; a < j; ++a) lines.push_back("At   " + xyz_text(d.atoms[a].x));
     i = j;
   }

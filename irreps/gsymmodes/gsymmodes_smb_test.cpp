@@ -49,7 +49,7 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   const std::vector<std::string> lines = smb_written();
   const std::vector<std::string> expected = {"TITLE LaMnO3",   "SHORT_OUTPUT",
                                              "SPGR  P n m a",  "KVEC   0.0000  0.0000  0.5000 Z",
-                                             "BASIR AXIAL",    "ATOM Mn Mn  0.00000  0.00000  0.50000"};
+                                             "BASIR AXIAL",    "ATOM Mn   Mn    0.00000  0.00000  0.50000"};
   EXPECT_EQ(lines, expected);
   // Generators (a ",") go on a GEN line, a Hall symbol without one on SPGR.
   Smb_Data.space_group = "-x,y+1/2,-z;-x,-y,-z";
@@ -90,7 +90,7 @@ TEST(SmbFile, SublatticesFollowTheAtomOrder) {
   std::vector<std::string> subl;
   for (const std::string& l : lines)
     if (l.rfind("SUBL", 0) == 0) subl.push_back(l);
-  const std::vector<std::string> expected = {"SUBL Fe     2", "SUBL Co     1", "SUBL Fe     1", "SUBL Co     1"};
+  const std::vector<std::string> expected = {"SUBL Fe       2", "SUBL Co       1", "SUBL Fe       1", "SUBL Co       1"};
   EXPECT_EQ(subl, expected);
   EXPECT_EQ(lines.back(), "At     0.50000  0.00000  0.00000");
   // Read back: name_n labels, the sublattice option on.
@@ -173,8 +173,8 @@ const std::vector<std::string> in_layout = {"! LaMnO3, my notes",
                                             "UNKNOWN_KEY 1 2 3",
                                             "BASIR AXIAL",
                                             "! the Mn site",
-                                            "ATOM Mn Mn  0.00000  0.00000  0.50000",
-                                            "ATOM O1 O1  0.10000  0.20000  0.30000",
+                                            "ATOM Mn   Mn    0.00000  0.00000  0.50000",
+                                            "ATOM O1   O1    0.10000  0.20000  0.30000",
                                             "! end"};
 
 // The form as the file reads.
@@ -214,9 +214,9 @@ TEST(SmbFile, ASaveWritesEveryFieldInItsLayout) {
       // Below the form's precision k reads as it was shown.
       {"k by less than the form shows", [] { Smb_Data.k(3) = 0.00001f; }, in_layout},
       {"the second atom moved", [] { Smb_Data.atoms[1].x(1) = 0.15f; },
-       edited(10, {"ATOM O1 O1  0.15000  0.20000  0.30000"})},
+       edited(10, {"ATOM O1   O1    0.15000  0.20000  0.30000"})},
       {"an atom added", [] { Smb_Data.atoms.push_back({"O2", {{0.5f, 0.5f, 0.5f}}}); },
-       edited(-1, {}, 11, {"ATOM O2 O2  0.50000  0.50000  0.50000"})},
+       edited(-1, {}, 11, {"ATOM O2   O2    0.50000  0.50000  0.50000"})},
       {"the last atom removed", [] { Smb_Data.atoms.pop_back(); }, edited(10, {})},
       {"short output asked", [] { Smb_Data.short_output = true; }, edited(-1, {}, 2, {"SHORT_OUTPUT"})},
       {"polar vectors in the cell", [] { Smb_Data.polar = 1; Smb_Data.in_cell = true; }, edited(7, {"BASIR CEL"})},
