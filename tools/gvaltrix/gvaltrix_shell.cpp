@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -155,22 +156,23 @@ fs::file_time_type written_at(const std::string& path, bool& present) {
 
 }  // namespace
 
-std::string Read_Toolbar_Setting(const std::string& settings_file, const std::string& key) {
+std::map<std::string, std::string> Read_Toolbar_Settings(const std::string& settings_file,
+                                                         const std::vector<std::string>& keys) {
+  std::map<std::string, std::string> found;
   std::istringstream in;
   korv::io::open_settings_stream(settings_file, in);
   std::string line;
   while (std::getline(in, line)) {
     line = trim(line);
     if (line.empty() || line[0] == '!') continue;
-    if (line.compare(0, key.size(), key) == 0) {
+    for (const std::string& key : keys) {
+      if (found.count(key) || line.compare(0, key.size(), key) != 0) continue;
       const size_t eq = line.find('=');
-      return eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
+      found[key] = eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
     }
   }
-  return {};
+  return found;
 }
-
-std::string Read_Vesta_Setting(const std::string& settings_file) { return Read_Toolbar_Setting(settings_file, "VESTA"); }
 
 void Read_Command_Line_Code(const std::vector<std::string>& args) {
   if (args.empty()) return;
@@ -523,8 +525,10 @@ int Gvaltrix_Main(const std::vector<std::string>& args, const std::string& resou
   Settings.suite_directory = suite ? suite : "";
   const char* home = std::getenv("HOME");
   Settings.settings_file = std::string(home ? home : "") + "/.pvs/tpv.set";
-  Settings.vesta_path = Read_Vesta_Setting(Settings.settings_file);
-  Settings.console_prefix = Read_Toolbar_Setting(Settings.settings_file, "Prefi");
+  // The settings file read once: its VESTA and Prefix lines.
+  std::map<std::string, std::string> lines = Read_Toolbar_Settings(Settings.settings_file, {"VESTA", "Prefi"});
+  Settings.vesta_path = lines["VESTA"];
+  Settings.console_prefix = lines["Prefi"];
   if (Settings.console_prefix.empty()) Settings.console_prefix = "xterm -e";
   gui::dialog_load(main_dialog);
   // the grids' first rows carry their labels before anything is loaded

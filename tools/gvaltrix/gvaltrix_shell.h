@@ -4,6 +4,7 @@
 // VESTA file valtrix wrote.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,12 @@ struct Front_End_Settings {
 };
 extern Front_End_Settings Settings;
 
-// The VESTA line of a toolbar settings file: the text after the first "=" of
-// the first line whose first five characters are "VESTA" (comment and blank
-// lines skipped); blank when there is none.
-std::string Read_Vesta_Setting(const std::string& settings_file);
-// The same for another line: its first characters key (the first five of
-// the toolbar's keyword, "Prefi" for Prefix).
-std::string Read_Toolbar_Setting(const std::string& settings_file, const std::string& key);
+// Lines of a toolbar settings file, by the first characters of their
+// keyword ("VESTA", "Prefi" for Prefix): the text after the first "=" of the
+// first such line (comment and blank lines skipped); a key without a line
+// is not in the map.
+std::map<std::string, std::string> Read_Toolbar_Settings(const std::string& settings_file,
+                                                         const std::vector<std::string>& keys);
 
 // The code from the first argument (see Split_Job_Name); a folder in it
 // becomes the current directory.
