@@ -107,7 +107,7 @@ struct Peak_Width_Cache {
 // Adds the unit-area Gaussian of FWHM H at rf, times w, to Pair_Sum over the
 // grid points within 2.15 H.
 void Add_Peak(std::vector<double>& Pair_Sum, const PDF_Pattern& pat, int n, float r1, float step, float rf, float H,
-              double w, Peak_Width_Cache& wc, float window = 2.15f) {
+              double w, Peak_Width_Cache& wc, float window = 2.15f, bool to_end_points = true) {
   const double alpha_num = 2.772588722239781;    // 4 ln 2
   const double gauss_norm = 0.9394372786996513;  // 2 sqrt(ln 2 / pi)
   int lo = n > 1 ? nint((rf - r1 - window * H) / step + 1.0f) : 1;
@@ -115,8 +115,14 @@ void Add_Peak(std::vector<double>& Pair_Sum, const PDF_Pattern& pat, int n, floa
   // k1 raised to at least 1, then lowered to at most n; k2 lowered to at
   // most n, then raised to at least 1: a window beyond the grid adds the
   // peak's value at the end point
-  lo = std::min(std::max(lo, 1), n);
-  hi = std::max(std::min(hi, n), 1);
+  if (to_end_points) {
+    lo = std::min(std::max(lo, 1), n);
+    hi = std::max(std::min(hi, n), 1);
+  } else {
+    // the update: the window cut to the grid, nothing when it lies beyond
+    lo = std::max(lo, 1);
+    hi = std::min(hi, n);
+  }
   if (lo <= hi) {
     // exp(-a x^2) on an even grid by recurrence: g(k+1) = g(k) q(k),
     // q(k+1) = q(k) c, c = exp(-2 a h^2); three exponentials a pair.
@@ -656,7 +662,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
     float H = 0.0f;
     // The update's own window (2.12 FWHM) and low-r width rule (r up to RCUT).
     if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H, true)) continue;
-    Add_Peak(Pair_Sum, pat, n, r1, step, static_cast<float>(rij), H, w, width_cache, 2.12f);
+    Add_Peak(Pair_Sum, pat, n, r1, step, static_cast<float>(rij), H, w, width_cache, 2.12f, false);
   }
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(n, 0.0f);
   Finish_G(Pair_Sum, phase, pat, nsc, step);

@@ -713,6 +713,12 @@ TEST(PdfCalculation, PairsBeyondTheGridAddTheirValueAtItsEnd) {
   ASSERT_GT(tail, 1e-6);  // the peaks' tails are there at 0.6 A
   EXPECT_NEAR(p.Gcalc(p.npts) - line_end, tail, 0.05 * tail);
   for (int k = 1; k < p.npts; ++k) EXPECT_NEAR(p.Gcalc(k), -4 * pi * m.phase.num_dens * p.r(k), 1e-6) << k;
+  // The update from the stored pairs cuts each window to the grid: a pair
+  // wholly beyond it adds nothing, so every point is -4 pi rho0 r.
+  pdf::PDF_Pattern up = p;
+  pdf::Update_PDF(m.phase, m.str, m.kinds, up, st);
+  ASSERT_FALSE(pdf::PDF_Error_Flag) << pdf::PDF_Error_Message;
+  for (int k = 1; k <= up.npts; ++k) EXPECT_NEAR(up.Gcalc(k), -4 * pi * m.phase.num_dens * up.r(k), 1e-6) << k;
 }
 
 // The Gaussian table of the pairs of Ni: each pair's window is the points
