@@ -75,7 +75,7 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
             0)
       << s.read("out.txt");
   const std::string fresh = s.read("newjob.smb");
-  EXPECT_NE(fresh.find("SPGR  P -1\nKVEC   0.5000  0.0000  0.0000 X\nBASIR\n"), std::string::npos) << fresh << s.read("log.txt");
+  EXPECT_NE(fresh.find("SPGR  P -1\nKVEC   0.5000  0.0000  0.0000 X \nBASIR\n"), std::string::npos) << fresh << s.read("log.txt");
   EXPECT_NE(fresh.find("ATOM Fe2  Fe2   0.40000  0.50000  0.60000\n"), std::string::npos) << fresh;
   // A group symmodes does not read is saved as typed (the form checks the
   // field only for being there) and run: the run that fails says why.
@@ -217,7 +217,7 @@ TEST(GsymmodesSession, RunKeepsTheUsersLinesAndAFailedSaveTheFile) {
   // With room: the fields in their layout, and symmodes reads the file.
   ASSERT_EQ(s.run("set 1012 X\nmenu 40002\nclose @2\nclose\n", "lamno3.smb"), 0) << s.read("out.txt");
   const std::string expected = "! my notes on LaMnO3\nTITLE LaMnO3\nSHORT_OUTPUT\n# Pnma setting\nSPGR  P n m a\n"
-                               "KVEC   0.0000  0.0000  0.0000 X\nMY_OWN_KEY 42\nBASIR AXIAL\n! the Mn site\n"
+                               "KVEC   0.0000  0.0000  0.0000 X \nMY_OWN_KEY 42\nBASIR AXIAL\n! the Mn site\n"
                                "ATOM Mn   Mn    0.00000  0.00000  0.50000\n";
   EXPECT_EQ(s.read("lamno3.smb"), expected);
   EXPECT_NE(s.read("lamno3.bsr").find("CALCULATIONS FOR SITE : 1"), std::string::npos) << s.read("log.txt");

@@ -240,7 +240,10 @@ std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, b
   std::string kvec = "KVEC ";
   for (int i = 1; i <= 3; ++i) kvec += fixed(number_format(Smb_Number::K), d.k(i));
   const std::string label = trim(d.zone_label);
-  add(Kvec, 0, {kvec + " " + (label.empty() ? std::string("  ") : label)});
+  // the zone label in its 2-character field (a longer one whole)
+  std::string zone = label;
+  if (zone.size() < 2) zone.resize(2, ' ');
+  add(Kvec, 0, {kvec + " " + zone});
   add(Basis, 0, {std::string("BASIR") + (d.polar == 0 ? " AXIAL" : "") + (d.in_cell ? " CEL" : "")});
   if (!sublattices) {
     for (size_t a = 0; a < d.atoms.size(); ++a) {

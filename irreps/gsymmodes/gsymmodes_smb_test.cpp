@@ -48,7 +48,7 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   smb_job();
   const std::vector<std::string> lines = smb_written();
   const std::vector<std::string> expected = {"TITLE LaMnO3",   "SHORT_OUTPUT",
-                                             "SPGR  P n m a",  "KVEC   0.0000  0.0000  0.5000 Z",
+                                             "SPGR  P n m a",  "KVEC   0.0000  0.0000  0.5000 Z ",
                                              "BASIR AXIAL",    "ATOM Mn   Mn    0.00000  0.00000  0.50000"};
   EXPECT_EQ(lines, expected);
   // Generators (a ",") go on a GEN line, a Hall symbol without one on SPGR.
@@ -210,7 +210,7 @@ TEST(SmbFile, ASaveWritesEveryFieldInItsLayout) {
       {"nothing changed", [] {}, in_layout},
       {"the title", [] { Smb_Data.title = "LaMnO3 at 10 K"; }, edited(1, {"TITLE LaMnO3 at 10 K"})},
       {"k and its label", [] { Smb_Data.k = korv::Vec3f{{0.0f, 0.0f, 0.5f}}; Smb_Data.zone_label = "Z"; },
-       edited(5, {"KVEC   0.0000  0.0000  0.5000 Z"})},
+       edited(5, {"KVEC   0.0000  0.0000  0.5000 Z "})},
       // Below the form's precision k reads as it was shown.
       {"k by less than the form shows", [] { Smb_Data.k(3) = 0.00001f; }, in_layout},
       {"the second atom moved", [] { Smb_Data.atoms[1].x(1) = 0.15f; },
@@ -263,7 +263,7 @@ TEST(SmbFile, TheIrrepsBlockFollowsTheGroupAndK) {
   Smb_Data.zone_label = "A";
   std::vector<std::string> expected = in_layout;
   expected[3] = "SPGR  P 3 2 1";
-  expected[5] = "KVEC   0.0000  0.0000  0.5000 A";
+  expected[5] = "KVEC   0.0000  0.0000  0.5000 A ";
   std::vector<std::string> warned = expected;
   warned.insert(warned.begin() + 4, "! Warning! The writing of the Irreps from the database PIR_data failed! ");
   EXPECT_EQ(Merged_Smb_Lines(with_block, unread), warned);
