@@ -560,7 +560,9 @@ TEST(ThermoptProgram, DamagedInputsAreRefused) {
       {"a coordinate of 2^32", "rutile.klf", "Ti1   Ti    0.0", "Ti1   Ti    4294967296", "Coordinates of atom:Ti1"},
       {"a coordinate of 1e308", "rutile.klf", "Ti1   Ti    0.0", "Ti1   Ti    1e308", "atom:Ti1"},
       {"a cell edge of 1e8", "rutile.klf", "CELL   4.5937", "CELL   99999999",
-       "The cell edges of rutile.klf must lie in 0-1000 A: nothing written"},
+       "The cell edges of rutile.klf must lie in 0-9999999 A: nothing written"},
+      {"a charge of -1e5", "rutile.klf", "0.25     0.0   -2.0", "0.25     0.0   -1e5",
+       "The occupancy, moment or charge of atom O1 in rutile.klf is out of range: nothing written"},
       {"a search range to 2e10", "rutile.klf", "vary xyz O1 0.0 0.5 0.05 0", "vary xyz O1 2e10 0.5 0.05 0",
        " lie beyond 1e6: nothing written"},
       {"a moment of 3e9", "rutile.klf", "0.25     0.0   -2.0", "0.25     3e9   -2.0",
@@ -587,6 +589,31 @@ TEST(ThermoptProgram, DamagedInputsAreRefused) {
     EXPECT_FALSE(fs::exists(dir.path / "rutile_sol.klf")) << c.what;
     EXPECT_EQ(test::read_file((dir.path / "rutile.klf").string()), klf) << c.what;
     EXPECT_EQ(test::read_file((dir.path / "rutile.hkl").string()), hkl) << c.what;
+  }
+}
+
+// Values beyond what an atom or a cell commonly has, but which the solution
+// file holds, run to their end: a moment of 500 (written 500.00 in its F8.2
+// field) and an a edge of 1500 A.
+TEST(ThermoptProgram, LargeValuesTheFilesHoldRun) {
+  const struct {
+    const char* what;
+    std::string from, to, written;
+  } cases[] = {{"a moment of 500", "0.25     0.0   -2.0", "0.25   500.0   -2.0", "  500.00   -2.00"},
+               {"an edge of 1500 A", "CELL   4.5937", "CELL   1500.0", "Cell  1500.00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::Scratch_Dir dir("thermopt_large");
+    Copy_Example(dir.path);
+    std::string text = test::read_file((dir.path / "rutile.klf").string());
+    ASSERT_NE(text.find(c.from), std::string::npos);
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    test::write_file((dir.path / "rutile.klf").string(), text);
+    const test::Program_Run r = Thermopt({"rutile"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(" Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES "), std::string::npos) << r.output;
+    const std::string sol = test::read_file((dir.path / "rutile_sol.klf").string());
+    EXPECT_NE(sol.find(c.written), std::string::npos) << sol;
   }
 }
 

@@ -107,7 +107,7 @@ struct Peak_Width_Cache {
 // Adds the unit-area Gaussian of FWHM H at rf, times w, to Pair_Sum over the
 // grid points within 2.15 H.
 void Add_Peak(std::vector<double>& Pair_Sum, const PDF_Pattern& pat, int n, float r1, float step, float rf, float H,
-              double w, Peak_Width_Cache& wc, float window = 2.15f) {
+              double w, Peak_Width_Cache& wc, float window = 2.15f, bool to_end_points = true) {
   const double alpha_num = 2.772588722239781;    // 4 ln 2
   const double gauss_norm = 0.9394372786996513;  // 2 sqrt(ln 2 / pi)
   int lo = n > 1 ? nint((rf - r1 - window * H) / step + 1.0f) : 1;
@@ -115,8 +115,14 @@ void Add_Peak(std::vector<double>& Pair_Sum, const PDF_Pattern& pat, int n, floa
   // k1 raised to at least 1, then lowered to at most n; k2 lowered to at
   // most n, then raised to at least 1: a window beyond the grid adds the
   // peak's value at the end point
-  lo = std::min(std::max(lo, 1), n);
-  hi = std::max(std::min(hi, n), 1);
+  if (to_end_points) {
+    lo = std::min(std::max(lo, 1), n);
+    hi = std::max(std::min(hi, n), 1);
+  } else {
+    // the update: the window cut to the grid, nothing when it lies beyond
+    lo = std::max(lo, 1);
+    hi = std::min(hi, n);
+  }
   if (lo <= hi) {
     // exp(-a x^2) on an even grid by recurrence: g(k+1) = g(k) q(k),
     // q(k+1) = q(k) c, c = exp(-2 a h^2); three exponentials a pair.
@@ -127,6 +133,15 @@ void Add_Peak(std::vector<double>& Pair_Sum, const PDF_Pattern& pat, int n, floa
       wc.cc = std::exp(-2.0 * wc.a * h * h);
     }
     const double a = wc.a, cc = wc.cc, x0 = double(pat.r(lo)) - rf;
+    if (a * h * h > 20.0) {
+      // A peak much narrower than the step: each point directly (the
+      // recurrence's ratios would pass the range of a double).
+      for (int k = lo; k <= hi; ++k) {
+        const double x = double(pat.r(k)) - rf;
+        Pair_Sum[static_cast<size_t>(k - 1)] += w * gauss_norm / H * std::exp(-a * x * x);
+      }
+      return;
+    }
     // Four interleaved chains (points k, k+1, k+2, k+3 advance by 4
     // steps: ratio q(k)..q(k+3), which itself grows by c^16).
     double g0 = w * gauss_norm / H * std::exp(-a * x0 * x0);
@@ -180,15 +195,18 @@ void Finish_G(const std::vector<double>& Pair_Sum, const PDF_Phase_Type& phase, 
 
 // The FWHM of a pair of distance rij (v = rij^2), displacement variance sig2
 // and sharpening s; false when the width is not defined (sig2 < 0 or a
-// negative width factor).
+// negative width factor).  A width of zero (or one whose Gaussian height
+// 0.939/H is beyond a float) has no profile and takes min_fwhm instead.
 bool Pair_FWHM(double v, double rij, double sig2, double s, const PDF_Phase_Type& phase, float Qbroad, float min_fwhm,
-               float& H, bool rcut_inclusive = false) {
+               float& H, bool rcut_inclusive = false, bool* floored = nullptr) {
   if (sig2 < 0.0) return false;
   double f = Qbroad * Qbroad * v + 1.0 - phase.Delta1 / rij - phase.Delta2 / v;
   if (f < 0.0) return false;
   H = static_cast<float>(2.35482 * std::sqrt(s * s * sig2 * f));
   if (rij < phase.Rcut || (rcut_inclusive && rij == phase.Rcut)) H *= phase.Sratio;
-  H = std::max(H, min_fwhm);
+  const bool none = !(H >= std::numeric_limits<float>::min());
+  if (none) H = min_fwhm;
+  if (floored) *floored = none;
   return true;
 }
 
@@ -644,7 +662,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
     float H = 0.0f;
     // The update's own window (2.12 FWHM) and low-r width rule (r up to RCUT).
     if (!Pair_FWHM(v, rij, sig2, s, phase, pat.Qbroad, min_fwhm, H, true)) continue;
-    Add_Peak(Pair_Sum, pat, n, r1, step, static_cast<float>(rij), H, w, width_cache, 2.12f);
+    Add_Peak(Pair_Sum, pat, n, r1, step, static_cast<float>(rij), H, w, width_cache, 2.12f, false);
   }
   if (pat.Gcalc.size() != n) pat.Gcalc = korv::Array1<float>(n, 0.0f);
   Finish_G(Pair_Sum, phase, pat, nsc, step);
@@ -767,9 +785,9 @@ void Calculate_PDF_Derivatives(const PDF_Phase_Type& phase, const PDF_Structure&
       }
     }
     float Hf = 0.0f;
-    if (!Pair_FWHM(v, r, sig2, s, phase, pat.Qbroad, min_fwhm, Hf)) continue;
+    bool floored = false;
+    if (!Pair_FWHM(v, r, sig2, s, phase, pat.Qbroad, min_fwhm, Hf, false, &floored)) continue;
     double H = Hf;
-    bool floored = Hf <= min_fwhm;
     double dHds = floored || s == 0.0 ? 0.0 : H / s;
     const double dsdr = ds != 0.0 && phase.Sharp_Exponent ? phase.Sharpf * std::exp(-phase.Sharpf * r) : 0.0;
     double dHdsig2 = floored || sig2 <= 0.0 ? 0.0 : H / (2.0 * sig2);

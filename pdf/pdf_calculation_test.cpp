@@ -378,6 +378,25 @@ TEST(PdfCalculation, NickelAgainstDirectSum) {
   for (size_t t = 1; t < st.Pairs.size(); ++t) ASSERT_LE(st.Pairs[t - 1].r, st.Pairs[t].r);
 }
 
+// Peaks narrower than the grid step keep their own width: B = 0.0016 and
+// 0.0001 A^2 give FWHM 2.35482 sqrt(2 B / 8 pi^2) = 0.015 and 0.0037 A on a
+// step of 0.01 A, against the direct sum (no least width there either).
+TEST(PdfCalculation, NarrowPeaksAgainstDirectSum) {
+  for (const double biso : {0.0016, 0.0001}) {
+    SCOPED_TRACE(biso);
+    Model m = Nickel(3.524, biso);
+    pdf::PDF_Pattern p = Grid(2.0, 0.01, 201);  // 2 .. 4 A: the first two shells
+    pdf::PDF_Calculation_State st;
+    pdf::init_err_pdf();
+    pdf::Calculate_PDF(m.phase, m.str, m.kinds, p, st);
+    ASSERT_FALSE(pdf::PDF_Error_Flag) << pdf::PDF_Error_Message;
+    double gmax = 0;
+    const double dev = Max_Deviation(p, Oracle_G(m, p), gmax);
+    EXPECT_GT(gmax, 50.0);
+    EXPECT_LT(dev, 1e-4 * gmax) << "max |G| " << gmax;
+  }
+}
+
 // NaCl with neutron lengths (Na 3.63 fm, Cl 9.577 fm; Sears, Neutron News 3
 // (1992) 26) and X-ray weights at Q = 0 (Z = 11, 17): the first shell (six
 // unlike neighbours at a/2) has area 6 b_Na b_Cl / <b>^2.
@@ -694,6 +713,12 @@ TEST(PdfCalculation, PairsBeyondTheGridAddTheirValueAtItsEnd) {
   ASSERT_GT(tail, 1e-6);  // the peaks' tails are there at 0.6 A
   EXPECT_NEAR(p.Gcalc(p.npts) - line_end, tail, 0.05 * tail);
   for (int k = 1; k < p.npts; ++k) EXPECT_NEAR(p.Gcalc(k), -4 * pi * m.phase.num_dens * p.r(k), 1e-6) << k;
+  // The update from the stored pairs cuts each window to the grid: a pair
+  // wholly beyond it adds nothing, so every point is -4 pi rho0 r.
+  pdf::PDF_Pattern up = p;
+  pdf::Update_PDF(m.phase, m.str, m.kinds, up, st);
+  ASSERT_FALSE(pdf::PDF_Error_Flag) << pdf::PDF_Error_Message;
+  for (int k = 1; k <= up.npts; ++k) EXPECT_NEAR(up.Gcalc(k), -4 * pi * m.phase.num_dens * up.r(k), 1e-6) << k;
 }
 
 // The Gaussian table of the pairs of Ni: each pair's window is the points

@@ -137,7 +137,7 @@ TEST(PdfFiles, BlankAnswerAtThePromptStopsSilently) {
 // Copies of the example with a hostile or missing value: refused with the
 // file and line, status 1, the folder and its older results as they were.
 TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
-  const std::string qmax = "QMAX beyond 1000 1/A (file ni.klf, line 9)";
+  const std::string qmax = "QMAX beyond the range of a real (file ni.klf, line 9)";
   const std::string no_data =
       "Pattern 1 has no PDFGETFILE line: no experimental data file to read (give one, or run with 'calc')";
   struct Case {
@@ -149,8 +149,6 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
   } cases[] = {
       {"QMAX beyond a float", "QMAX   26.0", "QMAX   1e308", {"ni", "calcp"}, qmax},
       {"QMAX far below", "QMAX   26.0", "QMAX   -1e308", {"ni", "calcp"}, qmax},
-      {"QMAX beyond an int", "QMAX   26.0", "QMAX   1e30", {"ni", "calcp"}, qmax},
-      {"QMAX just beyond", "QMAX   26.0", "QMAX   1000.5", {"ni", "calcp"}, qmax},
       {"a range of 1.6e9 points", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  0.5  0.01  16777216", {"ni", "calc"},
        "PDF_RANGE of more than 1000000 points (file ni.klf, line 6)"},
       {"a range to 1e30", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  -1e30  0.01  20.0", {"ni", "calc"},
@@ -206,6 +204,31 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
   korv::test::expect_folder_kept(PAIRDIST_EXE, {"ni"}, dir.path, 1,
                                  "Pattern 2 has no PDFGETFILE line: no experimental data file to read (give one, or "
                                  "run with 'calc') (file ni.klf, line 7)");
+}
+
+// A QMAX of any size a real holds is taken: beyond the grid's own limit
+// (pi / step = 314 1/A for the step of 0.01 A) the termination cuts nothing,
+// so G(r) is the one without termination (QMAX 3, which switches it off).
+TEST(PdfFiles, AnyQmaxIsTaken) {
+  auto run_with = [&](const std::string& qmax, std::string& prf) {
+    std::string job = example();
+    const size_t at = job.find("QMAX   26.0");
+    ASSERT_NE(at, std::string::npos);
+    job.replace(at, 11, "QMAX   " + qmax);
+    const korv::test::Scratch_Dir dir("pdf_qmax");
+    write_file((dir.path / "ni.klf").string(), job);
+    const korv::test::Program_Run r = run_program(PAIRDIST_EXE, {"ni", "calc"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.output;
+    prf = read_file((dir.path / "ni.prf").string());
+  };
+  std::string none, big;
+  ASSERT_NO_FATAL_FAILURE(run_with("3.0", none));
+  ASSERT_FALSE(none.empty());
+  for (const char* q : {"1000.5", "1e30"}) {
+    SCOPED_TRACE(q);
+    ASSERT_NO_FATAL_FAILURE(run_with(q, big));
+    EXPECT_EQ(big, none);
+  }
 }
 
 // Densities given, one within the F9.6 of the listing and two beyond it:

@@ -184,8 +184,9 @@ PDF_Job_Status Read_Pattern_Block(int k, int first, int last, const std::string&
       p.Qbroad_Std = s(1);
     } else if (key == "QMAX") {
       const double q = Free_Numbers(l, d, 1) == 1 ? d[0] : 0.0;
-      if (!(std::abs(q) <= Max_Qmax))
-        return Fail(korv::At_File_Line("QMAX beyond " + std::to_string(int(Max_Qmax)) + " 1/A", filename, i));
+      // (1e39 would be read as Infinity and written back so)
+      if (!(std::abs(q) <= std::numeric_limits<float>::max()))
+        return Fail(korv::At_File_Line("QMAX beyond the range of a real", filename, i));
       p.Qmax = float(q);
       if (p.Qmax > 3.0f) p.Qmax_Term = true;
     } else if (key == "MODIF") {

@@ -16,9 +16,6 @@
 
 namespace pdf {
 
-// The largest QMAX (1/A) a pattern block takes.
-inline constexpr double Max_Qmax = 1000.0;
-
 // The most points of r a PDF_RANGE line takes (0.001 A steps to 1000 A).
 inline constexpr int Max_PDF_Points = 1000000;
 // Lattice points a phase's pair sum may scan (each kept one takes 24 bytes).

@@ -433,7 +433,7 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
       else if (key == "BROAD")
         W("BROAD" + val(p.Qbroad, p.Qbroad_Std));
       else if (key == "QMAX")
-        W("QMAX" + fmt("(f12.6)", p.Qmax));
+        W("QMAX" + korv::io::fixed_apart(p.Qmax, 12, 6));
       else if (key == "PDF_RANGE")
         // Enough digits that the step and the range read back unchanged.
         W("PDF_RANGE  " + fmt("(3f12.6)", p.rmin, p.step, p.rmax));

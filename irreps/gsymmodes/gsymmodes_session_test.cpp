@@ -56,7 +56,7 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
   // program's layout ("SPGR  ", KVEC 3F8.4, ATOM label label 3F9.5; no
   // short output asked, and the form shows none).
   const std::string layout = "TITLE LaMnO3: magnetic modes of the Mn site (Pnma, k = 0, Mn at 4b)\nSPGR  P n m a\n"
-                             "KVEC   0.0000  0.0000  0.0000 GM\nBASIR AXIAL\nATOM Mn Mn  0.00000  0.00000  0.50000\n";
+                             "KVEC   0.0000  0.0000  0.0000 GM\nBASIR AXIAL\nATOM Mn   Mn    0.00000  0.00000  0.50000\n";
   ASSERT_EQ(original.substr(0, original.find('\n')), layout.substr(0, layout.find('\n')));
   EXPECT_EQ(s.read("lamno3.smb"), layout);
   EXPECT_NE(log.find("\"Short Output\" = 0"), std::string::npos) << log;
@@ -75,8 +75,8 @@ TEST(GsymmodesSession, RunShowsTheListingAndNewJobsAreSaved) {
             0)
       << s.read("out.txt");
   const std::string fresh = s.read("newjob.smb");
-  EXPECT_NE(fresh.find("SPGR  P -1\nKVEC   0.5000  0.0000  0.0000 X\nBASIR\n"), std::string::npos) << fresh << s.read("log.txt");
-  EXPECT_NE(fresh.find("ATOM Fe2 Fe2  0.40000  0.50000  0.60000\n"), std::string::npos) << fresh;
+  EXPECT_NE(fresh.find("SPGR  P -1\nKVEC   0.5000  0.0000  0.0000 X \nBASIR\n"), std::string::npos) << fresh << s.read("log.txt");
+  EXPECT_NE(fresh.find("ATOM Fe2  Fe2   0.40000  0.50000  0.60000\n"), std::string::npos) << fresh;
   // A group symmodes does not read is saved as typed (the form checks the
   // field only for being there) and run: the run that fails says why.
   korv::test::write_file((s.dir.path / "bad.bsr").string(), "an old listing\n");
@@ -176,7 +176,7 @@ TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
   // the file gets the warning line in place of the block, its fields in
   // the program's layout
   std::string warned = "TITLE LaMnO3: magnetic modes of the Mn site (Pnma, k = 0, Mn at 4b)\nSPGR  P n m a\n"
-                       "KVEC   0.0000  0.0000  0.0000 GM\nBASIR AXIAL\nATOM Mn Mn  0.00000  0.00000  0.50000\n";
+                       "KVEC   0.0000  0.0000  0.0000 GM\nBASIR AXIAL\nATOM Mn   Mn    0.00000  0.00000  0.50000\n";
   warned.insert(warned.find("KVEC"), "! Warning! The writing of the Irreps from the database PIR_data failed! \n");
   EXPECT_EQ(s.read("lamno3.smb"), warned);
   korv::test::write_file((s.dir.path / "lamno3.smb").string(), before);
@@ -217,8 +217,8 @@ TEST(GsymmodesSession, RunKeepsTheUsersLinesAndAFailedSaveTheFile) {
   // With room: the fields in their layout, and symmodes reads the file.
   ASSERT_EQ(s.run("set 1012 X\nmenu 40002\nclose @2\nclose\n", "lamno3.smb"), 0) << s.read("out.txt");
   const std::string expected = "! my notes on LaMnO3\nTITLE LaMnO3\nSHORT_OUTPUT\n# Pnma setting\nSPGR  P n m a\n"
-                               "KVEC   0.0000  0.0000  0.0000 X\nMY_OWN_KEY 42\nBASIR AXIAL\n! the Mn site\n"
-                               "ATOM Mn Mn  0.00000  0.00000  0.50000\n";
+                               "KVEC   0.0000  0.0000  0.0000 X \nMY_OWN_KEY 42\nBASIR AXIAL\n! the Mn site\n"
+                               "ATOM Mn   Mn    0.00000  0.00000  0.50000\n";
   EXPECT_EQ(s.read("lamno3.smb"), expected);
   EXPECT_NE(s.read("lamno3.bsr").find("CALCULATIONS FOR SITE : 1"), std::string::npos) << s.read("log.txt");
 }
@@ -258,7 +258,7 @@ TEST(GsymmodesSession, NumbersThatDoNotFitTheirFieldAreRefusedAtSave) {
       EXPECT_EQ(log.find("does not fit"), std::string::npos) << log;
       const std::string saved = s.read("lamno3.smb");
       EXPECT_TRUE(saved.find("KVEC   0.0000 -9.9999  0.0000 GM\n") != std::string::npos ||
-                  saved.find("ATOM Mn Mn  0.00000 99.99999  0.50000\n") != std::string::npos)
+                  saved.find("ATOM Mn   Mn    0.00000 99.99999  0.50000\n") != std::string::npos)
           << saved;
     }
   }

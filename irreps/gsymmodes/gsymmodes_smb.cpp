@@ -198,6 +198,12 @@ std::string xyz_text(const korv::Vec3f& x) {
   return fixed(f, x(1)) + fixed(f, x(2)) + fixed(f, x(3));
 }
 
+// A label in its 4-character field (a longer one whole).
+std::string label4(std::string l) {
+  if (l.size() < 4) l.resize(4, ' ');
+  return l;
+}
+
 // The lines of every field of d; the irreps block only when with_irreps.
 std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, bool with_irreps, bool& table_loaded,
                                      std::string* problem = nullptr) {
@@ -234,12 +240,15 @@ std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, b
   std::string kvec = "KVEC ";
   for (int i = 1; i <= 3; ++i) kvec += fixed(number_format(Smb_Number::K), d.k(i));
   const std::string label = trim(d.zone_label);
-  add(Kvec, 0, {kvec + " " + (label.empty() ? std::string("  ") : label)});
+  // the zone label in its 2-character field (a longer one whole)
+  std::string zone = label;
+  if (zone.size() < 2) zone.resize(2, ' ');
+  add(Kvec, 0, {kvec + " " + zone});
   add(Basis, 0, {std::string("BASIR") + (d.polar == 0 ? " AXIAL" : "") + (d.in_cell ? " CEL" : "")});
   if (!sublattices) {
     for (size_t a = 0; a < d.atoms.size(); ++a) {
       const Smb_Atom& at = d.atoms[a];
-      add(Atom, a, {"ATOM " + at.label + " " + at.label + xyz_text(at.x)});
+      add(Atom, a, {"ATOM " + label4(at.label) + " " + label4(at.label) + xyz_text(at.x)});
     }
     return out;
   }
@@ -252,7 +261,7 @@ std::vector<Field_Lines> field_lines(const Smb_Data_Type& d, bool sublattices, b
     while (j < d.atoms.size() && d.atoms[j].label.substr(0, d.atoms[j].label.find('_')) == name) ++j;
     char count[16];
     std::snprintf(count, sizeof count, "%6d", static_cast<int>(j - i));
-    lines.push_back("SUBL " + name + count);
+    lines.push_back("SUBL " + label4(name) + count);
     for (size_t a = i; a < j; ++a) lines.push_back("At   " + xyz_text(d.atoms[a].x));
     i = j;
   }
@@ -360,8 +369,9 @@ std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, 
   bool unused = true;
   const std::vector<Field_Lines> old_fields = field_lines(was, sublattices, false, unused);
   const std::vector<Field_Lines> new_fields = field_lines(d, sublattices, false, unused);
-  // The block is the file's own while the group, k and its kind stay;
-  // else it is written anew from the table.
+  // The block is written from the table; the file's own is kept only when
+  // the table cannot give it and the group, k and kind are the file's
+  // (the save would otherwise lose the irreps the file holds).
   const bool block_kept = was.full_irreps == d.full_irreps && was.extended == d.extended &&
                           *lines_of(old_fields, {Group, 0}) == *lines_of(new_fields, {Group, 0}) &&
                           *lines_of(old_fields, {Kvec, 0}) == *lines_of(new_fields, {Kvec, 0});
@@ -390,13 +400,16 @@ std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, 
       if (keys[i] == f.key) own.push_back(base[i]);
     add(as_read, f.key, f.key.kind == Irreps ? block : own);
   }
-  for (const Field_Lines& f : new_fields)
-    if (f.key.kind != Irreps)
+  for (const Field_Lines& f : new_fields) {
+    if (f.key.kind != Irreps) {
       add(now, f.key, f.lines);
-    else
-      add(now, f.key,
-          block_kept ? kept_block
-                     : *lines_of(field_lines(d, sublattices, true, table_loaded, &Smb_Data.irreps_problem), {Irreps, 0}));
+      continue;
+    }
+    const std::vector<std::string> table =
+        *lines_of(field_lines(d, sublattices, true, table_loaded, &Smb_Data.irreps_problem), {Irreps, 0});
+    const bool from_table = !(table.size() == 1 && is_old_warning(table[0]));
+    add(now, f.key, !from_table && block_kept && !kept_block.empty() ? kept_block : table);
+  }
   return korv::Kept_Lines(file, as_read, now, korv::New_Fields::after_all_fields_before);
 }
 

@@ -48,8 +48,8 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   smb_job();
   const std::vector<std::string> lines = smb_written();
   const std::vector<std::string> expected = {"TITLE LaMnO3",   "SHORT_OUTPUT",
-                                             "SPGR  P n m a",  "KVEC   0.0000  0.0000  0.5000 Z",
-                                             "BASIR AXIAL",    "ATOM Mn Mn  0.00000  0.00000  0.50000"};
+                                             "SPGR  P n m a",  "KVEC   0.0000  0.0000  0.5000 Z ",
+                                             "BASIR AXIAL",    "ATOM Mn   Mn    0.00000  0.00000  0.50000"};
   EXPECT_EQ(lines, expected);
   // Generators (a ",") go on a GEN line, a Hall symbol without one on SPGR.
   Smb_Data.space_group = "-x,y+1/2,-z;-x,-y,-z";
@@ -90,7 +90,7 @@ TEST(SmbFile, SublatticesFollowTheAtomOrder) {
   std::vector<std::string> subl;
   for (const std::string& l : lines)
     if (l.rfind("SUBL", 0) == 0) subl.push_back(l);
-  const std::vector<std::string> expected = {"SUBL Fe     2", "SUBL Co     1", "SUBL Fe     1", "SUBL Co     1"};
+  const std::vector<std::string> expected = {"SUBL Fe       2", "SUBL Co       1", "SUBL Fe       1", "SUBL Co       1"};
   EXPECT_EQ(subl, expected);
   EXPECT_EQ(lines.back(), "At     0.50000  0.00000  0.00000");
   // Read back: name_n labels, the sublattice option on.
@@ -173,8 +173,8 @@ const std::vector<std::string> in_layout = {"! LaMnO3, my notes",
                                             "UNKNOWN_KEY 1 2 3",
                                             "BASIR AXIAL",
                                             "! the Mn site",
-                                            "ATOM Mn Mn  0.00000  0.00000  0.50000",
-                                            "ATOM O1 O1  0.10000  0.20000  0.30000",
+                                            "ATOM Mn   Mn    0.00000  0.00000  0.50000",
+                                            "ATOM O1   O1    0.10000  0.20000  0.30000",
                                             "! end"};
 
 // The form as the file reads.
@@ -210,13 +210,13 @@ TEST(SmbFile, ASaveWritesEveryFieldInItsLayout) {
       {"nothing changed", [] {}, in_layout},
       {"the title", [] { Smb_Data.title = "LaMnO3 at 10 K"; }, edited(1, {"TITLE LaMnO3 at 10 K"})},
       {"k and its label", [] { Smb_Data.k = korv::Vec3f{{0.0f, 0.0f, 0.5f}}; Smb_Data.zone_label = "Z"; },
-       edited(5, {"KVEC   0.0000  0.0000  0.5000 Z"})},
+       edited(5, {"KVEC   0.0000  0.0000  0.5000 Z "})},
       // Below the form's precision k reads as it was shown.
       {"k by less than the form shows", [] { Smb_Data.k(3) = 0.00001f; }, in_layout},
       {"the second atom moved", [] { Smb_Data.atoms[1].x(1) = 0.15f; },
-       edited(10, {"ATOM O1 O1  0.15000  0.20000  0.30000"})},
+       edited(10, {"ATOM O1   O1    0.15000  0.20000  0.30000"})},
       {"an atom added", [] { Smb_Data.atoms.push_back({"O2", {{0.5f, 0.5f, 0.5f}}}); },
-       edited(-1, {}, 11, {"ATOM O2 O2  0.50000  0.50000  0.50000"})},
+       edited(-1, {}, 11, {"ATOM O2   O2    0.50000  0.50000  0.50000"})},
       {"the last atom removed", [] { Smb_Data.atoms.pop_back(); }, edited(10, {})},
       {"short output asked", [] { Smb_Data.short_output = true; }, edited(-1, {}, 2, {"SHORT_OUTPUT"})},
       {"polar vectors in the cell", [] { Smb_Data.polar = 1; Smb_Data.in_cell = true; }, edited(7, {"BASIR CEL"})},
@@ -245,7 +245,15 @@ TEST(SmbFile, TheIrrepsBlockFollowsTheGroupAndK) {
   const size_t block = with_block.size() - users_file.size();
   EXPECT_EQ(std::vector<std::string>(with_block.begin() + 4 + static_cast<long>(block), with_block.end()),
             std::vector<std::string>(in_layout.begin() + 4, in_layout.end()));
-  // Saved again unchanged, the block is kept as it is: no table is needed.
+  // A block edited in the file is written again from the table.
+  {
+    std::vector<std::string> edited = with_block;
+    edited[6] = "SG_SYMM  an edited line";
+    bool again = false;
+    EXPECT_EQ(Merged_Smb_Lines(edited, again), with_block);
+  }
+  // Saved again unchanged without the table, the block is kept as it is:
+  // the irreps the file holds are not lost.
   Smb_Data.suite_directory = "/nonexistent";
   bool unread = false;
   EXPECT_EQ(Merged_Smb_Lines(with_block, unread), with_block);
@@ -255,7 +263,7 @@ TEST(SmbFile, TheIrrepsBlockFollowsTheGroupAndK) {
   Smb_Data.zone_label = "A";
   std::vector<std::string> expected = in_layout;
   expected[3] = "SPGR  P 3 2 1";
-  expected[5] = "KVEC   0.0000  0.0000  0.5000 A";
+  expected[5] = "KVEC   0.0000  0.0000  0.5000 A ";
   std::vector<std::string> warned = expected;
   warned.insert(warned.begin() + 4, "! Warning! The writing of the Irreps from the database PIR_data failed! ");
   EXPECT_EQ(Merged_Smb_Lines(with_block, unread), warned);

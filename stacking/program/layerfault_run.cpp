@@ -258,15 +258,15 @@ int run_layerfault(const std::vector<std::string>& args) {
   run.file_code = file_code_of(run.input_file);
 
   bool ok = true;
+  // An input that is no regular file is refused before anything is written.
+  const bool no_file = !korv::io::input_file_refusal(std::string(korv::trimmed(run.input_file))).empty();
   read_flts_file(run.input_file, ok);
-  // No listing for an input that could not be read.
-  if (flts.read_error) {
+  if (flts.read_error && no_file) {
     console(" => ERROR in " + std::string(korv::trimmed(run.input_file)) + ": " +
             std::string(korv::trimmed(flts.read_error_text)));
     wait_enter_key();
     return 1;
   }
-
   // The listing: code.out with REPLACE_FILES, else the first free codeN.out.
   bool named = false;
   MAKE_FNAME(run.file_code, run.output_file, ".out", named, model.replace_files);
@@ -283,6 +283,14 @@ int run_layerfault(const std::vector<std::string>& args) {
   }
   engine.output_root = run.output_stem;
   WRITE_BANNER(OUT_UNIT);
+  // An input that could not be read leaves a listing of the banner only.
+  if (flts.read_error) {
+    console(" => ERROR in " + std::string(korv::trimmed(run.input_file)) + ": " +
+            std::string(korv::trimmed(flts.read_error_text)));
+    close_output(OUT_UNIT, run.output_file);
+    wait_enter_key();
+    return 1;
+  }
   console(" => Structure input file read in");
   LOAD_ENGINE_MODEL();
   run.ok = ok;

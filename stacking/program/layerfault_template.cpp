@@ -3,10 +3,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "korv_atoms_expansion.h"
 #include "korv_io_units.h"
 #include "korv_structure_files.h"
-#include "korv_structure_files_dispatch.h"
 #include "korv_text.h"
 #include "layerfault_model.h"
 
@@ -78,34 +76,17 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
                 " in the CIF file " + cif_name + " lie beyond +-1000");
         return false;
       }
-  // An occupancy beyond 0-1 or a Biso beyond +-1000 A^2 (1e308 reads as
-  // infinity) is no atom's either: the template carried "Infinity".
+  // An occupancy beyond 0-1 (1e39 reads as infinity) is no atom's: the
+  // template would carry it into every layer line.
   for (int i = 1; i <= natoms; ++i) {
     const korv::Atom_Type& a = atoms.atom(i);
-    if (!(a.occ >= 0.0f && a.occ <= 1.001f) || !(std::fabs(a.biso) <= 1000.0f)) {
-      console(" => ERROR: the occupancy or Biso of atom " + std::string(korv::trimmed(a.label)) + " in the CIF file " +
-              cif_name + " lies beyond 0-1 or +-1000 A^2");
+    if (!(a.occ >= 0.0f && a.occ <= 1.001f)) {
+      console(" => ERROR: the occupancy of atom " + std::string(korv::trimmed(a.label)) + " in the CIF file " +
+              cif_name + " lies beyond 0-1");
       return false;
     }
   }
-  // The layers are cut from the whole cell: every atom of the CIF's list
-  // with its images under the space group (the list alone may put all of
-  // them at one height, as graphite's 2b and 2c at z = 1/4).
-  {
-    korv::Cell_Type full_cell;
-    korv::Space_Group_Type group;
-    korv::Atom_List_Type listed;
-    korv::Read_Structure_File(cif_name, full_cell, group, listed, "cif");
-    if (!korv::StructFiles_Error_Flag && listed.natoms > 0 && group.Multiplicity > 1) {
-      korv::Atom_List_Type cell_atoms;
-      korv::Extend_Atom_List(group, listed, cell_atoms, true);
-      if (cell_atoms.natoms >= natoms) {
-        atoms = cell_atoms;
-        natoms = cell_atoms.natoms;
-      }
-    }
-    korv::StructFiles_Error_Flag = false;
-  }
+  // The atoms as the CIF lists them; its space group is not used.
 
   // Fixed starting values.
   m.title = korv::fixed_text(" Template from CIF file: " + cif_name, FLTS_LINE);

@@ -224,15 +224,20 @@ bool WRITE_VIEWER_FILES(int unit) {
     }
   }
 
-  // The other commands, each instruction of a ";" list on its own line.
+  // The other commands, each instruction of a ";" list on its own line as
+  // it stands (the last one to the end of the 180-character command).
   for (int i = 1; i <= m.n_lvs_cmd; ++i) {
-    const std::string cmd = trim(m.lvs_cmd(i));
+    const std::string cmd = korv::fixed_text(m.lvs_cmd(i), 180);
     const std::string lc = lower(cmd);
     if (lc.find("seq") != std::string::npos || lc.find("box") != std::string::npos) continue;
+    if (cmd.find(';') == std::string::npos) {
+      put(trim(cmd));
+      continue;
+    }
     size_t start = 0;
     for (size_t semi; (semi = cmd.find(';', start)) != std::string::npos; start = semi + 1)
-      put(trim(cmd.substr(start, semi - start)));
-    put(trim(cmd.substr(start)));
+      put(cmd.substr(start, semi - start));
+    put(cmd.substr(start));
   }
   return ok;
 }

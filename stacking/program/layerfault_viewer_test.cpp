@@ -81,9 +81,11 @@ TEST_F(LayerfaultViewer, StackedCrystalFiles) {
   EXPECT_TRUE(has(lvs, "Atom C1_1_1          C        0.00000     0.00000     0.12500"));
   EXPECT_TRUE(has(lvs, "Atom C1_2_2          C        0.00000     0.00000     0.37500"));
   EXPECT_TRUE(has(lvs, "Atom C1_2_4          C        0.00000     0.00000     0.87500"));
-  // A command of two instructions is copied as two lines; seq and box lines are not.
+  // A command of two instructions is copied as two lines, each piece as it
+  // stands, the last to the end of the 180-character command; seq and box
+  // lines are not.
   EXPECT_TRUE(has(lvs, "conn C C 0 1.6"));
-  EXPECT_TRUE(has(lvs, " poly C"));
+  EXPECT_TRUE(has(lvs, " poly C" + std::string(180 - 22, ' ')));
   EXPECT_FALSE(has(lvs, "SEQ 4 1 2 1 2"));
   // The CIF in P 1 and the VESTA file importing it.
   const std::string cif = korv::test::read_file("viewer1_flts.cif");

@@ -250,8 +250,10 @@ TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
   // keep the opened job's values (its diffractometer, its second domain);
   // three domains given, the third typed over; one taken away again by the
   // spin; Save as the proposed name; Print; Exit with an edit ends the
-  // program at once, without a question.
-  ASSERT_EQ(s.run("menu 40002\nset 1006 4 4 4 90 90 90\ncheck 1025 1\nset 1027 two\nset 1037 3\n"
+  // program at once, without a question.  The spin still shows the opened
+  // job's 3 while the new job has no domain: ticking the twin box opens no
+  // row, the spin's steps to 2 and 3 open them.
+  ASSERT_EQ(s.run("menu 40002\nset 1006 4 4 4 90 90 90\ncheck 1025 1\nset 1027 two\nset 1037 2\nset 1037 3\n"
                   "cell 1038 1 1 1 0 0 0 1 0 0 0 1\ncell 1038 1 3 0 1 0 1 0 0 0 0 -1\nset 1037 2\nset 1004 tw\n"
                   "menu 40005\nfile " + (s.job / "tw.red").string() + "\n"
                   "menu 40006\nprint " + (s.dir.path / "tw.pdf").string() + "\n"
@@ -379,6 +381,42 @@ TEST(GintegraxSession, TheDomainRowsAsTheFormOpens) {
   log = s.log();
   EXPECT_NE(log.find("  grid 1038 row 2 \"Domain 2\" \"    0.0000    1.0000"), std::string::npos) << log;
   EXPECT_NE(log.find("  grid 1038 row 3 \"\" \"\""), std::string::npos) << log;
+}
+
+// The form's rules act on a change made inside the field with the focus:
+// Average K-domains, checked with a valid vector, stays checked when the
+// vector is cleared and the user goes on to another field; a click on the
+// box itself then unchecks it.
+TEST(GintegraxSession, FormRulesFollowTheFieldWithTheFocus) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40002\nset 1021 0 0 0.5\ncheck 1022 1\nset 1021 \"\"\nset 1002 u\nset 1006 4 4 4 90 90 90\n"
+                  "check 1022 0\ncheck 1022 1\nclose\n",
+                  s.job_arg()),
+            0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  const size_t first = log.find("<< check 1022 1");
+  const size_t cleared = log.find("<< check 1022 0", first);
+  const size_t second = log.find("<< check 1022 1", cleared);
+  ASSERT_NE(second, std::string::npos) << log;
+  // kept checked until the box itself is clicked again
+  EXPECT_GT(log.find("dialog-field 1 1022 = 0", first), cleared) << log;
+  EXPECT_NE(log.find("dialog-field 1 1022 = 0", second), std::string::npos) << log;
+}
+
+// A job with a twin of no domains, opened after one of three: the grid is
+// disabled and its rows are left as they were (the first job's matrices).
+TEST(GintegraxSession, OpeningATwinLeavesTheUnusedRows) {
+  Session s;
+  korv::test::write_file((s.job / "none.red").string(),
+                         "TITLE none\nCELL 4 4 4 90 90 90\nTWIN \nTWIN_nam empty\nTWIN_typ    1\nTWIN_end \n");
+  ASSERT_EQ(s.run("menu 40003\nfile " + (s.job / "none.red").string() + "\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  const size_t opened = log.find("<< file ");
+  ASSERT_NE(opened, std::string::npos) << log;
+  EXPECT_EQ(log.find("grid 1 1038 cell 1 ", opened), std::string::npos) << log.substr(opened);
+  EXPECT_EQ(log.find("grid 1 1038 row-label ", opened), std::string::npos) << log.substr(opened);
 }
 
 }  // namespace gintegrax_session_test

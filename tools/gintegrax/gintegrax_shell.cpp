@@ -168,19 +168,20 @@ void Fill_Job_Dialog() {
   gui::dialog_put_string(1034, rtrim(Job.diffractometer));
   gui::dialog_put_integer(1037, Job.domain_count);
   if (Job.twin_type >= 1 && Job.twin_type <= 3) gui::dialog_put_option(1030, Job.twin_type);
-  // The rows are labelled anew only for a twin with domains; otherwise they
-  // keep their labels (an earlier job's matrices are cleared all the same).
-  const bool relabel = Job.twin_present && Job.domain_count > 0;
+  gui::dialog_put_check_box(1025, 1);
+  set_twin_fields(true);
+  twin_shown = true;
+  // A twin without domains: the grid disabled, its rows as they were.
+  if (Job.domain_count == 0) {
+    gui::dialog_set_enabled(Domain_Grid, false);
+    return;
+  }
   for (int i = 1; i <= std::max(Job.domain_count, 3); ++i) {
     const bool used = i <= Job.domain_count;
-    if (relabel) gui::grid_row_label(Domain_Grid, i, used ? domain_label(i) : std::string());
-    gui::grid_put_cell(Domain_Grid, 1, i, used ? Matrix_Text(Job.domain_matrices[static_cast<size_t>(i - 1)], 10) : std::string());
+    gui::grid_row_label(Domain_Grid, i, used ? domain_label(i) : std::string());
+    if (used) gui::grid_put_cell(Domain_Grid, 1, i, Matrix_Text(Job.domain_matrices[static_cast<size_t>(i - 1)], 10));
     gui::grid_cell_state(Domain_Grid, 1, i, used ? 1 : 2);
   }
-  gui::dialog_put_check_box(1025, Job.twin_present ? 1 : 0);
-  set_twin_fields(Job.twin_present);
-  twin_shown = Job.twin_present;
-  if (Job.twin_present && Job.domain_count == 0) gui::dialog_set_enabled(Domain_Grid, false);
 }
 
 bool Collect_Job_Dialog() {
@@ -295,56 +296,64 @@ bool Collect_Job_Dialog() {
   return true;
 }
 
-// The kit reports a change when the focus moves (the field left, the field
-// entered), and a value may change before or after that message: the form is
-// brought in line with all of its values at each change, whichever field
-// moved.
+// changed: the field left (an edit field tells its change as the focus
+// moves on) or the check box or spinner changed, which keeps the focus; the
+// form's rules act only on a change made inside the field with the focus.
 void Handle_Field_Change(int changed, int focus) {
   gui::select_dialog(job_dialog);
-  if (changed == 0 && focus == 0) return;
   std::string s;
-  gui::dialog_get_string(1021, s);
-  float v[3];
-  vector_typed = Exact_Numbers(s, 3, v);
+  if (changed == 1021) {
+    gui::dialog_get_string(1021, s);
+    float v[3];
+    vector_typed = Exact_Numbers(s, 3, v);
+  }
   enable_editing_commands();
+  if (changed != focus) return;
   int on = 0;
-  // Average K-domains only with a valid K-vector.
-  gui::dialog_get_check_box(1022, on);
-  if (on != 0 && !vector_typed) gui::dialog_put_check_box(1022, 0);
-  gui::dialog_get_check_box(1025, on);
-  const bool twin = on != 0;
-  int n = Job.domain_count;
-  if (twin && gui::dialog_get_integer(1037, n)) n = std::clamp(n, 0, Max_Domains);
-  if (twin != twin_shown) {
-    set_twin_fields(twin);
-    twin_shown = twin;
-    if (twin) {
+  if (changed == 1022) {
+    // Average K-domains only with a valid K-vector.
+    gui::dialog_get_check_box(1022, on);
+    if (!(on != 0 && vector_typed)) gui::dialog_put_check_box(1022, 0);
+  } else if (changed == 1025) {
+    gui::dialog_get_check_box(1025, on);
+    set_twin_fields(on != 0);
+    twin_shown = on != 0;
+    if (on != 0) {
       for (int i = 1; i <= std::max(Job.domain_count, 3); ++i) {
         const bool used = i <= Job.domain_count;
         gui::grid_row_label(Domain_Grid, i, used ? domain_label(i) : std::string());
         gui::grid_cell_state(Domain_Grid, 1, i, used ? 1 : 0);
       }
     }
+  } else if (changed == 1037) {
+    // The domain rows follow the spin, one row a step; a count typed in
+    // takes the steps in between one by one.
+    int n = Job.domain_count;
+    if (!gui::dialog_get_integer(1037, n)) return;
+    n = std::clamp(n, 0, Max_Domains);
+    const int m = Job.domain_count;
+    if (n == 0 && m == 0) return;
+    auto step = [](int to, int from) {
+      if (to < from) {
+        if (to >= 3) {
+          gui::grid_delete_rows(Domain_Grid, from, 1);
+        } else {
+          gui::grid_put_cell(Domain_Grid, 1, from, "");
+          gui::grid_cell_state(Domain_Grid, 1, from, 0);
+          gui::grid_row_label(Domain_Grid, from, "");
+        }
+      } else {
+        if (to > 3)
+          gui::grid_rows(Domain_Grid, to);
+        else
+          gui::grid_cell_state(Domain_Grid, 1, to, 1);
+        gui::grid_row_label(Domain_Grid, to, domain_label(to));
+      }
+    };
+    if (n == m) step(n, m);
+    for (int k = m; k != n; k += k < n ? 1 : -1) step(k < n ? k + 1 : k - 1, k);
+    Job.domain_count = n;
   }
-  if (!twin) return;
-  // The domain rows follow the spin.
-  const int m = Job.domain_count;
-  if (n == m) return;
-  for (int r = m; r > n; --r) {
-    if (r > 3) {
-      gui::grid_delete_rows(Domain_Grid, r, 1);
-    } else {
-      gui::grid_put_cell(Domain_Grid, 1, r, "");
-      gui::grid_cell_state(Domain_Grid, 1, r, 0);
-      gui::grid_row_label(Domain_Grid, r, "");
-    }
-  }
-  if (n > 3) gui::grid_rows(Domain_Grid, n);
-  for (int r = m + 1; r <= n; ++r) {
-    gui::grid_cell_state(Domain_Grid, 1, r, 1);
-    gui::grid_row_label(Domain_Grid, r, domain_label(r));
-  }
-  Job.domain_count = n;
 }
 
 void Handle_Push_Button(int value) {

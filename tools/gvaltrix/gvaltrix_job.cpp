@@ -395,7 +395,7 @@ std::vector<std::string> Species_Without_Charge(const std::vector<std::string>& 
   return out;
 }
 
-bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix_Job& job, std::string* note) {
+bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix_Job& job) {
   Split_Job_Name(cif_name, job.path_code, job.code);
   if (const std::string refusal = io::input_file_refusal(job.code + ".cif"); !refusal.empty()) {
     why = "The file " + job.code + ".cif cannot be read: " + refusal;
@@ -407,8 +407,6 @@ bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix
     if (why.empty()) why = "The number of atoms is zero!, Check the CIF file ";
     return false;
   }
-  std::string uncharged;
-  if (!Assign_Neutral_Charges(job.atom_list, uncharged) && note) *note = uncharged;
   int lun = 0;
   korv::get_logunit(lun);
   const std::string name = job.code + "_klf.klf";

@@ -83,12 +83,9 @@ bool Assign_Neutral_Charges(korv::Atom_List_Type& atoms, std::string& why);
 // charge) none of whose atoms has a charge other than 0, in their order.
 std::vector<std::string> Species_Without_Charge(const std::vector<std::string>& atom_lines);
 
-// The job of a CIF: <cif code>_klf.klf written with the structure, its
-// charges (Assign_Neutral_Charges), DISTANCE and DMAX 3.2 0.0, and the code
-// set to it.  False with the message when the CIF cannot be read or holds no
-// atoms.  When no neutral charges are found the file is written all the
-// same, with charges 0, and note receives the message to show.
-bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix_Job& job = Job,
-                          std::string* note = nullptr);
+// The job of a CIF: <cif code>_klf.klf written with the structure as read
+// (no charges are made up), DISTANCE and DMAX 3.2 0.0, and the code set to
+// it.  False with the message when the CIF cannot be read or holds no atoms.
+bool Import_CIF_Structure(const std::string& cif_name, std::string& why, Valtrix_Job& job = Job);
 
 }  // namespace gvaltrix

@@ -273,10 +273,11 @@ TEST(GvaltrixFile, ImportOfTheLaMnO3Cif) {
   EXPECT_EQ(j.distances, 1);
   EXPECT_EQ(j.distance_limits, " 3.200 0.000");
   EXPECT_EQ(j.group.Spg_Number, 62);
-  // charges (label, species, x, y, z, Biso, occ, spin, charge): La +3, Mn +3, O -2
+  // (label, species, x, y, z, Biso, occ, spin, charge): the CIF lists no
+  // oxidation numbers, so the structure as read has no charges; none is made up
   ASSERT_EQ(j.atoms.size(), 4u);
   const std::vector<std::string> species = {"La", "Mn", "O", "O"};
-  const std::vector<double> charges = {3, 3, -2, -2};
+  const std::vector<double> charges = {0, 0, 0, 0};
   for (size_t i = 0; i < 4; ++i) {
     std::istringstream in(j.atoms[i]);
     std::vector<std::string> f;

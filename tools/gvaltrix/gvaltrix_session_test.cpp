@@ -29,10 +29,18 @@ struct Session {
   fs::path job = dir.path / "job dir";
   fs::path suite = dir.path / "suite";
   fs::path home = dir.path / "home";
+  fs::path bin = dir.path / "bin";
   Session() {
     fs::create_directories(job);
     fs::create_directories(suite);
     fs::create_directories(home / ".pvs");
+    // The console window: an xterm that notes its arguments and runs the
+    // command after -e in place, with no input.
+    fs::create_directories(bin);
+    korv::test::write_file((bin / "xterm").string(),
+                           "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + (dir.path / "term.txt").string() + "\"\n"
+                           "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done\nshift\nexec \"$@\" < /dev/null\n");
+    fs::permissions(bin / "xterm", fs::perms::owner_all);
     fs::copy_file(fs::path(VALTRIX_EXAMPLES) / "lamno3.klf", job / "lamno3.klf");
     fs::copy_file(fs::path(VALTRIX_EXAMPLES) / ".." / "ciforge" / "LaMnO3.cif", job / "LaMnO3.cif");
   }
@@ -66,7 +74,9 @@ struct Session {
     korv::test::write_file((dir.path / "script.txt").string(), script);
     std::vector<std::string> all = {"--record", (dir.path / "script.txt").string(), (dir.path / "log.txt").string()};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<std::pair<std::string, std::string>> vars = {{"HOME", home.string()}, {"PRAVELIN", suite.string()}};
+    const char* path = std::getenv("PATH");
+    std::vector<std::pair<std::string, std::string>> vars = {
+        {"HOME", home.string()}, {"PRAVELIN", suite.string()}, {"PATH", bin.string() + ":" + (path ? path : "")}};
     vars.insert(vars.end(), env.begin(), env.end());
     const korv::test::Program_Run r = korv::test::run_program(GVALTRIX_EXE, all, job, vars);
     korv::test::write_file((dir.path / "out.txt").string(), r.output);
@@ -86,8 +96,10 @@ TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
   const std::string log = s.log();
   EXPECT_NE(log.find("dialog-field 1 1002 = \"lamno3\""), std::string::npos) << log;
   EXPECT_NE(log.find("The file: lamno3_str.vesta does not exist!"), std::string::npos) << log;
-  // valtrix got its arguments whole, ran in the job's folder with no input.
+  // valtrix got its arguments whole, ran in the job's folder in a console
+  // window of its own (xterm -e, no Prefix in the settings).
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "lamno3|dummy|" + s.job.string() + "\n/dev/null\n");
+  EXPECT_EQ(s.read(s.dir.path / "term.txt").rfind("-e|sh|-c|", 0), 0u) << s.read(s.dir.path / "term.txt");
   EXPECT_NE(log.find("Valtrix Text Editor"), std::string::npos) << log;
   // The job was saved before the run, nothing edited: the user's comments
   // and the instruction the dialog has no field for are in it still.
@@ -144,39 +156,31 @@ TEST(GvaltrixSession, RealValtrixAndImportOfACif) {
   EXPECT_NE(log.find("dialog-field 1 1004 = \"KLF-file imported from CIF-file:LaMnO3.cif\""), std::string::npos) << log;
 }
 
-// Import CIF fills in the charges of the cell's species (La +3, Mn +3,
-// O -2: 4 x 3 + 4 x 3 - 12 x 2 = 0), and Run then gives bond-valence sums
-// (La near 3, by the sums of its bonds).
-TEST(GvaltrixSession, ImportedCifGetsNeutralChargesAndRunGivesSums) {
+// The import writes the structure as the CIF gives it: LaMnO3.cif lists no
+// oxidation numbers, so every atom shows the charge 0; Run then names the
+// species without a charge and starts nothing.
+TEST(GvaltrixSession, ImportedCifKeepsTheStructureAsRead) {
   Session s;
-  s.real_valtrix();
-  ASSERT_EQ(s.run("menu 40013\nfile " + (s.job / "LaMnO3.cif").string() + "\nmenu 40002\nclose @2\nclose\n", {}), 0)
+  s.fake_valtrix();
+  ASSERT_EQ(s.run("menu 40013\nfile " + (s.job / "LaMnO3.cif").string() + "\nmenu 40002\nanswer ok\nclose\n", {}), 0)
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
   EXPECT_EQ(log.find("refused"), std::string::npos) << log;
-  struct Row {
-    int row;
-    std::string label, charge;
-  };
-  for (const Row& r : {Row{1, "La1", "3.00"}, Row{2, "Mn2", "3.00"}, Row{3, "O3", "-2.00"}, Row{4, "O4", "-2.00"}}) {
-    const std::string head = "grid 1 1013 cell 1 " + std::to_string(r.row) + " = \"" + r.label + " ";
-    const size_t at = log.find(head);
-    ASSERT_NE(at, std::string::npos) << r.label << "\n" << log;
+  for (const char* label : {"La1", "Mn2", "O3", "O4"}) {
+    const std::string head = "grid 1 1013 cell 1 ";
+    size_t at = log.find("\"" + std::string(label) + " ");
+    ASSERT_NE(at, std::string::npos) << label << "\n" << log;
+    at = log.rfind(head, at);
+    ASSERT_NE(at, std::string::npos) << label << "\n" << log;
     const std::string line = log.substr(at, log.find('\n', at) - at);
-    EXPECT_NE(line.find(" " + r.charge + "   # "), std::string::npos) << line;
+    EXPECT_NE(line.find(" 0.00   # "), std::string::npos) << line;
   }
-  const std::string report = s.read(s.job / "LaMnO3_klf.bvs");
-  EXPECT_NE(report.find("Electro-neutrality satisfied"), std::string::npos) << report;
-  const size_t la = report.find("Bond-valence and coordination of atom: La1");
-  ASSERT_NE(la, std::string::npos) << report;
-  const size_t sums = report.find("Sums:", la);
-  ASSERT_NE(sums, std::string::npos) << report;
-  const double la_sum = std::stod(report.substr(sums + 5, 12));
-  EXPECT_NEAR(la_sum, 3.0, 0.3) << report;
+  EXPECT_NE(log.find("No charge is given for La, Mn, O"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
 }
 
-// A CIF of helium (no oxidation state listed): a box names it at the import
-// and again at Run, and valtrix is not started.
+// A CIF of helium: the import asks nothing; Run names the species without a
+// charge, and valtrix is not started.
 TEST(GvaltrixSession, ACifWithoutListedStatesIsSaidAndNotRun) {
   Session s;
   s.fake_valtrix();
@@ -186,12 +190,11 @@ TEST(GvaltrixSession, ACifWithoutListedStatesIsSaidAndNotRun) {
                          "_symmetry_space_group_name_H-M 'P 1'\n"
                          "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
                          "_atom_site_fract_y\n_atom_site_fract_z\nHe1 He 0.0 0.0 0.0\n");
-  ASSERT_EQ(s.run("menu 40013\nfile " + (s.job / "he.cif").string() + "\nanswer ok\nmenu 40002\nanswer ok\nclose\n", {}),
-            0)
+  ASSERT_EQ(s.run("menu 40013\nfile " + (s.job / "he.cif").string() + "\nmenu 40002\nanswer ok\nclose\n", {}), 0)
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
   EXPECT_EQ(log.find("refused"), std::string::npos) << log;
-  EXPECT_NE(log.find("the species without a charge: He."), std::string::npos) << log;
+  EXPECT_EQ(log.find("the species without a charge"), std::string::npos) << log;
   EXPECT_NE(log.find("No charge is given for He"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(s.job / "he_klf.klf"));
   EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -155,19 +156,22 @@ fs::file_time_type written_at(const std::string& path, bool& present) {
 
 }  // namespace
 
-std::string Read_Vesta_Setting(const std::string& settings_file) {
+std::map<std::string, std::string> Read_Toolbar_Settings(const std::string& settings_file,
+                                                         const std::vector<std::string>& keys) {
+  std::map<std::string, std::string> found;
   std::istringstream in;
   korv::io::open_settings_stream(settings_file, in);
   std::string line;
   while (std::getline(in, line)) {
     line = trim(line);
     if (line.empty() || line[0] == '!') continue;
-    if (line.compare(0, 5, "VESTA") == 0) {
+    for (const std::string& key : keys) {
+      if (found.count(key) || line.compare(0, key.size(), key) != 0) continue;
       const size_t eq = line.find('=');
-      return eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
+      found[key] = eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
     }
   }
-  return {};
+  return found;
 }
 
 void Read_Command_Line_Code(const std::vector<std::string>& args) {
@@ -321,9 +325,7 @@ void Import_CIF_File() {
   }
   std::string why;
   const std::string file = fs::path(name).filename().string();
-  std::string note;
-  if (!Import_CIF_Structure(file, why, Job, &note)) error_box(why);
-  else if (!note.empty()) error_box(note);
+  if (!Import_CIF_Structure(file, why, Job)) error_box(why);
 }
 
 std::string Valtrix_Program() {
@@ -337,36 +339,62 @@ std::string Valtrix_Program() {
   return "valtrix";
 }
 
+// A program named without a folder, as the shell would find it on PATH;
+// empty when it is on none of its folders.
+static std::string On_Path(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  std::error_code ec;
+  for (std::string d; std::getline(dirs, d, ':');) {
+    const fs::path p = fs::path(d.empty() ? "." : d) / name;
+    if (fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0) return p.string();
+  }
+  return {};
+}
+
 void Run_Valtrix() {
   const std::string code = !trim(Job.code).empty() ? trim(Job.code) : trim(Job.path_code);
   const std::string report = code + ".bvs";
   bool before = false, after = false;
   const fs::file_time_type t0 = written_at(report, before);
-  gui::dialog_load(running_dialog);
-  gui::dialog_field_colours(1001, 0x0000ff, -1);
-  gui::dialog_show(gui::ShowMode::Modeless);
-  // "dummy" asks valtrix to wait for Enter at its end: with no input it
-  // ends at once.
-  const std::string program = Valtrix_Program();
-  // Its screen goes to a file of its own: the lines before its last say why
-  // it stopped.
-  std::error_code ec;
-  const fs::path screen = fs::temp_directory_path(ec) / ("gvaltrix-" + std::to_string(::getpid()) + ".out");
-  const os::ProcessResult p = os::start_process_to_file({program, code, "dummy"}, screen.string(),
-                                                        os::process_wait | os::process_no_input,
-                                                        [] { gui::serve_events(); });
-  const std::string said = Failure_Reason(screen.string());
-  fs::remove(screen, ec);
-  gui::dialog_unload(running_dialog);
-  gui::select_dialog(main_dialog);
-  const fs::file_time_type t1 = written_at(report, after);
-  if (!p.started) {
-    error_box("The program valtrix could not be started (" + p.error + "); looked for beside gvaltrix, in $PRAVELIN (" +
+  const std::string program = On_Path(Valtrix_Program());
+  if (program.empty()) {
+    error_box("The program valtrix could not be started (not found); looked for beside gvaltrix, in $PRAVELIN (" +
               Settings.suite_directory + ") and on PATH");
     return;
   }
-  if (p.exit_code != 0) {
-    error_box("The program valtrix ended with status " + std::to_string(p.exit_code) + " on " + code + ".klf" +
+  gui::dialog_load(running_dialog);
+  gui::dialog_field_colours(1001, 0x0000ff, -1);
+  gui::dialog_show(gui::ShowMode::Modeless);
+  // valtrix runs in a console window of its own ("dummy": it waits there for
+  // Enter at its end); its screen is also kept in a file, and its status,
+  // so that a failed run can say why.
+  std::error_code ec;
+  const fs::path tmp = fs::temp_directory_path(ec);
+  const std::string stem = "gvaltrix-" + std::to_string(::getpid());
+  const fs::path screen = tmp / (stem + ".out"), status = tmp / (stem + ".status");
+  fs::remove(status, ec);
+  std::vector<std::string> args = os::split_command_line(Settings.console_prefix);
+  args.insert(args.end(), {"sh", "-c", "{ \"$1\" \"$2\" dummy; echo $? > \"$4\"; } 2>&1 | tee \"$3\"", "valtrix",
+                           program, code, screen.string(), status.string()});
+  const os::ProcessResult p = os::start_process(args, os::process_wait, [] { gui::serve_events(); });
+  const std::string said = Failure_Reason(screen.string());
+  std::string status_text;
+  const bool ran = io::read_file_text(status.string(), status_text) == io::io_ok && !trim(status_text).empty();
+  fs::remove(screen, ec);
+  fs::remove(status, ec);
+  gui::dialog_unload(running_dialog);
+  gui::select_dialog(main_dialog);
+  const fs::file_time_type t1 = written_at(report, after);
+  if (!p.started || !ran) {
+    error_box("The program valtrix could not be run in a console window (" + Settings.console_prefix + ")" +
+              (p.started ? std::string() : ": " + p.error));
+    return;
+  }
+  const int exit_code = std::atoi(trim(status_text).c_str());
+  if (exit_code != 0) {
+    error_box("The program valtrix ended with status " + std::to_string(exit_code) + " on " + code + ".klf" +
               (said.empty() ? std::string() : ": " + said));
     if (after && (!before || t1 != t0)) View_Text_File("bvs");
     return;
@@ -497,7 +525,11 @@ int Gvaltrix_Main(const std::vector<std::string>& args, const std::string& resou
   Settings.suite_directory = suite ? suite : "";
   const char* home = std::getenv("HOME");
   Settings.settings_file = std::string(home ? home : "") + "/.pvs/tpv.set";
-  Settings.vesta_path = Read_Vesta_Setting(Settings.settings_file);
+  // The settings file read once: its VESTA and Prefix lines.
+  std::map<std::string, std::string> lines = Read_Toolbar_Settings(Settings.settings_file, {"VESTA", "Prefi"});
+  Settings.vesta_path = lines["VESTA"];
+  Settings.console_prefix = lines["Prefi"];
+  if (Settings.console_prefix.empty()) Settings.console_prefix = "xterm -e";
   gui::dialog_load(main_dialog);
   // the grids' first rows carry their labels before anything is loaded
   for (const auto& [g, labelled] : {std::pair{&Atom_Grid, 5}, {&Param_Grid, 7}, {&Command_Grid, 7}})

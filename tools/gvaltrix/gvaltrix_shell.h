@@ -4,6 +4,7 @@
 // VESTA file valtrix wrote.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,16 @@ struct Front_End_Settings {
   std::string suite_directory;  // $PRAVELIN
   std::string settings_file;    // $HOME/.pvs/tpv.set
   std::string vesta_path;       // its VESTA = line, blank when none
+  std::string console_prefix;   // its Prefix = line (the console window), else "xterm -e"
 };
 extern Front_End_Settings Settings;
 
-// The VESTA line of a toolbar settings file: the text after the first "=" of
-// the first line whose first five characters are "VESTA" (comment and blank
-// lines skipped); blank when there is none.
-std::string Read_Vesta_Setting(const std::string& settings_file);
+// Lines of a toolbar settings file, by the first characters of their
+// keyword ("VESTA", "Prefi" for Prefix): the text after the first "=" of the
+// first such line (comment and blank lines skipped); a key without a line
+// is not in the map.
+std::map<std::string, std::string> Read_Toolbar_Settings(const std::string& settings_file,
+                                                         const std::vector<std::string>& keys);
 
 // The code from the first argument (see Split_Job_Name); a folder in it
 // becomes the current directory.
