@@ -7,12 +7,13 @@
 // the exponential integral: the integral of e^{a t} over t < 0 against a
 // Lorentzian is -(1/pi) Im exp(p) E1(p), p = a (dt + i H/2).
 //
-// Every exponential term of the shapes is exp(u) erfc(y) with
-// u - y^2 = -dt^2 / (2 sigma^2), the same for all terms.  Where erfc(y)
-// would underflow or exp(u) overflow the term is formed as
-// exp(-dt^2 / (2 sigma^2)) erfcx(y), erfcx the scaled complementary error
-// function, so neither factor leaves the double range; exp(u) erfc'(y) is
-// -(2/sqrt(pi)) exp(-dt^2 / (2 sigma^2)) exactly.
+// Every exponential term of the shapes is exp(u) erfc(y), formed as a
+// guarded product: erfc(y) times exp(u / N) taken N times, N = nint(0.003 u)
+// (at least 1), so that exp(u) itself is never formed; erfc is the
+// Chebyshev-fitted rational approximation of derfcc.  For y >= 27, where
+// erfc(y) leaves the double range, the term is the asymptotic form
+// exp(u - y^2) / (sqrt(pi) y) (1 - 1/v + 3/v^2 - 15/v^3), v = 2 y^2, and
+// exp(u) erfc'(y) is -(2/sqrt(pi)) exp(u - y^2).
 #include "korv_tof_profiles.h"
 
 #include <algorithm>
@@ -39,10 +40,34 @@ constexpr double two_over_sqrt_pi = 1.128379167096;
 constexpr double neutron_energy = 81.799;  // meV of a neutron of 1 angstrom
 constexpr double ic_spread = 0.05;         // k of the Ikeda-Carpenter pulse
 
-// exp(u) erfc(y), given dtm = dt / sqrt(2 sigma^2) so that u - y^2 = -dtm^2.
-inline double exp_erfc(double u, double y, double dtm) {
-  if (y < 26.0 && u < 700.0) return std::exp(u) * std::erfc(y);
-  return std::exp(-dtm * dtm) * derfcx(y);
+// exp(u) erfc(y) and exp(u) erfc'(y) by the guarded product; beyond
+// y = 27 by the asymptotic form (file comment).
+constexpr double asymptotic_y = 27.0;
+
+inline int guard_factors(double u) {
+  const long n = std::lround(0.003 * u);  // nearest integer, halves away from zero
+  return n < 2 ? 1 : static_cast<int>(n);
+}
+
+inline double guarded(double f, double u) {
+  const int n = guard_factors(u);
+  const double e = std::exp(u / n);
+  double p = f * e;
+  for (int i = 2; i <= n; ++i) p *= e;
+  return p;
+}
+
+inline double exp_erfc(double u, double y) {
+  if (y >= asymptotic_y) {
+    const double v = 2.0 * y * y;
+    return std::exp(u - y * y) / (sqrt_pi * y) * (1.0 - 1.0 / v + 3.0 / (v * v) - 15.0 / (v * v * v));
+  }
+  return guarded(derfcc(y), u);
+}
+
+inline double exp_erfc_prime(double u, double y) {
+  if (y >= asymptotic_y) return -two_over_sqrt_pi * std::exp(u - y * y);
+  return guarded(derfccp(y), u);
 }
 
 // Gaussian of a shape: s = sigma^2, g = sqrt(2 s), m = 1 / g.
@@ -82,20 +107,19 @@ inline Jorgensen jorgensen_setup(double a, double b, double s) {
 struct JorgensenTerms {
   double big_u = 0.0, big_v = 0.0;  // U = exp(u) erfc(y), V = exp(v) erfc(z)
   double y = 0.0, z = 0.0;
-  double dtm = 0.0;
+  double u = 0.0, v = 0.0;
   double omega = 0.0;  // B (U + V)
 };
 
 inline JorgensenTerms jorgensen_terms(const Jorgensen& p, double dt) {
   JorgensenTerms t;
   const double s = p.w.s;
-  const double u = 0.5 * p.a * (p.a * s + 2.0 * dt);
-  const double v = 0.5 * p.b * (p.b * s - 2.0 * dt);
+  t.u = 0.5 * p.a * (p.a * s + 2.0 * dt);
+  t.v = 0.5 * p.b * (p.b * s - 2.0 * dt);
   t.y = (p.a * s + dt) * p.w.m;
   t.z = (p.b * s - dt) * p.w.m;
-  t.dtm = dt * p.w.m;
-  t.big_u = exp_erfc(u, t.y, t.dtm);
-  t.big_v = exp_erfc(v, t.z, t.dtm);
+  t.big_u = exp_erfc(t.u, t.y);
+  t.big_v = exp_erfc(t.v, t.z);
   t.omega = p.bn * (t.big_u + t.big_v);
   return t;
 }
@@ -110,8 +134,8 @@ inline JorgensenDeriv jorgensen_deriv(const Jorgensen& p, const JorgensenTerms& 
   JorgensenDeriv d;
   if (!(t.omega > 1.0e-30)) return d;
   const double s = p.w.s, g = p.w.g, m = p.w.m;
-  const double f = -two_over_sqrt_pi * std::exp(-t.dtm * t.dtm);  // exp(u) erfc'(y)
-  const double gg = f;                                            // exp(v) erfc'(z)
+  const double f = exp_erfc_prime(t.u, t.y);   // F = exp(u) erfc'(y)
+  const double gg = exp_erfc_prime(t.v, t.z);  // G = exp(v) erfc'(z)
   d.dt = p.bn * (p.a * t.big_u - p.b * t.big_v + (f - gg) * m);
   d.a = p.bn * (2.0 * t.omega / (p.a * p.a) + g * (t.y * t.big_u + 0.5 * f));
   d.b = p.bn * (2.0 * t.omega / (p.b * p.b) + g * (t.z * t.big_v + 0.5 * gg));
@@ -219,13 +243,13 @@ struct DerivTOF {
 double ikeda_carpenter_point(const IkedaCarpenter& p, double dt, double eta, bool lorentz, DerivTOF* deriv) {
   const double k = ic_spread;
   const double s = p.w.s, g = p.w.g, m = p.w.m;
-  const double dtm = dt * m;
-  double t[4], y[4];
+  double t[4], y[4], u[4];
   double og = 0.0;
   for (int i = 0; i < 4; ++i) {
     const double ai = p.a[i];
     y[i] = (ai * s - dt) * m;
-    t[i] = exp_erfc(0.5 * ai * (ai * s - 2.0 * dt), y[i], dtm);
+    u[i] = 0.5 * ai * (ai * s - 2.0 * dt);
+    t[i] = exp_erfc(u[i], y[i]);
     og += p.n[i] * t[i];
   }
   cdouble f[4];
@@ -249,21 +273,23 @@ double ikeda_carpenter_point(const IkedaCarpenter& p, double dt, double eta, boo
   // Gaussian part.
   double gd[5] = {0.0, 0.0, 0.0, 0.0, 0.0};  // dt, alpha, beta, H, kappa
   if (og > 1.0e-35) {
-    const double kk = -two_over_sqrt_pi * std::exp(-dtm * dtm);  // exp(u_i) erfc'(y_i), every i
-    double sat = 0.0, sa2t = 0.0, snk = 0.0, sdna = 0.0, sdnb = 0.0, sdnr = 0.0;
+    double kk[4];  // exp(u_i) erfc'(y_i)
+    double sat = 0.0, sa2t = 0.0, sk = 0.0, snk = 0.0, sdna = 0.0, sdnb = 0.0, sdnr = 0.0;
     for (int i = 0; i < 4; ++i) {
+      kk[i] = exp_erfc_prime(u[i], y[i]);
       sat += p.n[i] * p.a[i] * t[i];
       sa2t += p.n[i] * p.a[i] * p.a[i] * t[i];
-      snk += p.n[i] * (p.a[i] * s + dt);
+      sk += p.n[i] * kk[i];
+      snk += p.n[i] * (p.a[i] * s + dt) * kk[i];
       sdna += p.dna[i] * t[i];
       sdnb += p.dnb[i] * t[i];
       sdnr += p.dnr[i] * t[i];
     }
-    gd[0] = -sat - m * kk * p.nsum;
-    gd[1] = sdna + g * (p.n[0] * (1.0 - k) * (y[0] * t[0] + 0.5 * kk) + p.n[1] * (1.0 + k) * (y[1] * t[1] + 0.5 * kk) +
-                        p.n[2] * (y[2] * t[2] + 0.5 * kk));
-    gd[2] = sdnb + g * p.n[3] * (y[3] * t[3] + 0.5 * kk);
-    gd[3] = inv_8ln2 * p.h * sa2t + inv_4ln2 * p.h * m * m * m * kk * snk;
+    gd[0] = -sat - m * sk;
+    gd[1] = sdna + g * (p.n[0] * (1.0 - k) * (y[0] * t[0] + 0.5 * kk[0]) +
+                        p.n[1] * (1.0 + k) * (y[1] * t[1] + 0.5 * kk[1]) + p.n[2] * (y[2] * t[2] + 0.5 * kk[2]));
+    gd[2] = sdnb + g * p.n[3] * (y[3] * t[3] + 0.5 * kk[3]);
+    gd[3] = inv_8ln2 * p.h * sa2t + inv_4ln2 * p.h * m * m * m * snk;
     gd[4] = p.drdk * sdnr;
   }
 
@@ -318,7 +344,7 @@ struct IkedaCarpenterPeak {
 };
 
 IkedaCarpenterPeak ikeda_carpenter_peak(double alpha, double beta, double h, double kappa, double lambda) {
-  constexpr double band = 1.0e-3;
+  constexpr double band = 1.0e-2;
   IkedaCarpenterPeak pk;
   const double k = ic_spread;
   const double centres[3] = {alpha * (1.0 - k), alpha, alpha * (1.0 + k)};
@@ -445,81 +471,35 @@ double derfcx(double x) {
   return sum / (x * sqrt_pi);
 }
 
-// exp(z) E1(z).
+// exp(z) E1(z), r = |z|.
 //  1. Power series E1(z) = -gamma - ln z - sum_{n>=1} (-z)^n / (n n!)
 //     (DLMF 6.6.2), summed as z sum_j t_j, t_0 = 1,
-//     t_j = -t_{j-1} j z / (j+1)^2, up to 150 terms.  Its terms reach
-//     e^|z| / |z| against a sum of size e^-Re z / |z|, so it loses about
-//     exp(|z| + Re z) to cancellation: used for |z| <= 4, and on the left
-//     half-plane near the cut, |z| < 40 with |z| + Re z <= 6 (at most e^6
-//     lost), where the continued fraction converges too slowly (relative
-//     error 3e-7 at |z| = 20 on the axis after 120 levels).  Elsewhere the
-//     series would lose up to 1e-8 at z = 10 and 4e-10 near z = 20i.
-//  2. Otherwise the continued fraction (DLMF 6.9.1)
-//     exp(z) E1(z) = 1/(z+ 1/(1+ 1/(z+ 2/(1+ 2/(z+ ...))))), at most 120
-//     levels, evaluated forwards (modified Lentz method) and stopped once
-//     converged (within 50 levels where |z| + Re z > 4 and |z| > 4);
-//     on the negative real axis it gives the real part only, and the
-//     imaginary part -+ i pi exp(z) of the principal branch is added.
+//     t_j = -t_{j-1} j z / (j+1)^2, up to 150 terms, for r <= 10, or
+//     r < 20 on the left half-plane.
+//  2. Otherwise the continued fraction (DLMF 6.9.1) of 120 levels taken
+//     from the bottom, t = n / (1 + n / (z + t)), n = 120 ... 1, and
+//     1 / (z + t); on the negative real axis (|Im z| <= 1e-9) i pi exp(z)
+//     is subtracted.
 std::complex<double> expi_e1(std::complex<double> z) {
   const double r = std::abs(z);
   if (r == 0.0) return {1.0e300, 0.0};
-  const double zr = z.real(), zi = z.imag();
-  const bool left = zr <= 0.0;
-  // Complex arithmetic below is written out on the parts: the operands are
-  // finite and moderate, so no scaling is needed.
-  if (r <= 4.0 || (left && r < 40.0 && r + zr <= 6.0)) {
-    double sr = 1.0, si = 0.0, tr = 1.0, ti = 0.0;
+  if (r <= 10.0 || (r < 20.0 && z.real() <= 0.0)) {
+    cdouble sum = 1.0, term = 1.0;
     for (int j = 1; j <= 150; ++j) {
       const double jp = j + 1.0;
-      const double c = -static_cast<double>(j) / (jp * jp);
-      const double nr = c * (tr * zr - ti * zi);
-      ti = c * (tr * zi + ti * zr);
-      tr = nr;
-      sr += tr;
-      si += ti;
-      if (tr * tr + ti * ti <= 1.0e-30 * (sr * sr + si * si)) break;
+      term = -term * static_cast<double>(j) * z / (jp * jp);
+      sum += term;
+      if (std::abs(term) <= 1.0e-15 * std::abs(sum)) break;
     }
-    const cdouble zs(zr * sr - zi * si, zr * si + zi * sr);
-    return std::exp(z) * (-euler_gamma - std::log(z) + zs);
+    return std::exp(z) * (-euler_gamma - std::log(z) + z * sum);
   }
-  // Partial denominators z, 1, z, 1, ... with numerators 1, 1, 2, 2, 3, 3, ...
-  constexpr double tiny = 1.0e-300;
-  double fr = zr, fi = zi;  // f
-  double cr = zr, ci = zi;  // C
-  double dr = 0.0, di = 0.0;  // D
-  for (int j = 1; j <= 240; ++j) {
-    const double aj = static_cast<double>((j + 1) / 2);
-    const bool odd = j % 2 == 1;
-    const double br = odd ? 1.0 : zr, bi = odd ? 0.0 : zi;
-    // D = 1 / (b + a D)
-    dr = br + aj * dr;
-    di = bi + aj * di;
-    double q = dr * dr + di * di;
-    if (q == 0.0) {
-      dr = tiny;
-      q = tiny * tiny;
-    }
-    dr = dr / q;
-    di = -di / q;
-    // C = b + a / C
-    const double cq = cr * cr + ci * ci;
-    cr = br + aj * cr / cq;
-    ci = bi - aj * ci / cq;
-    if (cr == 0.0 && ci == 0.0) cr = tiny;
-    // f = f C D
-    const double er = cr * dr - ci * di, ei = cr * di + ci * dr;
-    const double nf = fr * er - fi * ei;
-    fi = fr * ei + fi * er;
-    fr = nf;
-    if (!odd && (er - 1.0) * (er - 1.0) + ei * ei <= 1.0e-30) break;
+  cdouble t = 0.0;
+  for (int n = 120; n >= 1; --n) {
+    const double dn = n;
+    t = dn / (1.0 + dn / (z + t));
   }
-  const double fq = fr * fr + fi * fi;
-  cdouble result(fr / fq, -fi / fq);
-  if (left && std::abs(zi) <= 1.0e-9) {
-    const double side = std::signbit(zi) ? -1.0 : 1.0;
-    result -= side * cdouble(0.0, pi) * std::exp(z);
-  }
+  cdouble result = 1.0 / (z + t);
+  if (z.real() <= 0.0 && std::abs(z.imag()) <= 1.0e-9) result -= cdouble(0.0, pi) * std::exp(z);
   return result;
 }
 

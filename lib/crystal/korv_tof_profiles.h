@@ -56,9 +56,11 @@ float erfccp(float x);
 double derfcx(double x);
 
 // exp(z) E1(z), principal branch (cut along the negative real axis, taken
-// from above for Im z = +0 and from below for Im z = -0); (1e300, 0) at z = 0.
-// Relative error below 1e-12 (power series or continued fraction, each
-// where it converges without loss).
+// from above on the axis); (1e300, 0) at z = 0.  The power series for
+// |z| <= 10, or |z| < 20 with Re z <= 0, which loses about e^(|z| + Re z)
+// times the rounding (5e-8 at z = 10); elsewhere the continued fraction of
+// 120 levels, within 1e-12 on the right half-plane and 1e-6 near the
+// negative real axis.
 std::complex<double> expi_e1(std::complex<double> z);
 
 // Back-to-back exponentials convoluted with a Gaussian of variance sigma

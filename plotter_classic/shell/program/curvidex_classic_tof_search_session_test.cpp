@@ -187,7 +187,8 @@ std::vector<double> agreement_chi2(const std::string& log) {
 // the fit's curves over the data.
 TEST_F(CurvidexTofSearch, RefitOfTheProfileShownRunsOnTheData) {
   const std::string irf = "file " + (job() / "nac.irf").string() + "\n";
-  ASSERT_EQ(search_and_fit("14", irf + "answer no\nmenu 612\nbutton 1\nanswer ok\n"), 0) << out();
+  // The refit asks once whether to go on before it converges (answer yes).
+  ASSERT_EQ(search_and_fit("14", irf + "answer no\nmenu 612\nbutton 1\nanswer yes\nanswer ok\n"), 0) << out();
   const std::string l = log();
   const size_t refit = l.rfind("<< menu 612");
   ASSERT_NE(refit, std::string::npos);
