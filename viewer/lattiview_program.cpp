@@ -208,7 +208,6 @@ bool Continuous_Step(Program& p) {
     return false;
   }
   fresh.View_Quaternion = keep;
-  fresh.as_read = LVS_Text(fresh, keep);
   take_scene(p, std::move(fresh));
   p.seen = now;
   p.modified = false;
@@ -346,7 +345,6 @@ bool save_as(Program& p, bool ask) {
   }
   p.file = name;
   p.modified = false;
-  p.scene.as_read = LVS_Text(p.scene, p.scene.View_Quaternion);  // the file holds the scene now
   p.seen = p.pending = Stamp_Of(name);
   show_status(p, "Saved " + name);
   set_title(p);

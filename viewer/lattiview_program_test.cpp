@@ -308,22 +308,22 @@ TEST(LattiviewSession, ExitAnswersSaveDiscardOrStay) {
   }
 }
 
-// The box dialog offers what can be drawn: a limit beyond +-6 cells (the
-// -50 ... 50 that took minutes and gigabytes) cannot be typed into its
-// spinners; the largest box it offers is drawn and saved.
+// The box dialog's spinners hold -50 ... 50 cells: a limit beyond cannot be
+// typed; a box at the far end of the range is drawn and saved.
 TEST(LattiviewSession, BoxLimitsOfferOnlyWhatCanBeDrawn) {
   Work w;
   std::string script = "menu 40025\n";
-  for (const char* f : {"1015", "1019", "1023"}) script += std::string("expect-refused\nset ") + f + " -50\n";
-  for (const char* f : {"1017", "1021", "1025"}) script += std::string("expect-refused\nset ") + f + " 6.5\n";
-  script += "set 1015 -6\nset 1017 6\nset 1019 -6\nset 1021 6\nset 1023 -6\nset 1025 6\nbutton 1 dialog 103\n"
+  for (const char* f : {"1015", "1019", "1023"}) script += std::string("expect-refused\nset ") + f + " -50.5\n";
+  for (const char* f : {"1017", "1021", "1025"}) script += std::string("expect-refused\nset ") + f + " 51\n";
+  script += "set 1015 -50\nset 1017 -49\nset 1019 49\nset 1021 50\nset 1023 0\nset 1025 1\nbutton 1 dialog 103\n"
             "menu 40005\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
   const std::string log = nacl_session(w, script);
-  EXPECT_NE(log.find("<< set 1015 -50 (refused: field 1015 holds a number in -6..6) expected"), std::string::npos) << log;
-  EXPECT_NE(log.find("<< set 1025 6.5 (refused: field 1025 holds a number in -6..6) expected"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< set 1015 -50.5 (refused: field 1015 holds a number in -50..50) expected"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< set 1025 51 (refused: field 1025 holds a number in -50..50) expected"), std::string::npos) << log;
   Scene s;
   ASSERT_TRUE(Read_LVS_File(s, w.file("out.lvs")).opened);
-  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(s.box[static_cast<size_t>(i)], i % 2 ? 6.0f : -6.0f) << i;
+  const float want[6] = {-50, -49, 49, 50, 0, 1};
+  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(s.box[static_cast<size_t>(i)], want[i]) << i;
 }
 
 // The cell, box and symmetry dialogs: a cell of 150, 150, 150 degrees is
@@ -803,8 +803,9 @@ TEST(LattiviewSession, AxesDialogChangesNothing) {
   const size_t cancel = log.find("<< button 2 dialog 106", ok);
   ASSERT_NE(cancel, std::string::npos);
   EXPECT_EQ(log.find("close dialog", ok), log.find("close dialog", cancel));
-  // Still labelled at the redraw after the box was unticked.
-  EXPECT_NE(log.find("gl text3d \"a\"", log.find("<< check 1064 0")), std::string::npos);
+  // The axes list, with its letters, is not compiled again for the box unticked.
+  EXPECT_NE(log.find("gl text3d \"a\""), std::string::npos);
+  EXPECT_EQ(log.find("gl text3d \"a\"", log.find("<< check 1064 0")), std::string::npos);
   EXPECT_NE(log.find("real 1041 \"x :\" = \"1e38\"", again), std::string::npos);
 }
 
@@ -929,53 +930,35 @@ TEST(LattiviewSession, AxesListColoursAndSizes) {
   }
 }
 
-// The axis letters face the viewer: after a drag that turns the view by
-// more than 60 degrees the matrix of each letter is a plain scale in the
-// screen's axes (no rotation left), as in the first frame; they are drawn
-// unlit in black on the light background and in white on a dark one.
-TEST(LattiviewSession, AxisLettersFaceTheViewerAndContrastWithTheBackground) {
-  struct Case {
-    const char* background;  // BKG line added to the file, or none
-    double ink;              // grey level expected for the letters
+// The axis letters are part of the axes list, so they turn with the scene:
+// each after the foot of the arrows, at 2 A along x, y or z, in its arrow's
+// colour (a red, b green, c blue), 1.5 A to the em (the kit's letters
+// are 2 units to the em: scale 0.75).
+TEST(LattiviewSession, AxisLettersInTheAxesListInTheirArrowsColours) {
+  Work w;
+  const std::string log = nacl_session(w, "menu 40007\n");
+  const size_t foot = log.find("  gl translate -1.6920 -1.6920 -1.6920\n");
+  ASSERT_NE(foot, std::string::npos);
+  const size_t start = log.rfind("gl new-list", foot), end = log.find("gl end-list", foot);
+  const std::string axes = log.substr(start, end - start);
+  struct Letter {
+    const char *text, *at, *colour;
   };
-  for (const Case& c : {Case{"", 0.0}, Case{"BKG 0.1 0.1 0.15 1\n", 1.0}, Case{"BKG 1 1 0.8 1\n", 0.0}}) {
-    SCOPED_TRACE(c.background);
-    Work w;
-    std::ifstream in(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs");
-    std::ostringstream text;
-    text << in.rdbuf() << c.background;
-    w.write("nacl.lvs", text.str());
-    int status = 0;
-    const std::string log =
-        run_session(w, "resize 800 600\ndrag 400 300 640 300\nclose\n", "nacl.lvs", status);
-    ASSERT_EQ(status, 0) << w.read("out.txt");
-    Mat4 first, turned;
-    const auto before = frame_texts(log, "resize 800 600", &first);
-    const auto after = frame_texts(log, "drag 400 300 640 300", &turned);
-    // The turn between the two frames: the angle of first^T turned.
-    double trace = 0;
-    for (int i = 0; i < 3; ++i)
-      for (int k = 0; k < 3; ++k) trace += first.at(k, i) * turned.at(k, i);
-    EXPECT_GT(std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) * 180 / M_PI, 60.0);
-    for (const auto* texts : {&before, &after}) {
-      ASSERT_EQ(texts->size(), 3u);
-      const char* names[3] = {"\"a\"", "\"b\"", "\"c\""};
-      for (size_t n = 0; n < 3; ++n) {
-        const Frame_Text& t = (*texts)[n];
-        EXPECT_EQ(t.text, names[n]);
-        const double scale = t.modelview.at(0, 0);
-        EXPECT_GT(scale, 0.1);
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j)
-            EXPECT_NEAR(t.modelview.at(i, j), i == j ? scale : 0.0, 1e-3 * scale) << t.text << " " << i << j;
-        EXPECT_TRUE(t.unlit);
-        for (double v : t.colour) EXPECT_NEAR(v, c.ink, 1e-4);
-      }
-    }
-    // The letters moved with the tips they label.
-    EXPECT_GT(std::fabs(before[0].modelview.at(0, 3) - after[0].modelview.at(0, 3)) +
-                  std::fabs(before[0].modelview.at(1, 3) - after[0].modelview.at(1, 3)),
-              0.1);
+  const Letter letters[3] = {{"\"a\"", "2.0000 0.0000 0.0000", "1.0000 0.0000 0.0000"},
+                             {"\"b\"", "0.0000 2.0000 0.0000", "0.0000 1.0000 0.0000"},
+                             {"\"c\"", "0.0000 0.0000 2.0000", "0.0000 0.0000 1.0000"}};
+  size_t from = 0;
+  for (const Letter& l : letters) {
+    SCOPED_TRACE(l.text);
+    const size_t text = axes.find(std::string("  gl text3d ") + l.text, from);
+    ASSERT_NE(text, std::string::npos) << axes;
+    const std::string before = axes.substr(from, text - from);
+    const size_t to = before.rfind(std::string("  gl translate ") + l.at + "\n");
+    ASSERT_NE(to, std::string::npos) << before;
+    EXPECT_EQ(before.rfind("  gl translate -1.6920 -1.6920 -1.6920\n"), before.rfind("  gl translate ", to - 1)) << before;
+    EXPECT_NE(before.find(std::string("  gl colour ") + l.colour, to), std::string::npos) << before;
+    EXPECT_NE(before.find("  gl scale 0.7500 0.7500 0.7500\n", to), std::string::npos) << before;
+    from = text + 1;
   }
 }
 
@@ -1075,7 +1058,7 @@ TEST(LattiviewSession, PolyhedraListShowsHidesAndDeletesTheRules) {
   EXPECT_NE(last_list(log, group, again, deleted).find(call), std::string::npos) << "shown again";
   EXPECT_NE(log.find("menu-item 0 40018 \"Polyhedra\" disabled", deleted), std::string::npos);
   EXPECT_EQ(w.read("nacl.lvs").find("POLY"), std::string::npos) << w.read("nacl.lvs");
-  EXPECT_NE(w.read("nacl.lvs").find("CONN Na Cl"), std::string::npos);
+  EXPECT_NE(w.read("nacl.lvs").find("CONN Na        Cl        "), std::string::npos) << w.read("nacl.lvs");
 }
 
 // The symmetry dialog lists the group's operators, read-only: the 192 of
