@@ -351,16 +351,6 @@ bool save_as(Program& p, bool ask) {
   return true;
 }
 
-// True when the edits are saved or may go: Save, Discard or Cancel.
-bool may_leave(Program& p) {
-  if (!p.modified) return true;
-  int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
-                           "The scene has changed. Save the changes?", "Lattiview");
-  if (a == gui::exit_cancel) return false;
-  if (a == gui::exit_yes) return save_as(p, false);
-  return true;  // No: discard
-}
-
 // Colour components and transparency as trackbar positions: 100 times the
 // value, truncated.
 int percent(float v) { return static_cast<int>(100.0f * v); }
@@ -1051,7 +1041,6 @@ bool command(Program& p, int c) {
   switch (c) {
     case cmd_open:
     case cmd_open_button: {
-      if (!may_leave(p)) return true;
       gui::FileRequest r;
       r.flags = gui::file_must_exist;
       r.title = "Open Lattiview files";
@@ -1061,7 +1050,7 @@ bool command(Program& p, int c) {
       return true;
     }
     case cmd_reload:
-      if (!p.file.empty() && may_leave(p)) {
+      if (!p.file.empty()) {
         Quaternion keep = s.View_Quaternion;
         if (Open_File(p, p.file)) p.scene.View_Quaternion = keep;
       }
@@ -1073,7 +1062,7 @@ bool command(Program& p, int c) {
     case cmd_export: export_image(p); return true;
     case cmd_print: print_scene(p); return true;
     case cmd_close: Close_Scene(p); return true;
-    case cmd_exit: return !may_leave(p);
+    case cmd_exit: return false;  // it never asks about unsaved changes
     case cmd_polyhedra:
       if (!s.polyhedra.empty()) show_list_dialog(p, 121);
       return true;
@@ -1164,7 +1153,8 @@ bool command(Program& p, int c) {
     case cmd_list_moments: list_moments(p); return true;
     case cmd_manual: {
       const char* root = std::getenv("PRAVELIN");
-      std::string page = std::string(root ? root : ".") + "/Html/lattiview.html";
+      if (!root || std::string_view(korv::trimmed(root)).empty()) return true;
+      std::string page = std::string(korv::trimmed(root)) + "/Html/lattiview.html";
       if (gui::help_show(page) < 0)
         gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "The help page " + page + " is missing.", "Help");
       return true;
@@ -1466,7 +1456,7 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
         break;
       case gui::MessageKind::CloseRequest:
         if (m.window == 0) {
-          if (may_leave(p) || gui::input_ended()) return 0;
+          return 0;
         } else if (const gui::WindowRecord* w = gui::find_window(m.window); w && w->kind == gui::WindowKind::Dialog) {
           list_dialog_button(p, w->dialog.id, 2);
         }

@@ -257,55 +257,28 @@ TEST(LattiviewSession, EditSaveCloseExit) {
   EXPECT_GT(std::fabs(q(2)) + std::fabs(q(3)) + std::fabs(q(4)), 0.05f) << "the turned view is saved";
 }
 
-TEST(LattiviewSession, ExitAsksAndCancelKeepsTheProgram) {
+// Exit never asks about unsaved changes, nor do Open and Reload: with Na1
+// deleted, Reload reads the file again (both atoms back, the list of the
+// Atoms editor shows Na1) and Exit ends at once (the script's next line
+// is not read), the file as it was.
+TEST(LattiviewSession, ExitOpenAndReloadNeverAsk) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  const std::string before = w.read("nacl.lvs");
   int status = 0;
-  std::string log = run_session(w,
-                                "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
-                                "menu 40007\nanswer cancel\nmenu 40133\nmenu 40007\nanswer yes\n",
-                                "nacl.lvs", status);
-  EXPECT_EQ(status, 0);
-  // Cancel: the program went on (the zoom drew a frame after it).
-  size_t first_box = log.find("Save the changes?");
-  ASSERT_NE(first_box, std::string::npos);
-  EXPECT_NE(log.find("gl frame", first_box), std::string::npos);
-  // Yes: saved over the file, Na1 gone.
-  Scene s;
-  Read_LVS_File(s, w.file("nacl.lvs"));
-  ASSERT_EQ(s.atoms.size(), 1u);
-  EXPECT_EQ(s.atoms[0].label, "Cl1       ");
-}
-
-// Exit with Na1 deleted, each answer to "Save the changes?": Yes saves
-// over the file and ends, No ends and leaves the file as it was, Cancel
-// keeps the program (the script's next line is still read).
-TEST(LattiviewSession, ExitAnswersSaveDiscardOrStay) {
-  const struct {
-    const char* answer;
-    bool ends;
-    size_t atoms_in_file;
-  } cases[] = {{"yes", true, 1}, {"no", true, 2}, {"cancel", false, 2}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.answer);
-    Work w;
-    fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
-    const std::string before = w.read("nacl.lvs");
-    int status = 0;
-    const std::string log = run_session(w,
-                                        "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
-                                        "menu 40007\nanswer " + std::string(c.answer) + "\nmenu 40133\n",
-                                        "nacl.lvs", status);
-    EXPECT_EQ(status, 0);
-    EXPECT_NE(log.find("The scene has changed. Save the changes?"), std::string::npos);
-    EXPECT_EQ(log.find("<< menu 40133") == std::string::npos, c.ends);
-    Scene s;
-    ASSERT_TRUE(Read_LVS_File(s, w.file("nacl.lvs")).opened);
-    EXPECT_EQ(s.atoms.size(), c.atoms_in_file);
-    if (c.atoms_in_file == 2) {
-      EXPECT_EQ(w.read("nacl.lvs"), before);
-    }
-  }
+  const std::string log = run_session(w,
+                                      "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
+                                      "menu 40118\nmenu 40015\nclose dialog 107\n"
+                                      "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
+                                      "menu 40007\nmenu 40133\n",
+                                      "nacl.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  EXPECT_EQ(log.find("Save the changes?"), std::string::npos) << log;
+  EXPECT_EQ(log.find("<< menu 40133"), std::string::npos) << "Exit ended the program";
+  const size_t reload = log.find("<< menu 40118");
+  ASSERT_NE(reload, std::string::npos);
+  EXPECT_NE(log.find("Na1", log.find("<< menu 40015", reload)), std::string::npos) << "Na1 back after Reload";
+  EXPECT_EQ(w.read("nacl.lvs"), before);
 }
 
 // The box dialog's spinners hold -50 ... 50 cells: a limit beyond cannot be
@@ -1407,7 +1380,7 @@ TEST(LattiviewSession, ListEditorsStayOpenBesideTheView) {
   w.write("iron.lvs", "CELL 2.87 2.87 2.87 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\nATOM Fe2 Fe 0.25 0.25 0.25\n");
   const std::string log = nacl_session(
       w, "menu 40015\ndrag 400 300 460 330\nselect 1069 3\nset 1080 O1\nset 1081 O\nset 1082 0.25\nset 1083 0.25\n"
-         "set 1084 0.25\nbutton 1070 dialog 107\nmenu 40021\nmenu 40003\nanswer no\nfile " + w.file("iron.lvs") +
+         "set 1084 0.25\nbutton 1070 dialog 107\nmenu 40021\nmenu 40003\nfile " + w.file("iron.lvs") +
          "\nmenu 40007\n");
   const size_t shown = log.find("id=107 caption=\"Atoms...\"");
   ASSERT_NE(shown, std::string::npos) << log;
