@@ -57,45 +57,39 @@ struct Work {
 };
 
 // Makes the file's stamp differ from the last one even within one clock tick.
-void touch_later(const std::string& file, int seconds) {
-  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(seconds));
-}
-
-TEST(LattiviewContinuous, FollowsARewrittenFileAndIgnoresAHalfWrittenOne) {
+// The continuous mode reads the file again at every step, whatever its
+// date: a rewritten file at once, a half-written one as far as it goes
+// (the next step reads the rest); a file gone leaves the scene, with the
+// trivial group; the view is kept, and the status says READ CONTINUOUS.
+TEST(LattiviewContinuous, ReadsTheFileAgainAtEveryStep) {
   Work w;
   w.write("s.lvs", "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\n");
   Program p;
   ASSERT_TRUE(Open_File(p, w.file("s.lvs"), false));
   ASSERT_EQ(p.scene.atoms.size(), 1u);
-  EXPECT_FALSE(Continuous_Step(p));  // unchanged
-  // Rewritten: read once it holds still for one step.
+  p.scene.View_Quaternion = Quaternion_From_Axis_Angle(30, Vec3f{{0, 0, 1}});
+  const Quaternion turned = p.scene.View_Quaternion;
+  EXPECT_TRUE(Continuous_Step(p));
+  EXPECT_EQ(p.scene.atoms.size(), 1u);
+  EXPECT_EQ(p.status, "READ CONTINUOUS");
+  // Rewritten in the same second (its date unchanged): read at once.
+  const auto stamp = fs::last_write_time(w.file("s.lvs"));
   w.write("s.lvs", "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.5 0.5\n");
-  touch_later(w.file("s.lvs"), 2);
-  EXPECT_FALSE(Continuous_Step(p));
+  fs::last_write_time(w.file("s.lvs"), stamp);
   EXPECT_TRUE(Continuous_Step(p));
   EXPECT_EQ(p.scene.atoms.size(), 2u);
   EXPECT_FLOAT_EQ(p.scene.cell.a, 5.0f);
-  // Half written: cut inside an atom line, or inside a magnetic block.
-  for (const char* half : {"CELL 6 6 6 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.",
-                           "CELL 6 6 6 90 90 90\nATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\nSYMM x,y,z\n"}) {
-    w.write("s.lvs", half);
-    touch_later(w.file("s.lvs"), 4);
-    Continuous_Step(p);
-    EXPECT_FALSE(Continuous_Step(p));
-    EXPECT_FLOAT_EQ(p.scene.cell.a, 5.0f) << half;
-    EXPECT_EQ(p.scene.atoms.size(), 2u);
-    EXPECT_NE(p.status.find("not complete"), std::string::npos);
-  }
-  // Completed: followed again.
-  w.write("s.lvs", "CELL 6 6 6 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.5 0.5\nATOM O2 O 0.5 0 0\n");
-  touch_later(w.file("s.lvs"), 6);
+  // Half written: the lines there are read.
+  w.write("s.lvs", "CELL 6 6 6 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.");
   Continuous_Step(p);
-  EXPECT_TRUE(Continuous_Step(p));
-  EXPECT_EQ(p.scene.atoms.size(), 3u);
-  // Removed: the scene stays, the status says so.
+  EXPECT_FLOAT_EQ(p.scene.cell.a, 6.0f);
+  EXPECT_EQ(p.scene.atoms.size(), 1u);
+  for (int i = 1; i <= 4; ++i) EXPECT_FLOAT_EQ(p.scene.View_Quaternion(i), turned(i)) << i;
+  // Removed: the scene stays.
   fs::remove(w.file("s.lvs"));
-  EXPECT_FALSE(Continuous_Step(p));
-  EXPECT_EQ(p.scene.atoms.size(), 3u);
+  EXPECT_TRUE(Continuous_Step(p));
+  EXPECT_EQ(p.scene.atoms.size(), 1u);
+  EXPECT_EQ(p.scene.group.Multiplicity, 1);
 }
 
 TEST(LattiviewProgram, UnopenableFileIsReported) {
@@ -354,8 +348,9 @@ TEST(LattiviewSession, AtomColours) {
   EXPECT_FLOAT_EQ(s.atoms[1].colour[1], 0.9f);
 }
 
-// Continuous mode in the built program: timed waits, no busy loop, and the
-// script's end still closes it.
+// Continuous mode in the built program: read again when idle, with the
+// Box limits dialog's limits over the file's box; the script's end still
+// closes it.
 TEST(LattiviewSession, ContinuousModeWaitsAndEnds) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
@@ -364,6 +359,7 @@ TEST(LattiviewSession, ContinuousModeWaitsAndEnds) {
   std::string log = run_session(w, "menu 40136\nidle\nidle\nidle\nmenu 40136\nclose\n", "nacl.lvs", status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(log.find("Following nacl.lvs"), std::string::npos);
+  EXPECT_NE(log.find("READ CONTINUOUS"), std::string::npos) << log;
   EXPECT_NE(log.find("Continuous mode off"), std::string::npos);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
