@@ -591,6 +591,26 @@ TEST(DensiviewSession, SurfaceHasItsThreeAxes) {
 }
 
 
+// Help > About: "Densiview Program", the version 04.06 and the date
+// March - 2007, the name and the version in blue (0, 0, 255), the date in
+// magenta (255, 0, 255).
+TEST(DensiviewSession, AboutBoxInItsColours) {
+  Session_Dir s;
+  // (40033 leaves the graphics window for the main menu)
+  ASSERT_EQ(s.run("menu 40033\nmenu 40016\nbutton 1\n", "nacl.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t about = at(log, "id=113");
+  ASSERT_NE(about, std::string::npos) << log;
+  const std::string blue = std::to_string(255 * 65536), magenta = std::to_string(255 + 255 * 65536);
+  for (const std::string f : {"1057 ", "1033 ", "1058 "}) {
+    SCOPED_TRACE(f);
+    const size_t field = log.find(" " + f, about);
+    ASSERT_NE(field, std::string::npos) << log.substr(about, 800);
+    const std::string line = log.substr(field, log.find('\n', field) - field);
+    EXPECT_NE(line.find("colours=" + (f == "1058 " ? magenta : blue) + ",-1"), std::string::npos) << line;
+  }
+}
+
 // The LaMnO3 job's title (79 characters, in mixed case, after "Titl   " on a
 // line of 86) is taken whole by fourier in lower case: the window's title
 // (from the map fourier wrote) and fourier's listing show it so, and so
