@@ -444,19 +444,17 @@ TEST(LattiviewLvs, BoxAndGeneratorLinesAsWritten) {
     read(back, text);
     for (size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(back.box[i], s.box[i]) << c.box;
   }
+  // A mirror on the diagonal and the inversion: P 2/m in a setting the
+  // tables do not name, its symbol "Unknown", its four operators written.
   Scene g;
-  read(g, "CELL 4 4 4 90 90 90\nGENR x,y,z\nGENR -x,y,-z\nGENR -x,-y,-z\n");
+  read(g, "CELL 4 4 4 90 90 90\nGENR y,x,z\nGENR -x,-y,-z\n");
   ASSERT_EQ(g.group.Multiplicity, 4);
+  ASSERT_EQ(korv::trimmed(g.group.HM_Symbol), "Unknown");
   const std::string text = LVS_Text(g, Quaternion_Identity());
-  if (std::string(korv::trimmed(g.group.HM_Symbol)).empty() ||
-      korv::trimmed(g.group.HM_Symbol) == "unknown" || korv::trimmed(g.group.HM_Symbol) == "Unknown") {
-    EXPECT_EQ(text.find("SYMM"), std::string::npos) << text;
-    EXPECT_EQ(text.find("SPACEG"), std::string::npos) << text;
-    for (int k = 1; k <= 4; ++k)
-      EXPECT_NE(text.find("\nGENR " + std::string(korv::trimmed(g.group.SymopSymb(k))) + "\n"), std::string::npos) << text;
-  } else {
-    EXPECT_NE(text.find("SPACEG " + std::string(korv::trimmed(g.group.HM_Symbol))), std::string::npos) << text;
-  }
+  EXPECT_EQ(text.find("SYMM"), std::string::npos) << text;
+  EXPECT_EQ(text.find("SPACEG"), std::string::npos) << text;
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_NE(text.find("\nGENR " + std::string(korv::trimmed(g.group.SymopSymb(k))) + "\n"), std::string::npos) << text;
   Scene back;
   read(back, text);
   EXPECT_EQ(back.group.Multiplicity, 4);

@@ -877,16 +877,24 @@ std::vector<Frame_Text> frame_texts(const std::string& log, const std::string& s
   return out;
 }
 
+// The axes list compiled for the rock-salt example: the list that holds
+// the translation to the arrows' foot at (-0.3, -0.3, -0.3) of the 5.64 A
+// cell ("" when there is none).
+std::string rock_salt_axes_list() {
+  Work w;
+  const std::string log = nacl_session(w, "menu 40007\n");
+  const size_t foot = log.find("  gl translate -1.6920 -1.6920 -1.6920\n");
+  if (foot == std::string::npos) return {};
+  const size_t start = log.rfind("gl new-list", foot), end = log.find("gl end-list", foot);
+  return log.substr(start, end - start);
+}
+
 // The axes list of the rock-salt cube: a red, b green, c blue, each an
 // arrow 2 A long and 0.7 times as thick as the unit arrow, from the foot
 // at (-0.3, -0.3, -0.3) of the 5.64 A cell.
 TEST(LattiviewSession, AxesListColoursAndSizes) {
-  Work w;
-  const std::string log = nacl_session(w, "menu 40007\n");
-  const size_t foot = log.find("  gl translate -1.6920 -1.6920 -1.6920\n");
-  ASSERT_NE(foot, std::string::npos);
-  const size_t start = log.rfind("gl new-list", foot), end = log.find("gl end-list", foot);
-  const std::string axes = log.substr(start, end - start);
+  const std::string axes = rock_salt_axes_list();
+  ASSERT_FALSE(axes.empty());
   const char* colours[] = {"1.0000 0.0000 0.0000 1.0000", "0.0000 1.0000 0.0000 1.0000", "0.0000 0.0000 1.0000 1.0000"};
   size_t at = 0;
   for (const char* c : colours) {
@@ -904,12 +912,8 @@ TEST(LattiviewSession, AxesListColoursAndSizes) {
 // colour (a red, b green, c blue), 1.5 A to the em (the kit's letters
 // are 2 units to the em: scale 0.75).
 TEST(LattiviewSession, AxisLettersInTheAxesListInTheirArrowsColours) {
-  Work w;
-  const std::string log = nacl_session(w, "menu 40007\n");
-  const size_t foot = log.find("  gl translate -1.6920 -1.6920 -1.6920\n");
-  ASSERT_NE(foot, std::string::npos);
-  const size_t start = log.rfind("gl new-list", foot), end = log.find("gl end-list", foot);
-  const std::string axes = log.substr(start, end - start);
+  const std::string axes = rock_salt_axes_list();
+  ASSERT_FALSE(axes.empty());
   struct Letter {
     const char *text, *at, *colour;
   };
