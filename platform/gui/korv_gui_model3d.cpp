@@ -96,6 +96,9 @@ void unit(std::array<double, 3>& v) {
 
 void draw_model(const Model3d& model, int width, int height);
 
+// True when the model is shown fitted to its extent.
+bool fitted(const Model3d& m) { return m.fit[0] != 0.0 || m.fit[1] != 0.0 || m.fit[2] != 0.0; }
+
 void set_material_colour(const Model3d& m, int index, bool lit) {
   const int rgb = index >= 1 && index <= static_cast<int>(m.materials.size()) &&
                           m.materials[static_cast<size_t>(index - 1)] >= 0
@@ -329,7 +332,7 @@ bool model3d_fit_extent(double sx, double sy, double sz, bool z_up) {
 
 Model3d model3d_fitted(const Model3d& model) {
   Model3d f = model;
-  if (model.fit[0] == 0.0 && model.fit[1] == 0.0 && model.fit[2] == 0.0) return f;
+  if (!fitted(model)) return f;
   const std::vector<float>* axis[3] = {&model.x, &model.y, &model.z};
   const size_t n = std::min({model.x.size(), model.y.size(), model.z.size()});
   if (n == 0) return f;
@@ -397,7 +400,11 @@ bool model3d_render(int mode) {
   const WindowRecord* w = find_window(m->window);
   if (!w || !gl::gl_select(m->window, 0, true)) return fail(gl::error_no_context);
   m->mode = mode;
-  draw_model(model3d_fitted(*m), w->width > 0 ? w->width : 1, w->height > 0 ? w->height : 1);
+  const int width = w->width > 0 ? w->width : 1, height = w->height > 0 ? w->height : 1;
+  if (fitted(*m))
+    draw_model(model3d_fitted(*m), width, height);
+  else
+    draw_model(*m, width, height);
   gl::gl_swap();
   return true;
 }
@@ -409,7 +416,10 @@ bool model3d_export(const std::string& path, int width, int height, std::string&
     return false;
   }
   if (!gl::gl_offscreen_begin(width, height, reason)) return false;
-  draw_model(model3d_fitted(*m), width, height);
+  if (fitted(*m))
+    draw_model(model3d_fitted(*m), width, height);
+  else
+    draw_model(*m, width, height);
   return gl::gl_offscreen_save(path, reason);
 }
 
