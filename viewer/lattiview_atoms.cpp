@@ -14,7 +14,7 @@ std::string fmt_real(double v, int w, int d) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
   std::string r(buf);
-  if (static_cast<int>(r.size()) > w) r.insert(r.begin(), ' ');  // whole, apart from the field before
+  if (r.front() != ' ') r.insert(r.begin(), ' ');  // filled or too wide: whole, apart from the field before
   return r;
 }
 

@@ -49,8 +49,9 @@ std::vector<const Scene_Atom_Type*> Collect_Atoms_By_Symbol(const Scene& s, std:
 // Appends one ATOM line per atom.
 void Write_Atom_Lines(const Scene& s, std::string& out);
 
-// Fixed-width numbers of the writers: w characters, d decimals; a value too
-// wide for them is written whole after a blank, so that it reads back.
+// Fixed-width numbers of the writers: w characters, d decimals; a value that
+// fills them or is too wide is written whole after a blank, so that it reads
+// back apart from the field before.
 std::string fmt_real(double v, int w, int d);
 std::string fmt_int(int v, int w);
 // A 10-character name field; a name that fills it gets a blank after it, so

@@ -354,27 +354,30 @@ void Draw_Cell_Edges(Scene& s, Draw_State& d) {
   gl::end_list();
 }
 
-// Three axis arrows from the axes origin, labelled a, b, c at their tips.
+// Three axis arrows from the axes origin in red, green and blue, each with
+// its letter a, b or c at the point L along x, y or z (in a cell that is not
+// orthogonal, beside the arrow's tip rather than on it); b and c are turned
+// as their arrows.
 void Draw_Axes(Scene& s, Draw_State& d) {
   gl::new_list(fresh_list(s.axes.list), gl::compile);
   ++d.compiled;
   if (s.has_cell) {
     Vec3f o = Frac_To_Cart(s, s.axes.origin);
     const Colour colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};  // a red, b green, c blue
+    const char* names[3] = {"a", "b", "c"};
     float L = s.axes.arrow_length;
     for (int i = 1; i <= 3; ++i) {
       Vec3f e{{s.cell.N(1, i), s.cell.N(2, i), s.cell.N(3, i)}};
       Vec3f ang = Cart_Polar_Angles(e);
-      const Colour& colour = s.axes.single_colour ? s.axes.colour : colours[i - 1];
-      gl::gl_material(gl::front, gl::diffuse, colour.data());
+      const Colour& colour = colours[i - 1];
+      Vec3f label = o;
+      label(i) += L;
       if (!s.Molecule_Mode) {
-        // The arrow from its foot, and its label 0.4 L high past 1.1 L.
         note_drawn(d, o, 0.1f * L);
-        if (s.axes.labels)
-          note_drawn(d, Vec3f{{o(1) + 1.1f * L * e(1), o(2) + 1.1f * L * e(2), o(3) + 1.1f * L * e(3)}}, 0.4f * L);
-        else
-          note_drawn(d, Vec3f{{o(1) + L * e(1), o(2) + L * e(2), o(3) + L * e(3)}}, 0.1f * L);
+        note_drawn(d, Vec3f{{o(1) + L * e(1), o(2) + L * e(2), o(3) + L * e(3)}}, 0.1f * L);
+        note_drawn(d, label, 1.5f);  // a letter 1.5 A to the em
       }
+      gl::gl_material(gl::front, gl::diffuse, colour.data());
       gl::gl_push_matrix();
       translate_to(o);
       gl::gl_rotate(ang(2), 0, 0, 1);
@@ -384,124 +387,21 @@ void Draw_Axes(Scene& s, Draw_State& d) {
       gl::gl_translate(0.5f, 0, 0);
       gl::call_list(d.axis_arrow);
       gl::gl_pop_matrix();
+      gl::gl_push_matrix();
+      translate_to(o);
+      gl::gl_translate(i == 1 ? L : 0.0f, i == 2 ? L : 0.0f, i == 3 ? L : 0.0f);
+      gl::gl_colour3(colour[0], colour[1], colour[2]);
+      if (i > 1) {
+        gl::gl_rotate(ang(2), 0, 0, 1);
+        gl::gl_rotate(-ang(3), 0, 1, 0);
+      }
+      // 1.5 A to the em: the kit's letters are 2 units to the em.
+      gl::gl_scale(0.75f, 0.75f, 0.75f);
+      gl::gl_text3d(names[i - 1], 102, 0);
+      gl::gl_pop_matrix();
     }
   }
   gl::end_list();
-}
-
-using Screen_Point = std::array<float, 2>;
-
-// Distance on the screen from p to the segment from the origin to q.
-float segment_distance(const Screen_Point& p, const Screen_Point& q) {
-  const float qq = q[0] * q[0] + q[1] * q[1];
-  float t = qq > 0 ? (p[0] * q[0] + p[1] * q[1]) / qq : 0.0f;
-  t = std::clamp(t, 0.0f, 1.0f);
-  return std::hypot(p[0] - t * q[0], p[1] - t * q[1]);
-}
-
-}  // namespace
-
-std::array<Vec3f, 3> Axis_Label_Places(const Scene& s, const float* rotation) {
-  const Vec3f o = Frac_To_Cart(s, s.axes.origin);
-  const float L = s.axes.arrow_length;
-  const float r = Axis_Label_Radius(L);
-  const float clear = r + 0.09f * L;  // the letter off an arrow's head (radius 0.09 L)
-  // screen x, y of a Cartesian vector: rows 1 and 2 of the rotation
-  auto screen = [&](const Vec3f& v) {
-    return Screen_Point{rotation[0] * v(1) + rotation[4] * v(2) + rotation[8] * v(3),
-                        rotation[1] * v(1) + rotation[5] * v(2) + rotation[9] * v(3)};
-  };
-  std::array<Vec3f, 3> e{};
-  std::array<Screen_Point, 3> tip{};
-  for (int i = 0; i < 3; ++i) {
-    e[static_cast<size_t>(i)] = Vec3f{{s.cell.N(1, i + 1), s.cell.N(2, i + 1), s.cell.N(3, i + 1)}};
-    const Vec3f& u = e[static_cast<size_t>(i)];
-    tip[static_cast<size_t>(i)] = screen(Vec3f{{L * u(1), L * u(2), L * u(3)}});
-  }
-  std::array<Screen_Point, 3> centre{};
-  std::array<Vec3f, 3> out{};
-  constexpr float pi = std::numbers::pi_v<float>;
-  for (size_t i = 0; i < 3; ++i) {
-    const Screen_Point& t = tip[i];
-    // the direction the letter goes: along its arrow, or for an arrow seen
-    // nearly end-on the middle of the widest gap between the other arrows
-    float start = std::atan2(t[1], t[0]);
-    if (std::hypot(t[0], t[1]) < 0.25f * L) {
-      std::array<float, 2> a{};
-      int n = 0;
-      for (size_t j = 0; j < 3; ++j)
-        if (j != i && std::hypot(tip[j][0], tip[j][1]) > 0.1f * L) a[static_cast<size_t>(n++)] = std::atan2(tip[j][1], tip[j][0]);
-      if (n == 0) {
-        start = pi / 4;
-      } else if (n == 1) {
-        start = a[0] + pi;
-      } else {
-        float lo = std::min(a[0], a[1]), hi = std::max(a[0], a[1]);
-        start = hi - lo > pi ? 0.5f * (lo + hi) : 0.5f * (lo + hi) + pi;
-      }
-    }
-    // the first place that is clear of every arrow and of the letters placed,
-    // turning away from that direction by 15 degrees at a time
-    Screen_Point best{t[0] + 0.3f * L * std::cos(start), t[1] + 0.3f * L * std::sin(start)};
-    float best_room = -1.0f;
-    bool found = false;
-    for (int k = 0; k < 24 && !found; ++k) {
-      const float turn = static_cast<float>((k + 1) / 2) * (k % 2 == 1 ? 1.0f : -1.0f) * pi / 12;
-      for (const float away : {0.3f * L, 0.45f * L}) {
-        const Screen_Point c{t[0] + away * std::cos(start + turn), t[1] + away * std::sin(start + turn)};
-        float room = std::numeric_limits<float>::max();
-        for (size_t j = 0; j < 3; ++j) room = std::min(room, segment_distance(c, tip[j]) - clear);
-        for (size_t j = 0; j < i; ++j)
-          room = std::min(room, std::hypot(c[0] - centre[j][0], c[1] - centre[j][1]) - 2 * r);
-        if (room > best_room) best_room = room, best = c;
-        if (room >= 0) {
-          found = true;
-          break;
-        }
-      }
-    }
-    centre[i] = best;
-    // back to Cartesian at the tip's depth: the baseline 0.13 L below the centre
-    const float dx = best[0] - t[0], dy = best[1] - t[1] - 0.13f * L;
-    Vec3f p{};
-    for (int c = 1; c <= 3; ++c)
-      p(c) = o(c) + L * e[i](c) + rotation[4 * (c - 1)] * dx + rotation[4 * (c - 1) + 1] * dy;
-    out[i] = p;
-  }
-  return out;
-}
-
-namespace {
-
-// The letters a, b, c just beyond the axis arrows' tips, facing the viewer:
-// at each tip the view rotation (rotation, column-major 4 x 4) is undone, so
-// the text lies in the screen plane whatever the turn.  Black on a light
-// background, white on a dark one, unlit.
-void Draw_Axis_Labels(const Scene& s, const float* rotation) {
-  if (!s.has_cell || s.axes.hidden || !s.axes.labels || s.Molecule_Mode) return;
-  const Colour& bg = s.clear_colour;
-  const float lum = 0.299f * bg[0] + 0.587f * bg[1] + 0.114f * bg[2];
-  const float ink = lum > 0.5f ? 0.0f : 1.0f;
-  float undo[16] = {};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) undo[4 * c + r] = rotation[4 * r + c];
-  undo[15] = 1;
-  const float L = s.axes.arrow_length;
-  const std::array<Vec3f, 3> at = Axis_Label_Places(s, rotation);
-  const char* names[3] = {"a", "b", "c"};
-  gl::gl_push_attrib(gl::lighting_bit | gl::current_bit | gl::enable_bit);
-  gl::gl_disable(gl::lighting);
-  gl::gl_colour3(ink, ink, ink);
-  for (int i = 1; i <= 3; ++i) {
-    const Vec3f& p = at[static_cast<size_t>(i - 1)];
-    gl::gl_push_matrix();
-    gl::gl_translate(p(1), p(2), p(3));
-    gl::gl_mult_matrix(undo);
-    gl::gl_scale(0.4f * L, 0.4f * L, 0.4f * L);
-    gl::gl_text3d(names[i - 1], 102, 1);
-    gl::gl_pop_matrix();
-  }
-  gl::gl_pop_attrib();
 }
 
 // A unit arrow along +x from x = start: a disc closing the shaft, the
@@ -776,7 +676,6 @@ void Draw_Scene(Scene& s, Draw_State& d, const Draw_Settings& set, int width, in
   if (!s.Molecule_Mode) {
     if (s.has_cell && !s.cell.hidden) gl::call_list(s.cell.list);
     if (s.has_cell && !s.axes.hidden) gl::call_list(s.axes.list);
-    Draw_Axis_Labels(s, m);
   }
   Draw_Atoms(s);
   Draw_Bonds(s);

@@ -98,14 +98,6 @@ void Rebuild_Moment_Sets(Scene& s, Draw_State& d, const Draw_Settings& set);
 // the change flags.  swap: show it (false while drawing off-screen).
 void Draw_Scene(Scene& s, Draw_State& d, const Draw_Settings& set, int width, int height, bool swap = true);
 
-// Where the letters a, b, c of the axis arrows stand in the view turned by
-// rotation (column-major 4 x 4): Cartesian points (the letters' baselines,
-// centred) beyond the arrow tips, each letter clear on the screen of every
-// arrow and of the other letters; an arrow seen end-on has its letter
-// beside it, in the widest gap between the other two.
-std::array<Vec3f, 3> Axis_Label_Places(const Scene& s, const float* rotation);
-// The half-size of an axis letter on the screen (its letters are 0.4 L high).
-inline float Axis_Label_Radius(float arrow_length) { return 0.2f * arrow_length; }
 // The OpenGL state of a new view (back buffer, depth test, smooth shading,
 // one lamp, blending) and the view turned back (Reset_View_Matrices); the
 // pan and zoom stay.

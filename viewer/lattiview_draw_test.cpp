@@ -33,7 +33,9 @@ void t_ortho(double l, double r, double b, double t, double n, double f) { log_.
 void t_new_list(unsigned, unsigned) { ++log_.new_lists; }
 void t_call_list(unsigned) { ++log_.call_lists; }
 void t_translate(float x, float y, float z) { log_.translates.push_back({x, y, z}); }
-void t_text(const char*, int, int) { log_.text_at.push_back(log_.translates.back()); }
+void t_text(const char*, int, int) {
+  if (!log_.translates.empty()) log_.text_at.push_back(log_.translates.back());
+}
 void t_light(unsigned light, unsigned parameter, const float* v) {
   if (light == korv::gl::light0) log_.lights.push_back({parameter, {v[0], v[1], v[2], v[3]}});
 }
@@ -146,75 +148,32 @@ TEST_F(LattiviewDraw, RotationReplaysListsOnly) {
   EXPECT_GT(bonds, 0);
 }
 
-// The axis letters stand clear of every arrow on the screen, apart from
-// each other, and beyond their own tip when the arrow is seen at length.
-// The cubic cell's arrows run along x, y, z from -0.3 of each edge, 2 A
-// long; the views: the start view (c seen end-on), b end-on, turns that
-// bring one arrow over another, and the start view of the rock-salt example.
-TEST_F(LattiviewDraw, AxisLettersClearOfEveryArrow) {
+// The axis letters stand at the points 2 A along x, y and z from the axes'
+// origin (-0.3 of each edge), whatever the view: on the arrows' tips in a
+// cubic cell; in a hexagonal cell (gamma = 120) the b arrow ends at
+// (-1, 1.732, 0) while its letter stands at (0, 2, 0).  Each letter follows
+// a translation to the origin, then one to its point.
+TEST_F(LattiviewDraw, AxisLettersAtTheAxisPoints) {
   struct Case {
-    const char* what;
-    float degrees;
-    Vec3f axis;
-    bool example;
+    const char* cell;
+    float edge_b;
   };
-  const Case cases[] = {{"start view", 0, Vec3f{{0, 0, 1}}, false},
-                        {"b end-on", -90, Vec3f{{1, 0, 0}}, false},
-                        {"turned 30 about y", 30, Vec3f{{0, 1, 0}}, false},
-                        {"turned 60 about 1 1 0", 60, Vec3f{{1, 1, 0}}, false},
-                        {"b nearly over c", -75, Vec3f{{1, 0, 0}}, false},
-                        {"turned 120 about 1 1 1", 120, Vec3f{{1, 1, 1}}, false},
-                        {"nacl.lvs as it opens", 0, Vec3f{{0, 0, 1}}, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    log_ = Log{};
-    Scene s;
-    Quaternion q = Quaternion_Identity();
-    if (c.example) {
-      ASSERT_TRUE(Read_LVS_File(s, std::string(LATTIVIEW_EXAMPLES) + "/nacl.lvs", &q).opened);
-    } else {
-      Read_LVS_Text(s, "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\n", "t.lvs");
-      q = Quaternion_From_Axis_Angle(c.degrees, c.axis);
-    }
-    s.View_Quaternion = q;
-    Draw_State d;
-    Draw_Settings set;
-    Draw_Scene(s, d, set, 800, 600, false);
-    ASSERT_EQ(log_.text_at.size(), 3u);
-    float m[16];
-    Quaternion_To_Matrix(q, m);
-    const double L = s.axes.arrow_length, r = 0.2 * L;
-    const double edge = c.example ? 5.64 : 4.0;
-    if (!c.example) {
-      EXPECT_NEAR(L, 2.0, 1e-6);
-    }
-    const double o = -0.3 * edge;
-    // screen x, y of a Cartesian vector
-    auto screen = [&](double x, double y, double z) {
-      return std::array<double, 2>{m[0] * x + m[4] * y + m[8] * z, m[1] * x + m[5] * y + m[9] * z};
-    };
-    std::array<std::array<double, 2>, 3> tip{}, letter{};
-    for (int i = 0; i < 3; ++i) {
-      tip[i] = screen(i == 0 ? L : 0, i == 1 ? L : 0, i == 2 ? L : 0);
-      const auto& t = log_.text_at[static_cast<size_t>(i)];
-      letter[i] = screen(t[0] - o, t[1] - o, t[2] - o);
-      letter[i][1] += 0.13 * L;  // the letter's middle above its baseline
-    }
-    auto off_arrow = [](const std::array<double, 2>& p, const std::array<double, 2>& q) {
-      const double qq = q[0] * q[0] + q[1] * q[1];
-      const double t = qq > 0 ? std::clamp((p[0] * q[0] + p[1] * q[1]) / qq, 0.0, 1.0) : 0.0;
-      return std::hypot(p[0] - t * q[0], p[1] - t * q[1]);
-    };
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) {
-        EXPECT_GE(off_arrow(letter[i], tip[j]), r + 0.09 * L - 1e-4) << "letter " << i << " on arrow " << j;
-        if (j < i) {
-          EXPECT_GE(std::hypot(letter[i][0] - letter[j][0], letter[i][1] - letter[j][1]), 2 * r - 1e-4);
-        }
-      }
-      const double seen = std::hypot(tip[i][0], tip[i][1]);
-      if (seen > 0.5 * L) {
-        EXPECT_GT((letter[i][0] * tip[i][0] + letter[i][1] * tip[i][1]) / seen, seen) << i;
+  for (const Case& c : {Case{"CELL 4 4 4 90 90 90", 4}, Case{"CELL 3 3 5 90 90 120", 3}}) {
+    SCOPED_TRACE(c.cell);
+    for (float turn : {0.0f, 60.0f}) {
+      log_ = Log{};
+      Scene s;
+      Read_LVS_Text(s, std::string(c.cell) + "\nATOM Fe1 Fe 0 0 0\n", "t.lvs");
+      s.View_Quaternion = Quaternion_From_Axis_Angle(turn, Vec3f{{1, 1, 0}});
+      Draw_State d;
+      Draw_Settings set;
+      Draw_Scene(s, d, set, 800, 600, false);
+      ASSERT_EQ(log_.text_at.size(), 3u);
+      for (int i = 0; i < 3; ++i) {
+        const auto& t = log_.text_at[static_cast<size_t>(i)];
+        EXPECT_FLOAT_EQ(t[0], i == 0 ? 2.0f : 0.0f) << i;
+        EXPECT_FLOAT_EQ(t[1], i == 1 ? 2.0f : 0.0f) << i;
+        EXPECT_FLOAT_EQ(t[2], i == 2 ? 2.0f : 0.0f) << i;
       }
     }
   }

@@ -16,7 +16,6 @@
 #include "korv_file_names.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
-#include "korv_kept_lines.h"
 #include "korv_structure_files.h"
 #include "korv_text.h"
 #include "lattiview_atoms.h"
@@ -136,12 +135,8 @@ struct Reader {
   Colour edge_colour{0, 0, 0, 1}, env_colour{};
   float scale = 1.0f;
 
-  // A keyword file's atoms, without a radius of their own, are drawn at half
-  // the table's radius: bonds and polyhedra stay in sight.
-  bool keyword_file = false;
-
   Reader(Scene& sc, Quaternion* v, const std::string& f, const std::string& lattice_kept)
-      : s(sc), view(v), file(f), lattice(lattice_kept), keyword_file(korv::extension_is(f, "klf")) {}
+      : s(sc), view(v), file(f), lattice(lattice_kept) {}
 
   void warn(size_t line_index, const std::string& what) {
     report.warnings.push_back(file + ":" + std::to_string(line_index + 1) + ": " + what);
@@ -238,7 +233,7 @@ struct Reader {
 
   void add_atom(const Line& l, const std::string& label, const std::string& species, const Vec3f& p) {
     widen(p);
-    float r = has(l.U, "RADIUS") ? radius : Default_Atom_Radius(species) * (keyword_file ? 0.5f : 1.0f);
+    float r = has(l.U, "RADIUS") ? radius : Default_Atom_Radius(species);
     radius = r;
     bool with_colour = has(l.U, "COLOR");
     Add_Scene_Atom(s, label, species, p, 0.5f, r, nodisplay, with_colour ? &colour : nullptr);
@@ -247,10 +242,7 @@ struct Reader {
   void atom_line(const Line& l, std::string_view key) {
     std::string label, species;
     Vec3f p;
-    if (!atom_fields(l, key, label, species, p)) {
-      warn(i - 1, "the atom line does not give a label, a species and three coordinates");
-      return;
-    }
+    if (!atom_fields(l, key, label, species, p)) return;
     ++atoms_taken;
     add_atom(l, label, species, p);
   }
@@ -258,17 +250,9 @@ struct Reader {
   void bond_line(const Line& l, bool conn) {
     auto w = words(value(l, conn ? "CONN" : "BOND"));
     float dmin, dmax;
-    if (w.size() < 4 || !read_real(w[2], dmin) || !read_real(w[3], dmax)) {
-      warn(i - 1, "the bond rule does not give two names and two distances");
-      return;
-    }
-    // (the file writes them F6.3; a window of hundreds of A is no bond)
-    if (!(dmin >= 0.0f && dmin < 100.0f && dmax >= 0.0f && dmax < 100.0f)) {
-      warn(i - 1, "the bond rule's distances must lie within 0-99.999 A");
-      return;
-    }
-    // The neighbour search reaches at least as far as any rule asks.
-    s.Max_Connection_Distance = std::max(s.Max_Connection_Distance, dmax);
+    if (w.size() < 4 || !read_real(w[2], dmin) || !read_real(w[3], dmax)) return;
+    // The neighbour search reaches as far as the species rules ask.
+    if (conn) s.Max_Connection_Distance = std::max(s.Max_Connection_Distance, dmax);
     float r = has(l.U, "RADIUS") ? radius : 1.0f;
     radius = r;
     const Colour* c = has(l.U, "COLOR") ? &colour : nullptr;
@@ -566,8 +550,7 @@ struct Reader {
       group_given = true;
       std::string key = has(U, "SPACEG") ? "SPACEG" : has(U, "SPACEGROUP") ? "SPACEGROUP" : "SPGR";
       std::string symbol = korv::adjustl(value(l, key, 80));
-      if (!Set_Scene_SpaceGroup(s, korv::fixed_text(symbol, 80)))
-        warn(i - 1, "the space group " + std::string(korv::trimmed(symbol)) + " is not known; P 1 is used");
+      Set_Scene_SpaceGroup(s, korv::fixed_text(symbol, 80));
     }
     if (has(U, "GENR") && generators_allowed && !group_given) {
       auto g = run(l, "GENR");
@@ -654,7 +637,6 @@ LVS_Read_Report read_text(Scene& s, const std::string& text, const std::string& 
   kept_lattice = r.lattice.empty() ? " " : r.lattice;
   r.report.opened = true;
   s.objects_stale = false;
-  s.as_read = LVS_Text(s, view ? *view : s.View_Quaternion);
   return r.report;
 }
 
@@ -764,8 +746,8 @@ std::string LVS_Text(const Scene& s, const Quaternion& view) {
     out += '\n';
   }
   if (s.box_set) {
-    out += "BOX ";
-    for (float b : s.box) out += fmt_real(b, 8, 3) + " ";
+    out += "BOX";
+    for (float b : s.box) out += fmt_real(b, 8, 3);
     out += '\n';
   }
   float angle;
@@ -774,11 +756,12 @@ std::string LVS_Text(const Scene& s, const Quaternion& view) {
   out += "ROTAX " + fmt_real(angle, 9, 3) + fmt_real(axis(1), 9, 5) + fmt_real(axis(2), 9, 5) + fmt_real(axis(3), 9, 5) + '\n';
   if (s.has_group) {
     std::string hm(korv::trimmed(s.group.HM_Symbol));
-    if (!hm.empty() && lower(hm) != "unknown" && s.group.Spg_Number > 0) {
+    if (!hm.empty() && lower(hm) != "unknown") {
       out += "SPACEG " + korv::fixed_text(hm, 20) + '\n';
     } else {
-      // A group built from operators: its full list.
-      for (int k = 1; k <= s.group.Multiplicity; ++k) out += "SYMM " + std::string(korv::trimmed(s.group.SymopSymb(k))) + '\n';
+      // A group without a symbol: its operators as generators.
+      for (int k = 1; k <= s.group.Multiplicity; ++k)
+        out += "GENR " + std::string(korv::trimmed(s.group.SymopSymb(k))).substr(0, 50) + '\n';
     }
   }
   Write_Atom_Lines(s, out);
@@ -808,8 +791,8 @@ std::vector<Text_Line> text_lines(const std::string& text) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // written back with the writer's line ends
     std::string u = line;
-    if (!u.empty() && u.back() == '\r') u.pop_back();
     for (char& c : u) c = c == '\t' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     out.push_back({line, korv::adjustl(u)});
   }
@@ -863,66 +846,6 @@ std::string Keep_User_Lines(const std::string& old_text, const std::string& text
   return out;
 }
 
-namespace {
-
-// The field of each line of a command file, as korv::Kept_Lines pairs them
-// between the file, the scene as read and the scene now: the magnetic block
-// is one field, the view lines another; atoms, bond rules and polyhedron
-// rules are repeated fields; comments and lines the writer never writes
-// have none (they stay).
-std::vector<korv::Line_Key> lvs_line_keys(const std::vector<std::string>& lines) {
-  std::vector<korv::Line_Key> keys;
-  keys.reserve(lines.size());
-  bool in_block = false;
-  for (const std::string& line : lines) {
-    std::string u = line;
-    for (char& c : u) c = c == '\t' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    u = std::string(korv::trimmed(u));
-    korv::Line_Key k;
-    if (u.empty() || u[0] == '!' || u[0] == '#') {
-      keys.push_back(k);
-      continue;
-    }
-    if (in_block || u[0] == '{' || Keyword_End(u, "MAG_STRUCTURE") != std::string::npos) {
-      in_block = !(u[0] == '}' || Keyword_End(u, "END_MAG_STRUCTURE") != std::string::npos);
-      keys.push_back({"{", korv::Field_Lines::block});
-      continue;
-    }
-    const std::vector<std::string> ws = words(u);
-    const std::string& w = ws[0];
-    // An atom or a rule is known by its names: another one deleted or added
-    // leaves its line as it was.
-    auto named = [&](const char* field, size_t names) {
-      std::string n = field;
-      for (size_t j = 1; j <= names && j < ws.size(); ++j) n += " " + ws[j];
-      return korv::Line_Key{n, korv::Field_Lines::repeated};
-    };
-    if (w == "SPACEG" || w == "SPACEGROUP" || w == "SPGR" || w == "SYMM" || w == "GENR")
-      k = {"GROUP", korv::Field_Lines::block};
-    else if (w == "ATOM" || w == "MATOM")
-      k = named("ATOM", 1);
-    else if (w == "CONN" || w == "BOND")
-      k = named(w.c_str(), 2);
-    else if (w == "POLY")
-      k = named("POLY", 1);
-    else if (w == "VIEW" || w == "ROTXYZ" || w == "ROTAX" || w == "SPHER")
-      k = {"VIEW", korv::Field_Lines::block};
-    else if (w == "CELL" || w == "BOX" || w == "BKG")
-      k = {w, korv::Field_Lines::one};
-    keys.push_back(k);
-  }
-  return keys;
-}
-
-}  // namespace
-
-std::string Kept_LVS_Text(const std::string& file_text, const std::string& as_read, const std::string& now) {
-  const std::vector<std::string> file = korv::Text_Lines(file_text);
-  const std::vector<std::string> kept =
-      korv::Kept_Lines(file, korv::Text_Lines(as_read), korv::Text_Lines(now), lvs_line_keys);
-  return kept == file ? file_text : korv::Lines_Text(kept);
-}
-
 bool Save_LVS_File(const Scene& s, const std::string& file, const Quaternion& view, Save_Error_State& error,
                    bool being_edited, bool keep_user_lines) {
   error = Save_Error_State{};
@@ -936,7 +859,7 @@ bool Save_LVS_File(const Scene& s, const std::string& file, const Quaternion& vi
   if (keep_user_lines) {
     std::string old_text;
     if (korv::io::read_file_text(name, old_text) == korv::io::io_ok)
-      text = s.as_read.empty() ? Keep_User_Lines(old_text, text) : Kept_LVS_Text(old_text, s.as_read, text);
+      text = Keep_User_Lines(old_text, text);
   }
   std::string reason;
   if (!korv::io::write_file_replacing(name, text, reason)) {

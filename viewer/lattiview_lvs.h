@@ -38,9 +38,8 @@ struct Save_Error_State {
 // Writes the scene through korv::io::write_file_replacing, so that a failed
 // save leaves the old file whole.  The error state is cleared first.
 // being_edited: the program's editor holds the file.  keep_user_lines: the
-// file is the one the scene was read from, and its own lines stay
-// (Kept_LVS_Text against the scene's text as read; Keep_User_Lines for a
-// scene with none).
+// file is the one the scene was read from, and the user's own lines of it
+// stay (Keep_User_Lines); every line the program writes is its own.
 bool Save_LVS_File(const Scene& s, const std::string& file, const Quaternion& view, Save_Error_State& error,
                    bool being_edited = false, bool keep_user_lines = false);
 std::string LVS_Text(const Scene& s, const Quaternion& view);
@@ -50,11 +49,6 @@ std::string LVS_Text(const Scene& s, const Quaternion& view);
 // it followed (the same keyword's same occurrence), those before the first
 // one on top; every other line is the scene's own.
 std::string Keep_User_Lines(const std::string& old_text, const std::string& text);
-
-// The file's text saved again: its lines kept where the scene's text as
-// read (as_read) and now agree, the changed ones rewritten in their places
-// (korv::Kept_Lines); the very bytes of the file when nothing changed.
-std::string Kept_LVS_Text(const std::string& file_text, const std::string& as_read, const std::string& now);
 
 // Blanks every parenthesised group in place ("5.4321(3)" -> "5.4321   ").
 void Blank_Parentheses(std::string& text);

@@ -11,6 +11,7 @@
 #include "korv_io_replace.h"
 #include "korv_text.h"
 #include "lattiview_atoms.h"
+#include "lattiview_bonds.h"
 #include "lattiview_lvs.h"
 #include "lattiview_moments.h"
 #include "lattiview_polyhedra.h"
@@ -116,15 +117,20 @@ TEST(LattiviewLvs, CellBoxAtomsAndModes) {
   EXPECT_FLOAT_EQ(big.cell.a, 4.0f);
   ASSERT_EQ(rb.warnings.size(), 1u);
   EXPECT_EQ(rb.warnings[0], "t.lvs:2: the cell  57329410000.0 7.67 5.53 90 90 90 is not a cell; the previous cell is kept");
-  // Limits of thousands of cells are held at the box dialog's +-6.
+  // Limits of thousands of cells are held at the box dialog's +-50; those
+  // within stand as given.
   Scene h;
   read(h, "CELL 4 4 4 90 90 90\nBOX 0 4294967296 -1e30 1 -1e38 3e9\n");
   EXPECT_FLOAT_EQ(h.box[0], 0.0f);
-  EXPECT_FLOAT_EQ(h.box[1], 6.0f);
-  EXPECT_FLOAT_EQ(h.box[2], -6.0f);
+  EXPECT_FLOAT_EQ(h.box[1], 50.0f);
+  EXPECT_FLOAT_EQ(h.box[2], -50.0f);
   EXPECT_FLOAT_EQ(h.box[3], 1.0f);
-  EXPECT_FLOAT_EQ(h.box[4], -6.0f);
-  EXPECT_FLOAT_EQ(h.box[5], 6.0f);
+  EXPECT_FLOAT_EQ(h.box[4], -50.0f);
+  EXPECT_FLOAT_EQ(h.box[5], 50.0f);
+  Scene g;
+  read(g, "CELL 4 4 4 90 90 90\nBOX -7.5 12 -20 -19 0 49.5\n");
+  const float given[6] = {-7.5f, 12, -20, -19, 0, 49.5f};
+  for (size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(g.box[i], given[i]) << i;
 }
 
 // Keywords are words: a label BOX1, a species K, SBOND, POLYS are no
@@ -145,12 +151,20 @@ TEST(LattiviewLvs, KeywordsAsWords) {
   EXPECT_TRUE(s.polyhedra[0].edges);
   EXPECT_FLOAT_EQ(s.polyhedra[0].edge_colour[0], 1.0f);
   EXPECT_FLOAT_EQ(s.Max_Connection_Distance, 3.6f);
-  // BOND raises the reach of the neighbour search as CONN does.
+  // Only CONN raises the reach of the neighbour search: a BOND rule finds
+  // its bond (A-B at 3 A) but beyond the reach gives its atoms no
+  // neighbours (for their polyhedra) until a CONN line reaches as far.
   Scene far;
   read(far, "CELL 10 10 10 90 90 90\nATOM A Fe 0 0 0\nATOM B O 0.3 0 0\nBOND A B 2.5 3.5\n");
-  EXPECT_FLOAT_EQ(far.Max_Connection_Distance, 3.5f);
+  EXPECT_FLOAT_EQ(far.Max_Connection_Distance, 1.9f);
   ASSERT_EQ(far.bonds.size(), 1u);
+  ASSERT_FALSE(far.bonds[0].sets.empty());
   EXPECT_FLOAT_EQ(far.bonds[0].sets[0].ends(4, 1), 0.3f);
+  EXPECT_TRUE(Collect_Bond_Sets(far, "A").empty());
+  Scene reach;
+  read(reach, "CELL 10 10 10 90 90 90\nATOM A Fe 0 0 0\nATOM B O 0.3 0 0\nBOND A B 2.5 3.5\nCONN Fe Fe 0 3.2\n");
+  EXPECT_FLOAT_EQ(reach.Max_Connection_Distance, 3.2f);
+  EXPECT_FALSE(Collect_Bond_Sets(reach, "A").empty());
   // A magnetic atom K1 after a K line is no propagation vector.
   Scene m;
   read(m, "{\nLATTICE P\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM K1 K 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
@@ -158,24 +172,31 @@ TEST(LattiviewLvs, KeywordsAsWords) {
   EXPECT_EQ(m.moments.size(), 1u);
 }
 
-// Bond windows the file cannot write back (F6.3) or that no bond has are
-// refused with their line; the rule at the limit is taken.
-TEST(LattiviewLvs, BondDistancesBeyondTheFieldAreRefused) {
+// A bond rule is taken whatever its distances, and nothing is reported;
+// one whose numbers do not read is left out, also unreported.  A rule
+// saved with a distance wider than its columns reads back.
+TEST(LattiviewLvs, BondRulesOfAnyDistanceAreTaken) {
   const struct {
     const char* line;
     bool taken;
-  } cases[] = {{"CONN Na Cl 0.0 3e9", false},       {"CONN Na Cl 0.0 269", false}, {"BOND Na1 Cl1 -1 3.0", false},
-               {"CONN Na Cl 2147483648 3.0", false}, {"CONN Na Cl 0.0 99.9", true}, {"BOND Na1 Cl1 2.0 3.0", true}};
+  } cases[] = {{"CONN Na Cl 0.0 3e9", true},       {"CONN Na Cl 0.0 269", true}, {"BOND Na1 Cl1 -1 3.0", true},
+               {"CONN Na Cl 2147483648 3.0", true}, {"CONN Na Cl 0.0 99.9", true}, {"BOND Na1 Cl1 2.0 3.0", true},
+               {"CONN Na Cl 2.0 x", false},        {"BOND Na1 2.0", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     Scene s;
     auto r = read(s, "CELL 5.64 5.64 5.64 90 90 90\nATOM Na1 Na 0 0 0\nATOM Cl1 Cl 0.5 0 0\n" + std::string(c.line) + "\n");
     EXPECT_EQ(s.bonds.size(), c.taken ? 1u : 0u);
-    if (!c.taken) {
-      ASSERT_EQ(r.warnings.size(), 1u);
-      EXPECT_EQ(r.warnings[0], "t.lvs:4: the bond rule's distances must lie within 0-99.999 A");
-    }
+    EXPECT_TRUE(r.warnings.empty());
   }
+  Scene s;
+  read(s, "CELL 5.64 5.64 5.64 90 90 90\nATOM Na1 Na 0 0 0\nATOM Cl1 Cl 0.5 0 0\nCONN Na Cl 10.0 269\n");
+  ASSERT_EQ(s.bonds.size(), 1u);
+  Scene back;
+  read(back, LVS_Text(s, Quaternion_Identity()));
+  ASSERT_EQ(back.bonds.size(), 1u);
+  EXPECT_FLOAT_EQ(back.bonds[0].minimum, 10.0f);
+  EXPECT_FLOAT_EQ(back.bonds[0].maximum, 269.0f);
 }
 
 TEST(LattiviewLvs, GeneratorsAndOperatorRuns) {
@@ -191,10 +212,10 @@ TEST(LattiviewLvs, GeneratorsAndOperatorRuns) {
   Scene d;
   read(d, "GENR -x,y,-z\n");
   EXPECT_EQ(d.group.Multiplicity, 2);
+  // A symbol that makes no group is the scene's to handle: nothing reported.
   Scene e;
   auto r = read(e, "SPACEG Q 9 z\nATOM Fe1 Fe 0.1 0.2 0.3\n");
-  ASSERT_EQ(r.warnings.size(), 1u);
-  EXPECT_EQ(r.warnings[0], "t.lvs:1: the space group Q 9 z is not known; P 1 is used");
+  EXPECT_TRUE(r.warnings.empty());
   EXPECT_EQ(e.atoms[0].n, 1);
 }
 
@@ -359,74 +380,84 @@ TEST(LattiviewLvs, WideValuesAreSavedWhole) {
   EXPECT_FLOAT_EQ(r.magnetic.kvectors[0](3), -123456.0f);
 }
 
-// Saved over the file it was read from, the scene keeps the user's lines
-// where they were: the comment block on top, a comment after the atom it
-// follows, lines the reader does not act on; only the changed line differs.
+// Saved over the file it was read from, every line the program writes is
+// in its own layout, and the user's lines stay where they were: the
+// comment block on top, a comment before the atom it precedes, lines the
+// reader does not act on.
 TEST(LattiviewLvs, SaveOverTheFileReadKeepsTheUsersLines) {
   Temp tmp;
   const std::string path = tmp.file("nacl.lvs");
   {
     std::ofstream out(path, std::ios::binary);
     out << "! Rock salt, a = 5.64 A\n# drawn for the report\n\nTITLE rock salt\nCELL 5.64 5.64 5.64 90 90 90\n"
-           "SPACEG F m -3 m\nATOM Na1 Na 0 0 0 RADIUS 0.8\n! the chlorine sits at the body centre\n"
+           "SPACEG F m -3 m\nATOM Na1 Na 0 0 0 RADIUS 0.8\n! the chlorine sits at the body centre\r\n"
            "ATOM Cl1 Cl 0.5 0.5 0.5\nNOTE the user's own line\n";
   }
   Scene s;
   Quaternion q;
   ASSERT_TRUE(Read_LVS_File(s, path, &q).opened);
   ASSERT_EQ(s.atoms.size(), 2u);
-  s.atoms[0].radius = 1.1f;
   Save_Error_State err;
   ASSERT_TRUE(Save_LVS_File(s, path, q, err, false, true)) << err.message;
   std::vector<std::string> got;
   {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     for (std::string l; std::getline(in, l);) got.push_back(l);
   }
-  // Only the edited atom's line is the scene's own; every other line is the
-  // user's, byte for byte, in its place.
-  std::string na_line;
+  std::vector<std::string> want = {"! Rock salt, a = 5.64 A", "# drawn for the report", "", "TITLE rock salt"};
   {
     std::istringstream in(LVS_Text(s, q));
-    for (std::string l; std::getline(in, l);)
-      if (l.rfind("ATOM Na1", 0) == 0) na_line = l;
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("ATOM Cl1", 0) == 0) want.push_back("! the chlorine sits at the body centre");
+      want.push_back(l);
+      if (l.rfind("ATOM Cl1", 0) == 0) want.push_back("NOTE the user's own line");
+    }
   }
-  const std::vector<std::string> want = {"! Rock salt, a = 5.64 A", "# drawn for the report", "", "TITLE rock salt",
-                                         "CELL 5.64 5.64 5.64 90 90 90", "SPACEG F m -3 m", na_line,
-                                         "! the chlorine sits at the body centre", "ATOM Cl1 Cl 0.5 0.5 0.5",
-                                         "NOTE the user's own line"};
   EXPECT_EQ(got, want);
-  Scene back;
-  ASSERT_TRUE(Read_LVS_File(back, path).opened);
-  EXPECT_FLOAT_EQ(back.atoms[0].radius, 1.1f);
+  // The cell in the writer's layout, not as the user wrote it.
+  EXPECT_NE(std::find(got.begin(), got.end(),
+                      "CELL     5.6400    5.6400    5.6400   90.0000   90.0000   90.0000 COLOR  0.500  0.500  0.500  1.000"
+                      "                   "),
+            got.end());
   // Saved elsewhere, or without keeping: the scene's text alone.
   ASSERT_TRUE(Save_LVS_File(s, tmp.file("other.lvs"), q, err));
   std::ifstream other(tmp.file("other.lvs"), std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(other)), {}), LVS_Text(s, q));
 }
 
-// Saved over the file read without an edit, a file is left as it was, byte
-// for byte (comments, blank lines, CR LF ends, a last line without its end).
-TEST(LattiviewLvs, UneditedSaveKeepsTheBytes) {
-  Temp tmp;
-  const std::string texts[] = {
-      "! Rock salt\n! two comments\nCELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nROTXYZ -70 0 -20\n"
-      "ATOM Na1 Na 0.0 0.0 0.0 RADIUS 0.6\nATOM Cl1 Cl 0.5 0.5 0.5 RADIUS 0.9\nCONN Na Cl 2.7 2.9 RADIUS 1.5\n"
-      "POLY Na1 EDGE EDGECOL 0.2 0.2 0.2 RADIUS 1.5 COLOR 0.70 0.70 0.15 0.45\n",
-      "CELL 4 4 4 90 90 90\r\n\r\nATOM Fe1 Fe 0 0 0\r\n  \r\n{\r\nK 0 0 0\r\nSYMM x,y,z\r\nMSYM u,v,w,0.0\r\n"
-      "MATOM Fe1 Fe 0 0 0 SCALE 1.0\r\nSKP 1 1 1 0 0 0 0 0 0\r\n}",
-  };
-  for (const std::string& text : texts) {
-    const std::string path = tmp.file("u.lvs");
-    { std::ofstream(path, std::ios::binary) << text; }
+// The writer's lines: the box as six 8.3 fields with nothing between them
+// (a value that fills its field still gets a blank before it), and a group
+// without a symbol as GENR lines of its operators, which read back to it.
+TEST(LattiviewLvs, BoxAndGeneratorLinesAsWritten) {
+  struct Case {
+    const char* box;
+    const char* line;
+  } cases[] = {{"BOX -0.15 1.15 -0.15 1.15 -0.15 1.15", "BOX  -0.150   1.150  -0.150   1.150  -0.150   1.150"},
+               {"BOX -0.5 1.5 0 2 -1 0", "BOX  -0.500   1.500   0.000   2.000  -1.000   0.000"},
+               {"BOX -12.25 -10 0 1 0 1", "BOX -12.250 -10.000   0.000   1.000   0.000   1.000"}};
+  for (const Case& c : cases) {
     Scene s;
-    Quaternion q;
-    ASSERT_TRUE(Read_LVS_File(s, path, &q).opened);
-    Save_Error_State err;
-    ASSERT_TRUE(Save_LVS_File(s, path, q, err, false, true)) << err.message;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), text);
+    read(s, std::string("CELL 4 4 4 90 90 90\n") + c.box + "\n");
+    const std::string text = LVS_Text(s, Quaternion_Identity());
+    EXPECT_NE(text.find(std::string("\n") + c.line + "\n"), std::string::npos) << text;
+    Scene back;
+    read(back, text);
+    for (size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(back.box[i], s.box[i]) << c.box;
   }
+  // A mirror on the diagonal and the inversion: P 2/m in a setting the
+  // tables do not name, its symbol "Unknown", its four operators written.
+  Scene g;
+  read(g, "CELL 4 4 4 90 90 90\nGENR y,x,z\nGENR -x,-y,-z\n");
+  ASSERT_EQ(g.group.Multiplicity, 4);
+  ASSERT_EQ(korv::trimmed(g.group.HM_Symbol), "Unknown");
+  const std::string text = LVS_Text(g, Quaternion_Identity());
+  EXPECT_EQ(text.find("SYMM"), std::string::npos) << text;
+  EXPECT_EQ(text.find("SPACEG"), std::string::npos) << text;
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_NE(text.find("\nGENR " + std::string(korv::trimmed(g.group.SymopSymb(k))) + "\n"), std::string::npos) << text;
+  Scene back;
+  read(back, text);
+  EXPECT_EQ(back.group.Multiplicity, 4);
 }
 
 TEST(LattiviewLvs, SaveFailuresKeepTheOldFile) {
@@ -546,7 +577,9 @@ TEST(LattiviewLvs, KeywordFileCommandsAndRadii) {
   const Polyhedron_Type& octahedra = s.polyhedra[0].records[0];
   ASSERT_EQ(octahedra.centres.cols(), 4);
   for (int c = 1; c <= 4; ++c) EXPECT_EQ(octahedra.vertex_count(c), 6) << "Mn " << c;
-  EXPECT_LT(s.atoms[1].radius + s.atoms[2].radius, 1.9f) << "Mn and O spheres meet";
+  // Atoms without RADIUS take their species' default radius, as in a command file.
+  for (size_t i = 0; i < s.atoms.size(); ++i)
+    EXPECT_FLOAT_EQ(s.atoms[i].radius, Default_Atom_Radius(s.atoms[i].symbol)) << s.atoms[i].label;
 }
 
 // A CIF is read through the library's reader: cell, group and atoms; one

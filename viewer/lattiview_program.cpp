@@ -34,19 +34,6 @@ constexpr double Lamp_Limit = 99.0;
 // Each component of a k vector lies within +-K_Limit (what its list shows).
 constexpr float K_Limit = 10.0f;
 
-File_Stamp Stamp_Of(const std::string& file) {
-  File_Stamp s;
-  std::error_code ec;
-  auto size = fs::file_size(file, ec);
-  if (ec) return s;
-  auto t = fs::last_write_time(file, ec);
-  if (ec) return s;
-  s.exists = true;
-  s.size = size;
-  s.time = static_cast<std::int64_t>(t.time_since_epoch().count());
-  return s;
-}
-
 void Forget_Lists(Scene& s) {
   for (auto& a : s.atoms) a.list = 0;
   for (auto& b : s.bonds) b.list = 0;
@@ -82,25 +69,6 @@ void delete_lists(Scene& s) {
   Forget_Lists(s);
 }
 
-bool Scene_Read_Whole(const std::string& text, const LVS_Read_Report& report, const Scene& s) {
-  if (!report.opened || !report.warnings.empty()) return false;
-  if (s.atoms.empty() && !s.has_cell) return false;
-  int depth = 0;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string l = korv::adjustl(line);
-    if (l.empty() || l[0] == '!' || l[0] == '#') continue;
-    std::string u = l;
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (Keyword_End(u, "END_MAG_STRUCTURE") != std::string::npos || l[0] == '}')
-      depth = 0;
-    else if (Keyword_End(u, "MAG_STRUCTURE") != std::string::npos || l[0] == '{')
-      depth = 1;
-  }
-  return depth == 0 && (text.empty() || text.back() == '\n');
-}
-
 namespace {
 
 void show_status(Program& p, const std::string& text) {
@@ -134,12 +102,6 @@ void take_scene(Program& p, Scene&& fresh) {
   if (p.has_window) Fill_Viewer_Dialogs(p);
 }
 
-std::string read_whole_file(const std::string& file, bool& ok) {
-  std::string text;
-  ok = korv::io::read_file_text(file, text) == korv::io::io_ok;
-  return text;
-}
-
 }  // namespace
 
 bool Open_File(Program& p, const std::string& file, bool show_box) {
@@ -164,8 +126,6 @@ bool Open_File(Program& p, const std::string& file, bool show_box) {
   take_scene(p, std::move(fresh));
   p.file = file;
   p.modified = false;
-  p.seen = Stamp_Of(file);
-  p.pending = p.seen;
   if (!r.warnings.empty()) {
     std::string text = std::to_string(r.warnings.size()) + " line(s) refused:\n";
     for (size_t i = 0; i < r.warnings.size() && i < 12; ++i) text += r.warnings[i] + "\n";
@@ -178,41 +138,25 @@ bool Open_File(Program& p, const std::string& file, bool show_box) {
   return true;
 }
 
+constexpr int box_fields[6] = {1015, 1017, 1019, 1021, 1023, 1025};
+
 bool Continuous_Step(Program& p) {
-  if (p.file.empty()) return false;
-  File_Stamp now = Stamp_Of(p.file);
-  if (!now.exists) {
-    show_status(p, "Waiting for " + p.file);
-    return false;
+  // Read again on every idle pass (a file being rewritten gets ten tries to
+  // open), the view kept; the limits of the Box limits dialog then stand
+  // over the file's box.
+  delete_lists(p.scene);
+  const std::string refusal = korv::io::input_file_refusal(p.file);
+  if (refusal.empty()) Read_LVS_File(p.scene, p.file, nullptr, true);
+  p.scene.box_changed = p.scene.cell_changed = p.scene.group_changed = true;
+  if (gui::dialog_loaded(103)) {
+    gui::select_dialog(103);
+    float b[6] = {};
+    bool ok = true;
+    for (int i = 0; i < 6; ++i) ok = gui::dialog_get_real(box_fields[i], b[i]) && ok;
+    if (ok) Set_Scene_Box(p.scene, b[0], b[1], b[2], b[3], b[4], b[5]);
   }
-  if (now == p.seen) return false;
-  if (!(now == p.pending)) {
-    // Changed since the last look: read it once it holds still.
-    p.pending = now;
-    return false;
-  }
-  bool ok = false;
-  std::string text;
-  for (int attempt = 0; attempt < 10 && !ok; ++attempt) text = read_whole_file(p.file, ok);
-  if (!ok) {
-    show_status(p, "The file " + p.file + " cannot be opened.");
-    return false;
-  }
-  Scene fresh;
-  fresh.clear_colour = p.scene.clear_colour;
-  Quaternion keep = p.scene.View_Quaternion;
-  LVS_Read_Report r =
-      korv::extension_is(p.file, "cif") ? Read_CIF_Scene(fresh, p.file) : Read_LVS_Text(fresh, text, p.file, nullptr);
-  if (!(Stamp_Of(p.file) == now) || !Scene_Read_Whole(text, r, fresh)) {
-    show_status(p, "The file " + p.file + " is not complete; the scene shown is kept.");
-    return false;
-  }
-  fresh.View_Quaternion = keep;
-  fresh.as_read = LVS_Text(fresh, keep);
-  take_scene(p, std::move(fresh));
-  p.seen = now;
-  p.modified = false;
-  show_status(p, "Read again " + p.file);
+  show_status(p, "READ CONTINUOUS");
+  p.redraw = true;
   return true;
 }
 
@@ -346,21 +290,9 @@ bool save_as(Program& p, bool ask) {
   }
   p.file = name;
   p.modified = false;
-  p.scene.as_read = LVS_Text(p.scene, p.scene.View_Quaternion);  // the file holds the scene now
-  p.seen = p.pending = Stamp_Of(name);
   show_status(p, "Saved " + name);
   set_title(p);
   return true;
-}
-
-// True when the edits are saved or may go: Save, Discard or Cancel.
-bool may_leave(Program& p) {
-  if (!p.modified) return true;
-  int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
-                           "The scene has changed. Save the changes?", "Lattiview");
-  if (a == gui::exit_cancel) return false;
-  if (a == gui::exit_yes) return save_as(p, false);
-  return true;  // No: discard
 }
 
 // Colour components and transparency as trackbar positions: 100 times the
@@ -800,7 +732,6 @@ bool apply_symmetry(Program& p) {
   return false;
 }
 
-constexpr int box_fields[6] = {1015, 1017, 1019, 1021, 1023, 1025};
 
 void fill_box(Program& p) {
   Ensure_Scene_Box(p.scene);
@@ -1053,7 +984,6 @@ bool command(Program& p, int c) {
   switch (c) {
     case cmd_open:
     case cmd_open_button: {
-      if (!may_leave(p)) return true;
       gui::FileRequest r;
       r.flags = gui::file_must_exist;
       r.title = "Open Lattiview files";
@@ -1063,7 +993,7 @@ bool command(Program& p, int c) {
       return true;
     }
     case cmd_reload:
-      if (!p.file.empty() && may_leave(p)) {
+      if (!p.file.empty()) {
         Quaternion keep = s.View_Quaternion;
         if (Open_File(p, p.file)) p.scene.View_Quaternion = keep;
       }
@@ -1075,7 +1005,7 @@ bool command(Program& p, int c) {
     case cmd_export: export_image(p); return true;
     case cmd_print: print_scene(p); return true;
     case cmd_close: Close_Scene(p); return true;
-    case cmd_exit: return !may_leave(p);
+    case cmd_exit: return false;  // it never asks about unsaved changes
     case cmd_polyhedra:
       if (!s.polyhedra.empty()) show_list_dialog(p, 121);
       return true;
@@ -1159,14 +1089,14 @@ bool command(Program& p, int c) {
     case cmd_zoom_out: p.settings.zoom *= 1.25f, p.redraw = true; return true;
     case cmd_continuous:
       p.Read_Continuous = !p.Read_Continuous;
-      p.pending = p.seen;
       show_continuous(p);
       show_status(p, p.Read_Continuous ? "Following " + p.file : "Continuous mode off");
       return true;
     case cmd_list_moments: list_moments(p); return true;
     case cmd_manual: {
       const char* root = std::getenv("PRAVELIN");
-      std::string page = std::string(root ? root : ".") + "/Html/lattiview.html";
+      if (!root || std::string_view(korv::trimmed(root)).empty()) return true;
+      std::string page = std::string(korv::trimmed(root)) + "/Html/lattiview.html";
       if (gui::help_show(page) < 0)
         gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1, "The help page " + page + " is missing.", "Help");
       return true;
@@ -1283,7 +1213,6 @@ void Dialog_Field_Changed(Program& p, int dialog, int field, int entered) {
     gui::dialog_get_check_box(1208, follow);
     if ((follow != 0) != p.Read_Continuous) {
       p.Read_Continuous = follow != 0;
-      p.pending = p.seen;
       gui::menu_set_checked(cmd_continuous, p.Read_Continuous);
     }
     Show_File_Status(p);
@@ -1448,8 +1377,8 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
   for (;;) {
     gui::Message m;
     if (p.Read_Continuous) {
-      // A timed wait: the file is looked at every 200 ms while nothing happens.
-      if (!gui::wait_message_timed(m, 200)) {
+      // Polled: the file is read again whenever no message waits.
+      if (!gui::poll_message(m)) {
         if (gui::input_ended()) break;
         if (Continuous_Step(p)) draw(p);
         continue;
@@ -1468,7 +1397,7 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
         break;
       case gui::MessageKind::CloseRequest:
         if (m.window == 0) {
-          if (may_leave(p) || gui::input_ended()) return 0;
+          return 0;
         } else if (const gui::WindowRecord* w = gui::find_window(m.window); w && w->kind == gui::WindowKind::Dialog) {
           list_dialog_button(p, w->dialog.id, 2);
         }

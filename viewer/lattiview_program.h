@@ -32,14 +32,6 @@ enum Command : int {
   cmd_hide_polyhedra = 40135, cmd_continuous = 40136,
 };
 
-struct File_Stamp {
-  bool exists = false;
-  std::uintmax_t size = 0;
-  std::int64_t time = 0;
-  bool operator==(const File_Stamp&) const = default;
-};
-File_Stamp Stamp_Of(const std::string& file);
-
 struct Program {
   Scene scene;
   Draw_State draw;
@@ -47,8 +39,6 @@ struct Program {
   std::string file;       // the file shown (empty: none)
   bool modified = false;  // edits since the last read or save
   bool Read_Continuous = false;  // the continuous mode: the file followed
-  File_Stamp seen;        // the stamp of the file last read
-  File_Stamp pending;     // a change seen once, read when it holds still
   std::string status;     // the status line's text
   int width = 800, height = 600;
   bool has_window = false;
@@ -68,13 +58,10 @@ struct Program {
 // Reads file into the program's scene; false (and a box, or the status
 // text in continuous mode) when it cannot be opened.
 bool Open_File(Program& p, const std::string& file, bool show_box = true);
-// One step of the continuous mode: re-reads the file when its size or time
-// changed and has held still since the last step, into a scratch scene that
-// replaces the shown one only when the read is whole (no refused line, no
-// open magnetic block, something to show).  True when the scene changed.
+// One step of the continuous mode: the file read again (ten tries to open
+// it, the view kept), then the Box limits dialog's limits over its box;
+// the status READ CONTINUOUS.  True: the scene is to be drawn.
 bool Continuous_Step(Program& p);
-// A file is whole when its magnetic blocks are closed and every line read.
-bool Scene_Read_Whole(const std::string& text, const LVS_Read_Report& report, const Scene& s);
 // File > Close (asking about unsaved edits): the atoms, bond rules and
 // moment sets cleared, the box and the space group reset; the file name,
 // the cell, the polyhedron rules and the magnetic symmetry kept, so Reload,

@@ -57,45 +57,39 @@ struct Work {
 };
 
 // Makes the file's stamp differ from the last one even within one clock tick.
-void touch_later(const std::string& file, int seconds) {
-  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(seconds));
-}
-
-TEST(LattiviewContinuous, FollowsARewrittenFileAndIgnoresAHalfWrittenOne) {
+// The continuous mode reads the file again at every step, whatever its
+// date: a rewritten file at once, a half-written one as far as it goes
+// (the next step reads the rest); a file gone leaves the scene, with the
+// trivial group; the view is kept, and the status says READ CONTINUOUS.
+TEST(LattiviewContinuous, ReadsTheFileAgainAtEveryStep) {
   Work w;
   w.write("s.lvs", "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\n");
   Program p;
   ASSERT_TRUE(Open_File(p, w.file("s.lvs"), false));
   ASSERT_EQ(p.scene.atoms.size(), 1u);
-  EXPECT_FALSE(Continuous_Step(p));  // unchanged
-  // Rewritten: read once it holds still for one step.
+  p.scene.View_Quaternion = Quaternion_From_Axis_Angle(30, Vec3f{{0, 0, 1}});
+  const Quaternion turned = p.scene.View_Quaternion;
+  EXPECT_TRUE(Continuous_Step(p));
+  EXPECT_EQ(p.scene.atoms.size(), 1u);
+  EXPECT_EQ(p.status, "READ CONTINUOUS");
+  // Rewritten in the same second (its date unchanged): read at once.
+  const auto stamp = fs::last_write_time(w.file("s.lvs"));
   w.write("s.lvs", "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.5 0.5\n");
-  touch_later(w.file("s.lvs"), 2);
-  EXPECT_FALSE(Continuous_Step(p));
+  fs::last_write_time(w.file("s.lvs"), stamp);
   EXPECT_TRUE(Continuous_Step(p));
   EXPECT_EQ(p.scene.atoms.size(), 2u);
   EXPECT_FLOAT_EQ(p.scene.cell.a, 5.0f);
-  // Half written: cut inside an atom line, or inside a magnetic block.
-  for (const char* half : {"CELL 6 6 6 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.",
-                           "CELL 6 6 6 90 90 90\nATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\nSYMM x,y,z\n"}) {
-    w.write("s.lvs", half);
-    touch_later(w.file("s.lvs"), 4);
-    Continuous_Step(p);
-    EXPECT_FALSE(Continuous_Step(p));
-    EXPECT_FLOAT_EQ(p.scene.cell.a, 5.0f) << half;
-    EXPECT_EQ(p.scene.atoms.size(), 2u);
-    EXPECT_NE(p.status.find("not complete"), std::string::npos);
-  }
-  // Completed: followed again.
-  w.write("s.lvs", "CELL 6 6 6 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.5 0.5\nATOM O2 O 0.5 0 0\n");
-  touch_later(w.file("s.lvs"), 6);
+  // Half written: the lines there are read.
+  w.write("s.lvs", "CELL 6 6 6 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.");
   Continuous_Step(p);
-  EXPECT_TRUE(Continuous_Step(p));
-  EXPECT_EQ(p.scene.atoms.size(), 3u);
-  // Removed: the scene stays, the status says so.
+  EXPECT_FLOAT_EQ(p.scene.cell.a, 6.0f);
+  EXPECT_EQ(p.scene.atoms.size(), 1u);
+  for (int i = 1; i <= 4; ++i) EXPECT_FLOAT_EQ(p.scene.View_Quaternion(i), turned(i)) << i;
+  // Removed: the scene stays.
   fs::remove(w.file("s.lvs"));
-  EXPECT_FALSE(Continuous_Step(p));
-  EXPECT_EQ(p.scene.atoms.size(), 3u);
+  EXPECT_TRUE(Continuous_Step(p));
+  EXPECT_EQ(p.scene.atoms.size(), 1u);
+  EXPECT_EQ(p.scene.group.Multiplicity, 1);
 }
 
 TEST(LattiviewProgram, UnopenableFileIsReported) {
@@ -257,73 +251,46 @@ TEST(LattiviewSession, EditSaveCloseExit) {
   EXPECT_GT(std::fabs(q(2)) + std::fabs(q(3)) + std::fabs(q(4)), 0.05f) << "the turned view is saved";
 }
 
-TEST(LattiviewSession, ExitAsksAndCancelKeepsTheProgram) {
+// Exit never asks about unsaved changes, nor do Open and Reload: with Na1
+// deleted, Reload reads the file again (both atoms back, the list of the
+// Atoms editor shows Na1) and Exit ends at once (the script's next line
+// is not read), the file as it was.
+TEST(LattiviewSession, ExitOpenAndReloadNeverAsk) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
+  const std::string before = w.read("nacl.lvs");
   int status = 0;
-  std::string log = run_session(w,
-                                "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
-                                "menu 40007\nanswer cancel\nmenu 40133\nmenu 40007\nanswer yes\n",
-                                "nacl.lvs", status);
-  EXPECT_EQ(status, 0);
-  // Cancel: the program went on (the zoom drew a frame after it).
-  size_t first_box = log.find("Save the changes?");
-  ASSERT_NE(first_box, std::string::npos);
-  EXPECT_NE(log.find("gl frame", first_box), std::string::npos);
-  // Yes: saved over the file, Na1 gone.
-  Scene s;
-  Read_LVS_File(s, w.file("nacl.lvs"));
-  ASSERT_EQ(s.atoms.size(), 1u);
-  EXPECT_EQ(s.atoms[0].label, "Cl1       ");
+  const std::string log = run_session(w,
+                                      "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
+                                      "menu 40118\nmenu 40015\nclose dialog 107\n"
+                                      "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
+                                      "menu 40007\nmenu 40133\n",
+                                      "nacl.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt");
+  EXPECT_EQ(log.find("Save the changes?"), std::string::npos) << log;
+  EXPECT_EQ(log.find("<< menu 40133"), std::string::npos) << "Exit ended the program";
+  const size_t reload = log.find("<< menu 40118");
+  ASSERT_NE(reload, std::string::npos);
+  EXPECT_NE(log.find("Na1", log.find("<< menu 40015", reload)), std::string::npos) << "Na1 back after Reload";
+  EXPECT_EQ(w.read("nacl.lvs"), before);
 }
 
-// Exit with Na1 deleted, each answer to "Save the changes?": Yes saves
-// over the file and ends, No ends and leaves the file as it was, Cancel
-// keeps the program (the script's next line is still read).
-TEST(LattiviewSession, ExitAnswersSaveDiscardOrStay) {
-  const struct {
-    const char* answer;
-    bool ends;
-    size_t atoms_in_file;
-  } cases[] = {{"yes", true, 1}, {"no", true, 2}, {"cancel", false, 2}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.answer);
-    Work w;
-    fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
-    const std::string before = w.read("nacl.lvs");
-    int status = 0;
-    const std::string log = run_session(w,
-                                        "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
-                                        "menu 40007\nanswer " + std::string(c.answer) + "\nmenu 40133\n",
-                                        "nacl.lvs", status);
-    EXPECT_EQ(status, 0);
-    EXPECT_NE(log.find("The scene has changed. Save the changes?"), std::string::npos);
-    EXPECT_EQ(log.find("<< menu 40133") == std::string::npos, c.ends);
-    Scene s;
-    ASSERT_TRUE(Read_LVS_File(s, w.file("nacl.lvs")).opened);
-    EXPECT_EQ(s.atoms.size(), c.atoms_in_file);
-    if (c.atoms_in_file == 2) {
-      EXPECT_EQ(w.read("nacl.lvs"), before);
-    }
-  }
-}
-
-// The box dialog offers what can be drawn: a limit beyond +-6 cells (the
-// -50 ... 50 that took minutes and gigabytes) cannot be typed into its
-// spinners; the largest box it offers is drawn and saved.
+// The box dialog's spinners hold -50 ... 50 cells: a limit beyond cannot be
+// typed; a box at the far end of the range is drawn and saved.
 TEST(LattiviewSession, BoxLimitsOfferOnlyWhatCanBeDrawn) {
   Work w;
   std::string script = "menu 40025\n";
-  for (const char* f : {"1015", "1019", "1023"}) script += std::string("expect-refused\nset ") + f + " -50\n";
-  for (const char* f : {"1017", "1021", "1025"}) script += std::string("expect-refused\nset ") + f + " 6.5\n";
-  script += "set 1015 -6\nset 1017 6\nset 1019 -6\nset 1021 6\nset 1023 -6\nset 1025 6\nbutton 1 dialog 103\n"
+  for (const char* f : {"1015", "1019", "1023"}) script += std::string("expect-refused\nset ") + f + " -50.5\n";
+  for (const char* f : {"1017", "1021", "1025"}) script += std::string("expect-refused\nset ") + f + " 51\n";
+  script += "set 1015 -50\nset 1017 -49\nset 1019 49\nset 1021 50\nset 1023 0\nset 1025 1\nbutton 1 dialog 103\n"
             "menu 40005\nfile " + w.file("out.lvs") + "\nmenu 40007\n";
   const std::string log = nacl_session(w, script);
-  EXPECT_NE(log.find("<< set 1015 -50 (refused: field 1015 holds a number in -6..6) expected"), std::string::npos) << log;
-  EXPECT_NE(log.find("<< set 1025 6.5 (refused: field 1025 holds a number in -6..6) expected"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< set 1015 -50.5 (refused: field 1015 holds a number in -50..50) expected"), std::string::npos) << log;
+  EXPECT_NE(log.find("<< set 1025 51 (refused: field 1025 holds a number in -50..50) expected"), std::string::npos) << log;
   Scene s;
   ASSERT_TRUE(Read_LVS_File(s, w.file("out.lvs")).opened);
-  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(s.box[static_cast<size_t>(i)], i % 2 ? 6.0f : -6.0f) << i;
+  const float want[6] = {-50, -49, 49, 50, 0, 1};
+  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(s.box[static_cast<size_t>(i)], want[i]) << i;
 }
 
 // The cell, box and symmetry dialogs: a cell of 150, 150, 150 degrees is
@@ -381,8 +348,9 @@ TEST(LattiviewSession, AtomColours) {
   EXPECT_FLOAT_EQ(s.atoms[1].colour[1], 0.9f);
 }
 
-// Continuous mode in the built program: timed waits, no busy loop, and the
-// script's end still closes it.
+// Continuous mode in the built program: read again when idle, with the
+// Box limits dialog's limits over the file's box; the script's end still
+// closes it.
 TEST(LattiviewSession, ContinuousModeWaitsAndEnds) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
@@ -391,6 +359,7 @@ TEST(LattiviewSession, ContinuousModeWaitsAndEnds) {
   std::string log = run_session(w, "menu 40136\nidle\nidle\nidle\nmenu 40136\nclose\n", "nacl.lvs", status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(log.find("Following nacl.lvs"), std::string::npos);
+  EXPECT_NE(log.find("READ CONTINUOUS"), std::string::npos) << log;
   EXPECT_NE(log.find("Continuous mode off"), std::string::npos);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
@@ -803,8 +772,9 @@ TEST(LattiviewSession, AxesDialogChangesNothing) {
   const size_t cancel = log.find("<< button 2 dialog 106", ok);
   ASSERT_NE(cancel, std::string::npos);
   EXPECT_EQ(log.find("close dialog", ok), log.find("close dialog", cancel));
-  // Still labelled at the redraw after the box was unticked.
-  EXPECT_NE(log.find("gl text3d \"a\"", log.find("<< check 1064 0")), std::string::npos);
+  // The axes list, with its letters, is not compiled again for the box unticked.
+  EXPECT_NE(log.find("gl text3d \"a\""), std::string::npos);
+  EXPECT_EQ(log.find("gl text3d \"a\"", log.find("<< check 1064 0")), std::string::npos);
   EXPECT_NE(log.find("real 1041 \"x :\" = \"1e38\"", again), std::string::npos);
 }
 
@@ -907,16 +877,24 @@ std::vector<Frame_Text> frame_texts(const std::string& log, const std::string& s
   return out;
 }
 
+// The axes list compiled for the rock-salt example: the list that holds
+// the translation to the arrows' foot at (-0.3, -0.3, -0.3) of the 5.64 A
+// cell ("" when there is none).
+std::string rock_salt_axes_list() {
+  Work w;
+  const std::string log = nacl_session(w, "menu 40007\n");
+  const size_t foot = log.find("  gl translate -1.6920 -1.6920 -1.6920\n");
+  if (foot == std::string::npos) return {};
+  const size_t start = log.rfind("gl new-list", foot), end = log.find("gl end-list", foot);
+  return log.substr(start, end - start);
+}
+
 // The axes list of the rock-salt cube: a red, b green, c blue, each an
 // arrow 2 A long and 0.7 times as thick as the unit arrow, from the foot
 // at (-0.3, -0.3, -0.3) of the 5.64 A cell.
 TEST(LattiviewSession, AxesListColoursAndSizes) {
-  Work w;
-  const std::string log = nacl_session(w, "menu 40007\n");
-  const size_t foot = log.find("  gl translate -1.6920 -1.6920 -1.6920\n");
-  ASSERT_NE(foot, std::string::npos);
-  const size_t start = log.rfind("gl new-list", foot), end = log.find("gl end-list", foot);
-  const std::string axes = log.substr(start, end - start);
+  const std::string axes = rock_salt_axes_list();
+  ASSERT_FALSE(axes.empty());
   const char* colours[] = {"1.0000 0.0000 0.0000 1.0000", "0.0000 1.0000 0.0000 1.0000", "0.0000 0.0000 1.0000 1.0000"};
   size_t at = 0;
   for (const char* c : colours) {
@@ -929,53 +907,31 @@ TEST(LattiviewSession, AxesListColoursAndSizes) {
   }
 }
 
-// The axis letters face the viewer: after a drag that turns the view by
-// more than 60 degrees the matrix of each letter is a plain scale in the
-// screen's axes (no rotation left), as in the first frame; they are drawn
-// unlit in black on the light background and in white on a dark one.
-TEST(LattiviewSession, AxisLettersFaceTheViewerAndContrastWithTheBackground) {
-  struct Case {
-    const char* background;  // BKG line added to the file, or none
-    double ink;              // grey level expected for the letters
+// The axis letters are part of the axes list, so they turn with the scene:
+// each after the foot of the arrows, at 2 A along x, y or z, in its arrow's
+// colour (a red, b green, c blue), 1.5 A to the em (the kit's letters
+// are 2 units to the em: scale 0.75).
+TEST(LattiviewSession, AxisLettersInTheAxesListInTheirArrowsColours) {
+  const std::string axes = rock_salt_axes_list();
+  ASSERT_FALSE(axes.empty());
+  struct Letter {
+    const char *text, *at, *colour;
   };
-  for (const Case& c : {Case{"", 0.0}, Case{"BKG 0.1 0.1 0.15 1\n", 1.0}, Case{"BKG 1 1 0.8 1\n", 0.0}}) {
-    SCOPED_TRACE(c.background);
-    Work w;
-    std::ifstream in(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs");
-    std::ostringstream text;
-    text << in.rdbuf() << c.background;
-    w.write("nacl.lvs", text.str());
-    int status = 0;
-    const std::string log =
-        run_session(w, "resize 800 600\ndrag 400 300 640 300\nclose\n", "nacl.lvs", status);
-    ASSERT_EQ(status, 0) << w.read("out.txt");
-    Mat4 first, turned;
-    const auto before = frame_texts(log, "resize 800 600", &first);
-    const auto after = frame_texts(log, "drag 400 300 640 300", &turned);
-    // The turn between the two frames: the angle of first^T turned.
-    double trace = 0;
-    for (int i = 0; i < 3; ++i)
-      for (int k = 0; k < 3; ++k) trace += first.at(k, i) * turned.at(k, i);
-    EXPECT_GT(std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) * 180 / M_PI, 60.0);
-    for (const auto* texts : {&before, &after}) {
-      ASSERT_EQ(texts->size(), 3u);
-      const char* names[3] = {"\"a\"", "\"b\"", "\"c\""};
-      for (size_t n = 0; n < 3; ++n) {
-        const Frame_Text& t = (*texts)[n];
-        EXPECT_EQ(t.text, names[n]);
-        const double scale = t.modelview.at(0, 0);
-        EXPECT_GT(scale, 0.1);
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j)
-            EXPECT_NEAR(t.modelview.at(i, j), i == j ? scale : 0.0, 1e-3 * scale) << t.text << " " << i << j;
-        EXPECT_TRUE(t.unlit);
-        for (double v : t.colour) EXPECT_NEAR(v, c.ink, 1e-4);
-      }
-    }
-    // The letters moved with the tips they label.
-    EXPECT_GT(std::fabs(before[0].modelview.at(0, 3) - after[0].modelview.at(0, 3)) +
-                  std::fabs(before[0].modelview.at(1, 3) - after[0].modelview.at(1, 3)),
-              0.1);
+  const Letter letters[3] = {{"\"a\"", "2.0000 0.0000 0.0000", "1.0000 0.0000 0.0000"},
+                             {"\"b\"", "0.0000 2.0000 0.0000", "0.0000 1.0000 0.0000"},
+                             {"\"c\"", "0.0000 0.0000 2.0000", "0.0000 0.0000 1.0000"}};
+  size_t from = 0;
+  for (const Letter& l : letters) {
+    SCOPED_TRACE(l.text);
+    const size_t text = axes.find(std::string("  gl text3d ") + l.text, from);
+    ASSERT_NE(text, std::string::npos) << axes;
+    const std::string before = axes.substr(from, text - from);
+    const size_t to = before.rfind(std::string("  gl translate ") + l.at + "\n");
+    ASSERT_NE(to, std::string::npos) << before;
+    EXPECT_EQ(before.rfind("  gl translate -1.6920 -1.6920 -1.6920\n"), before.rfind("  gl translate ", to - 1)) << before;
+    EXPECT_NE(before.find(std::string("  gl colour ") + l.colour, to), std::string::npos) << before;
+    EXPECT_NE(before.find("  gl scale 0.7500 0.7500 0.7500\n", to), std::string::npos) << before;
+    from = text + 1;
   }
 }
 
@@ -1075,7 +1031,7 @@ TEST(LattiviewSession, PolyhedraListShowsHidesAndDeletesTheRules) {
   EXPECT_NE(last_list(log, group, again, deleted).find(call), std::string::npos) << "shown again";
   EXPECT_NE(log.find("menu-item 0 40018 \"Polyhedra\" disabled", deleted), std::string::npos);
   EXPECT_EQ(w.read("nacl.lvs").find("POLY"), std::string::npos) << w.read("nacl.lvs");
-  EXPECT_NE(w.read("nacl.lvs").find("CONN Na Cl"), std::string::npos);
+  EXPECT_NE(w.read("nacl.lvs").find("CONN Na        Cl        "), std::string::npos) << w.read("nacl.lvs");
 }
 
 // The symmetry dialog lists the group's operators, read-only: the 192 of
@@ -1424,7 +1380,7 @@ TEST(LattiviewSession, ListEditorsStayOpenBesideTheView) {
   w.write("iron.lvs", "CELL 2.87 2.87 2.87 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\nATOM Fe2 Fe 0.25 0.25 0.25\n");
   const std::string log = nacl_session(
       w, "menu 40015\ndrag 400 300 460 330\nselect 1069 3\nset 1080 O1\nset 1081 O\nset 1082 0.25\nset 1083 0.25\n"
-         "set 1084 0.25\nbutton 1070 dialog 107\nmenu 40021\nmenu 40003\nanswer no\nfile " + w.file("iron.lvs") +
+         "set 1084 0.25\nbutton 1070 dialog 107\nmenu 40021\nmenu 40003\nfile " + w.file("iron.lvs") +
          "\nmenu 40007\n");
   const size_t shown = log.find("id=107 caption=\"Atoms...\"");
   ASSERT_NE(shown, std::string::npos) << log;

@@ -166,9 +166,6 @@ struct Scene {
   float Max_Connection_Distance = 1.9f;
   Colour clear_colour{0.9f, 0.9f, 0.9f, 1.0f};
   Quaternion View_Quaternion = Quaternion{{1.0f, 0.0f, 0.0f, 0.0f}};
-  // The writer's text of the scene as read from its file (or last saved):
-  // a save over the file rewrites only the lines that differ from it.
-  std::string as_read;
   // Group lists.
   unsigned atoms_group = 0, bonds_group = 0, polyhedra_group = 0, moments_group = 0;
 };
@@ -177,11 +174,10 @@ struct Scene {
 // of zero size still gets a projection.
 inline constexpr double min_scene_size = 1.0;
 
-// The box limits (in cells) are held within -Box_Limit ... Box_Limit, as the
-// box dialog holds them: every box it offers is drawn in about a second
-// (12 x 12 x 12 cells of rock salt: 0.8 s, 80 MB; -50 ... 50 took minutes
-// and gigabytes).
-inline constexpr float Box_Limit = 6.0f;
+// The box limits (in cells) are held within -Box_Limit ... Box_Limit, the
+// range of the box dialog: beyond it the cells of the box would no longer
+// count in an int and their atoms no longer fit in memory.
+inline constexpr float Box_Limit = 50.0f;
 void Set_Scene_Box(Scene& s, float x_lo, float x_hi, float y_lo, float y_hi, float z_lo, float z_hi);
 void Reset_Scene_Box(Scene& s);
 void Ensure_Scene_Box(Scene& s);
@@ -197,7 +193,8 @@ Vec3f Lattice_Point_To_Cart(const Scene& s, const korv::Vec3i& t);
 bool Point_In_Box(Scene& s, const Vec3f& p);
 // Segments (2 points each) through p along the selected axes, zero elsewhere.
 std::array<float, 18> Box_Lines_Through_Point(Scene& s, const Vec3f& p, const Vec3f& select);
-// False when the symbol or the operators make no group: the scene then has P 1.
+// False when the symbol or the operators make no group: the scene keeps what the
+// symmetry module made of them.
 bool Set_Scene_SpaceGroup(Scene& s, std::string_view symbol, const std::vector<std::string>* generators = nullptr,
                           bool full_list = false);
 void Reset_Scene_SpaceGroup(Scene& s);

@@ -2,9 +2,9 @@
 // (.inp) as the front end writes and reads it.
 //
 // The writer produces a file that the console reader of fourier reads into
-// the same job; the reader accepts the console's syntax, keeps names,
-// labels and the title in their case, and keeps every directive it does not
-// edit so that a save writes it back.
+// the same job; the reader accepts the console's syntax, reads the title,
+// labels and symbol in lower case (the symbol then upper-cased), keeps the
+// case of file names, and passes over what the editor does not hold.
 #pragma once
 
 #include <string>
@@ -16,7 +16,7 @@
 namespace densiview {
 
 inline constexpr const char* Default_Title = "****---- Densiview Program ----****";
-inline constexpr int Control_Columns = 80;  // the console reader reads no further
+inline constexpr int Max_Read_Atoms = 800;  // atom lines after these are passed over
 
 struct Edit_Job {
   std::string title = Default_Title;
@@ -25,10 +25,6 @@ struct Edit_Job {
   korv::Atom_List_Type atoms{};
   std::string atom_file;
   int synthesis_type = 1;              // 1 Fobs .. 6 A,B user defined
-  bool signed_f = false;               // "msf"
-  bool sf_list = false;                // "sflist"
-  bool mem = false;                    // density of a maximum-entropy file
-  std::string mem_file;
   float f000 = 0.0f, scale = 1.0f;
   korv::Vec3i grid{};                  // 0: automatic
   std::string reflection_file;
@@ -40,9 +36,6 @@ struct Edit_Job {
   korv::Vec3f dist_limits{};           // lower, upper, angle limit (Å)
   bool bin_mark = false;
   std::string bin_file;
-  bool tran_given = false;
-  korv::Mat3f tran{};
-  std::vector<std::string> kept_lines; // directives the editor does not edit, as read
   bool error = false;
   std::string message;
 };
@@ -50,24 +43,15 @@ struct Edit_Job {
 // Resets what a load resets (everything but the title).
 void Reset_Edit_Job(Edit_Job& job);
 
-// The control file's lines for the job.  Fails (false, job.message) when a
-// line would be longer than the console reader reads.
+// The control file's lines for the job, in the front end's layout: the
+// comment rows, title (80 characters), cell, group (20), atoms or the atom
+// file (150), the synthesis, grid, F000, limits, files, columns, lists,
+// peaks and End.  True (message cleared).
 bool Fourier_Input_Lines(const Edit_Job& job, std::vector<std::string>& lines, std::string& message);
 
-// The lines of a control file (base) with the job's fields: each field that
-// reads as the job has it keeps its lines as they are; a changed field gets
-// its new lines in the place of its first old one, a new field goes after
-// the field before it.  Comments, blank lines and directives the editor
-// does not edit stay where they are.  A base that is empty or does not
-// read gives Fourier_Input_Lines.  Fails as that does, for the new lines.
-bool Merged_Fourier_Input_Lines(const Edit_Job& job, const std::vector<std::string>& base,
-                                std::vector<std::string>& lines, std::string& message);
-
-// Writes the job to file (merged into base, the lines of the file it came
-// from), replacing it whole (korv_io_replace).  The reason, or the
-// too-long line, in message; nothing is written then.
-bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::string& message,
-                         const std::vector<std::string>& base = {});
+// Writes the job to file, replacing it whole (korv_io_replace).  The
+// reason in message; nothing is written then.
+bool Write_Fourier_Input(const Edit_Job& job, const std::string& file, std::string& message);
 
 // The job after OK in the editor: read holds what the dialog's fields read
 // now, shown what they read as shown, before any edit.  A field that reads

@@ -13,6 +13,7 @@
 #include "densiview_input.h"
 #include "fourier_input.h"
 #include "fourier_job.h"
+#include "fourier_text.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 
@@ -64,12 +65,15 @@ TEST(DensiviewInput, WrittenLines) {
        " Atom  o1    0.2500  0.2500  0.2500   0.500", ""},
       {"label cut to four", [](Edit_Job& j) { Add_Atom(j, "Oxygen1", 0, 0.5f, 0, 1); },
        " Atom  Oxyg  0.0000  0.5000  0.0000   1.000", ""},
-      {"atom file instead of atoms",
+      {"atom file instead of atoms, its 150 characters whole",
        [](Edit_Job& j) {
          Add_Atom(j, "Na", 0, 0, 0, 1);
-         j.atom_file = "  My Atoms.atm  ";
+         j.atom_file = "My Atoms.atm";
        },
-       " File atom My Atoms.atm", " Atom"},
+       " File atom My Atoms.atm" + std::string(138, ' '), " Atom"},
+      {"title in its 80 characters", [](Edit_Job& j) { j.title = "NaCl"; }, " Title  NaCl" + std::string(76, ' '), ""},
+      {"symbol in 20", [](Edit_Job& j) { j.spg_symbol = "F m -3 m"; }, " Spgr F m -3 m" + std::string(12, ' '), ""},
+      {"symbol cut to 20", [](Edit_Job& j) { j.spg_symbol = "P 1 21/n 1 (cell choice 2)"; }, " Spgr P 1 21/n 1 (cell cho", ""},
       {"columns", [](Edit_Job& j) { j.columns = {{1, 2, 3, 4, 0, 5, 0, 0, 0}}; }, " Form h k l fo sf", ""},
       {"no columns", [](Edit_Job&) {}, " Form h k l fo fc phase", ""},
       {"column 10 left out", [](Edit_Job& j) { j.columns = {{1, 2, 3, 10, 4, 0, 0, 0, 0}}; }, " Form h k l fc", ""},
@@ -78,26 +82,17 @@ TEST(DensiviewInput, WrittenLines) {
       {"srange", [](Edit_Job& j) { j.smax = 0.6f; }, " Reflec Srange     0.0000    0.6000", ""},
       {"sigma", [](Edit_Job& j) { j.sigma_factor = 3; }, " Reflec Sigma     3.0000", ""},
       {"no limits", [](Edit_Job&) {}, " File bin ", " Reflec"},
-      {"fobs options", [](Edit_Job& j) {
-         j.signed_f = j.sf_list = true;
-         j.mem = true;
-         j.mem_file = "Dens.MEM";
-       }, " Fourier fobs msf sflist mem Dens.MEM", ""},
+      {"fobs alone", [](Edit_Job&) {}, " Fourier fobs", ""},
       {"patterson", [](Edit_Job& j) { j.synthesis_type = 5; }, " Fourier patterson fcsq", ""},
-      {"bin name", [](Edit_Job& j) { j.bin_file = "Run.Old.bin"; }, " File bin Run.Old.bin", ""},
+      {"bin without its name", [](Edit_Job& j) { j.bin_file = "Run.Old.bin"; }, " File bin ", " File bin R"},
       {"reflections trimmed", [](Edit_Job& j) { j.reflection_file = "NaCl.fou   "; }, " File fou NaCl.fou", ""},
-      {"no reflection file: no fou line", [](Edit_Job&) {}, " End ", " File fou"},
+      {"no reflection file: the fou line all the same", [](Edit_Job&) {}, " File fou ", ""},
       {"list both", [](Edit_Job& j) {
          j.list_option = 3;
          j.dist_limits = {{0.8f, 3.0f, 3.0f}};
        }, " List dist   0.800  3.000  3.000", ""},
       {"list atoms only", [](Edit_Job& j) { j.list_option = 1; }, " List atom", " List dist"},
       {"peaks", [](Edit_Job& j) { j.n_peaks = 25; }, " Scan     25", ""},
-      {"matrix", [](Edit_Job& j) {
-         j.tran_given = true;
-         j.tran(1, 1) = 1; j.tran(2, 2) = 2; j.tran(3, 3) = 1; j.tran(1, 3) = -0.5f;
-       }, "    0.000000    2.000000    0.000000", ""},
-      {"kept directive", [](Edit_Job& j) { j.kept_lines = {"Mystery 1 2 3"}; }, " Mystery 1 2 3", ""},
   };
   for (const Case& c : cases) {
     Edit_Job job;
@@ -111,26 +106,58 @@ TEST(DensiviewInput, WrittenLines) {
   }
 }
 
-TEST(DensiviewInput, LinesTheConsoleCannotReadAreRefused) {
-  // The console reads 80 characters of a line: a longer one is refused
-  // (here a group symbol of 78 after " Spgr ").
+// The whole layout of a small job, row by row: the comment rows, the blank
+// rows between the blocks, the title and symbol in their fields, the files
+// (fou always, bin without a name), End.
+TEST(DensiviewInput, TheWholeLayout) {
   Edit_Job job;
   job.title = "NaCl";
-  job.spg_symbol = "P 1" + std::string(75, ' ') + "x";
-  std::vector<std::string> l;
-  std::string why;
-  EXPECT_FALSE(Fourier_Input_Lines(job, l, why));
-  EXPECT_NE(why.find("80 characters"), std::string::npos);
-  const std::string file = (std::filesystem::temp_directory_path() / "refused.inp").string();
-  EXPECT_FALSE(Write_Fourier_Input(job, file, why));
-  EXPECT_FALSE(std::filesystem::exists(file));
-  // The title's line holds its keyword and the 80 characters of the title:
-  // written whole.
+  job.cell = {{5.64f, 5.64f, 5.64f, 90, 90, 90}};
   job.spg_symbol = "F m -3 m";
-  job.title = std::string(79, 't') + "!";
-  ASSERT_TRUE(Fourier_Input_Lines(job, l, why)) << why;
-  EXPECT_NE(std::find(l.begin(), l.end(), " Title  " + job.title), l.end());
-  // A file name it reads whole, however long, blanks and all.
+  Add_Atom(job, "Na1", 0, 0, 0, 0);
+  Add_Atom(job, "Cl1", 0.5f, 0.5f, 0.5f, 1);
+  job.grid = {{32, 32, 32}};
+  job.f000 = 112;
+  job.reflection_file = "nacl.fou";
+  job.columns = {{1, 2, 3, 4, 0, 0, 0, 0, 0}};
+  job.n_peaks = 3;
+  const std::vector<std::string> want = {" !---- Title ----!",
+                                         " Title  NaCl" + std::string(76, ' '),
+                                         " ",
+                                         " !---- Cell Parameters ----!",
+                                         " Cell   5.6400  5.6400  5.6400   90.00   90.00   90.00",
+                                         " ",
+                                         " !---- Space Group ----!",
+                                         " Spgr F m -3 m" + std::string(12, ' '),
+                                         " ",
+                                         " !---- Atoms list ----!",
+                                         " Atom  Na1   0.0000  0.0000  0.0000",
+                                         " Atom  Cl1   0.5000  0.5000  0.5000   1.000",
+                                         " ",
+                                         " !---- Fourier Calculations ----!",
+                                         " Fourier fobs",
+                                         " Grid   32  32  32",
+                                         " F000   112.0000    1.0000",
+                                         " ",
+                                         " !---- Files Information ----!",
+                                         " File fou nacl.fou",
+                                         " File bin ",
+                                         " Form h k l fo",
+                                         " ",
+                                         " !---- Search Peaks ----!",
+                                         " Scan      3",
+                                         " ",
+                                         " !---- End of Directives ----!",
+                                         " End "};
+  EXPECT_EQ(Lines(job), want);
+}
+
+// Long texts are written in their fields whole: a reflection-file name
+// longer than a line of 80, which the console program reads whole.
+TEST(DensiviewInput, ALongFileNameIsWrittenWhole) {
+  Edit_Job job;
+  std::string why;
+  const std::string file = (std::filesystem::temp_directory_path() / "long.inp").string();
   job.title = "NaCl";
   job.cell = {{5.64f, 5.64f, 5.64f, 90, 90, 90}};
   job.spg_symbol = "F m -3 m";
@@ -149,7 +176,10 @@ TEST(DensiviewInput, LinesTheConsoleCannotReadAreRefused) {
   EXPECT_NE(listing.find("Opening the HKL - F's Data File: " + job.reflection_file), std::string::npos) << listing;
 }
 
-TEST(DensiviewInput, ReaderKeepsCaseAndWhatItDoesNotEdit) {
+// The reader reads the title, labels and symbol in lower case (the symbol
+// then upper-cased, 12 characters), passes over a matrix, the fobs options
+// and directives it does not know; file names keep their case.
+TEST(DensiviewInput, ReaderLowerCasesButKeepsFileNames) {
   const Edit_Job j = Load(
       "Title NaCl at 300 K\n"
       "! a comment\n\n"
@@ -157,6 +187,7 @@ TEST(DensiviewInput, ReaderKeepsCaseAndWhatItDoesNotEdit) {
       "SPGR f m -3 m\n"
       "atom Na1 0 0 0 0.5\n"
       "atom Cl1 0.5 0.5 0.5\n"
+      "atom O1 0.25 0.25 0.25 1 2\n"
       "Fourier Fobs msf\n"
       "tran matr\n1 0 0\n0 1 0\n0 0 2\n"
       "refl sran 0.6 0.1\n"
@@ -169,18 +200,18 @@ TEST(DensiviewInput, ReaderKeepsCaseAndWhatItDoesNotEdit) {
       "end\n"
       "cell 1 1 1 90 90 90\n");
   EXPECT_FALSE(j.error);
-  EXPECT_EQ(j.title, "NaCl at 300 K");
+  EXPECT_EQ(j.title, "nacl at 300 k");
   EXPECT_EQ(j.cell(1), 5.64f);
-  EXPECT_EQ(j.spg_symbol, "f m -3 m");
-  ASSERT_EQ(j.atoms.natoms, 2);
-  EXPECT_EQ(korv::trimmed(j.atoms.atom(1).label), "Na1");
+  EXPECT_EQ(j.spg_symbol, "F M -3 M");
+  ASSERT_EQ(j.atoms.natoms, 3);
+  EXPECT_EQ(korv::trimmed(j.atoms.atom(1).label), "na1");
   EXPECT_EQ(j.atoms.atom(1).chem_symbol, "Na");
   EXPECT_EQ(j.atoms.atom(1).occ, 0.5f);
   EXPECT_EQ(j.atoms.atom(2).occ, 0.0f);
+  korv::Atom_Type fresh;
+  korv::Init_Atom_Type(fresh);
+  EXPECT_EQ(j.atoms.atom(3).occ, fresh.occ);  // five numbers: the record's own
   EXPECT_EQ(j.synthesis_type, 1);
-  EXPECT_TRUE(j.signed_f);
-  EXPECT_TRUE(j.tran_given);
-  EXPECT_EQ(j.tran(3, 3), 2.0f);
   EXPECT_EQ(j.smin, 0.1f);
   EXPECT_EQ(j.smax, 0.6f);
   EXPECT_EQ(j.grid(3), 48);
@@ -193,8 +224,11 @@ TEST(DensiviewInput, ReaderKeepsCaseAndWhatItDoesNotEdit) {
   EXPECT_TRUE(j.peak_search);
   EXPECT_EQ(j.list_option, 3);
   EXPECT_EQ(j.dist_limits(3), 3.0f);  // two numbers: the angle limit is the larger
-  ASSERT_EQ(j.kept_lines.size(), 1u);
-  EXPECT_EQ(j.kept_lines[0], "PEAK check");
+  // What it passes over is not written back.
+  const std::vector<std::string> l = Lines(j);
+  for (const char* gone : {" Tran", " PEAK", "msf"})
+    for (const std::string& line : l) EXPECT_EQ(line.find(gone), std::string::npos) << line;
+  EXPECT_TRUE(Has_Line(l, " Title  nacl at 300 k" + std::string(67, ' ')));
 
   // A file without atoms after one with atoms; "Fourier user"; bin name without a dot.
   const Edit_Job k = Load("Fourier user\nfile bin map\n");
@@ -204,31 +238,16 @@ TEST(DensiviewInput, ReaderKeepsCaseAndWhatItDoesNotEdit) {
   EXPECT_TRUE(Has_Line(Lines(k), " Fourier aabb"));
 }
 
-// The options of "Fourier fobs" after any number of other words: a line of
-// a million words (a damaged file) is read once, not word by word over its
-// rest (which took minutes), and the options behind it still count; the
-// name after "mem" keeps its case.
-TEST(DensiviewInput, FourierOptionsBehindAMillionWords) {
+// A line of a million words (a damaged file) is read at once: its first
+// 120 characters give the synthesis, the rest is passed over.
+TEST(DensiviewInput, AMillionWordsOnALine) {
   std::string words;
   for (int i = 0; i < 1000000; ++i) words += " 9";
-  const struct {
-    std::string line;
-    bool signed_f, sf_list, mem;
-    const char* mem_file;
-  } cases[] = {
-      {"Fourier fobs" + words + " msf", true, false, false, ""},
-      {"Fourier fobs" + words + " sflist  msf ", true, true, false, ""},
-      {"Fourier fobs" + words + " mem  Map.Den ", false, false, true, "Map.Den"},
-      {"Fourier fobs" + words, false, false, false, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line.substr(c.line.size() - 20));
-    const Edit_Job j = Load(c.line + "\nend\n");
-    EXPECT_EQ(j.synthesis_type, 1);
-    EXPECT_EQ(j.signed_f, c.signed_f);
-    EXPECT_EQ(j.sf_list, c.sf_list);
-    EXPECT_EQ(j.mem, c.mem);
-    EXPECT_EQ(j.mem_file, c.mem_file);
+  for (const auto& [line, type] : {std::pair<std::string, int>{"Fourier fobs" + words + " msf", 1},
+                                   std::pair<std::string, int>{"Fourier fcalc" + words, 2}}) {
+    const Edit_Job j = Load(line + "\nend\n");
+    EXPECT_FALSE(j.error);
+    EXPECT_EQ(j.synthesis_type, type);
   }
 }
 
@@ -261,7 +280,6 @@ Edit_Job Full_Job(const std::string& folder) {
   Add_Atom(j, "Mn", 0, 0, 0.5f, 0.5f);
   Add_Atom(j, "O1", 0.0117f, 0.25f, 0.5721f, 0.5f);
   j.synthesis_type = 1;
-  j.signed_f = true;
   j.f000 = 123.5f;
   j.scale = 0.75f;
   j.grid = {{48, 64, 48}};
@@ -275,126 +293,41 @@ Edit_Job Full_Job(const std::string& folder) {
   j.list_option = 3;
   j.dist_limits = {{0.8f, 3.2f, 2.9f}};
   j.bin_file = "Run.Old.bin";
-  j.tran_given = true;
-  j.tran(1, 2) = 1;
-  j.tran(2, 1) = 1;
-  j.tran(3, 3) = -1;
   return j;
 }
 
-// A user's control file: comments, blank lines, directives the editor does
-// not edit, a matrix over three lines, fields in the user's own spacing.
-const std::vector<std::string> users_control = {"! NaCl, as measured in May",
-                                                "Title NaCl observed map",
-                                                "Cell 5.64 5.64 5.64 90 90 90   ! cubic",
-                                                "Spgr F m -3 m",
-                                                "",
-                                                "! the two sites",
-                                                "Atom Na1 0 0 0",
-                                                "Atom Cl1 0.5 0.5 0.5",
-                                                "Fourier fobs",
-                                                "Tran matr",
-                                                " 1 0 0",
-                                                " 0 1 0",
-                                                " 0 0 1",
-                                                "File fou nacl.fou",
-                                                "Form h k l fo fc phase",
-                                                "F000 112",
-                                                "Refl smax 0.5",
-                                                "Refl smin 0.1",
-                                                "Wave 1.54   ! for a later program",
-                                                "Scan 4",
-                                                "File bin nacl.bin",
-                                                "End",
-                                                "notes after the end"};
-
-// users_control with its lines at .. at + count - 1 replaced by `with`
-// (none: removed) and `insert` put before line `before`.
-std::vector<std::string> control_edited(int at, int count, const std::vector<std::string>& with, int before = -1,
-                                        const std::vector<std::string>& insert = {}) {
-  std::vector<std::string> out;
-  for (int i = 0; i <= static_cast<int>(users_control.size()); ++i) {
-    if (i == before) out.insert(out.end(), insert.begin(), insert.end());
-    if (i == static_cast<int>(users_control.size())) break;
-    if (i == at) out.insert(out.end(), with.begin(), with.end());
-    if (i < at || i >= at + count) out.push_back(users_control[static_cast<size_t>(i)]);
-  }
-  return out;
-}
-
-TEST(DensiviewInput, ASaveRewritesOnlyTheFieldsThatChanged) {
-  struct Case {
-    const char* what;
-    void (*change)(Edit_Job&);
-    std::vector<std::string> expected;
-  } cases[] = {
-      {"nothing changed", [](Edit_Job&) {}, users_control},
-      {"the title", [](Edit_Job& j) { j.title = "NaCl at 10 K"; }, control_edited(1, 1, {" Title  NaCl at 10 K"})},
-      {"the second atom moved",
-       [](Edit_Job& j) { j.atoms.atom(2).x(1) = 0.25f; },
-       control_edited(7, 1, {" Atom  Cl1   0.2500  0.5000  0.5000"})},
-      {"an atom added",
-       [](Edit_Job& j) {
-         korv::Atom_Type& a = fourier::Append_Atom(j.atoms);
-         a.label = korv::fixed_text("O1", 20);
-         a.x = korv::Vec3f{{0.25f, 0.25f, 0.25f}};
-       },
-       control_edited(-1, 0, {}, 8, {" Atom  O1    0.2500  0.2500  0.2500"})},
-      // a field of two lines: the new one in the place of the first
-      {"the s range", [](Edit_Job& j) { j.smax = 0.6f; },
-       control_edited(16, 2, {" Reflec Srange     0.1000    0.6000"})},
-      {"the peaks no longer searched", [](Edit_Job& j) { j.n_peaks = 0; j.peak_search = false; },
-       control_edited(19, 1, {})},
-      // after the field before it (the matrix), as the editor writes them
-      {"a grid asked", [](Edit_Job& j) { j.grid = {{48, 48, 48}}; },
-       control_edited(-1, 0, {}, 13, {" Grid   48  48  48"})},
-      {"the matrix", [](Edit_Job& j) { j.tran(1, 1) = -1.0f; },
-       control_edited(9, 4, {" Tran matr", "   -1.000000    0.000000    0.000000", "    0.000000    1.000000    0.000000",
-                          "    0.000000    0.000000    1.000000"})},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Edit_Job j;
-    Load_Fourier_Lines(users_control, j);
-    ASSERT_FALSE(j.error);
-    c.change(j);
-    std::vector<std::string> lines;
-    std::string why;
-    ASSERT_TRUE(Merged_Fourier_Input_Lines(j, users_control, lines, why)) << why;
-    EXPECT_EQ(lines, c.expected);
-  }
-  // Both readers read the saved file as the job.
-  Edit_Job j;
-  Load_Fourier_Lines(users_control, j);
-  j.title = "changed";
-  std::vector<std::string> lines;
-  std::string why;
-  ASSERT_TRUE(Merged_Fourier_Input_Lines(j, users_control, lines, why)) << why;
-  Edit_Job again;
-  Load_Fourier_Lines(lines, again);
-  EXPECT_EQ(again.title, "changed");
-  EXPECT_EQ(again.kept_lines, j.kept_lines);
-  EXPECT_NEAR(again.smin, 0.1f, 1e-6f);
-}
-
-// A control file without F000 (fourier then takes its own): saved with
-// the job unchanged, no F000 line is written in; an F000 the user gives is.
-TEST(DensiviewInput, AFieldTheFileLacksIsWrittenOnlyWhenGiven) {
-  const std::vector<std::string> control = {"Titl LaMnO3", "Cell 5.7329 7.6741 5.5357 90 90 90", "Spgr -P 2ac 2n",
-                                            "Atom La1 0.04803 0.25 -0.00762 1.0", "Fourier Fobs",
-                                            "File fou lamno3.msf", "Form h k l fo sfo", "File bin", "End"};
+// A user's control file saved again is written in the front end's layout:
+// its comments, a directive the editor does not hold, the matrix and what
+// follows End are not written; both readers read the saved file as the job.
+TEST(DensiviewInput, ASaveWritesTheFrontEndsLayout) {
+  const std::vector<std::string> control = {"! NaCl, as measured in May", "Title NaCl observed map",
+                                            "Cell 5.64 5.64 5.64 90 90 90   ! cubic", "Spgr F m -3 m", "",
+                                            "Atom Na1 0 0 0", "Tran matr", " 1 0 0", " 0 1 0", " 0 0 1",
+                                            "File fou nacl.fou", "F000 112", "Refl smax 0.5",
+                                            "Wave 1.54   ! for a later program", "End", "notes after the end"};
   Edit_Job j;
   Load_Fourier_Lines(control, j);
   ASSERT_FALSE(j.error);
-  std::vector<std::string> lines;
+  const std::string file = (std::filesystem::temp_directory_path() / "saved again.inp").string();
   std::string why;
-  ASSERT_TRUE(Merged_Fourier_Input_Lines(j, control, lines, why)) << why;
-  EXPECT_EQ(lines, control);
-  j.f000 = 112.0f;
-  ASSERT_TRUE(Merged_Fourier_Input_Lines(j, control, lines, why)) << why;
-  std::vector<std::string> expected = control;
-  expected.insert(expected.begin() + 5, " F000   112.0000    1.0000");
-  EXPECT_EQ(lines, expected);
+  ASSERT_TRUE(Write_Fourier_Input(j, file, why)) << why;
+  std::vector<std::string> got;
+  {
+    std::ifstream in(file);
+    for (std::string l; std::getline(in, l);) got.push_back(l);
+  }
+  EXPECT_EQ(got, Lines(j));
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.front(), " !---- Title ----!");
+  EXPECT_EQ(got[1], " Title  nacl observed map" + std::string(63, ' '));
+  for (const std::string& l : got)
+    for (const char* gone : {"May", "Wave", "Tran", " 1 0 0", "notes"}) EXPECT_EQ(l.find(gone), std::string::npos) << l;
+  Edit_Job again;
+  Load_Fourier_Lines(got, again);
+  EXPECT_EQ(again.title, "nacl observed map");
+  EXPECT_NEAR(again.smax, 0.5f, 1e-6f);
+  EXPECT_EQ(again.reflection_file, "nacl.fou");
+  EXPECT_EQ(again.atoms.natoms, 1);
 }
 
 TEST(DensiviewInput, WrittenFileGivesTheSameJobToBothReaders) {
@@ -422,19 +355,19 @@ TEST(DensiviewInput, WrittenFileGivesTheSameJobToBothReaders) {
   EXPECT_FALSE(f.error);
 
   EXPECT_EQ(std::string(korv::trimmed(c.title)), "lamno3 at 300 k");  // the console program lower-cases it
-  EXPECT_EQ(f.title, job.title);
+  EXPECT_EQ(f.title, "lamno3 at 300 k");
   for (int i = 1; i <= 3; ++i) {
     EXPECT_NEAR(c.cell.cell_len(i), job.cell(i), 1e-4);
     EXPECT_NEAR(c.cell.cell_ang(i), job.cell(i + 3), 1e-2);
   }
   for (int i = 1; i <= 6; ++i) EXPECT_NEAR(f.cell(i), job.cell(i), 1e-4);
   EXPECT_EQ(korv::trimmed(c.spg_symbol), "P N M A");
-  EXPECT_EQ(f.spg_symbol, "P n m a");
+  EXPECT_EQ(f.spg_symbol, "P N M A");
   ASSERT_EQ(c.atoms.natoms, 3);
   ASSERT_EQ(f.atoms.natoms, 3);
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(korv::trimmed(c.atoms.atom(i).label), korv::trimmed(job.atoms.atom(i).label));
-    EXPECT_EQ(korv::trimmed(f.atoms.atom(i).label), korv::trimmed(job.atoms.atom(i).label));
+    EXPECT_EQ(korv::trimmed(f.atoms.atom(i).label), fourier::Lower(korv::trimmed(job.atoms.atom(i).label)));
     for (int k = 1; k <= 3; ++k) {
       EXPECT_NEAR(c.atoms.atom(i).x(k), job.atoms.atom(i).x(k), 5e-5);
       EXPECT_EQ(f.atoms.atom(i).x(k), c.atoms.atom(i).x(k));
@@ -443,9 +376,7 @@ TEST(DensiviewInput, WrittenFileGivesTheSameJobToBothReaders) {
     EXPECT_EQ(f.atoms.atom(i).occ, 0.5f);
   }
   EXPECT_EQ(c.synthesis_type, 1);
-  EXPECT_TRUE(c.signed_f);
-  EXPECT_TRUE(f.signed_f);
-  EXPECT_FALSE(c.mem || f.mem);
+  EXPECT_FALSE(c.signed_f || c.mem);
   EXPECT_EQ(c.f000, 123.5f);
   EXPECT_EQ(f.f000, 123.5f);
   EXPECT_EQ(c.scale, 0.75f);
@@ -468,18 +399,24 @@ TEST(DensiviewInput, WrittenFileGivesTheSameJobToBothReaders) {
   EXPECT_NEAR(c.dist_max, 3.2f, 1e-6);
   EXPECT_NEAR(c.angle_max, 2.9f, 1e-6);
   EXPECT_EQ(f.dist_limits(3), c.angle_max);
-  EXPECT_EQ(c.bin_file, "Run.Old.bin");
-  EXPECT_EQ(f.bin_file, "Run.Old.bin");
+  EXPECT_TRUE(f.bin_mark);  // " File bin " without a name: fourier's own
+  EXPECT_TRUE(f.bin_file.empty());
   EXPECT_EQ(c.reflection_file, job.reflection_file);
   EXPECT_EQ(f.reflection_file, job.reflection_file);
-  EXPECT_TRUE(c.tran_given);
-  EXPECT_EQ(c.tran, job.tran);
-  EXPECT_EQ(f.tran, job.tran);
+  EXPECT_FALSE(c.tran_given);
 
-  // Saved again, the file is the same.
-  const std::string again = (dir / "lamno3_again.inp").string();
+  // Read back and saved again, the file stays the same.
+  const std::string again = (dir / "lamno3_again.inp").string(), third = (dir / "lamno3_third.inp").string();
   ASSERT_TRUE(Write_Fourier_Input(f, again, why));
-  std::ifstream a(file), b(again);
+  Edit_Job g;
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(again);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  Load_Fourier_Lines(lines, g);
+  ASSERT_TRUE(Write_Fourier_Input(g, third, why));
+  std::ifstream a(again), b(third);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
 }
 

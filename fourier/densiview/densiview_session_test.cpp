@@ -367,7 +367,8 @@ TEST(DensiviewSession, EditorReadsIntoAScratchJob) {
   EXPECT_NE(at(log, "Some fields are undefined on Cell parameters"), std::string::npos) << log;
   EXPECT_NE(at(log, "close dialog 1 values 1147=\"changed title\" 1002=2 "), std::string::npos);  // on the cell page
   const std::string kept = s.read("kept.inp");
-  EXPECT_NE(kept.find(" Title  nacl point-atom fourier map\n"), std::string::npos) << kept;  // as fourier took it
+  // as fourier took it, in its 80 characters
+  EXPECT_NE(kept.find(" Title  nacl point-atom fourier map" + std::string(53, ' ') + "\n"), std::string::npos) << kept;
   EXPECT_NE(kept.find(" Cell   5.6400  5.6400  5.6400"), std::string::npos) << kept;
   const std::string mono = s.read("mono.inp");
   EXPECT_NE(mono.find(" Cell 250.0000  6.0000  7.0000   90.00  100.00   90.00\n"), std::string::npos) << mono;
@@ -508,9 +509,13 @@ TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
                   "menu 40024\nanswer no\n",
                   ""),
             0);
-  // (the job as it was read: the file it came from, line for line, its
-  // comment and the directive after End kept)
-  EXPECT_EQ(s.read("kept.inp"), s.read("nacl.inp"));
+  // (the job as it was read, in the front end's layout: neither the
+  // user's comment nor the directive after End)
+  const std::string kept = s.read("kept.inp");
+  EXPECT_EQ(kept.rfind(" !---- Title ----!\n Title  nacl point-atom fourier map", 0), 0u) << kept;
+  EXPECT_EQ(kept.find("my notes"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("Wave"), std::string::npos) << kept;
+  EXPECT_NE(kept.find(" File fou nacl.fou\n File bin \n"), std::string::npos) << kept;
 }
 
 
@@ -586,10 +591,30 @@ TEST(DensiviewSession, SurfaceHasItsThreeAxes) {
 }
 
 
+// Help > About: "Densiview Program", the version 04.06 and the date
+// March - 2007, the name and the version in blue (0, 0, 255), the date in
+// magenta (255, 0, 255).
+TEST(DensiviewSession, AboutBoxInItsColours) {
+  Session_Dir s;
+  // (40033 leaves the graphics window for the main menu)
+  ASSERT_EQ(s.run("menu 40033\nmenu 40016\nbutton 1\n", "nacl.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t about = at(log, "id=113");
+  ASSERT_NE(about, std::string::npos) << log;
+  const std::string blue = std::to_string(255 * 65536), magenta = std::to_string(255 + 255 * 65536);
+  for (const std::string f : {"1057 ", "1033 ", "1058 "}) {
+    SCOPED_TRACE(f);
+    const size_t field = log.find(" " + f, about);
+    ASSERT_NE(field, std::string::npos) << log.substr(about, 800);
+    const std::string line = log.substr(field, log.find('\n', field) - field);
+    EXPECT_NE(line.find("colours=" + (f == "1058 " ? magenta : blue) + ",-1"), std::string::npos) << line;
+  }
+}
+
 // The LaMnO3 job's title (79 characters, in mixed case, after "Titl   " on a
 // line of 86) is taken whole by fourier in lower case: the window's title
-// (from the map fourier wrote) and fourier's listing show it so; the Edit
-// dialog's Title page shows it as the control file holds it.
+// (from the map fourier wrote) and fourier's listing show it so, and so
+// does the Edit dialog's Title page (the front end reads it lower-cased).
 TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
   Session_Dir s;
   for (const char* f : {"lamno3.inp", "lamno3.msf"}) fs::copy_file(fs::path(DENSIVIEW_EXAMPLES) / f, s.dir.path / f);
@@ -598,7 +623,8 @@ TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
   const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic structure";
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "title 0 \"Densiview Program: " + lower + "\""), std::string::npos) << log.substr(0, 4000);
-  EXPECT_NE(at(log, "edit 1147 \"Title:\" = \"" + title + "\""), std::string::npos);
+  EXPECT_NE(at(log, "edit 1147 \"Title:\" = \"" + lower + "\""), std::string::npos);
+  EXPECT_EQ(at(log, title), std::string::npos);
   EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + lower + "\n"), std::string::npos);
   // The menu's Open and Save carry no key, the dialog is "Input Data".
   EXPECT_NE(at(log, "item 40026 \"&Open\"\n"), std::string::npos) << log.substr(0, 3000);
@@ -740,50 +766,31 @@ TEST(DensiviewSession, AtomLabelsStandBesideTheirDiscs) {
   EXPECT_EQ(std::find(names.begin(), names.end(), "Pk_1"), names.end());
 }
 
-// The lines of a text that differ from another's, line by line (both of
-// the same length: -1 when not).
-int lines_differing(const std::string& a, const std::string& b) {
-  std::istringstream x(a), y(b);
-  std::vector<std::string> la, lb;
-  for (std::string l; std::getline(x, l);) la.push_back(l);
-  for (std::string l; std::getline(y, l);) lb.push_back(l);
-  if (la.size() != lb.size()) return -1;
-  int n = 0;
-  for (size_t i = 0; i < la.size(); ++i) n += la[i] != lb[i];
-  return n;
-}
-
-// The LaMnO3 job started from its control file (fourier runs and the map
-// is shown): Save after an edit of the title alone changes the title's
-// line and no other (the five-decimal coordinates, the occupancies, the
-// group's symbol, the automatic grid stay as written); Save after OK on a
-// page left as shown gives the file byte for byte.
-TEST(DensiviewSession, SaveRewritesOnlyTheEditedLines) {
-  const std::string title_line = "Titl   LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure";
+// Save over the control file read writes the job in the front end's layout,
+// edited or not: the title row holds the title read (lower-cased, 79
+// characters and a blank) or the one typed, then the cell row.
+TEST(DensiviewSession, SaveWritesTheFrontEndsLayout) {
+  const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic structure";
   const struct {
     const char* what;
     const char* edit;
-    int changed;
+    std::string title;
   } cases[] = {
-      {"the title edited", "menu 40010\nset 1147 LaMnO3 at 50 K\nbutton 1\n", 1},
-      {"the title page closed with OK", "menu 40010\nbutton 1\n", 0},
-      {"the atoms page shown and closed with OK", "menu 40009\nbutton 1\n", 0},
+      {"the title edited", "menu 40010\nset 1147 LaMnO3 at 50 K\nbutton 1\n", "LaMnO3 at 50 K" + std::string(66, ' ')},
+      {"the title page closed with OK", "menu 40010\nbutton 1\n", lower + " "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session_Dir s;
     copy_lamno3_job(s);
-    const std::string before = s.read("lamno3.inp");
-    ASSERT_NE(before.find(title_line + "\n"), std::string::npos);
-    // (40033 leaves the graphics window for the main menu)
     ASSERT_EQ(s.run("menu 40033\n" + std::string(c.edit) + "menu 40027\nfile lamno3.inp\nanswer yes\nmenu 40024\nanswer no\n",
                     "lamno3.inp"),
               0)
         << s.read("out.txt");
     const std::string after = s.read("lamno3.inp");
-    EXPECT_EQ(lines_differing(before, after), c.changed) << after;
-    if (c.changed == 0) EXPECT_EQ(after, before);
-    else EXPECT_EQ(after.find(title_line), std::string::npos) << after;
+    EXPECT_EQ(after.rfind(" !---- Title ----!\n Title  " + c.title + "\n \n !---- Cell Parameters ----!\n Cell ", 0), 0u)
+        << after;
+    EXPECT_NE(after.find("\n !---- End of Directives ----!\n End \n"), std::string::npos) << after;
   }
 }
 

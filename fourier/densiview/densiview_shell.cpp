@@ -69,17 +69,6 @@ std::string listing_of(const std::string& control) {
   return bin.substr(0, bin.size() - 4) + ".fout";
 }
 
-// The lines of a text file (none when it cannot be read).
-void read_lines(const std::string& path, std::vector<std::string>& lines) {
-  lines.clear();
-  std::istringstream in;
-  korv::io::open_text_stream(path, in);
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
-}
-
 // The first error line of a listing, or "".
 std::string listing_error(const std::string& listing) {
   std::istringstream in;
@@ -311,8 +300,6 @@ bool load_input() {
         return false;
       }
       Job = scratch;
-      Shell.Control_Source = Shell.Control_File;
-      read_lines(Shell.Control_File, Shell.Control_Lines);
       gui::set_status_text(0, 2, "File: " + Shell.Control_File);
       calculations_menu(true);
       gui::menu_set_enabled(cmd_plot, false);
@@ -379,38 +366,50 @@ void Open_Fourier_File() {
 }
 
 void Save_Fourier_Input() {
+  static std::string last_name;  // the name last chosen here
   Shell.Cancel = false;
   gui::FileRequest r;
   r.title = "Save Input Data";
   r.filter = "Fourier Input File|*.inp|";
   r.flags = gui::file_save | gui::file_prompt | gui::file_append_ext;
-  r.start_name = Shell.Control_File;
+  if (Shell.Input_Kind == 0) {
+    r.start_name = Shell.Control_File;
+  } else if (Shell.Input_Kind == 1) {
+    const std::string bin = trim(Shell.Binary_File);
+    const size_t dot = bin.find('.');
+    r.start_name = (dot == std::string::npos ? std::string() : bin.substr(0, dot + 1)) + "inp";
+  } else {
+    r.start_name = last_name;
+  }
   std::string name;
   if (!gui::select_file(r, name)) {
     Shell.Cancel = true;
     Shell.Job_Modified = false;
     return;
   }
-  std::vector<std::string> base = Shell.Control_Lines;
-  if (!Shell.Control_Source.empty() && korv::io::same_file(name, Shell.Control_Source) && file_exists(name))
-    read_lines(name, base);  // as it is now: it may have been edited since
+  last_name = name;
+  if (trim(Job.reflection_file).empty()) {
+    gui::FileRequest f;
+    f.title = "Load Reflections File";
+    f.filter = "Fourier Reflections File|*.fou|";
+    f.flags = gui::file_prompt;
+    std::string fou;
+    if (!gui::select_file(f, fou)) fou.clear();
+    Job.reflection_file = fou.find('.') == std::string::npos ? fou + ".fou" : fou;
+  }
   std::string why;
-  if (!Write_Fourier_Input(Job, name, why, base)) {
+  if (!Write_Fourier_Input(Job, name, why)) {
     error_box(why);
     Shell.Error = true;
     return;
   }
   Shell.Control_File = name;
-  Shell.Control_Source = name;
-  read_lines(name, Shell.Control_Lines);
 }
 
 void New_Fourier_Input() {
   Input_Data_Dialog(0);
   Draw_Start_Screen();
   if (Shell.Cancel) return;
-  Shell.Control_Source.clear();  // a new job has no file behind it
-  Shell.Control_Lines.clear();
   if (!Shell.Working_Directory.empty()) os::change_directory(Shell.Working_Directory);
   const std::string code = trim(Shell.File_Code);
   const size_t dot = korv::first_name_dot(code);
@@ -505,6 +504,10 @@ void Show_About_Box() {
   if (!gui::dialog_load(113)) return;
   gui::dialog_put_string(1058, "March - 2007");
   gui::dialog_put_string(1033, "04.06");
+  // The name and the version in blue, the date in magenta.
+  gui::dialog_field_colours(1057, gui::rgb_colour(0, 0, 255), -1);
+  gui::dialog_field_colours(1033, gui::rgb_colour(0, 0, 255), -1);
+  gui::dialog_field_colours(1058, gui::rgb_colour(255, 0, 255), -1);
   gui::dialog_show();
   gui::dialog_unload(113);
 }

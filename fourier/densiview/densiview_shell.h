@@ -31,10 +31,6 @@ struct Shell_State {
   bool Error = false, Cancel = false, Job_Modified = false, Run_Succeeded = false;
   int Viewer = -1;     // the listing's child window
   std::string Home;    // where the settings and the directory file live
-  // The control file the job came from (read or last saved) and its
-  // lines: a save keeps its comments and the directives it does not edit.
-  std::string Control_Source;
-  std::vector<std::string> Control_Lines;
 };
 extern Shell_State Shell;
 extern Edit_Job Job;

@@ -96,6 +96,9 @@ void unit(std::array<double, 3>& v) {
 
 void draw_model(const Model3d& model, int width, int height);
 
+// True when the model is shown fitted to its extent.
+bool fitted(const Model3d& m) { return m.fit[0] != 0.0 || m.fit[1] != 0.0 || m.fit[2] != 0.0; }
+
 void set_material_colour(const Model3d& m, int index, bool lit) {
   const int rgb = index >= 1 && index <= static_cast<int>(m.materials.size()) &&
                           m.materials[static_cast<size_t>(index - 1)] >= 0
@@ -318,9 +321,48 @@ bool model3d_eye(double x, double y, double z) {
   return true;
 }
 
-bool model3d_fit_view(double distance) {
+bool model3d_fit_extent(double sx, double sy, double sz, bool z_up) {
   Model3d* m = need_model();
   if (!m) return false;
+  if (!(sx >= 0.0) || !(sy >= 0.0) || !(sz >= 0.0) || !std::isfinite(sx + sy + sz)) return fail(error_out_of_range);
+  m->fit = {sx, sy, sz};
+  m->fit_z_up = z_up;
+  return true;
+}
+
+Model3d model3d_fitted(const Model3d& model) {
+  Model3d f = model;
+  if (!fitted(model)) return f;
+  const std::vector<float>* axis[3] = {&model.x, &model.y, &model.z};
+  const size_t n = std::min({model.x.size(), model.y.size(), model.z.size()});
+  if (n == 0) return f;
+  // x' = k (x - centre) on each axis, then turned -90 degrees about x when z is up.
+  Matrix fit{};
+  for (int a = 0; a < 3; ++a) {
+    const auto [lo, hi] = std::minmax_element(axis[a]->begin(), axis[a]->begin() + static_cast<std::ptrdiff_t>(n));
+    const double extent = static_cast<double>(*hi) - *lo, centre = 0.5 * (static_cast<double>(*hi) + *lo);
+    const double k = extent > 0.0 ? model.fit[static_cast<size_t>(a)] / extent : 0.0;
+    fit[static_cast<size_t>(5 * a)] = k;
+    fit[static_cast<size_t>(12 + a)] = -k * centre;
+  }
+  fit[15] = 1.0;
+  if (model.fit_z_up) {
+    Matrix turn{};
+    turn[0] = 1.0, turn[9] = 1.0, turn[6] = -1.0, turn[15] = 1.0;  // (x, y, z) -> (x, z, -y)
+    fit = multiply(turn, fit);
+  }
+  for (size_t i = 0; i < n; ++i) apply(fit, model.x[i], model.y[i], model.z[i], f.x[i], f.y[i], f.z[i]);
+  for (Model3dText& t : f.texts) t.transform = multiply(fit, t.transform);
+  f.fit = {0, 0, 0};
+  f.fit_z_up = false;
+  return f;
+}
+
+bool model3d_fit_view(double distance) {
+  Model3d* shown = need_model();
+  if (!shown) return false;
+  const Model3d fitted = model3d_fitted(*shown);
+  const Model3d* m = &fitted;
   double r2 = 0.0;
   for (size_t i = 0; i < m->x.size() && i < m->y.size() && i < m->z.size(); ++i)
     r2 = std::max(r2, static_cast<double>(m->x[i]) * m->x[i] + static_cast<double>(m->y[i]) * m->y[i] +
@@ -329,7 +371,7 @@ bool model3d_fit_view(double distance) {
   if (!(distance > 0.0) || !(r > 0.0) || !std::isfinite(r) || r >= distance) return fail(error_out_of_range);
   // The bounding sphere of radius r about the origin seen from distance d
   // fills 2 asin(r / d) of the view: that over 0.8 of it.
-  m->field_of_view = std::clamp(2.0 * std::asin(r / distance) * 180.0 / 3.14159265358979 / 0.8, 5.0, 90.0);
+  shown->field_of_view = std::clamp(2.0 * std::asin(r / distance) * 180.0 / 3.14159265358979 / 0.8, 5.0, 90.0);
   return true;
 }
 
@@ -358,7 +400,11 @@ bool model3d_render(int mode) {
   const WindowRecord* w = find_window(m->window);
   if (!w || !gl::gl_select(m->window, 0, true)) return fail(gl::error_no_context);
   m->mode = mode;
-  draw_model(*m, w->width > 0 ? w->width : 1, w->height > 0 ? w->height : 1);
+  const int width = w->width > 0 ? w->width : 1, height = w->height > 0 ? w->height : 1;
+  if (fitted(*m))
+    draw_model(model3d_fitted(*m), width, height);
+  else
+    draw_model(*m, width, height);
   gl::gl_swap();
   return true;
 }
@@ -370,7 +416,10 @@ bool model3d_export(const std::string& path, int width, int height, std::string&
     return false;
   }
   if (!gl::gl_offscreen_begin(width, height, reason)) return false;
-  draw_model(*m, width, height);
+  if (fitted(*m))
+    draw_model(model3d_fitted(*m), width, height);
+  else
+    draw_model(*m, width, height);
   return gl::gl_offscreen_save(path, reason);
 }
 
@@ -535,11 +584,13 @@ View view_of(const Model3d& m) {
 }  // namespace
 
 bool model3d_print(const HardcopyRequest& request, std::string& reason) {
-  const Model3d* m = need_model();
-  if (!m) {
+  const Model3d* stored = need_model();
+  if (!stored) {
     reason = "no model";
     return false;
   }
+  const Model3d fitted = model3d_fitted(*stored);
+  const Model3d* m = &fitted;
   if (!hardcopy_begin(request)) {
     reason = std::string("cannot begin a ") + hardcopy_device_name(request.device) + " page for " + request.path;
     return false;

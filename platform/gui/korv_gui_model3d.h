@@ -76,6 +76,8 @@ struct Model3d {
   double field_of_view = 30.0;        // degrees, of the view's height
   int mode = model3d_smooth;
   int background = 0xFFFFFF;          // RGB (r + 256 g + 65536 b) of the view's ground
+  std::array<double, 3> fit{0, 0, 0}; // sizes the extent is shown at (model3d_fit_extent); 0 0 0 as stored
+  bool fit_z_up = false;              // the fitted model's z axis stands up in the view
 };
 
 // Starts a model in window (one a window; an old one is replaced) with its
@@ -121,6 +123,16 @@ bool model3d_eye(double x, double y, double z);
 // program fits its start view so, and moving the eye nearer or further
 // then zooms.  False without a model or with a distance or model of no size.
 bool model3d_fit_view(double distance);
+// Shows the model fitted to its extent: the box its vertices span is
+// centred on the origin and each axis's extent scaled to sx, sy, sz (an
+// axis of no extent lies flat at 0), with the model's z axis up (the
+// view's y) when z_up.  The vertices keep their own values; the view,
+// print, export and fit_view see the fitted ones.  Sizes of 0 0 0 show the
+// vertices as stored (the start).  False without a model or with a size
+// below 0.
+bool model3d_fit_extent(double sx, double sy, double sz, bool z_up);
+// Model m as the view shows it: its vertices and text anchors fitted.
+Model3d model3d_fitted(const Model3d& m);
 
 // Draws the model in mode into its window's GL view and swaps.  False with
 // error_no_model, a mode that is none (error_out_of_range) or no GL context.

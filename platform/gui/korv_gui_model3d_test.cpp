@@ -87,6 +87,54 @@ TEST_F(GuiModel3d, FittedViewHoldsTheModel) {
   EXPECT_FALSE(model3d_fit_view(0.0));
 }
 
+// A model fitted to its extent: a 2 x 2 grid over x 10..14, y 100..300
+// with heights 0..1000 shown in a box 4 x 2 x 1 centred on the origin, z
+// up; the stored vertices keep their values, the view draws the fitted
+// ones, a text anchor moves with them, and an axis of no extent lies flat.
+TEST_F(GuiModel3d, ModelFittedToItsExtent) {
+  ASSERT_TRUE(model3d_init(0, 10, 10, 2));
+  const std::vector<float> x{10, 14, 10, 14}, y{100, 100, 300, 300}, z{0, 250, 500, 1000};
+  ASSERT_TRUE(model3d_vertices(x, y, z));
+  ASSERT_TRUE(model3d_facet(std::vector<int>{1, 2, 4, 3}, false));
+  ASSERT_TRUE(model3d_translate(12, 200, 1000));
+  ASSERT_TRUE(model3d_text("top", 1));
+  EXPECT_FALSE(model3d_fit_extent(-1, 1, 1, false));
+  ASSERT_TRUE(model3d_fit_extent(4, 2, 1, true));
+  const Model3d* m = model3d_find(0);
+  EXPECT_FLOAT_EQ(m->x[1], 14.0f);
+  EXPECT_FLOAT_EQ(m->z[3], 1000.0f);
+  const Model3d f = model3d_fitted(*m);
+  struct Shown {
+    size_t vertex;
+    float x, y, z;  // (x - 12, (z - 500) / 1000, -(y - 200) / 100)
+  };
+  for (const Shown& v : {Shown{0, -2, -0.5f, 1}, Shown{1, 2, -0.25f, 1}, Shown{3, 2, 0.5f, -1}}) {
+    EXPECT_FLOAT_EQ(f.x[v.vertex], v.x) << v.vertex;
+    EXPECT_FLOAT_EQ(f.y[v.vertex], v.y) << v.vertex;
+    EXPECT_FLOAT_EQ(f.z[v.vertex], v.z) << v.vertex;
+  }
+  EXPECT_NEAR(f.texts[0].transform[12], 0.0, 1e-12);
+  EXPECT_NEAR(f.texts[0].transform[13], 0.5, 1e-12);
+  EXPECT_NEAR(f.texts[0].transform[14], 0.0, 1e-12);
+  const std::size_t mark = recording_log().size();
+  ASSERT_TRUE(model3d_render(model3d_solid));
+  const std::string log = recording_log().substr(mark);
+  EXPECT_NE(log.find("gl vertex 2.0000 0.5000 -1.0000\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("gl vertex 14.0000"), std::string::npos) << log;
+  // The field of view takes the fitted box (corner sqrt(4 + 0.25 + 1) from the origin).
+  ASSERT_TRUE(model3d_fit_view(20.0));
+  EXPECT_NEAR(model3d_find(0)->field_of_view, 2.0 * std::asin(std::sqrt(5.25) / 20.0) * 180.0 / 3.14159265358979 / 0.8,
+              1e-6);
+  // Flat heights stay at 0; sizes 0 0 0 show the vertices as stored.
+  ASSERT_TRUE(model3d_init(0, 10, 10, 2));
+  const std::vector<float> flat(4, 7.0f);
+  ASSERT_TRUE(model3d_vertices(x, y, flat));
+  ASSERT_TRUE(model3d_fit_extent(4, 2, 1, false));
+  EXPECT_FLOAT_EQ(model3d_fitted(*model3d_find(0)).z[2], 0.0f);
+  ASSERT_TRUE(model3d_fit_extent(0, 0, 0, false));
+  EXPECT_FLOAT_EQ(model3d_fitted(*model3d_find(0)).z[2], 7.0f);
+}
+
 TEST_F(GuiModel3d, RefusedCallsReportAndKeepTheModel) {
   EXPECT_FALSE(model3d_vertices(std::vector<float>{1}, std::vector<float>{1}, std::vector<float>{1}));
   EXPECT_EQ(info_error(), error_no_model);

@@ -587,22 +587,16 @@ bool Build_Frame_Surface() {
   int c1 = 1, c2 = 1, r1 = 1, r2 = 1;
   if (!surface_zone(c1, c2, r1, r2)) return false;
   const int w = c2 - c1 + 1, h = r2 - r1 + 1;
-  // Vertices row by row: the kit looks along -z with +y up, so the column
-  // runs along x, the row into the depth and the intensity up, the region
-  // centred on the origin and its heights scaled to half its width.
+  // Vertices row by row: (column, row, counts).
   std::vector<float> vx, vy, vz;
   vx.reserve(static_cast<std::size_t>(w) * h), vy.reserve(vx.capacity()), vz.reserve(vx.capacity());
-  float zmin = std::numeric_limits<float>::max(), zmax = -zmin;
-  for (int r = r1; r <= r2; ++r)
-    for (int c = c1; c <= c2; ++c) zmin = std::min(zmin, s.Map(c, r)), zmax = std::max(zmax, s.Map(c, r));
-  const float span = static_cast<float>(std::max(w, h));
-  const float per = zmax > zmin ? 0.5f * span / (zmax - zmin) : 0.0f;
   for (int r = r1; r <= r2; ++r)
     for (int c = c1; c <= c2; ++c) {
-      vx.push_back(static_cast<float>(c) - 0.5f * static_cast<float>(c1 + c2));
-      vy.push_back((s.Map(c, r) - zmin) * per);
-      vz.push_back(0.5f * static_cast<float>(r1 + r2) - static_cast<float>(r));
+      vx.push_back(static_cast<float>(c));
+      vy.push_back(static_cast<float>(r));
+      vz.push_back(s.Map(c, r));
     }
+  const float span = static_cast<float>(std::max(w, h));
   bool ok = gui::model3d_init(s.Surface_Window, w * h, (w - 1) * (h - 1), 1) && gui::model3d_vertices(vx, vy, vz) &&
             gui::model3d_use_material(1);
   // One quadrilateral per cell, material 1.
@@ -613,6 +607,9 @@ bool Build_Frame_Surface() {
       ok = gui::model3d_facet(quad, false);
     }
   ok = ok && gui::model3d_material(1, gui::rgb_colour(0, 0, 255));
+  // The view shows the region centred, the counts standing up to half its
+  // width, the rows running into the depth.
+  ok = ok && gui::model3d_fit_extent(w - 1, h - 1, 0.5 * span, true);
   if (ok && s.Surface_Distance <= 0) s.Surface_Distance = 3.2f * span;
   return ok;
 }

@@ -47,15 +47,36 @@ TEST_F(DetectorViewer, SurfaceOfTheZoomedRegion) {
   EXPECT_EQ(m->facets.size(), 57u);
   ASSERT_GE(m->materials.size(), 1u);
   EXPECT_EQ(m->materials[0], gui::rgb_colour(0, 0, 255));
-  // The first cell joins vertices 1, 2, 6, 5 (four a row); heights grow with
-  // the map: vertex 5 (row 2) stands above vertex 1 (row 1) by 100 counts.
+  // The first cell joins vertices 1, 2, 6, 5 (four a row); each vertex is
+  // (column, row, counts): vertex 1 (11, 1, 111), vertex 6 (12, 2, 212), the
+  // last (14, 20, 2014).
   ASSERT_EQ(m->facets[0].count, 4);
   EXPECT_EQ(m->facet_vertices[0], 1);
   EXPECT_EQ(m->facet_vertices[1], 2);
   EXPECT_EQ(m->facet_vertices[2], 6);
   EXPECT_EQ(m->facet_vertices[3], 5);
-  EXPECT_GT(m->y[4], m->y[0]);
-  EXPECT_NEAR(m->y[1] - m->y[0], (m->y[4] - m->y[0]) / 100, 1e-4) << "heights in proportion to the counts";
+  struct Vertex {
+    int index;
+    float x, y, z;
+  };
+  for (const Vertex& v : {Vertex{0, 11, 1, 111}, Vertex{5, 12, 2, 212}, Vertex{79, 14, 20, 2014}}) {
+    EXPECT_FLOAT_EQ(m->x[static_cast<size_t>(v.index)], v.x) << v.index;
+    EXPECT_FLOAT_EQ(m->y[static_cast<size_t>(v.index)], v.y) << v.index;
+    EXPECT_FLOAT_EQ(m->z[static_cast<size_t>(v.index)], v.z) << v.index;
+  }
+  // The view shows the region centred with the counts standing up: columns
+  // 11..14 across 3 units, the 1903 counts of the region up to half the
+  // larger side (20 / 2 = 10), rows 1..20 into the depth, the heights in
+  // proportion to the counts (one column 1 count, one row 100).
+  const gui::Model3d shown = gui::model3d_fitted(*m);
+  EXPECT_FLOAT_EQ(shown.x[0], -1.5f);
+  EXPECT_FLOAT_EQ(shown.x[79], 1.5f);
+  EXPECT_FLOAT_EQ(shown.y[0], -5.0f);
+  EXPECT_FLOAT_EQ(shown.y[79], 5.0f);
+  EXPECT_NEAR(shown.y[1] - shown.y[0], 10.0 / 1903.0, 1e-5);
+  EXPECT_NEAR(shown.y[4] - shown.y[0], 1000.0 / 1903.0, 1e-4);
+  EXPECT_FLOAT_EQ(shown.z[0], 9.5f);
+  EXPECT_FLOAT_EQ(shown.z[79], -9.5f);
 
   // Columns 11..13 are 3 wide: too narrow.
   s.View_Range = korv::Vec<float, 4>{{10.5f, 13.4f, 1.0f, 20.0f}};
