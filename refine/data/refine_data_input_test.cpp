@@ -293,7 +293,7 @@ TEST(DataDispatch, PointArraysGrowWithTheDataUpToTheCeiling) {
   Data_Job::file(1, "small", ".dat", "1 1 20\n" + values(20, 7), 0);
   ASSERT_EQ(stop_text(1), "");
   EXPECT_EQ(Run_Point_Capacity(), 70000);
-  EXPECT_LT(Allocated_Bytes, 100000000);
+  EXPECT_LT(Allocated_Bytes, Fixed_Array_Bytes + 100000000);  // 20000000 points would count 560 MB more
   EXPECT_FALSE(Reserve_Run_Points(20000001));  // above the ceiling: refused, nothing changed
   EXPECT_EQ(Run_Point_Capacity(), 70000);
 }
