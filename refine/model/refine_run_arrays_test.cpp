@@ -150,10 +150,10 @@ TEST(AllocateRunArrays, NegativeCountsAndArraysBeyondTheMachine) {
   EXPECT_EQ(allocated_rows(), 0);
 }
 
-// Arrays grown with the job count as the table counts them: a point 4
+// Arrays grown with the job count as they are made: a point 4
 // bytes in TXV, Y, YC, BK, KR, IWW and both VAR columns of one pattern; an
 // overlap 4 bytes in TANN, TANN2, HSS and each parameter's DERSTO row.
-TEST(AllocateRunArrays, GrowthCountsByTheTable) {
+TEST(AllocateRunArrays, GrowthCountsFourBytesAnElement) {
   start(1, 70000, 20000, 500, 2024);
   Run_Dimensions.Job_Sized = true;
   ASSERT_TRUE(Allocate_Run_Arrays());
