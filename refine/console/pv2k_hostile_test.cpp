@@ -83,6 +83,13 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
   auto pcr_with = [](std::string from, std::string to) {
     return [from, to](const std::string& s) { return hostile_replaced(s, from, to); };
   };
+  // One line replaced, and the output flags' Pcr 0: the run writes no new control file.
+  auto unwritten = [](std::string from, std::string to) {
+    return [from, to](const std::string& s) {
+      return hostile_replaced(hostile_replaced(s, from, to), "   0   0   1   0   1   0   0   0   0   3  12",
+                              "   0   0   1   0   0   0   0   0   0   3  12");
+    };
+  };
   auto link_to_zero = [](const std::string& file) {
     return [file](const std::string& dir) {
       fs::remove(dir + "/" + file);
@@ -196,19 +203,21 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
       {"diverged_zero", pcr_with("  0.00000   21.0", "-24.00000   21.0"), hostile_same, "job.dat",
        "The refinement diverged: the cell of phase 1 in pattern 1 is not physical;",
        "; the zero shift of pattern 1 (", 1, nullptr},
-      // Lines cut short: a value the layout needs is missing, never read as
-      // zero; the flags and model numbers closing a line may be left out.
-      {"atom_line_cut_after_y", pcr_with(o7, "O7     O       0.33951  0.25813"), hostile_same, "job.dat",
-       "The atom line holds 4 of the 7 values it needs", "Control file: job.pcr  line: 44", 1, nullptr},
-      {"atom_line_cut_after_biso", pcr_with(o7, "O7     O       0.33951  0.25813  0.07064  0.53004"), hostile_same,
-       "job.dat", "The atom line holds 6 of the 7 values it needs", "Control file: job.pcr  line: 44", 1, nullptr},
-      {"scale_line_one_number", pcr_with(scale, "  0.10000E-02"), hostile_same, "job.dat",
-       "The scale line holds 1 of the 6 values it needs", "Control file: job.pcr  line: 48", 1, nullptr},
+      // Lines cut short read their missing items as zero; the runs below
+      // are not written back (Pcr 0), so that the copy stays as it was.  O7
+      // with z, Biso and Occ 0 adds nothing and the run goes on; the scale
+      // line's other values were zeros, so the fit is that of the whole
+      // line; a cell with angles of 0 is no cell.
+      {"atom_line_cut_after_y", unwritten(o7, "O7     O       0.33951  0.25813"), hostile_same, "job.dat",
+       "=> END   Date", "", 0, nullptr},
+      {"atom_line_cut_after_biso", unwritten(o7, "O7     O       0.33951  0.25813  0.07064  0.53004"), hostile_same,
+       "job.dat", "=> END   Date", "", 0, nullptr},
+      {"scale_line_one_number", unwritten(scale, "  0.10000E-02"), hostile_same, "job.dat", "Rwp:  25.6",
+       "=> END   Date", 0, nullptr},
       {"cell_line_cut_after_c", pcr_with(cell + "  90.000000 120.000000", "   9.371724   9.371724   6.885867"),
-       hostile_same, "job.dat", "The cell line holds 3 of the 6 values it needs", "Control file: job.pcr  line: 54", 1,
-       nullptr},
-      {"width_line_cut_after_w", pcr_with(widths, "   0.012000  -0.008000   0.004500"), hostile_same, "job.dat",
-       "The width line holds 3 of the 7 values it needs", "Control file: job.pcr  line: 51", 1, nullptr},
+       hostile_same, "job.dat", "Impossible cell", "Control file: job.pcr  line: 54", 1, nullptr},
+      {"width_line_cut_after_w", unwritten(widths, "   0.012000  -0.008000   0.004500"), hostile_same, "job.dat",
+       "=> END   Date", "", 0, nullptr},
       // Without In Fin N_t Spc and the model numbers the job runs (not
       // written back, so that the copy stays as it was).
       {"flags_left_out_accepted",
@@ -368,8 +377,9 @@ TEST(Pv2kHostile, HugeDimensionsFileIsACeilingNotASize) {
   const std::string head = " => Total approximate array memory (dynamic + static): ";
   const auto at = out.find(head);
   ASSERT_NE(at, std::string::npos);
-  // 20,000,000 points in nine point arrays would be 720 MB
-  EXPECT_LT(std::stoll(out.substr(at + head.size(), 20)), 100000000LL);
+  // Beyond the 98302148 bytes of the fixed arrays: 20,000,000 points in the
+  // point arrays would count 640 MB more
+  EXPECT_LT(std::stoll(out.substr(at + head.size(), 20)), 98302148LL + 100000000LL);
 }
 
 // A layered phase gives its coordinate along the layer axis in angstrom: the

@@ -220,10 +220,10 @@ int black_in(const gui::Image& img, int x1, int y1, int x2, int y2) {
   return n;
 }
 
-// A tall zoom rectangle on the strongest line keeps the points above the
-// x axis (none spill over the difference below it), and the x numbers stay
-// below the frame.
-TEST(GuiQtWpv2k, TallZoomKeepsThePointsAboveTheAxis) {
+// A tall zoom rectangle on the strongest line: the points below its y
+// minimum are drawn down to the frame (none outside it), and the x numbers
+// stand below the frame.
+TEST(GuiQtWpv2k, TallZoomDrawsThePointsWithinTheFrame) {
   Job_Folder folder("wpv2k_qt_tall_zoom", {"lamno3_multi.pcr", "LaMnO3_50k.gsas"});
   const fs::path& dir = folder.dir;
   // A tall rectangle over the top of the strongest line (2theta 38 to 42,
@@ -247,20 +247,16 @@ TEST(GuiQtWpv2k, TallZoomKeepsThePointsAboveTheAxis) {
     for (int x = z.x1; x <= z.x2; ++x)
       if (zoomed.at(x, y) == Colour_Red) (y > z_axis + 1 ? red_below : red_above)++;
   EXPECT_GT(red_above, 20);
-  EXPECT_EQ(red_below, 0);
-  // Black and grey pixels (the numbers' text) just under the x axis inside
-  // the frame: none; the numbers stand below the frame.
-  auto grey_in = [&](int x1, int y1, int x2, int y2) {
-    int n = 0;
-    for (int y = std::max(y1, 0); y <= std::min(y2, zoomed.height - 1); ++y)
-      for (int x = std::max(x1, 0); x <= std::min(x2, zoomed.width - 1); ++x) {
-        const int c = zoomed.at(x, y), r = c & 255, g = (c >> 8) & 255, b = (c >> 16) & 255;
-        n += r == g && g == b && r < 160;
-      }
-    return n;
-  };
-  EXPECT_EQ(grey_in(z.x1 + 3, z_axis + 4, z.x2 - 3, std::min(z_axis + 16, z.y2 - 2)), 0);
-  EXPECT_GT(grey_in(z.x1, z.y2 + 3, z.x2, zoomed.height - 2), 30);
+  EXPECT_GT(red_below, 20);
+  EXPECT_EQ(outside(zoomed, z, Colour_Red), 0);
+  // Black and grey pixels (the numbers' text) below the frame.
+  int grey_below = 0;
+  for (int y = z.y2 + 3; y <= zoomed.height - 2; ++y)
+    for (int x = z.x1; x <= z.x2; ++x) {
+      const int c = zoomed.at(x, y), r = c & 255, g = (c >> 8) & 255, b = (c >> 16) & 255;
+      grey_below += r == g && g == b && r < 160;
+    }
+  EXPECT_GT(grey_below, 30);
 }
 
 // What a drawing of the run showed: the cycle and chi-square of its title,
@@ -382,13 +378,13 @@ TEST(GuiQtWpv2k, RunFromAMovedStartConvergesInsideTheFrame) {
   // Tick rows: a number beside each tick of the scales (x at 50, 100 and
   // 150 degrees below the frame; y at 2000, 4000 and 6000 counts left of
   // the frame, every 1000 counts), and none halfway between two ticks clear of the axis
-  // labels.  The text is about 0.022 of the pane's width tall, a digit
-  // about 0.013 wide: the boxes are sized from it.
+  // labels.  The text is 0.04 of the pane's height tall, a character 0.01333
+  // of its width wide: the boxes are sized from it.
   const Plot_Units& u = Current_Plot_Units;
   auto x_pixel = [&](float v) { return f.x1 + static_cast<int>((v - u.x1) / (u.x2 - u.x1) * static_cast<float>(f.x2 - f.x1)); };
   auto y_pixel = [&](float v) { return f.y2 - static_cast<int>((v - u.y1) / (u.y2 - u.y1) * static_cast<float>(f.y2 - f.y1)); };
-  const float W = static_cast<float>(img.width);
-  const int half = std::max(3, static_cast<int>(0.02f * W)), rows = std::max(6, static_cast<int>(0.035f * W));
+  const float W = static_cast<float>(img.width), H = static_cast<float>(img.height);
+  const int half = std::max(3, static_cast<int>(0.02f * W)), rows = std::max(6, static_cast<int>(0.1f * H));
   const int strip = std::max(8, static_cast<int>(0.05f * W));
   auto x_box = [&](float v) { return black_in(img, x_pixel(v) - half, f.y2 + 2, x_pixel(v) + half, f.y2 + rows); };
   auto y_box = [&](float v) { return black_in(img, f.x1 - strip, y_pixel(v) - half / 2, f.x1 - 3, y_pixel(v) + half / 2); };

@@ -228,8 +228,8 @@ void Read_Crystal_Atoms(int k, int nat, int offset) {
   for (int i = offset + 1; i <= offset + nat; ++i) {
     Refine_Atom_Type& a = Job.Atoms(i);
     std::string label(6, ' '), typ(4, ' ');
-    // In, Fin, N_t and Spc may be left out (read as 0); x .. Occ may not.
-    if (!Pcr_Item_Line("64fffffiiii") || !Pcr_Values_At_Least(7, "atom line") ||
+    // Items left out at the end of the line read as 0.
+    if (!Pcr_Item_Line("64fffffiiii") ||
         !Pcr_Items(label, typ, a.Values(1), a.Values(2), a.Values(3), a.Values(4), a.Values(5), a.In, a.Fin, a.N_t,
                    a.Spc))
       return;

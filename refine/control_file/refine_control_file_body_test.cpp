@@ -458,6 +458,44 @@ TEST_F(PhaseBody, ZeroHalfWidthsNeedAResolutionFile) {
                                "   0.000000   0.000000   0.000000   0.000000   0.000000   0.000100   0.000000")));
 }
 
+// Items missing at the end of an atom, scale or width line read as zero;
+// the code line after it is read as before.
+TEST_F(PhaseBody, LinesCutShortReadTheirMissingItemsAsZero) {
+  const std::string text = text_of("phase_lamno3.pcr");
+  struct Case {
+    const char* from;
+    const char* to;
+    int atom;      // atom checked (0: the pattern's phase values)
+    int slot;      // value slot read as 0
+    float before;  // the value of the slot before it (read as given)
+  } cases[] = {
+      {"La1    LA      0.04820  0.25000 -0.00784  0.17055   0.50000   0   0   0    0  # CONN la+3 O-2 0.0 3.2",
+       "La1    LA      0.04820  0.25000 -0.00784  0.17055", 1, 5, 0.17055f},
+      {"O3     O       0.48775  0.25000  0.07436  0.26372   0.50000   0   0   0    0",
+       "O3     O       0.48775  0.25000", 3, 3, 0.25f},
+      {"   1.5000       0.00000   0.00000   0.00000   0.00000   0.00000       0", "   1.5000", 0, 17, 1.5f},
+      {"   0.150000  -0.300000   0.200000   0.000000   0.050000   0.000000   0.000000    0",
+       "   0.150000  -0.300000   0.200000", 0, 16, 0.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    ASSERT_TRUE(read_text(edited(text, c.from, c.to))) << message(1) << " | " << message(2);
+    if (c.atom > 0) {
+      const Refine_Atom_Type& a = Job.Atoms(c.atom);
+      EXPECT_FLOAT_EQ(a.Values(c.slot), 0.0f);
+      EXPECT_FLOAT_EQ(a.Values(c.slot - 1), c.before);
+      EXPECT_EQ(a.Spc, 0);
+      EXPECT_FLOAT_EQ(a.Codes(1), 21.0f);  // the code line follows
+      EXPECT_FLOAT_EQ(a.Codes(4), 41.0f);
+    } else {
+      const auto& v = pp(1, 1).Values;
+      EXPECT_FLOAT_EQ(v(c.slot), 0.0f);
+      EXPECT_FLOAT_EQ(c.slot == 17 ? v(1) : v(5), c.before);
+      EXPECT_FLOAT_EQ(pp(1, 1).Codes(1), 11.0f);
+    }
+  }
+}
+
 TEST_F(PhaseBody, VaryAndFixKeywordsOfThePhaseParameters) {
   struct Case {
     std::string lines;

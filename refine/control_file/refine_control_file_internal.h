@@ -164,4 +164,9 @@ void write_cycles_and_ranges(Lines& out);
 bool read_pattern_groups();
 void write_pattern_groups(Lines& out);
 
+// Some phase matched with free intensities (Jbt 2) has no reflection file
+// (Irf 0) in some pattern: the job is written with Aut 0 and no refined
+// parameters.
+bool Free_Intensities_Without_File();
+
 }  // namespace refine::pcr

@@ -268,9 +268,19 @@ bool read_job_lines(std::optional<int> reader_flag) {
   return true;
 }
 
+bool Free_Intensities_Without_File() {
+  for (int k = 1; k <= Job.Options.Nph && k <= Job.Phases.size(); ++k) {
+    if (Job.Phases(k).Jbt != 2) continue;
+    for (int p = 1; p <= npatt(); ++p)
+      if (pat(p).Phase(k).Irf == 0) return true;
+  }
+  return false;
+}
+
 void write_job_lines(Lines& out) {
+  const bool no_codes = Free_Intensities_Without_File();
   const Run_Options_Type& o = Job.Options;
-  const int aut = o.Aut ? 1 : 0, opt = o.Opt ? 1 : 0;
+  const int aut = o.Aut && !no_codes ? 1 : 0, opt = o.Opt ? 1 : 0;
   if (o.Single_Layout) {
     const Refine_Pattern_Type& a = pat(1);
     put(out, "(A,A)", "!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");

@@ -114,30 +114,6 @@ bool Pcr_Item_Line(std::string_view descriptor) {
   return korv::FindFMT_Error_Code == 0;
 }
 
-int Pcr_Values_On_Line() {
-  const std::string_view text(Pcr_Reader.line);
-  int n = 0;
-  bool in_word = false;
-  for (char c : text) {
-    if (c == '!' || c == '#') break;
-    const bool blank = c == ' ' || c == '\t';
-    if (!blank && !in_word) ++n;
-    in_word = !blank;
-  }
-  return n;
-}
-
-bool Pcr_Values_At_Least(int need, std::string_view what) {
-  const int have = Pcr_Values_On_Line();
-  if (have >= need) return true;
-  detail::pcr_read_failure();
-  auto& m = korv::FindFMT_Messages;
-  if (m.nlines >= 1)
-    korv::set_text(m.txt(1), " => The " + std::string(what) + " holds " + std::to_string(have) + " of the " +
-                                 std::to_string(need) + " values it needs");
-  return false;
-}
-
 int Pcr_Next_Uncommented(std::string& line, bool shift_left) {
   for (;;) {
     const int ios = Pcr_Read_Raw(line);

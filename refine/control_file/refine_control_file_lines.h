@@ -76,15 +76,6 @@ bool Pcr_Items(A&... a) {
   return true;
 }
 
-// The number of values on the last item line: its blank-separated words
-// before a '!' or '#' comment.
-int Pcr_Values_On_Line();
-
-// False (code 2, the line quoted) when the last item line holds fewer than
-// need values: a value of the layout is missing, not read as zero.  what
-// names the line ("atom line").
-bool Pcr_Values_At_Least(int need, std::string_view what);
-
 // The next line not beginning with '!' (after its leading blanks when
 // shift_left), shifted left when asked.  Returns the iostat.
 int Pcr_Next_Uncommented(std::string& line, bool shift_left);

@@ -165,37 +165,34 @@ TEST(PcrLines, NonFiniteRealsAreRefusedWithTheirLine) {
   EXPECT_EQ(Read_Free_Reals("1.5 -Infinity", 2, v), 1);
 }
 
-// Values counted on the line up to its comment: too few are refused with
-// the line and its number, enough (or more) pass.
-TEST(PcrLines, TooFewValuesAreRefusedWithTheirLine) {
+// Items missing at the end of a line read as zero (characters as blanks):
+// an atom line cut after y has z, Biso, Occ and the integers 0.
+TEST(PcrLines, ItemsMissingAtTheEndReadAsZero) {
   struct Case {
     const char* text;
-    int have;
-    int need;
+    float z, biso, occ;
+    int spc;
   } cases[] = {
-      {"O4 O 0.30200 0.04000\n", 4, 7},
-      {"O4 O 0.30200 0.04000 0.25 0.5 1.0\n", 7, 7},
-      {"O4 O 0.30200 0.04000 0.25 0.5 1.0  0 0 0 0 # x y z\n", 11, 7},
-      {"\t0.001\t! 0.0 0.0 0.0 0.0 0.0\n", 1, 6},
-      {"0.001 0.0 0.0 0.0 0.0 0.0\n", 6, 6},
+      {"O4 O 0.30200 0.04000\n", 0.0f, 0.0f, 0.0f, 0},
+      {"O4 O 0.30200 0.04000 0.25 0.5\n", 0.25f, 0.5f, 0.0f, 0},
+      {"O4 O 0.30200 0.04000 0.25 0.5 1.0  0 0 0 3 # x y z\n", 0.25f, 0.5f, 1.0f, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     start(std::string("! head\n") + c.text);
+    std::string label(6, ' '), typ(4, ' ');
+    float x = -1, y = -1, z = -1, biso = -1, occ = -1;
+    int in = -1, fin = -1, nt = -1, spc = -1;
     ASSERT_TRUE(Pcr_Item_Line("64fffffiiii"));
-    EXPECT_EQ(Pcr_Values_On_Line(), c.have);
-    const bool ok = c.have >= c.need;
-    EXPECT_EQ(Pcr_Values_At_Least(c.need, "atom line"), ok);
-    EXPECT_EQ(korv::FindFMT_Error_Code, ok ? 0 : korv::findfmt_read_error);
-    if (!ok) {
-      EXPECT_EQ(korv::trimmed(korv::FindFMT_Messages.txt(1)),
-                " => The atom line holds " + std::to_string(c.have) + " of the " + std::to_string(c.need) +
-                    " values it needs");
-      bool named = false;
-      for (int i = 1; i <= korv::FindFMT_Messages.nlines; ++i)
-        named |= korv::trimmed(korv::FindFMT_Messages.txt(i)) == " => Please check your input file at line:      2 !";
-      EXPECT_TRUE(named);
-    }
+    ASSERT_TRUE(Pcr_Items(label, typ, x, y, z, biso, occ, in, fin, nt, spc));
+    EXPECT_EQ(korv::FindFMT_Error_Code, 0);
+    EXPECT_FLOAT_EQ(x, 0.302f);
+    EXPECT_FLOAT_EQ(y, 0.04f);
+    EXPECT_FLOAT_EQ(z, c.z);
+    EXPECT_FLOAT_EQ(biso, c.biso);
+    EXPECT_FLOAT_EQ(occ, c.occ);
+    EXPECT_EQ(in, 0);
+    EXPECT_EQ(spc, c.spc);
     io::close_unit(1);
   }
 }

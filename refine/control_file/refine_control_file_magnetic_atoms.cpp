@@ -253,9 +253,8 @@ void Read_Magnetic_Layout_A(int k, int nat, int offset) {
     Refine_Atom_Type& a = Job.Atoms(i);
     a.N_t = 1;
     std::string label(6, ' '), typ(4, ' ');
-    // x .. Occ may not be left out (a line cut there is refused); the
-    // moments may (read as 0).
-    if (!Pcr_Item_Line("64iiffffffff") || !Pcr_Values_At_Least(9, "magnetic atom line") ||
+    // Items left out at the end of the line read as 0.
+    if (!Pcr_Item_Line("64iiffffffff") ||
         !Pcr_Items(label, typ, a.Mag, a.Vek, a.Values(1), a.Values(2), a.Values(3), a.Values(4), a.Values(5),
                    a.Values(6), a.Values(7), a.Values(8)))
       return;
@@ -284,8 +283,8 @@ void Read_Magnetic_Atoms(int k, int nat, int offset) {
   for (int i = offset + 1; i <= offset + nat; ++i) {
     Refine_Atom_Type& a = Job.Atoms(i);
     std::string label(6, ' '), typ(4, ' ');
-    // x .. Occ may not be left out; N_t and Spc may (read as 0).
-    if (!Pcr_Item_Line("64iifffffii") || !Pcr_Values_At_Least(9, "magnetic atom line") ||
+    // Items left out at the end of the line read as 0.
+    if (!Pcr_Item_Line("64iifffffii") ||
         !Pcr_Items(label, typ, a.Mag, a.Vek, a.Values(1), a.Values(2), a.Values(3), a.Values(4), a.Values(5), a.N_t,
                    a.Spc))
       return;

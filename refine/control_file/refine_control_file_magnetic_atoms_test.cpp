@@ -97,22 +97,17 @@ TEST_F(MagneticAtoms, LayoutAFourLinesPerAtom) {
 }
 
 // A layout-A atom line that stops after Occ reads its moments as 0; one
-// that stops before Occ is refused.
+// that stops after Biso reads Occ as 0 too.
 TEST_F(MagneticAtoms, LayoutALineWithoutItsMomentsReadsThemAsZero) {
   const struct {
     std::string to;
-    bool reads;
-  } cases[] = {{"  0.50000", true}, {"", false}};
+    float occ;
+  } cases[] = {{"  0.50000", 0.5f}, {"", 0.0f}};
   for (const auto& c : cases) {
     const std::string text =
         edited(job("   1   0   0 0.0 0.0 1.0   1   0   3", mn_layout_a), "  0.50000   3.870   0.000   0.000  # CONN mn O 0.0 2.3", c.to);
-    ASSERT_EQ(read_text(text), c.reads) << "[" << c.to << "] " << message(1);
-    if (!c.reads) {
-      EXPECT_NE(message(1).find("The magnetic atom line holds 8 of the 9 values it needs"), std::string::npos)
-          << message(1);
-      continue;
-    }
-    EXPECT_FLOAT_EQ(atom(1).Values(5), 0.5f);
+    ASSERT_TRUE(read_text(text)) << "[" << c.to << "] " << message(1);
+    EXPECT_FLOAT_EQ(atom(1).Values(5), c.occ);
     for (int s = 6; s <= 8; ++s) EXPECT_FLOAT_EQ(atom(1).Values(s), 0.0f) << s;
     EXPECT_FLOAT_EQ(atom(1).Codes(6), 81.0f);  // the code line as before
   }

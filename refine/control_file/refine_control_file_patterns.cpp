@@ -494,7 +494,7 @@ bool read_pattern_groups() {
 void write_pattern_groups(Lines& out) {
   const Run_Options_Type& o = Job.Options;
   put_text(out, "!");
-  put(out, "(I8,A)", o.N_Refined, "    !Number of refined parameters");
+  put(out, "(I8,A)", Free_Intensities_Without_File() ? 0 : o.N_Refined, "    !Number of refined parameters");
   if (o.Cry != 0) return;
   for (int p = 1; p <= npatt(); ++p) {
     const Refine_Pattern_Type& a = pat(p);

@@ -287,8 +287,8 @@ bool read_phase_group(int p, int k) {
     if (!read_codes(p, k, "fffffff", {13, 14, 15, 16, 17, 18, 19})) return false;
     if (std::abs(C(p, k, 13)) > 0.001f && ph.Ext_Model == 0) ph.Ext_Model = 1;
   } else {
-    // The model numbers closing these two lines may be left out (read as 0).
-    if (!Pcr_Item_Line("ffffffi") || !Pcr_Values_At_Least(6, "scale line") ||
+    // Items left out at the end of these lines read as 0.
+    if (!Pcr_Item_Line("ffffffi") ||
         !Pcr_Items(V(p, k, 1), V(p, k, 17), V(p, k, 2), V(p, k, 18), V(p, k, 19), V(p, k, 20), ph.Strain_Model))
       return false;
     if (npr < 4 || npr == 7) V(p, k, 17) = 0.0f;
@@ -297,7 +297,7 @@ bool read_phase_group(int p, int k) {
     if (npr < 4)
       for (int j = 17; j <= 20; ++j) C(p, k, j) = 0.0f;
     if (std::abs(ph.Jbt) == 2 && uni == 1) V(p, k, 17) = C(p, k, 17) = 0.0f;
-    if (!Pcr_Item_Line("fffffffi") || !Pcr_Values_At_Least(7, "width line") ||
+    if (!Pcr_Item_Line("fffffffi") ||
         !Pcr_Items(V(p, k, 3), V(p, k, 4), V(p, k, 5), V(p, k, 15), V(p, k, 16), V(p, k, 34), V(p, k, 51),
                    ph.Size_Model))
       return false;
@@ -311,8 +311,8 @@ bool read_phase_group(int p, int k) {
     if (!read_codes(p, k, "fffffff", {3, 4, 5, 15, 16, 34, 51})) return false;
     if ((npr == 11 || uni == 1) && !read_pair(p, k, "fffff", {46, 47, 48, 49, 50})) return false;
   }
-  // Cell line: all six numbers (a cut line is not read as a cell of zeros).
-  if (!read_values(p, k, "ffffff", {6, 7, 8, 9, 10, 11}) || !Pcr_Values_At_Least(6, "cell line")) return false;
+  // Cell line (a line cut short reads as zeros, which no cell has).
+  if (!read_values(p, k, "ffffff", {6, 7, 8, 9, 10, 11})) return false;
   if (!possible_cell(V(p, k, 6), V(p, k, 7), V(p, k, 8), V(p, k, 9), V(p, k, 10), V(p, k, 11))) {
     Pcr_Error({" Impossible cell (a length not positive, an angle outside 0..180 degrees or no volume):",
                " " + std::string(korv::trimmed(Pcr_Reader.line)).substr(0, 100)});

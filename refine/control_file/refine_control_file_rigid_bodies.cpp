@@ -204,8 +204,8 @@ void Read_Rigid_Body_Atoms(int k, int nat, int offset) {
     Refine_Atom_Type& a = Job.Atoms(i);
     a.N_t = 0;
     std::string label(6, ' '), typ(4, ' ');
-    // x .. Occ may not be left out; the numbers after them may (read as 0).
-    if (!Pcr_Item_Line("64ffffffffi") || !Pcr_Values_At_Least(7, "rigid-body atom line") ||
+    // Items left out at the end of the line read as 0.
+    if (!Pcr_Item_Line("64ffffffffi") ||
         !Pcr_Items(label, typ, a.Values(1), a.Values(2), a.Values(3), a.Values(4), a.Values(5), a.Values(6),
                    a.Values(7), a.Values(8), a.Spc))
       return;

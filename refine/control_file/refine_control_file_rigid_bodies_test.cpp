@@ -121,6 +121,21 @@ TEST_F(RigidBodies, MoleculeAndFreeAtomsRoundTrip) {
             std::string::npos);
 }
 
+// A rigid-body atom line cut short reads its missing items as zero: Ca cut
+// after Biso has Occ 0, F cut after y has z, Biso, Occ and P6 0 (N_t 0).
+TEST_F(RigidBodies, AtomLinesCutShortReadZeros) {
+  std::string text = edited(job(5, po4), "Ca       Ca    0.33333  0.66667  0.00191  0.47998  0.33333  0.00000  0.00000  0.00000  0",
+                            "Ca       Ca    0.33333  0.66667  0.00191  0.47998");
+  text = edited(text, "F        F     0.00000  0.00000  0.25000  1.09355  0.16667 -1.50000  0.00000  0.00000  0",
+                "F        F     0.00000  0.00000");
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  EXPECT_FLOAT_EQ(atom(1).Values(4), 0.47998f);
+  EXPECT_FLOAT_EQ(atom(1).Values(5), 0.0f);
+  for (int s = 3; s <= 6; ++s) EXPECT_FLOAT_EQ(atom(5).Values(s), 0.0f) << s;
+  EXPECT_EQ(atom(5).N_t, 0);
+  EXPECT_FLOAT_EQ(atom(2).Codes(12), 21.0f);  // the molecule after Ca is read as before
+}
+
 // A phase value that the file written back could not hold is refused when
 // the file is read; angles are judged in the degrees they are written in.
 TEST_F(RigidBodies, ValuesTheWrittenFileCannotHoldAreRefusedWhenRead) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
@@ -170,6 +172,33 @@ TEST_F(ControlFile, HeadOfASinglePatternFile) {
   for (const std::string& l : out)
     cycle_line = cycle_line || l == " 10  0.10  1.00  1.00  1.00  1.00      3.0000   0.050000   167.7500   0.000   0.000";
   EXPECT_TRUE(cycle_line) << joined(out);
+}
+
+// A phase matched with free intensities (Jbt 2) but no reflection file (Irf
+// 0) in the pattern: the written job has Aut 0 and no refined parameters.
+TEST_F(ControlFile, FreeIntensitiesWithoutAFileWriteNoCodes) {
+  struct Case {
+    int jbt, irf;
+    const char* aut;
+    const char* refined;
+  } cases[] = {
+      {2, 0, "   0", "       0    !Number of refined parameters"},
+      {2, 2, "   1", "       5    !Number of refined parameters"},
+      {-2, 0, "   1", "       5    !Number of refined parameters"},
+      {0, 0, "   1", "       5    !Number of refined parameters"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(read_file("single_comm.pcr")) << message(1);
+    ASSERT_TRUE(Job.Options.Aut);
+    ASSERT_GE(Job.Phases.size(), 1);
+    Job.Phases(1).Jbt = c.jbt;
+    Job.Patterns(1).Phase(1).Irf = c.irf;
+    const Lines out = Control_File_Lines();
+    ASSERT_GT(out.size(), 4u);
+    EXPECT_EQ(out[3].substr(out[3].size() - 4), c.aut) << c.jbt << " " << c.irf;
+    EXPECT_NE(std::find(out.begin(), out.end(), std::string(c.refined)), out.end()) << c.jbt << " " << c.irf << "\n"
+                                                                                   << joined(out);
+  }
 }
 
 TEST_F(ControlFile, RecordedChi2AndItsAbsence) {

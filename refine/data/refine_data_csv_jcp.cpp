@@ -107,8 +107,8 @@ void Read_CSV_Profile(int p) {
   }
   int n = 0;
   for (int i = 1; i <= npts; ++i) {
-    // The end of the file or an unreadable line ends the point list, short
-    // of the header's count: the run stops below.
+    // The end of the file or an unreadable line ends the point list; the
+    // points before it are the pattern's.
     if (next_line(raw) != io::io_ok) break;
     const std::string_view line = cut(raw);
     float v[2] = {};
@@ -128,7 +128,9 @@ void Read_CSV_Profile(int p) {
     VAR(i, p) = variance(v[1]);
     n = i;
   }
-  check_point_count(npts, n);
+  if (n < npts)
+    report_at_line(io::fmt("(a,i0,a,i0,a)", "The CSV point list ends after ", n, " of the ", npts,
+                           " points of its header: the pattern has those read"));
   pat.NPTS = n;
 }
 
@@ -176,14 +178,13 @@ void Read_JCP_Profile(int p) {
       for (int i = 1; i <= npts; i += 5) {
         if (next_line(raw) != io::io_ok) interrupted(" Error reading a profile JCP-DATA file: end of file!");
         const std::string_view rec = cut(raw);
-        float x = 0.0f;
-        if (fixed_real(rec, 1, 9, 3, x) == io::io_ok) {
+        // A record that cannot be read whole leaves all its values as they were.
+        float x = 0.0f, y[5] = {};
+        bool whole = fixed_real(rec, 1, 9, 3, x) == io::io_ok;
+        for (int j = 0; j < 5 && whole; ++j) whole = fixed_real(rec, 11 + 11 * j, 11, 3, y[j]) == io::io_ok;
+        if (whole) {
           TXV(i, p) = x;
-          for (int j = 0; j < 5; ++j) {
-            float y = 0.0f;
-            if (fixed_real(rec, 11 + 11 * j, 11, 3, y) != io::io_ok) break;  // the rest keep their values
-            if (i + j <= npts) Y(i + j, p) = y;
-          }
+          for (int j = 0; j < 5 && i + j <= npts; ++j) Y(i + j, p) = y[j];
         }
         for (int j = 1; j <= 4 && i + j <= npts; ++j) TXV(i + j, p) = TXV(i, p) + static_cast<float>(j) * pat.Step;
       }

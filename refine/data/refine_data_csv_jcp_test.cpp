@@ -82,9 +82,16 @@ TEST(CsvProfile, EndsOfThePointList) {
       EXPECT_FLOAT_EQ(Y(5), 50.0f);
       continue;
     }
-    EXPECT_EQ(stop_text(1), "=> The data file ends after " + std::to_string(c.npts) + " of the 5 points it promises");
+    // A short list: the points read are the pattern's, and the run goes on.
+    EXPECT_EQ(stop_text(1), "");
+    EXPECT_EQ(pat.NPTS, c.npts);
+    EXPECT_FLOAT_EQ(TXV(c.npts), static_cast<float>(c.npts));
+    EXPECT_FLOAT_EQ(Y(c.npts), 10.0f * static_cast<float>(c.npts));
+    EXPECT_FLOAT_EQ(VAR(c.npts), 10.0f * static_cast<float>(c.npts));
     bool named = false;
-    for (const auto& l : job.screen) named = named || contains(l, "csv.csv  line: " + std::to_string(c.line));
+    for (const auto& l : job.screen)
+      named = named || (contains(l, "The CSV point list ends after " + std::to_string(c.npts) + " of the 5 points of its header") &&
+                        contains(l, "(line " + std::to_string(c.line) + " of "));
     EXPECT_TRUE(named);
   }
 }
@@ -186,19 +193,23 @@ TEST(JcpProfile, KeysRecordsAndImpliedDecimals) {
     EXPECT_TRUE(has_line(l)) << l << "\n" << Data_Job::listing();
 }
 
-TEST(JcpProfile, FieldThatCannotBeReadEndsItsRecord) {
+// A record that cannot be read leaves all the values it covers as they
+// were, its abscissa too; the block goes on with the next record.
+TEST(JcpProfile, RecordThatCannotBeReadKeepsItsValues) {
   Data_Job job(1, 20);
-  std::string t = "## NPOINTS=5\n## DELTAX=1.0\n## XYDATA= X++<Y..Y>\n";
+  std::string t = "## NPOINTS=10\n## DELTAX=1.0\n## XYDATA= X++<Y..Y>\n";
   t += rec(20.0f, {"1.0", "2.0", "bad", "4.0", "5.0"});
+  t += rec(25.0f, {"6.0", "7.0", "8.0", "9.0", "10.0"});
   t += "## END=\n";
   Data_Job::file(1, "jcp", ".jcp", t, 13);
-  for (int i = 1; i <= 5; ++i) Y(i) = -1.0f;
+  for (int i = 1; i <= 10; ++i) Y(i) = -1.0f;
+  TXV(1) = 7.0f;
   Read_Intensity_Data(1);
-  EXPECT_FLOAT_EQ(Y(1), 1.0f);
-  EXPECT_FLOAT_EQ(Y(2), 2.0f);
-  EXPECT_FLOAT_EQ(Y(3), -1.0f);
-  EXPECT_FLOAT_EQ(Y(5), -1.0f);
-  EXPECT_FLOAT_EQ(TXV(5), 24.0f);
+  for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(Y(i), -1.0f) << i;
+  EXPECT_FLOAT_EQ(TXV(1), 7.0f);
+  EXPECT_FLOAT_EQ(TXV(5), 11.0f);
+  for (int i = 6; i <= 10; ++i) EXPECT_FLOAT_EQ(Y(i), static_cast<float>(i)) << i;
+  EXPECT_FLOAT_EQ(TXV(10), 29.0f);
 }
 
 TEST(CountWords, BlankSeparatedWords) {

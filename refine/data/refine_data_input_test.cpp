@@ -171,7 +171,7 @@ TEST(DataDispatch, PointCountAtTheLimitPassesOneMoreStops) {
       {1, ".dat", [](int n) { return "1 1 " + std::to_string(n) + "\n" + fixed(std::vector<float>(n, 5.0f), 8, 10); }},
       {4, ".dat", [](int n) {
          std::string s = "1 1 " + std::to_string(n) + "\n";
-         for (int g = 0; g < (n + 9) / 10; ++g) s += fixed(std::vector<float>(10, 5.0f), 8, 10) + fixed(std::vector<float>(10, 2.0f), 8, 10);
+         for (int g = 0; g < n / 10 + 1; ++g) s += fixed(std::vector<float>(10, 5.0f), 8, 10) + fixed(std::vector<float>(10, 2.0f), 8, 10);
          return s;
        }},
       {8, ".dat", [](int n) {
@@ -293,7 +293,7 @@ TEST(DataDispatch, PointArraysGrowWithTheDataUpToTheCeiling) {
   Data_Job::file(1, "small", ".dat", "1 1 20\n" + values(20, 7), 0);
   ASSERT_EQ(stop_text(1), "");
   EXPECT_EQ(Run_Point_Capacity(), 70000);
-  EXPECT_LT(Allocated_Bytes, 100000000);
+  EXPECT_LT(Allocated_Bytes, Fixed_Array_Bytes + 100000000);  // 20000000 points would count 560 MB more
   EXPECT_FALSE(Reserve_Run_Points(20000001));  // above the ceiling: refused, nothing changed
   EXPECT_EQ(Run_Point_Capacity(), 70000);
 }
@@ -570,6 +570,9 @@ TEST(Fixed400, CellsAngleAndRunNumber) {
 // ---- Ins 4, -4 -------------------------------------------------------------
 
 TEST(SigmaFiles, Layout4GroupsFloorsAndFactor) {
+  // NPTS div 10 + 1 groups: 20 points (10 to 11.9 by 0.1) take three groups
+  // (six lines), 23 points three as well; the ten values after point 20 are
+  // read and not kept.
   for (int npts : {20, 23}) {
     SCOPED_TRACE(npts);
     Data_Job job;
@@ -582,8 +585,12 @@ TEST(SigmaFiles, Layout4GroupsFloorsAndFactor) {
     y[4] = 0.0f;  // takes 120 from point 4
     s[4] = 0.0f;  // variance 1
     std::string text = "! comment\n   ! indented comment\n10 0.1 " + std::to_string(10.0 + 0.1 * (npts - 1)) + "\n";
-    for (int g = 0; g < (npts + 9) / 10; ++g) {
+    for (int g = 0; g < npts / 10 + 1; ++g) {
       const std::size_t a = static_cast<std::size_t>(10 * g), b = std::min<std::size_t>(a + 10, static_cast<std::size_t>(npts));
+      if (a >= b) {
+        text += fixed(std::vector<float>(10, 999.0f), 8, 10) + fixed(std::vector<float>(10, 9.0f), 8, 10);
+        continue;
+      }
       text += fixed(std::vector<float>(y.begin() + static_cast<long>(a), y.begin() + static_cast<long>(b)), 8, 10);
       text += fixed(std::vector<float>(s.begin() + static_cast<long>(a), s.begin() + static_cast<long>(b)), 8, 10);
     }
@@ -600,6 +607,12 @@ TEST(SigmaFiles, Layout4GroupsFloorsAndFactor) {
     }
     EXPECT_NEAR(pat.Var_Factor, sum / npts, 1e-6);
   }
+  // 20 points given in two groups only: the third cannot be read.
+  Data_Job job;
+  std::string text = "10 0.1 11.9\n";
+  for (int g = 0; g < 2; ++g) text += fixed(std::vector<float>(10, 100.0f), 8, 10) + fixed(std::vector<float>(10, 2.0f), 8, 10);
+  Data_Job::file(1, "l4short", ".dat", text, 4);
+  EXPECT_EQ(stop_text(1), "Error on Intensity file, check your instr parameter!");
 }
 
 std::string merged_block(float x0, float step, int n, float t, float a, float b) {

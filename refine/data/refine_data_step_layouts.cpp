@@ -269,24 +269,22 @@ void read_sigma_pairs(int p) {
   pat.Thmax = v[2];
   pat.NPTS = std::max(n, 0);
   check_points(pat.NPTS);
-  const int groups = (pat.NPTS + 9) / 10;
+  // NPTS div 10 + 1 groups: a count that is a multiple of ten has one group
+  // more, read and not kept.
+  const int groups = pat.NPTS / 10 + 1;
   constexpr int width[] = {8};
   constexpr bool required[] = {true};
   for (int g = 1; g <= groups; ++g) {
-    const int expected = std::min(10, pat.NPTS - 10 * (g - 1));
-    const std::string_view ly = need_line();
-    check_fixed_record(ly, "intensity", 1, width, required, 1, 10, expected);
-    for (int k = 1; k <= 10; ++k) {
-      const int i = 10 * (g - 1) + k;
-      if (i > pat.NPTS) break;
-      if (fixed_real(ly, 1 + 8 * (k - 1), 8, 0, Y(i, p)) != io::io_ok) stop_at_line(Intensity_Error);
-    }
-    const std::string_view ls = need_line();
-    check_fixed_record(ls, "standard-deviation", 1, width, required, 1, 10, expected);
-    for (int k = 1; k <= 10; ++k) {
-      const int i = 10 * (g - 1) + k;
-      if (i > pat.NPTS) break;
-      if (fixed_real(ls, 1 + 8 * (k - 1), 8, 1, VAR(i, p)) != io::io_ok) stop_at_line(Intensity_Error);
+    const int expected = std::max(0, std::min(10, pat.NPTS - 10 * (g - 1)));
+    for (const bool sigmas : {false, true}) {
+      const std::string_view l = need_line();
+      check_fixed_record(l, sigmas ? "standard-deviation" : "intensity", 1, width, required, 1, 10, expected);
+      for (int k = 1; k <= 10; ++k) {
+        const int i = 10 * (g - 1) + k;
+        float past = 0.0f;
+        float& v = i > pat.NPTS ? past : sigmas ? VAR(i, p) : Y(i, p);
+        if (fixed_real(l, 1 + 8 * (k - 1), 8, sigmas ? 1 : 0, v) != io::io_ok) stop_at_line(Intensity_Error);
+      }
     }
   }
   float s = 0.0f;

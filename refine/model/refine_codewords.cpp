@@ -246,7 +246,7 @@ int Highest_Code_Number(const Job_Model_Type& job_in) {
 void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_param) {
   auto& opt = job.Options;
   if (opt.Codes_Decoded) return;  // decoding decoded codewords would lose their numbers
-  if (par.VALX.size() < max_param + 1) par.VALX = korv::Array1<float>(0, max_param, 0.0f);
+  if (par.VALX.size() - 1 < max_param) par.VALX = korv::Array1<float>(0, max_param, 0.0f);
   auto& st = Codeword_State;
   st.Held_Codes.clear();
   st.Undecoded.clear();
@@ -407,7 +407,7 @@ void Decode_Codewords(Job_Model_Type& job, Refined_Param_Type& par, int max_para
 
 bool Number_Free_Codes(int h, Job_Model_Type& job, Refined_Param_Type& par, int max_param) {
   if (h >= max_param) return false;
-  if (par.VALX.size() < max_param + 1) par.VALX = korv::Array1<float>(0, max_param, 0.0f);
+  if (par.VALX.size() - 1 < max_param) par.VALX = korv::Array1<float>(0, max_param, 0.0f);
   std::vector<char> carried(static_cast<size_t>(h) + 1, 0);
   visit_decoding_order(job, [&](const Slot& s, long) {
     if (skipped_atom(job, s)) return;

@@ -28,9 +28,9 @@ inline constexpr int Std_MaxOVERL = 2024;
 // most reflections at one point.
 inline constexpr int Job_Sized_MaxOVERL = 64;
 
-// Largest values taken from the file; a larger one is unreadable (it would
-// ask for more memory than any job needs: RJAC holds MaxPARAM^2 doubles,
-// DERSTO MaxOVERL x MaxPARAM reals).
+// Largest values of a run sized to its job (no dimensions file), and those
+// the dimensions editor offers; the values of a dimensions file are taken
+// as read.
 inline constexpr int Ceiling_MaxPOINT = 20000000;
 inline constexpr int Ceiling_MaxREFLX = 5000000;
 inline constexpr int Ceiling_MaxPARAM = 20000;
@@ -44,7 +44,7 @@ extern Run_Dimensions_Type Run_Dimensions;
 // the first "!" of each line).  A missing file gives the standard values
 // silently, as the least of a job-sized run (Job_Sized), except MaxOVERL,
 // which starts at Job_Sized_MaxOVERL and follows the job; an unreadable
-// item (no integer, a negative or too large value, a lone separator, a
+// item (no integer, fewer than 1 point or reflection, a lone separator, a
 // missing line) gives its standard value with two warning lines; a file
 // that cannot be opened, all four with two warning lines.
 // The file is read on unit 99, closed before the return.

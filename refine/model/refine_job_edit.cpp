@@ -51,11 +51,6 @@ size_t slice_length(const A& a) {
   return n > 0 ? a.size() / static_cast<size_t>(n) : 0;
 }
 
-template <class A>
-std::int64_t bytes_of(const A& a) {
-  return static_cast<std::int64_t>(a.size()) * static_cast<std::int64_t>(sizeof(*a.data()));
-}
-
 // Slice s of src into slice d of dst (both of the same slice length).
 template <class A>
 void copy_slice(const A& src, int s, A& dst, int d) {
@@ -92,17 +87,22 @@ bool reshape(int n, int min_yvar, Source&& source) {
     }
   });
   if (!ok) return false;  // fresh releases what it holds
-  std::int64_t delta = 0;
   pattern_arrays(Run_Arrays, fresh, [&](int, auto& old, auto& now) {
     for (int d = 1; d <= last_extent(now); ++d) {
       const int s = source(d);
       if (s >= 1 && s <= last_extent(old)) copy_slice(old, s, now, d);
     }
-    delta += bytes_of(now) - bytes_of(old);
     old = std::move(now);
   });
-  Allocated_Bytes += delta;
   return true;
+}
+
+// What one pattern of the arrays counts in Allocated_Bytes: 121 bytes a
+// reflection, 24 a point, and 4 more a point for VAR when it has more than
+// its two slices (npatt the patterns it has with the one counted).
+std::int64_t pattern_count(int npatt) {
+  const std::int64_t R = Run_Dimensions.MaxREFLX, X = Run_Point_Capacity();
+  return 121 * R + 24 * X + (npatt > 2 ? 4 * X : 0);
 }
 
 // Slots k..n-1 of a take slots k+1..n; slot n keeps its contents.
@@ -189,6 +189,7 @@ bool Increase_Patterns(int max_patterns) {
     Show_Message(" => Error Allocating the incremented Pattern Arrays");
     return false;
   }
+  Allocated_Bytes += pattern_count(n + 1);
   return true;
 }
 
@@ -210,6 +211,7 @@ bool Decrease_Patterns(int k) {
     Show_Message(" => Error Allocating the reduced Pattern Arrays");
     return false;
   }
+  Allocated_Bytes -= pattern_count(n);
   return true;
 }
 

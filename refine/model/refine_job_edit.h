@@ -24,11 +24,14 @@ bool Pattern_Arrays_Ready();
 // The pattern arrays with one pattern more (NPATT + 1), patterns 1..NPATT
 // (both slices of a two-column Y) kept, the new slice zero.  The new arrays
 // are created before the old ones go, so a failure loses nothing.
+// Allocated_Bytes grows by 121 bytes a reflection and 24 a point (28 from
+// the third pattern on, VAR's share).
 bool Increase_Patterns(int max_patterns = Job_Limits{}.Max_Patterns);
 
 // The pattern arrays without pattern k (1..NPATT, NPATT at least 2): later
 // slices move down by one.  Y and VAR keep at least two slices; a second
-// slice then left over is zero.
+// slice then left over is zero.  Allocated_Bytes falls by what
+// Increase_Patterns adds for that many patterns.
 bool Decrease_Patterns(int k);
 
 // Pattern k out of the job: pattern records k+1..NPATT move down one slot

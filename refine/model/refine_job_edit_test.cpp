@@ -213,12 +213,10 @@ TEST(DeletePattern, EverySlotMovesWholeForEveryK) {
           EXPECT_EQ(Run_Arrays.Y(10, j), from <= npatt ? static_cast<float>(from) : 0.0f);
           EXPECT_EQ(Run_Arrays.VAR(10, j), from <= npatt ? static_cast<float>(from) : 0.0f);
         }
-        // Bytes of one slice by hand (5 reflections, 10 points): per
-        // reflection 1 + 4x4 + 60 + 16x4 + 24 (REFS) + 4 (Mag_Int) + 16
-        // (Aux_Arr) = 185; per point TXV 4 x 11, Y YC BK IWW 4 x 10 each, KR
-        // 2 x 4 x 10; VAR counts only while it has more than two slices; Y
-        // keeps two.
-        const std::int64_t slice = 185 * 5 + 44 + 3 * 40 + 80 + (npatt > 2 ? 40 : 0) + (npatt > 2 ? 40 : 0);
+        // One pattern less (5 reflections, 10 points): 121 bytes a
+        // reflection, 24 a point, and VAR's 4 a point while it had more than
+        // two slices.
+        const std::int64_t slice = 121 * 5 + 24 * 10 + (npatt > 2 ? 4 * 10 : 0);
         EXPECT_EQ(count - Allocated_Bytes, slice);
       }
     }
@@ -273,13 +271,13 @@ TEST(IncreasePatterns, SlicesKeptAndCountByHand) {
     bool annealing;
     std::int64_t added;  // bytes
   };
-  // One new slice (5 reflections, 10 points): 185 x 5 reflections; TXV 44,
-  // Y YC BK IWW 40 each, KR 80; VAR 40 once it has more than two slices;
-  // the Y of an annealing job already has two.
-  const std::vector<Case> cases = {{1, false, 925 + 44 + 160 + 80},
-                                   {2, false, 925 + 44 + 160 + 80 + 40},
-                                   {1, true, 925 + 44 + 120 + 80},
-                                   {4, false, 925 + 44 + 160 + 80 + 40}};
+  // One new pattern (5 reflections, 10 points) counts 121 bytes a
+  // reflection and 24 a point, 4 more a point for VAR from the third
+  // pattern on, an annealing job's Y alike.
+  const std::vector<Case> cases = {{1, false, 121 * 5 + 24 * 10},
+                                   {2, false, 121 * 5 + 28 * 10},
+                                   {1, true, 121 * 5 + 24 * 10},
+                                   {4, false, 121 * 5 + 28 * 10}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.npatt) + (c.annealing ? " annealing" : ""));
     Job_Model_Type job = make_job(c.npatt, {1});

@@ -1,6 +1,8 @@
 // Creation and release of the run arrays.
 #include "refine_run_arrays.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <new>
 #include <string>
@@ -13,7 +15,8 @@ namespace refine {
 
 Run_Arrays_Type Run_Arrays;
 thread_local korv::Array1<float>* Thread_DERIV = nullptr;
-std::int64_t Allocated_Bytes = 0;
+std::int64_t Allocated_Bytes = Fixed_Array_Bytes;
+std::int64_t Machine_Memory_Limit = 0;
 std::function<bool(int, std::string_view)> Allocation_Failure_Hook;
 std::function<bool(int, std::string_view)> Release_Failure_Hook;
 
@@ -45,11 +48,32 @@ std::int64_t bytes_of(const A& a) {
   return static_cast<std::int64_t>(a.size()) * static_cast<std::int64_t>(sizeof(*a.data()));
 }
 
+// Bytes of the run arrays made so far by Allocate_Run_Arrays.
+std::int64_t held_bytes = 0;
+
+// Arrays of more bytes than the machine holds would not be refused by an
+// overcommitting system, only killed while they are filled.
+bool beyond_machine(std::int64_t elements, std::int64_t element_bytes) {
+  std::int64_t limit = Machine_Memory_Limit;
+  if (limit <= 0) {
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page <= 0) return false;
+    limit = static_cast<std::int64_t>(pages) * page;
+  }
+  limit -= std::min(held_bytes, limit);
+  return element_bytes > 0 && elements > limit / element_bytes;
+}
+
 // a made anew with the given extents (each at least 0), zero-filled; false
-// when the system refuses the memory.
+// when the system refuses the memory, or it is more than the machine holds.
 template <class A, class... E>
 bool make(A& a, E... ext) {
   a = A();
+  constexpr std::int64_t most = std::int64_t{1} << 62;  // the count saturates there
+  std::int64_t elements = 1;
+  for (const std::int64_t e : {static_cast<std::int64_t>(std::max(ext, 0))...})
+    elements = e != 0 && elements > most / e ? most : elements * e;
+  if (beyond_machine(elements, static_cast<std::int64_t>(sizeof(*a.data())))) return false;
   try {
     a = A(std::max(ext, 0)...);
   } catch (const std::bad_alloc&) {
@@ -61,6 +85,7 @@ bool make(A& a, E... ext) {
 
 bool make_from0(korv::Array1<float>& a, int hi) {
   a = korv::Array1<float>();
+  if (beyond_machine(static_cast<std::int64_t>(std::max(hi, 0)) + 1, sizeof(float))) return false;
   try {
     a = korv::Array1<float>(0, std::max(hi, 0), 0.0f);
   } catch (const std::bad_alloc&) {
@@ -88,6 +113,32 @@ void each_array(Run_Arrays_Type& r, F&& f) {
 
 // The points the point arrays are first created for.
 int initial_points(const Run_Dimensions_Type& d) { return std::min(d.MaxPOINT, Std_MaxPOINT); }
+
+// What an array of the row adds to Allocated_Bytes: its bytes at one
+// element size per kind (4 for numbers, 1 for flags, 20 and 60 for the
+// texts, 25 per weighting record, 12 per reflection of Mhv), from the
+// dimensions as they stand, for the points the point arrays are made for.
+std::int64_t row_count(int row, const Run_Dimensions_Type& d) {
+  const std::int64_t P = d.MaxPARAM, O = d.MaxOVERL, R = d.MaxREFLX, X = initial_points(d), N = d.NPATT;
+  switch (row) {
+    case 1: return 20 * P;
+    case 9: return P;
+    case 15: return 4 * P * P;
+    case 16: case 17: case 18: return 4 * O;
+    case 19: return 4 * O * P;
+    case 20: return 40 * P;
+    case 21: return R * N;
+    case 23: return 60 * R * N;
+    case Row_WGHT: return 25 * N;
+    case 28: return 80 * R;
+    case 37: return 16 * R;
+    case 46: return 24 * R * N;
+    case 47: return 12 * R;
+    case 50: return 4 * X * std::max<std::int64_t>(N, 2);
+    case 55: return 0;  // the magnetic intensities go with the structure factors
+    default: return row <= 14 ? 4 * P : row <= 45 ? 4 * R * N : 4 * X * N;
+  }
+}
 
 // Creates the array of one row with the extents of the dimensions.
 bool create_row(Run_Arrays_Type& r, int row, const Run_Dimensions_Type& d) {
@@ -191,7 +242,8 @@ void Allocation_Error(std::string_view name, std::int64_t& count, const Run_End&
 bool Allocate_Run_Arrays(Job_Model_Type& job, const Run_End& end_run) {
   const Run_Dimensions_Type& d = Run_Dimensions;
   Run_Arrays_Type& r = Run_Arrays;
-  Allocated_Bytes = 0;
+  Allocated_Bytes = Fixed_Array_Bytes;
+  held_bytes = 0;
   r.Param.N_Refined = 0;  // no codeword decoded yet
   for (int row = 1; row <= N_Run_Arrays; ++row) {
     const std::string_view name = row_names[row];
@@ -204,7 +256,7 @@ bool Allocate_Run_Arrays(Job_Model_Type& job, const Run_End& end_run) {
       }
       for (int i = 1; i <= n; ++i) job.Patterns(i).WGHT = WGHT_Type{};
       r.Allocated[row] = true;
-      Allocated_Bytes += static_cast<std::int64_t>(sizeof(WGHT_Type)) * n;
+      Allocated_Bytes += row_count(row, d);
       continue;
     }
     // A left-over array is released first; its release is not checked.
@@ -217,7 +269,8 @@ bool Allocate_Run_Arrays(Job_Model_Type& job, const Run_End& end_run) {
       return false;
     }
     r.Allocated[row] = true;
-    Allocated_Bytes += row_bytes(r, row);
+    Allocated_Bytes += row_count(row, d);
+    held_bytes += row_bytes(r, row);
   }
   return true;
 }
@@ -246,15 +299,12 @@ bool Reserve_Run_Points(int n) {
   if (n <= have) return true;
   if (n > Point_Ceiling() || r.Y.extent(2) < 1) return false;
   const int R = Run_Dimensions.MaxREFLX;
-  std::int64_t before = 0, after = 0;
   try {
     // every array made first, so that a refusal leaves the old ones
     korv::Array2<float> txv = with_rows(r.TXV, n + 1, 0.0f), y = with_rows(r.Y, n, 0.0f),
                         var = with_rows(r.VAR, n, 0.0f), yc = with_rows(r.YC, n, 0.0f), bk = with_rows(r.BK, n, 0.0f);
     korv::Array2<int> first = with_rows(r.KR_First, n, 0), last = with_rows(r.KR_Last, n, 0);
     korv::Array2<int> iww = r.IWW.extent(1) < std::max(n, R) ? with_rows(r.IWW, std::max(n, R), 1) : r.IWW;
-    for (auto* a : {&r.TXV, &r.Y, &r.VAR, &r.YC, &r.BK}) before += bytes_of(*a);
-    for (auto* a : {&r.KR_First, &r.KR_Last, &r.IWW}) before += bytes_of(*a);
     r.TXV = std::move(txv);
     r.Y = std::move(y);
     r.VAR = std::move(var);
@@ -266,23 +316,22 @@ bool Reserve_Run_Points(int n) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (auto* a : {&r.TXV, &r.Y, &r.VAR, &r.YC, &r.BK}) after += bytes_of(*a);
-  for (auto* a : {&r.KR_First, &r.KR_Last, &r.IWW}) after += bytes_of(*a);
-  Allocated_Bytes += after - before;
+  // TXV, Y, YC, BK, KR and IWW 4 bytes a point and pattern, VAR for at least two
+  const std::int64_t N = Run_Dimensions.NPATT;
+  Allocated_Bytes += static_cast<std::int64_t>(n - have) * 4 * (6 * N + std::max<std::int64_t>(N, 2));
   return true;
 }
 
 bool Reserve_Overlap_Rows(int m) {
   Run_Arrays_Type& r = Run_Arrays;
   if (m <= r.DERSTO.extent(1) && m <= r.TANN.size()) return true;
-  std::int64_t before = 0, after = 0;
+  const int had = r.TANN.size();
   try {
     korv::Array2<float> dersto = with_rows(r.DERSTO, m, 0.0f);
     korv::Array1<float> tann(m, 0.0f), tann2(m, 0.0f), hss(m, 0.0f);
     for (int i = 1; i <= r.TANN.size(); ++i) tann(i) = r.TANN(i);
     for (int i = 1; i <= r.TANN2.size(); ++i) tann2(i) = r.TANN2(i);
     for (int i = 1; i <= r.HSS.size(); ++i) hss(i) = r.HSS(i);
-    before = bytes_of(r.DERSTO) + bytes_of(r.TANN) + bytes_of(r.TANN2) + bytes_of(r.HSS);
     r.DERSTO = std::move(dersto);
     r.TANN = std::move(tann);
     r.TANN2 = std::move(tann2);
@@ -290,8 +339,8 @@ bool Reserve_Overlap_Rows(int m) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  after = bytes_of(r.DERSTO) + bytes_of(r.TANN) + bytes_of(r.TANN2) + bytes_of(r.HSS);
-  Allocated_Bytes += after - before;
+  // TANN, TANN2 and HSS 4 bytes an overlap, DERSTO 4 for each parameter
+  Allocated_Bytes += static_cast<std::int64_t>(m - had) * (12 + 4 * static_cast<std::int64_t>(Run_Dimensions.MaxPARAM));
   return true;
 }
 
@@ -300,7 +349,7 @@ bool Allocate_SA_Pattern(const Run_End& end_run) {
   Run_Arrays_Type& r = Run_Arrays;
   constexpr int row = 49;
   if (r.Allocated[row]) {
-    Allocated_Bytes -= bytes_of(r.Y);
+    Allocated_Bytes -= 4 * static_cast<std::int64_t>(r.Y.rows()) * d.NPATT;
     r.Y = korv::Array2<float>();
     r.Allocated[row] = false;
   }

@@ -77,7 +77,10 @@ inline korv::Array1<float>& Reflection_DERIV(Run_Arrays_Type& ra) {
   return Thread_DERIV && &ra == &Run_Arrays ? *Thread_DERIV : ra.Param.DERIV;
 }
 
-// Bytes held by the program's arrays; restarted by each Allocate_Run_Arrays.
+// The approximate array memory of a run, as the listing gives it: the
+// program's fixed-size arrays, then what each run array adds (see
+// Allocate_Run_Arrays); restarted by each Allocate_Run_Arrays.
+inline constexpr std::int64_t Fixed_Array_Bytes = 98302148;
 extern std::int64_t Allocated_Bytes;
 
 // The name of a row as its allocation failure and its release failure name it.
@@ -88,6 +91,10 @@ std::string_view Run_Array_Release_Name(int row);
 // named row fails as if the system had refused it.
 extern std::function<bool(int row, std::string_view name)> Allocation_Failure_Hook;
 extern std::function<bool(int row, std::string_view name)> Release_Failure_Hook;
+
+// The most bytes one run array may take: larger ones fail as a refused
+// allocation would.  0 (the start) means the machine's physical memory.
+extern std::int64_t Machine_Memory_Limit;
 
 // How a fatal allocation failure ends the run.  The default throws the
 // shell's Run_Abort.
@@ -101,8 +108,12 @@ void Allocation_Error(std::string_view name, std::int64_t& count, const Run_End&
 
 // Creates the 55 run arrays from Run_Dimensions (each extent at least 0),
 // sets the WGHT record of patterns 1..NPATT of job to its defaults and
-// restarts Allocated_Bytes at the bytes created.  True when all exist; on a
-// failure calls Allocation_Error (false when end_run returns).
+// restarts Allocated_Bytes at Fixed_Array_Bytes plus each array's count:
+// its elements at 4 bytes (VL_Ch and SPEC_REF 1, NAMPAR 20, extraSXinfo 60,
+// WGHT 25 a pattern, Mhv 12 and Aux_Arr 16 a reflection, the magnetic
+// intensities none), from the dimensions as they stand, the point arrays
+// for the points they are made for.  True when all exist; on a failure
+// calls Allocation_Error (false when end_run returns).
 bool Allocate_Run_Arrays(Job_Model_Type& job = Job, const Run_End& end_run = Throw_Run_Abort);
 
 // The points per pattern the point arrays (TXV, Y, VAR, YC, BK, KR, IWW)
@@ -122,8 +133,10 @@ bool Reserve_Run_Points(int n);
 // changed, when the memory is refused.
 bool Reserve_Overlap_Rows(int m);
 
-// Re-creates Y as Run_Point_Capacity() x 2 for a simulated-annealing job, taking the old
-// Y's bytes off Allocated_Bytes.  A failure is fatal, named "Y_SimAnneal".
+// Re-creates Y as Run_Point_Capacity() x 2 for a simulated-annealing job,
+// taking the old Y's count (4 bytes a point and pattern) off
+// Allocated_Bytes; the new Y is not counted.  A failure is fatal, named
+// "Y_SimAnneal".
 bool Allocate_SA_Pattern(const Run_End& end_run = Throw_Run_Abort);
 
 // Releases every run array that exists, in the fixed order (WGHT last); a

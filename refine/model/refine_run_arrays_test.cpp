@@ -49,18 +49,13 @@ TEST(AllocateRunArrays, StandardDimensionsOnePattern) {
   Run_Arrays.Param.N_Refined = 12;
   ASSERT_TRUE(Allocate_Run_Arrays());
   EXPECT_EQ(Run_Arrays.Param.N_Refined, 0);
-  // The 54 rows at the element sizes of the listing add 12826813 bytes (sum
-  // of their increments).  The count here is of the bytes held:
-  const std::int64_t text_sum = 12826813;
-  const std::int64_t wider = 4 * 500            // VX in double
-                             + 4 * 500 * 500    // RJAC in double
-                             + 4 + 4            // VALX and SVALX hold element 0
-                             + (28 - 25)        // one WGHT record is 28 bytes
-                             + 12 * 20000       // Mhv: 24 bytes per reflection, not 12
-                             + 4                // TXV: one row more
-                             + 4 * 70000        // KR: two index arrays
-                             + 4 * 20000;       // magnetic intensities
-  EXPECT_EQ(Allocated_Bytes, text_sum + wider);
+  // The program's fixed arrays, 98302148 bytes, and the 54 rows at the
+  // standard dimensions, 12826813 (the rows' increments summed by hand:
+  // 5126788 for the parameter and overlap rows, 5460025 for the reflection
+  // rows and WGHT, 2240000 for the point rows).
+  const std::int64_t expected = 98302148 + 5126788 + 5460025 + 2240000;
+  EXPECT_EQ(expected, 98302148 + 12826813);
+  EXPECT_EQ(Allocated_Bytes, expected);
   EXPECT_EQ(allocated_rows(), N_Run_Arrays);
   const auto& r = Run_Arrays;
   EXPECT_EQ(r.Y.cols(), 1);
@@ -83,7 +78,7 @@ TEST(AllocateRunArrays, StandardDimensionsOnePattern) {
   // restarts with each run.
   Run_Arrays.Y(1, 1) = 5.0f;
   ASSERT_TRUE(Allocate_Run_Arrays());
-  EXPECT_EQ(Allocated_Bytes, text_sum + wider);
+  EXPECT_EQ(Allocated_Bytes, expected);
   EXPECT_EQ(Run_Arrays.Y(1, 1), 0.0f);
   Deallocate_Run_Arrays();
 }
@@ -96,11 +91,12 @@ TEST(AllocateRunArrays, ZeroParametersLeaveElementZero) {
   EXPECT_EQ(Run_Arrays.Param.NAMPAR.size(), 0);
   EXPECT_EQ(Run_Arrays.RJAC.size(), 0u);
   EXPECT_EQ(Run_Arrays.VAR.cols(), 2);
-  // Bytes by hand: VALX, SVALX 4 each; TANN, TANN2, HSS 3 x 12; per
-  // reflection and pattern 1 + 4x4 + 60 + 4x16 + 4 (Mag_Int) = 145, x 5 x 2;
-  // REFS 24 x 5 x 2; Code_ph 80 x 5; Aux_Arr 16 x 5 x 2; Mhv 24 x 5; WGHT 28 x 2;
-  // TXV 4 x 11 x 2; Y, YC, BK, IWW, KR (two) 6 x 4 x 10 x 2; VAR 4 x 10 x 2.
-  const std::int64_t expected = 8 + 36 + 145 * 10 + 240 + 400 + 160 + 120 + 56 + 88 + 480 + 80;
+  // By hand: nothing for the parameter rows (VALX and SVALX included);
+  // TANN, TANN2, HSS 3 x 12; per reflection and pattern 1 + 4 + 60 + 3 x 4 +
+  // 16 x 4 = 141, x 5 x 2; REFS 24 x 5 x 2; Code_ph 80 x 5; Aux_Arr 16 x 5;
+  // Mhv 12 x 5; WGHT 25 x 2; TXV, Y, YC, BK, KR, IWW 6 x 4 x 10 x 2; VAR 4 x
+  // 10 x 2.
+  const std::int64_t expected = 98302148 + 36 + 141 * 10 + 240 + 400 + 80 + 60 + 50 + 480 + 80;
   EXPECT_EQ(Allocated_Bytes, expected);
   Deallocate_Run_Arrays();
 }
@@ -132,22 +128,59 @@ TEST(AllocateSAPattern, AnnealingJobWithThreePatterns) {
   EXPECT_EQ(allocated_rows(), 0);
 }
 
+// A negative count of parameters or overlaps gives arrays of extent 0; an
+// array larger than the machine holds fails as a refused one does.
+TEST(AllocateRunArrays, NegativeCountsAndArraysBeyondTheMachine) {
+  start(1, 10, 5, -3, -1);
+  ASSERT_TRUE(Allocate_Run_Arrays());
+  EXPECT_EQ(Run_Arrays.Param.NAMPAR.size(), 0);
+  EXPECT_EQ(Run_Arrays.Param.VALX.size(), 1);
+  EXPECT_EQ(Run_Arrays.RJAC.size(), 0u);
+  EXPECT_EQ(Run_Arrays.DERSTO.size(), 0u);
+  EXPECT_EQ(Run_Arrays.TANN.size(), 0);
+  Deallocate_Run_Arrays();
+  // 16384 parameters: RJAC holds 2^28 doubles, 2 GB, beyond a machine of 1 GB.
+  start(1, 10, 5, 16384, 3);
+  Machine_Memory_Limit = std::int64_t{1} << 30;
+  Pane_Capture pane;
+  EXPECT_THROW(Allocate_Run_Arrays(), Run_Abort);
+  Machine_Memory_Limit = 0;
+  ASSERT_FALSE(pane.lines.empty());
+  EXPECT_EQ(pane.lines[0], " => Error allocating RJAC");
+  EXPECT_EQ(allocated_rows(), 0);
+}
+
+// Arrays grown with the job count as they are made: a point 4
+// bytes in TXV, Y, YC, BK, KR, IWW and both VAR columns of one pattern; an
+// overlap 4 bytes in TANN, TANN2, HSS and each parameter's DERSTO row.
+TEST(AllocateRunArrays, GrowthCountsFourBytesAnElement) {
+  start(1, 70000, 20000, 500, 2024);
+  Run_Dimensions.Job_Sized = true;
+  ASSERT_TRUE(Allocate_Run_Arrays());
+  const std::int64_t before = Allocated_Bytes;
+  ASSERT_TRUE(Reserve_Run_Points(70010));
+  EXPECT_EQ(Allocated_Bytes - before, 10 * 4 * 8);
+  ASSERT_TRUE(Reserve_Overlap_Rows(2034));
+  EXPECT_EQ(Allocated_Bytes - before, 10 * 4 * 8 + 10 * (12 + 4 * 500));
+  Deallocate_Run_Arrays();
+}
+
 TEST(AllocateRunArrays, FailureAtArray22EndsTheRun) {
   start(1);
   Pane_Capture pane;
   Allocation_Failure_Hook = [](int row, std::string_view) { return row == 22; };
   EXPECT_THROW(Allocate_Run_Arrays(), Run_Abort);
   Allocation_Failure_Hook = nullptr;
-  // Rows 1-21 at these dimensions, by hand: NAMPAR 10000, ILI NUMPAR JPOUT
-  // IANA SHF VLIM1 VLIM2 DERIV DVX 2000 each, VL_Ch 500, VX 4000, VALX and
-  // SVALX 2004 each, RJAC 2000000, TANN TANN2 HSS 8096 each, DERSTO 4048000,
-  // SOLUC 20000, SPEC_REF 20000.
-  const std::int64_t first21 = 10000 + 9 * 2000 + 500 + 4000 + 2 * 2004 + 2000000 + 3 * 8096 + 4048000 +
-                               20000 + 20000;
-  EXPECT_EQ(first21, 6148796);
+  // The fixed arrays and rows 1-21 at these dimensions, by hand: NAMPAR
+  // 10000, ILI .. VLIM2 and DERIV .. SVALX 2000 each (12 rows), VL_Ch 500,
+  // RJAC 1000000, TANN TANN2 HSS 8096 each, DERSTO 4048000, SOLUC 20000,
+  // SPEC_REF 20000.
+  const std::int64_t first21 =
+      98302148 + 10000 + 12 * 2000 + 500 + 1000000 + 3 * 8096 + 4048000 + 20000 + 20000;
+  EXPECT_EQ(first21, 103448936);
   EXPECT_EQ(Allocated_Bytes, first21);
   EXPECT_EQ(pane.lines, (std::vector<std::string>{" => Error allocating IREFS",
-                                                  " => Already allocated memory:    6148796 bytes",
+                                                  " => Already allocated memory:  103448936 bytes",
                                                   " => Deallocation of memory and stop proceeds"}));
   EXPECT_EQ(allocated_rows(), 0);
   EXPECT_TRUE(Run_Arrays.RJAC.empty());

@@ -323,7 +323,7 @@ TEST_F(MainWindow, SequentialLoadOpensTheOptionsDialog) {
   const std::string log = run(script, {});
   expect_golden(log, "wpv2k_sequential_dialog.golden");
   EXPECT_EQ(calls_, (Lines{"job s3.dat", "job s2.dat", "job s1.dat"}));
-  EXPECT_TRUE(fs::exists("job_init_save.pcr"));
+  EXPECT_FALSE(fs::exists("job_init_save.pcr"));  // the dialog makes no backup
   EXPECT_NE(log.find("Sequential run of Pravelin cancelled!"), std::string::npos);
 }
 

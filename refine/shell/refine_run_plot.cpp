@@ -149,8 +149,6 @@ std::string Plot_Title(const Plot_Pattern& p) {
   } else {
     t = io::fmt("(a,i3,a,g10.3,a)", "Cycle:", p.Cycle, "     Chi2:", p.Chi2, file);
   }
-  // G10.3 in its E form fills the field: the file name keeps a blank before it.
-  if (const size_t at = t.size() - file.size(); !file.empty() && at > 0 && t[at - 1] != ' ') t.insert(at, " ");
   return korv::fixed_text(t, 120);
 }
 
@@ -178,7 +176,7 @@ void Build_Plot_Picture(const Plot_Pattern& p, Plot_Picture& pic) {
   pic.title = Plot_Title(p);
 }
 
-void Draw_Plot_Picture_On_Target(const Plot_Picture& pic, int width, int height) {
+void Draw_Plot_Picture_On_Target(const Plot_Picture& pic) {
   namespace gui = korv::gui;
   const auto& r = Plot_Range;
   const Plot_Units& u = pic.units;
@@ -190,17 +188,15 @@ void Draw_Plot_Picture_On_Target(const Plot_Picture& pic, int width, int height)
   gui::draw_fill(gui::FillMode::Outline);
   gui::draw_line_style(gui::LineStyle::Solid);
   gui::draw_clear(Colour_White);
+  // a font of the kit's own, so that a character takes the width it is given
+  gui::draw_text_font(gui::font_helvetica);
   gui::draw_text_size(0.004f, 0.005f);
-  // Observed points and calculated profile above the pattern's y minimum
-  // (a zoom would otherwise spill them over the difference), the
-  // difference and its zero line within the frame.
-  gui::plot_clip_box(u.x1, r[2], u.x2, u.y2);
+  gui::plot_clip(true);
   gui::draw_colour(Colour_Red);
   gui::draw_marker(gui::MarkerShape::Plus, 0.006f);
   gui::plot_markers(pic.obs_x, pic.obs_y);
   gui::draw_colour(Colour_Black);
   gui::plot_polyline(pic.calc_x, pic.calc_y);
-  gui::plot_clip(true);
   gui::plot_polyline(pic.diff_x, pic.diff_y);
   gui::draw_colour(Colour_Blue);
   gui::plot_line(r[0], pic.zero_y, r[1], pic.zero_y);
@@ -214,20 +210,7 @@ void Draw_Plot_Picture_On_Target(const Plot_Picture& pic, int width, int height)
   gui::draw_colour(Colour_Black);
   gui::PlotAxes axes;
   axes.title = std::string(korv::trimmed(pic.title));
-  // Text as large as the layout's 0.01333 by 0.04 of the pane, but no
-  // larger than the pane's margins hold: the title within the pane's width,
-  // the numbers and labels within the margin of 0.15 (characters about 0.6
-  // of their height wide).
-  {
-    const float W = static_cast<float>(width), H = static_cast<float>(height);
-    const float title_chars = static_cast<float>(std::max<std::size_t>(axes.title.size(), 1));
-    float h = std::min(0.04f * H, 0.01333f * W / 0.6f);
-    h = std::min(h, 0.95f * W / (0.6f * title_chars));
-    h = std::min(h, Plot_Area_Low * H / 2.6f);                // the x numbers and label below the frame
-    h = std::min(h, Plot_Area_Low * W / (0.6f * 6.0f + 1.5f));  // six digits and the y label left of it
-    h = std::max(h, 6.0f);
-    gui::draw_text_size(0.6f * h / W, h / H);
-  }
+  gui::draw_text_size(0.01333f, 0.04f);
   axes.x_label = pic.x_label;
   axes.y_label = pic.y_label;
   axes.x_axis_set = true;
@@ -238,6 +221,7 @@ void Draw_Plot_Picture_On_Target(const Plot_Picture& pic, int width, int height)
   axes.y_numbers_from_set = true;
   axes.y_numbers_from = r[2];
   gui::plot_axes(axes);
+  gui::draw_text_font(gui::font_system);
 }
 
 void Draw_Plot_Picture(const Plot_Picture& pic) {
@@ -251,7 +235,7 @@ void Draw_Plot_Picture(const Plot_Picture& pic) {
   Plot_Bitmap = gui::bitmap_create(width, height);
   if (Plot_Bitmap == 0) return;
   gui::draw_select_bitmap(Plot_Bitmap);
-  Draw_Plot_Picture_On_Target(pic, width, height);
+  Draw_Plot_Picture_On_Target(pic);
   gui::bitmap_put(Plot_Pane, Plot_Bitmap, 0, 0);
 }
 

@@ -122,9 +122,8 @@ extern int Plot_Bitmap;
 // labels and title in black; then the bitmap put into the pane.  Nothing
 // without a plot pane.
 void Draw_Plot_Picture(const Plot_Picture& picture);
-// The same drawing onto the current target of width x height pixels (a
-// hardcopy page).
-void Draw_Plot_Picture_On_Target(const Plot_Picture& picture, int width, int height);
+// The same drawing onto the current target (a hardcopy page).
+void Draw_Plot_Picture_On_Target(const Plot_Picture& picture);
 
 // Builds Current_Plot_Picture from the current pattern and hands it to
 // Plot_Drawer.  flag carries no information.

@@ -156,8 +156,9 @@ TEST(RunPlot, LabelsAndTitles) {
   EXPECT_EQ(t.substr(0, 61), "Temperature:    10.00    Cycle:  4     Chi2:  1.50    job.dat");
   f.p.Temperature = 0.0f;
   EXPECT_EQ(Plot_Title(f.p).substr(0, 36), "Cycle:  4     Chi2:  1.50    job.dat");
-  f.p.Chi2 = 4.91e14f;  // G10.3 in its E form fills its field
-  EXPECT_EQ(Plot_Title(f.p).substr(0, 37), "Cycle:  4     Chi2: 0.491E+15 job.dat");
+  // G10.3 in its E form, " 0.491E+15": the file name follows the field at once.
+  f.p.Chi2 = 4.91e14f;
+  EXPECT_EQ(Plot_Title(f.p).substr(0, 36), "Cycle:  4     Chi2: 0.491E+15job.dat");
   f.p.Chi2 = 1.5f;
   f.p.Cry = 3;
   f.p.Cycle = 12345;
@@ -259,6 +260,19 @@ TEST(RunPlot, PixelsOfTheDrawing) {
   for (float y : {150.0f, 140.0f, 94.0f, 84.0f})
     EXPECT_EQ(img.at(static_cast<int>(px(15)), static_cast<int>(py(y))), Colour_White) << y;
   EXPECT_FALSE(near_has(px(15), py(150), Colour_Red));
+  // The title, labels and numbers in the larger text: 0.01333 by 0.04 of the pane.
+  EXPECT_FLOAT_EQ(gui::draw_state().text_width, 0.01333f);
+  EXPECT_FLOAT_EQ(gui::draw_state().text_height, 0.04f);
+  // Zoomed to y 135 .. 200 (margin 5.2, units 119.4 .. 205.2): the observed
+  // point at 130 lies below y minimum but inside the frame, and is drawn.
+  Plot_Range = {10.0f, 20.0f, 135.0f, 200.0f, 5.2f};
+  Set_Plot_Units();
+  Build_Plot_Picture(f.p, pic);
+  Draw_Plot_Picture(pic);
+  ASSERT_TRUE(gui::bitmap_image(Plot_Bitmap, img));
+  auto pz = [](float y) { return (1.0f - (0.15f + 0.7f * (y - 119.4f) / 85.8f)) * 600.0f; };
+  EXPECT_TRUE(near_has(px(13), pz(130), Colour_Red));
+  EXPECT_TRUE(near_has(px(18), pz(180), Colour_Red));
   gui::finish_gui();
   Plot_Pane = -1;
   Plot_Bitmap = 0;

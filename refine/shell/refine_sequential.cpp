@@ -327,8 +327,9 @@ void Sequential_Runs(std::string_view command, const Run_Stages& stages) {
     Error_Box("The control file " + code + ".pcr of the series cannot be found: nothing written");
     return;
   }
-  // The starting control file is kept, whichever way the series was asked for.
-  Copy_Run_File(code + ".pcr", code + "_init_save.pcr");
+  // A series asked for by its command text keeps the starting control file;
+  // the dialog makes no backup.
+  if (!text.empty()) Copy_Run_File(code + ".pcr", code + "_init_save.pcr");
 
   // The log, written afresh.
   io::OpenSpec how;
@@ -380,10 +381,8 @@ void Sequential_Runs(std::string_view command, const Run_Stages& stages) {
     if (multi || io::file_exists(name + s.Ext)) {
       try {
         Run_Refinement(0, std::nullopt, stages);
-      } catch (const Run_Abort& abort) {
-        // The series ends here; its log keeps every line up to the stop.
-        io::write_fmt(Sequential_Log_Unit, "(a)",
-                      " => The sequential series stopped at data file " + name + s.Ext + ": " + left(abort.message));
+      } catch (const Run_Abort&) {
+        // The stop box has ended the program; the log keeps every line up to the stop.
         close_log();
         throw;
       }

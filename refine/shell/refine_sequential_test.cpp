@@ -210,13 +210,17 @@ TEST_F(SequentialFiles, StoppedRunEndsTheSeriesAndKeepsTheLog) {
   EXPECT_THROW(Sequential_Runs("job s.dat 1 3", stages()), Run_Abort);
   EXPECT_EQ(runs_, (Lines{"s1.dat", "s2.dat"}));
   EXPECT_EQ(Message_Unit, 6);
+  // The stop box reports the stop; the log holds the lines up to it and no line of its own.
   const std::string log = korv::test::read_file("job.log");
-  EXPECT_NE(log.find(" => The sequential series stopped at data file s2.dat: Singular Matrix!!"), std::string::npos);
+  EXPECT_NE(log.find(" => The code of the starting *.pcr file is:job"), std::string::npos);
+  EXPECT_EQ(log.find("stopped at data file"), std::string::npos) << log;
+  ASSERT_FALSE(pane_.empty());
+  EXPECT_EQ(pane_.back(), "BOX  Singular Matrix!!");  // the stop box is the last thing shown
 }
 
 // Dialog 101 on the recording backend: the fields the user sets reach the
 // series; a First that is no number cannot be typed into its spin box.
-TEST_F(SequentialFiles, DialogPathPassesValuesAndKeepsTheBackup) {
+TEST_F(SequentialFiles, DialogPathPassesValuesAndMakesNoBackup) {
   for (int i = 0; i <= 2; ++i) write_file("d" + std::to_string(i) + ".xys", "x\n");
   korv::gui::init_gui(korv::gui::recording_backend(
       "set 1007 job\nset 1009 d\nset 1011 .xys\nexpect-refused\nset 1014 x7\nset 1015 2\ncheck 1001 1\n"
@@ -229,7 +233,8 @@ TEST_F(SequentialFiles, DialogPathPassesValuesAndKeepsTheBackup) {
   // First 0, the dialog's default, names d0 (not "d        0").
   EXPECT_EQ(runs_, (Lines{"d0.xys", "d1.xys", "d2.xys"}));
   EXPECT_TRUE(Save_Calc_Files);
-  EXPECT_TRUE(fs::exists("job_init_save.pcr"));
+  // only a series asked for by its command text keeps the starting control file
+  EXPECT_FALSE(fs::exists("job_init_save.pcr"));
   // Cancel: the cancel line, nothing run.
   runs_.clear();
   korv::gui::init_gui(korv::gui::recording_backend("set 1007 job\nbutton 2 dialog 101\n"));
