@@ -264,9 +264,13 @@ std::string dialog_box_treor(curvidex_params& p, Plot_Settings_Type& s, Treor_Pa
   if (wave < 0.01f) wave = 1.540598f;
   t.wavelength = wave;
   Treor_Params shown = t;
-  if (!io.treor_dialog || !io.treor_dialog(shown)) return {};
+  const bool accepted = io.treor_dialog && io.treor_dialog(shown);
+  // What was read before a field that does not read stays: the spacing
+  // type and the pattern's wavelength.
+  t.choice = shown.choice;
+  wave = shown.wavelength < 1.0e-6f ? 1.540598f : shown.wavelength;
+  if (!accepted) return {};
   t = shown;
-  wave = t.wavelength < 1.0e-6f ? 1.540598f : t.wavelength;
   const std::string data = data_name(p);
   const std::string file = data_folder(p) + input_file_stem(data) + ".inp";
   if (!write_input_file(file, treor_file_lines(t, peaks, data, current_pv_format(p), wave, search_mode), out, false))

@@ -236,6 +236,30 @@ TEST_F(FrontEnds, TreorWorkedExample) {
   EXPECT_EQ(tail, (std::vector<std::string>{"  CHOICE=3,", "  WAVE= 1.54060,", "  VOL=*******,", "  CEM=  20.,", "  END*"}));
 }
 
+// A TREOR dialog whose MERIT does not read ends with no file, but the
+// spacing type and the wavelength read before it are kept.
+TEST_F(FrontEnds, TreorUnreadableFieldKeepsWhatWasReadBefore) {
+  Session S(dir_);
+  Treor_Params t;
+  S.io.treor_dialog = [](Treor_Params& q) {
+    q.choice = 4;
+    q.wavelength = 1.2f;
+    return false;
+  };
+  EXPECT_EQ(dialog_box_treor(S.p, S.s, t, peaks(1, Peak_Source::picked), 1, S.io), "");
+  EXPECT_EQ(t.choice, 4);
+  EXPECT_FLOAT_EQ(S.p.store.wavelength(1), 1.2f);
+  S.io.treor_dialog = [](Treor_Params& q) {
+    EXPECT_EQ(q.choice, 4);
+    EXPECT_FLOAT_EQ(q.wavelength, 1.2f);
+    return true;
+  };
+  const auto l = korv::test::read_lines(dialog_box_treor(S.p, S.s, t, peaks(1, Peak_Source::picked), 1, S.io));
+  ASSERT_GE(l.size(), 8u);
+  EXPECT_EQ(l[6], "  CHOICE=4,");
+  EXPECT_EQ(l[7], "  WAVE= 1.20000,");
+}
+
 // A TREOR file whatever the plot's X: with no spacing type chosen (a Q or d
 // plot) CHOICE is 0 the first time, then the last chosen one; Theta bragg
 // gives CHOICE 2.

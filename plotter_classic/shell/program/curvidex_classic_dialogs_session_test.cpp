@@ -345,6 +345,11 @@ TEST_F(CurvidexDialogsSession, LinearFitOfThePointsTicked) {
   ASSERT_NE(list, std::string::npos) << l;
   EXPECT_NE(l.find("\"      a =    2.00000\"", list), std::string::npos) << l.substr(list);
   EXPECT_NE(l.find("\"      b =    1.00000\"", list), std::string::npos);
+  // The log names the command; the report stays in its window.
+  const std::string run = read(pvs() / "curvidex.log");
+  EXPECT_NE(run.find("> Linear fit of microstructural data"), std::string::npos) << run;
+  EXPECT_EQ(run.find("linear fit\n"), std::string::npos) << run;
+  EXPECT_EQ(run.find("a =    2.00000"), std::string::npos) << run;
   // Cancel in the point list fits all four points: the least-squares line
   // of (0.25, 1.5), (0.5, 9), (0.75, 2.5), (1, 3), slope Sxy / Sxx = -0.25 /
   // 0.3125 = -0.8 and intercept 4 + 0.8 x 0.625 = 4.5; its report window
