@@ -340,8 +340,8 @@ std::string ito_or_mcmaille(curvidex_params& p, float& zero_shift, const Peak_Li
                             ? io.indexing_dialog(mcmaille ? "Input parameters for McMaille" : "Input parameters for ITO.",
                                                  title, w, z)
                             : io.small_dialog && io.small_dialog(title, w, z);
+  wave = w;  // read before the zero shift: kept also when that does not read
   if (!accepted) return {};
-  wave = w;
   zero_shift = z;
   const std::string data = data_name(p);
   const std::string stem = data_folder(p) + input_file_stem(data);

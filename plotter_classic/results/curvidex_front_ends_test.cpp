@@ -327,6 +327,23 @@ TEST_F(FrontEnds, ItoAndMcMaille) {
             " McMaille input parameters:");
 }
 
+// An ITO dialog whose zero shift does not read writes nothing, but the
+// wavelength read before it is the pattern's; the zero shift stays.
+TEST_F(FrontEnds, ItoWavelengthReadBeforeABadZeroShiftStays) {
+  Session S(dir_);
+  S.p.store.data_file_features(1).full_path = (dir_ / "sample.xy").string();
+  float zero = 0.05f;
+  S.io.small_dialog = [](std::string&, float& w, float& z) {
+    w = 1.2f;
+    z = 0.3f;  // (as far as the fields go)
+    return false;
+  };
+  EXPECT_EQ(dialog_box_ito(S.p, zero, peaks(20, Peak_Source::picked), S.io), "");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "sample.ito"));
+  EXPECT_FLOAT_EQ(S.p.store.wavelength(1), 1.2f);
+  EXPECT_FLOAT_EQ(zero, 0.05f);
+}
+
 // The propscan file of three peaks of an automatic search: its keywords,
 // and propscan's own reader takes it.
 TEST_F(FrontEnds, PropscanFileReadByPropscan) {
