@@ -99,6 +99,9 @@ bool fit_single_peak_procedure(curvidex_params& p, CW_Fit_Context& f, std::strin
     v(1) = 0.5f;
     f.model.lambda_ratio = f.model.Lambda2 / f.model.Lambda1;
     f.model.Jobt = 1;
+    // The program's wavelengths become the doublet's.
+    p.readers.lambda1 = f.model.Lambda1, p.readers.lambda2 = f.model.Lambda2;
+    p.readers.lambda_ratio = 0.5f;
   }
 
   // The pattern cut down to the window for the run, and restored after it.

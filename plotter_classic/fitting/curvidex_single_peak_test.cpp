@@ -72,6 +72,7 @@ TEST(CurvidexSinglePeak, ModeChoosesTheLine) {
                {"CMD_CO", 1, 1.78892f}, {"FE", 1, 1.93608f}};
   for (const auto& c : cases) {
     curvidex_params p = gaussian_pattern();
+    p.readers.lambda1 = 1.1f, p.readers.lambda2 = 1.2f, p.readers.lambda_ratio = 0.3f;
     CW_Fit_Context f;
     ASSERT_TRUE(fit_single_peak_procedure(p, f, c.mode, nullptr));
     EXPECT_EQ(f.model.Jobt, c.jobt) << c.mode;
@@ -80,6 +81,13 @@ TEST(CurvidexSinglePeak, ModeChoosesTheLine) {
       EXPECT_EQ(f.LSQ_state.codes(1), 1) << c.mode;
       EXPECT_EQ(f.LSQ_state.values(1), 0.5f) << c.mode;
       EXPECT_FLOAT_EQ(f.model.lambda_ratio, f.model.Lambda2 / f.model.Lambda1) << c.mode;
+      // The program's wavelengths and ratio are the doublet's.
+      EXPECT_FLOAT_EQ(p.readers.lambda1, f.model.Lambda1) << c.mode;
+      EXPECT_FLOAT_EQ(p.readers.lambda2, f.model.Lambda2) << c.mode;
+      EXPECT_EQ(p.readers.lambda_ratio, 0.5f) << c.mode;
+    } else {
+      EXPECT_EQ(p.readers.lambda1, 1.1f) << c.mode;  // a single line leaves them
+      EXPECT_EQ(p.readers.lambda_ratio, 0.3f) << c.mode;
     }
   }
 }
