@@ -470,35 +470,9 @@ const char* space_name(const curvidex_params& p, int code) {
   }
 }
 
-// The wavelengths taken (A), as in the wavelength dialog of the X space.
-constexpr Number_Range wavelength_range{min_wavelength, max_wavelength, true};
-
-// The wavelength and constant questions of the conversions.
-Conversion_Dialogs conversion_dialogs() {
-  Conversion_Dialogs d;
-  d.select_longueurdonde = [](curvidex_params& p, int k) {
-    if (k < 1 || k > p.store.wavelength.size()) return;
-    float w = p.store.wavelength(k) > 0.0f ? p.store.wavelength(k) : 1.5406f;
-    if (!program_numbers_dialog("Wavelength of pattern " + std::to_string(k) + ":", {{"Wavelength (A):", &w}}, {},
-                                {wavelength_range}))
-      return;
-    p.store.wavelength(k) = w;
-    p.arith.wavelength_ok = true;
-  };
-  // A powder CIF's time-of-flight pattern in d: its own d column.
-  d.passage_tof_d_cif = passage_tof_d_cif;
-  d.passage_d_tof_cif = passage_d_tof_cif;
-  d.coefficient_passage = [](curvidex_params& p, int k) {
-    if (k < 1 || k > p.store.p1.size()) return;
-    float c = p.store.p1(k);
-    if (!program_numbers_dialog("d to X constant of pattern " + std::to_string(k) + ":", {{"Constant:", &c}}, {}))
-      return;
-    if (c <= 0.0f) return;
-    p.store.p1(k) = c;
-    p.arith.p1_ok = true;
-  };
-  return d;
-}
+// The wavelength and constant questions of the conversions: those of the
+// X-space dialogs.
+Conversion_Dialogs conversion_dialogs() { return x_space_conversion_dialogs(); }
 
 void change_x_space(curvidex_params& p, int target) {
   X_Space_State& x = p.state.x;
