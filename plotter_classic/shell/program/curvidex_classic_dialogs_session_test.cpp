@@ -362,6 +362,11 @@ TEST_F(CurvidexDialogsSession, LinearFitOfThePointsTicked) {
   EXPECT_NE(c.find("\"      a =   -0.80000\"", cancelled), std::string::npos) << c.substr(cancelled, 1500);
   EXPECT_NE(c.find("\"      b =    4.50000\"", cancelled), std::string::npos);
   EXPECT_NE(c.find(" \"\" at 256,0 size 768x307", cancelled), std::string::npos) << c.substr(cancelled, 1500);
+  // The report window carries the program's icon.
+  const size_t report = c.find("open child ", cancelled);
+  ASSERT_NE(report, std::string::npos) << c.substr(cancelled, 1500);
+  const std::string window = c.substr(report + 11, c.find(' ', report + 11) - report - 11);
+  EXPECT_NE(c.find("window " + window + " icon \"curvidex_icon.png\"", report), std::string::npos) << c.substr(report, 600);
 }
 
 // The log lines of the outside programs and tools, one a command (each file

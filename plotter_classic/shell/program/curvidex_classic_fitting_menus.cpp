@@ -551,8 +551,10 @@ void linear_fit_command(curvidex_params& p) {
   gui::LineWindowOptions o;
   o.title = "";
   o.left = 0.2f, o.top = 0.0f, o.width = 0.6f, o.height = 0.3f;
-  if (p.plot.fit_info_window < 0 || !gui::find_window(p.plot.fit_info_window))
+  if (p.plot.fit_info_window < 0 || !gui::find_window(p.plot.fit_info_window)) {
     p.plot.fit_info_window = gui::line_window_open(o);
+    gui::window_icon(p.plot.fit_info_window, "glyphs/curvidex_icon.png");  // the program's icon
+  }
   for (const std::string& line : r.lines) gui::line_window_write(p.plot.fit_info_window, line);
   program_redraw(p);
   gui::window_to_front(p.plot.fit_info_window);
