@@ -325,7 +325,7 @@ void single_peak(curvidex_params& p, const char* mode) {
     c.LSQ_conditions.max_cycles = 99;
     c.LSQ_state.values(8) = 1.0e-5f;
     for (const int m : {8, 10, 11, 12, 13, 14}) c.LSQ_state.codes(m) = 1;
-    const int k = std::max(1, q.state.selection.chosen_curve);
+    const int k = std::max(1, q.state.selection.selected_pattern);  // the current pattern
     std::string file = k <= q.store.data_file_features.size() ? right_trimmed(q.store.data_file_features(k).full_path)
                                                               : std::string();
     if (blank(file)) file = "cvx.dat";
