@@ -183,8 +183,8 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
   }
   // A tolerance of 0 (the three decimals of a small 1/d tolerance) matches
   // exact positions only, a negative one nothing; one that is no number
-  // reads as no number.  The list of the k search is as long as Nsol (the
-  // listing's field holds two digits).
+  // reads as no number.  The list of the k search holds Nsol entries, at
+  // most 6000.
   if (!std::isfinite(in.tol)) {
     stop(io, " => Error reading NOBS, Nsol, Idat, Ind & Kvt ... press <enter> to close");
     return false;
@@ -270,21 +270,10 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
     } else {
       in.ntrials = 1;
     }
-    // Bounds on the search: each multiple within the listing's two digits,
-    // and the work, about NTRIALS x sum over the cells of ia ib ic (the
-    // reflections of each grow with its volume).
-    for (const int m : {in.ia_max, in.ib_max, in.ic_max})
-      if (m < 1 || m > max_multiple) {
-        stop(io, " => Error: IaMax, IbMax & IcMax must lie within 1 .. " + std::to_string(max_multiple) +
-                     line_text(box_line) + close_text);
-        return false;
-      }
-    if (in.ntrials > max_trials) {
-      stop(io, " => Error: NTRIALS must lie within 1 .. " + std::to_string(max_trials) + line_text(trials_line) +
-                   close_text);
-      return false;
-    }
-    const auto sum = [](double m) { return m * (m + 1.0) / 2.0; };
+    // The bound on the search, whose table keeps every cell that indexes
+    // the peaks: NTRIALS x the sum over the cells of ia ib ic (a multiple
+    // of 0 or less tries no cell).
+    const auto sum = [](double m) { return m < 1.0 ? 0.0 : m * (m + 1.0) / 2.0; };
     const double work = std::max(in.ntrials, 1) * sum(in.ia_max) * sum(in.ib_max) * sum(in.ic_max);
     if (work > max_search_work) {
       char w[32];

@@ -30,7 +30,7 @@ inline constexpr int max_observations = 40;
 // Bounds of the input: the solutions kept, a multiple of a cell edge, the
 // trials, and the work of a search (NTRIALS x the sum of ia ib ic over its
 // cells; 40 x 40 x 40 is 5.5e8, some twenty seconds).
-inline constexpr int max_solutions = 99, max_multiple = 99, max_trials = 100000;
+inline constexpr int max_solutions = 6000;
 inline constexpr long max_search_work = 50000000;
 // The k-vectors a scan of the k ranges tries (a million take some seconds).
 inline constexpr long max_k_vectors = 1000000;

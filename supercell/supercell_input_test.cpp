@@ -85,6 +85,20 @@ TEST(SupercellInput, IncommensurateItemsAndRanges) {
   EXPECT_TRUE(c.file_has(" => Propagation vector : // A*"));
 }
 
+// Limits the search does not need: a multiple of 0 or less (no cell to
+// try) and a number of solutions up to the 6000 of the k list are read.
+TEST(SupercellInput, LimitsWithinTheSearchsReach) {
+  for (const char* file : {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n! the box\n20\n1 -2147483648 1\n",
+                           "t\n1 0.1 150 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n",
+                           "t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n150 1 1\n",
+                           "t\n1 0.1 6000 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 0\n5.0\n"}) {
+    Input in;
+    Captured c;
+    Channels io = c.channels();
+    EXPECT_TRUE(input_data(split(file), in, io)) << file << "\nlast: " << (c.window.empty() ? "" : c.window.back());
+  }
+}
+
 // Each bad file shows its message, waits for Enter once and ends.
 TEST(SupercellInput, RefusalsNameTheItem) {
   struct Case {
@@ -107,17 +121,17 @@ TEST(SupercellInput, RefusalsNameTheItem) {
       {"t\n2 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n\n", " => Error reading list of input data"},
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1\n", " => IaMax, IbMax & IcMax"},
       // bounds on the work and memory of a search, the line named
-      {"t\n1 0.1 2000000000 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", "Nsol must lie within 0 .. 99 (line 2)"},
-      {"t\n1 0.1 100000000 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n", "Nsol must lie within 0 .. 99 (line 2)"},
-      {"t\n1 0.1 -1 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n", "Nsol must lie within 0 .. 99 (line 2)"},
+      {"t\n1 0.1 2000000000 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", "Nsol must lie within 0 .. 6000 (line 2)"},
+      {"t\n1 0.1 100000000 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n", "Nsol must lie within 0 .. 6000 (line 2)"},
+      {"t\n1 0.1 -1 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n", "Nsol must lie within 0 .. 6000 (line 2)"},
       // a tolerance nothing lies within (-2^31 ended "no solution ... Error <********")
       {"t\n1 nan 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", " => Error reading NOBS, Nsol"},
-      {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n100 100 100\n", "IaMax, IbMax & IcMax must lie within 1 .. 99 (line 5)"},
-      {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n! the box\n20\n1 -2147483648 1\n",
-       "IaMax, IbMax & IcMax must lie within 1 .. 99 (line 6)"},
+      {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n100 100 100\n",
+       "IaMax, IbMax & IcMax (line 5) ask for 128787625000 cell steps, more than 50000000"},
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n40 40 40\n",
        "IaMax, IbMax & IcMax (line 5) ask for 551368000 cell steps, more than 50000000"},
-      {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n2 2 2\n2000000000 1\n", "NTRIALS must lie within 1 .. 100000 (line 6)"},
+      {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n2 2 2\n2000000000 1\n",
+       "IaMax, IbMax & IcMax (line 5) with NTRIALS (line 6) ask for 54000000000 cell steps, more than 50000000"},
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n10 10 10\n1000 1\n",
        "IaMax, IbMax & IcMax (line 5) with NTRIALS (line 6) ask for 166375000 cell steps, more than 50000000"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1\n", " => Error reading lattice and harmonic index"},

@@ -48,6 +48,23 @@ TEST(CurvidexIntegration, TrapezoidsAboveTheBackground) {
   EXPECT_EQ(r.file_line, "      0.00      6.00      3.00     10.00     10.00         100.00         100.00           0.00");
 }
 
+// Two patterns, the second current (a scan browsed to, a file chosen in
+// Select files): its points are integrated, not those of the curve a
+// Multiply for a particular file chose last.
+TEST(CurvidexIntegration, TheCurrentPatternIsIntegrated) {
+  curvidex_params p = triangle(10.0f, 10.0f);
+  p.state.selection.nb_patterns = 2;
+  p.state.selection.selected_pattern = 2;
+  p.state.selection.chosen_curve = 1;
+  p.store.nombre_de_points(2) = 13;
+  for (int i = 1; i <= 13; ++i) p.store.X(i, 2) = p.store.X(i, 1), p.store.Y(i, 2) = 2.0f * p.store.Y(i, 1) - 10.0f;
+  p.store.Y(1, 3) = 10.0f, p.store.Y(2, 3) = 10.0f;  // the limits' slot after both
+  int lo = 1, hi = 13;
+  const Integration_Result r = calcul_integration(p, lo, hi);
+  EXPECT_FLOAT_EQ(r.integral, 200.0f);  // the triangle twice as high
+  EXPECT_FLOAT_EQ(r.maximum, 210.0f);
+}
+
 TEST(CurvidexIntegration, BelowTheLineIsNegative) {
   // A background from 30 to 30: the flat parts lie 20 below it.
   curvidex_params p = triangle(30.0f, 30.0f);

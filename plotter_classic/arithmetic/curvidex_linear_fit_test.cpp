@@ -78,4 +78,23 @@ TEST(CurvidexLinearFit, SelectionAndSizeStrain) {
   EXPECT_FALSE(linear_fit(p, &one, false, r));
 }
 
+// The fit works on the current pattern, not on the curve a Multiply for a
+// particular file chose last: pattern 2 lies on y = 3 - x.
+TEST(CurvidexLinearFit, FitsTheCurrentPattern) {
+  curvidex_params p = points({{1.0f, 3.0f}, {2.0f, 5.0f}, {4.0f, 9.0f}});
+  p.state.selection.nb_patterns = 2;
+  p.state.selection.selected_pattern = 2;
+  p.state.selection.chosen_curve = 1;
+  p.store.data_file_features(2).short_name = "other.mic";
+  p.store.X(1, 2) = 0.5f, p.store.Y(1, 2) = 2.5f;
+  p.store.X(2, 2) = 1.5f, p.store.Y(2, 2) = 1.5f;
+  p.store.nombre_de_points(2) = 2;
+  Linear_Fit_Result r;
+  ASSERT_TRUE(linear_fit(p, nullptr, false, r));
+  EXPECT_FLOAT_EQ(r.slope, -1.0f);
+  EXPECT_FLOAT_EQ(r.intercept, 3.0f);
+  EXPECT_EQ(r.lines[4], "    Data file: other.mic");
+  EXPECT_EQ(p.store.nombre_de_points(3), 3);  // the line after the two patterns
+}
+
 }  // namespace curvidex_linear_fit_test

@@ -23,8 +23,6 @@ bool read_real(const std::string& text, float& v) {
   }
 }
 
-constexpr float max_rate = 1.0e9f;
-
 std::string blank_is_one(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos ? "1." : t; }
 
 }  // namespace
@@ -124,9 +122,9 @@ bool data_normalization(curvidex_params& p, bool zoomed, float zoom_lo, float zo
   if (!dlg || !dlg(prompt, text)) return false;
   float rate = 0.0f;
   if (!read_real(blank_is_one(text), rate)) return false;
-  // The maximum becomes a count: finite and within the fit's count fields.
-  if (!(std::abs(rate) <= max_rate)) {
-    if (out.box) out.box("Curvidex message: ", "! The normalization rate must be at most 1e9 !");
+  // (an infinite rate would make every point infinite)
+  if (!std::isfinite(rate)) {
+    if (out.box) out.box("Curvidex message: ", "! The normalization rate must be a finite number !");
     return false;
   }
   if (rate < 1.0e-6f) rate = 100.0f;

@@ -114,7 +114,7 @@ TEST(CurvidexRescale, NormalisationOfTheMaxima) {
   const struct {
     const char* text;
     float top;
-  } cases[] = {{"", 1.0f}, {"0", 100.0f}, {"250", 250.0f}};
+  } cases[] = {{"", 1.0f}, {"0", 100.0f}, {"250", 250.0f}, {"1e12", 1.0e12f}};  // any finite rate
   for (const auto& c : cases) {
     curvidex_params p = two_theta_pattern(2);
     p.store.trace_pattern(2) = 0;

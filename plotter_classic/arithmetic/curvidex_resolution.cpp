@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "curvidex_arithmetic_internal.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 
 namespace curvidex_classic {
@@ -24,12 +25,36 @@ bool starts(const std::string& s, const char* key) { return s.rfind(key, 0) == 0
 // Text from column c (1-based).
 std::string from_column(const std::string& s, size_t c) { return s.size() >= c ? s.substr(c - 1) : ""; }
 
+bool list_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
+
+// Up to want list-directed values of text from position at (blanks or
+// commas between them, a slash ends them): the count read, at moved past
+// them; bad set when a value does not read.
+size_t list_values(std::string_view text, size_t& at, float* out, size_t want, bool& bad) {
+  size_t got = 0;
+  bad = false;
+  while (got < want) {
+    while (at < text.size() && list_separator(text[at])) ++at;
+    if (at >= text.size() || text[at] == '/') break;
+    size_t end = at;
+    while (end < text.size() && !list_separator(text[end]) && text[end] != '/') ++end;
+    double v = 0.0;
+    if (korv::io::read_list_real(text.substr(at, end - at), v) != korv::io::io_ok) {
+      bad = true;
+      break;
+    }
+    out[got++] = static_cast<float>(v);
+    at = end;
+  }
+  return got;
+}
+
 template <size_t N>
 bool reals(const std::string& text, std::array<float, N>& out) {
-  std::istringstream in(text);
   std::array<float, N> v{};
-  for (float& x : v)
-    if (!(in >> x)) return false;
+  size_t at = 0;
+  bool bad = false;
+  if (list_values(text, at, v.data(), N, bad) != N) return false;
   out = v;
   return true;
 }
@@ -41,18 +66,25 @@ std::string trim_right(std::string s) {
 
 }  // namespace
 
-bool read_wave(const std::string& text, float& lambda1, float& lambda2, float& ratio) {
-  std::istringstream in(text);
-  std::vector<float> v;
-  for (float x; in >> x;) v.push_back(x);
-  if (!in.eof() || v.empty() || v.size() > 3) return false;
+Wave_Read read_wave(const std::string& text, float& lambda1, float& lambda2, float& ratio) {
+  // The count of its blank-separated words says how many values to read.
+  size_t words = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t'))
+      ++words;
+  if (words == 0) return Wave_Read::failed;
+  if (words > 3) return Wave_Read::skipped;
+  float v[3] = {0.0f, 0.0f, 0.0f};
+  size_t at = 0;
+  bool bad = false;
+  if (list_values(text, at, v, words, bad) != words) return Wave_Read::failed;
   lambda1 = v[0];
-  lambda2 = v.size() >= 2 ? v[1] : v[0];
+  lambda2 = words >= 2 ? v[1] : v[0];
   ratio = 1.0f;
-  if (v.size() == 2 && std::fabs(lambda2 - lambda1) >= 1.0e-6f) ratio = 0.5f;
-  if (v.size() == 2 && std::fabs(lambda2 - lambda1) < 1.0e-6f) lambda2 = lambda1;
-  if (v.size() == 3) ratio = v[2];
-  return true;
+  if (words == 2 && std::fabs(lambda2 - lambda1) >= 1.0e-6f) ratio = 0.5f;
+  if (words == 2 && std::fabs(lambda2 - lambda1) < 1.0e-6f) lambda2 = lambda1;
+  if (words == 3) ratio = v[2];
+  return Wave_Read::read;
 }
 
 bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& r, std::string& error, int bank) {
@@ -86,12 +118,14 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
     std::string t;
     if (!next(t)) return fail("Problem reading " + path + " file ", i);
     if (starts(t, "WAVE")) {
-      if (!read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio)) return fail("Problem reading " + path + " file ", i);
-      r.irf_keys_found["WAVE"] = true;
+      // (a WAVE line that does not read leaves the wavelengths; the table follows)
+      if (read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio) == Wave_Read::read) r.irf_keys_found["WAVE"] = true;
       if (!next(t)) return fail("Problem reading number of points in " + path + " file ", i);
     }
-    std::istringstream count(t);
-    if (!(count >> r.irf_table.rows) || r.irf_table.rows < 0) return fail("Problem reading number of points in " + path + " file ", i);
+    int rows = 0;
+    if (korv::io::read_list_int(t, rows) != korv::io::io_ok || rows < 0)
+      return fail("Problem reading number of points in " + path + " file ", i);
+    r.irf_table.rows = rows;
     if (r.irf_table.rows > irf_table_rows)
       return fail("Problem reading " + path + " file : more than 100 rows in the table", i);
     const int n = r.irf_table.rows;
@@ -99,17 +133,21 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
     for (int k = 0; k < n; ++k) {
       float a = 0, b = 0, c = 0, sl = 0, dl = 0;
       // Free format: a row may run on over the next lines.
-      std::array<float, 3> got{};
-      size_t have = 0;
-      std::istringstream row;
+      float got[3] = {0.0f, 0.0f, 0.0f};
+      size_t have = 0, at = 0;
+      bool bad = false;
       while (have < 3) {
         if (!next(t)) return fail("Problem reading values of HG,HL in " + path + " file ", i);
-        row = std::istringstream(t);
-        for (float value; have < 3 && row >> value;) got[have++] = value;
-        if (have < 3 && !row.eof()) return fail("Problem reading values of HG,HL in " + path + " file ", i);
+        at = 0;
+        have += list_values(t, at, got + have, 3 - have, bad);
+        if (bad) return fail("Problem reading values of HG,HL in " + path + " file ", i);
       }
       a = got[0], b = got[1], c = got[2];
-      if (ireso == 8) row >> sl >> dl;
+      if (ireso == 8) {
+        float more[2] = {0.0f, 0.0f};
+        list_values(t, at, more, 2, bad);
+        sl = more[0], dl = more[1];
+      }
       r.irf_table.two_theta.push_back(a);
       r.irf_table.hg.push_back(b);
       r.irf_table.hl.push_back(c);
@@ -162,9 +200,9 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
       } else if (key == "ASYM") {
         if (reals(from_column(t, 6), r.irf_asym)) r.irf_keys_found["ASYM"] = true;
       } else if (key == "WAVE") {
-        if (!read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio))
-          return fail("Problem reading the WAVE line of " + path, i + 1);
-        r.irf_keys_found["WAVE"] = true;
+        const Wave_Read w = read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio);
+        if (w == Wave_Read::failed) return fail("Problem reading the WAVE line of " + path, i + 1);
+        if (w == Wave_Read::read) r.irf_keys_found["WAVE"] = true;
       } else {
         std::array<float, 6> v{};
         if (!reals(t, v)) return fail("Problem reading " + path + " file ", i + 1);

@@ -35,16 +35,19 @@ struct IRF_Resolution {
   IRF_Table irf_table;
 };
 
-// lambda1, lambda2 and the ratio from the values of a WAVE line: one value
-// (lambda2 = lambda1, ratio 1), two (ratio 0.5 when they differ by 1e-6 or
-// more, else 1), three.  False when unreadable.
-bool read_wave(const std::string& text, float& lambda1, float& lambda2, float& ratio);
+// lambda1, lambda2 and the ratio from the values of a WAVE line, as many as
+// it has blank-separated words: one value (lambda2 = lambda1, ratio 1), two
+// (ratio 0.5 when they differ by 1e-6 or more, else 1), three.  More words
+// read nothing (skipped); failed when the values do not read.
+enum class Wave_Read { read, skipped, failed };
+Wave_Read read_wave(const std::string& text, float& lambda1, float& lambda2, float& ratio);
 
 // Reads the file by p.arith.IRESO (and the data kind flags); U V W X Y Z go
 // to p.arith.irf_params.  The number of SIGMA blocks to reach is bank
-// (multi-bank files).  False with a message naming the file's line on an
-// unreadable parameter line, WAVE line, count or row, a table of more than
-// 100 rows, a missing bank, or a file that cannot be opened.
+// (multi-bank files).  Values are read free-format (blanks or commas
+// between them).  False with a message naming the file on an unreadable
+// parameter line, WAVE line of a 2theta file, count or row, a table of
+// more than 100 rows, a missing bank, or a file that cannot be opened.
 bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& r, std::string& error, int bank = 0);
 
 // The lines of the information window of what was read.

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "korv_test_files.h"
+
 namespace curvidex_resolution_test {
 
 using namespace curvidex_classic;
@@ -123,16 +125,25 @@ TEST(CurvidexResolution, WaveLinesAndRefusals) {
                {"0.7093 0.7136 0.52", 0.7093f, 0.7136f, 0.52f}};
   for (const auto& c : cases) {
     float a = 0, b = 0, q = 0;
-    ASSERT_TRUE(read_wave(c.text, a, b, q)) << c.text;
+    ASSERT_EQ(read_wave(c.text, a, b, q), Wave_Read::read) << c.text;
     EXPECT_EQ(a, c.l1);
     EXPECT_EQ(b, c.l2);
     EXPECT_EQ(q, c.ratio) << c.text;
   }
   float a = 0, b = 0, q = 0;
-  EXPECT_FALSE(read_wave("one", a, b, q));
+  EXPECT_EQ(read_wave("one", a, b, q), Wave_Read::failed);
+  // Free format: commas between the values; more words than three read
+  // nothing (a comment after the values).
+  ASSERT_EQ(read_wave(" 1.5406, 1.5444", a, b, q), Wave_Read::read);
+  EXPECT_EQ(a, 1.5406f);
+  EXPECT_EQ(b, 1.5444f);
+  EXPECT_EQ(q, 0.5f);
+  a = b = q = -1.0f;
+  EXPECT_EQ(read_wave(" 0.7093 0.7136 0.5  ! Mo", a, b, q), Wave_Read::skipped);
+  EXPECT_EQ(a, -1.0f);
   // A table of 101 rows and an unreadable parameter line: refused, naming the line.
-  const auto dir = std::filesystem::temp_directory_path() / "curvidex_irf";
-  std::filesystem::create_directories(dir);
+  const korv::test::Scratch_Dir scratch("curvidex_irf");
+  const std::filesystem::path dir = scratch.path;
   std::ofstream(dir / "big.irf") << "title\n101\n";
   std::ofstream(dir / "bad.irf") << "title\nASYM 0.1 0.2\n0.1 0.2 zero\n";
   curvidex_params p;
@@ -148,7 +159,23 @@ TEST(CurvidexResolution, WaveLinesAndRefusals) {
   EXPECT_EQ(error.find("(line "), std::string::npos) << error;
   EXPECT_FALSE(p.state.command.read_ok);
   EXPECT_FALSE(read_irf_file(p, (dir / "none.irf").string(), r, error));
-  std::filesystem::remove_all(dir);
+  // A width table whose rows put commas between their values, after a WAVE
+  // line of a comment too many: the three rows read, the wavelengths left.
+  std::ofstream(dir / "commas.irf") << "title\nWAVE 1.5406 1.5444 0.5 Cu\n3\n10.0, 0.12, 0.05\n20.0,0.13,0.06\n30.0 0.14,\n 0.07\n";
+  p.arith.IRESO = 4;
+  ASSERT_TRUE(read_irf_file(p, (dir / "commas.irf").string(), r, error)) << error;
+  ASSERT_EQ(r.irf_table.rows, 3);
+  EXPECT_EQ(r.irf_table.two_theta[1], 20.0f);
+  EXPECT_EQ(r.irf_table.hl[1], 0.06f);
+  EXPECT_EQ(r.irf_table.hl[2], 0.07f);
+  EXPECT_EQ(r.irf_keys_found.count("WAVE"), 0u);
+  // A 2theta file's parameter line with commas.
+  std::ofstream(dir / "cw.irf") << "title\nASYM 0.02,0.01\n0.01, -0.02, 0.03, 0.001, 0.08, 0.0\n";
+  p.arith.IRESO = 1;
+  p.state.x.two_theta_data = true;
+  ASSERT_TRUE(read_irf_file(p, (dir / "cw.irf").string(), r, error)) << error;
+  EXPECT_EQ(p.arith.irf_params[1], -0.02f);
+  EXPECT_EQ(r.irf_asym[1], 0.01f);
 }
 
 }  // namespace curvidex_resolution_test

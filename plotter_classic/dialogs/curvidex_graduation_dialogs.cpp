@@ -45,9 +45,12 @@ void dialog_box_graduations(curvidex_params& p, Plot_Settings_Type& s, const Dia
   gui::ItemDialog d;
   d.caption = "Select numbers of X and Y graduations:";
   d.width = 160;
+  // A count above 10 set elsewhere (the zoom dialog) comes back unchanged
+  // from a bar that was not moved.
+  const std::array<int, 4> initial = bars;
+  std::array<bool, 4> moved = {false, false, false, false};
   for (size_t k = 0; k < bars.size(); ++k) {
     const int y = 10 + 11 * static_cast<int>(k);
-    bars[k] = std::clamp(bars[k], 0, 10);
     gui::DialogItem label, bar, value;
     label.caption = captions[k];
     label.x = 5, label.y = y, label.width = 80, label.height = 10;
@@ -58,7 +61,10 @@ void dialog_box_graduations(curvidex_params& p, Plot_Settings_Type& s, const Dia
     bar.step = 1;
     bar.x = 85, bar.y = y, bar.width = 50, bar.height = 10;
     const int value_item = static_cast<int>(3 * k + 3);
-    bar.moved = [&d, value_item](int position) { horiz_scroll_proc(d, value_item - 1, position); };
+    bar.moved = [&d, &moved, k, value_item](int position) {
+      moved[k] = true;
+      horiz_scroll_proc(d, value_item - 1, position);
+    };
     value.caption = std::to_string(bars[k]);
     value.x = 140, value.y = y, value.width = 15, value.height = 10;
     d.items.insert(d.items.end(), {label, bar, value});
@@ -71,6 +77,8 @@ void dialog_box_graduations(curvidex_params& p, Plot_Settings_Type& s, const Dia
   ok.width = cancel.width = 40, ok.height = cancel.height = 14;
   d.items.insert(d.items.end(), {ok, cancel});
   if (gui::item_dialog_run(d) == 1) {
+    for (size_t k = 0; k < bars.size(); ++k)
+      if (!moved[k]) bars[k] = initial[k];
     s.x_major_intervals = bars[0], s.y_major_intervals = bars[1];
     s.x_minor_intervals = bars[2], s.y_minor_intervals = bars[3];
     v.auto_x_intervals = s.auto_x_major_intervals = bars[0] == 0;

@@ -64,8 +64,9 @@ TEST(CurvidexGraduationDialogs, MovedBarShowsItsValueAndTheCountsAreLogged) {
   EXPECT_EQ(t.redraws, 0);
 }
 
-// The bars run from 0 to 10 (a count of 14 set by Zoom shows, and is
-// taken, as 10), in a dialog 160 units wide: rows at y 10, 21, 32, 43,
+// The bars run from 0 to 10 (a count of 14 set by Zoom, its value text
+// showing 14, comes back unchanged from a bar that was not moved), in a
+// dialog 160 units wide: rows at y 10, 21, 32, 43,
 // texts at x 5, bars at x 85 (50 wide), values at x 140, OK at (25, 65)
 // and Cancel at (75, 65).
 TEST(CurvidexGraduationDialogs, BarsOfZeroToTenAtTheirPlaces) {
@@ -74,9 +75,10 @@ TEST(CurvidexGraduationDialogs, BarsOfZeroToTenAtTheirPlaces) {
   t.s.x_major_intervals = 14;
   t.start("button 1\n");
   dialog_box_graduations(t.p, t.s, t.hooks);
-  EXPECT_EQ(t.s.x_major_intervals, 10);
+  EXPECT_EQ(t.s.x_major_intervals, 14);
   EXPECT_FALSE(t.p.state.view.auto_x_intervals);
   const std::string r = t.record();
+  EXPECT_NE(r.find("\"14\" at 140,10 "), std::string::npos) << r;
   for (const char* place : {"size 320x", "\"Number of major X intervals: \" at 5,10 ", "\"Number of minor Y intervals: \" at 5,43 ",
                             "at 85,10 50x10", "at 85,43 50x10", "at 140,21 ", "button 1 \"OK\" at 25,65 ",
                             "button 2 \"Cancel\" at 75,65 "})

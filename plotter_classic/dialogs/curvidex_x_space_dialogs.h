@@ -12,12 +12,6 @@ namespace curvidex_classic {
 inline constexpr int x_space_dialog_id = 5503, wavelength_dialog_id = 5504, p1_dialog_id = 5505,
                      modify_x_space_dialog_id = 5506, x1_x2_single_dialog_id = 5507, x1_x2_dialog_id = 5508;
 
-// The smallest wavelength taken (Angstrom): short enough for high-energy
-// X-rays and hot neutrons.
-inline constexpr float min_wavelength = 0.01f;
-// The longest (Angstrom): beyond it no pattern has a reflection.
-inline constexpr float max_wavelength = 100.0f;
-
 // Which primary variable the X values hold (2theta, time of flight,
 // energy); the choice of the last OK is shown again.  On OK the data flags
 // and the X legend follow.

@@ -199,10 +199,11 @@ struct Dialog_Layout {
   // apart; the cycles row, the keep boxes and the four buttons (below an
   // output choice of buttons_down rows).  Returns the cycles row's y.
   int peaks_and_buttons(int n, int y0, int per_peak, int step, const std::vector<const char*>& heads,
-                        int buttons_down = 0) {
+                        int buttons_down = 0, const std::vector<int>& head_x = {}) {
     if (n >= 1) {
       text_at(" Peak", 5, y0, 40);
-      for (size_t j = 0; j < heads.size(); ++j) text_at(heads[j], 65 + step * static_cast<int>(j), y0, step - 5);
+      for (size_t j = 0; j < heads.size(); ++j)
+        text_at(heads[j], j < head_x.size() ? head_x[j] : 65 + step * static_cast<int>(j), y0, step - 5);
     }
     for (int k = 1; k <= n; ++k) {
       const int y = y0 + 11 * k;
@@ -271,7 +272,8 @@ korv::gui::DialogRecord cwl_dialog_record(const CW_Dialog_Entries& e, int npeaks
           {"Eta0:", 10, 71, true},
           {"X:", 145, 71, true}});
   const int yc =
-      d.peaks_and_buttons(std::max(npeaks, 0), 93, 4, 80, {" Position", " Intensity", " Shift FWHM", " Shift eta"}, 28);
+      d.peaks_and_buttons(std::max(npeaks, 0), 93, 4, 80, {" Position", " Intensity", " Shift FWHM", " Shift eta"}, 28,
+                          {65, 140, 225, 305});
   gui::Control& out = d.place(gui::ControlKind::RadioGroup, cw_dialog_output_id, 150, yc - 4, 150, 46);
   out.items = {"no .IRF/.IPC output file", "Create .IRF file", "Create .IPC file"};
   out.option = std::clamp(e.output, 0, 2) + 1;

@@ -163,12 +163,12 @@ TEST(CurvidexCwDialog, OpeningAdjustmentsAndFirstTicks) {
   }
 }
 
-// The controls stand where the layout table puts them, its columns spread
-// by 4/3 (x' = (4 x + 1) / 3): for two peaks the peak rows at 104 and
-// 115, edits at 50, 130, 210, 290 with their boxes 55 to the right, the
-// keep boxes at 25; the cycles at 93 + 22 + 22, the output choice beside
-// them, the buttons below it; the edits numbered in creation order, so
-// that the cycles are edit 24.
+// The controls stand where the layout table puts them: for two peaks the
+// peak rows at 104 and 115, edits at 50, 130, 210, 290 with their boxes 55
+// to the right, the column heads at 65, 140, 225 and 305, the keep boxes
+// at 25; the cycles at 93 + 22 + 22, the output choice beside them, the
+// buttons below it; the edits numbered in creation order, so that the
+// cycles are edit 24.
 TEST(CurvidexCwDialog, ControlsAtTheirPlaces) {
   CW_Fit_Context f = three_peaks();
   f.npeaks = 2;
@@ -191,6 +191,16 @@ TEST(CurvidexCwDialog, ControlsAtTheirPlaces) {
   EXPECT_EQ(at(4001)[0], table(150, 0)[0]);
   for (const int b : {1, 2, 3, 4}) EXPECT_GT(at(b)[1], 137 + 30);
   EXPECT_EQ(at(1025)[0], -1);  // no further edit
+  const auto head_x = [&r](const std::string& text) {
+    for (const korv::gui::Control& c : r.controls)
+      if (c.kind == korv::gui::ControlKind::Label && c.text == text) return c.x;
+    return -1;
+  };
+  EXPECT_EQ(head_x(" Peak"), 5);
+  EXPECT_EQ(head_x(" Position"), 65);
+  EXPECT_EQ(head_x(" Intensity"), 140);
+  EXPECT_EQ(head_x(" Shift FWHM"), 225);
+  EXPECT_EQ(head_x(" Shift eta"), 305);
 }
 
 TEST(CurvidexCwDialog, TimeOfFlightEntries) {

@@ -35,6 +35,7 @@ void load_tables(CW_Fit_Context& f, const Array1<float>& v) {
   t.use_hps = f.model.asymmetry_single;
   // Marquardt slopes of a peak's position: its centre only.
   t.position_moves_widths = false;
+  t.floored_eta_has_slope = true;
   korv::CW_Build_Peak_Tables(v, first, t);
   for (int k = 1; k <= peaks; ++k) {
     if (t.fwhm(k) <= hg_floor) continue;  // a floored width has no slope

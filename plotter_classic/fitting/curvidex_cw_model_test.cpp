@@ -152,6 +152,25 @@ TEST(CurvidexCwModel, PositionSlopeIsThatOfTheCentre) {
   EXPECT_NEAR(der(9), 0.0f, 1.0e-5f * std::fabs(der(11)));
 }
 
+// A mixing driven below 0 is drawn at 1e-6 and keeps the slope it has
+// there, so that a fit can bring it back: at the top of the first peak
+// (40 degrees, no asymmetry) dp/d(eta) = L(0) - G(0) = (2/pi - 2 sqrt(ln 2
+// / pi)) / H, H the Caglioti width plus Z / cos(theta) plus the shift.
+TEST(CurvidexCwModel, FlooredMixingKeepsItsSlope) {
+  Array1<float> a;
+  CW_Fit_Context f = two_peaks(2, false, a);
+  a(5) = -1.0f;  // Eta0: both peaks' mixings below 0
+  Array1<float> der(a.size(), 0.0f);
+  float y = 0.0f;
+  sum_pv_peaks(f, 1, 40.0f, y, a, &der);
+  const double t = std::tan(20.0 * M_PI / 180.0);
+  const double h = std::sqrt(0.02 * t * t - 0.01 * t + 0.006) + 0.01 / std::cos(20.0 * M_PI / 180.0) + 0.005;
+  const double slope = 900.0 * (2.0 / M_PI - 2.0 * std::sqrt(std::log(2.0) / M_PI)) / h;
+  EXPECT_NEAR(der(12), slope, 1e-3 * std::fabs(slope));
+  EXPECT_NE(der(16), 0.0f);  // the second peak's tail
+  EXPECT_NEAR(der(5), der(12) + der(16), 1e-4 * std::fabs(slope));
+}
+
 TEST(CurvidexCwModel, KAlpha2PositionAndSingleLine) {
   Array1<float> a;
   CW_Fit_Context f = two_peaks(1, false, a);

@@ -14,13 +14,13 @@ int cwl_auto_single_peak_run(curvidex_params& p, CW_Fit_Context& f, int lun, con
   f.LSQ_state.values(8) = 1.0e-5f;
   for (const int m : {8, 10, 11, 12, 13, 14}) f.LSQ_state.codes(m) = 1;
   Fit_Points pts;
-  const int k = std::max(1, p.state.selection.chosen_curve);
+  const int k = std::max(1, p.state.selection.selected_pattern);  // the current pattern
   cwl_fit_points(p, k, f, pts);
   return cwl_least_squares(f, pts, lun, s, chi2);
 }
 
 bool fit_single_peak_procedure(curvidex_params& p, CW_Fit_Context& f, std::string_view mode, const Single_Peak_Run& run) {
-  const int k = std::max(1, p.state.selection.chosen_curve);
+  const int k = std::max(1, p.state.selection.selected_pattern);  // the current pattern
   Pattern_Store_Type& st = p.store;
   const int n = st.nombre_de_points(k);
   const float xmin = p.state.view.view_x_min, xmax = p.state.view.view_x_max;
@@ -99,6 +99,9 @@ bool fit_single_peak_procedure(curvidex_params& p, CW_Fit_Context& f, std::strin
     v(1) = 0.5f;
     f.model.lambda_ratio = f.model.Lambda2 / f.model.Lambda1;
     f.model.Jobt = 1;
+    // The program's wavelengths become the doublet's.
+    p.readers.lambda1 = f.model.Lambda1, p.readers.lambda2 = f.model.Lambda2;
+    p.readers.lambda_ratio = 0.5f;
   }
 
   // The pattern cut down to the window for the run, and restored after it.
@@ -113,9 +116,9 @@ bool fit_single_peak_procedure(curvidex_params& p, CW_Fit_Context& f, std::strin
     st.Y(i, k) = keep_y(i1 + i - 1);
   }
   st.nombre_de_points(k) = mcount;
-  const int saved = p.state.selection.chosen_curve;
+  const int saved = p.state.selection.selected_pattern;
   if (run) run(p, f);
-  p.state.selection.chosen_curve = saved;
+  p.state.selection.selected_pattern = saved;
   st.nombre_de_points(k) = n;
   for (int i = 1; i <= n; ++i) {
     st.X(i, k) = keep_x(i);

@@ -62,6 +62,32 @@ TEST(CurvidexSinglePeak, StartValuesFromTheWindow) {
   EXPECT_EQ(f.LSQ_state.values(6), 0.0f);
 }
 
+// The window's peak is that of the current pattern (a second pattern,
+// the Gaussian moved to 30.2 and twice as high), not of the curve a
+// Multiply for a particular file chose last; the pattern comes back whole.
+TEST(CurvidexSinglePeak, TheCurrentPatternIsFitted) {
+  curvidex_params p = gaussian_pattern();
+  const int n = p.store.nombre_de_points(1);
+  for (int i = 1; i <= n; ++i) {
+    const double x = p.store.X(i, 1);
+    p.store.X(i, 2) = p.store.X(i, 1);
+    p.store.Y(i, 2) = static_cast<float>(100.0 + 2000.0 * std::exp(-0.5 * (x - 30.2) * (x - 30.2) / 0.0025));
+  }
+  p.store.nombre_de_points(2) = n;
+  p.state.selection.nb_patterns = 2;
+  p.state.selection.selected_pattern = 2;
+  p.state.selection.chosen_curve = 1;
+  CW_Fit_Context f;
+  int points_in_run = 0;
+  ASSERT_TRUE(fit_single_peak_procedure(p, f, "", [&](curvidex_params& q, CW_Fit_Context&) {
+    points_in_run = q.store.nombre_de_points(2);
+  }));
+  EXPECT_NEAR(f.LSQ_state.values(12), 30.2f, 0.003f);  // the top, on the 0.005 grid
+  EXPECT_EQ(points_in_run, 200);                        // above 29.5 up to 30.5, cut for the run
+  EXPECT_EQ(p.store.nombre_de_points(2), n);
+  EXPECT_EQ(p.store.nombre_de_points(1), n);
+}
+
 TEST(CurvidexSinglePeak, ModeChoosesTheLine) {
   const struct {
     const char* mode;
@@ -72,6 +98,7 @@ TEST(CurvidexSinglePeak, ModeChoosesTheLine) {
                {"CMD_CO", 1, 1.78892f}, {"FE", 1, 1.93608f}};
   for (const auto& c : cases) {
     curvidex_params p = gaussian_pattern();
+    p.readers.lambda1 = 1.1f, p.readers.lambda2 = 1.2f, p.readers.lambda_ratio = 0.3f;
     CW_Fit_Context f;
     ASSERT_TRUE(fit_single_peak_procedure(p, f, c.mode, nullptr));
     EXPECT_EQ(f.model.Jobt, c.jobt) << c.mode;
@@ -80,6 +107,13 @@ TEST(CurvidexSinglePeak, ModeChoosesTheLine) {
       EXPECT_EQ(f.LSQ_state.codes(1), 1) << c.mode;
       EXPECT_EQ(f.LSQ_state.values(1), 0.5f) << c.mode;
       EXPECT_FLOAT_EQ(f.model.lambda_ratio, f.model.Lambda2 / f.model.Lambda1) << c.mode;
+      // The program's wavelengths and ratio are the doublet's.
+      EXPECT_FLOAT_EQ(p.readers.lambda1, f.model.Lambda1) << c.mode;
+      EXPECT_FLOAT_EQ(p.readers.lambda2, f.model.Lambda2) << c.mode;
+      EXPECT_EQ(p.readers.lambda_ratio, 0.5f) << c.mode;
+    } else {
+      EXPECT_EQ(p.readers.lambda1, 1.1f) << c.mode;  // a single line leaves them
+      EXPECT_EQ(p.readers.lambda_ratio, 0.3f) << c.mode;
     }
   }
 }

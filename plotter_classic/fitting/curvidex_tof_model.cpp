@@ -122,9 +122,12 @@ void sum_jorgensen_peaks(TOF_Fit_Context& f, int i, float x, float& ycalc, const
 
 void tof_sub_profile_jorgensen_vondreele(TOF_Fit_Context& f, int n, const Array1<float>& x, int npk,
                                          Array2<float>& ysub) {
-  Array1<float>& v = f.work;
+  // The stored values, with the intensities of the last pass (as its
+  // variances in the tables).
+  Array1<float> v(f.LSQ_state.n_params, 0.0f);
   for (int m = 1; m <= f.LSQ_state.n_params; ++m) v(m) = f.LSQ_state.values(m);
   const int peaks = std::min({npk, peak_count(f), ysub.extent(2)});
+  for (int j = 1; j <= peaks; ++j) v(f.model.Nbac + 8 + 6 * (j - 1)) = f.intensity(j);
   for (int j = 1; j <= peaks; ++j)
     for (int i = 1; i <= std::min(n, ysub.extent(1)); ++i) {
       const float y = broken_line_background(f.model.bkg_pos, f.model.Nbac, v, 7, x(i), nullptr);

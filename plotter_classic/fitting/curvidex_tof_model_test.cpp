@@ -213,6 +213,26 @@ TEST(CurvidexTofModel, AreaIsTheIntensity) {
   EXPECT_NEAR(area, 8000.0, 0.002 * 8000.0);
 }
 
+// The individual peaks take the intensities of the last pass of the model
+// (here a trial with twice the stored 8000): the normalised profile's area
+// is that intensity.
+TEST(CurvidexTofModel, IndividualPeaksTakeTheLastPassIntensities) {
+  TOF_Fit_Context f = two_peaks(0.0f, 0.0f);
+  Array1<float> a = free_values(f);
+  a(10) = 16000.0f;
+  float y = 0.0f;
+  sum_jorgensen_vondreele_peaks(f, 1, 57900.0f, y, a, nullptr);
+  const double step = 0.5;
+  const int n = 8001;
+  Array1<float> x(n, 0.0f);
+  for (int i = 1; i <= n; ++i) x(i) = static_cast<float>(56000.0 + step * (i - 1));
+  Array2<float> ysub(n, 1, 0.0f);
+  tof_sub_profile_jorgensen_vondreele(f, n, x, 1, ysub);
+  double area = 0.0;
+  for (int i = 1; i <= n; ++i) area += (ysub(i, 1) - backa_tof(f, x(i))) * step;
+  EXPECT_NEAR(area, 16000.0, 0.002 * 16000.0);
+}
+
 TEST(CurvidexTofModel, BackgroundLine) {
   const TOF_Fit_Context f = two_peaks(0.0f, 0.0f);  // 40 at 51000, 60 at 58500
   EXPECT_FLOAT_EQ(backa_tof(f, 51000.0f), 40.0f);

@@ -81,9 +81,4 @@ Pattern_Features_Type plot_features_of(const curvidex_params& p, int k);
 // the pattern whose number is the reflection's phase (fallback without one).
 int tick_colour(const curvidex_params& p, int j, int fallback);
 
-// The size of the reflection ticks (vertical bars) of a profile of several
-// phases on a canvas of cw x ch pixels: at most the size given, and small
-// enough that the rows of two phases do not run into each other.
-float tick_size(const curvidex_params& p, int cw, int ch, float size);
-
 }  // namespace curvidex_classic

@@ -969,8 +969,10 @@ TEST_F(CurvidexRedraw, TicksOfTwoPhasesInTheirOwnRowsAndColours) {
       }
     }
     EXPECT_EQ(ticks, 8) << log;
-    EXPECT_LT(bottom[1], top[2]);
-    EXPECT_GT(bottom[1] - top[1], 5);  // still a tick
+    // A bar of size 5 runs 2h = 0.02 window widths above and below its
+    // point (h = 0.002 x 5), square in pixels: 32 of the 800 columns, in
+    // each row whatever the space between the rows.
+    for (const int phase : {1, 2}) EXPECT_NEAR(bottom[phase] - top[phase], 32, 2) << phase;
     std::vector<std::string> entries;
     for (const std::string& l : text_lines(log))
       if (l.find("4. Bragg_position") != std::string::npos) entries.push_back(l);

@@ -37,6 +37,7 @@ void show_text_window(int& window, const std::string& title, float left, float t
   o.wrap_columns = wrap_columns;
   o.keep_lines = std::max(5000, static_cast<int>(lines.size()) + 100);
   window = gui::line_window_open(o);
+  gui::window_icon(window, "glyphs/curvidex_icon.png");  // the program's icon
   // Line i in colours[i] (r + 256 g + 65536 b) when given, else the view's.
   for (size_t i = 0; i < lines.size(); ++i)
     gui::line_window_write(window, utf8_text(lines[i]), i < colours.size() ? colours[i] : -1);

@@ -115,8 +115,12 @@ void reflection_labels(curvidex_params& p, const Label_Rules& rules, std::vector
     Reflection_Label label;
     label.x = x;
     label.height = own_height ? st.Y(j, rp) : profile_height(p, x);
-    // On the screen the reflection takes the height of its text.
-    if (rules.screen && !own_height && (indices || positions)) p.store.Y(j, rp) = label.height;
+    // On the screen a reflection inside the frame takes the height of its
+    // text.
+    if (rules.screen && !own_height && (indices || positions)) {
+      const float wx = window_x(p, x);
+      if (wx >= p.plot.frame_left && wx <= p.plot.frame_right) p.store.Y(j, rp) = label.height;
+    }
     std::string text;
     if (indices) {
       std::string l = right_trimmed(h.index_text);

@@ -31,6 +31,7 @@ curvidex_params profile(const std::vector<float>& positions) {
   p.store.wavelength(1) = 1.5406f;
   p.plot.nb_file_entries = 1;
   p.plot.active_pattern = 1;
+  p.plot.axis_x0 = 10.0f, p.plot.scale_x = (p.plot.frame_right - p.plot.frame_left) / 40.0f;  // 10..50 shown
   return p;
 }
 
@@ -56,6 +57,18 @@ TEST(CurvidexReflectionTexts, MergedIndicesAndPropagationVector) {
   // label keeps its own.
   EXPECT_FLOAT_EQ(p.store.Y(1, 4), 121.0f);
   EXPECT_FLOAT_EQ(p.store.Y(2, 4), -10.0f);
+  // Zoomed on 10..35: the reflection at 40 lies beyond the frame and
+  // keeps its height.
+  {
+    curvidex_params z = profile({30.0f, 40.0f});
+    z.state.drawing.hkl_texts = true;
+    for (int i = 1; i <= 2; ++i) z.store.H_ref(i).phase = 1, z.store.H_ref(i).index_text = "(  1  0  0)";
+    z.plot.scale_x = (z.plot.frame_right - z.plot.frame_left) / 25.0f;
+    std::vector<Reflection_Label> zl;
+    reflection_labels(z, Label_Rules{true}, zl);
+    EXPECT_FLOAT_EQ(z.store.Y(1, 4), 121.0f);
+    EXPECT_FLOAT_EQ(z.store.Y(2, 4), -10.0f);
+  }
   // The exports: one blank, " +k", and the second wavelength too.
   reflection_labels(p, Label_Rules{false}, l);
   ASSERT_EQ(l.size(), 3u);

@@ -87,6 +87,24 @@ bool ralf_channels(korv::Diffraction_Pattern& pat, int n) {
   return true;
 }
 
+// The counters of point i of an STD bank whose records are the lines
+// first..end-1 (ten groups of F2.0, F6.0 per 80 columns); below 1.0E-5
+// they count as 1.
+float std_counters(const Unit_Lines& lines, size_t first, size_t end, int i) {
+  const size_t li = first + static_cast<size_t>(i - 1) / 10;
+  float c = 0.0f;
+  if (li < end) {
+    const std::string_view l = lines[li];
+    const size_t at = 8 * static_cast<size_t>((i - 1) % 10);
+    if (at < l.size()) {
+      const std::string_view field = trimmed(l.substr(at, 2));
+      double v = 0.0;
+      if (!field.empty() && korv::io::read_list_real(field, v) == 0) c = static_cast<float>(v);
+    }
+  }
+  return c < 1.0e-5f ? 1.0f : c;
+}
+
 // "(at line N)": names the BANK line of a bank that could not be read.
 std::string at_line(size_t index) { return " (BANK line: line " + std::to_string(index + 1) + ")"; }
 
@@ -269,9 +287,9 @@ void read_gsas(curvidex_params& p, const Reader_Callbacks& cb) {
         float s = std::sqrt(std::fabs(pat.sigma(i)));  // the library gives variances
         if (b.layout == "STD" && y < 1.0e-5f) {
           // σ² = |Y / counters|: a floored intensity keeps its counters.
-          const float counters = std::fabs(y) > 0.0f && pat.sigma(i) > 0.0f ? std::fabs(y) / pat.sigma(i) : 1.0f;
+          const float counters = std_counters(lines, bank_at + 1, end, i);
           y = 1.0f;
-          s = std::sqrt(1.0f / counters);
+          s = std::sqrt(std::fabs(1.0f / counters));
         }
         p.store.X(i, q) = alt ? pat.x(i) : b.coef[0] / divisor + static_cast<float>(i - 1) * (b.coef[1] / divisor);
         p.store.Y(i, q) = y;

@@ -102,8 +102,9 @@ TEST(CurvidexGsas, StdCountersAndEightWordBankLine) {
   EXPECT_FLOAT_EQ(t.p.store.X(3, 1), 10.2f);
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), std::sqrt(123.4f));
   EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 20.0f);
+  // Intensity 0 on 4 counters: taken as 1, its sigma sqrt(1 / 4).
   EXPECT_FLOAT_EQ(t.p.store.Y(3, 1), 1.0f);
-  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 0.5f);
 }
 
 TEST(CurvidexGsas, ThreeBanksFillThreeSlotsWithTheirOwnSigmas) {

@@ -1,8 +1,8 @@
 // The scans of a multi-scan load (UXD code 56, XRDML code 58), counted for
 // different times per step, brought to one counting time: the mean time
 // t̄ = Σ tᵢnᵢ / Σ nᵢ.  A scan of counts cᵢ over tᵢ becomes cᵢ·t̄/tᵢ with
-// σ = √cᵢ·t̄/tᵢ (Poisson); points on one angle are averaged, σ of the mean
-// √(Σσ²)/m.  The result is an X, Y, σ file beside the data file, read back
+// σ = √cᵢ·t̄/tᵢ (Poisson); points on one angle are averaged, their counts
+// and their σ alike.  The result is an X, Y, σ file beside the data file, read back
 // in place of the scans.
 #include <algorithm>
 #include <cmath>

@@ -264,9 +264,13 @@ std::string dialog_box_treor(curvidex_params& p, Plot_Settings_Type& s, Treor_Pa
   if (wave < 0.01f) wave = 1.540598f;
   t.wavelength = wave;
   Treor_Params shown = t;
-  if (!io.treor_dialog || !io.treor_dialog(shown)) return {};
+  const bool accepted = io.treor_dialog && io.treor_dialog(shown);
+  // What was read before a field that does not read stays: the spacing
+  // type and the pattern's wavelength.
+  t.choice = shown.choice;
+  wave = shown.wavelength < 1.0e-6f ? 1.540598f : shown.wavelength;
+  if (!accepted) return {};
   t = shown;
-  wave = t.wavelength < 1.0e-6f ? 1.540598f : t.wavelength;
   const std::string data = data_name(p);
   const std::string file = data_folder(p) + input_file_stem(data) + ".inp";
   if (!write_input_file(file, treor_file_lines(t, peaks, data, current_pv_format(p), wave, search_mode), out, false))
@@ -336,8 +340,8 @@ std::string ito_or_mcmaille(curvidex_params& p, float& zero_shift, const Peak_Li
                             ? io.indexing_dialog(mcmaille ? "Input parameters for McMaille" : "Input parameters for ITO.",
                                                  title, w, z)
                             : io.small_dialog && io.small_dialog(title, w, z);
+  wave = w;  // read before the zero shift: kept also when that does not read
   if (!accepted) return {};
-  wave = w;
   zero_shift = z;
   const std::string data = data_name(p);
   const std::string stem = data_folder(p) + input_file_stem(data);

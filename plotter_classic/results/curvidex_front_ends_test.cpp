@@ -236,6 +236,30 @@ TEST_F(FrontEnds, TreorWorkedExample) {
   EXPECT_EQ(tail, (std::vector<std::string>{"  CHOICE=3,", "  WAVE= 1.54060,", "  VOL=*******,", "  CEM=  20.,", "  END*"}));
 }
 
+// A TREOR dialog whose MERIT does not read ends with no file, but the
+// spacing type and the wavelength read before it are kept.
+TEST_F(FrontEnds, TreorUnreadableFieldKeepsWhatWasReadBefore) {
+  Session S(dir_);
+  Treor_Params t;
+  S.io.treor_dialog = [](Treor_Params& q) {
+    q.choice = 4;
+    q.wavelength = 1.2f;
+    return false;
+  };
+  EXPECT_EQ(dialog_box_treor(S.p, S.s, t, peaks(1, Peak_Source::picked), 1, S.io), "");
+  EXPECT_EQ(t.choice, 4);
+  EXPECT_FLOAT_EQ(S.p.store.wavelength(1), 1.2f);
+  S.io.treor_dialog = [](Treor_Params& q) {
+    EXPECT_EQ(q.choice, 4);
+    EXPECT_FLOAT_EQ(q.wavelength, 1.2f);
+    return true;
+  };
+  const auto l = korv::test::read_lines(dialog_box_treor(S.p, S.s, t, peaks(1, Peak_Source::picked), 1, S.io));
+  ASSERT_GE(l.size(), 8u);
+  EXPECT_EQ(l[6], "  CHOICE=4,");
+  EXPECT_EQ(l[7], "  WAVE= 1.20000,");
+}
+
 // A TREOR file whatever the plot's X: with no spacing type chosen (a Q or d
 // plot) CHOICE is 0 the first time, then the last chosen one; Theta bragg
 // gives CHOICE 2.
@@ -301,6 +325,23 @@ TEST_F(FrontEnds, ItoAndMcMaille) {
   S.p.state.x.x_space = 1;
   EXPECT_EQ(korv::test::read_lines(dialog_box_mcmaille(S.p, zero, peaks(20, Peak_Source::picked), S.io))[0],
             " McMaille input parameters:");
+}
+
+// An ITO dialog whose zero shift does not read writes nothing, but the
+// wavelength read before it is the pattern's; the zero shift stays.
+TEST_F(FrontEnds, ItoWavelengthReadBeforeABadZeroShiftStays) {
+  Session S(dir_);
+  S.p.store.data_file_features(1).full_path = (dir_ / "sample.xy").string();
+  float zero = 0.05f;
+  S.io.small_dialog = [](std::string&, float& w, float& z) {
+    w = 1.2f;
+    z = 0.3f;  // (as far as the fields go)
+    return false;
+  };
+  EXPECT_EQ(dialog_box_ito(S.p, zero, peaks(20, Peak_Source::picked), S.io), "");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "sample.ito"));
+  EXPECT_FLOAT_EQ(S.p.store.wavelength(1), 1.2f);
+  EXPECT_FLOAT_EQ(zero, 0.05f);
 }
 
 // The propscan file of three peaks of an automatic search: its keywords,

@@ -91,13 +91,10 @@ void reinitialise(curvidex_params& p, const Run_Io& io) {
   k.put(p);
 }
 
-// Copies the .new file over the control file, keeping the old one as .bak.
+// Copies the .new file over the control file; a copy that fails is said
+// (the run would refine the old file).
 bool copy_new_over_pcr(const std::string& from, const std::string& to, const Report_Sinks& out) {
   std::string reason;
-  if (exists(to) && !copy_file_replacing(to, to + ".bak", reason)) {
-    box(out, Message_Title, "! " + to + " could not be kept as " + to + ".bak: nothing copied !\n" + reason);
-    return false;
-  }
   if (!copy_file_replacing(from, to, reason)) {
     box(out, Message_Title, "! " + from + " could not be copied to " + to + " !\n" + reason);
     return false;

@@ -191,8 +191,8 @@ TEST_F(Runs, MultiPatternJobPlotsItsFirstProfile) {
   EXPECT_EQ(S.p.state.results.last_command.size(), 2u);
 }
 
-// A .new file in a folder with a dot: copied over job.pcr (the old kept as
-// .bak), the code "job"; REDO copies it again only when it is newer than
+// A .new file in a folder with a dot: copied over job.pcr (no copy of the
+// old one kept), the code "job"; REDO copies it again only when it is newer than
 // the control file the run left.
 TEST_F(Runs, NewFileCopyAndRedoKeepsTheRefinedControlFile) {
   Session S(dir_);
@@ -208,7 +208,7 @@ TEST_F(Runs, NewFileCopyAndRedoKeepsTheRefinedControlFile) {
   EXPECT_EQ(S.starts[0].args[1], "job");
   EXPECT_EQ(S.starts[0].folder, d.string() + "/");
   EXPECT_EQ(korv::test::read_file((d / "job.pcr").string()), "A job\n-3 5 1\n");
-  EXPECT_EQ(korv::test::read_file((d / "job.pcr.bak").string()), "old\n0 1\n");
+  EXPECT_FALSE(fs::exists(d / "job.pcr.bak"));
   EXPECT_TRUE(S.boxes.empty());
   // The run refines job.pcr.
   put(d / "job.pcr", "refined\n-3 5 1\n");
@@ -222,7 +222,7 @@ TEST_F(Runs, NewFileCopyAndRedoKeepsTheRefinedControlFile) {
   fs::last_write_time(d / "job.new", fs::last_write_time(d / "job.pcr") + std::chrono::seconds(10));
   redo_command(S.p, S.s, S.io);
   EXPECT_EQ(korv::test::read_file((d / "job.pcr").string()), "edited\n-3 5 1\n");
-  EXPECT_EQ(korv::test::read_file((d / "job.pcr.bak").string()), "refined\n-3 5 1\n");
+  EXPECT_FALSE(fs::exists(d / "job.pcr.bak"));
 }
 
 // Absent programs are named with their setting and nothing starts; a bare

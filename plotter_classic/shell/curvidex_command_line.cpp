@@ -268,7 +268,10 @@ Command_Line_Result ligne_commande(curvidex_params& p, const std::vector<std::st
     c.message_text = " ==> " + name + " does not exist in the current directory";
     return refuse(p, box, warning_title, c.message_text);
   }
-  if (lower(korv::file_part(name)).find(".buf") != std::string::npos) {
+  // A buffer file: ".buf" in the file's own name (a lone name in any case,
+  // as the single word is taken).
+  const std::string part(korv::file_part(name));
+  if ((args.size() == 1 ? lower(part) : part).find(".buf") != std::string::npos) {
     c.buffer_file_mode = true;
     run_reader(p, readers.lecture_fichier_tampon, box);
     if (!c.read_ok) {

@@ -122,7 +122,7 @@ TEST(CurvidexCommandLine, CommandLines) {
   const std::string d = dir.path.string();
   const std::string pvs = d + "/pvs";
   fs::create_directories(pvs);
-  for (const char* f : {"sample.dat", "lastscan.dat", "sample.uxd", "x.seq", "x.ipc", "run.cmd", "list.buf", "r.prf"})
+  for (const char* f : {"sample.dat", "lastscan.dat", "sample.uxd", "x.seq", "x.ipc", "run.cmd", "list.buf", "r.prf", "LIST.BUF"})
     korv::test::write_file(d + "/" + f, "1 2\n");
   const Reader_Slots readers{data_reader, profile_reader, mic_reader, cgf_reader, nullptr, buffer_reader};
   struct Case {
@@ -171,6 +171,9 @@ TEST(CurvidexCommandLine, CommandLines) {
       {{"run.cmd", "1"}, Command_Line_Start::loaded, {"data 1 " + S + "run.cmd"}, ""},
       {{"list.buf"}, Command_Line_Start::empty_window, {"buffer"}, "! Erroneous (or unknown) format in command line !"},
       {{"list.buf", "1"}, Command_Line_Start::loaded, {"buffer", "data 1 a.dat", "data 1 b.dat"}, ""},
+      // The one word is taken in lower case for the test, two words as written.
+      {{"LIST.BUF"}, Command_Line_Start::empty_window, {"buffer"}, "! Erroneous (or unknown) format in command line !"},
+      {{"LIST.BUF", "1"}, Command_Line_Start::loaded, {"data 1 " + S + "LIST.BUF"}, ""},
   };
   for (const Case& c : cases) {
     curvidex_params p;

@@ -180,11 +180,11 @@ float CW_Add_Peaks(float x, const Array1<float>& v, int first_peak, const CW_Pea
     const int p = first_peak + 4 * (k - 1);
     const float pos = v(p);
     float dpdt = 0.0f, dpdg = 0.0f, dpde = 0.0f, dpds = 0.0f, dpdd = 0.0f, p1 = 0.0f;
-    // Component 1, K-alpha1 (its mixing floored at 1e-6, with no slope below).
+    // Component 1, K-alpha1 (its mixing floored at 1e-6).
     if (std::fabs(2.0f * (x - pos) / t.fwhm(k)) < 80.0f) {
       const float e1 = std::max(t.eta(k), 1.0e-6f);
       prof_val(e1, t.fwhm(k), sl, dl, x, pos, dpdt, dpdg, dpde, dpds, dpdd, p1, t.use_asym, t.use_hps);
-      if (t.eta(k) < 1.0e-6f) dpde = 0.0f;
+      if (t.eta(k) < 1.0e-6f && !t.floored_eta_has_slope) dpde = 0.0f;
       const float i1 = t.intensity1(k);
       sum += i1 * p1;
       if (deriv) {

@@ -47,6 +47,9 @@ struct CW_Peak_Tables {
   // With it off, the position derivative is that of the profile's centre
   // alone: the width and mixing laws are held at their values.
   bool position_moves_widths = true;
+  // A K-alpha1 mixing below 1e-6 is drawn at 1e-6; with it on, its slopes
+  // are those at 1e-6 (so that it can come back), else 0.
+  bool floored_eta_has_slope = false;
 };
 
 // Sizes the tables for p peaks (called outside the point loops).

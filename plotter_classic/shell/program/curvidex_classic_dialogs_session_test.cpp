@@ -345,6 +345,11 @@ TEST_F(CurvidexDialogsSession, LinearFitOfThePointsTicked) {
   ASSERT_NE(list, std::string::npos) << l;
   EXPECT_NE(l.find("\"      a =    2.00000\"", list), std::string::npos) << l.substr(list);
   EXPECT_NE(l.find("\"      b =    1.00000\"", list), std::string::npos);
+  // The log names the command; the report stays in its window.
+  const std::string run = read(pvs() / "curvidex.log");
+  EXPECT_NE(run.find("> Linear fit of microstructural data"), std::string::npos) << run;
+  EXPECT_EQ(run.find("linear fit\n"), std::string::npos) << run;
+  EXPECT_EQ(run.find("a =    2.00000"), std::string::npos) << run;
   // Cancel in the point list fits all four points: the least-squares line
   // of (0.25, 1.5), (0.5, 9), (0.75, 2.5), (1, 3), slope Sxy / Sxx = -0.25 /
   // 0.3125 = -0.8 and intercept 4 + 0.8 x 0.625 = 4.5; its report window
@@ -357,6 +362,11 @@ TEST_F(CurvidexDialogsSession, LinearFitOfThePointsTicked) {
   EXPECT_NE(c.find("\"      a =   -0.80000\"", cancelled), std::string::npos) << c.substr(cancelled, 1500);
   EXPECT_NE(c.find("\"      b =    4.50000\"", cancelled), std::string::npos);
   EXPECT_NE(c.find(" \"\" at 256,0 size 768x307", cancelled), std::string::npos) << c.substr(cancelled, 1500);
+  // The report window carries the program's icon.
+  const size_t report = c.find("open child ", cancelled);
+  ASSERT_NE(report, std::string::npos) << c.substr(cancelled, 1500);
+  const std::string window = c.substr(report + 11, c.find(' ', report + 11) - report - 11);
+  EXPECT_NE(c.find("window " + window + " icon \"curvidex_icon.png\"", report), std::string::npos) << c.substr(report, 600);
 }
 
 // The log lines of the outside programs and tools, one a command (each file

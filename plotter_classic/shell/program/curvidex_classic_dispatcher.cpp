@@ -142,7 +142,7 @@ void user_button_command(Curvidex_Session& s) {
 }
 
 // REDO: the last outside command again; a .NEW control file first replaces
-// the .PCR one, which is kept as .pcr.bak.
+// the .PCR one.
 void redo_command(Curvidex_Session& s) {
   // A refinement run's REDO is the runs' own (a newer .new only, the follow-ups).
   if (s.routines.external_menu && s.routines.external_menu(s.p, 2023)) return;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -422,6 +423,19 @@ TEST_F(CurvidexFileMenu, GsasFileFromTheCommandLineAsksItsKind) {
   ASSERT_EQ(curves[0].size(), 3u);
   EXPECT_NEAR(curves[0][0].first, 5000.0, 1e-3);
   EXPECT_NEAR(curves[0][2].first, 5020.0, 1e-3);
+  // A command file's FILE asks it too: the X of the file it saves are the
+  // microseconds, not a hundredth of them.
+  korv::test::write_file((job() / "run.cmd").string(), "FILE tof.gsa 11\nSAVE_AS_XY\n");
+  ASSERT_EQ(curvidex("select 1 2\nbutton 3\n", "run.cmd"), 0) << out();
+  EXPECT_NE(log().find("Type of GSAS data"), std::string::npos) << log();
+  std::vector<double> xs;
+  for (const std::string& line : korv::test::read_lines((job() / "tof_gsa.XY").string())) {
+    double x = 0.0, y = 0.0;
+    if (!line.empty() && line[0] != '!' && std::sscanf(line.c_str(), "%lf %lf", &x, &y) == 2) xs.push_back(x);
+  }
+  ASSERT_EQ(xs.size(), 3u) << out();
+  EXPECT_NEAR(xs[0], 5000.0, 1e-3);
+  EXPECT_NEAR(xs[2], 5020.0, 1e-3);
 }
 
 // A session file that does not read: its name logged, the box names the

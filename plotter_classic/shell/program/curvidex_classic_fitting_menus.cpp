@@ -325,7 +325,7 @@ void single_peak(curvidex_params& p, const char* mode) {
     c.LSQ_conditions.max_cycles = 99;
     c.LSQ_state.values(8) = 1.0e-5f;
     for (const int m : {8, 10, 11, 12, 13, 14}) c.LSQ_state.codes(m) = 1;
-    const int k = std::max(1, q.state.selection.chosen_curve);
+    const int k = std::max(1, q.state.selection.selected_pattern);  // the current pattern
     std::string file = k <= q.store.data_file_features.size() ? right_trimmed(q.store.data_file_features(k).full_path)
                                                               : std::string();
     if (blank(file)) file = "cvx.dat";
@@ -470,35 +470,9 @@ const char* space_name(const curvidex_params& p, int code) {
   }
 }
 
-// The wavelengths taken (A), as in the wavelength dialog of the X space.
-constexpr Number_Range wavelength_range{min_wavelength, max_wavelength, true};
-
-// The wavelength and constant questions of the conversions.
-Conversion_Dialogs conversion_dialogs() {
-  Conversion_Dialogs d;
-  d.select_longueurdonde = [](curvidex_params& p, int k) {
-    if (k < 1 || k > p.store.wavelength.size()) return;
-    float w = p.store.wavelength(k) > 0.0f ? p.store.wavelength(k) : 1.5406f;
-    if (!program_numbers_dialog("Wavelength of pattern " + std::to_string(k) + ":", {{"Wavelength (A):", &w}}, {},
-                                {wavelength_range}))
-      return;
-    p.store.wavelength(k) = w;
-    p.arith.wavelength_ok = true;
-  };
-  // A powder CIF's time-of-flight pattern in d: its own d column.
-  d.passage_tof_d_cif = passage_tof_d_cif;
-  d.passage_d_tof_cif = passage_d_tof_cif;
-  d.coefficient_passage = [](curvidex_params& p, int k) {
-    if (k < 1 || k > p.store.p1.size()) return;
-    float c = p.store.p1(k);
-    if (!program_numbers_dialog("d to X constant of pattern " + std::to_string(k) + ":", {{"Constant:", &c}}, {}))
-      return;
-    if (c <= 0.0f) return;
-    p.store.p1(k) = c;
-    p.arith.p1_ok = true;
-  };
-  return d;
-}
+// The wavelength and constant questions of the conversions: those of the
+// X-space dialogs.
+Conversion_Dialogs conversion_dialogs() { return x_space_conversion_dialogs(); }
 
 void change_x_space(curvidex_params& p, int target) {
   X_Space_State& x = p.state.x;
@@ -577,12 +551,11 @@ void linear_fit_command(curvidex_params& p) {
   gui::LineWindowOptions o;
   o.title = "";
   o.left = 0.2f, o.top = 0.0f, o.width = 0.6f, o.height = 0.3f;
-  if (p.plot.fit_info_window < 0 || !gui::find_window(p.plot.fit_info_window))
+  if (p.plot.fit_info_window < 0 || !gui::find_window(p.plot.fit_info_window)) {
     p.plot.fit_info_window = gui::line_window_open(o);
-  for (const std::string& line : r.lines) {
-    gui::line_window_write(p.plot.fit_info_window, line);
-    program_log(p, line);
+    gui::window_icon(p.plot.fit_info_window, "glyphs/curvidex_icon.png");  // the program's icon
   }
+  for (const std::string& line : r.lines) gui::line_window_write(p.plot.fit_info_window, line);
   program_redraw(p);
   gui::window_to_front(p.plot.fit_info_window);
 }

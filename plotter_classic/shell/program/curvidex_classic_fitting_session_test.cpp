@@ -796,8 +796,10 @@ TEST_F(CurvidexFitting, MultiplyOneOfTwoFiles) {
 // a new pattern and the file a.NWL.
 TEST_F(CurvidexFitting, ChangeWavelengthWritesTheNwlFile) {
   korv::test::write_file((job() / "a.xy").string(), three_points);
-  ASSERT_EQ(curvidex(std::string("menu 512\nset 101 0.7093\nbutton 1\nanswer ok\n") + quit, "a.xy 1"), 0) << out();
+  ASSERT_EQ(curvidex(std::string("menu 512\nset 2 0.7093\nbutton 3\nanswer ok\n") + quit, "a.xy 1"), 0) << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+  // The new wavelength is asked in the wavelength dialog of the new pattern.
+  EXPECT_NE(log().find("caption=\" Enter new wavelength (\u00c5):\""), std::string::npos) << log();
   const std::vector<std::string> nwl = korv::test::split_lines(read(job() / "a.NWL"));
   ASSERT_EQ(nwl.size(), 3u + 3u) << log();
   for (size_t i = 0; i < 3; ++i) {
@@ -2045,14 +2047,14 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
     bool fits = true;
   };
   const Case cases[] = {
-      {"wavelength of Change wavelength", "", "menu 512\nset 101 65536\nbutton 1\nanswer ok\nbutton 2\n",
-       "! Wavelength (A): must be above 0.01 and at most 100 !", "FAP.NWL"},
+      // (a new wavelength of 0.1 A or less is not taken, silently: no pattern, no file)
+      {"wavelength of Change wavelength", "", "menu 512\nset 2 0.05\nbutton 3\n", "", "FAP.NWL"},
       // (a V of 128 gives a width positive all over the range: taken)
       {"V of the I.R.F.", "", "menu 624\nset 7 128\nbutton 20\nanswer ok\n", "", nullptr},
       // (an infinite coefficient does not read: the pattern keeps its values)
       {"Y multiplying coefficient", "", "menu 604\nset 102 Inf\nbutton 1\n", "", nullptr},
       {"normalization rate", "", "menu 608\nset 101 Infinity\nbutton 1\nanswer ok\n",
-       "! The normalization rate must be at most 1e9 !", nullptr},
+       "! The normalization rate must be a finite number !", nullptr},
       // (1e30 iterations were cast to an int)
       {"iterations of the smoothing", "", "menu 606\nset 101 1e30\nbutton 1\nanswer ok\nbutton 2\n",
        "! iterations must be at least 0 and at most 1e+06 !", nullptr},

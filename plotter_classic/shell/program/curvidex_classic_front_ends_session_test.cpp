@@ -147,8 +147,9 @@ TEST_F(CurvidexFrontEnds, TreorDialogAndItsGuide) {
 // in d space (the wavelength asked for it) McMaille asks for 2theta first.
 TEST_F(CurvidexFrontEnds, ItoAndMcMailleNeedTwentyPeaksIn2Theta) {
   pattern("si.xy", silicon_lines(), 1000.0);
+  // (the change to d asks the pattern's wavelength: 1.5406 A)
   ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 413\nanswer ok\nmenu 414\nanswer ok\nmenu 504\n"
-                     "button 1\nmenu 414\nanswer ok\n" +
+                     "set 2 1.5406\nbutton 3\nmenu 414\nanswer ok\n" +
                          std::string(quit),
                      "si.xy 1"),
             0)

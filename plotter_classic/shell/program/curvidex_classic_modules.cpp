@@ -199,10 +199,7 @@ std::string save_dialog(const std::string& title, const std::string& label, cons
 Reader_Callbacks reader_callbacks(curvidex_params& p) {
   Reader_Callbacks cb;
   cb.out = sinks(p);
-  cb.two_theta_tof = [&p](bool& tof) {
-    if (p.state.command.command_file_mode) return true;  // a command file runs unattended
-    return dialog_box_2theta_tof(p, tof);
-  };
+  cb.two_theta_tof = [&p](bool& tof) { return dialog_box_2theta_tof(p, tof); };
   // The reading box while the file is read; the processing that follows
   // closes it.
   cb.reading_box = [&p](const std::string& mode) {

@@ -128,9 +128,9 @@ void integrate(int lower, int upper) {
   curvidex_params& p = session().p;
   Plot_Routines_State& k = kept();
   const Integration_Result r = calcul_integration(p, lower, upper);
-  filled_polygone(p, main_canvas(p), std::max(1, p.state.selection.chosen_curve), lower, upper);
+  const int P = std::max(1, p.state.selection.selected_pattern);  // the current pattern
+  filled_polygone(p, main_canvas(p), P, lower, upper);
   // The window titled with the pattern's file.
-  const int P = std::max(1, p.state.selection.chosen_curve);
   const std::string title = P <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(P).full_path)
                                                                      : std::string();
   // Black lines, the heading (line 2) red.

@@ -457,6 +457,7 @@ TEST_F(CurvidexPlotSession, IntegrationBetweenTwoClicks) {
   // The results window titled with the pattern's file (as the command line
   // names it), at 0.6, 0.05 of the 1280 x 1024 screen, 0.35 x 0.3 of it.
   EXPECT_NE(l.find("open child 1 \"LaMnO3_50k.xy\" at 768,51 size 448x307"), std::string::npos) << l;
+  EXPECT_NE(l.find("window 1 icon \"curvidex_icon.png\""), std::string::npos) << l;  // the program's icon
   // Its heading in red (255), the lines around it in black (0).
   EXPECT_NE(l.find("line @1 colour 0 \"\"\nline @1 colour 255 \" INTEGRATION:\"\nline @1 colour 0 \"\"\n"),
             std::string::npos)
