@@ -215,22 +215,12 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
     const auto [ylo, yhi] = std::minmax_element(g.grid_y.begin(), g.grid_y.end());
     Axis_Numbers(*ylo, *yhi > *ylo ? *yhi : *ylo + 1.0f, true, y1, y2, x1);
   }
-  // Titles.
-  gui::draw_colour(p.Title_Colour);
-  gui::draw_text_size(Font_Width_From_Size(p.Title_Size) * 0.8f, Font_Height_From_Size(p.Title_Size) * 0.8f);
-  gui::draw_text_style(gui::TextJustify::Centre);
-  if (p.Title_Position != 1)
-    gui::draw_text(0.5f * (x1 + x2), y2 + 0.04f * s.window_height,
-                   Trimmed(p.Contour_Title) + (Mode_Is("graph2dcontour_log") ? " (Log-Scale)" : ""));
-  gui::draw_colour(p.Label_X_Colour);
-  gui::draw_text_size(Font_Width_From_Size(p.Label_X_Size), Font_Height_From_Size(p.Label_X_Size));
-  gui::draw_text(0.5f * (x1 + x2), y1 - 0.11f * s.window_height, Trimmed(s.x_label));
-  gui::draw_colour(p.Label_Y_Colour);
-  gui::draw_text_angle(90.0f);
-  gui::draw_text_style(gui::TextJustify::Left);
+  // Titles by the preferences.
   const std::string yt = g.grid_y_word.find("Patt") != std::string::npos ? "Pattern" : "Temperature";
-  gui::draw_text(0.035f * s.window_width, 0.5f * (y1 + y2) - 0.05f * s.window_height, yt);
-  gui::draw_text_angle(0.0f);
+  Draw_Plot_Titles(x1, y1, x2, y2, Trimmed(p.Contour_Title) + (Mode_Is("graph2dcontour_log") ? " (Log-Scale)" : ""),
+                   Trimmed(s.x_label), yt);
+  gui::draw_text_style(gui::TextJustify::Left);
+  gui::draw_text_font(101);
   // Frame.
   gui::draw_colour(0);
   gui::draw_line_style(gui::LineStyle::Solid, 2);
