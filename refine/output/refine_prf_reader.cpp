@@ -698,8 +698,9 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
     std::string lab = " (" + hkl_text(h, k, l) + ") ph:" + fmt_i(ph, 2);
     if (v != 0 && c.vk_total != 0) {
       if (!kvec_fits(prf, v, ph)) {
+        const int held = ph >= 1 && ph <= prf.nvk.size() ? prf.nvk(ph) : 0;  // none of a phase beyond the count
         msg = "ERROR: propagation vector " + std::to_string(v) + " of reflection " + std::to_string(r) +
-              " beyond the " + std::to_string(prf.nvk(ph)) + " of phase " + std::to_string(ph);
+              " beyond the " + std::to_string(held) + " of phase " + std::to_string(ph);
         return;
       }
       lab += ", nvk[" + kvec_text(prf, v, ph) + "]    Lambda: " + fmt_i(w, 2);
