@@ -187,7 +187,7 @@ TEST_F(GuiQt, BoldLabelColouredFieldRadioRowGreyedItemsAndPopupStates) {
             seen.combo_item_greyed = !m->item(2)->isEnabled();
             seen.combo_item_usable = m->item(1)->isEnabled();
           }
-        for (QMenu* menu : shown_window(0)->findChildren<QMenu*>())
+        for (QMenu* menu : shown_window(0)->window()->findChildren<QMenu*>())
           if (menu->title() == "Profile fitting") {
             seen.popup_greyed = !menu->menuAction()->isEnabled();
             seen.popup_checked = menu->menuAction()->isCheckable() && menu->menuAction()->isChecked();
@@ -214,7 +214,7 @@ TEST_F(GuiQt, BoldLabelColouredFieldRadioRowGreyedItemsAndPopupStates) {
   // The popup usable again by its number.
   ASSERT_TRUE(menu_set_enabled(40024, true));
   bool usable = false;
-  for (QMenu* menu : shown_window(0)->findChildren<QMenu*>())
+  for (QMenu* menu : shown_window(0)->window()->findChildren<QMenu*>())
     if (menu->title() == "Profile fitting") usable = menu->menuAction()->isEnabled();
   EXPECT_TRUE(usable);
   dialog_unload(341);
