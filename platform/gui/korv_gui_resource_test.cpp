@@ -335,6 +335,20 @@ TEST(GuiResourceLoad, ButtonsWithCaptionsUnderThem) {
   EXPECT_EQ(c[1].tooltip, "First");
 }
 
+// Each text refused with an error that holds its expected words.
+struct Refused_Text {
+  const char* text;
+  const char* expected;
+};
+void expect_refused(std::initializer_list<Refused_Text> cases) {
+  for (const Refused_Text& b : cases) {
+    ResourceSet none;
+    std::string error;
+    EXPECT_FALSE(resource_parse(b.text, "prog.rc", none, error)) << b.text;
+    EXPECT_NE(error.find(b.expected), std::string::npos) << error;
+  }
+}
+
 // Headings between the buttons of one radio group and a control's own font:
 // read from the file, recorded as the screen holds them (a heading beyond
 // the last button after them all), and refused where they do not belong.
@@ -372,20 +386,12 @@ TEST(GuiResourceLoad, RadioHeadingsAndControlFonts) {
   finish_gui();
   resource_use(ResourceSet{});
 
-  struct Bad {
-    const char* text;
-    const char* expected;
-  } bad[] = {
+  expect_refused({
       {"dialog 5\n  combo 10 items \"a\" heading 1 \"x\"\nend\n", "expected an option this control takes, not \"heading\""},
       {"dialog 5\n  radio 10 items \"a\" heading 0 \"x\"\nend\n", "expected a button position of 1 or more"},
       {"dialog 5\n  radio 10 items \"a\" heading 1\nend\n", "expected a heading in double quotes"},
       {"dialog 5\n  list 10 font \"Courier New\"\nend\n", "expected a font size in points"},
-  };
-  for (const Bad& b : bad) {
-    ResourceSet none;
-    EXPECT_FALSE(resource_parse(b.text, "prog.rc", none, error)) << b.text;
-    EXPECT_NE(error.find(b.expected), std::string::npos) << error;
-  }
+  });
 }
 
 // A label in a bold face, a field's text colour, a radio group in one row and
@@ -460,20 +466,12 @@ TEST(GuiResourceLoad, BoldTextFieldColourRadioRowGreyedItemsAndPopupStates) {
   finish_gui();
   resource_use(ResourceSet{});
 
-  struct Bad {
-    const char* text;
-    const char* expected;
-  } bad[] = {
+  expect_refused({
       {"dialog 5\n  combo 10 items \"a\" across\nend\n", "expected an option this control takes, not \"across\""},
       {"dialog 5\n  button 10 \"a\" colour 1 2 3\nend\n", "expected an option (in, at"},
       {"menu 1\n  popup \"F\" 0\n    item 5 \"x\"\n  end\nend\n", "expected a popup number above 0"},
       {"menu 1\n  popup \"F\" grey\n    item 5 \"x\"\n  end\nend\n", "expected disabled, checkable, checked"},
-  };
-  for (const Bad& b : bad) {
-    ResourceSet none;
-    EXPECT_FALSE(resource_parse(b.text, "prog.rc", none, error)) << b.text;
-    EXPECT_NE(error.find(b.expected), std::string::npos) << error;
-  }
+  });
 }
 
 TEST(GuiResourceLoad, MissingFileAndFailedLoadKeepTheLayerSet) {
