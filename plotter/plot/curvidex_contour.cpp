@@ -193,7 +193,7 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
     gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
     // The key of the custom levels, right of the map.
     if (p.Contour_Type == 5) {
-      gui::draw_text_font(100 + std::clamp(p.Scale_Y_Font, 1, 4));
+      Text_Font(Text_Style(p, Plot_Text::Scale_Y));  // the y scale's font and style
       gui::draw_text_size(0.8f * Font_Width_From_Size(p.Scale_Y_Size), 1.6f * Font_Width_From_Size(p.Scale_Y_Size));
       const size_t nk = custom.labels.size();
       const float h = (y2 - y1) / static_cast<float>(std::max<size_t>(nk, 1));
@@ -208,10 +208,11 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
       }
     }
     // Scales over the grid's x and y.
-    gui::draw_colour(p.Scale_X_Colour);
-    gui::draw_text_font(100 + std::clamp(p.Scale_X_Font, 1, 4));
+    Text_Font(Text_Style(p, Plot_Text::Scale_X));
     gui::draw_text_size(Font_Width_From_Size(p.Scale_X_Size), Font_Height_From_Size(p.Scale_X_Size));
     Axis_Numbers(g.grid_x.front(), g.grid_x.back(), false, x1, x2, y1);
+    Text_Font(Text_Style(p, Plot_Text::Scale_Y));
+    gui::draw_text_size(Font_Width_From_Size(p.Scale_Y_Size), Font_Height_From_Size(p.Scale_Y_Size));
     const auto [ylo, yhi] = std::minmax_element(g.grid_y.begin(), g.grid_y.end());
     Axis_Numbers(*ylo, *yhi > *ylo ? *yhi : *ylo + 1.0f, true, y1, y2, x1);
   }
