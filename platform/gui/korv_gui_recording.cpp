@@ -672,6 +672,9 @@ std::string command_blocked(int window, int command) {
   auto walk = [&](auto& self, const std::vector<MenuItem>& items, const MenuItem* greyed) -> void {
     for (const MenuItem& it : items) {
       if (!it.items.empty()) {
+        // a numbered popup opens its items; choosing it sends nothing
+        if (it.command == command && why.empty())
+          why = "popup " + std::to_string(command) + " " + quoted(it.text) + " sends no command";
         self(self, it.items, greyed ? greyed : it.enabled ? nullptr : &it);
       } else if (it.command == command) {
         if (it.enabled && !greyed) usable = true;

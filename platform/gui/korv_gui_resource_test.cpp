@@ -430,7 +430,7 @@ TEST(GuiResourceLoad, BoldTextFieldColourRadioRowGreyedItemsAndPopupStates) {
   EXPECT_EQ(menu[0].command, 0);
 
   init_gui(recording_backend("expect-refused\nselect 13 3\nselect 13 2\nbutton 1\nexpect-refused\nmenu 40095\n"
-                             "menu 40201\n"));
+                             "expect-refused\nmenu 40215\nmenu 40201\n"));
   resource_use(set);
   open_main_window(WindowLayout{});
   ASSERT_TRUE(set_menu(0, menu));
@@ -461,7 +461,7 @@ TEST(GuiResourceLoad, BoldTextFieldColourRadioRowGreyedItemsAndPopupStates) {
         "menu-item 0 40024 \"Profile fitting\" disabled checkable checked",
         "menu-item 0 40215 \"Spectral\" enabled unchecked",
         "<< menu 40095 (refused: menu item 40095 \"Enable\" under popup \"Profile fitting\" disabled) expected\n",
-        "<< menu 40201\n"})
+        "<< menu 40215 (refused: popup 40215 \"Spectral\" sends no command) expected\n", "<< menu 40201\n"})
     EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
   finish_gui();
   resource_use(ResourceSet{});
