@@ -157,6 +157,7 @@ void Set_Tool_Menu_Items() {
     gui::menu_set_enabled(tool_commands[i], on);
     gui::menu_set_text(tool_commands[i], on ? trim(Settings.Tools[i].Label) : "---- Not Defined ----");
   }
+  gui::menu_set_enabled(40044, Settings.Tool_Count > 0);  // the "External Programs" popup
 }
 
 namespace {

@@ -134,6 +134,14 @@ TEST(ToolbarSettingsDialog, ToolSlotsCloseUpAndSaveConfirms) {
   EXPECT_EQ(two->text, "---- Not Defined ----");
   EXPECT_FALSE(two->enabled);
   const std::string log = s.log();
+  // the popup holding them usable with one tool, greyed with none
+  const korv::gui::MenuItem* popup = korv::gui::find_menu_item(40044);
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->text, "External Programs");
+  EXPECT_TRUE(popup->enabled);
+  Settings.Tool_Count = 0;
+  Set_Tool_Menu_Items();
+  EXPECT_FALSE(korv::gui::find_menu_item(40044)->enabled);
   EXPECT_NE(log.find(" Preferences have been saved in " + (s.home / ".pvs" / "tpv.set").string() + " setting file"),
             std::string::npos)
       << log;

@@ -345,13 +345,13 @@ std::vector<Constraint_Relation_Type> Build_Relation_List(const std::string& kin
   };
   std::map<int, std::vector<Value>> by_number;
   std::vector<int> order;  // numbers of the kind, in the order their first value of the kind comes
-  std::map<int, bool> in_order;
+  std::map<int, float> first_factor;  // per number, the factor of its first value of the kind
   visit(j, [&](const Code_Place& c) {
     const int n = number_of(*c.code);
     if (n == 0) return;
     by_number[n].push_back({c.kind, trimmed(c.name()), factor_of(*c.code)});
-    if (c.kind == letter && !in_order[n]) {
-      in_order[n] = true;
+    if (c.kind == letter && !first_factor.count(n)) {
+      first_factor[n] = factor_of(*c.code);
       order.push_back(n);
     }
   });
@@ -359,11 +359,14 @@ std::vector<Constraint_Relation_Type> Build_Relation_List(const std::string& kin
   for (int n : order) {
     const std::vector<Value>& values = by_number[n];
     if (values.size() < 2) continue;  // refined on its own
+    // a vector relation with more further values than a relation holds is left out
+    if (letter == 'n' && static_cast<int>(values.size()) - 1 > max_members) continue;
     Constraint_Relation_Type r;
     r.Number = n;
-    // the head: the value that names the parameter (the first in job order);
-    // the members: the patterns' values, then the phases' own
-    r.Text = Relation_Text(values.front().name, values.front().factor, true);
+    // the head: the name of the parameter (its first value in the order the
+    // parameter names are given) with the factor of the first value of this
+    // list's kind; the members: the patterns' values, then the phases' own
+    r.Text = Relation_Text(values.front().name, first_factor[n], true);
     for (bool pattern_values : {true, false})
       for (size_t k = 1; k < values.size() && r.Member_Texts.size() < static_cast<size_t>(max_members); ++k)
         if ((values[k].kind == 'g' || values[k].kind == 'p') == pattern_values)

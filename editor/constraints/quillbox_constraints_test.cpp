@@ -45,6 +45,39 @@ TEST(QuillboxConstraints, RelationsAreHeadedByTheParametersNameWithTheirFactors)
   EXPECT_NE(glb[0].Member_Texts[0].find("2.0000"), std::string::npos);
 }
 
+// Under another kind's tab a relation keeps the parameter's name but shows
+// the factor of that tab's first value; a vector relation with more further
+// values than a relation holds is left out of its tab, the atoms' tab still
+// lists it.
+TEST(QuillboxConstraints, AHeadTakesTheFactorOfItsTabsFirstValue) {
+  test::make_small_job();
+  refine::Job.Atoms(1).Codes(1) = 31.0f;             // X_A1_ph1 names parameter 3
+  refine::Job.Patterns(1).Pattern_Codes(1) = 30.5f;  // Zero_pat1, factor 0.5
+  const std::vector<Constraint_Relation_Type> glb = Build_Relation_List("glb", refine::Job);
+  ASSERT_EQ(glb.size(), 1u);
+  EXPECT_EQ(glb[0].Text, std::string("X_A1_ph1") + std::string(21, ' ') + "Factor:      0.5000");
+  ASSERT_EQ(glb[0].Member_Texts.size(), 1u);
+  EXPECT_EQ(Relation_Name(glb[0].Member_Texts[0]), "Zero_pat1");
+  const std::vector<Constraint_Relation_Type> xl = Build_Relation_List("xl", refine::Job);
+  ASSERT_EQ(xl.size(), 1u);
+  EXPECT_EQ(xl[0].Text, std::string("X_A1_ph1") + std::string(21, ' ') + "Factor:      1.0000");
+
+  for (const int atoms : {Max_Relation_Members, Max_Relation_Members + 1}) {
+    SCOPED_TRACE(atoms);
+    test::make_small_job(1, 3, 2);
+    refine::Job.Limits.Max_Atoms = std::max(refine::Job.Limits.Max_Atoms, atoms + 10);
+    ASSERT_TRUE(refine::Ensure_Atom_Slots(refine::Job, atoms + 10));
+    refine::Job.Phases(1).Nat = atoms;
+    refine::Job.Phases(2).Nat = 0;
+    refine::Job.Phases(1).Nvk = 1;
+    refine::Job.Phases(1).Kvec_Codes(1, 1) = 71.0f;  // the vector's first component
+    for (int i = 1; i <= atoms; ++i) refine::Job.Atoms(i).Codes(4) = 71.0f;
+    // the component and the atoms: atoms further values of the first atom's parameter
+    EXPECT_EQ(Build_Relation_List("nvk", refine::Job).size(), atoms <= Max_Relation_Members ? 1u : 0u);
+    EXPECT_EQ(Build_Relation_List("xl", refine::Job).size(), 1u);
+  }
+}
+
 TEST(QuillboxConstraints, TreeNodesStayUniqueForLongRelations) {
   // member k of relation i is node 1000 i + k
   EXPECT_EQ(Member_Node(1, 1), 1001);

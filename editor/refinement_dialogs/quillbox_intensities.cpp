@@ -37,6 +37,18 @@ std::vector<Value_Cell> dialog_cells(refine::Pattern_Phase_Type& q) {
   return cells;
 }
 
+// OK in three stages, cell, scales, extinction: a stage with a cell that
+// reads as no number stops there, the stages before it stay stored.
+bool Store_In_Stages(const Shown_Cells& shown, const std::vector<Value_Cell>& cells) {
+  for (int g : {cell_grid, scale_grid, extinction_grid}) {
+    std::vector<Value_Cell> stage;
+    for (const Value_Cell& c : cells)
+      if (c.grid == g) stage.push_back(c);
+    if (!Store_Value_Cells(shown, stage)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Integrated_Intensities_Dialog(int phase, int pattern) {
@@ -74,7 +86,7 @@ void Integrated_Intensities_Dialog(int phase, int pattern) {
     if (b == refine_all || b == fix_all)
       for (const Value_Cell& c : cells)
         if (c.code) Grid_Restatus(c.grid, c.column, 1, b == refine_all ? "refin" : "fixed", c.format);
-    if (b == 1 && Store_Value_Cells(shown, cells)) break;
+    if (b == 1 && Store_In_Stages(shown, cells)) break;
     gui::select_dialog(intensities_dialog);
   }
   gui::enable_message(gui::MessageKind::FieldChanged, false);

@@ -1,7 +1,7 @@
 // The integrated-intensities dialog on the LaMnO3 job's phase 1 made an
 // integrated-intensity contribution (Irf 4): reached by the phase page's
-// profile button, OK untouched keeps the model, a refused OK stores nothing,
-// Refine All leaves the cell alone.
+// profile button, OK untouched keeps the model, a refused OK keeps the
+// stages before the refused one, Refine All leaves the cell alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,6 +69,27 @@ TEST(QuillboxIntensities, OkStoresValuesAndCodesRefineAllLeavesTheCell) {
   for (int slot : {1, 2, 3, 4, 5, 12, 14, 15, 16, 17, 18, 19})
     EXPECT_EQ(a.Codes(slot), b.Codes(slot) != 0.0f ? b.Codes(slot) : 1.0f) << slot;
   EXPECT_EQ(a.Codes(13), 41.0f);
+}
+
+// OK goes by stages, cell, scales, extinction: a blank extinction cell keeps
+// the dialog open with the box, the cell and the scales typed already stored
+// (a later Cancel keeps them), the extinction values not.
+TEST(QuillboxIntensities, ARefusedOkKeepsTheStagesBeforeTheBlankCell) {
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log = intensities_run(
+      s,
+      "button 1030\nbutton 1271\ncell 1267 1 1 5.6\ncell 1359 1 1 2.5\ncell 1369 3 1 0.25\ncell 1369 1 1 \"\"\n"
+      "button 1\nanswer ok\nbutton 2\nbutton 2\n",
+      &before);
+  EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
+  const refine::Pattern_Phase_Type& q = refine::Job.Patterns(1).Phase(1);
+  const refine::Phase_Pattern_Params& b = before.Patterns(1).Phase(1).Params;
+  EXPECT_EQ(q.Cell_Par(1), 5.6f);
+  EXPECT_EQ(q.Params.Values(1), 2.5f);                // Sc1
+  EXPECT_EQ(q.Params.Values(12), 0.123456f);          // Sc6 as it was
+  EXPECT_EQ(q.Params.Values(13), b.Values(13));       // Ext1: its stage refused
+  EXPECT_EQ(q.Params.Values(14), b.Values(14));       // Ext2 typed, not stored
 }
 
 }  // namespace quillbox_intensities_test

@@ -237,6 +237,18 @@ TEST(DensiviewSession, NaClMapThroughTheViewCommands) {
 
 // A control file that is not there is named, and so is a folder that is
 // not there.
+// The About box: the program's name and the version in bold blue, the date
+// in magenta.
+TEST(DensiviewSession, AboutShowsNameAndVersionInBoldBlueAndTheDateInMagenta) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40016\nbutton 1\nmenu 40024\n", ""), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  for (const char* want : {"label 1057 \"Densiview Program\" bold colours=16711680,-1",
+                           "edit 1033 \"Version:\" = \"04.06\" bold read-only colours=16711680,-1",
+                           "edit 1058 \"Date:\" = \"March - 2007\" read-only colours=16711935,-1"})
+    EXPECT_NE(at(log, want), std::string::npos) << want << "\n" << log;
+}
+
 TEST(DensiviewSession, AMissingControlFileIsNamed) {
   Session_Dir s;
   ASSERT_EQ(s.run("answer ok\nmenu 40024\n", "none.inp"), 0) << s.read("out.txt");

@@ -756,6 +756,7 @@ DialogRecord item_record(const ItemDialog& d, int id) {
     c.same_row = it.same_row;
     c.x = it.x, c.y = it.y, c.width = it.width, c.height = it.height;
     c.font = it.font, c.font_size = it.font_size;
+    c.bold = it.bold, c.across = it.across;
     switch (it.kind) {
       case ItemKind::Text: c.kind = ControlKind::Label; break;
       case ItemKind::Button:

@@ -139,6 +139,8 @@ struct DialogItem {
   std::vector<ItemHeading> headings;        // Radio: texts between its buttons
   std::string font;                         // its own face and points (empty, 0: the dialog's)
   int font_size = 0;
+  bool bold = false;                        // its text in a bold face
+  bool across = false;                      // Radio: the buttons in one row
   // Placed in dialog units (width 0: flowed).
   int x = 0, y = 0, width = 0, height = 0;
 };

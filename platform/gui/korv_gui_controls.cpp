@@ -114,8 +114,12 @@ bool dialog_tab_enable(int tab, int page, bool on) {
 }
 
 bool dialog_option_enable(int control, int option, bool on) {
-  Control* c = of_kind(control, ControlKind::RadioGroup);
+  Control* c = detail::dialog_control(current_dialog(), control);
   if (!c) return false;
+  if (c->kind != ControlKind::RadioGroup && c->kind != ControlKind::ComboBox && c->kind != ControlKind::ListBox) {
+    set_info_error(error_no_control);
+    return false;
+  }
   if (option < 1 || option > static_cast<int>(c->items.size())) return detail::refuse(error_out_of_range);
   c->item_enabled.resize(c->items.size(), true);
   c->item_enabled[static_cast<size_t>(option - 1)] = on;
@@ -123,9 +127,9 @@ bool dialog_option_enable(int control, int option, bool on) {
   return true;
 }
 
-bool option_enabled(const Control& radio, int option) {
+bool option_enabled(const Control& c, int option) {
   const size_t at = static_cast<size_t>(option - 1);
-  return option < 1 || at >= radio.item_enabled.size() || radio.item_enabled[at];
+  return option < 1 || at >= c.item_enabled.size() || c.item_enabled[at];
 }
 
 bool dialog_tab_on_top(int tab, int page) {
@@ -428,7 +432,7 @@ bool dialog_user_option(int window, int control, int option) {
   if (!c || !(c->kind == ControlKind::RadioGroup || c->kind == ControlKind::ComboBox || c->kind == ControlKind::ListBox))
     return false;
   if (option < 1 || option > static_cast<int>(c->items.size())) return false;
-  if (c->kind == ControlKind::RadioGroup && !option_enabled(*c, option)) return false;
+  if (!option_enabled(*c, option)) return false;
   dialog_user_focus(window, dialog, control, 0, 0);
   const bool changed = c->option != option;
   c->option = option;

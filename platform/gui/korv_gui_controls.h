@@ -27,10 +27,11 @@ bool dialog_tab_enable(int tab, int page, bool on);
 bool dialog_tab_on_top(int tab, int page);
 bool dialog_tab_get(int tab, int& page);
 
-// One button of a radio group (option 1-based) taking the user's choice or
-// not; a program may still choose a disabled one.
+// One button of a radio group, or one item of a combo box or list (option
+// 1-based), taking the user's choice or not (greyed); a program may still
+// choose a disabled one.
 bool dialog_option_enable(int control, int option, bool on);
-bool option_enabled(const Control& radio, int option);
+bool option_enabled(const Control& c, int option);
 
 // Grids: columns and rows 1-based.  Rows beyond the old count come empty
 // (check cells "0"); fewer rows drop the last ones.

@@ -223,7 +223,7 @@ TEST_F(GuiControls, ARadioButtonOfAGroupCanBeDisabledAlone) {
   ASSERT_TRUE(dialog_option_enable(1015, 2, false));
   EXPECT_FALSE(dialog_option_enable(1015, 4, false));
   EXPECT_EQ(info_error(), error_out_of_range);
-  EXPECT_FALSE(dialog_option_enable(1016, 1, false));  // a combo box
+  EXPECT_FALSE(dialog_option_enable(1013, 1, false));  // a real field
   EXPECT_EQ(info_error(), error_no_control);
   ASSERT_TRUE(dialog_show(ShowMode::SemiModeless) == 0);
   ASSERT_EQ(next().kind, MessageKind::PushButton);

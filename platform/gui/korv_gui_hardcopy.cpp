@@ -8,6 +8,7 @@
 
 #include "korv_gui_core.h"
 #include "korv_gui_hardcopy_bmp.h"
+#include "korv_gui_hardcopy_cgm.h"
 #include "korv_gui_hardcopy_dxf.h"
 #include "korv_gui_hardcopy_emf.h"
 #include "korv_gui_hardcopy_internal.h"
@@ -70,6 +71,7 @@ std::string page_bytes(const detail::HardcopyPage& p) {
     case HardcopyDevice::Pdf: return detail::write_pdf(p);
     case HardcopyDevice::Svg: return detail::write_svg(p);
     case HardcopyDevice::Dxf: return detail::write_dxf(p);
+    case HardcopyDevice::Cgm: return detail::write_cgm(p);
     case HardcopyDevice::Png: return detail::write_png(page_image(p));
     case HardcopyDevice::Bmp: return detail::write_bmp(page_image(p));
     case HardcopyDevice::Pcx: return detail::write_pcx(page_image(p));
@@ -138,6 +140,7 @@ const char* hardcopy_device_name(HardcopyDevice d) {
     case HardcopyDevice::Bmp: return "bmp";
     case HardcopyDevice::Pcx: return "pcx";
     case HardcopyDevice::Dxf: return "dxf";
+    case HardcopyDevice::Cgm: return "cgm";
     case HardcopyDevice::Printer: return "printer";
     case HardcopyDevice::Jpg: return "jpg";
     case HardcopyDevice::Emf: return "emf";
@@ -155,6 +158,7 @@ bool hardcopy_device_offered(HardcopyDevice d) {
     case HardcopyDevice::Bmp:
     case HardcopyDevice::Pcx:
     case HardcopyDevice::Dxf:
+    case HardcopyDevice::Cgm:
     case HardcopyDevice::Printer:
     case HardcopyDevice::Jpg:
     case HardcopyDevice::Emf:
@@ -173,7 +177,8 @@ bool hardcopy_device_for(std::string_view path, HardcopyDevice& device) {
       {"ps", HardcopyDevice::PostScript}, {"eps", HardcopyDevice::PostScript}, {"pdf", HardcopyDevice::Pdf},
       {"svg", HardcopyDevice::Svg},       {"png", HardcopyDevice::Png},        {"bmp", HardcopyDevice::Bmp},
       {"pcx", HardcopyDevice::Pcx},       {"dxf", HardcopyDevice::Dxf},        {"wmf", HardcopyDevice::Wmf},
-      {"emf", HardcopyDevice::Emf},       {"jpg", HardcopyDevice::Jpg},        {"jpeg", HardcopyDevice::Jpg}};
+      {"emf", HardcopyDevice::Emf},       {"jpg", HardcopyDevice::Jpg},        {"jpeg", HardcopyDevice::Jpg},
+      {"cgm", HardcopyDevice::Cgm}};
   for (const auto& [name, d] : table)
     if (ext == name) {
       device = d;

@@ -20,7 +20,8 @@ namespace korv::gui {
 // spooler here).
 // CGM is not among them: no reader of it is at hand to check a writer.
 enum class HardcopyDevice : int {
-  PostScript = 0, Pdf = 1, Svg = 2, Png = 3, Bmp = 4, Pcx = 5, Dxf = 6, Printer = 7, Jpg = 8, Emf = 9, Wmf = 10
+  PostScript = 0, Pdf = 1, Svg = 2, Png = 3, Bmp = 4, Pcx = 5, Dxf = 6, Printer = 7, Jpg = 8, Emf = 9, Wmf = 10,
+  Cgm = 11
 };
 
 struct HardcopyRequest {

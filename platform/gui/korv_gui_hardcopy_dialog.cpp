@@ -16,7 +16,7 @@ namespace {
 constexpr HardcopyDevice every_device[] = {HardcopyDevice::PostScript, HardcopyDevice::Pdf,    HardcopyDevice::Svg,
                                            HardcopyDevice::Png,        HardcopyDevice::Jpg,    HardcopyDevice::Bmp,
                                            HardcopyDevice::Pcx,        HardcopyDevice::Dxf,    HardcopyDevice::Emf,
-                                           HardcopyDevice::Wmf,        HardcopyDevice::Printer};
+                                           HardcopyDevice::Wmf,        HardcopyDevice::Cgm,    HardcopyDevice::Printer};
 
 const char* device_label(HardcopyDevice d) {
   switch (d) {
@@ -28,6 +28,7 @@ const char* device_label(HardcopyDevice d) {
     case HardcopyDevice::Pcx: return "PCX bitmap";
     case HardcopyDevice::Jpg: return "JPEG bitmap";
     case HardcopyDevice::Dxf: return "DXF drawing";
+    case HardcopyDevice::Cgm: return "CGM metafile";
     case HardcopyDevice::Emf: return "Enhanced metafile";
     case HardcopyDevice::Wmf: return "Windows metafile";
     case HardcopyDevice::Printer: return "Printer (PostScript or PDF file)";
@@ -162,6 +163,7 @@ const char* hardcopy_extension(HardcopyDevice d) {
     case HardcopyDevice::Bmp: return ".bmp";
     case HardcopyDevice::Pcx: return ".pcx";
     case HardcopyDevice::Dxf: return ".dxf";
+    case HardcopyDevice::Cgm: return ".cgm";
     case HardcopyDevice::Jpg: return ".jpg";
     case HardcopyDevice::Emf: return ".emf";
     case HardcopyDevice::Wmf: return ".wmf";

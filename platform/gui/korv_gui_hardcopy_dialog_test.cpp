@@ -54,8 +54,9 @@ TEST_F(HardcopyDialog, ScriptAnswersGiveTheRequest) {
       // A word not understood is a script error; the dialog waits on.
       {"hardcopy x.ps sideways\nbutton 2\n", {}, false, HardcopyDevice::PostScript, "start.ps", 297, 210, true, false,
        "unknown or not offered: sideways"},
-      {"hardcopy x.ps cgm\nhardcopy x.svg\n", {}, true, HardcopyDevice::Svg, "x.svg", 297, 210, true, false,
-       "unknown or not offered: cgm"},
+      {"hardcopy x.ps hpgl\nhardcopy x.svg\n", {}, true, HardcopyDevice::Svg, "x.svg", 297, 210, true, false,
+       "unknown or not offered: hpgl"},
+      {"hardcopy x.cgm\n", {}, true, HardcopyDevice::Cgm, "x.cgm", 297, 210, true, false, ""},
       {"hardcopy x.ps pdf\nhardcopy x.ps\n", ps_wmf, true, HardcopyDevice::PostScript, "x.ps", 297, 210, true, false,
        "unknown or not offered: pdf"},
       // Cancel, and closing the dialog, leave the request.

@@ -1,7 +1,7 @@
 // Hardcopy devices read back by independent readers: Pillow for the
 // bitmaps (its JPEG decoder is libjpeg's), Ghostscript for PostScript, pdftoppm for PDF, rsvg-convert for
-// SVG, wmf2svg for WMF, emf2svg-conv for EMF, ezdxf for DXF.  A reader
-// that is not installed skips its case.
+// SVG, wmf2svg for WMF, emf2svg-conv for EMF, ezdxf for DXF; CGM by its
+// encoding.  A reader that is not installed skips its case.
 #include "korv_gui.h"
 #include "korv_gui_hardcopy_jpg.h"
 #include "korv_gui_hardcopy_text_scene.h"
@@ -703,12 +703,82 @@ TEST_F(GuiHardcopy, DxfReadsBackWithItsEntities) {
   EXPECT_NE(r.find("SOLID"), std::string::npos) << r;  // the filled polygon and box
 }
 
+// A CGM file read by its encoding (ISO/IEC 8632-3, clause 5.4): each element
+// a big-endian header word of class (4 bits), id (7 bits) and parameter
+// length (5 bits, 31: a second word holds it), its parameters padded to an
+// even length.  The elements read end to end; the scene's thick red line
+// has its ends in page pixels with y upwards (30, 5 mm and 55, 20 mm at 4
+// dots a millimetre on the 160-pixel-high page), the text its anchor and
+// characters, the grey box a solid polygon in its colour.
+TEST_F(GuiHardcopy, CgmElementsReadBackByTheirEncoding) {
+  const std::string path = hardcopy(HardcopyDevice::Cgm, "scene.cgm");
+  std::ifstream f(path, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  struct Element {
+    int cls, id;
+    std::string params;
+  };
+  std::vector<Element> e;
+  auto u16 = [&](size_t at) { return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]); };
+  size_t at = 0;
+  while (at + 2 <= b.size()) {
+    const int head = u16(at);
+    at += 2;
+    size_t n = static_cast<size_t>(head & 31);
+    std::string params;
+    if (n == 31) {
+      for (bool more = true; more;) {
+        const int w = u16(at);
+        at += 2;
+        more = (w & 0x8000) != 0;
+        params += b.substr(at, static_cast<size_t>(w & 0x7FFF));
+        at += static_cast<size_t>(w & 0x7FFF);
+      }
+      n = params.size();
+    } else {
+      params = b.substr(at, n);
+      at += n;
+    }
+    if (n % 2) ++at;
+    e.push_back({head >> 12, (head >> 5) & 127, params});
+  }
+  EXPECT_EQ(at, b.size()) << "the elements fill the file exactly";
+  ASSERT_GE(e.size(), 8u);
+  auto is = [](const Element& x, int c, int i) { return x.cls == c && x.id == i; };
+  EXPECT_TRUE(is(e[0], 0, 1));  // begin metafile
+  EXPECT_TRUE(is(e[1], 1, 1));  // metafile version 1
+  EXPECT_EQ(e[1].params, std::string("\0\1", 2));
+  EXPECT_TRUE(is(e.back(), 0, 2));               // end metafile
+  EXPECT_TRUE(is(e[e.size() - 2], 0, 5));        // end picture
+  auto s16 = [](const std::string& p, size_t k) {
+    return static_cast<short>((static_cast<unsigned char>(p[2 * k]) << 8) | static_cast<unsigned char>(p[2 * k + 1]));
+  };
+  bool extent = false, red_line = false, text = false, grey_box = false;
+  std::string line_colour, fill_colour;
+  for (const Element& x : e) {
+    if (is(x, 2, 6))  // VDC extent: the page
+      extent = s16(x.params, 0) == 0 && s16(x.params, 1) == 0 && s16(x.params, 2) == page_w && s16(x.params, 3) == page_h;
+    if (is(x, 5, 4)) line_colour = x.params.substr(0, 3);
+    if (is(x, 5, 23)) fill_colour = x.params.substr(0, 3);
+    if (is(x, 4, 1) && x.params.size() == 8 && line_colour == std::string("\xff\0\0", 3))
+      red_line = s16(x.params, 0) == 120 && s16(x.params, 1) == 20 && s16(x.params, 2) == 220 && s16(x.params, 3) == 80;
+    if (is(x, 4, 4))  // text: anchor, final flag, string
+      text = s16(x.params, 0) == 120 && s16(x.params, 1) == 100 && s16(x.params, 2) == 1 &&
+             x.params.substr(6) == std::string("\4Korv", 5);
+    if (is(x, 4, 7) && fill_colour == std::string("\x80\x80\x80", 3)) grey_box = x.params.size() == 16;
+  }
+  EXPECT_TRUE(extent);
+  EXPECT_TRUE(red_line);
+  EXPECT_TRUE(text);
+  EXPECT_TRUE(grey_box);
+}
+
 TEST_F(GuiHardcopy, FailuresAreReportedAndLeaveNoFile) {
   std::string reason;
   EXPECT_FALSE(hardcopy_end(reason));
   EXPECT_EQ(reason, "no hardcopy begun");
   HardcopyRequest r;
-  r.device = static_cast<HardcopyDevice>(11);  // a number that names no device
+  r.device = static_cast<HardcopyDevice>(12);  // a number that names no device
   r.path = (dir / "x.cgm").string();
   EXPECT_FALSE(hardcopy_device_offered(r.device));
   EXPECT_FALSE(hardcopy_begin(r));
@@ -823,7 +893,8 @@ TEST_F(GuiHardcopy, DevicesByTheExtensionOfTheFilePart) {
                       {"g.pcx", true, HardcopyDevice::Pcx},       {"h.dxf", true, HardcopyDevice::Dxf},
                       {"j.wmf", true, HardcopyDevice::Wmf},       {"k.emf", true, HardcopyDevice::Emf},
                       {"l.JPG", true, HardcopyDevice::Jpg},       {"m.jpeg", true, HardcopyDevice::Jpg},
-                      {"i.cgm", false, HardcopyDevice::Png},      {"noext", false, HardcopyDevice::Png},
+                      {"i.cgm", true, HardcopyDevice::Cgm},       {"i.xyz", false, HardcopyDevice::Png},
+                      {"noext", false, HardcopyDevice::Png},
                       {"/home/j.doe/plot", false, HardcopyDevice::Png},
                       {"/data/run.ps/plot", false, HardcopyDevice::Png},
                       {"/data/my run.v2/Müller.svg", true, HardcopyDevice::Svg},

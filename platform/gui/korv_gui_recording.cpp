@@ -152,6 +152,7 @@ void dump_menu(const std::vector<MenuItem>& items, int depth) {
     std::string line = indent;
     if (!it.items.empty()) {
       line += "popup " + quoted(it.text);
+      if (it.command != 0) line += " " + std::to_string(it.command);
     } else if (it.command == 0 && trim(it.text).empty()) {
       line += "separator";
     } else {
@@ -328,6 +329,8 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
               std::to_string(c.height);
     if (c.fill) line += " fill";
     if (!c.font.empty()) line += " font " + quoted(c.font) + " " + std::to_string(c.font_size);
+    if (c.bold) line += " bold";
+    if (c.across) line += " across";
     if (!c.tooltip.empty()) line += " tooltip " + quoted(c.tooltip);
     if (c.caption_of != 0) line += " under " + std::to_string(c.caption_of);
     line += state_words(c);
@@ -669,6 +672,9 @@ std::string command_blocked(int window, int command) {
   auto walk = [&](auto& self, const std::vector<MenuItem>& items, const MenuItem* greyed) -> void {
     for (const MenuItem& it : items) {
       if (!it.items.empty()) {
+        // a numbered popup opens its items; choosing it sends nothing
+        if (it.command == command && why.empty())
+          why = "popup " + std::to_string(command) + " " + quoted(it.text) + " sends no command";
         self(self, it.items, greyed ? greyed : it.enabled ? nullptr : &it);
       } else if (it.command == command) {
         if (it.enabled && !greyed) usable = true;
@@ -714,7 +720,7 @@ std::string refusal_of(const std::string& verb, int win, const std::vector<int>&
     return "no page " + std::to_string(n[1]) + " in tab " + id;
   }
   if (verb == "tree" || verb == "expand" || verb == "collapse") return "no node " + std::to_string(n[1]) + " in tree " + id;
-  if (verb == "select" && c->kind == ControlKind::RadioGroup && n[1] >= 1 && n[1] <= static_cast<int>(c->items.size()) &&
+  if (verb == "select" && n[1] >= 1 && n[1] <= static_cast<int>(c->items.size()) &&
       !option_enabled(*c, n[1]))
     return "item " + std::to_string(n[1]) + " of control " + id + " disabled";
   return "no item " + std::to_string(n[1]) + " in control " + id;

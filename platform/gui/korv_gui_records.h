@@ -72,7 +72,8 @@ struct GraphicsUnits {
 
 // One menu item; a popup is an item with sub-items.  command 0 with no
 // sub-items and blank text is a separator.  Only a checkable item shows a
-// check box; checked is its mark.
+// check box; checked is its mark.  A popup with a command number is reached
+// by it (menu_set_enabled, menu_set_checked) but sends nothing itself.
 struct MenuItem {
   int command = 0;
   std::string text;
@@ -273,7 +274,8 @@ struct Control {
   double real_maximum = std::numeric_limits<double>::infinity();
   std::string format;               // edit descriptor of a real field ("(f8.3)")
   std::vector<std::string> items;   // radio, combo and list items
-  std::vector<bool> item_enabled;   // radio: the buttons the user may choose (all when shorter)
+  std::vector<bool> item_enabled;   // radio, combo, list: the items the user may choose (all when shorter)
+  bool across = false;              // radio: the buttons side by side in one row
   std::vector<ItemHeading> headings;  // radio: texts between its buttons, in order
   int option = 0;                   // item chosen (1-based, 0 none), trackbar or progress position, tree node
   bool notify = false;              // radio, combo, list: each choice the user changes posts a FieldChanged
@@ -287,6 +289,7 @@ struct Control {
   // screen's fixed-pitch one).
   std::string font;
   int font_size = 0;
+  bool bold = false;                // the control's text in a bold face
   std::string tooltip;              // push and picture buttons: shown when the pointer rests on it
   int caption_of = 0;               // a label: the caption under that push or picture button
   std::string image;                // picture file

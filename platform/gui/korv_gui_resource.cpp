@@ -230,7 +230,7 @@ struct Reader {
     while (!c.done()) {
       const Token* t = c.peek();
       const int col = t->column;
-      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, font)");
+      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, across, font, bold)");
       const std::string w = t->text;
       ++c.at;
       auto refuse = [&] { fail(c.line->number, col, "expected an option this control takes, not \"" + w + "\""); };
@@ -342,8 +342,10 @@ struct Reader {
         label.caption_of = k.id;
         label.group = k.group;
         pending_caption = label;
-      } else if (w == "colour" && (k.kind == ControlKind::Label || pending_caption)) {
-        // colour R G B: a label's text (after a caption: the caption's)
+      } else if (w == "colour" && (k.kind == ControlKind::Label || k.kind == ControlKind::EditField ||
+                                   k.kind == ControlKind::IntegerField || k.kind == ControlKind::RealField ||
+                                   k.kind == ControlKind::TextBox || pending_caption)) {
+        // colour R G B: a label's or a field's text (after a caption: the caption's)
         int rgb[3];
         for (int& v : rgb) {
           const int vcol = c.column();
@@ -382,11 +384,16 @@ struct Reader {
         if (h.before < 1) fail(c.line->number, hcol, "expected a button position of 1 or more");
         h.text = take_string(c, "a heading in double quotes");
         k.headings.push_back(std::move(h));
+      } else if (w == "across") {
+        if (k.kind != ControlKind::RadioGroup) refuse();
+        k.across = true;
       } else if (w == "font") {
         k.font = take_string(c, "a font name in double quotes");
         k.font_size = take_int(c, "a font size in points");
+      } else if (w == "bold") {
+        k.bold = true;
       } else {
-        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, font)");
+        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, across, font, bold)");
       }
     }
   }
@@ -468,6 +475,17 @@ struct Reader {
     set->dialogs[d.id] = std::move(d);
   }
 
+  // disabled, checkable, checked to the end of an item's or a popup's line.
+  void menu_states(Cursor& b, MenuItem& it) {
+    while (!b.done()) {
+      if (next_is_word(b, "disabled")) it.enabled = false;
+      else if (next_is_word(b, "checkable")) it.checkable = true;
+      else if (next_is_word(b, "checked")) it.checkable = it.checked = true;
+      else b.fail_here("disabled, checkable, checked or the end of the line");
+      ++b.at;
+    }
+  }
+
   void menu_items(std::vector<MenuItem>& items, const std::string& block, int begun) {
     for (;;) {
       const Line* l = take_line();
@@ -482,7 +500,12 @@ struct Reader {
       MenuItem it;
       if (t.kind == Token::Kind::Word && t.text == "popup") {
         it.text = take_string(b, "a popup text in double quotes");
-        take_end_of_line(b);
+        if (b.peek() && b.peek()->kind == Token::Kind::Number) {
+          const int ncol = b.column();
+          it.command = take_int(b, "a popup number");
+          if (it.command <= 0) fail(l->number, ncol, "expected a popup number above 0");
+        }
+        menu_states(b, it);
         menu_items(it.items, "popup \"" + it.text + "\"", l->number);
       } else if (t.kind == Token::Kind::Word && t.text == "separator") {
         take_end_of_line(b);
@@ -491,13 +514,7 @@ struct Reader {
         if (it.command <= 0) fail(l->number, l->tokens[1].column, "expected a command number above 0");
         it.text = take_string(b, "an item text in double quotes");
         if (next_is_string(b)) it.text += "\t" + take_string(b, "an accelerator label");
-        while (!b.done()) {
-          if (next_is_word(b, "disabled")) it.enabled = false;
-          else if (next_is_word(b, "checkable")) it.checkable = true;
-          else if (next_is_word(b, "checked")) it.checkable = it.checked = true;
-          else b.fail_here("disabled, checkable, checked or the end of the line");
-          ++b.at;
-        }
+        menu_states(b, it);
       } else {
         b.at = 0;
         b.fail_here("popup, item, separator or end");

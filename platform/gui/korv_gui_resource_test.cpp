@@ -248,7 +248,7 @@ const BadFile bad_files[] = {
     {"dialog 5\n  real 10 step 0.1 -1\nend\n", 2, 11, "expected a positive page step"},
     {"dialog 5\n  real 10 step x\nend\n", 2, 16, "expected a spin step"},
     {"dialog 5\n  size 100\nend\n", 2, 12, "expected a height in dialog units"},
-    {"dialog 5\n  edit 10 colour 4\nend\n", 2, 11, "expected an option (in, at"},
+    {"dialog 5\n  button 10 colour 4\nend\n", 2, 13, "expected an option (in, at"},
     {"dialog 5\n  grid 10 template 6 rows 2\nend\n", 2, 20, "expected the number of a column-template dialog"},
     {"dialog 6\n  button 1 \"OK\"\nend\ndialog 5\n  grid 10 template 6\nend\n", 5, 20,
      "expected a column-template dialog of edit, integer, real, check and combo controls"},
@@ -335,6 +335,20 @@ TEST(GuiResourceLoad, ButtonsWithCaptionsUnderThem) {
   EXPECT_EQ(c[1].tooltip, "First");
 }
 
+// Each text refused with an error that holds its expected words.
+struct Refused_Text {
+  const char* text;
+  const char* expected;
+};
+void expect_refused(std::initializer_list<Refused_Text> cases) {
+  for (const Refused_Text& b : cases) {
+    ResourceSet none;
+    std::string error;
+    EXPECT_FALSE(resource_parse(b.text, "prog.rc", none, error)) << b.text;
+    EXPECT_NE(error.find(b.expected), std::string::npos) << error;
+  }
+}
+
 // Headings between the buttons of one radio group and a control's own font:
 // read from the file, recorded as the screen holds them (a heading beyond
 // the last button after them all), and refused where they do not belong.
@@ -372,20 +386,92 @@ TEST(GuiResourceLoad, RadioHeadingsAndControlFonts) {
   finish_gui();
   resource_use(ResourceSet{});
 
-  struct Bad {
-    const char* text;
-    const char* expected;
-  } bad[] = {
+  expect_refused({
       {"dialog 5\n  combo 10 items \"a\" heading 1 \"x\"\nend\n", "expected an option this control takes, not \"heading\""},
       {"dialog 5\n  radio 10 items \"a\" heading 0 \"x\"\nend\n", "expected a button position of 1 or more"},
       {"dialog 5\n  radio 10 items \"a\" heading 1\nend\n", "expected a heading in double quotes"},
       {"dialog 5\n  list 10 font \"Courier New\"\nend\n", "expected a font size in points"},
-  };
-  for (const Bad& b : bad) {
-    ResourceSet none;
-    EXPECT_FALSE(resource_parse(b.text, "prog.rc", none, error)) << b.text;
-    EXPECT_NE(error.find(b.expected), std::string::npos) << error;
-  }
+  });
+}
+
+// A label in a bold face, a field's text colour, a radio group in one row and
+// a greyed combo item: read from the file, recorded, and the greyed item
+// refused to the user; a numbered popup greyed and checked by its number,
+// the items under it then refused.
+TEST(GuiResourceLoad, BoldTextFieldColourRadioRowGreyedItemsAndPopupStates) {
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_parse("dialog 5 \"Pick\"\n  label 9 \"Title\" bold colour 0 0 255\n"
+                             "  edit 10 \"Date:\" colour 255 0 255\n  integer 12 colour 255 0 0\n"
+                             "  radio 11 items \"1\" \"2\" \"3\" across\n"
+                             "  combo 13 items \"PS\" \"CGM\" \"WMF\" font \"Sans\" 12 bold\n  button 1 \"OK\"\nend\n"
+                             "menu 30001\n  popup \"&Calc\"\n    popup \"Profile fitting\" 40024 checkable\n"
+                             "      item 40095 \"Enable\"\n    end\n    popup \"Spectral\" 40215 disabled\n"
+                             "      item 40201 \"Lines\"\n    end\n  end\nend\n",
+                             "prog.rc", set, error))
+      << error;
+  const std::vector<Control>& c = set.dialogs.at(5).controls;
+  ASSERT_EQ(c.size(), 6u);
+  EXPECT_TRUE(c[0].bold);
+  EXPECT_EQ(c[0].text_colour, rgb_colour(0, 0, 255));
+  EXPECT_EQ(c[1].text_colour, rgb_colour(255, 0, 255));
+  EXPECT_EQ(c[2].text_colour, rgb_colour(255, 0, 0));
+  EXPECT_TRUE(c[3].across);
+  EXPECT_FALSE(c[4].across);
+  EXPECT_TRUE(c[4].bold);
+  EXPECT_FALSE(c[1].bold);
+  resource_use(set);
+  ASSERT_NE(resource_menu(30001), nullptr);
+  const Menu menu = *resource_menu(30001);
+  ASSERT_EQ(menu[0].items.size(), 2u);
+  EXPECT_EQ(menu[0].items[0].command, 40024);
+  EXPECT_TRUE(menu[0].items[0].checkable);
+  EXPECT_FALSE(menu[0].items[1].enabled);
+  EXPECT_EQ(menu[0].command, 0);
+
+  init_gui(recording_backend("expect-refused\nselect 13 3\nselect 13 2\nbutton 1\nexpect-refused\nmenu 40095\n"
+                             "expect-refused\nmenu 40215\nmenu 40201\n"));
+  resource_use(set);
+  open_main_window(WindowLayout{});
+  ASSERT_TRUE(set_menu(0, menu));
+  ASSERT_TRUE(dialog_load(5));
+  ASSERT_TRUE(dialog_option_enable(13, 3, false));
+  EXPECT_FALSE(dialog_option_enable(10, 1, false));  // an edit field has no items
+  EXPECT_EQ(info_error(), error_no_control);
+  EXPECT_EQ(dialog_show(), 1);
+  int option = 0;
+  ASSERT_TRUE(dialog_get_option(13, option));
+  EXPECT_EQ(option, 2);
+  EXPECT_TRUE(dialog_put_option(13, 3));  // the program may still choose it
+  EXPECT_TRUE(dialog_unload(5));
+  ASSERT_TRUE(menu_set_enabled(40024, false));
+  ASSERT_TRUE(menu_set_checked(40024, true));
+  ASSERT_TRUE(menu_set_enabled(40215, true));
+  EXPECT_TRUE(find_menu_item(40024)->checked);
+  Message m = wait_message();
+  EXPECT_EQ(m.kind, MessageKind::Command);
+  EXPECT_EQ(m.value1, 40201);
+  const std::string log = recording_log();
+  for (const char* want :
+       {"label 9 \"Title\" bold colours=16711680,-1", "edit 10 \"Date:\" = \"\" colours=16711935,-1",
+        "integer 12 \"\" = \"\" colours=255,-1", "radio 11 \"\" items \"1\"|\"2\"|\"3\" = 1 across",
+        "combo 13 \"\" items \"PS\"|\"CGM\"|\"WMF\"(disabled) = 1 font \"Sans\" 12 bold",
+        "<< select 13 3 (refused: item 3 of control 13 disabled) expected\n",
+        "    popup \"Profile fitting\" 40024 checkable\n", "    popup \"Spectral\" 40215 disabled\n",
+        "menu-item 0 40024 \"Profile fitting\" disabled checkable checked",
+        "menu-item 0 40215 \"Spectral\" enabled unchecked",
+        "<< menu 40095 (refused: menu item 40095 \"Enable\" under popup \"Profile fitting\" disabled) expected\n",
+        "<< menu 40215 (refused: popup 40215 \"Spectral\" sends no command) expected\n", "<< menu 40201\n"})
+    EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+  finish_gui();
+  resource_use(ResourceSet{});
+
+  expect_refused({
+      {"dialog 5\n  combo 10 items \"a\" across\nend\n", "expected an option this control takes, not \"across\""},
+      {"dialog 5\n  button 10 \"a\" colour 1 2 3\nend\n", "expected an option (in, at"},
+      {"menu 1\n  popup \"F\" 0\n    item 5 \"x\"\n  end\nend\n", "expected a popup number above 0"},
+      {"menu 1\n  popup \"F\" grey\n    item 5 \"x\"\n  end\nend\n", "expected disabled, checkable, checked"},
+  });
 }
 
 TEST(GuiResourceLoad, MissingFileAndFailedLoadKeepTheLayerSet) {

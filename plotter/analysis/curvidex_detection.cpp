@@ -204,7 +204,9 @@ void Detect_Peaks_Background(const korv::Diffraction_Pattern& pattern, float x_m
   }
   int o = 0;
   while (s + o <= n && pattern.x(s + o) <= x_max) ++o;
-  if (o < 5) {
+  // Under four points the grid has no step (one point) or the range no two
+  // intervals of background (two or three): none gives two background points.
+  if (o < 4) {
     fail(Too_Few_Background_Message);
     return;
   }

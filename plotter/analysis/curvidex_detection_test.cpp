@@ -236,6 +236,31 @@ TEST_F(Detection, SatellitesAreThePeaksOfTheWorkingIntensities) {
   }
 }
 
+// A range of four points is cut into two intervals (the square root of
+// 4), so it can give two background points: with a threshold the dialog
+// takes (1.5), 100 0 0 0 gives points 2 and 3, each the mean of its point
+// and its neighbours, (100 + 0 + 0) / 3 and 0.  Three points make one
+// interval only: too few.
+TEST_F(Detection, FourPointsGiveTwoBackgroundPointsThreeDoNot) {
+  Detection_Settings.bkg_threshold = 1.5f;
+  korv::Diffraction_Pattern p = pattern_of(20.0, 20.06, 0.02, {});
+  const float f[] = {100, 0, 0, 0};
+  for (int i = 1; i <= 4; ++i) p.y(i) = f[i - 1];
+  Detection_Result r;
+  Detect_Peaks_Background(p, 20.0f, 20.07f, "background", r);
+  ASSERT_FALSE(Detection_Error_Flag) << Detection_Error_Message;
+  ASSERT_EQ(r.count, 2);
+  EXPECT_NEAR(r.positions(1), 20.02f, 1e-5f);
+  EXPECT_NEAR(r.positions(2), 20.04f, 1e-5f);
+  EXPECT_NEAR(r.intensities(1), 100.0f / 3.0f, 1e-4f);
+  EXPECT_NEAR(r.intensities(2), 0.0f, 1e-6f);
+  r.count = 7;
+  Detect_Peaks_Background(p, 20.0f, 20.05f, "background", r);
+  EXPECT_TRUE(Detection_Error_Flag);
+  EXPECT_EQ(korv::trimmed(Detection_Error_Message), korv::trimmed(Too_Few_Background_Message));
+  EXPECT_EQ(r.count, 7);
+}
+
 TEST(SortPointsByX, OrdersAndKeepsEqualOnes) {
   korv::Array1<float> x{3.0f, 1.0f, 2.0f, 1.0f}, y{30.0f, 10.0f, 20.0f, 11.0f}, z{-3.0f, -1.0f, -2.0f, -4.0f};
   Sort_Points_By_X(x, y, 4, &z);

@@ -52,6 +52,16 @@ int Free_Format_Decimals(float ymax) {
   return 1;
 }
 
+namespace {
+
+// Yes to the overwrite question, or no file of that name yet.
+bool Overwrite_Allowed(const std::string& name, const std::string& title) {
+  return !io::file_exists(name) ||
+         korv::Question_Message("The file exist," + CR + "Do you want overwrite it?", title) == gui::exit_yes;
+}
+
+}  // namespace
+
 std::string Choose_Save_File(const std::string& filter, const std::string& title, const std::string& ext,
                              const std::string& overwrite_title, const std::string& start_name) {
   gui::FileRequest req;
@@ -73,12 +83,28 @@ std::string Choose_Save_File(const std::string& filter, const std::string& title
       return {};
     }
   }
-  if (io::file_exists(name)) {
-    const int a = korv::Question_Message("The file exist," + CR + "Do you want overwrite it?", overwrite_title);
-    if (a != gui::exit_yes) return {};
-  }
-  return name;
+  return Overwrite_Allowed(name, overwrite_title) ? name : std::string();
 }
+
+namespace {
+
+// The name of a pattern export: the save dialog titled "Export Pattern
+// File", ext appended only when the name holds no dot anywhere (a dotted
+// folder included), then the overwrite question; empty when cancelled or
+// declined.
+std::string Choose_Export_File(const std::string& filter, const std::string& ext, const std::string& overwrite_title) {
+  gui::FileRequest req;
+  req.flags = gui::file_save;
+  req.title = "Export Pattern File";
+  req.filter = filter;
+  std::string name;
+  if (!gui::select_file(req, name)) return {};
+  name = trim(name);
+  if (name.find('.') == std::string::npos) name += ext;
+  return Overwrite_Allowed(name, overwrite_title) ? name : std::string();
+}
+
+}  // namespace
 
 void Export_Free_Format_File() {
   const int k = Exported_Profile();
@@ -86,8 +112,8 @@ void Export_Free_Format_File() {
     korv::Error_Message("No profile is shown to be exported!");
     return;
   }
-  const std::string name = Choose_Save_File("Free Pattern File Format (Instrm=0) (*.dat)|*.dat|",
-                                            "Export Pattern File", ".dat", "Overwrite DAT file?");
+  const std::string name =
+      Choose_Export_File("Free Pattern File Format (Instrm=0) (*.dat)|*.dat|", ".dat", "Overwrite DAT file?");
   if (name.empty()) return;
   const Diffraction_Pattern& p = Profile_Store.pattern(k);
   const int n = p.npts;
@@ -124,8 +150,7 @@ void Export_Free_Format_File() {
     }
   }
   std::string reason;
-  if (!io_detail::write_lines_replacing(name, lines, reason))
-    korv::Error_Message("Unable to write Free Format Pattern File!" + CR + reason);
+  if (!io_detail::write_lines_replacing(name, lines, reason)) korv::Error_Message("Unable to write Free Format Pattern File!");
 }
 
 void Export_XYS_File() {
@@ -159,8 +184,7 @@ void Export_XYS_File() {
   gui::dialog_unload(Dlg_Export_XYS);
   if (xmin == shown_min) xmin = std::min(p.x_min, xmin);
   if (xmax == shown_max) xmax = std::max(p.x_max, xmax);
-  const std::string name =
-      Choose_Save_File("XY Pattern File Format (*.xys)|*.xys|", "Export Pattern File", ".xys", "Overwrite XY file?");
+  const std::string name = Choose_Export_File("XY Pattern File Format (*.xys)|*.xys|", ".xys", "Overwrite XY file?");
   if (name.empty()) return;
   // the variable of the plot: a pattern read in 2theta and shown in d-space
   // is written in d-space
@@ -201,8 +225,7 @@ void Export_XYS_File() {
     lines.push_back(line);
   }
   std::string reason;
-  if (!io_detail::write_lines_replacing(name, lines, reason))
-    korv::Error_Message("Unable to write XY Pattern File!" + CR + reason);
+  if (!io_detail::write_lines_replacing(name, lines, reason)) korv::Error_Message("Unable to write XY Pattern File!");
 }
 
 void Save_Background_Points(bool& failed, std::string& result_text) {

@@ -85,7 +85,7 @@ TEST(ExportDecimals, FromTheRoundedLargestValue) {
 // the constant step 1.5) it is 0.75 + (0.65625 - 0.234375) 4/6 = 1.03125.
 TEST_F(Exports, FreeFormatOnAConstantStepReadBack) {
   fs::remove(here("irregular.dat"));
-  begin("file " + here("irregular") + "\n");
+  begin("file irregular\n");  // no dot: ".dat" appended
   add({0.0f, 1.0f, 3.0f}, {0.0f, 1.0f, 0.0f}, "Irregular steps");
   Export_Free_Format_File();
   const auto l = lines_of(here("irregular.dat"));
@@ -139,7 +139,7 @@ TEST_F(Exports, LinesOfTenAndTheFirstShownProfile) {
 TEST_F(Exports, XysRangeBackgroundAndXylib) {
   fs::remove(here("range.xys"));
   fs::remove(here("nosig.xys"));
-  begin("set 1674 11\nset 1681 13\nset 1686 100\nbutton 1\nfile " + here("range") + "\n"
+  begin("set 1674 11\nset 1681 13\nset 1686 100\nbutton 1\nfile range\n"
         "button 1\nfile " + here("nosig.xys") + "\n" + "button 2\n");
   add({10.0f, 11.0f, 12.0f, 13.0f, 14.0f}, {200.0f, 300.0f, 400.0f, 500.0f, 600.0f}, "Range test");
   Export_XYS_File();
@@ -147,7 +147,7 @@ TEST_F(Exports, XysRangeBackgroundAndXylib) {
   ASSERT_EQ(l.size(), 9u) << gui::recording_log();
   EXPECT_EQ(l[0], "XYDATA");
   EXPECT_EQ(l[1], "TITLE: Range test");
-  EXPECT_EQ(l[3], "! File name: " + here("range.xys"));
+  EXPECT_EQ(l[3], "! File name: range.xys");
   EXPECT_EQ(l[5], "! 2theta     Intensity");
   // Points 11, 12, 13 less B = 100, with sd 2i.
   EXPECT_EQ(l[6], "       11.0000          200.0000          4.0000");
@@ -228,6 +228,21 @@ TEST_F(Exports, NothingShownAndTheOverwriteQuestion) {
   EXPECT_NE(gui::recording_log().find("Overwrite DAT file?"), std::string::npos);
 }
 
+// The export's extension only for a name with no dot anywhere: a dotted
+// folder keeps the name as typed.
+TEST_F(Exports, ExtensionOnlyForANameWithoutAnyDot) {
+  fs::create_directories(here("run.v2"));
+  for (const char* f : {"plain.dat", "run.v2/plain", "run.v2/plain.dat", "own.txt"}) fs::remove(here(f));
+  begin("file plain\nfile run.v2/plain\nfile own.txt\n");
+  add({1.0f, 2.0f, 3.0f}, {5.0f, 6.0f, 7.0f}, "t");
+  for (int k = 0; k < 3; ++k) Export_Free_Format_File();
+  EXPECT_TRUE(fs::exists(here("plain.dat")));
+  EXPECT_TRUE(fs::exists(here("run.v2/plain")));
+  EXPECT_FALSE(fs::exists(here("run.v2/plain.dat")));
+  EXPECT_TRUE(fs::exists(here("own.txt")));
+  EXPECT_NE(gui::recording_log().find("title=\"Export Pattern File\""), std::string::npos);
+}
+
 TEST_F(Exports, BackgroundPointsFile) {
   fs::remove(here("bg.bgr"));
   begin("file " + here("bg") + "\n");
@@ -260,9 +275,10 @@ TEST_F(Exports, BackgroundPointsFile) {
 }
 
 // A write that fails half way (the disk full): the older file byte for
-// byte, and a box naming it; then a file of a loaded profile is refused
-// before any question.
-TEST_F(Exports, FullDiskKeepsTheOlderFileAndALoadedFileIsRefused) {
+// byte, and the export's box in its own words (the background file's box
+// names the file); then a file of a loaded profile is asked about as any
+// other, and No keeps it.
+TEST_F(Exports, FullDiskKeepsTheOlderFileAndALoadedFileIsAskedAbout) {
   const std::string old = "! the user's older file\n 1 2 3\n";
   for (const char* f : {"keep.dat", "keep.xys", "keep.bgr", "scan.dat"}) {
     std::ofstream out(here(f), std::ios::binary);
@@ -271,7 +287,7 @@ TEST_F(Exports, FullDiskKeepsTheOlderFileAndALoadedFileIsRefused) {
   begin("file " + here("keep.dat") + "\nanswer yes\nanswer ok\n"
         "button 1\nfile " + here("keep.xys") + "\nanswer yes\nanswer ok\n"
         "file " + here("keep.bgr") + "\nanswer yes\n"
-        "file " + here("scan.dat") + "\nanswer ok\n");
+        "file " + here("scan.dat") + "\nanswer no\n");
   add({1.0f, 2.0f, 3.0f, 4.0f}, {5.0f, 6.0f, 7.0f, 8.0f}, "t");
   korv::set_text(Profile_Store.profile(1).file_dir, fs::current_path().string());
   korv::set_text(Profile_Store.profile(1).file_name, "scan.dat");
@@ -289,11 +305,12 @@ TEST_F(Exports, FullDiskKeepsTheOlderFileAndALoadedFileIsRefused) {
     std::ifstream in(here(f), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old) << f;
   }
-  for (const char* f : {"keep.dat", "keep.xys"})
-    EXPECT_NE(log.find("cannot write " + here(f)), std::string::npos) << f << "\n" << log;
+  for (const char* box : {"text=\"Unable to write Free Format Pattern File!\"\n", "text=\"Unable to write XY Pattern File!\"\n"})
+    EXPECT_NE(log.find(box), std::string::npos) << box << "\n" << log;
   EXPECT_TRUE(failed);
   EXPECT_NE(msg.find("cannot write " + here("keep.bgr")), std::string::npos) << msg;
-  EXPECT_NE(log.find(here("scan.dat") + " is named like a file the plot reads: refused, nothing written"),
+  EXPECT_EQ(log.find("is named like a file the plot reads"), std::string::npos) << log;
+  EXPECT_NE(log.find("title=\"Overwrite DAT file?\" text=\"The file exist,\\rDo you want overwrite it?\""),
             std::string::npos)
       << log;
   for (const auto& e : fs::directory_iterator(fs::current_path()))

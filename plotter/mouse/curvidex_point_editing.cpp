@@ -46,10 +46,23 @@ void Select_Fit_Peak(float x, float y, bool tof) {
     Prompt("From now, you only need add/delete peaks into the range defined previously");
     return;
   }
-  if (x < j.x_init || x > j.x_fin) return;
-  // A peak within 0.1 % of the range is deleted, also from a full table.
-  const float t = 0.001f * (j.x_fin - j.x_init);
+  // A full table answers every further click, inside the range or not.
   const int n = std::clamp(j.peak_count, 0, Max_Fit_Peaks);
+  if (n >= Max_Fit_Peaks) {
+    korv::Info_Message("The maximum number of peaks to fit was reached!");
+    return;
+  }
+  if (x < j.x_init || x > j.x_fin) return;
+  // The background line of the range at x.
+  const float b = j.y_init + (x - j.x_init) / (j.x_fin - j.x_init) * (j.y_fin - j.y_init);
+  float w = 0.0f;
+  if (!tof) {
+    if (Profile_Store.nperfiles < 1) return;
+    w = korv::Calc_FWHM_Peak(Profile_Store.pattern(1), x, y, b, std::nullopt);
+    if (w < 0.0f) return;  // no width measured: nothing more
+  }
+  // A peak within 0.1 % of the range is deleted.
+  const float t = 0.001f * (j.x_fin - j.x_init);
   for (int i = 1; i <= n; ++i) {
     if (std::abs(j.Fit_Peaks(i).position - x) > t) continue;
     for (int k = i; k < n; ++k) j.Fit_Peaks(k) = j.Fit_Peaks(k + 1);
@@ -57,18 +70,6 @@ void Select_Fit_Peak(float x, float y, bool tof) {
     j.peak_count = n - 1;
     Prompt("A peak was deleted");
     return;
-  }
-  if (n >= Max_Fit_Peaks) {
-    korv::Info_Message("The maximum number of peaks to fit was reached!");
-    return;
-  }
-  // The background line of the range at x.
-  const float b = j.y_init + (x - j.x_init) / (j.x_fin - j.x_init) * (j.y_fin - j.y_init);
-  float w = 0.0f;
-  if (!tof) {
-    if (Profile_Store.nperfiles < 1) return;
-    w = korv::Calc_FWHM_Peak(Profile_Store.pattern(1), x, y, b, std::nullopt);
-    if (w < 0.0f) return;
   }
   j.peak_count = n + 1;
   Fit_Peak& p = j.Fit_Peaks(n + 1);

@@ -118,8 +118,9 @@ TEST_F(Editing_Window, TimeOfFlightPeaksGetNoWidth) {
   EXPECT_FLOAT_EQ(Peak_Fit_Job.Fit_Peaks(1).width, 0.0f);
 }
 
-// A full table of fitting peaks still lets a peak go; adding shows the box.
-TEST_F(Editing_Window, FullFittingTableRefusesAddingNotDeleting) {
+// A full table of fitting peaks answers every further click with the box,
+// inside the range or outside it, a click on a listed peak too.
+TEST_F(Editing_Window, FullFittingTableAnswersEveryClickWithTheBox) {
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
   Select_Fit_Peak(30.0f, 10.0f, true);
   Select_Fit_Peak(60.0f, 10.0f, true);
@@ -133,9 +134,27 @@ TEST_F(Editing_Window, FullFittingTableRefusesAddingNotDeleting) {
   std::vector<std::string> b = boxes();
   ASSERT_EQ(b.size(), 1u);
   EXPECT_NE(b[0].find("The maximum number of peaks to fit was reached!"), std::string::npos);
-  Select_Fit_Peak(40.0f + 0.01f, 100.0f, true);  // peak 101 at 40.0, within 0.03
-  EXPECT_EQ(j.peak_count, Max_Fit_Peaks - 1);
-  EXPECT_NEAR(j.Fit_Peaks(101).position, 40.1f, 1e-4f) << "the later ones moved down";
+  for (const float x : {40.0f + 0.01f, 70.0f}) {  // on peak 101 (within 0.03), and beyond the range
+    Select_Fit_Peak(x, 100.0f, true);
+    EXPECT_EQ(j.peak_count, Max_Fit_Peaks) << x;
+    EXPECT_NEAR(j.Fit_Peaks(101).position, 40.0f, 1e-4f) << x;
+    b = boxes();
+    ASSERT_EQ(b.size(), 1u) << x;
+    EXPECT_NE(b[0].find("The maximum number of peaks to fit was reached!"), std::string::npos) << x;
+  }
+}
+
+// A click on a listed peak whose width cannot be measured (the flat
+// background) leaves the peak: the width comes before the deletion.
+TEST_F(Editing_Window, APeakIsDeletedOnlyWhereAWidthIsMeasured) {
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  Select_Fit_Peak(45.0f, 10.0f, false);
+  Select_Fit_Peak(55.0f, 30.0f, false);
+  j.Fit_Peaks(1).position = 54.0f;  // a peak listed on the flat part
+  j.Fit_Peaks(1).marked = true;
+  j.peak_count = 1;
+  Select_Fit_Peak(54.005f, 500.0f, false);
+  EXPECT_EQ(j.peak_count, 1);
   EXPECT_TRUE(boxes().empty());
 }
 

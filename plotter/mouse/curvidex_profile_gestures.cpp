@@ -354,14 +354,15 @@ void Scaling_Gesture(const gui::Message& m, std::span<const int> selection, cons
     gui::draw_mode(gui::DrawMode::Xor);
     gui::draw_colour(Yellow);
     Arrow_And_Line(x_axis);  // erases the last one
-    // The end: the pointer, clamped to the view, kept on the start's side of the reference.
+    // The end: the pointer, clamped to the view, kept on the side of 0 where
+    // the reference was picked.
     float v = x_axis ? Plot_X_Of(m.gx) : Plot_Y_Of(m.gy);
     if (!inside) v = x_axis ? std::clamp(v, s.view_xmin, s.view_xmax) : std::clamp(v, s.view_ymin, s.view_ymax);
-    if (positive && v <= pivot) {
-      v = pivot;
+    if (positive && v <= 0.0f) {
+      v = 0.0f;
       Prompt("Warning, " + L + " final value can't be lower that " + L + " ref selected.");
-    } else if (!positive && v >= pivot) {
-      v = pivot;
+    } else if (!positive && v >= 0.0f) {
+      v = 0.0f;
       Prompt("Warning, " + L + " final value can't be upper that " + L + " ref selected.");
     }
     if (x_axis) {
@@ -383,11 +384,11 @@ void Scaling_Gesture(const gui::Message& m, std::span<const int> selection, cons
     g.scale_start_gy = g.scale_end_gy = m.gy;
     Main_Window_Units();
     if (!pivot_set) {
+      positive = (x_axis ? Plot_X_Of(m.gx) : Plot_Y_Of(m.gy)) > 0.0f;
       gui::draw_colour(0);
       gui::draw_line_style(gui::LineStyle::Solid, 1);
       Frame_Line(x_axis, m.gx, m.gy);
     } else {
-      positive = (x_axis ? Plot_X_Of(m.gx) : Plot_Y_Of(m.gy)) > pivot;
       Prompt("Select multiply factor to scaling " + L + ".");
     }
     gui::draw_colour(Yellow);
@@ -439,21 +440,24 @@ void Scaling_Gesture(const gui::Message& m, std::span<const int> selection, cons
   Mouse_Up_Messages(false);
   gui::draw_line_style(gui::LineStyle::Solid, 1);
   gui::draw_mode(gui::DrawMode::Normal);
+  // The factor of the second gesture alone, about the axis's origin: the
+  // reference line was a mark.  A factor the axis cannot take (an x that
+  // would no longer rise, or none from a start at 0) is refused.
   const float P = x_axis ? Plot_X_Of(g.scale_start_gx) : Plot_Y_Of(g.scale_start_gy);
   const float N = x_axis ? Plot_X_Of(g.scale_end_gx) : Plot_Y_Of(g.scale_end_gy);
   double f = 0, shift = 0;
   std::string message;
-  if (!Linear_Map(pivot, P, N, f, shift, message) || (x_axis && !(f > 0))) {
-    if (message.empty()) message = "The new " + L + " value must lie on the side of the reference where the present one lies";
+  if (!Linear_Map(0.0f, P, N, f, shift, message) || (x_axis && !(f > 0))) {
+    if (message.empty()) message = "The new " + L + " value must lie on the side of 0 where the present one lies";
     korv::Error_Message(message);
     Plot_Current_Mode();
     return;
   }
-  const std::string equation = L + "' = " + Free_Text(f) + " " + L + " + " + Free_Text(shift);
+  const std::string equation = L + "' = " + Free_Text(f) + L + " " + Free_Text(0.0);
   const std::string text = With_Selected_Names("The following profiles will be scaling at " + L +
                                                    " according\rto following equation: " + equation + "\r",
                                                selection);
-  if (Confirmed(text) && !a.apply(selection, pivot, P, N, message)) korv::Error_Message(message);
+  if (Confirmed(text) && !a.apply(selection, 0.0f, P, N, message)) korv::Error_Message(message);
   Plot_Current_Mode();
 }
 

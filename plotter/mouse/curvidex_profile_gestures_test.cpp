@@ -204,20 +204,24 @@ TEST_F(Gesture_Window, ScalingXReferenceThenFactor) {
   EXPECT_NEAR(Gesture_State.scale_x_pivot, 10.0f, 0.01f);
   MouseMovement_ScalingX(at(gui::MessageKind::MouseMove, 0, 15.0f, y), First_Only);
   EXPECT_EQ(gui::find_window(0)->status.texts[0], "Select multiply factor to scaling X.");
-  // 20 dragged to 30 about 10: x doubles about 10.
+  // 20 dragged to 30: the factor 30 / 20 of the second gesture alone, about
+  // 0 (the reference at 10 only a mark), the excluded region with it.
   drag(MouseMovement_ScalingX, 20.0f, y, 30.0f, y);
   EXPECT_EQ(Plot_State.MoveMode, 0);
   EXPECT_FALSE(Gesture_State.scale_x_pivot_set);
-  EXPECT_NE(last_box().find("X' = 2"), std::string::npos) << last_box();
+  EXPECT_NE(last_box().find("to following equation: X' = 1.5X 0\\r"), std::string::npos) << last_box();
   const Diffraction_Pattern& p = Profile_Store.pattern(1);
-  EXPECT_NEAR(p.x(11), 10.0f, 0.02f);
-  EXPECT_NEAR(p.x(101), 190.0f, 0.2f);
+  EXPECT_NEAR(p.x(11), 15.0f, 0.05f);
+  EXPECT_NEAR(p.x(101), 150.0f, 0.5f);
+  EXPECT_NEAR(p.x_max, 150.0f, 0.5f);
+  EXPECT_NEAR(Profile_Store.profile(1).excl_min(1), 30.0f, 0.1f);
   EXPECT_FLOAT_EQ(Profile_Store.pattern(2).x(101), 100.0f);
 }
 
-// The factor's end never crosses the reference: dragged past it, it stops
-// on it with the warning, and the map it would give (f = 0) is refused.
-TEST_F(Gesture_Window, ScalingEndStopsAtTheReference) {
+// The factor's end stays on the side of 0 where the reference was picked:
+// below the reference is allowed, past 0 it stops at 0 with the warning,
+// and the factor 0 that gives (every x on 0) is refused.
+TEST_F(Gesture_Window, ScalingEndStopsAtZero) {
   ASSERT_NO_FATAL_FAILURE(start(""));
   Plot_State.MoveMode = 5;
   drag(MouseMovement_ScalingX, 50.0f, 200.0f, 50.0f, 200.0f);
@@ -225,8 +229,11 @@ TEST_F(Gesture_Window, ScalingEndStopsAtTheReference) {
   MouseMovement_ScalingX(at(gui::MessageKind::MouseMove, 0, 70.0f, 200.0f), First_Only);
   MouseMovement_ScalingX(at(gui::MessageKind::MouseDown, 1, 70.0f, 200.0f), First_Only);
   MouseMovement_ScalingX(at(gui::MessageKind::MouseMove, 0, 30.0f, 200.0f), First_Only);
+  EXPECT_EQ(gui::find_window(0)->status.texts[0], "Select multiply factor to scaling X.");
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseMove, 0, -5.0f, 200.0f), First_Only);
   EXPECT_EQ(gui::find_window(0)->status.texts[0], "Warning, X final value can't be lower that X ref selected.");
-  MouseMovement_ScalingX(at(gui::MessageKind::MouseUp, 1, 30.0f, 200.0f), First_Only);
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseMove, 0, 0.0f, 200.0f), First_Only);  // on 0: inside
+  MouseMovement_ScalingX(at(gui::MessageKind::MouseUp, 1, 0.0f, 200.0f), First_Only);
   EXPECT_EQ(Plot_State.MoveMode, 0);
   EXPECT_NE(last_box().find("Error Message"), std::string::npos) << last_box();
   EXPECT_FLOAT_EQ(Profile_Store.pattern(1).x(101), 100.0f) << "nothing scaled";
@@ -246,9 +253,10 @@ TEST_F(Gesture_Window, ScalingYReleaseOutsideIsIgnoredRightButtonLeaves) {
   MouseMovement_ScalingY(at(gui::MessageKind::MouseMove, 0, 50.0f, 250.0f), First_Only);
   MouseMovement_ScalingY(at(gui::MessageKind::MouseUp, 1, 50.0f, 250.0f), First_Only);
   EXPECT_EQ(Plot_State.MoveMode, 0);
-  // About 150, 200 -> 250: f = 2, s = -150; 100 -> 50, variances by 4.
-  EXPECT_NEAR(Profile_Store.pattern(1).y(1), 50.0f, 0.5f);
-  EXPECT_NEAR(Profile_Store.pattern(1).sigma(1), 16.0f, 0.2f);
+  // 200 -> 250 about 0: f = 1.25; 100 -> 125, variances by 1.5625.
+  EXPECT_NE(last_box().find("Y' = 1.25Y 0\\r"), std::string::npos) << last_box();
+  EXPECT_NEAR(Profile_Store.pattern(1).y(1), 125.0f, 0.5f);
+  EXPECT_NEAR(Profile_Store.pattern(1).sigma(1), 6.25f, 0.1f);
   EXPECT_FLOAT_EQ(Profile_Store.pattern(2).y(1), 300.0f);
   // The right button ends the mode at any time.
   Plot_State.MoveMode = 4;

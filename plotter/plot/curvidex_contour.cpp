@@ -193,7 +193,7 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
     gui::draw_units(s.window_x0, s.window_y0, s.window_width, s.window_height);
     // The key of the custom levels, right of the map.
     if (p.Contour_Type == 5) {
-      gui::draw_text_font(100 + std::clamp(p.Scale_Y_Font, 1, 4));
+      Text_Font(Text_Style(p, Plot_Text::Scale_Y));  // the y scale's font and style
       gui::draw_text_size(0.8f * Font_Width_From_Size(p.Scale_Y_Size), 1.6f * Font_Width_From_Size(p.Scale_Y_Size));
       const size_t nk = custom.labels.size();
       const float h = (y2 - y1) / static_cast<float>(std::max<size_t>(nk, 1));
@@ -208,29 +208,20 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
       }
     }
     // Scales over the grid's x and y.
-    gui::draw_colour(p.Scale_X_Colour);
-    gui::draw_text_font(100 + std::clamp(p.Scale_X_Font, 1, 4));
+    Text_Font(Text_Style(p, Plot_Text::Scale_X));
     gui::draw_text_size(Font_Width_From_Size(p.Scale_X_Size), Font_Height_From_Size(p.Scale_X_Size));
     Axis_Numbers(g.grid_x.front(), g.grid_x.back(), false, x1, x2, y1);
+    Text_Font(Text_Style(p, Plot_Text::Scale_Y));
+    gui::draw_text_size(Font_Width_From_Size(p.Scale_Y_Size), Font_Height_From_Size(p.Scale_Y_Size));
     const auto [ylo, yhi] = std::minmax_element(g.grid_y.begin(), g.grid_y.end());
     Axis_Numbers(*ylo, *yhi > *ylo ? *yhi : *ylo + 1.0f, true, y1, y2, x1);
   }
-  // Titles.
-  gui::draw_colour(p.Title_Colour);
-  gui::draw_text_size(Font_Width_From_Size(p.Title_Size) * 0.8f, Font_Height_From_Size(p.Title_Size) * 0.8f);
-  gui::draw_text_style(gui::TextJustify::Centre);
-  if (p.Title_Position != 1)
-    gui::draw_text(0.5f * (x1 + x2), y2 + 0.04f * s.window_height,
-                   Trimmed(p.Contour_Title) + (Mode_Is("graph2dcontour_log") ? " (Log-Scale)" : ""));
-  gui::draw_colour(p.Label_X_Colour);
-  gui::draw_text_size(Font_Width_From_Size(p.Label_X_Size), Font_Height_From_Size(p.Label_X_Size));
-  gui::draw_text(0.5f * (x1 + x2), y1 - 0.11f * s.window_height, Trimmed(s.x_label));
-  gui::draw_colour(p.Label_Y_Colour);
-  gui::draw_text_angle(90.0f);
-  gui::draw_text_style(gui::TextJustify::Left);
+  // Titles by the preferences.
   const std::string yt = g.grid_y_word.find("Patt") != std::string::npos ? "Pattern" : "Temperature";
-  gui::draw_text(0.035f * s.window_width, 0.5f * (y1 + y2) - 0.05f * s.window_height, yt);
-  gui::draw_text_angle(0.0f);
+  Draw_Plot_Titles(x1, y1, x2, y2, Trimmed(p.Contour_Title) + (Mode_Is("graph2dcontour_log") ? " (Log-Scale)" : ""),
+                   Trimmed(s.x_label), yt);
+  gui::draw_text_style(gui::TextJustify::Left);
+  gui::draw_text_font(101);
   // Frame.
   gui::draw_colour(0);
   gui::draw_line_style(gui::LineStyle::Solid, 2);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -115,6 +117,62 @@ TEST_F(Grid, ContourMapShowsItsLevelColours) {
   EXPECT_GE(bands, 7) << "z from 11 to 80 over eight levels";
   EXPECT_EQ(Plot_State.contour_first, 1);
   EXPECT_EQ(Plot_State.contour_last, 4);
+}
+
+// The map's title and axis titles follow the preferences: the title left
+// at the frame in its font, style and colour, no x title for the code "--",
+// the y title by its code; each scale's numbers in its own colour (the x
+// numbers within the grid's 1..40, the y numbers the patterns 1..4).
+TEST_F(Grid, TitlesAndScalesTakeTheirPreferences) {
+  patterns(4, 40);
+  EXPECT_EQ(build(0.0f, 50.0f, 1, 4), "");
+  Plot_Preferences_Type& p = Plot_Preferences;
+  p.Contour_Title = "Map";
+  p.Title_Position = 2;  // "L"
+  p.Title_Font = 3;      // Times
+  p.Title_Style = 2;     // bold
+  p.Title_Colour = gui::colour_red;
+  p.Label_X_Position = 1;  // "--": none
+  p.Label_Y_Position = 2;  // "TV"
+  p.Label_Y_Colour = gui::colour_blue;
+  p.Scale_X_Colour = gui::rgb_colour(128, 0, 128);
+  p.Scale_Y_Colour = gui::rgb_colour(0, 128, 0);
+  Plot_State.x_label = "2theta (deg)";
+  Set_Mode_Graph2DContour_Log();
+  const size_t from = gui::recording_log().size();
+  Plot_Graph2DContour(0.0f, 50.0f, 1, 4);
+  const std::string log = gui::recording_log().substr(from);
+  auto line_of = [&](const std::string& text) {
+    const size_t at = log.find(" \"" + text + "\" size=");
+    if (at == std::string::npos) return std::string();
+    return log.substr(at, log.find('\n', at) - at);
+  };
+  const std::string title = line_of("Map (Log-Scale)");
+  ASSERT_FALSE(title.empty()) << log;
+  EXPECT_NE(title.find(" left"), std::string::npos) << title;
+  EXPECT_NE(title.find("font=103 style=1"), std::string::npos) << title;
+  EXPECT_NE(title.find("colour=" + std::to_string(gui::colour_red)), std::string::npos) << title;
+  EXPECT_TRUE(line_of("2theta (deg)").empty()) << log;
+  const std::string y = line_of("Pattern");
+  ASSERT_FALSE(y.empty()) << log;
+  EXPECT_NE(y.find("colour=" + std::to_string(gui::colour_blue)), std::string::npos) << y;
+  EXPECT_EQ(y.find("angle="), std::string::npos) << "upright for \"TV\": " << y;
+  struct Scale {
+    int colour;
+    double lo, hi;
+    int seen;
+  } scales[] = {{p.Scale_X_Colour, 1, 40, 0}, {p.Scale_Y_Colour, 1, 4, 0}};
+  for (size_t at = log.find(" text "); at != std::string::npos; at = log.find(" text ", at + 1)) {
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    const size_t q = line.find('"');
+    const double v = std::atof(line.c_str() + q + 1);
+    for (Scale& c : scales)
+      if (line.find(" colour=" + std::to_string(c.colour)) != std::string::npos) {
+        ++c.seen;
+        EXPECT_TRUE(v >= c.lo && v <= c.hi) << line;
+      }
+  }
+  for (const Scale& c : scales) EXPECT_GE(c.seen, 2) << c.colour;
 }
 
 }  // namespace curvidex_contour_test

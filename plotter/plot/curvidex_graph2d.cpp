@@ -272,50 +272,12 @@ void Title_And_Labels(int n, const Frame& f) {
   const size_t cut = title.find("CELL:");
   if (cut != std::string::npos) title.resize(cut);
   s.plot_title = title;
-  if (p.Title_Position != 1) {
-    std::string shown;
-    if (n < 2) shown = korv::len_trim(p.Title_Single) >= 5 ? Trimmed(p.Title_Single) : Trimmed(title);
-    else shown = Trimmed(p.Title_Multi);
-    Text_Font(Text_Style(p, Plot_Text::Title));
-    const float x = p.Title_Position == 2 ? f.x1 : (p.Title_Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));
-    Fitted_Text(x, f.y2 + 0.04f * s.window_height, shown, Justify_Of(p.Title_Position),
-                Font_Width_From_Size(p.Title_Size), Font_Height_From_Size(p.Title_Size),
-                0.01f * s.window_width, 0.99f * s.window_width);
-  }
-  if (p.Label_Y_Position != 1) {
-    if (korv::len_trim(Profile_Store.pattern(1).y_legend) > 0 && !s.prf_shown) s.y_label = Trimmed(Profile_Store.pattern(1).y_legend);
-    static const char* codes[10] = {"--", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
-    const char* code = codes[std::clamp(p.Label_Y_Position, 1, 10) - 1];
-    Text_Font(Text_Style(p, Plot_Text::Label_Y));
-    const float tw = Font_Width_From_Size(p.Label_Y_Size), th = Font_Height_From_Size(p.Label_Y_Size);
-    gui::draw_text_size(tw, th);
-    const std::string label = Utf8_Of(Trimmed(s.y_label));
-    // Written along the axis: its length in window units of y, at most the frame's height.
-    const gui::DrawTarget& t = gui::draw_state().target;
-    const float aspect = t.height > 0 ? static_cast<float>(t.width) / static_cast<float>(t.height) *
-                                            (s.window_height / s.window_width)
-                                      : 1.0f;
-    float along = Text_Width(label) * aspect;
-    if (along > f.y2 - f.y1 && along > 0) {
-      const float k = (f.y2 - f.y1) / along;
-      gui::draw_text_size(tw * k, th * k);
-      along = Text_Width(label) * aspect;
-    }
-    float y = code[0] == 'T' ? f.y2 - along : (code[0] == 'B' ? f.y1 : 0.5f * (f.y1 + f.y2) - 0.5f * along);
-    y = std::max(y, f.y1 - 0.1f * s.window_height);
-    gui::draw_text_angle(code[1] == 'V' ? 0.0f : 90.0f);
-    if (code[1] == 'V') y = 0.5f * (f.y1 + f.y2);
-    gui::draw_text_style(gui::TextJustify::Left);
-    gui::draw_text(0.035f * s.window_width, y, label);
-    gui::draw_text_angle(0.0f);
-  }
-  if (p.Label_X_Position != 1) {
-    Text_Font(Text_Style(p, Plot_Text::Label_X));
-    const float x = p.Label_X_Position == 2 ? f.x1 : (p.Label_X_Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));
-    Fitted_Text(x, f.y1 - 0.11f * s.window_height, Utf8_Of(Trimmed(s.x_label)), Justify_Of(p.Label_X_Position),
-                Font_Width_From_Size(p.Label_X_Size), Font_Height_From_Size(p.Label_X_Size),
-                0.01f * s.window_width, 0.99f * s.window_width);
-  }
+  std::string shown;
+  if (n < 2) shown = korv::len_trim(p.Title_Single) >= 5 ? Trimmed(p.Title_Single) : Trimmed(title);
+  else shown = Trimmed(p.Title_Multi);
+  if (p.Label_Y_Position != 1 && korv::len_trim(Profile_Store.pattern(1).y_legend) > 0 && !s.prf_shown)
+    s.y_label = Trimmed(Profile_Store.pattern(1).y_legend);
+  Draw_Plot_Titles(f.x1, f.y1, f.x2, f.y2, shown, Trimmed(s.x_label), Trimmed(s.y_label));
 }
 
 bool Inside_Excluded(const Profile_Info_Type& info, float x) {
@@ -468,6 +430,56 @@ void Drawn_Tick_Row(int row, float& top, float& bottom) {
   const float pull = std::min(0.5f * (3.0f - gap), 0.5f * (high - 3.0f)) * per_pixel;
   top -= pull;
   bottom += pull;
+}
+
+// The title and the two axis titles about the frame x1..x2 by y1..y2 (window
+// units), each in its preferences' colour, font, style and size and placed by
+// its position code (1 draws none).
+void Draw_Plot_Titles(float x1, float y1, float x2, float y2, const std::string& title, const std::string& x_title,
+                      const std::string& y_title) {
+  const Plot_Preferences_Type& p = Plot_Preferences;
+  const Plot_State_Type& s = Plot_State;
+  const Frame f{x1, y1, x2, y2};
+  if (p.Title_Position != 1) {
+    Text_Font(Text_Style(p, Plot_Text::Title));
+    const float x = p.Title_Position == 2 ? f.x1 : (p.Title_Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));
+    Fitted_Text(x, f.y2 + 0.04f * s.window_height, title, Justify_Of(p.Title_Position),
+                Font_Width_From_Size(p.Title_Size), Font_Height_From_Size(p.Title_Size),
+                0.01f * s.window_width, 0.99f * s.window_width);
+  }
+  if (p.Label_Y_Position != 1) {
+    static const char* codes[10] = {"--", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
+    const char* code = codes[std::clamp(p.Label_Y_Position, 1, 10) - 1];
+    Text_Font(Text_Style(p, Plot_Text::Label_Y));
+    const float tw = Font_Width_From_Size(p.Label_Y_Size), th = Font_Height_From_Size(p.Label_Y_Size);
+    gui::draw_text_size(tw, th);
+    const std::string label = Utf8_Of(y_title);
+    // Written along the axis: its length in window units of y, at most the frame's height.
+    const gui::DrawTarget& t = gui::draw_state().target;
+    const float aspect = t.height > 0 ? static_cast<float>(t.width) / static_cast<float>(t.height) *
+                                            (s.window_height / s.window_width)
+                                      : 1.0f;
+    float along = Text_Width(label) * aspect;
+    if (along > f.y2 - f.y1 && along > 0) {
+      const float k = (f.y2 - f.y1) / along;
+      gui::draw_text_size(tw * k, th * k);
+      along = Text_Width(label) * aspect;
+    }
+    float y = code[0] == 'T' ? f.y2 - along : (code[0] == 'B' ? f.y1 : 0.5f * (f.y1 + f.y2) - 0.5f * along);
+    y = std::max(y, f.y1 - 0.1f * s.window_height);
+    gui::draw_text_angle(code[1] == 'V' ? 0.0f : 90.0f);
+    if (code[1] == 'V') y = 0.5f * (f.y1 + f.y2);
+    gui::draw_text_style(gui::TextJustify::Left);
+    gui::draw_text(0.035f * s.window_width, y, label);
+    gui::draw_text_angle(0.0f);
+  }
+  if (p.Label_X_Position != 1) {
+    Text_Font(Text_Style(p, Plot_Text::Label_X));
+    const float x = p.Label_X_Position == 2 ? f.x1 : (p.Label_X_Position == 4 ? f.x2 : 0.5f * (f.x1 + f.x2));
+    Fitted_Text(x, f.y1 - 0.11f * s.window_height, Utf8_Of(x_title), Justify_Of(p.Label_X_Position),
+                Font_Width_From_Size(p.Label_X_Size), Font_Height_From_Size(p.Label_X_Size),
+                0.01f * s.window_width, 0.99f * s.window_width);
+  }
 }
 
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool log) {

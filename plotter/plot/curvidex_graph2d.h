@@ -6,6 +6,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "curvidex_preferences.h"
@@ -23,6 +24,12 @@ float Font_Height_From_Size(int size);
 korv::gui::MarkerShape Marker_Of_Type(int type);
 korv::gui::LineStyle Line_Of_Style(int style);
 void Text_Font(const Text_Style_Type& t);
+
+// The title and the two axis titles about the frame x1..x2 by y1..y2 (window
+// units), each in its preferences' colour, font, style and size and placed by
+// its position code (1 draws none); the y title along the axis.
+void Draw_Plot_Titles(float x1, float y1, float x2, float y2, const std::string& title, const std::string& x_title,
+                      const std::string& y_title);
 
 // n profiles over xmin..xmax by ymin..ymax (data units; with log, logarithmic limits).
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, bool log = false);

@@ -55,12 +55,6 @@ void Plot_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float r
   pr.z_max = zmax > zmin ? zmax : zmin + 1.0f;
   pr.rotation = rotation;
   pr.tilt = tilt;
-  std::vector<std::span<const float>> curves;
-  std::vector<float> at;
-  for (int k = 1; k <= n; ++k) {
-    curves.emplace_back(Profile_Store.pattern(k).y.data(), static_cast<size_t>(std::max(l, 0)));
-    at.push_back(static_cast<float>(k - 1));
-  }
   // Pattern k in curve style (k - 1) mod 12: its line colour, style and width.
   std::array<gui::DataSetStyle, 12> styles;
   for (size_t k = 0; k < styles.size(); ++k) {
@@ -69,8 +63,24 @@ void Plot_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float r
     styles[k].style = Line_Of_Style(c.Line_Style);
     styles[k].width = std::max(c.Line_Width, 1);
   }
-  gui::present_stack3d(pr, std::span<const float>(Profile_Store.pattern(1).x.data(), static_cast<size_t>(l)), curves,
-                       at, styles, p.Graph3D_Background);
+  // Each pattern over its own x values, at (k - 1) on the pattern axis; the
+  // farthest drawn first, so that the nearer hide them.
+  std::vector<int> order;
+  for (int k = 1; k <= n; ++k) order.push_back(k);
+  const float mid = 0.5f * (pr.x_min + pr.x_max);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return gui::present_project(pr, mid, static_cast<float>(a - 1), pr.z_min).depth <
+           gui::present_project(pr, mid, static_cast<float>(b - 1), pr.z_min).depth;
+  });
+  const size_t points = static_cast<size_t>(std::max(l, 0));
+  for (int k : order) {
+    const Diffraction_Pattern& pk = Profile_Store.pattern(k);
+    const std::span<const float> curve(pk.y.data(), points);
+    const float at = static_cast<float>(k - 1);
+    gui::present_stack3d(pr, std::span<const float>(pk.x.data(), points), std::span<const std::span<const float>>(&curve, 1),
+                         std::span<const float>(&at, 1), styles[static_cast<size_t>(k - 1) % styles.size()],
+                         p.Graph3D_Background);
+  }
   // Axes: x and intensity numbered, the pattern axis titled only.
   gui::Axes3D axes;
   axes.numbers = {true, false, true};

@@ -101,6 +101,36 @@ TEST_F(Graph3D_Window, StackInItsCurveStylesWithNumberedAxes) {
   expect_in_the_margins(texts, Trimmed(Plot_Preferences.Graph3D_Title));
 }
 
+// A pattern measured over another range is drawn over its own x values:
+// pattern 2 over 50..90 spans the right half of pattern 1's 10..90 (the
+// view at rotation 0 maps x linearly across the window).
+TEST_F(Graph3D_Window, EachPatternIsDrawnOverItsOwnXValues) {
+  korv::Diffraction_Pattern& p2 = Profile_Store.pattern(2);
+  for (int i = 1; i <= 81; ++i) p2.x(i) = 49.5f + 0.5f * static_cast<float>(i);
+  p2.x_min = 50, p2.x_max = 90;
+  const size_t from = gui::recording_log().size();
+  Plot_Graph3D(4, 10, 90, 100, 408, 0, 22);
+  const std::string log = gui::recording_log().substr(from);
+  // The x bounds of the 81-point polyline in the line colour of style k.
+  auto bounds = [&](int k, int& x0, int& x1) {
+    const std::string colour = " colour=" + std::to_string(Plot_Preferences.Curve_Styles[static_cast<size_t>(k - 1)].Line_Colour) + " ";
+    for (size_t at = log.find("polyline n=81 bounds "); at != std::string::npos; at = log.find("polyline n=81 bounds ", at + 1)) {
+      const std::string line = log.substr(at, log.find('\n', at) - at);
+      int y0 = 0, y1 = 0;
+      if (line.find(colour) != std::string::npos &&
+          std::sscanf(line.c_str() + 21, "%d,%d %d,%d", &x0, &y0, &x1, &y1) == 4)
+        return true;
+    }
+    return false;
+  };
+  int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+  ASSERT_TRUE(bounds(1, a0, a1)) << log;
+  ASSERT_TRUE(bounds(2, b0, b1)) << log;
+  ASSERT_GT(a1 - a0, 100);
+  EXPECT_NEAR(b0, a0 + 0.5 * (a1 - a0), 2.0);
+  EXPECT_NEAR(b1, a1, 1.0);
+}
+
 TEST_F(Graph3D_Window, SurfaceInItsGreyBoxWithEveryAxisNumberedAndItsTitleInBlue) {
   bool error = false;
   std::string message;

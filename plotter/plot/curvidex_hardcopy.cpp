@@ -13,13 +13,16 @@ namespace gui = korv::gui;
 
 namespace {
 
-// The devices of the format choices of dialog 122 (1 PS, 2 SVG, 3 bitmaps, 4 DXF).
+// The devices of the format choices of dialog 122 (1 PS, 2 SVG, 3 bitmaps,
+// 4 DXF, 5 CGM, 6 the Windows metafiles).
 std::vector<gui::HardcopyDevice> Devices_Of(int choice) {
   switch (choice) {
     case 1: return {gui::HardcopyDevice::PostScript};
     case 2: return {gui::HardcopyDevice::Svg};
     case 3: return {gui::HardcopyDevice::Png, gui::HardcopyDevice::Bmp, gui::HardcopyDevice::Pcx};
     case 4: return {gui::HardcopyDevice::Dxf};
+    case 5: return {gui::HardcopyDevice::Cgm};
+    case 6: return {gui::HardcopyDevice::Wmf, gui::HardcopyDevice::Emf};
     default: return {};
   }
 }
@@ -72,6 +75,9 @@ void Print_Plot() {
 
 void Export_Graphics() {
   if (!gui::dialog_load(Dlg_Graphic_Format)) return;
+#ifndef _WIN32
+  gui::dialog_option_enable(1020, 6, false);  // the Windows metafiles
+#endif
   gui::dialog_show();  // OK or Cancel: the chosen format is taken either way
   int choice = 0;
   gui::dialog_get_option(1020, choice);

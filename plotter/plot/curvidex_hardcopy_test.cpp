@@ -96,6 +96,26 @@ TEST_F(Exports, SvgAndPostScriptHoldThePlotAndTheNameStamp) {
   }
 }
 
+// Dialog 122 is one group of six formats: the Windows metafiles greyed off
+// Windows, the CGM choice writes a metafile (its first element BEGIN
+// METAFILE: class 0, id 1 in the header word, ISO/IEC 8632-3).
+TEST_F(Exports, TheCgmChoiceWritesAMetafileAndTheWindowsOneIsGreyed) {
+  start("expect-refused\nselect 1020 6\nselect 1020 5\nbutton 1\nfile " + path("plot.cgm") + "\nhardcopy " +
+        gui::quoted(path("plot.cgm")) + "\n");
+  Export_Graphics();
+  const std::string log = gui::recording_log();
+  EXPECT_NE(log.find("\"Computer Graphics Metafile (CGM)\"|\"Windows Metafile (XMF, EMF)\"(disabled) = 1"),
+            std::string::npos)
+      << log;
+  ASSERT_TRUE(fs::exists(path("plot.cgm"))) << log;
+  const std::string cgm = korv::test::read_file(path("plot.cgm"));
+  ASSERT_GE(cgm.size(), 4u);
+  const int head = (static_cast<unsigned char>(cgm[0]) << 8) | static_cast<unsigned char>(cgm[1]);
+  EXPECT_EQ(head >> 12, 0);
+  EXPECT_EQ((head >> 5) & 127, 1);
+  EXPECT_NE(cgm.find("Curvidex-2006 Version: 0.50"), std::string::npos) << "the name stamp";
+}
+
 TEST_F(Exports, BitmapsAndDxfAreNotBlank) {
   std::string script;
   for (const auto& [choice, name] : std::vector<std::pair<int, std::string>>{

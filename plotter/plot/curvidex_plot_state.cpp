@@ -41,10 +41,11 @@ struct Menu_Row {
 };
 
 const Menu_Row Menu_Table[] = {
-    {{40014, 40015, 40016, 40157}, "11100000"},
+    {{40014, 40015, 40016, 40157, 40006}, "11100000"},
     {{40009, 40044, 40122}, "01111111"},
     {{40021, 40023}, "01100001"},
-    {{40020, 40025, 40034, 40037, 40102, 40105, 40110, 40115, 40124, 40149, 40151, 40154, 40162, 40163},
+    {{40020, 40025, 40034, 40037, 40102, 40105, 40110, 40115, 40124, 40149, 40151, 40154, 40162, 40163, 40035,
+      40215},
      "01100000"},
     {{40026, 40100, 40101, 40123, 40141, 40158}, "00100000"},
     {{40027, 40226, 40022}, "00111110"},
@@ -53,6 +54,8 @@ const Menu_Row Menu_Table[] = {
     {{40031}, "00111010"},
     {{40227}, "00111100"},
     {{40113}, "00000000"},
+    {{40024, 40091}, "0100000 "},
+    {{40120}, "0110000 "},
     {{40095}, "1 00000 "},
     {{40099, 40150}, "0 00000 "},
     {{40224, 40225}, "0  00   "},
@@ -77,6 +80,7 @@ void Common_Steps(const char* word, Column column) {
   gui::enable_message(gui::MessageKind::MouseMove, true);
   gui::enable_message(gui::MessageKind::MouseDown, true);
   gui::enable_message(gui::MessageKind::MouseUp, false);
+  gui::window_cursor(0, gui::CursorShape::Arrow);
   Apply_Menu_Column(column);
 }
 
@@ -88,6 +92,7 @@ void Show_Toolbars(int first, int second) {
 }  // namespace
 
 void Set_Edition_Mode(int m) {
+  for (int c : {40024, 40091, 40120}) gui::menu_set_checked(c, false);
   for (int c : {40095, 40099, 40194, 40146, 40150, 40225, 40224, 40096, 40097, 40092, 40180, 40147, 40093, 40094,
                 40008, 40138, 40139, 40159, 40148, 40144, 40145, 40002, 40154, 40215})
     gui::menu_set_enabled(c, false);
@@ -96,13 +101,17 @@ void Set_Edition_Mode(int m) {
     for (int c : commands) gui::menu_set_enabled(c, true);
   };
   switch (m) {
-    case 0: on({40096, 40138, 40095}); break;
-    case 1: on({40099, 40194, 40146, 40150, 40225, 40224}); break;
+    case 0: on({40091, 40096, 40120, 40138, 40095}); break;
+    case 1:
+      gui::menu_set_checked(40024, true);
+      on({40099, 40194, 40146, 40150, 40225, 40224}); break;
     case 2:
+      gui::menu_set_checked(40091, true);
       on({40097, 40092, 40147, 40093, 40094, 40008});
       if (Plot_State.prf_shown) on({40180});
       break;
     case 3:
+      gui::menu_set_checked(40120, true);
       on({40139, 40148, 40144, 40145, 40002});
       if (!Mode_Is_Multi()) on({40159});
       break;
@@ -126,6 +135,7 @@ void Set_Mode_None() {
   gui::enable_message(gui::MessageKind::MouseMove, false);
   gui::enable_message(gui::MessageKind::MouseUp, false);
   gui::enable_message(gui::MessageKind::MouseDown, false);
+  gui::window_cursor(0, gui::CursorShape::Arrow);
   Show_Toolbars(Toolbar_None, 0);
   Apply_Menu_Column(C_None);
 }

@@ -138,6 +138,61 @@ TEST_F(Plot_Window, MouseMessagesAndToolbarsOfTheModes) {
 
 // Three phases: tick_unit = 0.14 r / 44, row 1 from 10 to 17 units below
 // the top of the span, row 3 from 26 to 33; the view starts 0.2 r below.
+// The popups of the menu follow the modes as whole popups, the active
+// edition's popup carries the mark, every setter leaves the arrow cursor,
+// and a refinement profile greys Profile fitting.
+TEST_F(Plot_Window, PopupsFollowTheModesAndTheActiveEditionIsMarked) {
+  struct Row {
+    int popup;
+    const char* states;  // none single multi graph3d graph3dsurf contour contour_log
+  };
+  const Row rows[] = {{40006, "1110000"}, {40035, "0110000"}, {40215, "0110000"},
+                      {40024, "0100000"}, {40091, "0100000"}, {40120, "0110000"}};
+  void (*setters[7])() = {Set_Mode_None,    [] { Set_Mode_Single(); }, [] { Set_Mode_Multi(); },
+                          Set_Mode_Graph3D, Set_Mode_Graph3DSurf,     Set_Mode_Graph2DContour,
+                          Set_Mode_Graph2DContour_Log};
+  for (const Row& r : rows) ASSERT_NE(gui::find_menu_item(r.popup), nullptr) << r.popup;
+  for (int c = 0; c < 7; ++c) {
+    gui::window_cursor(0, gui::CursorShape::Shift);
+    setters[c]();
+    EXPECT_EQ(gui::find_window(0)->cursor, gui::CursorShape::Arrow) << c;
+    for (const Row& r : rows) EXPECT_EQ(enabled(r.popup), r.states[c] == '1') << c << " " << r.popup;
+  }
+  auto checked = [](int popup) { return gui::find_menu_item(popup)->checked; };
+  struct Edition {
+    int m;
+    int marked;      // the popup checked, 0 none
+    int save_peaks;  // Save peaks (40008) enabled
+  } editions[] = {{1, 40024, 0}, {2, 40091, 1}, {3, 40120, 0}, {0, 0, 0}};
+  Set_Mode_Single();
+  for (const Edition& e : editions) {
+    Set_Edition_Mode(e.m);
+    for (int p : {40024, 40091, 40120}) EXPECT_EQ(checked(p), p == e.marked) << e.m << " " << p;
+    EXPECT_EQ(enabled(40008), e.save_peaks == 1) << e.m;
+  }
+  // Disabled leads back through edition 0: Peak detection and Background usable again.
+  Set_Edition_Mode(2);
+  Set_Edition_Mode(0);
+  EXPECT_TRUE(enabled(40091));
+  EXPECT_TRUE(enabled(40120));
+  Set_Edition_Mode(3);
+  Set_Mode_None();
+  for (int p : {40024, 40091, 40120}) {
+    EXPECT_FALSE(checked(p)) << p;
+    EXPECT_FALSE(enabled(p)) << p;
+  }
+  // A plain pattern leaves Profile fitting usable; a refinement profile greys it.
+  add_profile(1, 50, 10.0f, 100.0f, "XY");
+  Plot_ReMake();
+  EXPECT_TRUE(enabled(40024));
+  Clear_All_Profiles();
+  Set_Mode_None();
+  add_profile(1, 50, 10.0f, 100.0f, "PRF", 1);
+  Plot_ReMake();
+  EXPECT_FALSE(enabled(40024));
+  EXPECT_TRUE(enabled(40091));
+}
+
 TEST_F(Plot_Window, TickRowsOfAThreePhaseProfile) {
   add_profile(1, 50, 10.0f, 100.0f, "PRF", 3);
   Plot_ReMake();

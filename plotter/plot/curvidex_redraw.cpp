@@ -124,7 +124,7 @@ void Plot_ReMake() {
     Set_Mode_Single();
     Peak_List.count = Background_Point_List.count = HKL_Gen_State.n_ticks = 0;
     if (s.prf_shown) {
-      for (int c : {40095, 40099, 40154, 40215}) gui::menu_set_enabled(c, false);
+      for (int c : {40024, 40095, 40099, 40154, 40215}) gui::menu_set_enabled(c, false);
     }
   } else {
     Set_Mode_Multi(was_log);

@@ -86,6 +86,8 @@ void Fit_Pattern_Arrays(Diffraction_Pattern& p) {
   fit(p.ycalc, p.alloc_ycalc);
 }
 
+void (*Clear_Display_State)() = nullptr;
+
 void Clear_All_Profiles() {
   Profile_Store_Type& s = Profile_Store;
   for (int k = 1; k <= s.nperfiles; ++k) {
@@ -100,6 +102,7 @@ void Clear_All_Profiles() {
     Draw_Ycalc(k) = false;
     Draw_Bgr(k) = false;
   }
+  if (Clear_Display_State) Clear_Display_State();
 }
 
 bool Store_Has_Room(std::string& message) {

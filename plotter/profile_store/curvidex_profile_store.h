@@ -68,8 +68,11 @@ void Sort_Profiles(int direction, korv::Array1<float>& keys);
 void Fit_Pattern_Arrays(Diffraction_Pattern& pattern);
 
 // Empties the store: places 1..nperfiles cleared, the counts 0, every place
-// shown with neither calculated nor background curve.
+// shown with neither calculated nor background curve; then, when the
+// program has set it, Clear_Display_State resets what the windows show
+// of the loaded profiles (their switches, lists and dialogs).
 void Clear_All_Profiles();
+extern void (*Clear_Display_State)();
 
 // True when the store has room for one more profile; otherwise false and the
 // message set to Store_Full_Message.

@@ -184,6 +184,9 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   // The typed UB of a = 4 A gives the spot the indices of the same
   // scattering vector times 4.
   EXPECT_NE(after(log, "button 1654 dialog 165").find("dialog 5 id=181"), std::string::npos);
+  // its matrix field in 12-point bold Courier New
+  EXPECT_NE(after(log, "button 1654 dialog 165").find("text 1655 \"\"") , std::string::npos);
+  EXPECT_NE(after(log, "button 1654 dialog 165").find("font \"Courier New\" 12 bold"), std::string::npos);
   std::snprintf(hkl, sizeof hkl, "%10.3f%10.3f%10.3f", 4 * p[0] / len, 4 * (p[1] / len - 1), 4 * p[2] / len);
   const std::string typed = before_next_step(after(log, "move 375 260 @3"));
   EXPECT_NE(typed.find(std::string("status 1 part 1 \" Last (h,k,l)-real :") + hkl + "\""), std::string::npos)

@@ -12,6 +12,10 @@
 #include "curvidex_graph2d.h"
 #include "curvidex_graph3d.h"
 #include "curvidex_hardcopy.h"
+#include "curvidex_reflection_search.h"
+#include "curvidex_profile_shift.h"
+#include "curvidex_hklgen_dialog.h"
+#include "curvidex_hklgen.h"
 #include "curvidex_launch.h"
 #include "curvidex_loader_state.h"
 #include "curvidex_mouse.h"
@@ -470,6 +474,30 @@ void Command(int c) {
 }
 
 }  // namespace
+
+void Reset_Profile_Display() {
+  Plot_State_Type& s = Plot_State;
+  s.prf_shown = false;
+  s.show_ycalc = s.show_difference = s.show_reflections = true;
+  Background_Point_List.count = 0;
+  HKL_Gen_State.n_ticks = 0;
+  Edition_Choices = Edition_Choices_Type{};
+  s.view_target_centre = false;
+  gui::menu_set_checked(40111, false);
+  gui::set_status_text(0, 3, " ");
+  gui::set_status_text(0, 4, " ");
+  Dispatcher_Flags.quick_view_open = false;
+  Plot_Preferences.QuickView_Flag = true;
+  s.detector_view_open = false;
+  Last_Shift_X = Last_Shift_Y = 0.0f;
+  if (HKL_Gen_State.dialog_open) {
+    gui::dialog_unload(HKL_Gen_Cell_Dialog);
+    HKL_Gen_State.dialog_open = false;
+  }
+  if (clipboard_open || gui::dialog_loaded(Dlg_ClipBoard)) gui::dialog_unload(Dlg_ClipBoard);
+  clipboard_open = false;
+  korv::Close_Scroll_Window();
+}
 
 bool Ihand_WinRoot(const gui::Message& m) {
   switch (m.kind) {

@@ -66,6 +66,14 @@ struct Dispatcher_Flags_Type {
 };
 extern Dispatcher_Flags_Type Dispatcher_Flags;
 
+// What the windows show of the loaded profiles, reset when the store is
+// emptied (Clear_Display_State of the store): the refinement profile's
+// switches on, the editions' lists and choices empty, the centre target
+// off (40111 unchecked), status parts 3 and 4 blank, the quick view and the
+// detector viewer closed, the last shift 0, the HKL Gen and clipboard
+// dialogs unloaded and the scrolling information window closed.
+void Reset_Profile_Display();
+
 // One message of the main window; true when the program is to end (after
 // Exit wrote curvidex.dir and curvidex.mlf).
 bool Ihand_WinRoot(const korv::gui::Message& m);

@@ -12,6 +12,11 @@
 
 #include "curvidex_dispatcher.h"
 #include "curvidex_hklgen.h"
+#include "curvidex_preferences.h"
+#include "curvidex_profile_shift.h"
+#include "curvidex_point_editing.h"
+#include "curvidex_hklgen_dialog.h"
+#include "curvidex_exports.h"
 #include "curvidex_open_files.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
@@ -146,6 +151,57 @@ TEST_F(Fitting_Reset, ClearAllAndDisabledEndTheRefinementViewAndTheScrollWindow)
     EXPECT_NE(after.find("close child"), std::string::npos) << after;
     Clear_All_Profiles();
   }
+}
+
+// Emptying the store with nothing loaded still resets what the windows
+// show of the profiles and closes their dialogs and the scrolling window.
+TEST_F(Fitting_Reset, EmptyingTheStoreResetsTheDisplayAndClosesItsDialogs) {
+  Clear_Display_State = Reset_Profile_Display;
+  Plot_State_Type& s = Plot_State;
+  s.prf_shown = true;
+  s.show_ycalc = s.show_difference = s.show_reflections = false;
+  s.show_background = true;
+  s.view_target_centre = true;
+  ASSERT_TRUE(gui::menu_set_checked(40111, true));
+  gui::set_status_text(0, 3, "x = 12.5");
+  gui::set_status_text(0, 4, "y = 3.0");
+  Background_Point_List.count = 5;
+  HKL_Gen_State.n_ticks = 3;
+  Edition_Choices.peak_insert = Edition_Choices.bgr_delete = true;
+  Dispatcher_Flags.quick_view_open = true;
+  Plot_Preferences.QuickView_Flag = false;
+  s.detector_view_open = true;
+  Last_Shift_X = 2.0f;
+  Last_Shift_Y = -1.0f;
+  ASSERT_TRUE(gui::dialog_load(156));
+  HKL_Gen_State.dialog_open = true;
+  ASSERT_TRUE(gui::dialog_load(Dlg_ClipBoard));
+  clipboard_open = true;
+  korv::Write_Scroll_Text("a line\n");
+  const size_t logged = gui::recording_log().size();
+  Clear_All_Profiles();
+  const std::string after = gui::recording_log().substr(logged);
+  EXPECT_FALSE(s.prf_shown);
+  EXPECT_TRUE(s.show_ycalc && s.show_difference && s.show_reflections);
+  EXPECT_TRUE(s.show_background) << "kept";
+  EXPECT_FALSE(s.view_target_centre);
+  EXPECT_FALSE(gui::find_menu_item(40111)->checked);
+  EXPECT_EQ(gui::find_window(0)->status.texts[2], " ");
+  EXPECT_EQ(gui::find_window(0)->status.texts[3], " ");
+  EXPECT_EQ(Background_Point_List.count, 0);
+  EXPECT_EQ(HKL_Gen_State.n_ticks, 0);
+  EXPECT_FALSE(Edition_Choices.peak_insert || Edition_Choices.bgr_delete);
+  EXPECT_FALSE(Dispatcher_Flags.quick_view_open);
+  EXPECT_TRUE(Plot_Preferences.QuickView_Flag);
+  EXPECT_FALSE(s.detector_view_open);
+  EXPECT_EQ(Last_Shift_X, 0.0f);
+  EXPECT_EQ(Last_Shift_Y, 0.0f);
+  EXPECT_FALSE(HKL_Gen_State.dialog_open);
+  EXPECT_FALSE(gui::dialog_loaded(156));
+  EXPECT_FALSE(clipboard_open);
+  EXPECT_FALSE(gui::dialog_loaded(Dlg_ClipBoard));
+  EXPECT_NE(after.find("close child"), std::string::npos) << after;
+  Clear_Display_State = nullptr;
 }
 
 }  // namespace curvidex_fitting_reset_test

@@ -186,6 +186,7 @@ int Curvidex_Main(const std::vector<std::string>& args, const std::string& resou
                      "Loading preferences file");
   }
   Plot_Title_Screen();
+  Clear_Display_State = Reset_Profile_Display;
   Clear_All_Profiles();
   Set_Mode_None();
   Plot_Title_Screen();

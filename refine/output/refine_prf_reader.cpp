@@ -690,19 +690,17 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
     const int w = static_cast<int>((m >> 24) & 7);
     int ph = code / (1 << 27);
     if (ph < 0) ph = 8 - ph;
-    if (ph < 1 || ph > nph) {
-      msg = "ERROR: reflection " + std::to_string(r) + " of phase " + std::to_string(ph) + " in a file of " +
-            std::to_string(nph) + " phases";
-      return;
-    }
+    // A phase beyond the file's count is loaded as it is (its tick row is
+    // not drawn); only its propagation vector would need the phase's list.
     prf.refl_phase(r) = ph;
     prf.refl_wave(r) = w;
     const int v = prf.refl_kvec(r);
     std::string lab = " (" + hkl_text(h, k, l) + ") ph:" + fmt_i(ph, 2);
     if (v != 0 && c.vk_total != 0) {
       if (!kvec_fits(prf, v, ph)) {
+        const int held = ph >= 1 && ph <= prf.nvk.size() ? prf.nvk(ph) : 0;  // none of a phase beyond the count
         msg = "ERROR: propagation vector " + std::to_string(v) + " of reflection " + std::to_string(r) +
-              " beyond the " + std::to_string(prf.nvk(ph)) + " of phase " + std::to_string(ph);
+              " beyond the " + std::to_string(held) + " of phase " + std::to_string(ph);
         return;
       }
       lab += ", nvk[" + kvec_text(prf, v, ph) + "]    Lambda: " + fmt_i(w, 2);

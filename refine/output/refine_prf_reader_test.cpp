@@ -336,6 +336,18 @@ TEST(PrfReaderFixed, ShiftCodesAndTof) {
   // Points at 10.0 .. 10.04 are excluded from ymax: only the third counts.
   EXPECT_FLOAT_EQ(r.pat.y_max, 12.0f);
 
+  // A one-phase file whose second code names phase 10: loaded as it is.
+  put("fixed1.prf", "t\n3111   1.0000   0.0000\n  10.100  10.000 0.05000       8       0\n"
+                    "  1      3   1.54056   1.54439   0.02000   0.00000   0.00000\n    2    0\n"
+                    "10.0000 50.0000 12.0000 \n10.0000 40.0000 12.0000 \n" + std::string(codes) +
+                        "\n  10.020  10.070\n       0\n");
+  r = read("fixed1.prf");
+  ASSERT_FALSE(r.failed) << msg(r);
+  ASSERT_EQ(r.prf.nref, 2);
+  EXPECT_EQ(r.prf.refl_phase(2), 10);
+  EXPECT_EQ(label(r, 2), " (  1  0  2) ph:10  Lambda:  1");
+  EXPECT_NEAR(r.prf.refl_pos(2), 10.07f, 1e-5);
+
   put("fixtof.prf", "t\n3111   1.0000   0.0000\n2001.000********10.00000       8       1\n"
                     "  1      2   0.00000   0.00000   5.000005000.00000  -2.00000\n    0    0\n"
                     "10.0000 50.0000 \n10.0000 40.0000 \n\n\n       0\n");

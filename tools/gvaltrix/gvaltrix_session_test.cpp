@@ -96,6 +96,8 @@ TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
   const std::string log = s.log();
   EXPECT_NE(log.find("dialog-field 1 1002 = \"lamno3\""), std::string::npos) << log;
   EXPECT_NE(log.find("The file: lamno3_str.vesta does not exist!"), std::string::npos) << log;
+  // the running notice in its 18-point bold face
+  EXPECT_NE(log.find("label 1001 \"The program   Valtrix   is running\" bold"), std::string::npos) << log;
   // valtrix got its arguments whole, ran in the job's folder in a console
   // window of its own (xterm -e, no Prefix in the settings).
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "lamno3|dummy|" + s.job.string() + "\n/dev/null\n");

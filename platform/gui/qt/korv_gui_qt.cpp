@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QIcon>
 #include <QListWidget>
 #include <QPalette>
@@ -394,6 +395,7 @@ QFont control_font(const Control& c, const QFont& base) {
     if (fixed_face && (!QFontDatabase::hasFamily(face) || !advances_equal(f))) f = fixed_font();
   }
   if (c.font_size > 0) f.setPointSize(c.font_size);
+  if (c.bold) f.setBold(true);
   return f;
 }
 
@@ -452,11 +454,20 @@ QAction* make_action(QtWindow& qw, int id, QObject* owner, const MenuItem& it) {
   return a;
 }
 
+// A popup's own state; one with a number is reached by it as an item is.
+void popup_state(QtWindow& qw, QMenu* sub, const MenuItem& it) {
+  QAction* a = sub->menuAction();
+  a->setEnabled(it.enabled);
+  a->setCheckable(it.checkable);
+  a->setChecked(it.checkable && it.checked);
+  if (it.command != 0) qw.actions[it.command] = a;
+}
+
 void fill_menu(QtWindow& qw, int id, QMenu* menu, const std::vector<MenuItem>& items) {
   for (const MenuItem& it : items) {
     if (!it.items.empty()) {
       QMenu* sub = menu->addMenu(qstr(it.text));
-      sub->setEnabled(it.enabled);
+      popup_state(qw, sub, it);
       fill_menu(qw, id, sub, it.items);
     } else if (it.command == 0 && it.text.find_first_not_of(' ') == std::string::npos) {
       menu->addSeparator();
@@ -475,7 +486,7 @@ void build_menu_bar(QtWindow& qw, const WindowRecord& w) {
   for (const MenuItem& it : w.menu) {
     if (!it.items.empty()) {
       QMenu* m = bar->addMenu(qstr(it.text));
-      m->setEnabled(it.enabled);
+      popup_state(qw, m, it);
       fill_menu(qw, w.id, m, it.items);
     } else if (it.command != 0) {
       bar->addAction(make_action(qw, w.id, bar, it));
@@ -815,6 +826,10 @@ void show_value(QWidget* widget, const Control& c) {
       if (auto* cb = qobject_cast<QComboBox*>(widget)) {
         cb->clear();
         for (const std::string& i : c.items) cb->addItem(qstr(i));
+        // A greyed item: the box's model holds it without the enabled flag.
+        if (auto* m = qobject_cast<QStandardItemModel*>(cb->model()))
+          for (int i = 0; i < m->rowCount(); ++i)
+            if (QStandardItem* item = m->item(i)) item->setEnabled(option_enabled(c, i + 1));
         cb->setCurrentIndex(c.option - 1);
       }
       break;
@@ -822,6 +837,8 @@ void show_value(QWidget* widget, const Control& c) {
       if (auto* l = qobject_cast<QListWidget*>(widget)) {
         l->clear();
         for (const std::string& i : c.items) l->addItem(qstr(i));
+        for (int i = 0; i < l->count(); ++i)
+          if (!option_enabled(c, i + 1)) l->item(i)->setFlags(l->item(i)->flags() & ~Qt::ItemIsEnabled);
         l->setCurrentRow(c.option - 1);
       }
       break;
@@ -965,7 +982,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
     }
     case ControlKind::RadioGroup: {
       auto* g = new QGroupBox(qstr(c.text), f);
-      auto* l = new QVBoxLayout(g);
+      QBoxLayout* l = c.across ? static_cast<QBoxLayout*>(new QHBoxLayout(g)) : new QVBoxLayout(g);
       // Items a line each, as close as the box allows.
       l->setSpacing(0);
       l->setContentsMargins(4, 0, 4, 0);
@@ -1091,7 +1108,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
       break;
     }
   }
-  if (!c.font.empty() || c.font_size > 0) widget->setFont(control_font(c, widget->font()));
+  if (!c.font.empty() || c.font_size > 0 || c.bold) widget->setFont(control_font(c, widget->font()));
   qw.dialog_controls[{dialog, c.id}] = widget;
   widget->setProperty("korv_control", c.id);
   return widget;

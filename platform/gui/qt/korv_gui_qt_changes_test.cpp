@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QListWidget>
+#include <QMenu>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -120,6 +122,102 @@ TEST_F(GuiQt, EachChangeOfACheckBoxRadioListComboOrSpinIsTold) {
   double r = 0;
   ASSERT_TRUE(dialog_get_real(1205, r));
   EXPECT_DOUBLE_EQ(r, 2.0);
+}
+
+// On the screen: a label in bold, a field's text in its colour, a radio
+// group in one row with one button greyed, a combo box with a greyed item,
+// and a numbered popup of the menu greyed and checked by its number.
+TEST_F(GuiQt, BoldLabelColouredFieldRadioRowGreyedItemsAndPopupStates) {
+  test::Scratch_Dir dir{"gui_qt_states"};
+  struct Resources_Dropped {
+    ~Resources_Dropped() { resource_use(ResourceSet{}); }
+  } dropped;
+  ResourceSet set;
+  std::string error;
+  const std::string path = (dir.path / "states.rc").string();
+  std::ofstream(path) << "dialog 341 \"States\"\n"
+                         "  label 9 \"Program\" bold colour 0 0 255\n"
+                         "  edit 10 \"Date:\" colour 255 0 255 value \"March\"\n"
+                         "  radio 11 \"Pattern\" items \"1\" \"2\" \"3\" \"4\" \"5\" \"6\" \"7\" across\n"
+                         "  combo 13 \"Format\" items \"PS\" \"CGM\" \"WMF\"\n"
+                         "  button 1 \"OK\"\n"
+                         "end\n"
+                         "menu 30001\n  popup \"&Calc\"\n    popup \"Profile fitting\" 40024 checkable\n"
+                         "      item 40095 \"Enable\"\n    end\n  end\nend\n";
+  ASSERT_TRUE(resource_load(path, set, error)) << error;
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(set_menu(0, *resource_menu(30001)));
+  ASSERT_TRUE(menu_set_enabled(40024, false));
+  ASSERT_TRUE(menu_set_checked(40024, true));
+  ASSERT_TRUE(dialog_load(341));
+  ASSERT_TRUE(dialog_option_enable(11, 2, false));
+  ASSERT_TRUE(dialog_option_enable(13, 3, false));
+  struct Seen {
+    bool label_bold = false, edit_bold = true, one_row = false, second_greyed = false, others_usable = false;
+    bool combo_item_greyed = false, combo_item_usable = false, popup_greyed = false, popup_checked = false;
+    QColor edit_text;
+    bool shot = false;
+  } seen;
+  const std::string shot = scratch(".png");
+  later(
+      0,
+      [&] {
+        QWidget* top = shown_dialog(341);
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+          const int id = w->property("korv_control").toInt();
+          if (id == 9) seen.label_bold = w->font().bold();
+          if (id == 10) {
+            seen.edit_bold = w->font().bold();
+            seen.edit_text = w->palette().color(QPalette::Text);
+          }
+        }
+        const auto radios = shown<QRadioButton>(top);
+        if (radios.size() == 7) {
+          seen.one_row = true;
+          for (size_t i = 1; i < radios.size(); ++i)
+            if (radios[i]->geometry().top() != radios[0]->geometry().top() ||
+                radios[i]->geometry().left() <= radios[i - 1]->geometry().right())
+              seen.one_row = false;
+          seen.second_greyed = !radios[1]->isEnabled();
+          seen.others_usable = radios[0]->isEnabled() && radios[2]->isEnabled() && radios[6]->isEnabled();
+        }
+        const auto combos = shown<QComboBox>(top);
+        if (combos.size() == 1)
+          if (auto* m = qobject_cast<QStandardItemModel*>(combos[0]->model()); m && m->rowCount() == 3) {
+            seen.combo_item_greyed = !m->item(2)->isEnabled();
+            seen.combo_item_usable = m->item(1)->isEnabled();
+          }
+        for (QMenu* menu : shown_window(0)->window()->findChildren<QMenu*>())
+          if (menu->title() == "Profile fitting") {
+            seen.popup_greyed = !menu->menuAction()->isEnabled();
+            seen.popup_checked = menu->menuAction()->isCheckable() && menu->menuAction()->isChecked();
+          }
+        pause_serving(300);
+        seen.shot = gui_backend().snapshot(top->property("korv_id").toInt(), shot);
+        for (QPushButton* b : shown<QPushButton>(top))
+          if (b->text() == "OK") b->click();
+      },
+      [] { return shown_dialog(341) != nullptr; });
+  EXPECT_EQ(dialog_show(), 1);
+  EXPECT_TRUE(seen.label_bold);
+  EXPECT_FALSE(seen.edit_bold);
+  EXPECT_EQ(seen.edit_text, QColor(255, 0, 255));
+  EXPECT_TRUE(seen.one_row);
+  EXPECT_TRUE(seen.second_greyed);
+  EXPECT_TRUE(seen.others_usable);
+  EXPECT_TRUE(seen.combo_item_greyed);
+  EXPECT_TRUE(seen.combo_item_usable);
+  EXPECT_TRUE(seen.popup_greyed);
+  EXPECT_TRUE(seen.popup_checked);
+  EXPECT_TRUE(seen.shot);
+  keep_snapshot(shot, "KORV_GUI_KEEP_STATES");
+  // The popup usable again by its number.
+  ASSERT_TRUE(menu_set_enabled(40024, true));
+  bool usable = false;
+  for (QMenu* menu : shown_window(0)->window()->findChildren<QMenu*>())
+    if (menu->title() == "Profile fitting") usable = menu->menuAction()->isEnabled();
+  EXPECT_TRUE(usable);
+  dialog_unload(341);
 }
 
 }  // namespace korv_gui_qt_changes_test
