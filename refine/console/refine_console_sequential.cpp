@@ -307,7 +307,6 @@ int Sequential_Runs(std::string_view text, const Run_Stages& stages) {
 
   const int step = s.Last < s.First ? -1 : 1;
   const int count = (s.Last - s.First + step) / step;
-  int runs = 0;
   for (int j = 0; j < count; ++j) {
     const int m = s.First + j * step;
     const std::string name = Series_File_Name(s.Names, m);
@@ -317,16 +316,11 @@ int Sequential_Runs(std::string_view text, const Run_Stages& stages) {
     try {
       Run_Refinement(0, 0, stages);
     } catch (const Run_Abort& abort) {
-      const std::string why = " => The sequential series stopped at data file " + name + s.Names.Ext + ": " +
-                              left(abort.message);
-      log_line(why);
+      // the stop's message is the log's last line; the program ends with nothing more
       io::flush_unit(Log_Unit);
-      Console_Line(why);
-      Console_Line(" => Details in " + log);
       return abort.status != 0 ? abort.status : 1;
     }
     ++Run_Count;
-    ++runs;
     const Run_Job_Values job = stages.Job_Values ? stages.Job_Values() : Run_Job_Values{};
     const std::string chi2 = ": Chi2 = " + io::fmt("(e12.3)", job.Chi2);
     if (multi) {
@@ -346,12 +340,11 @@ int Sequential_Runs(std::string_view text, const Run_Stages& stages) {
   Console_Line("");
   Console_Line("");
   Console_Line("    ");
-  if (runs == 0) Console_Line(" => No file processed! Check the input code for data files! ");
+  if (Run_Count == 0) Console_Line(" => No file processed! Check the input code for data files! ");
   Console_Line(io::fmt("(a,i5)", " => Number of processed files: ", Run_Count));
   const bool written = Write_Failures.empty();
-  if (written) {
-    Console_Line(" => Normal end...Details in " + s.Code + ".log file");
-  } else {
+  Console_Line(" => Normal end...Details in " + s.Code + ".log file");
+  if (!written) {
     for (const std::string& w : Write_Failures) Console_Line(" => " + w);
     Console_Line(" => Files could not be written: details in " + s.Code + ".log file");
   }

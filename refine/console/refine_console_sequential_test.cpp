@@ -271,7 +271,13 @@ TEST(SequentialRuns, NamesAreOnlyNames) {
   const Series_Run r = run_series("xx q&echo 1 2 y n n n n n", {"q&echo1.dat", "q&echo2.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(contains(r.screen, "cannot write q&echo2.prf")) << r.screen;
-  EXPECT_FALSE(contains(r.screen, "Normal end")) << r.screen;
+  // the series ends normally; the missing file is said after that line
+  const std::size_t end = r.screen.find(" => Normal end...Details in xx.log file\n");
+  ASSERT_NE(end, std::string::npos) << r.screen;
+  const std::size_t named = r.screen.find("cannot write q&echo2.prf", end);
+  EXPECT_NE(named, std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find(" => Files could not be written: details in xx.log file\n", named), std::string::npos)
+      << r.screen;
   EXPECT_EQ(names_of(r.runs), (std::vector<std::string>{"q&echo1.dat", "q&echo2.dat"}));
   EXPECT_EQ(file_text("q&echo1.prf"), "prf of q&echo1\n");
   EXPECT_TRUE(contains(r.log, " => Warning: the copy of xx.prf to q&echo2.prf failed\n")) << r.log;
@@ -300,8 +306,8 @@ TEST(SequentialRuns, FolderWithADotAndABlank) {
   EXPECT_FALSE(korv::io::file_exists("my run.v2/xx_init_save.pcr"));
 }
 
-// Mended: a run that stops ends the series with a failure status, naming
-// its data file on the console and in the log; the later files are not run.
+// A run that stops ends the series and the program with a failure status:
+// its message is the log's last line and nothing more is written.
 TEST(SequentialRuns, StoppingRunEndsTheSeries) {
   In_Directory d("stopping");
   auto stop_on_second = [] {
@@ -311,9 +317,13 @@ TEST(SequentialRuns, StoppingRunEndsTheSeries) {
   const Series_Run r = run_series("xx yy 1 3 y n n n n n", {"yy1.dat", "yy2.dat", "yy3.dat"}, "", stop_on_second);
   EXPECT_NE(r.status, 0);
   EXPECT_EQ(names_of(r.runs), (std::vector<std::string>{"yy1.dat", "yy2.dat"}));
-  const std::string why = " => The sequential series stopped at data file yy2.dat: Program interrupted\n";
-  EXPECT_TRUE(contains(r.screen, why)) << r.screen;
-  EXPECT_TRUE(contains(r.log, " =>  Program interrupted\n" + why)) << r.log;
+  const std::string why = " =>  Program interrupted\n";
+  ASSERT_GE(r.log.size(), why.size());
+  EXPECT_EQ(r.log.substr(r.log.size() - why.size()), why) << r.log;
+  EXPECT_FALSE(contains(r.log, "stopped at data file")) << r.log;
+  EXPECT_FALSE(contains(r.screen, "Program interrupted")) << r.screen;
+  EXPECT_FALSE(contains(r.screen, "stopped at data file")) << r.screen;
+  EXPECT_FALSE(contains(r.screen, "Details in")) << r.screen;
   EXPECT_FALSE(contains(r.screen, "Normal end"));
   EXPECT_TRUE(korv::io::file_exists("yy1.prf"));
   EXPECT_FALSE(korv::io::file_exists("yy3.prf"));

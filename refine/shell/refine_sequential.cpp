@@ -406,10 +406,9 @@ void Sequential_Runs(std::string_view command, const Run_Stages& stages) {
     Show_Message(" WARNING!: No file processed! Check the input code for data files! ");
   } else {
     Show_Message_Int(" Number of processed files: ", Run_Count, 0.0f, 1);
-    if (Write_Failures.empty())
-      Show_Message(" => Normal end...Details in " + code + ".log file");
-    else
-      Show_Message(" => Files could not be written: details in " + code + ".log file");
+    Show_Message(" => Normal end...Details in " + code + ".log file");
+    // a result file that could not be kept is named in the log; say so here too
+    if (!Write_Failures.empty()) Show_Message(" => Files could not be written: details in " + code + ".log file");
   }
 }
 

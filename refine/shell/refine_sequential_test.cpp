@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -216,6 +217,26 @@ TEST_F(SequentialFiles, StoppedRunEndsTheSeriesAndKeepsTheLog) {
   EXPECT_EQ(log.find("stopped at data file"), std::string::npos) << log;
   ASSERT_FALSE(pane_.empty());
   EXPECT_EQ(pane_.back(), "BOX  Singular Matrix!!");  // the stop box is the last thing shown
+}
+
+// A kept file that cannot be written (its name is a folder): the series still
+// ends with "Normal end", and a line after it says that files are missing.
+TEST_F(SequentialFiles, UnkeptFileFollowsTheNormalEnd) {
+  for (int i = 1; i <= 2; ++i) write_file("s" + std::to_string(i) + ".dat", "x\n");
+  write_file("job.prf", "prf\n");
+  fs::create_directory("s1.prf");
+  Write_Failures.clear();
+  Sequential_Runs("job s.dat 1 2 y", stages());
+  EXPECT_EQ(runs_, (Lines{"s1.dat", "s2.dat"}));
+  EXPECT_EQ(korv::test::read_file("s2.prf"), "prf\n");
+  EXPECT_FALSE(Write_Failures.empty());
+  const auto end = std::find_if(pane_.begin(), pane_.end(), [](const std::string& l) {
+    return l.find("=> Normal end...Details in job.log file") != std::string::npos;
+  });
+  ASSERT_NE(end, pane_.end()) << ::testing::PrintToString(pane_);
+  ASSERT_NE(end + 1, pane_.end());
+  EXPECT_NE((end + 1)->find("=> Files could not be written: details in job.log file"), std::string::npos) << *(end + 1);
+  Write_Failures.clear();
 }
 
 // Dialog 101 on the recording backend: the fields the user sets reach the
