@@ -96,9 +96,9 @@ void affichage_coordonnees_point(const curvidex_params& p, const Plot_Settings_T
     }
   }
   gui::portion_pen(s.x_legend_colour, gui::LineStyle::Solid, 1);
-  gui::portion_text(c.window, p.plot.frame_left + 0.025f, p.plot.frame_top + 0.025f + 0.02f, x_text, 0.02f);
+  gui::portion_text(c.window, p.plot.frame_left + 0.025f, p.plot.frame_top + 0.025f + 0.02f, utf8_text(x_text), 0.02f);
   if (!y_text.empty())
-    gui::portion_text(c.window, p.plot.frame_left + 0.025f, p.plot.frame_top + 0.045f + 0.02f, y_text, 0.02f);
+    gui::portion_text(c.window, p.plot.frame_left + 0.025f, p.plot.frame_top + 0.045f + 0.02f, utf8_text(y_text), 0.02f);
 }
 
 bool locked_cursor_routine(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u,

@@ -12,6 +12,7 @@
 #include "curvidex_log.h"
 #include "curvidex_peak_modes.h"
 #include "korv_gui.h"
+#include "korv_gui_recording.h"
 
 namespace curvidex_zoom_mode_test {
 
@@ -118,6 +119,20 @@ TEST_F(CurvidexMouse, CursorReadOut) {
   affichage_coordonnees(p, 0.5f, 0.5f, hooks);
   EXPECT_EQ(status[5].substr(0, 6), "2Th = ");
   EXPECT_EQ(status[6].substr(0, 4), "Y = ");
+  // The program's texts are in its code page (the degree sign one byte);
+  // what reaches the screen, the read-out drawn in the frame and the status
+  // bar, is UTF-8, or the window would show a replacement mark.
+  EXPECT_NE(status[5].find(" (\xB0)"), std::string::npos) << status[5];
+  p.window.main_window = 0;
+  p.window.status_item_count = 1;
+  p.window.status_items[0] = Status_Item{};
+  p.window.status_items[0].width = 1.0f;
+  p.window.status_items[0].style = gui::status_plain;
+  p.window.status_items[0].text = status[5];
+  show_status_bar(p);
+  const std::string log = gui::recording_log();
+  EXPECT_NE(log.find("(\u00B0)  [d="), std::string::npos) << log;
+  EXPECT_EQ(log.find("(\xB0)"), std::string::npos) << log;
 }
 
 TEST_F(CurvidexMouse, ConversionsRoundTripAndClampY) {

@@ -57,7 +57,7 @@ void show_status_bar(const curvidex_params& p) {
   std::vector<gui::StatusField> fields;
   for (int i = 0; i < p.window.status_item_count; ++i) {
     const Status_Item& f = p.window.status_items[static_cast<size_t>(i)];
-    fields.push_back({f.width, f.style, f.text});
+    fields.push_back({f.width, f.style, utf8_text(f.text)});
   }
   gui::status_bar_show(p.window.main_window, fields);
 }

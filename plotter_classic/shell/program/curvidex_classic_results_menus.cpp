@@ -162,7 +162,7 @@ Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, 
     d.items.push_back(feature);
   }
   legend.kind = gui::ItemKind::Edit;
-  c.x_legend = right_trimmed(x_legend);
+  c.x_legend = utf8_text(right_trimmed(x_legend));
   legend.text = &c.x_legend;
   legend.x = 60, legend.y = legend_y, legend.width = 80, legend.height = 10;
   legend_text.kind = gui::ItemKind::Text;
@@ -178,6 +178,7 @@ Seq_Hkl_Choice list_choice(const std::vector<std::string>& labels, int current, 
   d.items.push_back(ok);
   d.items.push_back(cancel);
   c.ok = gui::item_dialog_run(d) == 1;
+  c.x_legend = cp1252_text(c.x_legend);  // the program keeps its texts in its code page
   if (!features.empty() && chosen >= 1 && chosen <= static_cast<int>(features.size()))
     c.feature = features[static_cast<size_t>(chosen - 1)].name;
   return c;
