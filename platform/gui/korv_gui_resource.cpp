@@ -385,6 +385,10 @@ struct Reader {
       } else if (w == "font") {
         k.font = take_string(c, "a font name in double quotes");
         k.font_size = take_int(c, "a font size in points");
+        if (next_is_word(c, "bold")) {
+          k.font_bold = true;
+          ++c.at;
+        }
       } else {
         fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, font)");
       }

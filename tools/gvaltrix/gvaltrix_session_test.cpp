@@ -101,6 +101,13 @@ TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "lamno3|dummy|" + s.job.string() + "\n/dev/null\n");
   EXPECT_EQ(s.read(s.dir.path / "term.txt").rfind("-e|sh|-c|", 0), 0u) << s.read(s.dir.path / "term.txt");
   EXPECT_NE(log.find("Valtrix Text Editor"), std::string::npos) << log;
+  // While it runs: the dialog of the running program, its text in 18-point
+  // bold (the recorded font request; no font of the machine is looked at).
+  const size_t running = log.find("caption=\"Running program Valtrix\"");
+  ASSERT_NE(running, std::string::npos) << log;
+  EXPECT_NE(log.find("label 1001 \"The program   Valtrix   is running\" font \"Sans\" 18 bold", running),
+            std::string::npos)
+      << log.substr(running, 400);
   // The job was saved before the run, nothing edited: the user's comments
   // and the instruction the dialog has no field for are in it still.
   const std::string saved = s.read(s.job / "lamno3.klf");
