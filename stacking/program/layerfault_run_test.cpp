@@ -700,10 +700,11 @@ TEST_F(LayerfaultRun, TemplateFromAtomsBeyondTheCellIsRefused) {
   }
 }
 
-// A CIF atom of occupancy 1e308 (read as infinity) or beyond 1 is refused
-// naming the atom: status 1, no template carrying "Infinity".
+// A CIF atom of occupancy 1e308 (read as infinity) or beyond 1 (1.0005 too,
+// which the template's five decimals would keep and its reader refuse) is
+// refused naming the atom: status 1, no template carrying "Infinity".
 TEST_F(LayerfaultRun, TemplateFromAtomsOfNoOccupancyIsRefused) {
-  for (const char* occ : {"1e308", "1.5"}) {
+  for (const char* occ : {"1e308", "1.5", "1.0005"}) {
     const korv::test::Scratch_Dir dir("layerfault_template_occupancy");
     korv::test::write_lines((dir.path / "graphite.cif").string(),
                             {"data_graphite", "_cell_length_a 2.464", "_cell_length_b 2.464", "_cell_length_c 6.711",

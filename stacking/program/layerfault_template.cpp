@@ -82,10 +82,10 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
         return false;
       }
   // An occupancy beyond 0-1 (1e39 reads as infinity) is no atom's: the
-  // template would carry it into every layer line.
+  // template, which writes it with five decimals, would not read back.
   for (int i = 1; i <= natoms; ++i) {
     const korv::Atom_Type& a = atoms.atom(i);
-    if (!(a.occ >= 0.0f && a.occ <= 1.001f)) {
+    if (!(a.occ >= 0.0f && a.occ < 1.000005f)) {
       console(" => ERROR: the occupancy of atom " + std::string(korv::trimmed(a.label)) + " in the CIF file " +
               cif_name + " lies beyond 0-1");
       return false;
