@@ -962,7 +962,8 @@ void Calculate_All_Gaussians(const PDF_Pattern& pat, const PDF_Calculation_State
     const PDF_Pair& pr = state.Pairs[static_cast<size_t>(p - 1)];
     table.Offset(p) = static_cast<int>(table.Values.size());
     if (n < 1 || !(pr.fwhm > 0.0f)) continue;
-    const double reach = 2.15 * pr.fwhm;
+    // the update's window, 2.12 FWHM either side
+    const double reach = 2.12 * pr.fwhm;
     const int first = first_at_or_above(pr.r - reach), last = first_at_or_above(pr.r + reach) - 1;
     table.First(p) = first;
     table.Last(p) = last;

@@ -189,7 +189,7 @@ void Update_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const Pai
 
 // The Gaussian of every pair of the last Calculate_PDF on the pattern's
 // grid: pair p (state.Pairs[p - 1]) reaches points First(p) .. Last(p) (the
-// points within 2.15 FWHM of its distance, found by bisection; Last < First
+// points within 2.12 FWHM of its distance, found by bisection; Last < First
 // when it reaches none), and Values holds its unit-area Gaussians there,
 // pair after pair from Offset(p) + 1.
 struct PDF_Gaussian_Table {

@@ -722,9 +722,10 @@ TEST(PdfCalculation, PairsBeyondTheGridAddTheirValueAtItsEnd) {
 }
 
 // The Gaussian table of the pairs of Ni: each pair's window is the points
-// within 2.15 FWHM of its distance, its values the unit-area Gaussian
-// there, and every Ni pair weighs 4 (site multiplicity 4, full sites), so
-// sum 4 g / N / r - 4 pi rho0 r over the table is the G of the calculation.
+// within 2.12 FWHM of its distance (the update's window), its values the
+// unit-area Gaussian there, and every Ni pair weighs 4 (site multiplicity 4,
+// full sites), so sum 4 g / N / r - 4 pi rho0 r over the table is the G of
+// the calculation (whose 2.15 FWHM add less than 1e-5 of a peak more).
 TEST(PdfCalculation, AllGaussiansRebuildTheCalculation) {
   Model m = Nickel(3.524, 0.35);
   pdf::PDF_Pattern p = Grid(0.5, 0.01, 951);
@@ -740,7 +741,7 @@ TEST(PdfCalculation, AllGaussiansRebuildTheCalculation) {
   int inside = 0;
   for (int q = 1; q <= np; ++q) {
     const pdf::PDF_Pair& pr = st.Pairs[size_t(q - 1)];
-    const double reach = 2.15 * pr.fwhm;
+    const double reach = 2.12 * pr.fwhm;
     const int a = t.First(q), b = t.Last(q);
     if (a <= b) {
       EXPECT_GE(p.r(a), pr.r - reach - 1e-5);
@@ -760,7 +761,7 @@ TEST(PdfCalculation, AllGaussiansRebuildTheCalculation) {
       S[size_t(k - 1)] += 4.0 * g;
       area += g * 0.01;
     }
-    // A peak well inside the grid keeps its area (+-2.15 FWHM hold 99.99 %).
+    // A peak well inside the grid keeps its area (+-2.12 FWHM hold 99.99 %).
     if (a > 1 && b < p.npts) {
       ++inside;
       EXPECT_NEAR(area, 1.0, 2e-3) << q;

@@ -65,7 +65,7 @@ void ATOMS() {
   }
   if (cells > 0) engine_line("  " + buffer);
   if (korv::io::close_unit(SFC_UNIT) != 0)
-    engine_line("ERROR in ATOMS: Unable to close scattering factor file '" + file_name_text(e.sf_file_name) + "'.");
+    engine_line(" ERROR in ATOMS: Unable to close scattering factor file '" + file_name_text(e.sf_file_name) + "'.");
 }
 
 bool READ_SFC_FILE() {

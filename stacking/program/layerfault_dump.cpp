@@ -14,13 +14,6 @@ namespace {
 
 std::string pad(std::string_view text, size_t n) { return korv::fixed_text(text, n); }
 
-// A value in the F edit of format, or with the digits it needs when it is
-// too wide for that field (never a field of stars).
-std::string whole(float v, std::string_view format, std::string_view wider) {
-  std::string f = korv::io::fmt(format, v);
-  return f.find('*') == std::string::npos ? f : korv::io::fmt(wider, v);
-}
-
 }  // namespace
 
 void DUMP(const std::string& input_file, int unit) {
@@ -67,8 +60,7 @@ void DUMP(const std::string& input_file, int unit) {
   if (m.profile_type == 3) {
     write_fmt(unit, "(tr1,a)", "Pseudo-Voigt parameters:   u,       v,       w,       x,      Dg,          Dl");
     // (sizes Dg and Dl of 100000 A and more)
-    write_fmt(unit, "(tr21,4(tr2,f7.3),2(tr4,a))", e.pv_u, e.pv_v, e.pv_w, e.pv_x, whole(e.pv_dg, "(f9.3)", "(f0.3)"),
-              whole(e.pv_dl, "(f9.3)", "(f0.3)"));
+    write_fmt(unit, "(tr21,4(tr2,f7.3),2(tr4,f9.3))", e.pv_u, e.pv_v, e.pv_w, e.pv_x, e.pv_dg, e.pv_dl);
   } else if (m.profile_type == 4) {
     write_fmt(unit, "(tr1,a)", "Gaussian parameters:      u,       v,       w");
     write_fmt(unit, "(tr21,3(tr2,f7.3))", e.pv_u, e.pv_v, e.pv_w);

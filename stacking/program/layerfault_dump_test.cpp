@@ -73,8 +73,9 @@ TEST(LayerfaultDump, HeaderLayersAndComposition) {
                        "      120.00"));
   EXPECT_TRUE(has(out, " Layers are to be treated as having infinite lateral width."));
   EXPECT_TRUE(has(out, " Wavelength lambda =   1.5000      0.0000      0.0000    "));
-  // Sizes of 100000 A, beyond F9.3, are written with the digits they need, never as stars.
-  EXPECT_TRUE(has(out, "                         0.100   -0.036    0.009    0.000    100000.000    100000.000"));
+  // Sizes of 100000 A (the value of a size not given), beyond F9.3, fill
+  // their fields of the listing with stars.
+  EXPECT_TRUE(has(out, "                         0.100   -0.036    0.009    0.000    *********    *********"));
   EXPECT_TRUE(has(out, " LAYER    3 is equivalent to fundamental LAYER    2"));
   EXPECT_TRUE(has(out, "    Existence probability =  0.33333    "));
   EXPECT_TRUE(has(out, "   Intensity near origin will be ignored"));

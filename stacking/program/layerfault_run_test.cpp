@@ -21,6 +21,7 @@
 #include "korv_text.h"
 #include "layerfault_engine_state.h"
 #include "layerfault_model.h"
+#include "layerfault_reader.h"
 #include "layerfault_test_files.h"
 
 namespace layerfault {
@@ -645,8 +646,35 @@ TEST_F(LayerfaultRun, TemplateFromACellBeyondItsFieldsIsRefused) {
                              "C2 C 0.33333 0.66667 0.25 1"});
     const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
     EXPECT_EQ(r.status, 1) << a << "\n" << r.output;
-    EXPECT_NE(r.output.find("needs edges below 1000 A"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("needs edges below 100000 A"), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts")) << a;
+  }
+}
+
+// Cells the template holds are taken however large or odd: an a of 1500 A
+// (the Cell line's F12.6 field holds it), an alpha of 200 degrees (alpha and
+// beta are not used); the template reads back as a job.
+TEST_F(LayerfaultRun, TemplateFromALargeCellIsWritten) {
+  const struct {
+    const char *a, *alpha, *cell;
+  } cases[] = {{"1500", "90", " Cell   1500.000000    2.464000    6.711000      120.00"},
+               {"2.464", "200", " Cell      2.464000    2.464000    6.711000      120.00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const korv::test::Scratch_Dir dir("layerfault_template_large");
+    korv::test::write_lines((dir.path / "graphite.cif").string(),
+                            {"data_graphite", std::string("_cell_length_a ") + c.a, "_cell_length_b 2.464",
+                             "_cell_length_c 6.711", std::string("_cell_angle_alpha ") + c.alpha, "_cell_angle_beta 90",
+                             "_cell_angle_gamma 120", "loop_", "_atom_site_label", "_atom_site_type_symbol",
+                             "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy",
+                             "C1 C 0 0 0.25 1", "C2 C 0.33333 0.66667 0.75 1"});
+    const korv::test::Program_Run r = layerfault_exe({"graphite.cif", "2", "0.5"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string text = korv::test::read_file((dir.path / "graphite.flts").string());
+    EXPECT_NE(text.find(std::string(c.cell) + "\n"), std::string::npos) << text;
+    bool ok = true;
+    read_flts_file((dir.path / "graphite.flts").string(), ok);
+    EXPECT_TRUE(ok) << korv::trimmed(flts.read_error_text);
   }
 }
 
@@ -672,10 +700,11 @@ TEST_F(LayerfaultRun, TemplateFromAtomsBeyondTheCellIsRefused) {
   }
 }
 
-// A CIF atom of occupancy 1e308 (read as infinity) or beyond 1 is refused
-// naming the atom: status 1, no template carrying "Infinity".
+// A CIF atom of occupancy 1e308 (read as infinity) or beyond 1 (1.0005 too,
+// which the template's five decimals would keep and its reader refuse) is
+// refused naming the atom: status 1, no template carrying "Infinity".
 TEST_F(LayerfaultRun, TemplateFromAtomsOfNoOccupancyIsRefused) {
-  for (const char* occ : {"1e308", "1.5"}) {
+  for (const char* occ : {"1e308", "1.5", "1.0005"}) {
     const korv::test::Scratch_Dir dir("layerfault_template_occupancy");
     korv::test::write_lines((dir.path / "graphite.cif").string(),
                             {"data_graphite", "_cell_length_a 2.464", "_cell_length_b 2.464", "_cell_length_c 6.711",

@@ -56,13 +56,18 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
     console(" => ERROR: no cell in the CIF file " + cif_name);
     return false;
   }
-  // A cell beyond a float (1e39 reads as infinity) or beyond 1000 A would
-  // write a template no run can read.
-  for (int i = 1; i <= 6; ++i)
-    if (!(cell(i) < (i <= 3 ? 1000.0f : 180.0f))) {
-      console(" => ERROR: the cell of the CIF file " + cif_name + " needs edges below 1000 A and angles below 180 degrees");
+  // An edge too wide for the template's F12.6 field (1e39 reads as
+  // infinity) would be written as stars, a gamma of 180 or more is refused by
+  // the reader: a template no run can read.  Alpha and beta are not used.
+  for (int i = 1; i <= 3; ++i)
+    if (!(cell(i) < 99999.9999995f)) {
+      console(" => ERROR: the cell of the CIF file " + cif_name + " needs edges below 100000 A and a gamma below 180 degrees");
       return false;
     }
+  if (!(cell(6) < 180.0f)) {
+    console(" => ERROR: the cell of the CIF file " + cif_name + " needs edges below 100000 A and a gamma below 180 degrees");
+    return false;
+  }
   if (natoms < 1) {
     console(" => ERROR: no atoms in the CIF file " + cif_name);
     return false;
@@ -77,10 +82,10 @@ bool build_model_from_cif(const std::string& cif_name, int n, float h) {
         return false;
       }
   // An occupancy beyond 0-1 (1e39 reads as infinity) is no atom's: the
-  // template would carry it into every layer line.
+  // template, which writes it with five decimals, would not read back.
   for (int i = 1; i <= natoms; ++i) {
     const korv::Atom_Type& a = atoms.atom(i);
-    if (!(a.occ >= 0.0f && a.occ <= 1.001f)) {
+    if (!(a.occ >= 0.0f && a.occ < 1.000005f)) {
       console(" => ERROR: the occupancy of atom " + std::string(korv::trimmed(a.label)) + " in the CIF file " +
               cif_name + " lies beyond 0-1");
       return false;

@@ -298,6 +298,47 @@ TEST(GvaltrixSession, RunChecksTheFormAndShowsValtrixsReason) {
       << s.log();
 }
 
+// A run that leaves no report at all says so as any missing file does ("The
+// file lamno3.bvs does not exist!"), after the status box when valtrix
+// failed; a run that leaves only an older report says it wrote none.
+TEST(GvaltrixSession, RunWithoutANewReport) {
+  Session s;
+  struct Case {
+    const char* name;
+    int status;
+    bool older;  // a lamno3.bvs of an earlier run in the folder
+    std::vector<std::string> said, not_said;
+  };
+  const std::vector<Case> cases = {
+      {"ends normally, no report", 0, false, {"The file lamno3.bvs does not exist!"}, {"wrote no report"}},
+      {"fails, no report",
+       3,
+       false,
+       {"The program valtrix ended with status 3 on lamno3.klf", "The file lamno3.bvs does not exist!"},
+       {"wrote no report"}},
+      {"ends normally, an older report", 0, true, {"The program valtrix wrote no report lamno3.bvs"},
+       {"does not exist", "Valtrix Text Editor"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = s.suite / "valtrix";
+    fs::remove(p);
+    korv::test::write_file(p.string(), "#!/bin/sh\nexit " + std::to_string(c.status) + "\n");
+    fs::permissions(p, fs::perms::owner_all);
+    fs::remove(s.job / "lamno3.bvs");
+    if (c.older) korv::test::write_file((s.job / "lamno3.bvs").string(), "an older report\n");
+    const std::string answers = c.said.size() > 1 ? "answer ok\nanswer ok\n" : "answer ok\n";
+    ASSERT_EQ(s.run("menu 40002\n" + answers + "close\n", s.job_arg()), 0) << s.read(s.dir.path / "out.txt");
+    const std::string log = s.log();
+    size_t at = 0;
+    for (const std::string& text : c.said) {
+      at = log.find(text, at);
+      ASSERT_NE(at, std::string::npos) << text << "\n" << log;
+    }
+    for (const std::string& text : c.not_said) EXPECT_EQ(log.find(text), std::string::npos) << text << "\n" << log;
+  }
+}
+
 // Exit, Quit and the close box end the program at once, also with an edit
 // not saved: no question, the job file as it was.
 TEST(GvaltrixSession, LeavingEndsWithoutAQuestion) {

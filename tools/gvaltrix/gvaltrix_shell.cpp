@@ -396,10 +396,11 @@ void Run_Valtrix() {
   if (exit_code != 0) {
     error_box("The program valtrix ended with status " + std::to_string(exit_code) + " on " + code + ".klf" +
               (said.empty() ? std::string() : ": " + said));
-    if (after && (!before || t1 != t0)) View_Text_File("bvs");
+    // a new report is shown; none at all is said as for any missing file
+    if (!after || !before || t1 != t0) View_Text_File("bvs");
     return;
   }
-  if (!after || (before && t1 == t0)) {
+  if (after && before && t1 == t0) {
     error_box("The program valtrix wrote no report " + report);
     return;
   }
