@@ -1,7 +1,7 @@
 // The README's MnF2 example carried on: Spintrans writes the control file
 // from the magnetic CIF, whose type symbols are ions (Mn2+, F1-), and the
-// refinement program calculates its neutron pattern.  A neutron sees the
-// nucleus: F1- scatters with the length of F.
+// refinement program calculates its neutron pattern: the ion F1- is written
+// as the element F, whose scattering length pv2k looks up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,12 +51,15 @@ TEST(SpintransPv2k, MnF2ExampleCalculatesItsPattern) {
       korv::test::run_program(SPINTRANS_EXE, {"mnf2"}, dir.path, {{"PRAVELIN", KORV_SUITE}});
   ASSERT_EQ(st.status, 0) << st.output;
   const std::string pcr = korv::test::read_file((dir.path / "mnf2.pcr").string());
-  ASSERT_NE(pcr.find("F1- "), std::string::npos) << pcr;
+  // The ion F1- of the CIF is written as the element F (pv2k takes a
+  // neutron length by the element symbol, its first two characters).
+  ASSERT_NE(pcr.find("\nF1     F         1  0 "), std::string::npos) << pcr;
+  ASSERT_EQ(pcr.find("F1- "), std::string::npos) << pcr;
   const korv::test::Program_Run run = korv::test::run_program(PV2K_EXE, {"mnf2"}, dir.path);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("NOT FOUND"), std::string::npos) << run.output;
   const std::string out = korv::test::read_file((dir.path / "mnf2.out").string());
-  EXPECT_NE(out.find(" F1-    0.5654"), std::string::npos) << out.substr(0, 20000);
+  EXPECT_NE(out.find(" F      0.5654"), std::string::npos) << out.substr(0, 20000);
 
   // The rows of the reflection table: No. Code H K L Mult Hw 2theta Icalc
   // Imag Iobs Sigma HwG HwL ETA d CORR.
