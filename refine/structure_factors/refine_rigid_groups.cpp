@@ -226,9 +226,9 @@ void Set_Group_Rotation(Rigid_Group_Type& g) {
                                        {st * sc, st * cc, 0.0f}});
 }
 
-void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
+void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset, bool quiet) {
   // 1. The banner, once in the program's life.
-  if (!TLS_Banner_Shown) {
+  if (!quiet && !TLS_Banner_Shown) {
     TLS_Banner_Shown = true;
     const std::string banner = "        Rigid-body-constraints / TLS option  Version 2.0 (January 2005)";
     const std::string rule = "    " + std::string(72, '=');
@@ -451,18 +451,23 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
 
   // 7. Listing pass; free atoms: U to beta, beta = 2 pi^2 Orth_Cr_cel U
   // Orth_Cr_cel^T (Trueblood et al., Acta Cryst. A52 (1996) 770).
-  auto both = [](const std::string& t) {
-    Show_Message(t);
-    if (io::unit_connected(L7)) io::write_line(L7, t);
+  // (nothing of it shown or listed by a quiet set-up)
+  const bool to_listing = !quiet && io::unit_connected(L7);
+  auto say = [quiet](const std::string& t) {
+    if (!quiet) Show_Message(t);
   };
-  auto listing = [](const std::string& t) {
-    if (io::unit_connected(L7)) io::write_line(L7, t);
+  auto both = [&](const std::string& t) {
+    say(t);
+    if (to_listing) io::write_line(L7, t);
+  };
+  auto listing = [&](const std::string& t) {
+    if (to_listing) io::write_line(L7, t);
   };
   bool listed = false;
   for (int g = g0 + 1; g <= Group_Count; ++g) listed = listed || group(g).option < 0;
   if (listed) {
-    Show_Message("");
-    Show_Message(io::fmt("(a,i2)", "==========> Phase ", phase));
+    say("");
+    say(io::fmt("(a,i2)", "==========> Phase ", phase));
     listing("");
     listing(io::fmt("(a,i2)", " ==========> Phase ", phase));
   }
@@ -516,12 +521,12 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
           const Vec3f f = mul(cell.Orth_Cr_cel, g.centre_of_mass);
           const float c1 = g.origin(1) + f(1), c2 = g.origin(2) + f(2), c3 = g.origin(3) + f(3);
           listing(io::fmt("(a,a,3f6.3)", " ==> TLS option: coord. ", "of centre of mass:", c1, c2, c3));
-          Show_Message(io::fmt("(a,a,3f7.3)", " ==> TLS option: coord.", " of centre of mass:", c1, c2, c3));
+          say(io::fmt("(a,a,3f7.3)", " ==> TLS option: coord.", " of centre of mass:", c1, c2, c3));
           const auto& T = g.t_tensor;
           const auto& S = g.s_tensor;
           auto L = [&](int i) { return g.l_tensor(i) * 3282.8064f; };
           auto Sd = [&](int i) { return S(i) * 57.29578f; };
-          if (io::unit_connected(L7)) {
+          if (to_listing) {
             const std::string rows = io::fmt(
                 "('    |',3(f6.4,' '),'|    |', 3(f6.2,' '),'|    |',3(f6.4,' '),'|',/, ' T= |       ',2(f6.4,' '),"
                 "'| L= |       ',2(f6.2,' '),'| S= |', 3(f6.4,' '),'|'/ '    |              ',(f6.4,' '),"
@@ -536,13 +541,13 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
               start = end + 1;
             }
           }
-          Show_Message(io::fmt("(1X,2X,'|',3(f6.4,1X),'|',1X,2X,'|', 3(f6.2,1X),'|',1X,2X,'|',3(f6.4,1X),'|')", T(1),
+          say(io::fmt("(1X,2X,'|',3(f6.4,1X),'|',1X,2X,'|', 3(f6.2,1X),'|',1X,2X,'|',3(f6.4,1X),'|')", T(1),
                                T(4), T(5), L(1), L(4), L(5), Sd(1), Sd(4), Sd(5)));
-          Show_Message(io::fmt("(1X,'T=|',7X,2(f6.4,1X),'|',1X,'L=|',7X,2(f6.2,1X),'|',1X,'S=|',3(f6.4,1X),'|')", T(2),
+          say(io::fmt("(1X,'T=|',7X,2(f6.4,1X),'|',1X,'L=|',7X,2(f6.2,1X),'|',1X,'S=|',3(f6.4,1X),'|')", T(2),
                                T(6), L(2), L(6), Sd(7), Sd(2), Sd(6)));
-          Show_Message(io::fmt("(1X,2X,'|',14X,(f6.4,1X),'|',1X,2X,'|',14X,(f6.2,1X),'|',1X,2X,'|', 3(f6.4,1X),'|')",
+          say(io::fmt("(1X,2X,'|',14X,(f6.4,1X),'|',1X,2X,'|',14X,(f6.2,1X),'|',1X,2X,'|', 3(f6.4,1X),'|')",
                                T(3), L(3), Sd(8), Sd(9), Sd(3)));
-          if (io::unit_connected(L7))
+          if (to_listing)
             Analyse_TL_Tensors(g.label, g.t_tensor, g.l_tensor, gl, L7, 8, Current_Cycle, Job.Options.NCY);
         }
         if (opt != -2) both(" Nr   X     Y     Z     Biso      D     Alpha     Rz");
@@ -617,8 +622,8 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
                                         a.Values(16), a.Values(17), a.Values(18));
       listing(head);
       listing(betas);
-      if (n != 0) Show_Message(head);
-      Show_Message(betas);
+      if (n != 0) say(head);
+      say(betas);
     }
     a.Values(7) = 0.0f;
   }
