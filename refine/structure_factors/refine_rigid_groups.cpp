@@ -316,11 +316,12 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset, bool q
           g.reference_atom = static_cast<int>(std::lround(a.Values(16)));
           g.second_reference_atom =
               static_cast<int>(std::lround(100.0f * (a.Values(16) - static_cast<float>(g.reference_atom))));
-          if (g.reference_group >= gnum) stop("", "Put Main Group before its satellites");
+          // the reference atom is looked for first, then the order of the groups
           if (!reference_in_group(natoms, offset, g0, g.reference_group, g.reference_atom)) {
             Show_Message(io::fmt("(a,i2,a)", " => The satellite group No", gnum, " has not a reference group"));
             stop("   or the reference group is not correct", " Satellite group without ref. group");
           }
+          if (g.reference_group >= gnum) stop("", "Put Main Group before its satellites");
           const int n2 = g.second_reference_atom;
           if (n2 != 0 && (n2 < 1 || n2 > Job.Atoms.size())) {
             Show_Message(io::fmt("(a,i2,a)", " => The satellite group No", gnum, " has not a reference group"));

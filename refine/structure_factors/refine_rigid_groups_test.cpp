@@ -241,14 +241,23 @@ TEST_F(RigidGroups, SatelliteHangsOnItsReferenceAtom) {
     for (int k = 1; k <= 3; ++k) f += o(i, k) * r(k, 3) * 1.2;
     EXPECT_NEAR(xyz(3)(i), xyz(2)(i) + f, 1e-5);
   }
-  // A satellite of a later group, or of an atom outside its group, stops the run.
-  for (float p6 : {2.05f, 1.5f}) {
-    job({{{"B1", "C", 0, {{6, 1.0f}, {12, 0.2f}}}, {"S1", "O", 0, {{6, p6}, {16, 1.0f}}}}});
+  // A satellite whose reference atom is not in the group it names (group 5,
+  // or 50 for P6 1.5, neither of them in the phase) stops as without
+  // reference group; one whose reference atom is in its own group (no group
+  // before it) stops for the order of the groups.
+  const struct {
+    float p6, ref;
+    const char* box;
+  } stops[] = {{2.05f, 1.0f, "Satellite group without ref. group"},
+               {1.5f, 1.0f, "Satellite group without ref. group"},
+               {2.02f, 2.0f, "Put Main Group before its satellites"}};
+  for (const auto& c : stops) {
+    job({{{"B1", "C", 0, {{6, 1.0f}, {12, 0.2f}}}, {"S1", "O", 0, {{6, c.p6}, {16, c.ref}}}}});
     try {
       setup(1, 2);
-      ADD_FAILURE() << "the run goes on, P6 = " << p6;
+      ADD_FAILURE() << "the run goes on, P6 = " << c.p6;
     } catch (const Run_Abort& a) {
-      EXPECT_NE(a.message.find("Put Main Group before its satellites"), std::string::npos) << a.message;
+      EXPECT_NE(a.message.find(c.box), std::string::npos) << c.p6 << ": " << a.message;
     }
   }
   job({{{"B1", "C", 0, {{6, 1.0f}, {12, 0.2f}}}, {"B2", "C", 0, {}}, {"S1", "O", 0, {{6, 2.01f}, {16, 3.0f}}}}});
