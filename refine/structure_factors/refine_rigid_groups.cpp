@@ -71,7 +71,6 @@ constexpr Mass_Entry Mass_Table[] = {
     {"TH", 232.04f},  {"PA", 231.04f},  {"U ", 238.03f},  {"NP", 237.05f},  {"PU", 244.0f},   {"AM", 243.0f},
     {"CM", 247.0f},   {"BK", 247.0f},   {"CF", 251.0f},   {"ES", 254.0f},   {"FM", 257.0f},   {"MD", 258.0f},
     {"NO", 259.0f},   {"LR", 260.0f}};
-constexpr const char* Noble_Gases[] = {"HE", "NE", "AR", "KR", "XE", "RN"};
 
 Vec3f col(const korv::Array2<float>& a, int k) { return Vec3f{{a(1, k), a(2, k), a(3, k)}}; }
 void set_col(korv::Array2<float>& a, int k, const Vec3f& v) {
@@ -194,12 +193,6 @@ void Element_Mass(std::string& symbol, float& mass, int& not_found) {
   for (const Mass_Entry& e : Mass_Table)
     if (symbol == e.symbol) {
       mass = e.mass;
-      not_found = 0;
-      return;
-    }
-  for (const char* g : Noble_Gases)
-    if (symbol == g) {
-      korv::Get_Atomic_Weight(g, mass);
       not_found = 0;
       return;
     }

@@ -82,15 +82,13 @@ TEST(RigidGroupLabels, SplitAtomLabelAndElementMass) {
     EXPECT_EQ(letters, c.letters) << c.label;
     EXPECT_EQ(number, c.number) << c.label;
   }
-  // The printed table, hydrogen 1, and the noble gases from the IUPAC
-  // standard atomic weights (He 4.0026, Xe 131.29).
+  // The printed table and hydrogen 1; the noble gases are not in it.
   struct Mass {
     const char* in;
     const char* up;
     float mass;
     float tol;
-  } masses[] = {{"fe", "FE", 55.85f, 0.0f}, {"h", "H ", 1.0f, 0.0f}, {"Ca", "CA", 40.08f, 0.0f},
-                {"he", "HE", 4.0026f, 1e-3f}, {"Xe", "XE", 131.29f, 0.01f}};
+  } masses[] = {{"fe", "FE", 55.85f, 0.0f}, {"h", "H ", 1.0f, 0.0f}, {"Ca", "CA", 40.08f, 0.0f}};
   for (const Mass& x : masses) {
     std::string s = x.in;
     float mass = -1.0f;
@@ -100,12 +98,14 @@ TEST(RigidGroupLabels, SplitAtomLabelAndElementMass) {
     EXPECT_EQ(nf, 0) << x.in;
     EXPECT_NEAR(mass, x.mass, x.tol) << x.in;
   }
-  std::string s = "qq";
-  float mass = 7.0f;
-  int nf = 0;
-  Element_Mass(s, mass, nf);
-  EXPECT_EQ(nf, 1);
-  EXPECT_EQ(mass, 7.0f);
+  for (const char* absent : {"qq", "he", "Xe", "AR"}) {
+    std::string s = absent;
+    float mass = 7.0f;
+    int nf = 0;
+    Element_Mass(s, mass, nf);
+    EXPECT_EQ(nf, 1) << absent;
+    EXPECT_EQ(mass, 7.0f) << absent;
+  }
 }
 
 TEST(RigidGroupLabels, RotationAndItsDerivatives) {
