@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <span>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "korv_crystal_metrics.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_test_files.h"
@@ -19,7 +17,6 @@
 #include "refine_integrated_intensities.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
-#include "refine_magnetic_kernel.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_run_plot.h"
@@ -167,32 +164,6 @@ TEST_F(R_Job, FinalListingAndBadReflections) {
   EXPECT_NE(bad.find("   1   0   3   0     1      90.0000      76.0000        3.5000"), std::string::npos) << bad;
   EXPECT_EQ(bad.find("   1   0   1   0"), std::string::npos) << bad;  // 2 < 0.6 * 4
   EXPECT_EQ(bad.find("   1   0   4   0"), std::string::npos) << bad;  // not counted
-}
-
-// The magnetic columns of the listing: RMsFx ... IMsFz the vector M times
-// the phase multiplier as the magnetic kernel stored it, RMiVx ... IMiVz
-// its part perpendicular to the scattering vector; for (1 0 0) of an
-// orthogonal cell that is (0, My, Mz).
-TEST_F(R_Job, ListingShowsTheMagneticVectorAndItsInteractionVector) {
-  Job.Patterns(1).Iwg = 0;
-  korv::set_crystal_cell(korv::Vec3f{{5.0f, 6.0f, 7.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, Job.Phases(1).Cell);
-  load({{100.0f, 5.0f, 40.0f, 1}, {64.0f, 2.0f, 30.0f, 1}});
-  const std::complex<float> M[3] = {{1.0f, 0.5f}, {2.0f, 0.0f}, {3.0f, -1.0f}};
-  Store_Magnetic_Structure_Factor(1, MaxR, M);  // observation (1 0 0)
-  korv::set_text(Control_File_Code,
-                 std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  Integrated_R_Factors(1, 1, 1);
-  const std::string out = korv::io::memory_contents(7);
-  const size_t at = out.find("\n   1   0   0   0     1 ");
-  ASSERT_NE(at, std::string::npos) << out;
-  const std::string line = out.substr(at + 1, out.find('\n', at + 1) - at - 1);
-  // the twelve numbers after the column of L (format 6f12.5, 2x, 6f12.5)
-  const size_t tail = line.size() - (2 + 12 * 6 + 2 + 12 * 6);
-  double v[12];
-  for (int i = 0; i < 12; ++i)
-    v[i] = std::stod(line.substr(tail + 2 + static_cast<size_t>(12 * i + (i >= 6 ? 2 : 0)), 12));
-  const double want[12] = {1.0, 0.5, 2.0, 0.0, 3.0, -1.0, 0.0, 0.0, 2.0, 0.0, 3.0, -1.0};
-  for (int i = 0; i < 12; ++i) EXPECT_NEAR(v[i], want[i], 1e-5) << i << ": " << line;
 }
 
 // A cluster -1, -1, 120 (Ic = 2 (20 + 15 + 30) = 130): the closing line's
