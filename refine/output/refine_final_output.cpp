@@ -97,6 +97,8 @@ void Close_Output(int unit, const std::string& name, int ios) {
                      " (the file is left as it was)");
 }
 
+void Clear_Export_Error() { korv::clear_error(korv::Export_Error_Flag, korv::Export_Error_Message); }
+
 void Note_Export_Failure(const std::string& name) {
   if (korv::Export_Error_Flag)
     Note_Write_Failure(std::string(korv::trimmed(korv::Export_Error_Message)) + "  (not written: " +

@@ -28,8 +28,11 @@ bool Open_Output_Or_Stop(int unit, const std::string& name);
 // older file kept) and, like a failed close, is noted naming the file.
 void Close_Output(int unit, const std::string& name, int ios);
 
-// After the library's export routine that wrote the file name: a file that
-// could not be written is noted with the routine's message and the reason.
+// Around the library's export routine that writes the file name: the
+// routine leaves its error state set from any earlier failure, so it is
+// cleared before the call; after it a file that could not be written is
+// noted with the routine's message and the reason.
+void Clear_Export_Error();
 void Note_Export_Failure(const std::string& name);
 
 // Background of point i of pattern p through the hooks.

@@ -327,8 +327,10 @@ void Write_Microstructure_Diagram(int ph, const korv::Array2<float>& table, cons
         for (int i = 1; i <= n; ++i) put_f(grid(i, j, k));
     Write_Run_File(base + ".bin", out.str());
   }
+  Clear_Export_Error();
   korv::Write_VTK_Grid(grid, cell, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, base);
   Note_Export_Failure(base + ".vts");
+  Clear_Export_Error();
   korv::Write_Density_Grid(grid, cell, Job.Options.Title, base, "G");
   Note_Export_Failure(base + ".ggrid");
 }

@@ -183,6 +183,12 @@ TEST_F(SpinDensity, GridThatCannotBeWrittenIsNamed) {
   EXPECT_NE(Write_Failures[0].find("job_dens.pgrid"), std::string::npos) << Write_Failures[0];
   EXPECT_NE(Write_Failures[0].find("folder"), std::string::npos) << Write_Failures[0];
   EXPECT_TRUE(pane_has("job_dens.pgrid"));
+  // the failure is not named again when the next phase's grid is written
+  Write_Failures.clear();
+  fs::remove("job_dens.pgrid");
+  Spin_Density_Synthesis(1, 1, 0, 1);
+  EXPECT_TRUE(fs::is_regular_file("job_dens.pgrid"));
+  EXPECT_TRUE(Write_Failures.empty()) << Write_Failures[0];
   Write_Failures.clear();
 }
 

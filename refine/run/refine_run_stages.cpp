@@ -265,6 +265,7 @@ Run_Stages Refinement_Run_Stages() {
   stages.Run_Setup = [] {
     Reset_Form_Model_Messages();
     Reset_Laue_Read_Marks();  // every run reads its Laue files
+    Clear_Magnetic_Structure_Factors();  // no M of an earlier run is listed
     Run_Setup();
   };
   Install_Profile_Structure_Factor();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "refine_laue.h"
 #include "refine_laue_corrections.h"
 #include "refine_laue_listing.h"
+#include "refine_magnetic_kernel.h"
 #include "korv_string_utilities.h"
 #include "refine_run_plot.h"
 
@@ -195,14 +197,18 @@ struct Listing_Row {
 // Magnetic interaction vector of observation g: with H the indices plus the
 // propagation vector, e = GR H/|H| (contravariant) and e^ = H/|H|
 // (covariant), mu = Mhv/(a, b, c): mu_perp = mu - e (e^ . mu), listed as
-// (a mu_perp_x, b mu_perp_y, c mu_perp_z).  Mhv holds the real parts.
+// (a mu_perp_x, b mu_perp_y, c mu_perp_z).  Mhv is the vector M times the
+// phase multiplier that the magnetic kernel stored for the observation.
 void interaction_vector(int p, int ph, int g, double mhv[6], double miv[6]) {
   const Run_Arrays_Type& ra = Run_Arrays;
   const Refine_Phase_Type& phase = Job.Phases(ph);
   const korv::Cell_Type& cell = phase.Cell;
   for (int i = 0; i < 6; ++i) mhv[i] = miv[i] = 0.0;
-  if (ra.Mhv.rows() < 3 || g > ra.Mhv.cols()) return;
-  for (int i = 0; i < 3; ++i) mhv[2 * i] = ra.Mhv(i + 1, g);
+  for (int i = 0; i < 3; ++i) {
+    const std::complex<float> m = Magnetic_Structure_Factor_Component(p, g, i + 1);
+    mhv[2 * i] = m.real();
+    mhv[2 * i + 1] = m.imag();
+  }
   const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(g, p));
   double H[3] = {double(c.h), double(c.k), double(c.l)};
   const int kv = ra.IHKL(g, p);

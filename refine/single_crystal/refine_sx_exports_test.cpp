@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "refine_file_codes.h"
 #include "refine_integrated_r_factors.h"
 #include "refine_job_model.h"
+#include "refine_magnetic_kernel.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_shell_state.h"
@@ -328,15 +330,16 @@ TEST_F(Export_Job, BadReflectionsAgainstTheLargestDifference) {
 }
 
 // The magnetic interaction vector of the listing: cubic a = 4 A, H = (1 0
-// 0), Mhv = (1, 2, 3): mu = (1/4, 1/2, 3/4), e = GR H/|H| = (1/4, 0, 0),
-// e^ . mu = 4 x 1/4 = 1, so mu_perp = (0, 1/2, 3/4) and the listed vector
-// (0, 2, 3): the component along H is gone.
+// 0), Mhv = (1 + i/2, 2, 3 - i) as the magnetic kernel stored it: mu =
+// Mhv/4, e = GR H/|H| = (1/4, 0, 0), e^ . mu = 4 x mu_x, so mu_perp =
+// (0, mu_y, mu_z) and the listed vector (0, 2, 3 - i), real and imaginary
+// parts side by side: the component along H is gone.
 TEST_F(Export_Job, InteractionVectorDropsTheComponentAlongH) {
   load({{1, 0, 0, 100.0f, 5.0f, 100.0f, 1}});
-  Run_Arrays.Mhv(1, MaxR) = 1.0;
-  Run_Arrays.Mhv(2, MaxR) = 2.0;
-  Run_Arrays.Mhv(3, MaxR) = 3.0;
+  const std::complex<float> M[3] = {{1.0f, 0.5f}, {2.0f, 0.0f}, {3.0f, -1.0f}};
+  Store_Magnetic_Structure_Factor(1, MaxR, M);
   Integrated_R_Factors(1, 1, 1);
+  Clear_Magnetic_Structure_Factors();
   const std::string out = korv::io::memory_contents(7);
   const auto at = out.find("\n   1   0   0   0     1");
   ASSERT_NE(at, std::string::npos) << out;
@@ -346,7 +349,7 @@ TEST_F(Export_Job, InteractionVectorDropsTheComponentAlongH) {
                                v[5], v[6], v[7], v[8], v[9], v[10], v[11]),
             0)
       << line;
-  const float want[12] = {1, 0, 2, 0, 3, 0, 0, 0, 2, 0, 3, 0};
+  const float want[12] = {1, 0.5f, 2, 0, 3, -1, 0, 0, 2, 0, 3, -1};
   for (int i = 0; i < 12; ++i) EXPECT_NEAR(v[i], want[i], 1e-5f) << i;
 }
 

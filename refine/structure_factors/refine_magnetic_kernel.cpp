@@ -347,6 +347,8 @@ float Magnetic_Form_Factor(int p, int q, float s2) {
          sc(5, q, p) * std::exp(-sc(6, q, p) * s2) + sc(7, q, p);
 }
 
+void Clear_Magnetic_Structure_Factors() { Fourier_Store.clear(); }
+
 std::complex<float> Magnetic_Structure_Factor_Component(int ipat, int iref, int i) {
   if (ipat < 1 || iref < 1 || i < 1 || i > 3 || static_cast<size_t>(ipat) > Fourier_Store.size()) return {};
   const auto& s = Fourier_Store[static_cast<size_t>(ipat) - 1];

@@ -142,5 +142,7 @@ float Magnetic_Form_Factor(int p, int q, float s2);
 // Components of M (times Sf_Mult) of reflection iref in pattern ipat as the
 // last call for them stored them; zero when none was stored.
 std::complex<float> Magnetic_Structure_Factor_Component(int ipat, int iref, int i);
+// Forgets every stored M: a run starts with none.
+void Clear_Magnetic_Structure_Factors();
 
 }  // namespace refine

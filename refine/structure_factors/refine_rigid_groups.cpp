@@ -71,7 +71,6 @@ constexpr Mass_Entry Mass_Table[] = {
     {"TH", 232.04f},  {"PA", 231.04f},  {"U ", 238.03f},  {"NP", 237.05f},  {"PU", 244.0f},   {"AM", 243.0f},
     {"CM", 247.0f},   {"BK", 247.0f},   {"CF", 251.0f},   {"ES", 254.0f},   {"FM", 257.0f},   {"MD", 258.0f},
     {"NO", 259.0f},   {"LR", 260.0f}};
-constexpr const char* Noble_Gases[] = {"HE", "NE", "AR", "KR", "XE", "RN"};
 
 Vec3f col(const korv::Array2<float>& a, int k) { return Vec3f{{a(1, k), a(2, k), a(3, k)}}; }
 void set_col(korv::Array2<float>& a, int k, const Vec3f& v) {
@@ -197,12 +196,6 @@ void Element_Mass(std::string& symbol, float& mass, int& not_found) {
       not_found = 0;
       return;
     }
-  for (const char* g : Noble_Gases)
-    if (symbol == g) {
-      korv::Get_Atomic_Weight(g, mass);
-      not_found = 0;
-      return;
-    }
   not_found = 1;
 }
 
@@ -226,9 +219,9 @@ void Set_Group_Rotation(Rigid_Group_Type& g) {
                                        {st * sc, st * cc, 0.0f}});
 }
 
-void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
+void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset, bool quiet) {
   // 1. The banner, once in the program's life.
-  if (!TLS_Banner_Shown) {
+  if (!quiet && !TLS_Banner_Shown) {
     TLS_Banner_Shown = true;
     const std::string banner = "        Rigid-body-constraints / TLS option  Version 2.0 (January 2005)";
     const std::string rule = "    " + std::string(72, '=');
@@ -316,11 +309,12 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
           g.reference_atom = static_cast<int>(std::lround(a.Values(16)));
           g.second_reference_atom =
               static_cast<int>(std::lround(100.0f * (a.Values(16) - static_cast<float>(g.reference_atom))));
-          if (g.reference_group >= gnum) stop("", "Put Main Group before its satellites");
+          // the reference atom is looked for first, then the order of the groups
           if (!reference_in_group(natoms, offset, g0, g.reference_group, g.reference_atom)) {
             Show_Message(io::fmt("(a,i2,a)", " => The satellite group No", gnum, " has not a reference group"));
             stop("   or the reference group is not correct", " Satellite group without ref. group");
           }
+          if (g.reference_group >= gnum) stop("", "Put Main Group before its satellites");
           const int n2 = g.second_reference_atom;
           if (n2 != 0 && (n2 < 1 || n2 > Job.Atoms.size())) {
             Show_Message(io::fmt("(a,i2,a)", " => The satellite group No", gnum, " has not a reference group"));
@@ -451,18 +445,23 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
 
   // 7. Listing pass; free atoms: U to beta, beta = 2 pi^2 Orth_Cr_cel U
   // Orth_Cr_cel^T (Trueblood et al., Acta Cryst. A52 (1996) 770).
-  auto both = [](const std::string& t) {
-    Show_Message(t);
-    if (io::unit_connected(L7)) io::write_line(L7, t);
+  // (nothing of it shown or listed by a quiet set-up)
+  const bool to_listing = !quiet && io::unit_connected(L7);
+  auto say = [quiet](const std::string& t) {
+    if (!quiet) Show_Message(t);
   };
-  auto listing = [](const std::string& t) {
-    if (io::unit_connected(L7)) io::write_line(L7, t);
+  auto both = [&](const std::string& t) {
+    say(t);
+    if (to_listing) io::write_line(L7, t);
+  };
+  auto listing = [&](const std::string& t) {
+    if (to_listing) io::write_line(L7, t);
   };
   bool listed = false;
   for (int g = g0 + 1; g <= Group_Count; ++g) listed = listed || group(g).option < 0;
   if (listed) {
-    Show_Message("");
-    Show_Message(io::fmt("(a,i2)", "==========> Phase ", phase));
+    say("");
+    say(io::fmt("(a,i2)", "==========> Phase ", phase));
     listing("");
     listing(io::fmt("(a,i2)", " ==========> Phase ", phase));
   }
@@ -516,12 +515,12 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
           const Vec3f f = mul(cell.Orth_Cr_cel, g.centre_of_mass);
           const float c1 = g.origin(1) + f(1), c2 = g.origin(2) + f(2), c3 = g.origin(3) + f(3);
           listing(io::fmt("(a,a,3f6.3)", " ==> TLS option: coord. ", "of centre of mass:", c1, c2, c3));
-          Show_Message(io::fmt("(a,a,3f7.3)", " ==> TLS option: coord.", " of centre of mass:", c1, c2, c3));
+          say(io::fmt("(a,a,3f7.3)", " ==> TLS option: coord.", " of centre of mass:", c1, c2, c3));
           const auto& T = g.t_tensor;
           const auto& S = g.s_tensor;
           auto L = [&](int i) { return g.l_tensor(i) * 3282.8064f; };
           auto Sd = [&](int i) { return S(i) * 57.29578f; };
-          if (io::unit_connected(L7)) {
+          if (to_listing) {
             const std::string rows = io::fmt(
                 "('    |',3(f6.4,' '),'|    |', 3(f6.2,' '),'|    |',3(f6.4,' '),'|',/, ' T= |       ',2(f6.4,' '),"
                 "'| L= |       ',2(f6.2,' '),'| S= |', 3(f6.4,' '),'|'/ '    |              ',(f6.4,' '),"
@@ -536,13 +535,13 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
               start = end + 1;
             }
           }
-          Show_Message(io::fmt("(1X,2X,'|',3(f6.4,1X),'|',1X,2X,'|', 3(f6.2,1X),'|',1X,2X,'|',3(f6.4,1X),'|')", T(1),
+          say(io::fmt("(1X,2X,'|',3(f6.4,1X),'|',1X,2X,'|', 3(f6.2,1X),'|',1X,2X,'|',3(f6.4,1X),'|')", T(1),
                                T(4), T(5), L(1), L(4), L(5), Sd(1), Sd(4), Sd(5)));
-          Show_Message(io::fmt("(1X,'T=|',7X,2(f6.4,1X),'|',1X,'L=|',7X,2(f6.2,1X),'|',1X,'S=|',3(f6.4,1X),'|')", T(2),
+          say(io::fmt("(1X,'T=|',7X,2(f6.4,1X),'|',1X,'L=|',7X,2(f6.2,1X),'|',1X,'S=|',3(f6.4,1X),'|')", T(2),
                                T(6), L(2), L(6), Sd(7), Sd(2), Sd(6)));
-          Show_Message(io::fmt("(1X,2X,'|',14X,(f6.4,1X),'|',1X,2X,'|',14X,(f6.2,1X),'|',1X,2X,'|', 3(f6.4,1X),'|')",
+          say(io::fmt("(1X,2X,'|',14X,(f6.4,1X),'|',1X,2X,'|',14X,(f6.2,1X),'|',1X,2X,'|', 3(f6.4,1X),'|')",
                                T(3), L(3), Sd(8), Sd(9), Sd(3)));
-          if (io::unit_connected(L7))
+          if (to_listing)
             Analyse_TL_Tensors(g.label, g.t_tensor, g.l_tensor, gl, L7, 8, Current_Cycle, Job.Options.NCY);
         }
         if (opt != -2) both(" Nr   X     Y     Z     Biso      D     Alpha     Rz");
@@ -617,8 +616,8 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset) {
                                         a.Values(16), a.Values(17), a.Values(18));
       listing(head);
       listing(betas);
-      if (n != 0) Show_Message(head);
-      Show_Message(betas);
+      if (n != 0) say(head);
+      say(betas);
     }
     a.Values(7) = 0.0f;
   }

@@ -93,7 +93,9 @@ void Element_Mass(std::string& symbol, float& mass, int& not_found);
 
 // Group set-up of phase `phase` (atoms offset + 1 .. offset + natoms) with
 // the TLS values of pattern `pattern`.  A fault stops the run (Run_Abort).
-void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset);
+// A quiet set-up shows and lists nothing (no banner, no group listing); its
+// stops keep their messages.
+void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset, bool quiet = false);
 
 // Option-4 groups of the phase as atoms: each becomes the Z-matrix molecule
 // "RGB_" + letters (Group_Molecules), turned into Cartesian and fractional
@@ -150,8 +152,9 @@ void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2);
 // (Irf 3, -4) enter its sine sum; DERIV and FHASEN are left alone.
 void Struct_Factor_Rigid_Body_Value(const Kernel_Call& c, float& Fc2);
 // Regenerates the group atoms of a phase from the group parameters (the
-// set-up, TLS tensors of the given pattern included, then the molecules).
-void Regenerate_Rigid_Groups(int phase, int nat, int offset, int pattern = 1);
+// set-up, TLS tensors of the given pattern included, then the molecules);
+// quiet for the value kernel, which lists nothing.
+void Regenerate_Rigid_Groups(int phase, int nat, int offset, int pattern = 1, bool quiet = false);
 // Forgets the counter value of the last set-up, so that the next kernel
 // call sets the groups up again (a new job of the same process).
 void Reset_Rigid_Body_Gate();

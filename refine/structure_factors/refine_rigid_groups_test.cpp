@@ -82,15 +82,13 @@ TEST(RigidGroupLabels, SplitAtomLabelAndElementMass) {
     EXPECT_EQ(letters, c.letters) << c.label;
     EXPECT_EQ(number, c.number) << c.label;
   }
-  // The printed table, hydrogen 1, and the noble gases from the IUPAC
-  // standard atomic weights (He 4.0026, Xe 131.29).
+  // The printed table and hydrogen 1; the noble gases are not in it.
   struct Mass {
     const char* in;
     const char* up;
     float mass;
     float tol;
-  } masses[] = {{"fe", "FE", 55.85f, 0.0f}, {"h", "H ", 1.0f, 0.0f}, {"Ca", "CA", 40.08f, 0.0f},
-                {"he", "HE", 4.0026f, 1e-3f}, {"Xe", "XE", 131.29f, 0.01f}};
+  } masses[] = {{"fe", "FE", 55.85f, 0.0f}, {"h", "H ", 1.0f, 0.0f}, {"Ca", "CA", 40.08f, 0.0f}};
   for (const Mass& x : masses) {
     std::string s = x.in;
     float mass = -1.0f;
@@ -100,12 +98,14 @@ TEST(RigidGroupLabels, SplitAtomLabelAndElementMass) {
     EXPECT_EQ(nf, 0) << x.in;
     EXPECT_NEAR(mass, x.mass, x.tol) << x.in;
   }
-  std::string s = "qq";
-  float mass = 7.0f;
-  int nf = 0;
-  Element_Mass(s, mass, nf);
-  EXPECT_EQ(nf, 1);
-  EXPECT_EQ(mass, 7.0f);
+  for (const char* absent : {"qq", "he", "Xe", "AR"}) {
+    std::string s = absent;
+    float mass = 7.0f;
+    int nf = 0;
+    Element_Mass(s, mass, nf);
+    EXPECT_EQ(nf, 1) << absent;
+    EXPECT_EQ(mass, 7.0f) << absent;
+  }
 }
 
 TEST(RigidGroupLabels, RotationAndItsDerivatives) {
@@ -241,14 +241,23 @@ TEST_F(RigidGroups, SatelliteHangsOnItsReferenceAtom) {
     for (int k = 1; k <= 3; ++k) f += o(i, k) * r(k, 3) * 1.2;
     EXPECT_NEAR(xyz(3)(i), xyz(2)(i) + f, 1e-5);
   }
-  // A satellite of a later group, or of an atom outside its group, stops the run.
-  for (float p6 : {2.05f, 1.5f}) {
-    job({{{"B1", "C", 0, {{6, 1.0f}, {12, 0.2f}}}, {"S1", "O", 0, {{6, p6}, {16, 1.0f}}}}});
+  // A satellite whose reference atom is not in the group it names (group 5,
+  // or 50 for P6 1.5, neither of them in the phase) stops as without
+  // reference group; one whose reference atom is in its own group (no group
+  // before it) stops for the order of the groups.
+  const struct {
+    float p6, ref;
+    const char* box;
+  } stops[] = {{2.05f, 1.0f, "Satellite group without ref. group"},
+               {1.5f, 1.0f, "Satellite group without ref. group"},
+               {2.02f, 2.0f, "Put Main Group before its satellites"}};
+  for (const auto& c : stops) {
+    job({{{"B1", "C", 0, {{6, 1.0f}, {12, 0.2f}}}, {"S1", "O", 0, {{6, c.p6}, {16, c.ref}}}}});
     try {
       setup(1, 2);
-      ADD_FAILURE() << "the run goes on, P6 = " << p6;
+      ADD_FAILURE() << "the run goes on, P6 = " << c.p6;
     } catch (const Run_Abort& a) {
-      EXPECT_NE(a.message.find("Put Main Group before its satellites"), std::string::npos) << a.message;
+      EXPECT_NE(a.message.find(c.box), std::string::npos) << c.p6 << ": " << a.message;
     }
   }
   job({{{"B1", "C", 0, {{6, 1.0f}, {12, 0.2f}}}, {"B2", "C", 0, {}}, {"S1", "O", 0, {{6, 2.01f}, {16, 3.0f}}}}});

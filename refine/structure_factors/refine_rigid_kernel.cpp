@@ -107,8 +107,8 @@ void Reset_Rigid_Body_Gate() {
   Gate_Cycle = INT_MIN;
 }
 
-void Regenerate_Rigid_Groups(int phase, int nat, int offset, int pattern) {
-  Rigid_Body_TLS_Setup(pattern, phase, nat, offset);
+void Regenerate_Rigid_Groups(int phase, int nat, int offset, int pattern, bool quiet) {
+  Rigid_Body_TLS_Setup(pattern, phase, nat, offset, quiet);
   if (Phase_Molecule_Count(phase) != 0) Molecules_To_Phase_Atoms(phase);
 }
 
@@ -118,27 +118,28 @@ void rigid_kernel(const Kernel_Call& c, float& Fc2, bool value_only);
 
 namespace {
 // 1. Set-up gate of both kernels: the groups are regenerated once per
-// counter value, by whichever kernel comes first.
-void rigid_gate(const Kernel_Call& c) {
+// counter value, by whichever kernel comes first (quietly by the value
+// kernel).
+void rigid_gate(const Kernel_Call& c, bool quiet) {
   if (Current_Cycle != Gate_Cycle) {
     Gate_Cycle = Current_Cycle;
     Rigid_Body_Cycle = Current_Cycle;
     for (int k = 1; k <= Phase_Setup_Done.size(); ++k) Phase_Setup_Done(k) = 0;
   }
   if (c.Iph > Phase_Setup_Done.size() || Phase_Setup_Done(c.Iph) != 1) {
-    Regenerate_Rigid_Groups(c.Iph, c.Nat, c.Iat0, c.Ipat);
+    Regenerate_Rigid_Groups(c.Iph, c.Nat, c.Iat0, c.Ipat, quiet);
     Build_Molecule_Tangents(c.Iph);
   }
 }
 }  // namespace
 
 void Struct_Factor_Rigid_Body(const Kernel_Call& c, float& Fc2) {
-  rigid_gate(c);
+  rigid_gate(c, false);
   rigid_kernel(c, Fc2, false);
 }
 
 void Struct_Factor_Rigid_Body_Value(const Kernel_Call& c, float& Fc2) {
-  rigid_gate(c);
+  rigid_gate(c, true);
   rigid_kernel(c, Fc2, true);
 }
 

@@ -472,6 +472,27 @@ TEST_F(RigidKernel, ValueTwinSharesTheSetUpGate) {
   }
 }
 
+// The value kernel regenerates the groups quietly: a group whose option is
+// negative (listed) shows up in the listing when the full kernel sets the
+// phase up, not when the value kernel does.
+TEST_F(RigidKernel, ValueTwinRegeneratesWithoutListing) {
+  derivs(0);
+  Job.Atoms(6).Values(6) = -1.0f;  // group C listed
+  const double h[3] = {3, 1, 2};
+  korv::io::open_unit_memory(7);
+  Current_Cycle = ++cycle;
+  float quiet = -1;
+  Struct_Factor_Rigid_Body_Value(call(h), quiet);
+  EXPECT_EQ(korv::io::memory_contents(7).find("rigid-body group C"), std::string::npos)
+      << korv::io::memory_contents(7);
+  Current_Cycle = ++cycle;
+  float listed = -1;
+  Struct_Factor_Rigid_Body(call(h), listed);
+  EXPECT_NE(korv::io::memory_contents(7).find(" ==> Standard option : rigid-body group C "), std::string::npos)
+      << korv::io::memory_contents(7);
+  EXPECT_NEAR(quiet, listed, 1e-6f * listed);
+}
+
 // Partial structure factors (Irf 3): the value twin adds ASFA/m to the
 // cosine sum and BSFA/m to the sine sum, so that with the sums S of the
 // atoms m^2 (SRA^2 + SIA^2 + SRB^2 + SIB^2) becomes, in this centric phase

@@ -129,7 +129,8 @@ TEST_F(SpintransReadBack, MnF2ControlFileReadsBackWithItsGroupAndMoments) {
   ASSERT_GE(Job.Atoms.size(), 2);
   EXPECT_EQ(korv::trimmed(Job.Atoms(1).Label), "Mn1");
   EXPECT_EQ(korv::trimmed(Job.Atoms(1).Typ), "MMN2");
-  EXPECT_EQ(korv::trimmed(Job.Atoms(2).Typ), "F1-");
+  // F1- of the CIF is written as the element, whose neutron length pv2k finds
+  EXPECT_EQ(korv::trimmed(Job.Atoms(2).Typ), "F");
   EXPECT_FLOAT_EQ(Job.Atoms(2).Values(1), 0.305f);
   // The Mn moment, 5 muB along c (Rx, Ry, Rz of the moment line), on a
   // magnetic atom; F carries none.

@@ -1,7 +1,7 @@
 // The README's MnF2 example carried on: Spintrans writes the control file
 // from the magnetic CIF, whose type symbols are ions (Mn2+, F1-), and the
-// refinement program calculates its neutron pattern once the ion F1- is
-// written as the element F, whose length pv2k looks up.
+// refinement program calculates its neutron pattern: the ion F1- is written
+// as the element F, whose scattering length pv2k looks up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,15 +51,10 @@ TEST(SpintransPv2k, MnF2ExampleCalculatesItsPattern) {
       korv::test::run_program(SPINTRANS_EXE, {"mnf2"}, dir.path, {{"PRAVELIN", KORV_SUITE}});
   ASSERT_EQ(st.status, 0) << st.output;
   const std::string pcr = korv::test::read_file((dir.path / "mnf2.pcr").string());
-  ASSERT_NE(pcr.find("F1- "), std::string::npos) << pcr;
-  // pv2k looks a neutron type up by its element symbol: the ion stops it,
-  // named; written as the element, the file runs.
-  const korv::test::Program_Run ion = korv::test::run_program(PV2K_EXE, {"mnf2"}, dir.path);
-  EXPECT_NE(ion.status, 0);
-  EXPECT_NE(ion.output.find(" => Scattering length NOT FOUND for *F1-  *"), std::string::npos) << ion.output;
-  std::string edited = pcr;
-  for (size_t at = edited.find(" F1- "); at != std::string::npos; at = edited.find(" F1- ", at)) edited.replace(at, 5, " F   ");
-  korv::test::write_file((dir.path / "mnf2.pcr").string(), edited);
+  // The ion F1- of the CIF is written as the element F (pv2k takes a
+  // neutron length by the element symbol, its first two characters).
+  ASSERT_NE(pcr.find("\nF1     F         1  0 "), std::string::npos) << pcr;
+  ASSERT_EQ(pcr.find("F1- "), std::string::npos) << pcr;
   const korv::test::Program_Run run = korv::test::run_program(PV2K_EXE, {"mnf2"}, dir.path);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("NOT FOUND"), std::string::npos) << run.output;
@@ -173,12 +168,7 @@ TEST(SpintransPv2k, MagneticCifReadBackKeepsTheIonsAndMoments) {
     EXPECT_EQ(st.status, 0) << st.output;
     return korv::test::read_file((dir.path / (code + ".pcr")).string());
   };
-  // pv2k takes the neutron length of the element: F1- is written F first
   const auto pv2k = [&](const std::string& code) {
-    const std::string name = (dir.path / (code + ".pcr")).string();
-    std::string pcr = korv::test::read_file(name);
-    for (size_t at = pcr.find(" F1- "); at != std::string::npos; at = pcr.find(" F1- ", at)) pcr.replace(at, 5, " F   ");
-    korv::test::write_file(name, pcr);
     const korv::test::Program_Run run = korv::test::run_program(PV2K_EXE, {code}, dir.path);
     EXPECT_EQ(run.status, 0) << run.output;
     return korv::test::read_file((dir.path / (code + ".out")).string());

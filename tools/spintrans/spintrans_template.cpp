@@ -51,6 +51,15 @@ std::string field(std::string_view text, size_t n) {
   return s;
 }
 
+// The type of an atom without moment.  The neutron pattern takes a type's
+// scattering length by its element symbol, its first two characters, so an
+// ion of a one-letter element (O2-, F1-) is written as its element.
+std::string Nuclear_Type(std::string_view symbol) {
+  std::string s(korv::trimmed(symbol));
+  if (s.size() >= 2 && std::string_view("0123456789+-").find(s[1]) != std::string_view::npos) s.resize(1);
+  return s;
+}
+
 }  // namespace
 
 Pcr_Settings Read_Pcr_Settings_Text(std::string_view text) {
@@ -216,8 +225,8 @@ void Write_Magnetic_PCR_Template(std::string_view stem, int unit, const korv::Ce
   for (int i = 1; i <= nat; ++i) {
     const korv::Magnetic_Atom_Type& a = atoms.atom(i);
     const bool magnetic = a.moment > 0.001f;
-    const std::string type =
-        magnetic ? korv::Get_Magnetic_Form_Label(korv::fixed_text(a.scatt_symbol, 6)) : a.scatt_symbol;
+    const std::string type = magnetic ? korv::Get_Magnetic_Form_Label(korv::fixed_text(a.scatt_symbol, 6))
+                                      : Nuclear_Type(a.scatt_symbol);
     put(io::fmt("(A6,1X,A4,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", field(a.label, 6), field(type, 4), 1, 0, a.x(1),
                 a.x(2), a.x(3), a.biso, a.occ, magnetic ? 1 : 0, 0, "  # "));
     put(io::fmt("(22X,5F10.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));

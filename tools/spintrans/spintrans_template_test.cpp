@@ -199,11 +199,12 @@ TEST(SpintransTemplate, MarkerAtomsAndMomentLines) {
   // magnetic: M + the species text less its charge + the charge (O2- has no
   // "+": charge 2, label MO2-2), in a field of four
   EXPECT_EQ(after(all, "!      beta11", 5).substr(0, 12), "O2     MO2- ");
-  // One atom without a moment: blank marker, its own type, N_type 0, no moment lines.
+  // One atom without a moment: blank marker, its type, N_type 0, no moment
+  // lines; the ion O2- of a one-letter element is written as the element O.
   const std::vector<std::string> one = written(fixture(2, false, 1, 0));
   EXPECT_EQ(after(one, "!------", 3), "Nuclear and Magnetic Structure of: dir_stem   VARY mxmymz   ");
   EXPECT_EQ(after(one, "!      beta11", 5),
-            "O2     O2-       1  0    0.12500   0.25000   0.50000   0.30000   0.50000    0    0    # ");
+            "O2     O         1  0    0.12500   0.25000   0.50000   0.30000   0.50000    0    0    # ");
   EXPECT_EQ(after(one, "!      beta11", 7), "!-------> Profile Parameters for Pattern #  1");
   // No atoms: Nat 0 and Mag_Only (zero of zero).
   const std::vector<std::string> none = written(fixture(0, true, 1, 0));
