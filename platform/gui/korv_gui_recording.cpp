@@ -328,6 +328,7 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
               std::to_string(c.height);
     if (c.fill) line += " fill";
     if (!c.font.empty()) line += " font " + quoted(c.font) + " " + std::to_string(c.font_size);
+    if (c.bold) line += " bold";
     if (!c.tooltip.empty()) line += " tooltip " + quoted(c.tooltip);
     if (c.caption_of != 0) line += " under " + std::to_string(c.caption_of);
     line += state_words(c);

@@ -287,6 +287,7 @@ struct Control {
   // screen's fixed-pitch one).
   std::string font;
   int font_size = 0;
+  bool bold = false;                // the face in bold
   std::string tooltip;              // push and picture buttons: shown when the pointer rests on it
   int caption_of = 0;               // a label: the caption under that push or picture button
   std::string image;                // picture file

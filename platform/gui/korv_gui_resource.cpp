@@ -230,7 +230,7 @@ struct Reader {
     while (!c.done()) {
       const Token* t = c.peek();
       const int col = t->column;
-      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, font)");
+      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, font, bold)");
       const std::string w = t->text;
       ++c.at;
       auto refuse = [&] { fail(c.line->number, col, "expected an option this control takes, not \"" + w + "\""); };
@@ -385,8 +385,10 @@ struct Reader {
       } else if (w == "font") {
         k.font = take_string(c, "a font name in double quotes");
         k.font_size = take_int(c, "a font size in points");
+      } else if (w == "bold") {
+        k.bold = true;
       } else {
-        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, font)");
+        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, font, bold)");
       }
     }
   }

@@ -394,6 +394,7 @@ QFont control_font(const Control& c, const QFont& base) {
     if (fixed_face && (!QFontDatabase::hasFamily(face) || !advances_equal(f))) f = fixed_font();
   }
   if (c.font_size > 0) f.setPointSize(c.font_size);
+  if (c.bold) f.setBold(true);
   return f;
 }
 
@@ -1091,7 +1092,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
       break;
     }
   }
-  if (!c.font.empty() || c.font_size > 0) widget->setFont(control_font(c, widget->font()));
+  if (!c.font.empty() || c.font_size > 0 || c.bold) widget->setFont(control_font(c, widget->font()));
   qw.dialog_controls[{dialog, c.id}] = widget;
   widget->setProperty("korv_control", c.id);
   return widget;
