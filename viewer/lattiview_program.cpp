@@ -144,9 +144,10 @@ bool Continuous_Step(Program& p) {
   // Read again on every idle pass (a file being rewritten gets ten tries to
   // open), the view kept; the limits of the Box limits dialog then stand
   // over the file's box.
+  // A file that does not open (a folder, a blank name) leaves the scene
+  // with the trivial group, as every failed read does.
   delete_lists(p.scene);
-  const std::string refusal = korv::io::input_file_refusal(p.file);
-  if (refusal.empty()) Read_LVS_File(p.scene, p.file, nullptr, true);
+  Read_LVS_File(p.scene, p.file, nullptr, true);
   p.scene.box_changed = p.scene.cell_changed = p.scene.group_changed = true;
   if (gui::dialog_loaded(103)) {
     gui::select_dialog(103);

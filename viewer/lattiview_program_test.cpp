@@ -90,6 +90,17 @@ TEST(LattiviewContinuous, ReadsTheFileAgainAtEveryStep) {
   EXPECT_TRUE(Continuous_Step(p));
   EXPECT_EQ(p.scene.atoms.size(), 1u);
   EXPECT_EQ(p.scene.group.Multiplicity, 1);
+  // A folder in its place opens no more than a file gone: the atoms stay,
+  // the group of the last read (F m -3 m, 192 operators) gives way to P 1.
+  w.write("s.lvs", "CELL 5 5 5 90 90 90\nSPACEG F m -3 m\nATOM Fe1 Fe 0 0 0\n");
+  EXPECT_TRUE(Continuous_Step(p));
+  ASSERT_EQ(p.scene.group.Multiplicity, 192);
+  fs::remove(w.file("s.lvs"));
+  fs::create_directory(w.file("s.lvs"));
+  EXPECT_TRUE(Continuous_Step(p));
+  EXPECT_EQ(p.scene.atoms.size(), 1u);
+  EXPECT_EQ(p.scene.group.Multiplicity, 1);
+  EXPECT_EQ(p.status, "READ CONTINUOUS");
 }
 
 TEST(LattiviewProgram, UnopenableFileIsReported) {

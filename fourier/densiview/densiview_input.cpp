@@ -280,7 +280,7 @@ bool Directive(Edit_Job& job, const std::vector<std::string>& lines, size_t& i, 
 
 }  // namespace
 
-void Load_Fourier_Lines(const std::vector<std::string>& lines, Edit_Job& job) {
+bool Load_Fourier_Lines(const std::vector<std::string>& lines, Edit_Job& job) {
   Reset_Edit_Job(job);
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string line = Left_Adjusted(lines[i]);
@@ -288,10 +288,11 @@ void Load_Fourier_Lines(const std::vector<std::string>& lines, Edit_Job& job) {
     bool end = false;
     if (!Directive(job, lines, i, end)) {
       job.error = true;
-      return;
+      return false;
     }
-    if (end) break;
+    if (end) return false;
   }
+  return true;
 }
 
 void Load_Fourier_Input(Edit_Job& job) {
@@ -302,9 +303,11 @@ void Load_Fourier_Input(Edit_Job& job) {
     const int ios = korv::io::read_line(fourier::Unit_Control, line);
     if (ios == korv::io::io_end) break;
     if (ios != 0) {
-      Reset_Edit_Job(job);
-      job.error = true;
-      job.message = "Reading instructions on Input File";
+      // The job keeps what the lines before it gave.
+      if (Load_Fourier_Lines(lines, job)) {
+        job.error = true;
+        job.message = "Reading instructions on Input File";
+      }
       return;
     }
     if (line.size() > 120) line.resize(120);

@@ -62,12 +62,14 @@ Edit_Job Edited_Job(const Edit_Job& job, const Edit_Job& shown, const Edit_Job& 
 // The column text of the Form line: "h k l fo fc phase" when no column is set.
 std::string Column_Text(const korv::Vec<int, 9>& columns);
 
-// Reads the lines of a control file into the job, as Load_Fourier_Input.
-void Load_Fourier_Lines(const std::vector<std::string>& lines, Edit_Job& job);
+// Reads the lines of a control file into the job, as Load_Fourier_Input;
+// false when an End line or a failing directive ended the reading.
+bool Load_Fourier_Lines(const std::vector<std::string>& lines, Edit_Job& job);
 
 // Reads the control file open on the fourier control unit into the job.
 // A failing directive sets job.error and ends the reading (the job keeps
-// what was read); an unreadable line also sets job.message.
+// what was read); an unreadable line also sets job.message, the job
+// keeping what the lines before it gave.
 void Load_Fourier_Input(Edit_Job& job);
 
 }  // namespace densiview

@@ -16,6 +16,7 @@
 #include "fourier_text.h"
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
+#include "korv_test_files.h"
 
 namespace densiview_input_test {
 
@@ -267,6 +268,32 @@ TEST(DensiviewInput, FailingDirectivesEndTheReading) {
     const Edit_Job j = Load(c.text);
     EXPECT_TRUE(j.error) << c.text;
     EXPECT_EQ(j.atoms.natoms, c.atoms) << c.text;
+  }
+}
+
+// A line that cannot be read (longer than a record can be) ends the
+// reading with "Reading instructions on Input File"; the job keeps the
+// cell and the atom of the lines before it.  After an End line the same
+// line is never reached: no error.
+TEST(DensiviewInput, AnUnreadableLineKeepsWhatWasRead) {
+  korv::test::Scratch_Dir dir("densiview_input");
+  const std::string head = "Title NaCl\nCell 5.64 5.64 5.64 90 90 90\nAtom Na 0 0 0\n";
+  const std::string long_line(korv::io::max_record_length + 1, 'x');
+  for (const bool ended : {false, true}) {
+    SCOPED_TRACE(ended ? "after End" : "before End");
+    const std::string file = (dir.path / "broken.inp").string();
+    korv::test::write_file(file, head + (ended ? "End\n" : "") + long_line + "\n");
+    korv::io::OpenSpec how{korv::io::FileStatus::Old, korv::io::FileAction::Read};
+    ASSERT_EQ(korv::io::open_unit(fourier::Unit_Control, file, how), 0);
+    Edit_Job job;
+    Load_Fourier_Input(job);
+    korv::io::close_unit(fourier::Unit_Control);
+    EXPECT_EQ(job.error, !ended);
+    EXPECT_EQ(job.message, ended ? "" : "Reading instructions on Input File");
+    EXPECT_FLOAT_EQ(job.cell(1), 5.64f);
+    EXPECT_FLOAT_EQ(job.cell(6), 90.0f);
+    ASSERT_EQ(job.atoms.natoms, 1);
+    EXPECT_EQ(korv::trimmed(job.atoms.atom(1).label), "na");
   }
 }
 

@@ -604,8 +604,8 @@ TEST(DensiviewSession, SurfaceHasItsThreeAxes) {
 
 
 // Help > About: "Densiview Program", the version 04.06 and the date
-// March - 2007, the name and the version in blue (0, 0, 255), the date in
-// magenta (255, 0, 255).
+// March - 2007, the name and the version in bold blue (0, 0, 255), the date
+// in magenta (255, 0, 255), not bold.
 TEST(DensiviewSession, AboutBoxInItsColours) {
   Session_Dir s;
   // (40033 leaves the graphics window for the main menu)
@@ -620,6 +620,7 @@ TEST(DensiviewSession, AboutBoxInItsColours) {
     ASSERT_NE(field, std::string::npos) << log.substr(about, 800);
     const std::string line = log.substr(field, log.find('\n', field) - field);
     EXPECT_NE(line.find("colours=" + (f == "1058 " ? magenta : blue) + ",-1"), std::string::npos) << line;
+    EXPECT_EQ(line.find(" bold") != std::string::npos, f != "1058 ") << line;
   }
 }
 

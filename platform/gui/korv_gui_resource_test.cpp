@@ -357,7 +357,7 @@ TEST(GuiResourceLoad, RadioHeadingsAndControlFonts) {
   std::string error;
   ASSERT_TRUE(resource_parse("dialog 5 \"Pick\"\n  radio 10 \"First kind:\" items \"a\" \"b\" \"c\" "
                              "heading 3 \"\" heading 3 \"Second kind:\" heading 9 \"end\"\n"
-                             "  list 11 items \"x\" font \"Courier New\" 10\n  button 1 \"OK\"\nend\n",
+                             "  list 11 items \"x\" font \"Courier New\" 10 bold\n  button 1 \"OK\"\nend\n",
                              "prog.rc", set, error))
       << error;
   const std::vector<Control>& c = set.dialogs.at(5).controls;
@@ -368,7 +368,9 @@ TEST(GuiResourceLoad, RadioHeadingsAndControlFonts) {
   EXPECT_EQ(c[0].headings[2].before, 9);
   EXPECT_EQ(c[1].font, "Courier New");
   EXPECT_EQ(c[1].font_size, 10);
+  EXPECT_TRUE(c[1].bold);
   EXPECT_TRUE(c[0].font.empty());
+  EXPECT_FALSE(c[0].bold);
 
   init_gui(recording_backend("select 10 3\nbutton 1\n"));
   resource_use(set);
@@ -382,7 +384,7 @@ TEST(GuiResourceLoad, RadioHeadingsAndControlFonts) {
                      "heading 4 \"end\""),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("list 11 \"\" items \"x\" = 1 font \"Courier New\" 10"), std::string::npos) << log;
+  EXPECT_NE(log.find("list 11 \"\" items \"x\" = 1 font \"Courier New\" 10 bold"), std::string::npos) << log;
   finish_gui();
   resource_use(ResourceSet{});
 

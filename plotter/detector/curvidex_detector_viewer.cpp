@@ -556,9 +556,15 @@ void Draw_Section_Plot() {
 
 namespace {
 
+// A zone narrower than 4 columns or rows: the message, and true.
+bool refuse_narrow_zone(int columns, int rows) {
+  if (columns >= 4 && rows >= 4) return false;
+  korv::Info_Message("You need to increase the zone to PLOT");
+  return true;
+}
+
 // The zoomed region in map cells (pixels in detector space, nearest halves
-// away from zero; grid cells in reciprocal space); false with the message
-// when it is narrower than 4 columns or rows.
+// away from zero; grid cells in reciprocal space); false without a map.
 bool surface_zone(int& c1, int& c2, int& r1, int& r2) {
   const Detector_Viewer_State& s = V();
   const int nx = std::min(s.Map.rows(), s.Map_X.size()), ny = std::min(s.Map.cols(), s.Map_Y.size());
@@ -571,10 +577,6 @@ bool surface_zone(int& c1, int& c2, int& r1, int& r2) {
   };
   c1 = cell(s.Map_X, nx, s.View_Range(1)), c2 = cell(s.Map_X, nx, s.View_Range(2));
   r1 = cell(s.Map_Y, ny, s.View_Range(3)), r2 = cell(s.Map_Y, ny, s.View_Range(4));
-  if (std::abs(c2 - c1) < 3 || std::abs(r2 - r1) < 3) {
-    korv::Info_Message("You need to increase the zone to PLOT");
-    return false;
-  }
   if (c2 < c1) std::swap(c1, c2);
   if (r2 < r1) std::swap(r1, r2);
   return true;
@@ -597,8 +599,11 @@ bool Build_Frame_Surface() {
       vz.push_back(s.Map(c, r));
     }
   const float span = static_cast<float>(std::max(w, h));
-  bool ok = gui::model3d_init(s.Surface_Window, w * h, (w - 1) * (h - 1), 1) && gui::model3d_vertices(vx, vy, vz) &&
-            gui::model3d_use_material(1);
+  // A new model of the region's vertices, then the region judged: one too
+  // narrow leaves a model of no facets.
+  bool ok = gui::model3d_init(s.Surface_Window, w * h, (w - 1) * (h - 1), 1) && gui::model3d_vertices(vx, vy, vz);
+  if (refuse_narrow_zone(w, h)) return false;
+  ok = ok && gui::model3d_use_material(1);
   // One quadrilateral per cell, material 1.
   for (int i = 1; i <= h - 1 && ok; ++i)
     for (int j = 1; j <= w - 1 && ok; ++j) {
@@ -637,6 +642,7 @@ void draw_surface_without_gl() {
   int c1 = 1, c2 = 1, r1 = 1, r2 = 1;
   if (!surface_zone(c1, c2, r1, r2)) return;
   const int mx = c2 - c1 + 1, my = r2 - r1 + 1;
+  if (refuse_narrow_zone(mx, my)) return;
   std::vector<float> z(static_cast<std::size_t>(mx) * static_cast<std::size_t>(my));
   for (int r = 0; r < my; ++r)
     for (int c = 0; c < mx; ++c) z[static_cast<std::size_t>(c + r * mx)] = s.Map(c1 + c, r1 + r);

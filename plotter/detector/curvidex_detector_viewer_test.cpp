@@ -78,10 +78,15 @@ TEST_F(DetectorViewer, SurfaceOfTheZoomedRegion) {
   EXPECT_FLOAT_EQ(shown.z[0], 9.5f);
   EXPECT_FLOAT_EQ(shown.z[79], -9.5f);
 
-  // Columns 11..13 are 3 wide: too narrow.
+  // Columns 11..13 are 3 wide: too narrow.  The surface shown before is
+  // gone: a new model holds the region's 3 x 20 vertices and no facet.
   s.View_Range = korv::Vec<float, 4>{{10.5f, 13.4f, 1.0f, 20.0f}};
   EXPECT_FALSE(Build_Frame_Surface());
   EXPECT_NE(gui::recording_log().find("You need to increase the zone to PLOT"), std::string::npos) << gui::recording_log();
+  const gui::Model3d* narrow = gui::model3d_find(s.Surface_Window);
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_EQ(narrow->x.size(), 60u);
+  EXPECT_TRUE(narrow->facets.empty());
 }
 
 // Only a close request of the viewer's window ends the viewer: one of the
