@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "curvidex_background.h"
+#include "curvidex_classic_test_session.h"
 #include "curvidex_dessin.h"
 #include "curvidex_filters.h"
 #include "curvidex_peak_search.h"
@@ -198,4 +202,53 @@ TEST_F(CurvidexCurrentPattern, EachCommandWorksOnTheBrowsedScan) {
   }
 }
 
+// The program itself: a file of two single-crystal scans, the toolbar's
+// next button shows the second, and the curve each filter adds is drawn
+// over the second scan's X range (h 1.8 to 2.2), from end to end of the
+// frame as the scan is: from the first scan it would lie a whole unit of h
+// to its left.
+struct CurvidexCurrentPatternSession : curvidex_classic_test::Session {
+  CurvidexCurrentPatternSession() : Session("curvidex_current_pattern_session") {}
+};
+
+// The left and right pixel of each polyline the log draws after from.
+std::vector<std::pair<int, int>> polyline_spans(const std::string& log, size_t from) {
+  std::vector<std::pair<int, int>> spans;
+  for (size_t at = log.find("polyline", from); at != std::string::npos; at = log.find("polyline", at + 1)) {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    const size_t b = log.find("bounds ", at);
+    if (b != std::string::npos && std::sscanf(log.c_str() + b, "bounds %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4)
+      spans.push_back({x1, x2});
+  }
+  return spans;
+}
+
+TEST_F(CurvidexCurrentPatternSession, FiltersOfTheBrowsedScan) {
+  std::string text;
+  for (int h = 1; h <= 2; ++h) {
+    char b[96];
+    text += "FILE scan at " + std::to_string(h) + "\nline 2\n 41  points\nline 4\nscan type: 0\nline 6\nline 7\n";
+    std::snprintf(b, sizeof b, "  0 0 0 0 %.1f 0.0 0.0\n", double(h));
+    text += b;
+    for (int i = -20; i <= 20; ++i) {
+      std::snprintf(b, sizeof b, "%7.3f%7.3f%7.3f%6d%7d\n", h + 0.01 * i, 0.0, 0.0,
+                    static_cast<int>(std::lround(10.0 + 100.0 * h * std::exp(-0.5 * i * i / 25.0))), 100);
+      text += b;
+    }
+  }
+  korv::test::write_file((job() / "two.py6").string(), text);
+  // The command and the script line after which it draws.
+  const std::pair<const char*, const char*> commands[] = {
+      {"menu 605\n", "<< menu 605"}, {"menu 606\nbutton 1\n", "<< button 1"}, {"menu 607\nbutton 1\n", "<< button 1"}};
+  for (const auto& [c, drawn_after] : commands) {
+    SCOPED_TRACE(c);
+    ASSERT_EQ(curvidex(std::string("menu 2014\n") + c + "menu 16385\nanswer yes\n", "two.py6 57"), 0) << out();
+    const std::string l = log();
+    const size_t at = l.find(drawn_after);
+    ASSERT_NE(at, std::string::npos) << l;
+    const auto spans = polyline_spans(l, at);
+    ASSERT_GE(spans.size(), 2u) << l.substr(at);
+    EXPECT_EQ(spans[1], spans[0]);  // the added curve over the scan shown
+  }
+}
 }  // namespace curvidex_classic_current_pattern_test
