@@ -161,7 +161,7 @@ struct Selection_State {
   int nb_patterns = 0;
   int nb_files_on_screen = 0;
   int selected_pattern = 0;
-  int chosen_curve = 1;
+  int chosen_curve = 1;  // the one file Multiply was last asked for
   int calc_pattern = 0;
   bool room_for_pattern = false;
   std::string calc_pattern_title;
