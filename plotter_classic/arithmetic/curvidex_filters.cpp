@@ -12,8 +12,6 @@ namespace curvidex_classic {
 
 namespace {
 
-
-
 std::string i2(int v) { return v >= 0 && v <= 99 ? (v < 10 ? " " : "") + std::to_string(v) : "**"; }
 
 
