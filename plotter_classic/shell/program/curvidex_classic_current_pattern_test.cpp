@@ -223,7 +223,7 @@ std::vector<std::pair<int, int>> polyline_spans(const std::string& log, size_t f
   return spans;
 }
 
-TEST_F(CurvidexCurrentPatternSession, FiltersOfTheBrowsedScan) {
+TEST_F(CurvidexCurrentPatternSession, FiltersAndCentroidOfTheBrowsedScan) {
   std::string text;
   for (int h = 1; h <= 2; ++h) {
     char b[96];
@@ -250,5 +250,8 @@ TEST_F(CurvidexCurrentPatternSession, FiltersOfTheBrowsedScan) {
     ASSERT_GE(spans.size(), 2u) << l.substr(at);
     EXPECT_EQ(spans[1], spans[0]);  // the added curve over the scan shown
   }
+  // The centroid of the scan shown: its symmetric peak at h = 2.
+  ASSERT_EQ(curvidex("menu 2014\nmenu 610\nmenu 16385\nanswer yes\n", "two.py6 57"), 0) << out();
+  EXPECT_NE(log().find(". position             =     2.0000"), std::string::npos) << log();
 }
 }  // namespace curvidex_classic_current_pattern_test
