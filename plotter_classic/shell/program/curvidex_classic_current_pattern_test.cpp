@@ -206,7 +206,7 @@ TEST_F(CurvidexCurrentPattern, EachCommandWorksOnTheBrowsedScan) {
 // next button shows the second, and the curve each filter adds is drawn
 // over the second scan's X range (h 1.8 to 2.2), from end to end of the
 // frame as the scan is: from the first scan it would lie a whole unit of h
-// to its left.
+// to its left.  The centroid is that of the second scan's peak.
 struct CurvidexCurrentPatternSession : curvidex_classic_test::Session {
   CurvidexCurrentPatternSession() : Session("curvidex_current_pattern_session") {}
 };
