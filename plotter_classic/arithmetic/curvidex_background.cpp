@@ -29,7 +29,7 @@ int prepare_background_points(curvidex_params& p) {
 
 bool interpolate_background_points(curvidex_params& p, int kind, const Report_Sinks& out) {
   const int nb = prepare_background_points(p);
-  const int cur = std::max(1, p.state.selection.chosen_curve), np = p.state.selection.nb_patterns;
+  const int cur = current_pattern(p), np = p.state.selection.nb_patterns;
   if (nb < (kind == 2 ? 2 : 1) || np < 1) return false;
   const Array1<float>& bx = p.arith.background_X;
   const Array1<float>& by = p.arith.background_Y;
@@ -67,7 +67,7 @@ bool interpolate_background_points(curvidex_params& p, int kind, const Report_Si
 }
 
 bool data_moins_background(curvidex_params& p, const Report_Sinks& out) {
-  const int cur = std::max(1, p.state.selection.chosen_curve), np = p.state.selection.nb_patterns, r = np + 1;
+  const int cur = current_pattern(p), np = p.state.selection.nb_patterns, r = np + 1;
   if (r > p.store.nombre_de_points.size()) {
     if (out.box) out.box("Curvidex message:", "! No room for the calculated pattern: too many patterns loaded !");
     return false;

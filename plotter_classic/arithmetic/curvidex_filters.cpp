@@ -12,9 +12,6 @@ namespace curvidex_classic {
 
 namespace {
 
-int current(const curvidex_params& p) { return std::max(1, p.state.selection.chosen_curve); }
-
-
 std::string i2(int v) { return v >= 0 && v <= 99 ? (v < 10 ? " " : "") + std::to_string(v) : "**"; }
 
 
@@ -45,7 +42,7 @@ void store_result(curvidex_params& p, int slot, int k, const Array1<float>& y, i
 }  // namespace
 
 bool calcul_derivative(curvidex_params& p, const Report_Sinks& out) {
-  const int k = current(p), n = p.store.nombre_de_points(k);
+  const int k = current_pattern(p), n = p.store.nombre_de_points(k);
   if (n < 2) return false;
   const int slot = slot_for(p, out);
   if (slot == 0) return false;
@@ -66,7 +63,7 @@ bool calcul_smoothing(curvidex_params& p, int& smoothing_iterations, const Integ
   value = std::min(value, 100);
   smoothing_iterations = value;
   if (value <= 0) return false;
-  const int k = current(p), n = p.store.nombre_de_points(k);
+  const int k = current_pattern(p), n = p.store.nombre_de_points(k);
   const int slot = slot_for(p, out);
   if (slot == 0) return false;
   Array1<float> w(n, 0.0f);
@@ -150,7 +147,7 @@ bool calcul_fourier_filtering(curvidex_params& p, int& window, const Integer_Dia
   value = std::min(value, 1000);
   window = value;
   if (value <= 0) return false;
-  const int k = current(p), n = p.store.nombre_de_points(k);
+  const int k = current_pattern(p), n = p.store.nombre_de_points(k);
   if (n < 2) return false;
   const int slot = slot_for(p, out);
   if (slot == 0) return false;
@@ -164,7 +161,7 @@ bool calcul_fourier_filtering(curvidex_params& p, int& window, const Integer_Dia
 }
 
 bool calcul_centroide(const curvidex_params& p, Centroid_Result& r) {
-  const int k = current(p), n = p.store.nombre_de_points(k);
+  const int k = current_pattern(p), n = p.store.nombre_de_points(k);
   const Array2<float>& X = p.store.X;
   const Array2<float>& Y = p.store.Y;
   const float lo = p.state.view.view_x_min, hi = p.state.view.view_x_max;

@@ -15,7 +15,7 @@ namespace {
 
 Integration_Result calcul_integration(curvidex_params& p, int& lo, int& hi) {
   Integration_Result r;
-  const int k = std::max(1, p.state.selection.selected_pattern);  // the current pattern
+  const int k = current_pattern(p);
   const int lim = p.state.selection.nb_patterns + 1;
   const Array2<float>& X = p.store.X;
   const Array2<float>& Y = p.store.Y;

@@ -22,7 +22,7 @@ struct Integration_Result {
   std::string file_line;                  // 5 F10.2 and 3 F15.2
 };
 
-// Points lo..hi of the current pattern (chosen_curve), the background levels
+// Points lo..hi of the current pattern, the background levels
 // in Y(1..2) of slot nb_patterns + 1.  Reversed limits are swapped with
 // their levels.  With raw data the error is the quadrature sum of the
 // trapezoids' errors from the pattern's own sigmas (sqrt(|y|) without).

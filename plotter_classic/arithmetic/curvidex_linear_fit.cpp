@@ -69,7 +69,7 @@ std::vector<std::string> affichage_info_linear_fit(const std::string& data_file,
 }
 
 bool linear_fit(curvidex_params& p, const Array1<int>* selected, bool size_strain_plot, Linear_Fit_Result& r) {
-  const int k = std::max(1, p.state.selection.selected_pattern);  // the current pattern
+  const int k = current_pattern(p);
   const int n = p.store.nombre_de_points(k);
   const int slot = p.state.selection.nb_patterns + 1;
   if (n < 2 || slot > p.store.nombre_de_points.size() || n + 1 > p.store.X.extent(1)) return false;

@@ -175,7 +175,7 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
                       const Report_Sinks& out, const std::filesystem::path& folder) {
   r = Peak_Search_Result{};
   const bool prf = p.state.kind.prf_file;
-  const int k = prf ? 3 : std::max(1, p.state.selection.chosen_curve);
+  const int k = prf ? 3 : current_pattern(p);
   const int np = p.store.nombre_de_points(k);
   const float lo = p.arith.frame_x_min, hi = p.arith.frame_x_max;
   int n = 0;

@@ -67,7 +67,7 @@ std::string nwl_file_name(const std::string& path) {
 
 bool change_wave_length(curvidex_params& p, const Conversion_Dialogs& dlg, std::string& nwl, const Report_Sinks& out) {
   nwl.clear();
-  const int c = std::max(1, p.state.selection.chosen_curve);
+  const int c = current_pattern(p);
   const int n = p.state.selection.nb_patterns + 1;
   if (n > p.store.nombre_de_points.size()) {
     if (out.box) out.box("Curvidex message: ", "! No room for a new pattern: too many patterns loaded !");

@@ -110,8 +110,8 @@ void dialog_box_peak_thresholds(curvidex_params& p, Plot_Settings_Type& s) {
       !read_field_real(t[2], s.background_threshold))
     return;
   d.doublet_mode = d.peak_doublet;
-  const int current = p.state.selection.selected_pattern;
-  if (d.doublet_mode >= 2 && current >= 1 && current <= p.store.wavelength.size())
+  const int current = current_pattern(p);
+  if (d.doublet_mode >= 2 && current <= p.store.wavelength.size())
     p.store.wavelength(current) = doublet_wavelength(p, d.doublet_mode);
   int passes = 0;
   if (!read_field_integer(t[3], passes)) return;

@@ -14,13 +14,13 @@ int cwl_auto_single_peak_run(curvidex_params& p, CW_Fit_Context& f, int lun, con
   f.LSQ_state.values(8) = 1.0e-5f;
   for (const int m : {8, 10, 11, 12, 13, 14}) f.LSQ_state.codes(m) = 1;
   Fit_Points pts;
-  const int k = std::max(1, p.state.selection.selected_pattern);  // the current pattern
+  const int k = current_pattern(p);
   cwl_fit_points(p, k, f, pts);
   return cwl_least_squares(f, pts, lun, s, chi2);
 }
 
 bool fit_single_peak_procedure(curvidex_params& p, CW_Fit_Context& f, std::string_view mode, const Single_Peak_Run& run) {
-  const int k = std::max(1, p.state.selection.selected_pattern);  // the current pattern
+  const int k = current_pattern(p);
   Pattern_Store_Type& st = p.store;
   const int n = st.nombre_de_points(k);
   const float xmin = p.state.view.view_x_min, xmax = p.state.view.view_x_max;

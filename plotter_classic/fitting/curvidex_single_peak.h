@@ -24,7 +24,7 @@ using Single_Peak_Run = std::function<void(curvidex_params& p, CW_Fit_Context& f
 // mode: "" or "CMD" (blanks ignored) a single line; any other mode a
 // K-alpha doublet of the anode its last two characters name ("CU", "MO",
 // "CO", "FE"; another ending keeps the model's wavelengths).  The window is
-// view_x_min < X <= view_x_max of the current pattern (chosen_curve).
+// view_x_min < X <= view_x_max of the current pattern.
 // Returns false, running nothing, when the window holds fewer than three
 // points.
 bool fit_single_peak_procedure(curvidex_params& p, CW_Fit_Context& f, std::string_view mode, const Single_Peak_Run& run);

@@ -180,7 +180,7 @@ void integration_proc(curvidex_params& p, const Plot_Settings_Type& s, const Plo
     float x = 0, y = 0;
     if (!clicked_point(p, e.x, e.y, x, y) || !extra_slot_free(p)) return;
     // The limits are points of the current pattern, the one integrated.
-    const int a = std::clamp(p.state.selection.selected_pattern, 1, std::max(1, p.state.selection.nb_patterns));
+    const int a = std::clamp(current_pattern(p), 1, std::max(1, p.state.selection.nb_patterns));
     if (p.store.nombre_de_points(a) < 1) return;
     const int k = m.nb_selected_points + 1;
     m.nb_selected_points = k;

@@ -121,7 +121,7 @@ void display_liste_reflexions(curvidex_params& p,
       first = k;
       break;
     }
-  float lambda = st.wavelength.size() >= 1 ? st.wavelength(p.plot.nb_file_entries == 1 ? std::max(1, p.plot.active_pattern) : first) : 0.0f;
+  float lambda = st.wavelength.size() >= 1 ? st.wavelength(p.plot.nb_file_entries == 1 ? current_pattern(p) : first) : 0.0f;
   std::vector<std::string> lines;
   if (lambda < 1.0e-6f)
     lines.push_back(" number  2Theta(deg.)        intensity");

@@ -160,7 +160,7 @@ TEST_F(CurvidexBrowsing, PositionsListAtEachReflectionsWavelength) {
   p.store.H_ref(1).extra[0] = 1.5406f, p.store.H_ref(1).wavelength_index = 1;
   p.store.H_ref(2).extra[0] = 1.54439f, p.store.H_ref(2).wavelength_index = 2;
   p.plot.nb_file_entries = 1;
-  p.plot.active_pattern = 1;
+  p.state.selection.selected_pattern = 1;
   dessin(p, s, Plot_Canvas{});
   std::string box;
   display_liste_reflexions(p, [&](const std::string&, const std::string& t) { box = t; }, dir.string());

@@ -25,8 +25,8 @@ bool phase_switch(const Array1<int>& a, int phase) { return phase >= 1 && phase 
 
 float wavelength_of_labels(const curvidex_params& p) {
   const Pattern_Store_Type& st = p.store;
-  if (p.plot.nb_file_entries == 1 && p.plot.active_pattern >= 1 && p.plot.active_pattern <= st.wavelength.size())
-    return st.wavelength(p.plot.active_pattern);
+  if (p.plot.nb_file_entries == 1 && current_pattern(p) <= st.wavelength.size())
+    return st.wavelength(current_pattern(p));
   for (int k = 1; k <= std::min(p.state.selection.nb_patterns, st.wavelength.size()); ++k)
     if (st.trace_pattern(k)) return st.wavelength(k);
   return 0.0f;
@@ -61,7 +61,7 @@ int reflection_text_pattern(const curvidex_params& p) {
   const int entries = p.plot.nb_file_entries > 0 ? p.plot.nb_file_entries : p.state.selection.nb_patterns;
   int r = entries + 1;
   if (k.microstructure_plot)
-    r = p.plot.active_pattern;
+    r = current_pattern(p);
   else if (k.prf_file || k.rietan_pat_file || k.jana_prf_file || k.cif_profile_file)
     r = p.state.drawing.reflections_file_read ? entries + 1 : 4;
   else if (p.state.modes.peak_list_active)

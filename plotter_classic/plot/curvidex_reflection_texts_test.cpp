@@ -30,7 +30,7 @@ curvidex_params profile(const std::vector<float>& positions) {
   for (int k = 1; k <= 16; ++k) p.store.display_indices(k) = 1;
   p.store.wavelength(1) = 1.5406f;
   p.plot.nb_file_entries = 1;
-  p.plot.active_pattern = 1;
+  p.state.selection.selected_pattern = 1;
   p.plot.axis_x0 = 10.0f, p.plot.scale_x = (p.plot.frame_right - p.plot.frame_left) / 40.0f;  // 10..50 shown
   return p;
 }

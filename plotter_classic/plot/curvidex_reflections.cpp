@@ -188,7 +188,7 @@ std::string mic_line(const curvidex_params& p, int a, int i) {
 void mic_reflections_click(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u,
                            const Reflection_Hooks& hooks) {
   Plot_Redraw_State& r = p.plot;
-  const int a = r.active_pattern;
+  const int a = current_pattern(p);
   if (a < 1 || a > p.store.X.cols() || a > p.store.nombre_de_points.size()) return;
   const int n = std::min({p.store.nombre_de_points(a), p.store.X.rows(), p.store.H_ref.size()});
   p.state.drawing.linear_fit_shown = false;  // the selection takes the slot of a fitted line

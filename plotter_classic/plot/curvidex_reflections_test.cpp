@@ -189,7 +189,7 @@ struct CurvidexMicrostructureClick : ::testing::Test {
     }
     put_pattern(p, 1, x, y);
     p.plot.nb_file_entries = 1;
-    p.plot.active_pattern = 1;
+    p.state.selection.selected_pattern = 1;
     // as the read of one file leaves them: its pattern current, room behind it
     p.state.selection.selected_pattern = 1;
     p.state.selection.room_for_pattern = true;

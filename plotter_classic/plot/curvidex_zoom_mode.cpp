@@ -104,7 +104,7 @@ void affichage_coordonnees_point(const curvidex_params& p, const Plot_Settings_T
 bool locked_cursor_routine(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u,
                            const Mouse_Hooks& hooks) {
   Plot_Redraw_State& r = p.plot;
-  const int a = std::clamp(r.active_pattern, 1, std::max(1, p.state.selection.nb_patterns));
+  const int a = std::clamp(current_pattern(p), 1, std::max(1, p.state.selection.nb_patterns));
   const int Q = p.state.selection.nb_patterns + 1;
   if (Q > p.store.nombre_de_points.size() || a > p.store.nombre_de_points.size()) return false;
   int found = 0;

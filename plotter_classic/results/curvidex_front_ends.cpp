@@ -41,7 +41,7 @@ bool doublet(int mode, float& a1, float& a2) {
 }
 
 std::string data_name(const curvidex_params& p) {
-  const int c = std::max(p.state.selection.selected_pattern, 1);
+  const int c = current_pattern(p);
   if (c > p.store.data_file_features.size()) return {};
   std::string name, dir;
   get_name_directory(trim(p.store.data_file_features(c).full_path), name, dir);
@@ -49,7 +49,7 @@ std::string data_name(const curvidex_params& p) {
 }
 
 std::string data_folder(const curvidex_params& p) {
-  const int c = std::max(p.state.selection.selected_pattern, 1);
+  const int c = current_pattern(p);
   std::string name, dir;
   if (c <= p.store.data_file_features.size()) get_name_directory(trim(p.store.data_file_features(c).full_path), name, dir);
   if (dir.empty()) dir = p.state.dirs.data_dir;
@@ -64,7 +64,7 @@ float& current_wavelength(curvidex_params& p) {
 }
 
 int current_pv_format(const curvidex_params& p) {
-  const int c = std::max(p.state.selection.selected_pattern, 1);
+  const int c = current_pattern(p);
   return c <= p.store.PV_Format.size() ? p.store.PV_Format(c) : 0;
 }
 

@@ -341,7 +341,7 @@ void change_from_ass_to_whp(curvidex_params& p) {
 }
 
 std::vector<std::string> mic_file_lines(const curvidex_params& p) {
-  const int c = std::max(p.state.selection.selected_pattern, 1);
+  const int c = current_pattern(p);
   std::vector<std::string> out;
   out.push_back("! data file: " + trim(p.store.data_file_features(c).short_name));
   out.push_back(p.state.kind.ass_plot ? "! (beta_star / d_star)**2) = f[beta_star / (d_star**2)]"

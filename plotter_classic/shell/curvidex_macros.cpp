@@ -212,7 +212,7 @@ bool recherche(std::istream& in, std::string key, std::string& line) {
 }
 
 void determine_indice(const curvidex_params& p, float x, int& index) {
-  const int sel = p.state.selection.selected_pattern;
+  const int sel = current_pattern(p);
   const Pattern_Store_Type& s = p.store;
   if (sel < 1 || sel > s.nombre_de_points.size()) return;
   const int n = std::min(s.nombre_de_points(sel), s.X.rows());

@@ -161,7 +161,7 @@ struct Selection_State {
   int nb_patterns = 0;
   int nb_files_on_screen = 0;
   int selected_pattern = 0;
-  int chosen_curve = 1;
+  int chosen_curve = 1;  // the one file Multiply was last asked for
   int calc_pattern = 0;
   bool room_for_pattern = false;
   std::string calc_pattern_title;
@@ -529,9 +529,8 @@ struct Plot_Redraw_State {
   bool wavelength_known = false;
   float display_wavelength = 0.0f;
   int nb_file_entries = 0;
-  // The point modes: the pattern the tools work on, the lists they leave
-  // (kept after the mode), the integration limits, their text windows.
-  int active_pattern = 1;
+  // The point modes: the lists they leave (kept after the mode), the
+  // integration limits, their text windows.
   int only_pattern = 0;  // a partial redraw draws this pattern alone (0: all)
   std::vector<float> background_x, background_y, selected_x, selected_y;
   int integration_lower = 0, integration_upper = 0;
@@ -734,6 +733,13 @@ inline int drawing_loop_patterns(const curvidex_params& p) {
   const int extra = p.plot.nb_added_patterns > p.state.selection.calc_pattern ? p.plot.nb_added_patterns
                                                                                : p.state.selection.calc_pattern;
   return p.state.selection.nb_patterns + (extra > 0 ? 1 : 0);
+}
+
+// The current pattern, on which the single-pattern commands work: the first
+// one chosen for the plot (a load of one file, the file choice dialogs and
+// the browsing of scans set it), pattern 1 while none is.
+inline int current_pattern(const curvidex_params& p) {
+  return p.state.selection.selected_pattern > 0 ? p.state.selection.selected_pattern : 1;
 }
 
 // Environment lookup: an unset variable reads as "".

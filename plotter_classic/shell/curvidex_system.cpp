@@ -187,7 +187,7 @@ void create_selected_hkl_file(curvidex_params& p, int point, int& count) {
   ++count;
   Selection_State& sel = p.state.selection;
   Pattern_Store_Type& st = p.store;
-  const int s = sel.nb_patterns + 1, k = sel.selected_pattern;
+  const int s = sel.nb_patterns + 1, k = current_pattern(p);
   if (!sel.room_for_pattern || s > st.nombre_de_points.size() || s > st.MIC_pattern_features.size()) return;
   if (k < 1 || k > st.nombre_de_points.size() || point < 1 || point > std::min(st.nombre_de_points(k), st.X.rows()))
     return;

@@ -144,7 +144,7 @@ struct Shown_Data {
 // file asks it).  The pattern's number, 0 when none could be had: the
 // patterns shown are then put back as they were.
 int job_pattern(curvidex_params& p, int format_code, std::string& file) {
-  const int cur = std::max(1, p.state.selection.selected_pattern);
+  const int cur = current_pattern(p);
   const std::string shown = p.state.selection.nb_patterns >= cur && cur <= p.store.data_file_features.size()
                                 ? p.store.data_file_features(cur).full_path
                                 : std::string();
@@ -325,7 +325,7 @@ void single_peak(curvidex_params& p, const char* mode) {
     c.LSQ_conditions.max_cycles = 99;
     c.LSQ_state.values(8) = 1.0e-5f;
     for (const int m : {8, 10, 11, 12, 13, 14}) c.LSQ_state.codes(m) = 1;
-    const int k = std::max(1, q.state.selection.selected_pattern);  // the current pattern
+    const int k = current_pattern(q);
     std::string file = k <= q.store.data_file_features.size() ? right_trimmed(q.store.data_file_features(k).full_path)
                                                               : std::string();
     if (blank(file)) file = "cvx.dat";
@@ -363,7 +363,7 @@ void single_peak(curvidex_params& p, const char* mode) {
 void search_window(curvidex_params& p) {
   Arithmetic_State& a = p.arith;
   if (a.frame_x_min < a.frame_x_max) return;
-  const int k = std::max(1, p.state.kind.prf_file ? 3 : p.state.selection.chosen_curve);
+  const int k = p.state.kind.prf_file ? 3 : current_pattern(p);
   if (k > p.store.nombre_de_points.size() || p.store.nombre_de_points(k) < 1) return;
   const int n = p.store.nombre_de_points(k);
   a.frame_x_min = std::min(p.store.X(1, k), p.store.X(n, k));
@@ -536,7 +536,7 @@ void multiply_command(curvidex_params& p) {
 // 626: the straight line through all the points or those ticked, its
 // report in a window of its own.
 void linear_fit_command(curvidex_params& p) {
-  const int cur = std::max(1, p.state.selection.selected_pattern);
+  const int cur = current_pattern(p);
   const int n = cur <= p.store.nombre_de_points.size() ? p.store.nombre_de_points(cur) : 0;
   Array1<int> selected(std::max(n, 1), 1);
   // All points, or those ticked in the point list (its Cancel: all points).
@@ -758,7 +758,7 @@ void centroid_command(curvidex_params& p) {
   const float base = bg(r.centroid), half = base + 0.5f * r.net_at_centroid;
   line(r.centroid, base, r.centroid, base + r.net_at_centroid);
   line(r.centroid - 0.5f * r.fwhm, half, r.centroid + 0.5f * r.fwhm, half);
-  const int k = std::max(1, p.state.selection.selected_pattern);
+  const int k = current_pattern(p);
   const std::string title =
       k <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(k).full_path) : "Centroid";
   // "=> CENTROID:" in red, "=> MAX. INTENSITY:" in green, the rest black.
@@ -1153,7 +1153,7 @@ bool data_of_profile_shown(curvidex_params& p) {
 // kept for a refit (the plot then holds the fit's curves).
 const std::string& mouse_fit_file(curvidex_params& p) {
   std::string& file = kept().fit.data_file;
-  const int cur = std::max(1, p.state.selection.chosen_curve);
+  const int cur = current_pattern(p);
   if (!kept().fit.fit_result_shown) {
     file = cur <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(cur).full_path)
                                                     : std::string();
@@ -1174,7 +1174,7 @@ bool fit_data_shown(const curvidex_params& p) {
 // with the fit drawn as it stands before "Continue ?" (draw fills the
 // curves).
 CW_Run_Options mouse_run_options(curvidex_params& p, int previous) {
-  CW_Run_Options o = run_options(p, mouse_fit_file(p), std::max(1, p.state.selection.chosen_curve));
+  CW_Run_Options o = run_options(p, mouse_fit_file(p), current_pattern(p));
   o.refit = kept().fit.fit_result_shown;
   o.previous_peaks = previous;
   kept().fit.data_format = o.fit_format_code;
@@ -1341,7 +1341,7 @@ void tof_dialog_box_pelvar_parameters(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   TOF_Fit_Context& f = m.tof;
   CW_Dialog_Entries e = tof_dialog_open(f, m.irf, m.fit_result_shown);
-  const int cur = std::max(1, p.state.selection.chosen_curve), n = f.npeaks;
+  const int cur = current_pattern(p), n = f.npeaks;
   const int button = parameters_dialog(
       p, e, tof_dialog_id, [n](const CW_Dialog_Entries& x) { return tof_dialog_record(x, n); },
       [n] { return tof_dialog_entries(n); },
@@ -1422,7 +1422,7 @@ void tof_pelvar_procedure(curvidex_params& p) {
     }
     m.irf = r, m.irf_loaded = true, m.irf_file_name = file;
     cwl_take_irf(m.cw, r, p.arith.irf_params, 5, true);
-    const int cur = std::max(1, p.state.selection.chosen_curve);
+    const int cur = current_pattern(p);
     if (r.dtt1 > 1.0e-6f)
       f.model.Dtt1 = r.dtt1;
     else if (cur <= p.store.p1.size() && p.store.p1(cur) > 1.0e-6f)

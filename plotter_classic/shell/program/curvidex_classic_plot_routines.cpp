@@ -128,7 +128,7 @@ void integrate(int lower, int upper) {
   curvidex_params& p = session().p;
   Plot_Routines_State& k = kept();
   const Integration_Result r = calcul_integration(p, lower, upper);
-  const int P = std::max(1, p.state.selection.selected_pattern);  // the current pattern
+  const int P = current_pattern(p);
   filled_polygone(p, main_canvas(p), P, lower, upper);
   // The window titled with the pattern's file.
   const std::string title = P <= p.store.data_file_features.size() ? right_trimmed(p.store.data_file_features(P).full_path)
