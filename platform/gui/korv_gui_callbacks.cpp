@@ -756,7 +756,6 @@ DialogRecord item_record(const ItemDialog& d, int id) {
     c.same_row = it.same_row;
     c.x = it.x, c.y = it.y, c.width = it.width, c.height = it.height;
     c.font = it.font, c.font_size = it.font_size;
-    c.bold = it.bold, c.across = it.across;
     switch (it.kind) {
       case ItemKind::Text: c.kind = ControlKind::Label; break;
       case ItemKind::Button:
@@ -797,6 +796,8 @@ DialogRecord item_record(const ItemDialog& d, int id) {
         c.option = std::clamp(it.integer ? *it.integer : c.minimum, c.minimum, c.maximum);
         break;
     }
+    c.bold = it.bold && shows_bold(c.kind);
+    c.across = it.across && c.kind == ControlKind::RadioGroup;
     r.controls.push_back(c);
   }
   return r;

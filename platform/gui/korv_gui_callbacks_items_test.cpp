@@ -104,6 +104,31 @@ TEST_F(GuiFacadeItems, ItemBesideThePreviousSharesItsRow) {
   EXPECT_EQ(rows[2], false);
 }
 
+// A radio group's one row reaches the record only for a radio group (a
+// list has no buttons to lay in a row); the bold face for each item with a
+// text.
+TEST_F(GuiFacadeItems, BoldAndOneRowOnlyWhereTheControlShowsThem) {
+  start("button 1\n");
+  int choice = 1, list = 1, position = 3;
+  ItemDialog d;
+  d.id = 702;
+  d.caption = "Faces";
+  DialogItem title = items_of_kind(ItemKind::Text, "Title"), radio = items_of_kind(ItemKind::Radio, "Pattern"),
+             bar = items_of_kind(ItemKind::ScrollBar, "step"), names = items_of_kind(ItemKind::List, "Names");
+  radio.items = names.items = {"1", "2", "3"};
+  radio.integer = &choice, names.integer = &list, bar.integer = &position;
+  bar.minimum = 1, bar.maximum = 9;
+  for (DialogItem* it : {&title, &radio, &bar, &names}) it->bold = it->across = true;
+  d.items = {title, radio, bar, names, items_of_kind(ItemKind::Button, "OK", 1)};
+  EXPECT_EQ(item_dialog_run(d), 1);
+  const std::string log = recording_log();
+  EXPECT_EQ(items_log_count(" bold across"), 1u) << log;  // the radio group only
+  EXPECT_EQ(items_log_count("\"Title\" bold"), 1u) << log;
+  EXPECT_EQ(items_log_count(" = 1 bold\n"), 1u) << log;  // the list
+  EXPECT_EQ(items_log_count(" bold"), 3u) << log;
+  EXPECT_EQ(items_log_count(" across"), 1u) << log;
+}
+
 // The reading box beside the program: the loop goes on, a button with a
 // callback runs it there, the fields are read while it stays, and its
 // closing button closes it.

@@ -251,6 +251,14 @@ struct ItemHeading {
   std::string text;
 };
 
+// A control whose own text a bold face can show: not a group box or a tab
+// (the screen's face goes on to the controls inside), nor a picture,
+// trackbar or progress bar.
+inline bool shows_bold(ControlKind k) {
+  return k != ControlKind::GroupBox && k != ControlKind::Tab && k != ControlKind::Picture &&
+         k != ControlKind::Trackbar && k != ControlKind::ProgressBar;
+}
+
 // One control.  text is the caption of a label, group box, check box or push
 // button, and the label in front of a field (blank: none); value is the text
 // of an edit, integer, real field or text box; state is a check box's mark

@@ -391,6 +391,7 @@ struct Reader {
         k.font = take_string(c, "a font name in double quotes");
         k.font_size = take_int(c, "a font size in points");
       } else if (w == "bold") {
+        if (!shows_bold(k.kind)) refuse();
         k.bold = true;
       } else {
         fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, across, font, bold)");

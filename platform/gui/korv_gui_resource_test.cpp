@@ -470,6 +470,11 @@ TEST(GuiResourceLoad, BoldTextFieldColourRadioRowGreyedItemsAndPopupStates) {
 
   expect_refused({
       {"dialog 5\n  combo 10 items \"a\" across\nend\n", "expected an option this control takes, not \"across\""},
+      // a bold group box or tab would make every control inside it bold on the screen
+      {"dialog 5\n  group 10 \"Format\" bold\nend\n", "expected an option this control takes, not \"bold\""},
+      {"dialog 6\n  label 1 \"x\"\nend\ndialog 5\n  tab 10 \"\" pages 6 bold\nend\n",
+       "expected an option this control takes, not \"bold\""},
+      {"dialog 5\n  progress 10 bold\nend\n", "expected an option this control takes, not \"bold\""},
       {"dialog 5\n  button 10 \"a\" colour 1 2 3\nend\n", "expected an option (in, at"},
       {"menu 1\n  popup \"F\" 0\n    item 5 \"x\"\n  end\nend\n", "expected a popup number above 0"},
       {"menu 1\n  popup \"F\" grey\n    item 5 \"x\"\n  end\nend\n", "expected disabled, checkable, checked"},

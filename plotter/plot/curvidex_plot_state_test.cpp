@@ -136,8 +136,6 @@ TEST_F(Plot_Window, MouseMessagesAndToolbarsOfTheModes) {
   EXPECT_EQ(w->status.texts[4], "single");
 }
 
-// Three phases: tick_unit = 0.14 r / 44, row 1 from 10 to 17 units below
-// the top of the span, row 3 from 26 to 33; the view starts 0.2 r below.
 // The popups of the menu follow the modes as whole popups, the active
 // edition's popup carries the mark, every setter leaves the arrow cursor,
 // and a refinement profile greys Profile fitting.
@@ -193,6 +191,8 @@ TEST_F(Plot_Window, PopupsFollowTheModesAndTheActiveEditionIsMarked) {
   EXPECT_TRUE(enabled(40091));
 }
 
+// Three phases: tick_unit = 0.14 r / 44, row 1 from 10 to 17 units below
+// the top of the span, row 3 from 26 to 33; the view starts 0.2 r below.
 TEST_F(Plot_Window, TickRowsOfAThreePhaseProfile) {
   add_profile(1, 50, 10.0f, 100.0f, "PRF", 3);
   Plot_ReMake();

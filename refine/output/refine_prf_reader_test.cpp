@@ -348,6 +348,26 @@ TEST(PrfReaderFixed, ShiftCodesAndTof) {
   EXPECT_EQ(label(r, 2), " (  1  0  2) ph:10  Lambda:  1");
   EXPECT_NEAR(r.prf.refl_pos(2), 10.07f, 1e-5);
 
+  // The same with a vector block (one vector of phase 1): the phase-1
+  // reflection labelled with its vector; the phase-10 one naming vector 1
+  // refused, as no vector of phase 10 is in the file.
+  const std::string vectors = "\n  10.020  10.070\n       0\n   0.50000   0.00000   0.25000\n";
+  put("fixed1k.prf", "t\n3111   1.0000   0.0000\n  10.100  10.000 0.05000       8       0\n"
+                     "  1      3   1.54056   1.54439   0.02000   0.00000   0.00000\n    2    1\n"
+                     "10.0000 50.0000 12.0000 \n10.0000 40.0000 12.0000 \n" + std::string(codes) + vectors +
+                         "  1  0\n");
+  r = read("fixed1k.prf");
+  ASSERT_FALSE(r.failed) << msg(r);
+  EXPECT_EQ(label(r, 1), " (  1  0  2) ph: 1, nvk[ 0.5000 0.0000 0.2500]    Lambda:  1");
+  EXPECT_EQ(label(r, 2), " (  1  0  2) ph:10  Lambda:  1");
+  put("fixed1k.prf", "t\n3111   1.0000   0.0000\n  10.100  10.000 0.05000       8       0\n"
+                     "  1      3   1.54056   1.54439   0.02000   0.00000   0.00000\n    2    1\n"
+                     "10.0000 50.0000 12.0000 \n10.0000 40.0000 12.0000 \n" + std::string(codes) + vectors +
+                         "  1  1\n");
+  r = read("fixed1k.prf");
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(msg(r), "ERROR: propagation vector 1 of reflection 2 beyond the 0 of phase 10");
+
   put("fixtof.prf", "t\n3111   1.0000   0.0000\n2001.000********10.00000       8       1\n"
                     "  1      2   0.00000   0.00000   5.000005000.00000  -2.00000\n    0    0\n"
                     "10.0000 50.0000 \n10.0000 40.0000 \n\n\n       0\n");

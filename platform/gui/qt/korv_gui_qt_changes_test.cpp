@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -156,9 +157,9 @@ TEST_F(GuiQt, BoldLabelColouredFieldRadioRowGreyedItemsAndPopupStates) {
     bool label_bold = false, edit_bold = true, one_row = false, second_greyed = false, others_usable = false;
     bool combo_item_greyed = false, combo_item_usable = false, popup_greyed = false, popup_checked = false;
     QColor edit_text;
-    bool shot = false;
+    bool shot = false, menu_shot = false, list_shot = false;
   } seen;
-  const std::string shot = scratch(".png");
+  const std::string shot = scratch(".png"), menu_shot = scratch("_menu.png"), list_shot = scratch("_list.png");
   later(
       0,
       [&] {
@@ -194,6 +195,20 @@ TEST_F(GuiQt, BoldLabelColouredFieldRadioRowGreyedItemsAndPopupStates) {
           }
         pause_serving(300);
         seen.shot = gui_backend().snapshot(top->property("korv_id").toInt(), shot);
+        // The open menu and the open list of the combo box, for the eye.
+        for (QMenu* menu : shown_window(0)->window()->findChildren<QMenu*>())
+          if (menu->title() == "&Calc") {
+            menu->popup(QPoint(20, 20));
+            QApplication::processEvents();
+            seen.menu_shot = menu->grab().save(QString::fromStdString(menu_shot));
+            menu->hide();
+          }
+        if (combos.size() == 1) {
+          combos[0]->showPopup();
+          QApplication::processEvents();
+          if (QWidget* list = combos[0]->view()->window()) seen.list_shot = list->grab().save(QString::fromStdString(list_shot));
+          combos[0]->hidePopup();
+        }
         for (QPushButton* b : shown<QPushButton>(top))
           if (b->text() == "OK") b->click();
       },
@@ -211,6 +226,10 @@ TEST_F(GuiQt, BoldLabelColouredFieldRadioRowGreyedItemsAndPopupStates) {
   EXPECT_TRUE(seen.popup_checked);
   EXPECT_TRUE(seen.shot);
   keep_snapshot(shot, "KORV_GUI_KEEP_STATES");
+  EXPECT_TRUE(seen.menu_shot);
+  EXPECT_TRUE(seen.list_shot);
+  keep_snapshot(menu_shot, "KORV_GUI_KEEP_STATES_MENU");
+  keep_snapshot(list_shot, "KORV_GUI_KEEP_STATES_LIST");
   // The popup usable again by its number.
   ASSERT_TRUE(menu_set_enabled(40024, true));
   bool usable = false;
