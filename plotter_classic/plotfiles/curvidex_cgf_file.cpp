@@ -423,8 +423,7 @@ bool Cgf_Reader::run() {
                     : starts(c, "(hkl) INDICES") ? 6
                                                  : 7;
       Text_Font f = v.fonts[std::size_t(k)];
-      // The Symbol face only draws the 2theta legend: the legend font stays.
-      if (read_font_line(c, f) && !(k == 1 && f.typeface == "Symbol")) v.fonts[std::size_t(k)] = f;
+      if (read_font_line(c, f)) v.fonts[std::size_t(k)] = f;
       if (k == 6) v.hkl_text_angle = 90.0f;
     } else if (starts(c, "FILE NAME") || starts(c, "FILE_NAME")) {
       // Inside a block: the pattern's file (the refinement program names its

@@ -84,7 +84,9 @@ TEST(CurvidexCgfFile, WrittenAndReadBack) {
   ASSERT_TRUE(lecture_fichier_cgf(path, false, {}, back, message, warning)) << message;
   const Plot_File_View& v = back.view;
   EXPECT_EQ(v.x_legend, default_2theta_legend);
-  EXPECT_EQ(v.fonts[1].typeface, "Times New Roman");  // kept, not Symbol
+  // Every font line is read, the X legend's "Symbol" too.
+  EXPECT_EQ(v.fonts[1].typeface, "Symbol");
+  EXPECT_EQ(v.fonts[1].size, f.view.fonts[1].size);
   EXPECT_EQ(v.fonts[0], f.view.fonts[0]);
   EXPECT_EQ(v.main_legend, f.view.main_legend);
   EXPECT_EQ(v.excluded_regions, f.view.excluded_regions);

@@ -171,7 +171,8 @@ void environment_command(Curvidex_Session& s) {
 void edit_text_file(Curvidex_Session& s, const std::string& file) {
   const int slot = s.settings.editor_program.program_slot;
   const std::string version = slot >= 1 && slot <= s.p.store.version.size() ? s.p.store.version(slot) : "";
-  edition_fichier(s.p, s.settings.editor_program.command, version, file, curvidex_box);
+  edition_fichier(s.p, s.settings.editor_program.command, version, file, curvidex_box,
+                  [&s](std::vector<std::string>& args) { return editor_console_arguments(s.p, args); });
 }
 
 void buffer_file_command(Curvidex_Session& s) {

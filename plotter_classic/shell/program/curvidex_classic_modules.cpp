@@ -526,7 +526,8 @@ Writer_Services writer_services(curvidex_params& p) {
     Curvidex_Session& s = session();
     const int slot = s.settings.editor_program.program_slot;
     const std::string version = slot >= 1 && slot <= s.p.store.version.size() ? s.p.store.version(slot) : "";
-    edition_fichier(s.p, s.settings.editor_program.command, version, path, curvidex_box);
+    edition_fichier(s.p, s.settings.editor_program.command, version, path, curvidex_box,
+                    [&s](std::vector<std::string>& args) { return editor_console_arguments(s.p, args); });
   };
   w.logging = p.state.dirs.log_enabled;
   return w;
@@ -631,8 +632,7 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   Data_Kind_State& k = p.state.kind;
   Selection_State& sel = p.state.selection;
   log_line(p, raw ? "> Open a raw data file:" : "> Open a data file:");
-  bool reset = sel.nb_patterns == 0 || k.microstructure_plot || k.sx_prf_file ||
-               (p.state.x.single_crystal_data && !k.single_scan_read);
+  bool reset = k.microstructure_plot || k.sx_prf_file || (p.state.x.single_crystal_data && !k.single_scan_read);
   if (raw) reset = reset || k.profile_file_loaded || k.scan_py6_loaded || k.xrdml_data;
   if (reset) {
     reinitialisation(s);
