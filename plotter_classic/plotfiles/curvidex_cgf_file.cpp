@@ -138,7 +138,7 @@ std::vector<std::string> cgf_lines(const Plot_Graphic_File& file, bool template_
                                                v.x_minor_intervals, v.y_minor_intervals));
   l.push_back("# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name): " +
               fmt("(4i3)", on(v.write_x_graduations), on(v.write_y_graduations), on(v.write_negative_y_graduations),
-                  on(template_mode ? v.write_prf_file_names : v.write_file_names)));
+                  on(v.write_file_names)));
   l.push_back("# GRID (X and Y):          " + fmt("(2i3)", on(v.x_grid), on(v.y_grid)));
   std::string frame = "# FRAME FEATURES:          " + fmt("(f5.2)", v.frame_width);
   for (int k : v.frame) frame += fmt("(2x,i3)", k);

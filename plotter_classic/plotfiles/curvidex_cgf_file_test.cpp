@@ -157,9 +157,17 @@ TEST(CurvidexCgfFile, TheRefinementProgramsFile) {
 TEST(CurvidexCgfFile, TemplateKeepsFeaturesOnly) {
   korv::test::Scratch_Dir dir("tpl");
   Plot_Graphic_File f = sample();
-  f.view.write_prf_file_names = false;
+  // The fourth WRITE TEXT flag is the plot's file-name switch in a template too.
+  f.view.write_prf_file_names = true;
+  f.view.write_file_names = false;
   const std::vector<std::string> lines = cgf_lines(f, true, "28-12-2026  at 10:00:00");
   EXPECT_EQ(lines[0], "# PRF template file created by Curvidex:");
+  const auto write_text = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.rfind("# WRITE TEXT", 0) == 0; });
+  ASSERT_NE(write_text, lines.end());
+  EXPECT_EQ(*write_text, "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name): " +
+                           fmt("(4i3)", f.view.write_x_graduations ? 1 : 0, f.view.write_y_graduations ? 1 : 0,
+                               f.view.write_negative_y_graduations ? 1 : 0, 0));
   for (const std::string& l : lines) {
     EXPECT_EQ(l.find("FILE_NAME"), std::string::npos);
     EXPECT_EQ(l.find("NUMBER OF POINTS"), std::string::npos);

@@ -456,6 +456,11 @@ Plot_File_View current_view(const curvidex_params& p) {
       v.ymin = std::min(v.ymin, y), v.ymax = std::max(v.ymax, y);
     }
   view_from_plot(v, session().settings, p);
+  // The graduations in use and whether their ends are automatic.
+  v.x_first_graduation = p.plot.x_grad_first, v.x_last_graduation = p.plot.x_grad_last;
+  v.y_first_graduation = p.plot.y_grad_first, v.y_last_graduation = p.plot.y_grad_last;
+  v.auto_x_first_graduation = p.state.view.auto_x_first, v.auto_x_last_graduation = p.state.view.auto_x_last;
+  v.auto_y_first_graduation = p.state.view.auto_y_first, v.auto_y_last_graduation = p.state.view.auto_y_last;
   v.x_space = p.state.x.x_space;
   const Y_Scale_State& y = p.state.y_scale;
   v.y_linear = y.y_linear, v.y_log = y.y_log, v.y_sqrt = y.y_sqrt, v.y_yq2 = y.y_iq2;
