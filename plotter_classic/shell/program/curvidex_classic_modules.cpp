@@ -398,6 +398,7 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   const bool tpl = std::string(mode) == "TPL";
   const std::string path = tpl ? p.state.files.template_file_name : p.state.files.input_file_name;
   Plot_Graphic_File file;
+  file.data_directory = p.state.dirs.data_dir;
   file.view = kept().view;
   view_from_plot(file.view, session().settings, p);
   fonts_to_view(file.view);
@@ -410,7 +411,9 @@ void read_plot_file(curvidex_params& p, const char* mode) {
     // A count beyond the store: said first with the settings file to change.
     if (file.declared_patterns > p.dims.Max_Patterns)
       curvidex_box("Curvidex message: Read CGF file:", store_full_text(p));
-    // The menu command shows its own box after this one's log line.
+    // The menu command shows its own box after this one's log line; a file
+    // that does not open has no message of its own.
+    if (message.empty()) return;
     log_line(p, " => " + message);
     if (p.state.command.from_command_line || p.state.command.command_file_mode)
       curvidex_box("Curvidex message: ", message);

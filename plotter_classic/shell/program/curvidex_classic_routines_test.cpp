@@ -124,16 +124,19 @@ TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
   // The quit wrote the plot of the session as last.cgf.
   EXPECT_TRUE(fs::exists(pvs() / "last.cgf"));
 
-  // The saved plot file, loaded by File > Open .Cgf, exported as X, Y.
+  // The saved plot file, loaded by File > Open .Cgf, exported as X, Y: a
+  // plot file keeps no pattern's path, so the export is named after the
+  // pattern's title.
   fs::remove(at("LaMnO3_50k_gsas.XY"));
   ASSERT_EQ(run("menu 112\nfile " + at("lamno3.cgf") + "\nmenu 121\nbutton 7\nanswer ok\n"), 0) << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
-  expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
+  EXPECT_FALSE(fs::exists(at("LaMnO3_50k_gsas.XY")));
+  expect_same_points(xy_points(at("LaMnO3_50k.gsas.XY")), gsas, false);
 
   // "curvidex last": the plot the last session saved.
-  fs::remove(at("LaMnO3_50k_gsas.XY"));
+  fs::remove(at("LaMnO3_50k.gsas.XY"));
   ASSERT_EQ(run("menu 121\nbutton 7\nanswer ok\n", "last"), 0) << out();
-  expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
+  expect_same_points(xy_points(at("LaMnO3_50k.gsas.XY")), gsas, false);
 }
 
 // File > Open pattern file: the format is chosen first (11, GSAS) and is the
