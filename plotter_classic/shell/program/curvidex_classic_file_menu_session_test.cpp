@@ -611,6 +611,9 @@ TEST_F(CurvidexFileMenu, ScansOfAMultiScanFileSavedOneByOne) {
   EXPECT_NEAR(rows[0][2], 30.0, 1e-4);
   EXPECT_NEAR(rows[1][0], 10.5, 1e-5);
   EXPECT_NEAR(rows[1][2], std::sqrt(300.0), 1e-4);
+  // Each scan's file names the raw file it comes from.
+  const std::string scan = read(job() / "two_s2.dat");
+  EXPECT_NE(scan.find("! INITIAL .UXD FILE: " + (job() / "two.uxd").string() + "\n"), std::string::npos) << scan;
 }
 
 }  // namespace curvidex_classic_file_menu_session_test

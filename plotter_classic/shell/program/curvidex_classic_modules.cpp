@@ -697,7 +697,7 @@ void open_data_file(Curvidex_Session& s, bool raw) {
     apply_y_scale(p, by_default);
   }
   apply_y_scale(p, scale);
-  if (raw) k.raw_data_loaded = true;
+  if (raw) k.raw_data_loaded = true, p.state.files.raw_file_name = name;
   if (k.isis_data_loaded) p.state.files.isis_file_name = p.state.files.current_file_name;
   // 70 counters, seven sections of ten: 114 chooses the sections drawn, 113
   // the counters of a single one.
