@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -1052,7 +1053,12 @@ bool tools_menu(curvidex_params& p, int code) {
     case 1006:
       log_line(p, " > Hkl list generation:");
       definition_space_groups(m.groups);
-      hkl_generation(p, m.gen, m.groups, hkl_dialog, tool_folder(p), {sinks(p), show_hkl_list});
+      {
+        // The two lists go to the current folder, named by its full path.
+        std::error_code ec;
+        const std::string here = std::filesystem::current_path(ec).string();
+        hkl_generation(p, m.gen, m.groups, hkl_dialog, ec ? std::string(".") : here, {sinks(p), show_hkl_list});
+      }
       return true;
     case 1007:
       log_line(p, "> Unit cell volume calculation");

@@ -281,6 +281,11 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
   EXPECT_NE(dialog.find("\" 14. P 21/C\""), std::string::npos) << dialog.substr(0, 3000);
   const size_t list_window = l.find("\"HKL list: ");
   ASSERT_NE(list_window, std::string::npos) << l;
+  // Titled with the full path of the list in the current folder, and named so in the box.
+  EXPECT_EQ(l.compare(list_window, 11 + at("gen_hkl.out").size(), "\"HKL list: " + at("gen_hkl.out")), 0)
+      << l.substr(list_window, 200);
+  EXPECT_NE(l.find("hkl list stored in the " + at("gen_hkl.out") + " and " + at("gen_hkl_out.txt") + " file"),
+            std::string::npos);
   EXPECT_NE(l.substr(list_window, l.find('\n', list_window) - list_window).find("gen_hkl.out\" at 640,51 size 576x460"),
             std::string::npos)
       << l.substr(list_window, 200);
