@@ -1046,9 +1046,11 @@ bool prepare_redraw(curvidex_params& p, const Plot_Settings_Type& s) {
       v.view_x_min = v.saved_x_min = v.data_x_min;
       v.view_x_max = v.saved_x_max = v.data_x_max;
     }
-    if (p.state.selection.error_bars && p.plot.max_sigma_y > 0.0f) {
-      v.data_y_min -= p.plot.max_sigma_y;
-      v.data_y_max += p.plot.max_sigma_y;
+    if (p.state.selection.error_bars) {
+      // No shown point leaves max_sigma_y at its start value: no margin then.
+      const float sigma = std::max(p.plot.max_sigma_y, 0.0f);
+      v.data_y_min -= sigma;
+      v.data_y_max += sigma;
       v.data_y_min -= 0.1f * (v.data_y_max - v.data_y_min);
       v.data_y_max += 0.1f * (v.data_y_max - v.data_y_min);
       v.view_y_min = v.saved_y_min = v.data_y_min;

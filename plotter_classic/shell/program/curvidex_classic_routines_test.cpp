@@ -425,7 +425,7 @@ TEST_F(CurvidexRoutines, SupFileOfThePatternShown) {
 
 // A .dql file (code 9) and a UXD file's first scan from the command line.
 TEST_F(CurvidexRoutines, DqlAndUxdFromTheCommandLine) {
-  korv::test::write_file(at("q.dql"), "Alpha1=1.5406\n[Data]\nAngle,Counts,Other\n10.00,125,3\n10.02,16,3\n\n");
+  korv::test::write_file(at("q.dql"), "Alpha1=1.5406\n[Data]\nAngle,Counts,Other\n10.00,125,3\n10.02,16,3\n");
   ASSERT_EQ(run("menu 121\ncheck 6 1\nbutton 7\nanswer ok\n", "q.dql 9"), 0) << out();
   std::vector<Point> xy = xy_points(at("q_dql.XY"));
   ASSERT_EQ(xy.size(), 2u) << log();
