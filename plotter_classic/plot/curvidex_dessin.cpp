@@ -154,36 +154,11 @@ Pattern_Features_Type plot_features_of(const curvidex_params& p, int k) {
   return get_plot_features(p, k).features;
 }
 
-float tick_size(const curvidex_params& p, int cw, int ch, float size) {
-  const Pattern_Store_Type& st = p.store;
-  if (!is_profile_with_difference(p.state.kind) || p.state.seq.nb_phases < 2 || p.arith.gr_profile) return size;
-  // The rows of the phases, one level of pattern 4 each: the closest two.
-  const int n = std::min({st.nombre_de_points(4), st.X.rows(), st.H_ref.size()});
-  float low[16], gap = -1.0f;
-  int rows = 0;
-  for (int j = 1; j <= n && rows < 16; ++j) {
-    const float y = st.Y(j, 4);
-    bool known = false;
-    for (int i = 0; i < rows; ++i) known = known || std::fabs(low[i] - y) <= 1.0e-6f * std::fabs(y);
-    if (!known) low[rows++] = y;
-  }
-  for (int a = 0; a < rows; ++a)
-    for (int b = a + 1; b < rows; ++b) {
-      const float d = std::fabs(low[a] - low[b]);
-      if (gap < 0.0f || d < gap) gap = d;
-    }
-  if (gap <= 0.0f) return size;
-  // A tick of size s is 0.008 s high (in widths of the window, square in
-  // pixels): at most 0.8 of the space between two rows.
-  const float room = 0.8f * gap * p.plot.scale_y * static_cast<float>(ch) / static_cast<float>(std::max(cw, 1));
-  return std::min(size, room / 0.008f);
-}
-
 int tick_colour(const curvidex_params& p, int j, int fallback) {
   if (j < 1 || j > p.store.H_ref.size()) return fallback;
   const int phase = p.store.H_ref(j).phase;
   if (phase < 1 || phase > p.store.pattern_features.size()) return fallback;
-  return p.store.pattern_features(phase).colour;
+  return plot_features_of(p, phase).colour;  // the pattern's colour as drawn
 }
 
 void trace_symbole(const Plot_Canvas& c, float px, float py, int marker, float size, int colour) {
@@ -452,7 +427,7 @@ void draw_pattern_markers(curvidex_params& p, const Plot_Settings_Type& s, const
   // The reflection ticks of a refinement profile in the colour of the
   // pattern whose number is the reflection's phase.
   const bool phase_colours = k == 4 && s.colored_tics && is_profile_with_difference(p.state.kind);
-  const float size = k == 4 && f.marker == 8 ? tick_size(p, cw, ch, f.size) : f.size;
+  const float size = f.size;
   for (int j = 1; j <= n; ++j) {
     float wx = 0, wy = 0;
     if (!map.visible(xs[j - 1], ys[j - 1], wx, wy)) continue;
@@ -1005,7 +980,7 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       const Pattern_Features_Type f = plot_features_of(p, k);
       for (int phase = 1; phase <= phases; ++phase) {
         const float y = fy + 0.025f * static_cast<float>(++line);
-        const int colour = phase <= p.store.pattern_features.size() ? p.store.pattern_features(phase).colour : f.colour;
+        const int colour = phase <= p.store.pattern_features.size() ? plot_features_of(p, phase).colour : f.colour;
         text_piece(c, font, x, y, cut_to_width(c, phase_label(k, phase), room(x)), colour);
         gui::portion_pen(colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
         trace_symbole(c, x, y + 0.01f, f.marker, f.size, colour);
