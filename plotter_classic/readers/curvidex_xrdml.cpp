@@ -191,6 +191,7 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
     p.store.Step_size(slot) = step;
     p.store.Moniteur(slot) = t;
     p.store.wavelength(slot) = wave[0];
+    p.plot.wavelength_known = true, p.plot.display_wavelength = wave[0];  // the cursor's d
     if (!diffractometer.empty()) p.store.Diffractometer(slot) = diffractometer;
     p.state.scan.scan_start = start;
     p.state.scan.scan_end = end;

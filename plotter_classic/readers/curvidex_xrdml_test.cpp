@@ -142,6 +142,8 @@ TEST(CurvidexXrdml, EachWavelengthOnItsOwn) {
   EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.540598f);
   EXPECT_FLOAT_EQ(t.p.readers.lambda2, 1.544426f);
   EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, 0.48f);
+  EXPECT_TRUE(t.p.plot.wavelength_known);  // for the cursor's d
+  EXPECT_FLOAT_EQ(t.p.plot.display_wavelength, 1.540598f);
   ASSERT_TRUE(t.read(head(false, false) + scan(30, 40, 11, 100) + tail())) << t.last_box();
   EXPECT_EQ(t.p.state.selection.nb_patterns, 2);
   EXPECT_FLOAT_EQ(t.p.store.wavelength(2), 1.540598f);

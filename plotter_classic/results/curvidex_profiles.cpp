@@ -125,10 +125,12 @@ void curve_constants(curvidex_params& p, float lambda1, float c1, float c2) {
       st.p2(c) = c2;
     }
   }
-  if (p.state.x.two_theta_data)
+  if (p.state.x.two_theta_data) {
     p.state.results.wavelength_known = true;
-  else
+    p.plot.wavelength_known = true, p.plot.display_wavelength = lambda1;  // the cursor's d
+  } else {
     p.state.results.tof_constants_known = true;
+  }
 }
 
 // Fills curves 1 to 4 and H_ref from the shared reader's records.
