@@ -64,11 +64,12 @@ void select_xy_line_value(curvidex_params& p, const std::string& axis) {
   if (button != 4) return;
   float x = 0.0f;
   if (!read_field_real(text, x)) return;
+  value = x;  // stored as typed, in the plot or not
   if (!(x >= lo && x <= hi)) {
+    // Not accepted: the line keeps its switch; a box says why.
     dialog_refusal(p, " ! The value lies outside the plot (" + field_text(lo) + " - " + field_text(hi) + ") !");
     return;
   }
-  value = x;
   shown = box != 0;
   d.dialog_accepted = 1;
 }

@@ -52,9 +52,10 @@ TEST(CurvidexLineDialogs, ReferenceLinesInsideThePlot) {
     bool accepted;
     float value;
   };
-  // Plot limits: X 10 .. 120, Y 0 .. 100.
-  const Case cases[] = {{"Y", "100", true, 100.0f}, {"Y", "100.5", false, 3.0f}, {"Y", "x", false, 3.0f},
-                        {"X", "10", true, 10.0f},   {"X", "9.5", false, 3.0f}};
+  // Plot limits: X 10 .. 120, Y 0 .. 100.  A value outside is stored all
+  // the same, not accepted, the line's switch left as it was.
+  const Case cases[] = {{"Y", "100", true, 100.0f}, {"Y", "100.5", false, 100.5f}, {"Y", "x", false, 3.0f},
+                        {"X", "10", true, 10.0f},   {"X", "9.5", false, 9.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.axis) + " " + c.typed);
     Dialog_Session t;
