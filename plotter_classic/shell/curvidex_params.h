@@ -709,6 +709,7 @@ struct Dialog_State {
   // boxes as the last OK left them (-1: not built yet); the per-phase one's
   // item count and boxes (indices, positions, d by phase).
   int reflection_text_box = -1, reflection_position_box = -1, reflection_d_box = -1;
+  std::string reflection_text_label;  // the check box's text, chosen at the first opening
   int microstructure_choice = 0;
   int phase_text_nb_item = 0;
   std::vector<int> phase_text_boxes;
