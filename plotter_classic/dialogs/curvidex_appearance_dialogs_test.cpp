@@ -230,6 +230,7 @@ TEST(CurvidexDialogLayouts, WidthsOfTheDialogsAndTheirItems) {
       {5506, 1, 90},                                 // X space
       {5590, 1, 70}, {5590, 2, 30},                  // frame width: its label and field
       {5581, 0, 220}, {5581, 1, 200},                // reference line: the dialog and its label
+      {5560, 0, 100},                                // orientation
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.dialog) + " " + std::to_string(c.control));
