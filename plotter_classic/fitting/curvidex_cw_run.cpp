@@ -149,9 +149,10 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   if (f.model.Jobt == 3 || f.model.Jobt == 4) {
     f.model.Npeak = f.npeaks;
     f.LSQ_state.n_params = cw_parameter_count(f.model.Nbac, f.npeaks);
-    result.simulated_points = cwl_profile_simulation(f, folder_of(code));
+    // The simulated profiles go to the current folder.
+    result.simulated_points = cwl_profile_simulation(f, "");
     close_listing(p, s, lun, code + "_PF.OUT");
-    if (result.simulated_points < 0) p.state.command.write_failure = "cannot write " + folder_of(code) + "profile.som";
+    if (result.simulated_points < 0) p.state.command.write_failure = "cannot write profile.som";
     return result.simulated_points < 0 ? 1 : 0;
   }
   Fit_Points pts;
