@@ -1609,6 +1609,7 @@ void reload_data_file(curvidex_params& p) {
 void pelvar_mouse(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEvent& e, const Mouse_Hooks& hooks,
                   bool tof) {
   Mouse_Fit_State& m = kept().fit;
+  if (tof) m.tof.model.Nbac = 2;  // every event of the time-of-flight entry
   if (e.kind == gui::mouse_click) {
     float x = 0.0f, y = 0.0f;
     clicked_point(p, e.x, e.y, x, y);
@@ -1629,10 +1630,6 @@ void pelvar_mouse(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEven
       gui::portion_line(c.window, u1, v1, u2, v2);
     }
     gui::drawing_record_end(c.window);
-    char b[120];
-    std::snprintf(b, sizeof b, "   . click %d: X = %.5f, Y = %.3f", m.entry.click_count, static_cast<double>(x),
-                  static_cast<double>(y));
-    program_log(p, b);
     fit_status(p, m.entry.status);
   } else if (e.kind == gui::mouse_right_click) {
     fit_status(p, "");

@@ -1442,6 +1442,16 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouseOnAFluorapatiteLine) {
 // fit quoted for TimeOfFlightJobFileFit (T0 = 57885.1 +- 1.9, sigma^2 =
 // 15493 +- 442), alpha and beta now taken at the middle of the range;
 // d = T0 / 22600.248.
+// The clicks of the mouse entry are not logged one by one: the log has the
+// fit's lines only.
+TEST_F(CurvidexFitting, MouseClicksOfTheFitAreNotLogged) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(tof_mouse_fit(), 0) << out();
+  const std::string run = read(pvs() / "curvidex.log");
+  ASSERT_NE(run.find("> Quit Curvidex"), std::string::npos) << run;
+  EXPECT_EQ(run.find(". click "), std::string::npos) << run;
+}
+
 TEST_F(CurvidexFitting, TimeOfFlightProfileFitByTheMouse) {
   ASSERT_EQ(tof_mouse_fit(), 0) << out();
   const std::string l = log();
