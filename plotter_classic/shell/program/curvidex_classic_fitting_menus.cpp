@@ -587,19 +587,23 @@ void linear_fit_command(curvidex_params& p) {
   gui::window_to_front(p.plot.fit_info_window);
 }
 
-// A table of the resolution written in the data folder and loaded as a new
-// pattern; false when it could not be written.
-bool write_and_load(curvidex_params& p, const std::string& name, const std::string& text) {
+// A table of the resolution written in the data folder; its path, or ""
+// when it could not be written.
+std::string write_table(curvidex_params& p, const std::string& name, const std::string& text) {
   const std::string path = (blank(p.state.dirs.data_dir) ? std::string("./") : p.state.dirs.data_dir) + name;
   std::string reason;
   if (!korv::io::write_file_replacing(path, text, reason)) {
     curvidex_box("Curvidex message: ", "! The file " + path + " could not be written !\n" + reason);
-    return false;
+    return {};
   }
+  return path;
+}
+
+// A table written, loaded as a new pattern.
+void load_table(curvidex_params& p, const std::string& path) {
   p.state.files.input_file_name = path;
   p.state.command.format_code = 1;
   if (const auto read = session().routines.readers.lecture_fichier) read(p);
-  return true;
 }
 
 // 623 and 624: the resolution of U, V, W, Z (and X, Y for the Lorentzian
@@ -630,19 +634,27 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
   }
   if (range.from > range.to) std::swap(range.from, range.to);
   const Report_Sinks out = program_sinks(p);
+  // The box once the files are written, then the loads.
   if (!irf) {
-    if (!write_and_load(p, "caglioti.xy", caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out))) return;
+    const std::string path =
+        write_table(p, "caglioti.xy", caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out));
+    if (path.empty()) return;
     curvidex_box("Curvidex message: ", "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file ");
+    load_table(p, path);
   } else {
     if (!file) p.arith.IRESO = 1;
     const std::vector<float> none;
     const IRF_Tables t = irf_tables(p, range.from, range.to, table ? file->irf_table.two_theta : none,
                                     table ? file->irf_table.hg : none, table ? file->irf_table.hl : none, out);
-    if (!write_and_load(p, "IRF_HG.xy", t.hg) || !write_and_load(p, "IRF_HL.xy", t.hl) ||
-        !write_and_load(p, "IRF_Hpv.xy", t.hpv))
-      return;
+    std::vector<std::string> paths;
+    for (const auto& [name, text] : {std::pair{"IRF_HG.xy", &t.hg}, std::pair{"IRF_HL.xy", &t.hl},
+                                     std::pair{"IRF_Hpv.xy", &t.hpv}}) {
+      paths.push_back(write_table(p, name, *text));
+      if (paths.back().empty()) return;
+    }
     curvidex_box("Curvidex message:",
                  "\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created ");
+    for (const std::string& path : paths) load_table(p, path);
   }
   if (p.state.command.read_ok) {
     program_redraw(p);

@@ -872,6 +872,17 @@ TEST_F(CurvidexFitting, ResolutionTables) {
     EXPECT_NEAR(table_value(hpv, k), h, 1e-4) << hpv;
   }
   EXPECT_EQ(last_plot_counts(), (std::vector<int>{141, 141, 141, 141}));
+  // Each box comes once its files are written, before they are read.
+  const std::string l = log();
+  const size_t stored = l.find("is stored in the \\\"caglioti.xy\\\" file");
+  const size_t created = l.find("files have been created");
+  ASSERT_NE(stored, std::string::npos) << l;
+  ASSERT_NE(created, std::string::npos) << l;
+  const size_t read_caglioti = l.find("caglioti.xy:\""), read_hg = l.find("IRF_HG.xy:\"");
+  ASSERT_NE(read_caglioti, std::string::npos) << l;
+  ASSERT_NE(read_hg, std::string::npos) << l;
+  EXPECT_LT(stored, read_caglioti);
+  EXPECT_LT(created, read_hg);
 }
 
 // A Gaussian line of height 900 and FWHM 1 at 2theta 50 over a flat
