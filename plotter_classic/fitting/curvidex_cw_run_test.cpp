@@ -90,7 +90,7 @@ TEST(CurvidexCwRun, FluorapatiteJobWritesItsFiles) {
   // The profile file: seven header lines and one line a fitted point.
   const auto plv = file_lines(dir / "FAP_PF.PLV");
   ASSERT_GT(plv.size(), 7u);
-  EXPECT_EQ(plv[0], " => TITLE: FAP.XRA");
+  EXPECT_EQ(plv[0], " => TITLE: FAP (002)");  // the job's title, not the data file's name
   EXPECT_EQ(plv.size(), 7u + 56u);  // 25.30 .. 26.40 on the 0.02 grid
   EXPECT_NE(file_lines(dir / "FAP_PF.OUT").size(), 0u);
   // "_PF.REF": an empty line, the title, the column header, the row.
