@@ -131,8 +131,8 @@ TEST_F(CurvidexDrawing, EveryCalculatedCurveIsDrawn) {
     const char* entry;
     size_t curves;
   } cases[] = {
-      {"menu 606\nbutton 1\n", "button 1", "line.xy 1", "     2. smoothed_curve", 2},
-      {"menu 607\nbutton 1\n", "button 1", "line.xy 1", "     2. Fourier_smoothed_curve", 2},
+      {"menu 606\nbutton 3\n", "button 3", "line.xy 1", "     2. smoothed_curve", 2},
+      {"menu 607\nset 2 10\nbutton 3\n", "button 3", "line.xy 1", "     2. Fourier_smoothed_curve", 2},
       {"menu 621\nselect 101 2\nbutton 1\nclick 256 640\nclick 768 600\ndown 3 500 400\nup 3 500 400\n"
        "menu 622\nbutton 1\n",
        "button 1", "peak.xy 1", "     3. data - background", 3},
@@ -324,6 +324,22 @@ TEST_F(CurvidexDrawing, TheScopeAnswerOfOneCurveStands) {
                       "          2                     b.xy   Filled Circle     2.\n"),
             std::string::npos)
       << clog;
+}
+
+// Smoothing and Fourier filtering ask their count with its own caption:
+// the iterations 0 to 100, the window 0 to 1000 (0 at the first use).
+TEST_F(CurvidexDrawing, SmoothingAndFourierCountsAskedByName) {
+  std::string line;
+  for (int i = 0; i <= 80; ++i) line += std::to_string(10.0 + 0.5 * i) + " " + std::to_string(20.0 + i) + "\n";
+  korv::test::write_file((job() / "line.xy").string(), line);
+  ASSERT_EQ(curvidex("menu 606\nbutton 4\nmenu 607\nbutton 4\n" + std::string(quit), "line.xy 1"), 0) << out();
+  const std::string l = log();
+  const size_t smooth = l.find("\"Number of iterations for smoothing procedure:\"");
+  ASSERT_NE(smooth, std::string::npos) << l;
+  EXPECT_NE(l.find("= \"1\" range 0..100", smooth), std::string::npos) << l.substr(smooth, 300);
+  const size_t fourier = l.find("\"Number of points in window for Fourier filtering:\"");
+  ASSERT_NE(fourier, std::string::npos) << l;
+  EXPECT_NE(l.find("= \"0\" range 0..1000", fourier), std::string::npos) << l.substr(fourier, 300);
 }
 
 }  // namespace curvidex_classic_drawing_session_test

@@ -93,7 +93,7 @@ struct Mouse_Fit_State {
 struct Fitting_State {
   Peak_Search_Settings search;
   Peak_Search_Result last_search;
-  int smoothing_iterations = 1, fourier_window = 10;
+  int smoothing_iterations = 1, fourier_window = 0;
   int centroid_window = 0, irf_window = 0;
   Mouse_Fit_State fit;
 };
@@ -518,12 +518,14 @@ void show_calculated(curvidex_params& p, bool trace) {
   modification_menus(p);
 }
 
-// A count (iterations, points of a window): 0 to a million, whole.
-bool integer_dialog(const std::string& key, int& value) {
-  float v = static_cast<float>(value);
-  if (!program_numbers_dialog(key, {{key.c_str(), &v}}, {}, {Number_Range{0.0f, 1.0e6f, false}})) return false;
-  value = static_cast<int>(std::lround(v));
-  return true;
+// A count (iterations, points of a window) asked with its caption:
+// "Number of iterations for smoothing procedure:" (0 to 100), "Number of
+// points in window for Fourier filtering:" (0 to 1000).
+Integer_Dialog integer_dialog(curvidex_params& p) {
+  return [&p](const std::string& key, int& value) {
+    dialog_box_enter_integer(p, key, value);
+    return p.dialogs.dialog_accepted == 1;
+  };
 }
 
 // 604: the X and Y coefficients asked for every plotted pattern or for the
@@ -1729,12 +1731,12 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 606:
       program_log(p, "> Plot smoothed curve");
-      if (data && plotted == 1 && calcul_smoothing(p, kept().smoothing_iterations, integer_dialog, out))
+      if (data && plotted == 1 && calcul_smoothing(p, kept().smoothing_iterations, integer_dialog(p), out))
         show_calculated(p, true);
       return true;
     case 607:
       program_log(p, "> Plot Fourier filtered curve");
-      if (data && plotted == 1 && calcul_fourier_filtering(p, kept().fourier_window, integer_dialog, out))
+      if (data && plotted == 1 && calcul_fourier_filtering(p, kept().fourier_window, integer_dialog(p), out))
         show_calculated(p, true);
       return true;
     case 604:

@@ -1183,8 +1183,8 @@ TEST_F(CurvidexFitting, DerivativeSmoothingAndFourierFilter) {
     std::function<double(double)> want;
     double tolerance;
   } cases[] = {{"menu 605\n", "sine.xy 1", [k](double x) { return 50.0 * k * std::cos(k * x); }, 0.01},
-               {"menu 606\nbutton 1\n", "line.xy 1", line, 1e-3},
-               {"menu 607\nbutton 1\n", "sine.xy 1", sine, 0.25}};
+               {"menu 606\nbutton 3\n", "line.xy 1", line, 1e-3},
+               {"menu 607\nset 2 10\nbutton 3\n", "sine.xy 1", sine, 0.25}};
   const std::string cols = (job() / "c.xyn").string();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.actions);
@@ -2079,9 +2079,8 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
       {"Y multiplying coefficient", "", "menu 604\nset 102 Inf\nbutton 1\n", "", nullptr},
       {"normalization rate", "", "menu 608\nset 101 Infinity\nbutton 1\nanswer ok\n",
        "! The normalization rate must be at most 1e9 !", nullptr},
-      // (1e30 iterations were cast to an int)
-      {"iterations of the smoothing", "", "menu 606\nset 101 1e30\nbutton 1\nanswer ok\nbutton 2\n",
-       "! iterations must be at least 0 and at most 1e+06 !", nullptr},
+      // (1e30 iterations: the count's field takes whole numbers of 0 to 100 only)
+      {"iterations of the smoothing", "", "menu 606\nexpect-refused\nset 2 1e30\nbutton 4\n", "", nullptr},
       // (a large offset is taken: the pattern drawn far below, flat on the frame's bottom)
       {"Y offset", "", "menu 205\nset 4 -2147483648\nbutton 5\n", "", nullptr},
       {"wavelength of the hkl list", "", "menu 1006\nset 108 3e9\nbutton 1\nanswer ok\n",
