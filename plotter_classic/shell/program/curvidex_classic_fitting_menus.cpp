@@ -1715,9 +1715,7 @@ bool calculations_menu(curvidex_params& p, int code) {
       program_log(p, "> Plot difference curve");
       if (data && plotted == 2 &&
           soustraction(p, "", out, [](const std::string& first, const std::string& second) {
-            const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
-                                           "Yes: " + first + "\nNo: " + second, "Difference:");
-            return a == gui::exit_yes ? 1 : a == gui::exit_no ? 2 : 0;
+            return choice_box("- Difference curve -", {first, second});
           }))
         show_calculated(p, false);
       return true;

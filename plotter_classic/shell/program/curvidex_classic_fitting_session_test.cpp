@@ -1131,8 +1131,9 @@ TEST_F(CurvidexFitting, SumDifferenceAndAverageOfTwoPatterns) {
     const char* actions;
     double y[3];
   } cases[] = {{"menu 601\n", {11.0, 22.0, 34.0}},
-               {"menu 602\nanswer yes\n", {9.0, 18.0, 26.0}},
-               {"menu 602\nanswer no\n", {-9.0, -18.0, -26.0}},
+               // the order chosen in "- Difference curve -": A (a - b), B (b - a)
+               {"menu 602\nbutton 1\n", {9.0, 18.0, 26.0}},
+               {"menu 602\nselect 101 2\nbutton 1\n", {-9.0, -18.0, -26.0}},
                {"menu 603\n", {5.5, 11.0, 17.0}}};
   const std::string cols = (job() / "c.xyn").string();
   for (const auto& c : cases) {
@@ -1143,15 +1144,16 @@ TEST_F(CurvidexFitting, SumDifferenceAndAverageOfTwoPatterns) {
               0)
         << out();
     EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+    if (std::string(c.actions).rfind("menu 602", 0) == 0) {
+      EXPECT_NE(log().find("caption=\"- Difference curve -\""), std::string::npos) << log();
+      EXPECT_NE(log().find("\"a.xy - b.xy\"|\"b.xy - a.xy\""), std::string::npos) << log();
+    }
     const auto rows = multicolumn_rows(read(cols));
     ASSERT_EQ(rows.size(), 3u) << log();
     for (size_t i = 0; i < 3; ++i) {
       ASSERT_EQ(rows[i].size(), 6u);
       EXPECT_NEAR(rows[i][4], 30.0 * double(i + 1), 1e-4);
       EXPECT_NEAR(rows[i][5], c.y[i], 1e-4);
-    }
-    if (std::string(c.actions).find("602") != std::string::npos) {
-      EXPECT_NE(log().find("text=\"Yes: a.xy - b.xy\\nNo: b.xy - a.xy\""), std::string::npos) << log();
     }
   }
 }
