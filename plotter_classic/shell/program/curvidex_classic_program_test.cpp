@@ -36,6 +36,18 @@ struct CurvidexProgram : ::testing::Test {
       return it == vars.end() ? std::string() : it->second;
     };
   }
+  // The settings folder dir/pvs holding the settings given; the program
+  // started on it, its window built.
+  fs::path started(Curvidex_Session& s, const std::string& settings) {
+    const fs::path pvs = dir.path / "pvs";
+    fs::create_directories(pvs);
+    vars["CURVIDEX"] = pvs.string();
+    korv::test::write_file((pvs / "curvidex.set").string(), settings);
+    s.env = env();
+    EXPECT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+    rw_main(s);
+    return pvs;
+  }
   static std::string dimensions(int patterns, int points) {
     return "[DIMENSIONS OF ARRAYS]\n Max_Patterns = " + std::to_string(patterns) + " ! n\n Max_Points = " +
            std::to_string(points) + " ! n\n Max_Refl = 900 ! n\n[OPTIONS]\nwrite_log_file=y\n";
@@ -146,18 +158,13 @@ TEST_F(CurvidexProgram, DataFolderOfTheSuiteToolbar) {
 // The toolbar's folder is followed by a reset only, with the option as the
 // settings held it before the reset: the start keeps curvidex.dir's folder.
 TEST_F(CurvidexProgram, ToolbarFolderFollowedOnAResetOnly) {
-  const fs::path pvs = dir.path / "pvs";
-  fs::create_directories(pvs);
+  fs::create_directories(dir.path / "pvs");
   fs::create_directories(dir.path / ".pvs");
-  vars["CURVIDEX"] = pvs.string();
   vars["HOME"] = dir.path.string();
-  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300) + "follow_tpv_folder=y\n");
-  korv::test::write_file((pvs / "curvidex.dir").string(), "/scans/\n");
+  korv::test::write_file((dir.path / "pvs" / "curvidex.dir").string(), "/scans/\n");
   korv::test::write_file((dir.path / ".pvs/tpv.set").string(), "  LastDirectory = /toolbar/run 7/\n");
   Curvidex_Session s;
-  s.env = env();
-  ASSERT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
-  rw_main(s);
+  const fs::path pvs = started(s, dimensions(4, 300) + "follow_tpv_folder=y\n");
   ASSERT_TRUE(s.settings.follow_tpv_folder);
   EXPECT_EQ(s.p.state.dirs.data_dir, "/scans/");
   // The option switched off in the file: this reset still follows it.
@@ -172,14 +179,8 @@ TEST_F(CurvidexProgram, ToolbarFolderFollowedOnAResetOnly) {
 // Open a data file (and Open a raw data file) with no pattern loaded adds
 // to the empty store: no reset, so a text window opened before stays.
 TEST_F(CurvidexProgram, OpeningTheFirstPatternResetsNothing) {
-  const fs::path pvs = dir.path / "pvs";
-  fs::create_directories(pvs);
-  vars["CURVIDEX"] = pvs.string();
-  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300));
   Curvidex_Session s;
-  s.env = env();
-  ASSERT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
-  rw_main(s);
+  started(s, dimensions(4, 300));
   ASSERT_EQ(s.p.state.selection.nb_patterns, 0);
   for (const int code : {101, 102}) {
     SCOPED_TRACE(code);
