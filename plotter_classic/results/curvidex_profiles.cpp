@@ -1289,6 +1289,8 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
   }
   p.store.data_file_features(sel.nb_patterns).full_path = name;
   p.store.data_file_features(sel.nb_patterns).format_code = r.format_to_read;
+  // The profile's name without its folder: the heading of the plot's list.
+  v.files.rietveld_file_name = std::string(korv::file_part(name));
   r.extra_curve_offset = 0;
   // The wait box while the file is read (none in batch mode), closed on
   // every way out.

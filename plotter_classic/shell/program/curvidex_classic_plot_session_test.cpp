@@ -521,6 +521,14 @@ TEST_F(CurvidexPlotSession, BrowsingTheReflectionsOfARefinementProfile) {
   }
 }
 
+// A refinement profile's list of curves on the plot is headed by the
+// profile's name and a colon.
+TEST_F(CurvidexPlotSession, TheProfilesNameHeadsItsList) {
+  ASSERT_TRUE(refine_example());
+  ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", "lamno3.prf 101"), 0) << out();
+  EXPECT_NE(log().find(" \"lamno3.prf:\""), std::string::npos) << log();
+}
+
 // A refinement rewrites its profile file while the plot is shown: the next
 // mouse move over the frame reads it again.  Here a user button of the
 // settings (its command line run again, waited for, by REDO: one of the two
