@@ -15,7 +15,7 @@ namespace curvidex_region_dialogs_test {
 using namespace curvidex_classic;
 using namespace curvidex_classic::dialog_test_state;
 
-TEST(CurvidexRegionDialogs, LimitsInOrderAndNothingBeforeAllRead) {
+TEST(CurvidexRegionDialogs, LimitsInOrderEachStoredAsRead) {
   struct Case {
     const char* answers;
     bool accepted;
