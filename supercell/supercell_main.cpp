@@ -43,7 +43,7 @@ int run(const std::string& command_line, const std::string& snapshot) {
     gui::FileRequest r;
     r.flags = gui::file_must_exist | gui::file_change_dir;
     r.title = "Select input Supercell file:";
-    r.filter = "Input Supercell files|*.sat;*.pic";
+    r.filter = "Input Supercell files|*.sat; *.pic";
     r.start_name = start;
     return gui::select_file(r, path);
   };

@@ -56,6 +56,7 @@ TEST(SupercellProgram, ChosenFileGivesGoldenResult) {
   EXPECT_EQ(slurp(r.dir / "planted.sup"), slurp(fs::path(KORV_TEST_DATA_DIR) / "planted.sup"));
   const std::string log = r.log();
   EXPECT_NE(log.find("\"Select input Supercell file:\""), std::string::npos) << log;
+  EXPECT_NE(log.find("*.sat; *.pic"), std::string::npos) << log;  // the dialog's pattern
   EXPECT_NE(log.find("line @0 \" ==> Results stored in the planted.sup file ... press <enter> to close\""),
             std::string::npos)
       << log;

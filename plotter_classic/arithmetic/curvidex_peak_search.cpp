@@ -154,8 +154,8 @@ void verif_intensite(const Array1<float>& x, const Array1<float>& y, int nc, flo
 }
 
 // One file of a search, replacing an old one; a failure to open it or to
-// write it is reported.
-void write_search_file(const std::filesystem::path& path, const std::string& text, const char* opening,
+// write it is reported, and false: the search ends there.
+bool write_search_file(const std::filesystem::path& path, const std::string& text, const char* opening,
                        const char* writing, const Report_Sinks& out) {
   const char* title = "Curvidex message: Automatic peaks search procedure:";
   std::error_code ec;
@@ -163,10 +163,14 @@ void write_search_file(const std::filesystem::path& path, const std::string& tex
   if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, ec) ||
       std::filesystem::is_directory(path, ec)) {
     if (out.box) out.box(title, opening);
-    return;
+    return false;
   }
   std::string reason;
-  if (!korv::io::write_file_replacing(path.string(), text, reason) && out.box) out.box(title, writing);
+  if (!korv::io::write_file_replacing(path.string(), text, reason)) {
+    if (out.box) out.box(title, writing);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -252,10 +256,13 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
                       curvidex_classic::fmt("(i4)", p.store.data_file_features(k).format_code) +
                       "\n! position      background_value\n";
   for (int b = 1; b <= m; ++b) r.background_text += fixed_field(bx(b), 15, 5) + fixed_field(by(b) - shift, 15, 5) + "\n";
-  if (!folder.empty())
-    write_search_file(folder / "background.xy", r.background_text,
-                      " Problem opening the 'background.xy' file: please check file properties. ",
-                      " Problem writing in the 'background.xy' file: please check file properties ! ", out);
+  if (!folder.empty() &&
+      !write_search_file(folder / "background.xy", r.background_text,
+                         " Problem opening the 'background.xy' file: please check file properties. ",
+                         " Problem writing in the 'background.xy' file: please check file properties ! ", out)) {
+    p.state.selection.calc_pattern = 0;
+    return false;
+  }
   if (background_mode) {
     p.state.selection.calc_pattern = 0;
     p.state.selection.nb_patterns = slot;
@@ -295,10 +302,13 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
     r.aps_text += fixed_field(r.position[static_cast<size_t>(i)], 15, 5) +
                   fixed_field(r.intensity[static_cast<size_t>(i)], 15, 5) +
                   fixed_field(r.background[static_cast<size_t>(i)], 15, 5) + "\n";
-  if (!folder.empty())
-    write_search_file(folder / "peak.aps", r.aps_text,
-                      " Problem opening the 'peak.aps' file: please check the file properties. ",
-                      " Problem writing in the 'peak.aps' file: please check the file properties ! ", out);
+  if (!folder.empty() &&
+      !write_search_file(folder / "peak.aps", r.aps_text,
+                         " Problem opening the 'peak.aps' file: please check the file properties. ",
+                         " Problem writing in the 'peak.aps' file: please check the file properties ! ", out)) {
+    p.state.selection.calc_pattern = 0;
+    return false;
+  }
   p.state.selection.calc_pattern = 0;
   p.state.selection.nb_patterns = slot;
   const int stored = std::min(r.npk, p.store.X.extent(1));

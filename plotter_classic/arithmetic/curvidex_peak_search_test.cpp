@@ -115,13 +115,13 @@ TEST(CurvidexPeakSearch, FilesOfTheSearch) {
   fs::create_directory(dir / "peak.aps");
   fs::remove(dir / "background.xy");
   said.clear();
+  // A peak list that cannot be written ends the search: no peaks pattern.
   curvidex_params q = two_peaks();
-  ASSERT_TRUE(automatic_search(q, {}, false, r, out, dir));
-  ASSERT_EQ(said.size(), 2u);
+  EXPECT_FALSE(automatic_search(q, {}, false, r, out, dir));
+  ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0], "Curvidex message: Automatic peaks search procedure:| Problem opening the 'peak.aps' file: "
                      "please check the file properties. ");
-  EXPECT_EQ(said[1], "Curvidex message: Automatic peaks search results:|  2 peaks have been found");
-  EXPECT_EQ(q.state.selection.nb_patterns, 2);
+  EXPECT_EQ(q.state.selection.nb_patterns, 1);
   EXPECT_EQ(file_text(dir / "background.xy"), r.background_text);
 
   fs::remove(dir / "peak.aps");

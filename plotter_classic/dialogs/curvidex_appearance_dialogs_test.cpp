@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -205,6 +206,45 @@ TEST(CurvidexAppearanceDialogs, PenWidthOffersOneAndKeepsItsRange) {
     if (std::string(c.typed) == "3" && !c.common) {
       EXPECT_EQ(t.log_file(), want[4] + "\n");
     }
+  }
+}
+
+}  // namespace curvidex_appearance_dialogs_test
+
+namespace curvidex_appearance_dialogs_test {
+
+// Widths of the dialogs as the resource file lays them out (dialog units):
+// the dialog (control 0) and the controls named.
+TEST(CurvidexDialogLayouts, WidthsOfTheDialogsAndTheirItems) {
+  korv::gui::ResourceSet res;
+  std::string error;
+  ASSERT_TRUE(korv::gui::resource_load(CURVIDEX_CLASSIC_RES, res, error)) << error;
+  const struct {
+    int dialog, control, width;
+  } cases[] = {
+      {5620, 0, 110}, {5620, 1, 80}, {5620, 2, 80},  // markers: the group and its buttons
+      {5621, 0, 120}, {5621, 1, 90}, {5621, 2, 90},  // styles
+      {5520, 2, 150}, {5520, 3, 150},                // data formats: the group and its buttons
+      {5521, 2, 110}, {5521, 3, 130},                // raw formats
+      {5522, 2, 140}, {5522, 3, 140},                // profile formats
+      {5506, 1, 90},                                 // X space
+      {5590, 1, 70}, {5590, 2, 30},                  // frame width: its label and field
+      {5581, 0, 220}, {5581, 1, 200},                // reference line: the dialog and its label
+      {5560, 0, 100},                                // orientation
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dialog) + " " + std::to_string(c.control));
+    const auto found = res.dialogs.find(c.dialog);
+    ASSERT_NE(found, res.dialogs.end());
+    const korv::gui::DialogRecord* d = &found->second;
+    if (c.control == 0) {
+      EXPECT_EQ(d->width, c.width);
+      continue;
+    }
+    const auto it = std::find_if(d->controls.begin(), d->controls.end(),
+                                 [&c](const korv::gui::Control& k) { return k.id == c.control; });
+    ASSERT_NE(it, d->controls.end());
+    EXPECT_EQ(it->width, c.width);
   }
 }
 

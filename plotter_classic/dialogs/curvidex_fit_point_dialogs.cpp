@@ -30,8 +30,10 @@ void create_reading_data_box(curvidex_params& p, const std::string& mode, const 
   gui::ItemDialog& d = reading_box_record();
   d = gui::ItemDialog{};
   d.caption = trimmed(path) + ":";
+  d.width = 250;
   gui::DialogItem label;
   label.caption = read ? "Curvidex is reading the data" : "Processing data for plot. Please wait ...";
+  label.width = read ? 130 : 200;
   d.items.push_back(label);
   const int id = gui::item_dialog_open(d);
   p.dialogs.reading_box = id > 0 ? id : 0;

@@ -75,6 +75,10 @@ TEST(CurvidexFitPointDialogs, OneReadingBoxAtATime) {
   EXPECT_NE(r.find("\"/data/a.dat:\""), std::string::npos) << r;
   EXPECT_NE(r.find("\"Processing data for plot. Please wait ...\""), std::string::npos) << r;
   EXPECT_NE(r.find("\"/data/b.dat:\""), std::string::npos) << r;
+  // The box 250 units wide, its label 130 ("read") or 200 ("process") wide.
+  EXPECT_NE(r.find("mode=modeless size 500x"), std::string::npos) << r;  // 2 pixels a unit
+  EXPECT_NE(r.find("\"Curvidex is reading the data\" at 0,0 130x"), std::string::npos) << r;
+  EXPECT_NE(r.find("\"Processing data for plot. Please wait ...\" at 0,0 200x"), std::string::npos) << r;
   close_reading_data_box(t.p);
   EXPECT_EQ(korv::gui::item_dialog_modeless(), 0);
   EXPECT_EQ(t.p.dialogs.reading_box, 0);

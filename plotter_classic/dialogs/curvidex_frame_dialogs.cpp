@@ -17,7 +17,8 @@ void dialog_box_frame_width(curvidex_params& p, Plot_Settings_Type& s) {
   Plot_Redraw_State& r = p.plot;
   d.dialog_accepted = 0;
   if (!gui::dialog_load(frame_width_dialog_id)) return;
-  gui::dialog_put_string(2, fixed_real(r.frame_width, 4, 2));
+  // The kit keeps the typed width within 0.2 .. 0.8 (its range message).
+  gui::dialog_put_real(2, r.frame_width, "(f4.2)");
   const int button = gui::dialog_show();
   std::string text;
   gui::dialog_get_string(2, text);
@@ -26,8 +27,8 @@ void dialog_box_frame_width(curvidex_params& p, Plot_Settings_Type& s) {
   if (button == 3) {
     float w = 0.0f;
     if (!read_field_real(text, w)) return;
-    // A blank field reads 0.0 and changes nothing; a typed width is kept
-    // within the range.
+    // A blank field reads 0.0 and changes nothing; a typed width is within
+    // the range as the kit keeps it.
     if (w != 0.0f) {
       w = std::clamp(w, 0.2f, 0.8f);
       s.frame_width = w;
@@ -35,6 +36,8 @@ void dialog_box_frame_width(curvidex_params& p, Plot_Settings_Type& s) {
     }
     d.dialog_accepted = 1;
   }
+  // After OK and after Cancel: the Y legend 0.08 to the left of the frame.
+  s.y_legend_position.x = r.frame_left - 0.08f;
   dialog_log(p, "     . frame width = " + fixed_real(s.frame_width, 6, 3));
 }
 

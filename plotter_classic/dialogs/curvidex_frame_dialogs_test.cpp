@@ -23,10 +23,11 @@ TEST(CurvidexFrameDialogs, FrameWidth) {
   };
   const Case cases[] = {
       {"set 2 0.45\nbutton 3\n", 0.45f, true, "     . frame width =  0.450\n"},
-      {"set 2 0.9\nbutton 3\n", 0.8f, true, "     . frame width =  0.800\n"},
-      {"set 2 0.1\nbutton 3\n", 0.2f, true, "     . frame width =  0.200\n"},
-      {"set 2 \"\"\nbutton 3\n", 0.7f, true, "     . frame width =  0.700\n"},
-      {"set 2 x\nbutton 3\n", 0.7f, false, ""},
+      {"set 2 0.8\nbutton 3\n", 0.8f, true, "     . frame width =  0.800\n"},
+      // The kit keeps the field a number of 0.2 .. 0.8: the width stays.
+      {"expect-refused\nset 2 0.9\nbutton 3\n", 0.7f, true, "     . frame width =  0.700\n"},
+      {"expect-refused\nset 2 0.1\nbutton 3\n", 0.7f, true, "     . frame width =  0.700\n"},
+      {"expect-refused\nset 2 x\nbutton 3\n", 0.7f, true, "     . frame width =  0.700\n"},
       {"set 2 0.45\nbutton 4\n", 0.7f, false, "     . frame width =  0.700\n"},
   };
   for (const Case& c : cases) {
@@ -43,7 +44,22 @@ TEST(CurvidexFrameDialogs, FrameWidth) {
       EXPECT_FLOAT_EQ(t.p.plot.frame_left, 0.5f - 0.5f * c.width);
       EXPECT_FLOAT_EQ(t.p.plot.frame_right, 0.5f + 0.5f * c.width);
     }
+    // After OK and Cancel the Y legend stands 0.08 left of the frame (0.45:
+    // 0.275 - 0.08 = 0.195); a text that does not read changes nothing.
+    if (c.log[0] != '\0') {
+      EXPECT_FLOAT_EQ(t.s.y_legend_position.x, t.p.plot.frame_left - 0.08f);
+    }
+    if (c.width == 0.45f) {
+      EXPECT_NEAR(t.s.y_legend_position.x, 0.195f, 1e-6f);
+    }
   }
+  // The width is a real field of 0.2 .. 0.8 stepped by 0.01, shown as F4.2.
+  Dialog_Session t;
+  t.start("button 4\n");
+  dialog_box_frame_width(t.p, t.s);
+  EXPECT_NE(t.record().find("real 2 \"\" = \"0.70\" format (f4.2) range 0.2..0.8 at 100,10 30x10"), std::string::npos)
+      << t.record();
+  EXPECT_NE(t.record().find("label 1 \"Frame width [0.2-0.8]:\" at 10,10 70x10"), std::string::npos) << t.record();
 }
 
 // Row k's bar is control 102 + 3 k and its value 103 + 3 k; the side boxes

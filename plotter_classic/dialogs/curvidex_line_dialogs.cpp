@@ -14,13 +14,17 @@ void dialog_box_3dlines_step(curvidex_params& p) {
   d.dialog_accepted = 0;
   const int last = p.state.selection.nb_patterns;
   const int points = last >= 1 && last <= p.store.nombre_de_points.size() ? p.store.nombre_de_points(last) : 0;
+  // The field is built at the first opening: a whole number of 0 to P - 1,
+  // P the points then, which the kit keeps it within.
   if (d.lines_3d_text.empty()) {
     if (dr.lines_3d_step == 0) dr.lines_3d_step = 1;
     d.lines_3d_text = std::to_string(dr.lines_3d_step);
+    d.lines_3d_top = std::max(points - 1, 0);
   }
   if (!load_dialog_titled(lines_3d_dialog_id,
                           trimmed("Enter the step to plot 3D lines (1-" + fixed_integer(points - 1, 6) + "):")))
     return;
+  gui::dialog_range_integer(1, 0, d.lines_3d_top);
   gui::dialog_put_string(1, d.lines_3d_text);
   const int button = gui::dialog_show();
   std::string text;
@@ -28,13 +32,13 @@ void dialog_box_3dlines_step(curvidex_params& p) {
   gui::dialog_unload(lines_3d_dialog_id);
   if (trimmed(text).empty()) text = "0";
   if (button != 2) return;
+  d.dialog_accepted = 1;
   d.lines_3d_text = text;
   int step = 0;
   if (!read_field_integer(text, step)) return;
-  step = std::clamp(step, 0, std::max(points - 1, 0));
-  dr.lines_3d_step = step;
   dr.plot_3d_lines = step > 0;
-  d.dialog_accepted = 1;
+  if (step > points) step = points - 1;  // P taken now
+  dr.lines_3d_step = step;
 }
 
 void select_xy_line_value(curvidex_params& p, const std::string& axis) {
@@ -64,11 +68,12 @@ void select_xy_line_value(curvidex_params& p, const std::string& axis) {
   if (button != 4) return;
   float x = 0.0f;
   if (!read_field_real(text, x)) return;
+  value = x;  // stored as typed, in the plot or not
   if (!(x >= lo && x <= hi)) {
+    // Not accepted: the line keeps its switch; a box says why.
     dialog_refusal(p, " ! The value lies outside the plot (" + field_text(lo) + " - " + field_text(hi) + ") !");
     return;
   }
-  value = x;
   shown = box != 0;
   d.dialog_accepted = 1;
 }

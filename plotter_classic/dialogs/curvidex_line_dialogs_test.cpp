@@ -20,12 +20,19 @@ TEST(CurvidexLineDialogs, StepOfTheThreeDimensionalLines) {
     int step;
     bool on, accepted;
   };
-  const Case cases[] = {{"5", 5, true, true},     {"0", 0, false, true},   {"\"\"", 0, false, true},
-                        {"500", 100, true, true}, {"-4", 0, false, true}, {"x", 1, false, false}};
+  // The field holds a whole number of 0 to 100 (101 points): the kit
+  // refuses another text and the field keeps its 1.
+  const Case cases[] = {{"5", 5, true, true},
+                        {"0", 0, false, true},
+                        {"100", 100, true, true},
+                        {"expect-refused\nset 1 500", 1, true, true},
+                        {"expect-refused\nset 1 -4", 1, true, true},
+                        {"expect-refused\nset 1 x", 1, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     Dialog_Session t;  // pattern 1: 101 points
-    t.start(std::string("set 1 ") + c.typed + "\nbutton 2\n");
+    const std::string typed = c.typed;
+    t.start((typed.rfind("expect", 0) == 0 ? typed : "set 1 " + typed) + "\nbutton 2\n");
     dialog_box_3dlines_step(t.p);
     EXPECT_EQ(t.p.state.drawing.lines_3d_step, c.step);
     EXPECT_EQ(t.p.state.drawing.plot_3d_lines, c.on);
@@ -42,7 +49,19 @@ TEST(CurvidexLineDialogs, StepOfTheThreeDimensionalLines) {
   dialog_box_3dlines_step(t.p);
   dialog_box_3dlines_step(t.p);
   const std::string r = t.record();
-  EXPECT_NE(r.find("edit 1 \"\" = \"7\"", r.rfind("id=5580")), std::string::npos) << r;
+  EXPECT_NE(r.find("integer 1 \"\" = \"7\" range 0..100", r.rfind("id=5580")), std::string::npos) << r;
+  // The range stays that of the first opening; a step above the points of
+  // the last pattern now becomes their count less one (11 points: 10).
+  Dialog_Session u;
+  u.start("set 1 50\nbutton 2\nset 1 50\nbutton 2\n");
+  dialog_box_3dlines_step(u.p);
+  EXPECT_EQ(u.p.state.drawing.lines_3d_step, 50);
+  u.p.store.nombre_de_points(1) = 11;
+  dialog_box_3dlines_step(u.p);
+  EXPECT_EQ(u.p.state.drawing.lines_3d_step, 10);
+  EXPECT_TRUE(u.p.state.drawing.plot_3d_lines);
+  const std::string q = u.record();
+  EXPECT_NE(q.find("range 0..100", q.rfind("id=5580")), std::string::npos) << q;
 }
 
 TEST(CurvidexLineDialogs, ReferenceLinesInsideThePlot) {
@@ -52,9 +71,10 @@ TEST(CurvidexLineDialogs, ReferenceLinesInsideThePlot) {
     bool accepted;
     float value;
   };
-  // Plot limits: X 10 .. 120, Y 0 .. 100.
-  const Case cases[] = {{"Y", "100", true, 100.0f}, {"Y", "100.5", false, 3.0f}, {"Y", "x", false, 3.0f},
-                        {"X", "10", true, 10.0f},   {"X", "9.5", false, 3.0f}};
+  // Plot limits: X 10 .. 120, Y 0 .. 100.  A value outside is stored all
+  // the same, not accepted, the line's switch left as it was.
+  const Case cases[] = {{"Y", "100", true, 100.0f}, {"Y", "100.5", false, 100.5f}, {"Y", "x", false, 3.0f},
+                        {"X", "10", true, 10.0f},   {"X", "9.5", false, 9.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.axis) + " " + c.typed);
     Dialog_Session t;

@@ -24,7 +24,10 @@ void reflexion_text_dialog_box1(curvidex_params& p, const Dialog_Hooks& hooks) {
   bool& shown = list ? d.hkl_texts : d.reflection_texts_2t;
   if (g.reflection_text_box < 0) g.reflection_text_box = shown ? 1 : 0;
   if (!gui::dialog_load(reflection_text_dialog_id)) return;
-  gui::dialog_put_string(1, list ? "Write reflexions comments" : "Write reflexions position");
+  // The items are built at the first opening; later ones show them again.
+  if (g.reflection_text_label.empty())
+    g.reflection_text_label = list ? "Write reflexions comments" : "Write reflexions position";
+  gui::dialog_put_string(1, g.reflection_text_label);
   gui::dialog_put_check_box(1, g.reflection_text_box);
   const int button = gui::dialog_show();
   int box = 0;

@@ -35,6 +35,21 @@ TEST(CurvidexReflectionTextDialogs, OneBoxSetsTheCommentsOrThePositions) {
   }
 }
 
+// The box's text is chosen at the first opening; a reflections file read
+// after it does not change it.
+TEST(CurvidexReflectionTextDialogs, TheBoxTextOfTheFirstOpeningStays) {
+  Dialog_Session t;
+  t.start("button 2\nbutton 2\n");
+  reflexion_text_dialog_box1(t.p, t.hooks);
+  t.p.state.drawing.reflections_file_read = true;
+  reflexion_text_dialog_box1(t.p, t.hooks);
+  const std::string r = t.record();
+  EXPECT_EQ(r.find("Write reflexions comments"), std::string::npos) << r;
+  const size_t first = r.find("Write reflexions position");
+  ASSERT_NE(first, std::string::npos) << r;
+  EXPECT_NE(r.find("Write reflexions position", first + 1), std::string::npos) << r;
+}
+
 TEST(CurvidexReflectionTextDialogs, PositionsAndDSpacings) {
   Dialog_Session t;
   t.start("check 2 1\nbutton 3\ncheck 1 0\nbutton 4\n");

@@ -76,17 +76,20 @@ void dialog_box_excluded_regions(curvidex_params& p) {
   }
   gui::dialog_unload(regions_dialog_id);
   if (button != 3 * n + 3) return;
+  d.dialog_accepted = 1;
   d.region_texts = texts;
-  std::vector<float> limits(size_t(2 * n));
-  for (size_t k = 0; k < texts.size(); ++k)
-    if (!read_field_real(trimmed(texts[k]).empty() ? std::string("0.0") : texts[k], limits[k])) return;
+  // Each limit stored as it is read: one that does not read ends the
+  // reading, the limits before it kept.
   for (int i = 1; i <= n; ++i) {
-    float lo = limits[size_t(2 * i - 2)], hi = limits[size_t(2 * i - 1)];
-    if (lo > hi) std::swap(lo, hi);
-    st.angle_min_zone_exclue(i) = lo, st.angle_max_zone_exclue(i) = hi;
+    auto text = [&texts](int k) { return trimmed(texts[size_t(k)]).empty() ? std::string("0.0") : texts[size_t(k)]; };
+    float lo = 0.0f, hi = 0.0f;
+    if (!read_field_real(text(2 * i - 2), lo)) return;
+    st.angle_min_zone_exclue(i) = lo;
+    if (!read_field_real(text(2 * i - 1), hi)) return;
+    st.angle_max_zone_exclue(i) = hi;
+    if (lo > hi) st.angle_min_zone_exclue(i) = hi, st.angle_max_zone_exclue(i) = lo;
   }
   p.state.drawing.plot_in_excluded_regions = false;
-  d.dialog_accepted = 1;
 }
 
 void orientation_box(curvidex_params& p) {

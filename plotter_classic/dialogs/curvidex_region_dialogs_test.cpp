@@ -15,17 +15,21 @@ namespace curvidex_region_dialogs_test {
 using namespace curvidex_classic;
 using namespace curvidex_classic::dialog_test_state;
 
-TEST(CurvidexRegionDialogs, LimitsInOrderAndNothingBeforeAllRead) {
+TEST(CurvidexRegionDialogs, LimitsInOrderEachStoredAsRead) {
   struct Case {
     const char* answers;
     bool accepted;
     float lo1, hi1, lo2, hi2;
+    bool plot_inside;  // the points inside the regions still plotted
   };
   const Case cases[] = {
-      {"set 4 20\nset 5 10\nset 7 30\nset 8 40\nbutton 9\n", true, 10, 20, 30, 40},
-      {"set 4 \"\"\nset 5 5\nset 7 5\nset 8 \"\"\nbutton 9\n", true, 0, 5, 0, 5},
-      {"set 4 20\nset 5 30\nset 8 x\nbutton 9\n", false, 1, 2, 3, 4},  // the first region is not stored either
-      {"set 4 20\nbutton 10\n", false, 1, 2, 3, 4},
+      {"set 4 20\nset 5 10\nset 7 30\nset 8 40\nbutton 9\n", true, 10, 20, 30, 40, false},
+      {"set 4 \"\"\nset 5 5\nset 7 5\nset 8 \"\"\nbutton 9\n", true, 0, 5, 0, 5, false},
+      // A limit that does not read ends the reading: those before it are
+      // stored (region 1, the shown lower limit 3 of region 2), the command
+      // redraws, the regions are not switched on.
+      {"set 4 20\nset 5 30\nset 8 x\nbutton 9\n", true, 20, 30, 3, 4, true},
+      {"set 4 20\nbutton 10\n", false, 1, 2, 3, 4, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -42,7 +46,7 @@ TEST(CurvidexRegionDialogs, LimitsInOrderAndNothingBeforeAllRead) {
     EXPECT_EQ(st.angle_max_zone_exclue(1), c.hi1);
     EXPECT_EQ(st.angle_min_zone_exclue(2), c.lo2);
     EXPECT_EQ(st.angle_max_zone_exclue(2), c.hi2);
-    EXPECT_EQ(t.p.state.drawing.plot_in_excluded_regions, !c.accepted);
+    EXPECT_EQ(t.p.state.drawing.plot_in_excluded_regions, c.plot_inside);
   }
 }
 

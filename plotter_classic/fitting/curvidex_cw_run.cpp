@@ -149,9 +149,10 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   if (f.model.Jobt == 3 || f.model.Jobt == 4) {
     f.model.Npeak = f.npeaks;
     f.LSQ_state.n_params = cw_parameter_count(f.model.Nbac, f.npeaks);
-    result.simulated_points = cwl_profile_simulation(f, folder_of(code));
+    // The simulated profiles go to the current folder.
+    result.simulated_points = cwl_profile_simulation(f, "");
     close_listing(p, s, lun, code + "_PF.OUT");
-    if (result.simulated_points < 0) p.state.command.write_failure = "cannot write " + folder_of(code) + "profile.som";
+    if (result.simulated_points < 0) p.state.command.write_failure = "cannot write profile.som";
     return result.simulated_points < 0 ? 1 : 0;
   }
   Fit_Points pts;
@@ -176,7 +177,10 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   // The peak tables hold the widths of the refined values: the least
   // squares ended with a last pass (cwl_last_pass).
   const int format = o.fit_format_code > 0 ? o.fit_format_code : job.format_code;
-  const CW_Profile_Names names{o.data_name, o.data_dir, o.data_name, format};
+  // The profile file's title: the job's (the job file's, or the plot's for
+  // the mouse entry), else the data file's name.
+  const bool titled = f.model.title.find_first_not_of(' ') != std::string::npos;
+  const CW_Profile_Names names{titled ? f.model.title : o.data_name, o.data_dir, o.data_name, format};
   if (!cwl_output_files(job, pts, result.chi2, names, o.fit_file_name)) {
     p.state.command.write_failure = "cannot write " + code + "_PF.new or " + cwl_plv_file_name(o.fit_file_name);
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");

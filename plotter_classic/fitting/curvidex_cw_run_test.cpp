@@ -90,7 +90,7 @@ TEST(CurvidexCwRun, FluorapatiteJobWritesItsFiles) {
   // The profile file: seven header lines and one line a fitted point.
   const auto plv = file_lines(dir / "FAP_PF.PLV");
   ASSERT_GT(plv.size(), 7u);
-  EXPECT_EQ(plv[0], " => TITLE: FAP.XRA");
+  EXPECT_EQ(plv[0], " => TITLE: FAP (002)");  // the job's title, not the data file's name
   EXPECT_EQ(plv.size(), 7u + 56u);  // 25.30 .. 26.40 on the 0.02 grid
   EXPECT_NE(file_lines(dir / "FAP_PF.OUT").size(), 0u);
   // "_PF.REF": an empty line, the title, the column header, the row.
@@ -228,19 +228,25 @@ TEST(CurvidexCwRun, FitLeavingThePseudoVoigtIsReportedDiverged) {
   }
 }
 
+// A simulation writes profile.som in the current folder, not beside the
+// data file.
 TEST(CurvidexCwRun, SimulationJob) {
-  const auto dir = std::filesystem::temp_directory_path() / "curvidex_cw_sim_run";
-  std::filesystem::create_directories(dir);
+  korv::test::Scratch_Dir here("curvidex_cw_sim_run");
+  const auto data = here.path / "data";
+  std::filesystem::create_directories(data);
+  const auto start = std::filesystem::current_path();
+  std::filesystem::current_path(here.path);
   Fap fap;
   CW_Job job = fap.jobs[0];
   job.fit.model.Jobt = 4;
   CW_Run_Options o;
-  o.fit_file_name = (dir / "FAP.XRA").string();
+  o.fit_file_name = (data / "FAP.XRA").string();
   CW_Run_Result r;
   ASSERT_EQ(cwl_profile_fitting(fap.p, job, {}, o, r), 0);
   EXPECT_GT(r.simulated_points, 0);
-  EXPECT_TRUE(std::filesystem::exists(dir / "profile.som"));
-  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(std::filesystem::exists(here.path / "profile.som"));
+  EXPECT_FALSE(std::filesystem::exists(data / "profile.som"));
+  std::filesystem::current_path(start);
 }
 
 }  // namespace curvidex_cw_run_test

@@ -158,7 +158,7 @@ int tick_colour(const curvidex_params& p, int j, int fallback) {
   if (j < 1 || j > p.store.H_ref.size()) return fallback;
   const int phase = p.store.H_ref(j).phase;
   if (phase < 1 || phase > p.store.pattern_features.size()) return fallback;
-  return p.store.pattern_features(phase).colour;
+  return plot_features_of(p, phase).colour;  // the pattern's colour as drawn
 }
 
 void trace_symbole(const Plot_Canvas& c, float px, float py, int marker, float size, int colour) {
@@ -979,7 +979,7 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
       const Pattern_Features_Type f = plot_features_of(p, k);
       for (int phase = 1; phase <= phases; ++phase) {
         const float y = fy + 0.025f * static_cast<float>(++line);
-        const int colour = phase <= p.store.pattern_features.size() ? p.store.pattern_features(phase).colour : f.colour;
+        const int colour = phase <= p.store.pattern_features.size() ? plot_features_of(p, phase).colour : f.colour;
         text_piece(c, font, x, y, cut_to_width(c, phase_label(k, phase), room(x)), colour);
         gui::portion_pen(colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
         trace_symbole(c, x, y + 0.01f, f.marker, f.size, colour);
@@ -1020,9 +1020,11 @@ bool prepare_redraw(curvidex_params& p, const Plot_Settings_Type& s) {
       v.view_x_min = v.saved_x_min = v.data_x_min;
       v.view_x_max = v.saved_x_max = v.data_x_max;
     }
-    if (p.state.selection.error_bars && p.plot.max_sigma_y > 0.0f) {
-      v.data_y_min -= p.plot.max_sigma_y;
-      v.data_y_max += p.plot.max_sigma_y;
+    if (p.state.selection.error_bars) {
+      // No shown point leaves max_sigma_y at its start value: no margin then.
+      const float sigma = std::max(p.plot.max_sigma_y, 0.0f);
+      v.data_y_min -= sigma;
+      v.data_y_max += sigma;
       v.data_y_min -= 0.1f * (v.data_y_max - v.data_y_min);
       v.data_y_max += 0.1f * (v.data_y_max - v.data_y_min);
       v.view_y_min = v.saved_y_min = v.data_y_min;

@@ -78,7 +78,8 @@ int plot_font(curvidex_params& p, const Text_Font& f, float angle);
 Pattern_Features_Type plot_features_of(const curvidex_params& p, int k);
 
 // The colour of reflection tick j of a profile with coloured ticks: that of
-// the pattern whose number is the reflection's phase (fallback without one).
+// the pattern whose number is the reflection's phase, as it is drawn
+// (fallback without one).
 int tick_colour(const curvidex_params& p, int j, int fallback);
 
 }  // namespace curvidex_classic

@@ -919,9 +919,10 @@ TEST_F(CurvidexRedraw, ExtraMinorTicksBeforeTheFirstGraduation) {
 // 100): the ticks of phase 1 stand at 100 - 1000 / 20 = 50, those of phase 2
 // at 100 - 2 x 1000 / 20 = 0 (the default tick settings).  With coloured
 // ticks each reflection's tick takes the colour of the pattern whose number
-// is its phase, the two rows share no pixel row (the ticks of size 5, 32
-// pixels high, would), and the file-name list has one entry a phase in its
-// colour; without, every tick is in the profile's tick colour and listed once.
+// is its phase, as that pattern is drawn (Yobs blue, Ycalc green), the
+// ticks keep their size (5: 32 pixels high, whatever the space between the
+// rows), and the file-name list has one entry a phase in its colour;
+// without, every tick is in the profile's tick colour and listed once.
 TEST_F(CurvidexRedraw, TicksOfTwoPhasesInTheirOwnRowsAndColours) {
   constexpr int blue = 16711680, green = 65280, grey = 8421504;
   for (const bool coloured : {true, false}) {
@@ -943,11 +944,13 @@ TEST_F(CurvidexRedraw, TicksOfTwoPhasesInTheirOwnRowsAndColours) {
     const char* names[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Bragg_position"};
     for (int k = 1; k <= 4; ++k) {
       p.store.data_file_features(k).short_name = names[k - 1];
+      const int drawn = k == 1 ? blue : k == 2 ? green : k == 4 ? grey : red;
       p.store.PRF_pattern_features(k) = p.store.PRF_pattern_features_in_setting_file(k) =
-          Pattern_Features_Type{k == 4 ? grey : red, k == 4 ? 8 : 0, k == 4 ? 5.0f : 0.0f, k == 4 ? 0 : 1, 1};
+          Pattern_Features_Type{drawn, k == 4 ? 8 : 0, k == 4 ? 5.0f : 0.0f, k == 4 ? 0 : 1, 1};
     }
-    p.store.pattern_features(1).colour = p.store.pattern_features_in_setting_file(1).colour = blue;
-    p.store.pattern_features(2).colour = p.store.pattern_features_in_setting_file(2).colour = green;
+    // The store's own features of patterns 1 and 2 are not those drawn.
+    p.store.pattern_features(1).colour = p.store.pattern_features_in_setting_file(1).colour = red;
+    p.store.pattern_features(2).colour = p.store.pattern_features_in_setting_file(2).colour = red;
     const size_t before = gui::recording_log().size();
     dessin(p, s, Plot_Canvas{});
     const std::string log = gui::recording_log().substr(before);

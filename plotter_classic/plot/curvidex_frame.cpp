@@ -21,16 +21,6 @@ bool shown(const curvidex_params& p, int k) {
   return k >= 1 && k <= st.trace_pattern.size() && st.trace_pattern(k) != 0 && st.nombre_de_points(k) > 0;
 }
 
-// A flat range: +-1 about zero, else 5 % of the value each way.
-void widen_flat(float& lo, float& hi) {
-  const float v = 0.5f * (lo + hi);
-  if (std::fabs(v) < 1.0e-4f) {
-    lo -= 1.0f, hi += 1.0f;
-  } else {
-    lo = v - 0.05f * std::fabs(v), hi = v + 0.05f * std::fabs(v);
-  }
-}
-
 bool valid_range(float lo, float hi) { return std::isfinite(lo) && std::isfinite(hi) && hi > lo; }
 
 // The largest multiple of p not above v.
@@ -215,7 +205,6 @@ void calcul_yextrema_range(curvidex_params& p) {
     }
   }
   if (lo > hi) return;  // no point in view: the previous range stays
-  if (!(hi - lo >= 1.0e-4f)) widen_flat(lo, hi);
   v.view_y_min = lo, v.view_y_max = hi;
 }
 

@@ -154,6 +154,16 @@ TEST(CurvidexExtrema, MarginsOfErrorBarsAndSequentialPlots) {
   EXPECT_NEAR(p.state.view.view_y_min, -22.0f, 1e-4f);
   EXPECT_NEAR(p.state.view.view_y_max, 123.2f, 1e-4f);
   EXPECT_NEAR(p.state.view.saved_y_max, 123.2f, 1e-4f);
+  // Error bars with every sigma 0 still take the 10 % margins: 0..100 ->
+  // -10, then 100 + 0.1 x 110 = 111.
+  curvidex_params z = small_state();
+  put_pattern(z, 1, {1, 2, 3}, {0, 50, 100});
+  z.store.sigma(1) = 1;
+  z.store.sigY(1, 1) = z.store.sigY(2, 1) = z.store.sigY(3, 1) = 0;
+  z.state.selection.error_bars = true;
+  ASSERT_TRUE(prepare_redraw(z, s));
+  EXPECT_NEAR(z.state.view.view_y_min, -10.0f, 1e-4f);
+  EXPECT_NEAR(z.state.view.view_y_max, 111.0f, 1e-4f);
 
   // A sequential plot of X 0..10: -1 .. 11.1.
   curvidex_params q = small_state();
@@ -224,11 +234,11 @@ TEST(CurvidexExtrema, VisibleYRangeIsStrictAndKeepsARangeWhenEmpty) {
   calcul_yextrema_range(p);
   EXPECT_FLOAT_EQ(p.state.view.view_y_min, 3.0f);
   EXPECT_FLOAT_EQ(p.state.view.view_y_max, 7.0f);
-  // One point in view: a range around it, never an empty one.
+  // One point in view: its value both ways, no widening of the flat range.
   p.state.view.view_x_min = 11.0f, p.state.view.view_x_max = 13.0f;
   calcul_yextrema_range(p);
-  EXPECT_LT(p.state.view.view_y_min, 3.0f);
-  EXPECT_GT(p.state.view.view_y_max, 3.0f);
+  EXPECT_FLOAT_EQ(p.state.view.view_y_min, 3.0f);
+  EXPECT_FLOAT_EQ(p.state.view.view_y_max, 3.0f);
 }
 
 TEST(CurvidexExtrema, ExcludedRegionTestMatchesTheSortedSearch) {

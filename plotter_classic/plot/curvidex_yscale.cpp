@@ -59,10 +59,9 @@ bool change_scale(curvidex_params& p, Y_Scale_Kind target, const std::string& mo
   Pattern_Store_Type& st = p.store;
   const int n = scaled_patterns(p);
   if (target == Y_Scale_Kind::logarithm && !p.state.kind.prf_file) {
-    bool negative = false;
-    for (int k = 1; k <= n && !negative; ++k)
-      for (int j = 1; j <= points_of(p, k) && !negative; ++j) negative = r.linear_Y(j, k) < 0.0f;
-    if (negative) {
+    // The lowest Y of the data as the last redraw found it (shown,
+    // non-excluded points).
+    if (p.state.view.data_y_min < 0.0f) {
       if (hooks.box)
         hooks.box("Curvidex message: From linear to LOG scale:",
                   " >> At least one point has a negative Y value: LOG(Y) can not be calculated !");

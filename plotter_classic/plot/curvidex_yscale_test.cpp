@@ -5,6 +5,7 @@
 #include <string>
 
 #include "curvidex_plot_test_state.h"
+#include "curvidex_frame.h"
 #include "curvidex_yscale.h"
 
 namespace curvidex_yscale_test {
@@ -104,7 +105,9 @@ TEST(CurvidexYScale, ProfileDifferencePlacedInTheNewScale) {
 
 TEST(CurvidexYScale, LogarithmRefusedForNegativeData) {
   curvidex_params p = small_state();
+  const Plot_Settings_Type settings;
   put_pattern(p, 1, {1.0f, 2.0f}, {-0.5f, 3.0f});
+  calcul_extrema(p, settings);  // the lowest Y of the data shown: -0.5
   std::string title, text;
   const Y_Scale_Hooks hooks{nullptr, [&](const std::string& t, const std::string& m) { title = t, text = m; }};
   EXPECT_FALSE(log_y_scale(p, "plot", hooks));
@@ -116,6 +119,16 @@ TEST(CurvidexYScale, LogarithmRefusedForNegativeData) {
   ASSERT_TRUE(sqrt_y_scale(p, "no_plot", {}));
   EXPECT_FALSE(log_y_scale(p, "no_plot", hooks));
   EXPECT_TRUE(p.state.y_scale.y_sqrt);
+  // A hidden pattern's negative values do not count: only the data shown.
+  curvidex_params q = small_state();
+  put_pattern(q, 1, {1.0f, 2.0f}, {5.0f, 3.0f});
+  put_pattern(q, 2, {1.0f, 2.0f}, {-0.5f, 3.0f});
+  q.store.trace_pattern(2) = 0;
+  calcul_extrema(q, settings);
+  text.clear();
+  EXPECT_TRUE(log_y_scale(q, "no_plot", hooks)) << text;
+  EXPECT_TRUE(q.state.y_scale.y_log);
+  EXPECT_NEAR(q.store.Y(1, 1), std::log(5.0f), 1e-6f);
 }
 
 }  // namespace curvidex_yscale_test

@@ -92,6 +92,16 @@ std::string font_line(const std::string& label, const Text_Font& f, const std::s
   return l;
 }
 
+namespace {
+
+// The first free-format item of a value (up to a blank or a comma).
+std::string first_item(const std::string& value) {
+  const std::string t = korv::adjustl(value);
+  return t.substr(0, t.find_first_of(" ,"));
+}
+
+}  // namespace
+
 bool read_font_line(const std::string& line, Text_Font& f) {
   const std::size_t colon = line.find(':');
   if (colon == std::string::npos || blank(std::string_view(line).substr(colon + 1))) return false;
@@ -138,7 +148,7 @@ std::vector<std::string> cgf_lines(const Plot_Graphic_File& file, bool template_
                                                v.x_minor_intervals, v.y_minor_intervals));
   l.push_back("# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name): " +
               fmt("(4i3)", on(v.write_x_graduations), on(v.write_y_graduations), on(v.write_negative_y_graduations),
-                  on(template_mode ? v.write_prf_file_names : v.write_file_names)));
+                  on(v.write_file_names)));
   l.push_back("# GRID (X and Y):          " + fmt("(2i3)", on(v.x_grid), on(v.y_grid)));
   std::string frame = "# FRAME FEATURES:          " + fmt("(f5.2)", v.frame_width);
   for (int k : v.frame) frame += fmt("(2x,i3)", k);
@@ -318,9 +328,11 @@ bool Cgf_Reader::run() {
     }
     std::vector<double> n;
     // A per-pattern key before the first block is refused.
+    // A per-pattern key also overrides a soft failure of a view line before it.
     auto check_pat_number = [&]() -> Plot_File_Pattern* {
       Plot_File_Pattern* pat = current();
       if (!pat) stop("PATTERN NUMBER NOT DEFINED !");
+      else soft.clear();
       return pat;
     };
     if (starts(c, "X SPACE")) {
@@ -423,15 +435,16 @@ bool Cgf_Reader::run() {
                     : starts(c, "(hkl) INDICES") ? 6
                                                  : 7;
       Text_Font f = v.fonts[std::size_t(k)];
-      // The Symbol face only draws the 2theta legend: the legend font stays.
-      if (read_font_line(c, f) && !(k == 1 && f.typeface == "Symbol")) v.fonts[std::size_t(k)] = f;
+      if (read_font_line(c, f)) v.fonts[std::size_t(k)] = f;
       if (k == 6) v.hkl_text_angle = 90.0f;
-    } else if (starts(c, "FILE NAME") || starts(c, "FILE_NAME")) {
-      // Inside a block: the pattern's file (the refinement program names its
-      // patterns with FILE NAME).
+    } else if (starts(c, "FILE NAME")) {
+      // Inside a block: the pattern's file in the data folder (the refinement
+      // program names its patterns with FILE NAME).
       Plot_File_Pattern* pat = check_pat_number();
       if (!pat) return false;
-      pat->full_path = value;
+      pat->full_path = trim(trim(file.data_directory) + first_item(value)).substr(0, 256);
+    } else if (starts(c, "FILE_NAME")) {
+      // The name a plot file was made from: not taken back.
     } else if (starts(c, "NUMBER OF PATTERNS")) {
       if (!numbers(value, 1, n) || n.empty()) return stop("! Unreadable number of patterns !");
       file.declared_patterns = int(n[0]);
@@ -512,10 +525,7 @@ bool lecture_fichier_cgf(const std::string& path, bool template_mode, const Cgf_
   file.patterns.clear();
   file.declared_patterns = 0;
   Cgf_Reader r{limits, template_mode, file, message, warning, {}, 0, {}};
-  if (!read_file_lines(path, r.lines)) {
-    message = "! Unable to open the file " + path + " !";
-    return false;
-  }
+  if (!read_file_lines(path, r.lines)) return false;  // no message of its own
   const bool ok = r.run();
   Plot_File_View& v = file.view;
   // A range the file did not give comes from each pattern's own points.

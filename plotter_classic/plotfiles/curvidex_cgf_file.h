@@ -64,6 +64,7 @@ struct Plot_File_Pattern {
 
 struct Plot_Graphic_File {
   Plot_File_View view;
+  std::string data_directory;  // where a block's FILE NAME is taken (with its separator)
   int declared_patterns = 0;  // NUMBER OF PATTERNS
   std::vector<Plot_File_Pattern> patterns;
 };

@@ -84,7 +84,9 @@ TEST(CurvidexCgfFile, WrittenAndReadBack) {
   ASSERT_TRUE(lecture_fichier_cgf(path, false, {}, back, message, warning)) << message;
   const Plot_File_View& v = back.view;
   EXPECT_EQ(v.x_legend, default_2theta_legend);
-  EXPECT_EQ(v.fonts[1].typeface, "Times New Roman");  // kept, not Symbol
+  // Every font line is read, the X legend's "Symbol" too.
+  EXPECT_EQ(v.fonts[1].typeface, "Symbol");
+  EXPECT_EQ(v.fonts[1].size, f.view.fonts[1].size);
   EXPECT_EQ(v.fonts[0], f.view.fonts[0]);
   EXPECT_EQ(v.main_legend, f.view.main_legend);
   EXPECT_EQ(v.excluded_regions, f.view.excluded_regions);
@@ -113,7 +115,8 @@ TEST(CurvidexCgfFile, WrittenAndReadBack) {
     }
     EXPECT_EQ(r.title, w.title);
   }
-  EXPECT_EQ(back.patterns[0].full_path, "/data/quartz.dat");
+  // FILE_NAME is the name the plot was made from: it is not taken back.
+  EXPECT_EQ(back.patterns[0].full_path, "");
   EXPECT_EQ(back.patterns[1].texts[1], "(  1  0  1)  1   k1");
   EXPECT_EQ(back.patterns[2].texts[0], "(2 0 0)  30.0000");
   EXPECT_EQ(back.patterns[2].texts[1], "");
@@ -136,10 +139,12 @@ TEST(CurvidexCgfFile, WrittenAndReadBack) {
 
 TEST(CurvidexCgfFile, TheRefinementProgramsFile) {
   Plot_Graphic_File f;
+  f.data_directory = "/data/run 7/";
   std::string message, warning;
   ASSERT_TRUE(lecture_fichier_cgf(std::string(KORV_TEST_DATA_DIR) + "/pravelin_anomalous.cgf", false, {}, f, message, warning)) << message;
   ASSERT_EQ(f.patterns.size(), 2u);
-  EXPECT_EQ(f.patterns[0].full_path, "Yobs: lamno3_1.dat minus lamno3_2.dat");
+  // A block's FILE NAME: the data folder and the value's first item.
+  EXPECT_EQ(f.patterns[0].full_path, "/data/run 7/Yobs:");
   EXPECT_EQ(f.patterns[1].title, "Calculated difference");
   EXPECT_EQ(f.patterns[1].features.colour, 255 * 65536);
   EXPECT_EQ(f.patterns[0].y, (std::vector<float>{1.5f, 45.25f, -4.75f}));
@@ -155,9 +160,17 @@ TEST(CurvidexCgfFile, TheRefinementProgramsFile) {
 TEST(CurvidexCgfFile, TemplateKeepsFeaturesOnly) {
   korv::test::Scratch_Dir dir("tpl");
   Plot_Graphic_File f = sample();
-  f.view.write_prf_file_names = false;
+  // The fourth WRITE TEXT flag is the plot's file-name switch in a template too.
+  f.view.write_prf_file_names = true;
+  f.view.write_file_names = false;
   const std::vector<std::string> lines = cgf_lines(f, true, "28-12-2026  at 10:00:00");
   EXPECT_EQ(lines[0], "# PRF template file created by Curvidex:");
+  const auto write_text = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.rfind("# WRITE TEXT", 0) == 0; });
+  ASSERT_NE(write_text, lines.end());
+  EXPECT_EQ(*write_text, "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name): " +
+                           fmt("(4i3)", f.view.write_x_graduations ? 1 : 0, f.view.write_y_graduations ? 1 : 0,
+                               f.view.write_negative_y_graduations ? 1 : 0, 0));
   for (const std::string& l : lines) {
     EXPECT_EQ(l.find("FILE_NAME"), std::string::npos);
     EXPECT_EQ(l.find("NUMBER OF POINTS"), std::string::npos);
@@ -195,8 +208,8 @@ TEST(CurvidexCgfFile, RefusedFiles) {
       {"a feature before any block",
        [](std::vector<std::string>& l) { l.insert(l.begin() + 3, "#            MARKER :      4"); },
        "PATTERN NUMBER NOT DEFINED !", {}},
-      {"bad XMIN count then good blocks",
-       [&](std::vector<std::string>& l) { replace(l, "# XMIN XMAX:", "# XMIN XMAX:  1 2 3"); },
+      {"bad XMIN count after the blocks",
+       [&](std::vector<std::string>& l) { l.insert(l.end() - 1, "# XMIN XMAX:  1 2 3"); },
        "! XMIN XMAX: 2, 6 or 7 values !", {}},
       {"zero points", [&](std::vector<std::string>& l) { replace(l, "#  NUMBER OF POINTS", "#  NUMBER OF POINTS : 0"); },
        "! NUMBER OF POINTS = 0 !", {}},
@@ -221,6 +234,27 @@ TEST(CurvidexCgfFile, RefusedFiles) {
     EXPECT_EQ(message.substr(0, c.message.size()), c.message) << message;
     EXPECT_NE(message.find("(line "), std::string::npos);
   }
+}
+
+// A soft failure of a view line (an XMIN XMAX line of three values, an
+// unknown kind of microstructure plot) is overridden by a pattern key after
+// it: the file loads.  A file that does not open fails with no message.
+TEST(CurvidexCgfFile, ALaterPatternKeyOverridesASoftFailure) {
+  korv::test::Scratch_Dir dir("cgf_soft");
+  for (const char* view_line : {"# XMIN XMAX:  1 2 3", "# X SPACE:    0  5"}) {
+    SCOPED_TRACE(view_line);
+    std::vector<std::string> lines = cgf_lines(sample(), false, "28-12-2026  at 10:00:00");
+    lines.insert(lines.begin() + 3, view_line);
+    Plot_Graphic_File f;
+    std::string message, warning;
+    EXPECT_TRUE(lecture_fichier_cgf(write((dir.path / "soft.cgf").string(), lines), false, {}, f, message, warning))
+        << message;
+    EXPECT_EQ(f.patterns.size(), 3u);
+  }
+  Plot_Graphic_File f;
+  std::string message = "x", warning;
+  EXPECT_FALSE(lecture_fichier_cgf((dir.path / "none.cgf").string(), false, {}, f, message, warning));
+  EXPECT_EQ(message, "");
 }
 
 TEST(CurvidexCgfFile, RangeFromEachPatternsOwnPoints) {

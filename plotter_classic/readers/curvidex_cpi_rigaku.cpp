@@ -242,12 +242,6 @@ void data_rigaku_asc(curvidex_params& p, const Reader_Callbacks& cb) {
     increase_maxpoints(p, npts, cb.out);
     return;
   }
-  if (npts < 2 || !(r.step > 0.0f)) {
-    report(p, cb, "Curvidex message:" + r.data_file_name, "! Problem with THmin, step & THmax !",
-           " => ! Problem with THmin, step & THmax !");
-    p.state.command.read_ok = false;
-    return;
-  }
   int k = 0;
   while (next_data_line(p, line)) {
     const std::string_view l = left_trimmed(line);

@@ -107,6 +107,12 @@ TEST(CurvidexRigaku, AscFile) {
   ASSERT_TRUE(v.read("s.asc", head + "*COUNT\t=  2\n1 2 3 4\n", 15));
   EXPECT_EQ(v.points(), 2);
   EXPECT_NE(v.last_box().find("More counts than *COUNT = 2"), std::string::npos);
+  // One count is one point at *START, whatever the step.
+  Session w;
+  ASSERT_TRUE(w.read("s.asc", head + "*COUNT\t=  1\n42\n*END\n", 15)) << w.last_box();
+  EXPECT_EQ(w.points(), 1);
+  EXPECT_FLOAT_EQ(w.p.store.X(1, 1), 20.0f);
+  EXPECT_FLOAT_EQ(w.p.store.Y(1, 1), 42.0f);
 }
 
 }  // namespace curvidex_cpi_rigaku_test

@@ -54,8 +54,10 @@ TEST(CurvidexFreeFormat, ColumnKinds) {
       {"10.0 99 400\n", 16, 1, 10.0f, 400.0f, 20.0f},
       // zero counts: σ 1
       {"1 0\n2 0\n", 1, 2, 2.0f, 0.0f, 1.0f},
-      // repeat forms and commas
-      {"1,2*9\n", 1, 1, 1.0f, 9.0f, 3.0f},
+      // a comma does not separate columns: one column, its Y the first value
+      {"1,2*9\n", 1, 1, 1.0f, 1.0f, 1.0f},
+      // repeat forms
+      {"1 2*9\n", 1, 1, 1.0f, 9.0f, 3.0f},
   };
   for (const Case& c : cases) {
     Free t;

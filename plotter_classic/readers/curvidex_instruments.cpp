@@ -84,20 +84,35 @@ void lecture_fichier_instrm11(curvidex_params& p, const Reader_Callbacks& cb) { 
 
 namespace {
 
+// The text after the first n blank-separated fields of a line,
+// left-adjusted (empty when the line has no more fields).
+std::string text_after_fields(std::string_view line, int n) {
+  size_t i = 0;
+  for (int k = 0; k < n; ++k) {
+    i = line.find_first_not_of(' ', i);
+    if (i == std::string_view::npos) return {};
+    i = line.find(' ', i);
+    if (i == std::string_view::npos) return {};
+  }
+  const size_t b = line.find_first_not_of(' ', i);
+  return b == std::string_view::npos ? std::string() : std::string(trimmed(line.substr(b)));
+}
+
 // A range refused by the reader (THmin >= THmax, fewer than two points) and
 // a zero counting time get their own boxes; a header line that cannot be
 // read goes to gestion_des_erreurs with its words.
 void layout_failure(curvidex_params& p, const Reader_Callbacks& cb, int instrm, const std::string& message) {
   const std::string m(trimmed(message));
   const std::string titled = "Curvidex message: " + p.readers.data_file_name;
+  const std::string close_titled = "Curvidex message:" + p.readers.data_file_name;
   p.state.command.read_ok = false;
   if (m == "! THmin <= THmax !") {
-    report(p, cb, titled, m,
+    report(p, cb, instrm == 0 ? close_titled : titled, m,
            instrm == 5   ? " => ! THmin <= THmax !"
            : instrm == 1 ? " => Problem: THmin <= THmax !"
                          : " => Problem: ! THmin <= THmax !");
   } else if (m == "! Problem with THmin, step & THmax !") {
-    report(p, cb, instrm == 5 ? std::string("Curvidex message:") : titled, m, " => " + m);
+    report(p, cb, instrm == 5 ? close_titled : titled, m, " => " + m);
   } else if (m.find("2Theta_ini") != std::string::npos || m.find("2theta_min,step,2theta_max") != std::string::npos) {
     // The range line that does not read, in each reader's words.
     read_error(p, cb,
@@ -133,6 +148,7 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
     return;
   }
 
+  std::string instrm0_title;
   // INSTRM=0 and 1: the range line in the reader's own words: INSTRM=0
   // takes the first of 15 lines that gives three numbers, INSTRM=1 three
   // values from line 1 on (running onto the next lines); a range that runs
@@ -146,6 +162,8 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
       for (size_t k = r.unit_next; k < last && !found; ++k) {
         Value_Scanner sc{lines[k]};
         found = sc.next(v[0]) == 0 && sc.next(v[1]) == 0 && sc.next(v[2]) == 0;
+        // Four blank-separated fields or more: the text after the third is the title.
+        if (found) instrm0_title = text_after_fields(lines[k], 3);
       }
     } else {
       int got = 0;
@@ -180,12 +198,7 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
     p.state.command.read_ok = false;
     return;
   }
-  if (pat.npts < 2) {
-    report(p, cb, "Curvidex message:", "! Problem with THmin, step & THmax !",
-           " => ! Problem with THmin, step & THmax !");
-    p.state.command.read_ok = false;
-    return;
-  }
+  if (pat.npts < 2) return layout_failure(p, cb, layout->instrm, "! Problem with THmin, step & THmax !");
 
   // Line 4 again for what the pattern record does not keep: the INSTRM=5
   // sigma flag (columns 28-32) and the INSTRM=6 counted monitor (columns
@@ -225,7 +238,7 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
   r.step = pat.step;
   r.THmax = pat.x(pat.npts);
   r.NPTS = pat.npts;
-  const std::string_view title = trimmed(pat.title);
+  const std::string_view title = trimmed(layout->instrm == 0 ? std::string_view(instrm0_title) : pat.title);
   if (!title.empty() && layout->instrm != 1 && layout->instrm != 11)
     p.state.legends.main_title = std::string(title).substr(0, 256);
   p.state.command.read_ok = true;

@@ -45,6 +45,17 @@ TEST(CurvidexInstrm, Instrm0GridRuleAndTitle) {
   Instr t;
   ASSERT_TRUE(t.read("10.0 0.05 12.0 sample A at 300K\n" + counts(41, 9), 2));
   EXPECT_EQ(t.p.state.legends.main_title, "sample A at 300K");
+  // Below a title line and a blank line the range line still gives the
+  // title; a range line of three numbers leaves it as it was.
+  Instr u;
+  ASSERT_TRUE(u.read("some title line\n\n10.0 0.05 12.0 sample A at 300K\n" + counts(41, 9), 2));
+  EXPECT_EQ(u.p.state.selection.nb_patterns, 1);
+  EXPECT_EQ(u.points(), 41);
+  EXPECT_EQ(u.p.state.legends.main_title, "sample A at 300K");
+  Instr w;
+  w.p.state.legends.main_title = "kept";
+  ASSERT_TRUE(w.read("some title line\n10.0 0.05 12.0\n" + counts(41, 9), 2));
+  EXPECT_EQ(w.p.state.legends.main_title, "kept");
 }
 
 TEST(CurvidexInstrm, Instrm0ShortCountsAndBadRangeFail) {
@@ -113,7 +124,7 @@ TEST(CurvidexInstrm, Instrm5FixedLayoutAndSquaredMonitorRatio) {
   EXPECT_EQ(s.p.store.raw_sigma(1), 1);
   struct Bad {
     std::string text;
-    bool named;  // the title carries the file's name
+    bool named;  // a blank between the title and the file's name
     const char* box;
     const char* log;
   };
@@ -124,7 +135,8 @@ TEST(CurvidexInstrm, Instrm5FixedLayoutAndSquaredMonitorRatio) {
     Instr t;
     t.p.state.dirs.log_enabled = true;
     EXPECT_FALSE(t.read(c.text, 6));
-    const std::string title = c.named ? "Curvidex message: " + t.p.readers.data_file_name : "Curvidex message:";
+    // The refused count of points: "Curvidex message:" with no blank before the name.
+    const std::string title = (c.named ? "Curvidex message: " : "Curvidex message:") + t.p.readers.data_file_name;
     EXPECT_EQ(t.last_box(), title + "|" + c.box);
     ASSERT_GE(t.log.size(), 2u);
     EXPECT_EQ(t.log[t.log.size() - 2], c.log);
@@ -132,19 +144,22 @@ TEST(CurvidexInstrm, Instrm5FixedLayoutAndSquaredMonitorRatio) {
 }
 
 // A reversed range: each reader's own log line under the same box.
+// The box is titled "Curvidex message: " and the file, but INSTRM=0's with
+// no blank before the file's name.
 TEST(CurvidexInstrm, ReversedRangeLoggedByEachReader) {
   const struct {
     int code;
     std::string text;
     const char* log;
-  } cases[] = {{2, "12.0 0.1 10.0\n1 2 3\n", " => Problem: ! THmin <= THmax !"},
-               {3, "12.0 0.1 10.0\n 1   100 1   100\n", " => Problem: THmin <= THmax !"},
-               {6, py1(0, "1.0", "1.0", "12 0.1 10\n1 2\n"), " => ! THmin <= THmax !"}};
+    const char* title;
+  } cases[] = {{2, "12.0 0.1 10.0\n1 2 3\n", " => Problem: ! THmin <= THmax !", "Curvidex message:"},
+               {3, "12.0 0.1 10.0\n 1   100 1   100\n", " => Problem: THmin <= THmax !", "Curvidex message: "},
+               {6, py1(0, "1.0", "1.0", "12 0.1 10\n1 2\n"), " => ! THmin <= THmax !", "Curvidex message: "}};
   for (const auto& c : cases) {
     Instr t;
     t.p.state.dirs.log_enabled = true;
     EXPECT_FALSE(t.read(c.text, c.code)) << c.code;
-    EXPECT_EQ(t.last_box(), "Curvidex message: " + t.p.readers.data_file_name + "|! THmin <= THmax !") << c.code;
+    EXPECT_EQ(t.last_box(), c.title + t.p.readers.data_file_name + "|! THmin <= THmax !") << c.code;
     ASSERT_GE(t.log.size(), 2u) << c.code;
     EXPECT_EQ(t.log[t.log.size() - 2], c.log) << c.code;
   }

@@ -274,11 +274,9 @@ void read_mpd(curvidex_params& p, const Reader_Callbacks& cb) {
       --points;
       break;
     }
-    if (st_counts != 0) {
-      report(p, cb, "Curvidex message: " + r.data_file_name, "! Problem !", " => Problem !");
-      p.state.command.read_ok = false;
-      return;
-    }
+    // Counts that do not read are said; the point is kept all the same and
+    // the reading goes on.
+    if (st_counts != 0) report(p, cb, "Curvidex message: " + r.data_file_name, "! Problem !", " => Problem !");
   }
   finish_detectors(p, cb, 70, points, "! No point in the file !");  // every point read is kept
 }

@@ -78,13 +78,30 @@ TEST(CurvidexMultiDetector, Py8DetectorsAndTheStoreEnlarged) {
   EXPECT_EQ(b.points(70), 2);
   EXPECT_TRUE(b.boxes.empty()) << b.last_box();
   // An unreadable first record, or an unreadable count: the "! Problem !"
-  // box titled with the file, and " => Problem !" in the log.
-  for (const std::string& bad : {std::string("1 0.5 1x 30 50 70 90 110 130\n"),
-                                 std::string("1 0.5 12 30 50 70 90 110 130\n1 2 x 4\n")}) {
+  // box titled with the file, and " => Problem !" in the log.  The first
+  // ends the read; after the second the point is kept (its angles set) and
+  // the reading goes on to the next point.
+  std::string next_point = "1 0.5 14 30 50 70 90 110 130\n";
+  for (int d = 1; d <= 70; ++d) next_point += std::to_string(d + 4000) + (d % 10 == 0 ? "\n" : " ");
+  const struct {
+    std::string bad;
+    bool ok;
+    int points;
+  } cases[] = {{"1 0.5 1x 30 50 70 90 110 130\n", false, 0},
+               {"1 0.5 12 30 50 70 90 110 130\n1 2 x 4\n" + next_point, true, 4}};
+  for (const auto& k : cases) {
+    const std::string& bad = k.bad;
     SCOPED_TRACE(bad);
     Session c(80, 100);
     c.p.state.dirs.log_enabled = true;
-    EXPECT_FALSE(c.read("py8.dat", text + bad, 53));
+    EXPECT_EQ(c.read("py8.dat", text + bad, 53), k.ok);
+    if (k.ok) {
+      EXPECT_EQ(c.points(70), k.points);
+      EXPECT_FLOAT_EQ(c.p.store.X(3, 1), 12.0f);
+      EXPECT_FLOAT_EQ(c.p.store.Y(3, 2), 2.0f);
+      EXPECT_FLOAT_EQ(c.p.store.X(4, 1), 14.0f);
+      EXPECT_FLOAT_EQ(c.p.store.Y(4, 70), 4070.0f);
+    }
     ASSERT_FALSE(c.boxes.empty());
     const std::string& box = c.boxes.front();
     EXPECT_EQ(box.rfind("Curvidex message: /", 0), 0u) << box;

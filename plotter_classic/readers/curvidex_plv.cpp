@@ -38,17 +38,18 @@ void lecture_fichier_plv(curvidex_params& p, const Reader_Callbacks& cb) {
                                          "Error reading line 5: number of points",
                                          "Error reading line 6: number of peaks",
                                          "Error reading line 7"};
+  // Lines 1 to 5, line 5's colon tested before line 6 is read, then 6 and 7.
   std::string head[7];
+  int npts = 0, peaks = 0;
   for (int k = 0; k < 7; ++k) {
     if (!next_data_line(p, head[k])) {
       read_error(p, cb, messages[k]);
       return;
     }
-  }
-  int npts = 0, peaks = 0;
-  if (!count_after_colon(head[4], npts) || npts < 0) {
-    report(p, cb, "Curvidex message: ", "! Erroneous format !", "");
-    return;
+    if (k == 4 && (!count_after_colon(head[4], npts) || npts < 0)) {
+      report(p, cb, "Curvidex message: ", "! Erroneous format !", "");
+      return;
+    }
   }
   if (!count_after_colon(head[5], peaks) || peaks < 0) {
     read_error(p, cb, messages[5]);

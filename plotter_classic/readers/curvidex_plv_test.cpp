@@ -78,6 +78,12 @@ TEST(CurvidexPlv, DamagedFilesFailNamingTheLine) {
   no_colon.replace(no_colon.find("Numb.of.points:"), 15, "Numb.of.points ");
   EXPECT_FALSE(a.read(no_colon));
   EXPECT_EQ(a.last_box(), "Curvidex message: |! Erroneous format !");
+  // A file that ends after a line 5 without its colon: line 5 is refused
+  // before line 6 is looked for.
+  Plv f;
+  const std::string head = no_colon.substr(0, no_colon.find("Numb.of.points "));
+  EXPECT_FALSE(f.read(head + "Numb.of.points 3\n"));
+  EXPECT_EQ(f.last_box(), "Curvidex message: |! Erroneous format !");
   Plv b;
   EXPECT_FALSE(b.read(plv_text(20, 2, 15)));
   EXPECT_NE(b.last_box().find("Error reading line 23: the file ends before point 16 of 20"), std::string::npos);

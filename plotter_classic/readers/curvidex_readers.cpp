@@ -485,11 +485,15 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   p.store.data_file_features(n).format_code = code;
   sel.calc_pattern = 0;
 
-  // 6. Sub-formats: the flags come from this file's extension alone.
-  k.udf_data = k.csv_data = k.jcp_data = k.xrdml_data = false;
-  k.txt_data = k.asc_data = k.uxd_data = k.dql_data = false;
-  if (code == 9 || code == 13 || code == 15) {
-    const std::string ext = file_extension(r.data_file_name);
+  // 6. Sub-formats: the flags come from this file's extension; a name
+  // without one keeps them as they stand for the codes that check it.
+  const bool checked = code == 9 || code == 13 || code == 15;
+  const std::string ext = checked ? file_extension(r.data_file_name) : std::string();
+  if (!checked || !ext.empty()) {
+    k.udf_data = k.csv_data = k.jcp_data = k.xrdml_data = false;
+    k.txt_data = k.asc_data = k.uxd_data = k.dql_data = false;
+  }
+  if (checked) {
     bool ok = ext.empty();
     struct Ext {
       int code;
@@ -512,8 +516,8 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   if (code == 58) k.xrdml_data = true;
   k.philips_multi_range = false;
 
-  // 7. Comment head (XRDML files are read whole by their reader).
-  if (!k.jcp_data && !k.xrdml_data && !lecture_lignes_commentaires(p, r.data_file_name, cb)) {
+  // 7. Comment head (a .jcp file's reader reads its own head).
+  if (!k.jcp_data && !lecture_lignes_commentaires(p, r.data_file_name, cb)) {
     take_back(p, 1);
     close_data_unit(p);
     return;

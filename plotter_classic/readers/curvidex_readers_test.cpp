@@ -81,6 +81,21 @@ TEST(CurvidexDispatcher, SubFormatFlagsComeFromEachFileAlone) {
   EXPECT_FALSE(t.p.state.kind.udf_data);
 }
 
+// A name without a "." keeps the sub-format flags as the last file left
+// them: after a Rigaku .asc file, a file "scan" read with code 15 is read
+// by the .asc reader.
+TEST(CurvidexDispatcher, ANameWithoutExtensionKeepsTheSubFormatFlags) {
+  Session t;
+  const std::string asc = "*START\t=  20.0\n*STOP\t=  20.2\n*STEP\t=  0.1\n*COUNT\t=  3\n7 8 9\n*END\n";
+  ASSERT_TRUE(t.read("s.asc", asc, 15)) << t.last_box();
+  ASSERT_TRUE(t.read("scan", asc, 15)) << t.last_box();
+  EXPECT_TRUE(t.p.state.kind.asc_data);
+  ASSERT_EQ(t.patterns(), 2);
+  EXPECT_EQ(t.points(2), 3);
+  EXPECT_FLOAT_EQ(t.p.store.Y(3, 2), 9.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(3, 2), 20.2f);
+}
+
 TEST(CurvidexDispatcher, UnknownCodeIsRefused) {
   for (int code : {0, 17, 50, 59, 100}) {
     Session t;

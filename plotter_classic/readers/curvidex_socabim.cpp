@@ -239,22 +239,29 @@ void data_baxs_dql(curvidex_params& p, const Reader_Callbacks& cb) {
   };
   // Head: the wavelength, up to "[Data]"; the line after it names the columns.
   float lambda = 0.0f;
+  bool lambda_given = false;
   size_t i = r.unit_next;
   for (; i < lines.size(); ++i) {
     const std::string_view l = left_trimmed(lines[i]);
     if (starts_with(l, "[Data]")) break;
     std::string_view value;
     float v = 0.0f;
-    if (starts_with(l, "Alpha1=") && key_text(l, value) && read_real(value, v)) lambda = v;
+    if (starts_with(l, "Alpha1=") && key_text(l, value) && read_real(value, v)) lambda = v, lambda_given = true;
   }
-  if (i + 1 >= lines.size()) return refuse("! No data after a \"[Data]\" line !");
-  // The data lines; blank lines at the end are no data.
-  size_t end = lines.size();
-  while (end > i + 2 && blank(lines[end - 1])) --end;
+  // No "[Data]" line, or nothing after it: the load fails without a word.
+  if (i + 1 >= lines.size()) {
+    c.read_ok = false;
+    return;
+  }
   int n = 0;
-  for (size_t k = i + 2; k < end; ++k) {
+  for (size_t k = i + 2; k < lines.size(); ++k) {
     const std::string_view l = trimmed(lines[k]);
     const size_t first = l.find(','), last = l.rfind(',');
+    // A line without a comma (a blank one too) fails the load, silently.
+    if (first == std::string_view::npos) {
+      c.read_ok = false;
+      return;
+    }
     float x = 0.0f, y = 0.0f;
     const std::string_view y_text =
         first == last ? l.substr(first == std::string_view::npos ? l.size() : first + 1)
@@ -278,8 +285,7 @@ void data_baxs_dql(curvidex_params& p, const Reader_Callbacks& cb) {
     p.store.sigY(n, 1) = counting_sigma(y);
   }
   if (n < 1) return refuse("! No data points after the \"[Data]\" line !");
-  p.store.wavelength(q) = lambda;
-  if (lambda > 0.0f) r.lambda1 = lambda;
+  if (lambda_given) p.store.wavelength(q) = lambda, r.lambda1 = lambda;
   finish_slot(p, q, n, 9);
   p.state.kind.dql_data_loaded = true;
   c.read_ok = true;

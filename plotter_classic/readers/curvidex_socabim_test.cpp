@@ -181,7 +181,7 @@ TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
 TEST(CurvidexDql, PointsWavelengthAndRefusals) {
   Session t;
   const std::string head = "Sample=quartz\nAlpha1=1.5406\nAlpha2=1.5444\n   [Data]\nAngle,Counts,Other\n";
-  ASSERT_TRUE(t.read("q.dql", head + "10.00,125,3\n10.02,  16 ,4\n10.04,0\n\n\n", 9)) << t.last_box();
+  ASSERT_TRUE(t.read("q.dql", head + "10.00,125,3\n10.02,  16 ,4\n10.04,0\n", 9)) << t.last_box();
   ASSERT_EQ(t.points(1), 3);
   EXPECT_FLOAT_EQ(t.p.store.X(1, 1), 10.0f);
   EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 125.0f);
@@ -199,17 +199,23 @@ TEST(CurvidexDql, PointsWavelengthAndRefusals) {
     std::string text;
     const char* box;
   };
+  // No "[Data]" line and a line without a comma (a blank one at the end
+  // too) fail the load without a box (nullptr).
   const Bad bad[] = {
-      {"no [Data]", "Alpha1=1.5\n10,1,2\n", "[Data]"},
+      {"no [Data]", "Alpha1=1.5\n10,1,2\n", nullptr},
       {"nothing after the headings", "[Data]\nAngle,Counts\n", "No data points"},
-      {"a blank line inside", "[Data]\nh\n10,1,2\n\n11,1,2\n", "line #:      4"},
-      {"no comma", "[Data]\nh\n10 1 2\n", "line #:      3"},
+      {"a blank line inside", "[Data]\nh\n10,1,2\n\n11,1,2\n", nullptr},
+      {"blank lines at the end", "[Data]\nh\n10,1,2\n11,1,2\n\n", nullptr},
+      {"no comma", "[Data]\nh\n10 1 2\n", nullptr},
       {"a count that is no number", "[Data]\nh\n10,a,2\n", "10,a,2"},
   };
   for (const Bad& b : bad) {
     Session u;
     EXPECT_FALSE(u.read("b.dql", b.text, 9)) << b.what;
-    EXPECT_NE(u.last_box().find(b.box), std::string::npos) << b.what << ": " << u.last_box();
+    if (b.box)
+      EXPECT_NE(u.last_box().find(b.box), std::string::npos) << b.what << ": " << u.last_box();
+    else
+      EXPECT_TRUE(u.boxes.empty()) << b.what << ": " << u.last_box();
     EXPECT_EQ(u.patterns(), 0);
   }
   Session w(2, 3);

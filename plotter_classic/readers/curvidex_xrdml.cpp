@@ -90,11 +90,34 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
       diffractometer = std::string(v.substr(0, 64));
     }
   }
+  // The wavelengths: each element looked for on its own from the file's
+  // first line; one that is not there keeps its value of before.
+  float wave[4] = {r.lambda1, r.lambda2, 0.0f, r.lambda_ratio};  // kAlpha1, kAlpha2, kBeta, ratio
+  static constexpr const char* wave_tags[4] = {"<kAlpha1 unit=", "<kAlpha2 unit=", "<kBeta unit=",
+                                               "<ratioKAlpha2KAlpha1>"};
+  for (int w = 0; w < 4; ++w)
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(wave_tags[w]) != std::string::npos) {
+        value_after_tag(lines[i], wave[w]);
+        break;
+      }
+  // The head as the scan parser takes it: the four wavelength lines in a
+  // row at its end.
   std::string head;
   for (size_t i = 0; i < head_end; ++i) {
-    head.append(lines[i]);
+    const std::string_view l = lines[i];
+    if (std::any_of(std::begin(wave_tags), std::end(wave_tags),
+                    [&l](const char* t) { return l.find(t) != std::string_view::npos; }))
+      continue;
+    head.append(l);
     head += '\n';
   }
+  char block[320];
+  std::snprintf(block, sizeof block,
+                "<kAlpha1 unit=\"Angstrom\">%.6f</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">%.6f</kAlpha2>\n"
+                "<kBeta unit=\"Angstrom\">%.6f</kBeta>\n<ratioKAlpha2KAlpha1>%.6f</ratioKAlpha2KAlpha1>\n",
+                wave[0], wave[1], wave[2], wave[3]);
+  head += block;
 
   const int first_slot = multi ? 1 : sel.nb_patterns;
   int read = 0;
@@ -167,14 +190,15 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
     }
     p.store.Step_size(slot) = step;
     p.store.Moniteur(slot) = t;
-    p.store.wavelength(slot) = pat.conv(1);
+    p.store.wavelength(slot) = wave[0];
+    p.plot.wavelength_known = true, p.plot.display_wavelength = wave[0];  // the cursor's d
     if (!diffractometer.empty()) p.store.Diffractometer(slot) = diffractometer;
     p.state.scan.scan_start = start;
     p.state.scan.scan_end = end;
     p.state.scan.scan_step = step;
-    r.lambda1 = pat.conv(1);
-    r.lambda2 = monochromator ? pat.conv(1) : pat.conv(2);
-    r.lambda_ratio = monochromator ? 1.0f : pat.conv(3);
+    r.lambda1 = wave[0];
+    r.lambda2 = monochromator ? wave[0] : wave[1];
+    r.lambda_ratio = monochromator ? 1.0f : wave[3];
     finish_slot(p, slot, n, 13);
     r.scans_in_cps = cps;
     ++read;

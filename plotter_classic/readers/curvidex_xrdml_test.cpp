@@ -113,7 +113,6 @@ TEST(CurvidexXrdml, DamagedFilesFail) {
       {head() + scan(10, 20, 11, 100, "2.0", false, false) + tail(), false, "! Erroneous format !"},
       {head() + scan(10, 20, 11, 100, "2.0", true, false) + tail(), false, "! Erroneous format !"},
       {head() + scan(10, 20, 11, 100, nullptr) + tail(), true, "\"commonCountingTime\" item not defined"},
-      {head(false, false) + scan(10, 20, 11, 100) + tail(), false, "Wavelength"},
       {head() + tail(), false, "! Erroneous format !"},
   };
   for (const Case& c : cases) {
@@ -125,12 +124,31 @@ TEST(CurvidexXrdml, DamagedFilesFail) {
   }
 }
 
-TEST(CurvidexXrdml, NoValueOfAnEarlierFileIsReused) {
+// Each wavelength element is looked for on its own: a file without its
+// kBeta line reads, its elements in any order; an element the file does
+// not hold keeps the value read before.
+TEST(CurvidexXrdml, EachWavelengthOnItsOwn) {
   Xrdml t;
-  ASSERT_TRUE(t.read(head() + scan(10, 20, 11, 100) + tail()));
-  EXPECT_FALSE(t.read(head(false, false) + scan(30, 40, 11, 100) + tail()));
-  EXPECT_EQ(t.p.state.selection.nb_patterns, 1);
-  EXPECT_FLOAT_EQ(t.p.state.scan.scan_start, 10.0f);
+  std::string no_beta = head();
+  no_beta.erase(no_beta.find("      <kBeta"), no_beta.find("      <ratio") - no_beta.find("      <kBeta"));
+  const std::string ratio = "      <ratioKAlpha2KAlpha1>0.4800</ratioKAlpha2KAlpha1>\n";
+  no_beta.replace(no_beta.find("      <ratio"), ratio.size(), ratio);
+  // The ratio before the two wavelengths.
+  const size_t a1 = no_beta.find("      <kAlpha1"), r0 = no_beta.find("      <ratio");
+  const std::string moved = no_beta.substr(r0, ratio.size());
+  no_beta.erase(r0, ratio.size());
+  no_beta.insert(a1, moved);
+  ASSERT_TRUE(t.read(no_beta + scan(10, 20, 11, 100) + tail())) << t.last_box();
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.540598f);
+  EXPECT_FLOAT_EQ(t.p.readers.lambda2, 1.544426f);
+  EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, 0.48f);
+  EXPECT_TRUE(t.p.plot.wavelength_known);  // for the cursor's d
+  EXPECT_FLOAT_EQ(t.p.plot.display_wavelength, 1.540598f);
+  ASSERT_TRUE(t.read(head(false, false) + scan(30, 40, 11, 100) + tail())) << t.last_box();
+  EXPECT_EQ(t.p.state.selection.nb_patterns, 2);
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(2), 1.540598f);
+  EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, 0.48f);
+  EXPECT_FLOAT_EQ(t.p.state.scan.scan_start, 30.0f);
 }
 
 }  // namespace curvidex_xrdml_test

@@ -318,6 +318,7 @@ void lecture_fichier_cif_profile(curvidex_params& p, const Profile_Io& io) {
       }
       for (int c = 1; c <= 4 && c <= p.store.wavelength.size(); ++c) p.store.wavelength(c) = static_cast<float>(lambda);
       v.results.wavelength_known = true;
+      p.plot.wavelength_known = true, p.plot.display_wavelength = static_cast<float>(lambda);  // the cursor's d
     } else if (w == "_pd_proc_2theta_corrected") {
       v.x.two_theta_data = true, v.x.tof_data = v.x.energy_data = false;
       v.legends.x_legend = v.legends.legend_2theta;

@@ -189,10 +189,6 @@ void lecture_fichier_ipc(curvidex_params& p, const std::vector<std::string>& lin
   p.state.command.read_ok = true;
 }
 
-bool microstructure_curve(const curvidex_params& p, int c) {
-  const int code = p.store.data_file_features(c).format_code;
-  return code >= Mic_Code_Pravelin && code <= Mic_Code_Ipc;
-}
 
 }  // namespace
 
@@ -312,8 +308,10 @@ void open_microstructure_file(curvidex_params& p, int code, const Microstructure
 }
 
 void change_from_whp_to_ass(curvidex_params& p) {
-  for (int c = 1; c <= p.state.selection.nb_patterns && c <= p.store.X.cols(); ++c) {
-    if (!microstructure_curve(p, c)) continue;
+  // Every curve of the store, whatever its origin (a point at X = 0 has no
+  // value in the other plot and stays).
+  const int curves = p.state.selection.nb_patterns + p.state.selection.calc_pattern;
+  for (int c = 1; c <= curves && c <= p.store.X.cols(); ++c) {
     for (int i = 1; i <= p.store.nombre_de_points(c); ++i) {
       const float x = p.store.X(i, c), y = p.store.Y(i, c);
       if (x == 0.0f) continue;
@@ -326,8 +324,10 @@ void change_from_whp_to_ass(curvidex_params& p) {
 }
 
 void change_from_ass_to_whp(curvidex_params& p) {
-  for (int c = 1; c <= p.state.selection.nb_patterns && c <= p.store.X.cols(); ++c) {
-    if (!microstructure_curve(p, c)) continue;
+  // Every curve of the store, whatever its origin (a point at X = 0 has no
+  // value in the other plot and stays).
+  const int curves = p.state.selection.nb_patterns + p.state.selection.calc_pattern;
+  for (int c = 1; c <= curves && c <= p.store.X.cols(); ++c) {
     for (int i = 1; i <= p.store.nombre_de_points(c); ++i) {
       const float x = p.store.X(i, c), y = p.store.Y(i, c);
       if (x == 0.0f) continue;

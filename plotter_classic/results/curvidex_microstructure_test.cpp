@@ -167,8 +167,9 @@ TEST_F(Microstructure, IpcFilesAndAssMode) {
 }
 
 // WHP -> ASS -> WHP gives the points back for beta* > 0, beta* < 0 comes
-// back as (-d*, beta*); a point at X = 0 and a curve of another kind are
-// left alone; the titles follow even when fixed.
+// back as (-d*, beta*); a point at X = 0 is left alone; a curve of another
+// kind is converted too (0.5, 3: 3 / 0.25 = 12, (3 / 0.5)^2 = 36, and back);
+// the titles follow even when fixed.
 TEST_F(Microstructure, CoordinateSwitchRoundTrip) {
   put("w.WHP", " 0.2 1.5\n 0.4 -0.8\n 0 1.0\n");
   Session S;
@@ -183,6 +184,8 @@ TEST_F(Microstructure, CoordinateSwitchRoundTrip) {
   change_from_whp_to_ass(S.p);
   EXPECT_NEAR(S.p.store.X(1, 1), 1.5f / 0.04f, 1e-4);
   EXPECT_NEAR(S.p.store.Y(1, 1), (1.5f / 0.2f) * (1.5f / 0.2f), 1e-3);
+  EXPECT_NEAR(S.p.store.X(1, 2), 12.0f, 1e-5);
+  EXPECT_NEAR(S.p.store.Y(1, 2), 36.0f, 1e-4);
   EXPECT_EQ(S.p.state.legends.x_legend, "beta* / d*2 (A)");
   change_from_ass_to_whp(S.p);
   EXPECT_NEAR(S.p.store.X(1, 1), 0.2f, 1e-6);
@@ -191,8 +194,8 @@ TEST_F(Microstructure, CoordinateSwitchRoundTrip) {
   EXPECT_NEAR(S.p.store.Y(2, 1), -0.8f, 1e-5);
   EXPECT_FLOAT_EQ(S.p.store.X(3, 1), 0.0f);
   EXPECT_FLOAT_EQ(S.p.store.Y(3, 1), 1.0f);
-  EXPECT_FLOAT_EQ(S.p.store.X(1, 2), 0.5f);
-  EXPECT_FLOAT_EQ(S.p.store.Y(1, 2), 3.0f);
+  EXPECT_NEAR(S.p.store.X(1, 2), 0.5f, 1e-6);
+  EXPECT_NEAR(S.p.store.Y(1, 2), 3.0f, 1e-5);
   EXPECT_EQ(S.p.state.legends.y_legend, "Beta* x1000 (A-1)");
 }
 

@@ -125,10 +125,12 @@ void curve_constants(curvidex_params& p, float lambda1, float c1, float c2) {
       st.p2(c) = c2;
     }
   }
-  if (p.state.x.two_theta_data)
+  if (p.state.x.two_theta_data) {
     p.state.results.wavelength_known = true;
-  else
+    p.plot.wavelength_known = true, p.plot.display_wavelength = lambda1;  // the cursor's d
+  } else {
     p.state.results.tof_constants_known = true;
+  }
 }
 
 // Fills curves 1 to 4 and H_ref from the shared reader's records.
@@ -1287,6 +1289,8 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
   }
   p.store.data_file_features(sel.nb_patterns).full_path = name;
   p.store.data_file_features(sel.nb_patterns).format_code = r.format_to_read;
+  // The profile's name without its folder: the heading of the plot's list.
+  v.files.rietveld_file_name = std::string(korv::file_part(name));
   r.extra_curve_offset = 0;
   // The wait box while the file is read (none in batch mode), closed on
   // every way out.

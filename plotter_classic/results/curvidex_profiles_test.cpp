@@ -112,6 +112,9 @@ TEST_F(Profiles, LaMnO3RefinementProfile) {
   EXPECT_FALSE(S.p.state.x.tof_data);
   EXPECT_EQ(S.p.state.seq.nb_phases, 2);
   EXPECT_FLOAT_EQ(st.wavelength(1), 1.5403f);
+  // The cursor's read-out knows the wavelength: 2theta with its d.
+  EXPECT_TRUE(S.p.plot.wavelength_known);
+  EXPECT_FLOAT_EQ(S.p.plot.display_wavelength, 1.5403f);
   // First point line "3.0000  523.00  414.49", the zero 0.01314 off.
   EXPECT_NEAR(st.X(1, 1), 3.0f - 0.01314f, 1e-5);
   EXPECT_FLOAT_EQ(st.Y(1, 1), 523.0f);

@@ -194,7 +194,7 @@ const Format_File_Entry default_data_files[16] = {
 
 const Format_File_Entry raw_files[8] = {
     {"*.DAT", "51. ESRF multi analysers"},     {"*.PY2", "52. PY2 multi counters (VQN)"},
-    {"*.MPD", "53. PY9 PY8(VQN)"},           {"*.00", "54. PY1/PY3 (VQN)"},
+    {"*.MPD", "53. NOLBA PY8(VQN)"},           {"*.00", "54. PY1/PY3 (VQN)"},
     {"*.*", "55. PY5 (VQN)"},                  {"*.UXD", "56. UXD multiscans (Socabim)"},
     {"*.*", "57. PY6 single/multiple scans"}, {"*.XRDML", "58. XRDML multiscans (Panalytical)"},
 };
@@ -996,17 +996,16 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
   auto slot_version = [&st](int slot) {
     return slot >= 1 && slot <= st.version.size() ? st.version(slot) : std::string();
   };
-  auto quoted = [](const std::string& c) { return c.find(' ') != std::string::npos ? "\"" + c + "\"" : c; };
   for (const auto& e : standard) {
     if (blank(e.prog.command)) continue;
     std::string label = e.label;
     if (label.size() < 16) label.insert(0, 16 - label.size(), ' ');
-    o += label + quoted(e.prog.command) + e.comment + "  !  " + slot_version(e.prog.program_slot) + "\n";
+    o += label + e.prog.command + e.comment + "  !  " + slot_version(e.prog.program_slot) + "\n";
   }
   for (int k = 1; k <= s.nb_user_progr && k <= st.user_progr.size(); ++k) {
     std::string name = st.user_prog_name(k).substr(0, 13);
     if (name.size() < 13) name.insert(0, 13 - name.size(), ' ');
-    o += (st.user_progr_link(k) ? "@" : "") + name + " = " + quoted(st.user_progr(k)) + "  ! " + st.user_progr_help(k) +
+    o += (st.user_progr_link(k) ? "@" : "") + name + " = " + st.user_progr(k) + "  ! " + st.user_progr_help(k) +
          "  !  " + slot_version(k + 10) + "\n";
   }
   o += "\n[SYSTEM APPLICATIONS]\n";
@@ -1072,8 +1071,7 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
                 s.minor_y_tics_length})
     o += "  " + i(v, 3);
   o += "\n\n[MY WAVELENGTHS (A)]\n  ";
-  // Six decimals: Cu K-alpha1 is 1.540598 Angstrom.
-  for (float v : {s.wavelength_1, s.wavelength_2, s.wavelength_ratio, s.wavelength_extra}) o += " " + f(v, 9, 6);
+  for (float v : {s.wavelength_1, s.wavelength_2, s.wavelength_ratio, s.wavelength_extra}) o += " " + f(v, 8, 5);
   o += "\n\n[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n! HG**2= U.tan**2(theta) + V.tan(theta) + W\n"
        "! HL   = X.tan(theta) + Y/cos(theta) + Z\n  ";
   // Without a resolution of the user's no values are written: zeros would
@@ -1082,7 +1080,7 @@ std::string settings_text(const Plot_Settings_Type& s, const curvidex_params& p)
     for (float v : s.resolution_uvwxyz) o += " " + f(v, 7, 4);
   o += "\n";
   if (!blank(s.irf_file)) {
-    // A name with blanks is quoted so that it reads back whole.
+    // A name with blanks, a comma or a slash is quoted so that it reads back whole.
     const bool quote = s.irf_file.find_first_of(" ,/") != std::string::npos;
     o += "\n[MY IRF FILE (IRESO  IRF file name)]\n" + i(s.ireso, 3) + "     " +
          (quote ? "\"" + s.irf_file + "\"" : s.irf_file) + "\n\n";
@@ -1141,32 +1139,52 @@ std::vector<Settings_Part> settings_parts(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The section titles the reader looks for: an old section holding one of
+// them is the program's own, written again under the writer's title.
+constexpr const char* known_sections[] = {
+    "3d plot options", "after pravelin run", "background screen", "background threshold",
+    "command line default formats", "data files extensions", "default command line values for",
+    "default format", "edit files", "excluded region color", "frame features", "frame width", "graduations",
+    "grid", "help files", "legends positions and rotation", "main window position and size", "my irf file",
+    "my resolution parameters", "my wavelengths (a)", "my x-rays wavelengths (a)", "pattern plot options",
+    "patterns plot options", "peak search detection thresholds", "plot options settings", "run programs",
+    "screen resolution", "shift and offset", "system applications", "text colors", "text fonts", "web sites",
+    "[options]", "dimensions of arrays", "log file", "debug", "sigma arrays", "prf plot options",
+    "plv plot options", "my default formats", "determination of intrinsic profile"};
+
+bool known_section(const std::string& header) {
+  return std::any_of(std::begin(known_sections), std::end(known_sections),
+                     [&header](const char* k) { return header.find(k) != std::string::npos; });
+}
+
+}  // namespace
+
 std::string merged_settings_text(std::string_view old_text, std::string_view new_text) {
   const std::vector<Settings_Part> old_parts = settings_parts(old_text), new_parts = settings_parts(new_text);
-  std::vector<bool> used(new_parts.size(), false);
-  std::vector<std::string> out;
-  // Before the first section: the user's lines when there are any.
-  const std::vector<std::string>& before = old_parts[0].lines;
-  const bool users = std::any_of(before.begin(), before.end(), [](const std::string& l) { return !settings_blank(l); });
-  const Settings_Part& head = users ? old_parts[0] : new_parts[0];
-  out.insert(out.end(), head.lines.begin(), head.lines.end());
-  for (size_t k = 1; k < old_parts.size(); ++k) {
-    const Settings_Part& o = old_parts[k];
-    size_t m = 1;
-    while (m < new_parts.size() && (used[m] || new_parts[m].header != o.header)) ++m;
-    if (m == new_parts.size()) {  // a section the program does not write
-      out.insert(out.end(), o.lines.begin(), o.lines.end());
+  std::vector<std::string> out = new_parts[0].lines;
+  // The user's own lines before the first section follow the writer's head.
+  for (const std::string& l : old_parts[0].lines)
+    if (!settings_blank(l) && std::find(new_parts[0].lines.begin(), new_parts[0].lines.end(), l) == new_parts[0].lines.end())
+      out.push_back(l);
+  // The writer's sections in its order, each with the user's comment and
+  // blank lines of the old section of that title kept in their places.
+  for (size_t m = 1; m < new_parts.size(); ++m) {
+    const Settings_Part& n = new_parts[m];
+    const auto o = std::find_if(old_parts.begin() + 1, old_parts.end(),
+                                [&n](const Settings_Part& q) { return q.header == n.header; });
+    if (o == old_parts.end()) {
+      out.insert(out.end(), n.lines.begin(), n.lines.end());
       continue;
     }
-    used[m] = true;
-    const Settings_Part& n = new_parts[m];
     std::vector<std::string> data;
     for (size_t i = 1; i < n.lines.size(); ++i)
       if (!settings_blank(n.lines[i]) && !settings_comment(n.lines[i])) data.push_back(n.lines[i]);
     out.push_back(n.lines[0]);
     size_t next = 0, after = out.size();  // after: the place behind the last data line
-    for (size_t i = 1; i < o.lines.size(); ++i) {
-      const std::string& l = o.lines[i];
+    for (size_t i = 1; i < o->lines.size(); ++i) {
+      const std::string& l = o->lines[i];
       if (settings_blank(l) || settings_comment(l)) {
         out.push_back(l);
       } else if (next < data.size()) {
@@ -1177,8 +1195,14 @@ std::string merged_settings_text(std::string_view old_text, std::string_view new
     out.insert(out.begin() + static_cast<std::ptrdiff_t>(after), data.begin() + static_cast<std::ptrdiff_t>(next),
                data.end());
   }
-  for (size_t m = 1; m < new_parts.size(); ++m)
-    if (!used[m]) out.insert(out.end(), new_parts[m].lines.begin(), new_parts[m].lines.end());
+  // Sections of the user's own at the end; an old section the program
+  // knows under another title is not kept beside the writer's.
+  for (size_t k = 1; k < old_parts.size(); ++k) {
+    const Settings_Part& o = old_parts[k];
+    const bool written = std::any_of(new_parts.begin() + 1, new_parts.end(),
+                                     [&o](const Settings_Part& q) { return q.header == o.header; });
+    if (!written && !known_section(o.header)) out.insert(out.end(), o.lines.begin(), o.lines.end());
+  }
   std::string text;
   for (const std::string& l : out) text += l + '\n';
   return text;
@@ -1274,7 +1298,9 @@ void save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_params& p,
     if (box) box("Save Curvidex settings: ", "! Settings not saved: " + failure);
     return;
   }
-  const std::string folder(korv::folder_part(trim(name)));
+  // The folder: the name up to "curvidex.set" (none without it).
+  const size_t at = name.find("curvidex.set");
+  const std::string folder = at == std::string::npos ? std::string() : trim(name.substr(0, at)).substr(0, 220);
   if (box) box("Save Curvidex settings: ", "Curvidex.set file has been saved in " + folder + " folder.");
 }
 

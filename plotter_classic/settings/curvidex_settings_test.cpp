@@ -331,6 +331,10 @@ TEST(CurvidexSettings, SavedAndReadBack) {
   save_curvidex_setup(s, p, [](const std::string& q) { return q == "Do you want to save settings ? "; }, box);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Save Curvidex settings: Curvidex.set file has been saved in " + dir.string() + "/ folder.");
+  // A command is written as it stands, blanks and all.
+  EXPECT_NE(korv::test::read_file(file).find("\n     Edit     = /usr/bin/my editor    ! My favorite editor  !  Windows version\n"),
+            std::string::npos)
+      << korv::test::read_file(file);
   {
     std::ifstream bak((dir / "curvidex.bak").string());
     std::string first;
@@ -426,9 +430,12 @@ TEST(CurvidexSettings, DefaultsSavedComeBackAsDefaults) {
   // Places are written with three decimals.
   EXPECT_NEAR(back.y_legend_position.x, first.y_legend_position.x, 5e-4f);
   want.y_legend_position.x = back.y_legend_position.x;
+  // Wavelengths are written with five decimals: Cu K-alpha1, 1.540598 A,
+  // comes back as 1.54060.
+  EXPECT_FLOAT_EQ(back.wavelength_1, 1.5406f);
+  want.wavelength_1 = back.wavelength_1;
   EXPECT_EQ(back, want);
   EXPECT_FALSE(back.resolution_given);
-  EXPECT_FLOAT_EQ(back.wavelength_1, 1.540598f);  // Cu K-alpha1 kept to its sixth decimal
   for (int k = 1; k <= 4; ++k)
     EXPECT_EQ(q.store.pattern_features_in_setting_file(k), p.store.pattern_features_in_setting_file(k)) << k;
   // Labels are used trimmed.
@@ -511,9 +518,26 @@ TEST(CurvidexSettings, SaveRefusedLeavesTheFile) {
   EXPECT_NE(korv::test::read_file(file), old);
 }
 
-// A save over a file the user edited keeps the user's lines in their
-// places: comments, the marker line, a section of notes; the settings
-// changed since come back from the file, the unchanged lines are the same.
+// The saved box names the folder: the settings name up to "curvidex.set",
+// nothing for a settings file of another name.
+TEST(CurvidexSettings, SavedBoxNamesTheFolderBeforeCurvidexSet) {
+  korv::test::Scratch_Dir dir("curvidex_settings_folder");
+  curvidex_params p = store(2);
+  for (const auto& [name, folder] : {std::pair<std::string, std::string>{"curvidex.set", dir.path.string() + "/"},
+                                     std::pair<std::string, std::string>{"MINE.SET", ""}}) {
+    p.state.dirs.settings_file_name = (dir.path / name).string();
+    std::string shown;
+    save_curvidex_setup(Plot_Settings_Type{}, p, [](const std::string&) { return true; },
+                        [&shown](const std::string& t, const std::string& x) { shown = t + x; });
+    EXPECT_EQ(shown, "Save Curvidex settings: Curvidex.set file has been saved in " + folder + " folder.") << name;
+  }
+}
+
+// A save over a file the user edited writes the writer's sections in their
+// order and keeps the user's own lines: a line before the sections (after
+// the writer's head), a comment inside a section (in its place), a section
+// of notes (at the end).  An old section the program knows under another
+// title ("[DEFAULT FORMAT]") is not kept beside the writer's.
 TEST(CurvidexSettings, SaveKeepsTheUsersLines) {
   korv::test::Scratch_Dir dir("curvidex_settings_merge");
   curvidex_params p = store(2);
@@ -523,30 +547,24 @@ TEST(CurvidexSettings, SaveKeepsTheUsersLines) {
   // The writer's own file comes back unchanged.
   EXPECT_EQ(merged_settings_text(written, written), written);
   EXPECT_EQ(merged_settings_text("", written), written);
-  // The user's edits: a line before the sections, a comment inside one, a
-  // section of their own, the marker of repeated X values.
-  std::string edited = "! my settings, kept by hand\n" + written;
-  const std::string options = "[OPTIONS]\n";
+  const std::string options = "[OPTIONS]\n", grid = "[GRID]\n";
+  const size_t first = written.find("\n[") + 1;
+  // The user's file: its own lines, [GRID] moved to the front, an old title.
+  const size_t g = written.find(grid), g_end = written.find("\n[", g) + 1;
+  std::string edited = written.substr(0, first) + "! my settings, kept by hand\n" + "[DEFAULT FORMAT]\n 17\n" +
+                       written.substr(g, g_end - g) + written.substr(first, g - first) + written.substr(g_end);
   edited.insert(edited.find(options) + options.size(), "! the log helps me\n");
   edited += "[MY NOTES]\n" + std::string(repeated_x_marker) + "\nrun 12 was bad\n";
   korv::test::write_file(p.state.dirs.settings_file_name, edited);
   s.write_log_file = !s.write_log_file;
   s.shift_x = 0.25f;
   ASSERT_EQ(write_curvidex_set(s, p), "");
+  std::string want = settings_text(s, p);
+  want.insert(want.find("\n[") + 1, "! my settings, kept by hand\n");
+  want.insert(want.find(options) + options.size(), "! the log helps me\n");
+  want += "[MY NOTES]\n" + std::string(repeated_x_marker) + "\nrun 12 was bad\n";
   const std::string saved = korv::test::read_file(p.state.dirs.settings_file_name);
-  const std::vector<std::string> lines = korv::test::split_lines(saved);
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "! my settings, kept by hand");
-  const auto at = std::find(lines.begin(), lines.end(), "[OPTIONS]");
-  ASSERT_NE(at, lines.end());
-  EXPECT_EQ(*(at + 1), "! the log helps me");
-  EXPECT_NE(saved.find("[MY NOTES]\n" + std::string(repeated_x_marker) + "\nrun 12 was bad\n"), std::string::npos);
-  // The same number of lines as the edited file: only changed lines differ.
-  const std::vector<std::string> before = korv::test::split_lines(edited);
-  ASSERT_EQ(lines.size(), before.size());
-  size_t changed = 0;
-  for (size_t i = 0; i < lines.size(); ++i) changed += lines[i] != before[i];
-  EXPECT_EQ(changed, 2u);
+  EXPECT_EQ(saved, want);
   const Plot_Settings_Type back = read_text(saved, p);
   EXPECT_EQ(back.write_log_file, s.write_log_file);
   EXPECT_FLOAT_EQ(back.shift_x, 0.25f);

@@ -82,6 +82,7 @@ void write_log_file(curvidex_params& p, std::string_view message) {
     o.font_points = 8;
     w = gui::line_window_open(o);
     if (w < 0) return;
+    gui::window_icon(w, "glyphs/curvidex_icon.png");  // beside the resource file
     // Its close box closes it; the next line opens a new one.
     gui::WindowCallbacks cb;
     const int opened = w;
@@ -94,6 +95,7 @@ void write_log_file(curvidex_params& p, std::string_view message) {
   }
   if (text.empty() || text.front() == '>') gui::line_window_write(w, "");
   if (!text.empty()) gui::line_window_write(w, text);
+  gui::window_to_front(w);
 }
 
 std::string date_time_line(const std::tm& t) {

@@ -58,6 +58,28 @@ TEST_F(CurvidexLogAndQuit, LinesOfTheFileAndTheWindow) {
   EXPECT_EQ(file("curvidex.log"), " \n \n \n> Open a data file:\n   indented\n=> WARNING: x\nafter\n");
 }
 
+// The log window carries the program's icon and comes to the front after
+// every line it shows.
+TEST_F(CurvidexLogAndQuit, TheLogWindowHasTheIconAndComesToTheFront) {
+  gui::ResourceSet res;
+  std::string error;
+  ASSERT_TRUE(gui::resource_load(CURVIDEX_CLASSIC_RES, res, error)) << error;
+  gui::resource_use(res);
+  const size_t before = gui::recording_log().size();
+  write_log_file(p, "> Open a data file:");
+  const int w = p.window.log_window;
+  ASSERT_GT(w, 0);
+  EXPECT_EQ(fs::path(gui::find_window(w)->icon).filename(), "curvidex_icon.png");
+  const std::string front = "window " + std::to_string(w) + " front";
+  const std::string first = gui::recording_log().substr(before);
+  EXPECT_NE(first.find(front), std::string::npos) << first;
+  const size_t second_from = gui::recording_log().size();
+  write_log_file(p, "   file name: a.xy");
+  const std::string second = gui::recording_log().substr(second_from);
+  EXPECT_NE(second.find(front), std::string::npos) << second;
+  gui::resource_use(gui::ResourceSet{});
+}
+
 TEST(CurvidexLog, DateTimeLineAndBanner) {
   std::tm t{};
   t.tm_mday = 5, t.tm_mon = 2, t.tm_year = 107, t.tm_hour = 14, t.tm_min = 8, t.tm_sec = 59;

@@ -70,14 +70,16 @@ int nombre_de_colonnes(curvidex_params& p, std::string_view line, const Report_S
   }
   const size_t quote = w.rfind('"', len - 1);
   const size_t start = quote == std::string::npos ? 0 : quote + 1;
+  // Only blanks separate columns (not commas, not tabulations).
   for (size_t i = start; i < len; ++i)
-    if (!is_separator(w[i]) && i > 0 && is_separator(w[i - 1])) ++count;
+    if (w[i] != ' ' && i > 0 && w[i - 1] == ' ') ++count;
 
   if (p.state.kind.single_scan_read || p.state.kind.xrdml_data) {
     c.read_ok = true;
     return count;
   }
   std::string copy(line);
+  replace_car(copy, ",", "_");
   replace_car(copy, "'", " ");
   for (int k = 1; k <= count; ++k) {
     if (nth_item(copy, k) == "-NaN") {

@@ -29,8 +29,11 @@ TEST(CurvidexMacros, ColumnsOfADataLine) {
   const Case cases[] = {
       {"1.0 2.0 3.0", 3, true},
       {"     1.0   2.0 3.0   ", 3, true},
-      {"1.0,2.0,3.0", 3, true},
+      {"1.0,2.0,3.0", 1, true},
       {"1.0, 2.0 ,3.0", 3, true},
+      {"1,5 2,3", 2, true},
+      {"1.0\t2.0 3.0", 2, true},
+      {"10.0 -NaN,3 4", 3, true},
       {"\"run 12, 300 K\" 1.5 2.5", 3, true},
       {"\"a title\"", 1, true},
       {"\"unclosed 1 2", 3, true},

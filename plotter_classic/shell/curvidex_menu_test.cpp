@@ -160,6 +160,31 @@ TEST_F(CurvidexMenu, StatesFollowTheLoadedData) {
     int fit_button;  // 4 shown, 8 hidden
   };
   const Case cases[] = {
+      // The (hkl) indices font goes with any of the three reflection texts.
+      {"reflection positions written",
+       [](curvidex_params& q) {
+         files_on_screen(q, 1);
+         q.state.drawing.reflection_texts_2t = true;
+       },
+       {820},
+       {},
+       4},
+      {"reflection d written",
+       [](curvidex_params& q) {
+         files_on_screen(q, 1);
+         q.plot.write_reflection_d = true;
+       },
+       {820},
+       {},
+       4},
+      {"no reflection text",
+       [](curvidex_params& q) {
+         files_on_screen(q, 1);
+         q.plot.write_reflection_d = false;
+       },
+       {},
+       {820},
+       4},
       {"no pattern",
        [](curvidex_params&) {},
        {205, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 316, 501, 805, 808, 819, 821, 403, 409, 411, 416, 502,

@@ -693,6 +693,7 @@ struct Dialog_State {
   int chosen_diffractometer = 0, diffractometer_choice = 1;
   std::vector<std::string> uvw_texts, caglioti_texts, irf_texts, ireso_texts;
   std::string lines_3d_text;  // the 3-D lines step as last read back
+  int lines_3d_top = 0;       // the largest step of its field, from the first opening
   int reading_box = 0;        // the reading box's dialog (0: none open)
   // The texts of a refused OK of the legend dialog, offered at its next
   // opening (empty: the values); the sums of the shift steps applied.
@@ -708,6 +709,7 @@ struct Dialog_State {
   // boxes as the last OK left them (-1: not built yet); the per-phase one's
   // item count and boxes (indices, positions, d by phase).
   int reflection_text_box = -1, reflection_position_box = -1, reflection_d_box = -1;
+  std::string reflection_text_label;  // the check box's text, chosen at the first opening
   int microstructure_choice = 0;
   int phase_text_nb_item = 0;
   std::vector<int> phase_text_boxes;

@@ -61,24 +61,29 @@ std::string quoted_command_line(std::string_view program, std::string_view argum
 
 bool start_command_line(curvidex_params& p, const std::string& line, const std::string& folder,
                         const std::string& setting, Message_Sink box, bool wait) {
-  (void)p;
+  (void)p, (void)setting;
   std::vector<std::string> args = korv::os::split_command_line(line);
   if (args.empty()) return false;
-  const std::string program = desktop_program(args.front());
-  args.front() = find_program(program);
+  args.front() = find_program(desktop_program(args.front()));
   const korv::os::ProcessResult r =
       korv::os::start_process_in(args, folder, wait ? korv::os::process_wait : 0, [] { korv::gui::serve_events(); });
-  if (!r.started && box)
-    box("Curvidex message:", " The program " + program + " could not be started (" + setting + "): " + r.error);
+  if (!r.started && box) box("Curvidex message:", "Unable to spawn process: " + line);
   return r.started;
 }
 
 void edition_fichier(curvidex_params& p, const std::string& editor, const std::string& version,
-                     std::string_view file, Message_Sink box) {
-  const std::string line = quoted_command_line(editor, file);
+                     std::string_view file, Message_Sink box, const Console_Arguments& console_arguments) {
+  std::string line = quoted_command_line(editor, file);
   p.state.command.redo_command = line;
   update_toolbar_redo(p, p.state.command.redo_command);
-  const bool console = !version.empty() && (version[0] == 'D' || version[0] == 'd');
+  const bool console = !version.empty() && version[0] == 'D';
+  if (console && console_arguments) {
+    // The slot's argument files after the file; a cancel starts nothing.
+    std::vector<std::string> args = korv::os::split_command_line(line);
+    const size_t given = args.size();
+    if (!console_arguments(args)) return;
+    for (size_t k = given; k < args.size(); ++k) line += " \"" + args[k] + "\"";
+  }
   start_command_line(p, line, console ? p.state.dirs.data_dir : std::string(), "EDIT of RUN PROGRAMS", box);
 }
 

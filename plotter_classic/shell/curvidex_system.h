@@ -5,6 +5,7 @@
 // of single-crystal scans.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,15 +24,20 @@ std::string quoted_command_line(std::string_view program, std::string_view argum
 // Starts a command line split into its arguments (no shell), in folder (""
 // the current one).  An editor of the old name "notepad" or a file manager
 // "explorer" is the desktop's opener (xdg-open).  A program that cannot be
-// started is named in a box with the setting that chooses it.  True when
-// started.
+// started gives the box "Unable to spawn process: " and the line.  True
+// when started.
 bool start_command_line(curvidex_params& p, const std::string& line, const std::string& folder,
                         const std::string& setting, Message_Sink box, bool wait = false);
 
+// Appends the argument files of a console program to its arguments; false
+// when the user cancelled one of them.
+using Console_Arguments = std::function<bool(std::vector<std::string>& args)>;
+
 // Opens the file in the editor: the command line becomes the REDO command;
-// a console editor ("DOS version") starts in the data folder.
+// a console editor ("DOS version") first asks its slot's argument files
+// (console_arguments) and starts in the data folder.
 void edition_fichier(curvidex_params& p, const std::string& editor, const std::string& version,
-                     std::string_view file, Message_Sink box);
+                     std::string_view file, Message_Sink box, const Console_Arguments& console_arguments = {});
 
 // The terminal in the data folder.
 void open_dos_window(curvidex_params& p, Message_Sink box);

@@ -120,10 +120,9 @@ std::string read_pcr_file(curvidex_params& p, Hkl_Generation_Type& gen, std::str
         const std::vector<double> more = read_free_values(rest, 6 - v.size(), &ended);
         v.insert(v.end(), more.begin(), more.end());
       }
-      if (v.size() == 6) {
-        cell.cell_a = float(v[0]), cell.cell_b = float(v[1]), cell.cell_c = float(v[2]);
-        cell.cell_alpha = float(v[3]), cell.cell_beta = float(v[4]), cell.cell_gamma = float(v[5]);
-      }
+      // The values read before a failure replace the old ones.
+      float* const to[6] = {&cell.cell_a, &cell.cell_b, &cell.cell_c, &cell.cell_alpha, &cell.cell_beta, &cell.cell_gamma};
+      for (size_t k = 0; k < v.size() && k < 6; ++k) *to[k] = float(v[k]);
       break;
     }
     copy_cell();
@@ -144,11 +143,14 @@ std::string read_pcr_file(curvidex_params& p, Hkl_Generation_Type& gen, std::str
   if (it == "SPACE_GROUP") {
     while (next_line(in, line)) {
       // A phase gives its group by symbol on the marked line, or by its
-      // Hall symbol on a line that begins with HALL.
+      // Hall symbol on a line that begins with HALL (the suite's control
+      // files give it so).
       const std::string left = korv::adjustl(line);
       const bool hall = left.size() > 5 && (left.compare(0, 5, "HALL ") == 0 || left.compare(0, 5, "hall ") == 0);
       const std::size_t at = line.find(group_marker);
       if (at == std::string::npos && !hall) continue;
+      // The symbol is stored as read, with the number its group record gets
+      // (none for a symbol that names no group).
       const std::string symbol =
           hall ? korv::adjustl(korv::fixed_text(left.substr(5), 20)) : korv::adjustl(korv::fixed_text(line.substr(0, at), 20));
       korv::Space_Group_Type group;
@@ -156,10 +158,6 @@ std::string read_pcr_file(curvidex_params& p, Hkl_Generation_Type& gen, std::str
         korv::Set_SpaceGroup(korv::trimmed(symbol), group, nullptr, std::nullopt, "HAL");
       else
         korv::Set_SpaceGroup(korv::trimmed(symbol), group);
-      if (korv::Symm_Error_Flag || group.Spg_Number < 1 || group.Spg_Number > 230) {
-        const std::string message = std::string(korv::trimmed(korv::Symm_Error_Message));
-        return message.empty() ? "! Unknown space group symbol: " + std::string(korv::trimmed(symbol)) + " !" : message;
-      }
       gen.space_group_symbol = symbol;
       gen.space_group_number = group.Spg_Number;
       gen.current_space_group = std::move(group);

@@ -47,13 +47,13 @@ std::vector<double> read_free_values(std::string_view text, std::size_t wanted, 
 bool read_file_lines(const std::string& path, std::vector<std::string>& lines);
 
 // item: "CELL", "WAVE" or "SPACE_GROUP".  Only the first line holding the
-// item's marker counts.  A cell replaces `current_cell` only when all six
-// numbers read; "CELL" always copies `current_cell` into the generator's
-// cell.  The space group is that of the first phase that gives one, by its
-// symbol on the marked line or by a Hall symbol on a line beginning with
-// HALL; it is kept only when the library builds a group from it; otherwise
-// its message is returned and nothing changes.
-// Returns "" or the message of a refused item.
+// item's marker counts.  The numbers of a cell read before one that does
+// not read replace those of `current_cell`; "CELL" always copies
+// `current_cell` into the generator's cell.  The space group is that of
+// the first phase that gives one, by its symbol on the marked line or by a
+// Hall symbol on a line beginning with HALL: the symbol is stored with the
+// number of the group the library builds from it (0 for one that names none).
+// Returns "" (kept for the callers that show a refusal).
 std::string read_pcr_file(curvidex_params& p, Hkl_Generation_Type& gen, std::string_view file_name,
                           std::string_view item);
 

@@ -59,8 +59,8 @@ TEST(CurvidexSpaceGroups, ControlFileItems) {
        1.540598f, "", 0, false},
       {"first phase only", cell_head + "\n 4 4 4 90 90 90\n" + cell_head + "\n 6 6 6 90 90 90\n", "CELL",
        {4, 4, 4, 90, 90, 90}, 1.540598f, "", 0, false},
-      {"half a cell keeps the old one", cell_head + "\n 5.43 5.5 x 90 90 90\n", "CELL", start, 1.540598f, "", 0,
-       false},
+      {"the values before a failure replace the old ones", cell_head + "\n 5.43 5.5 x 90 90 90\n", "CELL",
+       {5.43f, 5.5f, 10, 90, 90, 90}, 1.540598f, "", 0, false},
       {"other spacing not found", "!  a   b   c  alpha beta gamma\n 5 5 5 90 90 90\n", "CELL", start, 1.540598f, "",
        0, false},
       {"wavelength", "! lambda1  Lambda2\n 1.5406 1.5443 0.5\n", "WAVE", start, 1.5406f, "", 0, false},
@@ -70,8 +70,9 @@ TEST(CurvidexSpaceGroups, ControlFileItems) {
       {"CR LF", "P n m a   <--Space group symbol\r\n", "SPACE_GROUP", start, 1.540598f, "P n m a", 62, false},
       {"cut at 20", "P 21 21 21          junk <--Space group symbol\n", "SPACE_GROUP", start, 1.540598f,
        "P 21 21 21", 19, false},
-      {"unknown symbol", "Q 9 9   <--Space group symbol\n", "SPACE_GROUP", start, 1.540598f, "", 0, true},
-      {"marker at line start", "<--Space group symbol\n", "SPACE_GROUP", start, 1.540598f, "", 0, true},
+      // A symbol that names no group is stored, with no group number and no message.
+      {"unknown symbol", "Q 9 9   <--Space group symbol\n", "SPACE_GROUP", start, 1.540598f, "Q 9 9", 0, false},
+      {"marker at line start", "<--Space group symbol\n", "SPACE_GROUP", start, 1.540598f, "", 0, false},
       // A first phase given by its Hall symbol comes before a later phase's symbol line.
       {"Hall symbol first", "HALL -P 2ac 2n\nP m m m   <--Space group symbol\n", "SPACE_GROUP", start, 1.540598f,
        "-P 2ac 2n", 62, false},

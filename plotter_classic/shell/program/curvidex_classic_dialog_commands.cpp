@@ -79,25 +79,40 @@ void primary_space_command(Curvidex_Session& s) {
   modification_menus(p);
 }
 
+// The scope question of 205, 308-311 and 501.  With more than one file on
+// screen it asks all / each / one; with one file or none it is not asked,
+// same_for_all is cleared and only_one_file keeps the last answer.  The
+// curve number is asked whenever only_one_file is set (ask_number_alone:
+// also with one file on screen).  False when the scope question was
+// cancelled; number_cancelled tells a cancelled curve number.
+bool scope_question(curvidex_params& p, const std::string& label, bool ask_number_alone, bool& number_cancelled) {
+  Drawing_State& d = p.state.drawing;
+  Dialog_State& g = p.dialogs;
+  number_cancelled = false;
+  d.same_for_all = false;
+  const bool several = drawn_patterns(p) > 1;
+  if (several) {
+    dialog_box_same_for_all(p, label);
+    if (g.dialog_accepted == 0) return false;
+  }
+  if (d.only_one_file && (several || ask_number_alone)) {
+    dialog_box_enter_integer(p, "only_one_file", g.selected_file_number);
+    number_cancelled = g.dialog_accepted == 0;
+  }
+  return true;
+}
+
 // 501: one wavelength for all drawn patterns, one each, or that of one
-// pattern.
+// pattern; a cancelled curve number goes on with the previous one.
 void wavelength_command(Curvidex_Session& s) {
   curvidex_params& p = s.p;
   Drawing_State& d = p.state.drawing;
   Dialog_State& g = p.dialogs;
   dialog_log(p, "> Enter wavelength (A)");
-  d.same_for_all = false;
   g.dialog_accepted = 1;
-  bool one = false;
-  if (drawn_patterns(p) > 1) {
-    dialog_box_same_for_all(p, "wavelength");
-    if (g.dialog_accepted == 0) return;
-    one = d.only_one_file;
-    if (one) {
-      dialog_box_enter_integer(p, "only_one_file", g.selected_file_number);
-      if (g.dialog_accepted == 0) return;
-    }
-  }
+  bool number_cancelled = false;
+  if (!scope_question(p, "wavelength", true, number_cancelled)) return;
+  const bool one = d.only_one_file;
   const int n = listed_patterns(p);
   int first = 0;
   for (int k = 1; k <= n; ++k) {
@@ -150,16 +165,8 @@ void appearance_command(Curvidex_Session& s, int code) {
   static const char* const words[] = {"color", "marker", "style", "pen width"};
   const int which = code - 308;
   dialog_log(p, headings[which]);
-  d.same_for_all = false;
-  d.only_one_file = false;
-  if (drawn_patterns(p) > 1) {
-    dialog_box_same_for_all(p, words[which]);
-    if (g.dialog_accepted == 0) return;
-    if (d.only_one_file) {
-      dialog_box_enter_integer(p, "only_one_file", g.selected_file_number);
-      if (g.dialog_accepted == 0) return;
-    }
-  }
+  bool number_cancelled = false;
+  if (!scope_question(p, words[which], true, number_cancelled) || number_cancelled) return;
   if (which == 0) {
     change_pattern_color(p);
     if (d.colours_changed) redraw(p);
@@ -188,16 +195,12 @@ void offsets_command(Curvidex_Session& s) {
   Drawing_State& d = p.state.drawing;
   Dialog_State& g = p.dialogs;
   dialog_log(p, "> Offset X and Y values for all the patterns");
-  d.same_for_all = false;
-  d.only_one_file = false;
-  if (drawn_patterns(p) > 1) {
-    dialog_box_same_for_all(p, "offset value");
-    if (g.dialog_accepted == 0) return;
-    if (d.only_one_file) {
-      dialog_box_enter_integer(p, "only_one_file", g.selected_file_number);
-      if (g.dialog_accepted == 0) return;
-    }
-  }
+  bool number_cancelled = false;
+  if (!scope_question(p, "offset value", false, number_cancelled) || number_cancelled) return;
+  // One file on screen (or none): the selected pattern alone.
+  const bool several = drawn_patterns(p) > 1;
+  const bool one = several && d.only_one_file;
+  const int chosen = several ? g.selected_file_number : p.state.selection.selected_pattern;
   if (d.same_for_all) {
     dialog_box_offsets(p, -1);
     if (g.dialog_accepted == 1) redraw(p);
@@ -206,7 +209,7 @@ void offsets_command(Curvidex_Session& s) {
   bool moved = false;
   const int n = listed_patterns(p);
   for (int i = 1; i <= n; ++i) {
-    if (p.store.trace_pattern(i) == 0 || (d.only_one_file && i != g.selected_file_number)) continue;
+    if (several ? p.store.trace_pattern(i) == 0 || (one && i != chosen) : i != chosen) continue;
     dialog_box_offsets(p, i);
     if (g.dialog_accepted == 0) break;
     if (p.store.offset_X(i) != 0.0f) offset_calc(p, "X", p.store.offset_X(i), i);

@@ -251,6 +251,33 @@ TEST_F(CurvidexDialogsSession, ColumnsOfAMultiColumnFileAndABufferFile) {
   EXPECT_EQ(read(job() / "data_dat.buf"), "three.dat\n");
 }
 
+// Editing the buffer file: an editor that cannot be started gives the box
+// "Unable to spawn process: " and its command line.
+TEST_F(CurvidexDialogsSession, TheEditorOfTheBufferFile) {
+  korv::test::write_file((job() / "three.dat").string(), "10 1\n11 2\n");
+  const struct {
+    const char* editor;
+    const char* answers;
+    const char* seen;
+  } cases[] = {
+      {"/nonexistent/ed ! my editor ! Windows version", "answer yes\nanswer ok\n",
+       "Unable to spawn process: \\\"/nonexistent/ed\\\" \\\"data_dat.buf\\\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.editor);
+    korv::test::write_file((pvs() / "curvidex.set").string(),
+                           std::string("[OPTIONS]\nwrite_log_file=y\n\n[RUN PROGRAMS]\nEDIT = ") + c.editor + "\n");
+    ASSERT_EQ(curvidex(std::string("menu 1001\nset 2 .dat\nbutton 3\nanswer ok\n") + c.answers +
+                           "menu 16385\nanswer yes\n",
+                       ""),
+              0)
+        << read(dir.path / "out.txt");
+    const std::string l = read(dir.path / "log.txt");
+    EXPECT_NE(l.find(c.seen), std::string::npos) << l;
+    EXPECT_EQ(l.find("could not be started"), std::string::npos) << l;
+  }
+}
+
 // Text > legend positions: the title, centred first, written from 0.3 of the
 // window's width (1023 pixels: x 307) once placed there; the places logged.
 TEST_F(CurvidexDialogsSession, TitleMovedByTheLegendPlaces) {

@@ -104,7 +104,7 @@ void load_settings_command(Curvidex_Session& s) {
 void save_settings_command(Curvidex_Session& s) {
   log_line(s, "> Save current settings in the Curvidex.set file");
   save_curvidex_setup(
-      s.settings, s.p, [](const std::string& q) { return curvidex_ask(q, "Save Curvidex settings: "); }, curvidex_box);
+      s.settings, s.p, [](const std::string& q) { return curvidex_ask(q, ""); }, curvidex_box);
 }
 
 // A program started from the menu or the toolbar becomes the REDO command.
@@ -171,7 +171,8 @@ void environment_command(Curvidex_Session& s) {
 void edit_text_file(Curvidex_Session& s, const std::string& file) {
   const int slot = s.settings.editor_program.program_slot;
   const std::string version = slot >= 1 && slot <= s.p.store.version.size() ? s.p.store.version(slot) : "";
-  edition_fichier(s.p, s.settings.editor_program.command, version, file, curvidex_box);
+  edition_fichier(s.p, s.settings.editor_program.command, version, file, curvidex_box,
+                  [&s](std::vector<std::string>& args) { return editor_console_arguments(s.p, args); });
 }
 
 void buffer_file_command(Curvidex_Session& s) {

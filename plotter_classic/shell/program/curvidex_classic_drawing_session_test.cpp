@@ -83,7 +83,7 @@ TEST_F(CurvidexDrawing, TheCurveOfACombinationIsDrawnWithThePatterns) {
     const char* entry;
     double low, high;
   } cases[] = {{"menu 601\n", "menu 601", "     3. summed_curve", 11.0, 34.0},
-               {"menu 602\nanswer yes\n", "answer yes", "     3. difference_curve", 9.0, 26.0},
+               {"menu 602\nbutton 1\n", "button 1", "     3. difference_curve", 9.0, 26.0},
                {"menu 603\n", "menu 603", "     3. averaged_curve", 5.5, 17.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.actions);
@@ -131,8 +131,8 @@ TEST_F(CurvidexDrawing, EveryCalculatedCurveIsDrawn) {
     const char* entry;
     size_t curves;
   } cases[] = {
-      {"menu 606\nbutton 1\n", "button 1", "line.xy 1", "     2. smoothed_curve", 2},
-      {"menu 607\nbutton 1\n", "button 1", "line.xy 1", "     2. Fourier_smoothed_curve", 2},
+      {"menu 606\nbutton 3\n", "button 3", "line.xy 1", "     2. smoothed_curve", 2},
+      {"menu 607\nset 2 10\nbutton 3\n", "button 3", "line.xy 1", "     2. Fourier_smoothed_curve", 2},
       {"menu 621\nselect 101 2\nbutton 1\nclick 256 640\nclick 768 600\ndown 3 500 400\nup 3 500 400\n"
        "menu 622\nbutton 1\n",
        "button 1", "peak.xy 1", "     3. data - background", 3},
@@ -276,6 +276,70 @@ TEST_F(CurvidexDrawing, AddPeaksEndsAtTheNextRedraw) {
       EXPECT_NE(l.find("window 0 cursor arrow", l.find("<< menu 303")), std::string::npos);
     }
   }
+}
+
+// The scope question of the per-curve commands.  Enter wavelength with a
+// cancelled curve number goes on with the number answered before (b.xy);
+// with one file left on screen, the answer "for a particular file" of the
+// last question stands and Patterns Markers asks the curve number again.
+TEST_F(CurvidexDrawing, TheScopeAnswerOfOneCurveStands) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  korv::test::write_file((job() / "b.xy").string(), "30.0 1\n60.0 2\n90.0 4\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(curvidex("menu 501\nselect 1 3\nbutton 2\nset 2 2\nbutton 3\nset 2 1.2\nbutton 3\n"
+                     "menu 501\nselect 1 3\nbutton 2\nbutton 4\nset 2 0.9\nbutton 3\n"
+                     "menu 113\ncheck 1 0\nbutton 3\n"
+                     "menu 309\nset 2 2\nbutton 3\nselect 2 5\nbutton 12\n" +
+                         std::string(quit),
+                     "two.buf 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const auto step = [&l](const std::string& line, int nth) {
+    size_t at = 0;
+    for (int k = 0; k < nth && at != std::string::npos; ++k) at = l.find("<< " + line + "\n", at + 1);
+    return at;
+  };
+  const auto part = [&l](size_t from) {
+    const size_t to = l.find("<< menu", from + 3);
+    return l.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  };
+  const size_t second = step("menu 501", 2);
+  ASSERT_NE(second, std::string::npos) << l;
+  const std::string wave = part(second);
+  EXPECT_NE(wave.find("id=5542"), std::string::npos) << wave;
+  EXPECT_NE(wave.find("id=5504"), std::string::npos) << wave;  // asked all the same
+  EXPECT_NE(wave.find("2- b.xy"), std::string::npos) << wave;
+  EXPECT_EQ(wave.find("1- a.xy"), std::string::npos) << wave;
+  const size_t markers = step("menu 309", 1);
+  ASSERT_NE(markers, std::string::npos) << l;
+  const std::string m = part(markers);
+  EXPECT_EQ(m.find("id=5540"), std::string::npos) << m;  // one file: no scope question
+  EXPECT_NE(m.find("id=5542"), std::string::npos) << m;
+  EXPECT_NE(m.find("id=5620 caption=\"  2- b.xy\""), std::string::npos) << m;
+  const std::string clog = read(pvs() / "curvidex.log");
+  // Only b.xy took the filled circle.
+  EXPECT_NE(clog.find("> Change patterns markers\n          1                     a.xy          Circle     2.\n"
+                      "          2                     b.xy   Filled Circle     2.\n"),
+            std::string::npos)
+      << clog;
+}
+
+// Smoothing and Fourier filtering ask their count with its own caption:
+// the iterations 0 to 100, the window 0 to 1000 (0 at the first use).
+TEST_F(CurvidexDrawing, SmoothingAndFourierCountsAskedByName) {
+  std::string line;
+  for (int i = 0; i <= 80; ++i) line += std::to_string(10.0 + 0.5 * i) + " " + std::to_string(20.0 + i) + "\n";
+  korv::test::write_file((job() / "line.xy").string(), line);
+  ASSERT_EQ(curvidex("menu 606\nbutton 4\nmenu 607\nbutton 4\n" + std::string(quit), "line.xy 1"), 0) << out();
+  const std::string l = log();
+  const size_t smooth = l.find("\"Number of iterations for smoothing procedure:\"");
+  ASSERT_NE(smooth, std::string::npos) << l;
+  EXPECT_NE(l.find("= \"1\" range 0..100", smooth), std::string::npos) << l.substr(smooth, 300);
+  const size_t fourier = l.find("\"Number of points in window for Fourier filtering:\"");
+  ASSERT_NE(fourier, std::string::npos) << l;
+  EXPECT_NE(l.find("= \"0\" range 0..1000", fourier), std::string::npos) << l.substr(fourier, 300);
 }
 
 }  // namespace curvidex_classic_drawing_session_test

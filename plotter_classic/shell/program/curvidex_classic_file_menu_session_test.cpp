@@ -474,6 +474,27 @@ TEST_F(CurvidexFileMenu, ItemsWithoutALogLineLogNothing) {
   }
 }
 
+// A saved plot carries the graduations in use.  X 10.00 .. 10.04: by the
+// automatic rule (a tenth of the range is 0.004, scaled three times to 4:
+// step 10, start 10000, four steps to 10040) the graduations run from 10.00
+// to 10.04, both ends automatic.
+TEST_F(CurvidexFileMenu, APlotFileCarriesTheGraduationsInUse) {
+  korv::test::write_file((job() / "t.xy").string(), "10.00 100\n10.02 120\n10.04 130\n");
+  ASSERT_EQ(curvidex("menu 126\nfile " + (job() / "plot1").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "t.xy 1"),
+            0)
+      << out();
+  std::string x_line;
+  for (const std::string& l : korv::test::read_lines((job() / "plot1.CGF").string()))
+    if (l.rfind("# XMIN XMAX:", 0) == 0) x_line = l;
+  const std::vector<std::string> w = korv::test::words(x_line.substr(12));
+  ASSERT_EQ(w.size(), 7u) << x_line;
+  EXPECT_NEAR(std::stod(w[2]), 10.00, 1e-4) << x_line;
+  EXPECT_NEAR(std::stod(w[3]), 10.04, 1e-4) << x_line;
+  EXPECT_EQ(w[4], "1");
+  EXPECT_EQ(w[5], "1");
+}
+
 TEST_F(CurvidexFileMenu, PlotFileSavedThenOpened) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "LaMnO3_50k.xy");
   const fs::path saved = job() / "saved.CGF";
@@ -604,6 +625,9 @@ TEST_F(CurvidexFileMenu, ScansOfAMultiScanFileSavedOneByOne) {
   EXPECT_NEAR(rows[0][2], 30.0, 1e-4);
   EXPECT_NEAR(rows[1][0], 10.5, 1e-5);
   EXPECT_NEAR(rows[1][2], std::sqrt(300.0), 1e-4);
+  // Each scan's file names the raw file it comes from.
+  const std::string scan = read(job() / "two_s2.dat");
+  EXPECT_NE(scan.find("! INITIAL .UXD FILE: " + (job() / "two.uxd").string() + "\n"), std::string::npos) << scan;
 }
 
 }  // namespace curvidex_classic_file_menu_session_test

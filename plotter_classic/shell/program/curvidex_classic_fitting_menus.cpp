@@ -93,7 +93,7 @@ struct Mouse_Fit_State {
 struct Fitting_State {
   Peak_Search_Settings search;
   Peak_Search_Result last_search;
-  int smoothing_iterations = 1, fourier_window = 10;
+  int smoothing_iterations = 1, fourier_window = 0;
   int centroid_window = 0, irf_window = 0;
   Mouse_Fit_State fit;
 };
@@ -492,12 +492,14 @@ void show_calculated(curvidex_params& p, bool trace) {
   modification_menus(p);
 }
 
-// A count (iterations, points of a window): 0 to a million, whole.
-bool integer_dialog(const std::string& key, int& value) {
-  float v = static_cast<float>(value);
-  if (!program_numbers_dialog(key, {{key.c_str(), &v}}, {}, {Number_Range{0.0f, 1.0e6f, false}})) return false;
-  value = static_cast<int>(std::lround(v));
-  return true;
+// A count (iterations, points of a window) asked with its caption:
+// "Number of iterations for smoothing procedure:" (0 to 100), "Number of
+// points in window for Fourier filtering:" (0 to 1000).
+Integer_Dialog integer_dialog(curvidex_params& p) {
+  return [&p](const std::string& key, int& value) {
+    dialog_box_enter_integer(p, key, value);
+    return p.dialogs.dialog_accepted == 1;
+  };
 }
 
 // 604: the X and Y coefficients asked for every plotted pattern or for the
@@ -560,19 +562,23 @@ void linear_fit_command(curvidex_params& p) {
   gui::window_to_front(p.plot.fit_info_window);
 }
 
-// A table of the resolution written in the data folder and loaded as a new
-// pattern; false when it could not be written.
-bool write_and_load(curvidex_params& p, const std::string& name, const std::string& text) {
+// A table of the resolution written in the data folder; its path, or ""
+// when it could not be written.
+std::string write_table(curvidex_params& p, const std::string& name, const std::string& text) {
   const std::string path = (blank(p.state.dirs.data_dir) ? std::string("./") : p.state.dirs.data_dir) + name;
   std::string reason;
   if (!korv::io::write_file_replacing(path, text, reason)) {
     curvidex_box("Curvidex message: ", "! The file " + path + " could not be written !\n" + reason);
-    return false;
+    return {};
   }
+  return path;
+}
+
+// A table written, loaded as a new pattern.
+void load_table(curvidex_params& p, const std::string& path) {
   p.state.files.input_file_name = path;
   p.state.command.format_code = 1;
   if (const auto read = session().routines.readers.lecture_fichier) read(p);
-  return true;
 }
 
 // 623 and 624: the resolution of U, V, W, Z (and X, Y for the Lorentzian
@@ -603,19 +609,27 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
   }
   if (range.from > range.to) std::swap(range.from, range.to);
   const Report_Sinks out = program_sinks(p);
+  // The box once the files are written, then the loads.
   if (!irf) {
-    if (!write_and_load(p, "caglioti.xy", caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out))) return;
+    const std::string path =
+        write_table(p, "caglioti.xy", caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out));
+    if (path.empty()) return;
     curvidex_box("Curvidex message: ", "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file ");
+    load_table(p, path);
   } else {
     if (!file) p.arith.IRESO = 1;
     const std::vector<float> none;
     const IRF_Tables t = irf_tables(p, range.from, range.to, table ? file->irf_table.two_theta : none,
                                     table ? file->irf_table.hg : none, table ? file->irf_table.hl : none, out);
-    if (!write_and_load(p, "IRF_HG.xy", t.hg) || !write_and_load(p, "IRF_HL.xy", t.hl) ||
-        !write_and_load(p, "IRF_Hpv.xy", t.hpv))
-      return;
+    std::vector<std::string> paths;
+    for (const auto& [name, text] : {std::pair{"IRF_HG.xy", &t.hg}, std::pair{"IRF_HL.xy", &t.hl},
+                                     std::pair{"IRF_Hpv.xy", &t.hpv}}) {
+      paths.push_back(write_table(p, name, *text));
+      if (paths.back().empty()) return;
+    }
     curvidex_box("Curvidex message:",
                  "\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created ");
+    for (const std::string& path : paths) load_table(p, path);
   }
   if (p.state.command.read_ok) {
     program_redraw(p);
@@ -995,11 +1009,12 @@ std::vector<std::string> ipc_report(curvidex_params& p, CW_Fit_Context& f, const
     return {};
   }
   std::vector<std::string> window;
-  const auto both = [&](const std::string& line, bool to_file) {
+  const auto both = [&](const std::string& line, bool to_file, bool as_written = false) {
     window.push_back(right_trimmed(line));
-    if (to_file) out += right_trimmed(line) + '\n';
+    if (to_file) out += (as_written ? line : right_trimmed(line)) + '\n';
   };
-  for (size_t i = 0; i < h.lines.size(); ++i) both(h.lines[i], !appending && i != h.window_only);
+  // The head's lines keep their trailing blanks in the file.
+  for (size_t i = 0; i < h.lines.size(); ++i) both(h.lines[i], !appending && i != h.window_only, true);
   for (const CW_Intrinsic_Row& row : report.rows) both(row.text, true);
   for (const std::string& line : report.average_lines) both(line, true);
   if (!report.average_lines.empty()) out += '\n';
@@ -1582,6 +1597,7 @@ void reload_data_file(curvidex_params& p) {
 void pelvar_mouse(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEvent& e, const Mouse_Hooks& hooks,
                   bool tof) {
   Mouse_Fit_State& m = kept().fit;
+  if (tof) m.tof.model.Nbac = 2;  // every event of the time-of-flight entry
   if (e.kind == gui::mouse_click) {
     float x = 0.0f, y = 0.0f;
     clicked_point(p, e.x, e.y, x, y);
@@ -1602,10 +1618,6 @@ void pelvar_mouse(curvidex_params& p, const Plot_Canvas& c, const gui::MouseEven
       gui::portion_line(c.window, u1, v1, u2, v2);
     }
     gui::drawing_record_end(c.window);
-    char b[120];
-    std::snprintf(b, sizeof b, "   . click %d: X = %.5f, Y = %.3f", m.entry.click_count, static_cast<double>(x),
-                  static_cast<double>(y));
-    program_log(p, b);
     fit_status(p, m.entry.status);
   } else if (e.kind == gui::mouse_right_click) {
     fit_status(p, "");
@@ -1676,9 +1688,7 @@ bool calculations_menu(curvidex_params& p, int code) {
       program_log(p, "> Plot difference curve");
       if (data && plotted == 2 &&
           soustraction(p, "", out, [](const std::string& first, const std::string& second) {
-            const int a = gui::message_box(gui::BoxButtons::YesNoCancel, gui::BoxIcon::Question, 1,
-                                           "Yes: " + first + "\nNo: " + second, "Difference:");
-            return a == gui::exit_yes ? 1 : a == gui::exit_no ? 2 : 0;
+            return choice_box("- Difference curve -", {first, second});
           }))
         show_calculated(p, false);
       return true;
@@ -1692,12 +1702,12 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 606:
       program_log(p, "> Plot smoothed curve");
-      if (data && plotted == 1 && calcul_smoothing(p, kept().smoothing_iterations, integer_dialog, out))
+      if (data && plotted == 1 && calcul_smoothing(p, kept().smoothing_iterations, integer_dialog(p), out))
         show_calculated(p, true);
       return true;
     case 607:
       program_log(p, "> Plot Fourier filtered curve");
-      if (data && plotted == 1 && calcul_fourier_filtering(p, kept().fourier_window, integer_dialog, out))
+      if (data && plotted == 1 && calcul_fourier_filtering(p, kept().fourier_window, integer_dialog(p), out))
         show_calculated(p, true);
       return true;
     case 604:

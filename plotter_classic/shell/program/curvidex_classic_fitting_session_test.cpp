@@ -874,6 +874,17 @@ TEST_F(CurvidexFitting, ResolutionTables) {
     EXPECT_NEAR(table_value(hpv, k), h, 1e-4) << hpv;
   }
   EXPECT_EQ(last_plot_counts(), (std::vector<int>{141, 141, 141, 141}));
+  // Each box comes once its files are written, before they are read.
+  const std::string l = log();
+  const size_t stored = l.find("is stored in the \\\"caglioti.xy\\\" file");
+  const size_t created = l.find("files have been created");
+  ASSERT_NE(stored, std::string::npos) << l;
+  ASSERT_NE(created, std::string::npos) << l;
+  const size_t read_caglioti = l.find("caglioti.xy:\""), read_hg = l.find("IRF_HG.xy:\"");
+  ASSERT_NE(read_caglioti, std::string::npos) << l;
+  ASSERT_NE(read_hg, std::string::npos) << l;
+  EXPECT_LT(stored, read_caglioti);
+  EXPECT_LT(created, read_hg);
 }
 
 // A Gaussian line of height 900 and FWHM 1 at 2theta 50 over a flat
@@ -1122,8 +1133,9 @@ TEST_F(CurvidexFitting, SumDifferenceAndAverageOfTwoPatterns) {
     const char* actions;
     double y[3];
   } cases[] = {{"menu 601\n", {11.0, 22.0, 34.0}},
-               {"menu 602\nanswer yes\n", {9.0, 18.0, 26.0}},
-               {"menu 602\nanswer no\n", {-9.0, -18.0, -26.0}},
+               // the order chosen in "- Difference curve -": A (a - b), B (b - a)
+               {"menu 602\nbutton 1\n", {9.0, 18.0, 26.0}},
+               {"menu 602\nselect 101 2\nbutton 1\n", {-9.0, -18.0, -26.0}},
                {"menu 603\n", {5.5, 11.0, 17.0}}};
   const std::string cols = (job() / "c.xyn").string();
   for (const auto& c : cases) {
@@ -1134,15 +1146,16 @@ TEST_F(CurvidexFitting, SumDifferenceAndAverageOfTwoPatterns) {
               0)
         << out();
     EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos);
+    if (std::string(c.actions).rfind("menu 602", 0) == 0) {
+      EXPECT_NE(log().find("caption=\"- Difference curve -\""), std::string::npos) << log();
+      EXPECT_NE(log().find("\"a.xy - b.xy\"|\"b.xy - a.xy\""), std::string::npos) << log();
+    }
     const auto rows = multicolumn_rows(read(cols));
     ASSERT_EQ(rows.size(), 3u) << log();
     for (size_t i = 0; i < 3; ++i) {
       ASSERT_EQ(rows[i].size(), 6u);
       EXPECT_NEAR(rows[i][4], 30.0 * double(i + 1), 1e-4);
       EXPECT_NEAR(rows[i][5], c.y[i], 1e-4);
-    }
-    if (std::string(c.actions).find("602") != std::string::npos) {
-      EXPECT_NE(log().find("text=\"Yes: a.xy - b.xy\\nNo: b.xy - a.xy\""), std::string::npos) << log();
     }
   }
 }
@@ -1174,8 +1187,8 @@ TEST_F(CurvidexFitting, DerivativeSmoothingAndFourierFilter) {
     std::function<double(double)> want;
     double tolerance;
   } cases[] = {{"menu 605\n", "sine.xy 1", [k](double x) { return 50.0 * k * std::cos(k * x); }, 0.01},
-               {"menu 606\nbutton 1\n", "line.xy 1", line, 1e-3},
-               {"menu 607\nbutton 1\n", "sine.xy 1", sine, 0.25}};
+               {"menu 606\nbutton 3\n", "line.xy 1", line, 1e-3},
+               {"menu 607\nset 2 10\nbutton 3\n", "sine.xy 1", sine, 0.25}};
   const std::string cols = (job() / "c.xyn").string();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.actions);
@@ -1444,6 +1457,16 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouseOnAFluorapatiteLine) {
 // fit quoted for TimeOfFlightJobFileFit (T0 = 57885.1 +- 1.9, sigma^2 =
 // 15493 +- 442), alpha and beta now taken at the middle of the range;
 // d = T0 / 22600.248.
+// The clicks of the mouse entry are not logged one by one: the log has the
+// fit's lines only.
+TEST_F(CurvidexFitting, MouseClicksOfTheFitAreNotLogged) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  ASSERT_EQ(tof_mouse_fit(), 0) << out();
+  const std::string run = read(pvs() / "curvidex.log");
+  ASSERT_NE(run.find("> Quit Curvidex"), std::string::npos) << run;
+  EXPECT_EQ(run.find(". click "), std::string::npos) << run;
+}
+
 TEST_F(CurvidexFitting, TimeOfFlightProfileFitByTheMouse) {
   ASSERT_EQ(tof_mouse_fit(), 0) << out();
   const std::string l = log();
@@ -1883,6 +1906,11 @@ TEST_F(CurvidexFitting, IntrinsicComponentsOfTheFittedLine) {
   const std::string ipc = read(job() / "line_PF.IPC");
   EXPECT_EQ(ipc.find("IRESO ="), std::string::npos);
   EXPECT_NE(ipc.find("!  with: U =  0.0000;  V =  0.0000;  W =  0.0100"), std::string::npos) << ipc;
+  // The head's lines with their trailing blanks.
+  EXPECT_EQ(ipc.rfind("! \n! => Data file name: ", 0), 0u) << ipc;
+  EXPECT_NE(ipc.find("\n!  Instrumental resolution function is defined : \n"), std::string::npos) << ipc;
+  EXPECT_NE(ipc.find("\n!  intrinsic profile components can be determined.      \n"), std::string::npos);
+  EXPECT_NE(ipc.find("\n!  Apparent size     = 1/beta* \n"), std::string::npos);
   std::vector<double> row;
   for (const std::string& line : korv::test::split_lines(ipc)) {
     if (line.empty() || line[0] == '!') continue;
@@ -2055,9 +2083,8 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
       {"Y multiplying coefficient", "", "menu 604\nset 102 Inf\nbutton 1\n", "", nullptr},
       {"normalization rate", "", "menu 608\nset 101 Infinity\nbutton 1\nanswer ok\n",
        "! The normalization rate must be a finite number !", nullptr},
-      // (1e30 iterations were cast to an int)
-      {"iterations of the smoothing", "", "menu 606\nset 101 1e30\nbutton 1\nanswer ok\nbutton 2\n",
-       "! iterations must be at least 0 and at most 1e+06 !", nullptr},
+      // (1e30 iterations: the count's field takes whole numbers of 0 to 100 only)
+      {"iterations of the smoothing", "", "menu 606\nexpect-refused\nset 2 1e30\nbutton 4\n", "", nullptr},
       // (a large offset is taken: the pattern drawn far below, flat on the frame's bottom)
       {"Y offset", "", "menu 205\nset 4 -2147483648\nbutton 5\n", "", nullptr},
       {"wavelength of the hkl list", "", "menu 1006\nset 108 3e9\nbutton 1\nanswer ok\n",

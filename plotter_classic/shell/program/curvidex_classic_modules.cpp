@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -395,6 +396,7 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   const bool tpl = std::string(mode) == "TPL";
   const std::string path = tpl ? p.state.files.template_file_name : p.state.files.input_file_name;
   Plot_Graphic_File file;
+  file.data_directory = p.state.dirs.data_dir;
   file.view = kept().view;
   view_from_plot(file.view, session().settings, p);
   fonts_to_view(file.view);
@@ -407,7 +409,9 @@ void read_plot_file(curvidex_params& p, const char* mode) {
     // A count beyond the store: said first with the settings file to change.
     if (file.declared_patterns > p.dims.Max_Patterns)
       curvidex_box("Curvidex message: Read CGF file:", store_full_text(p));
-    // The menu command shows its own box after this one's log line.
+    // The menu command shows its own box after this one's log line; a file
+    // that does not open has no message of its own.
+    if (message.empty()) return;
     log_line(p, " => " + message);
     if (p.state.command.from_command_line || p.state.command.command_file_mode)
       curvidex_box("Curvidex message: ", message);
@@ -453,6 +457,11 @@ Plot_File_View current_view(const curvidex_params& p) {
       v.ymin = std::min(v.ymin, y), v.ymax = std::max(v.ymax, y);
     }
   view_from_plot(v, session().settings, p);
+  // The graduations in use and whether their ends are automatic.
+  v.x_first_graduation = p.plot.x_grad_first, v.x_last_graduation = p.plot.x_grad_last;
+  v.y_first_graduation = p.plot.y_grad_first, v.y_last_graduation = p.plot.y_grad_last;
+  v.auto_x_first_graduation = p.state.view.auto_x_first, v.auto_x_last_graduation = p.state.view.auto_x_last;
+  v.auto_y_first_graduation = p.state.view.auto_y_first, v.auto_y_last_graduation = p.state.view.auto_y_last;
   v.x_space = p.state.x.x_space;
   const Y_Scale_State& y = p.state.y_scale;
   v.y_linear = y.y_linear, v.y_log = y.y_log, v.y_sqrt = y.y_sqrt, v.y_yq2 = y.y_iq2;
@@ -523,7 +532,8 @@ Writer_Services writer_services(curvidex_params& p) {
     Curvidex_Session& s = session();
     const int slot = s.settings.editor_program.program_slot;
     const std::string version = slot >= 1 && slot <= s.p.store.version.size() ? s.p.store.version(slot) : "";
-    edition_fichier(s.p, s.settings.editor_program.command, version, path, curvidex_box);
+    edition_fichier(s.p, s.settings.editor_program.command, version, path, curvidex_box,
+                    [&s](std::vector<std::string>& args) { return editor_console_arguments(s.p, args); });
   };
   w.logging = p.state.dirs.log_enabled;
   return w;
@@ -628,8 +638,7 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   Data_Kind_State& k = p.state.kind;
   Selection_State& sel = p.state.selection;
   log_line(p, raw ? "> Open a raw data file:" : "> Open a data file:");
-  bool reset = sel.nb_patterns == 0 || k.microstructure_plot || k.sx_prf_file ||
-               (p.state.x.single_crystal_data && !k.single_scan_read);
+  bool reset = k.microstructure_plot || k.sx_prf_file || (p.state.x.single_crystal_data && !k.single_scan_read);
   if (raw) reset = reset || k.profile_file_loaded || k.scan_py6_loaded || k.xrdml_data;
   if (reset) {
     reinitialisation(s);
@@ -686,7 +695,7 @@ void open_data_file(Curvidex_Session& s, bool raw) {
     apply_y_scale(p, by_default);
   }
   apply_y_scale(p, scale);
-  if (raw) k.raw_data_loaded = true;
+  if (raw) k.raw_data_loaded = true, p.state.files.raw_file_name = name;
   if (k.isis_data_loaded) p.state.files.isis_file_name = p.state.files.current_file_name;
   // 70 counters, seven sections of ten: 114 chooses the sections drawn, 113
   // the counters of a single one.
@@ -1041,7 +1050,12 @@ bool tools_menu(curvidex_params& p, int code) {
     case 1006:
       log_line(p, " > Hkl list generation:");
       definition_space_groups(m.groups);
-      hkl_generation(p, m.gen, m.groups, hkl_dialog, tool_folder(p), {sinks(p), show_hkl_list});
+      {
+        // The two lists go to the current folder, named by its full path.
+        std::error_code ec;
+        const std::string here = std::filesystem::current_path(ec).string();
+        hkl_generation(p, m.gen, m.groups, hkl_dialog, ec ? std::string(".") : here, {sinks(p), show_hkl_list});
+      }
       return true;
     case 1007:
       log_line(p, "> Unit cell volume calculation");

@@ -490,14 +490,21 @@ bool points_menu(curvidex_params& p, int code) {
   }
 }
 
-// The results file of an integration: the selected file's name up to its
-// first "." with "_INT", else cvx_integration.int.
+// The results file of an integration, in the current folder: the selected
+// file's name (no folder) up to its first "." with "_INT"; for a scan
+// series without a "." the entry's title after its last separator with
+// "_INT"; else cvx_integration.int.
 std::string integration_file_name(const curvidex_params& p) {
   const int k = p.state.selection.selected_pattern;
-  if (k >= 1 && k <= p.store.data_file_features.size()) {
-    const std::string full = right_trimmed(p.store.data_file_features(k).full_path);
-    const size_t dot = korv::first_name_dot(full);
-    if (dot != std::string::npos) return full.substr(0, dot + 1) + "_INT";
+  if (k < 1 || k > p.store.data_file_features.size()) return "cvx_integration.int";
+  const Data_File_Features_Type& f = p.store.data_file_features(k);
+  const std::string name(korv::file_part(right_trimmed(f.full_path)));
+  const size_t dot = name.find('.');
+  if (dot != std::string::npos) return name.substr(0, dot + 1) + "_INT";
+  if (p.state.kind.scan_series_loaded) {
+    const std::string title = right_trimmed(f.title);
+    const size_t sep = title.find_last_of("\\/");
+    if (sep != std::string::npos) return title.substr(sep + 1) + "_INT";
   }
   return "cvx_integration.int";
 }

@@ -465,6 +465,22 @@ TEST_F(CurvidexPlotSession, IntegrationBetweenTwoClicks) {
   EXPECT_NE(l.find("line @1 colour 0 \"   . low limit            =      36.0000\""), std::string::npos) << l;
 }
 
+// The integration's results file is named after the pattern's file
+// without its folder and written in the current folder.
+TEST_F(CurvidexPlotSession, IntegrationResultsGoToTheCurrentFolder) {
+  fs::create_directories(data() / "sub");
+  fs::copy_file(data() / "LaMnO3_50k.xy", data() / "sub" / "LaMnO3_50k.xy");
+  ASSERT_EQ(run("answer ok\nmenu 611\nclick 297 675\nclick 329 675\ndown 3 500 400\nup 3 500 400\n"
+                "menu 16385\nanswer yes\n",
+                "sub/LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  EXPECT_FALSE(fs::exists(data() / "sub" / "LaMnO3_50k._INT"));
+  const std::vector<std::string> lines = korv::test::read_lines((data() / "LaMnO3_50k._INT").string());
+  ASSERT_EQ(lines.size(), 2u) << out();
+  EXPECT_EQ(korv::test::words(lines[1])[0], "36.00");
+}
+
 // The reflections of a refinement's profile file (written by this build's
 // refinement program on the bundled LaMnO3 job), browsed by the toolbar's
 // next-reflection button: from the first reflection of the view on, each
@@ -504,6 +520,14 @@ TEST_F(CurvidexPlotSession, BrowsingTheReflectionsOfARefinementProfile) {
     EXPECT_NEAR(std::stod(w[1]), reflections[i].first - zero, 1e-4) << listed[i];
     EXPECT_NE(listed[i].find(reflections[i].second), std::string::npos) << listed[i];
   }
+}
+
+// A refinement profile's list of curves on the plot is headed by the
+// profile's name and a colon.
+TEST_F(CurvidexPlotSession, TheProfilesNameHeadsItsList) {
+  ASSERT_TRUE(refine_example());
+  ASSERT_EQ(run("answer ok\nmenu 16385\nanswer yes\n", "lamno3.prf 101"), 0) << out();
+  EXPECT_NE(log().find(" \"lamno3.prf:\""), std::string::npos) << log();
 }
 
 // A refinement rewrites its profile file while the plot is shown: the next

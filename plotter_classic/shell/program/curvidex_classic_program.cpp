@@ -39,7 +39,6 @@ bool start_state(Curvidex_Session& s) {
   const Start_Report r = curvidex_start_state(s.p, s.settings, s.env, curvidex_box);
   if (!r.failed_array.empty()) return false;
   s.p.state.dirs.log_enabled = s.settings.write_log_file;
-  if (s.settings.follow_tpv_folder) get_tpv_working_directory(s.p, s.env);
   if (s.p.state.dirs.log_enabled && !r.dimension_notes.empty()) {
     write_log_file(s.p, "=> WARNING: dimensions of arrays in " + s.p.state.dirs.settings_file_name + ":");
     size_t at = 0;
@@ -173,11 +172,14 @@ void reinitialisation(Curvidex_Session& s) {
     return;
   }
   const Window_State window = p.window;
+  // The toolbar's folder follows the option as the settings held it before
+  // this reset: a start never follows it.
+  const bool follow_tpv_folder = s.settings.follow_tpv_folder;
   init_param(p, s.env);
   p.state.dirs.settings_file_name = settings_file;
   read_curvidex_set(s.settings, p, false, curvidex_box);
   p.state.dirs.log_enabled = s.settings.write_log_file;
-  if (s.settings.follow_tpv_folder) get_tpv_working_directory(p, s.env);
+  if (follow_tpv_folder) get_tpv_working_directory(p, s.env);
   definition_couleurs(p);
   p.window = window;
   p.window.log_window = log_window;

@@ -84,6 +84,10 @@ void reinitialisation(Curvidex_Session& s);
 // the line holding "LastDirectory ="); nothing changes without it.
 void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env);
 
+// The argument files of a console editor (its slot's count), asked after
+// the file edited and appended to args; false on a cancel.
+bool editor_console_arguments(curvidex_params& p, std::vector<std::string>& args);
+
 // The code is the kit's own (keys, help, copy): the value 16384 in it.
 bool realwin_knows_command(int code);
 

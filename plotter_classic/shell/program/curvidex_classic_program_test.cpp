@@ -36,6 +36,18 @@ struct CurvidexProgram : ::testing::Test {
       return it == vars.end() ? std::string() : it->second;
     };
   }
+  // The settings folder dir/pvs holding the settings given; the program
+  // started on it, its window built.
+  fs::path started(Curvidex_Session& s, const std::string& settings) {
+    const fs::path pvs = dir.path / "pvs";
+    fs::create_directories(pvs);
+    vars["CURVIDEX"] = pvs.string();
+    korv::test::write_file((pvs / "curvidex.set").string(), settings);
+    s.env = env();
+    EXPECT_TRUE(curvidex_start(s, CURVIDEX_CLASSIC_RES));
+    rw_main(s);
+    return pvs;
+  }
   static std::string dimensions(int patterns, int points) {
     return "[DIMENSIONS OF ARRAYS]\n Max_Patterns = " + std::to_string(patterns) + " ! n\n Max_Points = " +
            std::to_string(points) + " ! n\n Max_Refl = 900 ! n\n[OPTIONS]\nwrite_log_file=y\n";
@@ -141,6 +153,46 @@ TEST_F(CurvidexProgram, DataFolderOfTheSuiteToolbar) {
   korv::test::write_file((dir.path / ".pvs/tpv.set").string(), "LastDirectory =\n");
   get_tpv_working_directory(p, env());
   EXPECT_EQ(p.state.dirs.data_dir, "/data/run 7/");
+}
+
+// The toolbar's folder is followed by a reset only, with the option as the
+// settings held it before the reset: the start keeps curvidex.dir's folder.
+TEST_F(CurvidexProgram, ToolbarFolderFollowedOnAResetOnly) {
+  fs::create_directories(dir.path / "pvs");
+  fs::create_directories(dir.path / ".pvs");
+  vars["HOME"] = dir.path.string();
+  korv::test::write_file((dir.path / "pvs" / "curvidex.dir").string(), "/scans/\n");
+  korv::test::write_file((dir.path / ".pvs/tpv.set").string(), "  LastDirectory = /toolbar/run 7/\n");
+  Curvidex_Session s;
+  const fs::path pvs = started(s, dimensions(4, 300) + "follow_tpv_folder=y\n");
+  ASSERT_TRUE(s.settings.follow_tpv_folder);
+  EXPECT_EQ(s.p.state.dirs.data_dir, "/scans/");
+  // The option switched off in the file: this reset still follows it.
+  korv::test::write_file((pvs / "curvidex.set").string(), dimensions(4, 300));
+  reinitialisation(s);
+  EXPECT_EQ(s.p.state.dirs.data_dir, "/toolbar/run 7/");
+  EXPECT_FALSE(s.settings.follow_tpv_folder);
+  reinitialisation(s);  // the folder written by the last reset comes back
+  EXPECT_EQ(s.p.state.dirs.data_dir, "/toolbar/run 7/");
+}
+
+// Open a data file (and Open a raw data file) with no pattern loaded adds
+// to the empty store: no reset, so a text window opened before stays.
+TEST_F(CurvidexProgram, OpeningTheFirstPatternResetsNothing) {
+  Curvidex_Session s;
+  started(s, dimensions(4, 300));
+  ASSERT_EQ(s.p.state.selection.nb_patterns, 0);
+  for (const int code : {101, 102}) {
+    SCOPED_TRACE(code);
+    gui::WindowLayout at{"Help:", 10, 10, 300, 200, 0};
+    const int help = gui::open_child_window(at);
+    ASSERT_GE(help, 0);
+    EXPECT_TRUE(rw_control(s, code));  // the format dialog is cancelled
+    const gui::WindowRecord* w = gui::find_window(help);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->open);
+    gui::close_child_window(help);
+  }
 }
 
 // REDO after a refinement that wrote a .new control file: the .new replaces

@@ -417,6 +417,10 @@ int search_radiation(const curvidex_params& p) {
 
 }  // namespace
 
+bool editor_console_arguments(curvidex_params& p, std::vector<std::string>& args) {
+  return get_dos_arguments(p, session().settings.editor_program.program_slot, args, run_io(p));
+}
+
 bool external_menu(curvidex_params& p, int code) {
   Curvidex_Session& s = session();
   Plot_Settings_Type& set = s.settings;

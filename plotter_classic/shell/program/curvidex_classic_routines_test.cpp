@@ -124,16 +124,19 @@ TEST_F(CurvidexRoutines, GsasPatternThroughXyAndPlotFiles) {
   // The quit wrote the plot of the session as last.cgf.
   EXPECT_TRUE(fs::exists(pvs() / "last.cgf"));
 
-  // The saved plot file, loaded by File > Open .Cgf, exported as X, Y.
+  // The saved plot file, loaded by File > Open .Cgf, exported as X, Y: a
+  // plot file keeps no pattern's path, so the export is named after the
+  // pattern's title.
   fs::remove(at("LaMnO3_50k_gsas.XY"));
   ASSERT_EQ(run("menu 112\nfile " + at("lamno3.cgf") + "\nmenu 121\nbutton 7\nanswer ok\n"), 0) << out();
   EXPECT_EQ(log().find("Command not yet implemented"), std::string::npos) << log();
-  expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
+  EXPECT_FALSE(fs::exists(at("LaMnO3_50k_gsas.XY")));
+  expect_same_points(xy_points(at("LaMnO3_50k.gsas.XY")), gsas, false);
 
   // "curvidex last": the plot the last session saved.
-  fs::remove(at("LaMnO3_50k_gsas.XY"));
+  fs::remove(at("LaMnO3_50k.gsas.XY"));
   ASSERT_EQ(run("menu 121\nbutton 7\nanswer ok\n", "last"), 0) << out();
-  expect_same_points(xy_points(at("LaMnO3_50k_gsas.XY")), gsas, false);
+  expect_same_points(xy_points(at("LaMnO3_50k.gsas.XY")), gsas, false);
 }
 
 // File > Open pattern file: the format is chosen first (11, GSAS) and is the
@@ -278,6 +281,11 @@ TEST_F(CurvidexRoutines, CrystallographicTools) {
   EXPECT_NE(dialog.find("\" 14. P 21/C\""), std::string::npos) << dialog.substr(0, 3000);
   const size_t list_window = l.find("\"HKL list: ");
   ASSERT_NE(list_window, std::string::npos) << l;
+  // Titled with the full path of the list in the current folder, and named so in the box.
+  EXPECT_EQ(l.compare(list_window, 11 + at("gen_hkl.out").size(), "\"HKL list: " + at("gen_hkl.out")), 0)
+      << l.substr(list_window, 200);
+  EXPECT_NE(l.find("hkl list stored in the " + at("gen_hkl.out") + " and " + at("gen_hkl_out.txt") + " file"),
+            std::string::npos);
   EXPECT_NE(l.substr(list_window, l.find('\n', list_window) - list_window).find("gen_hkl.out\" at 640,51 size 576x460"),
             std::string::npos)
       << l.substr(list_window, 200);
@@ -417,7 +425,7 @@ TEST_F(CurvidexRoutines, SupFileOfThePatternShown) {
 
 // A .dql file (code 9) and a UXD file's first scan from the command line.
 TEST_F(CurvidexRoutines, DqlAndUxdFromTheCommandLine) {
-  korv::test::write_file(at("q.dql"), "Alpha1=1.5406\n[Data]\nAngle,Counts,Other\n10.00,125,3\n10.02,16,3\n\n");
+  korv::test::write_file(at("q.dql"), "Alpha1=1.5406\n[Data]\nAngle,Counts,Other\n10.00,125,3\n10.02,16,3\n");
   ASSERT_EQ(run("menu 121\ncheck 6 1\nbutton 7\nanswer ok\n", "q.dql 9"), 0) << out();
   std::vector<Point> xy = xy_points(at("q_dql.XY"));
   ASSERT_EQ(xy.size(), 2u) << log();

@@ -207,28 +207,28 @@ TEST_F(CurvidexSearches, PeakSearchNeedsOneFileOnScreen) {
 }
 
 // A file that cannot be replaced (a folder in its place, or the full
-// device behind it) is reported; the search still shows its list and the
-// other file is written.
+// device behind it) is reported and ends the search: no list is shown; the
+// file written before it stays.
 TEST_F(CurvidexSearches, AFileThatCannotBeWrittenIsReported) {
   fs::create_directory(job() / "peak.aps");
-  ASSERT_EQ(curvidex(std::string(peaks) + "answer ok\n" + quit, "si.xy 1"), 0) << out();
+  ASSERT_EQ(curvidex(std::string(peaks) + quit, "si.xy 1"), 0) << out();
   const std::string l = log();
   const size_t problem = l.find("text=\" Problem opening the 'peak.aps' file: please check the file properties. \"");
   EXPECT_NE(problem, std::string::npos) << l;
-  EXPECT_NE(l.find("2 peaks have been found", problem), std::string::npos) << l;
-  EXPECT_TRUE(shown(2, "peaks.aps"));
+  EXPECT_EQ(l.find("peaks have been found", problem), std::string::npos) << l;
+  EXPECT_FALSE(shown(2, "peaks.aps"));
   EXPECT_GE(columns("background.xy", 3, 2).size(), 2u);
 
   fs::remove(job() / "peak.aps");
   fs::remove(job() / "background.xy");
   if (fs::exists("/dev/full")) {
     fs::create_symlink("/dev/full", job() / "background.xy");
-    ASSERT_EQ(curvidex(std::string(peaks) + "answer ok\n" + quit, "si.xy 1"), 0) << out();
+    ASSERT_EQ(curvidex(std::string(peaks) + quit, "si.xy 1"), 0) << out();
     EXPECT_NE(log().find("text=\" Problem writing in the 'background.xy' file: please check file properties ! \""),
               std::string::npos)
         << log();
-    EXPECT_EQ(columns("peak.aps", 2, 3).size(), 2u);
-    EXPECT_TRUE(shown(2, "peaks.aps"));
+    EXPECT_FALSE(fs::exists(job() / "peak.aps"));  // the search ended before it
+    EXPECT_FALSE(shown(2, "peaks.aps"));
   }
 }
 
