@@ -108,7 +108,11 @@ void Read_KLF_Molecular_Crystal(const Array1<std::string>& lines, int nlines, Mo
   for (int i = 1; i <= count; ++i) {
     Molecule_Type& m = molcrys.molecules(i);
     Read_Molecule_Lines(lines, cursor, n_end, m);
-    if (Molecule_Error_Flag) {
+    // The molecule reader's error pair becomes the structure-file one, so
+    // a block read well leaves it cleared.
+    if (!Molecule_Error_Flag) {
+      clear_error(StructFiles_Error_Flag, StructFiles_Error_Message);
+    } else {
       set_structfiles_error(trimmed(Molecule_Error_Message));
       molcrys.molecule_count = i - 1;
       return;

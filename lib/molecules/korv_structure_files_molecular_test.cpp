@@ -370,6 +370,19 @@ TEST(ReadKlfMolecularCrystal, DegenerateFrameIsRefused) {
   }
 }
 
+TEST(ReadKlfMolecularCrystal, ABlockReadWellClearsTheErrorPair) {
+  // The pair follows the molecule reader block by block: an error left by
+  // an earlier call is gone after a block that reads well.
+  const Array1<std::string> lines = make_lines({"MOLE 1 first C", "A1 C 0 0 0"});
+  Molecular_Crystal_Type c = crystal_with_cell();
+  Init_Err_Structure_Files();
+  set_structfiles_error(" an earlier failure");
+  Read_KLF_Molecular_Crystal(lines, lines.size(), c);
+  EXPECT_FALSE(StructFiles_Error_Flag);
+  EXPECT_EQ(trimmed(StructFiles_Error_Message), "");
+  EXPECT_EQ(c.molecule_count, 1);
+}
+
 TEST(ReadKlfMolecularCrystal, MoleculeErrorsArePassedOn) {
   // The second block is short: the next head line ends it.
   const Array1<std::string> lines = make_lines(

@@ -313,10 +313,12 @@ void Read_KLF_Aniso_Line(const std::string& line, Atom_Type& atom, std::string_v
 
 namespace {
 
-// The first failure of a run of line reads, reported when the run is over
-// (the pair is cleared first, so that only that failure stands).
+// The first failure of a run of ATOM lines, reported when the run is over
+// (the pair is cleared first, so that only that failure stands); a range
+// without ATOM lines leaves the pair as it was.
 struct First_Failure {
   bool bad = false;
+  bool read = false;
   std::string message;
   void note(std::string_view text) {
     if (bad) return;
@@ -324,6 +326,7 @@ struct First_Failure {
     message = text;
   }
   void report() const {
+    if (!read) return;
     Init_Err_Structure_Files();
     if (bad) set_structfiles_error(trimmed(message));
   }
@@ -341,6 +344,7 @@ void read_atom_lines(const Array1<std::string>& lines, int n_ini, int n_end, Fir
     if (!is_atom_line(lines(i))) continue;
     std::string line = adjustl(lines(i));
     Atom_Type atom;
+    failure.read = true;
     Read_KLF_Atom_Line(line, atom);
     if (StructFiles_Error_Flag) {
       failure.note(StructFiles_Error_Message);
@@ -353,7 +357,6 @@ void read_atom_lines(const Array1<std::string>& lines, int n_ini, int n_end, Fir
 }  // namespace
 
 void Read_KLF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, Atom_List_Type& atoms) {
-  Init_Err_Structure_Files();
   First_Failure failure;
   int count = 0;
   read_atom_lines(lines, n_ini, n_end, failure, [&](Atom_Type& atom, int i) {
@@ -380,7 +383,6 @@ void Read_KLF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, At
 }
 
 void Read_KLF_Atom_Points(const Array1<std::string>& lines, int& n_ini, int& n_end, Point_List_Type& points) {
-  Init_Err_Structure_Files();
   First_Failure failure;
   const int cap = std::min({points.point_label.size(), points.point_tag.size(), points.point_xyz.extent(2)});
   int count = 0;

@@ -271,6 +271,37 @@ TEST(KlfAtoms, ListKeepsTheFirstErrorAndStopsAtCapacity) {
   EXPECT_TRUE(StructFiles_Error_Flag);
 }
 
+TEST(KlfAtoms, ARangeWithoutAtomLinesLeavesTheErrorPair) {
+  // Only the ATOM lines read touch the pair: an indented ATOM line is no
+  // atom line, so an error left before the call stays; one good line clears
+  // it.
+  auto none = make_lines({"TITLE no atoms", "  ATOM C1 O 0 0 0"});
+  auto one = make_lines({"ATOM A1 Cu 0 0 0"});
+  struct Case {
+    const Array1<std::string>* lines;
+    bool kept;
+  } cases[] = {{&none, true}, {&one, false}};
+  for (const Case& c : cases) {
+    int n1 = 1, n2 = c.lines->size();
+    Init_Err_Structure_Files();
+    set_structfiles_error(" an earlier failure");
+    Atom_List_Type al;
+    Allocate_Atom_List(2, al);
+    Read_KLF_Atoms(*c.lines, n1, n2, al);
+    EXPECT_EQ(StructFiles_Error_Flag, c.kept) << n2;
+    EXPECT_EQ(trimmed(StructFiles_Error_Message), c.kept ? " an earlier failure" : "");
+
+    Init_Err_Structure_Files();
+    set_structfiles_error(" an earlier failure");
+    Point_List_Type p;
+    p.point_label = Array1<std::string>(2, blank_text(12));
+    p.point_tag = Array1<int>(2, 0);
+    p.point_xyz = Array2<float>(3, 2, 0.0f);
+    Read_KLF_Atom_Points(*c.lines, n1, n2, p);
+    EXPECT_EQ(StructFiles_Error_Flag, c.kept) << n2;
+  }
+}
+
 TEST(KlfStructure, TwoPhaseFixture) {
   File_Lines_Type fl;
   Init_Err_Structure_Files();

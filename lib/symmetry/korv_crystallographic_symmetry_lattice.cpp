@@ -149,14 +149,10 @@ int order_mod1(const Vec3f& u) {
   return 0;
 }
 
-// Sums of pairs of multiples tried before the closure goes by cosets.
-constexpr long Pair_Sum_Budget = 5000;
-
-// Closure of a list whose pair sums are too many to try: the group of the
-// vectors 1..n is grown coset by coset (G, G + g, G + 2g, ... for each
-// vector g not yet in G), and its members missing from the list are
-// appended.  False when the group or the list outgrows a lattice.
-bool close_by_cosets(int& n, int cap, Array2<float>& Vectors) {
+// Number of translations (the null one included) of the group that the
+// vectors 1..n generate modulo 1, grown coset by coset (G, G + g, G + 2g,
+// ... for each vector g not yet in G); 0 when it outgrows a lattice.
+int group_size(int n, const Array2<float>& Vectors) {
   std::vector<Vec3f> g(1, Vec3f{});
   g.reserve(Max_Latt_Vectors + 1);
   auto in_group = [&](const Vec3f& u) {
@@ -164,27 +160,18 @@ bool close_by_cosets(int& n, int cap, Array2<float>& Vectors) {
       if (same_vector(x, u)) return true;
     return false;
   };
-  const int given = n;
-  for (int k = 1; k <= given; ++k) {
+  for (int k = 1; k <= n; ++k) {
     const Vec3f step = column(Vectors, k);
     if (in_group(step)) continue;
     const size_t base = g.size();
     Vec3f c = step;
     while (!in_group(c)) {
-      if (g.size() + base > static_cast<size_t>(Max_Latt_Vectors)) return false;
+      if (g.size() + base > static_cast<size_t>(Max_Latt_Vectors)) return 0;
       for (size_t e = 0; e < base; ++e) g.push_back(reduced_to_cell(Vec3f{{g[e](1) + c(1), g[e](2) + c(2), g[e](3) + c(3)}}));
       c = reduced_to_cell(Vec3f{{c(1) + step(1), c(2) + step(2), c(3) + step(3)}});
     }
   }
-  for (const Vec3f& u : g) {
-    if (is_null(u)) continue;
-    bool known = false;
-    for (int k = 1; k <= n && !known; ++k) known = same_vector(u, column(Vectors, k));
-    if (known) continue;
-    if (n >= cap || n >= Max_Latt_Vectors - 1) return false;
-    put_column(Vectors, ++n, u);
-  }
-  return true;
+  return static_cast<int>(g.size());
 }
 
 }  // namespace
@@ -312,21 +299,18 @@ void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter
   for (int k = 1; k <= n; ++k) range(k) = bounded_range(column(Vectors, k));
   bool appended = true;
   int old_end = 0;
-  long tried = 0;
-  bool by_cosets = false;
-  while (appended && !full && !by_cosets) {
+  // Once the list holds the whole group the passes can append nothing more.
+  const int size = group_size(n, Vectors);
+  bool complete = size > 0 && n >= size - 1;
+  while (appended && !full && !complete) {
     appended = false;
     const int e = n;
-    for (int i = 1; i <= e && !full && !by_cosets; ++i) {
+    for (int i = 1; i <= e && !full && !complete; ++i) {
       const Vec3f vi = column(Vectors, i);
-      for (int j = std::max(i, old_end + 1); j <= e && !full && !by_cosets; ++j) {
+      for (int j = std::max(i, old_end + 1); j <= e && !full && !complete; ++j) {
         const Vec3f vj = column(Vectors, j);
-        for (int a = 0; a <= range(i) && !full && !by_cosets; ++a) {
-          for (int b = 0; b <= range(j) && !full; ++b) {
-            if (++tried > Pair_Sum_Budget) {
-              by_cosets = true;
-              break;
-            }
+        for (int a = 0; a <= range(i) && !full && !complete; ++a) {
+          for (int b = 0; b <= range(j) && !full && !complete; ++b) {
             Vec3f s;
             for (int c = 1; c <= 3; ++c) s(c) = static_cast<float>(a) * vi(c) + static_cast<float>(b) * vj(c);
             // A component just below 1 (float rounding of 1/3 + 2/3) is the
@@ -344,13 +328,13 @@ void get_centring_vectors(int& NVec, Array2<float>& Vectors, std::string& Letter
             put_column(Vectors, n, w);
             range(n) = bounded_range(w);
             appended = true;
+            complete = size > 0 && n >= size - 1;
           }
         }
       }
     }
     old_end = e;
   }
-  if (by_cosets && !full) full = !close_by_cosets(n, cap, Vectors);
   NVec = n;
   if (full) {
     if (Closed != nullptr) *Closed = false;

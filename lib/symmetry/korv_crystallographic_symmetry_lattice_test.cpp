@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 // Tests of latsym and the naming of centring-vector lists.
 #include "korv_crystallographic_symmetry_lattice.h"
@@ -207,6 +208,58 @@ TEST(CentringVectors, SumsJustBelowOneWrapToTheLatticePoint) {
       EXPECT_NEAR(thirds, std::round(thirds), 1e-4f);
       EXPECT_LT(a(i, k), 0.99f);
     }
+}
+
+TEST(CentringVectors, LongClosureAppendsInPassOrder) {
+  // The 63 vectors of an 8 x 8 grid of eighths in the xy plane, from
+  // (7/8, 7/8, 0) down, and (0, 0, 1/2) generate the 127 vectors of an
+  // 8 x 8 x 2 grid.  The missing 63 are appended pass by pass, each pass
+  // trying a v(i) + b v(j) for i <= j and a, b up to the multiple range, as
+  // a plain transcription of the rule gives them (eighths are exact in
+  // floats).
+  std::vector<Vec3f> want;
+  for (int x = 7; x >= 0; --x)
+    for (int y = 7; y >= 0; --y)
+      if (x + y > 0) want.push_back(Vec3f{{x / 8.0f, y / 8.0f, 0.0f}});
+  want.push_back(Vec3f{{0.0f, 0.0f, 0.5f}});
+  const std::vector<Vec3f> given = want;
+  auto range_of = [](const Vec3f& u) {
+    int r = 0;
+    for (int i = 1; i <= 3; ++i) r = std::max(r, u(i) == 0.0f ? 0 : static_cast<int>(std::lround(1.0f / u(i))));
+    return r;
+  };
+  auto same = [](const Vec3f& u, const Vec3f& w) {
+    return std::fabs(u(1) - w(1)) + std::fabs(u(2) - w(2)) + std::fabs(u(3) - w(3)) < 0.0006f;
+  };
+  for (bool more = true; more;) {
+    more = false;
+    const size_t e = want.size();
+    for (size_t i = 0; i < e; ++i)
+      for (size_t j = i; j < e; ++j)
+        for (int a = 0; a <= range_of(want[i]); ++a)
+          for (int b = 0; b <= range_of(want[j]); ++b) {
+            Vec3f w;
+            for (int c = 1; c <= 3; ++c) {
+              const float s = static_cast<float>(a) * want[i](c) + static_cast<float>(b) * want[j](c);
+              w(c) = s - std::floor(s);
+            }
+            if (w(1) + w(2) + w(3) < 0.0006f) continue;
+            bool known = false;
+            for (const Vec3f& u : want) known = known || same(u, w);
+            if (known) continue;
+            want.push_back(w);
+            more = true;
+          }
+  }
+  ASSERT_EQ(want.size(), 127u);
+  Array2<float> a = vectors(given, 192);
+  int n = 64;
+  std::string l = " ";
+  get_centring_vectors(n, a, l);
+  EXPECT_EQ(l, "Z");
+  ASSERT_EQ(n, 127);
+  for (int k = 1; k <= n; ++k)
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(a(i, k), want[static_cast<size_t>(k - 1)](i)) << "vector " << k;
 }
 
 TEST(BravaisTexts, ByLatticeCode) {
