@@ -222,9 +222,9 @@ std::string Define_Plane_Points(const Map_Data& map, Map_View& view, korv::Vec3f
   const double c = (c3(2) - y1) * (c2(1) - x1) - (c2(2) - y1) * (c3(1) - x1);
   const double eps = Map_Eps;
   if (std::fabs(a) <= eps && std::fabs(b) <= eps && std::fabs(c) >= eps)
-    return "For these points you don't need define a plane";
+    return "For these points you don\u2019t need define a plane";
   const double norm = std::sqrt(a * a + b * b + c * c);
-  if (norm <= eps) return "The points aren't defining a plane";
+  if (norm <= eps) return "The points aren\u2019t defining a plane";
   const double deg = 180.0 / 3.14159265358979323846;
   view.Plane_Normal = {{static_cast<float>(a), static_cast<float>(b), static_cast<float>(c)}};
   view.Plane_Phi = static_cast<float>(std::fmod(std::atan2(b, a) * deg + 360.0, 360.0));

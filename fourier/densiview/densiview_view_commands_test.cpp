@@ -230,8 +230,8 @@ TEST(DensiviewViewCommands, RefusedPlaneKeepsTheOldOne) {
   const Map_View before = v;
   struct Case { korv::Vec3f p1, p2, p3; const char* said; };
   const Case cases[] = {
-      {{{0, 0, 0}}, {{0.5f, 0, 0}}, {{1, 0, 0}}, "The points aren't defining a plane"},
-      {{{0.2f, 0.2f, 0.2f}}, {{0.2f, 0.2f, 0.2f}}, {{0.1f, 0.5f, 0.2f}}, "The points aren't defining a plane"},
+      {{{0, 0, 0}}, {{0.5f, 0, 0}}, {{1, 0, 0}}, "The points aren\xE2\x80\x99t defining a plane"},
+      {{{0.2f, 0.2f, 0.2f}}, {{0.2f, 0.2f, 0.2f}}, {{0.1f, 0.5f, 0.2f}}, "The points aren\xE2\x80\x99t defining a plane"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Define_Plane_Points(m, v, c.p1, c.p2, c.p3, 5.0f), c.said);
@@ -243,7 +243,7 @@ TEST(DensiviewViewCommands, RefusedPlaneKeepsTheOldOne) {
   // A layer perpendicular to c of an orthorhombic cell needs no plane.
   korv::set_crystal_cell(korv::Vec3f{{5.0f, 6.0f, 7.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, m.Cell);
   EXPECT_EQ(Define_Plane_Points(m, v, korv::Vec3f{{0, 0, 0.3f}}, korv::Vec3f{{1, 0, 0.3f}}, korv::Vec3f{{0, 1, 0.3f}}, 5.0f),
-            "For these points you don't need define a plane");
+            "For these points you don\xE2\x80\x99t need define a plane");
   EXPECT_EQ(v.Plane_Height, before.Plane_Height);
 }
 

@@ -134,7 +134,10 @@ bool READ_SFC_FILE() {
     korv::io::close_unit(SFC_UNIT);
     return false;
   }
-  korv::io::close_unit(SFC_UNIT);
+  if (korv::io::close_unit(SFC_UNIT) != 0) {
+    engine_line(" => Unable to close scattering factor file '" + file_name_text(e.sf_file_name) + "'.");
+    return false;
+  }
   bool all = true;
   for (int t = 1; t <= e.n_atom_types; ++t) {
     if (e.atom_type_found(t)) continue;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "korv_gui_resource.h"
 #include "korv_test_files.h"
 #include "korv_test_programs.h"
 
@@ -213,6 +214,39 @@ TEST(TracegenSession, LeavingEndsWithoutAQuestion) {
     const std::string after = s.read("SrTiO3_Template.klf");
     if (c.saved) EXPECT_NE(after.find("Title  SrTiO3 at 10 K\n"), std::string::npos) << after;
     else EXPECT_EQ(after, before);
+  }
+}
+
+// A menu item has its help text and a toolbar button its short tip, two
+// texts of their own ("Close File" in the menu, "Close file" on the button).
+TEST(TracegenSession, MenuHelpTextsAndToolbarTips) {
+  korv::gui::ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(korv::gui::resource_load((fs::path(TRACEGEN_EXE).parent_path() / "tracegen.rc").string(), set, error)) << error;
+  struct Help {
+    int command;
+    const char* text;
+  };
+  for (const Help& h : {Help{40001, "File"}, Help{40002, "Open File"}, Help{40003, "Save file"}, Help{40004, "New File"},
+                        Help{40005, "Close File"}, Help{40006, "Save as ..."}, Help{40007, "Print file"},
+                        Help{40008, "Exit"}, Help{40009, "Pattern calculation"}, Help{40010, "Help"},
+                        Help{40011, "Manual"}, Help{40012, "About..."}}) {
+    ASSERT_EQ(set.strings.count(h.command), 1u) << h.command;
+    EXPECT_EQ(set.strings.at(h.command), h.text) << h.command;
+  }
+  EXPECT_EQ(set.strings.count(40013), 0u);  // View Results and Template have none
+  EXPECT_EQ(set.strings.count(40014), 0u);
+  Session s;
+  const Help tips[] = {{40004, "New File"},   {40002, "Open file"},           {40005, "Close file"},
+                       {40003, "Save file"},  {40007, "Print file"},          {40009, "Pattern calculation"},
+                       {40011, "Help"},       {40008, "Exit of the program"}};
+  std::string script;
+  for (const Help& t : tips) script += "hover " + std::to_string(t.command) + "\n";
+  ASSERT_EQ(s.run(script + "menu 40008\n"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  for (const Help& t : tips) {
+    const std::string line = "tip @0 " + std::to_string(t.command) + " \"" + t.text + "\"\n";
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
   }
 }
 
