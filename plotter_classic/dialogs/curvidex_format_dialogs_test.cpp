@@ -40,7 +40,7 @@ constexpr Format_Row formats[] = {
     {16, "16. DIFFAX (.spc)", "*.SPC"},
     {51, "51. ESRF multi analysers", "*.DAT"},
     {52, "52. PY2 multi counters (VQN)", "*.PY2"},
-    {53, "53. PY9 PY8(VQN)", "*.MPD"},
+    {53, "53. NOLBA PY8(VQN)", "*.MPD"},
     {54, "54. PY1/PY3 (VQN)", "*.00"},
     {55, "55. PY5 (VQN)", "*.*"},
     {56, "56. UXD multiscans (Socabim)", "*.UXD"},

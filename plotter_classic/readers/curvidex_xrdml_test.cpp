@@ -113,7 +113,7 @@ TEST(CurvidexXrdml, DamagedFilesFail) {
       {head() + scan(10, 20, 11, 100, "2.0", false, false) + tail(), false, "! Erroneous format !"},
       {head() + scan(10, 20, 11, 100, "2.0", true, false) + tail(), false, "! Erroneous format !"},
       {head() + scan(10, 20, 11, 100, nullptr) + tail(), true, "\"commonCountingTime\" item not defined"},
-      {head(false, false) + scan(10, 20, 11, 100) + tail(), false, "Wavelength"},
+      {head(false, false) + scan(10, 20, 11, 100) + tail(), false, " \"<kAlpha1\" string has not been found"},
       {head() + tail(), false, "! Erroneous format !"},
   };
   for (const Case& c : cases) {
@@ -122,6 +122,46 @@ TEST(CurvidexXrdml, DamagedFilesFail) {
     EXPECT_FALSE(t.read(c.text)) << c.box;
     EXPECT_NE(t.last_box().find(c.box), std::string::npos) << t.last_box();
     EXPECT_EQ(t.p.state.selection.nb_patterns, 0);
+  }
+}
+
+// Each wavelength is found on its own, wherever it stands in the head: a
+// file without kBeta, or with the elements in another order, reads; an
+// element a scan lacks is named.
+TEST(CurvidexXrdml, ElementsFoundOnTheirOwn) {
+  const std::string open =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xrdMeasurements status=\"Completed\">\n"
+      "  <usedWavelength intended=\"K-Alpha\">\n";
+  const std::string a1 = "    <kAlpha1 unit=\"Angstrom\">1.7890100</kAlpha1>\n";
+  const std::string a2 = "    <kAlpha2 unit=\"Angstrom\">1.7928500</kAlpha2>\n";
+  const std::string beta = "    <kBeta unit=\"Angstrom\">1.6208300</kBeta>\n";
+  const std::string ratio = "    <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n";
+  const std::string close = "  </usedWavelength>\n";
+  for (const std::string& h : {open + a1 + a2 + ratio + close, open + ratio + beta + a2 + a1 + close}) {
+    Xrdml t;
+    ASSERT_TRUE(t.read(h + scan(20.0f, 21.0f, 11, 50) + tail())) << t.last_box();
+    EXPECT_EQ(t.p.store.nombre_de_points(1), 11);
+    EXPECT_FLOAT_EQ(t.p.store.X(11, 1), 21.0f);
+    EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.78901f);  // Co K-alpha1
+    EXPECT_FLOAT_EQ(t.p.readers.lambda2, 1.79285f);
+    EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, 0.5f);
+  }
+  std::string no_start = scan(20.0f, 21.0f, 11, 50), no_counts = no_start;
+  no_start.erase(no_start.find("<startPosition>"), std::string("<startPosition>20.000000</startPosition>").size());
+  no_counts.erase(no_counts.find("<intensities"));
+  no_counts += "</scan>\n";
+  const struct {
+    std::string text, box;
+  } damaged[] = {{open + a1 + a2 + ratio + close + no_start + tail(),
+                  "scan.xrdml| \"<startPosition>\" string has not been found"},
+                 {open + a1 + a2 + ratio + close + no_counts + tail(),
+                  "scan.xrdml| \"<intensities unit=\"counts\">\" string has not been found"},
+                 {open + a2 + ratio + close + scan(20.0f, 21.0f, 11, 50) + tail(),
+                  "scan.xrdml| \"<kAlpha1\" string has not been found"}};
+  for (const auto& d : damaged) {
+    Xrdml t;
+    EXPECT_FALSE(t.read(d.text)) << d.box;
+    EXPECT_NE(t.last_box().find(d.box), std::string::npos) << t.last_box();
   }
 }
 

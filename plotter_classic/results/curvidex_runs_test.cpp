@@ -34,7 +34,7 @@ struct Session {
   curvidex_params p;
   Plot_Settings_Type s;
   Run_Io io;
-  std::vector<std::string> boxes, answers;
+  std::vector<std::string> boxes, answers, filters;
   std::vector<Start> starts;
   int reinits = 0;
   // suite: PRAVELIN names root/suite (else it is not set).
@@ -58,7 +58,8 @@ struct Session {
     s.pravelin_program = {(root / "bin" / "pv2k").string(), 1};
     p.store.version(1) = "Windows version";
     io.report.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
-    io.choose_file = [this](const std::string&, const std::string&, const std::string&, const std::string&) {
+    io.choose_file = [this](const std::string&, const std::string& filter, const std::string&, const std::string&) {
+      filters.push_back(filter);
       return curvidex_results_test::next_answer(answers);
     };
     io.start = [this](const std::vector<std::string>& a, const std::string& f, bool w) {
@@ -274,6 +275,57 @@ TEST_F(Runs, FollowUpsEditAndViewer) {
   EXPECT_FALSE(S.starts[1].wait);
   EXPECT_EQ(S.starts[2].args[1], S.data().string() + "/job1.lvs");
   EXPECT_EQ(S.p.state.results.last_command, S.starts[2].args);
+}
+
+// An editor after the run that does not start: the control-file editor is
+// named by its path, the text editor by its command line, in the wording of
+// its kind. The viewer's file dialog names its files.
+TEST_F(Runs, FollowUpStartFailuresAndViewerFilter) {
+  struct Case {
+    const char* kind;
+    bool control_editor;
+    const char* tail;
+  };
+  const Case cases[] = {{"Windows version", false, "command correct ?"},
+                        {"DOS version", false, "command correct ?"},
+                        {"Other version", false, " command correct ?"},
+                        {"Windows version", true, " really exists?"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    Session S(dir_ / ("c" + std::to_string(++n)));
+    put(S.data() / "job.pcr", Pcr_Job_M3);
+    const std::string ed = (S.data() / "ed").string();
+    put(ed, "#!/bin/sh\n");
+    fs::permissions(ed, fs::perms::owner_all);
+    S.p.store.version(2) = c.kind;
+    S.s.plot_prf_after_run = false;
+    if (c.control_editor) {
+      S.s.quillbox_after_run = true;
+      S.s.quillbox_program = {ed, 2};
+    } else {
+      S.s.edit_pcr_after_run = true;
+      S.s.editor_program = {ed, 2};
+    }
+    S.io.start = [&S](const std::vector<std::string>& a, const std::string& f, bool w) {
+      S.starts.push_back({a, f, w});
+      korv::os::ProcessResult r;
+      r.started = w;  // the refinement starts, the editor does not
+      return r;
+    };
+    S.answers = {(S.data() / "job.pcr").string()};
+    run_pravelin(S.p, S.s, S.io);
+    ASSERT_EQ(S.starts.size(), 2u) << c.kind;
+    const std::string what = c.control_editor ? ed : "\"" + ed + "\" " + S.data().string() + "/job.pcr";
+    EXPECT_EQ(S.boxes.back(), "Curvidex warning :|Program can not be launched : Is " + what + c.tail) << c.kind;
+  }
+  Session S(dir_ / "v");
+  put(S.data() / "job1.lvs", "x\n");
+  put(dir_ / "v" / "home" / ".pravelin_dir", S.data().string() + "\njob\n");
+  S.answers = {(S.data() / "job1.lvs").string()};
+  launch_lattiview(S.p, "manu", S.io);
+  ASSERT_EQ(S.filters.size(), 1u);
+  EXPECT_EQ(S.filters[0].substr(0, S.filters[0].find('|')), "LVS files for Latti_view");
+  EXPECT_NE(S.filters[0].find("*.LVS"), std::string::npos);
 }
 
 // A run whose follow-up started the viewer on job1.lvs: REDO shows the

@@ -194,7 +194,7 @@ const Format_File_Entry default_data_files[16] = {
 
 const Format_File_Entry raw_files[8] = {
     {"*.DAT", "51. ESRF multi analysers"},     {"*.PY2", "52. PY2 multi counters (VQN)"},
-    {"*.MPD", "53. PY9 PY8(VQN)"},           {"*.00", "54. PY1/PY3 (VQN)"},
+    {"*.MPD", "53. NOLBA PY8(VQN)"},           {"*.00", "54. PY1/PY3 (VQN)"},
     {"*.*", "55. PY5 (VQN)"},                  {"*.UXD", "56. UXD multiscans (Socabim)"},
     {"*.*", "57. PY6 single/multiple scans"}, {"*.XRDML", "58. XRDML multiscans (Panalytical)"},
 };

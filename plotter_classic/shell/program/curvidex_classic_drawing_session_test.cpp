@@ -83,7 +83,7 @@ TEST_F(CurvidexDrawing, TheCurveOfACombinationIsDrawnWithThePatterns) {
     const char* entry;
     double low, high;
   } cases[] = {{"menu 601\n", "menu 601", "     3. summed_curve", 11.0, 34.0},
-               {"menu 602\nanswer yes\n", "answer yes", "     3. difference_curve", 9.0, 26.0},
+               {"menu 602\nbutton 1\n", "button 1", "     3. difference_curve", 9.0, 26.0},
                {"menu 603\n", "menu 603", "     3. averaged_curve", 5.5, 17.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.actions);
