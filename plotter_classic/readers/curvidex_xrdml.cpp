@@ -221,6 +221,10 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
     r.lambda1 = lambda1;
     r.lambda2 = lambda2;
     r.lambda_ratio = ratio;
+    if (multi) {
+      p.plot.wavelength_known = true;
+      p.plot.display_wavelength = lambda1;
+    }
     finish_slot(p, slot, n, 13);
     r.scans_in_cps = cps;
     ++read;

@@ -97,6 +97,8 @@ TEST(CurvidexXrdml, MultiScanFillsSlotsFromOne) {
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 2), 20.0f);
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 3), 30.0f);
   EXPECT_EQ(t.p.store.data_file_features(3).short_name, "scan_#3");
+  EXPECT_TRUE(t.p.plot.wavelength_known);  // the cursor reads d and Q
+  EXPECT_FLOAT_EQ(t.p.plot.display_wavelength, 1.540598f);
   Xrdml small(2);
   ASSERT_TRUE(small.read(text, 58));
   EXPECT_EQ(small.p.state.selection.nb_patterns, 2);
