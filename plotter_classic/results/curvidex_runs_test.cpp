@@ -174,6 +174,51 @@ TEST_F(Runs, DataFileSearch) {
   }
 }
 
+// The history of the control file: one block a run, the file's lines with
+// their trailing blanks removed between lines of 80 "!". A control file
+// gone while the data file was asked for is said, and its block still
+// closes.
+TEST_F(Runs, ControlFileHistory) {
+  Session S(dir_);
+  put(S.data() / "job.pcr", "A job   \n0 5 1 0 2 0 0  \n");
+  put(S.data() / "job.dat", "");
+  S.s.pcr_history = true;
+  S.s.plot_prf_after_run = false;
+  S.answers = {(S.data() / "job.pcr").string()};
+  run_pravelin(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 1u);
+  const fs::path history = S.data() / "job_pcr_history.lst";
+  const std::string bang(80, '!');
+  std::vector<std::string> lines = korv::test::split_lines(korv::test::read_file(history.string()));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], bang);
+  EXPECT_EQ(lines[1].substr(0, 8), "! Date: ");
+  EXPECT_EQ(lines[1].size(), 37u);
+  EXPECT_EQ(lines[1].substr(18, 11), "     Time: ");
+  EXPECT_EQ(lines[2], bang);
+  EXPECT_EQ(lines[3], "A job");
+  EXPECT_EQ(lines[4], "0 5 1 0 2 0 0");
+  EXPECT_EQ(lines[5], bang);
+  fs::remove(S.data() / "job.dat");
+  const std::string pcr = (S.data() / "job.pcr").string();
+  S.answers = {pcr};
+  S.io.choose_file = [&S, pcr](const std::string& title, const std::string&, const std::string&, const std::string&) {
+    if (title == "Select Pravelin data file") {
+      fs::remove(pcr);
+      return (S.data() / "other.dat").string();
+    }
+    return curvidex_results_test::next_answer(S.answers);
+  };
+  S.boxes.clear();
+  run_pravelin(S.p, S.s, S.io);
+  EXPECT_TRUE(S.saw("ERROR in file " + pcr + "|\"OPEN PCR file\" error")) << ::testing::PrintToString(S.boxes);
+  lines = korv::test::split_lines(korv::test::read_file(history.string()));
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[6], bang);
+  EXPECT_EQ(lines[8], bang);
+  EXPECT_EQ(lines[9], bang);
+}
+
 // NPATT 2: no data file, and after the run job_1.prf of the folder named in
 // the last-job file is plotted.
 TEST_F(Runs, MultiPatternJobPlotsItsFirstProfile) {
