@@ -88,6 +88,29 @@ TEST(CurvidexFormatDialogs, EveryEntryGivesItsCodeAndFilter) {
   }
 }
 
+// The group box and the buttons' width of each list.
+TEST(CurvidexFormatDialogs, GroupAndButtonWidths) {
+  const struct {
+    int code;
+    const char* group;
+    const char* buttons;
+  } cases[] = {{1, "at 5,20 150x190", "at 10,31 150x176"},
+               {51, "at 5,20 110x100", "at 10,31 130x88"},
+               {100, "at 5,20 140x90", "at 10,31 140x77"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Format_Session t;
+    t.start("button 5\n");
+    Format_Filter f;
+    t.choose(c.code, f);
+    const std::string r = t.record();
+    EXPECT_NE(r.find("  group 2 \"\" " + std::string(c.group) + "\n"), std::string::npos) << r;
+    const size_t radio = r.find("  radio 3 ");
+    ASSERT_NE(radio, std::string::npos) << r;
+    EXPECT_NE(r.substr(radio, r.find('\n', radio) - radio).find(c.buttons), std::string::npos) << r;
+  }
+}
+
 TEST(CurvidexFormatDialogs, CancelGivesNoCodeAndKeepsTheFilter) {
   for (int code : {1, 51, 100}) {
     SCOPED_TRACE(code);

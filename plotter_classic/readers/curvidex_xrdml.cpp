@@ -1,14 +1,13 @@
-// PANalytical XRDML scan files.  The library's XRDML reader parses each scan
-// (given the file's head and that scan's lines); here the scans go to their
-// slots, with the counting time, the counts-per-second choice and the
-// wavelengths of the plot.
+// PANalytical XRDML scan files, read line by line: each element is found by
+// its tag on its own (the wavelengths and the diffractometer from the top of
+// the file), the scans go to their slots with the counting time, the
+// counts-per-second choice and the wavelengths of the plot.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "curvidex_readers.h"
 #include "curvidex_readers_internal.h"
-#include "korv_diffraction_patterns.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 
@@ -17,8 +16,6 @@ namespace curvidex_classic {
 using namespace readers_internal;
 
 namespace {
-
-constexpr int xrdml_unit = 74;
 
 bool scan_open_tag(std::string_view line) {
   return line.find("<scan ") != std::string_view::npos || line.find("<scan>") != std::string_view::npos;
@@ -36,6 +33,23 @@ bool value_after_tag(std::string_view line, float& v) {
   v = static_cast<float>(d);
   return true;
 }
+
+// The first line from `from` up to `to` holding `tag`; `to` when none.
+template <class Lines>
+size_t line_with(const Lines& lines, std::string_view tag, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i)
+    if (lines[i].find(tag) != std::string_view::npos) return i;
+  return to;
+}
+
+// The number between the end of `tag` and the next "<".
+bool value_after(std::string_view line, std::string_view tag, float& v) {
+  const size_t a = line.find(tag);
+  if (a == std::string_view::npos) return false;
+  return value_after_tag(line.substr(a + tag.size() - 1), v);
+}
+
+std::string not_found(std::string_view tag) { return " \"" + std::string(tag) + "\" string has not been found"; }
 
 struct Scan_Range {
   size_t begin = 0, end = 0;
@@ -68,15 +82,31 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
            " => ! Erroneous format: no scan in the XRDML file !");
     return;
   }
-  const size_t head_end = scans.front().begin;
 
-  // The head: monochromator and diffractometer.
-  bool monochromator = false;
+  // The head: the used wavelength, then each wavelength searched from the
+  // top of the file; a file without the first one is refused (its
+  // positions could not be read as angles of this source).
+  const size_t used = line_with(lines, "<usedWavelength intended=", 0, lines.size());
+  const bool monochromator = used < lines.size() && lines[used].find("\"K-Alpha 1\"") != std::string::npos;
+  float lambda1 = 0.0f, lambda2 = 0.0f, ratio = 0.0f;
+  const size_t k1 = line_with(lines, "<kAlpha1 unit=", std::min(used + 1, lines.size()), lines.size());
+  if (k1 == lines.size() || !value_after_tag(lines[k1], lambda1)) {
+    read_error(p, cb, not_found("<kAlpha1"));
+    return;
+  }
+  const size_t k2 = line_with(lines, "<kAlpha2 unit=", 0, lines.size());
+  const size_t kr = line_with(lines, "<ratioKAlpha2KAlpha1>", 0, lines.size());
+  // Without the second wavelength or the ratio the source is taken as one line.
+  const bool one_line = monochromator || k2 == lines.size() || kr == lines.size() ||
+                        !value_after_tag(lines[k2], lambda2) || !value_after_tag(lines[kr], ratio);
+  if (one_line) {
+    lambda2 = lambda1;
+    ratio = 1.0f;
+  }
   std::string diffractometer;
-  for (size_t i = 0; i < head_end; ++i) {
-    const std::string_view l = lines[i];
-    if (l.find("<usedWavelength intended=") != std::string::npos && l.find("\"K-Alpha 1\"") != std::string::npos)
-      monochromator = true;
+  {
+    const size_t i = line_with(lines, "<entry>Diffractometer system=", 0, lines.size());
+    const std::string_view l = i < lines.size() ? lines[i] : std::string_view();
     const size_t d = l.find("<entry>Diffractometer system=");
     if (d != std::string::npos) {
       const size_t eq = l.find('=', d);
@@ -90,34 +120,6 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
       diffractometer = std::string(v.substr(0, 64));
     }
   }
-  // The wavelengths: each element looked for on its own from the file's
-  // first line; one that is not there keeps its value of before.
-  float wave[4] = {r.lambda1, r.lambda2, 0.0f, r.lambda_ratio};  // kAlpha1, kAlpha2, kBeta, ratio
-  static constexpr const char* wave_tags[4] = {"<kAlpha1 unit=", "<kAlpha2 unit=", "<kBeta unit=",
-                                               "<ratioKAlpha2KAlpha1>"};
-  for (int w = 0; w < 4; ++w)
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].find(wave_tags[w]) != std::string::npos) {
-        value_after_tag(lines[i], wave[w]);
-        break;
-      }
-  // The head as the scan parser takes it: the four wavelength lines in a
-  // row at its end.
-  std::string head;
-  for (size_t i = 0; i < head_end; ++i) {
-    const std::string_view l = lines[i];
-    if (std::any_of(std::begin(wave_tags), std::end(wave_tags),
-                    [&l](const char* t) { return l.find(t) != std::string_view::npos; }))
-      continue;
-    head.append(l);
-    head += '\n';
-  }
-  char block[320];
-  std::snprintf(block, sizeof block,
-                "<kAlpha1 unit=\"Angstrom\">%.6f</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">%.6f</kAlpha2>\n"
-                "<kBeta unit=\"Angstrom\">%.6f</kBeta>\n<ratioKAlpha2KAlpha1>%.6f</ratioKAlpha2KAlpha1>\n",
-                wave[0], wave[1], wave[2], wave[3]);
-  head += block;
 
   const int first_slot = multi ? 1 : sel.nb_patterns;
   int read = 0;
@@ -155,31 +157,52 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
       return;
     }
 
-    std::string text = head;
-    for (size_t i = sc.begin; i < sc.end; ++i) {
-      text.append(lines[i]);
-      text += '\n';
-    }
-    korv::Diffraction_Pattern pat;
-    korv::io::open_unit_text(xrdml_unit, text);
-    korv::Read_Pattern_Panalytical_XRDML(xrdml_unit, pat);
-    korv::io::close_unit(xrdml_unit);
-    if (korv::DiffPatt_Error_Flag) {
-      read_error(p, cb, "!" + std::string(trimmed(korv::DiffPatt_Error_Message)) + " !");
+    // Start, end and the counts of the scan.
+    float start = 0.0f, end = 0.0f;
+    const size_t a = line_with(lines, "<startPosition>", sc.begin, sc.end);
+    if (a == sc.end || !value_after(lines[a], "<startPosition>", start)) {
+      read_error(p, cb, not_found("<startPosition>"));
       return;
     }
-    const int n = pat.npts;
+    const size_t b = line_with(lines, "<endPosition>", a, sc.end);
+    if (b == sc.end || !value_after(lines[b], "<endPosition>", end)) {
+      read_error(p, cb, not_found("<endPosition>"));
+      return;
+    }
+    std::string_view values;
+    for (const std::string_view tag : {"<intensities unit=\"counts\">", "<counts unit=\"counts\">"}) {
+      const size_t i = line_with(lines, tag, b, sc.end);
+      if (i == sc.end) continue;
+      const std::string_view l = lines[i];
+      const size_t from = l.find(tag) + tag.size();
+      values = l.substr(from, l.find('<', from) == std::string_view::npos ? std::string_view::npos
+                                                                           : l.find('<', from) - from);
+      break;
+    }
+    std::vector<float> counts;
+    Value_Scanner vs{values};
+    double v = 0.0;
+    int status = 0;
+    while ((status = vs.next(v)) == 0) counts.push_back(static_cast<float>(v));
+    if (status != korv::io::io_end) {
+      report(p, cb, "Curvidex message: " + r.data_file_name, "! Erroneous format !",
+             " => ! Erroneous format: a count that is no number !");
+      return;
+    }
+    if (counts.empty()) {
+      read_error(p, cb, not_found("<intensities unit=\"counts\">"));
+      return;
+    }
+    const int n = static_cast<int>(counts.size());
     if (n > p.dims.MaxPoints) {
       increase_maxpoints(p, n, cb.out);
       return;
     }
-    const float start = pat.x_min, end = pat.x_max;
     const float step = n > 1 ? (end - start) / static_cast<float>(n - 1) : 0.0f;
     const int col = slot > 1 && p.store.sigY.extent(2) >= slot && multi ? slot : 1;
     if (col > 1) r.sigmas_in_place = true;
     for (int i = 1; i <= n; ++i) {
-      const float counts = pat.y(i);
-      float y = counts, sig = std::sqrt(std::fabs(counts));
+      float y = counts[static_cast<size_t>(i - 1)], sig = std::sqrt(std::fabs(y));
       if (cps) {
         y /= t;
         sig /= t;
@@ -190,15 +213,18 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
     }
     p.store.Step_size(slot) = step;
     p.store.Moniteur(slot) = t;
-    p.store.wavelength(slot) = wave[0];
-    p.plot.wavelength_known = true, p.plot.display_wavelength = wave[0];  // the cursor's d
+    p.store.wavelength(slot) = lambda1;
     if (!diffractometer.empty()) p.store.Diffractometer(slot) = diffractometer;
     p.state.scan.scan_start = start;
     p.state.scan.scan_end = end;
     p.state.scan.scan_step = step;
-    r.lambda1 = wave[0];
-    r.lambda2 = monochromator ? wave[0] : wave[1];
-    r.lambda_ratio = monochromator ? 1.0f : wave[3];
+    r.lambda1 = lambda1;
+    r.lambda2 = lambda2;
+    r.lambda_ratio = ratio;
+    if (multi) {
+      p.plot.wavelength_known = true;
+      p.plot.display_wavelength = lambda1;
+    }
     finish_slot(p, slot, n, 13);
     r.scans_in_cps = cps;
     ++read;

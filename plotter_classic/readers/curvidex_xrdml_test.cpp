@@ -97,6 +97,8 @@ TEST(CurvidexXrdml, MultiScanFillsSlotsFromOne) {
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 2), 20.0f);
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 3), 30.0f);
   EXPECT_EQ(t.p.store.data_file_features(3).short_name, "scan_#3");
+  EXPECT_TRUE(t.p.plot.wavelength_known);  // the cursor reads d and Q
+  EXPECT_FLOAT_EQ(t.p.plot.display_wavelength, 1.540598f);
   Xrdml small(2);
   ASSERT_TRUE(small.read(text, 58));
   EXPECT_EQ(small.p.state.selection.nb_patterns, 2);
@@ -113,6 +115,7 @@ TEST(CurvidexXrdml, DamagedFilesFail) {
       {head() + scan(10, 20, 11, 100, "2.0", false, false) + tail(), false, "! Erroneous format !"},
       {head() + scan(10, 20, 11, 100, "2.0", true, false) + tail(), false, "! Erroneous format !"},
       {head() + scan(10, 20, 11, 100, nullptr) + tail(), true, "\"commonCountingTime\" item not defined"},
+      {head(false, false) + scan(10, 20, 11, 100) + tail(), false, " \"<kAlpha1\" string has not been found"},
       {head() + tail(), false, "! Erroneous format !"},
   };
   for (const Case& c : cases) {
@@ -124,31 +127,52 @@ TEST(CurvidexXrdml, DamagedFilesFail) {
   }
 }
 
-// Each wavelength element is looked for on its own: a file without its
-// kBeta line reads, its elements in any order; an element the file does
-// not hold keeps the value read before.
-TEST(CurvidexXrdml, EachWavelengthOnItsOwn) {
+// Each wavelength is found on its own, wherever it stands in the head: a
+// file without kBeta, or with the elements in another order, reads; an
+// element a scan lacks is named.
+TEST(CurvidexXrdml, ElementsFoundOnTheirOwn) {
+  const std::string open =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xrdMeasurements status=\"Completed\">\n"
+      "  <usedWavelength intended=\"K-Alpha\">\n";
+  const std::string a1 = "    <kAlpha1 unit=\"Angstrom\">1.7890100</kAlpha1>\n";
+  const std::string a2 = "    <kAlpha2 unit=\"Angstrom\">1.7928500</kAlpha2>\n";
+  const std::string beta = "    <kBeta unit=\"Angstrom\">1.6208300</kBeta>\n";
+  const std::string ratio = "    <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n";
+  const std::string close = "  </usedWavelength>\n";
+  for (const std::string& h : {open + a1 + a2 + ratio + close, open + ratio + beta + a2 + a1 + close}) {
+    Xrdml t;
+    ASSERT_TRUE(t.read(h + scan(20.0f, 21.0f, 11, 50) + tail())) << t.last_box();
+    EXPECT_EQ(t.p.store.nombre_de_points(1), 11);
+    EXPECT_FLOAT_EQ(t.p.store.X(11, 1), 21.0f);
+    EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.78901f);  // Co K-alpha1
+    EXPECT_FLOAT_EQ(t.p.readers.lambda2, 1.79285f);
+    EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, 0.5f);
+  }
+  std::string no_start = scan(20.0f, 21.0f, 11, 50), no_counts = no_start;
+  no_start.erase(no_start.find("<startPosition>"), std::string("<startPosition>20.000000</startPosition>").size());
+  no_counts.erase(no_counts.find("<intensities"));
+  no_counts += "</scan>\n";
+  const struct {
+    std::string text, box;
+  } damaged[] = {{open + a1 + a2 + ratio + close + no_start + tail(),
+                  "scan.xrdml| \"<startPosition>\" string has not been found"},
+                 {open + a1 + a2 + ratio + close + no_counts + tail(),
+                  "scan.xrdml| \"<intensities unit=\"counts\">\" string has not been found"},
+                 {open + a2 + ratio + close + scan(20.0f, 21.0f, 11, 50) + tail(),
+                  "scan.xrdml| \"<kAlpha1\" string has not been found"}};
+  for (const auto& d : damaged) {
+    Xrdml t;
+    EXPECT_FALSE(t.read(d.text)) << d.box;
+    EXPECT_NE(t.last_box().find(d.box), std::string::npos) << t.last_box();
+  }
+}
+
+TEST(CurvidexXrdml, NoValueOfAnEarlierFileIsReused) {
   Xrdml t;
-  std::string no_beta = head();
-  no_beta.erase(no_beta.find("      <kBeta"), no_beta.find("      <ratio") - no_beta.find("      <kBeta"));
-  const std::string ratio = "      <ratioKAlpha2KAlpha1>0.4800</ratioKAlpha2KAlpha1>\n";
-  no_beta.replace(no_beta.find("      <ratio"), ratio.size(), ratio);
-  // The ratio before the two wavelengths.
-  const size_t a1 = no_beta.find("      <kAlpha1"), r0 = no_beta.find("      <ratio");
-  const std::string moved = no_beta.substr(r0, ratio.size());
-  no_beta.erase(r0, ratio.size());
-  no_beta.insert(a1, moved);
-  ASSERT_TRUE(t.read(no_beta + scan(10, 20, 11, 100) + tail())) << t.last_box();
-  EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.540598f);
-  EXPECT_FLOAT_EQ(t.p.readers.lambda2, 1.544426f);
-  EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, 0.48f);
-  EXPECT_TRUE(t.p.plot.wavelength_known);  // for the cursor's d
-  EXPECT_FLOAT_EQ(t.p.plot.display_wavelength, 1.540598f);
-  ASSERT_TRUE(t.read(head(false, false) + scan(30, 40, 11, 100) + tail())) << t.last_box();
-  EXPECT_EQ(t.p.state.selection.nb_patterns, 2);
-  EXPECT_FLOAT_EQ(t.p.store.wavelength(2), 1.540598f);
-  EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, 0.48f);
-  EXPECT_FLOAT_EQ(t.p.state.scan.scan_start, 30.0f);
+  ASSERT_TRUE(t.read(head() + scan(10, 20, 11, 100) + tail()));
+  EXPECT_FALSE(t.read(head(false, false) + scan(30, 40, 11, 100) + tail()));
+  EXPECT_EQ(t.p.state.selection.nb_patterns, 1);
+  EXPECT_FLOAT_EQ(t.p.state.scan.scan_start, 10.0f);
 }
 
 }  // namespace curvidex_xrdml_test

@@ -120,7 +120,9 @@ void remember_command(curvidex_params& p, const std::vector<std::string>& args, 
 
 // The history block of the control file before a run, after the blocks of
 // the earlier runs; false, with the reason, when it could not be written.
-bool append_history(const std::string& pcr, const std::string& history, std::string& reason) {
+// A control file that cannot be read is said; its block still closes.
+bool append_history(curvidex_params& p, const Report_Sinks& out, const std::string& pcr, const std::string& history,
+                    std::string& reason) {
   std::string text;
   if (exists(history) && !read_whole_file(history, text)) {
     reason = "cannot read " + history;
@@ -135,28 +137,40 @@ bool append_history(const std::string& pcr, const std::string& history, std::str
                 tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
   text += bang + '\n' + stamp + '\n' + bang + '\n';
   std::istringstream in;
-  korv::io::open_text_stream(pcr, in);
+  const bool unread = korv::io::open_text_stream(pcr, in) != korv::io::io_ok;
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     text += line.substr(0, line.find_last_not_of(' ') + 1) + '\n';
   }
+  if (unread) {
+    p.state.command.io_status = 1;
+    gestion_des_erreurs(p, pcr, out, "\"OPEN PCR file\" error");
+  }
   text += bang + '\n';
   return korv::io::write_file_replacing(history, text, reason);
 }
 
+// The editor after a run. The control-file editor's failure names its
+// path, the text editor's its command line.
 bool editor_start(curvidex_params& p, const Standard_Program& prog, const char* setting, const std::string& file,
-                  const Run_Io& io) {
+                  const Run_Io& io, bool control_editor) {
   const std::string exe = resolve_program(prog.command, setting, io);
   if (exe.empty()) return false;
   std::vector<std::string> args{exe, file};
-  if (prog.program_slot >= 1 && prog.program_slot <= p.store.version.size() &&
-      !p.store.version(prog.program_slot).empty() && p.store.version(prog.program_slot)[0] == 'D' &&
-      !get_dos_arguments(p, prog.program_slot, args, io))
-    return false;
+  const char kind = prog.program_slot >= 1 && prog.program_slot <= p.store.version.size() &&
+                            !p.store.version(prog.program_slot).empty()
+                        ? p.store.version(prog.program_slot)[0]
+                        : ' ';
+  if (kind == 'D' && !get_dos_arguments(p, prog.program_slot, args, io)) return false;
   const korv::os::ProcessResult r = start_with(io, args, p.state.dirs.data_dir, false);
   if (!r.started) {
-    box(io.report, Warning_Title, "Program can not be launched : Is " + exe + " really exists?");
+    std::string line = "\"" + exe + "\"";
+    for (size_t i = 1; i < args.size(); ++i) line += " " + args[i];
+    const std::string what = control_editor                 ? exe + " really exists?"
+                             : kind == 'W' || kind == 'D' ? line + "command correct ?"
+                                                          : line + " command correct ?";
+    box(io.report, Warning_Title, "Program can not be launched : Is " + what);
     return false;
   }
   return true;
@@ -350,7 +364,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
     gestion_des_erreurs(p, dir_file, out);
   }
   std::string reason;
-  if (s.pcr_history && !append_history(folder + name, folder + r.job_code + "_pcr_history.lst", reason))
+  if (s.pcr_history && !append_history(p, out, folder + name, folder + r.job_code + "_pcr_history.lst", reason))
     box(out, Message_Title, "! " + reason + " !");
   std::vector<std::string> args{exe, r.job_code};
   if (!r.data_file_name.empty()) args.push_back(r.data_file_name);
@@ -424,7 +438,7 @@ void after_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io)
     const std::string folder = folder_of(p.state.dirs.data_dir);
     const std::string pcr = p.state.files.pcr_file_name;
     if (!s.edit_pcr_after_run && !s.edit_new_after_run) {
-      if (s.quillbox_after_run && !editor_start(p, s.quillbox_program, "QUILLBOX", folder + pcr, io)) return;
+      if (s.quillbox_after_run && !editor_start(p, s.quillbox_program, "QUILLBOX", folder + pcr, io, true)) return;
     } else {
       std::string file = pcr;
       if (s.edit_new_after_run) file = korv::with_extension(pcr, ".new");
@@ -433,7 +447,7 @@ void after_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io)
         box(io.report, "Curvidex_message", "! " + file + "doesn't exist !");
         return;
       }
-      if (!editor_start(p, s.editor_program, "EDITOR", folder + file, io)) return;
+      if (!editor_start(p, s.editor_program, "EDITOR", folder + file, io, false)) return;
     }
   }
   if (s.draw_lvs_after_run) launch_lattiview(p, "auto", io);
@@ -467,7 +481,7 @@ void launch_lattiview(curvidex_params& p, const std::string& mode, const Run_Io&
       return;
     }
     if (file.empty()) file = job_lvs;
-    file = io.choose_file ? io.choose_file("Select Latti_View file", "*.LVS;*.lvs", p.state.dirs.data_dir, file) : "";
+    file = io.choose_file ? io.choose_file("Select Latti_View file", "LVS files for Latti_view|*.LVS;*.lvs", p.state.dirs.data_dir, file) : "";
     if (trim(file).empty()) return;
   }
   r.viewer_file_name = file;

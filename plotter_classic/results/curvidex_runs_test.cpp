@@ -34,7 +34,7 @@ struct Session {
   curvidex_params p;
   Plot_Settings_Type s;
   Run_Io io;
-  std::vector<std::string> boxes, answers;
+  std::vector<std::string> boxes, answers, filters;
   std::vector<Start> starts;
   int reinits = 0;
   // suite: PRAVELIN names root/suite (else it is not set).
@@ -58,7 +58,8 @@ struct Session {
     s.pravelin_program = {(root / "bin" / "pv2k").string(), 1};
     p.store.version(1) = "Windows version";
     io.report.box = [this](const std::string& t, const std::string& x) { boxes.push_back(t + "|" + x); };
-    io.choose_file = [this](const std::string&, const std::string&, const std::string&, const std::string&) {
+    io.choose_file = [this](const std::string&, const std::string& filter, const std::string&, const std::string&) {
+      filters.push_back(filter);
       return curvidex_results_test::next_answer(answers);
     };
     io.start = [this](const std::vector<std::string>& a, const std::string& f, bool w) {
@@ -173,6 +174,51 @@ TEST_F(Runs, DataFileSearch) {
   }
 }
 
+// The history of the control file: one block a run, the file's lines with
+// their trailing blanks removed between lines of 80 "!". A control file
+// gone while the data file was asked for is said, and its block still
+// closes.
+TEST_F(Runs, ControlFileHistory) {
+  Session S(dir_);
+  put(S.data() / "job.pcr", "A job   \n0 5 1 0 2 0 0  \n");
+  put(S.data() / "job.dat", "");
+  S.s.pcr_history = true;
+  S.s.plot_prf_after_run = false;
+  S.answers = {(S.data() / "job.pcr").string()};
+  run_pravelin(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 1u);
+  const fs::path history = S.data() / "job_pcr_history.lst";
+  const std::string bang(80, '!');
+  std::vector<std::string> lines = korv::test::split_lines(korv::test::read_file(history.string()));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], bang);
+  EXPECT_EQ(lines[1].substr(0, 8), "! Date: ");
+  EXPECT_EQ(lines[1].size(), 37u);
+  EXPECT_EQ(lines[1].substr(18, 11), "     Time: ");
+  EXPECT_EQ(lines[2], bang);
+  EXPECT_EQ(lines[3], "A job");
+  EXPECT_EQ(lines[4], "0 5 1 0 2 0 0");
+  EXPECT_EQ(lines[5], bang);
+  fs::remove(S.data() / "job.dat");
+  const std::string pcr = (S.data() / "job.pcr").string();
+  S.answers = {pcr};
+  S.io.choose_file = [&S, pcr](const std::string& title, const std::string&, const std::string&, const std::string&) {
+    if (title == "Select Pravelin data file") {
+      fs::remove(pcr);
+      return (S.data() / "other.dat").string();
+    }
+    return curvidex_results_test::next_answer(S.answers);
+  };
+  S.boxes.clear();
+  run_pravelin(S.p, S.s, S.io);
+  EXPECT_TRUE(S.saw("ERROR in file " + pcr + "|\"OPEN PCR file\" error")) << ::testing::PrintToString(S.boxes);
+  lines = korv::test::split_lines(korv::test::read_file(history.string()));
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[6], bang);
+  EXPECT_EQ(lines[8], bang);
+  EXPECT_EQ(lines[9], bang);
+}
+
 // NPATT 2: no data file, and after the run job_1.prf of the folder named in
 // the last-job file is plotted.
 TEST_F(Runs, MultiPatternJobPlotsItsFirstProfile) {
@@ -274,6 +320,57 @@ TEST_F(Runs, FollowUpsEditAndViewer) {
   EXPECT_FALSE(S.starts[1].wait);
   EXPECT_EQ(S.starts[2].args[1], S.data().string() + "/job1.lvs");
   EXPECT_EQ(S.p.state.results.last_command, S.starts[2].args);
+}
+
+// An editor after the run that does not start: the control-file editor is
+// named by its path, the text editor by its command line, in the wording of
+// its kind. The viewer's file dialog names its files.
+TEST_F(Runs, FollowUpStartFailuresAndViewerFilter) {
+  struct Case {
+    const char* kind;
+    bool control_editor;
+    const char* tail;
+  };
+  const Case cases[] = {{"Windows version", false, "command correct ?"},
+                        {"DOS version", false, "command correct ?"},
+                        {"Other version", false, " command correct ?"},
+                        {"Windows version", true, " really exists?"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    Session S(dir_ / ("c" + std::to_string(++n)));
+    put(S.data() / "job.pcr", Pcr_Job_M3);
+    const std::string ed = (S.data() / "ed").string();
+    put(ed, "#!/bin/sh\n");
+    fs::permissions(ed, fs::perms::owner_all);
+    S.p.store.version(2) = c.kind;
+    S.s.plot_prf_after_run = false;
+    if (c.control_editor) {
+      S.s.quillbox_after_run = true;
+      S.s.quillbox_program = {ed, 2};
+    } else {
+      S.s.edit_pcr_after_run = true;
+      S.s.editor_program = {ed, 2};
+    }
+    S.io.start = [&S](const std::vector<std::string>& a, const std::string& f, bool w) {
+      S.starts.push_back({a, f, w});
+      korv::os::ProcessResult r;
+      r.started = w;  // the refinement starts, the editor does not
+      return r;
+    };
+    S.answers = {(S.data() / "job.pcr").string()};
+    run_pravelin(S.p, S.s, S.io);
+    ASSERT_EQ(S.starts.size(), 2u) << c.kind;
+    const std::string what = c.control_editor ? ed : "\"" + ed + "\" " + S.data().string() + "/job.pcr";
+    EXPECT_EQ(S.boxes.back(), "Curvidex warning :|Program can not be launched : Is " + what + c.tail) << c.kind;
+  }
+  Session S(dir_ / "v");
+  put(S.data() / "job1.lvs", "x\n");
+  put(dir_ / "v" / "home" / ".pravelin_dir", S.data().string() + "\njob\n");
+  S.answers = {(S.data() / "job1.lvs").string()};
+  launch_lattiview(S.p, "manu", S.io);
+  ASSERT_EQ(S.filters.size(), 1u);
+  EXPECT_EQ(S.filters[0].substr(0, S.filters[0].find('|')), "LVS files for Latti_view");
+  EXPECT_NE(S.filters[0].find("*.LVS"), std::string::npos);
 }
 
 // A run whose follow-up started the viewer on job1.lvs: REDO shows the

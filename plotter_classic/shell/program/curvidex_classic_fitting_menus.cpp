@@ -644,14 +644,16 @@ void irf_calculation(curvidex_params& p, const IRF_Resolution* file) { fwhm_comm
 void fwhm_calculation(curvidex_params& p) { fwhm_command(p, false); }
 
 // A modal choice among labelled options, one preselected: the
-// option chosen (1-based), 0 when not ended with OK.
-int choice_box(const std::string& prompt, const std::vector<std::string>& options, int first = 1) {
+// option chosen (1-based), 0 when not ended with OK.  The options' box
+// carries the prompt unless untitled.
+int choice_box(const std::string& prompt, const std::vector<std::string>& options, int first = 1,
+               bool untitled = false) {
   gui::ItemDialog d;
   d.caption = prompt;
   int choice = first;
   gui::DialogItem radio, ok, cancel;
   radio.kind = gui::ItemKind::Radio;
-  radio.caption = prompt;
+  if (!untitled) radio.caption = prompt;
   radio.items = options;
   radio.integer = &choice;
   ok.kind = cancel.kind = gui::ItemKind::Button;
@@ -1688,7 +1690,7 @@ bool calculations_menu(curvidex_params& p, int code) {
       program_log(p, "> Plot difference curve");
       if (data && plotted == 2 &&
           soustraction(p, "", out, [](const std::string& first, const std::string& second) {
-            return choice_box("- Difference curve -", {first, second});
+            return choice_box("- Difference curve -", {first, second}, 1, true);
           }))
         show_calculated(p, false);
       return true;

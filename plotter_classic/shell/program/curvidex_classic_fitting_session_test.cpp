@@ -1122,7 +1122,7 @@ TEST_F(CurvidexFitting, ResolutionFileReadAndItsTables) {
   }
 }
 
-// Sum, difference (either way, as the box offers) and average of two
+// Sum, difference (either way, as the order dialog offers) and average of two
 // patterns on the same X, by hand; the computed curve is the last pair of
 // columns of the multicolumn file saved after it.
 TEST_F(CurvidexFitting, SumDifferenceAndAverageOfTwoPatterns) {
@@ -1157,7 +1157,18 @@ TEST_F(CurvidexFitting, SumDifferenceAndAverageOfTwoPatterns) {
       EXPECT_NEAR(rows[i][4], 30.0 * double(i + 1), 1e-4);
       EXPECT_NEAR(rows[i][5], c.y[i], 1e-4);
     }
+    if (std::string(c.actions).find("602") != std::string::npos) {
+      EXPECT_NE(log().find("caption=\"- Difference curve -\" default=1 cancel=2\n"
+                           "  radio 101 \"\" items \"a.xy - b.xy\"|\"b.xy - a.xy\" = 1\n"
+                           "  button 1 \"OK\"\n  button 2 \"Cancel\"\n"),
+                std::string::npos)
+          << log();
+    }
   }
+  // Cancelled: nothing is computed.
+  ASSERT_EQ(curvidex(std::string("menu 602\nbutton 2\n") + quit, "two.buf 1"), 0) << out();
+  EXPECT_NE(log().find("caption=\"- Difference curve -\""), std::string::npos) << log();
+  EXPECT_EQ(log().find("difference_curve"), std::string::npos) << log();
 }
 
 // Derivative, smoothing and Fourier filtering of one pattern, 10 to 50 by
