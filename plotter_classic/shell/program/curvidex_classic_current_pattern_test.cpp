@@ -239,7 +239,9 @@ TEST_F(CurvidexCurrentPatternSession, FiltersAndCentroidOfTheBrowsedScan) {
   korv::test::write_file((job() / "two.py6").string(), text);
   // The command and the script line after which it draws.
   const std::pair<const char*, const char*> commands[] = {
-      {"menu 605\n", "<< menu 605"}, {"menu 606\nbutton 1\n", "<< button 1"}, {"menu 607\nbutton 1\n", "<< button 1"}};
+      {"menu 605\n", "<< menu 605"},
+      {"menu 606\nbutton 3\n", "<< button 3"},
+      {"menu 607\nset 2 10\nbutton 3\n", "<< button 3"}};
   for (const auto& [c, drawn_after] : commands) {
     SCOPED_TRACE(c);
     ASSERT_EQ(curvidex(std::string("menu 2014\n") + c + "menu 16385\nanswer yes\n", "two.py6 57"), 0) << out();
