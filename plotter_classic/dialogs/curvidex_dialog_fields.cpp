@@ -60,8 +60,12 @@ void dialog_log(curvidex_params& p, const std::string& line) {
   if (p.state.dirs.log_enabled) write_log_file(p, line);
 }
 
-void dialog_refusal(curvidex_params& p, const std::string& text, const char* title) {
+void dialog_message(curvidex_params& p, const std::string& text, const char* title) {
   p.window.box_answer = gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::None, 1, text, title);
+}
+
+void dialog_refusal(curvidex_params& p, const std::string& text, const char* title) {
+  dialog_message(p, text, title);
   dialog_log(p, " => " + text);
 }
 

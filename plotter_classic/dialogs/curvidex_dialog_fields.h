@@ -40,6 +40,9 @@ void dialog_log(curvidex_params& p, const std::string& line);
 // with the log on, the text prefixed " => ".
 void dialog_refusal(curvidex_params& p, const std::string& text, const char* title = "Curvidex message: ");
 
+// The same box without the log line.
+void dialog_message(curvidex_params& p, const std::string& text, const char* title = "Curvidex message: ");
+
 // Pattern i as the dialogs list it: its number right-aligned in 3, "- " and
 // its file name without trailing blanks.
 std::string pattern_label(const curvidex_params& p, int i);

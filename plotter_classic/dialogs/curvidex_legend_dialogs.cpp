@@ -259,7 +259,7 @@ void select_legends_positions(curvidex_params& p, Plot_Settings_Type& s) {
       refusal = "!! Centered format and non zero rotation value are incompatible !!";
   }
   if (refusal) {
-    dialog_refusal(p, refusal, "Curvidex WARNING !");
+    dialog_message(p, refusal, "Curvidex WARNING !");  // a stop: nothing logged
     return;
   }
   // The plot makes each font once per face, size, style and angle.

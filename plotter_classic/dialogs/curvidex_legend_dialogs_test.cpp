@@ -269,6 +269,7 @@ TEST(CurvidexLegendDialogs, LegendPlacesStoredOneByOne) {
       EXPECT_EQ(t.s.main_title_font.rotation, before.main_title_font.rotation);
       EXPECT_EQ(t.s.file_name_position, before.file_name_position);  // never reached
       EXPECT_EQ(t.log_file().find("legend:"), std::string::npos);
+      EXPECT_EQ(t.log_file(), "");  // a refusal is a message only
       continue;
     }
     EXPECT_EQ(t.s.x_legend_font.rotation, t.s.x_legend_position.rotation);

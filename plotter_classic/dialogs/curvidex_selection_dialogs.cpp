@@ -148,11 +148,15 @@ void dialog_box_select_sections(curvidex_params& p) {
     p.state.drawing.write_filenames = true;
   } else if (chosen == 7) {
     p.state.legends.main_title.clear();
-  } else if (count_set(st.trace_section, 1, 7) > 0) {
-    std::string list;
-    for (int s = 1; s <= 7; ++s)
-      if (st.trace_section(s) != 0) list += (list.empty() ? "" : ",") + std::to_string(s);
-    p.state.legends.main_title = "Sections no: " + list.substr(0, 32);
+  } else {
+    // None set: the list of the opening before.
+    if (count_set(st.trace_section, 1, 7) > 0) {
+      std::string list;
+      for (int s = 1; s <= 7; ++s)
+        if (st.trace_section(s) != 0) list += (list.empty() ? "" : ",") + std::to_string(s);
+      g.sections_list = list.substr(0, 32);
+    }
+    p.state.legends.main_title = "Sections no: " + g.sections_list;
   }
 }
 
@@ -213,7 +217,7 @@ void save_colonnes_dialog_box(curvidex_params& p, int nb_item, Array1<int>& x_co
   int ticked = 0;
   for (int i = 1; i <= n; ++i) ticked += g.column_x_boxes[size_t(i)] + g.column_y_boxes[size_t(i)];
   if (ticked == 0) {
-    dialog_refusal(p, "! No selected column !");
+    dialog_message(p, "! No selected column !");
     for (int i = 1; i <= n; ++i) x_columns(i) = y_columns(i) = 0;
     return;
   }
@@ -230,7 +234,7 @@ void save_colonnes_yy_dialog_box(curvidex_params& p, int nb_item, Array1<int>& y
   int ticked = 0;
   for (int i = 1; i <= n; ++i) ticked += g.column_y_boxes[size_t(i)];
   if (ticked == 0) {
-    dialog_refusal(p, "! No selected column !");
+    dialog_message(p, "! No selected column !");
     for (int i = 1; i <= n; ++i) y_columns(i) = 0;
     return;
   }

@@ -108,7 +108,7 @@ TEST(CurvidexSelectionDialogs, SectionsDrawTheirTenPatternsAndNameTheTitle) {
       {"check 2 0\ncheck 4 0\ncheck 5 0\ncheck 6 0\ncheck 7 0\nbutton 8\n", {1, 3}, 2, "Sections no: 1,3"},
       {"check 1 0\ncheck 2 0\ncheck 3 0\ncheck 5 0\ncheck 6 0\ncheck 7 0\nbutton 8\n", {4}, 1, "Section no:  4"},
       {"button 8\n", {1, 2, 3, 4, 5, 6, 7}, 7, ""},
-      {"check 1 0\ncheck 2 0\ncheck 3 0\ncheck 4 0\ncheck 5 0\ncheck 6 0\ncheck 7 0\nbutton 8\n", {}, 5, "was"},
+      {"check 1 0\ncheck 2 0\ncheck 3 0\ncheck 4 0\ncheck 5 0\ncheck 6 0\ncheck 7 0\nbutton 8\n", {}, 5, "Sections no: "},
       {"check 1 0\nbutton 9\n", {1, 2, 3, 4, 5, 6, 7}, 5, "Sections no: 1,2,3,4,5,6,7"},
   };
   for (const Case& c : cases) {
@@ -131,6 +131,42 @@ TEST(CurvidexSelectionDialogs, SectionsDrawTheirTenPatternsAndNameTheTitle) {
       EXPECT_TRUE(t.p.state.drawing.write_filenames);
     }
   }
+}
+
+// With no section ticked the title names the sections of the opening
+// before, whatever it was changed to since.
+TEST(CurvidexSelectionDialogs, NoSectionTickedNamesTheOnesBefore) {
+  Dialog_Session t(200, 70);
+  patterns(t, 70);
+  t.p.state.modes.nb_selected_sections = 5;
+  t.start("check 2 0\ncheck 4 0\ncheck 6 0\ncheck 7 0\nbutton 8\n"
+          "check 1 0\ncheck 3 0\ncheck 5 0\nbutton 8\n");
+  dialog_box_select_sections(t.p);
+  EXPECT_EQ(t.p.state.legends.main_title, "Sections no: 1,3,5");
+  EXPECT_EQ(t.p.state.modes.nb_selected_sections, 3);
+  t.p.state.legends.main_title = "my title";
+  dialog_box_select_sections(t.p);
+  for (int s = 1; s <= 7; ++s) EXPECT_EQ(t.p.store.trace_section(s), 0) << s;
+  EXPECT_EQ(t.p.state.modes.nb_selected_sections, 3);
+  EXPECT_EQ(t.p.state.legends.main_title, "Sections no: 1,3,5");
+}
+
+// The column dialogs' refusal is a message only: nothing goes to the log.
+TEST(CurvidexSelectionDialogs, NoSelectedColumnIsNotLogged) {
+  Dialog_Session t;
+  patterns(t, 2);
+  t.p.state.dirs.log_enabled = true;
+  korv::Array1<int> x(2), y(2);
+  t.start("check 3 0\ncheck 5 0\nbutton 6\nanswer ok\n"
+          "check 3 0\ncheck 4 0\ncheck 6 0\ncheck 7 0\nbutton 8\nanswer ok\n");
+  save_colonnes_yy_dialog_box(t.p, 7, y);
+  save_colonnes_dialog_box(t.p, 9, x, y);
+  EXPECT_EQ(t.p.dialogs.dialog_accepted, 0);
+  const std::string r = t.record();
+  const size_t first = r.find("! No selected column !");
+  ASSERT_NE(first, std::string::npos) << r;
+  EXPECT_NE(r.find("! No selected column !", first + 1), std::string::npos) << r;
+  EXPECT_EQ(t.log_file().find("No selected column"), std::string::npos) << t.log_file();
 }
 
 TEST(CurvidexSelectionDialogs, CountersOfTheSectionDrawn) {

@@ -17,8 +17,8 @@ namespace curvidex_classic {
 namespace {
 
 constexpr double pi = 3.141592653589793;
-// The TCH columns of a peak whose eta lies a last decimal outside 0..1.
-const std::string undefined = "         -";
+// The TCH columns of a peak with no pseudo-Voigt split (H or eta unusable).
+const std::string undefined = "    ******";
 
 }  // namespace
 
@@ -131,7 +131,9 @@ bool cwl_peak_results(curvidex_params& p, CW_Fit_Context& f, float lambda1, std:
     sum_pv_peaks(f, 2, v(i), r.imax, unused, nullptr);  // the values of the last pass
     r.beta = r.imax != 0.0f ? r.intensity / r.imax : 0.0f;
     r.voigt = !(r.fwhm < 1.0e-6f || r.eta > 1.0f || r.eta < 0.0f);
-    const std::string head = fmt("(2f12.6,1x,2f12.2,1x)", r.position, r.sigma_position, r.intensity, r.sigma_intensity);
+    // A blank ends it: a trailing 1x of a format writes nothing.
+    const std::string head =
+        fmt("(2f12.6,1x,2f12.2)", r.position, r.sigma_position, r.intensity, r.sigma_intensity) + " ";
     const std::string shifts = fmt("(4f12.6)", v(i + 2), sd(i + 2), v(i + 3), sd(i + 3));
     const std::string width = fmt("(4f12.6)", r.fwhm, r.sigma_fwhm, r.eta, r.sigma_eta);
     if (!r.voigt) {

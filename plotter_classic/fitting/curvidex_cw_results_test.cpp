@@ -86,6 +86,10 @@ TEST(CurvidexCwResults, PeakWidthsByTheTchRelations) {
     EXPECT_NEAR(r.beta, 1.0 / height, 1e-5) << eta;
     EXPECT_NEAR(r.imax, 50.0 + 100.0 * height, 0.02 * 100.0 * height) << eta;
     EXPECT_EQ(r.rst_row.substr(24, 12), "     2.25221");  // d = 1.5406 / (2 sin 20)
+    // Position, sigma; a blank; intensity, sigma; a blank; then H (or, in
+    // the window, the FWHM shift).
+    EXPECT_EQ(r.ref_row.substr(0, 62), "   40.000000    0.002000       100.00        0.00     0.100000") << eta;
+    EXPECT_EQ(r.window_row.substr(48, 14), "0     0.000000") << eta;
   }
   CW_Fit_Context g = one_peak(0.0f);
   std::vector<CW_Peak_Result> rows;
@@ -96,15 +100,16 @@ TEST(CurvidexCwResults, PeakWidthsByTheTchRelations) {
   ASSERT_TRUE(cwl_peak_results(p, l, 1.5406f, rows));
   EXPECT_NEAR(rows[0].hg, 0.0f, 2e-3);  // pure Lorentzian
   EXPECT_NEAR(rows[0].hl, 0.1f, 1e-4);
-  // A mixing just above 1 has no TCH split: its four columns say so with a
-  // dash each, never a field of stars.
+  // A mixing just above 1 has no TCH split: its TCH columns are marked
+  // "    ******", four in the result rows, two (HG, HL) in the resolution row.
   CW_Fit_Context o = one_peak(1.000001f);
   ASSERT_TRUE(cwl_peak_results(p, o, 0.0f, rows));
   EXPECT_FALSE(rows[0].voigt);
-  EXPECT_NE(rows[0].ref_row.find("         -         -         -         -"), std::string::npos);
-  EXPECT_EQ(rows[0].ref_row.find('*'), std::string::npos);
-  EXPECT_EQ(rows[0].window_row.find('*'), std::string::npos);
-  EXPECT_EQ(rows[0].irf_row.find('*'), std::string::npos);
+  const std::string stars = "    ******";
+  const std::string head = rows[0].ref_row.substr(0, 24 + 1 + 24 + 1 + 48);
+  EXPECT_EQ(rows[0].ref_row.substr(head.size(), 40), stars + stars + stars + stars);
+  EXPECT_NE(rows[0].window_row.find(stars + stars + stars + stars), std::string::npos);
+  EXPECT_EQ(rows[0].irf_row.substr(0, 1 + 12 + 1 + 20), "    40.000000 " + stars + stars);
   EXPECT_EQ(rows[0].rst_row.size(), 24u + 24u + 1u + 48u);  // no d column
 }
 

@@ -1071,8 +1071,8 @@ void plot_patterns(curvidex_params& p, const Plot_Settings_Type& s, const Plot_C
 
 void dessin(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, const Redraw_Hooks& hooks) {
   if (!prepare_redraw(p, s)) return;
-  // An open Bragg list follows the view (not logged: the command logged it).
-  if (p.plot.bragg_list_window >= 0 && gui::find_window(p.plot.bragg_list_window)) liste_hkl(p);
+  // An open Bragg list follows the view, its lines logged again.
+  if (p.plot.bragg_list_window >= 0 && gui::find_window(p.plot.bragg_list_window)) liste_hkl(p, hooks.log);
   if (c.bitmap != 0) {
     gui::portion_bitmap_begin(c.bitmap);
     plot_patterns(p, s, c);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "curvidex_params.h"
 #include "curvidex_settings.h"
@@ -23,6 +24,8 @@ struct Plot_Canvas {
 // of the current mode are the dispatcher's (called last, after painting).
 struct Redraw_Hooks {
   std::function<void(curvidex_params&)> register_mouse;
+  // The log file's line writer (when logging is on); none: nothing logged.
+  std::function<void(const std::string&)> log = {};
 };
 
 // Full redraw from the program state into the canvas.  Nothing is painted

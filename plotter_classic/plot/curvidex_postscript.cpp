@@ -183,7 +183,9 @@ void gestion_parties_cachees_ps(Ps_Writer& w, const curvidex_params& p, const Pl
 void plot_ps(Ps_Writer& w, const curvidex_params& p, const Plot_Settings_Type& s, const Page_Mapping& m) {
   for_each_drawn_pattern(p, [&](int k) {
     const Pattern_Features_Type f = plot_features_of(p, k);
-    if (!p.state.drawing.plot_hidden_parts) gestion_parties_cachees_ps(w, p, s, m, k, s.background_plot_colour);
+    // A filled pattern hides in its own colour, the others in the background's.
+    if (!p.state.drawing.plot_hidden_parts)
+      gestion_parties_cachees_ps(w, p, s, m, k, f.style == 5 ? f.colour : s.background_plot_colour);
     w.line(fixed(0.5f * static_cast<float>(f.pen_width), 4, 1) + " setlinewidth");
     w.colour(f.colour);
     if (f.size > 1.0e-6f) {

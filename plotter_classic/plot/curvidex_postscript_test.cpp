@@ -426,3 +426,43 @@ TEST(CurvidexPostScript, ExtraMinorTicksBeforeTheFirstGraduation) {
 }
 
 }  // namespace curvidex_postscript_test
+
+namespace curvidex_postscript_test {
+
+// The area hiding what lies under a curve: in the background colour, but in
+// the pattern's own for a filled pattern; closed along the frame's bottom.
+TEST(CurvidexPostScript, HiddenAreaColourFollowsTheLineStyle) {
+  const std::string red = " 1.00 0.00 0.00  setrgbcolor", white = " 1.00 1.00 1.00  setrgbcolor";
+  // The colour line before each "lineto fill" of the file.
+  auto fills = [](int style, bool hidden_parts_drawn) {
+    curvidex_params p = small_state();
+    Plot_Settings_Type s;
+    put_pattern(p, 1, {0.0f, 50.0f, 100.0f}, {10.0f, 80.0f, 20.0f});
+    p.store.pattern_features(1) = Pattern_Features_Type{255, 0, 0.0f, style, 1};
+    Drawing_State& d = p.state.drawing;
+    d.colours_changed = d.style_changed = d.line_style_changed = d.pen_width_changed = true;
+    d.plot_hidden_parts = hidden_parts_drawn;
+    EXPECT_TRUE(prepare_redraw(p, s));
+    std::vector<std::string> got;
+    std::string last_colour;
+    for (const std::string& l : lines_of(postscript_text(p, s, true, "date"))) {
+      if (l.find("setrgbcolor") != std::string::npos) last_colour = l;
+      if (l.size() > 11 && l.compare(l.size() - 11, 11, "lineto fill") == 0 && l.find("rlineto") == std::string::npos)
+        got.push_back(last_colour);
+    }
+    return got;
+  };
+  // The page's own fills (its backgrounds) come first.
+  const size_t page = fills(1, true).size();
+  struct Case {
+    int style;
+    std::vector<std::string> areas;
+  };
+  for (const Case& c : {Case{1, {white}}, Case{5, {red, red}}}) {
+    const std::vector<std::string> got = fills(c.style, false);
+    ASSERT_GE(got.size(), page) << "style " << c.style;
+    EXPECT_EQ(std::vector<std::string>(got.begin() + static_cast<long>(page), got.end()), c.areas) << "style " << c.style;
+  }
+}
+
+}  // namespace curvidex_postscript_test

@@ -132,17 +132,19 @@ TEST_F(CurvidexBrowsing, BraggListFollowsTheZoom) {
   liste_hkl(p, [&](const std::string& l) { logged.push_back(l); });
   EXPECT_EQ(logged.size(), 4u);
   // A zoom on 22..28 while the list is open: bragg.hkl holds the two at 25,
-  // and the redraw logs nothing.
+  // and the redraw logs them too.
   p.state.view.zoom_range_set = true;
   p.state.view.view_x_min = 22.0f, p.state.view.view_x_max = 28.0f;
-  dessin(p, s, Plot_Canvas{});
+  dessin(p, s, Plot_Canvas{}, Redraw_Hooks{{}, [&](const std::string& l) { logged.push_back(l); }});
   std::ifstream in(dir / "bragg.hkl");
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   fs::current_path(here);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].substr(0, 30), "      2      25.0000   (  1  1");
-  EXPECT_EQ(logged.size(), 4u);
+  ASSERT_EQ(logged.size(), 6u);
+  EXPECT_EQ(logged[4], lines[0]);
+  EXPECT_EQ(logged[5], lines[1]);
   // The positions list refuses single-crystal profiles.
   std::string text;
   p.state.kind.sx_prf_file = true;

@@ -702,6 +702,7 @@ struct Dialog_State {
   // The section drawn when one is marked; the column dialogs' last item
   // count and box states (X then Y, by pattern); the buffer file's pattern.
   int section_to_plot = 1;
+  std::string sections_list;  // "1,3,5": the sections named in the title last
   int column_dialog_nb_item = 0;
   std::vector<int> column_x_boxes, column_y_boxes;
   std::string buffer_extension = "*.dat";

@@ -98,7 +98,7 @@ void plot_redraw(curvidex_params& p, const char* mode) {
     prepare_redraw(p, settings());
     return;
   }
-  dessin(p, settings(), main_canvas(p), Redraw_Hooks{register_mouse});
+  dessin(p, settings(), main_canvas(p), Redraw_Hooks{register_mouse, [&p](const std::string& line) { log_line(p, line); }});
 }
 
 void redraw_now() { plot_redraw(session().p, "plot"); }
