@@ -1051,6 +1051,44 @@ TEST_F(CurvidexFitting, BackgroundPointsSubtracted) {
   }
 }
 
+// Background points chosen after a peak search drop the search's peaks,
+// whichever way they are chosen (the threshold dialog cancelled, or the
+// mouse): "Profile fitting" then starts the mouse entry instead of asking
+// for a job file for the two lines found.  A subtraction alone keeps them.
+TEST_F(CurvidexFitting, BackgroundPointsDropTheSearchsPeaks) {
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    const auto line = [x](double at) { return std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / 0.3, 2)); };
+    char b[64];
+    std::snprintf(b, sizeof b, "%.4f %.3f\n", x, 100.0 + 600.0 * line(40.0) + 1000.0 * line(50.0));
+    text += b;
+  }
+  korv::test::write_file((job() / "line.xy").string(), text);
+  const struct {
+    const char* what;
+    const char* background;
+    bool dropped;
+  } cases[] = {
+      {"automatic, thresholds cancelled", "menu 621\nselect 101 1\nbutton 1\nbutton 7\n", true},
+      {"mouse, no point", "menu 621\nselect 101 2\nbutton 1\ndown 3 500 400\nup 3 500 400\n", true},
+      {"no background points chosen", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // the search's background points used up by a subtraction first
+    ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 622\nbutton 1\n" + std::string(c.background) +
+                           "menu 612\n" + quit,
+                       "line.xy 1"),
+              0)
+        << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("title=\"Select Profile fitting input file to edit\"") == std::string::npos, c.dropped) << l;
+    EXPECT_EQ(l.find("\"Mouse: Left: select left background / Right: Valid & exit\"") != std::string::npos, c.dropped)
+        << l;
+  }
+}
+
 // "Polymer crystallinity rate": two background points clicked on the flat
 // 100 either side of the line; the crystalline part is the line's area
 // over the points between them, 900 x 1.0645 (the Gaussian's area, height
