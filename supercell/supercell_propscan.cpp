@@ -151,7 +151,7 @@ bool propscan(Input& in, Channels& io) {
   // Scan.
   const int nsat = in.n_harmonic != 0 ? 2 * nref : nref;
   std::vector<double> q(static_cast<size_t>(nsat));
-  std::vector<int> pick(static_cast<size_t>(in.nobs));
+  std::vector<int> last(static_cast<size_t>(in.nobs));  // the last candidate of each line, listed for the best k
   std::vector<Satellite> best_sats(static_cast<size_t>(in.nobs));
   std::vector<Entry> list(static_cast<size_t>(std::max(in.nsol, 0)));
   double best_r = 30.0;
@@ -181,7 +181,8 @@ bool propscan(Input& in, Channels& io) {
           for (int s = 0; s < nsat; ++s) {
             if (std::fabs(q[s] - in.sobs[o]) > in.tol_s[o]) continue;
             const double d = std::fabs(in.sobs[o] - q[s]) / in.sobs[o];
-            if (dev < 0.0 || d < dev) dev = d, pick[o] = s;
+            if (dev < 0.0 || d < dev) dev = d;
+            last[o] = s;
           }
           if (dev < 0.0) all = false;
           r += dev;
@@ -207,7 +208,7 @@ bool propscan(Input& in, Channels& io) {
             list.insert(list.begin(), e);
           }
           for (int o = 0; o < in.nobs; ++o) {
-            const int s = pick[o];
+            const int s = last[o];
             best_sats[o] = {s % nref, s >= nref ? in.n_harmonic : 1, q[s]};
           }
         } else {

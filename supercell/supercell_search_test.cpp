@@ -201,6 +201,38 @@ TEST(SupercellSearch, PlantedPropagationVectorFoundWithinAStep) {
   EXPECT_DOUBLE_EQ(std::stod(c.file[at].substr(49, 8)), 0.0);
 }
 
+// The satellites listed for the best k are each line's last candidate in
+// the order of the parents (h, then k, then l ascending), not its closest.
+// Cubic a = 5, k = (1/2, 0, 0), a line at 1/d = 0.3: |H - k| = 0.3 for
+// (-1 0 0), (0 +-1 +-1), (1 +-1 +-1), (2 0 0); within 0.07 also
+// sqrt(3.25)/5 = 0.3606 for (2 -1 0), (2 0 -1), (2 0 1), (2 1 0).
+TEST(SupercellSearch, BestSatellitesAreTheLastCandidates) {
+  struct Case {
+    double tol;
+    const char* listed;
+  } cases[] = {
+      {0.01, "     2  0  0   1      0.3000      0.3000"},
+      {0.07, "     2  1  0   1      0.3606      0.3000"},
+  };
+  for (const Case& k : cases) {
+    Input in = basic_input({5, 5, 5, 90, 90, 90}, {0.3}, k.tol);
+    in.kvt = 1;
+    in.ilat = 1;
+    in.icond = 1;
+    in.k_min = {0.5, 0, 0};
+    in.k_max = {0.5, 0, 0};
+    in.n_div = {1, 1, 1};
+    in.r_admis = 1.0;
+    in.nsol = 1;
+    Captured c;
+    Channels io = c.channels();
+    ASSERT_TRUE(propscan(in, io));
+    bool found = false;
+    for (const std::string& line : c.file) found = found || line.rfind(k.listed, 0) == 0;
+    EXPECT_TRUE(found) << k.tol;
+  }
+}
+
 // Parents within |h|, |k|, |l| <= 3 (bound (0.35 + 0.5 a*) a + 1) passing
 // each centring condition, counted by brute force.
 TEST(SupercellSearch, ParentsFollowTheLatticeType) {
