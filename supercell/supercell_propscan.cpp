@@ -110,9 +110,7 @@ bool propscan(Input& in, Channels& io) {
         for (int& x : n)
           if (x != 0) x = x / 2 + 1;
       points = grid_points(n);
-      // f6.4 holds tolerances below 10; a wider one is written with its digits.
-      mess(io, " => The number of points is " + wide(points, 10) +
-                   fmt(t < 9.99995 ? "(a,f6.4)" : "(a,f0.4)", " for tolerance ", t));
+      mess(io, " => The number of points is " + wide(points, 10) + fmt("(a,f6.4)", " for tolerance ", t));
       mess(io, " => Do you want to chage the tolerance? (y/n): ");
       std::string answer;
       if (!io.read || !io.read(answer)) break;
@@ -223,7 +221,7 @@ bool propscan(Input& in, Channels& io) {
 
   // Report.
   if (written == 0) {
-    both(io, " => No solution found within the given tolerance: Error <" + korv::io::fixed_or_whole(in.tol, 8, 5));
+    both(io, fmt("(a,f8.5)", " => No solution found within the given tolerance: Error <", in.tol));
     return true;
   }
   mess(io, "");
