@@ -613,6 +613,37 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
   EXPECT_TRUE(found) << read(pvs() / "last.cgf") << l;
 }
 
+// A series saving its distances with "Plot interatomic distances" chosen:
+// the runs' distance files gathered into scan_1_seq.dis, whose list is
+// offered for phase 1 once the series ends, and the distance chosen
+// plotted against the data files' order.
+TEST_F(CurvidexRuns, SequentialRunPlotsItsDistances) {
+  sequential_job(2);
+  std::string l(60, ' ');
+  l.replace(15, 1, "(");
+  l.replace(16, 3, "Fe1");
+  l.replace(25, 2, "O1");
+  l.replace(31, 1, ")");
+  l.replace(46, 1, "(");
+  l.replace(47, 2, " 0"), l.replace(52, 2, " 0"), l.replace(57, 2, " 0");
+  const std::string head = " PROGRAM VALTRIX\n   Distances less than  3.0000  to atom: Fe1\n  head\n";
+  for (const auto& [n, d] : {std::pair{1, "1.9876(12)"}, std::pair{2, "1.9900(10)"}})
+    korv::test::write_file((job() / ("scan" + std::to_string(n) + "_1.dis")).string(),
+                           head + std::string(l).replace(33, 10, d) + "\n ----------\n");
+  ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() +
+                         "\nset 104 scan\nset 109 2\ncheck 113 1\nselect 115 2\nbutton 1\nidle\nbutton 1\n" + quit),
+            0)
+      << out();
+  const std::string log_text = log();
+  EXPECT_TRUE(fs::exists(job() / "scan_1_seq.dis")) << log_text;
+  EXPECT_NE(log_text.find("Select calculated distance to plot for phase #1:"), std::string::npos) << log_text;
+  bool found = false;
+  for (const auto& c : last_plot_curves())
+    found = found || (c.size() == 2 && std::abs(c[0].first - 1.0) < 1e-6 && std::abs(c[0].second - 1.9876) < 1e-4 &&
+                      std::abs(c[1].first - 2.0) < 1e-6 && std::abs(c[1].second - 1.99) < 1e-4);
+  EXPECT_TRUE(found) << read(pvs() / "last.cgf") << log_text;
+}
+
 // A series whose refinement program writes no .SEQ file: with the results
 // plot chosen nothing is plotted and no box is shown after the run.
 TEST_F(CurvidexRuns, SequentialRunWithoutResultsFile) {
