@@ -544,6 +544,36 @@ TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
   EXPECT_NEAR(c[3][0].first, tof, 0.01);
 }
 
+// A time-of-flight job whose mixing eta (1.5, held) gives no Lorentzian
+// fraction between 0 and 1: the peak table ends at that peak, so the
+// result window and "_PF.REF" show the job and the table's header but
+// neither the peak nor the agreement factors and the list of files.
+TEST_F(CurvidexFitting, TimeOfFlightTableEndsAtAWidthWithoutRoot) {
+  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+  const double d = 10.251218 / 4.0;
+  const double alpha = 0.132504624 / d, beta = 0.111601941 + 0.002727321 / (d * d * d * d);
+  char shape[200];
+  std::snprintf(shape, sizeof shape, "%.5f 0\n%.5f 0\n0 0\n0 0\n11000 1\n1.5 0\n", alpha, beta);
+  korv::test::write_file((job() / "nac.pik").string(),
+                         "TITLE: NAC (400)\n56000 60500 2 1 30 10 1 0 0 0 0 0\n22600.248\n" + std::string(shape) +
+                             "56000 400 1\n60500 400 1\n57800 600000 0 0 0 0  1 1 0 0 0 0\n");
+  const std::string data = (job() / "nac_400.xye").string();
+  ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
+                     "'" + data + "' 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("\"Time of flight data profile refinement: \""), std::string::npos) << l;
+  EXPECT_NE(l.find("\"!    TOF-Bragg          d(A)     Intensity"), std::string::npos) << l;
+  EXPECT_EQ(l.find("Rp(%)    Rwp(%)"), std::string::npos) << l;
+  EXPECT_EQ(l.find(" Output files:"), std::string::npos) << l;
+  const std::vector<std::string> ref = korv::test::split_lines(read(job() / "nac_400_PF.REF"));
+  ASSERT_GE(ref.size(), 3u) << l;
+  EXPECT_EQ(ref[1], " => TITLE: nac_400.xye");
+  EXPECT_EQ(ref[2].rfind("!    TOF-Bragg", 0), 0u);
+  EXPECT_EQ(ref.size(), 3u);
+}
+
 // The peaks of a fit's reflection file (_PF.REF): position and intensity,
 // the first and third numbers of each line that begins with a number.
 std::vector<std::pair<double, double>> ref_peaks(const std::string& text) {
