@@ -476,16 +476,23 @@ TEST_F(CurvidexFitting, AProfileFileThatCannotBeShownLeavesThePattern) {
 //    (d 0.91 to 4.19 A) puts every one at T (1 - 4.0e-4), within 0.5e-4,
 //    a scale of the whole pattern (a = 10.2471 A under this calibration),
 //    not a shift of one line.
-TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
-  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+// The job of the (400) line of a time-of-flight pattern in folder dir, its
+// mixing eta held at eta: the data file's path.
+std::string write_nac_job(const fs::path& dir, double eta) {
+  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", dir / "nac_400.xye");
   const double d = 10.251218 / 4.0;
   const double alpha = 0.132504624 / d, beta = 0.111601941 + 0.002727321 / (d * d * d * d);
   char shape[200];
-  std::snprintf(shape, sizeof shape, "%.5f 0\n%.5f 0\n0 0\n0 0\n11000 1\n0 0\n", alpha, beta);
-  korv::test::write_file((job() / "nac.pik").string(),
+  std::snprintf(shape, sizeof shape, "%.5f 0\n%.5f 0\n0 0\n0 0\n11000 1\n%g 0\n", alpha, beta, eta);
+  korv::test::write_file((dir / "nac.pik").string(),
                          "TITLE: NAC (400)\n56000 60500 2 1 30 10 1 0 0 0 0 0\n22600.248\n" + std::string(shape) +
                              "56000 400 1\n60500 400 1\n57800 600000 0 0 0 0  1 1 0 0 0 0\n");
-  const std::string data = (job() / "nac_400.xye").string();
+  return (dir / "nac_400.xye").string();
+}
+
+TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
+  const double d = 10.251218 / 4.0;
+  const std::string data = write_nac_job(job(), 0.0);
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
                      "'" + data + "' 1"),
@@ -549,15 +556,7 @@ TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
 // result window and "_PF.REF" show the job and the table's header but
 // neither the peak nor the agreement factors and the list of files.
 TEST_F(CurvidexFitting, TimeOfFlightTableEndsAtAWidthWithoutRoot) {
-  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
-  const double d = 10.251218 / 4.0;
-  const double alpha = 0.132504624 / d, beta = 0.111601941 + 0.002727321 / (d * d * d * d);
-  char shape[200];
-  std::snprintf(shape, sizeof shape, "%.5f 0\n%.5f 0\n0 0\n0 0\n11000 1\n1.5 0\n", alpha, beta);
-  korv::test::write_file((job() / "nac.pik").string(),
-                         "TITLE: NAC (400)\n56000 60500 2 1 30 10 1 0 0 0 0 0\n22600.248\n" + std::string(shape) +
-                             "56000 400 1\n60500 400 1\n57800 600000 0 0 0 0  1 1 0 0 0 0\n");
-  const std::string data = (job() / "nac_400.xye").string();
+  const std::string data = write_nac_job(job(), 1.5);
   ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
                      "'" + data + "' 1"),
             0)
