@@ -110,9 +110,7 @@ bool propscan(Input& in, Channels& io) {
         for (int& x : n)
           if (x != 0) x = x / 2 + 1;
       points = grid_points(n);
-      // f6.4 holds tolerances below 10; a wider one is written with its digits.
-      mess(io, " => The number of points is " + wide(points, 10) +
-                   fmt(t < 9.99995 ? "(a,f6.4)" : "(a,f0.4)", " for tolerance ", t));
+      mess(io, " => The number of points is " + wide(points, 10) + fmt("(a,f6.4)", " for tolerance ", t));
       mess(io, " => Do you want to chage the tolerance? (y/n): ");
       std::string answer;
       if (!io.read || !io.read(answer)) break;
@@ -151,7 +149,7 @@ bool propscan(Input& in, Channels& io) {
   // Scan.
   const int nsat = in.n_harmonic != 0 ? 2 * nref : nref;
   std::vector<double> q(static_cast<size_t>(nsat));
-  std::vector<int> pick(static_cast<size_t>(in.nobs));
+  std::vector<int> last(static_cast<size_t>(in.nobs));  // the last candidate of each line, listed for the best k
   std::vector<Satellite> best_sats(static_cast<size_t>(in.nobs));
   std::vector<Entry> list(static_cast<size_t>(std::max(in.nsol, 0)));
   double best_r = 30.0;
@@ -181,7 +179,8 @@ bool propscan(Input& in, Channels& io) {
           for (int s = 0; s < nsat; ++s) {
             if (std::fabs(q[s] - in.sobs[o]) > in.tol_s[o]) continue;
             const double d = std::fabs(in.sobs[o] - q[s]) / in.sobs[o];
-            if (dev < 0.0 || d < dev) dev = d, pick[o] = s;
+            if (dev < 0.0 || d < dev) dev = d;
+            last[o] = s;
           }
           if (dev < 0.0) all = false;
           r += dev;
@@ -207,7 +206,7 @@ bool propscan(Input& in, Channels& io) {
             list.insert(list.begin(), e);
           }
           for (int o = 0; o < in.nobs; ++o) {
-            const int s = pick[o];
+            const int s = last[o];
             best_sats[o] = {s % nref, s >= nref ? in.n_harmonic : 1, q[s]};
           }
         } else {
@@ -222,7 +221,7 @@ bool propscan(Input& in, Channels& io) {
 
   // Report.
   if (written == 0) {
-    both(io, " => No solution found within the given tolerance: Error <" + korv::io::fixed_or_whole(in.tol, 8, 5));
+    both(io, fmt("(a,f8.5)", " => No solution found within the given tolerance: Error <", in.tol));
     return true;
   }
   mess(io, "");

@@ -201,6 +201,38 @@ TEST(SupercellSearch, PlantedPropagationVectorFoundWithinAStep) {
   EXPECT_DOUBLE_EQ(std::stod(c.file[at].substr(49, 8)), 0.0);
 }
 
+// The satellites listed for the best k are each line's last candidate in
+// the order of the parents (h, then k, then l ascending), not its closest.
+// Cubic a = 5, k = (1/2, 0, 0), a line at 1/d = 0.3: |H - k| = 0.3 for
+// (-1 0 0), (0 +-1 +-1), (1 +-1 +-1), (2 0 0); within 0.07 also
+// sqrt(3.25)/5 = 0.3606 for (2 -1 0), (2 0 -1), (2 0 1), (2 1 0).
+TEST(SupercellSearch, BestSatellitesAreTheLastCandidates) {
+  struct Case {
+    double tol;
+    const char* listed;
+  } cases[] = {
+      {0.01, "     2  0  0   1      0.3000      0.3000"},
+      {0.07, "     2  1  0   1      0.3606      0.3000"},
+  };
+  for (const Case& k : cases) {
+    Input in = basic_input({5, 5, 5, 90, 90, 90}, {0.3}, k.tol);
+    in.kvt = 1;
+    in.ilat = 1;
+    in.icond = 1;
+    in.k_min = {0.5, 0, 0};
+    in.k_max = {0.5, 0, 0};
+    in.n_div = {1, 1, 1};
+    in.r_admis = 1.0;
+    in.nsol = 1;
+    Captured c;
+    Channels io = c.channels();
+    ASSERT_TRUE(propscan(in, io));
+    bool found = false;
+    for (const std::string& line : c.file) found = found || line.rfind(k.listed, 0) == 0;
+    EXPECT_TRUE(found) << k.tol;
+  }
+}
+
 // Parents within |h|, |k|, |l| <= 3 (bound (0.35 + 0.5 a*) a + 1) passing
 // each centring condition, counted by brute force.
 TEST(SupercellSearch, ParentsFollowTheLatticeType) {
@@ -279,8 +311,10 @@ TEST(SupercellSearch, ToleranceDialogueInTheWindow) {
   EXPECT_EQ(c.reads, 3);
 }
 
-// A tolerance too wide for the line's f6.4 is written whole, never as stars.
-TEST(SupercellSearch, WideToleranceWrittenWhole) {
+// Tolerances too wide for their fields on the screen and in the result
+// listing fill them with stars: the grid line's f6.4 (12.5) and the
+// no-solution line's f8.5 (a 2theta tolerance of 150 degrees).
+TEST(SupercellSearch, WideTolerancesFillTheirFieldsWithStars) {
   Input in = basic_input({5, 5, 5, 90, 90, 90}, {0.15}, 0.001);
   in.kvt = 1;
   in.ilat = 2;
@@ -291,8 +325,25 @@ TEST(SupercellSearch, WideToleranceWrittenWhole) {
   c.answers = {"Y", "12.5", "x"};
   Channels io = c.channels();
   ASSERT_TRUE(propscan(in, io));
-  EXPECT_TRUE(c.window_has(" for tolerance 12.5000")) << "no whole tolerance";
-  EXPECT_FALSE(c.window_has("******"));
+  EXPECT_TRUE(c.window_has(" for tolerance ******")) << "no stars";
+  EXPECT_FALSE(c.window_has(" for tolerance 12.5000"));
+
+  // 1/d = 0.1 lies below every satellite of a 5 A cell with k = (0, 0, 0).
+  Input none = basic_input({5, 5, 5, 90, 90, 90}, {0.1}, 0.001);
+  none.kvt = 1;
+  none.ilat = 1;
+  none.icond = 1;
+  none.k_min = {0, 0, 0};
+  none.k_max = {0, 0, 0};
+  none.n_div = {1, 1, 1};
+  none.r_admis = 1.0;
+  none.nsol = 1;
+  none.tol = 150.0;
+  Captured d;
+  Channels io2 = d.channels();
+  ASSERT_TRUE(propscan(none, io2));
+  EXPECT_TRUE(d.file_has(" => No solution found within the given tolerance: Error <********"));
+  EXPECT_TRUE(d.window_has(" => No solution found within the given tolerance: Error <********"));
 }
 
 }  // namespace supercell_search_test

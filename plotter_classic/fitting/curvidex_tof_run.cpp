@@ -32,6 +32,7 @@ std::vector<std::string> tof_report_lines(const TOF_Job& job, const TOF_Run_Resu
     if (k >= 4) add(line);
   add("");
   for (const std::string& t : r.table) add(t);
+  if (r.table_cut) return w;
   add("!");
   add("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
   add(cwl_agreement_line(r.agreement, r.chi2));
@@ -146,7 +147,7 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
     p.state.command.write_failure = "cannot write " + code + "_PF.new or " + code + "_TOF.prf";
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");
   }
-  if (!tof_peak_table(p, f, result.table)) return 1;
+  result.table_cut = !tof_peak_table(p, f, result.table);
   std::vector<std::string> rows = {"", " => TITLE: " + o.data_name};
   rows.insert(rows.end(), result.table.begin(), result.table.end());
   // Every job, a refit too, adds its table.

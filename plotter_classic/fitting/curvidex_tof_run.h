@@ -18,6 +18,7 @@ struct TOF_Run_Result {
   Agreement_Factors agreement;
   std::vector<std::string> table;   // the refined peak table
   std::vector<std::string> window;  // the least squares' cycle report
+  bool table_cut = false;           // a width root not found: the table ends there, no statistics
 };
 
 // The report of a fit in the result window: the data file (after two

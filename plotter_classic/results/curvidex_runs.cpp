@@ -690,14 +690,12 @@ std::vector<std::string> collect_sequential_results(curvidex_params& p, const Se
       const std::string suffix = "_" + std::to_string(k) + kind.ext;
       if (!exists(folder + series.first_stem + suffix)) continue;
       std::vector<std::string> entries;
-      int count = 0;
       const int step = a.first <= a.last ? 1 : -1;
       for (int n = a.first;; n += step) {
         const std::string run = series_file_name(series.code, n, series.width, "");
         const std::string per_run = run + suffix;
         std::vector<std::string> lines;
         if (load_lines(folder + per_run, lines)) {
-          ++count;
           entries.push_back("#");
           entries.push_back("#  PCR file: " + pcr);
           entries.push_back("#  DAT file: " + run + series.extension);
@@ -707,7 +705,7 @@ std::vector<std::string> collect_sequential_results(curvidex_params& p, const Se
         if (n == a.last) break;
       }
       const std::string file = folder + series.code + "_" + std::to_string(k) + kind.tail;
-      std::string text = "# Sequential Pravelin: \n# Number of data files: " + curvidex_classic::fmt("(i5)", count) + '\n';
+      std::string text = "# Sequential Pravelin: \n# Number of data files: " + curvidex_classic::fmt("(i5)", series.present) + '\n';
       for (const std::string& l : entries) text += l + '\n';
       std::string reason;
       if (!korv::io::write_file_replacing(file, text, reason)) continue;

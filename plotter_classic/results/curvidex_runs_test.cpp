@@ -616,7 +616,8 @@ TEST(RunNumberForm, DigitsAndDescriptor) {
 }
 
 // Ten runs, phases 1 and 2 with reflection lists, run 4 without its list:
-// one collection per phase, line 2 counting the nine entries.
+// one collection per phase, nine entries; line 2 gives the data files of
+// the series (ten, run 4's included), not the entries.
 TEST_F(Runs, CollectionsPerPhase) {
   Session S(dir_);
   S.p.state.dirs.data_dir = S.data().string() + "/";
@@ -633,13 +634,14 @@ TEST_F(Runs, CollectionsPerPhase) {
   series.code = "ni";
   series.extension = ".dat";
   series.first_stem = "ni1";
+  series.present = 10;
   const auto files = collect_sequential_results(S.p, a, series);
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(S.p.state.files.seq_hkl_file_name, S.data().string() + "/ni_1_pvseq.hkl");
   const auto l = korv::test::read_lines(files[1]);
   ASSERT_EQ(l.size(), 2u + 9u * 6u);
   EXPECT_EQ(l[0], "# Sequential Pravelin: ");
-  EXPECT_EQ(l[1], "# Number of data files:     9");
+  EXPECT_EQ(l[1], "# Number of data files:    10");
   EXPECT_EQ(l[2], "#");
   EXPECT_EQ(l[3], "#  PCR file: ni.pcr");
   EXPECT_EQ(l[4], "#  DAT file: ni1.dat");

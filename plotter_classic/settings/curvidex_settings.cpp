@@ -633,6 +633,11 @@ void read_settings_lines(const std::vector<std::string>& raw, bool file_found, P
       if (starts("prf_diff_shift", "shift_prf_diff")) s.prf_diff_shift = v[0];
     }
   }
+  // The tick rows and the difference curve are placed from these (defaults
+  // when the section leaves them out).
+  p.state.shifts.tics_shift = s.prf_tics[0];
+  p.state.shifts.tics_interval = s.prf_tics[1];
+  p.state.shifts.prf_diff_shift = s.prf_diff_shift;
   if (const int t = L.find("PEAK SEARCH DETECTION THRESHOLDS"); t >= 0) {
     std::vector<float> v;
     if (L.line(t + 1, line) && reals(line, v) && v.size() >= 2) s.peak_threshold = v[0], s.shoulder_threshold = v[1];

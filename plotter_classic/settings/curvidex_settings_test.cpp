@@ -46,7 +46,12 @@ TEST(CurvidexSettings, EmptyFileGivesTheDefaults) {
     curvidex_params p = store(12);
     Plot_Settings_Type s;
     s.allow_repeated_x = true;
+    p.state.shifts.tics_shift = 5.0f, p.state.shifts.tics_interval = 3.0f, p.state.shifts.prf_diff_shift = 0.5f;
     read_settings_lines(lines_of(text), true, s, p);
+    // a tick placement from the dialog goes back to the defaults
+    EXPECT_FLOAT_EQ(p.state.shifts.tics_shift, 20.0f);
+    EXPECT_FLOAT_EQ(p.state.shifts.tics_interval, 1.0f);
+    EXPECT_FLOAT_EQ(p.state.shifts.prf_diff_shift, 0.1875f);
     Plot_Settings_Type want;
     want.log_file_path = s.log_file_path;
     // Without RUN PROGRAMS the ten programs take slots 1-10 in their order.
@@ -200,13 +205,17 @@ TEST(CurvidexSettings, SectionCases) {
          EXPECT_EQ(s.background_plot_colour, rgb(255, 255, 255));
          EXPECT_EQ(s.plot_frame_colour, 0);
        }},
-      {"shift and offset", "[SHIFT AND OFFSET]\nx_shift = 2.5\noffset_y = 10\nprf_tics = 15, 2\n",
+      {"shift and offset", "[SHIFT AND OFFSET]\nx_shift = 2.5\noffset_y = 10\nprf_tics = 15, 2\nprf_diff_shift = 0.25\n",
        [](const Plot_Settings_Type& s, const curvidex_params& p) {
          EXPECT_FLOAT_EQ(s.shift_x, 2.5f);
          EXPECT_FLOAT_EQ(s.offset_y, 10.0f);
          EXPECT_FLOAT_EQ(p.store.offset_Y(12), 10.0f);
          EXPECT_FLOAT_EQ(s.prf_tics[0], 15.0f);
          EXPECT_FLOAT_EQ(s.prf_tics[1], 2.0f);
+         // the tick placement of the plot takes them
+         EXPECT_FLOAT_EQ(p.state.shifts.tics_shift, 15.0f);
+         EXPECT_FLOAT_EQ(p.state.shifts.tics_interval, 2.0f);
+         EXPECT_FLOAT_EQ(p.state.shifts.prf_diff_shift, 0.25f);
        }},
       {"sigma arrays on", "[SIGMA ARRAYS]\n y\n",
        [](const Plot_Settings_Type& s, const curvidex_params& p) {

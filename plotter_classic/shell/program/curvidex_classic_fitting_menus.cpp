@@ -706,6 +706,7 @@ void crystallinity_procedure(curvidex_params& p) { background_mouse_mode(p, true
 void background_points_selection(curvidex_params& p) {
   if (p.state.modes.nb_background_points != 0) return;
   const int choice = background_type_box();
+  if (choice != 0) kept().fit.auto_peaks_found = false;  // the search's peaks give way
   if (choice == 1) {
     p.arith.auto_background = false;
     automatic_search_command(p, true);

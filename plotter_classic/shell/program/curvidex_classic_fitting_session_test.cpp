@@ -476,16 +476,23 @@ TEST_F(CurvidexFitting, AProfileFileThatCannotBeShownLeavesThePattern) {
 //    (d 0.91 to 4.19 A) puts every one at T (1 - 4.0e-4), within 0.5e-4,
 //    a scale of the whole pattern (a = 10.2471 A under this calibration),
 //    not a shift of one line.
-TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
-  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+// The job of the (400) line of a time-of-flight pattern in folder dir, its
+// mixing eta held at eta: the data file's path.
+std::string write_nac_job(const fs::path& dir, double eta) {
+  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", dir / "nac_400.xye");
   const double d = 10.251218 / 4.0;
   const double alpha = 0.132504624 / d, beta = 0.111601941 + 0.002727321 / (d * d * d * d);
   char shape[200];
-  std::snprintf(shape, sizeof shape, "%.5f 0\n%.5f 0\n0 0\n0 0\n11000 1\n0 0\n", alpha, beta);
-  korv::test::write_file((job() / "nac.pik").string(),
+  std::snprintf(shape, sizeof shape, "%.5f 0\n%.5f 0\n0 0\n0 0\n11000 1\n%g 0\n", alpha, beta, eta);
+  korv::test::write_file((dir / "nac.pik").string(),
                          "TITLE: NAC (400)\n56000 60500 2 1 30 10 1 0 0 0 0 0\n22600.248\n" + std::string(shape) +
                              "56000 400 1\n60500 400 1\n57800 600000 0 0 0 0  1 1 0 0 0 0\n");
-  const std::string data = (job() / "nac_400.xye").string();
+  return (dir / "nac_400.xye").string();
+}
+
+TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
+  const double d = 10.251218 / 4.0;
+  const std::string data = write_nac_job(job(), 0.0);
   korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
                      "'" + data + "' 1"),
@@ -542,6 +549,28 @@ TEST_F(CurvidexFitting, TimeOfFlightJobFileFit) {
   }
   ASSERT_EQ(c[3].size(), 1u);
   EXPECT_NEAR(c[3][0].first, tof, 0.01);
+}
+
+// A time-of-flight job whose mixing eta (1.5, held) gives no Lorentzian
+// fraction between 0 and 1: the peak table ends at that peak, so the
+// result window and "_PF.REF" show the job and the table's header but
+// neither the peak nor the agreement factors and the list of files.
+TEST_F(CurvidexFitting, TimeOfFlightTableEndsAtAWidthWithoutRoot) {
+  const std::string data = write_nac_job(job(), 1.5);
+  ASSERT_EQ(curvidex("menu 615\nfile " + (job() / "nac.pik").string() + "\nfile " + data + "\nanswer ok\n" + quit,
+                     "'" + data + "' 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("\"Time of flight data profile refinement: \""), std::string::npos) << l;
+  EXPECT_NE(l.find("\"!    TOF-Bragg          d(A)     Intensity"), std::string::npos) << l;
+  EXPECT_EQ(l.find("Rp(%)    Rwp(%)"), std::string::npos) << l;
+  EXPECT_EQ(l.find(" Output files:"), std::string::npos) << l;
+  const std::vector<std::string> ref = korv::test::split_lines(read(job() / "nac_400_PF.REF"));
+  ASSERT_GE(ref.size(), 3u) << l;
+  EXPECT_EQ(ref[1], " => TITLE: nac_400.xye");
+  EXPECT_EQ(ref[2].rfind("!    TOF-Bragg", 0), 0u);
+  EXPECT_EQ(ref.size(), 3u);
 }
 
 // The peaks of a fit's reflection file (_PF.REF): position and intensity,
@@ -1059,6 +1088,44 @@ TEST_F(CurvidexFitting, BackgroundPointsSubtracted) {
   for (size_t i = 0; i < rows.size(); i += 20) {
     ASSERT_EQ(rows[i].size(), 6u);
     EXPECT_NEAR(rows[i][5], gaussian_line(points[i].first), 2.0) << points[i].first;
+  }
+}
+
+// Background points chosen after a peak search drop the search's peaks,
+// whichever way they are chosen (the threshold dialog cancelled, or the
+// mouse): "Profile fitting" then starts the mouse entry instead of asking
+// for a job file for the two lines found.  A subtraction alone keeps them.
+TEST_F(CurvidexFitting, BackgroundPointsDropTheSearchsPeaks) {
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    const auto line = [x](double at) { return std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / 0.3, 2)); };
+    char b[64];
+    std::snprintf(b, sizeof b, "%.4f %.3f\n", x, 100.0 + 600.0 * line(40.0) + 1000.0 * line(50.0));
+    text += b;
+  }
+  korv::test::write_file((job() / "line.xy").string(), text);
+  const struct {
+    const char* what;
+    const char* background;
+    bool dropped;
+  } cases[] = {
+      {"automatic, thresholds cancelled", "menu 621\nselect 101 1\nbutton 1\nbutton 7\n", true},
+      {"mouse, no point", "menu 621\nselect 101 2\nbutton 1\ndown 3 500 400\nup 3 500 400\n", true},
+      {"no background points chosen", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // the search's background points used up by a subtraction first
+    ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 622\nbutton 1\n" + std::string(c.background) +
+                           "menu 612\n" + quit,
+                       "line.xy 1"),
+              0)
+        << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("title=\"Select Profile fitting input file to edit\"") == std::string::npos, c.dropped) << l;
+    EXPECT_EQ(l.find("\"Mouse: Left: select left background / Right: Valid & exit\"") != std::string::npos, c.dropped)
+        << l;
   }
 }
 

@@ -281,6 +281,33 @@ void run_sequential(curvidex_params& p, Plot_Settings_Type& s) {
     lecture_seq_file(p, sio);
     if (!v.command.read_ok) v.kind.seq_results_plot = false;
   }
+  // Or the collection chosen, of the first phase found: its tag "_k.ext".
+  struct Collection {
+    int plot;
+    bool saved;
+    std::string* file;
+    const char* tail;
+    const char* ext;
+    bool Data_Kind_State::* loaded;
+  } const collections[] = {
+      {2, chosen.save_dis, &v.files.seq_dist_file_name, "_seq.dis", ".dis", &Data_Kind_State::seq_dist_plot},
+      {3, chosen.save_hkl, &v.files.seq_hkl_file_name, "_pvseq.hkl", ".hkl", &Data_Kind_State::seq_hkl_plot},
+      {4, chosen.save_mic, &v.files.seq_mic_file_name, "_seq.mic", ".mic", &Data_Kind_State::seq_mic_plot}};
+  for (const Collection& c : collections) {
+    const std::string file = right_trimmed(*c.file);
+    const size_t tail = std::string(c.tail).size();
+    if (chosen.plot != c.plot || !c.saved || file.size() < tail + 2) continue;
+    std::string tag = "_" + file.substr(file.size() - tail - 1, 1) + c.ext;
+    tag.resize(10, ' ');
+    v.kind.*(c.loaded) = true;
+    if (c.plot == 2)
+      lecture_seq_dist(p, tag, sio, seq_dist_list_dialog_box(v.legends.x_legend));
+    else if (c.plot == 3)
+      lecture_pvseq_hkl_list(p, tag, sio, hkl_list_dialog_box(v.legends.x_legend));
+    else
+      lecture_seq_mic(p, tag, sio, mic_hkl_list_dialog_box(v.legends.x_legend));
+    if (!v.command.read_ok) v.kind.*(c.loaded) = false;
+  }
   if (v.command.read_ok) {
     program_redraw(p);
     modification_menus(p);

@@ -388,17 +388,23 @@ TEST_F(CurvidexRuns, SequentialDistancesSteppedThrough) {
 // The distance list shows its labels in "Courier New" of 10 points, as the
 // reflection and microstructure lists do (above), so that the columns of
 // the labels line up.
-TEST_F(CurvidexRuns, DistanceListIsInCourierNewOfTenPoints) {
+// The distance Fe1-O1 of translation 0 0 0 with its value(esd).
+std::string fe1_o1_line(const std::string& value) {
   std::string l(60, ' ');
   l.replace(15, 1, "(");
   l.replace(16, 3, "Fe1");
   l.replace(25, 2, "O1");
   l.replace(31, 1, ")");
-  l.replace(33, 10, "1.9876(12)");
+  l.replace(33, value.size(), value);
   l.replace(46, 1, "(");  // the translation 0 0 0 in columns 48-49, 53-54, 58-59
   l.replace(47, 2, " 0");
   l.replace(52, 2, " 0");
   l.replace(57, 2, " 0");
+  return l;
+}
+
+TEST_F(CurvidexRuns, DistanceListIsInCourierNewOfTenPoints) {
+  const std::string l = fe1_o1_line("1.9876(12)");
   korv::test::write_file((job() / "job_seq.dis").string(),
                          "# Sequential Pravelin: \n Number of data files:  1\n PROGRAM VALTRIX\n"
                          "   Distances less than  3.0000  to atom: Fe1\n  head\n" +
@@ -611,6 +617,30 @@ TEST_F(CurvidexRuns, SequentialRunOfASeries) {
     found = found || (c.size() == 2 && std::abs(c[0].first - 10.0) < 1e-3 && std::abs(c[0].second - 5.43) < 1e-4 &&
                       std::abs(c[1].first - 20.0) < 1e-3 && std::abs(c[1].second - 5.44) < 1e-4);
   EXPECT_TRUE(found) << read(pvs() / "last.cgf") << l;
+}
+
+// A series saving its distances with "Plot interatomic distances" chosen:
+// the runs' distance files gathered into scan_1_seq.dis, whose list is
+// offered for phase 1 once the series ends, and the distance chosen
+// plotted against the data files' order.
+TEST_F(CurvidexRuns, SequentialRunPlotsItsDistances) {
+  sequential_job(2);
+  const std::string head = " PROGRAM VALTRIX\n   Distances less than  3.0000  to atom: Fe1\n  head\n";
+  for (const auto& [n, d] : {std::pair{1, "1.9876(12)"}, std::pair{2, "1.9900(10)"}})
+    korv::test::write_file((job() / ("scan" + std::to_string(n) + "_1.dis")).string(),
+                           head + fe1_o1_line(d) + "\n ----------\n");
+  ASSERT_EQ(curvidex("menu 918\nfile " + (job() / "job.pcr").string() +
+                         "\nset 104 scan\nset 109 2\ncheck 113 1\nselect 115 2\nbutton 1\nidle\nbutton 1\n" + quit),
+            0)
+      << out();
+  const std::string log_text = log();
+  EXPECT_TRUE(fs::exists(job() / "scan_1_seq.dis")) << log_text;
+  EXPECT_NE(log_text.find("Select calculated distance to plot for phase #1:"), std::string::npos) << log_text;
+  bool found = false;
+  for (const auto& c : last_plot_curves())
+    found = found || (c.size() == 2 && std::abs(c[0].first - 1.0) < 1e-6 && std::abs(c[0].second - 1.9876) < 1e-4 &&
+                      std::abs(c[1].first - 2.0) < 1e-6 && std::abs(c[1].second - 1.99) < 1e-4);
+  EXPECT_TRUE(found) << read(pvs() / "last.cgf") << log_text;
 }
 
 // A series whose refinement program writes no .SEQ file: with the results
