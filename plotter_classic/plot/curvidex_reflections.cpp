@@ -138,18 +138,29 @@ int affichage_hkl(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Ca
   }
   if (click) r.popup_item_count = static_cast<int>(items.size());
   if (count > 0 && room) {
+    // Marks coloured by phase: put back in the colour of the first lit
+    // reflection's phase, lit in that of the phase after it.
+    const Data_Kind_State& kind = p.state.kind;
+    const bool by_phase = s.colored_tics && (kind.prf_file || kind.jana_prf_file || kind.rietan_pat_file);
+    auto pattern_colour = [&p](int k, int otherwise) {
+      return k >= 1 && k <= p.store.pattern_features.size() ? p.store.pattern_features(k).colour : otherwise;
+    };
+    const int phase = r.highlight_phase.empty() ? 0 : r.highlight_phase[0];
+    const int normal = by_phase ? pattern_colour(phase, marks.colour) : marks.colour;
+    const int lit_colour =
+        by_phase ? pattern_colour(phase + 1, p.store.pattern_features(Q).colour) : p.store.pattern_features(Q).colour;
     if (c.bitmap == 0) gui::drawing_record_append(c.window);
     // The markers lit before back in their colour, then the new ones lit.
     if (!r.highlight_x.empty()) {
       draw_marks(p, c, r.highlight_x, r.highlight_y, r.highlight_x.size(), marks, s.background_plot_colour);
-      draw_marks(p, c, r.highlight_x, r.highlight_y, r.highlight_x.size(), marks, marks.colour);
+      draw_marks(p, c, r.highlight_x, r.highlight_y, r.highlight_x.size(), marks, normal);
     }
     const int lit = std::min(count, p.store.X.rows());
     r.highlight_x.assign(static_cast<size_t>(lit), 0.0f);
     r.highlight_y.assign(static_cast<size_t>(lit), 0.0f);
     for (int k = 1; k <= lit; ++k)
       r.highlight_x[static_cast<size_t>(k - 1)] = p.store.X(k, Q), r.highlight_y[static_cast<size_t>(k - 1)] = p.store.Y(k, Q);
-    draw_marks(p, c, r.highlight_x, r.highlight_y, r.highlight_x.size(), marks, p.store.pattern_features(Q).colour);
+    draw_marks(p, c, r.highlight_x, r.highlight_y, r.highlight_x.size(), marks, lit_colour);
     if (c.bitmap == 0) gui::drawing_record_end(c.window);
     if (click && !items.empty() && hooks.popup) hooks.popup(items);
   }

@@ -162,6 +162,35 @@ TEST_F(CurvidexReflections, HoverFromTheZoomMode) {
   EXPECT_FLOAT_EQ(p.plot.highlight_x[0], 60.0f);
 }
 
+// With marks coloured by phase, a hover lights the markers in the colour of
+// the phase after the first lit one, and puts the markers lit before back
+// in the colour of that phase.
+TEST_F(CurvidexReflections, HoverColoursByPhase) {
+  s.colored_tics = true;
+  const int yellow = 0x00FFFF, magenta = 0xFF00FF;
+  p.store.pattern_features(2).colour = yellow;   // phase 2 (the reflection at 60, the first at 30)
+  p.store.pattern_features(3).colour = magenta;  // the phase after it
+  float u60 = 0, u30 = 0, v = 0;
+  get_coord_pixel(p, 'X', 60.0f, u60);
+  get_coord_pixel(p, 'X', 30.0f, u30);
+  get_coord_pixel(p, 'Y', 10.0f, v);
+  auto pixels = [&](float u, int colour) {
+    gui::Image im;
+    EXPECT_TRUE(gui::window_image(0, im));
+    const int px = static_cast<int>(u * 800), py = static_cast<int>(v * 600);
+    int n = 0;
+    for (int yy = py - 10; yy <= py + 10; ++yy)
+      for (int xx = px - 2; xx <= px + 2; ++xx) n += im.at(xx, yy) == colour;
+    return n;
+  };
+  ASSERT_EQ(affichage_hkl(p, s, Plot_Canvas{}, false, u60, v, hooks), 1);
+  EXPECT_GT(pixels(u60, magenta), 5);
+  ASSERT_EQ(affichage_hkl(p, s, Plot_Canvas{}, false, u30, v, hooks), 30);
+  EXPECT_GT(pixels(u30, magenta), 5);
+  EXPECT_EQ(pixels(u60, magenta), 0);
+  EXPECT_GT(pixels(u60, yellow), 5);
+}
+
 // A microstructure plot of a cubic crystal (a = 4): X = |hkl| / a for
 // (1 1 0), (2 0 0), (2 2 0), (3 3 0), (4 4 0).  A click on a reflection
 // lists it, its higher orders (n times its indices) and, from the lowest

@@ -131,7 +131,7 @@ void increase_maxpoints(curvidex_params& p, int n, const Report_Sinks& out) {
   p.state.command.read_ok = false;
 }
 
-void get_header_info(curvidex_params& p, std::string_view line) {
+void get_header_info(curvidex_params& p, std::string_view line, const Report_Sinks& out) {
   Reader_State& r = p.readers;
   const int n = p.state.selection.nb_patterns;
   const bool slot = n >= 1 && n <= p.store.wavelength.size();
@@ -149,21 +149,21 @@ void get_header_info(curvidex_params& p, std::string_view line) {
   size_t at = line.find(':');
   if (at == std::string_view::npos) at = line.find('=');
   if (at == std::string_view::npos) return;
-  Value_Scanner sc{line.substr(at + 1)};
+  const std::string_view value = line.substr(at + 1);
+  const int m = nombre_de_colonnes(p, value, out);
+  Value_Scanner sc{value};
   double v[3] = {0.0, 0.0, 0.0};
-  int m = 0;
-  double d = 0.0;
-  while (sc.next(d) == 0) {
-    if (m < 3) v[m] = d;
-    ++m;
-  }
-  if (m == 0) return;
-  if (slot) p.store.wavelength(n) = static_cast<float>(v[0]);
-  if (m == 1) r.lambda1 = static_cast<float>(v[0]);
-  if (m == 3) {
-    r.lambda1 = static_cast<float>(v[0]);
-    r.lambda2 = static_cast<float>(v[1]);
-    r.lambda_ratio = static_cast<float>(v[2]);
+  const int wanted = m == 3 ? 3 : 1;
+  bool read = true;
+  for (int i = 0; i < wanted && read; ++i) read = sc.next(v[i]) == 0;
+  if (read) {  // a value that does not read changes nothing
+    if (slot) p.store.wavelength(n) = static_cast<float>(v[0]);
+    if (m == 1) r.lambda1 = static_cast<float>(v[0]);
+    if (m == 3) {
+      r.lambda1 = static_cast<float>(v[0]);
+      r.lambda2 = static_cast<float>(v[1]);
+      r.lambda_ratio = static_cast<float>(v[2]);
+    }
   }
   if (r.lambda1 < 1.0e-6f) {
     r.lambda1 = r.default_lambda1;
@@ -195,7 +195,7 @@ bool lecture_lignes_commentaires(curvidex_params& p, std::string_view file_name,
       return false;
     }
     if (!comment_line(line)) break;
-    get_header_info(p, line);
+    get_header_info(p, line, cb.out);
   }
   position_data_unit(p, p.readers.unit_next - 1);
   (void)start;

@@ -89,7 +89,10 @@ void fetchruns_file_features(curvidex_params& p, const Plot_Settings_Type& s);
 // The report of a file longer than MaxPoints (n: the count to show).
 void increase_maxpoints(curvidex_params& p, int n, const Report_Sinks& out);
 // Diffractometer name and wavelengths from a comment line of a data file.
-void get_header_info(curvidex_params& p, std::string_view line);
+// The words of a wavelength value are counted as data columns are: one
+// word sets lambda1 too, three set lambda1, lambda2 and their ratio, any
+// other count the pattern's wavelength only.
+void get_header_info(curvidex_params& p, std::string_view line, const Report_Sinks& out = {});
 
 // The readers (called by the dispatcher on the open unit).
 // Free format X, Y (σ), multicolumn and the recognised heads (codes 1, 16).

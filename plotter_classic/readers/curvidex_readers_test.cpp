@@ -341,4 +341,32 @@ TEST(CurvidexReaderServices, HeaderInfoLines) {
   EXPECT_FLOAT_EQ(t.p.store.wavelength(2), 0.0f);
 }
 
+TEST(CurvidexReaderServices, WavelengthLinesCountTheirWords) {
+  // The words after the colon are counted as data columns: a unit after the
+  // value makes two words, so only the pattern's wavelength is taken.
+  struct Case {
+    const char* line;
+    float pattern, lambda1, lambda2, ratio;
+  } cases[] = {
+      {"# Wavelength: 1.5406", 1.5406f, 1.5406f, 0.0f, 0.0f},
+      {"# Wavelength: 1.5406 A", 1.5406f, 0.8f, 0.0f, 0.0f},
+      {"# Wavelength: 1.5406 1.5444 0.5 Angstrom", 1.5406f, 0.8f, 0.0f, 0.0f},
+      {"# Wave = 0.7093 0.7136 0.5", 0.7093f, 0.7093f, 0.7136f, 0.5f},
+      {"# Wavelength: CuKa", 2.0f, 0.8f, 0.0f, 0.0f},  // not a number: nothing read
+  };
+  for (const Case& c : cases) {
+    Session t;
+    t.p.state.selection.nb_patterns = 1;
+    t.p.store.wavelength(1) = 2.0f;
+    t.p.readers.lambda1 = 0.8f;
+    t.p.readers.lambda2 = 0.0f;
+    t.p.readers.lambda_ratio = 0.0f;
+    get_header_info(t.p, c.line);
+    EXPECT_FLOAT_EQ(t.p.store.wavelength(1), c.pattern) << c.line;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda1, c.lambda1) << c.line;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda2, c.lambda2) << c.line;
+    EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, c.ratio) << c.line;
+  }
+}
+
 }  // namespace curvidex_readers_test

@@ -63,6 +63,50 @@ void drive(curvidex_params& p, std::string_view v) {
 using korv::Socabim_Block;
 using korv::Socabim_Failure;
 
+// The box text of a data line with a value that does not read.  Blank-
+// separated values: " >> " and the points so far in a 2theta block, else
+// " >>  " and the line.  Separated fields: "n = " and the point the bad
+// field would have been, the point alone for the line's last field; a bad
+// 2theta field keeps the line's own text (line_text).
+std::string bad_value_context(const korv::Socabim_Scan& scan, const char* line_text) {
+  const std::string_view l = scan.failure_text;
+  const bool angle = scan.block == Socabim_Block::two_theta_counts || scan.block == Socabim_Block::two_theta_cps;
+  const int n = scan.pattern.npts;
+  const char sep = l.find('\t') != std::string_view::npos ? '\t'
+                   : l.find(';') != std::string_view::npos ? ';'
+                   : l.find(',') != std::string_view::npos ? ','
+                                                           : 0;
+  char num[16];
+  if (sep == 0) {
+    if (!angle) return " >>  " + std::string(trimmed(left_trimmed(l)));
+    std::snprintf(num, sizeof num, "%6d", n);
+    return std::string(" >> ") + num;
+  }
+  size_t b = 0;
+  int point = n, field = 0;
+  for (;;) {
+    const size_t e = l.find(sep, b);
+    const std::string_view text = trimmed(left_trimmed(l.substr(b, e == std::string_view::npos ? e : e - b)));
+    const bool last = e == std::string_view::npos;
+    float v = 0.0f;
+    if (!text.empty()) {
+      const bool ok = read_real(text, v);
+      if (angle && field == 0) {
+        if (!ok) return line_text;
+      } else {
+        ++point;
+        if (!ok) {
+          std::snprintf(num, sizeof num, "%6d", point);
+          return last ? std::string(num) : std::string("n = ") + num;
+        }
+      }
+    }
+    ++field;
+    if (last) return line_text;
+    b = e + 1;
+  }
+}
+
 // One parsed scan into slot q (its sigmas into column col), with the
 // messages of the reading.  False when the reading is to end (read_ok
 // tells whether the slot holds the scan).
@@ -132,7 +176,7 @@ bool take_scan(curvidex_params& p, const Plot_Settings_Type& s, const Reader_Cal
   char at[32];
   std::snprintf(at, sizeof at, " Error at line #: %6d", scan.failure_line);
   switch (scan.failure) {
-    case Socabim_Failure::bad_value:
+    case Socabim_Failure::bad_value: read_error(p, cb, bad_value_context(scan, at)); break;
     case Socabim_Failure::no_values: read_error(p, cb, std::string(at) + " >>  " + scan.failure_text); break;
     case Socabim_Failure::point_limit: increase_maxpoints(p, p.dims.MaxPoints, cb.out); break;
     default: break;

@@ -108,7 +108,7 @@ TEST(CurvidexSocabim, RefusedFiles) {
       {"nothing after the block keyword", uxd("_START=1\n_STEPSIZE=1\n", "_COUNTS", ""), false, "No data points"},
       {"step count above MaxPoints", uxd("_START=1\n_STEPSIZE=1\n_STEPCOUNT=61\n", "_COUNTS", "5\n"), false,
        "NPTS = 60"},
-      {"a bad count", uxd("_START=1\n_STEPSIZE=1\n", "_COUNTS", "5 6\n7 x8\n"), false, "line #:      2"},
+      {"a bad count", uxd("_START=1\n_STEPSIZE=1\n", "_COUNTS", "5 6\n7 x8\n"), false, " >>  7 x8"},
   };
   for (const Case& c : cases) {
     Session t;  // MaxPoints 60
@@ -293,6 +293,28 @@ TEST(CurvidexNormalisation, OverlapCommandRunsAndRefusals) {
   EXPECT_FALSE(constant_time_normalization(w.p, w.s, w.cb, ""));
   EXPECT_NE(w.last_box().find("no counting time"), std::string::npos);
   EXPECT_FALSE(std::ifstream((w.dir.path / "z_INSTRM10.dat").string()).good());
+}
+
+TEST(CurvidexSocabim, BadValueBoxTexts) {
+  // The box of a value that does not read names it the reading's way: by
+  // the line for blank-separated counts, by the points read so far in a
+  // 2theta block, by the point number for separated fields.
+  struct Case {
+    const char* block;
+    const char* data;
+    const char* text;  // the box's text, after its title
+  } cases[] = {
+      {"_COUNTS", "5 6\n7 x8\n", " >>  7 x8"},
+      {"_2THETACOUNTS", "10.0 5 6\n10.04 7 x8\n", " >>      2"},
+      {"_COUNTS", "5;6\n7;x8;9\n", "n =      4"},
+      {"_COUNTS", "5;6\n7;x8\n", "     4"},
+      {"_2THETACOUNTS", "10.0,5\n10.02,x\n", "     2"},
+  };
+  for (const Case& c : cases) {
+    Session t;
+    EXPECT_FALSE(t.read("bad.uxd", uxd(coupled, c.block, c.data), 9)) << c.data;
+    EXPECT_EQ(t.last_box(), "Curvidex message: ERROR in file " + t.p.readers.data_file_name + "|" + c.text) << c.data;
+  }
 }
 
 }  // namespace curvidex_socabim_test

@@ -88,13 +88,13 @@ void lecture_fichier_xyy(curvidex_params& p, Plot_Settings_Type& s, const Reader
     for (int k = 0; k <= t; ++k) {
       const size_t e = name_line.find('\t', b);
       std::string_view n = name_line.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b);
-      n = trimmed(left_trimmed(n)).substr(0, field_width);
+      n = trimmed(left_trimmed(n.substr(0, field_width)));  // cut, then left-adjusted
       names.emplace_back(n);
       deviation.push_back(lowered(n.substr(0, 4)) == "sig(");
       b = e == std::string_view::npos ? name_line.size() : e + 1;
     }
   }
-  const bool any_deviation = std::find(deviation.begin() + 1, deviation.end(), true) != deviation.end();
+  const bool any_deviation = std::find(deviation.begin(), deviation.end(), true) != deviation.end();
 
   // The patterns' number and lengths first: the store is made for them.
   std::vector<std::string_view> fields;

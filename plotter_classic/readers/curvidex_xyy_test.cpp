@@ -81,4 +81,28 @@ TEST(CurvidexXyy, NamesPairsLongPatternsAndBadLines) {
   EXPECT_NE(m.last_box().find("ERROR OPENING THE"), std::string::npos);
 }
 
+TEST(CurvidexXyy, NamesAreCutBeforeTheirBlanksGo) {
+  // Each name is cut to 16 characters first, then left-adjusted: leading
+  // blanks use up part of the 16.
+  struct Case {
+    const char* name_line;
+    const char* x_legend;
+    const char* first_name;
+    bool error_bars;
+  } cases[] = {
+      {"x\t    abcdefghijklmnop\n", "x", "abcdefghijkl", false},
+      {"   2theta\t  counts\n", "2theta", "counts", false},
+      {"!  twelve_chars_x\t y\n", "twelve_chars_x", "y", false},
+      // A deviation column anywhere, the X column's too, turns the bars on.
+      {"sig(x)\ty\n", "sig(x)", "y", true},
+  };
+  for (const Case& c : cases) {
+    Session t;
+    ASSERT_TRUE(read_xyy(t, std::string(c.name_line) + "1\t2\n2\t3\n")) << c.name_line;
+    EXPECT_EQ(t.p.state.legends.x_legend, c.x_legend) << c.name_line;
+    EXPECT_EQ(t.p.store.data_file_features(1).short_name, c.first_name) << c.name_line;
+    EXPECT_EQ(t.p.state.selection.error_bars, c.error_bars) << c.name_line;
+  }
+}
+
 }  // namespace curvidex_xyy_test

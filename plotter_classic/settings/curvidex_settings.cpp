@@ -1229,7 +1229,8 @@ void read_curvidex_dir(Plot_Settings_Type& s, curvidex_params& p) {
   std::string line;
   if (!next(line)) return;
   const std::string dir = trim(line);
-  if (!dir.empty()) d.data_dir = dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+  // A blank first line leaves no data folder: the dialogs start in the current one.
+  d.data_dir = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
   if (!next(line) || blank(line)) return;
   d.last_data_file = trim(line);
   int code = 0;

@@ -751,6 +751,33 @@ TEST(CurvidexSettings, DirectoryRecord) {
   }
 }
 
+TEST(CurvidexSettings, DirectoryRecordOfBlankFirstLine) {
+  // The first line is the data folder whatever it holds: a blank one clears
+  // the folder an earlier record gave; a record without lines keeps it.
+  struct Case {
+    const char* text;
+    const char* data_dir;
+    const char* last_data;
+  } cases[] = {
+      {"   \nscan.xy\n7\n", "", "scan.xy"},
+      {"\n\n", "", ""},
+      {"", "/earlier/", ""},
+  };
+  korv::test::Scratch_Dir dir("curvidex_settings_blank_dir");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    korv::test::write_file((dir.path / "curvidex.dir").string(), c.text);
+    curvidex_params p = store(2);
+    p.state.dirs.settings_dir = dir.path.string();
+    p.state.dirs.settings_file_name = start_settings_file(p);
+    p.state.dirs.data_dir = "/earlier/";
+    Plot_Settings_Type s;
+    read_curvidex_set(s, p, true, nullptr);
+    EXPECT_EQ(p.state.dirs.data_dir, c.data_dir);
+    EXPECT_EQ(p.state.dirs.last_data_file, c.last_data);
+  }
+}
+
 TEST(CurvidexSettings, StartReadsOnlyTheSettingsFolder) {
   // A curvidex.set planted in the data folder named by curvidex.dir is not read.
   const std::filesystem::path root = std::filesystem::temp_directory_path() / "curvidex_settings_start";
