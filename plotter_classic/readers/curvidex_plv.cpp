@@ -46,9 +46,17 @@ void lecture_fichier_plv(curvidex_params& p, const Reader_Callbacks& cb) {
       read_error(p, cb, messages[k]);
       return;
     }
-    if (k == 4 && (!count_after_colon(head[4], npts) || npts < 0)) {
-      report(p, cb, "Curvidex message: ", "! Erroneous format !", "");
-      return;
+    if (k == 4) {
+      const size_t colon = head[4].find(':');
+      if (colon != std::string::npos && !count_after_colon(head[4], npts)) {
+        // A colon with no count after it is a read error of the line.
+        read_error(p, cb, messages[4]);
+        return;
+      }
+      if (colon == std::string::npos || npts < 0) {
+        report(p, cb, "Curvidex message: ", "! Erroneous format !", "");
+        return;
+      }
     }
   }
   if (!count_after_colon(head[5], peaks) || peaks < 0) {

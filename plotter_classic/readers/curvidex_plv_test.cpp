@@ -84,6 +84,12 @@ TEST(CurvidexPlv, DamagedFilesFailNamingTheLine) {
   const std::string head = no_colon.substr(0, no_colon.find("Numb.of.points "));
   EXPECT_FALSE(f.read(head + "Numb.of.points 3\n"));
   EXPECT_EQ(f.last_box(), "Curvidex message: |! Erroneous format !");
+  // A colon without a count after it: the read error of line 5, before
+  // line 6 is looked for.
+  Plv g;
+  EXPECT_FALSE(g.read(head + "Numb.of.points: many\n"));
+  EXPECT_EQ(g.last_box(),
+            "Curvidex message: ERROR in file " + g.p.readers.data_file_name + "|Error reading line 5: number of points");
   Plv b;
   EXPECT_FALSE(b.read(plv_text(20, 2, 15)));
   EXPECT_NE(b.last_box().find("Error reading line 23: the file ends before point 16 of 20"), std::string::npos);
