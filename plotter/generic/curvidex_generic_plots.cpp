@@ -358,8 +358,10 @@ void Plot_Generic_Polar(const Generic_Graph_Type& g) {
   gui::plot_line(-extent, 0, extent, 0);
   gui::plot_line(0, -extent, 0, extent);
   gui::draw_line_style(gui::LineStyle::Solid, 1);
+  // The ranges take the whole tables, the markers each curve's own points.
   for (int j = 1; j <= cols; ++j) {
-    const int n = g.X.rows();
+    const int n = Generic_Points(g, j);
+    if (n < 1) continue;
     const Curve_Style_Type& e = Style_Of(j);
     gui::DataSetStyle d = Data_Set(g, j);
     d.line = gui::SeriesLine::None;

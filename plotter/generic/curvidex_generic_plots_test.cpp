@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "curvidex_plot_state.h"
@@ -204,6 +205,31 @@ TEST_F(GenericPlots, PolarPlotDrawsMarkersOnly) {
   EXPECT_GT(left, 5) << "the marker at 180 degrees";
   EXPECT_GT(right, 5) << "the marker at 0 degrees";
   EXPECT_EQ(middle, 0) << "a line joins the markers";
+}
+
+
+// Each curve of the polar plot draws its own points only: the zeros that pad
+// a short curve in the tables widen the ranges but are no markers (at the
+// pole they would be a point the file never gave).
+TEST_F(GenericPlots, PolarPlotDrawsOnlyTheCurvesOwnPoints) {
+  bitmap(800, 800);
+  Generic_Graph_Type g = model({{{4, 0, 0}}, {{4, 90, 0}, {4, 180, 0}, {4, 270, 0}}});
+  g.plot_kind = "polar";
+  ASSERT_TRUE(Redraw_Generic_Graphics(g));
+  const gui::Image im = image();
+  const int first = Plot_Preferences.Curve_Styles[0].Marker_Colour;
+  ASSERT_NE(first, Plot_Preferences.Curve_Styles[1].Marker_Colour);
+  // The square plot area runs from 0.1 to 0.8 of the window: the pole at 0.45.
+  int at_pole = 0, at_zero_degrees = 0;
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x) {
+      if (im.at(x, y) != first) continue;
+      const float fx = (x + 0.5f) / im.width, fy = 1.0f - (y + 0.5f) / im.height;
+      if (std::hypot(fx - 0.45f, fy - 0.45f) < 0.08f) ++at_pole;
+      if (fx > 0.7f && std::fabs(fy - 0.45f) < 0.08f) ++at_zero_degrees;
+    }
+  EXPECT_GT(at_zero_degrees, 5) << "the one point of the first curve";
+  EXPECT_EQ(at_pole, 0) << "a marker of the padding at the pole";
 }
 
 }  // namespace curvidex_generic_plots_test
