@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences.h"
@@ -230,6 +231,31 @@ TEST_F(GenericPlots, PolarPlotDrawsOnlyTheCurvesOwnPoints) {
     }
   EXPECT_GT(at_zero_degrees, 5) << "the one point of the first curve";
   EXPECT_EQ(at_pole, 0) << "a marker of the padding at the pole";
+}
+
+
+// A pie of more points than the key has labels: every point is a sector.
+// 40 points of 1 and a 41st of 40: the 41st is half the pie.  With the six
+// colours in turn, sectors 5, 11, ..., 41 share the fifth: (6 + 40) / 80.
+TEST_F(GenericPlots, PieDrawsEveryPointOfTheFirstCurve) {
+  bitmap(800, 600);
+  std::vector<std::array<float, 3>> points;
+  for (int i = 1; i <= 41; ++i) points.push_back({static_cast<float>(i), i == 41 ? 40.0f : 1.0f, 0.0f});
+  Generic_Graph_Type g = model({points});
+  g.plot_kind = "piech";
+  ASSERT_TRUE(Redraw_Generic_Graphics(g));
+  const gui::Image im = image();
+  int n[6], total = 0;
+  for (int k = 0; k < 6; ++k) {
+    const int colour = Plot_Preferences.Curve_Styles[static_cast<size_t>(k)].Line_Colour;
+    n[k] = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.width; ++x) n[k] += im.at(x, y) == colour;
+    total += n[k];
+  }
+  ASSERT_GT(total, 0);
+  EXPECT_NEAR(static_cast<float>(n[4]) / total, 46.0f / 80.0f, 0.03f);
+  EXPECT_NEAR(static_cast<float>(n[0]) / total, 7.0f / 80.0f, 0.02f);  // sectors 1, 7, ..., 37
 }
 
 }  // namespace curvidex_generic_plots_test
