@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "curvidex_graph2d.h"
 #include "curvidex_plot_state.h"
@@ -358,8 +359,10 @@ void Plot_Generic_Polar(const Generic_Graph_Type& g) {
   gui::plot_line(-extent, 0, extent, 0);
   gui::plot_line(0, -extent, 0, extent);
   gui::draw_line_style(gui::LineStyle::Solid, 1);
+  // The ranges take the whole tables, the markers each curve's own points.
   for (int j = 1; j <= cols; ++j) {
-    const int n = g.X.rows();
+    const int n = Generic_Points(g, j);
+    if (n < 1) continue;
     const Curve_Style_Type& e = Style_Of(j);
     gui::DataSetStyle d = Data_Set(g, j);
     d.line = gui::SeriesLine::None;
@@ -377,10 +380,11 @@ void Plot_Generic_Pie(const Generic_Graph_Type& g) {
   Title(g, p);
   const int n = Generic_Points(g, 1);
   if (n < 1) return;
-  std::array<int, Max_Generic_Plots> colours;
-  for (int i = 1; i <= Max_Generic_Plots; ++i) colours[static_cast<size_t>(i - 1)] = Style_Of(i).Line_Colour;
+  // Every point of the first curve is a sector; the key has the 40 labels.
+  std::vector<int> colours(static_cast<size_t>(n));
+  for (int i = 1; i <= n; ++i) colours[static_cast<size_t>(i - 1)] = Style_Of(i).Line_Colour;
   const int shown = std::min(n, Max_Generic_Plots);
-  gui::present_pie(p, Column(g.Y, 1, shown), std::span<const int>(colours.data(), static_cast<size_t>(shown)));
+  gui::present_pie(p, Column(g.Y, 1, n), colours);
   if (!Any_Legend(g)) return;
   // The key: a box of each sector's colour and its label, right of the pie.
   const Text_Style_Type& t = Text_Style(Plot_Preferences, Plot_Text::Legend);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences.h"
@@ -204,6 +206,56 @@ TEST_F(GenericPlots, PolarPlotDrawsMarkersOnly) {
   EXPECT_GT(left, 5) << "the marker at 180 degrees";
   EXPECT_GT(right, 5) << "the marker at 0 degrees";
   EXPECT_EQ(middle, 0) << "a line joins the markers";
+}
+
+
+// Each curve of the polar plot draws its own points only: the zeros that pad
+// a short curve in the tables widen the ranges but are no markers (at the
+// pole they would be a point the file never gave).
+TEST_F(GenericPlots, PolarPlotDrawsOnlyTheCurvesOwnPoints) {
+  bitmap(800, 800);
+  Generic_Graph_Type g = model({{{4, 0, 0}}, {{4, 90, 0}, {4, 180, 0}, {4, 270, 0}}});
+  g.plot_kind = "polar";
+  ASSERT_TRUE(Redraw_Generic_Graphics(g));
+  const gui::Image im = image();
+  const int first = Plot_Preferences.Curve_Styles[0].Marker_Colour;
+  ASSERT_NE(first, Plot_Preferences.Curve_Styles[1].Marker_Colour);
+  // The square plot area runs from 0.1 to 0.8 of the window: the pole at 0.45.
+  int at_pole = 0, at_zero_degrees = 0;
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x) {
+      if (im.at(x, y) != first) continue;
+      const float fx = (x + 0.5f) / im.width, fy = 1.0f - (y + 0.5f) / im.height;
+      if (std::hypot(fx - 0.45f, fy - 0.45f) < 0.08f) ++at_pole;
+      if (fx > 0.7f && std::fabs(fy - 0.45f) < 0.08f) ++at_zero_degrees;
+    }
+  EXPECT_GT(at_zero_degrees, 5) << "the one point of the first curve";
+  EXPECT_EQ(at_pole, 0) << "a marker of the padding at the pole";
+}
+
+
+// A pie of more points than the key has labels: every point is a sector.
+// 40 points of 1 and a 41st of 40: the 41st is half the pie.  With the six
+// colours in turn, sectors 5, 11, ..., 41 share the fifth: (6 + 40) / 80.
+TEST_F(GenericPlots, PieDrawsEveryPointOfTheFirstCurve) {
+  bitmap(800, 600);
+  std::vector<std::array<float, 3>> points;
+  for (int i = 1; i <= 41; ++i) points.push_back({static_cast<float>(i), i == 41 ? 40.0f : 1.0f, 0.0f});
+  Generic_Graph_Type g = model({points});
+  g.plot_kind = "piech";
+  ASSERT_TRUE(Redraw_Generic_Graphics(g));
+  const gui::Image im = image();
+  int n[6], total = 0;
+  for (int k = 0; k < 6; ++k) {
+    const int colour = Plot_Preferences.Curve_Styles[static_cast<size_t>(k)].Line_Colour;
+    n[k] = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.width; ++x) n[k] += im.at(x, y) == colour;
+    total += n[k];
+  }
+  ASSERT_GT(total, 0);
+  EXPECT_NEAR(static_cast<float>(n[4]) / total, 46.0f / 80.0f, 0.03f);
+  EXPECT_NEAR(static_cast<float>(n[0]) / total, 7.0f / 80.0f, 0.02f);  // sectors 1, 7, ..., 37
 }
 
 }  // namespace curvidex_generic_plots_test
