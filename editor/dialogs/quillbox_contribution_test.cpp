@@ -144,5 +144,43 @@ TEST(QuillboxContribution, SpecialControlAndItsFactors) {
   }
 }
 
+// The page as filled from the job: an Irf of -4 shows the integrated
+// intensities with their weight field off (a profile-matching phase of Jvi 11
+// then labels its factors as cluster conditions); the special-control box
+// stays on a page whose phase does not contribute.
+TEST(QuillboxContribution, ThePageAsFilledFromTheJob) {
+  struct Case {
+    int contributes, irf, jbt;
+    bool weight_on, cluster;
+  } cases[] = {{1, 4, 0, true, false},
+               {1, -4, 0, false, false},
+               {1, -4, 2, false, true},
+               {1, 2, -2, false, true},
+               {0, 4, 0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.contributes) + " " + std::to_string(c.irf) + " " + std::to_string(c.jbt));
+    Editor_Scratch s;
+    const std::string log = contribution_run(s, "button 2\n", [&] {
+      refine::Job.Phases(1).More = 1;
+      refine::Job.Phases(1).Jvi = 11;
+      refine::Job.Phases(1).Jbt = c.jbt;
+      in(1).Contribution = c.contributes;
+      in(1).Irf = c.irf;
+    });
+    // the first page as shown: the line of a control after the tab control
+    const size_t page = log.find("tab 1170 ");
+    ASSERT_NE(page, std::string::npos) << log;
+    auto line = [&](const std::string& key) {
+      const size_t at = log.find(key, page);
+      return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    };
+    const std::string weight = line("real 1313 "), box = line("check-box 1568 "), label = line("label 1317 ");
+    ASSERT_FALSE(weight.empty() || box.empty() || label.empty()) << log;
+    EXPECT_EQ(weight.find(" disabled") == std::string::npos, c.weight_on) << weight;
+    EXPECT_EQ(box.find(" disabled"), std::string::npos) << box;
+    EXPECT_EQ(label == "label 1317 \" Reflections on same cluster: Condition I\"", c.cluster) << label;
+  }
+}
+
 }  // namespace quillbox_contribution_test
 }  // namespace quillbox
