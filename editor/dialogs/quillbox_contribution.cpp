@@ -68,7 +68,10 @@ bool cluster_labels(const refine::Refine_Phase_Type& ph) { return ph.Jvi == 11 &
 // the page shows an Irf of -4 as filled, whose weight field stays off and
 // whose factors are labelled as for any list other than integrated
 // intensities). The special-control box stays enabled throughout.
-void page_state(const refine::Refine_Phase_Type& ph, bool list_chosen = false, bool minus_four = false) {
+// The labels of the factors change only when the page is filled (cluster
+// conditions) and when a reflection list is chosen; otherwise they stay.
+void page_state(const refine::Refine_Phase_Type& ph, bool list_chosen = false, bool minus_four = false,
+                bool filling = false) {
   const bool on = check(contributes_box) != 0;
   for (int c : {jtyp_group, shape_list, irf_list}) state(c, on);
   state(shp_group, on && option(shape_list) == numerical_entry);
@@ -76,15 +79,13 @@ void page_state(const refine::Refine_Phase_Type& ph, bool list_chosen = false, b
   const bool integrated = option(irf_list) == integrated_entry && !minus_four;
   for (int c : {brind_field, rmub_field, rmuc_field}) state(c, more);
   state(rmua_field, more && integrated);
+  if (!(list_chosen || (filling && more))) return;
   if (!integrated && cluster_labels(ph)) {
     gui::dialog_put_string(label_b, " Reflections on same cluster: Condition I");
     gui::dialog_put_string(label_c, " Reflections on same cluster: Condition II");
   } else if (integrated && list_chosen) {
     gui::dialog_put_string(label_b, "Factor for excluding reflections [ < Factor * Sigma(I)]: ");
     gui::dialog_put_string(label_c, "Weights are divide by reduced Chi**2 of precedent cycle: ");
-  } else {
-    gui::dialog_put_string(label_b, "Factor for excluding reflections [  I < Factor * Sigma(I) ]:");
-    gui::dialog_put_string(label_c, "Weights are divided by reduced Chi**2 of precedent cycle:");
   }
 }
 
@@ -99,7 +100,7 @@ void fill_page(int page, const refine::Pattern_Phase_Type& q, const refine::Refi
   gui::dialog_put_real(rmua_field, q.RMua, factor_format);
   gui::dialog_put_real(rmub_field, q.RMub, factor_format);
   gui::dialog_put_real(rmuc_field, q.RMuc, factor_format);
-  page_state(ph, false, q.Irf == -4);
+  page_state(ph, false, q.Irf == -4, true);
 }
 
 }  // namespace

@@ -122,6 +122,26 @@ TEST(QuillboxContribution, SpecialControlAndItsFactors) {
     EXPECT_NE(log.find(" 1318 = \"Weights are divide by reduced Chi**2 of precedent cycle: \""), std::string::npos) << log;
   }
   {
+    // the labels so set stay when the special control is then switched on
+    // and when another list follows in a phase whose factors are no cluster conditions
+    for (const char* then : {"check 1568 1\nfield 1568 1568\n", "select 1308 2\nfield 1308 1308\n"}) {
+      SCOPED_TRACE(then);
+      Editor_Scratch s;
+      const std::string log =
+          contribution_run(s, std::string("select 1308 6\nfield 1307 1308\n") + then + "button 1\n");
+      // the first page's label as it stands at the end: after each scripted
+      // step the labels of the pages put are listed, the first page first
+      size_t last = std::string::npos;
+      for (size_t step = log.find("\n<< "); step != std::string::npos; step = log.find("\n<< ", step + 1)) {
+        const size_t next = log.find("\n<< ", step + 1), put = log.find(" 1317 = \"", step);
+        if (put < next) last = put;
+      }
+      ASSERT_NE(last, std::string::npos) << log;
+      EXPECT_EQ(log.compare(last, 67, " 1317 = \"Factor for excluding reflections [ < Factor * Sigma(I)]: \""), 0)
+          << log.substr(last > 200 ? last - 200 : 0, 300);
+    }
+  }
+  {
     // off again: a box, More 0, the factors as they were
     Editor_Scratch s;
     refine::Job_Model_Type before;
