@@ -64,24 +64,28 @@ bool cluster_labels(const refine::Refine_Phase_Type& ph) { return ph.Jvi == 11 &
 
 // The states and labels of the current page as its contribution box, list
 // and special-control box say (list_chosen: the reflection list was just
-// set, whose integrated intensities have labels of their own).
-void page_state(const refine::Refine_Phase_Type& ph, bool list_chosen = false) {
+// set, whose integrated intensities have labels of their own; minus_four:
+// the page shows an Irf of -4 as filled, whose weight field stays off and
+// whose factors are labelled as for any list other than integrated
+// intensities). The special-control box stays enabled throughout.
+// The labels of the factors change only when the page is filled (cluster
+// conditions) and when a reflection list is chosen; otherwise they stay.
+void page_state(const refine::Refine_Phase_Type& ph, bool list_chosen = false, bool minus_four = false,
+                bool filling = false) {
   const bool on = check(contributes_box) != 0;
-  for (int c : {jtyp_group, shape_list, irf_list, more_box}) state(c, on);
+  for (int c : {jtyp_group, shape_list, irf_list}) state(c, on);
   state(shp_group, on && option(shape_list) == numerical_entry);
   const bool more = on && check(more_box) != 0;
-  const bool integrated = option(irf_list) == integrated_entry;
+  const bool integrated = option(irf_list) == integrated_entry && !minus_four;
   for (int c : {brind_field, rmub_field, rmuc_field}) state(c, more);
   state(rmua_field, more && integrated);
+  if (!(list_chosen || (filling && more))) return;
   if (!integrated && cluster_labels(ph)) {
     gui::dialog_put_string(label_b, " Reflections on same cluster: Condition I");
     gui::dialog_put_string(label_c, " Reflections on same cluster: Condition II");
   } else if (integrated && list_chosen) {
     gui::dialog_put_string(label_b, "Factor for excluding reflections [ < Factor * Sigma(I)]: ");
     gui::dialog_put_string(label_c, "Weights are divide by reduced Chi**2 of precedent cycle: ");
-  } else {
-    gui::dialog_put_string(label_b, "Factor for excluding reflections [  I < Factor * Sigma(I) ]:");
-    gui::dialog_put_string(label_c, "Weights are divided by reduced Chi**2 of precedent cycle:");
   }
 }
 
@@ -96,7 +100,7 @@ void fill_page(int page, const refine::Pattern_Phase_Type& q, const refine::Refi
   gui::dialog_put_real(rmua_field, q.RMua, factor_format);
   gui::dialog_put_real(rmub_field, q.RMub, factor_format);
   gui::dialog_put_real(rmuc_field, q.RMuc, factor_format);
-  page_state(ph);
+  page_state(ph, false, q.Irf == -4, true);
 }
 
 }  // namespace
@@ -141,6 +145,9 @@ void Pattern_Contribution_Dialog(int n) {
   }
   std::map<int, int> more_seen;
   for (int k = 1; k <= pages; ++k) more_seen[k] = shown[{k, more_box}] == "1" ? 1 : 0;
+  // pages that show an Irf of -4 as filled, until their list or boxes change
+  std::map<int, bool> minus_four;
+  for (int k = 1; k <= pages; ++k) minus_four[k] = job.Patterns(k).Phase(n).Irf == -4;
   // The fields of page k changed since shown, into p and more; false when a
   // value field holds no number (that item then keeps its value).
   auto read_page = [&](int k, refine::Pattern_Phase_Type& p, int& more) {
@@ -202,8 +209,11 @@ void Pattern_Contribution_Dialog(int n) {
       if (more_now == 0 && more_seen[k] != 0 && check(contributes_box) != 0)
         korv::Info_Message("Disabling this option could be affect other options. See the manual");
       more_seen[k] = more_now;
+      if (minus_four[k])
+        for (int c : {contributes_box, irf_list, more_box})
+          if (value_of(page, c) != shown[{k, c}]) minus_four[k] = false;
       gui::select_dialog(page);
-      page_state(ph, m.value2 == irf_list);
+      page_state(ph, m.value2 == irf_list, minus_four[k]);
       gui::select_dialog(contribution_dialog);
       continue;
     }

@@ -122,6 +122,26 @@ TEST(QuillboxContribution, SpecialControlAndItsFactors) {
     EXPECT_NE(log.find(" 1318 = \"Weights are divide by reduced Chi**2 of precedent cycle: \""), std::string::npos) << log;
   }
   {
+    // the labels so set stay when the special control is then switched on
+    // and when another list follows in a phase whose factors are no cluster conditions
+    for (const char* then : {"check 1568 1\nfield 1568 1568\n", "select 1308 2\nfield 1308 1308\n"}) {
+      SCOPED_TRACE(then);
+      Editor_Scratch s;
+      const std::string log =
+          contribution_run(s, std::string("select 1308 6\nfield 1307 1308\n") + then + "button 1\n");
+      // the first page's label as it stands at the end: after each scripted
+      // step the labels of the pages put are listed, the first page first
+      size_t last = std::string::npos;
+      for (size_t step = log.find("\n<< "); step != std::string::npos; step = log.find("\n<< ", step + 1)) {
+        const size_t next = log.find("\n<< ", step + 1), put = log.find(" 1317 = \"", step);
+        if (put < next) last = put;
+      }
+      ASSERT_NE(last, std::string::npos) << log;
+      EXPECT_EQ(log.compare(last, 67, " 1317 = \"Factor for excluding reflections [ < Factor * Sigma(I)]: \""), 0)
+          << log.substr(last > 200 ? last - 200 : 0, 300);
+    }
+  }
+  {
     // off again: a box, More 0, the factors as they were
     Editor_Scratch s;
     refine::Job_Model_Type before;
@@ -141,6 +161,44 @@ TEST(QuillboxContribution, SpecialControlAndItsFactors) {
                                              {}, &before);
     EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
     EXPECT_TRUE(refine::Job == before);
+  }
+}
+
+// The page as filled from the job: an Irf of -4 shows the integrated
+// intensities with their weight field off (a profile-matching phase of Jvi 11
+// then labels its factors as cluster conditions); the special-control box
+// stays on a page whose phase does not contribute.
+TEST(QuillboxContribution, ThePageAsFilledFromTheJob) {
+  struct Case {
+    int contributes, irf, jbt;
+    bool weight_on, cluster;
+  } cases[] = {{1, 4, 0, true, false},
+               {1, -4, 0, false, false},
+               {1, -4, 2, false, true},
+               {1, 2, -2, false, true},
+               {0, 4, 0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.contributes) + " " + std::to_string(c.irf) + " " + std::to_string(c.jbt));
+    Editor_Scratch s;
+    const std::string log = contribution_run(s, "button 2\n", [&] {
+      refine::Job.Phases(1).More = 1;
+      refine::Job.Phases(1).Jvi = 11;
+      refine::Job.Phases(1).Jbt = c.jbt;
+      in(1).Contribution = c.contributes;
+      in(1).Irf = c.irf;
+    });
+    // the first page as shown: the line of a control after the tab control
+    const size_t page = log.find("tab 1170 ");
+    ASSERT_NE(page, std::string::npos) << log;
+    auto line = [&](const std::string& key) {
+      const size_t at = log.find(key, page);
+      return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    };
+    const std::string weight = line("real 1313 "), box = line("check-box 1568 "), label = line("label 1317 ");
+    ASSERT_FALSE(weight.empty() || box.empty() || label.empty()) << log;
+    EXPECT_EQ(weight.find(" disabled") == std::string::npos, c.weight_on) << weight;
+    EXPECT_EQ(box.find(" disabled"), std::string::npos) << box;
+    EXPECT_EQ(label == "label 1317 \" Reflections on same cluster: Condition I\"", c.cluster) << label;
   }
 }
 

@@ -126,9 +126,12 @@ void navigation_state(int n, int count) {
   state(add_button, true);
 }
 
-void phase_controls_state(bool on) {
+// at opening the contribution button needs a pattern; the first phase
+// added enables it whatever the patterns (added): their dialog then has no
+// page to offer
+void phase_controls_state(bool on, bool added = false) {
   for (int c : {symmetry_button, name_field, kind_list}) state(c, on);
-  state(contribution_button, on && npatt() >= 1);
+  state(contribution_button, on && (added || npatt() >= 1));
 }
 
 }  // namespace
@@ -218,7 +221,7 @@ void Phases_Dialog() {
         }
         n = nph();
         navigation_state(n, n);
-        if (n == 1) phase_controls_state(true);
+        if (n == 1) phase_controls_state(true, true);
         show_phase(n, shown, 1);
         break;
       }

@@ -226,5 +226,33 @@ TEST(QuillboxPhases, TheNavigationButtonsAreIconsWithCaptionsUnderThem) {
       {"1141", "Last Phase", "1056", "Last"}});
 }
 
+// "Contribution to Patterns" in a job without patterns: off at opening with
+// a phase, on once Add has made the first phase (with one pattern or none).
+TEST(QuillboxPhases, TheContributionButtonWithoutPatterns) {
+  struct Case {
+    int phases, patterns;
+    const char* script;
+    bool on;
+  } cases[] = {{1, 0, "button 2\n", false}, {0, 0, "button 1138\nbutton 2\n", true},
+               {0, 1, "button 1138\nbutton 2\n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.phases) + " " + std::to_string(c.patterns) + " " + c.script);
+    Editor_Scratch s;
+    const std::string log = phases_run(s, c.script, [&] {
+      refine::Job.Options.Nph = c.phases;
+      refine::Run_Dimensions.NPATT = c.patterns;
+    });
+    // the last word on the button: its state after Add, or as the dialog opened
+    const size_t state = log.rfind("dialog-state 2 1283 ");
+    const size_t shown = log.find("button 1283 in 1050 \"Contribution to Patterns\"");
+    ASSERT_NE(shown, std::string::npos) << log;
+    const bool on = state != std::string::npos && state > shown
+                        ? log.compare(state, log.find('\n', state) - state, "dialog-state 2 1283 enabled") == 0
+                        : log.compare(shown, log.find('\n', shown) - shown,
+                                      "button 1283 in 1050 \"Contribution to Patterns\"") == 0;
+    EXPECT_EQ(on, c.on) << log;
+  }
+}
+
 }  // namespace quillbox_phases_test
 }  // namespace quillbox
