@@ -331,16 +331,19 @@ double ikeda_carpenter_point(const IkedaCarpenter& p, double dt, double eta, boo
   return value;
 }
 
-// A peak of the Ikeda-Carpenter shape.  Where beta lies within a relative
-// 1e-3 of a decay constant c of the pulse (alpha, 0.95 alpha, 1.05 alpha)
-// the coefficients N(i) pass through a removable pole; there the shape is
-// the cubic Lagrange interpolant in beta through beta = c (1 + j 1e-3),
-// j = -2, -1, 1, 2 (error of order 1e-12, while the cancellation in the
-// closed form costs at most 1e-9 at those nodes).
+// A peak of the Ikeda-Carpenter shape.  Where beta lies within 1 % of a
+// decay constant c of the pulse (alpha, 0.95 alpha, 1.05 alpha) the
+// coefficients N(i) pass through a removable pole; there the shape is the
+// cubic Lagrange interpolant in beta through beta = c (1 + j / 100),
+// j = -2, -1, 1, 2.  Its values meet the closed form to single precision;
+// its beta derivative is that of the interpolant, since the closed form's
+// one carries the error of the rational erfc times coefficient derivatives
+// of order 1 / (beta - c)^2.
 struct IkedaCarpenterPeak {
   int count = 0;
   IkedaCarpenter part[4];
   double weight[4] = {0.0, 0.0, 0.0, 0.0};
+  double dweight[4] = {0.0, 0.0, 0.0, 0.0};  // d weight / d beta
 };
 
 IkedaCarpenterPeak ikeda_carpenter_peak(double alpha, double beta, double h, double kappa, double lambda) {
@@ -367,6 +370,16 @@ IkedaCarpenterPeak ikeda_carpenter_peak(double alpha, double beta, double h, dou
       if (i != j) w *= (x - nodes[i]) / (nodes[j] - nodes[i]);
     }
     pk.weight[j] = w;
+    double dw = 0.0;  // d w / d x, x = (beta / c - 1) / band
+    for (int l = 0; l < 4; ++l) {
+      if (l == j) continue;
+      double t = 1.0 / (nodes[j] - nodes[l]);
+      for (int i = 0; i < 4; ++i) {
+        if (i != j && i != l) t *= (x - nodes[i]) / (nodes[j] - nodes[i]);
+      }
+      dw += t;
+    }
+    pk.dweight[j] = dw / (band * c);
     pk.part[j] = ikeda_carpenter_setup(alpha, c * (1.0 + band * nodes[j]), h, kappa, lambda);
   }
   return pk;
@@ -379,9 +392,10 @@ inline double ikeda_carpenter_eval(const IkedaCarpenterPeak& pk, double dt, doub
   if (deriv) *deriv = DerivTOF{};
   for (int j = 0; j < pk.count; ++j) {
     DerivTOF dj;
-    value += pk.weight[j] * ikeda_carpenter_point(pk.part[j], dt, eta, lorentz, deriv ? &dj : nullptr);
+    const double vj = ikeda_carpenter_point(pk.part[j], dt, eta, lorentz, deriv ? &dj : nullptr);
+    value += pk.weight[j] * vj;
     if (deriv) {
-      for (int i = 0; i < 7; ++i) deriv->v[i] += pk.weight[j] * dj.v[i];
+      for (int i = 0; i < 7; ++i) deriv->v[i] += i == 1 ? pk.dweight[j] * vj : pk.weight[j] * dj.v[i];
     }
   }
   return value;

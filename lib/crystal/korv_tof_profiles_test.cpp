@@ -350,7 +350,9 @@ TEST(TofExpIntegral, TabulatedValues) {
 // (|z| <= 10, or |z| < 20 on the left half-plane) loses about e^(|z| + Re z)
 // times the rounding to cancellation; the continued fraction of 120 levels
 // converges fast on the right half-plane and slowly near the negative real
-// axis, where for |z| >= 20 it stays within 1e-6.
+// axis: there it is a Gauss-Laguerre sum with poles on that axis, within
+// 1e-6 at the points below but off by 1e-5 within 0.01 of a pole near
+// |z| = 20 (z = -20.19).
 double e1_bound(std::complex<double> z) {
   const double r = std::abs(z);
   if (r <= 10.0 || (r < 20.0 && z.real() <= 0.0)) return 1e-12 + 1e-15 * std::exp(r + z.real());
@@ -408,9 +410,12 @@ TEST(TofExpIntegral, NegativeRealAxisTakesThePrincipalBranch) {
     const C above = korv::expi_e1(C(-x, 0.0));
     EXPECT_NEAR(above.real(), re, tol * std::abs(re)) << x;
     EXPECT_NEAR(above.imag(), im, 1e-13 * std::abs(im)) << x;
+    const C below = korv::expi_e1(C(-x, -0.0));
     if (x >= 20.0) {
-      const C below = korv::expi_e1(C(-x, -0.0));
       EXPECT_EQ(below, above) << x;
+    } else {  // the series takes the logarithm on the lower side of the cut
+      EXPECT_NEAR(below.real(), re, tol * std::abs(re)) << x;
+      EXPECT_NEAR(below.imag(), -im, 1e-13 * std::abs(im)) << x;
     }
   }
 }
@@ -463,13 +468,6 @@ TEST(TofShapes, DerivativesAgreeWithFiniteDifferences) {
   enum Param { Alfa, Beta, Dt, Sigma, Gamma, Eta, Kappa };
   for (const Peak& p : all_peaks()) {
     const std::vector<float> dts = offsets(p);
-    // The values are the closed forms on the rational erfc (fractional error
-    // 1.2e-7); where the four terms of the pulse cancel, near a pole of its
-    // coefficients, that error grows to the 2e-6 of the maximum within which
-    // the values meet the convolution (AgreeWithBruteForceConvolution), and
-    // a difference quotient carries it divided by its step.
-    double top = 0.0;
-    for (float dt : dts) top = std::max(top, static_cast<double>(shape_value(p, dt)));
     std::vector<Param> params{Alfa, Beta, Dt, Sigma, Gamma};
     if (p.shape != Shape::Jorgensen) params.push_back(Eta);
     if (p.shape == Shape::IkedaCarpenter) params.push_back(Kappa);
@@ -516,7 +514,6 @@ TEST(TofShapes, DerivativesAgreeWithFiniteDifferences) {
         const double up = at(x0 + step), down = at(x0 - step);
         numeric.push_back((up - down) / (2.0 * step));
         noise = std::max(noise, 2.4e-7 * std::max(std::abs(up), std::abs(down)) / (2.0 * step));
-        noise = std::max(noise, 2e-6 * top / step);
       }
       double scale = 0.0;
       for (double a : analytic) scale = std::max(scale, std::abs(a));
@@ -576,6 +573,32 @@ TEST(TofShapes, DegenerateDecayConstantsGiveTheLimit) {
       // nearly linear in beta over +-0.4 %: the middle point lies on the chord
       EXPECT_NEAR(v[2], 0.5 * (v[0] + v[4]), 1e-5 * std::abs(v[2]) + 1e-9) << c << " " << dt;
       EXPECT_NEAR(v[2], 0.5 * (v[1] + v[3]), 1e-6 * std::abs(v[2]) + 1e-9) << c << " " << dt;
+    }
+  }
+}
+
+TEST(TofShapes, BetaDerivativeOnAPoleIsTheSlopeOfTheConvolution) {
+  // On a decay constant c of the pulse (0.95 alpha, alpha, 1.05 alpha) and
+  // just beside it, where its coefficients have a pole, the beta derivative
+  // is the slope in beta of the brute-force convolution (a central
+  // difference of step 1e-3 beta).
+  for (bool lorentz : {false, true}) {
+    for (double c : {0.95, 1.0, 1.05}) {
+      for (double rel : {0.0, 3e-3}) {
+        for (float dt : {-3.0f, 0.0f, 5.0f}) {
+          const float beta = static_cast<float>(0.2f * c * (1 + rel));
+          Peak p{Shape::IkedaCarpenter, 0.2f, beta, 5.0f, 0.4f, 40.0f, 1.0f, 1.0f, lorentz};
+          Deriv_TOF_Type d;
+          const float v = shape_value(p, dt, &d);
+          Peak up = p, down = p;
+          up.beta = static_cast<float>(beta * (1 + 1e-3));
+          down.beta = static_cast<float>(beta * (1 - 1e-3));
+          const long double slope =
+              (reference_value(up, dt) - reference_value(down, dt)) / (static_cast<long double>(up.beta) - down.beta);
+          EXPECT_NEAR(d.beta, static_cast<double>(slope), 2e-3 * std::abs(static_cast<double>(slope)) + 2e-4 * v / beta)
+              << "c " << c << " rel " << rel << " dt " << dt << " lorentz " << lorentz;
+        }
+      }
     }
   }
 }
