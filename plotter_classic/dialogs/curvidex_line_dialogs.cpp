@@ -31,9 +31,10 @@ void dialog_box_3dlines_step(curvidex_params& p) {
   gui::dialog_get_string(1, text);
   gui::dialog_unload(lines_3d_dialog_id);
   if (trimmed(text).empty()) text = "0";
+  // The field keeps its text for the next opening, after Cancel too.
+  d.lines_3d_text = text;
   if (button != 2) return;
   d.dialog_accepted = 1;
-  d.lines_3d_text = text;
   int step = 0;
   if (!read_field_integer(text, step)) return;
   dr.plot_3d_lines = step > 0;

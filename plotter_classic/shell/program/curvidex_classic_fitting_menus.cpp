@@ -1229,12 +1229,13 @@ bool run_mouse_fit(curvidex_params& p, bool curves = true) {
   CW_Peak_Fit_Model_Type& md = job.fit.model;
   md.Npeak = job.fit.npeaks;
   md.Inst = inst_of_format(p.state.command.format_code);
-  md.title = right_trimmed(p.readers.buffer_title);
+  md.title = right_trimmed(p.state.legends.main_title);  // the plot's title
   job.format_code = p.state.command.format_code;
   job.Ncyc = job.fit.LSQ_conditions.max_cycles;
   job.IRF = m.create_irf ? 1 : 0;
   CW_Run_Options o = mouse_run_options(p, m.previous_peaks);
   o.make_plots = curves;
+  o.plot_title = true;
   CW_Run_Result r;
   const Fit_Services s = drawing_services(p, [&p, &job](const Fit_Points& pts) { plot_fit_(p, job.fit, pts); });
   if (cwl_profile_fitting(p, job, s, o, r) != 0) return false;

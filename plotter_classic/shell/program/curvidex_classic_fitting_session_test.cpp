@@ -1526,6 +1526,34 @@ TEST_F(CurvidexFitting, ProfileFitByTheMouseOnAFluorapatiteLine) {
   EXPECT_NEAR(chi2, 11.4483, 0.01);
 }
 
+// The mouse fit of the fluorapatite (002) line (the clicks of
+// ProfileFitByTheMouseOnAFluorapatiteLine) after the commands given.
+int fap_mouse_fit(CurvidexFitting& t, const std::string& before) {
+  const std::string data = (t.job() / "FAP.XRA").string();
+  const auto px = [](double x) { return std::to_string(static_cast<int>(std::lround(153.6 + 716.8 * (x - 25.5) / 0.8))); };
+  return t.curvidex(before + "menu 202\nset 3 25.5\nset 6 26.3\nbutton 38\nmenu 612\nclick " + px(25.5596) +
+                        " 683\nclick " + px(26.2011) + " 688\nclick " + px(25.8005) + " 451\nclick " + px(25.85) +
+                        " 573\ndown 3 500 400\nup 3 500 400\nanswer cancel\nset 1003 1.540560\nset 1004 1.544390\n"
+                        "button 1\nanswer ok\n" + std::string(quit),
+                    "'" + data + "' 11");
+}
+
+// A fit by the mouse titles its profile file with the plot's title: the one
+// typed in "Enter plot legend:", or none, not the data file's name.
+TEST_F(CurvidexFitting, MouseFitProfileFileTitledWithThePlotTitle) {
+  const struct {
+    const char* before;
+    const char* line1;
+  } cases[] = {{"menu 805\nset 6 apatite at 300 K\nbutton 7\n", " => TITLE: apatite at 300 K"}, {"", " => TITLE: "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line1);
+    ASSERT_EQ(fap_mouse_fit(*this, c.before), 0) << out();
+    const std::string plv = read(job() / "FAP_PF.PLV");
+    ASSERT_FALSE(plv.empty());
+    EXPECT_EQ(plv.substr(0, plv.find('\n')), c.line1) << plv.substr(0, 200);
+  }
+}
+
 // "Profile fitting" by the mouse on time-of-flight data: the NAC (400)
 // reflection (all 193 points between the background ends clicked, its
 // top clicked once), the resolution file of the bank's 1.066 A frame
