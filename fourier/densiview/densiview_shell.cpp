@@ -504,10 +504,6 @@ void Show_About_Box() {
   if (!gui::dialog_load(113)) return;
   gui::dialog_put_string(1058, "March - 2007");
   gui::dialog_put_string(1033, "04.06");
-  // The name and the version in blue, the date in magenta.
-  gui::dialog_field_colours(1057, gui::rgb_colour(0, 0, 255), -1);
-  gui::dialog_field_colours(1033, gui::rgb_colour(0, 0, 255), -1);
-  gui::dialog_field_colours(1058, gui::rgb_colour(255, 0, 255), -1);
   gui::dialog_show();
   gui::dialog_unload(113);
 }

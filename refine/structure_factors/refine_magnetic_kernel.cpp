@@ -639,15 +639,4 @@ void Struct_Factor_Magnetic_Value(const Kernel_Call& c, int iref0, const std::ve
   magnetic_kernel(c, Fc2, o, iref0, form_factors.data(), form_factors.size());
 }
 
-bool Magnetic_Structure_Factor_Vector(const Kernel_Call& c, std::complex<float> M[3], int ik) {
-  for (int i = 0; i < 3; ++i) M[i] = {};
-  if (c.Iph < 1 || c.Iph > Job.Phases.size() || Job.Phases(c.Iph).Hel == 2) return false;
-  Kernel_Call k = c;
-  k.Iref = 0;  // stores nothing
-  Magnetic_Call_Options o;
-  o.Ik = ik;
-  float unused = 0.0f;
-  return magnetic_kernel(k, unused, o, 0, nullptr, 0, M);
-}
-
 }  // namespace refine

@@ -115,16 +115,6 @@ void Struct_Factor_Helical(const Kernel_Call& c, float& Fc2, const Magnetic_Call
 void Struct_Factor_Magnetic_Value(const Kernel_Call& c, int iref0, const std::vector<float>& form_factors, float& Fc2,
                                   const Magnetic_Call_Options& opt = {});
 
-// The magnetic structure factor of h for a map of the magnetisation
-// density: the components of M along the unit vectors of a, b, c in Bohr
-// magnetons (M of the kernel times Sf_Mult, for the centring translations
-// and the centre of symmetry the operators leave out, without the factor
-// p), of propagation vector
-// ik; h = 0 gives the moments of the cell summed.  No derivative, nothing
-// stored.  False (M = 0) when no atom carries a moment with a form factor,
-// or the phase has no magnetic operators or is a helix in real space.
-bool Magnetic_Structure_Factor_Vector(const Kernel_Call& c, std::complex<float> M[3], int ik = 0);
-
 // Makes the store of the magnetic structure factors of pattern ipat hold
 // nref reflections, before a pass that splits the reflections over
 // threads (a reflection that becomes observable during a refinement would
