@@ -123,7 +123,9 @@ void Planes_At_Zone_Axis() {
                       " -> Error in dmin ... retry!", d);
     if (st == 1) return;
     if (st == 2) continue;
-    if (d[0] <= 0.0) {
+    if (d[0] == 0.0) {
+      // No bound on the indices: refused.  A negative dmin gives bounds by
+      // the same rounding (negative ones list nothing).
       Put(" -> Error in dmin ... retry!");
       Pause();
       continue;

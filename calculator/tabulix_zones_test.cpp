@@ -74,6 +74,18 @@ TEST(TabulixZones, OptionElevenTranscript) {
   const Transcript dmin = Drive("1 0 0\n0 0 1\n0 180\n0\n\n\n", [] { Planes_At_Zone_Axis(); });
   EXPECT_EQ(Count(dmin.screen, " -> Error in dmin ... retry!\n"), 1);
   EXPECT_EQ(dmin.log, "");
+  // A negative dmin is no error: dmin = -1 gives K = L = nint(-4 + 1) = -3,
+  // nothing to enumerate; dmin = -10 gives K = L = nint(-0.4 + 1) = 1, so
+  // (0 1 0), (0 -1 0) at 90 and (1 1 0), (1 -1 0) at 135 degrees.
+  const Transcript none = Drive("1 0 0\n0 0 1\n0 180\n-1\n\n\n", [] { Planes_At_Zone_Axis(); });
+  EXPECT_EQ(Count(none.screen, "retry!"), 0);
+  EXPECT_NE(none.log.find(" => List of planes intersecting (  1  0  0) at the zone axis: [  0  0  1]\n"),
+            std::string::npos);
+  EXPECT_EQ(Count(none.log, "  (hkl):"), 0);
+  const Transcript wide = Drive("1 0 0\n0 0 1\n0 180\n-10\n\n\n", [] { Planes_At_Zone_Axis(); });
+  EXPECT_EQ(Count(wide.log, "  (hkl):"), 4);
+  EXPECT_NE(wide.log.find("    #    2  (hkl):   0  -1   0  Angle:   90.000 degrees\n"), std::string::npos);
+  EXPECT_NE(wide.log.find("    #    4  (hkl):   1  -1   0  Angle:  135.000 degrees\n"), std::string::npos);
 }
 
 TEST(TabulixZones, ZonePlanesAndSpecialAngles) {

@@ -203,12 +203,10 @@ float evaluate(int nmoved, bool thermal) {
         neighbours();
         float c5 = 0.0f;
         Calc_BVS_Coulomb_Cost(Opt_Species, c5, c);
-        // The bond-valence part enters the total once: here only when
-        // term 5 is not active itself.
-        if (Cost_Active(5) == 0) {
-          Cost_Value(5) = c5;
-          total += static_cast<double>(Cost_Weight(5)) * c5;
-        }
+        // The Coulomb term carries its bond-valence part with weight(5),
+        // also when term 5 has already entered the total itself.
+        Cost_Value(5) = c5;
+        total += static_cast<double>(Cost_Weight(5)) * c5;
         break;
       }
       case 8: Coordination_Cost(c); break;

@@ -158,17 +158,22 @@ TEST(GeneralCost, UnchangedAndRestoredVectors) {
   EXPECT_EQ(Moved_Atom, 3);  // parameters: Ca1 z, Ca2 x y, then P3 x
 }
 
-// Bond valence and Coulomb: the bond-valence part enters the total once,
-// whether term 5 is named or only its weight comes with bvs_coulomb.
-TEST(GeneralCost, BondValencePartEntersOnce) {
+// Bond valence and Coulomb: the Coulomb term brings its bond-valence part
+// with weight(5); with term 5 named as well, that part enters twice.
+TEST(GeneralCost, BondValencePartEntersWithEachTerm) {
   const fs::path d = Scratch();
-  for (const char* line : {"opti bond-valence 1.0 bvs_coulomb 1.0 2.0", "opti bvs_coulomb 1.0 2.0"}) {
-    Set_Up_Apatite(d, line, Apatite_Published());
+  const struct {
+    const char* line;
+    float times;  // how often weight(5) C5 enters the total
+  } cases[] = {{"opti bond-valence 1.0 bvs_coulomb 1.0 2.0", 2.0f}, {"opti bvs_coulomb 1.0 2.0", 1.0f}};
+  for (const auto& k : cases) {
+    Set_Up_Apatite(d, k.line, Apatite_Published());
     const float c = Full_Cost(Values());
-    EXPECT_NEAR(Cost_Weight(5), 1.0f / 3.0f, 1e-6f) << line;
-    EXPECT_NEAR(Cost_Weight(6), 2.0f / 3.0f, 1e-6f) << line;
+    EXPECT_NEAR(Cost_Weight(5), 1.0f / 3.0f, 1e-6f) << k.line;
+    EXPECT_NEAR(Cost_Weight(6), 2.0f / 3.0f, 1e-6f) << k.line;
     EXPECT_GT(Cost_Value(5), 0.0f);
-    EXPECT_NEAR(c, Cost_Weight(5) * Cost_Value(5) + Cost_Weight(6) * Cost_Value(6), 1e-5f * std::fabs(c)) << line;
+    EXPECT_NEAR(c, k.times * Cost_Weight(5) * Cost_Value(5) + Cost_Weight(6) * Cost_Value(6), 1e-5f * std::fabs(c))
+        << k.line;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "korv_fft.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_math_general_splines.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 #include "pdf_program.h"
@@ -271,20 +272,33 @@ void Set_Lattice_Translations(const korv::Cell_Type& cell, float dmin, float dma
   const int na = nint(half_box(cell, reach, 1));
   const int nb = nint(half_box(cell, reach, 2));
   const int nc = nint(half_box(cell, reach, 3));
-  std::vector<std::pair<double, korv::Vec3f>> kept;
-  kept.push_back({0.0, korv::Vec3f{}});
+  // Work arrays: the translations and their squared lengths (single
+  // precision, as the index sort takes them).
+  const size_t room = size_t(2 * na + 1) * size_t(2 * nb + 1) * size_t(2 * nc + 1) + 1;
+  std::vector<korv::Vec3f> kept;
+  kept.reserve(room);
+  korv::Array1<float> length2(static_cast<int>(room));
+  kept.push_back(korv::Vec3f{});
+  length2(1) = 0.0f;
   for (int i = -na; i <= na; ++i)
     for (int j = -nb; j <= nb; ++j)
       for (int k = -nc; k <= nc; ++k) {
         double d[3] = {double(i), double(j), double(k)};
         korv::Vec3d c = Cartesian(cell, d);
         double v = c(1) * c(1) + c(2) * c(2) + c(3) * c(3);
-        if (v >= low * low && v <= reach * reach) kept.push_back({v, korv::Vec3f{{float(i), float(j), float(k)}}});
+        if (v >= low * low && v <= reach * reach) {
+          kept.push_back(korv::Vec3f{{float(i), float(j), float(k)}});
+          length2(static_cast<int>(kept.size())) = static_cast<float>(v);
+        }
       }
-  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Ascending by the index sort of the library; equal lengths keep the
+  // order that sort gives them.
+  const int count = static_cast<int>(kept.size());
+  korv::Array1<int> order(count);
+  korv::sort_r(length2, count, order);
   list.clear();
   list.reserve(kept.size());
-  for (const auto& e : kept) list.push_back(e.second);
+  for (int e = 1; e <= count; ++e) list.push_back(kept[static_cast<size_t>(order(e) - 1)]);
   n = static_cast<int>(list.size());
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korv_crystal_metrics.h"
+#include "korv_math_general_splines.h"
 #include "korv_text.h"
 #include "pdf_calculation.h"
 
@@ -653,6 +654,45 @@ TEST(PdfCalculation, LatticeTranslations) {
         shell += l >= 20.0 - 4.0 * std::sqrt(3.0) && l <= 25.0 + 4.0 * std::sqrt(3.0);
       }
   EXPECT_EQ(n, shell + 1);
+}
+
+// Equal lengths come in the order the library's index sort gives them (a
+// quicksort: not the order of generation), so that every caller walking the
+// list meets the translations of a shell in one agreed order.
+TEST(PdfCalculation, LatticeTranslationsInTheIndexSortsOrder) {
+  korv::Cell_Type cell;
+  korv::set_crystal_cell(korv::Vec3f{{4, 4, 4}}, korv::Vec3f{{90, 90, 90}}, cell);
+  std::vector<korv::Vec3f> list;
+  int n = 0;
+  pdf::Set_Lattice_Translations(cell, 0.0f, 5.0f, n, list, nullptr);
+  // The generation order of the text: origin, then i, j, k from -(na+2) up,
+  // i outermost, with na = nint((5 + 4 sqrt 3) / 4) = 3.
+  std::vector<korv::Vec3f> generated{korv::Vec3f{}};
+  const double reach = 5.0 + 4.0 * std::sqrt(3.0);
+  for (int i = -5; i <= 5; ++i)
+    for (int j = -5; j <= 5; ++j)
+      for (int k = -5; k <= 5; ++k) {
+        const double v = 16.0 * (i * i + j * j + k * k);
+        if (v >= 0.01 && v <= reach * reach) generated.push_back(korv::Vec3f{{float(i), float(j), float(k)}});
+      }
+  ASSERT_EQ(generated.size(), list.size());
+  korv::Array1<float> keys(static_cast<int>(generated.size()));
+  for (size_t e = 0; e < generated.size(); ++e) {
+    const auto& t = generated[e];
+    keys(static_cast<int>(e + 1)) = 16.0f * (t(1) * t(1) + t(2) * t(2) + t(3) * t(3));
+  }
+  korv::Array1<int> order(keys.size());
+  korv::sort_r(keys, keys.size(), order);
+  int moved = 0;
+  for (size_t e = 0; e < list.size(); ++e) {
+    const auto& want = generated[static_cast<size_t>(order(static_cast<int>(e + 1)) - 1)];
+    EXPECT_TRUE(list[e](1) == want(1) && list[e](2) == want(2) && list[e](3) == want(3)) << e;
+    // A stable sort would keep each shell in the order of generation.
+    if (e > 0 && keys(order(static_cast<int>(e))) == keys(order(static_cast<int>(e + 1))) &&
+        order(static_cast<int>(e)) > order(static_cast<int>(e + 1)))
+      ++moved;
+  }
+  EXPECT_GT(moved, 0) << "the case does not tell the two sorts apart";
 }
 
 // The pairs file of Ni: one kind, the shells 12, 6, 24 of the first atom

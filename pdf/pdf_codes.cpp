@@ -329,11 +329,16 @@ void Write_PDF_Parameter_List(const PDF_Job_Type& job, const PDF_Codes_Type& cod
     Write(lun, fmt("(i5,3x,a20,g14.5,i5,f10.4,l7)", i, L.params(i).name, L.params(i).value, L.params(i).code,
                    L.params(i).multiplier, bool(PDF_Free[size_t(i - 1)])));
   static const char* modes[4] = {"Restr_Dist", "Intra_Dist", "All_Dist", "Other"};
+  // The sharpening of every phase first, then the atom tables phase by
+  // phase.
   for (int j = 1; j <= job.Num_Phases; ++j) {
     Write(lun, "");
     int m = job.Sharp_Mode(j);
     Write(lun, " => Model and type of Sharpening: " + std::string(korv::trimmed(job.Sharp_Model(j))) + "  " +
                    (m >= 1 && m <= 4 ? modes[m - 1] : "None"));
+    Write(lun, "");
+  }
+  for (int j = 1; j <= job.Num_Phases; ++j) {
     Write(lun, "");
     Write(lun, " => PHASE #" + fmt("(i3.3)", j) + "  " + std::string(korv::trimmed(job.Job_Phases(j).Title)));
     Write(lun, "");

@@ -667,6 +667,36 @@ void Read_Job_With_Codes(const std::vector<std::string>& lines, const std::strin
   ASSERT_TRUE(pdf::Set_Sharpening_Table(job, codes, code, false, message)) << message;
 }
 
+// The parameter list of a two-phase job: the sharpening lines of both
+// phases come first, then the atom table of each phase, each after its own
+// blank line.
+TEST(PdfProgram, ParameterListGivesEverySharpeningBeforeTheAtomTables) {
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(
+      {"PATTERN_1 1", "PDFGETFILE none.dat", "PDFFORMAT free", "PDF_RANGE 1.5 0.01 8.0", "PHASE_1 0.5",
+       "CELL 3.524 3.524 3.524 90 90 90", "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45", "PHASE_2 0.5",
+       "CELL 5.6402 5.6402 5.6402 90 90 90", "SPGR F m -3 m", "ATOM Na1 Na 0 0 0 0.6", "ATOM Cl1 Cl 0.5 0.5 0.5 0.9"},
+      "sharplist", job, codes));
+  const std::string text =
+      korv::test::unit_output(31, [&](int u) { pdf::Write_PDF_Parameter_List(job, codes, u); });
+  const std::vector<std::string> lines = korv::test::split_lines(text, true);
+  std::vector<size_t> sharp, phase;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind(" => Model and type of Sharpening: ", 0) == 0) sharp.push_back(i);
+    if (lines[i].rfind(" => PHASE #", 0) == 0) phase.push_back(i);
+  }
+  ASSERT_EQ(sharp.size(), 2u);
+  ASSERT_EQ(phase.size(), 2u);
+  EXPECT_LT(sharp[1], phase[0]);
+  EXPECT_EQ(lines[phase[0]], " => PHASE #001");
+  EXPECT_EQ(lines[phase[1]], " => PHASE #002");
+  // blank, sharpening, blank of phase 2, then blank, PHASE #001.
+  EXPECT_EQ(phase[0], sharp[1] + 3);
+  EXPECT_EQ(lines[sharp[1] + 1], "");
+  EXPECT_EQ(lines[sharp[1] + 2], "");
+}
+
 // Analytic columns of the job's Jacobian against central differences of
 // the G that the update and the calculation give: every code of the job.
 void Check_Jacobian(const std::vector<std::string>& lines, const std::string& name, double tol) {

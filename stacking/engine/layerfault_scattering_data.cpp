@@ -85,7 +85,7 @@ bool READ_SFC_FILE() {
       if (type == 0) {
         if (e.n_atom_types == MAX_ATOM_TYPES) {
           engine_line(korv::io::fmt("(a,i2)", "  => There are too many types of atoms in layer ", m));
-          engine_line("  => Atoms recorded so far are:");
+          engine_line(" => Atoms recorded so far are:");
           for (int t = 1; t <= MAX_ATOM_TYPES; ++t)
             engine_line(korv::io::fmt("(a,i2,a,a)", "        Atom type ", t, "   ", e.type_name(t)));
           engine_line(korv::io::fmt("(a,i2)", "  => Maximum number of types allowed is ", MAX_ATOM_TYPES));

@@ -124,7 +124,7 @@ TEST(LayerfaultScatteringData, MissingAndTooManyTypes) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(READ_SFC_FILE());
   const std::string out2 = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out2.find("  => There are too many types of atoms in layer  2\n  => Atoms recorded so far are:\n"),
+  EXPECT_NE(out2.find("  => There are too many types of atoms in layer  2\n => Atoms recorded so far are:\n"),
             std::string::npos)
       << out2;
   EXPECT_NE(out2.find("        Atom type 20   CA  \n  => Maximum number of types allowed is 20\n"), std::string::npos)

@@ -129,7 +129,7 @@ void SET_WEDGE() {
       w = {0, 1, 0, -1, 2, 0.5, false};
     } else if (e.mirror_hl == e.mirror_kl) {
       engine_line(" => Plyscat is confused about vertical mirrors.");
-      engine_line(" => To be safe, symmetry is being set to -1");
+      engine_line("  => To be safe, symmetry is being set to -1");  // after one blank column
       e.symmetry_code = code = 1;
       e.point_group = "-1          ";
       w = table[1];

@@ -154,7 +154,7 @@ TEST(LayerfaultSymmetrySetup, WedgesOfThePointGroups) {
     EXPECT_EQ(e.wedge_hi_k, c.hi_k) << c.code;
     if (c.code_after != c.code) {
       EXPECT_EQ(e.point_group, "-1          ");
-      EXPECT_EQ(out, " => Plyscat is confused about vertical mirrors.\n => To be safe, symmetry is being set to -1\n");
+      EXPECT_EQ(out, " => Plyscat is confused about vertical mirrors.\n  => To be safe, symmetry is being set to -1\n");
     }
   }
 }
