@@ -278,18 +278,8 @@ void Read_Fourier_Data(Fourier_Job& job) {
       korv::Info_Message("Modifying your Grid dimensions: Grid > 2 H max", Unit_Listing);
       job.grid = computed;
     } else {
-      const korv::Vec3i asked = job.grid;
+      // The transform takes powers of two; the FFT block shows the grid used.
       for (int j = 1; j <= 3; ++j) job.grid(j) = Round_Up_Grid(job.grid(j));
-      // The transform takes powers of two only: a grid other than the one
-      // asked for is said, not left to be found in the FFT block.
-      if (job.grid != asked) {
-        auto three = [](const korv::Vec3i& g) {
-          return std::to_string(g(1)) + " " + std::to_string(g(2)) + " " + std::to_string(g(3));
-        };
-        korv::Info_Message("Grid " + three(asked) + " of the input rounded up to " + three(job.grid) +
-                               " (powers of two for the transform)",
-                           Unit_Listing);
-      }
     }
   }
   for (int j = 1; j <= 3; ++j) {

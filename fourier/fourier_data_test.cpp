@@ -181,17 +181,17 @@ TEST(FourierData, GridChoice) {
   EXPECT_TRUE(huge.error);
   EXPECT_EQ(huge_listing, " => Message Error: In the Reflections File: indices beyond 524288 at line 1\n");
 
-  // A Grid line the transform cannot take as it stands is rounded up to
-  // powers of two, and the listing says so in one line; one it can take is
-  // used silently.
+  // A Grid line is rounded up to powers of two without a line of its own in
+  // the listing (its FFT block gives the grid used); the modifying message
+  // comes only for a grid that is too small.
   struct Given_Grid {
     const char* line;
     int nx, ny, nz;
     const char* said;
   };
   const Given_Grid cases[] = {
-      {"grid 15 16 40\n", 16, 16, 64, " => Grid 15 16 40 of the input rounded up to 16 16 64 (powers of two for the transform)\n"},
-      {"grid 40 40 24\n", 64, 64, 32, " => Grid 40 40 24 of the input rounded up to 64 64 32 (powers of two for the transform)\n"},
+      {"grid 15 16 40\n", 16, 16, 64, ""},
+      {"grid 40 40 24\n", 64, 64, 32, ""},
       {"grid 64 32 16\n", 64, 32, 16, ""},
   };
   for (const Given_Grid& c : cases) {

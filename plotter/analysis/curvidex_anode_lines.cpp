@@ -49,8 +49,8 @@ bool take_values(Diffraction_Pattern& p) {
     gui::grid_get_cell(Lambda_Grid, 1, r, text);
     if (korv::trimmed(text).empty()) continue;
     double v = 0.0;
-    if (!gui::grid_get_cell_real(Lambda_Grid, 1, r, v)) break;  // the rows before stay stored
-    *target[r - 1] = static_cast<float>(v);
+    // A cell that is no number is passed over; the rows around it are stored.
+    if (gui::grid_get_cell_real(Lambda_Grid, 1, r, v)) *target[r - 1] = static_cast<float>(v);
   }
   if (gui::info_error() != 0) {
     korv::Error_Message("Some values were undefined");

@@ -90,6 +90,19 @@ TEST_F(SpectralLines, UnreadableCellKeepsTheRowsBefore) {
   EXPECT_FLOAT_EQ(p.conv(4), 0.9f);
 }
 
+// Every row is read before the message: a first row that is no number
+// still lets rows 2 and 3 be stored, and they stay after Cancel.
+TEST_F(SpectralLines, RowsAfterAnUnreadableCellAreStored) {
+  Diffraction_Pattern& p =
+      begin("cell 1713 1 1 abc\ncell 1713 1 2 1.6\ncell 1713 1 3 1.4\nbutton 1\nanswer ok\nbutton 2\n", 0.0f);
+  p.conv(1) = 0.8f;
+  Spectral_Lines_Dialog();
+  EXPECT_NE(korv::gui::recording_log().find("Some values were undefined"), std::string::npos);
+  EXPECT_FLOAT_EQ(p.conv(1), 0.8f);
+  EXPECT_FLOAT_EQ(p.conv(2), 1.6f);
+  EXPECT_FLOAT_EQ(p.conv(4), 1.4f);
+}
+
 TEST_F(SpectralLines, NothingWithoutAProfile) {
   begin("button 1\n", 1.5406f);
   Profile_Store.nperfiles = 0;

@@ -368,6 +368,7 @@ bool take_tof_values() {
   gui::info_error();
   gui::dialog_get_integer(TOF_Cycles, j.cycles);
   gui::dialog_get_real(D_To_TOF, j.d_to_tof);
+  if (j.d_to_tof < 10.0f) j.d_to_tof = 6000.0f;
   gui::info_error();
   int state = 0;
   gui::dialog_get_check_box(Individual_Box, state);

@@ -179,4 +179,20 @@ TEST_F(CwFitDialog, TimeOfFlightStartValuesAndAnUndefinedGlobal) {
   EXPECT_FLOAT_EQ(j.d_to_tof, 6000.0f);
 }
 
+// A d-to-TOF below 10 is taken as 6000 as soon as OK reads it: it stays so
+// when an undefined global value then keeps the dialog open and the user
+// cancels, and the next opening shows 6000.000.
+TEST_F(CwFitDialog, TimeOfFlightSmallDToTofTakenBeforeTheGlobals) {
+  begin("set 1631 3\ncell 1053 5 1 \"\"\nbutton 1\nanswer ok\nbutton 2\nbutton 2\n");
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  j.d_to_tof = 7000.0f;
+  int status = 0;
+  TOF_Fit_Parameters_Dialog(status);
+  EXPECT_EQ(status, -1);
+  EXPECT_NE(log().find("Profiles values were undefined! Please check it!"), std::string::npos) << log();
+  EXPECT_FLOAT_EQ(j.d_to_tof, 6000.0f);
+  TOF_Fit_Parameters_Dialog(status);
+  EXPECT_NE(log().find("6000.000"), std::string::npos) << log();
+}
+
 }  // namespace curvidex_fit_dialogs_test

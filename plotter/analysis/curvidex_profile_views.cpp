@@ -38,19 +38,19 @@ void tick_all_rows(int n, bool on) {
   }
 }
 
-// The profile on show in the dialog's texts; the temperature line only
-// when the sample temperature is known.
+// The profile on show in the dialog's texts and the temperature line,
+// rewritten only when the sample temperature is known.
 void show_current(bool first) {
   const int k = Play_Control.current;
   gui::progress_put(Progress, k);
   gui::dialog_put_string(1315, korv::trimmed(Profile_Store.profile(k).file_name));
   gui::dialog_put_string(1352, korv::trimmed(Profile_Store.pattern(k).title));
   const float t = Profile_Store.pattern(k).t_sample;
-  if (t > 0.0001f) {
+  // Without a temperature the line of before stays, from an earlier opening too.
+  if (t > 0.0001f)
     korv::set_text(Play_Temperature_Text,
                    korv::io::fmt("(2(F8.2,A))", t, first ? " K   " : " K    ", t - 273.16f, " C"));
-    gui::dialog_put_string(1735, korv::trimmed(Play_Temperature_Text));
-  }
+  gui::dialog_put_string(1735, korv::trimmed(Play_Temperature_Text));
 }
 
 void stop_playing() {

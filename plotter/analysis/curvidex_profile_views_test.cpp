@@ -122,4 +122,18 @@ TEST_F(ProfileViews, SpeedAndTemperatureLine) {
   EXPECT_EQ(redraws, (std::vector<std::string>{"100", "010", "001"}));
 }
 
+// The temperature line outlives the dialog: opened again on profiles
+// without a temperature it shows the line of the last opening (300 K is
+// 26.84 C), not an empty field.
+TEST_F(ProfileViews, TemperatureLineKeptBetweenOpenings) {
+  begin("button 1351\nbutton 1351\n");
+  Play_Profiles_Dialog(record_redraw, nullptr);
+  for (int k = 1; k <= 3; ++k) Profile_Store.pattern(k).t_sample = 0.0f;
+  Play_Profiles_Dialog(record_redraw, nullptr);
+  const std::string l = log();
+  const size_t second = l.rfind("close dialog");
+  ASSERT_NE(second, std::string::npos) << l;
+  EXPECT_NE(l.find("300.00 K      26.84 C", second), std::string::npos) << l.substr(second);
+}
+
 }  // namespace curvidex_profile_views_test

@@ -27,10 +27,8 @@ void Smoothing_Dialog(bool fourier, bool single, void (*expose)()) {
   if (!gui::dialog_load(Dlg_Smoothing)) return;
   gui::dialog_put_string(Order_Label, fourier ? "No. points for Fourier window" : "Select order polynomial");
   gui::dialog_put_integer(Window_Field, 5);
-  if (!fourier) {
-    gui::dialog_field_state(Window_Field, 0);
-    gui::dialog_field_state(Efficiency_Box, 0);
-  }
+  // The efficiency box stays offered; only the Fourier command reads it.
+  if (!fourier) gui::dialog_field_state(Window_Field, 0);
   if (single) gui::dialog_field_state(Apply_Over, 0);
   gui::dialog_show(gui::ShowMode::SemiModeless);
   gui::enable_message(gui::MessageKind::FieldChanged, true);

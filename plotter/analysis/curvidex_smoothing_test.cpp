@@ -238,4 +238,20 @@ TEST_F(SmoothingCommands, DialogAsksBeforeReplacingTheEfficiencyFile) {
   EXPECT_NE(korv::gui::recording_log().find("<< set 1282 9 (refused: field 1282 disabled) expected"), std::string::npos);
 }
 
+// The five-point filter's dialog leaves the efficiency box as the Fourier
+// one shows it: it can be ticked, and no efficiency file is written.
+TEST_F(SmoothingCommands, PolynomialDialogKeepsTheEfficiencyBox) {
+  start_plotter("check 1647 1\nbutton 1\n", CURVIDEX_RES);
+  Clear_All_Profiles();
+  put_profile(1, "DATA", "first.dat", 40);
+  Profile_Store.nperfiles = 1;
+  std::filesystem::remove(Efficiency_File_Name);
+  Polynomial_Smoothing(false, nullptr);
+  const std::string log = korv::gui::recording_log();
+  EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+  EXPECT_EQ(Profile_Store.nperfiles, 2);
+  EXPECT_FALSE(std::filesystem::exists(Efficiency_File_Name));
+  Clear_All_Profiles();
+}
+
 }  // namespace curvidex_smoothing_test

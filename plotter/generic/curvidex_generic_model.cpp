@@ -203,7 +203,9 @@ bool Read_GDF(std::string_view name, Generic_Graph_Type& g, std::string& message
     int at_legend = first;
     t.legend_text[c] = Cut(Key_Text(L, at_legend, last - 1, "{/"), Legend_Length);
     int count_line = first + 1, count = 0;
-    if (!One_Number(L, count_line, last - 1, "N_POINTS", k, count) || count < 0 || count > maxpts)
+    // A count below 0 makes a curve of no points; above the tables' rows it
+    // could not be held.
+    if (!One_Number(L, count_line, last - 1, "N_POINTS", k, count) || count > maxpts)
       return fail("Error in the number of points for this data set");
     t.npts[c] = count;
     const bool pie = t.plot_kind == "piech";

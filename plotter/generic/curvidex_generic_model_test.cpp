@@ -120,6 +120,18 @@ TEST_F(GdfFile, EachErrorHasItsText) {
   }
 }
 
+// A block whose count is below 0 is a curve without points; the other
+// curves of the file are read and drawn as usual.
+TEST_F(GdfFile, NegativePointCountIsACurveWithoutPoints) {
+  Generic_Graph_Type g;
+  std::string message;
+  ASSERT_TRUE(read("N_PLOTS 2\n{/ a\nN_POINTS -3\n/}\n{/ b\nN_POINTS 2\n1 2\n3 4\n/}\n", g, message)) << message;
+  ASSERT_EQ(g.nplots, 2);
+  EXPECT_EQ(Generic_Points(g, 1), 0);
+  EXPECT_EQ(Generic_Points(g, 2), 2);
+  EXPECT_FLOAT_EQ(g.Y(2, 2), 4.0f);
+}
+
 // The count of a last block running past the file's end reads nothing past it.
 TEST_F(GdfFile, PointCountPastTheEndOfTheFile) {
   Generic_Graph_Type g;
