@@ -41,6 +41,7 @@
 #include "curvidex_search_dialogs.h"
 #include "curvidex_menu.h"
 #include "curvidex_pattern_dialogs.h"
+#include "curvidex_peak_modes.h"
 #include "curvidex_peak_search.h"
 #include "curvidex_pik_input.h"
 #include "curvidex_point_modes.h"
@@ -376,10 +377,38 @@ std::filesystem::path search_folder() {
   return here.empty() ? std::filesystem::path(".") : std::filesystem::path(here);
 }
 
+// The list windows of a search: its background points (the background
+// window is left as it is while a peak list is shown) and its peaks.
+Search_Windows search_windows() {
+  Search_Windows w;
+  w.background = [](curvidex_params& q, int m) {
+    Plot_Redraw_State& pl = q.plot;
+    const Array1<float>& bx = q.arith.background_X;
+    const Array1<float>& by = q.arith.background_Y;
+    if (q.state.modes.peak_list_active) return;
+    pl.background_x.assign(static_cast<size_t>(std::max(m, 0)), 0.0f);
+    pl.background_y.assign(pl.background_x.size(), 0.0f);
+    for (int b = 1; b <= m && b <= bx.size() && b <= by.size(); ++b)
+      pl.background_x[static_cast<size_t>(b - 1)] = bx(b), pl.background_y[static_cast<size_t>(b - 1)] = by(b);
+    write_background_window(q, m);
+  };
+  w.peaks = [](curvidex_params& q, const Peak_Search_Result& r) {
+    Plot_Redraw_State& pl = q.plot;
+    write_search_drops(q, r.dropped);
+    pl.peak_position = r.position;
+    pl.peak_intensity = r.intensity;
+    pl.peak_background = r.background;
+    write_peaks_window(q, r.npk);
+  };
+  return w;
+}
+
 // 401, 402 and 405: the search settings asked, the search run; the peaks
 // found become the plot's peak list.  False when cancelled or nothing found.
+// The peaks of an earlier search are no longer the fit's from here on.
 bool automatic_search_command(curvidex_params& p, bool background) {
   Peak_Search_Settings& s = kept().search;
+  kept().fit.auto_peaks_found = false;
   // The thresholds' dialogs keep their answers in the settings and the
   // dialogs' state.
   Plot_Settings_Type& set = session().settings;
@@ -391,12 +420,12 @@ bool automatic_search_command(curvidex_params& p, bool background) {
   s.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
   search_window(p);
   Peak_Search_Result r;
-  if (!automatic_search(p, s, background, r, program_sinks(p), search_folder())) return false;
+  if (!automatic_search(p, s, background, r, program_sinks(p), search_folder(), search_windows())) {
+    if (r.no_peak) close_peaks_window(p);
+    return false;
+  }
   Plot_Redraw_State& pl = p.plot;
   if (!background) {
-    pl.peak_position = r.position;
-    pl.peak_intensity = r.intensity;
-    pl.peak_background = r.background;
     pl.peak_list_from_search = true;
     kept().last_search = r;
     kept().fit.auto_peaks_found = r.npk > 0;
@@ -692,7 +721,7 @@ void background_mouse_mode(curvidex_params& p, bool crystallinity) {
 void background_search_now(curvidex_params& p) {
   search_window(p);
   Peak_Search_Result r;
-  if (!automatic_search(p, kept().search, true, r, program_sinks(p), search_folder())) return;
+  if (!automatic_search(p, kept().search, true, r, program_sinks(p), search_folder(), search_windows())) return;
   p.arith.auto_background = true;
   if (p.state.selection.nb_patterns == 2) program_redraw(p);
   modification_menus(p);

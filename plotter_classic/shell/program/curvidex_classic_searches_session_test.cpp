@@ -232,4 +232,97 @@ TEST_F(CurvidexSearches, AFileThatCannotBeWrittenIsReported) {
   }
 }
 
+// The lines of the text window the log opened with this title, in order
+// (the recording drops the blank of a line " ").
+std::vector<std::string> window_text(const std::string& log, const std::string& title) {
+  std::vector<std::string> lines;
+  const size_t at = log.find(" \"" + title + "\" at ");
+  const size_t open = at == std::string::npos ? at : log.rfind("open child ", at);
+  if (open == std::string::npos) return lines;
+  const std::string tag = "line @" + log.substr(open + 11, at - open - 11) + " \"";
+  for (const std::string& l : korv::test::split_lines(log.substr(at)))
+    if (l.rfind(tag, 0) == 0 && l.size() > tag.size()) lines.push_back(l.substr(tag.size(), l.size() - tag.size() - 1));
+  return lines;
+}
+
+// A search lists what it found in its window: the peak search its peaks
+// (the two silicon lines, 1100 and 700 high on the background 100) in
+// "Automatic peaks search results:", before the count is said; the
+// background search its points (those of background.xy, all on the flat
+// 100) in "Background points:".  Rows: blanks, the number in 3, then each
+// value after two blanks in 12 with 5 decimals.
+TEST_F(CurvidexSearches, ASearchListsItsResultsInItsWindow) {
+  struct Case {
+    const char* actions;
+    const char* title;
+    const char* heading;
+    size_t values;
+  };
+  for (const Case& c : {Case{peaks, "Automatic peaks search results:",
+                             "! peak    peak_position   peak_intensity   background", 3},
+                        Case{background, "Background points:", "!         background_position   background_value", 2}}) {
+    SCOPED_TRACE(c.title);
+    ASSERT_EQ(curvidex(std::string(c.actions) + quit, "si.xy 1"), 0) << out();
+    const std::string l = log();
+    const std::vector<std::string> w = window_text(l, c.title);
+    ASSERT_GE(w.size(), 4u) << l;
+    EXPECT_EQ(w[0], "");
+    EXPECT_EQ(w[1], c.heading);
+    std::vector<std::vector<double>> rows;
+    for (size_t i = 2; i < w.size(); ++i) {
+      const std::string& row = w[i];
+      ASSERT_EQ(row.size(), 5 + 14 * c.values) << row;
+      EXPECT_EQ(std::stoi(row.substr(0, 5)), static_cast<int>(i - 1)) << row;
+      std::vector<double> v;
+      for (size_t k = 0; k < c.values; ++k) {
+        EXPECT_EQ(row.substr(5 + 14 * k, 2), "  ") << row;
+        EXPECT_EQ(row[5 + 14 * k + 2 + 12 - 6], '.') << row;  // 5 decimals
+        v.push_back(std::stod(row.substr(5 + 14 * k + 2, 12)));
+      }
+      rows.push_back(v);
+    }
+    if (c.values == 3) {
+      ASSERT_EQ(rows.size(), 2u);
+      const double at[2][2] = {{first_at, first_height}, {second_at, second_height}};
+      for (size_t k = 0; k < 2; ++k) {
+        EXPECT_NEAR(rows[k][0], at[k][0], 0.005);
+        EXPECT_NEAR(rows[k][1], flat + at[k][1], 5.0);
+        EXPECT_NEAR(rows[k][2], flat, 0.5);
+      }
+      EXPECT_LT(l.find(" \"" + std::string(c.title) + "\" at "), l.find("peaks have been found"));
+    } else {
+      const auto file = columns("background.xy", 3, 2);
+      ASSERT_EQ(rows.size(), file.size());
+      for (size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_NEAR(rows[k][0], file[k][0], 1e-4) << k;
+        EXPECT_NEAR(rows[k][1], flat, 0.5) << k;
+      }
+    }
+  }
+}
+
+// A search that keeps no peak closes the results window, and its peaks
+// are no longer those of the last search: Profile fitting then starts
+// the mouse entry, not the fit of the earlier search's two peaks.
+TEST_F(CurvidexSearches, ASearchWithoutPeaksLeavesNoPeaksBehind) {
+  // The second search's peak threshold (50 times the strongest contrast)
+  // keeps no peak.
+  ASSERT_EQ(curvidex(std::string(peaks) + "menu 419\nmenu 401\nset 2 50\nbutton 16\nanswer ok\nmenu 612\n" + quit,
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t none = l.find("text=\" ! No peak detected !\"");
+  ASSERT_NE(none, std::string::npos) << l;
+  const size_t open = l.find("open child 2 \"Automatic peaks search results:\"");
+  ASSERT_LT(open, none) << l;
+  const size_t closed = l.find("close child 2", none);
+  const size_t fit = l.find("<< menu 612", none);
+  ASSERT_NE(fit, std::string::npos) << l;
+  EXPECT_LT(closed, fit) << l;
+  const std::string after = l.substr(fit);
+  EXPECT_NE(after.find("\"Mouse: Left: select left background / Right: Valid & exit\""), std::string::npos) << after;
+  EXPECT_EQ(after.find("file-dialog"), std::string::npos) << after;
+}
+
 }  // namespace curvidex_classic_searches_session_test
