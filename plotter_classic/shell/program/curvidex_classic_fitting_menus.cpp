@@ -94,7 +94,7 @@ struct Mouse_Fit_State {
 struct Fitting_State {
   Peak_Search_Settings search;
   Peak_Search_Result last_search;
-  int smoothing_iterations = 1, fourier_window = 0;
+  int fourier_window = 0;  // the smoothing passes are the dialogs', shared with the searches
   int centroid_window = 0, irf_window = 0;
   Mouse_Fit_State fit;
 };
@@ -721,6 +721,7 @@ void background_mouse_mode(curvidex_params& p, bool crystallinity) {
 void background_search_now(curvidex_params& p) {
   search_window(p);
   Peak_Search_Result r;
+  kept().search.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
   if (!automatic_search(p, kept().search, true, r, program_sinks(p), search_folder(), search_windows())) return;
   p.arith.auto_background = true;
   if (p.state.selection.nb_patterns == 2) program_redraw(p);
@@ -1735,7 +1736,7 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 606:
       program_log(p, "> Plot smoothed curve");
-      if (data && plotted == 1 && calcul_smoothing(p, kept().smoothing_iterations, integer_dialog(p), out))
+      if (data && plotted == 1 && calcul_smoothing(p, p.dialogs.smoothing_iterations, integer_dialog(p), out))
         show_calculated(p, true);
       return true;
     case 607:

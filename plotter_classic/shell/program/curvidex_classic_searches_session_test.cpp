@@ -325,4 +325,25 @@ TEST_F(CurvidexSearches, ASearchWithoutPeaksLeavesNoPeaksBehind) {
   EXPECT_EQ(after.find("file-dialog"), std::string::npos) << after;
 }
 
+// The smoothing passes are one number: the count entered in a search's
+// threshold dialog is the one the smoothing command offers next (1 before
+// any search).
+TEST_F(CurvidexSearches, TheSmoothingOffersTheSearchPasses) {
+  struct Case {
+    std::string before;
+    const char* offered;
+  };
+  const Case cases[] = {{"", "1"},
+                        {"menu 401\nset 13 5\nbutton 16\nanswer ok\nmenu 419\n", "5"},
+                        {"menu 405\nset 4 8\nbutton 6\nmenu 419\n", "8"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    ASSERT_EQ(curvidex(c.before + "menu 606\nbutton 4\n" + quit, "si.xy 1"), 0) << out();
+    const std::string l = log();
+    const size_t ask = l.find("label 1 \"Number of iterations for smoothing procedure:\"");
+    ASSERT_NE(ask, std::string::npos) << l;
+    EXPECT_EQ(l.find("integer 2 \"\" = \"" + std::string(c.offered) + "\" range 0..100", ask), l.find("integer 2", ask)) << l;
+  }
+}
+
 }  // namespace curvidex_classic_searches_session_test
