@@ -611,37 +611,49 @@ void load_table(curvidex_params& p, const std::string& path) {
 }
 
 // 623 and 624: the resolution of U, V, W, Z (and X, Y for the Lorentzian
-// part) over a 2theta range, as tables loaded for the plot.
+// part) over a 2theta range, as tables loaded for the plot.  Each command
+// keeps its own range; with a diffractometer chosen no dialog is shown:
+// the fit's U, V, W (the instrument's) over the range of the last run.
 struct Resolution_Range {
-  float from = 10.0f, to = 150.0f;
+  float from = 0.0f, to = 0.0f;
 };
 // The resolution tables over a 2theta range: "caglioti.xy" from U V W Z,
 // or the three IRF tables, from U V W X Y Z with IRESO 1 (624) or as a
 // resolution file set them (its width table with IRESO 4 and 8).
 void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nullptr) {
-  static Resolution_Range range;
+  static Resolution_Range caglioti_range, irf_range;
+  Resolution_Range& range = irf ? irf_range : caglioti_range;
   std::array<float, 6>& r = p.arith.irf_params;  // U V W X Y Z
+  Array1<float>& model = kept().fit.cw.LSQ_state.values;  // the fit's U V W Z at 4 to 7
   const bool table = file && (p.arith.IRESO == 4 || p.arith.IRESO == 8);
-  if (table) {
-    // The width table of the resolution file: only the range is asked.
-    std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to}};
-    if (!program_numbers_dialog("I.R.F. (U,V,W,X,Y,Z):", values, {})) return;
-  } else {
-    // The resolution dialogs: Caglioti's U, V, W, Z, or the resolution
-    // function's six parameters, with the 2theta range.
-    Fit_Resolution fit;
-    if (irf)
-      dialog_box_irf_hg_hl(p, range.from, range.to, p.arith.IRESO == -1 ? -1 : 1);
-    else
-      dialog_box_caglioti_params(p, fit, range.from, range.to);
-    if (p.dialogs.dialog_accepted != 1) return;
+  if (p.dialogs.chosen_diffractometer == 0) {
+    range = {10.0f, 150.0f};
+    if (table) {
+      // The width table of the resolution file: only the range is asked.
+      std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to}};
+      if (!program_numbers_dialog("I.R.F. (U,V,W,X,Y,Z):", values, {})) return;
+    } else {
+      // The resolution dialogs: Caglioti's U, V, W, Z, or the resolution
+      // function's six parameters, with the 2theta range.
+      Fit_Resolution fit;
+      if (irf)
+        dialog_box_irf_hg_hl(p, range.from, range.to, p.arith.IRESO == -1 ? -1 : 1);
+      else
+        dialog_box_caglioti_params(p, fit, range.from, range.to);
+      if (p.dialogs.dialog_accepted != 1) return;
+      // The Caglioti parameters are the fit's too.
+      if (!irf && model.size() >= 7) model(4) = r[0], model(5) = r[1], model(6) = r[2], model(7) = r[5];
+    }
   }
   if (range.from > range.to) std::swap(range.from, range.to);
   const Report_Sinks out = program_sinks(p);
   // The box once the files are written, then the loads.
   if (!irf) {
+    const bool fitted = model.size() >= 7;
     const std::string path =
-        write_table(p, "caglioti.xy", caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out));
+        write_table(p, "caglioti.xy",
+                    fitted ? caglioti_table(model(4), model(5), model(6), model(7), range.from, range.to, out)
+                           : caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out));
     if (path.empty()) return;
     curvidex_box("Curvidex message: ", "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file ");
     load_table(p, path);

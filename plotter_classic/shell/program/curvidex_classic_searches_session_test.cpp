@@ -346,4 +346,37 @@ TEST_F(CurvidexSearches, TheSmoothingOffersTheSearchPasses) {
   }
 }
 
+// Once a diffractometer is chosen (for the fit of a search's three
+// peaks, the conventional one: U = 0.008, V = -0.008, W = 0.009), FWHM
+// (Caglioti) asks nothing: caglioti.xy holds that instrument's law over the
+// range of the command's last run, none yet (0 to 0): the one row at
+// 2theta = 0, FWHM = sqrt(W) = 0.0949.
+TEST_F(CurvidexSearches, FwhmOfTheChosenDiffractometerAsksNothing) {
+  std::string text;
+  for (int i = 0; i <= 2000; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    double y = flat;
+    for (const auto& [at, height] : {std::pair{first_at, first_height}, std::pair{second_at, second_height},
+                                     std::pair{56.121, 350.0}}) {
+      const double u = (x - at) / 0.12;
+      y += height * std::exp(-4.0 * std::log(2.0) * u * u);
+    }
+    text += std::to_string(x) + " " + std::to_string(y) + "\n";
+  }
+  korv::test::write_file((job() / "si3.xy").string(), text);
+  ASSERT_EQ(curvidex(std::string(peaks) + "menu 612\nbutton 14\nanswer ok\nmenu 623\nanswer ok\n" + quit, "si3.xy 1"), 0)
+      << out();
+  const std::string l = log();
+  ASSERT_NE(l.find("text=\"  3 peaks have been found\""), std::string::npos) << l;
+  const size_t fwhm = l.find("<< menu 623");
+  ASSERT_NE(fwhm, std::string::npos) << l;
+  EXPECT_EQ(l.find("id=5572", fwhm), std::string::npos) << l.substr(fwhm, 1000);
+  EXPECT_NE(l.find("is stored in the \\\"caglioti.xy\\\" file ", fwhm), std::string::npos) << l.substr(fwhm, 1000);
+  const std::vector<std::string> table = korv::test::split_lines(read(job() / "caglioti.xy"));
+  ASSERT_EQ(table.size(), 4u) << read(job() / "caglioti.xy");
+  EXPECT_EQ(table[0], "! Instrumental resolution fonction: U =  0.0080 V = -0.0080 W =  0.0090 Z =  0.0000");
+  EXPECT_EQ(table[2], "!    0.0   1.0   0.0");
+  EXPECT_EQ(table[3], "   0.00   0.0949");
+}
+
 }  // namespace curvidex_classic_searches_session_test
