@@ -176,7 +176,7 @@ bool write_search_file(const std::filesystem::path& path, const std::string& tex
 }  // namespace
 
 bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool background_mode, Peak_Search_Result& r,
-                      const Report_Sinks& out, const std::filesystem::path& folder) {
+                      const Report_Sinks& out, const std::filesystem::path& folder, const Search_Windows& windows) {
   r = Peak_Search_Result{};
   const bool prf = p.state.kind.prf_file;
   const int k = prf ? 3 : current_pattern(p);
@@ -263,6 +263,7 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
     p.state.selection.calc_pattern = 0;
     return false;
   }
+  if (windows.background) windows.background(p, m);
   if (background_mode) {
     p.state.selection.calc_pattern = 0;
     p.state.selection.nb_patterns = slot;
@@ -291,6 +292,7 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
   if (r.npk == 0) {
     if (out.box) out.box("Curvidex message: Automatic peaks search results:", " ! No peak detected !");
     p.state.selection.calc_pattern = 0;
+    r.no_peak = true;
     return false;
   }
   for (int i = 0; i < r.npk; ++i) {
@@ -323,6 +325,7 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
   p.store.trace_pattern(slot) = 1;
   // Each peak a green tick from the frame's foot to its top, not a curve.
   p.store.pattern_features(slot) = p.store.pattern_features_in_setting_file(slot) = {32768, 1, 0.0f, 4, 0};
+  if (windows.peaks) windows.peaks(p, r);
   if (out.box)
     out.box("Curvidex message: Automatic peaks search results:",
             curvidex_classic::fmt("(i3)", r.npk) + " peaks have been found");

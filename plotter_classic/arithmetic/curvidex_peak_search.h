@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,15 @@ struct Peak_Search_Result {
   std::vector<std::string> dropped;                      // lines of peaks left of the background
   std::string aps_text;                                  // the lines of "peak.aps"
   std::string background_text;                           // the lines of "background.xy"
+  bool no_peak = false;                                  // background found, but no peak kept
+};
+
+// The list windows of a search: the background points once background.xy
+// is written, the peaks (and the lines of the peaks dropped left of the
+// background) once the peaks pattern is made, before the count is said.
+struct Search_Windows {
+  std::function<void(curvidex_params&, int m)> background;
+  std::function<void(curvidex_params&, const Peak_Search_Result&)> peaks;
 };
 
 // Background points of the range (xdom, ydom)(1..n) from the smoothed first
@@ -65,8 +75,9 @@ void search_doublets(int doublet_search, Peak_Search_Result& r);
 // With a folder the search's files go there, each replaced as it is made:
 // "background.xy" once the background points are found, "peak.aps" when
 // peaks are kept (an earlier one stays when none is).  A file that cannot
-// be opened or written is reported in a box and the search goes on.
+// be opened or written is reported in a box and ends the search.
 bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool background_mode, Peak_Search_Result& r,
-                      const Report_Sinks& out = {}, const std::filesystem::path& folder = {});
+                      const Report_Sinks& out = {}, const std::filesystem::path& folder = {},
+                      const Search_Windows& windows = {});
 
 }  // namespace curvidex_classic

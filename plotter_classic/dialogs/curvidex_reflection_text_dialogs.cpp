@@ -120,7 +120,7 @@ void reflexion_text_dialog_box3(curvidex_params& p, int nb_item, const Dialog_Ho
   }
   p.state.drawing.hkl_texts = indices > 0;
   p.state.drawing.reflection_texts_2t = positions > 0;
-  g.dialog_accepted = 1;
+  // An OK here leaves dialog_accepted at 0: the caller reads nothing after it.
   redraw(p, hooks);
 }
 

@@ -88,7 +88,7 @@ TEST(CurvidexReflectionTextDialogs, PhaseColumns) {
             std::vector<int>({0, 0, 0, 0, 0, 1}));
   EXPECT_FALSE(t.p.state.drawing.hkl_texts);
   EXPECT_TRUE(t.p.state.drawing.reflection_texts_2t);
-  EXPECT_EQ(t.p.dialogs.dialog_accepted, 1);
+  EXPECT_EQ(t.p.dialogs.dialog_accepted, 0);  // OK too leaves it at 0
   reflexion_text_dialog_box3(t.p, 11, t.hooks);
   EXPECT_EQ(st.display_d(2), 0);
   EXPECT_FALSE(t.p.state.drawing.reflection_texts_2t);

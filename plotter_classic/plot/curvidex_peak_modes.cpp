@@ -123,19 +123,33 @@ namespace {
 
 // The results window, shared by the peak list and the selection: opened by
 // the first with its title, then each list goes below the old lines.
-void results_lines(curvidex_params& p, const char* title, const std::vector<std::string>& lines) {
+// True when it was opened now.
+bool results_lines(curvidex_params& p, const char* title, const std::vector<std::string>& lines) {
   int& w = p.plot.peaks_window;
-  if (w < 0 || !gui::find_window(w)) {
+  const bool opened = w < 0 || !gui::find_window(w);
+  if (opened) {
     gui::LineWindowOptions o;
     o.title = title;
     o.left = 0.6f, o.top = 0.05f, o.width = 0.4f, o.height = 0.3f;
     o.wrap_columns = 128;
     w = gui::line_window_open(o);
+    gui::window_icon(w, "glyphs/curvidex_icon.png");
   }
   for (const std::string& l : lines) gui::line_window_write(w, l);
+  return opened;
 }
 
 }  // namespace
+
+void write_search_drops(curvidex_params& p, const std::vector<std::string>& lines) {
+  for (const std::string& l : lines) {
+    int& w = p.plot.peaks_window;
+    if (w < 0 || !gui::find_window(w)) results_lines(p, "Automatic peaks search results:", {" "});
+    gui::line_window_write(w, l);
+  }
+}
+
+void close_peaks_window(curvidex_params& p) { close_text_window(p.plot.peaks_window); }
 
 void write_selected_points_window(curvidex_params& p, int n) {
   std::vector<std::string> lines{" ", "! peak    peak_position   peak_intensity"};

@@ -37,5 +37,9 @@ void remove_peaks_proc(curvidex_params& p, const Plot_Settings_Type& s, const Pl
 void write_background_window(curvidex_params& p, int n);
 void write_selected_points_window(curvidex_params& p, int n);
 void write_peaks_window(curvidex_params& p, int n);
+// The lines of the peaks a search dropped, in the results window (opened,
+// with a blank line, when it is not open); and that window closed.
+void write_search_drops(curvidex_params& p, const std::vector<std::string>& lines);
+void close_peaks_window(curvidex_params& p);
 
 }  // namespace curvidex_classic

@@ -591,6 +591,7 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
         st.H_ref(m).phase = ph;
         st.H_ref(m).position = st.X(m, 4);
         st.H_ref(m).index_text = "(  ?  ?  ?)";
+        p.state.command.read_ok = true;  // a line read after a missing "BEGIN"
       }
       st.nombre_de_points(4) = m;
     } else if (starts_with(s, "WAVES Excrg")) {
@@ -610,6 +611,7 @@ void lecture_fichier_prf2(curvidex_params& p, const std::vector<std::string>& li
         st.angle_min_zone_exclue(k) = static_cast<float>(std::min(lo[0], hi[0]));
         st.angle_max_zone_exclue(k) = static_cast<float>(std::max(lo[0], hi[0]));
       }
+      p.state.command.read_ok = true;
     } else if (starts_with(s, "X")) {
       break;
     }
@@ -834,12 +836,12 @@ void lecture_fichier_rietan2000_pat(curvidex_params& p, const std::vector<std::s
   st.nombre_de_points(4) = 0;
   int npos = 0, nlab = 0;
   size_t i = 0;
+  // The line after a block's name: "BEGIN", else the notice; the reading
+  // goes on after it either way.
   auto begin = [&]() {
-    if (i < lines.size() && starts_with(lines[i], "BEGIN")) {
-      ++i;
-    } else {
-      box(io.report, Message_Title + trim(v.results.file_to_read), "! Erroneous format!");
-    }
+    if (i >= lines.size()) return;
+    if (!starts_with(lines[i], "BEGIN")) box(io.report, Message_Title + trim(v.results.file_to_read), "! Erroneous format!");
+    ++i;
   };
   auto numbers = [](const std::string& t, double* x, size_t want) {
     const std::vector<std::string> w = words(t);

@@ -838,6 +838,36 @@ TEST_F(Profiles, RietanPatternFile) {
   EXPECT_FALSE(L.saw("(line "));
 }
 
+// A block whose "BEGIN" is missing gets the erroneous-format notice, and
+// the reading goes on after that line: in a Rietan file the line in its
+// place is no point (two of the three lines are); in an IGOR file a phase
+// block read after the notice makes the read good again.
+TEST_F(Profiles, ABlockWithoutBeginIsReadOnAfterItsNotice) {
+  put("nobegin.PAT", "IGOR\nWAVES/O twoth, yobs, ycal, delta, bg\n 10.0 100 90 10 5\n 10.5 120 110 10 6\n"
+                     " 11.0 80 85 -5 7\nEND\nX Display yobs vs twoth\n");
+  put("nobegin.prf", "IGOR\nWAVES     TwoTheta,       Iobs,   Icalc,  Diff\nBEGIN\n 10.0 100 90 10\n 10.5 120 110 10\n"
+                     "END\nWAVES     Phase1\n 10.1 0\n 10.2 0\n 10.4 0\nEND\nX\n");
+  struct Case {
+    const char* file;
+    int code;
+    int points;
+    float first_x;  // the Rietan block's first line is skipped
+    int reflections;
+  };
+  for (const Case& c : {Case{"nobegin.PAT", 103, 2, 10.5f, 0}, Case{"nobegin.prf", 101, 2, 10.0f, 2}}) {
+    SCOPED_TRACE(c.file);
+    Session S;
+    ASSERT_TRUE(S.open(c.file, c.code)) << (S.boxes.empty() ? "" : S.boxes.back());
+    EXPECT_TRUE(S.saw("|! Erroneous format!"));
+    ASSERT_EQ(S.st().nombre_de_points(1), c.points);
+    EXPECT_FLOAT_EQ(S.st().X(1, 1), c.first_x);
+    if (c.reflections > 0) {
+      ASSERT_EQ(S.st().nombre_de_points(4), c.reflections);
+      EXPECT_FLOAT_EQ(S.st().X(1, 4), 10.2f);
+    }
+  }
+}
+
 // Jana files: the newer header (one phase, three indices), the plotted X
 // the fifth value, zero deviations at points 2 and 3 one excluded region;
 // the older header with two wavelengths gives three entries a line.

@@ -41,6 +41,7 @@
 #include "curvidex_search_dialogs.h"
 #include "curvidex_menu.h"
 #include "curvidex_pattern_dialogs.h"
+#include "curvidex_peak_modes.h"
 #include "curvidex_peak_search.h"
 #include "curvidex_pik_input.h"
 #include "curvidex_point_modes.h"
@@ -93,7 +94,7 @@ struct Mouse_Fit_State {
 struct Fitting_State {
   Peak_Search_Settings search;
   Peak_Search_Result last_search;
-  int smoothing_iterations = 1, fourier_window = 0;
+  int fourier_window = 0;  // the smoothing passes are the dialogs', shared with the searches
   int centroid_window = 0, irf_window = 0;
   Mouse_Fit_State fit;
 };
@@ -376,10 +377,38 @@ std::filesystem::path search_folder() {
   return here.empty() ? std::filesystem::path(".") : std::filesystem::path(here);
 }
 
+// The list windows of a search: its background points (the background
+// window is left as it is while a peak list is shown) and its peaks.
+Search_Windows search_windows() {
+  Search_Windows w;
+  w.background = [](curvidex_params& q, int m) {
+    Plot_Redraw_State& pl = q.plot;
+    const Array1<float>& bx = q.arith.background_X;
+    const Array1<float>& by = q.arith.background_Y;
+    if (q.state.modes.peak_list_active) return;
+    pl.background_x.assign(static_cast<size_t>(std::max(m, 0)), 0.0f);
+    pl.background_y.assign(pl.background_x.size(), 0.0f);
+    for (int b = 1; b <= m && b <= bx.size() && b <= by.size(); ++b)
+      pl.background_x[static_cast<size_t>(b - 1)] = bx(b), pl.background_y[static_cast<size_t>(b - 1)] = by(b);
+    write_background_window(q, m);
+  };
+  w.peaks = [](curvidex_params& q, const Peak_Search_Result& r) {
+    Plot_Redraw_State& pl = q.plot;
+    write_search_drops(q, r.dropped);
+    pl.peak_position = r.position;
+    pl.peak_intensity = r.intensity;
+    pl.peak_background = r.background;
+    write_peaks_window(q, r.npk);
+  };
+  return w;
+}
+
 // 401, 402 and 405: the search settings asked, the search run; the peaks
 // found become the plot's peak list.  False when cancelled or nothing found.
+// The peaks of an earlier search are no longer the fit's from here on.
 bool automatic_search_command(curvidex_params& p, bool background) {
   Peak_Search_Settings& s = kept().search;
+  kept().fit.auto_peaks_found = false;
   // The thresholds' dialogs keep their answers in the settings and the
   // dialogs' state.
   Plot_Settings_Type& set = session().settings;
@@ -391,12 +420,12 @@ bool automatic_search_command(curvidex_params& p, bool background) {
   s.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
   search_window(p);
   Peak_Search_Result r;
-  if (!automatic_search(p, s, background, r, program_sinks(p), search_folder())) return false;
+  if (!automatic_search(p, s, background, r, program_sinks(p), search_folder(), search_windows())) {
+    if (r.no_peak) close_peaks_window(p);
+    return false;
+  }
   Plot_Redraw_State& pl = p.plot;
   if (!background) {
-    pl.peak_position = r.position;
-    pl.peak_intensity = r.intensity;
-    pl.peak_background = r.background;
     pl.peak_list_from_search = true;
     kept().last_search = r;
     kept().fit.auto_peaks_found = r.npk > 0;
@@ -582,37 +611,49 @@ void load_table(curvidex_params& p, const std::string& path) {
 }
 
 // 623 and 624: the resolution of U, V, W, Z (and X, Y for the Lorentzian
-// part) over a 2theta range, as tables loaded for the plot.
+// part) over a 2theta range, as tables loaded for the plot.  Each command
+// keeps its own range; with a diffractometer chosen no dialog is shown:
+// the fit's U, V, W (the instrument's) over the range of the last run.
 struct Resolution_Range {
-  float from = 10.0f, to = 150.0f;
+  float from = 0.0f, to = 0.0f;
 };
 // The resolution tables over a 2theta range: "caglioti.xy" from U V W Z,
 // or the three IRF tables, from U V W X Y Z with IRESO 1 (624) or as a
 // resolution file set them (its width table with IRESO 4 and 8).
 void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nullptr) {
-  static Resolution_Range range;
+  static Resolution_Range caglioti_range, irf_range;
+  Resolution_Range& range = irf ? irf_range : caglioti_range;
   std::array<float, 6>& r = p.arith.irf_params;  // U V W X Y Z
+  Array1<float>& model = kept().fit.cw.LSQ_state.values;  // the fit's U V W Z at 4 to 7
   const bool table = file && (p.arith.IRESO == 4 || p.arith.IRESO == 8);
-  if (table) {
-    // The width table of the resolution file: only the range is asked.
-    std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to}};
-    if (!program_numbers_dialog("I.R.F. (U,V,W,X,Y,Z):", values, {})) return;
-  } else {
-    // The resolution dialogs: Caglioti's U, V, W, Z, or the resolution
-    // function's six parameters, with the 2theta range.
-    Fit_Resolution fit;
-    if (irf)
-      dialog_box_irf_hg_hl(p, range.from, range.to, p.arith.IRESO == -1 ? -1 : 1);
-    else
-      dialog_box_caglioti_params(p, fit, range.from, range.to);
-    if (p.dialogs.dialog_accepted != 1) return;
+  if (p.dialogs.chosen_diffractometer == 0) {
+    range = {10.0f, 150.0f};
+    if (table) {
+      // The width table of the resolution file: only the range is asked.
+      std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to}};
+      if (!program_numbers_dialog("I.R.F. (U,V,W,X,Y,Z):", values, {})) return;
+    } else {
+      // The resolution dialogs: Caglioti's U, V, W, Z, or the resolution
+      // function's six parameters, with the 2theta range.
+      Fit_Resolution fit;
+      if (irf)
+        dialog_box_irf_hg_hl(p, range.from, range.to, p.arith.IRESO == -1 ? -1 : 1);
+      else
+        dialog_box_caglioti_params(p, fit, range.from, range.to);
+      if (p.dialogs.dialog_accepted != 1) return;
+      // The Caglioti parameters are the fit's too.
+      if (!irf && model.size() >= 7) model(4) = r[0], model(5) = r[1], model(6) = r[2], model(7) = r[5];
+    }
   }
   if (range.from > range.to) std::swap(range.from, range.to);
   const Report_Sinks out = program_sinks(p);
   // The box once the files are written, then the loads.
   if (!irf) {
+    const bool fitted = model.size() >= 7;
     const std::string path =
-        write_table(p, "caglioti.xy", caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out));
+        write_table(p, "caglioti.xy",
+                    fitted ? caglioti_table(model(4), model(5), model(6), model(7), range.from, range.to, out)
+                           : caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out));
     if (path.empty()) return;
     curvidex_box("Curvidex message: ", "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file ");
     load_table(p, path);
@@ -692,7 +733,8 @@ void background_mouse_mode(curvidex_params& p, bool crystallinity) {
 void background_search_now(curvidex_params& p) {
   search_window(p);
   Peak_Search_Result r;
-  if (!automatic_search(p, kept().search, true, r, program_sinks(p), search_folder())) return;
+  kept().search.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
+  if (!automatic_search(p, kept().search, true, r, program_sinks(p), search_folder(), search_windows())) return;
   p.arith.auto_background = true;
   if (p.state.selection.nb_patterns == 2) program_redraw(p);
   modification_menus(p);
@@ -1706,7 +1748,7 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 606:
       program_log(p, "> Plot smoothed curve");
-      if (data && plotted == 1 && calcul_smoothing(p, kept().smoothing_iterations, integer_dialog(p), out))
+      if (data && plotted == 1 && calcul_smoothing(p, p.dialogs.smoothing_iterations, integer_dialog(p), out))
         show_calculated(p, true);
       return true;
     case 607:

@@ -62,6 +62,14 @@ std::vector<double> silicon_lines() {
 
 // The part of the log from the first line holding from up to the next
 // line holding to (the rest when none).
+// The number of the text window a run opened with this title ("" when
+// none): the search's results window may have opened before it.
+std::string child_titled(const std::string& run, const std::string& title) {
+  const size_t at = run.find(" \"" + title + "\" at ");
+  const size_t open = at == std::string::npos ? at : run.rfind("open child ", at);
+  return open == std::string::npos ? std::string() : run.substr(open + 11, at - open - 11);
+}
+
 std::string between(const std::string& log, const std::string& from, const std::string& to, size_t start = 0) {
   const size_t a = log.find(from, start);
   if (a == std::string::npos) return {};
@@ -91,8 +99,10 @@ TEST_F(CurvidexFrontEnds, TreorDialogAndItsGuide) {
   ASSERT_FALSE(first.empty()) << l;
   ASSERT_FALSE(second.empty()) << l;
   for (const std::string& run : {first, second}) {
-    EXPECT_NE(run.find("open child 1 \"WinTREOR90 user's guide: " + guide("treor.ins") + "\""), std::string::npos) << run;
-    EXPECT_NE(run.find("line @1 \" WinTREOR90: short guide to the input file written by curvidex\""), std::string::npos);
+    const std::string w = child_titled(run, "WinTREOR90 user's guide: " + guide("treor.ins"));
+    ASSERT_FALSE(w.empty()) << run;
+    EXPECT_NE(run.find("line @" + w + " \" WinTREOR90: short guide to the input file written by curvidex\""),
+              std::string::npos);
     EXPECT_NE(run.find("caption=\"Input parameters for TREOR\""), std::string::npos) << run;
   }
   // The dialog's texts and the values it offers (the wavelength 1.540598
@@ -124,10 +134,14 @@ TEST_F(CurvidexFrontEnds, TreorDialogAndItsGuide) {
         "button 2 \"Cancel\" at 150,165 "})
     EXPECT_NE(first.find(place), std::string::npos) << place << "\n" << first;
   // No number: no box, no file, the guide still open.
-  EXPECT_EQ(first.find("close child 1"), std::string::npos) << first;
+  const std::string guide_window = child_titled(first, "WinTREOR90 user's guide: " + guide("treor.ins"));
+  ASSERT_FALSE(guide_window.empty()) << first;
+  EXPECT_EQ(first.find("close child " + guide_window), std::string::npos) << first;
   EXPECT_EQ(first.find("file has been created"), std::string::npos) << first;
   // The file written, the guide closed before the questions.
-  const size_t closed = second.find("close child 1");
+  const std::string second_guide = child_titled(second, "WinTREOR90 user's guide: " + guide("treor.ins"));
+  ASSERT_FALSE(second_guide.empty()) << second;
+  const size_t closed = second.find("close child " + second_guide);
   ASSERT_NE(closed, std::string::npos) << second;
   ASSERT_NE(second.find("text=\"si.inp file has been created\""), std::string::npos) << second;
   EXPECT_LT(closed, second.find("text=\"si.inp file has been created\""));
@@ -217,8 +231,7 @@ TEST_F(CurvidexFrontEnds, DicvolDialogOfThirtyFivePeaks) {
   const std::string first = between(l, "<< menu 411", "<< menu 411");
   const std::string second = between(l, "<< menu 411", "<< menu 16385", l.find("<< menu 411") + 1);
   ASSERT_FALSE(second.empty()) << l;
-  EXPECT_NE(first.find("open child 1 \"WinDICVOL04 user's guide: " + guide("wdicvol04.ins") + "\""), std::string::npos)
-      << first;
+  EXPECT_FALSE(child_titled(first, "WinDICVOL04 user's guide: " + guide("wdicvol04.ins")).empty()) << first;
   for (const char* item :
        {"caption=\"Input parameters for DICVOL\"", "\"* TITLE:\"", "\"* NUMBER OF LINES USED:\"", "edit 102 \"\" = \"20\"",
         "\"* SPACING DATA TYPE:\"",

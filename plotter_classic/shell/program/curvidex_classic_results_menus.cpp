@@ -654,8 +654,8 @@ bool microstructure_menu(curvidex_params& p, int code) {
   switch (code) {
     case 508:
     case 510: {
+      // The log line follows the change.
       const bool whp = code == 508;
-      program_log(p, whp ? " > Change from a ASS to a WHP plot" : " > Change from a WHP to a ASS plot");
       if (!microstructure_shown(p) || !k.ass_plot == whp) return true;
       whp ? change_from_ass_to_whp(p) : change_from_whp_to_ass(p);
       k.microstructure_plot = true;
@@ -664,12 +664,13 @@ bool microstructure_menu(curvidex_params& p, int code) {
       p.state.results.extra_curve_offset = 0;
       program_redraw(p);
       modification_menus(p);
+      program_log(p, whp ? " > Change from a ASS to a WHP plot" : " > Change from a WHP to a ASS plot");
       return true;
     }
     case 509:
     case 511: {
+      // The log line follows the save (or its cancelled dialog).
       const bool whp = code == 509;
-      program_log(p, whp ? " > Save data as a WHP file" : " > Save data as a ASS file");
       if (!microstructure_shown(p) || !k.ass_plot != whp) return true;
       gui::FileRequest r;
       r.title = whp ? "Save data as a file for a Williamson Hall plot" : "Save data as a file for a Average Size-Strain plot";
@@ -682,6 +683,7 @@ bool microstructure_menu(curvidex_params& p, int code) {
         previous = name;
         save_as_mic_file(p, name, program_sinks(p));
       }
+      program_log(p, whp ? " > Save data as a WHP file" : " > Save data as a ASS file");
       return true;
     }
     default:

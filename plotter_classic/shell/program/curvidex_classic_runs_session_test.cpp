@@ -807,4 +807,38 @@ TEST_F(CurvidexRuns, SaveAndSequentialFileDialogsTitles) {
     EXPECT_NE(log().find(std::string("title=\"Select sequential ") + kind + " file\""), std::string::npos) << kind;
 }
 
+// The log line of a change of microstructure plot follows the change (its
+// redraw), that of a save follows the save's dialog, answered or not.
+TEST_F(CurvidexRuns, MicrostructureCommandsLogAfterTheirAction) {
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
+  korv::test::write_file((job() / "peaks.IPC").string(),
+                         "! peaks\n 1 0.25 3 4 5 6 7 8 9 10 11 12 13 14 1.5 16 17 18 19\n"
+                         " 1 0.75 3 4 5 6 7 8 9 10 11 12 13 14 3.25 16 17 18 19\n");
+  ASSERT_EQ(curvidex("menu 510\nmenu 511\nanswer cancel\nmenu 508\nmenu 509\nfile " + (job() / "w.whp").string() +
+                     "\n" + quit,
+                     "peaks.IPC 204"),
+            0)
+      << out();
+  const std::string l = log();
+  struct Case {
+    const char* command;
+    const char* action;  // what the command shows before its log line
+    const char* logged;
+  };
+  for (const Case& c : {Case{"<< menu 510", "draw window 0", " > Change from a WHP to a ASS plot"},
+                        Case{"<< menu 511", "file-dialog", " > Save data as a ASS file"},
+                        Case{"<< menu 508", "draw window 0", " > Change from a ASS to a WHP plot"},
+                        Case{"<< menu 509", "file-dialog", " > Save data as a WHP file"}}) {
+    SCOPED_TRACE(c.command);
+    const size_t at = l.find(c.command);
+    ASSERT_NE(at, std::string::npos) << l;
+    const size_t action = l.find(c.action, at), logged = l.find(std::string("\"") + c.logged + "\"", at);
+    ASSERT_NE(logged, std::string::npos) << l.substr(at, 2000);
+    EXPECT_LT(action, logged) << l.substr(at, 2000);
+  }
+  const std::string program_log = read(pvs() / "curvidex.log");
+  EXPECT_NE(program_log.find(" > Save data as a WHP file"), std::string::npos) << program_log;
+  EXPECT_TRUE(fs::exists(job() / "w.whp"));
+}
+
 }  // namespace curvidex_classic_runs_session_test

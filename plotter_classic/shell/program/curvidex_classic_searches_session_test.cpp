@@ -232,4 +232,151 @@ TEST_F(CurvidexSearches, AFileThatCannotBeWrittenIsReported) {
   }
 }
 
+// The lines of the text window the log opened with this title, in order
+// (the recording drops the blank of a line " ").
+std::vector<std::string> window_text(const std::string& log, const std::string& title) {
+  std::vector<std::string> lines;
+  const size_t at = log.find(" \"" + title + "\" at ");
+  const size_t open = at == std::string::npos ? at : log.rfind("open child ", at);
+  if (open == std::string::npos) return lines;
+  const std::string tag = "line @" + log.substr(open + 11, at - open - 11) + " \"";
+  for (const std::string& l : korv::test::split_lines(log.substr(at)))
+    if (l.rfind(tag, 0) == 0 && l.size() > tag.size()) lines.push_back(l.substr(tag.size(), l.size() - tag.size() - 1));
+  return lines;
+}
+
+// A search lists what it found in its window: the peak search its peaks
+// (the two silicon lines, 1100 and 700 high on the background 100) in
+// "Automatic peaks search results:", before the count is said; the
+// background search its points (those of background.xy, all on the flat
+// 100) in "Background points:".  Rows: blanks, the number in 3, then each
+// value after two blanks in 12 with 5 decimals.
+TEST_F(CurvidexSearches, ASearchListsItsResultsInItsWindow) {
+  struct Case {
+    const char* actions;
+    const char* title;
+    const char* heading;
+    size_t values;
+  };
+  for (const Case& c : {Case{peaks, "Automatic peaks search results:",
+                             "! peak    peak_position   peak_intensity   background", 3},
+                        Case{background, "Background points:", "!         background_position   background_value", 2}}) {
+    SCOPED_TRACE(c.title);
+    ASSERT_EQ(curvidex(std::string(c.actions) + quit, "si.xy 1"), 0) << out();
+    const std::string l = log();
+    const std::vector<std::string> w = window_text(l, c.title);
+    ASSERT_GE(w.size(), 4u) << l;
+    EXPECT_EQ(w[0], "");
+    EXPECT_EQ(w[1], c.heading);
+    std::vector<std::vector<double>> rows;
+    for (size_t i = 2; i < w.size(); ++i) {
+      const std::string& row = w[i];
+      ASSERT_EQ(row.size(), 5 + 14 * c.values) << row;
+      EXPECT_EQ(std::stoi(row.substr(0, 5)), static_cast<int>(i - 1)) << row;
+      std::vector<double> v;
+      for (size_t k = 0; k < c.values; ++k) {
+        EXPECT_EQ(row.substr(5 + 14 * k, 2), "  ") << row;
+        EXPECT_EQ(row[5 + 14 * k + 2 + 12 - 6], '.') << row;  // 5 decimals
+        v.push_back(std::stod(row.substr(5 + 14 * k + 2, 12)));
+      }
+      rows.push_back(v);
+    }
+    if (c.values == 3) {
+      ASSERT_EQ(rows.size(), 2u);
+      const double at[2][2] = {{first_at, first_height}, {second_at, second_height}};
+      for (size_t k = 0; k < 2; ++k) {
+        EXPECT_NEAR(rows[k][0], at[k][0], 0.005);
+        EXPECT_NEAR(rows[k][1], flat + at[k][1], 5.0);
+        EXPECT_NEAR(rows[k][2], flat, 0.5);
+      }
+      EXPECT_LT(l.find(" \"" + std::string(c.title) + "\" at "), l.find("peaks have been found"));
+    } else {
+      const auto file = columns("background.xy", 3, 2);
+      ASSERT_EQ(rows.size(), file.size());
+      for (size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_NEAR(rows[k][0], file[k][0], 1e-4) << k;
+        EXPECT_NEAR(rows[k][1], flat, 0.5) << k;
+      }
+    }
+  }
+}
+
+// A search that keeps no peak closes the results window, and its peaks
+// are no longer those of the last search: Profile fitting then starts
+// the mouse entry, not the fit of the earlier search's two peaks.
+TEST_F(CurvidexSearches, ASearchWithoutPeaksLeavesNoPeaksBehind) {
+  // The second search's peak threshold (50 times the strongest contrast)
+  // keeps no peak.
+  ASSERT_EQ(curvidex(std::string(peaks) + "menu 419\nmenu 401\nset 2 50\nbutton 16\nanswer ok\nmenu 612\n" + quit,
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t none = l.find("text=\" ! No peak detected !\"");
+  ASSERT_NE(none, std::string::npos) << l;
+  const size_t open = l.find("open child 2 \"Automatic peaks search results:\"");
+  ASSERT_LT(open, none) << l;
+  const size_t closed = l.find("close child 2", none);
+  const size_t fit = l.find("<< menu 612", none);
+  ASSERT_NE(fit, std::string::npos) << l;
+  EXPECT_LT(closed, fit) << l;
+  const std::string after = l.substr(fit);
+  EXPECT_NE(after.find("\"Mouse: Left: select left background / Right: Valid & exit\""), std::string::npos) << after;
+  EXPECT_EQ(after.find("file-dialog"), std::string::npos) << after;
+}
+
+// The smoothing passes are one number: the count entered in a search's
+// threshold dialog is the one the smoothing command offers next (1 before
+// any search).
+TEST_F(CurvidexSearches, TheSmoothingOffersTheSearchPasses) {
+  struct Case {
+    std::string before;
+    const char* offered;
+  };
+  const Case cases[] = {{"", "1"},
+                        {"menu 401\nset 13 5\nbutton 16\nanswer ok\nmenu 419\n", "5"},
+                        {"menu 405\nset 4 8\nbutton 6\nmenu 419\n", "8"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    ASSERT_EQ(curvidex(c.before + "menu 606\nbutton 4\n" + quit, "si.xy 1"), 0) << out();
+    const std::string l = log();
+    const size_t ask = l.find("label 1 \"Number of iterations for smoothing procedure:\"");
+    ASSERT_NE(ask, std::string::npos) << l;
+    EXPECT_EQ(l.find("integer 2 \"\" = \"" + std::string(c.offered) + "\" range 0..100", ask), l.find("integer 2", ask)) << l;
+  }
+}
+
+// Once a diffractometer is chosen (for the fit of a search's three
+// peaks, the conventional one: U = 0.008, V = -0.008, W = 0.009), FWHM
+// (Caglioti) asks nothing: caglioti.xy holds that instrument's law over the
+// range of the command's last run, none yet (0 to 0): the one row at
+// 2theta = 0, FWHM = sqrt(W) = 0.0949.
+TEST_F(CurvidexSearches, FwhmOfTheChosenDiffractometerAsksNothing) {
+  std::string text;
+  for (int i = 0; i <= 2000; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    double y = flat;
+    for (const auto& [at, height] : {std::pair{first_at, first_height}, std::pair{second_at, second_height},
+                                     std::pair{56.121, 350.0}}) {
+      const double u = (x - at) / 0.12;
+      y += height * std::exp(-4.0 * std::log(2.0) * u * u);
+    }
+    text += std::to_string(x) + " " + std::to_string(y) + "\n";
+  }
+  korv::test::write_file((job() / "si3.xy").string(), text);
+  ASSERT_EQ(curvidex(std::string(peaks) + "menu 612\nbutton 14\nanswer ok\nmenu 623\nanswer ok\n" + quit, "si3.xy 1"), 0)
+      << out();
+  const std::string l = log();
+  ASSERT_NE(l.find("text=\"  3 peaks have been found\""), std::string::npos) << l;
+  const size_t fwhm = l.find("<< menu 623");
+  ASSERT_NE(fwhm, std::string::npos) << l;
+  EXPECT_EQ(l.find("id=5572", fwhm), std::string::npos) << l.substr(fwhm, 1000);
+  EXPECT_NE(l.find("is stored in the \\\"caglioti.xy\\\" file ", fwhm), std::string::npos) << l.substr(fwhm, 1000);
+  const std::vector<std::string> table = korv::test::split_lines(read(job() / "caglioti.xy"));
+  ASSERT_EQ(table.size(), 4u) << read(job() / "caglioti.xy");
+  EXPECT_EQ(table[0], "! Instrumental resolution fonction: U =  0.0080 V = -0.0080 W =  0.0090 Z =  0.0000");
+  EXPECT_EQ(table[2], "!    0.0   1.0   0.0");
+  EXPECT_EQ(table[3], "   0.00   0.0949");
+}
+
 }  // namespace curvidex_classic_searches_session_test

@@ -239,7 +239,12 @@ TEST_F(CurvidexTofSearch, DiffractometerAskedOnce) {
   const size_t second_search = l.find("<< menu 612", l.find("<< menu 612") + 1);
   ASSERT_NE(second_search, std::string::npos);
   EXPECT_NE(l.find("text=\"Continue ?\"", second_search), std::string::npos);
-  EXPECT_NE(l.find("line @2 \"! TOF(init)    TOF(fin)    No. of Peaks", second_search), std::string::npos);
+  // The result window, whatever its number (the search's peak list has one too).
+  const size_t window = l.find("\"Time of flight data profile refinement: \"", second_search);
+  ASSERT_NE(window, std::string::npos) << l.substr(second_search);
+  const size_t opened = l.rfind("open child ", window);
+  const std::string result = "line @" + l.substr(opened + 11, window - opened - 12) + " \"";
+  EXPECT_NE(l.find(result + "! TOF(init)    TOF(fin)    No. of Peaks", second_search), std::string::npos);
   EXPECT_EQ(l.find("\"Select an IRF file (IRESO=5):\"", second_search), std::string::npos);
 }
 
