@@ -200,30 +200,24 @@ struct Run {
       report(message_title, "! SUBSTRACT: the two files could not both be read !");
       return false;
     }
+    // The difference of the two files just loaded: they alone are plotted
+    // while it is made (a pattern loaded before them stays out of it).
     const int a = sel.nb_patterns - 1, b = sel.nb_patterns, d = sel.nb_patterns + 1;
     Pattern_Store_Type& st = p.store;
-    if (d > p.dims.Max_Patterns) {
-      report(message_title, "! No room for the difference curve: increase Max_Patterns !");
-      return false;
+    if (!have(r.soustraction)) return false;
+    std::vector<int> drawn;
+    for (int k = 1; k <= sel.nb_patterns && k <= st.trace_pattern.size(); ++k) {
+      drawn.push_back(st.trace_pattern(k));
+      st.trace_pattern(k) = k == a || k == b ? 1 : 0;
     }
-    const int n = st.nombre_de_points(a);
-    bool same = n == st.nombre_de_points(b);
-    for (int i = 1; same && i <= n; ++i)
-      same = std::fabs(st.X(i, a) - st.X(i, b)) <= p.state.x.eps * std::max(1.0f, std::fabs(st.X(i, a)));
-    if (!same) {
-      report(message_title, "! X values are not identical !");
-      return false;
-    }
-    for (int i = 1; i <= n; ++i) {
-      st.X(i, d) = st.X(i, a);
-      st.Y(i, d) = st.Y(i, a) - st.Y(i, b);
-    }
-    if (st.sigY.cols() >= d)
-      for (int i = 1; i <= n; ++i)
-        st.sigY(i, d) = std::sqrt(st.sigY(i, a) * st.sigY(i, a) + st.sigY(i, b) * st.sigY(i, b));
-    st.nombre_de_points(d) = n;
-    st.data_file_features(d).title = "difference_curve";
-    st.data_file_features(d).short_name = "difference_curve";
+    const Report_Sinks out{[this](const std::string& title, const std::string& text) { report(title.c_str(), text); },
+                           [this](const std::string& line) {
+                             if (p.state.dirs.log_enabled) write_log_file(p, line);
+                           }};
+    const bool made = r.soustraction(p, "CMD", out);
+    for (size_t k = 0; k < drawn.size(); ++k) st.trace_pattern(static_cast<int>(k) + 1) = drawn[k];
+    // No point in common: nothing to save (the box has said so).
+    if (!made) return false;
     sel.calc_pattern = 1;
     sel.selected_pattern = d;
     if (!have(r.save_as_xy_file)) return false;

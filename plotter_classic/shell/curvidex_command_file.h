@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "curvidex_command_line.h"
+#include "curvidex_macros.h"
 #include "curvidex_params.h"
 
 namespace curvidex_classic {
@@ -30,6 +31,9 @@ struct Module_Routines {
   void (*offset_calc)(curvidex_params& p, const char* axis, float value, int pattern, int all) = nullptr;
   void (*fit_single_peak_procedure)(curvidex_params& p, const char* mode) = nullptr;
   void (*transf_x_space)(curvidex_params& p, const char* from, const char* to) = nullptr;
+  // The difference of the first two plotted patterns into the calculated
+  // slot (mode "CMD": no dialog); false when it gave no point.
+  bool (*soustraction)(curvidex_params& p, const char* mode, const Report_Sinks& out) = nullptr;
   // Draws the plot of the last redraw on the current target (the printed
   // page while printing).
   void (*plot_patterns)(curvidex_params& p) = nullptr;

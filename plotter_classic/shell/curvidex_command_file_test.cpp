@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "curvidex_combine.h"
 #include "curvidex_store.h"
 #include "korv_test_files.h"
 
@@ -63,6 +64,9 @@ struct CurvidexCommandFile : ::testing::Test {
     routines.shift_calc = shift;
     routines.offset_calc = offset;
     routines.transf_x_space = transform;
+    routines.soustraction = [](curvidex_params& q, const char* mode, const Report_Sinks& out) {
+      return soustraction(q, mode, out);
+    };
     program.plot_from_cmd = plot;
     program.report = report;
     shown = &p;
@@ -71,6 +75,7 @@ struct CurvidexCommandFile : ::testing::Test {
     write("a.xy", "10 10\n20 20\n30 30\n");
     write("Sample.B.xy", "10 1\n20 2\n30 3\n");
     write("c.xy", "11 1\n21 2\n31 3\n");
+    write("d.xy", "15 1\n25 2\n35 3\n");
   }
   std::string path(const char* name) const { return (dir.path / name).string(); }
   // The name as a command file gives it: in double quotes (the folder has blanks).
@@ -113,7 +118,8 @@ TEST_F(CurvidexCommandFile, ErrorsEndTheRun) {
       {"SUBSTRACT " + a + " " + a + "\n",
        "Curvidex message:| ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !", 0},
       {"SUBSTRACT " + a + " " + a + " 14\n", "Curvidex message: |! Wrong format (#14) for SUBSTRACT routine !", 0},
-      {"SUBSTRACT " + a + " " + quoted("c.xy") + " 1\n", "Curvidex message: |! X values are not identical !", 2},
+      // Points a quarter of a step apart or more are no common points.
+      {"SUBSTRACT " + a + " " + quoted("d.xy") + " 1\n", "Curvidex message: Difference curve|! X values are not identical !", 2},
       {"FILE " + a + " 1\nTRANSF_2THETA_Q\nEPS\n", "Curvidex message: |Command not yet implemented", 1},
   };
   for (const Case& c : cases) {
@@ -180,9 +186,20 @@ TEST_F(CurvidexCommandFile, SubstractGivesTheDifferenceOfTheTwoLoaded) {
       EXPECT_FLOAT_EQ(p.store.X(i, 4), 10.0f * i);
       EXPECT_FLOAT_EQ(p.store.Y(i, 4), 9.0f * i);  // (10, 20, 30) - (1, 2, 3)
     }
-    EXPECT_EQ(p.store.data_file_features(4).title, "difference_curve");
+    EXPECT_EQ(p.store.data_file_features(4).short_name, "difference_curve");
     EXPECT_EQ(p.state.selection.nb_patterns, 0);  // the next FILE loads into pattern 1
   }
+  // X values within a quarter of the first pattern's step are one point:
+  // (10, 20, 30) against (11, 21, 31), step 10, gives 9, 18, 27 at the
+  // first file's X.
+  p.state.selection.nb_patterns = 0;
+  calls.clear();
+  ASSERT_EQ(run("SUBSTRACT " + quoted("a.xy") + " " + quoted("c.xy") + " 1\n"), 0) << (reports.empty() ? "" : reports[0]);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FLOAT_EQ(p.store.X(i, 3), 10.0f * i);
+    EXPECT_FLOAT_EQ(p.store.Y(i, 3), 9.0f * i);
+  }
+  EXPECT_EQ(calls.back(), "save_xy CMD SUBSTRACT 1.000000 pattern 3");
 }
 
 TEST_F(CurvidexCommandFile, PlotWithItsRange) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "curvidex_cgf_file.h"
+#include "curvidex_combine.h"
 #include "curvidex_conversions.h"
 #include "curvidex_crystal_tools.h"
 #include "curvidex_cvx_file.h"
@@ -1174,6 +1175,9 @@ Command_Slots installed_routines() {
   sl.modules.shift_calc = command_shift;
   sl.modules.offset_calc = command_offset;
   sl.modules.transf_x_space = command_x_space;
+  sl.modules.soustraction = [](curvidex_params& p, const char* mode, const Report_Sinks& out) {
+    return soustraction(p, mode, out);
+  };
   sl.modules.fit_single_peak_procedure = command_single_peak;
   sl.modules.save_as_xy_file = xy_export;
   sl.modules.save_as_instrm_0_file = instrm0_export;
