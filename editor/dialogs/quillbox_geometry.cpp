@@ -87,8 +87,9 @@ void Pattern_Geometry_Dialog(int p) {
   const int res_entry = Resolution_Entry(pat.Res);
   if (res_entry > 0) gui::dialog_put_option(res_group, res_entry);
   if (res_entry > 1) gui::dialog_put_string(irf_field, std::string(trimmed(pat.IRF_File_Name)));
-  state(irf_field, res_entry > 1);
-  state(browse_button, res_entry > 1);
+  // "None" closes the name; a type the group does not list leaves it empty and open
+  state(irf_field, res_entry != 1);
+  state(browse_button, res_entry != 1);
   // the time-of-flight types (entries 7 and 8): none for a 2theta pattern,
   // else not the one the peak shape does not go with
   gui::dialog_option_enable(res_group, 7, pat.Uni != 0 && pat.Npr != 10);

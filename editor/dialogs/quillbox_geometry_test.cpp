@@ -177,6 +177,34 @@ TEST(QuillboxGeometry, TheTimeOfFlightResolutionTypesFollowTheVariableAndThePeak
   }
 }
 
+// "None" closes the file name and Browse; a listed type opens them with the
+// pattern's name; a type the group does not list selects nothing, and the
+// name stays empty and open.
+TEST(QuillboxGeometry, TheFileNameIsClosedOnlyForNone) {
+  struct Case {
+    int res;
+    bool open;
+    const char* name;
+  } cases[] = {{0, false, ""}, {1, true, "angle_res1.irf"}, {-1, true, "angle_res1.irf"}, {7, true, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.res);
+    Editor_Scratch s;
+    const std::string log = geometry_run(s, "button 2\n", [&] {
+      pattern().Res = c.res;
+      korv::set_text(pattern().IRF_File_Name, "angle_res1.irf");
+    });
+    const size_t at = log.find("edit 1185 ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_EQ(line.find("disabled") == std::string::npos, c.open) << line;
+    EXPECT_NE(line.find("= \"" + std::string(c.name) + "\""), std::string::npos) << line;
+    const size_t b = log.find("button 1105 ");
+    ASSERT_NE(b, std::string::npos) << log;
+    const std::string browse = log.substr(b, log.find('\n', b) - b);
+    EXPECT_EQ(browse.find("disabled") == std::string::npos, c.open) << browse;
+  }
+}
+
 TEST(QuillboxGeometry, TheLabelOfTheCorrectionFollowsTheGeometryChosen) {
   // the resource's text first; a geometry chosen puts its own, without the blank; the synchrotron its factor
   Editor_Scratch s;

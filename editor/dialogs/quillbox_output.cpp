@@ -100,8 +100,11 @@ void range_rows(int grid) {
 void range_cells(int grid, int k, bool on) {
   const refine::Refine_Pattern_Type& p = pattern(k);
   put_check(grid, 1, k, on);
-  gui::grid_put_cell_real(grid, 2, k, p.Plot_Min);
-  gui::grid_put_cell_real(grid, 3, k, p.Plot_Max);
+  // the range is shown where the box is ticked; elsewhere its cells are read-only
+  if (on) {
+    gui::grid_put_cell_real(grid, 2, k, p.Plot_Min);
+    gui::grid_put_cell_real(grid, 3, k, p.Plot_Max);
+  }
   for (int c = 2; c <= 3; ++c) gui::grid_cell_state(grid, c, k, on ? gui::field_enabled : gui::field_read_only);
 }
 

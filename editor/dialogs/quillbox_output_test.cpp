@@ -260,6 +260,35 @@ TEST(QuillboxOutput, PagesShowTheItems) {
   }
 }
 
+// A range row shows its plot range only where its box is ticked (SAV by
+// Rpa 2, the screen plot by Ls2 4); elsewhere the cells stay empty and
+// read-only, and a box ticked there takes the range typed.
+TEST(QuillboxOutput, ARangeIsShownWhereItsBoxIsTicked) {
+  struct Case {
+    int rpa, ls2;
+    std::vector<std::string> sav, plot;
+  } cases[] = {{2, 0, {"Pattern 1", "1", "3", "167.75"}, {"Pattern 1", "0", "", ""}},
+               {0, 4, {"Pattern 1", "0", "", ""}, {"Pattern 1", "1", "3", "167.75"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rpa) + " " + std::to_string(c.ls2));
+    Editor_Scratch s;
+    const std::string log = output_run(s, "button 2\n", [&] {
+      options().Rpa = c.rpa;
+      pat().Ls2 = c.ls2;
+    });
+    EXPECT_EQ(cells(log, 1525, 1), c.sav);
+    EXPECT_EQ(cells(log, 1526, 1), c.plot);
+  }
+  Editor_Scratch s;
+  output_run(s, "cellcheck 1525 1 1 1\ncell 1525 2 1 10.5\ncell 1525 3 1 120.25\nbutton 1\n", [] {
+    options().Rpa = 0;
+    pat().Ls2 = 0;
+  });
+  EXPECT_EQ(options().Rpa, 2);
+  EXPECT_FLOAT_EQ(pat().Plot_Min, 10.5f);
+  EXPECT_FLOAT_EQ(pat().Plot_Max, 120.25f);
+}
+
 TEST(QuillboxOutput, OkStoresTheChangedCells) {
   struct Case {
     const char* name;

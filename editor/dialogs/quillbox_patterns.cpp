@@ -155,15 +155,8 @@ void Patterns_Dialog() {
       case 1: {
         for (int k = 1; k <= npatt() && k <= static_cast<int>(w.value.size()); ++k)
           if (w.changed[k - 1]) job.Patterns(k).W_PAT = w.value[k - 1];
-        if (npatt() != 1 && job.Options.Single_Layout) {
-          // the multi-pattern layout has no "COMM " keyword before the title
-          job.Options.Single_Layout = false;
-          const std::string title(korv::trimmed(job.Options.Title));
-          if (title.rfind("COMM", 0) == 0) {
-            const size_t text = title.find_first_not_of(' ', 4);
-            korv::set_text(job.Options.Title, text == std::string::npos ? std::string() : title.substr(text));
-          }
-        }
+        // the title stays as it is (the General dialog's OK drops its "COMM ")
+        if (npatt() != 1) job.Options.Single_Layout = false;
         gui::dialog_unload(patterns_dialog);
         return;
       }

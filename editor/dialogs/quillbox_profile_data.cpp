@@ -175,13 +175,16 @@ void Pattern_Data_File_Dialog(int p) {
   // page 303
   gui::select_dialog(radiation_page);
   if (const int e = Radiation_Entry(pat.Job); e > 0) gui::dialog_put_option(radiation_group, e);
-  put_wavelengths(pat.Pattern_Lambda(1), pat.Pattern_Lambda(2), pat.Ratio(2));
-  gui::select_dialog(radiation_page);
-  gui::dialog_put_option(anode_list, Anode_Entry(pat.Pattern_Lambda(1)));
+  // the wavelengths are shown only where they are the pattern's to edit
+  if (cry == 0 && pat.Uni == 0) {
+    put_wavelengths(pat.Pattern_Lambda(1), pat.Pattern_Lambda(2), pat.Ratio(2));
+    gui::select_dialog(radiation_page);
+    gui::dialog_put_option(anode_list, Anode_Entry(pat.Pattern_Lambda(1)));
+  }
   // page 109
   gui::select_dialog(shape_page);
   if (pat.Uni >= 0 && pat.Uni <= 2) gui::dialog_put_option(variable_group, pat.Uni + 1);
-  gui::dialog_put_real(psd_field, pat.PSD, "(f8.3)");
+  if (pat.Uni == 0) gui::dialog_put_real(psd_field, pat.PSD, "(f8.3)");
   gui::dialog_put_real(min_field, pat.Thmin, "(f11.4)");
   gui::dialog_put_real(max_field, pat.Thmax, "(f11.4)");
   gui::dialog_put_real(step_field, pat.Step, "(f11.4)");

@@ -235,5 +235,29 @@ TEST(QuillboxProfileData, TheVariableAndTheJobKindDecideTheWavelengths) {
   }
 }
 
+// The wavelengths (and the anode) are put only for a powder job in 2theta,
+// the incident angle only in 2theta: a time-of-flight pattern or a
+// single-crystal job shows them empty.
+TEST(QuillboxProfileData, OnlyTheValuesThePatternUsesAreShown) {
+  struct Case {
+    int uni, cry;
+    const char *lambda1, *psd;
+  } cases[] = {{0, 0, "1.540300", "0.000"}, {1, 0, "", ""}, {2, 0, "", ""}, {0, 1, "", "0.000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.uni) + " " + std::to_string(c.cry));
+    Editor_Scratch s;
+    const std::string log = profile_run(s, "button 2\n", [&] {
+      refine::Job.Patterns(1).Uni = c.uni;
+      refine::Job.Options.Cry = c.cry;
+    });
+    for (const auto& [control, text] : {std::pair{"real 1159 ", c.lambda1}, std::pair{"real 1169 ", c.psd}}) {
+      const size_t at = log.find(control);
+      ASSERT_NE(at, std::string::npos) << log;
+      const std::string line = log.substr(at, log.find('\n', at) - at);
+      EXPECT_NE(line.find("= \"" + std::string(text) + "\""), std::string::npos) << line;
+    }
+  }
+}
+
 }  // namespace quillbox_profile_data_test
 }  // namespace quillbox

@@ -126,11 +126,10 @@ void Scattering_Sets_Dialog(int p) {
     }
     if (event != Dialog_Event::Button) continue;
     if (m.value1 != 1) continue;
-    int f = 0, t = 0, on = 0;
-    gui::dialog_get_check_box(analytic_box, on);
-    if (on) gui::dialog_get_integer(analytic_count, f);
-    gui::dialog_get_check_box(table_box, on);
-    if (on) gui::dialog_get_integer(table_count, t);
+    // the counts as the spinners hold them, whether or not their boxes are checked
+    int f = 0, t = 0;
+    gui::dialog_get_integer(analytic_count, f);
+    gui::dialog_get_integer(table_count, t);
     gui::info_error();
     const std::vector<std::string> now_analytic = grid_texts(analytic_grid, analytic_rows, 12),
                                    now_table = grid_texts(table_grid, table_rows, 5);

@@ -121,6 +121,25 @@ TEST(QuillboxScatteringSets, TabulatedSetsAreReadFromTheirRows) {
   EXPECT_FLOAT_EQ(pattern().Sf_Coef(2, 3), 3.5f);
 }
 
+// OK reads the counts from their spinners: a box cleared closes its count
+// and grid, and the sets they hold are stored all the same.
+TEST(QuillboxScatteringSets, AClearedBoxKeepsItsSets) {
+  struct Case {
+    const char* name;
+    std::function<void()> job;
+    const char* box;
+    int nsc;
+  } cases[] = {{"analytical", analytical_sets, "check 1189 0\n", 3}, {"tabulated", tabulated_sets, "check 1192 0\n", -2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    const std::string log = sets_run(s, std::string(c.box) + "button 1\n", c.job);
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    EXPECT_EQ(pattern().Nsc, c.nsc);
+    EXPECT_EQ(std::string(korv::trimmed(pattern().Sf_Symbol(1))), c.nsc > 0 ? "Mn3" : "La");
+  }
+}
+
 TEST(QuillboxScatteringSets, RefusalsStoreNothing) {
   struct Case {
     const char* name;

@@ -143,9 +143,13 @@ void Simple_Calculation_Dialog(const std::string& kind) {
     // The fresh job, the pattern's option and the kind of calculation.
     auto store_kind = [&] {
       if (!imported) {
-        const std::string title = refine::Job.Options.Title;
+        // the model reset leaves the title and the automatic-codes items
+        const refine::Run_Options_Type before = refine::Job.Options;
         Reset_To_One_Phase_Job();
-        korv::set_text(refine::Job.Options.Title, trimmed(title).empty() ? std::string("COMM ") : title);
+        refine::Run_Options_Type& o = refine::Job.Options;
+        korv::set_text(o.Title, trimmed(before.Title).empty() ? std::string("COMM ") : before.Title);
+        o.Aut = before.Aut;
+        o.Opt = before.Opt;
       }
       Editor_State.New_Job_Flag = true;
       refine::Refine_Pattern_Type& pat = refine::Job.Patterns(1);

@@ -64,6 +64,23 @@ TEST(QuillboxTemplate, FromTheMenuOkStartsAFreshCalculationJob) {
   EXPECT_EQ(std::string(korv::trimmed(refine::Job.Options.Title)), "COMM");
 }
 
+// The model reset leaves the title and the job line's automatic-codes items
+// (Opt, Aut) of the job open before: lamno3.pcr has both at 1.
+TEST(QuillboxTemplate, AFreshJobKeepsTheTitleAndTheAutomaticCodesOfTheJobOpenBefore) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  Install_Importers();
+  const std::string log = s.run("menu 40018\nbutton 1\nclose\nanswer no\n", {"lamno3.pcr"});
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  EXPECT_EQ(refine::Run_Dimensions.NPATT, 1);
+  EXPECT_EQ(refine::Job.Options.Nph, 1);
+  EXPECT_EQ(pattern().Job, 2);
+  EXPECT_TRUE(refine::Job.Options.Aut);
+  EXPECT_TRUE(refine::Job.Options.Opt);
+  EXPECT_EQ(std::string(korv::trimmed(refine::Job.Options.Title)).rfind("COMM LaMnO3 at 50 K", 0), 0u)
+      << refine::Job.Options.Title;
+}
+
 TEST(QuillboxTemplate, AfterACifImportThePhaseIsShownAndKept) {
   Editor_Scratch s;
   copy_template_file(s, "lamno3.cif");

@@ -209,9 +209,6 @@ TEST(QuillboxFiles, DroppingAnEditedJobAsksAndCancelKeepsIt) {
       {"Close, Yes", "button 1002\nmenu 40041\nanswer yes\nclose\n", true, false, false},
       {"New, Cancel", "button 1002\nmenu 40006\nanswer cancel\nclose\n", false, true, false},
       {"Open, Yes, cancelled", "button 1002\nmenu 40007\nanswer yes\nanswer cancel\nclose\n", true, true, false},
-      {"Exit, Cancel", "button 1002\nmenu 40005\nanswer cancel\nclose\n", false, true, false},
-      {"Exit, Yes", "button 1002\nmenu 40012\nanswer yes\nmenu 40041\n", true, true, true},
-      {"Exit, No", "button 1002\nmenu 40005\nanswer no\nmenu 40041\n", false, true, true},
       {"Close, unedited", "menu 40041\nclose\n", false, false, false},
   };
   for (const Case& c : cases) {
@@ -233,6 +230,26 @@ TEST(QuillboxFiles, DroppingAnEditedJobAsksAndCancelKeepsIt) {
     if (c.exited) {
       EXPECT_EQ(log.find("<< menu 40041"), std::string::npos) << log;
     }
+  }
+}
+
+// Exit (File > Exit, the menu bar's Exit) and closing the window end the
+// program at once with an edited job: no question, and the control file is
+// not written; the Close after them is never taken.
+TEST(QuillboxFiles, ExitEndsWithoutAQuestionAndWritesNoControlFile) {
+  for (const char* exit : {"menu 40005\n", "menu 40012\n", "close\n"}) {
+    SCOPED_TRACE(exit);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    const std::string good = s.read("lamno3.pcr");
+    Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM changed"); };
+    int status = -1;
+    const std::string log = s.run(std::string("button 1002\n") + exit + "menu 40041\nanswer yes\n", {"lamno3"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(count_of(log, "has changes that are not saved"), 0) << log;
+    EXPECT_EQ(log.find("<< menu 40041"), std::string::npos) << log;
+    EXPECT_EQ(s.read("lamno3.pcr"), good);
+    EXPECT_TRUE(fs::exists(s.dir / "home" / ".pvs" / "quillbox.set"));  // the settings are written
   }
 }
 
@@ -351,10 +368,10 @@ TEST(QuillboxFiles, AnImportedJobAsksForItsNameBeforeReplacingTheSameNamedContro
   };
   Job_Dialogs.Simple_Calculation = [&](const std::string& kind) { templates.push_back(kind); };
   // Cancelled CIF dialog: the template still opens; then the import, a Save
-  // that is cancelled, Exit refused, and a Save under another name.
+  // that is cancelled, Close refused, and a Save under another name.
   const std::string log = s.run(
       "menu 40015\nanswer cancel\nmenu 40015\nfile lamno3.cif\nmenu 40008\nanswer cancel\n"
-      "menu 40005\nanswer cancel\nmenu 40008\nfile other.pcr\nclose\n",
+      "menu 40041\nanswer cancel\nmenu 40008\nfile other.pcr\nclose\n",
       {});
   EXPECT_EQ(templates, (std::vector<std::string>{"cif", "cif"}));
   ASSERT_EQ(paths.size(), 1u);

@@ -99,7 +99,7 @@ bool run_command(int command) {
     case 40022: Print_Job_File(); break;
     case 40005:
     case 40012:
-      if (!Ask_Save_Changes()) break;
+      // the settings file, and the end: the job is neither saved nor asked about
       end_program();
       return false;
     case 40023: View_Job_File("pcr"); break;
@@ -273,9 +273,7 @@ bool Dispatch_Message() {
       break;
     case gui::MessageKind::CloseRequest:
       if (m.window != 0) break;
-      // at the end of a script the close is final: nothing can answer a box
-      if (!gui::input_ended() && !Ask_Save_Changes()) break;
-      end_program();
+      end_program();  // as Exit
       return false;
     default: break;
   }

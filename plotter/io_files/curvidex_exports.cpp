@@ -254,7 +254,7 @@ void Save_Background_Points(bool& failed, std::string& result_text) {
   for (int i = 1; i <= n; ++i) lines.push_back(F(b.position(i), 15, 5) + F(b.value(i), 15, 5));
   std::string reason;
   if (!io_detail::write_lines_replacing(name, lines, reason)) {
-    set("Unable to write background points data file!" + CR + reason);
+    set("Unable to write background points data file!");
     return;
   }
   failed = false;

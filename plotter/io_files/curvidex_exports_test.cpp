@@ -275,9 +275,8 @@ TEST_F(Exports, BackgroundPointsFile) {
 }
 
 // A write that fails half way (the disk full): the older file byte for
-// byte, and the export's box in its own words (the background file's box
-// names the file); then a file of a loaded profile is asked about as any
-// other, and No keeps it.
+// byte, and each box in its own words; then a file of a loaded profile is
+// asked about as any other, and No keeps it.
 TEST_F(Exports, FullDiskKeepsTheOlderFileAndALoadedFileIsAskedAbout) {
   const std::string old = "! the user's older file\n 1 2 3\n";
   for (const char* f : {"keep.dat", "keep.xys", "keep.bgr", "scan.dat"}) {
@@ -308,7 +307,7 @@ TEST_F(Exports, FullDiskKeepsTheOlderFileAndALoadedFileIsAskedAbout) {
   for (const char* box : {"text=\"Unable to write Free Format Pattern File!\"\n", "text=\"Unable to write XY Pattern File!\"\n"})
     EXPECT_NE(log.find(box), std::string::npos) << box << "\n" << log;
   EXPECT_TRUE(failed);
-  EXPECT_NE(msg.find("cannot write " + here("keep.bgr")), std::string::npos) << msg;
+  EXPECT_EQ(korv::trimmed(msg), "Unable to write background points data file!");
   EXPECT_EQ(log.find("is named like a file the plot reads"), std::string::npos) << log;
   EXPECT_NE(log.find("title=\"Overwrite DAT file?\" text=\"The file exist,\\rDo you want overwrite it?\""),
             std::string::npos)

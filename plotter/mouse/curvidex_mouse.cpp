@@ -328,7 +328,8 @@ void MouseMovement_DragPlot(const gui::Message& m) {
 void MouseMovement_graph3d(const gui::Message& m) {
   Plot_State_Type& s = Plot_State;
   Mouse_State_Type& ms = Mouse_State;
-  if (m.kind == gui::MessageKind::MouseDown) {
+  // a button of the mouse; a notch of the wheel (4, 5) is none and is never released
+  if (m.kind == gui::MessageKind::MouseDown && m.value1 >= 1 && m.value1 <= 3) {
     gui::enable_message(gui::MessageKind::MouseUp, true);
     ms.turn_active = true;
     ms.turn_gx = m.gx;

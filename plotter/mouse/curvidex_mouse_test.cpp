@@ -198,6 +198,24 @@ TEST_F(Mouse_Window, TurningTheThreeDimensionalView) {
   EXPECT_FLOAT_EQ(s.view_rotation, 150.0f) << "no button held";
 }
 
+// Any of the three buttons turns the view while it is held; a notch of the
+// wheel is no button: the moves after it turn nothing.
+TEST_F(Mouse_Window, OnlyAHeldButtonTurnsTheThreeDimensionalView) {
+  Plot_State_Type& s = Plot_State;
+  Profile_Store.nperfiles = 2;
+  Set_Mode_Graph3D();
+  for (int button : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(button);
+    s.view_rotation = 0;
+    s.view_tilt = 22;
+    MouseMovement_graph3d(at(gui::MessageKind::MouseDown, button, 600.0f, 400.0f));
+    for (int k = 1; k <= 5; ++k) MouseMovement_graph3d(at(gui::MessageKind::MouseMove, 0, 600.0f + k, 400.0f + k));
+    EXPECT_FLOAT_EQ(s.view_rotation, button <= 3 ? 5.0f : 0.0f);
+    EXPECT_FLOAT_EQ(s.view_tilt, button <= 3 ? 27.0f : 22.0f);
+    MouseMovement_graph3d(at(gui::MessageKind::MouseUp, button <= 3 ? button : 1, 0.0f, 0.0f));
+  }
+}
+
 // A box on the map of five patterns zooms onto its x range and the patterns
 // it spans; the right button shows every point and pattern again.
 TEST_F(Mouse_Window, ContourBoxZoomsOntoPointsAndPatterns) {
