@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "curvidex_combine.h"
 #include "curvidex_store.h"
 #include "korv_test_files.h"
 
@@ -44,6 +43,30 @@ void offset(curvidex_params&, const char* axis, float v, int k, int) {
   calls.push_back(std::string("offset ") + axis + " " + std::to_string(v) + " " + std::to_string(k));
 }
 void transform(curvidex_params&, const char* from, const char* to) { calls.push_back(std::string("transf ") + from + " " + to); }
+// The difference routine: which patterns are plotted when it is called;
+// it makes pattern k + 1 (k loaded) the first plotted minus the second,
+// point by point, or reports no common point when the point counts differ.
+bool difference(curvidex_params& p, const char* mode, const Report_Sinks& out) {
+  std::string traced;
+  std::vector<int> k;
+  for (int i = 1; i <= p.state.selection.nb_patterns; ++i)
+    if (p.store.trace_pattern(i) != 0) {
+      traced += " " + std::to_string(i);
+      k.push_back(i);
+    }
+  calls.push_back(std::string("difference ") + mode + traced);
+  const int d = p.state.selection.nb_patterns + 1;
+  if (k.size() != 2 || p.store.nombre_de_points(k[0]) != p.store.nombre_de_points(k[1])) {
+    if (out.box) out.box("Curvidex message: Difference curve", "! X values are not identical !");
+    return false;
+  }
+  for (int i = 1; i <= p.store.nombre_de_points(k[0]); ++i) {
+    p.store.X(i, d) = p.store.X(i, k[0]);
+    p.store.Y(i, d) = p.store.Y(i, k[0]) - p.store.Y(i, k[1]);
+  }
+  p.store.nombre_de_points(d) = p.store.nombre_de_points(k[0]);
+  return true;
+}
 bool plot(bool loaded) {
   calls.push_back(std::string("plot ") + (loaded ? "loaded" : "nothing"));
   plotted_min = shown->state.view.view_x_min;
@@ -64,9 +87,7 @@ struct CurvidexCommandFile : ::testing::Test {
     routines.shift_calc = shift;
     routines.offset_calc = offset;
     routines.transf_x_space = transform;
-    routines.soustraction = [](curvidex_params& q, const char* mode, const Report_Sinks& out) {
-      return soustraction(q, mode, out);
-    };
+    routines.soustraction = difference;
     program.plot_from_cmd = plot;
     program.report = report;
     shown = &p;
@@ -75,7 +96,7 @@ struct CurvidexCommandFile : ::testing::Test {
     write("a.xy", "10 10\n20 20\n30 30\n");
     write("Sample.B.xy", "10 1\n20 2\n30 3\n");
     write("c.xy", "11 1\n21 2\n31 3\n");
-    write("d.xy", "15 1\n25 2\n35 3\n");
+    write("d.xy", "15 1\n25 2\n");
   }
   std::string path(const char* name) const { return (dir.path / name).string(); }
   // The name as a command file gives it: in double quotes (the folder has blanks).
@@ -118,7 +139,7 @@ TEST_F(CurvidexCommandFile, ErrorsEndTheRun) {
       {"SUBSTRACT " + a + " " + a + "\n",
        "Curvidex message:| ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !", 0},
       {"SUBSTRACT " + a + " " + a + " 14\n", "Curvidex message: |! Wrong format (#14) for SUBSTRACT routine !", 0},
-      // Points a quarter of a step apart or more are no common points.
+      // A difference of no point saves nothing and ends the run.
       {"SUBSTRACT " + a + " " + quoted("d.xy") + " 1\n", "Curvidex message: Difference curve|! X values are not identical !", 2},
       {"FILE " + a + " 1\nTRANSF_2THETA_Q\nEPS\n", "Curvidex message: |Command not yet implemented", 1},
   };
@@ -180,26 +201,16 @@ TEST_F(CurvidexCommandFile, SubstractGivesTheDifferenceOfTheTwoLoaded) {
     p.state.selection.nb_patterns = 1;  // one pattern loaded before: the two loaded follow it
     calls.clear();
     ASSERT_EQ(run(line + c.args + "\nWAVE 2\n"), 0) << c.args << (reports.empty() ? "" : reports[0]);
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[2], std::string("save_xy CMD SUBSTRACT ") + c.factor + " pattern 4");
+    ASSERT_EQ(calls.size(), 4u);
+    // The two files just loaded are the ones subtracted, not pattern 1.
+    EXPECT_EQ(calls[2], "difference CMD 2 3");
+    EXPECT_EQ(calls[3], std::string("save_xy CMD SUBSTRACT ") + c.factor + " pattern 4");
     for (int i = 1; i <= 3; ++i) {
       EXPECT_FLOAT_EQ(p.store.X(i, 4), 10.0f * i);
       EXPECT_FLOAT_EQ(p.store.Y(i, 4), 9.0f * i);  // (10, 20, 30) - (1, 2, 3)
     }
-    EXPECT_EQ(p.store.data_file_features(4).short_name, "difference_curve");
     EXPECT_EQ(p.state.selection.nb_patterns, 0);  // the next FILE loads into pattern 1
   }
-  // X values within a quarter of the first pattern's step are one point:
-  // (10, 20, 30) against (11, 21, 31), step 10, gives 9, 18, 27 at the
-  // first file's X.
-  p.state.selection.nb_patterns = 0;
-  calls.clear();
-  ASSERT_EQ(run("SUBSTRACT " + quoted("a.xy") + " " + quoted("c.xy") + " 1\n"), 0) << (reports.empty() ? "" : reports[0]);
-  for (int i = 1; i <= 3; ++i) {
-    EXPECT_FLOAT_EQ(p.store.X(i, 3), 10.0f * i);
-    EXPECT_FLOAT_EQ(p.store.Y(i, 3), 9.0f * i);
-  }
-  EXPECT_EQ(calls.back(), "save_xy CMD SUBSTRACT 1.000000 pattern 3");
 }
 
 TEST_F(CurvidexCommandFile, PlotWithItsRange) {

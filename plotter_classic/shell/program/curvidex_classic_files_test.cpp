@@ -4,6 +4,7 @@
 // ends with status 1.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -107,6 +108,45 @@ TEST_F(CurvidexFiles, CommandFileExportsOnAFullDisk) {
     EXPECT_NE(korv::test::read_file((data() / c.written).string()), older) << c.command;
     fs::remove(data() / c.written);
   }
+}
+
+// SUBSTRACT matches the points of the two files as the Difference command
+// does: X values within a quarter of the first file's step (0.5 here) are
+// one point.  b.xy lies 0.1 above scan.xy, so every point is matched and
+// the difference is (100 + 7 i) - (1 + i) = 99 + 6 i at X = 10 + 0.5 i;
+// c.xy lies 0.2 above it and half its points are matched no better: a
+// quarter step, 0.125, is the limit.
+TEST_F(CurvidexFiles, CommandFileSubstractMatchesPointsWithinAQuarterStep) {
+  std::string b, c;
+  for (int i = 0; i < 40; ++i) {
+    b += std::to_string(10.1 + 0.5 * i) + " " + std::to_string(1 + i) + "\n";
+    c += std::to_string(10.2 + 0.5 * i) + " " + std::to_string(1 + i) + "\n";
+  }
+  korv::test::write_file((data() / "b.xy").string(), b);
+  korv::test::write_file((data() / "c.xy").string(), c);
+  korv::test::write_file((data() / "run.cmd").string(), "SUBSTRACT scan.xy b.xy 1\n");
+  const korv::test::Program_Run r = run({"run.cmd"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const Files files = korv::test::folder_files(data());
+  ASSERT_EQ(files.count("scan-b.xy"), 1u) << r.output;
+  std::vector<std::pair<double, double>> points;
+  for (const std::string& line : korv::test::split_lines(files.at("scan-b.xy"))) {
+    double x = 0, y = 0;
+    if (std::sscanf(line.c_str(), "%lf %lf", &x, &y) == 2) points.emplace_back(x, y);
+  }
+  // Saved over the export limits, those of the file loaded last (b.xy,
+  // 10.1 to 29.6): the point at 10.0 stays out.
+  ASSERT_EQ(points.size(), 39u) << files.at("scan-b.xy");
+  for (int i = 1; i < 40; ++i) {
+    EXPECT_NEAR(points[size_t(i - 1)].first, 10.0 + 0.5 * i, 1e-4) << i;
+    EXPECT_NEAR(points[size_t(i - 1)].second, 99.0 + 6.0 * i, 1e-3) << i;
+  }
+  // 0.2 is beyond a quarter step: no common point, the box, no file.
+  korv::test::write_file((data() / "run.cmd").string(), "SUBSTRACT scan.xy c.xy 1\n");
+  const korv::test::Program_Run far = run({"run.cmd"});
+  EXPECT_EQ(far.status, 1) << far.output;
+  EXPECT_NE(far.output.find("! X values are not identical !"), std::string::npos) << far.output;
+  EXPECT_EQ(korv::test::folder_files(data()).count("scan-c.xy"), 0u);
 }
 
 // Killed while it writes: the older export, or the whole new one; never a
