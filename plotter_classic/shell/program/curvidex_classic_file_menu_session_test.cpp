@@ -304,6 +304,45 @@ TEST_F(CurvidexFileMenu, OpenPatternFileAddsToThePlotInItsScale) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(again[1][size_t(k)].second, std::log(std::pow(10.0, k + 1)), 1e-5);
 }
 
+// Open raw data file (102) over a pattern shown on a non-linear Y scale: a
+// square-root scale is dropped (both patterns plotted as counts, the scale
+// linear), a log scale stays and takes the raw scan in (ln 16 = 2.77259,
+// ln 25 = 3.21888; the pattern first loaded ln 100 = 4.60517 ...).
+TEST_F(CurvidexFileMenu, RawFileDropsASquareRootScaleAndKeepsTheLog) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 400.0\n11.0 900.0\n");
+  // A PY5 scan (code 55): 2θ in hundredths of a degree, the count last.
+  korv::test::write_file((job() / "py5.dat").string(),
+                         "head\nFILE 12\n1\n2\n3\n4\n5\n6\n2000 0 0 0 16\n2050 0 0 0 25\n");
+  struct Case {
+    const char* menu;
+    const char* scale;
+    double (*shown)(double);
+  };
+  const Case cases[] = {{"304", "SQRT", nullptr},  // not kept: shown as counts
+                        {"303", "LOG", [](double y) { return std::log(y); }}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(curvidex(std::string("menu ") + c.menu + "\nmenu 102\nselect 3 5\nbutton 4\nfile " +
+                           (job() / "py5.dat").string() + "\nmenu 16385\nanswer yes\n",
+                       "a.xy 1"),
+              0)
+        << out();
+    const std::string cgf = read(pvs() / "last.cgf");
+    const std::string want = c.shown ? c.scale : "LINEAR";
+    EXPECT_NE(cgf.find("# Y SCALE:         " + want + "\n"), std::string::npos) << c.scale << "\n" << cgf.substr(0, 600);
+    const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 2u) << c.scale;
+    ASSERT_EQ(curves[0].size(), 3u) << c.scale;
+    ASSERT_EQ(curves[1].size(), 2u) << c.scale;
+    const double first[3] = {100.0, 400.0, 900.0}, raw[2] = {16.0, 25.0};
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(curves[0][size_t(k)].second, c.shown ? c.shown(first[k]) : first[k], 1e-4) << c.scale << k;
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_NEAR(curves[1][size_t(k)].first, 20.0 + 0.5 * k, 1e-5) << c.scale;
+      EXPECT_NEAR(curves[1][size_t(k)].second, c.shown ? c.shown(raw[k]) : raw[k], 1e-4) << c.scale << k;
+    }
+  }
+}
+
 // Save as .Cgf (126) names the file in the log; a later run opens it (112)
 // and shows its pattern without the data file: the plot written at that
 // run's quit holds the example's 3296 points as read here.

@@ -676,7 +676,13 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   const int space = p.state.x.x_space;
   const bool convert = (raw || !p.state.x.x_space_modified) && space >= 2 && space <= 5 && sel.nb_patterns > 0;
   if (convert && transf_x_space(p, spaces[space], "2theta")) p.state.x.x_space = 1;
-  const Y_Scale_State scale = p.state.y_scale;
+  // A raw file drops a square-root scale for good; the log and Y Q^2
+  // scales are put back over all the patterns once it is read.
+  Y_Scale_State scale = p.state.y_scale;
+  if (raw && scale.y_sqrt) {
+    linear_y_scale(p, "plot", {[&p] { redraw(p); }, curvidex_box});
+    scale = p.state.y_scale;
+  }
   if (!scale.y_linear && sel.nb_patterns > 0) linear_y_scale(p, "no_plot");
   log_line(p, "          format:    " + f.label);
   log_line(p, "          file name: " + name);
