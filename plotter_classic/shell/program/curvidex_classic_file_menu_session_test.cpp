@@ -411,6 +411,57 @@ TEST_F(CurvidexFileMenu, FilesOfMorePatternsThanTheStoreNameTheSettingsFile) {
   }
 }
 
+// Open .Cvx file (111) shows the patterns as the session had them: its
+// Y shift moves the second pattern by one shift, each pattern's multipliers
+// and then its offsets act on its values (b.xy: 5, 7, 9 x 2 + 10 = 20, 24,
+// 28; a.xy: X 10, 10.5, 11 + 0.5).
+TEST_F(CurvidexFileMenu, SessionFileBringsBackShiftsMultipliersAndOffsets) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "two.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "two.buf 1"),
+            0)
+      << out();
+  const std::string saved = read(job() / "two.cvx");
+  const std::string unit = "1.00000        1.00000        0.00000        0.00000";
+  const std::string shifts = "[X_shift Y_shift]:             0.00000          0.00000";
+  ASSERT_NE(saved.find("a.xy             " + unit), std::string::npos) << saved;
+  ASSERT_NE(saved.find("b.xy             " + unit), std::string::npos) << saved;
+  ASSERT_NE(saved.find(shifts), std::string::npos) << saved;
+  const auto replaced = [&saved](const std::string& from, const std::string& to) {
+    std::string t = saved;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  struct Case {
+    std::string session;
+    double a_x[3], a_y[3], b_x[3], b_y[3];
+  };
+  const Case cases[] = {
+      {replaced("b.xy             " + unit, "b.xy             1.00000        2.00000        0.00000       10.00000"),
+       {10.0, 10.5, 11.0}, {100.0, 150.0, 120.0}, {20.0, 20.5, 21.0}, {20.0, 24.0, 28.0}},
+      {replaced("a.xy             " + unit, "a.xy             1.00000        1.00000        0.50000        0.00000"),
+       {10.5, 11.0, 11.5}, {100.0, 150.0, 120.0}, {20.0, 20.5, 21.0}, {5.0, 7.0, 9.0}},
+      {replaced(shifts, "[X_shift Y_shift]:             0.00000        100.00000"),
+       {10.0, 10.5, 11.0}, {100.0, 150.0, 120.0}, {20.0, 20.5, 21.0}, {105.0, 107.0, 109.0}},
+  };
+  for (const Case& c : cases) {
+    korv::test::write_file((job() / "again.cvx").string(), c.session);
+    ASSERT_EQ(curvidex("menu 111\nfile " + (job() / "again.cvx").string() + "\nmenu 16385\nanswer yes\n"), 0) << out();
+    const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 2u) << log();
+    ASSERT_EQ(curves[0].size(), 3u);
+    ASSERT_EQ(curves[1].size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(curves[0][k].first, c.a_x[k], 1e-4) << k;
+      EXPECT_NEAR(curves[0][k].second, c.a_y[k], 1e-4) << k;
+      EXPECT_NEAR(curves[1][k].first, c.b_x[k], 1e-4) << k;
+      EXPECT_NEAR(curves[1][k].second, c.b_y[k], 1e-4) << k;
+    }
+  }
+}
+
 // A file of three single-crystal Q scans: the single-crystal toolbar's
 // previous and next buttons show the scan before or after, kept within the
 // file's scans; the plot file at the quit names the scan shown.

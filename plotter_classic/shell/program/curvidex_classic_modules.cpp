@@ -787,7 +787,27 @@ void open_session_file(Curvidex_Session& s) {
   }
   r.list_mode = r.cvx_restore = false;
   sel.nb_patterns = sel.nb_files_on_screen = ok ? count : 0;
-  if (ok) after_load(p);
+  if (!ok) return;
+  if (count == 1) sel.selected_pattern = 1;
+  // The patterns as the session showed them: its shifts, then each
+  // pattern's multipliers and offsets.
+  constexpr float small = 1.0e-6f;
+  if (std::fabs(session_file.total_shift_x) > small) shift_calc(p, "X", session_file.total_shift_x);
+  if (std::fabs(session_file.total_shift_y) > small) shift_calc(p, "Y", session_file.total_shift_y);
+  Pattern_Store_Type& st = p.store;
+  for (int i = 1; i <= count; ++i) {
+    const float mx = st.total_coef_mult_X(i), my = st.total_coef_mult_Y(i);
+    const bool sigmas = s.settings.sigma_arrays && st.sigma(i) != 0 && i <= st.sigY.cols();
+    const int n = std::min(st.nombre_de_points(i), st.X.rows());
+    for (int j = 1; j <= n; ++j) {
+      st.X(j, i) *= mx;
+      st.Y(j, i) *= my;
+      if (sigmas) st.sigY(j, i) *= my;
+    }
+    if (std::fabs(st.total_offset_X(i)) > small) offset_calc(p, "X", st.total_offset_X(i), i);
+    if (std::fabs(st.total_offset_Y(i)) > small) offset_calc(p, "Y", st.total_offset_Y(i), i);
+  }
+  after_load(p);
 }
 
 // 103: a profile file of the format of the chosen filter.
