@@ -777,12 +777,23 @@ void open_session_file(Curvidex_Session& s) {
   Selection_State& sel = p.state.selection;
   const int count = sel.nb_files_on_screen;
   r.list_mode = r.cvx_restore = true;
-  bool ok = true;
+  bool ok = true, profile_read = false;
   for (int i = 1; i <= count && ok; ++i) {
+    const Data_File_Features_Type entry = p.store.data_file_features(i);
     sel.nb_patterns = i;
-    r.data_file_name = p.store.data_file_features(i).full_path;
-    r.data_file_format = p.store.data_file_features(i).format_code;
-    lecture_fichier(p, s.settings, reader_callbacks(p));
+    if (entry.format_code >= 100 && entry.format_code <= 106) {
+      // A refinement's profile file gives its curves at once: read it once
+      // by its own reader.
+      if (profile_read) continue;
+      p.state.files.input_file_name = entry.full_path;
+      p.state.command.format_code = entry.format_code;
+      read_profile_file(p);
+      profile_read = true;
+    } else {
+      r.data_file_name = entry.full_path;
+      r.data_file_format = entry.format_code;
+      lecture_fichier(p, s.settings, reader_callbacks(p));
+    }
     ok = p.state.command.read_ok;
   }
   r.list_mode = r.cvx_restore = false;

@@ -113,6 +113,50 @@ TEST_F(CurvidexResults, TheRefinementsProfileFileOnTheCommandLine) {
   }
 }
 
+// The plot of a refinement's profile file saved as a session (125) and
+// opened again (111): its four curves come back from the profile file, the
+// observed and calculated ones at the file's 2θ less its zero shift.
+TEST_F(CurvidexResults, ASessionOfAProfileFileOpensAgain) {
+  for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / f, job() / f);
+  ASSERT_EQ(run_in_job("'" PV2K_PATH "' lamno3 LaMnO3_50k.gsas"), 0) << read(dir.path / "out.txt");
+  const std::vector<std::string> prf = korv::test::split_lines(read(job() / "lamno3.prf"));
+  ASSERT_GE(prf.size(), 7u);
+  int phases = 0, points = 0;
+  double lambda1 = 0.0, lambda2 = 0.0, zero = 0.0;
+  std::istringstream(prf[1]) >> phases >> points >> lambda1 >> lambda2 >> zero;
+  size_t head = 0;
+  while (head < prf.size() && prf[head].find("Yobs") == std::string::npos) ++head;
+  ASSERT_LT(head + 1, prf.size());
+  std::vector<std::vector<double>> rows;  // 2θ, Yobs, Ycal
+  for (size_t k = head + 1; k < prf.size() && int(rows.size()) < points; ++k) {
+    std::istringstream in(prf[k]);
+    double t = 0, o = 0, c = 0;
+    if (in >> t >> o >> c) rows.push_back({t, o, c});
+  }
+  ASSERT_EQ(int(rows.size()), points);
+  const std::string cvx = (job() / "lamno3.cvx").string();
+  ASSERT_EQ(curvidex("menu 125\nfile " + cvx + "\nanswer ok\nmenu 16385\nanswer yes\n", "lamno3.prf 101"), 0)
+      << read(dir.path / "out.txt");
+  ASSERT_TRUE(fs::exists(cvx));
+  fs::remove(pvs() / "last.cgf");
+  ASSERT_EQ(curvidex("menu 111\nfile " + cvx + "\nmenu 16385\nanswer yes\n", ""), 0) << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  EXPECT_EQ(l.find("cannot be read here"), std::string::npos) << l;
+  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+  std::vector<std::vector<std::pair<double, double>>> curves;
+  for (size_t k = 0; k < cgf.size(); ++k)
+    if (cgf[k].find("DATA: X Y") != std::string::npos) curves.push_back(block_points(cgf, k + 1));
+  ASSERT_EQ(curves.size(), 4u) << l;
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_EQ(int(curves[size_t(c)].size()), points) << c;
+    for (size_t k = 0; k < rows.size(); k += 411) {
+      EXPECT_NEAR(curves[size_t(c)][k].first, rows[k][0] - zero, 1e-4) << c << " " << k;
+      EXPECT_NEAR(curves[size_t(c)][k].second, rows[k][size_t(c) + 1], 1e-3) << c << " " << k;
+    }
+  }
+}
+
 // SHIFT moves the second pattern by one step, OFFSET the last pattern; a
 // conversion to d uses the pattern's wavelength and is not done twice.
 TEST_F(CurvidexResults, CommandFilesShiftOffsetAndConvert) {
