@@ -781,14 +781,17 @@ void open_session_file(Curvidex_Session& s) {
   for (int i = 1; i <= count && ok; ++i) {
     const Data_File_Features_Type entry = p.store.data_file_features(i);
     sel.nb_patterns = i;
-    if (entry.format_code >= 100 && entry.format_code <= 106) {
-      // A refinement's profile file gives its curves at once: read it once
-      // by its own reader.
-      if (profile_read) continue;
+    const bool profile = entry.format_code >= 100 && entry.format_code <= 106;
+    if (profile || (entry.format_code >= 201 && entry.format_code <= 204)) {
+      // A refinement's profile file gives its curves at once: it is read
+      // once.  A microstructure file adds its curve after the others.
+      if (profile && profile_read) continue;
+      profile_read = profile_read || profile;
+      if (!profile) sel.nb_patterns = sel.nb_files_on_screen = i - 1;
       p.state.files.input_file_name = entry.full_path;
-      p.state.command.format_code = entry.format_code;
-      read_profile_file(p);
-      profile_read = true;
+      int error = 0;
+      lecture_fichier_cmd(p, entry.format_code, error, s.routines.readers, curvidex_box);
+      if (error != 0) p.state.command.read_ok = false;
     } else {
       r.data_file_name = entry.full_path;
       r.data_file_format = entry.format_code;

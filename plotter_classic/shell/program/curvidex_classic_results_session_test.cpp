@@ -211,6 +211,25 @@ TEST_F(CurvidexResults, AMicrostructureFileOnTheCommandLine) {
   }
 }
 
+// A session (125) of a peak-fitting microstructure file opened again (111):
+// its one curve of (d*, beta*) comes back from the .IPC file.
+TEST_F(CurvidexResults, ASessionOfAMicrostructureFileOpensAgain) {
+  std::string text = "! peaks\n";
+  for (const auto& [dstar, beta] : {std::pair{0.25, 1.5}, std::pair{0.75, 3.25}}) {
+    for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : v == 15 ? beta : 10.0 + v);
+    text += "\n";
+  }
+  korv::test::write_file((job() / "peaks.IPC").string(), text);
+  const std::string cvx = (job() / "peaks.cvx").string();
+  ASSERT_EQ(curvidex("menu 125\nfile " + cvx + "\nanswer ok\nmenu 16385\nanswer yes\n", "peaks.IPC 204"), 0)
+      << read(dir.path / "out.txt");
+  ASSERT_TRUE(fs::exists(cvx));
+  fs::remove(pvs() / "last.cgf");
+  ASSERT_EQ(curvidex("menu 111\nfile " + cvx + "\nmenu 16385\nanswer yes\n", ""), 0) << read(dir.path / "out.txt");
+  EXPECT_EQ(read(dir.path / "log.txt").find("cannot be read here"), std::string::npos) << read(dir.path / "log.txt");
+  expect_two_microstructure_points();
+}
+
 // The four commands of Open Microstructural file: each file dialog's title
 // and its one filter, described by the code's row of the settings table.
 TEST_F(CurvidexResults, MicrostructureFileDialogs) {
