@@ -596,6 +596,9 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
       break;
     }
   }
+  // The cursor read-out gives d with the wavelength the patterns share.
+  p.plot.wavelength_known = r.same_wavelength;
+  p.plot.display_wavelength = r.common_wavelength;
 
   // 16. The copy of pattern 1.
   if (!r.single_crystal_mode && first == 1) {

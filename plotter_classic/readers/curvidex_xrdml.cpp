@@ -129,7 +129,19 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
       max_patterns_warning(p, cb);
       break;
     }
-    // Counts and counting time of the scan.
+    // Start and end of the scan, then its counting time and the
+    // counts-per-second choice.
+    float start = 0.0f, end = 0.0f;
+    const size_t a = line_with(lines, "<startPosition>", sc.begin, sc.end);
+    if (a == sc.end || !value_after(lines[a], "<startPosition>", start)) {
+      read_error(p, cb, not_found("<startPosition>"));
+      return;
+    }
+    const size_t b = line_with(lines, "<endPosition>", a, sc.end);
+    if (b == sc.end || !value_after(lines[b], "<endPosition>", end)) {
+      read_error(p, cb, not_found("<endPosition>"));
+      return;
+    }
     float t = 0.0f;
     bool counts_closed = true;
     for (size_t i = sc.begin; i < sc.end; ++i) {
@@ -139,11 +151,6 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
         counts_closed = counts_closed && l.find("</intensities>") != std::string::npos;
       if (l.find("<counts unit=\"counts\">") != std::string::npos)
         counts_closed = counts_closed && l.find("</counts>") != std::string::npos;
-    }
-    if (!counts_closed) {
-      report(p, cb, "Curvidex message: " + r.data_file_name, "! Erroneous format !",
-             " => ! Erroneous format: a list of counts without its closing tag !");
-      return;
     }
     bool cps = s.data_cps;
     if (cb.counts_per_second && !r.command_line_load && !s.data_cps_given) {
@@ -156,17 +163,9 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
              " => \"commonCountingTime\" item not defined in the .XRDML file !");
       return;
     }
-
-    // Start, end and the counts of the scan.
-    float start = 0.0f, end = 0.0f;
-    const size_t a = line_with(lines, "<startPosition>", sc.begin, sc.end);
-    if (a == sc.end || !value_after(lines[a], "<startPosition>", start)) {
-      read_error(p, cb, not_found("<startPosition>"));
-      return;
-    }
-    const size_t b = line_with(lines, "<endPosition>", a, sc.end);
-    if (b == sc.end || !value_after(lines[b], "<endPosition>", end)) {
-      read_error(p, cb, not_found("<endPosition>"));
+    if (!counts_closed) {
+      report(p, cb, "Curvidex message: " + r.data_file_name, "! Erroneous format !",
+             " => ! Erroneous format: a list of counts without its closing tag !");
       return;
     }
     std::string_view values;

@@ -167,6 +167,35 @@ TEST(CurvidexXrdml, ElementsFoundOnTheirOwn) {
   }
 }
 
+// The counts question comes after the scan's start and end are found and
+// before its counts are read: a scan without a start is refused unasked, one
+// whose list of counts is not closed is refused once it was answered.
+TEST(CurvidexXrdml, CountsQuestionBetweenThePositionsAndTheCounts) {
+  std::string no_start = scan(20.0f, 21.0f, 11, 50);
+  no_start.erase(no_start.find("<startPosition>"), std::string("<startPosition>20.000000</startPosition>").size());
+  const struct {
+    std::string text;
+    int questions;
+    std::string box;
+  } cases[] = {{head() + no_start + tail(), 0, "\"<startPosition>\" string has not been found"},
+               {head() + scan(10, 20, 11, 100, "2.0", false, false) + tail(), 1, "! Erroneous format !"},
+               {head() + scan(10, 20, 11, 100) + tail(), 1, ""}};
+  for (const auto& c : cases) {
+    Xrdml t;
+    int asked = 0;
+    t.cb.counts_per_second = [&asked](bool& cps, const std::string&) {
+      ++asked;
+      cps = false;
+      return true;
+    };
+    EXPECT_EQ(t.read(c.text), c.box.empty()) << c.box;
+    EXPECT_EQ(asked, c.questions) << c.box;
+    if (!c.box.empty()) {
+      EXPECT_NE(t.last_box().find(c.box), std::string::npos) << t.last_box();
+    }
+  }
+}
+
 TEST(CurvidexXrdml, NoValueOfAnEarlierFileIsReused) {
   Xrdml t;
   ASSERT_TRUE(t.read(head() + scan(10, 20, 11, 100) + tail()));

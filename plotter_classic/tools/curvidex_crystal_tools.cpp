@@ -56,8 +56,8 @@ std::string cell_range_refusal(const std::array<std::string, 6>& edits) {
 }
 
 // A wavelength or a 2theta limit typed that no pattern has (a number that
-// is not finite, a wavelength outside 0.01..100 A, a 2theta beyond 180),
-// named with its range ("": none).
+// is not finite, a wavelength outside 0.01..100 A), named with its range
+// ("": none).
 std::string hkl_range_refusal(const Hkl_Dialog_Texts& t) {
   const auto typed = [](const std::string& e, double& v) {
     const std::vector<double> r = blank(e) ? std::vector<double>{} : read_free_values(e, 1);
@@ -69,9 +69,9 @@ std::string hkl_range_refusal(const Hkl_Dialog_Texts& t) {
   if (typed(t.wavelength, v) && !(v >= 0.01 && v <= 100.0))
     return "Wavelength (A) must lie between 0.01 and 100: nothing calculated";
   for (const std::string* e : {&t.two_theta_min, &t.two_theta_max})
-    if (typed(*e, v) && !(std::isfinite(static_cast<float>(v)) && v <= 180.0))
+    if (typed(*e, v) && !std::isfinite(static_cast<float>(v)))
       return std::string(e == &t.two_theta_min ? "2theta min" : "2theta max") +
-             " (deg) must be at most 180: nothing calculated";
+             " (deg) must be a finite number: nothing calculated";
   return "";
 }
 

@@ -137,6 +137,8 @@ TEST(CurvidexHklGeneration, MetricOfTheCrystalSystemAndTheTwoThetaRange) {
       {"monoclinic", {"5", "6", "7", "80", "100", "80"}, "0", "60", 14, {5, 6, 7, 90, 100, 90}, 0, 60, true},
       {"max 0", {"5", "6", "7", "90", "90", "90"}, "10", "0", 1, {5, 6, 7, 90, 90, 90}, 10, 180, true},
       {"max below min", {"5", "6", "7", "90", "90", "90"}, "50", "40", 1, {5, 6, 7, 90, 90, 90}, 0, 180, true},
+      // (a limit beyond 180 is kept: sin(theta)/lambda of 100 degrees, as of 80)
+      {"max beyond 180", {"5", "6", "7", "90", "90", "90"}, "0", "200", 1, {5, 6, 7, 90, 90, 90}, 0, 200, true},
       {"empty 2theta edit", {"5", "6", "7", "90", "90", "90"}, "", "40", 1, {}, 0, 0, false},
       {"empty cell edit", {"5", "", "7", "90", "90", "90"}, "0", "40", 1, {}, 0, 0, false},
       {"zero length", {"5", "0", "7", "90", "90", "90"}, "0", "40", 1, {}, 0, 0, false},

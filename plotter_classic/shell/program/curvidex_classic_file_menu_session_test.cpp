@@ -304,6 +304,45 @@ TEST_F(CurvidexFileMenu, OpenPatternFileAddsToThePlotInItsScale) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(again[1][size_t(k)].second, std::log(std::pow(10.0, k + 1)), 1e-5);
 }
 
+// Open raw data file (102) over a pattern shown on a non-linear Y scale: a
+// square-root scale is dropped (both patterns plotted as counts, the scale
+// linear), a log scale stays and takes the raw scan in (ln 16 = 2.77259,
+// ln 25 = 3.21888; the pattern first loaded ln 100 = 4.60517 ...).
+TEST_F(CurvidexFileMenu, RawFileDropsASquareRootScaleAndKeepsTheLog) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 400.0\n11.0 900.0\n");
+  // A PY5 scan (code 55): 2θ in hundredths of a degree, the count last.
+  korv::test::write_file((job() / "py5.dat").string(),
+                         "head\nFILE 12\n1\n2\n3\n4\n5\n6\n2000 0 0 0 16\n2050 0 0 0 25\n");
+  struct Case {
+    const char* menu;
+    const char* scale;
+    double (*shown)(double);
+  };
+  const Case cases[] = {{"304", "SQRT", nullptr},  // not kept: shown as counts
+                        {"303", "LOG", [](double y) { return std::log(y); }}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(curvidex(std::string("menu ") + c.menu + "\nmenu 102\nselect 3 5\nbutton 4\nfile " +
+                           (job() / "py5.dat").string() + "\nmenu 16385\nanswer yes\n",
+                       "a.xy 1"),
+              0)
+        << out();
+    const std::string cgf = read(pvs() / "last.cgf");
+    const std::string want = c.shown ? c.scale : "LINEAR";
+    EXPECT_NE(cgf.find("# Y SCALE:         " + want + "\n"), std::string::npos) << c.scale << "\n" << cgf.substr(0, 600);
+    const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 2u) << c.scale;
+    ASSERT_EQ(curves[0].size(), 3u) << c.scale;
+    ASSERT_EQ(curves[1].size(), 2u) << c.scale;
+    const double first[3] = {100.0, 400.0, 900.0}, raw[2] = {16.0, 25.0};
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(curves[0][size_t(k)].second, c.shown ? c.shown(first[k]) : first[k], 1e-4) << c.scale << k;
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_NEAR(curves[1][size_t(k)].first, 20.0 + 0.5 * k, 1e-5) << c.scale;
+      EXPECT_NEAR(curves[1][size_t(k)].second, c.shown ? c.shown(raw[k]) : raw[k], 1e-4) << c.scale << k;
+    }
+  }
+}
+
 // Save as .Cgf (126) names the file in the log; a later run opens it (112)
 // and shows its pattern without the data file: the plot written at that
 // run's quit holds the example's 3296 points as read here.
@@ -369,6 +408,57 @@ TEST_F(CurvidexFileMenu, FilesOfMorePatternsThanTheStoreNameTheSettingsFile) {
     const std::string want = "title=\"" + c.title + "\" text=\" !! Increase MaxPoints in " + set +
                              " to plot all the data files !!\"";
     EXPECT_NE(log().find(want), std::string::npos) << want << "\n" << log();
+  }
+}
+
+// Open .Cvx file (111) shows the patterns as the session had them: its
+// Y shift moves the second pattern by one shift, each pattern's multipliers
+// and then its offsets act on its values (b.xy: 5, 7, 9 x 2 + 10 = 20, 24,
+// 28; a.xy: X 10, 10.5, 11 + 0.5).
+TEST_F(CurvidexFileMenu, SessionFileBringsBackShiftsMultipliersAndOffsets) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "20.0 5.0\n20.5 7.0\n21.0 9.0\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex("menu 125\nfile " + (job() / "two.cvx").string() + "\nanswer ok\nmenu 16385\nanswer yes\n",
+                     "two.buf 1"),
+            0)
+      << out();
+  const std::string saved = read(job() / "two.cvx");
+  const std::string unit = "1.00000        1.00000        0.00000        0.00000";
+  const std::string shifts = "[X_shift Y_shift]:             0.00000          0.00000";
+  ASSERT_NE(saved.find("a.xy             " + unit), std::string::npos) << saved;
+  ASSERT_NE(saved.find("b.xy             " + unit), std::string::npos) << saved;
+  ASSERT_NE(saved.find(shifts), std::string::npos) << saved;
+  const auto replaced = [&saved](const std::string& from, const std::string& to) {
+    std::string t = saved;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  struct Case {
+    std::string session;
+    double a_x[3], a_y[3], b_x[3], b_y[3];
+  };
+  const Case cases[] = {
+      {replaced("b.xy             " + unit, "b.xy             1.00000        2.00000        0.00000       10.00000"),
+       {10.0, 10.5, 11.0}, {100.0, 150.0, 120.0}, {20.0, 20.5, 21.0}, {20.0, 24.0, 28.0}},
+      {replaced("a.xy             " + unit, "a.xy             1.00000        1.00000        0.50000        0.00000"),
+       {10.5, 11.0, 11.5}, {100.0, 150.0, 120.0}, {20.0, 20.5, 21.0}, {5.0, 7.0, 9.0}},
+      {replaced(shifts, "[X_shift Y_shift]:             0.00000        100.00000"),
+       {10.0, 10.5, 11.0}, {100.0, 150.0, 120.0}, {20.0, 20.5, 21.0}, {105.0, 107.0, 109.0}},
+  };
+  for (const Case& c : cases) {
+    korv::test::write_file((job() / "again.cvx").string(), c.session);
+    ASSERT_EQ(curvidex("menu 111\nfile " + (job() / "again.cvx").string() + "\nmenu 16385\nanswer yes\n"), 0) << out();
+    const std::vector<std::vector<std::pair<double, double>>> curves = last_plot_curves();
+    ASSERT_EQ(curves.size(), 2u) << log();
+    ASSERT_EQ(curves[0].size(), 3u);
+    ASSERT_EQ(curves[1].size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(curves[0][k].first, c.a_x[k], 1e-4) << k;
+      EXPECT_NEAR(curves[0][k].second, c.a_y[k], 1e-4) << k;
+      EXPECT_NEAR(curves[1][k].first, c.b_x[k], 1e-4) << k;
+      EXPECT_NEAR(curves[1][k].second, c.b_y[k], 1e-4) << k;
+    }
   }
 }
 

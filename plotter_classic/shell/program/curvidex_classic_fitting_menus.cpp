@@ -1054,12 +1054,11 @@ std::vector<std::string> ipc_report(curvidex_params& p, CW_Fit_Context& f, const
     return {};
   }
   std::vector<std::string> window;
-  const auto both = [&](const std::string& line, bool to_file, bool as_written = false) {
+  const auto both = [&](const std::string& line, bool to_file) {
     window.push_back(right_trimmed(line));
-    if (to_file) out += (as_written ? line : right_trimmed(line)) + '\n';
+    if (to_file) out += right_trimmed(line) + '\n';
   };
-  // The head's lines keep their trailing blanks in the file.
-  for (size_t i = 0; i < h.lines.size(); ++i) both(h.lines[i], !appending && i != h.window_only, true);
+  for (size_t i = 0; i < h.lines.size(); ++i) both(h.lines[i], !appending && i != h.window_only);
   for (const CW_Intrinsic_Row& row : report.rows) both(row.text, true);
   for (const std::string& line : report.average_lines) both(line, true);
   if (!report.average_lines.empty()) out += '\n';

@@ -2012,11 +2012,13 @@ TEST_F(CurvidexFitting, IntrinsicComponentsOfTheFittedLine) {
   const std::string ipc = read(job() / "line_PF.IPC");
   EXPECT_EQ(ipc.find("IRESO ="), std::string::npos);
   EXPECT_NE(ipc.find("!  with: U =  0.0000;  V =  0.0000;  W =  0.0100"), std::string::npos) << ipc;
-  // The head's lines with their trailing blanks.
-  EXPECT_EQ(ipc.rfind("! \n! => Data file name: ", 0), 0u) << ipc;
-  EXPECT_NE(ipc.find("\n!  Instrumental resolution function is defined : \n"), std::string::npos) << ipc;
-  EXPECT_NE(ipc.find("\n!  intrinsic profile components can be determined.      \n"), std::string::npos);
-  EXPECT_NE(ipc.find("\n!  Apparent size     = 1/beta* \n"), std::string::npos);
+  // The head's lines as the window shows them, without trailing blanks.
+  EXPECT_EQ(ipc.rfind("!\n! => Data file name: ", 0), 0u) << ipc;
+  EXPECT_NE(ipc.find("\n!  Instrumental resolution function is defined :\n"), std::string::npos) << ipc;
+  EXPECT_NE(ipc.find("\n!  intrinsic profile components can be determined.\n"), std::string::npos);
+  EXPECT_NE(ipc.find("\n!  Apparent size     = 1/beta*\n"), std::string::npos);
+  for (const std::string& line : korv::test::split_lines(ipc))
+    EXPECT_TRUE(line.empty() || line.back() != ' ') << "[" << line << "]";
   std::vector<double> row;
   for (const std::string& line : korv::test::split_lines(ipc)) {
     if (line.empty() || line[0] == '!') continue;

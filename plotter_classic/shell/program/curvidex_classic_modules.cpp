@@ -677,7 +677,13 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   const int space = p.state.x.x_space;
   const bool convert = (raw || !p.state.x.x_space_modified) && space >= 2 && space <= 5 && sel.nb_patterns > 0;
   if (convert && transf_x_space(p, spaces[space], "2theta")) p.state.x.x_space = 1;
-  const Y_Scale_State scale = p.state.y_scale;
+  // A raw file drops a square-root scale for good; the log and Y Q^2
+  // scales are put back over all the patterns once it is read.
+  Y_Scale_State scale = p.state.y_scale;
+  if (raw && scale.y_sqrt) {
+    linear_y_scale(p, "plot", {[&p] { redraw(p); }, curvidex_box});
+    scale = p.state.y_scale;
+  }
   if (!scale.y_linear && sel.nb_patterns > 0) linear_y_scale(p, "no_plot");
   log_line(p, "          format:    " + f.label);
   log_line(p, "          file name: " + name);
@@ -772,17 +778,51 @@ void open_session_file(Curvidex_Session& s) {
   Selection_State& sel = p.state.selection;
   const int count = sel.nb_files_on_screen;
   r.list_mode = r.cvx_restore = true;
-  bool ok = true;
+  bool ok = true, profile_read = false;
   for (int i = 1; i <= count && ok; ++i) {
+    const Data_File_Features_Type entry = p.store.data_file_features(i);
     sel.nb_patterns = i;
-    r.data_file_name = p.store.data_file_features(i).full_path;
-    r.data_file_format = p.store.data_file_features(i).format_code;
-    lecture_fichier(p, s.settings, reader_callbacks(p));
+    const bool profile = entry.format_code >= 100 && entry.format_code <= 106;
+    if (profile || (entry.format_code >= 201 && entry.format_code <= 204)) {
+      // A refinement's profile file gives its curves at once: it is read
+      // once.  A microstructure file adds its curve after the others.
+      if (profile && profile_read) continue;
+      profile_read = profile_read || profile;
+      if (!profile) sel.nb_patterns = sel.nb_files_on_screen = i - 1;
+      p.state.files.input_file_name = entry.full_path;
+      int error = 0;
+      lecture_fichier_cmd(p, entry.format_code, error, s.routines.readers, curvidex_box);
+      if (error != 0) p.state.command.read_ok = false;
+    } else {
+      r.data_file_name = entry.full_path;
+      r.data_file_format = entry.format_code;
+      lecture_fichier(p, s.settings, reader_callbacks(p));
+    }
     ok = p.state.command.read_ok;
   }
   r.list_mode = r.cvx_restore = false;
   sel.nb_patterns = sel.nb_files_on_screen = ok ? count : 0;
-  if (ok) after_load(p);
+  if (!ok) return;
+  if (count == 1) sel.selected_pattern = 1;
+  // The patterns as the session showed them: its shifts, then each
+  // pattern's multipliers and offsets.
+  constexpr float small = 1.0e-6f;
+  if (std::fabs(session_file.total_shift_x) > small) shift_calc(p, "X", session_file.total_shift_x);
+  if (std::fabs(session_file.total_shift_y) > small) shift_calc(p, "Y", session_file.total_shift_y);
+  Pattern_Store_Type& st = p.store;
+  for (int i = 1; i <= count; ++i) {
+    const float mx = st.total_coef_mult_X(i), my = st.total_coef_mult_Y(i);
+    const bool sigmas = s.settings.sigma_arrays && st.sigma(i) != 0 && i <= st.sigY.cols();
+    const int n = std::min(st.nombre_de_points(i), st.X.rows());
+    for (int j = 1; j <= n; ++j) {
+      st.X(j, i) *= mx;
+      st.Y(j, i) *= my;
+      if (sigmas) st.sigY(j, i) *= my;
+    }
+    if (std::fabs(st.total_offset_X(i)) > small) offset_calc(p, "X", st.total_offset_X(i), i);
+    if (std::fabs(st.total_offset_Y(i)) > small) offset_calc(p, "Y", st.total_offset_Y(i), i);
+  }
+  after_load(p);
 }
 
 // 103: a profile file of the format of the chosen filter.

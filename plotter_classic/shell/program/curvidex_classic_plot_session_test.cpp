@@ -369,6 +369,38 @@ TEST_F(CurvidexPlotSession, PointSelectionAndInformationWindows) {
   EXPECT_NE(l.find("title=\"About Curvidex:\""), std::string::npos) << l;
 }
 
+// The cursor read-out of a 2θ plot gives d by Bragg's law, d = λ / (2 sin θ),
+// with the wavelength the loaded patterns share (here the one of each file's
+// head); once a pattern of another wavelength is added it gives X alone.
+TEST_F(CurvidexPlotSession, CursorGivesDWithTheSharedWavelength) {
+  korv::test::write_file((data() / "cu.xy").string(), "! Wavelength: 1.5406\n20.0 10.0\n50.0 30.0\n80.0 20.0\n");
+  korv::test::write_file((data() / "co.xy").string(), "! Wavelength: 1.7890\n20.0 15.0\n50.0 25.0\n80.0 5.0\n");
+  ASSERT_EQ(run("answer ok\nmove 512 409\nmenu 101\nselect 3 1\nbutton 4\nfile " + (data() / "co.xy").string() +
+                    "\nmove 512 409\nmenu 16385\nanswer yes\n",
+                "cu.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  std::vector<std::string> texts;  // the X texts of the two moves
+  for (const std::string& line : korv::test::split_lines(l))
+    if (line.rfind("status 0 part 5 \"", 0) == 0 && line != "status 0 part 5 \" \"")
+      texts.push_back(line.substr(17, line.size() - 18));
+  ASSERT_EQ(texts.size(), 2u) << l;
+  // "2Th = " X, " (°)  [d=" d, " A (wl = " λ, " A)]"
+  const std::string& shared = texts[0];
+  ASSERT_EQ(shared.rfind("2Th = ", 0), 0u) << shared;
+  const double x = std::stod(shared.substr(6, 12));
+  const size_t at_d = shared.find("[d="), at_wl = shared.find("(wl = ");
+  ASSERT_NE(at_d, std::string::npos) << shared;
+  ASSERT_NE(at_wl, std::string::npos) << shared;
+  const double d = std::stod(shared.substr(at_d + 3, 10)), wl = std::stod(shared.substr(at_wl + 6, 10));
+  EXPECT_NEAR(wl, 1.5406, 1e-5);
+  EXPECT_NEAR(d, 1.5406 / (2.0 * std::sin(x * M_PI / 360.0)), 2e-5) << shared;
+  EXPECT_NE(shared.find(" A)]"), std::string::npos) << shared;
+  EXPECT_EQ(texts[1].rfind("X = ", 0), 0u) << texts[1];
+  EXPECT_NEAR(std::stod(texts[1].substr(4)), x, 1e-4) << texts[1];
+}
+
 // The graduation labels drawn between two script lines of the log.
 std::vector<std::string> labels_between(const std::string& log, const std::string& from, const std::string& to) {
   std::vector<std::string> out;

@@ -42,6 +42,37 @@ struct CurvidexResults : ::testing::Test {
   }
   std::string read(const fs::path& p) const { return fs::exists(p) ? korv::test::read_file(p.string()) : ""; }
   void expect_two_microstructure_points() const;
+  // The plot of the file on the command line (arguments) saved as the
+  // session `name` (125), then that session opened in another run (111);
+  // its last.cgf is that run's.
+  void session_saved_and_opened(const std::string& name, const std::string& arguments) const {
+    const std::string cvx = (job() / name).string();
+    ASSERT_EQ(curvidex("menu 125\nfile " + cvx + "\nanswer ok\nmenu 16385\nanswer yes\n", arguments), 0)
+        << read(dir.path / "out.txt");
+    ASSERT_TRUE(fs::exists(cvx));
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex("menu 111\nfile " + cvx + "\nmenu 16385\nanswer yes\n", ""), 0) << read(dir.path / "out.txt");
+    const std::string l = read(dir.path / "log.txt");
+    EXPECT_EQ(l.find("cannot be read here"), std::string::npos) << l;
+  }
+  // The lines of lamno3.prf, the profile file of the example refinement run
+  // here.
+  std::vector<std::string> refined_profile() const {
+    for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
+      fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / f, job() / f);
+    EXPECT_EQ(run_in_job("'" PV2K_PATH "' lamno3 LaMnO3_50k.gsas"), 0) << read(dir.path / "out.txt");
+    return korv::test::split_lines(read(job() / "lamno3.prf"));
+  }
+  // peaks.IPC: two peaks, (d*, beta*) = (0.25, 1.5) and (0.75, 3.25) as the
+  // second and fifteenth values of their lines.
+  void write_peaks_ipc() const {
+    std::string text = "! peaks\n";
+    for (const auto& [dstar, beta] : {std::pair{0.25, 1.5}, std::pair{0.75, 3.25}}) {
+      for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : v == 15 ? beta : 10.0 + v);
+      text += "\n";
+    }
+    korv::test::write_file((job() / "peaks.IPC").string(), text);
+  }
 };
 
 // The points of a data block: the number lines after the line holding
@@ -60,10 +91,7 @@ std::vector<std::pair<double, double>> block_points(const std::vector<std::strin
 // calculated and difference curves of all its points and one tick row per
 // phase, kept in the plot file written at the quit.
 TEST_F(CurvidexResults, TheRefinementsProfileFileOnTheCommandLine) {
-  for (const char* f : {"lamno3.pcr", "LaMnO3_50k.gsas"})
-    fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / f, job() / f);
-  ASSERT_EQ(run_in_job("'" PV2K_PATH "' lamno3 LaMnO3_50k.gsas"), 0) << read(dir.path / "out.txt");
-  const std::vector<std::string> prf = korv::test::split_lines(read(job() / "lamno3.prf"));
+  const std::vector<std::string> prf = refined_profile();
   ASSERT_GE(prf.size(), 7u);
   // The file's own header: 2 phases, 3296 points, the zero shift; the
   // reflection counts of the phases; the first point (2theta, Yobs).
@@ -113,6 +141,41 @@ TEST_F(CurvidexResults, TheRefinementsProfileFileOnTheCommandLine) {
   }
 }
 
+// The plot of a refinement's profile file saved as a session (125) and
+// opened again (111): its four curves come back from the profile file, the
+// observed and calculated ones at the file's 2θ less its zero shift.
+TEST_F(CurvidexResults, ASessionOfAProfileFileOpensAgain) {
+  const std::vector<std::string> prf = refined_profile();
+  ASSERT_GE(prf.size(), 7u);
+  int phases = 0, points = 0;
+  double lambda1 = 0.0, lambda2 = 0.0, zero = 0.0;
+  std::istringstream(prf[1]) >> phases >> points >> lambda1 >> lambda2 >> zero;
+  size_t head = 0;
+  while (head < prf.size() && prf[head].find("Yobs") == std::string::npos) ++head;
+  ASSERT_LT(head + 1, prf.size());
+  std::vector<std::vector<double>> rows;  // 2θ, Yobs, Ycal
+  for (size_t k = head + 1; k < prf.size() && int(rows.size()) < points; ++k) {
+    std::istringstream in(prf[k]);
+    double t = 0, o = 0, c = 0;
+    if (in >> t >> o >> c) rows.push_back({t, o, c});
+  }
+  ASSERT_EQ(int(rows.size()), points);
+  ASSERT_NO_FATAL_FAILURE(session_saved_and_opened("lamno3.cvx", "lamno3.prf 101"));
+  const std::string l = read(dir.path / "log.txt");
+  const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
+  std::vector<std::vector<std::pair<double, double>>> curves;
+  for (size_t k = 0; k < cgf.size(); ++k)
+    if (cgf[k].find("DATA: X Y") != std::string::npos) curves.push_back(block_points(cgf, k + 1));
+  ASSERT_EQ(curves.size(), 4u) << l;
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_EQ(int(curves[size_t(c)].size()), points) << c;
+    for (size_t k = 0; k < rows.size(); k += 411) {
+      EXPECT_NEAR(curves[size_t(c)][k].first, rows[k][0] - zero, 1e-4) << c << " " << k;
+      EXPECT_NEAR(curves[size_t(c)][k].second, rows[k][size_t(c) + 1], 1e-3) << c << " " << k;
+    }
+  }
+}
+
 // SHIFT moves the second pattern by one step, OFFSET the last pattern; a
 // conversion to d uses the pattern's wavelength and is not done twice.
 TEST_F(CurvidexResults, CommandFilesShiftOffsetAndConvert) {
@@ -147,12 +210,7 @@ TEST_F(CurvidexResults, CommandFilesShiftOffsetAndConvert) {
 // A peak-fitting microstructure file (.IPC, code 204) on the command line:
 // one curve of (d*, beta*), the second and fifteenth values of each line.
 TEST_F(CurvidexResults, AMicrostructureFileOnTheCommandLine) {
-  std::string text = "! peaks\n";
-  for (const auto& [dstar, beta] : {std::pair{0.25, 1.5}, std::pair{0.75, 3.25}}) {
-    for (int v = 1; v <= 19; ++v) text += " " + std::to_string(v == 2 ? dstar : v == 15 ? beta : 10.0 + v);
-    text += "\n";
-  }
-  korv::test::write_file((job() / "peaks.IPC").string(), text);
+  write_peaks_ipc();
   // From the command line, and by File > Open IPC file in Williamson-Hall
   // coordinates (the plot-kind dialog's first choice, OK 3).
   const std::string quit = "menu 16385\nanswer yes\n";
@@ -165,6 +223,14 @@ TEST_F(CurvidexResults, AMicrostructureFileOnTheCommandLine) {
     EXPECT_EQ(read(dir.path / "log.txt").find("Command not yet implemented"), std::string::npos);
     expect_two_microstructure_points();
   }
+}
+
+// A session (125) of a peak-fitting microstructure file opened again (111):
+// its one curve of (d*, beta*) comes back from the .IPC file.
+TEST_F(CurvidexResults, ASessionOfAMicrostructureFileOpensAgain) {
+  write_peaks_ipc();
+  ASSERT_NO_FATAL_FAILURE(session_saved_and_opened("peaks.cvx", "peaks.IPC 204"));
+  expect_two_microstructure_points();
 }
 
 // The four commands of Open Microstructural file: each file dialog's title
