@@ -418,7 +418,7 @@ bool Ask_Save_Changes() {
 }
 
 void New_Control_File() {
-  if (!Ask_Save_Changes()) return;
+  // No question first: an edited job is dropped, as on Exit.
   Editor_State_Type& e = Editor_State;
   e.Saved_Flag = false;
   e.New_Job_Flag = true;
@@ -442,7 +442,6 @@ void New_Control_File() {
 }
 
 void Open_Control_File() {
-  if (!Ask_Save_Changes()) return;
   gui::FileRequest r;
   r.flags = gui::file_prompt | gui::file_change_dir;
   r.filter = pcr_filter;

@@ -207,8 +207,9 @@ TEST(QuillboxFiles, DroppingAnEditedJobAsksAndCancelKeepsIt) {
       {"Close, Cancel", "button 1002\nmenu 40041\nanswer cancel\nclose\n", false, true, false},
       {"Close, No", "button 1002\nmenu 40041\nanswer no\nclose\n", false, false, false},
       {"Close, Yes", "button 1002\nmenu 40041\nanswer yes\nclose\n", true, false, false},
-      {"New, Cancel", "button 1002\nmenu 40006\nanswer cancel\nclose\n", false, true, false},
-      {"Open, Yes, cancelled", "button 1002\nmenu 40007\nanswer yes\nanswer cancel\nclose\n", true, true, false},
+      // New and Open ask nothing: the edited job is dropped, the file stays.
+      {"New", "button 1002\nmenu 40006\nclose\n", false, true, false},
+      {"Open, cancelled", "button 1002\nmenu 40007\nanswer cancel\nclose\n", false, true, false},
       {"Close, unedited", "menu 40041\nclose\n", false, false, false},
   };
   for (const Case& c : cases) {
@@ -218,7 +219,8 @@ TEST(QuillboxFiles, DroppingAnEditedJobAsksAndCancelKeepsIt) {
     const std::string good = s.read("lamno3.pcr");
     Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM changed"); };
     const std::string log = s.run(c.script, {"lamno3"});
-    const bool edited = std::string(c.script).find("button 1002") != std::string::npos;
+    const bool edited = std::string(c.script).find("menu 40041") != std::string::npos &&
+                        std::string(c.script).find("button 1002") != std::string::npos;
     if (edited) {
       EXPECT_GE(count_of(log, "has changes that are not saved"), 1) << log;
     } else {

@@ -129,7 +129,6 @@ bool run_command(int command) {
       break;
     case 40015:
     case 40017:
-      if (!Ask_Save_Changes()) break;
       if (command == 40015)
         Import_CIF_Command();
       else
