@@ -8,6 +8,8 @@
 #include "curvidex_system.h"
 #include "korv_file_names.h"
 #include "korv_io_replace.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_os.h"
 
 namespace curvidex_classic {
@@ -145,6 +147,20 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
   std::string name, dir;
   get_name_directory(command, name, dir);
   const std::string n = lower(name);
+  const std::string program_dir = p.state.dirs.program_dir_set ? folder_of(p.state.dirs.program_dir) : std::string();
+  const bool summing = !s.detector_sum_program.empty() && n.rfind(lower(s.detector_sum_program), 0) == 0;
+  const bool adding = !s.detector_add_program.empty() && n.rfind(lower(s.detector_add_program), 0) == 0;
+  if (!s.detector_sum_program.empty() && command.rfind(s.detector_sum_program, 0) == 0 && !program_dir.empty()) {
+    // The summing utility is told the loaded file (a blank file without one).
+    const std::string tmp = program_dir + "py8_mpd.tmp";
+    const std::string loaded = p.state.selection.nb_patterns >= 1 ? trim(p.readers.data_file_name) : std::string();
+    std::string reason;
+    if (!korv::io::write_file_replacing(tmp, loaded.empty() ? std::string() : loaded + "\n", reason)) {
+      p.state.command.io_status = 1;
+      gestion_des_erreurs(p, tmp, io.report);
+      return;
+    }
+  }
   if (n.rfind("expo", 0) == 0 && n.rfind("expo2009", 0) != 0) {
     const bool expo2004 = n.rfind("expo2004", 0) == 0;
     if (dir.empty()) return;  // EXPO runs from its own folder
@@ -183,6 +199,28 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     return;
   }
   p.state.command.redo_after_refinement = false;
+  // The detector utilities: waited for, then the file named on the first
+  // line of sum_dat.tmp plotted (format 7 for the summing one, the code of
+  // its second line for the adding one).
+  if (summing || adding) {
+    if (!start_with(io, args, folder, true).started) {
+      box(io.report, Message_Title, "Unable to spawn process: " + exe);
+      return;
+    }
+    if (program_dir.empty()) return;
+    const std::string tmp = program_dir + "sum_dat.tmp";
+    std::vector<std::string> lines;
+    int format = 7;
+    const bool read = load_lines(tmp, lines) && !lines.empty() &&
+                      (!adding || (lines.size() >= 2 && korv::io::read_list_int(lines[1], format) == korv::io::io_ok));
+    if (!read) {
+      p.state.command.io_status = 1;
+      gestion_des_erreurs(p, tmp, io.report);
+      return;
+    }
+    if (io.load_result) io.load_result(p, trim(lines[0]), format, true);
+    return;
+  }
   // The detector-data converters: waited for, their result plotted (the
   // first argument as a .uxd file of format 9; its stem's .txt, format 2).
   const bool inel = n.rfind("inel", 0) == 0, peakoc = n.rfind("peakoc", 0) == 0;
