@@ -307,21 +307,13 @@ void lecture_fichier_prf_gr(curvidex_params& p, const korv::Diffraction_Pattern&
   if (!fill_powder(p, pat, prf, false, false, out)) return;
   p.state.seq.nb_phases = 1;
   p.state.command.read_ok = true;
-  // A distance's label is the reader's text (" d=", Rij, the pair, " mult="
-  // and the multiplicity), not indices.
-  for (int r = 1; r <= prf.nref && r <= p.store.H_ref.size(); ++r) {
-    std::string label = prf.refl_label(r);
-    const size_t end = label.find_last_not_of(' ');
-    label.resize(end == std::string::npos ? 0 : end + 1);
-    p.store.H_ref(r).index_text = label;
-  }
-  // The pairs file line 3 names.
-  std::string short_name, folder;
-  get_name_directory(file, short_name, folder);
-  if (folder.empty()) folder = folder_of(korv::os::current_directory());
+  // The distances are those of the pairs file line 3 names, in the
+  // working directory.
+  p.store.nombre_de_points(4) = 0;
   const std::string pairs = lines.size() > 2 ? trim(lines[2].substr(lines[2].find(':') + 1)) : std::string();
-  if (pairs.empty()) return;
-  const std::string path = folder + pairs;
+  const std::string dir = trim(p.state.dirs.data_dir).substr(0, 256);
+  const std::string path = (dir.empty() ? std::string() : folder_of(dir)) + pairs;
+  (void)file;
   if (!exists(path)) {
     box(out, "Curvidex WARNING:", " ==> " + path + " does not exist in the current directory !");
     return;
@@ -350,40 +342,45 @@ void lecture_fichier_prf_gr(curvidex_params& p, const korv::Diffraction_Pattern&
   }
   if (pl.size() < 3) return fail("Error reading line #3");
   // One count a kind (I8); the distances follow kind after kind.
-  int r = 0;
-  for (int kind = 1; kind <= kinds && static_cast<size_t>(2 + kind) < pl.size(); ++kind) {
+  size_t at = 3;
+  std::vector<int> counts;
+  long total = 0;
+  for (int kind = 1; kind <= kinds && at < pl.size(); ++kind, ++at) {
     int count = 0;
     try {
-      count = std::stoi(pl[static_cast<size_t>(2 + kind)].substr(0, 8));
+      count = std::max(0, std::stoi(pl[at].substr(0, 8)));
     } catch (const std::exception&) {
       count = 0;
     }
-    for (int j = 1; j <= count && r < prf.nref && r < p.store.H_ref.size(); ++j) p.store.H_ref(++r).phase = kind;
+    counts.push_back(count);
+    total += count;
   }
-  // The headers and label lines of each kind: a missing one is said and the
-  // reading goes on.
-  size_t at = 3 + static_cast<size_t>(std::max(kinds, 0));
-  for (int kind = 1; kind <= kinds; ++kind) {
-    const auto next = [&](const char* message) {
-      if (at < pl.size()) return true;
-      p.state.command.io_status = 1;
-      gestion_des_erreurs(p, path, out, message);
-      return false;
-    };
-    if (!next("Error reading line \"Label    bi ...\"")) break;
-    ++at;
-    if (!next("Error reading line")) break;
-    ++at;
-    if (!next("Error reading line \"Num   Rij ...\"")) break;
-    ++at;
-    int count = 0;
-    try {
-      count = std::stoi(pl[static_cast<size_t>(2 + kind)].substr(0, 8));
-    } catch (const std::exception&) {
-      count = 0;
+  if (total > std::numeric_limits<int>::max() ||
+      !verif_allocate_xy(p, static_cast<int>(total), out) || !verif_allocate_reflexions(p, static_cast<int>(total), out))
+    return;
+  // Per kind: a header, the label line (its first word, 12 characters at
+  // most), a header, one line per distance (number, Rij, fwhm, mult); the
+  // end of the file ends the list (no error).
+  int m = 0;
+  for (size_t kind = 1; kind <= counts.size() && at + 2 < pl.size(); ++kind) {
+    const std::vector<std::string> w = words(pl[at + 1]);
+    const std::string label = w.empty() ? std::string() : w[0].substr(0, 12);
+    at += 3;
+    for (int j = 0; j < counts[kind - 1] && at < pl.size(); ++j, ++at) {
+      const std::vector<std::string> v = words(pl[at]);
+      double rij = 0, mult = 0;
+      if (v.size() < 4 || !real_of(v[1], rij) || !real_of(v[3], mult)) continue;
+      ++m;
+      p.store.X(m, 4) = static_cast<float>(rij);
+      Reflection_Record_Type& h = p.store.H_ref(m);
+      h = Reflection_Record_Type{};
+      h.position = static_cast<float>(rij);
+      h.phase = static_cast<int>(kind);
+      h.index_text = " d=" + curvidex_classic::fmt("(f8.4)", static_cast<float>(rij)) + " " + label + " mult=" +
+                     curvidex_classic::fmt("(i4)", static_cast<int>(std::lround(mult)));
     }
-    at += static_cast<size_t>(std::max(count, 0));
   }
+  p.store.nombre_de_points(4) = m;
   p.state.command.io_status = 0;
   p.state.command.read_ok = true;
 }
