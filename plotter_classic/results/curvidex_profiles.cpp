@@ -1024,6 +1024,26 @@ std::string profile_step_message(const std::string& shared, bool coded) {
 }  // namespace
 
 
+namespace {
+
+// Frames the plot on the observed curve (unless the range is kept) and
+// places the difference curve and the tick rows.
+void frame_and_place_profile(curvidex_params& p, const Profile_Io& io) {
+  const Result_Files_State& r = p.state.results;
+  const Sequential_State& q = p.state.seq;
+  const bool skip = r.keep_plot_range || r.plot_file_restore ||
+                    (q.prf_series && q.prf_index > q.prf_count && p.state.x.x_space == 1) ||
+                    (!q.prf_series && q.prf_folder_list && q.prf_index > q.prf_folder_count);
+  const int n = p.store.nombre_de_points(1);
+  if (!skip && n >= 1) {
+    p.state.view.view_x_min = p.store.X(1, 1);
+    p.state.view.view_x_max = p.store.X(n, 1);
+  }
+  if (!p.state.kind.sx_prf_file) place(p, io);
+}
+
+}  // namespace
+
 void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const Profile_Io& io) {
   Result_Files_State& r = p.state.results;
   const Report_Sinks& out = io.report;
@@ -1065,11 +1085,18 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
     const bool sx = starts_with(line2, " Sinthet/lamb");
     const bool pdf = starts_with(line2, "# R");
     const char* layout_text = starts_with(line2, "3111") ? "(IPL2 = 1)" : sx ? "(crystal DATA)" : "(IPL2=+/- 3)";
+    // A pair-distribution file is framed and placed whatever its reader
+    // reported.
+    const auto frame_pdf = [&] {
+      const bool ok = p.state.command.read_ok;
+      frame_and_place_profile(p, io);
+      p.state.command.read_ok = ok;
+    };
     if (pdf) {
       const std::string head = pdf_head_error(lines);
       if (!head.empty()) {
         read_error(p, out, head);
-        return;
+        return frame_pdf();
       }
     }
     refine::Read_PRF_File(name, pat, prf, failed, message, how);
@@ -1095,8 +1122,8 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
         p.state.command.read_ok = false;
       else
         read_error(p, out, said);
-      if (!pdf)
-        box(out, Warning_Title, "Error reading the " + name + "      file " + layout_text);
+      if (pdf) return frame_pdf();
+      box(out, Warning_Title, "Error reading the " + name + "      file " + layout_text);
       return;
     }
     // A re-read of a single-crystal profile already shown keeps the plot
@@ -1116,6 +1143,7 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
       if (!p.state.command.dialog_ok) return;
     } else if (pdf) {
       lecture_fichier_prf_gr(p, pat, prf, lines, name, out);
+      return frame_pdf();
     } else {
       lecture_fichier_prf_3(p, pat, prf, out);
     }
@@ -1125,18 +1153,9 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
     }
   }
   if (!p.state.command.read_ok) return;
-  // Frame the plot on the observed curve.
-  const Sequential_State& q = p.state.seq;
-  const bool skip = r.keep_plot_range || r.plot_file_restore ||
-                    (q.prf_series && q.prf_index > q.prf_count && p.state.x.x_space == 1) ||
-                    (!q.prf_series && q.prf_folder_list && q.prf_index > q.prf_folder_count);
-  const int n = p.store.nombre_de_points(1);
-  if (!skip && n >= 1) {
-    p.state.view.view_x_min = p.store.X(1, 1);
-    p.state.view.view_x_max = p.store.X(n, 1);
-  }
-  if (!p.state.kind.sx_prf_file) place(p, io);
+  frame_and_place_profile(p, io);
 }
+
 
 void sort_single_crystal_data(curvidex_params& p) {
   Pattern_Store_Type& st = p.store;
@@ -1259,7 +1278,7 @@ void read_fit_profile(curvidex_params& p, const std::string& name, const Report_
 
 // ---- the dispatcher --------------------------------------------------------
 
-void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, const Profile_Io& io) {
+void lecture_rietveld_file(curvidex_params& p, Plot_Settings_Type& s, const Profile_Io& io) {
   Plot_View_State_Type& v = p.state;
   Result_Files_State& r = v.results;
   Selection_State& sel = v.selection;
@@ -1333,14 +1352,16 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
     if (v.command.read_ok) r.file_stamp_known = profile_file_stamp(name, r.file_stamp);
   } else if (r.format_to_read == 105) {
     lecture_fichier_cif_profile_nb_pattern(p, out);
-    if (v.command.read_ok) lecture_fichier_cif_profile(p, io);
-    r.plain_data_mode = false;
-    v.kind.profile_file_loaded = true;
-    v.kind.cif_profile_file = true;
-    // Three curves while the ticks of a time-of-flight pattern wait for d.
-    const int add = p.store.nombre_de_points(4) == 0 ? 2 : 3;
-    sel.nb_patterns += add;
-    sel.nb_files_on_screen += add;
+    if (v.command.read_ok) {
+      lecture_fichier_cif_profile(p, io);
+      r.plain_data_mode = false;
+      v.kind.profile_file_loaded = true;
+      v.kind.cif_profile_file = true;
+      // Three curves while the ticks of a time-of-flight pattern wait for d.
+      const int add = p.store.nombre_de_points(4) == 0 ? 2 : 3;
+      sel.nb_patterns += add;
+      sel.nb_files_on_screen += add;
+    }
   } else if (r.format_to_read >= 102 && r.format_to_read <= 106 && r.format_to_read != 105) {
     std::vector<std::string> lines;
     if (!load_lines(name, lines)) {
@@ -1399,9 +1420,13 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
   };
   const int nc = sel.nb_patterns;
   const bool background_curve = r.format_to_read == 104 || (r.format_to_read == 106 && !v.kind.xnd_data_read);
-  if (background_curve && nc == 4) {
-    name_curves({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points"});
-    for (int c = 2; c <= 4; ++c) st.data_file_features(c).full_path = st.data_file_features(1).full_path;
+  if (background_curve) {
+    if (nc == 4) {
+      name_curves({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points"});
+      for (int c = 2; c <= 4; ++c) st.data_file_features(c).full_path = st.data_file_features(1).full_path;
+    } else {
+      st.data_file_features(nc).short_name = short_name;
+    }
   } else if (v.kind.sx_prf_file) {
     if (v.kind.sx_intensity_plot) {
       name_curves({"F2obs", "F2calc", "F2obs-F2calc"});
@@ -1418,7 +1443,7 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
 
     if (r.pdf_prf) {
       v.x.x_space = -10;
-      v.drawing.write_y_graduations = true;
+      s.write_negative_y_graduations = false;
     }
   } else if (r.format_to_read == 100) {
     if (nc == 5) {

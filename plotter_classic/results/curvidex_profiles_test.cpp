@@ -678,6 +678,25 @@ TEST_F(Profiles, PairDistributionPhasesAreThePairKinds) {
   // 2.0 + 0.5 x 1 = 2.5 A of the kind Fe-O, multiplicity 6.
   EXPECT_EQ(S.st().H_ref(1).index_text, " d=  2.5000 Fe-O mult=   6");
   EXPECT_EQ(S.p.state.seq.nb_phases, 1);
+  // G(r) is plotted without the graduations of negative Y.
+  EXPECT_FALSE(S.s.write_negative_y_graduations);
+}
+
+// A pair-distribution profile whose pairs file cannot be read (it ends
+// after its first line) says so and the dispatcher's problem, but no
+// layout message of the column layouts, and is still framed on its
+// observed curve (0.5 .. 2.5).
+TEST_F(Profiles, FailedPairDistributionReadIsFramed) {
+  put("feo.prf", pdf_profile("Pairs file for phase 'FeO' : feo_pairs.lst", "NPOINTS:   5"));
+  put("feo_pairs.lst", "# List of generated pairs\n");
+  Session S;
+  S.p.state.view.view_x_min = 100.0f, S.p.state.view.view_x_max = 200.0f;
+  EXPECT_FALSE(S.open("feo.prf"));
+  EXPECT_TRUE(S.saw("|Error reading line #2")) << ::testing::PrintToString(S.boxes);
+  EXPECT_TRUE(S.saw("Problem reading the data file: erroneous format ?")) << ::testing::PrintToString(S.boxes);
+  for (const std::string& b : S.boxes) EXPECT_EQ(b.find("(IPL2=+/- 3)"), std::string::npos) << b;
+  EXPECT_FLOAT_EQ(S.p.state.view.view_x_min, 0.5f);
+  EXPECT_FLOAT_EQ(S.p.state.view.view_x_max, 2.5f);
 }
 
 // The pairs file is looked for in the working directory, not beside the
