@@ -116,13 +116,15 @@ void place(Dialog_Builder& b, int id, gui::ControlKind kind, int x, int y, int w
   c.font_size = placed_points;
 }
 
-// OK (button 1) at (ok_x, y) and Cancel (button 2) at (cancel_x, y).
-void placed_ok_cancel(Dialog_Builder& b, int ok_x, int cancel_x, int y) {
+// OK (button 1) at (ok_x, y) and Cancel (button 2) at (cancel_x, y), or
+// two buttons of other captions and sizes.
+void placed_ok_cancel(Dialog_Builder& b, int ok_x, int cancel_x, int y, int width = 45, int height = 14,
+                      const char* first = "OK", const char* second = "Cancel") {
   b.d.default_button = 1, b.d.cancel_button = 2;
   b.at(ok_x, y);
-  b.add(1, gui::ControlKind::PushButton, 45, 14).text = "OK";
+  b.add(1, gui::ControlKind::PushButton, width, height).text = first;
   b.at(cancel_x, y);
-  b.add(2, gui::ControlKind::PushButton, 45, 14).text = "Cancel";
+  b.add(2, gui::ControlKind::PushButton, width, height).text = second;
 }
 
 std::string shown(float v) { return transf_variable_text_formate(v); }
@@ -262,11 +264,7 @@ Seq_Selection select_seq_curves(const curvidex_params& p, int first, const std::
 gui::DialogRecord skip_background_dialog_record() {
   Dialog_Builder b(skip_background_dialog_id, "Curvidex \\ Plot of SEQ file parameters:");
   place(b, 101, gui::ControlKind::Label, 10, 10, 180, "Do you want to skip refined background parameters  ? ");
-  b.d.default_button = 1, b.d.cancel_button = 2;
-  b.at(50, 25);
-  b.add(1, gui::ControlKind::PushButton, 35, 14).text = "Yes";
-  b.at(100, 25);
-  b.add(2, gui::ControlKind::PushButton, 35, 14).text = "No";
+  placed_ok_cancel(b, 50, 100, 25, 35, 14, "Yes", "No");
   b.d.width = 200, b.d.height = b.bottom + 10;
   return b.d;
 }
@@ -719,11 +717,7 @@ gui::DialogRecord applications_dialog_record(const Application_Rows& fields) {
     b.at(290, y);
     b.add(100 + 3 * k, gui::ControlKind::PushButton, 45, 14).text = "Browse";
   }
-  b.d.default_button = 1, b.d.cancel_button = 2;
-  b.at(60, 170);
-  b.add(1, gui::ControlKind::PushButton, 45, 15).text = "OK";
-  b.at(160, 170);
-  b.add(2, gui::ControlKind::PushButton, 45, 15).text = "Cancel";
+  placed_ok_cancel(b, 60, 160, 170, 45, 15);
   b.d.width = 350, b.d.height = b.bottom + 10;
   return b.d;
 }
