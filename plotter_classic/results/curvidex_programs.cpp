@@ -162,10 +162,19 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     }
   }
   if (n.rfind("expo", 0) == 0 && n.rfind("expo2009", 0) != 0) {
+    // EXPO runs from its own folder, told the data folder by its
+    // configuration file, without arguments and without a wait; a command
+    // that is no path from the root (of no folder of its own) starts nothing.
     const bool expo2004 = n.rfind("expo2004", 0) == 0;
-    if (dir.empty()) return;  // EXPO runs from its own folder
+    if (dir.empty()) return;
     expo_configuration(folder_of(dir) + (expo2004 ? "expo2004.cfg" : "sirware.cfg"), expo2004,
                        trim(p.state.dirs.data_dir), io);
+    if (!fs::path(command).is_absolute()) return;
+    const std::vector<std::string> args{folder_of(dir) + (expo2004 ? "expo2004" : "expo")};
+    remember(p, args, dir);
+    p.state.command.redo_after_refinement = false;
+    if (!start_with(io, args, dir, false).started) box(io.report, Message_Title, "Unable to spawn process: " + args[0]);
+    return;
   }
   const std::string exe = resolve_program(command, setting, io);
   if (exe.empty()) return;

@@ -212,6 +212,52 @@ TEST_F(Programs, ExpoConfigurationKeptBeforeItIsRewritten) {
   EXPECT_EQ(S.starts[0][0], (expo / "expo").string());
 }
 
+// EXPO starts "expo" (or "expo2004") from its own folder without waiting
+// and without argument dialogs, even as a console program; a command that
+// is no path from the root starts nothing.
+TEST_F(Programs, ExpoStartsFromItsOwnFolder) {
+  const fs::path expo = dir_ / "expo";
+  fs::create_directories(expo);
+  for (const char* n : {"expo", "expo2004"}) {
+    put(expo / n, "#!/bin/sh\n");
+    fs::permissions(expo / n, fs::perms::owner_all);
+  }
+  struct Case {
+    std::string command, started;
+  };
+  for (const Case& c : {Case{(expo / "expo").string(), (expo / "expo").string()},
+                        Case{(expo / "expo2004").string(), (expo / "expo2004").string()},
+                        Case{"expo/expo", ""}}) {
+    SCOPED_TRACE(c.command);
+    Session S(dir_);
+    std::vector<std::string> folders;
+    S.io.start = [&](const std::vector<std::string>& a, const std::string& folder, bool w) {
+      S.starts.push_back(a);
+      S.waits.push_back(w);
+      folders.push_back(folder);
+      korv::os::ProcessResult r;
+      r.started = true;
+      return r;
+    };
+    S.p.store.user_prog_name(1) = "Expo";
+    S.p.store.user_progr(1) = c.command;
+    S.p.store.version(11) = "DOS version (1)";
+    S.p.store.nb_dos_arg(11) = 1;
+    S.answers = {(S.data / "run.dat").string()};
+    run_progr(S.p, S.s, 1, S.io);
+    EXPECT_EQ(S.answers.size(), 1u);  // no argument asked
+    if (c.started.empty()) {
+      EXPECT_TRUE(S.starts.empty());
+      continue;
+    }
+    ASSERT_EQ(S.starts.size(), 1u);
+    EXPECT_EQ(S.starts[0], std::vector<std::string>{c.started});
+    EXPECT_FALSE(S.waits[0]);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(fs::path(folders[0]).lexically_normal(), fs::path(expo.string() + "/").lexically_normal());
+  }
+}
+
 // A refinement program as a console user program: waited for, and the
 // profile named after its first argument plotted.
 TEST_F(Programs, RefinementUserProgramPlotsItsProfile) {
