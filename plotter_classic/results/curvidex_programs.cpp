@@ -63,17 +63,13 @@ std::string lower(std::string s) {
   return s;
 }
 
-// EXPO's configuration: the data folder on its line (4 of expo2004.cfg, 2 of
-// sirware.cfg with the input and output names after it), the old file kept
-// as .bak first.
+// EXPO's configuration, when it exists: the data folder on its line (4 of
+// expo2004.cfg; 2 of sirware.cfg, with the input and output names after
+// it), the other lines kept.
 void expo_configuration(const std::string& cfg, bool expo2004, const std::string& folder, const Run_Io& io) {
   std::vector<std::string> lines;
   if (!load_lines(cfg, lines)) return;
   std::string reason;
-  if (!copy_file_replacing(cfg, cfg + ".bak", reason)) {
-    box(io.report, Message_Title, "! " + cfg + " could not be kept as " + cfg + ".bak: not changed !\n" + reason);
-    return;
-  }
   if (expo2004) {
     if (lines.size() < 4) lines.resize(4);
     lines[3] = folder;

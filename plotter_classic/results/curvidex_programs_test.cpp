@@ -194,8 +194,8 @@ TEST_F(Programs, DetectorUtilitiesPlotTheirResult) {
   }
 }
 
-// EXPO: its sirware.cfg gets the data folder, the old one kept as .bak.
-TEST_F(Programs, ExpoConfigurationKeptBeforeItIsRewritten) {
+// EXPO: its sirware.cfg gets the data folder in its second line, rewritten in place.
+TEST_F(Programs, ExpoConfigurationRewritten) {
   Session S(dir_);
   const fs::path expo = dir_ / "expo";
   fs::create_directories(expo);
@@ -205,7 +205,7 @@ TEST_F(Programs, ExpoConfigurationKeptBeforeItIsRewritten) {
   S.p.store.user_prog_name(2) = "Expo";
   S.p.store.user_progr(2) = (expo / "expo").string();
   run_progr(S.p, S.s, 2, S.io);
-  EXPECT_EQ(korv::test::read_file((expo / "sirware.cfg.bak").string()), "first\nold folder\nold.in\nold.out\nlast\n");
+  EXPECT_FALSE(fs::exists(expo / "sirware.cfg.bak"));  // rewritten in place
   EXPECT_EQ(korv::test::read_file((expo / "sirware.cfg").string()),
             "first\n" + S.data.string() + "/\nexpo.in\nexpo.out\nlast\n");
   ASSERT_EQ(S.starts.size(), 1u);
