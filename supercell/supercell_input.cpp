@@ -181,16 +181,10 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
     in.ind = ints[4];
     in.kvt = ints[5];
   }
-  // A tolerance of 0 (the three decimals of a small 1/d tolerance) matches
-  // exact positions only, a negative one nothing; one that is no number
-  // reads as no number.  The list of the k search holds Nsol entries, at
-  // most 6000.
-  if (!std::isfinite(in.tol)) {
-    stop(io, " => Error reading NOBS, Nsol, Idat, Ind & Kvt ... press <enter> to close");
-    return false;
-  }
-  if (in.nsol < 0 || in.nsol > max_solutions) {
-    stop(io, " => Error: Nsol must lie within 0 .. " + std::to_string(max_solutions) + line_text(head_line) + close_text);
+  // The list of the k search holds Nsol entries, at most 6000.
+  if (in.kvt == 1 && in.nsol > max_solutions) {
+    stop(io, " => Error: Nsol must not exceed " + std::to_string(max_solutions) + line_text(head_line) +
+                 "(the length of the list of a propagation-vector search) " + close_text);
     return false;
   }
   if (in.nobs > max_observations) {
@@ -207,23 +201,16 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
   }
   for (int j = 0; j < 6; ++j) in.cell[j] = rv[j];
   in.lambda = rv[6];
-  // Edges up to 1000 A and angles inside (0, 180): anything else is no cell
-  // whose reflections could be listed.
-  bool cell_ok = true;
-  for (int j = 0; j < 6; ++j)
-    cell_ok = cell_ok && std::isfinite(in.cell[j]) && in.cell[j] > 0.0 && in.cell[j] < (j < 3 ? 1000.0 : 180.0);
-  if (cell_ok) {  // and a volume: (V / abc)^2 = 1 - cos^2 al - cos^2 be - cos^2 ga + 2 cos al cos be cos ga
+  // Angles that leave the cell no volume have no reciprocal cell:
+  // (V / abc)^2 = 1 - cos^2 al - cos^2 be - cos^2 ga + 2 cos al cos be cos ga.
+  {
     const double d = std::numbers::pi / 180.0, ca = std::cos(in.cell[3] * d), cb = std::cos(in.cell[4] * d),
                  cg = std::cos(in.cell[5] * d);
-    cell_ok = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1.0e-6;
-  }
-  if (!cell_ok) {
-    stop(io, std::string(" => Error: the cell needs edges of 0 to 1000 A and angles of 0 to 180 degrees ") + close_text);
-    return false;
-  }
-  if (!(in.lambda > 0.0) || !std::isfinite(in.lambda)) {
-    stop(io, std::string(" => Error: the wavelength must be positive ") + close_text);
-    return false;
+    if (!(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1.0e-6)) {
+      stop(io, " => Error reading cell parameters & Wavelength: the angles" + line_text(next) +
+                   "leave the cell no volume... press <enter> to close");
+      return false;
+    }
   }
   in.sobs.assign(std::max(in.nobs, 0), 0.0);
   in.tol_s = in.sobs;
@@ -240,11 +227,6 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
       in.sobs[i] = 2.0 * std::sin(theta) / in.lambda;
       in.tol_s[i] = in.tol * deg * std::cos(theta) / in.lambda;
     } else {
-      if (in.lambda * x / 2.0 > 1.0 || x <= 0.0) {
-        stop(io, fmt("(a,i2,a)", " => Error: observation ", i + 1,
-                     " has no Bragg angle (1/d must lie in 0 .. 2/lambda) ... press <enter> to close"));
-        return false;
-      }
       in.sobs[i] = x;
       in.tol_s[i] = in.tol;
       in.tth_obs[i] = 2.0 * std::asin(in.lambda * x / 2.0) / deg;
@@ -258,31 +240,14 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
       stop(io, " => IaMax, IbMax & IcMax... press <enter> to close");
       return false;
     }
-    const size_t box_line = next;
     in.ia_max = iv[0];
     in.ib_max = iv[1];
     in.ic_max = iv[2];
-    size_t trials_line = 0;
     if (item_ints(lines, next, iv, 2)) {
       in.ntrials = iv[0];
       in.csystem = iv[1];
-      trials_line = next;
     } else {
       in.ntrials = 1;
-    }
-    // The bound on the search, whose table keeps every cell that indexes
-    // the peaks: NTRIALS x the sum over the cells of ia ib ic (a multiple
-    // of 0 or less tries no cell).
-    const auto sum = [](double m) { return m < 1.0 ? 0.0 : m * (m + 1.0) / 2.0; };
-    const double work = std::max(in.ntrials, 1) * sum(in.ia_max) * sum(in.ib_max) * sum(in.ic_max);
-    if (work > max_search_work) {
-      char w[32];
-      std::snprintf(w, sizeof w, "%.0f", work);
-      stop(io, std::string(" => Error: IaMax, IbMax & IcMax") + line_text(box_line) +
-                   (trials_line ? "with NTRIALS" + line_text(trials_line) : std::string()) + "ask for " + w +
-                   " cell steps, more than " + std::to_string(max_search_work) + ": give smaller limits " +
-                   close_text);
-      return false;
     }
     if (item_reals(lines, next, rv, 6)) {
       for (int j = 0; j < 6; ++j) {
@@ -312,11 +277,6 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
     }
     in.ilat = iv[0];
     in.n_harmonic = iv[1];
-    // (the listing's field holds -9 .. 99; an order of 2^31 is no harmonic)
-    if (in.n_harmonic < -9 || in.n_harmonic > 99) {
-      stop(io, std::string(" => Error: the harmonic index must lie within -9 .. 99 ") + close_text);
-      return false;
-    }
     to_file(io, "");
     to_file(io, fmt("(a,i2,a,i2)", " => Lattice = ", in.ilat, " => Harmonic index = ", in.n_harmonic));
     static const char* const lattice[] = {" => Primitive lattice", " => Rhombohedral lattice on hexagonal indices",
@@ -329,9 +289,7 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
     in.iaxe = iv[0], in.ixy = iv[1], in.iz0 = iv[2], in.iyz = iv[3];
     in.ix0 = iv[4], in.ixz = iv[5], in.iy0 = iv[6], in.icond = iv[7];
     if (in.icond != 0) {
-      // (a component beyond 10 is no propagation vector; 2^32 made the hkl limits overflow)
-      if (!item_reals(lines, next, rv, 6) ||
-          std::any_of(rv.begin(), rv.begin() + 6, [](double x) { return !(std::fabs(x) <= 10.0); })) {
+      if (!item_reals(lines, next, rv, 6)) {
         stop(io, " => Error reading k-vector ranges... press <enter> to close");
         return false;
       }
@@ -343,20 +301,7 @@ bool input_data(const std::vector<std::string>& lines, Input& in, Channels& io) 
         stop(io, " => Error reading number of divisions of k-vector ranges... press <enter> to close");
         return false;
       }
-      const size_t div_line = next;
       for (int j = 0; j < 3; ++j) in.n_div[j] = iv[j];
-      if (in.n_div[0] < 1 || in.n_div[1] < 1 || in.n_div[2] < 1) {
-        stop(io, std::string(" => Error: the numbers of divisions must be 1 or more ") + close_text);
-        return false;
-      }
-      const double vectors = static_cast<double>(in.n_div[0]) * in.n_div[1] * in.n_div[2];
-      if (vectors > static_cast<double>(max_k_vectors)) {
-        char w[32];
-        std::snprintf(w, sizeof w, "%.0f", vectors);
-        stop(io, " => Error: the divisions of the k ranges" + line_text(div_line) + "ask for " + w +
-                     " k-vectors, more than " + std::to_string(max_k_vectors) + ": give fewer divisions " + close_text);
-        return false;
-      }
       to_file(io, "");
       to_file(io, " => Propagation vector to be searched between:");
       static const char* const range[] = {"     (Kxmin, Kxmax) =  (", "     (Kymin, Kymax) =  (",

@@ -27,13 +27,8 @@ void both(Channels& io, std::string_view text);
 void stop(Channels& io, std::string_view text);
 
 inline constexpr int max_observations = 40;
-// Bounds of the input: the solutions kept, a multiple of a cell edge, the
-// trials, and the work of a search (NTRIALS x the sum of ia ib ic over its
-// cells; 40 x 40 x 40 is 5.5e8, some twenty seconds).
+// The entries of the list of a propagation-vector search.
 inline constexpr int max_solutions = 6000;
-inline constexpr long max_search_work = 50000000;
-// The k-vectors a scan of the k ranges tries (a million take some seconds).
-inline constexpr long max_k_vectors = 1000000;
 
 // The items of the input file with the values derived from them.  Angles
 // in degrees, lengths in angstroms; observation arrays are 0-based.

@@ -86,12 +86,29 @@ TEST(SupercellInput, IncommensurateItemsAndRanges) {
 }
 
 // Limits the search does not need: a multiple of 0 or less (no cell to
-// try) and a number of solutions up to the 6000 of the k list are read.
+// try) and a number of solutions up to the 6000 of the k list are read,
+// and so are any number of solutions for a supercell, any multiples,
+// trials, harmonic order, k range and divisions, any edge and
+// wavelength, and a 1/d beyond 2/lambda: a search of them finds nothing
+// or is slow, but it runs.
 TEST(SupercellInput, LimitsWithinTheSearchsReach) {
-  for (const char* file : {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n! the box\n20\n1 -2147483648 1\n",
-                           "t\n1 0.1 150 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n",
-                           "t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n150 1 1\n",
-                           "t\n1 0.1 6000 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 0\n5.0\n"}) {
+  const std::string k = "t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n";
+  const std::string s = "t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n";
+  for (const std::string& file :
+       {std::string("t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n! the box\n20\n1 -2147483648 1\n"),
+        std::string("t\n1 0.1 150 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n"), s + "150 1 1\n",
+        std::string("t\n1 0.1 6000 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 0\n5.0\n"),
+        std::string("t\n1 0.1 2000000000 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n"),
+        std::string("t\n1 0.1 -1 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 0\n5.0\n"),
+        s + "100 100 100\n",
+        s + "2 2 2\n2000000000 1\n", k + "1 -2147483648\n1 0 0 0 0 0 0 0\n5.0\n", k + "1 100\n1 0 0 0 0 0 0 0\n5.0\n",
+        k + "1 0\n1 0 0 0 0 0 0 1\n0 0.5 0 0 0 0\n99999999 1 1\n5.0\n",
+        k + "1 0\n1 0 0 0 0 0 0 1\n0 1 0 1 0 4294967296\n4 4 4\n5.0\n",
+        k + "1 0\n1 0 0 0 0 0 0 1\n0 1 0 1 0 1\n4 0 4\n5.0\n",
+        std::string("t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 0\n20\n1 1 1\n"),
+        std::string("t\n1 0.1 5 1 1 0\n5 -2147483648 5 90 90 90 1.5\n20\n1 1 1\n"),
+        std::string("t\n1 0.1 5 1 1 0\n5 3e9 5 90 90 90 1.5\n20\n1 1 1\n"),
+        std::string("t\n1 0.1 5 2 1 0\n5 5 5 90 90 90 1.5\n1.5\n1 1 1\n")}) {
     Input in;
     Captured c;
     Channels io = c.channels();
@@ -110,49 +127,21 @@ TEST(SupercellInput, RefusalsNameTheItem) {
       {"t\n41 0.1 5 1 1 0\n", " => Too many lines!, the maximum is: 40   ... press <enter> to close"},
       {"t\n1 0.1 5 3 1 0\n", "IDAT must be 1"},
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 90\n", " => Error reading cell parameters & Wavelength"},
-      {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 0\n", "wavelength must be positive"},
-      {"t\n1 0.1 5 1 1 0\n5 -2147483648 5 90 90 90 1.5\n", "the cell needs edges of 0 to 1000 A"},
-      {"t\n1 0.1 5 1 1 0\n5 3e9 5 90 90 90 1.5\n", "the cell needs edges of 0 to 1000 A"},
       // angles that leave no volume (1e-38 degrees made the reciprocal cell NaN)
-      {"t\n1 0.1 5 1 1 0\n5 5 5 1e-38 90 90 1.5\n", "the cell needs edges of 0 to 1000 A"},
-      {"t\n1 0.1 5 1 1 0\n5 5 5 90 60 30 1.5\n", "the cell needs edges of 0 to 1000 A"},
-      {"t\n1 0.1 5 1 1 0\n5 5 5 90 180 90 1.5\n", "angles of 0 to 180 degrees"},
-      {"t\n1 0.1 5 2 1 0\n5 5 5 90 90 90 1.5\n1.5\n", "observation  1 has no Bragg angle"},
+      {"t\n1 0.1 5 1 1 0\n5 5 5 1e-38 90 90 1.5\n",
+       " => Error reading cell parameters & Wavelength: the angles (line 3) leave the cell no volume"},
+      {"t\n1 0.1 5 1 1 0\n5 5 5 90 60 30 1.5\n", "leave the cell no volume"},
+      {"t\n1 0.1 5 1 1 0\n5 5 5 90 180 90 1.5\n", "leave the cell no volume"},
       {"t\n2 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n\n", " => Error reading list of input data"},
       {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1\n", " => IaMax, IbMax & IcMax"},
-      // bounds on the work and memory of a search, the line named
-      {"t\n1 0.1 2000000000 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", "Nsol must lie within 0 .. 6000 (line 2)"},
-      {"t\n1 0.1 100000000 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n", "Nsol must lie within 0 .. 6000 (line 2)"},
-      {"t\n1 0.1 -1 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n", "Nsol must lie within 0 .. 6000 (line 2)"},
-      // a tolerance nothing lies within (-2^31 ended "no solution ... Error <********")
-      {"t\n1 nan 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n1 1 1\n", " => Error reading NOBS, Nsol"},
-      {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n100 100 100\n",
-       "IaMax, IbMax & IcMax (line 5) ask for 128787625000 cell steps, more than 50000000"},
-      {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n40 40 40\n",
-       "IaMax, IbMax & IcMax (line 5) ask for 551368000 cell steps, more than 50000000"},
-      {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n2 2 2\n2000000000 1\n",
-       "IaMax, IbMax & IcMax (line 5) with NTRIALS (line 6) ask for 54000000000 cell steps, more than 50000000"},
-      {"t\n1 0.1 5 1 1 0\n5 5 5 90 90 90 1.5\n20\n10 10 10\n1000 1\n",
-       "IaMax, IbMax & IcMax (line 5) with NTRIALS (line 6) ask for 166375000 cell steps, more than 50000000"},
+      // the list of a propagation-vector search holds 6000 entries
+      {"t\n1 0.1 100000000 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n",
+       " => Error: Nsol must not exceed 6000 (line 2) (the length of the list of a propagation-vector search)"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1\n", " => Error reading lattice and harmonic index"},
-      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 -2147483648\n", "the harmonic index must lie within -9 .. 99"},
-      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 100\n", "the harmonic index must lie within -9 .. 99"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0\n", " => Error reading conditions on k-vector search"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1\n", " => Error reading k-vector ranges"},
-      // a scan of the k ranges without end (10^8 divisions ran for minutes)
-      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 0.5 0 0 0 0\n99999999 1 1\n",
-       "the divisions of the k ranges (line 8) ask for 99999999 k-vectors, more than 1000000"},
-      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 0.5 0 0.5 0 0.5\n1000 1000 2\n",
-       "ask for 2000000 k-vectors, more than 1000000"},
-      // a component no propagation vector has (2^32 overflowed the hkl limits)
-      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1 0 1 0 4294967296\n4 4 4\n",
-       " => Error reading k-vector ranges"},
-      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n-10.5 1 0 1 0 1\n4 4 4\n",
-       " => Error reading k-vector ranges"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1 0 1 0 1\n4 4\n",
        " => Error reading number of divisions"},
-      {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 1\n0 1 0 1 0 1\n4 0 4\n",
-       "numbers of divisions must be 1 or more"},
       {"t\n1 0.1 5 1 1 1\n5 5 5 90 90 90 1.5\n20\n1 0\n1 0 0 0 0 0 0 0\n", " => Error reading R-max"},
   };
   for (const Case& k : cases) {

@@ -28,6 +28,8 @@ struct Reflection {
 };
 
 inline constexpr int max_reflections = 50000;
+// The cells the table of a commensurate search ranks at most (some 90 MB).
+inline constexpr size_t max_table_rows = 1000000;
 // The parent reflections an incommensurate search makes at most.
 inline constexpr int max_parents = 2000000;
 // The points of the k-vector grid it scans at most.

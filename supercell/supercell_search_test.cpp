@@ -294,6 +294,24 @@ TEST(SupercellSearch, SearchesBeyondTheirRoomAreRefused) {
   }
 }
 
+// Inputs read without a bound end their commensurate search: an edge of
+// 3e9 A (once past an int as an index bound) or of -2^31 and a wavelength
+// 0 index nothing, and the window says so.
+TEST(SupercellSearch, UnboundedInputsEndTheirSearch) {
+  for (const char* cell_line : {"5 3e9 5 90 90 90 1.5", "5 -2147483648 5 90 90 90 1.5", "5 5 5 90 90 90 0"}) {
+    SCOPED_TRACE(cell_line);
+    const std::vector<std::string> lines{"t", "1 0.1 5 1 1 0", cell_line, "20", "1 1 1"};
+    Input in;
+    Captured c;
+    c.answers = {""};
+    Channels io = c.channels();
+    ASSERT_TRUE(input_data(lines, in, io));
+    EXPECT_FALSE(superlattice(in, io));
+    EXPECT_TRUE(c.window_has(" => There is no SOLUTION!"));
+    EXPECT_EQ(c.reads, 1);
+  }
+}
+
 // A new tolerance asked for in the window changes the grid; any other answer starts the scan.
 TEST(SupercellSearch, ToleranceDialogueInTheWindow) {
   Input in = basic_input({5, 5, 5, 90, 90, 90}, {0.15}, 0.001);

@@ -2,6 +2,7 @@
 // reflections index every observed peak.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -29,8 +30,16 @@ struct Solution {
 
 struct Best {
   int row = 0;
+  Solution solution;
   std::vector<Reflection> closest;  // per observation
 };
+
+// An index bound floor(x) + 1 that an int holds: none for no number, at
+// most a million (a cell that long has its 50000 reflections long before).
+int index_bound(double x) {
+  if (std::isnan(x)) return -1;
+  return static_cast<int>(std::clamp(x, -1.0e6, 1.0e6)) + 1;
+}
 
 // F.O.M. = 1 / inverse in Fw.d: a figure too wide for its field (a
 // near-perfect fit) fills it with asterisks, as does R = 0.
@@ -107,9 +116,9 @@ double qval(const Reciprocal& r, int h, int k, int l) {
 void genh(const std::array<double, 6>& cell, int ind, double smax, std::vector<Reflection>& out, bool& cut) {
   // |h| = |H . a| <= |H| a: the index bound of any cell, oblique or not.
   const Reciprocal r = recip(cell);
-  const int hmax = static_cast<int>(smax * cell[0]) + 1;
-  const int kmax = static_cast<int>(smax * cell[1]) + 1;
-  const int lmax = static_cast<int>(smax * cell[2]) + 1;
+  const int hmax = index_bound(smax * cell[0]);
+  const int kmax = index_bound(smax * cell[1]);
+  const int lmax = index_bound(smax * cell[2]);
   const int kmin = ind == 2 || ind == 3 ? 0 : -kmax;
   const int lmin = ind == 3 ? 0 : -lmax;
   out.clear();
@@ -174,12 +183,15 @@ bool superlattice(Input& in, Channels& io) {
   double min_r = 9999999.0, min_inverse = 9999999.0;
   std::vector<Reflection> refl;
   std::vector<Reflection> closest(static_cast<size_t>(std::max(in.nobs, 0)));
-  bool warned = false;
-  for (int trial = 1; trial <= in.ntrials; ++trial) {
+  bool warned = false, full = false;
+  int rows = 0;
+  // (long counters: a limit of 2^31 - 1 ends its loop)
+  for (long trial = 1; trial <= in.ntrials; ++trial) {
     cell_setup(in);
-    for (int ia = 1; ia <= in.ia_max; ++ia)
-      for (int ib = 1; ib <= in.ib_max; ++ib)
-        for (int ic = 1; ic <= in.ic_max; ++ic) {
+    for (long la = 1; la <= in.ia_max; ++la)
+      for (long lb = 1; lb <= in.ib_max; ++lb)
+        for (long lc = 1; lc <= in.ic_max; ++lc) {
+          const int ia = static_cast<int>(la), ib = static_cast<int>(lb), ic = static_cast<int>(lc);
           const std::array<double, 6> super{ia * in.cell[0], ib * in.cell[1], ic * in.cell[2],
                                             in.cell[3], in.cell[4], in.cell[5]};
           bool cut = false;
@@ -199,31 +211,39 @@ bool superlattice(Input& in, Channels& io) {
               const double d = std::fabs(in.sobs[i] - x.s) / in.sobs[i];
               if (dev < 0.0 || d < dev) dev = d, closest[i] = x;
             }
-            if (dev < 0.0) indexed = false;
+            if (!(dev >= 0.0)) indexed = false;  // none within tolerance, or no number
             r += dev;
           }
           if (!indexed) continue;
           const int nref = static_cast<int>(refl.size());
-          table.push_back({ia, ib, ic, r, nref, 0.01 * r * nref, in.cell});
-          const int row = static_cast<int>(table.size());
+          const Solution found{ia, ib, ic, r, nref, 0.01 * r * nref, in.cell};
+          if (rows < std::numeric_limits<int>::max()) ++rows;
+          if (table.size() < max_table_rows) {
+            table.push_back(found);
+          } else if (!full) {
+            both(io, fmt("(a,i8,a)", " => Warning! the table of solutions is full at ", static_cast<int>(max_table_rows),
+                         " cells: the rankings hold the first of them"));
+            full = true;
+          }
+          const int row = rows;
           if (r < min_r) {
             min_r = r;
-            best_r = {row, closest};
+            best_r = {row, found, closest};
             both(io, fmt("(a,i5,a,3i3,a,f12.4)", " => SOLUTION No:", row, " (", ia, ib, ic, " )  R_factor:", r));
           }
-          if (table.back().inverse < min_inverse) {
-            min_inverse = table.back().inverse;
-            best_f = {row, closest};
+          if (found.inverse < min_inverse) {
+            min_inverse = found.inverse;
+            best_f = {row, found, closest};
             both(io, fmt("(a,i5,a,3i3,a)", " => SOLUTION No:", row, " (", ia, ib, ic, " )  F.O.M.:") +
-                         fom_text(table.back().inverse, 14, 4));
+                         fom_text(found.inverse, 14, 4));
           }
         }
   }
   if (table.empty()) {
     both(io, " => There is no SOLUTION!");
   } else {
-    const Solution& sr = table[best_r.row - 1];
-    const Solution& sf = table[best_f.row - 1];
+    const Solution& sr = best_r.solution;
+    const Solution& sf = best_f.solution;
     auto cell_line = [&io](const Solution& s) {
       to_file(io, fmt("(a,6f10.4)", " => The basic cell is:", s.cell[0], s.cell[1], s.cell[2], s.cell[3], s.cell[4],
                       s.cell[5]));
@@ -245,7 +265,7 @@ bool superlattice(Input& in, Channels& io) {
   }
   in.reported = true;
   const int nsol = std::min(in.nsol, static_cast<int>(table.size()));
-  if (nsol <= 0) {
+  if (nsol == 0) {
     stop(io, " => No solution ... press <enter> to close");
     return false;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "curvidex_profiles.h"
+#include "curvidex_readers.h"
 #include "curvidex_results_internal.h"
 #include "korv_file_names.h"
 
@@ -116,9 +117,18 @@ void read_reflections_file(curvidex_params& p, const Report_Sinks& out) {
     box(out, "Curvidex message: ", "! No room for another curve: Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + " !");
     return;
   }
+  // The comment head: blank lines, "!", "#" and "REM" (any case) lines,
+  // each read for header information.
   size_t i = 0;
-  auto comment = [](const std::string& t) { return t.empty() || t[0] == '!' || t[0] == '#'; };
-  while (i < lines.size() && comment(trim(lines[i]))) ++i;
+  auto comment = [](std::string t) {
+    upper_case(t);
+    return t.empty() || t[0] == '!' || t[0] == '#' || t.rfind("REM", 0) == 0;
+  };
+  for (; i < lines.size() && comment(trim(lines[i])); ++i) get_header_info(p, lines[i], out);
+  if (i >= lines.size()) {
+    box(out, "Curvidex message: ", file + " file contains no data !!!");
+    return;
+  }
   int n = 0;
   for (; i < lines.size(); ++i) {
     std::string line = lines[i].substr(0, 132);

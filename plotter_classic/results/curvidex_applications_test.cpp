@@ -91,6 +91,28 @@ TEST_F(Applications, ReflectionList) {
   EXPECT_EQ(S.p.store.H_ref(6).index_text, "(1 1 1) strong");
 }
 
+// The comment head also holds "REM" lines (any case) and header lines:
+// "WAVE: 0.7093" gives the loaded pattern's wavelength. A list of comments
+// only contains no data: said, and nothing read.
+TEST_F(Applications, ReflectionListCommentHead) {
+  Session S(dir_);
+  S.p.state.selection.nb_patterns = 1;
+  put(dir_ / "rem.txt", "rem 12 is not a position\n! WAVE: 0.7093\n\n  Rem  more\n 12.5 (2 0 0)\n");
+  S.p.state.files.input_file_name = (dir_ / "rem.txt").string();
+  read_reflections_file(S.p, S.io.report);
+  ASSERT_TRUE(S.p.state.command.read_ok);
+  ASSERT_EQ(S.p.store.nombre_de_points(2), 1);
+  EXPECT_FLOAT_EQ(S.p.store.X(1, 2), 12.5f);
+  EXPECT_EQ(S.p.store.H_ref(1).index_text, "(2 0 0)");
+  EXPECT_FLOAT_EQ(S.p.store.wavelength(1), 0.7093f);
+  put(dir_ / "empty.txt", "! nothing\n\n# here\n");
+  S.p.state.files.input_file_name = (dir_ / "empty.txt").string();
+  read_reflections_file(S.p, S.io.report);
+  EXPECT_FALSE(S.p.state.command.read_ok);
+  EXPECT_TRUE(S.saw((dir_ / "empty.txt").string() + " file contains no data !!!")) << S.boxes.size();
+  EXPECT_EQ(S.p.store.nombre_de_points(2), 1);
+}
+
 TEST_F(Applications, SettingsFileThenQuit) {
   Session S(dir_);
   put(dir_ / "curvidex.set", "x\n");

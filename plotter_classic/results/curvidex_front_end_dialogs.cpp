@@ -116,13 +116,15 @@ void place(Dialog_Builder& b, int id, gui::ControlKind kind, int x, int y, int w
   c.font_size = placed_points;
 }
 
-// OK (button 1) at (ok_x, y) and Cancel (button 2) at (cancel_x, y).
-void placed_ok_cancel(Dialog_Builder& b, int ok_x, int cancel_x, int y) {
+// OK (button 1) at (ok_x, y) and Cancel (button 2) at (cancel_x, y), or
+// two buttons of other captions and sizes.
+void placed_ok_cancel(Dialog_Builder& b, int ok_x, int cancel_x, int y, int width = 45, int height = 14,
+                      const char* first = "OK", const char* second = "Cancel") {
   b.d.default_button = 1, b.d.cancel_button = 2;
   b.at(ok_x, y);
-  b.add(1, gui::ControlKind::PushButton, 45, 14).text = "OK";
+  b.add(1, gui::ControlKind::PushButton, width, height).text = first;
   b.at(cancel_x, y);
-  b.add(2, gui::ControlKind::PushButton, 45, 14).text = "Cancel";
+  b.add(2, gui::ControlKind::PushButton, width, height).text = second;
 }
 
 std::string shown(float v) { return transf_variable_text_formate(v); }
@@ -211,32 +213,38 @@ bool dialog_box_indexing_fields(const std::string& caption, std::string& title, 
 
 gui::DialogRecord seq_curves_dialog_record(const curvidex_params& p, int first, const std::vector<std::string>& names,
                                            const std::string& file_name) {
+  // One box per curve in columns of 20 (100 units wide, rows 11 apart);
+  // below the last column the X choice, the legend and OK / Cancel.
   Dialog_Builder b(seq_curves_dialog_id, "");
   b.d.caption = "SEQ file: " + file_name;
   const int n = static_cast<int>(names.size());
-  std::vector<std::string> captions;
-  int column = 100;
-  for (int i = 1; i <= n; ++i) {
-    captions.push_back(curvidex_classic::fmt("(i3)", i) + "- " + names[static_cast<size_t>(i - 1)]);
-    column = std::max(column, text_width(captions.back()) + 20);
-  }
-  constexpr int per_column = 20, row_height = 14;
-  int last_x = 10, last_y = 0;
+  constexpr int per_column = 20, column = 100, row_height = 11;
+  int x = 10, y = 0;
   for (int i = 1; i <= n; ++i) {
     const int c = (i - 1) / per_column, r = (i - 1) % per_column + 1;
-    last_x = 10 + column * c;
-    b.at(last_x, row_height * r - 6);
+    x = 10 + column * c, y = row_height * r;
     const int store = first + i - 1;
     const bool shown = store >= 1 && store <= p.store.trace_pattern.size() && p.store.trace_pattern(store) != 0;
-    b.check(1000 + i, captions[static_cast<size_t>(i - 1)], shown ? 1 : 0);
-    last_y = std::max(last_y, row_height * r - 6);
+    b.at(x, y);
+    gui::Control& box = b.add(1000 + i, gui::ControlKind::CheckBox, column, row_height);
+    box.text = curvidex_classic::fmt("(i3)", i) + "- " + names[static_cast<size_t>(i - 1)];
+    box.state = shown ? 1 : 0;
+    box.font_size = placed_points;
   }
-  b.at(last_x, last_y + 20);
-  b.radio(900, "", {" File order", " External parameter"}, p.state.results.seq_file_order ? 1 : 2);
-  b.row(last_x, 6);
-  b.text("X legend: ", 901);
-  b.edit(902, 100, p.state.legends.x_legend);
-  b.ok_cancel(b.bottom + 12);
+  y += 20;  // " File order", then " External parameter" 10 below
+  b.at(x, y);
+  gui::Control& choice = b.add(900, gui::ControlKind::RadioGroup, column, 25);
+  choice.items = {" File order", " External parameter"};
+  choice.option = p.state.results.seq_file_order ? 1 : 2;
+  choice.font_size = placed_points - 1;
+  y += 10 + 15;
+  place(b, 901, gui::ControlKind::Label, x, y, 35, "X legend: ");
+  place(b, 902, gui::ControlKind::EditField, x + 35, y, 80, p.state.legends.x_legend);
+  y += 20;
+  placed_ok_cancel(b, x, x + 50, y);
+  const int columns = n < 1 ? 1 : (n - 1) / per_column + 1;
+  b.d.width = columns * column + 50;
+  b.d.height = b.bottom + 10;
   return b.d;
 }
 
@@ -255,8 +263,9 @@ Seq_Selection select_seq_curves(const curvidex_params& p, int first, const std::
 
 gui::DialogRecord skip_background_dialog_record() {
   Dialog_Builder b(skip_background_dialog_id, "Curvidex \\ Plot of SEQ file parameters:");
-  b.text("Do you want to skip refined background parameters  ? ", 101);
-  b.ok_cancel(b.bottom + 12, "Yes", "No");
+  place(b, 101, gui::ControlKind::Label, 10, 10, 180, "Do you want to skip refined background parameters  ? ");
+  placed_ok_cancel(b, 50, 100, 25, 35, 14, "Yes", "No");
+  b.d.width = 200, b.d.height = b.bottom + 10;
   return b.d;
 }
 
@@ -437,38 +446,64 @@ namespace {
 
 // Label and field pairs in three columns stride units apart, each row
 // below the one before.
-void column_pairs(Dialog_Builder& b, int first_id, int x, int stride, const std::vector<std::string>& captions,
-                  const std::vector<std::string>& values, int width) {
-  for (size_t i = 0; i < captions.size(); ++i) {
-    if (i % 3 == 0)
-      b.row(x);
-    else
-      b.beside(x + stride * static_cast<int>(i % 3));
-    b.pair(first_id + static_cast<int>(i), captions[i], width, values[i]);
-  }
+// Texts and fields laid out item by item, in the small points of place.
+void placed_text(Dialog_Builder& b, int x, int y, int width, const std::string& caption) {
+  place(b, b.next_text++, gui::ControlKind::Label, x, y, width, caption);
+}
+// A text at x and its field just after it.
+void placed_pair(Dialog_Builder& b, int field_id, int x, int y, int text_width, int field_width,
+                 const std::string& caption, const std::string& value) {
+  placed_text(b, x, y, text_width, caption);
+  place(b, field_id, gui::ControlKind::EditField, x + text_width + 2, y, field_width, value);
+}
+// Pairs three to a row, rows 13 units apart from y, columns at 20, 115 and
+// 210; field ids from first_id.
+void placed_rows(Dialog_Builder& b, int first_id, int y, int text_width, int field_width,
+                 const std::vector<std::string>& captions, const std::vector<std::string>& values) {
+  for (size_t i = 0; i < captions.size(); ++i)
+    placed_pair(b, first_id + static_cast<int>(i), 20 + 95 * static_cast<int>(i % 3), y + 13 * static_cast<int>(i / 3),
+                text_width, field_width, captions[i], values[i]);
+}
+void placed_radio(Dialog_Builder& b, int id, int x, int y, int width, int height, const std::string& caption,
+                  const std::vector<std::string>& items, int on) {
+  b.at(x, y);
+  gui::Control& c = b.add(id, gui::ControlKind::RadioGroup, width, height);
+  c.text = caption;
+  c.items = items;
+  c.option = on;
+  c.font_size = placed_points - 1;
+}
+void placed_check(Dialog_Builder& b, int id, int x, int y, int width, const std::string& caption) {
+  b.at(x, y);
+  gui::Control& c = b.add(id, gui::ControlKind::CheckBox, width, 12);
+  c.text = caption;
+  c.state = 0;
+  c.font_size = placed_points;
 }
 
 }  // namespace
 
 gui::DialogRecord supercell_dialog_record(const supercell_module& q) {
+  // 400 x 185 units.
   Dialog_Builder b(supercell_dialog_id, "Input parameters for SuperCell");
-  b.pair(114, "* line_1: TITLE", 200, trim(q.title));
-  b.heading("* line_2:");
-  b.row(20);
-  b.pair(101, "NOBS:", 40, shown(q.nobs));
-  b.pair(102, "TOL:", 40, shown(q.tol));
-  b.pair(103, "NSOL:", 40, shown(q.nsol));
-  b.row(10, 5);
-  b.radio(104, "IDAT:", {"1: 2Theta (deg)", "2: 1/d (A-1)"}, q.idat == 1 || q.idat == 2 ? q.idat : 0);
-  b.radio(105, "IND:", {"triclinic", "monoclinic", "orthorhombic"}, 1);
-  b.radio(106, "KVT:", {"0: commensurate", "1: incommensurate"}, 1);
-  b.heading("* line_3: Cell parameters and wavelength:");
+  constexpr gui::ControlKind edit = gui::ControlKind::EditField;
+  placed_text(b, 10, 10, 70, "* line_1: TITLE");
+  place(b, 114, edit, 85, 10, 200, trim(q.title));
+  placed_text(b, 10, 24, 50, "* line_2:");
+  placed_pair(b, 101, 20, 36, 25, 40, "NOBS:", shown(q.nobs));
+  placed_pair(b, 102, 100, 36, 20, 40, "TOL:", shown(q.tol));
+  placed_pair(b, 103, 175, 36, 25, 40, "NSOL:", shown(q.nsol));
+  placed_radio(b, 104, 10, 50, 120, 50, "IDAT:", {"1: 2Theta (deg)", "2: 1/d (A-1)"},
+               q.idat == 1 || q.idat == 2 ? q.idat : 0);
+  placed_radio(b, 105, 140, 50, 110, 50, "IND:", {"triclinic", "monoclinic", "orthorhombic"}, 1);
+  placed_radio(b, 106, 260, 50, 120, 50, "KVT:", {"0: commensurate", "1: incommensurate"}, 1);
+  placed_text(b, 10, 106, 200, "* line_3: Cell parameters and wavelength:");
   std::vector<std::string> cell;
   for (const float v : q.cell) cell.push_back(shown(v));
-  column_pairs(b, 107, 20, 110, {"a (A):", "b (A):", "c (A):", "Alfa (°):", "Beta (°):", "Gamma (°):"}, cell, 45);
-  b.row(20);
-  b.pair(113, "wavelength (A):", 45, shown(q.lambda));
-  b.ok_cancel(b.bottom + 12);
+  placed_rows(b, 107, 119, 37, 45, {"a (A):", "b (A):", "c (A):", "Alfa (°):", "Beta (°):", "Gamma (°):"}, cell);
+  placed_pair(b, 113, 20, 145, 60, 45, "wavelength (A):", shown(q.lambda));
+  placed_ok_cancel(b, 130, 225, 164);
+  b.d.width = 400, b.d.height = 185;
   return b.d;
 }
 
@@ -510,29 +545,27 @@ bool dialog_box_supercell(supercell_module& q) {
 }
 
 gui::DialogRecord kvt_0_dialog_record(const supercell_module& q) {
+  // 350 x 246 units.
   Dialog_Builder b(kvt_0_dialog_id, "Input parameters for SuperCell");
-  b.text("=> Input parameter for a commensurate SuperCell search:");
-  b.heading("* line_5:");
+  placed_text(b, 10, 10, 300, "=> Input parameter for a commensurate SuperCell search:");
+  placed_text(b, 10, 25, 50, "* line_5:");
   const int maxima[] = {q.ia_max, q.ib_max, q.ic_max};
   std::vector<std::string> shown_maxima;
   for (const int m : maxima) shown_maxima.push_back(shown(m == 0 ? 5 : m));
-  column_pairs(b, 101, 20, 105, {"i_Amax:", "i_Bmax:", "i_Cmax:"}, shown_maxima, 36);
-  b.row(10, 5);
-  const int line_6 = b.y;
-  b.text("* line_6:");
-  b.row(20);
-  b.pair(104, "NTRIALS:", 36, shown(q.ntrials));
-  b.at(140, line_6);
-  b.radio(105, "CSYSTEM:",
-          {"1: triclinic", "2: monoclinic", "3: orthorhombic", "4: tetragonal", "5: rhomboedric", "6: hexagonal",
-           "7: cubic"},
-          1);
-  b.heading("* line_7:");
+  placed_rows(b, 101, 37, 35, 36, {"i_Amax:", "i_Bmax:", "i_Cmax:"}, shown_maxima);
+  placed_text(b, 10, 55, 50, "* line_6:");
+  placed_pair(b, 104, 20, 67, 35, 36, "NTRIALS:", shown(q.ntrials));
+  placed_radio(b, 105, 140, 55, 150, 95, "CSYSTEM:",
+               {"1: triclinic", "2: monoclinic", "3: orthorhombic", "4: tetragonal", "5: rhomboedric", "6: hexagonal",
+                "7: cubic"},
+               1);
+  placed_text(b, 10, 156, 50, "* line_7:");
   std::vector<std::string> deltas;
   for (const float v : q.delta) deltas.push_back(shown(v));
-  column_pairs(b, 106, 20, 115, {"delta_A:", "delta_B:", "delta_C:", "delta_Alfa:", "delta_Beta:", "delta_Gamma:"},
-               deltas, 40);
-  b.ok_cancel(b.bottom + 12);
+  placed_rows(b, 106, 168, 45, 40, {"delta_A:", "delta_B:", "delta_C:", "delta_Alfa:", "delta_Beta:", "delta_Gamma:"},
+              deltas);
+  placed_ok_cancel(b, 100, 200, 205);
+  b.d.width = 350, b.d.height = 246;
   return b.d;
 }
 
@@ -558,42 +591,33 @@ bool dialog_box_kvt_0(supercell_module& q) {
 }
 
 gui::DialogRecord kvt_1_dialog_record(const supercell_module& q) {
+  // 350 x 310 units.
   Dialog_Builder b(kvt_1_dialog_id, "Input parameters for SuperCell");
-  b.text("=> Input parameters for a incommensurate supercell search:");
-  b.heading("* line_5:");
-  b.row(10);
-  const int line_5 = b.y;
-  b.radio(101, "ILAT:",
-          {"1. primitive lattice", "2. rhomboedral lattice on hexagonal indices", "3. F-centered lattice",
-           "4. I-centered lattice", "5. C-centered lattice"},
-          1);
-  b.at(b.x + 10, line_5 + 8);
-  b.pair(102, "N_harmonic:", 36, shown(q.n_harmonic));
-  b.heading("* line_6:");
-  b.row(10);
-  const int line_6 = b.y;
-  b.radio(103, "IAXE:", {"1. K // a*", "2. K // b*", "3. K // c*"}, 1);
-  const int column = b.x + 10;
+  placed_text(b, 10, 10, 300, "=> Input parameters for a incommensurate supercell search:");
+  placed_text(b, 10, 24, 50, "* line_5:");
+  placed_radio(b, 101, 20, 36, 200, 70, "ILAT:",
+               {"1. primitive lattice", "2. rhomboedral lattice on hexagonal indices", "3. F-centered lattice",
+                "4. I-centered lattice", "5. C-centered lattice"},
+               1);
+  placed_pair(b, 102, 230, 50, 50, 36, "N_harmonic:", shown(q.n_harmonic));
+  placed_text(b, 10, 112, 50, "* line_6:");
+  placed_radio(b, 103, 20, 124, 80, 50, "IAXE:", {"1. K // a*", "2. K // b*", "3. K // c*"}, 1);
   const char* conditions[] = {"Kx = Ky", "Ky = Kz", "Kx = Kz", "Kx = 0.", "Ky = 0.", "Kz = 0."};
-  for (int i = 0; i < 6; ++i) {
-    b.at(column + 75 * (i / 3), line_6 + 8 + 16 * (i % 3));
-    b.check(104 + i, conditions[i], 0);
-  }
-  b.at(column + 160, line_6 + 24);
-  b.check(110, "ICOND", 0);
-  b.heading("* line_7:");
+  for (int i = 0; i < 6; ++i) placed_check(b, 104 + i, 110 + 65 * (i / 3), 130 + 13 * (i % 3), 60, conditions[i]);
+  placed_check(b, 110, 245, 143, 50, "ICOND");
+  placed_text(b, 10, 180, 50, "* line_7:");
   // The record keeps the limits as (min, max) of x, y and z.
   const int at[] = {0, 2, 4, 1, 3, 5};
   std::vector<std::string> ranges;
   for (const int k : at) ranges.push_back(shown(q.k_range[static_cast<size_t>(k)]));
-  column_pairs(b, 111, 20, 105, {"Kx_min:", "Ky_min:", "Kz_min:", "Kx_max:", "Ky_max:", "Kz_max:"}, ranges, 40);
-  b.heading("* line_8:");
-  column_pairs(b, 117, 20, 105, {"N_div_a:", "N_div_b:", "N_div_c:"},
-               {shown(q.n_div_a), shown(q.n_div_b), shown(q.n_div_c)}, 36);
-  b.heading("* line_9:");
-  b.row(20);
-  b.pair(120, "R_admis:", 40, shown(q.r_admis));
-  b.ok_cancel(b.bottom + 12);
+  placed_rows(b, 111, 192, 35, 40, {"Kx_min:", "Ky_min:", "Kz_min:", "Kx_max:", "Ky_max:", "Kz_max:"}, ranges);
+  placed_text(b, 10, 220, 50, "* line_8:");
+  placed_rows(b, 117, 232, 35, 36, {"N_div_a:", "N_div_b:", "N_div_c:"},
+              {shown(q.n_div_a), shown(q.n_div_b), shown(q.n_div_c)});
+  placed_text(b, 10, 247, 50, "* line_9:");
+  placed_pair(b, 120, 20, 259, 35, 40, "R_admis:", shown(q.r_admis));
+  placed_ok_cancel(b, 100, 200, 282);
+  b.d.width = 350, b.d.height = 310;
   return b.d;
 }
 
@@ -693,11 +717,7 @@ gui::DialogRecord applications_dialog_record(const Application_Rows& fields) {
     b.at(290, y);
     b.add(100 + 3 * k, gui::ControlKind::PushButton, 45, 14).text = "Browse";
   }
-  b.d.default_button = 1, b.d.cancel_button = 2;
-  b.at(60, 170);
-  b.add(1, gui::ControlKind::PushButton, 45, 15).text = "OK";
-  b.at(160, 170);
-  b.add(2, gui::ControlKind::PushButton, 45, 15).text = "Cancel";
+  placed_ok_cancel(b, 60, 160, 170, 45, 15);
   b.d.width = 350, b.d.height = b.bottom + 10;
   return b.d;
 }

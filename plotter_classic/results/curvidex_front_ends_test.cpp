@@ -555,6 +555,30 @@ TEST_F(FrontEnds, SupercellBoxesAndFields) {
   EXPECT_EQ(r[r.size() - 5], "    0.10    0.40        0.10    0.40        0.10    0.40");
 }
 
+// The three dialogs of the supercell input: 400 x 185, 350 x 246 and
+// 350 x 310 units, every item inside.
+TEST_F(FrontEnds, SupercellDialogSizes) {
+  namespace gui = korv::gui;
+  supercell_module q;
+  q.cell = {5.43102f, 5.43102f, 5.43102f, 90.0f, 90.0f, 90.0f};
+  q.lambda = 1.54059803f;
+  struct Size {
+    gui::DialogRecord r;
+    int width, height;
+  };
+  for (const Size& c : {Size{supercell_dialog_record(q), 400, 185}, Size{kvt_0_dialog_record(q), 350, 246},
+                        Size{kvt_1_dialog_record(q), 350, 310}}) {
+    SCOPED_TRACE(c.r.id);
+    EXPECT_EQ(c.r.caption, "Input parameters for SuperCell");
+    EXPECT_EQ(c.r.width, c.width);
+    EXPECT_EQ(c.r.height, c.height);
+    for (const gui::Control& k : c.r.controls) {
+      EXPECT_LE(k.x + k.width, c.width) << k.id;
+      EXPECT_LE(k.y + k.height, c.height) << k.id;
+    }
+  }
+}
+
 // The .sat files of both searches, read by the supercell program's own
 // reader: every item comes back as written.
 TEST_F(FrontEnds, SatFilesReadBySupercell) {

@@ -307,21 +307,13 @@ void lecture_fichier_prf_gr(curvidex_params& p, const korv::Diffraction_Pattern&
   if (!fill_powder(p, pat, prf, false, false, out)) return;
   p.state.seq.nb_phases = 1;
   p.state.command.read_ok = true;
-  // A distance's label is the reader's text (" d=", Rij, the pair, " mult="
-  // and the multiplicity), not indices.
-  for (int r = 1; r <= prf.nref && r <= p.store.H_ref.size(); ++r) {
-    std::string label = prf.refl_label(r);
-    const size_t end = label.find_last_not_of(' ');
-    label.resize(end == std::string::npos ? 0 : end + 1);
-    p.store.H_ref(r).index_text = label;
-  }
-  // The pairs file line 3 names.
-  std::string short_name, folder;
-  get_name_directory(file, short_name, folder);
-  if (folder.empty()) folder = folder_of(korv::os::current_directory());
+  // The distances are those of the pairs file line 3 names, in the
+  // working directory.
+  p.store.nombre_de_points(4) = 0;
   const std::string pairs = lines.size() > 2 ? trim(lines[2].substr(lines[2].find(':') + 1)) : std::string();
-  if (pairs.empty()) return;
-  const std::string path = folder + pairs;
+  const std::string dir = trim(p.state.dirs.data_dir).substr(0, 256);
+  const std::string path = (dir.empty() ? std::string() : folder_of(dir)) + pairs;
+  (void)file;
   if (!exists(path)) {
     box(out, "Curvidex WARNING:", " ==> " + path + " does not exist in the current directory !");
     return;
@@ -350,40 +342,45 @@ void lecture_fichier_prf_gr(curvidex_params& p, const korv::Diffraction_Pattern&
   }
   if (pl.size() < 3) return fail("Error reading line #3");
   // One count a kind (I8); the distances follow kind after kind.
-  int r = 0;
-  for (int kind = 1; kind <= kinds && static_cast<size_t>(2 + kind) < pl.size(); ++kind) {
+  size_t at = 3;
+  std::vector<int> counts;
+  long total = 0;
+  for (int kind = 1; kind <= kinds && at < pl.size(); ++kind, ++at) {
     int count = 0;
     try {
-      count = std::stoi(pl[static_cast<size_t>(2 + kind)].substr(0, 8));
+      count = std::max(0, std::stoi(pl[at].substr(0, 8)));
     } catch (const std::exception&) {
       count = 0;
     }
-    for (int j = 1; j <= count && r < prf.nref && r < p.store.H_ref.size(); ++j) p.store.H_ref(++r).phase = kind;
+    counts.push_back(count);
+    total += count;
   }
-  // The headers and label lines of each kind: a missing one is said and the
-  // reading goes on.
-  size_t at = 3 + static_cast<size_t>(std::max(kinds, 0));
-  for (int kind = 1; kind <= kinds; ++kind) {
-    const auto next = [&](const char* message) {
-      if (at < pl.size()) return true;
-      p.state.command.io_status = 1;
-      gestion_des_erreurs(p, path, out, message);
-      return false;
-    };
-    if (!next("Error reading line \"Label    bi ...\"")) break;
-    ++at;
-    if (!next("Error reading line")) break;
-    ++at;
-    if (!next("Error reading line \"Num   Rij ...\"")) break;
-    ++at;
-    int count = 0;
-    try {
-      count = std::stoi(pl[static_cast<size_t>(2 + kind)].substr(0, 8));
-    } catch (const std::exception&) {
-      count = 0;
+  if (total > std::numeric_limits<int>::max() ||
+      !verif_allocate_xy(p, static_cast<int>(total), out) || !verif_allocate_reflexions(p, static_cast<int>(total), out))
+    return;
+  // Per kind: a header, the label line (its first word, 12 characters at
+  // most), a header, one line per distance (number, Rij, fwhm, mult); the
+  // end of the file ends the list (no error).
+  int m = 0;
+  for (size_t kind = 1; kind <= counts.size() && at + 2 < pl.size(); ++kind) {
+    const std::vector<std::string> w = words(pl[at + 1]);
+    const std::string label = w.empty() ? std::string() : w[0].substr(0, 12);
+    at += 3;
+    for (int j = 0; j < counts[kind - 1] && at < pl.size(); ++j, ++at) {
+      const std::vector<std::string> v = words(pl[at]);
+      double rij = 0, mult = 0;
+      if (v.size() < 4 || !real_of(v[1], rij) || !real_of(v[3], mult)) continue;
+      ++m;
+      p.store.X(m, 4) = static_cast<float>(rij);
+      Reflection_Record_Type& h = p.store.H_ref(m);
+      h = Reflection_Record_Type{};
+      h.position = static_cast<float>(rij);
+      h.phase = static_cast<int>(kind);
+      h.index_text = " d=" + curvidex_classic::fmt("(f8.4)", static_cast<float>(rij)) + " " + label + " mult=" +
+                     curvidex_classic::fmt("(i4)", static_cast<int>(std::lround(mult)));
     }
-    at += static_cast<size_t>(std::max(count, 0));
   }
+  p.store.nombre_de_points(4) = m;
   p.state.command.io_status = 0;
   p.state.command.read_ok = true;
 }
@@ -1029,6 +1026,26 @@ std::string profile_step_message(const std::string& shared, bool coded) {
 }  // namespace
 
 
+namespace {
+
+// Frames the plot on the observed curve (unless the range is kept) and
+// places the difference curve and the tick rows.
+void frame_and_place_profile(curvidex_params& p, const Profile_Io& io) {
+  const Result_Files_State& r = p.state.results;
+  const Sequential_State& q = p.state.seq;
+  const bool skip = r.keep_plot_range || r.plot_file_restore ||
+                    (q.prf_series && q.prf_index > q.prf_count && p.state.x.x_space == 1) ||
+                    (!q.prf_series && q.prf_folder_list && q.prf_index > q.prf_folder_count);
+  const int n = p.store.nombre_de_points(1);
+  if (!skip && n >= 1) {
+    p.state.view.view_x_min = p.store.X(1, 1);
+    p.state.view.view_x_max = p.store.X(n, 1);
+  }
+  if (!p.state.kind.sx_prf_file) place(p, io);
+}
+
+}  // namespace
+
 void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const Profile_Io& io) {
   Result_Files_State& r = p.state.results;
   const Report_Sinks& out = io.report;
@@ -1070,11 +1087,18 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
     const bool sx = starts_with(line2, " Sinthet/lamb");
     const bool pdf = starts_with(line2, "# R");
     const char* layout_text = starts_with(line2, "3111") ? "(IPL2 = 1)" : sx ? "(crystal DATA)" : "(IPL2=+/- 3)";
+    // A pair-distribution file is framed and placed whatever its reader
+    // reported.
+    const auto frame_pdf = [&] {
+      const bool ok = p.state.command.read_ok;
+      frame_and_place_profile(p, io);
+      p.state.command.read_ok = ok;
+    };
     if (pdf) {
       const std::string head = pdf_head_error(lines);
       if (!head.empty()) {
         read_error(p, out, head);
-        return;
+        return frame_pdf();
       }
     }
     refine::Read_PRF_File(name, pat, prf, failed, message, how);
@@ -1100,8 +1124,8 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
         p.state.command.read_ok = false;
       else
         read_error(p, out, said);
-      if (!pdf)
-        box(out, Warning_Title, "Error reading the " + name + "      file " + layout_text);
+      if (pdf) return frame_pdf();
+      box(out, Warning_Title, "Error reading the " + name + "      file " + layout_text);
       return;
     }
     // A re-read of a single-crystal profile already shown keeps the plot
@@ -1121,6 +1145,7 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
       if (!p.state.command.dialog_ok) return;
     } else if (pdf) {
       lecture_fichier_prf_gr(p, pat, prf, lines, name, out);
+      return frame_pdf();
     } else {
       lecture_fichier_prf_3(p, pat, prf, out);
     }
@@ -1130,18 +1155,9 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
     }
   }
   if (!p.state.command.read_ok) return;
-  // Frame the plot on the observed curve.
-  const Sequential_State& q = p.state.seq;
-  const bool skip = r.keep_plot_range || r.plot_file_restore ||
-                    (q.prf_series && q.prf_index > q.prf_count && p.state.x.x_space == 1) ||
-                    (!q.prf_series && q.prf_folder_list && q.prf_index > q.prf_folder_count);
-  const int n = p.store.nombre_de_points(1);
-  if (!skip && n >= 1) {
-    p.state.view.view_x_min = p.store.X(1, 1);
-    p.state.view.view_x_max = p.store.X(n, 1);
-  }
-  if (!p.state.kind.sx_prf_file) place(p, io);
+  frame_and_place_profile(p, io);
 }
+
 
 void sort_single_crystal_data(curvidex_params& p) {
   Pattern_Store_Type& st = p.store;
@@ -1264,7 +1280,7 @@ void read_fit_profile(curvidex_params& p, const std::string& name, const Report_
 
 // ---- the dispatcher --------------------------------------------------------
 
-void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, const Profile_Io& io) {
+void lecture_rietveld_file(curvidex_params& p, Plot_Settings_Type& s, const Profile_Io& io) {
   Plot_View_State_Type& v = p.state;
   Result_Files_State& r = v.results;
   Selection_State& sel = v.selection;
@@ -1338,14 +1354,16 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
     if (v.command.read_ok) r.file_stamp_known = profile_file_stamp(name, r.file_stamp);
   } else if (r.format_to_read == 105) {
     lecture_fichier_cif_profile_nb_pattern(p, out);
-    if (v.command.read_ok) lecture_fichier_cif_profile(p, io);
-    r.plain_data_mode = false;
-    v.kind.profile_file_loaded = true;
-    v.kind.cif_profile_file = true;
-    // Three curves while the ticks of a time-of-flight pattern wait for d.
-    const int add = p.store.nombre_de_points(4) == 0 ? 2 : 3;
-    sel.nb_patterns += add;
-    sel.nb_files_on_screen += add;
+    if (v.command.read_ok) {
+      lecture_fichier_cif_profile(p, io);
+      r.plain_data_mode = false;
+      v.kind.profile_file_loaded = true;
+      v.kind.cif_profile_file = true;
+      // Three curves while the ticks of a time-of-flight pattern wait for d.
+      const int add = p.store.nombre_de_points(4) == 0 ? 2 : 3;
+      sel.nb_patterns += add;
+      sel.nb_files_on_screen += add;
+    }
   } else if (r.format_to_read >= 102 && r.format_to_read <= 106 && r.format_to_read != 105) {
     std::vector<std::string> lines;
     if (!load_lines(name, lines)) {
@@ -1404,9 +1422,13 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
   };
   const int nc = sel.nb_patterns;
   const bool background_curve = r.format_to_read == 104 || (r.format_to_read == 106 && !v.kind.xnd_data_read);
-  if (background_curve && nc == 4) {
-    name_curves({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points"});
-    for (int c = 2; c <= 4; ++c) st.data_file_features(c).full_path = st.data_file_features(1).full_path;
+  if (background_curve) {
+    if (nc == 4) {
+      name_curves({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points"});
+      for (int c = 2; c <= 4; ++c) st.data_file_features(c).full_path = st.data_file_features(1).full_path;
+    } else {
+      st.data_file_features(nc).short_name = short_name;
+    }
   } else if (v.kind.sx_prf_file) {
     if (v.kind.sx_intensity_plot) {
       name_curves({"F2obs", "F2calc", "F2obs-F2calc"});
@@ -1423,7 +1445,7 @@ void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, cons
 
     if (r.pdf_prf) {
       v.x.x_space = -10;
-      v.drawing.write_y_graduations = true;
+      s.write_negative_y_graduations = false;
     }
   } else if (r.format_to_read == 100) {
     if (nc == 5) {

@@ -123,7 +123,7 @@ bool select_plot_type(curvidex_params& p);
 // read leaves the counters as they were.  With seq.prf_command_load (a
 // re-read of the profile shown) a single-crystal file keeps the plot type
 // chosen before, without the plot-type dialog.
-void lecture_rietveld_file(curvidex_params& p, const Plot_Settings_Type& s, const Profile_Io& io);
+void lecture_rietveld_file(curvidex_params& p, Plot_Settings_Type& s, const Profile_Io& io);
 
 // The *.prf files of file_to_read's folder, by name; with two or more,
 // prf_index is the position of file_to_read among them (0 when absent) and

@@ -637,7 +637,7 @@ TEST_F(Profiles, PairDistributionProfile) {
   ASSERT_TRUE(M.open("ni.prf")) << (M.boxes.empty() ? "" : M.boxes.front());
   EXPECT_EQ(M.st().nombre_de_points(1), S.st().nombre_de_points(1));
   ASSERT_EQ(M.boxes.size(), 1u);
-  const std::string want = "Curvidex WARNING:| ==> " + (fs::current_path() / "ni_pairs.lst").string() +
+  const std::string want = "Curvidex WARNING:| ==> " + M.p.state.dirs.data_dir + "ni_pairs.lst" +
                            " does not exist in the current directory !";
   EXPECT_EQ(M.boxes.front(), want);
 }
@@ -678,6 +678,54 @@ TEST_F(Profiles, PairDistributionPhasesAreThePairKinds) {
   // 2.0 + 0.5 x 1 = 2.5 A of the kind Fe-O, multiplicity 6.
   EXPECT_EQ(S.st().H_ref(1).index_text, " d=  2.5000 Fe-O mult=   6");
   EXPECT_EQ(S.p.state.seq.nb_phases, 1);
+  // G(r) is plotted without the graduations of negative Y.
+  EXPECT_FALSE(S.s.write_negative_y_graduations);
+}
+
+// A pair-distribution profile whose pairs file cannot be read (it ends
+// after its first line) says so and the dispatcher's problem, but no
+// layout message of the column layouts, and is still framed on its
+// observed curve (0.5 .. 2.5).
+TEST_F(Profiles, FailedPairDistributionReadIsFramed) {
+  put("feo.prf", pdf_profile("Pairs file for phase 'FeO' : feo_pairs.lst", "NPOINTS:   5"));
+  put("feo_pairs.lst", "# List of generated pairs\n");
+  Session S;
+  S.p.state.view.view_x_min = 100.0f, S.p.state.view.view_x_max = 200.0f;
+  EXPECT_FALSE(S.open("feo.prf"));
+  EXPECT_TRUE(S.saw("|Error reading line #2")) << ::testing::PrintToString(S.boxes);
+  EXPECT_TRUE(S.saw("Problem reading the data file: erroneous format ?")) << ::testing::PrintToString(S.boxes);
+  for (const std::string& b : S.boxes) EXPECT_EQ(b.find("(IPL2=+/- 3)"), std::string::npos) << b;
+  EXPECT_FLOAT_EQ(S.p.state.view.view_x_min, 0.5f);
+  EXPECT_FLOAT_EQ(S.p.state.view.view_x_max, 2.5f);
+}
+
+// The pairs file is looked for in the working directory, not beside the
+// profile: a profile opened from another folder finds it there (and one
+// beside the profile alone is not taken). A kind's label is the first word
+// of its line, cut at 12 characters.
+TEST_F(Profiles, PairDistributionPairsFileOfTheWorkingDirectory) {
+  fs::create_directories("work");
+  fs::create_directories("elsewhere");
+  put("elsewhere/feo.prf", pdf_profile("Pairs file for phase 'FeO' : feo_pairs.lst", "NPOINTS:   5"));
+  std::string pairs = two_kinds_pairs();
+  pairs.replace(pairs.find("  Fe-O   9.45"), 13, "  Fe1-O1-long-label   9.45");
+  put("work/feo_pairs.lst", pairs);
+  Session S;
+  S.p.state.dirs.data_dir = (fs::current_path() / "work").string() + "/";
+  ASSERT_TRUE(S.open((fs::current_path() / "elsewhere" / "feo.prf").string()))
+      << (S.boxes.empty() ? "" : S.boxes.front());
+  EXPECT_TRUE(S.boxes.empty()) << S.boxes.front();
+  ASSERT_EQ(S.st().nombre_de_points(4), 7);
+  EXPECT_EQ(S.st().H_ref(1).index_text, " d=  2.5000 Fe1-O1-long- mult=   6");
+  EXPECT_EQ(S.st().H_ref(4).index_text, " d=  3.5000 O-O mult=   6");
+  // Beside the profile only: not found in the working directory.
+  fs::rename("work/feo_pairs.lst", "elsewhere/feo_pairs.lst");
+  Session T;
+  T.p.state.dirs.data_dir = (fs::current_path() / "work").string() + "/";
+  ASSERT_TRUE(T.open((fs::current_path() / "elsewhere" / "feo.prf").string()));
+  EXPECT_TRUE(T.saw("Curvidex WARNING:| ==> " + (fs::current_path() / "work").string() + "/feo_pairs.lst" +
+                    " does not exist in the current directory !"))
+      << (T.boxes.empty() ? "" : T.boxes.front());
 }
 
 // A head line without its ":" and a pairs file cut short: each read stops
@@ -686,7 +734,7 @@ TEST_F(Profiles, PairDistributionHeadAndPairsFileFaults) {
   struct Case {
     std::string pairs_line, npoints_line, pairs_file, box;
   };
-  const std::string here = (fs::current_path() / "cut_pairs.lst").string();
+  const std::string here = Session().p.state.dirs.data_dir + "cut_pairs.lst";
   const Case cases[] = {
       {"Pairs file for phase 'FeO'  cut_pairs.lst", "NPOINTS:   5", two_kinds_pairs(),
        "Curvidex message: ERROR in file pdf.prf|Error reading Pairs file name"},

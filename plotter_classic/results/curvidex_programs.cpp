@@ -8,6 +8,8 @@
 #include "curvidex_system.h"
 #include "korv_file_names.h"
 #include "korv_io_replace.h"
+#include "korv_io_format.h"
+#include "korv_io_units.h"
 #include "korv_os.h"
 
 namespace curvidex_classic {
@@ -61,17 +63,13 @@ std::string lower(std::string s) {
   return s;
 }
 
-// EXPO's configuration: the data folder on its line (4 of expo2004.cfg, 2 of
-// sirware.cfg with the input and output names after it), the old file kept
-// as .bak first.
+// EXPO's configuration, when it exists: the data folder on its line (4 of
+// expo2004.cfg; 2 of sirware.cfg, with the input and output names after
+// it), the other lines kept.
 void expo_configuration(const std::string& cfg, bool expo2004, const std::string& folder, const Run_Io& io) {
   std::vector<std::string> lines;
   if (!load_lines(cfg, lines)) return;
   std::string reason;
-  if (!copy_file_replacing(cfg, cfg + ".bak", reason)) {
-    box(io.report, Message_Title, "! " + cfg + " could not be kept as " + cfg + ".bak: not changed !\n" + reason);
-    return;
-  }
   if (expo2004) {
     if (lines.size() < 4) lines.resize(4);
     lines[3] = folder;
@@ -145,11 +143,34 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
   std::string name, dir;
   get_name_directory(command, name, dir);
   const std::string n = lower(name);
+  const std::string program_dir = p.state.dirs.program_dir_set ? folder_of(p.state.dirs.program_dir) : std::string();
+  const bool summing = !s.detector_sum_program.empty() && n.rfind(lower(s.detector_sum_program), 0) == 0;
+  const bool adding = !s.detector_add_program.empty() && n.rfind(lower(s.detector_add_program), 0) == 0;
+  if (!s.detector_sum_program.empty() && command.rfind(s.detector_sum_program, 0) == 0 && !program_dir.empty()) {
+    // The summing utility is told the loaded file (a blank file without one).
+    const std::string tmp = program_dir + "py8_mpd.tmp";
+    const std::string loaded = p.state.selection.nb_patterns >= 1 ? trim(p.readers.data_file_name) : std::string();
+    std::string reason;
+    if (!korv::io::write_file_replacing(tmp, loaded.empty() ? std::string() : loaded + "\n", reason)) {
+      p.state.command.io_status = 1;
+      gestion_des_erreurs(p, tmp, io.report);
+      return;
+    }
+  }
   if (n.rfind("expo", 0) == 0 && n.rfind("expo2009", 0) != 0) {
+    // EXPO runs from its own folder, told the data folder by its
+    // configuration file, without arguments and without a wait; a command
+    // that is no path from the root (of no folder of its own) starts nothing.
     const bool expo2004 = n.rfind("expo2004", 0) == 0;
-    if (dir.empty()) return;  // EXPO runs from its own folder
+    if (dir.empty()) return;
     expo_configuration(folder_of(dir) + (expo2004 ? "expo2004.cfg" : "sirware.cfg"), expo2004,
                        trim(p.state.dirs.data_dir), io);
+    if (!fs::path(command).is_absolute()) return;
+    const std::vector<std::string> args{folder_of(dir) + (expo2004 ? "expo2004" : "expo")};
+    remember(p, args, dir);
+    p.state.command.redo_after_refinement = false;
+    if (!start_with(io, args, dir, false).started) box(io.report, Message_Title, "Unable to spawn process: " + args[0]);
+    return;
   }
   const std::string exe = resolve_program(command, setting, io);
   if (exe.empty()) return;
@@ -183,6 +204,28 @@ void run_progr(curvidex_params& p, Plot_Settings_Type& s, int k, const Run_Io& i
     return;
   }
   p.state.command.redo_after_refinement = false;
+  // The detector utilities: waited for, then the file named on the first
+  // line of sum_dat.tmp plotted (format 7 for the summing one, the code of
+  // its second line for the adding one).
+  if (summing || adding) {
+    if (!start_with(io, args, folder, true).started) {
+      box(io.report, Message_Title, "Unable to spawn process: " + exe);
+      return;
+    }
+    if (program_dir.empty()) return;
+    const std::string tmp = program_dir + "sum_dat.tmp";
+    std::vector<std::string> lines;
+    int format = 7;
+    const bool read = load_lines(tmp, lines) && !lines.empty() &&
+                      (!adding || (lines.size() >= 2 && korv::io::read_list_int(lines[1], format) == korv::io::io_ok));
+    if (!read) {
+      p.state.command.io_status = 1;
+      gestion_des_erreurs(p, tmp, io.report);
+      return;
+    }
+    if (io.load_result) io.load_result(p, trim(lines[0]), format, true);
+    return;
+  }
   // The detector-data converters: waited for, their result plotted (the
   // first argument as a .uxd file of format 9; its stem's .txt, format 2).
   const bool inel = n.rfind("inel", 0) == 0, peakoc = n.rfind("peakoc", 0) == 0;

@@ -29,7 +29,7 @@ struct Session : curvidex_results_test::Recorder {
     fs::create_directories(bin);
     fs::create_directories(data);
     for (const char* n :
-         {"dicvol06", "wtreor90", "wito15", "supercel", "mcmaille", "pv2k", "curvidex", "tool", "inel", "peakoc"}) {
+         {"dicvol06", "wtreor90", "wito15", "supercel", "mcmaille", "pv2k", "curvidex", "tool", "inel", "peakoc", "detsum", "detadd"}) {
       put(bin / n, "#!/bin/sh\n");
       fs::permissions(bin / n, fs::perms::owner_all);
     }
@@ -146,8 +146,56 @@ TEST_F(Programs, ConverterResultsArePlotted) {
   EXPECT_EQ(loaded[1], std::make_tuple((S.data / "run.txt").string(), 2, false));
 }
 
-// EXPO: its sirware.cfg gets the data folder, the old one kept as .bak.
-TEST_F(Programs, ExpoConfigurationKeptBeforeItIsRewritten) {
+// The detector utilities: the summing one is first told the loaded file in
+// py8_mpd.tmp of the program folder; both are waited for, then the file
+// named in sum_dat.tmp is plotted (format 7 for the summing one, the code
+// of the second line for the adding one); without sum_dat.tmp the file
+// error is said and nothing is loaded.
+TEST_F(Programs, DetectorUtilitiesPlotTheirResult) {
+  struct Case {
+    const char* program;
+    const char* sum_dat;  // nullptr: no file
+    std::string loaded;
+    int format;
+  };
+  for (const Case& c : {Case{"detsum", "/scans/summed.dat\n", "/scans/summed.dat", 7},
+                        Case{"detadd", "added.xy\n  2\n", "added.xy", 2}, Case{"detadd", "added.xy\n", "", 0},
+                        Case{"detsum", nullptr, "", 0}}) {
+    SCOPED_TRACE(std::string(c.program) + " " + (c.sum_dat ? c.sum_dat : "none"));
+    Session S(dir_);
+    const fs::path suite = dir_ / "suite";
+    fs::remove_all(suite);
+    fs::create_directories(suite);
+    S.p.state.dirs.program_dir = suite.string() + "/";
+    S.p.state.dirs.program_dir_set = true;
+    S.p.state.selection.nb_patterns = 1;
+    S.p.readers.data_file_name = (S.data / "scan.dat").string();
+    if (c.sum_dat) put(suite / "sum_dat.tmp", c.sum_dat);
+    std::vector<std::pair<std::string, int>> loaded;
+    S.io.load_result = [&](curvidex_params&, const std::string& f, int format, bool) { loaded.emplace_back(f, format); };
+    S.p.store.user_prog_name(1) = "Detector";
+    S.p.store.user_progr(1) = c.program;
+    run_progr(S.p, S.s, 1, S.io);
+    ASSERT_EQ(S.starts.size(), 1u);
+    EXPECT_TRUE(S.waits[0]);
+    const bool summing = std::string(c.program) == "detsum";
+    EXPECT_EQ(fs::exists(suite / "py8_mpd.tmp"), summing);
+    if (summing) {
+      EXPECT_EQ(korv::test::read_lines((suite / "py8_mpd.tmp").string()),
+                std::vector<std::string>{(S.data / "scan.dat").string()});
+    }
+    if (c.loaded.empty()) {
+      EXPECT_TRUE(loaded.empty());
+      EXPECT_TRUE(S.saw("! Problem !"));
+      EXPECT_FALSE(S.p.state.command.read_ok);
+    } else {
+      EXPECT_EQ(loaded, (std::vector<std::pair<std::string, int>>{{c.loaded, c.format}}));
+    }
+  }
+}
+
+// EXPO: its sirware.cfg gets the data folder in its second line, rewritten in place.
+TEST_F(Programs, ExpoConfigurationRewritten) {
   Session S(dir_);
   const fs::path expo = dir_ / "expo";
   fs::create_directories(expo);
@@ -157,11 +205,57 @@ TEST_F(Programs, ExpoConfigurationKeptBeforeItIsRewritten) {
   S.p.store.user_prog_name(2) = "Expo";
   S.p.store.user_progr(2) = (expo / "expo").string();
   run_progr(S.p, S.s, 2, S.io);
-  EXPECT_EQ(korv::test::read_file((expo / "sirware.cfg.bak").string()), "first\nold folder\nold.in\nold.out\nlast\n");
+  EXPECT_FALSE(fs::exists(expo / "sirware.cfg.bak"));  // rewritten in place
   EXPECT_EQ(korv::test::read_file((expo / "sirware.cfg").string()),
             "first\n" + S.data.string() + "/\nexpo.in\nexpo.out\nlast\n");
   ASSERT_EQ(S.starts.size(), 1u);
   EXPECT_EQ(S.starts[0][0], (expo / "expo").string());
+}
+
+// EXPO starts "expo" (or "expo2004") from its own folder without waiting
+// and without argument dialogs, even as a console program; a command that
+// is no path from the root starts nothing.
+TEST_F(Programs, ExpoStartsFromItsOwnFolder) {
+  const fs::path expo = dir_ / "expo";
+  fs::create_directories(expo);
+  for (const char* n : {"expo", "expo2004"}) {
+    put(expo / n, "#!/bin/sh\n");
+    fs::permissions(expo / n, fs::perms::owner_all);
+  }
+  struct Case {
+    std::string command, started;
+  };
+  for (const Case& c : {Case{(expo / "expo").string(), (expo / "expo").string()},
+                        Case{(expo / "expo2004").string(), (expo / "expo2004").string()},
+                        Case{"expo/expo", ""}}) {
+    SCOPED_TRACE(c.command);
+    Session S(dir_);
+    std::vector<std::string> folders;
+    S.io.start = [&](const std::vector<std::string>& a, const std::string& folder, bool w) {
+      S.starts.push_back(a);
+      S.waits.push_back(w);
+      folders.push_back(folder);
+      korv::os::ProcessResult r;
+      r.started = true;
+      return r;
+    };
+    S.p.store.user_prog_name(1) = "Expo";
+    S.p.store.user_progr(1) = c.command;
+    S.p.store.version(11) = "DOS version (1)";
+    S.p.store.nb_dos_arg(11) = 1;
+    S.answers = {(S.data / "run.dat").string()};
+    run_progr(S.p, S.s, 1, S.io);
+    EXPECT_EQ(S.answers.size(), 1u);  // no argument asked
+    if (c.started.empty()) {
+      EXPECT_TRUE(S.starts.empty());
+      continue;
+    }
+    ASSERT_EQ(S.starts.size(), 1u);
+    EXPECT_EQ(S.starts[0], std::vector<std::string>{c.started});
+    EXPECT_FALSE(S.waits[0]);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(fs::path(folders[0]).lexically_normal(), fs::path(expo.string() + "/").lexically_normal());
+  }
 }
 
 // A refinement program as a console user program: waited for, and the

@@ -521,26 +521,31 @@ void read_pvseq_hkl_file(curvidex_params& p, const Seq_Io& io) {
   if (!series_lines(p, v.files.seq_hkl_file_name, io, want, lines, nfiles)) return;
   sequential_sigma_arrays(p);
   const std::string& feature = v.seq.seq_feature;
+  v.command.read_ok = false;
   size_t li = 2;
   int n = 0;
   for (int b = 1; b <= nfiles; ++b) {
+    // A block without its "Pattern#" line, its record, its vectors or all
+    // its reflection lines ends the reading: the points read so far stay,
+    // the series is not finished.
     while (li < lines.size() && lines[li].find("Pattern#") == std::string::npos) ++li;
-    if (li + 1 >= lines.size()) break;
+    if (li + 1 >= lines.size()) return;
     const std::vector<std::string> w = words(lines[li + 1]);
     int nref = 0;
     double x = 0;
-    if (w.size() < 3 || !int_of(w[0], nref) || !real_of(w[2], x)) break;
+    if (w.size() < 3 || !int_of(w[0], nref) || !real_of(w[2], x)) return;
     li += 2;
     int m = 0;
     if (li < lines.size() && lines[li].find("Number of propagation vectors:") != std::string::npos) {
       double mm = 0;
-      if (!number_after_colon(lines[li], mm) || !korv::Real_To_Int(mm, m)) break;
+      if (!number_after_colon(lines[li], mm) || !korv::Real_To_Int(mm, m)) return;
       li += 1 + static_cast<size_t>(std::max(m, 0));
+      if (li > lines.size()) return;
     }
     // The reflection by its indices; a data file without it leaves a gap.
-    for (int r = 0; r < nref && li < lines.size(); ++r, ++li) {
+    for (int r = 0; r < nref; ++r, ++li) {
       Hkl_Row row;
-      if (!hkl_row(lines[li], m > 0, row)) break;
+      if (li >= lines.size() || !hkl_row(lines[li], m > 0, row)) return;
       if (row.h != want[0] || row.k != want[1] || row.l != want[2] || row.v != want[3]) continue;
       ++n;
       p.store.X(n, c) = static_cast<float>(x);
@@ -629,11 +634,14 @@ void read_pvseq_mic_file(curvidex_params& p, const Seq_Io& io) {
   int nfiles = 0;
   if (!series_lines(p, v.files.seq_mic_file_name, io, want, lines, nfiles)) return;
   const bool size = v.seq.seq_feature != "Max_strain";
+  v.command.read_ok = false;
   size_t li = 2;
   int n = 0;
   for (int b = 1; b <= nfiles; ++b) {
+    // A block without its column titles ends the reading: the points read
+    // so far stay, the series is not finished.
     while (li < lines.size() && !starts_with(trim(lines[li]), Mic_Title_Line)) ++li;
-    if (li >= lines.size()) break;
+    if (li >= lines.size()) return;
     // The reflection by its indices; a data file without it leaves a gap.
     for (++li; li < lines.size() && !trim(lines[li]).empty(); ++li) {
       int h = 0, k = 0, l = 0;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "curvidex_front_end_dialogs.h"
 #include "curvidex_store.h"
@@ -362,6 +364,49 @@ TEST_F(Sequential, MicrostructureListOfOneFile) {
   EXPECT_FLOAT_EQ(S.p.store.Y(1, 1), 520.0f);
 }
 
+// A series whose file ends inside a data file's block (its "Pattern#"
+// line, its reflection lines or its microstructure table missing) is not
+// finished: read_ok stays clear and no title or point count is set.
+TEST_F(Sequential, SeriesCutShortIsNotFinished) {
+  const std::string head =
+      "!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size Max-strain"
+      "    h     k     l     twtet/TOF       HpVo     eta     Icalc     Iobs   Beta_TCH\n";
+  const std::string hkl_head = "# Sequential Pravelin: \n Number of data files:  3\nx\nx\nx\nx\n";
+  const std::string b1 = hkl_block(2, 10.0f, {hkl_line(1, 0, 0, 0, 100, 5, 20.1f, 0.1f), hkl_line(1, 1, 0, 0, 200, 6, 28.5f, 0.11f)});
+  const std::string b2 = hkl_block(2, 20.0f, {hkl_line(1, 0, 0, 0, 110, 5, 20.2f, 0.1f), hkl_line(1, 1, 0, 0, 210, 6, 28.6f, 0.11f)});
+  struct Case { const char* file; std::string text; bool mic; };
+  const Case cases[] = {
+      {"nopattern_pvseq.hkl", hkl_head + b1 + b2, false},                       // block 3 absent
+      {"short_pvseq.hkl", hkl_head + b1 + b2 + hkl_block(2, 30.0f, {hkl_line(1, 0, 0, 0, 120, 5, 20.3f, 0.1f)}), false},
+      {"short_seq.mic", "# Sequential Pravelin: \n Number of data files:  2\n! block 1\n" + head +
+                            mic_line(1, 0, 0, 500.0f, 11.0f) + "\n\n! block 2 without its table\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    put(c.file, c.text);
+    Session S;
+    auto dialog = [](const std::vector<Seq_Reflection>&, int, const std::string&) {
+      Seq_Hkl_Choice ch;
+      ch.ok = true;
+      ch.entry = 1;
+      ch.feature = "intensity";
+      return ch;
+    };
+    if (c.mic) {
+      S.p.state.files.seq_mic_file_name = c.file;
+      lecture_seq_mic(S.p, "?", S.io, dialog);
+      EXPECT_FALSE(S.p.state.kind.seq_mic_plot);
+    } else {
+      S.p.state.files.seq_hkl_file_name = c.file;
+      lecture_pvseq_hkl_list(S.p, "?", S.io, dialog);
+      EXPECT_FALSE(S.p.state.kind.seq_hkl_plot);
+    }
+    EXPECT_FALSE(S.p.state.command.read_ok);
+    EXPECT_EQ(S.p.store.nombre_de_points(1), 0);
+    EXPECT_NE(S.p.state.legends.main_title, "(   1   0   0)");
+  }
+}
+
 // Distance lines in the columns the readers take: "(" 16, labels 17-22 and
 // 26-31, ")" 32, value(esd) 34-46, "(" 47 and the translation 48-49, 53-54,
 // 58-59.
@@ -483,7 +528,30 @@ TEST(SeqDialogs, SelectionDialogOfTwentyFiveCurves) {
   EXPECT_EQ(first->text, "  1- Par_1");
   EXPECT_EQ(next->y, first->y);
   EXPECT_EQ(twenty->x, first->x);
-  EXPECT_GT(next->x, first->x + first->width);
+  EXPECT_GE(next->x, first->x + first->width);
+  // Box i in column (i-1) div 20 at x = 10 + 100 c, row (i-1) mod 20 + 1
+  // at y = 11 r, 100 wide; below the last column (curve 25: x 110, y 55)
+  // the X choice at y + 20 (buttons 10 apart), "X legend: " 15 further
+  // (35 wide) with its 80 x 10 field 35 to the right, OK and Cancel 20
+  // below at x and x + 50; two columns give 2 * 100 + 50 units.
+  struct Place { int id, x, y, width; };
+  for (const Place& e : {Place{1001, 10, 11, 100}, Place{1020, 10, 220, 100}, Place{1021, 110, 11, 100},
+                         Place{1025, 110, 55, 100}, Place{900, 110, 75, 100}, Place{901, 110, 100, 35},
+                         Place{902, 145, 100, 80}, Place{1, 110, 120, -1}, Place{2, 160, 120, -1}}) {
+    const gui::Control* c = nullptr;
+    for (const gui::Control& k : r.controls)
+      if (k.id == e.id) c = &k;
+    ASSERT_NE(c, nullptr) << e.id;
+    EXPECT_EQ(c->x, e.x) << e.id;
+    EXPECT_EQ(c->y, e.y) << e.id;
+    if (e.width > 0) {
+      EXPECT_EQ(c->width, e.width) << e.id;
+    }
+    if (e.id == 902) {
+      EXPECT_EQ(c->height, 10);
+    }
+  }
+  EXPECT_EQ(r.width, 250);
   gui::init_gui(gui::recording_backend("check 1001 1\ncheck 1002 0\ncheck 1025 1\nselect 900 1\nset 902 T (K)\nbutton 1\n"));
   gui::open_main_window(gui::WindowLayout{});
   const Seq_Selection sel = select_seq_curves(p, 3, names, "run.SEQ");
@@ -512,6 +580,15 @@ TEST(SeqDialogs, SkipBackgroundQuestion) {
     EXPECT_NE(log.find("caption=\"Curvidex \\\\ Plot of SEQ file parameters:\""), std::string::npos) << log;
     EXPECT_NE(log.find("\"Do you want to skip refined background parameters  ? \""), std::string::npos) << log;
   }
+  // The text 180 wide; Yes at (50, 25) and No at (100, 25), 35 wide each.
+  const gui::DialogRecord r = skip_background_dialog_record();
+  std::vector<std::tuple<int, int, int, int, std::string>> got;
+  for (const gui::Control& c : r.controls) got.emplace_back(c.id, c.x, c.y, c.width, c.id == 101 ? "" : c.text);
+  EXPECT_NE(std::find(got.begin(), got.end(), std::make_tuple(1, 50, 25, 35, std::string("Yes"))), got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), std::make_tuple(2, 100, 25, 35, std::string("No"))), got.end());
+  bool text = false;
+  for (const gui::Control& c : r.controls) text = text || (c.id == 101 && c.width == 180);
+  EXPECT_TRUE(text);
 }
 
 }  // namespace curvidex_sequential_test

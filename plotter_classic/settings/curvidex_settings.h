@@ -116,6 +116,10 @@ struct Plot_Settings_Type {
   float hkl_text_angle = 90.0f;
   Standard_Program pravelin_program, pv_console_program, editor_program, dicvol_program, supercell_program,
       treor_program, ito_program, quillbox_program, gvaltrix_program, densiview_program;
+  // The laboratory's detector utilities a user program may be: the summing
+  // one is told the loaded file in py8_mpd.tmp, and both leave the name of
+  // their result in sum_dat.tmp, which is then plotted.
+  std::string detector_sum_program = "detsum", detector_add_program = "detadd";
   int program_count = 0;
   int nb_user_progr = 0, nb_link_exe = 0, nb_web_sites = 0;
   std::string browser, postscript_viewer, pdf_reader, bmp_viewer, hgl_viewer, cif_viewer;

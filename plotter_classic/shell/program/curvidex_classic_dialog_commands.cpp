@@ -1,5 +1,8 @@
 #include "curvidex_classic_dialog_commands.h"
 
+#include <cmath>
+#include <vector>
+
 #include "curvidex_appearance_dialogs.h"
 #include "curvidex_conversions.h"
 #include "curvidex_dialog_fields.h"
@@ -188,35 +191,48 @@ void appearance_command(Curvidex_Session& s, int code) {
   if (changed) redraw(p);
 }
 
-// 205: one offset for all drawn patterns, or pattern by pattern (each
-// accepted pattern moved by its own offsets; a refused one ends the round).
+// 205: one offset for all drawn patterns, one pattern's, or pattern by
+// pattern (a cancel ends the round); the offsets answered are applied and
+// the plot redrawn when the last dialog was confirmed.
 void offsets_command(Curvidex_Session& s) {
   curvidex_params& p = s.p;
   Drawing_State& d = p.state.drawing;
   Dialog_State& g = p.dialogs;
+  Pattern_Store_Type& st = p.store;
   dialog_log(p, "> Offset X and Y values for all the patterns");
+  g.dialog_accepted = 0;
   bool number_cancelled = false;
   if (!scope_question(p, "offset value", false, number_cancelled) || number_cancelled) return;
-  // One file on screen (or none): the selected pattern alone.
-  const bool several = drawn_patterns(p) > 1;
-  const bool one = several && d.only_one_file;
-  const int chosen = several ? g.selected_file_number : p.state.selection.selected_pattern;
-  if (d.same_for_all) {
-    dialog_box_offsets(p, -1);
-    if (g.dialog_accepted == 1) redraw(p);
-    return;
+  std::vector<int> answered;
+  if (drawn_patterns(p) > 1) {
+    if (d.same_for_all) {
+      dialog_box_offsets(p, -1);
+      if (g.dialog_accepted == 1) redraw(p);
+      return;
+    }
+    const int chosen = g.selected_file_number;
+    if (d.only_one_file)
+      for (int i = 1; i <= st.offset_X.size(); ++i) st.offset_X(i) = st.offset_Y(i) = 0.0f;
+    const int n = listed_patterns(p);
+    for (int i = 1; i <= n; ++i) {
+      if (st.trace_pattern(i) == 0 || (d.only_one_file && i != chosen)) continue;
+      dialog_box_offsets(p, i);
+      if (g.dialog_accepted == 0) break;
+      answered.push_back(i);
+    }
+  } else {
+    // One file on screen (or none): the selected pattern alone.
+    dialog_box_offsets(p, p.state.selection.selected_pattern);
+    if (g.dialog_accepted == 0) return;
+    answered.push_back(p.state.selection.selected_pattern);
   }
-  bool moved = false;
-  const int n = listed_patterns(p);
-  for (int i = 1; i <= n; ++i) {
-    if (several ? p.store.trace_pattern(i) == 0 || (one && i != chosen) : i != chosen) continue;
-    dialog_box_offsets(p, i);
-    if (g.dialog_accepted == 0) break;
-    if (p.store.offset_X(i) != 0.0f) offset_calc(p, "X", p.store.offset_X(i), i);
-    if (p.store.offset_Y(i) != 0.0f) offset_calc(p, "Y", p.store.offset_Y(i), i);
-    moved = true;
+  // Only the offsets answered now: one kept from an earlier command would
+  // move its curve again.
+  for (const int i : answered) {
+    if (std::fabs(st.offset_X(i)) > 1.0e-6f) offset_calc(p, "X", st.offset_X(i), i);
+    if (std::fabs(st.offset_Y(i)) > 1.0e-6f) offset_calc(p, "Y", st.offset_Y(i), i);
   }
-  if (moved) redraw(p);
+  if (g.dialog_accepted == 1) redraw(p);
 }
 
 // 113: the patterns drawn (the counters of the one section drawn of

@@ -101,6 +101,27 @@ TEST_F(CurvidexDrawing, TheCurveOfACombinationIsDrawnWithThePatterns) {
   }
 }
 
+// Offset X,Y curve by curve on two files: a Y offset of 100 answered for
+// a, the dialog of b cancelled: a's values move (10 -> 110) and b's stay,
+// and the plot is not redrawn after the cancel; confirmed for both, it is.
+TEST_F(CurvidexDrawing, OffsetsCancelledCurveByCurveAreNotRedrawn) {
+  korv::test::write_file((job() / "a.xy").string(), "30.0 10\n60.0 20\n90.0 30\n");
+  korv::test::write_file((job() / "b.xy").string(), "30.0 1\n60.0 2\n90.0 4\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  ASSERT_EQ(curvidex(std::string("menu 205\nselect 1 2\nbutton 2\nset 4 100\nbutton 5\nbutton 6\n") + quit, "two.buf 1"),
+            0)
+      << out();
+  EXPECT_TRUE(last_redraw(log(), "button 6").curves.empty()) << log();
+  const std::string cgf = korv::test::read_file((pvs() / "last.cgf").string());
+  EXPECT_NE(cgf.find("     30.0000000    110.0000000\n"), std::string::npos) << cgf;
+  EXPECT_NE(cgf.find("     30.0000000      1.0000000\n"), std::string::npos) << cgf;
+  ASSERT_EQ(curvidex(std::string("menu 205\nselect 1 2\nbutton 2\nset 4 100\nbutton 5\nset 4 7\nbutton 5\n") + quit,
+                     "two.buf 1"),
+            0)
+      << out();
+  EXPECT_EQ(last_redraw(log(), "button 5").curves.size(), 2u) << log();
+}
+
 // The other operations that fill the calculated slot: smoothing and Fourier
 // filtering of one pattern, "data - background" after two background points
 // and the linear fit of a microstructure plot.  Each result is listed behind

@@ -357,10 +357,14 @@ void view_button(curvidex_params& p, int code) {
     case 2012: v.view_y_min -= 0.1f * h, v.view_y_max -= 0.1f * h; break;
     default: return;
   }
-  // The view stays as the button left it, graduations automatic.
-  v.zoom_range_set = true;
-  v.auto_x_intervals = v.auto_y_intervals = true;
-  v.auto_x_first = v.auto_x_last = v.auto_y_first = v.auto_y_last = true;
+  // The view stays as the button left it (the buttons stand on the
+  // toolbar without a zoom as well); an X button puts both X graduation
+  // switches on, a Y button both Y ones, the other axis as it was.
+  if (!v.focus_range_set) v.zoom_range_set = true;
+  if (code <= 2007)
+    v.auto_x_first = v.auto_x_last = true;
+  else
+    v.auto_y_first = v.auto_y_last = true;
   if ((p.state.modes.add_peaks_mode || p.state.modes.remove_peaks_mode) && code != 2011) {
     clear_status(p);
     show_status_bar(p);

@@ -445,6 +445,28 @@ TEST_F(CurvidexPlotSession, LogScaleCursorAndTheViewButtons) {
                                               "1000", "2000", "3000", "4000", "5000", "6000", "7000", "8000"}));
 }
 
+// An X view button leaves the Y graduations as the zoom dialog set them:
+// a first Y graduation fixed at 1000 (its Auto box off) with the last one
+// automatic at the data's 7015 gives eight intervals of 751.875, and the
+// same Y labels after the view moved right (an automatic axis would start
+// at 0 with steps of 1000).
+TEST_F(CurvidexPlotSession, XViewButtonKeepsTheYGraduations) {
+  ASSERT_EQ(run("answer ok\nmenu 202\nset 27 1000\ncheck 28 0\nbutton 38\nmenu 2003\nmenu 16385\nanswer yes\n",
+                "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  auto y_labels = [](const std::vector<std::string>& v) {
+    return std::vector<std::string>(std::find(v.begin(), v.end(), "1000.000"), v.end());
+  };
+  const std::vector<std::string> zoomed = y_labels(labels_between(l, "<< menu 202", "<< menu 2003"));
+  const std::vector<std::string> moved = y_labels(labels_between(l, "<< menu 2003", "<< menu 16385"));
+  const std::vector<std::string> want{"1000.000", "1751.875", "2503.750", "3255.625", "4007.500",
+                                      "4759.375", "5511.250", "6263.125", "7015.000"};
+  EXPECT_EQ(zoomed, want) << l;
+  EXPECT_EQ(moved, want);
+}
+
 // The integration mode from its menu item: two clicks at pixel columns 297
 // and 329 (X 36.010 and 44.046), both at row 675 (Y = (0.85 - 675 / 819) /
 // 0.7 x 8000 = 295.13), take the points from 36.00 (the last not beyond the
