@@ -152,5 +152,31 @@ TEST(SymmodesProgram, FileInAFolderWithADot) {
   EXPECT_TRUE(std::filesystem::exists("in.dir/lamno3.fp"));
 }
 
+TEST(SymmodesProgram, PropagationVectorOfTheExplanationInItsF8Fields) {
+  // The k line of the explanation block writes each component as F8.5:
+  // -10 needs nine places and is a field of stars; 2k = (-20, 0, 1) is a
+  // lattice vector, so k is equivalent to -k and nint(2k) follows in I1
+  // fields ("*" for -20).
+  const Program_Directory own_directory;
+  struct Case {
+    const char* kvec;
+    const char* line;
+  } cases[] = {
+      {"KVEC -10 0 0.5 X", "       In the present case k = (********, 0.00000, 0.50000) is equivalent to -k"},
+      {"KVEC 0.5 0 0.5 X", "       In the present case k = ( 0.50000, 0.00000, 0.50000) is equivalent to -k"},
+      {"KVEC 0.25 0 0 SM", "       We consider only the propagation vector pair (k,-k) with k = ( 0.25000, 0.00000, 0.00000)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kvec);
+    {
+      std::ofstream in("kline.smb");
+      in << "SPGR P -1\n" << c.kvec << "\nATOM A A 0.1 0.2 0.3\n";
+    }
+    std::string screen;
+    ASSERT_EQ(program_run("kline", screen), 0) << screen;
+    EXPECT_NE(program_file("kline.bsr").find(c.line), std::string::npos) << program_file("kline.bsr");
+  }
+}
+
 }  // namespace symmodes_program_test
 }  // namespace symmodes
