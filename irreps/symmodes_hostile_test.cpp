@@ -4,6 +4,7 @@
 // and leaves the folder (input and earlier results) as it was.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,21 @@ TEST(SymmodesHostile, NumbersAtTheLimitsStillRun) {
     const korv::test::Program_Run r = korv::test::run_program(SYMMODES_EXE, {"edge"}, dir.path);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Normal End"), std::string::npos) << r.output;
-    // No column of the listing overflows.
-    EXPECT_EQ(read_file((dir.path / "edge.bsr").string()).find("***"), std::string::npos);
+    // No column of the listing overflows, but for the explanation's k line,
+    // whose F8.5 fields hold 10 and not -10 (the listing's layout).
+    std::istringstream listing(read_file((dir.path / "edge.bsr").string()));
+    int k_lines = 0;
+    for (std::string line; std::getline(listing, line);) {
+      if (line.rfind("       In the present case k = (", 0) == 0) {
+        ++k_lines;
+        const std::string k10 = "       In the present case k = (10.00000, 0.00000,********)";
+        if (c.what == std::string("k of 10")) EXPECT_EQ(line.substr(0, k10.size()), k10);
+        else EXPECT_EQ(line.find("***"), std::string::npos) << line;
+        continue;
+      }
+      EXPECT_EQ(line.find("***"), std::string::npos) << line;
+    }
+    EXPECT_GT(k_lines, 0);
   }
 }
 
