@@ -178,5 +178,37 @@ TEST(SymmodesProgram, PropagationVectorOfTheExplanationInItsF8Fields) {
   }
 }
 
+TEST(SymmodesProgram, SiteNumbersInTheirI2Fields) {
+  // 100 sites of one atom each in P 1 at k = 0 (the one irrep, three times):
+  // the site number stands in I2 fields, so site 100 is "**" in the listing
+  // and in the head lines of the block file.
+  const Program_Directory own_directory;
+  {
+    std::ofstream in("many.smb");
+    in << "SPGR P 1\nKVEC 0 0 0 GM\n";
+    for (int i = 1; i <= 100; ++i) in << "ATOM A" << i << " A " << 0.001 * i << " 0.2 0.3\n";
+  }
+  std::string screen;
+  ASSERT_EQ(program_run("many", screen), 0) << screen;
+  const std::string listing = program_file("many.bsr"), block = program_file("many.fp");
+  struct Case {
+    const std::string* text;
+    const char* line;
+    int count;
+  } cases[] = {
+      {&listing, "     CALCULATIONS FOR SITE :99\n", 1},
+      {&listing, "     CALCULATIONS FOR SITE :**\n", 1},
+      {&listing, "                    Calculation for SITE number: **\n", 1},
+      {&block, "                 X       Y       Z           for site: **\n", 1},
+      {&block, "    Representation number    :  1 for Site: **\n", 1},
+      {&block, "    Representation number    :  1 for Site:  7\n", 1},
+  };
+  for (const Case& c : cases) {
+    size_t n = 0;
+    for (size_t p = c.text->find(c.line); p != std::string::npos; p = c.text->find(c.line, p + 1)) ++n;
+    EXPECT_EQ(n, static_cast<size_t>(c.count)) << c.line;
+  }
+}
+
 }  // namespace symmodes_program_test
 }  // namespace symmodes

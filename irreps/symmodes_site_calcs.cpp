@@ -65,7 +65,7 @@ bool Site_Calculations(int lun, int site, std::string& message) {
   out("");
   out("");
   out("     ========================== ");
-  out(fmt("     CALCULATIONS FOR SITE :%2d", site));
+  out("     CALCULATIONS FOR SITE :" + korv::io::fmt("(i2)", site));  // "**" from site 100 on
   out("     ========================== ");
   out("");
   if (job.Long_Output) {
