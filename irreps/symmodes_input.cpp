@@ -11,6 +11,7 @@
 #include "korv_crystallographic_symmetry_algebra.h"
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_crystallographic_symmetry_positions.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general_predicates.h"
 #include "korv_propagation_vectors.h"
@@ -544,7 +545,7 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
   out("");
   out(" => List of atoms within a primitive unit cell: ");
   for (int s = 1; s <= job.Num_Sites; ++s) {
-    out(fmt("                 X       Y       Z           for site: %2d", s));
+    out("                 X       Y       Z           for site: " + korv::io::fmt("(i2)", s));
     for (int a = 1; a <= sites.Site_Natoms[static_cast<size_t>(s)]; ++a) {
       const korv::Vec3f& p = sites.Site_Atom_Positions[static_cast<size_t>(s)][static_cast<size_t>(a)];
       std::string name = sites.Site_Atom_Names[static_cast<size_t>(s)][static_cast<size_t>(a)];

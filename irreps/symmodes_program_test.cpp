@@ -181,7 +181,8 @@ TEST(SymmodesProgram, PropagationVectorOfTheExplanationInItsF8Fields) {
 TEST(SymmodesProgram, SiteNumbersInTheirI2Fields) {
   // 100 sites of one atom each in P 1 at k = 0 (the one irrep, three times):
   // the site number stands in I2 fields, so site 100 is "**" in the listing
-  // and in the head lines of the block file.
+  // (the atom list and the site calculations) and in the head lines of the
+  // block file.
   const Program_Directory own_directory;
   {
     std::ofstream in("many.smb");
@@ -200,6 +201,8 @@ TEST(SymmodesProgram, SiteNumbersInTheirI2Fields) {
       {&listing, "     CALCULATIONS FOR SITE :**\n", 1},
       {&listing, "                    Calculation for SITE number: **\n", 1},
       {&block, "                 X       Y       Z           for site: **\n", 1},
+      {&listing, "                 X       Y       Z           for site: **\n", 1},
+      {&listing, "                 X       Y       Z           for site: 99\n", 1},
       {&block, "    Representation number    :  1 for Site: **\n", 1},
       {&block, "    Representation number    :  1 for Site:  7\n", 1},
   };
