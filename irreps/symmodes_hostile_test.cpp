@@ -110,6 +110,11 @@ TEST(SymmodesHostile, NumbersAtTheLimitsStillRun) {
       }
       // The returning vectors of the far sublattice (24 cells back) do not fit
       // their F4.1 fields either.
+      // So does the constants list's k line (F8.5 too).
+      if (c.what == std::string("k of 10") && line.rfind(" The propagation vector is k=(", 0) == 0) {
+        EXPECT_EQ(line, " The propagation vector is k=(10.00000, 0.00000,********)");
+        continue;
+      }
       const bool far = c.what == std::string("a sublattice twelve cells away");
       if (far && line.rfind("      Vector:", 0) == 0) {
         starred_vectors += line.find("****") != std::string::npos ? 1 : 0;
