@@ -524,7 +524,8 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
   out("      ================ ");
   out("");
   if (n_split > 0) {
-    for (int s = 0; s < n_split; ++s) out(job.Split_Messages[static_cast<size_t>(s)]);
+    // Each message as stored, in its 80 characters.
+    for (int s = 0; s < n_split; ++s) out(text::fixed(job.Split_Messages[static_cast<size_t>(s)], 80));
     out("   -> The total number of sites has been increased consequently");
   }
   out("");
