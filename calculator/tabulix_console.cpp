@@ -21,11 +21,13 @@ void Log(std::string_view line) { io::write_line(Log_Unit, line); }
 
 namespace {
 bool files_not_written = false;
+bool input_ended = false;
 std::function<void()> first_answer;
 
 // A line of unit 5: the first one calls the hook of On_First_Answer.
 int read_input_line(std::string& line) {
   const int st = io::read_line(io::stdin_unit, line);
+  input_ended = st != io::io_ok;
   if (st == io::io_ok && first_answer) {
     const std::function<void()> f = std::move(first_answer);
     first_answer = nullptr;
@@ -36,6 +38,8 @@ int read_input_line(std::string& line) {
 }  // namespace
 
 void On_First_Answer(std::function<void()> f) { first_answer = std::move(f); }
+
+bool Input_Ended() { return input_ended; }
 
 void File_Not_Written(std::string_view file, std::string_view what) {
   const std::string line = " => The file " + std::string(file) + " " + std::string(what);

@@ -44,6 +44,10 @@ void Prompt(std::string_view text);
 // blank field at end of input.
 std::string Read_Answer(int n);
 
+// True when the last read of unit 5 met its end (a blank answer that is
+// no answer).
+bool Input_Ended();
+
 // Menu answer (2 characters) after " OPTION: ".
 std::string Read_Option();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -90,8 +91,25 @@ TEST(TabulixOperators, GroupAndHallSymbolFromGenerators) {
   const Transcript g = Drive("N\n" + p21c_generators + "\n", [] { Group_From_Generators(); });
   EXPECT_NE(g.screen.find("P 1 21/c 1"), std::string::npos);
   EXPECT_NE(g.log.find("P 1 21/c 1"), std::string::npos);
-  const Transcript bad = Drive("Y\nP 9 9\n\n\n", [] { Group_From_Generators(); });
-  EXPECT_EQ(Count(bad.screen, " =>  Error in the symbol or number of the space group\n \n"), 1);
+  // A symbol the tables do not hold, a blank one included, is refused and the
+  // option starts again from its header; the second pass leaves on a count 0.
+  struct Bad {
+    std::string script;
+    std::function<void()> option;
+    const char* header;
+  } bad[] = {
+      {"Y\nP 9 9\n\nN\n0\n", [] { Group_From_Generators(); }, "Space Group from Generators"},
+      {"Y\n\n\nN\n0\n", [] { Group_From_Generators(); }, "Space Group from Generators"},
+      {"Y\n\n\nN\n0\n", [] { Hall_From_Generators(); }, "Hall Symbol from a set of Generators"},
+      {"Y\n\n\nN\n0\n", [] { Operator_Symbols(); }, "Derivation symbols for symmetry operations"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.script);
+    const Transcript t = Drive(b.script, b.option);
+    EXPECT_EQ(Count(t.screen, " =>  Error in the symbol or number of the space group\n \n"), 1);
+    EXPECT_EQ(Count(t.screen, b.header), 2);
+    EXPECT_EQ(Count(t.screen, " Give the number of generators (max 10): "), 1);
+  }
 }
 
 TEST(TabulixOperators, ComparisonOfTwoGroups) {

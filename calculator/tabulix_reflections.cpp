@@ -333,8 +333,9 @@ void Unique_Reflections_File() {
       Put("");
       Prompt(" Name of the output file: ");
       const std::string name = Read_Answer(4096);  // a path of any usual length
-      if (korv::text_equal(name, "")) return;  // end of input
-      if (Write_Unique_File(korv::trimmed(name), grp, cell, s1, s2, list, n)) break;
+      if (korv::text_equal(name, "") && Input_Ended()) return;
+      // A blank name creates no file: refused and asked again, as any other.
+      if (!korv::text_equal(name, "") && Write_Unique_File(korv::trimmed(name), grp, cell, s1, s2, list, n)) break;
       File_Not_Written(korv::trimmed(name), "cannot be created");
       Pause();
     }

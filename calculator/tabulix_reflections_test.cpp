@@ -223,6 +223,12 @@ TEST(TabulixReflections, UniqueFileRefusals) {
   EXPECT_EQ(Count(t.screen, "Bad cell parameters"), 1);
   EXPECT_EQ(Count(t.screen, " => The file no_dir/x.hkl cannot be created"), 1);
   EXPECT_EQ(Count(t.screen, " Name of the output file: "), 2);
+  // A blank name creates no file either: it is refused and asked again.
+  const Transcript blank =
+      Drive("P 1\n4 4 4 90 90 90\n0.13 0\n\n\nUniqueAfterBlank.hkl\n0 0\n", [] { Unique_Reflections_File(); });
+  EXPECT_EQ(Count(blank.screen, " cannot be created"), 1);
+  EXPECT_EQ(Count(blank.screen, " Name of the output file: "), 2);
+  EXPECT_EQ(Count(file_text("UniqueAfterBlank.hkl"), "    2   0.12500       "), 3);
   // P 1, 4 A cube, s <= 0.13: the three axial reflections (one of each
   // Friedel pair), s = 1/8.
   const std::string f = file_text("UniqueOk.hkl");

@@ -161,8 +161,8 @@ Gen_Read read_generators(const Gen_Questions& q, korv::Array1<std::string>& gen,
   const std::string yes = korv::u_case(Read_Answer(1));
   if (yes == "Y") {
     Prompt(q.symbol);
+    // A blank symbol is looked up too: the tables refuse it as any other.
     const std::string symbol = Read_Answer(q.symbol_len);
-    if (korv::text_equal(symbol, "")) return Gen_Read::Leave;
     std::string text = korv::blank_text(140);
     korv::get_generators(symbol, text);
     if (korv::SymTab_Error_Flag) {

@@ -50,7 +50,7 @@ void Calc_Basis_Functions(int lun, int fp_unit, int site, std::vector<std::strin
   out(std::string(80, '-'));
   out("");
   out(" => Atomic components of the BASIS FUNCTIONS using PROJECTION OPERATORS: ");
-  out(fmt("                    Calculation for SITE number: %2d", site));
+  out("                    Calculation for SITE number: " + korv::io::fmt("(i2)", site));
   out("                (Only non-null functions are written) ");
   out("");
   korv::set_epsg(0.002f);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "korv_file_names.h"
+#include "korv_io_format.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
 #include "symmodes_basis.h"
@@ -37,6 +38,9 @@ std::string sign_digit(float k) {
   const long v = std::lround(2.0f * k);
   return v < 0 || v > 9 ? std::string("*") : std::to_string(v);
 }
+
+// k1,k2,k3 in F8.5 fields (stars for a component of -10 or less).
+std::string k_text(const korv::Vec3f& k) { return korv::io::fmt("(f8.5,a,f8.5,a,f8.5)", k(1), ",", k(2), ",", k(3)); }
 
 void explanation_block(int site) {
   auto out = [](const std::string& s) { korv::io::write_line(listing_unit, s); };
@@ -76,14 +80,14 @@ void explanation_block(int site) {
   out(std::string(7, ' '));
   const korv::Vec3f& k = job.Kvec;
   if (job.K_Equiv_Minus_K) {
-    out(fmt("       In the present case k = (%8.5f,%8.5f,%8.5f) is equivalent to -k and all Sk(j) should be real", k(1), k(2), k(3)));
+    out("       In the present case k = (" + k_text(k) + ") is equivalent to -k and all Sk(j) should be real");
     if (k(1) * k(1) + k(2) * k(2) + k(3) * k(3) < 0.001f)
       out("       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  ");
     else
       out("       Up to a sign, the magnetic moments are identified to the Fourier coefficients Sk(j):  m(L,j) = Sk(j)(-1)^{" +
           sign_digit(k(1)) + " L1 + " + sign_digit(k(2)) + " L2 + " + sign_digit(k(3)) + " L3 }");
   } else {
-    out(fmt("       We consider only the propagation vector pair (k,-k) with k = (%8.5f,%8.5f,%8.5f)", k(1), k(2), k(3)));
+    out("       We consider only the propagation vector pair (k,-k) with k = (" + k_text(k) + ")");
   }
 }
 

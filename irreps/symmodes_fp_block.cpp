@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general_predicates.h"
 #include "symmodes_site_calcs.h"
@@ -147,7 +148,7 @@ void Fp_Representation_Head(int fp, int site, const Basis_Set& B) {
   const auto ss = static_cast<size_t>(site);
   const int nu = B.irrep;
   if (nu == 1) {
-    put(fmt("                 X       Y       Z           for site: %2d", site));
+    put("                 X       Y       Z           for site: " + korv::io::fmt("(i2)", site));
     for (int j = 1; j <= sites.Site_Natoms[ss]; ++j) {
       const korv::Vec3f& x = sites.Site_Atom_Positions[ss][static_cast<size_t>(j)];
       put(" -> " + fixed(sites.Site_Atom_Names[ss][static_cast<size_t>(j)], 8) + ": " + fmt("%8.4f%8.4f%8.4f", x(1), x(2), x(3)) +
@@ -157,7 +158,7 @@ void Fp_Representation_Head(int fp, int site, const Basis_Set& B) {
   put("");
   put(fmt(" => Basis functions of Representation IRrep(%2d) of dimension %2d contained%2d times in GAMMA", nu,
           group.Irrep_Dims[static_cast<size_t>(nu)], site_calc.N_nu[static_cast<size_t>(nu)]));
-  put(fmt("    Representation number    : %2d for Site: %2d", nu, site));
+  put(korv::io::fmt("(a,i2,a,i2)", "    Representation number    : ", nu, " for Site: ", site));
   put(fmt("    Number of basis functions: %2d", B.count));
 }
 

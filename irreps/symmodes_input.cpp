@@ -11,6 +11,7 @@
 #include "korv_crystallographic_symmetry_algebra.h"
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_crystallographic_symmetry_positions.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general_predicates.h"
 #include "korv_propagation_vectors.h"
@@ -72,16 +73,22 @@ std::string first_word(const std::string& s) {
   return t.substr(0, t.find(' '));
 }
 
-// Largest k component or coordinate read: no cell needs more, and the
-// listing's columns (%8.4f) hold their images.
+// Largest k component read: no cell needs more.
 constexpr double Max_Component = 10.0;
+// Coordinates must stay below 2^24: from there on a single-precision value
+// plus 1 is the value itself, and a position is never brought into the cell
+// by unit steps.
+constexpr double Max_Coordinate = 16777216.0;
 
-// The first count values of v are finite and within Max_Component.
-bool sane_components(const std::vector<double>& v, size_t count) {
+// The first count values of v are finite and within limit (below it when
+// strict).
+bool sane_components(const std::vector<double>& v, size_t count, double limit = Max_Component, bool strict = false) {
   for (size_t c = 0; c < count && c < v.size(); ++c)
-    if (!std::isfinite(v[c]) || std::abs(v[c]) > Max_Component) return false;
+    if (!std::isfinite(v[c]) || std::abs(v[c]) > limit || (strict && std::abs(v[c]) == limit)) return false;
   return true;
 }
+
+bool sane_coordinates(const std::vector<double>& v) { return sane_components(v, 3, Max_Coordinate, true); }
 
 // y(c) brought into [0,1) in one step, the shift added to sh(c); not
 // finite, it is left as it is.
@@ -415,8 +422,8 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
           message = " => An ATOM line needs a label, a species and three coordinates: " + trim(line);
           return false;
         }
-        if (!sane_components(num, 3))
-          return refuse(" => Coordinates must be finite and at most 10 in size: " + trim(line), i);
+        if (!sane_coordinates(num))
+          return refuse(" => Coordinates must be finite and smaller than 16777216 in size: " + trim(line), i);
         korv::Vec3f x{static_cast<float>(num[0]), static_cast<float>(num[1]), static_cast<float>(num[2])};
         if (!Unreduced_Positions) x = korv::modulo_lat_v(x);
         korv::Array1<int> ptr(192, 0);
@@ -491,8 +498,8 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
             read_ok = false;
             break;
           }
-          if (!sane_components(p, 3))
-            return refuse(" => Coordinates must be finite and at most 10 in size: " + trim(lines[i + static_cast<size_t>(j)]),
+          if (!sane_coordinates(p))
+            return refuse(" => Coordinates must be finite and smaller than 16777216 in size: " + trim(lines[i + static_cast<size_t>(j)]),
                           i + static_cast<size_t>(j));
           sites.Site_Atom_Positions[static_cast<size_t>(site)][static_cast<size_t>(j)] =
               korv::Vec3f{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
@@ -517,7 +524,8 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
   out("      ================ ");
   out("");
   if (n_split > 0) {
-    for (int s = 0; s < n_split; ++s) out(job.Split_Messages[static_cast<size_t>(s)]);
+    // Each message as stored, in its 80 characters.
+    for (int s = 0; s < n_split; ++s) out(text::fixed(job.Split_Messages[static_cast<size_t>(s)], 80));
     out("   -> The total number of sites has been increased consequently");
   }
   out("");
@@ -538,7 +546,7 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
   out("");
   out(" => List of atoms within a primitive unit cell: ");
   for (int s = 1; s <= job.Num_Sites; ++s) {
-    out(fmt("                 X       Y       Z           for site: %2d", s));
+    out("                 X       Y       Z           for site: " + korv::io::fmt("(i2)", s));
     for (int a = 1; a <= sites.Site_Natoms[static_cast<size_t>(s)]; ++a) {
       const korv::Vec3f& p = sites.Site_Atom_Positions[static_cast<size_t>(s)][static_cast<size_t>(a)];
       std::string name = sites.Site_Atom_Names[static_cast<size_t>(s)][static_cast<size_t>(a)];

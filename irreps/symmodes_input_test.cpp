@@ -101,7 +101,8 @@ TEST(SymmodesInput, SitesSplitByTheLittleGroup) {
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(group.Num_Group_Ops, 2);
   EXPECT_EQ(job.Num_Sites, 2);
-  EXPECT_TRUE(input_has(r, "   -> The atom site: Fe    is split in  2 orbits"));
+  // The message line holds its 80 characters, trailing blanks included.
+  EXPECT_TRUE(input_has(r, "\n   -> The atom site: Fe    is split in  2 orbits" + std::string(32, ' ') + "\n"));
   EXPECT_TRUE(input_has(r, "   -> The total number of sites has been increased consequently"));
   EXPECT_EQ(sites.Site_Atom_Names[1][1], "Fe1_1");
   EXPECT_EQ(sites.Site_Atom_Names[1][2], "Fe1_2");

@@ -13,6 +13,7 @@
 #include "korv_crystallographic_symmetry_seitz.h"
 #include "korv_crystallographic_symmetry_spacegroup.h"
 #include "korv_crystallographic_symmetry_symel.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_3d_vectors.h"
 #include "korv_math_general_predicates.h"
@@ -308,7 +309,10 @@ std::vector<Irreps_Constant> Write_Irreps_Tables(int lun) {
           const float im = r * std::sin(2.0f * std::numbers::pi_v<float> * ph);
           std::string e;
           if (korv::negligibler(im)) {
-            e = korv::zbelongn(re) ? fmt("%*d", f, static_cast<int>(std::lround(re))) : fmt("%6.3f", re);
+            // I and A edits of the field's width: -1 in a 1-wide field is
+            // "*", a name cut to its first f characters.
+            e = korv::zbelongn(re) ? korv::io::fmt("(i" + std::to_string(f) + ")", static_cast<int>(std::lround(re)))
+                                   : fmt("%6.3f", re);
           } else {
             std::string name = "??";
             for (const auto& c : constants)
@@ -316,7 +320,7 @@ std::vector<Irreps_Constant> Write_Irreps_Tables(int lun) {
                 name = c.name;
                 break;
               }
-            e = korv::zbelongn(r) ? fmt("%*s", f, name.c_str()) : fmt("%4.1f", r) + ":" + name;
+            e = korv::zbelongn(r) ? korv::io::fmt("(a" + std::to_string(f) + ")", name) : fmt("%4.1f", r) + ":" + name;
           }
           row += fixed(e, static_cast<size_t>(std::max<int>(w, static_cast<int>(e.size()))));
         }
@@ -334,7 +338,7 @@ std::vector<Irreps_Constant> Write_Irreps_Tables(int lun) {
   out(" List of constants and phase factors defined in the above table");
   out(" --------------------------------------------------------------");
   out(" ");
-  out(fmt(" The propagation vector is k=(%8.5f,%8.5f,%8.5f)", k(1), k(2), k(3)));
+  out(korv::io::fmt("(a,3(f8.5,a))", " The propagation vector is k=(", k(1), ",", k(2), ",", k(3), ")"));
   static const char* kn[] = {"kx", "ky", "kz"};
   for (const auto& c : constants) {
     const float phi = c.phase;

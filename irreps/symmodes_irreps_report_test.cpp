@@ -93,6 +93,32 @@ TEST(SymmodesIrrepsTables, ConstantsNamedByLettersAndOpposites) {
             std::string::npos) << listing;
 }
 
+TEST(SymmodesIrrepsTables, TwelveDimensionalElementsInTheirOneCharacterFields) {
+  // A 12-dimensional matrix (the identity's, diag(1, -1, i, -i, 1, ...)):
+  // slots of 23/12 + 1 = 2 characters, fields of 1: -1 is "*" (I1) and the
+  // names " i" and "-i" keep their first character (A1).
+  Reset_Tables();
+  job.Kvec = {0, 0, 0};
+  group.Num_Group_Ops = 1;
+  group.Group_Rot[1] = korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  group.Group_Op_Labels[1] = "SYMM_K( 1)";
+  group.Num_Irreps = 1;
+  group.Irrep_Dims[1] = 12;
+  for (int r = 1; r <= 12; ++r)
+    for (int c = 1; c <= 12; ++c) {
+      group.Irrep_Matrix_Modulus(r, c, 1, 1) = r == c ? 1.0f : 0.0f;
+      group.Irrep_Matrix_Phase(r, c, 1, 1) = 0.0f;
+    }
+  group.Irrep_Matrix_Phase(2, 2, 1, 1) = 0.5f;
+  group.Irrep_Matrix_Phase(3, 3, 1, 1) = 0.25f;
+  group.Irrep_Matrix_Phase(4, 4, 1, 1) = 0.75f;
+  const std::string listing = report_tables();
+  const std::string pad(11, ' ');
+  for (const std::string& row : {std::string(" IRrep( 1):1 0 0 0 0 0 0 0 0 0 0 0\n"), pad + "0 * 0 0 0 0 0 0 0 0 0 0\n",
+                                 pad + "0 0   0 0 0 0 0 0 0 0 0\n", pad + "0 0 0 - 0 0 0 0 0 0 0 0\n"})
+    EXPECT_NE(listing.find(row), std::string::npos) << row << listing;
+}
+
 TEST(SymmodesIrrepsTables, ComputedIrrepsStayRepresentationsAfterReduction) {
   // P2_1/c at (0,1/2,0) from the engine; after the reduction the tables
   // still satisfy D(g1) D(g2) = exp(2 pi i k.(t1 + R1 t2 - t12)) D(g12),

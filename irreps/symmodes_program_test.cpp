@@ -152,5 +152,66 @@ TEST(SymmodesProgram, FileInAFolderWithADot) {
   EXPECT_TRUE(std::filesystem::exists("in.dir/lamno3.fp"));
 }
 
+TEST(SymmodesProgram, PropagationVectorOfTheExplanationInItsF8Fields) {
+  // The k line of the explanation block writes each component as F8.5:
+  // -10 needs nine places and is a field of stars; 2k = (-20, 0, 1) is a
+  // lattice vector, so k is equivalent to -k and nint(2k) follows in I1
+  // fields ("*" for -20).
+  const Program_Directory own_directory;
+  struct Case {
+    const char* kvec;
+    const char* line;
+  } cases[] = {
+      {"KVEC -10 0 0.5 X", "       In the present case k = (********, 0.00000, 0.50000) is equivalent to -k"},
+      {"KVEC 0.5 0 0.5 X", "       In the present case k = ( 0.50000, 0.00000, 0.50000) is equivalent to -k"},
+      {"KVEC 0.25 0 0 SM", "       We consider only the propagation vector pair (k,-k) with k = ( 0.25000, 0.00000, 0.00000)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kvec);
+    {
+      std::ofstream in("kline.smb");
+      in << "SPGR P -1\n" << c.kvec << "\nATOM A A 0.1 0.2 0.3\n";
+    }
+    std::string screen;
+    ASSERT_EQ(program_run("kline", screen), 0) << screen;
+    EXPECT_NE(program_file("kline.bsr").find(c.line), std::string::npos) << program_file("kline.bsr");
+  }
+}
+
+TEST(SymmodesProgram, SiteNumbersInTheirI2Fields) {
+  // 100 sites of one atom each in P 1 at k = 0 (the one irrep, three times):
+  // the site number stands in I2 fields, so site 100 is "**" in the listing
+  // (the atom list and the site calculations) and in the head lines of the
+  // block file.
+  const Program_Directory own_directory;
+  {
+    std::ofstream in("many.smb");
+    in << "SPGR P 1\nKVEC 0 0 0 GM\n";
+    for (int i = 1; i <= 100; ++i) in << "ATOM A" << i << " A " << 0.001 * i << " 0.2 0.3\n";
+  }
+  std::string screen;
+  ASSERT_EQ(program_run("many", screen), 0) << screen;
+  const std::string listing = program_file("many.bsr"), block = program_file("many.fp");
+  struct Case {
+    const std::string* text;
+    const char* line;
+    int count;
+  } cases[] = {
+      {&listing, "     CALCULATIONS FOR SITE :99\n", 1},
+      {&listing, "     CALCULATIONS FOR SITE :**\n", 1},
+      {&listing, "                    Calculation for SITE number: **\n", 1},
+      {&block, "                 X       Y       Z           for site: **\n", 1},
+      {&listing, "                 X       Y       Z           for site: **\n", 1},
+      {&listing, "                 X       Y       Z           for site: 99\n", 1},
+      {&block, "    Representation number    :  1 for Site: **\n", 1},
+      {&block, "    Representation number    :  1 for Site:  7\n", 1},
+  };
+  for (const Case& c : cases) {
+    size_t n = 0;
+    for (size_t p = c.text->find(c.line); p != std::string::npos; p = c.text->find(c.line, p + 1)) ++n;
+    EXPECT_EQ(n, static_cast<size_t>(c.count)) << c.line;
+  }
+}
+
 }  // namespace symmodes_program_test
 }  // namespace symmodes

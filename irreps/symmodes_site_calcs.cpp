@@ -65,7 +65,7 @@ bool Site_Calculations(int lun, int site, std::string& message) {
   out("");
   out("");
   out("     ========================== ");
-  out(fmt("     CALCULATIONS FOR SITE :%2d", site));
+  out("     CALCULATIONS FOR SITE :" + korv::io::fmt("(i2)", site));  // "**" from site 100 on
   out("     ========================== ");
   out("");
   if (job.Long_Output) {
@@ -139,10 +139,10 @@ bool Site_Calculations(int lun, int site, std::string& message) {
           else phase += std::string(15, ' ');
           phase += S.Phase_Sign[static_cast<size_t>(j)] == 0 ? ' ' : S.Phase_Sign[static_cast<size_t>(j)];
         } else {
-          phase += fmt("%13.4f   ", S.Site_Phase[gs][static_cast<size_t>(j)]);
+          phase += korv::io::fmt("(f13.4,3x)", S.Site_Phase[gs][static_cast<size_t>(j)]);
         }
         const korv::Vec3f& d = S.Returning_Vector[gs][static_cast<size_t>(j)];
-        vec += "    " + fmt("%4.1f%4.1f%4.1f", d(1), d(2), d(3));
+        vec += "    " + korv::io::fmt("(3f4.1)", d(1), d(2), d(3));
       }
       out(atoms);
       out(phase);
@@ -151,11 +151,14 @@ bool Site_Calculations(int lun, int site, std::string& message) {
     out("      Vector Representation: " + fixed(mag, 19));
     const float cv = S.Chi_Vector[gs];
     const std::complex<float> cp = S.Chi_Perm[gs];
+    // Fortran edits: a character too wide for its field (a site of 34 or
+    // more atoms) is a field of stars, as in the rest of the listing.
     if (job.K_Equiv_Minus_K)
-      out("     " + fmt(" Ch(V): %4.1f  Chr(P): %4.1f  Chr(T): %4.1f", cv, cp.real(), cv * cp.real()));
+      out("     " + korv::io::fmt("(a,f4.1,a,f4.1,a,f4.1)", " Ch(V): ", cv, "  Chr(P): ", cp.real(), "  Chr(T): ",
+                                  cv * cp.real()));
     else
-      out("     " + fmt(" Ch(V): %6.3f Chr(P): %6.3f Chi(P): %6.3f Chr(T): %6.3f Chi(T): %6.3f", cv, cp.real(), cp.imag(),
-                        cv * cp.real(), cv * cp.imag()));
+      out("     " + korv::io::fmt("(a,f6.3,a,f6.3,a,f6.3,a,f6.3,a,f6.3)", " Ch(V): ", cv, " Chr(P): ", cp.real(),
+                                  " Chi(P): ", cp.imag(), " Chr(T): ", cv * cp.real(), " Chi(T): ", cv * cp.imag()));
   }
   return true;
 }

@@ -214,5 +214,29 @@ TEST(SymmodesSiteCalcs, CountsThatDoNotFitTheirFieldAreAsterisks) {
   }
 }
 
+TEST(SymmodesSiteCalcs, CharactersTooWideForTheirFieldAreStars) {
+  // The identity carries every atom of the site onto itself: Chr(P) = n_a,
+  // Ch(V) = 3 (polar vectors), Chr(T) = 3 n_a, each in an F4.1 field at a k
+  // equivalent to -k.  The general position of P m -3 m has 48 atoms
+  // (International Tables A, group 221, 48n): 144.0 does not fit and is
+  // "****"; the 4 Mn atoms of 4b in P n m a give 12.0.
+  struct Case {
+    std::vector<std::string> input;
+    const char* identity;
+  } cases[] = {
+      {{"SPGR P m -3 m", "KVEC 0 0 0 GM", "ATOM A A 0.1 0.2 0.3"}, "      Ch(V):  3.0  Chr(P): 48.0  Chr(T): ****\n"},
+      {{"SPGR P n m a", "KVEC 0 0 0 GM", "ATOM Mn Mn 0 0 0.5"}, "      Ch(V):  3.0  Chr(P):  4.0  Chr(T): 12.0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input[0]);
+    std::string listing;
+    calcs_run(c.input, &listing);
+    const size_t first = listing.find("      Vector Representation: ");
+    ASSERT_NE(first, std::string::npos) << listing;
+    const size_t end = listing.find('\n', first);
+    EXPECT_EQ(listing.substr(end + 1, std::string(c.identity).size()), c.identity);
+  }
+}
+
 }  // namespace symmodes_site_calcs_test
 }  // namespace symmodes

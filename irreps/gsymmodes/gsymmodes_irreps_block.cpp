@@ -137,14 +137,12 @@ std::vector<Selected_Irrep> Select_Irreps(int number, const korv::Vec3f& k, int 
   for (int i = first; i <= last; ++i) {
     const PIR_Irrep& e = PIR_Table.irreps(i);
     if (e.op_count == 0 || e.k_count == 0 || e.star_size != star_arms) continue;
-    for (int b = 1; b <= e.k_count; ++b) {
-      double residual = 0.0;
-      const Vec3d params = solve_parameters(i, b, k, residual);
-      if (residual <= tolerance) {
-        out.push_back(Selected_Irrep{i, e.dimension, e.label, params});
-        break;
-      }
-    }
+    // k is compared with the irrep's first k-vector record, its free
+    // parameters solved for k (the table writes a line such as (2a, a, 0),
+    // which k's own components put in place of the parameters never meet).
+    double residual = 0.0;
+    const Vec3d params = solve_parameters(i, 1, k, residual);
+    if (residual <= tolerance) out.push_back(Selected_Irrep{i, e.dimension, e.label, params});
     if (out.size() >= static_cast<size_t>(PIR_Max_Ops)) break;
   }
   return out;

@@ -1,5 +1,5 @@
 // The irreps block written from the hand-made table: compact symbols, the
-// choice of irreps for k (parameters solved, every arm), the lines as
+// choice of irreps for k (parameters solved on the first arm), the lines as
 // written, and the block read back by symmodes' input reader.
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST(IrrepsBlock, NumberAndSymbolGiveOneBlock) {
   EXPECT_FALSE(block_write("P 21 21 21", {{0.5f, 0.0f, 0.0f}}).written);  // no entries in the table
 }
 
-TEST(IrrepsBlock, FreeParametersAreSolvedOnEveryArm) {
+TEST(IrrepsBlock, FreeParametersAreSolved) {
   ASSERT_TRUE(Read_PIR_Table(block_table_dir)) << PIR_Error_Message;
   auto labels = [](const std::vector<Selected_Irrep>& s) {
     std::string t;
@@ -108,6 +108,28 @@ TEST(IrrepsBlock, FreeParametersAreSolvedOnEveryArm) {
   ASSERT_TRUE(r.written);
   EXPECT_EQ(r.lines[1], "FULL_GROUP_IR    1   2  2  2");
   EXPECT_EQ(r.lines[3], "IRREPR#1(GP1):    1  0  0  1");
+}
+
+TEST(IrrepsBlock, KIsComparedWithTheFirstArmOfTheStar) {
+  // One irrep of group 2 whose star has the two arms (1/2, 0, 0) and
+  // (0, 1/2, 0): k on the first arm selects it, k on the second does not.
+  PIR_Table = PIR_Table_Type{};
+  PIR_Irrep& e = PIR_Table.irreps(1);
+  e.label = "X1      ";
+  e.dimension = 2;
+  e.star_size = 2;
+  e.k_count = 2;
+  e.op_count = 1;
+  e.k_pointer = 1;
+  PIR_Table.k_pool.assign(32, 0);
+  for (int b = 0; b < 2; ++b) {
+    PIR_Table.k_pool[static_cast<size_t>(16 * b + b)] = 1;  // numerator of the arm's own axis
+    for (int g = 0; g < 4; ++g) PIR_Table.k_pool[static_cast<size_t>(16 * b + 4 * g + 3)] = g == 0 ? 2 : 1;
+  }
+  PIR_Table.range[2] = {1, 1};
+  EXPECT_EQ(Select_Irreps(2, {{0.5f, 0.0f, 0.0f}}, 2).size(), 1u);
+  EXPECT_EQ(Select_Irreps(2, {{0.0f, 0.5f, 0.0f}}, 2).size(), 0u);
+  PIR_Table = PIR_Table_Type{};
 }
 
 TEST(IrrepsBlock, IntegerAndRealMatricesAndTheExtendedForm) {
