@@ -945,10 +945,7 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
             curvidex_box("Curvidex message:", msg);
         }
         // Peaks taken out: the entry goes on after the last one kept.
-        if (f.npeaks != n) {
-          m.entry.click_count = 2 * f.npeaks + 2;
-          m.entry.validated = std::min(m.entry.validated, f.npeaks);
-        }
+        if (f.npeaks != n) m.entry.click_count = 2 * f.npeaks + 2;
         return true;
       });
   if (button == 1) save_dialog_job(p, pik_job_of(f), false);

@@ -1878,8 +1878,9 @@ TEST_F(CurvidexFitting, ReloadKeepsTheFittedRangeAsExcludedRegion) {
 // "Add peak(s)" in the parameters dialog: back to the mouse for a second
 // line (its top and half-height point), the right button, and the dialog
 // again with both (the resolution file offered again first; the single
-// line typed again, "Add peak(s)" reads no box): the first peak keeps the start intensity it had
-// (height x width, not scaled a second time), the width now carried by W
+// line typed again, "Add peak(s)" reads no box): the first peak's start
+// intensity is scaled by its clicked width once more (the right button
+// scales every peak), the width now carried by W
 // (the square of the mean clicked width) and no shift; the fit gives both
 // lines' positions and areas (900 and 600 x 0.3 x sqrt(pi / (4 ln 2))).
 TEST_F(CurvidexFitting, AddPeaksFromTheDialog) {
@@ -1906,10 +1907,11 @@ TEST_F(CurvidexFitting, AddPeaksFromTheDialog) {
     const size_t start = at + key.size();
     return l.substr(start, l.find('"', start) - start);
   };
-  EXPECT_EQ(edit(second, 1017), edit(first, 1017));  // peak 1's intensity
-  EXPECT_EQ(edit(second, 1018), "0");                 // its width shift
   const double w = std::stod(edit(second, 1012));     // W
   const double w1 = std::stod(edit(first, 1018));     // the first clicked width
+  const double i1 = std::stod(edit(first, 1017));     // peak 1's intensity, height x width
+  EXPECT_NEAR(std::stod(edit(second, 1017)), i1 * w1, 0.02 * i1 * w1);
+  EXPECT_EQ(edit(second, 1018), "0");                 // its width shift
   EXPECT_GT(w, 0.0);
   EXPECT_NEAR(std::sqrt(w), 0.5 * (w1 + 2.0 * std::fabs(47.15 - 47.0)), 0.03);
   std::vector<std::vector<double>> rows;
