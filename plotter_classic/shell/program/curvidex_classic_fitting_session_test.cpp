@@ -2156,6 +2156,51 @@ TEST_F(CurvidexFitting, IntrinsicComponentsAfterAResolutionFileThatDidNotRead) {
   EXPECT_FALSE(fs::exists(job() / "line_PF.IPC"));
 }
 
+// A job file is read and run job by job: a job refused (101 background
+// points) stops the file when it is reached.  In the second job the first
+// has run: its (002) doublet fitted (2theta of the cell by Bragg's law) and
+// its result window shown before the refusal; in the first job the data
+// file has been asked before it.  No profile file is shown either way.
+TEST_F(CurvidexFitting, AJobFileIsReadAndRunJobByJob) {
+  const std::vector<std::string> bundled =
+      korv::test::split_lines(korv::test::read_file((fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik").string()));
+  const struct {
+    int line;  // the header line given 101 background points
+    size_t fitted;
+  } cases[] = {{19, 1}, {4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    for (const char* f : {"FAP_PF.REF", "FAP_PF.OUT", "FAP_PF.new"}) fs::remove(job() / f);
+    std::vector<std::string> l = bundled;
+    std::string& header = l[static_cast<size_t>(c.line - 1)];
+    header.replace(header.find(" 2 1 30 "), 8, " 101 1 30 ");
+    std::string t;
+    for (const std::string& x : l) t += x + "\n";
+    const std::string pik = (job() / "fap.pik").string();
+    korv::test::write_file(pik, t);
+    ASSERT_EQ(curvidex("menu 614\nfile " + pik + "\nfile " + (job() / "FAP.XRA").string() +
+                           "\nanswer ok\nanswer ok\n" + quit,
+                       "FAP.XRA 11"),
+              0)
+        << out();
+    const std::string g = log();
+    const size_t refused = g.find("text=\" ! WARNING: too many background parameters ! (line " +
+                                  std::to_string(c.line) + " of " + pik + ")\"");
+    ASSERT_NE(refused, std::string::npos) << g.substr(g.find("<< menu 614"));
+    const size_t asked = g.find("title=\"Select a data file:\"", g.find("<< menu 614"));
+    EXPECT_LT(asked, refused);
+    const std::vector<std::vector<double>> rows = ref_rows(read(job() / "FAP_PF.REF"));
+    ASSERT_EQ(rows.size(), c.fitted) << read(job() / "FAP_PF.REF");
+    if (c.fitted == 1) {
+      EXPECT_NEAR(rows[0][0], hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1), 0.1);
+      const std::string window = window_lines(g, "Constant wavelength data profile refinement:");
+      ASSERT_FALSE(window.empty());
+      EXPECT_LT(g.find(window), refused);
+    }
+    EXPECT_EQ(g.find("\"FAP_PF.PLV:\"", g.find("<< menu 614")), std::string::npos);
+  }
+}
+
 // Hostile values typed into the dialogs or found in the job file, and
 // chosen files that are no regular file: each refused in a box naming the
 // field (or the file's line) and the limit, nothing written from it, no
@@ -2197,12 +2242,14 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
       {"Y offset", "", "menu 205\nset 4 -2147483648\nbutton 5\n", "", nullptr},
       {"wavelength of the hkl list", "", "menu 1006\nset 108 3e9\nbutton 1\nanswer ok\n",
        "Wavelength (A) must lie between 0.01 and 100: nothing calculated", "gen_hkl.out"},
+      // (a second job refused when it is reached: the first job has run and
+      // written its files; no profile is shown)
       {"Percent of the second job", job_file(19, "  27.60 28.70 2 1 30 0 10 1 0 0 50 0 -2147483648 0"), "",
-       " ! Percent must lie between 0 and 1000 ! (line 19 of " + pik + ")", "FAP_PF.new", false},
+       " ! Percent must lie between 0 and 1000 ! (line 19 of " + pik + ")", nullptr, true},
       {"Shift-FWHM of the first peak", job_file(17, "  25.82 500 65536 0  1 1 0 0"), "",
        " ! Shift-FWHM must lie between -10 and 10 ! (line 17 of " + pik + ")", "FAP_PF.new", false},
       {"Kalpha2 ratio of the second job", job_file(21, "   -1 0"), "",
-       " ! The Kalpha2/Kalpha1 ratio must lie between 0 and 1 ! (line 21 of " + pik + ")", "FAP_PF.new", false},
+       " ! The Kalpha2/Kalpha1 ratio must lie between 0 and 1 ! (line 21 of " + pik + ")", nullptr, true},
       // (right but wide: the fit runs and its reports write the chi2 whole)
       {"intensity of the second peak", job_file(32, "  28.10 99999999 0 0  1 1 0 0"), "", "", nullptr},
       {"a FIFO as the WHP file", "", "menu 106\nfile " + (job() / "pipe.whp").string() + "\nanswer ok\n",
