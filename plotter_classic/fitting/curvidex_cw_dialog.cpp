@@ -371,14 +371,14 @@ TOF_Dialog_Outcome tof_dialog_ok(TOF_Fit_Context& f, const CW_Dialog_Entries& e,
   m.bkg_pos(1) = m.TOF_init;
   m.bkg_pos(2) = m.TOF_fin;
   if (!dialog_real(edit(3), dtt1)) return o.bad_edit = 3, o;
+  // The constant goes to the model and the pattern as read, then is checked.
+  m.Dtt1 = dtt1;
+  p1 = dtt1;
   if (dtt1 < 1.0e-6f) {
-    // The constant is kept, in the model and in the pattern, until one is given.
     o.messages.push_back(" d to TOF coefficient must absolutely be entered !");
     o.ask_again = true;
     return o;
   }
-  m.Dtt1 = dtt1;
-  p1 = dtt1;
   float* targets[8] = {&v(7), &v(8), &v(1), &v(2), &v(3), &v(4), &v(5), &v(6)};
   for (int i = 4; i <= 11; ++i)
     if (!dialog_real(edit(i), *targets[i - 4])) return o.bad_edit = i, o;

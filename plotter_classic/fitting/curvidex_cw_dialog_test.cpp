@@ -220,8 +220,10 @@ TEST(CurvidexCwDialog, TimeOfFlightEntries) {
   float p1 = 22598.6f;
   TOF_Dialog_Outcome o = tof_dialog_ok(f, e, p1);
   EXPECT_TRUE(o.ask_again);
-  EXPECT_EQ(p1, 22598.6f);  // a blank constant leaves the pattern's constant
-  EXPECT_EQ(f.model.Dtt1, 22598.6f);
+  EXPECT_EQ(p1, 0.0f);  // a blank constant reads as 0.0, stored before the check
+  EXPECT_EQ(f.model.Dtt1, 0.0f);
+  EXPECT_FLOAT_EQ(f.model.TOF_fin, 60000.0f);  // read before it
+  EXPECT_EQ(f.LSQ_state.values(7), 0.0f);      // not reached
   e.edits[2] = "22598.6";
   o = tof_dialog_ok(f, e, p1);
   ASSERT_TRUE(o.read);

@@ -1383,10 +1383,16 @@ void tof_dialog_box_pelvar_parameters(curvidex_params& p) {
         TOF_Fit_Context trial = f;
         float p1 = cur <= p.store.p1.size() ? p.store.p1(cur) : 0.0f;
         const TOF_Dialog_Outcome o = tof_dialog_ok(trial, x, p1);
-        if (o.ask_again) return curvidex_box("Curvidex warning!", o.messages.empty() ? "" : o.messages.front()), false;
-        if (!o.read) return unread_edit(x, o.bad_edit), false;
+        if (!o.read && !o.ask_again) return unread_edit(x, o.bad_edit), false;
+        // No constant: the range and the constant read stay, and the dialog
+        // comes back made anew from them (what else was typed is not read).
         f = trial;
         if (cur <= p.store.p1.size()) p.store.p1(cur) = p1;
+        if (o.ask_again) {
+          curvidex_box("Curvidex warning!", o.messages.empty() ? "" : o.messages.front());
+          e = tof_dialog_open(f, m.irf, m.fit_result_shown);
+          return false;
+        }
         for (const std::string& msg : o.messages) range_warning(p, "Curvidex warning!", msg);
         if (f.npeaks != n) m.entry.click_count = 2 * f.npeaks + 2;
         return true;

@@ -2156,6 +2156,41 @@ TEST_F(CurvidexFitting, IntrinsicComponentsAfterAResolutionFileThatDidNotRead) {
   EXPECT_FALSE(fs::exists(job() / "line_PF.IPC"));
 }
 
+// The time-of-flight parameters dialog with a d-to-TOF constant of 0: the
+// warning, then the dialog made anew from what was read before the check
+// (the range, the constant now 0.0), the left background typed after it
+// not read (it shows its value of the first opening again).
+TEST_F(CurvidexFitting, TimeOfFlightDialogWithoutItsConstantComesBackAsRead) {
+  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+  korv::test::write_file((job() / "nac.irf").string(),
+                         "POWGEN bank, 1.066 A frame\nD2TOF  22600.248\nSIGMA  0.0 0.0 11000.0\nGAMMA  0.0 0.0 0.0\n"
+                         "ALFBE  0.0 0.111601941 0.132504624 0.002727321\nEND\n");
+  ASSERT_EQ(curvidex("menu 612\nclick 154 677\nclick 799 667\nclick 419 164\ndown 3 500 400\nup 3 500 400\nfile " +
+                         (job() / "nac.irf").string() + "\nset 1001 56100\nset 1003 0\nset 1004 123\nbutton 1\n"
+                         "answer ok\nbutton 2\n" + std::string(quit),
+                     "nac_400.xye 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t warned = l.find("title=\"Curvidex warning!\" text=\" d to TOF coefficient must absolutely be entered !\"");
+  ASSERT_NE(warned, std::string::npos) << l;
+  const auto edit = [&l](size_t from, int id) {
+    const std::string key = "edit " + std::to_string(id) + " \"";
+    const size_t at = l.find(key, from);
+    if (at == std::string::npos) return std::string("?");
+    const size_t start = l.find("= \"", at) + 3;
+    return l.substr(start, l.find('"', start) - start);
+  };
+  const size_t first = l.rfind("caption=\"Starting parameters for TOF data profile fitting procedure\"", warned);
+  const size_t again = l.find("caption=\"Starting parameters for TOF data profile fitting procedure\"", warned);
+  ASSERT_NE(first, std::string::npos) << l;
+  ASSERT_NE(again, std::string::npos) << l;
+  EXPECT_EQ(std::stod(edit(again, 1001)), 56100.0);
+  EXPECT_EQ(std::stod(edit(again, 1003)), 0.0);
+  EXPECT_EQ(edit(again, 1004), edit(first, 1004));
+  EXPECT_NE(edit(first, 1004), "123");
+}
+
 // A job file is read and run job by job: a job refused (101 background
 // points) stops the file when it is reached.  In the second job the first
 // has run: its (002) doublet fitted (2theta of the cell by Bragg's law) and
