@@ -329,8 +329,9 @@ korv::gui::DialogRecord tof_dialog_record(const CW_Dialog_Entries& e, int npeaks
           {"Sig_1:", 145, 49, true},
           {"Sig_0:", 280, 49, true},
           {"Global_eta:", 10, 60, true}});
-  d.peaks_and_buttons(std::max(npeaks, 0), 82, 6, 70,
-                      {" TOF-bragg", " Intensity", " Shift_sigma", " Shift_alpha", " Shift_beta", " Shift_Eta"});
+  d.peaks_and_buttons(std::max(npeaks, 0), 82, 6, 80,
+                      {" TOF-bragg", " Intensity", " Shift_sigma", " Shift_alpha", " Shift_beta", " Shift_Eta"}, 0,
+                      {65, 140, 225, 305, 385, 465});
   return d.r;
 }
 

@@ -203,6 +203,39 @@ TEST(CurvidexCwDialog, ControlsAtTheirPlaces) {
   EXPECT_EQ(head_x(" Shift eta"), 305);
 }
 
+// The time-of-flight dialog of two peaks: its rows, the peak columns 80
+// apart (edits from x 50, boxes from 105) under their heads, the cycles and
+// the buttons at 82 + 11n + 22 and + 44.
+TEST(CurvidexCwDialog, TimeOfFlightControlsAtTheirPlaces) {
+  TOF_Fit_Context f;
+  f.model.Nbac = 2;
+  f.npeaks = 2;
+  const korv::gui::DialogRecord r = tof_dialog_record(tof_dialog_open(f, IRF_Resolution{}, false), 2);
+  const auto at = [&r](int id) {
+    for (const korv::gui::Control& c : r.controls)
+      if (c.id == id && c.kind != korv::gui::ControlKind::Label) return std::array<int, 2>{c.x, c.y};
+    return std::array<int, 2>{-1, -1};
+  };
+  const struct {
+    int id, x, y;
+  } places[] = {{1001, 70, 5},    {1002, 205, 5},   {1003, 70, 16},   {2002, 260, 27},  {1010, 340, 49},
+                {2007, 395, 49},  {1011, 70, 60},   {1012, 50, 93},   {1013, 130, 93},  {1017, 450, 93},
+                {2009, 105, 93},  {2014, 505, 93},  {1023, 450, 104}, {2020, 505, 104}, {3002, 25, 104},
+                {1024, 70, 126},  {1, 50, 148},     {2, 150, 148},    {4, 250, 148},    {3, 350, 148}};
+  for (const auto& c : places) EXPECT_EQ(at(c.id), (std::array<int, 2>{c.x, c.y})) << c.id;
+  const auto head_x = [&r](const std::string& text) {
+    for (const korv::gui::Control& c : r.controls)
+      if (c.kind == korv::gui::ControlKind::Label && c.text == text) return std::array<int, 2>{c.x, c.y};
+    return std::array<int, 2>{-1, -1};
+  };
+  const struct {
+    const char* text;
+    int x;
+  } heads[] = {{" Peak", 5},          {" TOF-bragg", 65},   {" Intensity", 140}, {" Shift_sigma", 225},
+               {" Shift_alpha", 305}, {" Shift_beta", 385}, {" Shift_Eta", 465}};
+  for (const auto& h : heads) EXPECT_EQ(head_x(h.text), (std::array<int, 2>{h.x, 82})) << h.text;
+}
+
 TEST(CurvidexCwDialog, TimeOfFlightEntries) {
   // Peaks 1 and 3 inside 56000..60000, peak 2 beyond; a blank constant first.
   TOF_Fit_Context f;
