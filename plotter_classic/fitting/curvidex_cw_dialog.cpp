@@ -272,9 +272,11 @@ korv::gui::DialogRecord cwl_dialog_record(const CW_Dialog_Entries& e, int npeaks
           {"Eta0:", 10, 71, true},
           {"X:", 145, 71, true}});
   const int yc =
-      d.peaks_and_buttons(std::max(npeaks, 0), 93, 4, 80, {" Position", " Intensity", " Shift FWHM", " Shift eta"}, 28,
+      d.peaks_and_buttons(std::max(npeaks, 0), 93, 4, 80, {" Position", " Intensity", " Shift FWHM", " Shift eta"}, 0,
                           {65, 140, 225, 305});
-  gui::Control& out = d.place(gui::ControlKind::RadioGroup, cw_dialog_output_id, 150, yc - 4, 150, 46);
+  // The output choice on the cycles row: three buttons 90 wide from x 150.
+  gui::Control& out = d.place(gui::ControlKind::RadioGroup, cw_dialog_output_id, 150, yc, 3 * 90, 14);
+  out.across = true;
   out.items = {"no .IRF/.IPC output file", "Create .IRF file", "Create .IPC file"};
   out.option = std::clamp(e.output, 0, 2) + 1;
   return d.r;

@@ -188,8 +188,19 @@ TEST(CurvidexCwDialog, ControlsAtTheirPlaces) {
   EXPECT_EQ(at(2019), table(345, 115));  // and its box
   EXPECT_EQ(at(3002), table(25, 115));   // peak 2's keep box
   EXPECT_EQ(at(1024), table(70, 137));   // the cycles
-  EXPECT_EQ(at(4001)[0], table(150, 0)[0]);
-  for (const int b : {1, 2, 3, 4}) EXPECT_GT(at(b)[1], 137 + 30);
+  // The output buttons side by side on the cycles row, 90 wide each from x
+  // 150; OK, Cancel, Add peak(s), Load IRF file at 93 + 11n + 44.
+  EXPECT_EQ(at(4001), table(150, 137));
+  for (const korv::gui::Control& c : r.controls)
+    if (c.id == 4001) {
+      EXPECT_TRUE(c.across);
+      EXPECT_EQ(c.width, 3 * 90);
+      EXPECT_LE(c.y + c.height, 159);
+    }
+  EXPECT_EQ(at(1), table(50, 159));
+  EXPECT_EQ(at(2), table(150, 159));
+  EXPECT_EQ(at(4), table(250, 159));  // Add peak(s)
+  EXPECT_EQ(at(3), table(350, 159));  // Load IRF file
   EXPECT_EQ(at(1025)[0], -1);  // no further edit
   const auto head_x = [&r](const std::string& text) {
     for (const korv::gui::Control& c : r.controls)
