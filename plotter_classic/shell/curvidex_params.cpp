@@ -70,6 +70,7 @@ void init_param(curvidex_params& p, const Env_Lookup& env) {
 
   s = Plot_View_State_Type{};
   s.dirs = dirs;
+  p.plot.nb_file_entries = 0;  // no file loaded
   s.kind.sx_f2_plot = kind.sx_f2_plot;
   s.kind.sx_intensity_plot = kind.sx_intensity_plot;
   s.kind.sx_flipping_plot = kind.sx_flipping_plot;
