@@ -86,7 +86,7 @@ CW_Dialog_Outcome cwl_dialog_ok(CW_Fit_Context& f, const CW_Dialog_Entries& e, b
     inside[static_cast<size_t>(k - 1)] = m.Ang_init < x && x < m.Ang_fin;
     count += inside[static_cast<size_t>(k - 1)] ? 1 : 0;
   }
-  if (count == 0 && f.npeaks > 0) {
+  if (count == 0) {
     o.messages.push_back(" !! No reflexions in the angular range !!");
     f.npeaks = 0;
     f.LSQ_state.n_params = cw_parameter_count(2, 0);

@@ -77,6 +77,18 @@ TEST(CurvidexCwDialog, RemovedPeaksTakeTheirCodesAlong) {
   EXPECT_EQ(h.npeaks, 0);
   ASSERT_EQ(o.messages.size(), 1u);
   EXPECT_EQ(o.messages[0], " !! No reflexions in the angular range !!");
+  // No peaks at all: the dialog's OK says so too.
+  CW_Fit_Context z = three_peaks();
+  z.npeaks = 0;
+  CW_Dialog_Entries none = entries();
+  none.edits.erase(none.edits.begin() + 15, none.edits.end() - 1);
+  none.boxes.resize(11);
+  none.keep.clear();
+  const CW_Dialog_Outcome q = cwl_dialog_ok(z, none, false);
+  ASSERT_TRUE(q.read);
+  EXPECT_EQ(z.npeaks, 0);
+  ASSERT_EQ(q.messages.size(), 1u);
+  EXPECT_EQ(q.messages[0], " !! No reflexions in the angular range !!");
 }
 
 // A wavelength that makes no pattern is refused, naming the field and range.

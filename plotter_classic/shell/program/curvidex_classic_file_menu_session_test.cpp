@@ -372,10 +372,8 @@ TEST_F(CurvidexFileMenu, FilesOfMorePatternsThanTheStoreNameTheSettingsFile) {
   }
 }
 
-// A file of three single-crystal Q scans: the single-crystal toolbar's
-// previous and next buttons show the scan before or after, kept within the
-// file's scans; the plot file at the quit names the scan shown.
-TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
+// A PY6 file of three scans along h, scan h at (h 0 0) with its counts 10 h.
+std::string three_py6_scans() {
   std::string text;
   for (int h = 1; h <= 3; ++h) {
     char b[96];
@@ -387,7 +385,14 @@ TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
       text += b;
     }
   }
-  korv::test::write_file((job() / "m.py6").string(), text);
+  return text;
+}
+
+// A file of three single-crystal Q scans: the single-crystal toolbar's
+// previous and next buttons show the scan before or after, kept within the
+// file's scans; the plot file at the quit names the scan shown.
+TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
+  korv::test::write_file((job() / "m.py6").string(), three_py6_scans());
   const struct {
     const char* presses;
     int shown;
@@ -415,18 +420,7 @@ TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
 // one scan more and the end.  At the last scan the walk shows it again;
 // "stop" opens no box.
 TEST_F(CurvidexFileMenu, TimedWalkThroughTheScansUntilStop) {
-  std::string text;
-  for (int h = 1; h <= 3; ++h) {
-    char b[96];
-    text += "FILE scan at " + std::to_string(h) + "\nline 2\n  3  points\nline 4\nscan type: 0\nline 6\nline 7\n";
-    std::snprintf(b, sizeof b, "  0 0 0 0 %.1f 0.0 0.0\n", double(h));
-    text += b;
-    for (const double dh : {-0.1, 0.0, 0.1}) {
-      std::snprintf(b, sizeof b, "%7.3f%7.3f%7.3f%6d%7d\n", h + dh, 0.0, 0.0, 10 * h, 100);
-      text += b;
-    }
-  }
-  korv::test::write_file((job() / "m.py6").string(), text);
+  korv::test::write_file((job() / "m.py6").string(), three_py6_scans());
   const struct {
     const char* presses;
     const char* walk;        // the walk's command
