@@ -86,7 +86,7 @@ CW_Dialog_Outcome cwl_dialog_ok(CW_Fit_Context& f, const CW_Dialog_Entries& e, b
     inside[static_cast<size_t>(k - 1)] = m.Ang_init < x && x < m.Ang_fin;
     count += inside[static_cast<size_t>(k - 1)] ? 1 : 0;
   }
-  if (count == 0 && f.npeaks > 0) {
+  if (count == 0) {
     o.messages.push_back(" !! No reflexions in the angular range !!");
     f.npeaks = 0;
     f.LSQ_state.n_params = cw_parameter_count(2, 0);
@@ -272,9 +272,11 @@ korv::gui::DialogRecord cwl_dialog_record(const CW_Dialog_Entries& e, int npeaks
           {"Eta0:", 10, 71, true},
           {"X:", 145, 71, true}});
   const int yc =
-      d.peaks_and_buttons(std::max(npeaks, 0), 93, 4, 80, {" Position", " Intensity", " Shift FWHM", " Shift eta"}, 28,
+      d.peaks_and_buttons(std::max(npeaks, 0), 93, 4, 80, {" Position", " Intensity", " Shift FWHM", " Shift eta"}, 0,
                           {65, 140, 225, 305});
-  gui::Control& out = d.place(gui::ControlKind::RadioGroup, cw_dialog_output_id, 150, yc - 4, 150, 46);
+  // The output choice on the cycles row: three buttons 90 wide from x 150.
+  gui::Control& out = d.place(gui::ControlKind::RadioGroup, cw_dialog_output_id, 150, yc, 3 * 90, 14);
+  out.across = true;
   out.items = {"no .IRF/.IPC output file", "Create .IRF file", "Create .IPC file"};
   out.option = std::clamp(e.output, 0, 2) + 1;
   return d.r;
@@ -329,8 +331,9 @@ korv::gui::DialogRecord tof_dialog_record(const CW_Dialog_Entries& e, int npeaks
           {"Sig_1:", 145, 49, true},
           {"Sig_0:", 280, 49, true},
           {"Global_eta:", 10, 60, true}});
-  d.peaks_and_buttons(std::max(npeaks, 0), 82, 6, 70,
-                      {" TOF-bragg", " Intensity", " Shift_sigma", " Shift_alpha", " Shift_beta", " Shift_Eta"});
+  d.peaks_and_buttons(std::max(npeaks, 0), 82, 6, 80,
+                      {" TOF-bragg", " Intensity", " Shift_sigma", " Shift_alpha", " Shift_beta", " Shift_Eta"}, 0,
+                      {65, 140, 225, 305, 385, 465});
   return d.r;
 }
 
@@ -371,14 +374,14 @@ TOF_Dialog_Outcome tof_dialog_ok(TOF_Fit_Context& f, const CW_Dialog_Entries& e,
   m.bkg_pos(1) = m.TOF_init;
   m.bkg_pos(2) = m.TOF_fin;
   if (!dialog_real(edit(3), dtt1)) return o.bad_edit = 3, o;
+  // The constant goes to the model and the pattern as read, then is checked.
+  m.Dtt1 = dtt1;
+  p1 = dtt1;
   if (dtt1 < 1.0e-6f) {
-    // The constant is kept, in the model and in the pattern, until one is given.
     o.messages.push_back(" d to TOF coefficient must absolutely be entered !");
     o.ask_again = true;
     return o;
   }
-  m.Dtt1 = dtt1;
-  p1 = dtt1;
   float* targets[8] = {&v(7), &v(8), &v(1), &v(2), &v(3), &v(4), &v(5), &v(6)};
   for (int i = 4; i <= 11; ++i)
     if (!dialog_real(edit(i), *targets[i - 4])) return o.bad_edit = i, o;

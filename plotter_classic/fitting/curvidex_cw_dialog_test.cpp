@@ -77,6 +77,18 @@ TEST(CurvidexCwDialog, RemovedPeaksTakeTheirCodesAlong) {
   EXPECT_EQ(h.npeaks, 0);
   ASSERT_EQ(o.messages.size(), 1u);
   EXPECT_EQ(o.messages[0], " !! No reflexions in the angular range !!");
+  // No peaks at all: the dialog's OK says so too.
+  CW_Fit_Context z = three_peaks();
+  z.npeaks = 0;
+  CW_Dialog_Entries none = entries();
+  none.edits.erase(none.edits.begin() + 15, none.edits.end() - 1);
+  none.boxes.resize(11);
+  none.keep.clear();
+  const CW_Dialog_Outcome q = cwl_dialog_ok(z, none, false);
+  ASSERT_TRUE(q.read);
+  EXPECT_EQ(z.npeaks, 0);
+  ASSERT_EQ(q.messages.size(), 1u);
+  EXPECT_EQ(q.messages[0], " !! No reflexions in the angular range !!");
 }
 
 // A wavelength that makes no pattern is refused, naming the field and range.
@@ -188,8 +200,19 @@ TEST(CurvidexCwDialog, ControlsAtTheirPlaces) {
   EXPECT_EQ(at(2019), table(345, 115));  // and its box
   EXPECT_EQ(at(3002), table(25, 115));   // peak 2's keep box
   EXPECT_EQ(at(1024), table(70, 137));   // the cycles
-  EXPECT_EQ(at(4001)[0], table(150, 0)[0]);
-  for (const int b : {1, 2, 3, 4}) EXPECT_GT(at(b)[1], 137 + 30);
+  // The output buttons side by side on the cycles row, 90 wide each from x
+  // 150; OK, Cancel, Add peak(s), Load IRF file at 93 + 11n + 44.
+  EXPECT_EQ(at(4001), table(150, 137));
+  for (const korv::gui::Control& c : r.controls)
+    if (c.id == 4001) {
+      EXPECT_TRUE(c.across);
+      EXPECT_EQ(c.width, 3 * 90);
+      EXPECT_LE(c.y + c.height, 159);
+    }
+  EXPECT_EQ(at(1), table(50, 159));
+  EXPECT_EQ(at(2), table(150, 159));
+  EXPECT_EQ(at(4), table(250, 159));  // Add peak(s)
+  EXPECT_EQ(at(3), table(350, 159));  // Load IRF file
   EXPECT_EQ(at(1025)[0], -1);  // no further edit
   const auto head_x = [&r](const std::string& text) {
     for (const korv::gui::Control& c : r.controls)
@@ -201,6 +224,39 @@ TEST(CurvidexCwDialog, ControlsAtTheirPlaces) {
   EXPECT_EQ(head_x(" Intensity"), 140);
   EXPECT_EQ(head_x(" Shift FWHM"), 225);
   EXPECT_EQ(head_x(" Shift eta"), 305);
+}
+
+// The time-of-flight dialog of two peaks: its rows, the peak columns 80
+// apart (edits from x 50, boxes from 105) under their heads, the cycles and
+// the buttons at 82 + 11n + 22 and + 44.
+TEST(CurvidexCwDialog, TimeOfFlightControlsAtTheirPlaces) {
+  TOF_Fit_Context f;
+  f.model.Nbac = 2;
+  f.npeaks = 2;
+  const korv::gui::DialogRecord r = tof_dialog_record(tof_dialog_open(f, IRF_Resolution{}, false), 2);
+  const auto at = [&r](int id) {
+    for (const korv::gui::Control& c : r.controls)
+      if (c.id == id && c.kind != korv::gui::ControlKind::Label) return std::array<int, 2>{c.x, c.y};
+    return std::array<int, 2>{-1, -1};
+  };
+  const struct {
+    int id, x, y;
+  } places[] = {{1001, 70, 5},    {1002, 205, 5},   {1003, 70, 16},   {2002, 260, 27},  {1010, 340, 49},
+                {2007, 395, 49},  {1011, 70, 60},   {1012, 50, 93},   {1013, 130, 93},  {1017, 450, 93},
+                {2009, 105, 93},  {2014, 505, 93},  {1023, 450, 104}, {2020, 505, 104}, {3002, 25, 104},
+                {1024, 70, 126},  {1, 50, 148},     {2, 150, 148},    {4, 250, 148},    {3, 350, 148}};
+  for (const auto& c : places) EXPECT_EQ(at(c.id), (std::array<int, 2>{c.x, c.y})) << c.id;
+  const auto head_x = [&r](const std::string& text) {
+    for (const korv::gui::Control& c : r.controls)
+      if (c.kind == korv::gui::ControlKind::Label && c.text == text) return std::array<int, 2>{c.x, c.y};
+    return std::array<int, 2>{-1, -1};
+  };
+  const struct {
+    const char* text;
+    int x;
+  } heads[] = {{" Peak", 5},          {" TOF-bragg", 65},   {" Intensity", 140}, {" Shift_sigma", 225},
+               {" Shift_alpha", 305}, {" Shift_beta", 385}, {" Shift_Eta", 465}};
+  for (const auto& h : heads) EXPECT_EQ(head_x(h.text), (std::array<int, 2>{h.x, 82})) << h.text;
 }
 
 TEST(CurvidexCwDialog, TimeOfFlightEntries) {
@@ -220,8 +276,10 @@ TEST(CurvidexCwDialog, TimeOfFlightEntries) {
   float p1 = 22598.6f;
   TOF_Dialog_Outcome o = tof_dialog_ok(f, e, p1);
   EXPECT_TRUE(o.ask_again);
-  EXPECT_EQ(p1, 22598.6f);  // a blank constant leaves the pattern's constant
-  EXPECT_EQ(f.model.Dtt1, 22598.6f);
+  EXPECT_EQ(p1, 0.0f);  // a blank constant reads as 0.0, stored before the check
+  EXPECT_EQ(f.model.Dtt1, 0.0f);
+  EXPECT_FLOAT_EQ(f.model.TOF_fin, 60000.0f);  // read before it
+  EXPECT_EQ(f.LSQ_state.values(7), 0.0f);      // not reached
   e.edits[2] = "22598.6";
   o = tof_dialog_ok(f, e, p1);
   ASSERT_TRUE(o.read);

@@ -63,17 +63,22 @@ int cwl_inst_format_code(int inst) {
   }
 }
 
-bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Job>& jobs, std::string& error) {
+bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Job>& jobs, std::string& error,
+                        CW_Job* refused) {
   jobs.clear();
   error.clear();
+  CW_Job job;
+  bool header_read = false;  // the job being read has passed its header
   Job_Lines r{lines};
   std::string line;
   const auto fail = [&](const std::string& what) {
     error = what + " (line " + std::to_string(r.number) + ")";
+    if (refused && header_read) *refused = job;
     return false;
   };
   for (;;) {
-    CW_Job job;
+    job = CW_Job{};
+    header_read = false;
     CW_Fit_Context& f = job.fit;
     CW_Peak_Fit_Model_Type& m = f.model;
     if (!r.next(line)) return jobs.empty() ? fail("! read title: unknown format !") : true;
@@ -84,6 +89,7 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
       return fail("! read ain, afin ...: unknown format !");
     job.format_code = cwl_inst_format_code(m.Inst);
     if (job.format_code == 0) return fail("!  Format non compatible with Curvidex !");
+    header_read = true;
     if (m.Nbac > cw_max_background || m.Nbac < 0) return fail(" ! WARNING: too many background parameters !");
     if (m.Npeak > cw_max_peaks || m.Npeak < 0) return fail(" ! WARNING: too many peaks (at most 100) !");
     if (const std::string why = header_refusal(job); !why.empty()) return fail(why);
@@ -161,7 +167,7 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
   }
 }
 
-bool cwl_read_job_file(const std::string& path, std::vector<CW_Job>& jobs, std::string& error) {
+bool cwl_read_job_file(const std::string& path, std::vector<CW_Job>& jobs, std::string& error, CW_Job* refused) {
   if (const std::string why = korv::io::input_file_refusal(path); !why.empty()) {
     error = "! The job file " + path + " cannot be read: " + why + " !";
     return false;
@@ -171,7 +177,7 @@ bool cwl_read_job_file(const std::string& path, std::vector<CW_Job>& jobs, std::
     error = "! The job file " + path + " cannot be opened !";
     return false;
   }
-  if (cwl_read_job_lines(lines, jobs, error)) return true;
+  if (cwl_read_job_lines(lines, jobs, error, refused)) return true;
   // The line the refusal names, in that file.
   if (!error.empty() && error.back() == ')') error.insert(error.size() - 1, " of " + path);
   return false;

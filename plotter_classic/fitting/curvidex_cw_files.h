@@ -22,12 +22,17 @@ struct CW_Job {
 // 5 -> 6, 6 -> 7, 8 -> 8, 9 -> 9, 10 -> 1, 11 -> 10; 0 when unknown.
 int cwl_inst_format_code(int inst);
 
-// Every job of a job file, read directly whatever its extension; lines
-// beginning with "!" skipped.  On a refusal returns false with a message
-// naming the file's line: an unreadable or missing line, an unknown Inst,
-// more than 100 background points or peaks.
-bool cwl_read_job_file(const std::string& path, std::vector<CW_Job>& jobs, std::string& error);
-bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Job>& jobs, std::string& error);
+// The jobs of a job file one after the other, read directly whatever its
+// extension; lines beginning with "!" skipped.  On a refusal returns false
+// with a message naming the file's line (an unreadable or missing line, an
+// unknown Inst, more than 100 background points or peaks); jobs then holds
+// the jobs read whole before it, which run before the refusal is shown, and
+// refused (when given) the refused job as far as read once its header
+// passed (none: its title, header or Inst refused).
+bool cwl_read_job_file(const std::string& path, std::vector<CW_Job>& jobs, std::string& error,
+                       CW_Job* refused = nullptr);
+bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Job>& jobs, std::string& error,
+                        CW_Job* refused = nullptr);
 
 // The refined job file ("_PF.new") of a finished job: its text.
 std::string cwl_new_file_text(const CW_Job& job, const std::string& data_name, float chi2);

@@ -64,10 +64,9 @@ bool cwl_pelvar_validate(CW_Mouse_Entry& e, CW_Fit_Context& f) {
   mean /= static_cast<float>(n);
   v(6) = n > 1 ? mean * mean : 0.0f;
   for (int k = 1; k <= n; ++k) {
-    if (k > e.validated) v(4 * k + 9) *= f.tables.fwhm(k);
+    v(4 * k + 9) *= f.tables.fwhm(k);
     v(4 * k + 10) = 0.0f;
   }
-  e.validated = n;
   if (n == 1) v(14) = f.tables.fwhm(1);
   f.model.Npeak = n;
   f.LSQ_state.n_params = cw_parameter_count(2, n);

@@ -25,7 +25,6 @@ struct Mouse_Mark {
 // The entry's state: the valid left clicks and the background line.
 struct CW_Mouse_Entry {
   int click_count = 0;
-  int validated = 0;  // peaks whose start intensity is already height x width
   float slope = 0.0f, intercept = 0.0f;
   std::string status;   // the status-bar text after the click
   std::string message;  // a message box, when the click is refused
@@ -37,9 +36,10 @@ std::vector<Mouse_Mark> cwl_pelvar_click(CW_Mouse_Entry& e, CW_Fit_Context& f, f
                                          float x_hi, float y_lo, float y_hi, bool auto_peaks_found = false);
 
 // The right button: true when peaks were entered (the model is ready for
-// the fit: intensities height x width, W the square of the mean width for
-// two peaks or more, Npeak set), false when none (the mode ends).  Peaks
-// validated before (the dialog's "Add peak(s)") keep their intensities.
+// the fit: every peak's intensity times its clicked width, W the square of
+// the mean width for two peaks or more, Npeak set), false when none (the
+// mode ends).  After the dialog's "Add peak(s)" the earlier peaks are
+// scaled again with the new ones.
 bool cwl_pelvar_validate(CW_Mouse_Entry& e, CW_Fit_Context& f);
 
 // The time-of-flight entry: the two background ends, then one click at the

@@ -66,9 +66,10 @@ TEST(CurvidexCwMouse, TwoPeaksAndRefusals) {
 }
 
 // "Add peak(s)" after a first validation: the next right button scales
-// the new peak's height by its width, the first peak keeps its start
-// intensity (height 1000 x width 0.1 = 100, not 100 x 0.1 again).
-TEST(CurvidexCwMouse, AddedPeaksLeaveTheFirstIntensity) {
+// every peak's intensity by its width again, the first one included: height
+// 1000 x width 0.1 = 100 at the first validation, 100 x 0.1 = 10 at the
+// second; the new peak 500 x 0.2 = 100.
+TEST(CurvidexCwMouse, AddedPeaksScaleEveryIntensityAgain) {
   CW_Mouse_Entry e;
   CW_Fit_Context f;
   click(e, f, 32.0f, 100.0f);
@@ -81,9 +82,10 @@ TEST(CurvidexCwMouse, AddedPeaksLeaveTheFirstIntensity) {
   click(e, f, 44.1f, 350.0f);  // FWHM 0.2
   ASSERT_TRUE(cwl_pelvar_validate(e, f));
   EXPECT_EQ(f.npeaks, 2);
-  EXPECT_NEAR(f.LSQ_state.values(13), 100.0f, 0.01f);
+  EXPECT_NEAR(f.LSQ_state.values(13), 10.0f, 0.001f);
   EXPECT_NEAR(f.LSQ_state.values(17), 500.0f * 0.2f, 0.01f);
   EXPECT_NEAR(f.LSQ_state.values(6), 0.15f * 0.15f, 1e-6);
+  EXPECT_EQ(f.LSQ_state.values(14), 0.0f);  // two peaks: the shifts are 0
 }
 
 TEST(CurvidexCwMouse, TimeOfFlightEntry) {

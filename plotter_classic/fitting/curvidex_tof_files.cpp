@@ -10,17 +10,22 @@
 
 namespace curvidex_classic {
 
-bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_Job>& jobs, std::string& error) {
+bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_Job>& jobs, std::string& error,
+                        TOF_Job* refused) {
   jobs.clear();
   error.clear();
+  TOF_Job job;
+  bool header_read = false;  // the job being read has passed its header
   Job_Lines r{lines};
   std::string line;
   const auto fail = [&](const std::string& what) {
     error = what + " (line " + std::to_string(r.number) + ")";
+    if (refused && header_read) *refused = job;
     return false;
   };
   for (;;) {
-    TOF_Job job;
+    job = TOF_Job{};
+    header_read = false;
     TOF_Fit_Context& f = job.fit;
     TOF_Peak_Fit_Model_Type& m = f.model;
     korv::LSQ_Conditions_Type& c = f.LSQ_conditions;
@@ -34,6 +39,7 @@ bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_J
     c.constrained = constr != 0 || (!jobs.empty() && jobs.back().fit.LSQ_conditions.constrained);
     job.format_code = cwl_inst_format_code(job.Inst);
     if (job.format_code == 0) return fail("!  Format non compatible with Curvidex !");
+    header_read = true;
     if (m.Nbac > tof_max_background || m.Nbac < 0) return fail(" ! WARNING: too many background parameters !");
     if (m.Npeak > tof_max_peaks || m.Npeak < 0) return fail(" ! WARNING: too many peaks (at most 81) !");
     if (!r.next(line) || !read_values(line, m.Dtt1)) return fail(" ! Wrong PIK file format: no Dtt1 !");
@@ -77,7 +83,7 @@ bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_J
   }
 }
 
-bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std::string& error) {
+bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std::string& error, TOF_Job* refused) {
   if (const std::string why = korv::io::input_file_refusal(path); !why.empty()) {
     error = "! The job file " + path + " cannot be read: " + why + " !";
     return false;
@@ -87,7 +93,7 @@ bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std:
     error = "! The job file " + path + " cannot be opened !";
     return false;
   }
-  return tof_read_job_lines(lines, jobs, error);
+  return tof_read_job_lines(lines, jobs, error, refused);
 }
 
 std::string tof_file_code(const std::string& fit_file_name) {

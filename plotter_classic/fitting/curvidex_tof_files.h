@@ -15,12 +15,16 @@ struct TOF_Job {
   int format_code = 0;  // the data-format code of Inst
 };
 
-// Every job of a job file, read directly whatever its extension.  On a
-// refusal returns false with a message naming the file's line: an
-// unreadable or missing line, an unknown Inst, more than 60 background
-// points or 81 peaks.
-bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_Job>& jobs, std::string& error);
-bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std::string& error);
+// The jobs of a job file one after the other, read directly whatever its
+// extension.  On a refusal returns false with a message naming the file's
+// line (an unreadable or missing line, an unknown Inst, more than 60
+// background points or 81 peaks); jobs holds the jobs read whole before it
+// and refused (when given) the refused job once its header passed, as the
+// constant-wavelength reader does.
+bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_Job>& jobs, std::string& error,
+                        TOF_Job* refused = nullptr);
+bool tof_read_job_file(const std::string& path, std::vector<TOF_Job>& jobs, std::string& error,
+                       TOF_Job* refused = nullptr);
 
 // The base name of a time-of-flight fit's files: the data file's name up
 // to its last "." ("/d/nac.dat" gives "/d/nac"); a name without one gives

@@ -874,50 +874,15 @@ void display_legendes(curvidex_params& p, const Plot_Settings_Type& s, const Plo
   if (!tt.empty()) {
     const int font = plot_font(p, s.main_title_font, s.main_legend_position.rotation);
     gui::portion_font(font);
-    // A refinement profile's first line carries its cell (and group): the
-    // runs of blanks between its numbers are closed up, and a title still
-    // too wide puts the cell on a line of its own below, so that all six
-    // numbers show; the group follows them when there is room.
-    std::vector<std::string> lines{tt};
-    if (const size_t cell = tt.find("CELL:"); cell != std::string::npos) {
-      auto closed_up = [](const std::string& t) {
-        std::string o;
-        for (char ch : t)
-          if (ch != ' ' || (!o.empty() && o.back() != ' ')) o += ch;
-        return right_trimmed(o);
-      };
-      const size_t group = tt.find("SPGR:", cell);
-      const std::string head = right_trimmed(tt.substr(0, cell));
-      const std::string numbers = "CELL: " + closed_up(tt.substr(cell + 5, group == std::string::npos ? std::string::npos : group - cell - 5));
-      const std::string spgr = group == std::string::npos ? std::string() : "SPGR: " + closed_up(tt.substr(group + 5));
-      const float room = s.main_legend_position.x < 0.0f ? 0.98f : 0.995f - s.main_legend_position.x;
-      auto fits = [&c, room](const std::string& t) { return gui::portion_text_extent(c.window, screen_text(t)).x <= room; };
-      auto joined = [](const std::string& a, const std::string& b) { return a.empty() ? b : b.empty() ? a : a + "  " + b; };
-      const std::vector<std::vector<std::string>> choices = {{joined(head, joined(numbers, spgr))},
-                                                             {joined(head, numbers)},
-                                                             {head, joined(numbers, spgr)},
-                                                             {head, numbers}};
-      lines = choices.back();
-      for (const auto& ch : choices)
-        if (std::all_of(ch.begin(), ch.end(), fits)) {
-          lines = ch;
-          break;
-        }
-      if (lines.front().empty()) lines.erase(lines.begin());
+    // At (title_x, title_y), or centred on the window when title_x < 0.
+    float x = s.main_legend_position.x;
+    if (x < 0.0f) {
+      tt = cut_to_width(c, tt, 0.98f);
+      x = 0.5f * (1.0f - gui::portion_text_extent(c.window, screen_text(tt)).x);
+    } else {
+      tt = cut_to_width(c, tt, 0.995f - x);
     }
-    const float height = gui::portion_text_extent(c.window, screen_text("Xg")).y;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      std::string t = lines[i];
-      float x = s.main_legend_position.x;
-      if (x < 0.0f) {
-        // Centred; a line wider than the window is cut at its width.
-        t = cut_to_width(c, t, 0.98f);
-        x = 0.5f * (1.0f - gui::portion_text_extent(c.window, screen_text(t)).x);
-      } else {
-        t = cut_to_width(c, t, 0.995f - x);
-      }
-      text_piece(c, font, x, s.main_legend_position.y + 1.1f * height * static_cast<float>(i), t, s.main_title_colour);
-    }
+    text_piece(c, font, x, s.main_legend_position.y, tt, s.main_title_colour);
   }
   gui::portion_font(0);
 }
@@ -958,34 +923,10 @@ void display_file_name(curvidex_params& p, const Plot_Settings_Type& s, const Pl
   };
   // Every shown pattern of the drawing loop has its line.
   auto listed = [&p](int k) { return p.store.trace_pattern(k) != 0; };
-  // With coloured ticks, the reflections of a profile of several phases:
-  // one entry a phase, in the colour of its ticks.
-  const int phases = p.state.seq.nb_phases;
-  auto by_phase = [&](int k) { return k == 4 && phases > 1 && s.colored_tics && is_profile_with_difference(p.state.kind); };
-  auto phase_label = [&](int k, int phase) { return label(k) + ": phase " + std::to_string(phase); };
-  // The names stay whole inside the frame: the column moves left as far as
-  // the longest one needs (not past the frame's left side).
-  float widest = 0.0f;
-  for (int k = 1; k <= n; ++k) {
-    if (!listed(k)) continue;
-    widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(label(k))).x);
-    if (by_phase(k)) widest = std::max(widest, gui::portion_text_extent(c.window, screen_text(phase_label(k, phases))).x);
-  }
-  const float x = std::max(std::min(fx, r.frame_right - 0.005f - widest), r.frame_left + 0.02f);
+  const float x = fx;
   int line = -1;
   for (int k = r.pat_first; r.pat_step > 0 ? k <= r.pat_last : k >= r.pat_last; k += r.pat_step) {
     if (k < 1 || k > n || !listed(k)) continue;
-    if (by_phase(k)) {
-      const Pattern_Features_Type f = plot_features_of(p, k);
-      for (int phase = 1; phase <= phases; ++phase) {
-        const float y = fy + 0.025f * static_cast<float>(++line);
-        const int colour = phase <= p.store.pattern_features.size() ? plot_features_of(p, phase).colour : f.colour;
-        text_piece(c, font, x, y, cut_to_width(c, phase_label(k, phase), room(x)), colour);
-        gui::portion_pen(colour, gui::LineStyle::Solid, std::max(1, f.pen_width));
-        trace_symbole(c, x, y + 0.01f, f.marker, f.size, colour);
-      }
-      continue;
-    }
     ++line;
     const float y = fy + 0.025f * static_cast<float>(line);
     const Pattern_Features_Type f = plot_features_of(p, k);

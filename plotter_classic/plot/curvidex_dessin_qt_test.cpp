@@ -88,8 +88,8 @@ TEST_F(GuiQt, Lamno3PatternDrawnInsideItsFrame) {
   const int x1 = static_cast<int>(0.15 * w->width), x2 = static_cast<int>(0.85 * w->width);
   const int y1 = static_cast<int>(0.15 * w->height), y2 = static_cast<int>(0.85 * w->height);
   // The curve: blue across the frame (every tenth of its width), none outside;
-  // the file-name line (in the pattern's colour, at 0.25 of the height) inside
-  // the frame too, moved left of 0.7 as far as its length needs.
+  // the file-name line (in the pattern's colour, at 0.25 of the height)
+  // from 0.7 of the width on, into the frame's margin as far as it runs.
   const int name_y1 = static_cast<int>(0.25 * w->height) - 2, name_y2 = name_y1 + 24;
   int inside = 0, outside = 0, name = 0;
   std::vector<int> tenths(10, 0);
@@ -97,10 +97,10 @@ TEST_F(GuiQt, Lamno3PatternDrawnInsideItsFrame) {
     for (int xx = 0; xx < im.width(); ++xx) {
       if ((im.pixel(xx, yy) & 0xffffff) != 0x0000ff) continue;
       const bool in_frame = xx >= x1 - 1 && xx <= x2 + 1 && yy >= y1 - 1 && yy <= y2 + 1;
-      if (!in_frame) {
-        ++outside;
-      } else if (yy >= name_y1 && yy <= name_y2 && xx >= static_cast<int>(0.6 * w->width)) {
+      if (yy >= name_y1 && yy <= name_y2 && xx >= static_cast<int>(0.68 * w->width)) {
         ++name;
+      } else if (!in_frame) {
+        ++outside;
       } else {
         ++inside;
         ++tenths[std::min(9, (xx - x1) * 10 / std::max(1, x2 - x1))];

@@ -733,10 +733,10 @@ std::vector<Drawn_Text> drawn_texts() {
   return v;
 }
 
-// A refinement profile's title on 800 pixels: the title and its cell on two
-// lines, the cell's six numbers whole and inside the window (the group left
-// out, for want of room), the cell line below the title's.  The 2theta legend
-// starts at its place, 0.6 of 800 pixels.
+// A refinement profile's title on 800 pixels: one text as the file writes
+// it (its runs of blanks kept), cut at the window's edge, no line of its
+// own for the cell.  The 2theta legend starts at its place, 0.6 of 800
+// pixels; the file-name list at its place whatever the length of a name.
 TEST_F(CurvidexRedraw, TitleCellAxisLegendAndEntriesWithCurves) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
@@ -748,35 +748,38 @@ TEST_F(CurvidexRedraw, TitleCellAxisLegendAndEntriesWithCurves) {
   p.store.data_file_features(2).short_name = "selected_(hkl)";
   p.store.nombre_de_points(2) = 0;  // nothing behind it
   p.store.data_file_features(3).short_name = "";
-  p.store.data_file_features(4).short_name = "d.dat";
+  p.store.data_file_features(4).short_name = "d_of_the_second_day_of_the_run.dat";
   p.state.legends.x_legend = "2 Theta";
-  p.state.legends.main_title =
+  const std::string title =
       " LaMnO3 at 50 K, neutrons 1.5403 A (BT1, Cu 311): nuclear and magnetic structure    CELL:    5.73294   "
       "7.67414   5.53569   90.0000   90.0000   90.0000   SPGR: P n m a";
+  p.state.legends.main_title = title + "   ";
   dessin(p, s, Plot_Canvas{});
   const std::vector<Drawn_Text> t = drawn_texts();
-  const Drawn_Text* cell = nullptr;
-  const Drawn_Text* head = nullptr;
+  std::vector<const Drawn_Text*> heads;
   const Drawn_Text* axis = nullptr;
   std::vector<std::string> entries;
+  std::vector<int> entry_x;
   for (const Drawn_Text& d : t) {
-    if (d.text.find("CELL:") != std::string::npos) cell = &d;
-    if (d.text.find("LaMnO3") != std::string::npos) head = &d;
+    EXPECT_NE(d.text.rfind("CELL:", 0), 0u) << d.text;
+    if (d.text.find("LaMnO3") != std::string::npos) heads.push_back(&d);
     if (d.text == "2q (\u00b0)") axis = &d;
-    if (d.text.size() > 7 && d.text.compare(0, 5, "     ") == 0 && d.text[6] == '.') entries.push_back(d.text);
+    if (d.text.size() > 7 && d.text.compare(0, 5, "     ") == 0 && d.text[6] == '.')
+      entries.push_back(d.text), entry_x.push_back(d.x);
   }
-  ASSERT_NE(cell, nullptr);
-  ASSERT_NE(head, nullptr);
-  // 54 characters of 13 pixels fit in 800; with the group they would not.
-  EXPECT_EQ(cell->text, "CELL: 5.73294 7.67414 5.53569 90.0000 90.0000 90.0000");
-  EXPECT_GE(cell->x, 0);
-  EXPECT_LE(cell->x + cell->w * static_cast<int>(cell->text.size()), 800);
-  EXPECT_GT(cell->y, head->y);
-  EXPECT_EQ(head->text.find("CELL"), std::string::npos);
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_FALSE(heads[0]->text.empty());
+  EXPECT_EQ(title.rfind(heads[0]->text, 0), 0u) << heads[0]->text;
   ASSERT_NE(axis, nullptr);
   EXPECT_EQ(axis->x, 480);
-  // Every shown pattern has its entry, with a curve behind it or not.
-  EXPECT_EQ(entries, (std::vector<std::string>{"     1. a.dat", "     2. selected_(hkl)", "     4. d.dat"}));
+  // Every shown pattern has its entry, with a curve behind it or not (a
+  // long one runs to the window's edge).
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0], "     1. a.dat");
+  EXPECT_EQ(entries[1], "     2. selected_(hkl)");
+  EXPECT_EQ(std::string("     4. d_of_the_second_day_of_the_run.dat").rfind(entries[2], 0), 0u) << entries[2];
+  EXPECT_GT(entries[2].size(), 9u);
+  for (const int x : entry_x) EXPECT_EQ(x, static_cast<int>(std::lround(s.file_name_position.x * 800.0f)));
 }
 
 // The X legend starts at its place, at the standard place as at one the
@@ -921,8 +924,8 @@ TEST_F(CurvidexRedraw, ExtraMinorTicksBeforeTheFirstGraduation) {
 // ticks each reflection's tick takes the colour of the pattern whose number
 // is its phase, as that pattern is drawn (Yobs blue, Ycalc green), the
 // ticks keep their size (5: 32 pixels high, whatever the space between the
-// rows), and the file-name list has one entry a phase in its colour;
-// without, every tick is in the profile's tick colour and listed once.
+// rows); without, every tick is in the profile's tick colour.  Either way
+// the file-name list has the Bragg positions' one entry.
 TEST_F(CurvidexRedraw, TicksOfTwoPhasesInTheirOwnRowsAndColours) {
   constexpr int blue = 16711680, green = 65280, grey = 8421504;
   for (const bool coloured : {true, false}) {
@@ -979,16 +982,9 @@ TEST_F(CurvidexRedraw, TicksOfTwoPhasesInTheirOwnRowsAndColours) {
     std::vector<std::string> entries;
     for (const std::string& l : text_lines(log))
       if (l.find("4. Bragg_position") != std::string::npos) entries.push_back(l);
-    if (coloured) {
-      ASSERT_EQ(entries.size(), 2u) << log;
-      EXPECT_NE(entries[0].find("\"     4. Bragg_position: phase 1\""), std::string::npos) << entries[0];
-      EXPECT_NE(entries[0].find("colour=" + std::to_string(blue)), std::string::npos) << entries[0];
-      EXPECT_NE(entries[1].find("\"     4. Bragg_position: phase 2\""), std::string::npos) << entries[1];
-      EXPECT_NE(entries[1].find("colour=" + std::to_string(green)), std::string::npos) << entries[1];
-    } else {
-      ASSERT_EQ(entries.size(), 1u) << log;
-      EXPECT_NE(entries[0].find("\"     4. Bragg_position\""), std::string::npos) << entries[0];
-    }
+    ASSERT_EQ(entries.size(), 1u) << log;
+    EXPECT_NE(entries[0].find("\"     4. Bragg_position\""), std::string::npos) << entries[0];
+    EXPECT_NE(entries[0].find("colour=" + std::to_string(grey)), std::string::npos) << entries[0];
   }
 }
 

@@ -211,10 +211,13 @@ void display_file_infos(curvidex_params& p) {
 }
 
 void text_about_curvidex(curvidex_params& p, const Text_Hooks& hooks) {
+  // The release of the start screen; the authors and the contact as the
+  // suite's copyright file gives them.
   const std::string text =
-      "curvidex: plots of powder diffraction patterns and of the results of their refinement\n"
-      "Part of the korv crystallography suite.\n"
-      "Source and documentation: see the suite's README.";
+      "Curvidex (July 2017): plots of powder diffraction patterns and of the results of their refinement\n"
+      "Authors: the Korv developers, Korv crystallographic suite\n"
+      "Contact: Korv maintainers <korv@example.org>\n"
+      "Documentation: the suite's README and its user pages (user/curvidex.md)";
   if (hooks.box) hooks.box("About Curvidex:", text);
   if (p.state.dirs.log_enabled && hooks.log) {
     hooks.log("");

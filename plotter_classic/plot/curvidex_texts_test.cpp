@@ -121,6 +121,33 @@ TEST(CurvidexHelpText, EverySectionIsThere) {
   }
 }
 
+// The About box: the program with its release month and year, its authors
+// and the contact e-mail address of the suite's copyright file; logged
+// between two blank lines.
+TEST(CurvidexAbout, ReleaseAuthorsAndContact) {
+  std::ifstream in(KORV_COPYRIGHT);
+  std::string line, contact;
+  while (std::getline(in, line))
+    if (line.rfind("Upstream-Contact: ", 0) == 0) contact = line.substr(18);
+  ASSERT_FALSE(contact.empty());
+  curvidex_params p;
+  p.state.dirs.log_enabled = true;
+  std::vector<std::string> boxes, logged;
+  Text_Hooks h;
+  h.box = [&](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); };
+  h.log = [&](const std::string& l) { logged.push_back(l); };
+  text_about_curvidex(p, h);
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string& b = boxes[0];
+  EXPECT_EQ(b.rfind("About Curvidex:|Curvidex (July 2017)", 0), 0u) << b;
+  EXPECT_NE(b.find("Authors: the Korv developers"), std::string::npos) << b;
+  EXPECT_NE(b.find(contact), std::string::npos) << b;
+  ASSERT_EQ(logged.size(), 3u);
+  EXPECT_EQ(logged[0], "");
+  EXPECT_EQ(logged[1], b.substr(b.find('|') + 1));
+  EXPECT_EQ(logged[2], "");
+}
+
 TEST_F(CurvidexTexts, GuideInTheEditorAndListsOfFiles) {
   std::ofstream(dir / "docs" / "curvidex.new") << "news\n";
   s.editor_program.command = "/usr/bin/editor";

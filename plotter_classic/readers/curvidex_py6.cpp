@@ -325,50 +325,30 @@ void select_hkl_reflexion(curvidex_params& p, Plot_Settings_Type& s, const Reade
   if (cb.redraw) cb.redraw();
 }
 
-namespace {
-
-void end_walk(curvidex_params& p, const Reader_Callbacks& cb) {
-  if (p.readers.walk_running && cb.walk_window) cb.walk_window(false);
-  p.readers.walk_running = false;
-  p.readers.walk_step = 0;
-}
-
-// One step of the walk; false at its end.
-bool walk_step(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb) {
-  const int before = p.state.selection.selected_pattern;
-  const bool end = plot_another_hkl(p, s, cb, p.readers.walk_step);
-  if (cb.redraw) cb.redraw();
-  // Within a file of scans the walk ends at its first or last scan.
-  return !end && !(p.readers.scan_replot && p.state.selection.selected_pattern == before);
-}
-
-}  // namespace
-
 void hklrama(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, const std::string& mode) {
   Reader_State& r = p.readers;
   r.walk_stop_request = false;
-  if (mode == "stop") {
-    end_walk(p, cb);
-    return;
-  }
-  end_walk(p, cb);
-  r.walk_step = mode == "rewind" ? -1 : 1;
-  if (!walk_step(p, s, cb)) {
+  if (mode.rfind("stop", 0) == 0) {
     r.walk_step = 0;
     return;
   }
-  r.walk_running = true;
-  if (cb.walk_window) cb.walk_window(true);
-}
-
-bool hklrama_tick(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb) {
-  Reader_State& r = p.readers;
-  if (!r.walk_running) return false;
-  if (r.walk_stop_request || !walk_step(p, s, cb)) {
-    end_walk(p, cb);
-    return false;
-  }
-  return true;
+  if (mode.rfind("rewind", 0) == 0) r.walk_step = -1;
+  if (mode.rfind("forward", 0) == 0) r.walk_step = 1;
+  bool end = false, first = true;
+  do {
+    end = plot_another_hkl(p, s, cb, r.walk_step);
+    if (!end && cb.redraw) cb.redraw();  // a missing numbered file leaves the plot
+    if (first && cb.walk_window) {
+      if (r.walk_running) cb.walk_window(false);
+      cb.walk_window(true);
+      r.walk_running = true;
+    }
+    first = false;
+    if (r.walk_stop_request) break;
+    if (!cb.walk_wait || !cb.walk_wait()) break;
+  } while (!end);
+  if (r.walk_running && cb.walk_window) cb.walk_window(false);
+  r.walk_running = false;
 }
 
 void proc_stop_hklrama(curvidex_params& p) { p.readers.walk_stop_request = true; }

@@ -172,28 +172,55 @@ TEST(CurvidexPy6, SelectingAScanFromTheList) {
   EXPECT_EQ(t.p.state.selection.selected_pattern, 3);
 }
 
-TEST(CurvidexPy6, WalkStoppedByStopAndAtTheLastScan) {
+// The timed walk: a scan, the window opened, then a second's wait before
+// each next scan.  Over a file of scans it runs until Stop, showing the end
+// scan again at the end; the scan after the wait in which Stop was pressed
+// is still shown.  Over numbered files it ends after the wait that follows
+// the last file.  "stop" starts nothing.
+TEST(CurvidexPy6, WalkRunsUntilStopOrTheLastNumberedFile) {
   Session t;
   ASSERT_TRUE(t.read("m.py6", four_scans(), 57));
   std::vector<std::string> events;
+  int stop_at = 0, waits = 0;
   t.cb.walk_window = [&](bool open) { events.push_back(open ? "open" : "close"); };
   t.cb.redraw = [&] { events.push_back("draw " + std::to_string(t.p.state.selection.selected_pattern)); };
-  hklrama(t.p, t.s, t.cb, "forward");
-  EXPECT_TRUE(hklrama_tick(t.p, t.s, t.cb));
-  proc_stop_hklrama(t.p);
-  EXPECT_FALSE(hklrama_tick(t.p, t.s, t.cb));
-  EXPECT_FALSE(t.p.readers.walk_running);
-  EXPECT_EQ(events, (std::vector<std::string>{"draw 2", "open", "draw 3", "close"}));
-  // Forward again from scan 3: scan 4, then the end closes the window.
-  events.clear();
-  hklrama(t.p, t.s, t.cb, "forward");
-  EXPECT_FALSE(hklrama_tick(t.p, t.s, t.cb));
-  EXPECT_EQ(events, (std::vector<std::string>{"draw 4", "open", "draw 4", "close"}));
-  // "stop" starts nothing.
+  t.cb.walk_wait = [&] {
+    events.push_back("wait");
+    if (++waits == stop_at) proc_stop_hklrama(t.p);
+    return true;
+  };
+  const struct {
+    int stop_at;
+    std::vector<std::string> events;
+  } cases[] = {
+      {2, {"draw 2", "open", "wait", "draw 3", "wait", "draw 4", "close"}},  // from scan 1
+      {3, {"draw 4", "open", "wait", "draw 4", "wait", "draw 4", "wait", "draw 4", "close"}},  // from scan 4
+  };
+  for (const auto& c : cases) {
+    events.clear();
+    waits = 0;
+    stop_at = c.stop_at;
+    hklrama(t.p, t.s, t.cb, "forward");
+    EXPECT_EQ(events, c.events);
+  }
   events.clear();
   hklrama(t.p, t.s, t.cb, "stop");
   EXPECT_TRUE(events.empty());
-  EXPECT_FALSE(hklrama_tick(t.p, t.s, t.cb));
+  EXPECT_EQ(t.p.readers.walk_step, 0);
+  // Numbered files: scan.002 read, then no scan.003.
+  Session u;
+  u.file("scan.002", py6_scan(" 2", 0, 0, 0, {}, {"1 500 0 0 9", "1 510 0 0 16"}));
+  ASSERT_TRUE(u.load(u.file("scan.001", py6_scan(" 2", 0, 0, 0, {}, {"1 100 0 0 4"})), 57));
+  std::vector<std::string> walked;
+  u.cb.walk_window = [&](bool open) { walked.push_back(open ? "open" : "close"); };
+  u.cb.redraw = [&] { walked.push_back("draw " + std::to_string(u.points(1))); };
+  u.cb.walk_wait = [&] {
+    walked.push_back("wait");
+    return true;
+  };
+  hklrama(u.p, u.s, u.cb, "forward");
+  EXPECT_EQ(walked, (std::vector<std::string>{"draw 2", "open", "wait", "wait", "close"}));
+  EXPECT_EQ(u.p.readers.data_file_name, u.dir.path.string() + "/scan.002");
 }
 
 }  // namespace curvidex_py6_test

@@ -297,6 +297,7 @@ void take_back(curvidex_params& p, int count) {
   Selection_State& sel = p.state.selection;
   sel.nb_patterns = std::max(0, sel.nb_patterns - count);
   sel.nb_files_on_screen = std::max(0, sel.nb_files_on_screen - count);
+  p.plot.nb_file_entries = std::max(0, p.plot.nb_file_entries - count);
 }
 
 void set_sigma_flag(curvidex_params& p, int n, int value) {
@@ -464,6 +465,7 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   if (!r.list_mode && !r.scan_replot) {
     ++sel.nb_patterns;
     ++sel.nb_files_on_screen;
+    ++p.plot.nb_file_entries;
   }
   if (sel.nb_patterns < 1 || sel.nb_patterns > p.dims.Max_Patterns) {
     report(p, cb, "Curvidex warning:",
@@ -538,6 +540,10 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
     if (!r.command_line_load && cb.reading_box) cb.reading_box("destroy");
     return;
   }
+
+  // A reader of several patterns leaves as many entries of the file list.
+  if ((code >= 51 && code <= 53) || code == 56 || code == 58 || r.multi_column_read || (code == 57 && r.scan_replot))
+    p.plot.nb_file_entries = sel.nb_patterns;
 
   // 13. Names.
   const int last = sel.nb_patterns;

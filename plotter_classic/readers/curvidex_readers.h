@@ -38,6 +38,9 @@ struct Reader_Callbacks {
   // "Select reflexion to plot:" and returns false when cancelled.
   std::function<void()> redraw;
   std::function<void(bool open)> walk_window;
+  // The walk's wait of one second, the Stop button served meanwhile; false
+  // when no more input can come (the walk then ends).
+  std::function<bool()> walk_wait;
   std::function<bool(const std::vector<std::string>& names, int& chosen)> choose_scan;
   // Asks how INSTRM=11 data are taken: normalised to the mean counting time
   // (true, preselected) or raw counts; false when cancelled.  Absent, or in
@@ -155,12 +158,13 @@ bool plot_another_hkl(curvidex_params& p, Plot_Settings_Type& s, const Reader_Ca
 bool select_hkl_dialog_box(curvidex_params& p, const Reader_Callbacks& cb, int& number);
 // Shows the scan the user picks from the list.
 void select_hkl_reflexion(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb);
-// The scan walk: mode "forward", "rewind" or "stop".  A walk shows the next
-// scan at once and opens the walk window; the caller's timer then calls
-// hklrama_tick once a second until it returns false (the Stop button, or no
-// further scan), when the window is closed.
+// The scan walk: mode "forward", "rewind" or "stop" ("stop" starts none).
+// A walk shows the next scan, opens the walk window after the first, and
+// goes on a scan a second until the Stop button is pressed; in a file of
+// several scans the end scan is shown again at either end, a walk over
+// numbered files ends when the next number has no file.  The window is
+// closed at the end.
 void hklrama(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb, const std::string& mode);
-bool hklrama_tick(curvidex_params& p, Plot_Settings_Type& s, const Reader_Callbacks& cb);
 // The walk window's Stop button.
 void proc_stop_hklrama(curvidex_params& p);
 // Socabim UXD scans (code 9 with .uxd; mode "single": the first scan into

@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "curvidex_cw_dialog.h"
 #include "curvidex_front_end_dialogs.h"
 #include "curvidex_profiles.h"
 #include "korv_gui.h"
@@ -152,6 +154,50 @@ TEST_F(GuiQt, FrontEndDialogsShowEveryTextWhole) {
       std::filesystem::copy_file(shot, std::string(keep) + "_" + std::to_string(r.id) + ".png",
                                  std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(shot);
+  }
+}
+
+// The fit parameter dialogs of two peaks: no control over another; the
+// output buttons of the constant-wavelength dialog side by side, left to
+// right in one row, each inside its box.
+TEST_F(GuiQt, FitParameterDialogsKeepTheirControlsApart) {
+  gui::open_main_window(gui::WindowLayout{"curvidex", 40, 40, 900, 600, 0});
+  CW_Fit_Context cw;
+  cw.model.Nbac = 2;
+  cw.npeaks = 2;
+  CW_Dialog_Setting setting;
+  setting.create_irf = true;
+  TOF_Fit_Context tof;
+  tof.model.Nbac = 2;
+  tof.npeaks = 2;
+  const gui::DialogRecord records[] = {cwl_dialog_record(cwl_dialog_open(cw, setting), 2),
+                                       tof_dialog_record(tof_dialog_open(tof, IRF_Resolution{}, false), 2)};
+  for (const gui::DialogRecord& r : records) {
+    SCOPED_TRACE(r.caption);
+    EXPECT_TRUE(misplaced(r).empty()) << lines(misplaced(r));
+    ASSERT_TRUE(gui::dialog_load(r));
+    std::vector<QRect> radios;
+    bool inside = true;
+    later(600, [&] {
+      gui::pause_serving(300);
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QRadioButton*>(w); b && b->isVisible()) {
+          radios.push_back(QRect(b->mapTo(b->window(), QPoint(0, 0)), b->size()));
+          auto* g = qobject_cast<QGroupBox*>(b->parentWidget());
+          inside = inside && g && g->contentsRect().contains(b->geometry());
+        }
+      gui::post_message(message(gui::MessageKind::PushButton, 2, r.id, std::max(dialog_window(r.id), 0)));
+    }, [&r] { return shown_dialog(r.id) != nullptr; });
+    EXPECT_EQ(gui::dialog_show(), 2);
+    gui::dialog_unload(r.id);
+    EXPECT_TRUE(inside);
+    if (r.id != cw_dialog_id) continue;
+    ASSERT_EQ(radios.size(), 3u);
+    std::sort(radios.begin(), radios.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+    for (size_t i = 1; i < radios.size(); ++i) {
+      EXPECT_EQ(radios[i].y(), radios[0].y());
+      EXPECT_GE(radios[i].left(), radios[i - 1].right());
+    }
   }
 }
 

@@ -1128,20 +1128,13 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
       box(out, Warning_Title, "Error reading the " + name + "      file " + layout_text);
       return;
     }
-    // A re-read of a single-crystal profile already shown keeps the plot
-    // type the user chose: no plot-type dialog.
-    const Data_Kind_State& k = p.state.kind;
-    const bool keep_type = p.state.seq.prf_command_load && k.sx_prf_file &&
-                           (k.sx_f2_plot || k.sx_intensity_plot || k.sx_flipping_plot);
     p.state.kind.sx_prf_file = sx;
     p.state.results.pdf_prf = false;
     profile_kinds_to_arith(p);
     if (starts_with(line2, "3111")) {
       lecture_fichier_prf_1(p, pat, prf, out);
     } else if (sx) {
-      Profile_Io kept = io;
-      if (keep_type) kept.select_plot_type = [](curvidex_params&) { return true; };
-      lecture_fichier_prf_cristal(p, s, pat, prf, lines, kept);
+      lecture_fichier_prf_cristal(p, s, pat, prf, lines, io);
       if (!p.state.command.dialog_ok) return;
     } else if (pdf) {
       lecture_fichier_prf_gr(p, pat, prf, lines, name, out);

@@ -120,9 +120,8 @@ bool select_plot_type(curvidex_params& p);
 
 // The dispatcher: opens file_to_read with format_to_read, counts and names
 // the curves, sets the axis legends and the working directory.  A failed
-// read leaves the counters as they were.  With seq.prf_command_load (a
-// re-read of the profile shown) a single-crystal file keeps the plot type
-// chosen before, without the plot-type dialog.
+// read leaves the counters as they were.  Outside batch mode every read of a
+// single-crystal file asks its plot type, the dialog set to the last choice.
 void lecture_rietveld_file(curvidex_params& p, Plot_Settings_Type& s, const Profile_Io& io);
 
 // The *.prf files of file_to_read's folder, by name; with two or more,

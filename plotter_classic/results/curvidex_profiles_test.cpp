@@ -556,11 +556,11 @@ TEST_F(Profiles, SingleCrystalPlotTypes) {
   }
 }
 
-// The re-read of a single-crystal profile rewritten on disk (the mouse
-// watch): the plot type and the sort chosen at the open stay, no dialog is
-// shown (a Cancel there used to empty the plot), the new values are read.
-// A plain open, or a re-read after a powder profile, still asks.
-TEST_F(Profiles, ReReadOfChangedSingleCrystalProfileKeepsThePlotType) {
+// Every read of a single-crystal profile outside batch mode asks its plot
+// type, a re-read of the file shown (the mouse watch, Reload) too: OK reads
+// the rewritten values in the type chosen, Cancel empties the plot without
+// a message.
+TEST_F(Profiles, EveryReadOfASingleCrystalProfileAsksThePlotType) {
   auto sx = [](float g) {
     return "SX test\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n" +
            korv::io::fmt("(f12.5,4f12.2,3i4)", 0.30f, g, 31.0f, 1.0f, -1.0f, 3, 0, 0) + "\n" +
@@ -572,35 +572,27 @@ TEST_F(Profiles, ReReadOfChangedSingleCrystalProfileKeepsThePlotType) {
   S.sort = true;
   ASSERT_TRUE(S.open("sx.prf"));
   ASSERT_EQ(S.asked, 1);
-  const int shown = S.p.state.selection.nb_patterns;
   put("sx.prf", sx(40.0f));
-  S.dialog_choice = 0;  // a dialog now would be cancelled
   S.p.state.selection.nb_patterns = 0;
   S.p.state.seq.prf_command_load = true;
   ASSERT_TRUE(S.open("sx.prf"));
-  EXPECT_EQ(S.asked, 1);
-  EXPECT_EQ(S.p.state.selection.nb_patterns, shown);
+  EXPECT_EQ(S.asked, 2);
   EXPECT_TRUE(S.p.state.kind.sx_intensity_plot);
-  EXPECT_FALSE(S.p.state.kind.sx_f2_plot);
   // Sorted by sin(theta)/lambda: 0.1 first, the rewritten 0.3 second.
   EXPECT_FLOAT_EQ(S.st().X(1, 1), 0.1f);
   EXPECT_FLOAT_EQ(S.st().X(2, 1), 0.3f);
   EXPECT_FLOAT_EQ(S.st().Y(2, 1), 40.0f);
-  // Without the flag the dialog is asked and its Cancel empties the plot.
-  S.p.state.seq.prf_command_load = false;
+  S.dialog_choice = 0;
+  S.p.state.selection.nb_patterns = 0;
   EXPECT_FALSE(S.open("sx.prf"));
-  EXPECT_EQ(S.asked, 2);
+  EXPECT_EQ(S.asked, 3);
   EXPECT_EQ(S.p.state.selection.nb_patterns, 0);
-  // A powder profile shown before: nothing to keep, the dialog is asked.
-  Session P;
-  put("powder.prf", layout3(line2(1, 3, 1.54f, 1.54f, 0, 0, 0, 0), "1 0 0", {}, 3, 20.0f, {reflection(20.5f, 0, 1, 0, 0)}));
-  ASSERT_TRUE(P.open("powder.prf"));
-  P.p.state.seq.prf_command_load = true;
-  P.p.state.selection.nb_patterns = 0;
-  P.dialog_choice = 1;
-  ASSERT_TRUE(P.open("sx.prf"));
-  EXPECT_EQ(P.asked, 1);
-  EXPECT_TRUE(P.p.state.kind.sx_f2_plot);
+  EXPECT_TRUE(S.boxes.empty()) << S.boxes.front();
+  // A new start of the plot state keeps the last choice for the next dialog.
+  init_param(S.p, curvidex_results_test::no_env);
+  EXPECT_TRUE(S.p.state.kind.sx_intensity_plot);
+  EXPECT_FALSE(S.p.state.kind.sx_f2_plot || S.p.state.kind.sx_flipping_plot || S.p.state.kind.sx_prf_file);
+  EXPECT_TRUE(S.p.state.results.sort_by_x);
 }
 
 // Pairdist's profile of the bundled nickel example with its pairs list: G(r)

@@ -608,7 +608,8 @@ struct Reader_State {
   int comment_pattern = 0;
   bool reflection_texts_present = false, comment_texts_are_labels = false;
   int gsas_data_type = 0;  // 0 unknown, 1 constant wavelength, -1 time of flight
-  // The scan walk: its step (-1, +1) while it runs, and the Stop button's request.
+  // The scan walk: its step (-1, 0, +1), whether its window is open, and
+  // the Stop button's request.
   int walk_step = 0;
   bool walk_running = false, walk_stop_request = false;
   // Reference point (h, k, l) of each single-crystal scan, by slot.

@@ -462,10 +462,8 @@ TEST_F(CurvidexFileMenu, SessionFileBringsBackShiftsMultipliersAndOffsets) {
   }
 }
 
-// A file of three single-crystal Q scans: the single-crystal toolbar's
-// previous and next buttons show the scan before or after, kept within the
-// file's scans; the plot file at the quit names the scan shown.
-TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
+// A PY6 file of three scans along h, scan h at (h 0 0) with its counts 10 h.
+std::string three_py6_scans() {
   std::string text;
   for (int h = 1; h <= 3; ++h) {
     char b[96];
@@ -477,7 +475,14 @@ TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
       text += b;
     }
   }
-  korv::test::write_file((job() / "m.py6").string(), text);
+  return text;
+}
+
+// A file of three single-crystal Q scans: the single-crystal toolbar's
+// previous and next buttons show the scan before or after, kept within the
+// file's scans; the plot file at the quit names the scan shown.
+TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
+  korv::test::write_file((job() / "m.py6").string(), three_py6_scans());
   const struct {
     const char* presses;
     int shown;
@@ -497,6 +502,44 @@ TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
   ASSERT_NE(curve, std::string::npos) << l;
   EXPECT_LT(curve, l.find("<< menu 16385")) << l;
   EXPECT_NE(l.substr(curve, l.find('\n', curve) - curve).find("colour=255"), std::string::npos) << l;
+}
+
+// The timed walk through the scans of a file (commands 2033 forward, 2031
+// back, 2032 stop): the next scan, then the box without title with its one
+// button "Stop HKLrama"; after the second's wait in which it is pressed,
+// one scan more and the end.  At the last scan the walk shows it again;
+// "stop" opens no box.
+TEST_F(CurvidexFileMenu, TimedWalkThroughTheScansUntilStop) {
+  korv::test::write_file((job() / "m.py6").string(), three_py6_scans());
+  const struct {
+    const char* presses;
+    const char* walk;        // the walk's command
+    std::vector<int> drawn;  // the scans drawn from it on
+    bool box;
+  } cases[] = {{"menu 2033\nbutton 101\n", "2033", {2, 3}, true},
+               {"menu 2014\nmenu 2014\nmenu 2031\nbutton 101\n", "2031", {2, 1}, true},
+               {"menu 2014\nmenu 2014\nmenu 2033\nbutton 101\n", "2033", {3, 3}, true},
+               {"menu 2032\n", "2032", {}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.presses);
+    ASSERT_EQ(curvidex(std::string(c.presses) + "menu 16385\nanswer yes\n", "m.py6 57"), 0) << out();
+    const std::string l = log();
+    const size_t walk = l.find(std::string("<< menu ") + c.walk);
+    ASSERT_NE(walk, std::string::npos) << l;
+    const size_t box = l.find("caption=\"\" default=1 cancel=2 mode=modeless\n  button 101 \"Stop HKLrama\"", walk);
+    EXPECT_EQ(box != std::string::npos, c.box) << l.substr(walk);
+    // The scan of each drawing: its name "N. #K (" in the file list.
+    std::vector<int> scans;
+    for (size_t at = l.find("draw window 0 text", walk); at != std::string::npos;
+         at = l.find("draw window 0 text", at + 1)) {
+      const size_t hash = l.find(". #", at);
+      if (hash != std::string::npos && hash < l.find('\n', at)) scans.push_back(l[hash + 3] - '0');
+    }
+    EXPECT_EQ(scans, c.drawn) << l.substr(walk);
+    if (c.box) {
+      EXPECT_LT(box, l.find("<< button 101", walk));
+    }
+  }
 }
 
 // A GSAS file named on the command line asks the kind of its data, as the

@@ -237,16 +237,23 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
   if (blank(job_file)) return out;
   std::vector<Job> jobs;
   std::string error;
-  const bool read_ok = read(job_file, jobs, error) && !jobs.empty();
-  // A title, header or Inst that does not read stops before anything else.
-  const bool header_refused = !read_ok && (error.rfind("! read title", 0) == 0 || error.rfind("! read ain", 0) == 0 ||
-                                           error.rfind("! Unknown format !", 0) == 0 ||
-                                           error.rfind("!  Format non compatible with Curvidex !", 0) == 0);
+  Job refused;
+  bool refused_read = false;  // the refused job passed its header
+  const bool read_ok = read(job_file, jobs, error, refused, refused_read) && !jobs.empty();
+  // The first job's title, header or Inst not read stops before anything
+  // else; a later refusal comes when the jobs are read one by one, after the
+  // jobs before it have run.
+  const bool header_refused = !read_ok && jobs.empty() && !refused_read;
+  const auto refuse = [&]() {
+    curvidex_box("Curvidex message: ", error.empty() ? "! No job in " + job_file + " !" : error);
+    if (error.rfind("!  Format non compatible with Curvidex !", 0) == 0) curvidex_box("Curvidex message: ", right_trimmed(job_file));
+  };
+  if (header_refused) return refuse(), out;
   // A refined .new is read through its .pik copy (which replaces a .pik of
   // the same name), so the run may write the .new anew.
   std::string ext = std::filesystem::path(job_file).extension().string();
   lower_case(ext);
-  if (ext == ".new" && !header_refused) {
+  if (ext == ".new") {
     const std::string copy = std::filesystem::path(job_file).replace_extension(".pik").string();
     std::string reason;
     if (!korv::io::copy_file_replacing(job_file, copy, reason)) {
@@ -255,17 +262,13 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
     }
     job_file = copy;
   }
-  if (!read_ok) {
-    curvidex_box("Curvidex message: ", error.empty() ? "! No job in " + job_file + " !" : error);
-    if (error.rfind("!  Format non compatible with Curvidex !", 0) == 0) curvidex_box("Curvidex message: ", right_trimmed(job_file));
-    return out;
-  }
+  const Job& first = jobs.empty() ? refused : jobs.front();
   std::string file = job_file;
   int pattern = 1;
   // The data file is asked when the first job is a fit (the simulations
   // take the job file's name).
-  if (job_type(jobs.front()) <= 2) {
-    pattern = job_pattern(p, jobs.front().format_code, file);
+  if (job_type(first) <= 2) {
+    pattern = job_pattern(p, first.format_code, file);
     if (pattern == 0) return out;
   }
   // The jobs read are never the file the fit writes (a .new of the same
@@ -301,6 +304,11 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
   out.data_file = file;
   out.data_format = o.fit_format_code;
   after_fit(p);
+  // A job refused after the ones before it ran: nothing is shown.
+  if (!read_ok && !out.fit_error) {
+    refuse();
+    out.chosen = false;
+  }
   return out;
 }
 
@@ -987,10 +995,7 @@ void cwl_dialog_box_pelvar_parameters(curvidex_params& p) {
             curvidex_box("Curvidex message:", msg);
         }
         // Peaks taken out: the entry goes on after the last one kept.
-        if (f.npeaks != n) {
-          m.entry.click_count = 2 * f.npeaks + 2;
-          m.entry.validated = std::min(m.entry.validated, f.npeaks);
-        }
+        if (f.npeaks != n) m.entry.click_count = 2 * f.npeaks + 2;
         return true;
       });
   if (button == 1) save_dialog_job(p, pik_job_of(f), false);
@@ -1095,7 +1100,12 @@ void tof_plv_output_window(curvidex_params& p, const TOF_Job& job, const TOF_Run
 // 614, 615: the jobs of a chosen job file fitted, each reported.
 Job_File_Outcome cwl_profile_fitting_start(curvidex_params& p) {
   return fit_job_file<CW_Job, CW_Run_Result>(
-      p, [](const std::string& f, std::vector<CW_Job>& j, std::string& e) { return cwl_read_job_file(f, j, e); },
+      p,
+      [](const std::string& f, std::vector<CW_Job>& j, std::string& e, CW_Job& refused, bool& read) {
+        const bool ok = cwl_read_job_file(f, j, e, &refused);
+        read = refused.format_code != 0;  // set once the header passed
+        return ok;
+      },
       cwl_profile_fitting,
       [](curvidex_params& q, const CW_Job& job, const CW_Run_Result& r, const CW_Report_Names& n) {
         cwl_plv_output_window(q, job.fit, r, n, job.IRF != 0, false);
@@ -1103,7 +1113,12 @@ Job_File_Outcome cwl_profile_fitting_start(curvidex_params& p) {
 }
 Job_File_Outcome tof_profile_fitting_start(curvidex_params& p) {
   return fit_job_file<TOF_Job, TOF_Run_Result>(
-      p, [](const std::string& f, std::vector<TOF_Job>& j, std::string& e) { return tof_read_job_file(f, j, e); },
+      p,
+      [](const std::string& f, std::vector<TOF_Job>& j, std::string& e, TOF_Job& refused, bool& read) {
+        const bool ok = tof_read_job_file(f, j, e, &refused);
+        read = refused.format_code != 0;  // set once the header passed
+        return ok;
+      },
       tof_profile_fitting, tof_plv_output_window);
 }
 
@@ -1409,10 +1424,16 @@ void tof_dialog_box_pelvar_parameters(curvidex_params& p) {
         TOF_Fit_Context trial = f;
         float p1 = cur <= p.store.p1.size() ? p.store.p1(cur) : 0.0f;
         const TOF_Dialog_Outcome o = tof_dialog_ok(trial, x, p1);
-        if (o.ask_again) return curvidex_box("Curvidex warning!", o.messages.empty() ? "" : o.messages.front()), false;
-        if (!o.read) return unread_edit(x, o.bad_edit), false;
+        if (!o.read && !o.ask_again) return unread_edit(x, o.bad_edit), false;
+        // No constant: the range and the constant read stay, and the dialog
+        // comes back made anew from them (what else was typed is not read).
         f = trial;
         if (cur <= p.store.p1.size()) p.store.p1(cur) = p1;
+        if (o.ask_again) {
+          curvidex_box("Curvidex warning!", o.messages.empty() ? "" : o.messages.front());
+          e = tof_dialog_open(f, m.irf, m.fit_result_shown);
+          return false;
+        }
         for (const std::string& msg : o.messages) range_warning(p, "Curvidex warning!", msg);
         if (f.npeaks != n) m.entry.click_count = 2 * f.npeaks + 2;
         return true;

@@ -1878,8 +1878,9 @@ TEST_F(CurvidexFitting, ReloadKeepsTheFittedRangeAsExcludedRegion) {
 // "Add peak(s)" in the parameters dialog: back to the mouse for a second
 // line (its top and half-height point), the right button, and the dialog
 // again with both (the resolution file offered again first; the single
-// line typed again, "Add peak(s)" reads no box): the first peak keeps the start intensity it had
-// (height x width, not scaled a second time), the width now carried by W
+// line typed again, "Add peak(s)" reads no box): the first peak's start
+// intensity is scaled by its clicked width once more (the right button
+// scales every peak), the width now carried by W
 // (the square of the mean clicked width) and no shift; the fit gives both
 // lines' positions and areas (900 and 600 x 0.3 x sqrt(pi / (4 ln 2))).
 TEST_F(CurvidexFitting, AddPeaksFromTheDialog) {
@@ -1906,10 +1907,11 @@ TEST_F(CurvidexFitting, AddPeaksFromTheDialog) {
     const size_t start = at + key.size();
     return l.substr(start, l.find('"', start) - start);
   };
-  EXPECT_EQ(edit(second, 1017), edit(first, 1017));  // peak 1's intensity
-  EXPECT_EQ(edit(second, 1018), "0");                 // its width shift
   const double w = std::stod(edit(second, 1012));     // W
   const double w1 = std::stod(edit(first, 1018));     // the first clicked width
+  const double i1 = std::stod(edit(first, 1017));     // peak 1's intensity, height x width
+  EXPECT_NEAR(std::stod(edit(second, 1017)), i1 * w1, 0.02 * i1 * w1);
+  EXPECT_EQ(edit(second, 1018), "0");                 // its width shift
   EXPECT_GT(w, 0.0);
   EXPECT_NEAR(std::sqrt(w), 0.5 * (w1 + 2.0 * std::fabs(47.15 - 47.0)), 0.03);
   std::vector<std::vector<double>> rows;
@@ -2156,6 +2158,86 @@ TEST_F(CurvidexFitting, IntrinsicComponentsAfterAResolutionFileThatDidNotRead) {
   EXPECT_FALSE(fs::exists(job() / "line_PF.IPC"));
 }
 
+// The time-of-flight parameters dialog with a d-to-TOF constant of 0: the
+// warning, then the dialog made anew from what was read before the check
+// (the range, the constant now 0.0), the left background typed after it
+// not read (it shows its value of the first opening again).
+TEST_F(CurvidexFitting, TimeOfFlightDialogWithoutItsConstantComesBackAsRead) {
+  fs::copy_file(fs::path(CURVIDEX_FIT_TESTDATA) / "nac_400.xye", job() / "nac_400.xye");
+  korv::test::write_file((job() / "nac.irf").string(),
+                         "POWGEN bank, 1.066 A frame\nD2TOF  22600.248\nSIGMA  0.0 0.0 11000.0\nGAMMA  0.0 0.0 0.0\n"
+                         "ALFBE  0.0 0.111601941 0.132504624 0.002727321\nEND\n");
+  ASSERT_EQ(curvidex("menu 612\nclick 154 677\nclick 799 667\nclick 419 164\ndown 3 500 400\nup 3 500 400\nfile " +
+                         (job() / "nac.irf").string() + "\nset 1001 56100\nset 1003 0\nset 1004 123\nbutton 1\n"
+                         "answer ok\nbutton 2\n" + std::string(quit),
+                     "nac_400.xye 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t warned = l.find("title=\"Curvidex warning!\" text=\" d to TOF coefficient must absolutely be entered !\"");
+  ASSERT_NE(warned, std::string::npos) << l;
+  const auto edit = [&l](size_t from, int id) {
+    const std::string key = "edit " + std::to_string(id) + " \"";
+    const size_t at = l.find(key, from);
+    if (at == std::string::npos) return std::string("?");
+    const size_t start = l.find("= \"", at) + 3;
+    return l.substr(start, l.find('"', start) - start);
+  };
+  const size_t first = l.rfind("caption=\"Starting parameters for TOF data profile fitting procedure\"", warned);
+  const size_t again = l.find("caption=\"Starting parameters for TOF data profile fitting procedure\"", warned);
+  ASSERT_NE(first, std::string::npos) << l;
+  ASSERT_NE(again, std::string::npos) << l;
+  EXPECT_EQ(std::stod(edit(again, 1001)), 56100.0);
+  EXPECT_EQ(std::stod(edit(again, 1003)), 0.0);
+  EXPECT_EQ(edit(again, 1004), edit(first, 1004));
+  EXPECT_NE(edit(first, 1004), "123");
+}
+
+// A job file is read and run job by job: a job refused (101 background
+// points) stops the file when it is reached.  In the second job the first
+// has run: its (002) doublet fitted (2theta of the cell by Bragg's law) and
+// its result window shown before the refusal; in the first job the data
+// file has been asked before it.  No profile file is shown either way.
+TEST_F(CurvidexFitting, AJobFileIsReadAndRunJobByJob) {
+  const std::vector<std::string> bundled =
+      korv::test::split_lines(korv::test::read_file((fs::path(EXAMPLES_DIR) / "curvidex" / "fap.pik").string()));
+  const struct {
+    int line;  // the header line given 101 background points
+    size_t fitted;
+  } cases[] = {{19, 1}, {4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    for (const char* f : {"FAP_PF.REF", "FAP_PF.OUT", "FAP_PF.new"}) fs::remove(job() / f);
+    std::vector<std::string> l = bundled;
+    std::string& header = l[static_cast<size_t>(c.line - 1)];
+    header.replace(header.find(" 2 1 30 "), 8, " 101 1 30 ");
+    std::string t;
+    for (const std::string& x : l) t += x + "\n";
+    const std::string pik = (job() / "fap.pik").string();
+    korv::test::write_file(pik, t);
+    ASSERT_EQ(curvidex("menu 614\nfile " + pik + "\nfile " + (job() / "FAP.XRA").string() +
+                           "\nanswer ok\nanswer ok\n" + quit,
+                       "FAP.XRA 11"),
+              0)
+        << out();
+    const std::string g = log();
+    const size_t refused = g.find("text=\" ! WARNING: too many background parameters ! (line " +
+                                  std::to_string(c.line) + " of " + pik + ")\"");
+    ASSERT_NE(refused, std::string::npos) << g.substr(g.find("<< menu 614"));
+    const size_t asked = g.find("title=\"Select a data file:\"", g.find("<< menu 614"));
+    EXPECT_LT(asked, refused);
+    const std::vector<std::vector<double>> rows = ref_rows(read(job() / "FAP_PF.REF"));
+    ASSERT_EQ(rows.size(), c.fitted) << read(job() / "FAP_PF.REF");
+    if (c.fitted == 1) {
+      EXPECT_NEAR(rows[0][0], hexagonal_two_theta(fap_a, fap_c, 0, 0, 2, cu_ka1), 0.1);
+      const std::string window = window_lines(g, "Constant wavelength data profile refinement:");
+      ASSERT_FALSE(window.empty());
+      EXPECT_LT(g.find(window), refused);
+    }
+    EXPECT_EQ(g.find("\"FAP_PF.PLV:\"", g.find("<< menu 614")), std::string::npos);
+  }
+}
+
 // Hostile values typed into the dialogs or found in the job file, and
 // chosen files that are no regular file: each refused in a box naming the
 // field (or the file's line) and the limit, nothing written from it, no
@@ -2197,12 +2279,14 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
       {"Y offset", "", "menu 205\nset 4 -2147483648\nbutton 5\n", "", nullptr},
       {"wavelength of the hkl list", "", "menu 1006\nset 108 3e9\nbutton 1\nanswer ok\n",
        "Wavelength (A) must lie between 0.01 and 100: nothing calculated", "gen_hkl.out"},
+      // (a second job refused when it is reached: the first job has run and
+      // written its files; no profile is shown)
       {"Percent of the second job", job_file(19, "  27.60 28.70 2 1 30 0 10 1 0 0 50 0 -2147483648 0"), "",
-       " ! Percent must lie between 0 and 1000 ! (line 19 of " + pik + ")", "FAP_PF.new", false},
+       " ! Percent must lie between 0 and 1000 ! (line 19 of " + pik + ")", nullptr, true},
       {"Shift-FWHM of the first peak", job_file(17, "  25.82 500 65536 0  1 1 0 0"), "",
        " ! Shift-FWHM must lie between -10 and 10 ! (line 17 of " + pik + ")", "FAP_PF.new", false},
       {"Kalpha2 ratio of the second job", job_file(21, "   -1 0"), "",
-       " ! The Kalpha2/Kalpha1 ratio must lie between 0 and 1 ! (line 21 of " + pik + ")", "FAP_PF.new", false},
+       " ! The Kalpha2/Kalpha1 ratio must lie between 0 and 1 ! (line 21 of " + pik + ")", nullptr, true},
       // (right but wide: the fit runs and its reports write the chi2 whole)
       {"intensity of the second peak", job_file(32, "  28.10 99999999 0 0  1 1 0 0"), "", "", nullptr},
       {"a FIFO as the WHP file", "", "menu 106\nfile " + (job() / "pipe.whp").string() + "\nanswer ok\n",

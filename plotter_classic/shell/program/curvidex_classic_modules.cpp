@@ -223,6 +223,37 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
     return p.dialogs.dialog_accepted == 1;
   };
   cb.redraw = [&p] { redraw(p); };
+  // The walk window: a small box without title, its one button "Stop
+  // HKLrama" closing it and asking the walk to stop.
+  cb.walk_window = [&p](bool open) {
+    static gui::ItemDialog box;
+    static int shown = 0;
+    if (!open) {
+      if (shown != 0 && gui::item_dialog_modeless() == shown) gui::item_dialog_close();
+      shown = 0;
+      return;
+    }
+    gui::DialogItem stop;
+    stop.kind = gui::ItemKind::Button;
+    stop.caption = "Stop HKLrama";
+    stop.pressed = [&p] {
+      gui::item_dialog_close();
+      shown = 0;
+      proc_stop_hklrama(p);
+    };
+    box = gui::ItemDialog{};
+    box.items = {stop};
+    shown = gui::item_dialog_open(box);
+  };
+  // One second in hundredths, the Stop button served.
+  cb.walk_wait = [&p] {
+    for (int i = 0; i < 100 && !p.readers.walk_stop_request; ++i) {
+      gui::pause_serving(10);
+      gui::serve_callbacks();
+      if (gui::input_ended() && !p.readers.walk_stop_request) return false;
+    }
+    return true;
+  };
   cb.choose_scan = [](const std::vector<std::string>& names, int& chosen) {
     gui::ItemDialog d;
     d.caption = "Select reflexion to plot:";
@@ -1121,6 +1152,11 @@ bool tools_menu(curvidex_params& p, int code) {
 
 // The viewers of External applications (944-948), then the rest of it.
 bool external_and_viewers(curvidex_params& p, int code) {
+  // The timed walk through single-crystal scans: back, stop, forward.
+  if (code >= 2031 && code <= 2033) {
+    hklrama(p, session().settings, reader_callbacks(p), code == 2031 ? "rewind" : code == 2032 ? "stop" : "forward");
+    return true;
+  }
   return viewers_menu(p, session().settings, code) || external_menu(p, code);
 }
 // The manuals, pages and help file of the Help menu.

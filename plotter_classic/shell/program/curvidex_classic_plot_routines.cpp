@@ -171,9 +171,7 @@ bool profile_rewritten() {
   p.state.files.input_file_name = p.store.data_file_features(1).full_path;
   p.state.command.format_code = 101;
   p.state.selection.nb_patterns = p.state.selection.nb_files_on_screen = 0;
-  p.state.seq.prf_command_load = true;  // the plot type chosen is kept
   read(p);
-  p.state.seq.prf_command_load = false;
   p.state.view = view;
   log_line(p, "> Profile file read again: " + p.state.files.input_file_name);
   return p.state.command.read_ok;

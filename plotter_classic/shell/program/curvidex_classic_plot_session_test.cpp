@@ -467,6 +467,46 @@ TEST_F(CurvidexPlotSession, XViewButtonKeepsTheYGraduations) {
   EXPECT_EQ(moved, want);
 }
 
+// One data file loaded and locked_cursor in the settings: the pointer moved
+// across the plot is locked onto the curve's points, each shown with its
+// own coordinates and a red mark (a file of X 10 to 30 by 0.5, Y = 100 +
+// 50 (i mod 3) for point i from 0); the free cursor's coordinates, off the
+// points, are not shown.
+TEST_F(CurvidexPlotSession, LockedCursorOnTheOneFileLoaded) {
+  std::string xy;
+  for (int i = 0; i <= 40; ++i) xy += std::to_string(10.0 + 0.5 * i) + " " + std::to_string(100 + 50 * (i % 3)) + "\n";
+  korv::test::write_file((data() / "one.xy").string(), xy);
+  korv::test::write_file((home() / ".pvs" / "curvidex.set").string(), "[OPTIONS]\nlocked_cursor = y\n");
+  std::string moves;
+  for (int x = 400; x <= 600; x += 3) moves += "move " + std::to_string(x) + " 400\n";
+  ASSERT_EQ(run("answer ok\n" + moves + "menu 16385\nanswer yes\n", "one.xy 1"), 0) << out();
+  const std::string l = log();
+  const size_t from = l.find("<< move 400 400");
+  ASSERT_NE(from, std::string::npos) << l;
+  int locked = 0, free = 0;
+  // The X read-out is "X = x", or "2Th = x (°) [d=...]" when the wavelength
+  // of the pattern is known.
+  for (size_t at = l.find("status 0 part 5 \"", from); at != std::string::npos;
+       at = l.find("status 0 part 5 \"", at + 1)) {
+    const size_t y_at = l.find("status 0 part 6 \"Y = ", at);
+    ASSERT_NE(y_at, std::string::npos);
+    const size_t x_at = l.find("= ", at);
+    if (x_at == std::string::npos || x_at > y_at) continue;
+    char* end_x = nullptr;
+    char* end_y = nullptr;
+    const double x = std::strtod(l.c_str() + x_at + 2, &end_x);
+    const double y = std::strtod(l.c_str() + y_at + 21, &end_y);
+    if (end_x == l.c_str() + x_at + 2 || end_y == l.c_str() + y_at + 21) continue;
+    const double i = (x - 10.0) / 0.5;
+    const bool on_point = std::fabs(i - std::round(i)) < 1e-4 &&
+                          std::fabs(y - (100 + 50 * (static_cast<int>(std::lround(i)) % 3))) < 1e-3;
+    ++(on_point ? locked : free);
+  }
+  EXPECT_GE(locked, 1) << l.substr(from, 3000);
+  EXPECT_EQ(free, 0) << l.substr(from, 3000);
+  EXPECT_NE(l.find("solid colour=255", from), std::string::npos);
+}
+
 // The integration mode from its menu item: two clicks at pixel columns 297
 // and 329 (X 36.010 and 44.046), both at row 675 (Y = (0.85 - 675 / 819) /
 // 0.7 x 8000 = 295.13), take the points from 36.00 (the last not beyond the

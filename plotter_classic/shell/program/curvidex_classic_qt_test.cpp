@@ -336,6 +336,14 @@ int window_of_kind(gui::WindowKind kind) {
   return -1;
 }
 
+// The file-name list of the plot: from 0.7 of the window's width on, its
+// lines 0.025 of the height apart from 0.25 (the heading 0.025 above); its
+// texts in the curves' colours may run into the frame's margin.
+bool in_file_list(const QImage& img, int x, int y) {
+  return x >= static_cast<int>(0.67 * img.width()) && y >= static_cast<int>(0.21 * img.height()) &&
+         y <= static_cast<int>((0.25 + 0.025 * 6) * img.height());
+}
+
 // "Profile fitting" by the mouse on the bundled fluorapatite pattern: the
 // window zoomed to the (002) doublet (25.5 .. 26.3, Y graduations 0 ..
 // 20000), the background ends, the top and a half-height point clicked
@@ -481,7 +489,7 @@ TEST_F(GuiQt, CurvidexProfileFitByTheMouse) {
     for (int x = 0; x < img.width(); ++x) {
       const bool in = x >= frame.x0 - 6 && x <= frame.x1 + 6 && y >= frame.y0 - 6 && y <= frame.y1 + 6;
       const QRgb c = img.pixel(x, y) & 0xffffffu;
-      if (!in && (c == 0xff0000u || c == 0x0000ffu || c == 0x008000u)) ++outside;
+      if (!in && !in_file_list(img, x, y) && (c == 0xff0000u || c == 0x0000ffu || c == 0x008000u)) ++outside;
     }
   EXPECT_GT(red, 100);
   EXPECT_GT(black, 100);
@@ -542,6 +550,7 @@ TEST_F(GuiQt, CurvidexPlotsTheRefinementsProfileFile) {
       const unsigned c = rgb(x, y);
       const bool in = x >= x0 - 6 && x <= x1 + 6 && y >= y0 - 6 && y <= y1 + 6;
       const bool inner = x > x0 + 12 && x < x1 - 12 && y > y0 + 12 && y < y1 - 12;
+      if (in_file_list(img, x, y)) continue;
       if ((c == 0x0000ffu || c == 0xff0000u) && !in) ++outside;
       if (c == 0x0000ffu && in) blue_lo = std::min(blue_lo, x), blue_hi = std::max(blue_hi, x);
       if (c == 0xff0000u && in) red_lo = std::min(red_lo, x), red_hi = std::max(red_hi, x);

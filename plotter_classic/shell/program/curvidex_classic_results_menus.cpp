@@ -706,7 +706,7 @@ void reload_profile_file(curvidex_params& p) {
   r.keep_plot_range = true;
   Profile_Io io;
   io.report = program_sinks(p);
-  io.select_plot_type = [](curvidex_params&) { return true; };
+  io.select_plot_type = select_plot_type;
   lecture_rietveld_file(p, session().settings, io);
   if (v.command.read_ok) program_redraw(p);
 }

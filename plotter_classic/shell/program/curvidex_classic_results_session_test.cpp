@@ -388,38 +388,57 @@ TEST_F(CurvidexResults, PowderCifTimeOfFlightPatternInD) {
 }
 
 // A single-crystal profile opened by the toolbar's profile button asks its
-// plot type once; Reload Rietveld file reads it again in the type and order chosen,
-// without asking. Three reflections at sin(theta)/lambda 0.30, 0.10, 0.20,
-// Gobs 30, 10, 20 and Gcal 1.1 Gobs: sorted by X they stand at 0.1, 0.2,
-// 0.3 with Gobs 10, 20, 30, Gcal 11, 22, 33 and Gobs - Gcal -1, -2, -3 (the
-// difference curve may be shifted as a whole below the others).
-TEST_F(CurvidexResults, ReloadOfASingleCrystalProfileKeepsItsPlotType) {
-  std::string prf = "SX reload\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n";
+// plot type; Reload Rietveld file asks again, the dialog set to the choice
+// made, and reads the file in that type and order. Three reflections at
+// sin(theta)/lambda 0.30, 0.10, 0.20, Gobs 30, 10, 20 and Gcal 1.1 Gobs:
+// sorted by X they stand at 0.1, 0.2, 0.3 with Gobs 10, 20, 30, Gcal 11,
+// 22, 33 and Gobs - Gcal -1, -2, -3 (the difference curve may be shifted as
+// a whole below the others).
+std::string three_reflections(const char* title, double last_gobs, double gcal_factor) {
+  std::string prf = std::string(title) + "\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n";
   const struct {
     double stl, gobs;
     int h;
-  } refl[] = {{0.30, 30.0, 3}, {0.10, 10.0, 1}, {0.20, 20.0, 2}};
+  } refl[] = {{0.30, last_gobs, 3}, {0.10, 10.0, 1}, {0.20, 20.0, 2}};
   for (const auto& r : refl) {
     char line[128];
-    std::snprintf(line, sizeof line, "%12.5f%12.2f%12.2f%12.2f%12.2f%4d%4d%4d\n", r.stl, r.gobs, 1.1 * r.gobs, 1.0, -1.0,
-                  r.h, 0, 0);
+    const double gcal = gcal_factor > 0.0 ? gcal_factor * r.gobs : 11.0 * r.h;
+    std::snprintf(line, sizeof line, "%12.5f%12.2f%12.2f%12.2f%12.2f%4d%4d%4d\n", r.stl, r.gobs, gcal, 1.0, -1.0, r.h,
+                  0, 0);
     prf += line;
   }
-  korv::test::write_file((job() / "sx.prf").string(), prf);
+  return prf;
+}
+
+// The plot-type dialogs of a recording log, each with the option and the
+// sort box it was shown with.
+std::vector<std::pair<int, int>> plot_type_dialogs(const std::string& log) {
+  std::vector<std::pair<int, int>> shown;
+  const std::string caption = "caption=\"Select your plot type:\"";
+  for (size_t at = log.find(caption); at != std::string::npos; at = log.find(caption, at + 1)) {
+    const size_t radio = log.find("\"Flipping ratio: I+/I-\" = ", at);
+    const size_t sort = log.find("\"Sort data by increasing X values\" = ", at);
+    if (radio == std::string::npos || sort == std::string::npos) break;
+    shown.push_back({std::stoi(log.substr(radio + 26)), std::stoi(log.substr(sort + 37))});
+  }
+  return shown;
+}
+
+TEST_F(CurvidexResults, ReloadOfASingleCrystalProfileAsksItsPlotTypeAgain) {
+  korv::test::write_file((job() / "sx.prf").string(), three_reflections("SX reload", 30.0, 1.1));
   const std::string quit = "menu 16385\nanswer yes\n";
-  // Intensity against sin(theta)/lambda, sorted; then the reload.
-  ASSERT_EQ(curvidex("menu 2017\nfile " + (job() / "sx.prf").string() + "\nselect 101 2\ncheck 102 1\nbutton 1\nmenu 703\n" + quit,
+  // Intensity against sin(theta)/lambda, sorted; then the reload, its dialog
+  // confirmed as shown.
+  ASSERT_EQ(curvidex("menu 2017\nfile " + (job() / "sx.prf").string() +
+                         "\nselect 101 2\ncheck 102 1\nbutton 1\nmenu 703\nbutton 1\n" + quit,
                      ""),
             0)
       << read(dir.path / "out.txt");
   const std::string log = read(dir.path / "log.txt");
-  const std::string caption = "caption=\"Select your plot type:\"";
-  const size_t first = log.find(caption);
-  ASSERT_NE(first, std::string::npos) << log;
-  EXPECT_EQ(log.find(caption, first + 1), std::string::npos) << log;
   const size_t reload = log.find("<< menu 703");
   ASSERT_NE(reload, std::string::npos) << log;
-  EXPECT_GT(reload, first);
+  ASSERT_EQ(plot_type_dialogs(log), (std::vector<std::pair<int, int>>{{1, 0}, {2, 1}})) << log;
+  EXPECT_GT(log.find("caption=\"Select your plot type:\"", reload), reload);
   EXPECT_GT(log.find("\nbox ", reload), log.find("<< menu 16385", reload)) << log;  // none before the quit
   // Drawn again after the reload, against sin(theta)/lambda.
   const size_t redrawn = log.find("draw window 0 text", reload);
@@ -449,27 +468,34 @@ TEST_F(CurvidexResults, ReloadOfASingleCrystalProfileKeepsItsPlotType) {
   }
 }
 
+// A reload cancelled shows no message and draws nothing; a new open of the
+// file after it starts again from the type and sort chosen first.
+TEST_F(CurvidexResults, CancelledReloadOfASingleCrystalProfileDrawsNothing) {
+  korv::test::write_file((job() / "sx.prf").string(), three_reflections("SX reload", 30.0, 1.1));
+  const std::string open = "menu 2017\nfile " + (job() / "sx.prf").string() + "\n";
+  ASSERT_EQ(curvidex(open + "select 101 3\ncheck 102 1\nbutton 1\nmenu 703\nbutton 2\n" + open +
+                         "button 2\nmenu 16385\nanswer yes\n",
+                     ""),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string log = read(dir.path / "log.txt");
+  ASSERT_EQ(plot_type_dialogs(log), (std::vector<std::pair<int, int>>{{1, 0}, {3, 1}, {3, 1}})) << log;
+  const size_t cancelled = log.find("<< button 2");
+  const size_t quit = log.find("<< menu 16385");
+  ASSERT_NE(cancelled, std::string::npos) << log;
+  ASSERT_NE(quit, std::string::npos) << log;
+  const std::string after = log.substr(cancelled, quit - cancelled);
+  EXPECT_EQ(after.find("\nbox "), std::string::npos) << after;
+  EXPECT_EQ(after.find("\"     1. F2obs\""), std::string::npos) << after;
+}
+
 // The same profile rewritten on disk while it is shown (a user button puts
 // the new version in place, as a refinement would): the next mouse move
-// over the frame reads it again in the plot type and order chosen at the
-// open, without the plot-type dialog, whose Cancel emptied the plot.  The
-// reflection at 0.30 now has Gobs 40: sorted, the observed curve reads 10,
-// 20, 40.
+// over the frame reads it again after the plot-type dialog, shown with the
+// type and order chosen at the open.  The reflection at 0.30 now has Gobs
+// 40: sorted, the observed curve reads 10, 20, 40.
 TEST_F(CurvidexResults, ChangedSingleCrystalProfileReadAgainInItsPlotType) {
-  auto file = [](double last) {
-    std::string prf = "SX rewritten\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n";
-    const struct {
-      double stl, gobs, gcal;
-      int h;
-    } refl[] = {{0.30, last, 33.0, 3}, {0.10, 10.0, 11.0, 1}, {0.20, 20.0, 22.0, 2}};
-    for (const auto& r : refl) {
-      char line[128];
-      std::snprintf(line, sizeof line, "%12.5f%12.2f%12.2f%12.2f%12.2f%4d%4d%4d\n", r.stl, r.gobs, r.gcal, 1.0, -1.0,
-                    r.h, 0, 0);
-      prf += line;
-    }
-    return prf;
-  };
+  auto file = [](double last) { return three_reflections("SX rewritten", last, 0.0); };
   korv::test::write_file((job() / "sx.prf").string(), file(30.0));
   korv::test::write_file((job() / "rewritten.prf").string(), file(40.0));
   // Stamps of two writes this close may be equal; the rename keeps this one.
@@ -478,16 +504,16 @@ TEST_F(CurvidexResults, ChangedSingleCrystalProfileReadAgainInItsPlotType) {
                          "[RUN PROGRAMS]\n@rename = \"mv rewritten.prf sx.prf\" ! rename ! Windows version\n");
   ASSERT_EQ(curvidex("menu 2017\nfile " + (job() / "sx.prf").string() +
                          "\nselect 101 2\ncheck 102 1\nbutton 1\nmenu 2024\nmenu 2023\nmove 500 400\n"
-                         "menu 16385\nanswer yes\n",
+                         "button 1\nmenu 16385\nanswer yes\n",
                      ""),
             0)
       << read(dir.path / "out.txt");
   ASSERT_FALSE(fs::exists(job() / "rewritten.prf"));
   const std::string log = read(dir.path / "log.txt");
-  const std::string caption = "caption=\"Select your plot type:\"";
-  const size_t first = log.find(caption);
-  ASSERT_NE(first, std::string::npos) << log;
-  EXPECT_EQ(log.find(caption, first + 1), std::string::npos) << log;
+  const size_t moved = log.find("<< move 500 400");
+  ASSERT_NE(moved, std::string::npos) << log;
+  ASSERT_EQ(plot_type_dialogs(log), (std::vector<std::pair<int, int>>{{1, 0}, {2, 1}})) << log;
+  EXPECT_GT(log.rfind("caption=\"Select your plot type:\""), moved) << log;
   const std::vector<std::string> cgf = korv::test::split_lines(read(pvs() / "last.cgf"));
   std::vector<int> counts;
   size_t data = 0;
