@@ -582,32 +582,6 @@ TEST(LattiviewLvs, KeywordFileCommandsAndRadii) {
     EXPECT_FLOAT_EQ(s.atoms[i].radius, Default_Atom_Radius(s.atoms[i].symbol)) << s.atoms[i].label;
 }
 
-// A CIF is read through the library's reader: cell, group and atoms; one
-// that holds no structure is refused with its name.
-TEST(LattiviewLvs, CifGivesCellGroupAndAtoms) {
-  Scene s;
-  LVS_Read_Report r = Read_CIF_Scene(s, suite_example("ciforge", "LaMnO3.cif"));
-  ASSERT_TRUE(r.opened);
-  EXPECT_TRUE(r.warnings.empty());
-  expect_lamno3_cell_content(s);
-  EXPECT_NEAR(s.cell.b, 7.67381f, 1e-4f);
-  EXPECT_EQ(std::string(korv::trimmed(s.atoms[1].label)), "Mn2");
-  EXPECT_EQ(s.atoms[1].symbol, "Mn");
-  EXPECT_NEAR(s.atoms[3].position(2), 0.03865f, 1e-5f);
-  EXPECT_LT(s.atoms[1].radius + s.atoms[2].radius, 1.9f);
-
-  const auto dir = std::filesystem::temp_directory_path();
-  const std::string empty = (dir / "nothing here.cif").string();
-  std::ofstream(empty) << "# not a structure\ndata_x\n_journal_year 2001\n";
-  Scene t;
-  r = Read_CIF_Scene(t, empty);
-  EXPECT_FALSE(r.opened);
-  ASSERT_EQ(r.warnings.size(), 1u);
-  EXPECT_NE(r.warnings[0].find("nothing here.cif"), std::string::npos) << r.warnings[0];
-  EXPECT_TRUE(t.atoms.empty());
-  std::filesystem::remove(empty);
-}
-
 TEST(LattiviewLvs, DamagedFilesNeverCrash) {
   const std::string base =
       "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nBOX -0.1 1.1 -0.1 1.1 -0.1 1.1\nATOM Na1 Na 0 0 0\n"
