@@ -360,6 +360,13 @@ const char* kind_of_column(ControlKind k) {
   }
 }
 
+// " at X,Y" for a dialog or box the program placed on the screen, else "".
+std::string placed_at(const WindowRecord& w) {
+  if (w.x < 0 || w.y < 0) return {};
+  if (w.kind == WindowKind::Dialog && (w.dialog.mode == ShowMode::ClientArea || w.dialog.mode == ShowMode::Pane)) return {};
+  return " at " + std::to_string(w.x) + "," + std::to_string(w.y);
+}
+
 void dump_dialog(const WindowRecord& w) {
   const DialogRecord& d = w.dialog;
   std::string head = "dialog " + std::to_string(w.id) + " id=" + std::to_string(d.id) + " caption=" +
@@ -367,7 +374,7 @@ void dump_dialog(const WindowRecord& w) {
                      " cancel=" + std::to_string(d.cancel_button);
   if (d.mode != ShowMode::Modal) head += std::string(" mode=") + mode_name(d.mode);
   if (d.width > 0) head += " size " + std::to_string(w.width) + "x" + std::to_string(w.height);
-  out(head);
+  out(head + placed_at(w));
   dump_controls(d, "  ", 0);
 }
 
@@ -404,7 +411,7 @@ void on_open(const WindowRecord& w) {
     case WindowKind::MessageBox:
       out("box " + std::to_string(w.id) + " " + box_icon(w.box.icon) + " " + box_buttons(w.box.buttons) +
           " default=" + std::to_string(w.box.default_button) + " title=" + quoted(w.box.title) +
-          " text=" + quoted(w.box.text));
+          " text=" + quoted(w.box.text) + placed_at(w));
       break;
     case WindowKind::FileDialog:
       if (w.file.directory)

@@ -592,6 +592,8 @@ void open_box(const WindowRecord& w) {
     post(m);
   });
   box->setWindowModality(Qt::ApplicationModal);
+  // Placed by the program: moved before it is shown, so that it stays there.
+  if (w.x >= 0 && w.y >= 0) box->move(w.x, w.y);
   QtWindow qw;
   qw.frame = box;
   qs().windows[id] = qw;
