@@ -1139,9 +1139,13 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
   gui::enable_message(gui::MessageKind::MouseMove, true);
   gui::enable_message(gui::MessageKind::MouseUp, true);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
-  // The splash picture for two seconds, the window served meanwhile; not
-  // before an image written without a user.
-  if (!unattended) gui::splash_show(119, 2000);
+  // The splash picture for two seconds, the window served meanwhile, a
+  // little below the middle of the screen; not before an image written
+  // without a user.
+  if (!unattended) {
+    const gui::ScreenSize screen = gui::screen_size();
+    gui::splash_show(119, 2000, (screen.width - 483) / 2, (screen.height - 427) / 2 + 42);
+  }
   Load_Viewer_Dialogs(p);
   if (gui::dialog_load(Control_Bar)) {
     gui::dialog_show(gui::ShowMode::Modeless);

@@ -985,7 +985,7 @@ std::string last_list(const std::string& log, unsigned list, size_t from, size_t
 }
 
 // The menu and the toolbars hold the viewer's commands and no others, in
-// this order.  Polyhedra stays greyed with the rock salt's POLY rules; New,
+// this order; the splash stands where the start puts it.  Polyhedra stays greyed with the rock salt's POLY rules; New,
 // New File and Magnetic atoms do nothing (no dialog, no file asked for).
 TEST(LattiviewSession, MenuAndToolbarsHoldTheViewersCommandsOnly) {
   Work w;
@@ -1012,6 +1012,11 @@ TEST(LattiviewSession, MenuAndToolbarsHoldTheViewersCommandsOnly) {
       "toolbar @0 slot 2 id=30101 [40108 | 40103 40104 40102 40101 | 40107 40105 | 40106 40110 40116 40111 | "
       "40109 40112 | 40114 40113]\n";
   EXPECT_NE(log.find(menu), std::string::npos) << log.substr(0, 1500);
+  // The splash on the recording screen of 1280 x 1024: at ((1280 - 483) / 2,
+  // (1024 - 427) / 2 + 42) = (398, 340), whole pixels.
+  const size_t splash = log.find(" id=119 ");
+  ASSERT_NE(splash, std::string::npos);
+  EXPECT_EQ(log.substr(log.find('\n', splash) - 11, 11), " at 398,340") << log.substr(splash, 120);
   EXPECT_EQ(log.find("menu-item 0 40018 \"Polyhedra\" enabled"), std::string::npos);
   EXPECT_NE(log.find("<< menu 40018 (refused: menu item 40018 \"Polyhedra\" disabled) expected"), std::string::npos);
   const size_t from = log.find("<< menu 40002\n"), to = log.find("<< menu 40007\n");
