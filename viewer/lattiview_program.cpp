@@ -1127,7 +1127,9 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
   static gui::ResourceSet set;
   if (!gui::resource_load_or_report(resource_file, set)) return 1;
   Program p;
-  gui::open_main_window({"Lattiview Ver-2.0", -1, -1, 800, 740, 0});
+  // 80 % of the screen, where the kit puts it.
+  const gui::ScreenSize screen = gui::screen_size();
+  gui::open_main_window({"Lattiview Ver-2.0", -1, -1, screen.width * 4 / 5, screen.height * 4 / 5, 0});
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
   gui::toolbar_show(0, 1, 30102);
   gui::toolbar_show(0, 2, 30101);
@@ -1142,10 +1144,7 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
   // The splash picture for two seconds, the window served meanwhile, a
   // little below the middle of the screen; not before an image written
   // without a user.
-  if (!unattended) {
-    const gui::ScreenSize screen = gui::screen_size();
-    gui::splash_show(119, 2000, (screen.width - 483) / 2, (screen.height - 427) / 2 + 42);
-  }
+  if (!unattended) gui::splash_show(119, 2000, (screen.width - 483) / 2, (screen.height - 427) / 2 + 42);
   Load_Viewer_Dialogs(p);
   if (gui::dialog_load(Control_Bar)) {
     gui::dialog_show(gui::ShowMode::Modeless);

@@ -985,7 +985,8 @@ std::string last_list(const std::string& log, unsigned list, size_t from, size_t
 }
 
 // The menu and the toolbars hold the viewer's commands and no others, in
-// this order; the splash stands where the start puts it.  Polyhedra stays greyed with the rock salt's POLY rules; New,
+// this order; the window takes 80 % of the screen and the splash stands
+// where the start puts it.  Polyhedra stays greyed with the rock salt's POLY rules; New,
 // New File and Magnetic atoms do nothing (no dialog, no file asked for).
 TEST(LattiviewSession, MenuAndToolbarsHoldTheViewersCommandsOnly) {
   Work w;
@@ -1012,6 +1013,11 @@ TEST(LattiviewSession, MenuAndToolbarsHoldTheViewersCommandsOnly) {
       "toolbar @0 slot 2 id=30101 [40108 | 40103 40104 40102 40101 | 40107 40105 | 40106 40110 40116 40111 | "
       "40109 40112 | 40114 40113]\n";
   EXPECT_NE(log.find(menu), std::string::npos) << log.substr(0, 1500);
+  // The window 80 % of the recording screen of 1280 x 1024: 1024 x 819.
+  const size_t main = log.find("open main 0 \"Lattiview Ver-2.0\" at ");
+  ASSERT_NE(main, std::string::npos) << log.substr(0, 300);
+  EXPECT_NE(log.substr(main, log.find('\n', main) - main).find(" size 1024x819"), std::string::npos)
+      << log.substr(main, 80);
   // The splash on the recording screen of 1280 x 1024: at ((1280 - 483) / 2,
   // (1024 - 427) / 2 + 42) = (398, 340), whole pixels.
   const size_t splash = log.find(" id=119 ");
