@@ -377,9 +377,8 @@ struct Reader {
     ++matoms;
     std::string label, species;
     Vec3f p;
-    if (!atom_fields(l, "MATOM", label, species, p)) {
+    if (!atom_fields(l, "MATOM", label, species, p)) {  // adds nothing, says nothing
       atom_taken = false;
-      warn(i - 1, "the magnetic atom does not give a label, a species and three coordinates");
       return;
     }
     atom_taken = true;

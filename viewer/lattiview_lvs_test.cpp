@@ -267,6 +267,20 @@ TEST(LattiviewLvs, SphericalTermsAndRefusedIndices) {
   EXPECT_EQ(s.atoms.size(), 1u);  // ATOM lines present: MATOM adds no atom
 }
 
+// A MATOM line whose coordinates do not all read adds nothing and is not
+// reported, as any value that does not read; the SKP lines after it are
+// not used.  The next MATOM line is taken.
+TEST(LattiviewLvs, AMagneticAtomWithoutItsPositionAddsNothingQuietly) {
+  Scene s;
+  auto r = read(s,
+                "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                "MATOM Fe1 Fe 0 zero 0\nSKP 1 1 1 0 0 0 0 0 0\nMATOM Fe2 Fe 0.5 0 0\nSKP 1 1 0 2 0 0 0 0 0\n}\n");
+  EXPECT_TRUE(r.warnings.empty()) << r.warnings[0];
+  ASSERT_EQ(s.moments.size(), 1u);
+  EXPECT_EQ(std::string(korv::trimmed(s.moments[0].label)), "Fe2");
+  EXPECT_NEAR(s.moments[0].terms[0].S[1].real(), 2, 1e-5);
+}
+
 // Many operators, vectors and terms: sized from the data.
 TEST(LattiviewLvs, LargeCountsRead) {
   std::string t = "{\n";
