@@ -593,6 +593,11 @@ TEST(LattiviewSession, ControlBarModesAndContinuous) {
   const std::string log = nacl_session(w, script);
   EXPECT_NE(log.find("dialog 1 id=101 caption=\"Lattiview\""), std::string::npos);
   EXPECT_NE(log.find("mode=modeless"), std::string::npos);
+  // Re-centre a button with a picture; the status bold 8-point Arial in
+  // dark blue (0, 0, 128: 128 x 65536).
+  EXPECT_NE(log.find("  picture-button 1005 \"Re-centre\" image \""), std::string::npos) << log.substr(0, 3000);
+  EXPECT_NE(log.find("  edit 1006 \"File:\" = \"\" font \"Arial\" 8 bold read-only colours=8388608,-1\n"),
+            std::string::npos);
   const Frame_View start = view_after(log, "resize 800 600");
   const Frame_View zoomed = view_after(log, "drag 400 300 400 400");
   const Frame_View moved = view_after(log, "drag 400 300 450 300");
