@@ -1027,7 +1027,9 @@ TEST(LattiviewSession, MenuAndToolbarsHoldTheViewersCommandsOnly) {
   // (1024 - 427) / 2 + 42) = (398, 340), whole pixels.
   const size_t splash = log.find(" id=119 ");
   ASSERT_NE(splash, std::string::npos);
-  EXPECT_EQ(log.substr(log.find('\n', splash) - 11, 11), " at 398,340") << log.substr(splash, 120);
+  // and 320 x 264 dialog units, 640 x 528 pixels at the recording backend's
+  // 2 pixels a unit.
+  EXPECT_EQ(log.substr(log.find('\n', splash) - 24, 24), " size 640x528 at 398,340") << log.substr(splash, 120);
   EXPECT_EQ(log.find("menu-item 0 40018 \"Polyhedra\" enabled"), std::string::npos);
   EXPECT_NE(log.find("<< menu 40018 (refused: menu item 40018 \"Polyhedra\" disabled) expected"), std::string::npos);
   const size_t from = log.find("<< menu 40002\n"), to = log.find("<< menu 40007\n");
