@@ -593,6 +593,12 @@ TEST(LattiviewSession, ControlBarModesAndContinuous) {
   const std::string log = nacl_session(w, script);
   EXPECT_NE(log.find("dialog 1 id=101 caption=\"Lattiview\""), std::string::npos);
   EXPECT_NE(log.find("mode=modeless"), std::string::npos);
+  // The mouse modes radio buttons with a picture each.
+  const size_t radio = log.find("  radio 1002 \"Mouse\" items \"Rotate\"|\"Zoom\"|\"Translate\" = 1 images \"");
+  ASSERT_NE(radio, std::string::npos) << log.substr(0, 3000);
+  const std::string pictures = log.substr(radio, log.find('\n', radio) - radio);
+  for (const char* f : {"rotate.png\"", "zoom.png\"", "translate.png\""})
+    EXPECT_NE(pictures.find(f), std::string::npos) << pictures;
   // Re-centre a button with a picture; the status bold 8-point Arial in
   // dark blue (0, 0, 128: 128 x 65536).
   EXPECT_NE(log.find("  picture-button 1005 \"Re-centre\" image \""), std::string::npos) << log.substr(0, 3000);

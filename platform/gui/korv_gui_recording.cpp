@@ -293,6 +293,10 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
       case ControlKind::ComboBox:
       case ControlKind::ListBox:
         line += " items " + items_text(c.items, c.item_enabled) + " = " + control_value(c);
+        if (!c.item_images.empty()) {
+          line += " images";
+          for (const std::string& im : c.item_images) line += " " + quoted(im);
+        }
         // As the screen holds them: by position, one past the last after all.
         for (int at = 1; at <= static_cast<int>(c.items.size()) + 1; ++at)
           for (const ItemHeading& h : c.headings)
