@@ -377,9 +377,8 @@ struct Reader {
     ++matoms;
     std::string label, species;
     Vec3f p;
-    if (!atom_fields(l, "MATOM", label, species, p)) {
+    if (!atom_fields(l, "MATOM", label, species, p)) {  // adds nothing, says nothing
       atom_taken = false;
-      warn(i - 1, "the magnetic atom does not give a label, a species and three coordinates");
       return;
     }
     atom_taken = true;
@@ -693,42 +692,6 @@ LVS_Read_Report Read_LVS_File(Scene& s, const std::string& file, Quaternion* vie
     }
   }
   return LVS_Read_Report{};
-}
-
-LVS_Read_Report Read_CIF_Scene(Scene& s, const std::string& file) {
-  LVS_Read_Report report;
-  const std::string name(korv::trimmed(file));
-  korv::Cell_Type cell;
-  korv::Space_Group_Type group;
-  korv::Atom_List_Type atoms;
-  korv::Read_Structure_File(name, cell, group, atoms, "cif");
-  start_read(s);
-  Reset_Scene_Box(s);
-  Clear_Scene_Atoms(s);
-  Clear_Bond_Specs(s);
-  Clear_Moment_Sets(s);
-  Clear_Polyhedron_Specs(s);
-  Clear_Magnetic_Symmetry(s);
-  if (korv::StructFiles_Error_Flag || !Valid_Cell(cell.cell_len, cell.cell_ang) || group.Multiplicity < 1) {
-    std::string why(korv::trimmed(korv::StructFiles_Error_Message));
-    if (why.empty()) why = "it gives no cell and space group";
-    report.warnings.push_back(name + ": no structure read: " + why);
-    return report;
-  }
-  report.opened = true;
-  Set_Scene_Cell(s, cell.cell_len, cell.cell_ang);
-  s.group = group;
-  s.has_group = s.group_changed = true;
-  // Half the table's radius, as for a keyword file: the structure in sight.
-  for (int i = 1; i <= atoms.natoms; ++i) {
-    const korv::Atom_Type& a = atoms.atom(i);
-    std::string symbol(korv::trimmed(a.chem_symbol));
-    Add_Scene_Atom(s, korv::trimmed(a.label), symbol, a.x, 0.5f, 0.5f * Default_Atom_Radius(korv::fixed_text(symbol, 2)),
-                   false);
-  }
-  if (atoms.natoms == 0) report.warnings.push_back(name + ": the file gives no atoms");
-  s.objects_stale = true;
-  return report;
 }
 
 std::string LVS_Text(const Scene& s, const Quaternion& view) {

@@ -26,11 +26,6 @@ LVS_Read_Report Read_LVS_File(Scene& s, const std::string& file, Quaternion* vie
 // The same from text in memory (file names the source in the warnings).
 LVS_Read_Report Read_LVS_Text(Scene& s, const std::string& text, const std::string& file, Quaternion* view = nullptr);
 
-// Cell, space group and atoms of a CIF (the library's reader), in a scene
-// without bonds; not opened, with the reason as its warning, when the file
-// gives no cell and group.
-LVS_Read_Report Read_CIF_Scene(Scene& s, const std::string& file);
-
 struct Save_Error_State {
   bool flag = false;
   std::string message;

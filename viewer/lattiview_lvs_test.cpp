@@ -267,6 +267,20 @@ TEST(LattiviewLvs, SphericalTermsAndRefusedIndices) {
   EXPECT_EQ(s.atoms.size(), 1u);  // ATOM lines present: MATOM adds no atom
 }
 
+// A MATOM line whose coordinates do not all read adds nothing and is not
+// reported, as any value that does not read; the SKP lines after it are
+// not used.  The next MATOM line is taken.
+TEST(LattiviewLvs, AMagneticAtomWithoutItsPositionAddsNothingQuietly) {
+  Scene s;
+  auto r = read(s,
+                "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                "MATOM Fe1 Fe 0 zero 0\nSKP 1 1 1 0 0 0 0 0 0\nMATOM Fe2 Fe 0.5 0 0\nSKP 1 1 0 2 0 0 0 0 0\n}\n");
+  EXPECT_TRUE(r.warnings.empty()) << r.warnings[0];
+  ASSERT_EQ(s.moments.size(), 1u);
+  EXPECT_EQ(std::string(korv::trimmed(s.moments[0].label)), "Fe2");
+  EXPECT_NEAR(s.moments[0].terms[0].S[1].real(), 2, 1e-5);
+}
+
 // Many operators, vectors and terms: sized from the data.
 TEST(LattiviewLvs, LargeCountsRead) {
   std::string t = "{\n";
@@ -580,32 +594,6 @@ TEST(LattiviewLvs, KeywordFileCommandsAndRadii) {
   // Atoms without RADIUS take their species' default radius, as in a command file.
   for (size_t i = 0; i < s.atoms.size(); ++i)
     EXPECT_FLOAT_EQ(s.atoms[i].radius, Default_Atom_Radius(s.atoms[i].symbol)) << s.atoms[i].label;
-}
-
-// A CIF is read through the library's reader: cell, group and atoms; one
-// that holds no structure is refused with its name.
-TEST(LattiviewLvs, CifGivesCellGroupAndAtoms) {
-  Scene s;
-  LVS_Read_Report r = Read_CIF_Scene(s, suite_example("ciforge", "LaMnO3.cif"));
-  ASSERT_TRUE(r.opened);
-  EXPECT_TRUE(r.warnings.empty());
-  expect_lamno3_cell_content(s);
-  EXPECT_NEAR(s.cell.b, 7.67381f, 1e-4f);
-  EXPECT_EQ(std::string(korv::trimmed(s.atoms[1].label)), "Mn2");
-  EXPECT_EQ(s.atoms[1].symbol, "Mn");
-  EXPECT_NEAR(s.atoms[3].position(2), 0.03865f, 1e-5f);
-  EXPECT_LT(s.atoms[1].radius + s.atoms[2].radius, 1.9f);
-
-  const auto dir = std::filesystem::temp_directory_path();
-  const std::string empty = (dir / "nothing here.cif").string();
-  std::ofstream(empty) << "# not a structure\ndata_x\n_journal_year 2001\n";
-  Scene t;
-  r = Read_CIF_Scene(t, empty);
-  EXPECT_FALSE(r.opened);
-  ASSERT_EQ(r.warnings.size(), 1u);
-  EXPECT_NE(r.warnings[0].find("nothing here.cif"), std::string::npos) << r.warnings[0];
-  EXPECT_TRUE(t.atoms.empty());
-  std::filesystem::remove(empty);
 }
 
 TEST(LattiviewLvs, DamagedFilesNeverCrash) {

@@ -31,23 +31,19 @@ std::string resources_beside(const char* argv0) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::printf("Usage: lattiview [--snapshot PNG] [--export IMAGE]... [--print FILE.ps|.pdf|.svg]... [--record SCRIPT LOG] [FILE.lvs | FILE.klf]\n");
+    std::printf("Usage: lattiview [--snapshot PNG] [--export IMAGE]... [--record SCRIPT LOG] [FILE.lvs | FILE.klf]\n");
     return 0;
   }
   int first = 1;
   std::string script, log;
   lattiview::Run_Options options;
-  // --snapshot PNG, --export IMAGE and --print FILE (repeatable): draw the
-  // file, write the window's picture, 600 x 480 images or printed pages,
-  // and end.
-  while (first + 1 < argc && (std::string(argv[first]) == "--snapshot" || std::string(argv[first]) == "--export" ||
-                              std::string(argv[first]) == "--print")) {
+  // --snapshot PNG and --export IMAGE (repeatable): draw the file, write
+  // the window's picture or 600 x 480 images, and end.
+  while (first + 1 < argc && (std::string(argv[first]) == "--snapshot" || std::string(argv[first]) == "--export")) {
     if (std::string(argv[first]) == "--snapshot")
       options.snapshot = argv[first + 1];
-    else if (std::string(argv[first]) == "--export")
-      options.exports.push_back(argv[first + 1]);
     else
-      options.prints.push_back(argv[first + 1]);
+      options.exports.push_back(argv[first + 1]);
     first += 2;
   }
   if (first < argc && std::string(argv[first]) == "--record") {

@@ -71,12 +71,10 @@ void delete_lists(Scene& s) {
 
 namespace {
 
-void show_status(Program& p, const std::string& text) {
-  p.status = text;
-  if (p.has_window) gui::set_status_text(0, 1, text);
-}
+// What the last step did, kept for the caller; the window shows the file
+// in the control bar only.
+void show_status(Program& p, const std::string& text) { p.status = text; }
 
-void show_continuous(Program& p);
 
 // Makes the control bar the current dialog; false when it is not shown.
 bool select_bar(const Program& p) {
@@ -89,8 +87,6 @@ void set_title(Program& p) {
   Show_File_Status(p);
   if (!p.has_window) return;
   gui::set_window_title(0, "Lattiview Ver-2.0");
-  // Crystal Structure > Polyhedra once the scene has rules for them.
-  gui::menu_set_enabled(cmd_polyhedra, !p.scene.polyhedra.empty());
 }
 
 // Takes a freshly read scene in place of the shown one.
@@ -108,14 +104,12 @@ bool Open_File(Program& p, const std::string& file, bool show_box) {
   Scene fresh;
   fresh.clear_colour = p.scene.clear_colour;
   Quaternion q = Quaternion_Identity();
-  const bool cif = korv::extension_is(file, "cif");
   const std::string refusal = korv::io::input_file_refusal(file);
   LVS_Read_Report r;
-  if (refusal.empty()) r = cif ? Read_CIF_Scene(fresh, file) : Read_LVS_File(fresh, file, &q);
+  if (refusal.empty()) r = Read_LVS_File(fresh, file, &q);
   if (!r.opened) {
     std::string text = "The file " + file + " cannot be opened.";
     if (!refusal.empty()) text = "The file " + file + " cannot be read: " + refusal + ".";
-    else if (cif) text = r.warnings.empty() ? "The file " + file + " holds no structure." : r.warnings[0];
     else if (!r.warnings.empty()) text = r.warnings[0];  // a file that is no text
     if (show_box && p.has_window)
       gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, text, "Lattiview");
@@ -157,6 +151,7 @@ bool Continuous_Step(Program& p) {
     if (ok) Set_Scene_Box(p.scene, b[0], b[1], b[2], b[3], b[4], b[5]);
   }
   show_status(p, "READ CONTINUOUS");
+  Show_File_Status(p);
   p.redraw = true;
   return true;
 }
@@ -167,16 +162,6 @@ Quaternion Drag_Rotation(int dx, int dy, int width) {
   float angle = 180.0f * len / static_cast<float>(width);
   // Screen y runs down: a drag to the right turns about +y, down about +x.
   return Quaternion_From_Axis_Angle(angle, Vec3f{{static_cast<float>(dy), static_cast<float>(dx), 0}});
-}
-
-void Widen_Lines(Scene& s, float factor) {
-  if (!(factor > 1)) return;
-  s.cell.line_width *= factor;
-  for (auto& poly : s.polyhedra) {
-    poly.line_width *= factor;
-    for (auto& r : poly.records) r.line_width *= factor;
-  }
-  for (auto& m : s.moments) m.edge_width *= factor;
 }
 
 // The pan is in pixels: a picture of another width moves by its share.
@@ -199,58 +184,6 @@ bool Export_Image(Program& p, const std::string& path, std::string& reason) {
   bool ok = gl::gl_offscreen_save(path, reason);
   if (p.has_window) gl::gl_select(0, 0, true);
   return ok;
-}
-
-bool Print_Scene(Program& p, const gui::HardcopyRequest& r, std::string& reason) {
-  if (!p.file.empty() && korv::io::same_file(r.path, p.file)) {
-    reason = r.path + " is named like the file drawn: refused, nothing written";
-    return false;
-  }
-  // The page in millimetres as the hardcopy lays it out, then the picture's
-  // rectangle: the window's proportions within the margins.
-  float page_w = std::max(r.width_mm, r.height_mm), page_h = std::min(r.width_mm, r.height_mm);
-  if (!r.landscape) std::swap(page_w, page_h);
-  constexpr float margin = 10.0f;
-  const float room_w = page_w - 2 * margin, room_h = page_h - 3 * margin;
-  if (!(room_w > 0 && room_h > 0 && r.dots_per_mm > 0)) {
-    reason = "the page leaves no room for the picture";
-    return false;
-  }
-  const float aspect = static_cast<float>(std::max(1, p.width)) / static_cast<float>(std::max(1, p.height));
-  float w = room_w, h = room_w / aspect;
-  if (h > room_h) h = room_h, w = room_h * aspect;
-  const float x0 = (page_w - w) / 2, y0 = margin + (room_h - h) / 2;
-  // Drawn at the page's dots, at most 4000 pixels along the longer side.
-  const float dots = std::min(r.dots_per_mm, 4000.0f / std::max(w, h));
-  const int iw = std::max(1, static_cast<int>(std::lround(w * dots))), ih = std::max(1, static_cast<int>(std::lround(h * dots)));
-  if (!gl::gl_offscreen_begin(iw, ih, reason)) return false;
-  Scene copy = p.scene;
-  Forget_Lists(copy);
-  copy.group_changed = true;
-  // Lines as thick against the picture as on the screen: one pixel of a
-  // picture of thousands vanishes when the page is shown or printed.
-  Widen_Lines(copy, static_cast<float>(iw) / static_cast<float>(std::max(1, p.width)));
-  Draw_State d;
-  Draw_Scene(copy, d, Settings_For_Size(p, iw), iw, ih, false);
-  gui::Image picture;
-  const bool drawn = gl::gl_offscreen_image(picture, reason);
-  if (p.has_window) gl::gl_select(0, 0, true);
-  if (!drawn) return false;
-  if (!gui::hardcopy_begin(r)) {
-    reason = "the page could not be begun";
-    return false;
-  }
-  const float k = r.dots_per_mm;
-  gui::hardcopy_image(picture, x0 * k, y0 * k, (x0 + w) * k, (y0 + h) * k);
-  // The caption in millimetres from the page's bottom-left corner.
-  gui::draw_area(0, 0, 1, 1);
-  gui::draw_units(0, 0, page_w, page_h);
-  gui::draw_colour(gui::colour_black);
-  gui::draw_text_font(gui::font_helvetica);
-  gui::draw_text_size(2.2f / page_w, 3.5f / page_h);
-  gui::draw_text(x0, margin * 0.8f, p.file.empty() ? "Lattiview" : fs::path(p.file).filename().string());
-  gui::draw_text_font(gui::font_system);
-  return gui::hardcopy_end(reason);
 }
 
 namespace {
@@ -507,58 +440,6 @@ void Delete_Atom_From_Dialog(Program& p) {
     edited(p);
   }
   Refresh_Atoms_Dialog(p);
-}
-
-// The polyhedra's list (121): one entry per rule, its label and the number
-// of its centres in the cell (one polyhedron each); the radio group shows or hides the chosen rule's.
-void Show_Selected_Polyhedra(Program& p) {
-  gui::select_dialog(121);
-  const int n = list_choice(121, 1210);
-  const bool rule = n >= 1 && n <= static_cast<int>(p.scene.polyhedra.size());
-  gui::dialog_put_option(1211, rule && p.scene.polyhedra[static_cast<size_t>(n - 1)].hidden ? 2 : 1);
-  gui::dialog_field_state(1211, rule ? 1 : 0);
-  gui::dialog_field_state(1212, rule ? 1 : 0);
-}
-
-void Refresh_Polyhedra_Dialog(Program& p) {
-  gui::select_dialog(121);
-  std::vector<std::string> names;
-  for (const auto& q : p.scene.polyhedra) {
-    int centres = 0;
-    for (const auto& r : q.records) centres += static_cast<int>(r.centres.cols());
-    names.push_back(std::string(korv::trimmed(q.label)) + " (" + std::to_string(centres) + ")");
-  }
-  const int chosen = std::clamp(list_choice(121, 1210), 1, std::max(1, static_cast<int>(names.size())));
-  gui::dialog_put_items(1210, names, names.empty() ? 0 : chosen);
-  Show_Selected_Polyhedra(p);
-}
-
-void polyhedra_field_changed(Program& p, int field, int entered) {
-  if (field == entered && field == 1210) {
-    Show_Selected_Polyhedra(p);
-    return;
-  }
-  if (field != entered || field != 1211) return;
-  const int n = list_choice(121, 1210);
-  if (n < 1 || n > static_cast<int>(p.scene.polyhedra.size())) return;
-  int choice = 1;
-  gui::select_dialog(121);
-  gui::dialog_get_option(1211, choice);
-  auto& q = p.scene.polyhedra[static_cast<size_t>(n - 1)];
-  if (q.hidden == (choice == 2)) return;
-  q.hidden = choice == 2;
-  p.scene.box_changed = true;
-  edited(p);
-}
-
-void Delete_Polyhedra_From_Dialog(Program& p) {
-  const int n = list_choice(121, 1210);
-  if (n >= 1 && n <= static_cast<int>(p.scene.polyhedra.size())) {
-    Delete_Polyhedron_Spec(p.scene, n);
-    p.scene.box_changed = true;
-    edited(p);
-  }
-  Refresh_Polyhedra_Dialog(p);
 }
 
 // List 1139 from the scene, the last rule chosen and shown.
@@ -885,28 +766,10 @@ void export_image(Program& p) {
   p.redraw = true;
 }
 
-void print_scene(Program& p) {
-  gui::HardcopyRequest r;
-  r.device = gui::HardcopyDevice::PostScript;
-  r.width_mm = 297, r.height_mm = 210, r.landscape = true, r.dots_per_mm = 6;
-  r.path = p.file.empty() ? "lattiview.ps" : (fs::path(p.file).replace_extension(".ps")).string();
-  if (!gui::hardcopy_options(r, {gui::HardcopyDevice::PostScript, gui::HardcopyDevice::Pdf, gui::HardcopyDevice::Svg,
-                                 gui::HardcopyDevice::Printer, gui::HardcopyDevice::Png},
-                             "Print"))
-    return;
-  std::string reason;
-  if (!Print_Scene(p, r, reason)) {
-    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, "Nothing was printed: " + reason, "Lattiview");
-    return;
-  }
-  show_status(p, "Printed to " + r.path);
-  p.redraw = true;
-}
-
 // The list editors beside the view: atoms (107), bond rules (112) and
 // propagation vectors (110), shown modeless; their buttons come to the
 // main loop.
-constexpr int list_dialogs[] = {107, 112, 110, 121};
+constexpr int list_dialogs[] = {107, 112, 110};
 
 bool dialog_shown(int dialog) {
   for (int id : gui::window_ids())
@@ -971,7 +834,6 @@ bool list_dialog_button(Program& p, int dialog, int button) {
   if (dialog == 107 && button == 1070) Insert_Atom_From_Dialog(p);
   if (dialog == 107 && button == 1071) Delete_Atom_From_Dialog(p);
   if (dialog == 107 && button == 1074) Apply_Atom_Display(p);
-  if (dialog == 121 && button == 1212) Delete_Polyhedra_From_Dialog(p);
   if (dialog == 112 && button == 1142) Insert_Bond_From_Dialog(p);
   if (dialog == 112 && button == 1140) Delete_Bond_From_Dialog(p);
   if (dialog == 110) k_vector_button(p, button);
@@ -1004,12 +866,8 @@ bool command(Program& p, int c) {
     case cmd_save_as:
     case cmd_save_as_button: save_as(p, true); return true;
     case cmd_export: export_image(p); return true;
-    case cmd_print: print_scene(p); return true;
     case cmd_close: Close_Scene(p); return true;
     case cmd_exit: return false;  // it never asks about unsaved changes
-    case cmd_polyhedra:
-      if (!s.polyhedra.empty()) show_list_dialog(p, 121);
-      return true;
     case cmd_atoms:
     case cmd_bonds:
     case cmd_kvectors: show_list_dialog(p, c == cmd_atoms ? 107 : c == cmd_bonds ? 112 : 110); return true;
@@ -1050,13 +908,6 @@ bool command(Program& p, int c) {
       return true;
     case cmd_show_moments:
     case cmd_hide_moments: Set_Moments_Hidden(s, c == cmd_hide_moments), s.box_changed = p.redraw = true; return true;
-    case cmd_hide_polyhedra: {
-      bool h = !(s.polyhedra.empty() || s.polyhedra[0].hidden);
-      for (auto& q : s.polyhedra) q.hidden = h;
-      gui::menu_set_checked(c, h);
-      s.box_changed = p.redraw = true;
-      return true;
-    }
     case cmd_cell_colour:
     case cmd_background: {
       // Only a cell that exists takes a colour; each chosen component c of
@@ -1081,18 +932,6 @@ bool command(Program& p, int c) {
         gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, "The file " + p.file + " cannot be read.", "Lattiview");
       return true;
     }
-    case cmd_reset_view:
-      Reset_View_Matrices(s);
-      p.settings.zoom = 1, p.settings.pan_x = p.settings.pan_y = 0;
-      p.redraw = true;
-      return true;
-    case cmd_zoom_in: p.settings.zoom /= 1.25f, p.redraw = true; return true;
-    case cmd_zoom_out: p.settings.zoom *= 1.25f, p.redraw = true; return true;
-    case cmd_continuous:
-      p.Read_Continuous = !p.Read_Continuous;
-      show_continuous(p);
-      show_status(p, p.Read_Continuous ? "Following " + p.file : "Continuous mode off");
-      return true;
     case cmd_list_moments: list_moments(p); return true;
     case cmd_manual: {
       const char* root = std::getenv("PRAVELIN");
@@ -1114,11 +953,7 @@ bool command(Program& p, int c) {
 
 void mouse(Program& p, const gui::Message& m) {
   if (m.kind == gui::MessageKind::MouseDown) {
-    if (m.value1 == 4 || m.value1 == 5) {  // the wheel
-      p.settings.zoom *= m.value1 == 4 ? 1 / 1.1f : 1.1f;
-      p.redraw = true;
-      return;
-    }
+    if (m.value1 == 4 || m.value1 == 5) return;  // the wheel: nothing
     p.drag_button = m.value1;
     p.last_x = m.x, p.last_y = m.y;
     p.track_start = Trackball_Point(m.x, m.y, p.width, p.height);
@@ -1126,7 +961,7 @@ void mouse(Program& p, const gui::Message& m) {
     return;
   }
   if (m.kind == gui::MessageKind::MouseMove && p.drag_button != 0) {
-    Drag_Step(p, p.drag_button == 1 ? p.Mouse_Mode : 3, m.x, m.y);
+    Drag_Step(p, p.Mouse_Mode, m.x, m.y);
     return;
   }
   if (m.kind == gui::MessageKind::MouseUp) {
@@ -1136,14 +971,6 @@ void mouse(Program& p, const gui::Message& m) {
       p.redraw = true;
     }
   }
-}
-
-// The control bar's check box follows the continuous mode however it was
-// switched.
-void show_continuous(Program& p) {
-  gui::menu_set_checked(cmd_continuous, p.Read_Continuous);
-  if (select_bar(p)) gui::dialog_put_check_box(1208, p.Read_Continuous ? 1 : 0);
-  Show_File_Status(p);
 }
 
 }  // namespace
@@ -1195,8 +1022,6 @@ bool List_Editor_Field_Changed(Program& p, int dialog, int left, int entered) {
     if (kept && left == 1139) Show_Selected_Bond(p);
   } else if (dialog == 110) {
     if (kept && left == 1113) show_selected_k_vector(p);
-  } else if (dialog == 121) {
-    polyhedra_field_changed(p, left, entered);
   } else {
     return false;
   }
@@ -1212,10 +1037,7 @@ void Dialog_Field_Changed(Program& p, int dialog, int field, int entered) {
     int mode = 1, follow = 0;
     if (gui::dialog_get_option(1002, mode) && mode >= 1 && mode <= 3) p.Mouse_Mode = mode;
     gui::dialog_get_check_box(1208, follow);
-    if ((follow != 0) != p.Read_Continuous) {
-      p.Read_Continuous = follow != 0;
-      gui::menu_set_checked(cmd_continuous, p.Read_Continuous);
-    }
+    p.Read_Continuous = follow != 0;
     Show_File_Status(p);
     return;
   }
@@ -1288,20 +1110,13 @@ std::string Unattended_Refusal(const std::string& start_file, const Run_Options&
   if (fs::file_size(start_file, ec) == 0) return "the file " + start_file + " is empty: nothing written";
   std::vector<std::string> outputs = options.exports;
   if (!options.snapshot.empty()) outputs.push_back(options.snapshot);
-  for (const std::string& e : options.prints) {
-    gui::HardcopyDevice d = gui::HardcopyDevice::PostScript;
-    if (!gui::hardcopy_device_for(e, d) ||
-        (d != gui::HardcopyDevice::PostScript && d != gui::HardcopyDevice::Pdf && d != gui::HardcopyDevice::Svg))
-      return e + " is no .ps, .pdf or .svg file: nothing written";
-    outputs.push_back(e);
-  }
   for (const std::string& o : outputs)
     if (korv::io::same_file(o, start_file)) return o + " is named like the file drawn: refused, nothing written";
   return {};
 }
 
 int Viewer_Main(const std::string& resource_file, const std::string& start_file, const Run_Options& options) {
-  const bool unattended = !options.snapshot.empty() || !options.exports.empty() || !options.prints.empty();
+  const bool unattended = !options.snapshot.empty() || !options.exports.empty();
   if (unattended) {
     const std::string why = Unattended_Refusal(start_file, options);
     if (!why.empty()) {
@@ -1312,11 +1127,12 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
   static gui::ResourceSet set;
   if (!gui::resource_load_or_report(resource_file, set)) return 1;
   Program p;
-  gui::open_main_window({"Lattiview Ver-2.0", -1, -1, 800, 740, 0});
+  // 80 % of the screen, where the kit puts it.
+  const gui::ScreenSize screen = gui::screen_size();
+  gui::open_main_window({"Lattiview Ver-2.0", -1, -1, screen.width * 4 / 5, screen.height * 4 / 5, 0});
   if (const gui::Menu* m = gui::resource_menu(30001)) gui::set_menu(0, *m);
   gui::toolbar_show(0, 1, 30102);
   gui::toolbar_show(0, 2, 30101);
-  gui::set_status_parts(0, {10000});
   p.has_window = true;
   if (const gui::WindowRecord* w = gui::find_window(0)) {
     if (w->width > 0) p.width = w->width;
@@ -1325,9 +1141,10 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
   gui::enable_message(gui::MessageKind::MouseMove, true);
   gui::enable_message(gui::MessageKind::MouseUp, true);
   gui::enable_message(gui::MessageKind::FieldChanged, true);
-  // The splash picture for two seconds, the window served meanwhile; not
-  // before an image written without a user.
-  if (!unattended) gui::splash_show(119, 2000);
+  // The splash picture for two seconds, the window served meanwhile, a
+  // little below the middle of the screen; not before an image written
+  // without a user.
+  if (!unattended) gui::splash_show(119, 2000, (screen.width - 483) / 2, (screen.height - 427) / 2 + 42);
   Load_Viewer_Dialogs(p);
   if (gui::dialog_load(Control_Bar)) {
     gui::dialog_show(gui::ShowMode::Modeless);
@@ -1362,17 +1179,6 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
         status = 1;
       }
     }
-    for (const auto& e : options.prints) {
-      gui::HardcopyRequest r;
-      r.path = e;
-      r.dots_per_mm = 6;
-      std::string why;
-      gui::hardcopy_device_for(e, r.device);  // one of the three: Unattended_Refusal saw to it
-      if (!Print_Scene(p, r, why)) {
-        std::fprintf(stderr, "lattiview: %s not printed: %s\n", e.c_str(), why.c_str());
-        status = 1;
-      }
-    }
     return status;
   }
   for (;;) {
@@ -1387,7 +1193,7 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
     } else {
       m = gui::wait_message();
     }
-    if (gui::editor_handle(m)) {  // the editor window's save, print and close
+    if (gui::editor_handle(m)) {  // the editor window's own commands and its close
       if (p.editor >= 0 && !gui::find_window(p.editor)) p.editor = -1;
       if (p.moments_view >= 0 && !gui::find_window(p.moments_view)) p.moments_view = -1;
       continue;
@@ -1418,10 +1224,6 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
         if (m.dialog == Control_Bar && m.value1 == 1005) p.settings.pan_x = p.settings.pan_y = 0, p.redraw = true;
         list_dialog_button(p, m.dialog, m.value1);
         break;
-      case gui::MessageKind::Key:
-        if (m.value1 == '+') command(p, cmd_zoom_in);
-        if (m.value1 == '-') command(p, cmd_zoom_out);
-        break;
       default: break;
     }
     if (p.redraw) draw(p);
@@ -1438,7 +1240,6 @@ void Fill_Viewer_Dialogs(Program& p) {
   if (gui::dialog_loaded(107)) Refresh_Atoms_Dialog(p);
   if (gui::dialog_loaded(112)) Refresh_Bonds_Dialog(p);
   if (gui::dialog_loaded(110)) Refresh_Magnetic_Phase_Dialog(p);
-  if (gui::dialog_loaded(121)) Refresh_Polyhedra_Dialog(p);
   for (const auto& b : beside_dialogs)
     if (gui::dialog_loaded(b.dialog) && dialog_shown(b.dialog)) {
       gui::select_dialog(b.dialog);

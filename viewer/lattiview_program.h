@@ -8,28 +8,27 @@
 #include <string>
 #include <vector>
 
-#include "korv_gui_hardcopy.h"
 #include "lattiview_draw.h"
 #include "lattiview_lvs.h"
 
 namespace lattiview {
 
 // Menu and toolbar commands: the numbers 40003 to 40121 of the menu 30001
-// and the toolbars 30101 and 30102; 40131 and above are this viewer's own
-// (print, view, continuous mode).
+// and the toolbars 30101 and 30102.  New (40002), New File (40115),
+// Polyhedra (40018, greyed) and Magnetic atoms (40020) do nothing.
 enum Command : int {
-  cmd_open = 40003, cmd_save = 40004, cmd_save_as = 40005, cmd_close = 40006, cmd_exit = 40007,
+  cmd_new = 40002, cmd_open = 40003, cmd_save = 40004, cmd_save_as = 40005, cmd_close = 40006, cmd_exit = 40007,
   cmd_about = 40009, cmd_kvectors = 40012, cmd_symmetry = 40013, cmd_moment_dialog = 40014, cmd_atoms = 40015,
-  cmd_bonds = 40016, cmd_list_moments = 40017, cmd_polyhedra = 40018, cmd_magnetic_operators = 40019, cmd_cell_dialog = 40021,
+  cmd_bonds = 40016, cmd_list_moments = 40017, cmd_polyhedra = 40018, cmd_magnetic_operators = 40019,
+  cmd_magnetic_atoms = 40020, cmd_cell_dialog = 40021,
   cmd_axes_dialog = 40023, cmd_manual = 40024, cmd_box = 40025, cmd_lamp = 40026, cmd_export = 40028,
   cmd_graphics = 40029,
   cmd_cell_colour = 40101, cmd_multiple_cells = 40102, cmd_hide_cell = 40103, cmd_single_cell = 40104,
   cmd_show_axes = 40105, cmd_hide_atoms = 40106, cmd_hide_axes = 40107, cmd_background = 40108,
   cmd_hide_bonds = 40109, cmd_show_atoms = 40110, cmd_hide_h = 40111, cmd_show_bonds = 40112,
-  cmd_show_moments = 40113, cmd_hide_moments = 40114, cmd_show_h = 40116, cmd_open_button = 40117,
-  cmd_reload = 40118, cmd_save_button = 40119, cmd_save_as_button = 40120, cmd_edit_file = 40121,
-  cmd_print = 40131, cmd_reset_view = 40132, cmd_zoom_in = 40133, cmd_zoom_out = 40134,
-  cmd_hide_polyhedra = 40135, cmd_continuous = 40136,
+  cmd_show_moments = 40113, cmd_hide_moments = 40114, cmd_new_file = 40115, cmd_show_h = 40116,
+  cmd_open_button = 40117, cmd_reload = 40118, cmd_save_button = 40119, cmd_save_as_button = 40120,
+  cmd_edit_file = 40121,
 };
 
 struct Program {
@@ -69,15 +68,6 @@ bool Continuous_Step(Program& p);
 void Close_Scene(Program& p);
 // Writes the image of the scene, 600 x 480, by the extension.
 bool Export_Image(Program& p, const std::string& path, std::string& reason);
-// Multiplies the widths of the cell's, the polyhedra's and the envelopes'
-// lines (the picture of a print is drawn larger than the window).
-void Widen_Lines(Scene& s, float factor);
-// Prints the scene: drawn off screen at the page's resolution with the
-// window's proportions, and put as an image on the page of the request,
-// centred within 10 mm margins, with the file's name below it.  False with
-// the reason when no GL drawing or no page could be made, or when the page
-// would be written over the file drawn.
-bool Print_Scene(Program& p, const korv::gui::HardcopyRequest& request, std::string& reason);
 // Forgets every display-list number of a scene (its lists belong to another
 // GL context).
 void Forget_Lists(Scene& s);
@@ -122,11 +112,9 @@ void Show_Scene(Program& p);
 struct Run_Options {
   std::string snapshot;             // save the window as this PNG after the first frame, then end
   std::vector<std::string> exports; // write these 600 x 480 images, then end
-  std::vector<std::string> prints;  // print to these files (PostScript, PDF or SVG by the name; A4 landscape), then end
 };
 // Why a run without a user would write nothing ("" when it may go): no file
-// to draw, a missing or empty one, a print name that is no .ps, .pdf or .svg
-// file, or an output named like the file drawn.
+// to draw, a missing or empty one, or an output named like the file drawn.
 // The file named on the command line: its enclosing double quotes dropped,
 // ".lvs" appended when it holds neither ".LVS" nor ".KLF" in any case.
 std::string Start_File_Name(std::string_view argument);

@@ -216,8 +216,8 @@ TEST(LattiviewSession, EditSaveCloseExit) {
   const std::string script =
       "resize 800 600\n"
       "drag 400 300 460 330\n"
-      "down 3 400 300\nmove 420 310\nup 3 420 310\n"
-      "menu 40133\n"
+      "select 1002 3\ndown 3 400 300\nmove 420 310\nup 3 420 310\n"
+      "select 1002 2\ndrag 400 300 400 340\nselect 1002 1\n"
       // Atoms: a new O1, then Na1 deleted.
       "menu 40015\nselect 1069 3\nset 1080 O1\nset 1081 O\nset 1082 0.25\nset 1083 0.25\nset 1084 0.25\n"
       "button 1070 dialog 107\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
@@ -275,11 +275,11 @@ TEST(LattiviewSession, ExitOpenAndReloadNeverAsk) {
                                       "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
                                       "menu 40118\nmenu 40015\nclose dialog 107\n"
                                       "menu 40015\nselect 1069 1\nbutton 1071 dialog 107\nclose dialog 107\n"
-                                      "menu 40007\nmenu 40133\n",
+                                      "menu 40007\nmenu 40015\n",
                                       "nacl.lvs", status);
   EXPECT_EQ(status, 0) << w.read("out.txt");
   EXPECT_EQ(log.find("Save the changes?"), std::string::npos) << log;
-  EXPECT_EQ(log.find("<< menu 40133"), std::string::npos) << "Exit ended the program";
+  EXPECT_EQ(log.find("<< menu 40015", log.find("<< menu 40007")), std::string::npos) << "Exit ended the program";
   const size_t reload = log.find("<< menu 40118");
   ASSERT_NE(reload, std::string::npos);
   EXPECT_NE(log.find("Na1", log.find("<< menu 40015", reload)), std::string::npos) << "Na1 back after Reload";
@@ -367,11 +367,12 @@ TEST(LattiviewSession, ContinuousModeWaitsAndEnds) {
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
   int status = 0;
   auto start = std::chrono::steady_clock::now();
-  std::string log = run_session(w, "menu 40136\nidle\nidle\nidle\nmenu 40136\nclose\n", "nacl.lvs", status);
+  std::string log = run_session(w, "check 1208 1\nidle\nidle\nidle\ncheck 1208 0\nclose\n", "nacl.lvs", status);
   EXPECT_EQ(status, 0);
-  EXPECT_NE(log.find("Following nacl.lvs"), std::string::npos);
-  EXPECT_NE(log.find("READ CONTINUOUS"), std::string::npos) << log;
-  EXPECT_NE(log.find("Continuous mode off"), std::string::npos);
+  const size_t on = log.find("<< check 1208 1"), off = log.find("<< check 1208 0");
+  ASSERT_NE(off, std::string::npos) << log;
+  EXPECT_NE(log.find("1006 = \"READ CONTINUOUS\"", on), std::string::npos) << log;
+  EXPECT_NE(log.find("1006 = \"nacl.lvs\"", off), std::string::npos) << log;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
@@ -400,7 +401,7 @@ TEST(LattiviewSession, BundledMagneticExample) {
   EXPECT_EQ(entries, 24u) << view;
   EXPECT_EQ(antiparallel, 8u) << view;
   EXPECT_EQ(status, 0);
-  EXPECT_NE(log.find("Read lamno32.lvs"), std::string::npos);
+  EXPECT_NE(log.find("1006 = \"lamno32.lvs\""), std::string::npos);
   EXPECT_EQ(log.find("refused"), std::string::npos);
   // The listing file: Mn with its moment of 3.54 along a.
   std::string listing = w.read("temp.dat");
@@ -530,39 +531,21 @@ TEST(LattiviewSession, OpenRefusesWhatIsNoRegularFile) {
   EXPECT_FALSE(bad.fifo.opened());
 }
 
-// File > Open of a CIF draws its structure (the Mn of 4b at twelve places
-// of the box -0.15 ... 1.15, as in the magnetic example); a CIF without a
-// structure is refused with a box naming it, the scene shown kept.
-TEST(LattiviewSession, OpenCifDrawsItOrNamesItWhenRefused) {
+// A CIF is read as any command file: its lines are looked through for the
+// keywords, and its data names ("_cell_length_a", "_atom_site_label") hold
+// none as a word of its own, so the scene is empty: no cell, no atom.  The
+// Open dialog offers command and keyword files only.
+TEST(LattiviewSession, ACifIsReadAsACommandFile) {
   Work w;
   fs::copy_file(fs::path(LATTIVIEW_EXAMPLES).parent_path() / "ciforge" / "LaMnO3.cif", w.dir / "LaMnO3.cif");
-  w.write("notes.cif", "data_notes\n_journal_year 2001\n");
+  Program p;
+  ASSERT_TRUE(Open_File(p, w.file("LaMnO3.cif"), false)) << p.status;
+  EXPECT_TRUE(p.scene.atoms.empty()) << p.scene.atoms.size();
+  EXPECT_FALSE(p.scene.has_cell) << p.scene.cell.a;
   int status = 0;
-  const std::string log = run_session(w, "menu 40003\nfile " + w.file("LaMnO3.cif") + "\nresize 800 600\n"
-                                         "menu 40003\nfile " + w.file("notes.cif") + "\nanswer ok\nclose\n",
-                                      "", status);
+  const std::string log = run_session(w, "menu 40003\nfile " + w.file("LaMnO3.cif") + "\nclose\n", "", status);
   EXPECT_EQ(status, 0) << w.read("out.txt");
-  EXPECT_NE(log.find("Read " + w.file("LaMnO3.cif")), std::string::npos);
   EXPECT_NE(log.find("Lattiview Input File (*.lvs or *.klf))|*.lvs;*.klf|"), std::string::npos) << "the open dialog's filter";
-  const Gl_Log gl(log);
-  std::vector<Vec3f> centres;
-  for (unsigned n : frame_calls(log, "resize 800 600")) gl.spheres(n, centres);
-  const float a = 5.7327f, b = 7.67381f, c = 5.53544f;
-  int mn = 0;
-  for (const Vec3f& p : centres) {
-    const float x = p(1) / a, y = p(2) / b, z = p(3) / c;
-    auto near_any = [](float v, std::initializer_list<float> at) {
-      for (float t : at)
-        if (std::fabs(v - t) < 1e-3f) return true;
-      return false;
-    };
-    // Only the Mn of 4b stand where every coordinate is 0, 1/2 or 1.
-    mn += near_any(x, {0, 0.5f, 1}) && near_any(y, {0, 0.5f, 1}) && near_any(z, {0, 0.5f, 1});
-  }
-  EXPECT_EQ(mn, 12);
-  const size_t refused = log.find("notes.cif", log.find("<< file " + w.file("notes.cif")) + 10);
-  ASSERT_NE(refused, std::string::npos);
-  EXPECT_NE(log.substr(refused - 300, 600).find("box"), std::string::npos) << "a box names the file";
 }
 
 // The view of the first frame drawn after a script line: the projection's
@@ -610,6 +593,17 @@ TEST(LattiviewSession, ControlBarModesAndContinuous) {
   const std::string log = nacl_session(w, script);
   EXPECT_NE(log.find("dialog 1 id=101 caption=\"Lattiview\""), std::string::npos);
   EXPECT_NE(log.find("mode=modeless"), std::string::npos);
+  // The mouse modes radio buttons with a picture each.
+  const size_t radio = log.find("  radio 1002 \"Mouse\" items \"Rotate\"|\"Zoom\"|\"Translate\" = 1 images \"");
+  ASSERT_NE(radio, std::string::npos) << log.substr(0, 3000);
+  const std::string pictures = log.substr(radio, log.find('\n', radio) - radio);
+  for (const char* f : {"rotate.png\"", "zoom.png\"", "translate.png\""})
+    EXPECT_NE(pictures.find(f), std::string::npos) << pictures;
+  // Re-centre a button with a picture; the status bold 8-point Arial in
+  // dark blue (0, 0, 128: 128 x 65536).
+  EXPECT_NE(log.find("  picture-button 1005 \"Re-centre\" image \""), std::string::npos) << log.substr(0, 3000);
+  EXPECT_NE(log.find("  edit 1006 \"File:\" = \"\" font \"Arial\" 8 bold read-only colours=8388608,-1\n"),
+            std::string::npos);
   const Frame_View start = view_after(log, "resize 800 600");
   const Frame_View zoomed = view_after(log, "drag 400 300 400 400");
   const Frame_View moved = view_after(log, "drag 400 300 450 300");
@@ -636,7 +630,6 @@ TEST(LattiviewSession, ControlBarModesAndContinuous) {
   const size_t cont = log.find("1006 = \"READ CONTINUOUS\"", on);
   EXPECT_LT(cont, log.find("<< drag", on));
   EXPECT_NE(log.find("1006 = \"nacl.lvs\"", off), std::string::npos);
-  EXPECT_NE(log.find("40136 \"&Continuous mode\" enabled checkable checked", on), std::string::npos) << "the menu item follows the box";
 }
 
 // The first log line beginning with what, after the script line (empty
@@ -1002,47 +995,54 @@ std::string last_list(const std::string& log, unsigned list, size_t from, size_t
   return log.substr(at, log.find("gl end-list", at) - at);
 }
 
-// Crystal Structure > Polyhedra: greyed for a scene without POLY lines,
-// offered for the rock salt's POLY Na1.  Its list names the rule with its
-// centres (Na on 4a of F m -3 m: 4 in the cell); Hidden leaves the rule's
-// list out of the polyhedra's group list, Shown puts it back; Delete
-// removes the rule (the menu item greyed again, the saved file without
-// its POLY line).
-TEST(LattiviewSession, PolyhedraListShowsHidesAndDeletesTheRules) {
-  {
-    Work w;
-    w.write("plain.lvs", "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0\n");
-    int status = 0;
-    const std::string log = run_session(w, "resize 800 600\nmenu 40007\n", "plain.lvs", status);
-    EXPECT_EQ(status, 0) << w.read("out.txt");
-    EXPECT_NE(log.find("menu-item 0 40018 \"Polyhedra\" disabled"), std::string::npos);
-    EXPECT_EQ(log.find("menu-item 0 40018 \"Polyhedra\" enabled"), std::string::npos);
-  }
+// The menu and the toolbars hold the viewer's commands and no others, in
+// this order; the window takes 80 % of the screen and the splash stands
+// where the start puts it.  Polyhedra stays greyed with the rock salt's POLY rules; New,
+// New File and Magnetic atoms do nothing (no dialog, no file asked for).
+TEST(LattiviewSession, MenuAndToolbarsHoldTheViewersCommandsOnly) {
   Work w;
-  const std::string log = nacl_session(w, "resize 800 600\nmenu 40018\nselect 1211 2\nselect 1211 1\n"
-                                          "button 1212 dialog 121\nbutton 2 dialog 121\nmenu 40004\nmenu 40007\n");
-  EXPECT_EQ(log.find("refused"), std::string::npos);
-  const size_t shown = log.find("<< menu 40018\n"), hidden = log.find("<< select 1211 2\n"),
-               again = log.find("<< select 1211 1\n"), deleted = log.find("<< button 1212 dialog 121\n");
-  ASSERT_NE(deleted, std::string::npos);
-  EXPECT_NE(log.find("menu-item 0 40018 \"Polyhedra\" enabled"), std::string::npos);
-  EXPECT_NE(log.find("list 1210 \"\" items \"Na1 (4)\" = 1", shown), std::string::npos) << log.substr(shown, 600);
-  // The group list: the one holding the blend around the rules' lists.
-  const size_t blend = log.rfind("  gl blend-func src-alpha one-minus-src-alpha\n", shown);
-  ASSERT_NE(blend, std::string::npos);
-  unsigned group = 0;
-  ASSERT_EQ(std::sscanf(log.c_str() + log.rfind("gl new-list ", blend), "gl new-list %u", &group), 1);
-  const std::string all = last_list(log, group, 0, shown);
-  unsigned rule = 0;
-  ASSERT_EQ(std::sscanf(all.c_str() + all.find("  gl call-list "), "  gl call-list %u", &rule), 1);
-  const std::string call = "gl call-list " + std::to_string(rule) + "\n";
-  const std::string without = last_list(log, group, hidden, again);
-  EXPECT_NE(without.find("blend-func"), std::string::npos) << "the group compiled again";
-  EXPECT_EQ(without.find(call), std::string::npos) << "hidden";
-  EXPECT_NE(last_list(log, group, again, deleted).find(call), std::string::npos) << "shown again";
-  EXPECT_NE(log.find("menu-item 0 40018 \"Polyhedra\" disabled", deleted), std::string::npos);
-  EXPECT_EQ(w.read("nacl.lvs").find("POLY"), std::string::npos) << w.read("nacl.lvs");
-  EXPECT_NE(w.read("nacl.lvs").find("CONN Na        Cl        "), std::string::npos) << w.read("nacl.lvs");
+  const std::string log =
+      nacl_session(w, "resize 800 600\nmenu 40002\nmenu 40115\nmenu 40020\nexpect-refused\nmenu 40018\nmenu 40007\n");
+  const std::string menu =
+      "menu 0\n"
+      "  popup \"&File\"\n"
+      "    item 40002 \"&New\"\n    item 40003 \"&Open\"\n    item 40004 \"&Save\"\n    item 40005 \"S&ave as\"\n"
+      "    separator\n    item 40028 \"Export Graphics\"\n    separator\n"
+      "    item 40006 \"&Close\"\n    item 40007 \"E&xit\"\n"
+      "  popup \"Crystal Structure\"\n"
+      "    item 40021 \"Lattice parameters\"\n    item 40013 \"Symmetry\"\n    item 40015 \"Atoms\"\n"
+      "    item 40016 \"Bonds\"\n    item 40018 \"Polyhedra\" disabled\n"
+      "  popup \"Magnetic structure\"\n"
+      "    item 40012 \"Lattice and K vectors\"\n    item 40020 \"Magnetic atoms\"\n"
+      "    item 40019 \"Magnetic Operators\"\n    item 40017 \"List magnetic moments\"\n"
+      "  popup \"Options\"\n"
+      "    item 40025 \"Box limits\"\n    item 40023 \"Axes\"\n    item 40014 \"Magnetic moment\"\n"
+      "    popup \"General\"\n      item 40029 \"Graphics\"\n      item 40026 \"Lamp\"\n"
+      "  popup \"&Help\"\n"
+      "    item 40024 \"Manual\"\n    item 40009 \"&About\"\n"
+      "toolbar @0 slot 1 id=30102 [40115 40117 40118 40119 40120 40121]\n"
+      "toolbar @0 slot 2 id=30101 [40108 | 40103 40104 40102 40101 | 40107 40105 | 40106 40110 40116 40111 | "
+      "40109 40112 | 40114 40113]\n";
+  EXPECT_NE(log.find(menu), std::string::npos) << log.substr(0, 1500);
+  // The window 80 % of the recording screen of 1280 x 1024: 1024 x 819.
+  const size_t main = log.find("open main 0 \"Lattiview Ver-2.0\" at ");
+  ASSERT_NE(main, std::string::npos) << log.substr(0, 300);
+  EXPECT_NE(log.substr(main, log.find('\n', main) - main).find(" size 1024x819"), std::string::npos)
+      << log.substr(main, 80);
+  // The splash on the recording screen of 1280 x 1024: at ((1280 - 483) / 2,
+  // (1024 - 427) / 2 + 42) = (398, 340), whole pixels.
+  const size_t splash = log.find(" id=119 ");
+  ASSERT_NE(splash, std::string::npos);
+  // and 320 x 264 dialog units, 640 x 528 pixels at the recording backend's
+  // 2 pixels a unit.
+  EXPECT_EQ(log.substr(log.find('\n', splash) - 24, 24), " size 640x528 at 398,340") << log.substr(splash, 120);
+  EXPECT_EQ(log.find("menu-item 0 40018 \"Polyhedra\" enabled"), std::string::npos);
+  EXPECT_NE(log.find("<< menu 40018 (refused: menu item 40018 \"Polyhedra\" disabled) expected"), std::string::npos);
+  const size_t from = log.find("<< menu 40002\n"), to = log.find("<< menu 40007\n");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_LT(from, to);
+  const std::string between = log.substr(from, to - from);
+  for (const char* opened : {"\ndialog ", "file-dialog", "\nopen "}) EXPECT_EQ(between.find(opened), std::string::npos) << opened;
 }
 
 // The symmetry dialog lists the group's operators, read-only: the 192 of
@@ -1147,81 +1147,6 @@ Ppm read_ppm(const std::string& path) {
 
 bool have(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Print from the menu, answered in the hardcopy dialog, to PostScript and
-// PDF.  On an A4 landscape page a window of 800 x 600 gives a picture of
-// 240 x 180 mm (the height fills the 180 mm between a 10 mm top and a
-// 20 mm bottom margin), centred across: 28.5 to 268.5 mm, 10 to 190 mm
-// from the top, drawn off screen at 6 dots a millimetre (1440 x 1080).  The
-// recording backend's picture is the scene's 0.9 grey ground; Ghostscript
-// and pdftoppm render the pages at 2 dots a millimetre.
-TEST(LattiviewSession, PrintPutsTheSceneOnThePageWithItsName) {
-  Work w;
-  const std::string ps = w.file("nacl_print.ps"), pdf = w.file("nacl_print.pdf");
-  const std::string log = nacl_session(w, "resize 800 600\nmenu 40131\nhardcopy \"" + ps + "\"\nmenu 40131\nhardcopy \"" +
-                                              pdf + "\" 297x210mm landscape\nmenu 40007\n");
-  EXPECT_NE(log.find("gl offscreen 1440x1080"), std::string::npos) << log;
-  EXPECT_NE(log.find("hardcopy image 1440x1080 at 171,60-1611,1140"), std::string::npos) << log;
-  const std::string page = w.read("nacl_print.ps");
-  ASSERT_EQ(page.rfind("%!PS-Adobe-3.0", 0), 0u);
-  EXPECT_NE(page.find("(nacl.lvs) show"), std::string::npos);
-  ASSERT_EQ(w.read("nacl_print.pdf").rfind("%PDF-1.4", 0), 0u);
-  struct Render {
-    const char* program;
-    std::string command, output;
-  };
-  const Render renders[] = {
-      {"gs",
-       "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r50.8 -sOutputFile=" +
-           korv::test::shell_quoted(w.file("ps.ppm")) + " " + korv::test::shell_quoted(ps),
-       w.file("ps.ppm")},
-      {"pdftoppm",
-       "pdftoppm -scale-to-x 594 -scale-to-y 420 -singlefile " + korv::test::shell_quoted(pdf) + " " +
-           korv::test::shell_quoted(w.file("pdf")),
-       w.file("pdf.ppm")}};
-  for (const Render& r : renders) {
-    SCOPED_TRACE(r.program);
-    if (!have(r.program)) {
-      std::printf("skipped: %s not installed\n", r.program);
-      continue;
-    }
-    ASSERT_EQ(std::system((r.command + " >/dev/null 2>&1").c_str()), 0) << r.command;
-    Ppm im = read_ppm(r.output);
-    if (std::string_view(r.program) == "gs") {
-      // The page is turned on its portrait A4 medium: turned back, its top
-      // runs up the medium's left edge.
-      ASSERT_EQ(im.width, 420);
-      ASSERT_EQ(im.height, 594);
-      Ppm back;
-      back.width = 594, back.height = 420;
-      back.rgb.resize(im.rgb.size());
-      for (int y = 0; y < 420; ++y)
-        for (int x = 0; x < 594; ++x)
-          for (int c = 0; c < 3; ++c)
-            back.rgb[(static_cast<size_t>(y) * 594 + x) * 3 + c] = static_cast<unsigned char>(im.at(y, 593 - x, c));
-      im = back;
-    }
-    ASSERT_EQ(im.width, 594);
-    ASSERT_EQ(im.height, 420);
-    auto grey_at = [&](double x_mm, double y_mm) {
-      const int x = static_cast<int>(x_mm * 2), y = static_cast<int>(y_mm * 2);
-      return std::abs(im.at(x, y, 0) - 230) <= 2 && std::abs(im.at(x, y, 1) - 230) <= 2 && std::abs(im.at(x, y, 2) - 230) <= 2;
-    };
-    auto white_at = [&](double x_mm, double y_mm) {
-      const int x = static_cast<int>(x_mm * 2), y = static_cast<int>(y_mm * 2);
-      return im.at(x, y, 0) == 255 && im.at(x, y, 1) == 255 && im.at(x, y, 2) == 255;
-    };
-    for (auto [x, y] : {std::pair{30.0, 12.0}, std::pair{148.5, 100.0}, std::pair{267.0, 188.0}})
-      EXPECT_TRUE(grey_at(x, y)) << x << "," << y << " mm inside the picture";
-    for (auto [x, y] : {std::pair{27.0, 100.0}, std::pair{270.0, 100.0}, std::pair{148.5, 8.5}, std::pair{148.5, 192.0}})
-      EXPECT_TRUE(white_at(x, y)) << x << "," << y << " mm outside it";
-    // The file's name below the picture's left edge, 8 mm above the bottom.
-    int dark = 0;
-    for (int y = 2 * 196; y < 2 * 203; ++y)
-      for (int x = 2 * 28; x < 2 * 60; ++x) dark += im.at(x, y, 0) < 128;
-    EXPECT_GT(dark, 20);
-  }
 }
 
 // The toolbars' buttons: background and cell colours (0 ... 255 chosen,
@@ -1493,25 +1418,15 @@ TEST(LattiviewUnattended, RefusalsBeforeAnythingIsWritten) {
     std::string refusal;  // "" when the run may go
   };
   const Case cases[] = {
-      {in, {"", {w.file("nacl.png")}, {w.file("nacl.ps")}}, ""},
-      {"", {"", {w.file("x.png")}, {}}, "no file to draw: nothing written"},
-      {w.file("gone.lvs"), {"", {w.file("x.png")}, {}},
+      {in, {"", {w.file("nacl.png")}}, ""},
+      {"", {"", {w.file("x.png")}}, "no file to draw: nothing written"},
+      {w.file("gone.lvs"), {"", {w.file("x.png")}},
        "the file " + w.file("gone.lvs") + " cannot be opened: nothing written"},
-      {w.file("empty.lvs"), {"", {w.file("x.png")}, {}}, "the file " + w.file("empty.lvs") + " is empty: nothing written"},
-      {in, {"", {w.file("x.png")}, {w.file("x.txt")}}, w.file("x.txt") + " is no .ps, .pdf or .svg file: nothing written"},
-      {in, {"", {w.file("x.png"), dotted}, {}}, dotted + " is named like the file drawn: refused, nothing written"},
-      {in, {in, {}, {}}, in + " is named like the file drawn: refused, nothing written"},
-      {in, {"", {}, {in}}, in + " is no .ps, .pdf or .svg file: nothing written"},
+      {w.file("empty.lvs"), {"", {w.file("x.png")}}, "the file " + w.file("empty.lvs") + " is empty: nothing written"},
+      {in, {"", {w.file("x.png"), dotted}}, dotted + " is named like the file drawn: refused, nothing written"},
+      {in, {in, {}}, in + " is named like the file drawn: refused, nothing written"},
   };
   for (const Case& c : cases) EXPECT_EQ(Unattended_Refusal(c.file, c.options), c.refusal) << c.file;
-  // A page asked for in the window under the scene file's name.
-  Program p;
-  p.file = in;
-  korv::gui::HardcopyRequest r;
-  r.path = dotted;
-  std::string reason;
-  EXPECT_FALSE(Print_Scene(p, r, reason));
-  EXPECT_EQ(reason, dotted + " is named like the file drawn: refused, nothing written");
   EXPECT_EQ(w.read("nacl.lvs"), "CELL 5.64 5.64 5.64 90 90 90\nATOM Na1 Na 0 0 0\n");
 }
 
@@ -1535,7 +1450,6 @@ TEST(LattiviewUnattended, FailedStartsLeaveTheFolderAsItWas) {
       {{"--export", "out.png", "empty.lvs"}, 1},
       {{"--export", "out.png", "endless.lvs"}, 1},
       {{"--export", "out.png", "--export", "./nacl.lvs", "nacl.lvs"}, 1},
-      {{"--export", "out.png", "--print", "out.txt", "nacl.lvs"}, 1},
       {{"--snapshot", "nacl.lvs", "nacl.lvs"}, 1},
   };
   for (const Case& c : cases) {
@@ -1665,22 +1579,6 @@ TEST(LattiviewSession, FileDialogsTitleAndCloseQuestion) {
   // Without a file Close does nothing, asks nothing.
   const std::string empty = run_session(w, "menu 40006\nmenu 40007\n", "", status);
   EXPECT_EQ(empty.find("Do you want to save the changes ?"), std::string::npos);
-}
-
-// The keys the File menu's labels name work without a table of their own:
-// Ctrl+O asks for a file, Ctrl+P for the print options.
-TEST(LattiviewSession, MenuLabelKeysGiveTheirCommands) {
-  Work w;
-  fs::copy_file(fs::path(LATTIVIEW_EXAMPLES) / "nacl.lvs", w.dir / "nacl.lvs");
-  int status = 0;
-  const std::string log = run_session(w, "key 79 ctrl\nfile " + w.file("nacl.lvs") + "\nkey 80 ctrl\nclose\n", "", status);
-  EXPECT_EQ(status, 0) << w.read("out.txt");
-  const size_t open = log.find("<< key 79 ctrl\nfile-dialog ");
-  EXPECT_NE(open, std::string::npos) << log;
-  EXPECT_NE(log.find("title=\"Open Lattiview files\"", open), std::string::npos);
-  const size_t print = log.find("<< key 80 ctrl\n");
-  ASSERT_NE(print, std::string::npos);
-  EXPECT_NE(log.find("\"Device\"", print), std::string::npos) << log.substr(print, 400);
 }
 
 }  // namespace lattiview_program_test

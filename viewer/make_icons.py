@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws the 16 x 16 toolbar pictures of lattiview that are not drawn by
 hand: the show and hide buttons (a hide picture is its show picture struck
-through in red), the cell colour, the background, save-as and edit.
+through in red), the cell colour, the background, new file, save-as and edit, and the
+control bar's mouse modes.
 Run from viewer/: /usr/bin/python3 make_icons.py (needs python3-pil)."""
 from PIL import Image, ImageDraw
 
@@ -74,6 +75,37 @@ def edit():
     d.line([(8, 15), (15, 8)], fill=(200, 130, 20, 255), width=2)
     return im
 
+def new_file():
+    im = new()
+    d = ImageDraw.Draw(im)
+    d.polygon([(2, 1), (10, 1), (13, 4), (13, 14), (2, 14)], fill=(255, 255, 255, 255), outline=(60, 60, 60, 255))
+    d.line([(10, 1), (10, 4), (13, 4)], fill=(60, 60, 60, 255))
+    return im
+
+def rotate():
+    im = new()
+    d = ImageDraw.Draw(im)
+    d.arc([2, 2, 13, 13], 40, 320, fill=(30, 60, 160, 255), width=2)
+    d.polygon([(13, 2), (14, 8), (8, 6)], fill=(30, 60, 160, 255))
+    return im
+
+def zoom():
+    im = new()
+    d = ImageDraw.Draw(im)
+    d.ellipse([1, 1, 10, 10], outline=(30, 60, 160, 255), width=2)
+    d.line([(9, 9), (14, 14)], fill=(60, 60, 60, 255), width=3)
+    return im
+
+def translate():
+    im = new()
+    d = ImageDraw.Draw(im)
+    c = (30, 60, 160, 255)
+    d.line([(8, 2), (8, 13)], fill=c, width=2)
+    d.line([(2, 8), (13, 8)], fill=c, width=2)
+    for tip in ([(8, 0), (5, 4), (11, 4)], [(8, 15), (5, 11), (11, 11)], [(0, 8), (4, 5), (4, 11)], [(15, 8), (11, 5), (11, 11)]):
+        d.polygon(tip, fill=c)
+    return im
+
 def main():
     atoms = Image.open("icons/atoms.png").convert("RGBA")
     bonds = Image.open("icons/bonds.png").convert("RGBA")
@@ -84,6 +116,7 @@ def main():
         "cells": cells(), "cell_colour": cell_colour(cell), "background": background(),
         "axes": axes(), "axes_hide": struck(axes()), "hydrogen": hydrogen(), "hydrogen_hide": struck(hydrogen()),
         "moments": moments(), "moments_hide": struck(moments()), "saveas": save_as(save), "edit": edit(),
+        "new": new_file(), "rotate": rotate(), "zoom": zoom(), "translate": translate(),
     }
     for name, im in pictures.items():
         im.save("icons/" + name + ".png")

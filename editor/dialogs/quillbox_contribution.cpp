@@ -62,45 +62,83 @@ int check(int control) {
 
 bool cluster_labels(const refine::Refine_Phase_Type& ph) { return ph.Jvi == 11 && std::abs(ph.Jbt) == 2; }
 
-// The states and labels of the current page as its contribution box, list
-// and special-control box say (list_chosen: the reflection list was just
-// set, whose integrated intensities have labels of their own; minus_four:
-// the page shows an Irf of -4 as filled, whose weight field stays off and
-// whose factors are labelled as for any list other than integrated
-// intensities). The special-control box stays enabled throughout.
-// The labels of the factors change only when the page is filled (cluster
-// conditions) and when a reflection list is chosen; otherwise they stay.
-void page_state(const refine::Refine_Phase_Type& ph, bool list_chosen = false, bool minus_four = false,
-                bool filling = false) {
-  const bool on = check(contributes_box) != 0;
-  for (int c : {jtyp_group, shape_list, irf_list}) state(c, on);
-  state(shp_group, on && option(shape_list) == numerical_entry);
-  const bool more = on && check(more_box) != 0;
-  const bool integrated = option(irf_list) == integrated_entry && !minus_four;
-  for (int c : {brind_field, rmub_field, rmuc_field}) state(c, more);
-  state(rmua_field, more && integrated);
-  if (!(list_chosen || (filling && more))) return;
-  if (!integrated && cluster_labels(ph)) {
-    gui::dialog_put_string(label_b, " Reflections on same cluster: Condition I");
-    gui::dialog_put_string(label_c, " Reflections on same cluster: Condition II");
-  } else if (integrated && list_chosen) {
-    gui::dialog_put_string(label_b, "Factor for excluding reflections [ < Factor * Sigma(I)]: ");
-    gui::dialog_put_string(label_c, "Weights are divide by reduced Chi**2 of precedent cycle: ");
-  }
+void put_cluster_labels() {
+  gui::dialog_put_string(label_b, " Reflections on same cluster: Condition I");
+  gui::dialog_put_string(label_c, " Reflections on same cluster: Condition II");
 }
 
-void fill_page(int page, const refine::Pattern_Phase_Type& q, const refine::Refine_Phase_Type& ph) {
-  gui::select_dialog(page);
-  gui::dialog_put_check_box(contributes_box, q.Contribution != 0 ? 1 : 0);
+// Everything a clear contribution box switches off (the special-control box
+// stays as it is).
+constexpr int contribution_controls[] = {jtyp_group, shape_list, shp_group, irf_list,
+                                         brind_field, rmua_field, rmub_field, rmuc_field};
+
+// Fills the current page from pattern q of phase ph.  A pattern the phase
+// does not contribute to only switches the page's controls off: its values
+// are not put (false).
+bool fill_page(const refine::Pattern_Phase_Type& q, const refine::Refine_Phase_Type& ph) {
+  if (q.Contribution == 0) {
+    for (int c : contribution_controls) state(c, false);
+    return false;
+  }
+  gui::dialog_put_check_box(contributes_box, 1);
   if (const int e = Contribution_Jtyp_Entry(q.Jtyp); e > 0) gui::dialog_put_option(jtyp_group, e);
+  state(shp_group, false);
   if (const int e = Peak_Shape_Entry(q.Npr); e > 0) gui::dialog_put_option(shape_list, e);
+  if (q.Npr == 8) state(shp_group, true);
   if (const int e = Contribution_Irf_Entry(q.Irf); e > 0) gui::dialog_put_option(irf_list, e);
-  gui::dialog_put_check_box(more_box, ph.More != 0 ? 1 : 0);
+  if (ph.More == 0) {
+    gui::dialog_put_check_box(more_box, 0);
+    for (int c : {brind_field, rmua_field, rmub_field, rmuc_field}) state(c, false);
+    return true;
+  }
+  gui::dialog_put_check_box(more_box, 1);
   gui::dialog_put_real(brind_field, q.Brind, factor_format);
-  gui::dialog_put_real(rmua_field, q.RMua, factor_format);
+  if (q.Irf == 4) {
+    gui::dialog_put_real(rmua_field, q.RMua, factor_format);
+  } else {
+    state(rmua_field, false);
+    if (cluster_labels(ph)) put_cluster_labels();
+  }
   gui::dialog_put_real(rmub_field, q.RMub, factor_format);
   gui::dialog_put_real(rmuc_field, q.RMuc, factor_format);
-  page_state(ph, false, q.Irf == -4, true);
+  return true;
+}
+
+// A field of the current page changed: left the field the focus left,
+// entered the one it entered (both the control for a change that keeps
+// the focus).
+void page_field_changed(const refine::Refine_Phase_Type& ph, int left, int entered) {
+  auto shape_rule = [] { state(shp_group, option(shape_list) == numerical_entry); };
+  auto list_rule = [&ph] {
+    if (option(irf_list) == integrated_entry) {
+      state(rmua_field, true);
+      gui::dialog_put_string(label_b, "Factor for excluding reflections [ < Factor * Sigma(I)]: ");
+      gui::dialog_put_string(label_c, "Weights are divide by reduced Chi**2 of precedent cycle: ");
+    } else {
+      state(rmua_field, false);
+      if (cluster_labels(ph)) put_cluster_labels();
+    }
+  };
+  if (entered == shape_list) {
+    shape_rule();
+  } else if (entered == irf_list) {
+    list_rule();
+  } else if (entered == more_box && left == more_box) {
+    if (check(more_box) != 0) {
+      state(rmua_field, option(irf_list) == integrated_entry);
+      for (int c : {brind_field, rmub_field, rmuc_field}) state(c, true);
+    } else {
+      korv::Info_Message("Disabling this option could be affect other options. See the manual");
+      for (int c : {brind_field, rmua_field, rmub_field, rmuc_field}) state(c, false);
+    }
+  } else if (entered == contributes_box && left == contributes_box) {
+    const bool on = check(contributes_box) != 0;
+    for (int c : contribution_controls) state(c, on);
+    if (on) {
+      shape_rule();
+      list_rule();
+    }
+  }
 }
 
 }  // namespace
@@ -134,39 +172,46 @@ void Pattern_Contribution_Dialog(int n) {
   }
   const int pages = std::clamp(refine::Run_Dimensions.NPATT, 0, std::min(max_pages, job.Patterns.size()));
   for (int k = pages + 1; k <= max_pages; ++k) gui::dialog_tab_enable(tab, k, false);
-  // every page filled: a page never shown must not read as "no contribution"
+  // Every page filled, so that a page never shown does not read as "no
+  // contribution"; what each shows as filled, and whether it shows the
+  // pattern's values (not for a pattern the phase does not contribute to).
   std::map<std::pair<int, int>, std::string> shown;
+  std::map<int, bool> valued;
+  auto fill = [&](int k) {
+    const int page = first_page + k - 1;
+    gui::select_dialog(page);
+    valued[k] = fill_page(job.Patterns(k).Phase(n), ph);
+    for (int c : page_controls) shown[{k, c}] = value_of(page, c);
+  };
   int first = 0;
   for (int k = 1; k <= pages; ++k) {
-    const refine::Pattern_Phase_Type& q = job.Patterns(k).Phase(n);
-    fill_page(first_page + k - 1, q, ph);
-    if (first == 0 && q.Contribution != 0) first = k;
-    for (int c : page_controls) shown[{k, c}] = value_of(first_page + k - 1, c);
+    fill(k);
+    if (first == 0 && job.Patterns(k).Phase(n).Contribution != 0) first = k;
   }
-  std::map<int, int> more_seen;
-  for (int k = 1; k <= pages; ++k) more_seen[k] = shown[{k, more_box}] == "1" ? 1 : 0;
-  // pages that show an Irf of -4 as filled, until their list or boxes change
-  std::map<int, bool> minus_four;
-  for (int k = 1; k <= pages; ++k) minus_four[k] = job.Patterns(k).Phase(n).Irf == -4;
-  // The fields of page k changed since shown, into p and more; false when a
-  // value field holds no number (that item then keeps its value).
+  // Page k into p and more: its kind, shape and list when changed since
+  // filled, or when the page did not show the pattern's values; the special
+  // control; a factor when changed.  False when a factor holds no number
+  // (that item then keeps its value).
   auto read_page = [&](int k, refine::Pattern_Phase_Type& p, int& more) {
     const int page = first_page + k - 1;
     bool good = true;
-    auto changed = [&](int c) { return value_of(page, c) != shown[{k, c}]; };
+    auto changed = [&](int c) { return !valued[k] || value_of(page, c) != shown[{k, c}]; };
     gui::select_dialog(page);
-    if (changed(contributes_box)) p.Contribution = check(contributes_box) != 0 ? 1 : 0;
-    if (check(contributes_box) == 0) return good;
+    if (check(contributes_box) == 0) {
+      p.Contribution = 0;
+      return good;
+    }
+    p.Contribution = 1;
     if (changed(jtyp_group)) p.Jtyp = Contribution_Jtyp(option(jtyp_group));
     if (changed(shape_list)) p.Npr = Peak_Shape_Npr(option(shape_list));
     if (changed(irf_list)) p.Irf = Contribution_Irf(option(irf_list));
-    if (changed(more_box)) more = check(more_box) != 0 ? 1 : 0;
+    more = check(more_box) != 0 ? 1 : 0;  // one item of the phase: the last page stored decides
     if (check(more_box) == 0) return good;
     const bool integrated = option(irf_list) == integrated_entry;
     for (auto [c, item] : {std::pair{brind_field, &p.Brind}, std::pair{rmua_field, &p.RMua},
                            std::pair{rmub_field, &p.RMub}, std::pair{rmuc_field, &p.RMuc}}) {
       if (c == rmua_field && !integrated) continue;
-      if (!changed(c)) continue;
+      if (value_of(page, c) == shown[{k, c}]) continue;
       gui::select_dialog(page);
       gui::info_error();
       float v = *item;
@@ -187,12 +232,11 @@ void Pattern_Contribution_Dialog(int n) {
   for (;;) {
     const gui::Message m = gui::wait_message();
     if (m.kind == gui::MessageKind::TabChanged && m.dialog == contribution_dialog && m.value1 == tab) {
-      // the page left goes into the job (Cancel keeps it)
-      if (on_top >= 1 && on_top <= pages) {
-        read_page(on_top, job.Patterns(on_top).Phase(n), ph.More);
-        for (int c : page_controls) shown[{on_top, c}] = value_of(first_page + on_top - 1, c);
-      }
+      // the page left goes into the job (Cancel keeps it); the page entered
+      // is filled from the job
+      if (on_top >= 1 && on_top <= pages) read_page(on_top, job.Patterns(on_top).Phase(n), ph.More);
       on_top = m.value2;
+      if (on_top >= 1 && on_top <= pages) fill(on_top);
       gui::select_dialog(contribution_dialog);
       continue;
     }
@@ -202,18 +246,8 @@ void Pattern_Contribution_Dialog(int n) {
       gui::select_dialog(contribution_dialog);
       int k = 1;  // the page on top, counted from 1
       gui::dialog_tab_get(tab, k);
-      const int page = first_page + k - 1;
-      gui::select_dialog(page);
-      // the special control just switched off: a word of warning, once
-      const int more_now = check(more_box);
-      if (more_now == 0 && more_seen[k] != 0 && check(contributes_box) != 0)
-        korv::Info_Message("Disabling this option could be affect other options. See the manual");
-      more_seen[k] = more_now;
-      if (minus_four[k])
-        for (int c : {contributes_box, irf_list, more_box})
-          if (value_of(page, c) != shown[{k, c}]) minus_four[k] = false;
-      gui::select_dialog(page);
-      page_state(ph, m.value2 == irf_list, minus_four[k]);
+      gui::select_dialog(first_page + k - 1);
+      page_field_changed(ph, m.value1, m.value2);
       gui::select_dialog(contribution_dialog);
       continue;
     }

@@ -202,5 +202,80 @@ TEST(QuillboxContribution, ThePageAsFilledFromTheJob) {
   }
 }
 
+// A page of a pattern the phase does not contribute to shows the page's
+// own defaults, not the pattern's values: ticked and stored, it gives
+// X-Ray (Jtyp 0), the first peak shape (Cauchy, Npr 1), the first list
+// (Irf 0) and a special control off, which the phase keeps since no later
+// page stored has the phase contributing.
+TEST(QuillboxContribution, APageOfNoContributionShowsItsDefaults) {
+  Editor_Scratch s;
+  const std::string log = contribution_run(s, "tab 1170 1\ncheck 1300 1\ntab 1170 2\ncheck 1300 0\nbutton 1\n", [] {
+    three_patterns();
+    refine::Job.Phases(1).More = 1;
+    in(1).Jtyp = -1, in(1).Npr = 13, in(1).Irf = 2;
+  });
+  EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+  EXPECT_EQ(in(1).Contribution, 1);
+  EXPECT_EQ(in(1).Jtyp, 0);
+  EXPECT_EQ(in(1).Npr, 1);
+  EXPECT_EQ(in(1).Irf, 0);
+  EXPECT_EQ(refine::Job.Phases(1).More, 0);
+  EXPECT_EQ(in(2).Contribution, 0);
+  EXPECT_EQ(in(2).Npr, 13) << "nothing else of pattern 2 stored";
+  EXPECT_EQ(in(2).Irf, -4);
+}
+
+// Every refusal of a script expected, and every expected one met.
+void expect_only_expected_refusals(const std::string& log) {
+  EXPECT_EQ(log.find("a refusal was expected"), std::string::npos) << log;
+  for (size_t at = log.find("(refused: "); at != std::string::npos; at = log.find("(refused: ", at + 1)) {
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_EQ(line.substr(line.size() - 9), " expected") << line;
+  }
+}
+
+// Ticking the contribution box again switches on every field of the page,
+// the factors too though the special control is off; the weight field only
+// with the integrated intensities as the list.
+TEST(QuillboxContribution, TickingTheContributionBoxSwitchesTheFactorsOn) {
+  struct Case {
+    int irf;
+    bool weight_on;
+  } cases[] = {{4, true}, {2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.irf);
+    Editor_Scratch s;
+    std::string script = "check 1300 0\ncheck 1300 1\n";
+    for (const char* f : {"1309", "1313", "1314", "1315"})
+      script += std::string(!c.weight_on && std::string(f) == "1313" ? "expect-refused\n" : "") + "set " + f + " 1.5\n";
+    const std::string log = contribution_run(s, script + "button 2\n", [&c] {
+      refine::Job.Phases(1).More = 0;
+      in(1).Irf = c.irf;
+    });
+    expect_only_expected_refusals(log);
+    EXPECT_NE(log.find("<< set 1315 1.5\n"), std::string::npos) << log;
+  }
+}
+
+// Clearing the special-control box always gives its word of warning, on a
+// page of a pattern the phase does not contribute to too, and each time.
+TEST(QuillboxContribution, TheWarningWheneverTheSpecialControlIsCleared) {
+  struct Case {
+    int contributes;
+    const char* script;
+    int warnings;
+  } cases[] = {{0, "check 1568 1\ncheck 1568 0\nanswer ok\n", 1},
+               {1, "check 1568 0\nanswer ok\ncheck 1568 1\ncheck 1568 0\nanswer ok\n", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contributes);
+    Editor_Scratch s;
+    const std::string log = contribution_run(s, std::string(c.script) + "button 2\n", [&c] {
+      refine::Job.Phases(1).More = 1;
+      in(1).Contribution = c.contributes;
+    });
+    EXPECT_EQ(count_of(log, "Disabling this option could be affect other options. See the manual"), c.warnings) << log;
+  }
+}
+
 }  // namespace quillbox_contribution_test
 }  // namespace quillbox

@@ -428,7 +428,6 @@ bool store(int n, int jbt, bool symbol_changed, bool operators_changed, bool tr_
                       std::to_string(max_representations) + ".");
       const bool complex = get_check(irreps_page, complex_box) != 0;
       if (j == 1) {
-        if (reps < 1) return refuse("Give at least one irreducible representation.");
         int earlier = 0;
         for (int k = 1; k < n; ++k) earlier += std::abs(refine::Job.Phases(k).Pcr.Magnetic_Symmetry.MagMat);
         if (earlier + reps > max_representations)

@@ -242,6 +242,26 @@ TEST(QuillboxSymmetry, BasisFunctionsRealAndComplex) {
   }
 }
 
+// Basis functions for a magnetic phase with no irreducible representation:
+// stored as typed, Ireps 0 and one SYMM line for each operator
+// (Nsym x (|Ireps| + 1) = 2 lines), with no box.
+TEST(QuillboxSymmetry, BasisFunctionsWithNoRepresentation) {
+  Editor_Scratch s;
+  const std::string log = symmetry_run(
+      s, 2,
+      "select 1236 3\nfield 1236 1233\ntab 1216 1\nset 1234 2\nfield 1234 1237\ncell 1237 2 1 x,y,z\n"
+      "cell 1237 5 1 -x,-y,-z\ntab 1216 3\nset 1251 1\nfield 1251 1250\nset 1250 0\nfield 1250 1243\nbutton 1\n");
+  EXPECT_EQ(log.find("title=\"Error Message\""), std::string::npos) << log;
+  const refine::Refine_Phase_Type& ph = phase(2);
+  EXPECT_EQ(ph.Isy, -2);
+  EXPECT_EQ(ph.Ireps, 0);
+  EXPECT_EQ(ph.Pcr.Magnetic_Symmetry.MagMat, 0);
+  EXPECT_EQ(ph.N_Bas, 1);
+  ASSERT_EQ(ph.Sym_Lines.size(), 2u);
+  EXPECT_EQ(std::string(korv::trimmed(ph.Sym_Lines[0])), "SYMM x,y,z");
+  EXPECT_EQ(std::string(korv::trimmed(ph.Sym_Lines[1])), "SYMM -x,-y,-z");
+}
+
 // Typing another symbol enables "Symm.Op. Automatic" whatever the mode;
 // pressing it fills the pages from that symbol and disables it; Cancel
 // stores nothing.

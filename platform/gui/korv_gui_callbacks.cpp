@@ -915,12 +915,19 @@ Modeless& modeless() {
 
 }  // namespace
 
+ScreenPoint screen_point(float left, float top) {
+  if (left < 0 || top < 0) return {};
+  const ScreenSize s = screen_size();
+  return {static_cast<int>(left * static_cast<float>(s.width)), static_cast<int>(top * static_cast<float>(s.height))};
+}
+
 int item_dialog_run(ItemDialog& d) {
   if (!load_items(d)) return 2;
   int answer = 2;
+  const ScreenPoint at = screen_point(d.left, d.top);
   for (;;) {
     select_dialog(d.id);
-    const int b = dialog_show();
+    const int b = dialog_show(ShowMode::Modal, at.x, at.y);
     const int index = b - first_item_control;
     if (index >= 0 && index < static_cast<int>(d.items.size()) && d.items[index].pressed) {
       d.items[index].pressed();
@@ -957,7 +964,8 @@ bool item_dialog_put(const ItemDialog& d, int item, std::string_view text) {
 int item_dialog_open(ItemDialog& d) {
   item_dialog_close();
   if (!load_items(d)) return 0;
-  dialog_show(ShowMode::Modeless);
+  const ScreenPoint at = screen_point(d.left, d.top);
+  dialog_show(ShowMode::Modeless, at.x, at.y);
   modeless().dialog = &d;
   for (size_t i = 0; i < d.items.size(); ++i)
     if (d.items[i].kind == ItemKind::Button && d.items[i].pressed)
@@ -1095,8 +1103,10 @@ int choose_font(std::string_view title, float escapement, int initial) {
 
 namespace korv::gui {
 
-int ask_yes_no(std::string_view text, std::string_view title) {
-  return message_box(BoxButtons::YesNo, BoxIcon::Question, 1, text, title) == 1 ? answer_yes : answer_no;
+int ask_yes_no(std::string_view text, std::string_view title, float left, float top) {
+  const ScreenPoint at = screen_point(left, top);
+  return message_box(BoxButtons::YesNo, BoxIcon::Question, 1, text, title, at.x, at.y) == 1 ? answer_yes
+                                                                                                     : answer_no;
 }
 
 bool menu_state(int command, int state, int window) {

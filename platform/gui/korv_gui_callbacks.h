@@ -148,8 +148,17 @@ struct ItemDialog {
   int id = 0;  // 0: the kit picks one
   std::string caption;
   int width = 0;  // in dialog units (0: the kit's)
+  // The dialog's top-left corner as fractions of the screen's width and
+  // height (negative: the kit's place).
+  float left = -1.0f, top = -1.0f;
   std::vector<DialogItem> items;
 };
+// The point of the screen at fractions left, top of its width and height,
+// in pixels; (-1, -1) when either fraction is negative.
+struct ScreenPoint {
+  int x = -1, y = -1;
+};
+ScreenPoint screen_point(float left, float top);
 // Shows the dialog modally; returns the closing code.  Control ids are
 // 101, 102, ... in item order.  An id picked by the kit is written to
 // dialog.id.
@@ -181,7 +190,9 @@ int choose_font(std::string_view title, float escapement = 0.0f, int initial = 0
 // A question box with Yes and No: 6 yes, 7 no (closing it: no).
 inline constexpr int answer_yes = 6;
 inline constexpr int answer_no = 7;
-int ask_yes_no(std::string_view text, std::string_view title = {});
+// left, top: the box's top-left corner as fractions of the screen
+// (negative: the kit's place).
+int ask_yes_no(std::string_view text, std::string_view title = {}, float left = -1.0f, float top = -1.0f);
 
 // Menu item states: 0 enabled, 1 greyed, 8 checked (8 + 1 both); the mark
 // shows on a checkable item.

@@ -170,6 +170,58 @@ TEST_F(GuiFacadeItems, ModelessBoxWorksBesideTheCallbackLoop) {
   EXPECT_FALSE(item_dialog_read(box));
 }
 
+// Dialogs and boxes placed on the screen (the recording screen is 1280 x
+// 1024 pixels): at fractions 0.3, 0.35 an item dialog's and a question's
+// corner stands at 384, 358 (358.4 truncated), the modeless box at 0.4,
+// 0.5 at 512, 512; a loaded dialog and a splash at the pixels given.  One
+// left to the kit says nothing of its place.
+TEST_F(GuiFacadeItems, DialogsAndBoxesPlacedOnTheScreen) {
+  start("button 1\nanswer yes\nanswer no\nanswer ok\n");
+  ItemDialog asked;
+  asked.id = 702;
+  asked.left = 0.3f, asked.top = 0.35f;
+  asked.items.push_back(items_of_kind(ItemKind::Button, "OK", 1));
+  EXPECT_EQ(item_dialog_run(asked), 1);
+  EXPECT_EQ(ask_yes_no("Do you want to save settings ? ", "", 0.3f, 0.35f), answer_yes);
+  EXPECT_EQ(ask_yes_no("Unplaced ?"), answer_no);
+  message_box(BoxButtons::Ok, BoxIcon::Information, 1, "At 20, 30", "Placed", 20, 30);
+  ItemDialog box;
+  box.id = 703;
+  box.caption = "data.dat:";
+  box.left = 0.4f, box.top = 0.5f;
+  box.items.push_back(items_of_kind(ItemKind::Text, "Curvidex is reading the data"));
+  ASSERT_EQ(item_dialog_open(box), 703);
+  item_dialog_close();
+  ItemDialog free_box = box;
+  free_box.left = free_box.top = -1.0f;
+  ASSERT_EQ(item_dialog_open(free_box), 703);
+  item_dialog_close();
+  DialogRecord splash;
+  splash.id = 704;
+  ASSERT_TRUE(dialog_load(splash));
+  EXPECT_TRUE(splash_show(704, 0, 100, 50));
+  const std::string log = recording_log();
+  struct Case {
+    std::string head, place;  // the line's start, its end (" at X,Y" or none)
+  } cases[] = {
+      {"dialog ", " id=702 caption=\"\" default=1 cancel=2 at 384,358\n"},
+      {"box ", " text=\"Do you want to save settings ? \" at 384,358\n"},
+      {"box ", " text=\"Unplaced ?\"\n"},
+      {"box ", " text=\"At 20, 30\" at 20,30\n"},
+      {"dialog ", " id=703 caption=\"data.dat:\" default=1 cancel=2 mode=modeless at 512,512\n"},
+      {"dialog ", " id=703 caption=\"data.dat:\" default=1 cancel=2 mode=modeless\n"},
+      {"dialog ", " id=704 caption=\"\" default=1 cancel=2 mode=modeless at 100,50\n"},
+  };
+  size_t from = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    const size_t at = log.find(c.place, from);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.rfind("\n" + c.head, at) + 1, log.rfind('\n', at) + 1) << "the line of " << c.head;
+    from = at + 1;
+  }
+}
+
 TEST_F(GuiFacadeItems, OpeningASecondModelessBoxClosesTheFirst) {
   start("");
   ItemDialog a, b;

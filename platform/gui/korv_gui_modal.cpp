@@ -92,8 +92,10 @@ bool refused_as_no_file(const std::string& chosen, const std::string& title) {
 }  // namespace
 
 int message_box(BoxButtons buttons, BoxIcon icon, int default_button, std::string_view text,
-                std::string_view title) {
+                std::string_view title, int x, int y) {
   WindowRecord& w = detail::new_window(WindowKind::MessageBox, current_window());
+  w.x = x;
+  w.y = y;
   w.box.buttons = buttons;
   w.box.icon = icon;
   w.box.default_button = default_button;

@@ -19,9 +19,10 @@ namespace korv::gui {
 // Shows a modal box and returns the exit button: exit_ok or exit_yes (1) for
 // the first button, exit_no (2) for No, exit_cancel (0) for Cancel.  A box
 // closed without a button gives its escape answer: OK for an OK box, No for
-// a Yes/No box, Cancel where there is one.
+// a Yes/No box, Cancel where there is one.  x, y: the box's top-left corner
+// on the screen in pixels (negative: the backend's place, over the window).
 int message_box(BoxButtons buttons, BoxIcon icon, int default_button, std::string_view text,
-                std::string_view title);
+                std::string_view title, int x = -1, int y = -1);
 
 // The filter text as description/pattern pairs.
 std::vector<FileFilter> parse_filter(std::string_view filter);

@@ -293,6 +293,10 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
       case ControlKind::ComboBox:
       case ControlKind::ListBox:
         line += " items " + items_text(c.items, c.item_enabled) + " = " + control_value(c);
+        if (!c.item_images.empty()) {
+          line += " images";
+          for (const std::string& im : c.item_images) line += " " + quoted(im);
+        }
         // As the screen holds them: by position, one past the last after all.
         for (int at = 1; at <= static_cast<int>(c.items.size()) + 1; ++at)
           for (const ItemHeading& h : c.headings)
@@ -360,6 +364,13 @@ const char* kind_of_column(ControlKind k) {
   }
 }
 
+// " at X,Y" for a dialog or box the program placed on the screen, else "".
+std::string placed_at(const WindowRecord& w) {
+  if (w.x < 0 || w.y < 0) return {};
+  if (w.kind == WindowKind::Dialog && (w.dialog.mode == ShowMode::ClientArea || w.dialog.mode == ShowMode::Pane)) return {};
+  return " at " + std::to_string(w.x) + "," + std::to_string(w.y);
+}
+
 void dump_dialog(const WindowRecord& w) {
   const DialogRecord& d = w.dialog;
   std::string head = "dialog " + std::to_string(w.id) + " id=" + std::to_string(d.id) + " caption=" +
@@ -367,7 +378,7 @@ void dump_dialog(const WindowRecord& w) {
                      " cancel=" + std::to_string(d.cancel_button);
   if (d.mode != ShowMode::Modal) head += std::string(" mode=") + mode_name(d.mode);
   if (d.width > 0) head += " size " + std::to_string(w.width) + "x" + std::to_string(w.height);
-  out(head);
+  out(head + placed_at(w));
   dump_controls(d, "  ", 0);
 }
 
@@ -404,7 +415,7 @@ void on_open(const WindowRecord& w) {
     case WindowKind::MessageBox:
       out("box " + std::to_string(w.id) + " " + box_icon(w.box.icon) + " " + box_buttons(w.box.buttons) +
           " default=" + std::to_string(w.box.default_button) + " title=" + quoted(w.box.title) +
-          " text=" + quoted(w.box.text));
+          " text=" + quoted(w.box.text) + placed_at(w));
       break;
     case WindowKind::FileDialog:
       if (w.file.directory)

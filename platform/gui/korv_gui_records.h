@@ -283,6 +283,7 @@ struct Control {
   std::string format;               // edit descriptor of a real field ("(f8.3)")
   std::vector<std::string> items;   // radio, combo and list items
   std::vector<bool> item_enabled;   // radio, combo, list: the items the user may choose (all when shorter)
+  std::vector<std::string> item_images;  // radio: a 16 x 16 picture before each item (a file or "icon:NAME"; none when shorter)
   bool across = false;              // radio: the buttons side by side in one row
   std::vector<ItemHeading> headings;  // radio: texts between its buttons, in order
   int option = 0;                   // item chosen (1-based, 0 none), trackbar or progress position, tree node

@@ -286,6 +286,17 @@ struct Reader {
         if (!next_is_string(c)) c.fail_here("an item in double quotes");
         while (next_is_string(c)) k.items.push_back(take_string(c, "an item"));
         if (k.option == 0) k.option = 1;
+      } else if (w == "images") {
+        if (k.kind != ControlKind::RadioGroup) refuse();
+        if (!next_is_string(c)) c.fail_here("an image file in double quotes");
+        while (next_is_string(c)) {
+          const int icol = c.column();
+          std::string image = take_string(c, "an image file");
+          if (!is_icon_image(image)) image = image_path(image);
+          else if (!find_icon(std::string_view(image).substr(icon_prefix.size())))
+            fail(c.line->number, icol, "expected an icon of the kit (\"icon:NAME\")");
+          k.item_images.push_back(image);
+        }
       } else if (w == "value") {
         if (has_items(k.kind) || k.kind == ControlKind::Trackbar || k.kind == ControlKind::ProgressBar) {
           k.option = take_int(c, "a position");

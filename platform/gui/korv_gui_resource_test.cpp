@@ -396,6 +396,38 @@ TEST(GuiResourceLoad, RadioHeadingsAndControlFonts) {
   });
 }
 
+// A radio group's buttons with a picture each: files taken against the
+// resource file's folder, or icons of the kit; recorded after the items.
+// Only a radio group takes them, and a kit icon must exist.
+TEST(GuiResourceLoad, RadioButtonsWithPictures) {
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_parse("dialog 5 \"Mouse\"\n  radio 10 \"Mode\" items \"Turn\" \"Move\" images \"turn.png\" "
+                             "\"icon:open\" value 2\n  button 1 \"OK\"\nend\n",
+                             "/res/prog.rc", set, error))
+      << error;
+  const Control& c = set.dialogs.at(5).controls.at(0);
+  ASSERT_EQ(c.item_images.size(), 2u);
+  EXPECT_EQ(c.item_images[0], "/res/turn.png");
+  EXPECT_EQ(c.item_images[1], "icon:open");
+  EXPECT_EQ(c.option, 2);
+  init_gui(recording_backend("button 1\n"));
+  resource_use(set);
+  ASSERT_TRUE(dialog_load(5));
+  EXPECT_EQ(dialog_show(), 1);
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("radio 10 \"Mode\" items \"Turn\"|\"Move\" = 2 images \"/res/turn.png\" \"icon:open\"\n"),
+            std::string::npos)
+      << log;
+  finish_gui();
+  resource_use(ResourceSet{});
+  expect_refused({
+      {"dialog 5\n  combo 10 items \"a\" images \"a.png\"\nend\n", "expected an option this control takes, not \"images\""},
+      {"dialog 5\n  radio 10 items \"a\" images\nend\n", "expected an image file in double quotes"},
+      {"dialog 5\n  radio 10 items \"a\" images \"icon:no_such\"\nend\n", "expected an icon of the kit (\"icon:NAME\")"},
+  });
+}
+
 // A label in a bold face, a field's text colour, a radio group in one row and
 // a greyed combo item: read from the file, recorded, and the greyed item
 // refused to the user; a numbered popup greyed and checked by its number,

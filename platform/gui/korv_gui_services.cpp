@@ -60,12 +60,12 @@ bool select_font(FontChoice& choice) {
   return true;
 }
 
-bool splash_show(int dialog, int ms) {
+bool splash_show(int dialog, int ms, int x, int y) {
   const int before = current_dialog();
   const bool loaded_here = !dialog_loaded(dialog);
   if (loaded_here && !dialog_load(dialog)) return false;
   select_dialog(dialog);
-  if (dialog_show(ShowMode::Modeless) < 0) {
+  if (dialog_show(ShowMode::Modeless, x, y) < 0) {
     select_dialog(before);
     return false;
   }

@@ -24,7 +24,8 @@ bool select_font(FontChoice& choice);
 
 // Shows dialog id (of the resource set or loaded) beside the program for ms
 // milliseconds while screen work is served (input stays queued), then hides
-// it.  False when the dialog cannot be shown.
-bool splash_show(int dialog, int ms);
+// it; x, y its top-left corner on the screen in pixels (negative: the
+// backend's place).  False when the dialog cannot be shown.
+bool splash_show(int dialog, int ms, int x = -1, int y = -1);
 
 }  // namespace korv::gui

@@ -31,6 +31,7 @@ void create_reading_data_box(curvidex_params& p, const std::string& mode, const 
   d = gui::ItemDialog{};
   d.caption = trimmed(path) + ":";
   d.width = 250;
+  d.left = 0.4f, d.top = 0.5f;  // where the reading box's anchor stands
   gui::DialogItem label;
   label.caption = read ? "Curvidex is reading the data" : "Processing data for plot. Please wait ...";
   label.width = read ? 130 : 200;

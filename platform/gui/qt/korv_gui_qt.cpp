@@ -592,6 +592,8 @@ void open_box(const WindowRecord& w) {
     post(m);
   });
   box->setWindowModality(Qt::ApplicationModal);
+  // Placed by the program: moved before it is shown, so that it stays there.
+  if (w.x >= 0 && w.y >= 0) box->move(w.x, w.y);
   QtWindow qw;
   qw.frame = box;
   qs().windows[id] = qw;
@@ -1002,13 +1004,22 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
         auto* b = new QRadioButton(qstr(c.items[i]), g);
         const int option = static_cast<int>(i) + 1;
         b->setProperty("korv_option", option);
-        // No narrower than its circle and text.
+        // A picture of 16 x 16 before the text.
+        int picture = 0;
+        if (i < c.item_images.size() && !c.item_images[i].empty()) {
+          b->setIcon(is_icon_image(c.item_images[i]) ? qt_detail::image_of(c.item_images[i], 16)
+                                                      : QIcon(QPixmap(qstr(c.item_images[i]))));
+          b->setIconSize(QSize(16, 16));
+          picture = 16 + 4;
+        }
+        // No narrower than its circle, picture and text.
         const QFontMetrics fm(b->font());
         QStyle* st = b->style();
         b->setMinimumSize(st->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
-                              st->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b) +
+                              st->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b) + picture +
                               fm.horizontalAdvance(b->text().remove('&')) + 2,
-                          std::max(st->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, b), fm.height()));
+                          std::max({st->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, b), fm.height(),
+                                    picture > 0 ? 16 : 0}));
         b->setEnabled(option_enabled(c, option));
         QObject::connect(b, &QRadioButton::toggled, b, [id, control, option](bool on) {
           if (on && !qs().inserting) detail::dialog_user_option(id, control, option);

@@ -1,5 +1,6 @@
 // Line windows on Qt: lines shown, Enter in the command line read.
 #include <algorithm>
+#include <chrono>
 
 #include <QApplication>
 #include <QClipboard>
@@ -7,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QScreen>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -204,6 +207,50 @@ TEST_F(GuiQt, ColourChooserSlidersMoveTheLabelAndOkGivesTheColour) {
 }
 
 // Status fields on the main window's bar: one label a shown field.
+// A dialog and a box placed at fractions of the screen stand there: the
+// modeless item box at 0.4, 0.5 and the question at 0.3, 0.35 of the
+// screen Qt reports, their corners truncated to whole pixels.
+TEST_F(GuiQt, DialogAndBoxStandWhereTheProgramPutsThem) {
+  open_main_window(WindowLayout{"Main", 0, 0, 400, 300, 0});
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  ItemDialog box;
+  box.id = 705;
+  box.caption = "data.dat:";
+  box.left = 0.4f, box.top = 0.5f;
+  DialogItem label;
+  label.kind = ItemKind::Text;
+  label.caption = "Curvidex is reading the data";
+  box.items.push_back(label);
+  ASSERT_EQ(item_dialog_open(box), 705);
+  QWidget* shown = nullptr;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       !shown && std::chrono::steady_clock::now() < end;) {
+    QApplication::processEvents();
+    shown = shown_dialog(705);
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->pos(), QPoint(static_cast<int>(0.4f * static_cast<float>(screen.width())),
+                                 static_cast<int>(0.5f * static_cast<float>(screen.height()))));
+  item_dialog_close();
+  // The question, found by its text once shown, answered Yes.
+  QPoint at(-1, -1);
+  auto* t = new QTimer();
+  QObject::connect(t, &QTimer::timeout, [t, &at] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->text() == "Placed ?") {
+        t->stop();
+        t->deleteLater();
+        at = b->pos();
+        b->button(QMessageBox::Yes)->click();
+        return;
+      }
+  });
+  t->start(5);
+  EXPECT_EQ(ask_yes_no("Placed ?", "", 0.3f, 0.35f), answer_yes);
+  EXPECT_EQ(at, QPoint(static_cast<int>(0.3f * static_cast<float>(screen.width())),
+                       static_cast<int>(0.35f * static_cast<float>(screen.height()))));
+}
+
 TEST_F(GuiQt, StatusFieldsShowTheirTexts) {
   open_main_window(WindowLayout{"status", 0, 0, 400, 300, 0});
   ASSERT_TRUE(status_bar_show(0, {{0.5f, status_plain, "Mouse: Left"}, {0.25f, status_plain, "X = 1"}, {0.25f, 0, "hidden"}}));

@@ -324,6 +324,41 @@ TEST_F(GuiQtDialogs, RadioHeadingsStandBetweenOneGroupsButtonsAndAListTakesItsFo
   EXPECT_EQ(points, 10);
 }
 
+// A radio button with a picture shows it at 16 x 16 before its text (a red
+// square file here, drawn back red in its middle), the one without none;
+// each button is as wide as its circle, picture and text need.
+TEST_F(GuiQtDialogs, RadioButtonsShowTheirPictures) {
+  QImage red(16, 16, QImage::Format_RGB32);
+  red.fill(QColor(255, 0, 0));
+  ASSERT_TRUE(red.save(QString::fromStdString((dir.path / "turn.png").string())));
+  ASSERT_NO_FATAL_FAILURE(
+      load("dialog 5 \"Mouse\"\n  radio 10 \"Mode\" items \"Turn\" \"Move\" images \"turn.png\" \"\"\n"
+           "  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(5));
+  bool first_red = false, second_none = false, sized = false, whole = true;
+  soon([&] {
+    QGroupBox* g = widget_of<QGroupBox>();
+    QList<QRadioButton*> bs = g ? g->findChildren<QRadioButton*>() : QList<QRadioButton*>{};
+    if (bs.size() != 2) {
+      ADD_FAILURE() << "no two buttons shown";
+    } else {
+      const QImage shown = bs[0]->icon().pixmap(16, 16).toImage();
+      first_red = !shown.isNull() && (shown.pixel(8, 8) & 0xFFFFFFu) == 0xFF0000u;
+      second_none = bs[1]->icon().isNull();
+      sized = bs[0]->iconSize() == QSize(16, 16);
+      for (QRadioButton* b : bs) whole = whole && b->width() >= b->sizeHint().width();
+    }
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  EXPECT_TRUE(first_red);
+  EXPECT_TRUE(second_none);
+  EXPECT_TRUE(sized);
+  EXPECT_TRUE(whole);
+}
+
 // A tree shows each node open or closed as its record says, and a node the
 // user closes is closed in the record.
 TEST_F(GuiQtDialogs, TreeNodesOpenAndCloseWithTheirRecord) {

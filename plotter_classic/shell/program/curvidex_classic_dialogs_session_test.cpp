@@ -433,4 +433,32 @@ TEST_F(CurvidexDialogsSession, OutsideProgramsAndToolsLogWhatTheyRun) {
   }
 }
 
+// Boxes placed on the screen (the recording screen is 1280 x 1024): the
+// question of File > Save settings at 0.3 and 0.35 of it (384, 358.4
+// truncated), the box shown while a file is read at 0.4 and 0.5 (512,
+// 512), where its anchor stands.
+TEST_F(CurvidexDialogsSession, SettingsQuestionAndReadingBoxWhereTheyBelong) {
+  ASSERT_EQ(curvidex("menu 129\nanswer yes\nanswer ok\n"
+                     "menu 101\nselect 3 11\nbutton 4\nfile LaMnO3_50k.gsas\nbutton 3\n"
+                     "menu 16385\nanswer yes\n",
+                     ""),
+            0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  auto line_of = [&l](const std::string& what) {
+    const size_t at = l.find(what);
+    if (at == std::string::npos) return std::string();
+    const size_t from = l.rfind('\n', at) + 1;
+    return l.substr(from, l.find('\n', at) - from);
+  };
+  const std::string question = line_of("text=\"Do you want to save settings ? \"");
+  ASSERT_FALSE(question.empty()) << l;
+  EXPECT_EQ(question.substr(question.size() - 11), " at 384,358") << question;
+  EXPECT_NE(question.find(" title=\"\""), std::string::npos) << question;
+  const std::string reading = line_of("LaMnO3_50k.gsas:\"");
+  ASSERT_FALSE(reading.empty()) << l;
+  EXPECT_EQ(reading.rfind("dialog ", 0), 0u) << reading;
+  EXPECT_EQ(reading.substr(reading.size() - 11), " at 512,512") << reading;
+}
+
 }  // namespace curvidex_classic_dialogs_session_test

@@ -104,7 +104,7 @@ void load_settings_command(Curvidex_Session& s) {
 void save_settings_command(Curvidex_Session& s) {
   log_line(s, "> Save current settings in the Curvidex.set file");
   save_curvidex_setup(
-      s.settings, s.p, [](const std::string& q) { return curvidex_ask(q, ""); }, curvidex_box);
+      s.settings, s.p, [](const std::string& q) { return curvidex_ask_at(q, 0.3f, 0.35f); }, curvidex_box);
 }
 
 // A program started from the menu or the toolbar becomes the REDO command.

@@ -94,6 +94,10 @@ bool curvidex_ask(const std::string& question, const std::string& title) {
   return gui::ask_yes_no(question, title) == gui::answer_yes;
 }
 
+bool curvidex_ask_at(const std::string& question, float left, float top) {
+  return gui::ask_yes_no(question, "", left, top) == gui::answer_yes;
+}
+
 void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env) {
   const std::string home = env("HOME");
   if (is_blank(home)) return;

@@ -65,6 +65,8 @@ inline constexpr const char* window_title = "Curvidex [classic plotting program 
 // Boxes of the program: a plain message and a Yes/No question (true: yes).
 void curvidex_box(const std::string& title, const std::string& text);
 bool curvidex_ask(const std::string& question, const std::string& title);
+// The question untitled, its corner at fractions left, top of the screen.
+bool curvidex_ask_at(const std::string& question, float left, float top);
 // A file a dialog gave that is no regular file (a FIFO, a folder, a device)
 // or does not read: said in a box, true.
 bool chosen_file_refused(const std::string& path);

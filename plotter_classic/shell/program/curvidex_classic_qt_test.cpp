@@ -4,13 +4,17 @@
 // example plotted, and zoomed by a drag.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +27,7 @@
 
 #include "curvidex_classic_modules.h"
 #include "curvidex_classic_program.h"
+#include "curvidex_fit_point_dialogs.h"
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
 #include "korv_test_files.h"
@@ -693,6 +698,61 @@ TEST_F(GuiQt, CurvidexProfileOpenedThroughTheDialogKeepsItsNamesInside) {
   EXPECT_GT(red, 100);
   EXPECT_EQ(dark_right, 0);
   EXPECT_EQ(plot_picture(img).dark_on_border, 0);
+}
+
+// File > Save settings asks its question in a box whose corner stands at
+// 0.3 and 0.35 of the screen Qt reports (answered No: nothing written).
+TEST_F(GuiQt, CurvidexSettingsQuestionStandsWhereItBelongs) {
+  korv::test::Scratch_Dir dir("curvidex_qt_settings_question");
+  const fs::path pvs = dir.path / ".pvs";
+  fs::create_directories(pvs);
+  korv::test::write_file((pvs / "curvidex.set").string(), "[OPTIONS]\nskip_exit_message=y\n");
+  setenv("CURVIDEX", pvs.c_str(), 1);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QPoint at(-1, -1);
+  auto* t = new QTimer();
+  pending_timers().push_back(t);
+  QObject::connect(t, &QTimer::timeout, [t, &at] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->text() == "Do you want to save settings ? ") {
+        t->stop();
+        at = b->pos();
+        b->button(QMessageBox::No)->click();
+        post(gui::MessageKind::Command, gui::kit_close);
+        return;
+      }
+  });
+  later(800, [t] {
+    t->start(5);
+    post(gui::MessageKind::Command, 129);
+  });
+  later(10000, [] { post(gui::MessageKind::Command, gui::kit_close); });
+  EXPECT_EQ(curvidex_classic::curvidex_main({}, CURVIDEX_CLASSIC_RES, curvidex_classic::Command_Slots{}), 0);
+  unsetenv("CURVIDEX");
+  EXPECT_EQ(at, QPoint(static_cast<int>(0.3f * static_cast<float>(screen.width())),
+                       static_cast<int>(0.35f * static_cast<float>(screen.height()))));
+  EXPECT_EQ(korv::test::read_file((pvs / "curvidex.set").string()), "[OPTIONS]\nskip_exit_message=y\n");
+}
+
+// The box shown while a file is read stands at 0.4 and 0.5 of the screen,
+// where its anchor is put.
+TEST_F(GuiQt, CurvidexReadingBoxStandsWhereItBelongs) {
+  gui::open_main_window(gui::WindowLayout{"Curvidex", 0, 0, 400, 300, 0});
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  curvidex_classic::curvidex_params p;
+  curvidex_classic::create_reading_data_box(p, "read", "/data/a.dat");
+  ASSERT_NE(p.dialogs.reading_box, 0);
+  QWidget* shown = nullptr;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       !shown && std::chrono::steady_clock::now() < end;) {
+    QApplication::processEvents();
+    shown = shown_dialog(p.dialogs.reading_box);
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->windowTitle().toStdString(), "/data/a.dat:");
+  EXPECT_EQ(shown->pos(), QPoint(static_cast<int>(0.4f * static_cast<float>(screen.width())),
+                                 static_cast<int>(0.5f * static_cast<float>(screen.height()))));
+  curvidex_classic::close_reading_data_box(p);
 }
 
 }  // namespace curvidex_classic_qt_test
