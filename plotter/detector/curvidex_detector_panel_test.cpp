@@ -420,12 +420,7 @@ TEST_F(DetectorPanel, ANumorWithASingularMatrixIsShownSilently) {
   EXPECT_EQ(field(1585), s.Numors(2).numor);
   EXPECT_EQ(log.find("Singular"), std::string::npos) << log;
   EXPECT_EQ(log.find("box "), std::string::npos) << log;
-  const korv::Detector_Geometry_Type& g = korv::Current_Detector_Geometry;
-  EXPECT_FLOAT_EQ(g.distance, 488.0f);
-  EXPECT_FLOAT_EQ(g.horiz_pitch, 2.0f);
-  EXPECT_FLOAT_EQ(g.vert_pitch, 2.0f);
-  EXPECT_EQ(g.horiz_pixels, 32);
-  EXPECT_EQ(g.vert_pixels, 32);
+  curvidex::test::Expect_Detector_Geometry(488.0f, 2.0f, 2.0f, 32, 32, 2);
   EXPECT_FALSE(korv::InstrmData_Error_Flag);
 }
 
