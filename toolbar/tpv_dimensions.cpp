@@ -53,13 +53,14 @@ std::string fraction_text(double f) {
   return b;
 }
 
+// The first item of a free-format read: the number ends at a blank, a
+// comma, a slash or the end of the text; what follows is not read.
 bool read_int(const std::string& text, int& v) {
   const char* s = text.c_str();
   char* end = nullptr;
   const long x = std::strtol(s, &end, 10);
   if (end == s) return false;
-  while (*end == ' ') ++end;
-  if (*end != '\0' && *end != ',') return false;
+  if (*end != '\0' && *end != ' ' && *end != ',' && *end != '/') return false;
   if (x < -2147483647L || x > 2147483647L) return false;
   v = static_cast<int>(x);
   return true;

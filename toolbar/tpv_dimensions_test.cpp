@@ -127,5 +127,17 @@ TEST(ToolbarDimensions, EveryLineIsKeptAndLinesThatDoNotFitAreRebuilt) {
   EXPECT_FLOAT_EQ(refine::Read_Shorten(s.path), 0.5f);
 }
 
+// Each limit is the first number between "=" and "!", read in free format:
+// words after it are not read; a text that is no number takes the default.
+TEST(ToolbarDimensions, ALimitIsTheFirstNumberOfItsLine) {
+  Dimensions_Scratch s;
+  korv::test::write_lines(s.path, {"MaxPOINT  =  60000 pts ! a", "MaxREFLX  =  abc      ! b",
+                                   "MaxPARAM  =    500,9  ! c", "MaxOVERL  =  3000/    ! d"});
+  s.dialog("button 2\n");
+  const std::string log = s.log();
+  for (const char* shown : {"1048=\"60000\"", "1049=\"20000\"", "1050=\"500\"", "1051=\"3000\""})
+    EXPECT_NE(log.find(shown), std::string::npos) << shown << "\n" << log;
+}
+
 }  // namespace tpv_dimensions_test
 }  // namespace tpv

@@ -268,7 +268,6 @@ void Buffer_File_Dialog() {
 void Run_Script_Dialog() {
   static std::string script;
   if (!gui::dialog_load(103)) return;
-  gui::dialog_put_string(1046, script);
   for (;;) {
     const int b = gui::dialog_show();
     if (b == 1047) {
@@ -287,10 +286,16 @@ void Run_Script_Dialog() {
     if (b == 1) {
       script = field(1046);
       gui::dialog_unload();
-      // The prefix and the name (a blank name: the prefix alone); a start
+      // The prefix and the name as one command line (a blank name: the
+      // prefix alone; "job.sh -v" runs job.sh with -v); a file chosen or
+      // typed whole stays one word whatever blanks its path holds.  A start
       // that fails is not reported.
       Start_Request r{korv::os::split_command_line(Settings.Prefix), 0, korv::os::current_directory()};
-      if (!script.empty()) r.args.push_back(script);
+      if (file_exists(script)) {
+        r.args.push_back(script);
+      } else {
+        for (std::string& w : korv::os::split_command_line(script)) r.args.push_back(std::move(w));
+      }
       if (!r.args.empty()) Start_Process(r);
       return;
     }

@@ -162,5 +162,39 @@ TEST(ToolbarScript, NamesAndBlankDysnomiaGoToThePrefixUnchecked) {
   EXPECT_EQ(s.log().find("\nbox "), std::string::npos) << s.log();
 }
 
+// OK runs the prefix and the name as one command line: words typed after a
+// script's name are its arguments, a file's path stays whole whatever its
+// blanks.  The dialog opens with an empty name field each time.
+TEST(ToolbarScript, WordsAfterTheNameAreItsArgumentsAndTheFieldOpensEmpty) {
+  Toolbar_Scratch s;
+  const V xterm{"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e"};
+  std::filesystem::create_directories(s.dir / "my scripts");
+  Toolbar_Scratch::program(s.dir / "my scripts", "job.sh");
+  const std::string whole = (s.dir / "my scripts" / "job.sh").string();
+  const struct {
+    std::string typed;
+    V words;
+  } cases[] = {
+      {"job.sh -v data.txt", {"job.sh", "-v", "data.txt"}},
+      {"\"" + whole + "\" -v", {whole, "-v"}},
+      {whole, {whole}},
+  };
+  for (const auto& c : cases) {
+    s.starts.clear();
+    s.gui("set 1046 " + c.typed + "\nbutton 1\n");
+    Run_Script_Dialog();
+    ASSERT_EQ(s.starts.size(), 1u) << c.typed;
+    V expected = xterm;
+    expected.insert(expected.end(), c.words.begin(), c.words.end());
+    EXPECT_EQ(s.starts[0].args, expected) << c.typed;
+  }
+  s.gui("button 2\n");
+  Run_Script_Dialog();
+  const std::string log = s.log();
+  const size_t field = log.find("1046");
+  ASSERT_NE(field, std::string::npos) << log;
+  EXPECT_EQ(log.find(whole), std::string::npos) << "the last name is not put back\n" << log;
+}
+
 }  // namespace tpv_tools_test
 }  // namespace tpv

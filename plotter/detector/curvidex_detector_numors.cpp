@@ -280,13 +280,13 @@ bool Set_Numor_Orientation(Detector_Viewer_State& s, std::string& message) {
   }
   korv::init_err_instrmdata();
   korv::Set_Current_Instrm_UB(numor->wavelength, s.UB_Given ? s.UB_Matrix : numor->ub);
-  if (korv::InstrmData_Error_Flag) {
-    message = take_library_error();
-    return false;
-  }
+  // A refused matrix leaves the orientation as it was; the detector is set
+  // all the same.
+  const bool oriented = !korv::InstrmData_Error_Flag;
+  if (!oriented) message = take_library_error();
   if (s.Load_Instrument_Settings) {
     korv::Set_Detector_Geometry();
-    return true;
+    return oriented;
   }
   // The panel keeps the name "SC" for both SC detectors; the size tells them
   // apart.
@@ -299,7 +299,7 @@ bool Set_Numor_Orientation(Detector_Viewer_State& s, std::string& message) {
     korv::Set_Detector_Geometry(760.0f, 2.5f, 1.56f, 640, 256, 3);
   else
     korv::Set_Detector_Geometry(488.0f, 2.0f, 2.0f, 32, 32, 2);
-  return true;
+  return oriented;
 }
 
 std::string UB_Text(const korv::Mat3f& ub, bool windows_line_breaks) {

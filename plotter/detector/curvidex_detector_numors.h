@@ -94,7 +94,8 @@ std::string Reflection_Text(const korv::SXTAL_Numor_Type& numor);
 // The orientation of the shown numor: the typed UB (UB_Given) or the
 // numor's, with the numor's wavelength, and the area-detector geometry of
 // the instrument (of the instrument file with Load_Instrument_Settings).
-// False with the library's message for a singular matrix or no numor.
+// False with the library's message for a singular matrix (the geometry is
+// set all the same) or no numor.
 bool Set_Numor_Orientation(Detector_Viewer_State& s, std::string& message);
 
 // A UB matrix as three rows of three numbers (10 characters, 6 decimals),

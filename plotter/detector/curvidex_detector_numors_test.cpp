@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "curvidex_detector_numors.h"
+#include "curvidex_detector_test_numors.h"
 #include "curvidex_detector_volume.h"
 #include "korv_instrm_data.h"
 #include "korv_os.h"
@@ -396,12 +397,7 @@ TEST(DetectorTypedUB, TheOrientationOfTheShownNumor) {
   std::string message;
   ASSERT_TRUE(Set_Numor_Orientation(s, message)) << message;
   const korv::Detector_Geometry_Type& g = korv::Current_Detector_Geometry;
-  EXPECT_FLOAT_EQ(g.distance, 760.0f);
-  EXPECT_FLOAT_EQ(g.horiz_pitch, 2.5f);
-  EXPECT_FLOAT_EQ(g.vert_pitch, 1.56f);
-  EXPECT_EQ(g.horiz_pixels, 640);
-  EXPECT_EQ(g.vert_pixels, 256);
-  EXPECT_EQ(g.detector_type, 3);
+  curvidex::test::Expect_Detector_Geometry(760.0f, 2.5f, 1.56f, 640, 256, 3);
   EXPECT_FLOAT_EQ(korv::Current_Orientation.wavelength, 1.5f);
   EXPECT_FLOAT_EQ(korv::Current_Orientation.ub_inverse(2, 2), 4.0f);
 

@@ -361,4 +361,67 @@ TEST_F(DetectorPanel, FrameImageAreaAndScalesOfTheirPreferences) {
   EXPECT_EQ(other, 0) << log;
 }
 
+// The enabled state of a panel control as the recording shows it last in
+// the text: 1 enabled, 0 disabled, -1 not shown.
+int shown_enabled(const std::string& log, int control) {
+  int state = -1;
+  for (const std::string& line : korv::test::split_lines(log)) {
+    if (line.rfind("dialog-field ", 0) != 0) continue;
+    const size_t id = line.find(' ', 13);
+    if (id == std::string::npos || line.compare(id + 1, std::to_string(control).size() + 3,
+                                                std::to_string(control) + " = ") != 0)
+      continue;
+    state = line.size() >= 9 && line.compare(line.size() - 9, 9, " disabled") == 0 ? 0 : 1;
+  }
+  return state;
+}
+
+// "Projection" pressed twice: on, the single plane with "<<", "<", ">" and
+// ">>" off and "^" left as it was; off, plane 1 of the numor's nine frames
+// with every frame button but "<".
+TEST_F(DetectorPanel, ProjectionTwiceReturnsToPlaneOne) {
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Viewer_With_Bundled_Numors());
+  Detector_Viewer_State& s = Detector_Viewer;
+  gui::select_dialog(Detector_Panel);
+  for (const int f : {2022, 2016, 2018, 2020, 2024}) gui::dialog_set_enabled(f, true);
+  const std::size_t before = gui::recording_log().size();
+  press(1653);
+  const std::string on = gui::recording_log().substr(before);
+  EXPECT_TRUE(s.Projection_Mode);
+  EXPECT_EQ(s.Frame_Count, 1);
+  EXPECT_EQ(field(1596), 1);
+  for (const int f : {2022, 2016, 2018, 2020}) EXPECT_EQ(shown_enabled(on, f), 0) << f << "\n" << on;
+  EXPECT_NE(shown_enabled(on, 2024), 0) << "\"^\" is not switched off\n" << on;
+  const std::size_t middle = gui::recording_log().size();
+  press(1653);
+  const std::string off = gui::recording_log().substr(middle);
+  EXPECT_FALSE(s.Projection_Mode);
+  EXPECT_EQ(s.Current_Frame, 1);
+  EXPECT_EQ(s.Frame_Count, 9);
+  EXPECT_EQ(field(1586), 1);
+  EXPECT_EQ(field(1596), 9);
+  for (const int f : {2022, 2018, 2020, 2024}) EXPECT_EQ(shown_enabled(off, f), 1) << f << "\n" << off;
+  EXPECT_EQ(shown_enabled(off, 2016), 0) << off;
+}
+
+// A numor whose own UB matrix the library refuses (all zeros, as a numor
+// without an orientation holds) is shown without a box; the detector is
+// still the instrument's: SC, 488 mm away, 32 x 32 pixels of 2 mm.
+TEST_F(DetectorPanel, ANumorWithASingularMatrixIsShownSilently) {
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Viewer_With_Bundled_Numors());
+  Detector_Viewer_State& s = Detector_Viewer;
+  ASSERT_TRUE(s.Detector_Known);
+  ASSERT_GE(s.Numors_Loaded, 2);
+  s.Numors(2).ub = korv::Mat3f{};
+  korv::Current_Detector_Geometry = korv::Detector_Geometry_Type{};
+  const std::size_t before = gui::recording_log().size();
+  press(2019);
+  const std::string log = gui::recording_log().substr(before);
+  EXPECT_EQ(field(1585), s.Numors(2).numor);
+  EXPECT_EQ(log.find("Singular"), std::string::npos) << log;
+  EXPECT_EQ(log.find("box "), std::string::npos) << log;
+  curvidex::test::Expect_Detector_Geometry(488.0f, 2.0f, 2.0f, 32, 32, 2);
+  EXPECT_FALSE(korv::InstrmData_Error_Flag);
+}
+
 }  // namespace curvidex_detector_panel_test

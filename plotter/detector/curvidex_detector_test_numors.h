@@ -11,6 +11,7 @@
 #include "curvidex_detector_viewer.h"
 #include "curvidex_detector_volume.h"
 #include "korv_instrm_data.h"
+#include "korv_sxtal_geometry.h"
 
 namespace curvidex::test {
 
@@ -28,6 +29,18 @@ inline void Open_Viewer_With_Bundled_Numors() {
   ASSERT_TRUE(ok) << message;
   ASSERT_TRUE(Read_Numor_Range(s, 4801, 4803, message)) << message;
   ASSERT_EQ(s.Current_Frame, 5) << "the frame of the spot";
+}
+
+// The area-detector geometry the library holds: distance (mm), pixel
+// sizes across and down (mm), pixels across and down, detector type.
+inline void Expect_Detector_Geometry(float distance, float across, float down, int nx, int ny, int type) {
+  const korv::Detector_Geometry_Type& g = korv::Current_Detector_Geometry;
+  EXPECT_FLOAT_EQ(g.distance, distance);
+  EXPECT_FLOAT_EQ(g.horiz_pitch, across);
+  EXPECT_FLOAT_EQ(g.vert_pitch, down);
+  EXPECT_EQ(g.horiz_pixels, nx);
+  EXPECT_EQ(g.vert_pixels, ny);
+  EXPECT_EQ(g.detector_type, type);
 }
 
 }  // namespace curvidex::test

@@ -164,8 +164,9 @@ void Show_Numor_Info() {
   } else {
     gui::dialog_put_integer(1596, s.Frame_Count);
   }
+  // The library's refusal of a singular matrix is not shown here.
   std::string message;
-  if (s.Detector_Known && !Set_Numor_Orientation(s, message)) korv::Info_Message(message);
+  if (s.Detector_Known) Set_Numor_Orientation(s, message);
 }
 
 // The common ending of the numor and frame steps.
@@ -771,17 +772,25 @@ void Numor_Panel_Command(const gui::Message& m) {
     case 1628: Search_Numor(); return;
     case 1652:
     case 1653: {
-      if (m.value1 == 1653) s.Projection_Mode = !s.Projection_Mode;
+      // Accept View: the planes along the chosen axis, the frame buttons
+      // left alone in a projection.  Projection: on, one plane and the frame
+      // steps off ("^" as it was); off, the planes (or frames) again.
+      const bool projection = m.value1 == 1653;
+      if (projection) s.Projection_Mode = !s.Projection_Mode;
       if (s.Reciprocal_Mode) accept_view();
       s.Current_Frame = 1;
       const korv::SXTAL_Numor_Type* n = Shown_Numor(s);
-      s.Frame_Count = s.Projection_Mode ? 1
-                                        : (s.Reciprocal_Mode ? Volume_Divisions(s, View_Axis(s)) : (n ? n->nframes : 0));
+      s.Frame_Count = projection && s.Projection_Mode
+                          ? 1
+                          : (s.Reciprocal_Mode ? Volume_Divisions(s, View_Axis(s)) : (n ? n->nframes : 0));
       panel();
       gui::dialog_put_integer(1586, 1);
       gui::dialog_put_integer(1596, s.Frame_Count);
       gui::dialog_set_enabled(2016, false);
-      for (const int f : {2022, 2018, 2020, 2024}) gui::dialog_set_enabled(f, !s.Projection_Mode);
+      if (!s.Projection_Mode)
+        for (const int f : {2022, 2018, 2020, 2024}) gui::dialog_set_enabled(f, true);
+      else if (projection)
+        for (const int f : {2022, 2018, 2020}) gui::dialog_set_enabled(f, false);
       Refresh_Detector_Views();
       return;
     }

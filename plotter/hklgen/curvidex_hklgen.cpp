@@ -28,15 +28,16 @@ bool Bad(std::string& message) {
   return false;
 }
 
-// d of a time of flight T = dtt1 d + dtt2 d^2: the positive root of the
-// quadratic, false when there is none.
+// d of a time of flight T = dtt1 d + dtt2 d^2: the root (q - dtt1)/(2 dtt2)
+// when it is positive, else -(q + dtt1)/(2 dtt2), q = sqrt(dtt1^2 + 4 dtt2 T);
+// false when the quadratic has no real root.
 bool D_From_Tof(double t, double dtt1, double dtt2, double& d) {
   const double disc = dtt1 * dtt1 + 4.0 * dtt2 * t;
   if (!(disc >= 0.0)) return false;
   const double q = std::sqrt(disc);
   d = (q - dtt1) / (2.0 * dtt2);
   if (!(d > 0.0)) d = -(q + dtt1) / (2.0 * dtt2);
-  return d > 0.0 && std::isfinite(d);
+  return std::isfinite(d);
 }
 
 bool Is_System(std::string_view s, std::string_view name) { return s == name; }
@@ -77,9 +78,7 @@ bool HKL_Window_Limits(const HKL_Gen_XSpace& w, float& s1, float& s2, std::strin
     lo = std::sin(0.5 * w.xmin * Deg) / w.lambda;
     hi = std::sin(0.5 * std::min(w.xmax, 180.0f) * Deg) / w.lambda;
   } else if (w.name == "TOF") {
-    if (!(w.xmin > 0)) return Bad(message);
     if (std::fabs(w.dtt2) <= 1e-20f) {
-      if (!(w.dtt1 > 0)) return Bad(message);
       lo = w.dtt1 / (2.0 * w.xmax);
       hi = w.dtt1 / (2.0 * w.xmin);
     } else {
@@ -89,7 +88,6 @@ bool HKL_Window_Limits(const HKL_Gen_XSpace& w, float& s1, float& s2, std::strin
       hi = 1.0 / (2.0 * d_lo);
     }
   } else if (w.name == "d-space") {
-    if (!(w.xmin > 0)) return Bad(message);
     lo = 1.0 / (2.0 * w.xmax);
     hi = 1.0 / (2.0 * w.xmin);
   } else if (w.name == "q-space") {
@@ -102,10 +100,11 @@ bool HKL_Window_Limits(const HKL_Gen_XSpace& w, float& s1, float& s2, std::strin
     message = "xspace not permited";
     return false;
   }
-  if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > 0)) return Bad(message);
+  // A limit at d = 0 (or T = 0) is infinite: no window to generate in.
+  if (!std::isfinite(lo) || !std::isfinite(hi) || (lo <= 0 && hi <= 0)) return Bad(message);
   s1 = static_cast<float>(lo);
   s2 = static_cast<float>(hi);
-  if (s1 > s2) std::swap(s1, s2);  // a quadratic law that falls with d
+  if (s1 > s2 && s2 > 0) std::swap(s1, s2);  // a quadratic law that falls with d
   if (s1 <= 1e-4f) s1 = 2e-4f;
   if (s1 * s2 < 1e-4f) {
     message = "Error liminf*limsup < 0.0001";

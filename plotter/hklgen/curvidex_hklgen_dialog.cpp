@@ -143,10 +143,14 @@ bool Generate_HKL_Positions(std::string& message) {
   gui::dialog_put_string(Symbol_Field, HKL_Gen_State.symbol);
   const float lambda = pattern ? pattern->conv(1) : 0, dtt1 = pattern ? pattern->conv(1) : 0,
               dtt2 = pattern ? pattern->conv(2) : 0;
-  // The button of the plot's variable selected and the choice enabled; a
-  // derived variable greys it.
+  // The button of the plot's variable selected and enabled, the other one
+  // greyed; a derived variable greys both.
   gui::dialog_put_option(XSpace_Radio, tof ? 2 : 1);
   gui::dialog_field_state(XSpace_Radio, two_theta || tof ? 1 : 0);
+  if (two_theta || tof) {
+    gui::dialog_option_enable(XSpace_Radio, 1, two_theta);
+    gui::dialog_option_enable(XSpace_Radio, 2, tof);
+  }
   gui::dialog_field_state(Lambda_Field, two_theta ? 1 : derived && own == "2theta" ? 2 : 0);
   gui::dialog_field_state(Dtt1_Field, tof ? 1 : derived && own == "TOF" ? 2 : 0);
   gui::dialog_field_state(Dtt2_Field, tof ? 1 : derived && own == "TOF" ? 2 : 0);

@@ -79,11 +79,18 @@ TEST(HklGenWindow, BadWindowsRefused) {
   const Case cases[] = {
       // q from 0: s1 = 0 raised to 2e-4, times 5/(4 pi) is below 1e-4
       {"q-space", 0, 5, 0, 0, 0, "Error liminf*limsup < 0.0001"},
-      // d-spacings or times of flight from 0 or below (1/(2 x) of them)
+      // d-spacings or times of flight from 0: an infinite limit 1/(2 x)
       {"d-space", 0, 10, 0, 0, 0, "Bad window limits"},
-      {"d-space", -1, 10, 0, 0, 0, "Bad window limits"},
       {"TOF", 0, 20000, 0, 10000, 0, "Bad window limits"},
-      {"TOF", -5, 20000, 0, 10000, 5, "Bad window limits"},
+      // from below 0: s1 = 1/(2 10) = 0.05 and s2 = 1/(2 (-1)) = -0.5, whose
+      // product is below 1e-4; for the time of flight T = -5 gives the root
+      // d = -(q + 10000)/10, q = sqrt(10000^2 - 100), so s2 = -0.00025
+      {"d-space", -1, 10, 0, 0, 0, "Error liminf*limsup < 0.0001"},
+      {"TOF", -5, 20000, 0, 10000, 5, "Error liminf*limsup < 0.0001"},
+      {"TOF", -5, 20000, 0, 10000, 0, "Error liminf*limsup < 0.0001"},
+      // both limits 0 or below
+      {"d-space", -10, -1, 0, 0, 0, "Bad window limits"},
+      {"TOF", 5000, 20000, 0, -10000, 0, "Bad window limits"},
       // dtt1^2 + 4 dtt2 T < 0 at T = 30000: no real d
       {"TOF", 1000, 30000, 0, 1000, -10, "Bad window limits"},
       {"TOF", 1000, 30000, 0, 0, 0, "Bad window limits"},

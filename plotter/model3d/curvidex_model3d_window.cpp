@@ -233,7 +233,11 @@ void Model3D_About() {
   if (!gui::dialog_load(About_Dialog)) return;
   const Program_Identity_Type& id = Program_Identity;
   gui::dialog_put_string(1230, id.prog_name);
-  gui::dialog_put_string(1231, (id.prog_version + " " + id.prog_date).substr(0, 60));
+  // The version in its 30 characters, the date directly after it.
+  std::string version = id.prog_version.substr(0, std::min<size_t>(id.prog_version.size(), 30));
+  version.resize(30, ' ');
+  const std::string text = (version + id.prog_date).substr(0, 60);
+  gui::dialog_put_string(1231, text.substr(0, text.find_last_not_of(' ') + 1));
   gui::dialog_show();
   gui::dialog_unload(About_Dialog);
 }

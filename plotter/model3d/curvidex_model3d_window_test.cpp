@@ -120,6 +120,13 @@ TEST_F(Model3DWindow, AboutPictureAndLightGreyGround) {
   ASSERT_NE(picture, std::string::npos) << log.substr(about, 1500);
   const std::string line = log.substr(picture, log.find('\n', picture) - picture);
   EXPECT_NE(line.find("curvidex.png"), std::string::npos) << line;
+  // The version text in its 30-character field, the date straight after.
+  const Program_Identity_Type& id = Program_Identity;
+  std::string version = id.prog_version;
+  version.resize(30, ' ');
+  EXPECT_NE(log.find("label 1231 \"" + version + id.prog_date + "\"", about), std::string::npos)
+      << log.substr(about, 1500);
+  EXPECT_EQ(version.substr(0, 14), "Version: 0.50 ");
   EXPECT_NE(log.find("gl clear-colour 0.7529 0.7529 0.7529"), std::string::npos);
   EXPECT_EQ(log.find("gl clear-colour 1.0000 1.0000 1.0000"), std::string::npos);
 }

@@ -536,7 +536,8 @@ TEST(CurvidexAnalysisSession, ReadmePeakRoadItemsAreEnabled) {
 // gives the cell): enabled, it asks for the space group with the file's
 // wavelength, 1.54030 A, the "2theta" button selected and enabled.  The
 // group and the cell start from P b m n and 5 A edges, whatever the title
-// holds (SPGR: -P 2ac 2n; CELL: 5.73294 7.67415 5.53570).
+// holds (SPGR: -P 2ac 2n; CELL: 5.73294 7.67415 5.53570).  The "TOF"
+// button is greyed: a 2theta plot takes no dtt constants.
 TEST(CurvidexAnalysisSession, HklGenOnAProfileFileWithItsCell) {
   const Program_Run run("curvidex_hklgen_session", CURVIDEX_PRF_DATA, "lamno3.prf");
   const std::string log = run("answer ok\nexpect-refused\nmenu 40154\nmenu 40096\nmenu 40097\nmenu 40154\nbutton 1\n"
@@ -562,10 +563,11 @@ TEST(CurvidexAnalysisSession, HklGenOnAProfileFileWithItsCell) {
   const size_t dialog = log.find("id=157", step);
   ASSERT_NE(dialog, std::string::npos) << log.substr(step, 2000);
   EXPECT_NE(log.find("1.54030", dialog), std::string::npos);
-  // "2theta" selected, the choice not greyed.
-  const size_t radio = log.find("  radio 1020 \"\" items \"2theta\"|\"TOF\" = 1", dialog);
+  // "2theta" selected and enabled, "TOF" greyed, the group itself not.
+  const size_t radio = log.find("  radio 1020 \"\" items \"2theta\"|\"TOF\"(disabled) = 1", dialog);
   ASSERT_NE(radio, std::string::npos) << log.substr(dialog, 1500);
-  EXPECT_EQ(log.substr(radio, log.find('\n', radio) - radio).find("disabled"), std::string::npos);
+  const std::string radio_line = log.substr(radio, log.find('\n', radio) - radio);
+  EXPECT_EQ(radio_line.find(" disabled"), std::string::npos) << radio_line;
 }
 
 // The folder another program of the suite left in curvidex.dir does not
