@@ -74,7 +74,7 @@ struct Mouse_Fit_State {
   int previous_tof_lines = 0;
   CW_Mouse_Entry entry;
   bool fit_mode_on = false, fit_result_shown = false, add_peaks_requested = false, load_irf_requested = false;
-  bool auto_peaks_found = false, diffractometer_set = false;
+  bool auto_peaks_found = false;
   bool create_irf = false, create_ipc = false, create_irf_at_open = false;
   bool irf_loaded = false;
   std::string irf_file_name;
@@ -1283,15 +1283,15 @@ bool job_file_entry(curvidex_params& p, bool tof) {
   return r.chosen;
 }
 
-// The diffractometer asked once before the peaks of a search are fitted;
-// its widths go to the constant-wavelength model.  False on Cancel.
+// The diffractometer asked before the peaks of a search are fitted, while
+// none is chosen (a reset of the plot state clears the choice); its widths
+// go to the constant-wavelength model.  False on Cancel.
 bool ask_diffractometer(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
-  if (m.diffractometer_set) return true;
+  if (p.dialogs.chosen_diffractometer != 0) return true;
   Fit_Resolution res;
   dialog_box_diffractometer(p, res);
   if (p.dialogs.chosen_diffractometer == 0) return false;
-  m.diffractometer_set = true;
   m.cw.LSQ_state.values(4) = res.u, m.cw.LSQ_state.values(5) = res.v, m.cw.LSQ_state.values(6) = res.w;
   return true;
 }

@@ -1,7 +1,7 @@
 // The built program on the recording backend: "Profile fitting" of the
 // peaks an automatic search found on time-of-flight data.  The NAC (400)
 // reflection of the bank's 1.066 A frame (testdata SOURCES): the search
-// with its default thresholds, the diffractometer asked once, the shape
+// with its default thresholds, the diffractometer asked, the shape
 // and d-to-TOF constant from the bank's resolution file, one fit of the
 // peaks found.
 #include <gtest/gtest.h>
@@ -223,21 +223,24 @@ TEST_F(CurvidexTofSearch, CancelledDiffractometerFitsNothing) {
   EXPECT_FALSE(fs::exists(job() / "nac_400_TOF.prf"));
 }
 
-// The diffractometer chosen once serves the next search's fit: after the
-// data are reloaded (a search needs the one file on screen), the second
-// search's fit asks neither it nor the resolution file (read already) and
-// reports its peaks in the result window.
-TEST_F(CurvidexTofSearch, DiffractometerAskedOnce) {
+// The diffractometer chosen serves until the plot state is set back:
+// "Reload data file" (a search needs the one file on screen) resets it,
+// so the second search's fit asks it again (and not the resolution file,
+// read again by the reload) and reports its peaks in the result window.
+TEST_F(CurvidexTofSearch, DiffractometerAskedAgainAfterAReload) {
   ASSERT_EQ(search_and_fit("14", "file " + (job() / "nac.irf").string() +
-                                     "\nanswer no\nmenu 613\nmenu 401\nbutton 16\nanswer ok\nmenu 612\nanswer no\n"),
+                                     "\nanswer no\nmenu 613\nmenu 401\nbutton 16\nanswer ok\nmenu 612\nbutton 14\n"
+                                     "answer no\n"),
             0)
       << out();
   const std::string l = log();
   const size_t first = l.find("id=5570");
   ASSERT_NE(first, std::string::npos) << l;
-  EXPECT_EQ(l.find("id=5570", first + 1), std::string::npos);
   const size_t second_search = l.find("<< menu 612", l.find("<< menu 612") + 1);
   ASSERT_NE(second_search, std::string::npos);
+  const size_t asked_again = l.find("id=5570", second_search);
+  EXPECT_NE(asked_again, std::string::npos) << l.substr(second_search, 3000);
+  EXPECT_EQ(l.find("id=5570", first + 1), asked_again);
   EXPECT_NE(l.find("text=\"Continue ?\"", second_search), std::string::npos);
   EXPECT_NE(l.find("line @2 \"! TOF(init)    TOF(fin)    No. of Peaks", second_search), std::string::npos);
   EXPECT_EQ(l.find("\"Select an IRF file (IRESO=5):\"", second_search), std::string::npos);
