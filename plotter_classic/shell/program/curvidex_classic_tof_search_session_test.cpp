@@ -209,6 +209,25 @@ TEST_F(CurvidexTofSearch, RefitOfTheProfileShownRunsOnTheData) {
   EXPECT_NE(cgf.find("TITLE  : cvx_fit.cal\n"), std::string::npos);
 }
 
+// The curves a fit plots over its data are the files it wrote: in the
+// saved plot each curve after the observed one names its file in the
+// data folder, and each file holds the curve's title line.
+TEST_F(CurvidexTofSearch, TheFitsCurvesNameTheirFiles) {
+  const std::string irf = "file " + (job() / "nac.irf").string() + "\n";
+  ASSERT_EQ(search_and_fit("14", irf + "answer no\nmenu 612\nbutton 1\nanswer yes\nanswer ok\n"), 0) << out();
+  const std::string cgf = read(pvs() / "last.cgf");
+  // (the data file named as given, in the folder the program runs in)
+  size_t at = 0;
+  for (const char* curve : {"cvx_fit.cal", "obs_calc.xy", "peaks.xy"}) {
+    at = cgf.find("#        FILE_NAME  : " + std::string(curve) + "\n", at);
+    EXPECT_NE(at, std::string::npos) << curve << "\n" << cgf;
+    if (at == std::string::npos) at = 0;
+    const std::string file = (job() / curve).string();
+    ASSERT_TRUE(fs::exists(file)) << curve;
+    EXPECT_EQ(read(file).rfind("! TITLE: nac_400.xye\n", 0), 0u) << curve;
+  }
+}
+
 // Cancel in the diffractometer dialog: no resolution file asked, no fit,
 // no file written; a second "Profile fitting" asks again.
 TEST_F(CurvidexTofSearch, CancelledDiffractometerFitsNothing) {
