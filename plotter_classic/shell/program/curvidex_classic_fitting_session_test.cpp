@@ -1147,6 +1147,11 @@ TEST_F(CurvidexFitting, CrystallinityRateOfALineOverAFlatBackground) {
   ASSERT_EQ(clicked.size(), 2u) << l;
   for (const auto& c : clicked) EXPECT_NEAR(c.second, flat, 2.0);
   EXPECT_NE(l.find("text=\" > Estimated crystallinity rate of polymer:   0.14\""), std::string::npos) << l;
+  // The list of the points clicked ends with an empty line and the result.
+  const std::string list = window_lines(l, "Selected background points");
+  ASSERT_FALSE(list.empty()) << l;
+  EXPECT_NE(l.find(list + "\"\n" + list + " > Estimated crystallinity rate of polymer:   0.14\""), std::string::npos)
+      << l;
 }
 
 // "Read I.R.F. file": a constant-wavelength file read as IRESO 1 (its
