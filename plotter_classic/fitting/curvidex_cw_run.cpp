@@ -177,10 +177,9 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   // The peak tables hold the widths of the refined values: the least
   // squares ended with a last pass (cwl_last_pass).
   const int format = o.fit_format_code > 0 ? o.fit_format_code : job.format_code;
-  // The profile file's title: the plot's for the mouse entry; the job's,
-  // else the data file's name.
-  const bool titled = o.plot_title || f.model.title.find_first_not_of(' ') != std::string::npos;
-  const CW_Profile_Names names{titled ? f.model.title : o.data_name, o.data_dir, o.data_name, format};
+  // The profile file's title: the job file's for its jobs, the plot's for
+  // the fits started on the plot (they put it into the model), blank or not.
+  const CW_Profile_Names names{f.model.title, o.data_dir, o.data_name, format};
   if (!cwl_output_files(job, pts, result.chi2, names, o.fit_file_name)) {
     p.state.command.write_failure = "cannot write " + code + "_PF.new or " + cwl_plv_file_name(o.fit_file_name);
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");

@@ -333,6 +333,7 @@ void single_peak(curvidex_params& p, const char* mode) {
     job.fit = c;
     job.fit.model.Npeak = 1;
     job.fit.model.Inst = inst_of_format(q.state.command.format_code);
+    job.fit.model.title = right_trimmed(q.state.legends.main_title);  // the plot's title
     job.format_code = q.state.command.format_code;
     job.Ncyc = 99;
     job.IRF = 0;
@@ -1235,7 +1236,6 @@ bool run_mouse_fit(curvidex_params& p, bool curves = true) {
   job.IRF = m.create_irf ? 1 : 0;
   CW_Run_Options o = mouse_run_options(p, m.previous_peaks);
   o.make_plots = curves;
-  o.plot_title = true;
   CW_Run_Result r;
   const Fit_Services s = drawing_services(p, [&p, &job](const Fit_Points& pts) { plot_fit_(p, job.fit, pts); });
   if (cwl_profile_fitting(p, job, s, o, r) != 0) return false;

@@ -1559,6 +1559,39 @@ TEST_F(CurvidexFitting, MouseFitProfileFileTitledWithThePlotTitle) {
   }
 }
 
+// The other fits title their profile files as the mouse's does: "Fit
+// single peak" with the plot's title, typed or none, and a job of a job
+// file with the job's title, a blank one too; never with the data file's
+// name.
+TEST_F(CurvidexFitting, SinglePeakAndJobFileProfilesTitled) {
+  write_gaussian_line(job() / "line.xy");
+  const std::string pik = (job() / "line.pik").string();
+  const std::string job_rest = "  48.50 51.50 2 1 30 0 10 1 0 0 50 0 0.0 0\n  1.540560 1.540560\n"
+                               "  0 0\n 0 0\n 0 0\n 0 0\n 0 0\n 0.05 1\n 0 0\n 0.5 1\n 0 0\n"
+                               "  48.50 100 1\n  51.50 100 1\n  49.90 300 0 0  1 1 0 0\n";
+  const struct {
+    const char* what;
+    std::string pik_text;  // "" for the single-peak fit
+    std::string script;
+    const char* line1;
+  } cases[] = {
+      {"single peak, a title typed", "", "menu 805\nset 6 a line at 50\nbutton 7\nmenu 616\nanswer ok\nanswer no\n",
+       " => TITLE: a line at 50"},
+      {"single peak, no title", "", "menu 616\nanswer ok\nanswer no\n", " => TITLE: "},
+      {"a job without a title", "\n" + job_rest,
+       "menu 614\nfile " + pik + "\nfile " + (job() / "line.xy").string() + "\nanswer ok\n", " => TITLE: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(job() / "line_PF.PLV");
+    if (!c.pik_text.empty()) korv::test::write_file(pik, c.pik_text);
+    ASSERT_EQ(curvidex(c.script + quit, "line.xy 1"), 0) << out();
+    const std::string plv = read(job() / "line_PF.PLV");
+    ASSERT_FALSE(plv.empty()) << log();
+    EXPECT_EQ(plv.substr(0, plv.find('\n')), c.line1) << plv.substr(0, 200);
+  }
+}
+
 // "Profile fitting" by the mouse on time-of-flight data: the NAC (400)
 // reflection (all 193 points between the background ends clicked, its
 // top clicked once), the resolution file of the bank's 1.066 A frame
