@@ -592,20 +592,29 @@ struct Resolution_Range {
 // resolution file set them (its width table with IRESO 4 and 8).
 void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nullptr) {
   static Resolution_Range range;
-  std::array<float, 6>& r = p.arith.irf_params;  // U V W X Y Z
   const bool table = file && (p.arith.IRESO == 4 || p.arith.IRESO == 8);
-  if (table) {
+  // The fit model's U, V, W, Z (a diffractometer chosen for the fits sets
+  // its U, V, W), which the FWHM curve uses.
+  korv::Array1<float>& model = kept().fit.cw.LSQ_state.values;
+  const bool instrument = p.dialogs.chosen_diffractometer != 0;
+  if (instrument) {
+    // A diffractometer chosen: no dialog, the range of the previous run.
+  } else if (table) {
     // The width table of the resolution file: only the range is asked.
     std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to}};
     if (!program_numbers_dialog("I.R.F. (U,V,W,X,Y,Z):", values, {})) return;
+  } else if (irf) {
+    // The resolution function's six parameters with the 2theta range.
+    dialog_box_irf_hg_hl(p, range.from, range.to, p.arith.IRESO == -1 ? -1 : 1);
+    if (p.dialogs.dialog_accepted != 1) return;
   } else {
-    // The resolution dialogs: Caglioti's U, V, W, Z, or the resolution
-    // function's six parameters, with the 2theta range.
-    Fit_Resolution fit;
-    if (irf)
-      dialog_box_irf_hg_hl(p, range.from, range.to, p.arith.IRESO == -1 ? -1 : 1);
-    else
-      dialog_box_caglioti_params(p, fit, range.from, range.to);
+    // Caglioti's U, V, W, Z with the 2theta range, into the fit model.
+    const auto& codes = kept().fit.cw.LSQ_state.codes;
+    Fit_Resolution fit{model(4), model(5), model(6), model(7),
+                       codes(4) != 0 && codes(5) != 0 && codes(6) != 0 && codes(7) != 0,
+                       kept().fit.cw.model.Ang_init, kept().fit.cw.model.Ang_fin};
+    dialog_box_caglioti_params(p, fit, range.from, range.to);
+    model(4) = fit.u, model(5) = fit.v, model(6) = fit.w, model(7) = fit.z;
     if (p.dialogs.dialog_accepted != 1) return;
   }
   if (range.from > range.to) std::swap(range.from, range.to);
@@ -613,7 +622,7 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
   // The box once the files are written, then the loads.
   if (!irf) {
     const std::string path =
-        write_table(p, "caglioti.xy", caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out));
+        write_table(p, "caglioti.xy", caglioti_table(model(4), model(5), model(6), model(7), range.from, range.to, out));
     if (path.empty()) return;
     curvidex_box("Curvidex message: ", "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file ");
     load_table(p, path);

@@ -228,6 +228,28 @@ TEST_F(CurvidexTofSearch, TheFitsCurvesNameTheirFiles) {
   }
 }
 
+// The FWHM curve (623) with a diffractometer chosen for the fits asks
+// nothing: it is the curve of the instrument's U, V, W over 10 to 150
+// degrees, for the first preset (U 0.008, V -0.008, W 0.009) FWHM =
+// sqrt(U tan^2 5 + V tan 5 + W) = 0.0914 at 10 and 0.3009 at 150
+// (Caglioti, Paoletti & Ricci, Nucl. Instrum. 3 (1958) 223).  After a
+// reload no diffractometer is chosen: its dialog (5572) comes again.
+TEST_F(CurvidexTofSearch, FwhmCurveOfTheDiffractometerChosen) {
+  const std::string irf = "file " + (job() / "nac.irf").string() + "\n";
+  ASSERT_EQ(search_and_fit("14", irf + "answer no\nmenu 623\nanswer ok\nmenu 613\nmenu 623\nbutton 16\n"), 0)
+      << out();
+  const std::string l = log();
+  const size_t first = l.find("<< menu 623"), reload = l.find("<< menu 613");
+  ASSERT_NE(first, std::string::npos) << l;
+  ASSERT_NE(reload, std::string::npos) << l;
+  const size_t dialog = l.find("id=5572", first);
+  EXPECT_GT(dialog, reload) << l.substr(first, 2000);
+  EXPECT_NE(dialog, std::string::npos);
+  const std::string table = read(job() / "caglioti.xy");
+  EXPECT_NE(table.find("\n  10.00   0.0914\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("\n 150.00   0.3009\n"), std::string::npos) << table;
+}
+
 // Cancel in the diffractometer dialog: no resolution file asked, no fit,
 // no file written; a second "Profile fitting" asks again.
 TEST_F(CurvidexTofSearch, CancelledDiffractometerFitsNothing) {
