@@ -1298,11 +1298,13 @@ bool job_file_entry(curvidex_params& p, bool tof) {
 bool ask_diffractometer(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
   if (p.dialogs.chosen_diffractometer != 0) return true;
-  Fit_Resolution res;
+  // The dialog works on the model's U, V, W, Z: a preset sets U, V, W, own
+  // values all four (those read before a field that does not read too).
+  korv::Array1<float>& model = m.cw.LSQ_state.values;
+  Fit_Resolution res{model(4), model(5), model(6), model(7)};
   dialog_box_diffractometer(p, res);
-  if (p.dialogs.chosen_diffractometer == 0) return false;
-  m.cw.LSQ_state.values(4) = res.u, m.cw.LSQ_state.values(5) = res.v, m.cw.LSQ_state.values(6) = res.w;
-  return true;
+  model(4) = res.u, model(5) = res.v, model(6) = res.w, model(7) = res.z;
+  return p.dialogs.chosen_diffractometer != 0;
 }
 
 // The fit of the peaks an automatic search found, with the instrument's

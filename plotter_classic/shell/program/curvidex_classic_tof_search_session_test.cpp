@@ -250,6 +250,23 @@ TEST_F(CurvidexTofSearch, FwhmCurveOfTheDiffractometerChosen) {
   EXPECT_NE(table.find("\n 150.00   0.3009\n"), std::string::npos) << table;
 }
 
+// Own values in the diffractometer dialog (U 0.008, V -0.008, W 0.009,
+// Z 0.01) are the fit model's, Z too: the FWHM curve then asks nothing and
+// names them in its head (F7.4), FWHM = sqrt(U tan^2 5 + V tan 5 + W + Z / cos 5)
+// = 0.1356 at 10 degrees (Caglioti's formula with the Z term).
+TEST_F(CurvidexTofSearch, OwnDiffractometerValuesWithTheirZ) {
+  const std::string own = "select 2 8\nbutton 14\nset 4 0.008\nset 6 -0.008\nset 8 0.009\nset 10 0.01\nbutton 11\n";
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 612\n" + own + "file " + (job() / "nac.irf").string() +
+                         "\nanswer no\nmenu 623\nanswer ok\n" + quit,
+                     "nac_400.xye 1"),
+            0)
+      << out();
+  const std::string table = read(job() / "caglioti.xy");
+  EXPECT_EQ(table.rfind("! Instrumental resolution fonction: U =  0.0080 V = -0.0080 W =  0.0090 Z =  0.0100\n", 0), 0u)
+      << table;
+  EXPECT_NE(table.find("\n  10.00   0.1356\n"), std::string::npos) << table;
+}
+
 // Cancel in the diffractometer dialog: no resolution file asked, no fit,
 // no file written; a second "Profile fitting" asks again.
 TEST_F(CurvidexTofSearch, CancelledDiffractometerFitsNothing) {
