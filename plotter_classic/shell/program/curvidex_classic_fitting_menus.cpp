@@ -95,6 +95,7 @@ struct Fitting_State {
   Peak_Search_Result last_search;
   int smoothing_iterations = 1, fourier_window = 0;
   int centroid_window = 0, irf_window = 0;
+  float centroid_xmax = 0.0f;  // where the last maximum was: kept when no point is above 1e-9
   Mouse_Fit_State fit;
 };
 Fitting_State& kept() {
@@ -764,7 +765,10 @@ void centroid_command(curvidex_params& p) {
   program_redraw(p);
   p.state.drawing.centroid_request = false;
   Centroid_Result r;
-  if (!calcul_centroide(p, r)) {
+  r.xmax = kept().centroid_xmax;
+  const bool found = calcul_centroide(p, r);
+  kept().centroid_xmax = r.xmax;
+  if (!found) {
     curvidex_box("Curvidex message:", " ! No peak in the plotted range !");
     return;
   }

@@ -945,6 +945,34 @@ double logged_value(const std::string& log, const std::string& label) {
   return std::stod(log.substr(eq + 1));
 }
 
+// "Centroid" on a range whose points all lie at or below zero (a dip from
+// -10 to -100 at 65) keeps the position of the maximum found last, the
+// line at 50 of the whole range before: no point of the zoomed range is a
+// maximum above 1e-9, so the green line starts from where it was.
+TEST_F(CurvidexFitting, CentroidWithoutAPositiveMaximumKeepsTheLastPosition) {
+  std::string text;
+  for (int i = 0; i <= 160; ++i) {
+    const double x = 10.0 + 0.5 * i;
+    const double y = x < 58.0 ? 100.0 + 900.0 * std::exp(-std::pow((x - 50.0) / 2.0, 2))
+                              : -10.0 - 90.0 * std::exp(-std::pow((x - 65.0) / 2.0, 2));
+    char b[64];
+    std::snprintf(b, sizeof b, "%.2f %.4f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file((job() / "dip.xy").string(), text);
+  ASSERT_EQ(curvidex("menu 610\nmenu 202\nset 3 60\nset 6 70\nbutton 38\nmenu 610\n" + std::string(quit), "dip.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const std::string label = ". position   =";
+  const size_t first = l.find(label), second = l.find(label, first + 1);
+  ASSERT_NE(second, std::string::npos) << l;
+  EXPECT_NEAR(logged_value(l.substr(first), label), 50.0, 1e-4);
+  EXPECT_NEAR(logged_value(l.substr(second), label), 50.0, 1e-4);
+  const std::string centroid = ". position             =";
+  EXPECT_NEAR(logged_value(l.substr(l.find(centroid, l.find(centroid) + 1)), centroid), 65.0, 0.01);
+}
+
 // An automatic search that finds more than 100 peaks (150 separate lines,
 // one a degree): the warning after the count, and Profile fitting greyed.
 TEST_F(CurvidexFitting, MoreThanAHundredPeaksFoundLeaveNoFit) {
