@@ -260,17 +260,22 @@ void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb) {
   if (p.store.sigY.extent(2) < p.dims.Max_Patterns)
     p.store.sigY = Array2<float>(p.dims.MaxPoints, p.dims.Max_Patterns, 0.0f);
 
+  // The points of all banks one after the other; each bank its first
+  // point and its count.
   struct Bank {
-    std::vector<float> t, y, e;
+    size_t first = 0, count = 0;
   };
   std::vector<Bank> banks;
-  bool ralf = false;
   const Unit_Lines lines{r};
+  std::vector<float> t, y, e;
+  const size_t most = lines.size() > r.unit_next ? lines.size() - r.unit_next : 0;
+  t.reserve(most), y.reserve(most), e.reserve(most);
+  bool ralf = false;
   for (size_t i = r.unit_next + 1; i < lines.size(); ++i) {
     const std::string_view l = trimmed(lines[i]);
     if (!l.empty() && (l[0] == '!' || l[0] == '#')) continue;
     if (starts_with(l, "BANK")) {
-      banks.emplace_back();
+      banks.push_back({t.size(), 0});
       if (l.find("RALF") != std::string_view::npos) ralf = true;
       continue;
     }
@@ -279,10 +284,10 @@ void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb) {
     if (in.next(v[0]) != 0 || in.next(v[1]) != 0 || in.next(v[2]) != 0) break;
     // Data lines before the first bank line are passed over.
     if (banks.empty()) continue;
-    Bank& b = banks.back();
-    b.t.push_back(float(v[0]));
-    b.y.push_back(float(v[1]) * 1000.0f);
-    b.e.push_back(float(v[2]) * 1000.0f);
+    t.push_back(float(v[0]));
+    y.push_back(float(v[1]) * 1000.0f);
+    e.push_back(float(v[2]) * 1000.0f);
+    ++banks.back().count;
   }
   if (banks.empty()) {
     read_error(p, cb, "! Error in Intensity file, no BANK line in the ISIS file !");
@@ -298,33 +303,33 @@ void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb) {
     return;
   }
   for (Bank& b : banks) {
-    if (int(b.t.size()) > p.dims.MaxPoints) {
+    if (b.count > size_t(std::max(p.dims.MaxPoints, 0))) {
       increase_maxpoints(p, p.dims.MaxPoints, cb.out);
       return;
     }
-    if (!ralf) continue;
+    if (!ralf || b.count == 0) continue;
     // Counts per bin: point i over the width X(i+1) - X(i); the last
     // point, which only closes the last bin, is dropped.
-    for (size_t i = 0; i + 1 < b.t.size(); ++i) {
-      const float w = b.t[i + 1] - b.t[i];
+    for (size_t i = b.first; i + 1 < b.first + b.count; ++i) {
+      const float w = t[i + 1] - t[i];
       if (w == 0.0f) {
         read_error(p, cb, "! RALF data: two successive times of flight are equal !");
         return;
       }
-      b.y[i] *= 1.0f / w;
-      b.e[i] *= 1.0f / w;
+      y[i] *= 1.0f / w;
+      e[i] *= 1.0f / w;
     }
-    if (!b.t.empty()) b.t.pop_back(), b.y.pop_back(), b.e.pop_back();
+    --b.count;
   }
   for (int k = 1; k <= count; ++k) {
     const Bank& b = banks[size_t(k - 1)];
     const int q = first - 1 + k;
-    for (int i = 1; i <= int(b.t.size()); ++i) {
-      p.store.X(i, q) = b.t[size_t(i - 1)];
-      p.store.Y(i, q) = b.y[size_t(i - 1)];
-      p.store.sigY(i, q) = b.e[size_t(i - 1)];
+    for (size_t i = 0; i < b.count; ++i) {
+      p.store.X(int(i) + 1, q) = t[b.first + i];
+      p.store.Y(int(i) + 1, q) = y[b.first + i];
+      p.store.sigY(int(i) + 1, q) = e[b.first + i];
     }
-    finish_slot(p, q, int(b.t.size()), 14);
+    finish_slot(p, q, int(b.count), 14);
   }
   r.sigmas_in_place = true;
   sel.nb_patterns = first - 1 + count;
