@@ -592,12 +592,16 @@ struct Resolution_Range {
 // or the three IRF tables, from U V W X Y Z with IRESO 1 (624) or as a
 // resolution file set them (its width table with IRESO 4 and 8).
 void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nullptr) {
-  static Resolution_Range range;
+  // Each curve its own range: 10 to 150 offered, the last one used while
+  // a diffractometer is chosen.
+  static Resolution_Range fwhm_range, irf_range;
+  Resolution_Range& range = irf ? irf_range : fwhm_range;
   const bool table = file && (p.arith.IRESO == 4 || p.arith.IRESO == 8);
   // The fit model's U, V, W, Z (a diffractometer chosen for the fits sets
   // its U, V, W), which the FWHM curve uses.
   korv::Array1<float>& model = kept().fit.cw.LSQ_state.values;
   const bool instrument = p.dialogs.chosen_diffractometer != 0;
+  if (!instrument) range = Resolution_Range{};
   if (instrument) {
     // A diffractometer chosen: no dialog, the range of the previous run.
   } else if (table) {

@@ -916,6 +916,23 @@ TEST_F(CurvidexFitting, ResolutionTables) {
   EXPECT_LT(created, read_hg);
 }
 
+// Each resolution curve offers its own 2theta range, 10 to 150: a range
+// of 20 to 100 given for the FWHM curve is not the I.R.F. dialog's.
+TEST_F(CurvidexFitting, ResolutionDialogsOfferTheirOwnRange) {
+  ASSERT_EQ(curvidex("menu 623\nset 4 0.01\nset 6 -0.005\nset 8 0.003\nset 12 20\nset 14 100\nbutton 15\nanswer ok\n"
+                     "menu 624\nbutton 21\n" +
+                         std::string(quit),
+                     ""),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(read(job() / "caglioti.xy").find("\n  20.00 "), std::string::npos);
+  const size_t irf = l.find("dialog 1 id=5573");
+  ASSERT_NE(irf, std::string::npos) << l;
+  EXPECT_NE(l.find("edit 17 \"\" = \"10\"", irf), std::string::npos) << l.substr(irf, 1500);
+  EXPECT_NE(l.find("edit 19 \"\" = \"150\"", irf), std::string::npos);
+}
+
 // A Gaussian line of height 900 and FWHM 1 at 2theta 50 over a flat
 // background of 100, from 10 to 90 by 0.05 (1601 points).
 constexpr double peak_height = 900.0, peak_fwhm = 1.0, peak_at = 50.0, flat = 100.0;
