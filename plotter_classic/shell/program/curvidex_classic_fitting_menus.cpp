@@ -606,8 +606,8 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
     // A diffractometer chosen: no dialog, the range of the previous run.
   } else if (table) {
     // The width table of the resolution file: only the range is asked.
-    std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to}};
-    if (!program_numbers_dialog("I.R.F. (U,V,W,X,Y,Z):", values, {})) return;
+    dialog_box_irf_ireso_4(p, range.from, range.to);
+    if (p.dialogs.dialog_accepted != 1) return;
   } else if (irf) {
     // The resolution function's six parameters with the 2theta range.
     dialog_box_irf_hg_hl(p, range.from, range.to, p.arith.IRESO == -1 ? -1 : 1);

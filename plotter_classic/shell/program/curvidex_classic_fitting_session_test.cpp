@@ -1226,11 +1226,17 @@ TEST_F(CurvidexFitting, ResolutionFileReadAndItsTables) {
     EXPECT_NEAR(table_value(hg, k), std::sqrt(u * t * t + v * t + w), 1e-4) << hg;
     EXPECT_NEAR(table_value(hl, k), x * t + y / c, 1e-4) << hl;
   }
-  ASSERT_EQ(curvidex("menu 625\nfile " + (job() / "table.irf").string() + "\nbutton 1\nbutton 1\nanswer ok\n" + quit, ""),
+  // Its range asked in "Instrumental resolution:" (5574), 10 to 150 offered.
+  ASSERT_EQ(curvidex("menu 625\nfile " + (job() / "table.irf").string() + "\nbutton 1\nbutton 6\nanswer ok\n" + quit, ""),
             0)
       << out();
   l = log();
   EXPECT_NE(l.find("IRESOL:   4"), std::string::npos) << l;
+  const size_t range = l.find(" id=5574 caption=\"Instrumental resolution:\"");
+  ASSERT_NE(range, std::string::npos) << l;
+  EXPECT_NE(l.find("label 1 \"Enter 2theta limits for IRF calculation:\"", range), std::string::npos);
+  EXPECT_NE(l.find("edit 3 \"\" = \"10\"", range), std::string::npos) << l.substr(range, 800);
+  EXPECT_NE(l.find("edit 5 \"\" = \"150\"", range), std::string::npos);
   hg = read(job() / "IRF_HG.xy"), hl = read(job() / "IRF_HL.xy");
   const double rows[3][3] = {{20, 0.10, 0.05}, {80, 0.15, 0.06}, {140, 0.30, 0.09}};
   for (const auto& r : rows) {
