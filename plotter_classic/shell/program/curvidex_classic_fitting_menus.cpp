@@ -715,7 +715,14 @@ void background_search_now(curvidex_params& p) {
 }
 
 // 627: the amorphous background picked with the mouse; its end gives the rate.
-void crystallinity_procedure(curvidex_params& p) { background_mouse_mode(p, true); }
+// The fit's mouse entry starts afresh and a search's peaks are no longer
+// the next fit's.
+void crystallinity_procedure(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  m.entry.click_count = 0;
+  m.auto_peaks_found = false;
+  background_mouse_mode(p, true);
+}
 
 // 621: the background points found by the search or picked with the mouse.
 void background_points_selection(curvidex_params& p) {

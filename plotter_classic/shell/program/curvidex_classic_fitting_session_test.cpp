@@ -1462,6 +1462,26 @@ TEST_F(CurvidexFitting, SinglePeakFitIsAWholeJob) {
 }
 
 
+// "Polymer crystallinity rate" after a search: the search's peaks are no
+// longer the next fit's, so "Profile fitting" then starts the mouse entry
+// rather than asking for a job file for the two lines found.
+TEST_F(CurvidexFitting, CrystallinityRateDropsTheSearchedPeaks) {
+  write_gaussian_line(job() / "line.xy", true);
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 627\nclick 256 690\nclick 768 690\ndown 3 500 400\n"
+                     "up 3 500 400\nanswer ok\nmenu 612\n" +
+                         std::string(quit),
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t fit = l.rfind("<< menu 612");
+  ASSERT_NE(fit, std::string::npos) << l;
+  EXPECT_NE(l.find("Estimated crystallinity rate of polymer"), std::string::npos) << l;
+  EXPECT_EQ(l.find("title=\"Select Profile fitting input file to edit\"", fit), std::string::npos) << l.substr(fit);
+  EXPECT_NE(l.find("\"Mouse: Left: select left background / Right: Valid & exit\"", fit), std::string::npos)
+      << l.substr(fit);
+}
+
 // The clicks of the mouse entry on that line: the frame spans 0.15 ..
 // 0.85 of the 1024 x 819 client area and the X graduations 40 .. 60: the
 // background ends 45 and 55 at pixels 333 and 691, the top 50 at 512, the
