@@ -1466,7 +1466,19 @@ TEST_F(CurvidexFitting, SinglePeakFitIsAWholeJob) {
 // longer the next fit's, so "Profile fitting" then starts the mouse entry
 // rather than asking for a job file for the two lines found.
 TEST_F(CurvidexFitting, CrystallinityRateDropsTheSearchedPeaks) {
-  write_gaussian_line(job() / "line.xy", true);
+  // Gaussians at 40 and 50 (FWHM 0.3) over 100 counts, half the counting
+  // error alternating: the search finds both.
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    const auto line = [x](double at) { return std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / 0.3, 2)); };
+    double y = 100.0 + 600.0 * line(40.0) + 1000.0 * line(50.0);
+    y += (i % 2 == 0 ? 0.5 : -0.5) * std::sqrt(y);
+    char b[64];
+    std::snprintf(b, sizeof b, "%.4f %.3f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file((job() / "line.xy").string(), text);
   ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 627\nclick 256 690\nclick 768 690\ndown 3 500 400\n"
                      "up 3 500 400\nanswer ok\nmenu 612\n" +
                          std::string(quit),
@@ -1476,6 +1488,7 @@ TEST_F(CurvidexFitting, CrystallinityRateDropsTheSearchedPeaks) {
   const std::string l = log();
   const size_t fit = l.rfind("<< menu 612");
   ASSERT_NE(fit, std::string::npos) << l;
+  EXPECT_NE(l.find("text=\"  2 peaks have been found\""), std::string::npos) << l;
   EXPECT_NE(l.find("Estimated crystallinity rate of polymer"), std::string::npos) << l;
   EXPECT_EQ(l.find("title=\"Select Profile fitting input file to edit\"", fit), std::string::npos) << l.substr(fit);
   EXPECT_NE(l.find("\"Mouse: Left: select left background / Right: Valid & exit\"", fit), std::string::npos)
