@@ -15,10 +15,6 @@ namespace curvidex_classic {
 namespace {
 
 
-std::string folder_of(const std::string& code) {
-  return std::string(korv::folder_part(code));
-}
-
 // Rows at the end of a results file, its header first when it is new; a
 // file that cannot be written is said and kept as the run's failure.
 void result_rows(curvidex_params& p, const Fit_Services& s, const std::string& path,
@@ -211,7 +207,8 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   result.report.push_back("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
   result.report.push_back(cwl_agreement_line(result.agreement, result.chi2));
   if (o.make_plots && job.fit.model.Cont != 1)
-    cwl_fit_final_plot(p, f, pts, ysub.extent(1) > 0 ? &ysub : nullptr, {folder_of(code), o.data_dir, o.data_name});
+    // "cvx_fit.dom" in the current folder, the other curves beside the data.
+    cwl_fit_final_plot(p, f, pts, ysub.extent(1) > 0 ? &ysub : nullptr, {"", o.data_dir, o.data_name});
   return 0;
 }
 

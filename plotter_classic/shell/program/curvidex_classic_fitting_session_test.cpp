@@ -1495,6 +1495,21 @@ TEST_F(CurvidexFitting, CrystallinityRateDropsTheSearchedPeaks) {
       << l.substr(fit);
 }
 
+// The fit's plotted curves: the observed one ("cvx_fit.dom") in the folder
+// the program runs in, the calculated, difference and marker curves
+// beside the data, here in a folder of their own.
+TEST_F(CurvidexFitting, FitCurveFilesWhereTheyBelong) {
+  fs::create_directories(job() / "scans");
+  write_gaussian_line(job() / "scans" / "line.xy");
+  ASSERT_EQ(curvidex("menu 616\nanswer ok\nanswer no\n" + std::string(quit), "scans/line.xy 1"), 0) << out();
+  EXPECT_TRUE(fs::exists(job() / "cvx_fit.dom"));
+  EXPECT_FALSE(fs::exists(job() / "scans" / "cvx_fit.dom"));
+  for (const char* curve : {"cvx_fit.cal", "obs_calc.xy", "peaks.xy"}) {
+    EXPECT_TRUE(fs::exists(job() / "scans" / curve)) << curve;
+    EXPECT_FALSE(fs::exists(job() / curve)) << curve;
+  }
+}
+
 // The clicks of the mouse entry on that line: the frame spans 0.15 ..
 // 0.85 of the 1024 x 819 client area and the X graduations 40 .. 60: the
 // background ends 45 and 55 at pixels 333 and 691, the top 50 at 512, the
