@@ -1462,23 +1462,28 @@ TEST_F(CurvidexFitting, SinglePeakFitIsAWholeJob) {
 }
 
 
-// "Polymer crystallinity rate" after a search: the search's peaks are no
-// longer the next fit's, so "Profile fitting" then starts the mouse entry
-// rather than asking for a job file for the two lines found.
-TEST_F(CurvidexFitting, CrystallinityRateDropsTheSearchedPeaks) {
-  // Gaussians at 40 and 50 (FWHM 0.3) over 100 counts, half the counting
-  // error alternating: the search finds both.
+// Gaussians at 40 and 50 (FWHM 0.3, 600 and 1000 high) over 100 counts
+// from 20 to 70 by 0.02, half the counting error alternating in sign: the
+// automatic search finds the two lines.
+void write_two_lines(const fs::path& file) {
   std::string text;
   for (int i = 0; i <= 2500; ++i) {
     const double x = 20.0 + 0.02 * i;
     const auto line = [x](double at) { return std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / 0.3, 2)); };
     double y = 100.0 + 600.0 * line(40.0) + 1000.0 * line(50.0);
-    y += (i % 2 == 0 ? 0.5 : -0.5) * std::sqrt(y);
+    y += (i % 2 == 0 ? 0.5 : -0.5) * std::sqrt(y);  // half the counting error, alternating
     char b[64];
     std::snprintf(b, sizeof b, "%.4f %.3f\n", x, y);
     text += b;
   }
-  korv::test::write_file((job() / "line.xy").string(), text);
+  korv::test::write_file(file.string(), text);
+}
+
+// "Polymer crystallinity rate" after a search: the search's peaks are no
+// longer the next fit's, so "Profile fitting" then starts the mouse entry
+// rather than asking for a job file for the two lines found.
+TEST_F(CurvidexFitting, CrystallinityRateDropsTheSearchedPeaks) {
+  write_two_lines(job() / "line.xy");
   ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 627\nclick 256 690\nclick 768 690\ndown 3 500 400\n"
                      "up 3 500 400\nanswer ok\nmenu 612\n" +
                          std::string(quit),
@@ -1798,17 +1803,7 @@ TEST_F(CurvidexFitting, SearchedPeaksFittedWithTheDiffractometersWidths) {
 // the next "Profile fitting" starts the mouse entry.  The diffractometer
 // is not asked either way.
 TEST_F(CurvidexFitting, TwoSearchedPeaksGoToAJobFile) {
-  std::string text;
-  for (int i = 0; i <= 2500; ++i) {
-    const double x = 20.0 + 0.02 * i;
-    const auto line = [x](double at) { return std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / 0.3, 2)); };
-    double y = 100.0 + 600.0 * line(40.0) + 1000.0 * line(50.0);
-    y += (i % 2 == 0 ? 0.5 : -0.5) * std::sqrt(y);  // half the counting error, alternating
-    char b[64];
-    std::snprintf(b, sizeof b, "%.4f %.3f\n", x, y);
-    text += b;
-  }
-  korv::test::write_file((job() / "line.xy").string(), text);
+  write_two_lines(job() / "line.xy");
   const std::string pik = (job() / "line.pik").string();
   korv::test::write_file(pik, "Line at 50\n  48.50 51.50 2 1 30 0 10 1 0 0 50 0 0.0 0\n  1.540560 1.540560\n"
                               "  0 0\n 0 0\n 0 0\n 0 0\n 0 0\n 0.05 1\n 0 0\n 0.5 1\n 0 0\n"
