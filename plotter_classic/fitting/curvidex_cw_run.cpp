@@ -15,10 +15,6 @@ namespace curvidex_classic {
 namespace {
 
 
-std::string folder_of(const std::string& code) {
-  return std::string(korv::folder_part(code));
-}
-
 // Rows at the end of a results file, its header first when it is new; a
 // file that cannot be written is said and kept as the run's failure.
 void result_rows(curvidex_params& p, const Fit_Services& s, const std::string& path,
@@ -177,10 +173,9 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   // The peak tables hold the widths of the refined values: the least
   // squares ended with a last pass (cwl_last_pass).
   const int format = o.fit_format_code > 0 ? o.fit_format_code : job.format_code;
-  // The profile file's title: the plot's for the mouse entry; the job's,
-  // else the data file's name.
-  const bool titled = o.plot_title || f.model.title.find_first_not_of(' ') != std::string::npos;
-  const CW_Profile_Names names{titled ? f.model.title : o.data_name, o.data_dir, o.data_name, format};
+  // The profile file's title: the job file's for its jobs, the plot's for
+  // the fits started on the plot (they put it into the model), blank or not.
+  const CW_Profile_Names names{f.model.title, o.data_dir, o.data_name, format};
   if (!cwl_output_files(job, pts, result.chi2, names, o.fit_file_name)) {
     p.state.command.write_failure = "cannot write " + code + "_PF.new or " + cwl_plv_file_name(o.fit_file_name);
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");
@@ -212,7 +207,8 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   result.report.push_back("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
   result.report.push_back(cwl_agreement_line(result.agreement, result.chi2));
   if (o.make_plots && job.fit.model.Cont != 1)
-    cwl_fit_final_plot(p, f, pts, ysub.extent(1) > 0 ? &ysub : nullptr, {folder_of(code), o.data_dir, o.data_name});
+    // "cvx_fit.dom" in the current folder, the other curves beside the data.
+    cwl_fit_final_plot(p, f, pts, ysub.extent(1) > 0 ? &ysub : nullptr, {"", o.data_dir, o.data_name});
   return 0;
 }
 

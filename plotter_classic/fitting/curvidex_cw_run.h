@@ -24,7 +24,6 @@ struct CW_Run_Options {
   bool refit = false;       // a result is shown: the constant-wavelength rows of the previous fit are replaced
   int previous_peaks = 0;   // rows of the previous fit in "_PF.REF" and "_PF.RST"
   bool make_plots = true;   // the result curves into the store
-  bool plot_title = false;  // the mouse entry: the profile file titled with the plot's title, blank or not
   int listing_unit = 7;
 };
 

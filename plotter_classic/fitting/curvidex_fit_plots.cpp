@@ -41,6 +41,8 @@ void curve(curvidex_params& p, int k, const std::string& name, const std::vector
   p.store.nombre_de_points(k) = i;
   p.store.trace_pattern(k) = 1;
   p.store.data_file_features(k).short_name = name;
+  // The curves after the observed one are files of the data folder.
+  if (file && k > 1) p.store.data_file_features(k).full_path = path;
   Pattern_Features_Type& f = p.store.pattern_features(k);
   const int colour = f.colour;
   f = Pattern_Features_Type{look.colour, look.marker, look.size, look.style, f.pen_width};

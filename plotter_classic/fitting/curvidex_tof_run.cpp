@@ -157,8 +157,8 @@ int tof_profile_fitting(curvidex_params& p, TOF_Job& job, const Fit_Services& s,
   }
   result.agreement = cwl_agreement_factors(pts, f.LSQ_conditions.n_free);
   if (o.make_plots && job.Cont != 1) {
-    const std::string folder(korv::folder_part(code));
-    tof_fit_final_plot(p, f, pts, {folder, o.data_dir, o.data_name});
+    // "cvx_fit.dom" in the current folder, the other curves beside the data.
+    tof_fit_final_plot(p, f, pts, {"", o.data_dir, o.data_name});
   }
   return 0;
 }

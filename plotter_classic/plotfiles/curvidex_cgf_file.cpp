@@ -102,22 +102,6 @@ std::string first_item(const std::string& value) {
 
 }  // namespace
 
-bool read_font_line(const std::string& line, Text_Font& f) {
-  const std::size_t colon = line.find(':');
-  if (colon == std::string::npos || blank(std::string_view(line).substr(colon + 1))) return false;
-  std::string typeface(20, ' '), flags[4] = {" ", " ", " ", " "};
-  int size = 0;
-  const std::string rest = colon + 3 <= line.size() ? line.substr(colon + 3) : std::string();
-  if (korv::io::read_fmt(rest, "(a20,5x,i3,4(10x,a1))", typeface, size, flags[0], flags[1], flags[2], flags[3]) !=
-      korv::io::io_ok)
-    return false;
-  f.typeface = trim(typeface);
-  f.size = size;
-  f.italic = flags[0] == "T", f.underline = flags[1] == "T", f.strikeout = flags[2] == "T", f.bold = flags[3] == "T";
-  f.rotation = 0.0f;
-  return true;
-}
-
 std::vector<std::string> cgf_lines(const Plot_Graphic_File& file, bool template_mode, const std::string& date) {
   const Plot_File_View& v = file.view;
   std::vector<std::string> l;
@@ -435,7 +419,7 @@ bool Cgf_Reader::run() {
                     : starts(c, "(hkl) INDICES") ? 6
                                                  : 7;
       Text_Font f = v.fonts[std::size_t(k)];
-      if (read_font_line(c, f)) v.fonts[std::size_t(k)] = f;
+      if (read_font_params(c, f)) v.fonts[std::size_t(k)] = f;
       if (k == 6) v.hkl_text_angle = 90.0f;
     } else if (starts(c, "FILE NAME")) {
       // Inside a block: the pattern's file in the data folder (the refinement

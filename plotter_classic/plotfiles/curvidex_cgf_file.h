@@ -138,9 +138,7 @@ std::string save_as_cgf(curvidex_params& p, const Plot_File_View& view, bool sig
 std::string cgf_date();
 
 // A font line of the font blocks: label, typeface A20, 5X, size I3, then
-// 4(10X,A1) "T"/"F"; read back from the third character after the first
-// colon (false: the font unchanged).
+// 4(10X,A1) "T"/"F" (read back by read_font_params).
 std::string font_line(const std::string& label, const Text_Font& f, const std::string& typeface);
-bool read_font_line(const std::string& line, Text_Font& f);
 
 }  // namespace curvidex_classic

@@ -137,6 +137,44 @@ TEST(CurvidexCgfFile, WrittenAndReadBack) {
   EXPECT_EQ(p.store.pattern_features(2), f.patterns[1].features);
 }
 
+// A font line of a plot file read as the settings file reads it: a line
+// whose size column is blank or not a number, or with nothing after its
+// colon, leaves the font as it was; one cut after its size takes the
+// typeface and size with the flags F; only a capital T is true.
+TEST(CurvidexCgfFile, FontLinesReadAsTheSettingsReadThem) {
+  korv::test::Scratch_Dir dir("cgf_fonts");
+  const Text_Font before{"Courier", 9, true, true, true, true, 0.0f};
+  const std::string head = "#    MAIN TITLE:  ";
+  const std::string arial = "Arial" + std::string(15, ' ') + std::string(5, ' ');
+  const std::string flags = std::string(10, ' ') + "F" + std::string(10, ' ') + "F" + std::string(10, ' ') + "F";
+  const struct {
+    std::string line;
+    Text_Font want;
+  } cases[] = {
+      {head + "Arial", before},
+      {head + arial + " ab" + flags + std::string(10, ' ') + "T", before},
+      {head + "   ", before},
+      {head + arial + " 12", {"Arial", 12, false, false, false, false, 0.0f}},
+      {head + arial + " 12" + flags + std::string(10, ' ') + "T", {"Arial", 12, false, false, false, true, 0.0f}},
+      {head + arial + " 12" + flags + std::string(10, ' ') + "t", {"Arial", 12, false, false, false, false, 0.0f}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = cgf_lines(sample(), false, "28-12-2026  at 10:00:00");
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+    ASSERT_NE(at, lines.end());
+    *at = c.line;
+    const std::string path = write((dir.path / "fonts.cgf").string(), lines);
+    Plot_Graphic_File back;
+    back.view.fonts[0] = before;
+    std::string message, warning;
+    ASSERT_TRUE(lecture_fichier_cgf(path, false, {}, back, message, warning)) << message;
+    EXPECT_EQ(back.view.fonts[0], c.want) << "[" << c.line << "]";
+    Text_Font settings = before;
+    read_font_params(" main title   :  " + c.line.substr(head.size()), settings);
+    EXPECT_EQ(settings, c.want) << "[" << c.line << "]";
+  }
+}
+
 TEST(CurvidexCgfFile, TheRefinementProgramsFile) {
   Plot_Graphic_File f;
   f.data_directory = "/data/run 7/";

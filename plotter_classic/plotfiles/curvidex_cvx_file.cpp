@@ -292,7 +292,7 @@ bool lecture_fichier_cvx(const std::string& path, int Max_Patterns, Plot_Session
     v.colours[std::size_t(k)] = c;
   }
   if (!take("TEXT FONTS", line)) return true;
-  for (int k = 0; k < 8 && next < lines.size(); ++k) read_font_line(lines[next++], v.fonts[std::size_t(k)]);
+  for (int k = 0; k < 8 && next < lines.size(); ++k) read_font_params(lines[next++], v.fonts[std::size_t(k)]);
   if (!take("LEGENDS POSITIONS AND ROTATION", line)) return true;
   Text_Position* pos[4] = {&v.x_legend_position, &v.y_legend_position, &v.main_legend_position,
                            &v.file_name_position};

@@ -3,6 +3,7 @@
 // pattern goes into its slot with the sigma rules of the plotter.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "curvidex_readers.h"
 #include "curvidex_readers_internal.h"
@@ -246,6 +247,11 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
 
 }  // namespace
 
+// Normalised multi-bank time-of-flight files: line 1 not used, then
+// comment lines ("!" or "#" in column 1), bank lines ("BANK" in columns
+// 1-4, "RALF" anywhere turns on the bin-width division) and data lines of
+// time of flight, value and error.  The first line that reads as none of
+// these (a blank line too) ends the reading; the banks read so far stay.
 void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb) {
   Reader_State& r = p.readers;
   Selection_State& sel = p.state.selection;
@@ -254,45 +260,76 @@ void lecture_fichier_instrm14(curvidex_params& p, const Reader_Callbacks& cb) {
   if (p.store.sigY.extent(2) < p.dims.Max_Patterns)
     p.store.sigY = Array2<float>(p.dims.MaxPoints, p.dims.Max_Patterns, 0.0f);
 
-  const std::string text = unit_text_from(r, r.unit_next);
+  // The points of all banks one after the other; each bank its first
+  // point and its count.
+  struct Bank {
+    size_t first = 0, count = 0;
+  };
+  std::vector<Bank> banks;
   const Unit_Lines lines{r};
-  int banks = 0;
-  for (size_t i = r.unit_next; i < lines.size(); ++i)
-    if (starts_with(left_trimmed(lines[i]), "BANK")) ++banks;
-  const int room = p.dims.Max_Patterns - first + 1;
-  if (banks > room) {
+  std::vector<float> t, y, e;
+  const size_t most = lines.size() > r.unit_next ? lines.size() - r.unit_next : 0;
+  t.reserve(most), y.reserve(most), e.reserve(most);
+  bool ralf = false;
+  for (size_t i = r.unit_next + 1; i < lines.size(); ++i) {
+    const std::string_view l = trimmed(lines[i]);
+    if (!l.empty() && (l[0] == '!' || l[0] == '#')) continue;
+    if (starts_with(l, "BANK")) {
+      banks.push_back({t.size(), 0});
+      if (l.find("RALF") != std::string_view::npos) ralf = true;
+      continue;
+    }
+    Value_Scanner in{l};
+    double v[3];
+    if (in.next(v[0]) != 0 || in.next(v[1]) != 0 || in.next(v[2]) != 0) break;
+    // Data lines before the first bank line are passed over.
+    if (banks.empty()) continue;
+    t.push_back(float(v[0]));
+    y.push_back(float(v[1]) * 1000.0f);
+    e.push_back(float(v[2]) * 1000.0f);
+    ++banks.back().count;
+  }
+  if (banks.empty()) {
+    read_error(p, cb, "! Error in Intensity file, no BANK line in the ISIS file !");
+    return;
+  }
+  const int count = int(banks.size());
+  if (count > p.dims.Max_Patterns - first + 1) {
     report(p, cb, "Curvidex warning:",
-           "!! Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + ": the file holds " + std::to_string(banks) +
+           "!! Max_Patterns = " + std::to_string(p.dims.Max_Patterns) + ": the file holds " + std::to_string(count) +
                " banks !!",
            " => WARNING: the file holds more banks than Max_Patterns");
     p.state.command.read_ok = false;
     return;
   }
-  korv::Array1<korv::Diffraction_Pattern> pats(std::max(banks, 1));
-  int count = std::max(banks, 1);
-  korv::io::open_unit_text(instrm_unit, text);
-  korv::Read_ISIS_Banks(instrm_unit, pats, count);
-  korv::io::close_unit(instrm_unit);
-  if (korv::DiffPatt_Error_Flag) {
-    read_error(p, cb, "!" + std::string(trimmed(korv::DiffPatt_Error_Message)) + " !");
-    return;
-  }
-  for (int k = 1; k <= count; ++k) {
-    const korv::Diffraction_Pattern& pat = pats(k);
-    if (pat.npts > p.dims.MaxPoints) {
+  for (Bank& b : banks) {
+    if (b.count > size_t(std::max(p.dims.MaxPoints, 0))) {
       increase_maxpoints(p, p.dims.MaxPoints, cb.out);
       return;
     }
+    if (!ralf || b.count == 0) continue;
+    // Counts per bin: point i over the width X(i+1) - X(i); the last
+    // point, which only closes the last bin, is dropped.
+    for (size_t i = b.first; i + 1 < b.first + b.count; ++i) {
+      const float w = t[i + 1] - t[i];
+      if (w == 0.0f) {
+        read_error(p, cb, "! RALF data: two successive times of flight are equal !");
+        return;
+      }
+      y[i] *= 1.0f / w;
+      e[i] *= 1.0f / w;
+    }
+    --b.count;
   }
   for (int k = 1; k <= count; ++k) {
-    const korv::Diffraction_Pattern& pat = pats(k);
+    const Bank& b = banks[size_t(k - 1)];
     const int q = first - 1 + k;
-    for (int i = 1; i <= pat.npts; ++i) {
-      p.store.X(i, q) = pat.x(i);
-      p.store.Y(i, q) = pat.y(i);
-      p.store.sigY(i, q) = std::sqrt(std::fabs(pat.sigma(i)));
+    for (size_t i = 0; i < b.count; ++i) {
+      p.store.X(int(i) + 1, q) = t[b.first + i];
+      p.store.Y(int(i) + 1, q) = y[b.first + i];
+      p.store.sigY(int(i) + 1, q) = e[b.first + i];
     }
-    finish_slot(p, q, pat.npts, 14);
+    finish_slot(p, q, int(b.count), 14);
   }
   r.sigmas_in_place = true;
   sel.nb_patterns = first - 1 + count;

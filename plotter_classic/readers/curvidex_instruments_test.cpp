@@ -400,6 +400,37 @@ TEST(CurvidexInstrm, Instrm14WithOneSigmaColumnGetsAColumnPerBank) {
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 2), 3.0f);
 }
 
+// Where a bank ends and what a line is: a bank line has BANK in columns
+// 1-4; the first line that is neither a comment, a bank line nor three
+// numbers (a blank one too) ends the reading, and what was read stays;
+// values and errors are always times 1000, a line of zeros is a point.
+TEST(CurvidexInstrm, Instrm14LinesThatEndTheReading) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<int> points;  // per bank
+    float y1, sig1;           // point 1 of bank 1
+  };
+  const Case cases[] = {
+      {"a blank line", "t\nBANK 1\n1000 1 0.1\n1010 2 0.1\n\n1020 3 0.1\nBANK 2\n2000 1 0.1\n", {2}, 1000.0f, 100.0f},
+      {"a lower-case bank line", "t\nBANK 1\n1000 1 0.1\nbank 2\n2000 1 0.1\n", {1}, 1000.0f, 100.0f},
+      {"an indented bank line", "t\nBANK 1\n1000 1 0.1\n BANK 2\n2000 1 0.1\n", {1}, 1000.0f, 100.0f},
+      {"two values only", "t\nBANK 1\n1000 1 0.1\n1010 2\n1020 3 0.1\n", {1}, 1000.0f, 100.0f},
+      {"a line of zeros", "t\nBANK 1\n1000 0.5 0\n0 0 0\n1020 1 0.1\n", {3}, 500.0f, 0.0f},
+      {"a comment between banks", "t\nBANK 1\n!\n1000 1 0.1\nBANK 2\nBANK 3\n3000 1 0.1\n", {1, 0, 1}, 1000.0f,
+       100.0f},
+      {"a factor on line 1", "fac_y 2\nBANK 1\n1000 1 0.1\n", {1}, 1000.0f, 100.0f},
+  };
+  for (const Case& c : cases) {
+    Instr t;
+    ASSERT_TRUE(t.read(c.text, 14)) << c.what << ": " << t.last_box();
+    ASSERT_EQ(t.p.state.selection.nb_patterns, int(c.points.size())) << c.what;
+    for (size_t k = 0; k < c.points.size(); ++k) EXPECT_EQ(t.n(int(k) + 1), c.points[k]) << c.what << " bank " << k + 1;
+    EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), c.y1) << c.what;
+    EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), c.sig1) << c.what;
+  }
+}
+
 TEST(CurvidexInstrm, Instrm14MoreBanksThanSlotsIsRefused) {
   Instr t(2);
   EXPECT_FALSE(t.read("t\nBANK 1\n1000 1 0.1\nBANK 2\n1000 1 0.1\nBANK 3\n1000 1 0.1\n", 14));

@@ -226,8 +226,6 @@ void font_for_dialog_box(Plot_Settings_Type& s) {
   s.dialog_bold_font.bold = true;
 }
 
-namespace {
-
 bool read_font_params(const std::string& line, Text_Font& f) {
   const size_t colon = line.find(':');
   if (colon == std::string::npos) return false;
@@ -242,6 +240,8 @@ bool read_font_params(const std::string& line, Text_Font& f) {
   f.rotation = 0.0f;
   return true;
 }
+
+namespace {
 
 // A colour line: the value after the first ":"; blank keeps the colour.
 bool read_color(const std::string& line, int& colour) {

@@ -153,6 +153,12 @@ void read_settings_lines(const std::vector<std::string>& lines, bool file_found,
 // The eight fonts of the TEXT FONTS blocks, in their order: main title, X
 // legend, Y legend, X and Y graduations, file name, (hkl) indices, dialog boxes.
 std::array<Text_Font*, 8> text_fonts(Plot_Settings_Type& s);
+// A font line of the TEXT FONTS blocks (settings, plot and session files):
+// after the first colon and two blanks the typeface A20, 5X, the size I3,
+// then 4(10X,A1) italic, underline, strikeout, bold ("T" is true).  False,
+// the font unchanged, when nothing follows the colon or the size does not
+// read as a whole number; a line cut after its size reads its flags as F.
+bool read_font_params(const std::string& line, Text_Font& f);
 // The dialog font made anew (angle 0) and its bold companion from it.
 void font_for_dialog_box(Plot_Settings_Type& s);
 // The TEXT FONTS block of the settings file.

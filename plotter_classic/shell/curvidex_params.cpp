@@ -95,6 +95,9 @@ void init_param(curvidex_params& p, const Env_Lookup& env) {
   st.H_ref.fill(Reflection_Record_Type{});
   st.angle_min_zone_exclue.fill(0.0f);
   st.angle_max_zone_exclue.fill(0.0f);
+
+  // No diffractometer chosen: the next fit of searched peaks asks again.
+  p.dialogs.chosen_diffractometer = 0;
 }
 
 void definition_couleurs(curvidex_params& p) {

@@ -75,7 +75,7 @@ struct Mouse_Fit_State {
   int previous_tof_lines = 0;
   CW_Mouse_Entry entry;
   bool fit_mode_on = false, fit_result_shown = false, add_peaks_requested = false, load_irf_requested = false;
-  bool auto_peaks_found = false, diffractometer_set = false;
+  bool auto_peaks_found = false;
   bool create_irf = false, create_ipc = false, create_irf_at_open = false;
   bool irf_loaded = false;
   std::string irf_file_name;
@@ -96,6 +96,7 @@ struct Fitting_State {
   Peak_Search_Result last_search;
   int fourier_window = 0;  // the smoothing passes are the dialogs', shared with the searches
   int centroid_window = 0, irf_window = 0;
+  float centroid_xmax = 0.0f;  // where the last maximum was: kept when no point is above 1e-9
   Mouse_Fit_State fit;
 };
 Fitting_State& kept() {
@@ -342,6 +343,7 @@ void single_peak(curvidex_params& p, const char* mode) {
     job.fit = c;
     job.fit.model.Npeak = 1;
     job.fit.model.Inst = inst_of_format(q.state.command.format_code);
+    job.fit.model.title = right_trimmed(q.state.legends.main_title);  // the plot's title
     job.format_code = q.state.command.format_code;
     job.Ncyc = 99;
     job.IRF = 0;
@@ -623,45 +625,48 @@ void load_table(curvidex_params& p, const std::string& path) {
 // keeps its own range; with a diffractometer chosen no dialog is shown:
 // the fit's U, V, W (the instrument's) over the range of the last run.
 struct Resolution_Range {
-  float from = 0.0f, to = 0.0f;
+  float from = 0.0f, to = 0.0f;  // 0 and 0 until a first run
 };
 // The resolution tables over a 2theta range: "caglioti.xy" from U V W Z,
 // or the three IRF tables, from U V W X Y Z with IRESO 1 (624) or as a
 // resolution file set them (its width table with IRESO 4 and 8).
 void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nullptr) {
-  static Resolution_Range caglioti_range, irf_range;
-  Resolution_Range& range = irf ? irf_range : caglioti_range;
-  std::array<float, 6>& r = p.arith.irf_params;  // U V W X Y Z
-  Array1<float>& model = kept().fit.cw.LSQ_state.values;  // the fit's U V W Z at 4 to 7
+  // Each curve its own range: 10 to 150 offered, the last one used while
+  // a diffractometer is chosen.
+  static Resolution_Range fwhm_range, irf_range;
+  Resolution_Range& range = irf ? irf_range : fwhm_range;
   const bool table = file && (p.arith.IRESO == 4 || p.arith.IRESO == 8);
-  if (p.dialogs.chosen_diffractometer == 0) {
-    range = {10.0f, 150.0f};
-    if (table) {
-      // The width table of the resolution file: only the range is asked.
-      std::vector<std::pair<const char*, float*>> values = {{"2theta from:", &range.from}, {"2theta to:", &range.to}};
-      if (!program_numbers_dialog("I.R.F. (U,V,W,X,Y,Z):", values, {})) return;
-    } else {
-      // The resolution dialogs: Caglioti's U, V, W, Z, or the resolution
-      // function's six parameters, with the 2theta range.
-      Fit_Resolution fit;
-      if (irf)
-        dialog_box_irf_hg_hl(p, range.from, range.to, p.arith.IRESO == -1 ? -1 : 1);
-      else
-        dialog_box_caglioti_params(p, fit, range.from, range.to);
-      if (p.dialogs.dialog_accepted != 1) return;
-      // The Caglioti parameters are the fit's too.
-      if (!irf && model.size() >= 7) model(4) = r[0], model(5) = r[1], model(6) = r[2], model(7) = r[5];
-    }
+  // The fit model's U, V, W, Z (a diffractometer chosen for the fits sets
+  // its U, V, W), which the FWHM curve uses.
+  korv::Array1<float>& model = kept().fit.cw.LSQ_state.values;
+  const bool instrument = p.dialogs.chosen_diffractometer != 0;
+  if (!instrument) range = Resolution_Range{10.0f, 150.0f};
+  if (instrument) {
+    // A diffractometer chosen: no dialog, the range of the previous run.
+  } else if (table) {
+    // The width table of the resolution file: only the range is asked.
+    dialog_box_irf_ireso_4(p, range.from, range.to);
+    if (p.dialogs.dialog_accepted != 1) return;
+  } else if (irf) {
+    // The resolution function's six parameters with the 2theta range.
+    dialog_box_irf_hg_hl(p, range.from, range.to, p.arith.IRESO == -1 ? -1 : 1);
+    if (p.dialogs.dialog_accepted != 1) return;
+  } else {
+    // Caglioti's U, V, W, Z with the 2theta range, into the fit model.
+    const auto& codes = kept().fit.cw.LSQ_state.codes;
+    Fit_Resolution fit{model(4), model(5), model(6), model(7),
+                       codes(4) != 0 && codes(5) != 0 && codes(6) != 0 && codes(7) != 0,
+                       kept().fit.cw.model.Ang_init, kept().fit.cw.model.Ang_fin};
+    dialog_box_caglioti_params(p, fit, range.from, range.to);
+    model(4) = fit.u, model(5) = fit.v, model(6) = fit.w, model(7) = fit.z;
+    if (p.dialogs.dialog_accepted != 1) return;
   }
   if (range.from > range.to) std::swap(range.from, range.to);
   const Report_Sinks out = program_sinks(p);
   // The box once the files are written, then the loads.
   if (!irf) {
-    const bool fitted = model.size() >= 7;
     const std::string path =
-        write_table(p, "caglioti.xy",
-                    fitted ? caglioti_table(model(4), model(5), model(6), model(7), range.from, range.to, out)
-                           : caglioti_table(r[0], r[1], r[2], r[5], range.from, range.to, out));
+        write_table(p, "caglioti.xy", caglioti_table(model(4), model(5), model(6), model(7), range.from, range.to, out));
     if (path.empty()) return;
     curvidex_box("Curvidex message: ", "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file ");
     load_table(p, path);
@@ -750,7 +755,14 @@ void background_search_now(curvidex_params& p) {
 }
 
 // 627: the amorphous background picked with the mouse; its end gives the rate.
-void crystallinity_procedure(curvidex_params& p) { background_mouse_mode(p, true); }
+// The fit's mouse entry starts afresh and a search's peaks are no longer
+// the next fit's.
+void crystallinity_procedure(curvidex_params& p) {
+  Mouse_Fit_State& m = kept().fit;
+  m.entry.click_count = 0;
+  m.auto_peaks_found = false;
+  background_mouse_mode(p, true);
+}
 
 // 621: the background points found by the search or picked with the mouse.
 void background_points_selection(curvidex_params& p) {
@@ -804,7 +816,10 @@ void centroid_command(curvidex_params& p) {
   program_redraw(p);
   p.state.drawing.centroid_request = false;
   Centroid_Result r;
-  if (!calcul_centroide(p, r)) {
+  r.xmax = kept().centroid_xmax;
+  const bool found = calcul_centroide(p, r);
+  kept().centroid_xmax = r.xmax;
+  if (!found) {
     curvidex_box("Curvidex message:", " ! No peak in the plotted range !");
     return;
   }
@@ -1291,7 +1306,6 @@ bool run_mouse_fit(curvidex_params& p, bool curves = true) {
   job.IRF = m.create_irf ? 1 : 0;
   CW_Run_Options o = mouse_run_options(p, m.previous_peaks);
   o.make_plots = curves;
-  o.plot_title = true;
   CW_Run_Result r;
   const Fit_Services s = drawing_services(p, [&p, &job](const Fit_Points& pts) { plot_fit_(p, job.fit, pts); });
   if (cwl_profile_fitting(p, job, s, o, r) != 0) return false;
@@ -1339,17 +1353,19 @@ bool job_file_entry(curvidex_params& p, bool tof) {
   return r.chosen;
 }
 
-// The diffractometer asked once before the peaks of a search are fitted;
-// its widths go to the constant-wavelength model.  False on Cancel.
+// The diffractometer asked before the peaks of a search are fitted, while
+// none is chosen (a reset of the plot state clears the choice); its widths
+// go to the constant-wavelength model.  False on Cancel.
 bool ask_diffractometer(curvidex_params& p) {
   Mouse_Fit_State& m = kept().fit;
-  if (m.diffractometer_set) return true;
-  Fit_Resolution res;
+  if (p.dialogs.chosen_diffractometer != 0) return true;
+  // The dialog works on the model's U, V, W, Z: a preset sets U, V, W, own
+  // values all four (those read before a field that does not read too).
+  korv::Array1<float>& model = m.cw.LSQ_state.values;
+  Fit_Resolution res{model(4), model(5), model(6), model(7)};
   dialog_box_diffractometer(p, res);
-  if (p.dialogs.chosen_diffractometer == 0) return false;
-  m.diffractometer_set = true;
-  m.cw.LSQ_state.values(4) = res.u, m.cw.LSQ_state.values(5) = res.v, m.cw.LSQ_state.values(6) = res.w;
-  return true;
+  model(4) = res.u, model(5) = res.v, model(6) = res.w, model(7) = res.z;
+  return p.dialogs.chosen_diffractometer != 0;
 }
 
 // The fit of the peaks an automatic search found, with the instrument's

@@ -916,6 +916,23 @@ TEST_F(CurvidexFitting, ResolutionTables) {
   EXPECT_LT(created, read_hg);
 }
 
+// Each resolution curve offers its own 2theta range, 10 to 150: a range
+// of 20 to 100 given for the FWHM curve is not the I.R.F. dialog's.
+TEST_F(CurvidexFitting, ResolutionDialogsOfferTheirOwnRange) {
+  ASSERT_EQ(curvidex("menu 623\nset 4 0.01\nset 6 -0.005\nset 8 0.003\nset 12 20\nset 14 100\nbutton 15\nanswer ok\n"
+                     "menu 624\nbutton 21\n" +
+                         std::string(quit),
+                     ""),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_NE(read(job() / "caglioti.xy").find("\n  20.00 "), std::string::npos);
+  const size_t irf = l.find("dialog 1 id=5573");
+  ASSERT_NE(irf, std::string::npos) << l;
+  EXPECT_NE(l.find("edit 17 \"\" = \"10\"", irf), std::string::npos) << l.substr(irf, 1500);
+  EXPECT_NE(l.find("edit 19 \"\" = \"150\"", irf), std::string::npos);
+}
+
 // A Gaussian line of height 900 and FWHM 1 at 2theta 50 over a flat
 // background of 100, from 10 to 90 by 0.05 (1601 points).
 constexpr double peak_height = 900.0, peak_fwhm = 1.0, peak_at = 50.0, flat = 100.0;
@@ -943,6 +960,34 @@ double logged_value(const std::string& log, const std::string& label) {
   if (at == std::string::npos) return std::nan("");
   const size_t eq = log.find('=', at);
   return std::stod(log.substr(eq + 1));
+}
+
+// "Centroid" on a range whose points all lie at or below zero (a dip from
+// -10 to -100 at 65) keeps the position of the maximum found last, the
+// line at 50 of the whole range before: no point of the zoomed range is a
+// maximum above 1e-9, so the green line starts from where it was.
+TEST_F(CurvidexFitting, CentroidWithoutAPositiveMaximumKeepsTheLastPosition) {
+  std::string text;
+  for (int i = 0; i <= 160; ++i) {
+    const double x = 10.0 + 0.5 * i;
+    const double y = x < 58.0 ? 100.0 + 900.0 * std::exp(-std::pow((x - 50.0) / 2.0, 2))
+                              : -10.0 - 90.0 * std::exp(-std::pow((x - 65.0) / 2.0, 2));
+    char b[64];
+    std::snprintf(b, sizeof b, "%.2f %.4f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file((job() / "dip.xy").string(), text);
+  ASSERT_EQ(curvidex("menu 610\nmenu 202\nset 3 60\nset 6 70\nbutton 38\nmenu 610\n" + std::string(quit), "dip.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const std::string label = ". position   =";
+  const size_t first = l.find(label), second = l.find(label, first + 1);
+  ASSERT_NE(second, std::string::npos) << l;
+  EXPECT_NEAR(logged_value(l.substr(first), label), 50.0, 1e-4);
+  EXPECT_NEAR(logged_value(l.substr(second), label), 50.0, 1e-4);
+  const std::string centroid = ". position             =";
+  EXPECT_NEAR(logged_value(l.substr(l.find(centroid, l.find(centroid) + 1)), centroid), 65.0, 0.01);
 }
 
 // An automatic search that finds more than 100 peaks (150 separate lines,
@@ -1147,6 +1192,11 @@ TEST_F(CurvidexFitting, CrystallinityRateOfALineOverAFlatBackground) {
   ASSERT_EQ(clicked.size(), 2u) << l;
   for (const auto& c : clicked) EXPECT_NEAR(c.second, flat, 2.0);
   EXPECT_NE(l.find("text=\" > Estimated crystallinity rate of polymer:   0.14\""), std::string::npos) << l;
+  // The list of the points clicked ends with an empty line and the result.
+  const std::string list = window_lines(l, "Selected background points");
+  ASSERT_FALSE(list.empty()) << l;
+  EXPECT_NE(l.find(list + "\"\n" + list + " > Estimated crystallinity rate of polymer:   0.14\""), std::string::npos)
+      << l;
 }
 
 // "Read I.R.F. file": a constant-wavelength file read as IRESO 1 (its
@@ -1176,11 +1226,17 @@ TEST_F(CurvidexFitting, ResolutionFileReadAndItsTables) {
     EXPECT_NEAR(table_value(hg, k), std::sqrt(u * t * t + v * t + w), 1e-4) << hg;
     EXPECT_NEAR(table_value(hl, k), x * t + y / c, 1e-4) << hl;
   }
-  ASSERT_EQ(curvidex("menu 625\nfile " + (job() / "table.irf").string() + "\nbutton 1\nbutton 1\nanswer ok\n" + quit, ""),
+  // Its range asked in "Instrumental resolution:" (5574), 10 to 150 offered.
+  ASSERT_EQ(curvidex("menu 625\nfile " + (job() / "table.irf").string() + "\nbutton 1\nbutton 6\nanswer ok\n" + quit, ""),
             0)
       << out();
   l = log();
   EXPECT_NE(l.find("IRESOL:   4"), std::string::npos) << l;
+  const size_t range = l.find(" id=5574 caption=\"Instrumental resolution:\"");
+  ASSERT_NE(range, std::string::npos) << l;
+  EXPECT_NE(l.find("label 1 \"Enter 2theta limits for IRF calculation:\"", range), std::string::npos);
+  EXPECT_NE(l.find("edit 3 \"\" = \"10\"", range), std::string::npos) << l.substr(range, 800);
+  EXPECT_NE(l.find("edit 5 \"\" = \"150\"", range), std::string::npos);
   hg = read(job() / "IRF_HG.xy"), hl = read(job() / "IRF_HL.xy");
   const double rows[3][3] = {{20, 0.10, 0.05}, {80, 0.15, 0.06}, {140, 0.30, 0.09}};
   for (const auto& r : rows) {
@@ -1406,6 +1462,59 @@ TEST_F(CurvidexFitting, SinglePeakFitIsAWholeJob) {
 }
 
 
+// Gaussians at 40 and 50 (FWHM 0.3, 600 and 1000 high) over 100 counts
+// from 20 to 70 by 0.02, half the counting error alternating in sign: the
+// automatic search finds the two lines.
+void write_two_lines(const fs::path& file) {
+  std::string text;
+  for (int i = 0; i <= 2500; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    const auto line = [x](double at) { return std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / 0.3, 2)); };
+    double y = 100.0 + 600.0 * line(40.0) + 1000.0 * line(50.0);
+    y += (i % 2 == 0 ? 0.5 : -0.5) * std::sqrt(y);  // half the counting error, alternating
+    char b[64];
+    std::snprintf(b, sizeof b, "%.4f %.3f\n", x, y);
+    text += b;
+  }
+  korv::test::write_file(file.string(), text);
+}
+
+// "Polymer crystallinity rate" after a search: the search's peaks are no
+// longer the next fit's, so "Profile fitting" then starts the mouse entry
+// rather than asking for a job file for the two lines found.
+TEST_F(CurvidexFitting, CrystallinityRateDropsTheSearchedPeaks) {
+  write_two_lines(job() / "line.xy");
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 627\nclick 256 690\nclick 768 690\ndown 3 500 400\n"
+                     "up 3 500 400\nanswer ok\nmenu 612\n" +
+                         std::string(quit),
+                     "line.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t fit = l.rfind("<< menu 612");
+  ASSERT_NE(fit, std::string::npos) << l;
+  EXPECT_NE(l.find("text=\"  2 peaks have been found\""), std::string::npos) << l;
+  EXPECT_NE(l.find("Estimated crystallinity rate of polymer"), std::string::npos) << l;
+  EXPECT_EQ(l.find("title=\"Select Profile fitting input file to edit\"", fit), std::string::npos) << l.substr(fit);
+  EXPECT_NE(l.find("\"Mouse: Left: select left background / Right: Valid & exit\"", fit), std::string::npos)
+      << l.substr(fit);
+}
+
+// The fit's plotted curves: the observed one ("cvx_fit.dom") in the folder
+// the program runs in, the calculated, difference and marker curves
+// beside the data, here in a folder of their own.
+TEST_F(CurvidexFitting, FitCurveFilesWhereTheyBelong) {
+  fs::create_directories(job() / "scans");
+  write_gaussian_line(job() / "scans" / "line.xy");
+  ASSERT_EQ(curvidex("menu 616\nanswer ok\nanswer no\n" + std::string(quit), "scans/line.xy 1"), 0) << out();
+  EXPECT_TRUE(fs::exists(job() / "cvx_fit.dom"));
+  EXPECT_FALSE(fs::exists(job() / "scans" / "cvx_fit.dom"));
+  for (const char* curve : {"cvx_fit.cal", "obs_calc.xy", "peaks.xy"}) {
+    EXPECT_TRUE(fs::exists(job() / "scans" / curve)) << curve;
+    EXPECT_FALSE(fs::exists(job() / curve)) << curve;
+  }
+}
+
 // The clicks of the mouse entry on that line: the frame spans 0.15 ..
 // 0.85 of the 1024 x 819 client area and the X graduations 40 .. 60: the
 // background ends 45 and 55 at pixels 333 and 691, the top 50 at 512, the
@@ -1554,6 +1663,39 @@ TEST_F(CurvidexFitting, MouseFitProfileFileTitledWithThePlotTitle) {
   }
 }
 
+// The other fits title their profile files as the mouse's does: "Fit
+// single peak" with the plot's title, typed or none, and a job of a job
+// file with the job's title, a blank one too; never with the data file's
+// name.
+TEST_F(CurvidexFitting, SinglePeakAndJobFileProfilesTitled) {
+  write_gaussian_line(job() / "line.xy");
+  const std::string pik = (job() / "line.pik").string();
+  const std::string job_rest = "  48.50 51.50 2 1 30 0 10 1 0 0 50 0 0.0 0\n  1.540560 1.540560\n"
+                               "  0 0\n 0 0\n 0 0\n 0 0\n 0 0\n 0.05 1\n 0 0\n 0.5 1\n 0 0\n"
+                               "  48.50 100 1\n  51.50 100 1\n  49.90 300 0 0  1 1 0 0\n";
+  const struct {
+    const char* what;
+    std::string pik_text;  // "" for the single-peak fit
+    std::string script;
+    const char* line1;
+  } cases[] = {
+      {"single peak, a title typed", "", "menu 805\nset 6 a line at 50\nbutton 7\nmenu 616\nanswer ok\nanswer no\n",
+       " => TITLE: a line at 50"},
+      {"single peak, no title", "", "menu 616\nanswer ok\nanswer no\n", " => TITLE: "},
+      {"a job without a title", "\n" + job_rest,
+       "menu 614\nfile " + pik + "\nfile " + (job() / "line.xy").string() + "\nanswer ok\n", " => TITLE: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(job() / "line_PF.PLV");
+    if (!c.pik_text.empty()) korv::test::write_file(pik, c.pik_text);
+    ASSERT_EQ(curvidex(c.script + quit, "line.xy 1"), 0) << out();
+    const std::string plv = read(job() / "line_PF.PLV");
+    ASSERT_FALSE(plv.empty()) << log();
+    EXPECT_EQ(plv.substr(0, plv.find('\n')), c.line1) << plv.substr(0, 200);
+  }
+}
+
 // "Profile fitting" by the mouse on time-of-flight data: the NAC (400)
 // reflection (all 193 points between the background ends clicked, its
 // top clicked once), the resolution file of the bank's 1.066 A frame
@@ -1661,17 +1803,7 @@ TEST_F(CurvidexFitting, SearchedPeaksFittedWithTheDiffractometersWidths) {
 // the next "Profile fitting" starts the mouse entry.  The diffractometer
 // is not asked either way.
 TEST_F(CurvidexFitting, TwoSearchedPeaksGoToAJobFile) {
-  std::string text;
-  for (int i = 0; i <= 2500; ++i) {
-    const double x = 20.0 + 0.02 * i;
-    const auto line = [x](double at) { return std::exp(-4.0 * std::log(2.0) * std::pow((x - at) / 0.3, 2)); };
-    double y = 100.0 + 600.0 * line(40.0) + 1000.0 * line(50.0);
-    y += (i % 2 == 0 ? 0.5 : -0.5) * std::sqrt(y);  // half the counting error, alternating
-    char b[64];
-    std::snprintf(b, sizeof b, "%.4f %.3f\n", x, y);
-    text += b;
-  }
-  korv::test::write_file((job() / "line.xy").string(), text);
+  write_two_lines(job() / "line.xy");
   const std::string pik = (job() / "line.pik").string();
   korv::test::write_file(pik, "Line at 50\n  48.50 51.50 2 1 30 0 10 1 0 0 50 0 0.0 0\n  1.540560 1.540560\n"
                               "  0 0\n 0 0\n 0 0\n 0 0\n 0 0\n 0.05 1\n 0 0\n 0.5 1\n 0 0\n"

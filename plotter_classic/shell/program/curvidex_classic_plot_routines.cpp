@@ -158,6 +158,12 @@ void crystallinity() {
   std::string text;
   crystallinity_rate(p, rate, text);
   if (!text.empty()) curvidex_box("Curvidex message:", text);
+  // The list of the background points, when open, gets the result too.
+  const int list = p.plot.background_window;
+  if (list >= 0 && gui::find_window(list)) {
+    gui::line_window_write(list, "");
+    gui::line_window_write(list, text.substr(0, 256));
+  }
   log_line(p, text);
 }
 

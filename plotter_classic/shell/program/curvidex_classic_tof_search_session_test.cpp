@@ -1,7 +1,7 @@
 // The built program on the recording backend: "Profile fitting" of the
 // peaks an automatic search found on time-of-flight data.  The NAC (400)
 // reflection of the bank's 1.066 A frame (testdata SOURCES): the search
-// with its default thresholds, the diffractometer asked once, the shape
+// with its default thresholds, the diffractometer asked, the shape
 // and d-to-TOF constant from the bank's resolution file, one fit of the
 // peaks found.
 #include <gtest/gtest.h>
@@ -209,6 +209,64 @@ TEST_F(CurvidexTofSearch, RefitOfTheProfileShownRunsOnTheData) {
   EXPECT_NE(cgf.find("TITLE  : cvx_fit.cal\n"), std::string::npos);
 }
 
+// The curves a fit plots over its data are the files it wrote: in the
+// saved plot each curve after the observed one names its file in the
+// data folder, and each file holds the curve's title line.
+TEST_F(CurvidexTofSearch, TheFitsCurvesNameTheirFiles) {
+  const std::string irf = "file " + (job() / "nac.irf").string() + "\n";
+  ASSERT_EQ(search_and_fit("14", irf + "answer no\nmenu 612\nbutton 1\nanswer yes\nanswer ok\n"), 0) << out();
+  const std::string cgf = read(pvs() / "last.cgf");
+  // (the data file named as given, in the folder the program runs in)
+  size_t at = 0;
+  for (const char* curve : {"cvx_fit.cal", "obs_calc.xy", "peaks.xy"}) {
+    at = cgf.find("#        FILE_NAME  : " + std::string(curve) + "\n", at);
+    EXPECT_NE(at, std::string::npos) << curve << "\n" << cgf;
+    if (at == std::string::npos) at = 0;
+    const std::string file = (job() / curve).string();
+    ASSERT_TRUE(fs::exists(file)) << curve;
+    EXPECT_EQ(read(file).rfind("! TITLE: nac_400.xye\n", 0), 0u) << curve;
+  }
+}
+
+// The FWHM curve (623) with a diffractometer chosen for the fits asks
+// nothing: it is the curve of the instrument's U, V, W over the range of
+// the previous run, 0 to 0 before any, for the first preset (U 0.008,
+// V -0.008, W 0.009) FWHM = sqrt(W) = 0.0949 at 0 (Caglioti, Paoletti &
+// Ricci, Nucl. Instrum. 3 (1958) 223).  After a reload no diffractometer
+// is chosen: its dialog (5572) comes again.
+TEST_F(CurvidexTofSearch, FwhmCurveOfTheDiffractometerChosen) {
+  const std::string irf = "file " + (job() / "nac.irf").string() + "\n";
+  ASSERT_EQ(search_and_fit("14", irf + "answer no\nmenu 623\nanswer ok\nmenu 613\nmenu 623\nbutton 16\n"), 0)
+      << out();
+  const std::string l = log();
+  const size_t first = l.find("<< menu 623"), reload = l.find("<< menu 613");
+  ASSERT_NE(first, std::string::npos) << l;
+  ASSERT_NE(reload, std::string::npos) << l;
+  const size_t dialog = l.find("id=5572", first);
+  EXPECT_GT(dialog, reload) << l.substr(first, 2000);
+  EXPECT_NE(dialog, std::string::npos);
+  const std::string table = read(job() / "caglioti.xy");
+  EXPECT_NE(table.find("\n   0.00   0.0949\n"), std::string::npos) << table;
+}
+
+// Own values in the diffractometer dialog (U 0.008, V -0.008, W 0.009,
+// Z 0.01) are the fit model's, Z too: the FWHM curve then asks nothing and
+// names them in its head (F7.4), FWHM = sqrt(U tan^2 0 + V tan 0 + W + Z / cos 0)
+// = sqrt(0.019) = 0.1378 at 0, the range before any run (Caglioti's
+// formula with the Z term).
+TEST_F(CurvidexTofSearch, OwnDiffractometerValuesWithTheirZ) {
+  const std::string own = "select 2 8\nbutton 14\nset 4 0.008\nset 6 -0.008\nset 8 0.009\nset 10 0.01\nbutton 11\n";
+  ASSERT_EQ(curvidex("menu 401\nbutton 16\nanswer ok\nmenu 612\n" + own + "file " + (job() / "nac.irf").string() +
+                         "\nanswer no\nmenu 623\nanswer ok\n" + quit,
+                     "nac_400.xye 1"),
+            0)
+      << out();
+  const std::string table = read(job() / "caglioti.xy");
+  EXPECT_EQ(table.rfind("! Instrumental resolution fonction: U =  0.0080 V = -0.0080 W =  0.0090 Z =  0.0100\n", 0), 0u)
+      << table;
+  EXPECT_NE(table.find("\n   0.00   0.1378\n"), std::string::npos) << table;
+}
+
 // Cancel in the diffractometer dialog: no resolution file asked, no fit,
 // no file written; a second "Profile fitting" asks again.
 TEST_F(CurvidexTofSearch, CancelledDiffractometerFitsNothing) {
@@ -223,21 +281,24 @@ TEST_F(CurvidexTofSearch, CancelledDiffractometerFitsNothing) {
   EXPECT_FALSE(fs::exists(job() / "nac_400_TOF.prf"));
 }
 
-// The diffractometer chosen once serves the next search's fit: after the
-// data are reloaded (a search needs the one file on screen), the second
-// search's fit asks neither it nor the resolution file (read already) and
-// reports its peaks in the result window.
-TEST_F(CurvidexTofSearch, DiffractometerAskedOnce) {
+// The diffractometer chosen serves until the plot state is set back:
+// "Reload data file" (a search needs the one file on screen) resets it,
+// so the second search's fit asks it again (and not the resolution file,
+// read again by the reload) and reports its peaks in the result window.
+TEST_F(CurvidexTofSearch, DiffractometerAskedAgainAfterAReload) {
   ASSERT_EQ(search_and_fit("14", "file " + (job() / "nac.irf").string() +
-                                     "\nanswer no\nmenu 613\nmenu 401\nbutton 16\nanswer ok\nmenu 612\nanswer no\n"),
+                                     "\nanswer no\nmenu 613\nmenu 401\nbutton 16\nanswer ok\nmenu 612\nbutton 14\n"
+                                     "answer no\n"),
             0)
       << out();
   const std::string l = log();
   const size_t first = l.find("id=5570");
   ASSERT_NE(first, std::string::npos) << l;
-  EXPECT_EQ(l.find("id=5570", first + 1), std::string::npos);
   const size_t second_search = l.find("<< menu 612", l.find("<< menu 612") + 1);
   ASSERT_NE(second_search, std::string::npos);
+  const size_t asked_again = l.find("id=5570", second_search);
+  EXPECT_NE(asked_again, std::string::npos) << l.substr(second_search, 3000);
+  EXPECT_EQ(l.find("id=5570", first + 1), asked_again);
   EXPECT_NE(l.find("text=\"Continue ?\"", second_search), std::string::npos);
   // The result window, whatever its number (the search's peak list has one too).
   const size_t window = l.find("\"Time of flight data profile refinement: \"", second_search);
