@@ -98,7 +98,13 @@ bool propscan(Input& in, Channels& io) {
     double t = 1000.0;
     for (double x : in.tol_s) t = std::min(t, x);
     for (;;) {
-      for (int j = 0; j < 3; ++j) in.n_div[j] = static_cast<int>(std::lround(recips[j] / t)) + 1;
+      // A tolerance of 0 (or one too fine for a count) divides a* into
+      // endless steps: held at 2^31 - 1, a grid the bound below refuses
+      // unless its axis is left out.
+      for (int j = 0; j < 3; ++j) {
+        const double d = recips[j] / t;
+        in.n_div[j] = std::fabs(d) < 2147483000.0 ? static_cast<int>(std::lround(d)) + 1 : 2147483647;
+      }
       for (int j = 0; j < 3; ++j) n[j] = in.n_div[j];
       if (in.iaxe == 1) n[1] = n[2] = 0;
       if (in.iaxe == 2) n[0] = n[2] = 0;

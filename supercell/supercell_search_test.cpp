@@ -329,6 +329,43 @@ TEST(SupercellSearch, ToleranceDialogueInTheWindow) {
   EXPECT_EQ(c.reads, 3);
 }
 
+// A tolerance of 0 divides a* = 0.2 1/A (a = 5 A) into endless steps: the
+// grid is refused unless the new tolerance asked for gives one (0.2 / 0.01
+// + 1 = 21 steps, 22 points on a*), or unless every axis is left out (one
+// point, k = 0).
+TEST(SupercellSearch, ToleranceZeroGivesNoGridOfSteps) {
+  struct Case {
+    int ix0;
+    std::vector<std::string> answers;
+    bool runs;
+    const char* line;
+  } cases[] = {
+      {0, {"n"}, false, " => Error: a grid of more than  1000000000 points"},
+      {0, {"y", "0.01", "n"}, true, " =>  Total number of points in the grid :      22"},
+      {1, {"n"}, true, " =>  Total number of points in the grid :       1"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    Input in = basic_input({5, 5, 5, 90, 90, 90}, {0.2, 0.4}, 0.0);
+    in.tol = 0.0;
+    in.kvt = 1;
+    in.ilat = 2;
+    in.icond = 0;
+    in.iaxe = 1;
+    in.ix0 = k.ix0;
+    in.r_admis = 10.0;
+    in.nsol = 1;
+    Captured c;
+    c.answers = k.answers;
+    Channels io = c.channels();
+    EXPECT_EQ(propscan(in, io), k.runs);
+    EXPECT_TRUE(c.window_has(k.line));
+    if (!k.runs) {
+      EXPECT_FALSE(c.window_has("Total number of points"));
+    }
+  }
+}
+
 // Tolerances too wide for their fields on the screen and in the result
 // listing fill them with stars: the grid line's f6.4 (12.5) and the
 // no-solution line's f8.5 (a 2theta tolerance of 150 degrees).
