@@ -120,8 +120,8 @@ bool propscan(Input& in, Channels& io) {
       mess(io, " => Do you want to chage the tolerance? (y/n): ");
       std::string answer;
       if (!io.read || !io.read(answer)) break;
-      const size_t first = answer.find_first_not_of(' ');
-      if (first == std::string::npos || (answer[first] != 'y' && answer[first] != 'Y')) break;
+      // One character, the line's first: " y" is no yes.
+      if (answer.empty() || (answer[0] != 'y' && answer[0] != 'Y')) break;
       mess(io, " => New tolerance in (1/Angstroms): ");
       std::vector<double> v;
       if (!io.read(answer)) break;

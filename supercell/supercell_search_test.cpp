@@ -343,6 +343,8 @@ TEST(SupercellSearch, ToleranceZeroGivesNoGridOfSteps) {
       {0, {"n"}, false, " => Error: a grid of more than  1000000000 points"},
       {0, {"y", "0.01", "n"}, true, " =>  Total number of points in the grid :      22"},
       {1, {"n"}, true, " =>  Total number of points in the grid :       1"},
+      // the answer is the line's first character: a blank before the y is no yes
+      {0, {" y", "0.01"}, false, " => Error: a grid of more than  1000000000 points"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line);
