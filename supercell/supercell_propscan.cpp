@@ -67,7 +67,7 @@ bool propscan(Input& in, Channels& io) {
   for (int j = 0; j < 3; ++j) k_len += std::max(std::fabs(in.k_min[j]), std::fabs(in.k_max[j])) * recips[j];
   k_len *= std::max(1.0, std::fabs(static_cast<double>(in.n_harmonic)));
   // A cell of a tenth of a degree or of a thousand angstroms asks for
-  // billions of parents (gigabytes): refused before any is made.
+  // hundreds of millions of parents (gigabytes): refused before any is made.
   double bound[3];
   double count = 1.0;
   for (int j = 0; j < 3; ++j) {
@@ -75,7 +75,7 @@ bool propscan(Input& in, Channels& io) {
     count *= 2.0 * bound[j] + 1.0;
   }
   if (!(count <= max_parents)) {
-    stop(io, fmt("(a,i8,a)", " => Error: the cell and the k-vector ranges ask for more than ", max_parents,
+    stop(io, fmt("(a,i9,a)", " => Error: the cell and the k-vector ranges ask for more than ", max_parents,
                  " parent reflections ... press <enter> to close"));
     return false;
   }

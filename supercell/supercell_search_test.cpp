@@ -272,8 +272,8 @@ TEST(SupercellSearch, SearchesBeyondTheirRoomAreRefused) {
     int ndiv_a;
     const char* refusal;
   } cases[] = {
-      {{5, 5, 5, 90, 90, 0.09}, 2, "ask for more than  2000000 parent reflections"},
-      {{1000, 1000, 1000, 90, 90, 90}, 2, "ask for more than  2000000 parent reflections"},
+      {{5, 5, 5, 90, 90, 0.09}, 2, "ask for more than 100000000 parent reflections"},
+      {{1000, 1000, 1000, 90, 90, 90}, 2, "ask for more than 100000000 parent reflections"},
       {{5, 5, 5, 90, 90, 90}, 2147483647, "a grid of more than  1000000000 points"},
   };
   for (const Case& k : cases) {
@@ -292,6 +292,24 @@ TEST(SupercellSearch, SearchesBeyondTheirRoomAreRefused) {
     EXPECT_TRUE(c.window_has(k.refusal)) << k.refusal;
     EXPECT_FALSE(c.file_has("Solution")) << k.refusal;
   }
+  // A 200 A cell is searched: |h| <= floor((0.35 + 0.5 / 200) 200) + 1 = 71
+  // on each axis, 143^3 = 2924207 parents (their count too wide for its I5),
+  // far below the memory the refusal above guards.
+  Input in = basic_input({200, 200, 200, 90, 90, 90}, {0.15, 0.35}, 0.001);
+  in.kvt = 1;
+  in.ilat = 1;
+  in.icond = 1;
+  in.k_min = {0, 0, 0};
+  in.k_max = {0.5, 0, 0};
+  in.n_div = {1, 1, 1};
+  in.r_admis = 100.0;
+  in.nsol = 1;
+  Captured c;
+  Channels io = c.channels();
+  EXPECT_TRUE(propscan(in, io));
+  EXPECT_TRUE(c.file_has(" => Calculated H,K,L(MAX) = 71 71 71"));
+  EXPECT_TRUE(c.file_has(" => Total number of generated parent reflections: *****"));
+  EXPECT_TRUE(c.window_has(" =>  Total number of points in the grid :       2"));
 }
 
 // Inputs read without a bound end their commensurate search: an edge of
