@@ -67,7 +67,7 @@ bool propscan(Input& in, Channels& io) {
   for (int j = 0; j < 3; ++j) k_len += std::max(std::fabs(in.k_min[j]), std::fabs(in.k_max[j])) * recips[j];
   k_len *= std::max(1.0, std::fabs(static_cast<double>(in.n_harmonic)));
   // A cell of a tenth of a degree or of a thousand angstroms asks for
-  // billions of parents (gigabytes): refused before any is made.
+  // hundreds of millions of parents (gigabytes): refused before any is made.
   double bound[3];
   double count = 1.0;
   for (int j = 0; j < 3; ++j) {
@@ -75,7 +75,7 @@ bool propscan(Input& in, Channels& io) {
     count *= 2.0 * bound[j] + 1.0;
   }
   if (!(count <= max_parents)) {
-    stop(io, fmt("(a,i8,a)", " => Error: the cell and the k-vector ranges ask for more than ", max_parents,
+    stop(io, fmt("(a,i9,a)", " => Error: the cell and the k-vector ranges ask for more than ", max_parents,
                  " parent reflections ... press <enter> to close"));
     return false;
   }
@@ -98,7 +98,13 @@ bool propscan(Input& in, Channels& io) {
     double t = 1000.0;
     for (double x : in.tol_s) t = std::min(t, x);
     for (;;) {
-      for (int j = 0; j < 3; ++j) in.n_div[j] = static_cast<int>(std::lround(recips[j] / t)) + 1;
+      // A tolerance of 0 (or one too fine for a count) divides a* into
+      // endless steps: held at 2^31 - 1, a grid the bound below refuses
+      // unless its axis is left out.
+      for (int j = 0; j < 3; ++j) {
+        const double d = recips[j] / t;
+        in.n_div[j] = std::fabs(d) < 2147483000.0 ? static_cast<int>(std::lround(d)) + 1 : 2147483647;
+      }
       for (int j = 0; j < 3; ++j) n[j] = in.n_div[j];
       if (in.iaxe == 1) n[1] = n[2] = 0;
       if (in.iaxe == 2) n[0] = n[2] = 0;
@@ -114,8 +120,8 @@ bool propscan(Input& in, Channels& io) {
       mess(io, " => Do you want to chage the tolerance? (y/n): ");
       std::string answer;
       if (!io.read || !io.read(answer)) break;
-      const size_t first = answer.find_first_not_of(' ');
-      if (first == std::string::npos || (answer[first] != 'y' && answer[first] != 'Y')) break;
+      // One character, the line's first: " y" is no yes.
+      if (answer.empty() || (answer[0] != 'y' && answer[0] != 'Y')) break;
       mess(io, " => New tolerance in (1/Angstroms): ");
       std::vector<double> v;
       if (!io.read(answer)) break;

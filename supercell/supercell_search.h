@@ -30,8 +30,9 @@ struct Reflection {
 inline constexpr int max_reflections = 50000;
 // The cells the table of a commensurate search ranks at most (some 90 MB).
 inline constexpr size_t max_table_rows = 1000000;
-// The parent reflections an incommensurate search makes at most.
-inline constexpr int max_parents = 2000000;
+// The parent reflections an incommensurate search makes at most: with
+// their satellites' distances some 28 bytes each, 10^8 take near 3 GB.
+inline constexpr int max_parents = 100000000;
 // The points of the k-vector grid it scans at most.
 inline constexpr long max_grid_points = 1000000000;
 

@@ -272,8 +272,8 @@ TEST(SupercellSearch, SearchesBeyondTheirRoomAreRefused) {
     int ndiv_a;
     const char* refusal;
   } cases[] = {
-      {{5, 5, 5, 90, 90, 0.09}, 2, "ask for more than  2000000 parent reflections"},
-      {{1000, 1000, 1000, 90, 90, 90}, 2, "ask for more than  2000000 parent reflections"},
+      {{5, 5, 5, 90, 90, 0.09}, 2, "ask for more than 100000000 parent reflections"},
+      {{1000, 1000, 1000, 90, 90, 90}, 2, "ask for more than 100000000 parent reflections"},
       {{5, 5, 5, 90, 90, 90}, 2147483647, "a grid of more than  1000000000 points"},
   };
   for (const Case& k : cases) {
@@ -292,6 +292,24 @@ TEST(SupercellSearch, SearchesBeyondTheirRoomAreRefused) {
     EXPECT_TRUE(c.window_has(k.refusal)) << k.refusal;
     EXPECT_FALSE(c.file_has("Solution")) << k.refusal;
   }
+  // A 200 A cell is searched: |h| <= floor((0.35 + 0.5 / 200) 200) + 1 = 71
+  // on each axis, 143^3 = 2924207 parents (their count too wide for its I5),
+  // far below the memory the refusal above guards.
+  Input in = basic_input({200, 200, 200, 90, 90, 90}, {0.15, 0.35}, 0.001);
+  in.kvt = 1;
+  in.ilat = 1;
+  in.icond = 1;
+  in.k_min = {0, 0, 0};
+  in.k_max = {0.5, 0, 0};
+  in.n_div = {1, 1, 1};
+  in.r_admis = 100.0;
+  in.nsol = 1;
+  Captured c;
+  Channels io = c.channels();
+  EXPECT_TRUE(propscan(in, io));
+  EXPECT_TRUE(c.file_has(" => Calculated H,K,L(MAX) = 71 71 71"));
+  EXPECT_TRUE(c.file_has(" => Total number of generated parent reflections: *****"));
+  EXPECT_TRUE(c.window_has(" =>  Total number of points in the grid :       2"));
 }
 
 // Inputs read without a bound end their commensurate search: an edge of
@@ -327,6 +345,45 @@ TEST(SupercellSearch, ToleranceDialogueInTheWindow) {
   EXPECT_EQ(in.n_div[0], 21);  // 0.2 / 0.01 + 1
   EXPECT_TRUE(c.window_has(" => The number of points is         22 for tolerance 0.0100"));
   EXPECT_EQ(c.reads, 3);
+}
+
+// A tolerance of 0 divides a* = 0.2 1/A (a = 5 A) into endless steps: the
+// grid is refused unless the new tolerance asked for gives one (0.2 / 0.01
+// + 1 = 21 steps, 22 points on a*), or unless every axis is left out (one
+// point, k = 0).
+TEST(SupercellSearch, ToleranceZeroGivesNoGridOfSteps) {
+  struct Case {
+    int ix0;
+    std::vector<std::string> answers;
+    bool runs;
+    const char* line;
+  } cases[] = {
+      {0, {"n"}, false, " => Error: a grid of more than  1000000000 points"},
+      {0, {"y", "0.01", "n"}, true, " =>  Total number of points in the grid :      22"},
+      {1, {"n"}, true, " =>  Total number of points in the grid :       1"},
+      // the answer is the line's first character: a blank before the y is no yes
+      {0, {" y", "0.01"}, false, " => Error: a grid of more than  1000000000 points"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    Input in = basic_input({5, 5, 5, 90, 90, 90}, {0.2, 0.4}, 0.0);
+    in.tol = 0.0;
+    in.kvt = 1;
+    in.ilat = 2;
+    in.icond = 0;
+    in.iaxe = 1;
+    in.ix0 = k.ix0;
+    in.r_admis = 10.0;
+    in.nsol = 1;
+    Captured c;
+    c.answers = k.answers;
+    Channels io = c.channels();
+    EXPECT_EQ(propscan(in, io), k.runs);
+    EXPECT_TRUE(c.window_has(k.line));
+    if (!k.runs) {
+      EXPECT_FALSE(c.window_has("Total number of points"));
+    }
+  }
 }
 
 // Tolerances too wide for their fields on the screen and in the result

@@ -305,6 +305,33 @@ void lecture_fichier_prf_gr(curvidex_params& p, const korv::Diffraction_Pattern&
                        const std::vector<std::string>& lines, const std::string& file, const Report_Sinks& out) {
   p.state.results.pdf_prf = true;
   if (!fill_powder(p, pat, prf, false, false, out)) return;
+  // NPOINTS point lines from line 7: one that does not read (or is
+  // missing) still counts, with the values read before its first bad one
+  // and 0 for the others.
+  int npts = 0;
+  if (lines.size() > 3 && korv::io::read_list_int(lines[3].substr(lines[3].find(':') + 1), npts) == korv::io::io_ok &&
+      npts > pat.npts) {
+    if (!verif_allocate_xy(p, npts, out)) {
+      p.state.command.read_ok = false;
+      return;
+    }
+    Pattern_Store_Type& st = p.store;
+    for (int i = std::max(pat.npts, 0) + 1; i <= npts; ++i) {
+      double v[4] = {0, 0, 0, 0};
+      const size_t at = 5 + static_cast<size_t>(i);
+      const std::vector<std::string> w = at < lines.size() ? words(lines[at]) : std::vector<std::string>{};
+      for (size_t j = 0; j < 4 && j < w.size(); ++j)
+        if (!real_of(w[j], v[j])) {
+          v[j] = 0.0;
+          break;
+        }
+      st.X(i, 1) = st.X(i, 2) = st.X(i, 3) = static_cast<float>(v[0]);
+      st.Y(i, 1) = static_cast<float>(v[1]) * 1000.0f;
+      st.Y(i, 2) = static_cast<float>(v[3]) * 1000.0f;
+      st.Y(i, 3) = st.Y(i, 1) - st.Y(i, 2);
+    }
+    for (int c = 1; c <= 3; ++c) st.nombre_de_points(c) = npts;
+  }
   p.state.seq.nb_phases = 1;
   p.state.command.read_ok = true;
   // The distances are those of the pairs file line 3 names, in the

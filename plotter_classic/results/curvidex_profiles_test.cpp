@@ -674,6 +674,41 @@ TEST_F(Profiles, PairDistributionPhasesAreThePairKinds) {
   EXPECT_FALSE(S.s.write_negative_y_graduations);
 }
 
+// A point line that does not read still counts: the profile keeps its
+// NPOINTS points, the bad line's values read before its first bad one (0
+// after it), and the points after it are read (point 4: r = 0.5 x 4 = 2.0,
+// Gobs 0.0123 x 1000 = 12.3, Gcalc 0.0100 x 1000 = 10.0).
+TEST_F(Profiles, PairDistributionKeepsItsPointsPastABadLine) {
+  struct Case {
+    const char* line3;
+    float x3, gobs3;
+  } cases[] = {{"    1.500000   not-a-number   1.000000   0.010000", 1.5f, 0.0f},
+               {"    1.500000       0.024600   x", 1.5f, 24.6f},
+               {"", 0.0f, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line3);
+    std::string t = pdf_profile("Pairs file for phase 'FeO' : feo_pairs.lst", "NPOINTS:   5");
+    std::vector<std::string> l;
+    for (size_t a = 0, b; (b = t.find('\n', a)) != std::string::npos; a = b + 1) l.push_back(t.substr(a, b - a));
+    l[8] = c.line3;  // the third point line
+    std::string f;
+    for (const std::string& x : l) f += x + "\n";
+    put("bad.prf", f);
+    put("feo_pairs.lst", two_kinds_pairs());
+    Session S;
+    ASSERT_TRUE(S.open("bad.prf")) << (S.boxes.empty() ? "" : S.boxes.front());
+    for (int curve = 1; curve <= 3; ++curve) EXPECT_EQ(S.st().nombre_de_points(curve), 5) << curve;
+    EXPECT_NEAR(S.st().X(3, 1), c.x3, 1e-5);
+    EXPECT_NEAR(S.st().Y(3, 1), c.gobs3, 1e-3);
+    EXPECT_NEAR(S.st().X(4, 1), 2.0f, 1e-5);
+    EXPECT_NEAR(S.st().X(4, 2), 2.0f, 1e-5);
+    EXPECT_NEAR(S.st().Y(4, 1), 12.3f, 1e-3);
+    EXPECT_NEAR(S.st().Y(4, 2), 10.0f, 1e-3);
+    EXPECT_NEAR(S.st().X(5, 1), 2.5f, 1e-5);
+    EXPECT_EQ(S.st().nombre_de_points(4), 7);
+  }
+}
+
 // A pair-distribution profile whose pairs file cannot be read (it ends
 // after its first line) says so and the dispatcher's problem, but no
 // layout message of the column layouts, and is still framed on its

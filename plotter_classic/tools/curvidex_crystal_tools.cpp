@@ -33,31 +33,7 @@ bool edit_value(std::string_view text, float& v) {
   return true;
 }
 
-// A readable length or angle that makes no cell, named with its range
-// ("": none).
-std::string cell_range_refusal(const std::array<std::string, 6>& edits) {
-  static constexpr const char* names[6] = {"a (A)", "b (A)", "c (A)", "alpha (deg)", "beta (deg)", "gamma (deg)"};
-  static constexpr float lowest[2] = {Cell_Length_Min, Cell_Angle_Min}, highest[2] = {Cell_Length_Max, Cell_Angle_Max};
-  auto text = [](float v) {
-    const std::string t = fmt("(f0.1)", v);
-    return t[0] == '.' ? "0" + t : t;
-  };
-  for (int i = 0; i < 6; ++i) {
-    float v = 0.0f;
-    const int k = i < 3 ? 0 : 1;
-    // (a zero or negative value is left to the readers' own silent refusal)
-    if (blank(edits[static_cast<size_t>(i)]) || !edit_value(edits[static_cast<size_t>(i)], v) || v < small_value ||
-        (v >= lowest[k] && v <= highest[k]))
-      continue;
-    return std::string(names[i]) + " must lie between " + text(lowest[k]) + " and " + text(highest[k]) +
-           ": nothing calculated";
-  }
-  return "";
-}
-
-// A wavelength or a 2theta limit typed that no pattern has (a number that
-// is not finite, a wavelength outside 0.01..100 A), named with its range
-// ("": none).
+// A 2theta limit typed that is not a finite number, named ("": none).
 std::string hkl_range_refusal(const Hkl_Dialog_Texts& t) {
   const auto typed = [](const std::string& e, double& v) {
     const std::vector<double> r = blank(e) ? std::vector<double>{} : read_free_values(e, 1);
@@ -66,8 +42,6 @@ std::string hkl_range_refusal(const Hkl_Dialog_Texts& t) {
     return true;
   };
   double v = 0.0;
-  if (typed(t.wavelength, v) && !(v >= 0.01 && v <= 100.0))
-    return "Wavelength (A) must lie between 0.01 and 100: nothing calculated";
   for (const std::string* e : {&t.two_theta_min, &t.two_theta_max})
     if (typed(*e, v) && !std::isfinite(static_cast<float>(v)))
       return std::string(e == &t.two_theta_min ? "2theta min" : "2theta max") +
@@ -178,8 +152,7 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
   definition_space_groups(list_space_groups);
   const Hkl_Dialog checked = [&](Hkl_Dialog_Texts& t) {
     if (!dialog || !dialog(t)) return false;
-    std::string refusal = cell_range_refusal(t.cell);
-    if (refusal.empty()) refusal = hkl_range_refusal(t);
+    const std::string refusal = hkl_range_refusal(t);
     if (!refusal.empty() && windows.report.box) windows.report.box("Curvidex message:", refusal);
     return refusal.empty();
   };
@@ -190,6 +163,29 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
   const float pi = std::numbers::pi_v<float>;
   gen.stl_min = std::sin(pi * gen.two_theta_min / 360.0f) / gen.wavelength;
   gen.stl_max = std::sin(pi * gen.two_theta_max / 360.0f) / gen.wavelength;
+
+  // A cell of no volume, or one whose list would not fit in memory (its
+  // index bounds 2 a stl_max beyond an int), is not generated.
+  const double deg = std::numbers::pi / 180.0;
+  const double ca = std::cos(gen.cell[3] * deg), cb = std::cos(gen.cell[4] * deg), cg = std::cos(gen.cell[5] * deg);
+  const double radicand = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+  const double volume = double(gen.cell[0]) * gen.cell[1] * gen.cell[2] * std::sqrt(radicand);
+  if (!(radicand > 0.0) || !(volume > 0.0) || !std::isfinite(volume)) {
+    if (windows.report.box) windows.report.box("Curvidex message:", "! These angles do not form a unit cell !");
+    return -1;
+  }
+  // The capacity of the list (the estimate below), in double.
+  const double s_max = gen.stl_max, s_min = gen.stl_min;
+  const double wanted = (8.0 * 1.05 * s_max * s_max * s_max - 8.0 * s_min * s_min * s_min) * 4.0 * std::numbers::pi / 3.0 * volume;
+  bool fits = wanted <= max_generated_reflections;
+  for (int i = 0; i < 3; ++i) fits = fits && 2.0 * gen.cell[i] * s_max + 1.0 < 1.0e9;
+  if (!fits) {
+    if (windows.report.box)
+      windows.report.box("Curvidex message:", "! The cell and the 2theta range ask for more than " +
+                                                  std::to_string(max_generated_reflections) +
+                                                  " reflections: nothing calculated !");
+    return -1;
+  }
 
   korv::Cell_Type cell;
   korv::set_crystal_cell(korv::Vec3f{{gen.cell[0], gen.cell[1], gen.cell[2]}},
@@ -202,10 +198,10 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
   }
   gen.current_space_group = group;
 
-  // The estimate of the library, bounded so that a large cell over a wide
-  // range cannot ask for unbounded storage.
+  // Capacity: the estimate of the library, (8 1.05 stl_max^3 - 8 stl_min^3)
+  // 4 pi V / 3.
   const int estimate = korv::get_maxnumref(gen.stl_max, cell.cell_vol, gen.stl_min);
-  const int capacity = std::max(1, std::min(estimate, max_generated_reflections));
+  const int capacity = std::max(1, estimate);
   korv::Array1<korv::Reflect_Type> reflex(capacity);
   int count = 0;
   korv::hkl_gen(cell, group, true, gen.stl_min, gen.stl_max, count, reflex);
@@ -264,9 +260,6 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
   }
   if (windows.show_file) gen.list_window = windows.show_file("HKL list: " + gen.table_path, gen.table_path);
   p.state.command.message_text = "hkl list stored in the " + gen.table_path + " and " + gen.list_path + " file";
-  if (count >= max_generated_reflections && windows.report.box)
-    windows.report.box("Curvidex warning:", "! The list is cut at " + std::to_string(max_generated_reflections) +
-                                                " reflections: narrow the 2theta range !");
   if (windows.report.box) windows.report.box("Curvidex message:", p.state.command.message_text);
   return count;
 }

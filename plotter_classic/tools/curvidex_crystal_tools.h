@@ -29,8 +29,9 @@ struct Hkl_Dialog_Texts {
 // Shows the dialog on the texts; false when it was cancelled.
 using Hkl_Dialog = std::function<bool(Hkl_Dialog_Texts&)>;
 
-// Most reflections one list may hold.
-inline constexpr int max_generated_reflections = 200000;
+// Most reflections one list may ask for: the records, their sort and the
+// two files' text of 2 10^7 of them take some 3 GB.
+inline constexpr int max_generated_reflections = 20000000;
 
 void init_hkl_generation_parameters(curvidex_params& p, Hkl_Generation_Type& gen);
 // Runs the dialog and reads its answers into gen and `current_cell`.
@@ -68,10 +69,7 @@ void get_unit_cell_parameters(curvidex_params& p, Hkl_Generation_Type& gen, int&
 // volume unchanged) when the angles make no cell.
 bool volume_calculation(curvidex_params& p);
 // The command: dialog, volume, its box (empty title).  Angles that make no
-// cell show "! These angles do not form a unit cell !"; a length or an angle
-// outside the ranges below is refused in a box naming the field and range.
-constexpr float Cell_Length_Min = 0.1f, Cell_Length_Max = 10000.0f;  // A
-constexpr float Cell_Angle_Min = 1.0f, Cell_Angle_Max = 179.0f;      // degrees
+// cell show "! These angles do not form a unit cell !".
 void uc_volume(curvidex_params& p, Hkl_Generation_Type& gen, const Cell_Dialog& dialog, const Report_Sinks& out);
 
 }  // namespace curvidex_classic

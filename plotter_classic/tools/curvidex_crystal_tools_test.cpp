@@ -171,7 +171,7 @@ TEST(CurvidexHklGeneration, MetricOfTheCrystalSystemAndTheTwoThetaRange) {
   }
 }
 
-TEST(CurvidexHklGeneration, FirstUseDefaultsAndABoundedCount) {
+TEST(CurvidexHklGeneration, FirstUseDefaultsAndAWholeList) {
   korv::test::Scratch_Dir dir("hkl_bound");
   curvidex_params p;
   Hkl_Generation_Type gen;
@@ -185,13 +185,15 @@ TEST(CurvidexHklGeneration, FirstUseDefaultsAndABoundedCount) {
   EXPECT_EQ(seen.wavelength, "   1.54060");
   EXPECT_EQ(seen.entry, 1);
   EXPECT_FALSE(std::filesystem::exists(dir.path / "gen_hkl.out"));
-  // A 60 A triclinic cell over the whole range holds about a million unique
-  // reflections: the list stops at its bound and says so.
-  const int count = hkl_generation(p, gen, list, answer({"60", "60", "60", "90", "90", "90"}, "1.5406", "0", "180", 1),
+  // A 40 A cell in P 1 over the whole range: every (h, k, l) with
+  // h^2 + k^2 + l^2 <= (2 x 40 / 1.5406)^2 = 2696.5 but 000, one of each
+  // Friedel pair: 293213 by a count of the sphere's points, listed whole.
+  const int count = hkl_generation(p, gen, list, answer({"40", "40", "40", "90", "90", "90"}, "1.5406", "0", "180", 1),
                                    dir.path.string(), boxes.windows());
-  EXPECT_EQ(count, max_generated_reflections);
-  ASSERT_GE(boxes.shown.size(), 2u);
-  EXPECT_EQ(boxes.shown[boxes.shown.size() - 2].first, "Curvidex warning:");
+  EXPECT_EQ(count, 293213);
+  ASSERT_EQ(boxes.shown.size(), 2u);  // the list's window, then its box
+  EXPECT_EQ(boxes.shown[1].first, "Curvidex message:");
+  EXPECT_EQ(table_rows(gen.table_path).size(), 293213u);
 }
 
 // The first use starts from the program's current cell (the one a control
@@ -216,28 +218,59 @@ TEST(CurvidexHklGeneration, FirstUseTakesTheCurrentCell) {
   EXPECT_EQ(seen.wavelength, "   1.54060");
 }
 
-// The generator's cell: a length or an angle that makes no cell is refused
-// in a box naming it, nothing written; a 10000 A axis is listed whole.
-TEST(CurvidexHklGeneration, HostileCellRefusedAndWideCellWhole) {
+// The generator's cell: angles of no cell (under the root of the volume
+// 1 - cos^2 a - cos^2 b - cos^2 g + 2 cos a cos b cos g, International
+// Tables Vol. B 1.1.2: 150, 150, 150 gives 1 - 9/4 - 2 (3/4)^1.5 = -2.55;
+// 60, 60, 150 gives 1 - 1/4 - 1/4 - 3/4 - 2 (1/4)(0.866) = -0.68) and a list
+// beyond memory (a = 10^8 A: (8 x 1.05 / 1.5406^3) 4 pi / 3 x 2.5 10^9 =
+// 2.4 10^10 reflections; lambda 2 10^-6 A: stl_max 5 10^5) are refused in
+// a box, nothing written; any other cell or wavelength is listed, by hand:
+// c = 0.01 A has c* = 100 1/A beyond 2 stl_max = 1.3, so only l = 0; an
+// angle of 0.5 deg is a thin but real cell; lambda 150 A reaches
+// stl_max = 1/150, d >= 75 A, beyond a 5 A cell: no reflection.
+TEST(CurvidexHklGeneration, CellsOfNoListRefusedAndOthersListed) {
   korv::test::Scratch_Dir dir("hkl_hostile");
   struct Case {
     std::array<std::string, 6> cell;
-    const char* named;
+    const char* wavelength;
+    const char* refusal;  // nullptr: listed
   };
-  const Case cases[] = {{{"99999999", "5", "5", "90", "90", "90"}, "a (A) must lie between 0.1 and 10000.0"},
-                        {{"5", "5", "0.01", "90", "90", "90"}, "c (A) must lie between 0.1 and 10000.0"},
-                        {{"5", "5", "5", "90", "3e9", "90"}, "beta (deg) must lie between 1.0 and 179.0"}};
+  const Case cases[] = {{{"5", "5", "5", "150", "150", "150"}, "1.5406", "! These angles do not form a unit cell !"},
+                        {{"5", "5", "5", "60", "60", "150"}, "1.5406", "! These angles do not form a unit cell !"},
+                        {{"99999999", "5", "5", "90", "90", "90"}, "1.5406", "ask for more than 20000000 reflections"},
+                        {{"5", "5", "5", "90", "90", "90"}, "2e-6", "ask for more than 20000000 reflections"},
+                        {{"5", "5", "0.01", "90", "90", "90"}, "1.5406", nullptr},
+                        {{"5", "5", "5", "90", "0.5", "90"}, "1.5406", nullptr},
+                        {{"5", "5", "5", "90", "90", "90"}, "150", nullptr}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell[0] + " " + c.cell[2] + " " + c.cell[4] + " " + c.cell[5] + " " + c.wavelength);
+    std::filesystem::remove(dir.path / "gen_hkl.out");
     curvidex_params p;
     Hkl_Generation_Type gen;
     Space_Group_List list;
     Boxes boxes;
-    EXPECT_EQ(hkl_generation(p, gen, list, answer(c.cell, "1.5406", "0", "180", 1), dir.path.string(), boxes.windows()),
-              -1)
-        << c.named;
-    ASSERT_EQ(boxes.shown.size(), 1u) << c.named;
-    EXPECT_NE(boxes.shown[0].second.find(c.named), std::string::npos) << boxes.shown[0].second;
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "gen_hkl.out")) << c.named;
+    const int count =
+        hkl_generation(p, gen, list, answer(c.cell, c.wavelength, "0", "180", 1), dir.path.string(), boxes.windows());
+    ASSERT_EQ(boxes.shown.size(), c.refusal ? 1u : 2u) << ::testing::PrintToString(boxes.shown);
+    if (c.refusal) {
+      EXPECT_EQ(count, -1);
+      EXPECT_NE(boxes.shown[0].second.find(c.refusal), std::string::npos) << boxes.shown[0].second;
+      EXPECT_FALSE(std::filesystem::exists(dir.path / "gen_hkl.out"));
+      continue;
+    }
+    EXPECT_NE(boxes.shown[1].second.find("hkl list stored in the "), std::string::npos) << boxes.shown[1].second;
+    const std::vector<Listed> rows = table_rows(gen.table_path);
+    EXPECT_EQ(static_cast<int>(rows.size()), count);
+    if (c.cell[2] == "0.01") {
+      ASSERT_FALSE(rows.empty());
+      for (const Listed& r : rows) EXPECT_EQ(r.l, 0);
+    }
+    if (c.cell[4] == "0.5") {
+      EXPECT_GT(count, 0);
+    }
+    if (std::string(c.wavelength) == "150") {
+      EXPECT_EQ(count, 0);
+    }
   }
   curvidex_params p;
   Hkl_Generation_Type gen;

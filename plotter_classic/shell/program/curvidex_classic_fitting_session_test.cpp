@@ -2409,8 +2409,9 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
       {"iterations of the smoothing", "", "menu 606\nexpect-refused\nset 2 1e30\nbutton 4\n", "", nullptr},
       // (a large offset is taken: the pattern drawn far below, flat on the frame's bottom)
       {"Y offset", "", "menu 205\nset 4 -2147483648\nbutton 5\n", "", nullptr},
-      {"wavelength of the hkl list", "", "menu 1006\nset 108 3e9\nbutton 1\nanswer ok\n",
-       "Wavelength (A) must lie between 0.01 and 100: nothing calculated", "gen_hkl.out"},
+      // (a wavelength of 2e-6 A reaches stl_max = 5e5 1/A: a list beyond memory)
+      {"wavelength of the hkl list", "", "menu 1006\nset 108 2e-6\nbutton 1\nanswer ok\n",
+       "! The cell and the 2theta range ask for more than 20000000 reflections: nothing calculated !", "gen_hkl.out"},
       // (a second job refused when it is reached: the first job has run and
       // written its files; no profile is shown)
       {"Percent of the second job", job_file(19, "  27.60 28.70 2 1 30 0 10 1 0 0 50 0 -2147483648 0"), "",
