@@ -158,7 +158,10 @@ namespace {
 namespace gui = korv::gui;
 
 // The controls of a parameters dialog placed one after the other: labels
-// numbered from 5001, edits and refine boxes in creation order.
+// numbered from 5001, edits and refine boxes in creation order.  Texts and
+// values in the smaller points of placed_points, so that a label such as
+// "Right background:" holds on one line in its 60 units.
+constexpr int placed_points = 8;
 struct Dialog_Layout {
   gui::DialogRecord r;
   const CW_Dialog_Entries& e;
@@ -171,11 +174,15 @@ struct Dialog_Layout {
     return r.controls.back();
   }
   void text_at(const std::string& t, int x, int y, int width) {
-    place(gui::ControlKind::Label, label++, x, y, width, 10).text = t;
+    gui::Control& c = place(gui::ControlKind::Label, label++, x, y, width, 10);
+    c.text = t;
+    c.font_size = placed_points;
   }
   void edit_at(int x, int y, int width) {
     const size_t i = static_cast<size_t>(edit - cw_dialog_edit_id);
-    place(gui::ControlKind::EditField, edit++, x, y, width, 10).value = i < e.edits.size() ? e.edits[i] : "";
+    gui::Control& c = place(gui::ControlKind::EditField, edit++, x, y, width, 10);
+    c.value = i < e.edits.size() ? e.edits[i] : "";
+    c.font_size = placed_points;
   }
   void box_at(int x, int y) {
     const size_t i = static_cast<size_t>(box - cw_dialog_box_id);

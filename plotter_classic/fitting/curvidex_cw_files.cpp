@@ -22,27 +22,24 @@ std::string trim(const std::string& s) {
   return s.substr(a, s.find_last_not_of(" \r") - a + 1);
 }
 
-// The refusal of a job value outside lo..hi, named with its range ("":
-// inside).
-std::string outside(const char* name, double v, double lo, double hi) {
-  if (v >= lo && v <= hi) return {};
-  char text[160];
-  std::snprintf(text, sizeof text, " ! %s must lie between %g and %g !", name, lo, hi);
-  return text;
+// The cycle report keeps a line a cycle (Ncyc + 2 lines of 100
+// characters): beyond 999999 cycles it would not fit in memory.
+std::string header_refusal(const CW_Job& job) {
+  return job.Ncyc > 999999 ? " ! Ncyc above 999999: the cycle report would not fit in memory !" : "";
 }
 
-// The first header value outside its range: cycles, the correlation and
-// shift limits in percent, and the codes within their I6 fields.
-std::string header_refusal(const CW_Job& job) {
-  const CW_Peak_Fit_Model_Type& m = job.fit.model;
-  for (const std::string& why : {outside("Ang_init", m.Ang_init, -180, 180), outside("Ang_fin", m.Ang_fin, -180, 180),
-                                 outside("Ncyc", job.Ncyc, 0, 10000), outside("Corr", job.Corr, 0, 100),
-                                 outside("Percent", job.Percent, 0, 1000), outside("Inte", m.Inte, -99999, 99999),
-                                 outside("Jobt", m.Jobt, -99999, 99999), outside("Cont", m.Cont, -99999, 99999),
-                                 outside("Weight", job.Weight, -99999, 99999),
-                                 outside("Constr", job.Constr, -99999, 99999), outside("IRF", job.IRF, -99999, 99999)})
-    if (!why.empty()) return why;
-  return {};
+// A field of the refined job file: a value too wide for its field is
+// written whole after a blank, so that the file reads back.
+std::string int_field(int v, int w) {
+  const std::string f = fmt("(i" + std::to_string(w) + ")", v);
+  return f.find('*') == std::string::npos ? f : " " + std::to_string(v);
+}
+std::string real_field(float v, int w, int d) {
+  const std::string f = fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+  if (f.find('*') == std::string::npos) return f;
+  char text[64];
+  std::snprintf(text, sizeof text, " %.*f", d, static_cast<double>(v));
+  return text;
 }
 
 }  // namespace
@@ -87,17 +84,18 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
     if (!read_values(line, m.Ang_init, m.Ang_fin, m.Nbac, m.Npeak, job.Ncyc, m.Inte, m.Inst, m.Jobt, m.Cont, job.Weight,
                 job.Corr, job.Constr, job.Percent, job.IRF))
       return fail("! read ain, afin ...: unknown format !");
-    job.format_code = cwl_inst_format_code(m.Inst);
+    // The data file's format comes from the first job's Inst; the jobs
+    // after it fit the same data.
+    job.format_code = jobs.empty() ? cwl_inst_format_code(m.Inst) : jobs.front().format_code;
     if (job.format_code == 0) return fail("!  Format non compatible with Curvidex !");
     header_read = true;
     if (m.Nbac > cw_max_background || m.Nbac < 0) return fail(" ! WARNING: too many background parameters !");
     if (m.Npeak > cw_max_peaks || m.Npeak < 0) return fail(" ! WARNING: too many peaks (at most 100) !");
     if (const std::string why = header_refusal(job); !why.empty()) return fail(why);
     if (!r.next(line) || !read_values(line, m.Lambda1, m.Lambda2)) return fail(" ! Wrong PIK file format !");
-    // Wavelengths (A) of the doublet: 0 < Lambda1 <= 100, Lambda2 0 (none) to 100.
-    if (!(m.Lambda1 > 0.0f && m.Lambda1 <= 100.0f)) return fail(" ! Lambda1 must lie above 0 and at most 100 !");
-    if (const std::string why = outside("Lambda2", m.Lambda2, 0, 100); !why.empty()) return fail(why);
-    m.lambda_ratio = m.Lambda1 != 0.0f ? m.Lambda2 / m.Lambda1 : 1.0f;
+    // The doublet's ratio Lambda2 / Lambda1 needs a Lambda1.
+    if (m.Lambda1 == 0.0f) return fail(" ! Lambda1 = 0: no Lambda2/Lambda1 ratio !");
+    m.lambda_ratio = m.Lambda2 / m.Lambda1;
     korv::LSQ_State_Vector_Type& s = f.LSQ_state;
     f.npeaks = m.Npeak;
     s.n_params = cw_parameter_count(m.Nbac, m.Npeak);
@@ -110,10 +108,10 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
     for (int i = 1; i <= 9; ++i) {
       if (!param(i)) return fail(" ! Wrong PIK file format: a global parameter line is missing or unreadable !");
       if (const std::string why = beyond_the_fit({{s.values(i), Max_Fit_Parameter}}); !why.empty()) return fail(why);
-      // The K-alpha2/K-alpha1 intensity ratio is a fraction.
-      if (i == 1)
-        if (const std::string why = outside("The Kalpha2/Kalpha1 ratio", s.values(1), 0, 1); !why.empty())
-          return fail(why);
+      // A negative K-alpha2 line takes from the K-alpha1 peak it overlaps
+      // (at -1 both cancel: a singular fit); a single line has no K-alpha2.
+      if (i == 1 && s.values(1) < 0.0f && m.Jobt != 2 && m.Jobt != 4)
+        return fail(" ! The Kalpha2/Kalpha1 ratio must not be negative (the two lines would cancel) !");
     }
     m.asymmetry_on = s.values(2) > 1.0e-6f || s.values(3) > 1.0e-6f;
     m.asymmetry_single = s.values(3) <= 1.0e-6f;
@@ -124,8 +122,6 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
         return fail(" ! Wrong PIK file format: a background line is missing or unreadable !");
       if (const std::string why = beyond_the_fit({{m.bkg_pos(i), Max_Fit_Parameter}, {s.values(9 + i), Max_Fit_Count}});
           !why.empty())
-        return fail(why);
-      if (const std::string why = outside("A background point's 2theta", m.bkg_pos(i), -180, 180); !why.empty())
         return fail(why);
       s.codes(9 + i) = static_cast<std::int16_t>(code);
     }
@@ -145,12 +141,6 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
                                                   {s.values(k + 3), Max_Fit_Parameter}});
           !why.empty())
         return fail(why);
-      // A peak's FWHM shift (deg) within +-10 and its eta shift within +-1,
-      // eta being a fraction.
-      for (const std::string& why :
-           {outside("A peak's 2theta", s.values(k), -180, 180), outside("Shift-FWHM", s.values(k + 2), -10, 10),
-            outside("Shift-Eta", s.values(k + 3), -1, 1)})
-        if (!why.empty()) return fail(why);
       for (int q = 0; q < 4; ++q) s.codes(k + q) = static_cast<std::int16_t>(c[q]);
     }
     if (m.Jobt == 2 || m.Jobt == 4) {
@@ -189,11 +179,14 @@ std::string cwl_new_file_text(const CW_Job& job, const std::string& data_name, f
   const korv::LSQ_Conditions_Type& c = job.fit.LSQ_conditions;
   std::string t = " => TITLE: " + trim(data_name) + "\n";
   t += "! Ang_init   Ang_fin  Nbac Npeak  Ncyc  Inte  Inst  Jobt  Cont Weight Corr Constr  Percent   IRF\n";
-  t += fmt("(2f10.4,9i6,1x,i6,3x,2i6)", m.Ang_init, m.Ang_fin, m.Nbac, job.fit.npeaks, c.max_cycles, m.Inte, m.Inst,
-           m.Jobt, m.Cont, c.weighting, c.corr_threshold, c.constrained ? 1 : 0,
-           static_cast<int>(std::lround(c.max_change_pct)), job.IRF != 0 ? 1 : 0) +
-       "\n";
-  t += fmt("(2f12.6)", m.Lambda1, m.Lambda2) + "  <=  Lambda1 & Lambda2\n";
+  for (const float a : {m.Ang_init, m.Ang_fin}) t += real_field(a, 10, 4);
+  for (const int v : {m.Nbac, job.fit.npeaks, c.max_cycles, m.Inte, m.Inst, m.Jobt, m.Cont, c.weighting,
+                      c.corr_threshold})
+    t += int_field(v, 6);
+  t += " " + int_field(c.constrained ? 1 : 0, 6) + "   " +
+       int_field(static_cast<int>(std::clamp(std::lround(c.max_change_pct), -2147483647L, 2147483647L)), 6) +
+       int_field(job.IRF != 0 ? 1 : 0, 6) + "\n";
+  t += real_field(m.Lambda1, 12, 6) + real_field(m.Lambda2, 12, 6) + "  <=  Lambda1 & Lambda2\n";
   t += "!  Global Profile Parameters:\n";
   const char* comments[9] = {" <= Kalph2/Kalph1 ratio      &  Flag ", " <= Asymmetry parameter(S_L) &",
                              " <= Asymmetry parameter(D_L) &",        " <= Parameter  U             &",

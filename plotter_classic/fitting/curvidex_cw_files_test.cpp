@@ -100,6 +100,90 @@ TEST(CurvidexCwFiles, RefusalsNameTheLine) {
   EXPECT_FALSE(cwl_read_job_file("/nonexistent/job.PIK", jobs, error));
 }
 
+// A job's values are taken as the file gives them (a negative cycle count
+// too: no cycle runs): only a cycle count the report cannot hold, a Lambda1
+// of 0 (no doublet ratio) and a negative Kalpha2/Kalpha1 ratio are refused; the
+// jobs after the first fit the data of the first job's Inst.
+TEST(CurvidexCwFiles, JobValuesTakenAsTheyStand) {
+  const std::vector<std::string> base = split(two_jobs);
+  const struct {
+    size_t line;  // 0-based line of two_jobs replaced
+    const char* text;
+    int param;  // the parameter read back, 0: none
+    float value;
+  } taken[] = {
+      {2, "   25.3000   26.4000     2     2 20000     0    10     1     1     0  150      1     2000     1", 0, 0.0f},
+      {2, "  -200.0   200.0     2     2    15     0    10     1     1     0   50      1       20     1", 0, 0.0f},
+      {3, "  150.0  160.0", 0, 0.0f},
+      {4, "   1.5  1", 1, 1.5f},
+      {15, "  190.0  310.0  1", 0, 0.0f},
+      {16, "  25.80  5000.0  20.0  -2.0   1 1 0 0", 14, 20.0f},
+      {19, "  30.0  31.0  2  1  10  0  7  4  0  0  0  0  0.0  0", 0, 0.0f},
+  };
+  for (const auto& c : taken) {
+    std::vector<std::string> lines = base;
+    lines[c.line] = c.text;
+    std::vector<CW_Job> jobs;
+    std::string error;
+    EXPECT_TRUE(cwl_read_job_lines(lines, jobs, error)) << c.text << ": " << error;
+    ASSERT_EQ(jobs.size(), 2u) << c.text;
+    if (c.param > 0) {
+      EXPECT_FLOAT_EQ(jobs[0].fit.LSQ_state.values(c.param), c.value);
+    }
+    EXPECT_EQ(jobs[1].format_code, 1) << c.text;  // Inst 10 of the first job
+  }
+  std::vector<CW_Job> jobs;
+  std::string error;
+  std::vector<std::string> lines = base;
+  lines[2] = "   25.3000   26.4000     2     2 20000     0    10     1     1     0  150      1     2000     1";
+  ASSERT_TRUE(cwl_read_job_lines(lines, jobs, error)) << error;
+  EXPECT_EQ(jobs[0].fit.LSQ_conditions.max_cycles, 20000);
+  EXPECT_EQ(jobs[0].fit.LSQ_conditions.corr_threshold, 150);
+  EXPECT_FLOAT_EQ(jobs[0].fit.LSQ_conditions.max_change_pct, 2000.0f);
+  lines[2] = "   25.3000   26.4000     2     2    -3     0    10     1     1     0   50      1       20     1";
+  ASSERT_TRUE(cwl_read_job_lines(lines, jobs, error)) << error;
+  EXPECT_EQ(jobs[0].fit.LSQ_conditions.max_cycles, -3);
+  lines[3] = "  150.0  160.0";
+  ASSERT_TRUE(cwl_read_job_lines(lines, jobs, error)) << error;
+  EXPECT_FLOAT_EQ(jobs[0].fit.model.lambda_ratio, 160.0f / 150.0f);
+  const struct {
+    const char* header;
+    const char* wave;
+    const char* message;
+  } refused[] = {
+      {"25 26 2 1 1000000 0 10 1 0 0 0 0 0 0", "1.5 1.5",
+       " ! Ncyc above 999999: the cycle report would not fit in memory ! (line 2)"},
+      {"25 26 2 1 10 0 10 1 0 0 0 0 0 0", "0 1.5", " ! Lambda1 = 0: no Lambda2/Lambda1 ratio ! (line 3)"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_FALSE(cwl_read_job_lines({"title", c.header, c.wave}, jobs, error)) << c.header;
+    EXPECT_EQ(error, c.message);
+  }
+  lines = base;
+  lines[4] = "   -1  0";
+  EXPECT_FALSE(cwl_read_job_lines(lines, jobs, error));
+  EXPECT_EQ(error, " ! The Kalpha2/Kalpha1 ratio must not be negative (the two lines would cancel) ! (line 5)");
+}
+
+// The refined job file holds values too wide for their columns whole, so
+// that it reads back: an Inte of 1234567 (I6) and a range of 123456.5 deg
+// (F10.4).
+TEST(CurvidexCwFiles, RefinedJobFileHoldsWideValuesWhole) {
+  std::vector<std::string> lines = split(two_jobs);
+  lines[2] = "   25.3000   123456.5     2     2    15 1234567    10     1     0     0   50      1       20     1";
+  std::vector<CW_Job> jobs;
+  std::string error;
+  ASSERT_TRUE(cwl_read_job_lines(lines, jobs, error)) << error;
+  const std::vector<std::string> text = split(cwl_new_file_text(jobs[0], "FAP.XRA", 1.0f));
+  EXPECT_EQ(text[2].find('*'), std::string::npos) << text[2];
+  std::vector<CW_Job> again;
+  ASSERT_TRUE(cwl_read_job_lines(text, again, error)) << error << "\n" << text[2];
+  EXPECT_EQ(again[0].fit.model.Inte, 1234567);
+  EXPECT_FLOAT_EQ(again[0].fit.model.Ang_fin, 123456.5f);
+  EXPECT_EQ(again[0].fit.LSQ_conditions.max_cycles, 15);
+  EXPECT_EQ(again[0].fit.npeaks, 2);
+}
+
 TEST(CurvidexCwFiles, RefinedJobFileReadsBack) {
   std::vector<CW_Job> jobs;
   std::string error;

@@ -296,11 +296,11 @@ bool plot_another_hkl(curvidex_params& p, Plot_Settings_Type& s, const Reader_Ca
   r.data_file_name = next;
   r.data_file_format = 57;
   lecture_fichier(p, s, cb);
+  // The computed curve and the lists of a search belong to the scan left.
   sel.calc_pattern = 0;
-  if (!p.state.command.read_ok) {
-    r.data_file_name = old;
-    return true;
-  }
+  p.state.modes.peak_list_active = p.state.modes.background_list_active = false;
+  // A file that does not read has said so; the next step goes on from its
+  // number.
   return false;
 }
 

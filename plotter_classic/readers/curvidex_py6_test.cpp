@@ -108,7 +108,12 @@ TEST(CurvidexPy6, NumberedSingleScanFiles) {
   t.file("scan.002", py6_scan(" 2", 0, 0, 0, {}, {"1 500 0 0 9", "1 510 0 0 16"}));
   const std::string first = t.file("scan.001", py6_scan(" 2", 0, 0, 0, {}, {"1 100 0 0 4"}));
   ASSERT_TRUE(t.load(first, 57));
+  // The lists of a search on scan.001 (its peaks, its background points)
+  // leave with it, whoever steps: the toolbar or the timed walk.
+  t.p.state.modes.peak_list_active = t.p.state.modes.background_list_active = true;
   EXPECT_FALSE(plot_another_hkl(t.p, t.s, t.cb, 1));
+  EXPECT_FALSE(t.p.state.modes.peak_list_active);
+  EXPECT_FALSE(t.p.state.modes.background_list_active);
   EXPECT_EQ(t.patterns(), 1);
   EXPECT_EQ(t.points(1), 2);
   EXPECT_FLOAT_EQ(t.p.store.X(2, 1), 5.1f);
@@ -221,6 +226,16 @@ TEST(CurvidexPy6, WalkRunsUntilStopOrTheLastNumberedFile) {
   hklrama(u.p, u.s, u.cb, "forward");
   EXPECT_EQ(walked, (std::vector<std::string>{"draw 2", "open", "wait", "wait", "close"}));
   EXPECT_EQ(u.p.readers.data_file_name, u.dir.path.string() + "/scan.002");
+  // A numbered file that does not read is reported and passed: the walk
+  // goes on to scan.004 and ends at the missing scan.005.
+  u.file("scan.003", py6_scan(" 2", 0, 0, 0, {}, {"1 2 x 4 5"}));
+  u.file("scan.004", py6_scan(" 2", 0, 0, 0, {}, {"1 600 0 0 9", "1 610 0 0 9", "1 620 0 0 9"}));
+  walked.clear();
+  hklrama(u.p, u.s, u.cb, "forward");
+  EXPECT_NE(u.last_box().find("! Problem !"), std::string::npos) << u.last_box();
+  EXPECT_EQ(u.p.readers.data_file_name, u.dir.path.string() + "/scan.004");
+  EXPECT_EQ(u.points(1), 3);
+  EXPECT_FLOAT_EQ(u.p.store.X(3, 1), 6.2f);
 }
 
 }  // namespace curvidex_py6_test

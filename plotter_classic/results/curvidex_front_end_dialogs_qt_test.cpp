@@ -157,8 +157,8 @@ TEST_F(GuiQt, FrontEndDialogsShowEveryTextWhole) {
   }
 }
 
-// The fit parameter dialogs of two peaks: no control over another; the
-// output buttons of the constant-wavelength dialog side by side, left to
+// The fit parameter dialogs of two peaks: no control over another, every
+// label on one line in its place; the output buttons of the constant-wavelength dialog side by side, left to
 // right in one row, each inside its box.
 TEST_F(GuiQt, FitParameterDialogsKeepTheirControlsApart) {
   gui::open_main_window(gui::WindowLayout{"curvidex", 40, 40, 900, 600, 0});
@@ -178,8 +178,10 @@ TEST_F(GuiQt, FitParameterDialogsKeepTheirControlsApart) {
     ASSERT_TRUE(gui::dialog_load(r));
     std::vector<QRect> radios;
     bool inside = true;
+    std::vector<std::string> cut;
     later(600, [&] {
       gui::pause_serving(300);
+      cut = cut_texts();
       for (QWidget* w : QApplication::allWidgets())
         if (auto* b = qobject_cast<QRadioButton*>(w); b && b->isVisible()) {
           radios.push_back(QRect(b->mapTo(b->window(), QPoint(0, 0)), b->size()));
@@ -191,6 +193,14 @@ TEST_F(GuiQt, FitParameterDialogsKeepTheirControlsApart) {
     EXPECT_EQ(gui::dialog_show(), 2);
     gui::dialog_unload(r.id);
     EXPECT_TRUE(inside);
+    // Every label whole on its line in its 60 units ("Right background:",
+    // "I(Ka2)/I(Ka1) ratio:", "Number of cycles:" ...); the edits' values
+    // may scroll.
+    std::vector<std::string> labels_cut;
+    for (const std::string& t : cut)
+      for (const gui::Control& c : r.controls)
+        if (c.kind == gui::ControlKind::Label && !c.text.empty() && t.rfind(c.text + " (", 0) == 0) labels_cut.push_back(t);
+    EXPECT_TRUE(labels_cut.empty()) << lines(labels_cut);
     if (r.id != cw_dialog_id) continue;
     ASSERT_EQ(radios.size(), 3u);
     std::sort(radios.begin(), radios.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });

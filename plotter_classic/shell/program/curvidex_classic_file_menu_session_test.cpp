@@ -504,6 +504,37 @@ TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
   EXPECT_NE(l.substr(curve, l.find('\n', curve) - curve).find("colour=255"), std::string::npos) << l;
 }
 
+// Numbered single-scan files scan.001 .. scan.003, the middle one not
+// readable: the toolbar's next button reports scan.002 and passes it, the
+// next press shows scan.003; the open file-information window is written
+// anew at each step (no pattern, then the 3 points of scan.003).
+TEST_F(CurvidexFileMenu, NumberedScanFilesStepPastOneThatDoesNotRead) {
+  const auto scan = [](const std::vector<std::string>& points) {
+    std::string t = "FILE scan\nline 2\n  " + std::to_string(points.size()) +
+                    "  points\nline 4\nscan type: 2\nline 6\nline 7\n  0 0 0 0 0.0 0.0 0.0\n";
+    for (const std::string& l : points) t += l + "\n";
+    return t;
+  };
+  korv::test::write_file((job() / "scan.001").string(), scan({"1 100 0 0 4", "1 110 0 0 4"}));
+  korv::test::write_file((job() / "scan.002").string(), scan({"1 2 x 4 5"}));
+  korv::test::write_file((job() / "scan.003").string(), scan({"1 600 0 0 9", "1 610 0 0 9", "1 620 0 0 9"}));
+  ASSERT_EQ(curvidex("menu 116\nmenu 2014\nanswer ok\nmenu 2014\nmenu 16385\nanswer yes\n", "scan.001 57"), 0) << out();
+  const std::string l = log();
+  EXPECT_NE(l.find("title=\"Curvidex message: scan.002\" text=\"! Problem !\""), std::string::npos) << l;
+  EXPECT_NE(read(pvs() / "last.cgf").find("#        FILE_NAME  : scan.003"), std::string::npos);
+  // The information window of each step: its heading, then its rows.
+  std::vector<std::string> rows;
+  for (size_t at = l.find("\"Data file infos:\" at"); at != std::string::npos;
+       at = l.find("\"Data file infos:\" at", at + 1))
+    rows.push_back(l.substr(at, l.find(" front", at) - at));
+  ASSERT_EQ(rows.size(), 3u) << l;
+  EXPECT_NE(rows[0].find("       2          4.00000"), std::string::npos) << rows[0];
+  EXPECT_EQ(rows[1].find("\"   1  #"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[2].find("       3          9.00000          9.00000          6.00000          6.20000"),
+            std::string::npos)
+      << rows[2];
+}
+
 // The timed walk through the scans of a file (commands 2033 forward, 2031
 // back, 2032 stop): the next scan, then the box without title with its one
 // button "Stop HKLrama"; after the second's wait in which it is pressed,

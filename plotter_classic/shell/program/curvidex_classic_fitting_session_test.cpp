@@ -2412,14 +2412,20 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
       // (a wavelength of 2e-6 A reaches stl_max = 5e5 1/A: a list beyond memory)
       {"wavelength of the hkl list", "", "menu 1006\nset 108 2e-6\nbutton 1\nanswer ok\n",
        "! The cell and the 2theta range ask for more than 20000000 reflections: nothing calculated !", "gen_hkl.out"},
+      // (a job's shift limit and a peak's width shift taken as the job
+      // gives them: the jobs run)
+      {"Percent of the second job", job_file(19, "  27.60 28.70 2 1 30 0 10 1 0 0 50 0 -2147483648 0"), "", "",
+       nullptr, true},
+      {"Shift-FWHM of the first peak", job_file(17, "  25.82 500 20 0  1 1 0 0"), "", "", nullptr, true},
+      // (a negative Kalpha2 line of -1 cancels its Kalpha1 peak: the fit's
+      // matrix singular; the first job has run)
+      {"Kalpha2 ratio of the second job", job_file(21, "   -1 0"), "",
+       " ! The Kalpha2/Kalpha1 ratio must not be negative (the two lines would cancel) ! (line 21 of " + pik + ")",
+       nullptr, true},
       // (a second job refused when it is reached: the first job has run and
       // written its files; no profile is shown)
-      {"Percent of the second job", job_file(19, "  27.60 28.70 2 1 30 0 10 1 0 0 50 0 -2147483648 0"), "",
-       " ! Percent must lie between 0 and 1000 ! (line 19 of " + pik + ")", nullptr, true},
-      {"Shift-FWHM of the first peak", job_file(17, "  25.82 500 65536 0  1 1 0 0"), "",
-       " ! Shift-FWHM must lie between -10 and 10 ! (line 17 of " + pik + ")", "FAP_PF.new", false},
-      {"Kalpha2 ratio of the second job", job_file(21, "   -1 0"), "",
-       " ! The Kalpha2/Kalpha1 ratio must lie between 0 and 1 ! (line 21 of " + pik + ")", nullptr, true},
+      {"cycles of the second job", job_file(19, "  27.60 28.70 2 1 2000000 0 10 1 0 0 50 0 20 0"), "",
+       " ! Ncyc above 999999: the cycle report would not fit in memory ! (line 19 of " + pik + ")", nullptr, true},
       // (right but wide: the fit runs and its reports write the chi2 whole)
       {"intensity of the second peak", job_file(32, "  28.10 99999999 0 0  1 1 0 0"), "", "", nullptr},
       {"a FIFO as the WHP file", "", "menu 106\nfile " + (job() / "pipe.whp").string() + "\nanswer ok\n",

@@ -38,6 +38,7 @@
 #include "curvidex_shifts.h"
 #include "curvidex_space_groups.h"
 #include "curvidex_system.h"
+#include "curvidex_texts.h"
 #include "curvidex_tool_windows.h"
 #include "curvidex_yscale.h"
 #include "korv_gui.h"
@@ -979,6 +980,13 @@ bool file_menu(curvidex_params& p, int code) {
   }
 }
 
+// After a step to another numbered scan file: the data-file information
+// window, when open, written anew for it.
+void refresh_file_infos(curvidex_params& p) {
+  if (p.readers.scan_replot || p.plot.file_infos_window < 0 || !gui::find_window(p.plot.file_infos_window)) return;
+  display_file_infos(p);
+}
+
 // The profile-plot menu: the plot's view and features as a template.
 bool rietveld_menu(curvidex_params& p, int code) {
   // The single-crystal toolbar's pair: the scan before or after the one shown.
@@ -988,6 +996,7 @@ bool rietveld_menu(curvidex_params& p, int code) {
     if (!end) {
       p.state.modes.peak_list_active = p.state.modes.background_list_active = false;
       redraw(p);
+      refresh_file_infos(p);
     }
     return true;
   }
@@ -1154,7 +1163,12 @@ bool tools_menu(curvidex_params& p, int code) {
 bool external_and_viewers(curvidex_params& p, int code) {
   // The timed walk through single-crystal scans: back, stop, forward.
   if (code >= 2031 && code <= 2033) {
-    hklrama(p, session().settings, reader_callbacks(p), code == 2031 ? "rewind" : code == 2032 ? "stop" : "forward");
+    Reader_Callbacks cb = reader_callbacks(p);
+    cb.redraw = [&p] {
+      redraw(p);
+      refresh_file_infos(p);
+    };
+    hklrama(p, session().settings, cb, code == 2031 ? "rewind" : code == 2032 ? "stop" : "forward");
     return true;
   }
   return viewers_menu(p, session().settings, code) || external_menu(p, code);
