@@ -715,6 +715,18 @@ TEST(DensiviewSession, MapLimitsHoldNoValueBeyondTheirRange) {
   }
 }
 
+// A limit field that holds no number shows the dialog again without any
+// box; the maximum of x then typed, 0.5, bounds the section.
+TEST(DensiviewSession, AnUnreadableLimitShowsTheDialogAgain) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40035\nset 1074 half\nbutton 1\nset 1074 0.5\nbutton 1\nmenu 40043\nfile layer.asc\n", "nacl.inp"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_EQ(log.find("must be a number"), std::string::npos) << log.substr(0, 3000);
+  EXPECT_NEAR(largest_u(s.read("layer.asc")), 0.5f, 1e-4f);
+}
+
 // The LaMnO3 job's section with its atoms and peaks on (Active the Atoms,
 // peaks too): the log from there on.
 std::string lamno3_atoms_drawn() {

@@ -916,18 +916,21 @@ void Define_Map_Limits() {
   korv::Mat<float, 2, 3> lim = Map.Map_Lim;
   for (;;) {
     if (gui::dialog_show() != 1) break;
-    // Each limit a number within +-99 cells (a wider one leaves no layer
-    // the status bar or the listing can show).
+    // Each limit within +-99 cells (a wider one leaves no layer the status
+    // bar or the listing can show); a field that holds no number shows the
+    // dialog again, without a word.
     bool ok = true;
     for (int e = 1; e <= 2 && ok; ++e)
       for (int a = 1; a <= 3 && ok; ++a) {
         double x = 0.0;
-        ok = gui::dialog_get_real(fields[e - 1][a - 1], x) && std::abs(x) <= 99.0;
+        const bool read = gui::dialog_get_real(fields[e - 1][a - 1], x);
+        ok = read && std::abs(x) <= 99.0;
         if (ok) {
           lim(e, a) = static_cast<float>(x);
           continue;
         }
         gui::info_error();
+        if (!read) continue;
         gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
                          std::string(e == 1 ? "The minimum " : "The maximum ") + "xyz"[a - 1] +
                              " must be a number from -99 to 99.",
