@@ -727,6 +727,30 @@ TEST(DensiviewSession, AnUnreadableLimitShowsTheDialogAgain) {
   EXPECT_NEAR(largest_u(s.read("layer.asc")), 0.5f, 1e-4f);
 }
 
+// Choosing "Sigma Values" fills Minimum and Maximum anew with the map's
+// range in units of its sigma, whatever was typed there before.  The
+// example's synthesis summed independently over the m-3m equivalents of its
+// reflections on the 32^3 grid (its maximum 523.594 at 1/2 1/2 1/2 as the
+// example's sources give) runs from -91.089 to 523.594 with sigma 17.1139:
+// -5.3225 to 30.5947 sigma.
+TEST(DensiviewSession, SigmaValuesFillTheLimitsInSigma) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40047\nset 1089 5\nselect 1179 2\nbutton 1\nmenu 40033\nmenu 40024\n", "nacl.inp"), 0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t closed = at(log, "close dialog", at(log, "<< menu 40047"));
+  ASSERT_NE(closed, std::string::npos) << log;
+  const std::string line = log.substr(closed, log.find('\n', closed) - closed);
+  const auto value = [&](const std::string& field) {
+    const size_t at_field = line.find(" " + field + "=\"");
+    EXPECT_NE(at_field, std::string::npos) << line;
+    return at_field == std::string::npos ? 1e9 : std::atof(line.c_str() + at_field + field.size() + 3);
+  };
+  EXPECT_NE(line.find("1179=2"), std::string::npos) << line;
+  EXPECT_NEAR(value("1089"), -91.089 / 17.1139, 2e-3) << line;
+  EXPECT_NEAR(value("1090"), 523.594 / 17.1139, 2e-3) << line;
+}
+
 // The LaMnO3 job's section with its atoms and peaks on (Active the Atoms,
 // peaks too): the log from there on.
 std::string lamno3_atoms_drawn() {
