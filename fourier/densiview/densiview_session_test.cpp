@@ -751,6 +751,22 @@ TEST(DensiviewSession, SigmaValuesFillTheLimitsInSigma) {
   EXPECT_NEAR(value("1090"), 523.594 / 17.1139, 2e-3) << line;
 }
 
+// The Edit menu in its order: the atoms and the lists, then the Fourier
+// procedure with the reflections, each group closed by a separator.
+TEST(DensiviewSession, EditMenuInItsOrder) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40024\n", "nacl.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const std::string edit =
+      "  popup \"&Edit\"\n"
+      "    item 40010 \"&Title\"\n    item 40017 \"Data Files\"\n    separator\n"
+      "    item 40013 \"&Cell Parameters\"\n    item 40014 \"&Space Group\"\n    separator\n"
+      "    item 40009 \"&Atoms\"\n    item 40019 \"&List Informations\"\n    separator\n"
+      "    item 40015 \"&Fourier Procedure\"\n    item 40012 \"&Reflections\"\n    separator\n"
+      "    item 40020 \"Scan &Peaks\"\n";
+  EXPECT_NE(at(log, edit), std::string::npos) << log.substr(0, 1500);
+}
+
 // The LaMnO3 job's section with its atoms and peaks on (Active the Atoms,
 // peaks too): the log from there on.
 std::string lamno3_atoms_drawn() {
