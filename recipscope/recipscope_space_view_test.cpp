@@ -69,16 +69,21 @@ TEST_F(SpaceView, DiscsAxesAndNets) {
   EXPECT_EQ(count_after(mark, " line "), 3u + 4u);
 }
 
-// The width in pixels of the first disc drawn after mark, and the lines'
-// records after it.
-int first_disc_width(size_t mark) {
+// The pixel bounds x1, x2 of the first disc drawn after mark (false when
+// there is none).
+bool first_disc_bounds(size_t mark, int& x1, int& x2) {
   const std::string log = korv::gui::recording_log().substr(mark);
   const size_t at = log.find(" polygon ");
-  if (at == std::string::npos) return -1;
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (at == std::string::npos) return false;
+  int y1 = 0, y2 = 0;
   const size_t b = log.find("bounds ", at);
-  if (b == std::string::npos || std::sscanf(log.c_str() + b, "bounds %d,%d %d,%d", &x1, &y1, &x2, &y2) != 4) return -1;
-  return x2 - x1;
+  return b != std::string::npos && std::sscanf(log.c_str() + b, "bounds %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4;
+}
+
+// The width in pixels of the first disc drawn after mark.
+int first_disc_width(size_t mark) {
+  int x1 = 0, x2 = 0;
+  return first_disc_bounds(mark, x1, x2) ? x2 - x1 : -1;
 }
 
 // A disc's radius is 0.004 x plot_scale, whatever the zoom: the zoom moves
@@ -108,13 +113,8 @@ TEST_F(SpaceView, DiscRadiusAndAxesLines) {
 
 // The centre in pixels of the first disc drawn after mark.
 double first_disc_centre(size_t mark) {
-  const std::string log = korv::gui::recording_log().substr(mark);
-  const size_t at = log.find(" polygon ");
-  if (at == std::string::npos) return -1e9;
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  const size_t b = log.find("bounds ", at);
-  if (b == std::string::npos || std::sscanf(log.c_str() + b, "bounds %d,%d %d,%d", &x1, &y1, &x2, &y2) != 4) return -1e9;
-  return 0.5 * (x1 + x2);
+  int x1 = 0, x2 = 0;
+  return first_disc_bounds(mark, x1, x2) ? 0.5 * (x1 + x2) : -1e9;
 }
 
 // The zoom scales the lattice about its origin and the shift stays as it
