@@ -636,13 +636,14 @@ TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
   const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic structure";
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "title 0 \"Densiview Program: " + lower + "\""), std::string::npos) << log.substr(0, 4000);
-  EXPECT_NE(at(log, "edit 1147 \"Title:\" = \"" + lower + "\""), std::string::npos);
+  EXPECT_NE(at(log, "edit 1147 in 1146 \"\" = \"" + lower + "\""), std::string::npos);
   EXPECT_EQ(at(log, title), std::string::npos);
   EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + lower + "\n"), std::string::npos);
   // The menu's Open and Save carry no key, the dialog is "Input Data".
   EXPECT_NE(at(log, "item 40026 \"&Open\"\n"), std::string::npos) << log.substr(0, 3000);
   EXPECT_NE(at(log, "item 40027 \"&Save\"\n"), std::string::npos);
   EXPECT_NE(at(log, "caption=\"Input Data\""), std::string::npos);
+  EXPECT_NE(at(log, "  group 1146 \"Title\"\n  edit 1147 in 1146 \"\""), std::string::npos);  // the title in its group box
 }
 
 // The LaMnO3 job of the examples in s, its group written as the tabulated
