@@ -572,7 +572,7 @@ void Mouse_Move(int x, int y, int key_state, int buttons) {
   }
   if (Shell.Rotate_Z_Mode && turn && dx != 0) Turn_Space_Parts(Axis_Rotation_Z(a_h, 'D'), points, fixed_axes, drawn_axes);
   if (Shell.Translate_Mode) {
-    const float s = Plane_View.plot_scale * Space_View.Zoom_Factor;
+    const float s = Plane_View.plot_scale;
     Space_View.view_shift(1) += float(dx) / s;
     Space_View.view_shift(2) -= float(dy) / s;
   }

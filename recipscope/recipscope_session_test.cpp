@@ -704,4 +704,13 @@ TEST(RecipscopeSession, UnitCellSearchIsShownInAWindow) {
   EXPECT_TRUE(s.has("status 0 part 2 \"      4.0000      5.0000      6.0000   90.00   90.00   90.00\""));
 }
 
+// The File menu's items read as written, the accelerator after the tab.
+TEST(RecipscopeSession, FileMenuItemsReadAsWritten) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40113\n"), 0) << s.out;
+  for (const char* item : {"item 40007 \"Open\\tCtrl+O\"\n", "item 40010 \"Close\" disabled\n",
+                           "item 40107 \"Print\" disabled\n", "item 40113 \"Exit\"\n"})
+    EXPECT_TRUE(s.has(item)) << item << s.log.substr(0, 800);
+}
+
 }  // namespace recipscope_session_test

@@ -31,8 +31,10 @@ Mat3f axes_matrix(const Vec<Mat<float, 3, 4>, 3>& axes) {
   return m;
 }
 
-float px(float x) { return (Space_View.view_shift(1) + x) * Plane_View.plot_scale * Space_View.Zoom_Factor; }
-float py(float y) { return (Space_View.view_shift(2) + y) * Plane_View.plot_scale * Space_View.Zoom_Factor; }
+// The zoom scales the points and axes about the lattice origin; the shift
+// is added after it, so a shifted picture keeps its origin where it was.
+float px(float x) { return (Space_View.view_shift(1) + Space_View.Zoom_Factor * x) * Plane_View.plot_scale; }
+float py(float y) { return (Space_View.view_shift(2) + Space_View.Zoom_Factor * y) * Plane_View.plot_scale; }
 
 }  // namespace
 

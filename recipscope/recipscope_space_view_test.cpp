@@ -69,16 +69,21 @@ TEST_F(SpaceView, DiscsAxesAndNets) {
   EXPECT_EQ(count_after(mark, " line "), 3u + 4u);
 }
 
-// The width in pixels of the first disc drawn after mark, and the lines'
-// records after it.
-int first_disc_width(size_t mark) {
+// The pixel bounds x1, x2 of the first disc drawn after mark (false when
+// there is none).
+bool first_disc_bounds(size_t mark, int& x1, int& x2) {
   const std::string log = korv::gui::recording_log().substr(mark);
   const size_t at = log.find(" polygon ");
-  if (at == std::string::npos) return -1;
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (at == std::string::npos) return false;
+  int y1 = 0, y2 = 0;
   const size_t b = log.find("bounds ", at);
-  if (b == std::string::npos || std::sscanf(log.c_str() + b, "bounds %d,%d %d,%d", &x1, &y1, &x2, &y2) != 4) return -1;
-  return x2 - x1;
+  return b != std::string::npos && std::sscanf(log.c_str() + b, "bounds %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4;
+}
+
+// The width in pixels of the first disc drawn after mark.
+int first_disc_width(size_t mark) {
+  int x1 = 0, x2 = 0;
+  return first_disc_bounds(mark, x1, x2) ? x2 - x1 : -1;
 }
 
 // A disc's radius is 0.004 x plot_scale, whatever the zoom: the zoom moves
@@ -87,7 +92,7 @@ int first_disc_width(size_t mark) {
 TEST_F(SpaceView, DiscRadiusAndAxesLines) {
   Plane_View.show_observed = true;
   Points.Point_Selected(2) = 0;  // the disc of the first point alone, moved to the centre
-  Space_View.view_shift = korv::Vec<float, 2>{{-0.2f, 0.0f}};
+  Space_View.view_shift = korv::Vec<float, 2>{{-4.0f, 0.0f}};  // the point's 20 x 0.2 back to the centre
   Space_View.Zoom_Factor = 20.0f;
   size_t mark = korv::gui::recording_log().size();
   Draw_Space_View(400, 300, -1);
@@ -95,6 +100,7 @@ TEST_F(SpaceView, DiscRadiusAndAxesLines) {
   ASSERT_GE(wide, 0);
   EXPECT_LE(wide, static_cast<int>(std::ceil(0.004f * Plane_View.plot_scale * 2.0f)) + 1);
   EXPECT_EQ(count_after(mark, " width="), 0u);
+  Space_View.view_shift = korv::Vec<float, 2>{{-0.4f, 0.0f}};
   Space_View.Zoom_Factor = 2.0f;
   mark = korv::gui::recording_log().size();
   Draw_Space_View(400, 300, -1);
@@ -103,6 +109,33 @@ TEST_F(SpaceView, DiscRadiusAndAxesLines) {
   mark = korv::gui::recording_log().size();
   Draw_Space_View(400, 300, -1);
   EXPECT_EQ(count_after(mark, " line "), 0u);
+}
+
+// The centre in pixels of the first disc drawn after mark.
+double first_disc_centre(size_t mark) {
+  int x1 = 0, x2 = 0;
+  return first_disc_bounds(mark, x1, x2) ? 0.5 * (x1 + x2) : -1e9;
+}
+
+// The zoom scales the lattice about its origin and the shift stays as it
+// was dragged: the point a* / 5 = (0.2, 0, 0) shifted by 0.1 and zoomed
+// twice stands at 0.1 + 2 x 0.2 = 0.5 from the unshifted origin (not at
+// 2 x (0.1 + 0.2) = 0.6, which would move a shifted picture away).
+TEST_F(SpaceView, ZoomKeepsTheShift) {
+  Plane_View.show_observed = true;
+  Points.Point_Selected(2) = 0;
+  const auto centre = [](float shift, float zoom) {
+    Space_View.view_shift = korv::Vec<float, 2>{{shift, 0.0f}};
+    Space_View.Zoom_Factor = zoom;
+    const size_t mark = korv::gui::recording_log().size();
+    Draw_Space_View(400, 300, -1);
+    return first_disc_centre(mark);
+  };
+  const double c0 = centre(0.0f, 1.0f), c1 = centre(0.1f, 1.0f);
+  const double k = (c1 - c0) / 0.1, origin = c0 - 0.2 * k;  // pixels per 1/A, and x = 0
+  ASSERT_GT(k, 100.0);
+  EXPECT_NEAR(centre(0.1f, 2.0f), origin + 0.5 * k, 1.5);
+  EXPECT_NEAR(centre(-0.1f, 0.5f), origin + 0.0 * k, 1.5);
 }
 
 // A turn moves the points and the axes alike; the view rotation follows.

@@ -636,13 +636,14 @@ TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
   const std::string lower = "lamno3 at 50 k, neutrons 1.5403 a (bt1, cu 311): nuclear and magnetic structure";
   const std::string log = s.read("log.txt");
   EXPECT_NE(at(log, "title 0 \"Densiview Program: " + lower + "\""), std::string::npos) << log.substr(0, 4000);
-  EXPECT_NE(at(log, "edit 1147 \"Title:\" = \"" + lower + "\""), std::string::npos);
+  EXPECT_NE(at(log, "edit 1147 in 1146 \"\" = \"" + lower + "\""), std::string::npos);
   EXPECT_EQ(at(log, title), std::string::npos);
   EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + lower + "\n"), std::string::npos);
   // The menu's Open and Save carry no key, the dialog is "Input Data".
   EXPECT_NE(at(log, "item 40026 \"&Open\"\n"), std::string::npos) << log.substr(0, 3000);
   EXPECT_NE(at(log, "item 40027 \"&Save\"\n"), std::string::npos);
   EXPECT_NE(at(log, "caption=\"Input Data\""), std::string::npos);
+  EXPECT_NE(at(log, "  group 1146 \"Title\"\n  edit 1147 in 1146 \"\""), std::string::npos);  // the title in its group box
 }
 
 // The LaMnO3 job of the examples in s, its group written as the tabulated
@@ -713,6 +714,58 @@ TEST(DensiviewSession, MapLimitsHoldNoValueBeyondTheirRange) {
     EXPECT_EQ(log.find("*****"), std::string::npos);
     EXPECT_NEAR(largest_u(s.read("layer.asc")), 1.0f, 1e-4f);
   }
+}
+
+// A limit field that holds no number shows the dialog again without any
+// box; the maximum of x then typed, 0.5, bounds the section.
+TEST(DensiviewSession, AnUnreadableLimitShowsTheDialogAgain) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40035\nset 1074 half\nbutton 1\nset 1074 0.5\nbutton 1\nmenu 40043\nfile layer.asc\n", "nacl.inp"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_EQ(log.find("must be a number"), std::string::npos) << log.substr(0, 3000);
+  EXPECT_NEAR(largest_u(s.read("layer.asc")), 0.5f, 1e-4f);
+}
+
+// Choosing "Sigma Values" fills Minimum and Maximum anew with the map's
+// range in units of its sigma, whatever was typed there before.  The
+// example's synthesis summed independently over the m-3m equivalents of its
+// reflections on the 32^3 grid (its maximum 523.594 at 1/2 1/2 1/2 as the
+// example's sources give) runs from -91.089 to 523.594 with sigma 17.1139:
+// -5.3225 to 30.5947 sigma.
+TEST(DensiviewSession, SigmaValuesFillTheLimitsInSigma) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40047\nset 1089 5\nselect 1179 2\nbutton 1\nmenu 40033\nmenu 40024\n", "nacl.inp"), 0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t closed = at(log, "close dialog", at(log, "<< menu 40047"));
+  ASSERT_NE(closed, std::string::npos) << log;
+  const std::string line = log.substr(closed, log.find('\n', closed) - closed);
+  const auto value = [&](const std::string& field) {
+    const size_t at_field = line.find(" " + field + "=\"");
+    EXPECT_NE(at_field, std::string::npos) << line;
+    return at_field == std::string::npos ? 1e9 : std::atof(line.c_str() + at_field + field.size() + 3);
+  };
+  EXPECT_NE(line.find("1179=2"), std::string::npos) << line;
+  EXPECT_NEAR(value("1089"), -91.089 / 17.1139, 2e-3) << line;
+  EXPECT_NEAR(value("1090"), 523.594 / 17.1139, 2e-3) << line;
+}
+
+// The Edit menu in its order: the atoms and the lists, then the Fourier
+// procedure with the reflections, each group closed by a separator.
+TEST(DensiviewSession, EditMenuInItsOrder) {
+  Session_Dir s;
+  ASSERT_EQ(s.run("menu 40024\n", "nacl.inp"), 0) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const std::string edit =
+      "  popup \"&Edit\"\n"
+      "    item 40010 \"&Title\"\n    item 40017 \"Data Files\"\n    separator\n"
+      "    item 40013 \"&Cell Parameters\"\n    item 40014 \"&Space Group\"\n    separator\n"
+      "    item 40009 \"&Atoms\"\n    item 40019 \"&List Informations\"\n    separator\n"
+      "    item 40015 \"&Fourier Procedure\"\n    item 40012 \"&Reflections\"\n    separator\n"
+      "    item 40020 \"Scan &Peaks\"\n";
+  EXPECT_NE(at(log, edit), std::string::npos) << log.substr(0, 1500);
 }
 
 // The LaMnO3 job's section with its atoms and peaks on (Active the Atoms,

@@ -916,18 +916,21 @@ void Define_Map_Limits() {
   korv::Mat<float, 2, 3> lim = Map.Map_Lim;
   for (;;) {
     if (gui::dialog_show() != 1) break;
-    // Each limit a number within +-99 cells (a wider one leaves no layer
-    // the status bar or the listing can show).
+    // Each limit within +-99 cells (a wider one leaves no layer the status
+    // bar or the listing can show); a field that holds no number shows the
+    // dialog again, without a word.
     bool ok = true;
     for (int e = 1; e <= 2 && ok; ++e)
       for (int a = 1; a <= 3 && ok; ++a) {
         double x = 0.0;
-        ok = gui::dialog_get_real(fields[e - 1][a - 1], x) && std::abs(x) <= 99.0;
+        const bool read = gui::dialog_get_real(fields[e - 1][a - 1], x);
+        ok = read && std::abs(x) <= 99.0;
         if (ok) {
           lim(e, a) = static_cast<float>(x);
           continue;
         }
         gui::info_error();
+        if (!read) continue;
         gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
                          std::string(e == 1 ? "The minimum " : "The maximum ") + "xyz"[a - 1] +
                              " must be a number from -99 to 99.",
@@ -1111,8 +1114,22 @@ void Define_Levels() {
   gui::dialog_put_option(1179, v.Sigma_Levels ? 2 : 1);
   put_level_fields(v.Sigma_Levels);
   gui::dialog_field_state(1244, v.Draw_Mode == 1 ? 1 : 0);
-  for (;;) {
-    const int button = gui::dialog_show();
+  gui::enable_message(gui::MessageKind::FieldChanged, true);
+  gui::dialog_show(gui::ShowMode::SemiModeless);
+  for (bool done = false; !done;) {
+    const gui::Message m = gui::wait_message();
+    if (m.dialog != 114) continue;  // toolbar commands meanwhile are dropped
+    if (m.kind == gui::MessageKind::FieldChanged) {
+      // Arriving on the radio buttons: the fields of that kind of values,
+      // numbers typed before not kept.
+      if (m.value2 != 1179) continue;
+      int kind = 1;
+      gui::dialog_get_option(1179, kind);
+      put_level_fields(kind == 2);
+      continue;
+    }
+    if (m.kind != gui::MessageKind::PushButton && m.kind != gui::MessageKind::CloseRequest) continue;
+    const int button = m.kind == gui::MessageKind::PushButton ? m.value1 : 2;
     if (button == 1243) {
       Select_Level_Colours();
       gui::select_dialog(114);
@@ -1123,23 +1140,19 @@ void Define_Levels() {
       gui::select_dialog(114);
       continue;
     }
-    if (button == 1181) {  // "Show": the fields of the chosen kind of values
-      int kind = 1;
-      gui::dialog_get_option(1179, kind);
-      put_level_fields(kind == 2);
-      continue;
-    }
-    if (button != 1) {
+    if (button == 2) {
       v.N_Levels = kept_n;
       v.Level_Range = kept_level;
       v.Sigma_Range = kept_sigma;
       v.Sigma_Levels = kept_sigma_levels;
       v.User_Levels = kept_user;
-      break;
+      done = true;
+      continue;
     }
+    if (button != 1) continue;
     int n = v.N_Levels, kind = 1;
     float lo = 0, hi = 0;
-    // A field that does not read shows the dialog again.
+    // A field that does not read leaves the dialog open.
     if (!gui::dialog_get_integer(1088, n) || !gui::dialog_get_real(1089, lo) || !gui::dialog_get_real(1090, hi)) {
       gui::info_error();
       continue;
@@ -1154,8 +1167,9 @@ void Define_Levels() {
       v.Sigma_Levels = false;
     }
     v.User_Levels = true;
-    break;
+    done = true;
   }
+  gui::enable_message(gui::MessageKind::FieldChanged, false);
   gui::dialog_unload(114);
   Draw_Map();
 }
