@@ -1,6 +1,7 @@
 #include "pdf_job.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -150,7 +151,11 @@ PDF_Job_Status Read_Pattern_Block(int k, int first, int last, const std::string&
       korv::set_text(p.Format, f);
       List(out, " => PDF pattern format is '" + f + "'");
     } else if (key == "PDF_RANGE") {
-      if (Free_Numbers(l, d, 3) == 3 && d[1] > 0.0) {
+      const int got = Free_Numbers(l, d, 3);
+      // (a step of zero or below gives no grid: (rmax - rmin)/step points)
+      if (got == 3 && !(d[1] > 0.0))
+        return Fail(korv::At_File_Line("PDF_RANGE needs a step above zero", filename, i));
+      if (got == 3) {
         // (a step of 1e39 read as Infinity: a grid of NaN)
         for (int j = 0; j < 3; ++j)
           if (!(std::abs(d[j]) <= std::numeric_limits<float>::max()))
@@ -198,7 +203,10 @@ PDF_Job_Status Read_Pattern_Block(int k, int first, int last, const std::string&
     } else if (key == "PATT_NOACTIVE") {
       job.Pattern_Active(k) = false;
     } else if (key == "GLOBAL_ITERATIONS") {
-      job.Global_Iterations = (Free_Numbers(l, d, 1) == 1 && d[0] >= 1 && d[0] < 1.0e6) ? int(d[0]) : 1;
+      // A whole number; anything else is unreadable (1).  At least one
+      // iteration runs whatever the count.
+      const bool whole = Free_Numbers(l, d, 1) == 1 && d[0] == std::trunc(d[0]) && std::abs(d[0]) <= INT_MAX;
+      job.Global_Iterations = whole ? int(d[0]) : 1;
     } else if (key == "NO_WRITE_SIGMA") {
       job.No_Write_Sigma = true;
     } else if (key == "JUST_CALC") {

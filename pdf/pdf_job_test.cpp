@@ -171,6 +171,27 @@ TEST(PdfJob, PatternErrors) {
   EXPECT_EQ(r.job.Num_Patterns, 10);
 }
 
+// A PDF_RANGE step of zero or below gives no grid and is refused with its
+// line; the count of global iterations is the whole number the job gives.
+TEST(PdfJob, RangeStepAndIterationCount) {
+  for (const char* line : {"PDF_RANGE 0.5 0.0 30.0", "PDF_RANGE 0.5 -0.02 30.0"}) {
+    Job_Run r = Read(With_Pattern({line}));
+    EXPECT_FALSE(r.st.ok) << line;
+    EXPECT_NE(r.st.message.find("PDF_RANGE needs a step above zero"), std::string::npos) << r.st.message;
+    EXPECT_NE(r.st.message.find("line 2"), std::string::npos) << r.st.message;
+  }
+  const struct {
+    const char* line;
+    int count;
+  } counts[] = {{"GLOBAL_ITERATIONS 2000000", 2000000}, {"GLOBAL_ITERATIONS 0", 0}, {"GLOBAL_ITERATIONS 2.5", 1},
+                {"GLOBAL_ITERATIONS many", 1}};
+  for (const auto& c : counts) {
+    Job_Run r = Read(With_Pattern({c.line}));
+    ASSERT_TRUE(r.st.ok) << c.line << ": " << r.st.message;
+    EXPECT_EQ(r.job.Global_Iterations, c.count) << c.line;
+  }
+}
+
 // Blocks: pattern blocks end before the first phase; two patterns weighted
 // 0.3 and 0.9 end as 0.25 and 0.75; the later GLOBAL_ITERATIONS wins; two
 // phases of concentrations 2 and 6 end as 0.25 and 0.75.
