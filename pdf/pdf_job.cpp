@@ -423,15 +423,14 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
     return Fail(korv::StructFiles_Error_Flag
                     ? std::string(korv::trimmed(korv::StructFiles_Error_Message))
                     : "Phase " + std::to_string(iph) + " has no atoms or no space group");
-  // A cell edge of thousands of A leaves no pair within any range (1e38 had
-  // the lattice translations overflow); one below 1 A puts every atom nearer
-  // its own image than any bond (0.0035 A gave 9000 g/cm^3).
+  // An edge of 0 gives no volume to divide by.
   for (int i = 1; i <= 3; ++i)
-    if (!(cell.cell_len(i) >= 1.0f && cell.cell_len(i) <= 1000.0f))
-      return Fail(korv::At_File_Line("The cell edges of phase " + std::to_string(iph) + " must lie in 1-1000 A",
+    if (!(cell.cell_len(i) > 0.0f && std::isfinite(cell.cell_len(i))))
+      return Fail(korv::At_File_Line("The cell edges of phase " + std::to_string(iph) + " must be above 0 A",
                                      filename));
-  // A cell edge of 3.5e-7 A, or a range of thousands of A, has the pair sum
-  // scan billions of lattice points.
+  // A cell edge of 3.5e-7 A, one of 1e38 A (whose diagonal the scan must
+  // reach), or a range of thousands of A has the pair sum scan billions of
+  // lattice points.
   if (!(Translations_Scanned(cell, job.Job_Rmax) <= Max_Translations_Scanned))
     return Fail(korv::At_File_Line("The lattice translations of phase " + std::to_string(iph) +
                                        " within the PDF range pass 20 million (a shorter range or a larger cell)",
