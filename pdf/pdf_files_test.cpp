@@ -172,9 +172,11 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
       {"a cell edge of 1e38", "CELL   3.524 3.524", "CELL   3.524 1e38", {"ni", "calc"},
        "The lattice translations of phase 1 within the PDF range pass 20 million (a shorter range or a larger "
        "cell) (file ni.klf)"},
-      // the densest solids are near 23 g/cm^3; 1e39 read as Infinity
+      // 1e39 read as Infinity; 3e38 g/cm^3 makes -4 pi rho0 r at 20 A beyond a real
       {"a density of 1e39", "SPGR   F m -3 m", "SPGR   F m -3 m\nDNS 1e39", {"ni", "calc"},
-       "DNS beyond 1000 g/cm^3 (file ni.klf, line 14)"},
+       "DNS beyond the range of a real (file ni.klf, line 14)"},
+      {"a density of 3e38", "SPGR   F m -3 m", "SPGR   F m -3 m\nDNS 3e38", {"ni", "calc"},
+       "The density of phase 1 puts the density term of G(r) beyond the range of a real (file ni.klf)"},
       {"a Biso of 1e38", "0.0 0.0 0.0  0.45", "0.0 0.0 0.0  1e38", {"ni", "calc"},
        "The Biso of atom Ni1 must lie within +-1000 A^2 (file ni.klf)"},
       {"a fit without PDFGETFILE", "", "", {"ni"}, no_data + " (file ni.klf, line 3)"},

@@ -312,8 +312,9 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, std::string_vie
       korv::set_text(ph.Formula, Cut_Comment(Text_Arg(l, 140)));
     } else if (key == "DNS") {
       ph.Dns = Free_Numbers(l, d, 1) == 1 ? float(d[0]) : -1.0f;
-      // (a negative density is the one of the cell's contents)
-      if (!(ph.Dns <= 1000.0f)) return Fail(korv::At_File_Line("DNS beyond 1000 g/cm^3", filename, i));
+      // (a negative density is the one of the cell's contents; 1e39 reads
+      // as Infinity)
+      if (!std::isfinite(ph.Dns)) return Fail(korv::At_File_Line("DNS beyond the range of a real", filename, i));
     } else if (key == "RCUT") {
       ph.Rcut = Free_Numbers(l, d, 1) == 1 ? float(d[0]) : 0.0f;
     } else if (key == "SRATIO") {
@@ -559,6 +560,11 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
     ph.num_dens = w > 0.0 ? float(ph.Dns * 6.0221 / (10.0 * w)) : 0.0f;
     ph.Mass_Density = ph.Dns;
   }
+  // The density term -4 pi rho0 r of G(r) must stay within a real over the range.
+  if (!std::isfinite(float(4.0 * 3.141592653589793 * double(ph.num_dens) * std::max(1.0f, job.Job_Rmax))))
+    return Fail(korv::At_File_Line("The density of phase " + std::to_string(iph) +
+                                       " puts the density term of G(r) beyond the range of a real",
+                                   filename));
   Say(out, " => The Number Density of the compound is " + korv::io::fixed_or_whole(ph.num_dens, 9, 6));
   Say(out, " => The Mass Density of the compound is " + korv::io::fixed_or_whole(ph.Mass_Density, 9, 6) + " g/cm^3");
 

@@ -997,6 +997,29 @@ TEST(PdfProgram, RefinedJobKeepsTheIterationCount) {
   }
 }
 
+// A density of any size is taken (rho0 = dns N_A / M, 250000 g/cm^3 of Ni
+// is 250000 x 0.60221 / 58.6934 atoms per A^3), and the refined job writes
+// one too wide for F12.6 whole, so that it reads back.
+TEST(PdfProgram, DensitiesOfAnySizeReadBack) {
+  fs::path d = Scratch("density");
+  std::string code = (d / "dn").string();
+  korv::test::write_lines(code + ".klf", {"PATTERN_1", "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
+                                          "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45", "DNS 250000"});
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code, "KLF", job, out);
+  ASSERT_TRUE(st.ok) << st.message;
+  EXPECT_NEAR(job.Job_Phases(1).num_dens, 250000 * 0.60221 / 58.6934, 1e-5 * 250000 * 0.60221 / 58.6934);
+  std::string message;
+  ASSERT_TRUE(pdf::Write_Refined_KLF(job, code + "_new.klf", -1.0f, message)) << message;
+  const std::string text = korv::test::read_file(code + "_new.klf");
+  EXPECT_NE(text.find("\nDNS  250000.000000\n"), std::string::npos) << text;
+  pdf::PDF_Job_Type back;
+  ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", back, out).ok);
+  EXPECT_FLOAT_EQ(back.Job_Phases(1).Dns, 250000.0f);
+}
+
 // The refined job's value lines: the keyword, a blank and the value in
 // twelve columns with five decimals under NO_WRITE_SIGMA; else the keyword,
 // three blanks and value(sigma); SPHSIZE its order in five columns, then
