@@ -436,11 +436,11 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
     return Fail(korv::At_File_Line("The lattice translations of phase " + std::to_string(iph) +
                                        " within the PDF range pass 20 million (a shorter range or a larger cell)",
                                    filename));
-  // A Biso of 1e38 makes peaks wider than any grid (their steps no integer holds).
+  // A Biso read as Infinity gives peaks of no width a number holds.
   for (int i = 1; i <= atoms.natoms; ++i)
-    if (!(std::abs(atoms.atom(i).biso) <= 1000.0f))
+    if (!std::isfinite(atoms.atom(i).biso))
       return Fail(korv::At_File_Line("The Biso of atom " + std::string(korv::trimmed(atoms.atom(i).label)) +
-                                         " must lie within +-1000 A^2",
+                                         " is beyond the range of a real",
                                      filename));
 
   // 2-3. Displacements as U_ij, occupancies in the library's form.
