@@ -106,7 +106,8 @@ TEST(LayerfaultPowder, ReflectionListEntries) {
   EXPECT_EQ(e.hkl_count, 2);
 }
 
-TEST(LayerfaultPowder, FiniteWidthSpreading) {
+// One layer of 100 A wide layers, set up for a pattern of 2000 points.
+void finite_width_model() {
   test::start_model(1, 1);
   Engine_State& e = engine;
   e.finite_width = true;
@@ -117,6 +118,11 @@ TEST(LayerfaultPowder, FiniteWidthSpreading) {
   ASSERT_TRUE(ok);
   set_grid(10.0, 0.02, 2000);
   e.sym_min_intensity = 1.0;
+}
+
+TEST(LayerfaultPowder, FiniteWidthSpreading) {
+  ASSERT_NO_FATAL_FAILURE(finite_width_model());
+  Engine_State& e = engine;
   struct Case {
     const char* what;
     int h, k;
@@ -167,16 +173,8 @@ TEST(LayerfaultPowder, FiniteWidthSpreading) {
 // step's point is x w(1) / (the sum of all of them), summed here one by one;
 // for g = 2 the weights end among those summed one by one (n = 50000).
 TEST(LayerfaultPowder, OneSidedSpreadingCountsTheWholeTail) {
-  test::start_model(1, 1);
+  ASSERT_NO_FATAL_FAILURE(finite_width_model());
   Engine_State& e = engine;
-  e.finite_width = true;
-  e.width_a = e.width_b = 100.0;
-  SET_RECIP_METRIC();
-  bool ok = true;
-  OPTIMZ(ok);
-  ASSERT_TRUE(ok);
-  set_grid(10.0, 0.02, 2000);
-  e.sym_min_intensity = 1.0;
   const double unit_g = e.d_theta / (e.lambda1 * e.cell_c * e.axial_width * e.axial_width);  // g per l0 + l1
   for (const double g : {0.04, 2.0, 0.0007}) {
     SCOPED_TRACE(g);
