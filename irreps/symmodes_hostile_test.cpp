@@ -35,7 +35,7 @@ struct Hostile_Case {
 
 const std::string kvec = "KVEC    0.00000   0.00000   0.00000 GM";
 const std::string atom = "ATOM Mn   Mn      0.00000   0.00000   0.50000";
-const std::string k_refused = "The propagation vector must be finite, components at most 10 in size: ";
+const std::string k_refused = "The propagation vector must be finite, components smaller than 16777216 in size: ";
 const std::string x_refused = "Coordinates must be finite and smaller than 16777216 in size: ";
 const std::string line3 = " (file hostile.smb, line 3)", line5 = " (file hostile.smb, line 5)";
 
@@ -45,7 +45,8 @@ TEST(SymmodesHostile, BadNumbersAreRefusedWithTheirLine) {
       {"k of inf", kvec, "KVEC 0 inf 0 GM", k_refused + "KVEC 0 inf 0 GM" + line3},
       {"k of -inf", kvec, "KVEC 0 0 -inf GM", k_refused + "KVEC 0 0 -inf GM" + line3},
       {"k of NaN", kvec, "KVEC nan 0 0 GM", k_refused + "KVEC nan 0 0 GM" + line3},
-      {"k just beyond 10", kvec, "KVEC 0 -10.01 0 GM", k_refused + "KVEC 0 -10.01 0 GM" + line3},
+      // From 2^24 on a component has no fraction left (16777217 reads as 16777216).
+      {"k of 2^24", kvec, "KVEC 0 -16777216 0 GM", k_refused + "KVEC 0 -16777216 0 GM" + line3},
       {"x of -inf", atom, "ATOM Mn Mn -inf 0 0.5", x_refused + "ATOM Mn Mn -inf 0 0.5" + line5},
       {"y of NaN", atom, "ATOM Mn Mn 0 nan 0.5", x_refused + "ATOM Mn Mn 0 nan 0.5" + line5},
       {"z of 2^24", atom, "ATOM Mn Mn 0 0 16777216", x_refused + "ATOM Mn Mn 0 0 16777216" + line5},
@@ -72,6 +73,27 @@ TEST(SymmodesHostile, BadNumbersAreRefusedWithTheirLine) {
         korv::test::expect_folder_kept(SYMMODES_EXE, {"hostile.smb"}, dir.path, 1, c.said);
     EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
   }
+}
+
+// A k just beyond 10 runs: k and k + (0,-10,0) differ by a vector of the
+// reciprocal lattice of P n m a, so both give the same basis vectors
+// (International Tables A, the reduction of k to the first zone).
+TEST(SymmodesHostile, KJustBeyondTenRunsAsItsEquivalentVector) {
+  auto basis_lines = [](const char* k) {
+    const korv::test::Scratch_Dir dir("symmodes_far_k");
+    write_file((dir.path / "far.smb").string(), mutated(kvec, std::string("KVEC ") + k + " GM"));
+    const korv::test::Program_Run r = korv::test::run_program(SYMMODES_EXE, {"far"}, dir.path);
+    EXPECT_EQ(r.status, 0) << k << r.output;
+    EXPECT_NE(r.output.find("Normal End"), std::string::npos) << k << r.output;
+    std::istringstream listing(read_file((dir.path / "far.bsr").string()));
+    std::vector<std::string> v;
+    for (std::string line; std::getline(listing, line);)
+      if (line.rfind(" BsV(", 0) == 0) v.push_back(line);
+    return v;
+  };
+  const std::vector<std::string> far = basis_lines("0 -10.01 0"), near = basis_lines("0 -0.01 0");
+  EXPECT_FALSE(far.empty());
+  EXPECT_EQ(far, near);
 }
 
 TEST(SymmodesHostile, NumbersAtTheLimitsStillRun) {

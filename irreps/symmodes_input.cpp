@@ -73,22 +73,18 @@ std::string first_word(const std::string& s) {
   return t.substr(0, t.find(' '));
 }
 
-// Largest k component read: no cell needs more.
-constexpr double Max_Component = 10.0;
-// Coordinates must stay below 2^24: from there on a single-precision value
-// plus 1 is the value itself, and a position is never brought into the cell
-// by unit steps.
-constexpr double Max_Coordinate = 16777216.0;
+// k components and coordinates must stay below 2^24 in size: from there on
+// a single-precision value has no fraction left and a value plus 1 is the
+// value itself, so a position is never brought into the cell by unit steps
+// and the parity of a k component (the lattice tests of k) is lost.
+constexpr double Max_Component = 16777216.0;
 
-// The first count values of v are finite and within limit (below it when
-// strict).
-bool sane_components(const std::vector<double>& v, size_t count, double limit = Max_Component, bool strict = false) {
-  for (size_t c = 0; c < count && c < v.size(); ++c)
-    if (!std::isfinite(v[c]) || std::abs(v[c]) > limit || (strict && std::abs(v[c]) == limit)) return false;
+// The first three values of v are finite and below Max_Component in size.
+bool sane_components(const std::vector<double>& v) {
+  for (size_t c = 0; c < 3 && c < v.size(); ++c)
+    if (!std::isfinite(v[c]) || !(std::abs(v[c]) < Max_Component)) return false;
   return true;
 }
-
-bool sane_coordinates(const std::vector<double>& v) { return sane_components(v, 3, Max_Coordinate, true); }
 
 // y(c) brought into [0,1) in one step, the shift added to sh(c); not
 // finite, it is left as it is.
@@ -351,8 +347,10 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
         message = " => Error reading the propagation vector: " + trim(line);
         return false;
       }
-      if (!sane_components(kv, 3))
-        return refuse(" => The propagation vector must be finite, components at most 10 in size: " + trim(line), i);
+      if (!sane_components(kv))
+        return refuse(" => The propagation vector must be finite, components smaller than 16777216 in size: " +
+                          trim(line),
+                      i);
       for (int c = 1; c <= 3; ++c) job.Kvec(c) = Snap_Fraction(static_cast<float>(kv[static_cast<size_t>(c - 1)]));
       const std::string t = trim(line);
       job.Kvec_Label = t.size() >= 2 ? t.substr(t.size() - 2) : t;
@@ -422,7 +420,7 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
           message = " => An ATOM line needs a label, a species and three coordinates: " + trim(line);
           return false;
         }
-        if (!sane_coordinates(num))
+        if (!sane_components(num))
           return refuse(" => Coordinates must be finite and smaller than 16777216 in size: " + trim(line), i);
         korv::Vec3f x{static_cast<float>(num[0]), static_cast<float>(num[1]), static_cast<float>(num[2])};
         if (!Unreduced_Positions) x = korv::modulo_lat_v(x);
@@ -498,7 +496,7 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
             read_ok = false;
             break;
           }
-          if (!sane_coordinates(p))
+          if (!sane_components(p))
             return refuse(" => Coordinates must be finite and smaller than 16777216 in size: " + trim(lines[i + static_cast<size_t>(j)]),
                           i + static_cast<size_t>(j));
           sites.Site_Atom_Positions[static_cast<size_t>(site)][static_cast<size_t>(j)] =

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cmath>
 #include <ctime>
 #include <limits>
 #include <numeric>
@@ -26,8 +28,10 @@ constexpr double eight_pi2 = 78.95683520871486;
 constexpr float translation_margin = 3.0f;
 
 // Nearest integer, halves away from zero (as lround, without the call and
-// without a branch on the fraction).
+// without a branch on the fraction); beyond the range of an int, its end
+// (the window of a peak of B = 1e30 reaches past every grid).
 int nint(double x) {
+  if (!(std::fabs(x) < 2147483647.0)) return x > 0.0 ? INT_MAX : x < 0.0 ? INT_MIN : 0;
   long long i = static_cast<long long>(x);
   double f = x - static_cast<double>(i);
   return static_cast<int>(i + static_cast<long long>(f >= 0.5) - static_cast<long long>(f <= -0.5));

@@ -164,19 +164,21 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
       {"a range to 5000 A", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  0.5  0.01  5000", {"ni", "calc"},
        "The lattice translations of phase 1 within the PDF range pass 20 million (a shorter range or a larger "
        "cell) (file ni.klf)"},
-      // (an edge of 3.5e-7 A ran for hours; one of 0.0035 A gave a density of
-      // 9000 g/cm^3: every atom nearer its image than any bond)
+      // (an edge of 3.5e-7 A ran for hours; one of 1e38 A had the lattice
+      // translations overflow)
       {"a cell edge of 3.5e-7 A", "CELL   3.524 3.524", "CELL   3.524 3.524e-07", {"ni", "calc"},
-       "The cell edges of phase 1 must lie in 1-1000 A (file ni.klf)"},
-      {"a cell edge of 0.0035 A", "CELL   3.524 3.524 3.524", "CELL   3.524 3.524 0.003524", {"ni", "calc"},
-       "The cell edges of phase 1 must lie in 1-1000 A (file ni.klf)"},
+       "The lattice translations of phase 1 within the PDF range pass 20 million (a shorter range or a larger "
+       "cell) (file ni.klf)"},
       {"a cell edge of 1e38", "CELL   3.524 3.524", "CELL   3.524 1e38", {"ni", "calc"},
-       "The cell edges of phase 1 must lie in 1-1000 A (file ni.klf)"},
-      // the densest solids are near 23 g/cm^3; 1e39 read as Infinity
+       "The lattice translations of phase 1 within the PDF range pass 20 million (a shorter range or a larger "
+       "cell) (file ni.klf)"},
+      // 1e39 read as Infinity; 3e38 g/cm^3 makes -4 pi rho0 r at 20 A beyond a real
       {"a density of 1e39", "SPGR   F m -3 m", "SPGR   F m -3 m\nDNS 1e39", {"ni", "calc"},
-       "DNS beyond 1000 g/cm^3 (file ni.klf, line 14)"},
-      {"a Biso of 1e38", "0.0 0.0 0.0  0.45", "0.0 0.0 0.0  1e38", {"ni", "calc"},
-       "The Biso of atom Ni1 must lie within +-1000 A^2 (file ni.klf)"},
+       "DNS beyond the range of a real (file ni.klf, line 14)"},
+      {"a density of 3e38", "SPGR   F m -3 m", "SPGR   F m -3 m\nDNS 3e38", {"ni", "calc"},
+       "The density of phase 1 puts the density term of G(r) beyond the range of a real (file ni.klf)"},
+      {"a Biso of 1e39", "0.0 0.0 0.0  0.45", "0.0 0.0 0.0  1e39", {"ni", "calc"},
+       "Error reading parameters of atom:Ni1"},
       {"a fit without PDFGETFILE", "", "", {"ni"}, no_data + " (file ni.klf, line 3)"},
       {"a fit whose PDFGETFILE is commented out", "QMAX   26.0", "QMAX   26.0\n! PDFGETFILE ni.dat", {"ni"},
        no_data + " (file ni.klf, line 3)"},
@@ -228,6 +230,40 @@ TEST(PdfFiles, AnyQmaxIsTaken) {
     SCOPED_TRACE(q);
     ASSERT_NO_FATAL_FAILURE(run_with(q, big));
     EXPECT_EQ(big, none);
+  }
+}
+
+// A Biso of any size is taken: with B = 1e30 A^2 every peak is spread flat,
+// and G(r) is the density term -4 pi rho0 r alone, a line through the
+// origin: G(10)/G(5) = 2 and G(5) = -4 pi (4 / 3.524^3) 5 = -5.743.
+TEST(PdfFiles, AnyBisoIsTaken) {
+  for (const char* b : {"5000", "1e30"}) {
+    SCOPED_TRACE(b);
+    std::string job = example();
+    const size_t at = job.find("0.0 0.0 0.0  0.45");
+    ASSERT_NE(at, std::string::npos);
+    job.replace(at, 17, std::string("0.0 0.0 0.0  ") + b);
+    // No Q damping and no termination: G(r) as summed.
+    job.replace(job.find("DAMP   0.03"), 11, "DAMP   0.0");
+    job.replace(job.find("QMAX   26.0"), 11, "QMAX   3.0");
+    const korv::test::Scratch_Dir dir("pdf_biso");
+    write_file((dir.path / "ni.klf").string(), job);
+    const korv::test::Program_Run r = run_program(PAIRDIST_EXE, {"ni", "calc"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::istringstream prf(read_file((dir.path / "ni.prf").string()));  // rows after the header lines
+    double g5 = 0.0, g10 = 0.0;
+    for (std::string line; std::getline(prf, line);) {
+      std::istringstream in(line);
+      double rr, obs, sig, calc;
+      if (!(in >> rr >> obs >> sig >> calc)) continue;
+      EXPECT_TRUE(std::isfinite(calc)) << line;
+      if (std::abs(rr - 5.0) < 1e-4) g5 = calc;
+      if (std::abs(rr - 10.0) < 1e-4) g10 = calc;
+    }
+    if (std::string(b) == "1e30") {
+      EXPECT_NEAR(g5, -4.0 * 3.141592653589793 * 4.0 / std::pow(3.524, 3) * 5.0, 1e-3);
+      EXPECT_NEAR(g10 / g5, 2.0, 1e-4);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "pdf_job.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -150,7 +151,11 @@ PDF_Job_Status Read_Pattern_Block(int k, int first, int last, const std::string&
       korv::set_text(p.Format, f);
       List(out, " => PDF pattern format is '" + f + "'");
     } else if (key == "PDF_RANGE") {
-      if (Free_Numbers(l, d, 3) == 3 && d[1] > 0.0) {
+      const int got = Free_Numbers(l, d, 3);
+      // (a step of zero or below gives no grid: (rmax - rmin)/step points)
+      if (got == 3 && !(d[1] > 0.0))
+        return Fail(korv::At_File_Line("PDF_RANGE needs a step above zero", filename, i));
+      if (got == 3) {
         // (a step of 1e39 read as Infinity: a grid of NaN)
         for (int j = 0; j < 3; ++j)
           if (!(std::abs(d[j]) <= std::numeric_limits<float>::max()))
@@ -198,7 +203,10 @@ PDF_Job_Status Read_Pattern_Block(int k, int first, int last, const std::string&
     } else if (key == "PATT_NOACTIVE") {
       job.Pattern_Active(k) = false;
     } else if (key == "GLOBAL_ITERATIONS") {
-      job.Global_Iterations = (Free_Numbers(l, d, 1) == 1 && d[0] >= 1 && d[0] < 1.0e6) ? int(d[0]) : 1;
+      // A whole number; anything else is unreadable (1).  At least one
+      // iteration runs whatever the count.
+      const bool whole = Free_Numbers(l, d, 1) == 1 && d[0] == std::trunc(d[0]) && std::abs(d[0]) <= INT_MAX;
+      job.Global_Iterations = whole ? int(d[0]) : 1;
     } else if (key == "NO_WRITE_SIGMA") {
       job.No_Write_Sigma = true;
     } else if (key == "JUST_CALC") {
@@ -304,8 +312,9 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, std::string_vie
       korv::set_text(ph.Formula, Cut_Comment(Text_Arg(l, 140)));
     } else if (key == "DNS") {
       ph.Dns = Free_Numbers(l, d, 1) == 1 ? float(d[0]) : -1.0f;
-      // (a negative density is the one of the cell's contents)
-      if (!(ph.Dns <= 1000.0f)) return Fail(korv::At_File_Line("DNS beyond 1000 g/cm^3", filename, i));
+      // (a negative density is the one of the cell's contents; 1e39 reads
+      // as Infinity)
+      if (!std::isfinite(ph.Dns)) return Fail(korv::At_File_Line("DNS beyond the range of a real", filename, i));
     } else if (key == "RCUT") {
       ph.Rcut = Free_Numbers(l, d, 1) == 1 ? float(d[0]) : 0.0f;
     } else if (key == "SRATIO") {
@@ -415,24 +424,23 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
     return Fail(korv::StructFiles_Error_Flag
                     ? std::string(korv::trimmed(korv::StructFiles_Error_Message))
                     : "Phase " + std::to_string(iph) + " has no atoms or no space group");
-  // A cell edge of thousands of A leaves no pair within any range (1e38 had
-  // the lattice translations overflow); one below 1 A puts every atom nearer
-  // its own image than any bond (0.0035 A gave 9000 g/cm^3).
+  // An edge of 0 gives no volume to divide by.
   for (int i = 1; i <= 3; ++i)
-    if (!(cell.cell_len(i) >= 1.0f && cell.cell_len(i) <= 1000.0f))
-      return Fail(korv::At_File_Line("The cell edges of phase " + std::to_string(iph) + " must lie in 1-1000 A",
+    if (!(cell.cell_len(i) > 0.0f && std::isfinite(cell.cell_len(i))))
+      return Fail(korv::At_File_Line("The cell edges of phase " + std::to_string(iph) + " must be above 0 A",
                                      filename));
-  // A cell edge of 3.5e-7 A, or a range of thousands of A, has the pair sum
-  // scan billions of lattice points.
+  // A cell edge of 3.5e-7 A, one of 1e38 A (whose diagonal the scan must
+  // reach), or a range of thousands of A has the pair sum scan billions of
+  // lattice points.
   if (!(Translations_Scanned(cell, job.Job_Rmax) <= Max_Translations_Scanned))
     return Fail(korv::At_File_Line("The lattice translations of phase " + std::to_string(iph) +
                                        " within the PDF range pass 20 million (a shorter range or a larger cell)",
                                    filename));
-  // A Biso of 1e38 makes peaks wider than any grid (their steps no integer holds).
+  // A Biso read as Infinity gives peaks of no width a number holds.
   for (int i = 1; i <= atoms.natoms; ++i)
-    if (!(std::abs(atoms.atom(i).biso) <= 1000.0f))
+    if (!std::isfinite(atoms.atom(i).biso))
       return Fail(korv::At_File_Line("The Biso of atom " + std::string(korv::trimmed(atoms.atom(i).label)) +
-                                         " must lie within +-1000 A^2",
+                                         " is beyond the range of a real",
                                      filename));
 
   // 2-3. Displacements as U_ij, occupancies in the library's form.
@@ -552,6 +560,11 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
     ph.num_dens = w > 0.0 ? float(ph.Dns * 6.0221 / (10.0 * w)) : 0.0f;
     ph.Mass_Density = ph.Dns;
   }
+  // The density term -4 pi rho0 r of G(r) must stay within a real over the range.
+  if (!std::isfinite(float(4.0 * 3.141592653589793 * double(ph.num_dens) * std::max(1.0f, job.Job_Rmax))))
+    return Fail(korv::At_File_Line("The density of phase " + std::to_string(iph) +
+                                       " puts the density term of G(r) beyond the range of a real",
+                                   filename));
   Say(out, " => The Number Density of the compound is " + korv::io::fixed_or_whole(ph.num_dens, 9, 6));
   Say(out, " => The Mass Density of the compound is " + korv::io::fixed_or_whole(ph.Mass_Density, 9, 6) + " g/cm^3");
 

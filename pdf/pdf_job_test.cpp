@@ -171,6 +171,45 @@ TEST(PdfJob, PatternErrors) {
   EXPECT_EQ(r.job.Num_Patterns, 10);
 }
 
+// A PDF_RANGE step of zero or below gives no grid and is refused with its
+// line; the count of global iterations is the whole number the job gives.
+TEST(PdfJob, RangeStepAndIterationCount) {
+  for (const char* line : {"PDF_RANGE 0.5 0.0 30.0", "PDF_RANGE 0.5 -0.02 30.0"}) {
+    Job_Run r = Read(With_Pattern({line}));
+    EXPECT_FALSE(r.st.ok) << line;
+    EXPECT_NE(r.st.message.find("PDF_RANGE needs a step above zero"), std::string::npos) << r.st.message;
+    EXPECT_NE(r.st.message.find("line 2"), std::string::npos) << r.st.message;
+  }
+  const struct {
+    const char* line;
+    int count;
+  } counts[] = {{"GLOBAL_ITERATIONS 2000000", 2000000}, {"GLOBAL_ITERATIONS 0", 0}, {"GLOBAL_ITERATIONS 2.5", 1},
+                {"GLOBAL_ITERATIONS many", 1}};
+  for (const auto& c : counts) {
+    Job_Run r = Read(With_Pattern({c.line}));
+    ASSERT_TRUE(r.st.ok) << c.line << ": " << r.st.message;
+    EXPECT_EQ(r.job.Global_Iterations, c.count) << c.line;
+  }
+}
+
+// Cells of any size are read: fcc Ni (4 atoms, 58.6934 g/mol) in a cell
+// of 3.524 x 3.524 x 0.003524 A holds 4 / 0.043763 = 91.40 atoms per A^3
+// and 1.66054 x 4 x 58.6934 / 0.043763 = 8908 g/cm^3; in a cube of 1200 A
+// 4 / 1.728e9 atoms per A^3.
+TEST(PdfJob, CellsOfAnySize) {
+  const struct {
+    const char* cell;
+    double volume;
+  } cells[] = {{"CELL 3.524 3.524 0.003524 90 90 90", 3.524 * 3.524 * 0.003524}, {"CELL 1200 1200 1200 90 90 90", 1.728e9}};
+  for (const auto& c : cells) {
+    Job_Run r = Read(With_Pattern({"PDF_RANGE 0.5 0.01 5.0"}, {"PHASE_1 1.0", c.cell, "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.4"}));
+    ASSERT_TRUE(r.st.ok) << c.cell << ": " << r.st.message;
+    EXPECT_NEAR(r.job.Job_Phases(1).num_dens, 4.0 / c.volume, 1e-5 * 4.0 / c.volume) << c.cell;
+    EXPECT_NEAR(r.job.Job_Phases(1).Mass_Density, 1.66054 * 4 * 58.6934 / c.volume, 2e-3 * 1.66054 * 4 * 58.6934 / c.volume)
+        << c.cell;
+  }
+}
+
 // Blocks: pattern blocks end before the first phase; two patterns weighted
 // 0.3 and 0.9 end as 0.25 and 0.75; the later GLOBAL_ITERATIONS wins; two
 // phases of concentrations 2 and 6 end as 0.25 and 0.75.

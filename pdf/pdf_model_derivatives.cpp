@@ -7,6 +7,7 @@
 // Cryst. A52 (1996) 770), L = diag(a*, b*, c*).
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -26,7 +27,11 @@ constexpr double pi = 3.141592653589793;
 
 using Mat3 = std::array<std::array<double, 3>, 3>;
 
-int nint_away(double x) { return static_cast<int>(std::lround(x)); }
+// Halves away from zero; beyond the range of an int, its end.
+int nint_away(double x) {
+  if (!(std::fabs(x) < 2147483647.0)) return x > 0.0 ? INT_MAX : x < 0.0 ? INT_MIN : 0;
+  return static_cast<int>(std::lround(x));
+}
 
 Mat3 product(const Mat3& A, const Mat3& B) {
   Mat3 C{};

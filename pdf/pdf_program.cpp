@@ -425,7 +425,8 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
       else if ((key == "NO_WRITE_SIGMA" || key == "JUST_CALC") && n == 1)
         W(key);
       else if (key == "GLOBAL_ITERATIONS" && n == 1)
-        W("GLOBAL_ITERATIONS  " + fmt("(i3)", job.Global_Iterations));
+        W("GLOBAL_ITERATIONS  " + (job.Global_Iterations >= -99 && job.Global_Iterations <= 999 ? fmt("(i3)", job.Global_Iterations)
+                                                                             : " " + std::to_string(job.Global_Iterations)));
       else if (key == "SCALE_FACTOR")
         W("SCALE_FACTOR" + val(p.Scale, p.Scale_Std));
       else if (key == "DAMP")
@@ -487,7 +488,7 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
       else if (key == "CHEM_FORM")
         W("CHEM_FORM  " + std::string(korv::trimmed(ph.Formula)));
       else if (key == "DNS")
-        W("DNS  " + fmt("(f12.6)", ph.Dns));  // the mass density the job gave
+        W("DNS " + korv::io::fixed_apart(ph.Dns, 13, 6));  // the mass density the job gave
       else if (key == "MODEL_SHARPF" || key == "SUPCEL" || key == "PAIRFILE" || key == "SRATIO" || key == "RCUT" ||
                key == "RESTR_FILE" || key == "NOREST_ANGL" || key == "NOREST_DIST" || key == "VARY" || key == "FIX" ||
                key == "EQUAL" || key == "LVS_CMD" || key == "DEBUG")

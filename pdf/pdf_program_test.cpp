@@ -968,6 +968,58 @@ TEST(PdfProgram, WriterSplitsGvaryLines) {
   EXPECT_EQ(text.substr(ph2).find("gvary"), std::string::npos);  // only qdamp: dropped
 }
 
+// The refined job carries the count of global iterations in three columns,
+// or whole after a blank when it is wider, so that it reads back.
+TEST(PdfProgram, RefinedJobKeepsTheIterationCount) {
+  const struct {
+    const char* given;
+    const char* line;
+    int count;
+  } cases[] = {{"GLOBAL_ITERATIONS 7", "GLOBAL_ITERATIONS    7\n", 7},
+               {"GLOBAL_ITERATIONS 2500", "GLOBAL_ITERATIONS   2500\n", 2500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    fs::path d = Scratch("iterations");
+    std::string code = (d / "it").string();
+    korv::test::write_lines(code + ".klf", {"PATTERN_1", c.given, "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
+                                            "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45"});
+    pdf::PDF_Job_Type job;
+    pdf::PDF_Job_Output out;
+    out.Screen = [](std::string_view) {};
+    ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", job, out).ok);
+    std::string message;
+    ASSERT_TRUE(pdf::Write_Refined_KLF(job, code + "_new.klf", -1.0f, message)) << message;
+    const std::string text = korv::test::read_file(code + "_new.klf");
+    EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    pdf::PDF_Job_Type back;
+    ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", back, out).ok);
+    EXPECT_EQ(back.Global_Iterations, c.count);
+  }
+}
+
+// A density of any size is taken (rho0 = dns N_A / M, 250000 g/cm^3 of Ni
+// is 250000 x 0.60221 / 58.6934 atoms per A^3), and the refined job writes
+// one too wide for F12.6 whole, so that it reads back.
+TEST(PdfProgram, DensitiesOfAnySizeReadBack) {
+  fs::path d = Scratch("density");
+  std::string code = (d / "dn").string();
+  korv::test::write_lines(code + ".klf", {"PATTERN_1", "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
+                                          "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45", "DNS 250000"});
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code, "KLF", job, out);
+  ASSERT_TRUE(st.ok) << st.message;
+  EXPECT_NEAR(job.Job_Phases(1).num_dens, 250000 * 0.60221 / 58.6934, 1e-5 * 250000 * 0.60221 / 58.6934);
+  std::string message;
+  ASSERT_TRUE(pdf::Write_Refined_KLF(job, code + "_new.klf", -1.0f, message)) << message;
+  const std::string text = korv::test::read_file(code + "_new.klf");
+  EXPECT_NE(text.find("\nDNS  250000.000000\n"), std::string::npos) << text;
+  pdf::PDF_Job_Type back;
+  ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", back, out).ok);
+  EXPECT_FLOAT_EQ(back.Job_Phases(1).Dns, 250000.0f);
+}
+
 // The refined job's value lines: the keyword, a blank and the value in
 // twelve columns with five decimals under NO_WRITE_SIGMA; else the keyword,
 // three blanks and value(sigma); SPHSIZE its order in five columns, then

@@ -90,11 +90,14 @@ int Read_Number_Text(std::string_view text, double& v) {
   return Read_Double(text.substr(0, size_t(last)), v);
 }
 
+// Out of range: a magnitude above limit, or a rounded value T cannot hold
+// (2^63 itself for an int64).
 template <class T>
 int Text_To_Int(std::string_view text, T& value, double limit) {
   double v = 0.0;
   int st = Read_Number_Text(text, v);
-  if (st == 0 && std::fabs(v) > limit) return Text_Status_Range;
+  if (st == 0 && (std::fabs(v) > limit || !(std::round(v) < -double(std::numeric_limits<T>::min()))))
+    return Text_Status_Range;
   value = st == 0 ? T(std::llround(v)) : T(0);
   return st;
 }
@@ -287,7 +290,7 @@ int Text_To_Real_sp(std::string_view text, float& value) {
   return st;
 }
 
-int Text_To_Int_i8(std::string_view text, std::int64_t& value) { return Text_To_Int(text, value, 9.2233720368547748e18); }
+int Text_To_Int_i8(std::string_view text, std::int64_t& value) { return Text_To_Int(text, value, 9223372036854775808.0); }
 int Text_To_Int_i4(std::string_view text, int& value) { return Text_To_Int(text, value, 2147483647.0); }
 
 void Number_To_Text_dp(double value, std::string& text, std::string_view format) { To_Text(value, text, format); }

@@ -1,6 +1,7 @@
 // The text routines on the cases their descriptions give.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "korv_io_units.h"
@@ -160,6 +161,34 @@ TEST(PdfText, Numbers) {
   pdf::Write_Name_Value_dp(30, "scale", 1.25, "F10.4");
   EXPECT_EQ(korv::io::memory_contents(30), " scale = 1.25\n");
   korv::io::close_unit(30);
+}
+
+// Whole numbers at the ends of their types: 2^63 rounds to no int64 and
+// is out of range, -2^63 is the smallest int64; NaN is no whole number.
+TEST(PdfText, WholeNumbersAtTheEndsOfTheirTypes) {
+  const struct {
+    const char* text;
+    int status;
+    std::int64_t value;
+  } longs[] = {{"9223372036854775808", pdf::Text_Status_Range, 7},
+               {"9.3e18", pdf::Text_Status_Range, 7},
+               {"-9223372036854775808", 0, std::numeric_limits<std::int64_t>::min()},
+               {"nan", pdf::Text_Status_Range, 7}};
+  for (const auto& c : longs) {
+    std::int64_t l = 7;
+    EXPECT_EQ(pdf::Text_To_Int_i8(c.text, l), c.status) << c.text;
+    EXPECT_EQ(l, c.value) << c.text;
+  }
+  const struct {
+    const char* text;
+    int status;
+    int value;
+  } ints[] = {{"2147483647", 0, 2147483647}, {"-2147483647", 0, -2147483647}, {"nan", pdf::Text_Status_Range, 7}};
+  for (const auto& c : ints) {
+    int i = 7;
+    EXPECT_EQ(pdf::Text_To_Int_i4(c.text, i), c.status) << c.text;
+    EXPECT_EQ(i, c.value) << c.text;
+  }
 }
 
 // Comment and blank lines are passed over; the comment after a value goes.

@@ -38,20 +38,18 @@ std::vector<std::string> words_of(const std::string& s) {
   return w;
 }
 
-// Largest k component and coordinate that symmodes takes.
-constexpr float k_limit = 10.0f, coordinate_limit = 16777215.0f;
+// Largest k component or coordinate that symmodes takes.
+constexpr float component_limit = 16777215.0f;
 
 // The numbers among the words from `from` on.  bounded: only those symmodes
-// takes (finite, at most limit in size: 10 for k, below 2^24 for
-// coordinates); a line with another is not taken, as a line with a word
-// that is no number.
-std::vector<float> numbers_of(const std::vector<std::string>& w, size_t from, bool bounded = true,
-                              float limit = k_limit) {
+// takes (finite, below 2^24 in size); a line with another is not taken, as
+// a line with a word that is no number.
+std::vector<float> numbers_of(const std::vector<std::string>& w, size_t from, bool bounded = true) {
   std::vector<float> v;
   for (size_t i = from; i < w.size(); ++i) {
     char* end = nullptr;
     const float x = std::strtof(w[i].c_str(), &end);
-    if (end != w[i].c_str() && *end == '\0' && (!bounded || std::fabs(x) <= limit)) v.push_back(x);
+    if (end != w[i].c_str() && *end == '\0' && (!bounded || std::fabs(x) <= component_limit)) v.push_back(x);
   }
   return v;
 }
@@ -114,7 +112,7 @@ bool is_group_line(const Smb_Line& l) { return l.key == "SPGR" || (!l.w.empty() 
 // An ATOM line the reader takes: a label, a name and three numbers.
 bool atom_of(const Smb_Line& l, Smb_Atom& a) {
   if (l.key != "ATOM" || l.w.size() != 6) return false;
-  const std::vector<float> v = numbers_of(l.w, 3, true, coordinate_limit);
+  const std::vector<float> v = numbers_of(l.w, 3);
   if (v.size() != 3) return false;
   a = Smb_Atom{l.w[1], korv::Vec3f{{v[0], v[1], v[2]}}};
   return true;
@@ -130,7 +128,7 @@ size_t sublattice_of(const std::vector<std::string>& lines, size_t i, std::vecto
   for (int n = 1; n <= count && i + taken < lines.size(); ++n) {
     const std::string& at = lines[i + taken];
     const std::vector<float> v =
-        numbers_of(words_of(at.size() > 4 ? at.substr(4) : std::string()), 0, true, coordinate_limit);
+        numbers_of(words_of(at.size() > 4 ? at.substr(4) : std::string()), 0);
     if (v.size() < 3) break;
     atoms.push_back(Smb_Atom{l.w[1] + "_" + std::to_string(n), korv::Vec3f{{v[0], v[1], v[2]}}});
     ++taken;

@@ -81,6 +81,16 @@ TEST(SmbFile, LinesAsWrittenAndReadBack) {
   EXPECT_FLOAT_EQ(Smb_Data.atoms[11].x(3), 0.12f);
 }
 
+// A k component beyond 10 is read as symmodes takes it; from 2^24 on the
+// line is not taken (symmodes refuses it).
+TEST(SmbFile, KBeyondTenIsRead) {
+  smb_job();
+  Read_Smb_File({"SPGR P n m a", "KVEC 0.0 -10.01 12.5 GM", "KVEC 0.0 16777216 0.0 GM"});
+  EXPECT_FLOAT_EQ(Smb_Data.k(2), -10.01f);
+  EXPECT_FLOAT_EQ(Smb_Data.k(3), 12.5f);
+  EXPECT_EQ(Smb_Data.zone_label, "GM");
+}
+
 TEST(SmbFile, SublatticesFollowTheAtomOrder) {
   smb_job();
   Smb_Data.sublattices = true;

@@ -34,6 +34,58 @@ bool ADD_BRAGG_REFLECTION(int h, int k, double l) {
   return true;
 }
 
+namespace {
+
+// Weight n of the one-sided 00l profile: D ((1 - e) D sqrt(n) + e),
+// D = 1/(g n + 1).
+double one_sided_weight(double g, double e, double n) {
+  const double D = 1.0 / (g * n + 1.0);
+  return D * ((1.0 - e) * D * std::sqrt(n) + e);
+}
+
+// Its derivative in n.
+double one_sided_slope(double g, double e, double n) {
+  const double D = 1.0 / (g * n + 1.0);
+  return (1.0 - e) * (0.5 * D * D / std::sqrt(n) - 2.0 * g * std::sqrt(n) * D * D * D) - e * g * D * D;
+}
+
+// The integral of the weight from a to b:
+// (1 - e)/g [atan(sqrt(g n))/sqrt(g) - sqrt(n)/(g n + 1)] + e/g ln(g n + 1).
+double one_sided_integral(double g, double e, double a, double b) {
+  const double sa = std::sqrt(g * a), sb = std::sqrt(g * b);
+  const double atan_diff = std::atan((sb - sa) / (1.0 + sa * sb));
+  const double first = (atan_diff / std::sqrt(g) - (std::sqrt(b) / (g * b + 1.0) - std::sqrt(a) / (g * a + 1.0))) / g;
+  return (1.0 - e) * first + e / g * std::log((g * b + 1.0) / (g * a + 1.0));
+}
+
+// Sum of the weights n = from+1 .. N, N the first n past from whose weight
+// is below 1e-5, for from >= 100000.  Up to n = 1/(3g) every weight is
+// above 1e-5 (the first term exceeds 0.56 (1-e) sqrt(n), the second
+// 0.75 e), and from there both terms fall, so N is found by bisection; the
+// sum by the Euler-Maclaurin formula, whose next term is below 1e-20 of it
+// this far out (Abramowitz and Stegun 23.1.30).
+double one_sided_tail(double g, double e, int from) {
+  double lo = std::max(double(from) + 1.0, std::ceil(1.0 / (3.0 * g)));
+  if (one_sided_weight(g, e, lo) < 1.0e-5) {
+    // N = lo, reached only when lo = from + 1
+  } else {
+    double hi = 2.0 * lo;
+    while (one_sided_weight(g, e, hi) >= 1.0e-5) hi *= 2.0;
+    while (hi - lo > 1.0) {
+      const double mid = std::floor(0.5 * (lo + hi));
+      if (!(mid > lo && mid < hi)) break;  // beyond 2^53 no integer lies between
+      (one_sided_weight(g, e, mid) >= 1.0e-5 ? lo : hi) = mid;
+    }
+    lo = hi;
+  }
+  const double a = double(from) + 1.0, b = lo;
+  const double fa = one_sided_weight(g, e, a), fb = one_sided_weight(g, e, b);
+  return one_sided_integral(g, e, a, b) + 0.5 * (fa + fb) +
+         (one_sided_slope(g, e, b) - one_sided_slope(g, e, a)) / 12.0;
+}
+
+}  // namespace
+
 void SPREAD_FINITE_WIDTH(int h, int k, double l0, double l1, double x, int m, int max_index) {
   Engine_State& e = engine;
   korv::Array1<double>& w = e.spread_weights;
@@ -47,16 +99,21 @@ void SPREAD_FINITE_WIDTH(int h, int k, double l0, double l1, double x, int m, in
     if (g > 0.0 && std::isfinite(g)) {
       double total = 0.0;
       int last = 0;
-      for (int n = 1;; ++n) {
-        const double D = 1.0 / (g * n + 1.0);
-        const double wn = D * ((1.0 - ratio) * D * std::sqrt(double(n)) + ratio);
+      bool ended = false;
+      // Summed one by one up to 100000 weights past the spectrum's end; the
+      // rest of the tail, which only adds to the total, in closed form.
+      const int exact = max_index - m + 1 + 100000;
+      for (int n = 1; n <= exact; ++n) {
+        const double wn = one_sided_weight(g, ratio, n);
         if (m + n - 1 <= max_index) w(m + n - 1) = wn;
         total += wn;
         last = n;
-        // The weights fall like 1/(g n): past the spectrum's end they only
-        // add to the total, which is then bounded by the spectrum's length.
-        if (wn < 1.0e-5 || m + n - 1 > max_index + 1000000) break;
+        if (wn < 1.0e-5) {
+          ended = true;
+          break;
+        }
       }
+      if (!ended) total += one_sided_tail(g, ratio, exact);
       const double scale = x / total;
       for (int n = 1; n <= last && m + n - 1 <= max_index; ++n) raw(m + n - 1) += w(m + n - 1) * scale;
       return;

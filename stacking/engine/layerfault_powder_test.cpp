@@ -106,7 +106,8 @@ TEST(LayerfaultPowder, ReflectionListEntries) {
   EXPECT_EQ(e.hkl_count, 2);
 }
 
-TEST(LayerfaultPowder, FiniteWidthSpreading) {
+// One layer of 100 A wide layers, set up for a pattern of 2000 points.
+void finite_width_model() {
   test::start_model(1, 1);
   Engine_State& e = engine;
   e.finite_width = true;
@@ -117,6 +118,11 @@ TEST(LayerfaultPowder, FiniteWidthSpreading) {
   ASSERT_TRUE(ok);
   set_grid(10.0, 0.02, 2000);
   e.sym_min_intensity = 1.0;
+}
+
+TEST(LayerfaultPowder, FiniteWidthSpreading) {
+  ASSERT_NO_FATAL_FAILURE(finite_width_model());
+  Engine_State& e = engine;
   struct Case {
     const char* what;
     int h, k;
@@ -159,6 +165,32 @@ TEST(LayerfaultPowder, FiniteWidthSpreading) {
   EXPECT_EQ(e.spectrum(999), 0.0);
   const double g = 2.01 * e.d_theta / (e.lambda1 * e.cell_c * e.axial_width * e.axial_width);
   EXPECT_NEAR(e.spectrum(1001) / e.spectrum(1000), (1.0 / (2 * g + 1)) / (1.0 / (g + 1)), 1e-12);
+}
+
+// The one-sided 00l weights run on past the end of the pattern until one
+// falls below 1e-5: with Wa = Wb they are 1/(g n + 1), and for g = 0.04 the
+// last is n = 2500000, far past any pattern.  The intensity kept at the
+// step's point is x w(1) / (the sum of all of them), summed here one by one;
+// for g = 2 the weights end among those summed one by one (n = 50000).
+TEST(LayerfaultPowder, OneSidedSpreadingCountsTheWholeTail) {
+  ASSERT_NO_FATAL_FAILURE(finite_width_model());
+  Engine_State& e = engine;
+  const double unit_g = e.d_theta / (e.lambda1 * e.cell_c * e.axial_width * e.axial_width);  // g per l0 + l1
+  for (const double g : {0.04, 2.0, 0.0007}) {
+    SCOPED_TRACE(g);
+    double total = 0.0;
+    for (double n = 1;; ++n) {
+      const double w = 1.0 / (g * n + 1.0);
+      total += w;
+      if (w < 1.0e-5) break;
+    }
+    for (int p = 1; p <= 2000; ++p) e.spectrum(p) = 0.0;
+    const double l0 = 0.5 * g / unit_g;
+    SPREAD_FINITE_WIDTH(0, 0, l0, l0, 50.0, 1995, 2000);
+    EXPECT_NEAR(e.spectrum(1995), 50.0 / (g + 1.0) / total, 1e-9 * e.spectrum(1995));
+    EXPECT_NEAR(e.spectrum(2000), 50.0 / (6.0 * g + 1.0) / total, 1e-9 * e.spectrum(2000));
+    EXPECT_EQ(e.spectrum(1994), 0.0);
+  }
 }
 
 // The minimum of the falling flank at point 9: the cut-off 9 d_theta, so
