@@ -441,4 +441,25 @@ TEST(CurvidexSession, AnInsertedRegionRemakesThePlotOnlyWhenTheSidesAreLeftOut) 
   }
 }
 
+// The quick view names each valid file on standard output as it lists the
+// folder (its number and name), and the file that Next shows (its number
+// and full name).
+TEST(CurvidexSession, QuickViewNamesItsFilesOnStandardOutput) {
+  Session s;
+  fs::copy_file(s.work / "lamno3.prf", s.work / "second.prf");
+  const std::string script = "answer ok\nmenu 40030\ncommand 40127 @1\ndir " + s.work.string() +
+                             "\ncommand 40131 @1\nmenu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  const std::string out = korv::test::read_file((s.dir / "out.txt").string());
+  // the listing's order decides which is first; both are named, then Next
+  // gives the second with its folder
+  const bool lamno3_first = out.find(" 1 lamno3.prf\n") != std::string::npos;
+  EXPECT_NE(out.find(lamno3_first ? " 2 second.prf\n" : " 2 lamno3.prf\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(lamno3_first ? " 1 lamno3.prf\n" : " 1 second.prf\n"), std::string::npos) << out;
+  const std::string next = " 2 " + s.work.string() + (lamno3_first ? "/second.prf\n" : "/lamno3.prf\n");
+  EXPECT_NE(out.find(next), std::string::npos) << out;
+}
+
 }  // namespace curvidex_session_test
