@@ -462,4 +462,31 @@ TEST(CurvidexSession, QuickViewNamesItsFilesOnStandardOutput) {
   EXPECT_NE(out.find(next), std::string::npos) << out;
 }
 
+// Releasing the left button erases the rubber band and draws the box once
+// more in normal drawing, where it stays until the redraw: for a zoom box
+// and for a click (the box of no width, kept with the picture put back).
+TEST(CurvidexSession, TheReleasedBoxIsDrawnNormally) {
+  struct Case {
+    const char* press;
+    const char* release;
+    const char* box;
+  } cases[] = {{"300 150", "500 300", "rectangle 300,150 500,300 outline colour=65535\n"},
+               {"300 150", "300 150", "rectangle 300,150 300,150 outline colour=65535\n"}};
+  for (const Case& c : cases) {
+    Session s;
+    const std::string up = std::string("<< up 1 ") + c.release + "\n";
+    const std::string script = std::string("answer ok\ndown 1 ") + c.press + "\nmove " + c.release + "\nup 1 " +
+                               c.release + "\nmenu 40005\n";
+    int status = -1;
+    const std::string log = s.run(script, "lamno3.prf", status);
+    ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+    const size_t at = log.find(up);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string after = log.substr(at, log.find("<< menu 40005", at) - at);
+    const size_t erased = after.find(std::string(c.box).insert(std::string(c.box).size() - 1, " mode=xor"));
+    ASSERT_NE(erased, std::string::npos) << "the band erased\n" << after;
+    EXPECT_NE(after.find(std::string("draw window 0 ") + c.box, erased), std::string::npos) << after;
+  }
+}
+
 }  // namespace curvidex_session_test
