@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "korv_gui.h"
 #include "korv_io_format.h"
@@ -233,7 +235,10 @@ void New_Constraint_Relation(Dialog_State& s, int page) {
   r.Text = Edited_Relation_Text(name, factor, true);
   s.lists[page].push_back(r);
   renumber(s.lists[page]);
-  fill_tree(s, page);
+  // a new item after the last head: the tree is not filled again
+  gui::select_dialog(pages[page].dialog);
+  gui::tree_add(pages[page].tree, s.lists[page].back().Id, 0, s.lists[page].back().Text);
+  gui::select_dialog(constraints_dialog);
   s.changed = true;
 }
 
@@ -257,7 +262,9 @@ void Add_Constraint(Dialog_State& s, int page) {
   if (head && c) *c = Compose_Codeword(number_of(*head), factor);
   r.Member_Texts.push_back(Edited_Relation_Text(name, factor, false));
   r.Member_Ids.push_back(Member_Node(r.Id, static_cast<int>(r.Member_Texts.size())));
-  fill_tree(s, page);
+  gui::select_dialog(pages[page].dialog);
+  gui::tree_add(pages[page].tree, r.Member_Ids.back(), r.Id, r.Member_Texts.back());
+  gui::select_dialog(constraints_dialog);
   s.changed = true;
 }
 
@@ -273,7 +280,25 @@ void Modify_Constraint(Dialog_State& s, int page) {
   if (!pick(s, page, chosen, factor, name)) return;
   if (c) *c = Compose_Codeword(number_of(*c), factor);
   text = Edited_Relation_Text(name, factor, k == 0);
+  // only the item's text changes: the relations keep their open or closed
+  // state and the item stays selected
+  gui::select_dialog(pages[page].dialog);
+  const int tree = pages[page].tree;
+  int node = 0;
+  gui::tree_get_selected(tree, node);
+  std::vector<std::pair<int, bool>> states;
+  for (const Constraint_Relation_Type& q : s.lists[page]) {
+    bool expanded = true;
+    gui::tree_get_state(tree, q.Id, expanded);
+    states.push_back({q.Id, expanded});
+  }
+  gui::info_error();
   fill_tree(s, page);
+  gui::select_dialog(pages[page].dialog);
+  for (const auto& [id, expanded] : states)
+    if (!expanded) gui::tree_set_state(tree, id, false);  // an item added is open
+  if (node > 0) gui::tree_select(tree, node);
+  gui::select_dialog(constraints_dialog);
   s.changed = true;
 }
 

@@ -286,5 +286,35 @@ TEST(QuillboxConstraints, DeleteOfAMemberGivesItsRelationItsOpenOrClosedState) {
   }
 }
 
+// New, Add and Modify leave the tree as it was but for the item they make or
+// change: the scale's relation of the profile tab, closed by the user, stays
+// closed; after Modify the changed item stays selected.
+TEST(QuillboxConstraints, NewAddAndModifyKeepTheRelationsClosed) {
+  const struct {
+    const char* name;
+    const char* edit;
+  } cases[] = {{"new", "button 1449\nselect 1046 2\nbutton 1\n"},
+               {"add", "button 1454\nselect 1046 2\nset 1444 0.5\nbutton 1\n"},
+               {"modify", "button 1453\nset 1444 -2\nbutton 1\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor_Scratch s;
+    const std::string log = constraints_run(
+        s, std::string("button 1457\ntab 1443 3\ntree 1447 1\ncollapse 1447 1\n") + c.edit + "button 2\n");
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    const size_t closed = log.find("<< collapse 1447 1");
+    ASSERT_NE(closed, std::string::npos) << log;
+    const std::string after = log.substr(closed, log.find("<< button 2", closed) - closed);
+    // a tree filled again makes relation 1 anew, open, unless its state is given back
+    const size_t refill = after.rfind(" 1447 clear");
+    if (refill != std::string::npos)
+      EXPECT_NE(after.find(" 1447 node 1 collapsed", refill), std::string::npos) << after;
+    if (std::string(c.name) == "modify") {
+      EXPECT_NE(after.find("\"Scale_ph1_pat1               Factor:      -2.0000 \""), std::string::npos) << after;
+      if (refill != std::string::npos) EXPECT_NE(after.find(" 1447 = 1\n", refill), std::string::npos) << after;
+    }
+  }
+}
+
 }  // namespace quillbox_constraints_test
 }  // namespace quillbox

@@ -33,7 +33,11 @@ TEST(QuillboxSmallDialogs, MicroAbsorptionStoresOnlyAWholeSet) {
     refine::Job_Model_Type before;
     const std::string log = small_run(s, "lamno3", "button 1030\nbutton 1126\ncheck 1344 1\nbutton 1\nanswer ok\nbutton 2\nbutton 1\n",
                                       xray_pattern, &before);
-    EXPECT_NE(log.find("caption=\"Micro-absorption parameters: Pattern1\""), std::string::npos) << log;
+    const size_t head = log.find("caption=\"Micro-absorption parameters: Pattern1\"");
+    ASSERT_NE(head, std::string::npos) << log;
+    // dialog 132 is 330 x 89 units (two pixels a unit on this backend)
+    const std::string line = log.substr(head, log.find('\n', head) - head);
+    EXPECT_NE(line.find(" size 660x178"), std::string::npos) << line;
     EXPECT_EQ(count_of(log, "Some fields are undefined"), 1) << log;
     EXPECT_TRUE(refine::Job == before);
   }

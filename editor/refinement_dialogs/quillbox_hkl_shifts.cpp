@@ -77,6 +77,7 @@ void HKL_Shifts_Dialog(int phase, int pattern) {
   for (int r = 1; r <= max_rules; ++r) gui::grid_row_label(rules_grid, r, "#" + std::to_string(r));
   gui::select_dialog(class_page);
   gui::grid_row_label(class_grid, 1, "Coefficients");
+  gui::dialog_put_option(class_list, 0);  // a class only where the phase has one
   gui::select_dialog(shifts_dialog);
   auto enable_all = [&](bool on) {
     const int s = on ? gui::field_enabled : gui::field_disabled;

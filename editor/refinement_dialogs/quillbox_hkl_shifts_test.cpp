@@ -118,6 +118,23 @@ TEST(QuillboxHklShifts, RulesAndAClassAreStoredWholeOrNotAtAll) {
   }
 }
 
+// The Laue-class page of a phase on another model offers no class until one
+// is chosen: OK there stores nothing of the page and closes, the axis kept.
+TEST(QuillboxHklShifts, TheClassPageWithNoClassChosenStoresNothing) {
+  Editor_Scratch s;
+  refine::Job_Model_Type before;
+  const std::string log = shifts_run(s, "button 1030\nbutton 1383\ntab 1204 3\nbutton 1\nbutton 1\n",
+                                     [] {
+                                       refine::Job.Phases(1).Sol = 1;
+                                       refine::Job.Phases(1).ModS = -1;
+                                       refine::Job.Phases(1).Shift_Axis = {{0.0f, 0.0f, 1.0f, 0.0f}};
+                                     },
+                                     &before);
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  EXPECT_EQ(refine::Job.Phases(1).ModS, -1);
+  EXPECT_TRUE(refine::Job == before);
+}
+
 // Refine All sets the global shifts refined only while their grid takes
 // input: with the shifts out of use it changes nothing.
 TEST(QuillboxHklShifts, RefineAllWithTheShiftsOutOfUseChangesNothing) {

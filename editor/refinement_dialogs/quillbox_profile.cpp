@@ -293,7 +293,10 @@ void Profile_Params_Dialog(int phase, int pattern) {
         if (d)
           for (const gui::Control& k : d->controls)
             if (k.id == c.grid) enabled = k.enabled;
-        if (enabled) Grid_Restatus(c.grid, c.column, c.row, b == refine_all ? "refin" : "fixed", c.format);
+        // the cell's six values all with six decimals, the angles too
+        if (enabled)
+          Grid_Restatus(c.grid, c.column, c.row, b == refine_all ? "refin" : "fixed",
+                        c.grid == cell_grid ? "(f11.6)" : c.format);
       }
     }
     if (b == 1) {

@@ -119,6 +119,24 @@ TEST(QuillboxProfile, OkUntouchedAndCancelKeepTheModel) {
     }
 }
 
+// Refine All and Fix All put the cell's six values again with six decimals,
+// the angles too (shown with three when the dialog opens); LaMnO3's cell is
+// orthorhombic, so the angles read 90.000000 after the button.
+TEST(QuillboxProfile, RefineAllShowsTheCellAnglesWithSixDecimals) {
+  for (const char* button : {"1342", "1343"}) {
+    SCOPED_TRACE(button);
+    Editor_Scratch s;
+    const std::string log = profile_run(s, std::string("button ") + button + "\n", {});
+    const size_t at = log.find(std::string("<< button ") + button);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t next = log.find("<< ", at + 3);
+    ASSERT_NE(next, std::string::npos) << log;
+    const std::string put = log.substr(at, next - at);  // what the button put
+    EXPECT_EQ(count_of(put, "= \"90.000000\""), 3) << put;
+    EXPECT_EQ(count_of(put, "= \"90.000\""), 0) << put;
+  }
+}
+
 TEST(QuillboxProfile, OkStoresEveryCellOfTheLayout) {
   {  // profile 7: X, Y, SZ in the shape grid, S_L and D_L on the asymmetry page
     Editor_Scratch s;

@@ -238,8 +238,13 @@ void MouseMovement_graph2d(const gui::Message& m) {
     return;
   }
   gui::draw_colour(65535);
+  gui::draw_fill(gui::FillMode::Outline);
   gui::draw_rectangle(ms.start_gx, ms.start_gy, ms.corner_gx, ms.corner_gy);
   gui::draw_mode(gui::DrawMode::Normal);
+  // the box stays drawn until the redraw replaces it
+  gui::draw_rectangle(ms.start_gx, ms.start_gy, m.gx, m.gy);
+  ms.corner_gx = m.gx;
+  ms.corner_gy = m.gy;
   const float X1 = Plot_X_Of(ms.start_gx), Y1 = Plot_Y_Of(ms.start_gy);
   const float X2 = Plot_X_Of(m.gx), Y2 = Plot_Y_Of(m.gy);
   // A box of no height is a click, not a zoom onto a flat band.

@@ -171,6 +171,7 @@ bool Quick_View_List(const std::string& dir) {
     }
     q.names.push_back(name);
     q.descriptions.push_back(Temperature_Description(q.qv_pattern.t_sample));
+    std::printf(" %zu %s\n", q.names.size(), name.c_str());
   }
   if (progress) gui::dialog_unload(Dlg_Analysing);
   if (q.qv_bitmap > 0) gui::bitmap_put(q.qv_window, q.qv_bitmap);
@@ -344,7 +345,12 @@ bool ihand_winqvprf(const gui::Message& m) {
         break;
       }
       case 40103: Quick_View_Show(q.qv_index - 1); break;
-      case 40131: Quick_View_Show(q.qv_index + 1); break;
+      case 40131:
+        if (q.qv_index >= 1 && q.qv_index < static_cast<int>(q.names.size()))
+          std::printf(" %d %s\n", q.qv_index + 1,
+                      (Trimmed(q.qv_dir) + "/" + q.names[static_cast<size_t>(q.qv_index)]).c_str());
+        Quick_View_Show(q.qv_index + 1);
+        break;
       case 40126: Quick_View_To_Main(); break;
       case 40114:
         gui::close_child_window(q.qv_window);

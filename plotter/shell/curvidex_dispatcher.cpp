@@ -336,7 +336,12 @@ void Command(int c) {
       gui::menu_set_enabled(40110, false);
       return;
     case 40034: Run_Slot(Installed_Analysis.excluded_regions, "Admin excluded regions"); Remake(); return;
-    case 40151: if (Run_Slot(Installed_Analysis.insert_region, "Insert excluded regions")) Plot_Current_Mode(); return;
+    // The data limits leave out regions at the sides only with that preference.
+    case 40151:
+      if (Run_Slot(Installed_Analysis.insert_region, "Insert excluded regions") &&
+          Plot_Preferences.Ignore_Excluded_At_Sides)
+        Plot_ReMake();
+      return;
     case 40033: Preferences_Dialog(Plot_Current_Mode); return;
     // X space
     case 40042: Convert_To("2theta", true); return;
@@ -371,7 +376,9 @@ void Command(int c) {
     case 40194:
       gui::menu_set_checked(40194, true);
       Status(1, "Insert or delete peaks can be done before fitting procedure");
-      if (Run_Slot(Installed_Analysis.fit_auto_detection, "Auto detection")) f.peaks_shown = true;
+      Run_Slot(Installed_Analysis.fit_auto_detection, "Auto detection");
+      Fit_State.peaks_detected = true;
+      f.peaks_shown = true;
       Plot_Current_Mode();
       return;
     case 40099:
@@ -407,6 +414,7 @@ void Command(int c) {
     case 40097: case 40139:
       Set_Edition_Mode(0);
       Set_Mode_Single();
+      gui::window_cursor(0, gui::CursorShape::Arrow);
       Status(1, " ");
       Plot_Current_Mode();
       return;
@@ -417,8 +425,12 @@ void Command(int c) {
     case 40150: Run_Slot(Installed_Analysis.start_fit, "Start/Repeat Refinement"); return;
     case 40224: Run_Slot(Installed_Analysis.load_pik, "Load PIK/NEW file"); return;
     case 40147: Peak_List.count = 0; f.peaks_shown = false; Plot_Current_Mode(); return;
-    case 40093: Edition_Choices.peak_insert = true; Edition_Choices.peak_delete = false; Status(1, "Peaks allocation: Insert peak"); return;
-    case 40094: Edition_Choices.peak_insert = false; Edition_Choices.peak_delete = true; Status(1, "Peaks allocation: Delete peak"); return;
+    case 40093: case 40094:
+      Edition_Choices.peak_insert = c == 40093;
+      Edition_Choices.peak_delete = c == 40094;
+      gui::window_cursor(0, gui::CursorShape::Edit);
+      Status(1, c == 40093 ? "Peaks allocation: Insert peak" : "Peaks allocation: Delete peak");
+      return;
     case 40138:
       Edition_Choices.bgr_insert = Edition_Choices.bgr_delete = false;
       Set_Edition_Mode(3);
@@ -436,8 +448,12 @@ void Command(int c) {
       Plot_Current_Mode();
       return;
     case 40148: Background_Point_List.count = 0; Plot_Current_Mode(); return;
-    case 40144: Edition_Choices.bgr_insert = true; Edition_Choices.bgr_delete = false; Status(1, "Background allocation: Insert point"); return;
-    case 40145: Edition_Choices.bgr_insert = false; Edition_Choices.bgr_delete = true; Status(1, "Background allocation: Delete point"); return;
+    case 40144: case 40145:
+      Edition_Choices.bgr_insert = c == 40144;
+      Edition_Choices.bgr_delete = c == 40145;
+      gui::window_cursor(0, gui::CursorShape::Edit);
+      Status(1, c == 40144 ? "Background allocation: Insert point" : "Background allocation: Delete point");
+      return;
     case 40002: {
       bool failed = false;
       Save_Background_Points(failed, message);

@@ -383,4 +383,110 @@ TEST(CurvidexSession, TheEnvironmentPageStartsWithThePlatformsPrograms) {
   for (const auto& f : fields) EXPECT_NE(saved.find(f.value), std::string::npos) << f.value << "\n" << saved;
 }
 
+// Peaks > Insert/Delete peak and Background > Insert/Delete point show the
+// editing cursor; the edition's "Disabled" gives the arrow back.
+TEST(CurvidexSession, PeakAndBackgroundEditsShowTheEditingCursor) {
+  struct Case {
+    int enter, edit, leave;
+  };
+  const Case cases[] = {{40096, 40093, 40097}, {40096, 40094, 40097}, {40138, 40144, 40139}, {40138, 40145, 40139}};
+  Session s;
+  std::string script = "answer ok\n";
+  for (const Case& c : cases)
+    script += "menu " + std::to_string(c.enter) + "\nmenu " + std::to_string(c.edit) + "\nmenu " +
+              std::to_string(c.leave) + "\n";
+  script += "menu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "lamno3.prf", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  // The cursor a command set: the last one logged before the next script line.
+  const auto cursor_after = [&log](size_t from, const std::string& command) {
+    const size_t at = log.find("<< menu " + command + "\n", from);
+    if (at == std::string::npos) return std::string("(not run)");
+    const size_t next = log.find("<< ", at + 3);
+    const size_t c = log.rfind("window 0 cursor ", next);
+    if (c == std::string::npos || c < at) return std::string("(none)");
+    return log.substr(c + 16, log.find('\n', c) - c - 16);
+  };
+  size_t from = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(cursor_after(from, std::to_string(c.edit)), "edit") << c.edit << "\n" << log;
+    EXPECT_EQ(cursor_after(from, std::to_string(c.leave)), "arrow") << c.leave;
+    from = log.find("<< menu " + std::to_string(c.leave) + "\n", from) + 1;
+  }
+}
+
+// Insert excluded regions: the plot is made again, its limits without the
+// regions at the sides, only when the preference leaves them out.  LaMnO3's
+// file excludes 165.15-180; with 150-170 added the plot ends at 150, so its
+// last graduation is 140 (not 160).  Without the preference nothing is drawn.
+TEST(CurvidexSession, AnInsertedRegionRemakesThePlotOnlyWhenTheSidesAreLeftOut) {
+  for (const bool sides : {true, false}) {
+    Session s;
+    std::string script = "answer ok\n";
+    if (sides) script += "menu 40033\ntab 1075 6\ncheck 1395 1\nbutton 1\nbutton 2\n";
+    script += "menu 40151\nset 1225 150\nset 1224 170\nbutton 1332\nbutton 1\nmenu 40005\n";
+    int status = -1;
+    const std::string log = s.run(script, "lamno3.prf", status);
+    ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+    const size_t ok = log.find("<< button 1\nclose dialog 1 values 1225=\"150\" 1224=\"170\"");
+    ASSERT_NE(ok, std::string::npos) << log;
+    const std::string after = log.substr(ok, log.find("<< menu 40005", ok) - ok);
+    if (sides) {
+      EXPECT_NE(after.find(",441 \"140\""), std::string::npos) << after;
+      EXPECT_EQ(after.find(",441 \"160\""), std::string::npos) << "the plot ends at 150\n" << after;
+    } else {
+      EXPECT_EQ(after.find("draw bitmap"), std::string::npos) << "no redraw\n" << after;
+    }
+  }
+}
+
+// The quick view names each valid file on standard output as it lists the
+// folder (its number and name), and the file that Next shows (its number
+// and full name).
+TEST(CurvidexSession, QuickViewNamesItsFilesOnStandardOutput) {
+  Session s;
+  fs::copy_file(s.work / "lamno3.prf", s.work / "second.prf");
+  const std::string script = "answer ok\nmenu 40030\ncommand 40127 @1\ndir " + s.work.string() +
+                             "\ncommand 40131 @1\nmenu 40005\n";
+  int status = -1;
+  const std::string log = s.run(script, "", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  const std::string out = korv::test::read_file((s.dir / "out.txt").string());
+  // the listing's order decides which is first; both are named, then Next
+  // gives the second with its folder
+  const bool lamno3_first = out.find(" 1 lamno3.prf\n") != std::string::npos;
+  EXPECT_NE(out.find(lamno3_first ? " 2 second.prf\n" : " 2 lamno3.prf\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(lamno3_first ? " 1 lamno3.prf\n" : " 1 second.prf\n"), std::string::npos) << out;
+  const std::string next = " 2 " + s.work.string() + (lamno3_first ? "/second.prf\n" : "/lamno3.prf\n");
+  EXPECT_NE(out.find(next), std::string::npos) << out;
+}
+
+// Releasing the left button erases the rubber band and draws the box once
+// more in normal drawing, where it stays until the redraw: for a zoom box
+// and for a click (the box of no width, kept with the picture put back).
+TEST(CurvidexSession, TheReleasedBoxIsDrawnNormally) {
+  struct Case {
+    const char* press;
+    const char* release;
+    const char* box;
+  } cases[] = {{"300 150", "500 300", "rectangle 300,150 500,300 outline colour=65535\n"},
+               {"300 150", "300 150", "rectangle 300,150 300,150 outline colour=65535\n"}};
+  for (const Case& c : cases) {
+    Session s;
+    const std::string up = std::string("<< up 1 ") + c.release + "\n";
+    const std::string script = std::string("answer ok\ndown 1 ") + c.press + "\nmove " + c.release + "\nup 1 " +
+                               c.release + "\nmenu 40005\n";
+    int status = -1;
+    const std::string log = s.run(script, "lamno3.prf", status);
+    ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+    const size_t at = log.find(up);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string after = log.substr(at, log.find("<< menu 40005", at) - at);
+    const size_t erased = after.find(std::string(c.box).insert(std::string(c.box).size() - 1, " mode=xor"));
+    ASSERT_NE(erased, std::string::npos) << "the band erased\n" << after;
+    EXPECT_NE(after.find(std::string("draw window 0 ") + c.box, erased), std::string::npos) << after;
+  }
+}
+
 }  // namespace curvidex_session_test
