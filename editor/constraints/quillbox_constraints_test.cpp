@@ -307,11 +307,14 @@ TEST(QuillboxConstraints, NewAddAndModifyKeepTheRelationsClosed) {
     const std::string after = log.substr(closed, log.find("<< button 2", closed) - closed);
     // a tree filled again makes relation 1 anew, open, unless its state is given back
     const size_t refill = after.rfind(" 1447 clear");
-    if (refill != std::string::npos)
+    if (refill != std::string::npos) {
       EXPECT_NE(after.find(" 1447 node 1 collapsed", refill), std::string::npos) << after;
+    }
     if (std::string(c.name) == "modify") {
       EXPECT_NE(after.find("\"Scale_ph1_pat1               Factor:      -2.0000 \""), std::string::npos) << after;
-      if (refill != std::string::npos) EXPECT_NE(after.find(" 1447 = 1\n", refill), std::string::npos) << after;
+      if (refill != std::string::npos) {
+        EXPECT_NE(after.find(" 1447 = 1\n", refill), std::string::npos) << after;
+      }
     }
   }
 }
