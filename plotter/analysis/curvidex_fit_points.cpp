@@ -99,13 +99,6 @@ bool Fit_Background_Ready() {
   return true;
 }
 
-bool Enough_Fit_Points(int lun) {
-  if (Fit_Points.m > Peak_Fit_Conditions.n_free) return true;
-  korv::Error_Message("Too few points in the fitting range for the refined parameters!");
-  if (lun > 0) korv::io::abandon_unit(lun);  // no fit: an older listing stays
-  return false;
-}
-
 void Final_Fit_Values(Point_Model model) {
   for (int e = 1; e <= Peak_Fit_State.n_params; ++e) Work_Vector(e) = Peak_Fit_State.values(e);
   for (int i = 1; i <= Fit_Points.m; ++i) Fit_Points.ycalc(i) = model(i, Fit_Points.x(i), Work_Vector, false);

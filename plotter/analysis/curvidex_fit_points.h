@@ -71,11 +71,6 @@ int Open_Fit_Listing(const std::string& name);
 // ends; false with the message shown otherwise.
 bool Fit_Background_Ready();
 
-// After the fit points were chosen: false, with the message shown and the
-// listing dropped (an older one stays), when they are no more than the
-// free parameters.
-bool Enough_Fit_Points(int lun);
-
 // The calculated values of the fitted vector at the fit points (and the
 // per-peak tables of the model left for them).
 void Final_Fit_Values(Point_Model model);
