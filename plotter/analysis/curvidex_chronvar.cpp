@@ -68,7 +68,7 @@ void Chronvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   status = 0;
   float chi2 = 0.0f;
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  Start_Peak_Fit(TOF_Best_Chi2);
+  Start_Peak_Fit();
   if (!(Peak_Fit_State.values(1) > 0.0f) || !(Peak_Fit_State.values(2) > 0.0f)) {
     korv::Error_Message("The TOF peak fit needs positive alpha and beta!");
     status = 1;

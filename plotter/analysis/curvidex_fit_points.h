@@ -61,8 +61,8 @@ void Evaluate_Peak_Model(Point_Model model, float& best_chi2, int m, int n, cons
                          korv::Array1<float>& fvec, korv::Array2<float>& fjac, int iflag);
 
 // A fit starts: not converged, correlations above 70 percent listed,
-// tolerance 1e-5, counters and best chi2 reset.
-void Start_Peak_Fit(float& best_chi2);
+// tolerance 1e-5; the counters and the lowest chi2 are kept.
+void Start_Peak_Fit();
 
 // The listing <stem>_pf.out replaced; 0 when it cannot be opened.
 int Open_Fit_Listing(const std::string& name);

@@ -172,7 +172,7 @@ void Pelvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   status = 0;
   float chi2 = 0.0f;
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  Start_Peak_Fit(CW_Best_Chi2);
+  Start_Peak_Fit();
   const int peaks = Used_Peak_Count();
   if (!Fit_Background_Ready()) {
     status = 1;

@@ -433,4 +433,43 @@ TEST_F(Pelvar, ProfileCountAndARangeTooShortForTheParameters) {
   EXPECT_TRUE(std::ifstream("short-0200-0202.pik").good());
 }
 
+// The lowest chi2 and the iteration counter run on over the fits of a
+// program run: a fit that stays above the chi2 of an earlier one reports
+// no iteration; a range of as many points as free parameters has an
+// infinite chi2 (m - n = 0) and reports none either.
+TEST_F(Pelvar, IterationLinesOnlyBelowTheLowestChi2SoFar) {
+  CW_Best_Chi2 = 1.0e30f;  // as at the program's start
+  Peak_Fit_Conditions.spare_count_1 = 0;
+  const Truth t;
+  load_profile_1(drawn(t, 1301, 19.0, nullptr), "exact.dat");  // the model itself: chi2 near 0
+  synthetic_job(t);
+  Peak_Fit_Job.plot_individual_peaks = false;
+  int status = -1;
+  Pelvar_Fit(status, [] { return false; }, false);
+  ASSERT_EQ(status, 0);
+  const int iterations = Peak_Fit_Conditions.spare_count_1;
+  const float lowest = CW_Best_Chi2;
+  ASSERT_GT(iterations, 0);
+  ASSERT_LT(lowest, 0.5f);
+  std::mt19937 rng(7);
+  load_profile_1(drawn(t, 1301, 19.0, &rng), "noisy.dat");  // Poisson counts: chi2 near 1
+  Pelvar_Fit(status, [] { return false; }, false);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Peak_Fit_Conditions.spare_count_1, iterations) << "an iteration line is counted";
+  EXPECT_EQ(CW_Best_Chi2, lowest);
+  // m = n free parameters, from a fresh lowest chi2.
+  CW_Best_Chi2 = 1.0e30f;
+  synthetic_job(t);
+  Peak_Fit_Job.plot_individual_peaks = false;
+  int n = 0;
+  for (int e = 1; e <= 2 + 4 * 4 + 9; ++e) n += Peak_Fit_State.codes(e) != 0 ? 1 : 0;
+  Peak_Fit_Job.x_fin = 20.0f + 0.02f * static_cast<float>(n) + 0.01f;
+  Background_Point_Table.position(2) = Peak_Fit_Job.x_fin;
+  Pelvar_Fit(status, [] { return false; }, false);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(Fit_Points.m, Peak_Fit_Conditions.n_free);
+  EXPECT_EQ(CW_Best_Chi2, 1.0e30f);
+  EXPECT_EQ(Peak_Fit_Conditions.spare_count_1, 0);
+}
+
 }  // namespace curvidex_pelvar_test
