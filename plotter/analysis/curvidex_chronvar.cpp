@@ -68,8 +68,7 @@ void Chronvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   status = 0;
   float chi2 = 0.0f;
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  Start_Peak_Fit(TOF_Best_Chi2);
-  const bool lorentz_before = korv::TOF_Lorentzian_Active;
+  Start_Peak_Fit();
   if (!(Peak_Fit_State.values(1) > 0.0f) || !(Peak_Fit_State.values(2) > 0.0f)) {
     korv::Error_Message("The TOF peak fit needs positive alpha and beta!");
     status = 1;
@@ -85,11 +84,6 @@ void Chronvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   TOF_Set_Up_Model();
   TOF_Listing_Head(lun, work.title, peaks);
   Select_Fit_Points(work, j.x_init, j.x_fin);
-  if (!Enough_Fit_Points(lun)) {
-    korv::TOF_Lorentzian_Active = lorentz_before;
-    status = 1;
-    return;
-  }
   std::string info;
   Run_Peak_Fit(TOF_Fit_Model, chi2, info, ask);
   Final_Fit_Values(TOF_Point_Profile);
@@ -103,8 +97,6 @@ void Chronvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   Write_Back_Fit_Peaks(6, first_peak_entry(), 6);
   if (Write_PIK_File_TOF(chi2, Profile_Store.profile(1).file_name, work.title).empty())
     korv::Error_Message("Unable to write the .pik file of the fit");
-  // The Lorentzian switch is the shape module's: given back as found.
-  korv::TOF_Lorentzian_Active = lorentz_before;
 }
 
 }  // namespace curvidex

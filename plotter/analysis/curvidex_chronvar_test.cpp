@@ -135,6 +135,34 @@ TEST_F(Chronvar, RefusesNonPositiveAlphaOrBeta) {
   EXPECT_FALSE(std::ifstream("none_pf.out").good());
 }
 
+// The Lorentzian part switched on by a refined mixing stays on after the
+// run for the shape module's other callers.
+TEST_F(Chronvar, TheLorentzianSwitchKeepsTheRunsValue) {
+  korv::Diffraction_Pattern p;
+  const int n = 400;
+  p.npts = n;
+  p.x = korv::Array1<float>(n);
+  p.y = korv::Array1<float>(n, 100.0f);
+  p.sigma = korv::Array1<float>(n, 100.0f);
+  for (int i = 1; i <= n; ++i) p.x(i) = 20000.0f + 5.0f * static_cast<float>(i - 1);
+  load_profile_1(std::move(p), "lorentz.xys");
+  tof_job(20000.0f, 21995.0f, 100.0f, {{21000.0f, 1000.0f}}, 10000.0f);
+  Peak_Fit_Job_Type& j = Peak_Fit_Job;
+  const float g[6] = {0.05f, 0.03f, 20.0f, 80.0f, 150.0f, 0.0f};
+  for (int i = 0; i < 6; ++i) {
+    j.globals[i] = g[i];
+    j.global_flags[i] = i == 5 ? 1 : 0;
+  }
+  j.cycles = 3;
+  TOF_Build_Parameter_Vector();
+  korv::TOF_Lorentzian_Active = false;
+  int status = -1;
+  Chronvar_Fit(status, [] { return false; }, false);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(korv::TOF_Lorentzian_Active);
+  korv::TOF_Lorentzian_Active = false;
+}
+
 // NAC on POWGEN (bank at 90 degrees, difC 22598.59 us/A, Zero -51.93,
 // difA 0.608, difB 43.72 in POWGEN_2665.instprm): reflections 440, 521,
 // 431 + 510, 422 and 332 between 40200 and 50500 us.

@@ -51,7 +51,8 @@ void Evaluate_Peak_Model(Point_Model model, float& best_chi2, int m, int n, cons
       fvec(i) = (f.y(i) - f.ycalc(i)) / f.sigma(i);
       sum += static_cast<double>(fvec(i)) * fvec(i);
     }
-    const float chi2 = static_cast<float>(sum / std::max(m - n, 1));
+    // m = n divides by zero: an infinite chi2, and no iteration line.
+    const float chi2 = static_cast<float>(sum / static_cast<double>(m - n));
     if (chi2 <= best_chi2) {
       ++c.spare_count_1;
       korv::Write_Scroll_Text(korv::trimmed(" => Iteration number: " + korv::io::fmt("(I6)", c.spare_count_1) +
@@ -68,13 +69,13 @@ void Evaluate_Peak_Model(Point_Model model, float& best_chi2, int m, int n, cons
   }
 }
 
-void Start_Peak_Fit(float& best_chi2) {
+void Start_Peak_Fit() {
+  // The lowest chi2 and the iteration and Jacobian counters run on over
+  // the fits of the program run.
   korv::LSQ_Conditions_Type& c = Peak_Fit_Conditions;
   c.converged = false;
   c.corr_threshold = 70;
   c.tolerance = 1.0e-5f;
-  c.spare_count_1 = c.spare_count_2 = 0;
-  best_chi2 = 1.0e30f;
 }
 
 int Open_Fit_Listing(const std::string& name) {
@@ -97,13 +98,6 @@ bool Fit_Background_Ready() {
   Background_Point_Table.position(1) = j.x_init;
   Background_Point_Table.position(n) = j.x_fin;
   return true;
-}
-
-bool Enough_Fit_Points(int lun) {
-  if (Fit_Points.m > Peak_Fit_Conditions.n_free) return true;
-  korv::Error_Message("Too few points in the fitting range for the refined parameters!");
-  if (lun > 0) korv::io::abandon_unit(lun);  // no fit: an older listing stays
-  return false;
 }
 
 void Final_Fit_Values(Point_Model model) {

@@ -61,8 +61,8 @@ void Evaluate_Peak_Model(Point_Model model, float& best_chi2, int m, int n, cons
                          korv::Array1<float>& fvec, korv::Array2<float>& fjac, int iflag);
 
 // A fit starts: not converged, correlations above 70 percent listed,
-// tolerance 1e-5, counters and best chi2 reset.
-void Start_Peak_Fit(float& best_chi2);
+// tolerance 1e-5; the counters and the lowest chi2 are kept.
+void Start_Peak_Fit();
 
 // The listing <stem>_pf.out replaced; 0 when it cannot be opened.
 int Open_Fit_Listing(const std::string& name);
@@ -70,11 +70,6 @@ int Open_Fit_Listing(const std::string& name);
 // At least two background points: the first and last moved to the range
 // ends; false with the message shown otherwise.
 bool Fit_Background_Ready();
-
-// After the fit points were chosen: false, with the message shown and the
-// listing dropped (an older one stays), when they are no more than the
-// free parameters.
-bool Enough_Fit_Points(int lun);
 
 // The calculated values of the fitted vector at the fit points (and the
 // per-peak tables of the model left for them).

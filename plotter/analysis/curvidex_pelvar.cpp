@@ -64,15 +64,11 @@ void write_resolution_file(const std::string& name, int peaks) {
     korv::Error_Message("Unable to write the resolution file\r" + reason);
 }
 
-// One profile per peak appended to the store (when it has room) and the
-// observed/calculated table.
+// Profiles 2 .. P + 1 of the store become the peaks, one each, and the
+// observed/calculated table is written.
 void plot_individual_peaks(Diffraction_Pattern& work, int peaks) {
   Profile_Store_Type& s = Profile_Store;
-  if (s.nperfiles + peaks > Max_Profiles) {
-    korv::Error_Message("No room in the profile store for the individual peaks");
-    return;
-  }
-  const int base = s.nperfiles;
+  const int base = 1;
   const float sl = Peak_Fit_State.values(2), dl = Peak_Fit_State.values(3);
   const korv::CW_Peak_Tables& t = CW_Tables;
   for (int k = 1; k <= peaks; ++k) {
@@ -94,7 +90,7 @@ void plot_individual_peaks(Diffraction_Pattern& work, int peaks) {
       s.pattern(slot).y(Fit_Points.index(i)) = y;
     }
   }
-  s.nperfiles = base + peaks;
+  s.nperfiles = peaks + 1;
   std::string text;
   const int n = std::min(work.npts, work.y.size());
   std::string fmt_text = "(F12.4," + std::to_string(2 + peaks) + "F12.2)";
@@ -176,7 +172,7 @@ void Pelvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   status = 0;
   float chi2 = 0.0f;
   Peak_Fit_Job_Type& j = Peak_Fit_Job;
-  Start_Peak_Fit(CW_Best_Chi2);
+  Start_Peak_Fit();
   const int peaks = Used_Peak_Count();
   if (!Fit_Background_Ready()) {
     status = 1;
@@ -189,10 +185,6 @@ void Pelvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   CW_Set_Up_Model();
   CW_Listing_Parameters(lun, peaks);
   Select_Fit_Points(work, j.x_init, j.x_fin);
-  if (!Enough_Fit_Points(lun)) {
-    status = 1;
-    return;
-  }
   std::string info;
   Run_Peak_Fit(CW_Fit_Model, chi2, info, ask);
   Final_Fit_Values(cw_point);
@@ -204,6 +196,7 @@ void Pelvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   Fill_Calculated_Profile(work);
   Show_Fit_Peaks(first_peak_entry(), 4, peaks, false);
   if (j.plot_individual_peaks && peaks <= 15) plot_individual_peaks(work, peaks);
+  else Profile_Store.nperfiles = 1;
   // Write-back.
   const korv::Array1<float>& v = Peak_Fit_State.values;
   j.ka_ratio = v(1);

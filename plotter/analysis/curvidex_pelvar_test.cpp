@@ -325,7 +325,7 @@ TEST_F(Pelvar, ZeroVarianceSingleWavelengthAndPeakCurves) {
   p.y(700) = 1.0e6f;  // a spike without weight
   p.sigma(700) = 0.0f;
   load_profile_1(std::move(p), "single.dat");
-  // A second loaded profile stays where it is.
+  // A second loaded profile: the first peak takes its place.
   Profile_Store.nperfiles = 2;
   Profile_Store.pattern(2) = Profile_Store.pattern(1);
   korv::set_text(Profile_Store.profile(2).file_name, "other.dat");
@@ -345,15 +345,15 @@ TEST_F(Pelvar, ZeroVarianceSingleWavelengthAndPeakCurves) {
   for (int k = 1; k <= 4; ++k)
     EXPECT_NEAR(Peak_Fit_State.values(11 + 4 * (k - 1) + 1), t.pos[static_cast<size_t>(k - 1)], 2e-4) << k;
   EXPECT_EQ(Profile_Store.pattern(1).ycalc(700), 1.0e6f);  // its calculated value is its observed one
-  ASSERT_EQ(Profile_Store.nperfiles, 2 + 4);
-  EXPECT_EQ(korv::trimmed(Profile_Store.profile(2).file_name), "other.dat");
-  EXPECT_EQ(korv::trimmed(Profile_Store.profile(4).file_name), "Peak_number:  2");
+  ASSERT_EQ(Profile_Store.nperfiles, 1 + 4);
+  EXPECT_EQ(korv::trimmed(Profile_Store.profile(2).file_name), "Peak_number:  1");
+  EXPECT_EQ(korv::trimmed(Profile_Store.profile(3).file_name), "Peak_number:  2");
   // Peak 2 alone on the background at its position.
   const int at = static_cast<int>(std::lround((t.pos[1] - 19.0) / 0.02)) + 1;
   const double th = t.pos[1] * M_PI / 360.0;
   const double h = std::sqrt((t.u * std::tan(th) + t.v) * std::tan(th) + t.w);
   const double background = t.b0 + (t.b1 - t.b0) * (t.pos[1] - 20.0) / 25.0;
-  EXPECT_NEAR(Profile_Store.pattern(4).y(at),
+  EXPECT_NEAR(Profile_Store.pattern(3).y(at),
               background + t.inten[1] * pseudo_voigt(t.pos[1], t.pos[1], h, t.eta0 + t.x * t.pos[1]), 2.0);
   std::ifstream xyy("pelvar_obscalc.xyy");
   std::string line;
@@ -395,6 +395,81 @@ TEST_F(Pelvar, FinalReportScalesLargeIntensities) {
   korv::Close_Scroll_Window();
   CW_Final_Report();
   EXPECT_EQ(korv::gui::recording_log().find("Scale factor"), std::string::npos);
+}
+
+// Without the peak curves the store keeps profile 1 alone; a range of
+// fewer points than free parameters goes to the least squares, which
+// names the problem, and the fit's files are written from the start values.
+TEST_F(Pelvar, ProfileCountAndARangeTooShortForTheParameters) {
+  const Truth t;
+  korv::Diffraction_Pattern p = drawn(t, 1301, 19.0, nullptr);
+  load_profile_1(p, "short.dat");
+  Profile_Store.nperfiles = 3;
+  Profile_Store.pattern(2) = p;
+  Profile_Store.pattern(3) = p;
+  synthetic_job(t);
+  Peak_Fit_Job.plot_individual_peaks = false;
+  int status = -1;
+  Pelvar_Fit(status, [] { return false; }, false);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Profile_Store.nperfiles, 1);
+  // 20 < x < 20.2: 9 points for 7 globals and background, 8 peak values.
+  synthetic_job(t);
+  Peak_Fit_Job.x_fin = 20.2f;
+  Background_Point_Table.position(2) = 20.2f;
+  std::remove("short_pf.out");
+  status = -1;
+  Pelvar_Fit(status, [] { return false; }, true);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Fit_Points.m, 9);
+  ASSERT_GT(Peak_Fit_Conditions.n_free, Fit_Points.m);
+  const std::string log = korv::gui::recording_log();
+  EXPECT_EQ(log.find("Too few points"), std::string::npos) << log;
+  EXPECT_NE(log.find("number of observations:     9"), std::string::npos) << log;
+  std::ifstream listing("short_pf.out");
+  std::stringstream text;
+  text << listing.rdbuf();
+  EXPECT_NE(text.str().find(" => Final   Chi2:"), std::string::npos);
+  EXPECT_TRUE(std::ifstream("short-0200-0202.pik").good());
+}
+
+// The lowest chi2 and the iteration counter run on over the fits of a
+// program run: a fit that stays above the chi2 of an earlier one reports
+// no iteration; a range of as many points as free parameters has an
+// infinite chi2 (m - n = 0) and reports none either.
+TEST_F(Pelvar, IterationLinesOnlyBelowTheLowestChi2SoFar) {
+  CW_Best_Chi2 = 1.0e30f;  // as at the program's start
+  Peak_Fit_Conditions.spare_count_1 = 0;
+  const Truth t;
+  load_profile_1(drawn(t, 1301, 19.0, nullptr), "exact.dat");  // the model itself: chi2 near 0
+  synthetic_job(t);
+  Peak_Fit_Job.plot_individual_peaks = false;
+  int status = -1;
+  Pelvar_Fit(status, [] { return false; }, false);
+  ASSERT_EQ(status, 0);
+  const int iterations = Peak_Fit_Conditions.spare_count_1;
+  const float lowest = CW_Best_Chi2;
+  ASSERT_GT(iterations, 0);
+  ASSERT_LT(lowest, 0.5f);
+  std::mt19937 rng(7);
+  load_profile_1(drawn(t, 1301, 19.0, &rng), "noisy.dat");  // Poisson counts: chi2 near 1
+  Pelvar_Fit(status, [] { return false; }, false);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Peak_Fit_Conditions.spare_count_1, iterations) << "an iteration line is counted";
+  EXPECT_EQ(CW_Best_Chi2, lowest);
+  // m = n free parameters, from a fresh lowest chi2.
+  CW_Best_Chi2 = 1.0e30f;
+  synthetic_job(t);
+  Peak_Fit_Job.plot_individual_peaks = false;
+  int n = 0;
+  for (int e = 1; e <= 2 + 4 * 4 + 9; ++e) n += Peak_Fit_State.codes(e) != 0 ? 1 : 0;
+  Peak_Fit_Job.x_fin = 20.0f + 0.02f * static_cast<float>(n) + 0.01f;
+  Background_Point_Table.position(2) = Peak_Fit_Job.x_fin;
+  Pelvar_Fit(status, [] { return false; }, false);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(Fit_Points.m, Peak_Fit_Conditions.n_free);
+  EXPECT_EQ(CW_Best_Chi2, 1.0e30f);
+  EXPECT_EQ(Peak_Fit_Conditions.spare_count_1, 0);
 }
 
 }  // namespace curvidex_pelvar_test

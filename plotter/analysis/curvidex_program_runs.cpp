@@ -129,10 +129,9 @@ void Run_And_Load_Profile(const std::vector<std::string>& args, const std::strin
               setting + " in the preferences";
     return;
   }
-  if (run.exit_code != 0) {
-    message = "The run of " + args.front() + " ended with status " + std::to_string(run.exit_code);
-    return;
-  }
+  // A failing status is named; the profile file the run left is still read.
+  if (run.exit_code != 0)
+    korv::Error_Message("The run of " + args.front() + " ended with status " + std::to_string(run.exit_code));
   std::string chosen;
   for (const std::string& f : profile_files) {
     std::error_code e;

@@ -100,12 +100,27 @@ TEST_F(ProgramRuns, ProfileOfTheRunLoadedStaleOneRefused) {
   EXPECT_GT(Profile_Store.pattern(1).npts, 100);
   EXPECT_EQ(read("args.txt"), "my job\ndata 1.dat\n");
 
-  // A failed run leaves the old job.prf: it is not loaded.
+  // A failed run that leaves only an older job.prf: its status named in a
+  // box, the old file not loaded.
   fake_program(3);
+  fs::last_write_time("job.prf", fs::file_time_type::clock::now() - std::chrono::hours(1));
   Run_And_Load_Profile(Refinement_Arguments("job", ""), "the refinement program", {"job.prf"}, result, message);
   EXPECT_EQ(result, -1);
-  EXPECT_NE(message.find("ended with status 3"), std::string::npos) << message;
+  EXPECT_EQ(message, "PRF File not found");
+  EXPECT_NE(korv::gui::recording_log().find("ended with status 3\""), std::string::npos);
   EXPECT_EQ(Profile_Store.nperfiles, 1);
+  // A run with a failing status that writes its profile file: named, and
+  // the file loaded all the same.
+  {
+    std::ofstream f("wfake");
+    f << "#!/bin/sh\ncp '" << CURVIDEX_PRF_DATA << "/lamno3.prf' job.prf\nexit 2\n";
+  }
+  Run_And_Load_Profile(Refinement_Arguments("job", ""), "the refinement program", {"job.prf"}, result, message);
+  EXPECT_EQ(result, 0) << message;
+  EXPECT_EQ(Profile_Store.nperfiles, 2);
+  EXPECT_GT(Profile_Store.pattern(2).npts, 100);
+  EXPECT_NE(korv::gui::recording_log().find("ended with status 2\""), std::string::npos);
+  --Profile_Store.nperfiles;
   // A good run that writes nothing new: the stale file is refused too.
   {
     std::ofstream f("wfake");

@@ -62,8 +62,8 @@ bool Overwrite_Allowed(const std::string& name, const std::string& title) {
 
 }  // namespace
 
-std::string Choose_Save_File(const std::string& filter, const std::string& title, const std::string& ext,
-                             const std::string& overwrite_title, const std::string& start_name) {
+std::string Choose_Save_File(const std::string& filter, const std::string& title, const std::string& overwrite_title,
+                             const std::string& start_name) {
   gui::FileRequest req;
   req.flags = gui::file_save;
   req.title = title;
@@ -72,17 +72,6 @@ std::string Choose_Save_File(const std::string& filter, const std::string& title
   std::string name;
   if (!gui::select_file(req, name)) return {};
   name = trim(name);
-  name = korv::with_default_extension(name, ext);
-  // A file the plot was read from is never written over.
-  for (int k = 1; k <= Profile_Store.nperfiles; ++k) {
-    const Profile_Info_Type& q = Profile_Store.profile(k);
-    const std::string dir = trim(q.file_dir);
-    const std::string read = dir.empty() ? trim(q.file_name) : dir + io::path_separator() + trim(q.file_name);
-    if (!trim(q.file_name).empty() && io::same_file(name, read)) {
-      korv::Error_Message(read + " is named like a file the plot reads: refused, nothing written");
-      return {};
-    }
-  }
   return Overwrite_Allowed(name, overwrite_title) ? name : std::string();
 }
 
@@ -240,7 +229,7 @@ void Save_Background_Points(bool& failed, std::string& result_text) {
     return;
   }
   const std::string name = Choose_Save_File("Background points data file (*.bgr)|*.bgr|",
-                                            "Save Background Points Data File", ".bgr", "Over Write this file?",
+                                            "Save Background Points Data File", "Over Write this file?",
                                             "background.bgr");
   if (name.empty()) {
     set("Cancelled");

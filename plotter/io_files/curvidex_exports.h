@@ -51,10 +51,9 @@ void Export_XYS_File();
 // result_text on success, else the reason ("Cancelled" after a cancel).
 void Save_Background_Points(bool& failed, std::string& result_text);
 
-// Name chosen in the kit's save dialog, with ext appended when its file part
-// has no extension, after the overwrite question; empty when cancelled or
-// declined, or (with a box) when it names a file of a loaded profile.
-std::string Choose_Save_File(const std::string& filter, const std::string& title, const std::string& ext,
-                             const std::string& overwrite_title, const std::string& start_name = {});
+// Name chosen in the kit's save dialog, taken as typed, after the overwrite
+// question; empty when cancelled or declined.
+std::string Choose_Save_File(const std::string& filter, const std::string& title, const std::string& overwrite_title,
+                             const std::string& start_name = {});
 
 }  // namespace curvidex

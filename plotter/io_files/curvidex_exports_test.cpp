@@ -2,6 +2,7 @@
 // against hand calculations of the spline, read back by the library's
 // free-format reader, and line by line.
 #include "curvidex_exports.h"
+#include "curvidex_peak_files.h"
 
 #include <gtest/gtest.h>
 
@@ -243,8 +244,10 @@ TEST_F(Exports, ExtensionOnlyForANameWithoutAnyDot) {
   EXPECT_NE(gui::recording_log().find("title=\"Export Pattern File\""), std::string::npos);
 }
 
+// The name typed without an extension is the file written: no ".bgr" added.
 TEST_F(Exports, BackgroundPointsFile) {
   fs::remove(here("bg.bgr"));
+  fs::remove(here("bg"));
   begin("file " + here("bg") + "\n");
   bool failed = false;
   std::string msg(500, ' ');
@@ -263,8 +266,9 @@ TEST_F(Exports, BackgroundPointsFile) {
   }
   Save_Background_Points(failed, msg);
   ASSERT_FALSE(failed) << korv::trimmed(msg);
-  EXPECT_EQ(korv::trimmed(msg), here("bg.bgr"));
-  const auto l = lines_of(here("bg.bgr"));
+  EXPECT_EQ(korv::trimmed(msg), here("bg"));
+  EXPECT_FALSE(fs::exists(here("bg.bgr")));
+  const auto l = lines_of(here("bg"));
   ASSERT_EQ(l.size(), 6u);
   EXPECT_EQ(l[0], "! Data file : /LaMnO3_50k.gsas");
   EXPECT_EQ(l[1], "! Format    : GSAS");
@@ -314,6 +318,52 @@ TEST_F(Exports, FullDiskKeepsTheOlderFileAndALoadedFileIsAskedAbout) {
       << log;
   for (const auto& e : fs::directory_iterator(fs::current_path()))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "a temporary file left: " << e.path();
+}
+
+// The background and peak files over a file the plot was read from: asked
+// as any other file; Yes writes it, No keeps it.
+TEST_F(Exports, ALoadedFileIsAskedAboutBeforeTheBackgroundAndPeakFiles) {
+  const std::string old = "! the user's pattern\n 1 2 3\n";
+  for (const char* f : {"scan.xy", "other.xy"}) {
+    std::ofstream out(here(f), std::ios::binary);
+    out << old;
+  }
+  begin("file " + here("scan.xy") + "\nanswer yes\nfile " + here("other.xy") + "\nanswer no\n" +
+        "file " + here("other.xy") + "\nanswer yes\n");
+  add({1.0f, 2.0f, 3.0f}, {5.0f, 6.0f, 7.0f}, "t");
+  add({1.0f, 2.0f, 3.0f}, {5.0f, 6.0f, 7.0f}, "u");
+  korv::set_text(Profile_Store.profile(1).file_dir, fs::current_path().string());
+  korv::set_text(Profile_Store.profile(1).file_name, "scan.xy");
+  korv::set_text(Profile_Store.profile(2).file_dir, fs::current_path().string());
+  korv::set_text(Profile_Store.profile(2).file_name, "other.xy");
+  Background_Point_List.count = 1;
+  Background_Point_List.position(1) = 20.0f;
+  Background_Point_List.value(1) = 7.5f;
+  bool failed = true;
+  std::string msg(500, ' ');
+  Save_Background_Points(failed, msg);
+  EXPECT_FALSE(failed) << korv::trimmed(msg);
+  auto l = lines_of(here("scan.xy"));
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[3], "       20.00000        7.50000");
+  Peak_List.count = 1;
+  Peak_List.position(1) = 20.0f;
+  Peak_List.intensity(1) = 100.0f;
+  Peak_List.background(1) = 7.5f;
+  Save_Peaks_File("FreeFormat", failed, msg);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(korv::trimmed(msg), "Cancelled");
+  EXPECT_EQ(lines_of(here("other.xy")), (std::vector<std::string>{"! the user's pattern", " 1 2 3"}));
+  Save_Peaks_File("FreeFormat", failed, msg);
+  EXPECT_FALSE(failed) << korv::trimmed(msg);
+  l = lines_of(here("other.xy"));
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[3], "       20.00000      100.00000        7.50000");
+  const std::string log = gui::recording_log();
+  EXPECT_EQ(log.find("is named like a file the plot reads"), std::string::npos) << log;
+  EXPECT_NE(log.find("title=\"Over Write this file?\" text=\"The file exist,\\rDo you want overwrite it?\""),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace curvidex_exports_test

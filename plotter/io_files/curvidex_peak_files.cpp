@@ -300,7 +300,7 @@ void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& re
   } else {
     start = "propscan.sat", filter = "propscan data file (*.sat)|*.sat|", title = "Save Satellites Data File";
   }
-  const std::string name = Choose_Save_File(filter, title, "", "Over Write this file?", start);
+  const std::string name = Choose_Save_File(filter, title, "Over Write this file?", start);
   if (name.empty()) return set(result_text, "Cancelled");
   std::string reason;
   if (!io_detail::write_lines_replacing(name, lines, reason)) {

@@ -184,10 +184,10 @@ TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
   fs::copy_file(work / "lamno3.prf", work / "old.prf");
   const std::string log = run("answer ok\nmenu 40102\n"  // two profiles before
                               "menu 40135\nfile " + (work / "job.pcr").string() + "\n"
-                              "menu 40207\nfile " + (work / "Si.klf").string() + "\nanswer ok\n"
+                              "menu 40207\nfile " + (work / "Si.klf").string() + "\nanswer ok\nanswer ok\n"
                               "menu 40213\nset 1709 5.431 5.431 5.431 90 90 90\nset 1373 F d -3 m\n"
                               "set 1687 Atom Si1 Si 0.125 0.125 0.125 0.5 1\nset 1707 made.klf\nbutton 1708\n"
-                              "answer ok\n"
+                              "answer ok\nanswer ok\n"
                               "menu 40005\n",
                               "old.prf", "PRAVELIN='" + work.string() + "'");
   EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
@@ -198,8 +198,10 @@ TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
   EXPECT_EQ(korv::test::read_file((work / "pairdist.args").string()), "made.klf\ncalcp\n");
   EXPECT_NE(korv::test::read_file((work / "made.klf").string()).find("Spgr  F d -3 m"), std::string::npos);
   EXPECT_EQ(count_of(log, "Error loading PRF file ..."), 2u) << log;
-  // Pairdist ended with status 3: its failure named, job.prf still shown.
-  EXPECT_NE(log.find("ended with status 3\\rError loading PRF file ..."), std::string::npos) << log;
+  // Pairdist ended with status 3: its status named in a box of its own,
+  // then the profile file it did not write; job.prf still shown.
+  EXPECT_NE(log.find("ended with status 3\""), std::string::npos) << log;
+  EXPECT_NE(log.find("PRF File not found\\rError loading PRF file ..."), std::string::npos) << log;
   const size_t last = log.rfind("part 5 ");
   ASSERT_NE(last, std::string::npos);
   EXPECT_EQ(log.compare(last, 15, "part 5 \"single\""), 0) << log.substr(last, 40);

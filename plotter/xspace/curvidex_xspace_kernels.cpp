@@ -100,21 +100,24 @@ float D_To_TwoTheta(float d, float lambda) {
 }
 
 // TOF = dtt1 d + dtt2 d^2 solved for d: with R = dtt2 / dtt1^2 and
-// u = dtt1 d, R u^2 + u - t = 0.  The root that tends to t as R -> 0 is
-// u = 2t / (1 + sqrt(1 + 4Rt)), the form without cancellation (Numerical
-// Recipes, 2nd ed., 5.6), in double precision; when it is not positive, the
-// other root -(1 + sqrt(1 + 4Rt)) / 2R.  A negligible quadratic term
-// (|R| <= 1e-6) and no real root: the linear term alone.
+// u = dtt1 d, R u^2 + u - t = 0, in single precision.  The root of larger
+// magnitude is taken as computed and the other from the product of the
+// roots, -t / R (Numerical Recipes, 2nd ed., 5.6); the positive one is u.
+// A negligible quadratic term (|R| <= 1e-6) and no real root: the linear
+// term alone.
 float TOF_To_D(float t, float dtt1, float dtt2) {
   if (std::fabs(dtt2) <= 1.0e-6f) return t / dtt1;
-  const double r = (static_cast<double>(dtt2) / dtt1) / dtt1;
-  if (std::fabs(r) <= 1.0e-6) return t / dtt1;
-  const double disc = 1.0 + 4.0 * r * t;
-  if (!(disc >= 0.0)) return t / dtt1;
-  const double w = std::sqrt(disc);
-  double u = 2.0 * t / (1.0 + w);
-  if (!(u > 0.0)) u = -(1.0 + w) / (2.0 * r);
-  return static_cast<float>(u / dtt1);
+  const float r = (dtt2 / dtt1) / dtt1;
+  if (std::fabs(r) <= 1.0e-6f) return t / dtt1;
+  const float disc = 1.0f + 4.0f * r * t;
+  if (!(disc >= 0.0f)) return t / dtt1;
+  const float w = std::sqrt(disc);
+  float u1 = (w - 1.0f) / (2.0f * r);
+  float u2 = (-1.0f - w) / (2.0f * r);
+  if (std::fabs(u1) <= std::fabs(u2)) u1 = (-t / r) / u2;
+  else u2 = (-t / r) / u1;
+  const float u = u1 > 0.0f ? u1 : u2;
+  return u / dtt1;
 }
 
 float D_To_TOF(float d, float dtt1, float dtt2) { return d * (dtt2 * d + dtt1); }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "korv_gui.h"
+#include "korv_io_format.h"
 #include "korv_gui_recording_test_fixture.h"
 
 namespace curvidex_xspace_kernels_test {
@@ -138,6 +139,26 @@ TEST(XSpaceKernels, TimeOfFlight) {
   EXPECT_FLOAT_EQ(p.x(2), 0.4f);
   EXPECT_FLOAT_EQ(q.excl_min(1), 0.2f);
   EXPECT_FLOAT_EQ(q.excl_max(1), 0.4f);
+}
+
+// The quadratic TOF = 3000 d + 30 d^2 (R = 3.33e-6) solved in single
+// precision, each step rounded to real32 (worked with Python's struct
+// rounding): the root lies within two units of the last place of the
+// exact one, and F14.4 shows the single-precision digit, where a double-precision root
+// rounds the other way.  Exact roots: (-3000 + sqrt(9e6 + 120 t)) / 60.
+TEST(XSpaceKernels, TimeOfFlightQuadraticInSinglePrecision) {
+  struct {
+    float t, d;
+    const char* shown;
+  } cases[] = {{7063.25f, 2.30144978f, "        2.3014"},
+               {7390.25f, 2.40554976f, "        2.4055"},
+               {9131.25f, 2.95635033f, "        2.9564"}};
+  for (const auto& c : cases) {
+    const float d = TOF_To_D(c.t, 3000.0f, 30.0f);
+    EXPECT_EQ(d, c.d) << c.t;
+    EXPECT_NEAR(d, (-3000.0 + std::sqrt(9.0e6 + 120.0 * c.t)) / 60.0, 5e-7) << c.t;
+    EXPECT_EQ(korv::io::fmt("(F14.4)", d), c.shown) << c.t;
+  }
 }
 
 // Each pair of reciprocal kernels gives back the starting values, in order.
