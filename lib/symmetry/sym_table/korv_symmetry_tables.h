@@ -147,11 +147,12 @@ void init_err_symtab();
 // Hermann-Mauguin symbol in the standard setting, any case ("P 21/c").
 // On success writes characters 12..120 of the generator-table entry (a blank,
 // the generators separated by semicolons, blanks) into generators, cut or
-// padded to its length.  The symbol must match a whole entry symbol (trailing
-// blanks aside).  On failure (a number outside 1..230, an unknown or blank
-// symbol) generators is left unchanged and SymTab_Error_Flag is set with
-// " Error in the symbol or number of the space group".  Fills IT_Gen_Table
-// when needed.
+// padded to its length.  A symbol shorter than the 10-character symbol field
+// matches the first entry whose symbol begins with it ("C 2/" gives C 2/m).
+// A number outside 1..230 fails with the generators of group 1 (x,y,z); an
+// unknown or blank symbol fails and leaves generators unchanged.  Failure
+// sets SymTab_Error_Flag with " Error in the symbol or number of the space
+// group".  Fills IT_Gen_Table when needed.
 void get_generators(std::string_view symbol, std::string& generators);
 
 // Searches of the settings table; each returns the first matching row, or 0
