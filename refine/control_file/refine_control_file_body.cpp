@@ -323,6 +323,9 @@ void Write_Control_File_Body(std::vector<std::string>& out) {
       std::vector<std::string> records;
       korv::io::format_records(wide ? "(10(F8.4,1X,I4,1X))" : "(10(F8.4,I3,1X))", pairs, records);
       if (records.empty()) records.emplace_back();
+      // a coefficient too wide for F8.4 is kept as the writer's fault
+      for (const std::string& l : records)
+        if (Write_Fault_Line.empty() && l.find("**") != std::string::npos) Write_Fault_Line = l;
       for (const std::string& l : records) put_text(out, l);
     }
   }

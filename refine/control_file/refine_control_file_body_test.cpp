@@ -898,6 +898,35 @@ TEST_F(PhaseBody, CountsCheckedBeforeStoring) {
   }
 }
 
+// A linear-restraint coefficient too wide for its field (F8.4) would be
+// written back as stars that the reader cannot take: with Pcr 1 the file
+// is refused when it is read; with Pcr 0 it is read.
+TEST_F(PhaseBody, RestraintCoefficientTooWideIsRefusedWhenWrittenBack) {
+  const std::string text = text_of("phase_multi.pcr");
+  struct Case {
+    const char* what;
+    const char* pairs;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"coefficient 999.5 fits", "999.5000   1   1.0000 120", false},
+      {"coefficient 123456.0", "123456.0   1   1.0000 120", true},
+      {"second coefficient -12345.0", "  1.0000   1 -12345.0 120", true},
+  };
+  for (const Case& c : cases) {
+    for (bool written_back : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (written_back ? ", Pcr 1" : ", Pcr 0"));
+      std::string t = edited(text, "  1.0000   1   1.0000 120", c.pairs);
+      if (!written_back) t = edited(t, "   0   1   1  -5", "   0   0   1  -5");
+      const bool read = read_text(t);
+      EXPECT_EQ(read, !(c.refused && written_back)) << message(1) << " | " << message(2);
+      if (!read) {
+        EXPECT_NE(message(1).find("does not fit the field it is written back in"), std::string::npos) << message(1);
+      }
+    }
+  }
+}
+
 TEST_F(PhaseBody, ProfileMatchingWithReflectionFiles) {
   std::string text = text_of("phase_fluorapatite.pcr");
   const size_t a = text.find("!Atom   Typ"), b = text.find("!-------> Profile");

@@ -11,7 +11,6 @@ namespace refine::pcr {
 
 namespace {
 
-namespace io = korv::io;
 using korv::trimmed;
 
 bool is(std::string_view typ, std::string_view key) { return typ.substr(0, std::min<size_t>(typ.size(), 4)) == key; }
@@ -46,12 +45,13 @@ bool read_frame(Form_Model_Record& r) {
 }
 
 // Values of slots first .. first + n - 1 (n <= 7) with a marker, and their
-// codewords on the next line.
+// codewords on the next line; a value too wide for its field is kept as the
+// writer's fault, as everywhere else in the file.
 void group_lines(Lines& out, const Refine_Atom_Type& a, int first, int n, const char* marker = nullptr) {
   std::string v, c;
   for (int s = first; s < first + n; ++s) {
-    v += io::fmt("(f10.5)", a.Values(s));
-    c += io::fmt("(f10.2)", a.Codes(s));
+    v += checked_fmt("(f10.5)", a.Values(s));
+    c += checked_fmt("(f10.2)", a.Codes(s));
   }
   if (marker) v += marker;
   put_text(out, v);
@@ -60,7 +60,7 @@ void group_lines(Lines& out, const Refine_Atom_Type& a, int first, int n, const 
 
 void exponent_line(Lines& out, const Form_Model_Record& r, int n) {
   std::string l;
-  for (int i = 1; i <= n; ++i) l += io::fmt("(i3)", r.Exponents(i));
+  for (int i = 1; i <= n; ++i) l += checked_fmt("(i3)", r.Exponents(i));
   put_text(out, l);
 }
 

@@ -292,6 +292,39 @@ TEST_F(FormModels, RoundTripAfterChangingEveryValueAndCode) {
   EXPECT_EQ(record(1).Frame_Axis, (korv::Vec3f{{0.0f, 0.0f, 1.0f}}));
 }
 
+// A model value or radial integer too wide for its field (F10.5 keeps a
+// blank before it up to 999.99999, I3 holds 999) would be written back as
+// stars or run into its neighbour, which the reader cannot take: with Pcr 1
+// the file is refused when it is read; with Pcr 0 nothing is written back
+// and it is read.
+TEST_F(FormModels, ValueTooWideForItsFieldIsRefusedWhenWrittenBack) {
+  struct Case {
+    const char* what;
+    std::string lines;
+    bool refused;
+  };
+  const std::string dipo = atom_line("Mn", "DIPO", 4, 0);
+  const std::vector<Case> cases = {
+      {"A(11+) of 999.5 fits F10.5", dipo + "   0.10000  999.50000\n 0 0\n" + group(2, 0) + " 1 1\n" + frame_axis,
+       false},
+      {"A(11+) of 123456.5", dipo + "   0.10000 123456.5\n 0 0\n" + group(2, 0) + " 1 1\n" + frame_axis, true},
+      {"radial exponent 1234", dipo + group(1, 0) + group(2, 0) + " 1234 1\n" + frame_axis, true},
+      {"radial exponent 999", dipo + group(1, 0) + group(2, 0) + " 999 1\n" + frame_axis, false},
+  };
+  for (const Case& c : cases) {
+    for (bool written_back : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (written_back ? ", Pcr 1" : ", Pcr 0"));
+      std::string t = one(c.lines);
+      if (!written_back) t = edited(t, "   0   0   1   0   1   0   4", "   0   0   1   0   0   0   4");
+      const bool read = read_text(t);
+      EXPECT_EQ(read, !(c.refused && written_back)) << message(1) << " | " << message(2);
+      if (!read) {
+        EXPECT_NE(message(1).find("does not fit the field it is written back in"), std::string::npos) << message(1);
+      }
+    }
+  }
+}
+
 // A crystal atom of N_t -5 reads no betas: the writer gives none.
 TEST_F(FormModels, CrystalAtomOfTypeMinusFiveWritesNoBetas) {
   std::string t = korv::test::read_file(fixture("phase_lamno3_magnetic.pcr"));

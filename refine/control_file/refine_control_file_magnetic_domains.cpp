@@ -148,9 +148,10 @@ std::string Domain_Command_Written(int k, const std::string& line, int& domain) 
   const std::string head = line.substr(0, d.colon + 1);
   // The twin mark written after the values stays there.
   const bool twin_after = upper_left(line.substr(d.colon + 1)).find("TWIN") != std::string::npos;
-  const std::string values = two ? io::fmt("(2F10.5,2F8.2)", rec.Domain.populations(1, n), rec.Domain.populations(2, n),
+  // a population or codeword too wide for its field is kept as the writer's fault
+  const std::string values = two ? checked_fmt("(2F10.5,2F8.2)", rec.Domain.populations(1, n), rec.Domain.populations(2, n),
                                            rec.Mpop(1, n), rec.Mpop(2, n))
-                                 : io::fmt("(F10.5,F8.2)", rec.Domain.populations(1, n), rec.Mpop(1, n));
+                                 : checked_fmt("(F10.5,F8.2)", rec.Domain.populations(1, n), rec.Mpop(1, n));
   return std::string(trimmed(head + values + (twin_after ? "    TWIN" : "")));
 }
 

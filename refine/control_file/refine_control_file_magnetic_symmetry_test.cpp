@@ -444,6 +444,38 @@ TEST_F(MagneticDomains, DomainLinesWithAndWithoutChirality) {
   EXPECT_EQ(message(1), " Error reading population of magnetic domains. Phase:   1");
 }
 
+// A population (F10.5) or codeword (F8.2) too wide for its field would be
+// written back after the colon as stars that the reader cannot take: with
+// Pcr 1 the file is refused when it is read; with Pcr 0 it is read.
+TEST_F(MagneticDomains, PopulationTooWideForItsFieldIsRefusedWhenWrittenBack) {
+  struct Case {
+    const char* what;
+    std::string commands;
+    bool refused;
+  };
+  const std::string second = "MAGDOM -u,v,w,0.0 : 0.4 0.0\n";
+  const std::vector<Case> cases = {
+      {"population 999.5 fits", "MAGDOM u,v,w,0.0 : 999.5 21.0\n" + second, false},
+      {"population 123456.5", "MAGDOM u,v,w,0.0 : 123456.5 21.0\n" + second, true},
+      {"codeword 9999.0 fits", "MAGDOM u,v,w,0.0 : 0.6 9999.0\n" + second, false},
+      {"codeword 1234567.0", "MAGDOM u,v,w,0.0 : 0.6 1234567.0\n" + second, true},
+      {"second population of a chiral slot",
+       "MAGDOM u,v,w,0.5 : 0.6 654321.0 21.0 31.0\nMAGDOM -u,v,w,0.0 : 0.4 0.1 0.0 0.0\n", true},
+  };
+  for (const Case& c : cases) {
+    for (bool written_back : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (written_back ? ", Pcr 1" : ", Pcr 0"));
+      std::string t = with_commands(c.commands);
+      if (!written_back) t = edited(t, "   0   0   1   0   1   0   4", "   0   0   1   0   0   0   4");
+      const bool read = read_text(t);
+      EXPECT_EQ(read, !(c.refused && written_back)) << message(1) << " | " << message(2);
+      if (!read) {
+        EXPECT_NE(message(1).find("does not fit the field it is written back in"), std::string::npos) << message(1);
+      }
+    }
+  }
+}
+
 // A full command block of domain lines, chirality on from the first line:
 // every population comes back from the written file.  A line has no
 // continuation, so a colon standing so far right that the values written
