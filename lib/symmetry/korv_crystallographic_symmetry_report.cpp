@@ -172,13 +172,15 @@ void write_spacegroup(const Space_Group_Type& SpG, std::optional<int> Iunit, std
   clear_buffer();
   int n = 1;
   const int m = std::min(SpG.Num_Ops, SpG.SymopSymb.size());
+  // Once the last line is reached it holds the message, even when no
+  // operator is left for it.
   for (int i = 1; i <= m; ++i) {
+    compose(i, " => SYMM(" + i3(i) + "): " + trim_s(SpG.SymopSymb(i)), n);
     if (n >= Max_Buffer_Lines) {
       buffer()[Max_Buffer_Lines - 1] = fixed_text("   <= Maximum number of lines exhausted!", 100);
       n = Max_Buffer_Lines;
       break;
     }
-    compose(i, " => SYMM(" + i3(i) + "): " + trim_s(SpG.SymopSymb(i)), n);
   }
   for (int l = 1; l <= n; ++l) line_out(lun, trimmed(buffer()[static_cast<size_t>(l - 1)]));
 }

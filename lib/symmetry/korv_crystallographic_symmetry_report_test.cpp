@@ -99,6 +99,15 @@ TEST(SpaceGroupReport, ShortListStopsAt192Lines) {
   ASSERT_EQ(v.size() - static_cast<size_t>(at) - 1, 192u);
   EXPECT_EQ(v.back(), "   <= Maximum number of lines exhausted!");
   EXPECT_EQ(v[v.size() - 2].substr(0, 22), " => SYMM(381): x,y,z+3");
+
+  // 382 operators fill lines 1-191 exactly: line 192 still takes the
+  // message, with no operator lost.
+  const std::vector<std::string> w = report(small_group(382, "P"), false);
+  const int at2 = find_line(w, " => List of S.O.");
+  ASSERT_GE(at2, 0);
+  ASSERT_EQ(w.size() - static_cast<size_t>(at2) - 1, 192u);
+  EXPECT_EQ(w.back(), "   <= Maximum number of lines exhausted!");
+  EXPECT_EQ(w[w.size() - 2].substr(50), " => SYMM(382): x,y,z+382");
 }
 
 TEST(SpaceGroupReport, CentringBlocks) {

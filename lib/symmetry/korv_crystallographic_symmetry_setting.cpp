@@ -391,6 +391,7 @@ void setting_change_conv(std::string_view Conv_From, std::string_view Conv_To, S
       return;
     }
     used = convention_text(to, n);
+    set_text(Transf, used);  // the table's text as it stands, leading blank included
     if (!read_affine(used, T)) {
       set_symm_error("Inversion Matrix Failed");
       return;
@@ -399,6 +400,7 @@ void setting_change_conv(std::string_view Conv_From, std::string_view Conv_To, S
     Affine ax;
     Affine axi;
     used = convention_text(from, n);
+    set_text(Transf, used);
     if (!read_affine(used, ax) || !invert(ax, axi)) {
       set_symm_error("Inversion Matrix Failed");
       return;
@@ -407,12 +409,12 @@ void setting_change_conv(std::string_view Conv_From, std::string_view Conv_To, S
     if (to != "IT") {
       Affine ay;
       const std::string ty = convention_text(to, n);
+      set_text(Transf, ty);
       if (!read_affine(ty, ay)) {
         set_symm_error("Inversion Matrix Failed");
         return;
       }
       T = compose(ay, axi);
-      used = ty;  // the target convention's text replaces the source's
     }
   }
   Affine Ti;
@@ -581,7 +583,6 @@ void setting_change_conv(std::string_view Conv_From, std::string_view Conv_To, S
 
   set_text(g.Setting_Type, setting);
   SpaceG = std::move(g);
-  if (!used.empty()) set_text(Transf, adjustl(used));
   set_text(Transf2, trimmed(affine_text(Ti)));
 }
 

@@ -230,13 +230,14 @@ TEST(SettingChangeConv, ChainsAndCodes) {
     Space_Group_Type b = a;
     setting_change_conv("ML", "KO", a, t1, t2);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
-    // Transf of a change between two table conventions is the target's text.
-    EXPECT_EQ(std::string(trimmed(t1)), std::string(trimmed(adjustl(System_Equiv(a.Spg_Number).KO)))) << s;
+    // Transf of a change between two table conventions is the target's text,
+    // as the table holds it.
+    EXPECT_EQ(std::string(trimmed(t1)), std::string(trimmed(System_Equiv(a.Spg_Number).KO))) << s;
     setting_change_conv("ML", "IT", b, t1, t2);
     setting_change_conv("IT", "KO", b, t1, t2);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
     EXPECT_EQ(op_set(a), op_set(b)) << s;
-    EXPECT_EQ(std::string(trimmed(t1)), std::string(trimmed(adjustl(System_Equiv(a.Spg_Number).KO)))) << s;
+    EXPECT_EQ(std::string(trimmed(t1)), std::string(trimmed(System_Equiv(a.Spg_Number).KO))) << s;
   }
   // IT -> IT changes the setting text only.
   Space_Group_Type g = space_group("P 1 21/c 1");
@@ -264,6 +265,30 @@ TEST(SettingChangeConv, ChainsAndCodes) {
   setting_change_conv("XX", "ML", f, t1, t2);
   EXPECT_FALSE(Symm_Error_Flag);
   EXPECT_EQ(std::string(trimmed(f.SymopSymb(1))), "x+5/24,-y,z");
+}
+
+// Transf is the convention's text as the table holds it: the texts that
+// begin with a sign column keep their leading blank.
+TEST(SettingChangeConv, TransfIsTheTableTextAsItStands) {
+  struct Case {
+    const char* group;
+    const char* from;
+    const char* to;
+    const char* transf;  // the table's text, blank-padded to the caller's 35
+  } cases[] = {
+      {"P 1 21/c 1", "IT", "BC", " z-1/4,-x,-y+1/4"},
+      {"P 1 21/c 1", "IT", "KO", "-z+1/4,x,-y+1/4"},
+      {"P 2 2 2", "IT", "KO", " x,y,z"},
+      {"P 2 2 2", "ZA", "IT", " x,y,z"},
+      {"P 1 21/c 1", "ML", "BC", " z-1/4,-x,-y+1/4"},  // the target's text
+  };
+  for (const Case& c : cases) {
+    Space_Group_Type g = space_group(c.group);
+    std::string t1 = blank_text(35), t2 = blank_text(35);
+    setting_change_conv(c.from, c.to, g, t1, t2);
+    ASSERT_FALSE(Symm_Error_Flag) << c.group << " " << c.to << ": " << Symm_Error_Message;
+    EXPECT_EQ(t1, fixed_text(c.transf, 35)) << c.group << " " << c.from << " to " << c.to;
+  }
 }
 
 // The checks of codes and number leave the record untouched; a failed
