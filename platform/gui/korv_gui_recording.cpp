@@ -377,6 +377,7 @@ void dump_dialog(const WindowRecord& w) {
                      quoted(d.caption) + " default=" + std::to_string(d.default_button) +
                      " cancel=" + std::to_string(d.cancel_button);
   if (d.mode != ShowMode::Modal) head += std::string(" mode=") + mode_name(d.mode);
+  if (d.fit && d.mode == ShowMode::Pane) head += " fit";
   if (d.width > 0) head += " size " + std::to_string(w.width) + "x" + std::to_string(w.height);
   out(head + placed_at(w));
   dump_controls(d, "  ", 0);

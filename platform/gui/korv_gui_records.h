@@ -334,6 +334,7 @@ struct DialogRecord {
   int width = 0, height = 0;
   std::string font;
   int font_size = 0;
+  bool fit = false;                 // a pane dialog taller than its pane shrinks to it
   ShowMode mode = ShowMode::Modal;  // how it is shown now
 };
 
