@@ -335,6 +335,7 @@ struct DialogRecord {
   std::string font;
   int font_size = 0;
   bool fit = false;                 // a pane dialog taller than its pane shrinks to it
+  bool cut = false;                 // height set by dialog_set_height: controls below it are cut off
   ShowMode mode = ShowMode::Modal;  // how it is shown now
 };
 

@@ -1563,7 +1563,7 @@ void open_dialog(const WindowRecord& w) {
   const QSize need = build_dialog(qw, f, w.dialog, w.id, w.dialog.default_button, 0);
   const bool placed = mode == ShowMode::ClientArea || in_pane;
   if (w.dialog.width > 0 && w.dialog.height > 0 && !placed)
-    f->setFixedSize(std::max(w.width, need.width()), std::max(w.height, need.height()));
+    f->setFixedSize(std::max(w.width, need.width()), w.dialog.cut ? w.height : std::max(w.height, need.height()));
   else if (!placed)
     f->setMinimumSize(need);
   if (w.x >= 0 && w.y >= 0 && !placed) f->move(w.x, w.y);
@@ -1853,7 +1853,9 @@ void on_change(const WindowRecord& w, Change c, int detail) {
   switch (c) {
     case Change::Title: qw.frame->setWindowTitle(qstr(w.title)); break;
     case Change::Geometry:
-      if (w.kind != WindowKind::Pane) {
+      if (w.kind == WindowKind::Dialog && w.dialog.cut) {
+        qw.frame->setFixedHeight(w.height);  // dialog_set_height
+      } else if (w.kind != WindowKind::Pane) {
         qw.frame->move(w.x, w.y);
         qw.frame->resize(w.width, w.height);
       }
