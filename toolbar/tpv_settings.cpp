@@ -91,6 +91,11 @@ void Apply_Settings_Text(std::string_view text) {
   }
 }
 
+void Hand_Pdf_Viewer() {
+  const Toolbar_Settings& s = Settings;
+  if (s.Platform != "WIND" && !trim(s.PDFViewer).empty()) gui::set_pdf_viewer(trim(s.PDFViewer));
+}
+
 void Read_Toolbar_Settings() {
   Settings = Toolbar_Settings{};
   Settings.Suite_Dir = with_separator(trim(korv::os::get_environment("PRAVELIN")));
@@ -98,6 +103,7 @@ void Read_Toolbar_Settings() {
   if (korv::io::read_settings_file(Settings_File_Path(), text)) Apply_Settings_Text(text);
   Settings.Help_Dir = Settings.Suite_Dir + "Html/";
   Settings.Docs_Dir = Settings.Suite_Dir + "Docs/";
+  Hand_Pdf_Viewer();
 }
 
 std::string Settings_Text(std::string_view last_directory) {
@@ -188,6 +194,7 @@ void take_fields() {
   s.VESTA = field(1053);
   s.Dysnomia = field(1037);
   s.PDFViewer = field(1001);
+  Hand_Pdf_Viewer();
   s.PSViewer = field(1003);
   s.Prefix = field(1045);
   s.Tool_Count = 0;

@@ -16,6 +16,9 @@ std::string Settings_File_Path();
 // Defaults, then the file when it exists; a LastDirectory becomes the
 // working and the current directory.  Sets the help and docs directories.
 void Read_Toolbar_Settings();
+// A PDF viewer that is set becomes the kit's, which shows PDF documents
+// with it (off Windows).
+void Hand_Pdf_Viewer();
 // The lines of a settings text applied to Settings (the reader's table).
 void Apply_Settings_Text(std::string_view text);
 // The file's text for the current settings, LastDirectory the given one.

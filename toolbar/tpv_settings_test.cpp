@@ -2,9 +2,11 @@
 // through a temporary file, and the settings dialog's tool slots.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "korv_gui.h"
 #include "korv_io_replace.h"
 #include "tpv_settings.h"
 #include "tpv_test_session.h"
@@ -146,6 +148,34 @@ TEST(ToolbarSettingsDialog, ToolSlotsCloseUpAndSaveConfirms) {
             std::string::npos)
       << log;
   EXPECT_NE(s.settings_text().find("  Tools Defined = /usr/bin/xterm Text= Terminal\n"), std::string::npos);
+}
+
+// The PDF viewer of the settings file, and the one typed in the dialog, is
+// the kit's: a help page's link to a PDF document of its folder starts it
+// on the document.  A blank one hands nothing over.
+TEST(ToolbarSettingsDialog, PdfViewerIsHandedToTheKit) {
+  Toolbar_Scratch s;
+  korv::gui::set_pdf_viewer("");
+  std::filesystem::create_directories(s.home / ".pvs");
+  std::ofstream(s.home / ".pvs" / "tpv.set") << "! PDF Viewer program\n  PDFViewer = /usr/bin/okular\n\n";
+  std::ofstream(s.suite / "guide.pdf") << "%PDF-1.4\n";
+  std::ofstream(s.suite / "index.htm") << "<a href=\"guide.pdf\">Guide</a>\n";
+  s.gui("set 1001 /usr/bin/evince\nbutton 1\n");
+  Read_Toolbar_Settings();
+  EXPECT_EQ(korv::gui::pdf_viewer(), "/usr/bin/okular");
+  const int help = korv::gui::help_show((s.suite / "index.htm").string());
+  ASSERT_GT(help, 0);
+  EXPECT_TRUE(korv::gui::help_follow(help, "guide.pdf"));
+  EXPECT_NE(s.log().find("open-with \"/usr/bin/okular\" \"" + (s.suite / "guide.pdf").string() + "\""),
+            std::string::npos)
+      << s.log();
+  korv::gui::close_child_window(help);
+  Toolbar_Settings_Dialog();
+  EXPECT_EQ(korv::gui::pdf_viewer(), "/usr/bin/evince");
+  korv::gui::set_pdf_viewer("");
+  std::ofstream(s.home / ".pvs" / "tpv.set") << "! PDF Viewer program\n  PDFViewer = \n\n";
+  Read_Toolbar_Settings();
+  EXPECT_EQ(korv::gui::pdf_viewer(), "");
 }
 
 }  // namespace tpv_settings_test

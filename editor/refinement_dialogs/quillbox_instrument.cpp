@@ -23,7 +23,7 @@ namespace gui = korv::gui;
 namespace {
 
 constexpr int instrument_dialog = 131, main_grid = 1415, thermal_grid = 1416, caption_group = 1345;
-constexpr int thermal_group = 1050, refine_all = 1342, fix_all = 1343;
+constexpr int refine_all = 1342, fix_all = 1343;
 const char* const hodges = "Epithermal/thermal TOF relation (Hodges)";
 
 using Cell_Item = Value_Cell_Item;
@@ -36,6 +36,9 @@ void Instrument_Params_Dialog(int p) {
   if (!Load_Dialog_Captioned(instrument_dialog, "Instrumental Parameters Refinement: Pattern" + std::to_string(p))) return;
   Count_Job_Codes();
   const bool thermal = a.Uni == 1 && a.Npr == 10;
+  // 70 units hold the first group and the buttons; the thermal part below
+  // them only for the TOF profile 10
+  gui::dialog_set_height(70);
   std::vector<Cell_Item> items;
   const char* f = a.Uni == 0 ? "(f11.6)" : "(f10.4)";
   gui::grid_row_label(main_grid, 1, "Coefficients");
@@ -54,13 +57,11 @@ void Instrument_Params_Dialog(int p) {
     for (int k : {1, 2, 3}) items.push_back({main_grid, 2 * k - 1, &a.Pattern_Values(k), &a.Pattern_Codes(k), f});
     items.push_back({main_grid, 7, &a.TwoThetaBank, nullptr, f});
     gui::grid_cell_state(main_grid, 8, 1, gui::field_read_only);
+    if (thermal) gui::dialog_set_height(140);
     if (thermal)
       for (int k = 4; k <= 8; ++k)
         items.push_back({thermal_grid, 2 * (k - 4) + 1, &a.Pattern_Values(k), &a.Pattern_Codes(k), "(f14.6)"});
   }
-  // the thermal part only for the TOF profile 10
-  gui::dialog_field_state(thermal_group, thermal ? gui::field_enabled : gui::field_hidden);
-  gui::dialog_field_state(thermal_grid, thermal ? gui::field_enabled : gui::field_hidden);
   Shown_Cells shown;
   for (const Cell_Item& c : items)
     Show_Value_Code(shown, c.grid, c.column, 1, *c.value, c.code ? Code_Status(*c.code) : "fixed", c.format);

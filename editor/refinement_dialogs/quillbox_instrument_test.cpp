@@ -75,5 +75,32 @@ TEST(QuillboxInstrument, TimeOfFlightProfileTenShowsTheThermalPart) {
   EXPECT_EQ(a.Pattern_Codes(9), 0.0f);  // the bank angle has no code
 }
 
+// The dialog is 70 units high (the first group and the buttons, 140 pixels
+// at the recording's 2 pixels a unit) unless the pattern is of the TOF
+// profile 10, when it is 140 units and shows the thermal part below.
+TEST(QuillboxInstrument, HeightOfTheDialogByTheProfile) {
+  struct Case {
+    int uni, npr;
+    const char* size;
+  };
+  for (const Case& c : {Case{0, 7, " size 1020x140"}, Case{1, 9, " size 1020x140"}, Case{2, 10, " size 1020x140"},
+                        Case{1, 10, " size 1020x280"}}) {
+    Editor_Scratch s;
+    const std::string log = instrument_run(s, "button 1030\nbutton 1127\nbutton 2\nbutton 1\n", [&c] {
+      refine::Job.Patterns(1).Uni = c.uni;
+      refine::Job.Patterns(1).Npr = c.npr;
+    });
+    const size_t at = log.find(" id=131 ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(line.find(c.size), std::string::npos) << c.uni << " " << c.npr << ": " << line;
+    for (const char* control : {"group 1050 ", "grid 1416 "}) {
+      const size_t c_at = log.find(control, at);
+      ASSERT_NE(c_at, std::string::npos) << control << log;
+      EXPECT_EQ(log.substr(c_at, log.find('\n', c_at) - c_at).find("hidden"), std::string::npos) << log;
+    }
+  }
+}
+
 }  // namespace quillbox_instrument_test
 }  // namespace quillbox

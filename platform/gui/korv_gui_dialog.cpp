@@ -485,6 +485,24 @@ bool dialog_hide(int dialog) {
   return true;
 }
 
+bool dialog_set_height(int height) {
+  const int dialog = current_dialog();
+  DialogRecord* d = live(dialog);
+  if (!d) return detail::refuse(error_no_dialog);
+  if (height <= 0 || d->width <= 0 || d->height <= 0) return detail::refuse(error_out_of_range);
+  d->height = height;
+  d->cut = true;
+  Loaded& l = loaded()[dialog];
+  if (l.window < 0) return true;
+  WindowRecord* w = detail::window(l.window);
+  if (!w || w->dialog.mode == ShowMode::Pane || w->dialog.mode == ShowMode::ClientArea) return true;
+  int width = 0, pixels = 0;
+  dialog_pixels(*d, width, pixels);
+  w->height = pixels;
+  if (gui_backend().change) gui_backend().change(*w, Change::Geometry, 0);
+  return true;
+}
+
 bool dialog_size(int& width, int& height) {
   const DialogRecord* d = live(current_dialog());
   if (!d) return detail::refuse(error_no_dialog);

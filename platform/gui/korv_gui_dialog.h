@@ -64,6 +64,10 @@ bool dialog_hide(int dialog = 0);
 // Size in pixels of the current dialog: its window's when shown, else from
 // its dialog units (the font's average character: x/4, y/8).
 bool dialog_size(int& width, int& height);
+// Sets the height of the current dialog (one with a size) in dialog units,
+// shown or not; controls lying below it are cut off.  False for a height not
+// positive or a dialog of no size.
+bool dialog_set_height(int height);
 void dialog_pixels(const DialogRecord& dialog, int& width, int& height);
 // The dialog's record with the current values (nullptr when not loaded).
 const DialogRecord* find_dialog(int dialog);

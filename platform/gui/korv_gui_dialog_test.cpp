@@ -176,6 +176,33 @@ TEST_F(GuiDialog, AButtonMayOpenAFileSelectionAndTheDialogWaitsAgain) {
   EXPECT_NE(recording_log().find("dialog-field 1 1007 = \"/data/run7\"\n"), std::string::npos);
 }
 
+// A dialog of 200 x 140 units cut to 70 before it is shown and given its
+// 140 again while shown (8 x 16 pixel characters: 2 pixels a unit down);
+// a height of nothing and a dialog of no size are refused.
+TEST_F(GuiDialog, HeightSetBeforeAndWhileShown) {
+  start("");
+  DialogRecord d = options_dialog();
+  d.width = 200, d.height = 140;
+  ASSERT_TRUE(dialog_load(d));
+  int w = 0, h = 0;
+  ASSERT_TRUE(dialog_set_height(70));
+  ASSERT_TRUE(dialog_size(w, h));
+  EXPECT_EQ(w, 400);
+  EXPECT_EQ(h, 140);
+  EXPECT_EQ(dialog_show(ShowMode::Modeless), 0);
+  EXPECT_NE(recording_log().find(" mode=modeless size 400x140"), std::string::npos) << recording_log();
+  ASSERT_TRUE(dialog_set_height(140));
+  ASSERT_TRUE(dialog_size(w, h));
+  EXPECT_EQ(h, 280);
+  EXPECT_NE(recording_log().find("\ngeometry "), std::string::npos) << recording_log();
+  EXPECT_FALSE(dialog_set_height(0));
+  EXPECT_EQ(info_error(), error_out_of_range);
+  dialog_unload();
+  ASSERT_TRUE(dialog_load(options_dialog()));
+  EXPECT_FALSE(dialog_set_height(70));
+  dialog_unload();
+}
+
 TEST_F(GuiDialog, FailuresSetTheErrorState) {
   start("");
   EXPECT_EQ(dialog_show(), 0);  // nothing loaded

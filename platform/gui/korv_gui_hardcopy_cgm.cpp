@@ -14,6 +14,32 @@ enum : int {
   c_delimiter = 0, c_descriptor = 1, c_picture = 2, c_primitive = 4, c_attribute = 5,
 };
 
+// UTF-8 text as bytes of ISO 8859-1 (ASCII in GL, the Latin-1 right half in
+// GR); a character beyond U+00FF, a C1 control or a broken sequence becomes '?'.
+std::string cgm_latin1(std::string_view u) {
+  std::string out;
+  out.reserve(u.size());
+  for (size_t i = 0; i < u.size();) {
+    const unsigned char c = static_cast<unsigned char>(u[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const size_t extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+    char32_t cp = c & (0x3Fu >> extra);
+    size_t k = 1;
+    while (extra > 0 && k <= extra && i + k < u.size() && (static_cast<unsigned char>(u[i + k]) & 0xC0) == 0x80) {
+      cp = cp << 6 | (static_cast<unsigned char>(u[i + k]) & 0x3Fu);
+      ++k;
+    }
+    const bool whole = extra > 0 && k == extra + 1;
+    out += whole && cp >= 0xA0 && cp <= 0xFF ? static_cast<char>(cp) : '?';
+    i += k;  // a broken sequence: the bytes read of it
+  }
+  return out;
+}
+
 struct CgmSink {
   const HardcopyPage& p;
   std::string out;
@@ -51,10 +77,24 @@ struct CgmSink {
     params += static_cast<char>(u >> 8);
     params += static_cast<char>(u & 0xFF);
   }
+  // 8632-3 clause 6.6: a string of at most 254 bytes after its count
+  // byte; a longer one after the byte 255 in partitions of at most 32767
+  // bytes, each after a word of its length (bit 15: more follow).
   void text_param(std::string_view s) {
-    const size_t n = std::min<size_t>(s.size(), 254);
-    params += static_cast<char>(n);
-    params.append(s.substr(0, n));
+    if (s.size() < 255) {
+      params += static_cast<char>(s.size());
+      params.append(s);
+      return;
+    }
+    params += static_cast<char>(255);
+    for (size_t at = 0; at < s.size();) {
+      const size_t part = std::min<size_t>(s.size() - at, 32767);
+      const unsigned w = (at + part < s.size() ? 0x8000u : 0u) | static_cast<unsigned>(part);
+      params += static_cast<char>(w >> 8);
+      params += static_cast<char>(w & 0xFF);
+      params.append(s.substr(at, part));
+      at += part;
+    }
   }
   void colour(int c) {
     c = hardcopy_colour(p, c);
@@ -128,7 +168,7 @@ struct CgmSink {
     int16(X(op.x[0]));
     int16(Y(op.y[0]));
     int16(1);  // final
-    text_param(t);
+    text_param(cgm_latin1(t));
     element(c_primitive, 4);  // text
   }
 };
@@ -145,6 +185,16 @@ std::string write_cgm(const HardcopyPage& p) {
   s.int16(-1);
   s.int16(0);
   s.element(c_descriptor, 11);  // metafile element list: the drawing set
+  // 8632-1 clauses 8.2.15-16: G0 ASCII (a 94-character set, final byte 4/2)
+  // and the right half of ISO 8859-1 (a 96-character set, 4/1), basic 8-bit
+  // coding, so that text bytes 0xA0-0xFF are Latin-1 characters.
+  s.int16(0);
+  s.text_param("B");
+  s.int16(1);
+  s.text_param("A");
+  s.element(c_descriptor, 14);  // character set list
+  s.int16(1);
+  s.element(c_descriptor, 15);  // character coding announcer: basic 8-bit
   s.text_param("page");
   s.element(c_delimiter, 3);  // begin picture
   s.int16(1);
@@ -155,6 +205,10 @@ std::string write_cgm(const HardcopyPage& p) {
   s.int16(p.height);
   s.element(c_picture, 6);  // VDC extent
   s.element(c_delimiter, 4);  // begin picture body
+  s.int16(1);
+  s.element(c_attribute, 19);  // character set index: ASCII
+  s.int16(2);
+  s.element(c_attribute, 20);  // alternate character set index: Latin-1
   walk(p, s);
   s.element(c_delimiter, 5);  // end picture
   s.element(c_delimiter, 2);  // end metafile

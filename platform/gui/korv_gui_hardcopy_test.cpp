@@ -710,15 +710,15 @@ TEST_F(GuiHardcopy, DxfReadsBackWithItsEntities) {
 // has its ends in page pixels with y upwards (30, 5 mm and 55, 20 mm at 4
 // dots a millimetre on the 160-pixel-high page), the text its anchor and
 // characters, the grey box a solid polygon in its colour.
-TEST_F(GuiHardcopy, CgmElementsReadBackByTheirEncoding) {
-  const std::string path = hardcopy(HardcopyDevice::Cgm, "scene.cgm");
+struct CgmElement {
+  int cls, id;
+  std::string params;
+};
+
+// The elements of a CGM file by its encoding; false unless they fill it exactly.
+bool read_cgm(const std::string& path, std::vector<CgmElement>& e) {
   std::ifstream f(path, std::ios::binary);
   const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  struct Element {
-    int cls, id;
-    std::string params;
-  };
-  std::vector<Element> e;
   auto u16 = [&](size_t at) { return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]); };
   size_t at = 0;
   while (at + 2 <= b.size()) {
@@ -727,7 +727,7 @@ TEST_F(GuiHardcopy, CgmElementsReadBackByTheirEncoding) {
     size_t n = static_cast<size_t>(head & 31);
     std::string params;
     if (n == 31) {
-      for (bool more = true; more;) {
+      for (bool more = true; more && at + 2 <= b.size();) {
         const int w = u16(at);
         at += 2;
         more = (w & 0x8000) != 0;
@@ -742,7 +742,57 @@ TEST_F(GuiHardcopy, CgmElementsReadBackByTheirEncoding) {
     if (n % 2) ++at;
     e.push_back({head >> 12, (head >> 5) & 127, params});
   }
-  EXPECT_EQ(at, b.size()) << "the elements fill the file exactly";
+  return at == b.size();
+}
+
+// Text of non-ASCII letters and a title longer than 254 bytes: the
+// descriptor lists ASCII as G0 (a 94-character set, final byte "B") and the
+// right half of ISO 8859-1 (96 characters, "A") with basic 8-bit coding,
+// the picture selects them, "Å" is the Latin-1 byte 0xC5, θ (no Latin-1
+// letter) a '?', and the long title is whole in the long string form
+// (byte 255, then a word of its length).
+TEST_F(GuiHardcopy, CgmTextInLatinOneAndLongStringsWhole) {
+  const std::string path = (dir / "text.cgm").string();
+  HardcopyRequest r;
+  r.device = HardcopyDevice::Cgm;
+  r.path = path;
+  r.width_mm = 40;
+  r.height_mm = 60;
+  ASSERT_TRUE(hardcopy_begin(r));
+  const std::string title(300, 'x');
+  draw_area(0, 0, 1, 1);
+  draw_units(0, 0, 60, 40);
+  draw_colour(colour_black);
+  draw_text_size(0.04f, 0.1f);
+  draw_text(10, 10, "\xc3\x85 2\xce\xb8");
+  draw_text(10, 20, title);
+  std::string reason;
+  ASSERT_TRUE(hardcopy_end(reason)) << reason;
+  std::vector<CgmElement> e;
+  ASSERT_TRUE(read_cgm(path, e));
+  std::string sets, coding, index, alternate;
+  std::vector<std::string> texts;
+  for (const CgmElement& x : e) {
+    if (x.cls == 1 && x.id == 14) sets = x.params;
+    if (x.cls == 1 && x.id == 15) coding = x.params;
+    if (x.cls == 5 && x.id == 19) index = x.params;
+    if (x.cls == 5 && x.id == 20) alternate = x.params;
+    if (x.cls == 4 && x.id == 4) texts.push_back(x.params.substr(6));
+  }
+  EXPECT_EQ(sets, std::string("\0\0\1B\0\1\1A", 8));
+  EXPECT_EQ(coding, std::string("\0\1", 2));
+  EXPECT_EQ(index, std::string("\0\1", 2));
+  EXPECT_EQ(alternate, std::string("\0\2", 2));
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], std::string("\4\xc5 2?", 5));
+  EXPECT_EQ(texts[1], std::string("\xff\x01\x2c", 3) + title);
+}
+
+TEST_F(GuiHardcopy, CgmElementsReadBackByTheirEncoding) {
+  const std::string path = hardcopy(HardcopyDevice::Cgm, "scene.cgm");
+  using Element = CgmElement;
+  std::vector<Element> e;
+  EXPECT_TRUE(read_cgm(path, e)) << "the elements fill the file exactly";
   ASSERT_GE(e.size(), 8u);
   auto is = [](const Element& x, int c, int i) { return x.cls == c && x.id == i; };
   EXPECT_TRUE(is(e[0], 0, 1));  // begin metafile

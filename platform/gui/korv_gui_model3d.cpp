@@ -583,7 +583,7 @@ View view_of(const Model3d& m) {
 
 }  // namespace
 
-bool model3d_print(const HardcopyRequest& request, std::string& reason) {
+bool model3d_print(const HardcopyRequest& request, std::string& reason, const std::function<void()>& after) {
   const Model3d* stored = need_model();
   if (!stored) {
     reason = "no model";
@@ -666,6 +666,7 @@ bool model3d_print(const HardcopyRequest& request, std::string& reason) {
     draw_text_style(t.justify == 1 ? TextJustify::Centre : t.justify == 2 ? TextJustify::Right : TextJustify::Left);
     draw_text(px, py, t.text);
   }
+  if (after) after();
   return hardcopy_end(reason);
 }
 

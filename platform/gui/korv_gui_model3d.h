@@ -21,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -142,8 +143,9 @@ bool model3d_render(int mode);
 // it: its facets projected as the view does (30 degrees high), filled
 // farthest first in their material's colour, shaded by the light in the lit
 // modes (the wireframe mode outlines them in the edge colour), its text at
-// its anchors.  False with the reason when the page cannot be written.
-bool model3d_print(const HardcopyRequest& request, std::string& reason);
+// its anchors; then after draws on the page (a label, in units it sets)
+// before it ends.  False with the reason when the page cannot be written.
+bool model3d_print(const HardcopyRequest& request, std::string& reason, const std::function<void()>& after = {});
 // Draws the model off screen (gl_offscreen_begin) at width x height and
 // writes it by the extension (.bmp, .jpg, .pcx, .png).
 bool model3d_export(const std::string& path, int width, int height, std::string& reason);

@@ -377,6 +377,7 @@ void dump_dialog(const WindowRecord& w) {
                      quoted(d.caption) + " default=" + std::to_string(d.default_button) +
                      " cancel=" + std::to_string(d.cancel_button);
   if (d.mode != ShowMode::Modal) head += std::string(" mode=") + mode_name(d.mode);
+  if (d.fit && d.mode == ShowMode::Pane) head += " fit";
   if (d.width > 0) head += " size " + std::to_string(w.width) + "x" + std::to_string(w.height);
   out(head + placed_at(w));
   dump_controls(d, "  ", 0);
@@ -1473,6 +1474,10 @@ Backend recording_backend(std::string_view script, std::string_view script_folde
   be.pause = [](int ms) { out("pause " + std::to_string(ms)); };
   be.timer_start = [](int n, int ms) { out("timer " + std::to_string(n) + " start " + std::to_string(ms)); };
   be.timer_stop = [](int n) { out("timer " + std::to_string(n) + " stop"); };
+  be.open_with = [](const std::string& program, const std::string& file, std::string&) {
+    out("open-with " + quoted(program) + " " + quoted(file));
+    return true;
+  };
   be.snapshot = [](int window, const std::string& path) {
     out("snapshot " + std::to_string(window) + " " + quoted(path));
     return false;

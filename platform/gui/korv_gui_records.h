@@ -334,6 +334,8 @@ struct DialogRecord {
   int width = 0, height = 0;
   std::string font;
   int font_size = 0;
+  bool fit = false;                 // a pane dialog taller than its pane shrinks to it
+  bool cut = false;                 // height set by dialog_set_height: controls below it are cut off
   ShowMode mode = ShowMode::Modal;  // how it is shown now
 };
 
@@ -547,6 +549,9 @@ struct Backend {
   std::function<void(int number)> timer_stop;
   // Writes an image of the window to a PNG file; false when it cannot.
   std::function<bool(int window, const std::string& path)> snapshot;
+  // Starts program on file (the PDF viewer on a document); false with the
+  // reason when it did not start.  Unset: the kit starts it itself.
+  std::function<bool(const std::string& program, const std::string& file, std::string& reason)> open_with;
   // Drawing: one primitive into a window, pane or bitmap.
   std::function<void(const DrawTarget&, const DrawOp&)> draw;
   std::function<void(int bitmap, int width, int height)> bitmap_create;

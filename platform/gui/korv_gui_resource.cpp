@@ -439,6 +439,8 @@ struct Reader {
       } else if (t.text == "font") {
         d.font = take_string(b, "a font name in double quotes");
         d.font_size = take_int(b, "a font size in points");
+      } else if (t.text == "fit") {
+        d.fit = true;
       } else if (t.text == "default") {
         d.default_button = take_int(b, "a button number");
       } else if (t.text == "cancel") {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "korv_gui_shell.h"
 #include "korv_io_replace.h"
 #include "korv_io_units.h"
+#include "korv_os.h"
 
 namespace korv::gui {
 
@@ -82,6 +84,17 @@ bool read_file(const std::string& path, std::string& text, std::string* why = nu
     if (why) *why = std::strerror(error);
   }
   return ok;
+}
+
+std::string& pdf_program() {
+  static std::string program;
+  return program;
+}
+
+bool is_pdf(const fs::path& p) {
+  std::string e = p.extension().string();
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e == ".pdf";
 }
 
 bool is_page(const fs::path& p) {
@@ -154,6 +167,10 @@ int help_show(const std::string& path) {
   return window;
 }
 
+void set_pdf_viewer(std::string_view program) { pdf_program() = std::string(program); }
+
+const std::string& pdf_viewer() { return pdf_program(); }
+
 bool help_follow(int window, std::string_view link) {
   WindowRecord* w = help_window(window);
   if (!w) {
@@ -171,7 +188,8 @@ bool help_follow(int window, std::string_view link) {
     p = p.lexically_normal();
   }
   const fs::path root(w->help_root);
-  if ((scheme && link.rfind("file://", 0) != 0) || !inside(p, root) || !is_page(p)) {
+  const bool document = !pdf_program().empty() && is_pdf(p);
+  if ((scheme && link.rfind("file://", 0) != 0) || !inside(p, root) || !(is_page(p) || document)) {
     set_status_text(window, 1, "Not shown here: " + std::string(link));
     return false;
   }
@@ -179,6 +197,19 @@ bool help_follow(int window, std::string_view link) {
   if (!fs::is_regular_file(p, ec)) {
     missing_page(p.string());
     return false;
+  }
+  if (document) {
+    std::string reason;
+    bool started = false;
+    if (gui_backend().open_with) {
+      started = gui_backend().open_with(pdf_program(), p.string(), reason);
+    } else {
+      const os::ProcessResult r = os::start_process({pdf_program(), p.string()});
+      started = r.started;
+      reason = r.error;
+    }
+    set_status_text(window, 1, started ? "" : "The PDF viewer " + pdf_program() + " did not start: " + reason);
+    return started;
   }
   w->help_page = p.string();
   set_status_text(window, 1, "");

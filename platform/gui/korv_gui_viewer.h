@@ -28,7 +28,13 @@ int help_show(const std::string& path);
 // dropped): true when the viewer now shows it.  A link outside the first
 // page's folder, or to a file that is no page, shows its target in the
 // status bar; a missing page gives a box naming it.
+// A link to a PDF document of that folder starts the PDF viewer on it,
+// when one is set (the status bar names a viewer that did not start).
 bool help_follow(int window, std::string_view link);
+// The program the kit shows PDF documents with (blank: none; they are then
+// not shown).
+void set_pdf_viewer(std::string_view program);
+const std::string& pdf_viewer();
 
 struct PrintOptions {
   std::string output;        // the PDF to write (blank: asked for with a file dialog)

@@ -30,6 +30,35 @@ struct GuiViewer : fixture::Recording_Test {
   }
 };
 
+// A PDF document of the help folder: not shown while no PDF viewer is set,
+// started with the viewer once one is (the page stays); one outside the
+// folder never.
+TEST_F(GuiViewer, HelpStartsThePdfViewerOnADocumentOfItsFolder) {
+  const fs::path help = dir.path / "help";
+  write(help / "index.htm", "<a href=\"manual.PDF\">manual</a>");
+  write(help / "manual.PDF", "%PDF-1.4");
+  write(dir.path / "other.pdf", "%PDF-1.4");
+  start("");
+  const int w = help_show((help / "index.htm").string());
+  ASSERT_GT(w, 0);
+  set_pdf_viewer("");
+  EXPECT_FALSE(help_follow(w, "manual.PDF"));
+  set_pdf_viewer("/opt/viewer/bin/pdfview");
+  EXPECT_TRUE(help_follow(w, "manual.PDF"));
+  EXPECT_FALSE(help_follow(w, "../other.pdf"));
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("\"Not shown here: manual.PDF\""), std::string::npos) << log;
+  EXPECT_NE(log.find("open-with \"/opt/viewer/bin/pdfview\" " + gui::quoted((help / "manual.PDF").string())),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\"Not shown here: ../other.pdf\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("open-with \"/opt/viewer/bin/pdfview\" " + gui::quoted((dir.path / "other.pdf").string())),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(fs::path(find_window(w)->help_page), (help / "index.htm").lexically_normal());
+  set_pdf_viewer("");
+}
+
 TEST_F(GuiViewer, HelpFollowsLinksOnlyInsideItsFolder) {
   const fs::path help = dir.path / "help";
   write(help / "index.htm", "<a href=\"sub/topic.html\">topic</a>");

@@ -120,6 +120,33 @@ TEST_F(DetectorPanel, SearchFindsTheNumorInItsCycleFolder) {
 // nothing counted although a pattern was plotted before, its menu column,
 // no mouse messages, the units and plot area of the main window and its
 // title screen.
+// The panel fills the left pane of the 650-pixel window: at the recording's
+// dialog units (2 pixels a unit down) every control, the H/K/L-View choice
+// and the buttons below it included, ends above the pane's lower edge.
+TEST_F(DetectorPanel, EveryControlOfThePanelLiesInsideItsPane) {
+  const Detector_Viewer_State& s = Detector_Viewer;
+  ASSERT_GT(Open_Detector_Viewer(), 0);
+  const gui::WindowRecord* window = gui::find_window(s.Viewer_Child_Window);
+  const gui::WindowRecord* pane = gui::find_window(s.Panel_Pane);
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(window->height, 650);
+  const gui::DialogRecord* panel = gui::find_dialog(Detector_Panel);
+  ASSERT_NE(panel, nullptr);
+  int width = 0, height = 0;
+  gui::select_dialog(Detector_Panel);
+  gui::dialog_size(width, height);
+  EXPECT_LE(height, pane->height);
+  int seen = 0;
+  for (const gui::Control& c : panel->controls) {
+    if (c.width <= 0) continue;
+    ++seen;
+    EXPECT_LE(2 * (c.y + c.height), pane->height) << "control " << c.id;
+    EXPECT_LE(2 * (c.x + c.width), width) << "control " << c.id;
+  }
+  EXPECT_GE(seen, 60);
+}
+
 TEST_F(DetectorPanel, ClosingPutsTheMainWindowInModeNone) {
   Detector_Viewer_State& s = Detector_Viewer;
   Plot_State_Type& p = Plot_State;

@@ -62,6 +62,29 @@ void close_viewer() {
   Detector_Viewer = Detector_Viewer_State{};
 }
 
+// The panel in its pane of the 650-pixel window, whatever the font: every
+// control (the H/K/L-View choice and the buttons below it too) lies inside
+// the pane, none is reached only by scrolling.
+TEST_F(GuiQt, DetectorPanelControlsLieInsideTheirPane) {
+  ASSERT_NO_FATAL_FAILURE(open_viewer_with_numors());
+  const Detector_Viewer_State& s = Detector_Viewer;
+  serve_viewer();
+  QWidget* pane = shown_window(s.Panel_Pane);
+  QWidget* panel = shown_dialog(Detector_Panel);
+  ASSERT_NE(pane, nullptr);
+  ASSERT_NE(panel, nullptr);
+  int checked = 0;
+  for (QWidget* c : panel->findChildren<QWidget*>()) {
+    if (!c->isVisibleTo(panel) || c->isWindow()) continue;
+    const QRect r(c->mapTo(pane, QPoint(0, 0)), c->size());
+    EXPECT_TRUE(pane->rect().contains(r)) << c->metaObject()->className() << " at " << r.y() << ".." << r.bottom()
+                                          << " in a pane of " << pane->height();
+    ++checked;
+  }
+  EXPECT_GE(checked, 40);
+  close_viewer();
+}
+
 // Custom fill of 20 bands: the frame's background of 2 counts in the
 // lowest band's colour over most of the map, the highest band's colour only
 // on the spot at pixel (11, 21) of the map, and the key's boxes of the

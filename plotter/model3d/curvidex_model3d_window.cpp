@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "curvidex_graph2d.h"
 #include "curvidex_model3d.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_preferences.h"
@@ -268,7 +269,7 @@ void Model3D_Print() {
   }
   Redraw();
   std::string reason;
-  if (!gui::model3d_print(rq, reason)) korv::Error_Message("Printing failed: " + reason);
+  if (!gui::model3d_print(rq, reason, Plot_Corner_Label)) korv::Error_Message("Printing failed: " + reason);
 }
 
 void Model3D_Command(int c) {

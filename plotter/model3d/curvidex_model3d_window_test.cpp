@@ -102,6 +102,14 @@ TEST_F(Model3DWindow, WheelAnimationScaleSaveAndPrint) {
   EXPECT_EQ(back.facets.size(), 19u * 4 + 304u);
   EXPECT_NEAR(back.x[19] - back.x[0], 0.6f, 1e-5f);
   ASSERT_TRUE(fs::exists("model.ps")) << log;
+  // The printed page ends with the program's corner label after the model.
+  const Program_Identity_Type& id = Program_Identity;
+  const std::string label = Trimmed(id.prog_name) + " " + Trimmed(id.prog_version);
+  const size_t print = log.find("<< menu 40039 @1"), end = log.find("hardcopy end", print);
+  ASSERT_NE(end, std::string::npos) << log;
+  const size_t text = log.find(gui::quoted(label), print);
+  EXPECT_LT(text, end) << log.substr(print, end - print);
+  EXPECT_GT(text, log.rfind("draw hardcopy polygon", end)) << "after the model";
   if (std::system("command -v gs > /dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage model.ps > gs.txt 2>&1"), 0)
         << korv::test::read_file("gs.txt");

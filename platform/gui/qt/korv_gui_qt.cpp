@@ -1514,6 +1514,26 @@ void hold_flowed_boxes(QWidget* f, bool grow) {
   l->activate();
 }
 
+// A pane dialog of a fixed size declared `fit` and taller than its pane is
+// laid out in a smaller font, so that all its controls lie inside the pane.
+void fit_to_pane(QWidget* f, const DialogRecord& d, const QtWindow& pane, int record_height) {
+  if (!d.fit || d.height <= 0) return;
+  int room = record_height;
+  if (pane.client && pane.client->isVisible() && pane.client->height() > 0)
+    room = room > 0 ? std::min(room, pane.client->height()) : pane.client->height();
+  if (room <= 0) return;
+  QFont font = f->font();
+  const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 0.75 * font.pixelSize();
+  if (points <= 0) return;
+  const auto height_of = [&](const QFont& ft) { return d.height * font_units(ft).height / 8; };
+  if (height_of(font) <= room) return;
+  for (double size = points * room / height_of(font); size >= 1.0; size -= 0.25) {
+    font.setPointSizeF(size);
+    if (height_of(font) <= room) break;
+  }
+  f->setFont(font);
+}
+
 void open_dialog(const WindowRecord& w) {
   QtState& s = qs();
   const ShowMode mode = w.dialog.mode;
@@ -1539,10 +1559,11 @@ void open_dialog(const WindowRecord& w) {
   QtWindow qw;
   qw.frame = f;
   if (!w.dialog.font.empty()) f->setFont(font_of(w.dialog));
+  if (in_pane) fit_to_pane(f, w.dialog, s.windows[w.parent], w.height);
   const QSize need = build_dialog(qw, f, w.dialog, w.id, w.dialog.default_button, 0);
   const bool placed = mode == ShowMode::ClientArea || in_pane;
   if (w.dialog.width > 0 && w.dialog.height > 0 && !placed)
-    f->setFixedSize(std::max(w.width, need.width()), std::max(w.height, need.height()));
+    f->setFixedSize(std::max(w.width, need.width()), w.dialog.cut ? w.height : std::max(w.height, need.height()));
   else if (!placed)
     f->setMinimumSize(need);
   if (w.x >= 0 && w.y >= 0 && !placed) f->move(w.x, w.y);
@@ -1565,6 +1586,7 @@ void open_dialog(const WindowRecord& w) {
   if (scroll) {
     int width = 0, height = 0;
     dialog_pixels(w.dialog, width, height);
+    if (w.dialog.fit && w.dialog.height > 0) height = w.dialog.height * font_units(f->font()).height / 8;
     width = std::max(width, need.width());
     height = std::max(height, need.height());
     f->setMinimumSize(width, height);
@@ -1831,7 +1853,9 @@ void on_change(const WindowRecord& w, Change c, int detail) {
   switch (c) {
     case Change::Title: qw.frame->setWindowTitle(qstr(w.title)); break;
     case Change::Geometry:
-      if (w.kind != WindowKind::Pane) {
+      if (w.kind == WindowKind::Dialog && w.dialog.cut) {
+        qw.frame->setFixedHeight(w.height);  // dialog_set_height
+      } else if (w.kind != WindowKind::Pane) {
         qw.frame->move(w.x, w.y);
         qw.frame->resize(w.width, w.height);
       }

@@ -101,6 +101,36 @@ T* widget_of() {
   return nullptr;
 }
 
+// A dialog of 140 units cut to 70 while hidden and given its 140 again while
+// shown: half the height, whatever the font; the button at 100 units lies
+// below the cut window, inside the whole one.
+TEST_F(GuiQtDialogs, HeightSetCutsTheControlsBelowIt) {
+  ASSERT_NO_FATAL_FAILURE(load("dialog 166 \"Cut\"\n"
+                               "  size 160 140\n"
+                               "  button 1342 \"Refine All\" at 10 20 60 14\n"
+                               "  button 1416 \"Thermal\" at 10 100 60 14\n"
+                               "end\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(166));
+  ASSERT_TRUE(dialog_set_height(70));
+  EXPECT_EQ(dialog_show(ShowMode::Modeless), 0);
+  pause_serving(300);
+  QWidget* frame = shown_dialog();
+  ASSERT_NE(frame, nullptr);
+  QPushButton* low = nullptr;
+  for (QPushButton* b : frame->findChildren<QPushButton*>())
+    if (b->text() == "Thermal") low = b;
+  ASSERT_NE(low, nullptr);
+  const int cut = frame->height();
+  EXPECT_GE(low->mapTo(frame, QPoint(0, 0)).y(), cut);
+  ASSERT_TRUE(dialog_set_height(140));
+  pause_serving(300);
+  const int whole = frame->height();
+  EXPECT_NEAR(whole, 2 * cut, 2);
+  EXPECT_LT(low->mapTo(frame, QPoint(0, low->height())).y(), whole);
+  dialog_unload(166);
+}
+
 TEST_F(GuiQtDialogs, PaneDialogSitsInsideItsWindowLeftOfTheOtherPane) {
   ASSERT_NO_FATAL_FAILURE(load("dialog 165 \"Panel\"\n"
                                "  size 120 300\n"
