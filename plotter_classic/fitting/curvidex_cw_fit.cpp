@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "korv_io_format.h"
 #include "korv_powderprofiles_finger.h"
 
 namespace curvidex_classic {
@@ -60,12 +61,20 @@ std::string cwl_beyond_pseudo_voigt(const CW_Fit_Context& f) {
     const bool width = h > 1.0e-6f && std::isfinite(h);
     if (width && eta >= -0.01f && eta <= 1.01f) continue;
     const int i = f.model.Nbac + 10 + 4 * (k - 1);  // the peak's position
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "The fit diverged: peak %d (at %g) ends with %s = %g, outside %s: no pseudo-Voigt, no result written",
-                  k, static_cast<double>(f.LSQ_state.values(i)), width ? "eta" : "FWHM",
-                  static_cast<double>(width ? eta : h), width ? "0..1" : "the widths above 1e-6");
-    return text;
+    // A value that is no number reads as the listings write it (NaN,
+    // Infinity), not as the C library spells it.
+    const auto number = [](float v) {
+      if (std::isfinite(v)) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%g", static_cast<double>(v));
+        return std::string(t);
+      }
+      const std::string t = korv::io::fmt("(g14.6)", v);
+      return t.substr(t.find_first_not_of(' '));
+    };
+    return "The fit diverged: peak " + std::to_string(k) + " (at " + number(f.LSQ_state.values(i)) + ") ends with " +
+           (width ? "eta" : "FWHM") + " = " + number(width ? eta : h) + ", outside " +
+           (width ? "0..1" : "the widths above 1e-6") + ": no pseudo-Voigt, no result written";
   }
   return {};
 }

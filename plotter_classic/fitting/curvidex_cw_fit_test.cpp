@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <fstream>
 #include <random>
 #include <string>
@@ -214,6 +215,38 @@ TEST(CurvidexCwFit, FluorapatitePeaksSitAtTheirBraggAngles) {
   EXPECT_NEAR(t210 - t002, 29.0841 - 25.8551, 0.01);
   EXPECT_NEAR(t002 - 25.8551, t210 - 29.0841, 0.01);
   EXPECT_LT(std::fabs(t002 - 25.8551), 0.1);
+}
+
+// The box of a fit that left the pseudo-Voigt names the value it ended
+// with; one that is no number reads NaN or Infinity as in the listings,
+// never the C library's "-nan" or "inf".
+TEST(CurvidexCwFit, DivergedPeakNamesAValueThatIsNoNumber) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float fwhm, eta;
+    const char* said;
+  } cases[] = {{0.1f, -nan, "ends with eta = NaN, outside 0..1"},
+               {0.1f, nan, "ends with eta = NaN, outside 0..1"},
+               {0.1f, inf, "ends with eta = Infinity, outside 0..1"},
+               {0.1f, -inf, "ends with eta = -Infinity, outside 0..1"},
+               {nan, 0.5f, "ends with FWHM = NaN, outside the widths above 1e-6"},
+               {0.1f, 1.5f, "ends with eta = 1.5, outside 0..1"}};
+  for (const auto& c : cases) {
+    CW_Fit_Context f;
+    f.npeaks = 1;
+    f.model.Nbac = 2;
+    f.LSQ_state.values(12) = 28.1f;  // the peak's position, after 9 globals and 2 background values
+    f.tables.peaks = 1;
+    f.tables.fwhm = Array1<float>(1, c.fwhm);
+    f.tables.eta = Array1<float>(1, c.eta);
+    const std::string text = cwl_beyond_pseudo_voigt(f);
+    EXPECT_EQ(text, std::string("The fit diverged: peak 1 (at 28.1) ") + c.said + ": no pseudo-Voigt, no result written");
+  }
+  CW_Fit_Context f;
+  f.npeaks = f.tables.peaks = 1;
+  f.tables.fwhm = Array1<float>(1, 0.1f);
+  f.tables.eta = Array1<float>(1, 0.4f);
+  EXPECT_EQ(cwl_beyond_pseudo_voigt(f), "");
 }
 
 }  // namespace curvidex_cw_fit_test

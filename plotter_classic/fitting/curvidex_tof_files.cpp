@@ -37,7 +37,9 @@ bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_J
       return fail("! Unknown format !");
     // A zero Constr leaves the switch as the job before left it.
     c.constrained = constr != 0 || (!jobs.empty() && jobs.back().fit.LSQ_conditions.constrained);
-    job.format_code = cwl_inst_format_code(job.Inst);
+    // The data file's format comes from the first job's Inst; the jobs
+    // after it fit the same data.
+    job.format_code = jobs.empty() ? cwl_inst_format_code(job.Inst) : jobs.front().format_code;
     if (job.format_code == 0) return fail("!  Format non compatible with Curvidex !");
     header_read = true;
     if (m.Nbac > tof_max_background || m.Nbac < 0) return fail(" ! WARNING: too many background parameters !");

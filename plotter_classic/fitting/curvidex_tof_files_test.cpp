@@ -65,6 +65,25 @@ TEST(CurvidexTofFiles, Refusals) {
   EXPECT_EQ(error, " ! Wrong PIK file format: no Dtt1 ! (line 4)");
 }
 
+// The data file's format is that of the first job's Inst: a chained job
+// with another Inst, one of the table (0: format 2) or none of it (7), fits
+// the same data, format 1 of the first job's Inst 10.
+TEST(CurvidexTofFiles, ChainedJobsTakeTheFirstJobsFormat) {
+  for (const int later_inst : {0, 7, 2}) {
+    SCOPED_TRACE(later_inst);
+    std::vector<std::string> one = nac_job(), two = nac_job();
+    one[2] = "  57000 58600 2 2 20 10 1 1 0 0 1 25.0";
+    two[2] = "  57000 58600 2 2 20 " + std::to_string(later_inst) + " 1 0 0 0 1 25.0";
+    one.insert(one.end(), two.begin(), two.end());
+    std::vector<TOF_Job> jobs;
+    std::string error;
+    ASSERT_TRUE(tof_read_job_lines(one, jobs, error)) << error;
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[1].Inst, later_inst);
+    EXPECT_EQ(jobs[1].format_code, 1);
+  }
+}
+
 // Constr of a chained job: a non-zero value switches the box constraints
 // on, a zero leaves them as the job before left them.
 TEST(CurvidexTofFiles, ConstrOfChainedJobs) {

@@ -255,7 +255,11 @@ void select_files_command(Curvidex_Session& s) {
     dialob_box_select_files_nb_item(p, n + 2);
   if (!p.state.command.dialog_ok) return;
   modification_menus(p);
+  // The plot of the curves chosen goes without a main title; with none
+  // chosen the frame is drawn empty, not left showing the curves dropped.
+  if (p.state.selection.nb_files_on_screen != 0) p.state.legends.main_title.clear();
   redraw(p);
+  if (p.state.selection.nb_files_on_screen != 0) modification_menus(p);
   for (int i = 1; i <= n; ++i)
     dialog_log(p, std::string(10, ' ') + korv::fixed_text(trimmed(p.store.data_file_features(i).short_name), 32) +
                       (p.store.trace_pattern(i) != 0 ? ": Y" : ": N"));

@@ -299,6 +299,32 @@ TEST_F(CurvidexDrawing, AddPeaksEndsAtTheNextRedraw) {
   }
 }
 
+// Select files draws the curves chosen without the main title the plot
+// had; with every box cleared the title stays and the frame is drawn again
+// without curves.
+TEST_F(CurvidexDrawing, SelectFilesDrawsWithoutTheMainTitle) {
+  korv::test::write_file((job() / "a.xy").string(), "XYDATA\nTitle of a\nc1\nc2\nc3\nc4\n30.0 10\n60.0 20\n90.0 30\n");
+  korv::test::write_file((job() / "b.xy").string(), "30.0 1\n60.0 2\n90.0 4\n");
+  korv::test::write_file((job() / "two.buf").string(), "a.xy\nb.xy\n");
+  const struct {
+    const char* boxes;
+    bool titled;  // the title drawn after the dialog
+  } cases[] = {{"check 1 0\n", false}, {"", false}, {"check 1 0\ncheck 2 0\n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.boxes);
+    ASSERT_EQ(curvidex("menu 113\n" + std::string(c.boxes) + "button 3\n" + quit, "two.buf 1"), 0)
+        << out();
+    const std::string l = log();
+    const size_t select = l.find("<< menu 113");
+    ASSERT_NE(select, std::string::npos) << l;
+    const size_t end = l.find("<< menu 16385", select);
+    const std::string before = l.substr(0, select), after = l.substr(select, end - select);
+    EXPECT_NE(before.find("\"Title of a\""), std::string::npos) << before;
+    EXPECT_EQ(after.find("\"Title of a\"") != std::string::npos, c.titled) << after;
+    EXPECT_NE(after.find("draw window 0 "), std::string::npos) << after;
+  }
+}
+
 // The scope question of the per-curve commands.  Enter wavelength with a
 // cancelled curve number goes on with the number answered before (b.xy);
 // with one file left on screen, the answer "for a particular file" of the

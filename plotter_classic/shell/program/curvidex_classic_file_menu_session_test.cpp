@@ -504,6 +504,19 @@ TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
   EXPECT_NE(l.substr(curve, l.find('\n', curve) - curve).find("colour=255"), std::string::npos) << l;
 }
 
+// Stepping between the scans of one file keeps the list of the points
+// picked (Select points): after the next scan, Write reflexions text still
+// offers its dialog for that list.
+TEST_F(CurvidexFileMenu, ScanStepWithinAFileKeepsThePointList) {
+  korv::test::write_file((job() / "m.py6").string(), three_py6_scans());
+  ASSERT_EQ(curvidex("menu 408\nmenu 2014\nmenu 801\nbutton 3\nmenu 16385\nanswer yes\n", "m.py6 57"), 0) << out();
+  const std::string l = log();
+  const size_t text = l.find("<< menu 801");
+  ASSERT_NE(text, std::string::npos) << l;
+  EXPECT_NE(l.find("caption=\"- Reflexion text -\"", text), std::string::npos) << l.substr(text, 2000);
+  EXPECT_NE(read(pvs() / "last.cgf").find("#            TITLE  : #2 (   2   0   0)"), std::string::npos);
+}
+
 // Numbered single-scan files scan.001 .. scan.003, the middle one not
 // readable: the toolbar's next button reports scan.002 and passes it, the
 // next press shows scan.003; the open file-information window is written

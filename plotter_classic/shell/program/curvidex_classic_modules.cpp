@@ -992,9 +992,10 @@ bool rietveld_menu(curvidex_params& p, int code) {
   // The single-crystal toolbar's pair: the scan before or after the one shown.
   if ((code == 2013 || code == 2014) && p.readers.single_crystal_mode) {
     const Reader_Callbacks cb = reader_callbacks(p);
+    // Within a file of several scans the lists of a search stay; a step to
+    // another numbered file has cleared them.
     const bool end = plot_another_hkl(p, session().settings, cb, code == 2013 ? -1 : 1);
     if (!end) {
-      p.state.modes.peak_list_active = p.state.modes.background_list_active = false;
       redraw(p);
       refresh_file_infos(p);
     }

@@ -99,6 +99,11 @@ void plot_redraw(curvidex_params& p, const char* mode) {
     return;
   }
   dessin(p, settings(), main_canvas(p), Redraw_Hooks{register_mouse, [&p](const std::string& line) { log_line(p, line); }});
+  // The navigation buttons stand on the toolbar while a zoom or a focus
+  // holds the view; a redraw of the whole data (that read) hides them.
+  const View_State& v = p.state.view;
+  const bool held = v.zoom_range_set || v.focus_range_set;
+  if ((held || p.state.command.read_ok) && held != p.state.drawing.nav_buttons_shown) modif_powder_toolbar(p);
 }
 
 void redraw_now() { plot_redraw(session().p, "plot"); }
@@ -361,9 +366,9 @@ void view_button(curvidex_params& p, int code) {
     case 2012: v.view_y_min -= 0.1f * h, v.view_y_max -= 0.1f * h; break;
     default: return;
   }
-  // The view stays as the button left it (the buttons stand on the
-  // toolbar without a zoom as well); an X button puts both X graduation
-  // switches on, a Y button both Y ones, the other axis as it was.
+  // The view stays as the button left it (the buttons are shown only
+  // while a zoom or a focus holds the view); an X button puts both X
+  // graduation switches on, a Y button both Y ones, the other axis as it was.
   if (!v.focus_range_set) v.zoom_range_set = true;
   if (code <= 2007)
     v.auto_x_first = v.auto_x_last = true;

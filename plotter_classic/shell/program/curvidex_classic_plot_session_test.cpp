@@ -616,6 +616,34 @@ TEST_F(CurvidexPlotSession, BrowsingTheReflectionsOfARefinementProfile) {
   }
 }
 
+// The navigation buttons of the toolbar (2001-2012) stand there only while a
+// zoom holds the view: hidden on the whole data, shown by a drag's zoom,
+// hidden again by the right click that shows everything.
+TEST_F(CurvidexPlotSession, NavigationButtonsOnlyWhileZoomed) {
+  ASSERT_EQ(run("answer ok\ndrag 300 200 600 500\ndown 3 500 400\nup 3 500 400\nmenu 16385\nanswer yes\n",
+                "LaMnO3_50k.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  const size_t drag = l.find("<< drag"), unzoom = l.find("<< down 3"), quit = l.find("<< menu 16385");
+  ASSERT_TRUE(drag != std::string::npos && unzoom != std::string::npos && quit != std::string::npos) << l;
+  // The powder toolbar as it stands at the end of a stretch of the log.
+  const auto bar = [&l](size_t end) {
+    const size_t at = l.rfind("\ntoolbar @0 slot 1 ", end);
+    return at == std::string::npos ? std::string() : l.substr(at, l.find('\n', at + 1) - at);
+  };
+  const struct {
+    size_t end;
+    bool shown;
+  } cases[] = {{drag, false}, {unzoom, true}, {quit, false}};
+  for (const auto& c : cases) {
+    const std::string b = bar(c.end);
+    ASSERT_FALSE(b.empty()) << l;
+    for (const char* key : {" 2001", " 2007", " 2012"})
+      EXPECT_EQ(b.find(key) != std::string::npos, c.shown) << key << "\n" << b;
+  }
+}
+
 // A refinement profile's list of curves on the plot is headed by the
 // profile's name and a colon.
 TEST_F(CurvidexPlotSession, TheProfilesNameHeadsItsList) {
