@@ -108,8 +108,10 @@ Reciprocal recip(const std::array<double, 6>& cell) {
 }
 
 double qval(const Reciprocal& r, int h, int k, int l) {
-  const double q = h * h * r.as * r.as + k * k * r.bs * r.bs + l * l * r.cs * r.cs + k * l * r.cross_bc +
-                   l * h * r.cross_ca + h * k * r.cross_ab;
+  // In double: the indices of a wide search square beyond an int.
+  const double H = h, K = k, L = l;
+  const double q = H * H * r.as * r.as + K * K * r.bs * r.bs + L * L * r.cs * r.cs + K * L * r.cross_bc +
+                   L * H * r.cross_ca + H * K * r.cross_ab;
   return std::sqrt(std::max(0.0, q));
 }
 

@@ -238,9 +238,11 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
     stop.kind = gui::ItemKind::Button;
     stop.caption = "Stop HKLrama";
     stop.pressed = [&p] {
-      gui::item_dialog_close();
+      curvidex_params& q = p;
       shown = 0;
-      proc_stop_hklrama(p);
+      proc_stop_hklrama(q);
+      // Last: closing the box destroys this closure with it.
+      gui::item_dialog_close();
     };
     box = gui::ItemDialog{};
     box.items = {stop};
