@@ -325,6 +325,10 @@ TEST_F(CurvidexProgram, XSpaceCommandsConvertRedrawAndGreyTheReflectionList) {
     p.state.x.x_space = 1;
     p.state.x.two_theta_data = declared;
     p.state.modes.peak_list_active = true;
+    // The data-file information window open: it follows the space.
+    EXPECT_TRUE(rw_control(s, 116));
+    const int infos = p.plot.file_infos_window;
+    ASSERT_NE(gui::find_window(infos), nullptr);
     redraws = 0;
     for (int press = 1; press <= 2; ++press) {
       p.window.menu_item_state[802] = 0;
@@ -334,7 +338,15 @@ TEST_F(CurvidexProgram, XSpaceCommandsConvertRedrawAndGreyTheReflectionList) {
       EXPECT_NEAR(p.store.X(3, 1), 4.0 * M_PI * std::sqrt(0.5) / 1.540598, 2e-5) << declared << press;
       EXPECT_EQ(p.window.menu_item_state.at(802) & gui::menu_greyed, gui::menu_greyed) << declared << press;
       EXPECT_EQ(redraws, press) << declared;
+      ASSERT_NE(gui::find_window(infos), nullptr);
+      EXPECT_EQ(gui::find_window(infos)->title, "Constant wavelength data: plot in Q(A-1) space") << declared << press;
     }
+    // Back to 2theta: 2theta 90 again, the window says so.
+    EXPECT_TRUE(rw_control(s, 502));
+    EXPECT_EQ(p.state.x.x_space, 1);
+    EXPECT_NEAR(p.store.X(3, 1), 90.0, 1e-3);
+    ASSERT_NE(gui::find_window(infos), nullptr);
+    EXPECT_EQ(gui::find_window(infos)->title, "Constant wavelength data: plot in 2theta (deg.) space:") << declared;
     session().routines.modules.dessin = kept_dessin;
   }
 }
