@@ -34,7 +34,10 @@ std::string create_bmp_file(curvidex_params& p, const Plot_Settings_Type& s, con
   if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, ec) ||
       std::filesystem::is_directory(path, ec)) {
     p.state.command.write_failure = "cannot write " + path;
-    if (hooks.box && !command) hooks.box("Curvidex message:", export_open_error(path));
+    // A command file's name is the whole path it was given.
+    if (hooks.box)
+      hooks.box("Curvidex message:", command ? "! Error opening the " + right_trimmed(path) + " file !"
+                                             : export_open_error(path));
     return {};
   }
   int w = 0, h = 0;
@@ -51,7 +54,7 @@ std::string create_bmp_file(curvidex_params& p, const Plot_Settings_Type& s, con
   if (!reason.empty()) {
     p.state.command.write_failure =
         reason.find(path) != std::string::npos ? reason : "cannot write " + path + ": " + reason;
-    if (hooks.box && !command) hooks.box("Curvidex message:", "! Unable to save as Bitmap file !");
+    if (hooks.box) hooks.box("Curvidex message:", "! Unable to save as Bitmap file !");
     return {};
   }
   if (!command) {

@@ -17,6 +17,7 @@
 #include "curvidex_plot_test_state.h"
 #include "curvidex_dessin.h"
 #include "korv_gui.h"
+#include "korv_test_files.h"
 #include "korv_test_shell.h"
 
 namespace curvidex_bitmap_test {
@@ -164,6 +165,32 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
   EXPECT_EQ(create_bmp_file(p, s, "CMD", h), "curvidex_bmp.BMP");
   EXPECT_TRUE(fs::exists(dir / "curvidex_bmp.BMP"));
   fs::current_path(here);
+}
+
+// A command file's export reports its failures in the same boxes, the
+// name it could not open given whole.
+TEST_F(CurvidexBitmap, CommandFileFormShowsItsFailures) {
+  korv::test::Scratch_Dir scratch("curvidex bitmap cmd");
+  curvidex_params p = small_state();
+  put_pattern(p, 1, {0.0f, 1.0f}, {0.0f, 1.0f});
+  Plot_Settings_Type s;
+  dessin(p, s, Plot_Canvas{});
+  std::vector<std::string> boxes;
+  Export_Hooks h;
+  h.box = [&](const std::string& title, const std::string& t) { boxes.push_back(title + "|" + t); };
+  const fs::path missing = scratch.path / "gone" / "run.BMP";
+  p.state.files.current_file_name = (scratch.path / "gone" / "run.dat").string();
+  EXPECT_EQ(create_bmp_file(p, s, "CMD", h), "");
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Curvidex message:|! Error opening the " + missing.string() + " file !"}));
+  EXPECT_FALSE(fs::exists(missing));
+  // The picture that cannot be written (a full disk).
+  p.state.files.current_file_name = (scratch.path / "run.dat").string();
+  korv::io::set_write_fault(0);
+  EXPECT_EQ(create_bmp_file(p, s, "CMD", h), "");
+  korv::io::set_write_fault(-1);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes.back(), "Curvidex message:|! Unable to save as Bitmap file !");
+  EXPECT_FALSE(fs::exists(scratch.path / "run.BMP"));
 }
 
 }  // namespace curvidex_bitmap_test

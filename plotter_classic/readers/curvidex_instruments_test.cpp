@@ -381,6 +381,21 @@ TEST(CurvidexInstrm, Instrm14BanksScaledAndNamed) {
   EXPECT_EQ(t.p.store.PV_Format(2), 14);
 }
 
+// A bank file read after another pattern names every pattern of the plot
+// after its index, the one loaded before included.
+TEST(CurvidexInstrm, Instrm14NamesEveryPatternAsABank) {
+  Instr t;
+  ASSERT_TRUE(t.read("HRPT title\nline 2\n10.0 0.1 11.9\n" + counts(20, 100) + counts(20, 10), 8)) << t.last_box();
+  ASSERT_EQ(t.p.store.data_file_features(1).short_name, "i.dat");
+  std::string text = "ISIS normalised\nBANK 1\n";
+  for (int i = 0; i < 5; ++i) text += std::to_string(1000 + 10 * i) + " 0.0123 0.0011\n";
+  text += "BANK 2\n";
+  for (int i = 0; i < 4; ++i) text += std::to_string(2000 + 10 * i) + " 0.0400 0.0020\n";
+  ASSERT_TRUE(t.read(text, 14)) << t.last_box();
+  ASSERT_EQ(t.p.state.selection.nb_patterns, 3);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(t.p.store.data_file_features(i).short_name, "BANK_" + std::to_string(i)) << i;
+}
+
 TEST(CurvidexInstrm, Instrm14RalfBinWidths) {
   Instr t;
   // Values x 1000, divided by the bin widths 10 and 20; two bins.

@@ -190,6 +190,20 @@ TEST(CurvidexPanalytical, JcpImpliedDecimalsAndCsv) {
   EXPECT_FALSE(d.read("b.csv", "No. of points,3\n[Scan points]\nAngle,I\n5,1\n6,2\n", 13));
 }
 
+// Blocks read after another pattern: every pattern of the plot is named
+// after its index, the one loaded before included.
+TEST(CurvidexPhilips, BlocksNameEveryPatternAsAScan) {
+  Session t;
+  std::string counts;
+  for (int i = 1; i <= 40; ++i) counts += std::to_string(i <= 20 ? 100 : 10) + (i % 10 == 0 ? "\n" : " ");
+  ASSERT_TRUE(t.read("i.dat", "HRPT title\nline 2\n10.0 0.1 11.9\n" + counts, 8)) << t.last_box();
+  ASSERT_EQ(t.p.store.data_file_features(1).short_name, "i.dat");
+  ASSERT_TRUE(t.read("SCAN01", "4\n1\n1000\n10\n20\n4\n9\n16\n25\n36\n1\n2\n500\n30\n40\n1\n0\n", 13))
+      << t.last_box();
+  ASSERT_EQ(t.patterns(), 3);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(t.p.store.data_file_features(i).short_name, "scan_#" + std::to_string(i)) << i;
+}
+
 TEST(CurvidexPhilips, BlocksFillConsecutiveSlots) {
   Session t;
   // Block 1: m = 4 (5 points), 1.0 to 2.0 in tenths -> step 0.025 (÷ m); block 2: m = 1.

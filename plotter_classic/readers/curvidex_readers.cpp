@@ -572,9 +572,9 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   } else if (code >= 51 && code <= 53) {
     name_all(code == 51 ? "analyser_" : "counter_", 1);
   } else if (code == 13 && k.philips_multi_range) {
-    name_all("scan_#", n);
+    name_all("scan_#", 1);
   } else if (code == 14) {
-    name_all("BANK_", n);
+    name_all("BANK_", 1);
   } else if (code == 58 || code == 56) {
     name_all("scan_#", 1);
   } else if (r.single_crystal_mode) {

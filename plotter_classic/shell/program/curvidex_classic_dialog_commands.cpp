@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "curvidex_appearance_dialogs.h"
+#include "curvidex_classic_modules.h"
 #include "curvidex_conversions.h"
 #include "curvidex_dialog_fields.h"
 #include "curvidex_extrema_dialogs.h"
@@ -80,6 +81,7 @@ void primary_space_command(Curvidex_Session& s) {
   x.x_space = 1;
   redraw(p);
   modification_menus(p);
+  file_infos_again(p);
 }
 
 // The scope question of 205, 308-311 and 501.  With more than one file on

@@ -513,13 +513,22 @@ const char* space_name(const curvidex_params& p, int code) {
 // X-space dialogs.
 Conversion_Dialogs conversion_dialogs() { return x_space_conversion_dialogs(); }
 
+// Data of no declared kind are taken as 2theta data.  The plot changes
+// space only with a wavelength or a conversion constant known (or a
+// single-crystal or CIF profile); the reflection list is a 2theta one.
 void change_x_space(curvidex_params& p, int target) {
   X_Space_State& x = p.state.x;
-  if (x.x_space == target) return;
-  if (!transf_x_space(p, space_name(p, x.x_space), space_name(p, target), conversion_dialogs())) return;
-  if (p.arith.wavelength_ok || p.arith.p1_ok || p.arith.single_crystal_profile || p.state.kind.cif_profile_file)
-    x.x_space = target;
+  if (!x.two_theta_data && !x.tof_data && !x.energy_data) x.two_theta_data = true;
+  if (x.x_space >= 1 && x.x_space <= 5 && x.x_space != target &&
+      !transf_x_space(p, space_name(p, x.x_space), space_name(p, target), conversion_dialogs()))
+    return;
+  if (!p.arith.wavelength_ok && !p.arith.p1_ok && !p.arith.single_crystal_profile && !p.state.kind.cif_profile_file)
+    return;
+  x.x_space = target;
   program_redraw(p);
+  p.window.menu_item_state[802] = gui::menu_greyed;
+  apply_menu_states(p, p.window.main_window);
+  file_infos_again(p);
 }
 
 // The computed curve of 601-603 and 605-607 shown in the plot.

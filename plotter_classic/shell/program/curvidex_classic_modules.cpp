@@ -985,8 +985,7 @@ bool file_menu(curvidex_params& p, int code) {
 // After a step to another numbered scan file: the data-file information
 // window, when open, written anew for it.
 void refresh_file_infos(curvidex_params& p) {
-  if (p.readers.scan_replot || p.plot.file_infos_window < 0 || !gui::find_window(p.plot.file_infos_window)) return;
-  display_file_infos(p);
+  if (!p.readers.scan_replot) file_infos_again(p);
 }
 
 // The profile-plot menu: the plot's view and features as a template.
@@ -1235,6 +1234,9 @@ bool plot_menu(curvidex_params& p, int code) {
 Report_Sinks program_sinks(curvidex_params& p) { return sinks(p); }
 void program_log(curvidex_params& p, const std::string& line) { log_line(p, line); }
 void program_redraw(curvidex_params& p) { redraw(p); }
+void file_infos_again(curvidex_params& p) {
+  if (p.plot.file_infos_window >= 0 && gui::find_window(p.plot.file_infos_window)) display_file_infos(p);
+}
 bool program_fields_dialog(const std::string& caption, const std::vector<Dialog_Field>& fields) {
   std::vector<Field> f;
   for (const Dialog_Field& d : fields) f.push_back({d.caption, d.text, d.flag});

@@ -31,6 +31,8 @@ void load_program_result(curvidex_params& p, const std::string& file, int format
 Report_Sinks program_sinks(curvidex_params& p);
 void program_log(curvidex_params& p, const std::string& line);
 void program_redraw(curvidex_params& p);
+// The data-file information window written anew when it is open.
+void file_infos_again(curvidex_params& p);
 struct Dialog_Field {
   const char* caption;
   std::string* text = nullptr;

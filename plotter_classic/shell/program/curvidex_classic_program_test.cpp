@@ -2,9 +2,11 @@
 // backend: the store sized from the settings in use, the log kept, the
 // suite toolbar's data folder.
 #include "curvidex_classic_program.h"
+#include "curvidex_classic_modules.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -295,6 +297,58 @@ TEST_F(CurvidexProgram, PlotToggles) {
   EXPECT_TRUE(rw_control(s, 215));
   EXPECT_FLOAT_EQ(s.settings.frame_width, 0.2f);
   EXPECT_EQ(redraws, 3);
+}
+
+// 2theta data to Q (Q = 4 pi sin(theta) / lambda) and Q again: each time
+// the plot is drawn and the reflection list, a 2theta list, is greyed.
+// Data of no declared kind are converted as 2theta data.
+TEST_F(CurvidexProgram, XSpaceCommandsConvertRedrawAndGreyTheReflectionList) {
+  for (const bool declared : {true, false}) {
+    Curvidex_Session s;
+    s.routines = installed_routines();
+    started(s, dimensions(5, 20));
+    s.routines.modules.dessin = count_redraw;
+    // The menu routines draw through the program's own session.
+    const auto kept_dessin = session().routines.modules.dessin;
+    session().routines.modules.dessin = count_redraw;
+    curvidex_params& p = s.p;
+    p.state.selection.nb_patterns = 1;
+    p.state.selection.nb_files_on_screen = 1;
+    const float tt[] = {30.0f, 60.0f, 90.0f};
+    for (int i = 1; i <= 3; ++i) {
+      p.store.X(i, 1) = tt[i - 1];
+      p.store.Y(i, 1) = 10.0f * i;
+    }
+    p.store.nombre_de_points(1) = 3;
+    p.store.trace_pattern(1) = 1;
+    p.store.wavelength(1) = 1.540598f;
+    p.state.x.x_space = 1;
+    p.state.x.two_theta_data = declared;
+    p.state.modes.peak_list_active = true;
+    // The data-file information window open: it follows the space.
+    EXPECT_TRUE(rw_control(s, 116));
+    const int infos = p.plot.file_infos_window;
+    ASSERT_NE(gui::find_window(infos), nullptr);
+    redraws = 0;
+    for (int press = 1; press <= 2; ++press) {
+      p.window.menu_item_state[802] = 0;
+      EXPECT_TRUE(rw_control(s, 503));
+      EXPECT_EQ(p.state.x.x_space, 2) << declared << press;
+      // 2theta 90 at 1.540598 A: 4 pi sin 45 / 1.540598 = 5.76774
+      EXPECT_NEAR(p.store.X(3, 1), 4.0 * M_PI * std::sqrt(0.5) / 1.540598, 2e-5) << declared << press;
+      EXPECT_EQ(p.window.menu_item_state.at(802) & gui::menu_greyed, gui::menu_greyed) << declared << press;
+      EXPECT_EQ(redraws, press) << declared;
+      ASSERT_NE(gui::find_window(infos), nullptr);
+      EXPECT_EQ(gui::find_window(infos)->title, "Constant wavelength data: plot in Q(A-1) space") << declared << press;
+    }
+    // Back to 2theta: 2theta 90 again, the window says so.
+    EXPECT_TRUE(rw_control(s, 502));
+    EXPECT_EQ(p.state.x.x_space, 1);
+    EXPECT_NEAR(p.store.X(3, 1), 90.0, 1e-3);
+    ASSERT_NE(gui::find_window(infos), nullptr);
+    EXPECT_EQ(gui::find_window(infos)->title, "Constant wavelength data: plot in 2theta (deg.) space:") << declared;
+    session().routines.modules.dessin = kept_dessin;
+  }
 }
 
 // Text colours and fonts from the choosers; a cancel keeps what was there.
