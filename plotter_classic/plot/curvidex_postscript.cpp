@@ -586,7 +586,10 @@ std::string create_postscript_file(curvidex_params& p, const Plot_Settings_Type&
   const std::string reason = write_replacing(path, postscript_text(p, s, p.state.drawing.landscape_output, clock_text()));
   if (!reason.empty()) {
     p.state.command.write_failure = reason;
-    if (hooks.box && !command) hooks.box("Curvidex message:", export_open_error(path));
+    // A command file's name is the whole path it was given.
+    if (hooks.box)
+      hooks.box("Curvidex message:", command ? "! Error opening the " + right_trimmed(path) + " file !"
+                                             : export_open_error(path));
     return {};
   }
   if (!command) {

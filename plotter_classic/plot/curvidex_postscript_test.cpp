@@ -290,6 +290,12 @@ TEST(CurvidexPostScript, NamesOfTheFile) {
   p.state.files.current_file_name = (dir / "run.1.dat").string();
   EXPECT_EQ(create_postscript_file(p, s, "CMD", h), (dir / "run.1.EPS").string());
   EXPECT_EQ(boxes.size(), before);
+  // A command file whose data file's folder is gone: the box names the whole path.
+  p.state.files.current_file_name = (dir / "gone" / "run.1.dat").string();
+  EXPECT_EQ(create_postscript_file(p, s, "CMD", h), "");
+  ASSERT_EQ(boxes.size(), before + 1);
+  EXPECT_EQ(boxes.back(), "! Error opening the " + (dir / "gone" / "run.1.EPS").string() + " file !");
+  EXPECT_FALSE(fs::exists(dir / "gone"));
   fs::remove_all(dir);
 }
 

@@ -145,7 +145,7 @@ void plain_branch(int lun, int n, Input_Molecule& in, const korv::Cell_Type& cel
   korv::Molecule_Type& m = in.molecule;
   forms = Molecule_Forms{};
   if (cell_given) {
-    io::write_line(screen, " => Transformation to Z-matrix of molecule #" + std::to_string(n));
+    io::write_line(screen, free_form(" => Transformation to Z-matrix of molecule #", n));
     korv::Init_Err_Molecule();
     korv::Fractional_to_Cartesian(m, cell, &forms.cartesian);
     korv::Fractional_to_Zmatrix(m, cell, &forms.zmatrix);
@@ -154,7 +154,7 @@ void plain_branch(int lun, int n, Input_Molecule& in, const korv::Cell_Type& cel
     korv::Write_Molecule(forms.cartesian, lun);
     korv::Write_Molecule(forms.zmatrix, lun);
   } else {
-    io::write_line(screen, " => Transformation from Z-matrix to cartesian of molecule #" + std::to_string(n));
+    io::write_line(screen, free_form(" => Transformation from Z-matrix to cartesian of molecule #", n));
     korv::Init_Err_Molecule();
     korv::Zmatrix_to_Spherical(m, &forms.spherical);
     korv::Zmatrix_to_Cartesian(m, &forms.cartesian);
@@ -187,12 +187,16 @@ bool Convert_Molecules(int lun, std::vector<Input_Molecule>& molecules, const ko
       io::write_line(lun, text);
       io::write_line(screen, text);
     } else {
-      io::write_line(screen, " => No XYZ_Frame instruction has been given for molecule #" + std::to_string(n));
+      io::write_line(screen, free_form(" => No XYZ_Frame instruction has been given for molecule #", n));
     }
     plain_branch(lun, n, in, cell, cell_given, forms, screen);
   }
   return all;
 }
+
+std::string free_form(const std::string& text) { return " " + text; }
+
+std::string free_form(const std::string& text, int n) { return " " + text + io::fmt("(i12)", n); }
 
 void Write_Rigid_Body_Blocks(int lun, const Molecule_Forms& forms) {
   struct Block {

@@ -38,4 +38,9 @@ bool Convert_Molecules(int lun, std::vector<Input_Molecule>& molecules, const ko
 // each left out when its form is the failed one.
 void Write_Rigid_Body_Blocks(int lun, const Molecule_Forms& forms);
 
+// A screen line in list-directed form: a leading blank, the text, then a
+// whole number in a field of 12 when one is given.
+std::string free_form(const std::string& text);
+std::string free_form(const std::string& text, int n);
+
 }  // namespace rigidconv

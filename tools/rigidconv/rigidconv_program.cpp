@@ -221,7 +221,7 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
     data = Read_Input_Lines(lines, screen);
   }
   if (data.molecules.empty() || data.refused) {
-    io::write_line(screen, " => No molecule is loaded!... program interrupted!");
+    io::write_line(screen, free_form(" => No molecule is loaded!... program interrupted!"));
     return 1;
   }
   if (io::same_file(names.input, names.output)) {
@@ -268,7 +268,8 @@ int Run_Rigidconv(const std::vector<std::string>& args, std::istream& console, i
   }
   if (!converted) {
     // The forms that could be made are written; the run says it failed.
-    io::write_line(screen, " => Program finished with errors (see above) ... see output file: " + trim(names.output));
+    io::write_line(screen, " => Program finished ... see output file: " + trim(names.output) +
+                               " (a conversion failed, see above)");
     return 1;
   }
   io::write_line(screen, " => Program finished ... see output file: " + trim(names.output));

@@ -190,6 +190,23 @@ TEST(RigidconvProgram, MoleculesThatGetNoBlocks) {
   EXPECT_EQ(zblocks, 1u);
 }
 
+// The screen lines of molecules without a frame are list-directed: a
+// leading blank before the text, the number in a field of 12.
+TEST(RigidconvProgram, ScreenLinesOfMoleculesWithoutAFrame) {
+  Rigid_Run r = rigid_convert({"CELL 5 5 5 90 90 90", "MOLE 1 one fractional", "C1 C 0.1 0.2 0.3",
+                               "MOLE 1 two fractional", "O1 O 0.3 0.2 0.1"});
+  std::vector<std::string> said = korv::test::split_lines(r.screen);
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "  => No XYZ_Frame instruction has been given for molecule #           1",
+                      "  => Transformation to Z-matrix of molecule #           1",
+                      "  => No XYZ_Frame instruction has been given for molecule #           2",
+                      "  => Transformation to Z-matrix of molecule #           2"}));
+  r = rigid_convert({"MOLE 2 m zmatrix", "A1 C", "A2 C 1.5"});
+  said = korv::test::split_lines(r.screen);
+  ASSERT_EQ(said.size(), 2u) << r.screen;
+  EXPECT_EQ(said[1], "  => Transformation from Z-matrix to cartesian of molecule #           1");
+}
+
 // Starts that read no molecule, and outputs named like the input, write
 // nothing: the folder, older results in it, is left byte for byte.
 TEST(RigidconvProgram, StartsThatWriteNothing) {
@@ -203,7 +220,7 @@ TEST(RigidconvProgram, StartsThatWriteNothing) {
       {"no argument", {}, 1, "No molecule is loaded"},
       {"--help", {"--help"}, 0, "usage: rigidconv"},
       {"a missing input", {"nosuch"}, 1, "The input file nosuch.klf cannot be opened"},
-      {"an empty input", {"empty"}, 1, "No molecule is loaded"},
+      {"an empty input", {"empty"}, 1, "  => No molecule is loaded!... program interrupted!"},
       {"an endless device", {"endless"}, 1,
        "The input file endless.klf cannot be read: a device, not a regular file"},
       {"the input as output", {"mol.tpcr"}, 1, "mol.tpcr is named like the input file: refused, nothing written"},
@@ -319,7 +336,9 @@ TEST(RigidconvProgram, LinesThatDoNotReadAreRefused) {
   const korv::test::Program_Run r = korv::test::run_program(RIGIDCONV_EXE, {"off"}, dir.path);
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find(" => ERROR for Molecule # 1"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("Program finished with errors"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" => Program finished ... see output file: off.tpcr (a conversion failed, see above)"),
+            std::string::npos)
+      << r.output;
   EXPECT_NE(korv::test::read_file((dir.path / "off.tpcr").string()).find(" => ERROR for Molecule # 1"),
             std::string::npos);
 }
