@@ -86,9 +86,10 @@ TEST_F(GuiQt, HelixgrpShowsAGroupAndItsOperators) {
   EXPECT_GT(dark, 3000);
   EXPECT_GT(dark_low, 1000);
   // The report takes the room the window leaves: no wide empty band (its
-  // own height without it was some 190 pixels, with 100-330 left empty).
-  EXPECT_LT(room.widest_gap, 40) << room.widest_gap << " of " << room.window;
-  EXPECT_GT(room.text, 400) << room.text << " of " << room.window;
+  // own height without it was some 190 pixels, with 100-330 left empty;
+  // a group box's title and frame leave some 50 between its controls).
+  EXPECT_LT(room.widest_gap, room.window / 10) << room.widest_gap << " of " << room.window;
+  EXPECT_GT(room.text, room.window * 2 / 5) << room.text << " of " << room.window;
   keep_snapshot(shot, "HELIXGRP_KEEP_SNAPSHOT");
 }
 

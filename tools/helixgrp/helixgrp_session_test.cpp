@@ -56,8 +56,14 @@ TEST(HelixgrpSession, ViewsOutputFileAndMessages) {
       "button 1055\n";
   ASSERT_EQ(s.run(script), 0) << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
-  // the report takes the free height of the window
-  EXPECT_NE(log.find("text 1036 \"\" = \"\" fill read-only"), std::string::npos) << log;
+  // the report takes the free height of the window, in its group box; the
+  // two other group boxes frame the information and the calculations
+  EXPECT_NE(log.find("group 1033 \"Output Information\"\n  text 1036 in 1033 \"\" = \"\" fill read-only"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("group 1010 \"General Information\"\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("group 1003 \"Calculations\"\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("button 1040 in 1003 \"Orbit of an Atom\""), std::string::npos) << log;
   EXPECT_NE(log.find("The symbol or the number of a group must be given"), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1011 = \"6\""), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1017 = \"P-1'\""), std::string::npos) << log;

@@ -1325,7 +1325,8 @@ QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
   std::map<int, QVBoxLayout*> groups;
-  std::map<int, int> placed_groups;  // group id: index in fit.p
+  std::map<int, QHBoxLayout*> group_rows;  // a flowed group box of the top column: its row
+  std::map<int, int> placed_groups;        // group id: index in fit.p
   std::map<int, QSize> pages;        // a placed tab: what its pages need
   Fitting fit;
   dialog_pixels(d, fit.width, fit.height);
@@ -1422,11 +1423,15 @@ QSize build_dialog(QtWindow& qw, QWidget* f, const DialogRecord& d, int id, int 
     } else {
       row = new QHBoxLayout();
       row->addWidget(item);
-      // A filling text's row takes the free height instead of the stretch below.
-      const bool fills = c.fill && into == top && !c.hidden;
+      // A filling text's row takes the free height instead of the stretch
+      // below; in a group box of the top column, the box's row takes it.
+      const auto holder = group_rows.find(c.group);
+      const bool fills = c.fill && !c.hidden && (into == top || holder != group_rows.end());
       into->addLayout(row, fills ? 1 : 0);
+      if (fills && into != top) top->setStretchFactor(holder->second, 1);
       filled = filled || fills;
     }
+    if (c.kind == ControlKind::GroupBox && into == top) group_rows[c.id] = row;
   }
   // The controls of a placed group box are in the dialog's units, unless
   // they do not all lie in the box so: then in the box's own.
