@@ -293,7 +293,9 @@ void List_Family_Groups(std::string& report, std::string_view text, bool og) {
   int family = 0;
   bool found = false;
   {
-    std::string first = name.substr(0, name.find_first_of(" ,"));
+    // Free format: leading blanks skipped, the first item up to a blank or comma.
+    const std::size_t from = std::min(name.size(), name.find_first_not_of(' '));
+    std::string first = name.substr(from, name.find_first_of(" ,", from) - from);
     char* end = nullptr;
     const long v = first.empty() ? 0 : std::strtol(first.c_str(), &end, 10);
     if (!first.empty() && end && *end == '\0') {

@@ -126,6 +126,11 @@ TEST_F(Database, FamiliesAndSystemsListTheDatabase) {
   std::string by_symbol;
   List_Family_Groups(by_symbol, "P2_1/c");
   EXPECT_EQ(by_symbol.substr(by_symbol.find("\r\n", 2)), report.substr(report.find("\r\n", 2)));
+  // A number typed after blanks or before a comma is still read as one.
+  for (const char* t : {"  14", "14, 2"}) {
+    List_Family_Groups(by_symbol, t);
+    EXPECT_EQ(by_symbol.substr(by_symbol.find("\r\n", 2)), report.substr(report.find("\r\n", 2))) << t;
+  }
   // A number of no family and a text of no symbol: the header only.
   for (const char* t : {"999", "no such group"}) {
     List_Family_Groups(report, t, true);
