@@ -79,7 +79,7 @@ TEST(GroupcalcSession, GroupsGridSettingAndViews) {
 }
 
 // Hostile values in the fields of P n m a: an orbit of a coordinate that is
-// not finite or beyond the limit is refused naming the field and the limit;
+// not finite, or too large to keep a fraction, is refused with the number;
 // a 300 A cube's volume (2.7e7 A^3, wider than F12.4) is written whole.
 TEST(GroupcalcSession, HostileOrbitsAndAWideVolume) {
   struct Case {
@@ -88,11 +88,13 @@ TEST(GroupcalcSession, HostileOrbitsAndAWideVolume) {
   };
   const Case cases[] = {
       {"set 1042 1e308 0.2 0.3\nbutton 1040\nanswer ok\n",
-       "The coordinates in (x,y,z)-field must be numbers from -100 to 100: x = 1e+308"},
+       "The coordinates in (x,y,z)-field are not correct! (x = 1e+308: not a finite number)"},
       {"set 1042 0.1 nan 0.3\nbutton 1040\nanswer ok\n",
-       "The coordinates in (x,y,z)-field must be numbers from -100 to 100: y = nan"},
+       "The coordinates in (x,y,z)-field are not correct! (y = nan: not a finite number)"},
       {"set 1042 0.1 0.2 -1e30\nbutton 1040\nanswer ok\n",
-       "The coordinates in (x,y,z)-field must be numbers from -100 to 100: z = -1e+30"},
+       "The coordinates in (x,y,z)-field are not correct! (z = -1e+30: a coordinate of 16777216 or more"},
+      // 150.5 is 0.5 in the cell: the first position of the orbit
+      {"set 1042 150.5 0.25 0.125\nbutton 1040\n", "  1:   0.500000  0.250000  0.125000"},
       {"set 1042 0.1 0.2 0.3\nbutton 1040\n", "  8: "},  // the general position: eight
       {"set 1045 300 300 300\nset 1048 90 90 90\nbutton 1051\n", "Direct Cell Volume =  27000000.0000"},
   };

@@ -291,7 +291,7 @@ bool Orbit_Text(const korv::Space_Group_Type& g, std::string_view position_field
   korv::Vec3f x{};
   if (!Read_Three_Reals(position_field.substr(0, std::min<std::size_t>(position_field.size(), 90)), x)) return false;
   for (int c = 1; c <= 3; ++c)
-    if (std::fabs(x(c)) > helixgrp::Orbit_Coordinate_Limit) return false;
+    if (std::fabs(x(c)) >= helixgrp::Orbit_Coordinate_Limit) return false;
   int mult = 0;
   korv::Array2<float> orb(3, std::max(g.Multiplicity, 1));
   korv::get_orbit(x, g, mult, orb);

@@ -127,14 +127,12 @@ std::string Orbit_Field_Refusal(std::string_view text, int n) {
   if (n < 1 || n > 6 || !read_free_doubles(text, d, n)) return {};
   static constexpr const char* names[] = {"x", "y", "z", "Mx", "My", "Mz"};
   for (int k = 0; k < n; ++k) {
-    const double limit = k < 3 ? Orbit_Coordinate_Limit : Orbit_Moment_Limit;
-    if (std::isfinite(d[k]) && std::fabs(d[k]) <= limit) continue;
+    const bool finite = std::isfinite(d[k]) && std::fabs(d[k]) <= std::numeric_limits<float>::max();
+    if (finite && (k >= 3 || std::fabs(d[k]) < Orbit_Coordinate_Limit)) continue;
     char value[40];
     std::snprintf(value, sizeof value, "%.10g", d[k]);
-    char bound[16];
-    std::snprintf(bound, sizeof bound, "%.0f", limit);
-    return std::string("The ") + (k < 3 ? "coordinates" : "moments") + " in (x,y,z)-field must be numbers from -" +
-           bound + " to " + bound + ": " + names[k] + " = " + value;
+    return std::string("The coordinates in (x,y,z)-field are not correct! (") + names[k] + " = " + value +
+           (finite ? ": a coordinate of 16777216 or more keeps no fraction of the cell)" : ": not a finite number)");
   }
   return {};
 }

@@ -29,13 +29,14 @@ void Write_Cell_Metrics(const korv::Cell_Type& cell, std::string& report,
 // extra numbers are ignored.  False when there are fewer than n, one does
 // not read, or one is not finite as a float.
 bool Read_Free_Reals(std::string_view text, float* v, int n);
-// The orbit of an atom takes coordinates (cell fractions) and moments (Bohr
-// magnetons) up to these in size.
-inline constexpr double Orbit_Coordinate_Limit = 100.0, Orbit_Moment_Limit = 1000.0;
+// From 2^24 on a single-precision cell fraction has no fraction left, so
+// an orbit's coordinate must be below it in size.
+inline constexpr double Orbit_Coordinate_Limit = 16777216.0;
 // Why the first n numbers of an orbit's field (three coordinates, then
-// three moments) are refused although they read: one not finite or beyond
-// its limit, named with the limit; "" when none is or the text does not
-// read as n numbers.
+// three moments) are refused although they read: one not finite as a
+// float, or a coordinate from the limit on; the field's message followed
+// by the number and the reason.  "" when none is or the text does not read
+// as n numbers.
 std::string Orbit_Field_Refusal(std::string_view text, int n);
 // The same for three reals.
 bool Read_Three_Reals(std::string_view text, korv::Vec3f& v);

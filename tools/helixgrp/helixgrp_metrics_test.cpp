@@ -137,10 +137,14 @@ TEST(OrbitField, RefusalNamesTheNumberAndItsLimit) {
     const char* why;
   };
   const Case cases[] = {
-      {"1e308 0.2 0.3", 3, "The coordinates in (x,y,z)-field must be numbers from -100 to 100: x = 1e+308"},
-      {"0.1 nan 0.3", 3, "The coordinates in (x,y,z)-field must be numbers from -100 to 100: y = nan"},
-      {"0.1,0.2,-100.5", 3, "The coordinates in (x,y,z)-field must be numbers from -100 to 100: z = -100.5"},
-      {"0 0 0 1 2 1e308", 6, "The moments in (x,y,z)-field must be numbers from -1000 to 1000: Mz = 1e+308"},
+      {"1e308 0.2 0.3", 3, "The coordinates in (x,y,z)-field are not correct! (x = 1e+308: not a finite number)"},
+      {"0.1 nan 0.3", 3, "The coordinates in (x,y,z)-field are not correct! (y = nan: not a finite number)"},
+      {"0.1,0.2,-16777216", 3,
+       "The coordinates in (x,y,z)-field are not correct! (z = -16777216: a coordinate of 16777216 or more keeps no "
+       "fraction of the cell)"},
+      {"0 0 0 1 2 1e308", 6, "The coordinates in (x,y,z)-field are not correct! (Mz = 1e+308: not a finite number)"},
+      {"150 -100.5 16777215", 3, ""},
+      {"0 0 0 1 2 5000", 6, ""},
       {"0.1 0.2 0.3 1 2 3", 6, ""},
       {"-100 100 0", 3, ""},
       {"0.1 0.2", 3, ""},
