@@ -1,11 +1,13 @@
 #include "spinlore_browser.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -25,7 +27,6 @@ namespace io = korv::io;
 namespace {
 
 constexpr int results_unit = 47;
-bool results_written = false;  // a group went to the results file
 
 std::string trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r");
@@ -74,12 +75,16 @@ bool pause(Console& c) {
   return more;
 }
 
+// A whole number in free format: its first item, up to a blank or a comma.
 bool integer_of(const std::string& text, int& n) {
-  const std::string t = trim(text);
+  std::string t = trim(text);
+  t = t.substr(0, t.find_first_of(" ,\t"));
   if (t.empty()) return false;
+  errno = 0;
   char* end = nullptr;
   const long v = std::strtol(t.c_str(), &end, 10);
-  if (*end != '\0' || v < -1000000 || v > 1000000) return false;
+  if (*end != '\0' || errno == ERANGE || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    return false;
   n = static_cast<int>(v);
   return true;
 }
@@ -222,13 +227,12 @@ bool group_report(Console& c, int option, int group) {
     korv::write_magnetic_data(group);
     std::fflush(stdout);
     korv::write_magnetic_data(group, results_unit);
-    results_written = true;
     c.out << " . . . \n";
     std::string setting;
     const std::string prompt = og ? " => Enter a new OG setting (e.g.: -b,c,a;0,0,1/2) (<cr>=none): "
                                   : " => Enter a new BNS setting (e.g.: -b,c,a;0,0,1/2) (<cr>=none): ";
     if (!ask(c, prompt, 80, setting)) return false;
-    if (trim(setting).size() >= 11) {
+    if (setting.find_last_not_of(' ') != std::string::npos && setting.find_last_not_of(' ') + 1 >= 11) {
       korv::Mat3f m{};
       korv::Vec3f origin{};
       korv::get_transf(trim(setting), m, origin);
@@ -315,7 +319,6 @@ int Run_Spinlore(Console& c, const std::string& results_file) {
     return 1;
   }
   c.out << " ... done ....\n";
-  results_written = false;
   io::OpenSpec how;
   how.status = io::FileStatus::Replace;
   how.action = io::FileAction::Write;
@@ -362,11 +365,8 @@ int Run_Spinlore(Console& c, const std::string& results_file) {
     if (!go_on) break;
   }
   korv::Moment_Operator_Form = false;
-  // A session that asked for no group leaves an older results file as it was.
-  if (!results_written) {
-    io::abandon_unit(results_unit);
-    return 0;
-  }
+  // The results file is made anew by every session that starts: one that
+  // printed no group leaves it empty.
   if (std::string reason; io::close_unit(results_unit, reason) != io::io_ok) {
     c.out << " => The results file " << results_file << " could not be written (" << reason
           << "): the older one is kept\n";

@@ -122,6 +122,18 @@ TEST_F(Spinlore_Database, SessionsOfTheProgram) {
   EXPECT_NE(out2.str().find(" => The number of the Shubnikov group should be between 1 and 1651!"), std::string::npos);
   EXPECT_NE(out2.str().find(" => The transformation matrix should have a determinant equal to ONE!"), std::string::npos)
       << out2.str();
+  // A number read in free format: one of any size outside 1..1651 asks
+  // again, and only the first item of an answer counts ("5," is Litvin 5).
+  std::istringstream in3("1\n1\n5000000\n5, 6\n\n\n0\n");
+  std::ostringstream out3;
+  Console c3{in3, out3, false};
+  EXPECT_EQ(Run_Spinlore(c3, results), 0);
+  EXPECT_NE(out3.str().find(" => The number of the Shubnikov group should be between 1 and 1651!"), std::string::npos)
+      << out3.str();
+  EXPECT_EQ(out3.str().find(" => Error in the previous command ..."), std::string::npos) << out3.str();
+  int lo = 0, hi = 0;
+  const std::string five = korv::Magnetic_Groups(Find_Litvin(5, lo, hi)).og_label;
+  EXPECT_NE(korv::test::read_file(results).find(five.substr(0, five.find_last_not_of(' ') + 1)), std::string::npos);
 }
 
 TEST(SpinloreProgram, TheExecutableWithoutADatabaseSaysSo) {
@@ -138,34 +150,38 @@ TEST(SpinloreProgram, TheExecutableWithoutADatabaseSaysSo) {
   EXPECT_NE(korv::test::read_file((dir.path / "spinlore_results.txt").string()).find("Pn'ma'"), std::string::npos);
 }
 
-// Sessions that show no group leave an older results file byte for byte;
-// so does one whose results cannot be written (a full disk), which ends
-// with status 1.
-TEST(SpinloreProgram, OlderResultsKeptUnlessAGroupIsWritten) {
+// Starts that end before the session (--help, no database), and a session
+// whose results cannot be written (a full disk, status 1), leave an older
+// results file byte for byte; every session that starts makes the file
+// anew, an empty one when it printed no group.
+TEST(SpinloreProgram, OlderResultsKeptUnlessASessionStarts) {
   korv::test::Scratch_Dir dir("spinlore_starts");
-  korv::test::write_file((dir.path / "spinlore_results.txt").string(), "older results\n");
+  const std::string results = (dir.path / "spinlore_results.txt").string();
   struct Case {
     const char* what;
     std::vector<std::string> args;
     std::string input;
     std::vector<std::pair<std::string, std::string>> env;
     int status;
+    const char* left;
   };
   const std::vector<Case> cases = {
-      {"no input", {}, "", {}, 0},
-      {"--help", {"--help"}, "", {}, 0},
-      {"no database", {}, "", {{"PRAVELIN", dir.path.string()}}, 1},
-      {"only the menu", {}, "1\n0\n", {}, 0},
-      {"a group on a full disk", {}, "1\n4\nPn'ma'\n\n\n0\n", {korv::test::write_fault(0)}, 1},
+      {"--help", {"--help"}, "", {}, 0, "older results\n"},
+      {"no database", {}, "", {{"PRAVELIN", dir.path.string()}}, 1, "older results\n"},
+      {"a group on a full disk", {}, "1\n4\nPn'ma'\n\n\n0\n", {korv::test::write_fault(0)}, 1, "older results\n"},
+      {"only the menu", {}, "1\n0\n", {}, 0, ""},
+      {"no input", {}, "", {}, 0, ""},
   };
-  const auto before = korv::test::folder_files(dir.path);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    korv::test::write_file(results, "older results\n");
+    const auto before = korv::test::folder_files(dir.path);
     std::vector<std::pair<std::string, std::string>> env = {{"PRAVELIN", KORV_SUITE}};
     env.insert(env.end(), c.env.begin(), c.env.end());
     const korv::test::Program_Run r = korv::test::run_program(SPINLORE_EXE, c.args, dir.path, env, c.input);
     EXPECT_EQ(r.status, c.status) << r.output.substr(0, 2000);
-    EXPECT_EQ(korv::test::folder_files(dir.path), before);
+    EXPECT_EQ(korv::test::folder_files(dir.path).size(), before.size());
+    EXPECT_EQ(korv::test::read_file(results), c.left);
   }
 }
 
