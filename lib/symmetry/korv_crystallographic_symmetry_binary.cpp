@@ -62,6 +62,21 @@ bool get_text(std::istream& is, Fixed_Text<N>& s, size_t n) {
   return true;
 }
 
+// Bytes left in the stream from its current position, -1 when it cannot tell.
+std::streamoff bytes_left(std::istream& is) {
+  const std::streampos here = is.tellg();
+  if (here == std::streampos(-1)) return -1;
+  is.seekg(0, std::ios::end);
+  const std::streampos end = is.tellg();
+  is.seekg(here);
+  if (end == std::streampos(-1) || !is) {
+    is.clear();
+    is.seekg(here);
+    return -1;
+  }
+  return end - here;
+}
+
 }  // namespace
 
 void write_bin_spacegroup(const Space_Group_Type& SpG, std::ostream& Lun) {
@@ -142,7 +157,12 @@ void read_bin_spacegroup(Space_Group_Type& SpG, std::istream& Lun, bool& Ok) {
     if (!get_f32(Lun, SpG.Centre_Coord(i))) return;
   int m = 0;
   if (!get_i32(Lun, SpG.Num_Ops) || !get_i32(Lun, m)) return;
-  if (m > Max_Sym_Ops) return;
+  // A larger group than the library builds is read when the stream holds
+  // its operators; a count the file cannot hold never sizes an allocation.
+  if (m > Max_Sym_Ops) {
+    const std::streamoff left = bytes_left(Lun);
+    if (left < 0 || (left - 4) / 98 < m) return;
+  }
   SpG.Multiplicity = m;
   if (!get_i32(Lun, SpG.Num_Generators)) return;
   SpG.SymOp = Array1<Sym_Oper_Type>(std::max(m, 0));

@@ -33,8 +33,9 @@ void write_bin_spacegroup(const Space_Group_Type& SpG, std::ostream& Lun);
 // Reads the block at the current position into SpG (reset first).  Ok false
 // when a read fails (the record keeps what was read so far) or when the file
 // is not a space-group block: counts outside their limits (Num_Latt 0..192,
-// Multiplicity 0..384, Num_Orbit 0..26, Num_Positions 0..48).  Does not
-// touch the module error state.
+// Num_Orbit 0..26, Num_Positions 0..48) or a Multiplicity beyond 384 whose
+// operators the rest of the stream cannot hold.  Does not touch the module
+// error state.
 void read_bin_spacegroup(Space_Group_Type& SpG, std::istream& Lun, bool& Ok);
 
 // Copies a group of a non-conventional setting, rounding its rotations; a

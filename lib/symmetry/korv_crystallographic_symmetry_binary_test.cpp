@@ -209,6 +209,28 @@ TEST(BinarySpaceGroup, CountsBeyondTheLimitsAreABadFile) {
   EXPECT_LE(r.Wyckoff.Orbit(1).Num_Positions, Max_Orbit_Positions);
 }
 
+TEST(BinarySpaceGroup, RecordOfMoreOperatorsThanTheLibraryBuildsReadsBack) {
+  // A caller's record of 400 operators (a supercell of 400 translations
+  // k/400 along a) is written whole and read back whole.
+  Space_Group_Type g = minimal_group();
+  g.Num_Ops = 400;
+  g.Multiplicity = 400;
+  g.SymOp = Array1<Sym_Oper_Type>(400);
+  g.SymopSymb = Array1<std::string>(400, fixed_text("x,y,z", 50));
+  for (int k = 1; k <= 400; ++k) {
+    g.SymOp(k).Rotation = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    g.SymOp(k).Translation = Vec3f{{static_cast<float>(k - 1) / 400.0f, 0.0f, 0.0f}};
+  }
+  const std::string b = bytes_of(g);
+  ASSERT_EQ(b.size(), 465u + 399u * 98u);
+  std::istringstream is(b, std::ios::binary);
+  Space_Group_Type r;
+  bool ok = false;
+  read_bin_spacegroup(r, is, ok);
+  EXPECT_TRUE(ok);
+  expect_same_group(g, r);
+}
+
 TEST(BinarySpaceGroup, CopyNonConventionalRoundsNearIntegralRotations) {
   NS_Space_Group_Type n;
   n.Spg_Number = 2;
