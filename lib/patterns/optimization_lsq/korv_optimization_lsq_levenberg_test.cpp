@@ -248,10 +248,8 @@ TEST(LevenbergMarquardt, AnalyticalDriversEvaluateTheStartFirst) {
   for (const bool plain_vector : {false, true}) {
     SCOPED_TRACE(plain_vector ? "LM_Derv" : "LM_Der");
     calls.clear();
-    LSQ_Conditions_Type c;
-    c.n_free = 2;
-    c.max_cycles = 100;
-    c.tolerance = 1.0e-6f;
+    LSQ_Conditions_Type c{};
+    c.n_free = 2, c.max_cycles = 100, c.tolerance = 1.0e-6f;
     std::string msg(200, ' ');
     float chi2 = 0;
     if (plain_vector) {
