@@ -235,35 +235,41 @@ void Collect_Species_Scattering(Atom_List_Type& atoms, Species_Scatter_Type& rec
     set_message(message, text);
   };
   int na = std::max(atoms.natoms, 0);
-  bool element_loaded = Element_Table.size() == 0;
-  if (element_loaded) Set_Element_Table();
   // Species by upper-cased normalised chemical symbol, in the order of their
-  // first atom.  The atom list itself changes only on success.
-  std::vector<std::string> keys;   // chemical keys, 4 characters
+  // first atom.  Each atom gets its normalised chemical symbol and atomic
+  // number as it is met, also when a later atom fails.
+  std::vector<std::string> keys;  // chemical keys, 4 characters
   std::vector<std::string> first_scatt;
   std::vector<float> fermi;
-  Array1<std::string> chem(na, blank_text(2));
-  Array1<int> z(na, 0);
-  for (int j = 1; j <= na; ++j) {
-    const Atom_Type& a = atoms.atom(j);
-    std::string key = fixed_text(u_case(a.chem_symbol), 4);
-    std::string sym = blank_text(2);
-    int zz = a.type_number;
-    Get_Chemical_Symbol(key, sym, &zz);
-    chem(j) = sym;
-    z(j) = zz;
-    std::string ckey = fixed_text(u_case(sym), 4);
-    bool seen = false;
-    for (const auto& k : keys) seen = seen || k == ckey;
-    if (!seen) {
+  {
+    bool element_loaded = Element_Table.size() == 0;
+    if (element_loaded) Set_Element_Table();
+    for (int j = 1; j <= na; ++j) {
+      Atom_Type& a = atoms.atom(j);
+      std::string key = fixed_text(u_case(a.chem_symbol), 4);
+      std::string sym = blank_text(2);
+      int zz = a.type_number;
+      Get_Chemical_Symbol(key, sym, &zz);
+      a.chem_symbol = fixed_text(sym, a.chem_symbol.size());
+      a.type_number = zz;
       float b = 0.0f;
-      Get_Fermi_Length(ckey, b);
-      keys.push_back(ckey);
-      first_scatt.push_back(a.scatt_symbol);
-      fermi.push_back(b);
+      Get_Fermi_Length(key, b);
+      if (std::fabs(b) < 1.0e-4f) {
+        if (element_loaded) Remove_Element_Table();
+        fail("The Fermi Length of Species " + key + " was not found");
+        return;
+      }
+      std::string ckey = fixed_text(u_case(sym), 4);
+      bool seen = false;
+      for (const auto& k : keys) seen = seen || k == ckey;
+      if (!seen) {
+        keys.push_back(ckey);
+        first_scatt.push_back(a.scatt_symbol);
+        fermi.push_back(b);
+      }
     }
+    if (element_loaded) Remove_Element_Table();
   }
-  if (element_loaded) Remove_Element_Table();
   int n = static_cast<int>(keys.size());
   Allocate_Species_Scatter(n, record);
   for (int k = 1; k <= n; ++k) record.Br(k) = fermi[k - 1];
@@ -277,29 +283,28 @@ void Collect_Species_Scattering(Atom_List_Type& atoms, Species_Scatter_Type& rec
       record.Dfpp(k) = Anomalous_Table(a).fpp(col);
     }
   }
-  std::vector<std::string> sought(n);
   {
     Xray_Table_Hold hold;
     for (int k = 1; k <= n; ++k) {
       std::string label = fixed_text(l_case(first_scatt[k - 1]), 4);
       if (!is_ion_label(label) && len_trim(label) > 2) label = fixed_text(l_case(keys[k - 1]), 4);
-      sought[k - 1] = label;
       int r = find_xray_form(label);
-      if (r > 0) {
-        record.Xcoef(k) = Xray_Form_Table(r);
-      } else {
-        record.Xcoef(k).Label = label;
+      if (r == 0) {
+        fail("Error: X-ray scattering form factor coefficients not found for " + label);
+        return;
       }
+      record.Xcoef(k) = Xray_Form_Table(r);
     }
   }
-  // Species number, atomic number and Symb (scattering symbol of the last atom).
-  Array1<int> species_of(na, 0);
+  // Atomic number, species number and Symb (scattering symbol of the last atom).
   for (int j = 1; j <= na; ++j) {
-    std::string ckey = fixed_text(u_case(chem(j)), 4);
+    Atom_Type& a = atoms.atom(j);
+    std::string ckey = fixed_text(u_case(a.chem_symbol), 4);
     for (int k = 1; k <= n; ++k)
       if (keys[k - 1] == ckey) {
-        species_of(j) = k;
-        record.Symb(k) = fixed_text(atoms.atom(j).scatt_symbol, 6);
+        a.type_number = record.Xcoef(k).Z;
+        a.table_index(1) = k;
+        record.Symb(k) = fixed_text(a.scatt_symbol, 6);
         break;
       }
   }
@@ -318,26 +323,6 @@ void Collect_Species_Scattering(Atom_List_Type& atoms, Species_Scatter_Type& rec
           record.Xcoef(k).c = x.c;
         }
       }
-  }
-  // Judged after the additions: every species needs a Fermi length and
-  // form-factor coefficients.
-  for (int k = 1; k <= n; ++k) {
-    if (std::fabs(record.Br(k)) < 1.0e-4f) {
-      fail("The Fermi Length of Species " + keys[k - 1] + " was not found");
-      return;
-    }
-    const Xray_Form_Type& x = record.Xcoef(k);
-    if (std::fabs(x.a(1) + x.a(2) + x.a(3) + x.a(4)) <= 1.0e-5f) {
-      fail("Error: X-ray scattering form factor coefficients not found for " + sought[k - 1]);
-      return;
-    }
-  }
-  for (int j = 1; j <= na; ++j) {
-    Atom_Type& a = atoms.atom(j);
-    a.chem_symbol = fixed_text(chem(j), a.chem_symbol.size());
-    int k = species_of(j);
-    a.type_number = record.Xcoef(k).Z > 0 ? record.Xcoef(k).Z : z(j);
-    a.table_index(1) = k;
   }
   if (unit) write_species_scatter_listing(*unit, record, lambda);
 }

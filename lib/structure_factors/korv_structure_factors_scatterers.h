@@ -40,10 +40,12 @@ void Read_Scattering_Additions(const File_Lines_Type& lines, Species_Scatter_Typ
 // One entry per chemical species of the atoms: Fermi length, f' and f'' of
 // the anomalous column nearest to lambda, X-ray form-factor record; user
 // additions (matched by Symb, the scattering symbol) replace the values they
-// give.  A species must end with a Fermi length and form-factor coefficients.
-// On success the atoms get their normalised chemical symbol, atomic number
-// (type_number) and species number (table_index(1)); after a failure the atom
-// list is as it was.  Messages keep the length of the caller's field.
+// give.  An atom without a tabulated Fermi length, or a species without a
+// form-factor record, ends the call (ok false) before the additions are
+// looked at.  Each atom gets its normalised chemical symbol and atomic number
+// (type_number) as it is met, also when a later one fails; on success the
+// atomic number of its form-factor record and its species number
+// (table_index(1)).  Messages keep the length of the caller's field.
 void Collect_Species_Scattering(Atom_List_Type& atoms, Species_Scatter_Type& record, bool& ok, std::string& message,
                                 std::optional<float> lambda = std::nullopt, std::optional<int> unit = std::nullopt,
                                 const Species_Scatter_Type* additions = nullptr);

@@ -166,34 +166,46 @@ TEST(StructureFactorSpecies, CollectedRecordWithAdditions) {
   EXPECT_EQ(rec.Xcoef(1).Z, 26);
 }
 
-// A missing Fermi length is judged after the additions; a failed call leaves
-// the atom list as it was.
-TEST(StructureFactorSpecies, MissingFermiLengthSuppliedByAnAddition) {
-  Atom_List_Type atoms = atom_list({atom("O1", "o", "O", Vec3f{}, 1, 0), atom("Po1", "po", "Po", Vec3f{}, 1, 0)});
-  Atom_List_Type before = atoms;
-  Species_Scatter_Type rec;
-  bool ok = true;
-  std::string msg = blank_text(150);
-  Collect_Species_Scattering(atoms, rec, ok, msg);
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(trimmed(msg), "The Fermi Length of Species PO   was not found");
-  for (int j = 1; j <= 2; ++j) EXPECT_EQ(atoms.atom(j), before.atom(j)) << j;
+// The tables are judged before the additions: an addition overrides a
+// tabulated value but cannot stand in for a missing one.  The atoms met
+// before the failure keep their normalised chemical symbol and atomic number.
+TEST(StructureFactorSpecies, MissingTabulatedValuesEndTheCollection) {
   Species_Scatter_Type add;
-  Read_Scattering_Additions(file_lines({"B_Po 0.5 0.0"}), add, ok, msg);
+  bool ok = false;
+  std::string msg = blank_text(150);
+  Read_Scattering_Additions(file_lines({"B_Po 0.5 0.0", "XCOEFF_Fe+7 10 7 3 1 4 0.3 11 40 1.5"}), add, ok, msg);
   ASSERT_TRUE(ok);
-  Collect_Species_Scattering(atoms, rec, ok, msg, std::nullopt, std::nullopt, &add);
-  ASSERT_TRUE(ok) << msg;
-  EXPECT_FLOAT_EQ(rec.Br(2), 0.5f);
-  EXPECT_EQ(atoms.atom(2).chem_symbol, "Po");
-  EXPECT_EQ(atoms.atom(2).type_number, 84);
-  // Coefficients missing for a label are judged after the additions too.
-  Atom_List_Type xx = atom_list({atom("Q1", "Fe", "Fe+7", Vec3f{}, 1, 0)});
-  Collect_Species_Scattering(xx, rec, ok, msg);
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(trimmed(msg), "Error: X-ray scattering form factor coefficients not found for fe+7");
-  Read_Scattering_Additions(file_lines({"XCOEFF_Fe+7 10 7 3 1 4 0.3 11 40 1.5"}), add, ok, msg);
-  Collect_Species_Scattering(xx, rec, ok, msg, std::nullopt, std::nullopt, &add);
-  EXPECT_TRUE(ok) << msg;
+  struct Case {
+    const char* what;
+    Atom_List_Type atoms;
+    const char* message;
+  } cases[] = {
+      // Po has no Fermi length in the element table.
+      {"no Fermi length", atom_list({atom("O1", "o", "O", Vec3f{}, 1, 0), atom("Po1", "po", "Po", Vec3f{}, 1, 0)}),
+       "The Fermi Length of Species PO   was not found"},
+      // Fe+7 is no ion of the form-factor table.
+      {"no form-factor record", atom_list({atom("Q1", "fe", "Fe+7", Vec3f{}, 1, 0)}),
+       "Error: X-ray scattering form factor coefficients not found for fe+7"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Species_Scatter_Type* const with_additions[] = {nullptr, &add};
+    for (const Species_Scatter_Type* a : with_additions) {
+      Atom_List_Type atoms = c.atoms;
+      Species_Scatter_Type rec;
+      ok = true;
+      Collect_Species_Scattering(atoms, rec, ok, msg, std::nullopt, std::nullopt, a);
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(trimmed(msg), c.message);
+      // Normalised already: O is 8, Po 84, Fe 26 in the element table.
+      EXPECT_EQ(atoms.atom(1).chem_symbol.substr(0, 2), c.atoms.natoms == 2 ? "O " : "Fe");
+      EXPECT_EQ(atoms.atom(1).type_number, c.atoms.natoms == 2 ? 8 : 26);
+      if (c.atoms.natoms == 2) {
+        EXPECT_EQ(atoms.atom(2).chem_symbol.substr(0, 2), "Po");
+        EXPECT_EQ(atoms.atom(2).type_number, 84);
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

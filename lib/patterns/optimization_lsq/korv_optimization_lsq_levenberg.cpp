@@ -452,6 +452,12 @@ void LM_Derv(const LM_Der_Function& model, int m, LSQ_Conditions_Type& c, Array1
   size_lsq_storage(n, 0);
   Core_Work w(m, n, true);
   w.der = &model;
+  // The residuals at the start, as in LM_Der (their chi-square is not used
+  // here; the core evaluates the point again).
+  {
+    int fl = 1;
+    model(m, n, x, w.fvecf, w.fjacf, fl);
+  }
   for (int j = 1; j <= n; ++j) w.x[static_cast<size_t>(j - 1)] = x(j);
   int nfev = 0;
   int njev = 0;

@@ -229,6 +229,47 @@ TEST(LevenbergMarquardt, SigmasFromTheInverseCurvatureMatrix) {
   }
 }
 
+// Both analytical drivers evaluate the residuals at the start values before
+// the core runs (and the core evaluates that point again): the model sees two
+// residual calls at the start before the first Jacobian call.
+TEST(LevenbergMarquardt, AnalyticalDriversEvaluateTheStartFirst) {
+  const Line_Data d{{0, 1, 2, 3, 4}, {1.1f, 2.9f, 5.2f, 6.8f, 9.1f}, 0.1f};
+  struct Call {
+    int iflag;
+    float x1, x2;
+  };
+  std::vector<Call> calls;
+  const LM_Der_Function line = line_model(d);
+  const LM_Der_Function model = [&](int m, int n, const Array1<float>& x, Array1<float>& fvec, Array2<float>& fjac,
+                                    int& iflag) {
+    calls.push_back({iflag, x(1), x(2)});
+    line(m, n, x, fvec, fjac, iflag);
+  };
+  for (const bool plain_vector : {false, true}) {
+    SCOPED_TRACE(plain_vector ? "LM_Derv" : "LM_Der");
+    calls.clear();
+    LSQ_Conditions_Type c{};
+    c.n_free = 2, c.max_cycles = 100, c.tolerance = 1.0e-6f;
+    std::string msg(200, ' ');
+    float chi2 = 0;
+    if (plain_vector) {
+      Array1<float> x{0.5f, 1.5f};
+      Array1<float> sx(2);
+      LM_Derv(model, 5, c, x, sx, chi2, false, msg);
+    } else {
+      auto vs = state_of({0.5, 1.5});
+      LM_Der(model, 5, c, vs, chi2, false, msg);
+    }
+    ASSERT_GE(calls.size(), 3u);
+    for (size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(calls[k].iflag, 1) << k;
+      EXPECT_EQ(calls[k].x1, 0.5f) << k;
+      EXPECT_EQ(calls[k].x2, 1.5f) << k;
+    }
+    EXPECT_EQ(calls[2].iflag, 2);
+  }
+}
+
 // Data sets fitted once by scipy.optimize.least_squares (method 'lm'),
 // testdata/make_scipy_lm_reference.py.
 struct Reference {
