@@ -325,7 +325,7 @@ void Output_Option_Lines() {
     rpa("REM   JOBTYP   NPROF  NBCKGD   NEXCRG   NSCAT   NORI");
     for (int p = 1; p <= npatt(); ++p) {
       const auto& a = pat(p);
-      rpa(korv::io::fmt("(a,6i8)", "GLB1 ", a.Job, a.Npr, a.Bkg_Sign * a.Nba, a.Nex, a.Nsc, a.Nor));
+      rpa(korv::io::fmt("(a,6i8)", "GLB1 ", a.Job, a.Npr, a.Nba, a.Nex, a.Nsc, a.Nor));
     }
     rpa("REM    IWGT    ILOR   IRESO    ISTEP    IXUNIT  ICORR ");
     for (int p = 1; p <= npatt(); ++p) {

@@ -160,6 +160,50 @@ TEST(InstrumentConditions, ListsTheAlpha2Ratio) {
   }
 }
 
+// The header record of the .rpa file: one run GLB1, then the records of
+// each pattern after their REM line.  NBCKGD is the count of background
+// terms or points as a positive number, whatever the sign that selects the
+// model (-1 Debye-like terms, 5 linear points).
+TEST(OutputOptions, RefinedParameterSummaryHeader) {
+  Job = Job_Model_Type{};
+  ASSERT_TRUE(Create_Job_Model(Job, 2, 1, 1));
+  Run_Dimensions.NPATT = 2;
+  Job.Options.Nph = 1;
+  Job.Options.Rpa = 1;
+  Job.Options.Nre = 3;
+  Job.Options.Cry = 0;
+  const int nba[2] = {1, 5}, sign[2] = {-1, 1}, npr[2] = {7, 5};
+  for (int p = 1; p <= 2; ++p) {
+    Refine_Pattern_Type& a = Job.Patterns(p);
+    a.Job = 0;
+    a.Npr = npr[p - 1];
+    a.Nba = nba[p - 1];
+    a.Bkg_Sign = sign[p - 1];
+    a.Nex = p;
+  }
+  const Lines r = korv::test::unit_lines(setup::Rpa_Unit, [] {
+    korv::test::unit_lines(7, [] { setup::Output_Option_Lines(); });
+  });
+  std::vector<Lines> fields;
+  for (const auto& l : r)
+    if (l.rfind("GLB1 ", 0) == 0) fields.push_back(korv::test::words(l));
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(fields[0], (Lines{"GLB1", "1", "0", "0", "3", "0"}));
+  EXPECT_EQ(fields[1], (Lines{"GLB1", "0", "7", "1", "1", "0", "0"}));
+  EXPECT_EQ(fields[2], (Lines{"GLB1", "0", "5", "5", "2", "0", "0"}));
+  int glb2 = 0, out1 = 0, out2 = 0, out3 = 0;
+  for (const auto& l : r) {
+    glb2 += l.rfind("GLB2 ", 0) == 0;
+    out1 += l.rfind("OUT1 ", 0) == 0;
+    out2 += l.rfind("OUT2 ", 0) == 0;
+    out3 += l.rfind("OUT3 ", 0) == 0;
+  }
+  EXPECT_EQ(glb2, 2);
+  EXPECT_EQ(out1, 3);
+  EXPECT_EQ(out2, 4);
+  EXPECT_EQ(out3, 2);
+}
+
 // A limit line of a rigid-body angle that the phases' set-up turned into
 // radians lists the step the annealing takes, in radians: 5 degrees is
 // 0.08727 rad, and its limits -90 .. 90 degrees -1.57080 .. 1.57080.

@@ -264,7 +264,7 @@ void crystal_magnetic_atoms(int ph, const Setup_Hooks& hooks) {
   for (int j = 1; j <= f.Nat; ++j) {
     const int ia = first + j;
     const Refine_Atom_Type& a = Job.Atoms(ia);
-    if (sym) site_information(f, a, work);
+    if (sym) site_information(f, a, work, false);
     // The form-factor code of the atom line is held in N_t.
     const int icod = a.N_t;
     std::string line =

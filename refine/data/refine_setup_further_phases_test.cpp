@@ -389,6 +389,44 @@ TEST(FurtherPhaseAtoms, CrystalMagneticSitesAndFormFactorRows) {
   }
 }
 
+// The site of an atom in the symmetry file: a crystal atom is set off by
+// empty lines (before it, around its orbit title), an atom of a
+// crystal-plus-magnetic phase is written line after line.  Fe1 at
+// (0.1, 0.2, 0.3) in P -1 is a general position: orbit of 2.
+TEST(FurtherPhaseAtoms, SiteInformationLayoutByPhaseType) {
+  for (int jbt : {0, 10}) {
+    make_job(jbt, "P -1", {{"Fe1", "FE", 0.1f, 0.2f, 0.3f}});
+    Job.Options.Sym = 1;
+    Lines symfile;
+    capture([&] {
+      symfile = korv::test::unit_lines(3, [&] {
+        if (jbt == 0) setup::Phase_Atoms(1, Setup_Hooks{});
+        else List_Further_Phase_Atoms(1, Setup_Hooks{});
+      });
+    });
+    SCOPED_TRACE(jbt);
+    const int info = [&] {
+      for (std::size_t i = 0; i < symfile.size(); ++i)
+        if (symfile[i].rfind("  -> Information on Atom: Fe1", 0) == 0) return static_cast<int>(i);
+      return -1;
+    }();
+    ASSERT_GE(info, jbt == 0 ? 1 : 0);
+    const Lines expect = jbt == 0 ? Lines{"", "  -> Information on Atom:", "     The above atom", "",
+                                          "     --> Complete orbit of the atom: Fe1", "", "         Fe1(  1)",
+                                          "         Fe1(  2)"}
+                                  : Lines{"  -> Information on Atom:", "     The above atom",
+                                          "     --> Complete orbit of the atom: Fe1", "         Fe1(  1)",
+                                          "         Fe1(  2)"};
+    const int first = jbt == 0 ? info - 1 : info;
+    ASSERT_EQ(static_cast<int>(symfile.size()), first + static_cast<int>(expect.size()));
+    for (std::size_t k = 0; k < expect.size(); ++k) {
+      const std::string& l = symfile[static_cast<std::size_t>(first) + k];
+      if (expect[k].empty()) EXPECT_TRUE(korv::trimmed(l).empty()) << k << ": " << l;
+      else EXPECT_EQ(l.rfind(expect[k], 0), 0u) << k << ": " << l;
+    }
+  }
+}
+
 // Modulated atoms: form-factor code 3 gives only the moment rows here, and
 // every displacement wave its row with the wave's two integers.
 TEST(FurtherPhaseAtoms, ModulatedAtomsAndTheirWaves) {

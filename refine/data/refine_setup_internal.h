@@ -64,7 +64,11 @@ struct Site_Work {
   korv::Array1<int> ops = korv::Array1<int>(48, 0);
   korv::Array2<float> shifts = korv::Array2<float>(3, 48, 0.0f);
 };
-void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Site_Work& w);
+// The site of atom a to the .sym file: position, site-group operators,
+// automatic-constraint codes and orbit.  With spaced (the crystal atoms) an
+// empty line before the atom and around the orbit title; the atoms of a
+// crystal-plus-magnetic phase are written without them.
+void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Site_Work& w, bool spaced = true);
 // Atoms of the phases the crystal list does not cover, and the symmetry
 // modes of a phase of type 6 or -6.
 void Further_Phase_Atoms(int ph, const Setup_Hooks& hooks);

@@ -235,14 +235,14 @@ void Phase_Conditions(int ph) {
   }
 }
 
-void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Site_Work& w) {
+void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Site_Work& w, bool spaced) {
   auto s = [](std::string_view l) { korv::io::write_line(Sym_Unit, l); };
   korv::Vec3f x0{};
   for (int k = 1; k <= 3; ++k) x0(k) = a.Values(k) + 10.0f - std::floor(a.Values(k) + 10.0f);
   int n = 0, order = 0;
   korv::get_orbit(x0, f.SpG, n, w.orbit, &w.from);
   korv::get_stabilizer(x0, f.SpG, order, w.ops, w.shifts);
-  s("");
+  if (spaced) s("");
   s("  -> Information on Atom: " + korv::fixed_text(a.Label, 6) + " at position: " +
     korv::io::fmt("(3f10.5,a,i3)", a.Values(1), a.Values(2), a.Values(3), "  Multiplicity: ", a.Mult));
   if (order < 2) {
@@ -266,9 +266,9 @@ void site_information(const Refine_Phase_Type& f, const Refine_Atom_Type& a, Sit
                       a.Codes(14), a.Codes(15), a.Codes(16), a.Codes(17), a.Codes(18)));
     }
   }
-  s("");
+  if (spaced) s("");
   s("     --> Complete orbit of the atom: " + std::string(korv::trimmed(a.Label)));
-  s("");
+  if (spaced) s("");
   for (int m = 1; m <= n && m <= 192; ++m) {
     const int op = w.from(m);
     const std::string text = op >= 1 && op <= f.SpG.SymopSymb.size() ? f.SpG.SymopSymb(op) : std::string();
