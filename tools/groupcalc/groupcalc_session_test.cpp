@@ -93,8 +93,6 @@ TEST(GroupcalcSession, HostileOrbitsAndAWideVolume) {
        "The coordinates in (x,y,z)-field are not correct! (y = nan: not a finite number)"},
       {"set 1042 0.1 0.2 -1e30\nbutton 1040\nanswer ok\n",
        "The coordinates in (x,y,z)-field are not correct! (z = -1e+30: a coordinate of 16777216 or more"},
-      // 150.5 is 0.5 in the cell: the first position of the orbit
-      {"set 1042 150.5 0.25 0.125\nbutton 1040\n", "  1:   0.500000  0.250000  0.125000"},
       {"set 1042 0.1 0.2 0.3\nbutton 1040\n", "  8: "},  // the general position: eight
       {"set 1045 300 300 300\nset 1048 90 90 90\nbutton 1051\n", "Direct Cell Volume =  27000000.0000"},
   };
@@ -108,6 +106,14 @@ TEST(GroupcalcSession, HostileOrbitsAndAWideVolume) {
     EXPECT_EQ(log.find("Infinity"), std::string::npos) << log;
     EXPECT_EQ(log.find("*****"), std::string::npos) << log;
   }
+  // A coordinate far outside the cell: the orbit all the same, the typed
+  // position first as typed; on the mirror y = 1/4 it is the four-fold 4c.
+  Session s;
+  ASSERT_EQ(s.run("set 1008 P n m a\nbutton 1009\nset 1042 150.5 0.25 0.125\nbutton 1040\nclose\n"), 0);
+  const std::string log = s.log();
+  EXPECT_NE(log.find("\\r\\n\\r\\n  1: 150.500000  0.250000  0.125000\\r\\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\\r\\n  4: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("\\r\\n  5: "), std::string::npos) << log;
 }
 
 // The window's close box ends the program (the dialog has no Exit

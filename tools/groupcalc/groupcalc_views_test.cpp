@@ -71,7 +71,7 @@ TEST(GroupcalcOrbit, OrbitsOfP1barFm3mAndACentredGroup) {
 TEST(GroupcalcOrbit, BadPositionsLeaveTheTextAlone) {
   const Calculator_State s = state_with("P -1");
   for (const char* field : {"Enter coordinates in this field", "0.1 0.2", "", "0.1 0.2 x", "1e308 0.2 0.3",
-                            "0.1 nan 0.3", "0.1 0.2 inf", "0.1 0.2 1e30", "-100.5 0 0"}) {
+                            "0.1 nan 0.3", "0.1 0.2 inf", "0.1 0.2 1e30", "-16777216 0 0"}) {
     std::string text = "kept";
     EXPECT_FALSE(Orbit_Text(s.current, field, text)) << field;
     EXPECT_EQ(text, "kept");
