@@ -10,9 +10,12 @@
 
 namespace refine {
 
-korv::Array1<float> Scattering_Linear_Coefficient(80, 0.0f);
-
 namespace {
+
+// Dtt1 (StE1) of the pattern, with its instrumental part when asked.
+float linear_coefficient(const Refine_Pattern_Type& pat, bool instrumental) {
+  return pat.Pattern_Values(2) + (instrumental ? pat.Pcr.IRF_Dtt1 : 0.0f);
+}
 
 constexpr double k_deg = 0.017453292519943295;  // pi/180
 
@@ -301,7 +304,7 @@ void STRAIN(int t, int u, const korv::Vec3f& hkl, int p, float& S, float Q, cons
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   const Refine_Phase_Type& ph = Job.Phases(p);
   const Pattern_Phase_Type& pp = pat.Phase(p);
-  const double c0 = Strain_Scale(pat.Uni, Scattering_Linear_Coefficient(t));
+  const double c0 = Strain_Scale(pat.Uni, linear_coefficient(pat, true));
   double s[16];
   s[0] = 0.0;
   for (int i = 1; i <= 15; ++i) s[i] = pp.Params.Values(17 + i);
@@ -386,7 +389,7 @@ void Size_Broadening(int t, int u, int w, const korv::Vec3f& hkl, int p, float& 
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   const Refine_Phase_Type& ph = Job.Phases(p);
   const Pattern_Phase_Type& pp = pat.Phase(p);
-  const float lin = pat.Uni == 1 ? Scattering_Linear_Coefficient(t) : pat.Pattern_Values(2);
+  const float lin = linear_coefficient(pat, pat.Uni == 1);
   const double tau = Size_Scale(pat.Uni, pat.Pattern_Lambda(w == 2 ? 2 : 1), lin);
   double s[10];
   s[0] = 0.0;
@@ -532,7 +535,7 @@ void HKL_Peak_Shifts(int t, int u, int w, const korv::Vec3f& hkl, int p, float a
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   const Refine_Phase_Type& ph = Job.Phases(p);
   const Pattern_Phase_Type& pp = pat.Phase(p);
-  const float lin = pat.Uni == 1 ? Scattering_Linear_Coefficient(t) : pat.Pattern_Values(2);
+  const float lin = linear_coefficient(pat, pat.Uni == 1);
   const double e = Shift_Scale(pat.Uni, a, Q, lin);
   const double H = hkl(1), K = hkl(2), L = hkl(3);
   const int mods = ph.ModS;

@@ -11,10 +11,10 @@ namespace refine {
 inline constexpr int Microstructure_Derivatives = 21;
 using Microstructure_Derivative_Vector = korv::Vec<float, Microstructure_Derivatives>;
 
-// Linear coefficient of the scattering variable per pattern, kept by the
-// reflection routines of time-of-flight (T1 = Dtt1 + instrumental Dtt1) and
-// energy-dispersive patterns (E1); it scales the strain term there.
-extern korv::Array1<float> Scattering_Linear_Coefficient;  // 1 .. 80
+// The strain term takes the linear coefficient of the scattering variable
+// of the pattern as it stands (T1 = Dtt1 + instrumental Dtt1 of a
+// time-of-flight pattern, StE1 + instrumental StE1 of an energy pattern);
+// the size term and the shifts take T1, or StE1 alone for energy.
 
 // Scale constant c0 of the strain term for the pattern kind uni (0 2theta,
 // 1 time of flight, 2 energy) and linear coefficient lin.

@@ -28,7 +28,6 @@ class Strain : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 0));
     Run_Dimensions.MaxREFLX = 20000;
-    Scattering_Linear_Coefficient(1) = 0.0f;
     set_cell(4, 5, 6, 90, 90, 90);
   }
   Pattern_Phase_Type& pp() { return Job.Patterns(1).Phase(1); }
@@ -538,6 +537,42 @@ TEST_F(Shifts, DerivativesAgainstDifferences) {
       pp().Params.Values(slot) = v;
       EXPECT_NEAR(d(i), (sp - sm) / 0.02, 1e-3 * std::fabs(d(i)) + 1e-5) << "entry " << i;
     }
+  }
+}
+
+// Time-of-flight and energy patterns: each term takes the pattern's own
+// Dtt1 (StE1) at the call, with its instrumental part where the term asks
+// for it, whoever calls.  By hand for (2 0 0) of a = 4 A (Q = 0.25):
+// strain model 2 with S1 = 3 gives c0 (2 S1)^2 = 36 c0, c0 = 2.5e-9 T1^2 or
+// 1e-8 E1; size model 25 with Size1 = 2 gives 2 tau, tau = 2/pi 1e-3 T1 or
+// 2/pi 1e-3 StE1; the cubic shift (ModS 114) with A1 = 0.001 gives
+// 4 A1 e, e = -0.01 a T1 / Q or 0.5 StE1 / a 0.01 (a = 1).
+TEST_F(Shifts, TimeOfFlightAndEnergyTakeThePatternsCoefficient) {
+  struct Case {
+    int uni;
+    float dtt1, instrumental;
+    double strain, size, shift;
+  };
+  const double T1 = 6100.0, E1 = 32.0, StE1 = 30.0;
+  const Case cases[] = {
+      {1, 6000.0f, 100.0f, 36 * 2.5e-9 * T1 * T1, 2 * 2 / kPi * 1e-3 * T1, 4e-3 * (-0.01 * T1 / 0.25)},
+      {2, 30.0f, 2.0f, 36 * 1e-8 * E1, 2 * 2 / kPi * 1e-3 * StE1, 4e-3 * (0.5 * StE1 * 0.01)},
+  };
+  for (const Case& c : cases) {
+    Job.Patterns(1).Uni = c.uni;
+    Job.Patterns(1).Pattern_Values(2) = c.dtt1;
+    Job.Patterns(1).Pcr.IRF_Dtt1 = c.instrumental;
+    ph().Str = 0;
+    ph().Strain_Model = 2;
+    params({3.0f});
+    EXPECT_NEAR(strain(2, 0, 0), c.strain, 1e-5 * c.strain) << "Uni " << c.uni;
+    ph().Size_Model = 25;
+    sizes({2.0f});
+    EXPECT_NEAR(size(2, 0, 0), c.size, 1e-5 * c.size) << "Uni " << c.uni;
+    ph().ModS = 114;
+    for (int i = 64; i <= 84; ++i) pp().Params.Values(i) = 0.0f;
+    pp().Params.Values(64) = 0.001f;
+    EXPECT_NEAR(shift(2, 0, 0, 1.0f), c.shift, 1e-5 * std::fabs(c.shift)) << "Uni " << c.uni;
   }
 }
 

@@ -42,12 +42,14 @@ void file_interval(int i, int t, float& o, int& j) {
 float Point_Background_Value(int i, int t) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   const korv::Array2<float>& bk = Run_Arrays.BK;
-  if (!(pat.Nba == 1 && pat.Bkg_Sign > 0) || pat.NPTS < 2) return bk(i, t);
+  if (!(pat.Nba == 1 && pat.Bkg_Sign > 0)) return bk(i, t);
+  const korv::Array1<float>& gv = pat.Pattern_Values;
+  const float a = gv(Pattern_Slot_Bkg1), b = gv(Pattern_Slot_Bkg1 + 1);
+  // a single point has no interval: its read value, scaled and shifted
+  if (pat.NPTS < 2) return a * bk(1, t) + b;
   float o = 1.0f;
   int j = 1;
   file_interval(i, t, o, j);
-  const korv::Array1<float>& gv = pat.Pattern_Values;
-  const float a = gv(Pattern_Slot_Bkg1), b = gv(Pattern_Slot_Bkg1 + 1);
   return a * (bk(j, t) + (bk(j + 1, t) - bk(j, t)) * (o - static_cast<float>(j))) + b;
 }
 
@@ -111,7 +113,11 @@ void model_derivatives(int i, int t, float x, korv::Array1<float>& d) {
   if (nba == 1) {
     // Transformed file background a B[(1 + c) x + d] + b; the interval is
     // bounded to the column.
-    if (pat.NPTS < 2) return;
+    if (pat.NPTS < 2) {
+      add(d, pat, s0, Run_Arrays.BK(1, t));
+      add(d, pat, s0 + 1, 1.0f);
+      return;
+    }
     float o = 1.0f;
     int j = 1;
     file_interval(i, t, o, j);

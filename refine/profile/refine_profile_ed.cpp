@@ -65,7 +65,6 @@ void Reflection_Profile_Energy(int u, int t, int& gauss_flag, int& lorentz_flag)
   const float d = static_cast<float>(1.0 / std::sqrt(static_cast<double>(Q)));
   const float s2 = Q / 4.0f;
   const float E1 = ed_e1(pat), E2 = ed_e2(pat);
-  Scattering_Linear_Coefficient(t) = E1;
   const float E0 = E1 / d;
   ra.TANN(slot) = E0;
 

@@ -2167,6 +2167,33 @@ TEST_F(Background, TransformedFileBackground) {
   EXPECT_FLOAT_EQ(d(3), 2.0f * 8.0f / 0.5f);
 }
 
+// A pattern of one point: a B(1) + b, equally spaced or not, whatever c
+// and d; a and b get their derivatives.  By hand: 2 * 7 + 3 = 17.
+TEST_F(Background, TransformedFileBackgroundOfOnePoint) {
+  for (const int equal : {1, 0}) {
+    grid(10.0f, 0.5f, 1);
+    pat().Const_Step = equal;
+    pat().Nba = 1;
+    pat().Bkg_Sign = 1;
+    Run_Arrays.BK(1, 1) = 7.0f;
+    Run_Arrays.BK(2, 1) = 100.0f;  // beyond the pattern: never read
+    auto& gv = pat().Pattern_Values;
+    gv(14) = 2.0f;
+    gv(15) = 3.0f;
+    gv(16) = 0.0f;
+    gv(17) = 0.25f;
+    EXPECT_FLOAT_EQ(Point_Background_Value(1, 1), 17.0f) << "equal step " << equal;
+    pat().Pattern_Numbers(14) = 1;
+    pat().Pattern_Codes(14) = 1.0f;
+    pat().Pattern_Numbers(15) = 2;
+    pat().Pattern_Codes(15) = 1.0f;
+    korv::Array1<float> d(2, 0.0f);
+    Add_Background_Derivatives(1, 1, 10.0f, d);
+    EXPECT_FLOAT_EQ(d(1), 7.0f) << "equal step " << equal;
+    EXPECT_FLOAT_EQ(d(2), 1.0f) << "equal step " << equal;
+  }
+}
+
 // Debye-like terms (Nba 1, sign -1): amplitudes in slots 26 to 31,
 // distances in 32 to 37.  By hand at 2theta = 30 deg, lambda 1.5403 A:
 // Q = 4 pi sin 15 deg / lambda = 2.111547 / A, D = 2.5 A: y = Q D =

@@ -118,7 +118,6 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
   const float d2 = d * d;
   const float s2 = Q / 4.0f;
   const float T1 = tof_t1(pat), T2 = tof_t2(pat);
-  Scattering_Linear_Coefficient(t) = T1;
 
   korv::Mat3f metric{};
   metric(1, 1) = A;
