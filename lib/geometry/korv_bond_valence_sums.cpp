@@ -218,8 +218,9 @@ void Calc_BVS(const Atom_Species_List_Type& A, std::optional<int> lun, std::opti
     }
 
     if (N == 0) {
-      out.put(" => Warning!! atom: " + fixed_text(ai.label, 20) + " is non-coordinated");
-      out.put("    Increase the tolerance factor for ionic radii");
+      // Free-format lines: one blank before the text.
+      out.put("  => Warning!! atom: " + fixed_text(ai.label, 20) + " is non-coordinated");
+      out.put("     Increase the tolerance factor for ionic radii");
       continue;
     }
 

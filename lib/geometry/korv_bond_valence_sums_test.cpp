@@ -255,7 +255,15 @@ TEST(CalcBVS, CationWithOnlyCationNeighboursIsNonCoordinated) {
   // Ca1 sees only Ca2; Ca2 and O1 see each other at 2.4 A.
   fill_table({{{2, 2.4f}}, {{3, 2.4f}}, {{2, 2.4f}}});
   const std::string listing = run_listing(A, "ca_only");
-  EXPECT_NE(listing.find(" => Warning!! atom: " + fixed_text("Ca1", 20) + " is non-coordinated"), std::string::npos);
+  // The two warning lines are free-format output: one blank before the text.
+  const std::vector<std::string> W = split_lines(listing);
+  bool warned = false;
+  for (size_t k = 0; k + 1 < W.size(); ++k)
+    if (W[k] == "  => Warning!! atom: " + fixed_text("Ca1", 20) + " is non-coordinated") {
+      warned = true;
+      EXPECT_EQ(W[k + 1], "     Increase the tolerance factor for ionic radii");
+    }
+  EXPECT_TRUE(warned);
   EXPECT_EQ(listing.find(" => Warning!! atom: " + fixed_text("Ca2", 20)), std::string::npos);
   // Old GII counts the non-coordinated atom in n = 3 but adds nothing for it.
   const double s = std::exp((BV_Table_D0(1, 2) - 2.4) / BV_Table_B0(1, 2));
