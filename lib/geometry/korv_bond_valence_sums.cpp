@@ -218,8 +218,9 @@ void Calc_BVS(const Atom_Species_List_Type& A, std::optional<int> lun, std::opti
     }
 
     if (N == 0) {
-      out.put(" => Warning!! atom: " + fixed_text(ai.label, 20) + " is non-coordinated");
-      out.put("    Increase the tolerance factor for ionic radii");
+      // Free-format lines: one blank before the text.
+      out.put("  => Warning!! atom: " + fixed_text(ai.label, 20) + " is non-coordinated");
+      out.put("     Increase the tolerance factor for ionic radii");
       continue;
     }
 
@@ -294,9 +295,8 @@ void Calc_BVS(const Atom_Species_List_Type& A, std::optional<int> lun, std::opti
                              " =>  Normalized   GII(c)= SQRT{ SUM {|BVS-abs(q)|^2*mult}       /N_Atoms_UCell}="};
   const float gii_value[4] = {gii_old, gii_a, gii_b, gii_c};
   const char* gii_suffix[4] = {" /100", " /100", " %", " /100"};
-  // F7.2, or whole when a structure far from its valences gives more
   for (int m = 0; m < 4; ++m) {
-    const std::string line = std::string(gii_text[m]) + io::fixed_or_whole(gii_value[m], 7, 2) + gii_suffix[m];
+    const std::string line = std::string(gii_text[m]) + io::fmt("(f7.2)", gii_value[m]) + gii_suffix[m];
     out.put(line);
     sum.put(line);
   }

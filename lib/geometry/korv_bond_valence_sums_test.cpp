@@ -127,21 +127,32 @@ Gii fluorite_gii(double s) {
 }
 
 // Indices past the F7.2 field (a d0 of 5 A gives bond valences of about
-// 1915) are written whole: the hand values, no stars.
-TEST(CalcBVS, WideInstabilityIndicesAreWrittenWhole) {
+// 1915, every index above 1e4) fill the field with stars in the listing and
+// the summary, like every fixed field of a report.
+TEST(CalcBVS, WideInstabilityIndicesFillTheirField) {
   Cell_Type cell;
   Space_Group_Type spg;
   Atom_Species_List_Type A = zirconia(cell, spg);
-  run_listing(A, "zro2_wide", {"Zr+4 O-2 5.000 0.37"});
+  const std::string listing = run_listing(A, "zro2_wide", {"Zr+4 O-2 5.000 0.37"});
   ASSERT_FALSE(BondValence_Error_Flag) << BondValence_Error_Message;
   const Gii g = fluorite_gii(std::exp((5.0 - d_zro) / 0.37));
   ASSERT_GT(g.old_gii, 1.0e5);
+  ASSERT_GT(g.a, 1.0e4);
+  ASSERT_GT(g.b, 1.0e4);
+  ASSERT_GT(g.c, 1.0e4);
   const std::vector<std::string> S = read_lines("zro2_wide_sum.bvs");
   ASSERT_GE(S.size(), 4u);
-  for (const std::string& l : S) EXPECT_EQ(l.find("***"), std::string::npos) << l;
-  EXPECT_NEAR(value_after(S, "Num_Atoms} ) =", 1) / g.old_gii, 1.0, 1e-4);
-  EXPECT_NEAR(index_value(S[S.size() - 3]) / g.a, 1.0, 1e-4);
-  EXPECT_NEAR(index_value(S[S.size() - 1]) / g.c, 1.0, 1e-4);
+  const std::vector<std::string> L = split_lines(listing);
+  for (const std::vector<std::string>* lines : {&S, &L}) {
+    std::vector<std::string> idx;
+    for (const std::string& l : *lines)
+      if (l.rfind(" =>  ", 0) == 0 && l.find("GII") != std::string::npos) idx.push_back(l);
+    ASSERT_EQ(idx.size(), 4u);
+    EXPECT_EQ(idx[0], " =>  Old Global Instability Index (  GII=SQRT{SUM{|BVS-abs(q)|^2}/Num_Atoms} ) =******* /100");
+    EXPECT_EQ(idx[1], " =>  Normalized   GII(a)=       SUM {|BVS-abs(q)|  *mult}       /N_Atoms_UCell =******* /100");
+    EXPECT_EQ(idx[2], " =>  Normalized   GII(b)=       SUM {|BVS-abs(q)|  *mult/abs(q)}/N_Atoms_UCell =******* %");
+    EXPECT_EQ(idx[3], " =>  Normalized   GII(c)= SQRT{ SUM {|BVS-abs(q)|^2*mult}       /N_Atoms_UCell}=******* /100");
+  }
 }
 
 TEST(CalcBVS, ZirconiaSumsDistancesAndInstabilityIndices) {
@@ -244,7 +255,15 @@ TEST(CalcBVS, CationWithOnlyCationNeighboursIsNonCoordinated) {
   // Ca1 sees only Ca2; Ca2 and O1 see each other at 2.4 A.
   fill_table({{{2, 2.4f}}, {{3, 2.4f}}, {{2, 2.4f}}});
   const std::string listing = run_listing(A, "ca_only");
-  EXPECT_NE(listing.find(" => Warning!! atom: " + fixed_text("Ca1", 20) + " is non-coordinated"), std::string::npos);
+  // The two warning lines are free-format output: one blank before the text.
+  const std::vector<std::string> W = split_lines(listing);
+  bool warned = false;
+  for (size_t k = 0; k + 1 < W.size(); ++k)
+    if (W[k] == "  => Warning!! atom: " + fixed_text("Ca1", 20) + " is non-coordinated") {
+      warned = true;
+      EXPECT_EQ(W[k + 1], "     Increase the tolerance factor for ionic radii");
+    }
+  EXPECT_TRUE(warned);
   EXPECT_EQ(listing.find(" => Warning!! atom: " + fixed_text("Ca2", 20)), std::string::npos);
   // Old GII counts the non-coordinated atom in n = 3 but adds nothing for it.
   const double s = std::exp((BV_Table_D0(1, 2) - 2.4) / BV_Table_B0(1, 2));

@@ -254,13 +254,9 @@ void Angle_With_Sigma(const Cell_Type& cell, const Array3<float>& d, const Vec3f
     set_geometry_error("Some of the distances between atoms are zero! ");
     return;
   }
-  // The angle from the bond vectors in double, atan2(|u x w|, u.w): the
-  // cosine rule on single-precision distances loses 0.03 degrees near 180.
-  const Mat3f& m = cell.Cr_Orth_cel;
-  V3 u = muld(m, subd(to_d(x0), to_d(x1)));
-  V3 w = muld(m, subd(to_d(x2), to_d(x1)));
-  V3 uw = crossd(u, w);
-  ang = static_cast<float>(std::atan2(std::sqrt(dotd(uw, uw)), dotd(u, w)) / to_rad);
+  // Cosine rule on the three distances.
+  const float c = (d01 / d21 + d21 / d01 - d02 * d02 / (d01 * d21)) / 2.0f;
+  ang = acosd_sp(c);
   const double t02 = double(s02) * d02 / (double(d01) * d21), t01 = double(s01) / d01, t21 = double(s21) / d21;
   s = static_cast<float>(std::sqrt(t02 * t02 + t01 * t01 + t21 * t21) / to_rad);
 }

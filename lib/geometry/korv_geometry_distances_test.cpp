@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "korv_crystal_metrics.h"
 #include "korv_geometry.h"
@@ -277,6 +278,43 @@ TEST(GeometryDistances, ZirconiaDistancesAndAngles) {
   double ref = std::sqrt(12 * u * u / (r * r)) * 180 / kPi;
   EXPECT_NEAR(a, 180.0, 2e-4);
   EXPECT_NEAR(sa, ref, 1e-3 * ref);
+}
+
+// The angle at x1 is the cosine rule on the three single-precision
+// distances, cos = (d01/d21 + d21/d01 - d02^2/(d01 d21))/2, as in the
+// distance listings: for straight and nearly straight arrangements in an
+// oblique cell that is what the routine gives (not a separate vector
+// formula), and it stays within a few hundredths of a degree of the true
+// angle.
+TEST(GeometryDistances, AngleIsTheCosineRuleOnTheDistances) {
+  Cell_Type cell;
+  set_crystal_cell(Vec3f{{5.4311f, 7.2093f, 9.8765f}}, Vec3f{{83.3f, 101.7f, 97.1f}}, cell);
+  Array3<float> d;
+  get_deriv_orth_cell(cell, d);
+  const Vec3f s0{};
+  struct Case {
+    Vec3f x0, x1, x2;
+    double truth;  // degrees
+  };
+  std::vector<Case> cases;
+  for (int k = 0; k < 40; ++k) {
+    const float t = 0.013f * static_cast<float>(k);
+    const Vec3f x1{{0.31f + t, 0.27f - t, 0.55f + 0.5f * t}};
+    const Vec3f u{{0.137f - 0.2f * t, 0.0917f + 0.1f * t, -0.0733f + t}};
+    cases.push_back({Vec3f{{x1(1) - u(1), x1(2) - u(2), x1(3) - u(3)}}, x1,
+                     Vec3f{{x1(1) + 1.7f * u(1), x1(2) + 1.7f * u(2), x1(3) + 1.7f * u(3)}}, 180.0});
+  }
+  for (const Case& c : cases) {
+    float a = 0, sa = 0;
+    Angle_With_Sigma(cell, d, c.x0, c.x1, c.x2, s0, s0, s0, a, sa);
+    ASSERT_FALSE(Geometry_Error_Flag);
+    const float d01 = Distance_Fractional(c.x0, c.x1, cell), d21 = Distance_Fractional(c.x2, c.x1, cell),
+                d02 = Distance_Fractional(c.x0, c.x2, cell);
+    const float cr = (d01 / d21 + d21 / d01 - d02 * d02 / (d01 * d21)) / 2.0f;
+    const float rule = cr <= -1.0f ? 180.0f : static_cast<float>(std::acos(double(cr)) * 180.0 / kPi);
+    EXPECT_NEAR(a, rule, 2e-3) << "case at " << c.x1(1);
+    EXPECT_NEAR(a, c.truth, 0.1);
+  }
 }
 
 TEST(GeometryDistances, TorsionSignConventions) {

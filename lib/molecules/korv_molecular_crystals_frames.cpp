@@ -18,9 +18,15 @@ namespace {
 
 using namespace molecules_detail;
 
-// Reference atoms closer than this (angstrom) to each other, or an XY-plane
-// atom closer than this to the line of the other two, give no frame.
-constexpr float reference_tolerance = 1.0e-3f;
+// A vector that cannot be normalised: zero length, or so short that its
+// unit vector is not finite.
+bool no_direction(const Vec3f& v) {
+  const float l = length3(v);
+  if (!(l > 0.0f)) return true;
+  for (int i = 1; i <= 3; ++i)
+    if (!std::isfinite(v(i) / l)) return true;
+  return false;
+}
 
 Molecule_Type* distinct_output(const Molecule_Type& molecule, Molecule_Type* new_molecule) {
   return (new_molecule != nullptr && new_molecule != &molecule) ? new_molecule : nullptr;
@@ -308,13 +314,13 @@ void Fix_Orient_Cartesian(Molecule_Type& molecule, Molecule_Type* new_molecule, 
   // Frame: e1 along atom 2, e3 normal to the plane of atoms 1, 2, 3, e2 = e3 x e1.
   const Vec3f r2 = column(w.coords, 2);
   const Vec3f r3 = column(w.coords, 3);
-  if (length3(r2) < reference_tolerance) {
+  if (no_direction(r2)) {
     set_molecule_error("Error in Fix_Orient_Cartesian: the origin and X-axis atoms coincide");
     return;
   }
   const Vec3f e1 = normalised(r2);
   const Vec3f wv = cross_product_sp(e1, r3);  // its length: distance of atom 3 from the line 1-2
-  if (length3(wv) < reference_tolerance) {
+  if (no_direction(wv)) {
     set_molecule_error("Error in Fix_Orient_Cartesian: the three reference atoms are collinear");
     return;
   }

@@ -784,6 +784,27 @@ TEST(FixOrientCartesian, RefusalsLeaveEverythingAsItWas) {
   }
 }
 
+// Reference atoms close to a line still span a plane: the frame is built
+// from them however small the distance of the XY-plane atom from the line
+// (here 1e-4 A and 1e-6 A), and the atoms keep their distances.
+TEST(FixOrientCartesian, NearlyCollinearReferencesGiveAFrame) {
+  for (const float off : {1.0e-4f, 1.0e-6f}) {
+    Molecule_Type m =
+        cartesian_molecule({Vec3f{0, 0, 0}, Vec3f{1, 0, 0}, Vec3f{2, off, 0}, Vec3f{0, 0, 1}});
+    Mat3f frame;
+    Init_Err_Molecule();
+    Fix_Orient_Cartesian(m, nullptr, {}, {}, {}, &frame);
+    ASSERT_FALSE(Molecule_Error_Flag) << off << ": " << message();
+    // e1 = +x, e3 = +z (e1 x r3 = (0, 0, off)), e2 = +y: nothing moves.
+    expect_vec(atom(m, 2), 1, 0, 0, 1e-7, "x axis");
+    expect_vec(atom(m, 3), 2, off, 0, 1e-7, "plane");
+    EXPECT_GT(atom(m, 3)(2), 0.0f);
+    expect_vec(atom(m, 4), 0, 0, 1, 1e-7, "above the plane");
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 3; ++c) EXPECT_NEAR(frame(r, c), r == c ? 1.0 : 0.0, 1e-7);
+  }
+}
+
 TEST(FixOrientCartesian, ClearsAnEarlierError) {
   set_molecule_error("earlier failure");
   Molecule_Type m = cartesian_molecule({Vec3f{1, 0, 0}, Vec3f{1, 2, 0}, Vec3f{3, 2, 0}});

@@ -461,8 +461,9 @@ void Read_KLF_Job_Info(const Array1<std::string>& lines, int& n_ini, int& n_end,
     angular(1, 1.5405f, 1.5405f, 0.0f, 0.0f, 120.0f);
   }
   for (int k = 1; k <= static_cast<int>(pat.size()); ++k) {
-    const std::string u = u_case(adjustl(lines(pat[k - 1])));
-    std::string aline = fixed_text(u.size() > 7 ? u.substr(7) : std::string(), std::max<size_t>(u.size(), 132));
+    // The work line: left-adjusted, upper-cased, its first 120 characters.
+    const std::string u = u_case(left_start(lines(pat[k - 1]), 120));
+    std::string aline = fixed_text(u.size() > 7 ? u.substr(7) : std::string(), 132);
     std::string fmtstr = blank_text(132);
     FindFMT(0, aline, "9fffff", fmtstr);
     std::string word = blank_text(9);

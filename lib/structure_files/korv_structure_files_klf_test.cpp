@@ -497,6 +497,33 @@ TEST(KlfJob, BadPatternLineIsAnError) {
   EXPECT_EQ(trimmed(j.phase_name(1)), "");
 }
 
+// A job line is read on its first 120 characters: a number that begins
+// beyond column 120 is not part of the line.
+TEST(KlfJob, PatternLineReadOnItsFirst120Characters) {
+  const std::string head = "PATT_1 XRAY_2THE 1.54 1.54 0.5 10";
+  const std::string far = head + std::string(120 - head.size(), ' ') + " 100";  // 100 in columns 122-124
+  const std::string near = head + std::string(120 - head.size() - 4, ' ') + " 100";  // ends in column 120
+  auto l = make_lines({far, "PATT_2 XRAY_2THE 1.54 1.54 0.5 10 90"});
+  int n1 = 1, n2 = 2;
+  Job_Info_Type j;
+  Init_Err_Structure_Files();
+  Read_KLF_Job_Info(l, n1, n2, j);
+  ASSERT_EQ(j.num_patterns, 2);
+  // Four numbers on the line: the fifth reads as 0, below 2theta min 10,
+  // so the upper limit becomes 120.
+  EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  EXPECT_FLOAT_EQ(j.range_2theta(1).low, 10.0f);
+  EXPECT_FLOAT_EQ(j.range_2theta(1).high, 120.0f);
+  EXPECT_FLOAT_EQ(j.range_2theta(2).high, 90.0f);
+  auto m = make_lines({near});
+  n1 = 1;
+  n2 = 1;
+  Init_Err_Structure_Files();
+  Read_KLF_Job_Info(m, n1, n2, j);
+  EXPECT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+  EXPECT_FLOAT_EQ(j.range_2theta(1).high, 100.0f);
+}
+
 }  // namespace korv_structure_files_klf_test
 
 }  // namespace korv
