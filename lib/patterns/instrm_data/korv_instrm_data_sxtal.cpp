@@ -346,7 +346,12 @@ void Read_Numor_M3P(std::string_view filename, SXTAL_Numor_Type& r, const Array1
     int t = r.selected_frames(i);
     bool read = seek_frame(t);
     for (int l = 1; read && l <= r.frame_lines; ++l) {
-      read = next_line(f.in, line) && len_trim(line) <= Numor_Line_Length;
+      read = next_line(f.in, line);
+      if (read && len_trim(line) > Numor_Line_Length) {
+        const long long at = r.header_lines + static_cast<long long>(t - 1) * r.frame_lines + l;
+        set_instrmdata_error(" Line " + std::to_string(at) + " of " + path + " is longer than 80 characters");
+        return;
+      }
       if (read) lines(l) = fixed_text(line, Numor_Line_Length);
     }
     if (!read) {

@@ -283,6 +283,18 @@ TEST(InstrmDataSxtal, M3PFailures) {
     EXPECT_TRUE(InstrmData_Error_Flag);
     EXPECT_EQ(msg(), "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: *****, Numor:000815");
   }
+  // A frame line longer than a numor line is refused with its line number.
+  std::string wide = test::read_file(data("m3p_000815.num"));
+  const size_t frame3 = wide.find("SSSSSSSSSS", wide.find("SSSSSSSSSS", wide.find("SSSSSSSSSS") + 1) + 1);
+  wide.insert(wide.find('\n', frame3), std::string(75, 'x'));
+  test::write_file("m3p_wide.num", wide);
+  {
+    SXTAL_Numor_Type w;
+    Array1<int> third{3};
+    Read_Numor_M3P("m3p_wide.num", w, &third);
+    EXPECT_TRUE(InstrmData_Error_Flag);
+    EXPECT_EQ(msg(), " Line 43 of m3p_wide.num is longer than 80 characters");  // 26 + 2 x 8 + 1
+  }
   // A file cut inside frame 9: frames before it are read, frame 9 fails.
   std::string text = test::read_file(data("m3p_000815.num"));
   size_t cut = 0;
