@@ -30,10 +30,13 @@ std::string_view field(std::string_view line, int col, int width) {
   return line.substr(static_cast<size_t>(col - 1), static_cast<size_t>(width));
 }
 
-// An integer field: blank reads 0; false when it is not a number.
+// An integer field: blanks in it count as nothing (a blank field reads 0);
+// false when it is not a number.
 bool int_field(std::string_view f, int& v) {
-  std::string owned = adjustl(f);
-  std::string_view t = trimmed(owned);
+  std::string owned;
+  for (char c : f)
+    if (c != ' ') owned += c;
+  std::string_view t = owned;
   v = 0;
   if (t.empty()) return true;
   if (t.front() == '+') t.remove_prefix(1);

@@ -124,6 +124,8 @@ TEST(InstrmDataBlocks, ValuesPerLineOfValueBlocks) {
                                       "      11      12      13      14      15      16      17      18      19      20"}),
        Block_I, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
       {"I blank field reads 0", lines_of({"IIIIIIIIII", "       3       0", "       7               9"}), Block_I, {7, 0, 9}},
+      // blanks inside a numeric field count as nothing: "   1 2  " is 12
+      {"I blanks inside fields", lines_of({"IIIIIIIIII", "       2       0", "   1 2   -  3   "}), Block_I, {12, -3}},
       {"J 10 on two lines", lines_of({"JJJJJJJJJJ", "      10       0", "         1         2         3         4         5         6         7         8",
                                       "         9        10"}),
        Block_J, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},

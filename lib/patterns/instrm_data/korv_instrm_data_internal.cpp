@@ -58,40 +58,29 @@ int block_last(int kind, int ordinal) {
 
 bool read_values_block(const Array1<std::string>& lines, int kind, int ordinal) {
   int first = block_first(kind, ordinal);
-  if (first == 0) {
-    InstrmData_Error_Flag = false;
-    if (kind == Block_F) {
-      Block_Reals = Array1<float>();
-      N_Block_Reals = 0;
-    } else {
-      Block_Ints = Array1<int>();
-      N_Block_Ints = 0;
-    }
-    return true;
-  }
-  int last = block_last(kind, ordinal);
+  int last = first == 0 ? 0 : block_last(kind, ordinal);
   if (kind == Block_F) Read_Block_F(lines, first, last);
   if (kind == Block_I) Read_Block_I(lines, first, last);
   if (kind == Block_J) Read_Block_J(lines, first, last);
-  return !InstrmData_Error_Flag;
+  // A block the file does not hold reads as empty; its "bad Block" error
+  // stays until the next block reader clears the flag.
+  return first == 0 || !InstrmData_Error_Flag;
 }
 
 bool read_text_block(const Array1<std::string>& lines, int ordinal, int& nchars, std::string& text80) {
   nchars = 0;
   text80 = std::string(Numor_Line_Length, ' ');
   int first = block_first(Block_A, ordinal);
-  if (first == 0) return true;
-  Read_Block_A(lines, first, block_last(Block_A, ordinal), nchars, text80);
-  return !InstrmData_Error_Flag;
+  Read_Block_A(lines, first, first == 0 ? 0 : block_last(Block_A, ordinal), nchars, text80);
+  return first == 0 || !InstrmData_Error_Flag;
 }
 
 bool read_run_number(const Array1<std::string>& lines, int& numor) {
   numor = 0;
   int first = block_first(Block_R, 1);
-  if (first == 0) return true;
   int v3 = 0;
-  Read_Block_R(lines, first, block_last(Block_R, 1), numor, v3);
-  return !InstrmData_Error_Flag;
+  Read_Block_R(lines, first, first == 0 ? 0 : block_last(Block_R, 1), numor, v3);
+  return first == 0 || !InstrmData_Error_Flag;
 }
 
 std::string run_text(int numor) { return io::fmt("(i6.6)", numor); }

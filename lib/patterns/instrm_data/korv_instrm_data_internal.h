@@ -31,9 +31,11 @@ int block_first(int kind, int ordinal);
 int block_last(int kind, int ordinal);
 
 // Reads the ordinal-th F, I or J block into the block buffers.  A block the
-// file does not hold reads as empty without error (the reader's own count
-// checks then speak); a block that is there but cannot be read leaves the
-// block reader's error set and returns false.
+// file does not hold reads as empty with the block reader's " A bad Block
+// X-Type has been found" set, and the numor reader goes on: the next block
+// reader clears the flag again, so after a reader only the last block read
+// shows.  A block that is there but cannot be read leaves the block
+// reader's error set and returns false.
 bool read_values_block(const Array1<std::string>& lines, int kind, int ordinal);
 
 // The ordinal-th A block: nchars and its first 80 characters.  Same rules.

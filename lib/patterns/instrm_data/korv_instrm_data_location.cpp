@@ -217,8 +217,11 @@ void Locate_Numor_File(int numor, std::string_view instrument, std::string& path
   };
   give("", "");
   init_err_instrmdata();
-  std::string name(trimmed(adjustl(instrument)));
-  bool plain = !name.empty() && name.size() <= 8;
+  // The instrument folder: at most eight characters of the name.
+  std::string name = adjustl(instrument);
+  if (name.size() > 8) name.resize(8);
+  name = std::string(trimmed(name));
+  bool plain = !name.empty();
   for (char c : name) plain = plain && std::isalnum(static_cast<unsigned char>(c));
   if (!plain) {
     set_instrmdata_error(" Invalid instrument name: '" + std::string(trimmed(instrument)) + "'");

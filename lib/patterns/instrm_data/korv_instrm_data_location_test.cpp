@@ -93,6 +93,9 @@ TEST_F(InstrmDataLocation, SearchOrderOfTheFolders) {
   std::string sc = put("data/sc/sc_9/193000", "sc_004711.num");
   EXPECT_EQ(locate(193000, "SC"), sc);
   EXPECT_EQ(locate(4712, "PX3"), "");
+  // The instrument folder takes the first eight characters of the name.
+  std::string long_name = put("data/px3calib/004711", "px3_001234.num");
+  EXPECT_EQ(locate(4711, "PX3CALIBRATED"), long_name);
   EXPECT_FALSE(InstrmData_Error_Flag);
 }
 

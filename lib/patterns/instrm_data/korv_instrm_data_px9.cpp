@@ -31,9 +31,8 @@ std::string text_block(const Array1<std::string>& lines, int ordinal, int& nchar
   std::string t(PX9_Text_Length, ' ');
   ok = true;
   int first = block_first(Block_A, ordinal);
-  if (first == 0) return t;
-  Read_Block_A(lines, first, block_last(Block_A, ordinal), nchars, t);
-  ok = !InstrmData_Error_Flag;
+  Read_Block_A(lines, first, first == 0 ? 0 : block_last(Block_A, ordinal), nchars, t);
+  ok = first == 0 || !InstrmData_Error_Flag;
   return t;
 }
 

@@ -8,6 +8,7 @@
 #include "korv_instrm_data_blocks.h"
 #include "korv_instrm_data_internal.h"
 #include "korv_instrm_data_numors.h"
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
 
@@ -20,8 +21,14 @@ namespace {
 // The instrument name stands in A1(1:4) as a word of its own.
 bool a1_names(std::string_view a1, std::string_view name) { return trimmed(adjustl(slice(a1, 1, 4))) == name; }
 
+// A frame number of the messages: written I5, taken without blanks.
+std::string frame_text(int k) {
+  const std::string field = adjustl(io::fmt("(i5)", k));
+  return std::string(trimmed(field));
+}
+
 std::string frame_error(int k, int numor) {
-  return "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: " + std::to_string(k) +
+  return "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: " + frame_text(k) +
          ", Numor:" + run_text(numor);
 }
 
@@ -154,7 +161,7 @@ void read_area_numor(std::string_view filename, SXTAL_Numor_Type& r, Sxtal_Kind 
     }
     if (!read_values_block(lines, Block_I, k + 1)) return;
     if (N_Block_Ints != r.npixels) {
-      set_instrmdata_error("Problem reading Counts in the Frame: " + std::to_string(k));
+      set_instrmdata_error("Problem reading Counts in the Frame: " + frame_text(k));
       return;
     }
     for (int p = 1; p <= r.npixels; ++p) r.counts(p, k) = static_cast<float>(Block_Ints(p));
@@ -289,8 +296,9 @@ void Close_Numor_M3P() {
   f.frame_start.clear();
 }
 
+// The flag is cleared with the header: a call with the path of the record
+// read last leaves it as the earlier call did until a block is read.
 void Read_Numor_M3P(std::string_view filename, SXTAL_Numor_Type& r, const Array1<int>* frames) {
-  InstrmData_Error_Flag = false;
   const std::string path(trimmed(filename));
   std::error_code ec;
   if (path.empty() || !std::filesystem::exists(path, ec)) {
@@ -338,7 +346,12 @@ void Read_Numor_M3P(std::string_view filename, SXTAL_Numor_Type& r, const Array1
     int t = r.selected_frames(i);
     bool read = seek_frame(t);
     for (int l = 1; read && l <= r.frame_lines; ++l) {
-      read = next_line(f.in, line) && len_trim(line) <= Numor_Line_Length;
+      read = next_line(f.in, line);
+      if (read && len_trim(line) > Numor_Line_Length) {
+        const long long at = r.header_lines + static_cast<long long>(t - 1) * r.frame_lines + l;
+        set_instrmdata_error(" Line " + std::to_string(at) + " of " + path + " is longer than 80 characters");
+        return;
+      }
       if (read) lines(l) = fixed_text(line, Numor_Line_Length);
     }
     if (!read) {
@@ -355,7 +368,7 @@ void Read_Numor_M3P(std::string_view filename, SXTAL_Numor_Type& r, const Array1
     store_frame_values(r, i);
     if (!read_values_block(lines, Block_I, 1)) return;
     if (N_Block_Ints != r.npixels) {
-      set_instrmdata_error("Problem reading Counts in the Frame: " + std::to_string(t));
+      set_instrmdata_error("Problem reading Counts in the Frame: " + frame_text(t));
       return;
     }
     for (int p = 1; p <= r.npixels; ++p) r.counts(p, i) = static_cast<float>(Block_Ints(p));

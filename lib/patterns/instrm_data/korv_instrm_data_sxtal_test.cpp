@@ -152,6 +152,31 @@ TEST(InstrmDataSxtal, FailuresOfTheAreaDetectorReaders) {
   EXPECT_EQ(r.frame_values(1, 2), 0.0f);
 }
 
+// A block the file does not hold reads as empty and sets the block reader's
+// error; the next block reader clears it, so after the reader the flag
+// tells of the last block read.
+TEST(InstrmDataSxtal, MissingBlocksShowOnlyWhenReadLast) {
+  const std::string text = test::read_file(data("sc_004711.num"));
+  const size_t last_f = text.rfind("FFFFFFFFFF");
+  test::write_file("sc_no_f.num", text.substr(0, text.find("FFFFFFFFFF")));
+  test::write_file("sc_no_frame2_f.num", text.substr(0, last_f) + text.substr(text.find("IIIIIIIIII", last_f)));
+  {
+    Header_Only_Scope on(true);
+    SXTAL_Numor_Type r;
+    Read_Numor_SC("sc_no_f.num", r);
+    EXPECT_TRUE(InstrmData_Error_Flag);
+    EXPECT_EQ(msg(), " A bad Block F-Type has been found");
+    EXPECT_EQ(r.numor, 4711);  // the header read before it is kept
+    EXPECT_EQ(r.nframes, 2);
+    EXPECT_EQ(r.wavelength, 0.0f);
+  }
+  SXTAL_Numor_Type r;
+  Read_Numor_SC("sc_no_frame2_f.num", r);
+  EXPECT_FALSE(InstrmData_Error_Flag) << msg();
+  EXPECT_EQ(r.frame_values(1, 2), 0.0f);
+  EXPECT_EQ(r.counts(1, 2), 21.0f);
+}
+
 TEST(InstrmDataSxtal, M3PFrameSelection) {
   Close_Numor_M3P();
   SXTAL_Numor_Type r;
@@ -194,6 +219,12 @@ TEST(InstrmDataSxtal, M3PFrameSelection) {
   EXPECT_EQ(msg(), " Invalid frames selection.");
   EXPECT_TRUE(r.selected_frames.empty());
   EXPECT_EQ(r.numor, 815);
+  {  // the same path again: the header is not read, the flag not cleared
+    Header_Only_Scope on(true);
+    Read_Numor_M3P(data("m3p_000815.num"), r);
+    EXPECT_TRUE(InstrmData_Error_Flag);
+    EXPECT_EQ(msg(), " Invalid frames selection.");
+  }
   Close_Numor_M3P();
 }
 
@@ -239,6 +270,30 @@ TEST(InstrmDataSxtal, M3PFailures) {
     EXPECT_EQ(msg(), c.message) << c.file;
     // A failed header is read again by the next call.
     EXPECT_EQ(r.filename, std::string(512, ' ')) << c.file;
+  }
+  // A frame number is written in five columns: 100000 fills them with
+  // asterisks.
+  std::string big = test::read_file(data("m3p_000815.num"));
+  big.replace(big.find("      10    1008"), 16, "  100000    1008");
+  test::write_file("m3p_big.num", big);
+  {
+    SXTAL_Numor_Type b;
+    Array1<int> last{100000};
+    Read_Numor_M3P("m3p_big.num", b, &last);
+    EXPECT_TRUE(InstrmData_Error_Flag);
+    EXPECT_EQ(msg(), "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: *****, Numor:000815");
+  }
+  // A frame line longer than a numor line is refused with its line number.
+  std::string wide = test::read_file(data("m3p_000815.num"));
+  const size_t frame3 = wide.find("SSSSSSSSSS", wide.find("SSSSSSSSSS", wide.find("SSSSSSSSSS") + 1) + 1);
+  wide.insert(wide.find('\n', frame3), std::string(75, 'x'));
+  test::write_file("m3p_wide.num", wide);
+  {
+    SXTAL_Numor_Type w;
+    Array1<int> third{3};
+    Read_Numor_M3P("m3p_wide.num", w, &third);
+    EXPECT_TRUE(InstrmData_Error_Flag);
+    EXPECT_EQ(msg(), " Line 43 of m3p_wide.num is longer than 80 characters");  // 26 + 2 x 8 + 1
   }
   // A file cut inside frame 9: frames before it are read, frame 9 fails.
   std::string text = test::read_file(data("m3p_000815.num"));
