@@ -765,6 +765,25 @@ TEST(SigmaBlock, RangeCountsAndTheTwentyPointFloor) {
   }
 }
 
+// A block of standard deviations that ends before the range's last point
+// stops the run naming the count, as a short block of intensities does:
+// the points left without a deviation would have no weight at all.
+TEST(SigmaBlock, ShortBlockOfDeviationsStops) {
+  for (int sigmas : {20, 21}) {
+    SCOPED_TRACE(sigmas);
+    Data_Job job;
+    std::vector<float> y(21, 40.0f), s(static_cast<std::size_t>(sigmas), 2.0f);
+    Data_Job::file(1, "l8s", ".dat", "Run\nsecond\n10.0 0.1 12.0\n" + fixed(y, 8, 10) + fixed(s, 8, 10), 8);
+    const std::string why = stop_text(1);
+    if (sigmas == 21) {
+      EXPECT_EQ(why, "");
+      EXPECT_FLOAT_EQ(VAR(21), 4.0f);
+    } else {
+      EXPECT_EQ(why, "=> The data file ends after 20 of the 21 points it promises");
+    }
+  }
+}
+
 // ---- Ins 11 ----------------------------------------------------------------
 
 std::string time_pairs(const std::vector<float>& t, const std::vector<float>& c) {

@@ -544,8 +544,11 @@ void read_sigma_block(int p) {
   if (ios == io::io_bad_value) stop_at_line(Intensity_Error);
   check_point_count(pat.NPTS, done);
   if (ios == io::io_ok) {
-    ios = read_fixed_items(one, 10, pat.NPTS, [&](int i, const float* x) { VAR(i, p) = x[0]; });
+    // a block of deviations that ends early would leave its points with a
+    // variance of 0, that is without weight
+    ios = read_fixed_items(one, 10, pat.NPTS, [&](int i, const float* x) { VAR(i, p) = x[0]; }, &done);
     if (ios == io::io_bad_value) stop_at_line(Intensity_Error);
+    check_point_count(pat.NPTS, done);
   }
   float s = 0.0f;
   for (int i = 1; i <= pat.NPTS; ++i) {
