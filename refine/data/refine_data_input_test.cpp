@@ -565,6 +565,12 @@ TEST(Fixed400, CellsAngleAndRunNumber) {
   EXPECT_FLOAT_EQ(Y(400), 399.0f);
   EXPECT_NEAR(TXV(400), 89.8f, 1e-4f);
   EXPECT_TRUE(contains(Data_Job::summary(), " -> Numor & Tsample:   4711 4711.00"));
+  // The text lines are records of 80 columns: the monitor follows the
+  // fifth line's 80 columns, 11 + 80 columns into its listing line, in five
+  // columns (125000 does not fit them).
+  const std::string io_line = "           " + std::string("text b") + std::string(74, ' ') + "IO: *****";
+  EXPECT_TRUE(contains(Data_Job::listing(), io_line)) << Data_Job::listing();
+  EXPECT_TRUE(contains(Data_Job::listing(), " => Numor:    4711 Title of experiment: Title" + std::string(75, ' ') + "\n"));
 }
 
 // ---- Ins 4, -4 -------------------------------------------------------------
