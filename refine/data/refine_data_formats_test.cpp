@@ -44,6 +44,7 @@ TEST(UxdFiles, SectionsSeparatorsAndCountsPerSecond) {
       {"tabs with 2theta", "_START=10\n_STEPSIZE=0.1\n_2THETACPS\n10.0\t4\t5\n10.2\t6\t7\n", 4, 4, 7, 4},
       {"keyword with =", "_START=10\n_STEPSIZE=0.1\n_COUNTS = 3\nskipped line\n1 2 3\n", 3, 1, 3, 1},
       {"trailing blank line", "_START=10\n_STEPSIZE=0.1\n_COUNTS\n1;2\n3;4\n\n", 4, 1, 4, 1},
+      {"blank line among counts", "_START=10\n_STEPSIZE=0.1\n_COUNTS\n1 2 3\n\n4 5\n\n", 5, 1, 5, 1},
       {"80 counts on a line", wide, 80, 1, 80, 1},
   };
   for (const Case& c : cases) {

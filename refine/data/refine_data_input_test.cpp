@@ -565,6 +565,12 @@ TEST(Fixed400, CellsAngleAndRunNumber) {
   EXPECT_FLOAT_EQ(Y(400), 399.0f);
   EXPECT_NEAR(TXV(400), 89.8f, 1e-4f);
   EXPECT_TRUE(contains(Data_Job::summary(), " -> Numor & Tsample:   4711 4711.00"));
+  // The text lines are records of 80 columns: the monitor follows the
+  // fifth line's 80 columns, 11 + 80 columns into its listing line, in five
+  // columns (125000 does not fit them).
+  const std::string io_line = "           " + std::string("text b") + std::string(74, ' ') + "IO: *****";
+  EXPECT_TRUE(contains(Data_Job::listing(), io_line)) << Data_Job::listing();
+  EXPECT_TRUE(contains(Data_Job::listing(), " => Numor:    4711 Title of experiment: Title" + std::string(75, ' ') + "\n"));
 }
 
 // ---- Ins 4, -4 -------------------------------------------------------------
@@ -762,6 +768,25 @@ TEST(SigmaBlock, RangeCountsAndTheTwentyPointFloor) {
     EXPECT_FLOAT_EQ(pat.Tsamp, c.tsamp);
     EXPECT_FLOAT_EQ(Y(c.npts), static_cast<float>(49 + c.npts));
     EXPECT_FLOAT_EQ(VAR(c.npts), 9.0f);
+  }
+}
+
+// A block of standard deviations that ends before the range's last point
+// stops the run naming the count, as a short block of intensities does:
+// the points left without a deviation would have no weight at all.
+TEST(SigmaBlock, ShortBlockOfDeviationsStops) {
+  for (int sigmas : {20, 21}) {
+    SCOPED_TRACE(sigmas);
+    Data_Job job;
+    std::vector<float> y(21, 40.0f), s(static_cast<std::size_t>(sigmas), 2.0f);
+    Data_Job::file(1, "l8s", ".dat", "Run\nsecond\n10.0 0.1 12.0\n" + fixed(y, 8, 10) + fixed(s, 8, 10), 8);
+    const std::string why = stop_text(1);
+    if (sigmas == 21) {
+      EXPECT_EQ(why, "");
+      EXPECT_FLOAT_EQ(VAR(21), 4.0f);
+    } else {
+      EXPECT_EQ(why, "=> The data file ends after 20 of the 21 points it promises");
+    }
   }
 }
 

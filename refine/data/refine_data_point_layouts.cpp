@@ -103,7 +103,13 @@ void Read_UXD_Data(int p) {
   bool bad = false;
   std::vector<float> vals;  // the intensities of one blank-separated line
   while (!bad && next_line(line) == io::io_ok) {
-    if (trim(line).empty()) break;  // a blank line ends the data
+    // A blank line holds no count: a section of counts alone reads on past
+    // it; a field or a 2-theta value cannot be read from it, which ends the
+    // data.
+    if (trim(line).empty()) {
+      if (sep == 0 && !with_x) continue;
+      break;
+    }
     if (sep != 0) {
       std::string_view rest = line;
       if (with_x) {

@@ -8,6 +8,7 @@
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_text.h"
 #include "refine_data_input.h"
 #include "refine_data_internal.h"
 
@@ -138,10 +139,11 @@ void read_fixed_400(int p) {
   Refine_Pattern_Type& pat = pattern(p);
   check_points(400);
   listing("  -> Parameters from *.dat file:");
-  const std::string date(need_line());
+  // the text lines are records of 80 columns (A80)
+  const std::string date = korv::fixed_text(need_line(), 80);
   listing("");
   listing("=> Date of experiment: " + date);
-  const std::string title(need_line());
+  const std::string title = korv::fixed_text(need_line(), 80);
   int io0 = 0, numor = 0;
   {
     const std::string_view l3 = need_line();
@@ -157,8 +159,8 @@ void read_fixed_400(int p) {
   Bank_Number = 1;
   write_datt(p, 1);
   summary(io::fmt("(a,i6,f8.2)", " -> Numor & Tsample: ", pat.Numor, pat.Tsamp));
-  const std::string l4(need_line());
-  const std::string l5(need_line());
+  const std::string l4 = korv::fixed_text(need_line(), 80);
+  const std::string l5 = korv::fixed_text(need_line(), 80);
   io::write_fmt(Listing_Unit, "(a,i7,a,a,/,a,a,/,a,a,a,i5)", " => Numor: ", pat.Numor, " Title of experiment: ", title,
                 "           ", l4, "           ", l5, "IO: ", io0);
   // Every data line: an angle in columns 1-7 (read on the first line only),
@@ -544,8 +546,11 @@ void read_sigma_block(int p) {
   if (ios == io::io_bad_value) stop_at_line(Intensity_Error);
   check_point_count(pat.NPTS, done);
   if (ios == io::io_ok) {
-    ios = read_fixed_items(one, 10, pat.NPTS, [&](int i, const float* x) { VAR(i, p) = x[0]; });
+    // a block of deviations that ends early would leave its points with a
+    // variance of 0, that is without weight
+    ios = read_fixed_items(one, 10, pat.NPTS, [&](int i, const float* x) { VAR(i, p) = x[0]; }, &done);
     if (ios == io::io_bad_value) stop_at_line(Intensity_Error);
+    check_point_count(pat.NPTS, done);
   }
   float s = 0.0f;
   for (int i = 1; i <= pat.NPTS; ++i) {

@@ -501,12 +501,14 @@ void Parse_Param_Name(std::string_view name_in, Param_Id_Type& id, int& ierr, co
     id.kind = 3;
     read(pph + 3, ppat, id.phase);
     read(ppat + 4, std::string::npos, id.pattern);
-    if (id.phase < 1 || id.phase > job.Phases.size() || id.pattern < 1 || id.pattern > job.Patterns.size()) {
-      return fail();
-    }
+    // The named values need no phase or pattern of the job; the
+    // per-reflection values and the further parameters do.
+    const bool in_job = id.phase >= 1 && id.phase <= job.Phases.size() && id.pattern >= 1 &&
+                        id.pattern <= job.Patterns.size() && id.phase <= job.Patterns(id.pattern).Phase.size();
     static const char* refl[5] = {"DHG2_REF", "DHLO_REF", "SHFT_REF", "DUS1_REF", "DYG2_REF"};
     for (int r = 0; r < 5; ++r) {
       if (u.compare(0, 8, refl[r]) == 0) {
+        if (!in_job) return fail();
         const auto& pp = job.Patterns(id.pattern).Phase(id.phase);
         if (pp.Nsp_Ref < 1) return fail();
         int m = 0;
@@ -520,6 +522,7 @@ void Parse_Param_Name(std::string_view name_in, Param_Id_Type& id, int& ierr, co
       id.slot = e->slot;
       return;
     }
+    if (!in_job) return fail();
     const auto& ph = job.Phases(id.phase);
     const std::string suffix = "_PH" + num(id.phase) + "_PAT" + num(id.pattern);
     for (int i = 1; i <= ph.Furth && i <= ph.Extra_Par_Name.size(); ++i) {
@@ -533,9 +536,11 @@ void Parse_Param_Name(std::string_view name_in, Param_Id_Type& id, int& ierr, co
   if (two == "Kx" || two == "Ky" || two == "Kz") {  // propagation-vector component
     id.kind = 4;
     id.slot = two[1] - 'x' + 1;
+    // the phase first, then the vector: ierr is the vector's
     const size_t us = n.find('_');
-    read(us + 1, pph, id.vector);
     if (pph != std::string::npos) read(pph + 3, std::string::npos, id.phase);
+    if (us != std::string::npos) read(us + 1, pph, id.vector);
+    else ierr = 1;
     return;
   }
   // atom value

@@ -171,6 +171,13 @@ TEST(ParseParamName, NamedCases) {
       {"Dom_x3_ph1_pat1", {}, 1},
       {"Laue_DEff_1_pat1", {}, 1},
       {"X_Mn1_ph1", {}, 1},
+      // a named phase value needs no phase or pattern of the job (12 and 40
+      // lie beyond it); ierr is the status of the last number read, for a
+      // propagation vector the vector's, read after the phase
+      {"Scale2_ph12_pat1", {3, 2, 0, 0, 12, 1}, 0},
+      {"Cell_A_ph1_pat40", {3, 6, 0, 0, 1, 40}, 0},
+      {"Scale_ph1_pat", {3, 1, 0, 0, 1, 0}, 1},
+      {"Kx_a_ph3", {4, 1, 0, 0, 3, 0}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

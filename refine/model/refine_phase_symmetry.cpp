@@ -60,14 +60,21 @@ bool read_int_real(std::string_view text, int& n, float& d) {
   for (char& c : t) {
     if (c == ',') c = ' ';
   }
+  // n and d as far as they are read: a missing or bad d leaves n read.
   std::istringstream in(t);
   std::string a, b;
-  if (!(in >> a >> b)) return false;
+  if (!(in >> a)) return false;
   try {
-    size_t ua = 0, ub = 0;
-    n = std::stoi(a, &ua);
-    d = std::stof(b, &ub);
-    return ua == a.size() && ub == b.size();
+    size_t ua = 0;
+    const int nn = std::stoi(a, &ua);
+    if (ua != a.size()) return false;
+    n = nn;
+    if (!(in >> b)) return false;
+    size_t ub = 0;
+    const float dd = std::stof(b, &ub);
+    if (ub != b.size()) return false;
+    d = dd;
+    return true;
   } catch (...) {
     return false;
   }
@@ -227,12 +234,18 @@ void command_line(Commands& c, std::string& stored, Job_Model_Type& job, int iph
     for (size_t p = 0; p + 1 < w.size(); p += 2) c.same_numbers.push_back(++lcode);
     // A negative value sets Biso in this run; the stored line keeps the
     // value without its sign, every other character as written.
-    for (size_t p = 1; p < w.size(); p += 2) {
-      float v = 0.0f;
-      if (!w[p].empty() && w[p][0] == '-' && read_real(w[p], v)) {
-        const size_t at = stored.find(w[p], 9);
-        if (at != std::string::npos) stored[at] = ' ';
+    size_t from = 9;  // the words stand in order from column 10
+    for (size_t p = 0; p < w.size(); ++p) {
+      size_t at = stored.find(w[p], from);
+      while (at != std::string::npos &&
+             !((at == 9 || stored[at - 1] == ' ') &&
+               (at + w[p].size() >= stored.size() || stored[at + w[p].size()] == ' '))) {
+        at = stored.find(w[p], at + 1);
       }
+      if (at == std::string::npos) break;
+      from = at + w[p].size();
+      float v = 0.0f;
+      if (p % 2 == 1 && w[p][0] == '-' && read_real(w[p], v)) stored[at] = ' ';
     }
   }
 }

@@ -91,6 +91,20 @@ TEST(SetPhaseSymmetryCodes, DLimitsAndTheirRefusals) {
   EXPECT_EQ(warnings, 2) << "DLIM 2 alone, and a pattern 9 in a job of 3";
 }
 
+// The window shows the numbers as far as they were read: a DLIM without its
+// d-limit still names its pattern.
+TEST(SetPhaseSymmetryCodes, DLimitMessageNamesThePatternReadBeforeTheFailure) {
+  Capture cap;
+  Job_Model_Type job = one_phase(3, 0, "P 1", true);
+  job.Phases(1).Phase_Commands = {korv::fixed_text("DLIM 2", 132)};
+  job.Phases(1).N_Command_Lines = 1;
+  Set_Phase_Symmetry_Codes(false, job);
+  ASSERT_EQ(cap.lines.size(), 2u);
+  EXPECT_EQ(cap.lines[0].substr(0, 33), " => Values of n_pat and dlim:   2");
+  EXPECT_EQ(cap.lines[1], " => W A R N I N G: Dlim not applied!");
+  EXPECT_EQ(job.Phases(1).Pattern(2).D_Limit, 0.0f);
+}
+
 TEST(SetPhaseSymmetryCodes, VaryFixOnTheNameLine) {
   Job_Model_Type job = one_phase(1, 1, "P 1", true);
   job.Phases(1).Phase_Name = korv::fixed_text("Phase1 VARY xyz 0.5 b FIX cell", 164);
@@ -145,6 +159,28 @@ TEST(SetPhaseSymmetryCodes, CommandLinesLabelsFixAndSame) {
   EXPECT_NE(number_of(job.Atoms(4).Codes(3)), 0) << "a six-character label is taken whole";
   // only the sign of the value leaves the stored line
   EXPECT_EQ(korv::trimmed(job.Phases(1).Phase_Commands[1]), "SAME     O  0.8 Fe 0.5");
+}
+
+// A type written with its charge sign keeps it in the stored line; only the
+// sign of a negative value goes, so the line reads back to the same pairs.
+TEST(SetPhaseSymmetryCodes, SameDropsOnlyTheSignOfANegativeValue) {
+  Job_Model_Type job = one_phase(1, 2, "P 1", true);
+  const char* types[2] = {"O-2", "F-1"};
+  for (int i = 1; i <= 2; ++i) {
+    auto& a = job.Atoms(i);
+    a.Label = korv::fixed_text(std::string("A") + std::to_string(i), 6);
+    a.Typ = korv::fixed_text(types[i - 1], 4);
+    a.Values(1) = 0.1f * i;
+    a.Values(4) = 0.3f;
+  }
+  job.Phases(1).Phase_Commands = {korv::fixed_text("SAME     O-2 -2 F-1 1.0e-3", 132)};
+  job.Phases(1).N_Command_Lines = 1;
+  Set_Phase_Symmetry_Codes(false, job);
+  EXPECT_EQ(korv::trimmed(job.Phases(1).Phase_Commands[0]), "SAME     O-2  2 F-1 1.0e-3");
+  EXPECT_FLOAT_EQ(job.Atoms(1).Values(4), 2.0f);
+  EXPECT_FLOAT_EQ(job.Atoms(2).Values(4), 0.3f);
+  EXPECT_EQ(number_of(job.Atoms(1).Codes(4)), 1);
+  EXPECT_EQ(number_of(job.Atoms(2).Codes(4)), 2);
 }
 
 TEST(SetPhaseSymmetryCodes, BetasFromBisoAndSameSite) {
