@@ -259,13 +259,12 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
   for (int e = 1; e <= std::min(nph, pat.Phase.size()); ++e) nref += pat.Phase(e).Phase_Ref_Count;
   nref = std::min(nref, ra.IREFS.extent(1));
   double fwhm_sum = 0.0;
-  float t_first = 0.0f, t_last = 0.0f, d_first = 0.0f, d_last = 0.0f;
+  float t_first = 0.0f, t_last = 0.0f;
   const bool cos2 = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
   const auto& gv = pat.Pattern_Values;
   // time of flight and energy: the position constants of the pattern with
   // those of its instrument file (Dtt1, Dtt2 and the zero in use)
   const float dtt1 = gv(2) + pat.Pcr.IRF_Dtt1, dtt2 = gv(3) + pat.Pcr.IRF_Dtt2;
-  std::vector<float> d_sharpest(static_cast<std::size_t>(nph) + 1, 0.0f);
   for (int r = 1; r <= nref; ++r) {
     const float H = ra.REFS(r, 1, ip), t = ra.REFS(r, 2, ip), d = ra.REFS(r, 4, ip);
     const Reflection_Code_Parts code = Unpack_Reflection_Code(ra.IREFS(r, ip));
@@ -293,13 +292,12 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
     }
     if (excluded || code.w != 1) continue;
     fwhm_sum += H;
-    if (counted.empty()) t_first = t, d_first = d;
-    t_last = t, d_last = d;
+    if (counted.empty()) t_first = t;
+    t_last = t;
     counted.push_back({P, H, ph});
     if (ph >= 1 && ph <= nph && H < min_fwhm[static_cast<std::size_t>(ph)]) {
       min_fwhm[static_cast<std::size_t>(ph)] = H;
       sharpest[static_cast<std::size_t>(ph)] = t;
-      d_sharpest[static_cast<std::size_t>(ph)] = d;
     }
   }
   const Effective_Reflections eff = Count_Effective_Reflections(counted, x);
@@ -311,16 +309,13 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
   if (const_step) per_step = fwhm_av / pat.Step;
   else if (npts > 1 && xs(npts) != xs(1)) per_step = fwhm_av * static_cast<float>(npts - 1) / (xs(npts) - xs(1));
   const float lambda = pat.Pattern_Lambda(1);
-  // s = 1/d: of time of flight and energy the reflection's own d, which
-  // takes Zero, Dtt1 and Dtt2 into account (K/t with K = Dtt1 when d is not
-  // held)
-  auto s_of = [&](float t, float d) -> float {
-    if ((pat.Uni == 1 || pat.Uni == 2) && d > 0.0f) return 1.0f / d;
+  // s = 1/d: K/t (time of flight) or t/K (energy), K = Dtt1
+  auto s_of = [&](float t) -> float {
     if (pat.Uni == 1) return t != 0.0f ? dtt1 / t : 0.0f;
     if (pat.Uni == 2) return dtt1 != 0.0f ? t / dtt1 : 0.0f;
     return lambda > 0.0f ? 2.0f * std::sin(0.5f * t * static_cast<float>(3.14159265358979 / 180.0)) / lambda : 0.0f;
   };
-  const float s1 = s_of(t_first, d_first), s2 = s_of(t_last, d_last);
+  const float s1 = s_of(t_first), s2 = s_of(t_last);
   auto inv = [](float s) { return s != 0.0f ? 1.0f / s : 0.0f; };
   const int nint = std::max(cls.N_Intensity, 1);
   const float chi2 = st.bragg_points.Chi2;
@@ -375,16 +370,8 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
     if (!listed(e)) continue;
     const float t = sharpest[static_cast<std::size_t>(e)], H = min_fwhm[static_cast<std::size_t>(e)];
     float Q = 0.0f, DQ = 0.0f, dd = 0.0f;
-    const float d = d_sharpest[static_cast<std::size_t>(e)];
-    if ((pat.Uni == 1 || pat.Uni == 2) && d > 0.0f) {
-      // Q = 2 pi / d; Dd/d = H / (d |dT/dd|) with T = Zero + Dtt1 d + Dtt2 d^2
-      // (time of flight) or Zero + Dtt1/d + Dtt2/d^2 (energy)
-      const float slope = pat.Uni == 1 ? dtt1 + 2.0f * dtt2 * d : dtt1 / (d * d) + 2.0f * dtt2 / (d * d * d);
-      Q = 6.2831853f / d;
-      const float rel = slope != 0.0f ? H / (d * std::fabs(slope)) : 0.0f;
-      DQ = Q * rel;
-      dd = 100.0f * rel;
-    } else if (pat.Uni == 1 || pat.Uni == 2) {
+    if (pat.Uni == 1 || pat.Uni == 2) {
+      // the relative width of a peak in 1/d is that in t
       Q = pat.Uni == 1 ? (t != 0.0f ? 6.2831853f * dtt1 / t : 0.0f)
                        : (dtt1 != 0.0f ? 6.2831853f * t / dtt1 : 0.0f);
       DQ = t != 0.0f ? H * Q / t : 0.0f;

@@ -295,10 +295,10 @@ TEST(Analysis, PointsMarginsAndPhasesKeptOut) {
 // of 50).  The peak of d = 1.5 stands at 20 + 15000 - 11.25 = 15008.75,
 // inside the excluded region 15005-15012 only with every term; the
 // two-branch profile (Npr 10) holds that whole position in t.  The range is
-// 1/d of the first and last counted reflections (1 and 0.5, where Dtt1/t
-// gives 0.4988 for the shifted one).  The sharpest, d = 2 with FWHM 6: Q =
-// 2 pi/d = 3.1416, Dd/d = H/(d (Dtt1 + 2 Dtt2 d)) = 6/(2 x 9980) = 0.030 %,
-// DQ = Q Dd/d = 0.00094, Delta = 4 x 2 pi^2/(125 Q^2) = 0.06400.
+// s = Dtt1/t of the first and last counted reflections (1 and 10000/20050 =
+// 0.4988 for the shifted one, D = 2.0050).  The sharpest, t = 20050 with
+// FWHM 6: Q = 2 pi Dtt1/t = 3.1338, DQ = H Q/t = 0.00094, Delta = 4 x 2
+// pi^2/(125 Q^2) = 0.06432, Dd/d = 100 H/t = 0.030 %.
 TEST(Analysis, TimeOfFlightPositions) {
   const struct {
     const char* name;
@@ -331,20 +331,19 @@ TEST(Analysis, TimeOfFlightPositions) {
     const auto sum = analysis_summary(job, c);
     EXPECT_TRUE(has_line(sum, " => Total number of \"independent\" reflections: " + korv::io::fmt("(i6)", k.independent)))
         << k.name;
-    EXPECT_TRUE(has_line(sum, "    s (angstroms-1) =>     1.0000    0.5000")) << k.name;
-    EXPECT_TRUE(has_line(sum, "    D (angstroms  ) =>     1.0000    2.0000")) << k.name;
-    EXPECT_TRUE(has_line(sum, "       1   20050.00   6.0000   3.1416  0.00094  0.06400  0.030")) << k.name;
+    EXPECT_TRUE(has_line(sum, "    s (angstroms-1) =>     1.0000    0.4988")) << k.name;
+    EXPECT_TRUE(has_line(sum, "    D (angstroms  ) =>     1.0000    2.0050")) << k.name;
+    EXPECT_TRUE(has_line(sum, "       1   20050.00   6.0000   3.1338  0.00094  0.06432  0.030")) << k.name;
   }
 }
 
 // Energy dispersive: E = Zero + Dtt1/d + Dtt2/d^2 with Dtt1 60 keV A, Dtt2 2
 // keV A^2 and zero 0.1 keV; t holds Dtt1/d (the reflection at d = 1.5 also
 // a shift of 0.3).  The peak of d = 2 stands at 0.1 + 30 + 0.5 = 30.6, in
-// the excluded region 30.55-30.65.  Range: 1/d = 1/3 and 2/3 (t/Dtt1 gives
-// 0.6717 for the shifted one).  Sharpest, d = 1.5 with FWHM 0.3: Q = 2 pi/d
-// = 4.1888; |dE/dd| = Dtt1/d^2 + 2 Dtt2/d^3 = 27.852, Dd/d = 0.3/(1.5 x
-// 27.852) = 0.718 %, DQ = Q Dd/d = 0.03008, Delta = 4 x 2 pi^2/(125 Q^2) =
-// 0.03600.
+// the excluded region 30.55-30.65.  Range: s = t/Dtt1 = 1/3 and 40.3/60 =
+// 0.6717 for the shifted one (D 3 and 1.4888).  Sharpest, t = 40.3 with
+// FWHM 0.3: Q = 2 pi t/Dtt1 = 4.2202, DQ = H Q/t = 0.03142, Delta = 4 x 2
+// pi^2/(125 Q^2) = 0.03547, Dd/d = 100 H/t = 0.744 %.
 TEST(Analysis, EnergyDispersivePositions) {
   Job_Model_Type job;
   ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
@@ -362,9 +361,9 @@ TEST(Analysis, EnergyDispersivePositions) {
   const Analysis_Case c{2, 31, 15.0f, 1.0f, {20.0f, 30.0f, 40.3f}, {0.5f, 0.4f, 0.3f}, {3.0f, 2.0f, 1.5f}, {1, 1, 1}};
   const auto sum = analysis_summary(job, c);
   EXPECT_TRUE(has_line(sum, " => Total number of \"independent\" reflections:      2"));
-  EXPECT_TRUE(has_line(sum, "    s (angstroms-1) =>     0.3333    0.6667"));
-  EXPECT_TRUE(has_line(sum, "    D (angstroms  ) =>     3.0000    1.5000"));
-  EXPECT_TRUE(has_line(sum, "       1      40.30   0.3000   4.1888  0.03008  0.03600  0.718"));
+  EXPECT_TRUE(has_line(sum, "    s (angstroms-1) =>     0.3333    0.6717"));
+  EXPECT_TRUE(has_line(sum, "    D (angstroms  ) =>     3.0000    1.4888"));
+  EXPECT_TRUE(has_line(sum, "       1      40.30   0.3000   4.2202  0.03142  0.03547  0.744"));
 }
 
 
