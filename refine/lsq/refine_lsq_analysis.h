@@ -73,7 +73,8 @@ std::vector<std::string> Refinement_Verdict(float chi2, float rb_avg, float ecle
 // listed as 0.  Observed positions of time-of-flight patterns are Zero +
 // Dtt1 d + Dtt2 d^2 (the instrument file's terms included; the two-branch
 // profile's own position for Npr 10), of energy patterns Zero + Dtt1/d +
-// Dtt2/d^2; their s = 1/d is the reflection's own.  Points without
+// Dtt2/d^2; their s = 1/d is Dtt1/t or t/Dtt1, and the sharpest
+// reflection's DQ and Dd/d take the relative width H/t.  Points without
 // reflections count when the background is a model (the all-points flag,
 // the pattern's Bkg_Recalc); a reflection is excluded within Wdt x
 // Excl_Margin_Factor x FWHM of an excluded region; phases whose
