@@ -78,7 +78,8 @@ Parameter_Classes Classify_Refined_Parameters(int ip, int n, const Job_Model_Typ
 }
 
 Effective_Reflections Count_Effective_Reflections(const std::vector<Analysis_Reflection>& refl,
-                                                  const std::vector<float>& x) {
+                                                  const std::vector<float>& x,
+                                                  const std::vector<Analysis_Reflection>* candidates) {
   Effective_Reflections e;
   const int nph = static_cast<int>(x.size()) - 1;
   e.Enref.assign(static_cast<std::size_t>(std::max(nph, 0)) + 1, korv::Vec3f{});
@@ -102,10 +103,18 @@ Effective_Reflections Count_Effective_Reflections(const std::vector<Analysis_Ref
         if (k.phase == r.phase) B[l] += xr;
       }
     };
-    add(r);
-    for (std::size_t j = oi; j-- > 0 && refl[order[j]].position >= r.position - r.fwhm;) add(refl[order[j]]);
-    for (std::size_t j = oi + 1; j < order.size() && refl[order[j]].position <= r.position + r.fwhm; ++j)
-      add(refl[order[j]]);
+    if (candidates) {
+      const int n = static_cast<int>(candidates->size());
+      for (int k = std::max(r.first, 1); k <= std::min(r.last, n); ++k) {
+        const Analysis_Reflection& c = (*candidates)[static_cast<std::size_t>(k - 1)];
+        if (c.neighbour) add(c);
+      }
+    } else {
+      add(r);
+      for (std::size_t j = oi; j-- > 0 && refl[order[j]].position >= r.position - r.fwhm;) add(refl[order[j]]);
+      for (std::size_t j = oi + 1; j < order.size() && refl[order[j]].position <= r.position + r.fwhm; ++j)
+        add(refl[order[j]]);
+    }
     ++e.N;
     const bool listed = r.phase >= 1 && r.phase <= nph;
     if (listed) ++e.Nref[static_cast<std::size_t>(r.phase)];
@@ -265,10 +274,17 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
   // time of flight and energy: the position constants of the pattern with
   // those of its instrument file (Dtt1, Dtt2 and the zero in use)
   const float dtt1 = gv(2) + pat.Pcr.IRF_Dtt1, dtt2 = gv(3) + pat.Pcr.IRF_Dtt2;
+  // every reflection of the list with its observed position: the
+  // candidate neighbours of the counted ones
+  std::vector<Analysis_Reflection> candidates(static_cast<std::size_t>(std::max(nref, 0)));
   for (int r = 1; r <= nref; ++r) {
     const float H = ra.REFS(r, 1, ip), t = ra.REFS(r, 2, ip), d = ra.REFS(r, 4, ip);
     const Reflection_Code_Parts code = Unpack_Reflection_Code(ra.IREFS(r, ip));
     const int ph = code.phase;
+    Analysis_Reflection& cand = candidates[static_cast<std::size_t>(r - 1)];
+    cand.phase = ph;
+    cand.fwhm = H;
+    cand.neighbour = false;
     if (kept_out(ph)) continue;
     float P = t + gv(Zero_Slot);
     if (pat.Uni == 1) {
@@ -285,6 +301,8 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
       P += (gv(SyCos_Slot) + pv(SyCos_Ph_Slot)) * (cos2 ? std::cos(2.0f * th) : std::cos(th)) +
            (gv(SySin_Slot) + pv(SySin_Ph_Slot)) * std::sin(2.0f * th) + pv(Zero_Ph_Slot);
     }
+    cand.position = P;
+    cand.neighbour = code.w == 1;
     bool excluded = false;
     for (int k = 1; k <= std::min(pat.Nex, pat.LowT.size()); ++k) {
       const float w = pat.Wdt * pat.Excl_Margin_Factor * H;
@@ -294,13 +312,20 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
     fwhm_sum += H;
     if (counted.empty()) t_first = t;
     t_last = t;
-    counted.push_back({P, H, ph});
+    // the reflections that contribute to the point nearest P
+    Analysis_Reflection c{P, H, ph};
+    if (npts >= 1) {
+      const int i = std::clamp(point_of(P), 1, npts);
+      const int f = ra.KR_First(i, ip);
+      if (f > 0) c.first = f, c.last = ra.KR_Last(i, ip);
+    }
+    counted.push_back(c);
     if (ph >= 1 && ph <= nph && H < min_fwhm[static_cast<std::size_t>(ph)]) {
       min_fwhm[static_cast<std::size_t>(ph)] = H;
       sharpest[static_cast<std::size_t>(ph)] = t;
     }
   }
-  const Effective_Reflections eff = Count_Effective_Reflections(counted, x);
+  const Effective_Reflections eff = Count_Effective_Reflections(counted, x, &candidates);
 
   // 7-12. figures
   const int nc = static_cast<int>(counted.size());

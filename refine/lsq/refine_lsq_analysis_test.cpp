@@ -155,7 +155,9 @@ TEST(Analysis, SummaryOfAPattern) {
   auto& ra = Run_Arrays;
   ra.TXV = korv::Array2<float>(9, 1, 0.0f);
   ra.Y = ra.YC = ra.VAR = korv::Array2<float>(8, 1, 100.0f);
-  ra.KR_First = ra.KR_Last = korv::Array2<int>(8, 1, 1);
+  // every point takes the three reflections
+  ra.KR_First = korv::Array2<int>(8, 1, 1);
+  ra.KR_Last = korv::Array2<int>(8, 1, 3);
   for (int i = 1; i <= 8; ++i) ra.TXV(i, 1) = 9.0f + static_cast<float>(i);
   ra.REFS = korv::Array3<float>(3, 6, 1, 0.0f);
   ra.IREFS = korv::Array2<int>(3, 1, 0);
@@ -215,7 +217,8 @@ std::vector<std::string> analysis_summary(Job_Model_Type& job, const Analysis_Ca
   auto& ra = Run_Arrays;
   ra.TXV = korv::Array2<float>(c.npts + 1, 1, 0.0f);
   ra.Y = ra.YC = ra.VAR = korv::Array2<float>(c.npts, 1, 100.0f);
-  ra.KR_First = ra.KR_Last = korv::Array2<int>(c.npts, 1, 1);
+  ra.KR_First = korv::Array2<int>(c.npts, 1, 1);
+  ra.KR_Last = korv::Array2<int>(c.npts, 1, n);
   for (int i = 1; i <= c.npts; ++i) ra.TXV(i, 1) = c.x0 + c.step * static_cast<float>(i - 1);
   ra.REFS = korv::Array3<float>(n, 6, 1, 0.0f);
   ra.IREFS = korv::Array2<int>(n, 1, 0);
@@ -287,6 +290,41 @@ TEST(Analysis, PointsMarginsAndPhasesKeptOut) {
     EXPECT_NEAR(first_quarter, k.first_quarter, 1e-9) << k.name << ": " << *row;
     EXPECT_TRUE(has_line(sum, " => Total number of \"independent\" reflections: " + korv::io::fmt("(i6)", k.independent)))
         << k.name;
+  }
+}
+
+// The neighbours of a reflection are the reflections that contribute to the
+// point nearest it, counted or not: 13.6 and 13.9 (FWHM 0.4, 0.3 apart) by
+// the excluded region 15-16 whose margin Wdt 3 x 0.4 = 1.2 leaves out 13.9
+// alone.  13.6 counts 1/2 at p = 1 (13.9 within 0.4) and 1 at p = 1/2 and
+// 1/4.  When the points take 13.6 alone, 13.9 is no neighbour: 1 at every
+// level.
+TEST(Analysis, NeighboursAreTheReflectionsOfTheNearestPoint) {
+  const struct {
+    const char* name;
+    int last;
+    const char* p1;
+  } cases[] = {{"both reflections at every point", 2, "   0.5"}, {"the first alone", 1, "   1.0"}};
+  for (const auto& k : cases) {
+    Job_Model_Type job;
+    ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
+    job.Options.Nph = 1;
+    job.Phases(1).Nat = 1;
+    job.Atoms(1).Numbers(1) = 1;
+    auto& pat = job.Patterns(1);
+    pat.Excl_Margin_Factor = 1.0f;
+    pat.Wdt = 3.0f;
+    pat.Nex = 1;
+    pat.LowT = korv::Array1<float>(1, 15.0f);
+    pat.HighT = korv::Array1<float>(1, 16.0f);
+    const Analysis_Case c{0, 8, 10.0f, 1.0f, {13.6f, 13.9f}, {0.4f, 0.4f}, {}, {1, 1}};
+    const auto sum = analysis_summary(job, c, [&] {
+      for (int i = 1; i <= 8; ++i) Run_Arrays.KR_Last(i, 1) = k.last;
+    });
+    EXPECT_TRUE(has_line(sum, " => Total number of \"independent\" reflections:      1")) << k.name;
+    EXPECT_TRUE(has_line(sum, std::string("                      at level p=1.00  :") + k.p1)) << k.name;
+    EXPECT_TRUE(has_line(sum, "                      at level p=0.50  :   1.0")) << k.name;
+    EXPECT_TRUE(has_line(sum, "                      at level p=0.25  :   1.0")) << k.name;
   }
 }
 
