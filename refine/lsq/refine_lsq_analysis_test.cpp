@@ -238,6 +238,21 @@ std::vector<std::string> analysis_summary(Job_Model_Type& job, const Analysis_Ca
   }), true);
 }
 
+// A job of nph phases (one refined atom parameter) whose pattern has the
+// excluded region lo-hi, Wdt 3 and the margin factor margin.
+void excluded_region_job(Job_Model_Type& job, int nph, float margin, float lo, float hi) {
+  ASSERT_TRUE(Create_Job_Model(job, 1, nph, 1));
+  job.Options.Nph = nph;
+  job.Phases(1).Nat = 1;
+  job.Atoms(1).Numbers(1) = 1;
+  auto& pat = job.Patterns(1);
+  pat.Excl_Margin_Factor = margin;
+  pat.Wdt = 3.0f;
+  pat.Nex = 1;
+  pat.LowT = korv::Array1<float>(1, lo);
+  pat.HighT = korv::Array1<float>(1, hi);
+}
+
 bool has_line(const std::vector<std::string>& l, const std::string& s) {
   return std::find(l.begin(), l.end(), s) != l.end();
 }
@@ -264,17 +279,9 @@ TEST(Analysis, PointsMarginsAndPhasesKeptOut) {
   };
   for (const auto& k : cases) {
     Job_Model_Type job;
-    ASSERT_TRUE(Create_Job_Model(job, 1, 2, 1));
-    job.Options.Nph = 2;
-    job.Phases(1).Nat = 1;
-    job.Atoms(1).Numbers(1) = 1;
+    ASSERT_NO_FATAL_FAILURE(excluded_region_job(job, 2, k.margin, 15.1f, 16.0f));
     auto& pat = job.Patterns(1);
     pat.Bkg_Recalc = k.all_points;
-    pat.Excl_Margin_Factor = k.margin;
-    pat.Wdt = 3.0f;
-    pat.Nex = 1;
-    pat.LowT = korv::Array1<float>(1, 15.1f);
-    pat.HighT = korv::Array1<float>(1, 16.0f);
     job.Phases(2).Reflections_Kept_Out = k.kept_out;
     const Analysis_Case c{0, 8, 10.0f, 1.0f, {12.0f, 12.2f, 13.0f, 15.0f}, {0.5f, 0.5f, 0.3f, 0.4f}, {}, {1, 1, 2, 1}};
     const auto sum = analysis_summary(job, c, [] {
@@ -307,16 +314,7 @@ TEST(Analysis, NeighboursAreTheReflectionsOfTheNearestPoint) {
   } cases[] = {{"both reflections at every point", 2, "   0.5"}, {"the first alone", 1, "   1.0"}};
   for (const auto& k : cases) {
     Job_Model_Type job;
-    ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
-    job.Options.Nph = 1;
-    job.Phases(1).Nat = 1;
-    job.Atoms(1).Numbers(1) = 1;
-    auto& pat = job.Patterns(1);
-    pat.Excl_Margin_Factor = 1.0f;
-    pat.Wdt = 3.0f;
-    pat.Nex = 1;
-    pat.LowT = korv::Array1<float>(1, 15.0f);
-    pat.HighT = korv::Array1<float>(1, 16.0f);
+    ASSERT_NO_FATAL_FAILURE(excluded_region_job(job, 1, 1.0f, 15.0f, 16.0f));
     const Analysis_Case c{0, 8, 10.0f, 1.0f, {13.6f, 13.9f}, {0.4f, 0.4f}, {}, {1, 1}};
     const auto sum = analysis_summary(job, c, [&] {
       for (int i = 1; i <= 8; ++i) Run_Arrays.KR_Last(i, 1) = k.last;
