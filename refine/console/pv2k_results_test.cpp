@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -118,6 +119,49 @@ double rp_from_prf(const std::string& path) {
     obs += yo;
   }
   return obs > 0 ? 100.0 * dif / obs : -1.0;
+}
+
+// The results file of Rpa 2 (CODE.sav) lists the observed intensities of
+// free profile matching (Jbt 2): the bundled profile-matching job gives one
+// line per reflection between its title and count lines and its closing
+// -100.  The same phase matched with the intensities of that run's phase
+// file and a constant scale (Jbt 3, Irf 2) gets no reflection lines.
+TEST(Pv2kResults, ResultsFileListsTheIntensitiesOfFreeProfileMatching) {
+  const korv::test::Scratch_Dir dir("pv2k_sav_file");
+  const fs::path ex = fs::path(KORV_EXAMPLES_DIR) / "lamno3";
+  fs::copy_file(ex / "LaMnO3_50k.gsas", dir.path / "LaMnO3_50k.gsas");
+  std::string pcr = korv::test::read_file((ex / "lamno3_match.pcr").string());
+  auto replace = [&pcr](const std::string& a, const std::string& b) {
+    const size_t at = pcr.find(a);
+    ASSERT_NE(at, std::string::npos) << a;
+    pcr.replace(at, a.size(), b);
+  };
+  replace(" 30  0.10  1.00", "  2  0.10  1.00");
+  replace("   0   0   1   0   1   0   0   0   0   3  12   0   0   0   0   1   0",
+          "   0   0   1   0   0   0   0   0   0   3  12   2   0   0   0   1   0");
+  const std::string phase_line = "   0   0   0 0.0 0.0 1.0   2   0   0   0   0       967.360   0   7   0";
+  auto lines_of = [&](const std::string& code) {
+    std::vector<std::string> kept;
+    for (const std::string& l : korv::test::split_lines(korv::test::read_file((dir.path / (code + ".sav")).string())))
+      if (!l.empty()) kept.push_back(l);
+    return kept;
+  };
+  korv::test::write_file((dir.path / "free.pcr").string(), pcr);
+  ASSERT_EQ(run_pv2k(dir.path, "free LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+  const std::vector<std::string> free = lines_of("free");
+  ASSERT_GT(free.size(), 100u);
+  EXPECT_EQ(free.back(), "-100");
+  int h = 0, k = 0, l = 0, mult = 0;
+  EXPECT_EQ(std::sscanf(free[2].c_str(), "%4d%4d%4d%4d", &h, &k, &l, &mult), 4) << free[2];
+  // the same phase with constant scale, its intensities from the phase file
+  fs::copy_file(dir.path / "free1.hkl", dir.path / "fixed1.hkl");
+  replace(phase_line, "   0   0   0 0.0 0.0 1.0   3   2   0   0   0       967.360   0   7   0");
+  korv::test::write_file((dir.path / "fixed.pcr").string(), pcr);
+  ASSERT_EQ(run_pv2k(dir.path, "fixed LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+  const std::vector<std::string> fixed = lines_of("fixed");
+  ASSERT_EQ(fixed.size(), 3u);
+  EXPECT_EQ(fixed[0], free[0]);
+  EXPECT_EQ(fixed[2], "-100");
 }
 
 TEST(Pv2kResults, CifFilesCarryTheRunsAgreementFactors) {

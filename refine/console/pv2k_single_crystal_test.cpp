@@ -116,6 +116,39 @@ TEST(Pv2kSingleCrystal, PerturbedStartRefinesToThePublishedStructure) {
   EXPECT_NE(sum.find(line), std::string::npos) << sum.substr(0, 3000);
 }
 
+// The Fourier file of a single-crystal run (Fou 1, or 2 with its sign
+// negative) opens each phase with its number and name, as that of a powder
+// run does, before one record (h k l first) per observation.
+TEST(Pv2kSingleCrystal, FourierFileHeadsThePhase) {
+  int read = 0;
+  for (const std::string& l : korv::test::split_lines(korv::test::read_file(fixture("lamno3_sx.int")))) {
+    std::istringstream in(l);
+    int h, k, m;
+    double f2, s;
+    if (in >> h >> k >> m >> f2 >> s) ++read;
+  }
+  ASSERT_GT(read, 50);
+  for (const char* fou : {" 1", "-2"}) {
+    SCOPED_TRACE(std::string("Fou ") + fou);
+    std::string pcr = korv::test::read_file(fixture("lamno3_sx_perturbed.pcr"));
+    ASSERT_TRUE(with_output_flags(pcr, std::string("   0   0   1   0   1   0   0   0   0   0   0   0   0   0  ") + fou +
+                                           "   1   0"));
+    const std::string dir = std::string("FourierHead") + (fou[0] == '-' ? "Minus2" : "1");
+    ASSERT_EQ(run_pv2k(dir, pcr, korv::test::read_file(fixture("lamno3_sx.int"))), 0)
+        << korv::test::read_file(dir + "/screen.txt");
+    const std::vector<std::string> lines = korv::test::split_lines(korv::test::read_file(dir + "/job.fou"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].substr(0, lines[0].find_last_not_of(' ') + 1), " Phase No.:   1 LaMnO3 Pnma");
+    int records = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      std::istringstream in(lines[i]);
+      int h, k, m;
+      if (in >> h >> k >> m) ++records;
+    }
+    EXPECT_EQ(records, read);
+  }
+}
+
 // The CIF of a single-crystal run (Rpa -1) gives the run's agreement
 // factors: one cycle from the perturbed start, so that they are not zero;
 // each _refine_ls_ item equals the summary's final block (S^2 = Chi2).

@@ -61,6 +61,8 @@ void Show_Message_Int(std::string_view text, int ivalue, float rvalue, int mode,
     default: break;
   }
   if (suffix && mode >= 1 && mode <= 3) line += " " + std::string(trimmed(*suffix));
+  // the line buffer holds 132 characters
+  if (line.size() > 132) line.resize(132);
   Message_Line = std::string(trimmed(line));
   target_line(Message_Line);
 }

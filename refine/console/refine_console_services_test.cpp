@@ -75,6 +75,12 @@ TEST(ConsoleServices, MessagesWithNumbers) {
     EXPECT_EQ(Console_Fixture::screen(), std::string(c.line) + "\n");
     EXPECT_EQ(refine::console::Message_Line, c.line);
   }
+  // The line is built in 132 characters: a longer one loses its end, the
+  // number included.
+  const std::string text(140, 'x');
+  Console_Fixture f;
+  refine::Show_Message_Int(text, 5, 0.0f, 1);
+  EXPECT_EQ(Console_Fixture::screen(), " =>" + std::string(129, 'x') + "\n");
 }
 
 TEST(ConsoleServices, StopEndsTheRunWithAFailure) {

@@ -78,7 +78,8 @@ Parameter_Classes Classify_Refined_Parameters(int ip, int n, const Job_Model_Typ
 }
 
 Effective_Reflections Count_Effective_Reflections(const std::vector<Analysis_Reflection>& refl,
-                                                  const std::vector<float>& x) {
+                                                  const std::vector<float>& x,
+                                                  const std::vector<Analysis_Reflection>* candidates) {
   Effective_Reflections e;
   const int nph = static_cast<int>(x.size()) - 1;
   e.Enref.assign(static_cast<std::size_t>(std::max(nph, 0)) + 1, korv::Vec3f{});
@@ -102,10 +103,18 @@ Effective_Reflections Count_Effective_Reflections(const std::vector<Analysis_Ref
         if (k.phase == r.phase) B[l] += xr;
       }
     };
-    add(r);
-    for (std::size_t j = oi; j-- > 0 && refl[order[j]].position >= r.position - r.fwhm;) add(refl[order[j]]);
-    for (std::size_t j = oi + 1; j < order.size() && refl[order[j]].position <= r.position + r.fwhm; ++j)
-      add(refl[order[j]]);
+    if (candidates) {
+      const int n = static_cast<int>(candidates->size());
+      for (int k = std::max(r.first, 1); k <= std::min(r.last, n); ++k) {
+        const Analysis_Reflection& c = (*candidates)[static_cast<std::size_t>(k - 1)];
+        if (c.neighbour) add(c);
+      }
+    } else {
+      add(r);
+      for (std::size_t j = oi; j-- > 0 && refl[order[j]].position >= r.position - r.fwhm;) add(refl[order[j]]);
+      for (std::size_t j = oi + 1; j < order.size() && refl[order[j]].position <= r.position + r.fwhm; ++j)
+        add(refl[order[j]]);
+    }
     ++e.N;
     const bool listed = r.phase >= 1 && r.phase <= nph;
     if (listed) ++e.Nref[static_cast<std::size_t>(r.phase)];
@@ -259,17 +268,23 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
   for (int e = 1; e <= std::min(nph, pat.Phase.size()); ++e) nref += pat.Phase(e).Phase_Ref_Count;
   nref = std::min(nref, ra.IREFS.extent(1));
   double fwhm_sum = 0.0;
-  float t_first = 0.0f, t_last = 0.0f, d_first = 0.0f, d_last = 0.0f;
+  float t_first = 0.0f, t_last = 0.0f;
   const bool cos2 = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
   const auto& gv = pat.Pattern_Values;
   // time of flight and energy: the position constants of the pattern with
   // those of its instrument file (Dtt1, Dtt2 and the zero in use)
   const float dtt1 = gv(2) + pat.Pcr.IRF_Dtt1, dtt2 = gv(3) + pat.Pcr.IRF_Dtt2;
-  std::vector<float> d_sharpest(static_cast<std::size_t>(nph) + 1, 0.0f);
+  // every reflection of the list with its observed position: the
+  // candidate neighbours of the counted ones
+  std::vector<Analysis_Reflection> candidates(static_cast<std::size_t>(std::max(nref, 0)));
   for (int r = 1; r <= nref; ++r) {
     const float H = ra.REFS(r, 1, ip), t = ra.REFS(r, 2, ip), d = ra.REFS(r, 4, ip);
     const Reflection_Code_Parts code = Unpack_Reflection_Code(ra.IREFS(r, ip));
     const int ph = code.phase;
+    Analysis_Reflection& cand = candidates[static_cast<std::size_t>(r - 1)];
+    cand.phase = ph;
+    cand.fwhm = H;
+    cand.neighbour = false;
     if (kept_out(ph)) continue;
     float P = t + gv(Zero_Slot);
     if (pat.Uni == 1) {
@@ -286,6 +301,8 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
       P += (gv(SyCos_Slot) + pv(SyCos_Ph_Slot)) * (cos2 ? std::cos(2.0f * th) : std::cos(th)) +
            (gv(SySin_Slot) + pv(SySin_Ph_Slot)) * std::sin(2.0f * th) + pv(Zero_Ph_Slot);
     }
+    cand.position = P;
+    cand.neighbour = code.w == 1;
     bool excluded = false;
     for (int k = 1; k <= std::min(pat.Nex, pat.LowT.size()); ++k) {
       const float w = pat.Wdt * pat.Excl_Margin_Factor * H;
@@ -293,16 +310,22 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
     }
     if (excluded || code.w != 1) continue;
     fwhm_sum += H;
-    if (counted.empty()) t_first = t, d_first = d;
-    t_last = t, d_last = d;
-    counted.push_back({P, H, ph});
+    if (counted.empty()) t_first = t;
+    t_last = t;
+    // the reflections that contribute to the point nearest P
+    Analysis_Reflection c{P, H, ph};
+    if (npts >= 1) {
+      const int i = std::clamp(point_of(P), 1, npts);
+      const int f = ra.KR_First(i, ip);
+      if (f > 0) c.first = f, c.last = ra.KR_Last(i, ip);
+    }
+    counted.push_back(c);
     if (ph >= 1 && ph <= nph && H < min_fwhm[static_cast<std::size_t>(ph)]) {
       min_fwhm[static_cast<std::size_t>(ph)] = H;
       sharpest[static_cast<std::size_t>(ph)] = t;
-      d_sharpest[static_cast<std::size_t>(ph)] = d;
     }
   }
-  const Effective_Reflections eff = Count_Effective_Reflections(counted, x);
+  const Effective_Reflections eff = Count_Effective_Reflections(counted, x, &candidates);
 
   // 7-12. figures
   const int nc = static_cast<int>(counted.size());
@@ -311,16 +334,13 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
   if (const_step) per_step = fwhm_av / pat.Step;
   else if (npts > 1 && xs(npts) != xs(1)) per_step = fwhm_av * static_cast<float>(npts - 1) / (xs(npts) - xs(1));
   const float lambda = pat.Pattern_Lambda(1);
-  // s = 1/d: of time of flight and energy the reflection's own d, which
-  // takes Zero, Dtt1 and Dtt2 into account (K/t with K = Dtt1 when d is not
-  // held)
-  auto s_of = [&](float t, float d) -> float {
-    if ((pat.Uni == 1 || pat.Uni == 2) && d > 0.0f) return 1.0f / d;
+  // s = 1/d: K/t (time of flight) or t/K (energy), K = Dtt1
+  auto s_of = [&](float t) -> float {
     if (pat.Uni == 1) return t != 0.0f ? dtt1 / t : 0.0f;
     if (pat.Uni == 2) return dtt1 != 0.0f ? t / dtt1 : 0.0f;
     return lambda > 0.0f ? 2.0f * std::sin(0.5f * t * static_cast<float>(3.14159265358979 / 180.0)) / lambda : 0.0f;
   };
-  const float s1 = s_of(t_first, d_first), s2 = s_of(t_last, d_last);
+  const float s1 = s_of(t_first), s2 = s_of(t_last);
   auto inv = [](float s) { return s != 0.0f ? 1.0f / s : 0.0f; };
   const int nint = std::max(cls.N_Intensity, 1);
   const float chi2 = st.bragg_points.Chi2;
@@ -375,16 +395,8 @@ void Analyse_Refinement(int ip, int nph, int n_refined, const std::vector<float>
     if (!listed(e)) continue;
     const float t = sharpest[static_cast<std::size_t>(e)], H = min_fwhm[static_cast<std::size_t>(e)];
     float Q = 0.0f, DQ = 0.0f, dd = 0.0f;
-    const float d = d_sharpest[static_cast<std::size_t>(e)];
-    if ((pat.Uni == 1 || pat.Uni == 2) && d > 0.0f) {
-      // Q = 2 pi / d; Dd/d = H / (d |dT/dd|) with T = Zero + Dtt1 d + Dtt2 d^2
-      // (time of flight) or Zero + Dtt1/d + Dtt2/d^2 (energy)
-      const float slope = pat.Uni == 1 ? dtt1 + 2.0f * dtt2 * d : dtt1 / (d * d) + 2.0f * dtt2 / (d * d * d);
-      Q = 6.2831853f / d;
-      const float rel = slope != 0.0f ? H / (d * std::fabs(slope)) : 0.0f;
-      DQ = Q * rel;
-      dd = 100.0f * rel;
-    } else if (pat.Uni == 1 || pat.Uni == 2) {
+    if (pat.Uni == 1 || pat.Uni == 2) {
+      // the relative width of a peak in 1/d is that in t
       Q = pat.Uni == 1 ? (t != 0.0f ? 6.2831853f * dtt1 / t : 0.0f)
                        : (dtt1 != 0.0f ? 6.2831853f * t / dtt1 : 0.0f);
       DQ = t != 0.0f ? H * Q / t : 0.0f;

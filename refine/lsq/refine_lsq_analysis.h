@@ -37,9 +37,15 @@ Parameter_Classes Classify_Refined_Parameters(int ip, int n_refined, const Job_M
 // x over the reflections within P +- p H (r itself included, at least 1),
 // for p = 1, 1/2, 1/4; per phase the same with the reflections of its own
 // phase.  x(ph) is the phase's fraction of the total integrated intensity.
+// With a list of candidates, the reflections near r are the candidates
+// first..last of r (1-based: those contributing to the point nearest r's
+// position) that are neighbours (of the first wavelength, in the lists),
+// counted or not; without one, the reflections of refl themselves.
 struct Analysis_Reflection {
   float position = 0.0f, fwhm = 0.0f;
   int phase = 0;
+  int first = 1, last = 0;  // candidate range of a counted reflection
+  bool neighbour = true;    // a candidate that can be near another
 };
 struct Effective_Reflections {
   korv::Vec3f E{};                      // p = 1, 1/2, 1/4
@@ -48,7 +54,8 @@ struct Effective_Reflections {
   std::vector<int> Nref;
 };
 Effective_Reflections Count_Effective_Reflections(const std::vector<Analysis_Reflection>& refl,
-                                                  const std::vector<float>& x);
+                                                  const std::vector<float>& x,
+                                                  const std::vector<Analysis_Reflection>* candidates = nullptr);
 
 // The closing lines of the analysis from the reduced chi-square, the
 // weighted average Bragg R-factor, the eclectic ratio (effective reflections
@@ -73,7 +80,8 @@ std::vector<std::string> Refinement_Verdict(float chi2, float rb_avg, float ecle
 // listed as 0.  Observed positions of time-of-flight patterns are Zero +
 // Dtt1 d + Dtt2 d^2 (the instrument file's terms included; the two-branch
 // profile's own position for Npr 10), of energy patterns Zero + Dtt1/d +
-// Dtt2/d^2; their s = 1/d is the reflection's own.  Points without
+// Dtt2/d^2; their s = 1/d is Dtt1/t or t/Dtt1, and the sharpest
+// reflection's DQ and Dd/d take the relative width H/t.  Points without
 // reflections count when the background is a model (the all-points flag,
 // the pattern's Bkg_Recalc); a reflection is excluded within Wdt x
 // Excl_Margin_Factor x FWHM of an excluded region; phases whose

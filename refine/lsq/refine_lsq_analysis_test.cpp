@@ -155,7 +155,9 @@ TEST(Analysis, SummaryOfAPattern) {
   auto& ra = Run_Arrays;
   ra.TXV = korv::Array2<float>(9, 1, 0.0f);
   ra.Y = ra.YC = ra.VAR = korv::Array2<float>(8, 1, 100.0f);
-  ra.KR_First = ra.KR_Last = korv::Array2<int>(8, 1, 1);
+  // every point takes the three reflections
+  ra.KR_First = korv::Array2<int>(8, 1, 1);
+  ra.KR_Last = korv::Array2<int>(8, 1, 3);
   for (int i = 1; i <= 8; ++i) ra.TXV(i, 1) = 9.0f + static_cast<float>(i);
   ra.REFS = korv::Array3<float>(3, 6, 1, 0.0f);
   ra.IREFS = korv::Array2<int>(3, 1, 0);
@@ -215,7 +217,8 @@ std::vector<std::string> analysis_summary(Job_Model_Type& job, const Analysis_Ca
   auto& ra = Run_Arrays;
   ra.TXV = korv::Array2<float>(c.npts + 1, 1, 0.0f);
   ra.Y = ra.YC = ra.VAR = korv::Array2<float>(c.npts, 1, 100.0f);
-  ra.KR_First = ra.KR_Last = korv::Array2<int>(c.npts, 1, 1);
+  ra.KR_First = korv::Array2<int>(c.npts, 1, 1);
+  ra.KR_Last = korv::Array2<int>(c.npts, 1, n);
   for (int i = 1; i <= c.npts; ++i) ra.TXV(i, 1) = c.x0 + c.step * static_cast<float>(i - 1);
   ra.REFS = korv::Array3<float>(n, 6, 1, 0.0f);
   ra.IREFS = korv::Array2<int>(n, 1, 0);
@@ -233,6 +236,21 @@ std::vector<std::string> analysis_summary(Job_Model_Type& job, const Analysis_Ca
   return korv::test::split_lines(korv::test::unit_output(42, [&] {
     Analyse_Refinement(1, job.Options.Nph, 1, per_phase, per_phase, per_phase, per_phase, job);
   }), true);
+}
+
+// A job of nph phases (one refined atom parameter) whose pattern has the
+// excluded region lo-hi, Wdt 3 and the margin factor margin.
+void excluded_region_job(Job_Model_Type& job, int nph, float margin, float lo, float hi) {
+  ASSERT_TRUE(Create_Job_Model(job, 1, nph, 1));
+  job.Options.Nph = nph;
+  job.Phases(1).Nat = 1;
+  job.Atoms(1).Numbers(1) = 1;
+  auto& pat = job.Patterns(1);
+  pat.Excl_Margin_Factor = margin;
+  pat.Wdt = 3.0f;
+  pat.Nex = 1;
+  pat.LowT = korv::Array1<float>(1, lo);
+  pat.HighT = korv::Array1<float>(1, hi);
 }
 
 bool has_line(const std::vector<std::string>& l, const std::string& s) {
@@ -261,17 +279,9 @@ TEST(Analysis, PointsMarginsAndPhasesKeptOut) {
   };
   for (const auto& k : cases) {
     Job_Model_Type job;
-    ASSERT_TRUE(Create_Job_Model(job, 1, 2, 1));
-    job.Options.Nph = 2;
-    job.Phases(1).Nat = 1;
-    job.Atoms(1).Numbers(1) = 1;
+    ASSERT_NO_FATAL_FAILURE(excluded_region_job(job, 2, k.margin, 15.1f, 16.0f));
     auto& pat = job.Patterns(1);
     pat.Bkg_Recalc = k.all_points;
-    pat.Excl_Margin_Factor = k.margin;
-    pat.Wdt = 3.0f;
-    pat.Nex = 1;
-    pat.LowT = korv::Array1<float>(1, 15.1f);
-    pat.HighT = korv::Array1<float>(1, 16.0f);
     job.Phases(2).Reflections_Kept_Out = k.kept_out;
     const Analysis_Case c{0, 8, 10.0f, 1.0f, {12.0f, 12.2f, 13.0f, 15.0f}, {0.5f, 0.5f, 0.3f, 0.4f}, {}, {1, 1, 2, 1}};
     const auto sum = analysis_summary(job, c, [] {
@@ -290,15 +300,41 @@ TEST(Analysis, PointsMarginsAndPhasesKeptOut) {
   }
 }
 
+// The neighbours of a reflection are the reflections that contribute to the
+// point nearest it, counted or not: 13.6 and 13.9 (FWHM 0.4, 0.3 apart) by
+// the excluded region 15-16 whose margin Wdt 3 x 0.4 = 1.2 leaves out 13.9
+// alone.  13.6 counts 1/2 at p = 1 (13.9 within 0.4) and 1 at p = 1/2 and
+// 1/4.  When the points take 13.6 alone, 13.9 is no neighbour: 1 at every
+// level.
+TEST(Analysis, NeighboursAreTheReflectionsOfTheNearestPoint) {
+  const struct {
+    const char* name;
+    int last;
+    const char* p1;
+  } cases[] = {{"both reflections at every point", 2, "   0.5"}, {"the first alone", 1, "   1.0"}};
+  for (const auto& k : cases) {
+    Job_Model_Type job;
+    ASSERT_NO_FATAL_FAILURE(excluded_region_job(job, 1, 1.0f, 15.0f, 16.0f));
+    const Analysis_Case c{0, 8, 10.0f, 1.0f, {13.6f, 13.9f}, {0.4f, 0.4f}, {}, {1, 1}};
+    const auto sum = analysis_summary(job, c, [&] {
+      for (int i = 1; i <= 8; ++i) Run_Arrays.KR_Last(i, 1) = k.last;
+    });
+    EXPECT_TRUE(has_line(sum, " => Total number of \"independent\" reflections:      1")) << k.name;
+    EXPECT_TRUE(has_line(sum, std::string("                      at level p=1.00  :") + k.p1)) << k.name;
+    EXPECT_TRUE(has_line(sum, "                      at level p=0.50  :   1.0")) << k.name;
+    EXPECT_TRUE(has_line(sum, "                      at level p=0.25  :   1.0")) << k.name;
+  }
+}
+
 // Time of flight: Dtt1 10000 us/A, Dtt2 -5 us/A^2, zero 15 refined plus 5 of
 // the instrument file; t holds Dtt1 d (the reflection at d = 2 also a shift
 // of 50).  The peak of d = 1.5 stands at 20 + 15000 - 11.25 = 15008.75,
 // inside the excluded region 15005-15012 only with every term; the
 // two-branch profile (Npr 10) holds that whole position in t.  The range is
-// 1/d of the first and last counted reflections (1 and 0.5, where Dtt1/t
-// gives 0.4988 for the shifted one).  The sharpest, d = 2 with FWHM 6: Q =
-// 2 pi/d = 3.1416, Dd/d = H/(d (Dtt1 + 2 Dtt2 d)) = 6/(2 x 9980) = 0.030 %,
-// DQ = Q Dd/d = 0.00094, Delta = 4 x 2 pi^2/(125 Q^2) = 0.06400.
+// s = Dtt1/t of the first and last counted reflections (1 and 10000/20050 =
+// 0.4988 for the shifted one, D = 2.0050).  The sharpest, t = 20050 with
+// FWHM 6: Q = 2 pi Dtt1/t = 3.1338, DQ = H Q/t = 0.00094, Delta = 4 x 2
+// pi^2/(125 Q^2) = 0.06432, Dd/d = 100 H/t = 0.030 %.
 TEST(Analysis, TimeOfFlightPositions) {
   const struct {
     const char* name;
@@ -331,20 +367,19 @@ TEST(Analysis, TimeOfFlightPositions) {
     const auto sum = analysis_summary(job, c);
     EXPECT_TRUE(has_line(sum, " => Total number of \"independent\" reflections: " + korv::io::fmt("(i6)", k.independent)))
         << k.name;
-    EXPECT_TRUE(has_line(sum, "    s (angstroms-1) =>     1.0000    0.5000")) << k.name;
-    EXPECT_TRUE(has_line(sum, "    D (angstroms  ) =>     1.0000    2.0000")) << k.name;
-    EXPECT_TRUE(has_line(sum, "       1   20050.00   6.0000   3.1416  0.00094  0.06400  0.030")) << k.name;
+    EXPECT_TRUE(has_line(sum, "    s (angstroms-1) =>     1.0000    0.4988")) << k.name;
+    EXPECT_TRUE(has_line(sum, "    D (angstroms  ) =>     1.0000    2.0050")) << k.name;
+    EXPECT_TRUE(has_line(sum, "       1   20050.00   6.0000   3.1338  0.00094  0.06432  0.030")) << k.name;
   }
 }
 
 // Energy dispersive: E = Zero + Dtt1/d + Dtt2/d^2 with Dtt1 60 keV A, Dtt2 2
 // keV A^2 and zero 0.1 keV; t holds Dtt1/d (the reflection at d = 1.5 also
 // a shift of 0.3).  The peak of d = 2 stands at 0.1 + 30 + 0.5 = 30.6, in
-// the excluded region 30.55-30.65.  Range: 1/d = 1/3 and 2/3 (t/Dtt1 gives
-// 0.6717 for the shifted one).  Sharpest, d = 1.5 with FWHM 0.3: Q = 2 pi/d
-// = 4.1888; |dE/dd| = Dtt1/d^2 + 2 Dtt2/d^3 = 27.852, Dd/d = 0.3/(1.5 x
-// 27.852) = 0.718 %, DQ = Q Dd/d = 0.03008, Delta = 4 x 2 pi^2/(125 Q^2) =
-// 0.03600.
+// the excluded region 30.55-30.65.  Range: s = t/Dtt1 = 1/3 and 40.3/60 =
+// 0.6717 for the shifted one (D 3 and 1.4888).  Sharpest, t = 40.3 with
+// FWHM 0.3: Q = 2 pi t/Dtt1 = 4.2202, DQ = H Q/t = 0.03142, Delta = 4 x 2
+// pi^2/(125 Q^2) = 0.03547, Dd/d = 100 H/t = 0.744 %.
 TEST(Analysis, EnergyDispersivePositions) {
   Job_Model_Type job;
   ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
@@ -362,9 +397,9 @@ TEST(Analysis, EnergyDispersivePositions) {
   const Analysis_Case c{2, 31, 15.0f, 1.0f, {20.0f, 30.0f, 40.3f}, {0.5f, 0.4f, 0.3f}, {3.0f, 2.0f, 1.5f}, {1, 1, 1}};
   const auto sum = analysis_summary(job, c);
   EXPECT_TRUE(has_line(sum, " => Total number of \"independent\" reflections:      2"));
-  EXPECT_TRUE(has_line(sum, "    s (angstroms-1) =>     0.3333    0.6667"));
-  EXPECT_TRUE(has_line(sum, "    D (angstroms  ) =>     3.0000    1.5000"));
-  EXPECT_TRUE(has_line(sum, "       1      40.30   0.3000   4.1888  0.03008  0.03600  0.718"));
+  EXPECT_TRUE(has_line(sum, "    s (angstroms-1) =>     0.3333    0.6717"));
+  EXPECT_TRUE(has_line(sum, "    D (angstroms  ) =>     3.0000    1.4888"));
+  EXPECT_TRUE(has_line(sum, "       1      40.30   0.3000   4.2202  0.03142  0.03547  0.744"));
 }
 
 

@@ -172,7 +172,7 @@ void background_range(const Background_Pass& b, int lo, int hi) {
       bk(j, ipat) = v;
     }
   }
-  if ((pat.MORE & 1) != 0 && fr.profiles != nullptr) {
+  if ((pat.MORE & 2) != 0 && fr.profiles != nullptr) {
     const int np = std::min(fr.n_profiles, fr.profiles->extent(2));
     const int nj = std::min(hi, fr.profiles->extent(1));
     for (int j = lo; j <= nj; ++j)
@@ -214,7 +214,7 @@ void Cycle_Backgrounds(Job_Model_Type& job, Run_Arrays_Type& ra, const korv::Arr
     if (pat.Pattern_Flag != 1 || integrated || !pat.Bkg_Recalc) continue;
     Background_Frame frame = Background_Frame_Of(pat, ra.TXV, p);
     frame.split = split;
-    if (profiles != nullptr && (pat.MORE & 1) != 0 && p <= profiles->extent(3)) {
+    if (profiles != nullptr && (pat.MORE & 2) != 0 && p <= profiles->extent(3)) {
       const int np = profiles->extent(1), nk = profiles->extent(2);
       F = korv::Array2<float>(np, nk, 0.0f);
       for (int k = 1; k <= nk; ++k)

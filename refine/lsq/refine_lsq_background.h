@@ -48,7 +48,8 @@ void Pattern_Background(const Refine_Pattern_Type& pat, const Background_Frame& 
 
 // At the start of a cycle: BK of every pattern in use that is a powder
 // pattern with Bkg_Recalc, from TXV of the run arrays.  profiles, when given,
-// holds F(point, profile, pattern) of the additional background profiles;
+// holds F(point, profile, pattern) of the additional background profiles,
+// added for the patterns with bit 1 of MORE (MORE 2 or 3);
 // split, when given, is the frames' split.
 void Cycle_Backgrounds(Job_Model_Type& job = Job, Run_Arrays_Type& ra = Run_Arrays,
                        const korv::Array3<float>* profiles = nullptr,

@@ -139,7 +139,7 @@ TEST(PatternBackground, FullPointTableKeepsTheFirstProfileCoefficient) {
   set_points(f.pat, pos, h);
   f.frame.step = 1.0f;
   f.frame.regular_step = true;
-  f.pat.MORE = 1;
+  f.pat.MORE = 2;
   f.pat.Pattern_Values(291) = 5.0f;
   korv::Array2<float> F(300, 1, 1.0f);
   f.frame.profiles = &F;
@@ -303,6 +303,39 @@ TEST(PatternBackground, CycleBackgroundsOfTheRun) {
   EXPECT_FLOAT_EQ(ra.BK(2, 1), 12.0f);
   EXPECT_EQ(ra.BK(1, 2), -1.0f);
   EXPECT_EQ(ra.BK(1, 3), -1.0f);
+}
+
+// The user-given background profiles are bit 1 of MORE (MORE 2 or 3; bit 0
+// is the microabsorption): a constant background of 10 and one profile of 3
+// counts with coefficient 2 give 16 there, 10 otherwise.
+TEST(PatternBackground, AdditionalProfilesFollowBitOneOfMore) {
+  struct Case {
+    int more;
+    float bk;
+  } cases[] = {{0, 10.0f}, {1, 10.0f}, {2, 16.0f}, {3, 16.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("MORE " + std::to_string(c.more));
+    Job_Model_Type job;
+    ASSERT_TRUE(Create_Job_Model(job, 1, 0, 0));
+    Run_Arrays_Type ra;
+    ra.TXV = korv::Array2<float>(2, 1, 0.0f);
+    ra.BK = korv::Array2<float>(2, 1, -1.0f);
+    auto& pat = job.Patterns(1);
+    pat.Pattern_Flag = 1;
+    pat.NPTS = 2;
+    pat.Ymax = 100;
+    pat.Bkpos = 20;
+    pat.Pattern_Values(14) = 10;
+    pat.MORE = c.more;
+    pat.Pcr.N_Back_Profiles = 1;
+    pat.Pattern_Values(291) = 2;
+    ra.TXV(1, 1) = 10, ra.TXV(2, 1) = 40;
+    Set_Background_Flags(pat);
+    korv::Array3<float> F(2, 1, 1, 3.0f);
+    Cycle_Backgrounds(job, ra, &F);
+    EXPECT_FLOAT_EQ(ra.BK(1, 1), c.bk);
+    EXPECT_FLOAT_EQ(ra.BK(2, 1), c.bk);
+  }
 }
 
 // A background split over ranges of points has the bits of one range: the

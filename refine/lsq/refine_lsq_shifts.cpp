@@ -219,8 +219,8 @@ void Phase_Shift_Results(int iph, const Phase_Result_Context& ctx, const Shift_R
       put(u.sum, "(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", p, ":", nref, suffix);
     }
     if (opt.Rpa > 0) {
-      // one column for the phase number up to 9, two from 10 on
-      put(u.rpa, iph < 10 ? "(a,i1,1x,a30)" : "(a,i2,1x,a30)", "PHAS", iph, head_of(ph.Phase_Name, 30));
+      // the phase number in one column (phases 10 on show "*")
+      put(u.rpa, "(a,i1,1x,a30)", "PHAS", iph, head_of(ph.Phase_Name, 30));
       put(u.rpa, "(a,a20)", "SPGR ", head_of(ph.Space_Group_Symbol, 20));
       put(u.rpa, "(a,i4)", "NATM ", ph.Nat);
       const int cls = iph <= Codeword_State.Atom_Line_Kind.size() ? Codeword_State.Atom_Line_Kind(iph) : 0;

@@ -428,7 +428,7 @@ TEST(ShiftResults, ListingCases) {
     ASSERT_GE(c.sum.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(c.sum.end() - 4, c.sum.end()), want_sum_tail);
     ASSERT_FALSE(c.rpa.empty());
-    EXPECT_EQ(c.rpa[0], "PHAS12 Si");
+    EXPECT_EQ(c.rpa[0], "PHAS* Si");  // I1: a phase number of two digits does not fit
     EXPECT_EQ(c.rpa.size(), 4u);
     EXPECT_EQ(c.out.back(), " " + std::string(87, '-'));  // no table heading for a profile-matching phase
   }

@@ -528,21 +528,6 @@ void Phase_R_Factors(int p, int ph, const std::function<void(int k, const Reflec
   pp.R_Bragg = rb;
 }
 
-namespace {
-
-// A standard deviation in the field of the layout (w columns, d decimals),
-// or, when it does not fit there (a fraction known to no better than 100 %,
-// a volume to no better than 100 A^3), in as many columns as it needs: the
-// listing shows the number, never a field of stars.
-std::string deviation_text(float s, int w, int d) {
-  const std::string dd = std::to_string(d);
-  std::string t = io::fmt("(f" + std::to_string(w) + "." + dd + ")", s);
-  if (t.find('*') == std::string::npos) return t;
-  return std::fabs(s) < 1.0e9f ? io::fmt("(f0." + dd + ")", s) : std::string(korv::trimmed(korv::adjustl(io::fmt("(es10.3)", s))));
-}
-
-}  // namespace
-
 void Write_Bragg_Block(int p) {
   const std::string dash = "     -----------------------------------------------------";
   const Refine_Pattern_Type& pat = Job.Patterns(p);
@@ -562,11 +547,11 @@ void Write_Bragg_Block(int p) {
         io::write_fmt(u, "(/,\" => Phase:\",i3,5x,a,/,\" => Magnetic R-factor: \",g10.3)", j, name, rb);
       } else {
         io::write_fmt(u,
-                      "(/,\" => Phase:\",i3,5x,a,/,\" => Bragg R-factor: \",g10.3,\"   Vol:\",f9.3,\"(\",a,\")  "
-                      "Fract(%): \",f7.2,\"(\",a,\")\",/,\" => Rf-factor=\",g10.3,\"         ATZ:\",f16.3,\"   "
+                      "(/,\" => Phase:\",i3,5x,a,/,\" => Bragg R-factor: \",g10.3,\"   Vol:\",f9.3,\"(\",f6.3,\")  "
+                      "Fract(%): \",f7.2,\"(\",f5.2,\")\",/,\" => Rf-factor=\",g10.3,\"         ATZ:\",f16.3,\"   "
                       "Brindley: \",f7.4)",
-                      j, name, rb, pp.Cell_Volume(1), deviation_text(std::sqrt(std::fabs(pp.Cell_Volume(2))), 6, 3),
-                      Weight_Fractions.Fraction(j), deviation_text(Weight_Fractions.Sigma(j), 5, 2),
+                      j, name, rb, pp.Cell_Volume(1), std::sqrt(std::fabs(pp.Cell_Volume(2))),
+                      Weight_Fractions.Fraction(j), Weight_Fractions.Sigma(j),
                       Phase_Pattern_Stats.RF(j, p), ph.ATZ, pp.Brind);
       }
       if (u == 7 && Job.Options.Rpa >= 1 && io::unit_connected(2))

@@ -305,8 +305,8 @@ TEST_F(BraggR, BlockOfThePattern) {
 // Deviations too wide for the layout's fields (F5.2 of the fraction, F6.3 of
 // the volume): a fraction of one phase whose scale is known to 80 %
 // (100 sqrt(2 x 0.8^2) = 113.14 %), a volume known to 150 A^3 (variance
-// 22500).  The listing shows the numbers with their decimals, no stars.
-TEST_F(BraggR, DeviationsWiderThanTheirFieldsAreWrittenWhole) {
+// 22500).  The listing's fields fill with stars, as a listing's do.
+TEST_F(BraggR, DeviationsWiderThanTheirFieldsFillThemWithStars) {
   Make_Job(1, 1, 10, 10.0f, 0.1f, 1.0f, {});
   korv::set_text(Job.Phases(1).Phase_Name, "Fluorapatite");
   Job.Phases(1).ATZ = 2017.35f;
@@ -318,9 +318,9 @@ TEST_F(BraggR, DeviationsWiderThanTheirFieldsAreWrittenWhole) {
     float volume_variance, fraction_sigma;
     const char* volume, *fraction;
   } cases[] = {
-      {0.0004f, 99.99f, "( 0.020)", "(99.99)"},      // the widest that fit
-      {22500.0f, 113.14f, "(150.000)", "(113.14)"},  // one column more each
-      {1.0e12f, 1.0e20f, "(1000000.000)", "(1.000E+20)"},
+      {0.0004f, 99.99f, "( 0.020)", "(99.99)"},  // the widest that fit
+      {22500.0f, 113.14f, "(******)", "(*****)"},  // one column more each
+      {1.0e12f, 1.0e20f, "(******)", "(*****)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fraction);
@@ -329,7 +329,6 @@ TEST_F(BraggR, DeviationsWiderThanTheirFieldsAreWrittenWhole) {
     Weight_Fractions.Sigma(1) = c.fraction_sigma;
     const auto l = korv::test::unit_lines(7, [] { Write_Bragg_Block(1); });
     ASSERT_EQ(l.size(), 8u);
-    EXPECT_EQ(l[6].find('*'), std::string::npos) << l[6];
     EXPECT_NE(l[6].find(std::string("  523.456") + c.volume + "  Fract(%):  100.00" + c.fraction), std::string::npos)
         << l[6];
   }

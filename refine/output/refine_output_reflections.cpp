@@ -294,7 +294,8 @@ void Reflection_File_Lines(int p, int ph, int k, const Reflection_Result& r) {
         io::write_fmt(Unit_Phase, "(3i4,i5,2f15.3,2(1x,f12.4))", c.h, c.k, c.l, mult, uu, ee, pos, hw);
     }
   }
-  if (pm && c.w == 1 && Job.Options.Rpa == 2 && open_(Unit_Sav) && pos >= pat.Plot_Min && pos <= pat.Plot_Max)
+  // the observed intensities of free profile matching (Jbt 2) alone
+  if (jbt == 2 && c.w == 1 && Job.Options.Rpa == 2 && open_(Unit_Sav) && pos >= pat.Plot_Min && pos <= pat.Plot_Max)
     io::write_fmt(Unit_Sav, "(4i4,f14.3,f12.4,f12.6)", c.h, c.k, c.l, mult, r.Iobs > 0.001f ? r.Iobs : 0.001f, pos, d);
 }
 

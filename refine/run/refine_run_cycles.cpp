@@ -10,6 +10,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "refine_background_setup.h"
 #include "refine_codewords.h"
 #include "refine_control_file.h"
 #include "refine_exports.h"
@@ -429,7 +430,7 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
                              std::vector<Pattern_Chi2_Sum>& sums, bool statistics) {
   const int npatt = Job.Patterns.size();
   sums.assign(static_cast<size_t>(std::max(npatt, 0)), Pattern_Chi2_Sum{});
-  Cycle_Backgrounds(Job, Run_Arrays, nullptr, Split_Point_Range);
+  Cycle_Backgrounds(Job, Run_Arrays, &Additional_Background.Values, Split_Point_Range);
   if (Job.Options.Cry == 0) Show_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
   Profile_Cycle.Normal_Equations = normal_equations;
   for (int t = 1; t <= npatt; ++t) {

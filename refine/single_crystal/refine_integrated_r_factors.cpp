@@ -465,6 +465,8 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
   std::vector<float> cluster_scale;
   std::vector<Fourier_Entry> entries;
   if (exports) {
+    if ((std::abs(fou) == 1 || std::abs(fou) == 2) && korv::io::unit_connected(9))
+      korv::io::write_fmt(9, "(a,i3,1x,a30)", " Phase No.: ", ph, korv::fixed_text(phase.Phase_Name, 30));
     cluster.reserve(256);
     cluster_scale.reserve(256);
     entries.resize(256);

@@ -20,6 +20,7 @@
 #include "korv_text.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
+#include "refine_laue.h"
 #include "refine_crystal_kernel.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_particle_form_factor.h"
@@ -274,6 +275,55 @@ TEST_F(SX_Domains, DomainListingOfTheFirstCycleReadsBack) {
   EXPECT_NEAR(v[0], total, 6e-5);
   EXPECT_NEAR(total, 0.7 * F[0] + 0.3 * F[1] + 0.2 * F[2] + 0.1 * F[3], 1e-5 * total);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(v[i + 1], F[i], 6e-5) << i;
+  std::remove(name.c_str());
+}
+
+// A Laue pass writes the same domain listing in its first cycle: one line
+// per list entry it evaluates, here the satellite (1 1 0) + k with the set
+// of two domains and chirality, its total the single-crystal F^2 of the
+// reflection; nothing in the second cycle.
+TEST_F(SX_Domains, LauePassListsTheDomainsOfTheFirstCycle) {
+  Two_Domains(true);
+  const double total = f2();
+  ASSERT_GT(total, 0.05);
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  pat.Uni = 10;
+  pat.Hkl = 10;
+  pat.Phase(1).Contribution = 1;
+  // the reciprocal metric A .. F of the pass's sin(theta)/lambda
+  auto& metric = pat.Phase(1).Params.Values;
+  metric(Slot_Cell_A) = float(1.0 / (A * A)), metric(Slot_Cell_A + 1) = float(1.0 / (B * B));
+  metric(Slot_Cell_A + 2) = float(1.0 / (C * C));
+  const int g = Run_Dimensions.MaxREFLX;  // the first observation read sits at the top
+  Job.Phases(1).Pattern(1).Int_NRef = 1;
+  Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(1, 1, 0, 1, 1);
+  Run_Arrays.IHKL(g, 1) = 1;
+  Laue_Reflection_List.assign(2, {});
+  Laue_List_Entry e;
+  e.h = 1, e.k = 1, e.l = 0, e.kv = 1, e.measured = true, e.first_obs = 1;  // the kernel works on row 1
+  Laue_Reflection_List[1] = {e};
+  Laue_Link = korv::Array2<int>(g, 1, 0);
+  Laue_Link(g, 1) = 1;
+  const std::string name = ::testing::TempDir() + "/" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_mdom.hkl";
+  ASSERT_EQ(korv::io::open_unit(Mdom_Unit, name, {korv::io::FileStatus::Replace, korv::io::FileAction::Write}), 0);
+  for (int cycle : {1, 2}) {
+    Current_Cycle = cycle;
+    Clear_Moments_Built();
+    Laue_Intensities_LSQ(1, NPar, false);
+  }
+  korv::io::close_unit(Mdom_Unit);
+  Current_Cycle = 0;
+  Laue_Reflection_List.clear();
+  std::ifstream in(name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 1u);
+  float h[3] = {}, v[5] = {};
+  ASSERT_EQ(korv::io::read_fmt(lines[0], "(3f7.2,5f10.4)", h[0], h[1], h[2], v[0], v[1], v[2], v[3], v[4]), 0);
+  EXPECT_FLOAT_EQ(h[0], 1.31f);
+  EXPECT_FLOAT_EQ(h[1], 1.0f);
+  EXPECT_NEAR(v[0], total, 6e-5);
   std::remove(name.c_str());
 }
 

@@ -127,8 +127,8 @@ TEST_F(Export_Job, ClusterIntensityIsSharedByTheCalculatedValues) {
 
 // The other layouts by Fou, each record read back with its format on the
 // same observation (|Fo| = |Fc| = 10, sigma 0.5, phase 30 degrees, A =
-// 8.66, B = 5, s = 0.25); the tagged layouts end in four blanks and the
-// five-character mark.
+// 8.66, B = 5, s = 0.25), after the phase's head line with Fou 2; the
+// tagged layouts end in four blanks and the five-character mark.
 TEST_F(Export_Job, LayoutsByFou) {
   load({{1, 2, 3, 100.0f, 10.0f, 100.0f, 1, 0.25f}});
   Run_Arrays.ASFA(MaxR, 1) = 8.660254f;
@@ -165,8 +165,13 @@ TEST_F(Export_Job, LayoutsByFou) {
     EXPECT_EQ(korv::io::unit_connected(9), std::abs(c.fou) != 6);
     korv::io::close_unit(9);
     const std::vector<std::string> lines = korv::test::read_lines(name);
-    ASSERT_EQ(lines.size(), 1u);
-    const std::string& line = lines[0];
+    // Fou 1 and 2 open the phase with its number and name
+    const bool head = std::abs(c.fou) == 1 || std::abs(c.fou) == 2;
+    ASSERT_EQ(lines.size(), head ? 2u : 1u);
+    if (head) {
+      EXPECT_EQ(lines[0].rfind(" Phase No.:   1 ", 0), 0u) << lines[0];
+    }
+    const std::string& line = lines.back();
     EXPECT_EQ(line.size(), c.width) << line;
     int h = 0, k = 0, l = 0;
     float v[5] = {};

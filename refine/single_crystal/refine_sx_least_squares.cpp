@@ -451,6 +451,13 @@ float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2) {
   return sx_struct_factor(p, g, ph, H, s2, nullptr);
 }
 
+void SX_Clear_Domain_Results() {
+  Last_Domains.nd = 0;
+  Last_Domains.total = 0.0;
+}
+
+void SX_Domain_Listing_Line(int p, int ph, const korv::Vec3f& H) { write_domain_line(p, ph, H); }
+
 namespace {
 
 // Variance of a compared observation (weighting scheme iwg).

@@ -46,6 +46,13 @@ float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2);
 // receive theirs, with their codeword multipliers.  Kept in Mag_Int(g, p).
 float SX_Magnetic_Domains(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives);
 
+// The domain listing (_mdom.hkl) after an evaluation of phase ph at H
+// outside SX_Struct_Factor: clear the domain results before it, then write
+// the line SX_Struct_Factor writes (a phase with a domain set, Hkl 10 of
+// pattern p, cycle 1).
+void SX_Clear_Domain_Results();
+void SX_Domain_Listing_Line(int p, int ph, const korv::Vec3f& H);
+
 // True when the single-crystal passes can compute the observations of phase
 // ph (kind of data itypd): its phase type has a kernel here (crystal,
 // magnetic, helical, basis-function, conical, crystal+magnetic; flipping
