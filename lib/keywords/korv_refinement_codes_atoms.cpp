@@ -383,7 +383,15 @@ void Read_Atom_Equal(std::string_view text, Atom_List_Type& atoms) {
       int* c = nullptr;
       float* m = nullptr;
       single_fields(atoms.atom(ta), nb, c, m);
-      if (*c == fcode) continue;  // already tied to the father
+      if (*c == fcode) {
+        // Already tied to the father: it takes the factor, without the
+        // release that would fix the father's own parameter.
+        if (ta != fa || nb != nbf) {
+          *m = factor;
+          ++Relation_Count;
+        }
+        continue;
+      }
       if (*c != 0) Fix_Atom_Code(*c, atoms);
       father(fcode, fmult);
       single_fields(atoms.atom(ta), nb, c, m);

@@ -357,16 +357,19 @@ TEST(ReadAtomEqual, ATiedParameterRefinedBeforeIsReleased) {
   EXPECT_EQ(Num_Refinable, 5);
 }
 
-TEST(ReadAtomEqual, AParameterAlreadyTiedToTheFatherIsLeftAlone) {
+// A parameter already tied to the father keeps the father's code (no
+// release that would fix the father) and takes the new factor; the father
+// named as its own tied word changes nothing.
+TEST(ReadAtomEqual, AParameterAlreadyTiedToTheFatherTakesTheNewFactor) {
   reset_refinement_codes(10);
   Pair p;
-  p.read({"vary B_Fe1 X_Fe1", "equal X_Fe1 X_Fe2 0.5", "equal X_Fe1 X_Fe2 0.5", "equal X_Fe1 X_Fe1"});
+  p.read({"vary B_Fe1 X_Fe1", "equal X_Fe1 X_Fe2 0.5", "equal X_Fe1 X_Fe2 -0.5", "equal X_Fe1 X_Fe1"});
   ASSERT_FALSE(Parser_Error_Flag) << parser_message();
   EXPECT_EQ(p.at(1).x_code(1), 2);
   EXPECT_EQ(p.at(1).x_mult(1), 1.0f);
   EXPECT_EQ(p.at(2).x_code(1), 2);
-  EXPECT_EQ(p.at(2).x_mult(1), 0.5f);
-  EXPECT_EQ(Relation_Count, 1);
+  EXPECT_EQ(p.at(2).x_mult(1), -0.5f);
+  EXPECT_EQ(Relation_Count, 2);
   EXPECT_EQ(Num_Refinable, 2);
 }
 

@@ -385,7 +385,15 @@ void Read_MolCrys_Equal(std::string_view text, Molecular_Crystal_Type& c) {
         return false;
       }
       fields(fnb, fa, fmol, fc, fm);
-      if (*tc == *fc) return true;  // already tied to the father
+      if (*tc == *fc) {
+        // Already tied to the father: it takes the factor, without the
+        // release that would fix the father's own parameter.
+        if (tc != fc) {
+          *tm = factor;
+          ++Relation_Count;
+        }
+        return true;
+      }
       if (*tc != 0) Fix_MolCrys_Code(*tc, c);
       fields(fnb, fa, fmol, fc, fm);
       fields(tnb, ta, tmol, tc, tm);

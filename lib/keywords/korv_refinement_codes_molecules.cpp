@@ -271,7 +271,15 @@ void Read_Molecule_Equal(std::string_view text, Molecule_Type& molecule) {
     int* tc = nullptr;
     float* tm = nullptr;
     fields(nb, ta, tc, tm);
-    if (*tc == *fc) continue;  // already tied to the father
+    if (*tc == *fc) {
+      // Already tied to the father: it takes the factor, without the
+      // release that would fix the father's own parameter.
+      if (tc != fc) {
+        *tm = factor;
+        ++Relation_Count;
+      }
+      continue;
+    }
     if (*tc != 0) Fix_Molecule_Code(*tc, m);
     fields(nbf, fa, fc, fm);
     fields(nb, ta, tc, tm);

@@ -163,9 +163,12 @@ TEST(MoleculeEqual, TiesAndReleases) {
   EXPECT_EQ(c.m.coords_mult(1, 2), -1.0f);
   EXPECT_EQ(Num_Refinable, 6);
   EXPECT_EQ(Relation_Count, 1);
-  Read_Molecule_Equal("X_O1 X_C2 -1", c.m);  // already tied: nothing
+  Read_Molecule_Equal("X_O1 X_C2 2", c.m);  // already tied: only the factor
+  EXPECT_EQ(c.m.coords_code(1, 2), 6);
+  EXPECT_EQ(c.m.coords_code(1, 3), 6);
+  EXPECT_EQ(c.m.coords_mult(1, 2), 2.0f);
   EXPECT_EQ(Num_Refinable, 6);
-  EXPECT_EQ(Relation_Count, 1);
+  EXPECT_EQ(Relation_Count, 2);
   c.read({"vary cent", "equa Xc_any Yc_other Zc_x 0.5"});
   ASSERT_FALSE(Parser_Error_Flag) << parser_message();
   EXPECT_EQ(c.m.centre_code, (Vec3i{{7, 7, 7}}));

@@ -153,8 +153,9 @@ void Set_NonAtomic_Codes(int kind, std::string_view key, std::string_view name, 
     }
     const std::string_view d = *crystal;
     const size_t blank = d.find(' ');
-    // A description without a blank is the system alone.
-    const std::string system(trimmed(d.substr(0, blank)));
+    // The system stands before the first blank: a description without one
+    // names no system.
+    const std::string system = blank == std::string_view::npos ? std::string() : std::string(trimmed(d.substr(0, blank)));
     const std::string setting =
         blank == std::string_view::npos ? std::string() : std::string(trimmed(adjustl(d.substr(blank + 1))));
     auto value = [&](int j) -> float& { return list.params(c + j).value; };

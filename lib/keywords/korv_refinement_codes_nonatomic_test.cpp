@@ -91,16 +91,17 @@ TEST(NonAtomicInstructions, CellRulesOfTheCrystalSystems) {
     int entries;
   };
   const Case cases[] = {
-      {"Tetragonal", {1, 1, 2, 0, 0, 0}, {5, 5, 7, 90, 90, 90}, 2},
-      {"Hexagonal", {1, 1, 2, 0, 0, 0}, {5, 5, 7, 90, 90, 120}, 2},
+      {"Tetragonal ", {1, 1, 2, 0, 0, 0}, {5, 5, 7, 90, 90, 90}, 2},
+      {"Hexagonal ", {1, 1, 2, 0, 0, 0}, {5, 5, 7, 90, 90, 120}, 2},
       {"Trigonal H", {1, 1, 2, 0, 0, 0}, {5, 5, 7, 90, 90, 120}, 2},
       {"Trigonal R", {1, 1, 1, 2, 2, 2}, {5, 5, 5, 91, 91, 91}, 2},  // rhombohedral axes
-      {"Cubic", {1, 1, 1, 0, 0, 0}, {5, 5, 5, 90, 90, 90}, 1},
-      {"Orthorhombic", {1, 2, 3, 0, 0, 0}, {5, 5.2f, 7, 90, 90, 90}, 3},
+      {"Cubic ", {1, 1, 1, 0, 0, 0}, {5, 5, 5, 90, 90, 90}, 1},
+      {"Orthorhombic ", {1, 2, 3, 0, 0, 0}, {5, 5.2f, 7, 90, 90, 90}, 3},
       {"Monoclinic b", {1, 2, 3, 0, 4, 0}, {5, 5.2f, 7, 90, 92, 90}, 4},
       {"Monoclinic c", {1, 2, 3, 0, 0, 4}, {5, 5.2f, 7, 90, 90, 93}, 4},
-      {"Monoclinic", {1, 2, 3, 0, 0, 0}, {5, 5.2f, 7, 91, 92, 93}, 3},  // no setting letter: no angle
+      {"Monoclinic ", {1, 2, 3, 0, 0, 0}, {5, 5.2f, 7, 91, 92, 93}, 3},  // no setting letter: no angle
       {"Rhombic x", {0, 0, 0, 0, 0, 0}, {5, 5.2f, 7, 91, 92, 93}, 0},   // no such system
+      {"Cubic", {0, 0, 0, 0, 0, 0}, {5, 5.2f, 7, 91, 92, 93}, 0},       // no blank: no system
       {"Monoclinic x", {1, 2, 3, 0, 0, 0}, {5, 5.2f, 7, 91, 92, 93}, 3},
       {"Triclinic P", {1, 2, 3, 4, 5, 6}, {5, 5.2f, 7, 91, 92, 93}, 6},
   };
@@ -127,7 +128,7 @@ TEST(NonAtomicInstructions, CellWithoutDescriptionAndShortCells) {
   EXPECT_EQ(codes(l), (std::vector<int>{0, 0, 1, 2, 3, 4, 5, 6}));
   reset_refinement_codes(4);
   NonAtomic_Parameter_List_Type s = list_of({{"Cell-a_01", 5}, {"Cell-b_01", 5}, {"Cell-c_01", 5}});
-  read({"gvary cell"}, s, "Cubic");
+  read({"gvary cell"}, s, "Cubic ");
   EXPECT_TRUE(Parser_Error_Flag);
   EXPECT_EQ(parser_message(), "Six cell parameters are needed from Cell-a_01");
   EXPECT_EQ(Num_Refinable, 0);
