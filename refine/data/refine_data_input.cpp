@@ -544,11 +544,11 @@ void closing_step(int p) {
       TXV(k, p) = TXV(o, p);
     }
   }
-  // Largest intensity over the points of the pattern.
-  float ymax = -FLT_MAX;
-  for (int i = 1; i <= pat.NPTS; ++i) ymax = std::max(ymax, Y(i, p));
-  pat.Ymax = ymax;
+  // Largest intensity over the whole column, entries beyond NPTS included.
   const int mx = point_capacity();
+  float ymax = -FLT_MAX;
+  for (int i = 1; i <= mx; ++i) ymax = std::max(ymax, Y(i, p));
+  pat.Ymax = ymax;
   for (int i = 1; i <= mx; ++i) YC(i, p) = 0.0f;
   // One x past the last point: extrapolated from the last two, else repeated.
   const int n = pat.NPTS;
