@@ -532,6 +532,19 @@ korv::Magnetic_Space_Group_Type screw_group(int s) {
   return g;
 }
 
+// Phase 1 of f: P 1 1 21 on a = 4, b = 5, c = 6 A given by the screw
+// group of sign s, its reflections generated for pattern 1.
+void generate_screw_phase(Reflection_List_Fixture& f, int s) {
+  f.phase(1, "P 1 1 21", {{4.0f, 5.0f, 6.0f}}, {{90, 90, 90}});
+  auto& ph = f.job.Phases(1);
+  ph.Jbt = 1;
+  ph.Isy = 1;
+  ph.Shubnikov_Given = true;
+  ph.Magnetic_Group = true;
+  ph.Pcr.Magnetic_Group.Group = screw_group(s);
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+}
+
 // Classes of P 2_1 (c unique) on a = 4, b = 5, c = 6 A, 2theta 5..40 deg,
 // lambda 1.54 A: s <= sin 20 / 1.54.  By hand: the orbit of a general hkl
 // under {1, 2z} and Friedel is (h k l), (-h -k l) and their negatives, 4;
@@ -547,14 +560,7 @@ TEST(GeneratePhaseReflections, ShubnikovGroupGivesTaggedClasses) {
   for (int s : {1, -1}) {
     Reflection_List_Fixture f(1, 4000);
     f.two_theta(5.0f, 40.0f, 1.54f);
-    f.phase(1, "P 1 1 21", {{4.0f, 5.0f, 6.0f}}, {{90, 90, 90}});
-    auto& ph = f.job.Phases(1);
-    ph.Jbt = 1;
-    ph.Isy = 1;
-    ph.Shubnikov_Given = true;
-    ph.Magnetic_Group = true;
-    ph.Pcr.Magnetic_Group.Group = screw_group(s);
-    Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+    generate_screw_phase(f, s);
 
     // expected classes, counted here by brute force over the orbit keys
     std::map<std::array<int, 3>, int> want;  // key -> tag
@@ -604,14 +610,7 @@ TEST(GeneratePhaseReflections, ShubnikovGroupListsEveryClassOfAHighAngleRange) {
   const double smin = std::sin(60.0 * Deg) / 1.54, smax = std::sin(70.0 * Deg) / 1.54;
   Reflection_List_Fixture f(1, 80);
   f.two_theta(120.0f, 140.0f, 1.54f);
-  f.phase(1, "P 1 1 21", {{4.0f, 5.0f, 6.0f}}, {{90, 90, 90}});
-  auto& ph = f.job.Phases(1);
-  ph.Jbt = 1;
-  ph.Isy = 1;
-  ph.Shubnikov_Given = true;
-  ph.Magnetic_Group = true;
-  ph.Pcr.Magnetic_Group.Group = screw_group(1);
-  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  generate_screw_phase(f, 1);
 
   std::set<std::array<int, 3>> in_range, below;
   for (int h = -8; h <= 8; ++h)
