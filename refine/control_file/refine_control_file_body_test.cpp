@@ -416,6 +416,32 @@ TEST_F(PhaseBody, CommandLinesTwentyAcceptedTwentyOneRefusedBeforeStoring) {
   EXPECT_EQ(y.Content_Z, std::vector<int>(30, 8));
 }
 
+// The block is read to its END before the count is tested: a line past
+// the 20th is examined like the others, so its own fault is the one named;
+// a block of 21 good lines is refused at its END.
+TEST_F(PhaseBody, CommandLinesBeyondTwentyAreReadToTheEndOfTheBlock) {
+  struct Case {
+    int n;             // DLIM lines before the last line
+    const char* last;  // the last line of the block before END
+    const char* message;
+  } cases[] = {
+      {21, "NN_GRID 10 ten 10", " Error reading the grid for density map in phase number:   1"},
+      {20, "NN_GRID 10 10 10", " Too many command lines for Phase:   1 # limited to:  20"},
+      {19, "NN_GRID 10 ten 10", " Error reading the grid for density map in phase number:   1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    std::string block = "COMMANDS\n";
+    for (int i = 1; i <= c.n; ++i) block += "DLIM " + std::to_string(i) + "\n";
+    block += std::string(c.last) + "\nEND COMMANDS";
+    const std::string text = edited(text_of("phase_fluorapatite.pcr"), "\nFluorapatite Ca5(PO4)3F\n",
+                                    "\nFluorapatite Ca5(PO4)3F\n" + block + "\n");
+    EXPECT_FALSE(read_text(text));
+    EXPECT_EQ(korv::FindFMT_Error_Code, 100);
+    EXPECT_EQ(message(1), c.message);
+  }
+}
+
 TEST_F(PhaseBody, ShapeRulesOfTheProfileFunctions) {
   struct Case {
     int npr;

@@ -176,17 +176,14 @@ bool read_name_and_commands(int k) {
     break;
   }
   ph.Phase_Commands.clear();
+  int count = 0;
   for (;;) {
     if (Pcr_Read_Raw(line) != io::io_ok) {
       Pcr_Error({io::message_fmt("(a,i3)", " Error reading the command lines of Phase: ", k)});
       return false;
     }
     if (starts(upper_left(line), "END")) break;
-    // The limit is tested before the line is stored.
-    if (static_cast<int>(ph.Phase_Commands.size()) >= Max_Command_Lines) {
-      Pcr_Error({io::message_fmt("(2(A,I3))", " Too many command lines for Phase: ", k, " # limited to: ", Max_Command_Lines)});
-      return false;
-    }
+    ++count;
     // A command line keeps 132 columns; the values of a domain line read
     // freely after its colon, so a cut one would read other numbers.
     if (korv::len_trim(line) > Control_Line_Columns && contains(upper_left(line), "MAGDOM")) {
@@ -194,8 +191,15 @@ bool read_name_and_commands(int k) {
                  " " + std::string(korv::trimmed(line)).substr(0, 80)});
       return false;
     }
-    ph.Phase_Commands.push_back(pad(line, Control_Line_Columns));
-    if (!apply_command(k, ph.Phase_Commands.back())) return false;
+    // Every line of the block is examined; the first 20 are kept, and the
+    // count is tested when the block ends.
+    std::string command = pad(line, Control_Line_Columns);
+    if (count <= Max_Command_Lines) ph.Phase_Commands.push_back(command);
+    if (!apply_command(k, command)) return false;
+  }
+  if (count > Max_Command_Lines) {
+    Pcr_Error({io::message_fmt("(2(A,I3))", " Too many command lines for Phase: ", k, " # limited to: ", Max_Command_Lines)});
+    return false;
   }
   ph.N_Command_Lines = static_cast<int>(ph.Phase_Commands.size());
   return true;

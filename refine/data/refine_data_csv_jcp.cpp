@@ -173,21 +173,27 @@ void Read_JCP_Profile(int p) {
     } else if (begins(line, "## XYDATA= X++<Y..Y>")) {
       const int npts = std::max(pat.NPTS, 0);
       check_capacity(npts, "The JCP header");
-      // Records (F9.3,1X,5F11.3): x of the first value, five intensities.
-      // Only the points 1..NPTS are stored, also from the last record.
-      for (int i = 1; i <= npts; i += 5) {
+      // Records (F9.3,1X,5F11.3): x of the first value, five intensities;
+      // one record at least, then while its first point is within NPTS.
+      // The last record may fill points past NPTS; none past the arrays.
+      const int cap = point_capacity();
+      int i = 1;
+      do {
         if (next_line(raw) != io::io_ok) interrupted(" Error reading a profile JCP-DATA file: end of file!");
         const std::string_view rec = cut(raw);
-        // A record that cannot be read whole leaves all its values as they were.
-        float x = 0.0f, y[5] = {};
-        bool whole = fixed_real(rec, 1, 9, 3, x) == io::io_ok;
-        for (int j = 0; j < 5 && whole; ++j) whole = fixed_real(rec, 11 + 11 * j, 11, 3, y[j]) == io::io_ok;
-        if (whole) {
-          TXV(i, p) = x;
-          for (int j = 0; j < 5 && i + j <= npts; ++j) Y(i + j, p) = y[j];
+        // A field that cannot be read ends the record: the fields after it
+        // leave their points as they were.
+        float v = 0.0f;
+        if (fixed_real(rec, 1, 9, 3, v) == io::io_ok) {
+          if (i <= cap) TXV(i, p) = v;
+          for (int j = 0; j < 5; ++j) {
+            if (fixed_real(rec, 11 + 11 * j, 11, 3, v) != io::io_ok) break;
+            if (i + j <= cap) Y(i + j, p) = v;
+          }
         }
-        for (int j = 1; j <= 4 && i + j <= npts; ++j) TXV(i + j, p) = TXV(i, p) + static_cast<float>(j) * pat.Step;
-      }
+        for (int j = 1; j <= 4 && i + j <= cap; ++j) TXV(i + j, p) = TXV(i, p) + static_cast<float>(j) * pat.Step;
+        i += 5;
+      } while (i <= npts);
     }
   }
   // The header's count, also without a point block, must fit the arrays.

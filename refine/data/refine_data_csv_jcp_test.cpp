@@ -182,8 +182,10 @@ TEST(JcpProfile, KeysRecordsAndImpliedDecimals) {
   EXPECT_FLOAT_EQ(Y(12), 13.0f);
   // abscissae of points 2..5 of a record from its first and the step
   for (int i = 1; i <= 12; ++i) EXPECT_FLOAT_EQ(TXV(i), 10.0f + 0.5f * static_cast<float>(i - 1)) << i;
-  // nothing past NPTS, also from the last record
-  EXPECT_FLOAT_EQ(Y(13), -7.0f);
+  // the last record fills points 13 to 15 past NPTS
+  EXPECT_FLOAT_EQ(Y(13), 14.0f);
+  EXPECT_FLOAT_EQ(Y(15), 16.0f);
+  EXPECT_FLOAT_EQ(TXV(15), 17.0f);
   // variances: Y, or 1 for Y below 1e-5
   EXPECT_FLOAT_EQ(VAR(2), 1234.0f);
   EXPECT_FLOAT_EQ(VAR(3), 1.0f);
@@ -193,23 +195,50 @@ TEST(JcpProfile, KeysRecordsAndImpliedDecimals) {
     EXPECT_TRUE(has_line(l)) << l << "\n" << Data_Job::listing();
 }
 
-// A record that cannot be read leaves all the values it covers as they
-// were, its abscissa too; the block goes on with the next record.
-TEST(JcpProfile, RecordThatCannotBeReadKeepsItsValues) {
-  Data_Job job(1, 20);
-  std::string t = "## NPOINTS=10\n## DELTAX=1.0\n## XYDATA= X++<Y..Y>\n";
-  t += rec(20.0f, {"1.0", "2.0", "bad", "4.0", "5.0"});
-  t += rec(25.0f, {"6.0", "7.0", "8.0", "9.0", "10.0"});
-  t += "## END=\n";
-  Data_Job::file(1, "jcp", ".jcp", t, 13);
-  for (int i = 1; i <= 10; ++i) Y(i) = -1.0f;
-  TXV(1) = 7.0f;
-  Read_Intensity_Data(1);
-  for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(Y(i), -1.0f) << i;
-  EXPECT_FLOAT_EQ(TXV(1), 7.0f);
-  EXPECT_FLOAT_EQ(TXV(5), 11.0f);
-  for (int i = 6; i <= 10; ++i) EXPECT_FLOAT_EQ(Y(i), static_cast<float>(i)) << i;
-  EXPECT_FLOAT_EQ(TXV(10), 29.0f);
+// A field that cannot be read ends its record: the fields before it are
+// stored, those after it leave their points as they were; the abscissae of
+// the record's other points follow its first (read or kept) and the step.
+// The block reads one record even when the header gives no count.
+TEST(JcpProfile, FieldThatCannotBeReadEndsItsRecord) {
+  struct Case {
+    const char* what;
+    const char* count;  // the NPOINTS line, or none
+    std::array<std::string, 5> first;
+    const char* x;       // the x field of the first record
+    float txv1;          // TXV(1) after the reading
+    float y[5];          // Y(1..5) after the reading
+    bool second;         // a second record of points 6-10 follows
+  } cases[] = {
+      {"bad third field", "## NPOINTS=10\n", {"1.0", "2.0", "bad", "4.0", "5.0"}, "20.000", 20.0f,
+       {1.0f, 2.0f, -1.0f, -1.0f, -1.0f}, true},
+      {"bad abscissa", "## NPOINTS=10\n", {"1.0", "2.0", "3.0", "4.0", "5.0"}, "    x.x  ", 7.0f,
+       {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f}, true},
+      {"bad first field", "## NPOINTS=10\n", {"one", "2.0", "3.0", "4.0", "5.0"}, "20.000", 20.0f,
+       {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f}, true},
+      {"no count: one record", "", {"1.0", "2.0", "3.0", "4.0", "5.0"}, "20.000", 20.0f,
+       {1.0f, 2.0f, 3.0f, 4.0f, 5.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data_Job job(1, 20);
+    std::string first = rec(0.0f, c.first);
+    first.replace(0, 9, std::string(9 - std::string(c.x).size(), ' ') + c.x);
+    std::string t = std::string(c.count) + "## DELTAX=1.0\n## XYDATA= X++<Y..Y>\n" + first;
+    if (c.second) t += rec(25.0f, {"6.0", "7.0", "8.0", "9.0", "10.0"});
+    t += "## END=\n";
+    Refine_Pattern_Type& pat = Data_Job::file(1, "jcp", ".jcp", t, 13);
+    for (int i = 1; i <= 10; ++i) Y(i) = -1.0f;
+    TXV(1) = 7.0f;
+    Read_Intensity_Data(1);
+    EXPECT_EQ(pat.NPTS, c.second ? 10 : 0);
+    EXPECT_FLOAT_EQ(TXV(1), c.txv1);
+    for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(Y(i), c.y[i - 1]) << i;
+    EXPECT_FLOAT_EQ(TXV(5), c.txv1 + 4.0f);
+    if (c.second) {
+      for (int i = 6; i <= 10; ++i) EXPECT_FLOAT_EQ(Y(i), static_cast<float>(i)) << i;
+      EXPECT_FLOAT_EQ(TXV(10), 29.0f);
+    }
+  }
 }
 
 TEST(CountWords, BlankSeparatedWords) {

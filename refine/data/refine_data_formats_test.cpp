@@ -763,6 +763,7 @@ TEST(DataChecks, ShortFilesAndNonFiniteValuesStop) {
        3},
       // five triplets a line: a line of two
       {"triplets cut", ".dat", "    7 295. title\n" + triplet_line, 7,
+       "Error on Intensity file, check your instr parameter! "
        "=> Line 2 of the data file does not hold its fixed-column layout (5 items of 22 columns to column 110): value "
        "7 of the 15 this record should hold is blank",
        2},
@@ -821,12 +822,14 @@ TEST(DataChecks, FixedLayoutRecordsHoldTheirFields) {
       {"GSAS ESD, the last record padded", ".gsas", "t\nBANK 1 6 2 CONST 1000.0 2.0 0 0 ESD\n" + esd +
        esd.substr(0, 16) + "      0.      0.      0.      0.      0.      0.      0.      0.\n", 12, "", 0},
       {"counter pairs, a field too many", ".dat", "10 1 19\n     77." + pairs + pairs + "\n", 1,
+       "Error on Intensity file, check your instr parameter! "
        "=> Line 2 of the data file does not hold its fixed-column layout (10 items of 8 columns to column 80): text "
        "follows the last field, after column 80",
        2},
       {"counter pairs as written", ".dat", "10 1 19\n" + pairs + pairs + "\n", 1, "", 0},
       {"intensities and sigmas, a sigma missing", ".dat",
        "10 1 14\n     100     200     300     400     500\n     1.0     2.0     3.0     4.0\n", 4,
+       "Error on Intensity file, check your instr parameter! "
        "=> Line 3 of the data file does not hold its standard-deviation layout (10 items of 8 columns to column 80): "
        "value 5 of the 5 this record should hold is blank",
        3},

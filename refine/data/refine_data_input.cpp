@@ -177,7 +177,7 @@ int fixed_real(std::string_view line, int col, int w, int d, float& v) {
 }
 
 void check_fixed_record(std::string_view rec, std::string_view layout, int first_col, const int* w,
-                        const bool* required, int nf, int per_line, int expected) {
+                        const bool* required, int nf, int per_line, int expected, std::string_view first_words) {
   auto blank = [](std::string_view f) { return f.find_first_not_of(" \t\r") == std::string_view::npos; };
   int item_width = 0, values = 0;
   for (int f = 0; f < nf; ++f) {
@@ -199,9 +199,11 @@ void check_fixed_record(std::string_view rec, std::string_view layout, int first
   const std::string why = missing != 0 ? io::fmt("(a,i0,a,i0,a)", "value ", missing, " of the ", expected * values,
                                                  " this record should hold is blank")
                                        : io::fmt("(a,i0)", "text follows the last field, after column ", last);
-  stop_at_line(io::fmt("(a,i0,a,a,a,i0,a,i0,a,i0,a,a)", " => Line ", line_number(), " of the data file does not hold its ",
-                       layout, " layout (", per_line, " items of ", item_width, " columns to column ", last, "): ",
-                       why));
+  // The layout's own failure message, where it has one, comes first.
+  stop_at_line(std::string(first_words) +
+               io::fmt("(a,i0,a,a,a,i0,a,i0,a,i0,a,a)", first_words.empty() ? " => Line " : "=> Line ", line_number(),
+                       " of the data file does not hold its ", layout, " layout (", per_line, " items of ", item_width,
+                       " columns to column ", last, "): ", why));
 }
 
 int fixed_int(std::string_view line, int col, int w, int& v) {
@@ -544,11 +546,11 @@ void closing_step(int p) {
       TXV(k, p) = TXV(o, p);
     }
   }
-  // Largest intensity over the points of the pattern.
-  float ymax = -FLT_MAX;
-  for (int i = 1; i <= pat.NPTS; ++i) ymax = std::max(ymax, Y(i, p));
-  pat.Ymax = ymax;
+  // Largest intensity over the whole column, entries beyond NPTS included.
   const int mx = point_capacity();
+  float ymax = -FLT_MAX;
+  for (int i = 1; i <= mx; ++i) ymax = std::max(ymax, Y(i, p));
+  pat.Ymax = ymax;
   for (int i = 1; i <= mx; ++i) YC(i, p) = 0.0f;
   // One x past the last point: extrapolated from the last two, else repeated.
   const int n = pat.NPTS;

@@ -334,19 +334,34 @@ TEST(DataClosing, ThinningKeepsEverySteThPoint) {
       EXPECT_FLOAT_EQ(Y(k), 99.0f + static_cast<float>(old));
       EXPECT_FLOAT_EQ(TXV(k), 10.0f + 0.5f * static_cast<float>(old - 1));
     }
-    // Largest intensity of the points left, not of the points dropped.
-    if (c.kept > 0) {
-      EXPECT_FLOAT_EQ(pat.Ymax, 99.0f + static_cast<float>(1 + c.ste * (c.kept - 1)));
-    }
+    // The largest intensity is taken over the whole column: the dropped
+    // points beyond the kept ones still hold their values, the last of
+    // them 99 + NPTS the largest.
+    EXPECT_FLOAT_EQ(pat.Ymax, 99.0f + static_cast<float>(c.npts));
   }
 }
 
-TEST(DataClosing, LargestIntensityIgnoresStaleEntriesBeyondThePoints) {
-  Data_Job job;
-  for (int i = 1; i <= 3000; ++i) Y(i) = 1.0e6f;  // left by an earlier pattern
-  Refine_Pattern_Type& pat = Data_Job::file(1, "ymax", ".dat", "1 1 3\n4 9 2\n", 0);
-  Read_Intensity_Data(1);
-  EXPECT_FLOAT_EQ(pat.Ymax, 9.0f);
+// Ymax is the largest value of the pattern's Y column over its whole
+// length, also the entries beyond NPTS; a column of negative values only
+// gives the largest of them.
+TEST(DataClosing, LargestIntensityIsTakenOverTheWholeColumn) {
+  struct Case {
+    const char* what;
+    float beyond;  // every entry beyond the three points
+    const char* points;
+    float ymax;
+  } cases[] = {{"entry beyond the points", 1.0e6f, "4 9 2", 1.0e6f},
+               {"points above the rest", 0.0f, "4 9 2", 9.0f},
+               {"negative column", -5.0f, "-4 -9 -2", -2.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data_Job job(1, 50);
+    for (int i = 4; i <= Run_Point_Capacity(); ++i) Y(i) = c.beyond;
+    Refine_Pattern_Type& pat = Data_Job::file(1, "ymax", ".dat", "1 1 3\n" + std::string(c.points) + "\n", 0);
+    Read_Intensity_Data(1);
+    EXPECT_EQ(pat.NPTS, 3);
+    EXPECT_FLOAT_EQ(pat.Ymax, c.ymax);
+  }
 }
 
 TEST(DataClosing, ExtrapolatedXAtTheLimitAndForFewPoints) {

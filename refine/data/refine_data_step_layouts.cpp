@@ -41,7 +41,8 @@ int read_fixed_items(const Field (&f)[NF], int per_line, int n, Store&& store, i
   while (i < n) {
     std::string_view line;
     if (next_line(line) != io::io_ok) return io::io_end;
-    check_fixed_record(line, "fixed-column", first_col, widths, required, NF, per_line, std::min(per_line, n - i));
+    check_fixed_record(line, "fixed-column", first_col, widths, required, NF, per_line, std::min(per_line, n - i),
+                       Intensity_Error);
     for (int k = 0; k < per_line && i < n; ++k) {
       float v[NF];
       int col = first_col + k * item_width;
@@ -280,7 +281,8 @@ void read_sigma_pairs(int p) {
     const int expected = std::max(0, std::min(10, pat.NPTS - 10 * (g - 1)));
     for (const bool sigmas : {false, true}) {
       const std::string_view l = need_line();
-      check_fixed_record(l, sigmas ? "standard-deviation" : "intensity", 1, width, required, 1, 10, expected);
+      check_fixed_record(l, sigmas ? "standard-deviation" : "intensity", 1, width, required, 1, 10, expected,
+                         Intensity_Error);
       for (int k = 1; k <= 10; ++k) {
         const int i = 10 * (g - 1) + k;
         float past = 0.0f;

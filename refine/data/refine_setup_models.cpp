@@ -166,11 +166,13 @@ void Phase_Pattern_Models(int ph, int p, const Setup_Hooks& hooks) {
       out(" => Shift conditions and shift parameters");
       Refine_Phase_Type& w = Job.Phases(ph);
       w.N_Shift_Zero_Hkl = 0;
+      // condition i holds its shift in slot 63 + i, where the control file
+      // puts it and the shift routine takes it
       for (int i = 1; i <= -mods && i <= Max_Shift_Conditions; ++i) {
         const auto& n = f.Shift_Integers;
         out(korv::io::fmt("(i3,a,i3,a,i3,a,i3,a,i3,a)", n(1, i), "H + ", n(2, i), "K + ", n(3, i), "L = ", n(4, i),
                           "n +/- ", n(5, i), " ; ") +
-            korv::io::fmt("(a,f10.5,a,f8.2)", "   Shift-param:", v(62 + i), "  Code: ", c(62 + i)));
+            korv::io::fmt("(a,f10.5,a,f8.2)", "   Shift-param:", v(63 + i), "  Code: ", c(63 + i)));
         if (n(1, i) == 0 && n(2, i) == 0 && n(3, i) == 0) ++w.N_Shift_Zero_Hkl;
       }
     }

@@ -421,9 +421,12 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
   korv::Array1<korv::Reflect_Type> list(std::max(max_reflx, 1));
   int ng = 0;
   // a Shubnikov group gives its classes with their nuclear/magnetic tag
-  // (no lower limit: the range test below drops what lies under s_min)
+  // (no lower limit: the range test below drops what lies under s_min).
+  // The whole sphere is generated: a list bounded by the reflection limit
+  // would lose the classes of a high-angle range; a range that holds too
+  // many stops below as for every phase.
   if (shub) {
-    korv::hkl_gen_shub(phase.Cell, mag, smax + 0.1f, ng, list, std::max(max_reflx, 1));
+    korv::hkl_gen_shub(phase.Cell, mag, smax + 0.1f, ng, list);
   } else {
     korv::hkl_gen(phase.Cell, grp, true, smin, smax, ng, list);
   }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -531,6 +532,19 @@ korv::Magnetic_Space_Group_Type screw_group(int s) {
   return g;
 }
 
+// Phase 1 of f: P 1 1 21 on a = 4, b = 5, c = 6 A given by the screw
+// group of sign s, its reflections generated for pattern 1.
+void generate_screw_phase(Reflection_List_Fixture& f, int s) {
+  f.phase(1, "P 1 1 21", {{4.0f, 5.0f, 6.0f}}, {{90, 90, 90}});
+  auto& ph = f.job.Phases(1);
+  ph.Jbt = 1;
+  ph.Isy = 1;
+  ph.Shubnikov_Given = true;
+  ph.Magnetic_Group = true;
+  ph.Pcr.Magnetic_Group.Group = screw_group(s);
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+}
+
 // Classes of P 2_1 (c unique) on a = 4, b = 5, c = 6 A, 2theta 5..40 deg,
 // lambda 1.54 A: s <= sin 20 / 1.54.  By hand: the orbit of a general hkl
 // under {1, 2z} and Friedel is (h k l), (-h -k l) and their negatives, 4;
@@ -546,14 +560,7 @@ TEST(GeneratePhaseReflections, ShubnikovGroupGivesTaggedClasses) {
   for (int s : {1, -1}) {
     Reflection_List_Fixture f(1, 4000);
     f.two_theta(5.0f, 40.0f, 1.54f);
-    f.phase(1, "P 1 1 21", {{4.0f, 5.0f, 6.0f}}, {{90, 90, 90}});
-    auto& ph = f.job.Phases(1);
-    ph.Jbt = 1;
-    ph.Isy = 1;
-    ph.Shubnikov_Given = true;
-    ph.Magnetic_Group = true;
-    ph.Pcr.Magnetic_Group.Group = screw_group(s);
-    Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+    generate_screw_phase(f, s);
 
     // expected classes, counted here by brute force over the orbit keys
     std::map<std::array<int, 3>, int> want;  // key -> tag
@@ -591,6 +598,41 @@ TEST(GeneratePhaseReflections, ShubnikovGroupGivesTaggedClasses) {
     if (s > 0) {
       EXPECT_EQ(want[k001], 1);
     }
+  }
+}
+
+// The same group on a pattern of 120 to 140 degrees (lambda 1.54 A) with
+// room for 80 reflections: every class between sin 60/1.54 and sin 70/1.54
+// is listed, although the sphere up to the top of the pattern holds far
+// more classes than the list has room for (those below the pattern are
+// never stored).  Counted by brute force over the orbit keys.
+TEST(GeneratePhaseReflections, ShubnikovGroupListsEveryClassOfAHighAngleRange) {
+  const double smin = std::sin(60.0 * Deg) / 1.54, smax = std::sin(70.0 * Deg) / 1.54;
+  Reflection_List_Fixture f(1, 80);
+  f.two_theta(120.0f, 140.0f, 1.54f);
+  generate_screw_phase(f, 1);
+
+  std::set<std::array<int, 3>> in_range, below;
+  for (int h = -8; h <= 8; ++h)
+    for (int k = -8; k <= 8; ++k)
+      for (int l = -8; l <= 8; ++l) {
+        const double q = h * h / 16.0 + k * k / 25.0 + l * l / 36.0;
+        const double s = 0.5 * std::sqrt(q);
+        if (q == 0.0 || s > smax) continue;
+        ASSERT_GT(std::fabs(s - smin), 1e-4) << "no class on the limits";
+        ASSERT_GT(std::fabs(s - smax), 1e-4) << "no class on the limits";
+        const std::array<int, 3> key = std::max({std::array<int, 3>{h, k, l}, std::array<int, 3>{-h, -k, l},
+                                                 std::array<int, 3>{-h, -k, -l}, std::array<int, 3>{h, k, -l}});
+        (s < smin ? below : in_range).insert(key);
+      }
+  ASSERT_LE(static_cast<int>(in_range.size()), f.max_reflx - 2) << "the list has room for the range";
+  ASSERT_GT(static_cast<int>(in_range.size() + below.size()), 2 * f.max_reflx) << "the sphere does not";
+  ASSERT_EQ(f.count(1), static_cast<int>(in_range.size()));
+  for (int i = 1; i <= f.count(1); ++i) {
+    const auto c = f.code(i);
+    const std::array<int, 3> key = std::max({std::array<int, 3>{c.h, c.k, c.l}, std::array<int, 3>{-c.h, -c.k, c.l},
+                                             std::array<int, 3>{-c.h, -c.k, -c.l}, std::array<int, 3>{c.h, c.k, -c.l}});
+    EXPECT_EQ(in_range.count(key), 1u) << c.h << " " << c.k << " " << c.l;
   }
 }
 

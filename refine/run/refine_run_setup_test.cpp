@@ -660,6 +660,30 @@ TEST_F(RunSetup, ProfileParametersOfThePhaseInItsPattern) {
   EXPECT_NEAR(Job.Patterns(1).Phase(1).Cell_Volume(1), 243.513f, 0.01f);
 }
 
+// Shift conditions of ModS -3 as the control file gives them: each
+// condition's line in the listing shows the shift and code read with that
+// condition (the shift its reflections move by), and the conditions of
+// n1 = n2 = n3 = 0 are counted.
+TEST_F(RunSetup, ShiftConditionsListTheShiftOfEachCondition) {
+  const std::string text = edited(lamno3(), "   0.00000   0.00000   0.00000       0\n      0.00      0.00      0.00\n",
+                                  "   0.00000   0.00000   0.00000      -3\n      0.00      0.00      0.00\n"
+                                  "                   0      0      1      2      0     0.12500     0.000\n"
+                                  "                   1      0      0      2      1    -0.25000     0.000\n"
+                                  "                   0      0      0      0      0     0.37500     0.000\n");
+  ASSERT_TRUE(read_job(text)) << korv::FindFMT_Messages.txt(1);
+  ASSERT_EQ(Job.Phases(1).ModS, -3);
+  ASSERT_EQ(stop_of_setup(), "");
+  const Lines out = listing();
+  const int at = line_index(out, " => Shift conditions and shift parameters");
+  ASSERT_GE(at, 0);
+  const Lines want = {"  0H +   0K +   1L =   2n +/-   0 ;    Shift-param:   0.12500  Code:     0.00",
+                      "  1H +   0K +   0L =   2n +/-   1 ;    Shift-param:  -0.25000  Code:     0.00",
+                      "  0H +   0K +   0L =   0n +/-   0 ;    Shift-param:   0.37500  Code:     0.00"};
+  ASSERT_GE(out.size(), static_cast<std::size_t>(at) + 1 + want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(out[static_cast<std::size_t>(at) + 1 + i], want[i]) << i;
+  EXPECT_EQ(Job.Phases(1).N_Shift_Zero_Hkl, 1);
+}
+
 // A negative X of the TCH function is replaced by 0.001 (Y, positive, is
 // kept), with one message; a refined March-Dollase Pref1 of exactly 1 moves
 // to 0.999.
