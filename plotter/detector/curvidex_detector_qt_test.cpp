@@ -130,9 +130,10 @@ TEST_F(GuiQt, DetectorFrameInCustomLevelsWithItsKey) {
   close_viewer();
 }
 
-// The 3-D plot of the whole frame: blue shades of the lit surface inside the
-// view, none on its border.
-TEST_F(GuiQt, DetectorSurfaceOfTheFrameIsShadedBlue) {
+// The viewer opened and the 3-D view of the whole frame (1 .. 32 both ways)
+// drawn in a 320 x 320 window, its picture saved at path; a null picture
+// (and the viewer closed) where the display has no GL view.
+void surface_of_the_whole_frame(QImage& view, const std::string& path) {
   ASSERT_NO_FATAL_FAILURE(open_viewer_with_numors());
   Detector_Viewer_State& s = Detector_Viewer;
   s.Extra_View = 2;
@@ -143,16 +144,22 @@ TEST_F(GuiQt, DetectorSurfaceOfTheFrameIsShadedBlue) {
   Plot_Zone_Surface_3D();
   serve_viewer();
   Plot_Zone_Surface_3D();
-  QImage view;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->property("korv_id").toInt() == s.Surface_Window && w->isVisible())
       if (auto* v = w->findChild<QOpenGLWidget*>()) view = v->grabFramebuffer();
-  if (view.isNull()) {
+  if (view.isNull())
     close_viewer();
-    GTEST_SKIP() << "no GL view";
-  }
+  else
+    view.save(QString::fromStdString(path));
+}
+
+// The 3-D plot of the whole frame: blue shades of the lit surface inside the
+// view, none on its border.
+TEST_F(GuiQt, DetectorSurfaceOfTheFrameIsShadedBlue) {
   const std::string path = scratch("_detector_surface.png");
-  view.save(QString::fromStdString(path));
+  QImage view;
+  ASSERT_NO_FATAL_FAILURE(surface_of_the_whole_frame(view, path));
+  if (view.isNull()) GTEST_SKIP() << "no GL view";
   // Blue well above red and green; its shades, and any on the view's rim.
   std::set<int> shades;
   int surface = 0, edge = 0;
@@ -177,26 +184,10 @@ TEST_F(GuiQt, DetectorSurfaceOfTheFrameIsShadedBlue) {
 // around it, and the spot's peak leans away from the corner below the eye:
 // up and to the right of the spot's foot at column 11, row 21.
 TEST_F(GuiQt, DetectorSurfaceSeenFromItsEyePoint) {
-  ASSERT_NO_FATAL_FAILURE(open_viewer_with_numors());
-  Detector_Viewer_State& s = Detector_Viewer;
-  s.Extra_View = 2;
-  s.View_Range = korv::Vec<float, 4>{{1, 32, 1, 32}};
-  Plot_Frame_Contour();
-  s.Surface_Window = gui::open_child_window({"", -1, -1, 320, 320, 0});
-  ASSERT_GT(s.Surface_Window, 0);
-  Plot_Zone_Surface_3D();
-  serve_viewer();
-  Plot_Zone_Surface_3D();
-  QImage view;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->property("korv_id").toInt() == s.Surface_Window && w->isVisible())
-      if (auto* v = w->findChild<QOpenGLWidget*>()) view = v->grabFramebuffer();
-  if (view.isNull()) {
-    close_viewer();
-    GTEST_SKIP() << "no GL view";
-  }
   const std::string path = scratch("_detector_eye.png");
-  view.save(QString::fromStdString(path));
+  QImage view;
+  ASSERT_NO_FATAL_FAILURE(surface_of_the_whole_frame(view, path));
+  if (view.isNull()) GTEST_SKIP() << "no GL view";
   const int w = view.width(), h = view.height();
   int x0 = w, x1 = -1, y0 = h, y1 = -1, inside = 0;
   for (int y = 0; y < h; ++y)
