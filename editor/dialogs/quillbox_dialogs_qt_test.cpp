@@ -3,10 +3,14 @@
 // then its name edited and stored by OK.
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QImage>
+#include <QRadioButton>
 #include <QTimer>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "korv_gui.h"
@@ -154,6 +158,77 @@ TEST_F(GuiQt, SymmetryDialogShowsTheTypedOperatorsOfTheMagneticPhase) {
   EXPECT_GT(im.width(), 300);
   EXPECT_GT(dark_pixels(im), 500);  // the symbol, the mode, the tabs and the matrices' rows
   if (const char* keep = std::getenv("QUILLBOX_KEEP_SYMMETRY_SNAPSHOT"))
+    std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(picture);
+}
+
+// The resolution types 1, 2, 3, 4 and -1 of the geometry dialog (entries 2
+// to 6 of 1108) each show the picture of their widths' formula, the file of
+// that type beside the resources; "None" and the two time-of-flight types
+// show none.  Each picture holds its Gaussian width in blue and its
+// Lorentzian width (type -1: the mixing) in red.
+TEST_F(GuiQt, GeometryDialogShowsThePictureOfEachResolutionFormula) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  Install_Job_Dialogs();
+  const std::string picture = scratch(".png");
+  bool snapped = false;
+  std::map<int, QImage> icons;
+  int buttons = 0;
+  later(400, [&] {
+    gui::pause_serving(300);
+    if (QWidget* d = shown_dialog(302))
+      for (QRadioButton* b : d->findChildren<QRadioButton*>()) {
+        const QWidget* g = b->parentWidget();
+        if (g == nullptr || g->property("korv_control").toInt() != 1108) continue;
+        ++buttons;
+        if (!b->icon().isNull()) icons[b->property("korv_option").toInt()] = b->icon().pixmap(16, 16).toImage();
+      }
+    for (int id : gui::window_ids())
+      if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 302)
+        snapped = gui::gui_backend().snapshot(id, picture);
+    dialogs_qt_post(gui::MessageKind::PushButton, 2, 302);
+    dialogs_qt_post(gui::MessageKind::PushButton, 2, 107);
+    dialogs_qt_post(gui::MessageKind::Command, 40005);
+  }, [] { return shown_dialog(302) != nullptr; });
+  dialogs_qt_post(gui::MessageKind::PushButton, 1004, 181);
+  dialogs_qt_post(gui::MessageKind::PushButton, 1039, 107);
+  EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
+  EXPECT_TRUE(snapped);
+  EXPECT_EQ(buttons, 8);
+  const std::filesystem::path folder = std::filesystem::path(QUILLBOX_RESOURCES).parent_path() / "resolution_pictures";
+  const std::map<int, std::string> files{{2, "res_1.png"}, {3, "res_2.png"}, {4, "res_3.png"}, {5, "res_4.png"},
+                                         {6, "res_m1.png"}};
+  EXPECT_EQ(icons.size(), files.size());
+  for (const auto& [option, file] : files) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(icons.count(option)) << "no picture on entry " << option;
+    const QImage want = QImage(QString::fromStdString((folder / file).string())).convertToFormat(QImage::Format_ARGB32);
+    const QImage got = icons[option].convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(want.size(), QSize(16, 16));
+    ASSERT_EQ(got.size(), want.size());
+    int blue = 0, red = 0, differ = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const QColor a = want.pixelColor(x, y), b = got.pixelColor(x, y);
+        differ += std::abs(a.alpha() - b.alpha()) > 2 ||
+                  (a.alpha() > 64 && (std::abs(a.red() - b.red()) > 8 || std::abs(a.blue() - b.blue()) > 8));
+        if (a.alpha() < 128) continue;
+        blue += a.blue() > a.red() + 80;
+        red += a.red() > a.blue() + 80;
+      }
+    EXPECT_EQ(differ, 0) << "the button shows its own picture";
+    EXPECT_GE(blue, 4);
+    EXPECT_GE(red, 4);
+  }
+  // No two types share a picture.
+  for (const auto& [a, fa] : files)
+    for (const auto& [b, fb] : files) {
+      if (a < b) {
+        EXPECT_NE(icons[a], icons[b]) << fa << " " << fb;
+      }
+    }
+  if (const char* keep = std::getenv("QUILLBOX_KEEP_GEOMETRY_SNAPSHOT"))
     std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(picture);
 }

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "korv_text.h"
 #include "quillbox_geometry.h"
@@ -174,6 +177,41 @@ TEST(QuillboxGeometry, TheTimeOfFlightResolutionTypesFollowTheVariableAndThePeak
         << line;
     EXPECT_EQ(line.find("\"As above, but TOF versus d-Spacing (Darvel)\"(disabled)") == std::string::npos, c.eight)
         << line;
+  }
+}
+
+// The resolution types 1, 2, 3, 4 and -1 (entries 2 to 6) carry the pictures
+// of their formulas, in that order, 16 x 16 PNG files beside the
+// resources, no two alike; "None" none, and the time-of-flight types none.
+TEST(QuillboxGeometry, EachResolutionFormulaHasItsPicture) {
+  Editor_Scratch s;
+  const std::string log = geometry_run(s, "button 2\n");
+  const size_t at = log.find("radio 1108 ");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string line = log.substr(at, log.find('\n', at) - at);
+  const size_t images = line.find(" images ");
+  ASSERT_NE(images, std::string::npos) << line;
+  std::vector<std::string> files;
+  for (size_t q = line.find('"', images); q != std::string::npos; q = line.find('"', q + 1)) {
+    const size_t e = line.find('"', q + 1);
+    files.push_back(line.substr(q + 1, e - q - 1));
+    q = e;
+  }
+  ASSERT_EQ(files.size(), 6u) << line;
+  EXPECT_FALSE(std::filesystem::is_regular_file(files[0])) << "\"None\" has no picture: " << files[0];
+  const char* names[] = {"res_1.png", "res_2.png", "res_3.png", "res_4.png", "res_m1.png"};
+  std::vector<std::string> contents;
+  for (int k = 1; k <= 5; ++k) {
+    SCOPED_TRACE(files[static_cast<size_t>(k)]);
+    EXPECT_EQ(std::filesystem::path(files[static_cast<size_t>(k)]).filename().string(), names[k - 1]);
+    std::ifstream in(files[static_cast<size_t>(k)], std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // IHDR: width and height big-endian at bytes 16 and 20.
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x10\0\0\0\x10", 8));
+    for (const std::string& other : contents) EXPECT_NE(png, other);
+    contents.push_back(png);
   }
 }
 

@@ -94,6 +94,40 @@ void unit(std::array<double, 3>& v) {
   }
 }
 
+using Vec3 = std::array<double, 3>;
+
+Vec3 cross(const Vec3& a, const Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The eye's frame: forward f (towards the point looked at), right r and up
+// u, orthonormal (as gluLookAt builds them: r = f x up, u = r x f); given
+// tells whether the model's up was usable.
+struct Camera {
+  Vec3 f, r, u;
+  bool given = true;
+};
+
+Camera camera_of(const Model3d& m) {
+  Camera c;
+  c.f = {m.look[0] - m.eye[0], m.look[1] - m.eye[1], m.look[2] - m.eye[2]};
+  unit(c.f);
+  c.r = cross(c.f, m.up);
+  if (std::sqrt(dot(c.r, c.r)) <= 1e-9 * std::sqrt(dot(m.up, m.up)) || dot(m.up, m.up) == 0.0) {
+    // No up across the line of sight: the x axis (else z) to the right.
+    c.given = false;
+    for (const Vec3& a : {Vec3{1, 0, 0}, Vec3{0, 0, 1}}) {
+      const double k = dot(a, c.f);
+      c.r = {a[0] - k * c.f[0], a[1] - k * c.f[1], a[2] - k * c.f[2]};
+      if (dot(c.r, c.r) > 1e-12) break;
+    }
+  }
+  unit(c.r);
+  c.u = cross(c.r, c.f);
+  return c;
+}
+
 void draw_model(const Model3d& model, int width, int height);
 
 // True when the model is shown fitted to its extent.
@@ -318,6 +352,58 @@ bool model3d_eye(double x, double y, double z) {
   if (!m) return false;
   if (x == 0 && y == 0 && z == 0) return fail(error_out_of_range);
   m->eye = {x, y, z};
+  m->look = {0, 0, 0};
+  m->up = {0, 1, 0};
+  return true;
+}
+
+bool model3d_look_at(const std::array<double, 3>& eye, const std::array<double, 3>& at,
+                     const std::array<double, 3>& up) {
+  Model3d* m = need_model();
+  if (!m) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(eye[static_cast<size_t>(i)]) || !std::isfinite(at[static_cast<size_t>(i)]) ||
+        !std::isfinite(up[static_cast<size_t>(i)]))
+      return fail(error_out_of_range);
+  if (eye == at) return fail(error_out_of_range);
+  m->eye = eye;
+  m->look = at;
+  m->up = up;
+  return true;
+}
+
+bool model3d_fit_look() {
+  Model3d* shown = need_model();
+  if (!shown) return false;
+  const Model3d m = model3d_fitted(*shown);
+  const Camera c = camera_of(m);
+  const size_t n = std::min({m.x.size(), m.y.size(), m.z.size()});
+  if (n == 0) return fail(error_out_of_range);
+  // The widest angle of a vertex from the line of sight, half of 0.8 of the view.
+  double widest = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const Vec3 v{m.x[i] - m.eye[0], m.y[i] - m.eye[1], m.z[i] - m.eye[2]};
+    const double depth = dot(v, c.f);
+    if (!(depth > 0.0)) return fail(error_out_of_range);
+    widest = std::max(widest, std::atan2(std::hypot(dot(v, c.r), dot(v, c.u)), depth));
+  }
+  shown->field_of_view = std::clamp(2.0 * widest * 180.0 / std::numbers::pi / 0.8, 0.01, 150.0);
+  return true;
+}
+
+bool model3d_transform(std::array<double, 16>& matrix) {
+  const Model3d* m = need_model();
+  if (!m) return false;
+  matrix = m->transform;
+  return true;
+}
+
+bool model3d_set_transform(const std::array<double, 16>& matrix) {
+  Model3d* m = need_model();
+  if (!m) return false;
+  for (double v : matrix)
+    if (!std::isfinite(v)) return fail(error_out_of_range);
+  m->transform = matrix;
   return true;
 }
 
@@ -435,11 +521,14 @@ void draw_model(const Model3d& model, int width, int height) {
   gl::gl_clear(gl::colour_buffer_bit | gl::depth_buffer_bit);
   gl::gl_matrix_mode(gl::projection);
   gl::gl_load_identity();
-  const double distance = std::sqrt(m->eye[0] * m->eye[0] + m->eye[1] * m->eye[1] + m->eye[2] * m->eye[2]);
+  const Vec3 sight{m->look[0] - m->eye[0], m->look[1] - m->eye[1], m->look[2] - m->eye[2]};
+  const double distance = std::sqrt(dot(sight, sight));
   gl::glu_perspective(m->field_of_view, static_cast<double>(width) / height, distance / 100.0, distance * 10.0);
   gl::gl_matrix_mode(gl::modelview);
   gl::gl_load_identity();
-  gl::glu_look_at(m->eye[0], m->eye[1], m->eye[2], 0, 0, 0, 0, 1, 0);
+  const Camera c = camera_of(*m);
+  const Vec3 up = c.given ? m->up : c.u;
+  gl::glu_look_at(m->eye[0], m->eye[1], m->eye[2], m->look[0], m->look[1], m->look[2], up[0], up[1], up[2]);
   gl::gl_enable(gl::depth_test);
   const bool lit = mode == model3d_flat || mode == model3d_smooth || mode == model3d_phong;
   const bool smooth = mode == model3d_smooth || mode == model3d_phong;
@@ -552,7 +641,7 @@ int shaded(int rgb, double f) {
   return rgb_colour(c(rgb & 0xFF), c((rgb >> 8) & 0xFF), c((rgb >> 16) & 0xFF));
 }
 
-// The eye's frame: right r, up u, forward f (towards the origin).
+// The eye's frame: right r, up u, forward f (towards the point looked at).
 struct View {
   std::array<double, 3> e, r, u, f;
   double s;  // 1 / tan(15 degrees): the 30-degree view's scale
@@ -569,14 +658,11 @@ struct View {
 
 View view_of(const Model3d& m) {
   View v;
+  const Camera c = camera_of(m);
   v.e = m.eye;
-  v.f = {-m.eye[0], -m.eye[1], -m.eye[2]};
-  unit(v.f);
-  // r = f x (0, 1, 0), u = r x f (as gluLookAt builds them).
-  v.r = {-v.f[2], 0.0, v.f[0]};
-  if (std::hypot(v.r[0], v.r[2]) < 1e-12) v.r = {1, 0, 0};
-  unit(v.r);
-  v.u = {v.r[1] * v.f[2] - v.r[2] * v.f[1], v.r[2] * v.f[0] - v.r[0] * v.f[2], v.r[0] * v.f[1] - v.r[1] * v.f[0]};
+  v.f = c.f;
+  v.r = c.r;
+  v.u = c.u;
   v.s = 1.0 / std::tan(15.0 * std::numbers::pi / 180.0);
   return v;
 }
@@ -708,7 +794,13 @@ bool model3d_save(const std::string& path, std::string& reason) {
   std::snprintf(b, sizeof b, "light %.17g %.17g %.17g\n", m->light[0], m->light[1], m->light[2]);
   o << b;
   std::snprintf(b, sizeof b, "eye %.17g %.17g %.17g\n", m->eye[0], m->eye[1], m->eye[2]);
-  o << b << "end\n";
+  o << b;
+  if (m->look != std::array<double, 3>{0, 0, 0} || m->up != std::array<double, 3>{0, 1, 0}) {
+    std::snprintf(b, sizeof b, "look %.17g %.17g %.17g %.17g %.17g %.17g\n", m->look[0], m->look[1], m->look[2],
+                  m->up[0], m->up[1], m->up[2]);
+    o << b;
+  }
+  o << "end\n";
   return io::write_file_replacing(path, o.str(), reason);
 }
 
@@ -808,10 +900,13 @@ bool model3d_read(const std::string& path, Model3d& model, std::string& error) {
     } else if (kind == "light" || kind == "eye") {
       std::array<double, 3>& p = kind == "light" ? m.light : m.eye;
       if (!(in >> p[0] >> p[1] >> p[2])) return bad("x y z");
+    } else if (kind == "look") {
+      if (!(in >> m.look[0] >> m.look[1] >> m.look[2] >> m.up[0] >> m.up[1] >> m.up[2]))
+        return bad("x y z of the point looked at and of up");
     } else if (kind == "end") {
       ended = true;
     } else {
-      return bad("capacity, vertex, material, facet, text, edge, light, eye or end");
+      return bad("capacity, vertex, material, facet, text, edge, light, eye, look or end");
     }
   }
   if (!ended) {

@@ -74,6 +74,8 @@ struct Model3d {
   int edge_colour = 0;
   std::array<double, 3> light{0, 0, 1};
   std::array<double, 3> eye{0, 0, 20};
+  std::array<double, 3> look{0, 0, 0}; // the point looked at
+  std::array<double, 3> up{0, 1, 0};   // the view's up direction
   double field_of_view = 30.0;        // degrees, of the view's height
   int mode = model3d_smooth;
   int background = 0xFFFFFF;          // RGB (r + 256 g + 65536 b) of the view's ground
@@ -106,6 +108,9 @@ bool model3d_reset();
 bool model3d_rotate(double degrees, int axis);
 bool model3d_translate(double x, double y, double z);
 bool model3d_scale(double x, double y, double z);
+// The current matrix (column-major, element (r, c) at 4 c + r), and set.
+bool model3d_transform(std::array<double, 16>& matrix);
+bool model3d_set_transform(const std::array<double, 16>& matrix);
 
 // Revolves the profile of points (radius, height) pairs about the local y
 // axis, heights along it, in segments steps: points x segments vertices and
@@ -119,6 +124,18 @@ bool model3d_text(std::string_view text, int justify);
 // +y up.
 bool model3d_light(double x, double y, double z);
 bool model3d_eye(double x, double y, double z);
+// The eye at eye looking at the point at, with up pointing up in the view
+// (its part across the line of sight).  With an up of no length or along
+// the line of sight the x axis points right, else the z axis.  False
+// (error_out_of_range) when the eye is the point looked at or a value is
+// not finite.
+bool model3d_look_at(const std::array<double, 3>& eye, const std::array<double, 3>& at,
+                     const std::array<double, 3>& up);
+// The field of view that shows every vertex seen from the eye towards the
+// point looked at within about four fifths of the view's height; the eye
+// moved afterwards then zooms and turns the view.  False without a model,
+// without vertices or with a vertex at or behind the eye.
+bool model3d_fit_look();
 // The field of view (30 degrees at start) that shows the model's vertices,
 // seen from distance, over about four fifths of the view's height: a
 // program fits its start view so, and moving the eye nearer or further

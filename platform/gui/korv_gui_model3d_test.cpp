@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "korv_gui.h"
 #include "korv_gui_recording_test_fixture.h"
 #include "korv_io_replace.h"
+#include "korv_test_files.h"
 
 namespace korv::gui {
 namespace korv_gui_model3d_test {
@@ -357,6 +359,100 @@ TEST_F(GuiModel3d, RenderModesThroughTheRecordedFacade) {
   ASSERT_TRUE(model3d_render(model3d_smooth));
   EXPECT_NE(recording_log().substr(mark).find("gl material front-and-back specular 0.0000 0.0000 0.0000 1.0000\n"),
             std::string::npos);
+}
+
+// The eye looking at a point other than the origin, with its up: the view
+// call names them; an up along the line of sight gives way to x on the
+// right (from (0, 10, 0) down onto the origin: up -z); the field fitted to
+// the vertices (the origin seen from (0, 0, 10) towards (10, 0, 0) lies 45
+// degrees off the line of sight: 2 x 45 / 0.8 = 112.5 degrees); the print
+// puts the point looked at in the page's middle; the .w3d file keeps them.
+TEST_F(GuiModel3d, EyeLooksAtItsPointWithItsUp) {
+  ASSERT_TRUE(model3d_init(0, 20, 20, 2));
+  ASSERT_TRUE(model3d_vertices(std::vector<float>{0, 10}, std::vector<float>{0, 0}, std::vector<float>{0, 0}));
+  ASSERT_TRUE(model3d_look_at({0, 0, 10}, {10, 0, 0}, {0, 1, 0}));
+  ASSERT_TRUE(model3d_fit_look());
+  EXPECT_NEAR(model3d_find(0)->field_of_view, 112.5, 1e-9);
+  std::size_t mark = recording_log().size();
+  ASSERT_TRUE(model3d_render(model3d_solid));
+  EXPECT_NE(recording_log().find(
+                "gl glu-look-at 0.0000 0.0000 10.0000 10.0000 0.0000 0.0000 0.0000 1.0000 0.0000\n", mark),
+            std::string::npos)
+      << recording_log().substr(mark);
+  // The distance to the point looked at (10 sqrt 2) sets the depth range.
+  EXPECT_NE(recording_log().find("gl glu-perspective 112.5000 ", mark), std::string::npos);
+  ASSERT_TRUE(model3d_look_at({0, 10, 0}, {0, 0, 0}, {0, 1, 0}));
+  mark = recording_log().size();
+  ASSERT_TRUE(model3d_render(model3d_solid));
+  EXPECT_NE(recording_log().find(
+                "gl glu-look-at 0.0000 10.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 -1.0000\n", mark),
+            std::string::npos)
+      << recording_log().substr(mark);
+  // Refused: the eye on its point, a value not finite; the view kept.
+  EXPECT_FALSE(model3d_look_at({1, 2, 3}, {1, 2, 3}, {0, 1, 0}));
+  EXPECT_FALSE(model3d_look_at({0, 0, 5}, {0, 0, 0}, {0, std::nan(""), 0}));
+  EXPECT_EQ(model3d_find(0)->eye, (std::array<double, 3>{0, 10, 0}));
+  // A vertex behind the eye cannot be fitted.
+  ASSERT_TRUE(model3d_look_at({5, 0, 0}, {10, 0, 0}, {0, 1, 0}));
+  EXPECT_FALSE(model3d_fit_look());
+  // model3d_eye looks at the origin again, +y up.
+  ASSERT_TRUE(model3d_eye(0, 0, 20));
+  EXPECT_EQ(model3d_find(0)->look, (std::array<double, 3>{0, 0, 0}));
+  EXPECT_EQ(model3d_find(0)->up, (std::array<double, 3>{0, 1, 0}));
+
+  // Printed from (3, 4, 20) towards (3, 4, 0), up y, a square about (3, 4)
+  // lies on the page as one about the origin seen from (0, 0, 20).
+  const std::filesystem::path dir = korv::test::scratch_directory("model3d .lök");
+  std::string reason;
+  auto printed_bounds = [&](float cx, float cy, bool look) {
+    EXPECT_TRUE(model3d_init(0, 20, 20, 2));
+    EXPECT_TRUE(model3d_material(1, colour_blue));
+    EXPECT_TRUE(model3d_vertices(std::vector<float>{cx - 1, cx + 1, cx + 1, cx - 1},
+                                 std::vector<float>{cy - 1, cy - 1, cy + 2, cy + 2}, std::vector<float>{0, 0, 0, 0}));
+    EXPECT_TRUE(model3d_facet(std::vector<int>{1, 2, 3, 4}, false));
+    EXPECT_TRUE(look ? model3d_look_at({cx, cy, 20}, {cx, cy, 0}, {0, 1, 0}) : model3d_eye(0, 0, 20));
+    HardcopyRequest r;
+    r.device = HardcopyDevice::Svg;
+    r.path = (dir / "look.svg").string();
+    const std::size_t from = recording_log().size();
+    EXPECT_TRUE(model3d_print(r, reason)) << reason;
+    const std::string log = recording_log().substr(from);
+    const std::size_t at = log.find("polygon n=4 bounds ");
+    return at == std::string::npos ? std::string("none") : log.substr(at, log.find(" checksum", at) - at);
+  };
+  const std::string about_origin = printed_bounds(0, 0, false);
+  EXPECT_NE(about_origin, "none");
+  EXPECT_EQ(printed_bounds(3, 4, true), about_origin);
+  // The .w3d file keeps the point looked at and the up.
+  ASSERT_TRUE(model3d_look_at({3, 4, 20}, {3, 4, 0.5}, {1, 0, 0}));
+  const std::string w3d = (dir / "look.w3d").string();
+  ASSERT_TRUE(model3d_save(w3d, reason)) << reason;
+  Model3d back;
+  std::string error;
+  ASSERT_TRUE(model3d_read(w3d, back, error)) << error;
+  EXPECT_EQ(back.look, (std::array<double, 3>{3, 4, 0.5}));
+  EXPECT_EQ(back.up, (std::array<double, 3>{1, 0, 0}));
+}
+
+// The current matrix read and set: a quarter turn about z reads back as
+// x -> y (column 1 = (0, 1, 0)); set, it is the one the next turn starts from.
+TEST_F(GuiModel3d, TransformReadAndSet) {
+  ASSERT_TRUE(model3d_init(0, 4, 4, 1));
+  ASSERT_TRUE(model3d_rotate(90, 3));
+  std::array<double, 16> m{};
+  ASSERT_TRUE(model3d_transform(m));
+  EXPECT_NEAR(m[0], 0.0, 1e-12);
+  EXPECT_NEAR(m[1], 1.0, 1e-12);
+  EXPECT_NEAR(m[4], -1.0, 1e-12);
+  ASSERT_TRUE(model3d_reset());
+  ASSERT_TRUE(model3d_set_transform(m));
+  ASSERT_TRUE(model3d_rotate(90, 3));
+  std::array<double, 16> half{};
+  ASSERT_TRUE(model3d_transform(half));
+  EXPECT_NEAR(half[0], -1.0, 1e-12);
+  EXPECT_NEAR(half[5], -1.0, 1e-12);
+  m[3] = std::nan("");
+  EXPECT_FALSE(model3d_set_transform(m));
 }
 
 // A facet of two triangles' worth: a unit square around (0, 0, z) tilted by

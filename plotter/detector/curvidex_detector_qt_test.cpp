@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -129,9 +130,10 @@ TEST_F(GuiQt, DetectorFrameInCustomLevelsWithItsKey) {
   close_viewer();
 }
 
-// The 3-D plot of the whole frame: blue shades of the lit surface inside the
-// view, none on its border.
-TEST_F(GuiQt, DetectorSurfaceOfTheFrameIsShadedBlue) {
+// The viewer opened and the 3-D view of the whole frame (1 .. 32 both ways)
+// drawn in a 320 x 320 window, its picture saved at path; a null picture
+// (and the viewer closed) where the display has no GL view.
+void surface_of_the_whole_frame(QImage& view, const std::string& path) {
   ASSERT_NO_FATAL_FAILURE(open_viewer_with_numors());
   Detector_Viewer_State& s = Detector_Viewer;
   s.Extra_View = 2;
@@ -142,16 +144,22 @@ TEST_F(GuiQt, DetectorSurfaceOfTheFrameIsShadedBlue) {
   Plot_Zone_Surface_3D();
   serve_viewer();
   Plot_Zone_Surface_3D();
-  QImage view;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->property("korv_id").toInt() == s.Surface_Window && w->isVisible())
       if (auto* v = w->findChild<QOpenGLWidget*>()) view = v->grabFramebuffer();
-  if (view.isNull()) {
+  if (view.isNull())
     close_viewer();
-    GTEST_SKIP() << "no GL view";
-  }
+  else
+    view.save(QString::fromStdString(path));
+}
+
+// The 3-D plot of the whole frame: blue shades of the lit surface inside the
+// view, none on its border.
+TEST_F(GuiQt, DetectorSurfaceOfTheFrameIsShadedBlue) {
   const std::string path = scratch("_detector_surface.png");
-  view.save(QString::fromStdString(path));
+  QImage view;
+  ASSERT_NO_FATAL_FAILURE(surface_of_the_whole_frame(view, path));
+  if (view.isNull()) GTEST_SKIP() << "no GL view";
   // Blue well above red and green; its shades, and any on the view's rim.
   std::set<int> shades;
   int surface = 0, edge = 0;
@@ -166,6 +174,51 @@ TEST_F(GuiQt, DetectorSurfaceOfTheFrameIsShadedBlue) {
   EXPECT_GT(surface, view.width() * view.height() / 20) << path;
   EXPECT_GT(shades.size(), 10u) << "lit and shaded: " << path;
   EXPECT_EQ(edge, 0) << "the surface inside the view: " << path;
+  close_viewer();
+}
+
+// The whole frame (1 .. 32 both ways) seen from its eye point: from high
+// above the corner (0, 0) towards the frame's middle (16.5, 16.5) with the
+// rows up, the flat floor of the frame is a square standing upright in the
+// middle of the view (its box centred, as wide as high, filled), with room
+// around it, and the spot's peak leans away from the corner below the eye:
+// up and to the right of the spot's foot at column 11, row 21.
+TEST_F(GuiQt, DetectorSurfaceSeenFromItsEyePoint) {
+  const std::string path = scratch("_detector_eye.png");
+  QImage view;
+  ASSERT_NO_FATAL_FAILURE(surface_of_the_whole_frame(view, path));
+  if (view.isNull()) GTEST_SKIP() << "no GL view";
+  const int w = view.width(), h = view.height();
+  int x0 = w, x1 = -1, y0 = h, y1 = -1, inside = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const QRgb c = view.pixel(x, y);
+      if (qBlue(c) <= std::max(qRed(c), qGreen(c)) + 40) continue;
+      ++inside;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  ASSERT_GT(inside, 0) << path;
+  const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
+  EXPECT_NEAR(0.5 * (x0 + x1), 0.5 * (w - 1), 0.03 * w) << "centred across: " << path;
+  EXPECT_NEAR(0.5 * (y0 + y1), 0.5 * (h - 1), 0.03 * h) << "centred up and down: " << path;
+  EXPECT_NEAR(bw, bh, 0.05 * bw) << "as wide as high: " << path;
+  EXPECT_GT(inside, 0.95 * bw * bh) << "an upright square, not a slanted one: " << path;
+  EXPECT_GT(x0, 0.1 * w) << path;
+  EXPECT_LT(x1, 0.9 * w) << path;
+  // The peak: the pixels unlike the floor's colour (the floor's is the one
+  // at the view's middle), their farthest one from the spot's foot.
+  const QRgb floor = view.pixel(w / 2 + bw / 4, h / 2 + bh / 4);
+  const double fx = x0 + (11.0 - 1) / 31.0 * bw, fy = y1 - (21.0 - 1) / 31.0 * bh;
+  double far = 0, tip_x = fx, tip_y = fy;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const QRgb c = view.pixel(x, y);
+      if (std::abs(qBlue(c) - qBlue(floor)) + std::abs(qRed(c) - qRed(floor)) < 24) continue;
+      const double d = std::hypot(x - fx, y - fy);
+      if (d > far) far = d, tip_x = x, tip_y = y;
+    }
+  EXPECT_GT(tip_x, fx) << "to the right: " << path;
+  EXPECT_LT(tip_y, fy) << "upwards: " << path;
   close_viewer();
 }
 

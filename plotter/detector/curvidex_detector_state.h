@@ -3,6 +3,7 @@
 // the geometry of its plots.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "korv_arrays.h"
@@ -81,9 +82,12 @@ struct Detector_Viewer_State {
   korv::Array1<float> Grid_H, Grid_K, Grid_L;
   int Divisions_H = 0, Divisions_K = 0, Divisions_L = 0;
 
-  // The 3-D view of the zoomed region: the eye's distance, its azimuth and
-  // elevation in degrees, and a drag of the left button in progress.
-  float Surface_Distance = 0, Surface_Azimuth = 30, Surface_Elevation = 35;
+  // The 3-D view of the zoomed region: the eye's distance factor d, the
+  // model's transformation saved and the rotation of the view (the kit's
+  // matrices, column-major; the eye at d times the rotated z axis), and a
+  // drag of the left button in progress.
+  float Surface_Distance = 0;
+  std::array<double, 16> Surface_Saved{}, Surface_Rotation{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   bool Surface_Dragging = false;
   int Surface_Last_X = 0, Surface_Last_Y = 0;
 

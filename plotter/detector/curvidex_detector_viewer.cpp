@@ -599,7 +599,6 @@ bool Build_Frame_Surface() {
       vy.push_back(static_cast<float>(r));
       vz.push_back(s.Map(c, r));
     }
-  const float span = static_cast<float>(std::max(w, h));
   // A new model of the region's vertices, then the region judged: one too
   // narrow leaves a model of no facets.
   bool ok = gui::model3d_init(s.Surface_Window, w * h, (w - 1) * (h - 1), 1) && gui::model3d_vertices(vx, vy, vz);
@@ -613,24 +612,51 @@ bool Build_Frame_Surface() {
       ok = gui::model3d_facet(quad, false);
     }
   ok = ok && gui::model3d_material(1, gui::rgb_colour(0, 0, 255));
-  // The view shows the region centred, the counts standing up to half its
-  // width, the rows running into the depth.
-  ok = ok && gui::model3d_fit_extent(w - 1, h - 1, 0.5 * span, true);
-  if (ok && s.Surface_Distance <= 0) s.Surface_Distance = 3.2f * span;
   return ok;
 }
 
 namespace {
 
-// The surface as the eye sees it from its distance, azimuth and elevation.
-void Show_Surface_View() {
+// The eye at d times the rotated z axis (R13, R23, R33), looking at the
+// middle of the zoomed region on the floor, the rotated y axis up.
+void Surface_Look() {
   Detector_Viewer_State& s = V();
-  const double az = s.Surface_Azimuth * M_PI / 180.0, el = s.Surface_Elevation * M_PI / 180.0;
+  const std::array<double, 16>& r = s.Surface_Rotation;
   const double d = s.Surface_Distance;
+  int c1 = 1, c2 = 1, r1 = 1, r2 = 1;
+  double cx = 0.0, cy = 0.0;
+  if (!s.Reciprocal_Mode) {
+    cx = s.View_Range(1) + (s.View_Range(2) - s.View_Range(1)) * 0.5;
+    cy = s.View_Range(3) + (s.View_Range(4) - s.View_Range(3)) * 0.5;
+  } else if (surface_zone(c1, c2, r1, r2)) {
+    cx = c1 + (c2 - c1) * 0.5, cy = r1 + (r2 - r1) * 0.5;  // the map's cells
+  }
   gui::model3d_select(s.Surface_Window);
-  gui::model3d_light(0.5 * d, d, 0.8 * d);
-  gui::model3d_eye(d * std::cos(el) * std::sin(az), d * std::sin(el), d * std::cos(el) * std::cos(az));
+  gui::model3d_light(d * r[8] + 0.3 * d, d * r[9] + 0.5 * d, d * r[10]);
+  gui::model3d_look_at({d * r[8], d * r[9], d * r[10]}, {cx, cy, 0.0}, {r[4], r[5], r[6]});
+}
+
+void Show_Surface_View() {
+  Surface_Look();
   gui::model3d_render(gui::model3d_smooth);
+}
+
+// The start of a view: d three times the largest count of the map, the
+// rotation none (the model's transformation reset and read, then put back).
+void Start_Surface_View() {
+  Detector_Viewer_State& s = V();
+  float largest = -std::numeric_limits<float>::max();
+  for (int j = 1; j <= s.Map.cols(); ++j)
+    for (int i = 1; i <= s.Map.rows(); ++i) largest = std::max(largest, s.Map(i, j));
+  s.Surface_Distance = 3.0f * largest;
+  gui::model3d_select(s.Surface_Window);
+  gui::model3d_transform(s.Surface_Saved);
+  gui::model3d_reset();
+  gui::model3d_transform(s.Surface_Rotation);
+  gui::model3d_set_transform(s.Surface_Saved);
+  // The field of view fitted once, so that the wheel then zooms.
+  Surface_Look();
+  gui::model3d_fit_look();
 }
 
 // The drawing of the presentation graphics where the window has no GL view.
@@ -672,7 +698,9 @@ void Plot_Zone_Surface_3D() {
     draw_surface_without_gl();
     return;
   }
-  if (Build_Frame_Surface()) Show_Surface_View();
+  if (!Build_Frame_Surface()) return;
+  Start_Surface_View();
+  Show_Surface_View();
 }
 
 // The mouse in the 3-D window: the left drag turns the view (half a turn
@@ -693,10 +721,14 @@ void Surface_Pointer(const gui::Message& m) {
     s.Surface_Dragging = false;
     return;
   } else if (m.kind == gui::MessageKind::MouseMove && s.Surface_Dragging) {
-    s.Surface_Azimuth += static_cast<float>(s.Surface_Last_X - m.x) * 180.0f / width;
-    s.Surface_Elevation = std::clamp(s.Surface_Elevation + static_cast<float>(m.y - s.Surface_Last_Y) * 180.0f / width,
-                                     -89.0f, 89.0f);
+    // R turned in the kit's matrix about axis 2, then axis 1, read back.
+    gui::model3d_select(s.Surface_Window);
+    gui::model3d_set_transform(s.Surface_Rotation);
+    gui::model3d_rotate(static_cast<double>(s.Surface_Last_X - m.x) * 180.0 / width, 2);
+    gui::model3d_rotate(static_cast<double>(m.y - s.Surface_Last_Y) * 180.0 / width, 1);
     s.Surface_Last_X = m.x, s.Surface_Last_Y = m.y;
+    gui::model3d_transform(s.Surface_Rotation);
+    gui::model3d_set_transform(s.Surface_Saved);
   } else {
     return;
   }

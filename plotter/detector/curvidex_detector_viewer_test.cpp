@@ -4,7 +4,9 @@
 // a drag, and the toolbar's view and scale commands with their check marks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "curvidex_detector_viewer.h"
@@ -64,19 +66,11 @@ TEST_F(DetectorViewer, SurfaceOfTheZoomedRegion) {
     EXPECT_FLOAT_EQ(m->y[static_cast<size_t>(v.index)], v.y) << v.index;
     EXPECT_FLOAT_EQ(m->z[static_cast<size_t>(v.index)], v.z) << v.index;
   }
-  // The view shows the region centred with the counts standing up: columns
-  // 11..14 across 3 units, the 1903 counts of the region up to half the
-  // larger side (20 / 2 = 10), rows 1..20 into the depth, the heights in
-  // proportion to the counts (one column 1 count, one row 100).
+  // The view shows the vertices as they are: no scaling of the counts.
   const gui::Model3d shown = gui::model3d_fitted(*m);
-  EXPECT_FLOAT_EQ(shown.x[0], -1.5f);
-  EXPECT_FLOAT_EQ(shown.x[79], 1.5f);
-  EXPECT_FLOAT_EQ(shown.y[0], -5.0f);
-  EXPECT_FLOAT_EQ(shown.y[79], 5.0f);
-  EXPECT_NEAR(shown.y[1] - shown.y[0], 10.0 / 1903.0, 1e-5);
-  EXPECT_NEAR(shown.y[4] - shown.y[0], 1000.0 / 1903.0, 1e-4);
-  EXPECT_FLOAT_EQ(shown.z[0], 9.5f);
-  EXPECT_FLOAT_EQ(shown.z[79], -9.5f);
+  EXPECT_FLOAT_EQ(shown.x[0], 11.0f);
+  EXPECT_FLOAT_EQ(shown.y[79], 20.0f);
+  EXPECT_FLOAT_EQ(shown.z[79], 2014.0f);
 
   // Columns 11..13 are 3 wide: too narrow.  The surface shown before is
   // gone: a new model holds the region's 3 x 20 vertices and no facet.
@@ -137,18 +131,81 @@ TEST_F(DetectorViewer, WheelAndDragMoveTheEye) {
     Surface_Pointer(m);
     EXPECT_FLOAT_EQ(s.Surface_Distance, c.to) << c.from << " " << c.button;
   }
-  // 100 pixels to the left in the 600-pixel-wide window: 30 degrees.
-  s.Surface_Azimuth = 0;
+  // 100 pixels to the left in the 600-pixel-wide window: 30 degrees about
+  // axis 2, so the rotated z axis (R13, R23, R33) is (sin 30, 0, cos 30).
+  s.View_Range = korv::Vec<float, 4>{{1, 20, 1, 30}};
+  ASSERT_TRUE(Build_Frame_Surface());
   m.value1 = 1, m.x = 300, m.y = 100;
   Surface_Pointer(m);
   m.kind = gui::MessageKind::MouseMove, m.x = 200;
   Surface_Pointer(m);
-  EXPECT_FLOAT_EQ(s.Surface_Azimuth, 30.0f);
+  const std::array<double, 16>& r = s.Surface_Rotation;
+  EXPECT_NEAR(r[8], 0.5, 1e-12);
+  EXPECT_NEAR(r[9], 0.0, 1e-12);
+  EXPECT_NEAR(r[10], std::sqrt(3.0) / 2, 1e-12);
   m.kind = gui::MessageKind::MouseUp;
   Surface_Pointer(m);
   m.kind = gui::MessageKind::MouseMove, m.x = 100;
   Surface_Pointer(m);
-  EXPECT_FLOAT_EQ(s.Surface_Azimuth, 30.0f) << "no drag after the release";
+  EXPECT_NEAR(r[8], 0.5, 1e-12) << "no drag after the release";
+}
+
+// The eye at d = 3 x the largest count (20 + 100 x 30 = 3020: 9060) on the z
+// axis, looking at the middle of the zone (10.5 .. 14.4, 1 .. 20: 12.45,
+// 10.5) on the floor with y up; a drag of 100 pixels to the left in the
+// 600-pixel window turns it 30 degrees about y: (9060 sin 30, 0, 9060 cos
+// 30) = (4530, 0, 7846.19); a drag of 60 pixels down then 18 degrees about
+// the turned x axis lifts the up direction to (0, cos 18, sin 18) turned.
+TEST_F(DetectorViewer, SurfaceSeenFromTheEyePointTowardsTheZoneMiddle) {
+  Detector_Viewer_State& s = Detector_Viewer;
+  s.Extra_View = 2;
+  s.View_Range = korv::Vec<float, 4>{{10.5f, 14.4f, 1.0f, 20.0f}};
+  Plot_Zone_Surface_3D();
+  const gui::Model3d* m = gui::model3d_find(s.Surface_Window);
+  ASSERT_NE(m, nullptr);
+  EXPECT_FLOAT_EQ(s.Surface_Distance, 9060.0f);
+  EXPECT_NE(gui::recording_log().find(
+                "gl glu-look-at 0.0000 0.0000 9060.0000 12.4500 10.5000 0.0000 0.0000 1.0000 0.0000\n"),
+            std::string::npos)
+      << gui::recording_log();
+  // Every vertex inside the view: the widest angle from the line of sight
+  // within 0.4 of the field of view.
+  const double dist = std::sqrt(12.45 * 12.45 + 10.5 * 10.5 + 9060.0 * 9060.0);
+  const double fx = 12.45 / dist, fy = 10.5 / dist, fz = -9060.0 / dist;
+  for (size_t i = 0; i < m->x.size(); ++i) {
+    const double vx = m->x[i], vy = m->y[i], vz = m->z[i] - 9060.0;
+    const double c = (vx * fx + vy * fy + vz * fz) / std::sqrt(vx * vx + vy * vy + vz * vz);
+    EXPECT_LE(std::acos(std::min(c, 1.0)) * 180 / M_PI, 0.4 * m->field_of_view + 1e-9) << i;
+  }
+  gui::Message p;
+  p.window = s.Surface_Window;
+  p.kind = gui::MessageKind::MouseDown, p.value1 = 1, p.x = 300, p.y = 100;
+  Surface_Pointer(p);
+  p.kind = gui::MessageKind::MouseMove, p.x = 200;
+  std::size_t mark = gui::recording_log().size();
+  Surface_Pointer(p);
+  EXPECT_NE(gui::recording_log().find(
+                "gl glu-look-at 4530.0000 0.0000 7846.1902 12.4500 10.5000 0.0000 0.0000 1.0000 0.0000\n", mark),
+            std::string::npos)
+      << gui::recording_log().substr(mark);
+  // 60 pixels down: 18 degrees about the turned x axis (cos 30, 0, -sin 30);
+  // z turned: (sin 30 cos 18, -sin 18, cos 30 cos 18), y: (sin 30 sin 18, cos 18, cos 30 sin 18).
+  p.y = 160;
+  mark = gui::recording_log().size();
+  Surface_Pointer(p);
+  const double c18 = std::cos(18 * M_PI / 180), s18 = std::sin(18 * M_PI / 180);
+  char want[200];
+  std::snprintf(want, sizeof want, "gl glu-look-at %.4f %.4f %.4f 12.4500 10.5000 0.0000 %.4f %.4f %.4f\n",
+                9060 * 0.5 * c18, -9060 * s18, 9060 * std::sqrt(3.0) / 2 * c18, 0.5 * s18, c18,
+                std::sqrt(3.0) / 2 * s18);
+  EXPECT_NE(gui::recording_log().find(want, mark), std::string::npos) << want << gui::recording_log().substr(mark);
+  // The wheel moves the eye along the turned z axis: d 9060 - 5.
+  p.kind = gui::MessageKind::MouseDown, p.value1 = 4;
+  mark = gui::recording_log().size();
+  Surface_Pointer(p);
+  std::snprintf(want, sizeof want, "gl glu-look-at %.4f %.4f %.4f 12.4500 10.5000 0.0000 ", 9055 * 0.5 * c18,
+                -9055 * s18, 9055 * std::sqrt(3.0) / 2 * c18);
+  EXPECT_NE(gui::recording_log().find(want, mark), std::string::npos) << want << gui::recording_log().substr(mark);
 }
 
 TEST_F(DetectorViewer, ToolbarViewsAndScales) {
