@@ -166,8 +166,8 @@ void reflection_terms(const Phase_Pass& pp, int r) {
   }
   int m = 0;
   for (int i = i1; i <= i2; ++i) {
-    // only the points whose profile took the reflection
-    if (ra.KR_First(i, n) <= 0 || r < ra.KR_First(i, n) || r > ra.KR_Last(i, n)) continue;
+    // only the points that take reflections
+    if (ra.KR_First(i, n) <= 0) continue;
     const float xi = ra.TXV(i, n);
     const float delta = xi - X;
     const float h = (npr == 11 && delta > 0.0f) ? H2 : H;

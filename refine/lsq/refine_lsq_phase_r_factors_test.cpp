@@ -106,6 +106,31 @@ TEST(PhaseRFactors, ApportionedIntensities) {
   }
 }
 
+// A point counts for every reflection whose window holds it when it takes
+// reflections at all, whichever reflections its own sum took; a point that
+// takes none counts for no reflection.  Point 5 lies under reflection 1
+// (phi = 1/2, y - b = 10, yc = 5): with it, reflection 1 has I_calc = 20
+// and I_obs = 40 (R_B = 100 20/60); without it 15 and 30 (R_B = 100 15/50).
+TEST(PhaseRFactors, PointsCountByWhetherTheyTakeReflections) {
+  struct Row {
+    const char* what;
+    int first, last;
+    float rb;
+  };
+  const Row rows[] = {
+      {"point 5 took only reflection 2", 2, 2, 33.333333f},
+      {"point 5 took no reflection", 0, 0, 30.0f},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Fixture f;
+    f.ra.KR_First(5, 1) = r.first;
+    f.ra.KR_Last(5, 1) = r.last;
+    Phase_R_Factors(false, 1, f.hooks, f.job, f.ra, -1);
+    EXPECT_NEAR(f.job.Patterns(1).Phase(1).R_Bragg, r.rb, 1e-3f);
+  }
+}
+
 // Free intensities where the observed counts are zero: the extracted
 // intensity would be 0, from which the ratio never brings a reflection
 // back; it keeps 1/100 of its value.  Reflection 1 sits on zero counts,
