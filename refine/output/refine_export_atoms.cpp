@@ -122,17 +122,115 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
               (dep && mag ? "DEP MAG         " : dep ? "  DEP           " : mag ? "  MAG           " : " MAG            "));
     }
   }
-  // Operators: the listed ones and, with Cen 2, the group built again with
-  // the inversion: the listed ones, their products with the inversion and
-  // the copies of both by every centring translation of the lattice, in the
-  // order of the group's operators.  Each takes over the magnetic entries
-  // of the listed operator it comes from.  A list of its own: the phase's
-  // group is left as it is.
+  // Operators: the phase's listed ones; with Cen 2 the group built again
+  // from the operator texts and -x,-y,-z as generators, with the centring
+  // translations of the symbol's lattice (a group built from generators
+  // takes its lattice from them).  Each operator of the new group takes
+  // over the magnetic entries of the listed operator it comes from (the
+  // same rotation, or its negative, and the same translation, or its
+  // negative, modulo the lattice), and the new group then replaces the
+  // phase's one, its entries stored with it, for the writers that follow.
+  // A group that cannot be built again leaves the listed operators, their
+  // inversion images and their centring copies.
+  Refine_Phase_Type& phm = Job.Phases(ph_no);
   const korv::Space_Group_Type& g = ph.SpG;
-  const Pcr_Magnetic_Symmetry_Type& ms = ph.Pcr.Magnetic_Symmetry;
+  Pcr_Magnetic_Symmetry_Type& ms = phm.Pcr.Magnetic_Symmetry;
   const int nlisted = std::max(1, std::min(g.Num_Ops, g.SymOp.size()));
-  const int nlat = std::max(1, std::min(g.Num_Latt, g.Latt_trans.cols()));
-  const int nops = J == 5 || g.SymOp.size() < 1 ? 1 : (ph.Cen == 2 ? 2 * nlisted * nlat : nlisted);
+  korv::init_err_symm();
+  korv::latsym(korv::trimmed(ph.Space_Group_Symbol));
+  const bool lattice_read = !korv::Symm_Error_Flag && korv::Current_Num_Lat >= 1;
+  const int nlat = lattice_read ? korv::Current_Num_Lat : std::max(1, std::min(g.Num_Latt, g.Latt_trans.cols()));
+  korv::Array2<float> centring(3, nlat, 0.0f);
+  for (int l = 2; l <= nlat; ++l)
+    for (int i = 1; i <= 3; ++i) centring(i, l) = lattice_read ? korv::Current_Latt_Vectors(i, l) : g.Latt_trans(i, l);
+  struct Image_Op {
+    korv::Sym_Oper_Type op;
+    int src = 0;  // listed operator giving the magnetic entries (0: none)
+  };
+  std::vector<Image_Op> ops;
+  if (g.SymOp.size() >= 1) {
+    bool rebuilt = false;
+    if (ph.Cen == 2) {
+      const int ngen = nlisted + 1 + (nlat - 1);
+      korv::Array1<std::string> texts(ngen);
+      auto op_text = [](const korv::Mat3i& R, const korv::Vec3f& t) {
+        char buf[64];
+        const int len = korv::symsymbi_chars(R, t, buf, static_cast<int>(sizeof buf));
+        return std::string(buf, static_cast<size_t>(std::max(0, len)));
+      };
+      for (int i = 1; i <= nlisted; ++i) texts(i) = op_text(g.SymOp(i).Rotation, g.SymOp(i).Translation);
+      texts(nlisted + 1) = "-x,-y,-z";
+      korv::Mat3i unit{};
+      for (int i = 1; i <= 3; ++i) unit(i, i) = 1;
+      for (int l = 2; l <= nlat; ++l)
+        texts(nlisted + l) = op_text(unit, korv::Vec3f{{centring(1, l), centring(2, l), centring(3, l)}});
+      korv::Space_Group_Type G;
+      korv::init_err_symm();
+      korv::Set_SpaceGroup(std::string(korv::trimmed(ph.Space_Group_Symbol)), G, &texts, ngen, "GEN");
+      if (!korv::Symm_Error_Flag && G.Multiplicity >= 1 && G.SymOp.size() >= G.Multiplicity) {
+        rebuilt = true;
+        auto same_mod_lattice = [&](const korv::Vec3f& a, const korv::Vec3f& b) {
+          for (int l = 1; l <= std::max(1, std::min(G.Num_Latt, G.Latt_trans.cols())); ++l) {
+            bool ok = true;
+            for (int i = 1; i <= 3 && ok; ++i) {
+              const float d = a(i) - b(i) - (l > 1 ? G.Latt_trans(i, l) : 0.0f);
+              ok = std::fabs(d - std::round(d)) < 1.0e-4f;
+            }
+            if (ok) return true;
+          }
+          return false;
+        };
+        for (int j = 1; j <= G.Multiplicity; ++j) {
+          const korv::Sym_Oper_Type& o = G.SymOp(j);
+          int src = 0;
+          for (int i = 1; i <= nlisted && src == 0; ++i) {
+            const korv::Sym_Oper_Type& li = g.SymOp(i);
+            for (const int sgn : {1, -1}) {
+              bool rot = true;
+              for (int r = 1; r <= 3 && rot; ++r)
+                for (int c = 1; c <= 3 && rot; ++c) rot = o.Rotation(r, c) == sgn * li.Rotation(r, c);
+              korv::Vec3f t{{sgn * li.Translation(1), sgn * li.Translation(2), sgn * li.Translation(3)}};
+              if (rot && same_mod_lattice(o.Translation, t)) {
+                src = i;
+                break;
+              }
+            }
+          }
+          ops.push_back({o, src});
+        }
+        // The entries of the new group's operators, in its order.
+        std::vector<int> rot_index(8 * static_cast<size_t>(G.Multiplicity), 0);
+        std::vector<float> mag_phase(8 * static_cast<size_t>(G.Multiplicity), 0.0f);
+        for (size_t j = 0; j < ops.size(); ++j) {
+          if (ops[j].src == 0) continue;
+          for (size_t m = 0; m < 8; ++m) {
+            const size_t from = 8 * static_cast<size_t>(ops[j].src - 1) + m;
+            if (from < ms.Mag_Rot_Index.size()) rot_index[8 * j + m] = ms.Mag_Rot_Index[from];
+            if (from < ms.Mag_Phase.size()) mag_phase[8 * j + m] = ms.Mag_Phase[from];
+          }
+        }
+        phm.SpG = std::move(G);
+        ms.Mag_Rot_Index = std::move(rot_index);
+        ms.Mag_Phase = std::move(mag_phase);
+        for (size_t j = 0; j < ops.size(); ++j) ops[j].src = ops[j].src != 0 ? static_cast<int>(j) + 1 : 0;
+      }
+    }
+    if (!rebuilt) {
+      const int copies = ph.Cen == 2 ? nlat : 1;
+      for (int lat = 1; lat <= copies; ++lat)
+        for (int sgn : ph.Cen == 2 ? std::vector<int>{1, -1} : std::vector<int>{1})
+          for (int i = 1; i <= nlisted; ++i) {
+            Image_Op io_{g.SymOp(i), i};
+            for (int r = 1; r <= 3; ++r) {
+              for (int c = 1; c <= 3; ++c) io_.op.Rotation(r, c) *= sgn;
+              io_.op.Translation(r) = sgn * io_.op.Translation(r) + centring(r, lat);
+            }
+            ops.push_back(io_);
+          }
+    }
+  }
+  if (J == 5 || ops.empty()) ops.resize(std::min<size_t>(ops.size(), 1));
+  const int nops = std::max(1, static_cast<int>(ops.size()));
   const int nat = std::clamp(ph.Nat, 0, std::max(0, Job.Atoms.size() - offset));
   std::vector<korv::Vec3f> pos;
   pos.reserve(static_cast<size_t>(nops));
@@ -169,17 +267,14 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
     pos.clear();
     int count = 0;
     for (int j = 1; j <= nops; ++j) {
-      const int in_block = (j - 1) % (2 * nlisted) + 1;  // 1..2 nlisted
-      const int lat = (j - 1) / (2 * nlisted) + 1;       // centring translation 1..nlat
-      const int src = in_block > nlisted ? in_block - nlisted : in_block;
-      const float sgn = in_block > nlisted ? -1.0f : 1.0f;
+      const int src = ops.empty() ? 0 : ops[static_cast<size_t>(j - 1)].src;
       korv::Vec3f p = x;
-      if (J != 5) {
-        const korv::Sym_Oper_Type& op = g.SymOp(src);
+      if (J != 5 && !ops.empty()) {
+        const korv::Sym_Oper_Type& op = ops[static_cast<size_t>(j - 1)].op;
         for (int r = 1; r <= 3; ++r) {
           float sum = op.Translation(r);
           for (int c = 1; c <= 3; ++c) sum += static_cast<float>(op.Rotation(r, c)) * x(c);
-          p(r) = sgn * sum + (lat > 1 ? g.Latt_trans(r, lat) : 0.0f);
+          p(r) = sum;
         }
       }
       const korv::Vec3f q = into_cell(p);
@@ -193,10 +288,10 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
       if (J == 5) {
         P += phi_h - (k(1) * p(1) + k(2) * p(2) + k(3) * p(3));
       } else {
-        const korv::Mat3f M = moment_matrix(ms, src, a.Mag);
+        const korv::Mat3f M = src == 0 && a.Mag != 0 ? korv::Mat3f{} : moment_matrix(ms, std::max(src, 1), a.Mag);
         Rp = times(M, R);
         Ip = times(M, I);
-        if (a.Mag != 0) {
+        if (a.Mag != 0 && src != 0) {
           const size_t at = 8 * static_cast<size_t>(src - 1) + static_cast<size_t>(a.Mag - 1);
           if (at < ms.Mag_Phase.size()) P += ms.Mag_Phase[at];
         }

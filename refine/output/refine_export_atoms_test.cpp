@@ -157,7 +157,7 @@ TEST_F(AtomFile, MagneticBlocksWithTheirMoments) {
       "    0.00    0.00    0.00    0.00    0.00    0.00    0.00",
   };
   EXPECT_EQ(l, want);
-  // The phase's group is left as it was.
+  // The group built again from x,y,z and -x,-y,-z is P -1 as it was.
   EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, mult);
 }
 
@@ -215,6 +215,60 @@ TEST_F(AtomFile, CentredMagneticPhaseWritesEveryImage) {
     }
     EXPECT_EQ(got, want);
     EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, mult);
+  }
+}
+
+// A magnetic phase as the control file gives it: the operators x,y,z and
+// -x,y,-z listed (with their moment matrices, +1 and -1: the moment kept
+// and reversed), Cen 2 and the C lattice of its symbol.  The group built
+// again is C 1 2/m 1 (International Tables A: 8j of (0.1, 0.2, 0.3)); each
+// image takes the moment of the listed operator it comes from, and the new
+// group replaces the phase's one with its entries, for the writers that
+// follow.
+TEST_F(AtomFile, CentrosymmetricMagneticPhaseRebuildsItsGroup) {
+  Make_Atom_Phase("C 1 2/m 1", 1, 2, "Fe1", korv::Vec3f{{0.1f, 0.2f, 0.3f}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  korv::Array1<std::string> listed(2);
+  listed(1) = "x,y,z";
+  listed(2) = "-x,y,-z";
+  korv::init_err_symm();
+  korv::Set_SpaceGroup("C 1 2/m 1", ph.SpG, &listed, 2, "FIX");
+  ASSERT_FALSE(korv::Symm_Error_Flag);
+  ASSERT_EQ(ph.SpG.Multiplicity, 2);
+  ph.Jbt = 1;
+  auto& ms = ph.Pcr.Magnetic_Symmetry;
+  ms.Mag_Rot_Index.assign(16, 0);
+  ms.Mag_Rot_Index[0] = 1, ms.Mag_Rot_Index[8] = -1;
+  ms.Mag_Phase.assign(16, 0.0f);
+  Refine_Atom_Type& a = Job.Atoms(1);
+  korv::set_text(a.Typ, "MFE3");
+  a.Mag = 1, a.N_t = 1;
+  a.Values(8) = 2.0f;
+  Write_Atom_Coordinates_File(1, 0);
+  const auto l = file_lines("job1.atm");
+  ASSERT_EQ(l.size(), 5u + 4u * 8u);
+  // image -> moment along c: + for x,y,z and -x,-y,-z; - for -x,y,-z and x,-y,z
+  const std::set<std::array<int, 4>> want = {
+      {100, 200, 300, 2},  {900, 800, 700, 2},  {600, 700, 300, 2},  {400, 300, 700, 2},
+      {900, 200, 700, -2}, {100, 800, 300, -2}, {400, 700, 700, -2}, {600, 300, 300, -2}};
+  std::set<std::array<int, 4>> got;
+  for (size_t i = 5; i < l.size(); i += 4) {
+    std::istringstream in(l[i].substr(l[i].find("MFE3") + 4));
+    int mag = 0, vek = 0;
+    float x = 0, y = 0, z = 0, b = 0, occ = 0, rx = 0, ry = 0, rz = 0;
+    in >> mag >> vek >> x >> y >> z >> b >> occ >> rx >> ry >> rz;
+    got.insert({static_cast<int>(std::lround(x * 1000)), static_cast<int>(std::lround(y * 1000)),
+                static_cast<int>(std::lround(z * 1000)), static_cast<int>(std::lround(rz))});
+  }
+  EXPECT_EQ(got, want);
+  // The phase's group is now the whole C 1 2/m 1, each operator with the
+  // entry of the one it comes from.
+  const korv::Space_Group_Type& G = Job.Phases(1).SpG;
+  ASSERT_EQ(G.Multiplicity, 8);
+  ASSERT_EQ(ms.Mag_Rot_Index.size(), 8u * 8u);
+  for (int j = 1; j <= 8; ++j) {
+    const bool two_fold = std::abs(G.SymOp(j).Rotation(1, 1) - G.SymOp(j).Rotation(2, 2)) == 2;
+    EXPECT_EQ(ms.Mag_Rot_Index[8 * static_cast<size_t>(j - 1)], two_fold ? -1 : 1) << G.SymopSymb(j);
   }
 }
 
