@@ -452,6 +452,184 @@ TEST(ReadMagneticCif, CellDefaultsAndImpossibleCells) {
   }
 }
 
+// A loop is known by its first tag and its header lines must hold the
+// texts of its kind: a header without them stops the read with the loop's
+// own message, before any operator is built.
+TEST(ReadMagneticCif, HeaderFailuresNameTheirLoop) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"loop_\n_space_group_magn_transforms.id\n_space_group_magn_transforms.Pp_abc\n_transform_note\n",
+       " Error reading _space_group_magn_transforms in loop"},
+      {"loop_\n_magnetic_propagation_vector_seq_id\n_parent_propagation_vector.kxkykz\nk1 '0,0,0'\n",
+       " Error reading the propagation vector loop"},
+      {"loop_\n_atom_type_symbol\n_atom_type_symbol_mag_form\n_atom_type_oxidation_number\n"
+       "_atom_type_radius_bond\nMn 2 1.2 0\n",
+       " Error reading the _atom_type_symbol in loop"},
+      {"loop_\n_magnetic_atom_site_moment_symmetry_constraints_label\n_atom_site_moment.symmform\nMn1 0,0,mz\n",
+       " Error reading the magnetic_atom_site_moment_symmetry_constraints loop"},
+      // The early operator loop needs three operation tags.
+      {"loop_\n_magnetic_space_group_symop_id\n_magnetic_space_group_symop_operation_xyz\n"
+       "_magnetic_space_group_symop_operation_mxmymz\n1 x,y,z,+1 mx,my,mz\n",
+       " Error reading the _magnetic_space_group_symop_operation loop"},
+      {"loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.mxmymz\n1 mx,my,mz\n",
+       " Error reading the _space_group_symop_magn_operation loop"},
+      {"loop_\n_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n1 x,y,z,+1\n",
+       " Error reading the _space_group_symop.magn_operation loop"},
+      {"loop_\n_space_group_symop_magn.id\n_space_group_symop_magn.xyz\n1 x,y,z,+1\n",
+       " Error reading the _space_group_symop.magn_operation loop"},
+      {"loop_\n_space_group_symop.magn_centering_id\n_space_group_symop.magn_centering_xyz\n1 x,y,z,+1\n",
+       " Error reading the _space_group_symop_magn_centering loop"},
+      {"loop_\n_space_group_symop_magn_centering.id\n_space_group_symop_magn_centering.mxmymz\n1 mx,my,mz\n",
+       " Error reading the _space_group_symop_magn_centering.xyz loop"},
+      // A tag that is no atom column ends the columns: z is hidden.
+      {"loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_adp_type\n"
+       "_atom_site_fract_z\nFe1 0 0 Uiso 0\n",
+       " Error reading the asymmetric unit of magnetic atoms"},
+      {"loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n_atom_site_moment_crystalaxis_y\n"
+       "_atom_site_moment_symmform\nFe1 0 0 0,0,mz\n",
+       " Error reading the magnetic_atom_site_moment loop"},
+      {"_parent_space_group.IT_number ?\n", " Error reading the number of the parent space group"},
+  };
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                          "1 x,y,z,+1\n";
+  for (const Case& c : cases) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_header.mcif", std::string(Header) + c.text + "\n" + ops), cell, g,
+                      atoms);
+    EXPECT_TRUE(MagSymmetry_Error_Flag) << c.text;
+    EXPECT_EQ(err(), c.message) << c.text;
+    EXPECT_EQ(g.multiplicity, 0) << c.text;  // stopped in the scan
+  }
+}
+
+// Rows are the lines up to the first blank line, one row a line: a loop
+// not closed by a blank line takes the next "loop_" as a row, and a line
+// after the blank line is no row.  P-1' (x,y,z and -x,-y,-z primed) has
+// two operators, P1 one.
+TEST(ReadMagneticCif, RowsEndAtTheFirstBlankLine) {
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n";
+  const std::string atom = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                           "Co1 0.1 0.2 0.3\n";
+  struct Case {
+    std::string rows;
+    int multiplicity;  // 0: an error
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1 x,y,z,+1\n2 -x,-y,-z,-1\n\n", 2, ""},
+      {"1 x,y,z,+1\n2 -x,-y,-z,-1\n", 0, " Error reading the time inversion in line: loop_"},
+      {"1 x,y,z,+1\n\n2 -x,-y,-z,-1\n\n", 1, ""},
+      // One line is one row: its third word stands where the moment text does.
+      {"1 x,y,z,+1  2 -x,-y,-z,-1\n\n", 0, " Error reading the moment operator in line: 1 x,y,z,+1  2 -x,-y,-z,-1"},
+  };
+  for (const Case& c : cases) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_rows.mcif", std::string(Header) + ops + c.rows + atom), cell, g, atoms);
+    if (c.multiplicity == 0) {
+      EXPECT_TRUE(MagSymmetry_Error_Flag) << c.rows;
+      EXPECT_EQ(err(), c.message) << c.rows;
+      continue;
+    }
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << c.rows << err();
+    EXPECT_EQ(g.multiplicity, c.multiplicity) << c.rows;
+    ASSERT_EQ(atoms.natoms, 1) << c.rows;
+    EXPECT_EQ(std::string(trimmed(atoms.atom(1).label)), "Co1");
+  }
+}
+
+// Single values as the line gives them: yes counts only in quotes, a
+// quoted parent name loses its quotes, an unquoted one is kept whole; the
+// first word of a line is a tag in any case and after blanks, an indented
+// "#" line is no item; header lines of a loop are compared as written, so a
+// U column in lower case is no column.  B = 8 pi^2 U.
+TEST(ReadMagneticCif, SingleValuesAndHeaderLinesAsWritten) {
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                          "1 x,y,z,+1\n\n";
+  struct Setting {
+    const char* value;
+    bool standard;
+  };
+  for (const Setting& s : {Setting{"yes", false}, Setting{"'yes'", true}, Setting{"\"YES\"", true},
+                           Setting{"'no'", false}}) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_setting.mcif", std::string(Header) +
+                                                               "_magnetic_space_group.standard_setting " + s.value +
+                                                               "\n" + ops),
+                      cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(g.standard_setting, s.standard) << s.value;
+  }
+  struct Parent {
+    const char* value;
+    const char* symbol;
+  };
+  for (const Parent& p : {Parent{"'Pnma'", "Pnma"}, Parent{"Pnma", "Pnma"}, Parent{"\"P 42/m n m\"", "P 42/m n m"}}) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_parent.mcif",
+                                 std::string(Header) + "_parent_space_group.name_H-M " + p.value + "\n" + ops),
+                      cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(std::string(trimmed(g.parent_symbol)), p.symbol) << p.value;
+  }
+
+  // Capital and indented tags; an indented "#" line is no item.
+  {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_indent.mcif",
+                                 "data_t\n   _CELL_LENGTH_A 4.0\n_cell_length_b 5.0\n  # _cell_length_b 9.0\n"
+                                 "_Cell_Length_C 6.0\n" + ops),
+                      cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(cell.cell_len(1), 4.0f);
+    EXPECT_EQ(cell.cell_len(2), 5.0f);
+    EXPECT_EQ(cell.cell_len(3), 6.0f);
+  }
+  // b, c and the angles without a: the cell as passed in.
+  {
+    Cell_Type cell;
+    cell.cell_len = Vec3f{{7.0f, 8.0f, 9.0f}};
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_noa.mcif", "data_t\n_cell_length_b 5\n_cell_length_c 5\n" + ops), cell,
+                      g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_FALSE(g.cell_read);
+    EXPECT_EQ(cell.cell_len(2), 8.0f);
+  }
+  // U = 0.01: B = 0.7895683 under the column as written, 0 when the tag
+  // is in lower case.
+  struct U_Case {
+    const char* tag;
+    float biso;
+  };
+  for (const U_Case& u : {U_Case{"_atom_site_U_iso_or_equiv", 0.7895683f}, U_Case{"_atom_site_u_iso_or_equiv", 0.0f}}) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_ucol.mcif", std::string(Header) + ops +
+                                                            "loop_\n_atom_site_label\n_atom_site_fract_x\n"
+                                                            "_atom_site_fract_y\n_atom_site_fract_z\n" +
+                                                            u.tag + "\nCo1 0.1 0.2 0.3 0.01\n"),
+                      cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    ASSERT_EQ(atoms.natoms, 1);
+    EXPECT_NEAR(atoms.atom(1).biso, u.biso, 1e-6) << u.tag;
+  }
+}
+
 // Every fixture cut after each of its lines, and with each line dropped,
 // is read without a fault of memory: a cut file either gives a group or
 // sets the error flag with a message.
