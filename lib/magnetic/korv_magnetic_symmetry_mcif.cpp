@@ -365,9 +365,12 @@ bool scan_loop(const Lines& f, int l, int& i, Scan& sc, Magnetic_Space_Group_Typ
   const int k = l + 1;
   const std::string t = first_word(f, k);
   auto either = [&](int j, std::string_view a, std::string_view b) { return f.has(j, a) || f.has(j, b); };
+  // The operator loops share one store: a later loop overwrites it from row
+  // 1, and the rows beyond its own stay for the count of the other kind.
   auto keep = [&](Loop& lp, std::vector<std::string> tags, int from, int& count) {
     lp.tags = std::move(tags);
     i = take_rows(f, from, lp, count);
+    if (&lp == &sc.operators) return;
     lp.rows.resize(static_cast<size_t>(count));
     lp.lines.resize(static_cast<size_t>(count));
   };

@@ -544,6 +544,29 @@ TEST(ReadMagneticCif, RowsEndAtTheFirstBlankLine) {
   }
 }
 
+// Two operator loops of different kinds share one store: the later loop's
+// row 1 replaces row 1 of the earlier one, and the count of the
+// "_space_group_symop.magn_id" kind (2) decides how many rows make the
+// group: x,y,z and the primed inversion, P-1' (type 3).
+TEST(ReadMagneticCif, TwoOperatorLoopsShareTheirRows) {
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(write_file("mcif_test_twoloops.mcif",
+                               std::string(Header) +
+                                   "loop_\n_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n"
+                                   "_space_group_symop.magn_operation_mxmymz\n1 x,y,z,-1 -mx,-my,-mz\n"
+                                   "2 -x,-y,-z,-1 -mx,-my,-mz\n\n"
+                                   "loop_\n_space_group_symop_magn_operation.id\n"
+                                   "_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n\n"),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(g.multiplicity, 2);
+  EXPECT_EQ(g.group_type, 3);
+  EXPECT_EQ(g.mag_ops(1).phase, 1.0f);
+  EXPECT_EQ(g.mag_ops(2).phase, -1.0f);
+}
+
 // Single values as the line gives them: yes counts only in quotes, a
 // quoted parent name loses its quotes, an unquoted one is kept whole; the
 // first word of a line is a tag in any case and after blanks, an indented
