@@ -922,7 +922,9 @@ bool build_atoms(const Loop& lp, const Magnetic_Space_Group_Type& g, Magnetic_At
   return true;
 }
 
-bool build_moments(const Loop& lp, Magnetic_Atom_List_Type& atoms) {
+// words: the number of words of each row in the file; a row holds the
+// label, three components and, with the symmform column, its text.
+bool build_moments(const Loop& lp, const std::vector<size_t>& words, Magnetic_Atom_List_Type& atoms) {
   const int cl = site_col(lp, {"_atom_site_moment_label"});
   const int c[3] = {site_col(lp, {"_atom_site_moment_crystalaxis_x", "_atom_site_moment_crystalaxis_mx"}),
                     site_col(lp, {"_atom_site_moment_crystalaxis_y", "_atom_site_moment_crystalaxis_my"}),
@@ -932,6 +934,13 @@ bool build_moments(const Loop& lp, Magnetic_Atom_List_Type& atoms) {
     return false;
   }
   for (size_t r = 0; r < lp.rows.size(); ++r) {
+    if (r < words.size() && words[r] != lp.tags.size()) {
+      std::string number = std::to_string(r + 1);
+      if (number.size() < 4) number.insert(0, 4 - number.size(), ' ');
+      fail(" Error reading magnetic moment #" + number +
+           " -> 4-5 items expected in this line: 'Label mx my mz', read: " + lp.lines[r]);
+      return false;
+    }
     const auto& row = lp.rows[r];
     Vec3f m, ms;
     for (int k = 1; k <= 3; ++k)
@@ -1036,16 +1045,10 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
   Scan sc;
   sc.ang = Vec3f{{90.0f, 90.0f, 90.0f}};  // angles not given are 90 degrees
   if (!scan(f, sc, group)) return;
-  // A moment row holds the label, three components and, with the
-  // symmform column, its text.
-  for (size_t r = 0; r < sc.moments.rows.size(); ++r)
-    if (sc.moments.rows[r].size() != sc.moments.tags.size()) {
-      std::string number = std::to_string(r + 1);
-      if (number.size() < 4) number.insert(0, 4 - number.size(), ' ');
-      fail(" Error reading magnetic moment #" + number +
-           " -> 4-5 items expected in this line: 'Label mx my mz', read: " + sc.moments.lines[r]);
-      return;
-    }
+  // The words of each moment row as the file gives them, before short rows
+  // are filled.
+  std::vector<size_t> moment_words;
+  for (const auto& row : sc.moments.rows) moment_words.push_back(row.size());
   // The operator rows of the later loop; the count of the loops of the
   // "_space_group_symop.magn_id" kind before that of the others.
   const int n_ops = sc.symop_row_count > 0 ? sc.symop_row_count : sc.operator_row_count;
@@ -1086,13 +1089,15 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
              "' -> missing or not positive");
         return;
       }
+    // An angle of 0 or below is 90 degrees (set_crystal_cell); one of 180
+    // or more closes no cell.
     for (int k = 1; k <= 3; ++k)
-      if (!(ang(k) > 0.0f && ang(k) < 180.0f)) {
+      if (!(ang(k) < 180.0f)) {
         fail(std::string(" Error reading the magnetic unit cell parameter '") + Shown[k + 2] +
-             "' -> not between 0 and 180 degrees");
+             "' -> not below 180 degrees");
         return;
       }
-    set_crystal_cell(len, ang, cell, std::nullopt, len_s, ang_s);
+    set_crystal_cell(len, ang, cell);
     if (Crys_Error_Flag) {
       fail(" Error in the magnetic unit cell: " + std::string(trimmed(Crys_Error_Message)));
       return;
@@ -1116,7 +1121,7 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
   if (st.kvectors && !build_kvectors(*st.kvectors, group)) return;
   if (!st.kvectors) group.propagation_vector_count = 0;
   if (st.atoms && !build_atoms(*st.atoms, group, atoms)) return;
-  if (st.moments && !build_moments(*st.moments, atoms)) return;
+  if (st.moments && !build_moments(*st.moments, moment_words, atoms)) return;
   if (st.constraints) build_constraints(*st.constraints, f, atoms);
   if (st.atom_types) build_atom_types(*st.atom_types, atoms);
   Set_Magnetic_Form_Tables();

@@ -438,12 +438,25 @@ TEST(ReadMagneticCif, CellDefaultsAndImpossibleCells) {
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(cell.cell_ang(k), 90.0f);
   EXPECT_NEAR(cell.cell_len(3), 6.0f, 1e-6);
+  // An angle given as 0 is 90 degrees, as an absent one; the cell is built
+  // anew, so refinement triples of the cell passed in do not stay.
+  cell.len_aux = Vec3f{{1.0f, 1.0f, 1.0f}};
+  Read_Magnetic_CIF(write_file("mcif_test_zeroangle.mcif",
+                               "data_t\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_beta 0\n"
+                               "_cell_angle_gamma 120(1)\n" + ops),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(cell.cell_ang(2), 90.0f);
+  EXPECT_EQ(cell.cell_ang(3), 120.0f);
+  EXPECT_EQ(cell.ang_sigma(3), 1.0f);
+  // V = abc sin(gamma) for alpha = beta = 90: 4*5*6*sqrt(3)/2.
+  EXPECT_NEAR(cell.cell_vol, 60.0 * std::sqrt(3.0), 1e-3);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(cell.len_aux(k), 0.0f);
   struct Bad {
     const char* cell;
     const char* says;
   };
-  for (const Bad& b : {Bad{"_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_beta 0\n", "'beta'"},
-                       Bad{"_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_gamma 190\n", "'gamma'"},
+  for (const Bad& b : {Bad{"_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_gamma 190\n", "'gamma'"},
                        Bad{"_cell_length_a 4\n_cell_length_c 6\n", "'b'"},
                        Bad{"_cell_length_a -4\n_cell_length_b 5\n_cell_length_c 6\n", "'a'"}}) {
     Read_Magnetic_CIF(write_file("mcif_test_badcell.mcif", std::string("data_t\n") + b.cell + ops), cell, g, atoms);
@@ -542,6 +555,41 @@ TEST(ReadMagneticCif, RowsEndAtTheFirstBlankLine) {
     ASSERT_EQ(atoms.natoms, 1) << c.rows;
     EXPECT_EQ(std::string(trimmed(atoms.atom(1).label)), "Co1");
   }
+}
+
+// A moment row of the wrong length stops the read where the moments are
+// built: the cell, the group and the atoms are in place by then, and the
+// rows before it are stored; without operators the file fails on that
+// first.
+TEST(ReadMagneticCif, MomentRowFailsAfterCellGroupAndAtoms) {
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                          "1 x,y,z,+1\n2 -x,-y,-z,-1\n\n";
+  const std::string rest = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                           "Fe1 0.1 0.2 0.3\nFe2 0.4 0.5 0.6\n\n"
+                           "loop_\n_atom_site_moment.label\n_atom_site_moment.crystalaxis_x\n"
+                           "_atom_site_moment.crystalaxis_y\n_atom_site_moment.crystalaxis_z\n"
+                           "Fe1 1.0 0.0 2.5\nFe2 -1.0 0.5\n";
+  const std::string short_row =
+      " Error reading magnetic moment #   2 -> 4-5 items expected in this line: 'Label mx my mz', read: "
+      "Fe2 -1.0 0.5";
+  Cell_Type cell;
+  cell.cell_len = Vec3f{{7.0f, 8.0f, 9.0f}};
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(write_file("mcif_test_moment_order.mcif", std::string(Header) + ops + rest), cell, g, atoms);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), short_row);
+  EXPECT_EQ(cell.cell_len(2), 5.0f);
+  EXPECT_EQ(g.multiplicity, 2);  // P-1'
+  EXPECT_EQ(g.group_type, 3);
+  ASSERT_EQ(atoms.natoms, 2);
+  EXPECT_NEAR(atoms.atom(2).x(3), 0.6f, 1e-6);
+  EXPECT_EQ(atoms.atom(1).skr(3, 1), 2.5f);  // row 1 is stored
+  EXPECT_EQ(atoms.atom(2).skr(1, 1), 0.0f);
+
+  Read_Magnetic_CIF(write_file("mcif_test_moment_noops.mcif", std::string(Header) + rest), cell, g, atoms);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), " No symmetry operators have been provided in the MCIF file mcif_test_moment_noops.mcif");
 }
 
 // Two operator loops of different kinds share one store: the later loop's
