@@ -226,10 +226,22 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
         b = to = label.size();
       }
       if (b == std::string::npos) continue;
-      std::string rest(trimmed(adjustl(info.substr(b + 1))));
-      if (rest.size() >= 2 && (rest[0] == '\'' || rest[0] == '"') && rest.back() == rest[0])
+      const std::string raw(trimmed(adjustl(info.substr(b + 1))));
+      std::string rest = raw;
+      bool rest_quoted = false;
+      if (rest.size() >= 2 && (rest[0] == '\'' || rest[0] == '"') && rest.back() == rest[0]) {
         rest = rest.substr(1, rest.size() - 2);
-      rows.push_back(cif_value(info.substr(from, to - from)) + "  " + cif_value(rest));
+        rest_quoted = rest.find(std::string(1, raw[0]) + " ") == std::string::npos;
+      }
+      const std::string label_part = info.substr(from, to - from);
+      // The row as the atom holds it when it reads as the label and the
+      // constraint; else the two values, quoted where they need it.
+      const bool label_sound = from == 1 || cif_value(label_part) == label_part;
+      const bool rest_sound = rest_quoted || cif_value(rest) == rest;
+      if (label_sound && rest_sound)
+        rows.push_back(info);
+      else
+        rows.push_back(cif_value(label_part) + "  " + cif_value(rest));
     }
     put(unit, "");
     if (!rows.empty()) {

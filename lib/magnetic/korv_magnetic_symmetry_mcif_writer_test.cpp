@@ -168,8 +168,9 @@ TEST(WriteMagneticCif, ReadBackGivesTheSameGroupAtomsAndMoments) {
     }
     EXPECT_EQ(a.moment > 1.0f, e.moment > 1.0f);
   }
-  // The reader keeps the constraint row as the file gives it.
-  EXPECT_EQ(std::string(trimmed(atoms.atom(1).info)), "Mn_long_01  0,0,mz");
+  // The constraint row is written as the atom holds it, and the reader
+  // keeps it as the file gives it.
+  EXPECT_EQ(std::string(trimmed(atoms.atom(1).info)), "Mn_long_01 0,0,mz");
 }
 
 TEST(WriteMagneticCif, LayoutOfTheBlock) {
