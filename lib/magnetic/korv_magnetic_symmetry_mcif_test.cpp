@@ -592,6 +592,57 @@ TEST(ReadMagneticCif, MomentRowFailsAfterCellGroupAndAtoms) {
   EXPECT_EQ(err(), " No symmetry operators have been provided in the MCIF file mcif_test_moment_noops.mcif");
 }
 
+// Fixed header positions: the transforms loop takes its setting from the
+// first row only (when its third word is BNS), ignores the second and scans
+// the lines after it as any others; an irrep header ends after six tag
+// lines, the small dimension found under either form.
+TEST(ReadMagneticCif, TransformsAndIrrepHeadersByPosition) {
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                          "1 x,y,z,+1\n\n";
+  const std::string head = "loop_\n_space_group_magn_transforms.id\n_space_group_magn_transforms.Pp_abc\n"
+                           "_space_group_magn_transforms.description\n";
+  struct Case {
+    const char* rows;
+    const char* to_standard;
+    float a;
+  };
+  const Case cases[] = {
+      {"1 a,b,c;0,0,0 BNS\n2 a,b,2c;0,0,0 OG\n", "a,b,c;0,0,0", 5.0f},
+      {"1 a,b,2c;0,0,0 OG\n2 a,b,c;0,0,0 BNS\n", "", 5.0f},
+      // The line after the two rows is an item again.
+      {"1 a-b,a+b,c;0,0,0 BNS\n2 a,b,c;0,0,0 OG\n_cell_length_a 6.5\n", "a-b,a+b,c;0,0,0", 6.5f},
+  };
+  for (const Case& c : cases) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_transforms.mcif", std::string(Header) + head + c.rows + "\n" + ops),
+                      cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(std::string(trimmed(g.to_standard)), c.to_standard) << c.rows;
+    EXPECT_EQ(cell.cell_len(1), c.a) << c.rows;
+  }
+
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(write_file("mcif_test_irrep6.mcif",
+                               std::string(Header) + ops +
+                                   "loop_\n_irrep_id\n_irrep_dimension\n_irrep_small_dimension\n"
+                                   "_irrep_direction_type\n_irrep_action\n_irrep_modes_number\n_irrep_presence\n"
+                                   "mGM3+ 2 1 (a,0) primary 4 yes\nmGM1- 1 1 (a) secondary 1 no\n"),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(g.irrep_count, 2);
+  EXPECT_EQ(std::string(trimmed(g.irrep_id(1))), "mGM3+");
+  EXPECT_EQ(g.irrep_dimension(1), 2);
+  EXPECT_EQ(g.small_irrep_dimension(1), 1);
+  EXPECT_EQ(std::string(trimmed(g.irrep_direction_type(1))), "(a,0)");
+  EXPECT_EQ(std::string(trimmed(g.irrep_action(2))), "secondary");
+  EXPECT_EQ(g.irrep_modes_number(1), 4);
+  EXPECT_EQ(g.irrep_modes_number(2), 1);
+}
+
 // Two operator loops of different kinds share one store: the later loop's
 // row 1 replaces row 1 of the earlier one, and the count of the
 // "_space_group_symop.magn_id" kind (2) decides how many rows make the
