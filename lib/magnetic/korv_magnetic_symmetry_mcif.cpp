@@ -39,7 +39,7 @@ void warn(std::string_view text) {
 }
 
 // ---------------------------------------------------------------------------
-// CIF 1.1 tokens.
+// Words of a row.
 
 struct Token {
   std::string text;
@@ -55,72 +55,49 @@ std::string lower(std::string_view s) {
   return r;
 }
 
-void tokenize(const File_Lines_Type& f, std::vector<Token>& out) {
-  const int n = std::min(f.nlines, f.line.size());
-  for (int i = 1; i <= n; ++i) {
-    std::string s = f.line(i);
-    for (char& c : s)
-      if (c == '\t') c = ' ';
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    if (!s.empty() && s[0] == '!') continue;
-    if (!s.empty() && s[0] == ';') {  // text field up to the next line that begins with ";"
-      Token t{s.substr(1), true, i};
-      int j = i + 1;
-      for (; j <= n; ++j) {
-        const std::string& u = f.line(j);
-        if (!u.empty() && u[0] == ';') break;
-        t.text += "\n" + std::string(trimmed(u));
-      }
-      out.push_back(t);
-      i = j;  // the closing line (or the end)
+// The words of one row: blank-separated, '...' and "..." as one word (a
+// quote closes only before a blank or the line end), a list [1/2 0 0] as
+// one word.
+std::vector<Token> words_of(std::string_view s, int line) {
+  std::vector<Token> out;
+  size_t p = 0;
+  while (p < s.size()) {
+    if (is_blank(s[p])) {
+      ++p;
       continue;
     }
-    size_t p = 0;
-    while (p < s.size()) {
-      if (is_blank(s[p])) {
-        ++p;
-        continue;
-      }
-      if (s[p] == '#') break;
-      if (s[p] == '\'' || s[p] == '"') {
-        const char q = s[p];
-        size_t e = p + 1;
-        while (e < s.size() && !(s[e] == q && (e + 1 == s.size() || is_blank(s[e + 1])))) ++e;
-        out.push_back({s.substr(p + 1, std::min(e, s.size()) - p - 1), true, i});
-        p = e + 1;
-        continue;
-      }
-      size_t e = p;
-      if (s[p] == '[') {  // a CIF 2 list, [1/2 0 0], is one value
-        int depth = 0;
-        for (; e < s.size(); ++e) {
-          depth += s[e] == '[' ? 1 : s[e] == ']' ? -1 : 0;
-          if (depth == 0) break;
-        }
-        e = std::min(e + 1, s.size());
-      }
-      while (e < s.size() && !is_blank(s[e])) ++e;
-      out.push_back({s.substr(p, e - p), false, i});
-      p = e;
+    if (s[p] == '\'' || s[p] == '"') {
+      const char q = s[p];
+      size_t e = p + 1;
+      while (e < s.size() && !(s[e] == q && (e + 1 == s.size() || is_blank(s[e + 1])))) ++e;
+      out.push_back({std::string(s.substr(p + 1, std::min(e, s.size()) - p - 1)), true, line});
+      p = e + 1;
+      continue;
     }
+    size_t e = p;
+    if (s[p] == '[') {
+      int depth = 0;
+      for (; e < s.size(); ++e) {
+        depth += s[e] == '[' ? 1 : s[e] == ']' ? -1 : 0;
+        if (depth == 0) break;
+      }
+      e = std::min(e + 1, s.size());
+    }
+    while (e < s.size() && !is_blank(s[e])) ++e;
+    out.push_back({std::string(s.substr(p, e - p)), false, line});
+    p = e;
   }
+  return out;
 }
 
-bool is_tag(const Token& t) { return !t.quoted && !t.text.empty() && t.text[0] == '_'; }
-bool is_reserved(const Token& t) {
-  if (t.quoted) return false;
-  const std::string l = lower(t.text);
-  return l.rfind("data_", 0) == 0 || l == "loop_" || l.rfind("save_", 0) == 0 || l == "global_" || l == "stop_";
-}
 bool is_null(const Token& t) { return !t.quoted && (t.text == "?" || t.text == "."); }
 
-struct Item {
-  std::string tag;  // lower case
-  Token value;
-};
+// A loop as kept by the scan: the column names, and each row as its words
+// (short rows filled with "?") and its line without trailing blanks.
 struct Loop {
   std::vector<std::string> tags;  // lower case
   std::vector<std::vector<Token>> rows;
+  std::vector<std::string> lines;
   int col(std::initializer_list<std::string_view> names) const {
     for (size_t k = 0; k < tags.size(); ++k)
       for (std::string_view n : names)
@@ -128,74 +105,6 @@ struct Loop {
     return -1;
   }
 };
-
-std::string site_name(const std::string& tag);
-
-// The loop of the magnetic moments: it has the moment-label column.
-bool is_moment_loop(const Loop& lp) {
-  for (const std::string& t : lp.tags)
-    if (site_name(t) == "_atom_site_moment_label") return true;
-  return false;
-}
-
-// Items and loops of the first data block that holds any (a file may open
-// with an empty global block).  False with the error set for a loop whose
-// values do not fill its rows.
-bool parse(const std::vector<Token>& tk, std::vector<Item>& items, std::vector<Loop>& loops) {
-  bool in_block = false;
-  size_t i = 0;
-  while (i < tk.size()) {
-    const Token& t = tk[i];
-    if (!t.quoted && lower(t.text).rfind("data_", 0) == 0) {
-      if (in_block && (!items.empty() || !loops.empty())) return true;  // only one block is read
-      in_block = true;
-      ++i;
-      continue;
-    }
-    if (!t.quoted && lower(t.text) == "loop_") {
-      Loop lp;
-      ++i;
-      while (i < tk.size() && is_tag(tk[i])) lp.tags.push_back(lower(tk[i++].text));
-      std::vector<Token> vals;
-      while (i < tk.size() && !is_tag(tk[i]) && !is_reserved(tk[i])) vals.push_back(tk[i++]);
-      if (lp.tags.empty()) continue;
-      if (vals.size() % lp.tags.size() != 0) {
-        if (is_moment_loop(lp)) {
-          // The moment row left short: its number and what it holds.
-          const size_t first = vals.size() - vals.size() % lp.tags.size();
-          std::string row;
-          for (size_t k = first; k < vals.size(); ++k) row += (k > first ? " " : "") + vals[k].text;
-          std::string number = std::to_string(first / lp.tags.size() + 1);
-          if (number.size() < 4) number.insert(0, 4 - number.size(), ' ');
-          fail(" Error reading magnetic moment #" + number +
-               " -> 4-5 items expected in this line: 'Label mx my mz', read: " + row);
-          return false;
-        }
-        fail(" Error in the loop of " + lp.tags[0] + ": " + std::to_string(vals.size()) + " values for " +
-             std::to_string(lp.tags.size()) + " data names");
-        return false;
-      }
-      for (size_t r = 0; r < vals.size(); r += lp.tags.size())
-        lp.rows.emplace_back(vals.begin() + static_cast<long>(r), vals.begin() + static_cast<long>(r + lp.tags.size()));
-      loops.push_back(std::move(lp));
-      continue;
-    }
-    if (is_tag(t)) {
-      Item it{lower(t.text), {}};
-      if (i + 1 < tk.size() && !is_tag(tk[i + 1]) && !is_reserved(tk[i + 1])) {
-        it.value = tk[i + 1];
-        i += 2;
-      } else {
-        it.value = {"?", false, t.line};
-        ++i;
-      }
-      items.push_back(std::move(it));
-      continue;
-    }
-    ++i;  // stray value
-  }
-  return true;
-}
 
 // ---------------------------------------------------------------------------
 // Small readers.
@@ -253,9 +162,7 @@ struct Oper {
 // One operator (or centring) row: the x,y,z text, with its time inversion
 // after a fourth comma or in the time-reversal word; the moment text when
 // given, else s det(R) R.
-bool read_operator(const std::vector<Token>& row, int cx, int cm, int ct, Oper& o) {
-  std::string row_text;
-  for (const Token& t : row) row_text += (row_text.empty() ? "" : " ") + t.text;
+bool read_operator(const std::vector<Token>& row, const std::string& row_text, int cx, int cm, int ct, Oper& o) {
   const std::string bad_time = " Error reading the time inversion in line: " + row_text;
   std::string xyz = pack_string(row[static_cast<size_t>(cx)].text);
   xyz = std::string(trimmed(xyz));
@@ -342,7 +249,6 @@ struct Row_Store {
   const Loop* constraints = nullptr;
   const Loop* atoms = nullptr;
   const Loop* moments = nullptr;
-  const Loop* transforms = nullptr;
 };
 
 // Data names of one item in the forms of the three dictionary generations.
@@ -386,96 +292,375 @@ int site_col(const Loop& lp, std::initializer_list<std::string_view> names) {
   return -1;
 }
 
-void classify(const std::vector<Loop>& loops, Row_Store& st) {
-  for (const Loop& lp : loops) {
-    if (lp.col(Op_Xyz) >= 0) st.operators = &lp;
-    else if (lp.col(Cen_Xyz) >= 0) st.centrings = &lp;
-    else if (lp.col({"_irrep_id"}) >= 0) st.irreps = &lp;
-    else if (lp.col({"_magnetic_propagation_vector_seq_id", "_parent_propagation_vector.id"}) >= 0) st.kvectors = &lp;
-    else if (lp.col({"_magnetic_atom_site_moment_symmetry_constraints_label"}) >= 0) st.constraints = &lp;
-    else if (lp.col({"_space_group_magn_transforms.id"}) >= 0) st.transforms = &lp;
-    else if (site_col(lp, {"_atom_site_moment_label"}) >= 0) st.moments = &lp;
-    else if (site_col(lp, {"_atom_site_label"}) >= 0) st.atoms = &lp;
-    // The magnetic atom-type loop: every data name a form of _atom_type_symbol.
-    else if (lp.tags.size() >= 2 && lp.tags[0] == "_atom_type_symbol" &&
-             lp.tags[1].rfind("_atom_type_symbol", 0) == 0)
-      st.atom_types = &lp;
-  }
+// ---------------------------------------------------------------------------
+// The scan: single-value items at once, the rows of each loop kept.
+
+struct Scan {
+  Loop operators, centrings, irreps, kvectors, atom_types, constraints, atoms, moments;
+  int operator_row_count = 0, symop_row_count = 0;
+  bool four_column = false;
+  Vec3f len{}, ang{}, len_s{}, ang_s{};
+};
+
+struct Lines {
+  std::vector<std::string> s;  // tabs made blanks, trailing blanks removed
+  int n = 0;
+  bool has(int k, std::string_view t) const { return k >= 1 && k <= n && s[static_cast<size_t>(k - 1)].find(t) != std::string::npos; }
+  bool blank(int k) const { return s[static_cast<size_t>(k - 1)].empty(); }
+  const std::string& operator()(int k) const { return s[static_cast<size_t>(k - 1)]; }
+};
+
+// First word of a line, left-adjusted and in lower case.
+std::string first_word(const Lines& f, int k) {
+  if (k < 1 || k > f.n) return {};
+  const std::string l = lower(adjustl(f(k)));
+  return l.substr(0, l.find(' '));
 }
 
-// ---------------------------------------------------------------------------
-// Header items.
+// Rows from line k up to the first blank line or the end of the file, each
+// kept as its words (short rows filled with "?") from row 1 of the store;
+// returns the last row's line.
+int take_rows(const Lines& f, int k, Loop& lp, int& count) {
+  count = 0;
+  int i = k;
+  for (; i <= f.n && !f.blank(i); ++i) {
+    std::vector<Token> w = words_of(std::string(adjustl(f(i))).substr(0, 132), i);
+    std::string raw(trimmed(adjustl(f(i))));
+    const auto r = static_cast<size_t>(count);
+    if (r < lp.rows.size()) {
+      lp.rows[r] = std::move(w);
+      lp.lines[r] = std::move(raw);
+    } else {
+      lp.rows.push_back(std::move(w));
+      lp.lines.push_back(std::move(raw));
+    }
+    ++count;
+  }
+  return i - 1;
+}
 
-bool header_items(const std::vector<Item>& items, Magnetic_Space_Group_Type& g, Vec3f& len, Vec3f& ang,
-                  Vec3f& len_s, Vec3f& ang_s) {
-  auto is = [](const std::string& tag, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), tag) != names.end();
+void fill_rows(Loop& lp) {
+  for (size_t r = 0; r < lp.rows.size(); ++r)
+    while (lp.rows[r].size() < lp.tags.size()) lp.rows[r].push_back({"?", false, 0});
+}
+
+std::vector<std::string> tag_lines(const Lines& f, int from, int to) {
+  std::vector<std::string> t;
+  for (int k = from; k <= to; ++k) t.push_back(first_word(f, k));
+  return t;
+}
+
+// The loop whose "loop_" stands at line l; i is set to the last line the
+// loop takes.  False with the error set when its header fails.
+// Operator and centring rows are read by position: the identifier, the
+// x,y,z form and the mx,my,mz form.
+const std::vector<std::string> Op_Columns = {"_space_group_symop_magn_operation.id",
+                                             "_space_group_symop_magn_operation.xyz",
+                                             "_space_group_symop_magn_operation.mxmymz"};
+const std::vector<std::string> Cen_Columns = {"_space_group_symop_magn_centering.id",
+                                              "_space_group_symop_magn_centering.xyz",
+                                              "_space_group_symop_magn_centering.mxmymz"};
+
+bool scan_loop(const Lines& f, int l, int& i, Scan& sc, Magnetic_Space_Group_Type& g) {
+  const int k = l + 1;
+  const std::string t = first_word(f, k);
+  auto either = [&](int j, std::string_view a, std::string_view b) { return f.has(j, a) || f.has(j, b); };
+  // The operator loops share one store: a later loop overwrites it from row
+  // 1, and the rows beyond its own stay for the count of the other kind.
+  auto keep = [&](Loop& lp, std::vector<std::string> tags, int from, int& count) {
+    lp.tags = std::move(tags);
+    i = take_rows(f, from, lp, count);
+    if (&lp == &sc.operators) return;
+    lp.rows.resize(static_cast<size_t>(count));
+    lp.lines.resize(static_cast<size_t>(count));
   };
-  for (const Item& it : items) {
-    const std::string& t = it.tag;
-    if (is_null(it.value)) continue;
-    const std::string v = it.value.text.substr(0, 132);
-    if (is(t, {"_magnetic_space_group_standard_setting", "_magnetic_space_group.standard_setting"})) {
-      const std::string a(trimmed(adjustl(v)));
-      if (!a.empty() && (a[0] == 'y' || a[0] == 'Y')) g.standard_setting = true;
-    } else if (is(t, {"_parent_space_group.name_h-m", "_parent_space_group_name_h-m",
-                      "_parent_space_group.name_h-m_alt"})) {
-      set_text(g.parent_symbol, trimmed(adjustl(v)));
-    } else if (is(t, {"_parent_space_group.it_number", "_parent_space_group_it_number"})) {
-      int n = 0;
-      if (!read_int(v, n)) {
-        fail(" Error reading the number of the parent space group");
+  int count = 0;
+  if (t == "_space_group_magn_transforms.id") {
+    if (!f.has(k + 1, "_space_group_magn_transforms") || !f.has(k + 2, "_space_group_magn_transforms")) {
+      fail(" Error reading _space_group_magn_transforms in loop");
+      return false;
+    }
+    Array1<std::string> w(15, blank_text(20));
+    int nw = 0;
+    if (k + 3 <= f.n) {
+      getword(f(k + 3), w, nw);
+      if (nw >= 3 && w(3).rfind("BNS", 0) == 0) set_text(g.to_standard, w(2));
+    }
+    i = k + 4;
+    return true;
+  }
+  if (t == "_irrep_id") {
+    static const std::pair<std::string_view, std::string_view> Cols[7] = {
+        {"_small_irrep_dimension", "_small_irrep_dimension"}, {"_irrep_small_dimension", "_small_irrep_dimension"},
+        {"_irrep_dimension", "_irrep_dimension"},           {"_irrep_direction_type", "_irrep_direction_type"},
+        {"_irrep_action", "_irrep_action"},                 {"_irrep_modes_number", "_irrep_modes_number"},
+        {"_irrep_presence", "_irrep_presence"}};
+    std::vector<std::string> tags{"_irrep_id"};
+    int j = k + 1;
+    for (; j <= k + 6; ++j) {
+      std::string name;
+      for (const auto& c : Cols)
+        if (f.has(j, c.first)) {
+          name = c.second;
+          break;
+        }
+      if (name.empty()) break;
+      tags.push_back(name);
+    }
+    keep(sc.irreps, tags, j, count);
+    return true;
+  }
+  if (t == "_magnetic_propagation_vector_seq_id") {
+    int j = k + 1;
+    for (; j <= k + 3; ++j) {
+      if (!f.has(j, "_magnetic_propagation_vector")) {
+        fail(" Error reading the propagation vector loop");
         return false;
       }
-      g.parent_number = n;
-    } else if (is(t, {"_magnetic_space_group_bns_number", "_space_group.magn_number_bns",
-                      "_space_group_magn.number_bns"})) {
-      set_text(g.bns_number, trimmed(adjustl(v)));
-    } else if (is(t, {"_magnetic_space_group_bns_name", "_space_group_magn.name_bns", "_space_group.magn_name_bns"})) {
-      set_text(g.bns_symbol, pack_string(v));
-    } else if (is(t, {"_magnetic_space_group_og_number", "_space_group_magn.number_og",
-                      "_space_group.magn_number_og"})) {
-      set_text(g.og_number, trimmed(adjustl(v)));
-    } else if (is(t, {"_magnetic_space_group_point_group", "_space_group_magn.point_group",
-                      "_space_group.magn_point_group", "_space_group_magn.point_group_name"})) {
-      set_text(g.point_group_symbol, pack_string(v));
-    } else if (is(t, {"_magnetic_space_group_og_name", "_space_group_magn.name_og", "_space_group.magn_name_og"})) {
-      set_text(g.og_symbol, pack_string(v));
-    } else if (is(t, {"_magnetic_space_group.transform_from_parent_pp_abc",
-                      "_magnetic_space_group_transform_from_parent_pp_abc"})) {
-      set_text(g.from_parent, pack_string(v));
-    } else if (is(t, {"_parent_space_group.transform_pp_abc"})) {
-      set_text(g.to_parent, pack_string(v));
-    } else if (is(t, {"_magnetic_space_group.transform_to_standard_pp_abc",
-                      "_magnetic_space_group_transform_to_standard_pp_abc", "_space_group_magn.transform_bns_pp_abc"})) {
-      set_text(g.to_standard, pack_string(v));
-    } else {
-      static const char* const Cell_Names[6] = {"length_a", "length_b", "length_c",
-                                                "angle_alpha", "angle_beta", "angle_gamma"};
-      static const char* const Cell_Shown[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
-      for (int k = 0; k < 6; ++k) {
-        const std::string n = Cell_Names[k];
-        if (t != "_magnetic_cell_" + n && t != "_cell_" + n && t != "_cell." + n) continue;
-        float x = 0.0f, s = 0.0f;
-        if (!read_value(v, x, s)) {
-          fail(" Error reading the magnetic unit cell parameter '" + std::string(Cell_Shown[k]) + "' -> " +
-               std::string(trimmed(String_Error_Message)));
-          return false;
+      if (f.has(j, "_magnetic_propagation_vector_kxkykz")) {
+        ++j;
+        break;
+      }
+    }
+    keep(sc.kvectors, tag_lines(f, k, j - 1), j, count);
+    g.propagation_vector_count = count;
+    g.propagation_vector_id = Array1<std::string>(count, blank_text(15));
+    g.propagation_vector = Array2<float>(3, count, 0.0f);
+    return true;
+  }
+  if (t == "_atom_type_symbol") {
+    for (int j = k + 1; j <= k + 3; ++j)
+      if (!f.has(j, "_atom_type_symbol")) {
+        fail(" Error reading the _atom_type_symbol in loop");
+        return false;
+      }
+    keep(sc.atom_types, tag_lines(f, k, k + 3), k + 4, count);
+    return true;
+  }
+  if (t == "_magnetic_atom_site_moment_symmetry_constraints_label") {
+    if (!f.has(k + 1, "_atom_site_magnetic_moment_symmetry_constraints_mxmymz")) {
+      fail(" Error reading the magnetic_atom_site_moment_symmetry_constraints loop");
+      return false;
+    }
+    keep(sc.constraints,
+         {"_magnetic_atom_site_moment_symmetry_constraints_label",
+          "_atom_site_magnetic_moment_symmetry_constraints_mxmymz"},
+         k + 2, count);
+    g.moment_constraints = true;
+    return true;
+  }
+  if (t == "_magnetic_space_group_symop_id") {
+    for (int j = k + 1; j <= k + 3; ++j)
+      if (!f.has(j, "_magnetic_space_group_symop_operation")) {
+        fail(" Error reading the _magnetic_space_group_symop_operation loop");
+        return false;
+      }
+    keep(sc.operators, Op_Columns, k + 4, count);
+    sc.operator_row_count = count;
+    g.multiplicity = count;
+    return true;
+  }
+  if (t == "_space_group_symop_magn_operation.id") {
+    if (!f.has(k + 1, "_space_group_symop_magn_operation.xyz")) {
+      fail(" Error reading the _space_group_symop_magn_operation loop");
+      return false;
+    }
+    // The moment-form tag line, when the header has one, is no row.
+    const int last = f.has(k + 2, "_space_group_symop_magn_operation.mxmymz") ? k + 2 : k + 1;
+    keep(sc.operators, Op_Columns, last + 1, count);
+    sc.operator_row_count = count;
+    g.multiplicity = count;
+    return true;
+  }
+  if (t == "_space_group_symop.magn_id" || t == "_space_group_symop_magn_id" || t == "_space_group_symop_magn.id") {
+    const bool three = t == "_space_group_symop.magn_id";
+    const char* const A = "_space_group_symop.magn_operation";
+    const char* const B = "_space_group_symop_magn_operation";
+    if (!either(k + 1, A, B) || (three && !either(k + 2, A, B))) {
+      fail(" Error reading the _space_group_symop.magn_operation loop");
+      return false;
+    }
+    int last = k + 1;
+    if (three && either(k + 2, "_space_group_symop.magn_operation_mxmymz", "_space_group_symop_magn_operation_mxmymz"))
+      last = k + 2;
+    keep(sc.operators, Op_Columns, last + 1, count);
+    sc.symop_row_count = count;
+    return true;
+  }
+  if (t == "_space_group_symop.magn_centering_id") {
+    const char* const A = "_space_group_symop.magn_centering";
+    const char* const B = "_space_group_symop_magn_centering";
+    if (!either(k + 1, A, B) || !either(k + 2, A, B)) {
+      fail(" Error reading the _space_group_symop_magn_centering loop");
+      return false;
+    }
+    int last = k + 1;
+    if (either(k + 2, "_space_group_symop.magn_centering_mxmymz", "_space_group_symop_magn_centering_mxmymz"))
+      last = k + 2;
+    else
+      sc.four_column = true;
+    keep(sc.centrings, Cen_Columns, last + 1, count);
+    return true;
+  }
+  if (t == "_space_group_symop_magn_centering.id") {
+    if (!f.has(k + 1, "_space_group_symop_magn_centering.xyz")) {
+      fail(" Error reading the _space_group_symop_magn_centering.xyz loop");
+      return false;
+    }
+    const int last = f.has(k + 2, "_space_group_symop_magn_centering.mxmymz") ? k + 2 : k + 1;
+    keep(sc.centrings, Cen_Columns, last + 1, count);
+    return true;
+  }
+  if (t == "_magnetic_atom_site_label" || t == "_atom_site_label") {
+    // The first line that is no tag begins the rows.
+    int first = k + 1;
+    while (first <= f.n && adjustl(f(first)).rfind('_', 0) == 0) ++first;
+    static const std::pair<std::string_view, std::string_view> Cols[9] = {
+        {"_atom_site_type_symbol", "_atom_site_type_symbol"},
+        {"_atom_site_fract_x", "_atom_site_fract_x"},
+        {"_atom_site_fract_y", "_atom_site_fract_y"},
+        {"_atom_site_fract_z", "_atom_site_fract_z"},
+        {"_atom_site_U_iso_or_equiv", "_atom_site_u_iso_or_equiv"},
+        {"_atom_site_B_iso_or_equiv", "_atom_site_b_iso_or_equiv"},
+        {"_atom_site_occupancy", "_atom_site_occupancy"},
+        {"_atom_site_symmetry_multiplicity", "_atom_site_symmetry_multiplicity"},
+        {"_atom_site_Wyckoff_label", "_atom_site_wyckoff_label"}};
+    std::vector<std::string> tags{"_atom_site_label"};
+    for (int j = k + 1; j < first; ++j) {
+      std::string name;
+      for (const auto& c : Cols)
+        if (f.has(j, c.first)) {
+          name = c.second;
+          break;
         }
-        if (k < 3) {
-          len(k + 1) = x;
-          len_s(k + 1) = s;
-          if (k == 0) g.cell_read = true;
-        } else {
-          ang(k - 2) = x;
-          ang_s(k - 2) = s;
-        }
+      if (name.empty()) break;  // an unknown tag ends the columns
+      tags.push_back(name);
+    }
+    auto found = [&](std::string_view n) { return std::find(tags.begin(), tags.end(), n) != tags.end(); };
+    if (!found("_atom_site_fract_x") || !found("_atom_site_fract_y") || !found("_atom_site_fract_z")) {
+      fail(" Error reading the asymmetric unit of magnetic atoms");
+      return false;
+    }
+    keep(sc.atoms, tags, first, count);
+    return true;
+  }
+  if (t == "_magnetic_atom_site_moment_label" || t == "_atom_site_moment_label" || t == "_atom_site_moment.label") {
+    for (int j = k + 1; j <= k + 3; ++j)
+      if (!either(j, "_atom_site_moment_crystalaxis", "_atom_site_moment.crystalaxis")) {
+        fail(" Error reading the magnetic_atom_site_moment loop");
+        return false;
+      }
+    std::vector<std::string> tags{"_atom_site_moment_label", "_atom_site_moment_crystalaxis_x",
+                                  "_atom_site_moment_crystalaxis_y", "_atom_site_moment_crystalaxis_z"};
+    const bool symmform = f.has(k + 4, "_atom_site_moment.symmform");
+    if (symmform) tags.emplace_back("_atom_site_moment_symmform");
+    keep(sc.moments, tags, symmform ? k + 5 : k + 4, count);
+    return true;
+  }
+  i = k;  // not a loop of this reader: its lines are scanned as any others
+  return true;
+}
+
+// value text without its quotes: characters 2 to n-1 when it begins with one.
+std::string unquoted(std::string_view value) {
+  std::string v(trimmed(value.substr(0, std::min<size_t>(50, value.size()))));
+  if (!v.empty() && (v[0] == '"' || v[0] == '\'')) v = v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string();
+  return v;
+}
+
+// One line that is no loop: the single-value items.  False with the error set.
+bool scan_item(const std::string& tag, const std::string& value, const std::string& lvalue, Scan& sc,
+               Magnetic_Space_Group_Type& g) {
+  auto is = [&](std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), tag) != names.end();
+  };
+  if (is({"_magnetic_space_group_standard_setting", "_magnetic_space_group.standard_setting"})) {
+    if (value.size() >= 2 && (value[1] == 'y' || value[1] == 'Y')) g.standard_setting = true;
+  } else if (is({"_parent_space_group.name_h-m", "_parent_space_group_name_h-m", "_parent_space_group.name_h-m_alt"})) {
+    std::string v(trimmed(value.substr(0, std::min<size_t>(50, value.size()))));
+    // A name written without quotes is kept whole.
+    if (!v.empty() && (v[0] == '"' || v[0] == '\'')) v = v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string();
+    set_text(g.parent_symbol, v.substr(0, std::min<size_t>(20, v.size())));
+  } else if (is({"_parent_space_group.it_number", "_parent_space_group_it_number"})) {
+    int n = 0;
+    if (!read_int(lvalue.substr(0, lvalue.find(' ')), n)) {
+      fail(" Error reading the number of the parent space group");
+      return false;
+    }
+    g.parent_number = n;
+  } else if (is({"_magnetic_space_group_bns_number", "_space_group.magn_number_bns", "_space_group_magn.number_bns"})) {
+    set_text(g.bns_number, unquoted(value));
+  } else if (is({"_magnetic_space_group_bns_name", "_space_group_magn.name_bns", "_space_group.magn_name_bns"})) {
+    set_text(g.bns_symbol, pack_string(unquoted(value)));
+  } else if (is({"_magnetic_space_group_og_number", "_space_group_magn.number_og", "_space_group.magn_number_og"})) {
+    set_text(g.og_number, unquoted(value));
+  } else if (is({"_magnetic_space_group_point_group", "_space_group_magn.point_group", "_space_group.magn_point_group"})) {
+    set_text(g.point_group_symbol, pack_string(unquoted(value)));
+  } else if (is({"_magnetic_space_group_og_name", "_space_group_magn.name_og", "_space_group.magn_name_og"})) {
+    set_text(g.og_symbol, pack_string(unquoted(value)));
+  } else if (is({"_magnetic_space_group.transform_from_parent_pp_abc",
+                 "_magnetic_space_group_transform_from_parent_pp_abc"})) {
+    set_text(g.from_parent, pack_string(unquoted(value)));
+  } else if (is({"_parent_space_group.transform_pp_abc"})) {
+    set_text(g.to_parent, pack_string(unquoted(value)));
+  } else if (is({"_magnetic_space_group.transform_to_standard_pp_abc",
+                 "_magnetic_space_group_transform_to_standard_pp_abc", "_space_group_magn.transform_bns_pp_abc"})) {
+    set_text(g.to_standard, pack_string(unquoted(value)));
+  } else {
+    static const char* const Cell_Names[6] = {"length_a", "length_b", "length_c",
+                                              "angle_alpha", "angle_beta", "angle_gamma"};
+    static const char* const Cell_Shown[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+    for (int k = 0; k < 6; ++k) {
+      const std::string n = Cell_Names[k];
+      if (tag != "_magnetic_cell_" + n && tag != "_cell_" + n) continue;
+      Array1<float> a(1, 0.0f), b(1, 0.0f);
+      int ic = 0;
+      getnum_std(lvalue, a, b, ic);
+      if (String_Error_Flag) {
+        fail(" Error reading the magnetic unit cell parameter '" + std::string(Cell_Shown[k]) + "' -> " +
+             std::string(trimmed(String_Error_Message)));
+        return false;
+      }
+      if (k < 3) {
+        sc.len(k + 1) = a(1);
+        sc.len_s(k + 1) = b(1);
+        if (k == 0) g.cell_read = true;
+      } else {
+        sc.ang(k - 2) = a(1);
+        sc.ang_s(k - 2) = b(1);
       }
     }
   }
   return true;
 }
 
+bool scan(const File_Lines_Type& file, Scan& sc, Magnetic_Space_Group_Type& g) {
+  Lines f;
+  f.n = std::min(file.nlines, file.line.size());
+  for (int i = 1; i <= f.n; ++i) {
+    std::string s = file.line(i);
+    for (char& c : s)
+      if (c == '\t') c = ' ';
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    f.s.push_back(std::move(s));
+  }
+  for (int i = 1; i <= f.n; ++i) {
+    const std::string& s = f(i);
+    if (s.empty() || s[0] == '!' || s[0] == '#') continue;
+    const std::string w = std::string(adjustl(s)).substr(0, 132);
+    const std::string lw = lower(w);
+    const size_t b = lw.find(' ');
+    const std::string tag = lw.substr(0, b);
+    const std::string value = b == std::string::npos ? std::string() : std::string(adjustl(w.substr(b + 1)));
+    const std::string lvalue = lower(value);
+    if (tag == "loop_") {
+      if (!scan_loop(f, i, i, sc, g)) return false;
+      continue;
+    }
+    if (!scan_item(tag, value, lvalue, sc, g)) return false;
+  }
+  return true;
+}
 // ---------------------------------------------------------------------------
 // Build steps.
 
@@ -483,9 +668,9 @@ bool build_operators(const Row_Store& st, Magnetic_Space_Group_Type& g) {
   const Loop& ol = *st.operators;
   const int cx = ol.col(Op_Xyz), cm = ol.col(Op_Mxyz), ct = ol.col(Op_Time);
   std::vector<Oper> list;
-  for (const auto& row : ol.rows) {
+  for (size_t r = 0; r < ol.rows.size(); ++r) {
     Oper o;
-    if (!read_operator(row, cx, cm, ct, o)) return false;
+    if (!read_operator(ol.rows[r], ol.lines[r], cx, cm, ct, o)) return false;
     list.push_back(o);
   }
   const size_t n_base = list.size();
@@ -496,9 +681,10 @@ bool build_operators(const Row_Store& st, Magnetic_Space_Group_Type& g) {
     // hold is refused before any operator is combined with them.
     std::vector<Oper> centrings;
     int n_cen = 0, n_anti = 0;
-    for (const auto& row : cl.rows) {
+    for (size_t r = 0; r < cl.rows.size(); ++r) {
+      const auto& row = cl.rows[r];
       Oper c;
-      if (!read_operator(row, kx, km, kt, c)) return false;
+      if (!read_operator(row, cl.lines[r], kx, km, kt, c)) return false;
       if (!(c.op.Rotation == Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}))) {
         std::string row_text;
         for (const Token& t : row) row_text += " " + t.text;
@@ -736,7 +922,9 @@ bool build_atoms(const Loop& lp, const Magnetic_Space_Group_Type& g, Magnetic_At
   return true;
 }
 
-bool build_moments(const Loop& lp, Magnetic_Atom_List_Type& atoms) {
+// words: the number of words of each row in the file; a row holds the
+// label, three components and, with the symmform column, its text.
+bool build_moments(const Loop& lp, const std::vector<size_t>& words, Magnetic_Atom_List_Type& atoms) {
   const int cl = site_col(lp, {"_atom_site_moment_label"});
   const int c[3] = {site_col(lp, {"_atom_site_moment_crystalaxis_x", "_atom_site_moment_crystalaxis_mx"}),
                     site_col(lp, {"_atom_site_moment_crystalaxis_y", "_atom_site_moment_crystalaxis_my"}),
@@ -746,6 +934,13 @@ bool build_moments(const Loop& lp, Magnetic_Atom_List_Type& atoms) {
     return false;
   }
   for (size_t r = 0; r < lp.rows.size(); ++r) {
+    if (r < words.size() && words[r] != lp.tags.size()) {
+      std::string number = std::to_string(r + 1);
+      if (number.size() < 4) number.insert(0, 4 - number.size(), ' ');
+      fail(" Error reading magnetic moment #" + number +
+           " -> 4-5 items expected in this line: 'Label mx my mz', read: " + lp.lines[r]);
+      return false;
+    }
     const auto& row = lp.rows[r];
     Vec3f m, ms;
     for (int k = 1; k <= 3; ++k)
@@ -846,18 +1041,34 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
   File_Lines_Type f;
   Init_Err_Structure_Files();
   Load_File_Lines(trimmed(file_name), f);
-  std::vector<Token> tokens;
-  tokenize(f, tokens);
-
   // 2. Scan: items and loops.
-  std::vector<Item> items;
-  std::vector<Loop> loops;
-  if (!parse(tokens, items, loops)) return;
-  // Angles not given are 90 degrees (the default of the CIF core dictionary).
-  Vec3f len{}, ang{{90.0f, 90.0f, 90.0f}}, len_s{}, ang_s{};
-  if (!header_items(items, group, len, ang, len_s, ang_s)) return;
+  Scan sc;
+  sc.ang = Vec3f{{90.0f, 90.0f, 90.0f}};  // angles not given are 90 degrees
+  if (!scan(f, sc, group)) return;
+  // The words of each moment row as the file gives them, before short rows
+  // are filled.
+  std::vector<size_t> moment_words;
+  for (const auto& row : sc.moments.rows) moment_words.push_back(row.size());
+  // The operator rows of the later loop; the count of the loops of the
+  // "_space_group_symop.magn_id" kind before that of the others.
+  const int n_ops = sc.symop_row_count > 0 ? sc.symop_row_count : sc.operator_row_count;
+  sc.operators.rows.resize(static_cast<size_t>(n_ops));
+  sc.operators.lines.resize(static_cast<size_t>(n_ops));
+  // The four-column form: id, x,y,z, mx,my,mz and the time inversion.
+  if (sc.four_column) sc.operators.tags.emplace_back("_space_group_symop_magn_operation.timereversal");
   Row_Store st;
-  classify(loops, st);
+  Loop* const all[8] = {&sc.operators, &sc.centrings, &sc.irreps,      &sc.kvectors,
+                        &sc.atom_types, &sc.constraints, &sc.atoms, &sc.moments};
+  for (Loop* lp : all) fill_rows(*lp);
+  auto use = [](const Loop& lp) { return lp.rows.empty() ? nullptr : &lp; };
+  st.operators = use(sc.operators);
+  st.centrings = use(sc.centrings);
+  st.irreps = use(sc.irreps);
+  st.kvectors = use(sc.kvectors);
+  st.atom_types = use(sc.atom_types);
+  st.constraints = use(sc.constraints);
+  st.atoms = use(sc.atoms);
+  st.moments = use(sc.moments);
   if ((st.operators && too_many(*st.operators, Mcif_Max_Rows, "operator")) ||
       (st.centrings && too_many(*st.centrings, Mcif_Max_Rows, "centring")) ||
       (st.atoms && too_many(*st.atoms, Mcif_Max_Rows, "atom-site")) ||
@@ -867,18 +1078,7 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
       (st.irreps && too_many(*st.irreps, Mcif_Max_Short_Rows, "irrep")) ||
       (st.kvectors && too_many(*st.kvectors, Mcif_Max_Short_Rows, "propagation-vector")))
     return;
-  if (st.transforms) {
-    const int cp = st.transforms->col({"_space_group_magn_transforms.pp_abc"});
-    const int cd = st.transforms->col({"_space_group_magn_transforms.description"});
-    if (cp < 0 || cd < 0) {
-      fail(" Error reading _space_group_magn_transforms in loop");
-      return;
-    }
-    for (const auto& row : st.transforms->rows)
-      if (row[static_cast<size_t>(cd)].text.rfind("BNS", 0) == 0)
-        set_text(group.to_standard, pack_string(row[static_cast<size_t>(cp)].text));
-  }
-  if (st.constraints) group.moment_constraints = true;
+  const Vec3f len = sc.len, ang = sc.ang, len_s = sc.len_s, ang_s = sc.ang_s;
 
   // 4.1 The cell.
   if (group.cell_read) {
@@ -889,13 +1089,15 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
              "' -> missing or not positive");
         return;
       }
+    // An angle of 0 or below is 90 degrees (set_crystal_cell); one of 180
+    // or more closes no cell.
     for (int k = 1; k <= 3; ++k)
-      if (!(ang(k) > 0.0f && ang(k) < 180.0f)) {
+      if (!(ang(k) < 180.0f)) {
         fail(std::string(" Error reading the magnetic unit cell parameter '") + Shown[k + 2] +
-             "' -> not between 0 and 180 degrees");
+             "' -> not below 180 degrees");
         return;
       }
-    set_crystal_cell(len, ang, cell, std::nullopt, len_s, ang_s);
+    set_crystal_cell(len, ang, cell);
     if (Crys_Error_Flag) {
       fail(" Error in the magnetic unit cell: " + std::string(trimmed(Crys_Error_Message)));
       return;
@@ -917,8 +1119,9 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
   if (MagSymmetry_Error_Flag) return;
   if (st.irreps) build_irreps(*st.irreps, group);
   if (st.kvectors && !build_kvectors(*st.kvectors, group)) return;
+  if (!st.kvectors) group.propagation_vector_count = 0;
   if (st.atoms && !build_atoms(*st.atoms, group, atoms)) return;
-  if (st.moments && !build_moments(*st.moments, atoms)) return;
+  if (st.moments && !build_moments(*st.moments, moment_words, atoms)) return;
   if (st.constraints) build_constraints(*st.constraints, f, atoms);
   if (st.atom_types) build_atom_types(*st.atom_types, atoms);
   Set_Magnetic_Form_Tables();

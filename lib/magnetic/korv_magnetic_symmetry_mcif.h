@@ -1,23 +1,24 @@
 // korv_magnetic_symmetry, magnetic CIF reader: a magnetic CIF file (mCIF)
 // into a magnetic space group, a cell and a list of magnetic atoms.
 //
-// The file is split into CIF 1.1 tokens (Hall, Allen & Brown, Acta Cryst.
-// A47 (1991) 655): blank-separated words, '...' and "..." strings (a quote
-// closes only before a blank or the line end), ;-text fields, "#" comments
-// and CIF 2 lists such as [1/2 0 0] as one value; a line that begins with
-// "!" is skipped as well.  Items and loops
-// are recognised by their data names, compared in lower case, in any order
-// inside a loop.  The tag forms of three generations of the magnetic CIF
-// dictionary are accepted: the early "_magnetic_..." names
-// (_magnetic_space_group_symop_operation_xyz, _magnetic_cell_length_a, ...),
-// the "_space_group_symop.magn_..." / "_space_group.magn_..." names, and the
-// DDLm magCIF names (_space_group_symop_magn_operation.xyz,
-// _atom_site_moment.crystalaxis_x, ...).  The operator loop written by
-// Write_Magnetic_CIF is one of them.
+// The file is scanned line by line.  A line whose first character is "!"
+// or "#" is skipped; the first word of a line, in lower case, names a
+// single-value item (its value is the rest of the line) or is "loop_".  A
+// loop is known by its first tag, the line after "loop_"; its further
+// header lines are tested for the texts they must hold (case matters
+// there), and its rows are the lines up to the first blank line, one row a
+// line.  The tag forms of three generations of the magnetic CIF dictionary
+// are accepted: the early "_magnetic_..." names, the
+// "_space_group_symop.magn_..." / "_space_group.magn_..." names, and the
+// _space_group_symop_magn_operation.id / .xyz (/ .mxmymz) operator loop
+// that Write_Magnetic_CIF writes.  A loop of another first tag is no loop:
+// its lines are scanned as any others.  A header that lacks a line it
+// needs is an error named after its loop (" Error reading the
+// _atom_type_symbol in loop", ...).
 //
 // The group is built from the operator rows (each x,y,z text carries its
-// time inversion as a fourth part, x,y,z,+1, or the loop has a
-// time-reversal column); every centring row, the null one included, is
+// time inversion as a fourth part, x,y,z,+1; in the four-column form, set
+// by a centring loop without moment texts, it is the fourth word); every centring row, the null one included, is
 // applied to every operator, copies equal to an operator already listed
 // being dropped; the group is completed by
 // Set_Shubnikov_Group_From_Operators.  The BNS and OG numbers and symbols of

@@ -81,11 +81,11 @@ TEST(MagneticCifDamaged, CentringLoopsAreBounded) {
   // 384 operator rows (the 16 repeated) and 190 centrings: each operator
   // with each centring would be 73,344 operators to complete, which is
   // refused before they are formed.
-  const std::string ops_head = "_space_group_symop.magn_operation_xyz\n";
+  const std::string ops_head = "_space_group_symop.magn_operation_mxmymz\n";
   const std::string text = fe_text();
   const size_t a = text.find(ops_head) + ops_head.size();
   const size_t b = text.find("\nloop_", a);
-  const std::string ops = text.substr(a, b - a + 1);
+  const std::string ops = text.substr(a, b - a);  // the rows, without the blank line
   std::string ops384;
   for (int k = 0; k < 24; ++k) ops384 += ops;
   std::string some;

@@ -1,7 +1,7 @@
 // Tests of Read_Magnetic_CIF: hand-written files of three generations of
 // magnetic CIF data names, each read to the database group of its BNS
 // number, its cell, atoms and moments (values worked out by hand); CIF
-// syntax (quotes, text fields, loops without a closing blank line);
+// lines as the reader scans them (quotes, loops closed by a blank line);
 // failures and the row capacities.
 #include "korv_magnetic_symmetry.h"
 
@@ -179,11 +179,12 @@ TEST(ReadMagneticCif, ItemsOfEachGeneration) {
   EXPECT_FALSE(g.standard_setting);
   // The cell item inside the text field is no item: a stays 4.8734.
   EXPECT_NEAR(cell.cell_len(1), 4.8734, 1e-5);
-  EXPECT_NEAR(atoms.atom(1).biso, 0.40, 1e-6);
-  EXPECT_NEAR(atoms.atom(1).u_eq, 0.40 / eight_pi2, 1e-7);
-  EXPECT_NEAR(atoms.atom(2).biso, 0.55, 1e-6);
-  ASSERT_EQ(g.propagation_vector_count, 1);  // the list [0 0 0]
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(g.propagation_vector(k, 1), 0.0f);
+  // _atom_site_fract_symmform is no column of the reader: it ends the
+  // columns, so the B column after it is not read.
+  EXPECT_EQ(atoms.atom(1).biso, 0.0f);
+  EXPECT_EQ(atoms.atom(2).biso, 0.0f);
+  // The _parent_propagation_vector loop is not one of the reader's loops.
+  EXPECT_EQ(g.propagation_vector_count, 0);
 }
 
 std::string write_file(const std::string& name, const std::string& text) {
@@ -237,27 +238,27 @@ TEST(ReadMagneticCif, OperatorRowsAndTheirFailures) {
   EXPECT_EQ(err(), " Error reading the time inversion in line: 1 x,y,z");
   EXPECT_EQ(kept.cell_len(2), 8.0f);  // no cell in the file: the cell as passed in
 
-  // A time-reversal column serves for x,y,z texts of three parts (early files).
+  // The time inversion belongs to the x,y,z word: a word of three parts
+  // is an error even beside a time-reversal column.
   Read_Magnetic_CIF(write_file("mcif_test_tcol.mcif",
                                std::string(Header) +
                                    "loop_\n_magnetic_space_group_symop_id\n_magnetic_space_group_symop_operation_xyz\n"
-                                   "_magnetic_space_group_symop_operation_timereversal\n1 x,y,z 1\n2 -x,y,-z -1\n"),
+                                   "_magnetic_space_group_symop_operation_mxmymz\n"
+                                   "_magnetic_space_group_symop_operation_timereversal\n1 x,y,z mx,my,mz 1\n"),
                     cell, g, atoms);
-  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
-  // 2y primed: -(R) with R = diag(-1,1,-1).
-  EXPECT_EQ(g.mag_ops(2).rotation, Mat3i::from_rows({{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}));
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), " Error reading the time inversion in line: 1 x,y,z mx,my,mz 1");
 
-  // The operator-loop names of files written by earlier versions of our
-  // writer (_space_group_magn_symop_operation.*) are read too.
+  // The operator loop _space_group_magn_symop_operation.* is none of the
+  // reader's loops: the file has no operators.
   Read_Magnetic_CIF(write_file("mcif_test_oldwriter.mcif",
                                std::string(Header) +
                                    "loop_\n_space_group_magn_symop_operation.id\n"
                                    "_space_group_magn_symop_operation.xyz\n_space_group_magn_symop_operation.mxmymz\n"
                                    "  1 x,y,z,+1 mx,my,mz\n  2 -x,-y,z,-1 mx,my,-mz\n"),
                     cell, g, atoms);
-  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
-  EXPECT_EQ(g.multiplicity, 2);
-  EXPECT_EQ(g.mag_ops(2).rotation, Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}));  // 2z' on an axial vector
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), " No symmetry operators have been provided in the MCIF file mcif_test_oldwriter.mcif");
 
   // No operators at all; a file that does not exist.
   Read_Magnetic_CIF(write_file("mcif_test_noops.mcif", Header), cell, g, atoms);
@@ -265,15 +266,15 @@ TEST(ReadMagneticCif, OperatorRowsAndTheirFailures) {
   Read_Magnetic_CIF("mcif_test_missing_file.mcif", cell, g, atoms);
   EXPECT_TRUE(MagSymmetry_Error_Flag);
 
-  // A loop whose values do not fill its last row.
+  // An operator row without its x,y,z word.
   Read_Magnetic_CIF(write_file("mcif_test_short.mcif", std::string(Header) + ops + "1 x,y,z,+1\n2\n"), cell, g,
                     atoms);
   EXPECT_TRUE(MagSymmetry_Error_Flag);
-  EXPECT_NE(err().find("3 values for 2 data names"), std::string::npos) << err();
+  EXPECT_EQ(err(), " Error reading the time inversion in line: 2");
   // A moment loop whose second row lacks its mz: that row's number (in four
   // columns) and the values it holds.
   Read_Magnetic_CIF(write_file("mcif_test_short_moment.mcif",
-                               std::string(Header) + ops + "1 x,y,z,+1\n" +
+                               std::string(Header) + ops + "1 x,y,z,+1\n\n" +
                                    "loop_\n_atom_site_moment.label\n_atom_site_moment.crystalaxis_x\n"
                                    "_atom_site_moment.crystalaxis_y\n_atom_site_moment.crystalaxis_z\n"
                                    "Fe1 1.0 0.0 2.5\nFe2 -1.0 0.5\n"),
@@ -285,7 +286,7 @@ TEST(ReadMagneticCif, OperatorRowsAndTheirFailures) {
   // Centrings: every row applied, the null one included or not.  C-centred
   // anti-translation (1/2,1/2,0)' gives a type-4 group of 4 operators.
   Read_Magnetic_CIF(write_file("mcif_test_anti.mcif",
-                               std::string(Header) + ops + "1 x,y,z,+1\n2 -x,-y,-z,+1\n" +
+                               std::string(Header) + ops + "1 x,y,z,+1\n2 -x,-y,-z,+1\n\n" +
                                    "loop_\n_space_group_symop_magn_centering.id\n"
                                    "_space_group_symop_magn_centering.xyz\n1 x+1/2,y+1/2,z,-1\n"),
                     cell, g, atoms);
@@ -297,9 +298,9 @@ TEST(ReadMagneticCif, OperatorRowsAndTheirFailures) {
   EXPECT_NEAR(g.anti_translations(2, 1), 0.5, 1e-6);
 }
 
-// Values are CIF values whether quoted or not: unquoted yes and Pnma read
-// as written; a blank-separated constraint text in quotes reads as
-// mx,my,mz-form; a moment row for an unknown label is ignored.
+// Unquoted yes is no standard setting, an unquoted Pnma is kept whole; a
+// blank-separated constraint text in quotes reads as mx,my,mz-form; a
+// moment row for an unknown label is ignored.
 TEST(ReadMagneticCif, ValuesReadAsWritten) {
   Cell_Type cell;
   Magnetic_Space_Group_Type g;
@@ -308,18 +309,18 @@ TEST(ReadMagneticCif, ValuesReadAsWritten) {
                            "_magnetic_space_group_standard_setting yes\n"
                            "_parent_space_group.name_H-M_alt Pnma\n"
                            "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
-                           "1 x,y,z,+1\n"
+                           "1 x,y,z,+1\n\n"
                            "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-                           "Co1 0.1 0.2 0.3\n"
+                           "Co1 0.1 0.2 0.3\n\n"
                            "loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n"
                            "_atom_site_moment_crystalaxis_y\n_atom_site_moment_crystalaxis_z\n"
-                           "Co1 1.0 2.0 3.0\nXx9 7 7 7\n"
+                           "Co1 1.0 2.0 3.0\nXx9 7 7 7\n\n"
                            "loop_\n_magnetic_atom_site_moment_symmetry_constraints_label\n"
                            "_atom_site_magnetic_moment_symmetry_constraints_mxmymz\n"
                            "  Co1   'mx mx 0'\n";
   Read_Magnetic_CIF(write_file("mcif_test_values.mcif", text), cell, g, atoms);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
-  EXPECT_TRUE(g.standard_setting);
+  EXPECT_FALSE(g.standard_setting);
   EXPECT_EQ(std::string(trimmed(g.parent_symbol)), "Pnma");
   ASSERT_EQ(atoms.natoms, 1);
   EXPECT_EQ(atoms.atom(1).chem_symbol, "Co");  // from the label, no type column
@@ -333,28 +334,36 @@ TEST(ReadMagneticCif, ValuesReadAsWritten) {
 }
 
 // An empty global block before the structure's block (as the refinement
-// program writes its files) is passed over; of two blocks with data only
-// the first is read.
+// program writes its files) is passed over; of two blocks the loops of the
+// later one replace those of the first.
 TEST(ReadMagneticCif, EmptyGlobalBlockIsPassedOver) {
   const std::string block = std::string(Header) +
                             "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
-                            "1 x,y,z,+1\n2 -x,-y,-z,-1\n"
+                            "1 x,y,z,+1\n2 -x,-y,-z,-1\n\n"
                             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-                            "Co1 0.1 0.2 0.3\n";
+                            "Co1 0.1 0.2 0.3\n\n";
   const std::string second = "data_other\n_cell_length_a 9.0\n_cell_length_b 9.0\n_cell_length_c 9.0\n"
                              "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
-                             "1 x,y,z,+1\n"
+                             "1 x,y,z,+1\n\n"
                              "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
                              "Ni1 0.5 0.5 0.5\n";
-  for (const std::string& text : {"#=====\n data_global\n#=====\n \n" + block, block + second}) {
+  struct Case {
+    std::string text;
+    int multiplicity;
+    const char* label;
+    float a;
+  };
+  for (const Case& c : {Case{"#=====\n data_global\n#=====\n \n" + block, 2, "Co1", 5.0f},
+                        Case{block + second, 1, "Ni1", 9.0f}}) {
     Cell_Type cell;
     Magnetic_Space_Group_Type g;
     Magnetic_Atom_List_Type atoms;
-    Read_Magnetic_CIF(write_file("mcif_test_blocks.mcif", text), cell, g, atoms);
+    Read_Magnetic_CIF(write_file("mcif_test_blocks.mcif", c.text), cell, g, atoms);
     ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
-    EXPECT_EQ(g.multiplicity, 2);
+    EXPECT_EQ(g.multiplicity, c.multiplicity);
     ASSERT_EQ(atoms.natoms, 1);
-    EXPECT_EQ(std::string(trimmed(atoms.atom(1).label)), "Co1");
+    EXPECT_EQ(std::string(trimmed(atoms.atom(1).label)), c.label);
+    EXPECT_EQ(cell.cell_len(1), c.a);
   }
 }
 
@@ -364,12 +373,11 @@ TEST(ReadMagneticCif, PropagationVectorForms) {
   Magnetic_Space_Group_Type g;
   Magnetic_Atom_List_Type atoms;
   const std::string ops =
-      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n";
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n\n";
   const char* const forms[] = {
       "loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kxkykz\nk1 '1/2,0,0.25'\n",
       ("loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kx\n"
-       "_magnetic_propagation_vector_ky\n_magnetic_propagation_vector_kz\n1 0.5 0 1/4\n"),
-      "loop_\n_parent_propagation_vector.id\n_parent_propagation_vector.kxkykz\nk1 [1/2 0 0.25]\n"};
+       "_magnetic_propagation_vector_ky\n_magnetic_propagation_vector_kz\n1 0.5 0 1/4\n")};
   for (const char* form : forms) {
     Read_Magnetic_CIF(write_file("mcif_test_kforms.mcif", std::string(Header) + ops + form), cell, g, atoms);
     ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
@@ -393,7 +401,7 @@ TEST(ReadMagneticCif, RowCapacitiesAreChecked) {
   std::string k = "loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kxkykz\n";
   for (int i = 1; i <= Mcif_Max_Short_Rows + 1; ++i) k += "k" + std::to_string(i) + " '0,0,1/2'\n";
   const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
-                          "1 x,y,z,+1\n";
+                          "1 x,y,z,+1\n\n";
   Read_Magnetic_CIF(write_file("mcif_test_kcap.mcif", std::string(Header) + ops + k), cell, g, atoms);
   EXPECT_TRUE(MagSymmetry_Error_Flag);
   EXPECT_NE(err().find("propagation-vector loop has 35 rows"), std::string::npos) << err();
@@ -430,17 +438,317 @@ TEST(ReadMagneticCif, CellDefaultsAndImpossibleCells) {
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(cell.cell_ang(k), 90.0f);
   EXPECT_NEAR(cell.cell_len(3), 6.0f, 1e-6);
+  // An angle given as 0 is 90 degrees, as an absent one; the cell is built
+  // anew, so refinement triples of the cell passed in do not stay.
+  cell.len_aux = Vec3f{{1.0f, 1.0f, 1.0f}};
+  Read_Magnetic_CIF(write_file("mcif_test_zeroangle.mcif",
+                               "data_t\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_beta 0\n"
+                               "_cell_angle_gamma 120(1)\n" + ops),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(cell.cell_ang(2), 90.0f);
+  EXPECT_EQ(cell.cell_ang(3), 120.0f);
+  EXPECT_EQ(cell.ang_sigma(3), 1.0f);
+  // V = abc sin(gamma) for alpha = beta = 90: 4*5*6*sqrt(3)/2.
+  EXPECT_NEAR(cell.cell_vol, 60.0 * std::sqrt(3.0), 1e-3);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(cell.len_aux(k), 0.0f);
   struct Bad {
     const char* cell;
     const char* says;
   };
-  for (const Bad& b : {Bad{"_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_beta 0\n", "'beta'"},
-                       Bad{"_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_gamma 190\n", "'gamma'"},
+  for (const Bad& b : {Bad{"_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_gamma 190\n", "'gamma'"},
                        Bad{"_cell_length_a 4\n_cell_length_c 6\n", "'b'"},
                        Bad{"_cell_length_a -4\n_cell_length_b 5\n_cell_length_c 6\n", "'a'"}}) {
     Read_Magnetic_CIF(write_file("mcif_test_badcell.mcif", std::string("data_t\n") + b.cell + ops), cell, g, atoms);
     EXPECT_TRUE(MagSymmetry_Error_Flag) << b.cell;
     EXPECT_NE(err().find(b.says), std::string::npos) << err();
+  }
+}
+
+// A loop is known by its first tag and its header lines must hold the
+// texts of its kind: a header without them stops the read with the loop's
+// own message, before any operator is built.
+TEST(ReadMagneticCif, HeaderFailuresNameTheirLoop) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"loop_\n_space_group_magn_transforms.id\n_space_group_magn_transforms.Pp_abc\n_transform_note\n",
+       " Error reading _space_group_magn_transforms in loop"},
+      {"loop_\n_magnetic_propagation_vector_seq_id\n_parent_propagation_vector.kxkykz\nk1 '0,0,0'\n",
+       " Error reading the propagation vector loop"},
+      {"loop_\n_atom_type_symbol\n_atom_type_symbol_mag_form\n_atom_type_oxidation_number\n"
+       "_atom_type_radius_bond\nMn 2 1.2 0\n",
+       " Error reading the _atom_type_symbol in loop"},
+      {"loop_\n_magnetic_atom_site_moment_symmetry_constraints_label\n_atom_site_moment.symmform\nMn1 0,0,mz\n",
+       " Error reading the magnetic_atom_site_moment_symmetry_constraints loop"},
+      // The early operator loop needs three operation tags.
+      {"loop_\n_magnetic_space_group_symop_id\n_magnetic_space_group_symop_operation_xyz\n"
+       "_magnetic_space_group_symop_operation_mxmymz\n1 x,y,z,+1 mx,my,mz\n",
+       " Error reading the _magnetic_space_group_symop_operation loop"},
+      {"loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.mxmymz\n1 mx,my,mz\n",
+       " Error reading the _space_group_symop_magn_operation loop"},
+      {"loop_\n_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n1 x,y,z,+1\n",
+       " Error reading the _space_group_symop.magn_operation loop"},
+      {"loop_\n_space_group_symop_magn.id\n_space_group_symop_magn.xyz\n1 x,y,z,+1\n",
+       " Error reading the _space_group_symop.magn_operation loop"},
+      {"loop_\n_space_group_symop.magn_centering_id\n_space_group_symop.magn_centering_xyz\n1 x,y,z,+1\n",
+       " Error reading the _space_group_symop_magn_centering loop"},
+      {"loop_\n_space_group_symop_magn_centering.id\n_space_group_symop_magn_centering.mxmymz\n1 mx,my,mz\n",
+       " Error reading the _space_group_symop_magn_centering.xyz loop"},
+      // A tag that is no atom column ends the columns: z is hidden.
+      {"loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_adp_type\n"
+       "_atom_site_fract_z\nFe1 0 0 Uiso 0\n",
+       " Error reading the asymmetric unit of magnetic atoms"},
+      {"loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n_atom_site_moment_crystalaxis_y\n"
+       "_atom_site_moment_symmform\nFe1 0 0 0,0,mz\n",
+       " Error reading the magnetic_atom_site_moment loop"},
+      {"_parent_space_group.IT_number ?\n", " Error reading the number of the parent space group"},
+  };
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                          "1 x,y,z,+1\n";
+  for (const Case& c : cases) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_header.mcif", std::string(Header) + c.text + "\n" + ops), cell, g,
+                      atoms);
+    EXPECT_TRUE(MagSymmetry_Error_Flag) << c.text;
+    EXPECT_EQ(err(), c.message) << c.text;
+    EXPECT_EQ(g.multiplicity, 0) << c.text;  // stopped in the scan
+  }
+}
+
+// Rows are the lines up to the first blank line, one row a line: a loop
+// not closed by a blank line takes the next "loop_" as a row, and a line
+// after the blank line is no row.  P-1' (x,y,z and -x,-y,-z primed) has
+// two operators, P1 one.
+TEST(ReadMagneticCif, RowsEndAtTheFirstBlankLine) {
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n";
+  const std::string atom = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                           "Co1 0.1 0.2 0.3\n";
+  struct Case {
+    std::string rows;
+    int multiplicity;  // 0: an error
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1 x,y,z,+1\n2 -x,-y,-z,-1\n\n", 2, ""},
+      {"1 x,y,z,+1\n2 -x,-y,-z,-1\n", 0, " Error reading the time inversion in line: loop_"},
+      {"1 x,y,z,+1\n\n2 -x,-y,-z,-1\n\n", 1, ""},
+      // One line is one row: its third word stands where the moment text does.
+      {"1 x,y,z,+1  2 -x,-y,-z,-1\n\n", 0, " Error reading the moment operator in line: 1 x,y,z,+1  2 -x,-y,-z,-1"},
+  };
+  for (const Case& c : cases) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_rows.mcif", std::string(Header) + ops + c.rows + atom), cell, g, atoms);
+    if (c.multiplicity == 0) {
+      EXPECT_TRUE(MagSymmetry_Error_Flag) << c.rows;
+      EXPECT_EQ(err(), c.message) << c.rows;
+      continue;
+    }
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << c.rows << err();
+    EXPECT_EQ(g.multiplicity, c.multiplicity) << c.rows;
+    ASSERT_EQ(atoms.natoms, 1) << c.rows;
+    EXPECT_EQ(std::string(trimmed(atoms.atom(1).label)), "Co1");
+  }
+}
+
+// A moment row of the wrong length stops the read where the moments are
+// built: the cell, the group and the atoms are in place by then, and the
+// rows before it are stored; without operators the file fails on that
+// first.
+TEST(ReadMagneticCif, MomentRowFailsAfterCellGroupAndAtoms) {
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                          "1 x,y,z,+1\n2 -x,-y,-z,-1\n\n";
+  const std::string rest = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                           "Fe1 0.1 0.2 0.3\nFe2 0.4 0.5 0.6\n\n"
+                           "loop_\n_atom_site_moment.label\n_atom_site_moment.crystalaxis_x\n"
+                           "_atom_site_moment.crystalaxis_y\n_atom_site_moment.crystalaxis_z\n"
+                           "Fe1 1.0 0.0 2.5\nFe2 -1.0 0.5\n";
+  const std::string short_row =
+      " Error reading magnetic moment #   2 -> 4-5 items expected in this line: 'Label mx my mz', read: "
+      "Fe2 -1.0 0.5";
+  Cell_Type cell;
+  cell.cell_len = Vec3f{{7.0f, 8.0f, 9.0f}};
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(write_file("mcif_test_moment_order.mcif", std::string(Header) + ops + rest), cell, g, atoms);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), short_row);
+  EXPECT_EQ(cell.cell_len(2), 5.0f);
+  EXPECT_EQ(g.multiplicity, 2);  // P-1'
+  EXPECT_EQ(g.group_type, 3);
+  ASSERT_EQ(atoms.natoms, 2);
+  EXPECT_NEAR(atoms.atom(2).x(3), 0.6f, 1e-6);
+  EXPECT_EQ(atoms.atom(1).skr(3, 1), 2.5f);  // row 1 is stored
+  EXPECT_EQ(atoms.atom(2).skr(1, 1), 0.0f);
+
+  Read_Magnetic_CIF(write_file("mcif_test_moment_noops.mcif", std::string(Header) + rest), cell, g, atoms);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), " No symmetry operators have been provided in the MCIF file mcif_test_moment_noops.mcif");
+}
+
+// Fixed header positions: the transforms loop takes its setting from the
+// first row only (when its third word is BNS), ignores the second and scans
+// the lines after it as any others; an irrep header ends after six tag
+// lines, the small dimension found under either form.
+TEST(ReadMagneticCif, TransformsAndIrrepHeadersByPosition) {
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                          "1 x,y,z,+1\n\n";
+  const std::string head = "loop_\n_space_group_magn_transforms.id\n_space_group_magn_transforms.Pp_abc\n"
+                           "_space_group_magn_transforms.description\n";
+  struct Case {
+    const char* rows;
+    const char* to_standard;
+    float a;
+  };
+  const Case cases[] = {
+      {"1 a,b,c;0,0,0 BNS\n2 a,b,2c;0,0,0 OG\n", "a,b,c;0,0,0", 5.0f},
+      {"1 a,b,2c;0,0,0 OG\n2 a,b,c;0,0,0 BNS\n", "", 5.0f},
+      // The line after the two rows is an item again.
+      {"1 a-b,a+b,c;0,0,0 BNS\n2 a,b,c;0,0,0 OG\n_cell_length_a 6.5\n", "a-b,a+b,c;0,0,0", 6.5f},
+  };
+  for (const Case& c : cases) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_transforms.mcif", std::string(Header) + head + c.rows + "\n" + ops),
+                      cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(std::string(trimmed(g.to_standard)), c.to_standard) << c.rows;
+    EXPECT_EQ(cell.cell_len(1), c.a) << c.rows;
+  }
+
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(write_file("mcif_test_irrep6.mcif",
+                               std::string(Header) + ops +
+                                   "loop_\n_irrep_id\n_irrep_dimension\n_irrep_small_dimension\n"
+                                   "_irrep_direction_type\n_irrep_action\n_irrep_modes_number\n_irrep_presence\n"
+                                   "mGM3+ 2 1 (a,0) primary 4 yes\nmGM1- 1 1 (a) secondary 1 no\n"),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(g.irrep_count, 2);
+  EXPECT_EQ(std::string(trimmed(g.irrep_id(1))), "mGM3+");
+  EXPECT_EQ(g.irrep_dimension(1), 2);
+  EXPECT_EQ(g.small_irrep_dimension(1), 1);
+  EXPECT_EQ(std::string(trimmed(g.irrep_direction_type(1))), "(a,0)");
+  EXPECT_EQ(std::string(trimmed(g.irrep_action(2))), "secondary");
+  EXPECT_EQ(g.irrep_modes_number(1), 4);
+  EXPECT_EQ(g.irrep_modes_number(2), 1);
+}
+
+// Two operator loops of different kinds share one store: the later loop's
+// row 1 replaces row 1 of the earlier one, and the count of the
+// "_space_group_symop.magn_id" kind (2) decides how many rows make the
+// group: x,y,z and the primed inversion, P-1' (type 3).
+TEST(ReadMagneticCif, TwoOperatorLoopsShareTheirRows) {
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(write_file("mcif_test_twoloops.mcif",
+                               std::string(Header) +
+                                   "loop_\n_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n"
+                                   "_space_group_symop.magn_operation_mxmymz\n1 x,y,z,-1 -mx,-my,-mz\n"
+                                   "2 -x,-y,-z,-1 -mx,-my,-mz\n\n"
+                                   "loop_\n_space_group_symop_magn_operation.id\n"
+                                   "_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n\n"),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(g.multiplicity, 2);
+  EXPECT_EQ(g.group_type, 3);
+  EXPECT_EQ(g.mag_ops(1).phase, 1.0f);
+  EXPECT_EQ(g.mag_ops(2).phase, -1.0f);
+}
+
+// Single values as the line gives them: yes counts only in quotes, a
+// quoted parent name loses its quotes, an unquoted one is kept whole; the
+// first word of a line is a tag in any case and after blanks, an indented
+// "#" line is no item; header lines of a loop are compared as written, so a
+// U column in lower case is no column.  B = 8 pi^2 U.
+TEST(ReadMagneticCif, SingleValuesAndHeaderLinesAsWritten) {
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                          "1 x,y,z,+1\n\n";
+  struct Setting {
+    const char* value;
+    bool standard;
+  };
+  for (const Setting& s : {Setting{"yes", false}, Setting{"'yes'", true}, Setting{"\"YES\"", true},
+                           Setting{"'no'", false}}) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_setting.mcif", std::string(Header) +
+                                                               "_magnetic_space_group.standard_setting " + s.value +
+                                                               "\n" + ops),
+                      cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(g.standard_setting, s.standard) << s.value;
+  }
+  struct Parent {
+    const char* value;
+    const char* symbol;
+  };
+  for (const Parent& p : {Parent{"'Pnma'", "Pnma"}, Parent{"Pnma", "Pnma"}, Parent{"\"P 42/m n m\"", "P 42/m n m"}}) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_parent.mcif",
+                                 std::string(Header) + "_parent_space_group.name_H-M " + p.value + "\n" + ops),
+                      cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(std::string(trimmed(g.parent_symbol)), p.symbol) << p.value;
+  }
+
+  // Capital and indented tags; an indented "#" line is no item.
+  {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_indent.mcif",
+                                 "data_t\n   _CELL_LENGTH_A 4.0\n_cell_length_b 5.0\n  # _cell_length_b 9.0\n"
+                                 "_Cell_Length_C 6.0\n" + ops),
+                      cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(cell.cell_len(1), 4.0f);
+    EXPECT_EQ(cell.cell_len(2), 5.0f);
+    EXPECT_EQ(cell.cell_len(3), 6.0f);
+  }
+  // b, c and the angles without a: the cell as passed in.
+  {
+    Cell_Type cell;
+    cell.cell_len = Vec3f{{7.0f, 8.0f, 9.0f}};
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_noa.mcif", "data_t\n_cell_length_b 5\n_cell_length_c 5\n" + ops), cell,
+                      g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_FALSE(g.cell_read);
+    EXPECT_EQ(cell.cell_len(2), 8.0f);
+  }
+  // U = 0.01: B = 0.7895683 under the column as written, 0 when the tag
+  // is in lower case.
+  struct U_Case {
+    const char* tag;
+    float biso;
+  };
+  for (const U_Case& u : {U_Case{"_atom_site_U_iso_or_equiv", 0.7895683f}, U_Case{"_atom_site_u_iso_or_equiv", 0.0f}}) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_ucol.mcif", std::string(Header) + ops +
+                                                            "loop_\n_atom_site_label\n_atom_site_fract_x\n"
+                                                            "_atom_site_fract_y\n_atom_site_fract_z\n" +
+                                                            u.tag + "\nCo1 0.1 0.2 0.3 0.01\n"),
+                      cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    ASSERT_EQ(atoms.natoms, 1);
+    EXPECT_NEAR(atoms.atom(1).biso, u.biso, 1e-6) << u.tag;
   }
 }
 

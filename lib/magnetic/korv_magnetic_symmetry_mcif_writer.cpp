@@ -64,6 +64,14 @@ std::string rtrim(std::string s) {
   return s;
 }
 
+// An operator text of three comma-separated parts without blanks and
+// without the letters it must not hold.
+bool sound_text(std::string_view text, std::string_view not_letters) {
+  return !text.empty() && std::count(text.begin(), text.end(), ',') == 2 &&
+         text.find_first_of(" \t") == std::string_view::npos &&
+         text.find_first_of(not_letters) == std::string_view::npos;
+}
+
 void write_cell(int unit, const Cell_Type& c) {
   static const char* const Tags[6] = {"_cell_length_a    ", "_cell_length_b    ", "_cell_length_c    ",
                                       "_cell_angle_alpha ", "_cell_angle_beta  ", "_cell_angle_gamma "};
@@ -218,10 +226,22 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
         b = to = label.size();
       }
       if (b == std::string::npos) continue;
-      std::string rest(trimmed(adjustl(info.substr(b + 1))));
-      if (rest.size() >= 2 && (rest[0] == '\'' || rest[0] == '"') && rest.back() == rest[0])
+      const std::string raw(trimmed(adjustl(info.substr(b + 1))));
+      std::string rest = raw;
+      bool rest_quoted = false;
+      if (rest.size() >= 2 && (rest[0] == '\'' || rest[0] == '"') && rest.back() == rest[0]) {
         rest = rest.substr(1, rest.size() - 2);
-      rows.push_back(cif_value(info.substr(from, to - from)) + "  " + cif_value(rest));
+        rest_quoted = rest.find(std::string(1, raw[0]) + " ") == std::string::npos;
+      }
+      const std::string label_part = info.substr(from, to - from);
+      // The row as the atom holds it when it reads as the label and the
+      // constraint; else the two values, quoted where they need it.
+      const bool label_sound = from == 1 || cif_value(label_part) == label_part;
+      const bool rest_sound = rest_quoted || cif_value(rest) == rest;
+      if (label_sound && rest_sound)
+        rows.push_back(info);
+      else
+        rows.push_back(cif_value(label_part) + "  " + cif_value(rest));
     }
     put(unit, "");
     if (!rows.empty()) {
@@ -242,12 +262,17 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
     put(unit, "_space_group_symop_magn_operation.mxmymz");
     for (int i = 1; i <= m; ++i) {
       const long s = std::lround(g.mag_ops(i).phase);
-      // Both texts from the matrices: the stored symbols may hold blanks
-      // (one CIF value each), carry the time inversion or be in u,v,w form.
-      std::string t = blank_text(40);
-      get_symsymbi(g.ops(i).Rotation, g.ops(i).Translation, t);
-      const std::string xyz(trimmed(t));
-      const std::string mxyz = magnetic_detail::moment_text(g.mag_ops(i).rotation);
+      // The stored texts, unless one would not read back: a blank splits
+      // the row, a fourth part adds a time inversion, and a u,v,w text is
+      // no mx,my,mz form; such a text is written from the matrix.
+      std::string xyz(trimmed(adjustl(g.op_symbols(i))));
+      if (!sound_text(xyz, "muvw")) {
+        std::string t = blank_text(40);
+        get_symsymbi(g.ops(i).Rotation, g.ops(i).Translation, t);
+        xyz = std::string(trimmed(t));
+      }
+      std::string mxyz(trimmed(adjustl(g.mag_op_symbols(i))));
+      if (!g.mcif_symbols || !sound_text(mxyz, "uvw")) mxyz = magnetic_detail::moment_text(g.mag_ops(i).rotation);
       char b[16];
       std::snprintf(b, sizeof b, "%3d", i);
       put(unit, std::string(b) + " " + xyz + "," + (s < 0 ? "-" : "+") + std::to_string(std::labs(s)) + " " + mxyz);

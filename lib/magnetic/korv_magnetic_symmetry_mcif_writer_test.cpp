@@ -168,8 +168,9 @@ TEST(WriteMagneticCif, ReadBackGivesTheSameGroupAtomsAndMoments) {
     }
     EXPECT_EQ(a.moment > 1.0f, e.moment > 1.0f);
   }
-  // The reader keeps the constraint row as the file gives it.
-  EXPECT_EQ(std::string(trimmed(atoms.atom(1).info)), "Mn_long_01  0,0,mz");
+  // The constraint row is written as the atom holds it, and the reader
+  // keeps it as the file gives it.
+  EXPECT_EQ(std::string(trimmed(atoms.atom(1).info)), "Mn_long_01 0,0,mz");
 }
 
 TEST(WriteMagneticCif, LayoutOfTheBlock) {
@@ -300,6 +301,35 @@ TEST(WriteMagneticCif, OperatorTextsComeFromTheMatrices) {
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_EQ(g.multiplicity, 16);
   EXPECT_EQ(magnetic_op_phase_set(g), want);
+}
+
+// Sound operator texts are written as the group holds them: "+x,y,z" and
+// "+mx,my,mz" for the identity stay as they are (the matrices would give
+// x,y,z and mx,my,mz), and the file reads back to the database group.  An
+// irrep with 3 modes writes them in (i4) after its action.
+TEST(WriteMagneticCif, StoredOperatorTextsAndModesAsTheGroupHoldsThem) {
+  MnF2 s = mnf2();
+  const std::set<Magnetic_Op_Phase_Key> want = magnetic_op_phase_set(s.g);
+  ASSERT_EQ(std::string(trimmed(s.g.op_symbols(1))), "x,y,z");
+  set_text(s.g.op_symbols(1), "+x,y,z");
+  set_text(s.g.mag_op_symbols(1), "+mx,my,mz");
+  s.g.irrep_modes_number(2) = 3;
+  ASSERT_EQ(io::open_unit(36, "mcif_writer_test_stored.mcif", {io::FileStatus::Replace, io::FileAction::Write}), 0);
+  Write_Magnetic_CIF(36, s.cell, s.g, s.atoms);
+  io::close_unit(36);
+  const std::vector<std::string> v = read_lines("mcif_writer_test_stored.mcif");
+  EXPECT_TRUE(has_line(v, "  1 +x,y,z,+1 +mx,my,mz"));
+  EXPECT_TRUE(has_line(v, "_irrep_modes_number"));
+  EXPECT_TRUE(has_line(v, "mGM5-     2   2   (a)  primary   3"));
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF("mcif_writer_test_stored.mcif", cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(g.multiplicity, 16);
+  EXPECT_EQ(magnetic_op_phase_set(g), want);
+  ASSERT_EQ(g.irrep_count, 2);
+  EXPECT_EQ(g.irrep_modes_number(2), 3);
 }
 
 // A label with a blank ('Mn 1' of the DDLm fixture) stays whole in the
