@@ -193,4 +193,28 @@ TEST_F(CurvidexBitmap, CommandFileFormShowsItsFailures) {
   EXPECT_FALSE(fs::exists(scratch.path / "run.BMP"));
 }
 
+// The file is opened as a test before the picture is drawn: a name in an
+// existing folder that cannot be opened (a name longer than a file name
+// may be) gives the opening box in both forms, not the saving one.
+TEST_F(CurvidexBitmap, NameThatCannotBeOpenedIsReportedBeforeDrawing) {
+  korv::test::Scratch_Dir scratch("curvidex bitmap open");
+  curvidex_params p = small_state();
+  put_pattern(p, 1, {0.0f, 1.0f}, {0.0f, 1.0f});
+  Plot_Settings_Type s;
+  dessin(p, s, Plot_Canvas{});
+  std::vector<std::string> boxes;
+  std::string answer;
+  Export_Hooks h;
+  h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+  h.save_name = [&](const std::string&, const std::string&, const std::string&, const std::string&) { return answer; };
+  const std::string stem = std::string(300, 'r');
+  p.state.files.current_file_name = (scratch.path / (stem + ".dat")).string();
+  EXPECT_EQ(create_bmp_file(p, s, "CMD", h), "");
+  EXPECT_EQ(boxes, (std::vector<std::string>{"! Error opening the " + (scratch.path / (stem + ".BMP")).string() + " file !"}));
+  answer = (scratch.path / (stem + ".BMP")).string();
+  EXPECT_EQ(create_bmp_file(p, s, "", h), "");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes.back(), "! Error opening the " + stem + ".BMP file !");
+}
+
 }  // namespace curvidex_bitmap_test
