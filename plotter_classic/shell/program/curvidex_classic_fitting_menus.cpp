@@ -418,19 +418,26 @@ Search_Windows search_windows() {
 // The peaks of an earlier search are no longer the fit's from here on.
 bool automatic_search_command(curvidex_params& p, bool background) {
   Peak_Search_Settings& s = kept().search;
-  kept().fit.auto_peaks_found = false;
+  // A peak search's list is the search's from its start; cancelled or
+  // failed, it is none.
+  bool& found = kept().fit.auto_peaks_found;
+  found = !background;
   // The thresholds' dialogs keep their answers in the settings and the
   // dialogs' state.
   Plot_Settings_Type& set = session().settings;
   background ? dialog_box_background_threshold(p, set) : dialog_box_peak_thresholds(p, set);
-  if (p.dialogs.dialog_accepted != 1) return false;
+  if (p.dialogs.dialog_accepted != 1) {
+    found = false;
+    return false;
+  }
   s.peak_threshold = set.peak_threshold, s.shoulder_threshold = set.shoulder_threshold;
   s.background_threshold = set.background_threshold;
   if (!background) s.doublet_search = std::clamp(p.dialogs.doublet_mode, 1, 5);
   s.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
   search_window(p);
   Peak_Search_Result r;
-  if (!automatic_search(p, s, background, r, program_sinks(p), search_folder(), search_windows())) {
+  if (!automatic_search(p, s, background, r, program_sinks(p), search_folder(), search_windows(), found)) {
+    found = false;
     if (r.no_peak) close_peaks_window(p);
     return false;
   }
@@ -756,7 +763,9 @@ void background_search_now(curvidex_params& p) {
   search_window(p);
   Peak_Search_Result r;
   kept().search.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
-  if (!automatic_search(p, kept().search, true, r, program_sinks(p), search_folder(), search_windows())) return;
+  if (!automatic_search(p, kept().search, true, r, program_sinks(p), search_folder(), search_windows(),
+                        kept().fit.auto_peaks_found))
+    return;
   p.arith.auto_background = true;
   if (p.state.selection.nb_patterns == 2) program_redraw(p);
   modification_menus(p);

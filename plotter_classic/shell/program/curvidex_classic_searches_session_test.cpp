@@ -159,6 +159,35 @@ TEST_F(CurvidexSearches, EachSearchReplacesTheLastList) {
   EXPECT_FALSE(shown(1, "background"));
 }
 
+// On a flat pattern every slope is the same: no background point passes
+// the flatness test, and the search says so under the title of the search
+// the user asked for.  The point-picking mode is no peak search: "Data -
+// background" after it searches for the background points alone.
+TEST_F(CurvidexSearches, TooFewBackgroundPointsTitledByTheSearchAsked) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += std::to_string(20.0 + 0.05 * i) + " 100.0\n";
+  korv::test::write_file((job() / "flat.xy").string(), text);
+  struct Case {
+    const char* commands;
+    const char* title;
+  };
+  const Case cases[] = {
+      {peaks, "Curvidex message: Peak search procedure:"},
+      {background, "Curvidex message: Background points search procedure"},
+      {"menu 408\nmenu 622\n", "Curvidex message: Background points search procedure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    ASSERT_EQ(curvidex(std::string(c.commands) + quit, "flat.xy 1"), 0) << out();
+    const std::string l = log();
+    const size_t box = l.find("text=\"! Not enough data points to determine correctly background points !");
+    ASSERT_NE(box, std::string::npos) << l;
+    const size_t title = l.rfind(" title=\"", box);
+    ASSERT_NE(title, std::string::npos) << l;
+    EXPECT_EQ(l.substr(title, box - title), " title=\"" + std::string(c.title) + "\" ") << l.substr(title, 200);
+  }
+}
+
 // The peak search is offered with exactly one pattern loaded: a search's
 // list drawn after the pattern (its peaks or its background points) is a
 // second one, and the item stays greyed until Cancel display of the points
