@@ -387,15 +387,14 @@ std::filesystem::path search_folder() {
   return here.empty() ? std::filesystem::path(".") : std::filesystem::path(here);
 }
 
-// The list windows of a search: its background points (the background
-// window is left as it is while a peak list is shown) and its peaks.
+// The list windows of a search: its background points (in every mode, the
+// peak search's too) and its peaks.
 Search_Windows search_windows() {
   Search_Windows w;
   w.background = [](curvidex_params& q, int m) {
     Plot_Redraw_State& pl = q.plot;
     const Array1<float>& bx = q.arith.background_X;
     const Array1<float>& by = q.arith.background_Y;
-    if (q.state.modes.peak_list_active) return;
     pl.background_x.assign(static_cast<size_t>(std::max(m, 0)), 0.0f);
     pl.background_y.assign(pl.background_x.size(), 0.0f);
     for (int b = 1; b <= m && b <= bx.size() && b <= by.size(); ++b)

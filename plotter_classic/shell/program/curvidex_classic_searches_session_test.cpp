@@ -278,8 +278,9 @@ std::vector<std::string> window_text(const std::string& log, const std::string& 
 // (the two silicon lines, 1100 and 700 high on the background 100) in
 // "Automatic peaks search results:", before the count is said; the
 // background search its points (those of background.xy, all on the flat
-// 100) in "Background points:".  Rows: blanks, the number in 3, then each
-// value after two blanks in 12 with 5 decimals.
+// 100) in "Background points:", and so does the peak search, before its
+// peaks' window.  Rows: blanks, the number in 3, then each value after two
+// blanks in 12 with 5 decimals.
 TEST_F(CurvidexSearches, ASearchListsItsResultsInItsWindow) {
   struct Case {
     const char* actions;
@@ -289,7 +290,8 @@ TEST_F(CurvidexSearches, ASearchListsItsResultsInItsWindow) {
   };
   for (const Case& c : {Case{peaks, "Automatic peaks search results:",
                              "! peak    peak_position   peak_intensity   background", 3},
-                        Case{background, "Background points:", "!         background_position   background_value", 2}}) {
+                        Case{background, "Background points:", "!         background_position   background_value", 2},
+                        Case{peaks, "Background points:", "!         background_position   background_value", 2}}) {
     SCOPED_TRACE(c.title);
     ASSERT_EQ(curvidex(std::string(c.actions) + quit, "si.xy 1"), 0) << out();
     const std::string l = log();
@@ -320,6 +322,9 @@ TEST_F(CurvidexSearches, ASearchListsItsResultsInItsWindow) {
       }
       EXPECT_LT(l.find(" \"" + std::string(c.title) + "\" at "), l.find("peaks have been found"));
     } else {
+      if (c.actions == peaks) {
+        EXPECT_LT(l.find(" \"Background points:\" at "), l.find(" \"Automatic peaks search results:\" at ")) << l;
+      }
       const auto file = columns("background.xy", 3, 2);
       ASSERT_EQ(rows.size(), file.size());
       for (size_t k = 0; k < rows.size(); ++k) {
@@ -343,9 +348,11 @@ TEST_F(CurvidexSearches, ASearchWithoutPeaksLeavesNoPeaksBehind) {
   const std::string l = log();
   const size_t none = l.find("text=\" ! No peak detected !\"");
   ASSERT_NE(none, std::string::npos) << l;
-  const size_t open = l.find("open child 2 \"Automatic peaks search results:\"");
+  const size_t open = l.find(" \"Automatic peaks search results:\" at ");
   ASSERT_LT(open, none) << l;
-  const size_t closed = l.find("close child 2", none);
+  const size_t child = l.rfind("open child ", open);
+  ASSERT_NE(child, std::string::npos) << l;
+  const size_t closed = l.find("close child " + l.substr(child + 11, open - child - 11) + "\n", none);
   const size_t fit = l.find("<< menu 612", none);
   ASSERT_NE(fit, std::string::npos) << l;
   EXPECT_LT(closed, fit) << l;
