@@ -47,6 +47,7 @@ void Clear_Profile_Record(Profile_Info_Type& p) {
   p.excl_max = korv::Array1<float>(refine::PRF_Max_Excluded);
   p.nvk = {};
   p.kvec = {};
+  p.kvec_lines.clear();
   p.refl_code = {};
   p.refl_kvec = {};
   p.refl_phase = {};

@@ -16,7 +16,7 @@ namespace curvidex_classic {
 
 int recherche_du_bruit_de_fond(curvidex_params& p, const Array1<float>& xdom, const Array1<float>& ydom, int n,
                                const Array1<float>& d1, int nc, int m, float background_threshold,
-                               const Report_Sinks& out) {
+                               bool auto_peaks_found, const Report_Sinks& out) {
   float dmax = -1.0e30f;
   for (int i = 2; i <= nc - 1; ++i) dmax = std::max(dmax, std::fabs(d1(i - 1) - d1(i + 1)));
   const float t = dmax * background_threshold;
@@ -50,8 +50,8 @@ int recherche_du_bruit_de_fond(curvidex_params& p, const Array1<float>& xdom, co
     }
   }
   if (found < 2 && out.box)
-    out.box(std::string("Curvidex message: ") + (p.state.modes.peak_list_active ? "Peak search procedure:"
-                                                                                : "Background points search procedure"),
+    out.box(std::string("Curvidex message: ") +
+                (auto_peaks_found ? "Peak search procedure:" : "Background points search procedure"),
             "! Not enough data points to determine correctly background points !\n"
             "   ==> Increase number of data points or change the background threshold");
   p.state.modes.nb_background_points = found;
@@ -176,7 +176,8 @@ bool write_search_file(const std::filesystem::path& path, const std::string& tex
 }  // namespace
 
 bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool background_mode, Peak_Search_Result& r,
-                      const Report_Sinks& out, const std::filesystem::path& folder, const Search_Windows& windows) {
+                      const Report_Sinks& out, const std::filesystem::path& folder, const Search_Windows& windows,
+                      bool auto_peaks_found) {
   r = Peak_Search_Result{};
   const bool prf = p.state.kind.prf_file;
   const int k = prf ? 3 : current_pattern(p);
@@ -193,7 +194,7 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
   const int m0 = static_cast<int>(std::sqrt(static_cast<float>(n)));
   if (n < 4) {
     recherche_du_bruit_de_fond(p, Array1<float>(1, 0.0f), Array1<float>(1, 0.0f), 1, Array1<float>(1, 0.0f), 0, 0,
-                               s.background_threshold, out);
+                               s.background_threshold, auto_peaks_found, out);
     return false;
   }
   Array1<float> xdom(n), ydom(n);
@@ -248,7 +249,8 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
   derivee_seconde(xf, yf, nf, y2f);
   derivee_premiere(xf, yf, nc, d1, y2f);
   smoothing_proc(d1, nc, s.smoothing_iterations);
-  const int m = recherche_du_bruit_de_fond(p, xdom, ydom, n, d1, nc, m0, s.background_threshold, out);
+  const int m =
+      recherche_du_bruit_de_fond(p, xdom, ydom, n, d1, nc, m0, s.background_threshold, auto_peaks_found, out);
   const Array1<float>& bx = p.arith.background_X;
   const Array1<float>& by = p.arith.background_Y;
   if (m < 2) return false;

@@ -46,10 +46,11 @@ struct Search_Windows {
 // derivative d1(1..nc) of the fine grid: one candidate per interval of equal
 // X width (m of them), accepted where the slope is flat within
 // background_threshold of its largest change.  The points go to
-// arith.background_X/Y; returns their number (with a message below 2).
+// arith.background_X/Y; returns their number (with a message below 2, titled
+// for the peak search while auto_peaks_found is set).
 int recherche_du_bruit_de_fond(curvidex_params& p, const Array1<float>& xdom, const Array1<float>& ydom, int n,
                                const Array1<float>& d1, int nc, int m, float background_threshold,
-                               const Report_Sinks& out = {});
+                               bool auto_peaks_found, const Report_Sinks& out = {});
 
 // Peaks and shoulders of the fine grid (x, y)(1..nc) from its smoothed first
 // and second derivatives d1, d2 and the m background points (the kernel's
@@ -76,8 +77,10 @@ void search_doublets(int doublet_search, Peak_Search_Result& r);
 // "background.xy" once the background points are found, "peak.aps" when
 // peaks are kept (an earlier one stays when none is).  A file that cannot
 // be opened or written is reported in a box and ends the search.
+// auto_peaks_found: the caller's flag that the peak list is the automatic
+// search's (set by the peak searches before they start).
 bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool background_mode, Peak_Search_Result& r,
                       const Report_Sinks& out = {}, const std::filesystem::path& folder = {},
-                      const Search_Windows& windows = {});
+                      const Search_Windows& windows = {}, bool auto_peaks_found = false);
 
 }  // namespace curvidex_classic

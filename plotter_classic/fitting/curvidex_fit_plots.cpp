@@ -58,14 +58,16 @@ int final_plot(curvidex_params& p, const Fit_Points& pts, int npeaks, const std:
   const bool file = files_or_none != nullptr;
   const Fit_Plot_Files files = file ? *files_or_none : Fit_Plot_Files{};
   const int capacity = p.store.nombre_de_points.size();
+  // The plot's Y limits, widened to the observed points, place the
+  // difference and the markers below the curves.
   View_State& v = p.state.view;
   std::vector<std::pair<float, float>> xy;
   for (int i = 1; i <= pts.n; ++i) {
     xy.emplace_back(pts.x(i), pts.y(i));
-    v.fit_plot_y_min = std::min(v.fit_plot_y_min, pts.y(i));
-    v.fit_plot_y_max = std::max(v.fit_plot_y_max, pts.y(i));
+    v.view_y_min = std::min(v.view_y_min, pts.y(i));
+    v.view_y_max = std::max(v.view_y_max, pts.y(i));
   }
-  const float range = v.fit_plot_y_max - v.fit_plot_y_min;
+  const float range = v.view_y_max - v.view_y_min;
   int n = 1;
   curve(p, 1, "Yobs", xy, files.current_dir + "cvx_fit.dom", files.title, {}, {rgb(255, 0, 0), 4, 1.5f, 0, 0}, false,
         file);
@@ -82,7 +84,7 @@ int final_plot(curvidex_params& p, const Fit_Points& pts, int npeaks, const std:
     ++n;
     xy.clear();
     for (int i = 1; i <= pts.n; ++i)
-      xy.emplace_back(pts.x(i), pts.y(i) - pts.yc(i) + v.fit_plot_y_min - 0.2f * range);
+      xy.emplace_back(pts.x(i), pts.y(i) - pts.yc(i) + v.view_y_min - 0.2f * range);
     curve(p, n, "Yobs-Ycalc", xy, files.data_dir + "obs_calc.xy", files.title, {"! Yobs - Ycalc "},
           {rgb(0, 0, 255), 1, 0.0f, 1, 0}, false, file);
   }
@@ -90,7 +92,7 @@ int final_plot(curvidex_params& p, const Fit_Points& pts, int npeaks, const std:
     ++n;
     xy.clear();
     for (const float x : positions)
-      if (lo < x && x < hi) xy.emplace_back(x, v.fit_plot_y_min - 0.1f * range);
+      if (lo < x && x < hi) xy.emplace_back(x, v.view_y_min - 0.1f * range);
     curve(p, n, "peaks positions", xy, files.data_dir + "peaks.xy", files.title, {"! peaks position"},
           {rgb(0, 128, 0), 8, 2.5f, 0, 0}, false, file);
   }

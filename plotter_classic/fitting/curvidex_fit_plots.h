@@ -1,5 +1,6 @@
 // The result curves of a fit: observed, calculated, difference below the
-// data and the peak-position markers (and for the constant-wavelength fit
+// plot's Y limits (widened to the observed points) and the peak-position
+// markers (and for the constant-wavelength fit
 // one curve per peak) put into the pattern store from slot 1 on and
 // written as two-column files.
 #pragma once
@@ -20,8 +21,8 @@ struct Fit_Plot_Files {
 };
 
 // The constant-wavelength curves; ysub (n x npeaks) the individual peaks
-// (used with two peaks or more).  Only this fit's peak files are written;
-// others of earlier fits stay.  Returns the number of curves.
+// (used with two peaks or more; the peak_N.xy files of an earlier fit are
+// deleted first).  Returns the number of curves.
 int cwl_fit_final_plot(curvidex_params& p, const CW_Fit_Context& f, const Fit_Points& pts, const Array2<float>* ysub,
                        const Fit_Plot_Files& files);
 

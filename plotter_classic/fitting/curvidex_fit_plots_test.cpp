@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "curvidex_store.h"
+#include "korv_test_files.h"
 
 namespace curvidex_fit_plots_test {
 
@@ -138,6 +139,50 @@ TEST(CurvidexFitPlots, TheFitInProgressWithoutFiles) {
   EXPECT_EQ(tof_plot_fit_(p, t, five_points()), 4);
   EXPECT_FLOAT_EQ(p.store.X(1, 4), 12.0f);
   std::filesystem::remove_all(dir);
+}
+
+// The difference and the markers hang below the plot's own Y limits, which
+// the observed points (100..500) widen: the frame shown before the fit
+// counts. By hand, Ymin = min(lo, 100), Ymax = max(hi, 500), R = Ymax - Ymin;
+// first difference point 10 + Ymin - 0.2 R, marker Ymin - 0.1 R.
+TEST(CurvidexFitPlots, DifferenceAndMarkersBelowThePlotsYLimits) {
+  struct Case {
+    float lo, hi;         // the frame's Y limits before the fit
+    float ymin, ymax;     // after it
+    float diff, marker;
+  };
+  const Case cases[] = {
+      {0.0f, 1000.0f, 0.0f, 1000.0f, -190.0f, -100.0f},  // a frame wider than the fitted points
+      {200.0f, 300.0f, 100.0f, 500.0f, 30.0f, 60.0f},    // a narrower one, widened both ways
+      {50.0f, 300.0f, 50.0f, 500.0f, -30.0f, 5.0f},      // widened upwards only
+  };
+  const korv::test::Scratch_Dir dir("curvidex fit plots");
+  const std::string d = dir.path.string() + "/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lo);
+    curvidex_params p = store_of(10);
+    p.state.view.view_y_min = c.lo, p.state.view.view_y_max = c.hi;
+    Array2<float> ysub(5, 2, 7.0f);
+    ASSERT_EQ(cwl_fit_final_plot(p, two_peaks(), five_points(), &ysub, {d, d, "FAP.XRA"}), 5);
+    EXPECT_FLOAT_EQ(p.state.view.view_y_min, c.ymin);
+    EXPECT_FLOAT_EQ(p.state.view.view_y_max, c.ymax);
+    EXPECT_FLOAT_EQ(p.store.Y(1, 4), c.diff);
+    EXPECT_FLOAT_EQ(p.store.Y(1, 5), c.marker);
+    const auto diff = korv::test::read_lines(d + "obs_calc.xy");
+    ASSERT_EQ(diff.size(), 7u);
+    EXPECT_FLOAT_EQ(std::stof(diff[2].substr(14)), c.diff);
+    // The time-of-flight curves and those of a fit in progress alike.
+    curvidex_params t = store_of(6);
+    t.state.view.view_y_min = c.lo, t.state.view.view_y_max = c.hi;
+    ASSERT_EQ(tof_fit_final_plot(t, one_tof_peak(), five_points(), {d, d, "nac.gsa"}), 4);
+    EXPECT_FLOAT_EQ(t.store.Y(1, 3), c.diff);
+    EXPECT_FLOAT_EQ(t.store.Y(1, 4), c.marker);
+    curvidex_params q = store_of(10);
+    q.state.view.view_y_min = c.lo, q.state.view.view_y_max = c.hi;
+    ASSERT_EQ(plot_fit_(q, two_peaks(), five_points()), 4);
+    EXPECT_FLOAT_EQ(q.store.Y(1, 3), c.diff);
+    EXPECT_FLOAT_EQ(q.store.Y(1, 4), c.marker);
+  }
 }
 
 }  // namespace curvidex_fit_plots_test

@@ -1,6 +1,7 @@
 #include "curvidex_bitmap.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "curvidex_dessin.h"
 #include "korv_gui.h"
@@ -8,6 +9,23 @@
 namespace curvidex_classic {
 
 namespace gui = korv::gui;
+
+namespace {
+
+bool opens_for_writing(const std::string& path) {
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path, ec);
+  if (std::filesystem::is_directory(path, ec)) return false;
+  bool opened = false;
+  {
+    std::ofstream probe(path, std::ios::binary | std::ios::app);
+    opened = static_cast<bool>(probe);
+  }
+  if (opened && !existed) std::filesystem::remove(path, ec);
+  return opened;
+}
+
+}  // namespace
 
 void bmp_picture_size(const Plot_Settings_Type& s, int& width, int& height) {
   // The single-precision fractions divided in double: 0.7 / 0.8 gives 895.
@@ -27,12 +45,9 @@ std::string create_bmp_file(curvidex_params& p, const Plot_Settings_Type& s, con
                                    ".BMP", p.state.files.bmp_file_name);
     if (path.empty()) return {};
   }
-  // A name that cannot be a file (its folder missing, or a folder of that
-  // name) is reported before anything is drawn; nothing is created here.
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, ec) ||
-      std::filesystem::is_directory(path, ec)) {
+  // The file is opened for writing as a test before anything is drawn; a
+  // file the test created is removed again (the save writes it whole).
+  if (!opens_for_writing(path)) {
     p.state.command.write_failure = "cannot write " + path;
     // A command file's name is the whole path it was given.
     if (hooks.box)

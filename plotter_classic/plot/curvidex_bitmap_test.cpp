@@ -48,6 +48,14 @@ uint32_t u32(const std::vector<unsigned char>& b, size_t at) {
 }
 uint16_t u16(const std::vector<unsigned char>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
+// A plot of one straight line, drawn with the default settings.
+curvidex_params drawn_line() {
+  curvidex_params p = small_state();
+  put_pattern(p, 1, {0.0f, 1.0f}, {0.0f, 1.0f});
+  dessin(p, Plot_Settings_Type{}, Plot_Canvas{});
+  return p;
+}
+
 TEST_F(CurvidexBitmap, HeadersAndPixelsOfThePicture) {
   curvidex_params p = small_state();
   Plot_Settings_Type s;
@@ -100,10 +108,8 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
   };
   // 1024 x 0.7 / 0.8 = 895.99..., 1024 x 0.9 / 0.6 = 1535.99... in single precision.
   const Size_Case sizes[] = {{0.8f, 0.8f, 1024}, {0.7f, 0.8f, 895}, {0.9f, 0.6f, 1535}};
-  curvidex_params p = small_state();
-  put_pattern(p, 1, {0.0f, 1.0f}, {0.0f, 1.0f});
+  curvidex_params p = drawn_line();
   Plot_Settings_Type s;
-  dessin(p, s, Plot_Canvas{});
   std::vector<std::string> boxes;
   int launched = 0;
   std::string answer;
@@ -171,10 +177,8 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
 // name it could not open given whole.
 TEST_F(CurvidexBitmap, CommandFileFormShowsItsFailures) {
   korv::test::Scratch_Dir scratch("curvidex bitmap cmd");
-  curvidex_params p = small_state();
-  put_pattern(p, 1, {0.0f, 1.0f}, {0.0f, 1.0f});
+  curvidex_params p = drawn_line();
   Plot_Settings_Type s;
-  dessin(p, s, Plot_Canvas{});
   std::vector<std::string> boxes;
   Export_Hooks h;
   h.box = [&](const std::string& title, const std::string& t) { boxes.push_back(title + "|" + t); };
@@ -191,6 +195,28 @@ TEST_F(CurvidexBitmap, CommandFileFormShowsItsFailures) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes.back(), "Curvidex message:|! Unable to save as Bitmap file !");
   EXPECT_FALSE(fs::exists(scratch.path / "run.BMP"));
+}
+
+// The file is opened as a test before the picture is drawn: a name in an
+// existing folder that cannot be opened (a name longer than a file name
+// may be) gives the opening box in both forms, not the saving one.
+TEST_F(CurvidexBitmap, NameThatCannotBeOpenedIsReportedBeforeDrawing) {
+  korv::test::Scratch_Dir scratch("curvidex bitmap open");
+  curvidex_params p = drawn_line();
+  Plot_Settings_Type s;
+  std::vector<std::string> boxes;
+  std::string answer;
+  Export_Hooks h;
+  h.box = [&](const std::string&, const std::string& t) { boxes.push_back(t); };
+  h.save_name = [&](const std::string&, const std::string&, const std::string&, const std::string&) { return answer; };
+  const std::string stem = std::string(300, 'r');
+  p.state.files.current_file_name = (scratch.path / (stem + ".dat")).string();
+  EXPECT_EQ(create_bmp_file(p, s, "CMD", h), "");
+  EXPECT_EQ(boxes, (std::vector<std::string>{"! Error opening the " + (scratch.path / (stem + ".BMP")).string() + " file !"}));
+  answer = (scratch.path / (stem + ".BMP")).string();
+  EXPECT_EQ(create_bmp_file(p, s, "", h), "");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes.back(), "! Error opening the " + stem + ".BMP file !");
 }
 
 }  // namespace curvidex_bitmap_test

@@ -32,7 +32,7 @@ void remove_peaks_proc(curvidex_params& p, const Plot_Settings_Type& s, const Pl
                        const korv::gui::MouseEvent& e, const Peak_Mode_Hooks& hooks);
 
 // The list windows with the first n points of their list: the background
-// window rebuilt (not while a peak list is shown); the peak list and the
+// window rebuilt; the peak list and the
 // selection appended to the one results window.
 void write_background_window(curvidex_params& p, int n);
 void write_selected_points_window(curvidex_params& p, int n);

@@ -166,12 +166,15 @@ bool fill_powder(curvidex_params& p, const korv::Diffraction_Pattern& pat, const
   for (int c = 1; c <= 3; ++c) st.nombre_de_points(c) = npts;
   st.nombre_de_points(4) = nref;
   // Propagation vectors and excluded regions.
+  // Each vector's text: the first 30 characters of its line, in brackets.
   const int nph = std::min(prf.nphases, st.vecteur_k.rows());
-  for (int ph = 1; ph <= nph && ph <= prf.nvk.size(); ++ph)
-    for (int j = 1; j <= prf.nvk(ph) && j <= st.vecteur_k.cols(); ++j) {
-      std::string t = "[";
-      for (int c = 1; c <= 3; ++c) t += curvidex_classic::fmt("(f10.5)", prf.kvec(c, j, ph));
-      st.vecteur_k(ph, j) = t + "]";
+  size_t line = 0;
+  for (int ph = 1; ph <= prf.nphases && ph <= prf.nvk.size(); ++ph)
+    for (int j = 1; j <= prf.nvk(ph); ++j, ++line) {
+      if (ph > nph || j > st.vecteur_k.cols() || line >= prf.kvec_lines.size()) continue;
+      std::string t = prf.kvec_lines[line].substr(0, 30);
+      t.resize(30, ' ');
+      st.vecteur_k(ph, j) = "[" + t + "]";
     }
   const int nex = std::min(prf.n_excl, st.angle_min_zone_exclue.size());
   for (int e = 1; e <= nex; ++e) {
@@ -1111,6 +1114,7 @@ void lecture_fichier_prf(curvidex_params& p, const Plot_Settings_Type& s, const 
     refine::PRF_Read_Options how;
     how.shift_x = false;
     how.seven_values = true;
+    how.kvec_lines_as_text = true;
     const bool sx = starts_with(line2, " Sinthet/lamb");
     const bool pdf = starts_with(line2, "# R");
     const char* layout_text = starts_with(line2, "3111") ? "(IPL2 = 1)" : sx ? "(crystal DATA)" : "(IPL2=+/- 3)";

@@ -169,6 +169,24 @@ TEST_F(Profiles, DifferenceAndTickRowsByHand) {
   EXPECT_NEAR(S.st().Y(2, 4), 17.8f, 1e-4);
 }
 
+// A propagation vector is the text of its line: its first 30 characters in
+// brackets, whatever they hold (a line that is not three reals included).
+TEST_F(Profiles, PropagationVectorsAsTheirLinesGiveThem) {
+  const struct {
+    std::string line, text;
+  } cases[] = {{"   0.50000   0.00000   0.00000", "[   0.50000   0.00000   0.00000]"},
+               {"  0.333333  0.000000  0.500000  (k2 of the cell)", "[  0.333333  0.000000  0.500000]"},
+               {"1/2 0 0", "[1/2 0 0                       ]"}};
+  for (const auto& c : cases) {
+    put("k.prf", layout3(line2(2, 3, 1.54056f, 1.54056f, 0.0f, 0.0f, 0.0f, 0), "1 1 0 1 0", {c.line}, 3, 20.0f,
+                         {reflection(20.5f, 0, 1, 0, 0), reflection(21.0f, -10, 1, 1, 0)}));
+    Session S;
+    ASSERT_TRUE(S.open("k.prf")) << c.line << (S.boxes.empty() ? "" : S.boxes.front());
+    EXPECT_EQ(S.st().vecteur_k(2, 1), c.text);
+    EXPECT_EQ(S.st().nombre_de_points(4), 2);
+  }
+}
+
 // Line 2 decides the kind of data: the space code when given, else GLB8.
 TEST_F(Profiles, SecondLineDecidesTheKindOfData) {
   struct Case {

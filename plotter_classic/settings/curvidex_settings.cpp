@@ -452,22 +452,21 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
 }  // namespace
 
 void windows_or_dos_version(curvidex_params& p, int slot) {
+  // The version text stays as the settings give it (the writer puts it
+  // back); only the count of a console program's file arguments is set.
   Pattern_Store_Type& st = p.store;
-  if (slot < 1 || slot > st.version.size()) return;
-  const std::string v = trim(st.version(slot));
-  if (!v.empty() && (v[0] == 'w' || v[0] == 'W')) {
-    st.version(slot) = "Windows version";
-    return;
-  }
+  if (slot < 1 || slot > st.version.size() || slot > st.nb_dos_arg.size()) return;
+  std::string v = lower(st.version(slot));
+  while (!v.empty() && v.back() == ' ') v.pop_back();
+  if (!v.empty() && v[0] == 'w') return;
   const size_t n = v.size();
-  if (n >= 3 && v[n - 3] == '(' && v[n - 1] == ')' && v[n - 2] >= '0' && v[n - 2] <= '9') {
-    const int args = std::min(v[n - 2] - '0', 3);
-    st.version(slot) = "DOS version (" + std::to_string(args) + ")";
-    if (slot <= st.nb_dos_arg.size()) st.nb_dos_arg(slot) = args;
-    return;
+  int args = 0;
+  if (n > 2 && v[n - 3] == '(' && v[n - 1] == ')') {
+    const char c = v[n - 2];
+    // A blank counts 0; a character that is no digit gives no argument.
+    args = c >= '0' && c <= '9' ? std::min(c - '0', 3) : 0;
   }
-  st.version(slot) = "DOS version";
-  if (slot <= st.nb_dos_arg.size()) st.nb_dos_arg(slot) = 0;
+  st.nb_dos_arg(slot) = args;
 }
 
 int cycle_colour(int k) {

@@ -139,8 +139,9 @@ Pattern_Features_Type default_plv_features(int k);
 // The 32-character line that allows repeated X values in free-format data.
 inline constexpr const char* repeated_x_marker = "curvidex: keep repeated x values";
 
-// The version rule of a user program's slot: "Windows version", "DOS
-// version (n)" with n arguments (0-3), or "DOS version".
+// The file arguments of a user program's slot from its version text, kept
+// as given: a text that begins with "w" leaves the count as it was, one
+// that ends with "(n)" gives n (at most 3), any other none.
 void windows_or_dos_version(curvidex_params& p, int slot);
 
 // Reads the sections from the lines of a settings file (each used up to 132

@@ -580,6 +580,25 @@ TEST(CurvidexSettings, SaveKeepsTheUsersLines) {
   EXPECT_TRUE(back.allow_repeated_x);
 }
 
+// A user program's version text stays as written (the settings writer puts
+// it back); its count of file arguments comes from it.
+TEST(CurvidexSettings, VersionTextsGiveTheFileArguments) {
+  const struct {
+    const char* text;
+    int before, args;
+  } cases[] = {{"Windows version", 2, 2}, {"WINDOWS", 1, 1}, {"DOS version (2)", 0, 2}, {"DOS version (7)", 0, 3},
+               {"DOS version", 2, 0},     {"x(1)", 0, 1},    {"(1)", 0, 1},             {"DOS version ( )", 2, 0},
+               {"dos version (0)  ", 2, 0}};
+  for (const auto& c : cases) {
+    curvidex_params p = store(2);
+    p.store.version(11) = c.text;
+    p.store.nb_dos_arg(11) = c.before;
+    windows_or_dos_version(p, 11);
+    EXPECT_EQ(p.store.version(11), c.text);
+    EXPECT_EQ(p.store.nb_dos_arg(11), c.args) << c.text;
+  }
+}
+
 TEST(CurvidexSettings, ProgramsViewersAndAfterRun) {
   curvidex_params p = store(2);
   const Plot_Settings_Type s = read_text(
@@ -607,7 +626,7 @@ TEST(CurvidexSettings, ProgramsViewersAndAfterRun) {
   EXPECT_EQ(p.store.version(11), "DOS version (2)");
   EXPECT_EQ(p.store.nb_dos_arg(11), 2);
   EXPECT_EQ(p.store.pravelin_progr(2), 1);
-  EXPECT_EQ(p.store.version(12), "Windows version");
+  EXPECT_EQ(p.store.version(12), "w");  // as written, a Windows program
   // The programs not named take the next slots in their order.
   EXPECT_EQ(s.pv_console_program.command, "pv2k");
   EXPECT_EQ(s.pv_console_program.program_slot, 3);

@@ -293,7 +293,7 @@ struct View_State {
   float extrema_y_max = -1.0e9f;
   float view_x_min = 1.0e9f, view_y_min = 1.0e9f, view_x_max = -1.0e9f, view_y_max = -1.0e9f;
   float saved_x_min = 1.0e9f, saved_y_min = 1.0e9f, saved_x_max = -1.0e9f, saved_y_max = -1.0e9f;
-  float fit_plot_y_min = 1.0e9f, fit_plot_y_max = -1.0e9f, fit_plot_y_offset = 0.0f;
+  float fit_plot_y_offset = 0.0f;
   float view_width = -1.0f, view_height = -1.0f;
   float view_extent_3d_x = -1.0f, view_extent_3d_y = -1.0f;
   std::array<bool, 2> x_limits_set{true, true}, y_limits_set{true, true};

@@ -205,13 +205,20 @@ void set_kvectors(Profile_Info_Type& prf, const Counts& c, int nph) {
   prf.kvec = korv::Array3<float>(3, std::max(c.vk_max, 1), nph);
 }
 
-// The propagation vectors, phase by phase: three reals of 10 columns each.
-bool read_kvectors(Prf_Lines& f, Profile_Info_Type& prf, const Counts& c, int nph) {
+// The propagation vectors, phase by phase: three reals of 10 columns each
+// (as text only, a line that is not three reals reads as zeros).
+bool read_kvectors(Prf_Lines& f, Profile_Info_Type& prf, const Counts& c, int nph, bool as_text) {
   std::string line;
+  prf.kvec_lines.clear();
   for (int p = 1; p <= nph; ++p)
     for (int v = 1; v <= c.vk[p]; ++v) {
       float a = 0, b = 0, cc = 0;
-      if (!f.get(line) || io::read_fmt(line, "(3f10.5)", a, b, cc) != io::io_ok) return false;
+      if (!f.get(line)) return false;
+      prf.kvec_lines.push_back(line);
+      if (io::read_fmt(line, "(3f10.5)", a, b, cc) != io::io_ok) {
+        if (!as_text) return false;
+        a = b = cc = 0;
+      }
       prf.kvec(1, v, p) = a;
       prf.kvec(2, v, p) = b;
       prf.kvec(3, v, p) = cc;
@@ -349,7 +356,7 @@ void read_column_layout(Prf_Lines& f, const std::string& line2, Diffraction_Patt
   prf.n_excl = nex;
 
   std::string line;
-  if (c.vk_total != 0 && !read_kvectors(f, prf, c, nph)) {
+  if (c.vk_total != 0 && !read_kvectors(f, prf, c, nph, options.kvec_lines_as_text)) {
     msg = "Error reading propagation vectors";
     return;
   }
@@ -548,7 +555,7 @@ bool read_rows(Prf_Lines& f, int n, int per, int w, std::string_view fmt, Fill f
 }
 
 void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& prf, std::string& msg,
-                       bool& failed, bool shift_x) {
+                       bool& failed, bool shift_x, bool kvec_as_text) {
   std::string line;
   float thmax = 0, thmin = 0, step = 0;
   int ivers = 0, uni = 0;
@@ -670,7 +677,7 @@ void read_fixed_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type
     prf.excl_max(e) = corr(hi);
   }
   if (c.vk_total != 0) {
-    if (!read_kvectors(f, prf, c, nph)) {
+    if (!read_kvectors(f, prf, c, nph, kvec_as_text)) {
       msg = "ERROR: reading propagation vectors";
       return;
     }
@@ -1037,7 +1044,7 @@ void Read_PRF_File(std::string_view file_name, Diffraction_Pattern& pat, Profile
   if (tag == "plvt")
     read_plv_layout(f, pat, prf, msg, failed, options.plv_variable);
   else if (tag == "3111")
-    read_fixed_layout(f, pat, prf, msg, failed, options.shift_x);
+    read_fixed_layout(f, pat, prf, msg, failed, options.shift_x, options.kvec_lines_as_text);
   else if (tag == " Sin")
     read_single_crystal(f, pat, prf, msg, failed);
   else if (tag == "# R ")

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korv_arrays.h"
 #include "korv_diffraction_patterns.h"
@@ -28,6 +29,7 @@ struct Profile_Info_Type {
   int nref = 0;
   korv::Array1<int> nvk;       // (nphases)
   korv::Array3<float> kvec;    // (3, largest nvk, nphases)
+  std::vector<std::string> kvec_lines;  // the vector lines as written, phase by phase
   korv::Array1<int> refl_code;
   korv::Array1<int> refl_kvec;
   korv::Array1<int> refl_phase;
@@ -54,6 +56,9 @@ struct Profile_Info_Type {
 struct PRF_Read_Options {
   bool shift_x = true;
   bool seven_values = false;
+  // A propagation-vector line is kept as text: only a missing line fails
+  // (its components read as 0 when they do not read).
+  bool kvec_lines_as_text = false;
   // The variable of a peak-fitting (.plv) file without a "Scattering
   // Variable:" line.
   std::string_view plv_variable = "2theta";

@@ -504,6 +504,25 @@ TEST_F(CurvidexFileMenu, SingleCrystalScansBrowsedByTheToolbar) {
   EXPECT_NE(l.substr(curve, l.find('\n', curve) - curve).find("colour=255"), std::string::npos) << l;
 }
 
+// Single-crystal scans, on the command line or by Open raw data file, are
+// drawn with the single-crystal toolbar: no pattern-moving or profile-file
+// buttons on it.
+TEST_F(CurvidexFileMenu, SingleCrystalScansDrawnWithTheirOwnToolbar) {
+  korv::test::write_file((job() / "m.py6").string(), three_py6_scans());
+  const std::pair<std::string, std::string> runs[] = {
+      {"menu 16385\nanswer yes\n", "m.py6 57"},
+      {"menu 2014\nmenu 16385\nanswer yes\n", "m.py6 57"}};
+  for (const auto& [actions, arguments] : runs) {
+    ASSERT_EQ(curvidex(actions, arguments), 0) << out();
+    const std::string l = log();
+    const size_t bar = l.rfind("\ntoolbar @0 slot 1 ");
+    ASSERT_NE(bar, std::string::npos) << l;
+    const std::string line = l.substr(bar + 1, l.find('\n', bar + 1) - bar - 1);
+    EXPECT_NE(line.find(" id=30102 "), std::string::npos) << actions << line;
+    for (const char* code : {" 2001", " 2012", " 2015", " 2017"}) EXPECT_EQ(line.find(code), std::string::npos) << code << line;
+  }
+}
+
 // Stepping between the scans of one file keeps the list of the points
 // picked (Select points): after the next scan, Write reflexions text still
 // offers its dialog for that list.

@@ -387,15 +387,14 @@ std::filesystem::path search_folder() {
   return here.empty() ? std::filesystem::path(".") : std::filesystem::path(here);
 }
 
-// The list windows of a search: its background points (the background
-// window is left as it is while a peak list is shown) and its peaks.
+// The list windows of a search: its background points (in every mode, the
+// peak search's too) and its peaks.
 Search_Windows search_windows() {
   Search_Windows w;
   w.background = [](curvidex_params& q, int m) {
     Plot_Redraw_State& pl = q.plot;
     const Array1<float>& bx = q.arith.background_X;
     const Array1<float>& by = q.arith.background_Y;
-    if (q.state.modes.peak_list_active) return;
     pl.background_x.assign(static_cast<size_t>(std::max(m, 0)), 0.0f);
     pl.background_y.assign(pl.background_x.size(), 0.0f);
     for (int b = 1; b <= m && b <= bx.size() && b <= by.size(); ++b)
@@ -418,19 +417,26 @@ Search_Windows search_windows() {
 // The peaks of an earlier search are no longer the fit's from here on.
 bool automatic_search_command(curvidex_params& p, bool background) {
   Peak_Search_Settings& s = kept().search;
-  kept().fit.auto_peaks_found = false;
+  // A peak search's list is the search's from its start; cancelled or
+  // failed, it is none.
+  bool& found = kept().fit.auto_peaks_found;
+  found = !background;
   // The thresholds' dialogs keep their answers in the settings and the
   // dialogs' state.
   Plot_Settings_Type& set = session().settings;
   background ? dialog_box_background_threshold(p, set) : dialog_box_peak_thresholds(p, set);
-  if (p.dialogs.dialog_accepted != 1) return false;
+  if (p.dialogs.dialog_accepted != 1) {
+    found = false;
+    return false;
+  }
   s.peak_threshold = set.peak_threshold, s.shoulder_threshold = set.shoulder_threshold;
   s.background_threshold = set.background_threshold;
   if (!background) s.doublet_search = std::clamp(p.dialogs.doublet_mode, 1, 5);
   s.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
   search_window(p);
   Peak_Search_Result r;
-  if (!automatic_search(p, s, background, r, program_sinks(p), search_folder(), search_windows())) {
+  if (!automatic_search(p, s, background, r, program_sinks(p), search_folder(), search_windows(), found)) {
+    found = false;
     if (r.no_peak) close_peaks_window(p);
     return false;
   }
@@ -756,7 +762,9 @@ void background_search_now(curvidex_params& p) {
   search_window(p);
   Peak_Search_Result r;
   kept().search.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
-  if (!automatic_search(p, kept().search, true, r, program_sinks(p), search_folder(), search_windows())) return;
+  if (!automatic_search(p, kept().search, true, r, program_sinks(p), search_folder(), search_windows(),
+                        kept().fit.auto_peaks_found))
+    return;
   p.arith.auto_background = true;
   if (p.state.selection.nb_patterns == 2) program_redraw(p);
   modification_menus(p);

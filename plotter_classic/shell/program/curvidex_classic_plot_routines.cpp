@@ -30,6 +30,7 @@
 #include "curvidex_system.h"
 #include "curvidex_region_dialogs.h"
 #include "curvidex_texts.h"
+#include "curvidex_toolbars.h"
 #include "curvidex_yscale.h"
 #include "curvidex_zoom_mode.h"
 #include "korv_file_names.h"
@@ -103,7 +104,20 @@ void plot_redraw(curvidex_params& p, const char* mode) {
   // holds the view; a redraw of the whole data (that read) hides them.
   const View_State& v = p.state.view;
   const bool held = v.zoom_range_set || v.focus_range_set;
-  if ((held || p.state.command.read_ok) && held != p.state.drawing.nav_buttons_shown) modif_powder_toolbar(p);
+  if (!held && !p.state.command.read_ok) return;
+  if (held != p.state.drawing.nav_buttons_shown) modif_powder_toolbar(p);
+  // The browse pairs of a listed profile series or folder and of a
+  // sequential reflection list; single-crystal scans take their own toolbar.
+  Drawing_State& d = p.state.drawing;
+  if (p.state.seq.prf_series || p.state.seq.prf_folder_list) {
+    d.prf_buttons_shown = false;
+    modif_toolbar(p, "prf");
+  }
+  if (p.state.kind.seq_hkl_plot) {
+    d.hkl_buttons_shown = false;
+    modif_toolbar(p, "hkl");
+  }
+  if (p.state.x.single_crystal_data || p.readers.single_crystal_toolbar) set_single_crystal_toolbar(p);
 }
 
 void redraw_now() { plot_redraw(session().p, "plot"); }

@@ -141,6 +141,25 @@ TEST_F(CurvidexResults, TheRefinementsProfileFileOnTheCommandLine) {
   }
 }
 
+// A profile file opened in a folder that holds another: the toolbar's
+// previous and next profile-file buttons (2015, 2016) stand there.
+TEST_F(CurvidexResults, ProfileAmongOthersOfItsFolderShowsTheBrowsingButtons) {
+  ASSERT_GE(refined_profile().size(), 7u);
+  fs::copy_file(job() / "lamno3.prf", job() / "other.prf");
+  const std::string prf_path = (job() / "lamno3.prf").string();
+  // Opened from the menu, and the next file stepped to with 2016.
+  for (const std::string& step : {std::string(), std::string("menu 2016\n")}) {
+    ASSERT_EQ(curvidex("menu 103\nselect 3 2\nbutton 4\nfile " + prf_path + "\n" + step + "menu 16385\nanswer yes\n", ""),
+              0)
+        << read(dir.path / "out.txt");
+    const std::string l = read(dir.path / "log.txt");
+    const size_t bar = l.rfind("\ntoolbar @0 slot 1 ");
+    ASSERT_NE(bar, std::string::npos) << l;
+    EXPECT_NE(l.substr(bar, l.find('\n', bar + 1) - bar).find(" 2015 2016 "), std::string::npos)
+        << step << l.substr(bar, 300);
+  }
+}
+
 // The plot of a refinement's profile file saved as a session (125) and
 // opened again (111): its four curves come back from the profile file, the
 // observed and calculated ones at the file's 2θ less its zero shift.

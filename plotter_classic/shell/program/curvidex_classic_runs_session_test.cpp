@@ -350,6 +350,12 @@ TEST_F(CurvidexRuns, SequentialReflectionsSteppedThrough) {
                {open + "menu 2014\n", "(   1   1   0)", {{10, 200}, {30, 220}}},
                {open + "menu 2014\nmenu 2013\n", "(   1   0   0)", {{10, 100}, {20, 110}, {30, 120}}}};
   expect_stepped_plots(cases);
+  // The list read, its previous and next buttons stand on the toolbar.
+  ASSERT_EQ(curvidex(open + quit), 0) << read(dir.path / "out.txt");
+  const std::string l = log();
+  const size_t bar = l.rfind("\ntoolbar @0 slot 1 ");
+  ASSERT_NE(bar, std::string::npos) << l;
+  EXPECT_NE(l.substr(bar, l.find('\n', bar + 1) - bar).find(" 2013 2014 "), std::string::npos) << l.substr(bar, 300);
 }
 
 // The distance lists of a sequential refinement (three data files, the

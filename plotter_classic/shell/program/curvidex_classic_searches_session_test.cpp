@@ -159,6 +159,35 @@ TEST_F(CurvidexSearches, EachSearchReplacesTheLastList) {
   EXPECT_FALSE(shown(1, "background"));
 }
 
+// On a flat pattern every slope is the same: no background point passes
+// the flatness test, and the search says so under the title of the search
+// the user asked for.  The point-picking mode is no peak search: "Data -
+// background" after it searches for the background points alone.
+TEST_F(CurvidexSearches, TooFewBackgroundPointsTitledByTheSearchAsked) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += std::to_string(20.0 + 0.05 * i) + " 100.0\n";
+  korv::test::write_file((job() / "flat.xy").string(), text);
+  struct Case {
+    const char* commands;
+    const char* title;
+  };
+  const Case cases[] = {
+      {peaks, "Curvidex message: Peak search procedure:"},
+      {background, "Curvidex message: Background points search procedure"},
+      {"menu 408\nmenu 622\n", "Curvidex message: Background points search procedure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    ASSERT_EQ(curvidex(std::string(c.commands) + quit, "flat.xy 1"), 0) << out();
+    const std::string l = log();
+    const size_t box = l.find("text=\"! Not enough data points to determine correctly background points !");
+    ASSERT_NE(box, std::string::npos) << l;
+    const size_t title = l.rfind(" title=\"", box);
+    ASSERT_NE(title, std::string::npos) << l;
+    EXPECT_EQ(l.substr(title, box - title), " title=\"" + std::string(c.title) + "\" ") << l.substr(title, 200);
+  }
+}
+
 // The peak search is offered with exactly one pattern loaded: a search's
 // list drawn after the pattern (its peaks or its background points) is a
 // second one, and the item stays greyed until Cancel display of the points
@@ -249,8 +278,9 @@ std::vector<std::string> window_text(const std::string& log, const std::string& 
 // (the two silicon lines, 1100 and 700 high on the background 100) in
 // "Automatic peaks search results:", before the count is said; the
 // background search its points (those of background.xy, all on the flat
-// 100) in "Background points:".  Rows: blanks, the number in 3, then each
-// value after two blanks in 12 with 5 decimals.
+// 100) in "Background points:", and so does the peak search, before its
+// peaks' window.  Rows: blanks, the number in 3, then each value after two
+// blanks in 12 with 5 decimals.
 TEST_F(CurvidexSearches, ASearchListsItsResultsInItsWindow) {
   struct Case {
     const char* actions;
@@ -260,7 +290,8 @@ TEST_F(CurvidexSearches, ASearchListsItsResultsInItsWindow) {
   };
   for (const Case& c : {Case{peaks, "Automatic peaks search results:",
                              "! peak    peak_position   peak_intensity   background", 3},
-                        Case{background, "Background points:", "!         background_position   background_value", 2}}) {
+                        Case{background, "Background points:", "!         background_position   background_value", 2},
+                        Case{peaks, "Background points:", "!         background_position   background_value", 2}}) {
     SCOPED_TRACE(c.title);
     ASSERT_EQ(curvidex(std::string(c.actions) + quit, "si.xy 1"), 0) << out();
     const std::string l = log();
@@ -291,6 +322,9 @@ TEST_F(CurvidexSearches, ASearchListsItsResultsInItsWindow) {
       }
       EXPECT_LT(l.find(" \"" + std::string(c.title) + "\" at "), l.find("peaks have been found"));
     } else {
+      if (c.actions == peaks) {
+        EXPECT_LT(l.find(" \"Background points:\" at "), l.find(" \"Automatic peaks search results:\" at ")) << l;
+      }
       const auto file = columns("background.xy", 3, 2);
       ASSERT_EQ(rows.size(), file.size());
       for (size_t k = 0; k < rows.size(); ++k) {
@@ -314,9 +348,11 @@ TEST_F(CurvidexSearches, ASearchWithoutPeaksLeavesNoPeaksBehind) {
   const std::string l = log();
   const size_t none = l.find("text=\" ! No peak detected !\"");
   ASSERT_NE(none, std::string::npos) << l;
-  const size_t open = l.find("open child 2 \"Automatic peaks search results:\"");
+  const size_t open = l.find(" \"Automatic peaks search results:\" at ");
   ASSERT_LT(open, none) << l;
-  const size_t closed = l.find("close child 2", none);
+  const size_t child = l.rfind("open child ", open);
+  ASSERT_NE(child, std::string::npos) << l;
+  const size_t closed = l.find("close child " + l.substr(child + 11, open - child - 11) + "\n", none);
   const size_t fit = l.find("<< menu 612", none);
   ASSERT_NE(fit, std::string::npos) << l;
   EXPECT_LT(closed, fit) << l;
