@@ -324,15 +324,16 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
   for (size_t j = 0; j < out.final_steps.size() && j < Job.Options.Limits.size(); ++j)
     Job.Options.Limits[j].Step = out.final_steps[j];
   Job.Options.Num_Ref = out.results.empty() ? Job.Options.Num_Ref : out.results.back().Num_Ref;
-  if (!out.results.empty()) {
-    const Anneal_Result& r = out.results.back();
-    std::string msg;
-    const size_t n = static_cast<size_t>(r.Filled_Rows());
-    if (!Write_Solution_Files(p, Control_File_Code, std::vector<float>(r.fom.begin(), r.fom.begin() + static_cast<long>(n)),
-                              std::vector<std::vector<float>>(r.rows.begin(), r.rows.begin() + static_cast<long>(n)),
-                              params, msg, par))
-      Show_Message(msg);
-  }
+  // The solution files also after a search that found no phase to search
+  // (they then hold no solution, but the phases of Jbt 2 take Irf 2).
+  const Anneal_Result none;
+  const Anneal_Result& r = out.results.empty() ? none : out.results.back();
+  std::string msg;
+  const size_t n = static_cast<size_t>(r.Filled_Rows());
+  if (!Write_Solution_Files(p, Control_File_Code, std::vector<float>(r.fom.begin(), r.fom.begin() + static_cast<long>(n)),
+                            std::vector<std::vector<float>>(r.rows.begin(), r.rows.begin() + static_cast<long>(n)),
+                            params, msg, par))
+    Show_Message(msg);
 }
 
 void Refinement_Monte_Carlo(int mode) {

@@ -436,6 +436,24 @@ TEST_F(RunSearch, MonteCarloStageFindsO7) {
   EXPECT_THROW(stages.Monte_Carlo_Search(1), Run_Abort);
 }
 
+// A pattern in which no phase has Irf 4: nothing is searched, the logs hold
+// their opening lines only, the limits keep their steps, and the solution
+// step still runs: it writes no solution but gives a phase of Jbt 2 (profile
+// matching with atoms) its intensities from structure factors (Irf 2).
+TEST_F(RunSearch, NoPhaseToSearchStillEndsWithTheSolutionStep) {
+  build(false);
+  Job.Phases(1).Jbt = 2;
+  Job.Patterns(1).Phase(1).Irf = 0;
+  const Run_Stages stages = Refinement_Run_Stages();
+  stages.Simulated_Annealing(1, Job.Options.Nre);
+  EXPECT_EQ(Job.Patterns(1).Phase(1).Irf, 2);
+  for (const Parameter_Limit_Type& l : Job.Options.Limits) EXPECT_FLOAT_EQ(l.Step, 0.1f);
+  const std::string code(korv::trimmed(Control_File_Code));
+  EXPECT_FALSE(std::filesystem::exists(code + ".so1"));
+  for (const char* e : {".anl", ".cfg"})
+    EXPECT_EQ(file_text(code + e), "! Simulated Anneling Run from Pravelin 2000\n") << e;
+}
+
 // Seed 0 takes a seed from the clock, without a line of its own in the
 // listing; any other seed is used.
 TEST_F(RunSearch, SeedZeroIsTakenFromTheClock) {

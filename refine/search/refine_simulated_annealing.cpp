@@ -38,6 +38,8 @@ Magdom_Refine_Type* Domain_Record(Job_Model_Type& job, int phase) {
 
 }  // namespace
 
+void Seed_Search_Generator(korv::Pcg32& rng, std::uint64_t seed) { rng.seed(seed, 0x9e3779b97f4a7c15ULL); }
+
 int Anneal_Result::Filled_Rows() const {
   int n = 0;
   while (n < static_cast<int>(fom.size()) && fom[static_cast<size_t>(n)] < Unreached) ++n;
@@ -108,7 +110,7 @@ bool Shift_SA_Parameter(int pattern, int phase, int j, int& cursor, int count, c
 bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, int last, float sum_obs_all,
                                const Anneal_Settings& set, const std::vector<Search_Parameter>& params,
                                Anneal_Data& data, Anneal_Result& result, Job_Model_Type& job,
-                               Refined_Param_Type& par, const Anneal_Log_Type* log) {
+                               Refined_Param_Type& par, const Anneal_Log_Type* log, korv::Pcg32* rng_in) {
   const int np = static_cast<int>(params.size());
   if (np < 1) return Fail(data, " => Simulated Annealing for 0 parameters???");
   if (set.Nsolu < 1) return Fail(data, " => The number of kept configurations must be positive");
@@ -121,8 +123,9 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     return Fail(data, " => Pattern or phase outside the job");
   const int nat = data.atom_species.size();
 
-  korv::Pcg32 rng;
-  rng.seed(set.Seed, 0x9e3779b97f4a7c15ULL);
+  korv::Pcg32 own;
+  if (!rng_in) Seed_Search_Generator(own, set.Seed);
+  korv::Pcg32& rng = rng_in ? *rng_in : own;
   if (log) Write_Anneal_Phase_Header(job, phase, set.NumTemps, set.NCyclM, *log);
 
   // B.5-6: the window and its observed sum.
@@ -457,6 +460,8 @@ bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anne
   }
   bool ok = true;
   const Anneal_Data* last_data = nullptr;
+  korv::Pcg32 rng;
+  Seed_Search_Generator(rng, set.Seed);
   // A.4: every phase of |Irf| 4 in turn.
   for (int ph = 1; ph <= job.Phases.size() && ok; ++ph) {
     if (std::abs(job.Patterns(pattern).Phase(ph).Irf) != 4) continue;
@@ -470,7 +475,7 @@ bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anne
     if (in.data->chi_square) log.cost_label = Anneal_Cost_Label(0, 0, true);
     Anneal_Result r;
     if (!Simulated_Annealing_Phase(pattern, ph, in.offset, in.first, in.last, in.sum_obs_all, set, params, *in.data,
-                                   r, job, par, &log)) {
+                                   r, job, par, &log, &rng)) {
       out.message = in.data->message;
       ok = false;
       break;

@@ -416,15 +416,77 @@ TEST_F(TwoAtomSearch, SecondPhaseReadsItsOwnSteps) {
     return ok;
   };
   Job_Model_Type alone = two;
+  const Anneal_Data d1_start = data, d2_start = d2;
   Anneal_Search_Result both, only;
   ASSERT_TRUE(search(two, true, both)) << both.message;
-  ASSERT_TRUE(search(alone, false, only)) << only.message;
   ASSERT_EQ(both.phases, (std::vector<int>{1, 2}));
+  // The same two phases one after the other, each from the steps of the
+  // limits lines, the generator running on from phase 1 to phase 2.
+  {
+    korv::Pcg32 rng;
+    Seed_Search_Generator(rng, set.Seed);
+    Anneal_Data a1 = d1_start, a2 = d2_start;
+    Anneal_Result r1, r2;
+    alone.Patterns(1).Phase(1).Irf = 4;
+    const int n = data.refl.size();
+    ASSERT_TRUE(Simulated_Annealing_Phase(1, 1, 0, 1, n, sum_obs, set, params, a1, r1, alone, par, nullptr, &rng));
+    ASSERT_TRUE(Simulated_Annealing_Phase(1, 2, 2, 1, n, sum_obs, set, params, a2, r2, alone, par, nullptr, &rng));
+    EXPECT_EQ(both.results[1].rows, r2.rows);
+    EXPECT_EQ(both.results[1].fom, r2.fom);
+    EXPECT_EQ(both.final_steps, r2.steps);
+    for (int j = 4; j <= 6; ++j) EXPECT_EQ(two.Atoms(4).Values(j - 3), alone.Atoms(4).Values(j - 3));
+  }
+  // Searched alone, phase 2 starts the sequence afresh.
+  Job_Model_Type fresh = alone;
+  ASSERT_TRUE(search(fresh, false, only)) << only.message;
   ASSERT_EQ(only.phases, std::vector<int>{2});
-  EXPECT_EQ(both.results[1].rows, only.results[0].rows);
-  EXPECT_EQ(both.results[1].fom, only.results[0].fom);
-  EXPECT_EQ(both.final_steps, only.final_steps);
-  for (int j = 4; j <= 6; ++j) EXPECT_EQ(two.Atoms(4).Values(j - 3), alone.Atoms(4).Values(j - 3));
+  EXPECT_NE(both.results[1].rows, only.results[0].rows);
+}
+
+// One generator for the whole search: with a random start and no
+// temperature, phase 1 starts from the first six uniforms of the seed and
+// phase 2 from the next six, not from the first six again.
+TEST_F(TwoAtomSearch, GeneratorRunsOnThroughThePhases) {
+  Job_Model_Type two;
+  ASSERT_TRUE(Create_Job_Model(two, 1, 2, 4));
+  for (int ph = 1; ph <= 2; ++ph) {
+    two.Phases(ph) = job.Phases(1);
+    two.Patterns(1).Phase(ph).Params.Values(1) = 1.0f;
+    two.Patterns(1).Phase(ph).Irf = 4;
+    for (int a = 1; a <= 2; ++a) {
+      Refine_Atom_Type& at = two.Atoms(2 * (ph - 1) + a);
+      at = job.Atoms(a);
+      for (int j = 1; j <= 3; ++j)
+        if (at.Numbers(j) != 0) at.Numbers(j) += 3 * (ph - 1);
+    }
+  }
+  for (int j = 4; j <= 6; ++j) params.push_back({j, 0.0f, 1.0f, 0.1f, true, false});
+  set.NumTemps = 0;
+  set.InitConf = 0;
+  Anneal_Data d2 = data;
+  Anneal_Log_Type log;
+  log.names = {"a", "b", "c", "d", "e", "f"};
+  const korv::test::Scratch_Dir scratch("sa");
+  const std::string code = (scratch.path / "two").string();
+  auto prepare = [&](int ph, Anneal_Phase_Input& in) {
+    in.offset = 2 * (ph - 1);
+    in.last = data.refl.size();
+    in.sum_obs_all = sum_obs;
+    in.data = ph == 1 ? &data : &d2;
+    return true;
+  };
+  Anneal_Search_Result out;
+  ASSERT_TRUE(Simulated_Annealing(1, code, 0, set, params, prepare, log, out, two, par)) << out.message;
+  ASSERT_EQ(out.results.size(), 2u);
+  korv::Pcg32 g;
+  g.seed(static_cast<std::uint64_t>(set.Seed), 0x9e3779b97f4a7c15ULL);
+  for (int ph = 0; ph < 2; ++ph)
+    for (size_t j = 0; j < 6; ++j) {
+      const float u = static_cast<float>(g.next() >> 8) * (1.0f / 16777216.0f);
+      EXPECT_FLOAT_EQ(out.results[static_cast<size_t>(ph)].rows[0][j], u) << "phase " << ph + 1 << " j " << j + 1;
+    }
+  // Phase 2's atom holds the draws of its own parameters 4 to 6.
+  for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(two.Atoms(4).Values(j), out.results[1].rows[0][static_cast<size_t>(j + 2)]);
 }
 
 // Ls2 4: after every temperature the plot points of the current
