@@ -102,6 +102,7 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
     const float s2 = 0.25f * (v(a) * H(1) * H(1) + v(a + 1) * H(2) * H(2) + v(a + 2) * H(3) * H(3) +
                               v(a + 3) * H(2) * H(3) + v(a + 4) * H(1) * H(3) + v(a + 5) * H(1) * H(2));
     rf.s = std::sqrt(std::max(s2, 0.0f));
+    rf.ff = ra.FF(g, p);
     rf.fobs = ra.FOBS(g, p);
     rf.sigma = ra.SIGM(g, p);
     rf.icod = ra.ICOD(g, p);
@@ -176,6 +177,22 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
       const int g = first + r - 1;
       return Reflection_F2_By_Kernel(p, g, ph, q, s2, Run_Arrays.IHKL(g, p));
     };
+  // The run's extinction correction of a reflection from an intensity;
+  // data of one wavelength per reflection take their own.
+  data.itypd = phase.Pattern(p).itypd;
+  data.extinction = [p, ph, first](int r, const korv::Vec3f& q, float s2, float ff) {
+    const int g = first + r - 1;
+    Run_Arrays_Type& a = Run_Arrays;
+    a.FF(g, p) = ff;
+    const float lambda = Job.Patterns(p).Phase(ph).Jtyp == -1 ? a.REFS(g, 5, p) : Job.Phases(ph).Pattern(p).Lambda;
+    Run_Warning_Pending = false;
+    Extinction_Factor(p, g, ph, q, s2, lambda);
+    if (Run_Warning_Pending) {
+      Show_Message(Run_Warning_Line);
+      Run_Warning_Pending = false;
+    }
+    return a.CORR(g, p);
+  };
   in.offset = offset;
   in.first = 1;
   in.last = n;

@@ -35,6 +35,7 @@
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
 #include "refine_main_window.h"
+#include "refine_monte_carlo.h"
 #include "refine_run_plot.h"
 #include "refine_run_setup.h"
 #include "refine_run_stages.h"
@@ -250,6 +251,56 @@ TEST_F(RunSearch, ReflectionsCarryTheirExtinctionCorrection) {
       const double y = model == 1 ? 1.0 / std::sqrt(1.0 + ext1 * C) : 1.0;
       EXPECT_NEAR(d.refl(r).corr, y, 1e-5) << r;
     }
+  }
+}
+
+// Every evaluation of the search refreshes the extinction corrections
+// before the intensities, from the intensities the last evaluation left
+// (the first from those the run held); not for flipping ratios, nor with
+// ipow set.  The Monte Carlo search takes them from each trial's own
+// intensities.  Isotropic model as above; R = 100 sum |Fobs - y F2| / sum
+// Fobs with the scale 1.
+TEST_F(RunSearch, EveryEvaluationRefreshesTheExtinctionCorrection) {
+  const float lambda = 0.8f, ext1 = 0.3f, f2 = 400.0f;
+  auto y_of = [&](double s, double f) {
+    const double st = lambda * s, s2t = std::sin(2.0 * std::asin(st));
+    return 1.0 / std::sqrt(1.0 + ext1 * 0.001 * lambda * lambda * lambda * f / s2t);
+  };
+  const struct {
+    int itypd, ipow;
+    bool refreshed;
+  } cases[] = {{0, 0, true}, {1, 0, true}, {2, 0, false}, {0, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "itypd " << c.itypd << " ipow " << c.ipow);
+    build(false);
+    Job.Options.Nscalef = 0;
+    Job.Phases(1).Pattern(1).Lambda = lambda;
+    Job.Phases(1).Pattern(1).itypd = c.itypd;
+    Job.Phases(1).Pattern(1).ipow = c.ipow;
+    Job.Phases(1).Ext_Model = 1;
+    Job.Patterns(1).Phase(1).Params.Values(Slot_Ext1) = ext1;
+    const int maxr = Run_Dimensions.MaxREFLX;
+    for (int r = 1; r <= nref; ++r) Run_Arrays.FF(maxr - nref + r, 1) = f2;
+    Anneal_Data d;
+    Anneal_Phase_Input in;
+    ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+    const float sum_obs = Job.Phases(1).Pattern(1).SumF2;
+    float cost = 0.0f;
+    ASSERT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, sum_obs, cost, d, false, Job));
+    for (int r = 1; r <= nref; r += 5) EXPECT_NEAR(d.refl(r).corr, y_of(d.refl(r).s, f2), 1e-5) << r;
+    ASSERT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, sum_obs, cost, d, false, Job));
+    double R = 0.0;
+    for (int r = 1; r <= nref; ++r) {
+      const double F = d.refl(r).ff;  // the same configuration in both evaluations
+      const double y = y_of(d.refl(r).s, c.refreshed ? F : f2);
+      EXPECT_NEAR(d.refl(r).corr, y, 1e-5) << r;
+      R += std::abs(d.refl(r).fobs - y * F);
+    }
+    EXPECT_NEAR(cost, 100.0 * R / sum_obs, 1e-3);
+    // A Monte Carlo trial: the corrections of its own intensities.
+    for (int r = 1; r <= nref; ++r) d.refl(r).corr = 0.25f;
+    Monte_Carlo_RF2(Job, 1, 1, 0, in.first, in.last, false, 0.0f, d);
+    for (int r = 1; r <= nref; r += 5) EXPECT_NEAR(d.refl(r).corr, y_of(d.refl(r).s, d.refl(r).ff), 1e-5) << r;
   }
 }
 

@@ -67,6 +67,8 @@ float Monte_Carlo_RF2(const Job_Model_Type& job, int pattern, int phase, int off
     if (ph.Jbt != 0 && ph.Jbt != 6 && data.kernel) rf.ff = data.kernel(r, q, rf.s * rf.s);
     else if (ph.Jbt == 6) Struct_Factor_Modes_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
     else Struct_Factor_Block_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
+    // The extinction correction of the new intensity.
+    if (data.extinction) rf.corr = data.extinction(r, q, rf.s * rf.s, rf.ff);
     sum_c += slot_scale(rf.icod) * rf.ff * rf.corr;
   }
   // Step 2: the scale, from one range for both sums.
