@@ -429,9 +429,8 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
   if (!Anneal_Cost(pattern, phase, offset, last, first, sum_obs_all, result.final_cost, data, false, job)) return false;
   job.Patterns(pattern).Phase(phase).R_Bragg = result.final_cost;
   if (log) {
-    const size_t n = static_cast<size_t>(result.Filled_Rows());
-    Write_Best_Configurations(*log, phase, result.Num_Ref, std::vector<float>(result.fom.begin(), result.fom.begin() + static_cast<long>(n)),
-                              std::vector<std::vector<float>>(result.rows.begin(), result.rows.begin() + static_cast<long>(n)));
+    // Every kept rank, those no configuration reached with their 1.0E35.
+    Write_Best_Configurations(*log, phase, result.Num_Ref, result.fom, result.rows);
     // The moments of the best configuration of a phase of Jbt < 0 (the
     // listing reads the run's job model).
     if (job.Phases(phase).Jbt < 0 && &job == &Job) Write_Moment_Fourier_Coeffs(pattern, phase, offset);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 
 namespace refine {
@@ -274,6 +275,32 @@ TEST_F(TwoAtomSearch, PatternSearchWritesReproducibleLogs) {
   EXPECT_EQ(file_lines(code + ".cfg").size(), 1u);
   EXPECT_FLOAT_EQ(job.Atoms(2).Values(1), 0.5f);
   std::filesystem::remove_all(dir);
+}
+
+// The best configurations list every kept rank: with no temperature only
+// the start is reached, and ranks 2 and 3 show their 1.0E35, which F8.3
+// cannot hold, and the values of no configuration (zeros).
+TEST_F(TwoAtomSearch, BestConfigurationsListEveryKeptRank) {
+  const korv::test::Scratch_Dir scratch("sa");
+  const std::string code = (scratch.path / "two").string();
+  set.NumTemps = 0;
+  set.Nsolu = 3;
+  job.Patterns(1).Phase(1).Irf = 4;
+  std::vector<std::string> screen;
+  Anneal_Log_Type log = atom_2_log();
+  log.show = [&](std::string_view l) { screen.emplace_back(l); };
+  Anneal_Search_Result out;
+  ASSERT_TRUE(Simulated_Annealing(1, code, 0, set, params, [&](int, Anneal_Phase_Input& in) { return all_reflections(in); },
+                                  log, out, job, par))
+      << out.message;
+  auto at = [&](const std::string& l) { return std::find(screen.begin(), screen.end(), l); };
+  ASSERT_NE(at(" Sol#: 1 <R-factor(F2)>: " + korv::io::fmt("(f8.3)", out.results[0].initial_cost) + " :: "), screen.end());
+  for (const char* sol : {" Sol#: 2 <R-factor(F2)>: ******** :: ", " Sol#: 3 <R-factor(F2)>: ******** :: "}) {
+    const auto it = at(sol);
+    ASSERT_NE(it, screen.end()) << sol;
+    ASSERT_LT(it + 3, screen.end());
+    EXPECT_EQ(*(it + 3), "     0.0000   0.0000   0.0000") << sol;
+  }
 }
 
 // A pattern of clusters (one reflection each, with a background) and Ipr -1
