@@ -369,7 +369,8 @@ void Refinement_Monte_Carlo(int mode) {
                                   : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
   Phase_Data.assign(static_cast<size_t>(std::max(Job.Options.Nph, 1)), Anneal_Data{});
   Monte_Carlo_Result last;
-  bool any = false;
+  korv::Pcg32 rng;
+  Seed_Monte_Carlo_Generator(rng, set.Seed);
   for (int ph = 1; ph <= Job.Options.Nph; ++ph) {
     if (std::abs(Job.Patterns(p).Phase(ph).Irf) != 4) continue;
     Anneal_Data& d = Phase_Data[static_cast<size_t>(ph - 1)];
@@ -377,11 +378,14 @@ void Refinement_Monte_Carlo(int mode) {
     if (!Search_Data_From_Run(p, ph, d, in)) stop(d.message);
     set.RMub = Job.Patterns(p).Phase(ph).RMub;
     Monte_Carlo_Result r;
-    if (!Monte_Carlo_Phase(p, ph, in.offset, in.first, in.last, set, params, d, r, Job, par)) stop(d.message);
+    if (!Monte_Carlo_Phase(p, ph, in.offset, in.first, in.last, set, params, d, r, Job, par, &rng)) stop(d.message);
+    // The number of observations used goes into the job and to the next phase.
+    set.Num_Ref = r.Num_Ref;
+    Job.Options.Num_Ref = r.Num_Ref;
     last = std::move(r);
-    any = true;
   }
-  if (!any) return;
+  // The solution files also when no phase was searched (none is written,
+  // but the phases of Jbt 2 take Irf 2).
   size_t n = 0;
   while (n < last.rf2.size() && n < last.rows.size() && last.rf2[n] < 9.0e24f) ++n;
   std::string msg;

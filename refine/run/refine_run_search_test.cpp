@@ -482,6 +482,8 @@ TEST_F(RunSearch, MonteCarloStageFindsO7) {
   const std::string code(korv::trimmed(Control_File_Code));
   EXPECT_TRUE(std::filesystem::exists(code + ".so1"));
   EXPECT_TRUE(std::filesystem::exists(code + ".so3"));
+  // Num_Ref 0 searched all the observations and says so in the job.
+  EXPECT_EQ(Job.Options.Num_Ref, nref);
   Job = start;
   Job.Options.NCyclM = 0;
   EXPECT_THROW(stages.Monte_Carlo_Search(1), Run_Abort);
@@ -503,6 +505,12 @@ TEST_F(RunSearch, NoPhaseToSearchStillEndsWithTheSolutionStep) {
   EXPECT_FALSE(std::filesystem::exists(code + ".so1"));
   for (const char* e : {".anl", ".cfg"})
     EXPECT_EQ(file_text(code + e), "! Simulated Anneling Run from Pravelin 2000\n") << e;
+  // The Monte Carlo stage (Cry 2) in the same way.
+  Job.Options.Cry = 2;
+  Job.Patterns(1).Phase(1).Irf = 0;
+  stages.Monte_Carlo_Search(1);
+  EXPECT_EQ(Job.Patterns(1).Phase(1).Irf, 2);
+  EXPECT_FALSE(std::filesystem::exists(code + ".so1"));
 }
 
 // Seed 0 takes a seed from the clock, without a line of its own in the

@@ -461,6 +461,8 @@ bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anne
   const Anneal_Data* last_data = nullptr;
   korv::Pcg32 rng;
   Seed_Search_Generator(rng, set.Seed);
+  // The number of reflections a phase used is the next phase's Num_Ref.
+  Anneal_Settings run = set;
   // A.4: every phase of |Irf| 4 in turn.
   for (int ph = 1; ph <= job.Phases.size() && ok; ++ph) {
     if (std::abs(job.Patterns(pattern).Phase(ph).Irf) != 4) continue;
@@ -473,13 +475,14 @@ bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anne
     if (in.data_type == 2) log.cost_label = Anneal_Cost_Label(0, 2, false);
     if (in.data->chi_square) log.cost_label = Anneal_Cost_Label(0, 0, true);
     Anneal_Result r;
-    if (!Simulated_Annealing_Phase(pattern, ph, in.offset, in.first, in.last, in.sum_obs_all, set, params, *in.data,
+    if (!Simulated_Annealing_Phase(pattern, ph, in.offset, in.first, in.last, in.sum_obs_all, run, params, *in.data,
                                    r, job, par, &log, &rng)) {
       out.message = in.data->message;
       ok = false;
       break;
     }
     last_data = in.data;
+    run.Num_Ref = r.Num_Ref;
     out.phases.push_back(ph);
     out.final_steps = r.steps;
     out.results.push_back(std::move(r));

@@ -132,7 +132,9 @@ struct Anneal_Search_Result {
 // prepare (which fills the input; false stops the search) and
 // Simulated_Annealing_Phase; the cost label follows the phase's data type
 // and the chi-square switch (the last rule that applies wins and stays).
-// The logs are closed at the end.  The generator is seeded once, with
+// The logs are closed at the end.  The number of reflections a phase used
+// (all of them for a Num_Ref of 0 or above its count) is the Num_Ref of the
+// next phase.  The generator is seeded once, with
 // set.Seed, and its sequence runs on through the phases.  The final steps
 // of the last searched phase are returned apart, so that no phase reads
 // another's steps.

@@ -516,6 +516,45 @@ TEST_F(TwoAtomSearch, GeneratorRunsOnThroughThePhases) {
   for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(two.Atoms(4).Values(j), out.results[1].rows[0][static_cast<size_t>(j + 2)]);
 }
 
+// The number of reflections a phase used is the next phase's Num_Ref: with
+// Num_Ref 0, a first phase of 4 reflections leaves phase 2 a window of its
+// last 4; a first phase of all reflections leaves phase 2 (of 4) all of its.
+TEST_F(TwoAtomSearch, NumRefOfAPhaseCarriesToTheNext) {
+  const int n = data.refl.size();
+  ASSERT_GT(n, 4);
+  const struct {
+    int last1, last2, used2;
+  } cases[] = {{4, n, 4}, {n, 4, 4}, {n, n, n}};
+  for (const auto& c : cases) {
+    Job_Model_Type two;
+    ASSERT_TRUE(Create_Job_Model(two, 1, 2, 4));
+    for (int ph = 1; ph <= 2; ++ph) {
+      two.Phases(ph) = job.Phases(1);
+      two.Patterns(1).Phase(ph).Params.Values(1) = 1.0f;
+      two.Patterns(1).Phase(ph).Irf = 4;
+      for (int a = 1; a <= 2; ++a) two.Atoms(2 * (ph - 1) + a) = job.Atoms(a);
+    }
+    set.NumTemps = 0;
+    set.Num_Ref = 0;
+    Anneal_Data d1 = data, d2 = data;
+    Anneal_Log_Type log = atom_2_log();
+    const korv::test::Scratch_Dir scratch("sa");
+    auto prepare = [&](int ph, Anneal_Phase_Input& in) {
+      in.offset = 2 * (ph - 1);
+      in.last = ph == 1 ? c.last1 : c.last2;
+      in.sum_obs_all = sum_obs;
+      in.data = ph == 1 ? &d1 : &d2;
+      return true;
+    };
+    Anneal_Search_Result out;
+    ASSERT_TRUE(Simulated_Annealing(1, (scratch.path / "two").string(), 0, set, params, prepare, log, out, two, par))
+        << out.message;
+    ASSERT_EQ(out.results.size(), 2u);
+    EXPECT_EQ(out.results[0].Num_Ref, c.last1);
+    EXPECT_EQ(out.results[1].Num_Ref, c.used2) << c.last1 << " then " << c.last2;
+  }
+}
+
 // Ls2 4: after every temperature the plot points of the current
 // configuration (one per observation of the window) and a redraw.
 TEST_F(TwoAtomSearch, PlotRefreshedEveryTemperature) {
