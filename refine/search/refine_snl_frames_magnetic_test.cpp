@@ -270,6 +270,41 @@ TEST(SnlMagneticFrames, ConeAxialAndRotatingParts) {
   }
 }
 
+// Cones of Jbt -5 take the group's operators: in P 1 2 1 the atom at
+// (0.1, 0.2, 0.3) and its image (-x, y, -z) = (0.9, 0.2, 0.7) after the
+// lattice translation L = (1, 0, 1), both with the rotating vectors of the
+// cone above and the phase k.L + MagPh + cone phase - k.r:
+//   0.05 + 0.1 - 0.2 * 0.3 = 0.09 and 0.2 + 0.05 + 0.1 - 0.2 * 0.7 = 0.21.
+TEST(SnlMagneticFrames, ConesOfJbtMinus5TakeTheGroupsOperators) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
+  Refine_Phase_Type& ph = job.Phases(1);
+  ph.Jbt = -5;
+  ph.Nat = 1;
+  ph.Nvk = 1;
+  ph.Kvec_Values(1, 3) = 0.2f;
+  korv::Set_SpaceGroup("P 1 2 1", ph.SpG);
+  ASSERT_EQ(ph.SpG.Num_Ops, 2);
+  korv::set_crystal_cell(korv::Vec3f{{4.0f, 5.0f, 6.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell);
+  Refine_Atom_Type& a = atom(job, 1, "Cr", "MCR3", 1, 0, korv::Vec3f{{0.1f, 0.2f, 0.3f}});
+  a.Values(6) = 2.0f;
+  a.Values(7) = 30.0f;
+  a.Values(8) = 0.1f;
+  a.Values(9) = 90.0f;
+  a.Values(10) = 90.0f;
+  a.Values(12) = 0.05f;
+  job.Patterns(1).Phase(1).Irf = 1;
+  Reset_SNL_Magnetic_Frames();
+  const auto l = frames(job, 1, 1, 76);
+  ASSERT_EQ(l.size(), 1u + 2u + 1u + 4u);
+  EXPECT_EQ(l[0], "MULT   2  2");
+  EXPECT_EQ(l[3], "     2");
+  EXPECT_EQ(l[4], atom_line("Cr", 0.1f, 0.2f, 0.3f, "MCR3"));
+  expect_sk(l[5], {0, 0, 1, 1, 0, 0, 0.09f});
+  EXPECT_EQ(l[6], atom_line("Cr", 0.9f, 0.2f, 0.7f, "MCR3"));
+  expect_sk(l[7], {0, 0, 1, 1, 0, 0, 0.21f});
+}
+
 // A search with Ls2 6 on a magnetic phase (its intensities from a kernel
 // of the caller's) writes the phase's symmetry header once into code.snl
 // and one frame per annealing cycle, each with the atom's moment.
