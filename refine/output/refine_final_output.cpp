@@ -425,8 +425,9 @@ void Final_Output(int& nph) {
       Write_Atomic_Masses(j, mass, Job.Phases(j).ATZ);
     }
   }
-  // 4. The control file is written after the phases' R-factors (10.), so
-  // that it records this run's Bragg R of each phase.
+  // 4. The control file (or its .new copy), with the R-factors of the last
+  // cycle; not written back is an abnormal end of the run.
+  if (!Final_Control_File()) ++Abnormal_Run_Ends;
   // 5, 6. Symmetry-mode structures and domain viewer files.
   bool first_mode = true;
   Begin_Mode_Structures();
@@ -449,8 +450,6 @@ void Final_Output(int& nph) {
   }
   // 9. Time-of-flight look-up table of the patterns without a resolution file.
   TOF_Table_Head();
-  // The viewer files of the phases (once: they do not depend on the pattern).
-  Neighbour("Write_Viewer_Files");
   // 10. Per pattern.
   for (int p = 1; p <= npatt; ++p) {
     if (!Pattern_In_Use(p)) continue;
@@ -458,6 +457,7 @@ void Final_Output(int& nph) {
     TOF_Table_Bank_Head(p);
     Weight_Fractions_Of_Pattern(p);
     Per_Phase_Exports(p);
+    Neighbour("Write_Viewer_Files");
     Open_Reflection_Files(p);
     if (std::abs(pat.Fou) == 2) Neighbour("Write_SHELX_Ins " + std::to_string(p));
     if (std::abs(pat.Fou) >= 3 && std::abs(pat.Fou) != 7) Neighbour("Write_Fourier_Template " + std::to_string(p));
@@ -548,8 +548,6 @@ void Final_Output(int& nph) {
     }
     TOF_Table_Bank_End(p);
   }
-  // The control file; not written back is an abnormal end of the run.
-  if (!Final_Control_File()) ++Abnormal_Run_Ends;
   // 11. Closing.
   TOF_Table_Close();
   for (int u : {9, 10})

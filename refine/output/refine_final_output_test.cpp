@@ -218,6 +218,28 @@ TEST_F(FinalOutput, IntegratedJobsTreatEveryPatternSearchesTheFirst) {
   }
 }
 
+// The viewer files of the phases are written in the pass of each pattern in
+// use (each pass writes them anew): none without a pattern in use, once for
+// a search, which treats its first pattern only.
+TEST_F(FinalOutput, ViewerFilesInThePassOfEachPatternInUse) {
+  const struct {
+    int cry;
+    std::vector<int> in_use;
+    int writes;
+  } cases[] = {{0, {1, 1, 1}, 3}, {0, {0, 1, 0}, 1}, {0, {0, 0, 0}, 0}, {3, {1, 1, 1}, 1}};
+  for (const auto& c : cases) {
+    Make_Job(3, 1, 20, 10.0f, 0.1f, 1.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
+    Job.Options.Pcr = 0;
+    Job.Options.Cry = c.cry;
+    for (int p = 1; p <= 3; ++p) Job.Patterns(p).Pattern_Flag = c.in_use[static_cast<size_t>(p - 1)];
+    int n = 0;
+    Output_Hooks.Neighbour = [&n](std::string_view call) { n += call == "Write_Viewer_Files"; };
+    int nph = 1;
+    Final_Output(nph);
+    EXPECT_EQ(n, c.writes) << "Cry " << c.cry << ", patterns in use " << c.in_use[0] << c.in_use[1] << c.in_use[2];
+  }
+}
+
 TEST_F(FinalOutput, DimensionsReportOfTheDefaultRun) {
   Run_Dimensions = Run_Dimensions_Type{};
   Job = Job_Model_Type{};
@@ -277,6 +299,30 @@ TEST_F(FinalOutput, RunDriverCallsTheFinalOutput) {
   // The final output ran: the profile file of the pattern is there.
   EXPECT_TRUE(fs::exists("job.prf"));
   EXPECT_FLOAT_EQ(Run_Arrays.YC(1, 1), Run_Arrays.Y(1, 1));
+}
+
+// The control file is written before the final pass over the reflections:
+// it records the Bragg R of each phase as the last cycle left it, while the
+// job then holds the final pass's (0 for peaks fitted exactly).
+TEST_F(FinalOutput, ControlFileCarriesTheLastCyclesBraggR) {
+  Make_Job(1, 2, 80, 10.0f, 0.05f, 5.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 1000.0f}, {1, 1, 0, 2, 13.0f, 0.2f, 500.0f}});
+  Job.Patterns(1).Phase(1).R_Bragg = 7.5f;
+  Job.Patterns(1).Phase(2).R_Bragg = 12.25f;
+  Job.Options.Pcr = 1;
+  Job.Options.Chi2_Recorded = 10.0f;
+  Final_Run_Values.Final_Chi2 = 1.0f;
+  korv::test::write_file("job.pcr", "COMM test\n");
+  std::vector<float> seen;
+  Control_File_Hooks.Write_Control_File_Body = [&seen](std::vector<std::string>&) {
+    for (int j = 1; j <= 2; ++j) seen.push_back(Job.Patterns(1).Phase(j).R_Bragg);
+  };
+  io::OpenSpec how;
+  how.status = io::FileStatus::Old;
+  ASSERT_EQ(io::open_unit(1, "job.pcr", how), io::io_ok);
+  int nph = 2;
+  Final_Output(nph);
+  EXPECT_EQ(seen, (std::vector<float>{7.5f, 12.25f}));
+  for (int j = 1; j <= 2; ++j) EXPECT_NEAR(Job.Patterns(1).Phase(j).R_Bragg, 0.0f, 1e-3f) << j;
 }
 
 // The analysis of a refined pattern goes to the summary after the final
