@@ -251,15 +251,21 @@ void Write_Ppl_Files() {
   }
 }
 
+// A phase given by its magnetic group: |Jbt| 10 with Isy 2, or Jbt -6.
+bool Magnetic_Group_Phase(const Refine_Phase_Type& ph) {
+  return (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
+}
+
 void Per_Phase_Exports(int p) {
   const Run_Options_Type& o = Job.Options;
   for (int j = 1; j <= o.Nph; ++j) {
     const Refine_Phase_Type& ph = Job.Phases(j);
     const int jbt = std::abs(ph.Jbt);
     const std::string n = std::to_string(j);
-    if ((jbt == 1 || jbt == 10) && ph.Nvk < 3 && !ph.Magnetic_Group) {
+    const bool group = Magnetic_Group_Phase(ph);
+    if ((jbt == 1 || jbt == 10) && ph.Nvk < 3 && !group) {
       Neighbour("Write_Simple_MCIF_P1 " + n);
-    } else if (ph.Magnetic_Group || jbt == 1 || jbt == 10) {
+    } else if (group || jbt == 1 || jbt == 10) {
       Neighbour("Write_VESTA_Structure p " + n);
       Neighbour("Write_MCIF " + Output_File_Name(Control_File_Code, 0, j, ".mcif", 1) + " " + n);
     }
@@ -541,9 +547,7 @@ void Final_Output(int& nph) {
     for (int j = 1; j <= o.Nph; ++j) {
       const Refine_Phase_Type& ph = Job.Phases(j);
       const int irf = pat.Phase(j).Irf;
-      // not for a phase given by its Shubnikov group (Magnetic_Group only
-      // says the operators act on moments)
-      if (ph.Isy != 0 && irf < 1 && irf != -4 && !ph.Shubnikov_Given)
+      if (ph.Isy != 0 && irf < 1 && irf != -4 && !Magnetic_Group_Phase(ph))
         Write_Magnetic_SF_File(p, Pattern_Reflection_Total(p), j);
     }
     TOF_Table_Bank_End(p);

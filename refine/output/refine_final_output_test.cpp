@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -237,6 +238,40 @@ TEST_F(FinalOutput, ViewerFilesInThePassOfEachPatternInUse) {
     int nph = 1;
     Final_Output(nph);
     EXPECT_EQ(n, c.writes) << "Cry " << c.cry << ", patterns in use " << c.in_use[0] << c.in_use[1] << c.in_use[2];
+  }
+}
+
+// A phase is given by its magnetic group when |Jbt| is 10 with Isy 2, or
+// Jbt is -6, whatever the form of its symmetry lines: such a phase gets the
+// structure file and the magnetic CIF, and no magnetic structure-factor
+// file; other magnetic phases of fewer than three propagation vectors get
+// the P1 magnetic CIF.
+TEST_F(FinalOutput, PhasesGivenByTheirMagneticGroup) {
+  const struct {
+    int jbt, isy;
+    bool reader_flag;
+    bool group;
+  } cases[] = {{1, 1, true, false}, {10, 2, false, true}, {-10, 2, false, true}, {-6, 0, false, true}, {10, 1, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Jbt " << c.jbt << " Isy " << c.isy);
+    Make_Job(1, 1, 20, 10.0f, 0.1f, 1.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
+    Job.Options.Pcr = 0;
+    Job.Phases(1).Jbt = c.jbt;
+    Job.Phases(1).Isy = c.isy;
+    Job.Phases(1).Nvk = 1;
+    Job.Phases(1).Magnetic_Group = c.reader_flag;
+    std::vector<std::string> calls;
+    Output_Hooks.Neighbour = [&calls](std::string_view call) { calls.emplace_back(call); };
+    int nph = 1;
+    Final_Output(nph);
+    auto called = [&](const std::string& head) {
+      return std::any_of(calls.begin(), calls.end(), [&](const std::string& s) { return s.rfind(head, 0) == 0; });
+    };
+    EXPECT_EQ(called("Write_MCIF "), c.group);
+    EXPECT_EQ(called("Write_VESTA_Structure p 1"), c.group);
+    EXPECT_EQ(called("Write_Simple_MCIF_P1 1"), !c.group);
+    if (c.isy != 0) EXPECT_EQ(fs::exists("job1.hkl"), !c.group);
+    fs::remove("job1.hkl");
   }
 }
 
