@@ -262,7 +262,8 @@ void Per_Phase_Exports(int p) {
     const Refine_Phase_Type& ph = Job.Phases(j);
     const int jbt = std::abs(ph.Jbt);
     const std::string n = std::to_string(j);
-    const bool group = Magnetic_Group_Phase(ph);
+    // (also a phase whose listed operators make a magnetic group)
+    const bool group = Magnetic_Group_Phase(ph) || ph.Magnetic_Group;
     if ((jbt == 1 || jbt == 10) && ph.Nvk < 3 && !group) {
       Neighbour("Write_Simple_MCIF_P1 " + n);
     } else if (group || jbt == 1 || jbt == 10) {
@@ -431,9 +432,8 @@ void Final_Output(int& nph) {
       Write_Atomic_Masses(j, mass, Job.Phases(j).ATZ);
     }
   }
-  // 4. The control file (or its .new copy), with the R-factors of the last
-  // cycle; not written back is an abnormal end of the run.
-  if (!Final_Control_File()) ++Abnormal_Run_Ends;
+  // 4. The control file is written after the phases' R-factors (10.), so
+  // that it records this run's Bragg R of each phase.
   // 5, 6. Symmetry-mode structures and domain viewer files.
   bool first_mode = true;
   Begin_Mode_Structures();
@@ -547,11 +547,13 @@ void Final_Output(int& nph) {
     for (int j = 1; j <= o.Nph; ++j) {
       const Refine_Phase_Type& ph = Job.Phases(j);
       const int irf = pat.Phase(j).Irf;
-      if (ph.Isy != 0 && irf < 1 && irf != -4 && !Magnetic_Group_Phase(ph))
+      if (ph.Isy != 0 && irf < 1 && irf != -4 && !Magnetic_Group_Phase(ph) && !ph.Shubnikov_Given)
         Write_Magnetic_SF_File(p, Pattern_Reflection_Total(p), j);
     }
     TOF_Table_Bank_End(p);
   }
+  // The control file; not written back is an abnormal end of the run.
+  if (!Final_Control_File()) ++Abnormal_Run_Ends;
   // 11. Closing.
   TOF_Table_Close();
   for (int u : {9, 10})

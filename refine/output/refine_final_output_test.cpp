@@ -244,22 +244,23 @@ TEST_F(FinalOutput, ViewerFilesInThePassOfEachPatternInUse) {
 // A phase is given by its magnetic group when |Jbt| is 10 with Isy 2, or
 // Jbt is -6, whatever the form of its symmetry lines: such a phase gets the
 // structure file and the magnetic CIF, and no magnetic structure-factor
-// file; other magnetic phases of fewer than three propagation vectors get
-// the P1 magnetic CIF.
+// file.  Other magnetic phases of fewer than three propagation vectors get
+// the P1 magnetic CIF, unless their listed operators make a magnetic group.
 TEST_F(FinalOutput, PhasesGivenByTheirMagneticGroup) {
   const struct {
     int jbt, isy;
-    bool reader_flag;
-    bool group;
-  } cases[] = {{1, 1, true, false}, {10, 2, false, true}, {-10, 2, false, true}, {-6, 0, false, true}, {10, 1, true, false}};
+    bool listed_group;
+    bool group_cif, sf_file;
+  } cases[] = {{1, 1, false, false, true},  {1, 1, true, true, true},    {10, 2, false, true, false},
+               {-10, 2, false, true, false}, {-6, 0, false, true, false}, {10, 1, false, false, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "Jbt " << c.jbt << " Isy " << c.isy);
+    SCOPED_TRACE(testing::Message() << "Jbt " << c.jbt << " Isy " << c.isy << " listed group " << c.listed_group);
     Make_Job(1, 1, 20, 10.0f, 0.1f, 1.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
     Job.Options.Pcr = 0;
     Job.Phases(1).Jbt = c.jbt;
     Job.Phases(1).Isy = c.isy;
     Job.Phases(1).Nvk = 1;
-    Job.Phases(1).Magnetic_Group = c.reader_flag;
+    Job.Phases(1).Magnetic_Group = c.listed_group;
     std::vector<std::string> calls;
     Output_Hooks.Neighbour = [&calls](std::string_view call) { calls.emplace_back(call); };
     int nph = 1;
@@ -267,10 +268,12 @@ TEST_F(FinalOutput, PhasesGivenByTheirMagneticGroup) {
     auto called = [&](const std::string& head) {
       return std::any_of(calls.begin(), calls.end(), [&](const std::string& s) { return s.rfind(head, 0) == 0; });
     };
-    EXPECT_EQ(called("Write_MCIF "), c.group);
-    EXPECT_EQ(called("Write_VESTA_Structure p 1"), c.group);
-    EXPECT_EQ(called("Write_Simple_MCIF_P1 1"), !c.group);
-    if (c.isy != 0) EXPECT_EQ(fs::exists("job1.hkl"), !c.group);
+    EXPECT_EQ(called("Write_MCIF "), c.group_cif);
+    EXPECT_EQ(called("Write_VESTA_Structure p 1"), c.group_cif);
+    EXPECT_EQ(called("Write_Simple_MCIF_P1 1"), !c.group_cif);
+    if (c.isy != 0) {
+      EXPECT_EQ(fs::exists("job1.hkl"), c.sf_file);
+    }
     fs::remove("job1.hkl");
   }
 }
@@ -334,30 +337,6 @@ TEST_F(FinalOutput, RunDriverCallsTheFinalOutput) {
   // The final output ran: the profile file of the pattern is there.
   EXPECT_TRUE(fs::exists("job.prf"));
   EXPECT_FLOAT_EQ(Run_Arrays.YC(1, 1), Run_Arrays.Y(1, 1));
-}
-
-// The control file is written before the final pass over the reflections:
-// it records the Bragg R of each phase as the last cycle left it, while the
-// job then holds the final pass's (0 for peaks fitted exactly).
-TEST_F(FinalOutput, ControlFileCarriesTheLastCyclesBraggR) {
-  Make_Job(1, 2, 80, 10.0f, 0.05f, 5.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 1000.0f}, {1, 1, 0, 2, 13.0f, 0.2f, 500.0f}});
-  Job.Patterns(1).Phase(1).R_Bragg = 7.5f;
-  Job.Patterns(1).Phase(2).R_Bragg = 12.25f;
-  Job.Options.Pcr = 1;
-  Job.Options.Chi2_Recorded = 10.0f;
-  Final_Run_Values.Final_Chi2 = 1.0f;
-  korv::test::write_file("job.pcr", "COMM test\n");
-  std::vector<float> seen;
-  Control_File_Hooks.Write_Control_File_Body = [&seen](std::vector<std::string>&) {
-    for (int j = 1; j <= 2; ++j) seen.push_back(Job.Patterns(1).Phase(j).R_Bragg);
-  };
-  io::OpenSpec how;
-  how.status = io::FileStatus::Old;
-  ASSERT_EQ(io::open_unit(1, "job.pcr", how), io::io_ok);
-  int nph = 2;
-  Final_Output(nph);
-  EXPECT_EQ(seen, (std::vector<float>{7.5f, 12.25f}));
-  for (int j = 1; j <= 2; ++j) EXPECT_NEAR(Job.Patterns(1).Phase(j).R_Bragg, 0.0f, 1e-3f) << j;
 }
 
 // The analysis of a refined pattern goes to the summary after the final
