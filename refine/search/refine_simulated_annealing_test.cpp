@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -108,6 +109,35 @@ struct TwoAtomSearch : ::testing::Test {
     log.names = {"X_a2", "Y_a2", "Z_a2"};
     log.numbers = {1, 2, 3};
     return log;
+  }
+  // Two copies of the phase, both of Irf 4, the second's atoms refining
+  // parameters 4 to 6 where the first's refine 1 to 3.
+  void two_phase_job(Job_Model_Type& two) {
+    ASSERT_TRUE(Create_Job_Model(two, 1, 2, 4));
+    for (int ph = 1; ph <= 2; ++ph) {
+      two.Phases(ph) = job.Phases(1);
+      two.Patterns(1).Phase(ph).Params.Values(1) = 1.0f;
+      two.Patterns(1).Phase(ph).Irf = 4;
+      for (int a = 1; a <= 2; ++a) {
+        Refine_Atom_Type& at = two.Atoms(2 * (ph - 1) + a);
+        at = job.Atoms(a);
+        for (int j = 1; j <= 3; ++j)
+          if (at.Numbers(j) != 0) at.Numbers(j) += 3 * (ph - 1);
+      }
+    }
+  }
+  // The inputs of those two phases: phase 1 reads d1, phase 2 d2, each its
+  // reflections 1 to last (0: all).
+  std::function<bool(int, Anneal_Phase_Input&)> two_phase_input(Anneal_Data& d1, Anneal_Data& d2, int last1 = 0,
+                                                                int last2 = 0) {
+    return [this, &d1, &d2, last1, last2](int ph, Anneal_Phase_Input& in) {
+      const int last = ph == 1 ? last1 : last2;
+      in.offset = 2 * (ph - 1);
+      in.last = last > 0 ? last : data.refl.size();
+      in.sum_obs_all = sum_obs;
+      in.data = ph == 1 ? &d1 : &d2;
+      return true;
+    };
   }
   // A phase's input for Simulated_Annealing: every reflection of `data`.
   bool all_reflections(Anneal_Phase_Input& in) {
@@ -407,18 +437,7 @@ TEST_F(TwoAtomSearch, CycleViewerOutput) {
 // not those the first left behind.
 TEST_F(TwoAtomSearch, SecondPhaseReadsItsOwnSteps) {
   Job_Model_Type two;
-  ASSERT_TRUE(Create_Job_Model(two, 1, 2, 4));
-  for (int ph = 1; ph <= 2; ++ph) {
-    two.Phases(ph) = job.Phases(1);
-    two.Patterns(1).Phase(ph).Params.Values(1) = 1.0f;
-    two.Patterns(1).Phase(ph).Irf = 4;
-    for (int a = 1; a <= 2; ++a) {
-      Refine_Atom_Type& at = two.Atoms(2 * (ph - 1) + a);
-      at = job.Atoms(a);
-      for (int j = 1; j <= 3; ++j)
-        if (at.Numbers(j) != 0) at.Numbers(j) += 3 * (ph - 1);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(two_phase_job(two));
   for (int j = 4; j <= 6; ++j) params.push_back({j, 0.0f, 1.0f, 0.05f * static_cast<float>(j), true, false});
   for (auto* a : {&par.IANA, &par.ILI}) *a = korv::Array1<int>(10, 0);
   set.NAlgor = 1;
@@ -431,13 +450,7 @@ TEST_F(TwoAtomSearch, SecondPhaseReadsItsOwnSteps) {
     log.names = {"a", "b", "c", "d", "e", "f"};
     const korv::test::Scratch_Dir scratch("sa");
     const std::string code = (scratch.path / "two").string();
-    auto prepare = [&](int ph, Anneal_Phase_Input& in) {
-      in.offset = 2 * (ph - 1);
-      in.last = data.refl.size();
-      in.sum_obs_all = sum_obs;
-      in.data = ph == 1 ? &data : &d2;
-      return true;
-    };
+    const auto prepare = two_phase_input(data, d2);
     const bool ok = Simulated_Annealing(1, code, 0, set, params, prepare, log, out, m, par);
     for (const char* e : {".anl", ".cfg"}) std::filesystem::remove(code + e);
     return ok;
@@ -475,18 +488,7 @@ TEST_F(TwoAtomSearch, SecondPhaseReadsItsOwnSteps) {
 // phase 2 from the next six, not from the first six again.
 TEST_F(TwoAtomSearch, GeneratorRunsOnThroughThePhases) {
   Job_Model_Type two;
-  ASSERT_TRUE(Create_Job_Model(two, 1, 2, 4));
-  for (int ph = 1; ph <= 2; ++ph) {
-    two.Phases(ph) = job.Phases(1);
-    two.Patterns(1).Phase(ph).Params.Values(1) = 1.0f;
-    two.Patterns(1).Phase(ph).Irf = 4;
-    for (int a = 1; a <= 2; ++a) {
-      Refine_Atom_Type& at = two.Atoms(2 * (ph - 1) + a);
-      at = job.Atoms(a);
-      for (int j = 1; j <= 3; ++j)
-        if (at.Numbers(j) != 0) at.Numbers(j) += 3 * (ph - 1);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(two_phase_job(two));
   for (int j = 4; j <= 6; ++j) params.push_back({j, 0.0f, 1.0f, 0.1f, true, false});
   set.NumTemps = 0;
   set.InitConf = 0;
@@ -495,13 +497,7 @@ TEST_F(TwoAtomSearch, GeneratorRunsOnThroughThePhases) {
   log.names = {"a", "b", "c", "d", "e", "f"};
   const korv::test::Scratch_Dir scratch("sa");
   const std::string code = (scratch.path / "two").string();
-  auto prepare = [&](int ph, Anneal_Phase_Input& in) {
-    in.offset = 2 * (ph - 1);
-    in.last = data.refl.size();
-    in.sum_obs_all = sum_obs;
-    in.data = ph == 1 ? &data : &d2;
-    return true;
-  };
+  const auto prepare = two_phase_input(data, d2);
   Anneal_Search_Result out;
   ASSERT_TRUE(Simulated_Annealing(1, code, 0, set, params, prepare, log, out, two, par)) << out.message;
   ASSERT_EQ(out.results.size(), 2u);
@@ -527,25 +523,13 @@ TEST_F(TwoAtomSearch, NumRefOfAPhaseCarriesToTheNext) {
   } cases[] = {{4, n, 4}, {n, 4, 4}, {n, n, n}};
   for (const auto& c : cases) {
     Job_Model_Type two;
-    ASSERT_TRUE(Create_Job_Model(two, 1, 2, 4));
-    for (int ph = 1; ph <= 2; ++ph) {
-      two.Phases(ph) = job.Phases(1);
-      two.Patterns(1).Phase(ph).Params.Values(1) = 1.0f;
-      two.Patterns(1).Phase(ph).Irf = 4;
-      for (int a = 1; a <= 2; ++a) two.Atoms(2 * (ph - 1) + a) = job.Atoms(a);
-    }
+    ASSERT_NO_FATAL_FAILURE(two_phase_job(two));
     set.NumTemps = 0;
     set.Num_Ref = 0;
     Anneal_Data d1 = data, d2 = data;
     Anneal_Log_Type log = atom_2_log();
     const korv::test::Scratch_Dir scratch("sa");
-    auto prepare = [&](int ph, Anneal_Phase_Input& in) {
-      in.offset = 2 * (ph - 1);
-      in.last = ph == 1 ? c.last1 : c.last2;
-      in.sum_obs_all = sum_obs;
-      in.data = ph == 1 ? &d1 : &d2;
-      return true;
-    };
+    const auto prepare = two_phase_input(d1, d2, c.last1, c.last2);
     Anneal_Search_Result out;
     ASSERT_TRUE(Simulated_Annealing(1, (scratch.path / "two").string(), 0, set, params, prepare, log, out, two, par))
         << out.message;
