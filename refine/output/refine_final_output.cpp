@@ -251,15 +251,22 @@ void Write_Ppl_Files() {
   }
 }
 
+// A phase given by its magnetic group: |Jbt| 10 with Isy 2, or Jbt -6.
+bool Magnetic_Group_Phase(const Refine_Phase_Type& ph) {
+  return (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
+}
+
 void Per_Phase_Exports(int p) {
   const Run_Options_Type& o = Job.Options;
   for (int j = 1; j <= o.Nph; ++j) {
     const Refine_Phase_Type& ph = Job.Phases(j);
     const int jbt = std::abs(ph.Jbt);
     const std::string n = std::to_string(j);
-    if ((jbt == 1 || jbt == 10) && ph.Nvk < 3 && !ph.Magnetic_Group) {
+    // (also a phase whose listed operators make a magnetic group)
+    const bool group = Magnetic_Group_Phase(ph) || ph.Magnetic_Group;
+    if ((jbt == 1 || jbt == 10) && ph.Nvk < 3 && !group) {
       Neighbour("Write_Simple_MCIF_P1 " + n);
-    } else if (ph.Magnetic_Group || jbt == 1 || jbt == 10) {
+    } else if (group || jbt == 1 || jbt == 10) {
       Neighbour("Write_VESTA_Structure p " + n);
       Neighbour("Write_MCIF " + Output_File_Name(Control_File_Code, 0, j, ".mcif", 1) + " " + n);
     }
@@ -449,8 +456,6 @@ void Final_Output(int& nph) {
   }
   // 9. Time-of-flight look-up table of the patterns without a resolution file.
   TOF_Table_Head();
-  // The viewer files of the phases (once: they do not depend on the pattern).
-  Neighbour("Write_Viewer_Files");
   // 10. Per pattern.
   for (int p = 1; p <= npatt; ++p) {
     if (!Pattern_In_Use(p)) continue;
@@ -458,6 +463,7 @@ void Final_Output(int& nph) {
     TOF_Table_Bank_Head(p);
     Weight_Fractions_Of_Pattern(p);
     Per_Phase_Exports(p);
+    Neighbour("Write_Viewer_Files");
     Open_Reflection_Files(p);
     if (std::abs(pat.Fou) == 2) Neighbour("Write_SHELX_Ins " + std::to_string(p));
     if (std::abs(pat.Fou) >= 3 && std::abs(pat.Fou) != 7) Neighbour("Write_Fourier_Template " + std::to_string(p));
@@ -541,9 +547,7 @@ void Final_Output(int& nph) {
     for (int j = 1; j <= o.Nph; ++j) {
       const Refine_Phase_Type& ph = Job.Phases(j);
       const int irf = pat.Phase(j).Irf;
-      // not for a phase given by its Shubnikov group (Magnetic_Group only
-      // says the operators act on moments)
-      if (ph.Isy != 0 && irf < 1 && irf != -4 && !ph.Shubnikov_Given)
+      if (ph.Isy != 0 && irf < 1 && irf != -4 && !Magnetic_Group_Phase(ph) && !ph.Shubnikov_Given)
         Write_Magnetic_SF_File(p, Pattern_Reflection_Total(p), j);
     }
     TOF_Table_Bank_End(p);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -215,6 +216,65 @@ TEST_F(FinalOutput, IntegratedJobsTreatEveryPatternSearchesTheFirst) {
     for (const auto& s : Final_Output_Stub_Calls)
       if (s.rfind("Integrated_R_Factors", 0) == 0) ++n;
     EXPECT_EQ(n, c.passes) << "Cry " << c.cry;
+  }
+}
+
+// The viewer files of the phases are written in the pass of each pattern in
+// use (each pass writes them anew): none without a pattern in use, once for
+// a search, which treats its first pattern only.
+TEST_F(FinalOutput, ViewerFilesInThePassOfEachPatternInUse) {
+  const struct {
+    int cry;
+    std::vector<int> in_use;
+    int writes;
+  } cases[] = {{0, {1, 1, 1}, 3}, {0, {0, 1, 0}, 1}, {0, {0, 0, 0}, 0}, {3, {1, 1, 1}, 1}};
+  for (const auto& c : cases) {
+    Make_Job(3, 1, 20, 10.0f, 0.1f, 1.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
+    Job.Options.Pcr = 0;
+    Job.Options.Cry = c.cry;
+    for (int p = 1; p <= 3; ++p) Job.Patterns(p).Pattern_Flag = c.in_use[static_cast<size_t>(p - 1)];
+    int n = 0;
+    Output_Hooks.Neighbour = [&n](std::string_view call) { n += call == "Write_Viewer_Files"; };
+    int nph = 1;
+    Final_Output(nph);
+    EXPECT_EQ(n, c.writes) << "Cry " << c.cry << ", patterns in use " << c.in_use[0] << c.in_use[1] << c.in_use[2];
+  }
+}
+
+// A phase is given by its magnetic group when |Jbt| is 10 with Isy 2, or
+// Jbt is -6, whatever the form of its symmetry lines: such a phase gets the
+// structure file and the magnetic CIF, and no magnetic structure-factor
+// file.  Other magnetic phases of fewer than three propagation vectors get
+// the P1 magnetic CIF, unless their listed operators make a magnetic group.
+TEST_F(FinalOutput, PhasesGivenByTheirMagneticGroup) {
+  const struct {
+    int jbt, isy;
+    bool listed_group;
+    bool group_cif, sf_file;
+  } cases[] = {{1, 1, false, false, true},  {1, 1, true, true, true},    {10, 2, false, true, false},
+               {-10, 2, false, true, false}, {-6, 0, false, true, false}, {10, 1, false, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Jbt " << c.jbt << " Isy " << c.isy << " listed group " << c.listed_group);
+    Make_Job(1, 1, 20, 10.0f, 0.1f, 1.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
+    Job.Options.Pcr = 0;
+    Job.Phases(1).Jbt = c.jbt;
+    Job.Phases(1).Isy = c.isy;
+    Job.Phases(1).Nvk = 1;
+    Job.Phases(1).Magnetic_Group = c.listed_group;
+    std::vector<std::string> calls;
+    Output_Hooks.Neighbour = [&calls](std::string_view call) { calls.emplace_back(call); };
+    int nph = 1;
+    Final_Output(nph);
+    auto called = [&](const std::string& head) {
+      return std::any_of(calls.begin(), calls.end(), [&](const std::string& s) { return s.rfind(head, 0) == 0; });
+    };
+    EXPECT_EQ(called("Write_MCIF "), c.group_cif);
+    EXPECT_EQ(called("Write_VESTA_Structure p 1"), c.group_cif);
+    EXPECT_EQ(called("Write_Simple_MCIF_P1 1"), !c.group_cif);
+    if (c.isy != 0) {
+      EXPECT_EQ(fs::exists("job1.hkl"), c.sf_file);
+    }
+    fs::remove("job1.hkl");
   }
 }
 

@@ -102,6 +102,7 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
     const float s2 = 0.25f * (v(a) * H(1) * H(1) + v(a + 1) * H(2) * H(2) + v(a + 2) * H(3) * H(3) +
                               v(a + 3) * H(2) * H(3) + v(a + 4) * H(1) * H(3) + v(a + 5) * H(1) * H(2));
     rf.s = std::sqrt(std::max(s2, 0.0f));
+    rf.ff = ra.FF(g, p);
     rf.fobs = ra.FOBS(g, p);
     rf.sigma = ra.SIGM(g, p);
     rf.icod = ra.ICOD(g, p);
@@ -176,6 +177,22 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
       const int g = first + r - 1;
       return Reflection_F2_By_Kernel(p, g, ph, q, s2, Run_Arrays.IHKL(g, p));
     };
+  // The run's extinction correction of a reflection from an intensity;
+  // data of one wavelength per reflection take their own.
+  data.itypd = phase.Pattern(p).itypd;
+  data.extinction = [p, ph, first](int r, const korv::Vec3f& q, float s2, float ff) {
+    const int g = first + r - 1;
+    Run_Arrays_Type& a = Run_Arrays;
+    a.FF(g, p) = ff;
+    const float lambda = Job.Patterns(p).Phase(ph).Jtyp == -1 ? a.REFS(g, 5, p) : Job.Phases(ph).Pattern(p).Lambda;
+    Run_Warning_Pending = false;
+    Extinction_Factor(p, g, ph, q, s2, lambda);
+    if (Run_Warning_Pending) {
+      Show_Message(Run_Warning_Line);
+      Run_Warning_Pending = false;
+    }
+    return a.CORR(g, p);
+  };
   in.offset = offset;
   in.first = 1;
   in.last = n;
@@ -324,15 +341,16 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
   for (size_t j = 0; j < out.final_steps.size() && j < Job.Options.Limits.size(); ++j)
     Job.Options.Limits[j].Step = out.final_steps[j];
   Job.Options.Num_Ref = out.results.empty() ? Job.Options.Num_Ref : out.results.back().Num_Ref;
-  if (!out.results.empty()) {
-    const Anneal_Result& r = out.results.back();
-    std::string msg;
-    const size_t n = static_cast<size_t>(r.Filled_Rows());
-    if (!Write_Solution_Files(p, Control_File_Code, std::vector<float>(r.fom.begin(), r.fom.begin() + static_cast<long>(n)),
-                              std::vector<std::vector<float>>(r.rows.begin(), r.rows.begin() + static_cast<long>(n)),
-                              params, msg, par))
-      Show_Message(msg);
-  }
+  // The solution files also after a search that found no phase to search
+  // (they then hold no solution, but the phases of Jbt 2 take Irf 2).
+  const Anneal_Result none;
+  const Anneal_Result& r = out.results.empty() ? none : out.results.back();
+  std::string msg;
+  const size_t n = static_cast<size_t>(r.Filled_Rows());
+  if (!Write_Solution_Files(p, Control_File_Code, std::vector<float>(r.fom.begin(), r.fom.begin() + static_cast<long>(n)),
+                            std::vector<std::vector<float>>(r.rows.begin(), r.rows.begin() + static_cast<long>(n)),
+                            params, msg, par))
+    Show_Message(msg);
 }
 
 void Refinement_Monte_Carlo(int mode) {
@@ -351,7 +369,8 @@ void Refinement_Monte_Carlo(int mode) {
                                   : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
   Phase_Data.assign(static_cast<size_t>(std::max(Job.Options.Nph, 1)), Anneal_Data{});
   Monte_Carlo_Result last;
-  bool any = false;
+  korv::Pcg32 rng;
+  Seed_Monte_Carlo_Generator(rng, set.Seed);
   for (int ph = 1; ph <= Job.Options.Nph; ++ph) {
     if (std::abs(Job.Patterns(p).Phase(ph).Irf) != 4) continue;
     Anneal_Data& d = Phase_Data[static_cast<size_t>(ph - 1)];
@@ -359,11 +378,14 @@ void Refinement_Monte_Carlo(int mode) {
     if (!Search_Data_From_Run(p, ph, d, in)) stop(d.message);
     set.RMub = Job.Patterns(p).Phase(ph).RMub;
     Monte_Carlo_Result r;
-    if (!Monte_Carlo_Phase(p, ph, in.offset, in.first, in.last, set, params, d, r, Job, par)) stop(d.message);
+    if (!Monte_Carlo_Phase(p, ph, in.offset, in.first, in.last, set, params, d, r, Job, par, &rng)) stop(d.message);
+    // The number of observations used goes into the job and to the next phase.
+    set.Num_Ref = r.Num_Ref;
+    Job.Options.Num_Ref = r.Num_Ref;
     last = std::move(r);
-    any = true;
   }
-  if (!any) return;
+  // The solution files also when no phase was searched (none is written,
+  // but the phases of Jbt 2 take Irf 2).
   size_t n = 0;
   while (n < last.rf2.size() && n < last.rows.size() && last.rf2[n] < 9.0e24f) ++n;
   std::string msg;

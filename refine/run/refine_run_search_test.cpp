@@ -35,6 +35,7 @@
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
 #include "refine_main_window.h"
+#include "refine_monte_carlo.h"
 #include "refine_run_plot.h"
 #include "refine_run_setup.h"
 #include "refine_run_stages.h"
@@ -253,6 +254,56 @@ TEST_F(RunSearch, ReflectionsCarryTheirExtinctionCorrection) {
   }
 }
 
+// Every evaluation of the search refreshes the extinction corrections
+// before the intensities, from the intensities the last evaluation left
+// (the first from those the run held); not for flipping ratios, nor with
+// ipow set.  The Monte Carlo search takes them from each trial's own
+// intensities.  Isotropic model as above; R = 100 sum |Fobs - y F2| / sum
+// Fobs with the scale 1.
+TEST_F(RunSearch, EveryEvaluationRefreshesTheExtinctionCorrection) {
+  const float lambda = 0.8f, ext1 = 0.3f, f2 = 400.0f;
+  auto y_of = [&](double s, double f) {
+    const double st = lambda * s, s2t = std::sin(2.0 * std::asin(st));
+    return 1.0 / std::sqrt(1.0 + ext1 * 0.001 * lambda * lambda * lambda * f / s2t);
+  };
+  const struct {
+    int itypd, ipow;
+    bool refreshed;
+  } cases[] = {{0, 0, true}, {1, 0, true}, {2, 0, false}, {0, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "itypd " << c.itypd << " ipow " << c.ipow);
+    build(false);
+    Job.Options.Nscalef = 0;
+    Job.Phases(1).Pattern(1).Lambda = lambda;
+    Job.Phases(1).Pattern(1).itypd = c.itypd;
+    Job.Phases(1).Pattern(1).ipow = c.ipow;
+    Job.Phases(1).Ext_Model = 1;
+    Job.Patterns(1).Phase(1).Params.Values(Slot_Ext1) = ext1;
+    const int maxr = Run_Dimensions.MaxREFLX;
+    for (int r = 1; r <= nref; ++r) Run_Arrays.FF(maxr - nref + r, 1) = f2;
+    Anneal_Data d;
+    Anneal_Phase_Input in;
+    ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+    const float sum_obs = Job.Phases(1).Pattern(1).SumF2;
+    float cost = 0.0f;
+    ASSERT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, sum_obs, cost, d, false, Job));
+    for (int r = 1; r <= nref; r += 5) EXPECT_NEAR(d.refl(r).corr, y_of(d.refl(r).s, f2), 1e-5) << r;
+    ASSERT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, sum_obs, cost, d, false, Job));
+    double R = 0.0;
+    for (int r = 1; r <= nref; ++r) {
+      const double F = d.refl(r).ff;  // the same configuration in both evaluations
+      const double y = y_of(d.refl(r).s, c.refreshed ? F : f2);
+      EXPECT_NEAR(d.refl(r).corr, y, 1e-5) << r;
+      R += std::abs(d.refl(r).fobs - y * F);
+    }
+    EXPECT_NEAR(cost, 100.0 * R / sum_obs, 1e-3);
+    // A Monte Carlo trial: the corrections of its own intensities.
+    for (int r = 1; r <= nref; ++r) d.refl(r).corr = 0.25f;
+    Monte_Carlo_RF2(Job, 1, 1, 0, in.first, in.last, false, 0.0f, d);
+    for (int r = 1; r <= nref; r += 5) EXPECT_NEAR(d.refl(r).corr, y_of(d.refl(r).s, d.refl(r).ff), 1e-5) << r;
+  }
+}
+
 TEST_F(RunSearch, FluorapatiteFromRandomPositions) {
   build(true);
   const Run_Stages stages = Refinement_Run_Stages();
@@ -431,9 +482,35 @@ TEST_F(RunSearch, MonteCarloStageFindsO7) {
   const std::string code(korv::trimmed(Control_File_Code));
   EXPECT_TRUE(std::filesystem::exists(code + ".so1"));
   EXPECT_TRUE(std::filesystem::exists(code + ".so3"));
+  // Num_Ref 0 searched all the observations and says so in the job.
+  EXPECT_EQ(Job.Options.Num_Ref, nref);
   Job = start;
   Job.Options.NCyclM = 0;
   EXPECT_THROW(stages.Monte_Carlo_Search(1), Run_Abort);
+}
+
+// A pattern in which no phase has Irf 4: nothing is searched, the logs hold
+// their opening lines only, the limits keep their steps, and the solution
+// step still runs: it writes no solution but gives a phase of Jbt 2 (profile
+// matching with atoms) its intensities from structure factors (Irf 2).
+TEST_F(RunSearch, NoPhaseToSearchStillEndsWithTheSolutionStep) {
+  build(false);
+  Job.Phases(1).Jbt = 2;
+  Job.Patterns(1).Phase(1).Irf = 0;
+  const Run_Stages stages = Refinement_Run_Stages();
+  stages.Simulated_Annealing(1, Job.Options.Nre);
+  EXPECT_EQ(Job.Patterns(1).Phase(1).Irf, 2);
+  for (const Parameter_Limit_Type& l : Job.Options.Limits) EXPECT_FLOAT_EQ(l.Step, 0.1f);
+  const std::string code(korv::trimmed(Control_File_Code));
+  EXPECT_FALSE(std::filesystem::exists(code + ".so1"));
+  for (const char* e : {".anl", ".cfg"})
+    EXPECT_EQ(file_text(code + e), "! Simulated Anneling Run from Pravelin 2000\n") << e;
+  // The Monte Carlo stage (Cry 2) in the same way.
+  Job.Options.Cry = 2;
+  Job.Patterns(1).Phase(1).Irf = 0;
+  stages.Monte_Carlo_Search(1);
+  EXPECT_EQ(Job.Patterns(1).Phase(1).Irf, 2);
+  EXPECT_FALSE(std::filesystem::exists(code + ".so1"));
 }
 
 // Seed 0 takes a seed from the clock, without a line of its own in the

@@ -296,6 +296,7 @@ bool Anneal_Cost(int pattern, int phase, int offset, int last, int first, float 
   for (int r = last; r >= first; --r) {
     Search_Reflection& rf = data.refl(r);
     const korv::Vec3f q = Scattering_Vector(ph, rf);
+    if (data.extinction && data.itypd != 2 && data.ipow == 0) rf.corr = data.extinction(r, q, rf.s * rf.s, rf.ff);
     if (!own) rf.ff = data.kernel(r, q, rf.s * rf.s);
     else if (ph.Jbt == 6) Struct_Factor_Modes_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
     else Struct_Factor_Block_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);

@@ -108,6 +108,12 @@ struct Anneal_Data {
   // lambda)^2) for the phase types without a kernel of the search's own
   // (Jbt other than 0 and 6): the run's kernels of the phase type.
   std::function<float(int r, const korv::Vec3f& q, float s2)> kernel;
+  // The correction of reflection r at q for the intensity ff (the run's
+  // extinction correction); null: the corrections stay as filled.  The cost
+  // refreshes it before each reflection's intensity, from the intensity the
+  // last evaluation left, unless itypd is 2 (flipping ratios) or ipow is set.
+  std::function<float(int r, const korv::Vec3f& q, float s2, float ff)> extinction;
+  int itypd = 0;
   // Error of the last call.
   bool error = false;
   std::string message;

@@ -93,7 +93,8 @@ void Write_Anneal_Phase_Header(const Job_Model_Type& job, int phase, int NumTemp
   const int u = log.snl;
   io::write_line(u, "   Pravelin Simulated Annealing for: " + std::string(korv::trimmed(log.title)));
   const long frames = std::min<long>(static_cast<long>(NumTemps) * NCyclM, 9999);
-  io::write_fmt(u, "(a,i4)", "NFRAMES ", static_cast<int>(std::max<long>(frames, 0)));
+  // As it stands, negative too (below -999 the field shows asterisks).
+  io::write_fmt(u, "(a,i4)", "NFRAMES ", static_cast<int>(std::max<long>(frames, -999999)));
   const korv::Cell_Type& c = ph.Cell;
   io::write_fmt(u, "(a,6f12.7)", "CELL ", c.cell_len(1), c.cell_len(2), c.cell_len(3), c.cell_ang(1), c.cell_ang(2),
                 c.cell_ang(3));

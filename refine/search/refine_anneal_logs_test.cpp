@@ -210,6 +210,28 @@ TEST(AnnealListing, PhaseHeadersOfAMagneticPhase) {
   for (size_t i = 0; i < expect.size(); ++i) EXPECT_EQ(snl[i], expect[i]) << i;
 }
 
+// The frame count is the product of the temperatures and the cycles per
+// temperature as it stands, also where a count below 1 runs no temperature.
+TEST(AnnealListing, FrameCountIsTheProductAsItStands) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
+  korv::Set_SpaceGroup("P 1", job.Phases(1).SpG);
+  const struct {
+    int temps, cycles;
+    const char* line;
+  } cases[] = {{0, 60, "NFRAMES    0"}, {-2, 3, "NFRAMES   -6"}, {3, -5, "NFRAMES  -15"}, {7, 11, "NFRAMES   77"}};
+  for (const auto& c : cases) {
+    Anneal_Log_Type log = log_of(1);
+    ASSERT_EQ(korv::io::open_unit_memory(73), 0);
+    log.snl = 73;
+    Write_Anneal_Phase_Header(job, 1, c.temps, c.cycles, log);
+    const auto snl = unit_lines(73);
+    korv::io::close_unit(73);
+    ASSERT_GE(snl.size(), 2u);
+    EXPECT_EQ(snl[1], c.line) << c.temps << " x " << c.cycles;
+  }
+}
+
 }  // namespace refine_anneal_logs_test
 
 }  // namespace refine

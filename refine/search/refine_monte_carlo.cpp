@@ -67,6 +67,8 @@ float Monte_Carlo_RF2(const Job_Model_Type& job, int pattern, int phase, int off
     if (ph.Jbt != 0 && ph.Jbt != 6 && data.kernel) rf.ff = data.kernel(r, q, rf.s * rf.s);
     else if (ph.Jbt == 6) Struct_Factor_Modes_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
     else Struct_Factor_Block_Sim(job, phase, last, r, offset, nat, q, rf.s * rf.s, data, rf.ff);
+    // The extinction correction of the new intensity.
+    if (data.extinction) rf.corr = data.extinction(r, q, rf.s * rf.s, rf.ff);
     sum_c += slot_scale(rf.icod) * rf.ff * rf.corr;
   }
   // Step 2: the scale, from one range for both sums.
@@ -86,9 +88,11 @@ float Monte_Carlo_RF2(const Job_Model_Type& job, int pattern, int phase, int off
   return W > 0.0 ? static_cast<float>(100.0 * R / W) : 0.0f;
 }
 
+void Seed_Monte_Carlo_Generator(korv::Pcg32& rng, std::uint64_t seed) { rng.seed(seed, 0x2545f4914f6cdd1dULL); }
+
 bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, const Monte_Carlo_Settings& set,
                        const std::vector<Search_Parameter>& params, Anneal_Data& data, Monte_Carlo_Result& result,
-                       Job_Model_Type& job, Refined_Param_Type& par) {
+                       Job_Model_Type& job, Refined_Param_Type& par, korv::Pcg32* rng_in) {
   data.error = false;
   data.message.clear();
   const int np = static_cast<int>(params.size());
@@ -110,8 +114,9 @@ bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, 
   for (int r = first; r <= last; ++r)
     if (std::abs(data.refl(r).icod) > Search_Max_Scales) return Fail(data, " => Scale-factor number past 24");
 
-  korv::Pcg32 rng;
-  rng.seed(set.Seed, 0x2545f4914f6cdd1dULL);
+  korv::Pcg32 own;
+  if (!rng_in) Seed_Monte_Carlo_Generator(own, set.Seed);
+  korv::Pcg32& rng = rng_in ? *rng_in : own;
   const int n = last - first + 1;
   result.Num_Ref = set.Num_Ref <= 0 || set.Num_Ref > n ? n : set.Num_Ref;
   const int wfirst = std::max(first, last - result.Num_Ref + 1);

@@ -50,8 +50,15 @@ float Monte_Carlo_RF2(const Job_Model_Type& job, int pattern, int phase, int off
 // Nscalef the scale slots of scale factors 1..6 are multiplied by the final
 // evaluation's M.  False, with data.message, on Nconfg < 1, Nsolu < 1, no
 // parameter, a parameter outside the run, or a phase type without a kernel.
+// The draws come from rng, which goes on from where it stands (one
+// generator for all the phases of a search); without one the phase seeds
+// its own with set.Seed.
 bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, const Monte_Carlo_Settings& set,
                        const std::vector<Search_Parameter>& params, Anneal_Data& data, Monte_Carlo_Result& result,
-                       Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param);
+                       Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param,
+                       korv::Pcg32* rng = nullptr);
+
+// The Monte Carlo search's generator restarted from a seed.
+void Seed_Monte_Carlo_Generator(korv::Pcg32& rng, std::uint64_t seed);
 
 }  // namespace refine

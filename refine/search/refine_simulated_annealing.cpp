@@ -38,6 +38,8 @@ Magdom_Refine_Type* Domain_Record(Job_Model_Type& job, int phase) {
 
 }  // namespace
 
+void Seed_Search_Generator(korv::Pcg32& rng, std::uint64_t seed) { rng.seed(seed, 0x9e3779b97f4a7c15ULL); }
+
 int Anneal_Result::Filled_Rows() const {
   int n = 0;
   while (n < static_cast<int>(fom.size()) && fom[static_cast<size_t>(n)] < Unreached) ++n;
@@ -108,7 +110,7 @@ bool Shift_SA_Parameter(int pattern, int phase, int j, int& cursor, int count, c
 bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, int last, float sum_obs_all,
                                const Anneal_Settings& set, const std::vector<Search_Parameter>& params,
                                Anneal_Data& data, Anneal_Result& result, Job_Model_Type& job,
-                               Refined_Param_Type& par, const Anneal_Log_Type* log) {
+                               Refined_Param_Type& par, const Anneal_Log_Type* log, korv::Pcg32* rng_in) {
   const int np = static_cast<int>(params.size());
   if (np < 1) return Fail(data, " => Simulated Annealing for 0 parameters???");
   if (set.Nsolu < 1) return Fail(data, " => The number of kept configurations must be positive");
@@ -121,8 +123,9 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     return Fail(data, " => Pattern or phase outside the job");
   const int nat = data.atom_species.size();
 
-  korv::Pcg32 rng;
-  rng.seed(set.Seed, 0x9e3779b97f4a7c15ULL);
+  korv::Pcg32 own;
+  if (!rng_in) Seed_Search_Generator(own, set.Seed);
+  korv::Pcg32& rng = rng_in ? *rng_in : own;
   if (log) Write_Anneal_Phase_Header(job, phase, set.NumTemps, set.NCyclM, *log);
 
   // B.5-6: the window and its observed sum.
@@ -426,9 +429,8 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
   if (!Anneal_Cost(pattern, phase, offset, last, first, sum_obs_all, result.final_cost, data, false, job)) return false;
   job.Patterns(pattern).Phase(phase).R_Bragg = result.final_cost;
   if (log) {
-    const size_t n = static_cast<size_t>(result.Filled_Rows());
-    Write_Best_Configurations(*log, phase, result.Num_Ref, std::vector<float>(result.fom.begin(), result.fom.begin() + static_cast<long>(n)),
-                              std::vector<std::vector<float>>(result.rows.begin(), result.rows.begin() + static_cast<long>(n)));
+    // Every kept rank, those no configuration reached with their 1.0E35.
+    Write_Best_Configurations(*log, phase, result.Num_Ref, result.fom, result.rows);
     // The moments of the best configuration of a phase of Jbt < 0 (the
     // listing reads the run's job model).
     if (job.Phases(phase).Jbt < 0 && &job == &Job) Write_Moment_Fourier_Coeffs(pattern, phase, offset);
@@ -457,6 +459,10 @@ bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anne
   }
   bool ok = true;
   const Anneal_Data* last_data = nullptr;
+  korv::Pcg32 rng;
+  Seed_Search_Generator(rng, set.Seed);
+  // The number of reflections a phase used is the next phase's Num_Ref.
+  Anneal_Settings run = set;
   // A.4: every phase of |Irf| 4 in turn.
   for (int ph = 1; ph <= job.Phases.size() && ok; ++ph) {
     if (std::abs(job.Patterns(pattern).Phase(ph).Irf) != 4) continue;
@@ -469,13 +475,14 @@ bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anne
     if (in.data_type == 2) log.cost_label = Anneal_Cost_Label(0, 2, false);
     if (in.data->chi_square) log.cost_label = Anneal_Cost_Label(0, 0, true);
     Anneal_Result r;
-    if (!Simulated_Annealing_Phase(pattern, ph, in.offset, in.first, in.last, in.sum_obs_all, set, params, *in.data,
-                                   r, job, par, &log)) {
+    if (!Simulated_Annealing_Phase(pattern, ph, in.offset, in.first, in.last, in.sum_obs_all, run, params, *in.data,
+                                   r, job, par, &log, &rng)) {
       out.message = in.data->message;
       ok = false;
       break;
     }
     last_data = in.data;
+    run.Num_Ref = r.Num_Ref;
     out.phases.push_back(ph);
     out.final_steps = r.steps;
     out.results.push_back(std::move(r));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "korv_arrays.h"
+#include "korv_random.h"
 #include "refine_anneal_cost.h"
 #include "refine_anneal_logs.h"
 #include "refine_job_model.h"
@@ -68,6 +69,9 @@ struct Anneal_Result {
 // is 0 for d/T > 88.7228 (the exponential is not taken there).
 bool Metropolis_Accept(float d, float T, float u);
 
+// The search's generator restarted from a seed.
+void Seed_Search_Generator(korv::Pcg32& rng, std::uint64_t seed);
+
 // Moves every place of search parameter j by its multiplier times shift.
 // Atom and profile places advance cursor by |count| - 1.  A domain
 // population k moves by B = m shift against the compensating population
@@ -93,11 +97,14 @@ bool Shift_SA_Parameter(int pattern, int phase, int j, int& cursor, int count, c
 // (NCyclM <= NumThCyc), or a failing cost.  A parameter that stands nowhere
 // in the phase is not moved.  With log, the phase's header, initial
 // configuration, cycle and temperature lines, frames and best
-// configurations are written (the units log names must be open).
+// configurations are written (the units log names must be open).  The
+// draws come from rng, which goes on from where it stands; without one the
+// phase seeds its own generator with set.Seed.
 bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, int last, float sum_obs_all,
                                const Anneal_Settings& set, const std::vector<Search_Parameter>& params,
                                Anneal_Data& data, Anneal_Result& result, Job_Model_Type& job = Job,
-                               Refined_Param_Type& par = Run_Arrays.Param, const Anneal_Log_Type* log = nullptr);
+                               Refined_Param_Type& par = Run_Arrays.Param, const Anneal_Log_Type* log = nullptr,
+                               korv::Pcg32* rng = nullptr);
 
 }  // namespace refine
 
@@ -125,8 +132,12 @@ struct Anneal_Search_Result {
 // prepare (which fills the input; false stops the search) and
 // Simulated_Annealing_Phase; the cost label follows the phase's data type
 // and the chi-square switch (the last rule that applies wins and stays).
-// The logs are closed at the end.  The final steps of the last searched
-// phase are returned apart, so that no phase reads another's steps.
+// The logs are closed at the end.  The number of reflections a phase used
+// (all of them for a Num_Ref of 0 or above its count) is the Num_Ref of the
+// next phase.  The generator is seeded once, with
+// set.Seed, and its sequence runs on through the phases.  The final steps
+// of the last searched phase are returned apart, so that no phase reads
+// another's steps.
 bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anneal_Settings& set,
                          const std::vector<Search_Parameter>& params,
                          const std::function<bool(int phase, Anneal_Phase_Input&)>& prepare, Anneal_Log_Type& log,

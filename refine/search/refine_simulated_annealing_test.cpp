@@ -7,9 +7,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 
 namespace refine {
@@ -107,6 +109,35 @@ struct TwoAtomSearch : ::testing::Test {
     log.names = {"X_a2", "Y_a2", "Z_a2"};
     log.numbers = {1, 2, 3};
     return log;
+  }
+  // Two copies of the phase, both of Irf 4, the second's atoms refining
+  // parameters 4 to 6 where the first's refine 1 to 3.
+  void two_phase_job(Job_Model_Type& two) {
+    ASSERT_TRUE(Create_Job_Model(two, 1, 2, 4));
+    for (int ph = 1; ph <= 2; ++ph) {
+      two.Phases(ph) = job.Phases(1);
+      two.Patterns(1).Phase(ph).Params.Values(1) = 1.0f;
+      two.Patterns(1).Phase(ph).Irf = 4;
+      for (int a = 1; a <= 2; ++a) {
+        Refine_Atom_Type& at = two.Atoms(2 * (ph - 1) + a);
+        at = job.Atoms(a);
+        for (int j = 1; j <= 3; ++j)
+          if (at.Numbers(j) != 0) at.Numbers(j) += 3 * (ph - 1);
+      }
+    }
+  }
+  // The inputs of those two phases: phase 1 reads d1, phase 2 d2, each its
+  // reflections 1 to last (0: all).
+  std::function<bool(int, Anneal_Phase_Input&)> two_phase_input(Anneal_Data& d1, Anneal_Data& d2, int last1 = 0,
+                                                                int last2 = 0) {
+    return [this, &d1, &d2, last1, last2](int ph, Anneal_Phase_Input& in) {
+      const int last = ph == 1 ? last1 : last2;
+      in.offset = 2 * (ph - 1);
+      in.last = last > 0 ? last : data.refl.size();
+      in.sum_obs_all = sum_obs;
+      in.data = ph == 1 ? &d1 : &d2;
+      return true;
+    };
   }
   // A phase's input for Simulated_Annealing: every reflection of `data`.
   bool all_reflections(Anneal_Phase_Input& in) {
@@ -276,6 +307,32 @@ TEST_F(TwoAtomSearch, PatternSearchWritesReproducibleLogs) {
   std::filesystem::remove_all(dir);
 }
 
+// The best configurations list every kept rank: with no temperature only
+// the start is reached, and ranks 2 and 3 show their 1.0E35, which F8.3
+// cannot hold, and the values of no configuration (zeros).
+TEST_F(TwoAtomSearch, BestConfigurationsListEveryKeptRank) {
+  const korv::test::Scratch_Dir scratch("sa");
+  const std::string code = (scratch.path / "two").string();
+  set.NumTemps = 0;
+  set.Nsolu = 3;
+  job.Patterns(1).Phase(1).Irf = 4;
+  std::vector<std::string> screen;
+  Anneal_Log_Type log = atom_2_log();
+  log.show = [&](std::string_view l) { screen.emplace_back(l); };
+  Anneal_Search_Result out;
+  ASSERT_TRUE(Simulated_Annealing(1, code, 0, set, params, [&](int, Anneal_Phase_Input& in) { return all_reflections(in); },
+                                  log, out, job, par))
+      << out.message;
+  auto at = [&](const std::string& l) { return std::find(screen.begin(), screen.end(), l); };
+  ASSERT_NE(at(" Sol#: 1 <R-factor(F2)>: " + korv::io::fmt("(f8.3)", out.results[0].initial_cost) + " :: "), screen.end());
+  for (const char* sol : {" Sol#: 2 <R-factor(F2)>: ******** :: ", " Sol#: 3 <R-factor(F2)>: ******** :: "}) {
+    const auto it = at(sol);
+    ASSERT_NE(it, screen.end()) << sol;
+    ASSERT_LT(it + 3, screen.end());
+    EXPECT_EQ(*(it + 3), "     0.0000   0.0000   0.0000") << sol;
+  }
+}
+
 // A pattern of clusters (one reflection each, with a background) and Ipr -1
 // or -2: the listing ends with the best profile, whose calculated
 // intensities are those of the best configuration; Ipr 0 lists none.
@@ -380,18 +437,7 @@ TEST_F(TwoAtomSearch, CycleViewerOutput) {
 // not those the first left behind.
 TEST_F(TwoAtomSearch, SecondPhaseReadsItsOwnSteps) {
   Job_Model_Type two;
-  ASSERT_TRUE(Create_Job_Model(two, 1, 2, 4));
-  for (int ph = 1; ph <= 2; ++ph) {
-    two.Phases(ph) = job.Phases(1);
-    two.Patterns(1).Phase(ph).Params.Values(1) = 1.0f;
-    two.Patterns(1).Phase(ph).Irf = 4;
-    for (int a = 1; a <= 2; ++a) {
-      Refine_Atom_Type& at = two.Atoms(2 * (ph - 1) + a);
-      at = job.Atoms(a);
-      for (int j = 1; j <= 3; ++j)
-        if (at.Numbers(j) != 0) at.Numbers(j) += 3 * (ph - 1);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(two_phase_job(two));
   for (int j = 4; j <= 6; ++j) params.push_back({j, 0.0f, 1.0f, 0.05f * static_cast<float>(j), true, false});
   for (auto* a : {&par.IANA, &par.ILI}) *a = korv::Array1<int>(10, 0);
   set.NAlgor = 1;
@@ -404,27 +450,93 @@ TEST_F(TwoAtomSearch, SecondPhaseReadsItsOwnSteps) {
     log.names = {"a", "b", "c", "d", "e", "f"};
     const korv::test::Scratch_Dir scratch("sa");
     const std::string code = (scratch.path / "two").string();
-    auto prepare = [&](int ph, Anneal_Phase_Input& in) {
-      in.offset = 2 * (ph - 1);
-      in.last = data.refl.size();
-      in.sum_obs_all = sum_obs;
-      in.data = ph == 1 ? &data : &d2;
-      return true;
-    };
+    const auto prepare = two_phase_input(data, d2);
     const bool ok = Simulated_Annealing(1, code, 0, set, params, prepare, log, out, m, par);
     for (const char* e : {".anl", ".cfg"}) std::filesystem::remove(code + e);
     return ok;
   };
   Job_Model_Type alone = two;
+  const Anneal_Data d1_start = data, d2_start = d2;
   Anneal_Search_Result both, only;
   ASSERT_TRUE(search(two, true, both)) << both.message;
-  ASSERT_TRUE(search(alone, false, only)) << only.message;
   ASSERT_EQ(both.phases, (std::vector<int>{1, 2}));
+  // The same two phases one after the other, each from the steps of the
+  // limits lines, the generator running on from phase 1 to phase 2.
+  {
+    korv::Pcg32 rng;
+    Seed_Search_Generator(rng, set.Seed);
+    Anneal_Data a1 = d1_start, a2 = d2_start;
+    Anneal_Result r1, r2;
+    alone.Patterns(1).Phase(1).Irf = 4;
+    const int n = data.refl.size();
+    ASSERT_TRUE(Simulated_Annealing_Phase(1, 1, 0, 1, n, sum_obs, set, params, a1, r1, alone, par, nullptr, &rng));
+    ASSERT_TRUE(Simulated_Annealing_Phase(1, 2, 2, 1, n, sum_obs, set, params, a2, r2, alone, par, nullptr, &rng));
+    EXPECT_EQ(both.results[1].rows, r2.rows);
+    EXPECT_EQ(both.results[1].fom, r2.fom);
+    EXPECT_EQ(both.final_steps, r2.steps);
+    for (int j = 4; j <= 6; ++j) EXPECT_EQ(two.Atoms(4).Values(j - 3), alone.Atoms(4).Values(j - 3));
+  }
+  // Searched alone, phase 2 starts the sequence afresh.
+  Job_Model_Type fresh = alone;
+  ASSERT_TRUE(search(fresh, false, only)) << only.message;
   ASSERT_EQ(only.phases, std::vector<int>{2});
-  EXPECT_EQ(both.results[1].rows, only.results[0].rows);
-  EXPECT_EQ(both.results[1].fom, only.results[0].fom);
-  EXPECT_EQ(both.final_steps, only.final_steps);
-  for (int j = 4; j <= 6; ++j) EXPECT_EQ(two.Atoms(4).Values(j - 3), alone.Atoms(4).Values(j - 3));
+  EXPECT_NE(both.results[1].rows, only.results[0].rows);
+}
+
+// One generator for the whole search: with a random start and no
+// temperature, phase 1 starts from the first six uniforms of the seed and
+// phase 2 from the next six, not from the first six again.
+TEST_F(TwoAtomSearch, GeneratorRunsOnThroughThePhases) {
+  Job_Model_Type two;
+  ASSERT_NO_FATAL_FAILURE(two_phase_job(two));
+  for (int j = 4; j <= 6; ++j) params.push_back({j, 0.0f, 1.0f, 0.1f, true, false});
+  set.NumTemps = 0;
+  set.InitConf = 0;
+  Anneal_Data d2 = data;
+  Anneal_Log_Type log;
+  log.names = {"a", "b", "c", "d", "e", "f"};
+  const korv::test::Scratch_Dir scratch("sa");
+  const std::string code = (scratch.path / "two").string();
+  const auto prepare = two_phase_input(data, d2);
+  Anneal_Search_Result out;
+  ASSERT_TRUE(Simulated_Annealing(1, code, 0, set, params, prepare, log, out, two, par)) << out.message;
+  ASSERT_EQ(out.results.size(), 2u);
+  korv::Pcg32 g;
+  g.seed(static_cast<std::uint64_t>(set.Seed), 0x9e3779b97f4a7c15ULL);
+  for (int ph = 0; ph < 2; ++ph)
+    for (size_t j = 0; j < 6; ++j) {
+      const float u = static_cast<float>(g.next() >> 8) * (1.0f / 16777216.0f);
+      EXPECT_FLOAT_EQ(out.results[static_cast<size_t>(ph)].rows[0][j], u) << "phase " << ph + 1 << " j " << j + 1;
+    }
+  // Phase 2's atom holds the draws of its own parameters 4 to 6.
+  for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(two.Atoms(4).Values(j), out.results[1].rows[0][static_cast<size_t>(j + 2)]);
+}
+
+// The number of reflections a phase used is the next phase's Num_Ref: with
+// Num_Ref 0, a first phase of 4 reflections leaves phase 2 a window of its
+// last 4; a first phase of all reflections leaves phase 2 (of 4) all of its.
+TEST_F(TwoAtomSearch, NumRefOfAPhaseCarriesToTheNext) {
+  const int n = data.refl.size();
+  ASSERT_GT(n, 4);
+  const struct {
+    int last1, last2, used2;
+  } cases[] = {{4, n, 4}, {n, 4, 4}, {n, n, n}};
+  for (const auto& c : cases) {
+    Job_Model_Type two;
+    ASSERT_NO_FATAL_FAILURE(two_phase_job(two));
+    set.NumTemps = 0;
+    set.Num_Ref = 0;
+    Anneal_Data d1 = data, d2 = data;
+    Anneal_Log_Type log = atom_2_log();
+    const korv::test::Scratch_Dir scratch("sa");
+    const auto prepare = two_phase_input(d1, d2, c.last1, c.last2);
+    Anneal_Search_Result out;
+    ASSERT_TRUE(Simulated_Annealing(1, (scratch.path / "two").string(), 0, set, params, prepare, log, out, two, par))
+        << out.message;
+    ASSERT_EQ(out.results.size(), 2u);
+    EXPECT_EQ(out.results[0].Num_Ref, c.last1);
+    EXPECT_EQ(out.results[1].Num_Ref, c.used2) << c.last1 << " then " << c.last2;
+  }
 }
 
 // Ls2 4: after every temperature the plot points of the current

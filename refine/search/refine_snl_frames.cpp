@@ -107,7 +107,8 @@ SNL_Magnetic_Phase_State& phase_state(const Refine_Phase_Type& ph, int phase) {
   // (the time-reversal form with a primed centre).
   const Pcr_Magnetic_Symmetry_Type& ms = ph.Pcr.Magnetic_Symmetry;
   const bool own_inverted = ms.N_Ops >= 2 * n && ms.Mag_Rot_Index.size() >= 16 * static_cast<size_t>(n);
-  if (std::abs(ph.Jbt) == 5 || n == 0) {
+  // Cones of Jbt 5 (not -5) are drawn from the identity alone.
+  if (ph.Jbt == 5 || n == 0) {
     add(identity(), korv::Vec3f{}, 0);
   } else {
     for (int i = 1; i <= n; ++i) {

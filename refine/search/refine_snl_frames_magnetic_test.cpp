@@ -235,23 +235,30 @@ TEST(SnlMagneticFrames, SphericalMomentsAlongTheCellAxesAndFurtherComponents) {
 // for Irf 0, the axial m cos(psi) along it.  psi = 30, m = 2:
 //   axial (0, sqrt3, 0), rotating -m sin(psi) e1 = (0, 0, 1) and
 //   -m sin(psi) e2 = (1, 0, 0); phase k.L + MagPh + cone phase - k.r.
-TEST(SnlMagneticFrames, ConeAxialAndRotatingParts) {
-  Job_Model_Type job;
+// A cone phase of one Cr atom at x in a 4 x 5 x 6 cell, k = (0, 0, 0.2): the
+// moment m = 2 on a cone of psi = 30 degrees about b, cone phase 0.1, MagPh 0.05.
+void cone_phase(Job_Model_Type& job, int jbt, const char* group, korv::Vec3f x) {
   ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
   Refine_Phase_Type& ph = job.Phases(1);
-  ph.Jbt = 5;
+  ph.Jbt = jbt;
   ph.Nat = 1;
   ph.Nvk = 1;
   ph.Kvec_Values(1, 3) = 0.2f;
-  korv::Set_SpaceGroup("P -1", ph.SpG);
+  korv::Set_SpaceGroup(group, ph.SpG);
   korv::set_crystal_cell(korv::Vec3f{{4.0f, 5.0f, 6.0f}}, korv::Vec3f{{90.0f, 90.0f, 90.0f}}, ph.Cell);
-  Refine_Atom_Type& a = atom(job, 1, "Cr", "MCR3", 1, 0, korv::Vec3f{{0.1f, 0.2f, 1.3f}});
+  Refine_Atom_Type& a = atom(job, 1, "Cr", "MCR3", 1, 0, x);
   a.Values(6) = 2.0f;
   a.Values(7) = 30.0f;
   a.Values(8) = 0.1f;   // cone phase
   a.Values(9) = 90.0f;  // axis azimuth
   a.Values(10) = 90.0f; // axis polar angle
   a.Values(12) = 0.05f;
+}
+
+TEST(SnlMagneticFrames, ConeAxialAndRotatingParts) {
+  Job_Model_Type job;
+  ASSERT_NO_FATAL_FAILURE(cone_phase(job, 5, "P -1", korv::Vec3f{{0.1f, 0.2f, 1.3f}}));
+  const Refine_Phase_Type& ph = job.Phases(1);
   for (int irf : {0, 1}) {
     job.Patterns(1).Phase(1).Irf = irf;
     Reset_SNL_Magnetic_Frames();
@@ -268,6 +275,27 @@ TEST(SnlMagneticFrames, ConeAxialAndRotatingParts) {
     // L = (0, 0, -1): -0.2 + 0.05 + 0.1 - 0.2 * 0.3
     expect_sk(l[i], {0, 0, 1, 1, 0, 0, -0.11f});
   }
+}
+
+// Cones of Jbt -5 take the group's operators: in P 1 2 1 the atom at
+// (0.1, 0.2, 0.3) and its image (-x, y, -z) = (0.9, 0.2, 0.7) after the
+// lattice translation L = (1, 0, 1), both with the rotating vectors of the
+// cone above and the phase k.L + MagPh + cone phase - k.r:
+//   0.05 + 0.1 - 0.2 * 0.3 = 0.09 and 0.2 + 0.05 + 0.1 - 0.2 * 0.7 = 0.21.
+TEST(SnlMagneticFrames, ConesOfJbtMinus5TakeTheGroupsOperators) {
+  Job_Model_Type job;
+  ASSERT_NO_FATAL_FAILURE(cone_phase(job, -5, "P 1 2 1", korv::Vec3f{{0.1f, 0.2f, 0.3f}}));
+  ASSERT_EQ(job.Phases(1).SpG.Num_Ops, 2);
+  job.Patterns(1).Phase(1).Irf = 1;
+  Reset_SNL_Magnetic_Frames();
+  const auto l = frames(job, 1, 1, 76);
+  ASSERT_EQ(l.size(), 1u + 2u + 1u + 4u);
+  EXPECT_EQ(l[0], "MULT   2  2");
+  EXPECT_EQ(l[3], "     2");
+  EXPECT_EQ(l[4], atom_line("Cr", 0.1f, 0.2f, 0.3f, "MCR3"));
+  expect_sk(l[5], {0, 0, 1, 1, 0, 0, 0.09f});
+  EXPECT_EQ(l[6], atom_line("Cr", 0.9f, 0.2f, 0.7f, "MCR3"));
+  expect_sk(l[7], {0, 0, 1, 1, 0, 0, 0.21f});
 }
 
 // A search with Ls2 6 on a magnetic phase (its intensities from a kernel
