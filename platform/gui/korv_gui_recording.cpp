@@ -411,7 +411,8 @@ void on_open(const WindowRecord& w) {
             " points=" + std::to_string(w.choice.initial.points) + " style=" + std::to_string(w.choice.initial.style));
       else
         out("colour-dialog " + std::to_string(w.id) + " initial=" + std::to_string(w.choice.colour & 0xFF) + "," +
-            std::to_string((w.choice.colour >> 8) & 0xFF) + "," + std::to_string((w.choice.colour >> 16) & 0xFF));
+            std::to_string((w.choice.colour >> 8) & 0xFF) + "," + std::to_string((w.choice.colour >> 16) & 0xFF) +
+            " title=" + quoted(w.title));
       break;
     case WindowKind::Pane:
       break;  // logged with the split

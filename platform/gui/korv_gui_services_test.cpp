@@ -27,7 +27,7 @@ TEST_F(GuiServices, ColourRequestAnsweredRefusedAndCancelled) {
   EXPECT_EQ(rgb, 77);
   EXPECT_EQ(last_exit_button(), exit_cancel);
   const std::string log = recording_log();
-  EXPECT_NE(log.find("colour-dialog 1 initial=255,0,0\n<< colour 10 20 30\nclose choice 1\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("colour-dialog 1 initial=255,0,0 title=\"Colour\"\n<< colour 10 20 30\nclose choice 1\n"), std::string::npos) << log;
   EXPECT_EQ(modal_window(), -1);
 }
 

@@ -255,6 +255,19 @@ TEST_F(GuiQt, ColourAndFontDialogsAnswerAndCancel) {
   EXPECT_EQ(font.face, chosen);
 }
 
+// The colour chooser on the screen carries the title it was asked with.
+TEST_F(GuiQt, ColourChooserShowsItsTitle) {
+  open_main_window(WindowLayout{"Choices", 40, 40, 300, 200, 0});
+  QString title;
+  services_when_modal<QColorDialog>([&title](QColorDialog* d) {
+    title = d->windowTitle();
+    d->reject();
+  });
+  int rgb = 0;
+  EXPECT_FALSE(select_colour(colour_red, rgb, "Select color for plot area:"));
+  EXPECT_EQ(title, "Select color for plot area:");
+}
+
 TEST_F(GuiQt, RepeatingTimerTicksQueueWhileADialogWaits) {
   open_main_window(WindowLayout{"Timer", 40, 40, 300, 200, 0});
   enable_message(MessageKind::Timer, true);

@@ -307,7 +307,7 @@ void colour_command(Curvidex_Session& s) {
   log_line(s, c.log);
   int& colour = s.settings.*(c.field);
   int chosen_colour = 0;
-  if (!gui::select_colour(colour, chosen_colour)) return;
+  if (!gui::select_colour(colour, chosen_colour, c.title)) return;
   colour = chosen_colour;
   if (c.screen)
     show_start_screen(s.p, s.settings.background_screen_colour, s.settings.background_text_colour);
@@ -451,7 +451,7 @@ void text_colour_command(Curvidex_Session& s) {
   const Colour& c = colours.at(Code);
   int& colour = s.settings.*(c.field);
   int chosen_colour = 0;
-  if (!gui::select_colour(colour, chosen_colour)) {
+  if (!gui::select_colour(colour, chosen_colour, c.title)) {
     log_line(s, c.cancel_log);
     return;
   }
