@@ -348,7 +348,7 @@ TEST(QuillboxRestraints, ThePhaseSpinShowsEachPhaseAndOkStoresBoth) {
 }
 
 // The label cells take four typed characters in the distance and angle
-// grids and two in the moment grid; the labels the pages show are kept.
+// grids and two in the moment grid; the grids' rows carry no labels.
 TEST(QuillboxRestraints, LabelCellsTakeTheirTypedLength) {
   struct Line {
     const char* line;
@@ -375,6 +375,12 @@ TEST(QuillboxRestraints, LabelCellsTakeTheirTypedLength) {
   EXPECT_NE(log.find("\"Atom #1\":text(4) \"Atom #2\":text(4) \"Rotation Part #2\":combo"), std::string::npos) << log;
   EXPECT_NE(log.find("\"Atom #3\":text(4) \"Rotation Part #2\":combo"), std::string::npos) << log;
   EXPECT_NE(log.find("\"Atom\":text(2) \"Moment\":real(f8.5)"), std::string::npos) << log;
+  // none of the three grids labels its rows
+  for (const char* grid : {"grid 1320 ", "grid 1319 ", "grid 1261 "}) {
+    const size_t at = log.find(std::string("      ") + grid);
+    ASSERT_NE(at, std::string::npos) << grid << log;
+    EXPECT_NE(log.substr(at, log.find('\n', at) - at).find(" no-row-labels"), std::string::npos) << grid;
+  }
   for (const Line& l : lines) {
     SCOPED_TRACE(l.line);
     if (l.refusal)

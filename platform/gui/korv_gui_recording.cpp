@@ -317,6 +317,7 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
           line += " " + quoted(col.title) + ":" + kind_of_column(col.kind) + col.format +
                   (col.max_length > 0 ? "(" + std::to_string(col.max_length) + ")" : std::string());
         line += " rows " + std::to_string(c.grid.rows);
+        if (!c.grid.row_labels_shown) line += " no-row-labels";
         break;
       }
       case ControlKind::Tab: {

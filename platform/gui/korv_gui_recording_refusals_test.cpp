@@ -327,14 +327,15 @@ TEST_F(GuiRecordingSpinners, NumberFieldsTakeOnlyWhatTheirControlCanHold) {
 // An edit field and a grid's text column of a typed length: the script
 // types what the screen's line takes (characters, not bytes: "Müll" is
 // four), a longer text is refused naming the limit and leaves the field as
-// it was; the dump names the length.  A text the program puts is not cut.
+// it was; the dump names the length (and a grid whose rows carry no
+// labels).  A text the program puts is not cut.
 struct GuiRecordingTypedLength : fixture::Recording_Test {};
 
 TEST_F(GuiRecordingTypedLength, AnEditFieldAndAGridColumnTakeTheirLength) {
   constexpr const char* typed = R"RC(
 dialog 600 "Labels"
   edit 10 "Label:" length 4
-  grid 20 "" template 601 rows 2
+  grid 20 "" template 601 rows 2 no-row-labels
   button 1 "OK"
 end
 dialog 601
@@ -368,7 +369,7 @@ end
   }
   const std::string log = recording_log();
   EXPECT_NE(log.find("  edit 10 \"Label:\" = \"\" length 4\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(" columns \"Atom\":text(2) \"Note\":text rows 2"), std::string::npos) << log;
+  EXPECT_NE(log.find(" columns \"Atom\":text(2) \"Note\":text rows 2 no-row-labels\n"), std::string::npos) << log;
   for (const Line& l : lines) {
     SCOPED_TRACE(l.line);
     if (l.refusal)

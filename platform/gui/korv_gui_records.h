@@ -226,6 +226,7 @@ struct GridRecord {
   std::vector<GridColumn> columns;
   int rows = 0;
   std::vector<std::string> row_labels;  // one per row ("" the row number)
+  bool row_labels_shown = true;         // false: the rows carry no labels at all
   std::vector<int> row_states;          // one per row
   std::vector<GridCell> cells;          // row by row, columns.size() per row
   GridCell* cell(int column, int row) {

@@ -230,7 +230,7 @@ struct Reader {
     while (!c.done()) {
       const Token* t = c.peek();
       const int col = t->column;
-      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, length, heading, across, font, bold)");
+      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, no-row-labels, pages, width, length, heading, across, font, bold)");
       const std::string w = t->text;
       ++c.at;
       auto refuse = [&] { fail(c.line->number, col, "expected an option this control takes, not \"" + w + "\""); };
@@ -370,6 +370,9 @@ struct Reader {
         k.grid.template_dialog = take_int(c, "a column-template dialog number");
         pending.push_back({Pending::What::GridTemplate, c.line->number, tcol, d.id, d.controls.size(),
                            k.grid.template_dialog});
+      } else if (w == "no-row-labels") {
+        if (k.kind != ControlKind::Grid) refuse();
+        k.grid.row_labels_shown = false;
       } else if (w == "rows") {
         if (k.kind != ControlKind::Grid) refuse();
         k.grid.rows = take_int(c, "a row count");
@@ -411,7 +414,7 @@ struct Reader {
         if (!shows_bold(k.kind)) refuse();
         k.bold = true;
       } else {
-        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, length, heading, across, font, bold)");
+        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, no-row-labels, pages, width, length, heading, across, font, bold)");
       }
     }
   }

@@ -771,6 +771,7 @@ void fill_grid(QTableWidget* t, const GridRecord& g) {
     for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) fill_grid_cell(t, g, c, r);
   }
   t->setVerticalHeaderLabels(labels);
+  t->verticalHeader()->setVisible(g.row_labels_shown);
   const int unit = font_units(t->font()).width;
   for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) {
     const GridColumn& col = g.columns[static_cast<size_t>(c - 1)];
@@ -1282,7 +1283,7 @@ QSize text_need(const Placed& q, QSize page) {
     // A grid of a few rows shows one whole.
     if (t->rowCount() < 1) return {};
     const int frame = 2 * t->frameWidth();
-    int columns = t->verticalHeader()->sizeHint().width() + frame;
+    int columns = (t->verticalHeader()->isHidden() ? 0 : t->verticalHeader()->sizeHint().width()) + frame;
     for (int c = 0; c < t->columnCount(); ++c) columns += t->isColumnHidden(c) ? 0 : t->columnWidth(c);
     const int bar = columns > now.width() ? st->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t) : 0;
     return {0, frame + t->horizontalHeader()->sizeHint().height() + t->rowHeight(0) + bar};

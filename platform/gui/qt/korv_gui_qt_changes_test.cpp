@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -244,7 +245,7 @@ TEST_F(GuiQt, BoldLabelColouredFieldRadioRowGreyedItemsAndPopupStates) {
 
 // Typed into the real window, an edit field and a grid's text column of a
 // length take no more characters than that; Return in the cell's editor
-// gives its text to the record.
+// gives its text to the record.  The grid shows no row labels.
 TEST_F(GuiQt, TypedTextStopsAtTheLengthOfAFieldAndOfAGridColumn) {
   test::Scratch_Dir dir{"gui_qt_length"};
   struct Resources_Dropped {
@@ -255,7 +256,7 @@ TEST_F(GuiQt, TypedTextStopsAtTheLengthOfAFieldAndOfAGridColumn) {
   const std::string path = (dir.path / "length.rc").string();
   std::ofstream(path) << "dialog 343 \"Labels\"\n"
                          "  edit 10 \"Label:\" length 4\n"
-                         "  grid 20 \"\" template 344 rows 2\n"
+                         "  grid 20 \"\" template 344 rows 2 no-row-labels\n"
                          "  button 1 \"OK\"\n"
                          "end\n"
                          "dialog 344\n"
@@ -272,6 +273,7 @@ TEST_F(GuiQt, TypedTextStopsAtTheLengthOfAFieldAndOfAGridColumn) {
     }
   };
   struct Seen {
+    bool row_labels = true;
     int field_length = 0, cell_length = 0, note_length = 0;
     QString field, cell, note;
   } seen;
@@ -292,6 +294,7 @@ TEST_F(GuiQt, TypedTextStopsAtTheLengthOfAFieldAndOfAGridColumn) {
           seen.field = field->text();
         }
         if (grid) {
+          seen.row_labels = grid->verticalHeader()->isVisible();
           for (int column : {0, 1}) {
             grid->setCurrentCell(0, column);
             grid->editItem(grid->item(0, column));
@@ -311,6 +314,7 @@ TEST_F(GuiQt, TypedTextStopsAtTheLengthOfAFieldAndOfAGridColumn) {
       [] { return shown_dialog(343) != nullptr; });
   later(50, [&] { post_message(message(MessageKind::PushButton, 1, 343, shown_dialog(343)->property("korv_id").toInt())); });
   EXPECT_EQ(dialog_show(), 1);
+  EXPECT_FALSE(seen.row_labels);  // the grid's rows carry no labels
   EXPECT_EQ(seen.field_length, 4);
   EXPECT_EQ(seen.field, "Mn2a");
   EXPECT_EQ(seen.cell_length, 2);
