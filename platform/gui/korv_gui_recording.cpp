@@ -409,7 +409,8 @@ void on_open(const WindowRecord& w) {
     case WindowKind::Choice:
       if (w.choice.font)
         out("font-dialog " + std::to_string(w.id) + " face=" + quoted(w.choice.initial.face) +
-            " points=" + std::to_string(w.choice.initial.points) + " style=" + std::to_string(w.choice.initial.style));
+            " points=" + std::to_string(w.choice.initial.points) + " style=" + std::to_string(w.choice.initial.style) +
+            " title=" + quoted(w.title));
       else
         out("colour-dialog " + std::to_string(w.id) + " initial=" + std::to_string(w.choice.colour & 0xFF) + "," +
             std::to_string((w.choice.colour >> 8) & 0xFF) + "," + std::to_string((w.choice.colour >> 16) & 0xFF) +

@@ -21,9 +21,9 @@ inline constexpr int window_bars_only = 0x200;  // menu bar and toolbars, no cli
 // chooser of that title: true with the colour in rgb, false (rgb left alone)
 // when cancelled.
 bool select_colour(int initial, int& rgb, std::string_view title = "Colour");
-// Asks for a font starting with choice: true with the font in choice, false
-// (choice left alone) when cancelled.
-bool select_font(FontChoice& choice);
+// Asks for a font starting with choice, in a chooser of that title: true
+// with the font in choice, false (choice left alone) when cancelled.
+bool select_font(FontChoice& choice, std::string_view title = "Font");
 
 // Shows dialog id (of the resource set or loaded) beside the program for ms
 // milliseconds while screen work is served (input stays queued), then hides

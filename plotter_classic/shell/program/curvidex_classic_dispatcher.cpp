@@ -488,7 +488,7 @@ void text_font_command(Curvidex_Session& s) {
   chosen_font.face = font.typeface;
   chosen_font.points = font.size;
   chosen_font.style = (font.bold ? 1 : 0) | (font.italic ? 2 : 0) | (font.underline ? 4 : 0);
-  if (!gui::select_font(chosen_font)) return;
+  if (!gui::select_font(chosen_font, f.title)) return;
   font.typeface = chosen_font.face;
   font.size = chosen_font.points;
   font.bold = (chosen_font.style & 1) != 0;

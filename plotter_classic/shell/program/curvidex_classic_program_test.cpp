@@ -379,9 +379,9 @@ TEST_F(CurvidexProgram, TextColoursAndFonts) {
             " > Select X legend color:   1971210\n \n> Select Y legend color:\n > Select main legend font: DejaVu Sans\n");
 }
 
-// Each colour command asks its colour in a chooser of its own title; a
-// cancel changes no colour.
-TEST_F(CurvidexProgram, ColourChoosersCarryTheTitlesOfTheirCommands) {
+// Each colour or font command asks in a chooser of its own title; a cancel
+// changes no colour and no font.
+TEST_F(CurvidexProgram, ColourAndFontChoosersCarryTheTitlesOfTheirCommands) {
   const struct {
     int code;
     const char* title;
@@ -391,7 +391,10 @@ TEST_F(CurvidexProgram, ColourChoosersCarryTheTitlesOfTheirCommands) {
       {315, "Select color for the plot frame:"},      {808, "Select color for main legend text:"},
       {809, "Select color for X legend text:"},       {810, "Select color for Y legend text:"},
       {811, "Select color for X graduations text:"},  {812, "Select color forY graduations text:"},
-      {813, "Select color for (hkl) indices:"},
+      {813, "Select color for (hkl) indices:"},       {814, "Select a font for the title: "},
+      {815, "Select a font for X legend text: "},     {816, "Select a font for the Y legend text: "},
+      {817, "Select a font for X graduations: "},     {818, "Select a font for Y graduations: "},
+      {819, "Select a font for file names: "},        {820, "Select a font for (hkl) indices: "},
   };
   std::string script;
   for (size_t k = 0; k < std::size(commands); ++k) script += "answer cancel\n";
@@ -404,7 +407,7 @@ TEST_F(CurvidexProgram, ColourChoosersCarryTheTitlesOfTheirCommands) {
     SCOPED_TRACE(c.code);
     EXPECT_TRUE(rw_control(s, c.code));
     const std::string log = gui::recording_log();
-    const size_t dialog = log.find("colour-dialog ", at);
+    const size_t dialog = log.find(c.code < 814 ? "colour-dialog " : "font-dialog ", at);
     ASSERT_NE(dialog, std::string::npos) << log;
     const std::string line = log.substr(dialog, log.find('\n', dialog) - dialog);
     EXPECT_NE(line.find(std::string(" title=\"") + c.title + "\""), std::string::npos) << line;
@@ -412,6 +415,8 @@ TEST_F(CurvidexProgram, ColourChoosersCarryTheTitlesOfTheirCommands) {
   }
   EXPECT_EQ(s.settings.excluded_region_colour, before.excluded_region_colour);
   EXPECT_EQ(s.settings.hkl_colour, before.hkl_colour);
+  EXPECT_EQ(s.settings.file_name_font, before.file_name_font);
+  EXPECT_EQ(s.settings.hkl_font, before.hkl_font);
 }
 
 std::vector<std::string> reads;
