@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_gui_recording_test_fixture.h"
 #include "quillbox_constraints.h"
 #include "quillbox_restraints.h"
 #include "quillbox_test_session.h"
@@ -381,14 +382,7 @@ TEST(QuillboxRestraints, LabelCellsTakeTheirTypedLength) {
     ASSERT_NE(at, std::string::npos) << grid << log;
     EXPECT_NE(log.substr(at, log.find('\n', at) - at).find(" no-row-labels"), std::string::npos) << grid;
   }
-  for (const Line& l : lines) {
-    SCOPED_TRACE(l.line);
-    if (l.refusal)
-      EXPECT_NE(log.find(std::string("<< ") + l.line + " (refused: " + l.refusal + ") expected\n"), std::string::npos)
-          << log;
-    else
-      EXPECT_NE(log.find(std::string("<< ") + l.line + "\n"), std::string::npos) << log;
-  }
+  korv::gui::fixture::expect_taken_or_refused(log, lines);
 }
 
 TEST(QuillboxRestraints, AJobWithoutPhasesHasNoPhasePages) {

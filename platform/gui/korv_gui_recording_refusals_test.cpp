@@ -303,14 +303,7 @@ TEST_F(GuiRecordingSpinners, NumberFieldsTakeOnlyWhatTheirControlCanHold) {
   for (const Typed& t : typed) script += std::string(t.refusal ? "expect-refused\n" : "") + t.line + "\n";
   ASSERT_NO_FATAL_FAILURE(play(script));
   const std::string log = recording_log();
-  for (const Typed& t : typed) {
-    SCOPED_TRACE(t.line);
-    if (t.refusal)
-      EXPECT_NE(log.find(std::string("<< ") + t.line + " (refused: " + t.refusal + ") expected\n"), std::string::npos)
-          << log;
-    else
-      EXPECT_NE(log.find(std::string("<< ") + t.line + "\n"), std::string::npos) << log;
-  }
+  fixture::expect_taken_or_refused(log, typed);
   EXPECT_TRUE(take_recording_refusals().empty());
   std::string text;
   EXPECT_TRUE(dialog_get_string(13, text));
@@ -370,14 +363,7 @@ end
   const std::string log = recording_log();
   EXPECT_NE(log.find("  edit 10 \"Label:\" = \"\" length 4\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" columns \"Atom\":text(2) \"Note\":text rows 2 no-row-labels\n"), std::string::npos) << log;
-  for (const Line& l : lines) {
-    SCOPED_TRACE(l.line);
-    if (l.refusal)
-      EXPECT_NE(log.find(std::string("<< ") + l.line + " (refused: " + l.refusal + ") expected\n"), std::string::npos)
-          << log;
-    else
-      EXPECT_NE(log.find(std::string("<< ") + l.line + "\n"), std::string::npos) << log;
-  }
+  fixture::expect_taken_or_refused(log, lines);
   EXPECT_TRUE(take_recording_refusals().empty());
   std::string text;
   EXPECT_TRUE(dialog_get_string(10, text));
