@@ -620,6 +620,7 @@ void Set_Status_Bar() {
   gui::set_status_text(0, 1, "Cell Parameters:");
   gui::set_status_text(0, 3, "Space group:");
   gui::set_status_text(0, 5, "HKL:");
+  gui::menu_help_part(0, 7);  // a highlighted menu item's help line, in the empty part
 }
 
 void Expose_Main_Window() {

@@ -713,4 +713,37 @@ TEST(RecipscopeSession, FileMenuItemsReadAsWritten) {
     EXPECT_TRUE(s.has(item)) << item << s.log.substr(0, 800);
 }
 
+// A highlighted menu item shows its help line in the last status part;
+// an item without one leaves it blank; the toolbar buttons keep their tips.
+TEST(RecipscopeSession, MenuItemsShowTheirHelpLines) {
+  const struct {
+    int command;
+    const char* help;
+    const char* tip;  // nullptr: no toolbar button
+  } items[] = {
+      {40113, "Exit of the Recipscope Program", "Exit of the Recipscope Program"},
+      {40008, "Export current plot to PostScript File", nullptr},
+      {40009, "Export current Plot to EMF file", nullptr},
+      {40107, "Print current plot", "Print Plot"},
+      {40012, "Set resolution circles", nullptr},
+      {40007, "", "Open Data File"},
+      {40010, "", "Close Data File"},
+  };
+  std::string script;
+  for (const auto& i : items) script += "hover " + std::to_string(i.command) + "\n";
+  Session s;
+  ASSERT_EQ(s.run(script + "menu 40113\n"), 0) << s.out;
+  for (const auto& i : items) {
+    SCOPED_TRACE(i.command);
+    const std::string hover = "<< hover " + std::to_string(i.command) + "\n";
+    const size_t at = s.log.find(hover);
+    ASSERT_NE(at, std::string::npos) << s.log;
+    const std::string after = s.log.substr(at + hover.size(), s.log.find("<< ", at + hover.size()) - at - hover.size());
+    EXPECT_NE(after.find(std::string("status 0 part 7 \"") + i.help + "\"\n"), std::string::npos) << after;
+    if (i.tip) {
+      EXPECT_NE(after.find("tip @0 " + std::to_string(i.command) + " \"" + i.tip + "\"\n"), std::string::npos) << after;
+    }
+  }
+}
+
 }  // namespace recipscope_session_test

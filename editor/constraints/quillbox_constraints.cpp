@@ -162,7 +162,8 @@ bool pick(Dialog_State& s, int page, std::string& name, float& factor, const std
     const gui::Message m = gui::wait_message();
     if (m.kind == gui::MessageKind::CloseRequest) break;
     if (m.kind == gui::MessageKind::FieldChanged && m.dialog == pick_dialog) {
-      if (m.value2 == pick_names && fixed_name.empty()) show_factor();  // a name chosen
+      // a name chosen: the focus only moving into the list keeps the factor typed
+      if (m.value1 == pick_names && m.value2 == pick_names && fixed_name.empty()) show_factor();
       continue;
     }
     if (m.kind != gui::MessageKind::PushButton || m.dialog != pick_dialog) continue;

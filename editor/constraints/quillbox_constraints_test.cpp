@@ -188,6 +188,35 @@ TEST(QuillboxConstraints, TheDialogListsTheSharedScaleAndOnlyOkKeepsAnEdit) {
   }
 }
 
+// In the name-and-factor dialog only a new choice of name shows that name's
+// factor; the focus moving back into the list keeps the factor typed.
+TEST(QuillboxConstraints, OnlyANewNameChosenReplacesTheTypedFactor) {
+  struct Case {
+    const char* picks;
+    float code;  // U of phase 1 joined to the scale's parameter 19
+  } cases[] = {
+      {"select 1046 2\nset 1444 0.5\nselect 1046 2\n", 190.5f},              // the same name again: 0.5 kept
+      {"select 1046 2\nset 1444 0.5\nselect 1046 3\nselect 1046 2\n", 191.0f},  // another, then back: its 1.0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picks);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = constraints_run(
+        s, std::string("button 1457\ntab 1443 3\ntree 1447 1\nbutton 1454\n") + c.picks + "button 1\nbutton 1\n", &before);
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    int changed = 0;
+    for (int k = 1; k <= refine::N_Phase_Params; ++k) {
+      const float a = refine::Job.Patterns(1).Phase(1).Params.Codes(k), b = before.Patterns(1).Phase(1).Params.Codes(k);
+      if (a != b) {
+        ++changed;
+        EXPECT_FLOAT_EQ(a, c.code);
+      }
+    }
+    EXPECT_EQ(changed, 1);
+  }
+}
+
 TEST(QuillboxConstraints, DeleteAndModifyChangeTheValuesCodeword) {
   Editor_Scratch s;
   refine::Job_Model_Type before;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_gui_recording_test_fixture.h"
 #include "quillbox_constraints.h"
 #include "quillbox_restraints.h"
 #include "quillbox_test_session.h"
@@ -276,8 +277,11 @@ TEST(QuillboxRestraints, DistanceAndAngleRestraintsOfPhaseOne) {
     Editor_Scratch s;
     const std::string log = restraints_run(
         s, "tab 1508 3\ncell 1320 3 1 \"( x,    y, z)\"\ncellcheck 1320 4 1 0\ncell 1320 5 2 \"\"\n"
-           "cell 1320 2 2 O1_long\nbutton 1\nanswer ok\ncell 1320 2 2 O4b\ntab 1508 4\ncell 1319 9 1 \"0 0.5 -1\"\nbutton 1\n");
-    EXPECT_NE(log.find("atom labels have at most 6 characters"), std::string::npos) << log;
+           "expect-refused\ncell 1320 2 2 O1_long\ncell 1320 2 2 O4b\ntab 1508 4\ncell 1319 9 1 \"0 0.5 -1\"\nbutton 1\n");
+    // a label cell takes four typed characters
+    EXPECT_NE(log.find("<< cell 1320 2 2 O1_long (refused: cell 2,2 of grid 1320 takes at most 4 characters) expected"),
+              std::string::npos)
+        << log;
     const refine::Refine_Phase_Type& p = refine::Job.Phases(1);
     ASSERT_EQ(p.Dis, 2);
     EXPECT_EQ(p.Distances[0].Symop, 25);
@@ -342,6 +346,43 @@ TEST(QuillboxRestraints, ThePhaseSpinShowsEachPhaseAndOkStoresBoth) {
   ASSERT_EQ(refine::Job.Phases(2).Moments.size(), 1u);
   EXPECT_EQ(refine::Job.Phases(2).Moments[0].Mobs, 4.25f);
   EXPECT_EQ(refine::Job.Phases(2).Moments[0].Sigma, 0.1f);
+}
+
+// The label cells take four typed characters in the distance and angle
+// grids and two in the moment grid; the grids' rows carry no labels.
+TEST(QuillboxRestraints, LabelCellsTakeTheirTypedLength) {
+  struct Line {
+    const char* line;
+    const char* refusal;  // nullptr: taken
+  };
+  const Line lines[] = {
+      {"tab 1508 3", nullptr},
+      {"cell 1320 1 1 La1b", nullptr},
+      {"cell 1320 1 2 La1bc", "cell 1,2 of grid 1320 takes at most 4 characters"},
+      {"tab 1508 4", nullptr},
+      {"cell 1319 3 1 O1ab", nullptr},
+      {"cell 1319 3 1 O1abc", "cell 3,1 of grid 1319 takes at most 4 characters"},
+      {"set 1507 2", nullptr},
+      {"tab 1508 5", nullptr},
+      {"set 1258 1", nullptr},
+      {"cell 1261 1 1 Mn2", "cell 1,1 of grid 1261 takes at most 2 characters"},
+      {"cell 1261 1 1 Mn", nullptr},
+      {"button 2", nullptr},
+  };
+  std::string script;
+  for (const Line& l : lines) script += std::string(l.refusal ? "expect-refused\n" : "") + l.line + "\n";
+  Editor_Scratch s;
+  const std::string log = restraints_run(s, script);
+  EXPECT_NE(log.find("\"Atom #1\":text(4) \"Atom #2\":text(4) \"Rotation Part #2\":combo"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"Atom #3\":text(4) \"Rotation Part #2\":combo"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"Atom\":text(2) \"Moment\":real(f8.5)"), std::string::npos) << log;
+  // none of the three grids labels its rows
+  for (const char* grid : {"grid 1320 ", "grid 1319 ", "grid 1261 "}) {
+    const size_t at = log.find(std::string("      ") + grid);
+    ASSERT_NE(at, std::string::npos) << grid << log;
+    EXPECT_NE(log.substr(at, log.find('\n', at) - at).find(" no-row-labels"), std::string::npos) << grid;
+  }
+  korv::gui::fixture::expect_taken_or_refused(log, lines);
 }
 
 TEST(QuillboxRestraints, AJobWithoutPhasesHasNoPhasePages) {

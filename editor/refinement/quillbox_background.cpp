@@ -259,7 +259,7 @@ void Background_Points_Dialog(int p) {
     if (m.kind == gui::MessageKind::CloseRequest) break;
     if (m.kind == gui::MessageKind::FieldChanged && m.dialog == points_dialog) {
       if (m.value2 == points_grid && !s.spline) Grid_Code_Toggled(m, 3, point_format);
-      if (Touches(m, points_dialog, count_field)) {
+      if (Changed_In_Place(m, points_dialog, count_field)) {
         int k = 0;
         if (gui::dialog_get_integer(count_field, k) && k >= 0 && k != s.rows) {
           gui::dialog_field_state(points_grid, gui::field_enabled);
@@ -275,7 +275,7 @@ void Background_Points_Dialog(int p) {
         }
         gui::info_error();
       }
-      if (Touches(m, points_dialog, mode_group)) {
+      if (Changed_In_Place(m, points_dialog, mode_group)) {
         int option = 1, k = 0;
         gui::dialog_get_option(mode_group, option);
         gui::dialog_get_integer(count_field, k);

@@ -162,6 +162,16 @@ TEST(QuillboxBackground, PointsDialogKeepsCodesAndRefusesWhatCannotBeStored) {
   }
 }
 
+// A switch to splines refused for too few points says so once: the focus
+// then leaving the radio buttons asks nothing again.
+TEST(QuillboxBackground, ARefusedSwitchToSplinesSaysSoOnce) {
+  Editor_Scratch s;
+  const std::string log = background_run(
+      s, "button 1030\nbutton 1125\nset 1200 4\nselect 1198 2\nanswer ok\ncell 1201 2 1 5\nbutton 2\nbutton 2\n",
+      ten_points);
+  EXPECT_EQ(count_of(log, "You need 5 points as minimum"), 1) << log;
+}
+
 // Back from splines to linear interpolation the heights are coloured by
 // their boxes alone: the shared point 1 (red when the dialog opens) blue.
 TEST(QuillboxBackground, BackToLinearTheHeightsFollowTheirBoxes) {

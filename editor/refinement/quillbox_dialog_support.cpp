@@ -32,6 +32,10 @@ bool Touches(const gui::Message& m, int dialog, int control) {
   return m.kind == gui::MessageKind::FieldChanged && m.dialog == dialog && (m.value1 == control || m.value2 == control);
 }
 
+bool Changed_In_Place(const gui::Message& m, int dialog, int control) {
+  return m.kind == gui::MessageKind::FieldChanged && m.dialog == dialog && m.value1 == control && m.value2 == control;
+}
+
 bool Field_Enabled(int dialog, int control) {
   const gui::DialogRecord* d = gui::find_dialog(dialog);
   if (!d) return false;

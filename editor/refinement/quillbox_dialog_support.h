@@ -19,6 +19,9 @@ void Label_Grid_Rows(int grid, int n, const std::string& head = "Atom #");
 
 // A field-changed message of the dialog that leaves or enters control.
 bool Touches(const korv::gui::Message& m, int dialog, int control);
+// A change made in the control itself (the focus left and entered there),
+// not the focus moving into or out of it.
+bool Changed_In_Place(const korv::gui::Message& m, int dialog, int control);
 // Whether the control of the loaded dialog takes input (false when none).
 bool Field_Enabled(int dialog, int control);
 

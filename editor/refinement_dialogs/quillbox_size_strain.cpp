@@ -420,7 +420,8 @@ void Size_Strain_Dialog(int phase, int pattern) {
     if (m.kind == gui::MessageKind::CloseRequest) break;
     if (m.kind == gui::MessageKind::FieldChanged) {
       gui::select_dialog(m.dialog);
-      const auto on = [&](int control) { return m.value1 == control || m.value2 == control; };
+      // a choice made in a list (the focus only moving into or out of it changes nothing)
+      const auto on = [&](int control) { return m.value1 == control && m.value2 == control; };
       if (m.dialog == size_strain_dialog && on(model_combo)) {
         const int o = option(model_combo);
         gui::select_dialog(size_page);

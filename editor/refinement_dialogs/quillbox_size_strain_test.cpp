@@ -113,6 +113,33 @@ TEST(QuillboxSizeStrain, OkUntouchedKeepsEveryModel) {
   }
 }
 
+// Only a choice made in the formulation list lays out the additional
+// parameters again: the focus moving into it leaves a cell emptied empty,
+// so OK refuses it; a new choice fills it from the job.
+TEST(QuillboxSizeStrain, OnlyANewFormulationFillsTheAdditionalParameters) {
+  struct Case {
+    const char* picks;
+    int boxes;  // "Additional Strain Parameters are undefined"
+  } cases[] = {
+      {"select 1413 2\n", 1},                  // Str 1 is option 2: the focus only
+      {"select 1413 5\nselect 1413 2\n", 0},  // Str 3, then back to Str 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picks);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log =
+        run(s, std::string("cell 1398 1 1 \"\"\n") + c.picks + "button 1\nanswer ok\nbutton 2\n", [] { model(1, 0, 0); },
+            &before);
+    EXPECT_EQ(count_of(log, "Additional Strain Parameters are undefined"), c.boxes) << log;
+    if (c.boxes == 1) {
+      EXPECT_TRUE(refine::Job == before);
+    } else {
+      EXPECT_EQ(v().Values(21), before.Patterns(1).Phase(1).Params.Values(21));  // the job's value again
+    }
+  }
+}
+
 // The page on top of the size tab: the size model's, else the platelets'
 // page (disabled), also when the general size page is in use; "None" chosen
 // brings the platelets' page to the top.

@@ -453,6 +453,8 @@ bool dialog_user_cell(int window, int grid, int column, int row, std::string_vie
   if (col.kind == ControlKind::CheckBox && text != "0" && text != "1") return false;
   if (col.kind == ControlKind::ComboBox && std::find(col.items.begin(), col.items.end(), text) == col.items.end())
     return false;
+  if (col.kind == ControlKind::EditField && col.max_length > 0 && text_characters(text) > static_cast<size_t>(col.max_length))
+    return false;
   dialog_user_focus(window, dialog, grid, column, row);
   const bool toggled = c->notify && col.kind == ControlKind::CheckBox && g.cell(column, row)->text != text;
   g.cell(column, row)->text = std::string(text);

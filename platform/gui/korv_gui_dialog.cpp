@@ -254,7 +254,25 @@ void dialog_user_check(int window, int dialog, int control, int state) {
 void dialog_user_value(int window, int control, std::string_view value) {
   int dialog = 0;
   Control* c = dialog_user_control(window, control, dialog);
-  if (c && (holds_value(c->kind) || c->kind == ControlKind::TextBox)) c->value = std::string(value);
+  if (!c || !(holds_value(c->kind) || c->kind == ControlKind::TextBox)) return;
+  // An edit field holds no more characters than may be typed into it.
+  c->value = std::string(c->kind == ControlKind::EditField ? typed_part(value, c->max_length) : value);
+}
+
+size_t text_characters(std::string_view text) {
+  size_t n = 0;  // characters, not bytes of UTF-8
+  for (char ch : text)
+    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string_view typed_part(std::string_view text, int max_length) {
+  if (max_length <= 0) return text;
+  size_t n = 0;
+  for (size_t at = 0; at < text.size(); ++at)
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && n++ == static_cast<size_t>(max_length))
+      return text.substr(0, at);
+  return text;
 }
 
 int field_integer(const Control& c, std::string_view text, long& value) {
@@ -277,6 +295,8 @@ int field_real(const Control& c, std::string_view text, double& value) {
 
 std::string field_refusal(const Control& c, std::string_view text) {
   const std::string id = "field " + std::to_string(c.id);
+  if (c.kind == ControlKind::EditField && c.max_length > 0 && text_characters(text) > static_cast<size_t>(c.max_length))
+    return id + " takes at most " + std::to_string(c.max_length) + " characters";
   if (c.kind == ControlKind::IntegerField) {
     long v = 0;
     if (field_integer(c, text, v) == 0) return {};

@@ -130,8 +130,13 @@ void dialog_user_value(int window, int control, std::string_view value);
 int field_integer(const Control& c, std::string_view text, long& value);
 int field_real(const Control& c, std::string_view text, double& value);
 // Why the screen's control cannot hold text ("" when it can): an integer
-// field and a real spinner hold only a number within their range.
+// field and a real spinner hold only a number within their range, an edit
+// field with a length no more characters than that.
 std::string field_refusal(const Control& c, std::string_view text);
+// The characters of a UTF-8 text (not its bytes), and its first max_length
+// characters (the whole text when max_length is 0).
+size_t text_characters(std::string_view text);
+std::string_view typed_part(std::string_view text, int max_length);
 // The text of a spinner (an integer field, a real field with a step) moved
 // by steps of its step (page: of its page step), within its range; the
 // value as it is when it does not read.

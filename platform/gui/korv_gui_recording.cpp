@@ -275,6 +275,7 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
     line += " " + quoted(c.text);
     if (c.kind == ControlKind::EditField || c.kind == ControlKind::IntegerField || c.kind == ControlKind::CheckBox)
       line += " = " + control_value(c);
+    if (c.kind == ControlKind::EditField && c.max_length > 0) line += " length " + std::to_string(c.max_length);
     if (c.kind == ControlKind::IntegerField && (c.minimum != std::numeric_limits<int>::min() ||
                                                 c.maximum != std::numeric_limits<int>::max()))
       line += " range " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum);
@@ -313,8 +314,10 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
       case ControlKind::Grid: {
         line += " columns";
         for (const GridColumn& col : c.grid.columns)
-          line += " " + quoted(col.title) + ":" + kind_of_column(col.kind) + col.format;
+          line += " " + quoted(col.title) + ":" + kind_of_column(col.kind) + col.format +
+                  (col.max_length > 0 ? "(" + std::to_string(col.max_length) + ")" : std::string());
         line += " rows " + std::to_string(c.grid.rows);
+        if (!c.grid.row_labels_shown) line += " no-row-labels";
         break;
       }
       case ControlKind::Tab: {
@@ -406,10 +409,12 @@ void on_open(const WindowRecord& w) {
     case WindowKind::Choice:
       if (w.choice.font)
         out("font-dialog " + std::to_string(w.id) + " face=" + quoted(w.choice.initial.face) +
-            " points=" + std::to_string(w.choice.initial.points) + " style=" + std::to_string(w.choice.initial.style));
+            " points=" + std::to_string(w.choice.initial.points) + " style=" + std::to_string(w.choice.initial.style) +
+            " title=" + quoted(w.title));
       else
         out("colour-dialog " + std::to_string(w.id) + " initial=" + std::to_string(w.choice.colour & 0xFF) + "," +
-            std::to_string((w.choice.colour >> 8) & 0xFF) + "," + std::to_string((w.choice.colour >> 16) & 0xFF));
+            std::to_string((w.choice.colour >> 8) & 0xFF) + "," + std::to_string((w.choice.colour >> 16) & 0xFF) +
+            " title=" + quoted(w.title));
       break;
     case WindowKind::Pane:
       break;  // logged with the split
@@ -721,6 +726,9 @@ std::string refusal_of(const std::string& verb, int win, const std::vector<int>&
     const int state = grid_effective_state(c->grid, n[1], n[2]);
     if (state != field_enabled)
       return cell + (state == field_read_only ? " read-only" : state == field_hidden ? " hidden" : " disabled");
+    const GridColumn& col = c->grid.columns[static_cast<size_t>(n[1] - 1)];
+    if (col.kind == ControlKind::EditField && col.max_length > 0)
+      return cell + " takes at most " + std::to_string(col.max_length) + " characters";
     return cell + " takes no " + quoted(text);
   }
   if (verb == "track")

@@ -303,14 +303,7 @@ TEST_F(GuiRecordingSpinners, NumberFieldsTakeOnlyWhatTheirControlCanHold) {
   for (const Typed& t : typed) script += std::string(t.refusal ? "expect-refused\n" : "") + t.line + "\n";
   ASSERT_NO_FATAL_FAILURE(play(script));
   const std::string log = recording_log();
-  for (const Typed& t : typed) {
-    SCOPED_TRACE(t.line);
-    if (t.refusal)
-      EXPECT_NE(log.find(std::string("<< ") + t.line + " (refused: " + t.refusal + ") expected\n"), std::string::npos)
-          << log;
-    else
-      EXPECT_NE(log.find(std::string("<< ") + t.line + "\n"), std::string::npos) << log;
-  }
+  fixture::expect_taken_or_refused(log, typed);
   EXPECT_TRUE(take_recording_refusals().empty());
   std::string text;
   EXPECT_TRUE(dialog_get_string(13, text));
@@ -322,6 +315,71 @@ TEST_F(GuiRecordingSpinners, NumberFieldsTakeOnlyWhatTheirControlCanHold) {
   EXPECT_EQ(text, "1.5");
   EXPECT_TRUE(dialog_get_string(14, text));
   EXPECT_EQ(text, "nan");
+}
+
+// An edit field and a grid's text column of a typed length: the script
+// types what the screen's line takes (characters, not bytes: "Müll" is
+// four), a longer text is refused naming the limit and leaves the field as
+// it was; the dump names the length (and a grid whose rows carry no
+// labels).  A text the program puts is not cut.
+struct GuiRecordingTypedLength : fixture::Recording_Test {};
+
+TEST_F(GuiRecordingTypedLength, AnEditFieldAndAGridColumnTakeTheirLength) {
+  constexpr const char* typed = R"RC(
+dialog 600 "Labels"
+  edit 10 "Label:" length 4
+  grid 20 "" template 601 rows 2 no-row-labels
+  button 1 "OK"
+end
+dialog 601
+  edit 1 "Atom" length 2
+  edit 2 "Note"
+end
+)RC";
+  struct Line {
+    const char* line;
+    const char* refusal;  // nullptr: taken
+  };
+  const Line lines[] = {
+      {"set 10 Mn2a", nullptr},
+      {"set 10 Mn2ab", "field 10 takes at most 4 characters"},
+      {"set 10 Müll", nullptr},
+      {"cell 20 1 1 Mn", nullptr},
+      {"cell 20 1 2 Mn2", "cell 1,2 of grid 20 takes at most 2 characters"},
+      {"cell 20 2 1 \"a longer note\"", nullptr},
+  };
+  std::string script;
+  for (const Line& l : lines) script += std::string(l.refusal ? "expect-refused\n" : "") + l.line + "\n";
+  start(script);
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_parse(typed, "typed.rc", set, error)) << error;
+  resource_use(set);
+  ASSERT_TRUE(dialog_load(600));
+  ASSERT_TRUE(grid_put_cell(20, 1, 2, "O1b"));  // the program's own text stays whole
+  ASSERT_EQ(dialog_show(ShowMode::SemiModeless), 0);
+  for (Message m = wait_message(); m.kind != MessageKind::CloseRequest; m = wait_message()) {
+  }
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("  edit 10 \"Label:\" = \"\" length 4\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" columns \"Atom\":text(2) \"Note\":text rows 2 no-row-labels\n"), std::string::npos) << log;
+  fixture::expect_taken_or_refused(log, lines);
+  EXPECT_TRUE(take_recording_refusals().empty());
+  std::string text;
+  EXPECT_TRUE(dialog_get_string(10, text));
+  EXPECT_EQ(text, "Müll");
+  EXPECT_TRUE(grid_get_cell(20, 1, 1, text));
+  EXPECT_EQ(text, "Mn");
+  EXPECT_TRUE(grid_get_cell(20, 1, 2, text));
+  EXPECT_EQ(text, "O1b");
+  EXPECT_TRUE(grid_get_cell(20, 2, 1, text));
+  EXPECT_EQ(text, "a longer note");
+  // A length is a number of 1 or more, on an edit field only.
+  for (const char* bad : {"dialog 7\n  edit 1 \"A\" length 0\nend\n", "dialog 7\n  combo 1 \"A\" length 3\nend\n"}) {
+    ResourceSet none;
+    EXPECT_FALSE(resource_parse(bad, "bad.rc", none, error)) << bad;
+    EXPECT_NE(error.find("bad.rc:2:"), std::string::npos) << error;
+  }
 }
 
 }  // namespace korv_gui_recording_spinner_test

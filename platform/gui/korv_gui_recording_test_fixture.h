@@ -46,6 +46,20 @@ struct Raster_Test : Recording_Test {
   }
 };
 
+// Each script line (its .line) taken, or refused for its .refusal (not
+// nullptr), by the log.
+template <class Lines>
+void expect_taken_or_refused(const std::string& log, const Lines& lines) {
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.line);
+    if (l.refusal)
+      EXPECT_NE(log.find(std::string("<< ") + l.line + " (refused: " + l.refusal + ") expected\n"), std::string::npos)
+          << log;
+    else
+      EXPECT_NE(log.find(std::string("<< ") + l.line + "\n"), std::string::npos) << log;
+  }
+}
+
 // Table 32101 with Ctrl+S for the editor's save command, in force.
 // Call through ASSERT_NO_FATAL_FAILURE.
 inline void use_editor_save_key() {

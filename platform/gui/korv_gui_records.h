@@ -209,6 +209,7 @@ struct GridColumn {
   std::vector<std::string> items;
   int width = 0;            // dialog units, 0 the grid's choice
   int state = field_enabled;
+  int max_length = 0;       // a text column: the most characters the user may type (0 no limit)
 };
 
 // A cell: its text (a check-box cell "0" or "1"; a combo cell the item),
@@ -225,6 +226,7 @@ struct GridRecord {
   std::vector<GridColumn> columns;
   int rows = 0;
   std::vector<std::string> row_labels;  // one per row ("" the row number)
+  bool row_labels_shown = true;         // false: the rows carry no labels at all
   std::vector<int> row_states;          // one per row
   std::vector<GridCell> cells;          // row by row, columns.size() per row
   GridCell* cell(int column, int row) {
@@ -281,6 +283,7 @@ struct Control {
   double real_minimum = -std::numeric_limits<double>::infinity();  // range of a real field
   double real_maximum = std::numeric_limits<double>::infinity();
   std::string format;               // edit descriptor of a real field ("(f8.3)")
+  int max_length = 0;               // edit field: the most characters the user may type (0 no limit)
   std::vector<std::string> items;   // radio, combo and list items
   std::vector<bool> item_enabled;   // radio, combo, list: the items the user may choose (all when shorter)
   std::vector<std::string> item_images;  // radio: a 16 x 16 picture before each item (a file or "icon:NAME"; none when shorter)

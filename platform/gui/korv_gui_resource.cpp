@@ -230,7 +230,7 @@ struct Reader {
     while (!c.done()) {
       const Token* t = c.peek();
       const int col = t->column;
-      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, across, font, bold)");
+      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, no-row-labels, pages, width, length, heading, across, font, bold)");
       const std::string w = t->text;
       ++c.at;
       auto refuse = [&] { fail(c.line->number, col, "expected an option this control takes, not \"" + w + "\""); };
@@ -370,6 +370,9 @@ struct Reader {
         k.grid.template_dialog = take_int(c, "a column-template dialog number");
         pending.push_back({Pending::What::GridTemplate, c.line->number, tcol, d.id, d.controls.size(),
                            k.grid.template_dialog});
+      } else if (w == "no-row-labels") {
+        if (k.kind != ControlKind::Grid) refuse();
+        k.grid.row_labels_shown = false;
       } else if (w == "rows") {
         if (k.kind != ControlKind::Grid) refuse();
         k.grid.rows = take_int(c, "a row count");
@@ -386,6 +389,12 @@ struct Reader {
         }
       } else if (w == "width") {
         k.width = take_int(c, "a width in dialog units");
+      } else if (w == "length") {
+        // length N: an edit field (a grid's text column) takes at most N typed characters
+        if (k.kind != ControlKind::EditField) refuse();
+        const int lcol = c.column();
+        k.max_length = take_int(c, "a number of characters");
+        if (k.max_length < 1) fail(c.line->number, lcol, "expected a number of characters of 1 or more");
       } else if (w == "heading") {
         // heading N "TEXT": a line before the radio button at N.
         if (k.kind != ControlKind::RadioGroup) refuse();
@@ -405,7 +414,7 @@ struct Reader {
         if (!shows_bold(k.kind)) refuse();
         k.bold = true;
       } else {
-        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, pages, width, heading, across, font, bold)");
+        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, no-row-labels, pages, width, length, heading, across, font, bold)");
       }
     }
   }
@@ -665,6 +674,7 @@ struct Reader {
           col.format = t.format;
           col.items = t.items;
           col.width = t.width;
+          col.max_length = t.max_length;
           if (t.kind == ControlKind::Label || t.kind == ControlKind::GroupBox) continue;
           if (t.kind != ControlKind::EditField && t.kind != ControlKind::IntegerField &&
               t.kind != ControlKind::RealField && t.kind != ControlKind::CheckBox && t.kind != ControlKind::ComboBox)

@@ -25,10 +25,10 @@ bool answered(const Message& m) { return m.kind == MessageKind::ModalAnswer && m
 
 }  // namespace
 
-bool select_colour(int initial, int& rgb) {
+bool select_colour(int initial, int& rgb, std::string_view title) {
   ChoiceRequest r;
   r.colour = initial;
-  const Message m = run_choice(r, "Colour");
+  const Message m = run_choice(r, title);
   int red = -1, green = -1, blue = -1;
   char extra = 0;
   if (!answered(m) || std::sscanf(m.text.c_str(), "%d %d %d %c", &red, &green, &blue, &extra) != 3 || red < 0 ||
@@ -41,11 +41,11 @@ bool select_colour(int initial, int& rgb) {
   return true;
 }
 
-bool select_font(FontChoice& choice) {
+bool select_font(FontChoice& choice, std::string_view title) {
   ChoiceRequest r;
   r.font = true;
   r.initial = choice;
-  const Message m = run_choice(r, "Font");
+  const Message m = run_choice(r, title);
   // The answer is "POINTS STYLE FACE".
   int points = 0, style = 0, used = 0;
   if (!answered(m) || std::sscanf(m.text.c_str(), "%d %d %n", &points, &style, &used) < 2 || used <= 0 ||

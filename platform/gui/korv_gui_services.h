@@ -7,6 +7,8 @@
 // POINTS STYLE", "answer cancel") where the Qt backend waits for the user.
 #pragma once
 
+#include <string_view>
+
 #include "korv_gui_core.h"
 
 namespace korv::gui {
@@ -15,12 +17,13 @@ namespace korv::gui {
 inline constexpr int window_on_top = 0x100;     // stays above the other windows
 inline constexpr int window_bars_only = 0x200;  // menu bar and toolbars, no client area
 
-// Asks for a colour, starting with initial (r + 256 g + 65536 b): true with
-// the colour in rgb, false (rgb left alone) when cancelled.
-bool select_colour(int initial, int& rgb);
-// Asks for a font starting with choice: true with the font in choice, false
-// (choice left alone) when cancelled.
-bool select_font(FontChoice& choice);
+// Asks for a colour, starting with initial (r + 256 g + 65536 b), in a
+// chooser of that title: true with the colour in rgb, false (rgb left alone)
+// when cancelled.
+bool select_colour(int initial, int& rgb, std::string_view title = "Colour");
+// Asks for a font starting with choice, in a chooser of that title: true
+// with the font in choice, false (choice left alone) when cancelled.
+bool select_font(FontChoice& choice, std::string_view title = "Font");
 
 // Shows dialog id (of the resource set or loaded) beside the program for ms
 // milliseconds while screen work is served (input stays queued), then hides

@@ -27,7 +27,7 @@ TEST_F(GuiServices, ColourRequestAnsweredRefusedAndCancelled) {
   EXPECT_EQ(rgb, 77);
   EXPECT_EQ(last_exit_button(), exit_cancel);
   const std::string log = recording_log();
-  EXPECT_NE(log.find("colour-dialog 1 initial=255,0,0\n<< colour 10 20 30\nclose choice 1\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("colour-dialog 1 initial=255,0,0 title=\"Colour\"\n<< colour 10 20 30\nclose choice 1\n"), std::string::npos) << log;
   EXPECT_EQ(modal_window(), -1);
 }
 
@@ -46,8 +46,8 @@ TEST_F(GuiServices, FontRequestAnsweredAndCancelled) {
   EXPECT_EQ(f.face, "Courier");
   EXPECT_EQ(f.points, 9);
   const std::string log = recording_log();
-  EXPECT_NE(log.find("font-dialog 1 face=\"Sans\" points=10 style=0\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("font-dialog 1 face=\"Liberation Serif\" points=14 style=3\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("font-dialog 1 face=\"Sans\" points=10 style=0 title=\"Font\"\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("font-dialog 1 face=\"Liberation Serif\" points=14 style=3 title=\"Font\"\n"), std::string::npos) << log;
   // At the end of the script the request is closed, as cancelled.
   EXPECT_FALSE(select_font(f));
   EXPECT_NE(recording_log().find("script line 4: needs FACE POINTS STYLE"), std::string::npos) << recording_log();

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QIcon>
 #include <QListWidget>
 #include <QPalette>
@@ -334,6 +335,20 @@ class EventFilter : public QObject {
       default:
         return false;
     }
+  }
+};
+
+// A grid's editors: a text column with a length takes no more characters
+// than that (the table's "korv_lengths", one a column, 0 no limit).
+class GridDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    const QVariantList lengths = this->parent() ? this->parent()->property("korv_lengths").toList() : QVariantList();
+    if (auto* e = qobject_cast<QLineEdit*>(editor); e && index.column() < lengths.size() && lengths[index.column()].toInt() > 0)
+      e->setMaxLength(lengths[index.column()].toInt());
+    return editor;
   }
 };
 
@@ -746,6 +761,9 @@ void fill_grid(QTableWidget* t, const GridRecord& g) {
   QStringList titles, labels;
   for (const GridColumn& c : g.columns) titles << qstr(c.title);
   t->setHorizontalHeaderLabels(titles);
+  QVariantList lengths;
+  for (const GridColumn& c : g.columns) lengths << (c.kind == ControlKind::EditField ? c.max_length : 0);
+  t->setProperty("korv_lengths", lengths);
   for (int r = 1; r <= g.rows; ++r) {
     const std::string& l = g.row_labels[static_cast<size_t>(r - 1)];
     labels << (l.empty() ? QString::number(r) : qstr(l));
@@ -753,6 +771,7 @@ void fill_grid(QTableWidget* t, const GridRecord& g) {
     for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) fill_grid_cell(t, g, c, r);
   }
   t->setVerticalHeaderLabels(labels);
+  t->verticalHeader()->setVisible(g.row_labels_shown);
   const int unit = font_units(t->font()).width;
   for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) {
     const GridColumn& col = g.columns[static_cast<size_t>(c - 1)];
@@ -942,6 +961,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
       [[fallthrough]];
     case ControlKind::EditField: {
       auto* e = new QLineEdit(qstr(c.value), f);
+      if (c.kind == ControlKind::EditField && c.max_length > 0) e->setMaxLength(c.max_length);
       e->setCursorPosition(0);  // a long text shows its start
       QObject::connect(e, &QLineEdit::textChanged, e, [id, dialog, control](const QString& t) {
         if (qs().inserting) return;
@@ -1082,6 +1102,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
     }
     case ControlKind::Grid: {
       auto* t = new QTableWidget(f);
+      t->setItemDelegate(new GridDelegate(t));
       QObject::connect(t, &QTableWidget::currentCellChanged, t, [id, dialog, control](int r, int col, int, int) {
         if (!qs().inserting && r >= 0 && col >= 0) detail::dialog_user_focus(id, dialog, control, col + 1, r + 1);
       });
@@ -1262,7 +1283,7 @@ QSize text_need(const Placed& q, QSize page) {
     // A grid of a few rows shows one whole.
     if (t->rowCount() < 1) return {};
     const int frame = 2 * t->frameWidth();
-    int columns = t->verticalHeader()->sizeHint().width() + frame;
+    int columns = (t->verticalHeader()->isHidden() ? 0 : t->verticalHeader()->sizeHint().width()) + frame;
     for (int c = 0; c < t->columnCount(); ++c) columns += t->isColumnHidden(c) ? 0 : t->columnWidth(c);
     const int bar = columns > now.width() ? st->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t) : 0;
     return {0, frame + t->horizontalHeader()->sizeHint().height() + t->rowHeight(0) + bar};

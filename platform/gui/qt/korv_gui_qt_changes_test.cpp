@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <cstdlib>
@@ -237,6 +241,93 @@ TEST_F(GuiQt, BoldLabelColouredFieldRadioRowGreyedItemsAndPopupStates) {
     if (menu->title() == "Profile fitting") usable = menu->menuAction()->isEnabled();
   EXPECT_TRUE(usable);
   dialog_unload(341);
+}
+
+// Typed into the real window, an edit field and a grid's text column of a
+// length take no more characters than that; Return in the cell's editor
+// gives its text to the record.  The grid shows no row labels.
+TEST_F(GuiQt, TypedTextStopsAtTheLengthOfAFieldAndOfAGridColumn) {
+  test::Scratch_Dir dir{"gui_qt_length"};
+  struct Resources_Dropped {
+    ~Resources_Dropped() { resource_use(ResourceSet{}); }
+  } dropped;
+  ResourceSet set;
+  std::string error;
+  const std::string path = (dir.path / "length.rc").string();
+  std::ofstream(path) << "dialog 343 \"Labels\"\n"
+                         "  edit 10 \"Label:\" length 4\n"
+                         "  grid 20 \"\" template 344 rows 2 no-row-labels\n"
+                         "  button 1 \"OK\"\n"
+                         "end\n"
+                         "dialog 344\n"
+                         "  edit 1 \"Atom\" length 2\n"
+                         "  edit 2 \"Note\"\n"
+                         "end\n";
+  ASSERT_TRUE(resource_load(path, set, error)) << error;
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(343));
+  auto type = [](QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(w, &press);
+    }
+  };
+  struct Seen {
+    bool row_labels = true;
+    int field_length = 0, cell_length = 0, note_length = 0;
+    QString field, cell, note;
+  } seen;
+  later(
+      0,
+      [&] {
+        QWidget* top = shown_dialog(343);
+        QLineEdit* field = nullptr;
+        QTableWidget* grid = nullptr;
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+          if (w->property("korv_control").toInt() == 10) field = qobject_cast<QLineEdit*>(w);
+          if (w->property("korv_control").toInt() == 20) grid = qobject_cast<QTableWidget*>(w);
+        }
+        if (field) {
+          field->setFocus();
+          type(field, "Mn2ab");
+          seen.field_length = field->maxLength();
+          seen.field = field->text();
+        }
+        if (grid) {
+          seen.row_labels = grid->verticalHeader()->isVisible();
+          for (int column : {0, 1}) {
+            grid->setCurrentCell(0, column);
+            grid->editItem(grid->item(0, column));
+            QLineEdit* editor = nullptr;
+            for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+              if (e->isVisible()) editor = e;
+            if (!editor) continue;
+            type(editor, column == 0 ? "Mn2" : "a longer note");
+            (column == 0 ? seen.cell_length : seen.note_length) = editor->maxLength();
+            (column == 0 ? seen.cell : seen.note) = editor->text();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(editor, &enter);
+            QApplication::processEvents();  // the editor gives its text to the cell
+          }
+        }
+      },
+      [] { return shown_dialog(343) != nullptr; });
+  later(50, [&] { post_message(message(MessageKind::PushButton, 1, 343, shown_dialog(343)->property("korv_id").toInt())); });
+  EXPECT_EQ(dialog_show(), 1);
+  EXPECT_FALSE(seen.row_labels);  // the grid's rows carry no labels
+  EXPECT_EQ(seen.field_length, 4);
+  EXPECT_EQ(seen.field, "Mn2a");
+  EXPECT_EQ(seen.cell_length, 2);
+  EXPECT_EQ(seen.cell, "Mn");
+  EXPECT_EQ(seen.note, "a longer note");
+  std::string text;
+  EXPECT_TRUE(dialog_get_string(10, text));
+  EXPECT_EQ(text, "Mn2a");
+  EXPECT_TRUE(grid_get_cell(20, 1, 1, text));
+  EXPECT_EQ(text, "Mn");
+  EXPECT_TRUE(grid_get_cell(20, 2, 1, text));
+  EXPECT_EQ(text, "a longer note");
+  dialog_unload(343);
 }
 
 }  // namespace korv_gui_qt_changes_test

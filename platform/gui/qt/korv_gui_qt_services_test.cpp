@@ -255,6 +255,27 @@ TEST_F(GuiQt, ColourAndFontDialogsAnswerAndCancel) {
   EXPECT_EQ(font.face, chosen);
 }
 
+// The colour and font choosers on the screen carry the titles they were
+// asked with.
+TEST_F(GuiQt, ColourChooserShowsItsTitle) {
+  open_main_window(WindowLayout{"Choices", 40, 40, 300, 200, 0});
+  QString title;
+  services_when_modal<QColorDialog>([&title](QColorDialog* d) {
+    title = d->windowTitle();
+    d->reject();
+  });
+  int rgb = 0;
+  EXPECT_FALSE(select_colour(colour_red, rgb, "Select color for plot area:"));
+  EXPECT_EQ(title, "Select color for plot area:");
+  services_when_modal<QFontDialog>([&title](QFontDialog* d) {
+    title = d->windowTitle();
+    d->reject();
+  });
+  FontChoice font{"Sans", 10, 0};
+  EXPECT_FALSE(select_font(font, "Select a font for file names: "));
+  EXPECT_EQ(title, "Select a font for file names: ");
+}
+
 TEST_F(GuiQt, RepeatingTimerTicksQueueWhileADialogWaits) {
   open_main_window(WindowLayout{"Timer", 40, 40, 300, 200, 0});
   enable_message(MessageKind::Timer, true);

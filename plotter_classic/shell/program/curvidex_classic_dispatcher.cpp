@@ -307,7 +307,7 @@ void colour_command(Curvidex_Session& s) {
   log_line(s, c.log);
   int& colour = s.settings.*(c.field);
   int chosen_colour = 0;
-  if (!gui::select_colour(colour, chosen_colour)) return;
+  if (!gui::select_colour(colour, chosen_colour, c.title)) return;
   colour = chosen_colour;
   if (c.screen)
     show_start_screen(s.p, s.settings.background_screen_colour, s.settings.background_text_colour);
@@ -451,7 +451,7 @@ void text_colour_command(Curvidex_Session& s) {
   const Colour& c = colours.at(Code);
   int& colour = s.settings.*(c.field);
   int chosen_colour = 0;
-  if (!gui::select_colour(colour, chosen_colour)) {
+  if (!gui::select_colour(colour, chosen_colour, c.title)) {
     log_line(s, c.cancel_log);
     return;
   }
@@ -488,7 +488,7 @@ void text_font_command(Curvidex_Session& s) {
   chosen_font.face = font.typeface;
   chosen_font.points = font.size;
   chosen_font.style = (font.bold ? 1 : 0) | (font.italic ? 2 : 0) | (font.underline ? 4 : 0);
-  if (!gui::select_font(chosen_font)) return;
+  if (!gui::select_font(chosen_font, f.title)) return;
   font.typeface = chosen_font.face;
   font.size = chosen_font.points;
   font.bold = (chosen_font.style & 1) != 0;

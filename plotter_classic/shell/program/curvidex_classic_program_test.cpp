@@ -379,6 +379,46 @@ TEST_F(CurvidexProgram, TextColoursAndFonts) {
             " > Select X legend color:   1971210\n \n> Select Y legend color:\n > Select main legend font: DejaVu Sans\n");
 }
 
+// Each colour or font command asks in a chooser of its own title; a cancel
+// changes no colour and no font.
+TEST_F(CurvidexProgram, ColourAndFontChoosersCarryTheTitlesOfTheirCommands) {
+  const struct {
+    int code;
+    const char* title;
+  } commands[] = {
+      {217, "Select color for excluded regions:"},    {312, "Select color for background:"},
+      {313, "Select color for background text:"},     {314, "Select color for plot area:"},
+      {315, "Select color for the plot frame:"},      {808, "Select color for main legend text:"},
+      {809, "Select color for X legend text:"},       {810, "Select color for Y legend text:"},
+      {811, "Select color for X graduations text:"},  {812, "Select color forY graduations text:"},
+      {813, "Select color for (hkl) indices:"},       {814, "Select a font for the title: "},
+      {815, "Select a font for X legend text: "},     {816, "Select a font for the Y legend text: "},
+      {817, "Select a font for X graduations: "},     {818, "Select a font for Y graduations: "},
+      {819, "Select a font for file names: "},        {820, "Select a font for (hkl) indices: "},
+  };
+  std::string script;
+  for (size_t k = 0; k < std::size(commands); ++k) script += "answer cancel\n";
+  gui::init_gui(gui::recording_backend(script));
+  gui::open_main_window(gui::WindowLayout{"Main", 0, 0, 800, 600, 0});
+  Curvidex_Session s;
+  const Plot_Settings_Type before = s.settings;
+  size_t at = 0;
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.code);
+    EXPECT_TRUE(rw_control(s, c.code));
+    const std::string log = gui::recording_log();
+    const size_t dialog = log.find(c.code < 814 ? "colour-dialog " : "font-dialog ", at);
+    ASSERT_NE(dialog, std::string::npos) << log;
+    const std::string line = log.substr(dialog, log.find('\n', dialog) - dialog);
+    EXPECT_NE(line.find(std::string(" title=\"") + c.title + "\""), std::string::npos) << line;
+    at = dialog + 1;
+  }
+  EXPECT_EQ(s.settings.excluded_region_colour, before.excluded_region_colour);
+  EXPECT_EQ(s.settings.hkl_colour, before.hkl_colour);
+  EXPECT_EQ(s.settings.file_name_font, before.file_name_font);
+  EXPECT_EQ(s.settings.hkl_font, before.hkl_font);
+}
+
 std::vector<std::string> reads;
 void profile_stand_in(curvidex_params& p) {
   reads.push_back("profile " + std::to_string(p.state.command.format_code) + " " + p.state.files.input_file_name);
