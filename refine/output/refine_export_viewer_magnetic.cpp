@@ -248,7 +248,8 @@ int Write_LVS_Magnetic_Section(int p, int offset, int unit, int mode, const Job_
       const Refine_Atom_Type& a = job.Atoms(j);
       if (a.N_t == 0 || a.N_t == 2) continue;
       std::string display;
-      texts(a, true, display);
+      // POLY ends the display text here except in a phase's own file.
+      texts(a, mode != -1, display);
       const float coef[12] = {a.Values(6),  a.Values(7),  a.Values(8),  a.Values(9), a.Values(10), a.Values(11),
                               a.Values(13), a.Values(14), a.Values(15), 0.0f,        0.0f,         0.0f};
       const int set = std::clamp(a.Mag, 1, reps);
@@ -309,6 +310,7 @@ int Write_LVS_Magnetic_Section(int p, int offset, int unit, int mode, const Job_
         // Moments of the magnetic modes, as the magnetic kernel builds them.
         korv::Vec3f sR{};
         Phase_Atom_Moment(p, j, R, sR, job);
+        I = korv::Vec3f{};
       }
       const korv::Vec3f x = xyz(a);
       bool seen = false;

@@ -451,6 +451,51 @@ TEST_F(MagneticSection, BasisFunctionAtoms) {
   EXPECT_EQ(m, (std::vector<std::string>{"Mn1_1     ", "Mn1_2     ", "Mn1_3     ", "Mn1_4     "}));
 }
 
+// In a basis-function phase's own file (mode -1) POLY stays in the display
+// text; appended to another phase's file it ends it.
+TEST_F(MagneticSection, BasisFunctionDisplayTextByMode) {
+  Make_Viewer_Job(1, {{{"Mn1", "MMN3", 0.1f, "# ab POLY Mn1 4"}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  ph.Isy = -2;
+  korv::set_text(ph.Space_Group_Symbol, "P 1");
+  ph.SpG = korv::test::space_group("P 1");
+  ph.Nsym = 1;
+  ph.N_Bas = 1;
+  ph.Pcr.Magnetic_Symmetry.MagMat = 1;
+  ph.Pcr.Magnetic_Symmetry.Bas_Real.assign(3, 1.0f);
+  Job.Atoms(1).N_t = 1, Job.Atoms(1).Mag = 1, Job.Atoms(1).Values(6) = 2.0f;
+  struct Case {
+    int mode;
+    const char* tail;
+  } cases[] = {{-1, " ab POLY Mn1 4"}, {1, " ab"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> skp;
+    for (const auto& s : written(1, 0, c.mode))
+      if (s.rfind("SKP", 0) == 0) skp.push_back(s);
+    ASSERT_EQ(skp.size(), 1u) << c.mode;
+    EXPECT_EQ(skp[0], skp_text(1, 1, {2.0f, 2.0f, 2.0f}, {0, 0, 0}, 0.0f) + c.tail) << c.mode;
+  }
+}
+
+// A symmetry-mode phase draws the moment the modes give it as a real
+// component alone: what its atom line holds in the imaginary columns is not
+// part of that moment.
+TEST_F(MagneticSection, ModePhaseMomentsAreReal) {
+  Make_Viewer_Job(1, {{{"Mn1", "MMN3", 0.0f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = -6;
+  korv::set_text(ph.Space_Group_Symbol, "P 1");
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.N_t = 1, a.Mag = 1;
+  a.Values(6) = 1.0f, a.Values(9) = 0.7f, a.Values(10) = -0.3f;
+  std::vector<std::string> skp;
+  for (const auto& s : written(1, 0, -10))
+    if (s.rfind("SKP", 0) == 0) skp.push_back(s);
+  ASSERT_EQ(skp.size(), 1u);
+  EXPECT_EQ(skp[0], skp_text(1, 1, {1.0f, 0, 0}, {0, 0, 0}, 0.0f));
+}
+
 // An ENVELOP text carries over to the next atom of the loop; neither SKP
 // line has a display text.
 TEST_F(MagneticSection, EnvelopeCarriesOver) {
