@@ -403,7 +403,7 @@ int Write_LVS_Domains(int p) {
       for (int i = 0; i < nstored; ++i) out.put(pack(ph.Sym_Lines[static_cast<size_t>(i)]));
     }
     std::string group;
-    auto pair = [&](const std::string& label, const Refine_Atom_Type& a, korv::Vec3f x, const korv::Vec3f& R,
+    auto pair = [&](const std::string& label, const Refine_Atom_Type& a, const korv::Vec3f& x, const korv::Vec3f& R,
                     const korv::Vec3f& I, int mag) {
       const std::string txt = korv::fixed_text(a.Comment, 80);
       const size_t e = upper(txt).find("ENVELOP");
@@ -412,10 +412,6 @@ int Write_LVS_Domains(int p) {
         group = txt.substr(e);
       else
         trailing = display_text(txt, false);
-      if (dom.xyz_form) {
-        x = times(x);
-        for (int i = 1; i <= 3; ++i) x(i) += t(i);
-      }
       out.put("MATOM " + label + "  " + Domain_Type_Symbol(a.Typ) + "  " + f9(x) + "  SCALE 1.0 GROUP " + rtrim(group));
       std::string l = "SKP         ";
       Append_I(l, std::max(std::abs(a.Vek), 1), 3);
@@ -426,7 +422,12 @@ int Write_LVS_Domains(int p) {
     };
     for (int j = offset + 1; j <= offset + nat; ++j) {
       const Refine_Atom_Type& a = Job.Atoms(j);
-      const korv::Vec3f x{{a.Values(1), a.Values(2), a.Values(3)}};
+      korv::Vec3f x{{a.Values(1), a.Values(2), a.Values(3)}};
+      // MAGDOMT domains move the stored position first: D x + t.
+      if (dom.xyz_form) {
+        x = times(x);
+        for (int i = 1; i <= 3; ++i) x(i) += t(i);
+      }
       if (ph.Isy == -2) {
         if (a.N_t == 0 || a.N_t == 2) continue;
         const int nbas = std::clamp(ph.N_Bas, 0, 12);

@@ -621,6 +621,29 @@ TEST_F(DomainFiles, TwinsTranslationsAndBasisFunctions) {
   EXPECT_EQ(labels, (std::vector<std::string>{"Fe1_1", "Fe1_2", "Fe1_3", "Fe1_4", "Fe2_1", "Fe2_2", "Fe2_3", "Fe2_4"}));
 }
 
+// MAGDOMT with basis functions: the domain moves the stored position
+// (D x + t) and the operators act on that position, R_k (D x + t) + t_k.
+TEST_F(DomainFiles, TranslatedDomainBeforeTheOperators) {
+  Make_Domain_Job({mat(1, 1, 1), mat(-1, 1, 1)}, false, true);
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Isy = -2;
+  korv::set_text(ph.Space_Group_Symbol, "P -1");
+  ph.SpG = korv::test::space_group("P -1");
+  ph.Nsym = 2;
+  ph.N_Bas = 1;
+  ph.Pcr.Magnetic_Symmetry.MagMat = 1;
+  ph.Pcr.Magnetic_Symmetry.Bas_Real.assign(6, 1.0f);
+  Job.Atoms(1).N_t = 1;
+  EXPECT_EQ(Write_LVS_Domains(1), 2);
+  // Domain 2: D x + t = (-0.1 + 0.5, 0, 0) = (0.4, 0, 0); the identity
+  // keeps it, the inversion gives (-0.4, 0, 0).
+  std::vector<std::string> x;
+  for (const auto& s : file_lines("job_ph1_dom2.lvs"))
+    if (s.rfind("MATOM Fe1_", 0) == 0) x.push_back(s.substr(0, 51));
+  EXPECT_EQ(x, (std::vector<std::string>{"MATOM Fe1_1       Fe      0.40000  0.00000  0.00000",
+                                         "MATOM Fe1_2       Fe     -0.40000  0.00000  0.00000"}));
+}
+
 }  // namespace refine_export_viewer_test
 
 }  // namespace refine::output_test
