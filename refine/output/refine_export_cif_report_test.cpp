@@ -445,6 +445,13 @@ TEST_F(CifReport, ProfilePointsAndReflections) {
     }
   }
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 5, 6, 7, 8, 9, 10, 11}));
+  // Each point is a record of 132 characters, trailing blanks kept; the
+  // device-type item has "?" after one blank, padded like the template.
+  for (const auto& s : l)
+    if (s.size() > 6 && std::isdigit(static_cast<unsigned char>(s[5])) && words(s).size() == 5) {
+      EXPECT_EQ(s.size(), 132u) << s;
+    }
+  EXPECT_EQ(line_of(l, "_diffrn_measurement_device_type"), korv::fixed_text("_diffrn_measurement_device_type ?", 92));
   EXPECT_EQ(line_of(l, "_pd_proc_number_of_points"), "_pd_proc_number_of_points      9");
   // Reflections: the first (10.2), the satellite 1+1/2 0 0; not Kalpha2, not 30 degrees.
   EXPECT_EQ(words(line_of(l, "   1   1   0")).size(), 10u);
