@@ -497,7 +497,7 @@ void Write_CIF_Report(const std::string& name, int nph, int pattern) {
   if (pattern < 1 || pattern > Job.Patterns.size()) return;
   nph = std::clamp(nph, 0, Job.Phases.size());
   Close_Run_Unit(Unit_Report);
-  if (!Open_Output(Unit_Report, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Report, name)) return;
   io::Line_Writer out{Unit_Report};
   Writer w{out};
   const Refine_Pattern_Type& pat = Job.Patterns(pattern);
