@@ -246,7 +246,15 @@ void Write_Mode_VESTA_File(const std::string& name, const std::vector<std::strin
   out.put(code() + "_parent.cif");
   for (const char* l : {" ", "IMPORT_DENSITY 1", " ", "BOUND"}) out.put(l);
   const Refine_Phase_Type& P1 = Job.Phases(1);
-  out.put(Vesta_Box_Line(P1.Cell_Info));
+  // The box: the cell text after "BOX", up to just before a MULTCELL that
+  // follows it.
+  std::string box = Vesta_Box_Line(P1.Cell_Info);
+  {
+    const std::string t = korv::fixed_text(P1.Cell_Info, 80), u = upper(t);
+    const size_t b = u.find("BOX"), m = u.find("MULTCELL");
+    if (b != std::string::npos && m != std::string::npos && m >= b + 3) box = t.substr(b + 3, m - (b + 3));
+  }
+  out.put(box);
   out.put("  0   0   0   0  0");
   out.put("SBOND");
   // Bonds and polyhedra from the comments of phase 1's atoms.

@@ -200,10 +200,13 @@ TEST_F(ModeStructures, RepresentationsAndTheirFiles) {
 }
 
 // The VESTA title names the representation as it is, whatever its file
-// name makes of it; a mode file that cannot be created ends the run.
-TEST_F(ModeStructures, VestaTitleAndFailedOpens) {
+// name makes of it, and the box stops before MULTCELL; a mode file that
+// cannot be created ends the run.
+TEST_F(ModeStructures, VestaHeadAndFailedOpens) {
   Make_Mode_Phase("P 1 2/m 1", {2, 0, 0});
   Job.Phases(1).Modes.Vector_Modes[1].Irrep = korv::Fixed_Text<12>("M2(a,0)");
+  // the box is the text after BOX up to just before MULTCELL
+  korv::set_text(Job.Phases(1).Cell_Info, "# BOX -0.5 1.5 -0.5 1.5 0 1 MULTCELL 2 2 1");
   Begin_Mode_Structures();
   {
     Listing_Units u;
@@ -212,6 +215,9 @@ TEST_F(ModeStructures, VestaTitleAndFailedOpens) {
   const auto vesta = file_lines(Mode_Vesta_File_Name(1, "M2(a,0)"));
   ASSERT_GE(vesta.size(), 6u);
   EXPECT_EQ(vesta[5], "  Symmetry Modes: job_Irrep_M2(a,0)");
+  ASSERT_GE(vesta.size(), 14u);
+  EXPECT_EQ(vesta[12], "BOUND");
+  EXPECT_EQ(vesta[13], " -0.5 1.5 -0.5 1.5 0 1 ");
   struct Case {
     const char* file;
     std::vector<int> flags;
