@@ -149,10 +149,10 @@ TEST(Pv2kSingleCrystal, FourierFileHeadsThePhase) {
   }
 }
 
-// The CIF of a single-crystal run (Rpa -1) gives the run's agreement
-// factors: one cycle from the perturbed start, so that they are not zero;
-// each _refine_ls_ item equals the summary's final block (S^2 = Chi2).
-TEST(Pv2kSingleCrystal, CifGivesTheRunsAgreementFactors) {
+// The CIF of a single-crystal run (Rpa -1) is the template of a crystal
+// report: its reflection and refinement items are the user's to fill ("?"),
+// and it names the data-reduction program beside the refinement program.
+TEST(Pv2kSingleCrystal, CifLeavesTheRefinementItemsToTheUser) {
   std::string pcr = korv::test::read_file(fixture("lamno3_sx_perturbed.pcr"));
   ASSERT_TRUE(with_output_flags(pcr, "   0   0   1   0   1   0   0   0   0   0   0  -1   0   0   0   1   0"));
   const auto ncy = pcr.find("\n 30 0.01");
@@ -160,36 +160,23 @@ TEST(Pv2kSingleCrystal, CifGivesTheRunsAgreementFactors) {
   pcr.replace(ncy, 4, "\n  1");
   const std::string dir = "CifAgreement";
   run_pv2k(dir, pcr, korv::test::read_file(fixture("lamno3_sx.int")));
-  const std::string sum = korv::test::read_file(dir + "/job.sum");
-  auto listed = [&](const std::string& key) {
-    const auto at = sum.rfind(key);
-    EXPECT_NE(at, std::string::npos) << key << "\n" << sum;
-    return at == std::string::npos ? -1.0 : std::stod(sum.substr(at + key.size(), 12));
-  };
-  const double rf2 = listed(" =>    RF2 -factor : "), rf2w = listed(" =>    RF2w-factor : "),
-               rf = listed(" =>    RF  -factor : "), chi2 = listed(" =>    Chi2(Intens): "),
-               neff = listed(" =>  N_eff Reflect.: ");
-  ASSERT_GT(rf2, 0.1) << "one cycle from the perturbed start is not converged";
   std::map<std::string, std::string> items;
+  int refine_items = 0;
   for (const std::string& l : korv::test::read_lines(dir + "/job.cif")) {
     std::istringstream in(l);
     std::string name, value;
-    if (in >> name >> value && name.rfind("_refine_ls_", 0) == 0) items[name] = value;
+    if (!(in >> name >> value)) continue;
+    if (name.rfind("_refine_ls_", 0) == 0 || name.rfind("_reflns_", 0) == 0) {
+      ++refine_items;
+      EXPECT_EQ(value, "?") << l;
+    }
+    items[name] = value;
   }
-  auto number = [&](const std::string& name) {
-    EXPECT_TRUE(items.count(name) && items[name] != "?") << name;
-    return items.count(name) && items[name] != "?" ? std::stod(items[name]) : -1.0;
-  };
-  // the listing's percent, as the dictionary's fractions; its g10.3 keeps
-  // three digits
-  EXPECT_NEAR(number("_refine_ls_R_Fsqd_factor"), rf2 / 100, 0.0051 * rf2 / 100);
-  EXPECT_NEAR(number("_refine_ls_wR_factor_ref"), rf2w / 100, 0.0051 * rf2w / 100);
-  EXPECT_NEAR(number("_refine_ls_R_factor_gt"), rf / 100, 0.0051 * rf / 100);
-  const double S = number("_refine_ls_goodness_of_fit_ref");
-  EXPECT_NEAR(S * S, chi2, 0.0051 * chi2 + 1e-3 * S);
-  EXPECT_EQ(number("_refine_ls_number_reflns"), neff);
-  EXPECT_EQ(number("_refine_ls_number_parameters"), 12);
-  EXPECT_EQ(items["_refine_ls_structure_factor_coef"], "Fsqd");
+  // the 3 reflection items and the 26 least-squares items of the report
+  EXPECT_EQ(refine_items, 29);
+  EXPECT_EQ(items["_computing_data_reduction"], "'INTEGRAX");
+  EXPECT_EQ(items["_computing_structure_refinement"], "PRAVELIN");
+  EXPECT_EQ(items.count("_pd_proc_ls_prof_R_factor"), 0u);
 }
 
 // Each observation given twice, once as its Friedel mate (-h -k -l): with

@@ -53,11 +53,7 @@ std::string summary_format(std::string f) {
 
 }  // namespace
 
-std::string Summary_Number(float x, bool esd) {
-  const std::string f = io::fmt("(F10.5)", x);
-  if (x == 0.0f || (std::fabs(x) >= (esd ? 0.00001f : 0.0001f) && f.find('*') == std::string::npos)) return f;
-  return io::fmt("(ES10.3)", x);
-}
+std::string Summary_Number(float x, bool) { return io::fmt("(F10.5)", x); }
 
 bool Cell_From_Slots(int ip, korv::Vec<float, 6>& sigma, korv::Vec<float, 6>& cell, int iph,
                      const Job_Model_Type& job) {

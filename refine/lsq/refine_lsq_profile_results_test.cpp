@@ -261,20 +261,20 @@ TEST(ProfileResults, PropagationVectorsMoveOncePerCycle) {
   EXPECT_FLOAT_EQ(ph.Kvec_Values(1, 3), 0.52f);
 }
 
-// The summary's pairs keep their significant digits: a W of 1.7097e-05 with
-// its e.s.d. of 2.3e-06 (written 0.00002 0.00000 by five decimals alone), a
-// value beyond F10.5, and values that F10.5 shows with two digits or more.
-TEST(ProfileResults, SummaryPairsKeepTheirSignificantDigits) {
+// The summary's pairs are fields of 10 columns with 5 decimals: a W of
+// 1.7097e-05 with its e.s.d. of 2.3e-06 reads 0.00002 0.00000, and a value
+// wider than the field is a field of asterisks (the summary is a listing).
+TEST(ProfileResults, SummaryPairsInTenColumnsWithFiveDecimals) {
   struct Case {
     float x;
     const char* want;
-  } cases[] = {{1.7097e-05f, " 1.710E-05"}, {2.3e-06f, " 2.300E-06"}, {-4.5e-07f, "-4.500E-07"},
-               {0.0f, "   0.00000"},       {0.00032f, "   0.00032"}, {-0.125f, "  -0.12500"},
-               {123456.0f, " 1.235E+05"},   {-2000.0f, "-2.000E+03"}, {9876.5f, "9876.50000"}};
-  for (const Case& c : cases) EXPECT_EQ(Summary_Number(c.x), c.want) << c.x;
-  // an e.s.d. keeps F10.5 down to one digit: a cell's 0.00008
-  const Case esds[] = {{8.0e-05f, "   0.00008"}, {2.3e-06f, " 2.300E-06"}, {0.0f, "   0.00000"}};
-  for (const Case& c : esds) EXPECT_EQ(Summary_Number(c.x, true), c.want) << c.x;
+  } cases[] = {{1.7097e-05f, "   0.00002"}, {2.3e-06f, "   0.00000"}, {0.0f, "   0.00000"},
+               {0.00032f, "   0.00032"},   {-0.125f, "  -0.12500"},  {123456.0f, "**********"},
+               {-2000.0f, "**********"},    {9876.5f, "9876.50000"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Summary_Number(c.x), c.want) << c.x;
+    EXPECT_EQ(Summary_Number(c.x, true), c.want) << c.x;
+  }
   // in the summary of a run: W refined with that e.s.d.
   auto job = make_job();
   auto& pp = job.Patterns(1).Phase(1).Params;
@@ -283,7 +283,7 @@ TEST(ProfileResults, SummaryPairsKeepTheirSignificantDigits) {
   set_solution({0}, {2.3e-6 * 2.3e-6});
   const auto c = capture([&] { run(job); });
   bool found = false;
-  for (const std::string& l : c.sum) found = found || l == std::string(27, ' ') + " 1.710E-05 2.300E-06";
+  for (const std::string& l : c.sum) found = found || l == std::string(27, ' ') + "   0.00002   0.00000";
   EXPECT_TRUE(found);
 }
 

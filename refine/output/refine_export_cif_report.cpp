@@ -21,7 +21,6 @@
 #include "refine_file_codes.h"
 #include "refine_output_internal.h"
 #include "refine_output_names.h"
-#include "refine_preferred_orientation.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
 
@@ -492,113 +491,13 @@ void Statistics(Writer& w, const Refine_Pattern_Type& pat, int pattern, int k) {
   w.qs({"_pd_proc_info_excluded_regions", "_pd_proc_info_data_reduction"}, 35);
 }
 
-// A refined value of the phase in the pattern with its deviation, else the
-// value the job holds.
-std::string Phase_Value_Text(const Pattern_Phase_Type& pp, int slot) {
-  float v = pp.Params.Values(slot), s = 0.0f, rv = 0, rs = 0;
-  if (refined(pp.Params.Numbers(slot), rv, rs)) v = rv, s = rs;
-  return Left_Value(v, s);
-}
-
-// The preferred-orientation correction of the phase: the pattern's model
-// (Nor), its directions and the refined values; "none" when the model is
-// neutral and nothing of it is refined.
-void Preferred_Orientation_Text(Writer& w, const Refine_Pattern_Type& pat, int pattern, int k) {
-  const Pattern_Phase_Type& pp = pat.Phase(k);
-  const int nor = std::clamp(pat.Nor, 0, 3);
-  const int naxes = nor >= 2 ? std::clamp(Job.Phases(k).Pattern(pattern).naxes, 1, Max_Pref_Axes) : 1;
-  const float g1 = pp.Params.Values(Slot_Pref1);
-  bool used = nor == 0 ? g1 != 0.0f : nor == 1 ? g1 != 0.0f && g1 != 1.0f : false;
-  for (int slot : {Slot_Pref1, Slot_Pref2}) used = used || pp.Params.Numbers(slot) != 0;
-  for (int j = 0; nor >= 2 && j < naxes; ++j) {
-    const float r = pp.Params.Values(Slot_MD_r1 + 2 * j);  // r = 1: a random part
-    used = used || (r != 0.0f && r != 1.0f) || pp.Params.Numbers(Slot_MD_r1 + 2 * j) != 0 ||
-           pp.Params.Numbers(Slot_MD_r1 + 2 * j + 1) != 0;
-  }
-  auto direction = [&](int j) {
-    std::string d = "(";
-    for (int i = 1; i <= 3; ++i) {
-      const std::string t = korv::io::fmt("(f8.3)", pp.Pref_Dir(i, j));
-      d += (i > 1 ? " " : "") + t.substr(std::min(t.find_first_not_of(' '), t.size()));
-    }
-    return d + ")*";
-  };
-  w.put("_pd_proc_ls_pref_orient_corr");
-  w.put(";");
-  if (!used) {
-    w.put(" none");
-  } else if (nor == 0) {
-    w.put(" Exponential function: P = G2 + (1-G2) exp(G1 alpha^2),");
-    w.put(" alpha the angle between the scattering vector and " + direction(1));
-    w.put(" G1 = " + Phase_Value_Text(pp, Slot_Pref1) + "   G2 = " + Phase_Value_Text(pp, Slot_Pref2));
-  } else if (nor == 1) {
-    w.put(" March-Dollase function (Dollase, J. Appl. Cryst. 19 (1986) 267):");
-    w.put(" P = G2 + (1-G2) [(G1 cos alpha)^2 + sin^2 alpha / G1]^(-3/2),");
-    w.put(" alpha the angle between the scattering vector and " + direction(1));
-    w.put(" G1 = " + Phase_Value_Text(pp, Slot_Pref1) + "   G2 = " + Phase_Value_Text(pp, Slot_Pref2));
-  } else {
-    w.put(" March-Dollase function of several directions (Dollase, J. Appl. Cryst. 19, 267)");
-    if (nor == 3) w.put(" integrated over the azimuth of a flat sample");
-    for (int j = 1; j <= naxes; ++j)
-      w.put(" direction " + direction(j) + "   r = " + Phase_Value_Text(pp, Slot_MD_r1 + 2 * (j - 1)) +
-            "   fraction = " + Phase_Value_Text(pp, Slot_MD_r1 + 2 * (j - 1) + 1));
-  }
-  w.put(";");
-}
-
-// Label of an item of the refinement section, its value from column 38.
-std::string Item(const char* name) { return korv::fixed_text(name, 37); }
-
-// Refinement items of integrated intensities: the run's last agreement
-// factors of the phase as the fractions the CIF dictionary defines (the
-// listing's percent over 100), the goodness of fit S = sqrt(chi^2) and the
-// counts.  Flipping ratios have no F^2 factors.
-void Integrated_Refinement(Writer& w, const Refine_Pattern_Type& pat, int pattern, int k) {
-  const Phase_Pattern_Type& st = Job.Phases(k).Pattern(pattern);
-  const Pattern_Phase_Type& pp = pat.Phase(k);
-  const bool ratios = st.itypd == 2 && std::abs(st.ipow) != 2;
-  const bool clusters = std::abs(st.ipow) == 2;
-  w.sp();
-  w.count(Item("_reflns_number_total"), st.Int_NRef, 12);
-  w.count(Item("_reflns_number_gt"), st.Int_NObs, 12);
-  const std::string n = korv::io::fmt("(f8.1)", pp.RMub);
-  w.put(Item("_reflns_threshold_expression") + (ratios ? "'|R-1| > " : "'F^2^ > ") +
-        n.substr(std::min(n.find_first_not_of(' '), n.size())) + (ratios ? " sigma(R)'" : " sigma(F^2^)'"));
-  w.sp();
-  w.put(Item("_refine_ls_structure_factor_coef") + (ratios ? "?" : clusters ? "Inet" : "Fsqd"));
-  w.put(Item("_refine_ls_matrix_type") + "full");
-  if (clusters) w.value(Item("_refine_ls_R_I_factor"), pp.R_Bragg / 100, 12, 6);
-  else w.q("_refine_ls_R_I_factor");
-  if (!ratios && !clusters) w.value(Item("_refine_ls_R_Fsqd_factor"), pp.R_Bragg / 100, 12, 6);
-  else w.q("_refine_ls_R_Fsqd_factor");
-  w.q("_refine_ls_R_factor_all");
-  if (!ratios && !clusters) w.value(Item("_refine_ls_R_factor_gt"), st.RF_Int / 100, 12, 6);
-  else w.q("_refine_ls_R_factor_gt");
-  w.q("_refine_ls_wR_factor_all");
-  if (!ratios) w.value(Item("_refine_ls_wR_factor_ref"), st.RF2w_Int / 100, 12, 6);
-  else w.q("_refine_ls_wR_factor_ref");
-  w.q("_refine_ls_goodness_of_fit_all");
-  w.value(Item("_refine_ls_goodness_of_fit_ref"), std::sqrt(std::max(st.Chi2_Int, 0.0f)), 12, 4);
-  w.qs({"_refine_ls_restrained_S_all", "_refine_ls_restrained_S_obs"});
-  const Refine_Phase_Type& ph = Job.Phases(k);
-  w.count(Item("_refine_ls_number_reflns"), st.N_Eff_Int, 12);
-  w.count(Item("_refine_ls_number_parameters"), Run_Arrays.Param.N_Refined, 12);
-  w.count(Item("_refine_ls_number_restraints"), static_cast<long long>(ph.Distances.size() + ph.Angles.size()), 12);
-  w.qs({"_refine_ls_number_constraints", "_refine_ls_hydrogen_treatment"});
-  w.put(Item("_refine_ls_weighting_scheme") + (pat.Iwg == 0 ? "sigma" : pat.Iwg == 1 ? "unit" : "calc"));
-  w.qs({"_refine_ls_weighting_details", "_refine_ls_shift/su_max", "_refine_ls_shift/su_mean",
-        "_refine_diff_density_max", "_refine_diff_density_min", "_refine_ls_extinction_method",
-        "_refine_ls_extinction_coef", "_refine_ls_abs_structure_details", "_refine_ls_abs_structure_Flack",
-        "_refine_ls_abs_structure_Rogers"});
-}
-
 }  // namespace
 
 void Write_CIF_Report(const std::string& name, int nph, int pattern) {
   if (pattern < 1 || pattern > Job.Patterns.size()) return;
   nph = std::clamp(nph, 0, Job.Phases.size());
   Close_Run_Unit(Unit_Report);
-  if (!Open_Output(Unit_Report, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Report, name)) return;
   io::Line_Writer out{Unit_Report};
   Writer w{out};
   const Refine_Pattern_Type& pat = Job.Patterns(pattern);
@@ -752,10 +651,23 @@ void Write_CIF_Report(const std::string& name, int nph, int pattern) {
       w.put("# The next three items are given as text.");
       w.sp();
       w.qs({"_pd_proc_ls_profile_function", "_pd_proc_ls_background_function"}, 35);
-      Preferred_Orientation_Text(w, pat, pattern, k);
+      w.text("_pd_proc_ls_pref_orient_corr");
       Statistics(w, pat, pattern, k);
     } else {
-      Integrated_Refinement(w, pat, pattern, k);
+      // The template's items of a single-crystal refinement, for the user.
+      w.sp();
+      w.qs({"_reflns_number_total", "_reflns_number_gt", "_reflns_threshold_expression"});
+      w.sp();
+      w.qs({"_refine_ls_structure_factor_coef", "_refine_ls_matrix_type", "_refine_ls_R_I_factor",
+            "_refine_ls_R_Fsqd_factor", "_refine_ls_R_factor_all", "_refine_ls_R_factor_gt",
+            "_refine_ls_wR_factor_all", "_refine_ls_wR_factor_ref", "_refine_ls_goodness_of_fit_all",
+            "_refine_ls_goodness_of_fit_ref", "_refine_ls_restrained_S_all", "_refine_ls_restrained_S_obs",
+            "_refine_ls_number_reflns", "_refine_ls_number_parameters", "_refine_ls_number_restraints",
+            "_refine_ls_number_constraints", "_refine_ls_hydrogen_treatment", "_refine_ls_weighting_scheme",
+            "_refine_ls_weighting_details", "_refine_ls_shift/su_max", "_refine_ls_shift/su_mean",
+            "_refine_diff_density_max", "_refine_diff_density_min", "_refine_ls_extinction_method",
+            "_refine_ls_extinction_coef", "_refine_ls_abs_structure_details", "_refine_ls_abs_structure_Flack",
+            "_refine_ls_abs_structure_Rogers"});
     }
     w.sp();
     w.put("# The following items are used to identify the programs used.");

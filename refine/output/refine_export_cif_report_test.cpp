@@ -177,24 +177,14 @@ TEST_F(CifReport, SectionsOfEachVariant) {
   }
 }
 
-// The powder block's preferred-orientation text: the model of Nor with its
-// direction and the refined G1 (value and deviation of the run), or "none"
-// when the model is neutral (G1 = 0 exponential, G1 = 1 March-Dollase)
-// and nothing of it is refined.
-TEST_F(CifReport, PreferredOrientationOfThePowderBlock) {
+// The powder block's preferred-orientation item is a text field of the
+// template for the user, whatever model the pattern refines.
+TEST_F(CifReport, PreferredOrientationIsLeftToTheUser) {
   struct Case {
     int nor;
     float g1;
     int refined;  // parameter number of G1, 0 when fixed
-    std::vector<std::string> lines;
-  } cases[] = {
-      {0, 0.0f, 0, {"_pd_proc_ls_pref_orient_corr", ";", " none", ";"}},
-      {1, 1.0f, 0, {"_pd_proc_ls_pref_orient_corr", ";", " none", ";"}},
-      {1, 0.85f, 3,
-       {" March-Dollase function (Dollase, J. Appl. Cryst. 19 (1986) 267):",
-        " alpha the angle between the scattering vector and (0.000 0.000 1.000)*", " G1 = 0.850(12)   G2 = 0.00000"}},
-      {0, -0.25f, 0, {" Exponential function: P = G2 + (1-G2) exp(G1 alpha^2),", " G1 = -0.2500   G2 = 0.00000"}},
-  };
+  } cases[] = {{0, 0.0f, 0}, {1, 1.0f, 0}, {1, 0.85f, 3}, {0, -0.25f, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nor * 10 + c.refined);
     Make_Phases({{"P n m a", LaMnO3_Cell}}, {LaMnO3_Sites}, 1);
@@ -213,11 +203,9 @@ TEST_F(CifReport, PreferredOrientationOfThePowderBlock) {
     const auto l = file_lines(name);
     const auto at = std::find(l.begin(), l.end(), "_pd_proc_ls_pref_orient_corr");
     ASSERT_NE(at, l.end());
-    const auto end = std::find(at + 2, l.end(), ";");
-    ASSERT_NE(end, l.end());
-    const std::vector<std::string> text(at, end + 1);
-    for (const std::string& want : c.lines) EXPECT_NE(std::find(text.begin(), text.end(), want), text.end()) << want;
-    for (const std::string& t : text) EXPECT_LE(t.size(), 80u) << t;
+    ASSERT_GE(l.end() - at, 4);
+    EXPECT_EQ(std::vector<std::string>(at, at + 4),
+              (std::vector<std::string>{"_pd_proc_ls_pref_orient_corr", "; ?", ";", " "}));
   }
 }
 
@@ -445,6 +433,13 @@ TEST_F(CifReport, ProfilePointsAndReflections) {
     }
   }
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 5, 6, 7, 8, 9, 10, 11}));
+  // Each point is a record of 132 characters, trailing blanks kept; the
+  // device-type item has "?" after one blank, padded like the template.
+  for (const auto& s : l)
+    if (s.size() > 6 && std::isdigit(static_cast<unsigned char>(s[5])) && words(s).size() == 5) {
+      EXPECT_EQ(s.size(), 132u) << s;
+    }
+  EXPECT_EQ(line_of(l, "_diffrn_measurement_device_type"), korv::fixed_text("_diffrn_measurement_device_type ?", 92));
   EXPECT_EQ(line_of(l, "_pd_proc_number_of_points"), "_pd_proc_number_of_points      9");
   // Reflections: the first (10.2), the satellite 1+1/2 0 0; not Kalpha2, not 30 degrees.
   EXPECT_EQ(words(line_of(l, "   1   1   0")).size(), 10u);

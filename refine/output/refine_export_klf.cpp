@@ -99,7 +99,7 @@ bool Write_KLF_File(int ph) {
   for (int k = 1; k < ph; ++k) offset += std::max(0, Job.Phases(k).Nat);
   const int nat = std::clamp(P.Nat, 0, std::max(0, Job.Atoms.size() - offset));
   const std::string name = KLF_Base_Name(ph) + ".klf";
-  if (!Open_Output(Unit_Klf, name)) return false;
+  if (!Open_Output_Or_Stop(Unit_Klf, name)) return false;
   io::Line_Writer out{Unit_Klf};
   out.put("!");
   out.put("Title  KLF-file generated from Pravelin for phase: " + std::string(korv::trimmed(P.Phase_Name)));

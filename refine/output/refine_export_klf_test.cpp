@@ -352,6 +352,18 @@ TEST_F(KlfFile, UnreadableFileIsReported) {
   EXPECT_TRUE(has_line(out, " => PROGRAM VALTRIX finished in error!"));
 }
 
+// The keyword file of a phase that cannot be created ends the run, with
+// its name in the stop box.
+TEST_F(KlfFile, KeywordFileThatCannotBeCreatedEndsTheRun) {
+  Make_Phase("P n m a", LaMnO3, 3, false);
+  std::filesystem::create_directory("job_1.klf");  // a folder of that name
+  ASSERT_EQ(korv::io::open_unit(7, "job.out", {korv::io::FileStatus::Replace}), 0);
+  EXPECT_THROW(Write_KLF_Distances(1), Run_Abort);
+  korv::io::close_unit(7);
+  EXPECT_TRUE(pane_has("Error opening file: job_1.klf"));
+  EXPECT_FALSE(std::filesystem::exists("job_1.dis"));
+}
+
 }  // namespace refine_export_klf_test
 
 }  // namespace refine::output_test

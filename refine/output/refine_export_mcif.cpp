@@ -138,7 +138,8 @@ std::string Mcif_Atom_Type_Symbol(const Refine_Atom_Type& a, bool magnetic_types
   const bool form_factor = typ.size() >= 3 && (typ[0] == 'M' || typ[0] == 'J' || typ[0] == 'm' || typ[0] == 'j') &&
                            std::isdigit(static_cast<unsigned char>(typ.back()));
   if (magnetic_types && (a.N_t == 1 || a.N_t == 3) && form_factor) return Mcif_Type_Symbol(typ);
-  return Cif_Type_Symbol(a, magnetic_types);
+  // the magnetic CIF writes its texts without trailing blanks
+  return std::string(korv::trimmed(Cif_Type_Symbol(a, magnetic_types)));
 }
 
 korv::Vec3i Magnetic_Cell_Multipliers(int ph) {

@@ -163,6 +163,8 @@ TEST_F(GroupMcif, LaMnO3RowsByHand) {
   const auto la = words(sites[0]);
   ASSERT_EQ(la.size(), 8u);
   EXPECT_EQ(la[0] + " " + la[1] + " " + la[7], "La1 La Uiso");
+  // one blank before each text, none after the type symbol
+  EXPECT_EQ(sites[0].substr(0, 9), " La1 La " + la[2].substr(0, 1));
   EXPECT_NEAR(std::stod(la[4]), -0.00784, 1e-4);
   EXPECT_NEAR(std::stod(la[5]), 0.17 / (8.0 * M_PI * M_PI), 1e-5);  // B / 8 pi^2
   EXPECT_EQ(std::stod(la[6]), 1.0);  // 0.5 / (4/8)
@@ -182,6 +184,7 @@ TEST_F(GroupMcif, LaMnO3RowsByHand) {
   ASSERT_EQ(aw.size(), 8u);
   EXPECT_EQ(aw.front(), "O2");
   EXPECT_EQ(aw.back(), "O");
+  EXPECT_EQ(aniso[0].substr(aniso[0].size() - 3), "  O");  // two blanks, the symbol, no padding
   EXPECT_NEAR(std::stod(aw[1]), 0.002 * a * a / (2.0 * M_PI * M_PI), 5e-6);
   const auto moments = rows_after(l, "    _atom_site_moment.crystalaxis_z");
   ASSERT_EQ(moments.size(), 1u);

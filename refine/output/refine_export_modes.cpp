@@ -237,7 +237,7 @@ std::string Mode_Vesta_File_Name(int ph, std::string_view irrep) {
 
 void Write_Mode_VESTA_File(const std::string& name, const std::vector<std::string>& vectors,
                            const std::vector<std::string>& styles, float scale, const std::string& title) {
-  if (!Open_Output(Unit_Vesta, name)) return;
+  if (!Open_Output_Or_Stop(Unit_Vesta, name)) return;
   io::Line_Writer out{Unit_Vesta};
   for (const char* l : {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE"}) out.put(l);
   out.put("  Symmetry Modes: " + title);
@@ -246,7 +246,15 @@ void Write_Mode_VESTA_File(const std::string& name, const std::vector<std::strin
   out.put(code() + "_parent.cif");
   for (const char* l : {" ", "IMPORT_DENSITY 1", " ", "BOUND"}) out.put(l);
   const Refine_Phase_Type& P1 = Job.Phases(1);
-  out.put(Vesta_Box_Line(P1.Cell_Info));
+  // The box: the cell text after "BOX", up to just before a MULTCELL that
+  // follows it.
+  std::string box = Vesta_Box_Line(P1.Cell_Info);
+  {
+    const std::string t = korv::fixed_text(P1.Cell_Info, 80), u = upper(t);
+    const size_t b = u.find("BOX"), m = u.find("MULTCELL");
+    if (b != std::string::npos && m != std::string::npos && m >= b + 3) box = t.substr(b + 3, m - (b + 3));
+  }
+  out.put(box);
   out.put("  0   0   0   0  0");
   out.put("SBOND");
   // Bonds and polyhedra from the comments of phase 1's atoms.
@@ -271,14 +279,16 @@ void Write_Mode_VESTA_File(const std::string& name, const std::vector<std::strin
   }
   for (const char* l : {"  0 0 0 0", " ", "VECTR"}) out.put(l);
   for (const std::string& v : vectors) {
-    // The atom number is the last 3 columns (phases of 100 atoms or more
-    // fill them, so no blank separates it).
+    // The atom number is the last 3 columns: the line goes up to just
+    // before its last blank (phases of 100 atoms or more fill the 3
+    // columns, so no blank separates the number: it is cut at them).
     const std::string t = rtrim(v);
     const size_t b = t.size() >= 3 ? t.size() - 3 : 0;
     int atom = 0;
     for (char ch : t.substr(b))
       if (std::isdigit(static_cast<unsigned char>(ch))) atom = 10 * atom + (ch - '0');
-    out.put(rtrim(t.substr(0, b)));
+    const size_t last_blank = t.rfind(' ');
+    out.put(atom < 100 && last_blank != std::string::npos ? t.substr(0, last_blank) : rtrim(t.substr(0, b)));
     out.put(io::fmt("(i3)", atom) + "  0  0  0  0");
     out.put("  0  0  0  0  0");
   }
@@ -327,7 +337,7 @@ void Write_Mode_Structures(int ph, int nat) {
 
   // 2. Keyword file head.
   const std::string klf = KLF_Base_Name(ph) + ".klf";
-  const bool klf_open = Open_Output(Unit_Klf, klf);
+  const bool klf_open = Open_Output_Or_Stop(Unit_Klf, klf);
   Unit_Out kf(Unit_Klf);
   kf.w.off = !klf_open;
   kf.put("!");
@@ -402,7 +412,7 @@ void Write_Mode_Structures(int ph, int nat) {
       const std::string text = " => Structure corresponding to the single mode #" + io::fmt("(i3)", m) + " with amplitude " +
                                name + " :" + io::fmt("(f10.5)", amplitude(ph, m));
       const std::string vname = Mode_Viewer_File_Name(ph, m);
-      const bool open = f >= 0 && Open_Output(Unit_Viewer, vname);
+      const bool open = f >= 0 && Open_Output_Or_Stop(Unit_Viewer, vname);
       Unit_Out v(Unit_Viewer);
       v.w.off = !open;
       if (open) viewer_head(v, W, "!Title: Structure corresponding to the single mode #" + io::fmt("(i3)", m) +
@@ -442,7 +452,7 @@ void Write_Mode_Structures(int ph, int nat) {
       const double Q = std::sqrt(q2);
       const double sQ = Q > 1.0e-6 ? std::sqrt(s2) / Q : s2;
       const std::string vname = Irrep_Viewer_File_Name(ph, r);
-      const bool open = Open_Output(Unit_Viewer, vname);
+      const bool open = Open_Output_Or_Stop(Unit_Viewer, vname);
       Unit_Out v(Unit_Viewer);
       v.w.off = !open;
       viewer_head(v, W, "!Title: Structure corresponding to the single Irreducible representation:" + rtrim(r));
@@ -479,8 +489,7 @@ void Write_Mode_Structures(int ph, int nat) {
       }
       if (open) Close_Output(Unit_Viewer, vname, v.w.ios);
       lst.put(" ");
-      Write_Mode_VESTA_File(Mode_Vesta_File_Name(ph, r), vectors, styles, arrow_scale(W),
-                            code() + "_Irrep_" + file_safe(r));
+      Write_Mode_VESTA_File(Mode_Vesta_File_Name(ph, r), vectors, styles, arrow_scale(W), code() + "_Irrep_" + rtrim(r));
     }
     sum.put(" ");
   }

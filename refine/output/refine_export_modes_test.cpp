@@ -190,12 +190,48 @@ TEST_F(ModeStructures, RepresentationsAndTheirFiles) {
   // Ti's vector: its arrow 10 c dz = 0.35 and the atom number on a line of its own.
   const auto vr = std::find(vesta.begin(), vesta.end(), "VECTR");
   ASSERT_LT(vr + 3, vesta.end());
-  EXPECT_EQ(*(vr + 1), "  1   0.00000   0.00000   0.35000  1");
+  // (the line up to just before its last blank)
+  EXPECT_EQ(*(vr + 1), "  1   0.00000   0.00000   0.35000  1 ");
   EXPECT_EQ(*(vr + 2), "  1  0  0  0  0");
   EXPECT_EQ(*(vr + 3), "  0  0  0  0  0");
   const auto vt = std::find(vesta.begin(), vesta.end(), "VECTT");
   ASSERT_NE(vt, vesta.end());
   EXPECT_EQ(*(vt + 2), "  2  0.300 255   0   0  2");  // O1 in red
+}
+
+// The VESTA title names the representation as it is, whatever its file
+// name makes of it, and the box stops before MULTCELL; a mode file that
+// cannot be created ends the run.
+TEST_F(ModeStructures, VestaHeadAndFailedOpens) {
+  Make_Mode_Phase("P 1 2/m 1", {2, 0, 0});
+  Job.Phases(1).Modes.Vector_Modes[1].Irrep = korv::Fixed_Text<12>("M2(a,0)");
+  // the box is the text after BOX up to just before MULTCELL
+  korv::set_text(Job.Phases(1).Cell_Info, "# BOX -0.5 1.5 -0.5 1.5 0 1 MULTCELL 2 2 1");
+  Begin_Mode_Structures();
+  {
+    Listing_Units u;
+    Write_Mode_Structures(1, 2);
+  }
+  const auto vesta = file_lines(Mode_Vesta_File_Name(1, "M2(a,0)"));
+  ASSERT_GE(vesta.size(), 6u);
+  EXPECT_EQ(vesta[5], "  Symmetry Modes: job_Irrep_M2(a,0)");
+  ASSERT_GE(vesta.size(), 14u);
+  EXPECT_EQ(vesta[12], "BOUND");
+  EXPECT_EQ(vesta[13], " -0.5 1.5 -0.5 1.5 0 1 ");
+  struct Case {
+    const char* file;
+    std::vector<int> flags;
+  } cases[] = {{"job_1.klf", {0, 0, 0}}, {"job_1_mode_2.lvs", {0, 1, -1}}, {"job_1_Irrep_GM1+.lvs", {2, 0, 0}},
+               {"job_Irrep_GM2-.vesta", {2, 0, 0}}};
+  for (const Case& c : cases) {
+    Make_Mode_Phase("P 1 2/m 1", c.flags);
+    for (const Case& o : cases) fs::remove_all(o.file);
+    fs::create_directory(c.file);  // a folder of that name
+    Begin_Mode_Structures();
+    Listing_Units u;
+    EXPECT_THROW(Write_Mode_Structures(1, 2), Run_Abort) << c.file;
+    EXPECT_TRUE(pane_has(std::string("Error opening file: ") + c.file)) << c.file;
+  }
 }
 
 // A magnetic mode phase: a second SKP line per atom, the magnetic atom's

@@ -100,7 +100,7 @@ void Write_Profile_CIF(const std::string& name, int n) {
   put(" ", W);
   for (const char* i : {"_diffrn_ambient_temperature", "_diffrn_source", "_diffrn_source_target", "_diffrn_source_type"})
     q(i);
-  put("_diffrn_measurement_device_type  ?", W);
+  put("_diffrn_measurement_device_type ?", W);
   q("_diffrn_detector");
   put(korv::fixed_text("_diffrn_detector_type", 31) + "?   # make or model of detector", W);
   put(" ", W);
@@ -247,6 +247,8 @@ void Write_Profile_CIF(const std::string& name, int n) {
     line += ' ';
     Append_F(line, Run_Arrays.YC(i, n), 18, 4);
     Append_F(line, Run_Arrays.BK(i, n), 18, 4);
+    // a record of 132 characters, trailing blanks included
+    if (line.size() < 132) line.resize(132, ' ');
     out.put(line);
     ++written;
   }

@@ -237,7 +237,8 @@ TEST_F(FourierTemplate, CalledThroughTheFinalOutputHookAndStopsOnAFailedOpen) {
       {"job.inp", [] { Write_Fourier_Template(1); }},
       {"job.ins", [] { Write_SHELX_Ins(1); }},
       {"simple.cif", [] { Write_Simple_CIF("simple.cif", 1, 1); }},
-      {"lamno3_prof.cif", [] { Write_Profile_CIF("lamno3_prof.cif", 1); }}};
+      {"lamno3_prof.cif", [] { Write_Profile_CIF("lamno3_prof.cif", 1); }},
+      {"report.cif", [] { Write_CIF_Report("report.cif", 1, 1); }}};
   for (const auto& [file, write] : writers) {
     std::filesystem::create_directory(file);  // a folder of that name
     EXPECT_THROW(write(), Run_Abort) << file;

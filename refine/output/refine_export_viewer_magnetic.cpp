@@ -248,7 +248,8 @@ int Write_LVS_Magnetic_Section(int p, int offset, int unit, int mode, const Job_
       const Refine_Atom_Type& a = job.Atoms(j);
       if (a.N_t == 0 || a.N_t == 2) continue;
       std::string display;
-      texts(a, true, display);
+      // POLY ends the display text here except in a phase's own file.
+      texts(a, mode != -1, display);
       const float coef[12] = {a.Values(6),  a.Values(7),  a.Values(8),  a.Values(9), a.Values(10), a.Values(11),
                               a.Values(13), a.Values(14), a.Values(15), 0.0f,        0.0f,         0.0f};
       const int set = std::clamp(a.Mag, 1, reps);
@@ -309,6 +310,7 @@ int Write_LVS_Magnetic_Section(int p, int offset, int unit, int mode, const Job_
         // Moments of the magnetic modes, as the magnetic kernel builds them.
         korv::Vec3f sR{};
         Phase_Atom_Moment(p, j, R, sR, job);
+        I = korv::Vec3f{};
       }
       const korv::Vec3f x = xyz(a);
       bool seen = false;
@@ -401,7 +403,7 @@ int Write_LVS_Domains(int p) {
       for (int i = 0; i < nstored; ++i) out.put(pack(ph.Sym_Lines[static_cast<size_t>(i)]));
     }
     std::string group;
-    auto pair = [&](const std::string& label, const Refine_Atom_Type& a, korv::Vec3f x, const korv::Vec3f& R,
+    auto pair = [&](const std::string& label, const Refine_Atom_Type& a, const korv::Vec3f& x, const korv::Vec3f& R,
                     const korv::Vec3f& I, int mag) {
       const std::string txt = korv::fixed_text(a.Comment, 80);
       const size_t e = upper(txt).find("ENVELOP");
@@ -410,10 +412,6 @@ int Write_LVS_Domains(int p) {
         group = txt.substr(e);
       else
         trailing = display_text(txt, false);
-      if (dom.xyz_form) {
-        x = times(x);
-        for (int i = 1; i <= 3; ++i) x(i) += t(i);
-      }
       out.put("MATOM " + label + "  " + Domain_Type_Symbol(a.Typ) + "  " + f9(x) + "  SCALE 1.0 GROUP " + rtrim(group));
       std::string l = "SKP         ";
       Append_I(l, std::max(std::abs(a.Vek), 1), 3);
@@ -424,7 +422,12 @@ int Write_LVS_Domains(int p) {
     };
     for (int j = offset + 1; j <= offset + nat; ++j) {
       const Refine_Atom_Type& a = Job.Atoms(j);
-      const korv::Vec3f x{{a.Values(1), a.Values(2), a.Values(3)}};
+      korv::Vec3f x{{a.Values(1), a.Values(2), a.Values(3)}};
+      // MAGDOMT domains move the stored position first: D x + t.
+      if (dom.xyz_form) {
+        x = times(x);
+        for (int i = 1; i <= 3; ++i) x(i) += t(i);
+      }
       if (ph.Isy == -2) {
         if (a.N_t == 0 || a.N_t == 2) continue;
         const int nbas = std::clamp(ph.N_Bas, 0, 12);

@@ -235,6 +235,20 @@ namespace refine_export_viewer_test {
 // The magnetic section alone (the mode of a phase appended to another's file).
 std::vector<std::string> section(int mode = 1) { return written(1, 0, mode); }
 
+// Phase 1 of a job made by Make_Viewer_Job (or Make_Domain_Job) described
+// by one basis function (Isy -2) over the nsym operators of group.
+Refine_Phase_Type& Basis_Function_Phase(const char* group, int nsym) {
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  ph.Isy = -2;
+  korv::set_text(ph.Space_Group_Symbol, group);
+  ph.SpG = korv::test::space_group(group);
+  ph.Nsym = nsym;
+  ph.N_Bas = 1;
+  ph.Pcr.Magnetic_Symmetry.MagMat = 1;
+  return ph;
+}
+
 std::string skp_text(int n1, int n2, const std::vector<float>& r, const std::vector<float>& i, float phase) {
   std::string l = "SKP         ";
   Append_I(l, n1, 3);
@@ -423,15 +437,7 @@ TEST_F(MagneticSection, ConeLines) {
 // the images of the position and one SKP line each.
 TEST_F(MagneticSection, BasisFunctionAtoms) {
   Make_Viewer_Job(1, {{{"Mn1", "MMN3", 0.1f, ""}}});
-  Refine_Phase_Type& ph = Job.Phases(1);
-  ph.Jbt = 1;
-  ph.Isy = -2;
-  korv::set_text(ph.Space_Group_Symbol, "P 1 2/m 1");
-  ph.SpG = korv::test::space_group("P 1 2/m 1");
-  ph.Nsym = 4;
-  ph.N_Bas = 1;
-  Pcr_Magnetic_Symmetry_Type& ms = ph.Pcr.Magnetic_Symmetry;
-  ms.MagMat = 1;
+  Pcr_Magnetic_Symmetry_Type& ms = Basis_Function_Phase("P 1 2/m 1", 4).Pcr.Magnetic_Symmetry;
   ms.Bas_Real.assign(3 * 4, 0.0f);
   for (int s = 0; s < 4; ++s) ms.Bas_Real[3 * static_cast<size_t>(s) + 1] = s % 2 ? -1.0f : 1.0f;  // (0, +-1, 0)
   Refine_Atom_Type& a = Job.Atoms(1);
@@ -449,6 +455,43 @@ TEST_F(MagneticSection, BasisFunctionAtoms) {
       EXPECT_NEAR(std::fabs(my), 3.0f, 1e-5f);
     }
   EXPECT_EQ(m, (std::vector<std::string>{"Mn1_1     ", "Mn1_2     ", "Mn1_3     ", "Mn1_4     "}));
+}
+
+// In a basis-function phase's own file (mode -1) POLY stays in the display
+// text; appended to another phase's file it ends it.
+TEST_F(MagneticSection, BasisFunctionDisplayTextByMode) {
+  Make_Viewer_Job(1, {{{"Mn1", "MMN3", 0.1f, "# ab POLY Mn1 4"}}});
+  Basis_Function_Phase("P 1", 1).Pcr.Magnetic_Symmetry.Bas_Real.assign(3, 1.0f);
+  Job.Atoms(1).N_t = 1, Job.Atoms(1).Mag = 1, Job.Atoms(1).Values(6) = 2.0f;
+  struct Case {
+    int mode;
+    const char* tail;
+  } cases[] = {{-1, " ab POLY Mn1 4"}, {1, " ab"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> skp;
+    for (const auto& s : written(1, 0, c.mode))
+      if (s.rfind("SKP", 0) == 0) skp.push_back(s);
+    ASSERT_EQ(skp.size(), 1u) << c.mode;
+    EXPECT_EQ(skp[0], skp_text(1, 1, {2.0f, 2.0f, 2.0f}, {0, 0, 0}, 0.0f) + c.tail) << c.mode;
+  }
+}
+
+// A symmetry-mode phase draws the moment the modes give it as a real
+// component alone: what its atom line holds in the imaginary columns is not
+// part of that moment.
+TEST_F(MagneticSection, ModePhaseMomentsAreReal) {
+  Make_Viewer_Job(1, {{{"Mn1", "MMN3", 0.0f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = -6;
+  korv::set_text(ph.Space_Group_Symbol, "P 1");
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.N_t = 1, a.Mag = 1;
+  a.Values(6) = 1.0f, a.Values(9) = 0.7f, a.Values(10) = -0.3f;
+  std::vector<std::string> skp;
+  for (const auto& s : written(1, 0, -10))
+    if (s.rfind("SKP", 0) == 0) skp.push_back(s);
+  ASSERT_EQ(skp.size(), 1u);
+  EXPECT_EQ(skp[0], skp_text(1, 1, {1.0f, 0, 0}, {0, 0, 0}, 0.0f));
 }
 
 // An ENVELOP text carries over to the next atom of the loop; neither SKP
@@ -557,14 +600,7 @@ TEST_F(DomainFiles, TwinsTranslationsAndBasisFunctions) {
   EXPECT_EQ(l[11].substr(0, 47), "MATOM Fe1     Fe      0.40000  0.00000  0.00000");
   // Isy -2 over the four operators of P 2/m: Fe1_1..Fe1_4, Fe2_1..Fe2_4.
   Make_Domain_Job({mat(1, 1, 1)});
-  Refine_Phase_Type& ph = Job.Phases(1);
-  ph.Isy = -2;
-  korv::set_text(ph.Space_Group_Symbol, "P 1 2/m 1");
-  ph.SpG = korv::test::space_group("P 1 2/m 1");
-  ph.Nsym = 4;
-  ph.N_Bas = 1;
-  ph.Pcr.Magnetic_Symmetry.MagMat = 1;
-  ph.Pcr.Magnetic_Symmetry.Bas_Real.assign(12, 1.0f);
+  Basis_Function_Phase("P 1 2/m 1", 4).Pcr.Magnetic_Symmetry.Bas_Real.assign(12, 1.0f);
   korv::set_text(Job.Atoms(2).Label, "Fe2");
   korv::set_text(Job.Atoms(2).Typ, "MFE3");
   Job.Atoms(1).N_t = 1, Job.Atoms(2).N_t = 1;
@@ -574,6 +610,22 @@ TEST_F(DomainFiles, TwinsTranslationsAndBasisFunctions) {
   for (const auto& s : l)
     if (s.rfind("MATOM ", 0) == 0) labels.push_back(std::string(korv::trimmed(s.substr(6, 10))));
   EXPECT_EQ(labels, (std::vector<std::string>{"Fe1_1", "Fe1_2", "Fe1_3", "Fe1_4", "Fe2_1", "Fe2_2", "Fe2_3", "Fe2_4"}));
+}
+
+// MAGDOMT with basis functions: the domain moves the stored position
+// (D x + t) and the operators act on that position, R_k (D x + t) + t_k.
+TEST_F(DomainFiles, TranslatedDomainBeforeTheOperators) {
+  Make_Domain_Job({mat(1, 1, 1), mat(-1, 1, 1)}, false, true);
+  Basis_Function_Phase("P -1", 2).Pcr.Magnetic_Symmetry.Bas_Real.assign(6, 1.0f);
+  Job.Atoms(1).N_t = 1;
+  EXPECT_EQ(Write_LVS_Domains(1), 2);
+  // Domain 2: D x + t = (-0.1 + 0.5, 0, 0) = (0.4, 0, 0); the identity
+  // keeps it, the inversion gives (-0.4, 0, 0).
+  std::vector<std::string> x;
+  for (const auto& s : file_lines("job_ph1_dom2.lvs"))
+    if (s.rfind("MATOM Fe1_", 0) == 0) x.push_back(s.substr(0, 51));
+  EXPECT_EQ(x, (std::vector<std::string>{"MATOM Fe1_1       Fe      0.40000  0.00000  0.00000",
+                                         "MATOM Fe1_2       Fe     -0.40000  0.00000  0.00000"}));
 }
 
 }  // namespace refine_export_viewer_test

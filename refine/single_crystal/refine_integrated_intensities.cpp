@@ -370,6 +370,9 @@ void Read_Integrated_Intensities(int p, int ph) {
     fo = sg = 0.0f;
     std::fill(std::begin(x), std::end(x), 0.0f);
     const int ios = io::read_record(line, format, targets);
+    // Before any observation of the pattern, a line (or a FORMAT) that does
+    // not read ends the list: the run stops as one of zero reflections.
+    if (ios != io::io_ok && N == 0) break;
     // a FORMAT that cannot be read (or that lost its closing parenthesis to
     // the 60-character limit) stops the run, not only ends the list
     if (ios == io::io_bad_format)

@@ -616,6 +616,16 @@ TEST_F(Int_Job, UnreadableFormatsStopTheRun) {
   int_file("three\n(3i4,2f8.2,i4,3f8.2)\n1.0\n   0   0   2   30.00    1.00   1\n   0   0   x   40.00    1.00   1\n",
            "_3");
   EXPECT_NE(abort_text(2).find(", line 5): 0   0   x   40.00"), std::string::npos) << abort_text(2);
+  // Before the pattern's first observation the list ends there: the run
+  // stops as one of zero reflections, with the hint on the FORMAT.
+  for (const std::string& f : {std::string("(3i4,2f8.2,i4,3q8.2)"), std::string("(3i4,2f8.2,i4,3f8.2)")}) {
+    SCOPED_TRACE(f);
+    screen.clear();
+    int_file("first\n" + f + "\n1.0\n   0   0   x   40.00    1.00   1\n   0   0   2   30.00    1.00   1\n", "_4");
+    EXPECT_EQ(abort_text(1), " Zero reflections!!");
+    EXPECT_TRUE(shown(" No reflection read: Probably the format given in the INT file is wrong"));
+    EXPECT_TRUE(shown(" The used format is: " + f.substr(0, f.size() - 1)));
+  }
 }
 
 // What the reflection loop refuses (with the file's line) and what it
