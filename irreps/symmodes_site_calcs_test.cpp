@@ -238,5 +238,45 @@ TEST(SymmodesSiteCalcs, CharactersTooWideForTheirFieldAreStars) {
   }
 }
 
+TEST(SymmodesSiteCalcs, GammaRowAndWarningValuesInTheirFortranFields) {
+  // The character of GAMMA for the identity is 3 n_a (polar vectors): 144.0
+  // for the 48 atoms of the general position of P m -3 m (International
+  // Tables A, group 221, 48n) does not fit its F4.1 field and is "****";
+  // for 4b of P n m a it is 12.0.  The imaginary part is 0.
+  struct Case {
+    std::vector<std::string> input;
+    const char* identity;
+  } cases[] = {
+      {{"SPGR P m -3 m", "KVEC 0 0 0 GM", "ATOM A A 0.1 0.2 0.3"}, "           **** 0.0"},
+      {{"SPGR P n m a", "KVEC 0 0 0 GM", "ATOM Mn Mn 0 0 0.5"}, "           12.0 0.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input[0]);
+    std::string listing;
+    calcs_run(c.input, &listing);
+    const size_t head = listing.find("\n  GAMMA       G( 1)");
+    ASSERT_NE(head, std::string::npos) << listing;
+    const size_t row = listing.find('\n', head + 1) + 1;
+    EXPECT_EQ(listing.substr(row, std::string(c.identity).size()), c.identity);
+  }
+  // A non-integer count too wide for its F8.5 field on the screen: one
+  // operator and one irrep of character 1, N_nu = 3 x 40.5 = 121.5.
+  Reset_Tables();
+  group.Num_Group_Ops = 1;
+  group.Num_Irreps = 1;
+  group.Irrep_Dims[1] = 1;
+  group.Irrep_Char_Modulus(1, 1) = 1.0f;
+  site_calc = Site_Calc_Data{};
+  site_calc.Chi_Vector[1] = 3.0f;
+  site_calc.Chi_Perm[1] = {40.5f, 0.0f};
+  korv::io::open_unit_memory(calcs_unit);
+  std::vector<std::string> warnings;
+  Decompose_Representations(calcs_unit, warnings);
+  korv::io::close_unit(calcs_unit);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], " => Warning! Non-integer N_nu! ->********");
+  EXPECT_EQ(warnings[1], " => Warning! Non-integer N_nu(Perm)! ->40.50000");
+}
+
 }  // namespace symmodes_site_calcs_test
 }  // namespace symmodes

@@ -123,6 +123,49 @@ TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
   }
 }
 
+// A job that cannot be read: " => Error reading the KLF file!" comes first,
+// the reason on the next line, then " => Pairdist aborted! ".  A file the
+// loader cannot take (an empty one) has its loader's line just before,
+// once.
+TEST(PdfFiles, UnreadableJobSaysItsReasonAfterTheMessage) {
+  const std::string head = "\n\n => Error reading the KLF file!\n";
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* reason;  // the line after the message
+  } cases[] = {
+      {"an unknown radiation", "RADIATION  X", "RADIATION  electrons", " => Unknown radiation type: electron\n"},
+      {"weights adding up to zero", "PATTERN_1  1.0", "PATTERN_1  0.0",
+       " => The weights of the patterns add up to zero\n"},
+      {"21 phases", "PHASE_1  1.0", "PHASE_1  1.0\nPHASE_2\nPHASE_3\nPHASE_4\nPHASE_5\nPHASE_6\nPHASE_7\n"
+       "PHASE_8\nPHASE_9\nPHASE_10\nPHASE_11\nPHASE_12\nPHASE_13\nPHASE_14\nPHASE_15\nPHASE_16\nPHASE_17\n"
+       "PHASE_18\nPHASE_19\nPHASE_20\nPHASE_21", " => Too many phases in this file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string job = example();
+    const size_t at = job.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    job.replace(at, std::string(c.from).size(), c.to);
+    const korv::test::Scratch_Dir dir("pdf_unreadable");
+    write_file((dir.path / "ni.klf").string(), job);
+    const korv::test::Program_Run r = run_program(PAIRDIST_EXE, {"ni", "calc"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(head + c.reason + " => Pairdist aborted! \n"), std::string::npos) << r.output;
+  }
+  const korv::test::Scratch_Dir dir("pdf_unreadable");
+  write_file((dir.path / "ni.klf").string(), "");
+  const korv::test::Program_Run r = run_program(PAIRDIST_EXE, {"ni", "calc"}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  const size_t at = r.output.find(head + " => Pairdist aborted! \n");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  const size_t start = r.output.rfind('\n', at - 1) + 1;
+  const std::string loader = r.output.substr(start, at - start);
+  EXPECT_NE(loader.find("ni.klf"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(loader, at), std::string::npos) << r.output;
+}
+
 // A blank answer to the prompt stops the program at once, without a word
 // after the prompt; the prompt leaves the cursor on its line.
 TEST(PdfFiles, BlankAnswerAtThePromptStopsSilently) {

@@ -95,9 +95,13 @@ void Wait_For_Enter() {
   korv::io::read_line(5, line);  // end of input ends the wait as well
 }
 
-[[noreturn]] void Stop_Run_With_Message(std::string_view message) {
+// The reason, when given, follows the message on a line of its own.
+[[noreturn]] void Stop_Run_With_Message(std::string_view message, std::string_view reason = {}) {
   Screen("");
   Screen(" => " + std::string(korv::trimmed(message)));
+  std::string_view why = korv::trimmed(reason);
+  why.remove_prefix(std::min(why.find_first_not_of(' '), why.size()));
+  if (!why.empty()) Screen(why.starts_with("=>") ? " " + std::string(why) : " => " + std::string(why));
   Screen(" => Pairdist aborted! ");
   Screen("");
   Screen(" => Press <enter> to finish ");
@@ -796,10 +800,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     out.Listing = rs.Listing;
     PDF_Job_Status st = Read_PDF_Job_File(rs.Job_Code, "KLF", job, out);
     if (st.stop) Abort_With_Message(st.message);
-    if (!st.ok) {
-      Screen(" => " + st.message);
-      Stop_Run_With_Message("Error reading the KLF file!");
-    }
+    if (!st.ok) Stop_Run_With_Message("Error reading the KLF file!", st.said ? "" : st.message);
     if (Set_Pair_Type_Tables(job).size() == 0) Stop_Run_With_Message(std::string(korv::trimmed(PDF_Error_Message)));
 
     if (!rs.refinement) {
