@@ -102,6 +102,8 @@ TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
        "Pairdist aborted"},
       {"a wrong keyword", {"ni", "xyz"}, [](const fs::path& d) { write_file((d / "ni.klf").string(), example()); },
        1, "the keyword is wrong"},
+      // the job file is sought before the keyword is looked at
+      {"a wrong keyword for a missing code", {"ni", "xyz"}, [](const fs::path&) {}, 1, "ni.klf doesn't exist!"},
       {"a missing data file", {"ni"},
        [](const fs::path& d) {
          refinement_job(d, "ni.dat", "");

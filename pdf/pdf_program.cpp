@@ -771,15 +771,6 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       // An extension of the file part is cut; the folder's dots stay.
       rs.Job_Code = std::string(korv::without_extension(args[0]));
     }
-    if (n == 2) {
-      rs.Second_Argument = args[1];
-      if (rs.Second_Argument.find("calc") != std::string::npos)
-        rs.refinement = false;
-      else if (rs.Second_Argument.find("new") != std::string::npos)
-        rs.Numbered_Copy = true;
-      else
-        Abort_With_Message("ERROR! the keyword is wrong. Try again. ");
-    }
     rs.Job_File_Name = rs.Job_Code + ".klf";
     if (!Exists(rs.Job_File_Name)) Stop_Run_With_Message(" File: " + rs.Job_File_Name + " doesn't exist!");
     rs.Out_Code = Out_Code_Of(rs.Job_Code);
@@ -793,6 +784,16 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       Abort_With_Message("Error opening the file: " + rs.Out_Code + "! Check if the file is opened in another process!");
     }
     Write_Banner(rs.Listing);
+    // The second argument, once the job file is known to exist.
+    if (n == 2) {
+      rs.Second_Argument = args[1];
+      if (rs.Second_Argument.find("calc") != std::string::npos)
+        rs.refinement = false;
+      else if (rs.Second_Argument.find("new") != std::string::npos)
+        rs.Numbered_Copy = true;
+      else
+        Abort_With_Message("ERROR! the keyword is wrong. Try again. ");
+    }
 
     // The job.
     PDF_Job_Output out;
