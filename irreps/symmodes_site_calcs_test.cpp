@@ -157,28 +157,33 @@ TEST(SymmodesSiteCalcs, TheToleranceIsTheRunsAsItStands) {
   }
 }
 
+// The decomposition of a site given by its characters alone: one operator
+// and one irrep of character 1, Chi_V and Chi_P as given (Long_Output and
+// Polar_Vectors set before by the caller, after Reset_Tables).  Returns the
+// listing; the screen warnings go to warnings.
+std::string one_operator_decomposition(float chi_v, float chi_p, std::vector<std::string>& warnings) {
+  group.Num_Group_Ops = 1;
+  group.Num_Irreps = 1;
+  group.Irrep_Dims[1] = 1;
+  group.Irrep_Char_Modulus(1, 1) = 1.0f;
+  group.Irrep_Char_Phase(1, 1) = 0.0f;
+  site_calc = Site_Calc_Data{};
+  site_calc.Chi_Vector[1] = chi_v;
+  site_calc.Chi_Perm[1] = {chi_p, 0.0f};
+  korv::io::open_unit_memory(calcs_unit);
+  warnings.clear();
+  Decompose_Representations(calcs_unit, warnings);
+  std::string listing = korv::io::memory_contents(calcs_unit);
+  korv::io::close_unit(calcs_unit);
+  return listing;
+}
+
 TEST(SymmodesSiteCalcs, NonIntegerCountsAreWarnedOnTheScreen) {
   // Inconsistent characters (one operator, Chi_V 3, Chi_P 0.5): N_nu = 1.5
   // is reported on the screen list, not in the listing, and rounded to 2.
-  std::string listing;
-  auto decompose = [&listing](float chi_p) {
-    Reset_Tables();
-    group.Num_Group_Ops = 1;
-    group.Num_Irreps = 1;
-    group.Irrep_Dims[1] = 1;
-    group.Irrep_Char_Modulus(1, 1) = 1.0f;
-    group.Irrep_Char_Phase(1, 1) = 0.0f;
-    site_calc = Site_Calc_Data{};
-    site_calc.Chi_Vector[1] = 3.0f;
-    site_calc.Chi_Perm[1] = {chi_p, 0.0f};
-    korv::io::open_unit_memory(calcs_unit);
-    std::vector<std::string> warnings;
-    Decompose_Representations(calcs_unit, warnings);
-    listing = korv::io::memory_contents(calcs_unit);
-    korv::io::close_unit(calcs_unit);
-    return warnings;
-  };
-  std::vector<std::string> warnings = decompose(0.5f);
+  Reset_Tables();
+  std::vector<std::string> warnings;
+  const std::string listing = one_operator_decomposition(3.0f, 0.5f, warnings);
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0], " => Warning! Non-integer N_nu! -> 1.50000");
   EXPECT_EQ(warnings[1], " => Warning! Non-integer N_nu(Perm)! -> 0.50000");
@@ -186,7 +191,7 @@ TEST(SymmodesSiteCalcs, NonIntegerCountsAreWarnedOnTheScreen) {
   EXPECT_EQ(site_calc.N_nu[1], 2);
   EXPECT_EQ(site_calc.N_nu_Perm[1], 1);
   // A count too wide for the F8.5 field: N_nu = 3 x 40.5 = 121.5 is stars.
-  warnings = decompose(40.5f);
+  one_operator_decomposition(3.0f, 40.5f, warnings);
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0], " => Warning! Non-integer N_nu! ->********");
   EXPECT_EQ(warnings[1], " => Warning! Non-integer N_nu(Perm)! ->40.50000");
@@ -206,19 +211,8 @@ TEST(SymmodesSiteCalcs, CountsThatDoNotFitTheirFieldAreAsterisks) {
     Reset_Tables();
     job.Long_Output = false;
     job.Polar_Vectors = true;
-    group.Num_Group_Ops = 1;
-    group.Num_Irreps = 1;
-    group.Irrep_Dims[1] = 1;
-    group.Irrep_Char_Modulus(1, 1) = 1.0f;
-    group.Irrep_Char_Phase(1, 1) = 0.0f;
-    site_calc = Site_Calc_Data{};
-    site_calc.Chi_Vector[1] = c.chi_v;
-    site_calc.Chi_Perm[1] = {c.chi_p, 0.0f};
-    korv::io::open_unit_memory(calcs_unit);
     std::vector<std::string> warnings;
-    Decompose_Representations(calcs_unit, warnings);
-    const std::string listing = korv::io::memory_contents(calcs_unit);
-    korv::io::close_unit(calcs_unit);
+    const std::string listing = one_operator_decomposition(c.chi_v, c.chi_p, warnings);
     EXPECT_NE(listing.find(std::string(" -> GAMMA(Mechanic):") + c.term + "\n"), std::string::npos)
         << c.chi_v * c.chi_p << "\n" << listing;
   }
