@@ -440,8 +440,10 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
       else if (key == "QMAX")
         W("QMAX" + korv::io::fixed_apart(p.Qmax, 12, 6));
       else if (key == "PDF_RANGE")
-        // Enough digits that the step and the range read back unchanged.
-        W("PDF_RANGE  " + fmt("(3f12.6)", p.rmin, p.step, p.rmax));
+        // Enough digits that the step and the range read back unchanged; a
+        // value too wide for its 12 columns whole after a blank.
+        W("PDF_RANGE  " + korv::io::fixed_apart(p.rmin, 12, 6) + korv::io::fixed_apart(p.step, 12, 6) +
+          korv::io::fixed_apart(p.rmax, 12, 6));
       else if (key == "JOBTYPE" || key == "RADIATION" || key == "PDFGETFILE" || key == "PDFFORMAT" ||
                key == "PATT_NOACTIVE" || key == "MODIF")
         W(text);

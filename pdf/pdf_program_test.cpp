@@ -997,6 +997,28 @@ TEST(PdfProgram, RefinedJobKeepsTheIterationCount) {
   }
 }
 
+// A range to 100000 A (a cell of 1000 A keeps the lattice translations
+// within it to some 4e6) does not fit F12.6: the refined job writes it
+// whole after a blank, so that it reads back as the range refined.
+TEST(PdfProgram, RefinedJobKeepsAWideRange) {
+  fs::path d = Scratch("wide_range");
+  std::string code = (d / "wr").string();
+  korv::test::write_lines(code + ".klf", {"PATTERN_1", "PDF_RANGE 0.5 0.1 100000.0", "PHASE_1 1",
+                                          "CELL 1000 1000 1000 90 90 90", "SPGR P 1", "ATOM Ni1 Ni 0 0 0 0.45"});
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", job, out).ok);
+  std::string message;
+  ASSERT_TRUE(pdf::Write_Refined_KLF(job, code + "_new.klf", -1.0f, message)) << message;
+  const std::string text = korv::test::read_file(code + "_new.klf");
+  EXPECT_NE(text.find("PDF_RANGE      0.500000    0.100000 100000.000000\n"), std::string::npos) << text;
+  pdf::PDF_Job_Type back;
+  ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", back, out).ok);
+  EXPECT_FLOAT_EQ(back.Job_Patterns(1).rmax, 100000.0f);
+  EXPECT_FLOAT_EQ(back.Job_Patterns(1).step, 0.1f);
+}
+
 // A density of any size is taken (rho0 = dns N_A / M, 250000 g/cm^3 of Ni
 // is 250000 x 0.60221 / 58.6934 atoms per A^3), and the refined job writes
 // one too wide for F12.6 whole, so that it reads back.
