@@ -968,6 +968,31 @@ TEST(PdfProgram, WriterSplitsGvaryLines) {
   EXPECT_EQ(text.substr(ph2).find("gvary"), std::string::npos);  // only qdamp: dropped
 }
 
+// A job written to a scratch file, read, written as the refined job and
+// read back: the refined text and the job read from it.
+struct Refined_Round_Trip {
+  std::string text;
+  pdf::PDF_Job_Type job, back;
+  bool read = false, written = false, read_back = false;
+  std::string message;
+};
+Refined_Round_Trip round_trip(const std::string& name, const std::vector<std::string>& lines) {
+  Refined_Round_Trip r;
+  const std::string code = (Scratch(name) / name).string();
+  korv::test::write_lines(code + ".klf", lines);
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  const pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code, "KLF", r.job, out);
+  r.read = st.ok;
+  r.message = st.message;
+  if (!r.read) return r;
+  r.written = pdf::Write_Refined_KLF(r.job, code + "_new.klf", -1.0f, r.message);
+  if (!r.written) return r;
+  r.text = korv::test::read_file(code + "_new.klf");
+  r.read_back = pdf::Read_PDF_Job_File(code + "_new", "KLF", r.back, out).ok;
+  return r;
+}
+
 // The refined job carries the count of global iterations in three columns,
 // or whole after a blank when it is wider, so that it reads back.
 TEST(PdfProgram, RefinedJobKeepsTheIterationCount) {
@@ -979,21 +1004,12 @@ TEST(PdfProgram, RefinedJobKeepsTheIterationCount) {
                {"GLOBAL_ITERATIONS 2500", "GLOBAL_ITERATIONS   2500\n", 2500}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);
-    fs::path d = Scratch("iterations");
-    std::string code = (d / "it").string();
-    korv::test::write_lines(code + ".klf", {"PATTERN_1", c.given, "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
-                                            "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45"});
-    pdf::PDF_Job_Type job;
-    pdf::PDF_Job_Output out;
-    out.Screen = [](std::string_view) {};
-    ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", job, out).ok);
-    std::string message;
-    ASSERT_TRUE(pdf::Write_Refined_KLF(job, code + "_new.klf", -1.0f, message)) << message;
-    const std::string text = korv::test::read_file(code + "_new.klf");
-    EXPECT_NE(text.find(c.line), std::string::npos) << text;
-    pdf::PDF_Job_Type back;
-    ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", back, out).ok);
-    EXPECT_EQ(back.Global_Iterations, c.count);
+    const Refined_Round_Trip r = round_trip("it", {"PATTERN_1", c.given, "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
+                                                   "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45"});
+    ASSERT_TRUE(r.read && r.written) << r.message;
+    EXPECT_NE(r.text.find(c.line), std::string::npos) << r.text;
+    ASSERT_TRUE(r.read_back);
+    EXPECT_EQ(r.back.Global_Iterations, c.count);
   }
 }
 
@@ -1001,45 +1017,27 @@ TEST(PdfProgram, RefinedJobKeepsTheIterationCount) {
 // within it to some 4e6) does not fit F12.6: the refined job writes it
 // whole after a blank, so that it reads back as the range refined.
 TEST(PdfProgram, RefinedJobKeepsAWideRange) {
-  fs::path d = Scratch("wide_range");
-  std::string code = (d / "wr").string();
-  korv::test::write_lines(code + ".klf", {"PATTERN_1", "PDF_RANGE 0.5 0.1 100000.0", "PHASE_1 1",
-                                          "CELL 1000 1000 1000 90 90 90", "SPGR P 1", "ATOM Ni1 Ni 0 0 0 0.45"});
-  pdf::PDF_Job_Type job;
-  pdf::PDF_Job_Output out;
-  out.Screen = [](std::string_view) {};
-  ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", job, out).ok);
-  std::string message;
-  ASSERT_TRUE(pdf::Write_Refined_KLF(job, code + "_new.klf", -1.0f, message)) << message;
-  const std::string text = korv::test::read_file(code + "_new.klf");
-  EXPECT_NE(text.find("PDF_RANGE      0.500000    0.100000 100000.000000\n"), std::string::npos) << text;
-  pdf::PDF_Job_Type back;
-  ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", back, out).ok);
-  EXPECT_FLOAT_EQ(back.Job_Patterns(1).rmax, 100000.0f);
-  EXPECT_FLOAT_EQ(back.Job_Patterns(1).step, 0.1f);
+  const Refined_Round_Trip r = round_trip("wr", {"PATTERN_1", "PDF_RANGE 0.5 0.1 100000.0", "PHASE_1 1",
+                                                 "CELL 1000 1000 1000 90 90 90", "SPGR P 1", "ATOM Ni1 Ni 0 0 0 0.45"});
+  ASSERT_TRUE(r.read && r.written) << r.message;
+  EXPECT_NE(r.text.find("PDF_RANGE      0.500000    0.100000 100000.000000\n"), std::string::npos) << r.text;
+  ASSERT_TRUE(r.read_back);
+  EXPECT_FLOAT_EQ(r.back.Job_Patterns(1).rmax, 100000.0f);
+  EXPECT_FLOAT_EQ(r.back.Job_Patterns(1).step, 0.1f);
 }
 
 // A density of any size is taken (rho0 = dns N_A / M, 250000 g/cm^3 of Ni
 // is 250000 x 0.60221 / 58.6934 atoms per A^3), and the refined job writes
 // one too wide for F12.6 whole, so that it reads back.
 TEST(PdfProgram, DensitiesOfAnySizeReadBack) {
-  fs::path d = Scratch("density");
-  std::string code = (d / "dn").string();
-  korv::test::write_lines(code + ".klf", {"PATTERN_1", "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
-                                          "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45", "DNS 250000"});
-  pdf::PDF_Job_Type job;
-  pdf::PDF_Job_Output out;
-  out.Screen = [](std::string_view) {};
-  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code, "KLF", job, out);
-  ASSERT_TRUE(st.ok) << st.message;
-  EXPECT_NEAR(job.Job_Phases(1).num_dens, 250000 * 0.60221 / 58.6934, 1e-5 * 250000 * 0.60221 / 58.6934);
-  std::string message;
-  ASSERT_TRUE(pdf::Write_Refined_KLF(job, code + "_new.klf", -1.0f, message)) << message;
-  const std::string text = korv::test::read_file(code + "_new.klf");
-  EXPECT_NE(text.find("\nDNS  250000.000000\n"), std::string::npos) << text;
-  pdf::PDF_Job_Type back;
-  ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", back, out).ok);
-  EXPECT_FLOAT_EQ(back.Job_Phases(1).Dns, 250000.0f);
+  const Refined_Round_Trip r = round_trip("dn", {"PATTERN_1", "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
+                                                 "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45", "DNS 250000"});
+  ASSERT_TRUE(r.read) << r.message;
+  EXPECT_NEAR(r.job.Job_Phases(1).num_dens, 250000 * 0.60221 / 58.6934, 1e-5 * 250000 * 0.60221 / 58.6934);
+  ASSERT_TRUE(r.written) << r.message;
+  EXPECT_NE(r.text.find("\nDNS  250000.000000\n"), std::string::npos) << r.text;
+  ASSERT_TRUE(r.read_back);
+  EXPECT_FLOAT_EQ(r.back.Job_Phases(1).Dns, 250000.0f);
 }
 
 // The refined job's value lines: the keyword, a blank and the value in
