@@ -179,6 +179,17 @@ TEST(PdfFiles, BlankAnswerAtThePromptStopsSilently) {
   EXPECT_EQ(r.output.substr(r.output.size() - prompt.size()), prompt) << r.output;
 }
 
+// The answer to the prompt is the code as typed: no extension is cut from
+// it and a leading blank stays part of the name, so that with ni.klf in
+// the folder " ni" and "ni.klf" name files that are not there.
+TEST(PdfFiles, PromptAnswerIsTheCodeAsTyped) {
+  const korv::test::Scratch_Dir dir("pdf_prompt");
+  write_file((dir.path / "ni.klf").string(), example());
+  korv::test::expect_folder_kept(PAIRDIST_EXE, {}, dir.path, 1, " =>  File:  ni.klf doesn't exist!\n", {}, " ni\n");
+  korv::test::expect_folder_kept(PAIRDIST_EXE, {}, dir.path, 1, " =>  File: ni.klf.klf doesn't exist!\n", {},
+                                 "ni.klf\n");
+}
+
 // Copies of the example with a hostile or missing value: refused with the
 // file and line, status 1, the folder and its older results as they were.
 TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {

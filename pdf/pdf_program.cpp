@@ -766,7 +766,8 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         return 1;
       }
       if (korv::trimmed(answer).empty()) return 1;
-      rs.Job_Code = std::string(korv::trimmed(korv::adjustl(answer)));
+      // The code as typed, leading blanks included.
+      rs.Job_Code = std::string(korv::trimmed(answer));
     } else if (n >= 3) {
       Abort_With_Message("You need 0, 1 (klf file) or 2 (klf file and 'calc' keyword) variables");
     } else {
