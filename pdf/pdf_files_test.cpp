@@ -253,15 +253,19 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
     const korv::test::Program_Run r = korv::test::expect_folder_kept(PAIRDIST_EXE, c.args, dir.path, 1, c.said);
     EXPECT_NE(r.output.find("Pairdist aborted"), std::string::npos) << r.output;
   }
-  // The second of two patterns has no data file: its number and line.
+  // The second of two patterns has no data file: its read (no format word
+  // and no range given: a text file of columns over 0 to 0 A) fails, and
+  // the reason after the message names its number and line.
   const korv::test::Scratch_Dir dir("pdf_second");
   refinement_job(dir.path, "ni.dat", "");
   std::string job = read_file((dir.path / "ni.klf").string());
   job.insert(job.find("PHASE_1"), "PATTERN_2 1.0\nTITLE second\n");
   write_file((dir.path / "ni.klf").string(), job);
-  korv::test::expect_folder_kept(PAIRDIST_EXE, {"ni"}, dir.path, 1,
-                                 "Pattern 2 has no PDFGETFILE line: no experimental data file to read (give one, or "
-                                 "run with 'calc') (file ni.klf, line 7)");
+  const korv::test::Program_Run r = korv::test::expect_folder_kept(
+      PAIRDIST_EXE, {"ni"}, dir.path, 1,
+      " => Reading the data G(r) (ascii format) file \n => Data is limited to range:    0.000   0.000 for "
+      "refinement\n\n => Error reading the PDF experimental data file:\n => Pattern 2 has no PDFGETFILE line: no "
+      "experimental data file to read (give one, or run with 'calc') (file ni.klf, line 7)\n => Pairdist aborted! \n");
 }
 
 // A QMAX of any size a real holds is taken: beyond the grid's own limit

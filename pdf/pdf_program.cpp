@@ -827,27 +827,34 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         std::string f = korv::u_case(korv::trimmed(p.Format));
         bool ok = false;
         init_err_pdf();
-        if (korv::trimmed(p.Filename).empty())
-          Stop_Run_With_Message(korv::At_File_Line("Pattern " + std::to_string(i) +
-                                                       " has no PDFGETFILE line: no experimental data file to read "
-                                                       "(give one, or run with 'calc')",
-                                                   rs.Job_File_Name, job.Pattern_Start(i)));
+        // A pattern without a PDFGETFILE line has no file to read: the read
+        // fails, and the reason follows the message.
+        const bool named = !korv::trimmed(p.Filename).empty();
         if (f == "PDFGUI") {
           Screen(" => Reading the data G(r) (PDF_GUI format) file ");
-          Read_GR_File(p, p.rmin, p.rmax, ok);
+          if (named) Read_GR_File(p, p.rmin, p.rmax, ok);
         } else if (f == "XYSIGMA") {
           Screen(" => Reading the data G(r) (XYSIGMA) file ");
-          Read_PDF_Data_File(p, ok);
+          if (named) Read_PDF_Data_File(p, ok);
         } else {
           Screen(" => Reading the data G(r) (ascii format) file ");
-          ok = Read_Columns(p);
+          ok = named && Read_Columns(p);
         }
         if (ok) ok = Set_PDF_Grid_Statistics(p);
         for (int k = 1; ok && k <= p.npts; ++k)
           if (!(p.Sigma(k) > 0.0f)) ok = false;
         Screen(" => Data is limited to range: " + fmt("(2f8.3)", p.rmin, p.rmax) + " for refinement");
-        if (!ok) Stop_Run_With_Message("Error reading the PDF experimental data file: " +
-                                       std::string(korv::trimmed(p.Filename)));
+        if (!ok) {
+          const std::string why =
+              named ? ""
+                    : korv::At_File_Line("Pattern " + std::to_string(i) +
+                                             " has no PDFGETFILE line: no experimental data file to read (give one, "
+                                             "or run with 'calc')",
+                                         rs.Job_File_Name, job.Pattern_Start(i));
+          Stop_Run_With_Message("Error reading the PDF experimental data file: " +
+                                    std::string(korv::trimmed(p.Filename)),
+                                why);
+        }
       }
       std::string message;
       if (!Set_PDF_Refinement_Codes(job, codes, rs.Listing, message, Screen)) Abort_With_Message(message);
