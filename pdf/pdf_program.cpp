@@ -90,6 +90,12 @@ void Both(const Run_State& rs, std::string_view t) {
   if (rs.Listing > 0) korv::io::write_line(rs.Listing, t);
 }
 
+// On the screen, and in the listing after an empty line.
+void Both_After_Blank(const Run_State& rs, std::string_view t) {
+  if (rs.Listing > 0) korv::io::write_line(rs.Listing, "");
+  Both(rs, t);
+}
+
 void Wait_For_Enter() {
   std::string line;
   korv::io::read_line(5, line);  // end of input ends the wait as well
@@ -871,8 +877,8 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         for (int i = 1; i <= job.Num_Patterns; ++i) {
           if (!job.Pattern_Active(i)) {
             job.Job_Patterns(i).npts = 0;
-            Both(rs, " => Refinement of G(r) not applied because PATT_NOACTIVE directive has been found for pattern:" +
-                         fmt("(i2)", i));
+            Both_After_Blank(rs, " => Refinement of G(r) not applied because PATT_NOACTIVE directive has been found "
+                                 "for pattern:" + fmt("(i2)", i));
           }
           points += job.Job_Patterns(i).npts;
         }
@@ -881,17 +887,17 @@ int Run_Pairdist(const std::vector<std::string>& args) {
           if (!job.Restraints_On(k)) continue;
           if (job.No_Rest_Dist(k)) {
             codes.Phase_Num_Dist_Restraints(k) = 0;
-            Both(rs, " => Distance restraints not applied because NOREST_DIST directive has been found for phase:" +
-                         fmt("(i2)", k));
+            Both_After_Blank(rs, " => Distance restraints not applied because NOREST_DIST directive has been found "
+                                 "for phase:" + fmt("(i2)", k));
           }
           if (job.No_Rest_Angl(k)) {
             codes.Phase_Num_Angle_Restraints(k) = 0;
-            Both(rs, " => Angle restraints not applied because NOREST_ANGL directive has been found for phase:" +
-                         fmt("(i2)", k));
+            Both_After_Blank(rs, " => Angle restraints not applied because NOREST_ANGL directive has been found "
+                                 "for phase:" + fmt("(i2)", k));
             if (job.No_Rest_Dist(k)) {
               job.Restraints_On(k) = false;
-              Both(rs, " => No restraints are applied because NOREST_DIST+NOREST_ANGL directives have been found for "
-                       "phase:" + fmt("(i2)", k));
+              Both_After_Blank(rs, " => No restraints are applied because NOREST_DIST+NOREST_ANGL directives have "
+                                   "been found for phase:" + fmt("(i2)", k));
             }
           }
         }
@@ -964,7 +970,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       // Torsion restraints count among the observations; their rows stay zero.
       R += korv::Torsion_Restraint_Count;
       Screen(" => Total number of restraints: " + fmt("(i6)", R));
-      Both(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
+      Both_After_Blank(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
       // The reduced chi-square needs more rows than free parameters.
       const int Num_Observations = P + R;
       if (job.Just_Calc || Num_Observations <= codes.n_free) {
@@ -993,8 +999,10 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         };
         float previous = 1.0e9f;
         for (int it = 1;; ++it) {
-          Both(rs, " => Applying Levenberg-Marquardt Fit procedure to" + fmt("(i6)", P) + " G(r) points and " +
-                       fmt("(i6)", R) + " restraints for GLOBAL ITERATION: " + fmt("(i4)", it));
+          Both_After_Blank(rs, " => Applying Levenberg-Marquardt Fit procedure to" + fmt("(i6)", P) +
+                                   " G(r) points and " + fmt("(i6)", R) + " restraints for GLOBAL ITERATION: " +
+                                   fmt("(i4)", it));
+          korv::io::write_line(rs.Listing, "");
           std::string Fit_Info;
           float chi2 = 0.0f;
           korv::LM_Derv(model, Num_Observations, codes.PDF_Conditions, x, sx, chi2, true, Fit_Info);

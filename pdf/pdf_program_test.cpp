@@ -1087,7 +1087,9 @@ TEST(PdfProgram, RefinedJobValueLines) {
 // along a until C1-C2 is 1.54 A and C2-C3 1.46 A, as the restraints ask.
 // A torsion restraint counts among the observations but adds no residual.
 // NOREST_DIST with NOREST_ANGL: each says so, and the phase then has no
-// restraints at all, said on the screen and in the listing.
+// restraints at all, said on the screen and in the listing.  In the
+// listing each of these lines and the count of free parameters come after
+// an empty line, and the line of each global iteration between two.
 TEST(PdfProgram, BothNorestLinesTurnTheRestraintsOff) {
   fs::path d = Scratch("norest");
   std::vector<double> r;
@@ -1105,7 +1107,16 @@ TEST(PdfProgram, BothNorestLinesTurnTheRestraintsOff) {
   const std::string said =
       " => No restraints are applied because NOREST_DIST+NOREST_ANGL directives have been found for phase: 1";
   EXPECT_NE(screen.find(said), std::string::npos) << screen;
-  EXPECT_NE(korv::test::read_file(code + "_pdf.out").find(said), std::string::npos);
+  const std::string listing = korv::test::read_file(code + "_pdf.out");
+  EXPECT_NE(listing.find("\n\n => Distance restraints not applied because NOREST_DIST directive has been found for "
+                         "phase: 1\n\n => Angle restraints not applied because NOREST_ANGL directive has been found "
+                         "for phase: 1\n\n" + said + "\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("\n\n => Total number of free parameters:    1\n\n => Applying Levenberg-Marquardt Fit "
+                         "procedure to   301 G(r) points and      0 restraints for GLOBAL ITERATION:    1\n\n"),
+            std::string::npos)
+      << listing;
 }
 
 TEST(PdfProgram, RestraintOnlyFit) {
