@@ -971,14 +971,12 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       R += korv::Torsion_Restraint_Count;
       Screen(" => Total number of restraints: " + fmt("(i6)", R));
       Both_After_Blank(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
-      // The reduced chi-square needs more rows than free parameters.
+      // Fewer observations than free parameters: the driver says so and
+      // leaves the values as they are.
       const int Num_Observations = P + R;
-      if (job.Just_Calc || Num_Observations <= codes.n_free) {
+      if (job.Just_Calc || codes.n_free <= 0) {
         Screen(job.Just_Calc ? " => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"
-               : codes.n_free <= 0
-                   ? " => Levenberg-Marquardt Fit not applied because there are no free parameters"
-                   : " => Levenberg-Marquardt Fit not applied because there are not more observations than free "
-                     "parameters");
+                             : " => Levenberg-Marquardt Fit not applied because there are no free parameters");
         for (int i = 1; i <= job.Num_Patterns; ++i)
           if (!Calculate_Job_PDF(job, nullptr, i, states)) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
       } else {

@@ -1119,6 +1119,51 @@ TEST(PdfProgram, BothNorestLinesTurnTheRestraintsOff) {
       << listing;
 }
 
+// A fit has as many observations as free parameters or more, or fewer:
+// one distance restraint (C1-C2 of 1.5 A asked to be 1.54 A, the pattern
+// switched off) and x of C2 free is one equation in one unknown, solved
+// exactly (x = 0.154); with x of C3 free too the driver refuses its input,
+// says why, and the atoms keep their places.
+TEST(PdfProgram, FitOfNoMoreObservationsThanParameters) {
+  for (bool fewer : {false, true}) {
+    SCOPED_TRACE(fewer ? "fewer" : "as many");
+    fs::path d = Scratch(fewer ? "m-below-n" : "m-is-n");
+    korv::test::write_lines((d / "c.dat").string(), {"1.0 0.1 0.05", "1.01 0.2 0.05", "1.02 0.1 0.05"});
+    korv::test::write_lines((d / "c_restr.txt").string(), {"DFIX 1.54 0.01 C1 C2"});
+    const std::string code = (d / "c").string();
+    std::vector<std::string> lines = {"PATTERN_1", "PDFGETFILE " + (d / "c.dat").string(), "PDFFORMAT free",
+                                      "PDF_RANGE 1.0 0.01 1.02", "PATT_NOACTIVE", "PHASE_1 1",
+                                      "CELL 10 10 10 90 90 90", "SPGR P 1", "ATOM C1 C 0 0 0 0.5",
+                                      "ATOM C2 C 0.15 0 0 0.5", "ATOM C3 C 0.3 0 0 0.5",
+                                      "RESTR_FILE " + (d / "c_restr.txt").string(), "vary X_C2"};
+    if (fewer) lines.push_back("vary X_C3");
+    for (const char* l : {"lsq_conditions", "tol 1e-6", "end"}) lines.push_back(l);
+    korv::test::write_lines(code + ".klf", lines);
+    int status = -1;
+    const std::string screen = korv::test::unit_output(korv::io::stdout_unit, [&] { status = Run_Program({code}); });
+    ASSERT_EQ(status, 0) << screen;
+    const std::string listing = korv::test::read_file(code + "_pdf.out");
+    EXPECT_NE(listing.find(" => Applying Levenberg-Marquardt Fit procedure to     0 G(r) points and      1 restraints "
+                           "for GLOBAL ITERATION:    1"),
+              std::string::npos)
+        << listing;
+    pdf::PDF_Job_Type job;
+    pdf::PDF_Job_Output out;
+    out.Screen = [](std::string_view) {};
+    ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", job, out).ok);
+    if (fewer) {
+      EXPECT_NE(screen.find(" => Improper input parameters in LM-optimization (n,m,tol): nb of free (refined) "
+                            "parameters:     2, number of observations:     1, tolerance:"),
+                std::string::npos)
+          << screen;
+      EXPECT_NEAR(job.Phase_Atoms(1).atom(2).x(1), 0.15, 1e-6);
+      EXPECT_NEAR(job.Phase_Atoms(1).atom(3).x(1), 0.3, 1e-6);
+    } else {
+      EXPECT_NEAR(job.Phase_Atoms(1).atom(2).x(1), 0.154, 1e-4);
+    }
+  }
+}
+
 TEST(PdfProgram, RestraintOnlyFit) {
   for (bool torsion : {false, true}) {
   SCOPED_TRACE(torsion ? "with a torsion line" : "distances");
