@@ -42,13 +42,25 @@ std::complex<double> irrep_char(int nu, int g) {
   return {group.Irrep_Char_Modulus(nu, g), group.Irrep_Char_Phase(nu, g)};
 }
 
-// The warnings go to the screen list only, not to the listing.
+// The warnings go to the screen list only, not to the listing; the value in
+// an F8.5 field (stars when it does not fit).
 void count_warnings(std::vector<std::string>& warnings, const std::complex<double>& a, const char* what,
                     const char* where = "") {
   if (!korv::zbelongn(static_cast<float>(a.real())))
-    warnings.push_back(fmt(" => Warning! Non-integer N_nu%s!%s ->%8.5f", what, where, a.real()));
+    warnings.push_back(fmt(" => Warning! Non-integer N_nu%s!%s ->", what, where) + korv::io::fmt("(f8.5)", a.real()));
   if (std::abs(a.imag()) > 0.0002)
-    warnings.push_back(fmt(" => Warning! Imaginary N_nu%s!%s ->%8.5f", what, where, a.imag()));
+    warnings.push_back(fmt(" => Warning! Imaginary N_nu%s!%s ->", what, where) + korv::io::fmt("(f8.5)", a.imag()));
+}
+
+// One character per operator: a blank, then the real and imaginary parts in
+// F4.1 fields (stars when too wide, e.g. 3 n_a for 34 or more atoms).
+std::string character_row(int ng, auto&& chi) {
+  std::string v(10, ' ');
+  for (int g = 1; g <= ng; ++g) {
+    const std::complex<double> c = chi(g);
+    v += korv::io::fmt("(1x,2f4.1)", c.real(), c.imag());
+  }
+  return v;
 }
 
 }  // namespace
@@ -192,18 +204,14 @@ void Decompose_Representations(int lun, std::vector<std::string>& warnings) {
     std::string heads;
     for (int g = 1; g <= ng; ++g) heads += fmt("    G(%2d)", g);
     out("  GAMMA   " + heads);
-    std::string vals(10, ' ');
-    for (int g = 1; g <= ng; ++g) {
+    out(character_row(ng, [&](int g) {
       const auto gs = static_cast<size_t>(g);
-      vals += fmt(" %4.1f%4.1f", S.Chi_Vector[gs] * S.Chi_Perm[gs].real(), S.Chi_Vector[gs] * S.Chi_Perm[gs].imag());
-    }
-    out(vals);
+      return std::complex<double>(S.Chi_Vector[gs] * S.Chi_Perm[gs].real(), S.Chi_Vector[gs] * S.Chi_Perm[gs].imag());
+    }));
     for (int nu = 1; nu <= nirr; ++nu) {
       out("");
       out(fmt("Irep_k(%2d)", nu) + heads);
-      std::string v(10, ' ');
-      for (int g = 1; g <= ng; ++g) v += fmt(" %4.1f%4.1f", group.Irrep_Char_Modulus(nu, g), group.Irrep_Char_Phase(nu, g));
-      out(v);
+      out(character_row(ng, [&](int g) { return irrep_char(nu, g); }));
     }
   }
   out("");

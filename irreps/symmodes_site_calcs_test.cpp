@@ -157,29 +157,44 @@ TEST(SymmodesSiteCalcs, TheToleranceIsTheRunsAsItStands) {
   }
 }
 
-TEST(SymmodesSiteCalcs, NonIntegerCountsAreWarnedOnTheScreen) {
-  // Inconsistent characters (one operator, Chi_V 3, Chi_P 0.5): N_nu = 1.5
-  // is reported on the screen list, not in the listing, and rounded to 2.
-  Reset_Tables();
+// The decomposition of a site given by its characters alone: one operator
+// and one irrep of character 1, Chi_V and Chi_P as given (Long_Output and
+// Polar_Vectors set before by the caller, after Reset_Tables).  Returns the
+// listing; the screen warnings go to warnings.
+std::string one_operator_decomposition(float chi_v, float chi_p, std::vector<std::string>& warnings) {
   group.Num_Group_Ops = 1;
   group.Num_Irreps = 1;
   group.Irrep_Dims[1] = 1;
   group.Irrep_Char_Modulus(1, 1) = 1.0f;
   group.Irrep_Char_Phase(1, 1) = 0.0f;
   site_calc = Site_Calc_Data{};
-  site_calc.Chi_Vector[1] = 3.0f;
-  site_calc.Chi_Perm[1] = {0.5f, 0.0f};
+  site_calc.Chi_Vector[1] = chi_v;
+  site_calc.Chi_Perm[1] = {chi_p, 0.0f};
   korv::io::open_unit_memory(calcs_unit);
-  std::vector<std::string> warnings;
+  warnings.clear();
   Decompose_Representations(calcs_unit, warnings);
-  const std::string listing = korv::io::memory_contents(calcs_unit);
+  std::string listing = korv::io::memory_contents(calcs_unit);
   korv::io::close_unit(calcs_unit);
+  return listing;
+}
+
+TEST(SymmodesSiteCalcs, NonIntegerCountsAreWarnedOnTheScreen) {
+  // Inconsistent characters (one operator, Chi_V 3, Chi_P 0.5): N_nu = 1.5
+  // is reported on the screen list, not in the listing, and rounded to 2.
+  Reset_Tables();
+  std::vector<std::string> warnings;
+  const std::string listing = one_operator_decomposition(3.0f, 0.5f, warnings);
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0], " => Warning! Non-integer N_nu! -> 1.50000");
   EXPECT_EQ(warnings[1], " => Warning! Non-integer N_nu(Perm)! -> 0.50000");
   EXPECT_EQ(listing.find("Warning!"), std::string::npos) << listing;
   EXPECT_EQ(site_calc.N_nu[1], 2);
   EXPECT_EQ(site_calc.N_nu_Perm[1], 1);
+  // A count too wide for the F8.5 field: N_nu = 3 x 40.5 = 121.5 is stars.
+  one_operator_decomposition(3.0f, 40.5f, warnings);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], " => Warning! Non-integer N_nu! ->********");
+  EXPECT_EQ(warnings[1], " => Warning! Non-integer N_nu(Perm)! ->40.50000");
 }
 
 TEST(SymmodesSiteCalcs, CountsThatDoNotFitTheirFieldAreAsterisks) {
@@ -196,19 +211,8 @@ TEST(SymmodesSiteCalcs, CountsThatDoNotFitTheirFieldAreAsterisks) {
     Reset_Tables();
     job.Long_Output = false;
     job.Polar_Vectors = true;
-    group.Num_Group_Ops = 1;
-    group.Num_Irreps = 1;
-    group.Irrep_Dims[1] = 1;
-    group.Irrep_Char_Modulus(1, 1) = 1.0f;
-    group.Irrep_Char_Phase(1, 1) = 0.0f;
-    site_calc = Site_Calc_Data{};
-    site_calc.Chi_Vector[1] = c.chi_v;
-    site_calc.Chi_Perm[1] = {c.chi_p, 0.0f};
-    korv::io::open_unit_memory(calcs_unit);
     std::vector<std::string> warnings;
-    Decompose_Representations(calcs_unit, warnings);
-    const std::string listing = korv::io::memory_contents(calcs_unit);
-    korv::io::close_unit(calcs_unit);
+    const std::string listing = one_operator_decomposition(c.chi_v, c.chi_p, warnings);
     EXPECT_NE(listing.find(std::string(" -> GAMMA(Mechanic):") + c.term + "\n"), std::string::npos)
         << c.chi_v * c.chi_p << "\n" << listing;
   }
@@ -219,13 +223,18 @@ TEST(SymmodesSiteCalcs, CharactersTooWideForTheirFieldAreStars) {
   // Ch(V) = 3 (polar vectors), Chr(T) = 3 n_a, each in an F4.1 field at a k
   // equivalent to -k.  The general position of P m -3 m has 48 atoms
   // (International Tables A, group 221, 48n): 144.0 does not fit and is
-  // "****"; the 4 Mn atoms of 4b in P n m a give 12.0.
+  // "****"; the 4 Mn atoms of 4b in P n m a give 12.0.  The character of
+  // GAMMA in the decomposition's table is the same 3 n_a (imaginary part
+  // 0), in the same F4.1 fields.
   struct Case {
     std::vector<std::string> input;
     const char* identity;
+    const char* gamma;
   } cases[] = {
-      {{"SPGR P m -3 m", "KVEC 0 0 0 GM", "ATOM A A 0.1 0.2 0.3"}, "      Ch(V):  3.0  Chr(P): 48.0  Chr(T): ****\n"},
-      {{"SPGR P n m a", "KVEC 0 0 0 GM", "ATOM Mn Mn 0 0 0.5"}, "      Ch(V):  3.0  Chr(P):  4.0  Chr(T): 12.0\n"},
+      {{"SPGR P m -3 m", "KVEC 0 0 0 GM", "ATOM A A 0.1 0.2 0.3"}, "      Ch(V):  3.0  Chr(P): 48.0  Chr(T): ****\n",
+       "           **** 0.0"},
+      {{"SPGR P n m a", "KVEC 0 0 0 GM", "ATOM Mn Mn 0 0 0.5"}, "      Ch(V):  3.0  Chr(P):  4.0  Chr(T): 12.0\n",
+       "           12.0 0.0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input[0]);
@@ -235,6 +244,10 @@ TEST(SymmodesSiteCalcs, CharactersTooWideForTheirFieldAreStars) {
     ASSERT_NE(first, std::string::npos) << listing;
     const size_t end = listing.find('\n', first);
     EXPECT_EQ(listing.substr(end + 1, std::string(c.identity).size()), c.identity);
+    const size_t head = listing.find("\n  GAMMA       G( 1)");
+    ASSERT_NE(head, std::string::npos) << listing;
+    const size_t row = listing.find('\n', head + 1) + 1;
+    EXPECT_EQ(listing.substr(row, std::string(c.gamma).size()), c.gamma);
   }
 }
 

@@ -256,10 +256,7 @@ bool Get_Irreps_Zak(const korv::Vec3f& k, const Generator_Positions& GEN, int n,
             } else if (cm >= 1.0e-4f) {
               cp = std::fmod(cp + 24.0f, 24.0f);
               if (24.0f - cp < 1.0e-4f) cp = 0.0f;
-              // Phases close to 0 and close to 24 are the same phase.
-              float diff = std::abs(cp - bp);
-              diff = std::min(diff, 24.0f - diff);
-              if (diff >= 1.0e-4f) match = false;
+              if (std::abs(cp - bp) >= 1.0e-4f) match = false;
             }
           }
           if (match) {

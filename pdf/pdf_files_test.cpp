@@ -102,6 +102,8 @@ TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
        "Pairdist aborted"},
       {"a wrong keyword", {"ni", "xyz"}, [](const fs::path& d) { write_file((d / "ni.klf").string(), example()); },
        1, "the keyword is wrong"},
+      // the job file is sought before the keyword is looked at
+      {"a wrong keyword for a missing code", {"ni", "xyz"}, [](const fs::path&) {}, 1, "ni.klf doesn't exist!"},
       {"a missing data file", {"ni"},
        [](const fs::path& d) {
          refinement_job(d, "ni.dat", "");
@@ -123,6 +125,49 @@ TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
   }
 }
 
+// A job that cannot be read: " => Error reading the KLF file!" comes first,
+// the reason on the next line, then " => Pairdist aborted! ".  A file the
+// loader cannot take (an empty one) has its loader's line just before,
+// once.
+TEST(PdfFiles, UnreadableJobSaysItsReasonAfterTheMessage) {
+  const std::string head = "\n\n => Error reading the KLF file!\n";
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* reason;  // the line after the message
+  } cases[] = {
+      {"an unknown radiation", "RADIATION  X", "RADIATION  electrons", " => Unknown radiation type: electron\n"},
+      {"weights adding up to zero", "PATTERN_1  1.0", "PATTERN_1  0.0",
+       " => The weights of the patterns add up to zero\n"},
+      {"21 phases", "PHASE_1  1.0", "PHASE_1  1.0\nPHASE_2\nPHASE_3\nPHASE_4\nPHASE_5\nPHASE_6\nPHASE_7\n"
+       "PHASE_8\nPHASE_9\nPHASE_10\nPHASE_11\nPHASE_12\nPHASE_13\nPHASE_14\nPHASE_15\nPHASE_16\nPHASE_17\n"
+       "PHASE_18\nPHASE_19\nPHASE_20\nPHASE_21", " => Too many phases in this file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string job = example();
+    const size_t at = job.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    job.replace(at, std::string(c.from).size(), c.to);
+    const korv::test::Scratch_Dir dir("pdf_unreadable");
+    write_file((dir.path / "ni.klf").string(), job);
+    const korv::test::Program_Run r = run_program(PAIRDIST_EXE, {"ni", "calc"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(head + c.reason + " => Pairdist aborted! \n"), std::string::npos) << r.output;
+  }
+  const korv::test::Scratch_Dir dir("pdf_unreadable");
+  write_file((dir.path / "ni.klf").string(), "");
+  const korv::test::Program_Run r = run_program(PAIRDIST_EXE, {"ni", "calc"}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  const size_t at = r.output.find(head + " => Pairdist aborted! \n");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  const size_t start = r.output.rfind('\n', at - 1) + 1;
+  const std::string loader = r.output.substr(start, at - start);
+  EXPECT_NE(loader.find("ni.klf"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(loader, at), std::string::npos) << r.output;
+}
+
 // A blank answer to the prompt stops the program at once, without a word
 // after the prompt; the prompt leaves the cursor on its line.
 TEST(PdfFiles, BlankAnswerAtThePromptStopsSilently) {
@@ -132,6 +177,17 @@ TEST(PdfFiles, BlankAnswerAtThePromptStopsSilently) {
   const std::string prompt = " => Code of the file xx.klf (give xx): ";
   ASSERT_GE(r.output.size(), prompt.size()) << r.output;
   EXPECT_EQ(r.output.substr(r.output.size() - prompt.size()), prompt) << r.output;
+}
+
+// The answer to the prompt is the code as typed: no extension is cut from
+// it and a leading blank stays part of the name, so that with ni.klf in
+// the folder " ni" and "ni.klf" name files that are not there.
+TEST(PdfFiles, PromptAnswerIsTheCodeAsTyped) {
+  const korv::test::Scratch_Dir dir("pdf_prompt");
+  write_file((dir.path / "ni.klf").string(), example());
+  korv::test::expect_folder_kept(PAIRDIST_EXE, {}, dir.path, 1, " =>  File:  ni.klf doesn't exist!\n", {}, " ni\n");
+  korv::test::expect_folder_kept(PAIRDIST_EXE, {}, dir.path, 1, " =>  File: ni.klf.klf doesn't exist!\n", {},
+                                 "ni.klf\n");
 }
 
 // Copies of the example with a hostile or missing value: refused with the
@@ -197,15 +253,19 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
     const korv::test::Program_Run r = korv::test::expect_folder_kept(PAIRDIST_EXE, c.args, dir.path, 1, c.said);
     EXPECT_NE(r.output.find("Pairdist aborted"), std::string::npos) << r.output;
   }
-  // The second of two patterns has no data file: its number and line.
+  // The second of two patterns has no data file: its read (no format word
+  // and no range given: a text file of columns over 0 to 0 A) fails, and
+  // the reason after the message names its number and line.
   const korv::test::Scratch_Dir dir("pdf_second");
   refinement_job(dir.path, "ni.dat", "");
   std::string job = read_file((dir.path / "ni.klf").string());
   job.insert(job.find("PHASE_1"), "PATTERN_2 1.0\nTITLE second\n");
   write_file((dir.path / "ni.klf").string(), job);
-  korv::test::expect_folder_kept(PAIRDIST_EXE, {"ni"}, dir.path, 1,
-                                 "Pattern 2 has no PDFGETFILE line: no experimental data file to read (give one, or "
-                                 "run with 'calc') (file ni.klf, line 7)");
+  const korv::test::Program_Run r = korv::test::expect_folder_kept(
+      PAIRDIST_EXE, {"ni"}, dir.path, 1,
+      " => Reading the data G(r) (ascii format) file \n => Data is limited to range:    0.000   0.000 for "
+      "refinement\n\n => Error reading the PDF experimental data file:\n => Pattern 2 has no PDFGETFILE line: no "
+      "experimental data file to read (give one, or run with 'calc') (file ni.klf, line 7)\n => Pairdist aborted! \n");
 }
 
 // A QMAX of any size a real holds is taken: beyond the grid's own limit

@@ -1,6 +1,7 @@
 #include "pdf_job.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -293,14 +294,19 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, std::string_vie
       }
       if (w.size() < 4) continue;
       int m[3];
-      bool good = true;
+      bool good = true, whole = true;
       for (int k = 0; k < 3; ++k) {
         char* end = nullptr;
-        long x = std::strtol(w[size_t(k)].c_str(), &end, 10);
-        if (*end != '\0' || x < 1 || x > 100) good = false;
-        m[k] = int(x);
+        errno = 0;
+        long long x = std::strtoll(w[size_t(k)].c_str(), &end, 10);
+        if (*end != '\0' || end == w[size_t(k)].c_str()) good = false;
+        if (errno == ERANGE || x < 1 || x > std::numeric_limits<int>::max()) whole = false;
+        m[k] = int(std::clamp<long long>(x, 0, std::numeric_limits<int>::max()));
       }
       if (!good) continue;
+      // No cell, or a negative one, has no edge to build the block with.
+      if (!whole)
+        return Fail(korv::At_File_Line("SUPCEL needs whole numbers of cells from 1 on", filename, i));
       ph.Supcel = korv::Vec3i{{m[0], m[1], m[2]}};
       // The answer's first letter, as a one-letter item reads it ('Y' too).
       const char answer = (w[3][0] == '\'' || w[3][0] == '"') && w[3].size() > 1 ? w[3][1] : w[3][0];
@@ -395,6 +401,7 @@ PDF_Job_Status Read_Phase_Keywords(int iph, int first, int last, std::string_vie
         Say(out, msg);
         st.ok = false;
         st.message = msg;
+        st.said = true;
         return st;
       }
     } else if (key == "NOREST_ANGL") {
@@ -457,7 +464,12 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
 
   // 6. Super-cell atoms.  Positions stay in unit-cell fractions, so the cell
   // and the density remain those of the unit cell.
-  Generate_Supercell_Atoms(atoms, spg, ph.Supcel, job.Phase_Structure(iph));
+  const int cell_atoms = Generate_Supercell_Atoms(atoms, spg, ph.Supcel, job.Phase_Structure(iph));
+  const long long block_atoms = 1LL * ph.Supcel(1) * ph.Supcel(2) * ph.Supcel(3) * cell_atoms;
+  if (block_atoms > Max_Supercell_Atoms)
+    return Fail(korv::At_File_Line("The SUPCEL block of phase " + std::to_string(iph) + " holds " +
+                                       std::to_string(block_atoms) + " atoms, more than 5 million (fewer cells)",
+                                   filename));
   job.Phase_Structure(iph).Cell = cell;
   const PDF_Structure& str = job.Phase_Structure(iph);
   if (str.Supercell_Atoms.natoms < 1) return Fail("Phase " + std::to_string(iph) + ": no super-cell atoms generated");
@@ -604,6 +616,7 @@ PDF_Job_Status Read_PDF_Job_File(std::string_view code, std::string_view mode, P
     PDF_Job_Status st;
     st.ok = false;
     st.message = std::string(korv::trimmed(korv::StructFiles_Error_Message));
+    st.said = true;
     return st;
   }
   const int nl = job.Job_Lines.nlines;

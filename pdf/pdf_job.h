@@ -77,6 +77,7 @@ struct PDF_Job_Status {
   bool ok = true;
   bool stop = false;
   std::string message;
+  bool said = false;  // the reader has already put the message on the screen
 };
 
 // Reads <code>.klf into job, the structure of each phase through the

@@ -356,6 +356,55 @@ TEST(PdfJob, SupercellListedInFractionsOfTheBlock) {
   }
 }
 
+// SUPCEL takes any whole number of cells: nickel (4 atoms a cell) in 101 x
+// 1 x 1 cells holds 404 atoms, the cell index 100 written "**" in the
+// labels; no cell, a negative one, one beyond an int and a block of 200^3
+// cells (32 million atoms) are refused with their line or phase.
+TEST(PdfJob, SupercellOfAnySizeOrRefusedWithItsReason) {
+  const korv::test::Scratch_Dir dir("pdf_supcel");
+  auto read = [&dir](const std::string& line) {
+    std::vector<std::string> ph = Nickel_Phase;
+    ph.push_back(line);
+    const std::string code = (dir.path / "ni").string();
+    korv::test::write_lines(code + ".klf", With_Pattern({}, ph));
+    Job_Run r;
+    pdf::PDF_Job_Output out;
+    out.Screen = [&r](std::string_view t) { r.screen.emplace_back(t); };
+    r.st = pdf::Read_PDF_Job_File(code, "KLF", r.job, out);
+    return r;
+  };
+  Job_Run r = read("SUPCEL 101 1 1 N");
+  ASSERT_TRUE(r.st.ok) << r.st.message;
+  EXPECT_EQ(r.job.Job_Phases(1).Supcel(1), 101);
+  const auto& sc = r.job.Phase_Structure(1).Supercell_Atoms;
+  ASSERT_EQ(sc.natoms, 404);
+  EXPECT_EQ(std::string(korv::trimmed(sc.atom(401).label)), "Ni1_001_**0000");
+  EXPECT_EQ(std::string(korv::trimmed(sc.atom(400).label)), "Ni1_004_990000");
+  EXPECT_NEAR(sc.atom(401).x(1), 100.0f, 1e-5f);
+  // the pair sum keeps the unit cell and the density of nickel
+  EXPECT_NEAR(r.job.Job_Phases(1).num_dens, 4.0 / std::pow(3.524, 3), 1e-6);
+
+  struct Case {
+    const char* line;
+    const char* said;
+  } cases[] = {
+      {"SUPCEL 0 1 1 N", "SUPCEL needs whole numbers of cells from 1 on (file |ni.klf, line 7)"},
+      {"SUPCEL 2 -1 1 N", "SUPCEL needs whole numbers of cells from 1 on (file |ni.klf, line 7)"},
+      {"SUPCEL 1 1 3000000000 N", "SUPCEL needs whole numbers of cells from 1 on (file |ni.klf, line 7)"},
+      {"SUPCEL 200 200 200 N", "The SUPCEL block of phase 1 holds 32000000 atoms, more than 5 million (fewer cells) "
+                               "(file |ni.klf)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    r = read(c.line);
+    EXPECT_FALSE(r.st.ok);
+    // the text, then the file (its folder in between) and line
+    const std::string said = c.said, head = said.substr(0, said.find('|')), tail = said.substr(said.find('|') + 1);
+    EXPECT_EQ(r.st.message.substr(0, head.size()), head) << r.st.message;
+    EXPECT_TRUE(r.st.message.ends_with("/" + tail)) << r.st.message;
+  }
+}
+
 // An anisotropic atom given with U_ij ends with the same U_ij (the
 // library's reader keeps betas; the job holds U), type "u_ij".
 TEST(PdfJob, AnisotropicAtomAsU) {

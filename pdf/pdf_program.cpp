@@ -90,14 +90,24 @@ void Both(const Run_State& rs, std::string_view t) {
   if (rs.Listing > 0) korv::io::write_line(rs.Listing, t);
 }
 
+// On the screen, and in the listing after an empty line.
+void Both_After_Blank(const Run_State& rs, std::string_view t) {
+  if (rs.Listing > 0) korv::io::write_line(rs.Listing, "");
+  Both(rs, t);
+}
+
 void Wait_For_Enter() {
   std::string line;
   korv::io::read_line(5, line);  // end of input ends the wait as well
 }
 
-[[noreturn]] void Stop_Run_With_Message(std::string_view message) {
+// The reason, when given, follows the message on a line of its own.
+[[noreturn]] void Stop_Run_With_Message(std::string_view message, std::string_view reason = {}) {
   Screen("");
   Screen(" => " + std::string(korv::trimmed(message)));
+  std::string_view why = korv::trimmed(reason);
+  why.remove_prefix(std::min(why.find_first_not_of(' '), why.size()));
+  if (!why.empty()) Screen(why.starts_with("=>") ? " " + std::string(why) : " => " + std::string(why));
   Screen(" => Pairdist aborted! ");
   Screen("");
   Screen(" => Press <enter> to finish ");
@@ -436,8 +446,10 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
       else if (key == "QMAX")
         W("QMAX" + korv::io::fixed_apart(p.Qmax, 12, 6));
       else if (key == "PDF_RANGE")
-        // Enough digits that the step and the range read back unchanged.
-        W("PDF_RANGE  " + fmt("(3f12.6)", p.rmin, p.step, p.rmax));
+        // Enough digits that the step and the range read back unchanged; a
+        // value too wide for its 12 columns whole after a blank.
+        W("PDF_RANGE  " + korv::io::fixed_apart(p.rmin, 12, 6) + korv::io::fixed_apart(p.step, 12, 6) +
+          korv::io::fixed_apart(p.rmax, 12, 6));
       else if (key == "JOBTYPE" || key == "RADIATION" || key == "PDFGETFILE" || key == "PDFFORMAT" ||
                key == "PATT_NOACTIVE" || key == "MODIF")
         W(text);
@@ -760,21 +772,13 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         return 1;
       }
       if (korv::trimmed(answer).empty()) return 1;
-      rs.Job_Code = std::string(korv::trimmed(korv::adjustl(answer)));
+      // The code as typed, leading blanks included.
+      rs.Job_Code = std::string(korv::trimmed(answer));
     } else if (n >= 3) {
       Abort_With_Message("You need 0, 1 (klf file) or 2 (klf file and 'calc' keyword) variables");
     } else {
       // An extension of the file part is cut; the folder's dots stay.
       rs.Job_Code = std::string(korv::without_extension(args[0]));
-    }
-    if (n == 2) {
-      rs.Second_Argument = args[1];
-      if (rs.Second_Argument.find("calc") != std::string::npos)
-        rs.refinement = false;
-      else if (rs.Second_Argument.find("new") != std::string::npos)
-        rs.Numbered_Copy = true;
-      else
-        Abort_With_Message("ERROR! the keyword is wrong. Try again. ");
     }
     rs.Job_File_Name = rs.Job_Code + ".klf";
     if (!Exists(rs.Job_File_Name)) Stop_Run_With_Message(" File: " + rs.Job_File_Name + " doesn't exist!");
@@ -789,6 +793,16 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       Abort_With_Message("Error opening the file: " + rs.Out_Code + "! Check if the file is opened in another process!");
     }
     Write_Banner(rs.Listing);
+    // The second argument, once the job file is known to exist.
+    if (n == 2) {
+      rs.Second_Argument = args[1];
+      if (rs.Second_Argument.find("calc") != std::string::npos)
+        rs.refinement = false;
+      else if (rs.Second_Argument.find("new") != std::string::npos)
+        rs.Numbered_Copy = true;
+      else
+        Abort_With_Message("ERROR! the keyword is wrong. Try again. ");
+    }
 
     // The job.
     PDF_Job_Output out;
@@ -796,10 +810,7 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     out.Listing = rs.Listing;
     PDF_Job_Status st = Read_PDF_Job_File(rs.Job_Code, "KLF", job, out);
     if (st.stop) Abort_With_Message(st.message);
-    if (!st.ok) {
-      Screen(" => " + st.message);
-      Stop_Run_With_Message("Error reading the KLF file!");
-    }
+    if (!st.ok) Stop_Run_With_Message("Error reading the KLF file!", st.said ? "" : st.message);
     if (Set_Pair_Type_Tables(job).size() == 0) Stop_Run_With_Message(std::string(korv::trimmed(PDF_Error_Message)));
 
     if (!rs.refinement) {
@@ -822,27 +833,34 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         std::string f = korv::u_case(korv::trimmed(p.Format));
         bool ok = false;
         init_err_pdf();
-        if (korv::trimmed(p.Filename).empty())
-          Stop_Run_With_Message(korv::At_File_Line("Pattern " + std::to_string(i) +
-                                                       " has no PDFGETFILE line: no experimental data file to read "
-                                                       "(give one, or run with 'calc')",
-                                                   rs.Job_File_Name, job.Pattern_Start(i)));
+        // A pattern without a PDFGETFILE line has no file to read: the read
+        // fails, and the reason follows the message.
+        const bool named = !korv::trimmed(p.Filename).empty();
         if (f == "PDFGUI") {
           Screen(" => Reading the data G(r) (PDF_GUI format) file ");
-          Read_GR_File(p, p.rmin, p.rmax, ok);
+          if (named) Read_GR_File(p, p.rmin, p.rmax, ok);
         } else if (f == "XYSIGMA") {
           Screen(" => Reading the data G(r) (XYSIGMA) file ");
-          Read_PDF_Data_File(p, ok);
+          if (named) Read_PDF_Data_File(p, ok);
         } else {
           Screen(" => Reading the data G(r) (ascii format) file ");
-          ok = Read_Columns(p);
+          ok = named && Read_Columns(p);
         }
         if (ok) ok = Set_PDF_Grid_Statistics(p);
         for (int k = 1; ok && k <= p.npts; ++k)
           if (!(p.Sigma(k) > 0.0f)) ok = false;
         Screen(" => Data is limited to range: " + fmt("(2f8.3)", p.rmin, p.rmax) + " for refinement");
-        if (!ok) Stop_Run_With_Message("Error reading the PDF experimental data file: " +
-                                       std::string(korv::trimmed(p.Filename)));
+        if (!ok) {
+          const std::string why =
+              named ? ""
+                    : korv::At_File_Line("Pattern " + std::to_string(i) +
+                                             " has no PDFGETFILE line: no experimental data file to read (give one, "
+                                             "or run with 'calc')",
+                                         rs.Job_File_Name, job.Pattern_Start(i));
+          Stop_Run_With_Message("Error reading the PDF experimental data file: " +
+                                    std::string(korv::trimmed(p.Filename)),
+                                why);
+        }
       }
       std::string message;
       if (!Set_PDF_Refinement_Codes(job, codes, rs.Listing, message, Screen)) Abort_With_Message(message);
@@ -859,8 +877,8 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         for (int i = 1; i <= job.Num_Patterns; ++i) {
           if (!job.Pattern_Active(i)) {
             job.Job_Patterns(i).npts = 0;
-            Both(rs, " => Refinement of G(r) not applied because PATT_NOACTIVE directive has been found for pattern:" +
-                         fmt("(i2)", i));
+            Both_After_Blank(rs, " => Refinement of G(r) not applied because PATT_NOACTIVE directive has been found "
+                                 "for pattern:" + fmt("(i2)", i));
           }
           points += job.Job_Patterns(i).npts;
         }
@@ -869,17 +887,17 @@ int Run_Pairdist(const std::vector<std::string>& args) {
           if (!job.Restraints_On(k)) continue;
           if (job.No_Rest_Dist(k)) {
             codes.Phase_Num_Dist_Restraints(k) = 0;
-            Both(rs, " => Distance restraints not applied because NOREST_DIST directive has been found for phase:" +
-                         fmt("(i2)", k));
+            Both_After_Blank(rs, " => Distance restraints not applied because NOREST_DIST directive has been found "
+                                 "for phase:" + fmt("(i2)", k));
           }
           if (job.No_Rest_Angl(k)) {
             codes.Phase_Num_Angle_Restraints(k) = 0;
-            Both(rs, " => Angle restraints not applied because NOREST_ANGL directive has been found for phase:" +
-                         fmt("(i2)", k));
+            Both_After_Blank(rs, " => Angle restraints not applied because NOREST_ANGL directive has been found "
+                                 "for phase:" + fmt("(i2)", k));
             if (job.No_Rest_Dist(k)) {
               job.Restraints_On(k) = false;
-              Both(rs, " => No restraints are applied because NOREST_DIST+NOREST_ANGL directives have been found for "
-                       "phase:" + fmt("(i2)", k));
+              Both_After_Blank(rs, " => No restraints are applied because NOREST_DIST+NOREST_ANGL directives have "
+                                   "been found for phase:" + fmt("(i2)", k));
             }
           }
         }
@@ -952,15 +970,13 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       // Torsion restraints count among the observations; their rows stay zero.
       R += korv::Torsion_Restraint_Count;
       Screen(" => Total number of restraints: " + fmt("(i6)", R));
-      Both(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
-      // The reduced chi-square needs more rows than free parameters.
+      Both_After_Blank(rs, " => Total number of free parameters: " + fmt("(i4)", codes.n_free));
+      // Fewer observations than free parameters: the driver says so and
+      // leaves the values as they are.
       const int Num_Observations = P + R;
-      if (job.Just_Calc || Num_Observations <= codes.n_free) {
+      if (job.Just_Calc || codes.n_free <= 0) {
         Screen(job.Just_Calc ? " => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"
-               : codes.n_free <= 0
-                   ? " => Levenberg-Marquardt Fit not applied because there are no free parameters"
-                   : " => Levenberg-Marquardt Fit not applied because there are not more observations than free "
-                     "parameters");
+                             : " => Levenberg-Marquardt Fit not applied because there are no free parameters");
         for (int i = 1; i <= job.Num_Patterns; ++i)
           if (!Calculate_Job_PDF(job, nullptr, i, states)) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
       } else {
@@ -981,8 +997,10 @@ int Run_Pairdist(const std::vector<std::string>& args) {
         };
         float previous = 1.0e9f;
         for (int it = 1;; ++it) {
-          Both(rs, " => Applying Levenberg-Marquardt Fit procedure to" + fmt("(i6)", P) + " G(r) points and " +
-                       fmt("(i6)", R) + " restraints for GLOBAL ITERATION: " + fmt("(i4)", it));
+          Both_After_Blank(rs, " => Applying Levenberg-Marquardt Fit procedure to" + fmt("(i6)", P) +
+                                   " G(r) points and " + fmt("(i6)", R) + " restraints for GLOBAL ITERATION: " +
+                                   fmt("(i4)", it));
+          korv::io::write_line(rs.Listing, "");
           std::string Fit_Info;
           float chi2 = 0.0f;
           korv::LM_Derv(model, Num_Observations, codes.PDF_Conditions, x, sx, chi2, true, Fit_Info);

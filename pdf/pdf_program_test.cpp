@@ -968,6 +968,31 @@ TEST(PdfProgram, WriterSplitsGvaryLines) {
   EXPECT_EQ(text.substr(ph2).find("gvary"), std::string::npos);  // only qdamp: dropped
 }
 
+// A job written to a scratch file, read, written as the refined job and
+// read back: the refined text and the job read from it.
+struct Refined_Round_Trip {
+  std::string text;
+  pdf::PDF_Job_Type job, back;
+  bool read = false, written = false, read_back = false;
+  std::string message;
+};
+Refined_Round_Trip round_trip(const std::string& name, const std::vector<std::string>& lines) {
+  Refined_Round_Trip r;
+  const std::string code = (Scratch(name) / name).string();
+  korv::test::write_lines(code + ".klf", lines);
+  pdf::PDF_Job_Output out;
+  out.Screen = [](std::string_view) {};
+  const pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code, "KLF", r.job, out);
+  r.read = st.ok;
+  r.message = st.message;
+  if (!r.read) return r;
+  r.written = pdf::Write_Refined_KLF(r.job, code + "_new.klf", -1.0f, r.message);
+  if (!r.written) return r;
+  r.text = korv::test::read_file(code + "_new.klf");
+  r.read_back = pdf::Read_PDF_Job_File(code + "_new", "KLF", r.back, out).ok;
+  return r;
+}
+
 // The refined job carries the count of global iterations in three columns,
 // or whole after a blank when it is wider, so that it reads back.
 TEST(PdfProgram, RefinedJobKeepsTheIterationCount) {
@@ -979,45 +1004,40 @@ TEST(PdfProgram, RefinedJobKeepsTheIterationCount) {
                {"GLOBAL_ITERATIONS 2500", "GLOBAL_ITERATIONS   2500\n", 2500}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);
-    fs::path d = Scratch("iterations");
-    std::string code = (d / "it").string();
-    korv::test::write_lines(code + ".klf", {"PATTERN_1", c.given, "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
-                                            "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45"});
-    pdf::PDF_Job_Type job;
-    pdf::PDF_Job_Output out;
-    out.Screen = [](std::string_view) {};
-    ASSERT_TRUE(pdf::Read_PDF_Job_File(code, "KLF", job, out).ok);
-    std::string message;
-    ASSERT_TRUE(pdf::Write_Refined_KLF(job, code + "_new.klf", -1.0f, message)) << message;
-    const std::string text = korv::test::read_file(code + "_new.klf");
-    EXPECT_NE(text.find(c.line), std::string::npos) << text;
-    pdf::PDF_Job_Type back;
-    ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", back, out).ok);
-    EXPECT_EQ(back.Global_Iterations, c.count);
+    const Refined_Round_Trip r = round_trip("it", {"PATTERN_1", c.given, "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
+                                                   "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45"});
+    ASSERT_TRUE(r.read && r.written) << r.message;
+    EXPECT_NE(r.text.find(c.line), std::string::npos) << r.text;
+    ASSERT_TRUE(r.read_back);
+    EXPECT_EQ(r.back.Global_Iterations, c.count);
   }
+}
+
+// A range to 100000 A (a cell of 1000 A keeps the lattice translations
+// within it to some 4e6) does not fit F12.6: the refined job writes it
+// whole after a blank, so that it reads back as the range refined.
+TEST(PdfProgram, RefinedJobKeepsAWideRange) {
+  const Refined_Round_Trip r = round_trip("wr", {"PATTERN_1", "PDF_RANGE 0.5 0.1 100000.0", "PHASE_1 1",
+                                                 "CELL 1000 1000 1000 90 90 90", "SPGR P 1", "ATOM Ni1 Ni 0 0 0 0.45"});
+  ASSERT_TRUE(r.read && r.written) << r.message;
+  EXPECT_NE(r.text.find("PDF_RANGE      0.500000    0.100000 100000.000000\n"), std::string::npos) << r.text;
+  ASSERT_TRUE(r.read_back);
+  EXPECT_FLOAT_EQ(r.back.Job_Patterns(1).rmax, 100000.0f);
+  EXPECT_FLOAT_EQ(r.back.Job_Patterns(1).step, 0.1f);
 }
 
 // A density of any size is taken (rho0 = dns N_A / M, 250000 g/cm^3 of Ni
 // is 250000 x 0.60221 / 58.6934 atoms per A^3), and the refined job writes
 // one too wide for F12.6 whole, so that it reads back.
 TEST(PdfProgram, DensitiesOfAnySizeReadBack) {
-  fs::path d = Scratch("density");
-  std::string code = (d / "dn").string();
-  korv::test::write_lines(code + ".klf", {"PATTERN_1", "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
-                                          "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45", "DNS 250000"});
-  pdf::PDF_Job_Type job;
-  pdf::PDF_Job_Output out;
-  out.Screen = [](std::string_view) {};
-  pdf::PDF_Job_Status st = pdf::Read_PDF_Job_File(code, "KLF", job, out);
-  ASSERT_TRUE(st.ok) << st.message;
-  EXPECT_NEAR(job.Job_Phases(1).num_dens, 250000 * 0.60221 / 58.6934, 1e-5 * 250000 * 0.60221 / 58.6934);
-  std::string message;
-  ASSERT_TRUE(pdf::Write_Refined_KLF(job, code + "_new.klf", -1.0f, message)) << message;
-  const std::string text = korv::test::read_file(code + "_new.klf");
-  EXPECT_NE(text.find("\nDNS  250000.000000\n"), std::string::npos) << text;
-  pdf::PDF_Job_Type back;
-  ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", back, out).ok);
-  EXPECT_FLOAT_EQ(back.Job_Phases(1).Dns, 250000.0f);
+  const Refined_Round_Trip r = round_trip("dn", {"PATTERN_1", "PHASE_1 1", "CELL 3.524 3.524 3.524 90 90 90",
+                                                 "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45", "DNS 250000"});
+  ASSERT_TRUE(r.read) << r.message;
+  EXPECT_NEAR(r.job.Job_Phases(1).num_dens, 250000 * 0.60221 / 58.6934, 1e-5 * 250000 * 0.60221 / 58.6934);
+  ASSERT_TRUE(r.written) << r.message;
+  EXPECT_NE(r.text.find("\nDNS  250000.000000\n"), std::string::npos) << r.text;
+  ASSERT_TRUE(r.read_back);
+  EXPECT_FLOAT_EQ(r.back.Job_Phases(1).Dns, 250000.0f);
 }
 
 // The refined job's value lines: the keyword, a blank and the value in
@@ -1067,7 +1087,9 @@ TEST(PdfProgram, RefinedJobValueLines) {
 // along a until C1-C2 is 1.54 A and C2-C3 1.46 A, as the restraints ask.
 // A torsion restraint counts among the observations but adds no residual.
 // NOREST_DIST with NOREST_ANGL: each says so, and the phase then has no
-// restraints at all, said on the screen and in the listing.
+// restraints at all, said on the screen and in the listing.  In the
+// listing each of these lines and the count of free parameters come after
+// an empty line, and the line of each global iteration between two.
 TEST(PdfProgram, BothNorestLinesTurnTheRestraintsOff) {
   fs::path d = Scratch("norest");
   std::vector<double> r;
@@ -1085,7 +1107,61 @@ TEST(PdfProgram, BothNorestLinesTurnTheRestraintsOff) {
   const std::string said =
       " => No restraints are applied because NOREST_DIST+NOREST_ANGL directives have been found for phase: 1";
   EXPECT_NE(screen.find(said), std::string::npos) << screen;
-  EXPECT_NE(korv::test::read_file(code + "_pdf.out").find(said), std::string::npos);
+  const std::string listing = korv::test::read_file(code + "_pdf.out");
+  EXPECT_NE(listing.find("\n\n => Distance restraints not applied because NOREST_DIST directive has been found for "
+                         "phase: 1\n\n => Angle restraints not applied because NOREST_ANGL directive has been found "
+                         "for phase: 1\n\n" + said + "\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("\n\n => Total number of free parameters:    1\n\n => Applying Levenberg-Marquardt Fit "
+                         "procedure to   301 G(r) points and      0 restraints for GLOBAL ITERATION:    1\n\n"),
+            std::string::npos)
+      << listing;
+}
+
+// A fit has as many observations as free parameters or more, or fewer:
+// one distance restraint (C1-C2 of 1.5 A asked to be 1.54 A, the pattern
+// switched off) and x of C2 free is one equation in one unknown, solved
+// exactly (x = 0.154); with x of C3 free too the driver refuses its input,
+// says why, and the atoms keep their places.
+TEST(PdfProgram, FitOfNoMoreObservationsThanParameters) {
+  for (bool fewer : {false, true}) {
+    SCOPED_TRACE(fewer ? "fewer" : "as many");
+    fs::path d = Scratch(fewer ? "m-below-n" : "m-is-n");
+    korv::test::write_lines((d / "c.dat").string(), {"1.0 0.1 0.05", "1.01 0.2 0.05", "1.02 0.1 0.05"});
+    korv::test::write_lines((d / "c_restr.txt").string(), {"DFIX 1.54 0.01 C1 C2"});
+    const std::string code = (d / "c").string();
+    std::vector<std::string> lines = {"PATTERN_1", "PDFGETFILE " + (d / "c.dat").string(), "PDFFORMAT free",
+                                      "PDF_RANGE 1.0 0.01 1.02", "PATT_NOACTIVE", "PHASE_1 1",
+                                      "CELL 10 10 10 90 90 90", "SPGR P 1", "ATOM C1 C 0 0 0 0.5",
+                                      "ATOM C2 C 0.15 0 0 0.5", "ATOM C3 C 0.3 0 0 0.5",
+                                      "RESTR_FILE " + (d / "c_restr.txt").string(), "vary X_C2"};
+    if (fewer) lines.push_back("vary X_C3");
+    for (const char* l : {"lsq_conditions", "tol 1e-6", "end"}) lines.push_back(l);
+    korv::test::write_lines(code + ".klf", lines);
+    int status = -1;
+    const std::string screen = korv::test::unit_output(korv::io::stdout_unit, [&] { status = Run_Program({code}); });
+    ASSERT_EQ(status, 0) << screen;
+    const std::string listing = korv::test::read_file(code + "_pdf.out");
+    EXPECT_NE(listing.find(" => Applying Levenberg-Marquardt Fit procedure to     0 G(r) points and      1 restraints "
+                           "for GLOBAL ITERATION:    1"),
+              std::string::npos)
+        << listing;
+    pdf::PDF_Job_Type job;
+    pdf::PDF_Job_Output out;
+    out.Screen = [](std::string_view) {};
+    ASSERT_TRUE(pdf::Read_PDF_Job_File(code + "_new", "KLF", job, out).ok);
+    if (fewer) {
+      EXPECT_NE(screen.find(" => Improper input parameters in LM-optimization (n,m,tol): nb of free (refined) "
+                            "parameters:     2, number of observations:     1, tolerance:"),
+                std::string::npos)
+          << screen;
+      EXPECT_NEAR(job.Phase_Atoms(1).atom(2).x(1), 0.15, 1e-6);
+      EXPECT_NEAR(job.Phase_Atoms(1).atom(3).x(1), 0.3, 1e-6);
+    } else {
+      EXPECT_NEAR(job.Phase_Atoms(1).atom(2).x(1), 0.154, 1e-4);
+    }
+  }
 }
 
 TEST(PdfProgram, RestraintOnlyFit) {

@@ -16,8 +16,8 @@ std::string Two_Digits(int v) { return v >= 0 && v < 100 ? korv::io::fmt("(i2.2)
 
 }  // namespace
 
-void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Space_Group_Type& spg,
-                              const korv::Vec3i& supcel, PDF_Structure& str) {
+int Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Space_Group_Type& spg,
+                             const korv::Vec3i& supcel, PDF_Structure& str) {
   const int multip = std::max(spg.Multiplicity, 1);
   str.Multip = multip;
   str.Atoms = atoms;
@@ -74,8 +74,11 @@ void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Spa
       cell.push_back(im);
     }
   }
-  if (na < 1 || nb < 1 || nc < 1 || cell.empty()) return;
-  const int total = na * nb * nc * static_cast<int>(cell.size());
+  const int m = static_cast<int>(cell.size());
+  if (na < 1 || nb < 1 || nc < 1 || cell.empty()) return m;
+  const long long block = static_cast<long long>(na) * nb * nc * m;
+  if (block > Max_Supercell_Atoms) return m;
+  const int total = static_cast<int>(block);
   str.Supercell_Atoms.natoms = total;
   str.Supercell_Atoms.atom = korv::Array1<korv::Atom_Type>(total);
   str.Parent = korv::Array1<int>(total, 0);
@@ -94,6 +97,7 @@ void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Spa
           str.Parent(n) = im.parent;
           str.Atom_Operator_Number(n) = im.op;
         }
+  return m;
 }
 
 void Set_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Vec3i& supcel, korv::Atom_List_Type& supercell,

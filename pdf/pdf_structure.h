@@ -19,10 +19,15 @@ namespace pdf {
 // so str.Cell remains the unit cell and a block of cells gives the G of one
 // cell.  Occupancies of the generated atoms are site occupancies:
 // occ / (mult / Multip).  Labels: parent label, "_", image number (three
-// digits), "_", cell indices (two digits each).  A multiplier below 1 gives
-// an empty list.
-void Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Space_Group_Type& spg,
-                              const korv::Vec3i& supcel, PDF_Structure& str);
+// digits), "_", cell indices (two digits each; "**" from 100 on).  A
+// multiplier below 1, or a block of more than Max_Supercell_Atoms atoms,
+// gives an empty list.  Returns the number of atoms of one unit cell.
+int Generate_Supercell_Atoms(const korv::Atom_List_Type& atoms, const korv::Space_Group_Type& spg,
+                             const korv::Vec3i& supcel, PDF_Structure& str);
+
+// The most atoms a block of cells may hold (each some 700 bytes, and the
+// pair list grows with them).
+inline constexpr long long Max_Supercell_Atoms = 5000000;
 
 // The atoms of a super cell of na x nb x nc cells in fractions of the super
 // cell: cell (i, j, k) (0-based, i outermost) holds every atom m of the list

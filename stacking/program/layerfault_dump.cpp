@@ -49,7 +49,9 @@ void DUMP(const std::string& input_file, int unit) {
   write_fmt(unit, "(tr1,2a)", "radiation type = ", pad(radiations[std::clamp(e.radiation, 0, 2)], 80));
   write_fmt(unit, "(tr1,a,3(g12.5))", "Wavelength lambda = ", e.lambda1, e.lambda2, e.ratio);
   write_fmt(unit, "(tr1,2a)", "Diffraction point group symmetry specified = ", pad(e.point_group, 12));
-  if (m.symm == -1)
+  // The engine's code: an UNKNOWN symmetry has been replaced by the one the
+  // evaluation found before the listing is written.
+  if (e.symmetry_code == -1)
     write_fmt(unit, "(tr1,a,g12.5,a)", "Tolerance on intensities in symmetry evaluation = +/-", 100.0 * e.sym_tolerance,
               " %");
   const char* profile = "NONE";

@@ -146,6 +146,13 @@ TEST_F(LayerfaultRun, UnfaultedPowderHasTheRingsOfTheCubicCrystal) {
   EXPECT_NE(console.find(" => Diffraction point symmetry is -3M"), std::string::npos) << console;
   EXPECT_NE(console.find(" => Writing the calculated Powder Pattern file: fcc1.dat"), std::string::npos) << console;
   EXPECT_TRUE(std::filesystem::exists("fcc1.out"));
+  // The listing shows the point group found; its code is no longer the
+  // unknown one, so no tolerance line follows.
+  const std::vector<std::string> listing = korv::test::read_lines("fcc1.out");
+  const auto found = std::find(listing.begin(), listing.end(), " Diffraction point group symmetry specified = -3M         ");
+  ASSERT_NE(found, listing.end());
+  ASSERT_NE(found + 1, listing.end());
+  EXPECT_EQ((found + 1)->rfind(" Instrumental broadening to be simulated = ", 0), 0u) << *(found + 1);
   const std::vector<std::string> out = korv::test::read_lines("fcc1.dat");
   ASSERT_GE(out.size(), 2u);
   EXPECT_EQ(out[0], " !fcc1.dat" + std::string(23, ' '));

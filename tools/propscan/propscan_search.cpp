@@ -47,18 +47,10 @@ const std::array<korv::Vec3f, 90> Special_K_Vectors = [] {
 namespace {
 
 // A value in the field of the layout (w columns, d decimals; d < 0 an
-// integer), or, when it does not fit there (an R-factor of 1000 % or more,
-// a d* of 100 1/A or more, an index limit beyond 999), a blank and the value
-// with the digits it needs: the listing shows the numbers of the search,
-// never a field of stars.
+// integer); one too wide for it is a field of stars.
 std::string in_field(double v, int w, int d = -1) {
   const std::string edit = d < 0 ? "i" + std::to_string(w) : "f" + std::to_string(w) + "." + std::to_string(d);
-  std::string t = d < 0 ? io::fmt("(" + edit + ")", static_cast<int>(v)) : io::fmt("(" + edit + ")", v);
-  if (t.find('*') == std::string::npos) return t;
-  if (d < 0) return " " + io::fmt("(i0)", static_cast<int>(v));
-  if (std::fabs(v) < 1.0e9) return " " + io::fmt("(f0." + std::to_string(d) + ")", v);
-  t = io::fmt("(es12.4)", v);
-  return " " + t.substr(t.find_first_not_of(' '));
+  return d < 0 ? io::fmt("(" + edit + ")", static_cast<int>(v)) : io::fmt("(" + edit + ")", v);
 }
 
 std::string upper(std::string s) {
@@ -699,7 +691,9 @@ Search_Result Search_Propagation_Vector(const Sat_Settings& s, const Line_Sink& 
     screen(l);
     file(l);
   }
+  // The list stops at the first entry above 29 %.
   for (const Solution& e : list) {
+    if (e.R > 29.0f) break;
     const std::string l = io::fmt("(3f12.6)", e.k(1), e.k(2), e.k(3)) + in_field(e.R, 14, 6);
     screen(l);
     file(l);

@@ -390,20 +390,27 @@ TEST(PropscanProgram, HostileValuesAreRefusedWithTheirLine) {
 }
 
 // Copies of the example whose numbers outgrow the report's fields: a 2theta
-// tolerance of 128 degrees (R-factors of thousands of percent) and a
-// wavelength of 0.001 A (d* of hundreds of 1/A, index limits beyond 999).
-// The report shows every number, never a field of stars; the numbers
-// checked by hand: d* = 2 sin(theta) / lambda and the limit h = ceil(a d*max).
-TEST(PropscanProgram, NumbersWiderThanTheirFieldsAreWrittenWhole) {
+// tolerance of 1e6 degrees (F8.4) and a wavelength of 0.001 A (d* of
+// hundreds of 1/A in F7.4, index limits beyond 999 in I3).  Each such field
+// is a field of stars, as the report's layout gives it; the numbers by hand:
+// d* = 2 sin(theta) / lambda = 225.56 for 2theta = 12.953 degrees, and the
+// limit h >= ceil(a d*max) = ceil(5.43 x 225.56) = 1225.  With a tolerance
+// of 128 degrees the fields still hold their numbers: the expected R-factor
+// 100 sum t (pi/180) / (2 tan theta_i) over the eight observations.
+TEST(PropscanProgram, NumbersWiderThanTheirFieldsAreStars) {
   const std::string example = korv::test::read_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat");
   const double pi = std::numbers::pi;
+  const double two_theta[] = {12.953, 22.571, 29.441, 34.944, 39.559, 39.650, 43.960, 48.142};
+  double r_exp = 0.0;
+  for (double tt : two_theta) r_exp += 100.0 * 128.0 * pi / 180.0 / (2.0 * std::tan(tt / 2.0 * pi / 180.0));
   const struct {
     const char* to;
-    double lambda;
+    std::vector<std::string> lines;  // lines of the report, whole
   } cases[] = {
-      {"CWTOL  2.4500 128", 2.45},
-      {"CWTOL  2.4500 1e6", 2.45},
-      {"CWTOL  0.001 0.05", 0.001},
+      {"CWTOL  2.4500 1e6", {" => Angular tolerance (degrees 2theta):********"}},
+      {"CWTOL  0.001 0.05",
+       {"      12.953    *******     0.8671    1", " => Calculated H,K,L(MAX) =*********"}},
+      {"CWTOL  2.4500 128", {" => Angular tolerance (degrees 2theta):128.0000"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);
@@ -416,33 +423,37 @@ TEST(PropscanProgram, NumbersWiderThanTheirFieldsAreWrittenWhole) {
     const korv::test::Program_Run run = korv::test::run_program(PROPSCAN_EXE, {"khalf"}, dir.path);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string kup = korv::test::read_file((dir.path / "khalf.kup").string());
-    std::istringstream lines(kup + run.output);
-    for (std::string l; std::getline(lines, l);)
-      if (l.find("**") != std::string::npos && l.find_first_not_of(" *") != std::string::npos)
-        ADD_FAILURE() << "a field of stars: " << l;
-    // The first observation's d* in the echo of the input.
-    const double dstar = 2.0 * std::sin(12.953 / 2.0 * pi / 180.0) / c.lambda;
-    const size_t at = kup.find("      12.953    ");
-    ASSERT_NE(at, std::string::npos) << kup;
-    EXPECT_NEAR(std::stod(kup.substr(at + 16)), dstar, 5.0e-5 + 1e-6 * dstar);  // written with 4 decimals
-    if (c.lambda < 0.01) {
-      // h, k, l limits of a = 5.43, b = 7.66, c = 5.38 A: beyond 999 each.
-      const std::string head = " => Calculated H,K,L(MAX) =";
-      const size_t h = kup.find(head);
-      ASSERT_NE(h, std::string::npos);
-      std::istringstream hkl(kup.substr(h + head.size(), 40));
-      int hmax = 0, kmax = 0, lmax = 0;
-      ASSERT_TRUE(hkl >> hmax >> kmax >> lmax);
-      EXPECT_GT(hmax, 999);
-      EXPECT_GT(kmax, hmax);  // b the longest edge
-      EXPECT_GE(static_cast<double>(hmax), std::ceil(5.43 * dstar));
-    } else {
-      const std::string best = " =>  Best R-factor:";
-      const size_t b = kup.find(best);
-      ASSERT_NE(b, std::string::npos) << kup;
-      EXPECT_GT(std::stod(kup.substr(b + best.size())), 999.0);
+    for (const std::string& l : c.lines) EXPECT_NE(kup.find("\n" + l + "\n"), std::string::npos) << l << "\n" << kup;
+    if (std::string(c.to).ends_with(" 128")) {
+      const std::string head = "\n => The expected maximum R-factor for a solution is: ";
+      const size_t at = kup.find(head);
+      ASSERT_NE(at, std::string::npos) << kup;
+      const std::string field = kup.substr(at + head.size(), 10);
+      EXPECT_EQ(field.find('*'), std::string::npos) << field;
+      EXPECT_NEAR(std::stod(field), r_exp, 0.05) << field;  // single precision in the program
     }
   }
+}
+
+// One satellite at d* = 0.001 1/A in a cube of 10 A, special vectors only:
+// the nearest position of any vector is 0 (H = 0, k = 0) or at least
+// |(1/8, 0, 0)|* = 0.0125, so every candidate has R >= 100 %, and with a
+// tolerance of 2 degrees at 1 A (e = 2 x pi/360 x sqrt(4 - 1e-6) = 0.0349)
+// they are accepted.  The list of the best stops at the first entry above
+// 29 %, so none is shown; the probable solution is k = 0 with R = 100.
+TEST(PropscanProgram, BestListStopsAboveTwentyNinePercent) {
+  korv::test::Scratch_Dir dir("propscan_list");
+  korv::test::write_file((dir.path / "far.sat").string(),
+                         "TITLE one far satellite\nCELL 10 10 10 90 90 90\nCWTOL 1.0 2.0\nK_COMMENSURATE\n"
+                         "D*_LIST 1\n0.001\n");
+  const korv::test::Program_Run run = korv::test::run_program(PROPSCAN_EXE, {"far"}, dir.path);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string kup = korv::test::read_file((dir.path / "far.kup").string());
+  const std::string list = "\n       Kx          Ky          Kz         R-factor \n\n"
+                           " => A probable solution is the special kvector ks =(  0.0000  0.0000  0.0000)\n"
+                           " => The corresponding R-factor is:     100.0000\n";
+  EXPECT_NE(kup.find(list), std::string::npos) << kup;
+  EXPECT_NE(run.output.find(list), std::string::npos) << run.output;
 }
 
 // A full disk keeps the older report and ends with status 1; a kill
