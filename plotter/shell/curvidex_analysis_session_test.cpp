@@ -24,6 +24,11 @@ namespace curvidex_analysis_session_test {
 
 namespace fs = std::filesystem;
 
+// The preferences naming the console build of the refinement program, run
+// without a terminal of its own ("env" as the prefix); by default the
+// windowed build runs, and console programs in an xterm.
+const std::string console_refinement = "menu 40033\nset 1563 pv2k\nset 1576 env\nbutton 1\nbutton 2\n";
+
 size_t count_of(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -182,7 +187,7 @@ TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
   for (const char* f : {"pv2k", "Pairdist"})
     fs::permissions(work / f, fs::perms::owner_all, fs::perm_options::add);
   fs::copy_file(work / "lamno3.prf", work / "old.prf");
-  const std::string log = run("answer ok\nmenu 40102\n"  // two profiles before
+  const std::string log = run("answer ok\n" + console_refinement + "menu 40102\n"  // two profiles before
                               "menu 40135\nfile " + (work / "job.pcr").string() + "\n"
                               "menu 40207\nfile " + (work / "Si.klf").string() + "\nanswer ok\nanswer ok\n"
                               "menu 40213\nset 1709 5.431 5.431 5.431 90 90 90\nset 1373 F d -3 m\n"
@@ -221,7 +226,7 @@ TEST(CurvidexAnalysisSession, RealRefinementAndPdfRuns) {
   fs::create_symlink(CURVIDEX_PV2K, suite / "pv2k");
   fs::create_symlink(CURVIDEX_PAIRDIST, suite / "Pairdist");
   const std::string log =
-      run("answer ok\n"
+      run("answer ok\n" + console_refinement +
           "menu 40135\nfile " + (work / "lamno3.pcr").string() + "\nfile " + (work / "LaMnO3_50k.gsas").string() +
               "\n"
               "menu 40213\nset 1709 5.431 5.431 5.431 90 90 90\nset 1373 F d -3 m\n"
@@ -253,7 +258,7 @@ TEST(CurvidexAnalysisSession, SequentialRefinementRunsTheSeries) {
   fs::create_directories(suite);
   fs::create_symlink(CURVIDEX_PV2K, suite / "pv2k");
   const auto start = fs::file_time_type::clock::now();
-  const std::string log = run("answer ok\n"
+  const std::string log = run("answer ok\n" + console_refinement +
                               "menu 40161\nbutton 1400\nfile " + (work / "lamno3.pcr").string() + "\n"
                               "set 1407 lm.gsas\nset 1401 1\nset 1402 2\ncheck 1403 1\ncheck 1736 1\nbutton 1\n"
                               "menu 40005\n",
@@ -279,7 +284,7 @@ TEST(CurvidexAnalysisSession, SequentialRefinementRunsTheSeries) {
   // Without the program in the suite folder: a box naming it and its setting.
   const fs::path empty = run.dir / "empty";
   fs::create_directories(empty);
-  const std::string failed = run("answer ok\nmenu 40161\nbutton 1\nanswer ok\nmenu 40005\n", "",
+  const std::string failed = run("answer ok\n" + console_refinement + "menu 40161\nbutton 1\nanswer ok\nmenu 40005\n", "",
                                  "PRAVELIN='" + empty.string() + "'");
   EXPECT_NE(failed.find("The program " + (empty / "pv2k").string() +
                         " could not be started: check the refinement program in the preferences"),

@@ -367,7 +367,8 @@ TEST(CurvidexSession, QuickViewZoomedByTheMouse) {
 }
 
 // A first start (no preferences file): the Environment page shows the
-// platform's programs, and Save global preferences keeps them.
+// platform's programs (the windowed refinement program, console programs
+// in an xterm), and Save global preferences keeps them.
 TEST(CurvidexSession, TheEnvironmentPageStartsWithThePlatformsPrograms) {
   Session s;
   int status = -1;
@@ -376,7 +377,7 @@ TEST(CurvidexSession, TheEnvironmentPageStartsWithThePlatformsPrograms) {
   const struct {
     int field;
     const char* value;
-  } fields[] = {{1233, "gedit"}, {1234, "firefox"}, {1387, "acroread"}};
+  } fields[] = {{1233, "gedit"}, {1234, "firefox"}, {1387, "acroread"}, {1563, "wpv2k"}, {1576, "xterm -e"}};
   for (const auto& f : fields)
     EXPECT_NE(log.find(" " + std::to_string(f.field) + "=\"" + f.value + "\""), std::string::npos) << f.field << "\n" << log;
   const std::string saved = korv::test::read_file((s.home / ".pvs" / "cvdx050.set").string());
