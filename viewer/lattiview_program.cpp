@@ -300,8 +300,8 @@ void Show_Selected_Atom(Program& p) {
 // A change on the atoms' dialog or its pages: the field the focus left and
 // the one it entered, both the same for a change that keeps the focus (a
 // new choice of the list or radio group, a trackbar moved).  The radius
-// acts as its field is left, "Show atom" also as it is entered (a click
-// both enters and ticks it).  It acts on the atom the pages show (the
+// acts on every change of its field (typed and left, or its arrows),
+// "Show atom" also as it is entered (a click both enters and ticks it).  It acts on the atom the pages show (the
 // list's choice may have moved on by the time a left field is seen).
 void atom_field_changed(Program& p, int field, int entered) {
   const bool kept = field == entered;
@@ -352,7 +352,7 @@ void atom_field_changed(Program& p, int field, int entered) {
       edited(p);
     }
   }
-  if (!kept && field == 1103) {
+  if (field == 1103 || entered == 1103) {
     float r = 0;
     if (!gui::dialog_get_real(1103, r) || r == a.radius) return;
     c.radius = &r;
@@ -362,8 +362,9 @@ void atom_field_changed(Program& p, int field, int entered) {
 }
 
 // Insert (1070): a new atom from the pages when "-New atom-" is chosen (its
-// colour the table's), else the chosen atom rewritten; a blank label adds
-// nothing.  The list then shows the last atom.
+// colour the table's), else the chosen atom rewritten, with the fields as
+// they are read.  A blank label is refused: the saved ATOM line would read
+// back with the symbol as its label.  The list then shows the last atom.
 void Insert_Atom_From_Dialog(Program& p) {
   Scene& s = p.scene;
   const int n = list_choice(107, 1069);
@@ -382,11 +383,15 @@ void Insert_Atom_From_Dialog(Program& p) {
   gui::dialog_get_option(1107, from);
   label = korv::trimmed(label).substr(0, 10);
   const std::string sym = korv::fixed_text(korv::trimmed(symbol), 2);
-  if (label.empty() || n < 1 || n > count + 1) {
+  if (n < 1 || n > count + 1) {
     Refresh_Atoms_Dialog(p);
     return;
   }
-  if (!(r > 0)) r = Default_Atom_Radius(sym);
+  if (label.empty()) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     "An atom needs a label: the saved file would read its symbol as the label.", "Lattiview");
+    return;
+  }
   if (n == count + 1) {
     Add_Scene_Atom(s, label, sym, pos, 0.5f, r, show == 0);
   } else {
@@ -397,38 +402,6 @@ void Insert_Atom_From_Dialog(Program& p) {
   }
   edited(p);
   Refresh_Atoms_Dialog(p);
-}
-
-// Apply (1074): the Display page (shown or not, radius, colour) on the atom
-// the pages show, at once; a radius that is no number is refused with the
-// atom left as it was, one of 0 or less gives the table's radius.
-void Apply_Atom_Display(Program& p) {
-  Scene& s = p.scene;
-  const int n = p.shown_atom;
-  if (n < 1 || n > static_cast<int>(s.atoms.size())) return;
-  gui::select_dialog(114);
-  float r = 0;
-  if (!read_real(1103, "Radius", r)) return;
-  const Scene_Atom_Type& a = s.atoms[static_cast<size_t>(n - 1)];
-  if (!(r > 0)) r = Default_Atom_Radius(a.symbol);
-  int show = 1, from = 1;
-  gui::dialog_get_check_box(1101, show);
-  gui::dialog_get_option(1107, from);
-  const bool hidden = show == 0;
-  Colour colour{};
-  for (size_t i = 0; i < 4; ++i) {
-    int v = 0;
-    gui::trackbar_get(atom_colour_bars[i], v);
-    colour[i] = static_cast<float>(v) / 100.0f;
-  }
-  Atom_Changes c;
-  c.radius = &r;
-  c.hidden = &hidden;
-  if (from == 1) c.use_table_colour = true;
-  else c.colour = &colour;
-  Modify_Scene_Atom(s, n, c);
-  edited(p);
-  Show_Selected_Atom(p);
 }
 
 // Delete (1071): the chosen atom removed (the new-atom entry removes none).
@@ -833,7 +806,6 @@ bool list_dialog_button(Program& p, int dialog, int button) {
   if (button == 2) gui::dialog_hide(dialog);
   if (dialog == 107 && button == 1070) Insert_Atom_From_Dialog(p);
   if (dialog == 107 && button == 1071) Delete_Atom_From_Dialog(p);
-  if (dialog == 107 && button == 1074) Apply_Atom_Display(p);
   if (dialog == 112 && button == 1142) Insert_Bond_From_Dialog(p);
   if (dialog == 112 && button == 1140) Delete_Bond_From_Dialog(p);
   if (dialog == 110) k_vector_button(p, button);

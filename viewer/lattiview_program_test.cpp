@@ -939,43 +939,46 @@ TEST(LattiviewSession, AxisLettersInTheAxesListInTheirArrowsColours) {
   }
 }
 
-// The Atoms editor's radius acts without Insert: once its field is left
-// (for the atom list) or Apply is pressed, the spheres of the atom
-// shown (Na1, read at 0.6) are drawn at the new radius, and none before.
-// Apply on the Display page takes "Show atom" too; a radius that is no
-// number cannot be typed into its spinner, the spheres as they were.
-TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
+// The Atoms editor's radius acts without Insert, as its spinner changes
+// (typed or stepped): the spheres of the atom shown (Na1, read at 0.6) are
+// drawn at the new radius before the dialog closes, and the saved file
+// holds it.  A radius that is no number cannot be typed into its spinner,
+// the spheres as they were.  The dialog has no other buttons than Delete
+// and Insert.
+TEST(LattiviewSession, AtomRadiusActsAsItsSpinnerChanges) {
   struct Case {
-    const char* act;     // the script line after the radius is typed
     const char* radius;  // typed into 1103 (or the spinner's arrow or page key)
     const char* scale;   // the sphere scale expected in the lists after it, or none
     const char* saved;   // the radius the saved file then holds
   };
   // The spinner steps 0.1 with its arrows and 0.5 with its page keys.
-  const Case cases[] = {{"button 1074 dialog 107", "1.25", "gl scale 1.2500 1.2500 1.2500", "1.25"},
-                        {"select 1069 1", "0.85", "gl scale 0.8500 0.8500 0.8500", "0.85"},
-                        {"button 1074 dialog 107", "big", nullptr, "2"},
-                        {"button 1074 dialog 107", "spin up", "gl scale 2.1000 2.1000 2.1000", "2.1"},
-                        {"button 1074 dialog 107", "spin page-up", "gl scale 2.5000 2.5000 2.5000", "2.5"}};
+  const Case cases[] = {{"1.25", "gl scale 1.2500 1.2500 1.2500", "1.25"},
+                        {"0.85", "gl scale 0.8500 0.8500 0.8500", "0.85"},
+                        {"big", nullptr, "2"},
+                        {"spin up", "gl scale 2.1000 2.1000 2.1000", "2.1"},
+                        {"spin page-up", "gl scale 2.5000 2.5000 2.5000", "2.5"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.act) + " " + c.radius);
+    SCOPED_TRACE(c.radius);
     Work w;
     const std::string radius(c.radius);
     const std::string typed =
         radius.rfind("spin ", 0) == 0 ? "spin 1103 " + radius.substr(5) : std::string("set 1103 ") + c.radius;
     const std::string script = "resize 800 600\nmenu 40015\nselect 1069 1\ntab 1072 2\n" +
-                               std::string(c.scale ? "" : "expect-refused\n") + typed + "\n" + c.act +
+                               std::string(c.scale ? "" : "expect-refused\n") + typed +
                                "\nclose dialog 107\nmenu 40004\nmenu 40007\n";
     const std::string log = nacl_session(w, script);
+    const size_t opened = log.find("<< menu 40015\n");
+    ASSERT_NE(opened, std::string::npos) << log;
+    const std::string shown = log.substr(opened, log.find("<< ", opened + 3) - opened);
+    EXPECT_NE(shown.find("button 1070 \"Insert\""), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\"Apply\""), std::string::npos) << shown;
     const std::string logged =
         "<< " + typed + (c.scale ? "" : " (refused: field 1103 holds a number in 0..1000) expected") + "\n";
-    const size_t set = log.find(logged), act = log.find("<< " + std::string(c.act) + "\n", set);
+    const size_t set = log.find(logged), closed = log.find("<< close dialog 107", set);
     ASSERT_NE(set, std::string::npos) << log;
-    ASSERT_NE(act, std::string::npos) << log.substr(set, 2000);
+    ASSERT_NE(closed, std::string::npos) << log.substr(set, 2000);
     EXPECT_EQ(log.find("refused", set + logged.size()), std::string::npos) << log.substr(set, 2000);
-    const size_t closed = log.find("<< close dialog 107", act);
-    ASSERT_NE(closed, std::string::npos);
-    const std::string before = log.substr(set, act - set), after = log.substr(act, closed - act);
+    const std::string before = log.substr(opened, set - opened), after = log.substr(set, closed - set);
     if (c.scale) {
       EXPECT_EQ(before.find(c.scale), std::string::npos);
       EXPECT_NE(after.find(c.scale), std::string::npos) << after.substr(0, 3000);
@@ -1203,6 +1206,31 @@ TEST(LattiviewSession, ListEditorsShowWhatInsertAndDeleteLeft) {
   EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000\"|\" 2-   0.000 -0.250  0.500\"|\"-New k vector-\" = 3"),
             std::string::npos);
   EXPECT_NE(log.find("1113 \" 1-   0.000 -0.250  0.500\"|\"-New k vector-\" = 2"), std::string::npos);
+}
+
+// Insert on "-New atom-" adds the atom with the fields as they are read:
+// a radius of 0 stays 0 (the spinner's lowest), not the table's 0.6 for O.
+// A blank label adds nothing and says why (its saved ATOM line would read
+// back with the symbol as the label); the scene keeps Na1, Cl1 and the O.
+TEST(LattiviewSession, InsertTakesTheFieldsAsReadAndRefusesABlankLabel) {
+  Work w;
+  const std::string log = nacl_session(
+      w,
+      "menu 40015\nselect 1069 3\nset 1080 O1\nset 1081 O\nset 1082 0.25\nset 1083 0.25\nset 1084 0.25\n"
+      "tab 1072 2\nset 1103 0\nbutton 1070 dialog 107\n"
+      "select 1069 4\nset 1080 \"\"\nset 1081 O\nbutton 1070 dialog 107\nanswer ok\n"
+      "close dialog 107\nmenu 40004\nmenu 40007\n");
+  EXPECT_NE(log.find("1069 \"Na Na1       \"|\"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 3"),
+            std::string::npos)
+      << log;
+  const size_t blank = log.find("<< button 1070 dialog 107", log.find("<< select 1069 4"));
+  ASSERT_NE(blank, std::string::npos) << log;
+  EXPECT_NE(log.find("An atom needs a label", blank), std::string::npos) << log.substr(blank, 1500);
+  Scene s;
+  ASSERT_TRUE(Read_LVS_File(s, w.file("nacl.lvs")).opened);
+  ASSERT_EQ(s.atoms.size(), 3u);
+  EXPECT_EQ(s.atoms[2].label, "O1        ");
+  EXPECT_FLOAT_EQ(s.atoms[2].radius, 0.0f);
 }
 
 // The list editors' pages on a scene without atoms: only "-New atom-",
