@@ -593,23 +593,19 @@ void fill_box(Program& p) {
   for (int i = 0; i < 6; ++i) gui::dialog_put_real(box_fields[i], p.scene.box[static_cast<size_t>(i)], "(f7.2)");
 }
 
-// OK: limits within -Box_Limit ... Box_Limit, each lower one not above its upper one.
+// A change of any of the six limits, and OK: the box as the spinners show
+// it (each within -Box_Limit ... Box_Limit).
 bool apply_box(Program& p) {
+  gui::select_dialog(103);
   float b[6];
-  bool ok = true;
   for (int i = 0; i < 6; ++i) {
-    ok = ok && gui::dialog_get_real(box_fields[i], b[i]);
+    if (!gui::dialog_get_real(box_fields[i], b[i])) return false;
     b[i] = std::clamp(b[i], -Box_Limit, Box_Limit);
   }
-  ok = ok && b[0] <= b[1] && b[2] <= b[3] && b[4] <= b[5];
-  if (ok) {
-    Set_Scene_Box(p.scene, b[0], b[1], b[2], b[3], b[4], b[5]);
-    edited(p);
-    return true;
-  }
-  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                   "Each lower limit must be a number not above its upper limit.", "Box limits");
-  return false;
+  Set_Scene_Box(p.scene, b[0], b[1], b[2], b[3], b[4], b[5]);
+  edited(p);
+  p.redraw = true;
+  return true;
 }
 
 constexpr int cell_fields[6] = {1029, 1031, 1033, 1035, 1037, 1039};
@@ -1014,6 +1010,11 @@ void Dialog_Field_Changed(Program& p, int dialog, int field, int entered) {
     return;
   }
   if (!gui::dialog_loaded(dialog)) return;
+  if (dialog == 103) {
+    apply_box(p);
+    select_bar(p);
+    return;
+  }
   gui::select_dialog(dialog);
   int v = 0;
   double x = 0;

@@ -1208,6 +1208,28 @@ TEST(LattiviewSession, ListEditorsShowWhatInsertAndDeleteLeft) {
   EXPECT_NE(log.find("1113 \" 1-   0.000 -0.250  0.500\"|\"-New k vector-\" = 2"), std::string::npos);
 }
 
+// The Box limits dialog sets the box as a limit changes, without OK, and
+// OK takes the six limits as they stand, a lower one above its upper one
+// included (no box is shown); the saved file holds the box.
+TEST(LattiviewSession, BoxLimitsActAsTheyChange) {
+  const struct {
+    const char* edits;
+    float box[6];
+  } cases[] = {{"set 1017 2\n", {0, 2, 0, 1, 0, 1}},
+               {"set 1015 0.8\nset 1017 0.5\nset 1023 -0.5\nbutton 1 dialog 103\n", {0.8f, 0.5f, 0, 1, -0.5f, 1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edits);
+    Work w;
+    const std::string log = nacl_session(w, "menu 40025\nset 1015 0\nset 1017 1\nset 1019 0\nset 1021 1\nset 1023 0\n"
+                                            "set 1025 1\n" + std::string(c.edits) +
+                                            "close dialog 103\nmenu 40004\nmenu 40007\n");
+    EXPECT_EQ(log.find("lower limit"), std::string::npos) << log;
+    Scene s;
+    ASSERT_TRUE(Read_LVS_File(s, w.file("nacl.lvs")).opened);
+    for (size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(s.box[i], c.box[i]) << i << "\n" << w.read("nacl.lvs");
+  }
+}
+
 // Insert on "-New atom-" adds the atom with the fields as they are read:
 // a radius of 0 stays 0 (the spinner's lowest), not the table's 0.6 for O.
 // A blank label adds nothing and says why (its saved ATOM line would read
