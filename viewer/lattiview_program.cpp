@@ -1169,6 +1169,7 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
     if (gui::editor_handle(m)) {  // the editor window's own commands and its close
       if (p.editor >= 0 && !gui::find_window(p.editor)) p.editor = -1;
       if (p.moments_view >= 0 && !gui::find_window(p.moments_view)) p.moments_view = -1;
+      draw(p);
       continue;
     }
     switch (m.kind) {
@@ -1199,7 +1200,8 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
         break;
       default: break;
     }
-    if (p.redraw) draw(p);
+    // Every message ends with a whole redraw, also one that changed nothing.
+    draw(p);
   }
   return 0;
 }

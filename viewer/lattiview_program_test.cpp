@@ -548,9 +548,9 @@ TEST(LattiviewSession, ACifIsReadAsACommandFile) {
   EXPECT_NE(log.find("Lattiview Input File (*.lvs or *.klf))|*.lvs;*.klf|"), std::string::npos) << "the open dialog's filter";
 }
 
-// The view of the first frame drawn after a script line: the projection's
-// half extent, the viewport's corner (where the pan goes) and the
-// rotation matrix.
+// The view of the last frame drawn for a script line (before the next
+// one): the projection's half extent, the viewport's corner (where the pan
+// goes) and the rotation matrix.
 struct Frame_View {
   double extent = 0, pan_x = 0, pan_y = 0;
   std::string rotation;
@@ -560,11 +560,12 @@ Frame_View view_after(const std::string& log, const std::string& script_line) {
   Frame_View v;
   size_t at = log.find("<< " + script_line + "\n");
   if (at == std::string::npos) return v;
-  const size_t frame = log.find("gl frame ", at);
-  const size_t ortho = log.find("gl ortho ", at);
-  const size_t viewport = log.find("gl viewport ", at);
-  const size_t light = log.find("gl light light0 position ", at);
-  if (frame == std::string::npos || ortho > frame || light > frame || viewport > frame) return v;
+  const size_t viewport = log.rfind("gl viewport ", log.find("\n<< ", at + 3));
+  if (viewport == std::string::npos || viewport < at) return v;
+  const size_t frame = log.find("gl frame ", viewport);
+  const size_t ortho = log.find("gl ortho ", viewport);
+  const size_t light = log.find("gl light light0 position ", viewport);
+  if (frame == std::string::npos || ortho > frame || light > frame) return v;
   v.extent = std::atof(log.c_str() + log.find(' ', ortho + 9) + 1);
   std::istringstream(log.substr(viewport + 12, 40)) >> v.pan_x >> v.pan_y;
   const size_t m = log.find("gl mult-matrix ", light);
@@ -630,6 +631,38 @@ TEST(LattiviewSession, ControlBarModesAndContinuous) {
   const size_t cont = log.find("1006 = \"READ CONTINUOUS\"", on);
   EXPECT_LT(cont, log.find("<< drag", on));
   EXPECT_NE(log.find("1006 = \"nacl.lvs\"", off), std::string::npos);
+}
+
+// Every message the loop takes ends with a whole redraw, also one that
+// changes nothing: a pointer moved with no button held, a key, a command
+// the viewer does not act on (New, Magnetic atoms). A sideways drag in the
+// zoom mode multiplies the shown extent by 0.95, one down the window by 1.05.
+TEST(LattiviewSession, EveryMessageEndsWithARedraw) {
+  Work w;
+  const std::string script =
+      "resize 800 600\n"
+      "move 120 140\n"
+      "key 65\n"
+      "menu 40002\n"
+      "menu 40020\n"
+      "select 1002 2\n"
+      "drag 400 300 480 300\n"
+      "drag 400 300 400 360\n"
+      "menu 40007\n";
+  const std::string log = nacl_session(w, script);
+  for (const char* line : {"move 120 140", "key 65", "menu 40002", "menu 40020"}) {
+    const size_t at = log.find(std::string("<< ") + line + "\n");
+    ASSERT_NE(at, std::string::npos) << line << "\n" << log.substr(0, 2000);
+    const size_t next = log.find("<< ", at + 3);
+    const size_t frame = log.find("gl frame ", at);
+    EXPECT_LT(frame, next) << "no redraw after " << line;
+  }
+  const Frame_View start = view_after(log, "resize 800 600");
+  const Frame_View sideways = view_after(log, "drag 400 300 480 300");
+  const Frame_View down = view_after(log, "drag 400 300 400 360");
+  ASSERT_TRUE(start.found && sideways.found && down.found);
+  EXPECT_NEAR(sideways.extent / start.extent, 0.95, 1e-4);
+  EXPECT_NEAR(down.extent / sideways.extent, 1.05, 1e-4);
 }
 
 // The first log line beginning with what, after the script line (empty
@@ -1100,9 +1133,14 @@ TEST(LattiviewSession, MagneticOperatorsShownEmptyAndLatticeShown) {
   EXPECT_NE(log.find("list 1134 in 1133 \"\" items  = 0"), std::string::npos);
   const size_t pressed = log.find("<< button 1131 dialog 111\n");
   ASSERT_NE(pressed, std::string::npos);
-  EXPECT_EQ(log.find("<< button 2 dialog 111\n", pressed), log.find("<< button 1138 dialog 111\n", pressed) +
-                                                               std::string("<< button 1138 dialog 111\n").size())
-      << "the four buttons leave the dialog as it was";
+  {
+    // Between the four presses only the redraws of the scene are logged.
+    std::istringstream between(log.substr(pressed, log.find("<< button 2 dialog 111\n", pressed) - pressed));
+    std::string what;
+    for (std::string l; std::getline(between, l);)
+      if (l.rfind("gl ", 0) != 0 && l.rfind("<< button 113", 0) != 0) what += l + "\n";
+    EXPECT_EQ(what, "") << "the four buttons leave the dialog as it was";
+  }
   EXPECT_NE(log.find("close dialog 2 values 1127=0 1130=\"x,y,z\" 1134=0 1136=\"\""), std::string::npos);
   EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 1\n"),
             std::string::npos)
