@@ -577,13 +577,13 @@ TEST(CurvidexAnalysisSession, HklGenOnAProfileFileWithItsCell) {
   EXPECT_EQ(radio_line.find(" disabled"), std::string::npos) << radio_line;
 }
 
-// The folder another program of the suite left in curvidex.dir does not
-// change where a bare name is looked for: File > Open takes FAP.XRA from
-// the folder the program started in.
-TEST(CurvidexAnalysisSession, BareNameOpensFromTheCurrentFolder) {
+// The folder of curvidex.dir is where the program works on: File > Open
+// takes the bare name FAP.XRA from there, and Exit records it again.
+TEST(CurvidexAnalysisSession, BareNameOpensFromTheLastFolder) {
   const Program_Run run("curvidex_bare_name", CURVIDEX_EXAMPLES, "FAP.XRA");
   const fs::path elsewhere = run.dir / "elsewhere";
   fs::create_directories(elsewhere);
+  fs::rename(run.work / "FAP.XRA", elsewhere / "FAP.XRA");
   fs::create_directories(run.home / ".pvs");
   korv::test::write_file((run.home / ".pvs" / "curvidex.dir").string(), elsewhere.string() + "\n");
   const std::string log = run("answer ok\nmenu 40014\nfile FAP.XRA\nselect 1002 10\nbutton 1\nmenu 40005\n", "",
@@ -591,8 +591,7 @@ TEST(CurvidexAnalysisSession, BareNameOpensFromTheCurrentFolder) {
   EXPECT_EQ(log.find("File not found"), std::string::npos) << log.substr(0, 3000);
   EXPECT_EQ(log.find("ERROR"), std::string::npos);
   EXPECT_NE(log.find("status 0 part 5 \"single\""), std::string::npos) << "the pattern shown";
-  // Exit records the folder it is in.
-  EXPECT_EQ(korv::test::read_file((run.home / ".pvs" / "curvidex.dir").string()), run.work.string() + "\n");
+  EXPECT_EQ(korv::test::read_file((run.home / ".pvs" / "curvidex.dir").string()), elsewhere.string() + "\n");
 }
 
 // A caller that knows the format names it: "--format FreeFormat" opens a

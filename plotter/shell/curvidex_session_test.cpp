@@ -134,13 +134,13 @@ TEST(CurvidexSession, StartUpCases) {
   ASSERT_EQ(status, 0);
   EXPECT_NE(log.find("900x600"), std::string::npos) << log.substr(0, 400);
   EXPECT_NE(log.find("part 5 \"single\""), std::string::npos);
-  // The directory file of the last run (which other programs write too)
-  // does not move the next one: it stays, and exits, in its start folder.
+  // The directory file of the last run puts the next one there, and it
+  // exits there.
   fs::create_directories(s.dir / "other");
   korv::test::write_file((s.home / ".pvs" / "curvidex.dir").string(), (s.dir / "other").string() + "\n");
   log = s.run("answer ok\nmenu 40005\n", "", status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(korv::test::read_file((s.home / ".pvs" / "curvidex.dir").string()), s.work.string() + "\n");
+  EXPECT_EQ(korv::test::read_file((s.home / ".pvs" / "curvidex.dir").string()), (s.dir / "other").string() + "\n");
 }
 
 // The lines drawn on the main window between one script line and the next.
