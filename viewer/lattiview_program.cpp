@@ -544,7 +544,27 @@ void k_vector_button(Program& p, int button) {
 
 // The symmetry dialog: the group's symbols and system, and its operators
 // listed (read-only) in the grid, one numbered row each.
+// A group the builder could not read: "--Non valid--", "-NA-" and the one
+// operator X,Y,Z.
+void fill_symmetry_not_valid() {
+  gui::dialog_put_string(1008, "--Non valid--");
+  for (int f : {1061, 1057, 1059}) gui::dialog_put_string(f, "-NA-");
+  gui::grid_rows(1012, 1);
+  gui::grid_row_label(1012, 1, "  1");
+  gui::grid_put_cell(1012, 1, 1, "X,Y,Z");
+}
+
+// The symbol and the operators of the scene's group (none before a group
+// is set); the operator list is disabled and the symbol chosen.
 void fill_symmetry(const Scene& s) {
+  if (!s.has_group) {
+    gui::grid_rows(1012, 0);
+    return;
+  }
+  if (s.group.Multiplicity < 1) {
+    fill_symmetry_not_valid();
+    return;
+  }
   std::string hm(korv::trimmed(s.group.HM_Symbol));
   gui::dialog_put_string(1008, hm.empty() ? std::string(korv::trimmed(s.group.Hall_Symbol)) : hm);
   gui::dialog_put_string(1061, hm);
@@ -558,33 +578,43 @@ void fill_symmetry(const Scene& s) {
     gui::grid_row_label(1012, i, label);
     gui::grid_put_cell(1012, 1, i, korv::trimmed(s.group.SymopSymb(i)));
   }
-  gui::dialog_field_state(1012, 2);
+  gui::dialog_field_state(1012, gui::field_disabled);
+  gui::dialog_put_option(1009, 1);
 }
 
-void fill_symmetry_dialog(Program& p) {
-  Ensure_Scene_SpaceGroup(p.scene);
-  fill_symmetry(p.scene);
+void fill_symmetry_dialog(Program& p) { fill_symmetry(p.scene); }
+
+// The choice between the symbol and the generators enables the one and
+// disables the other (with_labels: the label of the symbol and the list of
+// the generators too, as a change of the choice does).
+void symmetry_choice_states(bool with_labels) {
+  int choice = 1;
+  gui::dialog_get_option(1009, choice);
+  const bool symbol = choice == 1;
+  gui::dialog_field_state(1008, symbol ? gui::field_enabled : gui::field_disabled);
+  gui::dialog_field_state(1011, symbol ? gui::field_disabled : gui::field_enabled);
+  if (!with_labels) return;
+  gui::dialog_field_state(1007, symbol ? gui::field_enabled : gui::field_disabled);
+  gui::dialog_field_state(1012, symbol ? gui::field_disabled : gui::field_enabled);
 }
 
-// OK: the group of the symbol (a blank one changes nothing).  A symbol the
-// group builder cannot read leaves the scene what the builder made of it,
-// and the dialog, still open, says so: "--Non valid--", "-NA-" and the one
-// operator X,Y,Z.
+// OK: the group of the symbol, always the symbol's (a blank one changes
+// nothing).  A symbol the group builder cannot read leaves the scene what
+// the builder made of it, and the dialog says so.
 bool apply_symmetry(Program& p) {
   Scene& s = p.scene;
+  symmetry_choice_states(false);
   std::string symbol;
   gui::dialog_get_string(1008, symbol);
   if (korv::trimmed(symbol).empty()) return true;
   const bool read = Set_Scene_SpaceGroup(s, korv::trimmed(symbol));
   edited(p);
-  if (read) return true;
   gui::select_dialog(102);
-  gui::dialog_put_string(1008, "--Non valid--");
-  for (int f : {1061, 1057, 1059}) gui::dialog_put_string(f, "-NA-");
-  gui::grid_rows(1012, 1);
-  gui::grid_row_label(1012, 1, "  1");
-  gui::grid_put_cell(1012, 1, 1, "X,Y,Z");
-  return false;
+  fill_symmetry(s);
+  Update_All_Atom_Positions(s);
+  Show_Selected_Atom(p);  // the multiplicity follows the group
+  gui::select_dialog(102);
+  return read;
 }
 
 
@@ -1010,6 +1040,12 @@ void Dialog_Field_Changed(Program& p, int dialog, int field, int entered) {
     return;
   }
   if (!gui::dialog_loaded(dialog)) return;
+  if (dialog == 102) {
+    gui::select_dialog(102);
+    symmetry_choice_states(true);
+    select_bar(p);
+    return;
+  }
   if (dialog == 103) {
     apply_box(p);
     select_bar(p);

@@ -1091,10 +1091,10 @@ TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
       "menu 40013\nexpect-refused\ncell 1012 1 1 -x,y,z\nbutton 2 dialog 102\n"
       "menu 40007\nanswer no\n";
   const std::string log = nacl_session(w, script);
-  EXPECT_NE(log.find("grid 1012 \" Operators\" columns \"Operator\":text rows 192 read-only"), std::string::npos);
+  EXPECT_NE(log.find("grid 1012 in 1011 \"\" columns \"Operator\":text rows 192 disabled"), std::string::npos);
   const size_t second = log.find("<< menu 40013", log.find("<< button 1 dialog 102"));
   ASSERT_NE(second, std::string::npos);
-  EXPECT_NE(log.find("rows 8 read-only", second), std::string::npos);
+  EXPECT_NE(log.find("rows 8 disabled", second), std::string::npos);
   std::set<std::string> ops;
   for (int r = 1; r <= 8; ++r) {
     const std::string key = "    row " + std::to_string(r) + " \"  " + std::to_string(r) + "\" \"";
@@ -1105,7 +1105,39 @@ TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
   }
   const std::set<std::string> pmmm{"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z", "-x,-y,-z", "x,y,-z", "x,-y,z", "-x,y,z"};
   EXPECT_EQ(ops, pmmm);
-  EXPECT_NE(log.find("<< cell 1012 1 1 -x,y,z (refused: grid 1012 read-only) expected"), std::string::npos);
+  EXPECT_NE(log.find("<< cell 1012 1 1 -x,y,z (refused: grid 1012 disabled) expected"), std::string::npos);
+}
+
+// The symmetry dialog: the symbol beside its label, the choice between the
+// symbol and the generators, the generators' list in its group and the
+// Info group.  Choosing the generators disables the symbol and its label
+// and enables the list; choosing the symbol again turns it back.  Without
+// a file the list is empty: no group yet.
+TEST(LattiviewSession, SymmetryDialogChoosesSymbolOrGenerators) {
+  Work w;
+  const std::string log = nacl_session(w,
+                                       "menu 40013\nselect 1009 2\nexpect-refused\nset 1008 P m m m\n"
+                                       "select 1009 1\nset 1008 P m m m\nbutton 1 dialog 102\nmenu 40007\nanswer no\n");
+  for (const char* c : {"  label 1007 \"Space group symbol :\"\n  edit 1008 \"\" = \"F m -3 m\"\n",
+                        "  radio 1009 \"\" items \"Symbol\"|\"Generators\" = 1\n  group 1011 \" Generators\"\n",
+                        "  group 1055 \"Info\"\n  edit 1061 in 1055 \"Herman-Mauguin Symbol :\" = \"F m -3 m\" read-only\n"})
+    EXPECT_NE(log.find(c), std::string::npos) << c << log.substr(0, 3000);
+  const size_t generators = log.find("<< select 1009 2\n"), symbol = log.find("<< select 1009 1\n");
+  ASSERT_NE(generators, std::string::npos);
+  ASSERT_NE(symbol, std::string::npos);
+  for (const char* st : {"dialog-state 2 1008 disabled", "dialog-state 2 1007 disabled", "dialog-state 2 1011 enabled",
+                         "dialog-state 2 1012 enabled"})
+    EXPECT_LT(log.find(st, generators), symbol) << st;
+  for (const char* st : {"dialog-state 2 1008 enabled", "dialog-state 2 1007 enabled", "dialog-state 2 1011 disabled",
+                         "dialog-state 2 1012 disabled"})
+    EXPECT_NE(log.find(st, symbol), std::string::npos) << st;
+  EXPECT_NE(log.find("1061 = \"P m m m\"", symbol), std::string::npos);
+  // No file: the dialog shows no operator.
+  Work empty;
+  int status = 0;
+  const std::string none = run_session(empty, "menu 40013\nmenu 40007\n", "", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(none.find("grid 1012 in 1011 \"\" columns \"Operator\":text rows 0"), std::string::npos) << none;
 }
 
 // The magnetic operators dialog is laid out with its two lists, edits and
