@@ -729,6 +729,14 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
                             "trackbar 1203 \"Arrow width\" = 27", "trackbar 1207 \"Moment radius\" = 7",
                             "trackbar 1202 \"Arrow length\" = 30"})
     EXPECT_NE(log.find(shown), std::string::npos) << shown;
+  // The quality and the shininess between "Min." and "Max.".
+  for (const char* bar : {"trackbar 1171 \"Graphic quality\"", "trackbar 1175 \"Shininess\""}) {
+    const size_t at = log.find(std::string("  ") + bar);
+    ASSERT_NE(at, std::string::npos) << bar;
+    const size_t before = log.rfind("\n", at - 2), after = log.find("\n", at);
+    EXPECT_NE(log.substr(before, at - before).find("\"Min.\""), std::string::npos) << bar;
+    EXPECT_NE(log.substr(after, log.find("\n", after + 1) - after).find("\"Max.\""), std::string::npos) << bar;
+  }
   EXPECT_EQ(line_after(log, "button 1 dialog 117", "gl material front specular"),
             "gl material front specular 0.5000 1.0000 1.0000 1.0000");
   EXPECT_EQ(line_after(log, "button 1 dialog 117", "gl material front shininess"), "gl material front shininess 20.0000");
