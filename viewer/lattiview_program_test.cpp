@@ -805,8 +805,13 @@ TEST(LattiviewSession, AxesDialogChangesNothing) {
   ASSERT_NE(shown, std::string::npos);
   ASSERT_NE(ok, std::string::npos);
   // The resource's defaults, as shown the first time.
-  EXPECT_NE(log.find("real 1041 \"x :\" = \"-0.30\" format (f8.2)", shown), std::string::npos) << log.substr(shown, 600);
+  EXPECT_NE(log.find("real 1041 in 1063 \"x :\" = \"-0.30\" format (f8.2)", shown), std::string::npos)
+      << log.substr(shown, 600);
   EXPECT_NE(log.find("check-box 1064 \"Show labels\" = 1", shown), std::string::npos);
+  // The colour choice in its group: RGB or Single.
+  EXPECT_NE(log.find("  group 1065 \"Color\"\n  radio 1066 in 1065 \"\" items \"RGB\"|\"Single\" = 1", shown),
+            std::string::npos)
+      << log.substr(shown, 900);
   const size_t again = log.find("<< menu 40023", ok);
   ASSERT_NE(again, std::string::npos);
   EXPECT_EQ(log.find("gl new-list", ok), std::string::npos);
@@ -820,7 +825,7 @@ TEST(LattiviewSession, AxesDialogChangesNothing) {
   // The axes list, with its letters, is not compiled again for the box unticked.
   EXPECT_NE(log.find("gl text3d \"a\""), std::string::npos);
   EXPECT_EQ(log.find("gl text3d \"a\"", log.find("<< check 1064 0")), std::string::npos);
-  EXPECT_NE(log.find("real 1041 \"x :\" = \"1e38\"", again), std::string::npos);
+  EXPECT_NE(log.find("real 1041 in 1063 \"x :\" = \"1e38\"", again), std::string::npos);
 }
 
 // A column-major 4 x 4 matrix, multiplied on the right as OpenGL does.
