@@ -321,6 +321,9 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   std::string log = run_session(w, script, "nacl.lvs", status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(log.find("make no cell"), std::string::npos);
+  // The angles by their Greek letters.
+  for (const char* angle : {"real 1035 \"\u03b1 :\"", "real 1037 \"\u03b2 :\"", "real 1039 \"\u03b3 :\""})
+    EXPECT_NE(log.find(angle), std::string::npos) << angle;
   const size_t q7 = log.find("<< button 1 dialog 102");
   ASSERT_NE(q7, std::string::npos);
   const std::string shown = log.substr(q7, log.find("<< set 1008 P m -3 m", q7) - q7);
