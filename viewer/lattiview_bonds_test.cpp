@@ -251,6 +251,29 @@ TEST(LattiviewBonds, SymbolRulesTakenOncePerAtom) {
   }
 }
 
+// The polyhedra of a POLY line are those of the atoms bearing its label:
+// in FeO6 octahedra of a 4 A cube (Fe on 1a, O on 3d at 2 A), the label Fe1
+// gives one octahedron of six corners, the species Fe, which no atom has as
+// its label, gives none, whatever rule names it.
+TEST(LattiviewBonds, PolyhedraOfALabelNotOfASpecies) {
+  Scene s;
+  Set_Scene_Cell(s, Vec3f{{4, 4, 4}}, Vec3f{{90, 90, 90}});
+  Set_Scene_SpaceGroup(s, "P m -3 m");
+  Add_Scene_Atom(s, "Fe1", "Fe", Vec3f{{0, 0, 0}}, 0.5f, 1, false);
+  Add_Scene_Atom(s, "O1", "O", Vec3f{{0.5f, 0, 0}}, 0.5f, 1, false);
+  ASSERT_TRUE(Add_Bond_By_Symbols(s, "Fe", "O", 1.9f, 2.1f, 1, false));
+  s.Max_Connection_Distance = 2.1f;
+  const struct { const char* label; bool found; size_t records; } cases[] = {{"Fe1", true, 1}, {"Fe", false, 0}};
+  for (const auto& c : cases) {
+    std::vector<Polyhedron_Type> poly;
+    EXPECT_EQ(Build_Polyhedra(s, c.label, poly, true, {0, 0, 0}, 1.0f, nullptr, false), c.found) << c.label;
+    ASSERT_EQ(poly.size(), c.records) << c.label;
+    if (c.records) {
+      EXPECT_EQ(poly[0].vertex_count(1), 6);
+    }
+  }
+}
+
 }  // namespace lattiview_bonds_test
 
 namespace lattiview_bonds_test {

@@ -573,7 +573,7 @@ void expect_lamno3_cell_content(const Scene& s) {
 }
 
 // A keyword file: its LVS_CMD lines are the scene's commands (the Mn-O
-// bond rule; POLY naming the species Mn gives an octahedron at each of the
+// bond rule; POLY naming the label Mn2 gives an octahedron at each of the
 // 4 Mn), and its atoms leave room for the bonds between them: the radii of
 // Mn and O add to less than the shortest Mn-O distance, 1.9 A.
 TEST(LattiviewLvs, KeywordFileCommandsAndRadii) {

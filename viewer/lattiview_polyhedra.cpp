@@ -55,18 +55,16 @@ bool Build_Polyhedra(const Scene& s, std::string_view label, std::vector<Polyhed
                      bool draw_edges, const std::array<float, 3>& edge_colour, float line_width,
                      const Colour* face_colour, bool compile_lists) {
   polyhedra.clear();
+  // The polyhedra are those of the atoms of this label; a species name
+  // that no atom carries as its label gives none.
   auto atoms = Collect_Atoms_By_Label(s, label);
-  // No atom of the label: the name is a species ("POLY Mn" of a keyword
-  // file), whose rules the label's search below has taken already.
-  const bool species = atoms.empty() && korv::len_trim(label) <= 2;
-  if (species) atoms = Collect_Atoms_By_Symbol(s, korv::trimmed(label));
   if (atoms.empty()) return false;
   std::string key = korv::fixed_text(label, 10);
   std::vector<Bond_Set_Type> sets = Collect_Bond_Sets(s, key);
   bool any_rule = !sets.empty();
   // The symbol's rules once per atom: atoms of one symbol repeat them (a
   // repeated corner leaves the hull as it is).
-  for (const auto* a : species ? decltype(atoms){} : atoms) {
+  for (const auto* a : atoms) {
     auto more = Collect_Bond_Sets(s, korv::fixed_text(a->symbol, 10));
     any_rule = any_rule || !more.empty();
     sets.insert(sets.end(), more.begin(), more.end());

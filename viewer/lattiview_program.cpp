@@ -300,8 +300,8 @@ void Show_Selected_Atom(Program& p) {
 // A change on the atoms' dialog or its pages: the field the focus left and
 // the one it entered, both the same for a change that keeps the focus (a
 // new choice of the list or radio group, a trackbar moved).  The radius
-// acts as its field is left, "Show atom" also as it is entered (a click
-// both enters and ticks it).  It acts on the atom the pages show (the
+// acts on every change of its field (typed and left, or its arrows),
+// "Show atom" also as it is entered (a click both enters and ticks it).  It acts on the atom the pages show (the
 // list's choice may have moved on by the time a left field is seen).
 void atom_field_changed(Program& p, int field, int entered) {
   const bool kept = field == entered;
@@ -352,7 +352,7 @@ void atom_field_changed(Program& p, int field, int entered) {
       edited(p);
     }
   }
-  if (!kept && field == 1103) {
+  if (field == 1103 || entered == 1103) {
     float r = 0;
     if (!gui::dialog_get_real(1103, r) || r == a.radius) return;
     c.radius = &r;
@@ -362,8 +362,9 @@ void atom_field_changed(Program& p, int field, int entered) {
 }
 
 // Insert (1070): a new atom from the pages when "-New atom-" is chosen (its
-// colour the table's), else the chosen atom rewritten; a blank label adds
-// nothing.  The list then shows the last atom.
+// colour the table's), else the chosen atom rewritten, with the fields as
+// they are read.  A blank label is refused: the saved ATOM line would read
+// back with the symbol as its label.  The list then shows the last atom.
 void Insert_Atom_From_Dialog(Program& p) {
   Scene& s = p.scene;
   const int n = list_choice(107, 1069);
@@ -382,11 +383,15 @@ void Insert_Atom_From_Dialog(Program& p) {
   gui::dialog_get_option(1107, from);
   label = korv::trimmed(label).substr(0, 10);
   const std::string sym = korv::fixed_text(korv::trimmed(symbol), 2);
-  if (label.empty() || n < 1 || n > count + 1) {
+  if (n < 1 || n > count + 1) {
     Refresh_Atoms_Dialog(p);
     return;
   }
-  if (!(r > 0)) r = Default_Atom_Radius(sym);
+  if (label.empty()) {
+    gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
+                     "An atom needs a label: the saved file would read its symbol as the label.", "Lattiview");
+    return;
+  }
   if (n == count + 1) {
     Add_Scene_Atom(s, label, sym, pos, 0.5f, r, show == 0);
   } else {
@@ -397,38 +402,6 @@ void Insert_Atom_From_Dialog(Program& p) {
   }
   edited(p);
   Refresh_Atoms_Dialog(p);
-}
-
-// Apply (1074): the Display page (shown or not, radius, colour) on the atom
-// the pages show, at once; a radius that is no number is refused with the
-// atom left as it was, one of 0 or less gives the table's radius.
-void Apply_Atom_Display(Program& p) {
-  Scene& s = p.scene;
-  const int n = p.shown_atom;
-  if (n < 1 || n > static_cast<int>(s.atoms.size())) return;
-  gui::select_dialog(114);
-  float r = 0;
-  if (!read_real(1103, "Radius", r)) return;
-  const Scene_Atom_Type& a = s.atoms[static_cast<size_t>(n - 1)];
-  if (!(r > 0)) r = Default_Atom_Radius(a.symbol);
-  int show = 1, from = 1;
-  gui::dialog_get_check_box(1101, show);
-  gui::dialog_get_option(1107, from);
-  const bool hidden = show == 0;
-  Colour colour{};
-  for (size_t i = 0; i < 4; ++i) {
-    int v = 0;
-    gui::trackbar_get(atom_colour_bars[i], v);
-    colour[i] = static_cast<float>(v) / 100.0f;
-  }
-  Atom_Changes c;
-  c.radius = &r;
-  c.hidden = &hidden;
-  if (from == 1) c.use_table_colour = true;
-  else c.colour = &colour;
-  Modify_Scene_Atom(s, n, c);
-  edited(p);
-  Show_Selected_Atom(p);
 }
 
 // Delete (1071): the chosen atom removed (the new-atom entry removes none).
@@ -571,7 +544,27 @@ void k_vector_button(Program& p, int button) {
 
 // The symmetry dialog: the group's symbols and system, and its operators
 // listed (read-only) in the grid, one numbered row each.
+// A group the builder could not read: "--Non valid--", "-NA-" and the one
+// operator X,Y,Z.
+void fill_symmetry_not_valid() {
+  gui::dialog_put_string(1008, "--Non valid--");
+  for (int f : {1061, 1057, 1059}) gui::dialog_put_string(f, "-NA-");
+  gui::grid_rows(1012, 1);
+  gui::grid_row_label(1012, 1, "  1");
+  gui::grid_put_cell(1012, 1, 1, "X,Y,Z");
+}
+
+// The symbol and the operators of the scene's group (none before a group
+// is set); the operator list is disabled and the symbol chosen.
 void fill_symmetry(const Scene& s) {
+  if (!s.has_group) {
+    gui::grid_rows(1012, 0);
+    return;
+  }
+  if (s.group.Multiplicity < 1) {
+    fill_symmetry_not_valid();
+    return;
+  }
   std::string hm(korv::trimmed(s.group.HM_Symbol));
   gui::dialog_put_string(1008, hm.empty() ? std::string(korv::trimmed(s.group.Hall_Symbol)) : hm);
   gui::dialog_put_string(1061, hm);
@@ -585,33 +578,43 @@ void fill_symmetry(const Scene& s) {
     gui::grid_row_label(1012, i, label);
     gui::grid_put_cell(1012, 1, i, korv::trimmed(s.group.SymopSymb(i)));
   }
-  gui::dialog_field_state(1012, 2);
+  gui::dialog_field_state(1012, gui::field_disabled);
+  gui::dialog_put_option(1009, 1);
 }
 
-void fill_symmetry_dialog(Program& p) {
-  Ensure_Scene_SpaceGroup(p.scene);
-  fill_symmetry(p.scene);
+void fill_symmetry_dialog(Program& p) { fill_symmetry(p.scene); }
+
+// The choice between the symbol and the generators enables the one and
+// disables the other (with_labels: the label of the symbol and the list of
+// the generators too, as a change of the choice does).
+void symmetry_choice_states(bool with_labels) {
+  int choice = 1;
+  gui::dialog_get_option(1009, choice);
+  const bool symbol = choice == 1;
+  gui::dialog_field_state(1008, symbol ? gui::field_enabled : gui::field_disabled);
+  gui::dialog_field_state(1011, symbol ? gui::field_disabled : gui::field_enabled);
+  if (!with_labels) return;
+  gui::dialog_field_state(1007, symbol ? gui::field_enabled : gui::field_disabled);
+  gui::dialog_field_state(1012, symbol ? gui::field_disabled : gui::field_enabled);
 }
 
-// OK: the group of the symbol (a blank one changes nothing).  A symbol the
-// group builder cannot read leaves the scene what the builder made of it,
-// and the dialog, still open, says so: "--Non valid--", "-NA-" and the one
-// operator X,Y,Z.
+// OK: the group of the symbol, always the symbol's (a blank one changes
+// nothing).  A symbol the group builder cannot read leaves the scene what
+// the builder made of it, and the dialog says so.
 bool apply_symmetry(Program& p) {
   Scene& s = p.scene;
+  symmetry_choice_states(false);
   std::string symbol;
   gui::dialog_get_string(1008, symbol);
   if (korv::trimmed(symbol).empty()) return true;
   const bool read = Set_Scene_SpaceGroup(s, korv::trimmed(symbol));
   edited(p);
-  if (read) return true;
   gui::select_dialog(102);
-  gui::dialog_put_string(1008, "--Non valid--");
-  for (int f : {1061, 1057, 1059}) gui::dialog_put_string(f, "-NA-");
-  gui::grid_rows(1012, 1);
-  gui::grid_row_label(1012, 1, "  1");
-  gui::grid_put_cell(1012, 1, 1, "X,Y,Z");
-  return false;
+  fill_symmetry(s);
+  Update_All_Atom_Positions(s);
+  Show_Selected_Atom(p);  // the multiplicity follows the group
+  gui::select_dialog(102);
+  return read;
 }
 
 
@@ -620,23 +623,19 @@ void fill_box(Program& p) {
   for (int i = 0; i < 6; ++i) gui::dialog_put_real(box_fields[i], p.scene.box[static_cast<size_t>(i)], "(f7.2)");
 }
 
-// OK: limits within -Box_Limit ... Box_Limit, each lower one not above its upper one.
+// A change of any of the six limits, and OK: the box as the spinners show
+// it (each within -Box_Limit ... Box_Limit).
 bool apply_box(Program& p) {
+  gui::select_dialog(103);
   float b[6];
-  bool ok = true;
   for (int i = 0; i < 6; ++i) {
-    ok = ok && gui::dialog_get_real(box_fields[i], b[i]);
+    if (!gui::dialog_get_real(box_fields[i], b[i])) return false;
     b[i] = std::clamp(b[i], -Box_Limit, Box_Limit);
   }
-  ok = ok && b[0] <= b[1] && b[2] <= b[3] && b[4] <= b[5];
-  if (ok) {
-    Set_Scene_Box(p.scene, b[0], b[1], b[2], b[3], b[4], b[5]);
-    edited(p);
-    return true;
-  }
-  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Exclamation, 1,
-                   "Each lower limit must be a number not above its upper limit.", "Box limits");
-  return false;
+  Set_Scene_Box(p.scene, b[0], b[1], b[2], b[3], b[4], b[5]);
+  edited(p);
+  p.redraw = true;
+  return true;
 }
 
 constexpr int cell_fields[6] = {1029, 1031, 1033, 1035, 1037, 1039};
@@ -833,7 +832,6 @@ bool list_dialog_button(Program& p, int dialog, int button) {
   if (button == 2) gui::dialog_hide(dialog);
   if (dialog == 107 && button == 1070) Insert_Atom_From_Dialog(p);
   if (dialog == 107 && button == 1071) Delete_Atom_From_Dialog(p);
-  if (dialog == 107 && button == 1074) Apply_Atom_Display(p);
   if (dialog == 112 && button == 1142) Insert_Bond_From_Dialog(p);
   if (dialog == 112 && button == 1140) Delete_Bond_From_Dialog(p);
   if (dialog == 110) k_vector_button(p, button);
@@ -1042,6 +1040,17 @@ void Dialog_Field_Changed(Program& p, int dialog, int field, int entered) {
     return;
   }
   if (!gui::dialog_loaded(dialog)) return;
+  if (dialog == 102) {
+    gui::select_dialog(102);
+    symmetry_choice_states(true);
+    select_bar(p);
+    return;
+  }
+  if (dialog == 103) {
+    apply_box(p);
+    select_bar(p);
+    return;
+  }
   gui::select_dialog(dialog);
   int v = 0;
   double x = 0;
@@ -1196,6 +1205,7 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
     if (gui::editor_handle(m)) {  // the editor window's own commands and its close
       if (p.editor >= 0 && !gui::find_window(p.editor)) p.editor = -1;
       if (p.moments_view >= 0 && !gui::find_window(p.moments_view)) p.moments_view = -1;
+      draw(p);
       continue;
     }
     switch (m.kind) {
@@ -1226,7 +1236,8 @@ int Viewer_Main(const std::string& resource_file, const std::string& start_file,
         break;
       default: break;
     }
-    if (p.redraw) draw(p);
+    // Every message ends with a whole redraw, also one that changed nothing.
+    draw(p);
   }
   return 0;
 }

@@ -321,6 +321,9 @@ TEST(LattiviewSession, CellBoxAndSymmetryDialogs) {
   std::string log = run_session(w, script, "nacl.lvs", status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(log.find("make no cell"), std::string::npos);
+  // The angles by their Greek letters.
+  for (const char* angle : {"real 1035 \"\u03b1 :\"", "real 1037 \"\u03b2 :\"", "real 1039 \"\u03b3 :\""})
+    EXPECT_NE(log.find(angle), std::string::npos) << angle;
   const size_t q7 = log.find("<< button 1 dialog 102");
   ASSERT_NE(q7, std::string::npos);
   const std::string shown = log.substr(q7, log.find("<< set 1008 P m -3 m", q7) - q7);
@@ -548,9 +551,9 @@ TEST(LattiviewSession, ACifIsReadAsACommandFile) {
   EXPECT_NE(log.find("Lattiview Input File (*.lvs or *.klf))|*.lvs;*.klf|"), std::string::npos) << "the open dialog's filter";
 }
 
-// The view of the first frame drawn after a script line: the projection's
-// half extent, the viewport's corner (where the pan goes) and the
-// rotation matrix.
+// The view of the last frame drawn for a script line (before the next
+// one): the projection's half extent, the viewport's corner (where the pan
+// goes) and the rotation matrix.
 struct Frame_View {
   double extent = 0, pan_x = 0, pan_y = 0;
   std::string rotation;
@@ -560,11 +563,12 @@ Frame_View view_after(const std::string& log, const std::string& script_line) {
   Frame_View v;
   size_t at = log.find("<< " + script_line + "\n");
   if (at == std::string::npos) return v;
-  const size_t frame = log.find("gl frame ", at);
-  const size_t ortho = log.find("gl ortho ", at);
-  const size_t viewport = log.find("gl viewport ", at);
-  const size_t light = log.find("gl light light0 position ", at);
-  if (frame == std::string::npos || ortho > frame || light > frame || viewport > frame) return v;
+  const size_t viewport = log.rfind("gl viewport ", log.find("\n<< ", at + 3));
+  if (viewport == std::string::npos || viewport < at) return v;
+  const size_t frame = log.find("gl frame ", viewport);
+  const size_t ortho = log.find("gl ortho ", viewport);
+  const size_t light = log.find("gl light light0 position ", viewport);
+  if (frame == std::string::npos || ortho > frame || light > frame) return v;
   v.extent = std::atof(log.c_str() + log.find(' ', ortho + 9) + 1);
   std::istringstream(log.substr(viewport + 12, 40)) >> v.pan_x >> v.pan_y;
   const size_t m = log.find("gl mult-matrix ", light);
@@ -632,6 +636,38 @@ TEST(LattiviewSession, ControlBarModesAndContinuous) {
   EXPECT_NE(log.find("1006 = \"nacl.lvs\"", off), std::string::npos);
 }
 
+// Every message the loop takes ends with a whole redraw, also one that
+// changes nothing: a pointer moved with no button held, a key, a command
+// the viewer does not act on (New, Magnetic atoms). A sideways drag in the
+// zoom mode multiplies the shown extent by 0.95, one down the window by 1.05.
+TEST(LattiviewSession, EveryMessageEndsWithARedraw) {
+  Work w;
+  const std::string script =
+      "resize 800 600\n"
+      "move 120 140\n"
+      "key 65\n"
+      "menu 40002\n"
+      "menu 40020\n"
+      "select 1002 2\n"
+      "drag 400 300 480 300\n"
+      "drag 400 300 400 360\n"
+      "menu 40007\n";
+  const std::string log = nacl_session(w, script);
+  for (const char* line : {"move 120 140", "key 65", "menu 40002", "menu 40020"}) {
+    const size_t at = log.find(std::string("<< ") + line + "\n");
+    ASSERT_NE(at, std::string::npos) << line << "\n" << log.substr(0, 2000);
+    const size_t next = log.find("<< ", at + 3);
+    const size_t frame = log.find("gl frame ", at);
+    EXPECT_LT(frame, next) << "no redraw after " << line;
+  }
+  const Frame_View start = view_after(log, "resize 800 600");
+  const Frame_View sideways = view_after(log, "drag 400 300 480 300");
+  const Frame_View down = view_after(log, "drag 400 300 400 360");
+  ASSERT_TRUE(start.found && sideways.found && down.found);
+  EXPECT_NEAR(sideways.extent / start.extent, 0.95, 1e-4);
+  EXPECT_NEAR(down.extent / sideways.extent, 1.05, 1e-4);
+}
+
 // The first log line beginning with what, after the script line (empty
 // when there is none before the next script line's frame ends).
 std::string line_after(const std::string& log, const std::string& script_line, const std::string& what) {
@@ -696,6 +732,14 @@ TEST(LattiviewSession, GraphicsLampAndMomentDialogs) {
                             "trackbar 1203 \"Arrow width\" = 27", "trackbar 1207 \"Moment radius\" = 7",
                             "trackbar 1202 \"Arrow length\" = 30"})
     EXPECT_NE(log.find(shown), std::string::npos) << shown;
+  // The quality and the shininess between "Min." and "Max.".
+  for (const char* bar : {"trackbar 1171 \"Graphic quality\"", "trackbar 1175 \"Shininess\""}) {
+    const size_t at = log.find(std::string("  ") + bar);
+    ASSERT_NE(at, std::string::npos) << bar;
+    const size_t before = log.rfind("\n", at - 2), after = log.find("\n", at);
+    EXPECT_NE(log.substr(before, at - before).find("\"Min.\""), std::string::npos) << bar;
+    EXPECT_NE(log.substr(after, log.find("\n", after + 1) - after).find("\"Max.\""), std::string::npos) << bar;
+  }
   EXPECT_EQ(line_after(log, "button 1 dialog 117", "gl material front specular"),
             "gl material front specular 0.5000 1.0000 1.0000 1.0000");
   EXPECT_EQ(line_after(log, "button 1 dialog 117", "gl material front shininess"), "gl material front shininess 20.0000");
@@ -764,8 +808,13 @@ TEST(LattiviewSession, AxesDialogChangesNothing) {
   ASSERT_NE(shown, std::string::npos);
   ASSERT_NE(ok, std::string::npos);
   // The resource's defaults, as shown the first time.
-  EXPECT_NE(log.find("real 1041 \"x :\" = \"-0.30\" format (f8.2)", shown), std::string::npos) << log.substr(shown, 600);
+  EXPECT_NE(log.find("real 1041 in 1063 \"x :\" = \"-0.30\" format (f8.2)", shown), std::string::npos)
+      << log.substr(shown, 600);
   EXPECT_NE(log.find("check-box 1064 \"Show labels\" = 1", shown), std::string::npos);
+  // The colour choice in its group: RGB or Single.
+  EXPECT_NE(log.find("  group 1065 \"Color\"\n  radio 1066 in 1065 \"\" items \"RGB\"|\"Single\" = 1", shown),
+            std::string::npos)
+      << log.substr(shown, 900);
   const size_t again = log.find("<< menu 40023", ok);
   ASSERT_NE(again, std::string::npos);
   EXPECT_EQ(log.find("gl new-list", ok), std::string::npos);
@@ -779,7 +828,7 @@ TEST(LattiviewSession, AxesDialogChangesNothing) {
   // The axes list, with its letters, is not compiled again for the box unticked.
   EXPECT_NE(log.find("gl text3d \"a\""), std::string::npos);
   EXPECT_EQ(log.find("gl text3d \"a\"", log.find("<< check 1064 0")), std::string::npos);
-  EXPECT_NE(log.find("real 1041 \"x :\" = \"1e38\"", again), std::string::npos);
+  EXPECT_NE(log.find("real 1041 in 1063 \"x :\" = \"1e38\"", again), std::string::npos);
 }
 
 // A column-major 4 x 4 matrix, multiplied on the right as OpenGL does.
@@ -939,43 +988,46 @@ TEST(LattiviewSession, AxisLettersInTheAxesListInTheirArrowsColours) {
   }
 }
 
-// The Atoms editor's radius acts without Insert: once its field is left
-// (for the atom list) or Apply is pressed, the spheres of the atom
-// shown (Na1, read at 0.6) are drawn at the new radius, and none before.
-// Apply on the Display page takes "Show atom" too; a radius that is no
-// number cannot be typed into its spinner, the spheres as they were.
-TEST(LattiviewSession, AtomRadiusActsWhenItsFieldIsLeftOrApplied) {
+// The Atoms editor's radius acts without Insert, as its spinner changes
+// (typed or stepped): the spheres of the atom shown (Na1, read at 0.6) are
+// drawn at the new radius before the dialog closes, and the saved file
+// holds it.  A radius that is no number cannot be typed into its spinner,
+// the spheres as they were.  The dialog has no other buttons than Delete
+// and Insert.
+TEST(LattiviewSession, AtomRadiusActsAsItsSpinnerChanges) {
   struct Case {
-    const char* act;     // the script line after the radius is typed
     const char* radius;  // typed into 1103 (or the spinner's arrow or page key)
     const char* scale;   // the sphere scale expected in the lists after it, or none
     const char* saved;   // the radius the saved file then holds
   };
   // The spinner steps 0.1 with its arrows and 0.5 with its page keys.
-  const Case cases[] = {{"button 1074 dialog 107", "1.25", "gl scale 1.2500 1.2500 1.2500", "1.25"},
-                        {"select 1069 1", "0.85", "gl scale 0.8500 0.8500 0.8500", "0.85"},
-                        {"button 1074 dialog 107", "big", nullptr, "2"},
-                        {"button 1074 dialog 107", "spin up", "gl scale 2.1000 2.1000 2.1000", "2.1"},
-                        {"button 1074 dialog 107", "spin page-up", "gl scale 2.5000 2.5000 2.5000", "2.5"}};
+  const Case cases[] = {{"1.25", "gl scale 1.2500 1.2500 1.2500", "1.25"},
+                        {"0.85", "gl scale 0.8500 0.8500 0.8500", "0.85"},
+                        {"big", nullptr, "2"},
+                        {"spin up", "gl scale 2.1000 2.1000 2.1000", "2.1"},
+                        {"spin page-up", "gl scale 2.5000 2.5000 2.5000", "2.5"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.act) + " " + c.radius);
+    SCOPED_TRACE(c.radius);
     Work w;
     const std::string radius(c.radius);
     const std::string typed =
         radius.rfind("spin ", 0) == 0 ? "spin 1103 " + radius.substr(5) : std::string("set 1103 ") + c.radius;
     const std::string script = "resize 800 600\nmenu 40015\nselect 1069 1\ntab 1072 2\n" +
-                               std::string(c.scale ? "" : "expect-refused\n") + typed + "\n" + c.act +
+                               std::string(c.scale ? "" : "expect-refused\n") + typed +
                                "\nclose dialog 107\nmenu 40004\nmenu 40007\n";
     const std::string log = nacl_session(w, script);
+    const size_t opened = log.find("<< menu 40015\n");
+    ASSERT_NE(opened, std::string::npos) << log;
+    const std::string shown = log.substr(opened, log.find("<< ", opened + 3) - opened);
+    EXPECT_NE(shown.find("button 1070 \"Insert\""), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\"Apply\""), std::string::npos) << shown;
     const std::string logged =
         "<< " + typed + (c.scale ? "" : " (refused: field 1103 holds a number in 0..1000) expected") + "\n";
-    const size_t set = log.find(logged), act = log.find("<< " + std::string(c.act) + "\n", set);
+    const size_t set = log.find(logged), closed = log.find("<< close dialog 107", set);
     ASSERT_NE(set, std::string::npos) << log;
-    ASSERT_NE(act, std::string::npos) << log.substr(set, 2000);
+    ASSERT_NE(closed, std::string::npos) << log.substr(set, 2000);
     EXPECT_EQ(log.find("refused", set + logged.size()), std::string::npos) << log.substr(set, 2000);
-    const size_t closed = log.find("<< close dialog 107", act);
-    ASSERT_NE(closed, std::string::npos);
-    const std::string before = log.substr(set, act - set), after = log.substr(act, closed - act);
+    const std::string before = log.substr(opened, set - opened), after = log.substr(set, closed - set);
     if (c.scale) {
       EXPECT_EQ(before.find(c.scale), std::string::npos);
       EXPECT_NE(after.find(c.scale), std::string::npos) << after.substr(0, 3000);
@@ -1055,10 +1107,10 @@ TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
       "menu 40013\nexpect-refused\ncell 1012 1 1 -x,y,z\nbutton 2 dialog 102\n"
       "menu 40007\nanswer no\n";
   const std::string log = nacl_session(w, script);
-  EXPECT_NE(log.find("grid 1012 \" Operators\" columns \"Operator\":text rows 192 read-only"), std::string::npos);
+  EXPECT_NE(log.find("grid 1012 in 1011 \"\" columns \"Operator\":text rows 192 disabled"), std::string::npos);
   const size_t second = log.find("<< menu 40013", log.find("<< button 1 dialog 102"));
   ASSERT_NE(second, std::string::npos);
-  EXPECT_NE(log.find("rows 8 read-only", second), std::string::npos);
+  EXPECT_NE(log.find("rows 8 disabled", second), std::string::npos);
   std::set<std::string> ops;
   for (int r = 1; r <= 8; ++r) {
     const std::string key = "    row " + std::to_string(r) + " \"  " + std::to_string(r) + "\" \"";
@@ -1069,7 +1121,39 @@ TEST(LattiviewSession, SymmetryDialogListsTheOperators) {
   }
   const std::set<std::string> pmmm{"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z", "-x,-y,-z", "x,y,-z", "x,-y,z", "-x,y,z"};
   EXPECT_EQ(ops, pmmm);
-  EXPECT_NE(log.find("<< cell 1012 1 1 -x,y,z (refused: grid 1012 read-only) expected"), std::string::npos);
+  EXPECT_NE(log.find("<< cell 1012 1 1 -x,y,z (refused: grid 1012 disabled) expected"), std::string::npos);
+}
+
+// The symmetry dialog: the symbol beside its label, the choice between the
+// symbol and the generators, the generators' list in its group and the
+// Info group.  Choosing the generators disables the symbol and its label
+// and enables the list; choosing the symbol again turns it back.  Without
+// a file the list is empty: no group yet.
+TEST(LattiviewSession, SymmetryDialogChoosesSymbolOrGenerators) {
+  Work w;
+  const std::string log = nacl_session(w,
+                                       "menu 40013\nselect 1009 2\nexpect-refused\nset 1008 P m m m\n"
+                                       "select 1009 1\nset 1008 P m m m\nbutton 1 dialog 102\nmenu 40007\nanswer no\n");
+  for (const char* c : {"  label 1007 \"Space group symbol :\"\n  edit 1008 \"\" = \"F m -3 m\"\n",
+                        "  radio 1009 \"\" items \"Symbol\"|\"Generators\" = 1\n  group 1011 \" Generators\"\n",
+                        "  group 1055 \"Info\"\n  edit 1061 in 1055 \"Herman-Mauguin Symbol :\" = \"F m -3 m\" read-only\n"})
+    EXPECT_NE(log.find(c), std::string::npos) << c << log.substr(0, 3000);
+  const size_t generators = log.find("<< select 1009 2\n"), symbol = log.find("<< select 1009 1\n");
+  ASSERT_NE(generators, std::string::npos);
+  ASSERT_NE(symbol, std::string::npos);
+  for (const char* st : {"dialog-state 2 1008 disabled", "dialog-state 2 1007 disabled", "dialog-state 2 1011 enabled",
+                         "dialog-state 2 1012 enabled"})
+    EXPECT_LT(log.find(st, generators), symbol) << st;
+  for (const char* st : {"dialog-state 2 1008 enabled", "dialog-state 2 1007 enabled", "dialog-state 2 1011 disabled",
+                         "dialog-state 2 1012 disabled"})
+    EXPECT_NE(log.find(st, symbol), std::string::npos) << st;
+  EXPECT_NE(log.find("1061 = \"P m m m\"", symbol), std::string::npos);
+  // No file: the dialog shows no operator.
+  Work empty;
+  int status = 0;
+  const std::string none = run_session(empty, "menu 40013\nmenu 40007\n", "", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(none.find("grid 1012 in 1011 \"\" columns \"Operator\":text rows 0"), std::string::npos) << none;
 }
 
 // The magnetic operators dialog is laid out with its two lists, edits and
@@ -1097,9 +1181,14 @@ TEST(LattiviewSession, MagneticOperatorsShownEmptyAndLatticeShown) {
   EXPECT_NE(log.find("list 1134 in 1133 \"\" items  = 0"), std::string::npos);
   const size_t pressed = log.find("<< button 1131 dialog 111\n");
   ASSERT_NE(pressed, std::string::npos);
-  EXPECT_EQ(log.find("<< button 2 dialog 111\n", pressed), log.find("<< button 1138 dialog 111\n", pressed) +
-                                                               std::string("<< button 1138 dialog 111\n").size())
-      << "the four buttons leave the dialog as it was";
+  {
+    // Between the four presses only the redraws of the scene are logged.
+    std::istringstream between(log.substr(pressed, log.find("<< button 2 dialog 111\n", pressed) - pressed));
+    std::string what;
+    for (std::string l; std::getline(between, l);)
+      if (l.rfind("gl ", 0) != 0 && l.rfind("<< button 113", 0) != 0) what += l + "\n";
+    EXPECT_EQ(what, "") << "the four buttons leave the dialog as it was";
+  }
   EXPECT_NE(log.find("close dialog 2 values 1127=0 1130=\"x,y,z\" 1134=0 1136=\"\""), std::string::npos);
   EXPECT_NE(log.find("combo 1110 \"Lattice type :\" items \"P\"|\"A\"|\"B\"|\"C\"|\"I\"|\"R\"|\"F\" = 1\n"),
             std::string::npos)
@@ -1203,6 +1292,53 @@ TEST(LattiviewSession, ListEditorsShowWhatInsertAndDeleteLeft) {
   EXPECT_NE(log.find("1113 \" 1-   0.500  0.000  0.000\"|\" 2-   0.000 -0.250  0.500\"|\"-New k vector-\" = 3"),
             std::string::npos);
   EXPECT_NE(log.find("1113 \" 1-   0.000 -0.250  0.500\"|\"-New k vector-\" = 2"), std::string::npos);
+}
+
+// The Box limits dialog sets the box as a limit changes, without OK, and
+// OK takes the six limits as they stand, a lower one above its upper one
+// included (no box is shown); the saved file holds the box.
+TEST(LattiviewSession, BoxLimitsActAsTheyChange) {
+  const struct {
+    const char* edits;
+    float box[6];
+  } cases[] = {{"set 1017 2\n", {0, 2, 0, 1, 0, 1}},
+               {"set 1015 0.8\nset 1017 0.5\nset 1023 -0.5\nbutton 1 dialog 103\n", {0.8f, 0.5f, 0, 1, -0.5f, 1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edits);
+    Work w;
+    const std::string log = nacl_session(w, "menu 40025\nset 1015 0\nset 1017 1\nset 1019 0\nset 1021 1\nset 1023 0\n"
+                                            "set 1025 1\n" + std::string(c.edits) +
+                                            "close dialog 103\nmenu 40004\nmenu 40007\n");
+    EXPECT_EQ(log.find("lower limit"), std::string::npos) << log;
+    Scene s;
+    ASSERT_TRUE(Read_LVS_File(s, w.file("nacl.lvs")).opened);
+    for (size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(s.box[i], c.box[i]) << i << "\n" << w.read("nacl.lvs");
+  }
+}
+
+// Insert on "-New atom-" adds the atom with the fields as they are read:
+// a radius of 0 stays 0 (the spinner's lowest), not the table's 0.6 for O.
+// A blank label adds nothing and says why (its saved ATOM line would read
+// back with the symbol as the label); the scene keeps Na1, Cl1 and the O.
+TEST(LattiviewSession, InsertTakesTheFieldsAsReadAndRefusesABlankLabel) {
+  Work w;
+  const std::string log = nacl_session(
+      w,
+      "menu 40015\nselect 1069 3\nset 1080 O1\nset 1081 O\nset 1082 0.25\nset 1083 0.25\nset 1084 0.25\n"
+      "tab 1072 2\nset 1103 0\nbutton 1070 dialog 107\n"
+      "select 1069 4\nset 1080 \"\"\nset 1081 O\nbutton 1070 dialog 107\nanswer ok\n"
+      "close dialog 107\nmenu 40004\nmenu 40007\n");
+  EXPECT_NE(log.find("1069 \"Na Na1       \"|\"Cl Cl1       \"|\"O  O1        \"|\"-New atom-   \" = 3"),
+            std::string::npos)
+      << log;
+  const size_t blank = log.find("<< button 1070 dialog 107", log.find("<< select 1069 4"));
+  ASSERT_NE(blank, std::string::npos) << log;
+  EXPECT_NE(log.find("An atom needs a label", blank), std::string::npos) << log.substr(blank, 1500);
+  Scene s;
+  ASSERT_TRUE(Read_LVS_File(s, w.file("nacl.lvs")).opened);
+  ASSERT_EQ(s.atoms.size(), 3u);
+  EXPECT_EQ(s.atoms[2].label, "O1        ");
+  EXPECT_FLOAT_EQ(s.atoms[2].radius, 0.0f);
 }
 
 // The list editors' pages on a scene without atoms: only "-New atom-",

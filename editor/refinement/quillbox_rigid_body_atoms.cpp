@@ -106,14 +106,24 @@ bool zmatrix_shown() {
   return on == 1;
 }
 
-// Grid 1408's columns: R, Theta, Phi, or with the box set Distance, Angle,
-// Torsion and the connectivity columns.
+// Grid 1408's columns.  At opening the twelve of the definitions (the last
+// one "N"); with the box set the first seven, headed Distance, Angle,
+// Torsion, and the three connectivity columns N1, N2, N3 in place of B and
+// Occ; with the box cleared the first eleven.  B and Occ keep their cells
+// while hidden, and OK reads them from there.
 void lay_out_coord_columns(bool zmatrix) {
   static const char* const plain[] = {"R", "Theta", "Phi"};
   static const char* const zmat[] = {"Distance", "Angle", "Torsion"};
   for (int k = 0; k < 3; ++k) gui::grid_column_title(coord_grid, 2 + 2 * k, zmatrix ? zmat[k] : plain[k]);
-  for (int c = first_n_column; c < first_n_column + 3; ++c)
+  for (int c = 8; c <= 11; ++c) gui::grid_column_state(coord_grid, c, zmatrix ? gui::field_hidden : gui::field_enabled);
+  for (int c = first_n_column; c < first_n_column + 3; ++c) {
     gui::grid_column_state(coord_grid, c, zmatrix ? gui::field_enabled : gui::field_hidden);
+    if (zmatrix) gui::grid_column_title(coord_grid, c, "N" + std::to_string(c - first_n_column + 1));
+  }
+}
+
+void lay_out_opening_columns() {
+  for (int c = first_n_column + 1; c < first_n_column + 3; ++c) gui::grid_column_state(coord_grid, c, gui::field_hidden);
 }
 
 // Rows of grid 1408 headed by block ("#2" for every atom of block 2); the
@@ -215,6 +225,7 @@ void fill(Rigid_Scratch& s) {
     for (int i : b.Atoms) s.coord_source.push_back(i);
   }
   follow_counts(s, counts);
+  lay_out_opening_columns();
   // every column shown at opening; the connectivity cells are neither
   // filled nor read (the atoms' own items stay as they are)
   for (int r = 1; r <= s.coord_rows; ++r) {
@@ -468,14 +479,23 @@ void Rigid_Body_Atoms_Dialog(int phase) {
       restate(block_grid, s.block_rows, {3, 5, 7, 9, 11, 13}, "refin");
       restate(coord_grid, s.coord_rows, {2, 4, 6}, "refin");
     }
+    // With the box set grid 1408 shows no B or Occ column: both buttons
+    // act on the distance, angle and torsion there.
+    const bool zmatrix = zmatrix_shown();
     if (b == refine_biso) {
       restate(free_grid, s.free_rows, {9}, "refin");
-      restate(coord_grid, s.coord_rows, {8}, "refin");
+      if (zmatrix)
+        restate(coord_grid, s.coord_rows, {2, 4, 6}, "refin");
+      else
+        restate(coord_grid, s.coord_rows, {8}, "refin");
     }
     if (b == fix_all) {
       restate(free_grid, s.free_rows, {3, 5, 7, 9, 11}, "fixed");
       restate(block_grid, s.block_rows, {3, 5, 7, 9, 11, 13}, "fixed");
-      restate(coord_grid, s.coord_rows, {2, 4, 6, 8, 10}, "fixed");
+      if (zmatrix)
+        restate(coord_grid, s.coord_rows, {2, 4, 6}, "fixed");
+      else
+        restate(coord_grid, s.coord_rows, {2, 4, 6, 8, 10}, "fixed");
     }
     if (b == 1 && store(s)) break;
     gui::select_dialog(rigid_dialog);

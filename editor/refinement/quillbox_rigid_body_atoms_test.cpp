@@ -133,6 +133,27 @@ TEST(QuillboxRigidBodyAtoms, TheGridsShowTheBlocksByExactName) {
   EXPECT_EQ(count_of(log, "row 7 \"#2\""), 0);
 }
 
+// Grid 1408 opens with its twelve columns, the last headed "N"; with the
+// Z-matrix box set it shows the first seven, headed Distance, Angle and
+// Torsion, and the connectivity N1, N2, N3 in place of B and Occ; cleared
+// again, the first eleven.  A cell of a column not shown takes no input.
+TEST(QuillboxRigidBodyAtoms, InternalCoordinateColumnsFollowTheZMatrixBox) {
+  Editor_Scratch s;
+  const std::string log = rigid_run(s,
+                                    "cell 1408 12 2 1\nexpect-refused\ncell 1408 13 2 1\n"
+                                    "check 1311 1\nexpect-refused\ncell 1408 8 2 0.5\nexpect-refused\ncell 1408 10 2 1\n"
+                                    "cell 1408 13 2 1\n"
+                                    "check 1311 0\nexpect-refused\ncell 1408 12 2 1\ncell 1408 8 2 0.75\nbutton 2\n");
+  EXPECT_NE(log.find("\"Occ\":real(f10.5) \"\":check \"N\":integer"), std::string::npos) << log;
+  const size_t set = log.find("<< check 1311 1\n"), cleared = log.find("<< check 1311 0\n");
+  ASSERT_NE(set, std::string::npos);
+  ASSERT_NE(cleared, std::string::npos);
+  for (const char* t : {"column-title 2 \"Distance\"", "column-title 4 \"Angle\"", "column-title 6 \"Torsion\"",
+                        "column-title 12 \"N1\"", "column-title 13 \"N2\"", "column-title 14 \"N3\""})
+    EXPECT_LT(log.find(std::string("grid 3 1408 ") + t, set), cleared) << t;
+  EXPECT_NE(log.find("grid 3 1408 column-title 2 \"R\"", cleared), std::string::npos) << log;
+}
+
 TEST(QuillboxRigidBodyAtoms, OkUntouchedKeepsEveryAtomAndCancelKeepsTheModel) {
   {
     // OK: free atoms first, then the blocks; each atom as the model held
@@ -177,16 +198,21 @@ TEST(QuillboxRigidBodyAtoms, OkUntouchedKeepsEveryAtomAndCancelKeepsTheModel) {
 TEST(QuillboxRigidBodyAtoms, ButtonsSetTheCodesOfTheirColumns) {
   struct Case {
     std::string script;
-    std::vector<int> refined;  // slots of the block atoms refined after OK; the rest fixed
+    std::vector<int> refined;  // slots of the block atoms refined after OK
+    std::vector<int> kept;     // slots of the block atoms as they were; the rest fixed
+    bool free_b = false, positions = false;
   };
-  // Fix All, then one button: Refine B_iso refines B alone, with the
-  // Z-matrix columns shown or not; Refine Positions the internal
-  // coordinates, the free atom's x, y, z and the blocks' six items
+  // Fix All, then one button: Refine B_iso refines B; with the Z-matrix
+  // columns shown grid 1408 has no B or Occ column, and the two buttons act
+  // on the distance, angle and torsion (B and Occ keep their codes under
+  // Fix All); Refine Positions the internal coordinates, the free atom's
+  // x, y, z and the blocks' six items
   const std::vector<Case> cases = {
-      {"button 1343\nbutton 1509\n", {4}},
-      {"check 1311 1\nbutton 1343\nbutton 1509\n", {4}},
-      {"button 1343\nbutton 1269\n", {9, 10, 11}},
-      {"button 1343\n", {}},
+      {"button 1343\nbutton 1509\n", {4}, {}, true, false},
+      {"button 1343\ncheck 1311 1\nbutton 1509\n", {9, 10, 11}, {}, true, false},
+      {"check 1311 1\nbutton 1343\n", {}, {4, 5}, false, false},
+      {"button 1343\nbutton 1269\n", {9, 10, 11}, {}, false, true},
+      {"button 1343\n", {}, {}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -200,14 +226,17 @@ TEST(QuillboxRigidBodyAtoms, ButtonsSetTheCodesOfTheirColumns) {
       const float was = find(before, label(a))->Codes(slot);
       return on ? (was != 0.0f ? was : 1.0f) : 0.0f;
     };
-    const bool positions = c.refined.size() == 3, biso = c.refined.size() == 1;
+    const bool positions = c.positions, biso = c.free_b;
     for (int slot = 1; slot <= 5; ++slot)  // the free Cl
       EXPECT_EQ(j.Atoms(1).Codes(slot), expected(j.Atoms(1), slot, (positions && slot <= 3) || (biso && slot == 4)))
           << slot;
     for (int i = 2; i <= 7; ++i)
       for (int slot : {4, 5, 9, 10, 11}) {
         const bool on = std::find(c.refined.begin(), c.refined.end(), slot) != c.refined.end();
-        EXPECT_EQ(j.Atoms(i).Codes(slot), expected(j.Atoms(i), slot, on)) << label(j.Atoms(i)) << " slot " << slot;
+        const bool kept = std::find(c.kept.begin(), c.kept.end(), slot) != c.kept.end();
+        EXPECT_EQ(j.Atoms(i).Codes(slot), kept ? find(before, label(j.Atoms(i)))->Codes(slot)
+                                               : expected(j.Atoms(i), slot, on))
+            << label(j.Atoms(i)) << " slot " << slot;
       }
     // the blocks' items are their first atoms' (Pb1, P1)
     for (int i = 2; i <= 7; ++i)
@@ -301,8 +330,8 @@ TEST(QuillboxRigidBodyAtoms, EditsSavedByTheProgramReadBackEqual) {
   Editor_Scratch s;
   s.write("rigid_po4.pcr", test::file_text(fixture()));
   s.write("script.txt",
-          "button 1030\nbutton 1034\ncell 1361 9 1 2.5\ncell 1407 9 2 45\ncellcheck 1407 8 1 1\ncheck 1311 1\n"
-          "cell 1408 2 4 1.55\ncell 1408 8 5 1.25\ncell 1408 13 6 1\ncellcheck 1408 3 6 0\nbutton 1\nbutton 1\n"
+          "button 1030\nbutton 1034\ncell 1361 9 1 2.5\ncell 1407 9 2 45\ncellcheck 1407 8 1 1\ncell 1408 8 5 1.25\n"
+          "check 1311 1\ncell 1408 2 4 1.55\ncell 1408 13 6 1\ncellcheck 1408 3 6 0\nbutton 1\nbutton 1\n"
           "menu 40008\nmenu 40012\n");
   const std::string line = std::string("'") + QUILLBOX_EXE + "' --record script.txt log.txt rigid_po4.pcr";
   ASSERT_EQ(std::system(line.c_str()), 0);
@@ -374,11 +403,11 @@ TEST(QuillboxRigidBodyAtoms, APhaseWithoutAtomsGetsABlock) {
   Editor_Scratch s;
   const std::string log = rigid_run(
       s,
-      "set 1409 1\ncell 1407 1 1 C\ncell 1407 2 1 2\ncheck 1311 1\ncell 1407 3 1 0.25\ncell 1407 5 1 0.5\n"
+      "set 1409 1\ncell 1407 1 1 C\ncell 1407 2 1 2\ncell 1407 3 1 0.25\ncell 1407 5 1 0.5\n"
       "cell 1407 7 1 0.125\ncell 1407 9 1 30\ncell 1407 11 1 60\ncell 1407 13 1 90\ncellcheck 1407 10 1 1\n"
       "cell 1408 1 1 C\ncell 1408 2 1 0\ncell 1408 4 1 0\ncell 1408 6 1 0\ncell 1408 8 1 0.5\ncell 1408 10 1 1\n"
       "cell 1408 1 2 O\ncell 1408 2 2 1.2\ncell 1408 4 2 0\ncell 1408 6 2 0\ncell 1408 8 2 0.75\ncell 1408 10 2 1\n"
-      "cell 1408 12 2 1\nbutton 1\n",
+      "check 1311 1\ncell 1408 12 2 1\nbutton 1\n",
       nullptr, empty);
   EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
   EXPECT_NE(log.find("<< cell 1408 12 2 1\n"), std::string::npos) << log;  // not refused: the column is shown

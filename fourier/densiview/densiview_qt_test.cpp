@@ -319,34 +319,44 @@ TEST_F(GuiQt, DensiviewInputDialogShowsItsPages) {
   keep(shot, "_input.png");
 }
 
-// The frame of the isosurface's cell (its pure white edges, below the
-// toolbars and above the status bar) and the pixels of the depth colours
-// (palette 83 .. 95) in a square around a point of the picture.
+// The isosurface's pixels (the depth colours, palette 83 .. 95, below the
+// toolbars and above the status bar): their bounds, which are the cell's
+// where the surface reaches all four sides of the box it was made in, and
+// their count in a square around a point of the picture.
 struct Iso_Picture {
   QImage img;
+  std::set<int> depth;
   int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+  bool surface(int x, int y) const {
+    const QRgb p = img.pixel(x, y);
+    return depth.count(rgb_colour(qRed(p), qGreen(p), qBlue(p))) > 0;
+  }
   explicit Iso_Picture(const std::string& path) {
     img = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+    for (int i = 83; i <= 95; ++i) depth.insert(palette_colour(i));
     for (int y = 70; y < img.height() - 30; ++y)
       for (int x = 0; x < img.width(); ++x)
-        if ((img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) {
+        if (surface(x, y)) {
           left = std::min(left, x);
           right = std::max(right, x);
           top = std::min(top, y);
           bottom = std::max(bottom, y);
         }
   }
+  int white_pixels() const {  // lines of colour 120 (bonds, or a frame the view does not draw)
+    int n = 0;
+    for (int y = 70; y < img.height() - 30; ++y)
+      for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    return n;
+  }
   int surface_pixels(float fx, float fy, int half) const {  // (fx, fy) fractions of the frame, y upwards
-    std::set<int> depth;
-    for (int i = 83; i <= 95; ++i) depth.insert(palette_colour(i));
     const int cx = left + static_cast<int>(std::lround(fx * (right - left)));
     const int cy = bottom - static_cast<int>(std::lround(fy * (bottom - top)));
     int n = 0;
     for (int y = cy - half; y <= cy + half; ++y)
       for (int x = cx - half; x <= cx + half; ++x) {
         if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) continue;
-        const QRgb p = img.pixel(x, y);
-        n += depth.count(rgb_colour(qRed(p), qGreen(p), qBlue(p))) > 0;
+        n += surface(x, y);
       }
     return n;
   }
@@ -384,6 +394,7 @@ TEST_F(GuiQt, DensiviewIsosurfaceShowsTheWholeCellToScale) {
     const Iso_Picture pic(shot);
     ASSERT_GT(pic.right - pic.left, 100);
     EXPECT_NEAR(static_cast<double>(pic.bottom - pic.top) / (pic.right - pic.left), job.b_over_a, 0.01);
+    EXPECT_EQ(pic.white_pixels(), 0) << "without a bond list the view draws the surface alone";
     if (std::string(job.code) == "nacl") {
       EXPECT_GT(pic.surface_pixels(0.5f, 0.0f, 8), 20);  // Cl
       EXPECT_GT(pic.surface_pixels(0.5f, 0.5f, 8), 20);  // Na

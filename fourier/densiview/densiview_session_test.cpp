@@ -531,11 +531,12 @@ TEST(DensiviewSession, AFailedSaveLeavesTheFileAndSaysWhy) {
 }
 
 
-// The isosurface in a view along c: the cell's edges (the first twelve
-// lines of the foreground colour, 16777215, drawn behind the surface) are
-// drawn to one scale across and upwards, so the frame is a's long by b's
-// tall: square for NaCl (a = b = 5.64 Å), b/a = 7.6741/5.7329 = 1.3386 for
-// LaMnO3 (the cell of its control file).
+// The isosurface in a view along c: its polygons fill the cell (the
+// surface reaches every side of the box it was made in), drawn to one
+// scale across and upwards, so they span a's length by b's: square for
+// NaCl (a = b = 5.64 Å), b/a = 7.6741/5.7329 = 1.3386 for LaMnO3 (the
+// cell of its control file).  Without a bond list nothing else is drawn:
+// no line of the foreground colour, 16777215.
 TEST(DensiviewSession, IsosurfaceCellIsDrawnToScale) {
   const struct {
     const char* code;
@@ -552,19 +553,22 @@ TEST(DensiviewSession, IsosurfaceCellIsDrawnToScale) {
     const size_t iso = at(log, "<< menu 40076");
     ASSERT_NE(iso, std::string::npos) << log;
     std::istringstream in(log.substr(iso));
-    int x_lo = 1 << 20, x_hi = -x_lo, y_lo = x_lo, y_hi = -x_lo, edges = 0;
-    for (std::string line; edges < 12 && std::getline(in, line);) {
+    int x_lo = 1 << 20, x_hi = -x_lo, y_lo = x_lo, y_hi = -x_lo, polygons = 0, lines = 0;
+    for (std::string line; std::getline(in, line);) {
       int x1 = 0, y1 = 0, x2 = 0, y2 = 0, colour = 0;
-      if (std::sscanf(line.c_str(), "draw bitmap %*d line %d,%d %d,%d colour=%d", &x1, &y1, &x2, &y2, &colour) != 5 ||
-          colour != 16777215)
+      if (std::sscanf(line.c_str(), "draw bitmap %*d line %d,%d %d,%d colour=%d", &x1, &y1, &x2, &y2, &colour) == 5 &&
+          colour == 16777215)
+        ++lines;
+      if (std::sscanf(line.c_str(), "draw bitmap %*d polygon n=%*d bounds %d,%d %d,%d", &x1, &y1, &x2, &y2) != 4)
         continue;
-      ++edges;
+      ++polygons;
       x_lo = std::min({x_lo, x1, x2});
       x_hi = std::max({x_hi, x1, x2});
       y_lo = std::min({y_lo, y1, y2});
       y_hi = std::max({y_hi, y1, y2});
     }
-    ASSERT_EQ(edges, 12);
+    EXPECT_EQ(lines, 0);
+    ASSERT_GT(polygons, 100);
     ASSERT_GT(x_hi - x_lo, 100);
     EXPECT_NEAR(static_cast<double>(y_hi - y_lo) / (x_hi - x_lo), job.b_over_a, 0.006);
     // Inside the 900 x 680 window.

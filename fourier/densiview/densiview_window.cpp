@@ -482,27 +482,6 @@ void Draw_Isosurface() {
   gui::plot_area(0.5f - o, 0.5f - t, 0.5f + o, 0.5f + t);
   gui::plot_units(v.Box_Lo(1), v.Box_Lo(2), x2, y2);
   Bond_Model& b = Graphics.Bonds;
-  // The edges of the box the mesh was made in, behind the surface.
-  gui::draw_colour_index(120);
-  {
-    korv::Vec<float, 8> cx{}, cy{};
-    for (int n = 0; n < 8; ++n) {
-      korv::Vec3f f{};
-      for (int a = 1; a <= 3; ++a) f(a) = v.Iso_Box(((n >> (a - 1)) & 1) + 1, a);
-      const korv::Vec3f c = Frac_To_Cart(Map.Cell, f);
-      float p[3] = {0, 0, 0};
-      for (int r = 1; r <= 3; ++r)
-        for (int a = 1; a <= 3; ++a) p[r - 1] += v.Model_Axes(r, a) * (c(a) - b.Bond_Centre(a));
-      cx(n + 1) = v.Iso_Zoom * p[0];
-      cy(n + 1) = v.Iso_Zoom * p[1];
-    }
-    for (int n = 0; n < 8; ++n)
-      for (int a = 0; a < 3; ++a)
-        if (((n >> a) & 1) == 0) {
-          const int m = n | (1 << a);
-          gui::plot_line(cx(n + 1), cy(n + 1), cx(m + 1), cy(m + 1));
-        }
-  }
   if (b.Bond_Model_On) {
     gui::draw_colour_index(120);
     for (int i = 1; i <= b.N_Bond_Atoms; ++i)

@@ -1209,12 +1209,13 @@ bool mouse_down_before = false, mouse_up_before = false;
 
 int Open_Detector_Viewer() {
   Detector_Viewer_State& s = V();
-  // The panel on the left in a pane of its own width, the graphics pane of
-  // 1000 x 650 pixels beside it.
+  // A window of 1000 x 650 pixels: the panel on the left in a pane of its
+  // own width, the graphics pane in the rest.
+  constexpr int window_width = 1000, window_height = 650;
   const bool panel_loaded = gui::dialog_load(Detector_Panel);
   int panel_width = 0, panel_height = 0;
   if (panel_loaded) gui::dialog_size(panel_width, panel_height);
-  s.Viewer_Child_Window = gui::open_child_window({"Graphics in 2D", -1, -1, panel_width + 1000, 650, 0});
+  s.Viewer_Child_Window = gui::open_child_window({"Graphics in 2D", -1, -1, window_width, window_height, 0});
   if (s.Viewer_Child_Window <= 0) {
     if (panel_loaded) gui::dialog_unload(Detector_Panel);
     return s.Viewer_Child_Window = -1;
@@ -1222,7 +1223,7 @@ int Open_Detector_Viewer() {
   s.Panel_Pane = -1;
   s.Graphics_Pane = s.Viewer_Child_Window;
   if (panel_loaded) {
-    const std::vector<int> panes = gui::split_window(s.Viewer_Child_Window, {panel_width, 1000});
+    const std::vector<int> panes = gui::split_window(s.Viewer_Child_Window, {panel_width, window_width - panel_width});
     if (panes.size() == 2) s.Panel_Pane = panes[0], s.Graphics_Pane = panes[1];
   }
   gui::set_status_parts(s.Viewer_Child_Window, {4500, 2500, 1500, -1});

@@ -24,6 +24,11 @@ namespace curvidex_analysis_session_test {
 
 namespace fs = std::filesystem;
 
+// The preferences naming the console build of the refinement program, run
+// without a terminal of its own ("env" as the prefix); by default the
+// windowed build runs, and console programs in an xterm.
+const std::string console_refinement = "menu 40033\nset 1563 pv2k\nset 1576 env\nbutton 1\nbutton 2\n";
+
 size_t count_of(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -182,7 +187,7 @@ TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
   for (const char* f : {"pv2k", "Pairdist"})
     fs::permissions(work / f, fs::perms::owner_all, fs::perm_options::add);
   fs::copy_file(work / "lamno3.prf", work / "old.prf");
-  const std::string log = run("answer ok\nmenu 40102\n"  // two profiles before
+  const std::string log = run("answer ok\n" + console_refinement + "menu 40102\n"  // two profiles before
                               "menu 40135\nfile " + (work / "job.pcr").string() + "\n"
                               "menu 40207\nfile " + (work / "Si.klf").string() + "\nanswer ok\nanswer ok\n"
                               "menu 40213\nset 1709 5.431 5.431 5.431 90 90 90\nset 1373 F d -3 m\n"
@@ -221,7 +226,7 @@ TEST(CurvidexAnalysisSession, RealRefinementAndPdfRuns) {
   fs::create_symlink(CURVIDEX_PV2K, suite / "pv2k");
   fs::create_symlink(CURVIDEX_PAIRDIST, suite / "Pairdist");
   const std::string log =
-      run("answer ok\n"
+      run("answer ok\n" + console_refinement +
           "menu 40135\nfile " + (work / "lamno3.pcr").string() + "\nfile " + (work / "LaMnO3_50k.gsas").string() +
               "\n"
               "menu 40213\nset 1709 5.431 5.431 5.431 90 90 90\nset 1373 F d -3 m\n"
@@ -253,7 +258,7 @@ TEST(CurvidexAnalysisSession, SequentialRefinementRunsTheSeries) {
   fs::create_directories(suite);
   fs::create_symlink(CURVIDEX_PV2K, suite / "pv2k");
   const auto start = fs::file_time_type::clock::now();
-  const std::string log = run("answer ok\n"
+  const std::string log = run("answer ok\n" + console_refinement +
                               "menu 40161\nbutton 1400\nfile " + (work / "lamno3.pcr").string() + "\n"
                               "set 1407 lm.gsas\nset 1401 1\nset 1402 2\ncheck 1403 1\ncheck 1736 1\nbutton 1\n"
                               "menu 40005\n",
@@ -279,7 +284,7 @@ TEST(CurvidexAnalysisSession, SequentialRefinementRunsTheSeries) {
   // Without the program in the suite folder: a box naming it and its setting.
   const fs::path empty = run.dir / "empty";
   fs::create_directories(empty);
-  const std::string failed = run("answer ok\nmenu 40161\nbutton 1\nanswer ok\nmenu 40005\n", "",
+  const std::string failed = run("answer ok\n" + console_refinement + "menu 40161\nbutton 1\nanswer ok\nmenu 40005\n", "",
                                  "PRAVELIN='" + empty.string() + "'");
   EXPECT_NE(failed.find("The program " + (empty / "pv2k").string() +
                         " could not be started: check the refinement program in the preferences"),
@@ -572,13 +577,13 @@ TEST(CurvidexAnalysisSession, HklGenOnAProfileFileWithItsCell) {
   EXPECT_EQ(radio_line.find(" disabled"), std::string::npos) << radio_line;
 }
 
-// The folder another program of the suite left in curvidex.dir does not
-// change where a bare name is looked for: File > Open takes FAP.XRA from
-// the folder the program started in.
-TEST(CurvidexAnalysisSession, BareNameOpensFromTheCurrentFolder) {
+// The folder of curvidex.dir is where the program works on: File > Open
+// takes the bare name FAP.XRA from there, and Exit records it again.
+TEST(CurvidexAnalysisSession, BareNameOpensFromTheLastFolder) {
   const Program_Run run("curvidex_bare_name", CURVIDEX_EXAMPLES, "FAP.XRA");
   const fs::path elsewhere = run.dir / "elsewhere";
   fs::create_directories(elsewhere);
+  fs::rename(run.work / "FAP.XRA", elsewhere / "FAP.XRA");
   fs::create_directories(run.home / ".pvs");
   korv::test::write_file((run.home / ".pvs" / "curvidex.dir").string(), elsewhere.string() + "\n");
   const std::string log = run("answer ok\nmenu 40014\nfile FAP.XRA\nselect 1002 10\nbutton 1\nmenu 40005\n", "",
@@ -586,8 +591,7 @@ TEST(CurvidexAnalysisSession, BareNameOpensFromTheCurrentFolder) {
   EXPECT_EQ(log.find("File not found"), std::string::npos) << log.substr(0, 3000);
   EXPECT_EQ(log.find("ERROR"), std::string::npos);
   EXPECT_NE(log.find("status 0 part 5 \"single\""), std::string::npos) << "the pattern shown";
-  // Exit records the folder it is in.
-  EXPECT_EQ(korv::test::read_file((run.home / ".pvs" / "curvidex.dir").string()), run.work.string() + "\n");
+  EXPECT_EQ(korv::test::read_file((run.home / ".pvs" / "curvidex.dir").string()), elsewhere.string() + "\n");
 }
 
 // A caller that knows the format names it: "--format FreeFormat" opens a

@@ -28,6 +28,11 @@ std::string Current_Directory() {
   return fs::current_path(ec).string();
 }
 
+void Change_Directory(const std::string& path) {
+  std::error_code ec;
+  fs::current_path(path, ec);
+}
+
 std::string Without_Trailing_Separator(std::string s) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
@@ -98,6 +103,9 @@ void init_directories() {
       if (key != "LASTD") continue;
       const size_t eq = t.find('=');
       c.last_dir = eq == std::string::npos ? std::string() : Trimmed(t.substr(eq + 1));
+      // The program works on in the last folder; a file named on the
+      // command line is taken from where it was started.
+      if (!c.last_dir.empty()) Change_Directory(c.last_dir);
       break;
     }
   } else if (fs::exists(dir_file, ec)) {
@@ -107,6 +115,7 @@ void init_directories() {
     if (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       c.last_dir = Trimmed(line);
+      if (!c.last_dir.empty()) Change_Directory(c.last_dir);
     }
   }
   const std::string pd = c.settings_dir + c.sep + "pravelin.dir";

@@ -89,10 +89,9 @@ TEST_F(Scratch_Environment, FoldersLastDirectoryAndLastJob) {
   write(home / ".pvs" / "tpv.set", "! LastDirectory = /nowhere\n\n  lastDirectory = " + work.string() +
                                        "\nLASTDIR = /elsewhere\n");
   write(home / ".pvs" / "pravelin.dir", "/data/jobs/\nlamno3\n");
-  const fs::path here = fs::current_path();
   init_directories();
   EXPECT_EQ(Plot_Config.last_dir, work.string());
-  EXPECT_EQ(fs::current_path(), here) << "a bare name stays relative to the folder the program started in";
+  EXPECT_EQ(fs::current_path(), work) << "the program works on in the last folder";
   EXPECT_EQ(Plot_Config.last_job, "/data/jobs/lamno3") << "directory followed directly by the code";
   write(home / ".pvs" / "pravelin.dir", "/data/jobs/\n/other/run.pcr\n");
   init_directories();
@@ -106,7 +105,7 @@ TEST_F(Scratch_Environment, FoldersLastDirectoryAndLastJob) {
   write(home / ".pvs" / "curvidex.dir", work.string() + "\n");
   init_directories();
   EXPECT_EQ(Plot_Config.last_dir, work.string());
-  EXPECT_EQ(fs::current_path(), start);
+  EXPECT_EQ(fs::current_path(), work);
 }
 
 TEST_F(Scratch_Environment, ExitWritesTheDirectoryFileIntoTheSettingsFolder) {

@@ -46,11 +46,11 @@ std::string before_next_step(const std::string& text) {
 }
 
 TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
-  // The map of 32 x 32 pixels fills 0.12..0.80 of the graphics pane's 1000
-  // pixels (window 3, right of the panel's pane) and
-  // 0.12..0.90 of the 650-pixel height (y up); pixel (11, 21) of the map,
-  // the spot's (10, 20) counted from 0, is at x = 120 + 680 (10/31) = 339,
-  // y = 650 - (78 + 507 (20/31)) = 245.
+  // The window is 1000 x 650 pixels; the panel's pane takes 472 of them
+  // (its 236 dialog units), the graphics pane (window 3) the other 528.
+  // The map of 32 x 32 pixels fills the plot area (0.15, 0.15)-(0.85, 0.85)
+  // of the graphics pane: pixel (11, 21) of the map lies at x = 0.375 of the
+  // pane's width (528 px: 198) and y = 259 of its 650 pixels (from the top).
   const std::string numors = CURVIDEX_EXAMPLES "/numors";
   const std::string script =
       "answer ok\n"  // no preferences file
@@ -61,33 +61,33 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
       "dir " + numors + "\n"
       "set 1583 4803\n"
       "button 1584 dialog 165\n"
-      "move 375 259 @3\n"  // pixel (11, 21) of the plot area (0.15, 0.15)-(0.85, 0.85) of the 1000 x 650 pane
+      "move 198 259 @3\n"  // pixel (11, 21) of the map
       "button 2018 dialog 165\n"
       "button 2016 dialog 165\n"
       "button 2019 dialog 165\n"
       "button 2023 dialog 165\n"
-      "drag 339 245 560 450 @3\n"
-      "down 3 400 300 @3\n"
+      "drag 179 245 296 450 @3\n"
+      "down 3 211 300 @3\n"
       "menu 40185\n"
       "menu 40190\n"
-      "down 3 400 302 @3\n"           // the right button over the omega scan: the whole frame
+      "down 3 211 302 @3\n"           // the right button over the omega scan: the whole frame
       "menu 40189\n"
       "menu 40181\n"                 // cross section: a line across the spot
-      "drag 200 245 700 245 @3\n"
+      "drag 106 245 370 245 @3\n"
       "menu 40181\n"
       "menu 40182\n"                 // 3-D view of a region
-      "drag 200 150 700 500 @3\n"
+      "drag 106 150 370 500 @3\n"
       "menu 40182\n"
       "menu 40183\n"
-      "down 3 400 301 @3\n"           // the whole frame again
+      "down 3 211 301 @3\n"           // the whole frame again
       "button 1654 dialog 165\n"      // a UB typed: a cubic crystal of a = 4 A
       "set 1655 \"0.25 0 0\\n0 0.25 0\\n0 0 0.25\"\n"
       "button 1 dialog 181\n"
       "button 2019 dialog 165\n"      // to 4802 and back: the typed UB given to the numor shown
       "button 2023 dialog 165\n"
-      "move 375 260 @3\n"
+      "move 198 260 @3\n"
       "select 1648 2\n"
-      "move 400 300 @3\n"
+      "move 211 300 @3\n"
       "button 1653 dialog 165\n"
       "set 1582 4802\n"               // a range not read yet (taken as the focus leaves
       "set 1583 4802\n"               // the field): the light's text red
@@ -99,6 +99,11 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   const std::string log = run_viewer(script, status, output);
   ASSERT_EQ(status, 0) << output;
   ASSERT_NE(log.find("open child 1 \"Graphics in 2D\""), std::string::npos) << log.substr(0, 2000);
+  // The viewer's window is 1000 x 650 pixels, the panel's pane included.
+  const std::string window = log.substr(log.find("open child 1 \"Graphics in 2D\""));
+  EXPECT_EQ(window.substr(0, window.find('\n')).substr(window.find(" size ")), " size 1000x650") << window.substr(0, 200);
+  EXPECT_NE(window.find("split 1 horizontal weights 472 528 panes 2(472x650) 3(528x650)"), std::string::npos)
+      << window.substr(0, 300);
   EXPECT_EQ(log.find("not yet implemented"), std::string::npos);
 
   // The title screen of the viewer: the program's name, then its version
@@ -136,7 +141,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   // degrees, t = (cos g, -sin g, 0), dx = (15.5 - 10) 2 mm, dz = (20 - 15.5)
   // 2 mm, D = 488 mm; z = (P/|P| - y)/lambda (lambda 1 A, omega 0), and h =
   // a z with a = 5 A for U the identity.
-  const std::string move = before_next_step(after(log, "move 375 259 @3"));
+  const std::string move = before_next_step(after(log, "move 198 259 @3"));
   EXPECT_NE(move.find("status 1 part 2 \" Int=    2002.00\""), std::string::npos) << move;
   const double g = 20.0 * M_PI / 180.0, dx = 11.0, dz = 9.0;
   const double p[3] = {488 * std::sin(g) + dx * std::cos(g), 488 * std::cos(g) - dx * std::sin(g), dz};
@@ -154,13 +159,13 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
             std::string::npos);
 
   // The zoom shows a part of the frame; the right button all of it again.
-  const std::string zoom = before_next_step(after(log, "drag 339 245 560 450 @3"));
+  const std::string zoom = before_next_step(after(log, "drag 179 245 296 450 @3"));
   EXPECT_EQ(zoom.find("present contour 32x32"), std::string::npos) << zoom;
   EXPECT_NE(zoom.find("present contour "), std::string::npos) << zoom;
   EXPECT_NE(zoom.find("mode=xor"), std::string::npos) << "the band drawn in exclusive-or";
-  EXPECT_NE(before_next_step(after(log, "down 3 400 300 @3")).find("present contour 32x32"), std::string::npos);
+  EXPECT_NE(before_next_step(after(log, "down 3 211 300 @3")).find("present contour 32x32"), std::string::npos);
   // The right button draws the whole frame image in the omega-scan view too.
-  EXPECT_NE(before_next_step(after(log, "down 3 400 302 @3")).find("present contour 32x32"), std::string::npos);
+  EXPECT_NE(before_next_step(after(log, "down 3 211 302 @3")).find("present contour 32x32"), std::string::npos);
 
   // The omega scan: one point a frame; the log scale checked.
   const std::string scan = before_next_step(after(log, "menu 40190"));
@@ -171,13 +176,13 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
 
   // The cross section of 50 points in a window of its own, closed by the
   // toolbar again; the 3-D view of the region likewise.
-  const std::string cut = before_next_step(after(log, "drag 200 245 700 245 @3"));
+  const std::string cut = before_next_step(after(log, "drag 106 245 370 245 @3"));
   EXPECT_NE(cut.find("open child"), std::string::npos) << cut;
   EXPECT_NE(cut.find("present titles \"Cross Section\""), std::string::npos) << cut;
   EXPECT_NE(cut.find("present xy n=50"), std::string::npos);
-  const std::string rest = after(log, "drag 200 245 700 245 @3");
+  const std::string rest = after(log, "drag 106 245 370 245 @3");
   EXPECT_NE(before_next_step(after(rest, "menu 40181")).find("close child"), std::string::npos);
-  const std::string surface = before_next_step(after(log, "drag 200 150 700 500 @3"));
+  const std::string surface = before_next_step(after(log, "drag 106 150 370 500 @3"));
   EXPECT_NE(surface.find("open child"), std::string::npos) << surface;
   EXPECT_NE(surface.find("gl frame"), std::string::npos) << "the kit's 3-D model drawn\n" << surface;
 
@@ -188,7 +193,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   EXPECT_NE(after(log, "button 1654 dialog 165").find("text 1655 \"\"") , std::string::npos);
   EXPECT_NE(after(log, "button 1654 dialog 165").find("font \"Courier New\" 12 bold"), std::string::npos);
   std::snprintf(hkl, sizeof hkl, "%10.3f%10.3f%10.3f", 4 * p[0] / len, 4 * (p[1] / len - 1), 4 * p[2] / len);
-  const std::string typed = before_next_step(after(log, "move 375 260 @3"));
+  const std::string typed = before_next_step(after(log, "move 198 260 @3"));
   EXPECT_NE(typed.find(std::string("status 1 part 1 \" Last (h,k,l)-real :") + hkl + "\""), std::string::npos)
       << hkl << "\n" << typed;
 
@@ -200,7 +205,7 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   EXPECT_NE(rec.find("dialog-field 4 1579 = \"" + numors + "/\"\n"), std::string::npos) << rec;
   EXPECT_NE(rec.find("present titles \"Reciprocal Space contour plot cut at qL:"), std::string::npos) << rec;
   EXPECT_NE(output.find("   Initial divisions : "), std::string::npos) << output;
-  EXPECT_NE(before_next_step(after(log, "move 400 300 @3")).find(" Last (h,k,l)-real :"), std::string::npos);
+  EXPECT_NE(before_next_step(after(log, "move 211 300 @3")).find(" Last (h,k,l)-real :"), std::string::npos);
   EXPECT_NE(before_next_step(after(log, "button 1653 dialog 165"))
                 .find("present titles \"Reciprocal Space contour plot projection along L:\""),
             std::string::npos);

@@ -149,6 +149,10 @@ int Curvidex_Main(const std::vector<std::string>& args, const std::string& resou
   Plot_Preferences.PDF_Reader = korv::fixed_text(Plot_Config.pdf_reader, 200);
   Plot_Preferences.CIF_Viewer = korv::fixed_text(Plot_Config.cif_viewer, 200);
   Plot_Preferences.PS_Viewer = korv::fixed_text(Plot_Config.ps_viewer, 200);
+  // The refinement program (the windowed build) and the terminal that runs
+  // console programs.
+  Plot_Preferences.Pravelin_Exe = korv::fixed_text(Plot_Config.exe_table[0], 30);
+  Plot_Preferences.Console_Prefix = korv::fixed_text(Plot_Config.console_prefix, 30);
   // The preferences: $HOME/.pvs/cvdx050.set only.
   const std::string pref_file = Preferences_File_Path("global");
   const bool pref_found = fs::exists(pref_file, ec);

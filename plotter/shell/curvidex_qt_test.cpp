@@ -703,7 +703,9 @@ TEST_F(GuiQt, DetectorFrameShowsItsSpotAndColourKey) {
       }
     }
   EXPECT_GT(low_in, (x2 - x1) * im.height() / 3) << path;
-  EXPECT_GE(high_in, 10) << path;
+  // the spot's top band: a few pixels of the 528-pixel-wide pane (the
+  // window is 1000 wide, the panel's pane included)
+  EXPECT_GE(high_in, 5) << path;
   EXPECT_EQ(high_near_spot, high_in) << "the highest band only on the spot: " << path;
   EXPECT_EQ(high_key, 0) << "the granulated fill has no key (only the custom fill): " << path;
   gui::dialog_unload(Detector_Panel);

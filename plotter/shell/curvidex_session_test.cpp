@@ -134,13 +134,13 @@ TEST(CurvidexSession, StartUpCases) {
   ASSERT_EQ(status, 0);
   EXPECT_NE(log.find("900x600"), std::string::npos) << log.substr(0, 400);
   EXPECT_NE(log.find("part 5 \"single\""), std::string::npos);
-  // The directory file of the last run (which other programs write too)
-  // does not move the next one: it stays, and exits, in its start folder.
+  // The directory file of the last run puts the next one there, and it
+  // exits there.
   fs::create_directories(s.dir / "other");
   korv::test::write_file((s.home / ".pvs" / "curvidex.dir").string(), (s.dir / "other").string() + "\n");
   log = s.run("answer ok\nmenu 40005\n", "", status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(korv::test::read_file((s.home / ".pvs" / "curvidex.dir").string()), s.work.string() + "\n");
+  EXPECT_EQ(korv::test::read_file((s.home / ".pvs" / "curvidex.dir").string()), (s.dir / "other").string() + "\n");
 }
 
 // The lines drawn on the main window between one script line and the next.
@@ -367,7 +367,8 @@ TEST(CurvidexSession, QuickViewZoomedByTheMouse) {
 }
 
 // A first start (no preferences file): the Environment page shows the
-// platform's programs, and Save global preferences keeps them.
+// platform's programs (the windowed refinement program, console programs
+// in an xterm), and Save global preferences keeps them.
 TEST(CurvidexSession, TheEnvironmentPageStartsWithThePlatformsPrograms) {
   Session s;
   int status = -1;
@@ -376,7 +377,7 @@ TEST(CurvidexSession, TheEnvironmentPageStartsWithThePlatformsPrograms) {
   const struct {
     int field;
     const char* value;
-  } fields[] = {{1233, "gedit"}, {1234, "firefox"}, {1387, "acroread"}};
+  } fields[] = {{1233, "gedit"}, {1234, "firefox"}, {1387, "acroread"}, {1563, "wpv2k"}, {1576, "xterm -e"}};
   for (const auto& f : fields)
     EXPECT_NE(log.find(" " + std::to_string(f.field) + "=\"" + f.value + "\""), std::string::npos) << f.field << "\n" << log;
   const std::string saved = korv::test::read_file((s.home / ".pvs" / "cvdx050.set").string());

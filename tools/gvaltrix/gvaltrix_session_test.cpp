@@ -259,7 +259,7 @@ TEST(GvaltrixSession, HostileRowCountsKeepTheJobsRows) {
     // every row saved: the four atoms and the two viewer commands
     const std::string saved = s.read(s.job / "lamno3.klf");
     for (const char* row : {"\nAtom La1", "\nAtom Mn2", "\nAtom O3", "\nAtom O4", "\nLVS_CMD CONN Mn O 0.0 2.3\n",
-                            "\nLVS_CMD POLY Mn\n"})
+                            "\nLVS_CMD POLY Mn2\n"})
       EXPECT_NE(saved.find(row), std::string::npos) << row << "\n" << saved;
   }
   // Sixteen BVPARM lines where the field runs 0..15: all shown, all saved.
