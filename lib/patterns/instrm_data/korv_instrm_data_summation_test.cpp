@@ -508,6 +508,18 @@ TEST(InstrmDataSummation, PX3DetectorsSixDegreesApart) {
   EXPECT_NEAR(p.sigma(1), 200.0f, 1e-3f);  // weight 1 / 0.5
   const int at145 = static_cast<int>(std::lround((145.0f - 30.0f) / 0.1f)) + 1;
   EXPECT_EQ(p.contributions(at145), 0);  // detector 2, inactive
+
+  // Detectors at negative angles (detector 1 at -10 to -9.8, detector 25 at
+  // -154 to -153.8): the running maximum starts at -1e-10 as for LQ, so the
+  // grid runs on to zero, nint(154 / 0.1) + 1 = 1541 points, the last ones
+  // beyond detector 1 without counts.
+  Sum_Numors_PX3(list_of({px3_run(9, 3, -10.0f, 0.1f, 1000, line)}), 1, flags({true}), p);
+  ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+  EXPECT_FLOAT_EQ(p.x_min, -154.0f);
+  EXPECT_FLOAT_EQ(p.x_max, -1.0e-10f);
+  ASSERT_EQ(p.npts, 1541);
+  EXPECT_EQ(p.contributions(1), 1);
+  EXPECT_EQ(p.contributions(p.npts), 0);
 }
 
 TEST(InstrmDataSummation, PX3ListsItCannotRebin) {
