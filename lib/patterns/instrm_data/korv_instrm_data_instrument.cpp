@@ -356,10 +356,11 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
     if (lead == std::string_view::npos || l[lead] == '!' || l[lead] == '#') continue;
     size_t blank = l.find(' ', lead);
     std::string key = u_case(l.substr(lead, blank == std::string_view::npos ? std::string_view::npos : blank - lead));
-    if (key == "WAVE" && ub_line == 0) {
+    // The last WAVE and the last UBMAT before the scan has seen both.
+    if (key == "WAVE") {
       wave_line = i + 1;
       wave_end = blank == std::string_view::npos ? l.size() : blank;
-    } else if (key == "UBMAT" && ub_line == 0) {
+    } else if (key == "UBMAT") {
       ub_line = i + 1;
     }
   }

@@ -253,6 +253,29 @@ TEST(InstrmDataInstrument, UpdateOfTheInstrumentFile) {
     EXPECT_EQ(test::read_file("refused.instr"), text);
     EXPECT_FALSE(fs::exists("refused.instr.bak"));
   }
+  // The keywords in any order: the scan takes the last WAVE and the last
+  // UBMAT line met until it has seen both.
+  struct Order {
+    const char* text;
+    size_t wave, first_row;  // 0-based lines of the rewritten file
+  };
+  const Order orders[] = {
+      {"UBMAT\n 1 0 0\n 0 1 0\n 0 0 1\nWAVE 1.0\nWAVE 2.0\n", 4, 1},
+      {"UBMAT\nUBMAT\n 1 0 0\n 0 1 0\n 0 0 1\nWAVE 1.0\n", 5, 2},
+      {"WAVE 1.0\nWAVE 2.0\nUBMAT\n 1 0 0\n 0 1 0\n 0 0 1\nWAVE 3.0\n", 1, 3},
+  };
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.text);
+    test::write_file("order.instr", o.text);
+    init_err_instrmdata();
+    Update_Current_Instrm_UB("order.instr", ub, 1.54056f);
+    ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+    const std::vector<std::string> r = test::read_lines("order.instr");
+    ASSERT_GE(r.size(), o.first_row + 3);
+    EXPECT_EQ(r[o.wave], fixed_text("WAVE    1.54056", 120));
+    EXPECT_EQ(r[o.first_row], fixed_text("   0.1000000   0.0000000   0.0000000", 120));
+    EXPECT_EQ(r[o.first_row + 2], fixed_text("   0.0100000   0.0000000   0.2500000", 120));
+  }
   init_err_instrmdata();
   Update_Current_Instrm_UB("empty.instr", ub, 1.0f);
   EXPECT_EQ(msg(), "Error opening the file: empty.instr => ZERO lines found!");
