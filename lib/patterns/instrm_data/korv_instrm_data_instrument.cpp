@@ -368,20 +368,15 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
     set_instrmdata_error("Error updating the file: " + name + " => no WAVE line or no UB-matrix rows to replace");
     return;
   }
-  // The old contents, byte for byte, in the backup file; each file replaced
-  // whole, so that a failure leaves the older one.
-  std::string old_bytes;
-  {
-    std::istringstream in;
-    korv::io::open_text_stream(name, in);
-    old_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-      set_instrmdata_error("Error opening the file: " + name);
-      return;
-    }
-  }
+  // Every line blank-padded to 120 characters (a longer one kept whole);
+  // each file replaced whole, so that a failure leaves the older one.
+  const auto padded = [&lines] {
+    std::string text;
+    for (const std::string& l : lines) text += (l.size() < 120 ? fixed_text(l, 120) : l) + '\n';
+    return text;
+  };
   std::string reason;
-  if (!io::write_file_replacing(name + ".bak", old_bytes, reason)) {
+  if (!io::write_file_replacing(name + ".bak", padded(), reason)) {
     set_instrmdata_error("Error opening the backup file: " + name + ".bak: " + reason);
     return;
   }
@@ -393,10 +388,7 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
   // product is said and the file rewritten all the same).
   Mat3f setting = setting_of(Current_Instrm);
   Set_Current_Instrm_UB(wavelength, ub, &setting);
-  // Every line blank-padded to 120 characters (a longer one kept whole).
-  std::string text;
-  for (const std::string& l : lines) text += (l.size() < 120 ? fixed_text(l, 120) : l) + '\n';
-  if (!io::write_file_replacing(name, text, reason)) {
+  if (!io::write_file_replacing(name, padded(), reason)) {
     set_instrmdata_error("Error updating the file: " + name + " (" + reason + ")");
     return;
   }
