@@ -23,10 +23,6 @@ Vec3i index_limits(const Cell_Type& Cell, float smax) {
   return m;
 }
 
-// Relative tolerance of the sin(theta)/lambda limits: a reflection lying on
-// a limit (s = 0.7 exactly, stored in single precision as 0.69999999) is in
-// the range.
-
 // Number of reciprocal-lattice points with s <= smax: the volume of the
 // sphere of radius 2 smax times the direct cell volume, with room for the
 // points near its surface (Gauss's lattice-point count).

@@ -21,7 +21,7 @@ void householder(Array2<float>& a, int n, Array1<float>& d, Array1<float>& e, bo
     if (l > 1) {
       float scale = 0.0f;
       for (int k = 1; k <= l; ++k) scale += std::fabs(a(i, k));
-      if (scale == 0.0f) {  // row already reduced
+      if (scale <= 1.0e-12f) {  // row negligible: no reflection
         e(i) = a(i, l);
       } else {
         for (int k = 1; k <= l; ++k) {

@@ -438,6 +438,37 @@ TEST(MathLinalgEigen, SymmetricTable) {
   for (const Case& c : cases) check_symmetric(c.a, c.e, c.name, c.scale);
 }
 
+// A row whose elements left of the diagonal add up to at most 1e-12 is taken
+// as reduced: no reflection mixes the other rows into it.
+TEST(MathLinalgEigen, RowsOfAtMost1e12AreNotReflected) {
+  struct Case {
+    const char* name;
+    float coupling;      // A(3,1) = A(1,3)
+    bool exact_vectors;  // vectors are the unit columns (3, 2, 1 in order)
+  };
+  const Case cases[] = {
+      {"coupling 5e-13", 5.0e-13f, true},
+      {"coupling 1e-12", 1.0e-12f, true},
+      {"coupling 1e-3", 1.0e-3f, false},
+  };
+  for (const Case& c : cases) {
+    Array2<float> a = rows_of({{1, 0, 0}, {0, 2, 0}, {0, 0, 3}});
+    a(3, 1) = a(1, 3) = c.coupling;
+    Array1<float> e(3);
+    Array2<float> v(3, 3);
+    Diagonalize_SYMM(a, 3, e, &v);
+    ASSERT_FALSE(MathGen_Error_Flag) << c.name;
+    if (!c.exact_vectors) {
+      // The coupling moves the values by about c^2 / 2 and tilts the vectors.
+      EXPECT_NEAR(e(1), 3.0 + 0.5e-6, 1e-6) << c.name;
+      EXPECT_NEAR(std::abs(v(1, 1)), 0.5e-3, 1e-5) << c.name;
+      continue;
+    }
+    EXPECT_EQ(e, Array1<float>({3, 2, 1})) << c.name;
+    EXPECT_EQ(v, rows_of({{0, 0, 1}, {0, 1, 0}, {1, 0, 0}})) << c.name;
+  }
+}
+
 TEST(MathLinalgEigen, SymmetricArgumentsAndStrictUpperIgnored) {
   Array2<float> a = rows_of({{2, 77, -5}, {1, 2, 33}, {0, 1, 2}});  // lower: tridiagonal 2 1
   Array1<float> e(3);

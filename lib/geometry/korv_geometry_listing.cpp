@@ -39,9 +39,8 @@ std::string label5(const Atom_Type& a) { return fixed_text(a.label, 5); }
 // x, y, z in three F8.4 fields; one that does not fit there (a coordinate
 // of -100 or less: an atom given a hundred cells away) is written whole
 // after a blank, never as stars.
-std::string xyz_text(const Vec3f& x) {
-  return io::fixed_or_whole(x(1), 8, 4) + io::fixed_or_whole(x(2), 8, 4) + io::fixed_or_whole(x(3), 8, 4);
-}
+// Three F8.4 fields; a value too wide for its field fills it with stars.
+std::string xyz_text(const Vec3f& x) { return fmt("(3f8.4)", x(1), x(2), x(3)); }
 
 // Operator block: the inverted operators two to a line.  Every line composed
 // is written; the blank line after them is dropped only when the lines fill
@@ -86,19 +85,6 @@ void write_atom_header(int lun, float dmax, const Atom_Type& a, std::string_view
 std::string translation_text(const Vec3f& tn) {
   std::string text = blank_text(40);
   frac_trans_1dig(tn, text);
-  if (text.find('*') == std::string::npos) return text;
-  std::string t = "(";
-  for (int j = 1; j <= 3; ++j) {
-    std::string c = blank_text(10);
-    get_fraction_1dig(tn(j), c);
-    std::string piece(trimmed(c));
-    if (piece.find('*') != std::string::npos)
-      piece = tn(j) == std::nearbyint(tn(j)) ? fmt("(f0.0)", tn(j)) : fmt("(f0.4)", tn(j));
-    if (!piece.empty() && piece[0] == '+') piece.erase(0, 1);
-    if (!piece.empty() && piece.back() == '.') piece.pop_back();
-    t += piece + (j < 3 ? "," : ")");
-  }
-  set_text(text, t);
   return text;
 }
 
@@ -155,14 +141,8 @@ void Write_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
                 const std::string xyz = xyz_text(p);
                 const std::string tr = translation_text(tn);
                 const std::string_view op = trimmed(spg.SymopSymb(s));
-                if (xyz.size() <= 24 && len_trim(tr) <= 15) {
-                  write_line(lun, fmt("(a,3I4,a,a,a,a,a,f9.4,a,a,a,t85,a)", " ", i, k, s, "  (", label5(ai), ")-(",
-                                      label5(ak), "):", d, "   ", xyz, "  " + tr, op));
-                } else {  // wider fields push the operator to the right
-                  write_line(lun, fmt("(a,3I4,a,a,a,a,a,f9.4,a)", " ", i, k, s, "  (", label5(ai), ")-(", label5(ak),
-                                      "):", d, "   ") +
-                                      xyz + "  " + std::string(trimmed(tr)) + " " + std::string(op));
-                }
+                write_line(lun, fmt("(a,3I4,a,a,a,a,a,f9.4,a,a,a,t85,a)", " ", i, k, s, "  (", label5(ai), ")-(",
+                                    label5(ak), "):", d, "   ", xyz, "  " + tr, op));
               }
               return true;
             });
@@ -236,16 +216,9 @@ void Write_Distances(int lun, float dmax, const Cell_Type& cell, const Space_Gro
         const Vec3f y = applyso(spg.SymOp(s), ak.x);
         geometry_images::search_images(y, xo, q, reach, dmax, cell.Cr_Orth_cel, centring, pair,
                                        [&](const Vec3f& p, float d, const Vec3f& tn) {
-                                         const std::string tr = translation_text(tn);
-                                         if (len_trim(tr) <= 21) {
-                                           write_line(lun, fmt("(a,3i4,a,a,a,a,a,f10.4,a,t66,a)", " ", i, k, s,
-                                                               "   (", label5(ai), ")-(", label5(ak), "):", d,
-                                                               "  " + tr, xyz_text(p)));
-                                         } else {  // a wider translation pushes the coordinates right
-                                           write_line(lun, fmt("(a,3i4,a,a,a,a,a,f10.4,a)", " ", i, k, s, "   (",
-                                                               label5(ai), ")-(", label5(ak), "):", d, "  ") +
-                                                               std::string(trimmed(tr)) + " " + xyz_text(p));
-                                         }
+                                         write_line(lun, fmt("(a,3i4,a,a,a,a,a,f10.4,a,t66,a)", " ", i, k, s,
+                                                             "   (", label5(ai), ")-(", label5(ak), "):", d,
+                                                             "  " + translation_text(tn), xyz_text(p)));
                                          return true;
                                        });
       }

@@ -335,9 +335,10 @@ TEST(DistanceListing, DistancesOnlyManyImages) {
 // An atom given many cells away (z = -99 still fits the F8.4 fields,
 // z = -129 does not): P 1, a = 4 A, atom A at (0,0,z) and B at (0,0,1/2).
 // The images of B within 2.5 A of A lie at z -+ 1/2, 2 A away (a/2), the
-// cells' translations z and z - 1.  Each line shows the numbers with the
-// digits they need, the fields behind a widened one moved right, no stars.
-TEST(DistanceListing, AtomsManyCellsAwayKeepTheirDigits) {
+// cells' translations z and z - 1.  The listing keeps its layout: a value
+// too wide for its F8.4 field fills it with stars, and so does a
+// translation beyond the I3 field of its fraction text (-100: "***").
+TEST(DistanceListing, AtomsManyCellsAwayInTheFieldsOfTheListing) {
   struct Case {
     float z;
     const char* head;   // the header's coordinates
@@ -345,9 +346,9 @@ TEST(DistanceListing, AtomsManyCellsAwayKeepTheirDigits) {
     const char* below;  // the image at z - 1/2
   } cases[] = {
       {-99.0f, "  0.0000  0.0000-99.0000", "  0.0000  0.0000-98.5000  (0,0,-99)",
-       "  0.0000  0.0000-99.5000  (0,0,-100)"},
-      {-129.0f, "  0.0000  0.0000 -129.0000", "  0.0000  0.0000 -128.5000  (0,0,-129)",
-       "  0.0000  0.0000 -129.5000  (0,0,-130)"},
+       "  0.0000  0.0000-99.5000  (0,0,***)"},
+      {-129.0f, "  0.0000  0.0000********", "  0.0000  0.0000********  (0,0,***)",
+       "  0.0000  0.0000********  (0,0,***)"},
       {999.0f, "  0.0000  0.0000999.0000", nullptr, nullptr},  // the widest that fits
   };
   for (const Case& c : cases) {
@@ -357,30 +358,24 @@ TEST(DistanceListing, AtomsManyCellsAwayKeepTheirDigits) {
     const std::string out =
         unit_output(test_unit, [&] { Write_Distances_Angles(2.5f, 2.5f, s.cell, s.spg, s.atoms, test_unit); });
     ASSERT_FALSE(Geometry_Error_Flag);
-    EXPECT_EQ(out.find('*'), std::string::npos) << out;
     EXPECT_NE(out.find(std::string("to atom: A    ") + c.head + "\n"), std::string::npos) << out;
     if (!c.near) continue;
     const std::vector<std::string> lines = split_lines(out, true);
     const auto has = [&lines](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
     const std::string pair = "    1   2   1  (A    )-(B    ):   2.0000   ";
-    for (const char* image : {c.near, c.below}) {
-      const std::string body = pair + image;
-      // in the layout's fields: the operator in column 85; wider: after a blank
-      const bool wide = c.z < -100.0f;
-      const std::string line = wide ? body + " x,y,z" : at85(body, "x,y,z");
-      EXPECT_TRUE(has(line)) << line << "\n" << out;
-    }
+    for (const char* image : {c.near, c.below}) EXPECT_TRUE(has(at85(pair + image, "x,y,z"))) << image << "\n" << out;
     // the angle at A between the two images of B: a straight line
     EXPECT_TRUE(has("    (B    )-(A    )-(B    ): 180.000")) << out;
     // the distance-only listing: the same images, coordinates from column 66
     const std::string d = unit_output(test_unit, [&] { Write_Distances(test_unit, 2.5f, s.cell, s.spg, s.atoms); });
-    EXPECT_EQ(d.find('*'), std::string::npos) << d;
-    const std::string near(c.near);
-    const std::string xyz = near.substr(0, near.find("  ("));
-    const std::string tr = near.substr(near.find('('));
-    const std::string head = "    1   2   1   (A    )-(B    ):    2.0000  " + tr;
     const std::vector<std::string> dl = split_lines(d, true);
-    EXPECT_NE(std::find(dl.begin(), dl.end(), head + std::string(65 - head.size(), ' ') + xyz), dl.end()) << d;
+    for (const char* image : {c.near, c.below}) {
+      const std::string im(image);
+      const std::string xyz = im.substr(0, im.find("  ("));
+      const std::string tr = im.substr(im.find('('));
+      const std::string head = "    1   2   1   (A    )-(B    ):    2.0000  " + tr;
+      EXPECT_NE(std::find(dl.begin(), dl.end(), head + std::string(65 - head.size(), ' ') + xyz), dl.end()) << d;
+    }
   }
 }
 

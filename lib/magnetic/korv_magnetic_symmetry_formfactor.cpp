@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string_view>
 
 #include "korv_chemical_tables.h"
 #include "korv_string_utilities.h"
@@ -19,6 +21,24 @@ bool digit_at(const std::string& s, int pos) {  // pos 1-based
   return pos >= 1 && pos <= static_cast<int>(s.size()) && std::isdigit(static_cast<unsigned char>(s[static_cast<size_t>(pos - 1)]));
 }
 
+// The first item of a free-format read of an integer: the text up to the
+// first blank or comma after leading blanks, an optional sign and digits;
+// none when the item is empty or holds anything else.
+std::optional<int> free_format_int(std::string_view s) {
+  const size_t start = s.find_first_not_of(' ');
+  if (start == std::string_view::npos) return std::nullopt;
+  const size_t end = s.find_first_of(" ,", start);
+  const std::string_view item = s.substr(start, end == std::string_view::npos ? s.npos : end - start);
+  size_t i = (item[0] == '+' || item[0] == '-') ? 1 : 0;
+  if (i == item.size()) return std::nullopt;
+  long v = 0;
+  for (; i < item.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(item[i]))) return std::nullopt;
+    v = 10 * v + (item[i] - '0');
+  }
+  return static_cast<int>(item[0] == '-' ? -v : v);
+}
+
 }  // namespace
 
 std::string Get_Magnetic_Form_Label(std::string_view species, int* j0_index) {
@@ -33,17 +53,17 @@ std::string Get_Magnetic_Form_Label(std::string_view species, int* j0_index) {
     }
 
   if (rare) {
-    // Charge: the digit read from characters 3 to 6, sign before or after it.
+    // Charge: characters 3 to 6 with their first "+" blanked, read as an
+    // integer in free format (3+ and +3 both give 3); 3 when that fails or
+    // when there is no "+".  Written in one digit, "*" when it needs more.
     int charge = 3;
-    const std::string q = w.substr(2, 4);
-    if (q.find('+') != std::string::npos) {
-      for (char c : q)
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-          charge = c - '0';
-          break;
-        }
+    std::string q = w.substr(2, 4);
+    const size_t plus = q.find('+');
+    if (plus != std::string::npos) {
+      q[plus] = ' ';
+      if (const std::optional<int> v = free_format_int(q)) charge = *v;
     }
-    label = "J" + w.substr(0, 2) + std::to_string(charge);
+    label = "J" + w.substr(0, 2) + (charge >= 0 && charge <= 9 ? std::string(1, static_cast<char>('0' + charge)) : "*");
   } else {
     // Charge: the digit next to the first "+" (Fe3+ or Fe+3); 3 when "+"
     // stands alone, 2 without "+".

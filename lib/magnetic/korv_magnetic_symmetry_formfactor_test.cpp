@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "korv_chemical_tables.h"
 
@@ -41,6 +42,17 @@ TEST(MagneticFormLabel, LabelsOfSpecies) {
     }
     EXPECT_EQ(Get_Magnetic_Form_Label(c.species), c.label) << "without the table look-up: " << c.species;
   }
+}
+
+// A rare earth's charge is characters 3 to 6, their "+" blanked, read as one
+// integer: a read that fails gives 3, and a charge of two digits or a sign
+// does not fit the one-digit field.
+TEST(MagneticFormLabel, RareEarthChargeIsReadAsOneInteger) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Er+3", "JER3  "}, {"Tb 4+", "JTB4  "}, {"Ho2x+", "JHO3  "},
+      {"Dy12+", "JDY*  "}, {"Ho-3+", "JHO*  "}, {"Nd+", "JND3  "},
+  };
+  for (const auto& [species, label] : cases) EXPECT_EQ(Get_Magnetic_Form_Label(species), label) << species;
 }
 
 TEST(MagneticFormLabel, LabelLeadsToTheIonsCoefficients) {

@@ -463,6 +463,7 @@ bool read_shubnikov(Klf_Reader& k, int& l, const std::string&) {
   const std::string symbol = fixed_text(adjustl(from_col(adjustl(k.stored(l)), 10)), 50);
   // The caller's pair comes back after a group read without error.
   Error_Pair_Guard before(MagSymmetry_Error_Flag, MagSymmetry_Error_Message);
+  init_err_magsymmetry();
   Set_Shubnikov_Group_From_Symbol(symbol, k.working, k.model);
   if (MagSymmetry_Error_Flag) {
     before.keep();

@@ -59,7 +59,8 @@ void Set_Magnetic_Symmetry_From_Group(const Magnetic_Space_Group_Type& group, st
   model = Magnetic_Symmetry_Type{};
   Init_Magnetic_Symmetry(model);
   const bool usable = parent_usable(group);
-  const std::string m = l_case(fixed_text(adjustl(mode), 2));
+  // The first two characters of the mode, as given.
+  const std::string m = l_case(fixed_text(mode, 2));
   if (m == "mc") {
     if (!group.cell_read) {
       fail(" The magnetic cell in the Magnetic_Space_Group_Type is not provided! Use mode CC!");

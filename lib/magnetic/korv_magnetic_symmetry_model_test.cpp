@@ -152,12 +152,15 @@ TEST(MagneticModel, ModesAndTheirFailures) {
   Set_Magnetic_Symmetry_From_Group(g, "cc", m);
   EXPECT_TRUE(MagSymmetry_Error_Flag);
 
-  // Unknown mode: initial values, no error.
-  init_err_magsymmetry();
-  Set_Magnetic_Symmetry_From_Group(g, "xy", m);
-  EXPECT_FALSE(MagSymmetry_Error_Flag);
-  expect_initial(m);
-  EXPECT_TRUE(m.ops.empty());
+  // Unknown mode: initial values, no error.  The mode is its first two
+  // characters as given, so " mc" is the mode " m".
+  for (const char* mode : {"xy", " mc", "m"}) {
+    init_err_magsymmetry();
+    Set_Magnetic_Symmetry_From_Group(g, mode, m);
+    EXPECT_FALSE(MagSymmetry_Error_Flag) << mode;
+    expect_initial(m);
+    EXPECT_TRUE(m.ops.empty()) << mode;
+  }
 
   // A group whose lists are shorter than its multiplicity is refused.
   g.cell_read = true;

@@ -231,7 +231,8 @@ bool element_fits(const Element& e, const Mat3i& a, const std::vector<Vec3i>& di
 
 void Set_Shubnikov_Group_From_Symbol(std::string_view Symbol, Shubnikov_Group_Type& group,
                                      Magnetic_Symmetry_Type& model) {
-  init_err_magsymmetry();
+  // The error pair is set on a refusal only; a group built leaves it as the
+  // caller had it.
   group = Shubnikov_Group_Type{};
   Init_Magnetic_Symmetry(model);
 

@@ -161,9 +161,16 @@ TEST(ShubnikovSymbol, FaultySymbolsAreReported) {
   Magnetic_Symmetry_Type model;
   // 2x' 2y' = 2z, so 2z cannot be primed as well.
   for (const char* symbol : {"P 2'2'2'", "P_c 21/c", "X 2/m", "P 5", "Q", "P 2/", "Pn'ma1'", "P 4 3' 2"}) {
+    init_err_magsymmetry();
     Set_Shubnikov_Group_From_Symbol(symbol, g, model);
     EXPECT_TRUE(MagSymmetry_Error_Flag) << symbol;
   }
+  // A group built leaves the error pair as the caller had it.
+  Set_Shubnikov_Group_From_Symbol("P n'm'a", g, model);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_NE(err().find("Shubnikov"), std::string::npos) << err();
+  EXPECT_EQ(g.space_group.Multiplicity, 8);
+  init_err_magsymmetry();
   // A symbol without primes: every sign +1; the model comes back initialised.
   model.centre_code = 2;
   set_text(model.model_name, "something");

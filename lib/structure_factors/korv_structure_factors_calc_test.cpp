@@ -168,6 +168,13 @@ TEST(StructureFactorsHand, RadiationWordsAndUnknownModes) {
   EXPECT_TRUE(StrFac_Ready);
   Set_Form_Factors(atoms, "MAG");
   EXPECT_TRUE(StrFac_Error_Flag);
+  // The species set-up reads three characters: "X", "e" and " N" name no
+  // radiation there.
+  for (const char* one : {"X", "e", " N"}) {
+    Set_Form_Factors(atoms, one);
+    EXPECT_TRUE(StrFac_Error_Flag) << one;
+    EXPECT_EQ(std::string(trimmed(StrFac_Error_Message)), "Unknown radiation mode: " + std::string(trimmed(adjustl(one))));
+  }
   float sf2 = 5.0f;
   Set_Form_Factors(atoms, "NUC");
   Calc_Single_Structure_Factor("S", "Q", Vec3i{{2, 0, 0}}, 0.03f, atoms, g, sf2);
@@ -327,7 +334,7 @@ TEST(StructureFactorDerivatives, SingleRoutineMatchesCentralDifferences) {
       for (const char* rad : {"X", "N"}) {
         Space_Group_Type g = test::space_group(group);
         Atom_List_Type atoms = coded_atoms();
-        Set_Form_Factors(atoms, rad, 1.5406f);
+        Set_Form_Factors(atoms, std::string(rad) == "X" ? "XRA" : "NUC", 1.5406f);
         ASSERT_FALSE(StrFac_Error_Flag);
         for (Vec3i h : hs) {
           float s2 = 0.05f;

@@ -1056,6 +1056,13 @@ void Read_CIF_Symmetry_Operators(const Array1<std::string>& lines, int& n_ini, i
   if (!operators_of(b, v, line, static_cast<size_t>(ops.size())))
     set_structfiles_error(" => Too many symmetry operators for the array given");
   for (const std::string& s : v) set_text(ops(++nop), s);
+  // The loop ends at a blank line: the first line is left after it.
+  if (line > 0)
+    for (int k = line; k <= std::min(n_end, lines.size()); ++k)
+      if (trimmed(lines(k)).empty()) {
+        line = k + 1;
+        break;
+      }
   if (line > 0) n_ini = line;
 }
 

@@ -541,6 +541,13 @@ TEST(CifItems, SymmetryOperatorsQuotedOrNot) {
   Read_CIF_Symmetry_Operators(q, n, n_end, nop, ops);
   ASSERT_EQ(nop, 2);
   EXPECT_EQ(std::string(trimmed(ops(2))), "-x, -y, -z");
+  // The blank line ends the loop; the first line is left after it.
+  Array1<std::string> b = lines_of({"loop_", "_symmetry_equiv_pos_as_xyz", "'x,y,z'", "'-x,-y,-z'", "", "_cell_length_a 5"});
+  n = 1;
+  n_end = b.size();
+  Read_CIF_Symmetry_Operators(b, n, n_end, nop, ops);
+  ASSERT_EQ(nop, 2);
+  EXPECT_EQ(n, 6);
 
   // Two rows on one line (legal CIF) are two operators.
   Array1<std::string> two = lines_of({"loop_", "_symmetry_equiv_pos_site_id", "_symmetry_equiv_pos_as_xyz",

@@ -459,7 +459,8 @@ void template_tail(Writer& w) {
 
 int Write_CIF_Structure(std::string_view filename, int code, std::string_view block_name, const Cell_Type& cell,
                         const Space_Group_Type& spg, const Atom_List_Type& atoms) {
-  Init_Err_Structure_Files();
+  // The error pair is set on a failure only; a successful write leaves it
+  // as the caller had it.
   if (code < 0 || code > 2) {
     set_structfiles_error(" Write_CIF_Structure: unknown variant code " + std::to_string(code) +
                           " (0: single crystal, 1: powder, 2: structural data only)");

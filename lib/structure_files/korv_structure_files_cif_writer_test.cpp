@@ -23,6 +23,7 @@
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_structure_files.h"
+#include "korv_structure_files_lines.h"
 #include "korv_test_files.h"
 #include "korv_test_structures.h"
 #include "korv_text.h"
@@ -248,6 +249,14 @@ TEST(CifWriter, OwnUnitAndReportedErrors) {
   EXPECT_EQ(sl[0], std::string(66, '#'));
   EXPECT_EQ(sl[4], "data_same");
   std::remove(same.c_str());
+
+  // A successful write leaves the error pair as the caller had it.
+  set_structfiles_error(" an earlier failure");
+  ASSERT_EQ(Write_CIF_Structure(same, 2, "same", cell, spg, Atom_List_Type{}), io::io_ok);
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_EQ(std::string(trimmed(StructFiles_Error_Message)), " an earlier failure");
+  std::remove(same.c_str());
+  Init_Err_Structure_Files();
 
   // A file that cannot be opened, and an unknown variant code, are reported.
   EXPECT_NE(Write_CIF_Structure("/nonexistent_sf5_dir/x.cif", 2, "x", cell, spg, Atom_List_Type{}), io::io_ok);

@@ -356,10 +356,11 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
     if (lead == std::string_view::npos || l[lead] == '!' || l[lead] == '#') continue;
     size_t blank = l.find(' ', lead);
     std::string key = u_case(l.substr(lead, blank == std::string_view::npos ? std::string_view::npos : blank - lead));
-    if (key == "WAVE" && ub_line == 0) {
+    // The last WAVE and the last UBMAT before the scan has seen both.
+    if (key == "WAVE") {
       wave_line = i + 1;
       wave_end = blank == std::string_view::npos ? l.size() : blank;
-    } else if (key == "UBMAT" && ub_line == 0) {
+    } else if (key == "UBMAT") {
       ub_line = i + 1;
     }
   }
@@ -367,20 +368,15 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
     set_instrmdata_error("Error updating the file: " + name + " => no WAVE line or no UB-matrix rows to replace");
     return;
   }
-  // The old contents, byte for byte, in the backup file; each file replaced
-  // whole, so that a failure leaves the older one.
-  std::string old_bytes;
-  {
-    std::istringstream in;
-    korv::io::open_text_stream(name, in);
-    old_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-      set_instrmdata_error("Error opening the file: " + name);
-      return;
-    }
-  }
+  // Every line blank-padded to 120 characters (a longer one kept whole);
+  // each file replaced whole, so that a failure leaves the older one.
+  const auto padded = [&lines] {
+    std::string text;
+    for (const std::string& l : lines) text += (l.size() < 120 ? fixed_text(l, 120) : l) + '\n';
+    return text;
+  };
   std::string reason;
-  if (!io::write_file_replacing(name + ".bak", old_bytes, reason)) {
+  if (!io::write_file_replacing(name + ".bak", padded(), reason)) {
     set_instrmdata_error("Error opening the backup file: " + name + ".bak: " + reason);
     return;
   }
@@ -392,10 +388,7 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
   // product is said and the file rewritten all the same).
   Mat3f setting = setting_of(Current_Instrm);
   Set_Current_Instrm_UB(wavelength, ub, &setting);
-  // Every line blank-padded to 120 characters (a longer one kept whole).
-  std::string text;
-  for (const std::string& l : lines) text += (l.size() < 120 ? fixed_text(l, 120) : l) + '\n';
-  if (!io::write_file_replacing(name, text, reason)) {
+  if (!io::write_file_replacing(name, padded(), reason)) {
     set_instrmdata_error("Error updating the file: " + name + " (" + reason + ")");
     return;
   }

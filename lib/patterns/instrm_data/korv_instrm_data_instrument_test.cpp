@@ -17,6 +17,20 @@ using namespace korv;
 std::string data(const std::string& name) { return std::string(KORV_TEST_DATA_DIR) + "/" + name; }
 std::string msg() { return std::string(trimmed(InstrmData_Error_Message)); }
 
+// The lines of a text each blank-padded to 120 characters, a longer one whole.
+std::string padded_to_120(const std::string& text) {
+  std::string out, line;
+  for (char c : text) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    out += (line.size() < 120 ? fixed_text(line, 120) : line) + '\n';
+    line.clear();
+  }
+  return out;
+}
+
 // Cell of a UB matrix by hand: G* = UB^T UB, G = G*^-1 (Busing & Levy 1967).
 void cell_of(const Mat3f& ub, double cell[6]) {
   double gs[3][3], g[3][3];
@@ -231,7 +245,8 @@ TEST(InstrmDataInstrument, UpdateOfTheInstrumentFile) {
   EXPECT_EQ(l[7], fixed_text("   0.1000000   0.0000000   0.0000000", 120));
   EXPECT_EQ(l[9], fixed_text("   0.0100000   0.0000000   0.2500000", 120));
   EXPECT_EQ(l[10], fixed_text("NUM_ANG 0", 120));
-  EXPECT_EQ(test::read_file("update.instr.bak"), original);
+  // The backup holds the old lines, each padded to 120 characters.
+  EXPECT_EQ(test::read_file("update.instr.bak"), padded_to_120(original));
   // Stored with the setting of the instrument (rows 1 and 2 swapped).
   EXPECT_FLOAT_EQ(Current_Orientation.ub(1, 2), 0.2f);
   EXPECT_FLOAT_EQ(Current_Orientation.wavelength, 1.54056f);
@@ -252,6 +267,29 @@ TEST(InstrmDataInstrument, UpdateOfTheInstrumentFile) {
     EXPECT_EQ(msg(), "Error updating the file: refused.instr => no WAVE line or no UB-matrix rows to replace");
     EXPECT_EQ(test::read_file("refused.instr"), text);
     EXPECT_FALSE(fs::exists("refused.instr.bak"));
+  }
+  // The keywords in any order: the scan takes the last WAVE and the last
+  // UBMAT line met until it has seen both.
+  struct Order {
+    const char* text;
+    size_t wave, first_row;  // 0-based lines of the rewritten file
+  };
+  const Order orders[] = {
+      {"UBMAT\n 1 0 0\n 0 1 0\n 0 0 1\nWAVE 1.0\nWAVE 2.0\n", 4, 1},
+      {"UBMAT\nUBMAT\n 1 0 0\n 0 1 0\n 0 0 1\nWAVE 1.0\n", 5, 2},
+      {"WAVE 1.0\nWAVE 2.0\nUBMAT\n 1 0 0\n 0 1 0\n 0 0 1\nWAVE 3.0\n", 1, 3},
+  };
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.text);
+    test::write_file("order.instr", o.text);
+    init_err_instrmdata();
+    Update_Current_Instrm_UB("order.instr", ub, 1.54056f);
+    ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+    const std::vector<std::string> r = test::read_lines("order.instr");
+    ASSERT_GE(r.size(), o.first_row + 3);
+    EXPECT_EQ(r[o.wave], fixed_text("WAVE    1.54056", 120));
+    EXPECT_EQ(r[o.first_row], fixed_text("   0.1000000   0.0000000   0.0000000", 120));
+    EXPECT_EQ(r[o.first_row + 2], fixed_text("   0.0100000   0.0000000   0.2500000", 120));
   }
   init_err_instrmdata();
   Update_Current_Instrm_UB("empty.instr", ub, 1.0f);
@@ -280,17 +318,20 @@ TEST(InstrmDataInstrument, UpdateOfTheInstrumentFile) {
   }
   // The backup written and the rewrite failing: the file stays, the new
   // orientation is current, and the message names the file.
-  test::write_file("update2.instr", original);
+  // (A WAVE line of 110 leading blanks grows past 120 characters when
+  // rewritten, so the rewrite is the larger file.)
+  const std::string original2 = std::string(110, ' ') + "WAVE 0.83\nUBMAT\n 1 0 0\n 0 1 0\n 0 0 1\n";
+  test::write_file("update2.instr", original2);
   init_err_instrmdata();
   Read_Current_Instrm("update2.instr");
   ASSERT_FALSE(InstrmData_Error_Flag) << msg();
-  io::set_write_fault(static_cast<long long>(original.size()) + 10);
+  io::set_write_fault(static_cast<long long>(padded_to_120(original2).size()) + 2);
   Update_Current_Instrm_UB("update2.instr", other, 2.5f);
   io::set_write_fault(-1);
   EXPECT_TRUE(InstrmData_Error_Flag);
   EXPECT_EQ(msg().rfind("Error updating the file: update2.instr (", 0), 0u) << msg();
-  EXPECT_EQ(test::read_file("update2.instr"), original);
-  EXPECT_EQ(test::read_file("update2.instr.bak"), original);
+  EXPECT_EQ(test::read_file("update2.instr"), original2);
+  EXPECT_EQ(test::read_file("update2.instr.bak"), padded_to_120(original2));
   EXPECT_FLOAT_EQ(Current_Orientation.wavelength, 2.5f);
 }
 

@@ -397,7 +397,8 @@ void Sum_Numors_PX3(const Array1<Powder_Numor_Type>& numors, int n, const Array1
   auto used = [&](int r) { return !cal || (cal->cell_active(1, r) && cal->efficiency(1, r) != 0.0f); };
 
   std::vector<Curve> curves;
-  float count_time = 0.0f, xmin = 1.0e10f, xmax = -1.0e10f;
+  // The running maximum starts at -1e-10, as for LQ.
+  float count_time = 0.0f, xmin = 1.0e10f, xmax = -1.0e-10f;
   for (int i : idx) {
     const Powder_Numor_Type& r = numors(i);
     count_time += r.time;

@@ -21,6 +21,18 @@ using namespace korv;
 
 std::string msg() { return std::string(trimmed(InstrmData_Error_Message)); }
 
+// A summation of angles all below zero: the running maximum starts at
+// -1e-10, so the grid runs from xmin on to zero in npts points, point
+// `counted` holding a measured value and the last one none.
+void expect_grid_on_to_zero(const Diffraction_Pattern& p, float xmin, int npts, int counted) {
+  ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+  EXPECT_FLOAT_EQ(p.x_min, xmin);
+  EXPECT_FLOAT_EQ(p.x_max, -1.0e-10f);
+  ASSERT_EQ(p.npts, npts);
+  EXPECT_EQ(p.contributions(counted), 1);
+  EXPECT_EQ(p.contributions(p.npts), 0);
+}
+
 // A PX5/PX9 run of one detector: cell j of frame f holds base + 10 j + f.
 Powder_Numor_Type psd_run(int numor, float wavelength, float start, float monitor, float time, float base,
                           int cells = 5, int frames = 1) {
@@ -349,12 +361,7 @@ TEST(InstrmDataSummation, LQBanksOnTheEighthDegreeGrid) {
   // grid runs on to zero: nint(8 x 140) + 1 = 1121 points, the last ones
   // beyond the last cell (-140 + 120 + 63 x 0.125 = -12.125) without counts.
   Sum_Numors_LQ(list_of({lq_run(43, -140.0f, 100, line)}), 1, flags({true}), p);
-  ASSERT_FALSE(InstrmData_Error_Flag) << msg();
-  EXPECT_FLOAT_EQ(p.x_min, -140.0f);
-  EXPECT_FLOAT_EQ(p.x_max, -1.0e-10f);
-  EXPECT_EQ(p.npts, 1121);
-  EXPECT_EQ(p.contributions(1024), 1);
-  EXPECT_EQ(p.contributions(p.npts), 0);
+  expect_grid_on_to_zero(p, -140.0f, 1121, 1024);
 }
 
 TEST(InstrmDataSummation, LQMonitorsAndCalibration) {
@@ -508,6 +515,13 @@ TEST(InstrmDataSummation, PX3DetectorsSixDegreesApart) {
   EXPECT_NEAR(p.sigma(1), 200.0f, 1e-3f);  // weight 1 / 0.5
   const int at145 = static_cast<int>(std::lround((145.0f - 30.0f) / 0.1f)) + 1;
   EXPECT_EQ(p.contributions(at145), 0);  // detector 2, inactive
+
+  // Detectors at negative angles (detector 1 at -10 to -9.8, detector 25 at
+  // -154 to -153.8): the running maximum starts at -1e-10 as for LQ, so the
+  // grid runs on to zero, nint(154 / 0.1) + 1 = 1541 points, the last ones
+  // beyond detector 1 without counts.
+  Sum_Numors_PX3(list_of({px3_run(9, 3, -10.0f, 0.1f, 1000, line)}), 1, flags({true}), p);
+  expect_grid_on_to_zero(p, -154.0f, 1541, 1);
 }
 
 TEST(InstrmDataSummation, PX3ListsItCannotRebin) {

@@ -84,7 +84,12 @@ void Calculate_Isosurface_Mesh(const Array3<float>& Rho, const Vec3i& ngrid, int
   if (nlevels < 1) return;
   const int nl = std::min(nlevels, std::min(levels.size(), counts.size()));
   for (int l = 1; l <= counts.size() && l <= nlevels; ++l) counts(l) = 0;
-  if (nx < 1 || ny < 1 || nz < 1 || st(1) < 1 || st(2) < 1 || st(3) < 1) return;
+  // A grid without points has no cube, and a step below 1 would never
+  // leave the first cube.
+  if (nx < 1 || ny < 1 || nz < 1 || st(1) < 1 || st(2) < 1 || st(3) < 1) {
+    set_maps_error("Calculate_Isosurface_Mesh: the grid has no points or a cube step is below 1");
+    return;
+  }
   const int capacity = points.rows() >= 4 ? std::min(Max_Points, points.cols()) : 0;
   // Cube origins from one grid step below the plane nearest to the lower
   // limit to one above the plane nearest to the upper: the box reaches one

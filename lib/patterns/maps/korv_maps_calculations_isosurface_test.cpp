@@ -177,6 +177,27 @@ TEST(IsosurfaceMesh, FullStorageDropsWholeGroups) {
 // up to (NINT(hi n) + 1)/n, and over the whole cell a peak on the origin is
 // drawn at each of the eight corners alike: the parts at x = 0 and x = 1
 // are mirror images.
+// A cube step below 1, or a grid without points, is refused with the reason:
+// no cube is visited and the counts are 0.
+TEST(IsosurfaceMesh, StepBelowOneOrEmptyGridIsRefused) {
+  const int n = 4;
+  Array3<float> rho(n, n, n, 0.0f);
+  rho(2, 2, 2) = 3.0f;
+  Array1<float> levels{1.0f};
+  const struct {
+    Vec3i grid, step;
+  } cases[] = {{Vec3i{{n, n, n}}, Vec3i{{0, 1, 1}}}, {Vec3i{{n, n, n}}, Vec3i{{1, 1, -2}}}, {Vec3i{{0, n, n}}, Vec3i{{1, 1, 1}}}};
+  for (const auto& c : cases) {
+    Array1<int> counts(1, -1);
+    Array2<float> pts(4, 100, 0.0f);
+    Init_Err_Maps();
+    Calculate_Isosurface_Mesh(rho, c.grid, 1, levels, "tr", counts, pts, std::nullopt, c.step);
+    EXPECT_TRUE(Maps_Error_Flag) << c.step(1) << c.step(3) << c.grid(1);
+    EXPECT_NE(Maps_Error_Message.find("cube step is below 1"), std::string::npos) << Maps_Error_Message;
+    EXPECT_EQ(counts(1), 0);
+  }
+}
+
 TEST(IsosurfaceMesh, MeshReachesBeyondItsBox) {
   const int n = 16;
   Array3<float> rho(n, n, n, 0.0f);
