@@ -366,7 +366,9 @@ TEST(FourierFiles, AnAtomCellsAwayIsListedInTheListingsFields) {
       if (l.rfind(" !", 0) == 0) continue;  // the banner's frame
       // No field of stars ("**" marks a peak without atom) but in the distance
       // listing's lines of the atom itself, whose images lie cells away.
-      if (l.find("Na1") == std::string::npos) EXPECT_EQ(l.find("***"), std::string::npos) << l;
+      if (l.find("Na1") == std::string::npos) {
+        EXPECT_EQ(l.find("***"), std::string::npos) << l;
+      }
       // Peak 1 (Cl), unexplained, is the atom list's Pk_2: numbered on from Na1.
       if (l.find("(Na1  )-(Pk_2 ):   2.8200") != std::string::npos) ++pairs;
     }
