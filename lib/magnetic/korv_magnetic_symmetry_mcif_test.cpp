@@ -499,6 +499,51 @@ TEST(ReadMagneticCif, PropagationVectorsByPosition) {
   }
 }
 
+// Atom rows take their words as written.  In P-1 (2 operators) a general
+// site has 2 images and the origin 1; the stored occupancy is the fraction
+// times the site multiplicity over 2, its deviation as read.  A
+// multiplicity word that does not read gives the counted orbit, one that
+// reads is used as it stands (0 included); a "?" type or Wyckoff word is
+// taken as that word.
+TEST(ReadMagneticCif, AtomWordsAsWritten) {
+  const std::string text =
+      std::string(Header) +
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+      "1 x,y,z,+1\n2 -x,-y,-z,+1\n\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_occupancy\n_atom_site_symmetry_multiplicity\n_atom_site_Wyckoff_label\n"
+      "Fe1 Fe3+ 0.1 0.2 0.3 1.0(2) . i\n"
+      "Ni1 Ni2+ 0 0 0 1.0(2) ? a\n"
+      "O1 ? 0.5 0.5 0.5 0.8 0 ?\n";
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(write_file("mcif_test_atomwords.mcif", text), cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(g.multiplicity, 2);
+  ASSERT_EQ(atoms.natoms, 3);
+  struct Want {
+    const char* chem;
+    const char* type;
+    int mult;
+    float occ, occ_std;
+    const char* wyckoff;
+  };
+  const Want want[3] = {{"Fe", "Fe3+", 2, 1.0f, 0.2f, "i"},
+                        {"Ni", "Ni2+", 1, 0.5f, 0.2f, "a"},
+                        {"? ", "?   ", 0, 0.0f, 0.0f, "?"}};
+  for (int i = 1; i <= 3; ++i) {
+    const Magnetic_Atom_Type& a = atoms.atom(i);
+    const Want& w = want[i - 1];
+    EXPECT_EQ(a.chem_symbol, w.chem) << i;
+    EXPECT_EQ(a.scatt_symbol, w.type) << i;
+    EXPECT_EQ(a.mult, w.mult) << i;
+    EXPECT_FLOAT_EQ(a.occ, w.occ) << i;
+    EXPECT_FLOAT_EQ(a.occ_std, w.occ_std) << i;
+    EXPECT_EQ(a.wyckoff, w.wyckoff) << i;
+  }
+}
+
 // Loops beyond the row capacities are reported, not stored past the end.
 TEST(ReadMagneticCif, RowCapacitiesAreChecked) {
   Cell_Type cell;
