@@ -659,31 +659,54 @@ bool scan(const File_Lines_Type& file, Scan& sc, Magnetic_Space_Group_Type& g) {
 // ---------------------------------------------------------------------------
 // Build steps.
 
+// The operator lists of the group: m entries, the first filled from list.
+void store_operators(const std::vector<Oper>& list, int m, Magnetic_Space_Group_Type& g) {
+  g.multiplicity = m;
+  g.ops = Array1<Sym_Oper_Type>(m);
+  g.mag_ops = Array1<Magnetic_Oper_Type>(m);
+  g.op_symbols = Array1<std::string>(m, blank_text(40));
+  g.mag_op_symbols = Array1<std::string>(m, blank_text(40));
+  for (int k = 1; k <= std::min(m, static_cast<int>(list.size())); ++k) {
+    const Oper& o = list[static_cast<size_t>(k - 1)];
+    g.ops(k) = o.op;
+    g.mag_ops(k) = o.mag;
+    g.op_symbols(k) = o.xyz;
+    g.mag_op_symbols(k) = o.mxyz;
+  }
+}
+
+// The operator rows, then the centrings; N x R entries (N without
+// centrings).  A failure leaves the group with the entries built before it.
 bool build_operators(const Row_Store& st, Magnetic_Space_Group_Type& g) {
   const Loop& ol = *st.operators;
   const int cx = ol.col(Op_Xyz), cm = ol.col(Op_Mxyz), ct = ol.col(Op_Time);
+  const Loop* cl = st.centrings && !st.four_column ? st.centrings : nullptr;
+  const size_t n_base = ol.rows.size();
+  const size_t total = cl ? n_base * cl->rows.size() : n_base;
+  if (total > static_cast<size_t>(Mcif_Max_Operators)) {
+    fail(" => The operators and centrings of the MCIF file give more than " + std::to_string(Mcif_Max_Operators) +
+         " operators");
+    return false;
+  }
   std::vector<Oper> list;
-  for (size_t r = 0; r < ol.rows.size(); ++r) {
+  const auto failed = [&] {
+    store_operators(list, static_cast<int>(total), g);
+    return false;
+  };
+  for (size_t r = 0; r < n_base; ++r) {
     Oper o;
-    if (!read_operator(ol.rows[r], ol.lines[r], cx, cm, ct, o)) return false;
+    if (!read_operator(ol.rows[r], ol.lines[r], cx, cm, ct, o)) return failed();
     list.push_back(o);
   }
-  const size_t n_base = list.size();
   // Centring rows 2..R, row 1 being the null translation: centring k gives
   // entries (k-1)N+1..kN, each base operator moved by its translation (the
   // rotation of the centring row is not used) and its moment part and
   // phase multiplied by the centring's time inversion.
-  if (st.centrings && !st.four_column && st.centrings->rows.size() >= 2) {
-    const Loop& cl = *st.centrings;
-    const int kx = cl.col(Cen_Xyz), km = cl.col(Cen_Mxyz), kt = cl.col(Cen_Time);
-    if (n_base * cl.rows.size() > static_cast<size_t>(Mcif_Max_Operators)) {
-      fail(" => The operators and centrings of the MCIF file give more than " + std::to_string(Mcif_Max_Operators) +
-           " operators");
-      return false;
-    }
-    for (size_t r = 1; r < cl.rows.size(); ++r) {
+  if (cl) {
+    const int kx = cl->col(Cen_Xyz), km = cl->col(Cen_Mxyz), kt = cl->col(Cen_Time);
+    for (size_t r = 1; r < cl->rows.size(); ++r) {
       Oper c;
-      if (!read_operator(cl.rows[r], cl.lines[r], kx, km, kt, c)) return false;
+      if (!read_operator(cl->rows[r], cl->lines[r], kx, km, kt, c)) return failed();
       const int s = static_cast<int>(std::lround(c.mag.phase));
       for (size_t j = 0; j < n_base; ++j) {
         Oper o;
@@ -700,19 +723,7 @@ bool build_operators(const Row_Store& st, Magnetic_Space_Group_Type& g) {
       }
     }
   }
-  const int m = static_cast<int>(list.size());
-  g.multiplicity = m;
-  g.ops = Array1<Sym_Oper_Type>(m);
-  g.mag_ops = Array1<Magnetic_Oper_Type>(m);
-  g.op_symbols = Array1<std::string>(m, blank_text(40));
-  g.mag_op_symbols = Array1<std::string>(m, blank_text(40));
-  for (int k = 1; k <= m; ++k) {
-    const Oper& o = list[static_cast<size_t>(k - 1)];
-    g.ops(k) = o.op;
-    g.mag_ops(k) = o.mag;
-    g.op_symbols(k) = o.xyz;
-    g.mag_op_symbols(k) = o.mxyz;
-  }
+  store_operators(list, static_cast<int>(total), g);
   return true;
 }
 

@@ -457,6 +457,13 @@ TEST(ReadMagneticCif, CentringsFromTheirSecondRow) {
                     cell, g, atoms);
   EXPECT_TRUE(MagSymmetry_Error_Flag);
   EXPECT_EQ(err(), " Error reading the time inversion in line: 2 x+1/2,y+1/2,z");
+  // The group keeps the operators read before the failure, in lists of
+  // 4 x 2 entries.
+  ASSERT_EQ(g.multiplicity, 8);
+  ASSERT_EQ(g.op_symbols.size(), 8);
+  EXPECT_EQ(std::string(trimmed(g.op_symbols(4))), "x,-y,z");
+  EXPECT_EQ(g.mag_ops(4).rotation, two_y);  // det(m_y) m_y
+  EXPECT_EQ(std::string(trimmed(g.op_symbols(5))), "");
 }
 
 // Propagation vectors by position: the word after the identifier holds the
