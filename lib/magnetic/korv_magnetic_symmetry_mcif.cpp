@@ -954,8 +954,11 @@ void build_constraints(const Loop& lp, const File_Lines_Type& f, Magnetic_Atom_L
   if (ct < 0) return;
   for (const auto& row : lp.rows) {
     const std::string label = fixed_text(row[static_cast<size_t>(cl)].text, 10);
+    // The constraint is the rest of the row after the label: one value
+    // ('mx my mz', quoted) or the words that follow (mx my mz).
     std::string text(trimmed(adjustl(row[static_cast<size_t>(ct)].text)));
-    // "mx my mz" (blank-separated, quoted) reads as mx,my,mz.
+    for (size_t w = static_cast<size_t>(ct) + 1; w < row.size(); ++w) text += " " + row[w].text;
+    // "mx my mz" (blank-separated) reads as mx,my,mz.
     if (text.find(',') == std::string::npos) {
       std::string joined;
       Array1<std::string> w(3, blank_text(20));

@@ -311,18 +311,18 @@ TEST(ReadMagneticCif, ValuesReadAsWritten) {
                            "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
                            "1 x,y,z,+1\n\n"
                            "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-                           "Co1 0.1 0.2 0.3\n\n"
+                           "Co1 0.1 0.2 0.3\nCo2 0.4 0.2 0.3\n\n"
                            "loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n"
                            "_atom_site_moment_crystalaxis_y\n_atom_site_moment_crystalaxis_z\n"
-                           "Co1 1.0 2.0 3.0\nXx9 7 7 7\n\n"
+                           "Co1 1.0 2.0 3.0\nXx9 7 7 7\nCo2 1.0 2.0 3.0\n\n"
                            "loop_\n_magnetic_atom_site_moment_symmetry_constraints_label\n"
                            "_atom_site_magnetic_moment_symmetry_constraints_mxmymz\n"
-                           "  Co1   'mx mx 0'\n";
+                           "  Co1   'mx mx 0'\n  Co2 mx my 0\n";
   Read_Magnetic_CIF(write_file("mcif_test_values.mcif", text), cell, g, atoms);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_FALSE(g.standard_setting);
   EXPECT_EQ(std::string(trimmed(g.parent_symbol)), "Pnma");
-  ASSERT_EQ(atoms.natoms, 1);
+  ASSERT_EQ(atoms.natoms, 2);
   EXPECT_EQ(atoms.atom(1).chem_symbol, "Co");  // from the label, no type column
   EXPECT_EQ(atoms.atom(1).mult, 1);
   // (mx, mx, 0) applied to (1, 2, 3) gives (1, 1, 0).
@@ -331,6 +331,12 @@ TEST(ReadMagneticCif, ValuesReadAsWritten) {
   EXPECT_EQ(atoms.atom(1).skr(3, 1), 0.0f);
   // The constraint row as the file gives it, left-adjusted.
   EXPECT_EQ(std::string(trimmed(atoms.atom(1).info)), "Co1   'mx mx 0'");
+  // Unquoted, the words after the label are the constraint: (mx, my, 0)
+  // keeps (1, 2, 3) as (1, 2, 0).
+  EXPECT_EQ(atoms.atom(2).skr(1, 1), 1.0f);
+  EXPECT_EQ(atoms.atom(2).skr(2, 1), 2.0f);
+  EXPECT_EQ(atoms.atom(2).skr(3, 1), 0.0f);
+  EXPECT_EQ(std::string(trimmed(atoms.atom(2).info)), "Co2 mx my 0");
 }
 
 // An empty global block before the structure's block (as the refinement
