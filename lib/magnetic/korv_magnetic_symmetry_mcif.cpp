@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "korv_chemical_tables.h"
@@ -214,13 +213,6 @@ bool read_operator(const std::vector<Token>& row, const std::string& row_text, i
   return true;
 }
 
-bool same_operator(const Oper& a, const Oper& b) {
-  if (!(a.op.Rotation == b.op.Rotation) || std::lround(a.mag.phase) != std::lround(b.mag.phase)) return false;
-  Vec3f d;
-  for (int i = 1; i <= 3; ++i) d(i) = a.op.Translation(i) - b.op.Translation(i);
-  return lattice_trans(d, "P");
-}
-
 // First character upper case, second lower case unless it is a digit or a
 // sign (Fe3+ gives Fe, O2- and O1 give O).
 std::string element_of(std::string_view w) {
@@ -249,6 +241,8 @@ struct Row_Store {
   const Loop* constraints = nullptr;
   const Loop* atoms = nullptr;
   const Loop* moments = nullptr;
+  bool four_column = false;  // id, x,y,z, mx,my,mz and the time inversion
+  bool kxkykz = false;       // propagation vectors as one quoted triple
 };
 
 // Data names of one item in the forms of the three dictionary generations.
@@ -298,7 +292,7 @@ int site_col(const Loop& lp, std::initializer_list<std::string_view> names) {
 struct Scan {
   Loop operators, centrings, irreps, kvectors, atom_types, constraints, atoms, moments;
   int operator_row_count = 0, symop_row_count = 0;
-  bool four_column = false;
+  bool four_column = false, kxkykz = false;
   Vec3f len{}, ang{}, len_s{}, ang_s{};
 };
 
@@ -418,6 +412,7 @@ bool scan_loop(const Lines& f, int l, int& i, Scan& sc, Magnetic_Space_Group_Typ
         return false;
       }
       if (f.has(j, "_magnetic_propagation_vector_kxkykz")) {
+        sc.kxkykz = true;
         ++j;
         break;
       }
@@ -664,61 +659,54 @@ bool scan(const File_Lines_Type& file, Scan& sc, Magnetic_Space_Group_Type& g) {
 // ---------------------------------------------------------------------------
 // Build steps.
 
+// The operator lists of the group: m entries, the first filled from list.
+void store_operators(const std::vector<Oper>& list, int m, Magnetic_Space_Group_Type& g) {
+  g.multiplicity = m;
+  g.ops = Array1<Sym_Oper_Type>(m);
+  g.mag_ops = Array1<Magnetic_Oper_Type>(m);
+  g.op_symbols = Array1<std::string>(m, blank_text(40));
+  g.mag_op_symbols = Array1<std::string>(m, blank_text(40));
+  for (int k = 1; k <= std::min(m, static_cast<int>(list.size())); ++k) {
+    const Oper& o = list[static_cast<size_t>(k - 1)];
+    g.ops(k) = o.op;
+    g.mag_ops(k) = o.mag;
+    g.op_symbols(k) = o.xyz;
+    g.mag_op_symbols(k) = o.mxyz;
+  }
+}
+
+// The operator rows, then the centrings; N x R entries (N without
+// centrings).  A failure leaves the group with the entries built before it.
 bool build_operators(const Row_Store& st, Magnetic_Space_Group_Type& g) {
   const Loop& ol = *st.operators;
   const int cx = ol.col(Op_Xyz), cm = ol.col(Op_Mxyz), ct = ol.col(Op_Time);
+  const Loop* cl = st.centrings && !st.four_column ? st.centrings : nullptr;
+  const size_t n_base = ol.rows.size();
+  const size_t total = cl ? n_base * cl->rows.size() : n_base;
+  if (total > static_cast<size_t>(Mcif_Max_Operators)) {
+    fail(" => The operators and centrings of the MCIF file give more than " + std::to_string(Mcif_Max_Operators) +
+         " operators");
+    return false;
+  }
   std::vector<Oper> list;
-  for (size_t r = 0; r < ol.rows.size(); ++r) {
+  const auto failed = [&] {
+    store_operators(list, static_cast<int>(total), g);
+    return false;
+  };
+  for (size_t r = 0; r < n_base; ++r) {
     Oper o;
-    if (!read_operator(ol.rows[r], ol.lines[r], cx, cm, ct, o)) return false;
+    if (!read_operator(ol.rows[r], ol.lines[r], cx, cm, ct, o)) return failed();
     list.push_back(o);
   }
-  const size_t n_base = list.size();
-  if (st.centrings) {
-    const Loop& cl = *st.centrings;
-    const int kx = cl.col(Cen_Xyz), km = cl.col(Cen_Mxyz), kt = cl.col(Cen_Time);
-    // The centrings first, each distinct one once: more than the group can
-    // hold is refused before any operator is combined with them.
-    std::vector<Oper> centrings;
-    int n_cen = 0, n_anti = 0;
-    for (size_t r = 0; r < cl.rows.size(); ++r) {
-      const auto& row = cl.rows[r];
+  // Centring rows 2..R, row 1 being the null translation: centring k gives
+  // entries (k-1)N+1..kN, each base operator moved by its translation (the
+  // rotation of the centring row is not used) and its moment part and
+  // phase multiplied by the centring's time inversion.
+  if (cl) {
+    const int kx = cl->col(Cen_Xyz), km = cl->col(Cen_Mxyz), kt = cl->col(Cen_Time);
+    for (size_t r = 1; r < cl->rows.size(); ++r) {
       Oper c;
-      if (!read_operator(row, cl.lines[r], kx, km, kt, c)) return false;
-      if (!(c.op.Rotation == Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}))) {
-        std::string row_text;
-        for (const Token& t : row) row_text += " " + t.text;
-        fail(" A centring operator has a rotation part in line:" + row_text);
-        return false;
-      }
-      c.op.Translation = reduced(c.op.Translation);
-      bool dup = false;
-      for (const Oper& p : centrings) dup = dup || same_operator(p, c);
-      if (dup) continue;
-      centrings.push_back(c);
-      const bool null = std::lround(c.mag.phase) == 1 && lattice_trans(c.op.Translation, "P");
-      if (!null) (std::lround(c.mag.phase) == 1 ? n_cen : n_anti) += 1;
-      if (n_cen > Mcif_Max_Translations || n_anti > Mcif_Max_Translations) {
-        fail(" => More than " + std::to_string(Mcif_Max_Translations) +
-             " centring or anti-centring translations in the MCIF file");
-        return false;
-      }
-    }
-    if (n_base * (centrings.size() + 1) > static_cast<size_t>(Mcif_Max_Operators)) {
-      fail(" => The operators and centrings of the MCIF file give more than " + std::to_string(Mcif_Max_Operators) +
-           " operators");
-      return false;
-    }
-    // Operators already listed, by rotation and time inversion: a new one is
-    // compared only with those of its own rotation.
-    std::unordered_map<std::uint64_t, std::vector<size_t>> by_rotation;
-    auto key_of = [](const Oper& o) {
-      std::uint64_t k = std::lround(o.mag.phase) == 1 ? 1u : 2u;
-      for (int v : o.op.Rotation.e) k = k * 7u + static_cast<std::uint64_t>(v + 3);
-      return k;
-    };
-    for (size_t j = 0; j < list.size(); ++j) by_rotation[key_of(list[j])].push_back(j);
-    for (const Oper& c : centrings) {
+      if (!read_operator(cl->rows[r], cl->lines[r], kx, km, kt, c)) return failed();
       const int s = static_cast<int>(std::lround(c.mag.phase));
       for (size_t j = 0; j < n_base; ++j) {
         Oper o;
@@ -729,34 +717,13 @@ bool build_operators(const Row_Store& st, Magnetic_Space_Group_Type& g) {
         o.mag.rotation = list[j].mag.rotation;
         for (int& v : o.mag.rotation.e) v *= s;
         o.mag.phase = static_cast<float>(s) * list[j].mag.phase;
-        std::vector<size_t>& same_rotation = by_rotation[key_of(o)];
-        bool dup = false;
-        for (size_t p : same_rotation)
-          if (same_operator(list[p], o)) {
-            dup = true;
-            break;
-          }
-        if (dup) continue;
         o.xyz = op_text(o.op);
         o.mxyz = moment_text(o.mag.rotation);
-        same_rotation.push_back(list.size());
         list.push_back(o);
       }
     }
   }
-  const int m = static_cast<int>(list.size());
-  g.multiplicity = m;
-  g.ops = Array1<Sym_Oper_Type>(m);
-  g.mag_ops = Array1<Magnetic_Oper_Type>(m);
-  g.op_symbols = Array1<std::string>(m, blank_text(40));
-  g.mag_op_symbols = Array1<std::string>(m, blank_text(40));
-  for (int k = 1; k <= m; ++k) {
-    const Oper& o = list[static_cast<size_t>(k - 1)];
-    g.ops(k) = o.op;
-    g.mag_ops(k) = o.mag;
-    g.op_symbols(k) = o.xyz;
-    g.mag_op_symbols(k) = o.mxyz;
-  }
+  store_operators(list, static_cast<int>(total), g);
   return true;
 }
 
@@ -791,50 +758,48 @@ void build_irreps(const Loop& lp, Magnetic_Space_Group_Type& g) {
   }
 }
 
-bool build_kvectors(const Loop& lp, Magnetic_Space_Group_Type& g) {
+// Each row: the identifier word, then the three components, apart at
+// commas inside the quotes of the kxkykz form, else at single blanks; they
+// are read as the diagonal of the matrix "k1a,k2b,k3c", so that 1/2 reads
+// as 0.5.  A component that is no number or fraction is refused.
+bool build_kvectors(const Loop& lp, bool kxkykz, Magnetic_Space_Group_Type& g) {
   const int n = static_cast<int>(lp.rows.size());
   g.propagation_vector_count = n;
   g.propagation_vector_id = Array1<std::string>(n, blank_text(15));
   g.propagation_vector = Array2<float>(3, n, 0.0f);
-  const int cid = lp.col({"_magnetic_propagation_vector_seq_id", "_parent_propagation_vector.id"});
-  const int ck = lp.col({"_magnetic_propagation_vector_kxkykz", "_parent_propagation_vector.kxkykz"});
-  const int c1 = lp.col({"_magnetic_propagation_vector_kx"}), c2 = lp.col({"_magnetic_propagation_vector_ky"}),
-            c3 = lp.col({"_magnetic_propagation_vector_kz"});
   for (int i = 1; i <= n; ++i) {
-    const auto& row = lp.rows[static_cast<size_t>(i - 1)];
-    set_text(g.propagation_vector_id(i), row[static_cast<size_t>(cid)].text);
-    std::vector<std::string> comp;
-    if (ck >= 0) {
-      std::string s = row[static_cast<size_t>(ck)].text;
-      // '1/2,0,0' or the list [1/2 0 0]: components apart at commas or blanks.
-      for (char& c : s)
-        if (c == '[' || c == ']' || c == '(' || c == ')' || c == ',') c = ' ';
-      Array1<std::string> w(4, blank_text(20));
-      int nw = 0;
-      getword(s, w, nw);
-      for (int k = 1; k <= std::min(nw, 4); ++k) comp.emplace_back(trimmed(w(k)));
-    } else if (c1 >= 0 && c2 >= 0 && c3 >= 0) {
-      comp = {row[static_cast<size_t>(c1)].text, row[static_cast<size_t>(c2)].text, row[static_cast<size_t>(c3)].text};
-    } else if (lp.tags.size() == 4) {  // id and three unnamed components
-      comp = {row[1].text, row[2].text, row[3].text};
+    const std::string& line = lp.lines[static_cast<size_t>(i - 1)];
+    const std::string row = std::string(adjustl(line.substr(0, std::min<size_t>(132, line.size()))));
+    const size_t b = row.find(' ');
+    set_text(g.propagation_vector_id(i), row.substr(0, std::min<size_t>(b, 15)));
+    std::string rest = b == std::string::npos ? std::string() : std::string(trimmed(adjustl(row.substr(b))));
+    char sep = ' ';
+    if (kxkykz) {
+      rest = rest.size() >= 2 ? rest.substr(1, rest.size() - 2) : std::string();
+      sep = ',';
     }
-    bool ok = comp.size() == 3;
-    for (int k = 1; ok && k <= 3; ++k) {
-      String_Error_Flag = false;
-      float v = 0.0f;
-      const std::string& c = comp[static_cast<size_t>(k - 1)];
-      if (c.empty() || c.find_first_not_of("+-0123456789./") != std::string::npos) {
-        ok = false;
-        break;
+    Array1<int> pos(3, 0);
+    int np = 0;
+    get_separator_pos(rest, sep, pos, np);
+    String_Error_Flag = false;
+    bool ok = np >= 2;
+    if (ok) {
+      const std::string& t = rest;
+      const auto p1 = static_cast<size_t>(pos(1)), p2 = static_cast<size_t>(pos(2));
+      auto packed = [](std::string_view c) { return std::string(trimmed(pack_string(c))); };
+      const std::string comp[3] = {packed(t.substr(0, p1 - 1)), packed(t.substr(p1, p2 - p1 - 1)),
+                                   packed(t.substr(p2))};
+      for (const std::string& c : comp)
+        ok = ok && !c.empty() && c.find_first_not_of("+-0123456789./") == std::string::npos;
+      if (ok) {
+        Mat3f m{};
+        get_mat_from_symb(comp[0] + "a," + comp[1] + "b," + comp[2] + "c", m, "abc");
+        ok = !String_Error_Flag;
+        for (int k = 1; k <= 3; ++k) g.propagation_vector(k, i) = m(k, k);
       }
-      read_fract(c, v);
-      if (String_Error_Flag) ok = false;
-      g.propagation_vector(k, i) = v;
     }
     if (!ok) {
-      std::string row_text;
-      for (const Token& t : row) row_text += " " + t.text;
-      fail(" Error reading the propagation vector loop:" + row_text);
+      fail(" Error reading the propagation vector loop: " + std::string(trimmed(row)));
       return false;
     }
   }
@@ -857,7 +822,7 @@ bool build_atoms(const Loop& lp, const Magnetic_Space_Group_Type& g, Magnetic_At
   for (int i = 1; i <= n; ++i) {
     Magnetic_Atom_Type& a = atoms.atom(i);
     set_text(a.label, word(i, cl).text);
-    if (ctp >= 0 && !is_null(word(i, ctp))) {
+    if (ctp >= 0) {
       set_text(a.scatt_symbol, word(i, ctp).text);
       a.chem_symbol = element_of(word(i, ctp).text);
     } else {
@@ -896,7 +861,7 @@ bool build_atoms(const Loop& lp, const Magnetic_Space_Group_Type& g, Magnetic_At
     // Multiplicity: the file's value, else the size of the orbit counted
     // modulo the primitive lattice.
     int mult = 0;
-    if (!(cm >= 0 && read_int(word(i, cm).text, mult) && mult > 0)) {
+    if (!(cm >= 0 && read_int(word(i, cm).text, mult))) {
       std::vector<Vec3f> orbit{a.x};
       for (int k = 2; k <= g.multiplicity; ++k) {
         const Vec3f y = reduced(applyso(g.ops(k), a.x));
@@ -916,8 +881,8 @@ bool build_atoms(const Loop& lp, const Magnetic_Space_Group_Type& g, Magnetic_At
     a.mult = mult;
     // Stored occupancy: site fraction x site multiplicity / group
     // multiplicity; its deviation is kept as read.
-    if (g.multiplicity > 0) a.occ *= static_cast<float>(mult) / static_cast<float>(g.multiplicity);
-    if (cw >= 0 && !is_null(word(i, cw))) set_text(a.wyckoff, trimmed(adjustl(word(i, cw).text)));
+    if (g.multiplicity > 0) a.occ = static_cast<float>(mult) * a.occ / static_cast<float>(g.multiplicity);
+    if (cw >= 0) set_text(a.wyckoff, trimmed(adjustl(word(i, cw).text)));
   }
   return true;
 }
@@ -989,8 +954,11 @@ void build_constraints(const Loop& lp, const File_Lines_Type& f, Magnetic_Atom_L
   if (ct < 0) return;
   for (const auto& row : lp.rows) {
     const std::string label = fixed_text(row[static_cast<size_t>(cl)].text, 10);
+    // The constraint is the rest of the row after the label: one value
+    // ('mx my mz', quoted) or the words that follow (mx my mz).
     std::string text(trimmed(adjustl(row[static_cast<size_t>(ct)].text)));
-    // "mx my mz" (blank-separated, quoted) reads as mx,my,mz.
+    for (size_t w = static_cast<size_t>(ct) + 1; w < row.size(); ++w) text += " " + row[w].text;
+    // "mx my mz" (blank-separated) reads as mx,my,mz.
     if (text.find(',') == std::string::npos) {
       std::string joined;
       Array1<std::string> w(3, blank_text(20));
@@ -1069,6 +1037,8 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
   st.constraints = use(sc.constraints);
   st.atoms = use(sc.atoms);
   st.moments = use(sc.moments);
+  st.four_column = sc.four_column;
+  st.kxkykz = sc.kxkykz;
   if ((st.operators && too_many(*st.operators, Mcif_Max_Rows, "operator")) ||
       (st.centrings && too_many(*st.centrings, Mcif_Max_Rows, "centring")) ||
       (st.atoms && too_many(*st.atoms, Mcif_Max_Rows, "atom-site")) ||
@@ -1118,7 +1088,7 @@ void Read_Magnetic_CIF(std::string_view file_name, Cell_Type& cell, Magnetic_Spa
   Set_Shubnikov_Group_From_Operators(group);
   if (MagSymmetry_Error_Flag) return;
   if (st.irreps) build_irreps(*st.irreps, group);
-  if (st.kvectors && !build_kvectors(*st.kvectors, group)) return;
+  if (st.kvectors && !build_kvectors(*st.kvectors, st.kxkykz, group)) return;
   if (!st.kvectors) group.propagation_vector_count = 0;
   if (st.atoms && !build_atoms(*st.atoms, group, atoms)) return;
   if (st.moments && !build_moments(*st.moments, moment_words, atoms)) return;

@@ -43,7 +43,6 @@ namespace korv {
 
 inline constexpr int Mcif_Max_Rows = 384;        // operators, centrings, atoms, moments, ...
 inline constexpr int Mcif_Max_Short_Rows = 34;   // irreps and propagation vectors
-inline constexpr int Mcif_Max_Translations = 192;  // distinct centrings, and anti-centrings
 // Operators of the group with its centrings: 48 rotations times the 192
 // centrings, which bounds the work of completing the group.
 inline constexpr int Mcif_Max_Operators = 48 * 192;
@@ -55,9 +54,9 @@ extern std::string Mcif_Warning;
 // Reads file_name (trailing blanks ignored).  group and atoms are reset on
 // entry; cell is set only when the file gives a cell (cell_read true), and
 // is otherwise left as passed in; angles left out are 90 degrees, lengths
-// must be positive and angles between 0 and 180.  Occupancies and their
-// deviations are stored as site fraction x site multiplicity / group
-// multiplicity.  Success: MagSymmetry_Error_Flag false and
+// must be positive and angles between 0 and 180.  Occupancies are stored
+// as site fraction x site multiplicity / group multiplicity, their
+// deviations as read.  Success: MagSymmetry_Error_Flag false and
 // the message blank.  Failure: the flag set, the message says why; the
 // records keep what was filled so far.  Warnings (a moment row whose label
 // names no atom) are left in Mcif_Warning, one per line.

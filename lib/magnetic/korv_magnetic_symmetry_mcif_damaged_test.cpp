@@ -58,17 +58,22 @@ TEST(MagneticCifDamaged, MomentOfNoAtomIsWarnedByLabel) {
   EXPECT_TRUE(Mcif_Warning.empty()) << Mcif_Warning;
 }
 
-// Centring loops: repeated rows are one centring (the group stays 32
-// operators); more distinct centrings than a group holds are refused
-// before any operator is combined with them (a 16 KB file of 300 rows).
+// Centring loops: every row from the second on is applied, a repeated one
+// too, so 300 copies of the I centring give 300 translations, more than a
+// group holds, and the group completion refuses them; more distinct
+// centrings than a group holds are refused likewise (a 16 KB file of 300
+// rows).
 TEST(MagneticCifDamaged, CentringLoopsAreBounded) {
   const std::string centring = "2 x+1/2,y+1/2,z+1/2,+1 mx,my,mz\n";
+  const Read clean = read_text("mcif_one_centring.mcif", fe_text());
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  EXPECT_EQ(clean.group.multiplicity, 32);
+  EXPECT_EQ(clean.atoms.atom(1).mult, 2);
   std::string repeated;
   for (int k = 0; k < 300; ++k) repeated += centring;
-  const Read r = read_text("mcif_repeated_centrings.mcif", replaced(fe_text(), centring, repeated));
-  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
-  EXPECT_EQ(r.group.multiplicity, 32);
-  EXPECT_EQ(r.atoms.atom(1).mult, 2);
+  read_text("mcif_repeated_centrings.mcif", replaced(fe_text(), centring, repeated));
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_NE(err().find("More than 192"), std::string::npos) << err();
 
   std::string many;
   for (int k = 1; k <= 300; ++k)

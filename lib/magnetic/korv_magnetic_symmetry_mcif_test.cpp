@@ -283,12 +283,12 @@ TEST(ReadMagneticCif, OperatorRowsAndTheirFailures) {
   EXPECT_EQ(err(), " Error reading magnetic moment #   2 -> 4-5 items expected in this line: 'Label mx my mz', read: "
                    "Fe2 -1.0 0.5");
 
-  // Centrings: every row applied, the null one included or not.  C-centred
-  // anti-translation (1/2,1/2,0)' gives a type-4 group of 4 operators.
+  // Centrings: the null translation, then the C-centred anti-translation
+  // (1/2,1/2,0)': a type-4 group of 4 operators.
   Read_Magnetic_CIF(write_file("mcif_test_anti.mcif",
                                std::string(Header) + ops + "1 x,y,z,+1\n2 -x,-y,-z,+1\n\n" +
                                    "loop_\n_space_group_symop_magn_centering.id\n"
-                                   "_space_group_symop_magn_centering.xyz\n1 x+1/2,y+1/2,z,-1\n"),
+                                   "_space_group_symop_magn_centering.xyz\n1 x,y,z,+1\n2 x+1/2,y+1/2,z,-1\n"),
                     cell, g, atoms);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_EQ(g.multiplicity, 4);
@@ -311,18 +311,18 @@ TEST(ReadMagneticCif, ValuesReadAsWritten) {
                            "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
                            "1 x,y,z,+1\n\n"
                            "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-                           "Co1 0.1 0.2 0.3\n\n"
+                           "Co1 0.1 0.2 0.3\nCo2 0.4 0.2 0.3\n\n"
                            "loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n"
                            "_atom_site_moment_crystalaxis_y\n_atom_site_moment_crystalaxis_z\n"
-                           "Co1 1.0 2.0 3.0\nXx9 7 7 7\n\n"
+                           "Co1 1.0 2.0 3.0\nXx9 7 7 7\nCo2 1.0 2.0 3.0\n\n"
                            "loop_\n_magnetic_atom_site_moment_symmetry_constraints_label\n"
                            "_atom_site_magnetic_moment_symmetry_constraints_mxmymz\n"
-                           "  Co1   'mx mx 0'\n";
+                           "  Co1   'mx mx 0'\n  Co2 mx my 0\n";
   Read_Magnetic_CIF(write_file("mcif_test_values.mcif", text), cell, g, atoms);
   ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
   EXPECT_FALSE(g.standard_setting);
   EXPECT_EQ(std::string(trimmed(g.parent_symbol)), "Pnma");
-  ASSERT_EQ(atoms.natoms, 1);
+  ASSERT_EQ(atoms.natoms, 2);
   EXPECT_EQ(atoms.atom(1).chem_symbol, "Co");  // from the label, no type column
   EXPECT_EQ(atoms.atom(1).mult, 1);
   // (mx, mx, 0) applied to (1, 2, 3) gives (1, 1, 0).
@@ -331,6 +331,12 @@ TEST(ReadMagneticCif, ValuesReadAsWritten) {
   EXPECT_EQ(atoms.atom(1).skr(3, 1), 0.0f);
   // The constraint row as the file gives it, left-adjusted.
   EXPECT_EQ(std::string(trimmed(atoms.atom(1).info)), "Co1   'mx mx 0'");
+  // Unquoted, the words after the label are the constraint: (mx, my, 0)
+  // keeps (1, 2, 3) as (1, 2, 0).
+  EXPECT_EQ(atoms.atom(2).skr(1, 1), 1.0f);
+  EXPECT_EQ(atoms.atom(2).skr(2, 1), 2.0f);
+  EXPECT_EQ(atoms.atom(2).skr(3, 1), 0.0f);
+  EXPECT_EQ(std::string(trimmed(atoms.atom(2).info)), "Co2 mx my 0");
 }
 
 // An empty global block before the structure's block (as the refinement
@@ -391,6 +397,164 @@ TEST(ReadMagneticCif, PropagationVectorForms) {
                                                           "_magnetic_propagation_vector_kxkykz\nk1 '1/2,a,0'\n"),
                     cell, g, atoms);
   EXPECT_TRUE(MagSymmetry_Error_Flag);
+}
+
+// Centring rows: the first is the null translation and is not read; each
+// later row moves the four operators of P2/m by its translation, takes only
+// that translation from its x,y,z text and multiplies moment matrix and
+// time inversion by its own.  With (1/2,1/2,0)' that is C_c2/m, the eight
+// operators (R, t, s) and (R, t + (1/2,1/2,0), -s), moment matrix s det(R) R.
+TEST(ReadMagneticCif, CentringsFromTheirSecondRow) {
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                          "1 x,y,z,+1\n2 -x,y,-z,+1\n3 -x,-y,-z,+1\n4 x,-y,z,+1\n\n"
+                          "loop_\n_space_group_symop_magn_centering.id\n_space_group_symop_magn_centering.xyz\n";
+  const Mat3i e = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  const Mat3i two_y = Mat3i::from_rows({{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}});
+  const Mat3i m_y = Mat3i::from_rows({{1, 0, 0}, {0, -1, 0}, {0, 0, 1}});
+  const Mat3i minus = Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+  std::vector<test::Magnetic_Op_In> p2m, ccp2m;
+  for (const Mat3i& r : {e, two_y, minus, m_y}) p2m.push_back({r, Vec3f{}, 1});
+  ccp2m = p2m;
+  for (const Mat3i& r : {e, two_y, minus, m_y}) ccp2m.push_back({r, Vec3f{{0.5f, 0.5f, 0.0f}}, -1});
+  struct Case {
+    const char* rows;
+    const std::vector<test::Magnetic_Op_In>* group;
+    int type;
+  };
+  for (const Case& c : {Case{"1 x,y,z,+1\n2 x+1/2,y+1/2,z,-1\n", &ccp2m, 4},
+                        // the rotation of a centring row is not used
+                        Case{"1 x,y,z,+1\n2 -x+1/2,y+1/2,-z,-1\n", &ccp2m, 4},
+                        // a first row that is no null translation is passed over
+                        Case{"1 x+1/2,y+1/2,z,-1\n", &p2m, 1}}) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_centrings.mcif", std::string(Header) + ops + c.rows), cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << c.rows << err();
+    EXPECT_EQ(g.multiplicity, static_cast<int>(c.group->size())) << c.rows;
+    EXPECT_EQ(g.group_type, c.type) << c.rows;
+    EXPECT_EQ(magnetic_op_phase_set(g), magnetic_op_phase_set(test::magnetic_group_from_ops(*c.group))) << c.rows;
+  }
+  // Rows of four columns (x,y,z, mx,my,mz and the time inversion), marked
+  // by a centring loop without the moment-form tag: its centrings are not
+  // applied, so the P-1 of the operator rows stays P-1.
+  {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    const std::string four =
+        "loop_\n_magnetic_space_group_symop_id\n_magnetic_space_group_symop_operation_xyz\n"
+        "_magnetic_space_group_symop_operation_mxmymz\n_magnetic_space_group_symop_operation_timereversal\n"
+        "1 x,y,z mx,my,mz 1\n2 -x,-y,-z mx,my,mz 1\n\n"
+        "loop_\n_space_group_symop.magn_centering_id\n_space_group_symop.magn_centering_xyz\n"
+        "_space_group_symop.magn_centering_timereversal\n1 x,y,z 1\n2 x+1/2,y+1/2,z -1\n";
+    Read_Magnetic_CIF(write_file("mcif_test_four.mcif", std::string(Header) + four), cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+    EXPECT_EQ(g.multiplicity, 2);
+    EXPECT_EQ(g.group_type, 1);
+    EXPECT_EQ(g.mag_ops(2).rotation, e);
+    EXPECT_EQ(g.ops(2).Rotation, minus);
+  }
+  // Its time inversion is read as that of an operator row.
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(write_file("mcif_test_centrings.mcif", std::string(Header) + ops + "1 x,y,z,+1\n2 x+1/2,y+1/2,z\n"),
+                    cell, g, atoms);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), " Error reading the time inversion in line: 2 x+1/2,y+1/2,z");
+  // The group keeps the operators read before the failure, in lists of
+  // 4 x 2 entries.
+  ASSERT_EQ(g.multiplicity, 8);
+  ASSERT_EQ(g.op_symbols.size(), 8);
+  EXPECT_EQ(std::string(trimmed(g.op_symbols(4))), "x,-y,z");
+  EXPECT_EQ(g.mag_ops(4).rotation, two_y);  // det(m_y) m_y
+  EXPECT_EQ(std::string(trimmed(g.op_symbols(5))), "");
+}
+
+// Propagation vectors by position: the word after the identifier holds the
+// three components, apart at the commas of the quoted kxkykz triple, or at
+// single blanks whatever the names of the header lines; 1/2 is 0.5.  A list
+// in brackets, or two blanks between components, leaves a component that
+// is no number, and the row is refused.
+TEST(ReadMagneticCif, PropagationVectorsByPosition) {
+  const std::string ops =
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n\n";
+  const std::string kxkykz = "loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kxkykz\n";
+  const std::string columns = "loop_\n_magnetic_propagation_vector_seq_id\n_magnetic_propagation_vector_kz\n"
+                              "_magnetic_propagation_vector_ky\n_magnetic_propagation_vector_kx\n";
+  struct Case {
+    std::string loop;
+    const char* id;
+    Vec3f k;
+    bool refused;
+  };
+  for (const Case& c : {Case{kxkykz + "k1 '1/2, 0, 1/4'\n", "k1", Vec3f{{0.5f, 0.0f, 0.25f}}, false},
+                        Case{kxkykz + "k2 \"0,-1/3,0.5\"\n", "k2", Vec3f{{0.0f, -1.0f / 3.0f, 0.5f}}, false},
+                        Case{columns + "1 0.5 0 0.25\n", "1", Vec3f{{0.5f, 0.0f, 0.25f}}, false},
+                        Case{kxkykz + "k1 '[1/2 0 0]'\n", "k1", Vec3f{}, true},
+                        Case{kxkykz + "k1 [1/2,0,0]\n", "k1", Vec3f{{0.5f, 0.0f, 0.0f}}, false},
+                        Case{columns + "1 0.5  0 0.25\n", "1", Vec3f{}, true}}) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_kpos.mcif", std::string(Header) + ops + c.loop), cell, g, atoms);
+    if (c.refused) {
+      EXPECT_TRUE(MagSymmetry_Error_Flag) << c.loop;
+      const std::string row = c.loop.substr(c.loop.rfind('\n', c.loop.size() - 2) + 1);
+      EXPECT_EQ(err(), " Error reading the propagation vector loop: " + row.substr(0, row.size() - 1));
+      continue;
+    }
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << c.loop << err();
+    ASSERT_EQ(g.propagation_vector_count, 1);
+    EXPECT_EQ(std::string(trimmed(g.propagation_vector_id(1))), c.id);
+    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(g.propagation_vector(k, 1), c.k(k)) << c.loop << k;
+  }
+}
+
+// Atom rows take their words as written.  In P-1 (2 operators) a general
+// site has 2 images and the origin 1; the stored occupancy is the fraction
+// times the site multiplicity over 2, its deviation as read.  A
+// multiplicity word that does not read gives the counted orbit, one that
+// reads is used as it stands (0 included); a "?" type or Wyckoff word is
+// taken as that word.
+TEST(ReadMagneticCif, AtomWordsAsWritten) {
+  const std::string text =
+      std::string(Header) +
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+      "1 x,y,z,+1\n2 -x,-y,-z,+1\n\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_occupancy\n_atom_site_symmetry_multiplicity\n_atom_site_Wyckoff_label\n"
+      "Fe1 Fe3+ 0.1 0.2 0.3 1.0(2) . i\n"
+      "Ni1 Ni2+ 0 0 0 1.0(2) ? a\n"
+      "O1 ? 0.5 0.5 0.5 0.8 0 ?\n";
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(write_file("mcif_test_atomwords.mcif", text), cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(g.multiplicity, 2);
+  ASSERT_EQ(atoms.natoms, 3);
+  struct Want {
+    const char* chem;
+    const char* type;
+    int mult;
+    float occ, occ_std;
+    const char* wyckoff;
+  };
+  const Want want[3] = {{"Fe", "Fe3+", 2, 1.0f, 0.2f, "i"},
+                        {"Ni", "Ni2+", 1, 0.5f, 0.2f, "a"},
+                        {"? ", "?   ", 0, 0.0f, 0.0f, "?"}};
+  for (int i = 1; i <= 3; ++i) {
+    const Magnetic_Atom_Type& a = atoms.atom(i);
+    const Want& w = want[i - 1];
+    EXPECT_EQ(a.chem_symbol, w.chem) << i;
+    EXPECT_EQ(a.scatt_symbol, w.type) << i;
+    EXPECT_EQ(a.mult, w.mult) << i;
+    EXPECT_FLOAT_EQ(a.occ, w.occ) << i;
+    EXPECT_FLOAT_EQ(a.occ_std, w.occ_std) << i;
+    EXPECT_EQ(a.wyckoff, w.wyckoff) << i;
+  }
 }
 
 // Loops beyond the row capacities are reported, not stored past the end.
