@@ -23,6 +23,7 @@
 
 #include "korv_io_format.h"
 #include "korv_test_files.h"
+#include "pv2k_lamno3_mcif.h"
 
 namespace pv2k_modes_test {
 
@@ -574,11 +575,12 @@ TEST(Pv2kModes, NuclearAndMagneticPhaseByTimeReversal) {
 
 // The magnetic phase of the example given with an explicit propagation
 // vector k = 0, and with k = (0 1 0), which a vector of the reciprocal
-// lattice takes to 0: the same commensurate structure, so its magnetic CIF
-// states Pn'ma' (BNS 62.448, OG 62.8.509) with the eight operators of
-// P n m a, four of them primed (the n and a glides and 2x, 2z), as with no
-// vector, and gemmi reads them all; the spin-density map (Fou 6) lists the
-// reflections of m m m.
+// lattice takes to 0: the same commensurate structure.  Its magnetic CIF is
+// the simple one in P 1 (the phase names no magnetic space group): the four
+// Mn of the A-type cell, and with "MULTCELL 1,2,1" in the cell's text (free
+// format) a magnetic cell of two cells along b whose second cell repeats
+// the first (k + G gives every cell the same moments); gemmi reads it.  The
+// spin-density map (Fou 6) lists the reflections of m m m.
 TEST(Pv2kModes, ZeroPropagationVectorIsTheCommensurateCase) {
   const std::string lamno3 = std::string(KORV_EXAMPLES_DIR) + "/lamno3/";
   const std::string pcr = korv::test::read_file(lamno3 + "lamno3.pcr");
@@ -590,30 +592,42 @@ TEST(Pv2kModes, ZeroPropagationVectorIsTheCommensurateCase) {
   const bool gemmi = std::system("/usr/bin/python3 -c 'import gemmi' > /dev/null 2>&1") == 0;
   for (const char* k : {"   0.0000000   0.0000000   0.0000000", "   0.0000000   1.0000000   0.0000000"}) {
     SCOPED_TRACE(k);
-    const std::string dir = k[15] == '1' ? "KVectorZeroPlusG" : "KVectorZero";
-    const std::string job =
+    const bool plus_g = k[15] == '1';
+    const std::string dir = plus_g ? "KVectorZeroPlusG" : "KVectorZero";
+    std::string job =
         replaced(with_map, "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0       967.360   0   7   0",
                  "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0       967.360   1   7   0") +
         "! Propagation vectors: \n" + k + "          Propagation Vector  1\n    0.000000    0.000000    0.000000\n";
+    if (plus_g) {
+      // The cell line of the magnetic phase (the second one) with its text.
+      const std::string cell = "   5.740000   7.665000   5.545000  90.000000  90.000000  90.000000\n";
+      const size_t second = job.find(cell, job.find(cell) + 1);
+      ASSERT_NE(second, std::string::npos);
+      job.insert(second + cell.size() - 1, "   # MULTCELL 1,2,1");
+    }
     ASSERT_EQ(run_modes_pv2k(dir, job, files), 0) << korv::test::read_file(dir + "/screen.txt");
     expect_connected(dir);
     const std::string screen = korv::test::read_file(dir + "/screen.txt");
     EXPECT_EQ(screen.find("Phase 2 carries no magnetic density"), std::string::npos) << screen;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/job2.vesta"));
     const std::string mcif = korv::test::read_file(dir + "/job2.mcif");
-    EXPECT_NE(mcif.find("_space_group.magn_number_BNS 62.448"), std::string::npos) << mcif;
-    EXPECT_NE(mcif.find("_space_group.magn_number_OG  ?"), std::string::npos) << mcif;
-    EXPECT_EQ(count_of(mcif, ",+1\n") + count_of(mcif, ",-1\n"), 8) << mcif;
-    EXPECT_EQ(count_of(mcif, ",-1\n"), 4) << mcif;
+    EXPECT_NE(mcif.find("_space_group.magn_number_BNS  ?"), std::string::npos) << mcif;
+    EXPECT_EQ(count_of(mcif, ",+1\n") + count_of(mcif, ",-1\n"), 1) << mcif;
+    const double moment = pv2k_lamno3_mcif::refined_mn_moment(korv::test::read_file(dir + "/job.pcr"));
+    EXPECT_NEAR(moment, 3.5, 0.3);
+    const int nb = plus_g ? 2 : 1;
+    ASSERT_NO_FATAL_FAILURE(pv2k_lamno3_mcif::expect_a_type_p1(dir + "/job2.mcif", moment, nb, 5.7327, 7.6738, 5.5354));
     spin_map_checks(dir + "/job_dens.pgrid");
     if (!gemmi) continue;
     const std::string out = dir + "/mcif.gemmi";
     const std::string cmd =
         "/usr/bin/python3 -c \"import gemmi; d = gemmi.cif.read_file('" + dir +
         "/job2.mcif'); b = d[len(d) - 1]; v = b.find_values('_space_group_symop_magn_operation.xyz'); "
-        "print(b.find_value('_space_group.magn_name_BNS'), len(v), sum(1 for x in v if x.endswith(',-1')))\" > '" +
+        "print(len(v), len(b.find_values('_atom_site_moment.label')), "
+        "'%.3f' % (gemmi.cif.as_number(b.find_value('_cell_length_b')) / 7.6738))\" > '" +
         out + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file(out);
-    EXPECT_EQ(korv::test::read_file(out), "Pn'ma' 8 4\n");
+    EXPECT_EQ(korv::test::read_file(out), plus_g ? "1 8 2.000\n" : "1 4 1.000\n");
   }
   if (!gemmi) GTEST_SKIP() << "gemmi not present: the files were not read by it";
 }

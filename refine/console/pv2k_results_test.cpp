@@ -23,6 +23,7 @@
 #include "korv_text.h"
 #include "korv_string_utilities_keywords.h"
 #include "korv_test_files.h"
+#include "pv2k_lamno3_mcif.h"
 
 namespace pv2k_results_test {
 
@@ -305,13 +306,14 @@ TEST(Pv2kResults, SequentialRunsPrintEachRunsChi2) {
   }
 }
 
-// The magnetic CIF of the bundled example, whose control file lists the
-// operators of P n m a with their moment matrices: the group they make,
-// Pn'ma' (BNS 62.448, the A-type order of LaMnO3), with its eight operators
-// and their time reversals, read back by the library's magnetic CIF reader
-// and by gemmi; the listing states a magnetization per cell (zero for this
+// The magnetic CIF of the bundled example, whose magnetic phase (Jbt 1,
+// no magnetic space group given) lists the operators of P n m a with their
+// moment matrices: the simple magnetic CIF in P 1 of the cell, the four Mn
+// of A-type LaMnO3 with the refined moment along a, read back by the
+// library's magnetic CIF reader and by gemmi, and no structure drawing of
+// the phase; the listing states a magnetization per cell (zero for this
 // antiferromagnet) instead of finding no operators.
-TEST(Pv2kResults, MagneticCifStatesTheGroupOfTheListedOperators) {
+TEST(Pv2kResults, MagneticCifListsTheMomentsOfTheCellInP1) {
   const korv::test::Scratch_Dir dir("pv2k_results_mcif");
   ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, 0));
   ASSERT_EQ(run_pv2k(dir.path, "lamno3 LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
@@ -323,41 +325,21 @@ TEST(Pv2kResults, MagneticCifStatesTheGroupOfTheListedOperators) {
   EXPECT_NEAR(std::stod(m[1]), 0.0, 0.01);
 
   const std::string mcif = (dir.path / "lamno32.mcif").string();
-  korv::Cell_Type cell;
-  korv::Magnetic_Space_Group_Type g;
-  korv::Magnetic_Atom_List_Type atoms;
-  korv::Read_Magnetic_CIF(mcif, cell, g, atoms);
-  ASSERT_FALSE(korv::MagSymmetry_Error_Flag) << korv::MagSymmetry_Error_Message << "\n" << korv::test::read_file(mcif);
-  EXPECT_EQ(korv::trimmed(g.bns_number), "62.448");
-  EXPECT_EQ(korv::trimmed(g.bns_symbol), "Pn'ma'");
-  EXPECT_EQ(g.parent_number, 62);
-  ASSERT_EQ(g.multiplicity, 8);
-  // Primed: the n glide (-x+1/2,y+1/2,z+1/2), the a glide (x+1/2,y,-z+1/2)
-  // and the two-folds along x and z that they make with -1.
-  int primed = 0;
-  for (int k = 1; k <= g.multiplicity; ++k) {
-    const korv::Sym_Oper_Type& o = g.ops(k);
-    const bool moves_x_half = std::fabs(o.Translation(1) - 0.5f) < 1e-4f;
-    EXPECT_EQ(g.mag_ops(k).phase < 0.0f, moves_x_half) << k;
-    primed += g.mag_ops(k).phase < 0.0f;
-  }
-  EXPECT_EQ(primed, 4);
-  ASSERT_EQ(atoms.natoms, 1);
-  EXPECT_NEAR(atoms.atom(1).skr(1, 1), 3.5, 0.2);  // along a, about 3.5 Bohr magnetons
-  EXPECT_NEAR(atoms.atom(1).skr(2, 1), 0.0, 1e-4);
-  EXPECT_NEAR(cell.cell_len(1), 5.7327, 0.002);
+  EXPECT_FALSE(fs::exists(dir.path / "lamno32.vesta"));
+  const double moment = pv2k_lamno3_mcif::refined_mn_moment(korv::test::read_file((dir.path / "lamno3.pcr").string()));
+  EXPECT_NEAR(moment, 3.5, 0.3);  // about 3.5 Bohr magnetons along a
+  ASSERT_NO_FATAL_FAILURE(pv2k_lamno3_mcif::expect_a_type_p1(mcif, moment, 1, 5.7327, 7.6738, 5.5354));
 
-  // gemmi: the file parses, its group names and its operator rows.
+  // gemmi: the file parses, no group names, the one operator, four sites.
   if (std::system("/usr/bin/python3 -c 'import gemmi' > /dev/null 2>&1") != 0) GTEST_SKIP() << "gemmi not present";
   const std::string out = (dir.path / "mcif.gemmi").string();
   const std::string cmd =
       "/usr/bin/python3 -c \"import gemmi; d = gemmi.cif.read_file('" + mcif +
-      "'); b = d[len(d) - 1]; print(gemmi.cif.as_string(b.find_value('_space_group.magn_name_BNS')), "
-      "b.find_value('_space_group.magn_number_BNS'), len(b.find_values('_space_group_symop_magn_operation.xyz')), "
-      "sum(1 for v in b.find_values('_space_group_symop_magn_operation.xyz') if v.endswith(',-1')))\" > '" + out +
-      "' 2>&1";
+      "'); b = d[len(d) - 1]; print(b.find_value('_space_group.magn_number_BNS'), "
+      "list(b.find_values('_space_group_symop_magn_operation.xyz')), len(b.find_values('_atom_site_moment.label')))\" > '" +
+      out + "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << korv::test::read_file(out);
-  EXPECT_EQ(korv::test::read_file(out), "Pn'ma' 62.448 8 4\n");
+  EXPECT_EQ(korv::test::read_file(out), "? ['x,y,z,+1'] 4\n");
 }
 
 // The rewritten control file records the run's Bragg R of each phase, the

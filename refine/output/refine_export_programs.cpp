@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "korv_io_units.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
+#include "refine_control_file_lines.h"
 #include "refine_exports.h"
 #include "refine_file_codes.h"
 #include "refine_final_output.h"
@@ -350,10 +350,10 @@ bool Run_Export(std::string_view call) {
     if (at == std::string::npos) {
       Write_Simple_MCIF_P1(ph, offset);
     } else {
-      std::istringstream in(info.substr(at + 8));
+      // Free format: blanks or commas between the three integers.
+      int v[3] = {1, 1, 1};
       korv::Vec3i n{{1, 1, 1}};
-      int a = 0, b = 0, c = 0;
-      if (in >> a >> b >> c && a >= 1 && b >= 1 && c >= 1) n = korv::Vec3i{{a, b, c}};
+      if (Read_Free_Ints(std::string_view(info).substr(at + 8), 3, v) == 3) n = korv::Vec3i{{v[0], v[1], v[2]}};
       Write_Simple_MCIF_P1(ph, offset, &n);
     }
     return true;

@@ -262,11 +262,12 @@ void Per_Phase_Exports(int p) {
     const Refine_Phase_Type& ph = Job.Phases(j);
     const int jbt = std::abs(ph.Jbt);
     const std::string n = std::to_string(j);
-    // (also a phase whose listed operators make a magnetic group)
-    const bool group = Magnetic_Group_Phase(ph) || ph.Magnetic_Group;
+    // The group's magnetic CIF only for a phase given by its magnetic group;
+    // other magnetic phases of at most two vectors get the one in P 1.
+    const bool group = Magnetic_Group_Phase(ph);
     if ((jbt == 1 || jbt == 10) && ph.Nvk < 3 && !group) {
       Neighbour("Write_Simple_MCIF_P1 " + n);
-    } else if (group || jbt == 1 || jbt == 10) {
+    } else if (group) {
       Neighbour("Write_VESTA_Structure p " + n);
       Neighbour("Write_MCIF " + Output_File_Name(Control_File_Code, 0, j, ".mcif", 1) + " " + n);
     }
@@ -547,7 +548,7 @@ void Final_Output(int& nph) {
     for (int j = 1; j <= o.Nph; ++j) {
       const Refine_Phase_Type& ph = Job.Phases(j);
       const int irf = pat.Phase(j).Irf;
-      if (ph.Isy != 0 && irf < 1 && irf != -4 && !Magnetic_Group_Phase(ph) && !ph.Shubnikov_Given)
+      if (ph.Isy != 0 && irf < 1 && irf != -4 && !Magnetic_Group_Phase(ph))
         Write_Magnetic_SF_File(p, Pattern_Reflection_Total(p), j);
     }
     TOF_Table_Bank_End(p);

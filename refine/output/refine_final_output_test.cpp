@@ -243,23 +243,29 @@ TEST_F(FinalOutput, ViewerFilesInThePassOfEachPatternInUse) {
 
 // A phase is given by its magnetic group when |Jbt| is 10 with Isy 2, or
 // Jbt is -6, whatever the form of its symmetry lines: such a phase gets the
-// structure file and the magnetic CIF, and no magnetic structure-factor
-// file.  Other magnetic phases of fewer than three propagation vectors get
-// the P1 magnetic CIF, unless their listed operators make a magnetic group.
+// structure file and the magnetic CIF of its group, and no magnetic
+// structure-factor file.  Other magnetic phases (|Jbt| 1 or 10) of at most
+// two propagation vectors get the P1 magnetic CIF, also when their listed
+// operators make a magnetic group; with three or more they get neither.
 TEST_F(FinalOutput, PhasesGivenByTheirMagneticGroup) {
   const struct {
-    int jbt, isy;
+    int jbt, isy, nvk;
     bool listed_group;
-    bool group_cif, sf_file;
-  } cases[] = {{1, 1, false, false, true},  {1, 1, true, true, true},    {10, 2, false, true, false},
-               {-10, 2, false, true, false}, {-6, 0, false, true, false}, {10, 1, false, false, true}};
+    bool group_cif, p1_cif, sf_file;
+  } cases[] = {{1, 1, 1, false, false, true, true},    {1, 1, 1, true, false, true, true},
+               {1, -1, 0, true, false, true, true},    {-1, 1, 2, false, false, true, true},
+               {10, 2, 1, false, true, false, false},  {-10, 2, 1, false, true, false, false},
+               {-6, 0, 1, false, true, false, false},  {10, 1, 1, false, false, true, true},
+               {1, 1, 3, true, false, false, true},    {-10, 1, 3, false, false, false, true},
+               {10, 2, 3, false, true, false, false},  {0, 0, 1, true, false, false, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "Jbt " << c.jbt << " Isy " << c.isy << " listed group " << c.listed_group);
+    SCOPED_TRACE(testing::Message() << "Jbt " << c.jbt << " Isy " << c.isy << " Nvk " << c.nvk << " listed group "
+                                    << c.listed_group);
     Make_Job(1, 1, 20, 10.0f, 0.1f, 1.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
     Job.Options.Pcr = 0;
     Job.Phases(1).Jbt = c.jbt;
     Job.Phases(1).Isy = c.isy;
-    Job.Phases(1).Nvk = 1;
+    Job.Phases(1).Nvk = c.nvk;
     Job.Phases(1).Magnetic_Group = c.listed_group;
     std::vector<std::string> calls;
     Output_Hooks.Neighbour = [&calls](std::string_view call) { calls.emplace_back(call); };
@@ -270,7 +276,7 @@ TEST_F(FinalOutput, PhasesGivenByTheirMagneticGroup) {
     };
     EXPECT_EQ(called("Write_MCIF "), c.group_cif);
     EXPECT_EQ(called("Write_VESTA_Structure p 1"), c.group_cif);
-    EXPECT_EQ(called("Write_Simple_MCIF_P1 1"), !c.group_cif);
+    EXPECT_EQ(called("Write_Simple_MCIF_P1 1"), c.p1_cif);
     if (c.isy != 0) {
       EXPECT_EQ(fs::exists("job1.hkl"), c.sf_file);
     }

@@ -198,10 +198,13 @@ TEST_F(RunExports, EveryFileNamedInAnOutputIsWritten) {
   ASSERT_TRUE(run(pcr));
   const std::set<std::string> written = files_here();
   // The exports asked for are among them.
-  for (const char* f : {"job.cif", "job_prof.cif", "job.vesta", "job2.vesta", "job2.mcif", "job1.lvs", "job2.lvs",
+  for (const char* f : {"job.cif", "job_prof.cif", "job.vesta", "job2.mcif", "job1.lvs", "job2.lvs",
                         "job.fou", "job.inp", "job1.atm", "job2.atm", "job_1.klf", "job_1.dis", "job_1_dis.cif",
                         "job_1_sum.bvs"})
     EXPECT_TRUE(written.count(f)) << f << " not written";
+  // The magnetic phase names no magnetic space group: its CIF is the one in
+  // P 1, and it has no drawing of its own.
+  EXPECT_FALSE(written.count("job2.vesta"));
   // Nothing is left empty.
   for (const std::string& f : written) EXPECT_GT(fs::file_size(f), 0u) << f;
   int references = 0;
@@ -239,7 +242,8 @@ TEST_F(RunExports, EveryFileNamedInAnOutputIsWritten) {
   const float a = Job.Phases(1).Cell.cell_len(1), b = Job.Phases(1).Cell.cell_len(2), c = Job.Phases(1).Cell.cell_len(3);
   // Sites per structure block: the four of LaMnO3's asymmetric unit (La,
   // Mn, O1, O2) in the report's nuclear block, Mn alone in its magnetic
-  // block and in the magnetic CIF.
+  // block, and in the magnetic CIF in P 1 the four Mn of the cell (4b of
+  // P n m a: 0,0,1/2; 1/2,0,0; 0,1/2,1/2; 1/2,1/2,0).
   std::map<std::string, int> sites;
   for (const std::string& l : korv::test::split_lines(said)) {
     const auto w = korv::test::words(l);
@@ -249,7 +253,7 @@ TEST_F(RunExports, EveryFileNamedInAnOutputIsWritten) {
     EXPECT_NEAR(std::stod(w[3]), b, 2e-4) << l;
     EXPECT_NEAR(std::stod(w[4]), c, 2e-4) << l;
   }
-  const std::map<std::string, int> want{{"job.cif LaMnO3", 4}, {"job.cif LaMnO3_2", 1}, {"job2.mcif LaMnO3", 1}};
+  const std::map<std::string, int> want{{"job.cif LaMnO3", 4}, {"job.cif LaMnO3_2", 1}, {"job2.mcif LaMnO3", 4}};
   EXPECT_EQ(sites, want) << said;
 }
 
@@ -261,7 +265,7 @@ TEST_F(RunExports, EveryFileNamedInAnOutputIsWritten) {
 // charge flipping that is the one file named and not written.  Each run in
 // its own directory.
 TEST_F(RunExports, InputsOfOtherProgramsNameWrittenFiles) {
-  const std::string grid_only = "job.inp is named in job.vesta job2.vesta but not written\n";
+  const std::string grid_only = "job.inp is named in job.vesta but not written\n";
   struct Case {
     int fou;
     std::vector<const char*> files;
