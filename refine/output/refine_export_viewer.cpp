@@ -250,7 +250,7 @@ void Write_Viewer_Files(int unit_base) {
         if (korv::fixed_text(Job.Phases(i).Phase_Name, 164).find(tag) != std::string::npos) pair = i;
       if (pair != 0 && has_file[static_cast<size_t>(pair)]) {
         const std::string name = Viewer_File_Name(pair);
-        if (Open_Output(unit_base, name, io::FileStatus::Old, io::FilePosition::Append)) {
+        if (Open_Output_Or_Stop(unit_base, name, io::FileStatus::Old, io::FilePosition::Append)) {
           const int ios = Write_LVS_File(p, this_offset, unit_base, pair);
           Close_Output(unit_base, name, ios);
         }
@@ -261,7 +261,7 @@ void Write_Viewer_Files(int unit_base) {
       mode = -10;
     }
     const std::string name = Viewer_File_Name(p);
-    if (!Open_Output(unit_base, name)) continue;
+    if (!Open_Output_Or_Stop(unit_base, name)) return;
     const int ios = Write_LVS_File(p, this_offset, unit_base, mode);
     Close_Output(unit_base, name, ios);
     has_file[static_cast<size_t>(p)] = true;

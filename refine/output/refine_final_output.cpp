@@ -74,8 +74,8 @@ bool Open_Output(int unit, const std::string& name, io::FileStatus status, io::F
   return false;
 }
 
-bool Open_Output_Or_Stop(int unit, const std::string& name) {
-  if (Open_Output(unit, name)) return true;
+bool Open_Output_Or_Stop(int unit, const std::string& name, io::FileStatus status, io::FilePosition position) {
+  if (Open_Output(unit, name, status, position)) return true;
   Stop_Warning_Box("Error opening file: " + name, 1);
   return false;
 }
@@ -336,7 +336,8 @@ bool Rescale_Counting_Weights(int p) {
   how.status = io::FileStatus::Old;
   how.action = io::FileAction::Read;
   if (io::open_unit(unit, name, how) != io::io_ok) {
-    Show_Message(" => Counting weights not read, the profile is not rescaled: cannot open " + name);
+    // the data file read at the start is gone: the run ends here
+    Stop_Warning_Box("Error opening file: " + name, 1);
     return false;
   }
   std::string line;
@@ -531,7 +532,7 @@ void Final_Output(int& nph) {
         Write_Grace_File(p, nref, Plot_Limits.Ymax(p), pat.NPTS);
       } else {
         const std::string name = Output_File_Name(Control_File_Code, p, 0, ".prf", Suffix_Patterns());
-        if (Open_Output(17, name)) {
+        if (Open_Output_Or_Stop(17, name)) {
           int nvk = 0;
           for (int j = 1; j <= o.Nph; ++j) nvk += Job.Phases(j).Nvk > 0 ? Job.Phases(j).Nvk : 0;
           if (prf == 3 || prf == -3)

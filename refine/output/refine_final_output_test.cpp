@@ -304,18 +304,36 @@ TEST_F(FinalOutput, DimensionsReportOfTheDefaultRun) {
   EXPECT_TRUE(has("    NPHT    =       16 Max.num. of phases                                         "));
 }
 
-TEST_F(FinalOutput, AFileThatCannotBeWrittenWarnsAndTheOthersFollow) {
-  Make_Job(1, 1, 20, 10.0f, 0.1f, 3.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
-  Job.Options.Pcr = 0;
-  Job.Patterns(1).Prf = 3;
-  Job.Patterns(1).Ppl = 2;
-  Job.Options.Rpa = -3;
-  fs::create_directory("job.prf");  // the profile file cannot be made
-  int nph = 1;
-  EXPECT_NO_THROW(Final_Output(nph));
-  EXPECT_TRUE(pane_has("Error opening file: job.prf"));
-  EXPECT_TRUE(fs::is_regular_file("job.bac"));
-  EXPECT_TRUE(fs::is_regular_file("job.seq"));
+// A file the final output opens that cannot be made ends the run with the
+// open's message and the stop box naming it; the files written before it
+// are there, those after it are not.
+TEST_F(FinalOutput, AFileThatCannotBeOpenedEndsTheRun) {
+  struct Case {
+    const char* what;
+    const char* blocked;  // a folder of that name
+    int fou, hkl;
+  };
+  const Case cases[] = {{"profile file", "job.prf", 0, 0}, {"Fourier file", "job.fou", 1, 0},
+                        {"reflection file", "job.hkl", 0, 1}, {"sequential results", "job.seq", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* f : {"job.prf", "job.fou", "job.hkl", "job.seq", "job.bac"}) fs::remove_all(f);
+    Make_Job(1, 1, 20, 10.0f, 0.1f, 3.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
+    Job.Options.Pcr = 0;
+    Job.Patterns(1).Prf = 3;
+    Job.Patterns(1).Ppl = 2;
+    Job.Patterns(1).Fou = c.fou;
+    Job.Patterns(1).Hkl = c.hkl;
+    Job.Options.Rpa = -3;
+    fs::create_directory(c.blocked);
+    int nph = 1;
+    EXPECT_THROW(Final_Output(nph), Run_Abort);
+    EXPECT_TRUE(pane_has(std::string("Error opening file: ") + c.blocked));
+    EXPECT_TRUE(fs::is_regular_file("job.bac"));  // written before
+    if (std::string(c.blocked) != "job.seq") {
+      EXPECT_FALSE(fs::exists("job.seq"));  // written after
+    }
+  }
 }
 
 TEST_F(FinalOutput, NamesCarryTheWholeCode) {
@@ -420,7 +438,7 @@ TEST_F(FinalOutput, CountingWeightsRescaleTheCalculatedProfile) {
       {"range over two lines", weights_file("20.0,0.5\n24.5", ten), true, 10},
       {"a bad line stops the reading", weights_file("20.0 0.5 24.5", five, "  abc.\n"), true, 5},
       {"more points announced than the pattern has", weights_file("20.0 0.5 29.5", twenty), true, 10},
-      {"no file", "", false, 0},
+
       {"zero step", weights_file("20.0 0.0 24.5", ten), false, 0},
       {"no range", "one\ntwo\nthree\nfour\n", false, 0},
   };
@@ -447,6 +465,16 @@ TEST_F(FinalOutput, CountingWeightsRescaleTheCalculatedProfile) {
     if (!c.done) {
       EXPECT_TRUE(pane_has("the profile is not rescaled")) << c.what;
     }
+  }
+  // The data file gone since the start: the run ends naming it.
+  Make_Job(1, 1, 10, 20.0f, 0.5f, 0.0f, {});
+  korv::set_text(Job.Patterns(1).Data_File_Name, "data");
+  fs::remove("data.dat");
+  try {
+    Rescale_Counting_Weights(1);
+    ADD_FAILURE() << "the run went on";
+  } catch (const Run_Abort& stop) {
+    EXPECT_EQ(stop.message, "Error opening file: data.dat");
   }
 }
 

@@ -23,7 +23,9 @@ bool Open_Output(int unit, const std::string& name,
                  korv::io::FilePosition position = korv::io::FilePosition::Rewind, bool over_input = false);
 // Open_Output for a file whose failed open ends the run: the open message,
 // then the stop box with the file's name (Run_Abort).
-bool Open_Output_Or_Stop(int unit, const std::string& name);
+bool Open_Output_Or_Stop(int unit, const std::string& name,
+                         korv::io::FileStatus status = korv::io::FileStatus::Replace,
+                         korv::io::FilePosition position = korv::io::FilePosition::Rewind);
 // Closes the unit; a failed write (ios /= 0) drops what was written (the
 // older file kept) and, like a failed close, is noted naming the file.
 void Close_Output(int unit, const std::string& name, int ios);

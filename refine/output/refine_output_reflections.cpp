@@ -38,12 +38,12 @@ void Open_Reflection_Files(int p) {
   const Refine_Pattern_Type& pat = Job.Patterns(p);
   const int npatt = Suffix_Patterns();
   if (pat.Fou != 0)
-    Open_Output(Unit_Fou, Output_File_Name(Control_File_Code, p, 0, std::abs(pat.Fou) == 6 ? ".msf" : ".fou", npatt));
-  if (pat.Hkl != 0 && pat.Hkl != 10) Open_Output(Unit_Hkl, Output_File_Name(Control_File_Code, p, 0, ".hkl", npatt));
+    Open_Output_Or_Stop(Unit_Fou, Output_File_Name(Control_File_Code, p, 0, std::abs(pat.Fou) == 6 ? ".msf" : ".fou", npatt));
+  if (pat.Hkl != 0 && pat.Hkl != 10) Open_Output_Or_Stop(Unit_Hkl, Output_File_Name(Control_File_Code, p, 0, ".hkl", npatt));
   if (Job.Options.Rpa == 2) {
     const std::string name = Output_File_Name(Control_File_Code, 0, 0, ".sav", 1);
     const bool exists = io::file_exists(name);
-    if (Open_Output(Unit_Sav, name, exists ? io::FileStatus::Old : io::FileStatus::Replace,
+    if (Open_Output_Or_Stop(Unit_Sav, name, exists ? io::FileStatus::Old : io::FileStatus::Replace,
                     exists ? io::FilePosition::Append : io::FilePosition::Rewind)) {
       const std::string& t = Job.Options.Title;
       io::write_fmt(Unit_Sav, "(a)", t.compare(0, 4, "COMM") == 0 ? t.substr(4) : t);

@@ -156,7 +156,7 @@ void Write_Sequential_Results() {
   Run_Options_Type& o = Job.Options;
   const std::string name = Output_File_Name(Control_File_Code, 0, 0, ".seq", 1);
   const bool fresh = o.Rpa == -5 || o.Rpa == -3;
-  if (!Open_Output(35, name, fresh ? io::FileStatus::Replace : io::FileStatus::Unknown,
+  if (!Open_Output_Or_Stop(35, name, fresh ? io::FileStatus::Replace : io::FileStatus::Unknown,
                    fresh ? io::FilePosition::Rewind : io::FilePosition::Append))
     return;
   if (fresh) o.Rpa = -2;

@@ -261,7 +261,7 @@ void TOF_Table_Head() {
   for (int p = 1; p <= TOF_Table.Marked.size(); ++p) any = any || TOF_Table.Marked(p);
   if (!any) return;
   constexpr int unit = 28;
-  if (!Open_Output(unit, "TOF_irf_file.irf")) return;
+  if (!Open_Output_Or_Stop(unit, "TOF_irf_file.irf")) return;
   TOF_Table.Unit = unit;
   io::write_fmt(unit, "(a)", "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
   io::write_fmt(unit, "(a)", "! To be used with function NPROF=9 in Pravelin (Res=5)");
