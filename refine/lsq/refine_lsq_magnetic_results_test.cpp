@@ -429,6 +429,37 @@ TEST(MagneticResults, MomentsFromMagneticModes) {
   EXPECT_FLOAT_EQ(Magnetic_Results.Moment[0](3), 1.5f);
 }
 
+// Two refined magnetic amplitudes move Mx of one atom by 1 per unit each
+// (cell 4 x 4 x 6: 1 x 4 x 0.25 and 0.5 x 4 x 0.5), with variances 0.01 and
+// 0.04 and a covariance of -0.015 between them.  Each entry adds its own
+// (c a vx)^2 RJAC(n, n): var(Mx) = 0.01 + 0.04, sigma 0.2236, whatever the
+// covariance; M = 0.5 + 2 + 1 along a, so sigma(M) = sigma(Mx).
+TEST(MagneticResults, ModeMomentVariancesAddEntryByEntry) {
+  auto job = magnetic_job(1);
+  auto& ph = job.Phases(1);
+  ph.Jbt = -6;
+  ph.Modes.Magnetic_Amplitudes_Refined = true;
+  ph.Modes.N_magnetic_amplitudes = 2;
+  Mode_Vector_Type m1, m2;
+  m1.Nm = 1, m1.Atm = "Mn1", m1.Coeff = 1.0f, m1.V = korv::Vec3f{{0.25f, 0, 0}};
+  m2.Nm = 2, m2.Atm = "Mn1", m2.Coeff = 0.5f, m2.V = korv::Vec3f{{0.5f, 0, 0}};
+  ph.Modes.Magnetic_Modes = {m1, m2};
+  auto& pp = job.Patterns(1).Phase(1).Params;
+  pp.Values(98) = 2.0f, pp.Numbers(98) = 1, pp.Codes(98) = 1.0f;
+  pp.Values(99) = 1.0f, pp.Numbers(99) = 2, pp.Codes(99) = 1.0f;
+  auto& at = job.Atoms(1);
+  korv::set_text(at.Label, "Mn1");
+  at.N_t = 1;
+  at.Values(5) = 1.0f, at.Values(6) = 0.5f;
+  set_solution({0.0, 0.0}, {0.01, 0.04});
+  Run_Arrays.RJAC(1, 2) = Run_Arrays.RJAC(2, 1) = -0.015;
+  Shift_Results.units = Results_Units{-1, 42, -1};
+  const auto sum = rtrim(korv::test::unit_lines(42, [&] { Magnetic_Shifts_Results(1, 1, 0, 0, false, true, false, job); }));
+  ASSERT_FALSE(sum.empty());
+  EXPECT_EQ(sum.back(), " Mn1       3.5000  0.2236   0.0000  0.0000   0.0000  0.0000   3.5000   0.2236");
+  EXPECT_NEAR(Magnetic_Results.Moment_Sigma[0](1), std::sqrt(0.05), 1e-6);
+}
+
 // A magnetic phase takes its atoms' positions from the displacive modes of
 // the companion phase "magph1" (x 0.1 + 2 x 0.01); a phase named "magph1x"
 // is no companion.
