@@ -67,15 +67,20 @@ bool seven(Refine_Atom_Type& a, int s, bool codes) {
   return item_line("fffffff", v(s), v(s + 1), v(s + 2), v(s + 3), v(s + 4), v(s + 5), v(s + 6));
 }
 
-bool betas(Refine_Atom_Type& a, const char* code_descriptor) {
+// The anisotropic line and its code line; the beta warning between them,
+// or after the code line (`warn_last`, the N_type 2 and 3 atoms of layout B).
+bool betas(Refine_Atom_Type& a, const char* code_descriptor, bool warn_last = false) {
   if (!item_line("ffffff", a.Values(13), a.Values(14), a.Values(15), a.Values(16), a.Values(17), a.Values(18)))
     return false;
-  check_betas(a);
+  if (!warn_last) check_betas(a);
   float unused = 0.0f;
-  if (std::string_view(code_descriptor).size() == 7)
-    return item_line(code_descriptor, a.Codes(13), a.Codes(14), a.Codes(15), a.Codes(16), a.Codes(17), a.Codes(18),
-                     unused);
-  return item_line(code_descriptor, a.Codes(13), a.Codes(14), a.Codes(15), a.Codes(16), a.Codes(17), a.Codes(18));
+  const bool read =
+      std::string_view(code_descriptor).size() == 7
+          ? item_line(code_descriptor, a.Codes(13), a.Codes(14), a.Codes(15), a.Codes(16), a.Codes(17), a.Codes(18),
+                      unused)
+          : item_line(code_descriptor, a.Codes(13), a.Codes(14), a.Codes(15), a.Codes(16), a.Codes(17), a.Codes(18));
+  if (read && warn_last) check_betas(a);
+  return read;
 }
 
 float cell_length(int k, int axis) {
@@ -297,7 +302,7 @@ void Read_Magnetic_Atoms(int k, int nat, int offset) {
       if (a.N_t == 5 && !betas(a, "ffffff")) return;
     }
     if (b_moments(a.N_t) && !(seven(a, 6, false) && seven(a, 6, true))) return;
-    if (b_betas(a.N_t) && !betas(a, "fffffff")) return;
+    if (b_betas(a.N_t) && !betas(a, "fffffff", true)) return;
     mark_magnetic(k, a);
   }
 }
@@ -315,14 +320,15 @@ void Read_Modulated_Atoms(int k, int nat, int offset) {
       return;
     take_label_and_comment(a, label, typ);
     // Waves take slots 19 upward: the form-factor groups of N_t 4 and 5
-    // would share them, and more than 15 waves pass the last slot.
+    // would share them, and more than 15 waves pass the last slot.  A
+    // count below 1 reads no wave lines.
     if (a.N_t == 4 || a.N_t == 5) {
       Pcr_Error({io::message_fmt("(a,i3,a,i3)", " N_type", a.N_t, " is not allowed with modulation waves; phase", k),
                  " Atom: " + std::string(trimmed(a.Label))});
       return;
     }
-    if (a.Nki < 0 || a.Nki > Max_Atom_Waves) {
-      Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of modulation waves out of 0..15:", a.Nki, " in phase", k),
+    if (a.Nki > Max_Atom_Waves) {
+      Pcr_Error({io::message_fmt("(a,i6,a,i3)", " Number of modulation waves above 15:", a.Nki, " in phase", k),
                  " Atom: " + std::string(trimmed(a.Label))});
       return;
     }

@@ -248,6 +248,53 @@ TEST_F(MagneticAtoms, LayoutCWithModulationWaves) {
   }
 }
 
+// Layout B warns of a large beta after the betas' code line, so a code line
+// that cannot be read stops the reading with no warning; layout C reads an
+// atom whose number of waves is below 1 with no wave lines.
+TEST_F(MagneticAtoms, BetaWarningAfterItsCodeLineAndAtomsWithoutWaves) {
+  const std::string sym = "P n m a                  <--Space group symbol\n";
+  const std::string beta = " Warning!!, Some anisotropic Beta of atom Mn     exceeds 0.5!";
+  const std::string lines = "Mn     MN3      1  2   0.00000   0.00000   0.50000   0.18160   0.50000    2    0\n"
+                            "                      0.00      0.00      0.00      0.00      0.00\n"
+                            "    0.60000   0.00200   0.00350   0.00010  -0.00020   0.00030 <-Betas\n"
+                            "       0.00      0.00      0.00      0.00      0.00      0.00\n";
+  struct Case {
+    std::string codes;  // the betas' code line
+    bool read;
+    size_t warnings;
+  };
+  const std::vector<Case> cases = {{"       0.00      0.00      0.00      0.00      0.00      0.00", true, 1},
+                                   {"       0.00      abc       0.00      0.00      0.00      0.00", false, 0}};
+  for (const Case& c : cases) {
+    pane.clear();
+    const std::string text = job("   1   0   0 0.0 0.0 1.0  10   0   0",
+                                 edited(lines, "       0.00      0.00      0.00      0.00      0.00      0.00", c.codes),
+                                 sym);
+    EXPECT_EQ(read_text(text), c.read) << c.codes;
+    EXPECT_EQ(warnings(beta), c.warnings) << c.codes;
+  }
+
+  // Two atoms of layout C, the first with -1 waves: no wave lines for it.
+  const std::string c_lines =
+      "Mn     MN3      1  2   0.00000   0.00000   0.50000   0.18160   0.50000    1   -1\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "   3.87000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "O1     O        0  0   0.25000   0.25000   0.00000   0.50000   1.00000    0    1\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "   0.01000   0.02000   0.03000   0.04000   0.05000   0.06000   0.07000    1    1 <-DepPar\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+  const std::string text = job("   2   0   0 0.0 0.0 1.0  15   0   0", c_lines, sym);
+  ASSERT_TRUE(read_text(text)) << message(1) << " | " << message(2);
+  EXPECT_EQ(atom(1).Nki, -1);
+  EXPECT_FLOAT_EQ(atom(1).Values(6), 3.87f);
+  EXPECT_EQ(trimmed(atom(2).Label), "O1");
+  EXPECT_EQ(atom(2).Nki, 1);
+  EXPECT_FLOAT_EQ(atom(2).Values(19), 0.01f);
+  EXPECT_EQ(atom(2).Dep(1), 1);
+  fixed_point(text, "no waves");
+}
+
 TEST_F(MagneticAtoms, LayeredPhasesHoldTheLayerCoordinateAsALength) {
   // LAYER_B: y stands in the file in angstrom (b = 7.67381); the set-up's
   // division makes it fractional, and every writer multiplies it back.

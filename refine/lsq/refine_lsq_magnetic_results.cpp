@@ -441,16 +441,16 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
   W.Weight.assign(static_cast<std::size_t>(std::max(nat, 0)), 0.0f);
   if (kind == Modes) {
     // 5. moments from the magnetic modes: the atom's slots 6..8 plus A c
-    // (a vx, b vy, c vz) per entry; the covariance of the components from
-    // the gradients with respect to the refined amplitudes
+    // (a vx, b vy, c vz) per entry; each entry of a refined amplitude adds
+    // (c L v)^2 m^2 RJAC(n, n) to the variance of its components (m^2: the
+    // amplitude's own e.s.d. is |m| sqrt(RJAC(n, n)))
     const int base = Base_Phase_Param_Count + ph.Modes.N_amplitudes;
-    const auto& P = Run_Arrays.Param;
     for (int i = 1; i <= nat && off + i <= job.Atoms.size(); ++i) {
       auto& at = job.Atoms(off + i);
       if (at.N_t != 1 && at.N_t != 3) continue;
       const int k = ++W.N_Magnetic_Atoms;
       korv::Vec3d M{{at.Values(6), at.Values(7), at.Values(8)}};
-      std::vector<std::pair<int, korv::Vec3d>> grad;  // (parameter, dM/dp)
+      korv::Mat3d V{};  // the component variances on its diagonal
       for (const auto& m : ph.Modes.Magnetic_Modes) {
         if (!same_label(m.Atm.view(), at.Label)) continue;
         const Amplitude A = amplitude_of(job, iph, base + m.Nm);
@@ -459,20 +459,12 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
           d(q) = static_cast<double>(m.Coeff) * W.Cell.cell_len(q) * m.V(q);
           M(q) += A.value * d(q);
         }
-        if (A.number < 1 || A.number > P.N_Refined || A.number > Run_Arrays.RJAC.extent(1)) continue;
-        for (int q = 1; q <= 3; ++q) d(q) *= A.mult;  // A moves by m per unit of its parameter
-        auto it = std::find_if(grad.begin(), grad.end(), [&](const auto& g) { return g.first == A.number; });
-        if (it == grad.end()) {
-          grad.emplace_back(A.number, d);
-        } else {
-          for (int q = 1; q <= 3; ++q) it->second(q) += d(q);
-        }
+        if (A.number < 1 || A.number > Run_Arrays.Param.N_Refined || A.number > Run_Arrays.RJAC.extent(1) ||
+            A.number > Run_Arrays.RJAC.extent(2))
+          continue;
+        for (int q = 1; q <= 3; ++q)
+          V(q, q) += d(q) * d(q) * static_cast<double>(A.mult) * A.mult * Run_Arrays.RJAC(A.number, A.number);
       }
-      korv::Mat3d V{};
-      for (const auto& [n1, g1] : grad)
-        for (const auto& [n2, g2] : grad)
-          for (int p = 1; p <= 3; ++p)
-            for (int q = 1; q <= 3; ++q) V(p, q) += g1(p) * g2(q) * Run_Arrays.RJAC(n1, n2);
       const korv::Vec3f Mf{{static_cast<float>(M(1)), static_cast<float>(M(2)), static_cast<float>(M(3))}};
       korv::Vec3f sM{};
       for (int q = 1; q <= 3; ++q) sM(q) = static_cast<float>(std::sqrt(std::fabs(V(q, q))));

@@ -394,28 +394,36 @@ TEST(MagneticResults, DomainPopulations) {
   EXPECT_EQ(std::vector<std::string>(sum.begin(), sum.begin() + static_cast<long>(want.size())), want);
 }
 
-// Moments from magnetic modes (Jbt -6), cell 4 x 4 x 6: slots 6..8 (0.5, 0,
-// 0) plus A c (a vx, b vy, c vz) per entry: mode 1 (A 2, refined with
-// multiplier -2, variance 0.01) adds (2, 0, 0), mode 2 (A 3, fixed) adds
-// (0, 0, 1.5).  sigma(Mx) = |dM/dp| sqrt(V) = 1 x 2 x 0.1 = 0.2 (the
-// multiplier enters squared); M = sqrt(2.5^2 + 1.5^2), sigma(M) = 2.5/M x 0.2.
-TEST(MagneticResults, MomentsFromMagneticModes) {
+// A Jbt -6 phase (cell 4 x 4 x 6) whose atom Mn1 (N_t 1, occupancy occ,
+// Rx 0.5) takes its moment from two magnetic modes with vectors v1, v2
+// (coefficients 1 and 0.5).
+Job_Model_Type mode_moment_job(const korv::Vec3f& v1, const korv::Vec3f& v2, float occ) {
   auto job = magnetic_job(1);
   auto& ph = job.Phases(1);
   ph.Jbt = -6;
   ph.Modes.Magnetic_Amplitudes_Refined = true;
   ph.Modes.N_magnetic_amplitudes = 2;
   Mode_Vector_Type m1, m2;
-  m1.Nm = 1, m1.Atm = "Mn1", m1.Coeff = 1.0f, m1.V = korv::Vec3f{{0.25f, 0, 0}};
-  m2.Nm = 2, m2.Atm = "Mn1", m2.Coeff = 0.5f, m2.V = korv::Vec3f{{0, 0, 1.0f / 6.0f}};
+  m1.Nm = 1, m1.Atm = "Mn1", m1.Coeff = 1.0f, m1.V = v1;
+  m2.Nm = 2, m2.Atm = "Mn1", m2.Coeff = 0.5f, m2.V = v2;
   ph.Modes.Magnetic_Modes = {m1, m2};
-  auto& pp = job.Patterns(1).Phase(1).Params;
-  pp.Values(98) = 2.0f, pp.Numbers(98) = 1, pp.Codes(98) = -2.0f;
-  pp.Values(99) = 3.0f;
   auto& at = job.Atoms(1);
   korv::set_text(at.Label, "Mn1");
   at.N_t = 1;
-  at.Values(5) = 0.5f, at.Values(6) = 0.5f;
+  at.Values(5) = occ, at.Values(6) = 0.5f;
+  return job;
+}
+
+// Moments from magnetic modes (Jbt -6), cell 4 x 4 x 6: slots 6..8 (0.5, 0,
+// 0) plus A c (a vx, b vy, c vz) per entry: mode 1 (A 2, refined with
+// multiplier -2, variance 0.01) adds (2, 0, 0), mode 2 (A 3, fixed) adds
+// (0, 0, 1.5).  sigma(Mx) = |dM/dp| sqrt(V) = 1 x 2 x 0.1 = 0.2 (the
+// multiplier enters squared); M = sqrt(2.5^2 + 1.5^2), sigma(M) = 2.5/M x 0.2.
+TEST(MagneticResults, MomentsFromMagneticModes) {
+  auto job = mode_moment_job(korv::Vec3f{{0.25f, 0, 0}}, korv::Vec3f{{0, 0, 1.0f / 6.0f}}, 0.5f);
+  auto& pp = job.Patterns(1).Phase(1).Params;
+  pp.Values(98) = 2.0f, pp.Numbers(98) = 1, pp.Codes(98) = -2.0f;
+  pp.Values(99) = 3.0f;
   set_solution({0.0}, {0.01});
   Shift_Results.units = Results_Units{-1, 42, -1};
   const auto sum = rtrim(korv::test::unit_lines(42, [&] { Magnetic_Shifts_Results(1, 1, 0, 0, false, true, false, job); }));
@@ -427,6 +435,25 @@ TEST(MagneticResults, MomentsFromMagneticModes) {
   EXPECT_EQ(sum, want);
   EXPECT_FLOAT_EQ(Magnetic_Results.Weight[0], 0.5f);
   EXPECT_FLOAT_EQ(Magnetic_Results.Moment[0](3), 1.5f);
+}
+
+// Two refined magnetic amplitudes move Mx of one atom by 1 per unit each
+// (cell 4 x 4 x 6: 1 x 4 x 0.25 and 0.5 x 4 x 0.5), with variances 0.01 and
+// 0.04 and a covariance of -0.015 between them.  Each entry adds its own
+// (c a vx)^2 RJAC(n, n): var(Mx) = 0.01 + 0.04, sigma 0.2236, whatever the
+// covariance; M = 0.5 + 2 + 1 along a, so sigma(M) = sigma(Mx).
+TEST(MagneticResults, ModeMomentVariancesAddEntryByEntry) {
+  auto job = mode_moment_job(korv::Vec3f{{0.25f, 0, 0}}, korv::Vec3f{{0.5f, 0, 0}}, 1.0f);
+  auto& pp = job.Patterns(1).Phase(1).Params;
+  pp.Values(98) = 2.0f, pp.Numbers(98) = 1, pp.Codes(98) = 1.0f;
+  pp.Values(99) = 1.0f, pp.Numbers(99) = 2, pp.Codes(99) = 1.0f;
+  set_solution({0.0, 0.0}, {0.01, 0.04});
+  Run_Arrays.RJAC(1, 2) = Run_Arrays.RJAC(2, 1) = -0.015;
+  Shift_Results.units = Results_Units{-1, 42, -1};
+  const auto sum = rtrim(korv::test::unit_lines(42, [&] { Magnetic_Shifts_Results(1, 1, 0, 0, false, true, false, job); }));
+  ASSERT_FALSE(sum.empty());
+  EXPECT_EQ(sum.back(), " Mn1       3.5000  0.2236   0.0000  0.0000   0.0000  0.0000   3.5000   0.2236");
+  EXPECT_NEAR(Magnetic_Results.Moment_Sigma[0](1), std::sqrt(0.05), 1e-6);
 }
 
 // A magnetic phase takes its atoms' positions from the displacive modes of

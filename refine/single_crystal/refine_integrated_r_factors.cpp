@@ -233,8 +233,9 @@ void interaction_vector(int p, int ph, int g, double mhv[6], double miv[6]) {
 }
 
 // Final listing of the observations of phase ph on unit 7 (its layout by the
-// kind of data), the bad-reflection file (|Dif/sig| > 0.6 of the phase's
-// largest, single-crystal F^2 and flipping ratios), the flipping ratios on
+// kind of data), the bad-reflection file (headed for every kind; lines for
+// |Dif/sig| > 0.6 of the phase's largest, single-crystal F^2 and flipping
+// ratios only), the flipping ratios on
 // the reflection file (Hkl 2) and the counted observations sorted by
 // sin(theta)/lambda on the profile file (Prf).  File names: job code +
 // "_bad_refl.hkl" for phase 1 of pattern 1, code + "_" + phase + "_" +
@@ -378,7 +379,9 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
     Close_Run_Unit(17);
   }
   if (hkl_file) Close_Run_Unit(hkl);
-  if (cry4 || std::abs(ipow) == 2 || ipow == 1) return;
+  // every kind but a calculation job heads the file; powder kinds list no
+  // observation in it
+  if (cry4) return;
   const std::string code(korv::trimmed(Control_File_Code));
   std::string name = code;
   if (ph > 1 || p > 1) name += "_" + std::to_string(ph) + "_" + std::to_string(p);
@@ -392,7 +395,7 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
   for (int i : bad) {
     const Listing_Row& w = rows[static_cast<size_t>(i)];
     const Reflection_Code_Parts c = Unpack_Reflection_Code(ra.IREFS(w.g, p));
-    const float G = flipping ? ra.FF(w.g, p) : static_cast<float>(w.Ic);
+    const float G = flipping ? ra.FF(w.g, p) : static_cast<float>(w.G);  // the observation's own
     const float D = flipping && ra.SIGM(w.g, p) > 0.0f ? (static_cast<float>(w.fo) - ra.FF(w.g, p)) / ra.SIGM(w.g, p)
                                                         : static_cast<float>(w.dif_sig);
     io::write_fmt(unit_bad, "(4i4,i6,2f13.4,f14.4)", c.h, c.k, c.l, ra.IHKL(w.g, p), ra.ICOD(w.g, p),

@@ -277,8 +277,8 @@ TEST_F(Export_Job, FlippingRatiosGiveRMag) {
 // 250): two one-line member entries, then the closing entry's two lines,
 // the second with 250, the cluster total 60 + 50 + 100 and Dif/sig (250 -
 // 210)/5 = 8.  An observation not counted is listed with " Excl", and
-// neither it nor the members reach the profile file; iPow 1 writes no
-// bad-reflection file.
+// neither it nor the members reach the profile file; iPow 1 heads the
+// bad-reflection file and lists no observation in it.
 TEST_F(Export_Job, PowderClusterListingAndProfileFile) {
   Job.Phases(1).Pattern(1).ipow = 1;
   Job.Patterns(1).Prf = 1;
@@ -316,7 +316,22 @@ TEST_F(Export_Job, PowderClusterListingAndProfileFile) {
   EXPECT_FLOAT_EQ(b, 210.0f);
   EXPECT_FLOAT_EQ(sg, 5.0f);
   EXPECT_EQ(h * 100 + k * 10 + lx, 1);
-  EXPECT_FALSE(korv::io::file_exists(code + "_bad_refl.hkl"));
+  const std::vector<std::string> bad = korv::test::read_lines(code + "_bad_refl.hkl");
+  ASSERT_EQ(bad.size(), 5u);
+  EXPECT_EQ(bad[0], "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+  EXPECT_EQ(bad[4], "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
+}
+
+// Single-crystal F^2 (iPow 0) with a cluster: 001 (F2obs 250) closes the
+// cluster of 100 (F2cal 60, FOBS -1) and itself (F2cal 100), so Ic = 160 and
+// Dif/sig = (250 - 160)/5 = 18, the largest.  The bad-reflection line, like
+// the listing's, gives the observation's own F2cal, 100.
+TEST_F(Export_Job, BadReflectionOfAClusterGivesItsOwnF2cal) {
+  load({{1, 0, 0, -1.0f, 1.0f, 60.0f, 1}, {0, 0, 1, 250.0f, 5.0f, 100.0f, 1}, {1, 1, 1, 40.0f, 2.0f, 40.0f, 1}});
+  Integrated_R_Factors(1, 1, 1);
+  const std::vector<std::string> bad = korv::test::read_lines(code + "_bad_refl.hkl");
+  ASSERT_EQ(bad.size(), 6u);
+  EXPECT_EQ(bad[5], "   0   0   1   0     1     250.0000     100.0000       18.0000");
 }
 
 // Single-crystal F^2 with the largest |Dif/sig| 5: -3.2 goes to the

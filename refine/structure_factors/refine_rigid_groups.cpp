@@ -51,8 +51,8 @@ struct Mass_Entry {
   const char* symbol;
   float mass;
 };
-// Masses (u) of the refinement program's table; the noble gases, missing
-// from it, are added from the IUPAC standard atomic weights on first use.
+// Masses (u) of the refinement program's table; the noble gases are not in
+// it, so a group atom of one stops the centre-of-mass sum.
 constexpr Mass_Entry Mass_Table[] = {
     {"H ", 1.0f},     {"D ", 2.0f},     {"LI", 6.94f},    {"BE", 9.01f},    {"B ", 10.81f},   {"C ", 12.01f},
     {"N ", 14.01f},   {"O ", 16.0f},    {"F ", 19.0f},    {"NA", 22.99f},   {"MG", 24.31f},   {"AL", 26.98f},
@@ -103,12 +103,10 @@ Vec3f from_spherical(const Vec3f& s) {
   return c;
 }
 
+// A stop of the set-up: its text on the screen (not in the listing), then
+// the stop box.
 [[noreturn]] void stop(std::string_view screen, std::string_view box) {
-  if (!screen.empty()) {
-    const std::string t(korv::trimmed(screen));
-    if (io::unit_connected(L7)) io::write_line(L7, t);
-    Show_Message(t);
-  }
+  if (!screen.empty()) Show_Message(korv::trimmed(screen));
   Stop_Warning_Box(box, 1);
   throw Run_Abort{std::string(korv::trimmed(box)), 1};  // not reached: a non-zero stop throws
 }

@@ -391,6 +391,49 @@ TEST_F(RigidGroups, GroupAtomBeforeAnyGroupOfItsPhase) {
 }
 
 
+// The stops of the set-up show their text on the screen and end the run;
+// the listing gets none of it.
+TEST_F(RigidGroups, StopsShowTheirTextOnTheScreenOnly) {
+  struct Case {
+    std::vector<Line> atoms;
+    const char* screen;  // the last line shown before the stop
+    const char* box;
+  };
+  const std::vector<Case> cases = {
+      {{{"G1", "O", 0, {{6, 1.0f}}}, {"H2", "O", 0, {}}},
+       " =>PB : Atoms in a group must have the same label i.e \"G \"",
+       "  Atoms in a group must have the same label"},
+      {{{"G1", "O", 0, {{6, 7.0f}}}}, " => Group No 1 unknown option", " abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
+      {{{"G1", "NE", 0, {{6, 1.01f}, {9, 1.0f}}}},
+       " => Undefined atom : NE   in centre of mass calculations",
+       " Problem with IPG=1 option"},
+      {{{"Fe", "FE", 0, {{7, 2.0f}, {13, 0.01f}}}}, "Error in converting atomic temperature factors",
+       "Error in converting atomic temperature factors"}};
+  for (const Case& c : cases) {
+    job({c.atoms});
+    TLS_Banner_Shown = true;  // no banner in the listing
+    std::vector<std::string> shown;
+    Message_Unit = 6;
+    Message_Sink = [&](std::string_view l) { shown.emplace_back(l); };
+    ASSERT_EQ(korv::io::open_unit_memory(7), 0);
+    std::string box;
+    try {
+      setup(1, int(c.atoms.size()));
+      ADD_FAILURE() << "the run goes on: " << c.box;
+    } catch (const Run_Abort& a) {
+      box = a.message;
+    }
+    const std::string listing = korv::io::memory_contents(7);
+    korv::io::close_unit(7);
+    Message_Sink = nullptr;
+    EXPECT_EQ(listing, "") << c.box;
+    ASSERT_FALSE(shown.empty()) << c.box;
+    EXPECT_NE(shown.back().find(c.screen), std::string::npos) << shown.back();
+    EXPECT_EQ(box, std::string(korv::trimmed(c.box)));
+  }
+}
+
+
 // A Z-matrix molecule group of n atoms (n >= 3): a zigzag chain with bond
 // 1.5 A, angle 110 degrees and torsions of 60 degrees, references k-1, k-2,
 // k-3 (values 6-8), centre (values 12-14) and angles of the first atom.
