@@ -133,8 +133,9 @@ TEST(StructureFactorsHand, PowderValueIsTheFriedelMean) {
   }
 }
 
-// Radiation words: one rule for every routine; an unknown one is an error
-// that leaves the results as they were.
+// Radiation words: one rule for the set-ups and the list routines (three
+// characters: a single letter is no word); an unknown one is an error that
+// leaves the results as they were.
 TEST(StructureFactorsHand, RadiationWordsAndUnknownModes) {
   const struct {
     const char* mode;
