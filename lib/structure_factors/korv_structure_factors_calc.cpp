@@ -507,7 +507,8 @@ void Calc_Structure_Factor_Derivatives(std::string_view mode, std::string_view r
     set_strfac_error("The structure-factor tables do not hold this reflection and atom list");
     return;
   }
-  bool neutrons = !radiation.empty() && (radiation[0] == 'N' || radiation[0] == 'n');
+  // Only the first character counts: "N" neutrons, anything else AF0.
+  bool neutrons = !radiation.empty() && radiation[0] == 'N';
   if (neutrons != (t.radiation == Radiation::Neutron)) {
     set_strfac_error("The structure-factor tables were set up for another radiation");
     return;

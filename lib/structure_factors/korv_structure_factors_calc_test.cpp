@@ -424,6 +424,42 @@ TEST(StructureFactorDerivatives, SingleRoutineMatchesCentralDifferences) {
       }
 }
 
+// The table routine reads the first character of its radiation: "N" (also
+// of "NUC") neutrons, anything else, a small n included, the X-ray or
+// electron table.
+TEST(StructureFactorDerivatives, RadiationByItsFirstCapital) {
+  Atom_List_Type atoms = nacl();
+  Space_Group_Type g = test::space_group("F m -3 m");
+  Reflection_List_Type refl = reflection_list({{Vec3i{{2, 0, 0}}, cubic_s(Vec3i{{2, 0, 0}}, 5.64f)}});
+  const float s2 = refl.Ref(1).s * refl.Ref(1).s;
+  const float f200 = 4 * (b_Na + b_Cl);
+  Init_Structure_Factors(refl, atoms, g, "NUC");
+  Calc_Structure_Factors(atoms, g, refl);
+  for (const char* rad : {"N", "NUC"}) {
+    float sf2 = 0.0f;
+    Calc_Structure_Factor_Derivatives("S", rad, 1, s2, atoms, g, sf2);
+    EXPECT_FALSE(StrFac_Error_Flag) << rad;
+    EXPECT_NEAR(sf2, f200 * f200, 1e-3f) << rad;
+  }
+  float sf2 = 1.0f;
+  Calc_Structure_Factor_Derivatives("S", "n", 1, s2, atoms, g, sf2);
+  EXPECT_TRUE(StrFac_Error_Flag);  // the X-ray table of neutron tables
+  EXPECT_EQ(sf2, 0.0f);
+
+  Init_Structure_Factors(refl, atoms, g, "XRA");
+  Calc_Structure_Factors(atoms, g, refl);
+  float x = 0.0f;
+  Calc_Structure_Factor_Derivatives("S", "X", 1, s2, atoms, g, x);
+  ASSERT_FALSE(StrFac_Error_Flag);
+  EXPECT_GT(x, (4 * 20.0f) * (4 * 20.0f));  // f_Na + f_Cl > 20 electrons at s = 0.18
+  for (const char* rad : {"n", "x", "ELE"}) {
+    sf2 = 0.0f;
+    Calc_Structure_Factor_Derivatives("S", rad, 1, s2, atoms, g, sf2);
+    EXPECT_FALSE(StrFac_Error_Flag) << rad;
+    EXPECT_EQ(sf2, x) << rad;
+  }
+}
+
 TEST(StructureFactorDerivatives, TableRoutineMatchesCentralDifferences) {
   for (const char* group : {"P 1", "C 1 2/c 1"})
     for (const char* mode : {"S", "P"}) {
