@@ -20,6 +20,16 @@ constexpr double two_pi = 6.283185307179586;
 
 int count_of(int n) { return n < 0 ? 0 : n; }
 
+// The radiation of the single-reflection routine: the letter "X", "E" or
+// "N" (case significant, trailing blanks ignored), or a mode word.
+Radiation radiation_letter(std::string_view radiation) {
+  const std::string_view r = trimmed(radiation);
+  if (r == "X") return Radiation::Xray;
+  if (r == "E") return Radiation::Electron;
+  if (r == "N") return Radiation::Neutron;
+  return Radiation_Of(radiation);
+}
+
 const char* mode_word(Radiation r) {
   switch (r) {
     case Radiation::Electron: return "ELE";
@@ -353,7 +363,10 @@ void Calc_Structure_Factors(const Atom_List_Type& atoms, const Space_Group_Type&
                             Reflection_List_Type& reflections, std::optional<std::string_view> mode,
                             std::optional<float> lambda) {
   clear_strfac_error();
-  Radiation rad = mode ? Radiation_Of(mode) : (StrFac_Ready ? StrFac_Tables.radiation : Radiation::Xray);
+  // Without a mode: the radiation of the tables, X-rays when there are none
+  // (before any set-up, or after one that failed).
+  const Radiation made = StrFac_Ready ? StrFac_Tables.radiation : Radiation::Unknown;
+  Radiation rad = mode ? Radiation_Of(mode) : (made != Radiation::Unknown ? made : Radiation::Xray);
   if (rad == Radiation::Unknown) {
     set_strfac_error("Unknown radiation mode: " + std::string(trimmed(adjustl(*mode))));
     return;
@@ -371,7 +384,8 @@ void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List
                               const Space_Group_Type& group, const Array1<int>& list, int n,
                               std::optional<std::string_view> what, std::optional<std::string_view> mode) {
   clear_strfac_error();
-  if (!StrFac_Ready || !tables_fit(reflections, atoms, group)) {
+  // A set-up that failed left tables of no radiation.
+  if (!StrFac_Ready || StrFac_Tables.radiation == Radiation::Unknown || !tables_fit(reflections, atoms, group)) {
     set_strfac_error("The structure-factor tables are not set up for these lists");
     return;
   }
@@ -418,7 +432,7 @@ void Calc_Single_Structure_Factor(std::string_view mode, std::string_view radiat
   clear_strfac_error();
   sf2 = 0.0f;
   if (fc) *fc = {0.0f, 0.0f};
-  Radiation rad = Radiation_Of(radiation);
+  Radiation rad = radiation_letter(radiation);
   const auto& sp = StrFac_Species;
   if (rad == Radiation::Unknown) {
     set_strfac_error("Unknown radiation mode: " + std::string(trimmed(adjustl(radiation))));
@@ -493,7 +507,8 @@ void Calc_Structure_Factor_Derivatives(std::string_view mode, std::string_view r
     set_strfac_error("The structure-factor tables do not hold this reflection and atom list");
     return;
   }
-  bool neutrons = !radiation.empty() && (radiation[0] == 'N' || radiation[0] == 'n');
+  // Only the first character counts: "N" neutrons, anything else AF0.
+  bool neutrons = !radiation.empty() && radiation[0] == 'N';
   if (neutrons != (t.radiation == Radiation::Neutron)) {
     set_strfac_error("The structure-factor tables were set up for another radiation");
     return;

@@ -49,7 +49,7 @@ void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List
 
 // sf2 of one reflection from the species form factors of Set_Form_Factors:
 // mode "P" the powder value (|F(h)|^2 + |F(-h)|^2)/2, else |F(h)|^2;
-// radiation "N", "X", "E" (or a word of Radiation_Of).  Scattering factors
+// radiation "N", "X", "E" (capitals; or a word of Radiation_Of).  Scattering factors
 // m (f0 + f') + i m f''; electrons m 0.023934 (Z - f0)/s^2.  deriv: derivative
 // contributions multiplier x d(sf2)/dp added at each refined parameter's
 // code; fc: (Re F, Im F).

@@ -133,15 +133,16 @@ TEST(StructureFactorsHand, PowderValueIsTheFriedelMean) {
   }
 }
 
-// Radiation words: one rule for every routine; an unknown one is an error
-// that leaves the results as they were.
+// Radiation words: one rule for the set-ups and the list routines (three
+// characters: a single letter is no word); an unknown one is an error that
+// leaves the results as they were.
 TEST(StructureFactorsHand, RadiationWordsAndUnknownModes) {
   const struct {
     const char* mode;
     Radiation r;
-  } words[] = {{"XRA", Radiation::Xray},         {"xrays", Radiation::Xray},       {"X", Radiation::Xray},
-               {"  Electrons", Radiation::Electron}, {"e", Radiation::Electron},   {" nuclear", Radiation::Neutron},
-               {"NEU", Radiation::Neutron},      {"neutrons", Radiation::Neutron}, {"N", Radiation::Neutron},
+  } words[] = {{"XRA", Radiation::Xray},         {"xrays", Radiation::Xray},       {"X", Radiation::Unknown},
+               {"  Electrons", Radiation::Electron}, {"e", Radiation::Unknown},    {" nuclear", Radiation::Neutron},
+               {"NEU", Radiation::Neutron},      {"neutrons", Radiation::Neutron}, {"N", Radiation::Unknown},
                {"MAG", Radiation::Unknown},      {"P", Radiation::Unknown},        {"", Radiation::Unknown},
                {"XR", Radiation::Unknown}};
   for (const auto& w : words) EXPECT_EQ(Radiation_Of(w.mode), w.r) << "'" << w.mode << "'";
@@ -183,6 +184,71 @@ TEST(StructureFactorsHand, RadiationWordsAndUnknownModes) {
   // The species set-up for one radiation does not serve another.
   Calc_Single_Structure_Factor("S", "X", Vec3i{{2, 0, 0}}, 0.03f, atoms, g, sf2);
   EXPECT_TRUE(StrFac_Error_Flag);
+}
+
+// The list routines and their set-up read the mode by its first three
+// characters: the letters X, E and N of the single-reflection routine name
+// no radiation there (a one-letter mode used to select X-rays, electrons or
+// neutrons).  The single-reflection routine takes the capital letters.
+TEST(StructureFactorsHand, OneLetterCodesBelongToTheSingleReflectionRoutine) {
+  Atom_List_Type atoms = nacl();
+  Space_Group_Type g = test::space_group("F m -3 m");
+  Reflection_List_Type refl = reflection_list({{Vec3i{{2, 0, 0}}, cubic_s(Vec3i{{2, 0, 0}}, 5.64f)}});
+  const float f200 = 4 * (b_Na + b_Cl);  // neutrons, both atoms in phase
+  Init_Structure_Factors(refl, atoms, g, "NUC");
+  ASSERT_FALSE(StrFac_Error_Flag);
+  Array1<int> list(1, 1);
+  for (const char* one : {"N", "X", "e", " E"}) {
+    const std::string named(trimmed(adjustl(one)));
+    refl.Ref(1).fc = -1.0f;
+    Calc_Structure_Factors(atoms, g, refl, one);
+    EXPECT_TRUE(StrFac_Error_Flag) << one;
+    EXPECT_EQ(std::string(trimmed(StrFac_Error_Message)), "Unknown radiation mode: " + named);
+    EXPECT_EQ(refl.Ref(1).fc, -1.0f) << one;
+    Update_Structure_Factors(refl, atoms, g, list, 1, "CO", one);
+    EXPECT_TRUE(StrFac_Error_Flag) << one;
+    EXPECT_EQ(refl.Ref(1).fc, -1.0f) << one;
+    Fill_Structure_Factor_Tables(refl, atoms, g, one);
+    EXPECT_TRUE(StrFac_Error_Flag) << one;
+    EXPECT_EQ(std::string(trimmed(StrFac_Error_Message)), "Unknown radiation mode: " + named);
+  }
+  // The neutron tables are still whole: the words work.
+  Init_Structure_Factors(refl, atoms, g, "NUC");
+  Calc_Structure_Factors(atoms, g, refl, " nuc");
+  ASSERT_FALSE(StrFac_Error_Flag);
+  EXPECT_NEAR(refl.Ref(1).fc, f200, 1e-4f);
+
+  // A set-up refused for its mode leaves no tables: without a mode the
+  // calculation then sets up for X-rays (Na+ and Cl- in phase at 200, so F
+  // is 4 (f_Na + f_Cl), well above the neutron value), and an update is
+  // refused.
+  for (const char* refused : {"X", "MAG"}) {
+    Init_Structure_Factors(refl, atoms, g, "NUC");
+    Init_Structure_Factors(refl, atoms, g, refused);
+    EXPECT_TRUE(StrFac_Error_Flag) << refused;
+    refl.Ref(1).fc = -1.0f;
+    Update_Structure_Factors(refl, atoms, g, list, 1);
+    EXPECT_TRUE(StrFac_Error_Flag) << refused;
+    EXPECT_EQ(std::string(trimmed(StrFac_Error_Message)),
+              "The structure-factor tables are not set up for these lists");
+    EXPECT_EQ(refl.Ref(1).fc, -1.0f) << refused;
+    Calc_Structure_Factors(atoms, g, refl);
+    ASSERT_FALSE(StrFac_Error_Flag) << refused;
+    EXPECT_EQ(StrFac_Tables.radiation, Radiation::Xray) << refused;
+    EXPECT_GT(refl.Ref(1).fc, 4 * 20.0f) << refused;  // f_Na + f_Cl > 20 electrons at s = 0.18
+  }
+
+  // Single reflection: "N" after the neutron species, sf2 = F^2; a small
+  // "n" and a word of three letters for another radiation are refused.
+  Set_Form_Factors(atoms, "NUC");
+  float sf2 = 0.0f;
+  Calc_Single_Structure_Factor("S", "N", Vec3i{{2, 0, 0}}, 0.03f, atoms, g, sf2);
+  ASSERT_FALSE(StrFac_Error_Flag);
+  EXPECT_NEAR(sf2, f200 * f200, 1e-3f);
+  Calc_Single_Structure_Factor("S", "n", Vec3i{{2, 0, 0}}, 0.03f, atoms, g, sf2);
+  EXPECT_TRUE(StrFac_Error_Flag);
+  EXPECT_EQ(std::string(trimmed(StrFac_Error_Message)), "Unknown radiation mode: n");
+  EXPECT_EQ(sf2, 0.0f);
 }
 
 // The tables are checked against the lists: set up afresh when they were
@@ -356,6 +422,42 @@ TEST(StructureFactorDerivatives, SingleRoutineMatchesCentralDifferences) {
           }
         }
       }
+}
+
+// The table routine reads the first character of its radiation: "N" (also
+// of "NUC") neutrons, anything else, a small n included, the X-ray or
+// electron table.
+TEST(StructureFactorDerivatives, RadiationByItsFirstCapital) {
+  Atom_List_Type atoms = nacl();
+  Space_Group_Type g = test::space_group("F m -3 m");
+  Reflection_List_Type refl = reflection_list({{Vec3i{{2, 0, 0}}, cubic_s(Vec3i{{2, 0, 0}}, 5.64f)}});
+  const float s2 = refl.Ref(1).s * refl.Ref(1).s;
+  const float f200 = 4 * (b_Na + b_Cl);
+  Init_Structure_Factors(refl, atoms, g, "NUC");
+  Calc_Structure_Factors(atoms, g, refl);
+  for (const char* rad : {"N", "NUC"}) {
+    float sf2 = 0.0f;
+    Calc_Structure_Factor_Derivatives("S", rad, 1, s2, atoms, g, sf2);
+    EXPECT_FALSE(StrFac_Error_Flag) << rad;
+    EXPECT_NEAR(sf2, f200 * f200, 1e-3f) << rad;
+  }
+  float sf2 = 1.0f;
+  Calc_Structure_Factor_Derivatives("S", "n", 1, s2, atoms, g, sf2);
+  EXPECT_TRUE(StrFac_Error_Flag);  // the X-ray table of neutron tables
+  EXPECT_EQ(sf2, 0.0f);
+
+  Init_Structure_Factors(refl, atoms, g, "XRA");
+  Calc_Structure_Factors(atoms, g, refl);
+  float x = 0.0f;
+  Calc_Structure_Factor_Derivatives("S", "X", 1, s2, atoms, g, x);
+  ASSERT_FALSE(StrFac_Error_Flag);
+  EXPECT_GT(x, (4 * 20.0f) * (4 * 20.0f));  // f_Na + f_Cl > 20 electrons at s = 0.18
+  for (const char* rad : {"n", "x", "ELE"}) {
+    sf2 = 0.0f;
+    Calc_Structure_Factor_Derivatives("S", rad, 1, s2, atoms, g, sf2);
+    EXPECT_FALSE(StrFac_Error_Flag) << rad;
+    EXPECT_EQ(sf2, x) << rad;
+  }
 }
 
 TEST(StructureFactorDerivatives, TableRoutineMatchesCentralDifferences) {

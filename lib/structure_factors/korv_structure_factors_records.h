@@ -2,9 +2,11 @@
 // ready flag, the work tables of one reflection list and space group, the
 // species form factors of one atom list and the species scattering record.
 //
-// Radiation modes are read by one rule (Radiation_Of): leading blanks
-// skipped, case ignored, the first three letters "XRA", "ELE", "NUC" or
-// "NEU", or the single letter X, E or N.  Anything else is an error.
+// Radiation modes of the set-ups and of the list calculations are read by
+// one rule (Radiation_Of): leading blanks skipped, case ignored, the first
+// three characters "XRA", "ELE", "NUC" or "NEU"; a shorter text such as "X"
+// names no radiation.  Anything else is an error.  The single-reflection
+// routine takes the letters X, E and N besides these words.
 //
 // Units: s = sin(theta)/lambda in 1/angstrom, B in angstrom^2, anisotropic
 // terms as dimensionless beta, Fermi lengths in 1e-12 cm, X-ray form factors

@@ -22,9 +22,8 @@ void Set_Form_Factors(const Atom_List_Type& atoms, std::optional<std::string_vie
   auto& sp = StrFac_Species;
   sp.radiation = Radiation::Unknown;
   // The mode is read by its first three characters: the one-letter codes of
-  // the single-reflection routines name no radiation here.
+  // the single-reflection routine name no radiation here.
   Radiation rad = Radiation_Of(mode);
-  if (mode && len_trim(adjustl(*mode)) == 1) rad = Radiation::Unknown;
   if (rad == Radiation::Unknown) {
     set_strfac_error("Unknown radiation mode: " + std::string(trimmed(adjustl(*mode))));
     return;

@@ -20,11 +20,8 @@ Species_Form_Factors StrFac_Species;
 
 Radiation Radiation_Of(std::optional<std::string_view> mode) {
   if (!mode) return Radiation::Xray;
-  std::string m = u_case(trimmed(adjustl(*mode)));
-  if (m == "X") return Radiation::Xray;
-  if (m == "E") return Radiation::Electron;
-  if (m == "N") return Radiation::Neutron;
-  std::string_view w = std::string_view(m).substr(0, 3);
+  // Left-adjusted, cut or padded to three characters, upper-cased.
+  const std::string w = u_case(fixed_text(adjustl(*mode), 3));
   if (w == "XRA") return Radiation::Xray;
   if (w == "ELE") return Radiation::Electron;
   if (w == "NUC" || w == "NEU") return Radiation::Neutron;

@@ -441,8 +441,10 @@ bool value_su(const Token& t, float& v, float& s, bool* blank = nullptr) {
 }
 
 // A single value: a data name's value, or the first row of a loop holding
-// it.  Null values count as absent.  line = the line of the data name.
-const Token* first_value(const Cif_Block& b, std::string_view data_name, int* line = nullptr) {
+// it.  Null values count as absent unless null_is_value.  line = the line of
+// the data name.
+const Token* first_value(const Cif_Block& b, std::string_view data_name, int* line = nullptr,
+                         bool null_is_value = false) {
   // l_case of the name, on the stack for names of ordinary length.
   std::array<char, 96> buf;
   std::string long_name;
@@ -459,13 +461,13 @@ const Token* first_value(const Cif_Block& b, std::string_view data_name, int* li
     name = long_name;
   }
   if (const Cif_Item* it = b.item(name)) {
-    if (is_null(it->value) || trimmed(it->value.text).empty()) return nullptr;
+    if ((!null_is_value && is_null(it->value)) || trimmed(it->value.text).empty()) return nullptr;
     if (line) *line = it->name_line;
     return &it->value;
   }
   if (const Cif_Loop* l = b.loop_with(name); l && l->rows() > 0) {
     const Token& t = l->at(0, l->column(name));
-    if (is_null(t) || trimmed(t.text).empty()) return nullptr;
+    if ((!null_is_value && is_null(t)) || trimmed(t.text).empty()) return nullptr;
     if (line) *line = l->first_line;
     return &t;
   }
@@ -952,7 +954,10 @@ void Read_CIF_Cell(const Array1<std::string>& lines, int& n_ini, int& n_end, Vec
 void Read_CIF_Chemical_Name(const Array1<std::string>& lines, int& n_ini, int& n_end, std::string& name) {
   const Cif_Block b = parse_range(lines, n_ini, n_end);
   int line = 0;
-  const Token* t = first_of(b, {"_chemical_name_common", "_chemical_name_systematic"}, &line);
+  // A name written as ? or . is returned as written: the systematic name is
+  // read only when there is no common one.
+  const Token* t = first_value(b, "_chemical_name_common", &line, true);
+  if (!t) t = first_value(b, "_chemical_name_systematic", &line, true);
   set_text(name, t ? one_line(*t) : std::string());
   if (line > 0) n_ini = line;
 }

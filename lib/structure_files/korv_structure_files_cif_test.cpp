@@ -161,6 +161,12 @@ Array1<std::string> lines_of(std::initializer_list<const char*> text) {
   for (const char* t : text) set_text(a(++i), t);
   return a;
 }
+Array1<std::string> lines_of(const std::vector<std::string>& text) {
+  Array1<std::string> a(static_cast<int>(text.size()), blank_text(256));
+  int i = 0;
+  for (const std::string& t : text) set_text(a(++i), t);
+  return a;
+}
 
 double deg(double x) { return x * M_PI / 180.0; }
 
@@ -294,6 +300,31 @@ TEST(CifItems, RutileItems) {
   ASSERT_EQ(nat, 2);
   EXPECT_FLOAT_EQ(atoms.atom(2).occ, 1.0f);  // as written: no site rescaling here
   EXPECT_FLOAT_EQ(atoms.atom(2).u_eq, 0.0060f);
+}
+
+// The chemical name is taken as written, ? and . included; the systematic
+// name only where the file has no common one.
+TEST(CifItems, ChemicalNameAsWritten) {
+  const struct {
+    std::vector<std::string> items;
+    const char* name;
+  } cases[] = {
+      {{"_chemical_name_common ?", "_chemical_name_systematic 'sodium chloride'"}, "?"},
+      {{"_chemical_name_common .", "_chemical_name_systematic 'sodium chloride'"}, "."},
+      {{"_chemical_name_common 'rock salt'", "_chemical_name_systematic 'sodium chloride'"}, "rock salt"},
+      {{"_chemical_name_systematic 'sodium chloride'"}, "sodium chloride"},
+      {{"_chemical_name_systematic ?"}, "?"},
+      {{"_cell_length_a 5.64"}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> t = {"data_x"};
+    t.insert(t.end(), c.items.begin(), c.items.end());
+    const Array1<std::string> l = lines_of(t);
+    int n = 1, n_end = l.size();
+    std::string name = blank_text(40);
+    Read_CIF_Chemical_Name(l, n, n_end, name);
+    EXPECT_EQ(std::string(trimmed(name)), c.name) << c.items.front();
+  }
 }
 
 TEST(CifItems, DefaultsWhenAbsent) {
