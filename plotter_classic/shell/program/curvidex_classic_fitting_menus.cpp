@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -468,6 +469,17 @@ Search_End automatic_search_command(curvidex_params& p, bool background) {
   return Search_End::found;
 }
 
+// After a background search, its points found or not: the plot drawn
+// again while it holds two patterns (one file and the list), and the items
+// given offered.  Too few points keep the list flag; a file not written (or
+// no room for the list) clears it.
+void after_background_search(curvidex_params& p, Search_End end, std::initializer_list<int> items) {
+  if (end == Search_End::failed) p.state.modes.background_list_active = false;
+  p.arith.auto_background = true;
+  if (p.state.selection.nb_patterns == 2) program_redraw(p);
+  enable_menu_items(p, items);
+}
+
 // The list curve of the last search gives way to the next one.  Only a
 // search's list, the last curve, is dropped, never a loaded pattern: the
 // list flags are also set by the mouse's picking modes, which add no curve.
@@ -498,14 +510,8 @@ void search_command(curvidex_params& p, int code) {
       p.arith.auto_background = false;
       return;
     }
-    // Found or not, the search is done: too few points keep the list flag,
-    // a file not written clears it.  The plot is redrawn only while it
-    // holds one pattern and the list.
-    if (end == Search_End::failed) m.background_list_active = false;
-    if (sel.nb_patterns == 2) program_redraw(p);
-    enable_menu_items(p, {113, 417, 418, 419});
+    after_background_search(p, end, {113, 417, 418, 419});
     m.background_search_done = true;
-    p.arith.auto_background = true;
     return;
   }
   if (code == 401) {
@@ -777,12 +783,11 @@ void background_search_now(curvidex_params& p) {
   search_window(p);
   Peak_Search_Result r;
   kept().search.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
-  if (!automatic_search(p, kept().search, true, r, program_sinks(p), search_folder(), search_windows(),
-                        kept().fit.auto_peaks_found))
-    return;
-  p.arith.auto_background = true;
-  if (p.state.selection.nb_patterns == 2) program_redraw(p);
-  modification_menus(p);
+  p.state.modes.background_list_active = true;
+  const bool found = automatic_search(p, kept().search, true, r, program_sinks(p), search_folder(), search_windows(),
+                                      kept().fit.auto_peaks_found);
+  after_background_search(p, found ? Search_End::found : r.too_few_background ? Search_End::too_few : Search_End::failed,
+                          {417});
   program_log(p, "   . automatic background points selection");
 }
 
@@ -802,12 +807,14 @@ void background_points_selection(curvidex_params& p) {
   const int choice = background_type_box();
   if (choice != 0) kept().fit.auto_peaks_found = false;  // the search's peaks give way
   if (choice == 1) {
-    p.arith.auto_background = false;
-    if (automatic_search_command(p, true) == Search_End::found) {
-      program_redraw(p);
-      modification_menus(p);
-      program_log(p, "   . automatic background points selection");
+    p.state.modes.background_list_active = true;
+    const Search_End end = automatic_search_command(p, true);
+    if (end == Search_End::cancelled) {
+      p.state.modes.background_list_active = p.arith.auto_background = false;
+      return;
     }
+    after_background_search(p, end, {417});
+    program_log(p, "   . automatic background points selection");
   } else if (choice == 2) {
     background_mouse_mode(p, false);
   }

@@ -244,6 +244,45 @@ TEST_F(CurvidexSearches, AutomaticBackgroundRedrawsWithTwoPatternsLoaded) {
   }
 }
 
+// Background points (automatic) and Data - background without points
+// search as Automatic background does, found or not: Add
+// peaks/background points is offered, the log says the points were
+// selected automatically, and the list drawn is the search's, which the
+// next search replaces.
+TEST_F(CurvidexSearches, BackgroundCommandsSearchLikeAutomaticBackground) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += std::to_string(20.0 + 0.05 * i) + " 100.0\n";
+  korv::test::write_file((job() / "flat.xy").string(), text);
+  constexpr const char* automatic = "menu 621\nselect 101 1\nbutton 1\nbutton 6\n";
+  struct Case {
+    const char* file;
+    std::string actions;
+    bool found;
+  };
+  const Case cases[] = {
+      {"si.xy", std::string(automatic) + background, true},
+      {"flat.xy", std::string(automatic) + "answer ok\n", false},
+      {"flat.xy", "menu 622\nanswer ok\nanswer ok\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.actions);
+    fs::remove(pvs() / "curvidex.log");
+    ASSERT_EQ(curvidex(c.actions + quit, std::string(c.file) + " 1"), 0) << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+    const size_t asked = l.find(c.actions.substr(0, 8) == "menu 621" ? "<< menu 621" : "<< menu 622");
+    ASSERT_NE(asked, std::string::npos) << l;
+    EXPECT_NE(l.find("menu-item 0 417 \"&Add peaks/background points\" enabled", asked), std::string::npos) << l;
+    EXPECT_NE(read(pvs() / "curvidex.log").find("\n   . automatic background points selection\n"), std::string::npos)
+        << read(pvs() / "curvidex.log");
+    EXPECT_EQ(l.find("Not enough data points", asked) == std::string::npos, c.found);
+    if (c.found) {
+      EXPECT_TRUE(shown(2, "background")) << l;
+      EXPECT_FALSE(shown(3, "background")) << l;
+    }
+  }
+}
+
 // The peak search is offered with exactly one pattern loaded: its own
 // list drawn after the pattern is a second one, and the item stays greyed
 // until Cancel display of the points drops it; the background search stays
