@@ -480,15 +480,15 @@ void after_background_search(curvidex_params& p, Search_End end, std::initialize
   enable_menu_items(p, items);
 }
 
-// The list curve of the last search gives way to the next one.  Only a
-// search's list, the last curve, is dropped, never a loaded pattern: the
-// list flags are also set by the mouse's picking modes, which add no curve.
+// The list curve of the last search, or the points picked with the
+// mouse, give way to the next search.  Only such a list, the last curve,
+// is dropped, never a loaded pattern: the picking modes set the list flags
+// before any point is picked.
 void drop_search_list(curvidex_params& p) {
   const Mode_State& m = p.state.modes;
   Selection_State& sel = p.state.selection;
   if (!(m.peak_list_active || m.background_list_active) || sel.nb_patterns <= 1) return;
-  const std::string& last = p.store.data_file_features(sel.nb_patterns).short_name;
-  if (last != "peaks.aps" && last != "background") return;
+  if (!list_curve_name(p.store.data_file_features(sel.nb_patterns).short_name)) return;
   --sel.nb_patterns;
   if (sel.selected_pattern > sel.nb_patterns) sel.selected_pattern = sel.nb_patterns;
 }

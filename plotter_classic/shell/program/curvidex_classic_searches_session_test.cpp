@@ -157,6 +157,21 @@ TEST_F(CurvidexSearches, EachSearchReplacesTheLastList) {
   ASSERT_EQ(curvidex(std::string("menu 406\n") + background + quit, "si.xy 1"), 0) << out();
   EXPECT_TRUE(shown(2, "background")) << log();
   EXPECT_FALSE(shown(1, "background"));
+
+  // Points picked with the mouse (background or selected points) are a
+  // list too: the search replaces them.
+  for (const char* mode : {"menu 406\n", "menu 408\n"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(curvidex(std::string(mode) + "click 256 640\nclick 768 600\ndown 3 500 400\nup 3 500 400\n" + background + quit,
+                       "si.xy 1"),
+              0)
+        << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+    EXPECT_TRUE(shown(2, "background_points") || shown(2, "selected_points")) << l;
+    EXPECT_TRUE(shown(2, "background")) << l;
+    EXPECT_FALSE(shown(3, "background")) << l;
+  }
 }
 
 // On a flat pattern every slope is the same: no background point passes
