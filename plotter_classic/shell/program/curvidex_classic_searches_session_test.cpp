@@ -259,6 +259,23 @@ TEST_F(CurvidexSearches, AutomaticBackgroundRedrawsWithTwoPatternsLoaded) {
   }
 }
 
+// A background list replaced by the next search takes its points with it,
+// also when that search is cancelled at its dialog: Data - background then
+// searches again and the file stays the first pattern, below the
+// background curve and the difference.
+TEST_F(CurvidexSearches, ADroppedBackgroundListTakesItsPoints) {
+  ASSERT_EQ(curvidex(std::string(background) + "menu 405\nbutton 7\nmenu 622\nbutton 1\n" + quit, "si.xy 1"), 0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  const size_t removed = l.find("<< menu 622");
+  ASSERT_NE(removed, std::string::npos) << l;
+  const std::string after = l.substr(removed);
+  EXPECT_NE(after.find("\"     1. si.xy\""), std::string::npos) << after;
+  EXPECT_NE(after.find("\"     2. background (linear interpol.)\""), std::string::npos) << after;
+  EXPECT_EQ(after.find("\"     1. background (linear interpol.)\""), std::string::npos) << after;
+}
+
 // Background points (automatic) and Data - background without points
 // search as Automatic background does, found or not: Add
 // peaks/background points is offered, the log says the points were
