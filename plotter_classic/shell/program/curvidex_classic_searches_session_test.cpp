@@ -39,6 +39,13 @@ struct CurvidexSearches : curvidex_classic_test::Session {
     }
     korv::test::write_file((job() / "si.xy").string(), text);
   }
+  // A flat pattern of 200 points at 100 counts: no slope changes, so no
+  // background point passes the flatness test.
+  void write_flat(const char* name) const {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += std::to_string(20.0 + 0.05 * i) + " 100.0\n";
+    korv::test::write_file((job() / name).string(), text);
+  }
   // Whether the plot named curve number k as name (the list of file names
   // drawn on the plot).
   bool shown(int k, const std::string& name) const {
@@ -179,9 +186,7 @@ TEST_F(CurvidexSearches, EachSearchReplacesTheLastList) {
 // the user asked for.  The point-picking mode is no peak search: "Data -
 // background" after it searches for the background points alone.
 TEST_F(CurvidexSearches, TooFewBackgroundPointsTitledByTheSearchAsked) {
-  std::string text;
-  for (int i = 0; i < 200; ++i) text += std::to_string(20.0 + 0.05 * i) + " 100.0\n";
-  korv::test::write_file((job() / "flat.xy").string(), text);
+  write_flat("flat.xy");
   struct Case {
     const char* commands;
     const char* title;
@@ -210,10 +215,8 @@ TEST_F(CurvidexSearches, TooFewBackgroundPointsTitledByTheSearchAsked) {
 // not drawn until the next redraw; with one flat file no point is found and
 // nothing is drawn again; with two flat files the plot is drawn again.
 TEST_F(CurvidexSearches, AutomaticBackgroundRedrawsWithTwoPatternsLoaded) {
-  std::string text;
-  for (int i = 0; i < 200; ++i) text += std::to_string(20.0 + 0.05 * i) + " 100.0\n";
-  korv::test::write_file((job() / "flat.xy").string(), text);
-  korv::test::write_file((job() / "flat b.xy").string(), text);
+  write_flat("flat.xy");
+  write_flat("flat b.xy");
   fs::copy_file(job() / "si.xy", job() / "si b.xy");
   const auto add = [this](const char* name) {
     return "menu 101\nselect 3 1\nbutton 4\nfile " + (job() / name).string() + "\n";
@@ -282,9 +285,7 @@ TEST_F(CurvidexSearches, ADroppedBackgroundListTakesItsPoints) {
 // selected automatically, and the list drawn is the search's, which the
 // next search replaces.
 TEST_F(CurvidexSearches, BackgroundCommandsSearchLikeAutomaticBackground) {
-  std::string text;
-  for (int i = 0; i < 200; ++i) text += std::to_string(20.0 + 0.05 * i) + " 100.0\n";
-  korv::test::write_file((job() / "flat.xy").string(), text);
+  write_flat("flat.xy");
   constexpr const char* automatic = "menu 621\nselect 101 1\nbutton 1\nbutton 6\n";
   struct Case {
     const char* file;
