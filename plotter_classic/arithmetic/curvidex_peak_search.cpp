@@ -195,6 +195,7 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
   if (n < 4) {
     recherche_du_bruit_de_fond(p, Array1<float>(1, 0.0f), Array1<float>(1, 0.0f), 1, Array1<float>(1, 0.0f), 0, 0,
                                s.background_threshold, auto_peaks_found, out);
+    r.too_few_background = true;
     return false;
   }
   Array1<float> xdom(n), ydom(n);
@@ -253,7 +254,10 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
       recherche_du_bruit_de_fond(p, xdom, ydom, n, d1, nc, m0, s.background_threshold, auto_peaks_found, out);
   const Array1<float>& bx = p.arith.background_X;
   const Array1<float>& by = p.arith.background_Y;
-  if (m < 2) return false;
+  if (m < 2) {
+    r.too_few_background = true;
+    return false;
+  }
   r.background_text = "! Data file: " + trimmed_path(p, k) + "\n! Format:    " +
                       curvidex_classic::fmt("(i4)", p.store.data_file_features(k).format_code) +
                       "\n! position      background_value\n";

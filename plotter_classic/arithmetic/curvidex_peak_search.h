@@ -32,6 +32,7 @@ struct Peak_Search_Result {
   std::string aps_text;                                  // the lines of "peak.aps"
   std::string background_text;                           // the lines of "background.xy"
   bool no_peak = false;                                  // background found, but no peak kept
+  bool too_few_background = false;                       // fewer than two background points
 };
 
 // The list windows of a search: the background points once background.xy

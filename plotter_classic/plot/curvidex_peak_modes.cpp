@@ -22,6 +22,10 @@ namespace gui = korv::gui;
 
 constexpr int green = 128 * 256;  // RGB(0, 128, 0)
 
+bool list_curve_name(const std::string& name) {
+  return name == "peaks.aps" || name == "background" || name == "background_points" || name == "selected_points";
+}
+
 int add_list_pattern(const curvidex_params& p) {
   if (p.state.kind.fit_profile_file) return 5;
   if (p.plot.background_as_pattern2) return 2;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "curvidex_zoom_mode.h"
 #include "curvidex_params.h"
@@ -21,6 +22,11 @@ struct Peak_Mode_Hooks {
   std::function<void(int j, float position, float intensity)> fit_peak;
   std::function<void(int count)> fit_peak_count;
 };
+
+// Whether a pattern of that name is a list of points drawn after the
+// files: a search's peaks or background points, or points picked with the
+// mouse.
+bool list_curve_name(const std::string& name);
 
 // The list pattern of the add and the remove mode.
 int add_list_pattern(const curvidex_params& p);

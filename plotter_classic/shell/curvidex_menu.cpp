@@ -297,6 +297,11 @@ void modification_menus(curvidex_params& p) {
   apply_menu_states(p, p.window.main_window);
 }
 
+void enable_menu_items(curvidex_params& p, std::initializer_list<int> codes) {
+  for (int c : codes) p.window.menu_item_state[c] = enabled;
+  apply_menu_states(p, p.window.main_window);
+}
+
 void modif_powder_toolbar(curvidex_params& p) {
   flip_buttons(p, p.state.drawing.nav_buttons_shown,
                {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011, 2012, 0});

@@ -2,6 +2,7 @@
 // toolbar's browse buttons, kept in the state record and handed to the kit.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,10 @@ void modification_menu_states(curvidex_params& p);
 // Both, with the states handed to the kit's menu and toolbar.
 void redefinition_menus(curvidex_params& p);
 void modification_menus(curvidex_params& p);
+
+// The items given enabled, every other item left as it is, and the states
+// handed to the kit.
+void enable_menu_items(curvidex_params& p, std::initializer_list<int> codes);
 
 // Show or hide the twelve navigation buttons 2001-2012 (with the separator
 // after them): shown when nav_buttons_shown was false, and the toggle flips.

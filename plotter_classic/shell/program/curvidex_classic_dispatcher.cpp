@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "curvidex_dessin.h"
 #include "curvidex_macros.h"
 #include "curvidex_menu.h"
 #include "curvidex_system.h"
@@ -464,7 +465,9 @@ void text_colour_command(Curvidex_Session& s) {
 }
 
 // The text fonts (814-820): the chooser starts at the font in use; the
-// rotation of the text stays.
+// rotation of the text stays.  The log gives the kit's number of the font
+// chosen: the title's and the indices' at their rotation, the graduations'
+// and the file names' upright.
 template <int Code>
 void text_font_command(Curvidex_Session& s) {
   struct Font {
@@ -495,7 +498,12 @@ void text_font_command(Curvidex_Session& s) {
   font.italic = (chosen_font.style & 2) != 0;
   font.underline = (chosen_font.style & 4) != 0;
   if (Code == 815) s.p.state.drawing.fonts_chosen = true;
-  if (f.log && s.p.state.dirs.log_enabled) write_log_file(s.p, std::string(f.log) + font.typeface);
+  if (f.log && s.p.state.dirs.log_enabled) {
+    const bool turned = Code == 814 || Code == 820;
+    char value[16];
+    std::snprintf(value, sizeof value, "%9d", plot_font(s.p, font, turned ? font.rotation : 0.0f));
+    write_log_file(s.p, std::string(f.log) + value);
+  }
   if (s.routines.modules.dessin) s.routines.modules.dessin(s.p, "plot");
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -412,10 +413,16 @@ Search_Windows search_windows() {
   return w;
 }
 
+// How a search command ended: its dialog cancelled, too few background
+// points, another failure (a file not written, no room for the list), or
+// its list found.
+enum class Search_End { cancelled, too_few, failed, found };
+
 // 401, 402 and 405: the search settings asked, the search run; the peaks
-// found become the plot's peak list.  False when cancelled or nothing found.
-// The peaks of an earlier search are no longer the fit's from here on.
-bool automatic_search_command(curvidex_params& p, bool background) {
+// found become the plot's peak list, redrawn with the menus that follow it.
+// The peaks of an earlier search are no longer the fit's from here on.  The
+// background searches redraw and set their menus themselves.
+Search_End automatic_search_command(curvidex_params& p, bool background) {
   Peak_Search_Settings& s = kept().search;
   // A peak search's list is the search's from its start; cancelled or
   // failed, it is none.
@@ -427,7 +434,7 @@ bool automatic_search_command(curvidex_params& p, bool background) {
   background ? dialog_box_background_threshold(p, set) : dialog_box_peak_thresholds(p, set);
   if (p.dialogs.dialog_accepted != 1) {
     found = false;
-    return false;
+    return Search_End::cancelled;
   }
   s.peak_threshold = set.peak_threshold, s.shoulder_threshold = set.shoulder_threshold;
   s.background_threshold = set.background_threshold;
@@ -438,39 +445,54 @@ bool automatic_search_command(curvidex_params& p, bool background) {
   if (!automatic_search(p, s, background, r, program_sinks(p), search_folder(), search_windows(), found)) {
     found = false;
     if (r.no_peak) close_peaks_window(p);
-    return false;
+    return r.too_few_background ? Search_End::too_few : Search_End::failed;
+  }
+  if (background) {
+    p.arith.auto_background = true;
+    return Search_End::found;
   }
   Plot_Redraw_State& pl = p.plot;
-  if (!background) {
-    pl.peak_list_from_search = true;
-    kept().last_search = r;
-    kept().fit.auto_peaks_found = r.npk > 0;
-    p.state.modes.nb_peaks = r.npk;
-    p.state.modes.peak_list_active = true;
-    program_log(p, " => " + std::to_string(r.npk) + " peaks found");
-    // More peaks than a fit takes: no fit of this search.
-    p.state.modes.search_too_many_for_fit = r.npk > 100;
-    if (r.npk > 100) {
-      kept().fit.auto_peaks_found = false;
-      curvidex_box("Curvidex Warning !", "! Number of peaks is greater than 100: automatic fit will not be allowed !");
-    }
-  } else {
-    p.arith.auto_background = true;
+  pl.peak_list_from_search = true;
+  kept().last_search = r;
+  kept().fit.auto_peaks_found = r.npk > 0;
+  p.state.modes.nb_peaks = r.npk;
+  p.state.modes.peak_list_active = true;
+  program_log(p, " => " + std::to_string(r.npk) + " peaks found");
+  // More peaks than a fit takes: no fit of this search.
+  p.state.modes.search_too_many_for_fit = r.npk > 100;
+  if (r.npk > 100) {
+    kept().fit.auto_peaks_found = false;
+    curvidex_box("Curvidex Warning !", "! Number of peaks is greater than 100: automatic fit will not be allowed !");
   }
   program_redraw(p);
   modification_menus(p);
-  return true;
+  return Search_End::found;
 }
 
-// The list curve of the last search gives way to the next one.  Only a
-// search's list, the last curve, is dropped, never a loaded pattern: the
-// list flags are also set by the mouse's picking modes, which add no curve.
+// After a background search, its points found or not: the plot drawn
+// again while it holds two patterns (one file and the list), and the items
+// given offered.  Too few points keep the list flag; a file not written (or
+// no room for the list) clears it.
+void after_background_search(curvidex_params& p, Search_End end, std::initializer_list<int> items) {
+  if (end == Search_End::failed) p.state.modes.background_list_active = false;
+  p.arith.auto_background = true;
+  if (p.state.selection.nb_patterns == 2) program_redraw(p);
+  enable_menu_items(p, items);
+}
+
+// The list curve of the last search, or the points picked with the
+// mouse, give way to the next search.  Only such a list, the last curve,
+// is dropped, never a loaded pattern: the picking modes set the list flags
+// before any point is picked.
+// Background points go with their curve: Data - background would otherwise
+// write its curve over the file now last.
 void drop_search_list(curvidex_params& p) {
-  const Mode_State& m = p.state.modes;
+  Mode_State& m = p.state.modes;
   Selection_State& sel = p.state.selection;
   if (!(m.peak_list_active || m.background_list_active) || sel.nb_patterns <= 1) return;
   const std::string& last = p.store.data_file_features(sel.nb_patterns).short_name;
-  if (last != "peaks.aps" && last != "background") return;
+  if (!list_curve_name(last)) return;
+  if (last == "background" || last == "background_points") m.nb_background_points = 0;
   --sel.nb_patterns;
   if (sel.selected_pattern > sel.nb_patterns) sel.selected_pattern = sel.nb_patterns;
 }
@@ -486,11 +508,14 @@ void search_command(curvidex_params& p, int code) {
     m.peak_list_active = false;
     if (sel.nb_patterns < 1) return;
     m.background_list_active = true;
-    if (automatic_search_command(p, true)) {
-      m.background_search_done = true;
-    } else {
+    const Search_End end = automatic_search_command(p, true);
+    if (end == Search_End::cancelled) {
       m.background_list_active = m.background_search_done = false;
+      p.arith.auto_background = false;
+      return;
     }
+    after_background_search(p, end, {113, 417, 418, 419});
+    m.background_search_done = true;
     return;
   }
   if (code == 401) {
@@ -501,7 +526,7 @@ void search_command(curvidex_params& p, int code) {
     if (!p.state.kind.prf_file || sel.nb_patterns < 3) return;
   }
   m.peak_list_active = m.satellite_search = true;
-  if (!automatic_search_command(p, false)) m.peak_list_active = m.satellite_search = false;
+  if (automatic_search_command(p, false) != Search_End::found) m.peak_list_active = m.satellite_search = false;
 }
 
 // The X space's name for the conversions.
@@ -762,12 +787,11 @@ void background_search_now(curvidex_params& p) {
   search_window(p);
   Peak_Search_Result r;
   kept().search.smoothing_iterations = std::max(0, p.dialogs.smoothing_iterations);
-  if (!automatic_search(p, kept().search, true, r, program_sinks(p), search_folder(), search_windows(),
-                        kept().fit.auto_peaks_found))
-    return;
-  p.arith.auto_background = true;
-  if (p.state.selection.nb_patterns == 2) program_redraw(p);
-  modification_menus(p);
+  p.state.modes.background_list_active = true;
+  const bool found = automatic_search(p, kept().search, true, r, program_sinks(p), search_folder(), search_windows(),
+                                      kept().fit.auto_peaks_found);
+  after_background_search(p, found ? Search_End::found : r.too_few_background ? Search_End::too_few : Search_End::failed,
+                          {417});
   program_log(p, "   . automatic background points selection");
 }
 
@@ -787,9 +811,14 @@ void background_points_selection(curvidex_params& p) {
   const int choice = background_type_box();
   if (choice != 0) kept().fit.auto_peaks_found = false;  // the search's peaks give way
   if (choice == 1) {
-    p.arith.auto_background = false;
-    automatic_search_command(p, true);
-    if (p.arith.auto_background) program_log(p, "   . automatic background points selection");
+    p.state.modes.background_list_active = true;
+    const Search_End end = automatic_search_command(p, true);
+    if (end == Search_End::cancelled) {
+      p.state.modes.background_list_active = p.arith.auto_background = false;
+      return;
+    }
+    after_background_search(p, end, {417});
+    program_log(p, "   . automatic background points selection");
   } else if (choice == 2) {
     background_mouse_mode(p, false);
   }

@@ -493,8 +493,7 @@ bool points_menu(curvidex_params& p, int code) {
           last >= 1 && last <= p.store.data_file_features.size() ? p.store.data_file_features(last).short_name : "";
       const bool listed = m.peak_list_active || m.background_list_active || m.nb_selected_points > 0 ||
                           m.nb_background_points > 0;
-      const bool list_curve = listed && (name == "peaks.aps" || name == "background" ||
-                                         name == "background_points" || name == "selected_points");
+      const bool list_curve = listed && list_curve_name(name);
       const bool computed = p.state.selection.calc_pattern != 0;
       p.state.selection.calc_pattern = 0;
       m.nb_selected_points = m.nb_background_points = 0;

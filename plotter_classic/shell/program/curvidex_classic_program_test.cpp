@@ -375,8 +375,21 @@ TEST_F(CurvidexProgram, TextColoursAndFonts) {
   const Text_Font before = s.settings.hkl_font;
   EXPECT_TRUE(rw_control(s, 820));
   EXPECT_EQ(s.settings.hkl_font, before);
-  EXPECT_EQ(korv::test::read_file(s.p.state.dirs.log_file_name),
-            " > Select X legend color:   1971210\n \n> Select Y legend color:\n > Select main legend font: DejaVu Sans\n");
+  const std::string logged = korv::test::read_file(s.p.state.dirs.log_file_name);
+  const std::string head = " > Select X legend color:   1971210\n \n> Select Y legend color:\n > Select main legend font: ";
+  ASSERT_EQ(logged.substr(0, head.size()), head) << logged;
+  // The font chosen as the kit's number in nine places: the chosen face,
+  // size and style at the title's rotation.
+  const std::string number = logged.substr(head.size());
+  ASSERT_EQ(number.size(), 10u) << logged;
+  EXPECT_EQ(number.back(), '\n');
+  EXPECT_EQ(number.find_first_not_of(" 0123456789"), 9u) << number;
+  gui::FontData chosen;
+  ASSERT_TRUE(gui::font_data(std::stoi(number), chosen)) << number;
+  EXPECT_EQ(chosen.face, "DejaVu Sans");
+  EXPECT_EQ(chosen.points, 18);
+  EXPECT_TRUE(chosen.bold && chosen.italic && !chosen.underline);
+  EXPECT_FLOAT_EQ(chosen.escapement, 15.0f);
 }
 
 // Each colour or font command asks in a chooser of its own title; a cancel

@@ -39,6 +39,13 @@ struct CurvidexSearches : curvidex_classic_test::Session {
     }
     korv::test::write_file((job() / "si.xy").string(), text);
   }
+  // A flat pattern of 200 points at 100 counts: no slope changes, so no
+  // background point passes the flatness test.
+  void write_flat(const char* name) const {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += std::to_string(20.0 + 0.05 * i) + " 100.0\n";
+    korv::test::write_file((job() / name).string(), text);
+  }
   // Whether the plot named curve number k as name (the list of file names
   // drawn on the plot).
   bool shown(int k, const std::string& name) const {
@@ -157,6 +164,21 @@ TEST_F(CurvidexSearches, EachSearchReplacesTheLastList) {
   ASSERT_EQ(curvidex(std::string("menu 406\n") + background + quit, "si.xy 1"), 0) << out();
   EXPECT_TRUE(shown(2, "background")) << log();
   EXPECT_FALSE(shown(1, "background"));
+
+  // Points picked with the mouse (background or selected points) are a
+  // list too: the search replaces them.
+  for (const char* mode : {"menu 406\n", "menu 408\n"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(curvidex(std::string(mode) + "click 256 640\nclick 768 600\ndown 3 500 400\nup 3 500 400\n" + background + quit,
+                       "si.xy 1"),
+              0)
+        << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+    EXPECT_TRUE(shown(2, "background_points") || shown(2, "selected_points")) << l;
+    EXPECT_TRUE(shown(2, "background")) << l;
+    EXPECT_FALSE(shown(3, "background")) << l;
+  }
 }
 
 // On a flat pattern every slope is the same: no background point passes
@@ -164,9 +186,7 @@ TEST_F(CurvidexSearches, EachSearchReplacesTheLastList) {
 // the user asked for.  The point-picking mode is no peak search: "Data -
 // background" after it searches for the background points alone.
 TEST_F(CurvidexSearches, TooFewBackgroundPointsTitledByTheSearchAsked) {
-  std::string text;
-  for (int i = 0; i < 200; ++i) text += std::to_string(20.0 + 0.05 * i) + " 100.0\n";
-  korv::test::write_file((job() / "flat.xy").string(), text);
+  write_flat("flat.xy");
   struct Case {
     const char* commands;
     const char* title;
@@ -188,28 +208,140 @@ TEST_F(CurvidexSearches, TooFewBackgroundPointsTitledByTheSearchAsked) {
   }
 }
 
-// The peak search is offered with exactly one pattern loaded: a search's
-// list drawn after the pattern (its peaks or its background points) is a
-// second one, and the item stays greyed until Cancel display of the points
-// drops it; the background search stays offered.
-TEST_F(CurvidexSearches, PeakSearchOfferedWithOnePatternLoaded) {
-  struct Case {
-    const char* first;
-    size_t peak_dialogs;
+// Automatic background redraws the plot only when it then holds two
+// patterns (one file and the list), found or not, and in every case offers
+// the items of the list: Select files, Add, Remove and Cancel display of
+// the points.  With two files loaded the list found is the third pattern,
+// not drawn until the next redraw; with one flat file no point is found and
+// nothing is drawn again; with two flat files the plot is drawn again.
+TEST_F(CurvidexSearches, AutomaticBackgroundRedrawsWithTwoPatternsLoaded) {
+  write_flat("flat.xy");
+  write_flat("flat b.xy");
+  fs::copy_file(job() / "si.xy", job() / "si b.xy");
+  const auto add = [this](const char* name) {
+    return "menu 101\nselect 3 1\nbutton 4\nfile " + (job() / name).string() + "\n";
   };
-  for (const Case& c : {Case{peaks, 1}, Case{background, 0}}) {
-    SCOPED_TRACE(c.first);
-    ASSERT_EQ(curvidex(std::string(c.first) + "expect-refused\nmenu 401\n" + background + "expect-refused\nmenu 401\n" + quit,
-                       "si.xy 1"),
+  struct Case {
+    const char* file;
+    std::string added;
+    bool found;   // background points found (no "Not enough" box)
+    bool redraw;  // the plot drawn again after the search
+  };
+  const Case cases[] = {
+      {"si.xy", "", true, true},
+      {"si.xy", add("si b.xy"), true, false},
+      {"flat.xy", "", false, false},
+      {"flat.xy", add("flat b.xy"), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.added);
+    fs::remove(job() / "background.xy");
+    ASSERT_EQ(curvidex(c.added + background + (c.found ? "" : "answer ok\n") + "menu 419\n" + quit,
+                       std::string(c.file) + " 1"),
               0)
         << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+    const size_t asked = l.find("<< menu 405");
+    ASSERT_NE(asked, std::string::npos) << l;
+    const size_t ok = l.find("<< button 6", asked);
+    const size_t next = l.find("<< menu 419", ok);
+    ASSERT_NE(next, std::string::npos) << l;
+    const std::string after = l.substr(ok, next - ok);
+    EXPECT_EQ(after.find("Not enough data points") == std::string::npos, c.found) << after;
+    EXPECT_EQ(fs::exists(job() / "background.xy"), c.found);
+    EXPECT_EQ(after.find("draw window 0 polyline") != std::string::npos, c.redraw) << after;
+    // The items enabled after the search (113 is so already with two files).
+    for (const char* item : {"113 \"&Select files\"", "417 \"&Add peaks/background points\"",
+                             "418 \"&Remove peaks/background points\"",
+                             "419 \"Cancel display of peaks/background points\""}) {
+      if (!c.added.empty() && std::string(item).rfind("113", 0) == 0) continue;
+      const std::string line = "menu-item 0 " + std::string(item) + " enabled";
+      EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
+    }
+  }
+}
+
+// A background list replaced by the next search takes its points with it,
+// also when that search is cancelled at its dialog: Data - background then
+// searches again and the file stays the first pattern, below the
+// background curve and the difference.
+TEST_F(CurvidexSearches, ADroppedBackgroundListTakesItsPoints) {
+  ASSERT_EQ(curvidex(std::string(background) + "menu 405\nbutton 7\nmenu 622\nbutton 1\n" + quit, "si.xy 1"), 0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  const size_t removed = l.find("<< menu 622");
+  ASSERT_NE(removed, std::string::npos) << l;
+  const std::string after = l.substr(removed);
+  EXPECT_NE(after.find("\"     1. si.xy\""), std::string::npos) << after;
+  EXPECT_NE(after.find("\"     2. background (linear interpol.)\""), std::string::npos) << after;
+  EXPECT_EQ(after.find("\"     1. background (linear interpol.)\""), std::string::npos) << after;
+}
+
+// Background points (automatic) and Data - background without points
+// search as Automatic background does, found or not: Add
+// peaks/background points is offered, the log says the points were
+// selected automatically, and the list drawn is the search's, which the
+// next search replaces.
+TEST_F(CurvidexSearches, BackgroundCommandsSearchLikeAutomaticBackground) {
+  write_flat("flat.xy");
+  constexpr const char* automatic = "menu 621\nselect 101 1\nbutton 1\nbutton 6\n";
+  struct Case {
+    const char* file;
+    std::string actions;
+    bool found;
+  };
+  const Case cases[] = {
+      {"si.xy", std::string(automatic) + background, true},
+      {"flat.xy", std::string(automatic) + "answer ok\n", false},
+      {"flat.xy", "menu 622\nanswer ok\nanswer ok\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.actions);
+    fs::remove(pvs() / "curvidex.log");
+    ASSERT_EQ(curvidex(c.actions + quit, std::string(c.file) + " 1"), 0) << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+    const size_t asked = l.find(c.actions.substr(0, 8) == "menu 621" ? "<< menu 621" : "<< menu 622");
+    ASSERT_NE(asked, std::string::npos) << l;
+    EXPECT_NE(l.find("menu-item 0 417 \"&Add peaks/background points\" enabled", asked), std::string::npos) << l;
+    EXPECT_NE(read(pvs() / "curvidex.log").find("\n   . automatic background points selection\n"), std::string::npos)
+        << read(pvs() / "curvidex.log");
+    EXPECT_EQ(l.find("Not enough data points", asked) == std::string::npos, c.found);
+    if (c.found) {
+      EXPECT_TRUE(shown(2, "background")) << l;
+      EXPECT_FALSE(shown(3, "background")) << l;
+    }
+  }
+}
+
+// The peak search is offered with exactly one pattern loaded: its own
+// list drawn after the pattern is a second one, and the item stays greyed
+// until Cancel display of the points drops it; the background search stays
+// offered.  Automatic background sets only the items of its list: the peak
+// search keeps its state and, asked, replaces the background list.
+TEST_F(CurvidexSearches, PeakSearchOfferedWithOnePatternLoaded) {
+  struct Case {
+    std::string actions;
+    size_t peak_dialogs;
+    const char* list;
+  };
+  const Case cases[] = {
+      {std::string(peaks) + "expect-refused\nmenu 401\n" + background + "expect-refused\nmenu 401\n", 1, "background"},
+      {std::string(background) + peaks + "expect-refused\nmenu 401\n", 1, "peaks.aps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.actions);
+    ASSERT_EQ(curvidex(c.actions + quit, "si.xy 1"), 0) << out();
     const std::string l = log();
     EXPECT_EQ(l.find("script line"), std::string::npos) << l;
     size_t dialogs = 0;
     for (size_t at = l.find("id=5551"); at != std::string::npos; at = l.find("id=5551", at + 1)) ++dialogs;
     EXPECT_EQ(dialogs, c.peak_dialogs);
-    EXPECT_TRUE(shown(2, "background")) << l;
+    EXPECT_TRUE(shown(2, c.list)) << l;
     EXPECT_FALSE(shown(3, "background"));
+    EXPECT_FALSE(shown(3, "peaks.aps"));
   }
   // Cancel display of the points drops the list: the search is offered again.
   ASSERT_EQ(curvidex(std::string(peaks) + "menu 419\n" + peaks + quit, "si.xy 1"), 0) << out();
