@@ -1006,6 +1006,9 @@ void Close_Scene(Program& p) {
   Clear_Bond_Specs(s);
   Clear_Moment_Sets(s);
   s.objects_stale = s.box_changed = s.cell_changed = s.group_changed = true;
+  // Edit opens the file again; an editor window already open stays and
+  // keeps its own Save and close.
+  p.editor = -1;
   p.modified = false;
   p.redraw = true;
   if (p.has_window) Fill_Viewer_Dialogs(p);
