@@ -1408,16 +1408,19 @@ TEST(LattiviewSession, ListEditorPagesFollowTheChosenEntry) {
 // Close lets Edit open the file again while the window of the first Edit
 // is still open; that window keeps working: what is typed there is saved
 // by its own Save, and it closes on its own.  A third Edit waits until the
-// window of the second is closed.
+// window of the second is closed.  While a window holds the file, Save
+// leaves the file to it.
 TEST(LattiviewSession, EditAfterCloseOpensTheFileAgain) {
   Work w;
   const std::string typed = "! a line typed in the first window";
   const std::string log = nacl_session(w,
                                        "menu 40121\n"             // window 2
+                                       "menu 40004\nanswer ok\n"   // refused: 2 holds the file
                                        "menu 40006\nanswer no\n"
                                        "menu 40121\n"             // window 3
                                        "menu 40121\n"             // nothing: 3 is open
                                        "type @2 \"\\n" + typed + "\\n\"\nmenu @2 32103\nclose @2\n"
+                                       "menu 40004\nanswer ok\n"   // refused: 3 holds it
                                        "menu 40121\n"             // nothing: 3 is open
                                        "close @3\nmenu 40121\n"   // a new one
                                        "menu 40007\n");
@@ -1432,6 +1435,13 @@ TEST(LattiviewSession, EditAfterCloseOpensTheFileAgain) {
   EXPECT_GT(opened[2], log.find("<< close @3"));
   EXPECT_NE(log.find("close child 2", log.find("<< close @2")), std::string::npos);
   EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+  // Save while an editor window holds the file writes nothing and says why
+  size_t boxes = 0;
+  for (size_t at = 0; (at = log.find("The file is being edited! Please close the file before saving!", at)) !=
+                      std::string::npos;
+       ++at)
+    ++boxes;
+  EXPECT_EQ(boxes, 2u) << log;
   const std::string text = w.read("nacl.lvs");
   EXPECT_NE(text.find(typed), std::string::npos) << text;
   EXPECT_NE(text.find("CELL"), std::string::npos) << text;  // the file's own lines kept
