@@ -148,8 +148,9 @@ TEST_F(DetectorPanel, EveryControlOfThePanelLiesInsideItsPane) {
 }
 
 // The numor buttons of the panel are buttons with pictures (first, previous,
-// next, last), the frame buttons push buttons with their texts.
-TEST_F(DetectorPanel, NumorButtonsShowPicturesAndFrameButtonsTexts) {
+// next, last), the frame buttons push buttons with their texts; the numbers
+// typed are fields without arrows, only the range to read has spinners.
+TEST_F(DetectorPanel, NumorButtonsShowPicturesAndOnlyTheRangeSpins) {
   ASSERT_GT(Open_Detector_Viewer(), 0);
   const gui::DialogRecord* panel = gui::find_dialog(Detector_Panel);
   ASSERT_NE(panel, nullptr);
@@ -179,6 +180,16 @@ TEST_F(DetectorPanel, NumorButtonsShowPicturesAndFrameButtonsTexts) {
     EXPECT_EQ(found->text, c.text);
     EXPECT_EQ(found->image, c.image);
     EXPECT_FALSE(found->enabled);  // until numors are read
+  }
+  for (const auto& [id, spins] : {std::pair{1620, false}, {1580, false}, {1581, false}, {1582, true}, {1583, true},
+                                  {1585, false}, {1586, false}, {1596, false}}) {
+    SCOPED_TRACE(id);
+    const gui::Control* found = nullptr;
+    for (const gui::Control& k : panel->controls)
+      if (k.id == id) found = &k;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->kind, gui::ControlKind::IntegerField);
+    EXPECT_EQ(found->no_spin, !spins);
   }
 }
 

@@ -129,6 +129,67 @@ TEST_F(GuiQt, EachChangeOfACheckBoxRadioListComboOrSpinIsTold) {
   EXPECT_DOUBLE_EQ(r, 2.0);
 }
 
+// An integer field without arrows shows none on the screen, and what is
+// typed into it is told as the focus leaves, not at each digit; the
+// spinner beside it keeps its arrows.
+TEST_F(GuiQt, AnIntegerFieldWithoutArrowsIsToldAsTheFocusLeaves) {
+  test::Scratch_Dir dir{"gui_qt_integer_edit"};
+  struct Resources_Dropped {
+    ~Resources_Dropped() { resource_use(ResourceSet{}); }
+  } dropped;
+  ResourceSet set;
+  std::string error;
+  const std::string path = (dir.path / "numors.rc").string();
+  std::ofstream(path) << "dialog 341 \"Numors\"\n"
+                         "  integer 1204 \"Numor:\" range 0 2147483647 no-spin\n"
+                         "  integer 1205 \"to:\" range 0 500\n"
+                         "  button 1 \"OK\"\n"
+                         "end\n";
+  ASSERT_TRUE(resource_load(path, set, error)) << error;
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  enable_message(MessageKind::FieldChanged, true);
+  ASSERT_TRUE(dialog_load(341));
+  bool acted = false;
+  QAbstractSpinBox::ButtonSymbols typed = QAbstractSpinBox::UpDownArrows, spinner = QAbstractSpinBox::NoButtons;
+  QTimer::singleShot(50, [&] {
+    QPushButton* ok = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible() && b->text() == "OK") ok = b;
+    if (!ok) {
+      ADD_FAILURE() << "no dialog shown";
+      return;
+    }
+    const auto spins = shown<QSpinBox>(ok->window());
+    if (spins.size() == 2) {
+      acted = true;
+      typed = spins[0]->buttonSymbols();
+      spinner = spins[1]->buttonSymbols();
+      spins[0]->setValue(4);  // "4", then "48", "480", "4801" as typed
+      spins[0]->setValue(48);
+      spins[0]->setValue(480);
+      spins[0]->setValue(4801);
+      spins[1]->setValue(3);  // the focus leaves the typed field
+    }
+    ok->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  ASSERT_TRUE(acted) << "the dialog's fields were not shown";
+  EXPECT_EQ(typed, QAbstractSpinBox::NoButtons);
+  EXPECT_EQ(spinner, QAbstractSpinBox::UpDownArrows);
+  int in_place = 0, left = 0;
+  Message m;
+  while (poll_message(m))
+    if (m.kind == MessageKind::FieldChanged) {
+      in_place += m.value1 == 1204 && m.value2 == 1204;
+      left += m.value1 == 1204 && m.value2 == 1205;
+    }
+  EXPECT_EQ(in_place, 0);
+  EXPECT_EQ(left, 1);
+  int v = -1;
+  ASSERT_TRUE(dialog_get_integer(1204, v));
+  EXPECT_EQ(v, 4801);
+}
+
 // On the screen: a label in bold, a field's text in its colour, a radio
 // group in one row with one button greyed, a combo box with a greyed item,
 // and a numbered popup of the menu greyed and checked by its number.
