@@ -336,11 +336,7 @@ dialog 601
   edit 2 "Note"
 end
 )RC";
-  struct Line {
-    const char* line;
-    const char* refusal;  // nullptr: taken
-  };
-  const Line lines[] = {
+  const fixture::Script_Line lines[] = {
       {"set 10 Mn2a", nullptr},
       {"set 10 Mn2ab", "field 10 takes at most 4 characters"},
       {"set 10 Müll", nullptr},
@@ -348,9 +344,7 @@ end
       {"cell 20 1 2 Mn2", "cell 1,2 of grid 20 takes at most 2 characters"},
       {"cell 20 2 1 \"a longer note\"", nullptr},
   };
-  std::string script;
-  for (const Line& l : lines) script += std::string(l.refusal ? "expect-refused\n" : "") + l.line + "\n";
-  start(script);
+  start(fixture::script_of(lines));
   ResourceSet set;
   std::string error;
   ASSERT_TRUE(resource_parse(typed, "typed.rc", set, error)) << error;
@@ -396,20 +390,14 @@ dialog 610 "Numors"
   button 1 "OK"
 end
 )RC";
-  struct Line {
-    const char* line;
-    const char* refusal;  // nullptr: taken
-  };
-  const Line lines[] = {
+  const fixture::Script_Line lines[] = {
       {"set 30 4801", nullptr},
       {"set 30 4802", nullptr},
       {"spin 30 up", "field 30 has no arrows"},
       {"set 31 3", nullptr},
       {"spin 31 up", nullptr},
   };
-  std::string script;
-  for (const auto& l : lines) script += std::string(l.refusal ? "expect-refused\n" : "") + l.line + "\n";
-  start(script);
+  start(fixture::script_of(lines));
   ResourceSet set;
   std::string error;
   ASSERT_TRUE(resource_parse(rc, "numors.rc", set, error)) << error;
