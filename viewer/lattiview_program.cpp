@@ -201,6 +201,16 @@ void edited(Program& p) {
   set_title(p);
 }
 
+// An editor window open on the file (the one of Edit, or one opened before
+// a Close) holds it: the scene is not written under it.
+bool held_by_editor(const std::string& name) {
+  for (int id : gui::window_ids())
+    if (const gui::WindowRecord* w = gui::find_window(id);
+        w && !w->editor_path.empty() && korv::io::same_file(w->editor_path, name))
+      return true;
+  return false;
+}
+
 bool save_as(Program& p, bool ask) {
   std::string name = p.file;
   // A scene read from another kind of file (a keyword file) is saved under
@@ -217,7 +227,7 @@ bool save_as(Program& p, bool ask) {
   Save_Error_State err;
   // Saved over the file read: the user's comments and other lines stay.
   const bool over_the_file_read = !p.file.empty() && korv::io::same_file(name, p.file);
-  if (!Save_LVS_File(p.scene, name, p.scene.View_Quaternion, err, false, over_the_file_read)) {
+  if (!Save_LVS_File(p.scene, name, p.scene.View_Quaternion, err, held_by_editor(name), over_the_file_read)) {
     gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Stop, 1, err.message, "Lattiview");
     show_status(p, err.message);
     return false;
@@ -1006,6 +1016,9 @@ void Close_Scene(Program& p) {
   Clear_Bond_Specs(s);
   Clear_Moment_Sets(s);
   s.objects_stale = s.box_changed = s.cell_changed = s.group_changed = true;
+  // Edit opens the file again; an editor window already open stays and
+  // keeps its own Save and close.
+  p.editor = -1;
   p.modified = false;
   p.redraw = true;
   if (p.has_window) Fill_Viewer_Dialogs(p);

@@ -48,7 +48,7 @@ struct Program {
   int drag_button = 0, last_x = 0, last_y = 0;
   Vec3f track_start{{0, 0, 1}};
   bool control_bar = false;  // dialog 101 is shown
-  int editor = -1;           // the editor window of the file (-1: none)
+  int editor = -1;           // the editor window of the last Edit (-1: none, or Close since)
   int moments_view = -1;     // the window of the moments' listing (-1: none)
   int shown_atom = 0;        // the entry of the atoms dialog its pages show
   bool redraw = false;

@@ -1405,6 +1405,48 @@ TEST(LattiviewSession, ListEditorPagesFollowTheChosenEntry) {
   EXPECT_FLOAT_EQ(s.magnetic.kvectors[1](3), 0.5f);
 }
 
+// Close lets Edit open the file again while the window of the first Edit
+// is still open; that window keeps working: what is typed there is saved
+// by its own Save, and it closes on its own.  A third Edit waits until the
+// window of the second is closed.  While a window holds the file, Save
+// leaves the file to it.
+TEST(LattiviewSession, EditAfterCloseOpensTheFileAgain) {
+  Work w;
+  const std::string typed = "! a line typed in the first window";
+  const std::string log = nacl_session(w,
+                                       "menu 40121\n"             // window 2
+                                       "menu 40004\nanswer ok\n"   // refused: 2 holds the file
+                                       "menu 40006\nanswer no\n"
+                                       "menu 40121\n"             // window 3
+                                       "menu 40121\n"             // nothing: 3 is open
+                                       "type @2 \"\\n" + typed + "\\n\"\nmenu @2 32103\nclose @2\n"
+                                       "menu 40004\nanswer ok\n"   // refused: 3 holds it
+                                       "menu 40121\n"             // nothing: 3 is open
+                                       "close @3\nmenu 40121\n"   // a new one
+                                       "menu 40007\n");
+  std::vector<size_t> opened;
+  for (size_t at = 0; (at = log.find("\"Edition of file: nacl.lvs\"", at)) != std::string::npos; ++at)
+    opened.push_back(at);
+  ASSERT_EQ(opened.size(), 3u) << log;
+  EXPECT_EQ(log.rfind("open child 2 ", opened[0]), opened[0] - 13);
+  EXPECT_EQ(log.rfind("open child 3 ", opened[1]), opened[1] - 13);
+  // the second after Close, the third only after window 3 was closed
+  EXPECT_GT(opened[1], log.find("<< menu 40006"));
+  EXPECT_GT(opened[2], log.find("<< close @3"));
+  EXPECT_NE(log.find("close child 2", log.find("<< close @2")), std::string::npos);
+  EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+  // Save while an editor window holds the file writes nothing and says why
+  size_t boxes = 0;
+  for (size_t at = 0; (at = log.find("The file is being edited! Please close the file before saving!", at)) !=
+                      std::string::npos;
+       ++at)
+    ++boxes;
+  EXPECT_EQ(boxes, 2u) << log;
+  const std::string text = w.read("nacl.lvs");
+  EXPECT_NE(text.find(typed), std::string::npos) << text;
+  EXPECT_NE(text.find("CELL"), std::string::npos) << text;  // the file's own lines kept
+}
+
 // Close in the built program keeps the file's name: the title still names
 // it, Reload reads the atoms back into the open editor, and Save writes to
 // it without asking for a name.

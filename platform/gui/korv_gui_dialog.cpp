@@ -233,7 +233,7 @@ void dialog_user_entry(int window, int dialog, int control, std::string_view val
   dialog_user_focus(window, dialog, control, 0, 0);
   int at = 0;
   const Control* c = dialog_user_control(window, control, at);
-  const bool spinner = c && (c->kind == ControlKind::IntegerField ||
+  const bool spinner = c && ((c->kind == ControlKind::IntegerField && !c->no_spin) ||
                              (c->kind == ControlKind::RealField && c->real_step > 0.0));
   const bool changed = spinner && c->value != value;
   dialog_user_value(window, control, value);

@@ -279,6 +279,7 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
     if (c.kind == ControlKind::IntegerField && (c.minimum != std::numeric_limits<int>::min() ||
                                                 c.maximum != std::numeric_limits<int>::max()))
       line += " range " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum);
+    if (c.no_spin) line += " no-spin";
     switch (c.kind) {
       case ControlKind::RealField:
         line += " = " + control_value(c);
@@ -840,6 +841,10 @@ bool feed_line(const std::string& line, size_t line_no, bool& was_idle) {
     const Control* c = detail::dialog_user_control(win, field, dialog);
     if (!c || !(c->kind == ControlKind::IntegerField || (c->kind == ControlKind::RealField && c->real_step > 0.0)))
       return bad("no such spinner");
+    if (c->no_spin) {
+      refuse(line, line_no, "field " + std::to_string(field) + " has no arrows");
+      return false;
+    }
     if (std::string why = detail::dialog_user_blocked(win, field); !why.empty()) {
       refuse(line, line_no, why);
       return false;

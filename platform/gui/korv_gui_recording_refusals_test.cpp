@@ -336,11 +336,7 @@ dialog 601
   edit 2 "Note"
 end
 )RC";
-  struct Line {
-    const char* line;
-    const char* refusal;  // nullptr: taken
-  };
-  const Line lines[] = {
+  const fixture::Script_Line lines[] = {
       {"set 10 Mn2a", nullptr},
       {"set 10 Mn2ab", "field 10 takes at most 4 characters"},
       {"set 10 Müll", nullptr},
@@ -348,9 +344,7 @@ end
       {"cell 20 1 2 Mn2", "cell 1,2 of grid 20 takes at most 2 characters"},
       {"cell 20 2 1 \"a longer note\"", nullptr},
   };
-  std::string script;
-  for (const Line& l : lines) script += std::string(l.refusal ? "expect-refused\n" : "") + l.line + "\n";
-  start(script);
+  start(fixture::script_of(lines));
   ResourceSet set;
   std::string error;
   ASSERT_TRUE(resource_parse(typed, "typed.rc", set, error)) << error;
@@ -380,6 +374,61 @@ end
     EXPECT_FALSE(resource_parse(bad, "bad.rc", none, error)) << bad;
     EXPECT_NE(error.find("bad.rc:2:"), std::string::npos) << error;
   }
+}
+
+// An integer field without arrows ("no-spin") is typed only: the dump
+// names it, a step of its arrows is refused, and a typed value is told as
+// the focus moves in and later leaves, never as a change in place; an
+// integer spinner beside it tells each change at once.
+struct GuiRecordingIntegerEdit : fixture::Recording_Test {};
+
+TEST_F(GuiRecordingIntegerEdit, AFieldWithoutArrowsIsTypedAndToldAsTheFocusLeaves) {
+  constexpr const char* rc = R"RC(
+dialog 610 "Numors"
+  integer 30 "Numor:" value "0" range 0 2147483647 no-spin
+  integer 31 "to:" value "0" range 0 500
+  button 1 "OK"
+end
+)RC";
+  const fixture::Script_Line lines[] = {
+      {"set 30 4801", nullptr},
+      {"set 30 4802", nullptr},
+      {"spin 30 up", "field 30 has no arrows"},
+      {"set 31 3", nullptr},
+      {"spin 31 up", nullptr},
+  };
+  start(fixture::script_of(lines));
+  ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(resource_parse(rc, "numors.rc", set, error)) << error;
+  resource_use(set);
+  enable_message(MessageKind::FieldChanged, true);
+  ASSERT_TRUE(dialog_load(610));
+  ASSERT_EQ(dialog_show(ShowMode::SemiModeless), 0);
+  int in_place_30 = 0, in_place_31 = 0, left_30 = 0;
+  for (Message m = wait_message(); m.kind != MessageKind::CloseRequest; m = wait_message()) {
+    if (m.kind != MessageKind::FieldChanged) continue;
+    in_place_30 += m.value1 == 30 && m.value2 == 30;
+    in_place_31 += m.value1 == 31 && m.value2 == 31;
+    left_30 += m.value1 == 30 && m.value2 == 31;
+  }
+  const std::string log = recording_log();
+  EXPECT_NE(log.find("  integer 30 \"Numor:\" = \"0\" range 0..2147483647 no-spin\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("  integer 31 \"to:\" = \"0\" range 0..500\n"), std::string::npos) << log;
+  fixture::expect_taken_or_refused(log, lines);
+  EXPECT_TRUE(take_recording_refusals().empty());
+  EXPECT_EQ(in_place_30, 0);
+  EXPECT_EQ(left_30, 1);
+  EXPECT_EQ(in_place_31, 2);
+  int n = 0;
+  EXPECT_TRUE(dialog_get_integer(30, n));
+  EXPECT_EQ(n, 4802);
+  EXPECT_TRUE(dialog_get_integer(31, n));
+  EXPECT_EQ(n, 4);
+  // Only an integer field goes without arrows.
+  ResourceSet none;
+  EXPECT_FALSE(resource_parse("dialog 7\n  edit 1 \"A\" no-spin\nend\n", "bad.rc", none, error));
+  EXPECT_NE(error.find("bad.rc:2:"), std::string::npos) << error;
 }
 
 }  // namespace korv_gui_recording_spinner_test

@@ -46,6 +46,20 @@ struct Raster_Test : Recording_Test {
   }
 };
 
+// A script line and the reason it is refused for (nullptr: taken).
+struct Script_Line {
+  const char* line;
+  const char* refusal;
+};
+
+// The script of the lines, each one to be refused announced as expected.
+template <class Lines>
+std::string script_of(const Lines& lines) {
+  std::string script;
+  for (const auto& l : lines) script += std::string(l.refusal ? "expect-refused\n" : "") + l.line + "\n";
+  return script;
+}
+
 // Each script line (its .line) taken, or refused for its .refusal (not
 // nullptr), by the log.
 template <class Lines>

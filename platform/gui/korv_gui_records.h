@@ -292,6 +292,7 @@ struct Control {
   int option = 0;                   // item chosen (1-based, 0 none), trackbar or progress position, tree node
   bool notify = false;              // radio, combo, list: each choice the user changes posts a FieldChanged
   bool fill = false;                // text of a flowed dialog: grows into the free height below
+  bool no_spin = false;             // integer: typed only, without arrows; a change told as the focus leaves
   bool read_only = false;
   bool hidden = false;
   int text_colour = -1;             // r + 256 g + 65536 b, -1 the default

@@ -230,7 +230,7 @@ struct Reader {
     while (!c.done()) {
       const Token* t = c.peek();
       const int col = t->column;
-      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, no-row-labels, pages, width, length, heading, across, font, bold)");
+      if (t->kind != Token::Kind::Word) c.fail_here("an option (in, at, range, step, format, items, value, notify, checked, disabled, read-only, hidden, no-spin, image, tooltip, caption, colour, template, rows, no-row-labels, pages, width, length, heading, across, font, bold)");
       const std::string w = t->text;
       ++c.at;
       auto refuse = [&] { fail(c.line->number, col, "expected an option this control takes, not \"" + w + "\""); };
@@ -303,6 +303,9 @@ struct Reader {
         } else {
           k.value = take_string(c, "a value in double quotes");
         }
+      } else if (w == "no-spin") {
+        if (k.kind != ControlKind::IntegerField) refuse();
+        k.no_spin = true;
       } else if (w == "fill") {
         if (k.kind != ControlKind::TextBox) refuse();
         k.fill = true;
@@ -414,7 +417,7 @@ struct Reader {
         if (!shows_bold(k.kind)) refuse();
         k.bold = true;
       } else {
-        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, image, tooltip, caption, colour, template, rows, no-row-labels, pages, width, length, heading, across, font, bold)");
+        fail(c.line->number, col, "expected an option (in, at, range, step, format, items, value, checked, disabled, read-only, hidden, no-spin, image, tooltip, caption, colour, template, rows, no-row-labels, pages, width, length, heading, across, font, bold)");
       }
     }
   }

@@ -147,6 +147,52 @@ TEST_F(DetectorPanel, EveryControlOfThePanelLiesInsideItsPane) {
   EXPECT_GE(seen, 60);
 }
 
+// The numor buttons of the panel are buttons with pictures (first, previous,
+// next, last), the frame buttons push buttons with their texts; the numbers
+// typed are fields without arrows, only the range to read has spinners.
+TEST_F(DetectorPanel, NumorButtonsShowPicturesAndOnlyTheRangeSpins) {
+  ASSERT_GT(Open_Detector_Viewer(), 0);
+  const gui::DialogRecord* panel = gui::find_dialog(Detector_Panel);
+  ASSERT_NE(panel, nullptr);
+  struct Case {
+    int id;
+    gui::ControlKind kind;
+    const char *text, *image;
+  };
+  const Case cases[] = {
+      {2023, gui::ControlKind::PictureButton, "", "icon:to_start"},
+      {2017, gui::ControlKind::PictureButton, "", "icon:step_left"},
+      {2019, gui::ControlKind::PictureButton, "", "icon:step_right"},
+      {2021, gui::ControlKind::PictureButton, "", "icon:to_end"},
+      {2022, gui::ControlKind::PushButton, "<<", ""},
+      {2016, gui::ControlKind::PushButton, "<", ""},
+      {2018, gui::ControlKind::PushButton, ">", ""},
+      {2020, gui::ControlKind::PushButton, ">>", ""},
+      {2024, gui::ControlKind::PushButton, "^", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const gui::Control* found = nullptr;
+    for (const gui::Control& k : panel->controls)
+      if (k.id == c.id) found = &k;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->kind, c.kind);
+    EXPECT_EQ(found->text, c.text);
+    EXPECT_EQ(found->image, c.image);
+    EXPECT_FALSE(found->enabled);  // until numors are read
+  }
+  for (const auto& [id, spins] : {std::pair{1620, false}, {1580, false}, {1581, false}, {1582, true}, {1583, true},
+                                  {1585, false}, {1586, false}, {1596, false}}) {
+    SCOPED_TRACE(id);
+    const gui::Control* found = nullptr;
+    for (const gui::Control& k : panel->controls)
+      if (k.id == id) found = &k;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->kind, gui::ControlKind::IntegerField);
+    EXPECT_EQ(found->no_spin, !spins);
+  }
+}
+
 TEST_F(DetectorPanel, ClosingPutsTheMainWindowInModeNone) {
   Detector_Viewer_State& s = Detector_Viewer;
   Plot_State_Type& p = Plot_State;

@@ -1263,14 +1263,16 @@ bool Detector_Viewer_Message(const gui::Message& m) {
     case gui::MessageKind::MouseUp:
     case gui::MessageKind::MouseMove: Pointer_Event(m); break;
     case gui::MessageKind::Expose:
+      // The section and 3-D windows keep their pictures; any other window
+      // uncovered (the viewer's, the main one) shows the pane's view again.
+      if (m.window != s.Section_Window && m.window != s.Surface_Window) Viewer_Expose();
+      break;
     case gui::MessageKind::Resize:
       if (m.window == s.Graphics_Pane) {
-        if (m.kind == gui::MessageKind::Expose) Viewer_Expose();
-        else Viewer_Resize();
-      }
-      else if (m.kind == gui::MessageKind::Resize && m.window == s.Section_Window && s.Section_Window > 0) {
-        // The section again, then the frame image (the 3-D window and an
-        // expose of either window ask for nothing).
+        Viewer_Resize();
+      } else if (m.window == s.Section_Window && s.Section_Window > 0) {
+        // The section again, then the frame image (a resize of the 3-D
+        // window asks for nothing).
         const int kind = s.Display_Kind;
         s.Display_Kind = 0;
         gui::draw_select_window(s.Section_Window);

@@ -280,3 +280,41 @@ TEST_F(DetectorViewer, PaneExposeRedrawsOnlyThePane) {
 }
 
 }  // namespace curvidex_detector_viewer_test
+
+namespace curvidex_detector_viewer_test {
+
+// An expose of the viewer's window or of the main window shows the pane's
+// view again (here the title screen, nothing being drawn yet); a resize of
+// either leaves the pane as it is.
+TEST_F(DetectorViewer, AnExposeOfAnotherWindowRedrawsThePane) {
+  Detector_Viewer_State& s = Detector_Viewer;
+  s.Viewer_Child_Window = gui::open_child_window({"Graphics in 2D", -1, -1, 1000, 650, 0});
+  s.Graphics_Pane = gui::open_child_window({"", -1, -1, 700, 650, 0});
+  s.Section_Window = gui::open_child_window({"", -1, -1, 220, 280, 0});
+  s.Plot_Drawn = false;
+  const std::string pane = "draw window " + std::to_string(s.Graphics_Pane) + " ";
+  struct Case {
+    gui::MessageKind kind;
+    int window;
+    bool redrawn;
+  };
+  const Case cases[] = {
+      {gui::MessageKind::Expose, s.Viewer_Child_Window, true},
+      {gui::MessageKind::Expose, 0, true},
+      {gui::MessageKind::Expose, s.Graphics_Pane, true},
+      {gui::MessageKind::Resize, s.Viewer_Child_Window, false},
+      {gui::MessageKind::Resize, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " of window " + std::to_string(c.window));
+    gui::Message m;
+    m.kind = c.kind, m.window = c.window;
+    const std::size_t before = gui::recording_log().size();
+    EXPECT_TRUE(Detector_Viewer_Message(m));
+    const std::string log = gui::recording_log().substr(before);
+    EXPECT_EQ(log.find(pane) != std::string::npos, c.redrawn) << log;
+    EXPECT_EQ(log.find("2D/3D Image Visualisation of 2D-detectors") != std::string::npos, c.redrawn) << log;
+  }
+}
+
+}  // namespace curvidex_detector_viewer_test

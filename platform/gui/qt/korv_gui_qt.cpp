@@ -977,6 +977,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
       auto* sp = new QSpinBox(f);
       sp->setRange(c.minimum, c.maximum);
       sp->setSingleStep(c.step);
+      if (c.no_spin) sp->setButtonSymbols(QAbstractSpinBox::NoButtons);
       QObject::connect(sp, &QSpinBox::valueChanged, sp, [id, dialog, control](int v) {
         if (qs().inserting) return;
         detail::dialog_user_entry(id, dialog, control, std::to_string(v));

@@ -39,40 +39,55 @@ std::vector<T*> shown(QWidget* top) {
   return all;
 }
 
+// The resources used by a test dropped when it ends.
+struct Resources_Dropped {
+  ~Resources_Dropped() { resource_use(ResourceSet{}); }
+};
+
+// The resource text written into dir and used, a main window open, field
+// changes enabled and the dialog id loaded.
+::testing::AssertionResult load_dialog(const test::Scratch_Dir& dir, const std::string& rc, int id) {
+  ResourceSet set;
+  std::string error;
+  const std::string path = (dir.path / "dialog.rc").string();
+  std::ofstream(path) << rc;
+  if (!resource_load(path, set, error)) return ::testing::AssertionFailure() << error;
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  enable_message(MessageKind::FieldChanged, true);
+  if (!dialog_load(id)) return ::testing::AssertionFailure() << "dialog " << id << " not loaded";
+  return ::testing::AssertionSuccess();
+}
+
+// The OK button of the dialog shown, null (and a failure) when none is.
+QPushButton* shown_ok_button() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible() && b->text() == "OK") return b;
+  ADD_FAILURE() << "no dialog shown";
+  return nullptr;
+}
+
 // The user changes each plain control of the real window twice: every
 // change reaches the program as a FieldChanged with both values the
 // control, after the one of the focus moving into it.
 TEST_F(GuiQt, EachChangeOfACheckBoxRadioListComboOrSpinIsTold) {
   test::Scratch_Dir dir{"gui_qt_changes"};
-  struct Resources_Dropped {
-    ~Resources_Dropped() { resource_use(ResourceSet{}); }
-  } dropped;
-  ResourceSet set;
-  std::string error;
-  const std::string path = (dir.path / "changes.rc").string();
-  std::ofstream(path) << "dialog 340 \"Changes\"\n"
-                         "  check 1201 \"Refine\"\n"
-                         "  radio 1202 \"Kind\" items \"A\" \"B\" \"C\"\n"
-                         "  list 1203 \"Names\" items \"x1\" \"x2\" \"x3\"\n"
-                         "  combo 1207 \"Shape\" items \"Gauss\" \"Lorentz\" \"Voigt\"\n"
-                         "  integer 1204 \"Atoms:\" range 0 500\n"
-                         "  real 1205 \"Step:\" format \"(f6.2)\" range 0 10 step 0.5\n"
-                         "  button 1 \"OK\"\n"
-                         "end\n";
-  ASSERT_TRUE(resource_load(path, set, error)) << error;
-  open_main_window({"Main", 40, 40, 400, 300, 0});
-  enable_message(MessageKind::FieldChanged, true);
-  ASSERT_TRUE(dialog_load(340));
+  Resources_Dropped dropped;
+  ASSERT_TRUE(load_dialog(dir,
+                          "dialog 340 \"Changes\"\n"
+                          "  check 1201 \"Refine\"\n"
+                          "  radio 1202 \"Kind\" items \"A\" \"B\" \"C\"\n"
+                          "  list 1203 \"Names\" items \"x1\" \"x2\" \"x3\"\n"
+                          "  combo 1207 \"Shape\" items \"Gauss\" \"Lorentz\" \"Voigt\"\n"
+                          "  integer 1204 \"Atoms:\" range 0 500\n"
+                          "  real 1205 \"Step:\" format \"(f6.2)\" range 0 10 step 0.5\n"
+                          "  button 1 \"OK\"\n"
+                          "end\n",
+                          340));
   ASSERT_TRUE(dialog_put_real(1205, 1.0, "(f6.2)"));
   bool acted = false;
   QTimer::singleShot(50, [&] {
-    QPushButton* ok = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-      if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible() && b->text() == "OK") ok = b;
-    if (!ok) {
-      ADD_FAILURE() << "no dialog shown";
-      return;
-    }
+    QPushButton* ok = shown_ok_button();
+    if (!ok) return;
     QWidget* top = ok->window();
     const auto boxes = shown<QCheckBox>(top);
     const auto radios = shown<QRadioButton>(top);
@@ -127,6 +142,55 @@ TEST_F(GuiQt, EachChangeOfACheckBoxRadioListComboOrSpinIsTold) {
   double r = 0;
   ASSERT_TRUE(dialog_get_real(1205, r));
   EXPECT_DOUBLE_EQ(r, 2.0);
+}
+
+// An integer field without arrows shows none on the screen, and what is
+// typed into it is told as the focus leaves, not at each digit; the
+// spinner beside it keeps its arrows.
+TEST_F(GuiQt, AnIntegerFieldWithoutArrowsIsToldAsTheFocusLeaves) {
+  test::Scratch_Dir dir{"gui_qt_integer_edit"};
+  Resources_Dropped dropped;
+  ASSERT_TRUE(load_dialog(dir,
+                          "dialog 341 \"Numors\"\n"
+                          "  integer 1204 \"Numor:\" range 0 2147483647 no-spin\n"
+                          "  integer 1205 \"to:\" range 0 500\n"
+                          "  button 1 \"OK\"\n"
+                          "end\n",
+                          341));
+  bool acted = false;
+  QAbstractSpinBox::ButtonSymbols typed = QAbstractSpinBox::UpDownArrows, spinner = QAbstractSpinBox::NoButtons;
+  QTimer::singleShot(50, [&] {
+    QPushButton* ok = shown_ok_button();
+    if (!ok) return;
+    const auto spins = shown<QSpinBox>(ok->window());
+    if (spins.size() == 2) {
+      acted = true;
+      typed = spins[0]->buttonSymbols();
+      spinner = spins[1]->buttonSymbols();
+      spins[0]->setValue(4);  // "4", then "48", "480", "4801" as typed
+      spins[0]->setValue(48);
+      spins[0]->setValue(480);
+      spins[0]->setValue(4801);
+      spins[1]->setValue(3);  // the focus leaves the typed field
+    }
+    ok->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  ASSERT_TRUE(acted) << "the dialog's fields were not shown";
+  EXPECT_EQ(typed, QAbstractSpinBox::NoButtons);
+  EXPECT_EQ(spinner, QAbstractSpinBox::UpDownArrows);
+  int in_place = 0, left = 0;
+  Message m;
+  while (poll_message(m))
+    if (m.kind == MessageKind::FieldChanged) {
+      in_place += m.value1 == 1204 && m.value2 == 1204;
+      left += m.value1 == 1204 && m.value2 == 1205;
+    }
+  EXPECT_EQ(in_place, 0);
+  EXPECT_EQ(left, 1);
+  int v = -1;
+  ASSERT_TRUE(dialog_get_integer(1204, v));
+  EXPECT_EQ(v, 4801);
 }
 
 // On the screen: a label in bold, a field's text in its colour, a radio
