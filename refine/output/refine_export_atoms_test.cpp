@@ -47,6 +47,21 @@ void Make_Atom_Phase(const char* symbol, int jdi, int cen, const char* label, co
   a.Values(1) = x(1), a.Values(2) = x(2), a.Values(3) = x(3), a.Values(4) = 0.5f, a.Values(5) = 1.0f;
 }
 
+// The images of the four-line blocks of a magnetic atom file: position in
+// thousandths and the moment's c component, one per block from line 6 on.
+std::vector<std::array<int, 4>> block_images(const std::vector<std::string>& l) {
+  std::vector<std::array<int, 4>> out;
+  for (size_t i = 5; i < l.size(); i += 4) {
+    std::istringstream in(l[i].substr(l[i].find("MFE3") + 4));
+    int mag = 0, vek = 0;
+    float x = 0, y = 0, z = 0, b = 0, occ = 0, rx = 0, ry = 0, rz = 0;
+    in >> mag >> vek >> x >> y >> z >> b >> occ >> rx >> ry >> rz;
+    out.push_back({static_cast<int>(std::lround(x * 1000)), static_cast<int>(std::lround(y * 1000)),
+                   static_cast<int>(std::lround(z * 1000)), static_cast<int>(std::lround(rz))});
+  }
+  return out;
+}
+
 using AtomFile = Output_Test;
 
 // |Jdi| 2 completes the cell: the images of a site are its Wyckoff positions.
@@ -204,14 +219,9 @@ TEST_F(AtomFile, CentredMagneticPhaseWritesEveryImage) {
     for (const auto& x : c.images)
       want.insert({static_cast<int>(std::lround(x[0] * 1000)), static_cast<int>(std::lround(x[1] * 1000)),
                    static_cast<int>(std::lround(x[2] * 1000))});
-    for (size_t i = 5; i < l.size(); i += 4) {
-      std::istringstream in(l[i].substr(l[i].find("MFE3") + 4));
-      int mag = 0, vek = 0;
-      float x = 0, y = 0, z = 0, b = 0, occ = 0, rx = 0, ry = 0, rz = 0;
-      in >> mag >> vek >> x >> y >> z >> b >> occ >> rx >> ry >> rz;
-      got.insert({static_cast<int>(std::lround(x * 1000)), static_cast<int>(std::lround(y * 1000)),
-                  static_cast<int>(std::lround(z * 1000))});
-      EXPECT_FLOAT_EQ(rz, 2.0f) << l[i];
+    for (const auto& im : block_images(l)) {
+      got.insert({im[0], im[1], im[2]});
+      EXPECT_EQ(im[3], 2);
     }
     EXPECT_EQ(got, want);
     EXPECT_EQ(Job.Phases(1).SpG.Multiplicity, mult);
@@ -251,15 +261,8 @@ TEST_F(AtomFile, CentrosymmetricMagneticPhaseRebuildsItsGroup) {
   const std::set<std::array<int, 4>> want = {
       {100, 200, 300, 2},  {900, 800, 700, 2},  {600, 700, 300, 2},  {400, 300, 700, 2},
       {900, 200, 700, -2}, {100, 800, 300, -2}, {400, 700, 700, -2}, {600, 300, 300, -2}};
-  std::set<std::array<int, 4>> got;
-  for (size_t i = 5; i < l.size(); i += 4) {
-    std::istringstream in(l[i].substr(l[i].find("MFE3") + 4));
-    int mag = 0, vek = 0;
-    float x = 0, y = 0, z = 0, b = 0, occ = 0, rx = 0, ry = 0, rz = 0;
-    in >> mag >> vek >> x >> y >> z >> b >> occ >> rx >> ry >> rz;
-    got.insert({static_cast<int>(std::lround(x * 1000)), static_cast<int>(std::lround(y * 1000)),
-                static_cast<int>(std::lround(z * 1000)), static_cast<int>(std::lround(rz))});
-  }
+  const std::vector<std::array<int, 4>> images = block_images(l);
+  const std::set<std::array<int, 4>> got(images.begin(), images.end());
   EXPECT_EQ(got, want);
   // The phase's group is now the whole C 1 2/m 1, each operator with the
   // entry of the one it comes from.
