@@ -57,6 +57,7 @@ struct Dialog_State {
   std::vector<refine::Refine_Atom_Type> atoms;  // the phase's atoms, grown as rows are added
   std::vector<Row_Ref> rows[3];
   int n = 0;  // rows of the atom grid
+  int model_nat = 0;  // the phase's atoms in the job when the dialog opened
   // texts of secondary cells by grid kind, atom, wave, column (kept while rows move)
   std::map<std::tuple<int, int, int, int>, std::string> held;
   // text first shown for a value (atom, slot): left alone, it keeps the model's value
@@ -225,6 +226,36 @@ void restatus_rows(int grid, int rows, std::initializer_list<int> columns, const
     for (int c : columns) Grid_Restatus(grid, c, r, status, value_format);
 }
 
+// How many of the phase's atoms still in the dialog have, in the job (not in
+// the grid's choices, which count only at OK), a kind that passes.
+template <class Pass>
+int job_kind_count(const Dialog_State& s, Pass pass) {
+  int k = 0;
+  for (int i = 1; i <= std::min(s.n, s.model_nat); ++i) k += pass(s.atoms[static_cast<size_t>(i - 1)].N_t) ? 1 : 0;
+  return k;
+}
+
+// The value columns 1, 3, .. last of the first rows of a secondary grid, when
+// it has rows; rows past its end and cells without a number are skipped.
+void restatus_first_rows(const Dialog_State& s, Grid_Kind g, int rows, int last, const char* status) {
+  if (s.rows[g].empty()) return;  // the grid is disabled
+  rows = std::min(rows, static_cast<int>(s.rows[g].size()));
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= last; c += 2) Grid_Restatus(s.l->grid[g], c, r, status, value_format);
+}
+
+// The anisotropic rows "Refine B_aniso" and "Fix All" pass over.  Refine
+// B_aniso: as many as atoms neither magnetic only nor of kind -2.  Fix All:
+// as many as atoms not magnetic only, or in the modulated layout as many as
+// atoms with betas (kinds 2 and 3).  The modulated layout has only the six
+// betas; the other all fourteen values.
+void restatus_anisotropic(const Dialog_State& s, bool fix) {
+  const int k = !fix                 ? job_kind_count(s, [](int nt) { return nt != 1 && nt != -2; })
+                : s.l->modulated ? job_kind_count(s, [](int nt) { return nt == 2 || nt == 3; })
+                                 : job_kind_count(s, [](int nt) { return nt != 1; });
+  restatus_first_rows(s, anisotropic, k, s.l->modulated ? 11 : 27, fix ? "fixed" : "refin");
+}
+
 // Every cell into copies of the atoms; false when one does not read.
 bool read_atoms(Dialog_State& s, std::vector<refine::Refine_Atom_Type>& out) {
   const int grid = s.l->atom_grid;
@@ -275,6 +306,7 @@ void atoms_dialog(const Layout& l, int phase) {
   s.phase = phase;
   const int offset = Phase_Atom_Offset(phase);
   for (int i = 1; i <= ph.Nat; ++i) s.atoms.push_back(refine::Job.Atoms(offset + i));
+  s.model_nat = ph.Nat;
   char title[32];
   std::snprintf(title, sizeof title, "Phase %4d", phase);
   if (!Load_Dialog_Captioned(l.dialog, std::string("Atoms Information: ") + title)) return;
@@ -314,20 +346,14 @@ void atoms_dialog(const Layout& l, int phase) {
     const int b = m.value1;
     if (b == 9) Show_Help_Page(l.help);
     if (b == 2) break;
-    const int ra = static_cast<int>(s.rows[anisotropic].size()), rm = static_cast<int>(s.rows[moments].size());
     if (b == refine_positions) restatus_rows(l.atom_grid, s.n, {5, 7, 9}, "refin");
     if (b == refine_biso) restatus_rows(l.atom_grid, s.n, {11}, "refin");
-    if (b == refine_baniso || b == fix_all) {
-      const char* status = b == fix_all ? "fixed" : "refin";
-      for (int r = 1; r <= ra; ++r) {
-        const Row_Ref& ref = s.rows[anisotropic][static_cast<size_t>(r - 1)];
-        for (const auto& cs : value_slots(anisotropic, row_kind(s, ref.atom), 0))
-          Grid_Restatus(l.grid[anisotropic], cs.first, r, status, value_format);
-      }
-    }
+    if (b == refine_baniso) restatus_anisotropic(s, false);
     if (b == fix_all) {
+      // the moment and anisotropic rows as many as the job's kinds give
       restatus_rows(l.atom_grid, s.n, {5, 7, 9, 11, 13}, "fixed");
-      restatus_rows(l.grid[moments], rm, {1, 3, 5, 7, 9, 11, 13}, "fixed");
+      restatus_first_rows(s, moments, job_kind_count(s, [](int nt) { return nt == 1 || nt == 3; }), 13, "fixed");
+      restatus_anisotropic(s, true);
       if (l.grid[waves] != 0)
         restatus_rows(l.grid[waves], static_cast<int>(s.rows[waves].size()), {1, 3, 5, 7, 9, 11, 13}, "fixed");
     }

@@ -141,5 +141,52 @@ TEST(QuillboxNuclearMagneticAtoms, DisplacementWavesOfAModulatedStructure) {
   EXPECT_EQ(atom(2).Dvek(2), 3);
 }
 
+// "Refine B_aniso" and "Fix All" pass over as many moment and anisotropic
+// rows as the job's kinds give, not as the grids have after kinds were
+// changed in the dialog.  The job has La1 0, Mn2 1, O3 2, O4 3; La1 and Mn2
+// are made "Mag + Aniso" first, so the moment rows are La1, Mn2, O4 and the
+// anisotropic rows La1, Mn2, O3, O4.  Counted by hand from the job's kinds:
+// moment rows 2 (kinds 1 and 3: Mn2, O4); anisotropic rows, nuclear and
+// magnetic layout 3 (every kind but 1: La1, O3, O4), modulated layout 2
+// (kinds 2 and 3: O3, O4).
+TEST(QuillboxNuclearMagneticAtoms, BAnisoAndFixAllCountRowsFromTheJobsKinds) {
+  struct Case {
+    int jbt, atom_grid, button;
+    float code;        // every code of slots 1-18 of the four atoms before
+    bool moment[4];    // moment codes (6-12) nonzero after OK, atom by atom
+    bool beta[4];      // beta codes (13-18)
+  };
+  const Case cases[] = {
+      // Fix All: moment rows 1-2 fixed, O4's (row 3) not; anisotropic rows 1-3, O4's (4) not
+      {10, 1362, 1343, 1.0f, {false, false, true, true}, {false, false, false, true}},
+      // modulated: anisotropic rows 1-2 fixed, O3's and O4's not
+      {15, 1365, 1343, 1.0f, {false, false, true, true}, {false, false, true, true}},
+      // Refine B_aniso: rows 1-3 refined (La1, Mn2, O3), O4's row 4 not
+      {10, 1362, 1510, 0.0f, {false, false, false, false}, {true, true, true, false}},
+      {15, 1365, 1510, 0.0f, {false, false, false, false}, {true, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.jbt) + " button " + std::to_string(c.button));
+    Editor_Scratch s;
+    const std::string g = std::to_string(c.atom_grid);
+    const std::string log = run(s,
+                                "cell " + g + " 15 1 Mag + Aniso\ncell " + g + " 15 2 Mag + Aniso\nbutton " +
+                                    std::to_string(c.button) + "\n",
+                                [c] {
+                                  kinds(c.jbt);
+                                  for (int i = 1; i <= 4; ++i)
+                                    for (int k = 1; k <= 18; ++k) atom(i).Codes(k) = c.code;
+                                });
+    EXPECT_EQ(count_of(log, "Some Cells are undefined"), 0) << log;
+    for (int i = 1; i <= 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(atom(i).N_t, i <= 2 ? 3 : i - 1);
+      for (int k = 1; k <= 5; ++k) EXPECT_EQ(atom(i).Codes(k), 0.0f) << k;  // fixed, or fixed before
+      for (int k = 6; k <= 12; ++k) EXPECT_EQ(atom(i).Codes(k) != 0.0f, c.moment[i - 1]) << k;
+      for (int k = 13; k <= 18; ++k) EXPECT_EQ(atom(i).Codes(k) != 0.0f, c.beta[i - 1]) << k;
+    }
+  }
+}
+
 }  // namespace quillbox_nuclear_magnetic_atoms_test
 }  // namespace quillbox
