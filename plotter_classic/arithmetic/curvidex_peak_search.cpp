@@ -279,8 +279,10 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
     }
     p.store.nombre_de_points(slot) = m;
     p.store.data_file_features(slot).format_code = 1;
+    // Named "background" and no file of its own: the slot's last path (a
+    // search's peak.aps, a closed file) would be taken for its source.
     p.store.data_file_features(slot).short_name = "background";
-    p.store.data_file_features(slot).full_path = (folder / "background.xy").string();
+    p.store.data_file_features(slot).full_path.clear();
     p.store.trace_pattern(slot) = 1;
     // The points as green markers joined by a line.
     p.store.pattern_features(slot) = p.store.pattern_features_in_setting_file(slot) = {32768, 5, 3.0f, 1, 0};

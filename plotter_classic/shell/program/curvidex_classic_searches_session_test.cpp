@@ -279,6 +279,32 @@ TEST_F(CurvidexSearches, ADroppedBackgroundListTakesItsPoints) {
   EXPECT_EQ(after.find("\"     1. background (linear interpol.)\""), std::string::npos) << after;
 }
 
+// The background an automatic search draws is a pattern named
+// "background" that comes from no file: the plot file written at the quit
+// names si.xy for the first pattern and no file for the second, also when
+// the slot held the peak search's list before (its peak.aps is no source
+// of the background points).
+TEST_F(CurvidexSearches, TheBackgroundPatternComesFromNoFile) {
+  // Keep the points at the quit: "Save background points ?" yes, then the
+  // save dialog cancelled.
+  constexpr const char* keep = "menu 16385\nanswer yes\nanswer yes\nanswer cancel\n";
+  for (const std::string& before : {std::string(), std::string(peaks)}) {
+    SCOPED_TRACE(before);
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex(before + background + keep, "si.xy 1"), 0) << out();
+    EXPECT_EQ(log().find("script line"), std::string::npos) << log();
+    EXPECT_TRUE(shown(2, "background")) << log();
+    const std::string cgf = read(pvs() / "last.cgf");
+    const size_t first = cgf.find("# >>>>>>>> PATTERN #:      1");
+    const size_t second = cgf.find("# >>>>>>>> PATTERN #:      2");
+    ASSERT_NE(first, std::string::npos) << cgf;
+    ASSERT_NE(second, std::string::npos) << cgf;
+    EXPECT_NE(cgf.substr(first, second - first).find("#        FILE_NAME  : si.xy\n"), std::string::npos)
+        << cgf.substr(first, second - first);
+    EXPECT_EQ(cgf.find("FILE_NAME", second), std::string::npos) << cgf.substr(second);
+  }
+}
+
 // Background points (automatic) and Data - background without points
 // search as Automatic background does, found or not: Add
 // peaks/background points is offered, the log says the points were
