@@ -305,6 +305,44 @@ TEST_F(CurvidexSearches, TheBackgroundPatternComesFromNoFile) {
   }
 }
 
+// A peak search lists its background points too, and the quit offers to
+// save them: the file then holds those points, all on the flat background
+// of 100 and at most sqrt(1501) = 38 of them, and not the two peaks
+// (1100 and 700 high) the search drew last.
+TEST_F(CurvidexSearches, BackgroundPointsOfAPeakSearchSavedAtTheQuit) {
+  const fs::path saved = job() / "si points.BGR";
+  ASSERT_EQ(curvidex(std::string(peaks) + "menu 16385\nanswer yes\nanswer yes\nfile " + saved.string() +
+                         "\nanswer ok\nanswer no\n",
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  EXPECT_NE(l.find("text=\"Save background points ?\""), std::string::npos) << l;
+  const std::vector<std::string> lines = korv::test::split_lines(read(saved));
+  ASSERT_GE(lines.size(), 7u) << read(saved);
+  const std::string count_label = "! Number of background points: ";
+  ASSERT_EQ(lines[2].rfind(count_label, 0), 0u) << lines[2];
+  const int count = std::stoi(lines[2].substr(count_label.size()));
+  EXPECT_GE(count, 2);
+  EXPECT_LE(count, 38);
+  ASSERT_EQ(lines.size(), 5u + static_cast<size_t>(count)) << read(saved);
+  double last = 0.0;
+  for (size_t i = 5; i < lines.size(); ++i) {
+    double x = 0.0, y = 0.0;
+    ASSERT_EQ(std::sscanf(lines[i].c_str(), "%lf %lf", &x, &y), 2) << lines[i];
+    EXPECT_GT(x, last) << lines[i];
+    EXPECT_GE(x, 20.0);
+    EXPECT_LE(x, 50.0);
+    EXPECT_NEAR(y, flat, 1.0) << lines[i];
+    last = x;
+  }
+  EXPECT_NE(l.find("text=\" The si points.BGR has been created: it contains " + std::string(count < 10 ? "    " : "   ") +
+                   std::to_string(count) + " background points\""),
+            std::string::npos)
+      << l;
+}
+
 // Background points (automatic) and Data - background without points
 // search as Automatic background does, found or not: Add
 // peaks/background points is offered, the log says the points were
