@@ -54,7 +54,8 @@ int recherche_du_bruit_de_fond(curvidex_params& p, const Array1<float>& xdom, co
                 (auto_peaks_found ? "Peak search procedure:" : "Background points search procedure"),
             "! Not enough data points to determine correctly background points !\n"
             "   ==> Increase number of data points or change the background threshold");
-  p.state.modes.nb_background_points = found;
+  // Fewer than two points are no list: none is left pending to be saved.
+  p.state.modes.nb_background_points = found < 2 ? 0 : found;
   return found;
 }
 
@@ -267,6 +268,7 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
                          " Problem opening the 'background.xy' file: please check file properties. ",
                          " Problem writing in the 'background.xy' file: please check file properties ! ", out)) {
     p.state.selection.calc_pattern = 0;
+    p.state.modes.nb_background_points = 0;
     return false;
   }
   if (windows.background) windows.background(p, m);

@@ -343,6 +343,31 @@ TEST_F(CurvidexSearches, BackgroundPointsOfAPeakSearchSavedAtTheQuit) {
       << l;
 }
 
+// A search that finds fewer than two background points leaves none to
+// save: on a parabola with a flat floor of 25 points only the floor can
+// pass the flatness test, the search says there are not enough points, and
+// the quit asks nothing about background points and keeps the file whole
+// (its 100 points) in the plot file it writes.
+TEST_F(CurvidexSearches, TooFewBackgroundPointsLeaveNoneToSave) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) {
+    const double d = std::abs(i - 50.0), y = d <= 12.0 ? 0.0 : (d - 12.0) * (d - 12.0);
+    text += std::to_string(i) + ".0 " + std::to_string(100.0 + y) + "\n";
+  }
+  korv::test::write_file((job() / "floor.xy").string(), text);
+  // The message box closed (the peak search's script closes it already).
+  for (const std::string& search : {std::string(background) + "answer ok\n", std::string(peaks)}) {
+    SCOPED_TRACE(search);
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex(search + quit, "floor.xy 1"), 0) << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+    EXPECT_NE(l.find("Not enough data points to determine correctly background points"), std::string::npos) << l;
+    EXPECT_EQ(l.find("Save background points ?"), std::string::npos) << l;
+    EXPECT_EQ(last_plot_counts(), std::vector<int>{100}) << read(pvs() / "last.cgf");
+  }
+}
+
 // Background points (automatic) and Data - background without points
 // search as Automatic background does, found or not: Add
 // peaks/background points is offered, the log says the points were
