@@ -54,7 +54,8 @@ int recherche_du_bruit_de_fond(curvidex_params& p, const Array1<float>& xdom, co
                 (auto_peaks_found ? "Peak search procedure:" : "Background points search procedure"),
             "! Not enough data points to determine correctly background points !\n"
             "   ==> Increase number of data points or change the background threshold");
-  p.state.modes.nb_background_points = found;
+  // Fewer than two points are no list: none is left pending to be saved.
+  p.state.modes.nb_background_points = found < 2 ? 0 : found;
   return found;
 }
 
@@ -267,6 +268,7 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
                          " Problem opening the 'background.xy' file: please check file properties. ",
                          " Problem writing in the 'background.xy' file: please check file properties ! ", out)) {
     p.state.selection.calc_pattern = 0;
+    p.state.modes.nb_background_points = 0;
     return false;
   }
   if (windows.background) windows.background(p, m);
@@ -279,8 +281,10 @@ bool automatic_search(curvidex_params& p, const Peak_Search_Settings& s, bool ba
     }
     p.store.nombre_de_points(slot) = m;
     p.store.data_file_features(slot).format_code = 1;
+    // Named "background" and no file of its own: the slot's last path (a
+    // search's peak.aps, a closed file) would be taken for its source.
     p.store.data_file_features(slot).short_name = "background";
-    p.store.data_file_features(slot).full_path = (folder / "background.xy").string();
+    p.store.data_file_features(slot).full_path.clear();
     p.store.trace_pattern(slot) = 1;
     // The points as green markers joined by a line.
     p.store.pattern_features(slot) = p.store.pattern_features_in_setting_file(slot) = {32768, 5, 3.0f, 1, 0};

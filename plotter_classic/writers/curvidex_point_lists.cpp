@@ -1,6 +1,7 @@
 #include "curvidex_point_lists.h"
 #include "curvidex_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -185,7 +186,14 @@ std::string save_background_points(curvidex_params& p, Export_State& st, const W
   get_name_directory(name, short_name, dir);
   if (!dir.empty()) s.dirs.data_dir = dir;
   const int q = s.selection.nb_patterns + s.selection.calc_pattern;
-  const int n = q >= 1 && q <= p.store.nombre_de_points.size() ? p.store.nombre_de_points(q) : 0;
+  // After a peak search the last curve is its peak list: the background
+  // points pending are then those of the search's list window.
+  const bool peak_list = q >= 1 && q <= p.store.data_file_features.size() &&
+                         trim_right(p.store.data_file_features(q).short_name) == "peaks.aps";
+  const int n = peak_list ? std::min(s.modes.nb_background_points, static_cast<int>(std::min(
+                                         p.plot.background_x.size(), p.plot.background_y.size())))
+                : q >= 1 && q <= p.store.nombre_de_points.size() ? p.store.nombre_de_points(q)
+                                                                 : 0;
   const int cur = s.selection.selected_pattern;
   const Data_File_Features_Type none;
   const Data_File_Features_Type& f =
@@ -201,7 +209,10 @@ std::string save_background_points(curvidex_params& p, Export_State& st, const W
   out.put("! background:  positions   intensity: ");
   out.put("!" + std::string(38, '-'));
   std::vector<std::string> lines;
-  for (int i = 1; i <= n; ++i) lines.push_back(fmt("(2(2x,f15.5))", p.store.X(i, q), p.store.Y(i, q)));
+  for (int i = 1; i <= n; ++i)
+    lines.push_back(peak_list ? fmt("(2(2x,f15.5))", p.plot.background_x[static_cast<size_t>(i - 1)],
+                                    p.plot.background_y[static_cast<size_t>(i - 1)])
+                              : fmt("(2(2x,f15.5))", p.store.X(i, q), p.store.Y(i, q)));
   for (const std::string& l : lines) out.put(l);
   const bool written = out.close();
   if (svc.box)

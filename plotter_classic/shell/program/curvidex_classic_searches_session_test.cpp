@@ -279,6 +279,95 @@ TEST_F(CurvidexSearches, ADroppedBackgroundListTakesItsPoints) {
   EXPECT_EQ(after.find("\"     1. background (linear interpol.)\""), std::string::npos) << after;
 }
 
+// The background an automatic search draws is a pattern named
+// "background" that comes from no file: the plot file written at the quit
+// names si.xy for the first pattern and no file for the second, also when
+// the slot held the peak search's list before (its peak.aps is no source
+// of the background points).
+TEST_F(CurvidexSearches, TheBackgroundPatternComesFromNoFile) {
+  // Keep the points at the quit: "Save background points ?" yes, then the
+  // save dialog cancelled.
+  constexpr const char* keep = "menu 16385\nanswer yes\nanswer yes\nanswer cancel\n";
+  for (const std::string& before : {std::string(), std::string(peaks)}) {
+    SCOPED_TRACE(before);
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex(before + background + keep, "si.xy 1"), 0) << out();
+    EXPECT_EQ(log().find("script line"), std::string::npos) << log();
+    EXPECT_TRUE(shown(2, "background")) << log();
+    const std::string cgf = read(pvs() / "last.cgf");
+    const size_t first = cgf.find("# >>>>>>>> PATTERN #:      1");
+    const size_t second = cgf.find("# >>>>>>>> PATTERN #:      2");
+    ASSERT_NE(first, std::string::npos) << cgf;
+    ASSERT_NE(second, std::string::npos) << cgf;
+    EXPECT_NE(cgf.substr(first, second - first).find("#        FILE_NAME  : si.xy\n"), std::string::npos)
+        << cgf.substr(first, second - first);
+    EXPECT_EQ(cgf.find("FILE_NAME", second), std::string::npos) << cgf.substr(second);
+  }
+}
+
+// A peak search lists its background points too, and the quit offers to
+// save them: the file then holds those points, all on the flat background
+// of 100 and at most sqrt(1501) = 38 of them, and not the two peaks
+// (1100 and 700 high) the search drew last.
+TEST_F(CurvidexSearches, BackgroundPointsOfAPeakSearchSavedAtTheQuit) {
+  const fs::path saved = job() / "si points.BGR";
+  ASSERT_EQ(curvidex(std::string(peaks) + "menu 16385\nanswer yes\nanswer yes\nfile " + saved.string() +
+                         "\nanswer ok\nanswer no\n",
+                     "si.xy 1"),
+            0)
+      << out();
+  const std::string l = log();
+  EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+  EXPECT_NE(l.find("text=\"Save background points ?\""), std::string::npos) << l;
+  const std::vector<std::string> lines = korv::test::split_lines(read(saved));
+  ASSERT_GE(lines.size(), 7u) << read(saved);
+  const std::string count_label = "! Number of background points: ";
+  ASSERT_EQ(lines[2].rfind(count_label, 0), 0u) << lines[2];
+  const int count = std::stoi(lines[2].substr(count_label.size()));
+  EXPECT_GE(count, 2);
+  EXPECT_LE(count, 38);
+  ASSERT_EQ(lines.size(), 5u + static_cast<size_t>(count)) << read(saved);
+  double last = 0.0;
+  for (size_t i = 5; i < lines.size(); ++i) {
+    double x = 0.0, y = 0.0;
+    ASSERT_EQ(std::sscanf(lines[i].c_str(), "%lf %lf", &x, &y), 2) << lines[i];
+    EXPECT_GT(x, last) << lines[i];
+    EXPECT_GE(x, 20.0);
+    EXPECT_LE(x, 50.0);
+    EXPECT_NEAR(y, flat, 1.0) << lines[i];
+    last = x;
+  }
+  EXPECT_NE(l.find("text=\" The si points.BGR has been created: it contains " + std::string(count < 10 ? "    " : "   ") +
+                   std::to_string(count) + " background points\""),
+            std::string::npos)
+      << l;
+}
+
+// A search that finds fewer than two background points leaves none to
+// save: on a parabola with a flat floor of 25 points only the floor can
+// pass the flatness test, the search says there are not enough points, and
+// the quit asks nothing about background points and keeps the file whole
+// (its 100 points) in the plot file it writes.
+TEST_F(CurvidexSearches, TooFewBackgroundPointsLeaveNoneToSave) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) {
+    const double d = std::abs(i - 50.0), y = d <= 12.0 ? 0.0 : (d - 12.0) * (d - 12.0);
+    text += std::to_string(i) + ".0 " + std::to_string(100.0 + y) + "\n";
+  }
+  korv::test::write_file((job() / "floor.xy").string(), text);
+  // The message box closed (the peak search's script closes it already).
+  for (const std::string& search : {std::string(background) + "answer ok\n", std::string(peaks)}) {
+    SCOPED_TRACE(search);
+    fs::remove(pvs() / "last.cgf");
+    ASSERT_EQ(curvidex(search + quit, "floor.xy 1"), 0) << out();
+    const std::string l = log();
+    EXPECT_EQ(l.find("script line"), std::string::npos) << l;
+    EXPECT_NE(l.find("Not enough data points to determine correctly background points"), std::string::npos) << l;
+    EXPECT_EQ(l.find("Save background points ?"), std::string::npos) << l;
+    EXPECT_EQ(last_plot_counts(), std::vector<int>{100}) << read(pvs() / "last.cgf");
+  }
+}
+
 // Background points (automatic) and Data - background without points
 // search as Automatic background does, found or not: Add
 // peaks/background points is offered, the log says the points were
