@@ -44,6 +44,7 @@ struct Token {
   std::string text;
   bool quoted = false;
   int line = 0;
+  char quote = 0;  // the quote character of a quoted word
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -69,7 +70,7 @@ std::vector<Token> words_of(std::string_view s, int line) {
       const char q = s[p];
       size_t e = p + 1;
       while (e < s.size() && !(s[e] == q && (e + 1 == s.size() || is_blank(s[e + 1])))) ++e;
-      out.push_back({std::string(s.substr(p + 1, std::min(e, s.size()) - p - 1)), true, line});
+      out.push_back({std::string(s.substr(p + 1, std::min(e, s.size()) - p - 1)), true, line, q});
       p = e + 1;
       continue;
     }
@@ -90,6 +91,10 @@ std::vector<Token> words_of(std::string_view s, int line) {
 }
 
 bool is_null(const Token& t) { return !t.quoted && (t.text == "?" || t.text == "."); }
+
+// The word as the word splitter gives it: double quotes are dropped, so a
+// double-quoted ? or . is the word itself.
+bool is_word(const Token& t, std::string_view w) { return t.text == w && (!t.quoted || t.quote == '"'); }
 
 // A loop as kept by the scan: the column names, and each row as its words
 // (short rows filled with "?") and its line without trailing blanks.
@@ -160,14 +165,22 @@ struct Oper {
 
 // One operator (or centring) row: the x,y,z text, with its time inversion
 // after a fourth comma or in the time-reversal word; the moment text when
-// given, else s det(R) R.
-bool read_operator(const std::vector<Token>& row, const std::string& row_text, int cx, int cm, int ct, Oper& o) {
+// given, else s det(R) R.  In the four-column form (time_column) the time
+// inversion is always the word after the moment text and the x,y,z word is
+// kept whole.
+bool read_operator(const std::vector<Token>& row, const std::string& row_text, int cx, int cm, int ct, Oper& o,
+                   bool time_column = false) {
   const std::string bad_time = " Error reading the time inversion in line: " + row_text;
   std::string xyz = pack_string(row[static_cast<size_t>(cx)].text);
   xyz = std::string(trimmed(xyz));
   const size_t commas = static_cast<size_t>(std::count(xyz.begin(), xyz.end(), ','));
   int s = 0;
-  if (commas == 3) {
+  if (time_column) {
+    if (ct < 0 || !read_int(row[static_cast<size_t>(ct)].text, s)) {
+      fail(bad_time);
+      return false;
+    }
+  } else if (commas == 3) {
     const size_t last = xyz.rfind(',');
     if (!read_int(xyz.substr(last + 1), s)) {
       fail(bad_time);
@@ -695,7 +708,7 @@ bool build_operators(const Row_Store& st, Magnetic_Space_Group_Type& g) {
   };
   for (size_t r = 0; r < n_base; ++r) {
     Oper o;
-    if (!read_operator(ol.rows[r], ol.lines[r], cx, cm, ct, o)) return failed();
+    if (!read_operator(ol.rows[r], ol.lines[r], cx, cm, ct, o, st.four_column)) return failed();
     list.push_back(o);
   }
   // Centring rows 2..R, row 1 being the null translation: centring k gives
@@ -745,7 +758,7 @@ void build_irreps(const Loop& lp, Magnetic_Space_Group_Type& g) {
   };
   for (int i = 1; i <= n; ++i) {
     const auto& row = lp.rows[static_cast<size_t>(i - 1)];
-    if (is_null(row[static_cast<size_t>(ci)]) && row[static_cast<size_t>(ci)].text == "?") {
+    if (is_word(row[static_cast<size_t>(ci)], "?")) {
       g.irrep_count = 0;
       return;
     }
@@ -990,7 +1003,7 @@ void build_atom_types(const Loop& lp, Magnetic_Atom_List_Type& atoms) {
       Magnetic_Atom_Type& a = atoms.atom(i);
       if (std::string(trimmed(a.chem_symbol)) != row[0].text) continue;
       set_text(a.scatt_symbol, row[1].text);
-      if (!(row[1].text == "." && !row[1].quoted)) a.moment = Magnetic_Mark;
+      if (!is_word(row[1], ".")) a.moment = Magnetic_Mark;
     }
   }
 }

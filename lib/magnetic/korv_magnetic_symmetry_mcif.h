@@ -18,9 +18,10 @@
 //
 // The group is built from the operator rows (each x,y,z text carries its
 // time inversion as a fourth part, x,y,z,+1; in the four-column form, set
-// by a centring loop without moment texts, it is the fourth word); every centring row, the null one included, is
-// applied to every operator, copies equal to an operator already listed
-// being dropped; the group is completed by
+// by a centring loop without moment texts, it is the word after the moment
+// text, and the centrings are not applied); the centring rows from the
+// second on (the first is the null translation) each move every operator
+// by their translation, N x R entries in all; the group is completed by
 // Set_Shubnikov_Group_From_Operators.  The BNS and OG numbers and symbols of
 // the file are kept as text only.  Moments are stored as read, along the
 // crystal axes, in column 1 of skr; a moment-constraint row (label,

@@ -472,6 +472,95 @@ TEST(ReadMagneticCif, CentringsFromTheirSecondRow) {
   EXPECT_EQ(std::string(trimmed(g.op_symbols(5))), "");
 }
 
+// The four-column form (a centring loop without the moment-form tag): the
+// time inversion is the word after the moment text, even where the x,y,z
+// word has a fourth part.  -1 unprimed has the
+// moment matrix det(-I)(-I) = I; -1' has -I and phase -1, giving P-1'
+// (type 3) instead of P-1 (type 1).
+TEST(ReadMagneticCif, FourColumnTimeInversionFromItsColumn) {
+  const std::string head =
+      "loop_\n_magnetic_space_group_symop_id\n_magnetic_space_group_symop_operation_xyz\n"
+      "_magnetic_space_group_symop_operation_mxmymz\n_magnetic_space_group_symop_operation_timereversal\n";
+  const std::string centrings =
+      "\nloop_\n_space_group_symop.magn_centering_id\n_space_group_symop.magn_centering_xyz\n"
+      "_space_group_symop.magn_centering_timereversal\n1 x,y,z 1\n";
+  const Mat3i e = Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  const Mat3i minus = Mat3i::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+  struct Case {
+    const char* rows;
+    float phase1, phase2;
+    Mat3i mag2;
+    int type;
+  };
+  const Case cases[] = {
+      {"1 x,y,z,+1 mx,my,mz 1\n2 -x,-y,-z,-1 mx,my,mz 1\n", 1.0f, 1.0f, e, 1},
+      {"1 x,y,z,-1 mx,my,mz 1\n2 -x,-y,-z,+1 -mx,-my,-mz -1\n", 1.0f, -1.0f, minus, 3},
+      {"1 x,y,z mx,my,mz 1\n2 -x,-y,-z -mx,-my,-mz -1\n", 1.0f, -1.0f, minus, 3},
+  };
+  for (const Case& c : cases) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_four_time.mcif", std::string(Header) + head + c.rows + centrings), cell,
+                      g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << c.rows << err();
+    ASSERT_EQ(g.multiplicity, 2) << c.rows;
+    EXPECT_EQ(g.group_type, c.type) << c.rows;
+    EXPECT_EQ(g.ops(2).Rotation, minus) << c.rows;
+    EXPECT_EQ(g.mag_ops(2).rotation, c.mag2) << c.rows;
+    const std::set<float> phases{g.mag_ops(1).phase, g.mag_ops(2).phase};
+    EXPECT_EQ(phases, (std::set<float>{c.phase1, c.phase2})) << c.rows;
+  }
+  // A row without the time-inversion word is refused, whatever its x,y,z word.
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(
+      write_file("mcif_test_four_time.mcif", std::string(Header) + head + "1 x,y,z,+1 mx,my,mz\n" + centrings), cell,
+      g, atoms);
+  EXPECT_TRUE(MagSymmetry_Error_Flag);
+  EXPECT_EQ(err(), " Error reading the time inversion in line: 1 x,y,z,+1 mx,my,mz");
+}
+
+// Words of the irrep and atom-type rows lose their double quotes, so a
+// double-quoted ? or . is the CIF null as the bare word is; a single-quoted
+// one is a value.
+TEST(ReadMagneticCif, DoubleQuotedNullsAreNulls) {
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                          "1 x,y,z,+1\n\n";
+  struct Irrep_Case {
+    const char* row;
+    int count;
+  };
+  for (const Irrep_Case& c : {Irrep_Case{"\"?\" 1\n", 0}, Irrep_Case{"? 1\n", 0}, Irrep_Case{"'?' 1\n", 1},
+                              Irrep_Case{"mGM1+ 1\n", 1}}) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_nulls.mcif",
+                                 std::string(Header) + ops + "loop_\n_irrep_id\n_irrep_dimension\n" + c.row),
+                      cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << c.row << err();
+    EXPECT_EQ(g.irrep_count, c.count) << c.row;
+  }
+  // Atom types: only a type whose form-factor word is not the null marks its
+  // atoms magnetic (none of them has a moment row).
+  const std::string text = std::string(Header) + ops +
+                           "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                           "Fe1 0 0 0\nNi1 0.5 0 0\nCo1 0 0.5 0\nMn1 0 0 0.5\n\n"
+                           "loop_\n_atom_type_symbol\n_atom_type_symbol_mag_form\n_atom_type_symbol_a\n"
+                           "_atom_type_symbol_b\nFe \".\" 0 0\nNi '.' 0 0\nCo . 0 0\nMn Mn2+ 0 0\n";
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(write_file("mcif_test_nulls.mcif", text), cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(atoms.natoms, 4);
+  const bool magnetic[4] = {false, true, false, true};
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(atoms.atom(i).moment == 99.0f, magnetic[i - 1]) << atoms.atom(i).label;
+}
+
 // Propagation vectors by position: the word after the identifier holds the
 // three components, apart at the commas of the quoted kxkykz triple, or at
 // single blanks whatever the names of the header lines; 1/2 is 0.5.  A list
