@@ -51,4 +51,8 @@ bool size_line_rewrites_lorsiz(int k);
 // v.G*.v of the strain, size and shift axes, as the profile model takes them.
 void microstructure_axis_norms(int k, const korv::Mat3f& reciprocal_metric);
 
+// X, Y, Z of an atom of phase k as a control file gives them: along a layer
+// axis the coordinate is a length (the fraction times the cell edge).
+void File_Coordinates(int k, const Refine_Atom_Type& a, float xyz[3]);
+
 }  // namespace refine::pcr

@@ -11,6 +11,14 @@
 
 namespace refine::pcr {
 
+void File_Coordinates(int k, const Refine_Atom_Type& a, float xyz[3]) {
+  for (int i = 0; i < 3; ++i) xyz[i] = a.Values(i + 1);
+  const int axis = phase(k).Layer_Axis;
+  if (axis < 1 || axis > 3) return;
+  const float len = Job.Patterns(1).Phase(k).Cell_Par(axis);
+  xyz[axis - 1] *= len > 0.0f ? len : 1.0f;
+}
+
 namespace {
 
 namespace io = korv::io;
@@ -83,18 +91,6 @@ bool betas(Refine_Atom_Type& a, const char* code_descriptor, bool warn_last = fa
   return read;
 }
 
-float cell_length(int k, int axis) {
-  const float v = Job.Patterns(1).Phase(k).Cell_Par(axis);
-  return v > 0.0f ? v : 1.0f;
-}
-
-// X, Y, Z as written: the coordinate along a layer axis as a length.
-void file_xyz(int k, const Refine_Atom_Type& a, float xyz[3]) {
-  for (int i = 0; i < 3; ++i) xyz[i] = a.Values(i + 1);
-  const int axis = phase(k).Layer_Axis;
-  if (axis >= 1 && axis <= 3) xyz[axis - 1] *= cell_length(k, axis);
-}
-
 void trim_line(Lines& out, size_t from_end) {
   std::string& l = out[out.size() - from_end];
   while (!l.empty() && l.back() == ' ') l.pop_back();
@@ -123,7 +119,7 @@ void write_layout_a(Lines& out, int k) {
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
     const Refine_Atom_Type& a = Job.Atoms(i);
     float xyz[3];
-    file_xyz(k, a, xyz);
+    File_Coordinates(k, a, xyz);
     put(out, "(a,1x,a,i3,1x,i2,1x,4f8.5,f9.5,3f8.3,2x,a/tr18,4f8.2,f9.2,3f8.2/tr2,6f8.3,f9.5/tr2,6f8.2,f9.2)",
         pad(a.Label, 6), pad(a.Typ, 4), a.Mag, a.Vek, xyz[0], xyz[1], xyz[2], a.Values(4), a.Values(5), a.Values(6),
         a.Values(7), a.Values(8), trimmed(a.Comment), a.Codes(1), a.Codes(2), a.Codes(3), a.Codes(4), a.Codes(5),
@@ -159,7 +155,7 @@ void write_layout_b(Lines& out, int k) {
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
     const Refine_Atom_Type& a = Job.Atoms(i);
     float xyz[3];
-    file_xyz(k, a, xyz);
+    File_Coordinates(k, a, xyz);
     // A model atom's Spc is its record number, in the order the reader counts.
     const bool model = b_form_lines(a.N_t) && Form_Model_Type(a.Typ);
     if (model) ++record;
@@ -204,7 +200,7 @@ void write_layout_c(Lines& out, int k) {
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
     const Refine_Atom_Type& a = Job.Atoms(i);
     float xyz[3];
-    file_xyz(k, a, xyz);
+    File_Coordinates(k, a, xyz);
     put(out, "(a,1x,a,3x,i4,1x,i2,1x,5f10.5,2i5,2x,a/22x,5f10.2)", pad(a.Label, 6), pad(a.Typ, 4), a.Mag, a.Vek, xyz[0],
         xyz[1], xyz[2], a.Values(4), a.Values(5), a.N_t, a.Nki, trimmed(a.Comment), a.Codes(1), a.Codes(2), a.Codes(3),
         a.Codes(4), a.Codes(5));

@@ -112,6 +112,8 @@ void symmetry_lines(Lines& out, int k) {
   }
 }
 
+// Along a layer axis the coordinate is written as a length, as the control
+// file gives it: the set-up divides it by the cell edge again.
 void atom_lines(Lines& out, int k) {
   const Refine_Phase_Type& ph = Job.Phases(k);
   const int off = phase_offset(Job, k), nat = std::clamp(ph.Nat, 0, Job.Atoms.size() - off);
@@ -126,7 +128,9 @@ void atom_lines(Lines& out, int k) {
       const Refine_Atom_Type& a = Job.Atoms(j);
       const auto& v = a.Values;
       const auto& c = a.Codes;
-      put(out, "(A,1X,A,2X,5F9.5,3I4)", label(a), typ(a), v(1), v(2), v(3), v(4), v(5), a.In, a.Fin, a.N_t);
+      float x[3];
+      pcr::File_Coordinates(k, a, x);
+      put(out, "(A,1X,A,2X,5F9.5,3I4)", label(a), typ(a), x[0], x[1], x[2], v(4), v(5), a.In, a.Fin, a.N_t);
       put(out, "(13X,5F9.2)", c(1), c(2), c(3), c(4), c(5));
       const int nt = std::abs(a.N_t);
       auto betas = [&] {
@@ -154,7 +158,9 @@ void atom_lines(Lines& out, int k) {
       const Refine_Atom_Type& a = Job.Atoms(j);
       const auto& v = a.Values;
       const auto& c = a.Codes;
-      put(out, "(A,1X,A,3X,I4,1X,I2,1X,5F10.5,I5)", label(a), typ(a), a.Mag, a.Vek, v(1), v(2), v(3), v(4), v(5),
+      float x[3];
+      pcr::File_Coordinates(k, a, x);
+      put(out, "(A,1X,A,3X,I4,1X,I2,1X,5F10.5,I5)", label(a), typ(a), a.Mag, a.Vek, x[0], x[1], x[2], v(4), v(5),
           a.N_t);
       put(out, "(22X,5F10.2)", c(1), c(2), c(3), c(4), c(5));
       if (a.N_t == 1 || a.N_t == 3) {
@@ -190,7 +196,9 @@ void atom_lines(Lines& out, int k) {
       const Refine_Atom_Type& a = Job.Atoms(j);
       const auto& v = a.Values;
       const auto& c = a.Codes;
-      put(out, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3)", label(a), typ(a), a.Mag, a.Vek, v(1), v(2), v(3), v(4), v(5), v(6),
+      float x[3];
+      pcr::File_Coordinates(k, a, x);
+      put(out, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3)", label(a), typ(a), a.Mag, a.Vek, x[0], x[1], x[2], v(4), v(5), v(6),
           v(7), v(8));
       put(out, "(18x,8f8.2)", c(1), c(2), c(3), c(4), c(5), c(6), c(7), c(8));
       put(out, "(2x,6f8.3,f8.5)", v(9), v(10), v(11), v(13), v(14), v(15), v(12));

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "refine_codewords.h"
+#include "refine_control_file_body.h"
 #include "refine_control_file_rigid_bodies.h"
 #include "refine_control_file_test_job.h"
 
@@ -209,6 +210,37 @@ TEST_F(SolutionFiles, MagdomColonNearColumn132IsRefused) {
       EXPECT_NE(msg.find(file + ".so1"), std::string::npos) << msg;
     }
   }
+}
+
+// A layered phase (LAYER_C) gives its z in angstroms; the set-up holds the
+// fraction, and the solution file gives the length back, so that it reads
+// as the control file did.  O5 at z = c/4 of fluorapatite (c = 6.885867):
+// 1.72147 A, held as 0.25000.
+TEST_F(SolutionFiles, LayeredPhaseWritesItsStackingCoordinateAsALength) {
+  std::string text = test::edited(text_of("phase_fluorapatite.pcr"), "\nFluorapatite Ca5(PO4)3F\n",
+                                  "\nFluorapatite Ca5(PO4)3F\nCOMMANDS\nLAYER_C 1\nEND COMMANDS\n");
+  text = test::edited(text,
+                      "O5     O       0.32505  0.48476  0.25000  0.38815   0.50000   0   0   0    0\n"
+                      "                  0.00     0.00",
+                      "O5     O       0.32505  0.48476  1.72147  0.38815   0.50000   0   0   0    0\n"
+                      "                131.00     0.00");
+  ASSERT_TRUE(read_text(text)) << message(1);
+  ASSERT_EQ(Job.Phases(1).Layer_Axis, 3);
+  Scale_Layer_Coordinates(1, true);
+  const int o5 = atom("O5");
+  ASSERT_GT(o5, 0);
+  ASSERT_NEAR(Job.Atoms(o5).Values(3), 0.25f, 1e-6f);
+  Decode_Codewords(Job, par, 200);
+  std::string msg;
+  ASSERT_TRUE(Write_Solution_Files(1, "layer", {2.0f}, {{0.300002f}}, params, msg, par)) << msg;
+  const std::string so1 = korv::test::read_file("layer.so1");
+  EXPECT_NE(so1.find("\nO5     O       0.30000  0.48476  1.72147  0.38815  0.50000   0   0   0\n"), std::string::npos)
+      << so1;
+  // O7 at z = 0.07064 A is held as 0.07064 / c and written as given.
+  EXPECT_NE(so1.find("\nO7     O       0.33951  0.25813  0.07064  0.53004  1.00000   0   0   2\n"), std::string::npos)
+      << so1;
+  // The model keeps the fraction.
+  EXPECT_NEAR(Job.Atoms(o5).Values(3), 0.25f, 1e-6f);
 }
 
 // A rigid-body group of a KIND outside 0-3 is not dropped from the
