@@ -61,6 +61,16 @@ korv::Mat3f moment_matrix(const Pcr_Magnetic_Symmetry_Type& ms, int n, int m) {
   return M;
 }
 
+// The operator, or its product with the inversion (sgn -1).
+korv::Sym_Oper_Type signed_op(const korv::Sym_Oper_Type& op, int sgn) {
+  korv::Sym_Oper_Type o = op;
+  for (int r = 1; r <= 3; ++r) {
+    for (int c = 1; c <= 3; ++c) o.Rotation(r, c) *= sgn;
+    o.Translation(r) *= static_cast<float>(sgn);
+  }
+  return o;
+}
+
 korv::Vec3f times(const korv::Mat3f& M, const korv::Vec3f& v) {
   korv::Vec3f r{};
   for (int i = 1; i <= 3; ++i) r(i) = M(i, 1) * v(1) + M(i, 2) * v(2) + M(i, 3) * v(3);
@@ -169,33 +179,12 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
       korv::Set_SpaceGroup(std::string(korv::trimmed(ph.Space_Group_Symbol)), G, &texts, ngen, "GEN");
       if (!korv::Symm_Error_Flag && G.Multiplicity >= 1 && G.SymOp.size() >= G.Multiplicity) {
         rebuilt = true;
-        auto same_mod_lattice = [&](const korv::Vec3f& a, const korv::Vec3f& b) {
-          for (int l = 1; l <= std::max(1, std::min(G.Num_Latt, G.Latt_trans.cols())); ++l) {
-            bool ok = true;
-            for (int i = 1; i <= 3 && ok; ++i) {
-              const float d = a(i) - b(i) - (l > 1 ? G.Latt_trans(i, l) : 0.0f);
-              ok = std::fabs(d - std::round(d)) < 1.0e-4f;
-            }
-            if (ok) return true;
-          }
-          return false;
-        };
         for (int j = 1; j <= G.Multiplicity; ++j) {
           const korv::Sym_Oper_Type& o = G.SymOp(j);
           int src = 0;
-          for (int i = 1; i <= nlisted && src == 0; ++i) {
-            const korv::Sym_Oper_Type& li = g.SymOp(i);
-            for (const int sgn : {1, -1}) {
-              bool rot = true;
-              for (int r = 1; r <= 3 && rot; ++r)
-                for (int c = 1; c <= 3 && rot; ++c) rot = o.Rotation(r, c) == sgn * li.Rotation(r, c);
-              korv::Vec3f t{{sgn * li.Translation(1), sgn * li.Translation(2), sgn * li.Translation(3)}};
-              if (rot && same_mod_lattice(o.Translation, t)) {
-                src = i;
-                break;
-              }
-            }
-          }
+          for (int i = 1; i <= nlisted && src == 0; ++i)
+            for (const int sgn : {1, -1})
+              if (src == 0 && korv::equiv_symop(o, signed_op(g.SymOp(i), sgn), G)) src = i;
           ops.push_back({o, src});
         }
         // The entries of the new group's operators, in its order.
@@ -216,20 +205,17 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
       }
     }
     if (!rebuilt) {
-      const int copies = ph.Cen == 2 ? nlat : 1;
+      const int copies = ph.Cen == 2 ? nlat : 1, signs = ph.Cen == 2 ? 2 : 1;
       for (int lat = 1; lat <= copies; ++lat)
-        for (int sgn : ph.Cen == 2 ? std::vector<int>{1, -1} : std::vector<int>{1})
+        for (int sg = 1; sg <= signs; ++sg)
           for (int i = 1; i <= nlisted; ++i) {
-            Image_Op io_{g.SymOp(i), i};
-            for (int r = 1; r <= 3; ++r) {
-              for (int c = 1; c <= 3; ++c) io_.op.Rotation(r, c) *= sgn;
-              io_.op.Translation(r) = sgn * io_.op.Translation(r) + centring(r, lat);
-            }
+            Image_Op io_{signed_op(g.SymOp(i), sg == 1 ? 1 : -1), i};
+            for (int r = 1; r <= 3; ++r) io_.op.Translation(r) += centring(r, lat);
             ops.push_back(io_);
           }
     }
   }
-  if (J == 5 || ops.empty()) ops.resize(std::min<size_t>(ops.size(), 1));
+  if (J == 5 && ops.size() > 1) ops.resize(1);
   const int nops = std::max(1, static_cast<int>(ops.size()));
   const int nat = std::clamp(ph.Nat, 0, std::max(0, Job.Atoms.size() - offset));
   std::vector<korv::Vec3f> pos;
