@@ -42,7 +42,8 @@ std::string label5(const Atom_Type& a) { return fixed_text(a.label, 5); }
 // Three F8.4 fields; a value too wide for its field fills it with stars.
 std::string xyz_text(const Vec3f& x) { return fmt("(3f8.4)", x(1), x(2), x(3)); }
 
-// Operator block: the inverted operators two to a line.  Every line composed
+// Operator block: the inverted operators two to a line, written for a
+// centre at the origin only.  Every line composed
 // is written; the blank line after them is dropped only when the lines fill
 // the classic twelve-line block (24 reduced operators) or more.
 void write_operator_block(int lun, const Space_Group_Type& spg, bool leading_blank) {
@@ -112,7 +113,7 @@ void Write_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
   const int nops = searched_operators(spg);
   const geometry_images::Lattice_Centring centring{spg};
 
-  if (listing && spg.Centric_Code != 1 && spg.Num_Ops < nops) write_operator_block(lun, spg, true);
+  if (listing && spg.Centric_Code == 2 && spg.Num_Ops < nops) write_operator_block(lun, spg, true);
 
   const std::string head =
       " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.";
@@ -198,7 +199,7 @@ void Write_Distances(int lun, float dmax, const Cell_Type& cell, const Space_Gro
   geometry_images::search_box(cell, dmax, q, reach);
   const int nops = searched_operators(spg);
   const geometry_images::Lattice_Centring centring{spg};
-  if (spg.Centric_Code != 1 && spg.Num_Ops < nops) write_operator_block(lun, spg, false);
+  if (spg.Centric_Code == 2 && spg.Num_Ops < nops) write_operator_block(lun, spg, false);
 
   // The pair list grows as needed: no count of images can overrun it.
   std::vector<Vec3f> pair;

@@ -246,6 +246,38 @@ TEST(DistanceListing, CompleteShellsAndOperatorBlock) {
   EXPECT_EQ(got[5], "");  // first of the atom header's two blank lines
 }
 
+// The block of operators combined with the inversion opens the listing of a
+// group whose centre is at the origin (P m m m), never that of one whose
+// centre lies elsewhere (P n n n origin choice 1, centre at 1/4,1/4,1/4),
+// whose listing opens with the first atom header.
+TEST(DistanceListing, OperatorBlockOnlyForACentreAtTheOrigin) {
+  struct Case {
+    const char* group;
+    bool block;
+  };
+  const std::string dashes = "    " + std::string(67, '-');
+  for (const Case& c : {Case{"P m m m", true}, Case{"P n n n:1", false}}) {
+    const Structure s =
+        make_structure(c.group, Vec3f{{3.f, 4.f, 5.f}}, Vec3f{{90.f, 90.f, 90.f}}, {{"A", Vec3f{{0.1f, 0.2f, 0.3f}}}});
+    const std::vector<std::string> both[] = {
+        split_lines(unit_output(test_unit, [&] { Write_Distances_Angles(2.0f, 0.0f, s.cell, s.spg, s.atoms, test_unit); }),
+                    true),
+        split_lines(unit_output(test_unit, [&] { Write_Distances(test_unit, 2.0f, s.cell, s.spg, s.atoms); }), true)};
+    for (int r = 0; r < 2; ++r) {
+      const std::vector<std::string>& got = both[r];
+      ASSERT_GE(got.size(), 4u) << c.group;
+      // Write_Distances_Angles puts a blank line before the block's title.
+      const std::string& title = got[r == 0 ? 1 : 0];
+      EXPECT_EQ(title == " => Symmetry operators combined with inversion centre:", c.block) << c.group << " " << r;
+      if (!c.block) {
+        EXPECT_EQ(got[0], "") << c.group << " " << r;
+        EXPECT_EQ(got[1], "") << c.group << " " << r;
+        EXPECT_EQ(got[2], dashes) << c.group << " " << r;
+      }
+    }
+  }
+}
+
 // More images than the row capacity: reported, the failing row left empty,
 // nothing written after the last image that fitted.  P1, a = 0.5 A, dmax 2:
 // capacity trunc(5^3) = 125 against 4/3 pi 4^3 = 268 lattice points.
