@@ -72,14 +72,18 @@ struct Numbers {
 
 std::string name_of(const Molecule_Type& molecule) { return std::string(trimmed(molecule.mol_name)); }
 
-// The reference rules of atom i: each of n1, n2, n3 is 0 or in 1..i-1, the
-// nonzero ones distinct; atom 3 has N1 and N2, later atoms all three.
+// The reference rules of atom i: no reference is i or greater; atom 3 has
+// N1 and N2, later atoms all three.  From atom 4 on, whose place follows
+// from its three references, they must also name three distinct atoms
+// (none negative); the references of atoms 1 to 3 are set by the frame.
 bool references_valid(int i, int n1, int n2, int n3) {
   for (const int n : {n1, n2, n3})
-    if (n != 0 && (n < 1 || n >= i)) return false;
-  if ((n1 != 0 && (n1 == n2 || n1 == n3)) || (n2 != 0 && n2 == n3)) return false;
+    if (n >= i) return false;
   if (i == 3 && (n1 == 0 || n2 == 0)) return false;
-  if (i >= 4 && (n1 == 0 || n2 == 0 || n3 == 0)) return false;
+  if (i >= 4) {
+    if (n1 < 1 || n2 < 1 || n3 < 1) return false;
+    if (n1 == n2 || n1 == n3 || n2 == n3) return false;
+  }
   return true;
 }
 

@@ -2,6 +2,8 @@
 // fixtures (testdata/) and on small in-memory blocks.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -298,7 +300,8 @@ TEST(MoleculeReaders, FailuresCarryTheirMessages) {
       {"codes line replaced by a head line",
        {"MOLE 1 w C", "O O 0 0 0 vary", "MOLE 1 v C", "O O"},
        "Error reading the refinement codes of atoms in the molecule: w"},
-      // References of a Z-matrix: 0 or 1 <= N < i, distinct; atom 3 needs two.
+      // References of a Z-matrix: none i or greater; atom 3 needs two; from
+      // atom 4 on three distinct atoms before it.
       {"atom 1 refers to itself", {"MOLE 1 z Z", "A C 0 0 0 1"}, "The Z-matrix connectivity is wrong: 0 0 0 1"},
       {"atom 3 lacks N2",
        {"MOLE 3 z Z", "A C", "B C 1", "C C 1 90 0 1 0"},
@@ -315,9 +318,9 @@ TEST(MoleculeReaders, FailuresCarryTheirMessages) {
       {"repeated reference",
        {"MOLE 4 z Z", "A C", "B C 1", "C C 1 90 0 1 2", "D C 1 90 0 3 2 2"},
        "The Z-matrix connectivity is wrong: 1 90 0 3 2 2"},
-      {"atom 3 refers twice to atom 1",
-       {"MOLE 3 z Z", "A C", "B C 1", "C C 1 90 0 1 1 VARY", "0 0 0"},
-       "The Z-matrix connectivity is wrong: 1 90 0 1 1"},
+      {"atom 4 refers twice to atom 1",
+       {"MOLE 4 z Z", "A C", "B C 1", "C C 1 90 0 1 2", "D C 1 90 0 1 1 2 VARY", "0 0 0"},
+       "The Z-matrix connectivity is wrong: 1 90 0 1 1 2"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -397,6 +400,37 @@ TEST(MoleculeReaders, ZmatrixTorsionsAreBroughtIntoRange) {
     ASSERT_FALSE(Molecule_Error_Flag) << message();
     EXPECT_FLOAT_EQ(m.coords(3, 4), expected[k]) << given[k];
     EXPECT_TRUE(m.has_connectivity);
+  }
+}
+
+// The references of atoms 1 to 3 only have to stand before the atom (atom
+// 3 with N1 and N2): a negative one or one atom named twice is read as
+// given, in a Z-matrix and in a Cartesian block, whose connectivity stays.
+TEST(MoleculeReaders, ReferencesOfTheFirstThreeAtomsAreReadAsGiven) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    int atom;
+    std::array<int, 3> refs;
+  };
+  const Case cases[] = {
+      {"atom 3 names atom 2 twice", {"MOLE 3 z Z", "A C", "B C 1", "C C 1.0 100.0 0.0 2 2 0"}, 3, {2, 2, 0}},
+      {"atom 3 names atom 1 twice", {"MOLE 3 z Z", "A C", "B C 1", "C C 1 90 0 1 1 0"}, 3, {1, 1, 0}},
+      {"atom 2 names atom 1 twice", {"MOLE 3 z Z", "A C", "B C 1 0 0 1 1", "C C 1 90 0 1 2"}, 2, {1, 1, 0}},
+      {"atom 3 with a negative N3", {"MOLE 3 z Z", "A C", "B C 1", "C C 1 90 0 1 2 -1"}, 3, {1, 2, -1}},
+      {"atom 2 with a negative N1", {"MOLE 2 z Z", "A C", "B C 1 0 0 -1"}, 2, {-1, 0, 0}},
+      {"Cartesian atom 3 names atom 1 twice", {"MOLE 3 c C", "A C 0 0 0", "B C 1 0 0 1", "C C 0 1 0 1 1"}, 3,
+       {1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Array1<std::string> lines = line_array(c.lines);
+    Molecule_Type m;
+    int index = 1;
+    Read_Molecule_Lines(lines, index, lines.size(), m);
+    ASSERT_FALSE(Molecule_Error_Flag) << message();
+    EXPECT_TRUE(m.has_connectivity);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.connectivity(k, c.atom), c.refs[k - 1]) << k;
   }
 }
 
