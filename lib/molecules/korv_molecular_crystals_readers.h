@@ -76,8 +76,10 @@
 
 namespace korv {
 
-// Largest atom count accepted on a head line.
-inline constexpr int Max_Molecule_Atoms = 100000;
+// Largest atom count accepted on a head line: the per-atom arrays of a
+// million atoms take about 270 MB; a damaged count beyond it would size
+// them past the memory of the machine.
+inline constexpr int Max_Molecule_Atoms = 1000000;
 
 // Reads the next molecule block from the open text unit lun.  On return the
 // unit stands after the last line taken (a following head line met inside

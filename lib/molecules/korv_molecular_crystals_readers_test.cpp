@@ -257,8 +257,8 @@ TEST(MoleculeReaders, FailuresCarryTheirMessages) {
        {"MOLE three water C"},
        "Error reading the number of atoms in a molecule: MOLE three water C"},
       {"atoms beyond the limit",
-       {"MOLE 100001 big C"},
-       "Error reading the number of atoms in a molecule: MOLE 100001 big C"},
+       {"MOLE 1000001 big C"},
+       "Error reading the number of atoms in a molecule: MOLE 1000001 big C"},
       {"unknown type", {"MOLE 1 w X", "O O"}, "Coordinates Type for Molecule Unknown!"},
       {"end of input in atoms", {"MOLE 2 w C", "O O 0 0 0"}, "Error reading Molecule information!"},
       {"seven position words",
@@ -406,6 +406,30 @@ TEST(MoleculeReaders, ZmatrixTorsionsAreBroughtIntoRange) {
 // The references of atoms 1 to 3 only have to stand before the atom (atom
 // 3 with N1 and N2): a negative one or one atom named twice is read as
 // given, in a Z-matrix and in a Cartesian block, whose connectivity stays.
+// A large molecule is read whole (200000 Cartesian atoms, atom k at x = k);
+// only a count past a million atoms is refused on its head line.
+TEST(MoleculeReaders, LargeMoleculeAndAnImpossibleCount) {
+  const int n = 200000;
+  std::vector<std::string> text{"MOLE " + std::to_string(n) + " big C"};
+  text.reserve(static_cast<size_t>(n) + 1);
+  for (int k = 1; k <= n; ++k) text.push_back("C" + std::to_string(k) + " C " + std::to_string(k) + " 0 0");
+  const Array1<std::string> lines = line_array(text);
+  Molecule_Type m;
+  int index = 1;
+  Read_Molecule_Lines(lines, index, lines.size(), m);
+  ASSERT_FALSE(Molecule_Error_Flag) << message();
+  EXPECT_EQ(m.atom_count, n);
+  EXPECT_EQ(index, n + 1);
+  EXPECT_FLOAT_EQ(m.coords(1, n), static_cast<float>(n));
+  EXPECT_EQ(trimmed(m.atom_label(n)), "C200000");
+
+  const Array1<std::string> damaged = line_array({"MOLE 2000000000 big C", "C1 C 0 0 0"});
+  index = 1;
+  Read_Molecule_Lines(damaged, index, damaged.size(), m);
+  EXPECT_TRUE(Molecule_Error_Flag);
+  EXPECT_EQ(message(), "Error reading the number of atoms in a molecule: MOLE 2000000000 big C");
+}
+
 TEST(MoleculeReaders, ReferencesOfTheFirstThreeAtomsAreReadAsGiven) {
   struct Case {
     const char* what;
