@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -67,9 +68,28 @@ void Merge_Diffraction_Patterns(const Array1<Diffraction_Pattern>& patterns, int
                                 Diffraction_Pattern& merged, std::optional<float> norm) {
   merged = Diffraction_Pattern{};
   Init_Err_DiffPatt();
+  if (n < 1) return;
   n = std::min({n, patterns.size(), selected.size()});
+  // Range, largest count and smallest step from the stored scalars.
   float x1 = diffpatt_huge, x2 = -diffpatt_huge, s = diffpatt_huge, ymax = -diffpatt_huge;
-  int nsel = 0;
+  int nmax = std::numeric_limits<int>::min();
+  for (int i = 1; i <= n; ++i) {
+    if (!selected(i)) continue;
+    const Diffraction_Pattern& p = patterns(i);
+    x1 = std::min(x1, p.x_min);
+    x2 = std::max(x2, p.x_max);
+    nmax = std::max(nmax, p.npts);
+    s = std::min(s, p.step);
+    ymax = std::max(ymax, p.y_max);
+  }
+  if (nmax < 1) {
+    set_diffpatt_error("Number of Points in the new Pattern was zero! ");
+    return;
+  }
+  if (std::fabs(s) <= 1.0e-5f) {
+    set_diffpatt_error("Step size in the new Pattern was close to zero! ");
+    return;
+  }
   for (int i = 1; i <= n; ++i) {
     if (!selected(i)) continue;
     const Diffraction_Pattern& p = patterns(i);
@@ -77,19 +97,6 @@ void Merge_Diffraction_Patterns(const Array1<Diffraction_Pattern>& patterns, int
       set_diffpatt_error("A selected pattern has fewer than two points or no positive maximum!");
       return;
     }
-    ++nsel;
-    x1 = std::min(x1, p.x_min);
-    x2 = std::max(x2, p.x_max);
-    s = std::min(s, p.step);
-    ymax = std::max(ymax, p.y_max);
-  }
-  if (nsel == 0) {
-    set_diffpatt_error("Number of Points in the new Pattern was zero! ");
-    return;
-  }
-  if (std::fabs(s) <= 1.0e-5f) {
-    set_diffpatt_error("Step size in the new Pattern was close to zero! ");
-    return;
   }
   std::vector<Array1<float>> d2(static_cast<size_t>(n));
   for (int i = 1; i <= n; ++i) {

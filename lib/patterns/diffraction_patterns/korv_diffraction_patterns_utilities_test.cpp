@@ -100,6 +100,45 @@ TEST(PatternUtilities, MergeWithItselfAndOverDifferentRanges) {
   EXPECT_EQ(m.npts, 0);
 }
 
+// No pattern: nothing to do and no error.  Where no selected pattern has
+// points, or one of them has a step of 0, the merge says so in its own
+// words; a selected pattern that cannot be interpolated (one point) is
+// refused after these checks.
+TEST(PatternUtilities, MergeRefusalsInTheirOrder) {
+  auto flat = [](float) { return 100.0f; };
+  const Diffraction_Pattern good = make(5, 10.0f, 0.25f, flat);
+  Diffraction_Pattern one = make(1, 10.0f, 0.25f, flat);
+  const Diffraction_Pattern empty;  // no points, step 0
+  struct Case {
+    const char* what;
+    std::vector<Diffraction_Pattern> list;
+    int n;
+    bool error;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"N = 0", {good, good}, 0, false, ""},
+      {"no selected pattern has points", {empty, empty}, 2, true, "Number of Points in the new Pattern was zero!"},
+      {"an empty pattern with step 0 beside a good one", {good, empty}, 2, true,
+       "Step size in the new Pattern was close to zero!"},
+      {"a pattern of one point", {good, one}, 2, true,
+       "A selected pattern has fewer than two points or no positive maximum!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Array1<Diffraction_Pattern> list(static_cast<int>(c.list.size()));
+    for (int i = 1; i <= list.size(); ++i) list(i) = c.list[static_cast<size_t>(i - 1)];
+    Array1<bool> all(list.size(), true);
+    Diffraction_Pattern m = good;  // whatever it held is released
+    set_diffpatt_error("left over");
+    Merge_Diffraction_Patterns(list, c.n, all, m);
+    EXPECT_EQ(DiffPatt_Error_Flag, c.error);
+    EXPECT_EQ(msg(), c.text);
+    EXPECT_EQ(m.npts, 0);
+    EXPECT_EQ(m.x.size(), 0);
+  }
+}
+
 TEST(PatternUtilities, PurgeModes) {
   struct Case {
     const char* mode;
