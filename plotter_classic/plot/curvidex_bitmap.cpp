@@ -1,10 +1,10 @@
 #include "curvidex_bitmap.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "curvidex_dessin.h"
 #include "korv_gui.h"
+#include "korv_io_units.h"
 
 namespace curvidex_classic {
 
@@ -16,12 +16,11 @@ bool opens_for_writing(const std::string& path) {
   std::error_code ec;
   const bool existed = std::filesystem::exists(path, ec);
   if (std::filesystem::is_directory(path, ec)) return false;
-  bool opened = false;
-  {
-    std::ofstream probe(path, std::ios::binary | std::ios::app);
-    opened = static_cast<bool>(probe);
-  }
-  if (opened && !existed) std::filesystem::remove(path, ec);
+  constexpr int probe_unit = 79;
+  const bool opened = korv::io::open_unit(probe_unit, path,
+                                          {korv::io::FileStatus::Unknown, korv::io::FileAction::Write,
+                                           korv::io::FilePosition::Append}) == korv::io::io_ok;
+  korv::io::close_unit(probe_unit, !existed);
   return opened;
 }
 

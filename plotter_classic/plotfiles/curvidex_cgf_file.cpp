@@ -161,8 +161,9 @@ std::vector<std::string> cgf_lines(const Plot_Graphic_File& file, bool template_
     if (template_mode) continue;
     const char* header = pat.data == Cgf_Data::xy_sigma     ? "#   DATA: X Y SIGY"
                          : pat.data == Cgf_Data::xy_comment ? "#   DATA: X Y COMMENT"
-                         : pat.data == Cgf_Data::xy_text    ? "#   DATA: X Y TEXT"
-                                                            : "#   DATA: X Y ";
+                         : pat.data == Cgf_Data::xy_text || pat.data == Cgf_Data::xy_position
+                             ? "#   DATA: X Y TEXT"
+                             : "#   DATA: X Y ";
     l.push_back(header);
     for (std::size_t i = 0; i < pat.x.size(); ++i) {
       const float y = i < pat.y.size() ? pat.y[i] : 0.0f;
@@ -171,6 +172,7 @@ std::vector<std::string> cgf_lines(const Plot_Graphic_File& file, bool template_
         case Cgf_Data::xy_sigma:
           l.push_back(fmt("(3f15.7)", pat.x[i], y, i < pat.sigma.size() ? pat.sigma[i] : 0.0f));
           break;
+        case Cgf_Data::xy_position: l.push_back(fmt("(3f15.7)", pat.x[i], y, pat.x[i])); break;
         default:
           l.push_back(fmt("(2f15.7,5x,a)", pat.x[i], y, i < pat.texts.size() ? trim(pat.texts[i]) : std::string()));
       }
@@ -640,8 +642,8 @@ Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View&
   // sin(theta)/lambda, -1 F2 calculated against observed, -2 flipping ratios.
   const bool sc = kind.sx_prf_file;
   if (sc) f.view.x_space = kind.sx_f2_plot ? -1 : kind.sx_flipping_plot ? -2 : 4;
-  const bool extra = !sc && kind.profile_file_loaded && !kind.fit_profile_file &&
-                     (view.write_hkl_texts || view.peak_search_write_2t);
+  // The block after the patterns carries the labels written on the plot.
+  const bool extra = view.write_hkl_texts || view.peak_search_write_2t;
   const int n = std::min(p.state.selection.nb_patterns + (extra ? 1 : 0), st.nombre_de_points.size());
   // The wavelength of the d labels: the one plotted pattern's, else the first plotted one's.
   float lambda = 0.0f;
@@ -677,14 +679,23 @@ Plot_Graphic_File cgf_from_store(const curvidex_params& p, const Plot_File_View&
     const bool bragg = !sc && i > 3 && st.trace_pattern.size() >= 4 && st.trace_pattern(4) != 0 &&
                        kind.profile_file_loaded && !kind.fit_profile_file;
     const bool sc_labels = sc && i == 1;
+    // Outside a refinement's plot the labels are the positions of the
+    // reflections drawn after the plotted patterns.
+    const int positions = p.state.selection.nb_files_on_screen + 1;
+    const bool position_block = extra_block && !bragg && view.peak_search_write_2t && positions >= 1 &&
+                                positions <= st.nombre_de_points.size();
     if (extra_block) {
       b.full_path.clear(), b.title.clear();
       b.features = Pattern_Features_Type{};
-      b.data = Cgf_Data::xy_text;
+      if (bragg) b.data = Cgf_Data::xy_text;
+      if (position_block) b.data = Cgf_Data::xy_position;
     } else if (bragg || sc_labels) {
       b.data = Cgf_Data::xy_comment;
     }
-    if (!template_mode && extra_block) {
+    if (!template_mode && position_block) {
+      const int np = std::min(st.nombre_de_points(positions), st.X.extent(1));
+      for (int k = 1; k <= np; ++k) b.x.push_back(st.X(k, positions)), b.y.push_back(st.Y(k, positions));
+    } else if (!template_mode && extra_block && bragg) {
       const int np = std::min(st.nombre_de_points(4), st.X.extent(1));
       for (int k = 1; k <= np; ++k) {
         b.x.push_back(st.X(k, 4));
@@ -814,8 +825,20 @@ std::string save_as_cgf(curvidex_params& p, const Plot_File_View& view, bool sig
     get_name_directory(path, name, dir);
     if (!dir.empty()) s.dirs.data_dir = dir;
   }
+  // The X space and the kind of data: 0 constant wavelength, 1 time of
+  // flight, 2 energy; a microstructure plot is X space 0 with -1 for a
+  // Williamson-Hall plot and -2 for an average size-strain plot.
+  Plot_File_View v = view;
+  const X_Space_State& x = s.x;
+  v.data_kind = x.energy_data ? 2 : x.tof_data ? 1 : 0;
+  if (s.kind.microstructure_plot) {
+    s.x.x_space = 0;
+    v.x_space = 0;
+    if (s.kind.whp_plot) v.data_kind = -1;
+    else if (s.kind.ass_plot) v.data_kind = -2;
+  }
   const std::vector<std::string> lines =
-      cgf_lines(cgf_from_store(p, view, sigma_arrays, template_mode), template_mode, cgf_date());
+      cgf_lines(cgf_from_store(p, v, sigma_arrays, template_mode), template_mode, cgf_date());
   std::string text, reason;
   for (const std::string& l : lines) text += l + '\n';
   if (!korv::io::write_file_replacing(path, text, reason)) {

@@ -48,7 +48,8 @@ struct Plot_File_View {
   float hkl_text_angle = 90.0f;
 };
 
-enum class Cgf_Data { xy, xy_sigma, xy_comment, xy_text };
+// xy_position: a TEXT block whose label is the X itself (3F15.7).
+enum class Cgf_Data { xy, xy_sigma, xy_comment, xy_text, xy_position };
 
 // One pattern block.
 struct Plot_File_Pattern {

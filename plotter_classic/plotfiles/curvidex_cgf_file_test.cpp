@@ -396,7 +396,8 @@ TEST(CurvidexCgfFile, PointTextsRoundTrip) {
     ASSERT_TRUE(cgf_to_store(back, p));
     p.state.drawing.ascending_order = true;
     const Plot_Graphic_File again = cgf_from_store(p, back.view, true, false);
-    ASSERT_EQ(again.patterns.size(), 3u);
+    // A TEXT block turns the labels on: their block then follows the patterns.
+    ASSERT_EQ(again.patterns.size(), kind == Cgf_Data::xy_text ? 4u : 3u);
     EXPECT_EQ(again.patterns[1].data, kind);
     EXPECT_EQ(again.patterns[1].texts, back.patterns[1].texts);
     EXPECT_EQ(again.patterns[2].data, Cgf_Data::xy);
@@ -619,6 +620,78 @@ TEST(CurvidexCgfFile, LookOfThePlotGoesThroughTheFile) {
   EXPECT_FALSE(q.state.drawing.write_y_graduations);
   EXPECT_TRUE(q.state.drawing.write_x_graduations);
   EXPECT_TRUE(q.state.selection.error_bars);
+}
+
+// The X SPACE line carries the kind of data (0 constant wavelength, 1 time
+// of flight, 2 energy) and a microstructure plot's kind (X space 0, -1
+// Williamson-Hall, -2 average size-strain), which the save puts in the plot.
+TEST(CurvidexCgfFile, XSpaceLineCarriesTheKindOfData) {
+  korv::test::Scratch_Dir dir("cgf_kind");
+  struct Case {
+    bool tof, energy, mic, whp;
+    const char* line;
+  };
+  const Case cases[] = {{false, false, false, false, "# X SPACE:           1  0"},
+                        {true, false, false, false, "# X SPACE:           1  1"},
+                        {false, true, false, false, "# X SPACE:           1  2"},
+                        {false, false, true, true, "# X SPACE:           0 -1"},
+                        {false, false, true, false, "# X SPACE:           0 -2"}};
+  for (const Case& c : cases) {
+    curvidex_params p;
+    p.dims = {2, 4, 10};
+    ASSERT_EQ(allocate_arrays(p), "");
+    p.store.nombre_de_points(1) = 1;
+    p.store.trace_pattern(1) = 1;
+    p.state.selection.nb_patterns = 1;
+    p.state.x.x_space = 1;
+    p.state.x.two_theta_data = !c.tof && !c.energy;
+    p.state.x.tof_data = c.tof, p.state.x.energy_data = c.energy;
+    p.state.kind.microstructure_plot = c.mic;
+    p.state.kind.whp_plot = c.mic && c.whp, p.state.kind.ass_plot = c.mic && !c.whp;
+    p.state.dirs.settings_dir = dir.path.string();
+    const std::string path = save_as_cgf(p, Plot_File_View{}, false, "last", Plot_File_Services{});
+    ASSERT_FALSE(path.empty()) << c.line;
+    const std::vector<std::string> lines = korv::test::read_lines(path);
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[3], c.line);
+    EXPECT_EQ(p.state.x.x_space, c.mic ? 0 : 1) << c.line;
+  }
+}
+
+// Outside a refinement's plot the labels written on the plot are the
+// reflections drawn after the plotted patterns: their block follows the
+// patterns, each point X, Y and X again (3F15.7) under the TEXT header.
+TEST(CurvidexCgfFile, PositionLabelsOfAPlainPlotGoInTheLastBlock) {
+  curvidex_params p;
+  p.dims = {3, 4, 10};
+  ASSERT_EQ(allocate_arrays(p), "");
+  Pattern_Store_Type& st = p.store;
+  st.nombre_de_points(1) = 3;
+  for (int k = 1; k <= 3; ++k) st.X(k, 1) = 20.0f + float(k), st.Y(k, 1) = 10.0f * float(k);
+  st.trace_pattern(1) = 1;
+  st.pattern_features(1) = {2, 2, 1.5f, 3, 1};
+  // The reflections read after the pattern: 2theta of silicon's 111 and 220
+  // (a = 5.43102 A, lambda 1.5406 A) and the heights of their labels.
+  const float t111 = cubic_two_theta(5.43102, 1, 1, 1, 1.5406), t220 = cubic_two_theta(5.43102, 2, 2, 0, 1.5406);
+  st.nombre_de_points(2) = 2;
+  st.X(1, 2) = t111, st.Y(1, 2) = 55.0f, st.X(2, 2) = t220, st.Y(2, 2) = 44.0f;
+  p.state.selection.nb_patterns = 1;
+  p.state.selection.nb_files_on_screen = 1;
+  p.state.drawing.ascending_order = true;
+  Plot_File_View view;
+  view.peak_search_write_2t = true;
+  const Plot_Graphic_File f = cgf_from_store(p, view, false, false);
+  ASSERT_EQ(f.patterns.size(), 2u);
+  EXPECT_EQ(f.patterns[1].features, Pattern_Features_Type{});
+  const std::vector<std::string> lines = cgf_lines(f, false, "01-01-2026  at 10:00:00");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "# NUMBER OF PATTERNS:            2"), lines.end());
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("# (hkl) INDICES:  ", 0) == 0; }));
+  EXPECT_EQ(block_lines(lines, "#   DATA: X Y TEXT", 0, 2),
+            (std::vector<std::string>{fmt("(3f15.7)", t111, 55.0f, t111), fmt("(3f15.7)", t220, 44.0f, t220)}));
+  // 28.4420 and 47.3017 degrees.
+  EXPECT_NEAR(t111, 28.4420f, 1e-3f);
+  EXPECT_NEAR(t220, 47.3017f, 1e-3f);
 }
 
 }  // namespace curvidex_cgf_file_test

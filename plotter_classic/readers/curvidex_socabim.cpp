@@ -238,6 +238,7 @@ void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_
   options.max_points = p.dims.MaxPoints;
   options.stepcount_caps = false;
   options.two_theta_start = false;
+  options.next_scan_after_point_limit = multi;
   std::vector<korv::Socabim_Scan> scans;
   bool more = false;
   korv::io::open_unit_text(uxd_unit, unit_text_from(r, r.unit_next));
@@ -255,7 +256,9 @@ void data_socabim(curvidex_params& p, const Plot_Settings_Type& s, const Reader_
   for (korv::Socabim_Scan& scan : scans) {
     const int q = read + 1;
     const int col = q <= p.store.sigY.extent(2) ? q : 1;
-    if (!take_scan(p, s, cb, true, scan, q, col, cps)) {
+    // A scan cut at the point limit keeps its points; the next is read.
+    if (!take_scan(p, s, cb, true, scan, q, col, cps) &&
+        (scan.failure != Socabim_Failure::point_limit || p.store.nombre_de_points(q) < 1)) {
       if (read == 0) return;
       more = false;
       break;

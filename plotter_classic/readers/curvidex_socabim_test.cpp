@@ -176,6 +176,21 @@ TEST(CurvidexSocabim, MultiScanFilesAndTheFirstScanAlone) {
   ASSERT_TRUE(w.read("m.uxd", three_ranges(), 56));
   EXPECT_EQ(w.patterns(), 2);
   EXPECT_NE(w.last_box().find("Max_Patterns =   2"), std::string::npos);
+  // A scan past MaxPoints (60) is cut one short of it, warned, and the
+  // scans after it are read.
+  std::string long_range;
+  for (int i = 1; i <= 70; ++i) long_range += std::to_string(i) + "\n";
+  const std::string cut = uxd(coupled, "_COUNTS", "100 400\n") + ";\n_START=20\n_STEPSIZE=0.1\n_COUNTS\n" + long_range +
+                          ";\n_START=30\n_STEPSIZE=0.5\n_COUNTS\n9 25 36\n";
+  Session v;
+  v.read("cut.uxd", cut, 56);
+  ASSERT_FALSE(v.boxes.empty());
+  EXPECT_NE(v.boxes.front().find("MaxPoints"), std::string::npos) << v.boxes.front();
+  ASSERT_EQ(v.patterns(), 3);
+  EXPECT_EQ(v.points(2), 59);
+  EXPECT_FLOAT_EQ(v.p.store.Y(59, 2), 59.0f);
+  EXPECT_EQ(v.points(3), 3);
+  EXPECT_FLOAT_EQ(v.p.store.Y(3, 3), 36.0f);
 }
 
 TEST(CurvidexDql, PointsWavelengthAndRefusals) {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "curvidex_macros.h"
 #include "curvidex_menu.h"
@@ -19,6 +18,9 @@ namespace curvidex_classic {
 namespace gui = korv::gui;
 
 namespace {
+
+// The log file is opened and closed again for every line.
+constexpr int log_unit = 78;
 
 std::string trim_right(std::string_view s) { return std::string(korv::trimmed(s)); }
 
@@ -65,12 +67,13 @@ void show_status_bar(const curvidex_params& p) {
 void write_log_file(curvidex_params& p, std::string_view message) {
   const std::string text = trim_right(message);
   const std::string name = trim_right(p.state.dirs.log_file_name);
-  if (!name.empty()) {
-    std::ofstream out(name, std::ios::binary | std::ios::app);
-    if (out) {
-      if (text.empty() || text.front() == '>') out << " \n";
-      if (!text.empty()) out << text << '\n';
-    }
+  if (!name.empty() &&
+      korv::io::open_unit(log_unit, name,
+                          {korv::io::FileStatus::Unknown, korv::io::FileAction::Write, korv::io::FilePosition::Append}) ==
+          korv::io::io_ok) {
+    if (text.empty() || text.front() == '>') korv::io::write_line(log_unit, " ");
+    if (!text.empty()) korv::io::write_line(log_unit, text);
+    korv::io::close_unit(log_unit);
   }
   if (!p.window.main_window_open) return;  // an unattended run: the file only
   int& w = p.window.log_window;
@@ -125,6 +128,8 @@ std::vector<std::string> log_banner() {
 bool write_curvidex_dir(curvidex_params& p, bool split_current) {
   Directories_State& d = p.state.dirs;
   const std::string current = trim_right(p.state.files.current_file_name);
+  // Nothing is written unless both folders were known before the split.
+  if (trim_right(d.data_dir).empty() || trim_right(d.settings_dir).empty()) return true;
   std::string short_name;
   if (split_current && !current.empty()) {
     std::string dir;
@@ -134,7 +139,6 @@ bool write_curvidex_dir(curvidex_params& p, bool split_current) {
     std::string dir;
     get_name_directory(current, short_name, dir);
   }
-  if (trim_right(d.data_dir).empty() || trim_right(d.settings_dir).empty()) return true;
   std::error_code ec;
   std::filesystem::create_directories(d.settings_dir, ec);
   std::string text = trim_right(d.data_dir) + '\n';

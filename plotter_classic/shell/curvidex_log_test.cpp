@@ -145,6 +145,20 @@ TEST_F(CurvidexLogAndQuit, QuitWritesTheDirectoryFileAndTheLog) {
   EXPECT_EQ(p.state.dirs.data_dir, "/scans/C/");
 }
 
+// The folders are looked at before the current file's folder is taken.
+TEST_F(CurvidexLogAndQuit, NoDirectoryFileWithoutBothFolders) {
+  p.state.files.current_file_name = "/scans/C/sample.xy";
+  p.state.command.format_code = 3;
+  p.state.dirs.data_dir = "";
+  EXPECT_TRUE(quit(true));  // no data folder
+  EXPECT_FALSE(fs::exists(dir.path / "curvidex.dir"));
+  p.state.dirs.data_dir = "/data/";
+  p.state.dirs.settings_dir = " ";
+  EXPECT_TRUE(quit(true));
+  EXPECT_FALSE(fs::exists(dir.path / "curvidex.dir"));
+  EXPECT_TRUE(boxes.empty());
+}
+
 int last_plots = 0, background_saves = 0;
 void count_last_plot(curvidex_params&) { ++last_plots; }
 void count_background_save(curvidex_params&) { ++background_saves; }

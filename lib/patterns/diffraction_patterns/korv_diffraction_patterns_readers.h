@@ -172,13 +172,18 @@ struct Socabim_Options {
   // a next line holding "="; a data value that is no number ends the data
   // without an error (a keyword line there begins the next scan).
   bool single_pattern_rules = false;
+  // A scan over the point limit keeps the points before the line that
+  // passed it, and the reading goes on with the next scan (after the ";"
+  // line that ends the block).
+  bool next_scan_after_point_limit = false;
 };
 
 // Reads the scans of a UXD file from the unit's current line into scans.
 // The reading ends at the file's end, after a block no ";" line ended, when
 // only lines that are no keyword follow, after max_scans scans (more_scans:
 // another scan follows) or at a scan that fails: that scan is the last of
-// scans, with its failure, the values read before it and the error pair set.
+// scans, with its failure, the values read before it and the error pair set
+// (but for a scan over the point limit with next_scan_after_point_limit).
 void Read_Socabim_Scans(int unit, std::vector<Socabim_Scan>& scans, const Socabim_Options& options = {},
                         bool* more_scans = nullptr);
 

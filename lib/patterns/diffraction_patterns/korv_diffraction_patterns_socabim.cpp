@@ -250,6 +250,12 @@ void read_block(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, std
     const long n = static_cast<long>(values.size());
     if (n + added >= limit) {
       fail(Socabim_Failure::point_limit, l);
+      if (o.next_scan_after_point_limit)
+        while (src.next(line) == io::io_ok)
+          if (!line.empty() && line[0] == ';') {
+            s.comment_ended = true;
+            break;
+          }
       break;
     }
     if (caps && n + added > s.stepcount) {
@@ -335,7 +341,10 @@ void Read_Socabim_Scans(int unit, std::vector<Socabim_Scan>& scans, const Socabi
     if (scan.failure == Socabim_Failure::none) read_block(src, scan, options, values, line_values);
     scans.push_back(std::move(scan));
     const Socabim_Scan& s = scans.back();
-    if (s.failure != Socabim_Failure::none) return set_diffpatt_error(failure_message(s, options));
+    if (s.failure != Socabim_Failure::none) {
+      set_diffpatt_error(failure_message(s, options));
+      if (s.failure != Socabim_Failure::point_limit || !options.next_scan_after_point_limit) return;
+    }
     if (!s.comment_ended) return;
   }
 }

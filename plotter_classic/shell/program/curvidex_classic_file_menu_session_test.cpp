@@ -859,4 +859,16 @@ TEST_F(CurvidexFileMenu, Instrm11FileAsksForRawOrNormalisedData) {
   EXPECT_NEAR(curves[0][0].second, 20.0, 1e-4);
 }
 
+// Time-of-flight data (X beyond 180) saved at the quit: the plot file says
+// so (X SPACE 1 1), and read at the next start it is written so again.
+TEST_F(CurvidexFileMenu, PlotFileKeepsTheKindOfData) {
+  korv::test::write_file((job() / "tof.xy").string(), "5000.0 10.0\n6000.0 20.0\n7000.0 15.0\n");
+  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "tof.xy 1"), 0) << out();
+  const std::string first = read(pvs() / "last.cgf");
+  EXPECT_NE(first.find("\n# X SPACE:           1  1\n"), std::string::npos) << first.substr(0, 300);
+  ASSERT_EQ(curvidex("menu 16385\nanswer yes\n", "last"), 0) << out();
+  const std::string again = read(pvs() / "last.cgf");
+  EXPECT_NE(again.find("\n# X SPACE:           1  1\n"), std::string::npos) << again.substr(0, 300);
+}
+
 }  // namespace curvidex_classic_file_menu_session_test

@@ -471,6 +471,14 @@ void read_plot_file(curvidex_params& p, const char* mode) {
     return;
   }
   p.state.files.plot_file_name = p.state.files.current_file_name = path;
+  // The file's X space, and in the scattering variable the kind of data.
+  X_Space_State& x = p.state.x;
+  x.x_space = v.x_space;
+  if (v.x_space == 1) {
+    x.two_theta_data = v.data_kind == 0;
+    x.tof_data = v.data_kind == 1;
+    x.energy_data = v.data_kind == 2;
+  }
   // The points are stored as the file's plot showed them: its scale, unconverted.
   Y_Scale_State& y = p.state.y_scale;
   y.y_log = v.y_log && !v.y_linear;
