@@ -389,6 +389,56 @@ TEST_F(GuiQtDialogs, RadioButtonsShowTheirPictures) {
   EXPECT_TRUE(whole);
 }
 
+// A picture file of another size than 16 x 16 is shown at its own size: a
+// button of empty text that is its picture alone (120 x 30, red left half,
+// blue right half) is drawn with the whole picture, and stands at least as
+// wide and as high; a kit icon beside it stays 16 x 16.
+TEST_F(GuiQtDialogs, RadioButtonsShowAPictureFileAtItsOwnSize) {
+  QImage halves(120, 30, QImage::Format_RGB32);
+  halves.fill(QColor(255, 0, 0));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 60; x < 120; ++x) halves.setPixelColor(x, y, QColor(0, 0, 255));
+  ASSERT_TRUE(halves.save(QString::fromStdString((dir.path / "wide.png").string())));
+  ASSERT_NO_FATAL_FAILURE(
+      load("dialog 5 \"Kinds\"\n  radio 10 \"Kind\" items \"None\" \"\" \"Open\" images \"\" \"wide.png\" \"icon:open\"\n"
+           "  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(5));
+  QSize wide_size, icon_size, wide_button;
+  int red = 0, blue = 0;
+  bool none_bare = false;
+  soon([&] {
+    QGroupBox* g = widget_of<QGroupBox>();
+    QList<QRadioButton*> bs = g ? g->findChildren<QRadioButton*>() : QList<QRadioButton*>{};
+    if (bs.size() != 3) {
+      ADD_FAILURE() << "no three buttons shown";
+    } else {
+      none_bare = bs[0]->icon().isNull();
+      wide_size = bs[1]->iconSize();
+      icon_size = bs[2]->iconSize();
+      wide_button = bs[1]->size();
+      const QImage drawn = bs[1]->grab().toImage();
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+          const QColor c = drawn.pixelColor(x, y);
+          red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+          blue += c.blue() > 200 && c.green() < 60 && c.red() < 60;
+        }
+    }
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  EXPECT_TRUE(none_bare);
+  EXPECT_EQ(wide_size, QSize(120, 30));
+  EXPECT_EQ(icon_size, QSize(16, 16));
+  EXPECT_GE(wide_button.width(), 120);
+  EXPECT_GE(wide_button.height(), 30);
+  // Each half whole (60 x 30 = 1800 pixels), not a 16 x 16 thumbnail of it.
+  EXPECT_GE(red, 1700);
+  EXPECT_GE(blue, 1700);
+}
+
 // A tree shows each node open or closed as its record says, and a node the
 // user closes is closed in the record.
 TEST_F(GuiQtDialogs, TreeNodesOpenAndCloseWithTheirRecord) {
