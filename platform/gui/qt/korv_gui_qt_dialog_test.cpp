@@ -493,7 +493,10 @@ TEST_F(GuiQtDialogs, ButtonsShowTheTooltipsOfTheResource) {
 }
 
 // A real spinner is a spin box of the format's decimals: an arrow moves it
-// by its step, Page Up by its page step, and the dialog reads the values.
+// by its step, Page Up and Page Down by its page step, and the dialog reads
+// the values.  The spin box is the one of control 1103 in the dialog shown,
+// its keys go to it directly (press and release, whichever window is
+// active), and the dialog is closed by its own OK.
 TEST_F(GuiQtDialogs, RealSpinnersStepByTheirStepsAndPageSteps) {
   ASSERT_NO_FATAL_FAILURE(load("dialog 320 \"Radius\"\n"
                                "  real 1103 \"Radius\" format \"(f7.4)\" range 0 1000 step 0.1 0.3 value \"1.0000\"\n"
@@ -501,19 +504,49 @@ TEST_F(GuiQtDialogs, RealSpinnersStepByTheirStepsAndPageSteps) {
   open_main_window({"Main", 40, 40, 400, 300, 0});
   ASSERT_TRUE(dialog_load(320));
   soon([] {
-    if (QDoubleSpinBox* sp = widget_of<QDoubleSpinBox>()) {
+    QWidget* d = shown_dialog();
+    QDoubleSpinBox* sp = nullptr;
+    QPushButton* ok = nullptr;
+    if (d) {
+      for (QDoubleSpinBox* b : d->findChildren<QDoubleSpinBox*>())
+        if (b->property("korv_control").toInt() == 1103) sp = b;
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->property("korv_control").toInt() == 1) ok = b;
+    }
+    auto key = [&sp](int k) {
+      QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier), release(QEvent::KeyRelease, k, Qt::NoModifier);
+      QApplication::sendEvent(sp, &press);
+      QApplication::sendEvent(sp, &release);
+    };
+    auto record = [] {
+      std::string text;
+      EXPECT_TRUE(dialog_get_string(1103, text));
+      return text;
+    };
+    if (sp) {
       EXPECT_EQ(sp->decimals(), 4);
       EXPECT_DOUBLE_EQ(sp->value(), 1.0);
       sp->stepBy(1);  // the up arrow
       EXPECT_NEAR(sp->value(), 1.1, 1e-9);
-      QKeyEvent page(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
-      QApplication::sendEvent(sp, &page);
+      EXPECT_EQ(record(), "1.1000");
+      key(Qt::Key_PageUp);
+      EXPECT_NEAR(sp->value(), 1.4, 1e-9);
+      EXPECT_EQ(record(), "1.4000");
+      key(Qt::Key_PageDown);
+      EXPECT_NEAR(sp->value(), 1.1, 1e-9);
+      EXPECT_EQ(record(), "1.1000");
+      key(Qt::Key_PageUp);
       EXPECT_NEAR(sp->value(), 1.4, 1e-9);
     } else {
-      ADD_FAILURE() << "no spin box shown";
+      ADD_FAILURE() << "no spin box 1103 shown";
     }
-    for (QWidget* w : QApplication::allWidgets())
-      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+    if (ok) {
+      ok->click();
+    } else {
+      ADD_FAILURE() << "no OK button shown";
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+    }
   });
   EXPECT_EQ(dialog_show(), 1);
   double r = 0;
