@@ -73,11 +73,13 @@ fi
 # other test runs headless.  Mesa's software renderer draws on the test's own
 # thread (LP_NUM_THREADS=0): its worker threads ending at exit crashed the
 # leak checker of the sanitizer build now and then, and each test draws
-# little.
+# little.  The X server does not reset when its last client leaves
+# (-noreset): tests run side by side, and one starting while the server
+# resets could not connect and Qt aborted it.
 export LP_NUM_THREADS=0
 qt_run=()
 if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  qt_run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  qt_run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 else
   echo "test: xvfb-run or xauth not found; the Qt tests use the off-screen platform"
 fi

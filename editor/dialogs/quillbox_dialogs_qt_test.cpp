@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "korv_gui.h"
 #include "korv_gui_qt_test_fixture.h"
@@ -163,17 +164,20 @@ TEST_F(GuiQt, SymmetryDialogShowsTheTypedOperatorsOfTheMagneticPhase) {
 }
 
 // The resolution types 1, 2, 3, 4 and -1 of the geometry dialog (entries 2
-// to 6 of 1108) each show the picture of their widths' formula, the file of
-// that type beside the resources; "None" and the two time-of-flight types
-// show none.  Each picture holds its Gaussian width in blue and its
-// Lorentzian width (type -1: the mixing) in red.
+// to 6 of 1108) are each the picture of their formula, the file of that
+// type beside the resources, shown whole at the file's own size and without
+// a text; "None" and the two time-of-flight types show none.  Each picture
+// holds its formula's two lines: two bands of inked rows with blank rows
+// between.
 TEST_F(GuiQt, GeometryDialogShowsThePictureOfEachResolutionFormula) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");
   Install_Job_Dialogs();
   const std::string picture = scratch(".png");
   bool snapped = false;
-  std::map<int, QImage> icons;
+  std::map<int, QImage> icons, drawn;
+  std::map<int, QSize> icon_sizes, button_sizes;
+  std::map<int, QString> texts;
   int buttons = 0;
   later(400, [&] {
     gui::pause_serving(300);
@@ -182,7 +186,13 @@ TEST_F(GuiQt, GeometryDialogShowsThePictureOfEachResolutionFormula) {
         const QWidget* g = b->parentWidget();
         if (g == nullptr || g->property("korv_control").toInt() != 1108) continue;
         ++buttons;
-        if (!b->icon().isNull()) icons[b->property("korv_option").toInt()] = b->icon().pixmap(16, 16).toImage();
+        const int option = b->property("korv_option").toInt();
+        texts[option] = b->text();
+        if (b->icon().isNull()) continue;
+        icon_sizes[option] = b->iconSize();
+        button_sizes[option] = b->size();
+        icons[option] = b->icon().pixmap(b->iconSize()).toImage();
+        drawn[option] = b->grab().toImage();
       }
     for (int id : gui::window_ids())
       if (const gui::WindowRecord* w = gui::find_window(id); w->kind == gui::WindowKind::Dialog && w->dialog.id == 302)
@@ -196,6 +206,9 @@ TEST_F(GuiQt, GeometryDialogShowsThePictureOfEachResolutionFormula) {
   EXPECT_EQ(Editor_Main({"lamno3"}, QUILLBOX_RESOURCES), 0);
   EXPECT_TRUE(snapped);
   EXPECT_EQ(buttons, 8);
+  EXPECT_EQ(texts[1], "None");
+  EXPECT_EQ(texts[7], "T.O.F. p-Voigt * B-to-b exponentials (or * Ikeda-Carpenter)");
+  EXPECT_EQ(texts[8], "As above, but TOF versus d-Spacing (Darvel)");
   const std::filesystem::path folder = std::filesystem::path(QUILLBOX_RESOURCES).parent_path() / "resolution_pictures";
   const std::map<int, std::string> files{{2, "res_1.png"}, {3, "res_2.png"}, {4, "res_3.png"}, {5, "res_4.png"},
                                          {6, "res_m1.png"}};
@@ -203,23 +216,36 @@ TEST_F(GuiQt, GeometryDialogShowsThePictureOfEachResolutionFormula) {
   for (const auto& [option, file] : files) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(icons.count(option)) << "no picture on entry " << option;
+    EXPECT_EQ(texts[option], "") << "the picture alone";
     const QImage want = QImage(QString::fromStdString((folder / file).string())).convertToFormat(QImage::Format_ARGB32);
     const QImage got = icons[option].convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(want.size(), QSize(16, 16));
+    ASSERT_FALSE(want.isNull());
+    EXPECT_EQ(icon_sizes[option], want.size()) << "shown at the file's size";
+    EXPECT_GE(button_sizes[option].width(), want.width());
+    EXPECT_GE(button_sizes[option].height(), want.height());
     ASSERT_EQ(got.size(), want.size());
-    int blue = 0, red = 0, differ = 0;
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) {
+    int differ = 0, ink = 0;
+    std::vector<bool> inked_row(static_cast<size_t>(want.height()), false);
+    for (int y = 0; y < want.height(); ++y)
+      for (int x = 0; x < want.width(); ++x) {
         const QColor a = want.pixelColor(x, y), b = got.pixelColor(x, y);
-        differ += std::abs(a.alpha() - b.alpha()) > 2 ||
-                  (a.alpha() > 64 && (std::abs(a.red() - b.red()) > 8 || std::abs(a.blue() - b.blue()) > 8));
-        if (a.alpha() < 128) continue;
-        blue += a.blue() > a.red() + 80;
-        red += a.red() > a.blue() + 80;
+        differ += std::abs(a.alpha() - b.alpha()) > 2;
+        if (a.alpha() > 128) {
+          ++ink;
+          inked_row[static_cast<size_t>(y)] = true;
+        }
       }
     EXPECT_EQ(differ, 0) << "the button shows its own picture";
-    EXPECT_GE(blue, 4);
-    EXPECT_GE(red, 4);
+    // Bands of inked rows: two lines of a formula.
+    int bands = 0;
+    for (size_t y = 0; y < inked_row.size(); ++y) bands += inked_row[y] && (y == 0 || !inked_row[y - 1]);
+    EXPECT_EQ(bands, 2);
+    // On the screen the whole picture: about as many dark pixels as ink.
+    int dark = 0;
+    const QImage& d = drawn[option];
+    for (int y = 0; y < d.height(); ++y)
+      for (int x = 0; x < d.width(); ++x) dark += qGray(d.pixel(x, y)) < 80;
+    EXPECT_GE(dark, ink * 9 / 10);
   }
   // No two types share a picture.
   for (const auto& [a, fa] : files)

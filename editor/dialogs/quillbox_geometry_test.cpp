@@ -6,6 +6,7 @@
 // store nothing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -180,36 +181,58 @@ TEST(QuillboxGeometry, TheTimeOfFlightResolutionTypesFollowTheVariableAndThePeak
   }
 }
 
-// The resolution types 1, 2, 3, 4 and -1 (entries 2 to 6) carry the pictures
-// of their formulas, in that order, 16 x 16 PNG files beside the
-// resources, no two alike; "None" none, and the time-of-flight types none.
-TEST(QuillboxGeometry, EachResolutionFormulaHasItsPicture) {
+// The resolution types 1, 2, 3, 4 and -1 (entries 2 to 6) are the pictures
+// of their formulas alone, in that order, PNG files beside the resources, no
+// two alike, shown at their own size: all of one size, wide and high enough
+// for the two lines of a formula (a 16 x 16 thumbnail holds none).  "None"
+// and the two time-of-flight types are texts without a picture.
+TEST(QuillboxGeometry, EachResolutionFormulaIsItsPicture) {
   Editor_Scratch s;
   const std::string log = geometry_run(s, "button 2\n");
   const size_t at = log.find("radio 1108 ");
   ASSERT_NE(at, std::string::npos) << log;
   const std::string line = log.substr(at, log.find('\n', at) - at);
+  EXPECT_NE(line.find(" items \"None\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"T.O.F. p-Voigt * B-to-b exponentials (or * "
+                      "Ikeda-Carpenter)\"(disabled)|\"As above, but TOF versus d-Spacing (Darvel)\"(disabled) = "),
+            std::string::npos)
+      << line;
   const size_t images = line.find(" images ");
   ASSERT_NE(images, std::string::npos) << line;
-  std::vector<std::string> files;
+  // "FILE" WxH per picture.
+  std::vector<std::string> files, sizes;
   for (size_t q = line.find('"', images); q != std::string::npos; q = line.find('"', q + 1)) {
     const size_t e = line.find('"', q + 1);
     files.push_back(line.substr(q + 1, e - q - 1));
+    const size_t b = e + 2, blank = line.find(' ', b);
+    sizes.push_back(line.substr(b, blank == std::string::npos ? std::string::npos : blank - b));
     q = e;
   }
   ASSERT_EQ(files.size(), 6u) << line;
-  EXPECT_FALSE(std::filesystem::is_regular_file(files[0])) << "\"None\" has no picture: " << files[0];
+  EXPECT_EQ(files[0], "");
+  EXPECT_EQ(sizes[0], "0x0");
   const char* names[] = {"res_1.png", "res_2.png", "res_3.png", "res_4.png", "res_m1.png"};
   std::vector<std::string> contents;
   for (int k = 1; k <= 5; ++k) {
-    SCOPED_TRACE(files[static_cast<size_t>(k)]);
-    EXPECT_EQ(std::filesystem::path(files[static_cast<size_t>(k)]).filename().string(), names[k - 1]);
-    std::ifstream in(files[static_cast<size_t>(k)], std::ios::binary);
+    const std::string& file = files[static_cast<size_t>(k)];
+    SCOPED_TRACE(file);
+    EXPECT_EQ(std::filesystem::path(file).filename().string(), names[k - 1]);
+    std::ifstream in(file, std::ios::binary);
     const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     // IHDR: width and height big-endian at bytes 16 and 20.
-    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x10\0\0\0\x10", 8));
+    auto big = [&](size_t from) {
+      uint32_t v = 0;
+      for (size_t j = from; j < from + 4; ++j) v = v << 8 | static_cast<unsigned char>(png[j]);
+      return v;
+    };
+    const uint32_t w = big(16), h = big(20);
+    EXPECT_EQ(sizes[static_cast<size_t>(k)], std::to_string(w) + "x" + std::to_string(h)) << "shown at its own size";
+    EXPECT_GE(w, 200u);
+    EXPECT_GE(h, 32u);
+    if (k > 1) {
+      EXPECT_EQ(sizes[static_cast<size_t>(k)], sizes[1]);
+    }
     for (const std::string& other : contents) EXPECT_NE(png, other);
     contents.push_back(png);
   }

@@ -73,7 +73,8 @@ void Conical_Atoms_Dialog(int phase) {
     if (m.kind == gui::MessageKind::FieldChanged && m.dialog == conical_dialog) {
       if (m.value2 == atom_grid || m.value2 == cone_grid) Grid_Code_Toggled(m, 2, value_format);
       int n = 0;
-      if (Touches(m, conical_dialog, count_field) && gui::dialog_get_integer(count_field, n) && n >= 0 && n != rows) {
+      // The count as the field entered (a new count, or the focus moving to it).
+      if (m.value2 == count_field && gui::dialog_get_integer(count_field, n) && n >= 0 && n != rows) {
         set_rows(n);
         for (int i = rows + 1; i <= n; ++i)
           for (int g : {atom_grid, cone_grid})

@@ -439,7 +439,8 @@ void Crystal_Atoms_Dialog(int phase) {
     if (m.kind == gui::MessageKind::CloseRequest) break;
     if (m.kind == gui::MessageKind::FieldChanged && m.dialog == crystal_dialog) {
       if (m.value2 == atoms_grid || m.value2 == aniso_grid) Grid_Code_Toggled(m, 2, value_format);
-      if (Touches(m, crystal_dialog, count_field)) {
+      // A new count (the focus moving to or from it changes none).
+      if (Changed_In_Place(m, crystal_dialog, count_field)) {
         int n = 0;
         if (gui::dialog_get_integer(count_field, n) && n != s.rows) set_row_count(s, n, bvs);
         gui::info_error();

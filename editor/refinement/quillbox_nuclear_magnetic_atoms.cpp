@@ -334,7 +334,8 @@ void atoms_dialog(const Layout& l, int phase) {
       // a kind or a wave count left: the rows follow the atoms
       if (m.value1 == l.atom_grid && (m.column == kind_column || (l.modulated && m.column == last_column))) relayout(s);
       int n = 0;
-      if (Touches(m, l.dialog, count_field) && gui::dialog_get_integer(count_field, n) && n >= 0 && n <= max_rows &&
+      // The count as the field entered (a new count, or the focus moving to it).
+      if (m.value2 == count_field && gui::dialog_get_integer(count_field, n) && n >= 0 && n <= max_rows &&
           n != s.n) {
         set_atom_rows(s, n);
         relayout(s);

@@ -9,6 +9,7 @@
 #include "korv_messages.h"
 #include "quillbox_atom_dialogs.h"
 #include "quillbox_background.h"
+#include "quillbox_dialog_support.h"
 #include "quillbox_small_dialogs.h"
 #include "quillbox_main_window.h"
 #include "quillbox_files.h"
@@ -261,7 +262,8 @@ void Refinement_Dialog() {
       continue;
     }
     if (m.kind == gui::MessageKind::FieldChanged) {
-      if (m.value2 == dum_box || m.value1 == dum_box) {
+      // The box set or cleared, not the focus moving to or from it.
+      if (Changed_In_Place(m, refinement_dialog, dum_box)) {
         int on = 0;
         gui::dialog_get_check_box(dum_box, on);
         gui::dialog_field_state(dum_list, on ? gui::field_disabled : gui::field_enabled);

@@ -57,7 +57,8 @@ void Microabsorption_Dialog(int p) {
     if (m.kind == gui::MessageKind::CloseRequest) break;
     if (m.kind == gui::MessageKind::FieldChanged && m.dialog == absorption_dialog) {
       if (m.value2 == absorption_grid) Grid_Code_Toggled(m, 2, "(g12.5)");
-      if (Touches(m, absorption_dialog, active_box)) {
+      // The box set or cleared, not the focus moving to or from it.
+      if (Changed_In_Place(m, absorption_dialog, active_box)) {
         int on = 0;
         gui::dialog_get_check_box(active_box, on);
         gui::dialog_field_state(absorption_grid, on ? gui::field_enabled : gui::field_disabled);

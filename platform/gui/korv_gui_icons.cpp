@@ -3,6 +3,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 
 namespace korv::gui {
 
@@ -391,6 +394,65 @@ const Icon* find_icon(std::string_view name) {
 }
 
 bool is_icon_image(std::string_view image) { return image.substr(0, icon_prefix.size()) == icon_prefix; }
+
+bool picture_size(std::string_view image, int& width, int& height) {
+  width = height = 0;
+  if (image.empty()) return false;
+  if (is_icon_image(image)) {
+    if (image_icon(image) == nullptr) return false;
+    width = height = icon_grid;
+    return true;
+  }
+  std::ifstream in{std::string(image), std::ios::binary};
+  if (!in) return false;
+  std::string head(64 * 1024, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  auto byte = [&](size_t at) { return at < head.size() ? static_cast<unsigned char>(head[at]) : 0u; };
+  auto big = [&](size_t at, int n) {
+    unsigned v = 0;
+    for (int k = 0; k < n; ++k) v = v << 8 | byte(at + static_cast<size_t>(k));
+    return static_cast<int>(v);
+  };
+  auto little = [&](size_t at, int n) {
+    unsigned v = 0;
+    for (int k = n - 1; k >= 0; --k) v = v << 8 | byte(at + static_cast<size_t>(k));
+    return v;
+  };
+  int w = 0, h = 0;
+  if (head.size() >= 24 && head.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && head.compare(12, 4, "IHDR") == 0) {
+    w = big(16, 4);
+    h = big(20, 4);
+  } else if (head.size() >= 26 && head.compare(0, 2, "BM") == 0) {
+    // BITMAPINFOHEADER: signed width and height (negative height: top-down).
+    w = static_cast<int>(static_cast<int32_t>(little(18, 4)));
+    h = std::abs(static_cast<int>(static_cast<int32_t>(little(22, 4))));
+  } else if (head.size() >= 10 && (head.compare(0, 6, "GIF87a") == 0 || head.compare(0, 6, "GIF89a") == 0)) {
+    w = static_cast<int>(little(6, 2));
+    h = static_cast<int>(little(8, 2));
+  } else if (head.size() >= 4 && byte(0) == 0xFF && byte(1) == 0xD8) {
+    // JPEG: the first start-of-frame segment holds height and width.
+    for (size_t at = 2; at + 9 < head.size();) {
+      if (byte(at) != 0xFF) break;
+      const unsigned marker = byte(at + 1);
+      if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+        at += 2;
+        continue;
+      }
+      const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+      if (frame) {
+        h = big(at + 5, 2);
+        w = big(at + 7, 2);
+        break;
+      }
+      at += 2 + static_cast<size_t>(big(at + 2, 2));
+    }
+  }
+  if (w <= 0 || h <= 0) return false;
+  width = w;
+  height = h;
+  return true;
+}
 
 const Icon* image_icon(std::string_view image) {
   return is_icon_image(image) ? find_icon(image.substr(icon_prefix.size())) : nullptr;

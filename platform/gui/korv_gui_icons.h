@@ -62,6 +62,10 @@ const Icon* find_icon(std::string_view name);
 // The icon an image names ("icon:NAME"; nullptr for a file or an unknown name).
 const Icon* image_icon(std::string_view image);
 bool is_icon_image(std::string_view image);
+// The size a picture is shown at: an icon of the kit 16 x 16, a file its
+// own pixels (PNG, BMP, GIF or JPEG, read from its header).  False, with
+// 0 x 0, for no picture, an unknown icon or a file that cannot be read.
+bool picture_size(std::string_view image, int& width, int& height);
 // The icon of a standard image 1-15 ("" outside): cut, copy, paste, undo,
 // redo, delete, new, open, save, print preview, properties, help, find,
 // replace, print.

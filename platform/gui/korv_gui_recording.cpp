@@ -296,8 +296,13 @@ void dump_controls(const DialogRecord& d, const std::string& indent, int depth) 
       case ControlKind::ListBox:
         line += " items " + items_text(c.items, c.item_enabled) + " = " + control_value(c);
         if (!c.item_images.empty()) {
+          // Each picture with the size it is shown at (0x0: none).
           line += " images";
-          for (const std::string& im : c.item_images) line += " " + quoted(im);
+          for (const std::string& im : c.item_images) {
+            int w = 0, h = 0;
+            picture_size(im, w, h);
+            line += " " + quoted(im) + " " + std::to_string(w) + "x" + std::to_string(h);
+          }
         }
         // As the screen holds them: by position, one past the last after all.
         for (int at = 1; at <= static_cast<int>(c.items.size()) + 1; ++at)

@@ -286,7 +286,7 @@ struct Control {
   int max_length = 0;               // edit field: the most characters the user may type (0 no limit)
   std::vector<std::string> items;   // radio, combo and list items
   std::vector<bool> item_enabled;   // radio, combo, list: the items the user may choose (all when shorter)
-  std::vector<std::string> item_images;  // radio: a 16 x 16 picture before each item (a file or "icon:NAME"; none when shorter)
+  std::vector<std::string> item_images;  // radio: a picture before each item (a file at its size or "icon:NAME" 16 x 16; none when shorter or empty)
   bool across = false;              // radio: the buttons side by side in one row
   std::vector<ItemHeading> headings;  // radio: texts between its buttons, in order
   int option = 0;                   // item chosen (1-based, 0 none), trackbar or progress position, tree node

@@ -292,7 +292,11 @@ struct Reader {
         while (next_is_string(c)) {
           const int icol = c.column();
           std::string image = take_string(c, "an image file");
-          if (!is_icon_image(image)) image = image_path(image);
+          // An empty name: that button has no picture.
+          if (image.empty()) {
+          } else if (!is_icon_image(image)) {
+            image = image_path(image);
+          }
           else if (!find_icon(std::string_view(image).substr(icon_prefix.size())))
             fail(c.line->number, icol, "expected an icon of the kit (\"icon:NAME\")");
           k.item_images.push_back(image);

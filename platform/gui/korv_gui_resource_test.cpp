@@ -4,9 +4,13 @@
 
 #include "korv_gui.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "korv_gui_hardcopy_png.h"
+#include "korv_gui_icons.h"
 #include "korv_test_files.h"
 
 namespace korv::gui {
@@ -396,27 +400,108 @@ TEST(GuiResourceLoad, RadioHeadingsAndControlFonts) {
   });
 }
 
+// Bytes of little pictures of known sizes, headers as the formats define
+// them: PNG (IHDR: width and height big-endian at 16 and 20), BMP (info
+// header: width and height little-endian at 18 and 22, a negative height
+// for rows top-down), GIF (logical screen at 6 and 8, little-endian) and
+// JPEG (a baseline frame header: height then width, big-endian).
+std::string png_of(int w, int h) {
+  Image im;
+  im.width = w;
+  im.height = h;
+  im.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0x204080);
+  return detail::write_png(im);
+}
+std::string bmp_of(int w, int h) {
+  auto le = [](std::string& s, uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) s.push_back(static_cast<char>(v >> (8 * k) & 0xFF));
+  };
+  const int row = (3 * w + 3) / 4 * 4;
+  std::string s = "BM";
+  le(s, static_cast<uint32_t>(54 + row * std::abs(h)), 4);
+  le(s, 0, 4);
+  le(s, 54, 4);
+  le(s, 40, 4);
+  le(s, static_cast<uint32_t>(w), 4);
+  le(s, static_cast<uint32_t>(h), 4);
+  le(s, 1, 2);
+  le(s, 24, 2);
+  le(s, 0, 4);
+  le(s, static_cast<uint32_t>(row * std::abs(h)), 4);
+  le(s, 2835, 4);
+  le(s, 2835, 4);
+  le(s, 0, 4);
+  le(s, 0, 4);
+  s.append(static_cast<size_t>(row * std::abs(h)), '\x7f');
+  return s;
+}
+
+// The size a picture is shown at: a kit icon 16 x 16, a file its own
+// pixels by its header; nothing for no name, an unknown icon, a missing
+// file or one of another kind.
+TEST(GuiResourceLoad, PicturesHaveTheSizeOfTheirFiles) {
+  test::Scratch_Dir dir{"gui_picture_size"};
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream((dir.path / name), std::ios::binary) << bytes;
+    return (dir.path / name).string();
+  };
+  const std::string gif = std::string("GIF89a") + std::string("\x2c\x01\x09\x00", 4) + std::string(8, '\0');
+  const std::string jpeg = std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x11\x08\x00\x0d\x00\x0b", 17) +
+                           std::string(12, '\0');
+  const struct {
+    std::string image;
+    bool found;
+    int w, h;
+  } cases[] = {
+      {"icon:open", true, 16, 16},
+      {put("wide.png", png_of(292, 48)), true, 292, 48},
+      {put("tall.png", png_of(3, 40)), true, 3, 40},
+      {put("up.bmp", bmp_of(7, 5)), true, 7, 5},
+      {put("down.bmp", bmp_of(9, -4)), true, 9, 4},
+      {put("screen.gif", gif), true, 300, 9},
+      {put("photo.jpg", jpeg), true, 11, 13},
+      {put("words.png", "not a picture at all, only words"), false, 0, 0},
+      {(dir.path / "missing.png").string(), false, 0, 0},
+      {"icon:no_such", false, 0, 0},
+      {"", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image);
+    int w = -1, h = -1;
+    EXPECT_EQ(picture_size(c.image, w, h), c.found);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+  }
+}
+
 // A radio group's buttons with a picture each: files taken against the
-// resource file's folder, or icons of the kit; recorded after the items.
-// Only a radio group takes them, and a kit icon must exist.
+// resource file's folder, or icons of the kit; recorded after the items,
+// each with the size it is shown at (a file its own, an icon 16 x 16, a
+// file that is not there none).  Only a radio group takes them, and a kit
+// icon must exist.
 TEST(GuiResourceLoad, RadioButtonsWithPictures) {
+  test::Scratch_Dir dir{"gui_radio_pictures"};
+  std::ofstream(dir.path / "turn.png", std::ios::binary) << png_of(40, 12);
+  const std::string folder = dir.path.string();
   ResourceSet set;
   std::string error;
-  ASSERT_TRUE(resource_parse("dialog 5 \"Mouse\"\n  radio 10 \"Mode\" items \"Turn\" \"Move\" images \"turn.png\" "
-                             "\"icon:open\" value 2\n  button 1 \"OK\"\nend\n",
-                             "/res/prog.rc", set, error))
+  ASSERT_TRUE(resource_parse("dialog 5 \"Mouse\"\n  radio 10 \"Mode\" items \"Turn\" \"Move\" \"\" \"Last\" images \"turn.png\" "
+                             "\"icon:open\" \"gone.png\" \"\" value 2\n  button 1 \"OK\"\nend\n",
+                             (dir.path / "prog.rc").string(), set, error))
       << error;
   const Control& c = set.dialogs.at(5).controls.at(0);
-  ASSERT_EQ(c.item_images.size(), 2u);
-  EXPECT_EQ(c.item_images[0], "/res/turn.png");
+  ASSERT_EQ(c.item_images.size(), 4u);
+  EXPECT_EQ(c.item_images[0], (dir.path / "turn.png").string());
   EXPECT_EQ(c.item_images[1], "icon:open");
+  EXPECT_EQ(c.item_images[3], "") << "an empty name is no picture, not the folder";
   EXPECT_EQ(c.option, 2);
   init_gui(recording_backend("button 1\n"));
   resource_use(set);
   ASSERT_TRUE(dialog_load(5));
   EXPECT_EQ(dialog_show(), 1);
   const std::string log = recording_log();
-  EXPECT_NE(log.find("radio 10 \"Mode\" items \"Turn\"|\"Move\" = 2 images \"/res/turn.png\" \"icon:open\"\n"),
+  EXPECT_NE(log.find("radio 10 \"Mode\" items \"Turn\"|\"Move\"|\"\"|\"Last\" = 2 images \"" + folder + "/turn.png\" 40x12 " +
+                     "\"icon:open\" 16x16 \"" + folder + "/gone.png\" 0x0 \"\" 0x0\n"),
             std::string::npos)
       << log;
   finish_gui();

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "korv_gui.h"
 #include "curvidex_test_dir.h"
@@ -133,6 +135,52 @@ TEST_F(NumorDialog, CancelAndAnEmptyRange) {
   Powder_Numors_Dialog(inst, dir, first, last, compressed, save_only);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(last, 0);
+}
+
+// The integer fields that the program's dialogs take as typed numbers
+// (the run numbers of the range dialog, the detector panel's numors and
+// frames) have no arrows; the counts beside them are spinners.
+TEST(NumorDialogControls, TypedNumbersHaveNoArrowsCountsSpin) {
+  gui::ResourceSet set;
+  std::string error;
+  std::ifstream in(CURVIDEX_RES);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(gui::resource_parse(text, CURVIDEX_RES, set, error)) << error;
+  const struct {
+    int dialog, control;
+    bool spins;
+  } cases[] = {
+      {182, 1661, false}, {182, 1662, false}, {182, 1671, true},                      // run range, block count
+      {165, 1620, false}, {165, 1580, false}, {165, 1581, false}, {165, 1585, false},  // detector panel numors
+      {165, 1586, false}, {165, 1596, false}, {165, 1582, true},  {165, 1583, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dialog) + " " + std::to_string(c.control));
+    ASSERT_TRUE(set.dialogs.count(c.dialog));
+    const gui::Control* found = nullptr;
+    for (const gui::Control& k : set.dialogs.at(c.dialog).controls)
+      if (k.id == c.control) found = &k;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->kind, gui::ControlKind::IntegerField);
+    EXPECT_EQ(found->no_spin, !c.spins);
+  }
+}
+
+// The run numbers are typed: their arrows are refused, the typed numbers
+// are the range; the block count steps by its arrows.
+TEST_F(NumorDialog, TheRunNumbersAreTypedTheBlockCountSteps) {
+  ASSERT_NO_FATAL_FAILURE(start_plotter("expect-refused\nspin 1661 up\nexpect-refused\nspin 1662 up\nset 1661 12345\n"
+                                        "set 1662 12350\nselect 1673 2\nspin 1671 up\nspin 1671 up\nbutton 1\n",
+                                        CURVIDEX_RES));
+  std::string inst, dir;
+  int first = 0, last = 0;
+  bool compressed = true, save_only = true;
+  Powder_Numors_Dialog(inst, dir, first, last, compressed, save_only);
+  const std::string log = gui::recording_log();
+  EXPECT_EQ(first, 12345) << log;
+  EXPECT_EQ(last, 12350);
+  EXPECT_NE(log.find("integer 1661 \"\" = \"0\" range 0..2147483647 no-spin"), std::string::npos) << log;
+  EXPECT_NE(log.find("1671=\"2\""), std::string::npos) << log;
 }
 
 }  // namespace curvidex_numor_range_test

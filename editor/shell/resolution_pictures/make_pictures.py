@@ -1,134 +1,146 @@
 #!/usr/bin/env python3
 """Draws the pictures of the instrumental resolution types of the geometry
-dialog: for each type its two instrumental widths against 2theta, computed
-from the type's formula, the Gaussian width HG in blue and the Lorentzian
-width HL (type -1: the mixing eta) in red, each scaled to the picture.
-Type 4 is a table of widths: its rows are drawn as dots.
+dialog: each type's formulas of the instrumental widths, written with a
+small pixel font of our own (no font of the system is used, so the files do
+not depend on the machine that draws them).
 
     python3 make_pictures.py       # writes res_1.png ... res_m1.png here
 
-Standard library only (the PNG written with zlib); 16 x 16 RGBA, drawn at
-four times the size and averaged down.
+Standard library only (the PNG written with zlib); black strokes on a
+transparent ground, all pictures of one size, the glyphs 5 x 7 cells drawn
+2 x 2 pixels a cell; indices and powers one pixel a cell.
 """
-import math
 import os
 import struct
 import zlib
 
-SIZE = 16
-OVER = 4  # drawn at 64 x 64, then each 4 x 4 block averaged
-BLUE = (0, 70, 220)
-RED = (210, 20, 20)
-GREY = (150, 150, 150)
-
-
-def tan(t2):
-    return math.tan(math.radians(t2 / 2))
-
-
-def cos(t2):
-    return math.cos(math.radians(t2 / 2))
-
-
-# Widths against s = 2theta (degrees) by the resolution types; the parameter
-# values are only to show the shapes.
-def caglioti_hg(s, u=0.1, v=-0.12, w=0.05):
-    return math.sqrt(max(u * tan(s) ** 2 + v * tan(s) + w, 0.0))
-
-
-TYPES = {
-    # Type 1: HG^2 = U tan^2 + V tan + W, HL = X tan + Y / cos + Z
-    "res_1": (caglioti_hg, lambda s: 0.05 * tan(s) + 0.02 / cos(s)),
-    # Type 2: HG as type 1, HL = (X s + Y) s + Z
-    "res_2": (caglioti_hg, lambda s: (-2e-5 * s + 4e-3) * s + 0.02),
-    # Type 3: HG^2 = (U s + V) s + W, HL = (X s + Y) s + Z
-    "res_3": (lambda s: math.sqrt(max((1e-5 * s + 0.0) * s + 0.01, 0.0)), lambda s: (-2e-5 * s + 4e-3) * s + 0.02),
-    # Type -1: H^2 = U tan^2 + V tan + W, eta = eta0 + X s
-    "res_m1": (caglioti_hg, lambda s: 0.3 + 3e-3 * s),
+# Glyphs of 5 x 7 cells, "#" inked, two more rows for a descender.  Greek: "q" stands for theta, "h" for
+# eta in the formulas below (the Latin q and h are not used).
+GLYPHS = {
+    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "G": [".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###."],
+    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+    "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "V": ["#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."],
+    "W": ["#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"],
+    "X": ["#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"],
+    "Y": ["#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."],
+    "Z": ["#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"],
+    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    "a": [".....", ".....", ".###.", "....#", ".####", "#...#", ".####"],
+    "b": ["#....", "#....", "####.", "#...#", "#...#", "#...#", "####."],
+    "c": [".....", ".....", ".###.", "#....", "#....", "#....", ".###."],
+    "d": ["....#", "....#", ".####", "#...#", "#...#", "#...#", ".####"],
+    "e": [".....", ".....", ".###.", "#...#", "#####", "#....", ".###."],
+    "g": [".....", ".....", ".####", "#...#", "#...#", "#...#", ".####", "....#", ".###."],
+    "i": ["..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."],
+    "l": [".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "n": [".....", ".....", "####.", "#...#", "#...#", "#...#", "#...#"],
+    "o": [".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###."],
+    "s": [".....", ".....", ".####", "#....", ".###.", "....#", "####."],
+    "t": [".#...", ".#...", "####.", ".#...", ".#...", ".#..#", "..##."],
+    "u": [".....", ".....", "#...#", "#...#", "#...#", "#..##", ".##.#"],
+    "q": ["..#..", ".#.#.", "#...#", "#####", "#...#", ".#.#.", "..#.."],
+    "h": [".....", ".....", "#.##.", "##..#", "#...#", "#...#", "#...#", "....#", "....#"],
+    "2": [".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"],
+    "=": [".....", ".....", "#####", ".....", "#####", ".....", "....."],
+    "+": [".....", "..#..", "..#..", "#####", "..#..", "..#..", "....."],
+    "(": ["...#.", "..#..", ".#...", ".#...", ".#...", "..#..", "...#."],
+    ")": [".#...", "..#..", "...#.", "...#.", "...#.", "..#..", ".#..."],
+    "/": ["....#", "....#", "...#.", "..#..", ".#...", "#....", "#...."],
+    ",": [".....", ".....", ".....", ".....", ".##..", "..#..", ".#..."],
+    " ": [".....", ".....", ".....", ".....", ".....", ".....", "....."],
 }
-TABLE = "res_4"  # type 4: rows of 2theta, HG, HL
+
+# The formulas, one line each.  "_X" writes X as an index, "^X" as a power.
+FORMULAS = {
+    # Caglioti-type Gaussian width in tan(theta); Lorentzian in tan and 1/cos.
+    "res_1": ["H_G^2 = U tan^2q + V tanq + W", "H_L = X tanq + Y/cosq + Z"],
+    "res_2": ["H_G^2 = U tan^2q + V tanq + W", "H_L = (X 2q + Y) 2q + Z"],
+    "res_3": ["H_G^2 = (U 2q + V) 2q + W", "H_L = (X 2q + Y) 2q + Z"],
+    "res_4": ["H_G, H_L tabulated", "against 2q"],
+    # Pseudo-Voigt: one width and the mixing eta, linear in 2theta.
+    "res_m1": ["H^2 = U tan^2q + V tanq + W", "h = Eta + X 2q"],
+}
+
+CELL = 2         # pixels per glyph cell
+ADVANCE = 6      # cells from one glyph to the next
+LINE = 11 * CELL  # from one line's top to the next
+MARGIN = 2
 
 
-class Canvas:
-    def __init__(self):
-        n = SIZE * OVER
-        self.n = n
-        self.rgba = [[(0, 0, 0, 0) for _ in range(n)] for _ in range(n)]
-
-    def dot(self, x, y, colour, r):
-        for j in range(int(y - r), int(y + r) + 1):
-            for i in range(int(x - r), int(x + r) + 1):
-                if 0 <= i < self.n and 0 <= j < self.n and (i - x) ** 2 + (j - y) ** 2 <= r * r:
-                    self.rgba[j][i] = colour + (255,)
-
-    def line(self, pts, colour, r):
-        for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
-            steps = int(max(abs(x1 - x0), abs(y1 - y0)) * 2) + 1
-            for k in range(steps + 1):
-                t = k / steps
-                self.dot(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, colour, r)
-
-    def png(self, path):
-        rows = b""
-        for y in range(SIZE):
-            rows += b"\0"
-            for x in range(SIZE):
-                acc = [0, 0, 0, 0]
-                for j in range(OVER):
-                    for i in range(OVER):
-                        r, g, b, a = self.rgba[y * OVER + j][x * OVER + i]
-                        acc[0] += r * a
-                        acc[1] += g * a
-                        acc[2] += b * a
-                        acc[3] += a
-                alpha = acc[3] // (OVER * OVER)
-                colour = [c // acc[3] if acc[3] else 0 for c in acc[:3]]
-                rows += bytes(colour + [alpha])
-
-        def chunk(kind, data):
-            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-        head = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
-        with open(path, "wb") as f:
-            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(rows, 9)) +
-                    chunk(b"IEND", b""))
+def runs(text):
+    """(character, kind) with kind 0 normal, 1 index, 2 power."""
+    out, k = [], 0
+    while k < len(text):
+        if text[k] in "_^" and k + 1 < len(text):
+            out.append((text[k + 1], 1 if text[k] == "_" else 2))
+            k += 2
+        else:
+            out.append((text[k], 0))
+            k += 1
+    return out
 
 
-LO, HI = 10.0, 120.0  # the 2theta range drawn
-MARGIN = 2 * OVER     # the axes' corner
+def placed(text):
+    """(character, kind, x) of a line; a power right after an index stands
+    above it."""
+    out, x, last = [], MARGIN, None
+    for ch, kind in runs(text):
+        if kind == 2 and last is not None and last[1] == 1:
+            out.append((ch, kind, last[2]))
+        else:
+            out.append((ch, kind, x))
+            x += ADVANCE * CELL if kind == 0 else ADVANCE
+        last = out[-1]
+    return out, x
 
 
-def placed(values):
-    """Points (x, y) of the curve values over LO .. HI, scaled to the box."""
-    lo, hi = min(v for _, v in values), max(v for _, v in values)
-    span = hi - lo if hi > lo else 1.0
-    n = SIZE * OVER
-    return [(MARGIN + (s - LO) / (HI - LO) * (n - 1 - MARGIN - 2), n - 1 - MARGIN - 2 - (v - lo) / span * (n - 1 - MARGIN - 6))
-            for s, v in values]
+def width_of(text):
+    return placed(text)[1] - MARGIN
 
 
-def axes(c):
-    n = SIZE * OVER
-    c.line([(MARGIN - 3, 1), (MARGIN - 3, n - MARGIN + 1), (n - 2, n - MARGIN + 1)], GREY, 0.8)
+def draw(lines, size):
+    wide, high = size
+    ink = [[0] * wide for _ in range(high)]
+    for n, text in enumerate(lines):
+        top = MARGIN + n * LINE + 2
+        for ch, kind, x in placed(text)[0]:
+            glyph = GLYPHS[ch]
+            cell = CELL if kind == 0 else 1
+            # An index hangs below the baseline, a power rises above the cap.
+            y0 = top if kind == 0 else (top + 7 * CELL - 4 if kind == 1 else top - 2)
+            for j, row in enumerate(glyph):
+                for i, c in enumerate(row):
+                    if c != "#":
+                        continue
+                    for dy in range(cell):
+                        for dx in range(cell):
+                            ink[y0 + j * cell + dy][x + i * cell + dx] = 1
+    return ink
+
+
+def png(path, ink):
+    high, wide = len(ink), len(ink[0])
+    rows = b""
+    for row in ink:
+        rows += b"\0" + b"".join(bytes((0, 0, 0, 255)) if v else bytes((0, 0, 0, 0)) for v in row)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    head = struct.pack(">IIBBBBB", wide, high, 8, 6, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(rows, 9)) +
+                chunk(b"IEND", b""))
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    grid = [LO + (HI - LO) * k / 40 for k in range(41)]
-    for name, (hg, hl) in TYPES.items():
-        c = Canvas()
-        axes(c)
-        c.line(placed([(s, hg(s)) for s in grid]), BLUE, 1.6)
-        c.line(placed([(s, hl(s)) for s in grid]), RED, 1.6)
-        c.png(os.path.join(here, name + ".png"))
-    # The table: seven rows of widths as dots.
-    c = Canvas()
-    axes(c)
-    rows = [LO + (HI - LO) * k / 6 for k in range(7)]
-    for colour, f in ((BLUE, caglioti_hg), (RED, TYPES["res_1"][1])):
-        for x, y in placed([(s, f(s)) for s in rows]):
-            c.dot(x, y, colour, 3.0)
-    c.png(os.path.join(here, TABLE + ".png"))
+    wide = max(width_of(t) for lines in FORMULAS.values() for t in lines) + 2 * MARGIN
+    high = 2 * LINE + 2 * MARGIN
+    for name, lines in FORMULAS.items():
+        png(os.path.join(here, name + ".png"), draw(lines, (wide, high)))
 
 
 if __name__ == "__main__":

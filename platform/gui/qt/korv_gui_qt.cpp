@@ -1025,13 +1025,23 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
         auto* b = new QRadioButton(qstr(c.items[i]), g);
         const int option = static_cast<int>(i) + 1;
         b->setProperty("korv_option", option);
-        // A picture of 16 x 16 before the text.
-        int picture = 0;
+        // A picture before the text: a kit icon 16 x 16, a file at its own size.
+        int picture = 0, picture_high = 0;
         if (i < c.item_images.size() && !c.item_images[i].empty()) {
-          b->setIcon(is_icon_image(c.item_images[i]) ? qt_detail::image_of(c.item_images[i], 16)
-                                                      : QIcon(QPixmap(qstr(c.item_images[i]))));
-          b->setIconSize(QSize(16, 16));
-          picture = 16 + 4;
+          const std::string& im = c.item_images[i];
+          QSize size(16, 16);
+          if (is_icon_image(im)) {
+            b->setIcon(qt_detail::image_of(im, 16));
+          } else {
+            const QPixmap pm(qstr(im));
+            size = pm.isNull() ? QSize() : pm.size();
+            if (!pm.isNull()) b->setIcon(QIcon(pm));
+          }
+          if (!size.isEmpty()) {
+            b->setIconSize(size);
+            picture = size.width() + 4;
+            picture_high = size.height();
+          }
         }
         // No narrower than its circle, picture and text.
         const QFontMetrics fm(b->font());
@@ -1040,7 +1050,7 @@ QWidget* make_control(QtWindow& qw, QWidget* f, const Control& c, int id, int di
                               st->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b) + picture +
                               fm.horizontalAdvance(b->text().remove('&')) + 2,
                           std::max({st->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, b), fm.height(),
-                                    picture > 0 ? 16 : 0}));
+                                    picture_high}));
         b->setEnabled(option_enabled(c, option));
         QObject::connect(b, &QRadioButton::toggled, b, [id, control, option](bool on) {
           if (on && !qs().inserting) detail::dialog_user_option(id, control, option);

@@ -389,6 +389,56 @@ TEST_F(GuiQtDialogs, RadioButtonsShowTheirPictures) {
   EXPECT_TRUE(whole);
 }
 
+// A picture file of another size than 16 x 16 is shown at its own size: a
+// button of empty text that is its picture alone (120 x 30, red left half,
+// blue right half) is drawn with the whole picture, and stands at least as
+// wide and as high; a kit icon beside it stays 16 x 16.
+TEST_F(GuiQtDialogs, RadioButtonsShowAPictureFileAtItsOwnSize) {
+  QImage halves(120, 30, QImage::Format_RGB32);
+  halves.fill(QColor(255, 0, 0));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 60; x < 120; ++x) halves.setPixelColor(x, y, QColor(0, 0, 255));
+  ASSERT_TRUE(halves.save(QString::fromStdString((dir.path / "wide.png").string())));
+  ASSERT_NO_FATAL_FAILURE(
+      load("dialog 5 \"Kinds\"\n  radio 10 \"Kind\" items \"None\" \"\" \"Open\" images \"\" \"wide.png\" \"icon:open\"\n"
+           "  button 1 \"OK\"\nend\n"));
+  open_main_window({"Main", 40, 40, 400, 300, 0});
+  ASSERT_TRUE(dialog_load(5));
+  QSize wide_size, icon_size, wide_button;
+  int red = 0, blue = 0;
+  bool none_bare = false;
+  soon([&] {
+    QGroupBox* g = widget_of<QGroupBox>();
+    QList<QRadioButton*> bs = g ? g->findChildren<QRadioButton*>() : QList<QRadioButton*>{};
+    if (bs.size() != 3) {
+      ADD_FAILURE() << "no three buttons shown";
+    } else {
+      none_bare = bs[0]->icon().isNull();
+      wide_size = bs[1]->iconSize();
+      icon_size = bs[2]->iconSize();
+      wide_button = bs[1]->size();
+      const QImage drawn = bs[1]->grab().toImage();
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+          const QColor c = drawn.pixelColor(x, y);
+          red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+          blue += c.blue() > 200 && c.green() < 60 && c.red() < 60;
+        }
+    }
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(dialog_show(), 1);
+  EXPECT_TRUE(none_bare);
+  EXPECT_EQ(wide_size, QSize(120, 30));
+  EXPECT_EQ(icon_size, QSize(16, 16));
+  EXPECT_GE(wide_button.width(), 120);
+  EXPECT_GE(wide_button.height(), 30);
+  // Each half whole (60 x 30 = 1800 pixels), not a 16 x 16 thumbnail of it.
+  EXPECT_GE(red, 1700);
+  EXPECT_GE(blue, 1700);
+}
+
 // A tree shows each node open or closed as its record says, and a node the
 // user closes is closed in the record.
 TEST_F(GuiQtDialogs, TreeNodesOpenAndCloseWithTheirRecord) {
@@ -443,7 +493,10 @@ TEST_F(GuiQtDialogs, ButtonsShowTheTooltipsOfTheResource) {
 }
 
 // A real spinner is a spin box of the format's decimals: an arrow moves it
-// by its step, Page Up by its page step, and the dialog reads the values.
+// by its step, Page Up and Page Down by its page step, and the dialog reads
+// the values.  The spin box is the one of control 1103 in the dialog shown,
+// its keys go to it directly (press and release, whichever window is
+// active), and the dialog is closed by its own OK.
 TEST_F(GuiQtDialogs, RealSpinnersStepByTheirStepsAndPageSteps) {
   ASSERT_NO_FATAL_FAILURE(load("dialog 320 \"Radius\"\n"
                                "  real 1103 \"Radius\" format \"(f7.4)\" range 0 1000 step 0.1 0.3 value \"1.0000\"\n"
@@ -451,19 +504,49 @@ TEST_F(GuiQtDialogs, RealSpinnersStepByTheirStepsAndPageSteps) {
   open_main_window({"Main", 40, 40, 400, 300, 0});
   ASSERT_TRUE(dialog_load(320));
   soon([] {
-    if (QDoubleSpinBox* sp = widget_of<QDoubleSpinBox>()) {
+    QWidget* d = shown_dialog();
+    QDoubleSpinBox* sp = nullptr;
+    QPushButton* ok = nullptr;
+    if (d) {
+      for (QDoubleSpinBox* b : d->findChildren<QDoubleSpinBox*>())
+        if (b->property("korv_control").toInt() == 1103) sp = b;
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->property("korv_control").toInt() == 1) ok = b;
+    }
+    auto key = [&sp](int k) {
+      QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier), release(QEvent::KeyRelease, k, Qt::NoModifier);
+      QApplication::sendEvent(sp, &press);
+      QApplication::sendEvent(sp, &release);
+    };
+    auto record = [] {
+      std::string text;
+      EXPECT_TRUE(dialog_get_string(1103, text));
+      return text;
+    };
+    if (sp) {
       EXPECT_EQ(sp->decimals(), 4);
       EXPECT_DOUBLE_EQ(sp->value(), 1.0);
       sp->stepBy(1);  // the up arrow
       EXPECT_NEAR(sp->value(), 1.1, 1e-9);
-      QKeyEvent page(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
-      QApplication::sendEvent(sp, &page);
+      EXPECT_EQ(record(), "1.1000");
+      key(Qt::Key_PageUp);
+      EXPECT_NEAR(sp->value(), 1.4, 1e-9);
+      EXPECT_EQ(record(), "1.4000");
+      key(Qt::Key_PageDown);
+      EXPECT_NEAR(sp->value(), 1.1, 1e-9);
+      EXPECT_EQ(record(), "1.1000");
+      key(Qt::Key_PageUp);
       EXPECT_NEAR(sp->value(), 1.4, 1e-9);
     } else {
-      ADD_FAILURE() << "no spin box shown";
+      ADD_FAILURE() << "no spin box 1103 shown";
     }
-    for (QWidget* w : QApplication::allWidgets())
-      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+    if (ok) {
+      ok->click();
+    } else {
+      ADD_FAILURE() << "no OK button shown";
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "OK") b->click();
+    }
   });
   EXPECT_EQ(dialog_show(), 1);
   double r = 0;
