@@ -590,6 +590,48 @@ TEST(MathLinalgEigen, HermitianTable) {
   EXPECT_EQ(e, Array1<float>(3, 0.0f));
 }
 
+// A simple eigenvalue takes its vector straight from the real problem of
+// order 2n: V(i, j) = M(i, 2j-1) + i M(n+i, 2j-1), E(j) = w(2j-1), with M the
+// real form [Re A, -Im A; Im A, Re A] reduced, iterated and sorted.
+TEST(MathLinalgEigen, HermitianSimpleValuesTakeTheOddColumns) {
+  const cf I(0, 1);
+  std::vector<Array2<cf>> cases = {complex_rows({{2.0f, I}, {-I, 2.0f}})};
+  {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<float> r(-1, 1);
+    Array2<cf> a(5, 5);
+    for (int j = 1; j <= 5; ++j)
+      for (int i = 1; i <= j; ++i) {
+        a(i, j) = i == j ? cf(r(gen)) : cf(r(gen), r(gen));
+        a(j, i) = std::conj(a(i, j));
+      }
+    cases.push_back(a);
+  }
+  for (const Array2<cf>& a : cases) {
+    const int n = a.rows(), n2 = 2 * n;
+    Array2<float> m(n2, n2);
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i) {
+        m(i, j) = m(n + i, n + j) = a(i, j).real();
+        m(n + i, j) = a(i, j).imag();
+        m(i, n + j) = -a(i, j).imag();
+      }
+    Array1<float> w(n2), sub(n2);
+    tred2(m, n2, w, sub);
+    tqli2(w, sub, n2, m);
+    eigsrt(w, m, n2, 1);
+    for (int k = 1; k + 2 <= n2; k += 2) ASSERT_GT(w(k) - w(k + 2), 1e-3f) << "values not simple";
+    Array1<float> e(n);
+    Array2<cf> v(n, n);
+    Diagonalize_HERM(a, n, e, &v);
+    ASSERT_FALSE(MathGen_Error_Flag);
+    for (int j = 1; j <= n; ++j) {
+      EXPECT_EQ(e(j), w(2 * j - 1)) << n << " value " << j;
+      for (int i = 1; i <= n; ++i) EXPECT_EQ(v(i, j), cf(m(i, 2 * j - 1), m(n + i, 2 * j - 1))) << n << " " << i << "," << j;
+    }
+  }
+}
+
 // ---- Singular value decomposition ------------------------------------------
 
 template <class T>
