@@ -894,6 +894,8 @@ void random_binomial(int n, float p, bool first, int& ival) {
   if (first || !bin_k.ready) binomial_setup(n, p);
   const BinomialConstants& k = bin_k;
   if (k.fixed >= 0) {
+    // The inversion would draw one uniform, always below q^n >= 1, and stop.
+    static_cast<void>(draw());
     ival = k.fixed;
     return;
   }
