@@ -293,6 +293,43 @@ TEST(SetSpaceGroup, GeneratorsBuildAndNameTheGroup) {
   EXPECT_EQ(g.Multiplicity, 4);
 }
 
+// Generators of a tabulated group about another origin are no tabulated
+// setting: the group is "Unknown", number 0, without special positions.  The
+// table's representatives would be no special points there: with the centre
+// of P -1 at (1/4, 0, 0), 0,0,0 has the image 1/2,0,0 and lies on no centre.
+// The tabulated origin of the same groups gets them (8 centres in P -1; in
+// P 21/c the centres 0,0,0, 0,0,1/2, 1/2,0,0, 1/2,1/2,0, each of 2).
+TEST(SetSpaceGroup, GeneratorsAboutAnotherOriginAreNoTabulatedSetting) {
+  struct Case {
+    std::vector<const char*> gen;
+    int number;      // 0: not tabulated as it stands
+    int orbits;      // special positions
+    int orbit_mult;  // multiplicity of each
+  };
+  const Case cases[] = {
+      {{"-x+1/2,-y,-z"}, 0, 0, 0},
+      {{"-x+1/2,y+1/2,-z+1/2", "-x+1/2,-y,-z"}, 0, 0, 0},
+      {{"-x,-y,-z"}, 2, 8, 1},
+      {{"-x,y+1/2,-z+1/2", "-x,-y,-z"}, 14, 4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gen.front());
+    const Array1<std::string> gen = texts(c.gen);
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &gen, gen.size(), std::string_view("GEN"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Spg_Number, c.number);
+    if (c.number == 0) {
+      EXPECT_EQ(t(g.HM_Symbol), "Unknown");
+      EXPECT_EQ(t(g.Setting_Type), "Non-standard Setting");
+    } else {
+      EXPECT_EQ(t(g.Setting_Type), "Tabulated Setting");
+    }
+    ASSERT_EQ(g.Wyckoff.Num_Orbit, c.orbits);
+    for (int k = 1; k <= c.orbits; ++k) EXPECT_EQ(g.Wyckoff.Orbit(k).Multiplicity, c.orbit_mult) << k;
+  }
+}
+
 TEST(SetSpaceGroup, CentricFaceCentredGroupExpandsInBlocks) {
   // F m -3 m: 24 reduced operators, inverted block, then three centring
   // blocks of 48 each: 192.
