@@ -373,8 +373,8 @@ bool route_gen(const Request& q, Space_Group_Type& g, Route_Result& r) {
     set_symm_error(" Generators should be provided in GEN calling Set_SpaceGroup");
     return false;
   }
-  if (q.ngen > Max_Generators) {
-    set_symm_error(" GEN: more generators than " + std::to_string(Max_Generators));
+  if (q.ngen > Max_Sym_Ops) {
+    set_symm_error(" GEN: more generators than " + std::to_string(Max_Sym_Ops));
     return false;
   }
   for (int i = 1; i <= q.ngen; ++i) {

@@ -50,7 +50,9 @@ namespace korv {
 //              (for "FIX" the lattice is found from the pure translations of
 //              the list whatever Symbol holds)
 // Spacegroup   out: the group (reset first)
-// Gen, NGen    operator texts: the generators ("GEN", at most Max_Generators)
+// Gen, NGen    operator texts: the generators ("GEN", at most Max_Sym_Ops:
+//              a whole operator list may be given; Max_Generators of them
+//              are left after cleaning)
 //              or all operators ("FIX", 1..Max_Sym_Ops, in any order);
 //              NGen is cut to the size of Gen; an operator text that does not
 //              read is an error

@@ -279,9 +279,9 @@ TEST(SetSpaceGroup, GeneratorsBuildAndNameTheGroup) {
   EXPECT_TRUE(Symm_Error_Flag);
   expect_defaults(g);
 
-  // More generators than the routes take.
-  Array1<std::string> many(Max_Generators + 1, fixed_text("-x,-y,-z", 40));
-  Set_SpaceGroup(" ", g, &many, Max_Generators + 1, std::string_view("GEN"));
+  // More generators than the working lists take.
+  Array1<std::string> many(Max_Sym_Ops + 1, fixed_text("-x,-y,-z", 40));
+  Set_SpaceGroup(" ", g, &many, Max_Sym_Ops + 1, std::string_view("GEN"));
   EXPECT_TRUE(Symm_Error_Flag);
   expect_defaults(g);
 
@@ -327,6 +327,36 @@ TEST(SetSpaceGroup, GeneratorsAboutAnotherOriginAreNoTabulatedSetting) {
     }
     ASSERT_EQ(g.Wyckoff.Num_Orbit, c.orbits);
     for (int k = 1; k <= c.orbits; ++k) EXPECT_EQ(g.Wyckoff.Orbit(k).Multiplicity, c.orbit_mult) << k;
+  }
+}
+
+// Every operator of a group may be given as a generator (up to the 384 of
+// the working lists): the list is cleaned and closed into the same group.
+// Special positions: the Wyckoff letters of International Tables A less the
+// general position.
+TEST(SetSpaceGroup, WholeOperatorListsAsGenerators) {
+  struct Case {
+    const char* hm;
+    int number, multiplicity, special;
+  };
+  const Case cases[] = {
+      {"P 4/m m m", 123, 16, 20}, {"P 63/m m c", 194, 24, 11}, {"R -3 c", 167, 36, 5},
+      {"P m -3 m", 221, 48, 13},  {"I a -3 d", 230, 96, 7},    {"F m -3 m", 225, 192, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hm);
+    Space_Group_Type ref;
+    Set_SpaceGroup(c.hm, ref);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    ASSERT_EQ(ref.Multiplicity, c.multiplicity);
+    Array1<std::string> ops(ref.Multiplicity);
+    for (int i = 1; i <= ref.Multiplicity; ++i) ops(i) = ref.SymopSymb(i);
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("GEN"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Spg_Number, c.number);
+    EXPECT_EQ(g.Multiplicity, c.multiplicity);
+    EXPECT_EQ(g.Wyckoff.Num_Orbit, c.special);
   }
 }
 
