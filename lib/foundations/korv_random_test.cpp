@@ -960,7 +960,8 @@ TEST(RandomDeviates, BinomialDegenerateCasesTakeOneUniform) {
     float p;
     int expected;
   };
-  const Case cases[] = {{10, 0.0f, 0}, {10, 1.0f, 10}, {0, 0.4f, 0}, {-3, 0.4f, 0}};
+  // n = -3, p = 0.8: q^n = 0.8^-3 > 1, the deviate for p' = 0.2 is 0 and n - 0 is returned.
+  const Case cases[] = {{10, 0.0f, 0}, {10, 1.0f, 10}, {0, 0.4f, 0}, {-3, 0.4f, 0}, {-3, 0.8f, -3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.n << " " << c.p);
     for (float u : {0.0f, 0.99f}) {
