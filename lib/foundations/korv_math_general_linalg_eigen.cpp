@@ -239,10 +239,12 @@ void Diagonalize_HERM(const Array2<std::complex<float>>& A, int n, Array1<float>
   if (!V) return;
 
   // Eigenvectors.  Value j takes column 2j-1 of M as x + iy.  Within a
-  // group of equal values the real columns span i-invariant pairs, so that
-  // column may be parallel (over the complex numbers) to a vector already
-  // taken; then the column of the group with the largest component
-  // orthogonal to the vectors taken is used instead (Gram-Schmidt).
+  // group of more than two equal values (an eigenvalue of A of multiplicity
+  // above one) the real columns span i-invariant pairs, so that column may
+  // be parallel (over the complex numbers) to a vector already taken; there
+  // the vectors are made orthonormal (Gram-Schmidt), the column of the group
+  // with the largest component orthogonal to the vectors taken standing in
+  // for one that is parallel.  A simple eigenvalue keeps its column as it is.
   float wmax = 0.0f;
   for (int i = 1; i <= n2; ++i) wmax = std::max(wmax, std::fabs(w(i)));
   const float tol = 16.0f * static_cast<float>(n2) * std::numeric_limits<float>::epsilon() * wmax;
@@ -273,6 +275,11 @@ void Diagonalize_HERM(const Array2<std::complex<float>>& A, int n, Array1<float>
   };
   for (int j = 1; j <= n; ++j) {
     const int c0 = 2 * j - 1;
+    cf* qj = &q[static_cast<size_t>(j - 1) * static_cast<size_t>(n)];
+    if (group_end[static_cast<size_t>(c0)] - group[static_cast<size_t>(c0)] < 2) {
+      for (int i = 1; i <= n; ++i) qj[i - 1] = cf(m(i, c0), m(n + i, c0));
+      continue;
+    }
     float rn = residual(c0, j - 1, cand);
     if (!(rn > 0.5f)) {
       best = cand;
@@ -284,7 +291,6 @@ void Diagonalize_HERM(const Array2<std::complex<float>>& A, int n, Array1<float>
       cand = best;
       rn = bn;
     }
-    cf* qj = &q[static_cast<size_t>(j - 1) * static_cast<size_t>(n)];
     for (int i = 0; i < n; ++i) qj[i] = rn > 0.0f ? cand[static_cast<size_t>(i)] / rn : cand[static_cast<size_t>(i)];
   }
   for (int j = 1; j <= n; ++j)

@@ -546,6 +546,19 @@ Array2<cf> complex_rows(std::initializer_list<std::initializer_list<cf>> rows) {
   return a;
 }
 
+// A random Hermitian matrix: real diagonal, elements in [-1, 1].
+Array2<cf> random_hermitian(int n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<float> r(-1, 1);
+  Array2<cf> a(n, n);
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= j; ++i) {
+      a(i, j) = i == j ? cf(r(gen)) : cf(r(gen), r(gen));
+      a(j, i) = std::conj(a(i, j));
+    }
+  return a;
+}
+
 TEST(MathLinalgEigen, HermitianTable) {
   const cf I(0, 1);
   struct Case {
@@ -569,17 +582,7 @@ TEST(MathLinalgEigen, HermitianTable) {
       for (int i = 1; i <= 3; ++i) a(i, j) = (i == j ? 1.0f : 0.0f) + u[i - 1] * std::conj(u[j - 1]);
     cases.push_back({"I + u u^H", a, {5, 1, 1}, 5});
   }
-  {
-    std::mt19937 gen(4);
-    std::uniform_real_distribution<float> r(-1, 1);
-    Array2<cf> a(6, 6);
-    for (int j = 1; j <= 6; ++j)
-      for (int i = 1; i <= j; ++i) {
-        a(i, j) = i == j ? cf(r(gen)) : cf(r(gen), r(gen));
-        a(j, i) = std::conj(a(i, j));
-      }
-    cases.push_back({"random 6", a, {}, 4});
-  }
+  cases.push_back({"random 6", random_hermitian(6, 4), {}, 4});
   for (const Case& c : cases) check_hermitian(c.a, c.e, c.name, c.scale);
 
   Array2<cf> small(2, 2);
@@ -588,6 +591,37 @@ TEST(MathLinalgEigen, HermitianTable) {
   EXPECT_TRUE(MathGen_Error_Flag);
   EXPECT_EQ(trimmed(MathGen_Error_Message), " Diagonalize_HERM: Error in dimension of input matrix: A(m,m) with m < n");
   EXPECT_EQ(e, Array1<float>(3, 0.0f));
+}
+
+// A simple eigenvalue takes its vector straight from the real problem of
+// order 2n: V(i, j) = M(i, 2j-1) + i M(n+i, 2j-1), E(j) = w(2j-1), with M the
+// real form [Re A, -Im A; Im A, Re A] reduced, iterated and sorted.
+TEST(MathLinalgEigen, HermitianSimpleValuesTakeTheOddColumns) {
+  const cf I(0, 1);
+  const std::vector<Array2<cf>> cases = {complex_rows({{2.0f, I}, {-I, 2.0f}}), random_hermitian(5, 11)};
+  for (const Array2<cf>& a : cases) {
+    const int n = a.rows(), n2 = 2 * n;
+    Array2<float> m(n2, n2);
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i) {
+        m(i, j) = m(n + i, n + j) = a(i, j).real();
+        m(n + i, j) = a(i, j).imag();
+        m(i, n + j) = -a(i, j).imag();
+      }
+    Array1<float> w(n2), sub(n2);
+    tred2(m, n2, w, sub);
+    tqli2(w, sub, n2, m);
+    eigsrt(w, m, n2, 1);
+    for (int k = 1; k + 2 <= n2; k += 2) ASSERT_GT(w(k) - w(k + 2), 1e-3f) << "values not simple";
+    Array1<float> e(n);
+    Array2<cf> v(n, n);
+    Diagonalize_HERM(a, n, e, &v);
+    ASSERT_FALSE(MathGen_Error_Flag);
+    for (int j = 1; j <= n; ++j) {
+      EXPECT_EQ(e(j), w(2 * j - 1)) << n << " value " << j;
+      for (int i = 1; i <= n; ++i) EXPECT_EQ(v(i, j), cf(m(i, 2 * j - 1), m(n + i, 2 * j - 1))) << n << " " << i << "," << j;
+    }
+  }
 }
 
 // ---- Singular value decomposition ------------------------------------------

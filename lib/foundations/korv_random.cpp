@@ -757,7 +757,8 @@ namespace {
 struct BinomialConstants {
   bool ready = false;
   int n = 0;
-  int fixed = -1;      // >= 0: every deviate is this value (n <= 0, p <= 0, p >= 1)
+  bool is_fixed = false;  // every deviate is fixed (n <= 0, p <= 0, p >= 1)
+  int fixed = 0;
   bool upper = false;  // p > 0.5: draw for 1 - p and return n - deviate
   bool inversion = true;
   float pp = 0, q = 0, qn = 0, s = 0, g = 0;
@@ -777,10 +778,13 @@ void binomial_setup(int n, float p) {
   k.ready = true;
   k.n = n;
   if (n <= 0 || !(p > 0.0f)) {
-    k.fixed = 0;
+    // q^n >= 1: the deviate for p' is 0, so n - 0 for p above 1/2.
+    k.is_fixed = true;
+    k.fixed = n < 0 && p > 0.5f ? n : 0;
     return;
   }
   if (p >= 1.0f) {
+    k.is_fixed = true;
     k.fixed = n;
     return;
   }
@@ -893,7 +897,9 @@ int binomial_btpe() {
 void random_binomial(int n, float p, bool first, int& ival) {
   if (first || !bin_k.ready) binomial_setup(n, p);
   const BinomialConstants& k = bin_k;
-  if (k.fixed >= 0) {
+  if (k.is_fixed) {
+    // The inversion would draw one uniform, always below q^n >= 1, and stop.
+    static_cast<void>(draw());
     ival = k.fixed;
     return;
   }

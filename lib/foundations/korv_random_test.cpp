@@ -951,6 +951,34 @@ TEST(RandomDeviates, BinomialLimitsAndMirror) {
   }
 }
 
+// With no trials, p = 0 or p = 1 the inversion still takes its uniform: q^n
+// is then 1 (or more), every uniform lies below it and the deviate is 0
+// (n - 0 for p = 1), so the stream moves on by one draw as for any other n, p.
+TEST(RandomDeviates, BinomialDegenerateCasesTakeOneUniform) {
+  struct Case {
+    int n;
+    float p;
+    int expected;
+  };
+  // n = -3, p = 0.8: q^n = 0.8^-3 > 1, the deviate for p' = 0.2 is 0 and n - 0 is returned.
+  const Case cases[] = {{10, 0.0f, 0}, {10, 1.0f, 10}, {0, 0.4f, 0}, {-3, 0.4f, 0}, {-3, 0.8f, -3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.n << " " << c.p);
+    for (float u : {0.0f, 0.99f}) {
+      FedUniforms f({u});
+      int k = -1;
+      random_binomial(c.n, c.p, true, k);
+      EXPECT_EQ(k, c.expected);
+      EXPECT_EQ(f.used(), 1u);
+    }
+    FedUniforms f({0.5f, 0.5f});
+    int k = -1;
+    random_binomial(c.n, c.p, false, k);  // kept constants: the same
+    EXPECT_EQ(k, c.expected);
+    EXPECT_EQ(f.used(), 1u);
+  }
+}
+
 TEST(RandomDeviates, NegativeBinomialInversionEndsWhenProbabilitiesUnderflow) {
   // A uniform just below 1 can exceed the rounded sum of the probabilities;
   // the inversion then ends where they underflow instead of running forever.

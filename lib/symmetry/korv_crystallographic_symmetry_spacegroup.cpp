@@ -373,8 +373,8 @@ bool route_gen(const Request& q, Space_Group_Type& g, Route_Result& r) {
     set_symm_error(" Generators should be provided in GEN calling Set_SpaceGroup");
     return false;
   }
-  if (q.ngen > Max_Generators) {
-    set_symm_error(" GEN: more generators than " + std::to_string(Max_Generators));
+  if (q.ngen > Max_Sym_Ops) {
+    set_symm_error(" GEN: more generators than " + std::to_string(Max_Sym_Ops));
     return false;
   }
   for (int i = 1; i <= q.ngen; ++i) {
@@ -603,14 +603,19 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
 
   // A group built from generators is named after the tabulated setting it
   // is, whatever the order of its operators (the keys of the table are
-  // compiled in).  A fixed list stays "unknown".
+  // compiled in).  The same operators about another origin are no tabulated
+  // setting: that group stays "Unknown", without the special positions of
+  // the setting (whose representatives are no special points there).  A
+  // fixed list stays "unknown".
   if (w.mode == "GEN" && g.Spg_Number == 0) {
     // The naming of a shifted origin builds a Hall symbol through
     // Set_SpaceGroup as well.
     const Work before = w;
-    const int row = identify_tabulated_setting(g);
+    Space_Group_Type named = g;
+    const int row = identify_tabulated_setting(named);
     w = before;
     if (row > 0) {
+      g = std::move(named);
       set_text(g.Setting_Choice, Spgr_Info.row(row).Setting_Code);
       set_text(g.Setting_Type, "Tabulated Setting");
     }

@@ -29,7 +29,9 @@
 // "R") is an error of "HMS" (without a mode it is read as a Hall symbol).
 // A group built from generators ("GEN") that the Hall-symbol writer does
 // not recognise is named after the tabulated setting whose operators it has
-// (identify_tabulated_setting); "unknown" stays where none has.  A fixed
+// (identify_tabulated_setting), in the table's own origin; "Unknown" stays
+// where none has, and for the operators of a setting about another origin,
+// which get no special positions either.  A fixed
 // list ("FIX") is always "unknown" (symbols), "Fixed" (Setting_Choice),
 // number 0 and a blank Crystal_System: a caller that wants its setting
 // calls identify_tabulated_setting itself.
@@ -48,7 +50,9 @@ namespace korv {
 //              (for "FIX" the lattice is found from the pure translations of
 //              the list whatever Symbol holds)
 // Spacegroup   out: the group (reset first)
-// Gen, NGen    operator texts: the generators ("GEN", at most Max_Generators)
+// Gen, NGen    operator texts: the generators ("GEN", at most Max_Sym_Ops:
+//              a whole operator list may be given; Max_Generators of them
+//              are left after cleaning)
 //              or all operators ("FIX", 1..Max_Sym_Ops, in any order);
 //              NGen is cut to the size of Gen; an operator text that does not
 //              read is an error

@@ -279,9 +279,9 @@ TEST(SetSpaceGroup, GeneratorsBuildAndNameTheGroup) {
   EXPECT_TRUE(Symm_Error_Flag);
   expect_defaults(g);
 
-  // More generators than the routes take.
-  Array1<std::string> many(Max_Generators + 1, fixed_text("-x,-y,-z", 40));
-  Set_SpaceGroup(" ", g, &many, Max_Generators + 1, std::string_view("GEN"));
+  // More generators than the working lists take.
+  Array1<std::string> many(Max_Sym_Ops + 1, fixed_text("-x,-y,-z", 40));
+  Set_SpaceGroup(" ", g, &many, Max_Sym_Ops + 1, std::string_view("GEN"));
   EXPECT_TRUE(Symm_Error_Flag);
   expect_defaults(g);
 
@@ -291,6 +291,73 @@ TEST(SetSpaceGroup, GeneratorsBuildAndNameTheGroup) {
   ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
   EXPECT_EQ(g.Spg_Number, 16);  // P 2 2 2
   EXPECT_EQ(g.Multiplicity, 4);
+}
+
+// Generators of a tabulated group about another origin are no tabulated
+// setting: the group is "Unknown", number 0, without special positions.  The
+// table's representatives would be no special points there: with the centre
+// of P -1 at (1/4, 0, 0), 0,0,0 has the image 1/2,0,0 and lies on no centre.
+// The tabulated origin of the same groups gets them (8 centres in P -1; in
+// P 21/c the centres 0,0,0, 0,0,1/2, 1/2,0,0, 1/2,1/2,0, each of 2).
+TEST(SetSpaceGroup, GeneratorsAboutAnotherOriginAreNoTabulatedSetting) {
+  struct Case {
+    std::vector<const char*> gen;
+    int number;      // 0: not tabulated as it stands
+    int orbits;      // special positions
+    int orbit_mult;  // multiplicity of each
+  };
+  const Case cases[] = {
+      {{"-x+1/2,-y,-z"}, 0, 0, 0},
+      {{"-x+1/2,y+1/2,-z+1/2", "-x+1/2,-y,-z"}, 0, 0, 0},
+      {{"-x,-y,-z"}, 2, 8, 1},
+      {{"-x,y+1/2,-z+1/2", "-x,-y,-z"}, 14, 4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gen.front());
+    const Array1<std::string> gen = texts(c.gen);
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &gen, gen.size(), std::string_view("GEN"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Spg_Number, c.number);
+    if (c.number == 0) {
+      EXPECT_EQ(t(g.HM_Symbol), "Unknown");
+      EXPECT_EQ(t(g.Setting_Type), "Non-standard Setting");
+    } else {
+      EXPECT_EQ(t(g.Setting_Type), "Tabulated Setting");
+    }
+    ASSERT_EQ(g.Wyckoff.Num_Orbit, c.orbits);
+    for (int k = 1; k <= c.orbits; ++k) EXPECT_EQ(g.Wyckoff.Orbit(k).Multiplicity, c.orbit_mult) << k;
+  }
+}
+
+// Every operator of a group may be given as a generator (up to the 384 of
+// the working lists): the list is cleaned and closed into the same group.
+// Special positions: the Wyckoff letters of International Tables A less the
+// general position.
+TEST(SetSpaceGroup, WholeOperatorListsAsGenerators) {
+  struct Case {
+    const char* hm;
+    int number, multiplicity, special;
+  };
+  const Case cases[] = {
+      {"P 4/m m m", 123, 16, 20}, {"P 63/m m c", 194, 24, 11}, {"R -3 c", 167, 36, 5},
+      {"P m -3 m", 221, 48, 13},  {"I a -3 d", 230, 96, 7},    {"F m -3 m", 225, 192, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hm);
+    Space_Group_Type ref;
+    Set_SpaceGroup(c.hm, ref);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    ASSERT_EQ(ref.Multiplicity, c.multiplicity);
+    Array1<std::string> ops(ref.Multiplicity);
+    for (int i = 1; i <= ref.Multiplicity; ++i) ops(i) = ref.SymopSymb(i);
+    Space_Group_Type g;
+    Set_SpaceGroup(" ", g, &ops, ops.size(), std::string_view("GEN"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Spg_Number, c.number);
+    EXPECT_EQ(g.Multiplicity, c.multiplicity);
+    EXPECT_EQ(g.Wyckoff.Num_Orbit, c.special);
+  }
 }
 
 TEST(SetSpaceGroup, CentricFaceCentredGroupExpandsInBlocks) {
