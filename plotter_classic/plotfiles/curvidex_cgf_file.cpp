@@ -830,7 +830,7 @@ std::string save_as_cgf(curvidex_params& p, const Plot_File_View& view, bool sig
   // Williamson-Hall plot and -2 for an average size-strain plot.
   Plot_File_View v = view;
   const X_Space_State& x = s.x;
-  v.data_kind = x.energy_data ? 2 : x.tof_data ? 1 : 0;
+  if (v.x_space == 1) v.data_kind = x.energy_data ? 2 : x.tof_data ? 1 : 0;
   if (s.kind.microstructure_plot) {
     s.x.x_space = 0;
     v.x_space = 0;
