@@ -13,6 +13,7 @@
 #include "refine_exports.h"
 #include "refine_file_codes.h"
 #include "refine_integrated_intensities.h"
+#include "refine_magnetic_kernel.h"
 #include "refine_messages.h"
 #include "refine_monte_carlo.h"
 #include "refine_profile_kernel.h"
@@ -169,14 +170,19 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   }
   const korv::Vec<float, 9> metric = Search_Metric(pph.Params.Values);
   if (!Precompute_Atom_Reflection_Terms(phase, n, 1, metric, data)) return false;
-  // Phase types without a kernel of the search's own: the run's kernels
-  // (magnetic, rigid body, conical, helical, modulated) on the block's slots.
+  // Phase types without a kernel of the search's own: the value kernels of
+  // their type (magnetic with domains or chiralities, rigid body, conical,
+  // magnetic modes, crystal and magnetic, flipping ratios) on the block's
+  // slots; every evaluation starts from cleared working moments.
   data.kernel = nullptr;
-  if (phase.Jbt != 0 && phase.Jbt != 6)
+  data.begin = nullptr;
+  if (phase.Jbt != 0 && phase.Jbt != 6) {
+    Begin_Search_Values(p, ph, first, first + n - 1);
     data.kernel = [p, ph, first](int r, const korv::Vec3f& q, float s2) {
-      const int g = first + r - 1;
-      return Reflection_F2_By_Kernel(p, g, ph, q, s2, Run_Arrays.IHKL(g, p));
+      return Search_Value(p, first + r - 1, ph, q, s2);
     };
+    data.begin = [ph] { Clear_Moments_Built(ph); };
+  }
   // The run's extinction correction of a reflection from an intensity;
   // data of one wavelength per reflection take their own.
   data.itypd = phase.Pattern(p).itypd;

@@ -402,7 +402,7 @@ void write_domain_line(int p, int ph, const korv::Vec3f& H) {
 
 // The dispatch of SX_Struct_Factor; with vt the value-only kernels of the
 // simulation and no derivatives.
-float sx_struct_factor(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value_Tables* vt) {
+float sx_dispatch(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value_Tables* vt) {
   Run_Arrays_Type& ra = Run_Arrays;
   const Refine_Phase_Type& phase = Job.Phases(ph);
   const int kv = ra.IHKL(g, p);
@@ -437,6 +437,11 @@ float sx_struct_factor(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_
   } else {
     F = other_value(p, g, ph, H, s2, vt);
   }
+  return F;
+}
+
+float sx_struct_factor(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value_Tables* vt) {
+  const float F = sx_dispatch(p, g, ph, H, s2, vt);
   write_domain_line(p, ph, H);
   return F;
 }
@@ -909,6 +914,24 @@ void Simulate_SX_Intensities(int p) {
     Extinction_Factor(p, g, ph, H, s2, lambda);
   });
   if (Run_Warning_Pending) Show_Message(Run_Warning_Line);
+}
+
+namespace {
+SX_Value_Tables Search_Tables;  // of the phase being searched
+}  // namespace
+
+void Begin_Search_Values(int p, int ph, int first, int top) { build_value_tables(p, ph, first, top, Search_Tables); }
+
+float Search_Value(int p, int g, int ph, const korv::Vec3f& H, float s2) {
+  switch (Job.Phases(ph).Jbt) {
+    case 0: case 1: case -1: case 4: case 5: case -5: case 6: case -6: case 10: case -10:
+      return sx_dispatch(p, g, ph, H, s2, &Search_Tables);
+    default: {
+      Run_Arrays_Type& ra = Run_Arrays;
+      if (g >= 1 && g <= ra.Mag_Int.extent(1) && p >= 1 && p <= ra.Mag_Int.extent(2)) ra.Mag_Int(g, p) = 0.0f;
+      return 0.0f;
+    }
+  }
 }
 
 }  // namespace refine

@@ -38,6 +38,17 @@ inline constexpr int Slot_Chir_Frac = 39;    // Chir_frac
 // domain's value and, with chirality, every opposite-chirality value.
 float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2);
 
+// The intensities of a search over the observations first..top of phase ph
+// in pattern p, by the value-only kernels of the simulation (the dispatch of
+// SX_Struct_Factor without derivatives or domain listing):
+// Begin_Search_Values builds their tables once per search, Search_Value
+// gives the intensity of observation g at H (its magnetic part in
+// Mag_Int(g, p)).  Phase types without a search kernel (Jbt other than 0,
+// +-1, 4, +-5, 6, -6 and +-10: profile matching, modulated structures and
+// the rest) give 0.
+void Begin_Search_Values(int p, int ph, int first, int top);
+float Search_Value(int p, int g, int ph, const korv::Vec3f& H, float s2);
+
 // The magnetic F^2 of observation g over the phase's magnetic domain set
 // (sum of population x kernel value, with the opposite chirality when the
 // set has it) or, without a set, the two chiralities mixed by Chir_frac x:
