@@ -34,6 +34,17 @@ korv::Vec3f into_cell(korv::Vec3f x) {
   return x;
 }
 
+// An operator image brought into the cell: 1 added while a coordinate is
+// negative, then subtracted while it is 0.99999 or more (a coordinate just
+// below 1 comes out just below 0).
+korv::Vec3f image_into_cell(korv::Vec3f x) {
+  for (int i = 1; i <= 3; ++i) {
+    while (x(i) < 0.0f) x(i) += 1.0f;
+    while (x(i) >= 0.99999f) x(i) -= 1.0f;
+  }
+  return x;
+}
+
 bool same_site(const korv::Vec3f& a, const korv::Vec3f& b) {
   for (int i = 1; i <= 3; ++i)
     if (std::fabs(a(i) - b(i)) > 0.0002f) return false;
@@ -263,7 +274,7 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
           p(r) = sum;
         }
       }
-      const korv::Vec3f q = into_cell(p);
+      const korv::Vec3f q = image_into_cell(p);
       korv::Vec3f t{};
       for (int i = 1; i <= 3; ++i) t(i) = std::round(q(i) - p(i));
       if (j > 1 && present(pos, q)) continue;
@@ -400,12 +411,16 @@ void Write_Atom_Coordinates_File(int ph_no, int offset) {
     auto put = [&](const korv::Vec3f& p) {
       ++count;
       if (ph.Jdi == -1) {
-        std::string s = "ATOM " + korv::fixed_text(a.Label, 6) + " ";
-        for (int i = 1; i <= 3; ++i) Append_F(s, p(i), 9, 5);
-        Append_F(s, a.Values(4), 9, 5);
-        Append_F(s, 1.0f, 9, 5);
-        s += "     " + std::string(korv::trimmed(a.Typ));
-        out.put(s);
+        // The atom line for the atoms of vectors 0 and 1; the others get
+        // their moment line alone.
+        if (std::abs(a.Vek) < 2) {
+          std::string s = "ATOM " + korv::fixed_text(a.Label, 6) + " ";
+          for (int i = 1; i <= 3; ++i) Append_F(s, p(i), 9, 5);
+          Append_F(s, a.Values(4), 9, 5);
+          Append_F(s, 1.0f, 9, 5);
+          s += "     " + std::string(korv::trimmed(a.Typ));
+          out.put(s);
+        }
         // No magnetic moments in a non-magnetic phase: zero components.
         std::string m = "MK_P ";
         Append_I(m, std::max(1, std::abs(a.Vek)), 3);
@@ -429,7 +444,7 @@ void Write_Atom_Coordinates_File(int ph_no, int offset) {
           p(r) = s;
         }
       }
-      p = into_cell(p);
+      p = image_into_cell(p);
       // Coinciding images are one site, whatever the lattice.
       if (j > 1 && present(pos, p)) continue;
       pos.push_back(p);
