@@ -95,6 +95,18 @@ korv::Vec3f crystal_units(const korv::Cell_Type& cell, const korv::Vec3f& v) {
   return r;
 }
 
+// The codeword of atom slot c as the control file writes it: while the run
+// holds the codes decoded (parameter number and multiplier m), s (10 n + |m|)
+// with s the sign of m, and 0 for a slot without parameter.
+float codeword(const Refine_Atom_Type& a, int c) {
+  if (!Job.Options.Codes_Decoded) return a.Codes(c);
+  const int n = a.Numbers(c);
+  if (n == 0) return 0.0f;
+  const float m = a.Codes(c);
+  const float w = 10.0f * static_cast<float>(std::abs(n)) + std::fabs(m);
+  return m < 0.0f ? -w : w;
+}
+
 void head_lines(io::Line_Writer& out, const Refine_Phase_Type& ph, int ph_no) {
   std::string l = "TITLE  Atom coordinates of phase no:";
   Append_I(l, ph_no, 3);
@@ -337,7 +349,7 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
       for (int i = 1; i <= 3; ++i) Append_F(l1, Rp(i), 8, 3);
       out.put(l1);
       std::string l2(16, ' ');
-      for (int c = 1; c <= 8; ++c) Append_F(l2, a.Codes(c), 8, 2);
+      for (int c = 1; c <= 8; ++c) Append_F(l2, codeword(a, c), 8, 2);
       out.put(l2);
       std::string l3;
       for (int i = 1; i <= 3; ++i) Append_F(l3, Ip(i), 8, 3);
@@ -345,7 +357,7 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
       Append_F(l3, P, 8, 5);
       out.put(l3);
       std::string l4;
-      for (int c : {9, 10, 11, 13, 14, 15, 12}) Append_F(l4, a.Codes(c), 8, 2);
+      for (int c : {9, 10, 11, 13, 14, 15, 12}) Append_F(l4, codeword(a, c), 8, 2);
       out.put(l4);
     }
   }

@@ -298,6 +298,28 @@ TEST_F(AtomFile, ImagesJustBelowOneComeOutJustBelowZero) {
   EXPECT_EQ(l[12], "   0.500   0.000   0.000   0.000   0.000   0.000 0.60000");
 }
 
+// The codes of the four-line block are the control file's codewords,
+// 10 n + m for parameter n with multiplier m (111.00 is parameter 11 with
+// multiplier 1), also while the run holds them as numbers and multipliers.
+TEST_F(AtomFile, MagneticBlocksCarryTheCodewords) {
+  Make_Magnetic_Atom_Phase(1, "Fe1");
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.Codes = korv::Array1<float>(a.Codes.size(), 0.0f);
+  struct Slot {
+    int c, n;
+    float m;
+  } slots[] = {{1, 1, 1.0f}, {4, 11, 1.0f}, {6, 27, 1.0f}, {8, 3, -0.5f}, {9, 12, 0.25f}, {12, 4, 1.0f}, {15, 5, -1.0f}};
+  for (const Slot& s : slots) a.Numbers(s.c) = s.n, a.Codes(s.c) = s.m;
+  a.Codes(2) = 1.0f;  // a multiplier without parameter: no codeword
+  Job.Options.Codes_Decoded = true;
+  Write_Atom_Coordinates_File(1, 0);
+  const auto l = file_lines("job1.atm");
+  ASSERT_EQ(l.size(), 6u + 2u * 4u);
+  EXPECT_EQ(l[7], "                   11.00    0.00    0.00  111.00    0.00  271.00    0.00  -30.50");
+  EXPECT_EQ(l[9], "  120.25    0.00    0.00    0.00    0.00  -51.00   41.00");
+  EXPECT_EQ(l[11], l[7]);
+}
+
 // Keyword lines of a phase without moments: an atom of propagation vector
 // 2 or more gets its moment line without an atom line.
 TEST_F(AtomFile, KeywordLinesOfAtomsOfLaterVectors) {
