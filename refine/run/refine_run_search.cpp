@@ -314,12 +314,12 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
   log.show_int = [](std::string_view l, int n) { Show_Message_Int(l, n, 0.0f, 1); };
   log.title = Job.Options.Title;
   log.Ls2 = Job.Patterns(p).Ls2;
-  // simann.lvs of the cycle: mode 0 for a crystal phase, -1 magnetic, -10
-  // for a phase given by its magnetic group.
+  // simann.lvs of the cycle, in the working directory: mode 0 for a crystal
+  // phase, -1 magnetic, -10 for a phase given by its magnetic group.
   log.write_lvs = [](int ph, int offset) {
     const int jbt = std::abs(Job.Phases(ph).Jbt);
     const int mode = jbt == 1 || jbt == 5 ? -1 : (jbt == 10 ? -10 : 0);
-    if (!Open_Run_Output(Lvs_Unit, std::string(korv::folder_part(korv::trimmed(Control_File_Code))) + "simann.lvs"))
+    if (!Open_Run_Output(Lvs_Unit, "simann.lvs"))
       return;
     Write_LVS_File(ph, offset, Lvs_Unit, mode, Job);
     Close_Run_Unit(Lvs_Unit);
