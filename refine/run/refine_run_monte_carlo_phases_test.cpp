@@ -19,6 +19,7 @@
 #include "refine_file_codes.h"
 #include "refine_job_model.h"
 #include "refine_monte_carlo.h"
+#include "refine_particle_form_factor.h"
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
@@ -158,6 +159,15 @@ TEST_F(TwoPhaseMonteCarlo, SecondPhaseGoesOnWithTheDraws) {
   EXPECT_NEAR(two[1], value(u[kTrials]), 1.0e-4f);
   // Neither the first draw again nor phase 1's draws in the same order.
   EXPECT_GT(std::abs(value(u[kTrials]) - value(u[0])), 1.0e-3f);
+}
+
+// The trial number the kernels read as their cycle number: 1 before the
+// first trial of a phase, one more before every further trial and before
+// the final evaluation, so kTrials + 1 at the end of phase 2.
+TEST_F(TwoPhaseMonteCarlo, TrialNumberOfTheKernels) {
+  const Run_Stages stages = Refinement_Run_Stages();
+  stages.Monte_Carlo_Search(1);
+  EXPECT_EQ(Current_Cycle, kTrials + 1);
 }
 
 }  // namespace refine_run_monte_carlo_phases_test

@@ -16,6 +16,7 @@
 #include "refine_magnetic_kernel.h"
 #include "refine_messages.h"
 #include "refine_monte_carlo.h"
+#include "refine_particle_form_factor.h"
 #include "refine_profile_kernel.h"
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
@@ -174,15 +175,22 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   // their type (magnetic with domains or chiralities, rigid body, conical,
   // magnetic modes, crystal and magnetic, flipping ratios) on the block's
   // slots; every evaluation starts from cleared working moments.
+  // The evaluation counter (the kernels' cycle number) is 0 for a prepared
+  // search and goes up by one before every evaluation: the rigid bodies
+  // and object atoms are set up again from each trial's values.
+  Current_Cycle = 0;
   data.kernel = nullptr;
-  data.begin = nullptr;
-  if (phase.Jbt != 0 && phase.Jbt != 6) {
+  const bool own = phase.Jbt == 0 || phase.Jbt == 6;
+  if (!own) {
     Begin_Search_Values(p, ph, first, first + n - 1);
     data.kernel = [p, ph, first](int r, const korv::Vec3f& q, float s2) {
       return Search_Value(p, first + r - 1, ph, q, s2);
     };
-    data.begin = [ph] { Clear_Moments_Built(ph); };
   }
+  data.begin = [ph, own] {
+    ++Current_Cycle;
+    if (!own) Clear_Moments_Built(ph);
+  };
   // The run's extinction correction of a reflection from an intensity;
   // data of one wavelength per reflection take their own.
   data.itypd = phase.Pattern(p).itypd;

@@ -12,14 +12,17 @@
 #include "korv_chemical_tables.h"
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
+#include "korv_io_units.h"
 #include "korv_text.h"
 #include "refine_crystal_kernel.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_messages.h"
+#include "refine_particle_form_factor.h"
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
+#include "refine_rigid_groups.h"
 #include "refine_run_arrays.h"
 #include "refine_scatterers.h"
 #include "refine_small_job_test_fixture.h"
@@ -193,6 +196,112 @@ TEST_F(SearchKernels, ConeAxisOfEveryEvaluation) {
   const float fresh = evaluate().satellite;
   ASSERT_GT(std::abs(fresh - along_c), 0.05f * along_c) << "the axis must matter at this satellite";
   EXPECT_FLOAT_EQ(along_a, fresh);
+}
+
+// The evaluation counter that the kernels read as their cycle number: 0
+// when the search of a phase is prepared, 1 at its first evaluation and
+// one more at every later one.
+TEST_F(SearchKernels, EvaluationCounterOfEveryEvaluation) {
+  Current_Cycle = 57;
+  Anneal_Data d;
+  Anneal_Phase_Input in;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  EXPECT_EQ(Current_Cycle, 0);
+  for (int e = 1; e <= 3; ++e) {
+    float cost = 0.0f;
+    ASSERT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, in.sum_obs_all, cost, d, false, Job)) << d.message;
+    EXPECT_EQ(Current_Cycle, e);
+  }
+}
+
+// A rigid-body phase (Jbt 4) in P 1: a group of a P atom at its origin and
+// an O atom 1.54 A away.  Turning the group between two evaluations moves
+// its atoms in the second: the intensities are those of a fresh set-up of
+// the turned group (a P-O vector turned changes every |F|^2 here).
+TEST(SearchRigidBodies, EveryEvaluationPlacesTheGroupAnew) {
+  Message_Sink = [](std::string_view) {};
+  korv::Set_Element_Table();
+  korv::Set_Xray_Form_Table();
+  korv::Set_Anomalous_Table();
+  Create_Species_Tables();
+  ASSERT_NO_FATAL_FAILURE(
+      small_job_test::Allocate_Small_Job({.atoms = 2, .max_points = 16, .max_reflections = 6, .max_params = 2}));
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Nat = 2;
+  ph.Jbt = 4;
+  korv::Set_SpaceGroup("P 1", ph.SpG);
+  ph.Nsym = 1;
+  ph.Cen = 1;
+  korv::set_crystal_cell(korv::Vec3f{{7.1f, 9.4f, 6.9f}}, korv::Vec3f{{90, 104.5f, 90}}, ph.Cell);
+  Pattern_Phase_Type& pp = Job.Patterns(1).Phase(1);
+  pp.Irf = 4;
+  pp.Params.Values(1) = 1.0f;
+  const auto& gr = ph.Cell.GR;
+  pp.Params.Values(Slot_Cell_A) = gr(1, 1), pp.Params.Values(Slot_Cell_A + 1) = gr(2, 2);
+  pp.Params.Values(Slot_Cell_A + 2) = gr(3, 3), pp.Params.Values(Slot_Cell_A + 3) = 2.0f * gr(2, 3);
+  pp.Params.Values(Slot_Cell_A + 4) = 2.0f * gr(1, 3), pp.Params.Values(Slot_Cell_A + 5) = 2.0f * gr(1, 2);
+  const char* labels[2] = {"P1", "P2"};
+  const char* types[2] = {"P", "O"};
+  for (int i = 1; i <= 2; ++i) {
+    Refine_Atom_Type& at = Job.Atoms(i);
+    korv::set_text(at.Label, labels[i - 1]);
+    korv::set_text(at.Typ, types[i - 1]);
+    at.Values(4) = 0.6f;
+    at.Values(5) = 1.0f;
+  }
+  // Group origin (12-14) and angles (6-8) on the first atom; the second at
+  // 1.54 A (distance and two angles, 9-11).
+  auto& v1 = Job.Atoms(1).Values;
+  v1(6) = 5.0f, v1(7) = 0.4f, v1(8) = -0.7f, v1(12) = 0.21f, v1(13) = 0.37f, v1(14) = 0.18f;
+  auto& v2 = Job.Atoms(2).Values;
+  v2(9) = 1.54f, v2(10) = 0.3f, v2(11) = 0.2f;
+  Begin_Pattern_Species(1);
+  korv::io::open_unit_memory(7);
+  Set_Scattering_Coefficients(1, 1, 2, 0, 3, 0);
+  korv::io::close_unit(7);
+  Set_Crystal_Kernel_Phase(1, 1, 1.0f, 1, false);
+  Size_Rigid_Groups(2, 1);
+  Reset_Rigid_Body_Gate();
+  Run_Arrays_Type& ra = Run_Arrays;
+  const int hkl[4][3] = {{1, 0, 0}, {0, 1, 1}, {2, 1, 0}, {1, 2, 3}};
+  for (int r = 0; r < 4; ++r) {
+    const int g = 6 - r;
+    ra.IREFS(g, 1) = Pack_Reflection_Code(hkl[r][0], hkl[r][1], hkl[r][2], 1, 1);
+    ra.IHKL(g, 1) = 0;
+    ra.FOBS(g, 1) = 1.0f;
+    ra.SIGM(g, 1) = 0.1f;
+    ra.ICOD(g, 1) = 1;
+    ra.CORR(g, 1) = 1.0f;
+  }
+  ph.Pattern(1).Int_NRef = 4;
+  ph.Pattern(1).Int_NObs = 4;
+  ph.Pattern(1).SumF2 = 4.0f;
+  auto evaluate = [](Anneal_Data& d, Anneal_Phase_Input& in) {
+    float cost = 0.0f;
+    EXPECT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, in.sum_obs_all, cost, d, false, Job)) << d.message;
+    std::vector<float> f;
+    for (int r = 1; r <= 4; ++r) f.push_back(d.refl(r).ff);
+    return f;
+  };
+  Anneal_Data d;
+  Anneal_Phase_Input in;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  const std::vector<float> before = evaluate(d, in);
+  v1(7) = 35.0f;  // the group turned
+  const std::vector<float> moved = evaluate(d, in);
+  Anneal_Data fresh;
+  Anneal_Phase_Input in2;
+  Reset_Rigid_Body_Gate();
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, fresh, in2)) << fresh.message;
+  const std::vector<float> want = evaluate(fresh, in2);
+  bool differs = false;
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_NEAR(moved[r], want[r], 1.0e-4f * std::abs(want[r]) + 1.0e-6f) << r;
+    differs = differs || std::abs(want[r] - before[r]) > 1.0e-2f * std::abs(before[r]);
+  }
+  EXPECT_TRUE(differs) << "the turn must matter at these reflections";
+  Deallocate_Run_Arrays();
+  Message_Sink = nullptr;
 }
 
 }  // namespace refine_run_search_kernels_test
