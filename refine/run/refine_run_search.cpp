@@ -216,6 +216,20 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   return true;
 }
 
+namespace {
+
+// The kernel of data (prepared by Search_Data_From_Run) made the Monte
+// Carlo search's; the crystal and mode phases keep their own.
+void Use_Monte_Carlo_Kernel(int p, int ph, Anneal_Data& data) {
+  if (!data.kernel) return;
+  const int first = Integrated_Block_First(p, ph);
+  data.kernel = [p, ph, first](int r, const korv::Vec3f& q, float s2) {
+    return Monte_Carlo_Value(p, first + r - 1, ph, q, s2);
+  };
+}
+
+}  // namespace
+
 bool Search_Clusters_From_Spr(const Spr_Profile_Type& spr, int first, int n, Anneal_Data& data) {
   const size_t npts = std::min(spr.Points.size(), static_cast<size_t>(std::max(spr.Spr_Points, 0)));
   data.use_clusters = false;
@@ -390,6 +404,7 @@ void Refinement_Monte_Carlo(int mode) {
     Anneal_Data& d = Phase_Data[static_cast<size_t>(ph - 1)];
     Anneal_Phase_Input in;
     if (!Search_Data_From_Run(p, ph, d, in)) stop(d.message);
+    Use_Monte_Carlo_Kernel(p, ph, d);
     set.RMub = Job.Patterns(p).Phase(ph).RMub;
     Monte_Carlo_Result r;
     if (!Monte_Carlo_Phase(p, ph, in.offset, in.first, in.last, set, params, d, r, Job, par, &rng)) stop(d.message);

@@ -19,6 +19,10 @@
 #include "refine_job_model.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_messages.h"
+#include "refine_monte_carlo.h"
+#include "refine_run_stages.h"
+#include "refine_file_codes.h"
+#include "korv_test_files.h"
 #include "refine_particle_form_factor.h"
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
@@ -167,16 +171,63 @@ TEST_F(SearchKernels, MainReflectionsOfACrystalMagneticPhase) {
   EXPECT_NEAR(both, nuclear + magnetic, 1.0e-4 * both);
 }
 
-// Phase types the search has no kernel for give no intensity: a modulated
-// structure (Jbt 15 and -15) among them.
-TEST_F(SearchKernels, ModulatedPhasesHaveNoSearchKernel) {
-  for (const int jbt : {15, -15}) {
-    SCOPED_TRACE(jbt);
-    Job.Phases(1).Jbt = jbt;
-    const Both f = evaluate();
-    EXPECT_EQ(f.satellite, 0.0f);
-    EXPECT_EQ(f.main, 0.0f);
-  }
+// The Monte Carlo search's kernels: the two chiralities of a magnetic
+// phase mixed by their fraction at the satellite; a crystal and magnetic
+// phase adds a magnetic part to its main reflection only when it has no
+// propagation vector (the "Mag" word of the symmetry line is the simulated
+// annealing's).
+TEST_F(SearchKernels, MonteCarloKernels) {
+  // The run's Monte Carlo stage over Rx of the first atom held at its value
+  // (both limits 1.2): the run arrays keep the intensities of its final
+  // evaluation.
+  const korv::test::Scratch_Dir scratch("mc_kernels");
+  korv::set_text(Control_File_Code, (scratch.path / "mn").string());
+  for (int u : {7, 8}) korv::io::open_unit_memory(u);
+  Run_Options_Type& o = Job.Options;
+  o.Cry = 2;
+  Job.Atoms(1).Numbers(6) = 1;
+  Job.Atoms(1).Codes(6) = 1.0f;
+  o.Codes_Decoded = true;
+  o.Nre = 1;
+  o.Limits = {Parameter_Limit_Type{1, 0.1f, 0, 0.0f}};
+  o.Lower_Limit.assign(2, 1.2f);
+  o.Upper_Limit.assign(2, 1.2f);
+  o.Param_Name.assign(2, korv::fixed_text("Rx_Mn1", 20));
+  Run_Arrays.Param.VLIM1(1) = Run_Arrays.Param.VLIM2(1) = 1.2f;
+  Run_Arrays.Param.NAMPAR(1) = "Rx_Mn1";
+  o.NCyclM = 2;
+  o.Nsolu = 1;
+  o.Num_Ref = 0;
+  o.Nscalef = 0;
+  o.Seed_Random(1) = 5;
+  auto mc = [&] {
+    Refinement_Run_Stages().Monte_Carlo_Search(1);
+    return Both{Run_Arrays.FF(3, 1), Run_Arrays.FF(4, 1)};
+  };
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Pcr.Kvec_Chiral = true;
+  float& x = Job.Patterns(1).Phase(1).Params.Values(Slot_Chir_Frac);
+  x = 0.0f;
+  const float plus = mc().satellite;
+  x = 1.0f;
+  const float minus = mc().satellite;
+  ASSERT_GT(std::abs(plus - minus), 0.05f * plus);
+  x = 0.3f;
+  EXPECT_NEAR(mc().satellite, 0.7f * plus + 0.3f * minus, 1.0e-4f * plus);
+  ph.Pcr.Kvec_Chiral = false;
+  ph.Jbt = 10;
+  ph.Pcr.Mag_Word = 1;
+  const double dphi = 2.0 * kPi * ((X[0][0] - X[1][0]) + (X[0][1] - X[1][1]));
+  const double nuclear = 2.0 * b_Mn * b_Mn * (1.0 + std::cos(dphi));
+  EXPECT_NEAR(mc().main, nuclear, 1.0e-4 * nuclear);
+  EXPECT_EQ(Run_Arrays.Mag_Int(4, 1), 0.0f);
+  ph.Nvk = 0;
+  Run_Arrays.IHKL(3, 1) = 0;  // no satellite without a vector
+  const float both = mc().main;
+  EXPECT_GT(Run_Arrays.Mag_Int(4, 1), 1.0e-3f);
+  EXPECT_NEAR(both, nuclear + Run_Arrays.Mag_Int(4, 1), 1.0e-4 * both);
+  for (int u : {7, 8}) korv::io::close_unit(u);
+  korv::set_text(Control_File_Code, "");
 }
 
 // A cone (Jbt 5): every evaluation takes the cone axis of its trial values
