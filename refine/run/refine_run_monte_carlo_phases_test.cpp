@@ -26,6 +26,7 @@
 #include "refine_run_stages.h"
 #include "refine_scatterers.h"
 #include "refine_shell_state.h"
+#include "refine_small_job_test_fixture.h"
 
 namespace refine {
 namespace refine_run_monte_carlo_phases_test {
@@ -42,18 +43,9 @@ struct TwoPhaseMonteCarlo : ::testing::Test {
     korv::set_text(Control_File_Code, (dir / "two").string());
     Message_Sink = [this](std::string_view l) { lines.emplace_back(l); };
     for (int u : {7, 8}) korv::io::open_unit_memory(u);
-    Deallocate_Run_Arrays();
-    Run_Dimensions = Run_Dimensions_Type{};
-    Run_Dimensions.NPATT = 1;
-    Run_Dimensions.MaxPOINT = 100;
-    Run_Dimensions.MaxREFLX = 40;
-    Run_Dimensions.MaxPARAM = 4;
-    Run_Dimensions.MaxOVERL = 2;
-    Job = Job_Model_Type{};
-    ASSERT_TRUE(Create_Job_Model(Job, 1, 2, 2));
-    ASSERT_TRUE(Allocate_Run_Arrays(Job));
+    ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job(
+        {.phases = 2, .atoms = 2, .max_points = 100, .max_reflections = 40, .max_params = 4}));
     Run_Options_Type& o = Job.Options;
-    o.Nph = 2;
     o.Cry = 2;
     Create_Species_Tables();
     // One carbon-like scatterer (a Gaussian and a constant).
