@@ -9,6 +9,7 @@
 #include "refine_job_model.h"
 #include "refine_reflections.h"
 #include "refine_lsq_statistics.h"
+#include "refine_particle_form_factor.h"
 #include "refine_profile_background.h"
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
@@ -56,7 +57,9 @@ void fill_pattern(int t, Plot_Pattern& p) {
   const bool final_statistics =
       !Plot_Calc_Bragg_Only && Pattern_Fit_Statistics.size() >= t && Pattern_Fit_Statistics(t).N_Points > 0;
   p.Chi2 = final_statistics ? Pattern_Fit_Statistics(t).all_points.Chi2 : Refinement_LSQ_State.Chi2_Cycle;
-  p.Cycle = Refinement_Last_Cycle;
+  // An annealing search (Cry 3) shows its evaluation counter, the kernels'
+  // cycle number while it runs.
+  p.Cycle = p.Cry == 3 ? Current_Cycle : Refinement_Last_Cycle;
   p.Data_File = std::string(korv::trimmed(pat.Data_File_Name)) + std::string(korv::trimmed(pat.Data_File_Ext));
 }
 

@@ -7,6 +7,8 @@
 #include "refine_job_model.h"
 #include "refine_job_plot.h"
 #include "refine_lsq_statistics.h"
+#include "refine_particle_form_factor.h"
+#include "refine_run_plot.h"
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
 
@@ -106,6 +108,30 @@ TEST(JobPlot, NoOrAnUnknownPatternToPlotGivesPatternOne) {
   Job.Options.Plot_Pattern = 2;
   Job.Patterns(2).NPTS = 0;
   EXPECT_EQ(Job_Plot_Pattern(), nullptr);
+}
+
+// The title's count: the evaluations of an annealing search (Cry 3, the
+// kernels' cycle number after 4321 evaluations), the last least-squares
+// cycle otherwise.
+TEST(JobPlot, AnAnnealingSearchShowsItsEvaluations) {
+  const Two_Patterns job;
+  const int saved_cycle = Current_Cycle, saved_last = Refinement_Last_Cycle;
+  Current_Cycle = 4321;
+  Refinement_Last_Cycle = 12;
+  const struct {
+    int cry, shown;
+  } cases[] = {{3, 4321}, {0, 12}, {2, 12}, {1, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cry);
+    Job.Options.Cry = c.cry;
+    const Plot_Pattern* p = Job_Plot_Pattern();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Cycle, c.shown);
+  }
+  Job.Options.Cry = 3;
+  EXPECT_EQ(Plot_Title(*Job_Plot_Pattern()).substr(0, 32), "Function evaluations:       4321");
+  Current_Cycle = saved_cycle;
+  Refinement_Last_Cycle = saved_last;
 }
 
 }  // namespace refine_job_plot_test

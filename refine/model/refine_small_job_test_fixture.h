@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "korv_crystallographic_symmetry.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
 #include "refine_run_arrays.h"
@@ -42,6 +43,23 @@ inline void Allocate_Job_Run_Arrays(const Small_Job_Size& n) {
   Run_Dimensions.MaxPARAM = n.max_params;
   Run_Dimensions.MaxOVERL = n.max_overlap;
   ASSERT_TRUE(Allocate_Run_Arrays(Job));
+}
+
+// The magnetic symmetry of a phase of one operator, x,y,z, whose moment
+// matrix (set 1) is the identity.  Call through ASSERT_NO_FATAL_FAILURE.
+inline void Set_Identity_Magnetic_Operator(Refine_Phase_Type& ph) {
+  auto& ms = ph.Pcr.Magnetic_Symmetry;
+  ms.MagMat = 1;
+  ms.N_Ops = ms.N_Read = 1;
+  ms.Op_Rotation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  ms.Op_Translation = {0, 0, 0};
+  ms.Mag_Rot_Index.assign(8, 0);
+  ms.Mag_Phase.assign(8, 0.0f);
+  ms.Op_Rot_Index = {0};
+  int idx = 0;
+  korv::searchop(korv::Mat3i::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), 1, 24, idx);
+  ASSERT_NE(idx, 0);
+  ms.Mag_Rot_Index[0] = idx;
 }
 
 }  // namespace refine::small_job_test

@@ -34,6 +34,17 @@ korv::Vec3f into_cell(korv::Vec3f x) {
   return x;
 }
 
+// An operator image brought into the cell: 1 added while a coordinate is
+// negative, then subtracted while it is 0.99999 or more (a coordinate just
+// below 1 comes out just below 0).
+korv::Vec3f image_into_cell(korv::Vec3f x) {
+  for (int i = 1; i <= 3; ++i) {
+    while (x(i) < 0.0f) x(i) += 1.0f;
+    while (x(i) >= 0.99999f) x(i) -= 1.0f;
+  }
+  return x;
+}
+
 bool same_site(const korv::Vec3f& a, const korv::Vec3f& b) {
   for (int i = 1; i <= 3; ++i)
     if (std::fabs(a(i) - b(i)) > 0.0002f) return false;
@@ -82,6 +93,18 @@ korv::Vec3f crystal_units(const korv::Cell_Type& cell, const korv::Vec3f& v) {
   korv::Vec3f r = times(cell.Orth_Cr_cel, v);
   for (int i = 1; i <= 3; ++i) r(i) *= cell.cell_len(i);
   return r;
+}
+
+// The codeword of atom slot c as the control file writes it: while the run
+// holds the codes decoded (parameter number and multiplier m), s (10 n + |m|)
+// with s the sign of m, and 0 for a slot without parameter.
+float codeword(const Refine_Atom_Type& a, int c) {
+  if (!Job.Options.Codes_Decoded) return a.Codes(c);
+  const int n = a.Numbers(c);
+  if (n == 0) return 0.0f;
+  const float m = a.Codes(c);
+  const float w = 10.0f * static_cast<float>(std::abs(n)) + std::fabs(m);
+  return m < 0.0f ? -w : w;
 }
 
 void head_lines(io::Line_Writer& out, const Refine_Phase_Type& ph, int ph_no) {
@@ -263,7 +286,7 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
           p(r) = sum;
         }
       }
-      const korv::Vec3f q = into_cell(p);
+      const korv::Vec3f q = image_into_cell(p);
       korv::Vec3f t{};
       for (int i = 1; i <= 3; ++i) t(i) = std::round(q(i) - p(i));
       if (j > 1 && present(pos, q)) continue;
@@ -326,7 +349,7 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
       for (int i = 1; i <= 3; ++i) Append_F(l1, Rp(i), 8, 3);
       out.put(l1);
       std::string l2(16, ' ');
-      for (int c = 1; c <= 8; ++c) Append_F(l2, a.Codes(c), 8, 2);
+      for (int c = 1; c <= 8; ++c) Append_F(l2, codeword(a, c), 8, 2);
       out.put(l2);
       std::string l3;
       for (int i = 1; i <= 3; ++i) Append_F(l3, Ip(i), 8, 3);
@@ -334,7 +357,7 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
       Append_F(l3, P, 8, 5);
       out.put(l3);
       std::string l4;
-      for (int c : {9, 10, 11, 13, 14, 15, 12}) Append_F(l4, a.Codes(c), 8, 2);
+      for (int c : {9, 10, 11, 13, 14, 15, 12}) Append_F(l4, codeword(a, c), 8, 2);
       out.put(l4);
     }
   }
@@ -400,12 +423,16 @@ void Write_Atom_Coordinates_File(int ph_no, int offset) {
     auto put = [&](const korv::Vec3f& p) {
       ++count;
       if (ph.Jdi == -1) {
-        std::string s = "ATOM " + korv::fixed_text(a.Label, 6) + " ";
-        for (int i = 1; i <= 3; ++i) Append_F(s, p(i), 9, 5);
-        Append_F(s, a.Values(4), 9, 5);
-        Append_F(s, 1.0f, 9, 5);
-        s += "     " + std::string(korv::trimmed(a.Typ));
-        out.put(s);
+        // The atom line for the atoms of vectors 0 and 1; the others get
+        // their moment line alone.
+        if (std::abs(a.Vek) < 2) {
+          std::string s = "ATOM " + korv::fixed_text(a.Label, 6) + " ";
+          for (int i = 1; i <= 3; ++i) Append_F(s, p(i), 9, 5);
+          Append_F(s, a.Values(4), 9, 5);
+          Append_F(s, 1.0f, 9, 5);
+          s += "     " + std::string(korv::trimmed(a.Typ));
+          out.put(s);
+        }
         // No magnetic moments in a non-magnetic phase: zero components.
         std::string m = "MK_P ";
         Append_I(m, std::max(1, std::abs(a.Vek)), 3);
@@ -429,7 +456,7 @@ void Write_Atom_Coordinates_File(int ph_no, int offset) {
           p(r) = s;
         }
       }
-      p = into_cell(p);
+      p = image_into_cell(p);
       // Coinciding images are one site, whatever the lattice.
       if (j > 1 && present(pos, p)) continue;
       pos.push_back(p);

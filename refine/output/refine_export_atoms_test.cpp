@@ -275,6 +275,76 @@ TEST_F(AtomFile, CentrosymmetricMagneticPhaseRebuildsItsGroup) {
   }
 }
 
+// An operator image is brought into the cell by adding 1 while a
+// coordinate is negative and then subtracting 1 while it is 0.99999 or
+// more: a coordinate just below 1 comes out just below 0, and the lattice
+// translation so taken, t = (-1, 0, 0), enters the phase of a magnetic
+// image: k.t + MagPh = -1/2 + 0.1 = -0.4.
+TEST_F(AtomFile, ImagesJustBelowOneComeOutJustBelowZero) {
+  Make_Atom_Phase("P 1", 1, 1, "O1", korv::Vec3f{{0.999995f, 0.25f, -1.3f}});
+  Write_Atom_Coordinates_File(1, 0);
+  auto l = file_lines("job1.atm");
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[3], "O1_1 -0.00001 0.25000 0.70000");
+  Make_Magnetic_Atom_Phase(1, "Fe1");
+  Job.Atoms(1).Values(1) = 0.999995f;
+  Write_Atom_Coordinates_File(1, 0);
+  l = file_lines("job1.atm");
+  ASSERT_EQ(l.size(), 6u + 2u * 4u);
+  EXPECT_EQ(l[6], "Fe1_1  MFE3  1  1 -0.00001 0.20000 0.30000 0.50000 1.00000   0.000   0.000   2.000");
+  EXPECT_EQ(l[8], "   0.500   0.000   0.000   0.000   0.000   0.000-0.40000");
+  // The inverted image (-0.999995 + 1, -0.2 + 1, -0.3 + 1): t = (1, 1, 1).
+  EXPECT_EQ(l[10], "Fe1_2  MFE3  1  1  0.00001 0.80000 0.70000 0.50000 1.00000   0.000   0.000   2.000");
+  EXPECT_EQ(l[12], "   0.500   0.000   0.000   0.000   0.000   0.000 0.60000");
+}
+
+// The codes of the four-line block are the control file's codewords,
+// 10 n + m for parameter n with multiplier m (111.00 is parameter 11 with
+// multiplier 1), also while the run holds them as numbers and multipliers.
+TEST_F(AtomFile, MagneticBlocksCarryTheCodewords) {
+  Make_Magnetic_Atom_Phase(1, "Fe1");
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.Codes = korv::Array1<float>(a.Codes.size(), 0.0f);
+  struct Slot {
+    int c, n;
+    float m;
+  } slots[] = {{1, 1, 1.0f}, {4, 11, 1.0f}, {6, 27, 1.0f}, {8, 3, -0.5f}, {9, 12, 0.25f}, {12, 4, 1.0f}, {15, 5, -1.0f}};
+  for (const Slot& s : slots) a.Numbers(s.c) = s.n, a.Codes(s.c) = s.m;
+  a.Codes(2) = 1.0f;  // a multiplier without parameter: no codeword
+  Job.Options.Codes_Decoded = true;
+  Write_Atom_Coordinates_File(1, 0);
+  const auto l = file_lines("job1.atm");
+  ASSERT_EQ(l.size(), 6u + 2u * 4u);
+  EXPECT_EQ(l[7], "                   11.00    0.00    0.00  111.00    0.00  271.00    0.00  -30.50");
+  EXPECT_EQ(l[9], "  120.25    0.00    0.00    0.00    0.00  -51.00   41.00");
+  EXPECT_EQ(l[11], l[7]);
+}
+
+// Keyword lines of a phase without moments: an atom of propagation vector
+// 2 or more gets its moment line without an atom line.
+TEST_F(AtomFile, KeywordLinesOfAtomsOfLaterVectors) {
+  struct Case {
+    int vek;
+    std::vector<std::string> lines;  // after the head
+  } cases[] = {
+      {0, {"ATOM O1       0.10000  0.20000  0.30000  0.50000  1.00000     O",
+           "MK_P   1     0.000    0.000    0.000    0.000    0.000    0.000  0.00000"}},
+      {-1, {"ATOM O1       0.10000  0.20000  0.30000  0.50000  1.00000     O",
+            "MK_P   1     0.000    0.000    0.000    0.000    0.000    0.000  0.00000"}},
+      {2, {"MK_P   2     0.000    0.000    0.000    0.000    0.000    0.000  0.00000"}},
+      {-3, {"MK_P   3     0.000    0.000    0.000    0.000    0.000    0.000  0.00000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vek);
+    Make_Atom_Phase("P 1", -1, 1, "O1", korv::Vec3f{{0.1f, 0.2f, 0.3f}});
+    Job.Atoms(1).Vek = c.vek;
+    Write_Atom_Coordinates_File(1, 0);
+    const auto l = file_lines("job1.atm");
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(l.begin() + 3, l.end()), c.lines);
+  }
+}
+
 TEST_F(AtomFile, MagneticKeywordLinesAndCone) {
   Make_Magnetic_Atom_Phase(-1, "Fe1234");
   Write_Atom_Coordinates_File(1, 0);

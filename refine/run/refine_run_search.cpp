@@ -13,8 +13,10 @@
 #include "refine_exports.h"
 #include "refine_file_codes.h"
 #include "refine_integrated_intensities.h"
+#include "refine_magnetic_kernel.h"
 #include "refine_messages.h"
 #include "refine_monte_carlo.h"
+#include "refine_particle_form_factor.h"
 #include "refine_profile_kernel.h"
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
@@ -169,14 +171,26 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   }
   const korv::Vec<float, 9> metric = Search_Metric(pph.Params.Values);
   if (!Precompute_Atom_Reflection_Terms(phase, n, 1, metric, data)) return false;
-  // Phase types without a kernel of the search's own: the run's kernels
-  // (magnetic, rigid body, conical, helical, modulated) on the block's slots.
+  // Phase types without a kernel of the search's own: the value kernels of
+  // their type (magnetic with domains or chiralities, rigid body, conical,
+  // magnetic modes, crystal and magnetic, flipping ratios) on the block's
+  // slots; every evaluation starts from cleared working moments.
+  // The evaluation counter (the kernels' cycle number) is 0 for a prepared
+  // search and goes up by one before every evaluation: the rigid bodies
+  // and object atoms are set up again from each trial's values.
+  Current_Cycle = 0;
   data.kernel = nullptr;
-  if (phase.Jbt != 0 && phase.Jbt != 6)
+  const bool own = phase.Jbt == 0 || phase.Jbt == 6;
+  if (!own) {
+    Begin_Search_Values(p, ph, first, first + n - 1);
     data.kernel = [p, ph, first](int r, const korv::Vec3f& q, float s2) {
-      const int g = first + r - 1;
-      return Reflection_F2_By_Kernel(p, g, ph, q, s2, Run_Arrays.IHKL(g, p));
+      return Search_Value(p, first + r - 1, ph, q, s2);
     };
+  }
+  data.begin = [ph, own] {
+    ++Current_Cycle;
+    if (!own) Clear_Moments_Built(ph);
+  };
   // The run's extinction correction of a reflection from an intensity;
   // data of one wavelength per reflection take their own.
   data.itypd = phase.Pattern(p).itypd;
@@ -201,6 +215,20 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
   in.data = &data;
   return true;
 }
+
+namespace {
+
+// The kernel of data (prepared by Search_Data_From_Run) made the Monte
+// Carlo search's; the crystal and mode phases keep their own.
+void Use_Monte_Carlo_Kernel(int p, int ph, Anneal_Data& data) {
+  if (!data.kernel) return;
+  const int first = Integrated_Block_First(p, ph);
+  data.kernel = [p, ph, first](int r, const korv::Vec3f& q, float s2) {
+    return Monte_Carlo_Value(p, first + r - 1, ph, q, s2);
+  };
+}
+
+}  // namespace
 
 bool Search_Clusters_From_Spr(const Spr_Profile_Type& spr, int first, int n, Anneal_Data& data) {
   const size_t npts = std::min(spr.Points.size(), static_cast<size_t>(std::max(spr.Spr_Points, 0)));
@@ -308,12 +336,12 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
   log.show_int = [](std::string_view l, int n) { Show_Message_Int(l, n, 0.0f, 1); };
   log.title = Job.Options.Title;
   log.Ls2 = Job.Patterns(p).Ls2;
-  // simann.lvs of the cycle: mode 0 for a crystal phase, -1 magnetic, -10
-  // for a phase given by its magnetic group.
+  // simann.lvs of the cycle, in the working directory: mode 0 for a crystal
+  // phase, -1 magnetic, -10 for a phase given by its magnetic group.
   log.write_lvs = [](int ph, int offset) {
     const int jbt = std::abs(Job.Phases(ph).Jbt);
     const int mode = jbt == 1 || jbt == 5 ? -1 : (jbt == 10 ? -10 : 0);
-    if (!Open_Run_Output(Lvs_Unit, std::string(korv::folder_part(korv::trimmed(Control_File_Code))) + "simann.lvs"))
+    if (!Open_Run_Output(Lvs_Unit, "simann.lvs"))
       return;
     Write_LVS_File(ph, offset, Lvs_Unit, mode, Job);
     Close_Run_Unit(Lvs_Unit);
@@ -376,6 +404,7 @@ void Refinement_Monte_Carlo(int mode) {
     Anneal_Data& d = Phase_Data[static_cast<size_t>(ph - 1)];
     Anneal_Phase_Input in;
     if (!Search_Data_From_Run(p, ph, d, in)) stop(d.message);
+    Use_Monte_Carlo_Kernel(p, ph, d);
     set.RMub = Job.Patterns(p).Phase(ph).RMub;
     Monte_Carlo_Result r;
     if (!Monte_Carlo_Phase(p, ph, in.offset, in.first, in.last, set, params, d, r, Job, par, &rng)) stop(d.message);

@@ -423,6 +423,38 @@ TEST_F(RunSearch, SameSeedSameLogs) {
   EXPECT_EQ(file_text(code + ".so1"), so1);
 }
 
+// With Ls2 4 or 5 every cycle rewrites simann.lvs in the working
+// directory with the viewer file of the searched phase (replaced, not
+// added to), wherever the control file stands.
+TEST_F(RunSearch, CycleViewerFileInTheWorkingDirectory) {
+  for (const int ls2 : {4, 5}) {
+    SCOPED_TRACE(ls2);
+    build(true);
+    Job.Options.NumTemps = 2;
+    Job.Patterns(1).Ls2 = ls2;
+    const std::filesystem::path work = dir / "work";
+    std::filesystem::create_directories(work);
+    std::filesystem::remove(dir / "simann.lvs");
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(work);
+    const Run_Stages stages = Refinement_Run_Stages();
+    stages.Simulated_Annealing(1, Job.Options.Nre);
+    std::filesystem::current_path(home);
+    EXPECT_FALSE(std::filesystem::exists(dir / "simann.lvs"));
+    const std::string lvs = file_text((work / "simann.lvs").string());
+    // One viewer file: a single title line and one atom line per atom.
+    size_t titles = 0, atoms = 0;
+    std::istringstream in(lvs);
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("!Title:", 0) == 0) ++titles;
+      if (l.rfind("ATOM ", 0) == 0) ++atoms;
+    }
+    EXPECT_EQ(titles, 1u) << lvs;
+    EXPECT_EQ(atoms, static_cast<size_t>(kAtoms)) << lvs.substr(0, 400);
+    std::filesystem::remove_all(work);
+  }
+}
+
 // The cost of a phase type without a search kernel of its own goes through
 // the run's kernels: the nuclear reflections of a Jbt 10 phase (crystal and
 // magnetic, no magnetic symmetry given) are computed by the crystal kernel, whose intensities must agree with the search's own

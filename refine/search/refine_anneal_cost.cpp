@@ -293,6 +293,7 @@ bool Anneal_Cost(int pattern, int phase, int offset, int last, int first, float 
 
   // The intensities, last down to first; mode positions once per call.
   data.modes_built = false;
+  if (data.begin) data.begin();
   for (int r = last; r >= first; --r) {
     Search_Reflection& rf = data.refl(r);
     const korv::Vec3f q = Scattering_Vector(ph, rf);

@@ -108,6 +108,11 @@ struct Anneal_Data {
   // lambda)^2) for the phase types without a kernel of the search's own
   // (Jbt other than 0 and 6): the run's kernels of the phase type.
   std::function<float(int r, const korv::Vec3f& q, float s2)> kernel;
+  // Called on entry of every evaluation (of the cost and of the Monte Carlo
+  // agreement factor), before the first intensity: the evaluation counter
+  // goes up and the kernels' prepared moments (and cone axes) are cleared
+  // there, so that each evaluation uses the trial values.
+  std::function<void()> begin;
   // The correction of reflection r at q for the intensity ff (the run's
   // extinction correction); null: the corrections stay as filled.  The cost
   // refreshes it before each reflection's intensity, from the intensity the

@@ -56,6 +56,7 @@ float Monte_Carlo_RF2(const Job_Model_Type& job, int pattern, int phase, int off
   };
   // Step 1: intensities and the calculated sum.
   data.modes_built = false;
+  if (data.begin) data.begin();
   double W = 0.0, sum_c = 0.0;
   for (int r = last; r >= first; --r) {
     Search_Reflection& rf = data.refl(r);

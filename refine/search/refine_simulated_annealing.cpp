@@ -217,8 +217,9 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     if (log->snl > 0 && (jbt == 1 || jbt == 5 || jbt == 10)) Write_SNL_Magnetic_Frame(job, phase, offset, log->snl);
     if (log->Ls2 != 4 && log->Ls2 != 5) return;
     if (jbt == 6) {
-      // simann.lvs anew every cycle; a file that cannot be opened is passed over.
-      if (Open_Run_Output(Lvs_Unit, std::string(korv::folder_part(korv::trimmed(Control_File_Code))) + "simann.lvs")) {
+      // simann.lvs in the working directory anew every cycle; a file that
+      // cannot be opened is passed over.
+      if (Open_Run_Output(Lvs_Unit, "simann.lvs")) {
         Write_Current_Structure_LVS(phase, Lvs_Unit, job);
         Close_Run_Unit(Lvs_Unit);
       }

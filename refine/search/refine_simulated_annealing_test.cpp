@@ -13,6 +13,7 @@
 
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "refine_file_codes.h"
 
 namespace refine {
 namespace refine_simulated_annealing_test {
@@ -429,6 +430,33 @@ TEST_F(TwoAtomSearch, CycleViewerOutput) {
     }
   }
   std::filesystem::remove("simann.lvs");
+}
+
+// simann.lvs is the working directory's, whatever folder the control file
+// stands in.
+TEST_F(TwoAtomSearch, CycleViewerFileInTheWorkingDirectory) {
+  set.NumTemps = 1;
+  set.NCyclM = 2;
+  job.Phases(1).Jbt = 6;
+  const korv::test::Scratch_Dir scratch("sa");
+  const std::filesystem::path work = scratch.path / "work", jobs = scratch.path / "jobs";
+  std::filesystem::create_directories(work);
+  std::filesystem::create_directories(jobs);
+  const std::filesystem::path home = std::filesystem::current_path();
+  const std::string code = Control_File_Code;
+  Control_File_Code = (jobs / "two").string();
+  std::filesystem::current_path(work);
+  Anneal_Log_Type log;
+  log.Ls2 = 4;
+  log.names = {"X", "Y", "Z"};
+  Anneal_Result res;
+  const bool ok =
+      Simulated_Annealing_Phase(1, 1, 0, 1, data.refl.size(), sum_obs, set, params, data, res, job, par, &log);
+  std::filesystem::current_path(home);
+  Control_File_Code = code;
+  ASSERT_TRUE(ok) << data.message;
+  EXPECT_TRUE(std::filesystem::exists(work / "simann.lvs"));
+  EXPECT_FALSE(std::filesystem::exists(jobs / "simann.lvs"));
 }
 
 // Two phases searched in one call, each its own copy of the two-atom cell

@@ -402,7 +402,7 @@ void write_domain_line(int p, int ph, const korv::Vec3f& H) {
 
 // The dispatch of SX_Struct_Factor; with vt the value-only kernels of the
 // simulation and no derivatives.
-float sx_struct_factor(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value_Tables* vt) {
+float sx_dispatch(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value_Tables* vt) {
   Run_Arrays_Type& ra = Run_Arrays;
   const Refine_Phase_Type& phase = Job.Phases(ph);
   const int kv = ra.IHKL(g, p);
@@ -437,6 +437,11 @@ float sx_struct_factor(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_
   } else {
     F = other_value(p, g, ph, H, s2, vt);
   }
+  return F;
+}
+
+float sx_struct_factor(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value_Tables* vt) {
+  const float F = sx_dispatch(p, g, ph, H, s2, vt);
   write_domain_line(p, ph, H);
   return F;
 }
@@ -909,6 +914,67 @@ void Simulate_SX_Intensities(int p) {
     Extinction_Factor(p, g, ph, H, s2, lambda);
   });
   if (Run_Warning_Pending) Show_Message(Run_Warning_Line);
+}
+
+namespace {
+SX_Value_Tables Search_Tables;  // of the phase being searched
+}  // namespace
+
+void Begin_Search_Values(int p, int ph, int first, int top) { build_value_tables(p, ph, first, top, Search_Tables); }
+
+float Search_Value(int p, int g, int ph, const korv::Vec3f& H, float s2) {
+  return sx_dispatch(p, g, ph, H, s2, &Search_Tables);
+}
+
+float Monte_Carlo_Value(int p, int g, int ph, const korv::Vec3f& H, float s2) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  const int kv = ra.IHKL(g, p);
+  const Kernel_Call c = sx_call(p, g, ph, H, s2);
+  auto keep = [&](float m) {
+    if (g >= 1 && g <= ra.Mag_Int.extent(1) && p >= 1 && p <= ra.Mag_Int.extent(2)) ra.Mag_Int(g, p) = m;
+  };
+  // The magnetic value: helical, basis functions, the two chiralities
+  // mixed by the chirality fraction, or one general call; no domains.
+  auto magnetic = [&](int ik, bool chirality) {
+    if (chirality && phase.Hel != 2 && phase.Isy != -2 && phase.Pcr.Kvec_Chiral) {
+      const float x = Job.Patterns(p).Phase(ph).Params.Values(Slot_Chir_Frac);
+      const float plus = magnetic_call(c, phase, ik, false, nullptr, nullptr, 'N', &Search_Tables);
+      const float minus = magnetic_call(c, phase, ik, true, nullptr, nullptr, 'N', &Search_Tables);
+      return (1.0f - x) * plus + x * minus;
+    }
+    return magnetic_call(c, phase, ik, false, nullptr, nullptr, 'N', &Search_Tables);
+  };
+  switch (phase.Jbt) {
+    case 1:
+    case -1: {
+      const float f = magnetic(kv, true);
+      keep(f);
+      return f;
+    }
+    case 4:
+    case -4: {
+      float f = 0.0f;
+      Struct_Factor_Rigid_Body_Value(c, f);
+      keep(0.0f);
+      return f;
+    }
+    case 10:
+    case -10: {
+      if (kv != 0) {
+        const float f = magnetic(kv, true);
+        keep(f);
+        return f;
+      }
+      const float N = nuclear_value(p, g, ph, H, s2, &Search_Tables);
+      const auto& ms = phase.Pcr.Magnetic_Symmetry;
+      const float M = ms.MagMat >= 1 && phase.Isy != 0 && phase.Nvk == 0 ? magnetic(0, false) : 0.0f;
+      keep(M);
+      return N + M;
+    }
+    default:  // cones (Jbt 5, -5) and the types the search leaves to the value kernels
+      return sx_dispatch(p, g, ph, H, s2, &Search_Tables);
+  }
 }
 
 }  // namespace refine

@@ -38,6 +38,22 @@ inline constexpr int Slot_Chir_Frac = 39;    // Chir_frac
 // domain's value and, with chirality, every opposite-chirality value.
 float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2);
 
+// The intensities of a search over the observations first..top of phase ph
+// in pattern p, by the value-only kernels of the simulation (the dispatch of
+// SX_Struct_Factor without derivatives or domain listing):
+// Begin_Search_Values builds their tables once per search, Search_Value
+// gives the intensity of observation g at H (its magnetic part in
+// Mag_Int(g, p)).  Monte_Carlo_Value is the same for the Monte Carlo
+// search, whose magnetic phases take no domain set: a magnetic value
+// (Jbt +-1, and +-10 at satellites) is the helical, basis-function or
+// general kernel's, the two chiralities mixed by the chirality fraction for
+// the general one; a main reflection of a crystal and magnetic phase adds
+// the magnetic value at k = 0 only when the phase has magnetic matrices,
+// Isy is not 0 and it has no propagation vector; Jbt -4 is a rigid body.
+void Begin_Search_Values(int p, int ph, int first, int top);
+float Search_Value(int p, int g, int ph, const korv::Vec3f& H, float s2);
+float Monte_Carlo_Value(int p, int g, int ph, const korv::Vec3f& H, float s2);
+
 // The magnetic F^2 of observation g over the phase's magnetic domain set
 // (sum of population x kernel value, with the opposite chirality when the
 // set has it) or, without a set, the two chiralities mixed by Chir_frac x:
