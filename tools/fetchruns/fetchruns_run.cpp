@@ -520,11 +520,13 @@ int process_instruction(Run_State& r) {
   log_line(r, b);
   log_line(r, "");
 
-  // More than five files: their names listed in the buffer file, written
-  // once they are.
+  // More than five files: the buffer file lists each one written.  It is
+  // written once they are (a failed write keeps an older one), and the log
+  // names it before the first of them.
   const bool listed = nfiles > 5;
   const std::string buf = trim(s.code) + ".buf";
   std::string buffer;
+  const size_t buffer_line_at = r.log.size();
 
   korv::Array1<bool> active(n, false);
   std::string previous;
@@ -556,13 +558,10 @@ int process_instruction(Run_State& r) {
     }
   }
   if (listed && !buffer.empty()) {
-    if (named_like_an_input(r, buf) || !write_whole(buf, buffer)) {
+    if (named_like_an_input(r, buf) || !write_whole(buf, buffer))
       r.failed = true;
-    } else {
-      log_line(r, "");
-      log_line(r, " => The buffer file: " + buf + "  has been created");
-      log_line(r, "");
-    }
+    else
+      r.log.insert(buffer_line_at, "\n => The buffer file: " + buf + "  has been created\n\n");
   }
   return 0;
 }

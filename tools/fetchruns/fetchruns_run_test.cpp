@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +155,16 @@ TEST(FetchrunsRun, OneFilePerNumorWithAMissingOneAndTheBuffer) {
   EXPECT_EQ(buf.front(), "run_000010.xys");
   EXPECT_EQ(buf.back(), "run_000020.xys");
   EXPECT_NE(out.find(" => Program Fetchruns finished normally"), std::string::npos);
+  // The log names the buffer file, between blank lines, before the first
+  // pattern file is written.
+  const std::vector<std::string> log = korv::test::read_lines((dir.path / "fetchruns.log").string());
+  const auto made = std::find(log.begin(), log.end(), " => The buffer file: run.buf  has been created");
+  const auto first = std::find(log.begin(), log.end(), " => Writing file: run_000010.xys");
+  ASSERT_NE(made, log.end());
+  ASSERT_NE(first, log.end());
+  EXPECT_LT(made - log.begin(), first - log.begin());
+  EXPECT_EQ(*(made - 1), "");
+  EXPECT_EQ(*(made + 1), "");
   // Five files make no buffer.
   korv::test::Scratch_Dir five("fetchruns_five");
   EXPECT_EQ(run_program(five.path, "-ins PX5 -dir " + (dir.path / "data").string() + " -num 16 20", out), 0) << out;
