@@ -291,4 +291,34 @@ TEST(RedFile, WritingKeepsTheUsersLinesOrNothingAtAll) {
   EXPECT_EQ(korv::test::folder_files("."), (std::map<std::string, std::string>{{"my.red", kept}, {"t.red", mine}}));
 }
 
+// A file whose lines stand in another order than the writer's: saved, the
+// job's lines come in the writer's order (TITLE, INPFIL, OUTFIL, CELL,
+// WAVE, HKL_T, EPSIL), and a comment or a line of no field stays before the
+// line that followed it in the file.
+TEST(RedFile, SavedLinesComeInTheWritersOrder) {
+  In_Scratch s;
+  const struct {
+    const char* what;
+    const char* file;
+    const char* saved;
+  } cases[] = {
+      {"fields reversed", "EPSIL  0.5\nHKL_T 1\nWAVE 0.5\nCELL 4 5 6 90 90 90\nOUTFIL t\nINPFIL d.hkl\nTITLE t\n",
+       "TITLE t\nINPFIL d.hkl\nOUTFIL t\n"
+       "CELL     4.000000    5.000000    6.000000     90.0000     90.0000     90.0000\n"
+       "WAVE      0.50000\nHKL_T    1\nEPSIL       0.5000\n"},
+      {"a comment before the cell, a note at the end", "HKL_T 2\n! the cell of 2026\nCELL 4 5 6 90 90 90\nTITLE t\nNOTE mine\n",
+       "TITLE t\nINPFIL \nOUTFIL t\n! the cell of 2026\n"
+       "CELL     4.000000    5.000000    6.000000     90.0000     90.0000     90.0000\nHKL_T    2\nNOTE mine\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reduction_Job j;
+    std::string why;
+    ASSERT_TRUE(s.read(c.file, j, why)) << why;
+    j.code = "t";
+    ASSERT_TRUE(gintegrax::Write_Red_File(why, j)) << why;
+    EXPECT_EQ(korv::test::read_file("t.red"), c.saved);
+  }
+}
+
 }  // namespace gintegrax_job_test
