@@ -1,8 +1,6 @@
 #include "gintegrax_job.h"
 
-#include <algorithm>
 #include <cctype>
-#include <map>
 #include <sstream>
 #include <string_view>
 
@@ -364,36 +362,10 @@ std::string Saved_Red_File_Text(const Reduction_Job& job) {
   const std::string now = Red_File_Text(job);
   if (job.file_lines.empty()) return now;
   // The job's lines in their order and layout; a comment or a line of no
-  // field stays before the line of the field that followed it in the file
-  // (at the end when none of those is written any more).
+  // field stays before the line of the field that followed it in the file.
   const std::vector<std::string> lines = korv::Text_Lines(now);
-  const std::vector<korv::Line_Key> now_keys = Red_Line_Keys(lines), file_keys = Red_Line_Keys(job.file_lines);
-  // A field's line by its name and its count among the lines of that name.
-  auto numbered = [](const std::vector<korv::Line_Key>& keys) {
-    std::vector<std::string> id(keys.size());
-    std::map<std::string, int> seen;
-    for (size_t i = 0; i < keys.size(); ++i)
-      if (!keys[i].name.empty()) id[i] = keys[i].name + "#" + std::to_string(++seen[keys[i].name]);
-    return id;
-  };
-  const std::vector<std::string> now_id = numbered(now_keys), file_id = numbered(file_keys);
-  std::vector<std::vector<std::string>> before(lines.size() + 1);
-  for (size_t i = 0; i < job.file_lines.size(); ++i) {
-    if (!file_keys[i].name.empty()) continue;
-    size_t at = lines.size();
-    for (size_t j = i + 1; j < job.file_lines.size() && at == lines.size(); ++j) {
-      if (file_id[j].empty()) continue;
-      const auto hit = std::find(now_id.begin(), now_id.end(), file_id[j]);
-      if (hit != now_id.end()) at = static_cast<size_t>(hit - now_id.begin());
-    }
-    before[at].push_back(job.file_lines[i]);
-  }
-  std::vector<std::string> out;
-  for (size_t i = 0; i <= lines.size(); ++i) {
-    out.insert(out.end(), before[i].begin(), before[i].end());
-    if (i < lines.size()) out.push_back(lines[i]);
-  }
-  return korv::Lines_Text(out);
+  return korv::Lines_Text(
+      korv::Lines_In_Order({job.file_lines, Red_Line_Keys(job.file_lines)}, {lines, Red_Line_Keys(lines)}));
 }
 
 bool Write_Red_File(std::string& why, Reduction_Job& job) {
