@@ -406,6 +406,14 @@ TEST(PdfFiles, TheRefinedJobIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ(read_file(name), "earlier refined job\n");
   ASSERT_TRUE(pdf::Write_Refined_KLF(job, name, 1.5f, message)) << message;
   EXPECT_NE(read_file(name).find("PHASE_01"), std::string::npos);
+  // A file that cannot be opened for writing (a folder, a folder that is
+  // not there): the open message and the name alone.
+  fs::create_directory(dir.path / "a folder.klf");
+  for (const fs::path& p : {dir.path / "a folder.klf", dir.path / "no such folder" / "x_new.klf"}) {
+    SCOPED_TRACE(p.string());
+    EXPECT_FALSE(pdf::Write_Refined_KLF(job, p.string(), 1.5f, message));
+    EXPECT_EQ(message, "Error opening the file: " + p.string());
+  }
 }
 
 TEST(PdfFiles, CodesThroughFoldersAsUsersNameThem) {
