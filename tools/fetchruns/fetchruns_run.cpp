@@ -444,13 +444,6 @@ int process_instruction(Run_State& r) {
     write_info_header(r, lowest, highest);
   }
   if (!s.powder) return process_single_crystal(r, ranges, dir_is_current);
-  if (!s.info_only && inst != "PX3" && inst != "PX5" && inst != "PX7" && inst != "PX9" &&
-      inst != "LQ") {
-    korv::Info_Message("Not yet implemented");
-    log_line(r, " => Message Error: Not yet implemented: patterns of instrument " + inst);
-    r.failed = true;
-    return 0;
-  }
 
   std::vector<korv::Powder_Numor_Type> read;
   std::vector<int> read_numors;

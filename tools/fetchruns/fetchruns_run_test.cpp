@@ -441,9 +441,12 @@ TEST(FetchrunsRun, InformationOnlyAlsoAfterAnEarlierInstruction) {
   const std::vector<std::string> tail(w.end() - 6, w.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"120.00", "5000.0", "46.50", "47.50", "48.50", "18.50000"}));
   EXPECT_NE(out.find("The Numor ./000004 doesn't exist"), std::string::npos);
-  // Instruments whose patterns are not built here: a message and status 1.
+  // Instruments whose numors are not read here: each numor is read and
+  // refused with the reader's message, and an instruction of which no numor
+  // could be read ends with status 1.
   EXPECT_EQ(run_program(dir.path, "-ins PX8 -dir . -num 3", out), 1);
-  EXPECT_NE(out.find("Not yet implemented\n"), std::string::npos) << out;  // an information message, its words alone
+  EXPECT_NE(out.find("Not Implemented for the Powder Instrument name: PX8"), std::string::npos) << out;
+  EXPECT_NE(out.find("No numor of the instruction could be read"), std::string::npos) << out;
   EXPECT_EQ(out.find("patterns of instrument PX8"), std::string::npos) << out;
   // A powder numor given as a single-crystal one: no grid, status 1.
   EXPECT_EQ(run_program(dir.path, "-ins M3P -dir . -num 3", out), 1);
