@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <limits>
 
-#include <unistd.h>
-
 #include "korv_checked_numbers.h"
 #include "korv_file_names.h"
 #include "korv_io_format.h"
@@ -541,13 +539,8 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
   if (!korv::io::write_file_replacing(name, text, reason)) {
     // A file that cannot be opened for writing at all is named alone; a
     // write that fails after it (a full disk) is said with its reason.
-    std::error_code ec;
-    const std::filesystem::path path(name);
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    const bool exists = std::filesystem::exists(path, ec);
-    const bool openable = exists ? !std::filesystem::is_directory(path, ec) && ::access(name.c_str(), W_OK) == 0
-                                 : ::access(folder.c_str(), W_OK) == 0;
-    message = openable ? "Error writing the file: " + reason : "Error opening the file: " + name;
+    message = korv::io::may_open_for_writing(name) ? "Error writing the file: " + reason
+                                                   : "Error opening the file: " + name;
     return false;
   }
   return true;

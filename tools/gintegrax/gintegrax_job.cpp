@@ -369,8 +369,10 @@ std::string Saved_Red_File_Text(const Reduction_Job& job) {
 }
 
 bool Write_Red_File(std::string& why, Reduction_Job& job) {
-  if (job.job_file_name.empty()) {
-    why = "Save procedure was impossible for the Input Integrax File! (no name)";
+  // A file that cannot be opened for writing: the message alone; a write
+  // that fails after the open (a full disk) adds its reason.
+  if (!io::may_open_for_writing(job.job_file_name)) {
+    why = "Save procedure was impossible for the Input Integrax File!";
     return false;
   }
   const std::string text = Saved_Red_File_Text(job);

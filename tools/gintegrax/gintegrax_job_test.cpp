@@ -205,10 +205,15 @@ TEST(RedFile, RefusedFiles) {
   korv::test::write_file(j.job_file_name, "TITLE big\n" + std::string((1 << 20) + 1, ' '));
   EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
   EXPECT_EQ(why, "The file " + j.job_file_name + " is no job file: it holds more than 1 MB");
-  j.job_file_name = "no folder/x.red";
-  EXPECT_FALSE(gintegrax::Write_Red_File(why, j));
-  EXPECT_EQ(why, "Save procedure was impossible for the Input Integrax File! cannot write no folder/x.red: "
-                 "No such file or directory");
+  // A file that cannot be opened for writing (in no folder, a folder, no
+  // name): the message alone.
+  std::filesystem::create_directory("a folder.red");
+  for (const char* name : {"no folder/x.red", "a folder.red", ""}) {
+    SCOPED_TRACE(name);
+    j.job_file_name = name;
+    EXPECT_FALSE(gintegrax::Write_Red_File(why, j));
+    EXPECT_EQ(why, "Save procedure was impossible for the Input Integrax File!");
+  }
 }
 
 TEST(RedFile, NumberTextsOfTheForm) {
