@@ -360,9 +360,10 @@ TEST(PdfFiles, AFailedWriteKeepsTheOlderFiles) {
   EXPECT_NE(r.output.find("No space left on device"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("Finished"), std::string::npos) << r.output;
   EXPECT_EQ(folder_files(dir.path), before);
-  // 3.5 kB: the pair list (3.2 kB) is written whole; the calculated G(r)
-  // (80 kB) fails, and it and the later files stay as they were.
-  r = run_program(PAIRDIST_EXE, {"ni", "calcp"}, dir.path, {korv::test::write_fault(3500)});
+  // 4.2 kB: the pair list (4.1 kB) is written whole; the calculated G(r)
+  // (80 kB) and the listing (4.4 kB) fail, and they and the later files stay
+  // as they were.
+  r = run_program(PAIRDIST_EXE, {"ni", "calcp"}, dir.path, {korv::test::write_fault(4200)});
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("Error writing the file: ni_cmp_gr.dat"), std::string::npos) << r.output;
   const auto after = folder_files(dir.path);
