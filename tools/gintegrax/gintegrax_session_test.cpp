@@ -331,6 +331,21 @@ TEST(GintegraxSession, AnArgumentsFolderAndACancelledOpen) {
   EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
 }
 
+// Save under another name: the job file and the status bar take the name
+// and its code, the form's code field keeps what it showed.
+TEST(GintegraxSession, SaveUnderAnotherNameLeavesTheCodeField) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40005\nfile " + (s.job / "other.red").string() + "\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  const size_t saved = log.find("<< file ");
+  ASSERT_NE(saved, std::string::npos) << log;
+  EXPECT_NE(s.read(s.job / "other.red").find("OUTFIL other\n"), std::string::npos);
+  EXPECT_NE(log.find("status 0 part 4 \"other\"", saved), std::string::npos) << log;
+  EXPECT_EQ(log.find("dialog-field 1 1004 = \"other\"", saved), std::string::npos) << log;
+  EXPECT_NE(log.find("1004=\"job\"", saved), std::string::npos) << log;
+}
+
 // Job files that are no regular files, or whose first byte does not read,
 // at start-up and with Open: refused in a box naming the file and why, the
 // FIFO never opened (it hung the program).

@@ -99,8 +99,7 @@ bool save_job(bool ask_name) {
     r.start_name = Job.job_file_name;
     std::string name;
     if (!gui::select_file(r, name)) return false;
-    take_path_apart(name);
-    gui::dialog_put_string(1004, Job.code);
+    take_path_apart(name);  // the status bar shows the new code; the form keeps its own
   }
   std::string why;
   if (!Write_Red_File(why)) {
