@@ -514,13 +514,7 @@ TEST_F(LayerfaultRun, InputsThatAreNoFilesAreRefused) {
     ASSERT_TRUE(fifo.made());
     std::filesystem::create_directory(dir.path / "folder.flts");
     std::filesystem::create_symlink("/dev/zero", dir.path / "device.flts");
-    const struct {
-      const char* stem;
-      const char* reason;
-    } kinds[] = {{"pipe", "a FIFO, not a regular file"},
-                 {"folder", "a folder, not a regular file"},
-                 {"device", "a device, not a regular file"}};
-    for (const auto& [stem, reason] : kinds) {
+    for (const auto& [stem, reason] : korv::test::not_file_kinds) {
       const std::string name = std::string(stem) + ".flts";
       SCOPED_TRACE(name);
       const korv::test::Program_Run r = korv::test::run_program(
