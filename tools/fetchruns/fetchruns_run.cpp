@@ -201,11 +201,12 @@ bool sum_group(Run_State& r, korv::Array1<korv::Powder_Numor_Type>& numors, int 
   if (!trim(s.calibration_file).empty()) {
     korv::Load_Calibration_File(s.calibration_file, inst, calibration);
     if (korv::InstrmData_Error_Flag) {
-      // A calibration asked for and not read: no group is written without it.
+      // A calibration asked for and not read: its message, and the group
+      // goes on without it (the run then ends with errors).
       const std::string m = trim(korv::InstrmData_Error_Message) + ": " + trim(s.calibration_file);
       korv::Error_Message(m);
       log_line(r, " => Message Error: " + m);
-      return false;
+      r.failed = true;
     } else {
       calibrated = true;
       if (inst == "PX5" || inst == "PX9") {

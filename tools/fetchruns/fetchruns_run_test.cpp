@@ -311,24 +311,33 @@ TEST(FetchrunsRun, AnUnreadableNumorFailsASum) {
 }
 
 // A zero shift no angle holds (1e308 wrote 2-theta = Infinity at every
-// point), and a calibration file that is a folder or does not read (the run
-// went on uncalibrated): refused with status 1, no pattern written.
+// point), and a calibration file that is a folder (the instruction's
+// check): refused with status 1, no pattern written.  A calibration file
+// that does not read: its message, the group written without it, and the
+// run ends with errors (status 1).
 TEST(FetchrunsRun, ShiftsAndCalibrationsThatDoNotHoldAreRefused) {
   korv::test::Scratch_Dir dir("fetchruns_bad_shift");
   korv::test::write_file((dir.path / six(5)).string(), px5_numor(5, 0, 50.0f));
   fs::create_directory(dir.path / "folder.cal");
   korv::test::write_file((dir.path / "garbage.cal").string(), korv::test::garbage(4096));
+  std::string plain;
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 5", plain), 0) << plain;
+  const std::vector<double> uncalibrated = xys_counts(dir.path / "PX5_000005.xys");
+  ASSERT_FALSE(uncalibrated.empty());
+  fs::remove(dir.path / "PX5_000005.xys");
   const struct {
     const char* what;
     const char* arguments;
     const char* said;
+    bool written;  // the pattern, uncalibrated
   } cases[] = {
-      {"a zero shift of 1e308", "-zer 1e308", "The zero shift 1e308 is not an angle between -180 and 180 degrees!"},
-      {"a zero shift beyond a float", "-zer -1e39", "is not an angle"},
-      {"a zero shift of 180", "-zer 180", "is not an angle"},
+      {"a zero shift of 1e308", "-zer 1e308", "The zero shift 1e308 is not an angle between -180 and 180 degrees!",
+       false},
+      {"a zero shift beyond a float", "-zer -1e39", "is not an angle", false},
+      {"a zero shift of 180", "-zer 180", "is not an angle", false},
       {"a folder as the calibration", "-cal folder.cal",
-       "The calibration file folder.cal cannot be read: a folder, not a regular file"},
-      {"a calibration that does not read", "-cal garbage.cal", "garbage.cal"},
+       "The calibration file folder.cal cannot be read: a folder, not a regular file", false},
+      {"a calibration that does not read", "-cal garbage.cal", "garbage.cal", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -336,7 +345,11 @@ TEST(FetchrunsRun, ShiftsAndCalibrationsThatDoNotHoldAreRefused) {
     EXPECT_EQ(run_program(dir.path, std::string("-ins PX5 -dir . -num 5 ") + c.arguments, out), 1) << out;
     EXPECT_NE(out.find(c.said), std::string::npos) << out;
     EXPECT_EQ(out.find("finished normally"), std::string::npos) << out;
-    EXPECT_FALSE(fs::exists(dir.path / "PX5_000005.xys"));
+    EXPECT_EQ(fs::exists(dir.path / "PX5_000005.xys"), c.written);
+    if (c.written) {
+      EXPECT_EQ(xys_counts(dir.path / "PX5_000005.xys"), uncalibrated);
+    }
+    fs::remove(dir.path / "PX5_000005.xys");
   }
 }
 
