@@ -146,11 +146,14 @@ void write_info_header(Run_State& r, int lowest, int highest) {
   const Retrieval_Settings& s = r.settings;
   std::string head = "  INFORMATION ABOUT NUMORS " + six_digits(lowest) + " TO " + six_digits(highest);
   size_t rule = 62;
+  // The instrument in capitals after the cycle and year, else as given.
+  std::string from = trim(s.instrument);
   if (s.year_cycle_valid) {
     head += " OF CYCLE" + six_digits(s.cycle) + " AND YEAR " + six_digits(s.year);
     rule = 67;
+    from = upper(from);
   }
-  head += " FROM " + upper(trim(s.instrument));
+  head += " FROM " + from;
   r.info += head + "\n  " + std::string(rule, '=') + "\n \n";
   const char* columns =
       s.powder ? "   Numor             Title                          Header                  Time(sec.)  Monitor    Tset"

@@ -466,6 +466,19 @@ TEST(FetchrunsRun, InformationOnlyAlsoAfterAnEarlierInstruction) {
   EXPECT_NE(out.find("No numor of the instruction could be read"), std::string::npos) << out;
 }
 
+// The head of the information file names the instrument as given, in
+// capitals only after a cycle and a year.
+TEST(FetchrunsRun, InformationHeadNamesTheInstrumentAsGiven) {
+  korv::test::Scratch_Dir dir("fetchruns_inf_case");
+  korv::test::write_file((dir.path / six(3)).string(), px5_numor(3, 0, 48.5f));
+  std::string out;
+  EXPECT_EQ(run_program(dir.path, "-ins px5 -dir . -num 3 -inf", out), 0) << out;
+  const std::vector<std::string> info = korv::test::read_lines((dir.path / "info_data_px5.inf").string());
+  ASSERT_GE(info.size(), 2u) << out;
+  EXPECT_EQ(info[0], "  INFORMATION ABOUT NUMORS 000003 TO 000003 FROM px5");
+  EXPECT_EQ(info[1], "  " + std::string(62, '='));
+}
+
 TEST(FetchrunsRun, ZeroShiftRangeAndExcludedCells) {
   korv::test::Scratch_Dir dir("fetchruns_shift");
   korv::test::write_file((dir.path / six(5)).string(), px5_numor(5, 0, 50.0f));
