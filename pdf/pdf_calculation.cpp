@@ -23,9 +23,6 @@ namespace {
 
 constexpr double four_pi = 12.566370614359172;
 constexpr double eight_pi2 = 78.95683520871486;
-// Translations beyond rmax + longest body diagonal + this margin bring no
-// peak within reach of the grid (2.15 FWHM of a pair of 1.4 angstrom FWHM).
-constexpr float translation_margin = 3.0f;
 
 // Nearest integer, halves away from zero (as lround, without the call and
 // without a branch on the fraction); beyond the range of an int, its end
@@ -307,7 +304,9 @@ void Set_Lattice_Translations(const korv::Cell_Type& cell, float dmin, float dma
 }
 
 double Translations_Scanned(const korv::Cell_Type& cell, float rmax) {
-  const double reach = static_cast<double>(rmax) + translation_margin + Longest_Diagonal(cell);
+  // The pairs reach rmax + the longest body diagonal; the translations one
+  // diagonal further.
+  const double reach = static_cast<double>(rmax) + 2.0 * Longest_Diagonal(cell);
   double n = 1.0;
   for (int i = 1; i <= 3; ++i) n *= 2.0 * half_box(cell, reach, i) + 1.0;
   return n;
@@ -401,9 +400,13 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
   // summed values would miss its area.
   const float min_fwhm = 2.35482f * step;
 
-  Set_Lattice_Translations(cell, rn + translation_margin, state.Translation_List);
+  // The pairs of distances from max(0.1, rmin - D) to rmax + D, D the
+  // longest body diagonal of the cell, both ends included.
+  const double diagonal = Longest_Diagonal(cell);
+  Set_Lattice_Translations(cell, static_cast<float>(rn + diagonal), state.Translation_List);
   state.Num_Translations = static_cast<int>(state.Translation_List.size());
-  const double reach = rn + translation_margin;  // longest pair distance kept
+  const double reach = rn + diagonal;  // longest pair distance kept
+  const double low = std::max(0.1, r1 - diagonal), low2 = low * low;
   // Cartesian translations and their lengths (ascending, the list's order).
   const int nt = state.Num_Translations;
   std::vector<korv::Vec3d> tcart(static_cast<size_t>(nt));
@@ -567,7 +570,7 @@ void Pair_Sum_PDF(const PDF_Phase_Type& phase, const PDF_Structure& str, const P
         const korv::Vec3d& C = tcart[static_cast<size_t>(t - 1)];
         double cx = C(1) + c0(1), cy = C(2) + c0(2), cz = C(3) + c0(3);
         double v = cx * cx + cy * cy + cz * cz;
-        if (v < 0.01 || v > reach * reach) continue;
+        if (v < low2 || v > reach * reach) continue;
         double rij = std::sqrt(v);
         const korv::Vec3f& T = state.Translation_List[static_cast<size_t>(t - 1)];
         double s = 1.0;

@@ -360,9 +360,10 @@ TEST(PdfFiles, AFailedWriteKeepsTheOlderFiles) {
   EXPECT_NE(r.output.find("No space left on device"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("Finished"), std::string::npos) << r.output;
   EXPECT_EQ(folder_files(dir.path), before);
-  // 3.5 kB: the pair list (3.2 kB) is written whole; the calculated G(r)
-  // (80 kB) fails, and it and the later files stay as they were.
-  r = run_program(PAIRDIST_EXE, {"ni", "calcp"}, dir.path, {korv::test::write_fault(3500)});
+  // 4.2 kB: the pair list (4.1 kB) is written whole; the calculated G(r)
+  // (80 kB) and the listing (4.4 kB) fail, and they and the later files stay
+  // as they were.
+  r = run_program(PAIRDIST_EXE, {"ni", "calcp"}, dir.path, {korv::test::write_fault(4200)});
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("Error writing the file: ni_cmp_gr.dat"), std::string::npos) << r.output;
   const auto after = folder_files(dir.path);
@@ -406,6 +407,14 @@ TEST(PdfFiles, TheRefinedJobIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ(read_file(name), "earlier refined job\n");
   ASSERT_TRUE(pdf::Write_Refined_KLF(job, name, 1.5f, message)) << message;
   EXPECT_NE(read_file(name).find("PHASE_01"), std::string::npos);
+  // A file that cannot be opened for writing (a folder, a folder that is
+  // not there): the open message and the name alone.
+  fs::create_directory(dir.path / "a folder.klf");
+  for (const fs::path& p : {dir.path / "a folder.klf", dir.path / "no such folder" / "x_new.klf"}) {
+    SCOPED_TRACE(p.string());
+    EXPECT_FALSE(pdf::Write_Refined_KLF(job, p.string(), 1.5f, message));
+    EXPECT_EQ(message, "Error opening the file: " + p.string());
+  }
 }
 
 TEST(PdfFiles, CodesThroughFoldersAsUsersNameThem) {

@@ -537,7 +537,10 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
   korv::io::close_unit(lun);
   std::string reason;
   if (!korv::io::write_file_replacing(name, text, reason)) {
-    message = "Error writing the file: " + reason;
+    // A file that cannot be opened for writing at all is named alone; a
+    // write that fails after it (a full disk) is said with its reason.
+    message = korv::io::may_open_for_writing(name) ? "Error writing the file: " + reason
+                                                   : "Error opening the file: " + name;
     return false;
   }
   return true;

@@ -294,12 +294,13 @@ TEST(PdfProgram, RefinementRunOfNickel) {
   EXPECT_NE(korv::test::read_file(code + "_new.klf").find("gvary scalef cell"), std::string::npos);
   std::string listing = korv::test::read_file((d / "ni_pdf.out").string());
   EXPECT_NE(listing.find(" -> Current Value of Chi2:"), std::string::npos);
-  // After it the pair peaks of the last calculation: the 886 fcc lattice
-  // vectors out to 10 + 3 A (see GaussiansCountedOverPatternsAndPhases).
+  // After it the pair peaks of the last calculation: the 1552 fcc lattice
+  // vectors out to 10 A + the body diagonal a sqrt(3) (see
+  // GaussiansCountedOverPatternsAndPhases).
   const size_t chi2_line = listing.find(" -> Current Value of Chi2:");
   const size_t gauss_line = listing.find("\n    Number of calculated Gaussians: ", chi2_line);
   ASSERT_NE(gauss_line, std::string::npos);
-  EXPECT_EQ(listing.substr(gauss_line + 1, 46), "    Number of calculated Gaussians:        886");
+  EXPECT_EQ(listing.substr(gauss_line + 1, 46), "    Number of calculated Gaussians:       1552");
   EXPECT_NE(listing.find("Scalef_01"), std::string::npos);
   // A progress line for each improved evaluation, numbered from 1, its
   // chi-square never rising: " => Iteration: " I3, R-F as F8.3, "  Chi2=" G11.4.
@@ -1365,20 +1366,30 @@ TEST(PdfProgram, ModelWithDerivativesOfTwoPatterns) {
   }
 }
 
-// The count of pair peaks: Ni (F m -3 m, one atom) on r = 1.5 .. 10 A sums
-// its pairs out to 10 + 3 A, so every atom's images are the fcc lattice
-// vectors n a/2 (h + k + l even) of length up to 13 A, counted here by
-// brute force.  Two patterns count twice; a second phase doubles again.
+// The count of pair peaks: Ni (F m -3 m, one atom) on r = rmin .. rmax sums
+// its pairs from max(0.1, rmin - D) to rmax + D, D = a sqrt(3) the body
+// diagonal of the cubic cell, so every atom's images are the fcc lattice
+// vectors n a/2 (h + k + l even) of those lengths, counted here by brute
+// force.  Two patterns count twice; a second phase doubles again.
 TEST(PdfProgram, GaussiansCountedOverPatternsAndPhases) {
-  const double a = 3.524;
-  int fcc = 0;
-  for (int h = -8; h <= 8; ++h)
-    for (int k = -8; k <= 8; ++k)
-      for (int l = -8; l <= 8; ++l) {
-        const double len = 0.5 * a * std::sqrt(double(h * h + k * k + l * l));
-        if ((h + k + l) % 2 == 0 && len > 0.1 && len <= 13.0) ++fcc;
-      }
-  ASSERT_EQ(fcc, 886);  // shells of the fcc lattice: 12, 6, 24, 12, 24, 8, 48, 6, ...
+  const double a = 3.524, D = a * std::sqrt(3.0);
+  auto fcc_between = [a](double lo, double hi) {
+    int n = 0;
+    for (int h = -12; h <= 12; ++h)
+      for (int k = -12; k <= 12; ++k)
+        for (int l = -12; l <= 12; ++l) {
+          const double len = 0.5 * a * std::sqrt(double(h * h + k * k + l * l));
+          if ((h + k + l) % 2 == 0 && len >= lo && len <= hi) ++n;
+        }
+    return n;
+  };
+  const int fcc = fcc_between(0.1, 10.0 + D);  // 1.5 - D is below 0.1
+  ASSERT_EQ(fcc_between(0.1, 3.6), 12 + 6);  // shells of the fcc lattice: 12 at a/sqrt(2), 6 at a, ...
+  // Far from the origin: from 10 - D = 3.896 A, the 12 nearest and 6 next
+  // neighbours left out.
+  const int far = fcc_between(10.0 - D, 12.0 + D);
+  ASSERT_EQ(far, fcc_between(4.0, 12.0 + D));  // the next shell: 24 at a sqrt(3/2) = 4.32 A
+  const std::vector<std::string> far_job = Nickel_Job(a, {"PDF_RANGE 10.0 0.01 12.0", "gvary scalef"});
   const std::vector<std::string> one = Nickel_Job(a, {"PDF_RANGE 1.5 0.01 10.0", "gvary scalef"});
   std::vector<std::string> two = one;
   two.insert(two.begin() + 3, {"PATTERN_2 1.0", "TITLE nickel again", "PDF_RANGE 1.5 0.02 10.0", "gvary scalef"});
@@ -1389,8 +1400,11 @@ TEST(PdfProgram, GaussiansCountedOverPatternsAndPhases) {
   const struct {
     const char* name;
     const std::vector<std::string>& lines;
-    int copies;
-  } cases[] = {{"gauss_one", one, 1}, {"gauss_two_patterns", two, 2}, {"gauss_two_phases", phases, 2}};
+    int copies, each;
+  } cases[] = {{"gauss_one", one, 1, fcc},
+               {"gauss_two_patterns", two, 2, fcc},
+               {"gauss_two_phases", phases, 2, fcc},
+               {"gauss_far", far_job, 1, far}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pdf::PDF_Job_Type job;
@@ -1404,10 +1418,10 @@ TEST(PdfProgram, GaussiansCountedOverPatternsAndPhases) {
     std::vector<pdf::PDF_Calculation_State> states;
     pdf::Num_Gaussians = -1;
     ASSERT_TRUE(pdf::Calculate_PDF_Derivatives(job, codes, states));
-    EXPECT_EQ(pdf::Num_Gaussians, c.copies * fcc);
+    EXPECT_EQ(pdf::Num_Gaussians, c.copies * c.each);
     // Each call counts afresh.
     ASSERT_TRUE(pdf::Calculate_PDF_Derivatives(job, codes, states));
-    EXPECT_EQ(pdf::Num_Gaussians, c.copies * fcc);
+    EXPECT_EQ(pdf::Num_Gaussians, c.copies * c.each);
   }
 }
 

@@ -112,6 +112,16 @@ struct Unreadable_Inputs {
 // file", "a folder, ...", "a device, ..."), nothing written, the FIFO never
 // opened; a run that waits is ended after 30 s.  env and input as
 // run_program takes them.
+// The inputs that are no regular files, by the stem of their name, and the
+// reason a refusal gives for each.
+struct Not_File_Kind {
+  const char* stem;
+  const char* reason;
+};
+inline constexpr Not_File_Kind not_file_kinds[] = {{"pipe", "a FIFO, not a regular file"},
+                                                   {"folder", "a folder, not a regular file"},
+                                                   {"device", "a device, not a regular file"}};
+
 inline void expect_not_files_refused(const std::string& program, const std::filesystem::path& folder,
                                      const std::string& ext,
                                      const std::function<std::vector<std::string>(const std::string& name)>& args,
@@ -123,13 +133,7 @@ inline void expect_not_files_refused(const std::string& program, const std::file
   std::filesystem::create_symlink("/dev/zero", folder / ("device" + ext));
   auto limited = env;
   limited.push_back(time_limit(30));
-  const struct {
-    const char* stem;
-    const char* reason;
-  } kinds[] = {{"pipe", "a FIFO, not a regular file"},
-               {"folder", "a folder, not a regular file"},
-               {"device", "a device, not a regular file"}};
-  for (const auto& [stem, reason] : kinds) {
+  for (const auto& [stem, reason] : not_file_kinds) {
     const std::string name = stem + ext;
     SCOPED_TRACE(name);
     const auto before = folder_files(folder);

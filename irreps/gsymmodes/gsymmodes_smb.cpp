@@ -377,31 +377,19 @@ std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, 
   const bool block_kept = was.full_irreps == d.full_irreps && was.extended == d.extended &&
                           *lines_of(old_fields, {Group, 0}) == *lines_of(new_fields, {Group, 0}) &&
                           *lines_of(old_fields, {Kvec, 0}) == *lines_of(new_fields, {Kvec, 0});
-  korv::Keyed_Text file{base, {}}, as_read, now;
-  // The file's block as it stands, and as it is kept: without the warning
-  // line earlier versions wrote into the file when the table was missing.
-  std::vector<std::string> block, kept_block;
+  korv::Keyed_Text file{base, {}}, now;
+  // The file's block as it is kept: without the warning line earlier
+  // versions wrote into the file when the table was missing.
+  std::vector<std::string> kept_block;
   for (size_t i = 0; i < base.size(); ++i) {
     file.keys.push_back(line_key(keys[i]));
     if (keys[i].kind != Irreps) continue;
-    block.push_back(base[i]);
     if (!is_old_warning(base[i])) kept_block.push_back(base[i]);
   }
   auto add = [](korv::Keyed_Text& t, const Field_Key& k, const std::vector<std::string>& lines) {
     t.lines.insert(t.lines.end(), lines.begin(), lines.end());
     t.keys.insert(t.keys.end(), lines.size(), line_key(k));
   };
-  // A field the file lacks counts as never read: it is written in, at its
-  // default too.  A field the file holds is compared in the file's own
-  // text, so that each is written again in the program's layout; comments
-  // and lines of no field stay.
-  for (const Field_Lines& f : old_fields) {
-    if (std::find(keys.begin(), keys.end(), f.key) == keys.end()) continue;
-    std::vector<std::string> own;
-    for (size_t i = 0; i < base.size(); ++i)
-      if (keys[i] == f.key) own.push_back(base[i]);
-    add(as_read, f.key, f.key.kind == Irreps ? block : own);
-  }
   for (const Field_Lines& f : new_fields) {
     if (f.key.kind != Irreps) {
       add(now, f.key, f.lines);
@@ -412,7 +400,9 @@ std::vector<std::string> Merged_Smb_Lines(const std::vector<std::string>& base, 
     const bool from_table = !(table.size() == 1 && is_old_warning(table[0]));
     add(now, f.key, !from_table && block_kept && !kept_block.empty() ? kept_block : table);
   }
-  return korv::Kept_Lines(file, as_read, now, korv::New_Fields::after_all_fields_before);
+  // Every field in the writer's order; the user's other lines before the
+  // line that followed them in the file.
+  return korv::Lines_In_Order(file, now);
 }
 
 bool Write_Smb_File(bool& table_loaded, std::string& reason) {

@@ -240,6 +240,21 @@ TEST(SmbFile, ASaveWritesEveryFieldInItsLayout) {
   }
 }
 
+// A file whose lines stand in another order is saved in the writer's
+// order (TITLE, group, KVEC, BASIR, atoms: the order symmodes needs), the
+// user's comment before the line that followed it.
+TEST(SmbFile, ASaveWritesTheFieldsInTheWritersOrder) {
+  const std::vector<std::string> file = {"SPGR P n m a", "ATOM Mn Mn 0 0 0.5", "BASIR AXIAL", "! k next",
+                                         "KVEC 0.5 0 0 X", "TITLE out of order"};
+  Smb_Data = Smb_Data_Type{};
+  Read_Smb_File(file);
+  bool loaded = false;
+  EXPECT_EQ(Merged_Smb_Lines(file, loaded),
+            (std::vector<std::string>{"TITLE out of order", "SPGR  P n m a", "! k next",
+                                      "KVEC   0.5000  0.0000  0.0000 X ", "BASIR AXIAL",
+                                      "ATOM Mn   Mn    0.00000  0.00000  0.50000"}));
+}
+
 TEST(SmbFile, TheIrrepsBlockFollowsTheGroupAndK) {
   form_of_users_file();
   Smb_Data.space_group = "P 3 2 1";

@@ -138,4 +138,33 @@ std::string Lines_Text(const std::vector<std::string>& lines) {
   return t;
 }
 
+std::vector<std::string> Lines_In_Order(const Keyed_Text& file, const Keyed_Text& now) {
+  // A field's line by its name and its count among the lines of that name.
+  auto numbered = [](const std::vector<Line_Key>& keys) {
+    std::vector<std::string> id(keys.size());
+    std::map<std::string, int> seen;
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (!keys[i].name.empty()) id[i] = keys[i].name + "#" + std::to_string(++seen[keys[i].name]);
+    return id;
+  };
+  const std::vector<std::string> now_id = numbered(now.keys), file_id = numbered(file.keys);
+  std::vector<std::vector<std::string>> before(now.lines.size() + 1);
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    if (!file_id[i].empty()) continue;
+    size_t at = now.lines.size();
+    for (size_t j = i + 1; j < file.lines.size() && at == now.lines.size(); ++j) {
+      if (file_id[j].empty()) continue;
+      const auto hit = std::find(now_id.begin(), now_id.end(), file_id[j]);
+      if (hit != now_id.end()) at = static_cast<size_t>(hit - now_id.begin());
+    }
+    before[at].push_back(file.lines[i]);
+  }
+  std::vector<std::string> out;
+  for (size_t i = 0; i <= now.lines.size(); ++i) {
+    out.insert(out.end(), before[i].begin(), before[i].end());
+    if (i < now.lines.size()) out.push_back(now.lines[i]);
+  }
+  return out;
+}
+
 }  // namespace korv

@@ -56,6 +56,13 @@ struct Keyed_Text {
 std::vector<std::string> Kept_Lines(const Keyed_Text& file, const Keyed_Text& as_read, const Keyed_Text& now,
                                     New_Fields new_fields = New_Fields::after_the_field_before);
 
+// The lines of now in their order, with the lines of file that hold no
+// field: each goes before the line of now that holds the field of the next
+// line of file holding one (the same name, the same count among the lines
+// of that name), at the end when now has no such line.  For a program that
+// writes its fields in its own order whatever the order of the file.
+std::vector<std::string> Lines_In_Order(const Keyed_Text& file, const Keyed_Text& now);
+
 // The lines of a text (a last line without its end included; '\r' dropped).
 std::vector<std::string> Text_Lines(const std::string& text);
 

@@ -157,5 +157,29 @@ TEST(KeptLines, TextAndLines) {
   EXPECT_EQ(Text_Lines(Lines_Text({"x y", "", " z"})), (Lines{"x y", "", " z"}));
 }
 
+// The writer's lines in its own order, the user's lines of no field each
+// before the line that followed it in the file (by name and count among
+// the lines of that name), at the end when that line is no longer written.
+TEST(KeptLines, LinesInTheWritersOrder) {
+  const struct {
+    const char* what;
+    Lines file, now, expected;
+  } cases[] = {
+      {"fields reversed, a comment before B", {"C 3", "! on b", "B 2", "A 1"}, {"A 1", "B 2", "C 3"},
+       {"A 1", "! on b", "B 2", "C 3"}},
+      {"lines at the start and at the end", {"! head", "A 1", "note", "B 2", "! tail"}, {"A 9", "B 2"},
+       {"! head", "A 9", "note", "B 2", "! tail"}},
+      {"the field after the comment gone", {"A 1", "! on b", "B 2", "C 3"}, {"A 1", "C 3"},
+       {"A 1", "! on b", "C 3"}},
+      {"before the second of repeated lines", {"R 1", "! second", "R 2"}, {"R 1", "R 5", "R 6"},
+       {"R 1", "! second", "R 5", "R 6"}},
+      {"the later field gone too: at the end", {"A 1", "! x", "R 1", "R 2"}, {"A 1"}, {"A 1", "! x"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Lines_In_Order({c.file, keys(c.file)}, {c.now, keys(c.now)}), c.expected);
+  }
+}
+
 }  // namespace korv_kept_lines_test
 }  // namespace korv

@@ -311,4 +311,14 @@ bool same_file(std::string_view a, std::string_view b) {
   return na == nb;
 }
 
+bool may_open_for_writing(std::string_view path) {
+  if (path.empty()) return false;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path p{std::string(path)};
+  if (fs::exists(p, ec)) return !fs::is_directory(p, ec) && ::access(p.c_str(), W_OK) == 0;
+  const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  return ::access(folder.c_str(), W_OK) == 0;
+}
+
 }  // namespace korv::io

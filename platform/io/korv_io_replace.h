@@ -54,6 +54,12 @@ bool replacing_write(Replacing_File& file, std::string_view bytes);
 bool commit_replacing(Replacing_File& file, std::string& reason);
 void abandon_replacing(Replacing_File& file);
 
+// True when path could be opened for writing: an existing file that is no
+// folder and that this process may write, or a new name in a folder it may
+// write.  Tells a file that cannot be opened at all from one whose writing
+// fails later (a full disk).
+bool may_open_for_writing(std::string_view path);
+
 // False, with reason ("cannot replace /data/x.pcr: Permission denied"), when
 // path names an existing file this process may not write: a read-only file
 // is not replaced behind the user's back.

@@ -119,6 +119,31 @@ TEST(Replace, FailedWritesLeaveTheOldFile) {
 }
 
 // Killed in the middle of a write: the old file or the whole new one.
+// Whether a name could be opened for writing at all: a file or a new name
+// in a folder that may be written, not a folder, a read-only file, a name in
+// a folder that is not there, nor no name.
+TEST(Replace, NamesThatMayBeOpenedForWriting) {
+  const korv::test::Scratch_Dir dir("io_may_open");
+  korv::test::write_file((dir.path / "old.txt").string(), "old\n");
+  korv::test::write_file((dir.path / "locked.txt").string(), "locked\n");
+  fs::permissions(dir.path / "locked.txt", fs::perms::owner_read);
+  fs::create_directory(dir.path / "a folder");
+  const bool root = ::geteuid() == 0;  // root writes a read-only file
+  const struct {
+    fs::path path;
+    bool expected;
+  } cases[] = {
+      {dir.path / "old.txt", true},       {dir.path / "new.txt", true},
+      {dir.path / "locked.txt", root},    {dir.path / "a folder", false},
+      {dir.path / "none" / "x.txt", false}, {fs::path(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    EXPECT_EQ(may_open_for_writing(c.path.string()), c.expected);
+  }
+  fs::permissions(dir.path / "locked.txt", fs::perms::owner_all);
+}
+
 TEST(ReplaceDeathTest, AProgramKilledWhileWritingLeavesTheOldFile) {
   test::Scratch_Dir dir("replace");
   const std::string path = (dir.path / "job file.pcr").string();

@@ -258,15 +258,9 @@ int run_layerfault(const std::vector<std::string>& args) {
   run.file_code = file_code_of(run.input_file);
 
   bool ok = true;
-  // An input that is no regular file is refused before anything is written.
-  const bool no_file = !korv::io::input_file_refusal(std::string(korv::trimmed(run.input_file))).empty();
+  // An input that is no regular file is refused by the reader without being
+  // opened; as any input that cannot be read, it leaves the banner listing.
   read_flts_file(run.input_file, ok);
-  if (flts.read_error && no_file) {
-    console(" => ERROR in " + std::string(korv::trimmed(run.input_file)) + ": " +
-            std::string(korv::trimmed(flts.read_error_text)));
-    wait_enter_key();
-    return 1;
-  }
   // The listing: code.out with REPLACE_FILES, else the first free codeN.out.
   bool named = false;
   MAKE_FNAME(run.file_code, run.output_file, ".out", named, model.replace_files);

@@ -505,12 +505,31 @@ TEST_F(LayerfaultRun, StartsThatWriteNothing) {
 }
 
 // Inputs that are no regular files (a FIFO, a folder, an endless device):
-// refused with their names, the FIFO never opened, nothing written.
+// refused with their names and the reason, the FIFO never opened; as for
+// any input that cannot be read, the listing holds the banner only.
 TEST_F(LayerfaultRun, InputsThatAreNoFilesAreRefused) {
   const korv::test::Scratch_Dir dir("layerfault_not_files");
-  korv::test::expect_not_files_refused(LAYERFAULT_EXE, dir.path, ".flts",
-                                       [](const std::string& name) { return std::vector<std::string>{name}; },
-                                       {{"PRAVELIN", KORV_SUITE_DIR}}, "\n");
+  {
+    korv::test::Fifo_Watch fifo(dir.path / "pipe.flts");
+    ASSERT_TRUE(fifo.made());
+    std::filesystem::create_directory(dir.path / "folder.flts");
+    std::filesystem::create_symlink("/dev/zero", dir.path / "device.flts");
+    for (const auto& [stem, reason] : korv::test::not_file_kinds) {
+      const std::string name = std::string(stem) + ".flts";
+      SCOPED_TRACE(name);
+      const korv::test::Program_Run r = korv::test::run_program(
+          LAYERFAULT_EXE, {name}, dir.path, {{"PRAVELIN", KORV_SUITE_DIR}, korv::test::time_limit(30)}, "\n");
+      EXPECT_EQ(r.status, 1) << r.output;
+      const size_t at = r.output.find(" => ERROR in " + name + ": ");
+      ASSERT_NE(at, std::string::npos) << r.output;
+      EXPECT_NE(r.output.find(reason, at), std::string::npos) << r.output;
+      const std::string listing = korv::test::read_file((dir.path / (std::string(stem) + "1.out")).string());
+      EXPECT_EQ(listing, r.output.substr(0, r.output.find(" => ERROR in"))) << listing;
+    }
+    EXPECT_FALSE(fifo.opened());
+    std::filesystem::remove(dir.path / "folder.flts");
+    std::filesystem::remove(dir.path / "device.flts");
+  }
   // The CIF of a template.
   korv::test::expect_not_files_refused(
       LAYERFAULT_EXE, dir.path, ".cif",

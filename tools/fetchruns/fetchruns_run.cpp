@@ -146,11 +146,14 @@ void write_info_header(Run_State& r, int lowest, int highest) {
   const Retrieval_Settings& s = r.settings;
   std::string head = "  INFORMATION ABOUT NUMORS " + six_digits(lowest) + " TO " + six_digits(highest);
   size_t rule = 62;
+  // The instrument in capitals after the cycle and year, else as given.
+  std::string from = trim(s.instrument);
   if (s.year_cycle_valid) {
     head += " OF CYCLE" + six_digits(s.cycle) + " AND YEAR " + six_digits(s.year);
     rule = 67;
+    from = upper(from);
   }
-  head += " FROM " + upper(trim(s.instrument));
+  head += " FROM " + from;
   r.info += head + "\n  " + std::string(rule, '=') + "\n \n";
   const char* columns =
       s.powder ? "   Numor             Title                          Header                  Time(sec.)  Monitor    Tset"
@@ -201,11 +204,12 @@ bool sum_group(Run_State& r, korv::Array1<korv::Powder_Numor_Type>& numors, int 
   if (!trim(s.calibration_file).empty()) {
     korv::Load_Calibration_File(s.calibration_file, inst, calibration);
     if (korv::InstrmData_Error_Flag) {
-      // A calibration asked for and not read: no group is written without it.
+      // A calibration asked for and not read: its message, and the group
+      // goes on without it (the run then ends with errors).
       const std::string m = trim(korv::InstrmData_Error_Message) + ": " + trim(s.calibration_file);
       korv::Error_Message(m);
       log_line(r, " => Message Error: " + m);
-      return false;
+      r.failed = true;
     } else {
       calibrated = true;
       if (inst == "PX5" || inst == "PX9") {
@@ -444,13 +448,6 @@ int process_instruction(Run_State& r) {
     write_info_header(r, lowest, highest);
   }
   if (!s.powder) return process_single_crystal(r, ranges, dir_is_current);
-  if (!s.info_only && inst != "PX3" && inst != "PX5" && inst != "PX7" && inst != "PX9" &&
-      inst != "LQ") {
-    korv::Info_Message("Not yet implemented");
-    log_line(r, " => Message Error: Not yet implemented: patterns of instrument " + inst);
-    r.failed = true;
-    return 0;
-  }
 
   std::vector<korv::Powder_Numor_Type> read;
   std::vector<int> read_numors;
@@ -520,11 +517,13 @@ int process_instruction(Run_State& r) {
   log_line(r, b);
   log_line(r, "");
 
-  // More than five files: their names listed in the buffer file, written
-  // once they are.
+  // More than five files: the buffer file lists each one written.  It is
+  // written once they are (a failed write keeps an older one), and the log
+  // names it before the first of them.
   const bool listed = nfiles > 5;
   const std::string buf = trim(s.code) + ".buf";
   std::string buffer;
+  const size_t buffer_line_at = r.log.size();
 
   korv::Array1<bool> active(n, false);
   std::string previous;
@@ -556,13 +555,10 @@ int process_instruction(Run_State& r) {
     }
   }
   if (listed && !buffer.empty()) {
-    if (named_like_an_input(r, buf) || !write_whole(buf, buffer)) {
+    if (named_like_an_input(r, buf) || !write_whole(buf, buffer))
       r.failed = true;
-    } else {
-      log_line(r, "");
-      log_line(r, " => The buffer file: " + buf + "  has been created");
-      log_line(r, "");
-    }
+    else
+      r.log.insert(buffer_line_at, "\n => The buffer file: " + buf + "  has been created\n\n");
   }
   return 0;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +155,16 @@ TEST(FetchrunsRun, OneFilePerNumorWithAMissingOneAndTheBuffer) {
   EXPECT_EQ(buf.front(), "run_000010.xys");
   EXPECT_EQ(buf.back(), "run_000020.xys");
   EXPECT_NE(out.find(" => Program Fetchruns finished normally"), std::string::npos);
+  // The log names the buffer file, between blank lines, before the first
+  // pattern file is written.
+  const std::vector<std::string> log = korv::test::read_lines((dir.path / "fetchruns.log").string());
+  const auto made = std::find(log.begin(), log.end(), " => The buffer file: run.buf  has been created");
+  const auto first = std::find(log.begin(), log.end(), " => Writing file: run_000010.xys");
+  ASSERT_NE(made, log.end());
+  ASSERT_NE(first, log.end());
+  EXPECT_LT(made - log.begin(), first - log.begin());
+  EXPECT_EQ(*(made - 1), "");
+  EXPECT_EQ(*(made + 1), "");
   // Five files make no buffer.
   korv::test::Scratch_Dir five("fetchruns_five");
   EXPECT_EQ(run_program(five.path, "-ins PX5 -dir " + (dir.path / "data").string() + " -num 16 20", out), 0) << out;
@@ -300,24 +311,33 @@ TEST(FetchrunsRun, AnUnreadableNumorFailsASum) {
 }
 
 // A zero shift no angle holds (1e308 wrote 2-theta = Infinity at every
-// point), and a calibration file that is a folder or does not read (the run
-// went on uncalibrated): refused with status 1, no pattern written.
+// point), and a calibration file that is a folder (the instruction's
+// check): refused with status 1, no pattern written.  A calibration file
+// that does not read: its message, the group written without it, and the
+// run ends with errors (status 1).
 TEST(FetchrunsRun, ShiftsAndCalibrationsThatDoNotHoldAreRefused) {
   korv::test::Scratch_Dir dir("fetchruns_bad_shift");
   korv::test::write_file((dir.path / six(5)).string(), px5_numor(5, 0, 50.0f));
   fs::create_directory(dir.path / "folder.cal");
   korv::test::write_file((dir.path / "garbage.cal").string(), korv::test::garbage(4096));
+  std::string plain;
+  EXPECT_EQ(run_program(dir.path, "-ins PX5 -dir . -num 5", plain), 0) << plain;
+  const std::vector<double> uncalibrated = xys_counts(dir.path / "PX5_000005.xys");
+  ASSERT_FALSE(uncalibrated.empty());
+  fs::remove(dir.path / "PX5_000005.xys");
   const struct {
     const char* what;
     const char* arguments;
     const char* said;
+    bool written;  // the pattern, uncalibrated
   } cases[] = {
-      {"a zero shift of 1e308", "-zer 1e308", "The zero shift 1e308 is not an angle between -180 and 180 degrees!"},
-      {"a zero shift beyond a float", "-zer -1e39", "is not an angle"},
-      {"a zero shift of 180", "-zer 180", "is not an angle"},
+      {"a zero shift of 1e308", "-zer 1e308", "The zero shift 1e308 is not an angle between -180 and 180 degrees!",
+       false},
+      {"a zero shift beyond a float", "-zer -1e39", "is not an angle", false},
+      {"a zero shift of 180", "-zer 180", "is not an angle", false},
       {"a folder as the calibration", "-cal folder.cal",
-       "The calibration file folder.cal cannot be read: a folder, not a regular file"},
-      {"a calibration that does not read", "-cal garbage.cal", "garbage.cal"},
+       "The calibration file folder.cal cannot be read: a folder, not a regular file", false},
+      {"a calibration that does not read", "-cal garbage.cal", "garbage.cal", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -325,7 +345,11 @@ TEST(FetchrunsRun, ShiftsAndCalibrationsThatDoNotHoldAreRefused) {
     EXPECT_EQ(run_program(dir.path, std::string("-ins PX5 -dir . -num 5 ") + c.arguments, out), 1) << out;
     EXPECT_NE(out.find(c.said), std::string::npos) << out;
     EXPECT_EQ(out.find("finished normally"), std::string::npos) << out;
-    EXPECT_FALSE(fs::exists(dir.path / "PX5_000005.xys"));
+    EXPECT_EQ(fs::exists(dir.path / "PX5_000005.xys"), c.written);
+    if (c.written) {
+      EXPECT_EQ(xys_counts(dir.path / "PX5_000005.xys"), uncalibrated);
+    }
+    fs::remove(dir.path / "PX5_000005.xys");
   }
 }
 
@@ -430,13 +454,29 @@ TEST(FetchrunsRun, InformationOnlyAlsoAfterAnEarlierInstruction) {
   const std::vector<std::string> tail(w.end() - 6, w.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"120.00", "5000.0", "46.50", "47.50", "48.50", "18.50000"}));
   EXPECT_NE(out.find("The Numor ./000004 doesn't exist"), std::string::npos);
-  // Instruments whose patterns are not built here: a message and status 1.
+  // Instruments whose numors are not read here: each numor is read and
+  // refused with the reader's message, and an instruction of which no numor
+  // could be read ends with status 1.
   EXPECT_EQ(run_program(dir.path, "-ins PX8 -dir . -num 3", out), 1);
-  EXPECT_NE(out.find("Not yet implemented\n"), std::string::npos) << out;  // an information message, its words alone
+  EXPECT_NE(out.find("Not Implemented for the Powder Instrument name: PX8"), std::string::npos) << out;
+  EXPECT_NE(out.find("No numor of the instruction could be read"), std::string::npos) << out;
   EXPECT_EQ(out.find("patterns of instrument PX8"), std::string::npos) << out;
   // A powder numor given as a single-crystal one: no grid, status 1.
   EXPECT_EQ(run_program(dir.path, "-ins M3P -dir . -num 3", out), 1);
   EXPECT_NE(out.find("No numor of the instruction could be read"), std::string::npos) << out;
+}
+
+// The head of the information file names the instrument as given, in
+// capitals only after a cycle and a year.
+TEST(FetchrunsRun, InformationHeadNamesTheInstrumentAsGiven) {
+  korv::test::Scratch_Dir dir("fetchruns_inf_case");
+  korv::test::write_file((dir.path / six(3)).string(), px5_numor(3, 0, 48.5f));
+  std::string out;
+  EXPECT_EQ(run_program(dir.path, "-ins px5 -dir . -num 3 -inf", out), 0) << out;
+  const std::vector<std::string> info = korv::test::read_lines((dir.path / "info_data_px5.inf").string());
+  ASSERT_GE(info.size(), 2u) << out;
+  EXPECT_EQ(info[0], "  INFORMATION ABOUT NUMORS 000003 TO 000003 FROM px5");
+  EXPECT_EQ(info[1], "  " + std::string(62, '='));
 }
 
 TEST(FetchrunsRun, ZeroShiftRangeAndExcludedCells) {

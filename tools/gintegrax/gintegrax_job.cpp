@@ -361,15 +361,18 @@ std::vector<korv::Line_Key> Red_Line_Keys(const std::vector<std::string>& lines)
 std::string Saved_Red_File_Text(const Reduction_Job& job) {
   const std::string now = Red_File_Text(job);
   if (job.file_lines.empty()) return now;
-  // Each field is compared in the file's own text, so that every line of
-  // the form is written in the program's layout; comments and lines the
-  // form does not show stay as they were.
-  return korv::Lines_Text(korv::Kept_Lines(job.file_lines, job.file_lines, korv::Text_Lines(now), Red_Line_Keys));
+  // The job's lines in their order and layout; a comment or a line of no
+  // field stays before the line of the field that followed it in the file.
+  const std::vector<std::string> lines = korv::Text_Lines(now);
+  return korv::Lines_Text(
+      korv::Lines_In_Order({job.file_lines, Red_Line_Keys(job.file_lines)}, {lines, Red_Line_Keys(lines)}));
 }
 
 bool Write_Red_File(std::string& why, Reduction_Job& job) {
-  if (job.job_file_name.empty()) {
-    why = "Save procedure was impossible for the Input Integrax File! (no name)";
+  // A file that cannot be opened for writing: the message alone; a write
+  // that fails after the open (a full disk) adds its reason.
+  if (!io::may_open_for_writing(job.job_file_name)) {
+    why = "Save procedure was impossible for the Input Integrax File!";
     return false;
   }
   const std::string text = Saved_Red_File_Text(job);

@@ -205,10 +205,15 @@ TEST(RedFile, RefusedFiles) {
   korv::test::write_file(j.job_file_name, "TITLE big\n" + std::string((1 << 20) + 1, ' '));
   EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
   EXPECT_EQ(why, "The file " + j.job_file_name + " is no job file: it holds more than 1 MB");
-  j.job_file_name = "no folder/x.red";
-  EXPECT_FALSE(gintegrax::Write_Red_File(why, j));
-  EXPECT_EQ(why, "Save procedure was impossible for the Input Integrax File! cannot write no folder/x.red: "
-                 "No such file or directory");
+  // A file that cannot be opened for writing (in no folder, a folder, no
+  // name): the message alone.
+  std::filesystem::create_directory("a folder.red");
+  for (const char* name : {"no folder/x.red", "a folder.red", ""}) {
+    SCOPED_TRACE(name);
+    j.job_file_name = name;
+    EXPECT_FALSE(gintegrax::Write_Red_File(why, j));
+    EXPECT_EQ(why, "Save procedure was impossible for the Input Integrax File!");
+  }
 }
 
 TEST(RedFile, NumberTextsOfTheForm) {
@@ -289,6 +294,36 @@ TEST(RedFile, WritingKeepsTheUsersLinesOrNothingAtAll) {
   EXPECT_FALSE(written);
   EXPECT_NE(why.find("cannot write my.red: No space left on device"), std::string::npos) << why;
   EXPECT_EQ(korv::test::folder_files("."), (std::map<std::string, std::string>{{"my.red", kept}, {"t.red", mine}}));
+}
+
+// A file whose lines stand in another order than the writer's: saved, the
+// job's lines come in the writer's order (TITLE, INPFIL, OUTFIL, CELL,
+// WAVE, HKL_T, EPSIL), and a comment or a line of no field stays before the
+// line that followed it in the file.
+TEST(RedFile, SavedLinesComeInTheWritersOrder) {
+  In_Scratch s;
+  const struct {
+    const char* what;
+    const char* file;
+    const char* saved;
+  } cases[] = {
+      {"fields reversed", "EPSIL  0.5\nHKL_T 1\nWAVE 0.5\nCELL 4 5 6 90 90 90\nOUTFIL t\nINPFIL d.hkl\nTITLE t\n",
+       "TITLE t\nINPFIL d.hkl\nOUTFIL t\n"
+       "CELL     4.000000    5.000000    6.000000     90.0000     90.0000     90.0000\n"
+       "WAVE      0.50000\nHKL_T    1\nEPSIL       0.5000\n"},
+      {"a comment before the cell, a note at the end", "HKL_T 2\n! the cell of 2026\nCELL 4 5 6 90 90 90\nTITLE t\nNOTE mine\n",
+       "TITLE t\nINPFIL \nOUTFIL t\n! the cell of 2026\n"
+       "CELL     4.000000    5.000000    6.000000     90.0000     90.0000     90.0000\nHKL_T    2\nNOTE mine\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reduction_Job j;
+    std::string why;
+    ASSERT_TRUE(s.read(c.file, j, why)) << why;
+    j.code = "t";
+    ASSERT_TRUE(gintegrax::Write_Red_File(why, j)) << why;
+    EXPECT_EQ(korv::test::read_file("t.red"), c.saved);
+  }
 }
 
 }  // namespace gintegrax_job_test

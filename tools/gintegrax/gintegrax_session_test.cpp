@@ -256,7 +256,7 @@ TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
   ASSERT_EQ(s.run("menu 40002\nset 1006 4 4 4 90 90 90\ncheck 1025 1\nset 1027 two\nset 1037 2\nset 1037 3\n"
                   "cell 1038 1 1 1 0 0 0 1 0 0 0 1\ncell 1038 1 3 0 1 0 1 0 0 0 0 -1\nset 1037 2\nset 1004 tw\n"
                   "menu 40005\nfile " + (s.job / "tw.red").string() + "\n"
-                  "menu 40006\nprint " + (s.dir.path / "tw.pdf").string() + "\n"
+                  "expect-refused\nmenu 40006\n"
                   "set 1002 changed\nmenu 40007\nmenu 40007\n",
                   s.job_arg()),
             0)
@@ -269,7 +269,11 @@ TEST(GintegraxSession, TwinDomainsPrintAndExitWithEdits) {
                        "TWIN_mac D9 four-circle\nTWIN_end \n"),
             std::string::npos)
       << saved << log;
-  EXPECT_NE(log.find("print \"tw.red\" to \"" + (s.dir.path / "tw.pdf").string() + "\" pages 1"), std::string::npos) << log;
+  // New disabled Print and only a job file read enables it again: a Save
+  // does not.
+  EXPECT_NE(log.find("<< menu 40006 (refused: menu item 40006 \"&Print\" disabled) expected"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("print \"tw.red\""), std::string::npos) << log;
   EXPECT_EQ(log.find("Save it before leaving?"), std::string::npos) << log;
   // Exit ended the program: the second Exit was never taken, the edit not saved
   EXPECT_EQ(log.find("<< menu 40007", log.find("<< menu 40007") + 1), std::string::npos) << log;
@@ -307,6 +311,39 @@ TEST(GintegraxSession, AFailedOpenDisablesTheJobCommands) {
   EXPECT_NE(log.find("<< menu 40008 (refused: menu item 40008 \"&Run\" disabled) expected", open), std::string::npos)
       << log;
   EXPECT_NE(log.find("status 0 part 4 \"bad\"", open), std::string::npos) << log;
+}
+
+// The working directory of the status bar as the argument gives it, and
+// Open resetting the job before its file dialog: cancelled, the form still
+// shows the earlier job while the job has no code, so Run finds an empty
+// input and starts nothing.
+TEST(GintegraxSession, AnArgumentsFolderAndACancelledOpen) {
+  Session s;
+  s.fake_integrax(0);
+  ASSERT_EQ(s.run("menu 40003\nanswer cancel\nmenu 40008\nanswer ok\nclose\n", {"job dir/job.red"}), 0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  EXPECT_NE(log.find("status 0 part 2 \"job dir/\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("status 0 part 2 \"" + s.job.string()), std::string::npos) << log;
+  const size_t run = log.find("<< menu 40008");
+  ASSERT_NE(run, std::string::npos) << log;
+  EXPECT_NE(log.find("The input file passed to Integrax program was empty!", run), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(s.dir.path / "calls.txt"));
+}
+
+// Save under another name: the job file and the status bar take the name
+// and its code, the form's code field keeps what it showed.
+TEST(GintegraxSession, SaveUnderAnotherNameLeavesTheCodeField) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40005\nfile " + (s.job / "other.red").string() + "\nclose\n", s.job_arg()), 0)
+      << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  const size_t saved = log.find("<< file ");
+  ASSERT_NE(saved, std::string::npos) << log;
+  EXPECT_NE(s.read(s.job / "other.red").find("OUTFIL other\n"), std::string::npos);
+  EXPECT_NE(log.find("status 0 part 4 \"other\"", saved), std::string::npos) << log;
+  EXPECT_EQ(log.find("dialog-field 1 1004 = \"other\"", saved), std::string::npos) << log;
+  EXPECT_NE(log.find("1004=\"job\"", saved), std::string::npos) << log;
 }
 
 // Job files that are no regular files, or whose first byte does not read,

@@ -99,8 +99,7 @@ bool save_job(bool ask_name) {
     r.start_name = Job.job_file_name;
     std::string name;
     if (!gui::select_file(r, name)) return false;
-    take_path_apart(name);
-    gui::dialog_put_string(1004, Job.code);
+    take_path_apart(name);  // the status bar shows the new code; the form keeps its own
   }
   std::string why;
   if (!Write_Red_File(why)) {
@@ -408,7 +407,7 @@ void Run_Integrax() {
   bool before = false, after = false;
   const fs::file_time_type t0 = written_at(listing, before);
   gui::set_status_text(0, 4, code + " (integrax running)");
-  const os::ProcessResult p = os::start_process_in({program, code}, Shell.working_directory,
+  const os::ProcessResult p = os::start_process_in({program, code}, os::current_directory(),
                                                    os::process_wait | os::process_no_input,
                                                    [] { gui::serve_events(); });
   show_status();
@@ -460,13 +459,14 @@ void Handle_Menu_Command(int command) {
       r.filter = Red_Filter;
       r.flags = gui::file_must_exist;
       std::string name;
-      // A cancelled dialog leaves the job as it was.
+      // The job is reset before the file is chosen: a cancelled dialog
+      // leaves the form as it was and the job empty.
+      Reset_Job();
       if (!gui::select_file(r, name)) break;
       if (const std::string why = korv::io::input_file_refusal(name); !why.empty()) {
         error_box("The file " + name + " cannot be read: " + why);
         break;
       }
-      Reset_Job();
       take_path_apart(name);
       if (read_job_file()) {
         Fill_Job_Dialog();
@@ -477,7 +477,7 @@ void Handle_Menu_Command(int command) {
       break;
     }
     case cmd_save:
-      if (save_job(true)) gui::menu_set_enabled(cmd_print, true);
+      save_job(true);  // Print waits for a job file read
       break;
     case cmd_print: {
       if (blank(Job.job_file_name)) break;
@@ -513,9 +513,8 @@ int Reduction_Front_End_Main(const std::vector<std::string>& args, const std::st
   }
   if (Shell.working_directory.empty()) {
     Shell.working_directory = Shell.start_directory;
-  } else if (os::change_directory(Shell.working_directory)) {
-    Shell.working_directory = os::current_directory();
-    if (Shell.working_directory.back() != '/') Shell.working_directory += '/';
+  } else {
+    os::change_directory(Shell.working_directory);
   }
   if (!blank(Job.job_file_name)) Job.code = Code_Of(Job.job_file_name);
 
