@@ -841,6 +841,194 @@ double Cell_Volume(const float c[6]) {
   return double(c[0]) * c[1] * c[2] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
 }
 
+// A nickel job with a refined cell (one code, a = b = c) whose observed
+// G(r) is the model's own at a_obs, sigma 1: the fit's residual function
+// is then called as the driver calls it.
+struct Residual_Fixture {
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  pdf::Fit_Context cx;
+  int n = 0;
+  void Set(const std::vector<std::string>& lines, const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(lines, name, job, codes));
+    n = codes.n_free;
+    for (int i = 1; i <= job.Num_Patterns; ++i) {
+      pdf::PDF_Pattern& p = job.Job_Patterns(i);
+      pdf::Allocate_PDF_Pattern(p, p.npts);
+      for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + p.step * float(k - 1);
+      for (int k = 1; k <= p.npts; ++k) p.Sigma(k) = 1.0f;
+    }
+    cx.job = &job;
+    cx.codes = &codes;
+  }
+  // Gobs of every pattern = the model's G at x (the table left as it was).
+  void Observe(const korv::Array1<float>& x) {
+    std::vector<pdf::PDF_Calculation_State> states;
+    pdf::Update_Phases_From_Parameters(job, codes, x);
+    for (int i = 1; i <= job.Num_Patterns; ++i) {
+      ASSERT_TRUE(pdf::Calculate_Job_PDF(job, nullptr, i, states));
+      pdf::PDF_Pattern& p = job.Job_Patterns(i);
+      p.Gobs = p.Gcalc;
+      double s = 0;
+      for (int k = 1; k <= p.npts; ++k) s += std::fabs(p.Gobs(k));
+      p.SumAbs = float(s);
+    }
+  }
+  int Rows() const {
+    int m = 0;
+    for (int i = 1; i <= job.Num_Patterns; ++i) m += job.Job_Patterns(i).npts;
+    return m;
+  }
+  // One call; the screen lines it wrote.
+  std::string Call(const korv::Array1<float>& x, korv::Array1<float>& fvec, korv::Array2<float>& fjac, int iflag) {
+    return korv::test::unit_output(korv::io::stdout_unit,
+                                   [&] { pdf::PDF_Fit_Residuals(cx, n, x, fvec, fjac, iflag); });
+  }
+};
+
+korv::Array1<float> One(float v) { return korv::Array1<float>(1, v); }
+
+// The driver's calls at the start and at trial points of a cell fit: an
+// evaluation that does not lower the best reduced chi-square of the run
+// puts the model and the parameter table back at the last accepted point
+// (the fit's residuals stay those of the trial); an improvement moves
+// them and leaves the shift in the table; the Jacobian, asked at any x,
+// is that of the model's point and moves nothing.
+TEST(PdfProgram, ResidualFunctionKeepsTheModelAtTheLastAcceptedPoint) {
+  Residual_Fixture f;
+  ASSERT_NO_FATAL_FAILURE(f.Set({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 1",
+                                 "CELL 3.50 3.50 3.50 90 90 90", "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45",
+                                 "gvary cell"},
+                                "residual_state"));
+  ASSERT_EQ(f.n, 1);
+  ASSERT_NO_FATAL_FAILURE(f.Observe(One(3.53f)));
+  pdf::Update_Phases_From_Parameters(f.job, f.codes, One(3.50f));
+  korv::Param_Value(1) = 3.50f;
+  korv::Param_Shift(1) = 0.0f;
+  const int m = f.Rows();
+  korv::Array1<float> fvec(m, 0.0f);
+  korv::Array2<float> fjac(m, 1, 0.0f);
+  struct Step {
+    int iflag;
+    float x;
+    bool line;          // a progress line printed
+    float cell, value;  // the model's a and the table's value after the call
+    float shift;
+  };
+  const Step steps[] = {
+      {1, 3.50f, true, 3.50f, 3.50f, 0.0f},    // start: the first evaluation improves
+      {1, 3.50f, false, 3.50f, 3.50f, 0.0f},   // the same point again: equal, not lower
+      {1, 3.60f, false, 3.50f, 3.50f, 0.0f},   // farther from 3.53: undone
+      {1, 3.53f, true, 3.53f, 3.53f, 0.03f},   // the observed cell: accepted
+      {2, 3.40f, false, 3.53f, 3.53f, 0.03f},  // Jacobian asked at another x
+      {1, 3.45f, false, 3.53f, 3.53f, 0.0f},   // worse again: undone
+  };
+  int lines = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE("iflag " + std::to_string(s.iflag) + " at a = " + std::to_string(s.x));
+    const std::string screen = f.Call(One(s.x), fvec, fjac, s.iflag);
+    EXPECT_EQ(screen.find("    Iteration: ") != std::string::npos, s.line) << screen;
+    lines += s.line;
+    EXPECT_FLOAT_EQ(f.job.Phase_Cell(1).cell_len(1), s.cell);
+    EXPECT_FLOAT_EQ(f.job.Phase_Cell(1).cell_len(3), s.cell);
+    EXPECT_FLOAT_EQ(f.job.Phase_Structure(1).Cell.cell_len(2), s.cell);
+    EXPECT_FLOAT_EQ(korv::Param_Value(1), s.value);
+    EXPECT_NEAR(korv::Param_Shift(1), s.shift, 1e-6);
+    if (s.iflag == 2) {
+      // dG/da at a = 3.53 by central differences of the model's G.
+      korv::Array1<float> g[2];
+      std::vector<pdf::PDF_Calculation_State> states;
+      pdf::PDF_Job_Type copy = f.job;
+      const float h = 1e-3f;
+      for (int k = 0; k < 2; ++k) {
+        pdf::Update_Phases_From_Parameters(copy, f.codes, One(3.53f + (k ? -h : h)));
+        ASSERT_TRUE(pdf::Calculate_Job_PDF(copy, nullptr, 1, states));
+        g[k] = copy.Job_Patterns(1).Gcalc;
+      }
+      double big = 0, worst = 0;
+      for (int r = 1; r <= m; ++r) {
+        const double d = -(double(g[0](r)) - g[1](r)) / (2 * h);  // residual Gobs - Gcalc
+        big = std::max(big, std::fabs(d));
+        worst = std::max(worst, std::fabs(fjac(r, 1) - d));
+      }
+      EXPECT_LT(worst, 2e-2 * big);
+      EXPECT_EQ(f.codes.PDF_Conditions.spare_count_2, 1);
+    }
+  }
+  EXPECT_EQ(f.codes.PDF_Conditions.spare_count_1, lines);
+}
+
+// A quantity tied to a refined one with a multiplier keeps its offset while
+// the fit moves it (each evaluation adds mult x shift): B of Cl tied to B
+// of Na at half its shift stays 0.9 + 0.5 (B_Na - 0.6), not 0.5 B_Na.
+TEST(PdfProgram, ResidualFunctionMovesTiedQuantitiesByTheirShifts) {
+  Residual_Fixture f;
+  ASSERT_NO_FATAL_FAILURE(f.Set({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 1",
+                                 "CELL 5.6402 5.6402 5.6402 90 90 90", "SPGR F m -3 m", "ATOM Na1 Na 0 0 0 0.6",
+                                 "ATOM Cl1 Cl 0.5 0.5 0.5 0.9", "vary B_Na1", "equal B_Na1 B_Cl1 0.5"},
+                                "residual_tie"));
+  ASSERT_EQ(f.n, 1);
+  const korv::Atom_List_Type& A = f.job.Phase_Atoms(1);
+  ASSERT_EQ(A.atom(2).biso_code, 1);
+  ASSERT_FLOAT_EQ(A.atom(2).biso_mult, 0.5f);
+  ASSERT_FLOAT_EQ(korv::Param_Value(1), 0.6f);
+  // Observed: the structure with B(Na) 0.8 and B(Cl) 1.0.
+  {
+    pdf::PDF_Job_Type obs = f.job;
+    obs.Phase_Atoms(1).atom(1).biso = 0.8f;
+    obs.Phase_Atoms(1).atom(2).biso = 1.0f;
+    obs.Phase_Atoms(1).atom(1).biso_code = obs.Phase_Atoms(1).atom(2).biso_code = 0;
+    pdf::Update_Phases_From_Parameters(obs, f.codes, One(0.0f));
+    std::vector<pdf::PDF_Calculation_State> states;
+    ASSERT_TRUE(pdf::Calculate_Job_PDF(obs, nullptr, 1, states));
+    f.job.Job_Patterns(1).Gobs = obs.Job_Patterns(1).Gcalc;
+  }
+  const int m = f.Rows();
+  korv::Array1<float> fvec(m, 0.0f);
+  korv::Array2<float> fjac(m, 1, 0.0f);
+  struct Step {
+    float x, na, cl;
+  };
+  for (const Step& s : {Step{0.6f, 0.6f, 0.9f}, Step{0.7f, 0.7f, 0.95f}, Step{0.8f, 0.8f, 1.0f}}) {
+    SCOPED_TRACE("B(Na) " + std::to_string(s.x));
+    f.Call(One(s.x), fvec, fjac, 1);
+    EXPECT_FLOAT_EQ(A.atom(1).biso, s.na);
+    EXPECT_NEAR(A.atom(2).biso, s.cl, 1e-6);
+    EXPECT_NEAR(fvec(1 + m / 2), 0.0f, s.x == 0.8f ? 1e-4 : 1e9);
+  }
+}
+
+// An inactive pattern adds no rows (the rows past the active ones are
+// zero) but its points count in the degrees of freedom of the reduced
+// chi-square: sum of squares / (points of both patterns - parameters).
+TEST(PdfProgram, ResidualFunctionCountsTheInactivePatternsPoints) {
+  Residual_Fixture f;
+  ASSERT_NO_FATAL_FAILURE(f.Set({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PATTERN_2", "PDF_RANGE 2.0 0.02 6.0",
+                                 "PATT_NOACTIVE", "PHASE_1 1", "CELL 3.52 3.52 3.52 90 90 90", "SPGR F m -3 m",
+                                 "ATOM Ni1 Ni 0 0 0 0.45", "gvary cell"},
+                                "residual_inactive"));
+  ASSERT_EQ(f.job.Num_Patterns, 2);
+  ASSERT_FALSE(f.job.Pattern_Active(2));
+  ASSERT_NO_FATAL_FAILURE(f.Observe(One(3.53f)));
+  pdf::Update_Phases_From_Parameters(f.job, f.codes, One(3.52f));
+  korv::Param_Value(1) = 3.52f;
+  const int n1 = f.job.Job_Patterns(1).npts, n2 = f.job.Job_Patterns(2).npts;
+  ASSERT_EQ(n1, 551);
+  ASSERT_EQ(n2, 201);
+  korv::Array1<float> fvec(n1 + n2, 7.0f);
+  korv::Array2<float> fjac(n1 + n2, 1, 7.0f);
+  const std::string screen = f.Call(One(3.52f), fvec, fjac, 1);
+  double S = 0;
+  for (int r = 1; r <= n1; ++r) S += double(fvec(r)) * fvec(r);
+  ASSERT_GT(S, 0.0);
+  for (int r = n1 + 1; r <= n1 + n2; ++r) ASSERT_EQ(fvec(r), 0.0f) << r;
+  const size_t at = screen.find("  Chi2=");
+  ASSERT_NE(at, std::string::npos) << screen;
+  EXPECT_NEAR(std::stod(screen.substr(at + 7, 11)), S / (n1 + n2 - 1), 1e-3 * S / (n1 + n2 - 1)) << screen;
+  f.Call(One(3.52f), fvec, fjac, 2);
+  for (int r = n1 + 1; r <= n1 + n2; ++r) ASSERT_EQ(fjac(r, 1), 0.0f) << r;
+}
+
 // The cell of a phase as its crystal system has it: entries put off their
 // system's values are restricted (b = a, c = a, the angles at 90 or 120,
 // a monoclinic cell by its unique axis, a = b = c and alpha = beta = gamma
