@@ -675,17 +675,22 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
   }
   // Rows of the points of the active patterns: weight (Gobs - Gcalc)/sigma,
   // the weights of the patterns summing to one.
-  int row = 0;
+  // The derivative rows hold every pattern with points.
+  int row = 0, drow = 0;
   double S = 0.0, RW = 0.0;
   int P = 0;
   for (int p = 1; p <= job.Num_Patterns; ++p) {
     PDF_Pattern& pat = job.Job_Patterns(p);
     if (any_active) P += pat.npts;
-    if (!job.Pattern_Active(p)) continue;
+    if (!job.Pattern_Active(p)) {
+      drow += std::max(pat.npts, 0);
+      continue;
+    }
     const double wt = pat.Weight;
     double abs_sum = 0.0;
     for (int k = 1; k <= pat.npts; ++k) {
       ++row;
+      ++drow;
       const double w = wt / pat.Sigma(k);
       if (iflag == 1) {
         fvec(row) = float((double(pat.Gobs(k)) - pat.Gcalc(k)) * w);
@@ -693,7 +698,7 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
         abs_sum += std::fabs(double(pat.Gobs(k)) - pat.Gcalc(k));
       }
       if (iflag == 2)
-        for (int c = 1; c <= n; ++c) fjac(row, c) = float(-cx.D(row, c) * w);
+        for (int c = 1; c <= n; ++c) fjac(row, c) = float(-cx.D(drow, c) * w);
     }
     // R-F of the pattern, 100 sum|Gobs-Gcalc| / sum|Gobs|, weighted into RW.
     if (iflag == 1 && pat.SumAbs > 0.0f) RW += pat.Weight * 100.0 * abs_sum / pat.SumAbs;
