@@ -1029,6 +1029,42 @@ TEST(PdfProgram, ResidualFunctionCountsTheInactivePatternsPoints) {
   for (int r = n1 + 1; r <= n1 + n2; ++r) ASSERT_EQ(fjac(r, 1), 0.0f) << r;
 }
 
+// The update from the parameter table: the shift mode adds mult x shift
+// each time it runs (twice: twice the shift), the value mode sets mult x
+// value (twice: the same state); both give the table's standard deviation.
+TEST(PdfProgram, PhaseUpdateFromTheTableByShiftOrValue) {
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 1",
+                                               "CELL 3.524 3.524 3.524 90 90 90", "SPGR F m -3 m",
+                                               "ATOM Ni1 Ni 0 0 0 0.45", "gvary cell", "vary B_Ni1"},
+                                              "table_modes", job, codes));
+  ASSERT_EQ(codes.n_free, 2);
+  const int cell = Entry(codes, "Cell-a_01").code, biso = job.Phase_Atoms(1).atom(1).biso_code;
+  ASSERT_GT(cell, 0);
+  ASSERT_GT(biso, 0);
+  korv::Param_Value(cell) = 3.6f;
+  korv::Param_Value(biso) = 0.8f;
+  korv::Param_Shift(cell) = 0.01f;
+  korv::Param_Shift(biso) = -0.05f;
+  korv::Param_Sigma(cell) = 0.002f;
+  korv::Param_Sigma(biso) = 0.03f;
+  struct Step {
+    char mode;
+    float a, b;
+  };
+  for (const Step& st : {Step{'s', 3.534f, 0.40f}, Step{'s', 3.544f, 0.35f}, Step{'v', 3.6f, 0.8f},
+                         Step{'V', 3.6f, 0.8f}, Step{'S', 3.61f, 0.75f}}) {
+    SCOPED_TRACE(std::string(1, st.mode));
+    pdf::Update_Phases_From_Parameters(job, codes, st.mode);
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(job.Phase_Cell(1).cell_len(k), st.a, 1e-5);
+    EXPECT_NEAR(job.Phase_Structure(1).Cell.cell_len(2), st.a, 1e-5);
+    EXPECT_NEAR(job.Phase_Atoms(1).atom(1).biso, st.b, 1e-6);
+    EXPECT_FLOAT_EQ(job.Phase_Cell(1).len_sigma(1), 0.002f);
+    EXPECT_FLOAT_EQ(job.Phase_Atoms(1).atom(1).biso_std, 0.03f);
+  }
+}
+
 // The cell of a phase as its crystal system has it: entries put off their
 // system's values are restricted (b = a, c = a, the angles at 90 or 120,
 // a monoclinic cell by its unique axis, a = b = c and alpha = beta = gamma
