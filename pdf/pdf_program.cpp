@@ -657,7 +657,10 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
   bool any_active = false;
   for (int p = 1; p <= job.Num_Patterns; ++p) any_active = any_active || job.Pattern_Active(p);
   // A trial point: the table takes x (its shifts from the last accepted
-  // point) and the model moves by the shifts.
+  // point) and the model its values.  A quantity tied to a refined one is
+  // its multiplier times the value at every evaluation, as after the fit:
+  // moved by the shifts, a tie given with an offset would keep it during
+  // the fit and lose it when a rejected trial or the end sets the values.
   korv::Array1<float> previous;
   if (iflag == 1) {
     previous = korv::Array1<float>(n, 0.0f);
@@ -666,7 +669,7 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
       korv::Param_Shift(k) = x(k) - previous(k);
       korv::Param_Value(k) = x(k);
     }
-    Update_Phases_From_Parameters(job, *cx.codes, 's');
+    Update_Phases_From_Parameters(job, *cx.codes, 'v');
   }
   if (any_active &&
       !Calculate_PDF_Derivatives(job, *cx.codes, cx.states, iflag == 2 ? &cx.D : nullptr, n)) {

@@ -93,7 +93,7 @@ struct Fit_Context {
 // then the distance and angle restraints of the phases whose restraints
 // are on; rows beyond them are zero.  A residual evaluation takes x into
 // the refinable-parameter table (the shifts from its previous values) and
-// moves the model by the shifts; when its reduced chi-square is below the
+// sets the model from its values; when its reduced chi-square is below the
 // best of the run it counts an improvement and prints the progress line,
 // otherwise the table and the model go back to the previous values.  The
 // Jacobian leaves the table and the model alone.

@@ -958,46 +958,6 @@ TEST(PdfProgram, ResidualFunctionKeepsTheModelAtTheLastAcceptedPoint) {
   EXPECT_EQ(f.codes.PDF_Conditions.spare_count_1, lines);
 }
 
-// A quantity tied to a refined one with a multiplier keeps its offset while
-// the fit moves it (each evaluation adds mult x shift): B of Cl tied to B
-// of Na at half its shift stays 0.9 + 0.5 (B_Na - 0.6), not 0.5 B_Na.
-TEST(PdfProgram, ResidualFunctionMovesTiedQuantitiesByTheirShifts) {
-  Residual_Fixture f;
-  ASSERT_NO_FATAL_FAILURE(f.Set({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 1",
-                                 "CELL 5.6402 5.6402 5.6402 90 90 90", "SPGR F m -3 m", "ATOM Na1 Na 0 0 0 0.6",
-                                 "ATOM Cl1 Cl 0.5 0.5 0.5 0.9", "vary B_Na1", "equal B_Na1 B_Cl1 0.5"},
-                                "residual_tie"));
-  ASSERT_EQ(f.n, 1);
-  const korv::Atom_List_Type& A = f.job.Phase_Atoms(1);
-  ASSERT_EQ(A.atom(2).biso_code, 1);
-  ASSERT_FLOAT_EQ(A.atom(2).biso_mult, 0.5f);
-  ASSERT_FLOAT_EQ(korv::Param_Value(1), 0.6f);
-  // Observed: the structure with B(Na) 0.8 and B(Cl) 1.0.
-  {
-    pdf::PDF_Job_Type obs = f.job;
-    obs.Phase_Atoms(1).atom(1).biso = 0.8f;
-    obs.Phase_Atoms(1).atom(2).biso = 1.0f;
-    obs.Phase_Atoms(1).atom(1).biso_code = obs.Phase_Atoms(1).atom(2).biso_code = 0;
-    pdf::Update_Phases_From_Parameters(obs, f.codes, One(0.0f));
-    std::vector<pdf::PDF_Calculation_State> states;
-    ASSERT_TRUE(pdf::Calculate_Job_PDF(obs, nullptr, 1, states));
-    f.job.Job_Patterns(1).Gobs = obs.Job_Patterns(1).Gcalc;
-  }
-  const int m = f.Rows();
-  korv::Array1<float> fvec(m, 0.0f);
-  korv::Array2<float> fjac(m, 1, 0.0f);
-  struct Step {
-    float x, na, cl;
-  };
-  for (const Step& s : {Step{0.6f, 0.6f, 0.9f}, Step{0.7f, 0.7f, 0.95f}, Step{0.8f, 0.8f, 1.0f}}) {
-    SCOPED_TRACE("B(Na) " + std::to_string(s.x));
-    f.Call(One(s.x), fvec, fjac, 1);
-    EXPECT_FLOAT_EQ(A.atom(1).biso, s.na);
-    EXPECT_NEAR(A.atom(2).biso, s.cl, 1e-6);
-    EXPECT_NEAR(fvec(1 + m / 2), 0.0f, s.x == 0.8f ? 1e-4 : 1e9);
-  }
-}
-
 // An inactive pattern adds no rows (the rows past the active ones are
 // zero) but its points count in the degrees of freedom of the reduced
 // chi-square: sum of squares / (points of both patterns - parameters).
