@@ -53,6 +53,12 @@ bool read_reals(const std::string& line, int n, std::vector<double>& out) {
 
 bool whole(double v) { return std::floor(v) == v; }
 
+// A record whose indices are not whole numbers does not read as one: it
+// ends the list like any other unreadable line.
+bool whole_indices(const std::vector<double>& v) {
+  return whole(v[0]) && whole(v[1]) && whole(v[2]);
+}
+
 void fail(const std::string& text) { set_error(Obs_Error, Obs_Error_Message, text); }
 
 // Indices beyond this are no reflection of a crystal a job can hold, and
@@ -63,7 +69,7 @@ constexpr int max_index = 9999;
 // and every other value finite; false with the refusal otherwise.
 bool checked_record(const std::vector<double>& v, const std::string& name, int lineno, Vec3i& h) {
   for (int j = 0; j < 3; ++j)
-    if (!whole(v[static_cast<size_t>(j)]) || !Real_To_Int(v[static_cast<size_t>(j)], h(j + 1), -max_index, max_index)) {
+    if (!Real_To_Int(v[static_cast<size_t>(j)], h(j + 1), -max_index, max_index)) {
       fail(At_File_Line("  Indices not whole numbers within +-" + std::to_string(max_index), name, lineno));
       return false;
     }
@@ -114,7 +120,7 @@ void Read_Observations(const std::string& filename, const Cell_Type& cell, const
   for (int i = 1; i <= n; ++i) {
     const int need = Obs_Int_Layout ? 9 : 5;
     ++lineno;
-    if (io::read_line(lun, line) != 0 || !read_reals(line, need, v)) break;
+    if (io::read_line(lun, line) != 0 || !read_reals(line, need, v) || !whole_indices(v)) break;
     Reflection_Type& x = r[static_cast<size_t>(got)];
     if (!checked_record(v, name, lineno, x.h)) {
       io::close_unit(lun);
@@ -186,15 +192,15 @@ void Read_Observation_Groups(const std::string& filename, const Cell_Type& cell,
   int lineno = Obs_Int_Layout ? 3 : 0;
   while (io::read_line(lun, line) == 0) {
     ++lineno;
-    if (!read_reals(line, 6, v)) break;
+    if (!read_reals(line, 6, v) || !whole_indices(v) || !whole(v[5])) break;
     Member m{Vec3i{}, 0, 0, 0.0f, 0};
     if (!checked_record(v, name, lineno, m.h)) {
       io::close_unit(lun);
       return;
     }
-    if (!whole(v[5]) || !Real_To_Int(v[5], m.code, INT_MIN + 1, INT_MAX)) {
+    if (!Real_To_Int(v[5], m.code, INT_MIN + 1, INT_MAX)) {
       io::close_unit(lun);
-      fail(At_File_Line("  The code is not a whole number", name, lineno));
+      fail(At_File_Line("  The code is out of the integer range", name, lineno));
       return;
     }
     m.s = hs_i(m.h, cell);

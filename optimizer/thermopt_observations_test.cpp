@@ -56,6 +56,35 @@ TEST_F(ObsFixture, PlainLayoutSortedStably) {
   EXPECT_FALSE(Obs_Int_Layout);
 }
 
+// A line whose indices (or, in a grouped file, whose code) are not whole
+// numbers does not read as a reflection: like any unreadable line it ends
+// the list, without a message, and the lines before it are kept.
+TEST_F(ObsFixture, ALineOfNonWholeIndicesEndsTheList) {
+  for (const char* bad : {"0 2.5 0 7.0 0.1", "1.5 0 0 7.0 0.1", "0 0 -0.25 7.0 0.1", "1 1 x 7.0 0.1"}) {
+    SCOPED_TRACE(bad);
+    std::string f = write("cut.hkl", std::string("1 0 0 4.0 0.1\n2 0 0 10.0 0.5\n") + bad + "\n0 0 3 1 1\n");
+    Reflection_List_Type r;
+    Read_Observations(f, cell, spg, true, r);
+    ASSERT_FALSE(Obs_Error) << Obs_Error_Message;
+    ASSERT_EQ(r.nref, 2);
+    EXPECT_EQ(r.Ref(2).h(1), 2);
+    EXPECT_FLOAT_EQ(Obs_Sum, 14.0f);
+  }
+  for (const char* bad : {"0 0 1 0 0 1.5", "0 0 1.5 0 0 1"}) {
+    SCOPED_TRACE(bad);
+    std::string f = write("cut_groups.hkl", std::string("1 0 0 0 0 1\n0 1 0 12.0 0.4 1\n") + bad +
+                                                "\n0 0 2 5.0 0.2 1\n");
+    Observation_Group_List_Type g;
+    Reflection_List_Type r;
+    Read_Observation_Groups(f, cell, spg, true, g, r);
+    ASSERT_FALSE(Obs_Error) << Obs_Error_Message;
+    ASSERT_EQ(g.nobs, 1);
+    EXPECT_EQ(g.group(1).nref, 2);
+    EXPECT_EQ(r.nref, 2);
+    EXPECT_FLOAT_EQ(Obs_Sum, 12.0f);
+  }
+}
+
 // .int layout: s = sin(theta)/lambda from the ninth value; negative F made
 // 1e-5; a truncated line ends the list; a zero wavelength is refused.
 TEST_F(ObsFixture, IntLayoutAndWavelength) {

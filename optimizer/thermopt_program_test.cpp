@@ -554,7 +554,6 @@ TEST(ThermoptProgram, DamagedInputsAreRefused) {
       {"no reflection", "rutile.hkl", "", "", "No reflection could be read from the file: rutile.hkl"},
       {"an index of 3e9", "rutile.hkl", "   0   1   1", "3000000000 1 1", "(file rutile.hkl, line 2)"},
       {"an index of -2^31", "rutile.hkl", "   0   2   0", "-2147483648 2 0", "(file rutile.hkl, line 3)"},
-      {"an index not whole", "rutile.hkl", "   0   2   0", "   0   2.5   0", "(file rutile.hkl, line 3)"},
       {"|F| NaN", "rutile.hkl", "24.7237", "nan", "A value is not a finite number (file rutile.hkl, line 2)"},
       {"|F| beyond a float", "rutile.hkl", "24.7237", "1e39", "A value is not a finite number (file rutile.hkl, line 2)"},
       {"a coordinate of 2^32", "rutile.klf", "Ti1   Ti    0.0", "Ti1   Ti    4294967296", "Coordinates of atom:Ti1"},

@@ -411,17 +411,32 @@ std::vector<PDF_Param> PDF_Model_Params(const PDF_Job_Type& job, const PDF_Codes
   return out;
 }
 
-void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, const korv::Array1<float>& x,
-                                   const korv::Array1<float>* sx) {
-  // The parameter vector the refined values come from.
+namespace {
+
+// Where the coded quantities take their new values from: a vector of
+// values (quantity = mult x value), or a vector of shifts added to them
+// (quantity += mult x shift); with sigmas, each standard deviation becomes
+// |mult| x sigma.  Codes above count are passed over.
+struct Update_Source {
+  const korv::Array1<float>* values = nullptr;
+  const korv::Array1<float>* shifts = nullptr;
+  const korv::Array1<float>* sigmas = nullptr;
+  int count = 0;
+  bool takes(int code) const { return code >= 1 && code <= count; }
+  float next(int code, float mult, float current) const {
+    return values ? mult * (*values)(code) : current + mult * (*shifts)(code);
+  }
+};
+
+void Update_Model(PDF_Job_Type& job, PDF_Codes_Type& codes, const Update_Source& src) {
   auto& PDF_Parameters = codes.PDF_NonAtomic_Parameters;
   auto put = [&](int k, float& value, float* sigma) {
     auto& P = PDF_Parameters.params(k);
-    if (P.code < 1 || P.code > x.size()) return;
-    value = P.multiplier * x(P.code);
-    P.value = value;
-    if (!sx) return;
-    P.sigma = std::fabs(P.multiplier) * (*sx)(P.code);
+    if (!src.takes(P.code)) return;
+    P.value = src.next(P.code, P.multiplier, P.value);
+    value = P.value;
+    if (!src.sigmas) return;
+    P.sigma = std::fabs(P.multiplier) * (*src.sigmas)(P.code);
     if (sigma) *sigma = P.sigma;
   };
   for (int i = 1; i <= job.Num_Patterns; ++i) {
@@ -457,9 +472,9 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
     for (int i = 1; i <= A.natoms; ++i) {
       korv::Atom_Type& a = A.atom(i);
       auto atom_put = [&](int code, float mult, float& value, float& sigma) {
-        if (code < 1 || code > x.size()) return;
-        value = mult * x(code);
-        if (sx) sigma = std::fabs(mult) * (*sx)(code);
+        if (!src.takes(code)) return;
+        value = src.next(code, mult, value);
+        if (src.sigmas) sigma = std::fabs(mult) * (*src.sigmas)(code);
       };
       for (int k = 1; k <= 3; ++k) atom_put(a.x_code(k), a.x_mult(k), a.x(k), a.x_std(k));
       atom_put(a.biso_code, a.biso_mult, a.biso, a.biso_std);
@@ -480,6 +495,28 @@ void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, con
     last.Xfract = float(1.0 - others);
     PDF_Parameters.params(Phase_Slot(job, job.Num_Phases) + 1).value = last.Xfract;
   }
+}
+
+}  // namespace
+
+void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, const korv::Array1<float>& x,
+                                   const korv::Array1<float>* sx) {
+  Update_Source src;
+  src.values = &x;
+  src.sigmas = sx;
+  src.count = x.size();
+  Update_Model(job, codes, src);
+}
+
+void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, char mode) {
+  Update_Source src;
+  if (mode == 'v' || mode == 'V')
+    src.values = &korv::Param_Value;
+  else
+    src.shifts = &korv::Param_Shift;
+  src.sigmas = &korv::Param_Sigma;
+  src.count = std::min(korv::Num_Refinable, korv::Param_Value.size());
+  Update_Model(job, codes, src);
 }
 
 void Apply_Cell_Restrictions(PDF_Job_Type& job, PDF_Codes_Type& codes, int k) {

@@ -81,4 +81,11 @@ void Apply_Cell_Restrictions(PDF_Job_Type& job, PDF_Codes_Type& codes, int k);
 void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, const korv::Array1<float>& x,
                                    const korv::Array1<float>* sx = nullptr);
 
+// The same from the library's refinable-parameter table (entries
+// 1..Num_Refinable): mode 'v' (or 'V') sets each coded quantity to mult x
+// Param_Value(code); any other mode ('s', the default) adds mult x
+// Param_Shift(code) to it, so that quantities tied with an offset keep it.
+// In both modes a standard deviation becomes |mult| x Param_Sigma(code).
+void Update_Phases_From_Parameters(PDF_Job_Type& job, PDF_Codes_Type& codes, char mode = 's');
+
 }  // namespace pdf

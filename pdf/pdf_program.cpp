@@ -619,18 +619,6 @@ bool Write_PDF_VESTA_File(const PDF_Job_Type& job, const std::string& out_code, 
 
 namespace {
 
-// Residual rows: the points of the active patterns in order,
-// sqrt(weight) (Gcalc - Gobs)/sigma.
-struct Fit_Context {
-  PDF_Job_Type* job = nullptr;
-  PDF_Codes_Type* codes = nullptr;
-  std::vector<PDF_Calculation_State> states;
-  korv::Array2<float> D;
-  bool failed = false;
-  int Listing = 0;           // the progress line goes here after the screen
-  float Best_Chi2 = 1.0e35f; // smallest reduced chi-square of the run
-};
-
 // The progress line of an improved residual evaluation, on the screen and
 // then on the listing; its layout follows the restraints in use.
 void Write_Fit_Progress(const Fit_Context& cx, int iteration, float RW, float chi2, float CD, float CA) {
@@ -663,28 +651,52 @@ void Write_Fit_Progress(const Fit_Context& cx, int iteration, float RW, float ch
   if (cx.Listing > 0) korv::io::write_line(cx.Listing, listing);
 }
 
+}  // namespace
+
 void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::Array1<float>& fvec,
-                   korv::Array2<float>& fjac, int iflag) {
+                       korv::Array2<float>& fjac, int iflag) {
   if (iflag != 1 && iflag != 2) return;
   PDF_Job_Type& job = *cx.job;
-  Update_Phases_From_Parameters(job, *cx.codes, x);
-  if (!Calculate_PDF_Derivatives(job, *cx.codes, cx.states, iflag == 2 ? &cx.D : nullptr, n)) {
+  bool any_active = false;
+  for (int p = 1; p <= job.Num_Patterns; ++p) any_active = any_active || job.Pattern_Active(p);
+  // A trial point: the table takes x (its shifts from the last accepted
+  // point) and the model its values.  A quantity tied to a refined one is
+  // its multiplier times the value at every evaluation, as after the fit:
+  // moved by the shifts, a tie given with an offset would keep it during
+  // the fit and lose it when a rejected trial or the end sets the values.
+  korv::Array1<float> previous;
+  if (iflag == 1) {
+    previous = korv::Array1<float>(n, 0.0f);
+    for (int k = 1; k <= n; ++k) {
+      previous(k) = korv::Param_Value(k);
+      korv::Param_Shift(k) = x(k) - previous(k);
+      korv::Param_Value(k) = x(k);
+    }
+    Update_Phases_From_Parameters(job, *cx.codes, 'v');
+  }
+  if (any_active &&
+      !Calculate_PDF_Derivatives(job, *cx.codes, cx.states, iflag == 2 ? &cx.D : nullptr, n)) {
     cx.failed = true;
     return;
   }
-  // Rows of the points: weight (Gobs - Gcalc)/sigma, the weights of the
-  // patterns summing to one.
-  int row = 0;
+  // Rows of the points of the active patterns: weight (Gobs - Gcalc)/sigma,
+  // the weights of the patterns summing to one.
+  // The derivative rows hold every pattern with points.
+  int row = 0, drow = 0;
   double S = 0.0, RW = 0.0;
   int P = 0;
   for (int p = 1; p <= job.Num_Patterns; ++p) {
     PDF_Pattern& pat = job.Job_Patterns(p);
-    if (pat.npts < 1) continue;
-    P += pat.npts;
+    if (any_active) P += pat.npts;
+    if (!job.Pattern_Active(p)) {
+      drow += std::max(pat.npts, 0);
+      continue;
+    }
     const double wt = pat.Weight;
     double abs_sum = 0.0;
     for (int k = 1; k <= pat.npts; ++k) {
       ++row;
+      ++drow;
       const double w = wt / pat.Sigma(k);
       if (iflag == 1) {
         fvec(row) = float((double(pat.Gobs(k)) - pat.Gcalc(k)) * w);
@@ -692,7 +704,7 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
         abs_sum += std::fabs(double(pat.Gobs(k)) - pat.Gcalc(k));
       }
       if (iflag == 2)
-        for (int c = 1; c <= n; ++c) fjac(row, c) = float(-cx.D(row, c) * w);
+        for (int c = 1; c <= n; ++c) fjac(row, c) = float(-cx.D(drow, c) * w);
     }
     // R-F of the pattern, 100 sum|Gobs-Gcalc| / sum|Gobs|, weighted into RW.
     if (iflag == 1 && pat.SumAbs > 0.0f) RW += pat.Weight * 100.0 * abs_sum / pat.SumAbs;
@@ -734,18 +746,24 @@ void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, kor
     ++cx.codes->PDF_Conditions.spare_count_2;  // Jacobians evaluated
     return;
   }
-  // Reduced chi-square of the evaluation; an improvement is counted and shown.
+  // Reduced chi-square of the evaluation; an improvement is counted and
+  // shown, any other evaluation undone: the table and the model go back to
+  // the last accepted point (no degree of freedom left: never an
+  // improvement).
   const int dof = P + D + A - n;
-  if (dof <= 0) return;
-  const float chi2 = float((S + CD + CA) / dof);
-  if (chi2 < cx.Best_Chi2) {
+  const float chi2 = dof > 0 ? float((S + CD + CA) / dof) : 0.0f;
+  if (dof > 0 && chi2 < cx.Best_Chi2) {
     const int it = ++cx.codes->PDF_Conditions.spare_count_1;  // improvements so far
     Write_Fit_Progress(cx, it, float(RW), chi2, CD, CA);
     cx.Best_Chi2 = chi2;
+    return;
   }
+  for (int k = 1; k <= n; ++k) {
+    korv::Param_Value(k) = previous(k);
+    korv::Param_Shift(k) = 0.0f;
+  }
+  Update_Phases_From_Parameters(job, *cx.codes, 'v');
 }
-
-}  // namespace
 
 int Run_Pairdist(const std::vector<std::string>& args) {
   Run_State rs;
@@ -1008,8 +1026,17 @@ int Run_Pairdist(const std::vector<std::string>& args) {
           float chi2 = 0.0f;
           korv::LM_Derv(model, Num_Observations, codes.PDF_Conditions, x, sx, chi2, true, Fit_Info);
           if (cx.failed) Stop_Run_With_Message(korv::trimmed(PDF_Error_Message));
-          if (korv::LSQ_Error_Flag) Both(rs, " => " + std::string(korv::trimmed(korv::LSQ_Error_Message)));
-          Update_Phases_From_Parameters(job, codes, x, &sx);
+          // The fitted values and their deviations are the table's; the
+          // model takes them unless the driver failed (then it keeps the
+          // state of the last evaluation).
+          for (int k = 1; k <= nf; ++k) {
+            korv::Param_Value(k) = x(k);
+            korv::Param_Sigma(k) = sx(k);
+          }
+          if (korv::LSQ_Error_Flag)
+            Both(rs, " => " + std::string(korv::trimmed(korv::LSQ_Error_Message)));
+          else
+            Update_Phases_From_Parameters(job, codes, 'v');
           rs.Chi2 = chi2;
           Both(rs, " -> Current Value of Chi2: " + fmt("(g12.5)", chi2));
           Both(rs, "    Number of calculated Gaussians: " + fmt("(i10)", Num_Gaussians));

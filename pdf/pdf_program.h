@@ -73,6 +73,33 @@ bool Write_Refined_KLF(const PDF_Job_Type& job, const std::string& name, float c
 // LVS_CMD lines.  False (message set) when it cannot be written.
 bool Write_PDF_VESTA_File(const PDF_Job_Type& job, const std::string& out_code, std::string& message);
 
+// What the fit's residual function works on: the job and its codes, the
+// calculation states and derivative rows, the listing for the progress
+// lines and the smallest reduced chi-square of the run (kept across the
+// global iterations).  failed: a calculation failed (error pair set).
+struct Fit_Context {
+  PDF_Job_Type* job = nullptr;
+  PDF_Codes_Type* codes = nullptr;
+  std::vector<PDF_Calculation_State> states;
+  korv::Array2<float> D;
+  bool failed = false;
+  int Listing = 0;
+  float Best_Chi2 = 1.0e35f;
+};
+
+// The model function of the fit (iflag 1: the residuals at x into fvec; 2:
+// their Jacobian at the model's point into fjac; any other value: nothing).
+// Rows: the points of the active patterns, weight (Gobs - Gcalc)/sigma,
+// then the distance and angle restraints of the phases whose restraints
+// are on; rows beyond them are zero.  A residual evaluation takes x into
+// the refinable-parameter table (the shifts from its previous values) and
+// sets the model from its values; when its reduced chi-square is below the
+// best of the run it counts an improvement and prints the progress line,
+// otherwise the table and the model go back to the previous values.  The
+// Jacobian leaves the table and the model alone.
+void PDF_Fit_Residuals(Fit_Context& cx, int n, const korv::Array1<float>& x, korv::Array1<float>& fvec,
+                       korv::Array2<float>& fjac, int iflag);
+
 // A whole run, as the command line gives it (args without the program
 // name): 0 arguments asks for the code on standard input; 1 the job code
 // (an extension is cut); 2 the code and a word holding "calc" (a

@@ -842,6 +842,190 @@ double Cell_Volume(const float c[6]) {
   return double(c[0]) * c[1] * c[2] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
 }
 
+// A nickel job with a refined cell (one code, a = b = c) whose observed
+// G(r) is the model's own at a_obs, sigma 1: the fit's residual function
+// is then called as the driver calls it.
+struct Residual_Fixture {
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  pdf::Fit_Context cx;
+  int n = 0;
+  void Set(const std::vector<std::string>& lines, const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes(lines, name, job, codes));
+    n = codes.n_free;
+    for (int i = 1; i <= job.Num_Patterns; ++i) {
+      pdf::PDF_Pattern& p = job.Job_Patterns(i);
+      pdf::Allocate_PDF_Pattern(p, p.npts);
+      for (int k = 1; k <= p.npts; ++k) p.r(k) = p.rmin + p.step * float(k - 1);
+      for (int k = 1; k <= p.npts; ++k) p.Sigma(k) = 1.0f;
+    }
+    cx.job = &job;
+    cx.codes = &codes;
+  }
+  // Gobs of every pattern = the model's G at x (the table left as it was).
+  void Observe(const korv::Array1<float>& x) {
+    std::vector<pdf::PDF_Calculation_State> states;
+    pdf::Update_Phases_From_Parameters(job, codes, x);
+    for (int i = 1; i <= job.Num_Patterns; ++i) {
+      ASSERT_TRUE(pdf::Calculate_Job_PDF(job, nullptr, i, states));
+      pdf::PDF_Pattern& p = job.Job_Patterns(i);
+      p.Gobs = p.Gcalc;
+      double s = 0;
+      for (int k = 1; k <= p.npts; ++k) s += std::fabs(p.Gobs(k));
+      p.SumAbs = float(s);
+    }
+  }
+  int Rows() const {
+    int m = 0;
+    for (int i = 1; i <= job.Num_Patterns; ++i) m += job.Job_Patterns(i).npts;
+    return m;
+  }
+  // One call; the screen lines it wrote.
+  std::string Call(const korv::Array1<float>& x, korv::Array1<float>& fvec, korv::Array2<float>& fjac, int iflag) {
+    return korv::test::unit_output(korv::io::stdout_unit,
+                                   [&] { pdf::PDF_Fit_Residuals(cx, n, x, fvec, fjac, iflag); });
+  }
+};
+
+korv::Array1<float> One(float v) { return korv::Array1<float>(1, v); }
+
+// The driver's calls at the start and at trial points of a cell fit: an
+// evaluation that does not lower the best reduced chi-square of the run
+// puts the model and the parameter table back at the last accepted point
+// (the fit's residuals stay those of the trial); an improvement moves
+// them and leaves the shift in the table; the Jacobian, asked at any x,
+// is that of the model's point and moves nothing.
+TEST(PdfProgram, ResidualFunctionKeepsTheModelAtTheLastAcceptedPoint) {
+  Residual_Fixture f;
+  ASSERT_NO_FATAL_FAILURE(f.Set({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 1",
+                                 "CELL 3.50 3.50 3.50 90 90 90", "SPGR F m -3 m", "ATOM Ni1 Ni 0 0 0 0.45",
+                                 "gvary cell"},
+                                "residual_state"));
+  ASSERT_EQ(f.n, 1);
+  ASSERT_NO_FATAL_FAILURE(f.Observe(One(3.53f)));
+  pdf::Update_Phases_From_Parameters(f.job, f.codes, One(3.50f));
+  korv::Param_Value(1) = 3.50f;
+  korv::Param_Shift(1) = 0.0f;
+  const int m = f.Rows();
+  korv::Array1<float> fvec(m, 0.0f);
+  korv::Array2<float> fjac(m, 1, 0.0f);
+  struct Step {
+    int iflag;
+    float x;
+    bool line;          // a progress line printed
+    float cell, value;  // the model's a and the table's value after the call
+    float shift;
+  };
+  const Step steps[] = {
+      {1, 3.50f, true, 3.50f, 3.50f, 0.0f},    // start: the first evaluation improves
+      {1, 3.50f, false, 3.50f, 3.50f, 0.0f},   // the same point again: equal, not lower
+      {1, 3.60f, false, 3.50f, 3.50f, 0.0f},   // farther from 3.53: undone
+      {1, 3.53f, true, 3.53f, 3.53f, 0.03f},   // the observed cell: accepted
+      {2, 3.40f, false, 3.53f, 3.53f, 0.03f},  // Jacobian asked at another x
+      {1, 3.45f, false, 3.53f, 3.53f, 0.0f},   // worse again: undone
+  };
+  int lines = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE("iflag " + std::to_string(s.iflag) + " at a = " + std::to_string(s.x));
+    const std::string screen = f.Call(One(s.x), fvec, fjac, s.iflag);
+    EXPECT_EQ(screen.find("    Iteration: ") != std::string::npos, s.line) << screen;
+    lines += s.line;
+    EXPECT_FLOAT_EQ(f.job.Phase_Cell(1).cell_len(1), s.cell);
+    EXPECT_FLOAT_EQ(f.job.Phase_Cell(1).cell_len(3), s.cell);
+    EXPECT_FLOAT_EQ(f.job.Phase_Structure(1).Cell.cell_len(2), s.cell);
+    EXPECT_FLOAT_EQ(korv::Param_Value(1), s.value);
+    EXPECT_NEAR(korv::Param_Shift(1), s.shift, 1e-6);
+    if (s.iflag == 2) {
+      // dG/da at a = 3.53 by central differences of the model's G.
+      korv::Array1<float> g[2];
+      std::vector<pdf::PDF_Calculation_State> states;
+      pdf::PDF_Job_Type copy = f.job;
+      const float h = 1e-3f;
+      for (int k = 0; k < 2; ++k) {
+        pdf::Update_Phases_From_Parameters(copy, f.codes, One(3.53f + (k ? -h : h)));
+        ASSERT_TRUE(pdf::Calculate_Job_PDF(copy, nullptr, 1, states));
+        g[k] = copy.Job_Patterns(1).Gcalc;
+      }
+      double big = 0, worst = 0;
+      for (int r = 1; r <= m; ++r) {
+        const double d = -(double(g[0](r)) - g[1](r)) / (2 * h);  // residual Gobs - Gcalc
+        big = std::max(big, std::fabs(d));
+        worst = std::max(worst, std::fabs(fjac(r, 1) - d));
+      }
+      EXPECT_LT(worst, 2e-2 * big);
+      EXPECT_EQ(f.codes.PDF_Conditions.spare_count_2, 1);
+    }
+  }
+  EXPECT_EQ(f.codes.PDF_Conditions.spare_count_1, lines);
+}
+
+// An inactive pattern adds no rows (the rows past the active ones are
+// zero) but its points count in the degrees of freedom of the reduced
+// chi-square: sum of squares / (points of both patterns - parameters).
+TEST(PdfProgram, ResidualFunctionCountsTheInactivePatternsPoints) {
+  Residual_Fixture f;
+  ASSERT_NO_FATAL_FAILURE(f.Set({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PATTERN_2", "PDF_RANGE 2.0 0.02 6.0",
+                                 "PATT_NOACTIVE", "PHASE_1 1", "CELL 3.52 3.52 3.52 90 90 90", "SPGR F m -3 m",
+                                 "ATOM Ni1 Ni 0 0 0 0.45", "gvary cell"},
+                                "residual_inactive"));
+  ASSERT_EQ(f.job.Num_Patterns, 2);
+  ASSERT_FALSE(f.job.Pattern_Active(2));
+  ASSERT_NO_FATAL_FAILURE(f.Observe(One(3.53f)));
+  pdf::Update_Phases_From_Parameters(f.job, f.codes, One(3.52f));
+  korv::Param_Value(1) = 3.52f;
+  const int n1 = f.job.Job_Patterns(1).npts, n2 = f.job.Job_Patterns(2).npts;
+  ASSERT_EQ(n1, 551);
+  ASSERT_EQ(n2, 201);
+  korv::Array1<float> fvec(n1 + n2, 7.0f);
+  korv::Array2<float> fjac(n1 + n2, 1, 7.0f);
+  const std::string screen = f.Call(One(3.52f), fvec, fjac, 1);
+  double S = 0;
+  for (int r = 1; r <= n1; ++r) S += double(fvec(r)) * fvec(r);
+  ASSERT_GT(S, 0.0);
+  for (int r = n1 + 1; r <= n1 + n2; ++r) ASSERT_EQ(fvec(r), 0.0f) << r;
+  const size_t at = screen.find("  Chi2=");
+  ASSERT_NE(at, std::string::npos) << screen;
+  EXPECT_NEAR(std::stod(screen.substr(at + 7, 11)), S / (n1 + n2 - 1), 1e-3 * S / (n1 + n2 - 1)) << screen;
+  f.Call(One(3.52f), fvec, fjac, 2);
+  for (int r = n1 + 1; r <= n1 + n2; ++r) ASSERT_EQ(fjac(r, 1), 0.0f) << r;
+}
+
+// The update from the parameter table: the shift mode adds mult x shift
+// each time it runs (twice: twice the shift), the value mode sets mult x
+// value (twice: the same state); both give the table's standard deviation.
+TEST(PdfProgram, PhaseUpdateFromTheTableByShiftOrValue) {
+  pdf::PDF_Job_Type job;
+  pdf::PDF_Codes_Type codes;
+  ASSERT_NO_FATAL_FAILURE(Read_Job_With_Codes({"PATTERN_1", "PDF_RANGE 1.5 0.01 7.0", "PHASE_1 1",
+                                               "CELL 3.524 3.524 3.524 90 90 90", "SPGR F m -3 m",
+                                               "ATOM Ni1 Ni 0 0 0 0.45", "gvary cell", "vary B_Ni1"},
+                                              "table_modes", job, codes));
+  ASSERT_EQ(codes.n_free, 2);
+  const int cell = Entry(codes, "Cell-a_01").code, biso = job.Phase_Atoms(1).atom(1).biso_code;
+  ASSERT_GT(cell, 0);
+  ASSERT_GT(biso, 0);
+  korv::Param_Value(cell) = 3.6f;
+  korv::Param_Value(biso) = 0.8f;
+  korv::Param_Shift(cell) = 0.01f;
+  korv::Param_Shift(biso) = -0.05f;
+  korv::Param_Sigma(cell) = 0.002f;
+  korv::Param_Sigma(biso) = 0.03f;
+  struct Step {
+    char mode;
+    float a, b;
+  };
+  for (const Step& st : {Step{'s', 3.534f, 0.40f}, Step{'s', 3.544f, 0.35f}, Step{'v', 3.6f, 0.8f},
+                         Step{'V', 3.6f, 0.8f}, Step{'S', 3.61f, 0.75f}}) {
+    SCOPED_TRACE(std::string(1, st.mode));
+    pdf::Update_Phases_From_Parameters(job, codes, st.mode);
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(job.Phase_Cell(1).cell_len(k), st.a, 1e-5);
+    EXPECT_NEAR(job.Phase_Structure(1).Cell.cell_len(2), st.a, 1e-5);
+    EXPECT_NEAR(job.Phase_Atoms(1).atom(1).biso, st.b, 1e-6);
+    EXPECT_FLOAT_EQ(job.Phase_Cell(1).len_sigma(1), 0.002f);
+    EXPECT_FLOAT_EQ(job.Phase_Atoms(1).atom(1).biso_std, 0.03f);
+  }
+}
+
 // The cell of a phase as its crystal system has it: entries put off their
 // system's values are restricted (b = a, c = a, the angles at 90 or 120,
 // a monoclinic cell by its unique axis, a = b = c and alpha = beta = gamma

@@ -40,16 +40,7 @@ bool Read_Pattern_Resolution(int p, std::string& failure) {
   refine::Clear_Run_Error();
   // the reader finds the file by the pattern's record of the job
   const auto source = refine::Pattern_File_Source;
-  refine::Pattern_File_Source = [](int n) {
-    refine::Pattern_File_Ref f;
-    if (n >= 1 && n <= refine::Job.Patterns.size()) {
-      refine::Refine_Pattern_Type& a = refine::Job.Patterns(n);
-      f.Data_File_Name = &a.Data_File_Name;
-      f.Data_File_Ext = &a.Data_File_Ext;
-      f.IRF_File_Name = &a.IRF_File_Name;
-    }
-    return f;
-  };
+  refine::Pattern_File_Source = refine::Job_Pattern_Files;
   refine::IRF_Keep_Open = false;
   try {
     refine::Read_Instrument_Resolution(p);

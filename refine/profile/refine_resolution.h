@@ -42,6 +42,12 @@ int Count_Items(std::string_view text, char separator = ' ');
 // the run (Stop_Warning_Box).
 void Read_Instrument_Resolution(int p);
 
+// The files of pattern n as the job model's pattern record names them
+// (none for a pattern the job does not hold): a Pattern_File_Source for a
+// program whose job is the model itself.
+struct Pattern_File_Ref;
+Pattern_File_Ref Job_Pattern_Files(int n);
+
 // Writes what was read for pattern p to the listing (unit 7) and clears the
 // analytic time-of-flight coefficients that a lookup table replaces.
 void Write_IRF_Listing(int p);

@@ -487,6 +487,17 @@ bool same_name(const std::string& a, const std::string& b) { return korv::trimme
 
 }  // namespace
 
+Pattern_File_Ref Job_Pattern_Files(int n) {
+  Pattern_File_Ref f;
+  if (n >= 1 && n <= Job.Patterns.size()) {
+    Refine_Pattern_Type& a = Job.Patterns(n);
+    f.Data_File_Name = &a.Data_File_Name;
+    f.Data_File_Ext = &a.Data_File_Ext;
+    f.IRF_File_Name = &a.IRF_File_Name;
+  }
+  return f;
+}
+
 void Read_Instrument_Resolution(int p) {
   if (p > IRF_Max_Patterns) {
     report("The external instrumental function can be given only for " + io::fmt("(i3)", IRF_Max_Patterns) +

@@ -188,11 +188,12 @@ bool WRITE_FLTS_FILE(int unit) {
       put(" SEQ" + fmt("(4i5)", m.seq_run(1), m.seq_run(2), m.seq_run(3), m.seq_run(4)));
     } else if (m.seq_specific) {
       put(" SPECIFIC");
-      // Entries in three columns, so that two-digit layer numbers stay apart.
+      // Layer numbers 1-9 in two columns; a two-digit one takes three, so
+      // that it stays apart from the one before it.
       std::string line;
       const int count = nint(m.l_cnt);
       for (int k = 1; k <= count; ++k) {
-        line += fmt("(i3)", m.l_seq(k));
+        line += fmt(m.l_seq(k) <= 9 ? "(i2)" : "(i3)", m.l_seq(k));
         if (k % 25 == 0 || k == count) {
           put(line);
           line.clear();

@@ -250,6 +250,36 @@ TEST(LayerfaultWriter, LineLayouts) {
   EXPECT_EQ(korv::test::split_lines(text).back(), std::string(25, ' ') + "      0.00      0.00      0.00");
 }
 
+// An explicit sequence of 30 layers written as SPECIFIC: 25 entries on the
+// first line, 5 on the second; layer numbers 1-9 right-aligned in two
+// columns, the two-digit ones in three (so that they stay apart).
+TEST(LayerfaultWriter, SpecificSequenceLines) {
+  std::vector<std::string> lines = test::close_packed_lines();
+  test::replace_line(lines, "  Nlayers 2", {"  Nlayers 12"});
+  std::vector<std::string> equal;
+  for (int j = 2; j <= 12; ++j) equal.push_back("LAYER " + std::to_string(j) + " = 1");
+  test::replace_line(lines, "LAYER 2 = 1", equal);
+  test::replace_section(lines, "STACKING",
+                        {"  Explicit", "  Specific", "  1 2 3 4 5 6 7 8 9 10 11 12", "  1 1 1 1 1 1 1 1 1 1 1 1 1",
+                         "  2 2 2 2 2"});
+  std::vector<std::string> table = {"  TABLE ALPHA"};
+  for (int i = 1; i <= 12; ++i) {
+    std::string r = " ";
+    for (int j = 1; j <= 12; ++j) r += j == (i % 12) + 1 ? " 1" : " 0";
+    table.push_back(r);
+  }
+  test::replace_section(lines, "TRANSITIONS", table);
+  korv::test::write_lines(test::test_file("_specific.flts"), lines);
+  const std::vector<std::string> out = korv::test::split_lines(read_and_write(test::test_file("_specific.flts")));
+  const auto at = std::find(out.begin(), out.end(), " SPECIFIC");
+  ASSERT_NE(at, out.end());
+  ASSERT_GE(out.end() - at, 3);
+  std::string first = " 1 2 3 4 5 6 7 8 9 10 11 12";
+  for (int k = 0; k < 13; ++k) first += " 1";
+  EXPECT_EQ(*(at + 1), first);
+  EXPECT_EQ(*(at + 2), " 2 2 2 2 2");
+}
+
 TEST(LayerfaultWriter, SafeWriteKeepsTheOlderFile) {
   korv::test::write_lines("safe.flts", test::close_packed_lines());
   read_and_write("safe.flts");

@@ -454,8 +454,12 @@ bool Set_Profile_Defaults(int n, std::string& why) {
   }
   if (p.Res == 0) return true;
   refine::Run_Error_Flag = false;
-  refine::Run_Error_Message.clear();
+  korv::set_text(refine::Run_Error_Message, "");  // blanked: the message keeps its 512 characters
+  // The reader finds the file by the pattern's record of the job.
+  const auto source = refine::Pattern_File_Source;
+  refine::Pattern_File_Source = refine::Job_Pattern_Files;
   refine::Read_Instrument_Resolution(n);
+  refine::Pattern_File_Source = source;
   if (!refine::Run_Error_Flag) return true;
   why = rtrim(refine::Run_Error_Message);
   return false;

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,10 @@ TEST_F(CiforgeRun, CommandLineFormsAndTheirFailures) {
       {"-file in the program's path", {"x.cif"}, "/opt/my -file dir/Ciforge x.cif",
        {" => ERROR:  Error opening the file: dir/Ciforge x.cif"}, false},
       {"IRF type without a file", {"x.cif", "2"}, "", {" => Error found in reading IRF file:"}, false},
+      // the resolution reader's message, after three blanks
+      {"an IRF file that is not there", {"x.cif", "2", "none.irf"}, "",
+       {" => Error found in reading IRF file: none.irf", "   Error opening Instrumental Resolution File: none.irf"},
+       false},
       {"a CIF", {"x.cif"}, "", {" => Program finished normally ..."}, true},
   };
   for (const Case& c : cases) {
@@ -127,6 +133,34 @@ TEST(CiforgeProgram, InputsThatAreNoFilesAreRefused) {
                                          [](const std::string& name) { return std::vector<std::string>{name}; }, {},
                                          "\n");
   }
+}
+
+// The IRF file named on the command line is read: its wavelengths and its
+// polarisation (GEOM SYNC) reach the control file of the pattern.
+TEST_F(CiforgeRun, TheIrfFileOfTheCommandLineIsRead) {
+  korv::test::write_file("x.cif", cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
+  korv::test::write_file("res.irf", "Test instrument   ireso  1\n"
+                                    "! constant wavelength\n"
+                                    "JOBT neut\n"
+                                    "WAVE  1.2345  1.2345  0.0\n"
+                                    "THRG  10.0  0.02  120.0\n"
+                                    "GEOM SYNC 0.77\n"
+                                    "PROF 5 0.5 0.01 0.02\n"
+                                    " 0.0100 -0.0200 0.0300 0.0010 0.0800 0.0000\n");
+  const Ciforge_Run r = run({"x.cif", "1", "res.irf"});
+  ASSERT_EQ(r.status, 0) << screen_text(r);
+  EXPECT_TRUE(r.has(" => Program finished normally ...")) << screen_text(r);
+  const std::vector<std::string> pcr = korv::test::split_lines(korv::test::read_file("x.pcr"));
+  const auto head = std::find_if(pcr.begin(), pcr.end(),
+                                 [](const std::string& l) { return l.rfind("! Lambda1  Lambda2", 0) == 0; });
+  ASSERT_NE(head, pcr.end());
+  ASSERT_NE(head + 1, pcr.end());
+  std::istringstream in(*(head + 1));
+  double l1 = 0, l2 = 0, ratio = 0, bkpos = 0, wdt = 0, cthm = 0, mur = 0, asylim = 0, rpolarz = 0;
+  in >> l1 >> l2 >> ratio >> bkpos >> wdt >> cthm >> mur >> asylim >> rpolarz;
+  EXPECT_DOUBLE_EQ(l1, 1.2345);
+  EXPECT_DOUBLE_EQ(l2, 1.2345);
+  EXPECT_DOUBLE_EQ(rpolarz, 0.77);
 }
 
 TEST_F(CiforgeRun, FailedRunLeavesTheOlderControlFileAsItWas) {

@@ -126,8 +126,9 @@ std::string operator_list() {
 }
 
 // The reason of a run that failed, from the end of its screen: the last
-// line of text before " => PROGRAM VALTRIX finished in error!" and the
-// prompt for <cr>, without its arrow; empty when there is none.  At most the
+// line of text before " => PROGRAM VALTRIX finished in error!" (or the
+// lines of a normal end) and the prompt for <cr>, without its arrow; empty
+// when there is none.  At most the
 // last 64 kB are read.
 std::string Failure_Reason(const std::string& screen) {
   std::string text;
@@ -141,6 +142,12 @@ std::string Failure_Reason(const std::string& screen) {
     if (t.rfind("=>", 0) == 0) t = trim(t.substr(2));
     if (t.empty() || t.find_first_not_of("+-*= ") == std::string::npos) continue;
     if (t.find("finished in error") != std::string::npos || t.find("press <cr>") != std::string::npos) continue;
+    // the lines of a normal end (a run whose sums were not made ends so)
+    bool tail = false;
+    for (const char* head : {"Normal End of:", "Global results in File:", "CPU-time:", "Summary of BVS in File:",
+                             "Bond Valence Map in File:", "Bond Valence Energy Landscape in File:", "VESTA File:"})
+      tail = tail || t.rfind(head, 0) == 0;
+    if (tail) continue;
     return t;
   }
   return {};

@@ -244,7 +244,11 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
     close_report();
     return 1;
   };
-  bool failed = false;  // a result could not be written or made
+  bool failed = false;  // a result could not be written or made: status 1
+  // A file that could not be written or read back ends the run in error;
+  // sums that could not be made (a charge missing, the bond-valence
+  // service's error) let it end normally, with status 1.
+  bool error_end = false;
   banner(rep);
   io::write_line(rep, " ");
   io::write_line(rep, "");
@@ -265,7 +269,7 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
     } else {
       both(console, rep, " => The file KLF_file.klf cannot be written (" + io::iostat_text(ios) +
                              "); an older one is left as it was");
-      failed = true;
+      failed = error_end = true;
     }
   } else {
     io::write_line(rep, " => Content of the input file: ");
@@ -310,7 +314,7 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
         ios != io::io_ok) {
       both(console, rep, " => The file " + code + "_gen.cif cannot be written (" + io::iostat_text(ios) +
                              "); an older one is left as it was");
-      failed = true;
+      failed = error_end = true;
     }
   }
 
@@ -482,7 +486,7 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
     const std::string sum = code + "_sum.bvs";
     if (const std::string why = io::input_file_refusal(sum); !why.empty()) {
       both(console, rep, " => The summary " + sum + " cannot be read back: " + why);
-      failed = true;
+      failed = error_end = true;
     } else {
       size_t shown = 0;
       constexpr size_t most = size_t{1} << 20;
@@ -495,7 +499,7 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
       if (shown > most) io::write_line(console, " => ... (the rest of " + sum + " is in the file)");
       if (st != io::io_ok) {
         both(console, rep, " => The summary " + sum + " cannot be read back: " + io::iostat_text(st));
-        failed = true;
+        failed = error_end = true;
       }
     }
   }
@@ -516,14 +520,14 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
       named.push_back(" => VESTA File: " + code + "_str.vesta");
     } else {
       named.push_back(" => The VESTA file was not written: " + why);
-      failed = true;
+      failed = error_end = true;
     }
   }
   const double t = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / 60.0;
   const int m = static_cast<int>(t);
   const double s = (t - m) * 60.0;
   const std::string cpu = " => CPU-time: " + io::fmt("(i3)", m) + " minutes" + f(static_cast<float>(s), 8, 4) + " seconds";
-  const char* const end = failed ? " => PROGRAM VALTRIX finished in error!" : " => Normal End of: PROGRAM VALTRIX ";
+  const char* const end = error_end ? " => PROGRAM VALTRIX finished in error!" : " => Normal End of: PROGRAM VALTRIX ";
   for (const std::string& l : named) io::write_line(rep, l);
   io::write_line(rep, "");
   io::write_line(rep, end);

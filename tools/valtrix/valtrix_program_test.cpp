@@ -233,7 +233,9 @@ TEST(ValtrixProgram, RockSaltSumsFromKeywordAndCifFiles) {
   EXPECT_TRUE(fs::exists("KLF_file.klf"));
   EXPECT_FALSE(fs::exists("salt_gen.cif"));
   EXPECT_NE(korv::test::read_file("salt.bvs").find(" => Data obtained from CIF file: salt.cif"), std::string::npos);
-  // An uncharged atom: no sums; the reason on the screen and the run ends in error.
+  // An uncharged atom: no charge balance and no sums; the reason on the
+  // screen and in the report, and the run still ends normally (with
+  // status 1: the sums asked for were not made).
   korv::test::write_file("plain.klf", "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n"
                                       "ATOM Na1 Na 0 0 0 1.0 0.02083333 0.0 1.0\nATOM X1 Cl 0.5 0.5 0.5 1.0 0.02083333\n");
   r = run("plain");
@@ -241,11 +243,16 @@ TEST(ValtrixProgram, RockSaltSumsFromKeywordAndCifFiles) {
   EXPECT_NE(r.screen.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
             std::string::npos)
       << r.screen;
-  EXPECT_NE(r.screen.find(" => PROGRAM VALTRIX finished in error!"), std::string::npos);
-  EXPECT_EQ(r.screen.find("Normal End"), std::string::npos);
-  EXPECT_NE(korv::test::read_file("plain.bvs")
-                .find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
+  EXPECT_EQ(r.screen.find("finished in error"), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find("\n => Normal End of: PROGRAM VALTRIX \n => Global results in File: plain.bvs\n"),
+            std::string::npos)
+      << r.screen;
+  const std::string plain_report = korv::test::read_file("plain.bvs");
+  EXPECT_NE(plain_report.find("\n\n => Bond-Valence calculations imposible: ionic charges must be provided!"),
             std::string::npos);
+  EXPECT_EQ(plain_report.find("Electro-neutrality"), std::string::npos);
+  EXPECT_NE(plain_report.find("\n\n => Normal End of: PROGRAM VALTRIX \n => CPU-time: "), std::string::npos)
+      << plain_report;
   // ... but with VDIST the species set-up meets it and the run ends in error.
   korv::test::write_file("plain.klf", korv::test::read_file("plain.klf") + "VDIST\n");
   r = run("plain");
@@ -597,7 +604,7 @@ TEST(ValtrixProgram, ResultsWrittenWholeOrNotAtAll) {
 }
 
 // A folder in the place of the summary: the run names the file and the
-// reason, ends with status 1, and names no summary as written.  A summary
+// reason, ends normally with status 1, and names no summary as written.  A summary
 // that is read back to the screen is one the run wrote, read whole.
 TEST(ValtrixProgram, ASummaryInTheWayIsNamedWithItsReason) {
   korv::test::Scratch_Dir dir("valtrix_summary");
@@ -609,7 +616,9 @@ TEST(ValtrixProgram, ASummaryInTheWayIsNamedWithItsReason) {
             std::string::npos)
       << r.output;
   EXPECT_EQ(r.output.find(" => Summary of BVS in File:"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find(" => PROGRAM VALTRIX finished in error!"), std::string::npos) << r.output;
+  // the bond-valence service's error is told and the run goes on to its
+  // normal end (status 1: the summary was not made)
+  EXPECT_NE(r.output.find(" => Normal End of: PROGRAM VALTRIX \n"), std::string::npos) << r.output;
   fs::remove(dir.path / "nacl_sum.bvs");
   r = korv::test::run_program(VALTRIX_EXE, {"nacl"}, dir.path);
   EXPECT_EQ(r.status, 0) << r.output;
