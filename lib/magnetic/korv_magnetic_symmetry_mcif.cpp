@@ -871,10 +871,11 @@ bool build_atoms(const Loop& lp, const Magnetic_Space_Group_Type& g, Magnetic_At
       a.occ = v;
       a.occ_std = s;
     }
-    // Multiplicity: the file's value, else the size of the orbit counted
-    // modulo the primitive lattice.
+    // Multiplicity: the file's value, else (no column, no number, or a
+    // count below 1) the size of the orbit counted modulo the primitive
+    // lattice.
     int mult = 0;
-    if (!(cm >= 0 && read_int(word(i, cm).text, mult))) {
+    if (!(cm >= 0 && read_int(word(i, cm).text, mult) && mult >= 1)) {
       std::vector<Vec3f> orbit{a.x};
       for (int k = 2; k <= g.multiplicity; ++k) {
         const Vec3f y = reduced(applyso(g.ops(k), a.x));

@@ -112,6 +112,27 @@ TEST(MagneticCifDamaged, ImpossibleCellIsAnError) {
   EXPECT_NE(err().find("cell"), std::string::npos) << err();
 }
 
+// An atom's multiplicity word: a count of 1 or more is taken as written;
+// none, no number or a count below 1 gives the orbit's size, here 2 (Fe on
+// 2a of the body-centred cell: (0,0,0) and (1/2,1/2,1/2)).  The stored
+// occupancy is 1.0 x 2 / 32.
+TEST(MagneticCifDamaged, MultiplicityBelowOneIsCounted) {
+  struct Case {
+    const char* word;
+    int mult;
+  };
+  const Case cases[] = {{"2", 2}, {"4", 4}, {"0", 2}, {"-3", 2}, {"?", 2}};
+  for (const Case& c : cases) {
+    std::string text = replaced(fe_text(), "_atom_site_occupancy\n", "_atom_site_occupancy\n_atom_site_symmetry_multiplicity\n");
+    text = replaced(text, "0.0050(3) 1.0\n", std::string("0.0050(3) 1.0 ") + c.word + "\n");
+    const Read r = read_text("mcif_multiplicity.mcif", text);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << c.word << ": " << err();
+    ASSERT_EQ(r.atoms.natoms, 1) << c.word;
+    EXPECT_EQ(r.atoms.atom(1).mult, c.mult) << c.word;
+    EXPECT_FLOAT_EQ(r.atoms.atom(1).occ, float(c.mult) / 32.0f) << c.word;
+  }
+}
+
 }  // namespace korv_magnetic_symmetry_mcif_damaged_test
 
 }  // namespace korv

@@ -633,7 +633,8 @@ TEST(ReadMagneticCif, AtomWordsAsWritten) {
   };
   const Want want[3] = {{"Fe", "Fe3+", 2, 1.0f, 0.2f, "i"},
                         {"Ni", "Ni2+", 1, 0.5f, 0.2f, "a"},
-                        {"? ", "?   ", 0, 0.0f, 0.0f, "?"}};
+                        // a count of 0 is counted: the orbit of 1/2,1/2,1/2 in P -1
+                        {"? ", "?   ", 1, 0.4f, 0.0f, "?"}};
   for (int i = 1; i <= 3; ++i) {
     const Magnetic_Atom_Type& a = atoms.atom(i);
     const Want& w = want[i - 1];
