@@ -27,7 +27,6 @@
 #include "refine_model_defaults.h"
 #include "refine_profile_hooks.h"
 #include "refine_resolution.h"
-#include "refine_shell_state.h"
 
 namespace ciforge {
 
@@ -455,27 +454,8 @@ bool Set_Profile_Defaults(int n, std::string& why) {
   }
   if (p.Res == 0) return true;
   refine::Run_Error_Flag = false;
-  refine::Run_Error_Message = korv::blank_text(512);  // its width: the message is set into it
-  // The reader finds the file by the pattern's record of the job, where the
-  // command line or the instructions put its name.
-  const auto source = refine::Pattern_File_Source;
-  refine::Pattern_File_Source = [](int m) {
-    refine::Pattern_File_Ref f;
-    if (m >= 1 && m <= Job.Patterns.size()) {
-      refine::Refine_Pattern_Type& a = Job.Patterns(m);
-      f.Data_File_Name = &a.Data_File_Name;
-      f.Data_File_Ext = &a.Data_File_Ext;
-      f.IRF_File_Name = &a.IRF_File_Name;
-    }
-    return f;
-  };
-  try {
-    refine::Read_Instrument_Resolution(n);
-  } catch (const refine::Run_Abort& a) {
-    refine::Run_Error_Flag = true;
-    refine::Run_Error_Message = korv::fixed_text(a.message, 512);
-  }
-  refine::Pattern_File_Source = source;
+  refine::Run_Error_Message.clear();
+  refine::Read_Instrument_Resolution(n);
   if (!refine::Run_Error_Flag) return true;
   why = rtrim(refine::Run_Error_Message);
   return false;

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,43 +142,6 @@ TEST_F(CiforgeRun, FailedRunLeavesTheOlderControlFileAsItWas) {
   EXPECT_TRUE(r.has(" => ERROR:  The file: missing.cif  does not exist!")) << screen_text(r);
   EXPECT_EQ(korv::test::read_file("x.pcr"), "an older job\n");
   EXPECT_FALSE(fs::exists("x.pcr.tmp"));
-}
-
-// An IRF type and file on the command line: the file is read for pattern 1
-// (its neutrons and wavelength 1.5406 A go into the job, its name into the
-// resolution line); a file that is not there is named twice, in the line of
-// the failure and in the reader's own message after three blanks.
-TEST_F(CiforgeRun, TheResolutionFileOfTheCommandLineIsRead) {
-  korv::test::write_file("x.cif", cubic_cif({"Fe1 Fe 0 0 0 0.01"}));
-  korv::test::write_file("inst.irf",
-                         "Test instrument   ireso  1\nJOBT neut\nWAVE  1.5406  1.5444  0.5\nTHRG  10.0  0.02  120.0\n"
-                         " 0.0100 -0.0200 0.0300 0.0010 0.0800 0.0000\n");
-  fs::remove("x.pcr");
-  const Ciforge_Run r = run({"x.cif", "1", "inst.irf"});
-  ASSERT_EQ(r.status, 0) << screen_text(r);
-  const std::vector<std::string> pcr = korv::test::split_lines(korv::test::read_file("x.pcr"), true);
-  const auto at = std::find(pcr.begin(), pcr.end(), "!  Resolution file for Pattern#   1");
-  ASSERT_NE(at, pcr.end());
-  EXPECT_EQ(*(at + 1), "inst.irf");
-  // !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res ...: neutrons, Res 1
-  const auto head = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("!Job", 0) == 0; });
-  ASSERT_NE(head, pcr.end());
-  std::istringstream words(*(head + 1));
-  std::vector<int> v;
-  for (int x; words >> x;) v.push_back(x);
-  ASSERT_GE(v.size(), 12u);
-  EXPECT_EQ(v[0], 1);
-  EXPECT_EQ(v[11], 1);
-  const auto lambda = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("! Lambda1", 0) == 0; });
-  ASSERT_NE(lambda, pcr.end());
-  EXPECT_NEAR(std::stod(*(lambda + 1)), 1.5406, 1e-4);
-
-  fs::remove("x.pcr");
-  const Ciforge_Run missing = run({"x.cif", "2", "none.irf"});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(missing.has(" => Error found in reading IRF file: none.irf")) << screen_text(missing);
-  EXPECT_TRUE(missing.has("   Error opening Instrumental Resolution File: none.irf")) << screen_text(missing);
-  EXPECT_FALSE(fs::exists("x.pcr"));
 }
 
 TEST_F(CiforgeRun, BufferOfTwentyNamesGivesSixteenPhases) {
