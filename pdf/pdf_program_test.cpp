@@ -1666,8 +1666,10 @@ TEST(PdfProgram, PlainModelOfTheNearestNeighbours) {
 
 // The atom columns of the plain model away from every peak: nickel on
 // 1.0 .. 3.0 A has no pair below 2.49 - 2.12 FWHM = 1.93 A, so there the
-// occupancy's column is the density term alone, -4 pi r/V with V = a^3,
-// and the column of B is zero.
+// occupancy's column is the density term alone and the column of B is
+// zero.  The occupancy parameter x gives the four atoms of the fcc cell
+// x each (occupancy 4/192 x of the 192 operators), rho0 = 4 x / V with V =
+// a^3: d(-4 pi rho0 r)/dx = -16 pi r / V.
 TEST(PdfProgram, PlainModelAtomColumnsAwayFromThePeaks) {
   const double a = 3.524;
   pdf::PDF_Job_Type job;
@@ -1686,7 +1688,7 @@ TEST(PdfProgram, PlainModelAtomColumnsAwayFromThePeaks) {
   for (int k = 1; k <= p.npts; ++k) {
     const double r = p.r(k);
     if (r > 1.9) break;
-    EXPECT_NEAR(D(k, ni.occ_code), -4.0 * M_PI * r / (a * a * a), 1e-6) << r;
+    EXPECT_NEAR(D(k, ni.occ_code), -16.0 * M_PI * r / (a * a * a), 1e-6) << r;
     EXPECT_EQ(D(k, ni.biso_code), 0.0f) << r;
     ++checked;
   }
@@ -1699,10 +1701,11 @@ TEST(PdfProgram, PlainModelAtomColumnsAwayFromThePeaks) {
 // the G it gives; two phases (nickel at 3.524 and 3.60 A) for the fraction
 // of the first, the last fraction being one minus the others, and delta1 of
 // the second (at its own entries of the list); the coordinates of an oxygen
-// atom and the cell angles of a cell without symmetry.  The scale's
-// column holds G before the damping envelope, so it is taken undamped; the
-// steps are large enough that a peak's window moving by a point (its edge
-// holds 4e-6 of the peak) does not show.
+// atom and the cell angles of a cell without symmetry; the same atom with
+// correlated motion and Q broadening; an occupancy and the scale of a damped
+// pattern; a monoclinic cell with an anisotropic atom.  The steps are large
+// enough that a peak's window moving by a point (its edge holds 4e-6 of the
+// peak) does not show.
 TEST(PdfProgram, PlainModelDerivativesAgreeWithDifferences) {
   const std::vector<std::string> one =
       Nickel_Job(3.524, {"PDF_RANGE 1.5 0.01 6.0", "SCALE_FACTOR 0.95", "BROAD 0.02", "gvary scalef qbroad"},
@@ -1725,8 +1728,53 @@ TEST(PdfProgram, PlainModelDerivativesAgreeWithDifferences) {
                                           "CELL 4.0 4.5 5.0 90 90 90", "SPGR P 1", "ATOM Ni1 Ni 0 0 0 0.45 1.0",
                                           "ATOM O1 O 0.31 0.42 0.27 0.6 1.0", "vary X_O1 Y_O1 Z_O1",
                                           "gvary cell-alpha cell-beta cell-gamma"};
-  for (const auto& [name, lines] : {std::pair{"plain_one_phase", one}, std::pair{"plain_damped", damped},
-                                    std::pair{"plain_two_phases", two}, std::pair{"plain_coordinates", moved}}) {
+  // The same coordinates with correlated motion and Q broadening, whose
+  // widths follow the distance: sigma'^2 = sigma^2 (1 - delta1/r - delta2/r^2
+  // + Qbroad^2 r^2).
+  std::vector<std::string> widened = moved;
+  widened.insert(widened.begin() + 4, "BROAD 0.03");
+  widened.insert(widened.end(), {"DELTAS 0.4 0.2"});
+  // An occupancy of a damped and scaled pattern.
+  std::vector<std::string> occupied = moved;
+  occupied.insert(occupied.begin() + 4, "DAMP 0.04");
+  *std::find(occupied.begin(), occupied.end(), std::string("ATOM O1 O 0.31 0.42 0.27 0.6 1.0")) =
+      "ATOM O1 O 0.31 0.42 0.27 0.6 0.8";
+  *std::find(occupied.begin(), occupied.end(), std::string("vary X_O1 Y_O1 Z_O1")) = "vary Occ_O1";
+  *std::find(occupied.begin(), occupied.end(), std::string("gvary cell-alpha cell-beta cell-gamma")) = "gvary scalef";
+  // A monoclinic cell with an anisotropic atom, its six U and a coordinate of
+  // the other atom refined, and the cell (lengths and angles).
+  const std::vector<std::string> tilted = {"PATTERN_1 1.0", "TITLE tilted", "PDF_RANGE 1.5 0.01 6.0",
+                                           "SCALE_FACTOR 0.95", "PHASE_1 1.0", "TITLE Si O",
+                                           "CELL 5.1 6.2 7.3 90 101.5 90", "SPGR P 1",
+                                           "ATOM Si1 Si 0.12 0.25 0.31 0.5",
+                                           "U_IJ 0.0100 0.0140 0.0120 0.0020 -0.0030 0.0010",
+                                           "ATOM O1 O 0.37 0.18 0.72 0.8", "gvary cell",
+                                           "vary B11_Si1 B22_Si1 B33_Si1 B12_Si1 B13_Si1 B23_Si1 X_O1 X_Si1"};
+  // The same cell with isotropic atoms only.
+  std::vector<std::string> tilted_iso = tilted;
+  tilted_iso.erase(std::find(tilted_iso.begin(), tilted_iso.end(),
+                             std::string("U_IJ 0.0100 0.0140 0.0120 0.0020 -0.0030 0.0010")));
+  tilted_iso.back() = "vary X_O1 X_Si1";
+  // Steps of 1 % of a value, at least 0.005 (in the tilted cell at least
+  // 0.0001, for its U of 0.01 A^2; 0.2 % with isotropic atoms), and there G
+  // is compared up to 5.5 A only: pairs beyond rmax + 0.5 = 6.5 A are left
+  // out, and those the cell moves across that limit make G jump near 6 A.
+  // A window edge moving by a point (4e-6 of a peak) shows in the
+  // differences of narrow peaks: the tilted cell's columns are held to 1 %,
+  // with the anisotropic atom to 5 % (derivatives that leave out a term of
+  // the width are wrong by 20 % to several times).
+  struct Case {
+    const char* name;
+    const std::vector<std::string>& lines;
+    double step, least, upto, tol;
+  };
+  for (const auto& [name, lines, rel, least, upto, tol] :
+       {Case{"plain_one_phase", one, 1e-2, 0.5, 99.0, 2e-3}, Case{"plain_damped", damped, 1e-2, 0.5, 99.0, 2e-3},
+        Case{"plain_two_phases", two, 1e-2, 0.5, 99.0, 2e-3}, Case{"plain_coordinates", moved, 1e-2, 0.5, 99.0, 2e-3},
+        Case{"plain_coordinates_widened", widened, 1e-2, 0.5, 99.0, 2e-3},
+        Case{"plain_occupancy", occupied, 1e-2, 0.5, 99.0, 2e-3},
+        Case{"plain_tilted_isotropic", tilted_iso, 2e-3, 1e-2, 5.5, 1e-2},
+        Case{"plain_tilted", tilted, 1e-2, 1e-2, 5.5, 5e-2}}) {
     SCOPED_TRACE(name);
     pdf::PDF_Job_Type job;
     pdf::PDF_Codes_Type codes;
@@ -1748,7 +1796,7 @@ TEST(PdfProgram, PlainModelDerivativesAgreeWithDifferences) {
       for (int k = 1; k <= rows; ++k) g[size_t(k - 1)] = p.Gcalc(k);
     };
     for (int c = 1; c <= n; ++c) {
-      const double h = 1e-2 * std::max(std::fabs(double(x0(c))), 0.5);
+      const double h = rel * std::max(std::fabs(double(x0(c))), least);
       std::vector<double> g[4];
       const double at[4] = {2 * h, h, -h, -2 * h};
       for (int s = 0; s < 4; ++s) {
@@ -1757,14 +1805,14 @@ TEST(PdfProgram, PlainModelDerivativesAgreeWithDifferences) {
         ASSERT_NO_FATAL_FAILURE(G_at(x, g[s]));
       }
       double big = 0, worst = 0;
-      for (int k = 1; k <= rows; ++k) {
+      for (int k = 1; k <= rows && p.r(k) <= upto; ++k) {
         const size_t q = size_t(k - 1);
         const double num = (-g[0][q] + 8 * g[1][q] - 8 * g[2][q] + g[3][q]) / (12 * h);
         big = std::max(big, std::fabs(num));
         worst = std::max(worst, std::fabs(D(k, c) - num));
       }
       EXPECT_GT(big, 0.0) << korv::Param_Name(c);
-      EXPECT_LT(worst, 2e-3 * big + 5e-4) << korv::Param_Name(c) << " largest " << big;
+      EXPECT_LT(worst, tol * big + 5e-4) << korv::Param_Name(c) << " largest " << big;
     }
   }
 }

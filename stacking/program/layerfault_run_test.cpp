@@ -747,6 +747,46 @@ TEST_F(LayerfaultRun, TemplateFromAtomsOfNoOccupancyIsRefused) {
   }
 }
 
+// The layers of a template are cut by height alone: a height of 0 or below
+// holds no atom, and the template has its layer types, each empty (as any
+// layer whose range holds none); a count outside the model's 1 to 20 layer
+// types is refused, nothing written.
+TEST_F(LayerfaultRun, TemplateLayersByHeightAndTheirCount) {
+  const struct {
+    const char *n, *h;
+    int status, layers;
+  } cases[] = {{"2", "0", 0, 2}, {"3", "-0.5", 0, 3}, {"1", "0.5", 0, 1}, {"0", "0.5", 1, 0}, {"21", "0.05", 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.n) + " " + c.h);
+    const korv::test::Scratch_Dir dir("layerfault_template_height");
+    korv::test::write_lines((dir.path / "graphite.cif").string(),
+                            {"data_graphite", "_cell_length_a 2.464", "_cell_length_b 2.464", "_cell_length_c 6.711",
+                             "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120", "loop_",
+                             "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+                             "_atom_site_fract_z", "_atom_site_occupancy", "C1 C 0 0 0.25 1",
+                             "C2 C 0.33333 0.66667 0.25 1"});
+    const korv::test::Program_Run r = layerfault_exe({"graphite.cif", c.n, c.h}, dir.path);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    if (c.status != 0) {
+      EXPECT_NE(r.output.find(" => ERROR: the template needs 1 to 20 layer types"), std::string::npos) << r.output;
+      EXPECT_FALSE(std::filesystem::exists(dir.path / "graphite.flts"));
+      continue;
+    }
+    // 0 <= z < h holds both atoms of z = 1/4 only when h > 1/4
+    const bool filled = std::string(c.h) == "0.5";
+    int layers = 0, atoms = 0;
+    for (const std::string& l : korv::test::read_lines((dir.path / "graphite.flts").string())) {
+      std::istringstream words(l);
+      std::string key;
+      words >> key;
+      if (key == "LAYER") ++layers;
+      if (key == "Atom") ++atoms;
+    }
+    EXPECT_EQ(layers, c.layers);
+    EXPECT_EQ(atoms, filled ? 2 : 0);
+  }
+}
+
 // An endless device given as the CIF of a template (a link to /dev/zero):
 // refused with its name before it is opened, status 1, nothing written.
 TEST_F(LayerfaultRun, TemplateFromAnEndlessDeviceIsRefused) {

@@ -19,8 +19,11 @@ void console(const std::string& text) { korv::io::write_line(korv::io::stdout_un
 bool build_model_from_cif(const std::string& cif_name, int n, float h) {
   reset_model_defaults();
   StackingModel& m = model;
-  if (n < 1 || n > MODEL_LAYERS || !(h > 0.0f)) {
-    console(" => ERROR: the template needs 1 to 20 layer types and a positive layer height");
+  // Beyond the 20 layer types of the model's arrays, or none at all (the
+  // link n -> 1 would name layer 0).  A height that holds no atom gives
+  // empty layers, as any layer whose range holds none.
+  if (n < 1 || n > MODEL_LAYERS) {
+    console(" => ERROR: the template needs 1 to 20 layer types");
     return false;
   }
   // The file, a line of at most 100 characters each.

@@ -35,21 +35,22 @@ std::string lower(std::string s) {
   return s;
 }
 
-// The numbers of a free-format text (blanks or commas between them); false
-// when a word is no number or there are not exactly n.
+// The first n numbers of a free-format text (blanks or commas between
+// them); what follows them on the line (a comment) is not read.  False when
+// one of the first n words is no number or there are fewer.
 bool free_numbers(const std::string& text, size_t n, std::vector<float>& v) {
   std::string t = text;
   for (char& c : t)
     if (c == ',' || c == '\t') c = ' ';
   std::istringstream in(t);
   v.clear();
-  for (std::string w; in >> w;) {
+  for (std::string w; v.size() < n && in >> w;) {
     char* end = nullptr;
     const float x = std::strtof(w.c_str(), &end);
     if (end == w.c_str() || *end != '\0') return false;
     v.push_back(x);
   }
-  return v.size() >= n;
+  return v.size() == n;
 }
 
 // The first atom line of a molecule's block (lines from..to) that holds

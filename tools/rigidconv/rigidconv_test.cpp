@@ -163,6 +163,43 @@ TEST(RigidconvProgram, BenzeneBlocksFollowItsGeometry) {
   }
 }
 
+// The cell and the frame lines are read in free format: their six and nine
+// numbers, whatever follows them on the line (a comment), with commas or
+// blanks between them; a line whose first numbers do not read is skipped.
+TEST(RigidconvProgram, CellAndFrameLinesReadTheirNumbersOnly) {
+  const std::vector<std::string> molecule = {"MOLE 2 pair Fractional", "A1 C 0.50 0.50 0.50 0 0 0 1.0 1.0",
+                                             "A2 C 0.60 0.50 0.50 0 0 0 1.0 1.0"};
+  const struct {
+    const char *cell, *frame;
+    bool cell_given, frame_given;
+  } cases[] = {
+      {"CELL 10 10 10 90 90 90 ! cubic", "XYZ_FRAME 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5 ! P1 P2 P3", true, true},
+      {"  cell 10,10,10,90,90,90", "  xyz_frame 0.5,0.5,0.6, 0.6,0.5,0.5, 0.5,0.5,0.5", true, true},
+      {"CELL 10 10 10 90 90", "XYZ_FRAME 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5", false, false},
+      {"CELL 10 ten 10 90 90 90", "XYZ_FRAME 0.5 0.5 0.6 0.6 x 0.5 0.5 0.5 0.5", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    std::vector<std::string> input = {c.cell};
+    input.insert(input.end(), molecule.begin(), molecule.end());
+    input.push_back(c.frame);
+    korv::io::open_unit_memory(rigid_screen);
+    const Input_Data d = Read_Input_Lines(input, rigid_screen);
+    korv::io::close_unit(rigid_screen);
+    ASSERT_EQ(d.molecules.size(), 1u);
+    EXPECT_EQ(d.cell_given, c.cell_given);
+    if (c.cell_given) {
+      EXPECT_NEAR(d.cell.cell_vol, 1000.0, 1e-2);
+    }
+    EXPECT_EQ(d.molecules[0].frame_given, c.frame_given);
+    if (c.frame_given) {
+      EXPECT_FLOAT_EQ(d.molecules[0].P1(3), 0.6f);
+      EXPECT_FLOAT_EQ(d.molecules[0].P2(1), 0.6f);
+      EXPECT_FLOAT_EQ(d.molecules[0].P3(2), 0.5f);
+    }
+  }
+}
+
 TEST(RigidconvProgram, MoleculesThatGetNoBlocks) {
   // No cell: the frame cannot be built.
   Rigid_Run r = rigid_convert({"MOLE 2 m zmatrix", "A1 C", "A2 C 1.5", "xyz_frame 1 0 0 0 1 0 0 0 0"});

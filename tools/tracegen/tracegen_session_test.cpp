@@ -70,7 +70,8 @@ TEST(TracegenSession, TemplateCalculationPlotAndResults) {
   }
   for (int i = 0; i < 100 && !fs::exists(s.dir.path / "plot.txt"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(s.read("plot.txt"), "--format|FreeFormat|SrTiO3_Template_tracegen.dat|");
+  // the command is the plotting program and the pattern's name, nothing more
+  EXPECT_EQ(s.read("plot.txt"), "SrTiO3_Template_tracegen.dat|");
 }
 
 // The window as it opens: its title and place (near the top, so that the
@@ -139,7 +140,9 @@ TEST(TracegenSession, HostileValuesOfTheFormAreRefusedByName) {
       {"cell 1034 3 1 nan", "Problem reading atoms parameters!"},
       {"set 1017 1e308", "The Wavelength = 1e+308 is out of range: give a value from 0.01 to 100"},
       {"set 1038 2147483648", "The Lorentzian size = 2147483648 is out of range: give a value from 1 to 10000000"},
-      {"check 1037 1\nset 1002 SrTiO3 supercell\nset 1031 0.5\ncell 1028 1 1 5000\ncell 1028 2 1 1\ncell 1028 3 1 1", "The SuperCell's N1 = 5000 is out of range: give a value from 1 to 1000"},
+      {"check 1037 1\nset 1002 SrTiO3 supercell\nset 1031 0.5\ncell 1028 1 1 5000\ncell 1028 2 1 1\ncell 1028 3 1 1", "The SuperCell's N1 = 5000 is out of range: give a value from 1 to 200"},
+      // the multipliers' spin fields hold 1 to 200
+      {"check 1037 1\nset 1002 SrTiO3 supercell\nset 1031 0.5\ncell 1028 1 1 1\ncell 1028 2 1 1\ncell 1028 3 1 201", "The SuperCell's N3 = 201 is out of range: give a value from 1 to 200"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -153,6 +156,38 @@ TEST(TracegenSession, HostileValuesOfTheFormAreRefusedByName) {
     EXPECT_FALSE(fs::exists(s.dir.path / "SrTiO3_Template_tracegen.dat"));
     EXPECT_FALSE(fs::exists(s.dir.path / "plot.txt"));
   }
+}
+
+// The form's rules follow the field that kept the focus: a move of the
+// focus out of Number of Atoms changes nothing (the 5 rows of the opened
+// job stay), a count typed there opens 9 rows, the first 4 editable; a job
+// without a supercell leaves the ticked box as it stands (its fields
+// disabled); New empties the atom grid and unticks the box.
+TEST(TracegenSession, FormRulesFollowTheFieldWithTheFocus) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40014\nfile " + (s.dir.path / "first.klf").string() +
+                  "\nfield 1033 1017\nset 1033 4\ncheck 1037 1\nmenu 40014\nfile " +
+                  (s.dir.path / "second.klf").string() + "\nmenu 40004\nmenu 40008\n"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  auto between = [&](const std::string& from, const std::string& to) {
+    const size_t a = log.find(from);
+    const size_t b = log.find(to, a);
+    EXPECT_NE(b, std::string::npos) << from << " .. " << to << "\n" << log;
+    return a == std::string::npos || b == std::string::npos ? std::string() : log.substr(a, b - a);
+  };
+  EXPECT_EQ(between("<< field 1033 1017", "<< set 1033 4").find("grid 1 1034 rows"), std::string::npos) << log;
+  const std::string typed = between("<< set 1033 4", "<< check 1037 1");
+  for (const char* line : {"grid 1 1034 rows 9\n", "grid 1 1034 cell-state 1 4 1\n", "grid 1 1034 cell-state 1 5 2\n",
+                           "grid 1 1034 cell-state 7 9 2\n"})
+    EXPECT_NE(typed.find(line), std::string::npos) << line << typed;
+  const std::string second = between("<< file " + (s.dir.path / "second.klf").string(), "<< menu 40004");
+  EXPECT_EQ(second.find("dialog-field 1 1037 = 0\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("dialog-field 1 1031 = \"\" disabled\n"), std::string::npos) << second;
+  const std::string cleared = between("<< menu 40004", "<< menu 40008");
+  for (const char* line : {"grid 1 1034 cell 1 1 = \"\"\n", "grid 1 1034 cell 7 3 = \"\"\n", "dialog-field 1 1037 = 0\n"})
+    EXPECT_NE(cleared.find(line), std::string::npos) << line << cleared;
 }
 
 // File > Save of an edited job on a full disk, then killed there: the job

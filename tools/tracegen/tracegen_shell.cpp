@@ -107,6 +107,10 @@ void New_Job() {
   for (int c = 1; c <= 6; ++c) gui::grid_put_cell(1004, c, 1, "");
   for (int c = 1; c <= 4; ++c) gui::grid_put_cell(1018, c, 1, "");
   for (int c = 1; c <= 3; ++c) gui::grid_put_cell(1019, c, 1, "");
+  int rows = 0;
+  gui::grid_get_rows(1034, rows);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= 7; ++c) gui::grid_put_cell(1034, c, r, "");
   for (int f : {1037, 1036, 1046}) gui::dialog_put_check_box(f, 0);
   for (int c = 1; c <= 3; ++c) gui::grid_put_cell_integer(1028, c, 1, 1);
   gui::dialog_put_integer(1033, 0);
@@ -126,7 +130,8 @@ void Fill_Job_Form() {
     gui::grid_put_cell_real(1004, c, 1, s.cell.cell_len(c), "(f14.5)");
     gui::grid_put_cell_real(1004, c + 3, 1, s.cell.cell_ang(c), "(f8.3)");
   }
-  gui::dialog_put_check_box(1037, j.supercell ? 1 : 0);
+  // without a supercell the check box is left as it stands
+  if (j.supercell) gui::dialog_put_check_box(1037, 1);
   supercell_fields(j.supercell);
   if (j.supercell) {
     gui::dialog_put_real(1031, j.random_box, "(f10.2)");
@@ -213,7 +218,7 @@ bool Read_Job_Form() {
       return fail("Problem reading the SuperCell dimensions!");
     const int n[] = {j.n1, j.n2, j.n3};
     for (int c = 0; c < 3; ++c)
-      if (!within(n[c], 1, 1000, "The SuperCell's N" + std::to_string(c + 1))) return false;
+      if (!within(n[c], 1, 200, "The SuperCell's N" + std::to_string(c + 1))) return false;
   }
   int n = 0;
   gui::dialog_get_integer(1033, n);
@@ -294,7 +299,9 @@ bool Read_Job_Form() {
   return true;
 }
 
-void Handle_Field_Changed(int field) {
+void Handle_Field_Changed(int left, int entered) {
+  if (left != entered) return;
+  const int field = left;
   gui::select_dialog(job_form);
   int v = 0;
   switch (field) {
@@ -333,8 +340,7 @@ bool Start_Plot_Program() {
   if (fs::is_regular_file(beside, ec)) program = beside.string();
   else if (suite != nullptr && fs::is_regular_file(fs::path(suite) / program, ec))
     program = (fs::path(suite) / program).string();
-  // The pattern is in the plotter's free format: it is told so.
-  const os::ProcessResult p = os::start_process({program, "--format", "FreeFormat", name}, 0);
+  const os::ProcessResult p = os::start_process({program, name}, 0);
   if (!p.started) {
     korv::Error_Message("The plotting program curvidex-2006 could not be started (" + p.error +
                         "); looked for beside Tracegen, in $PRAVELIN and on PATH");
@@ -504,7 +510,7 @@ int Tracegen_Main(const std::vector<std::string>& args, const std::string& resou
           gui::dialog_put_string(1042, os::current_directory());
         }
         break;
-      case gui::MessageKind::FieldChanged: Handle_Field_Changed(m.value1); break;
+      case gui::MessageKind::FieldChanged: Handle_Field_Changed(m.value1, m.value2); break;
       case gui::MessageKind::CloseRequest:
         if (m.window == 0) go_on = false;
         break;

@@ -31,7 +31,9 @@ void New_Job();
 void Fill_Job_Form();
 // false (with its box shown) when a group of fields cannot be read
 bool Read_Job_Form();
-void Handle_Field_Changed(int field);
+// A change of a field that kept the focus (left == entered) applies its
+// rule; a move of the focus from one field to another does nothing.
+void Handle_Field_Changed(int left, int entered);
 bool Start_Plot_Program();
 void View_Results();
 // false when the program is to end
