@@ -188,6 +188,44 @@ TEST(ValtrixDistortions, BondLengthsGroupAroundTheFirstOfEachGroup) {
       << text;
 }
 
+// A pair counted from one side only (a table whose other atom lists no
+// neighbour) is still listed, with no distance.
+TEST(ValtrixDistortions, APairCountedFromOneSideIsListedWithoutDistances) {
+  korv::Atom_List_Type atoms;
+  atoms.natoms = 2;
+  atoms.atom = korv::Array1<korv::Atom_Type>(2);
+  atoms.atom(1).chem_symbol = "Fe";
+  atoms.atom(2).chem_symbol = "O ";
+  korv::Coordination_Table_Type& t = korv::Coordination_Table;
+  const korv::Coordination_Table_Type saved = t;
+  t = {};
+  t.natoms = 2;
+  t.max_coor = 1;
+  t.coord_number = korv::Array1<int>(2, 0);
+  t.neighbour_index = korv::Array2<int>(1, 2, 0);
+  t.sym_operator = korv::Array2<int>(1, 2, 0);
+  t.distance = korv::Array2<float>(1, 2, 0.0f);
+  t.distance_sigma = korv::Array2<float>(1, 2, 0.0f);
+  t.translation = korv::Array3<float>(3, 1, 2, 0.0f);
+  t.coord_number(1) = 1;
+  t.neighbour_index(1, 1) = 2;
+  t.distance(1, 1) = 1.95f;
+  korv::test::Scratch_Dir dir("valtrix_one_side");
+  const std::string file = (dir.path / "dist.txt").string();
+  const int lun = 72;
+  ASSERT_EQ(korv::io::open_unit(lun, file, {korv::io::FileStatus::Replace, korv::io::FileAction::Write}),
+            korv::io::io_ok);
+  Bonds_Distribution(atoms, 3.2f, lun);
+  korv::io::close_unit(lun);
+  t = saved;
+  const std::string text = korv::test::read_file(file);
+  EXPECT_NE(text.find("\n Bond type: FE - O       Num:    1\n  Num. Bonds         Distance\n"
+                      "     1                  1.9500\n\n Bond type: O  - FE      Num:    0\n"
+                      "  Num. Bonds         Distance\n"),
+            std::string::npos)
+      << text;
+}
+
 struct Exe_Run {
   int status = -1;
   std::string screen;
@@ -386,6 +424,55 @@ TEST(ValtrixDistortions, LaMnO3OctahedronAverageDistanceFromCentroid) {
   const double value = std::stod(text.substr(0, open)), su = std::stod(text.substr(open + 1)) * unit;
   EXPECT_NEAR(value, mean, 0.5 * unit + 1e-4) << text;
   EXPECT_NEAR(su, sigma, 0.5 * unit + 1e-4) << text;
+}
+
+// A planar BO3 triangle (B-O 1.37 A, O-O 1.37 sqrt 3 = 2.373 A) in a
+// large cell: around B three counter-ions make a centroid (a circle's
+// centre) but no volume; around each O only B is a counter-ion.  Each
+// block ends with the geometry's own error, in the report and on the
+// screen, and no measures.
+TEST(ValtrixDistortions, PolyhedraOfTooFewVerticesEndWithTheGeometryError) {
+  korv::test::Scratch_Dir dir("valtrix_triangle");
+  const fs::path home = fs::current_path();
+  fs::current_path(dir.path);
+  korv::test::write_file("bo3.klf",
+                         "TITLE borate triangle\nCELL 10 10 10 90 90 90\nSPGR P 1\n"
+                         "ATOM B1 B 0 0 0 0.5 1.0 0.0 3.0\n"
+                         "ATOM O1 O 0.137 0 0 0.5 1.0 0.0 -1.0\n"
+                         "ATOM O2 O -0.0685 0.118645 0 0.5 1.0 0.0 -1.0\n"
+                         "ATOM O3 O -0.0685 -0.118645 0 0.5 1.0 0.0 -1.0\n"
+                         "DMAX 3.2 0.0\nVDIST\n");
+  const Exe_Run r = run("bo3");
+  const std::string rep = korv::test::read_file("bo3.bvs");
+  fs::current_path(home);
+  struct Case {
+    const char* centre;
+    int selected;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"B1", 3, "The number of vertices for polyhedron volume is less than 4"},
+      {"O1", 1, "Centroid calculation needs 3 vertives as minimum"},
+      {"O3", 1, "Centroid calculation needs 3 vertives as minimum"},
+  };
+  for (const Case& c : cases) {
+    const size_t at = rep.find(std::string(" Central Atom (Fract. & Cartesian Coord.): ") + c.centre + "     ");
+    ASSERT_NE(at, std::string::npos) << c.centre << "\n" << rep;
+    const size_t next = rep.find(" Central Atom", at + 1);
+    const std::string block = rep.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    char count[8];
+    std::snprintf(count, sizeof count, "%3d", c.selected);
+    const std::string tail = std::string(" Coordination number: ") + count + "\n Polyhedron volume:    0.000\n" +
+                             std::string(9, ' ') + "=>" + c.error + "\n";
+    EXPECT_NE(block.find(tail), std::string::npos) << c.centre << "\n" << block;
+    EXPECT_EQ(block.find("Centroid   coordinates"), std::string::npos) << block;
+  }
+  EXPECT_NE(r.screen.find(std::string(9, ' ') + "=>The number of vertices for polyhedron volume is less than 4\n"),
+            std::string::npos)
+      << r.screen;
+  EXPECT_NE(r.screen.find(std::string(9, ' ') + "=>Centroid calculation needs 3 vertives as minimum\n"),
+            std::string::npos)
+      << r.screen;
 }
 
 const char* const Rock_Salt =
