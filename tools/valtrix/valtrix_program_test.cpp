@@ -123,6 +123,28 @@ TEST(ValtrixVesta, DefaultBoxBondsAndPolyhedra) {
   EXPECT_EQ(l.back(), "POLYS  1");
 }
 
+// The box of the first viewer line naming BOX (in any case, anywhere on
+// the line), trailing blanks removed; a first BOX line without limits
+// gives the default box, whatever a later one says.
+TEST(ValtrixVesta, TheFirstBoxLineAloneSetsTheBound) {
+  const std::string fallback = "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"LVS_CMD BOX", "LVS_CMD BOX 0 1 0 1 0 1"}, fallback},
+      {{"LVS_CMD BOX   ", "LVS_CMD BOX -0.5 1.5 0 1 0 1"}, fallback},
+      {{"LVS_CMD CONN O O 0 2", "LVS_CMD box 0 1 0 1 0 1  ", "LVS_CMD BOX 0 2 0 2 0 2"}, " 0 1 0 1 0 1"},
+      {{"LVS_CMD SHOWBOX 0 1 0 1 0 1"}, " 0 1 0 1 0 1"},
+      {{"LVS_CMD POLY Li"}, fallback},
+  };
+  for (const auto& [lvs, bound] : cases) {
+    std::vector<std::string> job = {"BVEL 8 8 8 LI+1 4.0"};
+    job.insert(job.end(), lvs.begin(), lvs.end());
+    const std::vector<std::string> l = Str_Vesta_Lines("job", Scan_Instructions(job));
+    ASSERT_GE(l.size(), 24u) << lvs[0];
+    EXPECT_EQ(l[13], "BOUND");
+    EXPECT_EQ(l[14], bound) << lvs[0];
+  }
+}
+
 // Regular solids of circumradius 1: the library's hull volume over R^3.
 TEST(ValtrixDistortions, IdealVolumesOfTheRegularSolids) {
   const double phi = (1 + std::sqrt(5.0)) / 2;
