@@ -173,36 +173,47 @@ TEST(ValtrixDistortions, IdealVolumesOfTheRegularSolids) {
   EXPECT_EQ(Ideal_Volume_Factor(3), 0.0f);
 }
 
-TEST(ValtrixDistortions, BondLengthsGroupAroundTheFirstOfEachGroup) {
+// The distribution listing of an Fe atom whose table lists O neighbours at
+// the given distances, the O atom listing none.
+std::string fe_o_distribution(const std::vector<float>& d) {
   korv::Atom_List_Type atoms;
   atoms.natoms = 2;
   atoms.atom = korv::Array1<korv::Atom_Type>(2);
   atoms.atom(1).chem_symbol = "Fe";
   atoms.atom(2).chem_symbol = "O ";
+  const int n = static_cast<int>(d.size());
   korv::Coordination_Table_Type& t = korv::Coordination_Table;
   const korv::Coordination_Table_Type saved = t;
   t = {};
   t.natoms = 2;
-  t.max_coor = 3;
+  t.max_coor = n;
   t.coord_number = korv::Array1<int>(2, 0);
-  t.neighbour_index = korv::Array2<int>(3, 2, 0);
-  t.sym_operator = korv::Array2<int>(3, 2, 0);
-  t.distance = korv::Array2<float>(3, 2, 0.0f);
-  t.distance_sigma = korv::Array2<float>(3, 2, 0.0f);
-  t.translation = korv::Array3<float>(3, 3, 2, 0.0f);
-  t.coord_number(1) = 3;
-  const float d[3] = {2.0015f, 2.0f, 2.0008f};
-  for (int n = 1; n <= 3; ++n) {
-    t.neighbour_index(n, 1) = 2;
-    t.distance(n, 1) = d[n - 1];
+  t.neighbour_index = korv::Array2<int>(n, 2, 0);
+  t.sym_operator = korv::Array2<int>(n, 2, 0);
+  t.distance = korv::Array2<float>(n, 2, 0.0f);
+  t.distance_sigma = korv::Array2<float>(n, 2, 0.0f);
+  t.translation = korv::Array3<float>(3, n, 2, 0.0f);
+  t.coord_number(1) = n;
+  for (int k = 1; k <= n; ++k) {
+    t.neighbour_index(k, 1) = 2;
+    t.distance(k, 1) = d[static_cast<size_t>(k - 1)];
   }
+  korv::test::Scratch_Dir dir("valtrix_distribution");
+  const std::string file = (dir.path / "dist.txt").string();
   const int lun = 72;
-  ASSERT_EQ(korv::io::open_unit(lun, "dist.txt", {korv::io::FileStatus::Replace, korv::io::FileAction::Write}),
-            korv::io::io_ok);
-  Bonds_Distribution(atoms, 3.2f, lun);
-  korv::io::close_unit(lun);
+  std::string text;
+  if (korv::io::open_unit(lun, file, {korv::io::FileStatus::Replace, korv::io::FileAction::Write}) ==
+      korv::io::io_ok) {
+    Bonds_Distribution(atoms, 3.2f, lun);
+    korv::io::close_unit(lun);
+    text = korv::test::read_file(file);
+  }
   t = saved;
-  const std::string text = korv::test::read_file("dist.txt");
+  return text;
+}
+
+TEST(ValtrixDistortions, BondLengthsGroupAroundTheFirstOfEachGroup) {
+  const std::string text = fe_o_distribution({2.0015f, 2.0f, 2.0008f});
   EXPECT_NE(text.find("  {--- BONDS DISTRIBUTIONS (UP TO  3.200 ) ---}"), std::string::npos) << text;
   EXPECT_NE(text.find(" Bond type: FE - O       Num:    3\n  Num. Bonds         Distance\n"
                       "     2                  2.0000\n     1                  2.0015\n"),
@@ -213,34 +224,7 @@ TEST(ValtrixDistortions, BondLengthsGroupAroundTheFirstOfEachGroup) {
 // A pair counted from one side only (a table whose other atom lists no
 // neighbour) is still listed, with no distance.
 TEST(ValtrixDistortions, APairCountedFromOneSideIsListedWithoutDistances) {
-  korv::Atom_List_Type atoms;
-  atoms.natoms = 2;
-  atoms.atom = korv::Array1<korv::Atom_Type>(2);
-  atoms.atom(1).chem_symbol = "Fe";
-  atoms.atom(2).chem_symbol = "O ";
-  korv::Coordination_Table_Type& t = korv::Coordination_Table;
-  const korv::Coordination_Table_Type saved = t;
-  t = {};
-  t.natoms = 2;
-  t.max_coor = 1;
-  t.coord_number = korv::Array1<int>(2, 0);
-  t.neighbour_index = korv::Array2<int>(1, 2, 0);
-  t.sym_operator = korv::Array2<int>(1, 2, 0);
-  t.distance = korv::Array2<float>(1, 2, 0.0f);
-  t.distance_sigma = korv::Array2<float>(1, 2, 0.0f);
-  t.translation = korv::Array3<float>(3, 1, 2, 0.0f);
-  t.coord_number(1) = 1;
-  t.neighbour_index(1, 1) = 2;
-  t.distance(1, 1) = 1.95f;
-  korv::test::Scratch_Dir dir("valtrix_one_side");
-  const std::string file = (dir.path / "dist.txt").string();
-  const int lun = 72;
-  ASSERT_EQ(korv::io::open_unit(lun, file, {korv::io::FileStatus::Replace, korv::io::FileAction::Write}),
-            korv::io::io_ok);
-  Bonds_Distribution(atoms, 3.2f, lun);
-  korv::io::close_unit(lun);
-  t = saved;
-  const std::string text = korv::test::read_file(file);
+  const std::string text = fe_o_distribution({1.95f});
   EXPECT_NE(text.find("\n Bond type: FE - O       Num:    1\n  Num. Bonds         Distance\n"
                       "     1                  1.9500\n\n Bond type: O  - FE      Num:    0\n"
                       "  Num. Bonds         Distance\n"),
