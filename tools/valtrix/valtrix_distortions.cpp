@@ -103,7 +103,6 @@ void Bonds_Distribution(const korv::Atom_List_Type& atoms, float dmax, int lun) 
           d.push_back(Coordination_Table.distance(n, i));
         }
       }
-      if (d.empty()) continue;
       std::sort(d.begin(), d.end());
       io::write_line(lun, "");
       io::write_line(lun, " Bond type: " + symbols[static_cast<size_t>(a - 1)] + " - " +
@@ -182,11 +181,14 @@ void Polyhedra_Distortion(const korv::Atom_Species_List_Type& A, const korv::Spa
     io::write_line(u, " Coordination number: " + io::fmt("(i3)", n));
     const float v = korv::polyhedron_volume(n, vertices, xc);
     io::write_line(u, " Polyhedron volume: " + f(v, 8, 3));
+    // The error of either call is told, the centroid's when both fail:
+    // three vertices make a centroid but no volume.
+    const bool volume_failed = korv::Math3D_Error_Flag;
+    const std::string volume_error = korv::Math3D_Error_Message;
     korv::Vec3f centroid{}, bary{};
     korv::get_centroid_coord(n, vertices, centroid, bary);
-    if (korv::Math3D_Error_Flag || n < 4) {
-      const std::string why = n < 4 ? std::string("fewer than four vertices around ") + trim(c.label)
-                                    : trim(korv::Math3D_Error_Message);
+    if (korv::Math3D_Error_Flag || volume_failed) {
+      const std::string why = trim(korv::Math3D_Error_Flag ? korv::Math3D_Error_Message : volume_error);
       const std::string line = std::string(9, ' ') + "=>" + why;
       io::write_line(u, line);
       if (u != io::stdout_unit) io::write_line(io::stdout_unit, line);

@@ -123,6 +123,28 @@ TEST(ValtrixVesta, DefaultBoxBondsAndPolyhedra) {
   EXPECT_EQ(l.back(), "POLYS  1");
 }
 
+// The box of the first viewer line naming BOX (in any case, anywhere on
+// the line), trailing blanks removed; a first BOX line without limits
+// gives the default box, whatever a later one says.
+TEST(ValtrixVesta, TheFirstBoxLineAloneSetsTheBound) {
+  const std::string fallback = "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"LVS_CMD BOX", "LVS_CMD BOX 0 1 0 1 0 1"}, fallback},
+      {{"LVS_CMD BOX   ", "LVS_CMD BOX -0.5 1.5 0 1 0 1"}, fallback},
+      {{"LVS_CMD CONN O O 0 2", "LVS_CMD box 0 1 0 1 0 1  ", "LVS_CMD BOX 0 2 0 2 0 2"}, " 0 1 0 1 0 1"},
+      {{"LVS_CMD SHOWBOX 0 1 0 1 0 1"}, " 0 1 0 1 0 1"},
+      {{"LVS_CMD POLY Li"}, fallback},
+  };
+  for (const auto& [lvs, bound] : cases) {
+    std::vector<std::string> job = {"BVEL 8 8 8 LI+1 4.0"};
+    job.insert(job.end(), lvs.begin(), lvs.end());
+    const std::vector<std::string> l = Str_Vesta_Lines("job", Scan_Instructions(job));
+    ASSERT_GE(l.size(), 24u) << lvs[0];
+    EXPECT_EQ(l[13], "BOUND");
+    EXPECT_EQ(l[14], bound) << lvs[0];
+  }
+}
+
 // Regular solids of circumradius 1: the library's hull volume over R^3.
 TEST(ValtrixDistortions, IdealVolumesOfTheRegularSolids) {
   const double phi = (1 + std::sqrt(5.0)) / 2;
@@ -151,39 +173,61 @@ TEST(ValtrixDistortions, IdealVolumesOfTheRegularSolids) {
   EXPECT_EQ(Ideal_Volume_Factor(3), 0.0f);
 }
 
-TEST(ValtrixDistortions, BondLengthsGroupAroundTheFirstOfEachGroup) {
+// The distribution listing of an Fe atom whose table lists O neighbours at
+// the given distances, the O atom listing none.
+std::string fe_o_distribution(const std::vector<float>& d) {
   korv::Atom_List_Type atoms;
   atoms.natoms = 2;
   atoms.atom = korv::Array1<korv::Atom_Type>(2);
   atoms.atom(1).chem_symbol = "Fe";
   atoms.atom(2).chem_symbol = "O ";
+  const int n = static_cast<int>(d.size());
   korv::Coordination_Table_Type& t = korv::Coordination_Table;
   const korv::Coordination_Table_Type saved = t;
   t = {};
   t.natoms = 2;
-  t.max_coor = 3;
+  t.max_coor = n;
   t.coord_number = korv::Array1<int>(2, 0);
-  t.neighbour_index = korv::Array2<int>(3, 2, 0);
-  t.sym_operator = korv::Array2<int>(3, 2, 0);
-  t.distance = korv::Array2<float>(3, 2, 0.0f);
-  t.distance_sigma = korv::Array2<float>(3, 2, 0.0f);
-  t.translation = korv::Array3<float>(3, 3, 2, 0.0f);
-  t.coord_number(1) = 3;
-  const float d[3] = {2.0015f, 2.0f, 2.0008f};
-  for (int n = 1; n <= 3; ++n) {
-    t.neighbour_index(n, 1) = 2;
-    t.distance(n, 1) = d[n - 1];
+  t.neighbour_index = korv::Array2<int>(n, 2, 0);
+  t.sym_operator = korv::Array2<int>(n, 2, 0);
+  t.distance = korv::Array2<float>(n, 2, 0.0f);
+  t.distance_sigma = korv::Array2<float>(n, 2, 0.0f);
+  t.translation = korv::Array3<float>(3, n, 2, 0.0f);
+  t.coord_number(1) = n;
+  for (int k = 1; k <= n; ++k) {
+    t.neighbour_index(k, 1) = 2;
+    t.distance(k, 1) = d[static_cast<size_t>(k - 1)];
   }
+  korv::test::Scratch_Dir dir("valtrix_distribution");
+  const std::string file = (dir.path / "dist.txt").string();
   const int lun = 72;
-  ASSERT_EQ(korv::io::open_unit(lun, "dist.txt", {korv::io::FileStatus::Replace, korv::io::FileAction::Write}),
-            korv::io::io_ok);
-  Bonds_Distribution(atoms, 3.2f, lun);
-  korv::io::close_unit(lun);
+  std::string text;
+  if (korv::io::open_unit(lun, file, {korv::io::FileStatus::Replace, korv::io::FileAction::Write}) ==
+      korv::io::io_ok) {
+    Bonds_Distribution(atoms, 3.2f, lun);
+    korv::io::close_unit(lun);
+    text = korv::test::read_file(file);
+  }
   t = saved;
-  const std::string text = korv::test::read_file("dist.txt");
+  return text;
+}
+
+TEST(ValtrixDistortions, BondLengthsGroupAroundTheFirstOfEachGroup) {
+  const std::string text = fe_o_distribution({2.0015f, 2.0f, 2.0008f});
   EXPECT_NE(text.find("  {--- BONDS DISTRIBUTIONS (UP TO  3.200 ) ---}"), std::string::npos) << text;
   EXPECT_NE(text.find(" Bond type: FE - O       Num:    3\n  Num. Bonds         Distance\n"
                       "     2                  2.0000\n     1                  2.0015\n"),
+            std::string::npos)
+      << text;
+}
+
+// A pair counted from one side only (a table whose other atom lists no
+// neighbour) is still listed, with no distance.
+TEST(ValtrixDistortions, APairCountedFromOneSideIsListedWithoutDistances) {
+  const std::string text = fe_o_distribution({1.95f});
+  EXPECT_NE(text.find("\n Bond type: FE - O       Num:    1\n  Num. Bonds         Distance\n"
+                      "     1                  1.9500\n\n Bond type: O  - FE      Num:    0\n"
+                      "  Num. Bonds         Distance\n"),
             std::string::npos)
       << text;
 }
@@ -393,6 +437,55 @@ TEST(ValtrixDistortions, LaMnO3OctahedronAverageDistanceFromCentroid) {
   const double value = std::stod(text.substr(0, open)), su = std::stod(text.substr(open + 1)) * unit;
   EXPECT_NEAR(value, mean, 0.5 * unit + 1e-4) << text;
   EXPECT_NEAR(su, sigma, 0.5 * unit + 1e-4) << text;
+}
+
+// A planar BO3 triangle (B-O 1.37 A, O-O 1.37 sqrt 3 = 2.373 A) in a
+// large cell: around B three counter-ions make a centroid (a circle's
+// centre) but no volume; around each O only B is a counter-ion.  Each
+// block ends with the geometry's own error, in the report and on the
+// screen, and no measures.
+TEST(ValtrixDistortions, PolyhedraOfTooFewVerticesEndWithTheGeometryError) {
+  korv::test::Scratch_Dir dir("valtrix_triangle");
+  const fs::path home = fs::current_path();
+  fs::current_path(dir.path);
+  korv::test::write_file("bo3.klf",
+                         "TITLE borate triangle\nCELL 10 10 10 90 90 90\nSPGR P 1\n"
+                         "ATOM B1 B 0 0 0 0.5 1.0 0.0 3.0\n"
+                         "ATOM O1 O 0.137 0 0 0.5 1.0 0.0 -1.0\n"
+                         "ATOM O2 O -0.0685 0.118645 0 0.5 1.0 0.0 -1.0\n"
+                         "ATOM O3 O -0.0685 -0.118645 0 0.5 1.0 0.0 -1.0\n"
+                         "DMAX 3.2 0.0\nVDIST\n");
+  const Exe_Run r = run("bo3");
+  const std::string rep = korv::test::read_file("bo3.bvs");
+  fs::current_path(home);
+  struct Case {
+    const char* centre;
+    int selected;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"B1", 3, "The number of vertices for polyhedron volume is less than 4"},
+      {"O1", 1, "Centroid calculation needs 3 vertives as minimum"},
+      {"O3", 1, "Centroid calculation needs 3 vertives as minimum"},
+  };
+  for (const Case& c : cases) {
+    const size_t at = rep.find(std::string(" Central Atom (Fract. & Cartesian Coord.): ") + c.centre + "     ");
+    ASSERT_NE(at, std::string::npos) << c.centre << "\n" << rep;
+    const size_t next = rep.find(" Central Atom", at + 1);
+    const std::string block = rep.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    char count[8];
+    std::snprintf(count, sizeof count, "%3d", c.selected);
+    const std::string tail = std::string(" Coordination number: ") + count + "\n Polyhedron volume:    0.000\n" +
+                             std::string(9, ' ') + "=>" + c.error + "\n";
+    EXPECT_NE(block.find(tail), std::string::npos) << c.centre << "\n" << block;
+    EXPECT_EQ(block.find("Centroid   coordinates"), std::string::npos) << block;
+  }
+  EXPECT_NE(r.screen.find(std::string(9, ' ') + "=>The number of vertices for polyhedron volume is less than 4\n"),
+            std::string::npos)
+      << r.screen;
+  EXPECT_NE(r.screen.find(std::string(9, ' ') + "=>Centroid calculation needs 3 vertives as minimum\n"),
+            std::string::npos)
+      << r.screen;
 }
 
 const char* const Rock_Salt =

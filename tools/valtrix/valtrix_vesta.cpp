@@ -26,12 +26,13 @@ std::string first_word(const std::string& s) { return s.substr(0, s.find(' ')); 
 }  // namespace
 
 std::vector<std::string> Str_Vesta_Lines(const std::string& code, const Valtrix_Instructions& v) {
-  std::string box;
+  std::string box;  // from the first line naming BOX only, even when it gives no limits
   std::vector<std::string> bonds, centres;
-  for (const std::string& line : v.lvs_lines) {
-    const std::string u = upper(line);
-    if (const size_t at = u.find("BOX"); box.empty() && at != std::string::npos) box = rtrim(line.substr(at + 3));
-  }
+  for (const std::string& line : v.lvs_lines)
+    if (const size_t at = upper(line).find("BOX"); at != std::string::npos) {
+      box = rtrim(line.substr(at + 3));
+      break;
+    }
   for (const std::string& line : v.lvs_lines) {
     const std::string u = upper(line);
     if (const size_t at = u.find("CONN"); at != std::string::npos) {
