@@ -490,4 +490,18 @@ TEST(GvaltrixSession, HelpPageClosesOnRequestAndOnEscape) {
   EXPECT_EQ(korv::test::help_session_faults(log, "/Html/Valtrix.html"), "") << log;
 }
 
+// The list of dialog 107: the texts of the group's operators, one "Symm  "
+// line each (P b n m: eight, from x,y,z).
+TEST(GvaltrixSession, OperatorListHoldsTheOperatorsTexts) {
+  Session s;
+  ASSERT_EQ(s.run("button 1043\nbutton 1\nclose\n", {"lamno3.klf"}), 0) << s.read(s.dir.path / "out.txt");
+  const std::string log = s.log();
+  const size_t at = log.find("1046");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string line = log.substr(at, log.find('\n', at) - at);
+  EXPECT_NE(line.find("Symm  x,y,z"), std::string::npos) << line;
+  EXPECT_NE(line.find("Symm  -x,-y,-z"), std::string::npos) << line;
+  EXPECT_EQ(line.find("(0,0,z)"), std::string::npos) << line;
+}
+
 }  // namespace gvaltrix_session_test

@@ -118,9 +118,7 @@ bool read_grid(const Grid_Spec& g, std::vector<std::string>& rows, size_t width,
 std::string operator_list() {
   std::string list;
   for (int k = 1; k <= Job.group.Multiplicity && list.size() < 65500; ++k) {
-    std::string text;
-    korv::symmetry_symbol_op(Job.group.SymOp(k), text);
-    list += "Symm  " + trim(text) + "\n";
+    list += "Symm  " + trim(Job.group.SymopSymb(k)) + "\n";
   }
   return list.substr(0, 65500);
 }
