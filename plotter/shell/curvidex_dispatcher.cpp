@@ -33,6 +33,7 @@
 #include "curvidex_xspace.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
+#include "korv_text.h"
 
 namespace curvidex {
 
@@ -142,12 +143,17 @@ void Angle_Status() {
   gui::set_status_text(0, 4, b);
 }
 
+// Dialog 103: the name, then the version and the date as two fields of 30
+// characters, and the program's icon; shown until its OK.
 void About_Box() {
+  constexpr int about_dialog = 103, name_field = 1230, version_field = 1231;  // icon 2001 in 1288
   const Program_Identity_Type& id = Program_Identity;
-  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1,
-                   Trimmed(id.prog_name) + "\r" + Trimmed(id.prog_version) + " " + Trimmed(id.prog_date) + "\r" +
-                       Trimmed(id.prog_subtitle_1),
-                   "About...");
+  if (!gui::dialog_load(about_dialog)) return;
+  gui::dialog_put_string(name_field, korv::fixed_text(id.prog_name, 30));
+  gui::dialog_put_string(version_field, korv::fixed_text(id.prog_version, 30) + korv::fixed_text(id.prog_date, 30));
+  for (int b = -1; b != 1;)
+    if ((b = gui::dialog_show()) <= 0) break;
+  gui::dialog_unload(about_dialog);
 }
 
 }  // namespace
