@@ -291,7 +291,8 @@ void Command(int c) {
     }
     case 40022: {
       bool failed = false;
-      Build_Pattern_Grid(s.view_xmin, s.view_xmax, 1, Profile_Store.nperfiles, failed, message, s.log_scale);
+      // the patterns of the contour (a zoom of it narrows them)
+      Build_Pattern_Grid(s.view_xmin, s.view_xmax, s.first_pattern, s.last_pattern, failed, message, s.log_scale);
       if (failed) {
         korv::Error_Message("ERROR: " + message);
         return;

@@ -1,0 +1,77 @@
+// The main window's commands on patterns made for the test, on the
+// recording backend.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "curvidex_contour.h"
+#include "curvidex_dispatcher.h"
+#include "curvidex_plot_state.h"
+#include "curvidex_plot_test_window.h"
+#include "curvidex_profile_store.h"
+#include "korv_gui.h"
+
+namespace curvidex_dispatcher_test {
+
+using namespace curvidex;
+namespace gui = korv::gui;
+
+struct Dispatch : curvidex::test::Recording_Window {
+  // n patterns of 12 points x = 1..12, y = 10 k + i.
+  void patterns(int n) {
+    Clear_All_Profiles();
+    for (int k = 1; k <= n; ++k) {
+      Diffraction_Pattern& p = Profile_Store.pattern(k);
+      korv::Allocate_Diffraction_Pattern(p, 12);
+      for (int i = 1; i <= 12; ++i) {
+        p.x(i) = static_cast<float>(i);
+        p.y(i) = static_cast<float>(10 * k + i);
+      }
+    }
+    Profile_Store.nperfiles = n;
+    Plot_State.xspace_name = "2theta";
+    Set_Mode_Multi();
+  }
+  static void command(int c) {
+    gui::Message m;
+    m.kind = gui::MessageKind::Command;
+    m.value1 = c;
+    Ihand_WinRoot(m);
+  }
+};
+
+// The rows of the pattern grid the OpenGL model window was opened on.
+std::vector<float> model_rows;
+bool record_model(std::string&) {
+  model_rows = Pattern_Grid.grid_y;
+  return true;
+}
+
+// The OpenGL model takes the patterns the contour shows (first_pattern to
+// last_pattern, as a zoom of the contour leaves them), not every pattern
+// loaded; the x range is the view's.
+TEST_F(Dispatch, TheOpenGlModelTakesThePatternsOfTheContour) {
+  struct Case {
+    int first, last;
+    std::vector<float> rows;
+  };
+  const Case cases[] = {{1, 6, {1, 2, 3, 4, 5, 6}}, {2, 5, {2, 3, 4, 5}}, {3, 6, {3, 4, 5, 6}}};
+  const Profile_Operation kept = Installed_Analysis.model3d;
+  Installed_Analysis.model3d = record_model;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    patterns(6);
+    Plot_State.view_xmin = 0.0f;
+    Plot_State.view_xmax = 13.0f;
+    Plot_State.first_pattern = c.first;
+    Plot_State.last_pattern = c.last;
+    model_rows.clear();
+    command(40022);
+    EXPECT_EQ(model_rows, c.rows);
+    EXPECT_EQ(Pattern_Grid.nx, 12);
+  }
+  Installed_Analysis.model3d = kept;
+}
+
+}  // namespace curvidex_dispatcher_test
