@@ -98,9 +98,11 @@ void Remake() {
   else Plot_Current_Mode();
 }
 
+// The folder file and the recent list; a file that cannot be written is
+// left as it is, and the program ends all the same without a word.
 void Exit_Procedure() {
-  for (const std::string& failed : {Write_Last_Directory(), Write_Recent_List()})
-    if (!failed.empty()) korv::Error_Message(failed);
+  Write_Last_Directory();
+  Write_Recent_List();
 }
 
 void Convert_To(const char* target, bool check_mixed) {

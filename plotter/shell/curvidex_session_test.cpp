@@ -417,6 +417,26 @@ TEST(CurvidexSession, PeakAndBackgroundEditsShowTheEditingCursor) {
   }
 }
 
+// Exit, and closing the window, end the program without a word when the
+// folder file and the recent list cannot be written (here both names are
+// folders): the program still ends, and the folders are left as they were.
+TEST(CurvidexSession, ExitSaysNothingWhenItsFilesCannotBeWritten) {
+  for (const char* leave : {"menu 40005\n", "close\n"}) {
+    SCOPED_TRACE(leave);
+    Session s;
+    fs::create_directories(s.home / ".pvs" / "curvidex.dir");
+    fs::create_directories(s.work / "curvidex.mlf");
+    int status = -1;
+    const std::string log = s.run(std::string("answer ok\n") + leave, "lamno3.prf", status);
+    ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+    const size_t at = log.find(std::string("<< ") + leave);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("title=\"Error Message\"", at), std::string::npos) << log.substr(at);
+    EXPECT_TRUE(fs::is_directory(s.home / ".pvs" / "curvidex.dir"));
+    EXPECT_TRUE(fs::is_directory(s.work / "curvidex.mlf"));
+  }
+}
+
 // Help > About: dialog 103 "About..." with the program's name, its version
 // and date as two fields of 30 characters and its icon, until OK; the
 // program goes on after it.
