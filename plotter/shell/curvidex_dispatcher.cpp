@@ -448,8 +448,12 @@ void Command(int c) {
       return;
     case 40159: Run_Slot(Installed_Analysis.background_detection, "Background detection"); return;
     case 40154: Run_Slot(Installed_Analysis.hkl_gen, "HKL Gen"); return;
-    // The generic graphics window runs its own loop; the main plot is drawn again after it.
-    case 40179: Run_Slot(Installed_Analysis.generic_graphs, "Generic Graphs"); Plot_Current_Mode(); return;
+    // The generic graphics window runs its own loop; the main plot is made again after it.
+    case 40179:
+      Run_Slot(Installed_Analysis.generic_graphs, "Generic Graphs");
+      gui::select_window(0);
+      Remake();
+      return;
     // The detector viewer runs its own loop; the main window gets its title screen back.
     case 40169: Run_Slot(Installed_Analysis.detector_viewer, "Curvidex 2D"); return;
     case 40155:

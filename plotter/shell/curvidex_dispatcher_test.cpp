@@ -10,6 +10,7 @@
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_redraw.h"
 #include "korv_gui.h"
 
 namespace curvidex_dispatcher_test {
@@ -72,6 +73,24 @@ TEST_F(Dispatch, TheOpenGlModelTakesThePatternsOfTheContour) {
     EXPECT_EQ(Pattern_Grid.nx, 12);
   }
   Installed_Analysis.model3d = kept;
+}
+
+bool generic_graphs_closed(std::string&) { return true; }
+
+// After the generic graphics window the main plot is made again: its zoom
+// gives way to the whole x range of the patterns (1 to 12).
+TEST_F(Dispatch, AfterTheGenericGraphsThePlotIsMadeAgain) {
+  const Profile_Operation kept = Installed_Analysis.generic_graphs;
+  Installed_Analysis.generic_graphs = generic_graphs_closed;
+  patterns(2);
+  Plot_ReMake();
+  Plot_State.view_xmin = 3.0f;
+  Plot_State.view_xmax = 7.0f;
+  command(40179);
+  EXPECT_FLOAT_EQ(Plot_State.view_xmin, 1.0f);
+  EXPECT_FLOAT_EQ(Plot_State.view_xmax, 12.0f);
+  EXPECT_EQ(Plot_State.plot_mode.substr(0, 5), "multi");
+  Installed_Analysis.generic_graphs = kept;
 }
 
 }  // namespace curvidex_dispatcher_test
