@@ -478,6 +478,7 @@ void Command(int c) {
       Spectral_Lines.spectral_lines_on = true;
       gui::menu_set_enabled(40220, false);
       for (int k : {40221, 40216, 40217, 40218, 40219}) gui::menu_set_enabled(k, true);
+      gui::menu_set_checked(40215, true);
       if (Profile_Store.nperfiles >= 1) {
         const Diffraction_Pattern& p = Profile_Store.pattern(1);
         if (p.conv(1) < 0.1f || p.conv(2) < 0.1f || p.conv(4) < 0.1f)
@@ -493,6 +494,7 @@ void Command(int c) {
         gui::menu_set_checked(k, false);
         gui::menu_set_enabled(k, false);
       }
+      gui::menu_set_checked(40215, false);
       Spectral_Lines.spectral_line = {};
       return;
     case 40216: case 40217: case 40218: case 40219: Spectral_Switch(c); return;

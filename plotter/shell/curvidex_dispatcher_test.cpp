@@ -7,6 +7,7 @@
 
 #include "curvidex_contour.h"
 #include "curvidex_dispatcher.h"
+#include "curvidex_mouse.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
 #include "curvidex_profile_store.h"
@@ -91,6 +92,34 @@ TEST_F(Dispatch, AfterTheGenericGraphsThePlotIsMadeAgain) {
   EXPECT_FLOAT_EQ(Plot_State.view_xmax, 12.0f);
   EXPECT_EQ(Plot_State.plot_mode.substr(0, 5), "multi");
   Installed_Analysis.generic_graphs = kept;
+}
+
+// Tools > Spectral Lines: Enable marks the popup and offers the four lines,
+// Disabled takes the mark off, greys them and switches every line off; a
+// line pressed twice is off again.
+TEST_F(Dispatch, SpectralLinesMarkTheirPopup) {
+  const Profile_Operation kept = Installed_Analysis.spectral_lines;
+  Installed_Analysis.spectral_lines = generic_graphs_closed;  // a dialog closed by OK
+  patterns(1);
+  const auto item = [](int c) { return *gui::find_menu_item(c); };
+  struct Step {
+    int command;
+    bool popup_checked, lines_enabled;
+    int beta;  // the K-beta switch after the step
+  };
+  const Step steps[] = {{40220, true, true, 0}, {40218, true, true, 1}, {40218, true, true, 0},
+                        {40218, true, true, 1}, {40221, false, false, 0}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.command);
+    command(st.command);
+    EXPECT_EQ(item(40215).checked, st.popup_checked);
+    for (int c : {40216, 40217, 40218, 40219}) EXPECT_EQ(item(c).enabled, st.lines_enabled) << c;
+    EXPECT_EQ(Spectral_Lines.spectral_line[2], st.beta);
+    EXPECT_EQ(item(40218).checked, st.beta == 1);
+    EXPECT_EQ(item(40220).enabled, !st.lines_enabled);
+    EXPECT_EQ(item(40221).enabled, st.lines_enabled);
+  }
+  Installed_Analysis.spectral_lines = kept;
 }
 
 }  // namespace curvidex_dispatcher_test
