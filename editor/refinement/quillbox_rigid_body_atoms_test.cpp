@@ -106,8 +106,15 @@ TEST(QuillboxRigidBodyAtoms, TheGridsShowTheBlocksByExactName) {
   // reached by the phase page's Atoms button, enabled for a rigid-body phase
   EXPECT_NE(log.find("<< button 1034\n"), std::string::npos) << log;
   EXPECT_NE(log.find("id=167 caption=\"Atoms Information: Phase 1\""), std::string::npos) << log;
-  EXPECT_NE(log.find("\"Number of free Atoms:\" = \"1\" range 0..500 colours=-1,65535"), std::string::npos) << log;
-  EXPECT_NE(log.find("\"Number of rigid blocks:\" = \"2\" range 0..500 colours=-1,65535"), std::string::npos) << log;
+  // each count's label beside its spinner, which has no text of its own
+  EXPECT_NE(log.find("  label 1007 in 1015 \"Number of free Atoms:\"\n  integer 1411 in 1015 \"\" = \"1\" range 0..500 "
+                     "colours=-1,65535"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("  label 1011 in 1050 \"Number of rigid blocks:\"\n  integer 1409 in 1050 \"\" = \"2\" range 0..500 "
+                     "colours=-1,65535"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("row 1 \"Atom #  1\" \"Cl\" \"CL\" \"0.00000\" \"0\" \"0.00000\" \"0\" \"0.00000\" \"0\" \"2.00000\" \"1\""),
             std::string::npos)
       << log;
@@ -393,8 +400,12 @@ TEST(QuillboxRigidBodyAtoms, APhaseWithoutAtomsGetsABlock) {
   {
     Editor_Scratch s;
     const std::string log = rigid_run(s, "button 1\n", nullptr, empty);
-    EXPECT_NE(log.find("\"Number of free Atoms:\" = \"0\" range 0..500 colours=-1,65535\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("\"Number of rigid blocks:\" = \"0\" range 0..500 colours=-1,65535\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"Number of free Atoms:\"\n  integer 1411 in 1015 \"\" = \"0\" range 0..500 colours=-1,65535\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\"Number of rigid blocks:\"\n  integer 1409 in 1050 \"\" = \"0\" range 0..500 colours=-1,65535\n"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("\"Z Matrix Representation\" = 0 disabled"), std::string::npos) << log;
     EXPECT_EQ(count_of(log, "rows 500 disabled"), 3) << log;
     EXPECT_EQ(refine::Job.Phases(1).Nat, 0);
