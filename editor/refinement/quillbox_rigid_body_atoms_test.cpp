@@ -392,7 +392,7 @@ TEST(QuillboxRigidBodyAtoms, EditsSavedByTheProgramReadBackEqual) {
 
 TEST(QuillboxRigidBodyAtoms, APhaseWithoutAtomsGetsABlock) {
   // no atoms: the grids and the box off, both counts on; OK with 0 and 0
-  // keeps it empty; a block C of two atoms typed in, shown as a Z-matrix
+  // keeps it empty; a block C of two atoms typed in, the box still off
   const auto empty = [] {
     std::string why;
     ASSERT_TRUE(Replace_Phase_Atoms(1, {}, {}, why)) << why;
@@ -418,10 +418,11 @@ TEST(QuillboxRigidBodyAtoms, APhaseWithoutAtomsGetsABlock) {
       "cell 1407 7 1 0.125\ncell 1407 9 1 30\ncell 1407 11 1 60\ncell 1407 13 1 90\ncellcheck 1407 10 1 1\n"
       "cell 1408 1 1 C\ncell 1408 2 1 0\ncell 1408 4 1 0\ncell 1408 6 1 0\ncell 1408 8 1 0.5\ncell 1408 10 1 1\n"
       "cell 1408 1 2 O\ncell 1408 2 2 1.2\ncell 1408 4 2 0\ncell 1408 6 2 0\ncell 1408 8 2 0.75\ncell 1408 10 2 1\n"
-      "check 1311 1\ncell 1408 12 2 1\nbutton 1\n",
+      "expect-refused\ncheck 1311 1\nbutton 1\n",
       nullptr, empty);
   EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
-  EXPECT_NE(log.find("<< cell 1408 12 2 1\n"), std::string::npos) << log;  // not refused: the column is shown
+  // the box stays as the opening left it (disabled): the new block is not a Z-matrix
+  EXPECT_NE(log.find("<< check 1311 1 (refused: check box 1311 disabled)"), std::string::npos) << log;
   const refine::Job_Model_Type& j = refine::Job;
   ASSERT_EQ(j.Phases(1).Nat, 2);
   EXPECT_EQ(labels(j, 1, 2), (std::vector<std::string>{"C1", "C2"}));
@@ -436,7 +437,7 @@ TEST(QuillboxRigidBodyAtoms, APhaseWithoutAtomsGetsABlock) {
   EXPECT_EQ(c2.Values(12), 0.0f);  // the block's items stay with C1
   for (const refine::Refine_Atom_Type* a : {&c1, &c2}) {
     EXPECT_EQ(a->Vek, 1);  // degrees
-    EXPECT_EQ(a->Mag, 3);  // Z-matrix
+    EXPECT_EQ(a->Mag, 0);  // not a Z-matrix
   }
   EXPECT_EQ(label(j.Atoms(3)), "Na");
 }
