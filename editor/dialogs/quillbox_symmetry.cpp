@@ -736,13 +736,11 @@ void Phase_Symmetry_Dialog(int n, int jbt) {
         continue;
       }
       const bool tr = time_reversal_offered(ph, jbt);
+      // the operators' grid only: the matrices and basis functions follow
+      // the new count when their own counters change
       if (now.operators != seen.operators) {
         w.operators = now.operators;
         size_operator_grid(now.operators, tr && w.mode != 0);
-        if (now.magnetic >= 1) size_matrix_grid(magnetic_grid, now.magnetic, w.operators);
-        if (now.displacement >= 1) size_matrix_grid(displacement_grid, now.displacement, w.operators);
-        if (std::abs(w.magnetic) >= 1 && w.mode == -2 && std::abs(jbt) == 1)
-          size_basis_grid(std::abs(w.magnetic), w.operators);
       }
       if (now.magnetic != seen.magnetic) {
         w.magnetic = now.magnetic;

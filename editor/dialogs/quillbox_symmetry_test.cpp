@@ -325,6 +325,21 @@ TEST(QuillboxSymmetry, AnotherModeShowsThePhasesOwnOperators) {
   EXPECT_NE(shown.find("grid 3 1243 rows 6\n"), std::string::npos) << shown;
 }
 
+// A new count of operators sizes the operators' grid alone (phase 2 of
+// LaMnO3: eight operators, one magnetic matrix each); the magnetic grid
+// takes the new count when its own counter is changed.
+TEST(QuillboxSymmetry, TheOperatorCountSizesItsOwnGrid) {
+  Editor_Scratch s;
+  const std::string log = symmetry_run(
+      s, 2, "tab 1216 1\nset 1234 3\nfield 1234 1237\ntab 1216 2\nset 1240 2\nfield 1240 1241\nbutton 2\n");
+  const size_t count = log.find("<< set 1234 3"), matrices = log.find("<< set 1240 2");
+  ASSERT_NE(matrices, std::string::npos) << log;
+  const std::string after_count = log.substr(count, matrices - count);
+  EXPECT_NE(after_count.find("grid 3 1237 rows 2\n"), std::string::npos) << after_count;
+  EXPECT_EQ(after_count.find("grid 3 1241 rows"), std::string::npos) << after_count;
+  EXPECT_NE(log.find("grid 3 1241 rows 6\n", matrices), std::string::npos) << log.substr(matrices);
+}
+
 // A nuclear and magnetic phase with magnetic atoms: the TR boxes give the
 // signs of the operators and of the inversion (Pnma: 4 operators + 1).
 TEST(QuillboxSymmetry, TimeReversalOfOperatorsAndInversion) {
