@@ -42,15 +42,16 @@ int number_of(float w) { return refine::Split_Codeword(w).number; }
 float factor_of(float w) { return refine::Split_Codeword(w).multiplier; }
 
 // Every codeword of job with its name, kind letter and the order of the
-// parameter names (per phase its atoms and vectors, then per pattern the
-// phase values and the pattern values).
+// parameter names (per phase its atoms, vectors and, with domains, its
+// magnetic-domain populations (kind 'd'); then per pattern the phase values
+// and the pattern values).
 struct Code_Place {
   char kind;
   float* code;
   std::function<std::string()> name;
 };
 
-void visit(refine::Job_Model_Type& job, const std::function<void(const Code_Place&)>& f) {
+void visit(refine::Job_Model_Type& job, const std::function<void(const Code_Place&)>& f, bool domains = false) {
   const int nph = std::clamp(job.Options.Nph, 0, job.Phases.size());
   const int npat = std::clamp(refine::Run_Dimensions.NPATT, 0, job.Patterns.size());
   int atom = 0;
@@ -63,6 +64,14 @@ void visit(refine::Job_Model_Type& job, const std::function<void(const Code_Plac
     atom += nat;
     for (int v = 1; v <= std::clamp(p.Nvk, 0, p.Kvec_Codes.extent(1)); ++v)
       for (int c = 1; c <= 3; ++c) f({'n', &p.Kvec_Codes(v, c), [ph, v, c] { return refine::Kvec_Param_Name(ph, v, c); }});
+    const int d = p.Magdom_Index;
+    if (domains && d >= 1 && d <= static_cast<int>(job.Magnetic_Domains.size())) {
+      refine::Magdom_Refine_Type& m = job.Magnetic_Domains[static_cast<size_t>(d - 1)];
+      const int nd = std::clamp(m.Domain.domain_count, 0, korv::Max_Mag_Domains);
+      for (int id = 1; id <= nd; ++id)
+        for (int k = 1; k <= (m.Domain.chirality ? 2 : 1); ++k)
+          f({'d', &m.Mpop(k, id), [ph, k, id] { return refine::MagDomain_Param_Name(ph, k, id); }});
+    }
   }
   for (int pt = 1; pt <= npat; ++pt) {
     refine::Refine_Pattern_Type& a = job.Patterns(pt);
@@ -76,13 +85,16 @@ void visit(refine::Job_Model_Type& job, const std::function<void(const Code_Plac
 
 std::string trimmed(const std::string& s) { return std::string(korv::trimmed(s)); }
 
-// The codeword behind a name in job (nullptr when none).
+// The codeword behind a name in job (nullptr when none); a relation's head
+// may be a domain population.
 float* code_of(refine::Job_Model_Type& job, const std::string& name) {
   float* found = nullptr;
   const std::string want = trimmed(name);
-  visit(job, [&](const Code_Place& c) {
-    if (!found && number_of(*c.code) != 0 && trimmed(c.name()) == want) found = c.code;
-  });
+  visit(
+      job, [&](const Code_Place& c) {
+        if (!found && number_of(*c.code) != 0 && trimmed(c.name()) == want) found = c.code;
+      },
+      true);
   return found;
 }
 
@@ -372,31 +384,40 @@ std::vector<Constraint_Relation_Type> Build_Relation_List(const std::string& kin
   std::map<int, std::vector<Value>> by_number;
   std::vector<int> order;  // numbers of the kind, in the order their first value of the kind comes
   std::map<int, float> first_factor;  // per number, the factor of its first value of the kind
-  visit(j, [&](const Code_Place& c) {
-    const int n = number_of(*c.code);
-    if (n == 0) return;
-    by_number[n].push_back({c.kind, trimmed(c.name()), factor_of(*c.code)});
-    if (c.kind == letter && !first_factor.count(n)) {
-      first_factor[n] = factor_of(*c.code);
-      order.push_back(n);
-    }
-  });
+  visit(
+      j,
+      [&](const Code_Place& c) {
+        const int n = number_of(*c.code);
+        if (n == 0) return;
+        by_number[n].push_back({c.kind, trimmed(c.name()), factor_of(*c.code)});
+        if (c.kind == letter && !first_factor.count(n)) {
+          first_factor[n] = factor_of(*c.code);
+          order.push_back(n);
+        }
+      },
+      true);
   std::vector<Constraint_Relation_Type> list;
   for (int n : order) {
     const std::vector<Value>& values = by_number[n];
-    if (values.size() < 2) continue;  // refined on its own
+    // shared with no other value of the four kinds: refined on its own
+    const long shared = std::count_if(values.begin(), values.end(), [](const Value& v) { return v.kind != 'd'; });
+    if (shared < 2) continue;
     // a vector relation with more further values than a relation holds is left out
-    if (letter == 'n' && static_cast<int>(values.size()) - 1 > max_members) continue;
+    if (letter == 'n' && shared - 1 > max_members) continue;
     Constraint_Relation_Type r;
     r.Number = n;
     // the head: the name of the parameter (its first value in the order the
-    // parameter names are given) with the factor of the first value of this
-    // list's kind; the members: the patterns' values, then the phases' own
-    r.Text = Relation_Text(values.front().name, first_factor[n], true);
+    // parameter names are given, a domain population too) with the factor
+    // of the first value of this list's kind; the members: every other value
+    // of the parameter but the domain populations, the patterns' values
+    // first, then the phases' own
+    const std::string& head = values.front().name;
+    r.Text = Relation_Text(head, first_factor[n], true);
     for (bool pattern_values : {true, false})
-      for (size_t k = 1; k < values.size() && r.Member_Texts.size() < static_cast<size_t>(max_members); ++k)
-        if ((values[k].kind == 'g' || values[k].kind == 'p') == pattern_values)
-          r.Member_Texts.push_back(Relation_Text(values[k].name, values[k].factor, false));
+      for (const Value& v : values)
+        if (v.kind != 'd' && v.name != head && (v.kind == 'g' || v.kind == 'p') == pattern_values &&
+            r.Member_Texts.size() < static_cast<size_t>(max_members))
+          r.Member_Texts.push_back(Relation_Text(v.name, v.factor, false));
     r.Member_Ids.resize(r.Member_Texts.size());
     list.push_back(r);
   }

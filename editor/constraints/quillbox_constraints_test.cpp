@@ -12,6 +12,8 @@
 #include "quillbox_constraints.h"
 #include "quillbox_refinement_test_job.h"
 #include "quillbox_test_session.h"
+#include "refine_param_names.h"
+#include "refine_run_arrays.h"
 
 namespace quillbox {
 namespace quillbox_constraints_test {
@@ -75,6 +77,48 @@ TEST(QuillboxConstraints, AHeadTakesTheFactorOfItsTabsFirstValue) {
     // the component and the atoms: atoms further values of the first atom's parameter
     EXPECT_EQ(Build_Relation_List("nvk", refine::Job).size(), atoms <= Max_Relation_Members ? 1u : 0u);
     EXPECT_EQ(Build_Relation_List("xl", refine::Job).size(), 1u);
+  }
+}
+
+// A magnetic-domain population that carries a parameter before every other
+// value (the phase's populations are named after its atoms and vectors,
+// before the patterns' values) names the parameter: a relation of the values
+// sharing it is headed by the population, and every value of the tabs is a
+// member.  A value that shares its number with a population alone is refined
+// on its own as far as the tabs go.
+TEST(QuillboxConstraints, ADomainPopulationNamingTheParameterHeadsItsRelation) {
+  struct Case {
+    bool pattern_value;  // Zero_pat1 carries the number too
+    size_t glb, par;     // relations listed under the two tabs
+  };
+  for (const Case c : {Case{true, 1, 1}, Case{false, 0, 0}}) {
+    SCOPED_TRACE(c.pattern_value);
+    test::make_small_job();
+    refine::Job.Magnetic_Domains.resize(1);
+    refine::Magdom_Refine_Type& m = refine::Job.Magnetic_Domains[0];
+    m.Domain.domain_count = 2;
+    m.Mpop(1, 1) = 41.0f;
+    refine::Job.Phases(2).Magdom_Index = 1;
+    refine::Job.Patterns(1).Phase(1).Params.Codes(1) = 40.5f;
+    if (c.pattern_value) refine::Job.Patterns(1).Pattern_Codes(1) = -41.0f;
+    refine::Build_Param_Names(4, refine::Job);
+    const std::string named(korv::trimmed(refine::Run_Arrays.Param.NAMPAR(4)));
+    ASSERT_EQ(named, std::string(korv::trimmed(refine::MagDomain_Param_Name(2, 1, 1))));
+    const std::vector<Constraint_Relation_Type> glb = Build_Relation_List("glb", refine::Job);
+    const std::vector<Constraint_Relation_Type> par = Build_Relation_List("par", refine::Job);
+    ASSERT_EQ(glb.size(), c.glb);
+    ASSERT_EQ(par.size(), c.par);
+    if (!c.pattern_value) continue;
+    const std::string scale(korv::trimmed(refine::Phase_Param_Name(1, 1, 1, refine::Job)));
+    const std::string zero(korv::trimmed(refine::Pattern_Param_Name(1, 1, refine::Job)));
+    // the head: the parameter's name and the factor of the tab's first value
+    EXPECT_EQ(glb[0].Text, Relation_Text(named, -1.0f, true));
+    EXPECT_EQ(par[0].Text, Relation_Text(named, 0.5f, true));
+    for (const Constraint_Relation_Type* r : {&glb[0], &par[0]}) {
+      ASSERT_EQ(r->Member_Texts.size(), 2u);
+      EXPECT_EQ(r->Member_Texts[0], Relation_Text(scale, 0.5f, false));
+      EXPECT_EQ(r->Member_Texts[1], Relation_Text(zero, -1.0f, false));
+    }
   }
 }
 

@@ -529,6 +529,19 @@ int Phase_Operator_Count(const korv::Space_Group_Type& group, int cen) {
   return group.Num_Latt > 0 ? group.Multiplicity / group.Num_Latt : group.Multiplicity;
 }
 
+namespace {
+
+// The operators of a phase as its stored lines list them (the reader leaves
+// out centring copies from Nsym, the lines keep them).
+int Stored_Operator_Count(const refine::Refine_Phase_Type& ph) {
+  int symm_lines = 0;
+  for (const std::string& l : Symmetry_Lines(ph))
+    if (keyword_of(l) == "SYMM") ++symm_lines;
+  return (ph.Isy == -1 || ph.Isy == -2) && symm_lines > 0 ? symm_lines : ph.Nsym;
+}
+
+}  // namespace
+
 void Show_Phase_Symmetry(int n, int jbt, int mode, const std::string& symbol, int operators, int magnetic,
                          int displacement) {
   const refine::Refine_Phase_Type& ph = refine::Job.Phases(n);
@@ -574,8 +587,9 @@ void Show_Phase_Symmetry(int n, int jbt, int mode, const std::string& symbol, in
         for (int c : {3, 6}) gui::grid_column_state(operator_grid, c, 2);
     }
   } else if (m == 1 || m == 2) {
+    // the phase's own operators, whatever count was typed before
     for (int c : {laue_list, centric_box, operator_count}) state(c, 1);
-    shown = operators;
+    shown = Stored_Operator_Count(ph);
     gui::dialog_put_integer(operator_count, shown);
     size_operator_grid(shown, tr);
     gui::dialog_put_check_box(centric_box, ph.Cen == 2 ? 1 : 0);
@@ -692,12 +706,7 @@ void Phase_Symmetry_Dialog(int n, int jbt) {
   w.symbol = std::string(trimmed(ph.Space_Group_Symbol));
   if (ph.Pcr.Sym_Kind == 1 && !w.symbol.empty()) w.symbol = "HALL " + w.symbol;
   w.symbol_at_opening = w.symbol;
-  // operators as the stored lines list them (the reader leaves out
-  // centring copies from Nsym, the lines keep them)
-  int symm_lines = 0;
-  for (const std::string& l : Symmetry_Lines(ph))
-    if (keyword_of(l) == "SYMM") ++symm_lines;
-  w.operators = (ph.Isy == -1 || ph.Isy == -2) && symm_lines > 0 ? symm_lines : ph.Nsym;
+  w.operators = Stored_Operator_Count(ph);
   w.magnetic = ph.Isy == -2 ? ph.Ireps : ph.Pcr.Magnetic_Symmetry.MagMat;
   w.displacement = ph.DepMat;
   Show_Phase_Symmetry(n, jbt, w.mode, w.symbol, w.operators, w.magnetic, w.displacement);
@@ -713,23 +722,25 @@ void Phase_Symmetry_Dialog(int n, int jbt) {
     if (event == Dialog_Event::Leave) break;
     if (event == Dialog_Event::Field) {
       const Seen now = look(seen);
-      if (now.symbol != seen.symbol && now.symbol != w.symbol_at_opening) state(automatic_button, 1);
+      // a symbol typed and the mode list entered: the operators can be
+      // made from it
+      const bool new_symbol =
+          m.value1 == symbol_field && m.value2 == mode_list && now.symbol != w.symbol_at_opening;
+      if (new_symbol) state(automatic_button, 1);
       if (now.entry != seen.entry) {
         w.symbol = now.symbol;
         w.mode = Symmetry_Mode(now.entry);
         Show_Phase_Symmetry(n, jbt, w.mode, w.symbol, w.operators, w.magnetic, w.displacement);
-        state(automatic_button, now.entry == 1 || now.symbol != w.symbol_at_opening ? 1 : 0);
+        state(automatic_button, now.entry == 1 || new_symbol ? 1 : 0);
         seen = look(now);
         continue;
       }
       const bool tr = time_reversal_offered(ph, jbt);
+      // the operators' grid only: the matrices and basis functions follow
+      // the new count when their own counters change
       if (now.operators != seen.operators) {
         w.operators = now.operators;
         size_operator_grid(now.operators, tr && w.mode != 0);
-        if (now.magnetic >= 1) size_matrix_grid(magnetic_grid, now.magnetic, w.operators);
-        if (now.displacement >= 1) size_matrix_grid(displacement_grid, now.displacement, w.operators);
-        if (std::abs(w.magnetic) >= 1 && w.mode == -2 && std::abs(jbt) == 1)
-          size_basis_grid(std::abs(w.magnetic), w.operators);
       }
       if (now.magnetic != seen.magnetic) {
         w.magnetic = now.magnetic;

@@ -281,6 +281,65 @@ TEST(QuillboxSymmetry, AutomaticFollowsATypedSymbol) {
   EXPECT_TRUE(refine::Job == before);
 }
 
+// "Symm.Op. Automatic" follows a typed symbol only when the focus goes from
+// the symbol to the mode list: moving on to a count of the operators page
+// leaves it as the mode gives it (disabled for typed operators).
+TEST(QuillboxSymmetry, AutomaticWaitsForTheModeList) {
+  struct Case {
+    const char* script;
+    bool enabled;
+  };
+  const Case cases[] = {{"set 1233 P 21 21 21\nfield 1233 1234\n", false},
+                        {"set 1233 P 21 21 21\nfield 1233 1234\nfield 1234 1233\nfield 1233 1236\n", true},
+                        {"set 1233 P m m m\nfield 1233 1236\n", false}};  // phase 2's own symbol again
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    const std::string log = symmetry_run(s, 2, std::string(c.script) + "button 2\n");
+    const size_t last = log.rfind("<< field ");
+    ASSERT_NE(last, std::string::npos) << log;
+    const size_t end = log.find("<< button 2", last);
+    const std::string after = log.substr(last, end - last);
+    EXPECT_EQ(after.find("dialog-state 3 1246 enabled") != std::string::npos, c.enabled) << after;
+    const size_t first = log.find("<< set 1233");
+    EXPECT_EQ(log.substr(first, last - first).find("dialog-state 3 1246 enabled"), std::string::npos)
+        << "not before the mode list is entered";
+  }
+}
+
+// A change of the mode shows the phase's own operators again (phase 2 of
+// LaMnO3 lists eight), also after another count was typed; the matrices
+// keep the count typed.
+TEST(QuillboxSymmetry, AnotherModeShowsThePhasesOwnOperators) {
+  Editor_Scratch s;
+  const std::string log =
+      symmetry_run(s, 2, "tab 1216 1\nset 1234 3\nfield 1234 1237\nselect 1236 3\nfield 1236 1233\nbutton 2\n");
+  const size_t changed = log.find("<< select 1236 3");
+  ASSERT_NE(changed, std::string::npos) << log;
+  const size_t next = log.find("<< ", changed + 3);
+  const std::string shown = log.substr(changed, next - changed);
+  EXPECT_NE(shown.find("dialog-field 3 1234 = \"8\"\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("grid 3 1237 rows 4\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("dialog-field 3 1234 = \"3\""), std::string::npos) << shown;
+  // the real and imaginary rows of one representation for the three operators typed
+  EXPECT_NE(shown.find("grid 3 1243 rows 6\n"), std::string::npos) << shown;
+}
+
+// A new count of operators sizes the operators' grid alone (phase 2 of
+// LaMnO3: eight operators, one magnetic matrix each); the magnetic grid
+// takes the new count when its own counter is changed.
+TEST(QuillboxSymmetry, TheOperatorCountSizesItsOwnGrid) {
+  Editor_Scratch s;
+  const std::string log = symmetry_run(
+      s, 2, "tab 1216 1\nset 1234 3\nfield 1234 1237\ntab 1216 2\nset 1240 2\nfield 1240 1241\nbutton 2\n");
+  const size_t count = log.find("<< set 1234 3"), matrices = log.find("<< set 1240 2");
+  ASSERT_NE(matrices, std::string::npos) << log;
+  const std::string after_count = log.substr(count, matrices - count);
+  EXPECT_NE(after_count.find("grid 3 1237 rows 2\n"), std::string::npos) << after_count;
+  EXPECT_EQ(after_count.find("grid 3 1241 rows"), std::string::npos) << after_count;
+  EXPECT_NE(log.find("grid 3 1241 rows 6\n", matrices), std::string::npos) << log.substr(matrices);
+}
+
 // A nuclear and magnetic phase with magnetic atoms: the TR boxes give the
 // signs of the operators and of the inversion (Pnma: 4 operators + 1).
 TEST(QuillboxSymmetry, TimeReversalOfOperatorsAndInversion) {

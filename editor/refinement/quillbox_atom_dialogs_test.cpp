@@ -55,6 +55,30 @@ TEST(QuillboxAtomDialogs, OkUntouchedAndCancelKeepTheModel) {
   }
 }
 
+// The count of atoms: label 1007 "Number of Atoms:" beside spinner 1356,
+// which has no text of its own, in the crystal (4 atoms: La1, Mn, O1, O2)
+// and the magnetic (1 atom: Mn) dialog, its range 0 to 500 and yellow.
+TEST(QuillboxAtomDialogs, TheCountOfAtomsHasItsLabelBesideTheSpinner) {
+  struct Case {
+    const char* open;
+    int dialog;
+    const char* count;
+  };
+  const Case cases[] = {{"button 1030\nbutton 1034\n", 174, "4"}, {"button 1030\ntab 1093 2\nbutton 1034\n", 178, "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    Editor_Scratch s;
+    const std::string log = atoms_run(s, std::string(c.open) + "button 2\nbutton 2\n");
+    const size_t at = log.find("id=" + std::to_string(c.dialog) + " caption=");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("  label 1007 in 1015 \"Number of Atoms:\"\n  integer 1356 in 1015 \"\" = \"") +
+                           c.count + "\" range 0..500 colours=-1,65535\n",
+                       at),
+              std::string::npos)
+        << log.substr(at, 1500);
+  }
+}
+
 TEST(QuillboxAtomDialogs, CodesShowTheirColoursAndAToggledCodeIsSaved) {
   Editor_Scratch s;
   refine::Job_Model_Type before;

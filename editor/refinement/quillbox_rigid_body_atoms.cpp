@@ -169,8 +169,7 @@ void follow_counts(Rigid_Scratch& s, const std::vector<int>& counts) {
     return;
   }
   if (sum > max_rows) return;  // refused at OK
-  set_state(coord_grid, true);
-  set_state(zmatrix_box, true);
+  set_state(coord_grid, true);  // the box keeps the state the opening gave it
   gui::grid_rows(coord_grid, sum);
   head_coord_rows(counts);
   s.coord_rows = sum;

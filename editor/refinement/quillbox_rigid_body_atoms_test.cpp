@@ -106,8 +106,15 @@ TEST(QuillboxRigidBodyAtoms, TheGridsShowTheBlocksByExactName) {
   // reached by the phase page's Atoms button, enabled for a rigid-body phase
   EXPECT_NE(log.find("<< button 1034\n"), std::string::npos) << log;
   EXPECT_NE(log.find("id=167 caption=\"Atoms Information: Phase 1\""), std::string::npos) << log;
-  EXPECT_NE(log.find("\"Number of free Atoms:\" = \"1\" range 0..500 colours=-1,65535"), std::string::npos) << log;
-  EXPECT_NE(log.find("\"Number of rigid blocks:\" = \"2\" range 0..500 colours=-1,65535"), std::string::npos) << log;
+  // each count's label beside its spinner, which has no text of its own
+  EXPECT_NE(log.find("  label 1007 in 1015 \"Number of free Atoms:\"\n  integer 1411 in 1015 \"\" = \"1\" range 0..500 "
+                     "colours=-1,65535"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("  label 1011 in 1050 \"Number of rigid blocks:\"\n  integer 1409 in 1050 \"\" = \"2\" range 0..500 "
+                     "colours=-1,65535"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("row 1 \"Atom #  1\" \"Cl\" \"CL\" \"0.00000\" \"0\" \"0.00000\" \"0\" \"0.00000\" \"0\" \"2.00000\" \"1\""),
             std::string::npos)
       << log;
@@ -385,7 +392,7 @@ TEST(QuillboxRigidBodyAtoms, EditsSavedByTheProgramReadBackEqual) {
 
 TEST(QuillboxRigidBodyAtoms, APhaseWithoutAtomsGetsABlock) {
   // no atoms: the grids and the box off, both counts on; OK with 0 and 0
-  // keeps it empty; a block C of two atoms typed in, shown as a Z-matrix
+  // keeps it empty; a block C of two atoms typed in, the box still off
   const auto empty = [] {
     std::string why;
     ASSERT_TRUE(Replace_Phase_Atoms(1, {}, {}, why)) << why;
@@ -393,8 +400,12 @@ TEST(QuillboxRigidBodyAtoms, APhaseWithoutAtomsGetsABlock) {
   {
     Editor_Scratch s;
     const std::string log = rigid_run(s, "button 1\n", nullptr, empty);
-    EXPECT_NE(log.find("\"Number of free Atoms:\" = \"0\" range 0..500 colours=-1,65535\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("\"Number of rigid blocks:\" = \"0\" range 0..500 colours=-1,65535\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"Number of free Atoms:\"\n  integer 1411 in 1015 \"\" = \"0\" range 0..500 colours=-1,65535\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\"Number of rigid blocks:\"\n  integer 1409 in 1050 \"\" = \"0\" range 0..500 colours=-1,65535\n"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("\"Z Matrix Representation\" = 0 disabled"), std::string::npos) << log;
     EXPECT_EQ(count_of(log, "rows 500 disabled"), 3) << log;
     EXPECT_EQ(refine::Job.Phases(1).Nat, 0);
@@ -407,10 +418,11 @@ TEST(QuillboxRigidBodyAtoms, APhaseWithoutAtomsGetsABlock) {
       "cell 1407 7 1 0.125\ncell 1407 9 1 30\ncell 1407 11 1 60\ncell 1407 13 1 90\ncellcheck 1407 10 1 1\n"
       "cell 1408 1 1 C\ncell 1408 2 1 0\ncell 1408 4 1 0\ncell 1408 6 1 0\ncell 1408 8 1 0.5\ncell 1408 10 1 1\n"
       "cell 1408 1 2 O\ncell 1408 2 2 1.2\ncell 1408 4 2 0\ncell 1408 6 2 0\ncell 1408 8 2 0.75\ncell 1408 10 2 1\n"
-      "check 1311 1\ncell 1408 12 2 1\nbutton 1\n",
+      "expect-refused\ncheck 1311 1\nbutton 1\n",
       nullptr, empty);
   EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
-  EXPECT_NE(log.find("<< cell 1408 12 2 1\n"), std::string::npos) << log;  // not refused: the column is shown
+  // the box stays as the opening left it (disabled): the new block is not a Z-matrix
+  EXPECT_NE(log.find("<< check 1311 1 (refused: check box 1311 disabled)"), std::string::npos) << log;
   const refine::Job_Model_Type& j = refine::Job;
   ASSERT_EQ(j.Phases(1).Nat, 2);
   EXPECT_EQ(labels(j, 1, 2), (std::vector<std::string>{"C1", "C2"}));
@@ -425,7 +437,7 @@ TEST(QuillboxRigidBodyAtoms, APhaseWithoutAtomsGetsABlock) {
   EXPECT_EQ(c2.Values(12), 0.0f);  // the block's items stay with C1
   for (const refine::Refine_Atom_Type* a : {&c1, &c2}) {
     EXPECT_EQ(a->Vek, 1);  // degrees
-    EXPECT_EQ(a->Mag, 3);  // Z-matrix
+    EXPECT_EQ(a->Mag, 0);  // not a Z-matrix
   }
   EXPECT_EQ(label(j.Atoms(3)), "Na");
 }

@@ -85,8 +85,12 @@ bool Run_Sequential_Refinement(const std::vector<std::string>& arguments, std::s
   return true;
 }
 
+// The console PDF program behind the console prefix, as a console build of
+// the refinement program.
 std::vector<std::string> Pairdist_Arguments(const std::string& klf_file) {
-  return {in_suite("Pairdist"), klf_file, "calcp"};
+  std::vector<std::string> a = korv::os::split_command_line(trim(Plot_Preferences.Console_Prefix));
+  for (const std::string& s : {in_suite("Pairdist"), klf_file, std::string("calcp")}) a.push_back(s);
+  return a;
 }
 
 namespace {
@@ -217,7 +221,8 @@ void Run_PDF_Calculation(std::string& klf_file, int& result, std::string& messag
   result = -1;
   klf_file = bare_name(trim(klf_file));
   const std::string prf = korv::with_extension(klf_file, ".prf");
-  Run_And_Load_Profile(Pairdist_Arguments(klf_file), "Pairdist in the suite directory", {prf}, result, message);
+  Run_And_Load_Profile(Pairdist_Arguments(klf_file), "the console prefix and Pairdist in the suite directory", {prf},
+                       result, message);
 }
 
 }  // namespace curvidex

@@ -73,6 +73,10 @@ TEST_F(ProgramRuns, ArgumentLists) {
   korv::set_text(Plot_Preferences.Pravelin_Exe, "pv2k");
   EXPECT_EQ(Refinement_Arguments("job", "job"),
             (std::vector<std::string>{"xterm", "-e", dir + "/pv2k", "job", "job", "lprompt"}));
+  // The PDF program, a console program, behind the console prefix too.
+  EXPECT_EQ(Pairdist_Arguments("Si.klf"),
+            (std::vector<std::string>{"xterm", "-e", dir + "/Pairdist", "Si.klf", "calcp"}));
+  korv::set_text(Plot_Preferences.Console_Prefix, "");
   EXPECT_EQ(Pairdist_Arguments("Si.klf"), (std::vector<std::string>{dir + "/Pairdist", "Si.klf", "calcp"}));
 }
 

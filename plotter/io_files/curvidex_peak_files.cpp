@@ -198,8 +198,7 @@ void Save_Peaks_File(std::string_view peak_format, bool& failed, std::string& re
     lines.push_back("END");
   } else if (fmt == "TreorFormat") {
     if (!gui::dialog_load(Dlg_Treor)) return set(result_text, "Cancelled");
-    gui::dialog_put_string(1603, trim(p1.title));
-    if (cur == "d-space") gui::dialog_put_option(1604, 3);
+    gui::dialog_put_string(1603, trim(p1.title));  // "2Theta angle" as the resource presets it
     gui::dialog_put_real(1611, w.dialog);
     if (!show_ok(Dlg_Treor)) return set(result_text, "Cancelled");
     std::string title = get_text(1603, 30);

@@ -176,6 +176,27 @@ TEST_F(PeakFiles, TreorOptionalLines) {
   EXPECT_EQ(l[11], "  END*");
 }
 
+// The TREOR90 dialog starts from "2Theta angle" whatever the plot shows:
+// in d the user chooses "d- spacing" himself (CHOICE=4).
+TEST_F(PeakFiles, TreorStartsFromTwoTheta) {
+  struct Case {
+    const char* xspace;
+    const char* choose;  // script lines before OK
+    const char* choice;
+  };
+  const Case cases[] = {{"2theta", "", "  CHOICE=3,"}, {"d-space", "", "  CHOICE=3,"},
+                        {"d-space", "select 1604 3\n", "  CHOICE=4,"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.xspace) + " " + c.choose);
+    begin(std::string(c.choose) + "button 1\nfile " + here("c.inp") + "\n", 2);
+    Set_XSpace_Titles(c.xspace);
+    save("TreorFormat", "c.inp");
+    const auto l = lines_of(here("c.inp"));
+    ASSERT_GT(l.size(), 7u);
+    EXPECT_EQ(l[7], c.choice);
+  }
+}
+
 // The cell and space group taken from the title as the refinement writes it.
 TEST_F(PeakFiles, PropagationVectorInput) {
   begin("button 1\nfile " + here("a.sat") + "\nselect 1571 2\nbutton 1\nfile " + here("b.sat") + "\nbutton 1\nfile " +

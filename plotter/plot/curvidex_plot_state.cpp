@@ -4,7 +4,9 @@
 
 #include "curvidex_peak_records.h"
 #include "curvidex_profile_store.h"
+#include "curvidex_xspace.h"
 #include "korv_gui.h"
+#include "korv_text.h"
 
 namespace curvidex {
 
@@ -127,7 +129,11 @@ void Set_Mode_None() {
   Profile_Store.ProfilePRFactive = 0;
   Plot_State.prf_shown = false;
   Plot_State.mixed_xspace = false;
+  // an empty plot has no scattering variable: the next profile sets it
   Plot_State.xspace_name = "----";
+  Current_XSpace = korv::fixed_text("----", 20);
+  XAxis_Title = korv::blank_text(40);
+  YAxis_Title = korv::blank_text(40);
   Plot_State.plot_mode = "none";
   Plot_State.x_label.clear();
   Plot_State.y_label.clear();

@@ -9,6 +9,7 @@
 #include "curvidex_preferences.h"
 #include "curvidex_profile_store.h"
 #include "curvidex_redraw.h"
+#include "curvidex_xspace.h"
 #include "korv_gui.h"
 
 namespace curvidex_plot_state_test {
@@ -40,6 +41,32 @@ struct Plot_Window : curvidex::test::Recording_Window {
     Profile_Store.nperfiles = std::max(Profile_Store.nperfiles, k);
   }
 };
+
+// An empty plot has no scattering variable: after the reset of the mode a
+// 2theta file is taken in 2theta, whatever the plot showed before (d, Q,
+// time of flight or integrated intensities), and the axis titles are blank
+// until it comes.
+TEST_F(Plot_Window, TheResetForgetsTheScatteringVariable) {
+  for (const char* before : {"d-space", "q-space", "TOF", "mono", "2theta"}) {
+    SCOPED_TRACE(before);
+    Set_XSpace_Titles(before);
+    Clear_All_Profiles();
+    Set_Mode_None();
+    EXPECT_EQ(std::string(korv::trimmed(Current_XSpace)), "----");
+    EXPECT_EQ(std::string(korv::trimmed(XAxis_Title)), "");
+    EXPECT_EQ(std::string(korv::trimmed(YAxis_Title)), "");
+    add_profile(1, 20, 10.0f, 29.0f, "DATA");
+    Diffraction_Pattern& p = Profile_Store.pattern(1);
+    p.conv(1) = p.conv(2) = 1.5406f;
+    bool failed = true;
+    std::string message;
+    Set_Profile_XSpace(p, Profile_Store.profile(1), failed, message);
+    EXPECT_FALSE(failed) << message;
+    EXPECT_EQ(std::string(korv::trimmed(Current_XSpace)), "2theta");
+    EXPECT_FLOAT_EQ(p.x(1), 10.0f) << "no conversion";
+    EXPECT_EQ(std::string(korv::trimmed(XAxis_Title)), "2theta (deg)");
+  }
+}
 
 // The menu-state table after each setter, checked against its rows.
 TEST_F(Plot_Window, MenuStatesFollowTheTableOfEachMode) {

@@ -117,12 +117,17 @@ bool After_Run(int loaded_before, int result, std::string& message) {
     Swap_Pattern_Records(st.pattern(1), st.pattern(k));
     Swap_Profile_Records(st.profile(1), st.profile(k));
   }
+  // a new plot of the run's profile alone, in its own scattering variable
+  Set_Mode_None();
   st.nperfiles = 1;
   Set_Mode_Single();
   bool failed = false;
   std::string why;
   Set_Profile_XSpace(st.pattern(1), st.profile(1), failed, why);
-  if (failed) korv::Error_Message(Trimmed(why));
+  if (failed) {
+    korv::Error_Message(Trimmed(why));
+    Set_Mode_None();
+  }
   Plot_ReMake();
   return true;
 }

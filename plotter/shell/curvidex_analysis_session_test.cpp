@@ -212,6 +212,39 @@ TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
   EXPECT_EQ(log.compare(last, 15, "part 5 \"single\""), 0) << log.substr(last, 40);
 }
 
+// A run's profile starts a new plot in its own scattering variable: LaMnO3's
+// profile (without its excluded regions) shown in d, then Run Pravelin,
+// whose profile file is the same 2theta profile: it is shown in 2theta, as
+// in a plot just opened.
+TEST(CurvidexAnalysisSession, ARunsProfileIsShownInItsOwnVariable) {
+  const Program_Run run("curvidex_run_xspace", CURVIDEX_PRF_DATA, "lamno3.prf");
+  const fs::path& work = run.work;
+  std::string prf = korv::test::read_file((work / "lamno3.prf").string()), plain;
+  {
+    std::istringstream in(prf);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (n == 3) line = line.substr(0, line.find_last_not_of(' ')) + "0";  // no excluded region
+      if (n == 4 || n == 5) continue;  // the two regions
+      plain += line + "\n";
+    }
+  }
+  korv::test::write_file((work / "plain.prf").string(), plain);
+  korv::test::write_file((work / "job.pcr").string(), "COMM job\n!Job Npr Nph\n   -3   5   1\n");
+  korv::test::write_file((work / "pv2k").string(), "#!/bin/sh\ncp '" + (work / "plain.prf").string() + "' \"$1.prf\"\n");
+  fs::permissions(work / "pv2k", fs::perms::owner_all, fs::perm_options::add);
+  const std::string log = run("answer ok\n" + console_refinement + "menu 40017\nmenu 40135\nfile " +
+                                  (work / "job.pcr").string() + "\nmenu 40005\n",
+                              "plain.prf", "PRAVELIN='" + work.string() + "'");
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0u) << log;
+  const size_t d = log.find("<< menu 40017"), ran = log.find("<< menu 40135");
+  ASSERT_NE(ran, std::string::npos);
+  EXPECT_NE(log.substr(d, ran - d).find("\"d-spacing ("), std::string::npos) << "shown in d before the run";
+  const std::string after = log.substr(ran);
+  EXPECT_NE(after.find("\"2theta (deg)\""), std::string::npos) << after.substr(0, 3000);
+  EXPECT_EQ(after.find("\"d-spacing ("), std::string::npos);
+}
+
 // Once for real: the suite's console refinement program on the LaMnO3
 // example (control file, then its GSAS data chosen), and Pairdist on the
 // keyword file of silicon made in the keyword-file dialog; each run's

@@ -33,6 +33,7 @@
 #include "curvidex_xspace.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
+#include "korv_text.h"
 
 namespace curvidex {
 
@@ -97,9 +98,11 @@ void Remake() {
   else Plot_Current_Mode();
 }
 
+// The folder file and the recent list; a file that cannot be written is
+// left as it is, and the program ends all the same without a word.
 void Exit_Procedure() {
-  for (const std::string& failed : {Write_Last_Directory(), Write_Recent_List()})
-    if (!failed.empty()) korv::Error_Message(failed);
+  Write_Last_Directory();
+  Write_Recent_List();
 }
 
 void Convert_To(const char* target, bool check_mixed) {
@@ -142,12 +145,17 @@ void Angle_Status() {
   gui::set_status_text(0, 4, b);
 }
 
+// Dialog 103: the name, then the version and the date as two fields of 30
+// characters, and the program's icon; shown until its OK.
 void About_Box() {
+  constexpr int about_dialog = 103, name_field = 1230, version_field = 1231;  // icon 2001 in 1288
   const Program_Identity_Type& id = Program_Identity;
-  gui::message_box(gui::BoxButtons::Ok, gui::BoxIcon::Information, 1,
-                   Trimmed(id.prog_name) + "\r" + Trimmed(id.prog_version) + " " + Trimmed(id.prog_date) + "\r" +
-                       Trimmed(id.prog_subtitle_1),
-                   "About...");
+  if (!gui::dialog_load(about_dialog)) return;
+  gui::dialog_put_string(name_field, korv::fixed_text(id.prog_name, 30));
+  gui::dialog_put_string(version_field, korv::fixed_text(id.prog_version, 30) + korv::fixed_text(id.prog_date, 30));
+  for (int b = -1; b != 1;)
+    if ((b = gui::dialog_show()) <= 0) break;
+  gui::dialog_unload(about_dialog);
 }
 
 }  // namespace
@@ -285,7 +293,8 @@ void Command(int c) {
     }
     case 40022: {
       bool failed = false;
-      Build_Pattern_Grid(s.view_xmin, s.view_xmax, 1, Profile_Store.nperfiles, failed, message, s.log_scale);
+      // the patterns of the contour (a zoom of it narrows them)
+      Build_Pattern_Grid(s.view_xmin, s.view_xmax, s.first_pattern, s.last_pattern, failed, message, s.log_scale);
       if (failed) {
         korv::Error_Message("ERROR: " + message);
         return;
@@ -439,8 +448,12 @@ void Command(int c) {
       return;
     case 40159: Run_Slot(Installed_Analysis.background_detection, "Background detection"); return;
     case 40154: Run_Slot(Installed_Analysis.hkl_gen, "HKL Gen"); return;
-    // The generic graphics window runs its own loop; the main plot is drawn again after it.
-    case 40179: Run_Slot(Installed_Analysis.generic_graphs, "Generic Graphs"); Plot_Current_Mode(); return;
+    // The generic graphics window runs its own loop; the main plot is made again after it.
+    case 40179:
+      Run_Slot(Installed_Analysis.generic_graphs, "Generic Graphs");
+      gui::select_window(0);
+      Remake();
+      return;
     // The detector viewer runs its own loop; the main window gets its title screen back.
     case 40169: Run_Slot(Installed_Analysis.detector_viewer, "Curvidex 2D"); return;
     case 40155:
@@ -465,6 +478,7 @@ void Command(int c) {
       Spectral_Lines.spectral_lines_on = true;
       gui::menu_set_enabled(40220, false);
       for (int k : {40221, 40216, 40217, 40218, 40219}) gui::menu_set_enabled(k, true);
+      gui::menu_set_checked(40215, true);
       if (Profile_Store.nperfiles >= 1) {
         const Diffraction_Pattern& p = Profile_Store.pattern(1);
         if (p.conv(1) < 0.1f || p.conv(2) < 0.1f || p.conv(4) < 0.1f)
@@ -480,6 +494,7 @@ void Command(int c) {
         gui::menu_set_checked(k, false);
         gui::menu_set_enabled(k, false);
       }
+      gui::menu_set_checked(40215, false);
       Spectral_Lines.spectral_line = {};
       return;
     case 40216: case 40217: case 40218: case 40219: Spectral_Switch(c); return;

@@ -417,6 +417,49 @@ TEST(CurvidexSession, PeakAndBackgroundEditsShowTheEditingCursor) {
   }
 }
 
+// Exit, and closing the window, end the program without a word when the
+// folder file and the recent list cannot be written (here both names are
+// folders): the program still ends, and the folders are left as they were.
+TEST(CurvidexSession, ExitSaysNothingWhenItsFilesCannotBeWritten) {
+  for (const char* leave : {"menu 40005\n", "close\n"}) {
+    SCOPED_TRACE(leave);
+    Session s;
+    fs::create_directories(s.home / ".pvs" / "curvidex.dir");
+    fs::create_directories(s.work / "curvidex.mlf");
+    int status = -1;
+    const std::string log = s.run(std::string("answer ok\n") + leave, "lamno3.prf", status);
+    ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+    const size_t at = log.find(std::string("<< ") + leave);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("title=\"Error Message\"", at), std::string::npos) << log.substr(at);
+    EXPECT_TRUE(fs::is_directory(s.home / ".pvs" / "curvidex.dir"));
+    EXPECT_TRUE(fs::is_directory(s.work / "curvidex.mlf"));
+  }
+}
+
+// Help > About: dialog 103 "About..." with the program's name, its version
+// and date as two fields of 30 characters and its icon, until OK; the
+// program goes on after it.
+TEST(CurvidexSession, AboutShowsTheNameVersionAndDateInItsDialog) {
+  Session s;
+  int status = -1;
+  const std::string log = s.run("answer ok\nmenu 40018\nbutton 1\nmenu 40005\n", "lamno3.prf", status);
+  ASSERT_EQ(status, 0) << korv::test::read_file((s.dir / "out.txt").string());
+  const size_t at = log.find("id=103 caption=\"About...\"");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string name = "Curvidex-2006", version = "Version: 0.50", date = "June 2013";
+  EXPECT_NE(log.find("label 1230 \"" + name + std::string(30 - name.size(), ' ') + "\"", at), std::string::npos)
+      << log.substr(at, 600);
+  EXPECT_NE(log.find("label 1231 \"" + version + std::string(30 - version.size(), ' ') + date +
+                         std::string(30 - date.size(), ' ') + "\"",
+                     at),
+            std::string::npos)
+      << log.substr(at, 600);
+  EXPECT_NE(log.find("picture 1288 ", at), std::string::npos);
+  EXPECT_EQ(log.find("title=\"About...\""), std::string::npos);  // no message box
+  EXPECT_NE(log.find("<< menu 40005", at), std::string::npos);
+}
+
 // Insert excluded regions: the plot is made again, its limits without the
 // regions at the sides, only when the preference leaves them out.  LaMnO3's
 // file excludes 165.15-180; with 150-170 added the plot ends at 150, so its
