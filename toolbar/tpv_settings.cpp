@@ -63,8 +63,10 @@ void apply_line(std::string_view raw) {
     if (s.Tool_Count >= 3 || eq == std::string::npos) return;
     Tool_Entry& t = s.Tools[s.Tool_Count++];
     const size_t text = line.find("Text=");
-    if (text != std::string::npos && text > eq) {
-      t.Path = cut(trim(left(std::string_view(line).substr(eq + 1, text - eq - 1))), 80);
+    if (text != std::string::npos) {
+      // The path lies between the first "=" and "Text=": none when the
+      // first "=" is that of "Text=".
+      t.Path = text > eq ? cut(trim(left(std::string_view(line).substr(eq + 1, text - eq - 1))), 80) : std::string();
       t.Label = cut(left(std::string_view(line).substr(text + 5)), 20);
     } else {
       t.Path = cut(value, 80);

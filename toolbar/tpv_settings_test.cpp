@@ -86,6 +86,28 @@ TEST(ToolbarSettingsFile, ReaderRulesAndTheToolsLayout) {
   EXPECT_EQ(s.settings_text(), golden("tpv_tools.set", s.work.string()));
 }
 
+// A tools line: the path between the first "=" and "Text=", the label
+// after "Text="; without "Text=" both are the value.
+TEST(ToolbarSettingsFile, ToolLinesByTheirEqualsSignAndText) {
+  const struct {
+    const char* line;
+    const char* path;
+    const char* label;
+  } cases[] = {{"  Tools Defined = /usr/bin/gv Text= Ghost View", "/usr/bin/gv", "Ghost View"},
+               {"  Tools Text= Ghost View", "", "Ghost View"},
+               {"  Tools Defined =  Text= Plot", "", "Plot"},
+               {"  Tools Defined = /usr/bin/gv", "/usr/bin/gv", "/usr/bin/gv"},
+               {"  Tools Defined = a=b Text= c=d", "a=b", "c=d"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Toolbar_Scratch s;
+    Apply_Settings_Text(std::string(c.line) + "\n");
+    ASSERT_EQ(Settings.Tool_Count, 1);
+    EXPECT_EQ(trim(Settings.Tools[0].Path), c.path);
+    EXPECT_EQ(trim(Settings.Tools[0].Label), c.label);
+  }
+}
+
 TEST(ToolbarSettingsFile, IsReplacedWholeSoThatAReaderNeverSeesHalfAFile) {
   Toolbar_Scratch s;
   s.settings("  LastDirectory = /old/place\n");
