@@ -294,6 +294,36 @@ TEST_F(DetectorPanel, AnInstrumentFileThatFailsIsTheNextChoicesStart) {
   EXPECT_EQ(std::string(korv::trimmed(shown)), "before.instr");
 }
 
+// Read refuses an empty range and a detector of no size before anything
+// is shown: its information box alone, no progress dialog, the range of
+// "Display Numor" as it was.
+TEST_F(DetectorPanel, ARefusedReadShowsNoProgress) {
+  Detector_Viewer_State& s = Detector_Viewer;
+  ASSERT_GT(Open_Detector_Viewer(), 0);
+  const struct {
+    int instrument, from, to;
+    const char* message;
+  } cases[] = {{3, 4803, 4801, "No Numors for allocating are present!!!"}, {0, 4801, 4803, "Pixels by Frame is zero!!!"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    if (c.instrument > 0) {
+      ASSERT_TRUE(Select_Instrument(s, c.instrument));
+    } else {
+      s.Map_Points = 0;
+    }
+    gui::select_dialog(Detector_Panel);
+    gui::dialog_range_integer(1585, 7, 9);
+    gui::dialog_put_integer(1582, c.from);
+    gui::dialog_put_integer(1583, c.to);
+    const size_t before = gui::recording_log().size();
+    press(1584);
+    const std::string read = gui::recording_log().substr(before);
+    EXPECT_NE(read.find(c.message), std::string::npos) << read;
+    EXPECT_EQ(read.find("id=166"), std::string::npos) << read;
+    EXPECT_EQ(read.find("1585"), std::string::npos) << read;
+  }
+}
+
 TEST_F(DetectorPanel, SearchFailuresSayWhyAndResetTheFields) {
   Detector_Viewer_State& s = Detector_Viewer;
   ASSERT_GT(Open_Detector_Viewer(), 0);

@@ -181,6 +181,13 @@ void Read_Numors() {
   int first = 0, last = 0;
   gui::dialog_get_integer(1582, first);
   gui::dialog_get_integer(1583, last);
+  // A range refused at once shows no progress and leaves the fields alone.
+  if (const std::string refusal = Numor_Range_Refusal(s, first, last); !refusal.empty()) {
+    s.Numor_First = first;
+    s.Numor_Last = last;
+    korv::Info_Message(refusal);
+    return;
+  }
   const bool progress = gui::dialog_load(Detector_Progress);
   if (progress) {
     gui::dialog_show(gui::ShowMode::Modeless);
