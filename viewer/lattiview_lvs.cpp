@@ -223,9 +223,11 @@ struct Reader {
     if (w.size() < 5) return false;
     label = korv::fixed_text(w[0], 10);
     species = korv::fixed_text(w[1], 2);
+    // One free-format number from each word: "0.25," reads 0.25.
     for (int k = 0; k < 3; ++k) {
+      const auto t = number_tokens(w[static_cast<size_t>(2 + k)]);
       float x;
-      if (!read_real(w[static_cast<size_t>(2 + k)], x)) return false;
+      if (t.empty() || !read_real(t[0], x)) return false;
       p(k + 1) = x;
     }
     return true;

@@ -227,6 +227,28 @@ TEST(LattiviewLvs, BondAndPolyhedronValuesInFreeFormat) {
   }
 }
 
+// An atom's x, y and z are one number from each of the words 3, 4 and 5,
+// read in free format: a comma ends a number as a blank does.
+TEST(LattiviewLvs, AtomPositionOneNumberFromEachWord) {
+  const struct {
+    const char* line;
+    bool taken;
+  } cases[] = {{"ATOM Fe1 Fe 0.1, 0.2, 0.3", true},
+               {"ATOM Fe1 Fe 0.1,0.7 0.2 0.3,0.8 RADIUS 0.4", true},
+               {"ATOM Fe1 Fe 1e-1 2E-1 0.3", true},
+               {"ATOM Fe1 Fe 0.1 y 0.3", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Scene s;
+    read(s, std::string(c.line) + "\n");
+    ASSERT_EQ(s.atoms.size(), c.taken ? 1u : 0u);
+    if (!c.taken) continue;
+    EXPECT_FLOAT_EQ(s.atoms[0].position(1), 0.1f);
+    EXPECT_FLOAT_EQ(s.atoms[0].position(2), 0.2f);
+    EXPECT_FLOAT_EQ(s.atoms[0].position(3), 0.3f);
+  }
+}
+
 // MOLECULE sets the box to the extent of the atoms read; with no atom the
 // extent keeps its start, 2 ... -2 on each axis, which holds no cell.
 TEST(LattiviewLvs, MoleculeWithoutAtomsTakesTheEmptyExtent) {
