@@ -63,8 +63,10 @@ void apply_line(std::string_view raw) {
     if (s.Tool_Count >= 3 || eq == std::string::npos) return;
     Tool_Entry& t = s.Tools[s.Tool_Count++];
     const size_t text = line.find("Text=");
-    if (text != std::string::npos && text > eq) {
-      t.Path = cut(trim(left(std::string_view(line).substr(eq + 1, text - eq - 1))), 80);
+    if (text != std::string::npos) {
+      // The path lies between the first "=" and "Text=": none when the
+      // first "=" is that of "Text=".
+      t.Path = text > eq ? cut(trim(left(std::string_view(line).substr(eq + 1, text - eq - 1))), 80) : std::string();
       t.Label = cut(left(std::string_view(line).substr(text + 5)), 20);
     } else {
       t.Path = cut(value, 80);
@@ -254,22 +256,23 @@ void Toolbar_Settings_Dialog() {
       gui::FileRequest req;
       req.title = br.title;
       req.filter = "Programs files|*.exe;*|";
-      req.start_name = field(br.field);
+      // The setting itself is browsed: the dialog starts from its value and
+      // the choice is stored at once (kept also when the dialog is then
+      // cancelled).
+      std::string* setting = nullptr;
+      switch (br.field) {
+        case 1014: setting = &s.Editor; break;
+        case 1015: setting = &s.Browser; break;
+        case 1001: setting = &s.PDFViewer; break;
+        case 1003: setting = &s.PSViewer; break;
+        case 1053: setting = &s.VESTA; break;
+        case 1037: setting = &s.Dysnomia; break;
+        default: setting = &s.Tools[br.field == 1005 ? 0 : br.field == 1020 ? 1 : 2].Path;
+      }
+      req.start_name = trim(*setting);
       std::string name;
       if (!gui::select_file(req, name)) break;
-      // Stored at once: kept also when the dialog is then cancelled.
-      switch (br.field) {
-        case 1014: s.Editor = name; break;
-        case 1015: s.Browser = name; break;
-        case 1001: s.PDFViewer = name; break;
-        case 1003: s.PSViewer = name; break;
-        case 1053: s.VESTA = name; break;
-        case 1037: s.Dysnomia = name; break;
-        default: {
-          const int slot = br.field == 1005 ? 0 : br.field == 1020 ? 1 : 2;
-          s.Tools[slot].Path = cut(name, 80);
-        }
-      }
+      *setting = br.field == 1005 || br.field == 1020 || br.field == 1024 ? cut(name, 80) : name;
       gui::dialog_put_string(br.field, name);
     }
     if (browsed) continue;

@@ -86,6 +86,28 @@ TEST(ToolbarSettingsFile, ReaderRulesAndTheToolsLayout) {
   EXPECT_EQ(s.settings_text(), golden("tpv_tools.set", s.work.string()));
 }
 
+// A tools line: the path between the first "=" and "Text=", the label
+// after "Text="; without "Text=" both are the value.
+TEST(ToolbarSettingsFile, ToolLinesByTheirEqualsSignAndText) {
+  const struct {
+    const char* line;
+    const char* path;
+    const char* label;
+  } cases[] = {{"  Tools Defined = /usr/bin/gv Text= Ghost View", "/usr/bin/gv", "Ghost View"},
+               {"  Tools Text= Ghost View", "", "Ghost View"},
+               {"  Tools Defined =  Text= Plot", "", "Plot"},
+               {"  Tools Defined = /usr/bin/gv", "/usr/bin/gv", "/usr/bin/gv"},
+               {"  Tools Defined = a=b Text= c=d", "a=b", "c=d"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Toolbar_Scratch s;
+    Apply_Settings_Text(std::string(c.line) + "\n");
+    ASSERT_EQ(Settings.Tool_Count, 1);
+    EXPECT_EQ(trim(Settings.Tools[0].Path), c.path);
+    EXPECT_EQ(trim(Settings.Tools[0].Label), c.label);
+  }
+}
+
 TEST(ToolbarSettingsFile, IsReplacedWholeSoThatAReaderNeverSeesHalfAFile) {
   Toolbar_Scratch s;
   s.settings("  LastDirectory = /old/place\n");
@@ -148,6 +170,29 @@ TEST(ToolbarSettingsDialog, ToolSlotsCloseUpAndSaveConfirms) {
             std::string::npos)
       << log;
   EXPECT_NE(s.settings_text().find("  Tools Defined = /usr/bin/xterm Text= Terminal\n"), std::string::npos);
+}
+
+// A browse button starts its file dialog from the setting's value, not
+// from what was typed into the field since the dialog opened.
+TEST(ToolbarSettingsDialog, BrowsingStartsFromTheSetting) {
+  Toolbar_Scratch s;
+  Settings.Editor = "/usr/bin/ed";
+  Settings.Tool_Count = 1;
+  Settings.Tools[0].Path = "/usr/bin/gv";
+  Settings.Tools[0].Label = "Viewer";
+  s.gui("set 1014 /opt/typed/editor\nbutton 1040\nanswer cancel\n"
+        "set 1005 /opt/typed/tool\nbutton 1034\nanswer cancel\nbutton 2\n");
+  Toolbar_Settings_Dialog();
+  const std::string log = s.log();
+  for (const auto& [title, start] : {std::pair{"Select editor program", "/usr/bin/ed"},
+                                     std::pair{"Select external program #1", "/usr/bin/gv"}}) {
+    const size_t at = log.find(std::string("title=\"") + title + "\"");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(line.find(std::string("start=\"") + start + "\""), std::string::npos) << line;
+  }
+  EXPECT_EQ(Settings.Editor, "/usr/bin/ed") << "cancelled: nothing taken";
+  EXPECT_EQ(Settings.Tools[0].Path, "/usr/bin/gv");
 }
 
 // The PDF viewer of the settings file, and the one typed in the dialog, is

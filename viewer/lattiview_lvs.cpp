@@ -223,9 +223,11 @@ struct Reader {
     if (w.size() < 5) return false;
     label = korv::fixed_text(w[0], 10);
     species = korv::fixed_text(w[1], 2);
+    // One free-format number from each word: "0.25," reads 0.25.
     for (int k = 0; k < 3; ++k) {
+      const auto t = number_tokens(w[static_cast<size_t>(2 + k)]);
       float x;
-      if (!read_real(w[static_cast<size_t>(2 + k)], x)) return false;
+      if (t.empty() || !read_real(t[0], x)) return false;
       p(k + 1) = x;
     }
     return true;
@@ -248,7 +250,7 @@ struct Reader {
   }
 
   void bond_line(const Line& l, bool conn) {
-    auto w = words(value(l, conn ? "CONN" : "BOND"));
+    auto w = number_tokens(value(l, conn ? "CONN" : "BOND"));
     float dmin, dmax;
     if (w.size() < 4 || !read_real(w[2], dmin) || !read_real(w[3], dmax)) return;
     // The neighbour search reaches as far as the species rules ask.
@@ -263,7 +265,7 @@ struct Reader {
   }
 
   void poly_line(const Line& l) {
-    auto w = words(value(l, "POLY"));
+    auto w = number_tokens(value(l, "POLY"));
     if (w.empty()) return;
     bool e = has(l.U, "EDGE") || has(l.U, "EDGECOL");
     std::array<float, 3> ec{0, 0, 0};
@@ -599,8 +601,7 @@ struct Reader {
       if (l.U.empty() || l.U[0] == '!' || l.U[0] == '#') continue;
       process(l);
     }
-    if (s.Molecule_Mode && atoms_taken + (atoms_taken == 0 ? matoms : 0) > 0)
-      Set_Scene_Box(s, lo(1), hi(1), lo(2), hi(2), lo(3), hi(3));
+    if (s.Molecule_Mode) Set_Scene_Box(s, lo(1), hi(1), lo(2), hi(2), lo(3), hi(3));
   }
 };
 

@@ -199,6 +199,66 @@ TEST(LattiviewLvs, BondRulesOfAnyDistanceAreTaken) {
   EXPECT_FLOAT_EQ(back.bonds[0].maximum, 269.0f);
 }
 
+// The values of BOND, CONN and POLY are read in free format: a comma
+// parts them as a blank does.  NaCl: Na at 0 0 0, Cl at 1/2 0 0, so
+// the Na-Cl distance is a/2 = 2.82 A.
+TEST(LattiviewLvs, BondAndPolyhedronValuesInFreeFormat) {
+  const struct {
+    const char* line;
+    size_t bonds, polyhedra;
+  } cases[] = {{"BOND Na1,Cl1,2.7,2.9", 1, 0}, {"CONN Na Cl 2.7,2.9 RADIUS 0.2", 1, 0}, {"BOND Na1 Cl1, 2.7 , 2.9", 1, 0},
+               {"CONN Na Cl 2.7 2.9\nPOLY Na1,EDGE", 1, 1},        {"BOND Na1,Cl1,2.7", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Scene s;
+    read(s, "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0\nATOM Cl1 Cl 0.5 0 0\n" + std::string(c.line) +
+                "\n");
+    ASSERT_EQ(s.bonds.size(), c.bonds);
+    if (c.bonds == 1) {
+      EXPECT_FLOAT_EQ(s.bonds[0].minimum, 2.7f);
+      EXPECT_FLOAT_EQ(s.bonds[0].maximum, 2.9f);
+      EXPECT_FALSE(s.bonds[0].sets.empty()) << "the Na-Cl bonds at 2.82 A";
+    }
+    ASSERT_EQ(s.polyhedra.size(), c.polyhedra);
+    if (c.polyhedra == 1) {
+      EXPECT_EQ(korv::trimmed(s.polyhedra[0].label), "Na1");
+      EXPECT_TRUE(s.polyhedra[0].edges);
+    }
+  }
+}
+
+// An atom's x, y and z are one number from each of the words 3, 4 and 5,
+// read in free format: a comma ends a number as a blank does.
+TEST(LattiviewLvs, AtomPositionOneNumberFromEachWord) {
+  const struct {
+    const char* line;
+    bool taken;
+  } cases[] = {{"ATOM Fe1 Fe 0.1, 0.2, 0.3", true},
+               {"ATOM Fe1 Fe 0.1,0.7 0.2 0.3,0.8 RADIUS 0.4", true},
+               {"ATOM Fe1 Fe 1e-1 2E-1 0.3", true},
+               {"ATOM Fe1 Fe 0.1 y 0.3", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Scene s;
+    read(s, std::string(c.line) + "\n");
+    ASSERT_EQ(s.atoms.size(), c.taken ? 1u : 0u);
+    if (!c.taken) continue;
+    EXPECT_FLOAT_EQ(s.atoms[0].position(1), 0.1f);
+    EXPECT_FLOAT_EQ(s.atoms[0].position(2), 0.2f);
+    EXPECT_FLOAT_EQ(s.atoms[0].position(3), 0.3f);
+  }
+}
+
+// MOLECULE sets the box to the extent of the atoms read; with no atom the
+// extent keeps its start, 2 ... -2 on each axis, which holds no cell.
+TEST(LattiviewLvs, MoleculeWithoutAtomsTakesTheEmptyExtent) {
+  Scene s;
+  read(s, "CELL 4 4 4 90 90 90\nMOLECULE\n");
+  EXPECT_TRUE(s.Molecule_Mode);
+  const float extent[6] = {2, -2, 2, -2, 2, -2};
+  for (size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(s.box[i], extent[i]) << i;
+}
+
 TEST(LattiviewLvs, GeneratorsAndOperatorRuns) {
   Scene a;
   read(a, "SPACEG P -1\nGENR -x,-y,-z\n");

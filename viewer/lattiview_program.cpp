@@ -103,6 +103,10 @@ void take_scene(Program& p, Scene&& fresh) {
 bool Open_File(Program& p, const std::string& file, bool show_box) {
   Scene fresh;
   fresh.clear_colour = p.scene.clear_colour;
+  // A file without a CELL line is drawn in the cell shown before.
+  fresh.has_cell = p.scene.has_cell;
+  fresh.cell = p.scene.cell;
+  fresh.cell.list = 0;
   Quaternion q = Quaternion_Identity();
   const std::string refusal = korv::io::input_file_refusal(file);
   LVS_Read_Report r;

@@ -188,6 +188,28 @@ TEST(LattiviewProgram, CloseKeepsTheFileNameCellAndMagneticSymmetry) {
   EXPECT_EQ(none.scene.atoms.size(), 1u);
 }
 
+// A file without a CELL line is drawn in the cell shown before it: its
+// atoms keep their distances (Na-Cl of rock salt, a/2 = 2.82 A).
+TEST(LattiviewProgram, AFileWithoutACellKeepsTheCellShown) {
+  Work w;
+  w.write("cell.lvs", "CELL 5.64 5.64 5.64 90 90 90 MULTIPLE\nATOM Na1 Na 0 0 0\n");
+  w.write("atoms.lvs", "SPACEG F m -3 m\nATOM Na1 Na 0 0 0\nATOM Cl1 Cl 0.5 0 0\nBOND Na1 Cl1 2.7 2.9\n");
+  Program p;
+  ASSERT_TRUE(Open_File(p, w.file("cell.lvs"), false));
+  ASSERT_TRUE(Open_File(p, w.file("atoms.lvs"), false));
+  ASSERT_TRUE(p.scene.has_cell);
+  EXPECT_FLOAT_EQ(p.scene.cell.a, 5.64f);
+  EXPECT_FLOAT_EQ(p.scene.cell.gamma, 90.0f);
+  EXPECT_TRUE(p.scene.cell.repeat);
+  ASSERT_EQ(p.scene.bonds.size(), 1u);
+  EXPECT_FALSE(p.scene.bonds[0].sets.empty()) << "the Na-Cl bonds at 2.82 A";
+  // A CELL line of the next file replaces it.
+  w.write("other.lvs", "CELL 4.2 4.2 4.2 90 90 90\n");
+  ASSERT_TRUE(Open_File(p, w.file("other.lvs"), false));
+  EXPECT_FLOAT_EQ(p.scene.cell.a, 4.2f);
+  EXPECT_FALSE(p.scene.cell.repeat);
+}
+
 std::string run_session(const Work& w, const std::string& script, const std::string& file, int& status,
                         const std::string& limits = "") {
   w.write("script.txt", script);

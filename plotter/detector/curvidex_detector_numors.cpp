@@ -131,19 +131,18 @@ int Plane_Of_Maximum(const Detector_Viewer_State& s) {
   return at[View_Axis(s) - 1];
 }
 
+std::string Numor_Range_Refusal(const Detector_Viewer_State& s, int first, int last) {
+  if (static_cast<std::int64_t>(last) - first + 1 <= 0) return "No Numors for allocating are present!!!";
+  if (s.Map_Points < 1) return "Pixels by Frame is zero!!!";
+  return std::string();
+}
+
 bool Read_Numor_Range(Detector_Viewer_State& s, int first, int last, std::string& message,
                       const std::function<void(int, int)>& progress) {
-  message.clear();
   s.Numor_First = first;
   s.Numor_Last = last;
-  if (static_cast<std::int64_t>(last) - first + 1 <= 0) {
-    message = "No Numors for allocating are present!!!";
-    return false;
-  }
-  if (s.Map_Points < 1) {
-    message = "Pixels by Frame is zero!!!";
-    return false;
-  }
+  message = Numor_Range_Refusal(s, first, last);
+  if (!message.empty()) return false;
   const std::string instrument = trimmed_text(s.Instrument_Name);
   if (instrument == "PX7") {
     message = "PX7 numors hold the cells of a powder detector, not frames of an area detector: they are not shown";

@@ -53,6 +53,9 @@ bool Update_Numor_Range(Detector_Viewer_State& s, bool keep_selection, Numor_Ran
 // frame of its largest count.  The listing is released afterwards.
 bool Read_Numor_Range(Detector_Viewer_State& s, int first, int last, std::string& message,
                       const std::function<void(int, int)>& progress = {});
+// The refusal of a range before anything is read (an empty range, no
+// detector size); blank when the reading may start.
+std::string Numor_Range_Refusal(const Detector_Viewer_State& s, int first, int last);
 
 // Position of the first loaded numor of that number, 0 when none; when one
 // is found its first frame is chosen (Current_Frame 1, Frame_Count its

@@ -248,6 +248,82 @@ TEST_F(DetectorPanel, ClosingPutsTheMainWindowInModeNone) {
   EXPECT_EQ(main.pixels[0] & 0xffffff, Plot_Config.title_screen_background & 0xffffff) << "the title screen";
 }
 
+// "..." of the data directory with nothing chosen takes the directory of
+// field 1579 again and lists it: the "data" folder holds 4801 and 4803.
+TEST_F(DetectorPanel, DataDirectoryLeftUnchosenIsTheFieldsAndIsListed) {
+  Detector_Viewer_State& s = Detector_Viewer;
+  ASSERT_GT(Open_Detector_Viewer(), 0);
+  ASSERT_TRUE(Select_Instrument(s, 3));
+  korv::Instrm_Directory = "/nowhere/";
+  const std::string data = (root / "data" / "sc" / "sc_0").string() + "/";
+  gui::select_dialog(Detector_Panel);
+  gui::dialog_put_string(1579, data);
+  press(1578);  // the script answers no directory: cancelled
+  EXPECT_NE(gui::recording_log().find("directory-dialog"), std::string::npos);
+  EXPECT_EQ(std::string(korv::trimmed(korv::Instrm_Directory)), data);
+  EXPECT_EQ(field(1580), 4801);
+  EXPECT_EQ(field(1581), 4803);
+}
+
+// An instrument file that does not read is named in an error box; the next
+// "..." starts from it, and field 1657 keeps the file that read before.
+TEST_F(DetectorPanel, AnInstrumentFileThatFailsIsTheNextChoicesStart) {
+  const fs::path bad = root / "gone ü.instr";  // no such file
+  gui::finish_gui();
+  gui::init_gui(gui::recording_backend("file \"" + bad.string() + "\"\nanswer ok\nanswer cancel\n"));
+  ASSERT_NO_FATAL_FAILURE(curvidex::test::Open_Test_Window(set, CURVIDEX_RES, 800, 500));
+  Detector_Viewer_State& s = Detector_Viewer;
+  ASSERT_GT(Open_Detector_Viewer(), 0);
+  gui::select_dialog(Detector_Panel);
+  gui::dialog_put_string(1657, "before.instr");
+  press(1658);
+  press(1658);
+  const std::string log = gui::recording_log();
+  const size_t first = log.find("title=\"Open instrument file\"");
+  ASSERT_NE(first, std::string::npos) << log;
+  const size_t error = log.find("title=\"Error Message\"", first);
+  EXPECT_NE(error, std::string::npos) << log.substr(first);
+  const size_t second = log.find("title=\"Open instrument file\"", first + 1);
+  ASSERT_NE(second, std::string::npos) << log.substr(first);
+  const std::string line = log.substr(second, log.find('\n', second) - second);
+  EXPECT_NE(line.find("start=" + gui::quoted(bad.string())), std::string::npos) << line;
+  EXPECT_EQ(std::string(korv::trimmed(s.Instrument_File)), bad.string());
+  std::string shown;
+  gui::select_dialog(Detector_Panel);
+  gui::dialog_get_string(1657, shown);
+  EXPECT_EQ(std::string(korv::trimmed(shown)), "before.instr");
+}
+
+// Read refuses an empty range and a detector of no size before anything
+// is shown: its information box alone, no progress dialog, the range of
+// "Display Numor" as it was.
+TEST_F(DetectorPanel, ARefusedReadShowsNoProgress) {
+  Detector_Viewer_State& s = Detector_Viewer;
+  ASSERT_GT(Open_Detector_Viewer(), 0);
+  const struct {
+    int instrument, from, to;
+    const char* message;
+  } cases[] = {{3, 4803, 4801, "No Numors for allocating are present!!!"}, {0, 4801, 4803, "Pixels by Frame is zero!!!"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    if (c.instrument > 0) {
+      ASSERT_TRUE(Select_Instrument(s, c.instrument));
+    } else {
+      s.Map_Points = 0;
+    }
+    gui::select_dialog(Detector_Panel);
+    gui::dialog_range_integer(1585, 7, 9);
+    gui::dialog_put_integer(1582, c.from);
+    gui::dialog_put_integer(1583, c.to);
+    const size_t before = gui::recording_log().size();
+    press(1584);
+    const std::string read = gui::recording_log().substr(before);
+    EXPECT_NE(read.find(c.message), std::string::npos) << read;
+    EXPECT_EQ(read.find("id=166"), std::string::npos) << read;
+    EXPECT_EQ(read.find("1585"), std::string::npos) << read;
+  }
+}
+
 TEST_F(DetectorPanel, SearchFailuresSayWhyAndResetTheFields) {
   Detector_Viewer_State& s = Detector_Viewer;
   ASSERT_GT(Open_Detector_Viewer(), 0);

@@ -181,6 +181,13 @@ void Read_Numors() {
   int first = 0, last = 0;
   gui::dialog_get_integer(1582, first);
   gui::dialog_get_integer(1583, last);
+  // A range refused at once shows no progress and leaves the fields alone.
+  if (const std::string refusal = Numor_Range_Refusal(s, first, last); !refusal.empty()) {
+    s.Numor_First = first;
+    s.Numor_Last = last;
+    korv::Info_Message(refusal);
+    return;
+  }
   const bool progress = gui::dialog_load(Detector_Progress);
   if (progress) {
     gui::dialog_show(gui::ShowMode::Modeless);
@@ -785,7 +792,9 @@ void Numor_Panel_Command(const gui::Message& m) {
       std::string start, dir;
       panel();
       gui::dialog_get_string(1579, start);
-      if (!gui::select_directory("Select Data Directory", trimmed(start), dir)) return;
+      // Nothing chosen: the directory it started from is taken again (and
+      // listed anew).
+      if (!gui::select_directory("Select Data Directory", trimmed(start), dir)) dir = trimmed(start);
       korv::Set_Instrm_Directory(trimmed(dir));
       if (korv::InstrmData_Error_Flag) {
         korv::Error_Message(trimmed(korv::InstrmData_Error_Message));
@@ -834,6 +843,9 @@ void Numor_Panel_Command(const gui::Message& m) {
       q.start_name = trimmed(s.Instrument_File);
       std::string name;
       if (!gui::select_file(q, name)) return;
+      // The name chosen is the instrument file, also when it does not read
+      // (the next choice starts from it); the field shows only one that reads.
+      korv::set_text(s.Instrument_File, name);
       korv::init_err_instrmdata();
       korv::Read_Current_Instrm(name);
       if (korv::InstrmData_Error_Flag) {
@@ -841,7 +853,6 @@ void Numor_Panel_Command(const gui::Message& m) {
         korv::init_err_instrmdata();
         return;
       }
-      korv::set_text(s.Instrument_File, name);
       panel();
       gui::dialog_put_string(1657, name);
       return;
