@@ -4,7 +4,9 @@
 // grows and shrinks with phase 2's atoms intact, undefined cells refuse OK.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "korv_text.h"
 #include "quillbox_atom_block.h"
@@ -124,6 +126,33 @@ TEST(QuillboxAtomDialogs, PhaseOneGrowsByTwoAndShrinksByThreeWithPhaseTwoIntact)
   EXPECT_EQ(Phase_Atom_Offset(2), 3);
   EXPECT_TRUE(refine::Job.Atoms(4) == before.Atoms(5));
   EXPECT_NE(log.find("rows 6"), std::string::npos) << log;
+}
+
+// A count raised by several at once: the last new row alone is headed and
+// cleared; the rows between, and the kind cells of the new rows, stay as the
+// grid makes them (blank).  Raised by one, that row is the one headed.
+TEST(QuillboxAtomDialogs, ARaisedCountHeadsTheLastNewRowOnly) {
+  struct Case {
+    int count;
+    std::vector<int> headed, blank;
+  };
+  const Case cases[] = {{7, {7}, {5, 6}}, {5, {5}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    Editor_Scratch s;
+    const std::string log =
+        atoms_run(s, "button 1030\nbutton 1034\nset 1356 " + std::to_string(c.count) + "\nbutton 2\nbutton 2\n");
+    const size_t raised = log.find("<< set 1356");
+    ASSERT_NE(raised, std::string::npos) << log;
+    const std::string after = log.substr(raised, log.find("<< button 2", raised) - raised);
+    for (int r : c.headed) {
+      char want[64];
+      std::snprintf(want, sizeof want, "grid 3 1353 row-label %d \"Atom #%3d\"", r, r);
+      EXPECT_NE(after.find(want), std::string::npos) << after;
+    }
+    for (int r : c.blank) EXPECT_EQ(after.find("grid 3 1353 row-label " + std::to_string(r) + " "), std::string::npos) << after;
+    EXPECT_EQ(after.find("Isotropic"), std::string::npos) << after;
+  }
 }
 
 TEST(QuillboxAtomDialogs, GrownRowsAreStoredAndAnEmptyCellRefusesTheOk) {
