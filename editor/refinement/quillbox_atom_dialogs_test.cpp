@@ -4,6 +4,7 @@
 // grows and shrinks with phase 2's atoms intact, undefined cells refuse OK.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -152,6 +153,36 @@ TEST(QuillboxAtomDialogs, ARaisedCountHeadsTheLastNewRowOnly) {
     }
     for (int r : c.blank) EXPECT_EQ(after.find("grid 3 1353 row-label " + std::to_string(r) + " "), std::string::npos) << after;
     EXPECT_EQ(after.find("Isotropic"), std::string::npos) << after;
+  }
+}
+
+// The magnetic atoms dialog's caption writes the phase number in one
+// character: "*" from phase 10 on (a Fortran I1 field too narrow for it).
+TEST(QuillboxAtomDialogs, TheMagneticCaptionGivesThePhaseInOneCharacter) {
+  struct Case {
+    int phase;
+    const char* caption;
+  };
+  const Case cases[] = {{2, "Atoms Information: Phase 2"}, {9, "Atoms Information: Phase 9"},
+                        {10, "Atoms Information: Phase *"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    // the magnetic phase 2 repeated, without atoms, up to the phase asked
+    // for; the job as it was again after the dialog's Cancel
+    Job_Dialogs.Output = [&c] {
+      refine::Job_Model_Type& j = refine::Job;
+      const refine::Job_Model_Type kept = j;
+      refine::Refine_Phase_Type empty = j.Phases(2);
+      empty.Nat = 0;
+      if (j.Phases.size() < c.phase) j.Phases.resize_kept(c.phase, empty);
+      j.Options.Nph = std::max(j.Options.Nph, c.phase);
+      Magnetic_Atoms_Dialog(c.phase);
+      j = kept;
+    };
+    const std::string log = s.run("button 1008\nbutton 2\nclose\n", {"lamno3"});
+    EXPECT_NE(log.find("id=178 caption=\"" + std::string(c.caption) + "\""), std::string::npos) << log;
   }
 }
 
