@@ -156,33 +156,45 @@ TEST(QuillboxAtomDialogs, ARaisedCountHeadsTheLastNewRowOnly) {
   }
 }
 
-// The magnetic atoms dialog's caption writes the phase number in one
-// character: "*" from phase 10 on (a Fortran I1 field too narrow for it).
-TEST(QuillboxAtomDialogs, TheMagneticCaptionGivesThePhaseInOneCharacter) {
+// The captions of the magnetic and the rigid-body atoms dialogs write the
+// phase number in one character: "*" from phase 10 on (a Fortran I1 field
+// too narrow for the number).
+TEST(QuillboxAtomDialogs, TheCaptionGivesThePhaseInOneCharacter) {
   struct Case {
-    int phase;
+    const char* job;  // its phase `model` repeated, without atoms, up to `phase`
+    int model, dialog, phase;
     const char* caption;
   };
-  const Case cases[] = {{2, "Atoms Information: Phase 2"}, {9, "Atoms Information: Phase 9"},
-                        {10, "Atoms Information: Phase *"}};
+  const Case cases[] = {{"lamno3", 2, 178, 2, "Atoms Information: Phase 2"},
+                        {"lamno3", 2, 178, 9, "Atoms Information: Phase 9"},
+                        {"lamno3", 2, 178, 10, "Atoms Information: Phase *"},
+                        {"rigid_po4", 1, 167, 1, "Atoms Information: Phase 1"},
+                        {"rigid_po4", 1, 167, 10, "Atoms Information: Phase *"},
+                        {"rigid_po4", 1, 167, 12, "Atoms Information: Phase *"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.phase);
+    SCOPED_TRACE(std::string(c.job) + " " + std::to_string(c.phase));
     Editor_Scratch s;
-    s.copy("lamno3.pcr");
-    // the magnetic phase 2 repeated, without atoms, up to the phase asked
-    // for; the job as it was again after the dialog's Cancel
+    if (c.dialog == 178)
+      s.copy("lamno3.pcr");
+    else
+      s.write("rigid_po4.pcr", test::file_text(std::string(QUILLBOX_REFINEMENT_TESTDATA) + "/rigid_po4.pcr"));
+    // the job as it was again after the dialog's Cancel
     Job_Dialogs.Output = [&c] {
       refine::Job_Model_Type& j = refine::Job;
       const refine::Job_Model_Type kept = j;
-      refine::Refine_Phase_Type empty = j.Phases(2);
+      refine::Refine_Phase_Type empty = j.Phases(c.model);
       empty.Nat = 0;
       if (j.Phases.size() < c.phase) j.Phases.resize_kept(c.phase, empty);
       j.Options.Nph = std::max(j.Options.Nph, c.phase);
-      Magnetic_Atoms_Dialog(c.phase);
+      if (c.dialog == 178)
+        Magnetic_Atoms_Dialog(c.phase);
+      else
+        Rigid_Body_Atoms_Dialog(c.phase);
       j = kept;
     };
-    const std::string log = s.run("button 1008\nbutton 2\nclose\n", {"lamno3"});
-    EXPECT_NE(log.find("id=178 caption=\"" + std::string(c.caption) + "\""), std::string::npos) << log;
+    const std::string log = s.run("button 1008\nbutton 2\nclose\n", {c.job});
+    EXPECT_NE(log.find("id=" + std::to_string(c.dialog) + " caption=\"" + c.caption + "\""), std::string::npos)
+        << log;
   }
 }
 

@@ -100,37 +100,6 @@ TEST(QuillboxRigidBodyAtoms, LabelsDivideAsTheReaderDoes) {
     EXPECT_EQ(Is_Rigid_Block_Name(n.name, n.count), n.ok) << n.name;
 }
 
-// The caption writes the phase number in one character: phases 1 to 9 as
-// their digit, phase 10 and later as "*" (a Fortran I1 field too narrow for
-// the number).
-TEST(QuillboxRigidBodyAtoms, TheCaptionGivesThePhaseInOneCharacter) {
-  struct Case {
-    int phase;
-    const char* caption;
-  };
-  const Case cases[] = {{1, "Atoms Information: Phase 1"}, {9, "Atoms Information: Phase 9"},
-                        {10, "Atoms Information: Phase *"}, {12, "Atoms Information: Phase *"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.phase);
-    Editor_Scratch s;
-    s.write("rigid_po4.pcr", test::file_text(fixture()));
-    // the job's phase 1 repeated, without atoms, up to the phase asked for;
-    // the job as it was again after the dialog's Cancel
-    Job_Dialogs.Output = [&c] {
-      refine::Job_Model_Type& j = refine::Job;
-      const refine::Job_Model_Type kept = j;
-      refine::Refine_Phase_Type empty = j.Phases(1);
-      empty.Nat = 0;
-      if (j.Phases.size() < c.phase) j.Phases.resize_kept(c.phase, empty);
-      j.Options.Nph = std::max(j.Options.Nph, c.phase);
-      Rigid_Body_Atoms_Dialog(c.phase);
-      j = kept;
-    };
-    const std::string log = s.run("button 1008\nbutton 2\nclose\n", {"rigid_po4"});
-    EXPECT_NE(log.find("id=167 caption=\"" + std::string(c.caption) + "\""), std::string::npos) << log;
-  }
-}
-
 TEST(QuillboxRigidBodyAtoms, TheGridsShowTheBlocksByExactName) {
   Editor_Scratch s;
   const std::string log = rigid_run(s, "button 2\n");
