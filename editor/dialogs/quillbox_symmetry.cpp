@@ -751,9 +751,16 @@ void Phase_Symmetry_Dialog(int n, int jbt) {
         size_matrix_grid(displacement_grid, now.displacement, w.operators);
       }
       if (now.basis != seen.basis) size_coefficient_grid(now.basis, nullptr);
-      if (now.irreps != seen.irreps || now.complex != seen.complex) {
-        w.magnetic = now.complex != 0 ? -now.irreps : now.irreps;
+      // a new count of representations is taken as it is; the complex box,
+      // when ticked, makes it negative, and unticked leaves it alone
+      if (now.irreps != seen.irreps) {
+        w.magnetic = now.irreps;
         size_basis_grid(now.irreps, w.operators);
+      }
+      if (now.complex != seen.complex) {
+        gui::select_dialog(irreps_page);
+        state(basis_grid, 1);
+        if (now.complex != 0) w.magnetic = -now.irreps;
       }
       seen = now;
       gui::select_dialog(symmetry_dialog);

@@ -242,6 +242,34 @@ TEST(QuillboxSymmetry, BasisFunctionsRealAndComplex) {
   }
 }
 
+// The complex box makes the working count of representations negative when
+// ticked and leaves it alone when unticked, and a new count is taken as
+// typed: the basis-function page shows the working count again after the
+// mode was left and chosen once more.
+TEST(QuillboxSymmetry, TheComplexBoxSignsTheCountOnlyWhenTicked) {
+  struct Case {
+    const char* steps;
+    const char* box_after;  // the box as the page shows it again
+  };
+  const Case cases[] = {
+      {"check 1252 1\nfield 1252 1243\ncheck 1252 0\nfield 1252 1243\n", "1"},  // unticked: still negative
+      {"check 1252 1\nfield 1252 1243\nset 1250 3\nfield 1250 1252\n", "0"},    // a new count: positive
+      {"check 1252 1\nfield 1252 1243\n", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    Editor_Scratch s;
+    const std::string log = symmetry_run(
+        s, 2,
+        "select 1236 3\nfield 1236 1233\ntab 1216 3\nset 1250 2\nfield 1250 1252\n" + std::string(c.steps) +
+            "select 1236 1\nfield 1236 1233\nselect 1236 3\nfield 1236 1233\nbutton 2\n");
+    const size_t again = log.rfind("<< select 1236 3");
+    ASSERT_NE(again, std::string::npos) << log;
+    const std::string shown = log.substr(again, log.find("<< ", again + 3) - again);
+    EXPECT_NE(shown.find("dialog-field 3 1252 = " + std::string(c.box_after) + "\n"), std::string::npos) << shown;
+  }
+}
+
 // Basis functions for a magnetic phase with no irreducible representation:
 // stored as typed, Ireps 0 and one SYMM line for each operator
 // (Nsym x (|Ireps| + 1) = 2 lines), with no box.

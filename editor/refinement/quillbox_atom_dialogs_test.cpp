@@ -4,7 +4,10 @@
 // grows and shrinks with phase 2's atoms intact, undefined cells refuse OK.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "korv_text.h"
 #include "quillbox_atom_block.h"
@@ -124,6 +127,75 @@ TEST(QuillboxAtomDialogs, PhaseOneGrowsByTwoAndShrinksByThreeWithPhaseTwoIntact)
   EXPECT_EQ(Phase_Atom_Offset(2), 3);
   EXPECT_TRUE(refine::Job.Atoms(4) == before.Atoms(5));
   EXPECT_NE(log.find("rows 6"), std::string::npos) << log;
+}
+
+// A count raised by several at once: the last new row alone is headed and
+// cleared; the rows between, and the kind cells of the new rows, stay as the
+// grid makes them (blank).  Raised by one, that row is the one headed.
+TEST(QuillboxAtomDialogs, ARaisedCountHeadsTheLastNewRowOnly) {
+  struct Case {
+    int count;
+    std::vector<int> headed, blank;
+  };
+  const Case cases[] = {{7, {7}, {5, 6}}, {5, {5}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    Editor_Scratch s;
+    const std::string log =
+        atoms_run(s, "button 1030\nbutton 1034\nset 1356 " + std::to_string(c.count) + "\nbutton 2\nbutton 2\n");
+    const size_t raised = log.find("<< set 1356");
+    ASSERT_NE(raised, std::string::npos) << log;
+    const std::string after = log.substr(raised, log.find("<< button 2", raised) - raised);
+    for (int r : c.headed) {
+      char want[64];
+      std::snprintf(want, sizeof want, "grid 3 1353 row-label %d \"Atom #%3d\"", r, r);
+      EXPECT_NE(after.find(want), std::string::npos) << after;
+    }
+    for (int r : c.blank) EXPECT_EQ(after.find("grid 3 1353 row-label " + std::to_string(r) + " "), std::string::npos) << after;
+    EXPECT_EQ(after.find("Isotropic"), std::string::npos) << after;
+  }
+}
+
+// The captions of the magnetic and the rigid-body atoms dialogs write the
+// phase number in one character: "*" from phase 10 on (a Fortran I1 field
+// too narrow for the number).
+TEST(QuillboxAtomDialogs, TheCaptionGivesThePhaseInOneCharacter) {
+  struct Case {
+    const char* job;  // its phase `model` repeated, without atoms, up to `phase`
+    int model, dialog, phase;
+    const char* caption;
+  };
+  const Case cases[] = {{"lamno3", 2, 178, 2, "Atoms Information: Phase 2"},
+                        {"lamno3", 2, 178, 9, "Atoms Information: Phase 9"},
+                        {"lamno3", 2, 178, 10, "Atoms Information: Phase *"},
+                        {"rigid_po4", 1, 167, 1, "Atoms Information: Phase 1"},
+                        {"rigid_po4", 1, 167, 10, "Atoms Information: Phase *"},
+                        {"rigid_po4", 1, 167, 12, "Atoms Information: Phase *"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + " " + std::to_string(c.phase));
+    Editor_Scratch s;
+    if (c.dialog == 178)
+      s.copy("lamno3.pcr");
+    else
+      s.write("rigid_po4.pcr", test::file_text(std::string(QUILLBOX_REFINEMENT_TESTDATA) + "/rigid_po4.pcr"));
+    // the job as it was again after the dialog's Cancel
+    Job_Dialogs.Output = [&c] {
+      refine::Job_Model_Type& j = refine::Job;
+      const refine::Job_Model_Type kept = j;
+      refine::Refine_Phase_Type empty = j.Phases(c.model);
+      empty.Nat = 0;
+      if (j.Phases.size() < c.phase) j.Phases.resize_kept(c.phase, empty);
+      j.Options.Nph = std::max(j.Options.Nph, c.phase);
+      if (c.dialog == 178)
+        Magnetic_Atoms_Dialog(c.phase);
+      else
+        Rigid_Body_Atoms_Dialog(c.phase);
+      j = kept;
+    };
+    const std::string log = s.run("button 1008\nbutton 2\nclose\n", {c.job});
+    EXPECT_NE(log.find("id=" + std::to_string(c.dialog) + " caption=\"" + c.caption + "\""), std::string::npos)
+        << log;
+  }
 }
 
 TEST(QuillboxAtomDialogs, GrownRowsAreStoredAndAnEmptyCellRefusesTheOk) {

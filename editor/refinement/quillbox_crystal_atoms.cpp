@@ -179,12 +179,16 @@ void set_row_count(Crystal_Scratch& s, int n, bool bvs) {
   gui::grid_column_state(atoms_grid, 14, gui::field_read_only);
   s.rows = n;
   s.kinds.resize(static_cast<size_t>(n), 0);
+  // only the last new row is cleared and headed; rows between, when several
+  // are added at once, stay as the grid makes them
   for (int i = old + 1; i <= n; ++i) {
-    gui::grid_row_label(atoms_grid, i, Row_Heading("Atom #", i));
-    gui::grid_put_cell(atoms_grid, 13, i, "Isotropic");
     s.kinds[static_cast<size_t>(i - 1)] = 0;
-    for (int c = 1; c <= 12; ++c) s.shown.forget(atoms_grid, c, i);
-    if (bvs) gui::grid_cell_state(atoms_grid, 14, i, gui::field_enabled);
+    atom_at(s, i).N_t = 0;  // a new row without a kind is isotropic
+  }
+  if (n > old) {
+    gui::grid_row_label(atoms_grid, n, Row_Heading("Atom #", n));
+    for (int c = 1; c <= 12; ++c) s.shown.forget(atoms_grid, c, n);
+    if (bvs) gui::grid_cell_state(atoms_grid, 14, n, gui::field_enabled);
   }
   for (int i = 1; i <= std::min(n, old); ++i)
     if (bvs) gui::grid_cell_state(atoms_grid, 14, i, gui::field_enabled);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korv_gui.h"
+#include "korv_io_format.h"
 #include "korv_messages.h"
 #include "korv_text.h"
 #include "quillbox_atom_block.h"
@@ -82,7 +83,8 @@ void Magnetic_Atoms_Dialog(int phase) {
   const refine::Refine_Phase_Type& ph = refine::Job.Phases(phase);
   const bool basis = ph.Isy == -2;
   const int offset = Phase_Atom_Offset(phase);
-  if (!Load_Dialog_Captioned(magnetic_dialog, "Atoms Information: Phase " + std::to_string(phase))) return;
+  // the phase number in one character ("*" from phase 10 on)
+  if (!Load_Dialog_Captioned(magnetic_dialog, "Atoms Information: Phase " + korv::io::fmt("(i1)", phase))) return;
   gui::dialog_field_colours(count_field, -1, gui::rgb_colour(255, 255, 0));
   gui::dialog_put_integer(count_field, ph.Nat);
   Count_Job_Codes();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "korv_gui.h"
+#include "korv_io_format.h"
 #include "korv_messages.h"
 #include "korv_text.h"
 #include "quillbox_atom_block.h"
@@ -437,7 +438,8 @@ bool Is_Rigid_Block_Name(const std::string& name, int count) {
 
 void Rigid_Body_Atoms_Dialog(int phase) {
   if (phase < 1 || phase > std::min(refine::Job.Options.Nph, refine::Job.Phases.size())) return;
-  if (!Load_Dialog_Captioned(rigid_dialog, "Atoms Information: Phase " + std::to_string(phase))) return;
+  // the phase number in one character ("*" from phase 10 on)
+  if (!Load_Dialog_Captioned(rigid_dialog, "Atoms Information: Phase " + korv::io::fmt("(i1)", phase))) return;
   for (int c : {free_count, block_count}) {
     gui::dialog_field_colours(c, -1, gui::rgb_colour(255, 255, 0));
     gui::dialog_range_integer(c, 0, max_rows);

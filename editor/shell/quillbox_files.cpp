@@ -92,6 +92,12 @@ std::string file_start_name() {
   return last.empty() ? std::string() : last + Editor_Settings.Dir_Separator;
 }
 
+// Open and the CIF import put the separator and their pattern after the last
+// folder even when it is blank ("/*.pcr": the top folder).
+std::string file_start_pattern(const char* pattern) {
+  return std::string(korv::trimmed(Editor_Settings.Last_Directory)) + Editor_Settings.Dir_Separator + pattern;
+}
+
 // The data file named by the "Files =>" line a single-pattern control file
 // opens with ("! Files => DAT-file: LaMnO3_50k.gsas,  PCR-file: lamno3");
 // blank when there is none.
@@ -334,7 +340,11 @@ bool Load_Control_File_Code(const std::string& code);
 
 bool Load_Control_File() { return Load_Control_File_Code(Editor_State.Job_Code); }
 
-bool Load_Control_File_Code(const std::string& code) {
+namespace {
+
+// The load of a job.  A reload keeps the file's recorded size and date, the
+// job buttons and the picture as they were.
+bool load_job(const std::string& code, bool reload) {
   if (code.empty()) return false;
   const std::string path = code + ".pcr";
   if (const std::string why = korv::io::input_file_refusal(path); !why.empty()) {
@@ -391,7 +401,7 @@ bool Load_Control_File_Code(const std::string& code) {
   e.File_Bound = true;
   e.Saved_Flag = false;
   e.New_Job_Flag = false;
-  e.Load_File_Info = info;
+  if (!reload) e.Load_File_Info = info;
   std::vector<std::string> written;
   std::string why;
   try {
@@ -400,13 +410,17 @@ bool Load_Control_File_Code(const std::string& code) {
     written.clear();  // then a save writes the job whole
   }
   Take_Snapshot(bytes, std::move(written));
-  Set_Job_Button_State(true);
+  if (!reload) Set_Job_Button_State(true);
   Set_Job_Menu_State(true);
   Set_Result_Menu_State();
   Show_Status_Line();
-  Show_Job_Picture();
+  if (!reload) Show_Job_Picture();
   return true;
 }
+
+}  // namespace
+
+bool Load_Control_File_Code(const std::string& code) { return load_job(code, false); }
 
 bool Ask_Save_Changes() {
   if (!Job_Edited()) return true;
@@ -446,7 +460,7 @@ void Open_Control_File() {
   r.flags = gui::file_prompt | gui::file_change_dir;
   r.filter = pcr_filter;
   r.title = pcr_title;
-  r.start_name = file_start_name() + "*.pcr";
+  r.start_name = file_start_pattern("*.pcr");
   std::string name;
   if (!gui::select_file(r, name) || name.empty()) return;
   Editor_Settings.Last_Directory = Directory_Part(name);
@@ -534,7 +548,7 @@ bool import_command(const char* filter, const std::string& start, const std::fun
 }  // namespace
 
 bool Import_CIF_Command() {
-  return import_command("Crystallographic Input File|*.cif|", file_start_name() + "*.cif", Job_Dialogs.Import_CIF,
+  return import_command("Crystallographic Input File|*.cif|", file_start_pattern("*.cif"), Job_Dialogs.Import_CIF,
                         "CIF");
 }
 
@@ -549,7 +563,7 @@ bool Import_Keyword_Command() {
 void Reload_Control_File() {
   Editor_State.Saved_Flag = false;
   if (Editor_State.Job_Code.empty()) return;
-  Load_Control_File_Code(Editor_State.Job_Code);
+  load_job(Editor_State.Job_Code, true);
 }
 
 void Check_External_Change() {

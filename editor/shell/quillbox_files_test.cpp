@@ -354,6 +354,33 @@ TEST(QuillboxFiles, AnotherProgramsRewriteIsAskedAboutOnceAndOnlyWhenNewer) {
   EXPECT_GT(q2, log.find("<< answer no"));
 }
 
+// File > Reload reads the job again but keeps the size and date recorded at
+// the load (a file put back older, then rewritten still older than the
+// record, raises no question) and leaves the picture as it was (a picture
+// made since is shown only by the next load).
+TEST(QuillboxFiles, AReloadKeepsTheRecordedDateAndThePicture) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  const fs::path pcr = s.dir / "lamno3.pcr";
+  const std::string good = s.read("lamno3.pcr");
+  int step = 0;
+  Job_Dialogs.General = [&] {
+    switch (step++) {
+      case 0:  // a day older than the record, and a picture made
+        files_test_touch(pcr, good + "!\n", -86400);
+        fs::copy_file(fs::path(QUILLBOX_RESOURCES).parent_path() / "quillbox_picture.png", s.dir / "lamno3.png");
+        break;
+      case 1: files_test_touch(pcr, good, 3600); break;  // newer than that copy, still older than the record
+      default: break;
+    }
+  };
+  const std::string log = s.run("button 1002\nmenu 40036\nbutton 1002\nanswer yes\nclose\n", {"lamno3"});
+  EXPECT_EQ(count_of(log, "The PCR File was modified by external program"), 0) << log;
+  const size_t reload = log.find("<< menu 40036");
+  ASSERT_NE(reload, std::string::npos) << log;
+  EXPECT_EQ(log.find("dialog-image 1 1287 \"lamno3.png\"", reload), std::string::npos) << log.substr(reload);
+}
+
 TEST(QuillboxFiles, AnImportedJobAsksForItsNameBeforeReplacingTheSameNamedControlFile) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");

@@ -132,6 +132,33 @@ TEST(QuillboxSession, FileDialogsStartInTheFolderOfTheLastOne) {
   EXPECT_NE(s.read("log.txt").find("start=\"" + earlier.string() + "/*.cif\""), std::string::npos) << s.read("log.txt");
 }
 
+// A blank last folder: Open and the CIF import still put the separator
+// before their pattern (the top folder), Save As starts from a blank name.
+TEST(QuillboxSession, ABlankLastFolderGivesTheSeparatorAndThePattern) {
+  Editor_Scratch s;
+  copy_example(s);
+  s.settings("  LastDirectory = \n");
+  ASSERT_EQ(session_test_run(s, "menu 40009\nanswer cancel\nmenu 40007\nanswer cancel\nmenu 40015\nanswer cancel\nmenu 40012\n",
+                             "lamno3.pcr"),
+            0);
+  const std::string log = s.read("log.txt");
+  struct Case {
+    const char* title;
+    const char* start;
+  };
+  const Case cases[] = {{"title=\"Pravelin Files (PCR)\" filter=\"Pravelin Input File|*.pcr|\" index=1 flags=prompt,change-dir",
+                         " start=\"/*.pcr\""},
+                        {"filter=\"Crystallographic Input File|*.cif|\" index=1 flags=prompt,change-dir", " start=\"/*.cif\""},
+                        {"filter=\"Pravelin Input File|*.pcr|\" index=1 flags=save,prompt,change-dir", " start=\"\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const size_t at = log.find(c.title);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.compare(at + std::string(c.title).size(), std::string(c.start).size(), c.start), 0)
+        << log.substr(at, 200);
+  }
+}
+
 TEST(QuillboxSession, ThePv2kRunFromTheEditorIsReloadedAndAFailedOneSaysWhy) {
   Editor_Scratch s;
   copy_example(s);
