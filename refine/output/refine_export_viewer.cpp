@@ -202,13 +202,18 @@ int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& 
     const int ios = Write_LVS_Magnetic_Section(p, offset, unit, mode, job);
     return out.ios != 0 ? out.ios : ios;
   }
+  // a symmetry-mode phase shows its atoms where its modes put them
+  std::vector<float> moved;
+  const bool modes = mode == -10 && ph.Jbt == -6 && job.Patterns.size() >= 1 && p <= job.Patterns(1).Phase.size();
+  if (modes) Build_Mode_Positions(job, p, offset, nat, moved);
   for (int j = offset + 1; j <= offset + nat; ++j) {
     const Refine_Atom_Type& a = job.Atoms(j);
     // a magnetic atom of a crystal and magnetic phase by the magnetic rule
     const bool magnetic = mode == -10 && (a.N_t == 1 || a.N_t == 3);
     std::string l = "ATOM " + korv::fixed_text(a.Label, 6) + "  " +
                     (magnetic ? Viewer_Magnetic_Element(a.Typ) : Viewer_Element(a.Typ)) + "  ";
-    for (int i = 1; i <= 3; ++i) Append_F(l, a.Values(i), 9, 5);
+    for (int i = 1; i <= 3; ++i)
+      Append_F(l, modes ? moved[static_cast<size_t>(3 * (j - offset - 1) + i - 1)] : a.Values(i), 9, 5);
     l += "  " + rtrim(Viewer_Display_Text(a.Comment));
     out.put(l);
   }
