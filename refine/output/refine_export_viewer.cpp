@@ -3,6 +3,7 @@
 // bonds and polyhedra.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,9 +105,10 @@ int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& 
   const Refine_Phase_Type& ph = job.Phases(p);
   io::Line_Writer out{unit};
   const int nat = std::clamp(ph.Nat, 0, std::max(0, job.Atoms.size() - offset));
-  if (mode > 0) {
-    // The magnetic section alone, appended to the file of phase mode.
-    return Write_LVS_Magnetic_Section(p, offset, unit, mode, job);
+  if (mode != 0 && mode != -1 && mode != -10) {
+    // The magnetic section alone, appended to the file of phase mode (any
+    // other value counts as such a phase number).
+    return Write_LVS_Magnetic_Section(p, offset, unit, std::abs(mode), job);
   }
   const std::string name = korv::fixed_text(ph.Phase_Name, 164);
   const std::string uname = upper(name);

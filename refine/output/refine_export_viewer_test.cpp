@@ -534,6 +534,25 @@ TEST_F(MagneticSection, ModePhaseAtomsWhereTheirModesPutThem) {
   }
 }
 
+// A mode other than 0, -1 and -10 writes the magnetic section alone, as
+// for a phase appended to the file of an earlier one.
+TEST_F(MagneticSection, AnyOtherModeWritesTheSectionAlone) {
+  Make_Viewer_Job(1, {{{"Mn1", "MMN3", 0.0f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  korv::set_text(ph.Space_Group_Symbol, "P 1");
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.N_t = 1, a.Mag = 1;
+  a.Values(6) = 1.0f;
+  const auto appended = written(1, 0, 2);
+  ASSERT_GT(appended.size(), 2u);
+  EXPECT_EQ(appended[0], " ");
+  for (const int mode : {-2, -5, -11}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(written(1, 0, mode), appended);
+  }
+}
+
 // An ENVELOP text carries over to the next atom of the loop; neither SKP
 // line has a display text.
 TEST_F(MagneticSection, EnvelopeCarriesOver) {
