@@ -1,6 +1,7 @@
 // The job model's slots: creation from the job's counts and growth.
 #include "refine_job_model.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace refine {
@@ -124,6 +125,24 @@ bool Ensure_Atom_Slots(Job_Model_Type& job, int n) {
   atom.Atom_Sf_Index = sf_index(job.Patterns.size());
   resize_keep(job.Atoms, n, atom);
   return true;
+}
+
+void Build_Mode_Positions(const Job_Model_Type& job, int phase, int offset, int nat, std::vector<float>& positions) {
+  positions.assign(static_cast<size_t>(3 * std::max(nat, 0)), 0.0f);
+  const auto& modes = job.Phases(phase).Modes.Vector_Modes;
+  const auto& amp = job.Patterns(1).Phase(phase).Params.Values;
+  for (int i = 1; i <= nat; ++i) {
+    const Refine_Atom_Type& atom = job.Atoms(offset + i);
+    for (int j = 1; j <= 3; ++j) {
+      float x = atom.Values(j);
+      for (const Mode_Vector_Type& m : modes) {
+        const int slot = Base_Phase_Param_Count + m.Nm;
+        if (m.Nm < 1 || slot > N_Phase_Params) continue;
+        if (korv::text_equal(m.Atm.view(), atom.Label)) x += m.Coeff * m.V(j) * amp(slot);
+      }
+      positions[static_cast<size_t>(3 * (i - 1) + j - 1)] = x;
+    }
+  }
 }
 
 }  // namespace refine

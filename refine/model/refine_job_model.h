@@ -694,4 +694,10 @@ bool Ensure_Pattern_Slots(Job_Model_Type& job, int n);
 bool Ensure_Phase_Slots(Job_Model_Type& job, int n);
 bool Ensure_Atom_Slots(Job_Model_Type& job, int n);
 
+// Positions of the phase's atoms displaced by its symmetry modes: per atom,
+// its stored x, y, z plus, for every displacive mode entry whose label equals
+// the atom's label, Coeff * V(j) * amplitude(mode number); the amplitude of
+// mode n is the phase's parameter 97 + n in pattern 1.
+void Build_Mode_Positions(const Job_Model_Type& job, int phase, int offset, int nat, std::vector<float>& positions);
+
 }  // namespace refine

@@ -135,8 +135,9 @@ void Write_Superflip_Input(int n) {
 void Write_EDMA_Input(int n) {
   if (!phase1_ready(n)) return;
   const Refine_Phase_Type& ph = Job.Phases(1);
-  // beside the job's files (its folder as the code gives it)
-  const std::string name = std::string(korv::folder_part(korv::trimmed(Control_File_Code))) + "edma.input";
+  // A fixed name, without the code: in the working directory, wherever the
+  // control file stands.
+  const std::string name = "edma.input";
   if (!Open_Output_Or_Stop(Unit_Flipping, name)) return;
   io::Line_Writer out{Unit_Flipping};
   for (const char* l : {"# EDMA input file from Pravelin", ""}) out.put(l);

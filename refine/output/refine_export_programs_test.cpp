@@ -17,6 +17,7 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_string_utilities.h"
+#include "korv_test_files.h"
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_exports.h"
@@ -653,6 +654,28 @@ TEST_F(FlippingInputs, EveryOperatorAndThePatternNames) {
     if (std::fabs(r(1) - 0.5f) < 1e-5f && std::fabs(r(2) - 0.5f) < 1e-5f && std::fabs(r(3) - 0.5f) < 1e-5f) centring = true;
   }
   EXPECT_TRUE(centring);
+}
+
+// The EDMA input has a fixed name without the code: it goes to the working
+// directory, while the Superflip input follows the control file's folder.
+TEST_F(FlippingInputs, EdmaInputInTheWorkingDirectory) {
+  Make_LaMnO3();
+  Job.Patterns(1).Fou = 7;
+  const korv::test::Scratch_Dir scratch("edma");
+  const std::filesystem::path work = scratch.path / "work", jobs = scratch.path / "jobs";
+  std::filesystem::create_directories(work);
+  std::filesystem::create_directories(jobs);
+  const std::filesystem::path home = std::filesystem::current_path();
+  const std::string code = Control_File_Code;
+  Control_File_Code = (jobs / "job").string();
+  std::filesystem::current_path(work);
+  Write_Superflip_Input(1);
+  Write_EDMA_Input(1);
+  std::filesystem::current_path(home);
+  Control_File_Code = code;
+  EXPECT_TRUE(std::filesystem::exists(jobs / "job.spf"));
+  EXPECT_TRUE(std::filesystem::exists(work / "edma.input"));
+  EXPECT_FALSE(std::filesystem::exists(jobs / "edma.input"));
 }
 
 using DrawingInput = Output_Test;

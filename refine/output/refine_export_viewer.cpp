@@ -3,6 +3,7 @@
 // bonds and polyhedra.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,9 +105,10 @@ int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& 
   const Refine_Phase_Type& ph = job.Phases(p);
   io::Line_Writer out{unit};
   const int nat = std::clamp(ph.Nat, 0, std::max(0, job.Atoms.size() - offset));
-  if (mode > 0) {
-    // The magnetic section alone, appended to the file of phase mode.
-    return Write_LVS_Magnetic_Section(p, offset, unit, mode, job);
+  if (mode != 0 && mode != -1 && mode != -10) {
+    // The magnetic section alone, appended to the file of phase mode (any
+    // other value counts as such a phase number).
+    return Write_LVS_Magnetic_Section(p, offset, unit, std::abs(mode), job);
   }
   const std::string name = korv::fixed_text(ph.Phase_Name, 164);
   const std::string uname = upper(name);
@@ -202,13 +204,18 @@ int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& 
     const int ios = Write_LVS_Magnetic_Section(p, offset, unit, mode, job);
     return out.ios != 0 ? out.ios : ios;
   }
+  // a symmetry-mode phase shows its atoms where its modes put them
+  std::vector<float> moved;
+  const bool modes = mode == -10 && ph.Jbt == -6 && job.Patterns.size() >= 1 && p <= job.Patterns(1).Phase.size();
+  if (modes) Build_Mode_Positions(job, p, offset, nat, moved);
   for (int j = offset + 1; j <= offset + nat; ++j) {
     const Refine_Atom_Type& a = job.Atoms(j);
     // a magnetic atom of a crystal and magnetic phase by the magnetic rule
     const bool magnetic = mode == -10 && (a.N_t == 1 || a.N_t == 3);
     std::string l = "ATOM " + korv::fixed_text(a.Label, 6) + "  " +
                     (magnetic ? Viewer_Magnetic_Element(a.Typ) : Viewer_Element(a.Typ)) + "  ";
-    for (int i = 1; i <= 3; ++i) Append_F(l, a.Values(i), 9, 5);
+    for (int i = 1; i <= 3; ++i)
+      Append_F(l, modes ? moved[static_cast<size_t>(3 * (j - offset - 1) + i - 1)] : a.Values(i), 9, 5);
     l += "  " + rtrim(Viewer_Display_Text(a.Comment));
     out.put(l);
   }

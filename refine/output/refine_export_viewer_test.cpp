@@ -494,6 +494,65 @@ TEST_F(MagneticSection, ModePhaseMomentsAreReal) {
   EXPECT_EQ(skp[0], skp_text(1, 1, {1.0f, 0, 0}, {0, 0, 0}, 0.0f));
 }
 
+// A symmetry-mode phase (Jbt -6) in its nuclear and magnetic file shows
+// each atom moved by its modes: x + sum of Coeff * amplitude * V over the
+// entries with the atom's label (O1 by hand: 0.1 + 0.5 * 0.4 * 0.2 = 0.14,
+// 1 * (-0.5) * 0.1 = -0.05, 0.5 * 0.4 * 0.1 = 0.02); an entry of another
+// label moves nothing, nor does the file of a cycle (mode 0).
+TEST_F(MagneticSection, ModePhaseAtomsWhereTheirModesPutThem) {
+  Make_Viewer_Job(1, {{{"Mn1", "MN", 0.0f, ""}, {"O1", "O", 0.1f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = -6;
+  korv::set_text(ph.Space_Group_Symbol, "P 1");
+  auto entry = [](int nm, const char* atm, float coeff, korv::Vec3f v) {
+    Mode_Vector_Type m;
+    m.Nm = nm;
+    m.Atm = atm;
+    m.Coeff = coeff;
+    m.V = v;
+    return m;
+  };
+  ph.Modes.Vector_Modes = {entry(1, "O1", 0.5f, korv::Vec3f{{0.2f, 0.0f, 0.1f}}),
+                           entry(2, "O1", 1.0f, korv::Vec3f{{0.0f, 0.1f, 0.0f}}),
+                           entry(1, "O", 1.0f, korv::Vec3f{{0.3f, 0.3f, 0.3f}})};
+  auto& amp = Job.Patterns(1).Phase(1).Params.Values;
+  amp(Base_Phase_Param_Count + 1) = 0.4f;
+  amp(Base_Phase_Param_Count + 2) = -0.5f;
+  struct Case {
+    int mode;
+    const char* o1;
+  } cases[] = {{-10, "ATOM O1      O       0.14000 -0.05000  0.02000"},
+               {0, "ATOM O1      O       0.10000  0.00000  0.00000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::vector<std::string> atoms;
+    for (const auto& s : written(1, 0, c.mode))
+      if (s.rfind("ATOM ", 0) == 0) atoms.emplace_back(s.substr(0, s.find_last_not_of(' ') + 1));
+    ASSERT_EQ(atoms.size(), 2u);
+    EXPECT_EQ(atoms[0], "ATOM Mn1     Mn      0.00000  0.00000  0.00000");
+    EXPECT_EQ(atoms[1], c.o1);
+  }
+}
+
+// A mode other than 0, -1 and -10 writes the magnetic section alone, as
+// for a phase appended to the file of an earlier one.
+TEST_F(MagneticSection, AnyOtherModeWritesTheSectionAlone) {
+  Make_Viewer_Job(1, {{{"Mn1", "MMN3", 0.0f, ""}}});
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 1;
+  korv::set_text(ph.Space_Group_Symbol, "P 1");
+  Refine_Atom_Type& a = Job.Atoms(1);
+  a.N_t = 1, a.Mag = 1;
+  a.Values(6) = 1.0f;
+  const auto appended = written(1, 0, 2);
+  ASSERT_GT(appended.size(), 2u);
+  EXPECT_EQ(appended[0], " ");
+  for (const int mode : {-2, -5, -11}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(written(1, 0, mode), appended);
+  }
+}
+
 // An ENVELOP text carries over to the next atom of the loop; neither SKP
 // line has a display text.
 TEST_F(MagneticSection, EnvelopeCarriesOver) {

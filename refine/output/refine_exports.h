@@ -197,7 +197,7 @@ void Group_Overlapped_Reflections(int n, int jvi, float cw, float ci, const floa
 
 // Charge-flipping inputs of pattern n from phase 1 (|Fou| 7): the Superflip
 // input, named like the pattern's reflection file with extension .spf, and
-// the EDMA input "edma.input" that reads Superflip's map.  Both carry the
+// the EDMA input "edma.input" (working directory) that reads Superflip's map.  Both carry the
 // cell, every operator of the group (commas as two blanks, 48 columns) and
 // the composition.
 void Write_Superflip_Input(int n);

@@ -161,11 +161,6 @@ bool Precompute_Atom_Reflection_Terms(const Refine_Phase_Type& phase, int last, 
 void Struct_Factor_Block_Sim(const Job_Model_Type& job, int phase, int last, int r, int offset, int nat, const korv::Vec3f& q,
                              float s2, Anneal_Data& data, float& out, const std::vector<float>* positions = nullptr);
 
-// Positions of the phase's atoms displaced by its symmetry modes: per atom,
-// its stored x, y, z plus, for every displacive mode entry whose label equals
-// the atom's label, Coeff * V(j) * amplitude(mode number); the amplitude of
-// mode n is the phase's parameter 97 + n in pattern 1.
-void Build_Mode_Positions(const Job_Model_Type& job, int phase, int offset, int nat, std::vector<float>& positions);
 
 // The block kernel at the mode-displaced positions of a Jbt 6 phase; the
 // positions are built when data.modes_built is clear (and the flag set),

@@ -29,7 +29,7 @@
 //   20    24    code.shp, else global.shp            old, read
 //   21    25    code sfx.cor, else cor sfx.cor       old, read
 //   22    26    code ph_cltr.int (pattern <= 1), else code ph sfx_cltr.int
-//   24    29    code ph sfx.mic;  25 31 code.spf;  26 32 edma.input (in the code's folder)
+//   24    29    code ph sfx.mic;  25 31 code.spf;  26 32 edma.input (working directory)
 // 1000          switches the pattern suffix on; opens nothing
 // Codes not listed create nothing (replace, write) and report an illegal code.
 #pragma once

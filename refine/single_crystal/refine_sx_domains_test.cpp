@@ -356,6 +356,61 @@ TEST_F(SX_Domains, SimulationEqualsTheRefinementKernels) {
   }
 }
 
+// A translated domain set (x,y,z form) moves the atoms of every domain to
+// D x + t.  The simulation of the same two moments described by basis
+// functions (unit vectors along x, y, z; the second atom's coefficients
+// imaginary) must give the intensities of the general description, domain
+// positions included, which the rotation of the second domain changes.
+TEST_F(SX_Domains, SimulatedBasisFunctionsMoveTheTranslatedDomains) {
+  Job.Phases(1).Pattern(1).Int_NRef = 4;
+  auto& pv = Job.Patterns(1).Phase(1).Params.Values;
+  pv(Slot_Cell_A) = float(1 / (A * A));
+  pv(Slot_Cell_A + 1) = float(1 / (B * B));
+  pv(Slot_Cell_A + 2) = float(1 / (C * C));
+  const int hkl[4][3] = {{1, 1, 0}, {0, 1, 1}, {2, 0, 1}, {1, 2, -1}};
+  for (int g = 1; g <= 4; ++g) {
+    Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(hkl[g - 1][0], hkl[g - 1][1], hkl[g - 1][2], 1, 1);
+    Run_Arrays.IHKL(g, 1) = 1;
+    Run_Arrays.ICOD(g, 1) = 1;
+  }
+  Two_Domains(false);
+  korv::Magnetic_Domain_Type& dom = Job.Magnetic_Domains[0].Domain;
+  dom.xyz_form = true;
+  dom.domain_translations(1, 2) = 0.5f;
+  dom.domain_translations(3, 2) = 0.25f;
+  auto simulate = [] {
+    Clear_Moments_Built();
+    Simulate_SX_Intensities(1);
+    std::vector<double> ff;
+    for (int g = 1; g <= 4; ++g) ff.push_back(Run_Arrays.FF(g, 1));
+    return ff;
+  };
+  const std::vector<double> general = simulate();
+  // the positions matter: the set moved differs from the set unmoved
+  dom.xyz_form = false;
+  const std::vector<double> unmoved = simulate();
+  dom.xyz_form = true;
+  bool moved = false;
+  for (int g = 0; g < 4; ++g) moved = moved || std::abs(general[g] - unmoved[g]) > 1e-3 * general[g];
+  ASSERT_TRUE(moved);
+  Refine_Phase_Type& ph = Job.Phases(1);
+  auto& ms = ph.Pcr.Magnetic_Symmetry;
+  ph.Isy = -2;
+  ph.N_Bas = 6;
+  ph.Ireps = 1;
+  ph.Real_Imag_Ind = korv::Vec<int, 12>{};
+  for (int b = 4; b <= 6; ++b) ph.Real_Imag_Ind(b) = 1;
+  ms.Bas_Real.assign(18, 0.0f);
+  ms.Bas_Imag.clear();
+  for (int b = 0; b < 6; ++b) ms.Bas_Real[3 * b + b % 3] = 1.0f;
+  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+  const std::vector<double> basis = simulate();
+  for (int g = 0; g < 4; ++g) {
+    ASSERT_GT(general[g], 1e-4) << g;
+    EXPECT_NEAR(basis[g], general[g], 1e-4 * general[g]) << g;
+  }
+}
+
 // A fundamental of a crystal+magnetic phase without propagation vectors
 // observed through its magnetic part alone (ICOD and IWW <= 0): F is that
 // part, and so are its derivatives (a nuclear position's too); with ICOD 1

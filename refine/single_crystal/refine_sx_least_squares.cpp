@@ -121,7 +121,9 @@ bool has_domain_set(const Refine_Phase_Type& phase) {
 // One call of the phase's magnetic kernel (Hel 2 helical, Isy -2 basis
 // functions, else the general one) for domain matrix D (null: none) and
 // translation t, opposite chirality when minus; the value-only twins when
-// vt is given.
+// vt is given.  The refinement moves the domains of the general kernel
+// alone; the value passes (simulation, search) give every kernel the
+// translation.
 float magnetic_call(const Kernel_Call& c, const Refine_Phase_Type& phase, int kv, bool minus, const korv::Mat3i* D,
                     const korv::Vec3f* t, char kind, SX_Value_Tables* vt) {
   Magnetic_Call_Options o;
@@ -129,6 +131,7 @@ float magnetic_call(const Kernel_Call& c, const Refine_Phase_Type& phase, int kv
   o.Minus = minus;
   o.Dom_Rot = D;
   o.Dom_Mode = kind;
+  if (vt) o.Dom_Trans = t;
   float f = 0.0f;
   if (phase.Hel == 2) {
     Struct_Factor_Helical(c, f, o);
@@ -138,7 +141,7 @@ float magnetic_call(const Kernel_Call& c, const Refine_Phase_Type& phase, int kv
     else
       Struct_Factor_Magnetic_Basis(c, f, o);
   } else {
-    o.Dom_Trans = t;  // only the general kernel takes the domain translation
+    o.Dom_Trans = t;
     if (vt)
       Struct_Factor_Magnetic_Value(c, vt->top, vt->form_factors, f, o);
     else
