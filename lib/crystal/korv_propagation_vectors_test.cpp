@@ -412,6 +412,68 @@ TEST(PropagationVectorGroup, SpaceGroupOfTheLittleGroup) {
   EXPECT_EQ(sub.Multiplicity, 1);
 }
 
+// Little groups whose space group lies outside the settings table: the
+// orthorhombic subgroups of the hexagonal groups (k along a* or b*, or at M)
+// and the -3m subgroups of the cubic groups with the centre off the origin
+// (Lambda with its co-set, or L of the F lattice).  Orders by hand from the
+// operators of International Tables A that keep k: along a* of 6/mmm those
+// whose first row is (1,0,0): 1, m_z, and the two-fold and mirror of
+// x,x-y,+-z (C2v); at L = (1/2,1/2,1/2) of F the 12 of m-3m that keep the
+// [111] axis (D3d), times the 4 centrings; on Lambda 3m (C3v), -3m with -k.
+TEST(PropagationVectorGroup, SpaceGroupsOutsideTheTable) {
+  struct Case {
+    const char* parent;
+    Vec3f k;
+    bool ext;
+    int multiplicity;
+    int num_latt;
+    const char* point_group;
+    const char* system;
+    int centric_code;
+  };
+  const Case cases[] = {
+      {"191", Vec3f{{0.1f, 0, 0}}, false, 4, 1, "mm2", "Orthorhombic", 1},
+      {"192", Vec3f{{0, 0.1f, 0}}, false, 4, 1, "mm2", "Orthorhombic", 1},
+      {"194", Vec3f{{0.1f, 0, 0}}, false, 4, 1, "mm2", "Orthorhombic", 1},
+      {"193", Vec3f{{0.3f, 0, 0.5f}}, false, 4, 1, "mm2", "Orthorhombic", 1},
+      {"187", Vec3f{{0.5f, 0, 0}}, true, 4, 1, "mm2", "Orthorhombic", 1},
+      {"190", Vec3f{{0, 0.5f, 0}}, false, 4, 1, "mm2", "Orthorhombic", 1},
+      {"222", Vec3f{{0.1f, 0.1f, 0.1f}}, true, 12, 1, "-3m", "Trigonal", 0},
+      {"224", Vec3f{{0.1f, 0.1f, 0.1f}}, true, 12, 1, "-3m", "Trigonal", 0},
+      {"227", Vec3f{{0.5f, 0.5f, 0.5f}}, false, 48, 4, "-3m", "Trigonal", 0},
+      {"228", Vec3f{{0.5f, 0.5f, 0.5f}}, true, 48, 4, "-3m", "Trigonal", 0},
+      {"227", Vec3f{{0.1f, 0.1f, 0.1f}}, true, 48, 4, "-3m", "Trigonal", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parent) + " k = (" + std::to_string(c.k(1)) + "," + std::to_string(c.k(2)) + "," +
+                 std::to_string(c.k(3)) + ")" + (c.ext ? " with -k" : ""));
+    const Space_Group_Type g = space_group(c.parent);
+    Group_K_Type gk;
+    Space_Group_Type sub;
+    if (c.ext) {
+      Set_Group_K(c.k, g, gk, true);
+      Set_Group_K_SpaceGroup(gk, sub, true);
+    } else {
+      Set_Group_K(c.k, g, gk);
+      Set_Group_K_SpaceGroup(gk, sub);
+    }
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(sub.Multiplicity, c.multiplicity);
+    EXPECT_EQ(sub.Num_Latt, c.num_latt);
+    EXPECT_EQ(sub.Lattice_Letter.substr(0, 1), g.Lattice_Letter.substr(0, 1));
+    EXPECT_EQ(trimmed(sub.Point_Group), c.point_group);
+    EXPECT_EQ(trimmed(sub.Crystal_System), c.system);
+    EXPECT_EQ(sub.Centric_Code, c.centric_code);
+    EXPECT_EQ(sub.Spg_Number, 0);
+    const Vec3f minus_k{{-c.k(1), -c.k(2), -c.k(3)}};
+    for (int i = 1; i <= sub.Multiplicity; ++i) {
+      const Vec3f h = hr_r(c.k, sub.SymOp(i).Rotation);
+      EXPECT_TRUE(K_Equiv_Lattice(h, c.k, g.Lattice_Letter) || (c.ext && K_Equiv_Lattice(h, minus_k, g.Lattice_Letter)))
+          << trimmed(sub.SymopSymb(i));
+    }
+  }
+}
+
 }  // namespace korv_propagation_vectors_test
 
 }  // namespace korv

@@ -285,6 +285,34 @@ TEST(TSubgroups, MaximalOfP4mmmAndFm3m) {
                                                          "-3m", "-3m", "-3m"}));
 }
 
+// Groups whose subgroups lie partly outside the settings table lose none of
+// them.  The point group 6/mmm has 54 subgroups (counted apart, by closing
+// every triple of its rotations), nine of them mm2: three with the two-fold
+// along c, six with a two-fold in the plane and the mirror normal to c.
+// International Tables Vol. A1: P 6/m m m (191) has the maximal t-subgroups
+// P6/m, P622, P6mm, P-6m2, P-62m, P-3m1, P-31m of index 2 and Cmmm of index
+// 3 in three conjugates; P n -3 n (222), here with the centre at 1/4,1/4,1/4,
+// has P432, P-43n, Pn-3 of index 2, P4/nnc of index 3 and R-3c of index 4,
+// each in three and four conjugates, as the point group m-3m's 98.
+TEST(TSubgroups, GroupsOutsideTheTableAreKept) {
+  const Space_Group_Type hex = space_group("P 6/m m m");
+  const MaximalCount p6 = maximal_subgroups(hex, 64);
+  EXPECT_EQ(p6.total, 54);
+  EXPECT_EQ(p6.by_index, (std::map<int, int>{{2, 7}, {3, 3}}));
+  Array1<Space_Group_Type> sub(64);
+  int count = 0;
+  get_t_subgroups(hex, sub, count);
+  int mm2 = 0;
+  for (int d = 1; d <= count; ++d) mm2 += t(sub(d).Point_Group) == "mm2";
+  EXPECT_EQ(mm2, 9);
+
+  const MaximalCount pn = maximal_subgroups(space_group("222"), 128);
+  EXPECT_EQ(pn.total, 98);
+  EXPECT_EQ(pn.by_index, (std::map<int, int>{{2, 3}, {3, 3}, {4, 4}}));
+  EXPECT_EQ(pn.point_groups, (std::multiset<std::string>{"-43m", "432", "m-3", "4/mmm", "4/mmm", "4/mmm", "-3m",
+                                                          "-3m", "-3m", "-3m"}));
+}
+
 TEST(TSubgroups, FullListIsReported) {
   Array1<Space_Group_Type> sub(3);
   int count = 0;

@@ -587,6 +587,11 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
     get_laue_pg(g, laue, pg);
     g.Laue_Class = laue;
     g.Point_Group = pg;
+    // A setting rule that does not find its rotation among the tabulated
+    // ones (a two-fold of a subgroup of 6/mmm in hexagonal axes looked up
+    // among the cubic ones) has written its last alternative: the class is
+    // named and the group stands.
+    if (Symm_Error_Flag && len_trim(pg) > 0) init_err_symm();
   }
 
   // The operators must form a group modulo the lattice.
@@ -599,7 +604,19 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
 
   if (g.Centric_Code == 0) centre_text(g, nops, fix);
 
-  if (w.mode == "GEN") get_hallsymb_from_gener(g);
+  if (w.mode == "GEN") {
+    get_hallsymb_from_gener(g);
+    // More than four generators in Hall's notation (a -3m subgroup of a cubic
+    // group with its centre off the origin needs the centre, the three-fold
+    // and three two-folds): no tabulated Hall symbol has so many, so the
+    // group is one outside the table, not a failure.
+    if (Symm_Error_Flag && text_equal(Symm_Error_Message, " Error in generators")) {
+      init_err_symm();
+      set_text(g.HM_Symbol, "Unknown");
+      set_text(g.Setting_Choice, "Gen. ");
+      set_text(g.Setting_Type, "Non-standard Setting");
+    }
+  }
 
   // A group built from generators is named after the tabulated setting it
   // is, whatever the order of its operators (the keys of the table are

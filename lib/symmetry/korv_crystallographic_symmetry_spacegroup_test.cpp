@@ -19,6 +19,13 @@ Array1<std::string> texts(const std::vector<const char*>& v) {
   return a;
 }
 
+// The group of the generator texts v ("GEN"); true when it was built.
+bool from_generators(const std::vector<const char*>& v, Space_Group_Type& g) {
+  const Array1<std::string> gen = texts(v);
+  Set_SpaceGroup(" ", g, &gen, gen.size(), std::string_view("GEN"));
+  return !Symm_Error_Flag;
+}
+
 // The record of start step 1: defaults with the maxima of Asym_Unit 1.
 void expect_defaults(const Space_Group_Type& g) {
   EXPECT_EQ(g.Spg_Number, 0);
@@ -314,10 +321,8 @@ TEST(SetSpaceGroup, GeneratorsAboutAnotherOriginAreNoTabulatedSetting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gen.front());
-    const Array1<std::string> gen = texts(c.gen);
     Space_Group_Type g;
-    Set_SpaceGroup(" ", g, &gen, gen.size(), std::string_view("GEN"));
-    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    ASSERT_TRUE(from_generators(c.gen, g)) << Symm_Error_Message;
     EXPECT_EQ(g.Spg_Number, c.number);
     if (c.number == 0) {
       EXPECT_EQ(t(g.HM_Symbol), "Unknown");
@@ -357,6 +362,50 @@ TEST(SetSpaceGroup, WholeOperatorListsAsGenerators) {
     EXPECT_EQ(g.Spg_Number, c.number);
     EXPECT_EQ(g.Multiplicity, c.multiplicity);
     EXPECT_EQ(g.Wyckoff.Num_Orbit, c.special);
+  }
+}
+
+// Valid groups outside the settings table, built from their generators: the
+// orthorhombic subgroups mm2 of 6/mmm in hexagonal axes (the first two-fold
+// is no signed permutation, so the rule naming 2mm, m2m or mm2 does not find
+// it among the cubic rotations) and -3m groups in cubic axes with the centre
+// off the origin (Hall's notation would need the centre, the three-fold and
+// three two-folds).  Orders, classes and centres by hand: C2v has 4
+// operators, D3d 12; the centre is half the translation of -1.
+TEST(SetSpaceGroup, GroupsOutsideTheTableFromTheirGenerators) {
+  struct Case {
+    std::vector<const char*> gen;
+    int multiplicity, num_latt;
+    const char* laue;
+    const char* point_group;
+    const char* system;
+    int centric_code;
+    Vec3f centre;
+  };
+  const Case cases[] = {
+      {{"x,x-y,-z", "x,y,-z"}, 4, 1, "mmm", "mm2", "Orthorhombic", 1, Vec3f{}},
+      {{"x,x-y,-z+1/2", "x,y,-z+1/2"}, 4, 1, "mmm", "mm2", "Orthorhombic", 1, Vec3f{}},
+      {{"-x+y,y,-z", "-x+y,y,z"}, 4, 1, "mmm", "mm2", "Orthorhombic", 1, Vec3f{}},
+      {{"z,x,y", "-y,-x,-z", "-x+1/2,-y+1/2,-z+1/2"}, 12, 1, "-3m", "-3m", "Trigonal", 0,
+       Vec3f{{0.25f, 0.25f, 0.25f}}},
+      {{"z,x,y", "-y+1/4,-x+1/4,-z+1/4", "-x+1/4,-y+1/4,-z+1/4", "x,y+1/2,z+1/2", "x+1/2,y,z+1/2"}, 48, 4, "-3m",
+       "-3m", "Trigonal", 0, Vec3f{{0.125f, 0.125f, 0.125f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gen.front());
+    Space_Group_Type g;
+    ASSERT_TRUE(from_generators(c.gen, g)) << Symm_Error_Message;
+    EXPECT_EQ(g.Multiplicity, c.multiplicity);
+    EXPECT_EQ(g.Num_Latt, c.num_latt);
+    EXPECT_EQ(t(g.Laue_Class), c.laue);
+    EXPECT_EQ(t(g.Point_Group), c.point_group);
+    EXPECT_EQ(t(g.Crystal_System), c.system);
+    EXPECT_EQ(g.Centric_Code, c.centric_code);
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(g.Centre_Coord(i), c.centre(i), 1.0e-6f) << i;
+    EXPECT_EQ(g.Spg_Number, 0);
+    EXPECT_EQ(t(g.HM_Symbol), "Unknown");
+    EXPECT_EQ(t(g.Setting_Choice), "Gen.");
+    EXPECT_EQ(t(g.Setting_Type), "Non-standard Setting");
   }
 }
 
