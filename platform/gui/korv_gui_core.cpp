@@ -161,6 +161,7 @@ void finish_gui() {
   detail::reset_dialogs();
   detail::reset_drawing();
   detail::reset_models();
+  wait_cursor(false);
   if (l.backend.finish) l.backend.finish();
   l.queue.clear();
   l.state = GuiState{};
@@ -168,6 +169,13 @@ void finish_gui() {
 }
 
 const GuiState& gui_state() { return layer().state; }
+
+void wait_cursor(bool on) {
+  Layer& l = layer();
+  if (!l.state.started || l.state.waiting == on) return;
+  l.state.waiting = on;
+  if (l.backend.wait_cursor) l.backend.wait_cursor(on);
+}
 const Backend& gui_backend() { return layer().backend; }
 
 namespace {

@@ -27,6 +27,7 @@ struct GuiState {
   int last_filter_index = 1;  // filter pair chosen in the last file selection
   int error_code = 0;         // error state after a field read, read and cleared by info_error
   int modal_depth = 0;        // nested modal loops running
+  bool waiting = false;       // the wait cursor is shown (wait_cursor)
 };
 
 // Starts the layer on a backend (recording_backend() or qt_backend()); a
@@ -54,6 +55,10 @@ bool wait_message_timed(Message& m, int timeout_ms);
 // and the user's input is taken (menus open and close) but only queued, as
 // messages for the program's loop.
 void serve_events();
+// The wait cursor (an hourglass) over every window of the program while a
+// long action runs (on), and each window's own cursor again (off).  Told to
+// the screen only when it changes; finish_gui takes it away.
+void wait_cursor(bool on);
 // Waits timeout_ms while serving screen work; input stays queued.
 void pause_serving(int timeout_ms);
 // How often serve_events and pause_serving were called since init_gui (a

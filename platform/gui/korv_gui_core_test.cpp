@@ -158,6 +158,27 @@ TEST_F(GuiCore, TimersNeedStartAndEnabling) {
   EXPECT_NE(recording_log().find("timer 3 start 250\ntimer 3 stop\n"), std::string::npos);
 }
 
+// The wait cursor: told once when it comes, once when it goes, and taken
+// away by finish_gui when a program ends with it.
+TEST_F(GuiCore, WaitCursorIsToldWhenItChanges) {
+  init_gui(recording_backend(""));
+  EXPECT_FALSE(gui_state().waiting);
+  wait_cursor(false);
+  wait_cursor(true);
+  wait_cursor(true);
+  EXPECT_TRUE(gui_state().waiting);
+  wait_cursor(false);
+  EXPECT_FALSE(gui_state().waiting);
+  wait_cursor(true);
+  const std::string start = "start recording screen 1280x1024\n";
+  EXPECT_EQ(recording_log(), start + "cursor wait\ncursor arrow\ncursor wait\n");
+  finish_gui();
+  EXPECT_EQ(recording_log(), start + "cursor wait\ncursor arrow\ncursor wait\ncursor arrow\nfinish\n");
+  EXPECT_FALSE(gui_state().waiting);
+  wait_cursor(true);  // no layer: nothing to tell
+  EXPECT_FALSE(gui_state().waiting);
+}
+
 TEST_F(GuiCore, ScriptFeedsWaitPollAndTimedWait) {
   init_gui(recording_backend("# a comment\n"
                              "menu 40001\n"

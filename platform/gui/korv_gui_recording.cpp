@@ -1483,6 +1483,7 @@ Backend recording_backend(std::string_view script, std::string_view script_folde
                                                                  : w.cursor == CursorShape::Shift ? "shift"
                                                                                                   : "arrow"));
   };
+  be.wait_cursor = [](bool on) { out(on ? "cursor wait" : "cursor arrow"); };
   be.icon = [](const WindowRecord& w) {
     // The file's name alone: the log does not depend on where the program lies.
     const size_t slash = w.icon.find_last_of('/');

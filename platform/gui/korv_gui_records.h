@@ -539,6 +539,8 @@ struct Backend {
   std::function<void(const WindowRecord&)> alert;
   // The window's cursor changed.
   std::function<void(const WindowRecord&)> cursor;
+  // The wait cursor over all windows (on), or their own cursors again.
+  std::function<void(bool on)> wait_cursor;
   // The window's icon changed (WindowRecord::icon).
   std::function<void(const WindowRecord&)> icon;
   // Delivers what the screen has to the queue.  timeout_ms < 0 blocks until

@@ -286,7 +286,10 @@ void read_layer_sections(bool& ok) {
       m.layer_equal_to(L) = other;
       if (!good || eq != "=") return fail(ok, "ERROR reading layer equivalencies");
       if (!(0 < other && other < written)) {
-        console(" Layer " + std::to_string(written) + " cannot be equal to layer " + std::to_string(other) + ".");
+        // list-directed: a blank first, integers in 12 columns (separator
+        // and 11 digits), a separator between a number and the text after it
+        console(" Layer" + korv::io::fmt("(i12)", written) + "  cannot be equal to layer" +
+                korv::io::fmt("(i12)", other) + " .");
         ok = false;
         return;
       }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -193,8 +194,12 @@ int apply_option(const std::string& name, const std::string& segment, const std:
   } else if (name == "-cal") {
     const std::string n = slashes(unquote(arg));
     if (n.empty() || korv::os::file_size(n) < 0) return fail("  The calibration file is not found in " + n);
-    if (const std::string why = korv::io::input_file_refusal(n); !why.empty())
-      return fail("  The calibration file " + n + " cannot be read: " + why);
+    // A folder is there: its reading fails later and the groups go without
+    // it.  A device or a pipe would block that reading: refused here.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(n, ec))
+      if (const std::string why = korv::io::input_file_refusal(n); !why.empty())
+        return fail("  The calibration file " + n + " cannot be read: " + why);
     s.calibration_file = n;
   } else if (name == "-zer") {
     if (!read_exactly(arg, 1, v)) return fail("");

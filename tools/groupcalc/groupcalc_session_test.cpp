@@ -127,10 +127,10 @@ TEST(GroupcalcSession, CloseEndsTheProgramAndSettingsAreNamed) {
       << s.read(s.dir.path / "out.txt");
   const std::string log = s.log();
   EXPECT_EQ(log.find("(refused"), std::string::npos) << log;
-  EXPECT_NE(log.find("label 1007 \"Space Group:\""), std::string::npos) << log;
+  EXPECT_NE(log.find("label 1007 in 1001 \"Space Group:\""), std::string::npos) << log;
   EXPECT_EQ(log.find("\"Exit\""), std::string::npos) << log;
-  // the report takes the free height of the window
-  EXPECT_NE(log.find("text 1036 \"\" = \"\" fill read-only"), std::string::npos) << log;
+  // the report takes the free height of the window, in its frame
+  EXPECT_NE(log.find("group 1033 \"Other Information\"\n  text 1036 in 1033 \"\" = \"\" fill read-only"), std::string::npos) << log;
   const std::size_t exit = log.find("<< close @0");
   ASSERT_NE(exit, std::string::npos) << log;
   EXPECT_EQ(log.find("<< set 1008 P 1", exit), std::string::npos) << log;

@@ -98,6 +98,15 @@ TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
   EXPECT_NE(log.find("The file: lamno3_str.vesta does not exist!"), std::string::npos) << log;
   // the running notice in its 18-point bold face
   EXPECT_NE(log.find("label 1001 \"The program   Valtrix   is running\" bold"), std::string::npos) << log;
+  // the wait cursor from before the notice until after valtrix ended and the
+  // notice went, then the report shown
+  const size_t wait = log.find("cursor wait\n"), notice = log.find("id=105"),
+               arrow = log.find("cursor arrow\n"), report = log.find("Valtrix Text Editor");
+  ASSERT_NE(wait, std::string::npos) << log;
+  EXPECT_LT(wait, notice) << log;
+  EXPECT_LT(notice, arrow) << log;
+  EXPECT_LT(arrow, report) << log;
+  EXPECT_EQ(log.find("cursor wait\n", wait + 1), std::string::npos) << log;
   // valtrix got its arguments whole, ran in the job's folder in a console
   // window of its own (xterm -e, no Prefix in the settings).
   EXPECT_EQ(s.read(s.dir.path / "calls.txt"), "lamno3|dummy|" + s.job.string() + "\n/dev/null\n");

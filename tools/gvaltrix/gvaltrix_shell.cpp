@@ -369,6 +369,7 @@ void Run_Valtrix() {
               Settings.suite_directory + ") and on PATH");
     return;
   }
+  gui::wait_cursor(true);
   gui::dialog_load(running_dialog);
   gui::dialog_field_colours(1001, 0x0000ff, -1);
   gui::dialog_show(gui::ShowMode::Modeless);
@@ -390,6 +391,7 @@ void Run_Valtrix() {
   fs::remove(screen, ec);
   fs::remove(status, ec);
   gui::dialog_unload(running_dialog);
+  gui::wait_cursor(false);
   gui::select_dialog(main_dialog);
   const fs::file_time_type t1 = written_at(report, after);
   if (!p.started || !ran) {

@@ -137,6 +137,16 @@ std::string Orbit_Field_Refusal(std::string_view text, int n) {
   return {};
 }
 
+bool Read_Free_Numbers(std::string_view text, float* v, int n) {
+  double d[8];
+  if (n < 0 || n > 8 || !read_free_doubles(text, d, n)) return false;
+  constexpr double top = std::numeric_limits<float>::max();
+  for (int k = 0; k < n; ++k)
+    v[k] = std::isnan(d[k]) || std::fabs(d[k]) <= top ? static_cast<float>(d[k])
+                                                       : std::copysign(std::numeric_limits<float>::infinity(), d[k]);
+  return true;
+}
+
 bool Read_Three_Reals(std::string_view text, korv::Vec3f& v) {
   float r[3];
   if (!Read_Free_Reals(text, r, 3)) return false;

@@ -29,6 +29,10 @@ void Write_Cell_Metrics(const korv::Cell_Type& cell, std::string& report,
 // extra numbers are ignored.  False when there are fewer than n, one does
 // not read, or one is not finite as a float.
 bool Read_Free_Reals(std::string_view text, float* v, int n);
+// The same read taking every number the free format gives: NaN and
+// infinities as they are, a value beyond a float as the infinity of its
+// sign.  False only when there are fewer than n or one does not read.
+bool Read_Free_Numbers(std::string_view text, float* v, int n);
 // From 2^24 on a single-precision cell fraction has no fraction left, so
 // an orbit's coordinate must be below it in size.
 inline constexpr double Orbit_Coordinate_Limit = 16777216.0;

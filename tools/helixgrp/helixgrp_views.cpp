@@ -343,7 +343,7 @@ void List_Magnetic_Groups(std::string& report, int system, int type_choice) {
 
 bool Show_Magnetic_Orbit(Helixgrp_State& s, std::string_view field) {
   float v[6];
-  if (!Read_Free_Reals(korv::fixed_text(field, 190), v, 6)) return false;
+  if (!Read_Free_Numbers(korv::fixed_text(field, 190), v, 6)) return false;
   const korv::Vec3f x{{v[0], v[1], v[2]}};
   korv::Vec3f moment{{v[3], v[4], v[5]}};
   korv::Vec3f codes{{1.0f, 2.0f, 3.0f}};

@@ -256,8 +256,32 @@ TEST_F(Database, OrbitMomentsFollowTheMagneticSymmetry) {
   ASSERT_TRUE(Go(s, "6", "a,b,c;0,0,0").errors.empty());  // P-1'
   EXPECT_FALSE(Show_Magnetic_Orbit(s, "Enter coordinates & moments in this field as 6 real numbers"));
   EXPECT_FALSE(Show_Magnetic_Orbit(s, "0.1 0.2 0.3 1 0"));
-  for (const char* field : {"1e308 0.2 0.3 1 2 3", "0.1 nan 0.3 1 2 3"})  // no float: not six numbers
-    EXPECT_FALSE(Show_Magnetic_Orbit(s, field)) << field;
+  // NaN and a number beyond a float (an infinity) are numbers of the free
+  // format: the orbit shows them as the library gives them.  The typed
+  // position comes first with its moment; the inverted copy of (x, 0.2,
+  // 0.3) is (-x, 0.8, 0.7), its moment the product of -1' with the typed
+  // one, where 0 x NaN and 0 x Infinity are NaN in every component.
+  const struct {
+    const char* field;
+    const char* first;
+    const char* second;  // "" for none checked
+  } unusual[] = {
+      {"nan 0.2 0.3 1 2 3", "  1:        NaN  0.200000  0.300000  M=", ""},
+      {"0.1 0.2 0.3 1 nan 3", "  1:   0.100000  0.200000  0.300000  M=   1.000000       NaN  3.000000",
+       "  2:   0.900000  0.800000  0.700000  M=        NaN       NaN       NaN"},
+      {"0.1 0.2 0.3 1 2 1e308", "  1:   0.100000  0.200000  0.300000  M=   1.000000  2.000000  Infinity",
+       "  2:   0.900000  0.800000  0.700000  M=        NaN       NaN -Infinity"},
+  };
+  for (const auto& u : unusual) {
+    ASSERT_TRUE(Show_Magnetic_Orbit(s, u.field)) << u.field;
+    const std::vector<std::string> got = lines(s.report);
+    ASSERT_GE(got.size(), 5u) << s.report;
+    EXPECT_EQ(got[4].rfind(u.first, 0), 0u) << u.field << "\n" << s.report;
+    if (*u.second) {
+      ASSERT_GE(got.size(), 6u) << s.report;
+      EXPECT_EQ(got[5], u.second) << u.field;
+    }
+  }
   // Large numbers make an orbit; a moment of -999 fills its F10.6 field
   // with asterisks, and every line keeps its 70 characters.
   ASSERT_TRUE(Show_Magnetic_Orbit(s, "150 0.2 0.3 1 2 -999"));

@@ -9,9 +9,6 @@
 namespace valtrix {
 
 inline constexpr int Max_Instruction_Lines = 15;  // BVPAR, BVELPAR, LVS_CMD each
-// The largest distance cutoff (A) of DMAX, RESTDA and of a map's line: the
-// searches of neighbours within it grow with its cube.
-inline constexpr float Max_Cutoff = 20.0f;
 
 struct Valtrix_Instructions {
   std::string title = " ";

@@ -108,6 +108,11 @@ void both(int report, int console, const std::string& line) {
 Percolation_Result Percol_Analysis(const korv::Array3<float>& grid, float e0, float emin, float emax, float step,
                                    korv::Vec3f& energies, std::optional<int> axis) {
   Percolation_Result r;
+  // Above the highest energy of the grid every level holds the same points:
+  // a rising scan ends after the first such level, whatever emax says.
+  float top = -std::numeric_limits<float>::infinity();
+  for (size_t i = 0; i < grid.size(); ++i)
+    if (std::isfinite(grid.data()[i])) top = std::max(top, grid.data()[i]);
   // Levels counted, not summed, so that a long scan does not drift.
   for (long k = 0;; ++k) {
     const float level = emin + static_cast<float>(k) * step;
@@ -121,7 +126,7 @@ Percolation_Result Percol_Analysis(const korv::Array3<float>& grid, float e0, fl
         energies(c + 1) = level - e0;
       }
     const bool done = axis ? r.found[*axis - 1] : (r.found[0] && r.found[1] && r.found[2]);
-    if (done || step == 0.0f) break;
+    if (done || step == 0.0f || (step > 0.0f && level > top)) break;
   }
   return r;
 }

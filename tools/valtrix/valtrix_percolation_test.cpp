@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "korv_io_units.h"
@@ -70,6 +71,32 @@ TEST(Percolation, AllThreeAxesOpenTogetherAroundIsolatedMaxima) {
     const Percolation_Result r = Percol_Analysis(g, 0.0f, level, level, 0.5f, e);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(r.found[c], level > 2.0f) << level << " axis " << c;
   }
+}
+
+TEST(Percolation, AScanToAnyEnergyEndsAboveTheHighestLevel) {
+  // A wall of infinite energy across one axis (the plane x_i = 1/2 of a
+  // flat landscape) never opens: a scan up to 3e9 eV, or up to an infinite
+  // energy, in steps of 0.5 eV ends once every finite point lies below its
+  // level, with the two other axes open from the first level above 0.
+  const float inf = std::numeric_limits<float>::infinity();
+  for (int wall = 0; wall < 3; ++wall)
+    for (const float emax : {3e9f, inf}) {
+      korv::Array3<float> g = separable(8, 0.0f, 0.0f, 0.0f);
+      for (int a = 1; a <= 8; ++a)
+        for (int b = 1; b <= 8; ++b) {
+          if (wall == 0) g(5, a, b) = inf;
+          if (wall == 1) g(a, 5, b) = inf;
+          if (wall == 2) g(a, b, 5) = inf;
+        }
+      korv::Vec3f e{-1.0f, -1.0f, -1.0f};
+      const Percolation_Result r = Percol_Analysis(g, 0.0f, 0.0f, emax, 0.5f, e);
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(r.found[c], c != wall) << wall << " " << emax << " axis " << c;
+        if (c != wall) {
+          EXPECT_FLOAT_EQ(e(c + 1), 0.5f) << wall << " axis " << c;
+        }
+      }
+    }
 }
 
 TEST(Percolation, OnlyTheOpenAxisAndEmptyLevels) {

@@ -1,5 +1,6 @@
 #include "valtrix_program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+
+#include <unistd.h>
 
 #include "korv_atoms.h"
 #include "korv_atoms_reports.h"
@@ -17,6 +20,7 @@
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystallographic_symmetry_report.h"
 #include "korv_file_names.h"
+#include "korv_geometry_coordination.h"
 #include "korv_geometry_records.h"
 #include "korv_geometry_restraints.h"
 #include "korv_geometry_survey.h"
@@ -68,6 +72,18 @@ void banner(int u) {
 void both(int a, int b, const std::string& line) {
   io::write_line(a, line);
   io::write_line(b, line);
+}
+
+// Bytes of the neighbour table the distance search allocates for dmax:
+// per atom and neighbour two indices, the distance, its sigma and the
+// translation.
+double Neighbour_Table_Bytes(int natoms, int multiplicity, float dmax) {
+  const double per_entry = 2.0 * sizeof(int) + 5.0 * sizeof(float);
+  return per_entry * std::max(natoms, 0) * std::max(korv::Coordination_Capacity(natoms, multiplicity, dmax), 0);
+}
+double Memory_Bytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && size > 0 ? static_cast<double>(pages) * static_cast<double>(size) : 4294967296.0;
 }
 
 }  // namespace
@@ -158,14 +174,15 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
   };
   if (korv::StructFiles_Error_Flag) return refuse(trim(korv::StructFiles_Error_Message));
   if (atoms.natoms <= 0) return refuse(" => No atoms in " + input + ": nothing written");
-  // Values no structure of bond-valence work has: a cell edge beyond
-  // 1000 A, an occupancy outside 0-100 (their sums overflow every field).
+  // A cell edge that is no length, an occupancy below 0 or one or a charge
+  // that is no number: the metrics and sums would divide by zero or carry
+  // NaN through every result.  Large values only widen the listing.
   for (int i = 1; i <= 3; ++i)
-    if (!(cell.cell_len(i) > 0.0f && cell.cell_len(i) <= 1000.0f))
-      return refuse(" => The cell edges of " + input + " must lie in 0-1000 A: nothing written");
+    if (!(cell.cell_len(i) > 0.0f && std::isfinite(cell.cell_len(i))))
+      return refuse(" => The cell edges of " + input + " must be positive numbers: nothing written");
   for (int i = 1; i <= atoms.natoms; ++i) {
     const korv::Atom_Type& a = atoms.atom(i);
-    if (!(a.occ >= 0.0f && a.occ <= 100.0f) || !std::isfinite(a.charge) || std::fabs(a.charge) > 100.0f)
+    if (!(a.occ >= 0.0f && std::isfinite(a.occ)) || !std::isfinite(a.charge))
       return refuse(" => The occupancy or charge of atom " + trim(a.label) + " in " + input +
                     " is out of range: nothing written");
   }
@@ -197,14 +214,14 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
       return refuse(" => The restraints file " + r + " is named like a file the run reads or writes: refused, nothing written");
   }
 
-  // Distance cutoffs and a percolation energy no bond-valence work has:
-  // refused before anything is written.
-  const auto cutoff = [](float d) { return d >= 0.0f && d <= Max_Cutoff; };
-  if (!cutoff(v.dmax) || !cutoff(v.rdmax) || ((v.bv_map || v.bvel) && !cutoff(v.drmax)) ||
-      (v.percolation && !(v.percolation_max > 0.0f && v.percolation_max <= 100.0f)) ||
-      ((v.bv_map || v.bvel) && !(std::fabs(v.delta) <= 100.0f)))
-    return refuse(" => The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of " + input + " must lie in 0-" +
-                  f(Max_Cutoff, 4, 1) + " A, the PERCOLATION energy and delta in 0-100 eV: nothing written");
+  // The neighbour table of DMAX grows with its cube: one that would not fit
+  // into half of the machine's memory is refused before anything is written.
+  if (const double need = Neighbour_Table_Bytes(atoms.natoms, spg.Multiplicity, v.dmax),
+      room = Memory_Bytes() / 2.0;
+      need > room)
+    return refuse(" => The distance cutoff DMAX " + trim(io::fmt("(es11.4)", v.dmax)) + " A of " + input + " asks for " +
+                  trim(io::fmt("(es10.2)", need / 1048576.0)) + " MB of neighbour table, more than half the memory (" +
+                  trim(io::fmt("(es10.2)", 2.0 * room / 1048576.0)) + " MB): nothing written");
 
   // A map's grid is bounded before anything is written.
   korv::Init_Err_Bond_Valence();

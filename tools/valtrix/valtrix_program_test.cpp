@@ -616,9 +616,10 @@ TEST(ValtrixProgram, MapsOfTooManyPairTermsAreRefused) {
   korv::test::expect_starts_keep_folder(VALTRIX_EXE, cases, dir.path, "Normal End");
 }
 
-// Values no bond-valence structure has (a coordinate of -2^31, a cell edge
-// of 3e9 A, an occupancy of 1e6): refused before any sum, status 1, the
-// folder and older results kept (no field of stars in a report).
+// Values no bond-valence structure has (a coordinate of -2^31, a cutoff
+// whose neighbour table would not fit into the memory, a map's cutoff whose
+// work has no end): refused before any sum, status 1, the folder and older
+// results kept.
 TEST(ValtrixProgram, ValuesOutOfRangeAreRefused) {
   korv::test::Scratch_Dir dir("valtrix_values");
   const std::string example = korv::test::read_file(VALTRIX_EXAMPLES "/lamno3.klf");
@@ -629,21 +630,12 @@ TEST(ValtrixProgram, ValuesOutOfRangeAreRefused) {
     const char* said;
   } mutations[] = {
       {"coord", "O3    O     0.48775", "O3    O     -2147483648", "Error reading Coordinates of atom:O3"},
-      {"cell", "CELL   5.7327", "CELL   3e9", "The cell edges of cell.klf must lie in 0-1000 A: nothing written"},
-      {"occ", "0.2969  1.0 ", "0.2969  1e6 ", "The occupancy or charge of atom O4 in occ.klf is out of range"},
-      // a neighbour search to 2e9 A never ends
+      // (2^31/0.4)^3 neighbours, held at 2^31 - 1 for each of the 4 atoms,
+      // of 28 bytes: 2.29E+05 MB
       {"dmax", "DMAX   3.2 0.0", "DMAX   2147483647 0.0",
-       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of dmax.klf must lie in 0-20.0 A, the PERCOLATION energy and delta in 0-100 eV: nothing written"},
-      {"negative", "DMAX   3.2 0.0", "DMAX   -1 0.0",
-       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of negative.klf must lie in 0-20.0 A, the PERCOLATION energy and delta in 0-100 eV: nothing written"},
-      {"energy", "PERCOLATION 3.0", "PERCOLATION 3e9",
-       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of energy.klf must lie in 0-20.0 A, the PERCOLATION energy and "
-       "delta in 0-100 eV: nothing written"},
-      {"delta", "BVEL   24 32 24 O-2 8.0 0.5", "BVEL   24 32 24 O-2 8.0 1e39",
-       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of delta.klf must lie in 0-20.0 A, the PERCOLATION energy and "
-       "delta in 0-100 eV: nothing written"},
-      {"drmax", "BVEL   24 32 24 O-2 8.0 0.5", "BVEL   24 32 24 O-2 1e30 0.5",
-       "The distance cutoffs (DMAX, RESTDA, MAP, BVEL) of drmax.klf must lie in 0-20.0 A, the PERCOLATION energy and delta in 0-100 eV: nothing written"},
+       "The distance cutoff DMAX 2.1475E+09 A of dmax.klf asks for 2.29E+05 MB of neighbour table, more than half the "
+       "memory ("},
+      {"drmax", "BVEL   24 32 24 O-2 8.0 0.5", "BVEL   24 32 24 O-2 1e30 0.5", "(file drmax.klf, line 15): nothing written"},
   };
   std::vector<korv::test::Start_Case> cases;
   for (const auto& m : mutations) {
@@ -655,6 +647,62 @@ TEST(ValtrixProgram, ValuesOutOfRangeAreRefused) {
     cases.push_back({m.code, {m.code}, 1, m.said});
   }
   korv::test::expect_starts_keep_folder(VALTRIX_EXE, cases, dir.path, "Normal End");
+}
+
+// Large cutoffs, energies, cells, occupancies and charges are taken as
+// they come: the run goes on (slower, or with wide fields in the report).
+TEST(ValtrixProgram, LargeValuesAreTakenAsGiven) {
+  korv::test::Scratch_Dir dir("valtrix_large");
+  const std::string example = korv::test::read_file(VALTRIX_EXAMPLES "/lamno3.klf");
+  const struct {
+    const char* code;
+    const char* from;
+    const char* to;
+    int status;
+    std::vector<const char*> report;  // lines of the report (or the console for status 1)
+  } cases[] = {
+      {"dmax", "DMAX   3.2 0.0", "DMAX   30.0 0.0", 0, {"  {--- BONDS DISTRIBUTIONS (UP TO 30.000 ) ---}"}},
+      {"negative", "DMAX   3.2 0.0", "DMAX   -1 0.0", 0, {"  {--- BONDS DISTRIBUTIONS (UP TO -1.000 ) ---}"}},
+      {"restda", "DMAX   3.2 0.0", "DMAX   3.2 0.0\nRESTDA 25.0 45.0\nRESTR", 0, {}},
+      {"drmax", "BVEL   24 32 24 O-2 8.0 0.5", "BVEL   8 8 8 O-2 25.0 0.5", 0, {}},
+      // an energy no landscape reaches: the rough scan runs up to the highest
+      // level of the grid and ends
+      {"energy", "PERCOLATION 3.0", "PERCOLATION 3e9", 0,
+       {"    Maximum energy above the ground state for estimation of percolation:****** eV",
+        "    Percolation along a: Yes, Percolation energy:   4.00 eV"}},
+      {"percolation", "PERCOLATION 3.0", "PERCOLATION 150", 0,
+       {"    Maximum energy above the ground state for estimation of percolation:150.00 eV"}},
+      // a delta above every energy: each of the 24 x 32 x 24 points counts
+      {"delta", "BVEL   24 32 24 O-2 8.0 0.5", "BVEL   24 32 24 O-2 8.0 1e39", 0,
+       {" => Number of pixels with Emin < Energy < Emin+Delta:    18432"}},
+      {"wide", "BVEL   24 32 24 O-2 8.0 0.5", "BVEL   24 32 24 O-2 8.0 150", 0,
+       {" => Value of Delta (for volume calculation) :  150.0000 eV"}},
+      {"cell", "CELL   5.7327", "CELL   1500", 0, {}},
+      {"edge", "CELL   5.7327", "CELL   3e9", 0, {}},
+      // q- = -2 x 0.5 - 2 x 150 = -301, q+ = 3 x 0.5 + 3 x 0.5 = 3
+      {"occ", "0.2969  1.0 ", "0.2969  150.0 ", 0,
+       {" => Weighted positive charge of the asymmetric unit:     3.0000",
+        " => Weighted negative charge of the asymmetric unit:  -301.0000",
+        " => WARNING!! Electro-neutrality is not satisfied (q > 0.1), total charge:  -298.0000"}},
+      {"many", "0.2969  1.0 ", "0.2969  1e6 ", 0, {}},
+      // a charge of three digits: the species list's own refusal
+      {"charge", "0.2969  1.0      0.0   -2.0", "0.2969  1.0      0.0   -150.0", 1,
+       {"has a valence of more than one digit", " => PROGRAM VALTRIX finished in error!"}},
+  };
+  for (const auto& c : cases) {
+    std::string text = example;
+    ASSERT_NE(text.find(c.from), std::string::npos) << c.code;
+    text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    korv::test::write_file((dir.path / (std::string(c.code) + ".klf")).string(), text);
+    const korv::test::Program_Run r = korv::test::run_program(VALTRIX_EXE, {c.code}, dir.path);
+    EXPECT_EQ(r.status, c.status) << c.code << "\n" << r.output;
+    const std::string where =
+        c.status == 0 ? korv::test::read_file((dir.path / (std::string(c.code) + ".bvs")).string()) : r.output;
+    if (c.status == 0) {
+      EXPECT_NE(r.output.find(" => Normal End of: PROGRAM VALTRIX "), std::string::npos) << c.code;
+    }
+    for (const char* line : c.report) EXPECT_NE(where.find(line), std::string::npos) << c.code << ": " << line;
+  }
 }
 
 // Results written on a full disk, and killed there: every older result is

@@ -2219,6 +2219,12 @@ Backend qt_backend() {
       default: at->setCursor(Qt::ArrowCursor); break;
     }
   };
+  b.wait_cursor = [](bool on) {
+    if (on)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  };
   b.icon = [](const WindowRecord& w) {
     auto it = qs().windows.find(w.id);
     if (it == qs().windows.end() || !it->second.frame) return;

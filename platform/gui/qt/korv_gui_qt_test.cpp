@@ -272,6 +272,25 @@ TEST_F(GuiQt, WindowIconIsTheImageOfTheFile) {
   std::filesystem::remove(path);
 }
 
+// The wait cursor is the application's override cursor over every window,
+// set once however often it is asked for, and gone again with off and with
+// the end of the layer.
+TEST_F(GuiQt, WaitCursorOverridesEveryWindow) {
+  open_main_window(WindowLayout{"busy", 30, 30, 300, 200, 0});
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+  wait_cursor(true);
+  wait_cursor(true);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  wait_cursor(false);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  wait_cursor(true);
+  finish_gui();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  init_gui(qt_backend());
+}
+
 TEST_F(GuiQt, ChildWindowMenuBarAndStatusBar) {
   open_main_window(WindowLayout{"main", 0, 0, 400, 300, 0});
   const int child = open_child_window(WindowLayout{"Plot Window", 50, 50, 600, 400, 0});
