@@ -377,6 +377,27 @@ TEST_F(CurvidexFileMenu, OpenCommandsLogTheFormatLabelAndEachFile) {
   EXPECT_EQ(l.find("format   :"), std::string::npos) << l;
 }
 
+// Open Rietveld/profile file (103) logs its heading alone: neither the
+// format code nor the file name follows it.
+TEST_F(CurvidexFileMenu, OpenProfileFileLogsItsHeadingAlone) {
+  korv::test::write_file((job() / "si.cif").string(),
+                         "data_SI_CU\n_pd_block_id SI_CU\n_diffrn_radiation_wavelength 1.540593\n"
+                         "loop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n"
+                         "28.00 100 98\n28.44 900 905\n28.90 110 101\n");
+  ASSERT_EQ(curvidex("menu 103\nselect 3 6\nbutton 4\nfile " + (job() / "si.cif").string() +
+                     "\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  ASSERT_EQ(last_plot_counts().front(), 3) << log();
+  const std::string l = run_log();
+  const size_t at = l.find("> Open a Rietveld file:\n");
+  ASSERT_NE(at, std::string::npos) << l;
+  const size_t next = l.find('>', at + 1);
+  const std::string group = l.substr(at, next == std::string::npos ? std::string::npos : next - at);
+  EXPECT_EQ(group.find("format"), std::string::npos) << group;
+  EXPECT_EQ(group.find("si.cif"), std::string::npos) << group;
+}
+
 // A plot file and a session file of two patterns opened where the store
 // holds one: the box names the settings file in use; a session is not
 // saved in d space, which the box and the log say.

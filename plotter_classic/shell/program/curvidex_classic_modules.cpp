@@ -879,8 +879,6 @@ void open_profile_file(Curvidex_Session& s) {
   std::string name;
   int pair = 1;
   if (!choose_file(p, "Select a Rietveld file:", format_entry_filter(f), pair, name)) return;
-  log_line(p, "          format   :   " + std::to_string(code));
-  log_line(p, "          file name: " + name);
   int error = 0;
   lecture_fichier_cmd(p, code, error, s.routines.readers, curvidex_box);
   if (error != 0 || !p.state.command.read_ok) return;
