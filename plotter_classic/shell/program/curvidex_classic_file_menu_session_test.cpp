@@ -377,6 +377,27 @@ TEST_F(CurvidexFileMenu, OpenCommandsLogTheFormatLabelAndEachFile) {
   EXPECT_EQ(l.find("format   :"), std::string::npos) << l;
 }
 
+// An open command's dialog proposes the file chosen last of its own kind:
+// the first Open pattern file starts in the data folder, the second
+// proposes the pattern file chosen by the first.
+TEST_F(CurvidexFileMenu, OpenDialogsProposeTheLastFileOfTheirKind) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "10.0 5.0\n10.5 7.0\n11.0 9.0\n");
+  const std::string a = (job() / "a.xy").string(), b = (job() / "b.xy").string();
+  ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile " + a + "\nmenu 101\nselect 3 1\nbutton 4\nfile " + b +
+                     "\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  std::vector<std::string> starts;
+  for (const std::string& line : korv::test::split_lines(log()))
+    if (line.find("file-dialog ") != std::string::npos && line.find("\"Select a data file:\"") != std::string::npos)
+      starts.push_back(line.substr(line.find(" start=") + 7));
+  EXPECT_EQ(log().find("script line"), std::string::npos) << log();
+  ASSERT_EQ(starts.size(), 2u) << log();
+  EXPECT_NE(starts[0], "\"" + a + "\"");
+  EXPECT_EQ(starts[1], "\"" + a + "\"");
+}
+
 // Open Rietveld/profile file (103) logs its heading alone: neither the
 // format code nor the file name follows it.
 TEST_F(CurvidexFileMenu, OpenProfileFileLogsItsHeadingAlone) {
