@@ -379,15 +379,22 @@ TEST_F(CurvidexFileMenu, OpenCommandsLogTheFormatLabelAndEachFile) {
 
 // An open command's dialog proposes the file chosen last of its own kind:
 // the first Open pattern file starts in the data folder, the second
-// proposes the pattern file chosen by the first.
+// proposes the pattern file chosen by the first, View file the current
+// file.
 TEST_F(CurvidexFileMenu, OpenDialogsProposeTheLastFileOfTheirKind) {
   korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
   korv::test::write_file((job() / "b.xy").string(), "10.0 5.0\n10.5 7.0\n11.0 9.0\n");
   const std::string a = (job() / "a.xy").string(), b = (job() / "b.xy").string();
   ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile " + a + "\nmenu 101\nselect 3 1\nbutton 4\nfile " + b +
-                     "\nmenu 16385\nanswer yes\n"),
+                     "\nmenu 115\nfile " + a + "\nmenu 16385\nanswer yes\n"),
             0)
       << out();
+  // View file proposes the current file, the one read last.
+  const std::string l = log();
+  const size_t view = l.find("file-dialog ", l.find("<< menu 115"));
+  ASSERT_NE(view, std::string::npos) << l;
+  EXPECT_NE(l.substr(view, l.find('\n', view) - view).find(" start=\"" + b + "\""), std::string::npos)
+      << l.substr(view, 400);
   std::vector<std::string> starts;
   for (const std::string& line : korv::test::split_lines(log()))
     if (line.find("file-dialog ") != std::string::npos && line.find("\"Select a data file:\"") != std::string::npos)
