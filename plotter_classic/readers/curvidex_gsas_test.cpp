@@ -133,6 +133,27 @@ TEST(CurvidexGsas, MoreBanksThanSlotsAreWarnedAndBounded) {
   EXPECT_NE(t.last_box().find("Max_Patterns = 2"), std::string::npos);
 }
 
+// A bank that names itself (FXY, FXYE) is labelled by the pattern slot it
+// fills, whatever its number; a bank that does not takes the file's name.
+TEST(CurvidexGsas, ASelfNamedBankIsLabelledByItsSlot) {
+  const struct {
+    int before;  // patterns loaded first
+    const char* bank;
+    const char* label;
+  } cases[] = {{0, "BANK 7 2 1 CONST 1000 5 0 0 FXY\n1000 50\n1005 60\n", "BANK_1"},
+               {2, "BANK 7 2 1 CONST 1000 5 0 0 FXY\n1000 50\n1005 60\n", "BANK_3"},
+               {1, "BANK 1 2 2 CONST 1000 5 0 0 FXYE\n1000 50 2\n1005 60 3\n", "BANK_2"},
+               {1, "BANK 150 2 1 CONST 1000 5 0 0 FXY\n1000 50\n1005 60\n", "g.gsa"}};
+  for (const auto& c : cases) {
+    Gsas t;
+    for (int k = 1; k <= c.before; ++k)
+      ASSERT_TRUE(t.Reader_Session::read("a" + std::to_string(k) + ".xy", "10 1\n11 2\n", 1));
+    ASSERT_TRUE(t.read(std::string("t\n") + c.bank)) << t.last_box();
+    ASSERT_EQ(t.patterns(), c.before + 1);
+    EXPECT_EQ(t.p.store.data_file_features(c.before + 1).short_name, c.label) << c.bank;
+  }
+}
+
 TEST(CurvidexGsas, EsdZeroSigmasAndFreeFormatBanks) {
   Gsas t;
   ASSERT_TRUE(t.read("t\nBANK 1 2 1 CONST 1000 2 0 0 ESD\n     100       0     144       0\n"));
@@ -147,8 +168,10 @@ TEST(CurvidexGsas, EsdZeroSigmasAndFreeFormatBanks) {
   EXPECT_FLOAT_EQ(u.p.store.X(3, 1), 10.1f);
   EXPECT_FLOAT_EQ(u.p.store.sigY(2, 1), 1.0f);
   EXPECT_FLOAT_EQ(u.p.store.Y(3, 1), 70.0f);
-  EXPECT_EQ(u.p.store.data_file_features(1).short_name, "BANK_12");
-  // It keeps that name when a bank of another layout follows it.
+  // The bank names itself; loaded as the first pattern it is labelled by
+  // its slot, BANK_1.
+  EXPECT_EQ(u.p.store.data_file_features(1).short_name, "BANK_1");
+  // It keeps the bank's own name when a bank of another layout follows it.
   Gsas w;
   ASSERT_TRUE(w.read("t\nBANK 12 2 1 CONST 1000 5 0 0 FXY\n1000 50\n1005 60\nBANK 2 2 1 CONST 1000 5 0 0 STD\n" +
                      std_record({{1, 9}, {1, 16}})));

@@ -553,7 +553,8 @@ void lecture_fichier(curvidex_params& p, Plot_Settings_Type& s, const Reader_Cal
   };
   if (code == 11 && !blank(p.store.data_file_features(last).short_name) &&
       starts_with(p.store.data_file_features(last).short_name, "BANK_")) {
-    // An FXY or FXYE bank named itself.
+    // A bank that named itself is labelled by its slot.
+    p.store.data_file_features(last).short_name = "BANK_" + index_text(last);
   } else if (r.multi_column_read) {
     for (int i = 1; i <= last; ++i) {
       char label[24];

@@ -46,7 +46,8 @@ Pic_Row pic_row(int x_space, int kind, float lambda, float P, float x, float y) 
   const std::string fourth = kind == 1 ? "2Theta(deg.)" : kind == 2 ? "tof(micrsec)" : "Energy(Kev) ";
   float d = 0.0f, q = 0.0f, s = 0.0f;
   auto fourth_value = [&] { return kind == 1 ? two_theta_of(lambda, d) : kind == 2 ? P * d : P / d; };
-  // A column that comes from 1/X needs X away from 0.
+  // In the Q and d spaces a column that comes from 1/X needs X away
+  // from 0; elsewhere a zero gives an infinite value, written as such.
   auto need = [&](float v) {
     if (std::fabs(v) <= eps) r.computable = false;
     return r.computable;
@@ -56,18 +57,15 @@ Pic_Row pic_row(int x_space, int kind, float lambda, float P, float x, float y) 
       if (kind == 1 && lambda >= eps) {
         r.title = "#     2Theta(deg.)        d(" + A + ")       Q(" + A + "-1)      sinTh/l    intensity";
         const float sine = std::sin(x * pi / 360.0f);
-        if (!need(sine)) return r;
         d = lambda / (2.0f * sine);
         r.values = {x, d, 2.0f * pi / d, sine / lambda, y};
       } else if (kind == 2 && P >= eps) {
         r.title = "#    tof(micrsec.)        d(" + A + ")       Q(" + A + "-1)      sinTh/l    intensity";
         d = x / P;
-        if (!need(d)) return r;
         q = 2.0f * pi / d;
         r.values = {x, d, q, q / (4.0f * pi), y};
       } else if (kind == 3 && P >= eps) {
         r.title = "#    Energy (KeV)         d(" + A + ")       Q(" + A + "-1)      sinTh/l    intensity";
-        if (!need(x)) return r;
         d = P / x;
         q = 2.0f * pi * x / P;
         r.values = {x, d, q, q / (4.0f * pi), y};
@@ -105,7 +103,7 @@ Pic_Row pic_row(int x_space, int kind, float lambda, float P, float x, float y) 
     case 5: {
       r.title = x_space == 4 ? "#         sinTh/l      Q(" + A + "-1)         d(" + A + ") " + fourth + " intensity"
                              : "#        1/d(" + A + "-1)      Q(" + A + "-1)         d(" + A + ") " + fourth + " intensity";
-      if (!need(x)) return r;
+      // Not guarded: X = 0 writes an infinite d.
       q = x_space == 4 ? 4.0f * pi * x : 2.0f * pi * x;
       d = x_space == 4 ? 1.0f / (2.0f * x) : 1.0f / x;
       if (kind == 2 && P < eps)

@@ -100,6 +100,27 @@ TEST(CurvidexPointLists, PicColumnsAgainstBraggsLaw) {
   EXPECT_EQ(pic_row(2, 2, lambda, 0.0f, 0.0f, 5.0f).values.size(), 2u);
 }
 
+// A point at X = 0 outside the Q and d spaces is written: the column that
+// comes from a division by zero (d = lambda / (2 sin 0), d = P / 0, Q =
+// 2 pi / (0 / P), d = 1 / (2 . 0)) is infinite, and F15.5 writes "Infinity".
+TEST(CurvidexPointLists, PicRowsAtZeroHoldAnInfiniteD) {
+  const float lambda = 1.5406f;
+  const struct {
+    int space, kind;
+    float P;
+    int infinite_column;  // 0-based
+  } cases[] = {{1, 1, 0.0f, 1}, {1, 2, 5000.0f, 2}, {1, 3, 6.19921f, 1}, {4, 1, 0.0f, 2}, {5, 3, 6.19921f, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.space) + "/" + std::to_string(c.kind));
+    const Pic_Row row = pic_row(c.space, c.kind, lambda, c.P, 0.0f, 7.0f);
+    EXPECT_TRUE(row.computable);
+    ASSERT_EQ(row.values.size(), 5u);
+    EXPECT_TRUE(std::isinf(row.values[std::size_t(c.infinite_column)]));
+    EXPECT_EQ(fmt("(1x,f15.5)", row.values[std::size_t(c.infinite_column)]), "        Infinity");
+    EXPECT_EQ(row.values.back(), 7.0f);
+  }
+}
+
 TEST(CurvidexPointLists, SelectedPointsFile) {
   korv::test::Scratch_Dir dir("pic");
   curvidex_params p = make_store();

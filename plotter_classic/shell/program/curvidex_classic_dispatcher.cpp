@@ -403,7 +403,8 @@ void view_file_command(Curvidex_Session& s) {
   gui::FileRequest r;
   r.title = "Select a file:";
   r.flags = gui::file_must_exist;
-  r.start_name = s.p.state.dirs.data_dir;
+  // The current file is proposed.
+  r.start_name = name.find_first_not_of(' ') == std::string::npos ? s.p.state.dirs.data_dir : name;
   std::string chosen;
   if (!gui::select_file(r, chosen) || chosen_file_refused(chosen)) return;
   name = chosen;

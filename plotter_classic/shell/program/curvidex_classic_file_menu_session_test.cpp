@@ -377,6 +377,55 @@ TEST_F(CurvidexFileMenu, OpenCommandsLogTheFormatLabelAndEachFile) {
   EXPECT_EQ(l.find("format   :"), std::string::npos) << l;
 }
 
+// An open command's dialog proposes the file chosen last of its own kind:
+// the first Open pattern file starts in the data folder, the second
+// proposes the pattern file chosen by the first, View file the current
+// file.
+TEST_F(CurvidexFileMenu, OpenDialogsProposeTheLastFileOfTheirKind) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  korv::test::write_file((job() / "b.xy").string(), "10.0 5.0\n10.5 7.0\n11.0 9.0\n");
+  const std::string a = (job() / "a.xy").string(), b = (job() / "b.xy").string();
+  ASSERT_EQ(curvidex("menu 101\nselect 3 1\nbutton 4\nfile " + a + "\nmenu 101\nselect 3 1\nbutton 4\nfile " + b +
+                     "\nmenu 115\nfile " + a + "\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  // View file proposes the current file, the one read last.
+  const std::string l = log();
+  const size_t view = l.find("file-dialog ", l.find("<< menu 115"));
+  ASSERT_NE(view, std::string::npos) << l;
+  EXPECT_NE(l.substr(view, l.find('\n', view) - view).find(" start=\"" + b + "\""), std::string::npos)
+      << l.substr(view, 400);
+  std::vector<std::string> starts;
+  for (const std::string& line : korv::test::split_lines(log()))
+    if (line.find("file-dialog ") != std::string::npos && line.find("\"Select a data file:\"") != std::string::npos)
+      starts.push_back(line.substr(line.find(" start=") + 7));
+  EXPECT_EQ(log().find("script line"), std::string::npos) << log();
+  ASSERT_EQ(starts.size(), 2u) << log();
+  EXPECT_NE(starts[0], "\"" + a + "\"");
+  EXPECT_EQ(starts[1], "\"" + a + "\"");
+}
+
+// Open Rietveld/profile file (103) logs its heading alone: neither the
+// format code nor the file name follows it.
+TEST_F(CurvidexFileMenu, OpenProfileFileLogsItsHeadingAlone) {
+  korv::test::write_file((job() / "si.cif").string(),
+                         "data_SI_CU\n_pd_block_id SI_CU\n_diffrn_radiation_wavelength 1.540593\n"
+                         "loop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n"
+                         "28.00 100 98\n28.44 900 905\n28.90 110 101\n");
+  ASSERT_EQ(curvidex("menu 103\nselect 3 6\nbutton 4\nfile " + (job() / "si.cif").string() +
+                     "\nmenu 16385\nanswer yes\n"),
+            0)
+      << out();
+  ASSERT_EQ(last_plot_counts().front(), 3) << log();
+  const std::string l = run_log();
+  const size_t at = l.find("> Open a Rietveld file:\n");
+  ASSERT_NE(at, std::string::npos) << l;
+  const size_t next = l.find('>', at + 1);
+  const std::string group = l.substr(at, next == std::string::npos ? std::string::npos : next - at);
+  EXPECT_EQ(group.find("format"), std::string::npos) << group;
+  EXPECT_EQ(group.find("si.cif"), std::string::npos) << group;
+}
+
 // A plot file and a session file of two patterns opened where the store
 // holds one: the box names the settings file in use; a session is not
 // saved in d space, which the box and the log say.

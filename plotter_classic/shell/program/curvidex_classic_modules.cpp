@@ -623,20 +623,24 @@ void after_load(curvidex_params& p) {
   modification_menus(p);
 }
 
-// An open dialog over a format list; code: the chosen pair's place.
-bool choose_file(curvidex_params& p, const char* title, const std::string& filter, int& pair, std::string& name) {
+// An open dialog over a format list; code: the chosen pair's place.  With
+// a kind's name (the file chosen last of that kind) the dialog proposes it
+// and the choice is kept there; else it starts in the data folder.
+bool choose_file(curvidex_params& p, const char* title, const std::string& filter, int& pair, std::string& name,
+                 std::string* kind_name = nullptr) {
   gui::FileRequest r;
   r.title = title;
   r.filter = filter;
   r.flags = gui::file_must_exist;
   r.filter_index = pair;
-  r.start_name = p.state.dirs.data_dir;
+  r.start_name = kind_name && !blank_text(*kind_name) ? *kind_name : p.state.dirs.data_dir;
   if (!gui::select_file(r, name)) return false;
   pair = r.filter_index;
   std::string short_name, folder;
   get_name_directory(name, short_name, folder);
   if (!folder.empty()) p.state.dirs.data_dir = folder;
   p.state.files.input_file_name = p.state.files.open_dialog_file_name = name;
+  if (kind_name) *kind_name = name;
   return true;
 }
 
@@ -712,7 +716,9 @@ void open_data_file(Curvidex_Session& s, bool raw) {
   }
   std::string name;
   int pair = 1;
-  if (!choose_file(p, "Select a data file:", format_entry_filter(f), pair, name)) return;
+  if (!choose_file(p, "Select a data file:", format_entry_filter(f), pair, name,
+                   raw ? &p.state.files.raw_file_name : &p.state.files.open_dialog_file_name))
+    return;
   p.state.command.format_code = code;
   // The loaded patterns back in 2theta and on a linear scale while it is read.
   static constexpr const char* spaces[] = {"", "2theta", "q", "d", "stl", "1sd"};
@@ -768,7 +774,8 @@ void open_buffer_file(Curvidex_Session& s) {
   reinitialisation(s);
   init_reader_state(p);
   int chosen = 1;
-  if (!choose_file(p, "Select a buffer file:", "Buffer file|*.buf", chosen, name)) return;
+  if (!choose_file(p, "Select a buffer file:", "Buffer file|*.buf", chosen, name, &p.state.files.buffer_file_name))
+    return;
   log_line(p, "          buffer file name: " + name);
   read_buffer_file(p);
   if (!p.state.command.read_ok) return;
@@ -793,7 +800,8 @@ void open_session_file(Curvidex_Session& s) {
   init_reader_state(p);
   int pair = 1;
   std::string name;
-  if (!choose_file(p, "Select a template file:", "Curvidex file|*.cvx", pair, name)) return;
+  if (!choose_file(p, "Select a template file:", "Curvidex file|*.cvx", pair, name, &p.state.files.cvx_file_name))
+    return;
   log_line(p, " ");
   log_line(p, "          file name: " + name);
   Plot_Session_File session_file;
@@ -878,9 +886,9 @@ void open_profile_file(Curvidex_Session& s) {
   if (p.dialogs.dialog_accepted == 0) return;
   std::string name;
   int pair = 1;
-  if (!choose_file(p, "Select a Rietveld file:", format_entry_filter(f), pair, name)) return;
-  log_line(p, "          format   :   " + std::to_string(code));
-  log_line(p, "          file name: " + name);
+  if (!choose_file(p, "Select a Rietveld file:", format_entry_filter(f), pair, name,
+                   &p.state.files.rietveld_file_name))
+    return;
   int error = 0;
   lecture_fichier_cmd(p, code, error, s.routines.readers, curvidex_box);
   if (error != 0 || !p.state.command.read_ok) return;

@@ -107,10 +107,10 @@ void get_tpv_working_directory(curvidex_params& p, const Env_Lookup& env) {
   for (std::string line; std::getline(in, line);) {
     const std::string l = left_trimmed(line.substr(0, 256));
     if (l.find("LastDirectory =") == std::string::npos) continue;
-    if (l.size() > 15) {
-      const std::string dir = left_trimmed(l.substr(15));
-      if (!dir.empty()) p.state.dirs.data_dir = dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
-    }
+    // The rest of the line after its first 15 characters; nothing there
+    // leaves the data folder blank.
+    const std::string dir = l.size() > 15 ? left_trimmed(l.substr(15)) : std::string();
+    p.state.dirs.data_dir = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
     return;
   }
 }

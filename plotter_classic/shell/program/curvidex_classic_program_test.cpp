@@ -152,9 +152,21 @@ TEST_F(CurvidexProgram, DataFolderOfTheSuiteToolbar) {
   korv::test::write_file((dir.path / ".pvs/tpv.set").string(), "[Folders]\n  LastDirectory = /data/run 7/\n");
   get_tpv_working_directory(p, env());
   EXPECT_EQ(p.state.dirs.data_dir, "/data/run 7/");
-  korv::test::write_file((dir.path / ".pvs/tpv.set").string(), "LastDirectory =\n");
-  get_tpv_working_directory(p, env());
-  EXPECT_EQ(p.state.dirs.data_dir, "/data/run 7/");
+  // The folder is the text after the key's 15 characters, a separator
+  // added where it has none; a key with nothing after it blanks the folder.
+  const struct {
+    const char* line;
+    const char* folder;
+  } cases[] = {{"LastDirectory = /data/run 8\n", "/data/run 8/"},
+               {"[Folders]\nxLastDirectory = /data/9/\n", "= /data/9/"},
+               {"LastDirectory =    \n", ""},
+               {"LastDirectory =\n", ""}};
+  for (const auto& c : cases) {
+    p.state.dirs.data_dir = "/old/";
+    korv::test::write_file((dir.path / ".pvs/tpv.set").string(), c.line);
+    get_tpv_working_directory(p, env());
+    EXPECT_EQ(p.state.dirs.data_dir, c.folder) << c.line;
+  }
 }
 
 // The toolbar's folder is followed by a reset only, with the option as the
