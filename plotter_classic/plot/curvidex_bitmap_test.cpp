@@ -127,6 +127,7 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
     answer = (dir / ("pic" + std::to_string(c.width))).string();
     const std::string path = create_bmp_file(p, s, "", h);
     ASSERT_EQ(path, answer + ".BMP");
+    EXPECT_EQ(p.state.files.current_file_name, path);  // the picture is the current file
     EXPECT_EQ(boxes.back(), "Bitmap pic" + std::to_string(c.width) + ".BMP file has been created");  // the name alone
     if (pil) {
       const std::string out = path + ".txt";
@@ -145,7 +146,7 @@ TEST_F(CurvidexBitmap, SizesNamesAndFailures) {
     }
   }
   EXPECT_EQ(launched, 3);
-  EXPECT_EQ(p.state.files.current_file_name, "");  // left alone
+  EXPECT_EQ(p.state.files.current_file_name, (dir / "pic1535.BMP").string());  // the last picture
   // A typed extension is kept; a folder that does not exist: the box, no file.
   answer = (dir / "plot.bmp").string();
   EXPECT_EQ(create_bmp_file(p, s, "", h), answer);

@@ -971,9 +971,9 @@ bool prepare_redraw(curvidex_params& p, const Plot_Settings_Type& s) {
       v.view_y_min = v.saved_y_min = v.data_y_min;
       v.view_y_max = v.saved_y_max = v.data_y_max;
     }
-  } else if (!p.state.command.read_ok) {
-    return false;
   }
+  // A zoom or a focus keeps its limits: the view is painted again even after
+  // a failed read (the slot of that read was given up).
   set_plot_frame(p, s);
   new_graduations(p, s);
   p.plot.plot_xrange = v.view_x_max - v.view_x_min;

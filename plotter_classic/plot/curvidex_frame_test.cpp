@@ -223,6 +223,28 @@ TEST(CurvidexExtrema, HiddenExcludedAndMissingPoints) {
   EXPECT_FALSE(prepare_redraw(p, s));
 }
 
+TEST(CurvidexExtrema, ZoomedViewRedrawnAfterAFailedRead) {
+  // Zoomed on 12..18 of a 10..30 pattern, or focused there: a failed read
+  // leaves the limits alone and the view is painted again on the same
+  // mapping (frame 0.7 wide from 0.15: 0.7 / 6 per unit of X).
+  for (const bool focus : {false, true}) {
+    curvidex_params p = small_state();
+    Plot_Settings_Type s;
+    put_pattern(p, 1, {10, 15, 20, 30}, {1, 4, 2, 3});
+    View_State& v = p.state.view;
+    (focus ? v.focus_range_set : v.zoom_range_set) = true;
+    v.view_x_min = 12.0f, v.view_x_max = 18.0f, v.view_y_min = 0.0f, v.view_y_max = 5.0f;
+    p.state.command.read_ok = false;
+    ASSERT_TRUE(prepare_redraw(p, s)) << focus;
+    EXPECT_FLOAT_EQ(v.view_x_min, 12.0f) << focus;
+    EXPECT_FLOAT_EQ(v.view_x_max, 18.0f) << focus;
+    EXPECT_FLOAT_EQ(p.plot.plot_xrange, 6.0f) << focus;
+    EXPECT_FLOAT_EQ(p.plot.frame_left, 0.15f) << focus;
+    EXPECT_LE(p.plot.axis_x0, 12.0f) << focus;
+    EXPECT_NEAR(p.plot.scale_x, 0.7f / (p.plot.axis_x1 - p.plot.axis_x0), 1e-6f) << focus;
+  }
+}
+
 TEST(CurvidexExtrema, VisibleYRangeIsStrictAndKeepsARangeWhenEmpty) {
   curvidex_params p = small_state();
   put_pattern(p, 1, {10, 12, 15, 20}, {100, 3, 7, 200});

@@ -210,12 +210,14 @@ TEST(CurvidexHpgl, FileNamedWrittenAndReported) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), hpgl_text(p, s));
+  EXPECT_EQ(p.state.files.current_file_name, (dir / "plot.HGL").string());  // the export is the current file
   EXPECT_EQ(boxes.back(), "HPGL plot.HGL file has been created");  // the name without its folder
   ASSERT_EQ(kinds.size(), 1u);
   EXPECT_EQ(kinds[0], "HGL");
   answer = (dir / "none" / "x.hgl").string();
   EXPECT_EQ(create_hpgl_file(p, s, h), "");
   EXPECT_EQ(boxes.back(), "! Error opening the x.hgl file !");
+  EXPECT_EQ(p.state.files.current_file_name, answer);  // named before the file was tried
   EXPECT_EQ(kinds.size(), 1u);
   // hp2xx, when installed, renders the file to a picture that is not blank.
   if (std::system("command -v hp2xx >/dev/null 2>&1") == 0) {

@@ -271,7 +271,7 @@ TEST(CurvidexPostScript, NamesOfTheFile) {
   EXPECT_EQ(written, (dir / "plot.EPS").string());
   EXPECT_TRUE(fs::exists(dir / "plot.EPS"));
   EXPECT_FALSE(fs::exists(dir / "plot.EPS.tmp"));
-  EXPECT_EQ(p.state.files.current_file_name, "/data/run.1.dat");
+  EXPECT_EQ(p.state.files.current_file_name, (dir / "plot.EPS").string());  // the export is the current file
   EXPECT_EQ(p.state.files.ps_file_name, answer);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "PostScript plot.EPS file has been created");  // the name without its folder
@@ -280,6 +280,7 @@ TEST(CurvidexPostScript, NamesOfTheFile) {
   answer = (dir / "missing" / "plot.ps").string();
   EXPECT_EQ(create_postscript_file(p, s, "", h), "");
   EXPECT_EQ(boxes.back(), "! Error opening the plot.ps file !");
+  EXPECT_EQ(p.state.files.current_file_name, answer);  // named before the file was tried
   EXPECT_EQ(launched, 1);
   // Cancelled: nothing at all.
   answer = "";

@@ -709,6 +709,9 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
         write_table(p, "caglioti.xy", caglioti_table(model(4), model(5), model(6), model(7), range.from, range.to, out));
     if (path.empty()) return;
     curvidex_box("Curvidex message: ", "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file ");
+    // A resolution curve among the patterns: no diffraction data joins it
+    // until a reset.
+    p.state.kind.fwhm_curve_loaded = true;
     load_table(p, path);
   } else {
     if (!file) p.arith.IRESO = 1;
@@ -723,6 +726,7 @@ void fwhm_command(curvidex_params& p, bool irf, const IRF_Resolution* file = nul
     }
     curvidex_box("Curvidex message:",
                  "\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created ");
+    p.state.kind.irf_curve_loaded = true;
     for (const std::string& path : paths) load_table(p, path);
   }
   if (p.state.command.read_ok) {

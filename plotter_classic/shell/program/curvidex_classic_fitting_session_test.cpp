@@ -933,6 +933,36 @@ TEST_F(CurvidexFitting, ResolutionDialogsOfferTheirOwnRange) {
   EXPECT_NE(l.find("edit 19 \"\" = \"150\"", irf), std::string::npos);
 }
 
+// A resolution curve among the patterns keeps diffraction data out: the
+// open command refuses and comes back to its format dialog.
+TEST_F(CurvidexFitting, ResolutionCurvesKeepDiffractionDataOut) {
+  korv::test::write_file((job() / "a.xy").string(), "10.0 100.0\n10.5 150.0\n11.0 120.0\n");
+  const std::string refusal = "! Diffraction data can not be mixed with a IRF file: please Reset !";
+  struct Case {
+    const char* what;
+    std::string curve;
+  };
+  const Case cases[] = {
+      {"FWHM", "menu 623\nset 4 0.01\nset 6 -0.005\nset 8 0.003\nbutton 15\nanswer ok\n"},
+      {"I.R.F.", "menu 624\nset 5 0.01\nset 7 -0.005\nset 9 0.003\nbutton 20\nanswer ok\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Refused: the format dialog again (cancelled), no file asked for.
+    ASSERT_EQ(curvidex(c.curve + "menu 101\nselect 3 1\nbutton 4\nbutton 5\nfile " + (job() / "a.xy").string() + "\n" +
+                           std::string(quit),
+                       ""),
+              0)
+        << out();
+    const std::string l = log();
+    const size_t open = l.find("<< menu 101");
+    ASSERT_NE(open, std::string::npos) << l;
+    EXPECT_NE(l.find(refusal, open), std::string::npos) << l.substr(open, 1500);
+    EXPECT_EQ(l.find("file-dialog", open), std::string::npos) << l.substr(open, 1500);
+    EXPECT_EQ(l.find("a.xy:", open), std::string::npos) << l.substr(open, 1500);  // never read
+  }
+}
+
 // A Gaussian line of height 900 and FWHM 1 at 2theta 50 over a flat
 // background of 100, from 10 to 90 by 0.05 (1601 points).
 constexpr double peak_height = 900.0, peak_fwhm = 1.0, peak_at = 50.0, flat = 100.0;
