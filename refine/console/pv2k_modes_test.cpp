@@ -1175,28 +1175,41 @@ TEST(Pv2kModes, CoordinateFixedBySiteSymmetryIsHeld) {
     EXPECT_GT(std::fabs(x[0] - 0.39742), 1.0e-5);  // refined
     EXPECT_EQ(x[2], 0.25);
   }
-  // Ca1 on the threefold axis at 1/3, 2/3, z (site 4f: 1/3, 2/3, z): x is
-  // held, z refined.
-  std::string pcr = replaced(fap_job(0), "      10    !Number of refined", "      12    !Number of refined");
-  const std::string ca1 = "Ca1    Ca      0.33333  0.66667  0.00191  0.47998   0.33333   0   0   0    0\n";
-  pcr = replaced(pcr, ca1 + "                  0.00     0.00     0.00", ca1 + "                111.00     0.00   121.00");
-  pcr = replaced(pcr, "   0   0   0   0   0   0   0   0   0   1   1\n", "   0   0   0   0   0   0   0   0   0   1   0\n");
-  ASSERT_EQ(run_modes_pv2k("SiteFixedX", pcr), 0);
-  const std::string screen = korv::test::read_file("SiteFixedX/screen.txt");
-  EXPECT_NE(screen.find("x of Ca1 is fixed by its site symmetry: held"), std::string::npos);
-  EXPECT_EQ(screen.find("z of Ca1 is fixed"), std::string::npos);
-  std::istringstream in(korv::test::read_file("SiteFixedX/job.pcr"));
-  std::vector<double> v;
-  for (std::string l; std::getline(in, l);) {
-    if (l.rfind("Ca1 ", 0) != 0) continue;
-    std::istringstream f(l.substr(9));
-    for (double c; v.size() < 3 && f >> c;) v.push_back(c);
-    break;
+}
+
+// A coordinate the site fixes that keeps a parameter number of its own
+// below the last one: its number has no slot left, so its diagonal is 0 and
+// the run ends at the diagonal test before any shift, naming the number;
+// the control file is left as it was.  Ca1 on the threefold axis of P 63/m
+// (site 4f: 1/3, 2/3, z) with x refined as 11 and z as 12; P3 on the
+// mirror (site 6h: x, y, 1/4) with z as 11 and x as 12.
+TEST(Pv2kModes, SiteFixedCoordinateWithItsOwnNumberEndsAtTheDiagonalTest) {
+  struct Case {
+    const char* dir;
+    std::string atom_line, codes;
+  };
+  const Case cases[] = {
+      {"SiteFixedX", "Ca1    Ca      0.33333  0.66667  0.00191  0.47998   0.33333   0   0   0    0\n",
+       "                111.00     0.00   121.00"},
+      {"SiteFixedZ", "P3     P       0.39742  0.36770  0.25000  0.31409   0.50000   0   0   0    0\n",
+       "                121.00     0.00   111.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    std::string pcr = replaced(fap_job(0), "      10    !Number of refined", "      12    !Number of refined");
+    pcr = replaced(pcr, c.atom_line + "                  0.00     0.00     0.00", c.atom_line + c.codes);
+    pcr = replaced(pcr, "   0   0   0   0   0   0   0   0   0   1   1\n", "   0   0   0   0   0   0   0   0   0   1   0\n");
+    ASSERT_NE(pcr.find(c.codes), std::string::npos);
+    EXPECT_NE(run_modes_pv2k(c.dir, pcr), 0);
+    const std::string screen = korv::test::read_file(std::string(c.dir) + "/screen.txt");
+    const std::string out = korv::test::read_file(std::string(c.dir) + "/job.out");
+    EXPECT_NE(out.find(" ==> Singular matrix!!, problem with parameter no.:   11 ->"), std::string::npos);
+    EXPECT_NE(screen.find("==> Singular matrix!!, problem with  no.:      11"), std::string::npos);
+    EXPECT_NE(screen.find("Singular Matrix!!"), std::string::npos);
+    EXPECT_EQ(screen.find("Convergence reached"), std::string::npos);
+    EXPECT_EQ(out.find(" => CYCLE No.:"), std::string::npos);  // no shift applied
+    EXPECT_EQ(korv::test::read_file(std::string(c.dir) + "/job.pcr"), pcr);
   }
-  ASSERT_EQ(v.size(), 3u);
-  EXPECT_EQ(v[0], 0.33333);
-  EXPECT_EQ(v[1], 0.66667);
-  EXPECT_GT(std::fabs(v[2] - 0.00191), 1.0e-5);  // refined
 }
 
 }  // namespace pv2k_modes_test

@@ -155,17 +155,6 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
     if (hooks.restraints) hooks.restraints(chi2);
     for (int i = 1; i <= n; ++i)
       for (int j = i + 1; j <= n; ++j) A(j, i) = A(i, j);
-    // The parameters the decoding holds (a coordinate fixed by its site) and
-    // that no other slot gives a diagonal: out of the equations, shift and
-    // e.s.d. 0 (one that another slot carries keeps that slot's information).
-    std::vector<int> held;
-    for (int i : options.Held_Numbers) {
-      if (i < 1 || i > n || A(i, i) >= 1.0e-30) continue;
-      held.push_back(i);
-      for (int j = 1; j <= n; ++j) A(i, j) = A(j, i) = 0.0;
-      A(i, i) = 1.0;
-      vx(i) = 0.0;
-    }
     // The first parameter whose diagonal is below 1e-30 (no derivative, or
     // a negative or undefined one) ends the run.
     for (int i = 1; i <= n; ++i) {
@@ -183,10 +172,6 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
     const double scale = std::max(1.0, static_cast<double>(chi2));
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= n; ++j) A(i, j) *= scale;
-    for (int i : held) {
-      vx(i) = 0.0;
-      A(i, i) = 0.0;
-    }
     Damp_Oscillating_Shifts(vx, state.Previous_Shifts, n);
     Show_Message_Int(" Writing results for cycle", cyc, 0.0f, 1);
     hand_figures(state);

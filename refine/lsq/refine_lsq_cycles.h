@@ -46,11 +46,6 @@ struct LSQ_Options {
   // Shown after the cycle line of every cycle: "Control file *.pcr: " and
   // the code, then "Pattern: " with each pattern in use and its data file.
   std::vector<std::string> Cycle_Header_Lines;
-  // Parameters the control file's decoding holds (a coordinate its site
-  // fixes, with the decoding's own warning): when no other slot gives them
-  // a diagonal, taken out of the normal equations before the diagonal
-  // test, shift and e.s.d. 0.
-  std::vector<int> Held_Numbers;
 };
 
 // The model side of the cycles.

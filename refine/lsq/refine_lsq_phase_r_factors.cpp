@@ -122,7 +122,16 @@ void reflection_terms(const Phase_Pass& pp, int r) {
     X = x + G(1) + v(95) + (G(3) + v(97)) * std::sin(x * Deg) + (G(2) + v(96)) * cos_term;
   } else {
     asym = false;
-    if (!(pat.Uni == 1 && npr == 10)) X = x + G(1);
+    // the peak centres of the profile: time of flight zero + Dtt2 d^2 (with
+    // the resolution file's terms), energy zero + Dtt2 / d^2
+    const float d = ra.REFS(r, 4, n), c2 = G(3) + pat.Pcr.IRF_Dtt2;
+    if (pat.Uni == 1) {
+      if (npr != 10) X = x + G(1) + pat.Pcr.IRF_Zero + c2 * d * d;
+    } else if (pat.Uni == 2) {
+      X = x + G(1) + (d != 0.0f ? c2 / (d * d) : 0.0f);
+    } else {
+      X = x + G(1);
+    }
     if (pat.Uni == 1 && npr != 7) {
       const float a = ra.REFS(r, 5, n), b = ra.REFS(r, 6, n);
       wl = pat.Wdt * (H + (a != 0.0f ? 1.3862944f / a : 0.0f));

@@ -131,6 +131,45 @@ TEST(PhaseRFactors, PointsCountByWhetherTheyTakeReflections) {
   }
 }
 
+// Time of flight and energy: the windows sit at the profile's peak centres,
+// x + zero + Dtt2 d^2 (and the resolution file's zero and Dtt2) in time of
+// flight, x + zero + Dtt2 / d^2 in energy; time-of-flight profile 10 takes
+// x itself.  Each row puts the fixture's reflections at 2 and 7 with a
+// shift of 2 (4 and 9 as before: R_B = 100 20/60), except profile 10, which
+// keeps them at 4 and 9 whatever the coefficients.
+TEST(PhaseRFactors, TimeOfFlightAndEnergyWindowsAtThePeakCentres) {
+  struct Row {
+    const char* what;
+    int uni, npr;
+    float zero, dtt2, irf_zero, irf_dtt2, d, x1;
+  };
+  const Row rows[] = {
+      {"time of flight, 1 + 0.25 2^2", 1, 9, 0.0f, 0.25f, 1.0f, 0.0f, 2.0f, 2.0f},
+      {"time of flight, zero 1 + 0.25 2^2 of the file", 1, 9, 1.0f, 0.0f, 0.0f, 0.25f, 2.0f, 2.0f},
+      {"energy, 0.5 / 0.5^2", 2, 9, 0.0f, 0.5f, 0.0f, 0.0f, 0.5f, 2.0f},
+      {"energy, zero 1 + 0.25 / 0.5^2 of the file", 2, 9, 1.0f, 0.0f, 0.0f, 0.25f, 0.5f, 2.0f},
+      {"time of flight, profile 10", 1, 10, 1.0f, 0.25f, 1.0f, 0.0f, 2.0f, 4.0f},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Fixture f;
+    auto& pat = f.job.Patterns(1);
+    pat.Uni = r.uni;
+    pat.Phase(1).Npr = r.npr;
+    pat.Pattern_Values(1) = r.zero;
+    pat.Pattern_Values(3) = r.dtt2;
+    pat.Pcr.IRF_Zero = r.irf_zero;
+    pat.Pcr.IRF_Dtt2 = r.irf_dtt2;
+    for (int k = 1; k <= 2; ++k) {
+      f.ra.REFS(k, 2, 1) = r.x1 + 5.0f * static_cast<float>(k - 1);
+      f.ra.REFS(k, 4, 1) = r.d;
+      f.ra.REFS(k, 5, 1) = f.ra.REFS(k, 6, 1) = 1.0e6f;  // ln 4 / alpha: no widening to speak of
+    }
+    Phase_R_Factors(false, 1, f.hooks, f.job, f.ra, -1);
+    EXPECT_NEAR(f.job.Patterns(1).Phase(1).R_Bragg, 33.333333f, 1e-3f);
+  }
+}
+
 // Free intensities where the observed counts are zero: the extracted
 // intensity would be 0, from which the ratio never brings a reflection
 // back; it keeps 1/100 of its value.  Reflection 1 sits on zero counts,

@@ -535,7 +535,6 @@ LSQ_Options Refinement_LSQ_Options() {
     o.Cycle_Header_Lines.push_back("Pattern: " + korv::io::fmt("(i3)", p) + "  " +
                                    std::string(korv::trimmed(pat.Data_File_Name)));
   }
-  o.Held_Numbers = Codeword_State.Site_Held_Numbers;
   return o;
 }
 
