@@ -223,9 +223,7 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
   table << " 2theta_min:  " << fmt("(f10.5)", gen.two_theta_min) << "\n";
   table << " 2theta_max:  " << fmt("(f10.5)", gen.two_theta_max) << "\n";
   table << " Space group: " << symbol20 << "\n";
-  using korv::io::fixed_or_whole;
-  const std::string lengths =
-      fixed_or_whole(gen.cell[0], 10, 5) + fixed_or_whole(gen.cell[1], 10, 5) + fixed_or_whole(gen.cell[2], 10, 5);
+  const std::string lengths = fmt("(3f10.5)", gen.cell[0], gen.cell[1], gen.cell[2]);
   table << " Cell parameters: " << lengths << "\n";
   table << " Cell angles:     " << fmt("(3f10.5)", gen.cell[3], gen.cell[4], gen.cell[5]) << "\n";
   table << " \n > Number of reflexions: " << fmt("(i6)", count) << "\n \n";
@@ -245,9 +243,7 @@ int hkl_generation(curvidex_params& p, Hkl_Generation_Type& gen, Space_Group_Lis
     const float d = 0.5f / r.s;
     float tt = 0.0f;
     calcul_2theta(r.s, gen.wavelength, tt);
-    // (a d above 100 A, an axis of a long cell, is written whole)
-    table << fmt("(i6,1x,3i4,i6,6x,f8.5)", i, r.h(1), r.h(2), r.h(3), r.mult, r.s) << "    " << fixed_or_whole(d, 8, 5)
-          << fmt("(8x,f7.3)", tt) << "\n";
+    table << fmt("(i6,1x,3i4,i6,6x,f8.5,4x,f8.5,8x,f7.3)", i, r.h(1), r.h(2), r.h(3), r.mult, r.s, d, tt) << "\n";
     list << fmt("(f7.3,3x,a,3i4,a)", tt, "(", r.h(1), r.h(2), r.h(3), ")") << "\n";
   }
   // Both or neither: the second is not written when the first fails.

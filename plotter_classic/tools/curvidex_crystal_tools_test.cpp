@@ -279,11 +279,13 @@ TEST(CurvidexHklGeneration, CellsOfNoListRefusedAndOthersListed) {
   ASSERT_GT(hkl_generation(p, gen, list, answer({"10000", "10", "10", "90", "90", "90"}, "1.5406", "0", "10", 1),
                            dir.path.string(), boxes.windows()),
             0);
+  // A length too wide for its F10.5 shows as asterisks in both listings,
+  // and so does a d of 100 A or more (F8.5): nothing reads them back.
   for (const char* name : {"gen_hkl.out", "gen_hkl_out.txt"}) {
     const std::string text = korv::test::read_file((dir.path / name).string());
-    EXPECT_EQ(text.find("***"), std::string::npos) << name;
-    EXPECT_NE(text.find("Cell parameters:  10000.00000  10.00000  10.00000"), std::string::npos) << name;
+    EXPECT_NE(text.find("Cell parameters: **********  10.00000  10.00000"), std::string::npos) << name;
   }
+  EXPECT_NE(korv::test::read_file((dir.path / "gen_hkl.out").string()).find("    ********        "), std::string::npos);
 }
 
 TEST(CurvidexHklGeneration, TwoThetaOfASine) {
