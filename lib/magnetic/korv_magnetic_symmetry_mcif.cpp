@@ -102,8 +102,9 @@ struct Loop {
   std::vector<std::string> tags;  // lower case
   std::vector<std::vector<Token>> rows;
   std::vector<std::string> lines;
+  // A name given on two header lines is the column of the later one.
   int col(std::initializer_list<std::string_view> names) const {
-    for (size_t k = 0; k < tags.size(); ++k)
+    for (size_t k = tags.size(); k-- > 0;)
       for (std::string_view n : names)
         if (tags[k] == n) return static_cast<int>(k);
     return -1;
@@ -291,7 +292,7 @@ std::string site_name(const std::string& tag) {
 }
 
 int site_col(const Loop& lp, std::initializer_list<std::string_view> names) {
-  for (size_t k = 0; k < lp.tags.size(); ++k) {
+  for (size_t k = lp.tags.size(); k-- > 0;) {
     const std::string t = site_name(lp.tags[k]);
     for (std::string_view n : names)
       if (t == n) return static_cast<int>(k);

@@ -897,6 +897,32 @@ TEST(ReadMagneticCif, TransformsAndIrrepHeadersByPosition) {
   EXPECT_EQ(g.irrep_modes_number(2), 1);
 }
 
+// A header tag written twice takes the next column each time, and the
+// later one is the column read: the dimension 3 of the third word, and
+// x = 0.2 of the third word with y and z after it.
+TEST(ReadMagneticCif, RepeatedHeaderTagIsTheLaterColumn) {
+  const std::string ops = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+                          "1 x,y,z,+1\n\n";
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_CIF(write_file("mcif_test_repeated.mcif",
+                               std::string(Header) + ops +
+                                   "loop_\n_irrep_id\n_irrep_dimension\n_irrep_dimension\n_irrep_action\n"
+                                   "mGM1+ 1 3 primary\n\n"
+                                   "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_x\n"
+                                   "_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3 0.4\n\n"),
+                    cell, g, atoms);
+  ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
+  ASSERT_EQ(g.irrep_count, 1);
+  EXPECT_EQ(g.irrep_dimension(1), 3);
+  EXPECT_EQ(std::string(trimmed(g.irrep_action(1))), "primary");
+  ASSERT_EQ(atoms.natoms, 1);
+  EXPECT_FLOAT_EQ(atoms.atom(1).x(1), 0.2f);
+  EXPECT_FLOAT_EQ(atoms.atom(1).x(2), 0.3f);
+  EXPECT_FLOAT_EQ(atoms.atom(1).x(3), 0.4f);
+}
+
 // Two operator loops of different kinds share one store: the later loop's
 // row 1 replaces row 1 of the earlier one, and the count of the
 // "_space_group_symop.magn_id" kind (2) decides how many rows make the
