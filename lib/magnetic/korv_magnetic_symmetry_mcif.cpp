@@ -591,8 +591,10 @@ bool scan_item(const std::string& tag, const std::string& value, const std::stri
     if (!v.empty() && (v[0] == '"' || v[0] == '\'')) v = v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string();
     set_text(g.parent_symbol, v.substr(0, std::min<size_t>(20, v.size())));
   } else if (is({"_parent_space_group.it_number", "_parent_space_group_it_number"})) {
+    // A free-format integer: the first item, ended by a blank, a comma or a
+    // slash.
     int n = 0;
-    if (!read_int(lvalue.substr(0, lvalue.find(' ')), n)) {
+    if (!read_int(lvalue.substr(0, lvalue.find_first_of(" ,/")), n)) {
       fail(" Error reading the number of the parent space group");
       return false;
     }

@@ -984,6 +984,18 @@ TEST(ReadMagneticCif, SingleValuesAndHeaderLinesAsWritten) {
     ASSERT_FALSE(MagSymmetry_Error_Flag) << err();
     EXPECT_EQ(std::string(trimmed(g.parent_symbol)), p.symbol) << p.value;
   }
+  // The parent number is read in free format: a comma or a slash ends it
+  // as a blank does.
+  for (const char* value : {"62", "62,", "62/", "62 Pnma", "+62"}) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_CIF(write_file("mcif_test_parent.mcif",
+                                 std::string(Header) + "_parent_space_group.IT_number " + value + "\n" + ops),
+                      cell, g, atoms);
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << value << ": " << err();
+    EXPECT_EQ(g.parent_number, 62) << value;
+  }
 
   // Capital and indented tags; an indented "#" line is no item.
   {
