@@ -645,7 +645,10 @@ Phase_R_Hooks cycle_r_hooks() {
   h.split = Split_Chunks;
   h.background = [](int n, int i) { return Point_Background_Value(i, n); };
   h.weight = [](int n, int i, float yc) { return Point_Weight(i, n, yc); };
-  h.integrated = [](int, int, int) {};  // Cycle_Integrated_R_Factors lists them
+  // an integrated pattern's phases are listed under that pattern's heading
+  h.integrated = [](int n, int p, int) {
+    Integrated_R_Factors(n, p, 0, p <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[p] : 0, 1);
+  };
   h.kept_sums = [](int n, const double*& X, const double*& C, const double*& O) {
     return Kept_Reflection_R_Sums(n, X, C, O);
   };
@@ -713,8 +716,9 @@ void Cycle_Phase_R_Factors(bool listing, int cycle) {
     Phase_R_Hooks h = cycle_r_hooks();
     h.free_intensities = false;
     Phase_R_Factors(listing, cycle, h);
+  } else {
+    Cycle_Integrated_R_Factors(1);
   }
-  Cycle_Integrated_R_Factors(1);
 }
 
 std::function<void(int& current_cycle)> Refinement_Cycle_Poll;

@@ -83,8 +83,10 @@ void Write_Cycle_Viewer_Files();
 // Installed as the results step's phase R-factor hook.
 void Cycle_Integrated_R_Factors(int plot);
 void Apportion_Free_Intensities(int cycle);
-// The closing R-factors of a cycle: every powder phase (its Bragg and RF
-// factors), then the integrated patterns.
+// The closing R-factors of a cycle, pattern by pattern under each one's
+// heading: a powder phase's Bragg and RF factors, an integrated phase's
+// agreement block.  A job with no powder pattern lists its integrated
+// patterns through Cycle_Integrated_R_Factors.
 void Cycle_Phase_R_Factors(bool listing, int cycle);
 
 // The hooks of the cycles: build and sums as above, the distance, angle and

@@ -116,6 +116,67 @@ TEST(RunStagesSingleCrystal, CycleListsTheIntegratedPatternsOnly) {
   Deallocate_Run_Arrays();
 }
 
+// A joint job of an integrated pattern and a powder pattern: each pattern's
+// heading once, in pattern order, and the integrated phase's block under
+// its own pattern's heading, before the next pattern.  Both orders of the
+// two patterns.
+TEST(RunStagesSingleCrystal, JointJobListsEachPatternOnceInOrder) {
+  for (const int sxp : {1, 2}) {
+    SCOPED_TRACE("integrated pattern " + std::to_string(sxp));
+    ASSERT_NO_FATAL_FAILURE(
+        small_job_test::Allocate_Small_Job({.patterns = 2, .phases = 1, .max_points = 10, .max_reflections = 4}));
+    const int pwp = 3 - sxp;
+    Refine_Pattern_Type& sx = Job.Patterns(sxp);
+    sx.Int = 1;
+    sx.Pattern_Flag = 1;
+    Job.Patterns(pwp).Pattern_Flag = 1;  // a powder pattern; its phase does not contribute
+    Job.Patterns(pwp).Phase(1).Contribution = 0;
+    // Fo 100 against 2 x 40: RF2 = 20 %
+    Pattern_Phase_Type& pp = sx.Phase(1);
+    pp.Irf = 4;
+    pp.Contribution = 1;
+    pp.Params.Values(1) = 2.0f;
+    Job.Phases(1).Pattern(sxp).Int_NRef = 1;
+    Job.Phases(1).Pattern(sxp).SumF2 = 100.0f;
+    Run_Arrays.IREFS(4, sxp) = Pack_Reflection_Code(1, 0, 0, 1, 1);
+    Run_Arrays.FOBS(4, sxp) = 100.0f;
+    Run_Arrays.SIGM(4, sxp) = 5.0f;
+    Run_Arrays.FF(4, sxp) = 40.0f;
+    Run_Arrays.CORR(4, sxp) = 1.0f;
+    Run_Arrays.ICOD(4, sxp) = 1;
+    korv::io::open_unit_memory(7);
+    std::vector<std::string> screen;
+    Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
+    Cycle_Phase_R_Factors(true, 1);
+    const std::string out = korv::io::memory_contents(7);
+    auto count = [&out](const std::string& t) {
+      int n = 0;
+      for (size_t at = out.find(t); at != std::string::npos; at = out.find(t, at + 1)) ++n;
+      return n;
+    };
+    const std::string sx_head = " => ---------> Pattern#  " + std::to_string(sxp);
+    const std::string pw_head = " => ---------> Pattern#  " + std::to_string(pwp);
+    EXPECT_EQ(count(sx_head), 1) << out;
+    EXPECT_EQ(count(pw_head), 1) << out;
+    ASSERT_EQ(count(" =>    RF2 -factor :   20.0    "), 1) << out;
+    const size_t block = out.find(" =>    RF2 -factor :   20.0    ");
+    // the block follows its own heading and precedes the other pattern's
+    // heading when that comes later
+    EXPECT_LT(out.find(sx_head), block) << out;
+    if (pwp > sxp)
+      EXPECT_LT(block, out.find(pw_head)) << out;
+    else
+      EXPECT_LT(out.find(pw_head), out.find(sx_head)) << out;
+    EXPECT_NEAR(pp.R_Bragg, 20.0f, 1e-4f);
+    int shown = 0;
+    for (const std::string& l : screen) shown += l.find(" => ---------> Pattern#") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(shown, 2);
+    korv::io::close_unit(7);
+    Message_Sink = nullptr;
+    Deallocate_Run_Arrays();
+  }
+}
+
 // A calculation job of integrated intensities (Cry 4): the pass says which
 // it simulates, flipping ratios for a file of type 2, single-crystal
 // intensities otherwise, and shows no line of a powder profile.
