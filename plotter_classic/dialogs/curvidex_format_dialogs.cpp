@@ -59,9 +59,9 @@ void dialog_box_format(curvidex_params& p, const Plot_Settings_Type& s, Format_F
 
 void dialog_box_format_raw_data(curvidex_params& p, const Plot_Settings_Type& s, Format_Filter& filter) {
   if (s.help_file) curvidex_ins_text(p, "the raw data files format:", "1.2  open ");
-  p.state.command.format_code = choose_format(
-      {raw_format_dialog_id, 51, &p.store.curvidex_raw_data_file, s.default_raw_format, &p.dialogs.raw_format},
-      filter);
+  const Array1<Format_File_Entry> raw = raw_format_choices();
+  p.state.command.format_code =
+      choose_format({raw_format_dialog_id, 51, &raw, s.default_raw_format, &p.dialogs.raw_format}, filter);
   close_text_window(p.plot.help_window);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "curvidex_dialog_test_state.h"
+#include "curvidex_texts.h"
 
 namespace curvidex_format_dialogs_test {
 
@@ -85,6 +86,30 @@ TEST(CurvidexFormatDialogs, EveryEntryGivesItsCodeAndFilter) {
     if (row.code >= 100) {
       EXPECT_EQ(t.p.dialogs.dialog_accepted, 1);
     }
+  }
+}
+
+// The raw-data formats of the settings' table, which the data-file
+// information window shows, differ from the dialog's list only in the
+// label of format 53.
+TEST(CurvidexFormatDialogs, InformationWindowNamesRawFormatsFromTheSettings) {
+  const struct {
+    int code;
+    const char* label;
+  } cases[] = {{51, "51. ESRF multi analysers"}, {53, "53. PY9 PY8(VQN)"}, {58, "58. XRDML multiscans (Panalytical)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Format_Session t;
+    t.start("");
+    t.p.store.data_file_features(1).format_code = c.code;
+    display_file_infos(t.p);
+    const std::string text = korv::gui::line_window_text(t.p.plot.file_infos_window);
+    // The row of pattern 1: number, name in 12, then the label in 22.
+    const std::string head = "\n   1  LaMnO3_50k.g  ";
+    const size_t row = text.find(head);
+    ASSERT_NE(row, std::string::npos) << text;
+    const std::string label = text.substr(row + head.size(), 22);
+    EXPECT_EQ(label, (std::string(c.label) + std::string(22, ' ')).substr(0, 22));
   }
 }
 

@@ -194,10 +194,12 @@ const Format_File_Entry default_data_files[16] = {
 
 const Format_File_Entry raw_files[8] = {
     {"*.DAT", "51. ESRF multi analysers"},     {"*.PY2", "52. PY2 multi counters (VQN)"},
-    {"*.MPD", "53. NOLBA PY8(VQN)"},           {"*.00", "54. PY1/PY3 (VQN)"},
+    {"*.MPD", "53. PY9 PY8(VQN)"},             {"*.00", "54. PY1/PY3 (VQN)"},
     {"*.*", "55. PY5 (VQN)"},                  {"*.UXD", "56. UXD multiscans (Socabim)"},
     {"*.*", "57. PY6 single/multiple scans"}, {"*.XRDML", "58. XRDML multiscans (Panalytical)"},
 };
+// The raw-data list of the format dialog names format 53 by its instrument.
+constexpr const char* raw_format_53_choice = "53. NOLBA PY8(VQN)";
 const Format_File_Entry profile_files[7] = {
     {"*.PLV", "100: Curvidex/Pelvar PLV file"},  {"*.PRF", "101: Pravelin PRF file"},
     {"*.PRF", "102: Jana2000/Jana2006 PRF file"}, {"*.PAT", "103: Rietan2000 PAT file"},
@@ -450,6 +452,13 @@ void read_curvidex_set_suite(const Lines& L, Plot_Settings_Type& s, curvidex_par
 }
 
 }  // namespace
+
+Array1<Format_File_Entry> raw_format_choices() {
+  Array1<Format_File_Entry> list(8);
+  for (int k = 1; k <= 8; ++k) list(k) = raw_files[k - 1];
+  list(3).label = raw_format_53_choice;
+  return list;
+}
 
 void windows_or_dos_version(curvidex_params& p, int slot) {
   // The version text stays as the settings give it (the writer puts it

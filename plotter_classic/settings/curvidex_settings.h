@@ -144,6 +144,11 @@ inline constexpr const char* repeated_x_marker = "curvidex: keep repeated x valu
 // that ends with "(n)" gives n (at most 3), any other none.
 void windows_or_dos_version(curvidex_params& p, int slot);
 
+// The entries of the raw-data format dialog (codes 51-58): those of the
+// settings' table, which the data-file information window shows, but for
+// the label of format 53.
+Array1<Format_File_Entry> raw_format_choices();
+
 // Reads the sections from the lines of a settings file (each used up to 132
 // characters) into the record and the store's settings tables: the plot
 // features, the offsets and the data-file formats.  The store must be
