@@ -332,7 +332,8 @@ TEST(FetchrunsRun, ShiftsAndCalibrationsThatDoNotHoldAreRefused) {
   } cases[] = {
       {"a zero shift of 1e308", "-zer 1e308", "The zero shift 1e308 is not an angle between -180 and 180 degrees!",
        false},
-      {"a zero shift beyond a float", "-zer -1e39", "is not an angle", false},
+      {"a zero shift beyond a float", "-zer 1e39", "is not an angle", false},
+      {"a negative value, a segment of its own", "-zer -0.5", " => The input cmdline was: ", false},
       {"a zero shift of 180", "-zer 180", "is not an angle", false},
       {"a folder as the calibration", "-cal folder.cal", "folder.cal", true},
       {"a calibration that does not read", "-cal garbage.cal", "garbage.cal", true},
