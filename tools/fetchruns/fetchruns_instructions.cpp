@@ -113,6 +113,22 @@ int fail(const std::string& text) {
   return 1;
 }
 
+// One free-format read of n reals: it starts on a new line, goes on over
+// further lines until n values are read, and leaves the rest of its last
+// line unread.  False at the end of the file or at a word that is no number.
+bool read_record(std::istream& in, double* v, int n) {
+  int got = 0;
+  std::string line;
+  while (got < n && std::getline(in, line)) {
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream words(line);
+    std::string word;
+    while (got < n && words >> word)
+      if (!is_number(word, v[got++])) return false;
+  }
+  return got == n;
+}
+
 void read_ub_file(Retrieval_Settings& s) {
   std::istringstream in;
   korv::io::open_text_stream(s.ub_file, in);
@@ -121,13 +137,17 @@ void read_ub_file(Retrieval_Settings& s) {
     return;
   }
   for (int i = 0; i < 3; ++i) {
-    if (!(in >> s.ub[i][0] >> s.ub[i][1] >> s.ub[i][2])) {
+    double row[3];
+    if (!read_record(in, row, 3)) {
       korv::Error_Message("  Error reading the UB-matrix!, Numor UB-matrix will be used ... ");
       s.ub_from_file = false;
       return;
     }
+    for (int j = 0; j < 3; ++j) s.ub[i][j] = static_cast<float>(row[j]);
   }
-  s.ub_wavelength_read = static_cast<bool>(in >> s.ub_wavelength);
+  double w = 0.0;
+  s.ub_wavelength_read = read_record(in, &w, 1);
+  if (s.ub_wavelength_read) s.ub_wavelength = static_cast<float>(w);
   s.ub_from_file = true;
 }
 

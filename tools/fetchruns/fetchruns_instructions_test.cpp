@@ -154,6 +154,41 @@ TEST(FetchrunsInstructions, ValuesOfTheOptions) {
   EXPECT_FALSE(s.year_cycle_valid);
 }
 
+// The UB file is read as three free-format records of three reals and one
+// of the wavelength: a fourth number on a row's line is passed over, a row
+// may go on over the next line.
+TEST(FetchrunsInstructions, UbMatrixFileIsReadByRecords) {
+  korv::test::Scratch_Dir dir("fetchruns_ub");
+  const std::string base = "-ins SC -dir " + dir.path.string() + " -num 7 -mat ";
+  const struct {
+    const char* text;
+    bool from_file, wavelength;
+    float row2[3];
+    float lambda;
+  } cases[] = {
+      {"0.1 0 0 9\n0 0.2 0\n0 0 0.25\n1.5\n", true, true, {0.0f, 0.2f, 0.0f}, 1.5f},
+      {"0.1 0 0\n0 0.2\n0\n0 0 0.25 7\n1.25 3\n", true, true, {0.0f, 0.2f, 0.0f}, 1.25f},
+      {"0.1 0 0\n0 0.2 0\n0 0 0.25\n", true, false, {0.0f, 0.2f, 0.0f}, 0.0f},
+      {"0.1 0 0\n0 x 0\n0 0 0.25\n", false, false, {}, 0.0f},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    const std::string name = (dir.path / ("ub" + std::to_string(++k) + ".raf")).string();
+    korv::test::write_file(name, c.text);
+    Retrieval_Settings s;
+    ASSERT_EQ(Read_Instructions(base + name, s), 0) << c.text;
+    EXPECT_EQ(s.ub_from_file, c.from_file) << c.text;
+    EXPECT_EQ(s.ub_wavelength_read, c.wavelength) << c.text;
+    if (!c.from_file) continue;
+    EXPECT_FLOAT_EQ(s.ub[0][0], 0.1f) << c.text;
+    for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(s.ub[1][j], c.row2[j]) << c.text;
+    EXPECT_FLOAT_EQ(s.ub[2][2], 0.25f) << c.text;
+    if (c.wavelength) {
+      EXPECT_FLOAT_EQ(s.ub_wavelength, c.lambda) << c.text;
+    }
+  }
+}
+
 TEST(FetchrunsInstructions, MoreThanFiftyOptionsAreRefused) {
   korv::test::Scratch_Dir dir("fetchruns_many");
   std::string text = "-ins PX5 -dir " + dir.path.string() + " -num 1 2";
