@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_string_utilities_numbers.h"
@@ -277,7 +278,8 @@ int apply_option(const std::string& name, const std::string& segment, const std:
       return fail("A value for minimum two-theta should be given!");  // the same words for -xmin and -xmax
     (mn ? s.tth_min : s.tth_max) = static_cast<float>(v[0]);
     (mn ? s.tth_min_given : s.tth_max_given) = true;
-    std::printf(" => %s Twotheta output: %8.3f degrees\n", mn ? "Minimum" : "Maximum", v[0]);
+    std::printf(" => %s Twotheta output: %s degrees\n", mn ? "Minimum" : "Maximum",
+                korv::io::fmt("(f8.3)", static_cast<float>(v[0])).c_str());
   } else if (name == "-per") {
     if (!read_exactly(arg, 1, v))
       return fail("The instruction -per needs a value for percentage of contributing vertical cells for PX7!");

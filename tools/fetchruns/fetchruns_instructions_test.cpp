@@ -59,6 +59,19 @@ TEST(FetchrunsInstructions, AcceptsAndRefusesAsATable) {
   // A number before any option is skipped, not taken for an option.
   EXPECT_EQ(Read_Instructions("-3 -ins PX5 -dir " + dir.path.string() + " -num 1 2", s), 0);
   EXPECT_EQ(Read_Instructions("-ins PX5 -dir /no/such/folder -num 1 2", s), 1);
+  // The range is shown in F8.3: a value too wide for it as asterisks.
+  const struct {
+    const char* option;
+    const char* shown;
+  } shown[] = {{"-xmin 5", " => Minimum Twotheta output:    5.000 degrees"},
+               {"-xmax 152.5", " => Maximum Twotheta output:  152.500 degrees"},
+               {"-xmax 123456", " => Maximum Twotheta output: ******** degrees"}};
+  for (const auto& c : shown) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Read_Instructions(base + "-num 1 2 " + c.option, s), 0) << c.option;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(std::string(c.shown) + "\n"), std::string::npos) << c.option << out;
+  }
   // -xmin and -xmax without one value say the same words.
   for (const char* option : {"-xmin", "-xmax"}) {
     testing::internal::CaptureStdout();
