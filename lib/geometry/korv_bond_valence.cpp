@@ -16,7 +16,8 @@ void Init_Err_Bond_Valence() {
 
 void set_bond_valence_error(const std::string& text) {
   BondValence_Error_Flag = true;
-  BondValence_Error_Message = fixed_text(text, 150);
+  // Blank-padded to 150 characters; a longer message is kept whole.
+  BondValence_Error_Message = text.size() < 150 ? fixed_text(text, 150) : text;
 }
 
 }  // namespace korv

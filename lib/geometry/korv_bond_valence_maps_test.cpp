@@ -649,6 +649,18 @@ TEST(BVMapGrid, MapsOfManyPairTermsAreComputed) {
       EXPECT_NE(BondValence_Error_Message.find("reduce the number of divisions or the cutoff"), std::string::npos);
     }
   }
+  // Large counts make the message longer than 150 characters: it is kept
+  // whole, up to its advice.
+  Init_Err_Bond_Valence();
+  ASSERT_FALSE(Check_BV_Map_Work(2000000000, 2000000000, 2000000000, 1000000, cell, 1.0e9f));
+  const std::string said(trimmed(BondValence_Error_Message));
+  const std::string advice = "): reduce the number of divisions or the cutoff";
+  EXPECT_GT(said.size(), 150u);
+  EXPECT_EQ(said.rfind("The grid 2000000000 x 2000000000 x 2000000000 with a cutoff of 1000000000.00 A asks for ", 0),
+            0u)
+      << said;
+  ASSERT_GT(said.size(), advice.size());
+  EXPECT_EQ(said.substr(said.size() - advice.size()), advice) << said;
   korv::test::Scratch_Dir dir("bvmap_terms");
   Lonely_Ion L = lonely_ion(false);
   set_crystal_cell(Vec3f{{5.0f, 5.0f, 5.0f}}, Vec3f{{90.0f, 90.0f, 90.0f}}, L.cell);

@@ -8,8 +8,10 @@
 #include <sstream>
 #include <vector>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_messages.h"
+#include "korv_string_utilities_numbers.h"
 #include "korv_os.h"
 
 namespace fetchruns {
@@ -51,6 +53,18 @@ bool read_numbers(const std::string& text, std::vector<double>& values) {
     values.push_back(v);
   }
   return true;
+}
+
+// The numbers the library's free reader takes from a text (none when it
+// holds a word that is no number before any number).
+std::vector<float> numbers_of(const std::string& text) {
+  korv::Array1<float> vet(64);
+  korv::Array1<int> ivet(64);
+  int iv = 0;
+  korv::GETNUM(text, vet, ivet, iv);
+  std::vector<float> out;
+  for (int k = 1; k <= iv; ++k) out.push_back(vet(k));
+  return out;
 }
 
 bool read_exactly(const std::string& text, size_t count, std::vector<double>& values) {
@@ -100,6 +114,22 @@ int fail(const std::string& text) {
   return 1;
 }
 
+// One free-format read of n reals: it starts on a new line, goes on over
+// further lines until n values are read, and leaves the rest of its last
+// line unread.  False at the end of the file or at a word that is no number.
+bool read_record(std::istream& in, double* v, int n) {
+  int got = 0;
+  std::string line;
+  while (got < n && std::getline(in, line)) {
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream words(line);
+    std::string word;
+    while (got < n && words >> word)
+      if (!is_number(word, v[got++])) return false;
+  }
+  return got == n;
+}
+
 void read_ub_file(Retrieval_Settings& s) {
   std::istringstream in;
   korv::io::open_text_stream(s.ub_file, in);
@@ -108,18 +138,23 @@ void read_ub_file(Retrieval_Settings& s) {
     return;
   }
   for (int i = 0; i < 3; ++i) {
-    if (!(in >> s.ub[i][0] >> s.ub[i][1] >> s.ub[i][2])) {
+    double row[3];
+    if (!read_record(in, row, 3)) {
       korv::Error_Message("  Error reading the UB-matrix!, Numor UB-matrix will be used ... ");
       s.ub_from_file = false;
       return;
     }
+    for (int j = 0; j < 3; ++j) s.ub[i][j] = static_cast<float>(row[j]);
   }
-  s.ub_wavelength_read = static_cast<bool>(in >> s.ub_wavelength);
+  double w = 0.0;
+  s.ub_wavelength_read = read_record(in, &w, 1);
+  if (s.ub_wavelength_read) s.ub_wavelength = static_cast<float>(w);
   s.ub_from_file = true;
 }
 
 // One option with its argument; 0 or 1 as Read_Instructions.
-int apply_option(const std::string& name, const std::string& segment, const std::string& arg, Retrieval_Settings& s) {
+int apply_option(const std::string& name, const std::string& segment, const std::string& arg, const std::string& next,
+                 Retrieval_Settings& s) {
   std::vector<double> v;
   if (name == "-inf") {
     s.info_only = true;
@@ -149,14 +184,11 @@ int apply_option(const std::string& name, const std::string& segment, const std:
       block(1, v[0], v[1]);
       if (k == 3) {
         const int st = static_cast<int>(v[2]);
-        if (st < 0) {
-          s.skip_multiples = true;
-          s.skip_step = -st;
-        } else if (st == 0) {
-          return fail("The step between Numors must be at least 1!");
-        } else {
-          s.step = st;
-        }
+        if (st < 1) return fail("The step between Numors must be at least 1!");
+        s.step = st;
+      } else if (const std::vector<float> skip = numbers_of(next); skip.size() == 1) {
+        s.skip_multiples = true;
+        s.skip_step = static_cast<int>(std::fabs(skip[0]));
       }
     } else {
       s.nblocks = static_cast<int>(k / 2);
@@ -226,7 +258,6 @@ int apply_option(const std::string& name, const std::string& segment, const std:
     const bool det = name == "-dex";
     const int limit = det ? max_detectors : max_cells;
     if (!read_numbers(arg, v) || v.size() < (det ? 2u : 1u)) return fail("");
-    if (static_cast<int>(v.size()) > limit) return fail(det ? "Too many detectors to exclude!" : "Too many cells to exclude!");
     for (double x : v)
       if (!is_integer(x) || x < 1 || x > limit)
         return fail(det ? "Detector numbers must lie in 1-128!" : "Cell numbers must lie in 1-6400!");
@@ -247,7 +278,8 @@ int apply_option(const std::string& name, const std::string& segment, const std:
       return fail("A value for minimum two-theta should be given!");  // the same words for -xmin and -xmax
     (mn ? s.tth_min : s.tth_max) = static_cast<float>(v[0]);
     (mn ? s.tth_min_given : s.tth_max_given) = true;
-    std::printf(" => %s Twotheta output: %8.3f degrees\n", mn ? "Minimum" : "Maximum", v[0]);
+    std::printf(" => %s Twotheta output: %s degrees\n", mn ? "Minimum" : "Maximum",
+                korv::io::fmt("(f8.3)", static_cast<float>(v[0])).c_str());
   } else if (name == "-per") {
     if (!read_exactly(arg, 1, v))
       return fail("The instruction -per needs a value for percentage of contributing vertical cells for PX7!");
@@ -270,37 +302,30 @@ int apply_option(const std::string& name, const std::string& segment, const std:
 int Read_Instructions(const std::string& instruction, Retrieval_Settings& s) {
   reset(s);
   const std::string text = trim(instruction);
-  // Option separators: a "-" that opens a word, outside double quotes.
+  // Option separators: every "-" outside double quotes.
   std::vector<size_t> pos;
   bool quoted = false;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '"') quoted = !quoted;
-    else if (!quoted && text[i] == '-' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) pos.push_back(i);
+    else if (!quoted && text[i] == '-') pos.push_back(i);
   }
   if (pos.empty()) return fail("Not valid arguments on the command line");
   if (static_cast<int>(pos.size()) > max_separators) return fail("More than 50 options in one instruction!");
-  // A segment that is a number (such as -0.5) belongs to the option before it.
-  std::vector<std::string> segments;
   for (size_t k = 0; k < pos.size(); ++k) {
     const size_t end = k + 1 < pos.size() ? pos[k + 1] : text.size();
-    std::string seg = trim(text.substr(pos[k], end - pos[k]));
-    std::istringstream in(seg);
-    std::string first;
-    in >> first;
-    double v = 0.0;
-    if (is_number(first, v)) {
-      if (!segments.empty()) segments.back() += " " + seg;
-      continue;  // a number before any option is no option
+    const std::string seg = trim(text.substr(pos[k], end - pos[k]));
+    // A segment that reads as numbers (such as -3) is no option.
+    if (!numbers_of(seg).empty()) continue;
+    // The text from the next "-" up to its first blank (a negative step of -num).
+    std::string next;
+    if (k + 1 < pos.size()) {
+      next = text.substr(pos[k + 1]);
+      next = next.substr(0, next.find_first_of(" \t"));
     }
-    segments.push_back(seg);
-  }
-  for (const std::string& seg : segments) {
     const size_t blank = seg.find_first_of(" \t");
     const std::string word = lower(seg.substr(0, std::min(blank, size_t(10))));
     const std::string arg = blank == std::string::npos ? "" : seg.substr(blank + 1);
-    double v = 0.0;
-    if (is_number(word, v)) return fail(" Command line: " + seg);
-    if (apply_option(word, seg, arg, s) != 0) return 1;
+    if (apply_option(word, seg, arg, next, s) != 0) return 1;
   }
   if (trim(s.instrument).empty()) return fail("Instrument name was not provided!");
   if (s.nblocks == 0) return fail("No numors were written!");
@@ -372,7 +397,7 @@ void Write_Usage() {
       "  ",
       "  fetchruns  -ins px5 -dir /home/user/data/px5/ -num 12341 12387 -cod ymn2 -add -fmt 0",
       "  ",
-      "  fetchruns  -ins px7 -dir /mnt/kxt-share/px7/ -num 85544 85553 -cod test -add -fmt 1",
+      "  fetchruns  -ins px7 -dir /mnt/kxtshare/px7/ -num 85544 85553 -cod test -add -fmt 1",
       "  ",
       "  fetchruns  -fil run_px9",
       "  ",

@@ -667,10 +667,9 @@ int Run_Fetchruns(const std::vector<std::string>& args) {
   r.t0 = cpu_seconds();
   std::string line;
   for (size_t i = 1; i < args.size(); ++i) line += (i > 1 ? " " : "") + args[i];
-  if (trim(line).empty() || line == "--help" || line == "-h") {
+  if (trim(line).empty()) {
     Write_Usage();
-    // Asked for, the help is the run; without arguments nothing was done.
-    return wait_enter_key(trim(line).empty() ? 1 : 0);
+    return wait_enter_key(1);  // nothing was done
   }
   const size_t gt = line.find('>');
   if (gt != std::string::npos) line.erase(gt);

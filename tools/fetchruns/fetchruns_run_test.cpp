@@ -123,8 +123,7 @@ TEST(FetchrunsRun, TemperatureWindows) {
   EXPECT_EQ(group[1], 0);
 }
 
-// Without arguments the help is printed and nothing is done: status 1
-// (--help asks for it: status 0).
+// Without arguments the help is printed and nothing is done: status 1.
 TEST(FetchrunsRun, HelpWithoutArguments) {
   korv::test::Scratch_Dir dir("fetchruns_help");
   std::string out;
@@ -332,7 +331,8 @@ TEST(FetchrunsRun, ShiftsAndCalibrationsThatDoNotHoldAreRefused) {
   } cases[] = {
       {"a zero shift of 1e308", "-zer 1e308", "The zero shift 1e308 is not an angle between -180 and 180 degrees!",
        false},
-      {"a zero shift beyond a float", "-zer -1e39", "is not an angle", false},
+      {"a zero shift beyond a float", "-zer 1e39", "is not an angle", false},
+      {"a negative value, a segment of its own", "-zer -0.5", " => The input cmdline was: ", false},
       {"a zero shift of 180", "-zer 180", "is not an angle", false},
       {"a folder as the calibration", "-cal folder.cal", "folder.cal", true},
       {"a calibration that does not read", "-cal garbage.cal", "garbage.cal", true},
@@ -536,7 +536,9 @@ TEST(FetchrunsRun, StartsThatWriteNothing) {
   };
   const Case cases[] = {
       {"no argument", {}, 1, "FETCHRUNS PROGRAM"},
-      {"--help", {"--help"}, 0, "FETCHRUNS PROGRAM"},
+      // no option of its own: the help follows the words of the parser
+      {"--help", {"--help"}, 1, " Command line: -help\n"},
+      {"-h", {"-h"}, 1, " => The input cmdline was: -h\n"},
       {"missing instructions", {"-fil", "none.txt"}, 1, "not found"},
       {"empty instructions", {"-fil", "empty.txt"}, 1, "Problems reading the instructions"},
       {"instructions from a device", {"-fil", "zeros.txt"}, 1,

@@ -78,23 +78,22 @@ TEST(GroupcalcSession, GroupsGridSettingAndViews) {
   EXPECT_NE(log.find("Direct Cell Volume =     210.0000"), std::string::npos) << log;
 }
 
-// Hostile values in the fields of P n m a: an orbit of a coordinate that is
-// not finite, or too large to keep a fraction, is refused with the number;
-// a 300 A cube's volume (2.7e7 A^3, wider than F12.4) is written whole.
+// Unusual values in the fields of P n m a: an orbit of NaN, of a number
+// beyond a float (an infinity) or of one too large to keep a fraction is
+// listed as computed, with no box; a 300 A cube's volume (2.7e7 A^3, wider
+// than F12.4) is written whole.
 TEST(GroupcalcSession, HostileOrbitsAndAWideVolume) {
   struct Case {
     const char* typed;
     const char* said;
+    bool unusual;  // NaN, Infinity or asterisks belong to the report
   };
   const Case cases[] = {
-      {"set 1042 1e308 0.2 0.3\nbutton 1040\nanswer ok\n",
-       "The coordinates in (x,y,z)-field are not correct! (x = 1e+308: not a finite number)"},
-      {"set 1042 0.1 nan 0.3\nbutton 1040\nanswer ok\n",
-       "The coordinates in (x,y,z)-field are not correct! (y = nan: not a finite number)"},
-      {"set 1042 0.1 0.2 -1e30\nbutton 1040\nanswer ok\n",
-       "The coordinates in (x,y,z)-field are not correct! (z = -1e+30: a coordinate of 16777216 or more"},
-      {"set 1042 0.1 0.2 0.3\nbutton 1040\n", "  8: "},  // the general position: eight
-      {"set 1045 300 300 300\nset 1048 90 90 90\nbutton 1051\n", "Direct Cell Volume =  27000000.0000"},
+      {"set 1042 1e308 0.2 0.3\nbutton 1040\n", "\\r\\n\\r\\n  1:   Infinity  0.200000  0.300000\\r\\n", true},
+      {"set 1042 0.1 nan 0.3\nbutton 1040\n", "\\r\\n\\r\\n  1:   0.100000       NaN  0.300000\\r\\n", true},
+      {"set 1042 0.1 0.2 -1e30\nbutton 1040\n", "\\r\\n\\r\\n  1:   0.100000  0.200000**********\\r\\n", true},
+      {"set 1042 0.1 0.2 0.3\nbutton 1040\n", "  8: ", false},  // the general position: eight
+      {"set 1045 300 300 300\nset 1048 90 90 90\nbutton 1051\n", "Direct Cell Volume =  27000000.0000", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -103,8 +102,11 @@ TEST(GroupcalcSession, HostileOrbitsAndAWideVolume) {
         << s.read(s.dir.path / "out.txt");
     const std::string log = s.log();
     EXPECT_NE(log.find(c.said), std::string::npos) << log;
-    EXPECT_EQ(log.find("Infinity"), std::string::npos) << log;
-    EXPECT_EQ(log.find("*****"), std::string::npos) << log;
+    EXPECT_EQ(log.find("The coordinates in (x,y,z)-field are not correct!"), std::string::npos) << log;
+    if (!c.unusual) {
+      EXPECT_EQ(log.find("Infinity"), std::string::npos) << log;
+      EXPECT_EQ(log.find("*****"), std::string::npos) << log;
+    }
   }
   // A coordinate far outside the cell: the orbit all the same, the typed
   // position first as typed; on the mirror y = 1/4 it is the four-fold 4c.

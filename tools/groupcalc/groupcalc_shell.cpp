@@ -1,7 +1,6 @@
 #include "groupcalc_shell.h"
 
 #include "groupcalc_views.h"
-#include "helixgrp_metrics.h"
 #include "korv_gui.h"
 #include "korv_messages.h"
 
@@ -19,13 +18,6 @@ std::string field(int control) {
   std::string s;
   gui::dialog_get_string(control, s);
   return s;
-}
-
-// The box of an orbit's field that does not give an orbit: the number and
-// its limit when one is beyond it, else the field's own message.
-std::string orbit_refusal(const std::string& text, int n) {
-  const std::string why = helixgrp::Orbit_Field_Refusal(text, n);
-  return why.empty() ? std::string("The coordinates in (x,y,z)-field are not correct!") : why;
 }
 
 // The radio button chosen: its control number.
@@ -118,7 +110,7 @@ void press(Calculator_State& s, int button) {
       if (Orbit_Text(s.current, field(1042), text))
         gui::dialog_put_string(other_text, text);
       else
-        korv::Error_Message(orbit_refusal(field(1042), 3));
+        korv::Error_Message("The coordinates in (x,y,z)-field are not correct!");
       break;
     }
     default: break;

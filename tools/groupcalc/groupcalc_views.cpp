@@ -288,10 +288,12 @@ std::string Extinctions_Text(const korv::Space_Group_Type& g) {
 }
 
 bool Orbit_Text(const korv::Space_Group_Type& g, std::string_view position_field, std::string& text) {
-  korv::Vec3f x{};
-  if (!Read_Three_Reals(position_field.substr(0, std::min<std::size_t>(position_field.size(), 90)), x)) return false;
-  for (int c = 1; c <= 3; ++c)
-    if (std::fabs(x(c)) >= helixgrp::Orbit_Coordinate_Limit) return false;
+  // Every number the free format reads is taken: NaN and infinities as they
+  // are, a value beyond a float as the infinity of its sign.
+  float r[3];
+  if (!helixgrp::Read_Free_Numbers(position_field.substr(0, std::min<std::size_t>(position_field.size(), 90)), r, 3))
+    return false;
+  const korv::Vec3f x{{r[0], r[1], r[2]}};
   int mult = 0;
   korv::Array2<float> orb(3, std::max(g.Multiplicity, 1));
   korv::get_orbit(x, g, mult, orb);

@@ -70,11 +70,39 @@ TEST(GroupcalcOrbit, OrbitsOfP1barFm3mAndACentredGroup) {
 
 TEST(GroupcalcOrbit, BadPositionsLeaveTheTextAlone) {
   const Calculator_State s = state_with("P -1");
-  for (const char* field : {"Enter coordinates in this field", "0.1 0.2", "", "0.1 0.2 x", "1e308 0.2 0.3",
-                            "0.1 nan 0.3", "0.1 0.2 inf", "0.1 0.2 1e30", "-16777216 0 0"}) {
+  for (const char* field : {"Enter coordinates in this field", "0.1 0.2", "", "0.1 0.2 x"}) {
     std::string text = "kept";
     EXPECT_FALSE(Orbit_Text(s.current, field, text)) << field;
     EXPECT_EQ(text, "kept");
+  }
+}
+
+// NaN, infinities and numbers too large for a cell fraction are numbers of
+// the free format: an orbit of P-1 is listed, the typed position first as
+// typed (I3, ": ", 3F10.6).  -16777216 is an integer, so that position is
+// the origin, the centre of symmetry, of multiplicity 1.
+TEST(GroupcalcOrbit, UnusualNumbersGiveTheOrbitAsComputed) {
+  const Calculator_State s = state_with("P -1");
+  const struct {
+    const char* field;
+    const char* first;
+    std::size_t positions;  // 0: not checked
+  } cases[] = {
+      {"0.1 nan 0.3", "  1:   0.100000       NaN  0.300000", 0},
+      {"0.1 0.2 inf", "  1:   0.100000  0.200000  Infinity", 0},
+      {"1e308 0.2 0.3", "  1:   Infinity  0.200000  0.300000", 0},
+      {"-16777216 0 0", "  1: **********  0.000000  0.000000", 1},
+      {"0.1 0.2 0.3", "  1:   0.100000  0.200000  0.300000", 2},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    ASSERT_TRUE(Orbit_Text(s.current, c.field, text)) << c.field;
+    const auto l = lines_of(text);
+    ASSERT_GE(l.size(), 4u) << c.field << "\n" << text;
+    EXPECT_EQ(l[3], c.first) << c.field;
+    if (c.positions > 0) {
+      EXPECT_EQ(l.size(), 3 + c.positions) << c.field << "\n" << text;
+    }
   }
 }
 

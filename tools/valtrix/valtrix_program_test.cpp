@@ -590,7 +590,9 @@ TEST(ValtrixProgram, MapsOfTooManyPairTermsAreRefused) {
     double cutoff;
   } mutations[] = {{"long", "BVEL   65536 32 24 O-2 8.0 0.5", 65536, 32, 24, 8.0},
                    {"bvs", "MAP    65536 32 24 O-2 8.0 0.2", 65536, 32, 24, 8.0},
-                   {"fine", "BVEL   400 400 300 O-2 3.0 0.5", 400, 400, 300, 3.0}};
+                   {"fine", "BVEL   400 400 300 O-2 3.0 0.5", 400, 400, 300, 3.0},
+                   // a message longer than 150 characters, said whole
+                   {"wide", "BVEL   65536 32 24 O-2 1000000000.0 0.5", 65536, 32, 24, 1.0e9}};
   std::vector<korv::test::Start_Case> cases;
   std::vector<std::string> said;
   said.reserve(std::size(mutations));
