@@ -158,6 +158,14 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
         double mult = 1.0;
         int atom = 0, axis = 0;  // the atom of the asymmetric unit; cell entry 0..5, axis 0..2, U 1..6
       };
+      // The occupancies hold mult / (general multiplicity) as their
+      // multiplier.
+      for (int i = 1; i <= na; ++i) {
+        korv::Atom_Type& ai = A.atom(i);
+        const double mu = double(ai.mult) / mG;
+        ai.occ_mult = float(mu);
+        CA.atom(i).occ_mult = float(mu);
+      }
       std::vector<Quantity> Qs;
       if (D && np > 0) {
         auto global = [&](int l, Kind kind, int axis, bool by_size) {
@@ -178,17 +186,21 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
             for (int m = 1; m <= 6; ++m)
               if (a.u_code(m) >= 1 && fr[size_t(4 + m)]) Qs.push_back({Kind::U, a.u_code(m), a.u_mult(m), i, m});
           }
+          // The occupancies after all the other quantities.
+          for (int i = 1; i <= na; ++i) {
+            const korv::Atom_Type& a = CA.atom(i);
+            if (a.occ_code >= 1 && Atom_Free[size_t(i - 1)][0]) Qs.push_back({Kind::Occ, a.occ_code, a.occ_mult, i, 0});
+          }
         }
       }
-      // Occupancies after the first call hold mult / (general multiplicity)
-      // as their multiplier (below); they are taken when that is known.
-      std::vector<Quantity> Occs;
-      std::vector<double> raw;  // the phase's raw pair sums, n per quantity
+      std::vector<double> raw(Qs.size() * size_t(n), 0.0);  // the phase's raw pair sums, n per quantity
+      std::vector<double> dw(Qs.size()), drr(Qs.size()), dsig(Qs.size()), dfq(Qs.size());
       // The metric's and the reciprocal lengths' derivatives by the six cell
       // entries (lengths per A, angles per degree): dG[m] and dlnN[m][k] =
       // dln(a*_k)/dp, a*_k = sin(angle_k)/(len_k sqrt W), W = 1 - cos^2 al
       // - cos^2 be - cos^2 ga + 2 cos al cos be cos ga (International Tables
       // Vol. B, 1.1.3).
+      const double W = 1.0 - ca[0] * ca[0] - ca[1] * ca[1] - ca[2] * ca[2] + 2.0 * ca[0] * ca[1] * ca[2];
       double dG[6][3][3] = {}, dlnN[6][3] = {};
       {
         const double &a = la[0], &b = la[1], &c = la[2];
@@ -198,7 +210,6 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
         dG[3][1][2] = dG[3][2][1] = -b * c * sa[0] * deg;
         dG[4][0][2] = dG[4][2][0] = -a * c * sa[1] * deg;
         dG[5][0][1] = dG[5][1][0] = -a * b * sa[2] * deg;
-        const double W = 1.0 - ca[0] * ca[0] - ca[1] * ca[1] - ca[2] * ca[2] + 2.0 * ca[0] * ca[1] * ca[2];
         for (int k = 0; k < 3; ++k) dlnN[k][k] = -1.0 / la[k];
         for (int m = 0; m < 3; ++m) {
           const double dW = 2.0 * sa[m] * (ca[m] - ca[(m + 1) % 3] * ca[(m + 2) % 3]);
@@ -206,23 +217,6 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
             dlnN[3 + m][k] = ((k == m && sa[m] != 0.0 ? ca[m] / sa[m] : 0.0) - (W > 0.0 ? dW / (2.0 * W) : 0.0)) * deg;
         }
       }
-
-      for (int i = 1; i <= na; ++i) {
-        korv::Atom_Type& ai = A.atom(i);
-        const double mu = double(ai.mult) / mG;
-        ai.occ_mult = float(mu);
-        CA.atom(i).occ_mult = float(mu);
-      }
-      if (D && np > 0 && Aj) {
-        const std::vector<std::array<bool, 11>> Atom_Free = Atom_Free_Flags(CA);
-        for (int i = 1; i <= na; ++i) {
-          const korv::Atom_Type& a = CA.atom(i);
-          if (a.occ_code >= 1 && Atom_Free[size_t(i - 1)][0]) Occs.push_back({Kind::Occ, a.occ_code, a.occ_mult, i, 0});
-        }
-      }
-      Qs.insert(Qs.end(), Occs.begin(), Occs.end());
-      raw.assign(Qs.size() * size_t(n), 0.0);
-      std::vector<double> dw(Qs.size()), drr(Qs.size()), dsig(Qs.size()), dfq(Qs.size());
 
       for (int i = 1; i <= na; ++i) {
         korv::Atom_Type& ai = A.atom(i);
@@ -396,7 +390,6 @@ bool Calculate_PDF_With_Derivatives(PDF_Job_Type& job, const PDF_Codes_Type& cod
       const double NN = std::max(N, 1);
       const bool follows = ph.Dns < 0.0f;
       const double V = cell.cell_vol;
-      const double W = 1.0 - ca[0] * ca[0] - ca[1] * ca[1] - ca[2] * ca[2] + 2.0 * ca[0] * ca[1] * ca[2];
       for (size_t a = 0; a < Qs.size(); ++a) {
         const Quantity& Q = Qs[a];
         if (!column_ok(Q.col)) continue;
