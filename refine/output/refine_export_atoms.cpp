@@ -10,6 +10,7 @@
 #include "korv_math_general.h"
 #include "korv_io_units.h"
 #include "korv_text.h"
+#include "refine_codewords.h"
 #include "refine_exports.h"
 #include "refine_file_codes.h"
 #include "refine_output_internal.h"
@@ -101,10 +102,7 @@ korv::Vec3f crystal_units(const korv::Cell_Type& cell, const korv::Vec3f& v) {
 float codeword(const Refine_Atom_Type& a, int c) {
   if (!Job.Options.Codes_Decoded) return a.Codes(c);
   const int n = a.Numbers(c);
-  if (n == 0) return 0.0f;
-  const float m = a.Codes(c);
-  const float w = 10.0f * static_cast<float>(std::abs(n)) + std::fabs(m);
-  return m < 0.0f ? -w : w;
+  return n == 0 ? 0.0f : Join_Codeword(std::abs(n), a.Codes(c));
 }
 
 void head_lines(io::Line_Writer& out, const Refine_Phase_Type& ph, int ph_no) {
