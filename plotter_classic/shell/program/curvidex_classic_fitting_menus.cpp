@@ -426,7 +426,8 @@ Search_End unfound_search_end(const Peak_Search_Result& r) {
 // 401, 402 and 405: the search settings asked, the search run; the peaks
 // found become the plot's peak list, redrawn with the menus that follow it.
 // The peaks of an earlier search are no longer the fit's from here on.  The
-// background searches redraw and set their menus themselves.
+// background searches redraw, mark the automatic background and set their
+// menus themselves (after_background_search).
 Search_End automatic_search_command(curvidex_params& p, bool background) {
   Peak_Search_Settings& s = kept().search;
   // A peak search's list is the search's from its start; cancelled or
@@ -452,10 +453,7 @@ Search_End automatic_search_command(curvidex_params& p, bool background) {
     if (r.no_peak) close_peaks_window(p);
     return unfound_search_end(r);
   }
-  if (background) {
-    p.arith.auto_background = true;
-    return Search_End::found;
-  }
+  if (background) return Search_End::found;
   Plot_Redraw_State& pl = p.plot;
   pl.peak_list_from_search = true;
   kept().last_search = r;
