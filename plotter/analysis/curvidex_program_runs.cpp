@@ -34,6 +34,11 @@ std::string refinement_program() {
   return program.empty() ? "pv2k" : program;
 }
 
+// The words of the console prefix that a console program is run behind.
+std::vector<std::string> console_prefix_words() {
+  return korv::os::split_command_line(trim(Plot_Preferences.Console_Prefix));
+}
+
 }  // namespace
 
 bool Control_File_Needs_Data(const std::string& pcr_file) {
@@ -56,7 +61,7 @@ std::vector<std::string> Refinement_Arguments(const std::string& code, const std
   const std::string program = refinement_program();
   std::vector<std::string> a;
   const bool console = program[0] != 'w';
-  if (console) a = korv::os::split_command_line(trim(Plot_Preferences.Console_Prefix));
+  if (console) a = console_prefix_words();
   a.push_back(in_suite(program));
   a.push_back(code);
   if (!trim(data).empty()) a.push_back(trim(data));
@@ -88,8 +93,8 @@ bool Run_Sequential_Refinement(const std::vector<std::string>& arguments, std::s
 // The console PDF program behind the console prefix, as a console build of
 // the refinement program.
 std::vector<std::string> Pairdist_Arguments(const std::string& klf_file) {
-  std::vector<std::string> a = korv::os::split_command_line(trim(Plot_Preferences.Console_Prefix));
-  for (const std::string& s : {in_suite("Pairdist"), klf_file, std::string("calcp")}) a.push_back(s);
+  std::vector<std::string> a = console_prefix_words();
+  a.insert(a.end(), {in_suite("Pairdist"), klf_file, "calcp"});
   return a;
 }
 

@@ -153,8 +153,8 @@ void About_Box() {
   if (!gui::dialog_load(about_dialog)) return;
   gui::dialog_put_string(name_field, korv::fixed_text(id.prog_name, 30));
   gui::dialog_put_string(version_field, korv::fixed_text(id.prog_version, 30) + korv::fixed_text(id.prog_date, 30));
-  for (int b = -1; b != 1;)
-    if ((b = gui::dialog_show()) <= 0) break;
+  while (gui::dialog_show() > 1) {  // another button shows it again; closed (0 or less) it ends
+  }
   gui::dialog_unload(about_dialog);
 }
 

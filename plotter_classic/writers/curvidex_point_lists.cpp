@@ -207,10 +207,11 @@ std::string save_background_points(curvidex_params& p, Export_State& st, const W
   out.put("! background:  positions   intensity: ");
   out.put("!" + std::string(38, '-'));
   std::vector<std::string> lines;
-  for (int i = 1; i <= n; ++i)
-    lines.push_back(peak_list ? fmt("(2(2x,f15.5))", p.plot.background_x[static_cast<size_t>(i - 1)],
-                                    p.plot.background_y[static_cast<size_t>(i - 1)])
-                              : fmt("(2(2x,f15.5))", p.store.X(i, q), p.store.Y(i, q)));
+  for (int i = 1; i <= n; ++i) {
+    const size_t k = static_cast<size_t>(i - 1);
+    lines.push_back(fmt("(2(2x,f15.5))", peak_list ? p.plot.background_x[k] : p.store.X(i, q),
+                        peak_list ? p.plot.background_y[k] : p.store.Y(i, q)));
+  }
   for (const std::string& l : lines) out.put(l);
   const bool written = out.close();
   if (svc.box)

@@ -418,10 +418,16 @@ Search_Windows search_windows() {
 // its list found.
 enum class Search_End { cancelled, too_few, failed, found };
 
+// The end of a search that ran and found no list.
+Search_End unfound_search_end(const Peak_Search_Result& r) {
+  return r.too_few_background ? Search_End::too_few : Search_End::failed;
+}
+
 // 401, 402 and 405: the search settings asked, the search run; the peaks
 // found become the plot's peak list, redrawn with the menus that follow it.
 // The peaks of an earlier search are no longer the fit's from here on.  The
-// background searches redraw and set their menus themselves.
+// background searches redraw, mark the automatic background and set their
+// menus themselves (after_background_search).
 Search_End automatic_search_command(curvidex_params& p, bool background) {
   Peak_Search_Settings& s = kept().search;
   // A peak search's list is the search's from its start; cancelled or
@@ -445,12 +451,9 @@ Search_End automatic_search_command(curvidex_params& p, bool background) {
   if (!automatic_search(p, s, background, r, program_sinks(p), search_folder(), search_windows(), found)) {
     found = false;
     if (r.no_peak) close_peaks_window(p);
-    return r.too_few_background ? Search_End::too_few : Search_End::failed;
+    return unfound_search_end(r);
   }
-  if (background) {
-    p.arith.auto_background = true;
-    return Search_End::found;
-  }
+  if (background) return Search_End::found;
   Plot_Redraw_State& pl = p.plot;
   pl.peak_list_from_search = true;
   kept().last_search = r;
@@ -794,8 +797,7 @@ void background_search_now(curvidex_params& p) {
   p.state.modes.background_list_active = true;
   const bool found = automatic_search(p, kept().search, true, r, program_sinks(p), search_folder(), search_windows(),
                                       kept().fit.auto_peaks_found);
-  after_background_search(p, found ? Search_End::found : r.too_few_background ? Search_End::too_few : Search_End::failed,
-                          {417});
+  after_background_search(p, found ? Search_End::found : unfound_search_end(r), {417});
   program_log(p, "   . automatic background points selection");
 }
 
