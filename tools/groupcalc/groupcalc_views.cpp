@@ -58,8 +58,6 @@ bool is_identity(const std::string& setting) { return setting.compare(0, 11, ide
 
 }  // namespace
 
-bool Read_Three_Reals(std::string_view text, korv::Vec3f& v) { return helixgrp::Read_Three_Reals(text, v); }
-
 std::vector<std::string> Split_Generators(std::string_view field) {
   std::vector<std::string> gens;
   std::size_t b = field.find_first_not_of(' ');

@@ -35,10 +35,6 @@ struct Calculator_State {
   bool generator_failure = false;
 };
 
-// Three reals in free format (separated by blanks or commas); extra numbers
-// are ignored.  False when there are fewer than three or one does not read.
-bool Read_Three_Reals(std::string_view text, korv::Vec3f& v);
-
 // Splits a ";"-separated generator list: at most max_generators pieces, each
 // cut to generator_length characters; an empty piece between two ";" is a
 // blank generator, a blank rest after the last ";" is none.
