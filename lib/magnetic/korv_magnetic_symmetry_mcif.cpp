@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
-#include <cstdint>
 #include <string>
 #include <vector>
 
