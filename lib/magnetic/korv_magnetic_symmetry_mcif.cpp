@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,9 +41,9 @@ void warn(std::string_view text) {
 
 struct Token {
   std::string text;
-  bool quoted = false;
   int line = 0;
-  char quote = 0;  // the quote character of a quoted word
+  char quote = 0;  // the quote character of a quoted word, 0 for a bare one
+  bool quoted() const { return quote != 0; }
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -70,7 +69,7 @@ std::vector<Token> words_of(std::string_view s, int line) {
       const char q = s[p];
       size_t e = p + 1;
       while (e < s.size() && !(s[e] == q && (e + 1 == s.size() || is_blank(s[e + 1])))) ++e;
-      out.push_back({std::string(s.substr(p + 1, std::min(e, s.size()) - p - 1)), true, line, q});
+      out.push_back({std::string(s.substr(p + 1, std::min(e, s.size()) - p - 1)), line, q});
       p = e + 1;
       continue;
     }
@@ -84,17 +83,17 @@ std::vector<Token> words_of(std::string_view s, int line) {
       e = std::min(e + 1, s.size());
     }
     while (e < s.size() && !is_blank(s[e])) ++e;
-    out.push_back({std::string(s.substr(p, e - p)), false, line});
+    out.push_back({std::string(s.substr(p, e - p)), line});
     p = e;
   }
   return out;
 }
 
-bool is_null(const Token& t) { return !t.quoted && (t.text == "?" || t.text == "."); }
+bool is_null(const Token& t) { return !t.quoted() && (t.text == "?" || t.text == "."); }
 
 // The word as the word splitter gives it: double quotes are dropped, so a
 // double-quoted ? or . is the word itself.
-bool is_word(const Token& t, std::string_view w) { return t.text == w && (!t.quoted || t.quote == '"'); }
+bool is_word(const Token& t, std::string_view w) { return t.text == w && (!t.quoted() || t.quote == '"'); }
 
 // A loop as kept by the scan: the column names, and each row as its words
 // (short rows filled with "?") and its line without trailing blanks.
@@ -349,7 +348,7 @@ int take_rows(const Lines& f, int k, Loop& lp, int& count) {
 
 void fill_rows(Loop& lp) {
   for (size_t r = 0; r < lp.rows.size(); ++r)
-    while (lp.rows[r].size() < lp.tags.size()) lp.rows[r].push_back({"?", false, 0});
+    while (lp.rows[r].size() < lp.tags.size()) lp.rows[r].push_back({"?", 0});
 }
 
 std::vector<std::string> tag_lines(const Lines& f, int from, int to) {
@@ -961,7 +960,7 @@ std::string constraint_row(const File_Lines_Type& f, const Token& label, const T
       if (c == '\t') c = ' ';
     return std::string(trimmed(adjustl(s)));
   }
-  const auto quoted = [](const Token& t) { return t.quoted ? "'" + t.text + "'" : t.text; };
+  const auto quoted = [](const Token& t) { return t.quoted() ? "'" + t.text + "'" : t.text; };
   return quoted(label) + " " + quoted(text);
 }
 
