@@ -217,7 +217,10 @@ TEST(Pv2kSingleCrystal, FourierFileOfEquivalentsIsMerged) {
 
 // The cycles list the agreement factors of the integrated pattern after
 // each cycle's results (Opt 0): one block per cycle, RF2 falling from the
-// perturbed start to the converged value of the final block.
+// perturbed start to the converged value of the final block.  With Sho 1
+// only the listed passes (those with a " => CYCLE No.: " line) head the
+// block with the pattern's line in the listing; the screen shows the
+// heading every cycle.
 TEST(Pv2kSingleCrystal, EveryCycleListsTheIntegratedRFactors) {
   std::string pcr = korv::test::read_file(fixture("lamno3_sx_perturbed.pcr"));
   const std::string job = "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   1   0";
@@ -229,12 +232,20 @@ TEST(Pv2kSingleCrystal, EveryCycleListsTheIntegratedRFactors) {
   const std::string out = korv::test::read_file(dir + "/job.out");
   std::vector<double> rf2;
   int cycles = 0;
-  for (size_t at = out.find(" => ---------> Pattern#  1"); at != std::string::npos;
-       at = out.find(" => ---------> Pattern#  1", at + 1)) {
-    const auto r = out.find(" =>    RF2 -factor : ", at);
-    ASSERT_NE(r, std::string::npos);
-    rf2.push_back(std::stod(out.substr(r + 21, 10)));
-  }
+  // the blocks of the cycles, before the final block's heading
+  const size_t final_block = out.find("R-Factors and Chi2 for Integrated Intensity Pattern #  1");
+  ASSERT_NE(final_block, std::string::npos) << out;
+  for (size_t at = out.find(" => Phase:  1\n =>    RF2 -factor : "); at < final_block;
+       at = out.find(" => Phase:  1\n =>    RF2 -factor : ", at + 1))
+    rf2.push_back(std::stod(out.substr(at + 35, 10)));
+  auto count = [&out](const std::string& t) {
+    int n = 0;
+    for (size_t at = out.find(t); at != std::string::npos; at = out.find(t, at + 1)) ++n;
+    return n;
+  };
+  const int listed = count(" => CYCLE No.: ");
+  EXPECT_GE(listed, 1);
+  EXPECT_EQ(count(" => ---------> Pattern#  1"), listed) << out;
   const std::string screen = korv::test::read_file(dir + "/screen.txt");
   ASSERT_NE(screen.find("Convergence reached"), std::string::npos) << screen;
   for (size_t at = screen.find(">>> CYCLE:"); at != std::string::npos; at = screen.find(">>> CYCLE:", at + 1)) ++cycles;
@@ -244,8 +255,14 @@ TEST(Pv2kSingleCrystal, EveryCycleListsTheIntegratedRFactors) {
   EXPECT_GT(rf2.front(), 1.0);
   for (size_t i = 1; i + 1 < rf2.size(); ++i) EXPECT_LT(rf2[i], rf2[i - 1]) << "cycle " << i + 1;
   EXPECT_LT(rf2.back(), 0.01);
-  // the screen shows each block too
+  EXPECT_LT(listed, cycles);
+  // the screen shows each block too, under its heading
   EXPECT_NE(screen.find(" =>    Chi2(Intens): "), std::string::npos) << screen;
+  int shown = 0;
+  for (size_t at = screen.find(" => ---------> Pattern#"); at != std::string::npos;
+       at = screen.find(" => ---------> Pattern#", at + 1))
+    ++shown;
+  EXPECT_EQ(shown, cycles + 1) << screen;
 }
 
 // The windowed program plots an integrated pattern as one point per

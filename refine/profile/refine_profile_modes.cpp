@@ -192,6 +192,13 @@ void lean_point(int j, int t, float x) {
     const float yk = omega * ra.REFS(k, 3, t) * as.A * v(Slot_Scale);
     y += ra.FF(k, t) * ra.CORR(k, t) * yk;
     if (!derivs) continue;
+    if (!TCH_Only && npr == 12) {
+      // One pseudo-Voigt H and eta: the chain of the mode's classes, with
+      // the Gaussian-derivative terms Fa, Fb, the sum 1 - A and the factor
+      // A of the asymmetry (no selected reflections in these modes).
+      Mode1_Point_Derivatives(t, slot, 0, yk, omega, as.Fa, as.Fb, 1.0f - as.A, as.A);
+      continue;
+    }
 
     // d ln(Omega A) by kind.
     for (int i = 0; i < k_kinds; ++i) F[i] = 0.0f;

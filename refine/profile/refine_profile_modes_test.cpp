@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_powderprofiles_finger.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
 #include "refine_messages.h"
@@ -467,6 +468,97 @@ TEST_F(LeanModes, AxialDivergenceSwitchIsPerReflection) {
   }
   EXPECT_GT(far, 100);
   EXPECT_GT(near, 0) << "the first peak itself changes";
+}
+
+// Code 12 in calculation modes 1 and 5: the point's derivative of each
+// class is the stored factor times B = Omega A Scale REFS3 times the
+// class's sensitivity, with Omega and its slopes those of the axial-
+// divergence pseudo-Voigt and A = 1 - (Asy1 Fa + Asy2 Fb)/tan(theta) -
+// (Asy3 Fa + Asy4 Fb)/tan(2 theta), Fa = 2z exp(-z^2), Fb = (4z^2 - 3) Fa
+// (Berar & Baldinozzi, J. Appl. Cryst. 26 (1993) 128), z = delta/H:
+// width 0.5 (dOmega/dH)/H / (Omega A), cell dOmega/dP / (Omega A), zero
+// (dOmega/dP + 2 delta (1 - A)/A) / (Omega A), mixing, S_L and D_L their
+// slopes over Omega A, Asy1 and Asy2 Fa/A and Fb/A.  The cell never takes
+// the asymmetry term; without asymmetry cell and zero are alike.
+TEST_F(LeanModes, AxialPseudoVoigtTakesTheClassesOfTheRoutineModes) {
+  const std::vector<Param> all = {{"Scale", Slot_Scale, false, 0},   {"U", Slot_U, false, 0},
+                                  {"Cell_A", Slot_Cell_A, false, 0}, {"Zero", Pattern_Slot_Zero, true, 0},
+                                  {"Shape1", Slot_Shape1, false, 0}, {"S_L", Slot_S_L, false, 0},
+                                  {"D_L", Slot_D_L, false, 0},       {"Asy1", Slot_Asy1, false, 0},
+                                  {"Asy2", Slot_Asy2, false, 0}};
+  for (const bool asym : {true, false}) {
+    // the asymmetry parameters are refined only where they apply
+    const std::vector<Param> ps(all.begin(), all.begin() + (asym ? 9 : 5));
+    SetUp();
+    shape(12);
+    // (1 1 1) alone, 2theta = 25.17 deg
+    Run_Arrays.IREFS(1, 1) = Pack_Reflection_Code(1, 1, 1, 1, 1);
+    Run_Arrays.REFS(1, 3, 1) = 2.0f;
+    Run_Arrays.FF(1, 1) = 150.0f;
+    pp().Phase_Ref_Count = 1;
+    pat().Wdt = 8.0f;
+    pat().AsyLim = asym ? 90.0f : 0.0f;
+    v(Slot_S_L) = 0.02f;
+    v(Slot_D_L) = 0.015f;
+    v(Slot_Asy1) = 0.08f;
+    v(Slot_Asy2) = 0.03f;
+    v(Slot_Asy3) = 0.02f;
+    v(Slot_Asy4) = -0.01f;
+    number(ps, 1.0f);
+    ASSERT_TRUE(lean_chosen(5));
+    const int n = static_cast<int>(ps.size());
+    korv::Array2<float> jac(pat().NPTS, n, 0.0f);
+    cycle(5, &jac);
+    const double tth = Run_Arrays.REFS(1, 2, 1), H = Run_Arrays.REFS(1, 1, 1);
+    ASSERT_NEAR(tth, 2 * std::asin(1.5403 / 2 * std::sqrt(kMetric[0] + kMetric[1] + kMetric[2])) * kDeg, 1e-3);
+    const double th = tth / 2 / kDeg;
+    const int slot = Profile_Ring_Slot(1);
+    const std::string what = asym ? "asymmetry on" : "asymmetry off";
+    int checked = 0;
+    double least_A = 1.0;
+    for (int j = 1; j <= pat().NPTS; ++j) {
+      const double x = Run_Arrays.TXV(j, 1), delta = x - tth, z = delta / H;
+      if (z * z > 64.0) continue;
+      double A = 1.0, Fa = 0.0, Fb = 0.0;
+      if (asym) {
+        Fa = 2 * z * std::exp(-z * z);
+        Fb = (4 * z * z - 3) * Fa;
+        A = 1 - (v(Slot_Asy1) * Fa + v(Slot_Asy2) * Fb) / std::tan(th) -
+            (v(Slot_Asy3) * Fa + v(Slot_Asy4) * Fb) / std::tan(2 * th);
+      }
+      least_A = std::min(least_A, A);
+      float dT = 0, dG = 0, dE = 0, dS = 0, dD = 0, G = 0;
+      korv::prof_val(static_cast<float>(v(Slot_Shape1) + v(Slot_X) * tth), static_cast<float>(H), v(Slot_S_L),
+                     v(Slot_D_L), static_cast<float>(x), static_cast<float>(tth), dT, dG, dE, dS, dD, G, asym, false);
+      const double GA = G * A;
+      if (GA < 1e-3) continue;
+      const double B = GA * v(Slot_Scale) * Run_Arrays.REFS(1, 3, 1);
+      const double c[] = {1.0,
+                          0.5 * dG / H / GA,
+                          dT / GA,
+                          (dT + (asym ? 2 * delta * (1 - A) / A : 0.0)) / GA,
+                          dE / GA,
+                          asym ? dS / GA : 1.0,
+                          asym ? dD / GA : 1.0,
+                          asym ? Fa / A : 1.0,
+                          asym ? Fb / A : 1.0};
+      for (int i = 1; i <= n; ++i) {
+        const double want = Run_Arrays.DERSTO(slot, i) * B * c[i - 1];
+        EXPECT_NEAR(jac(j, i), want, 2e-4 * std::fabs(want) + 1e-6)
+            << what << " " << ps[static_cast<size_t>(i - 1)].name << " at " << x;
+      }
+      ++checked;
+    }
+    EXPECT_GT(checked, 20) << what;
+    if (asym) {
+      EXPECT_LT(least_A, 0.97) << "the asymmetry moves the factor A";
+    }
+    // the cell and the zero move the peak alike: their stored factors are
+    // both nonzero
+    EXPECT_NE(Run_Arrays.DERSTO(slot, 3), 0.0f);
+    EXPECT_NE(Run_Arrays.DERSTO(slot, 4), 0.0f);
+    TearDown();
+  }
 }
 
 // Without the optimisations (calculation mode 0) the lean mode the set-up

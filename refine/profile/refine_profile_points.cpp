@@ -862,7 +862,7 @@ void Mode1_Point_Derivatives(int t, int r, int s, float V, float omega, float a1
   float c[static_cast<int>(C::Count)];
   const bool asym = st.use_asym;
   c[static_cast<int>(C::Intensity)] = 1.0f;
-  c[static_cast<int>(C::Width)] = h > 0.0f ? 0.5f * (st.dprdg / h) / om : 0.0f;
+  c[static_cast<int>(C::Width)] = h > 0.0f ? (st.dprdg / om) / (2.0f * h) : 0.0f;
   c[static_cast<int>(C::Mixing)] = st.dprde / om;
   c[static_cast<int>(C::Cell)] = st.dprdt / om;
   c[static_cast<int>(C::Position)] = (st.dprdt + (asym ? 2.0f * st.delta * b / m : 0.0f)) / om;

@@ -85,8 +85,10 @@ void PV_Point_Derivatives(int t, int k, int r, int s, float V, float omega, floa
 // pseudo-Voigt of width H and mixing eta, after Resolve_Parameter_Kinds(t):
 // DERIV(j) += DERSTO(r, j) V c_j, c_j the sensitivity of the parameter's
 // class from the derivatives Profile_Value left in Profile_State (phase,
-// H, delta and the asymmetry switch there too), divided by omega m; a1, a2
-// the asymmetry sensitivities, b the asymmetry term of the position.
+// H, delta and the asymmetry switch there too), divided by omega m.  The
+// point routine of those modes passes, for a peak of code 12, V = Omega A
+// Scale REFS3, a1 = Fa and a2 = Fb of the Gaussian-derivative asymmetry,
+// b = 1 - A and m = A, A its factor.
 // Nothing is added when omega m <= 1.0e-10.
 void Mode1_Point_Derivatives(int t, int r, int s, float V, float omega, float a1, float a2, float b, float m);
 

@@ -618,12 +618,12 @@ void Write_Cycle_Viewer_Files() {
     if (korv::io::unit_connected(130 + k)) Close_Run_Unit(130 + k);
 }
 
-void Cycle_Integrated_R_Factors(int plot) {
+void Cycle_Integrated_R_Factors(bool listing, int plot) {
   for (int t = 1; t <= Job.Patterns.size(); ++t) {
     const Refine_Pattern_Type& pat = Job.Patterns(t);
     const bool cry4 = Job.Options.Cry == 4 && pat.Pattern_Flag == 1 && Integrated_Pattern(Job, t) && pat.Uni != 10;
     if (!cry4 && !single_crystal_pattern_in_use(t) && !laue_pattern_in_use(t)) continue;
-    if (korv::io::unit_connected(7)) korv::io::write_fmt(7, "(/,a,i3)", " => ---------> Pattern#", t);
+    if (listing && korv::io::unit_connected(7)) korv::io::write_fmt(7, "(/,a,i3)", " => ---------> Pattern#", t);
     Show_Message_Int(" => ---------> Pattern#", t, 0.0f, 1);
     for (int ph = 1; ph <= Job.Options.Nph && ph <= pat.Phase.size(); ++ph) {
       const Pattern_Phase_Type& pp = pat.Phase(ph);
@@ -717,7 +717,7 @@ void Cycle_Phase_R_Factors(bool listing, int cycle) {
     h.free_intensities = false;
     Phase_R_Factors(listing, cycle, h);
   } else {
-    Cycle_Integrated_R_Factors(1);
+    Cycle_Integrated_R_Factors(listing, 1);
   }
 }
 

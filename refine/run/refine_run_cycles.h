@@ -77,11 +77,12 @@ void Write_Cycle_Viewer_Files();
 
 // The agreement factors of a cycle for the integrated patterns refined in
 // the cycles (single-crystal and Laue): for each one the pattern heading
-// (listing and screen), then the mode-0 pass of Integrated_R_Factors for
-// every contributing phase with |Irf| 4 (every phase of a calculation job,
-// Cry 4), with the plot argument plot.
+// (on the screen, and in the listing when listing is set), then the mode-0
+// pass of Integrated_R_Factors for every contributing phase with |Irf| 4
+// (every phase of a calculation job, Cry 4), with the plot argument plot;
+// that pass writes its block to the listing in every cycle.
 // Installed as the results step's phase R-factor hook.
-void Cycle_Integrated_R_Factors(int plot);
+void Cycle_Integrated_R_Factors(bool listing, int plot);
 void Apportion_Free_Intensities(int cycle);
 // The closing R-factors of a cycle, pattern by pattern under each one's
 // heading: a powder phase's Bragg and RF factors, an integrated phase's

@@ -23,21 +23,28 @@
 namespace refine {
 namespace refine_run_single_crystal_test {
 
+// One observation of phase ph in pattern t, in reflection slot g: Fo 100
+// (sigma 5) against the scale 2 times F^2 40, so that RF2 = 20 %.
+void one_observation(int t, int ph, int g) {
+  Job.Phases(ph).Pattern(t).Int_NRef = 1;
+  Job.Phases(ph).Pattern(t).SumF2 = 100.0f;
+  Pattern_Phase_Type& pp = Job.Patterns(t).Phase(ph);
+  pp.Irf = 4;
+  pp.Params.Values(1) = 2.0f;
+  Run_Arrays.IREFS(g, t) = Pack_Reflection_Code(1, 0, 0, 1, ph);
+  Run_Arrays.FOBS(g, t) = 100.0f;
+  Run_Arrays.SIGM(g, t) = 5.0f;
+  Run_Arrays.FF(g, t) = 40.0f;
+  Run_Arrays.CORR(g, t) = 1.0f;
+  Run_Arrays.ICOD(g, t) = 1;
+}
+
 TEST(RunStagesSingleCrystal, FinalIntegratedRFactorsAreComputed) {
   ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job({.max_points = 10, .max_reflections = 4}));
   Refinement_Run_Stages();
   // one observation Fo 100 against 2 x 40: RF2 = 20 %
-  Job.Phases(1).Pattern(1).Int_NRef = 1;
-  Job.Phases(1).Pattern(1).SumF2 = 100.0f;
+  one_observation(1, 1, 4);
   Pattern_Phase_Type& pp = Job.Patterns(1).Phase(1);
-  pp.Irf = 4;
-  pp.Params.Values(1) = 2.0f;
-  Run_Arrays.IREFS(4, 1) = Pack_Reflection_Code(1, 0, 0, 1, 1);
-  Run_Arrays.FOBS(4, 1) = 100.0f;
-  Run_Arrays.SIGM(4, 1) = 5.0f;
-  Run_Arrays.FF(4, 1) = 40.0f;
-  Run_Arrays.CORR(4, 1) = 1.0f;
-  Run_Arrays.ICOD(4, 1) = 1;
   for (int u : {7, 8}) korv::io::open_unit_memory(u);
   Message_Sink = [](std::string_view) {};
   Final_Output_Stub_Calls.clear();
@@ -79,24 +86,13 @@ TEST(RunStagesSingleCrystal, CycleListsTheIntegratedPatternsOnly) {
   Job.Patterns(2).Pattern_Flag = 1;  // a powder pattern
   // phase 1: Fo 100 against 2 x 40, RF2 = 20 %; phase 2 does not contribute
   for (int ph = 1; ph <= 2; ++ph) {
-    Pattern_Phase_Type& pp = sx.Phase(ph);
-    pp.Irf = 4;
-    pp.Contribution = ph == 1 ? 1 : 0;
-    pp.Params.Values(1) = 2.0f;
-    Job.Phases(ph).Pattern(1).Int_NRef = 1;
-    Job.Phases(ph).Pattern(1).SumF2 = 100.0f;
-    const int g = 5 - ph;
-    Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(1, 0, 0, 1, ph);
-    Run_Arrays.FOBS(g, 1) = 100.0f;
-    Run_Arrays.SIGM(g, 1) = 5.0f;
-    Run_Arrays.FF(g, 1) = 40.0f;
-    Run_Arrays.CORR(g, 1) = 1.0f;
-    Run_Arrays.ICOD(g, 1) = 1;
+    one_observation(1, ph, 5 - ph);
+    sx.Phase(ph).Contribution = ph == 1 ? 1 : 0;
   }
   korv::io::open_unit_memory(7);
   std::vector<std::string> screen;
   Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
-  Cycle_Integrated_R_Factors(0);
+  Cycle_Integrated_R_Factors(true, 0);
   const std::string out = korv::io::memory_contents(7);
   auto count = [&out](const std::string& t) {
     int n = 0;
@@ -132,18 +128,9 @@ TEST(RunStagesSingleCrystal, JointJobListsEachPatternOnceInOrder) {
     Job.Patterns(pwp).Pattern_Flag = 1;  // a powder pattern; its phase does not contribute
     Job.Patterns(pwp).Phase(1).Contribution = 0;
     // Fo 100 against 2 x 40: RF2 = 20 %
+    one_observation(sxp, 1, 4);
     Pattern_Phase_Type& pp = sx.Phase(1);
-    pp.Irf = 4;
     pp.Contribution = 1;
-    pp.Params.Values(1) = 2.0f;
-    Job.Phases(1).Pattern(sxp).Int_NRef = 1;
-    Job.Phases(1).Pattern(sxp).SumF2 = 100.0f;
-    Run_Arrays.IREFS(4, sxp) = Pack_Reflection_Code(1, 0, 0, 1, 1);
-    Run_Arrays.FOBS(4, sxp) = 100.0f;
-    Run_Arrays.SIGM(4, sxp) = 5.0f;
-    Run_Arrays.FF(4, sxp) = 40.0f;
-    Run_Arrays.CORR(4, sxp) = 1.0f;
-    Run_Arrays.ICOD(4, sxp) = 1;
     korv::io::open_unit_memory(7);
     std::vector<std::string> screen;
     Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
@@ -171,6 +158,46 @@ TEST(RunStagesSingleCrystal, JointJobListsEachPatternOnceInOrder) {
     int shown = 0;
     for (const std::string& l : screen) shown += l.find(" => ---------> Pattern#") != std::string::npos ? 1 : 0;
     EXPECT_EQ(shown, 2);
+    korv::io::close_unit(7);
+    Message_Sink = nullptr;
+    Deallocate_Run_Arrays();
+  }
+}
+
+// A job of integrated patterns alone: the cycle's closing R-factors write
+// each pattern's heading to the listing only in a cycle that is listed
+// (the flag of the results step), while the agreement block of the phase
+// goes to the listing in every cycle; the screen shows both every cycle.
+TEST(RunStagesSingleCrystal, HeadingOfAnIntegratedJobFollowsTheListingFlag) {
+  struct Case {
+    bool listing;
+    int headings;
+  } cases[] = {{true, 1}, {false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listing ? "listed cycle" : "cycle not listed");
+    ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job({.max_points = 10, .max_reflections = 4}));
+    Refine_Pattern_Type& sx = Job.Patterns(1);
+    sx.Int = 1;
+    sx.Pattern_Flag = 1;
+    // Fo 100 against 2 x 40: RF2 = 20 %
+    one_observation(1, 1, 4);
+    sx.Phase(1).Contribution = 1;
+    korv::io::open_unit_memory(7);
+    std::vector<std::string> screen;
+    Message_Sink = [&screen](std::string_view l) { screen.emplace_back(l); };
+    Cycle_Phase_R_Factors(c.listing, 3);
+    const std::string out = korv::io::memory_contents(7);
+    auto count = [&out](const std::string& t) {
+      int n = 0;
+      for (size_t at = out.find(t); at != std::string::npos; at = out.find(t, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count(" => ---------> Pattern#  1"), c.headings) << out;
+    EXPECT_EQ(count(" => Phase:  1"), 1) << out;
+    EXPECT_EQ(count(" =>    RF2 -factor :   20.0    "), 1) << out;
+    int shown = 0;
+    for (const std::string& l : screen) shown += l.find(" => ---------> Pattern#") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(shown, 1);
     korv::io::close_unit(7);
     Message_Sink = nullptr;
     Deallocate_Run_Arrays();
