@@ -53,7 +53,8 @@ struct R_Job : ::testing::Test {
     Message_Sink = nullptr;
     Deallocate_Run_Arrays();
   }
-  static void load(std::initializer_list<Obs> obs) {
+  static void load(std::initializer_list<Obs> obs) { load(std::vector<Obs>(obs)); }
+  static void load(const std::vector<Obs>& obs) {
     Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
     st.Int_NRef = static_cast<int>(obs.size());
     st.SumF2 = st.SumF = 0.0f;
@@ -356,21 +357,9 @@ TEST_F(R_Job, ObservationsOfADomainThePhaseHasNotAreLeftOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
-    Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
-    st.Int_NRef = static_cast<int>(c.obs.size());
-    int g = MaxR;
-    for (const Obs& o : c.obs) {
-      Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(1, 0, MaxR - g, 1, 1);
-      Run_Arrays.FOBS(g, 1) = o.fo;
-      Run_Arrays.SIGM(g, 1) = o.sig;
-      Run_Arrays.FF(g, 1) = o.ff;
-      Run_Arrays.CORR(g, 1) = 1.0f;
-      Run_Arrays.ICOD(g, 1) = o.icod;
-      --g;
-    }
-    st.SumF2 = static_cast<float>(c.sumf2);
-    st.SumF = 30.0f;
-    st.Int_NObs = static_cast<int>(c.obs.size());
+    load(c.obs);
+    const Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
+    ASSERT_FLOAT_EQ(st.SumF2, static_cast<float>(c.sumf2));
     const Integrated_R_Type r = Integrated_R_Factors(1, 1, 0);
     // compared: 100 - 90 and 60 - 50 only (the cluster's 80 follows the
     // observation that dropped it, so it stands alone: 80 - 70)
@@ -379,7 +368,7 @@ TEST_F(R_Job, ObservationsOfADomainThePhaseHasNotAreLeftOut) {
     const double num = cluster ? 30.0 : 20.0;
     EXPECT_NEAR(r.RF2, 100.0 * num / c.sumf2, 1e-4);
     const double chi = 100.0 / 25.0 + 100.0 / 9.0 + (cluster ? 100.0 / 16.0 : 0.0);
-    EXPECT_NEAR(r.Chi2, chi / static_cast<double>(c.obs.size()), 1e-4);
+    EXPECT_NEAR(r.Chi2, chi / st.Int_NObs, 1e-4);  // the reader's 3 (4 with the cluster)
   }
 }
 
