@@ -154,6 +154,10 @@ void Neighbour(std::string_view call) {
   if (Output_Hooks.Neighbour) Output_Hooks.Neighbour(call);
 }
 
+bool Magnetic_Group_Phase(const Refine_Phase_Type& ph) {
+  return (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
+}
+
 }  // namespace output_detail
 
 using namespace output_detail;
@@ -249,11 +253,6 @@ void Write_Ppl_Files() {
     const int ppl = Job.Patterns(p).Ppl;
     if (ppl >= 2 && ppl <= 4) Write_Background_File(p);
   }
-}
-
-// A phase given by its magnetic group: |Jbt| 10 with Isy 2, or Jbt -6.
-bool Magnetic_Group_Phase(const Refine_Phase_Type& ph) {
-  return (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
 }
 
 void Per_Phase_Exports(int p) {

@@ -85,4 +85,8 @@ Pattern_Agreement Agreement_Of_Pattern(int p);
 // record has no operators.
 std::string Cif_Cell_Setting(const korv::Space_Group_Type& g);
 
+// A phase given by its magnetic space group: |Jbt| 10 with Isy 2, or Jbt -6
+// (a phase whose operators carry moment matrices is not one).
+bool Magnetic_Group_Phase(const Refine_Phase_Type& ph);
+
 }  // namespace refine::output_detail
