@@ -54,6 +54,21 @@ int Listed_Operator_Count(const korv::Space_Group_Type& g) {
   return std::max(1, std::min(n, g.SymOp.size()));
 }
 
+// The centring translations of the lattice of the phase's symbol (its first
+// letter), the null vector first; the group's own when the symbol gives none.
+korv::Array2<float> Symbol_Centrings(const Refine_Phase_Type& ph) {
+  const korv::Space_Group_Type& g = ph.SpG;
+  korv::init_err_symm();
+  korv::latsym(korv::trimmed(ph.Space_Group_Symbol));
+  const bool read = !korv::Symm_Error_Flag && korv::Current_Num_Lat >= 1;
+  const int nlat = read ? korv::Current_Num_Lat : std::max(1, std::min(g.Num_Latt, g.Latt_trans.cols()));
+  korv::Array2<float> t(3, nlat, 0.0f);
+  for (int l = 2; l <= nlat; ++l)
+    for (int i = 1; i <= 3; ++i) t(i, l) = read ? korv::Current_Latt_Vectors(i, l) : g.Latt_trans(i, l);
+  korv::init_err_symm();
+  return t;
+}
+
 bool same_site(const korv::Vec3f& a, const korv::Vec3f& b) {
   for (int i = 1; i <= 3; ++i)
     if (std::fabs(a(i) - b(i)) > 0.0002f) return false;
@@ -175,13 +190,8 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
   const korv::Space_Group_Type& g = ph.SpG;
   Pcr_Magnetic_Symmetry_Type& ms = phm.Pcr.Magnetic_Symmetry;
   const int nlisted = Listed_Operator_Count(g);
-  korv::init_err_symm();
-  korv::latsym(korv::trimmed(ph.Space_Group_Symbol));
-  const bool lattice_read = !korv::Symm_Error_Flag && korv::Current_Num_Lat >= 1;
-  const int nlat = lattice_read ? korv::Current_Num_Lat : std::max(1, std::min(g.Num_Latt, g.Latt_trans.cols()));
-  korv::Array2<float> centring(3, nlat, 0.0f);
-  for (int l = 2; l <= nlat; ++l)
-    for (int i = 1; i <= 3; ++i) centring(i, l) = lattice_read ? korv::Current_Latt_Vectors(i, l) : g.Latt_trans(i, l);
+  const korv::Array2<float> centring = Symbol_Centrings(ph);
+  const int nlat = centring.cols();
   struct Image_Op {
     korv::Sym_Oper_Type op;
     int src = 0;  // listed operator giving the magnetic entries (0: none)
@@ -415,7 +425,8 @@ void Write_Atom_Coordinates_File(int ph_no, int offset) {
   }
   const korv::Space_Group_Type& g = ph.SpG;
   const int nops = Listed_Operator_Count(g);
-  const int nlat = std::max(1, std::min(g.Num_Latt, g.Latt_trans.extent(2)));
+  const korv::Array2<float> centring = Symbol_Centrings(ph);
+  const int nlat = centring.cols();
   const bool centred = nlat > 1;
   const bool complete = std::abs(ph.Jdi) == 2;
   const int nat = std::clamp(ph.Nat, 0, std::max(0, Job.Atoms.size() - offset));
@@ -485,7 +496,7 @@ void Write_Atom_Coordinates_File(int ph_no, int offset) {
       for (int t = 2; t <= nlat; ++t)
         for (size_t i = 0; i < n0; ++i) {
           korv::Vec3f q = pos[i];
-          for (int c = 1; c <= 3; ++c) q(c) += g.Latt_trans(c, t);
+          for (int c = 1; c <= 3; ++c) q(c) += centring(c, t);
           q = into_cell(q);
           if (present(pos, q)) continue;
           pos.push_back(q);

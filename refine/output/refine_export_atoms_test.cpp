@@ -102,6 +102,26 @@ TEST_F(AtomFile, ImagesOfASiteAreItsWyckoffMultiplicity) {
   }
 }
 
+// A group built from generators takes its lattice from them; the file
+// completes the cell with the centring of the symbol's lattice: C 1 2 1
+// from x,y,z and -x,y,-z gives the four positions of 4c (International
+// Tables A, No. 5, unique axis b).
+TEST_F(AtomFile, SymbolLatticeCompletesAGroupOfGenerators) {
+  Make_Atom_Phase("C 1 2 1", 2, 1, "O1", korv::Vec3f{{0.1f, 0.2f, 0.3f}});
+  korv::Array1<std::string> gen(2);
+  gen(1) = "x,y,z";
+  gen(2) = "-x,y,-z";
+  korv::Set_SpaceGroup("C 1 2 1", Job.Phases(1).SpG, &gen, 2, "GEN");
+  ASSERT_FALSE(korv::Symm_Error_Flag) << korv::Symm_Error_Message;
+  ASSERT_EQ(Job.Phases(1).SpG.Num_Latt, 1);
+  Write_Atom_Coordinates_File(1, 0);
+  const auto l = file_lines("job1.atm");
+  const std::vector<std::string> want = {"O1_1  0.10000 0.20000 0.30000", "O1_2  0.90000 0.20000 0.70000",
+                                         "O1_3  0.60000 0.70000 0.30000", "O1_4  0.40000 0.70000 0.70000"};
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(l.begin() + 3, l.end()), want);
+}
+
 TEST_F(AtomFile, HeadNamesAndKeywordLayout) {
   Make_Atom_Phase("P m -3 m", 1, 2, "Oxygen", korv::Vec3f{{0.2f, 0.0f, 0.0f}});
   Write_Atom_Coordinates_File(1, 0);
