@@ -54,21 +54,6 @@ int Listed_Operator_Count(const korv::Space_Group_Type& g) {
   return std::max(1, std::min(n, g.SymOp.size()));
 }
 
-// The centring translations of the lattice of the phase's symbol (its first
-// letter), the null vector first; the group's own when the symbol gives none.
-korv::Array2<float> Symbol_Centrings(const Refine_Phase_Type& ph) {
-  const korv::Space_Group_Type& g = ph.SpG;
-  korv::init_err_symm();
-  korv::latsym(korv::trimmed(ph.Space_Group_Symbol));
-  const bool read = !korv::Symm_Error_Flag && korv::Current_Num_Lat >= 1;
-  const int nlat = read ? korv::Current_Num_Lat : std::max(1, std::min(g.Num_Latt, g.Latt_trans.cols()));
-  korv::Array2<float> t(3, nlat, 0.0f);
-  for (int l = 2; l <= nlat; ++l)
-    for (int i = 1; i <= 3; ++i) t(i, l) = read ? korv::Current_Latt_Vectors(i, l) : g.Latt_trans(i, l);
-  korv::init_err_symm();
-  return t;
-}
-
 bool same_site(const korv::Vec3f& a, const korv::Vec3f& b) {
   for (int i = 1; i <= 3; ++i)
     if (std::fabs(a(i) - b(i)) > 0.0002f) return false;
@@ -140,6 +125,25 @@ void head_lines(io::Line_Writer& out, const Refine_Phase_Type& ph, int ph_no) {
 }
 
 }  // namespace
+
+namespace output_detail {
+
+// The centring translations of the lattice of the phase's symbol (its first
+// letter), the null vector first; the group's own when the symbol gives none.
+korv::Array2<float> Symbol_Centrings(const Refine_Phase_Type& ph) {
+  const korv::Space_Group_Type& g = ph.SpG;
+  korv::init_err_symm();
+  korv::latsym(korv::trimmed(ph.Space_Group_Symbol));
+  const bool read = !korv::Symm_Error_Flag && korv::Current_Num_Lat >= 1;
+  const int nlat = read ? korv::Current_Num_Lat : std::max(1, std::min(g.Num_Latt, g.Latt_trans.cols()));
+  korv::Array2<float> t(3, nlat, 0.0f);
+  for (int l = 2; l <= nlat; ++l)
+    for (int i = 1; i <= 3; ++i) t(i, l) = read ? korv::Current_Latt_Vectors(i, l) : g.Latt_trans(i, l);
+  korv::init_err_symm();
+  return t;
+}
+
+}  // namespace output_detail
 
 void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
   if (ph_no < 1 || ph_no > Job.Phases.size()) return;
