@@ -204,9 +204,11 @@ int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& 
     const int ios = Write_LVS_Magnetic_Section(p, offset, unit, mode, job);
     return out.ios != 0 ? out.ios : ios;
   }
-  // a symmetry-mode phase shows its atoms where its modes put them
+  // a symmetry-mode phase shows its atoms where its modes put them; once
+  // the run's final structure is in the model they stand there already
   std::vector<float> moved;
-  const bool modes = mode == -10 && ph.Jbt == -6 && job.Patterns.size() >= 1 && p <= job.Patterns(1).Phase.size();
+  const bool modes = mode == -10 && ph.Jbt == -6 && job.Patterns.size() >= 1 && p <= job.Patterns(1).Phase.size() &&
+                     !(&job == &Job && Mode_Structure_Stored(p));
   if (modes) Build_Mode_Positions(job, p, offset, nat, moved);
   for (int j = offset + 1; j <= offset + nat; ++j) {
     const Refine_Atom_Type& a = job.Atoms(j);

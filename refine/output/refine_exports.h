@@ -311,6 +311,8 @@ void KLF_Instructions(korv::io::Line_Writer& out, const Refine_Phase_Type& P);
 // gives scale 1.2 and zero normalised moments.
 void Begin_Mode_Structures();
 void Write_Mode_Structures(int ph, int nat);
+// True once this run's final structure of phase ph is in the model.
+bool Mode_Structure_Stored(int ph);
 // sum over the displacive-mode records of atom label of Coeff A V: all
 // (selection 0), of amplitude selection (> 0), of representation irrep (< 0).
 korv::Vec3f Mode_Displacement(int ph, const std::string& label, int selection, std::string_view irrep);
