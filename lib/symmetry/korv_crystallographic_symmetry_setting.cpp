@@ -1146,7 +1146,13 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
   }
   const Window w2 = window_by_number(system, letter);
 
-  // Filter by translation window and axis letters.
+  // Filter by translation window and axis letters.  The axis letters tell
+  // where the crystal system puts its axes; a group in other axes (a
+  // rhombohedral cell, whose three-fold is z,x,y; an orthorhombic subgroup
+  // of 6/mmm in hexagonal axes, with x,x-y,-z) has operators that fail them.
+  // Such an operator is taken back after the filter when the generators kept
+  // do not give it, so that the group is not rebuilt without it.
+  std::vector<std::string> off_axes;
   {
     int k = nfixed;
     for (int i = nfixed + 1; i <= ng; ++i) {
@@ -1168,10 +1174,32 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
           drop = field_has(f1, "yz") || field_has(f2, "xz") || field_has(f3, "xy");
         else if (system >= 4 && system <= 6)
           drop = field_has(head, "z") || field_has(f3, "xy");
+        if (drop) off_axes.push_back(gen(i));
       }
       if (!drop) gen(++k) = gen(i);
     }
     ng = k;
+  }
+  if (!off_axes.empty()) {
+    std::vector<Op_F> kept;
+    auto as_op = [](const std::string& text) {
+      Op_F o;
+      const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
+      read_xsym(text, 1, o.r, &o.t, false);
+      o.t = modulo_lat_v(o.t);
+      return o;
+    };
+    for (int i = 1; i <= ng; ++i) kept.push_back(as_op(gen(i)));
+    Op_Set group;
+    bool whole = closure(kept, Max_Sym_Ops, group);
+    for (const std::string& text : off_axes) {
+      const Op_F o = as_op(text);
+      if (whole && group.has(o)) continue;
+      if (ng >= gen.size()) break;
+      gen(++ng) = text;
+      kept.push_back(o);
+      whole = closure(kept, Max_Sym_Ops, group);
+    }
   }
 
   // Inversion centre.
@@ -1202,7 +1230,18 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
   // Completion.
   const std::string hm = have_lat ? "From(" + packed + ") Lat:" + std::string(*Lat) : "From(" + packed + ")";
   set_text(SpaceGn.HM_Symbol, hm);
-  get_hallsymb_from_gener(SpaceGn);
+  {
+    // A Hall symbol of more than four generators (a -3m group in cubic axes
+    // with its centre off the origin) names no tabulated group: the group
+    // built stands, under the name written above.
+    const bool before = Symm_Error_Flag;
+    const std::string message = Symm_Error_Message;
+    get_hallsymb_from_gener(SpaceGn);
+    if (!before && Symm_Error_Flag && text_equal(Symm_Error_Message, " Error in generators")) {
+      Symm_Error_Flag = false;
+      Symm_Error_Message = message;
+    }
+  }
   set_text(SpaceGn.Setting_Type, setting);
 
   // The result must be the whole transformed group: every operator of
