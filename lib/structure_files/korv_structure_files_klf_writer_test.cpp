@@ -46,6 +46,15 @@ std::vector<std::string> capture(F&& write) {
 
 const std::string info_field = "# " + pad("None", 40);
 
+// Written lines read back by the keyword structure reader.
+void read_back(const std::vector<std::string>& written, Cell_Type& cell, Space_Group_Type& spg, Atom_List_Type& atoms) {
+  size_t len = 256;
+  for (const auto& l : written) len = std::max(len, l.size());
+  const Array1<std::string> lines = test::line_array(written, len);
+  Init_Err_Structure_Files();
+  Read_KLF_Structure(lines, lines.size(), cell, spg, atoms);
+}
+
 TEST(KlfWriter, NaClHeaderAndAtomsLineByLine) {
   Cell_Type cell;
   set_crystal_cell(Vec3f{{5.6402f, 5.6402f, 5.6402f}}, Vec3f{{90.f, 90.f, 90.f}}, cell, std::nullopt,
@@ -269,12 +278,10 @@ TEST(KlfWriter, SpinAndChargeReadBack) {
     if (c.columns != nullptr) {
       EXPECT_NE(line.find(c.columns), std::string::npos) << line;
     }
-    const Array1<std::string> lines = test::line_array(written, 256);
     Cell_Type c2;
     Space_Group_Type g2;
     Atom_List_Type a2;
-    Init_Err_Structure_Files();
-    Read_KLF_Structure(lines, lines.size(), c2, g2, a2);
+    read_back(written, c2, g2, a2);
     ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
     ASSERT_EQ(a2.natoms, 1);
     EXPECT_NEAR(a2.atom(1).moment, c.moment, 0.006f + 1e-6f * std::fabs(c.moment)) << line;
@@ -303,15 +310,10 @@ TEST(KlfWriter, RoundTripThroughReader) {
   o.biso_std = 0.05f;
   const auto written = capture([&](int u) { return Write_KLF(u, cell, spg, make_atom_list({si, o}), "quartz"); });
 
-  size_t len = 256;
-  for (const auto& l : written) len = std::max(len, l.size());
-  const Array1<std::string> lines = test::line_array(written, len);
-
   Cell_Type c2;
   Space_Group_Type g2;
   Atom_List_Type a2;
-  Init_Err_Structure_Files();
-  Read_KLF_Structure(lines, lines.size(), c2, g2, a2);
+  read_back(written, c2, g2, a2);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   for (int k = 1; k <= 3; ++k) {
     EXPECT_FLOAT_EQ(c2.cell_len(k), cell.cell_len(k));
