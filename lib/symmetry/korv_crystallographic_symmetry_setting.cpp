@@ -1227,7 +1227,11 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     --ng;
   }
 
-  // Completion.
+  // Completion.  The name the group builder found (whatever the order of
+  // the operators) stands where the Hall-symbol writer, which reads them in
+  // their order, finds no tabulated setting.
+  const bool tabulated = SpaceGn.Spg_Number > 0 && text_equal(SpaceGn.Setting_Type, "Tabulated Setting");
+  const std::string built_hm = SpaceGn.HM_Symbol, built_choice = SpaceGn.Setting_Choice;
   const std::string hm = have_lat ? "From(" + packed + ") Lat:" + std::string(*Lat) : "From(" + packed + ")";
   set_text(SpaceGn.HM_Symbol, hm);
   {
@@ -1241,6 +1245,10 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
       Symm_Error_Flag = false;
       Symm_Error_Message = message;
     }
+  }
+  if (tabulated && text_equal(SpaceGn.HM_Symbol, "Unknown")) {
+    SpaceGn.HM_Symbol = built_hm;
+    SpaceGn.Setting_Choice = built_choice;
   }
   set_text(SpaceGn.Setting_Type, setting);
 

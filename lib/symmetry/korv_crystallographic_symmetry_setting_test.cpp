@@ -19,6 +19,7 @@
 #include "korv_symmetry_tables.h"
 #include "korv_test_groups.h"
 #include "korv_test_shell.h"
+#include "korv_string_utilities.h"
 
 
 namespace korv_crystallographic_symmetry_setting_test {
@@ -542,6 +543,31 @@ TEST(SimilarTransfSg, GroupsInOtherAxesAreRebuiltWhole) {
     EXPECT_TRUE(holds_every_operator(g, n));
     EXPECT_EQ(n.Spg_Number, c.number);
     EXPECT_EQ(std::string(trimmed(n.Setting_Type)), "a'=a, b'=b, c'=c  -> Origin: (0,0,0)");
+  }
+}
+
+// With the unit matrix every tabulated setting comes back under its own
+// number, Hall symbol and a Hermann-Mauguin symbol of that Hall symbol in
+// the settings table (R 3 m:R, B m m b:1 and P 61 2 2 among them, whose
+// rebuilt operators come in another order than the table's).
+TEST(SimilarTransfSg, IdentityKeepsTheNameOfEveryTabulatedSetting) {
+  set_spgr_info();
+  for (int d = 1; d <= Num_Spgr_Info; ++d) {
+    const Spgr_Info_Type& e = Spgr_Info(d);
+    SCOPED_TRACE(e.HM + " / " + e.Hall);
+    Space_Group_Type g;
+    Set_SpaceGroup(e.Hall, g);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    Space_Group_Type n;
+    similar_transf_sg(unit, Vec3f{}, g, n);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(n.Spg_Number, e.N);
+    EXPECT_EQ(u_case(trimmed(n.Hall_Symbol)), u_case(trimmed(g.Hall_Symbol)));
+    bool named = false;
+    for (int k = 1; k <= Num_Spgr_Info && !named; ++k)
+      named = u_case(trimmed(Spgr_Info(k).Hall)) == u_case(trimmed(g.Hall_Symbol)) &&
+              u_case(trimmed(Spgr_Info(k).HM)) == u_case(trimmed(n.HM_Symbol));
+    EXPECT_TRUE(named) << n.HM_Symbol;
   }
 }
 
