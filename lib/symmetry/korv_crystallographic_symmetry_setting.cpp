@@ -1077,6 +1077,16 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
       return;
     }
     letter = l[0];
+    // The new cell holds |det| times the old lattice points, so every
+    // centring vector is a multiple of 1/points: the search's sums in single
+    // precision (0.5555534 for 5/9 in R 3 with c tripled) are put back on
+    // those fractions before they are written as generators.
+    const double points = std::max(1.0, std::round(std::fabs(static_cast<double>(det)) * std::max(SpaceG.Num_Latt, 1)));
+    for (int j = 1; j <= n; ++j)
+      for (int k = 1; k <= 3; ++k) {
+        const double u = std::round(static_cast<double>(list(k, j)) * points) / points;
+        list(k, j) = static_cast<float>(u - std::floor(u));
+      }
     for (int j = 1; j <= n; ++j) centring.push_back(Vec3f{{list(1, j), list(2, j), list(3, j)}});
     if (letter == 'Z') {
       if (n == 0) {

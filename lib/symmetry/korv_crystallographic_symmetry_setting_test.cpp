@@ -447,6 +447,9 @@ TEST(SimilarTransfSg, NewCells) {
       {"P 4/m m m", rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{{0.5f, 0, 0}}, 32, "C"},
       {"P 4/m m m", rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{}, 32, "C"},
       {"F m -3 m", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{{0.5f, 0.5f, 0.5f}}, 192, "F"},
+      // c tripled: 3 x 3 lattice points, with ninths along c (2/3,1/3,1/9).
+      {"R 3", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 3}}), Vec3f{}, 27, "Z"},
+      {"R -3 m", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 3}}), Vec3f{{0, 0, 0.5f}}, 108, "Z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
