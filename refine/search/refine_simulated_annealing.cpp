@@ -466,6 +466,11 @@ bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anne
   Anneal_Settings run = set;
   // A.4: every phase of |Irf| 4 in turn.
   for (int ph = 1; ph <= job.Phases.size() && ok; ++ph) {
+    // The label rules of every phase, searched or not: flipping ratios,
+    // then the chi-square; the last that applies holds for the later phases.
+    if (pattern <= job.Phases(ph).Pattern.size() && job.Phases(ph).Pattern(pattern).itypd == 2)
+      log.cost_label = Anneal_Cost_Label(0, 2, false);
+    if (job.Options.Accept_Negative) log.cost_label = Anneal_Cost_Label(0, 0, true);
     if (std::abs(job.Patterns(pattern).Phase(ph).Irf) != 4) continue;
     Anneal_Phase_Input in;
     if (!prepare || !prepare(ph, in) || !in.data) {

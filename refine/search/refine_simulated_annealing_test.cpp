@@ -567,6 +567,45 @@ TEST_F(TwoAtomSearch, NumRefOfAPhaseCarriesToTheNext) {
   }
 }
 
+// The cost label follows the rules of every phase in turn, a phase that is
+// not searched included: phase 1 of flipping ratios (Irf 2) names the cost
+// of phase 2 (Irf 4, integrated intensities) "<R-factor(Flip)"; a negative
+// Accept makes every cost a chi-square.
+TEST_F(TwoAtomSearch, CostLabelFollowsEveryPhase) {
+  const struct {
+    int itypd1;
+    bool chi_square;
+    const char* label;
+  } cases[] = {{2, false, " <R-factor(Flip): "}, {0, false, " <R-factor(F2)>: "}, {2, true, " <Chi-squared>: "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Job_Model_Type two;
+    ASSERT_NO_FATAL_FAILURE(two_phase_job(two));
+    two.Patterns(1).Phase(1).Irf = 2;
+    two.Phases(1).Pattern(1).itypd = c.itypd1;
+    two.Phases(2).Pattern(1).itypd = 0;
+    two.Options.Accept_Negative = c.chi_square;
+    set.NumTemps = 0;
+    Anneal_Data d1 = data, d2 = data;
+    Anneal_Log_Type log = atom_2_log();
+    std::vector<std::string> screen;
+    log.show = [&](std::string_view l) { screen.emplace_back(l); };
+    const korv::test::Scratch_Dir scratch("sa");
+    const auto prepare = two_phase_input(d1, d2);
+    Anneal_Search_Result out;
+    ASSERT_TRUE(Simulated_Annealing(1, (scratch.path / "two").string(), 0, set, params, prepare, log, out, two, par))
+        << out.message;
+    ASSERT_EQ(out.phases, std::vector<int>{2});
+    int sol = 0;
+    for (const std::string& l : screen)
+      if (l.starts_with(" Sol#:")) {
+        ++sol;
+        EXPECT_NE(l.find(c.label), std::string::npos) << l;
+      }
+    EXPECT_GE(sol, 1);
+  }
+}
+
 // Ls2 4: after every temperature the plot points of the current
 // configuration (one per observation of the window) and a redraw.
 TEST_F(TwoAtomSearch, PlotRefreshedEveryTemperature) {
