@@ -194,11 +194,20 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
   if (!Build_Parameter_Position_Lists(pattern, phase, nat, offset, np, counts, ap, pp, dp, job, par))
     return Fail(data, " => Position lists too short");
 
+  // A kept configuration holds the model's values: each parameter's value
+  // at its first place (which moves by its multiplier times the search's
+  // shift); a parameter standing nowhere in the phase keeps the search's.
   auto store_best = [&](float c) {
     std::rotate(result.fom.rbegin(), result.fom.rbegin() + 1, result.fom.rend());
     std::rotate(result.rows.rbegin(), result.rows.rbegin() + 1, result.rows.rend());
     result.fom[0] = c;
-    result.rows[0] = x;
+    Gather_Parameter_Values(pattern, phase, offset, nat, job, par);
+    std::vector<float>& row = result.rows[0];
+    row = x;
+    for (int j = 0; j < np; ++j) {
+      const int k = params[static_cast<size_t>(j)].number;
+      if (par.IANA(k) != 0) row[static_cast<size_t>(j)] = par.DVX(k);
+    }
   };
   // B.11: the first evaluation.
   float cost = 0.0f;

@@ -171,6 +171,30 @@ TEST_F(TwoAtomSearch, RandomStartsReturnToTheKnownPosition) {
   }
 }
 
+// A parameter whose first place carries a multiplier other than 1 moves
+// that place by the multiplier times the search's shift: the kept
+// configurations hold the model's values, so that the configuration put
+// back at the end is the best one evaluated, its cost the best cost (the
+// window is every reflection).
+TEST_F(TwoAtomSearch, BestConfigurationIsTheOneEvaluated) {
+  const float multipliers[] = {2.0f, -1.0f, 0.5f, 1.0f};
+  for (float m : multipliers) {
+    SCOPED_TRACE(m);
+    for (int j = 1; j <= 3; ++j) {
+      job.Atoms(2).Values(j) = 0.5f;
+      job.Atoms(2).Codes(j) = j == 1 ? m : 1.0f;
+    }
+    set.NumTemps = 4;
+    set.NCyclM = 10;
+    set.InitConf = 1;
+    Anneal_Result res;
+    ASSERT_TRUE(run(res)) << data.message;
+    ASSERT_LT(res.best_cost, res.initial_cost);
+    EXPECT_NEAR(res.final_cost, res.best_cost, 1e-4f * res.best_cost);
+    for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(job.Atoms(2).Values(j), res.rows[0][static_cast<size_t>(j - 1)]) << j;
+  }
+}
+
 TEST_F(TwoAtomSearch, SameSeedSameSearch) {
   Anneal_Result a, b;
   const Job_Model_Type start = job;
