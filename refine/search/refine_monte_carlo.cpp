@@ -125,7 +125,12 @@ bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, 
   result.rows.assign(static_cast<size_t>(set.Nsolu), std::vector<float>(static_cast<size_t>(np), 0.0f));
   result.trial.assign(static_cast<size_t>(set.Nsolu), 0);
   result.improvements = 0;
-  std::vector<float> x(static_cast<size_t>(np));
+  // Parameters that are not drawn (domain populations, those of other
+  // phases) keep the model's values in every configuration kept.
+  std::vector<int> numbers;
+  for (const Search_Parameter& p : params) numbers.push_back(p.number);
+  std::vector<bool> inside;
+  std::vector<float> x = Model_Parameter_Values(pattern, phase, numbers, 0.0f, inside, job, par);
 
   // The random configuration walks the atom slots and then the profile
   // slots: each searched parameter draws at its first place; the domain

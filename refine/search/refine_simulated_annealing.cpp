@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "korv_random.h"
 #include "korv_file_names.h"
@@ -146,6 +147,13 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     const Search_Parameter& p = params[static_cast<size_t>(j)];
     step[static_cast<size_t>(j)] = set.NAlgor == 0 && !p.flagged ? p.hi - p.lo : std::abs(p.step);
   }
+  // The values of parameters standing in other phases only: a kept
+  // configuration leaves them as the model holds them.
+  std::vector<int> numbers;
+  for (const Search_Parameter& p : params) numbers.push_back(p.number);
+  std::vector<bool> inside;
+  const std::vector<float> outside = Model_Parameter_Values(pattern, phase, numbers,
+                                                            std::numeric_limits<float>::quiet_NaN(), inside, job, par);
   // B.9: the initial configuration: the model's values, or a random one.
   Magdom_Refine_Type* domains = Domain_Record(job, phase);
   Gather_Parameter_Values(pattern, phase, offset, nat, job, par);
@@ -196,7 +204,8 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
 
   // A kept configuration holds the model's values: each parameter's value
   // at its first place (which moves by its multiplier times the search's
-  // shift); a parameter standing nowhere in the phase keeps the search's.
+  // shift); one of another phase keeps that phase's value, and one standing
+  // nowhere the search's own.
   auto store_best = [&](float c) {
     std::rotate(result.fom.rbegin(), result.fom.rbegin() + 1, result.fom.rend());
     std::rotate(result.rows.rbegin(), result.rows.rbegin() + 1, result.rows.rend());
@@ -204,9 +213,10 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     Gather_Parameter_Values(pattern, phase, offset, nat, job, par);
     std::vector<float>& row = result.rows[0];
     row = x;
-    for (int j = 0; j < np; ++j) {
-      const int k = params[static_cast<size_t>(j)].number;
-      if (par.IANA(k) != 0) row[static_cast<size_t>(j)] = par.DVX(k);
+    for (size_t j = 0; j < static_cast<size_t>(np); ++j) {
+      const int k = params[j].number;
+      if (par.IANA(k) != 0) row[j] = par.DVX(k);
+      else if (!std::isnan(outside[j])) row[j] = outside[j];
     }
   };
   // B.11: the first evaluation.

@@ -555,13 +555,46 @@ TEST_F(TwoAtomSearch, GeneratorRunsOnThroughThePhases) {
   ASSERT_EQ(out.results.size(), 2u);
   korv::Pcg32 g;
   g.seed(static_cast<std::uint64_t>(set.Seed), 0x9e3779b97f4a7c15ULL);
+  // Each phase draws all six (in j order); its kept row holds the draws of
+  // its own three, and those of the other phase as the model holds them.
   for (int ph = 0; ph < 2; ++ph)
     for (size_t j = 0; j < 6; ++j) {
       const float u = static_cast<float>(g.next() >> 8) * (1.0f / 16777216.0f);
+      if (j / 3 != static_cast<size_t>(ph)) continue;
       EXPECT_FLOAT_EQ(out.results[static_cast<size_t>(ph)].rows[0][j], u) << "phase " << ph + 1 << " j " << j + 1;
     }
   // Phase 2's atom holds the draws of its own parameters 4 to 6.
   for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(two.Atoms(4).Values(j), out.results[1].rows[0][static_cast<size_t>(j + 2)]);
+}
+
+// Two phases searched in turn: the configurations kept for phase 2 hold
+// phase 1's parameters as phase 1's search left them (its best), so that
+// the solutions written after the search, which put every row into every
+// phase, leave phase 1 at its own best configuration.
+TEST_F(TwoAtomSearch, LaterPhaseKeepsTheEarlierPhasesBest) {
+  Job_Model_Type two;
+  ASSERT_NO_FATAL_FAILURE(two_phase_job(two));
+  for (int j = 4; j <= 6; ++j) params.push_back({j, 0.0f, 1.0f, 0.1f, true, false});
+  set.NumTemps = 3;
+  set.NCyclM = 10;
+  Anneal_Data d1 = data, d2 = data;
+  Anneal_Log_Type log;
+  log.names = {"a", "b", "c", "d", "e", "f"};
+  const korv::test::Scratch_Dir scratch("sa");
+  Anneal_Search_Result out;
+  ASSERT_TRUE(Simulated_Annealing(1, (scratch.path / "two").string(), 0, set, params, two_phase_input(d1, d2), log,
+                                  out, two, par))
+      << out.message;
+  ASSERT_EQ(out.results.size(), 2u);
+  const Anneal_Result &one = out.results[0], &second = out.results[1];
+  for (size_t j = 0; j < 3; ++j) {
+    SCOPED_TRACE(j);
+    // phase 1 holds its best; phase 2's kept rows carry it unchanged
+    EXPECT_FLOAT_EQ(two.Atoms(2).Values(static_cast<int>(j) + 1), one.rows[0][j]);
+    for (int s = 0; s < second.Filled_Rows(); ++s) EXPECT_FLOAT_EQ(second.rows[static_cast<size_t>(s)][j], one.rows[0][j]);
+    // and phase 2's own parameters are its atom's values
+    EXPECT_FLOAT_EQ(two.Atoms(4).Values(static_cast<int>(j) + 1), second.rows[0][j + 3]);
+  }
 }
 
 // The number of reflections a phase used is the next phase's Num_Ref: with
