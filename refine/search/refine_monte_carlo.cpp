@@ -99,7 +99,6 @@ bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, 
   const int np = static_cast<int>(params.size());
   if (set.Nconfg < 1) return Fail(data, " => The number of configurations must be positive");
   if (set.Nsolu < 1) return Fail(data, " => The number of kept solutions must be positive");
-  if (np < 1) return Fail(data, " => Monte Carlo search for 0 parameters");
   for (const Search_Parameter& p : params)
     if (p.number < 1 || p.number > par.IANA.size() || p.number > par.SHF.size() || p.number > par.DERIV.size())
       return Fail(data, " => Search parameter number " + std::to_string(p.number) + " outside the run's parameters");
