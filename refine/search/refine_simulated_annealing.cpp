@@ -127,7 +127,7 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
   korv::Pcg32 own;
   if (!rng_in) Seed_Search_Generator(own, set.Seed);
   korv::Pcg32& rng = rng_in ? *rng_in : own;
-  if (log) Write_Anneal_Phase_Header(job, phase, set.NumTemps, set.NCyclM, *log);
+  if (log && !log->phase_header_written) Write_Anneal_Phase_Header(job, phase, set.NumTemps, set.NCyclM, *log);
 
   // B.5-6: the window and its observed sum.
   const int nref = last - first + 1;
@@ -491,8 +491,12 @@ bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anne
       log.cost_label = Anneal_Cost_Label(0, 2, false);
     if (job.Options.Accept_Negative) log.cost_label = Anneal_Cost_Label(0, 0, true);
     if (std::abs(job.Patterns(pattern).Phase(ph).Irf) != 4) continue;
+    // The phase's header lines before its observations are prepared.
+    Write_Anneal_Phase_Header(job, ph, set.NumTemps, set.NCyclM, log);
+    log.phase_header_written = true;
     Anneal_Phase_Input in;
     if (!prepare || !prepare(ph, in) || !in.data) {
+      log.phase_header_written = false;
       out.message = " => The observations of phase " + std::to_string(ph) + " could not be prepared";
       ok = false;
       break;
@@ -500,8 +504,10 @@ bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anne
     if (in.data_type == 2) log.cost_label = Anneal_Cost_Label(0, 2, false);
     if (in.data->chi_square) log.cost_label = Anneal_Cost_Label(0, 0, true);
     Anneal_Result r;
-    if (!Simulated_Annealing_Phase(pattern, ph, in.offset, in.first, in.last, in.sum_obs_all, run, params, *in.data,
-                                   r, job, par, &log, &rng)) {
+    const bool searched = Simulated_Annealing_Phase(pattern, ph, in.offset, in.first, in.last, in.sum_obs_all, run,
+                                                    params, *in.data, r, job, par, &log, &rng);
+    log.phase_header_written = false;
+    if (!searched) {
       out.message = in.data->message;
       ok = false;
       break;

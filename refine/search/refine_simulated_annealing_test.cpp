@@ -663,6 +663,39 @@ TEST_F(TwoAtomSearch, CostLabelFollowsEveryPhase) {
   }
 }
 
+// The header lines of a searched phase open its part of the annealing log
+// before its observations are prepared: a phase whose observations cannot
+// be prepared (the search stops there) has them in the log all the same.
+TEST_F(TwoAtomSearch, PhaseHeaderBeforeItsObservations) {
+  job.Phases(1).Phase_Name = "Two atoms";
+  job.Patterns(1).Phase(1).Irf = 4;
+  const struct {
+    bool prepared;
+  } cases[] = {{true}, {false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prepared);
+    set.NumTemps = 0;
+    Anneal_Log_Type log = atom_2_log();
+    const korv::test::Scratch_Dir scratch("sa");
+    const std::string code = (scratch.path / "one").string();
+    Anneal_Search_Result out;
+    const bool ok = Simulated_Annealing(
+        1, code, 0, set, params, [&](int, Anneal_Phase_Input& in) { return c.prepared && all_reflections(in); }, log,
+        out, job, par);
+    EXPECT_EQ(ok, c.prepared);
+    const std::string anl = korv::test::read_file(code + ".anl");
+    const std::string cfg = korv::test::read_file(code + ".cfg");
+    const std::string names = "  X_a2      Y_a2      Z_a2    ";
+    EXPECT_EQ(anl.substr(0, anl.find('\n', anl.find("! NT")) + 1),
+              "! Simulated Anneling Run from Pravelin 2000\n! Two atoms" + std::string(21, ' ') +
+                  "\n! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names + "\n");
+    EXPECT_EQ(cfg.substr(0, cfg.find('\n', cfg.find("! NT")) + 1),
+              "! Simulated Anneling Run from Pravelin 2000\n! NT    Temp   R-optimum" + names + "\n");
+    // the header once, also where the phase was searched
+    EXPECT_EQ(anl.find("! NT", anl.find("! NT") + 1), std::string::npos);
+  }
+}
+
 // Ls2 4: after every temperature the plot points of the current
 // configuration (one per observation of the window) and a redraw.
 TEST_F(TwoAtomSearch, PlotRefreshedEveryTemperature) {
