@@ -513,6 +513,35 @@ TEST(CounterSteps, Layout3ReadsNintOfATenthOfThePointsLines) {
   }
 }
 
+// The texts of the heading, read into fields of 18, 10 and 132 characters
+// ((1X,A18,A10,A)), are echoed left-adjusted in (A18,1X,A10,1X,A72); the
+// text of the count line (I4,A) is a field of 132 characters too, written
+// whole into the DATT record.
+TEST(CounterSteps, Layout3EchoesItsTextsInTheirFields) {
+  struct Case {
+    std::string line2;
+    std::string echo;
+  } cases[] = {
+      {" first-eighteen-chrtenchars10My title", "first-eighteen-chr tenchars10 My title" + std::string(64, ' ')},
+      {" short", "short" + std::string(13, ' ') + " " + std::string(10, ' ') + " " + std::string(72, ' ')},
+      {" ABCDEFGHIJKLMNOPQRabcdefghij" + std::string(80, 'x'),
+       "ABCDEFGHIJKLMNOPQR abcdefghij " + std::string(72, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line2);
+    Data_Job job;
+    Job.Options.Rpa = 1;
+    std::string s = layout3(20, 2);
+    const std::size_t a = s.find('\n') + 1, b = s.find('\n', a);
+    s.replace(a, b - a, c.line2);
+    Data_Job::file(1, "l3", ".dat", s, 3);
+    Read_Intensity_Data(1);
+    EXPECT_TRUE(contains(Data_Job::listing(), "\n" + c.echo + "\n")) << Data_Job::listing();
+    const std::string datt = "DATT     4711   1      290.50   6.000   7.000   1.000   2.000   3.000   4.000   5.000";
+    EXPECT_EQ(Data_Job::rpa(), datt + " scan text" + std::string(132 - 10, ' ') + "\n");
+  }
+}
+
 std::string layout6(const char* monitors, int data_lines, int end_line) {
   std::string s = "Title TSAMP 15.5\n                   0.100\n  10.000\n" + std::string(monitors) + "\n";
   for (int l = 1; l <= data_lines; ++l) {
@@ -666,6 +695,8 @@ TEST(SigmaFiles, MergedScansNormaliseAndCorrectDeadTime) {
     EXPECT_NEAR(Y(1), 100.0 / q, 1e-3);
     EXPECT_NEAR(VAR(1), 100.0 / (q * q), 1e-3);
     EXPECT_NEAR(pat.Var_Factor, (100.0 / (q * q)) / (100.0 / q), 1e-5);
+    // the title of the first line (A5,A56), echoed in its 56 columns
+    EXPECT_TRUE(contains(Data_Job::listing(), "\n" + std::string("  a merged scan") + std::string(41, ' ') + "\n"));
   }
   Data_Job job;
   std::string s = "OCT85  two blocks\n       2   1000.         0\n" + merged_block(10.0f, 0.1f, 11, 1, 0, 0);
