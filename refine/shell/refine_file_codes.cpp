@@ -329,7 +329,14 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
       Current_Unit = 15;
       Reflection_Alt_Name_Used = 0;
       const std::string first = ref.Int != 0 ? dat + ext : c + ph + sfx + ".hkl";
-      if (refused(15, first) || try_open(15, first, FileStatus::Old, FileAction::Read)) return;
+      if (refused(15, first)) return;
+      if (try_open(15, first, FileStatus::Old, FileAction::Read)) {
+        // The job's own reflection list (code ph sfx .hkl) is read whole at
+        // the set-up and written anew at the end (code 10, the final
+        // output): it is no input the outputs must leave alone.
+        if (ref.Int == 0 && !Run_Inputs.empty() && Run_Inputs.back() == first) Run_Inputs.pop_back();
+        return;
+      }
       Reflection_Alt_Name_Used = 1;
       for (const std::string& name : {dat + sfx + ".int", "hkl" + ph + sfx + ".hkl", c + ph + sfx + ".int"}) {
         if (refused(15, name) || try_open(15, name, FileStatus::Old, FileAction::Read)) return;

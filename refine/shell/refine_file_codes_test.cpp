@@ -239,14 +239,21 @@ TEST_F(OpenFileByCode, ReflectionFileAlternativesAndTheLaterOutputName) {
   EXPECT_EQ(korv::trimmed(Opened_File_Name), "hkl_out2.hkl");
   io::close_unit(16);
 
-  // The first name found: the alternative flag stays 0.
+  // The first name found: the alternative flag stays 0, and the list read
+  // is written anew under its own name.
   write_file("refl3.hkl", "1 1 0 5.0 1.0\n");
   Open_File_By_Code(6, 1, 3);
   EXPECT_EQ(Reflection_Alt_Name_Used, 0);
   io::close_unit(15);
   Open_File_By_Code(10, 1, 3);
+  EXPECT_FALSE(Run_Error_Flag) << Run_Error_Message;
   EXPECT_EQ(korv::trimmed(Opened_File_Name), "refl3.hkl");
+  EXPECT_EQ(io::write_line(16, "! Phase No.:   3"), io::io_ok);
   io::close_unit(16);
+  EXPECT_EQ(korv::test::read_file("refl3.hkl"), "! Phase No.:   3\n");
+  // A reflection file found under another name is not written over.
+  EXPECT_FALSE(Names_Run_Input("refl3.hkl"));
+  EXPECT_TRUE(Names_Run_Input("hkl2.hkl"));
 
   // Integrated intensities in the data file itself.
   Pattern_Files(1).Int = 1;
