@@ -362,6 +362,18 @@ TEST(DataClosing, LargestIntensityIsTakenOverTheWholeColumn) {
     EXPECT_EQ(pat.NPTS, 3);
     EXPECT_FLOAT_EQ(pat.Ymax, c.ymax);
   }
+  // A negative column that fills the arrays as they are (70000 points),
+  // of a job that allows more: the entries up to MaxPOINT are 0.
+  for (const int max_point : {70000, 70001}) {
+    SCOPED_TRACE(max_point);
+    Data_Job job(1, max_point);
+    std::string text = "1 1 70000\n";
+    for (int i = 0; i < 7000; ++i) text += "-5 -5 -5 -5 -5 -5 -5 -5 -5 -4\n";
+    Refine_Pattern_Type& pat = Data_Job::file(1, "ymax", ".dat", text, 0);
+    Read_Intensity_Data(1);
+    EXPECT_EQ(pat.NPTS, 70000);
+    EXPECT_FLOAT_EQ(pat.Ymax, max_point > 70000 ? 0.0f : -4.0f);
+  }
 }
 
 TEST(DataClosing, ExtrapolatedXAtTheLimitAndForFewPoints) {
