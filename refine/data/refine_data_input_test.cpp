@@ -861,6 +861,39 @@ std::string time_pairs(const std::vector<float>& t, const std::vector<float>& c)
   return s;
 }
 
+// The title lines of the layouts with a temperature keyword (Ins 6, 8, 11)
+// are records of 132 characters: what follows column 132 is neither sought
+// for TSAMP nor echoed.
+TEST(VariableTime, TitlesAreRecordsOf132Characters) {
+  const std::string x128(128, 'x');
+  const std::string long_title = x128 + " TSAMP 10.5";  // TSAMP in columns 130-134
+  const std::string near_title = std::string(100, 'x') + " TSAMP 10.5";
+  std::vector<float> y(20, 50.0f), sig(20, 3.0f);
+  struct Case {
+    int ins;
+    std::string rest;  // the file after its title line
+  } cases[] = {
+      {6, "                   0.100\n  10.000\n    1000    1000\n" + std::string(80, ' ').replace(0, 8, " 1   100") + "\n" +
+              std::string(" 1   100") + std::string(72, ' ') + "\n" + std::string(" 1 -1000\n")},
+      {8, "second\n10.0 0.05 10.95\n" + fixed(y, 8, 10) + fixed(sig, 8, 10)},
+      {11, "c\nc\nc\n10 0.05 10.15\n" + time_pairs({1, 2, 1, 2}, {100, 200, 100, 200})},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& title : {long_title, near_title}) {
+      SCOPED_TRACE(std::to_string(c.ins) + " " + std::to_string(title.size()));
+      Data_Job job;
+      Refine_Pattern_Type& pat = Data_Job::file(1, "t132", ".dat", title + "\n" + c.rest, c.ins);
+      pat.Tsamp = 9.0f;
+      Read_Intensity_Data(1);
+      const bool cut = title.size() > 132;
+      EXPECT_FLOAT_EQ(pat.Tsamp, cut ? 9.0f : 10.5f);
+      const std::string listing = Data_Job::listing();
+      EXPECT_TRUE(contains(listing, (cut ? title.substr(0, 132) : title) + "\n")) << listing;
+      EXPECT_EQ(contains(listing, "10.5\n"), !cut);
+    }
+  }
+}
+
 TEST(VariableTime, CountsNormalisedToTheMeanTime) {
   Data_Job job;
   Refine_Pattern_Type& pat = Data_Job::file(

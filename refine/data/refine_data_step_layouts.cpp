@@ -450,7 +450,7 @@ void read_monitor_steps(int p) {
   Refine_Pattern_Type& pat = pattern(p);
   listing(" -> Heading of input data:");
   listing("");
-  const std::string_view l1 = need_line();
+  const std::string_view l1 = columns(need_line(), 1, 132);
   const int k = position(l1, "TSAMP");
   if (k > 0) pat.Tsamp = tsamp_after(l1, k);
   listing("   ->   Title: " + std::string(l1));
@@ -534,7 +534,7 @@ void read_sigma_block(int p) {
   Refine_Pattern_Type& pat = pattern(p);
   listing(" -> Heading of input data:");
   listing("");
-  const std::string l1(need_line());
+  const std::string l1(columns(need_line(), 1, 132));  // a title of up to 132 characters
   const int k = position(l1, "TSAMP");
   if (k > 0) pat.Tsamp = tsamp_after(l1, k);
   const std::string l2(need_line());
@@ -571,11 +571,12 @@ void read_sigma_block(int p) {
 void read_variable_time(int p) {
   Refine_Pattern_Type& pat = pattern(p);
   listing(" -> Heading of input data:");
-  const std::string_view l1 = need_line();
+  // records of 132 characters
+  const std::string_view l1 = columns(need_line(), 1, 132);
   const int k = position(l1, "TSAMP");
   if (k > 0) pat.Tsamp = tsamp_after(l1, k);
   listing("   -> " + std::string(l1));
-  for (int r = 2; r <= 4; ++r) listing("   -> " + std::string(need_line()));
+  for (int r = 2; r <= 4; ++r) listing("   -> " + std::string(columns(need_line(), 1, 132)));
   read_range(p, 1.5f);
   io::write_fmt(Listing_Unit, "(a,3f10.4,i8)", "   -> THMIN,STEP,THMAX, NPTS: ", pat.Thmin, pat.Step, pat.Thmax, pat.NPTS);
   check_points(pat.NPTS);
