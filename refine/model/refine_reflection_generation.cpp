@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <algorithm>
+#include <limits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@
 namespace refine {
 
 namespace {
+
+// A range that starts at s = 0 (or a zero time-of-flight factor) bounds no
+// d: the summary lists it as Infinity.
+constexpr float Unbounded_D = std::numeric_limits<float>::infinity();
 
 constexpr int Listing_Unit = 7;
 
@@ -359,7 +364,7 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
       float t0 = pat.Thmin;
       if (pat.Nex > 0 && t0 >= pat.LowT(1) && t0 <= pat.HighT(1)) t0 = pat.HighT(1);
       const float dt1 = pat.Npr == 10 && pat.Dtt1t != 0.0f ? pat.Dtt1t : pat.Dtt1;
-      dmax = dt1 != 0.0f ? pat.Thmax / dt1 : 0.0f;
+      dmax = dt1 != 0.0f ? pat.Thmax / dt1 : Unbounded_D;
       float d0 = pat.Dtt1 != 0.0f ? t0 / pat.Dtt1 : 0.0f;
       d0 -= d0 < 0.5f ? 0.05f : d0 < 0.6f ? 0.08f : d0 < 0.7f ? 0.1f : 0.15f;
       d0 = std::max(d0, 0.1f);
@@ -374,7 +379,7 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
     case 2: {
       float e1 = pat.Thmax;
       if (pat.Nex > 0 && e1 >= pat.LowT(pat.Nex) && e1 <= pat.HighT(pat.Nex)) e1 = pat.LowT(pat.Nex);
-      dmax = pat.Thmin > 0.0f ? pat.Dtt1 / pat.Thmin : 0.0f;
+      dmax = pat.Thmin > 0.0f ? pat.Dtt1 / pat.Thmin : Unbounded_D;
       const float d0 = e1 > 0.0f ? pat.Dtt1 / e1 : 0.0f;
       smin = dmax > 0.0f ? 0.5f / dmax : 0.0f;
       smax = d0 > 0.0f ? 0.5f / d0 : 0.0f;
@@ -388,8 +393,8 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
   }
   // d limits of the summary from the s limits; time of flight keeps its
   // largest d from the range (its s_min of 0 bounds no d)
-  if (pat.Uni != 1) dmax = smin > 0.0f ? 0.5f / smin : 0.0f;
-  dmin = smax > 0.0f ? 0.5f / smax : 0.0f;
+  if (pat.Uni != 1) dmax = smin > 0.0f ? 0.5f / smin : Unbounded_D;
+  dmin = smax > 0.0f ? 0.5f / smax : Unbounded_D;
 
   // 4. the symmetry used
   korv::Space_Group_Type grp;

@@ -313,6 +313,28 @@ TEST(GeneratePhaseReflections, TimeOfFlightReachesTheLargestD) {
       << out;
 }
 
+TEST(GeneratePhaseReflections, EnergyRangeFromZeroBoundsNoLargestD) {
+  // Energy dispersive, d = Dtt1 / E: a range from E = 0 reaches every d, so
+  // the summary's largest d is infinite (1/d 0) and its smallest Dtt1 / Emax.
+  Reflection_List_Fixture f(1, 2000);
+  auto& p = f.job.Patterns(1);
+  p.Uni = 2;
+  p.Dtt1 = 20.0f;  // keV angstrom
+  p.Thmin = 0.0f;
+  p.Thmax = 40.0f;
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  korv::io::open_unit_memory(7);
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  const std::string out = korv::io::memory_contents(7);
+  korv::io::close_unit(7);
+  EXPECT_NE(out.find(" => Reflections generated between S(1/d)min:  0.0000 A-1 and S(1/d)max:  2.0000 A-1\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" =>                                    dmax:Infinity A   and      dmin:  0.5000 A\n"),
+            std::string::npos)
+      << out;
+}
+
 TEST(GeneratePhaseReflections, ThetaLimitInDegreesKeepsHighAngles) {
   // A 2-theta range to 178 degrees with a wide peak estimate: the limit of
   // theta (89.9 degrees) applies to theta in degrees, not to a radian value.
