@@ -979,6 +979,18 @@ bool closure(const std::vector<Op_F>& gens, size_t cap, Op_Set& g) {
   return true;
 }
 
+// The operator of a generator text, translation modulo 1; the error pair
+// stays as it was.
+Op_F op_of_text(const std::string& text) {
+  Op_F o;
+  {
+    const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
+    read_xsym(text, 1, o.r, &o.t, false);
+  }
+  o.t = modulo_lat_v(o.t);
+  return o;
+}
+
 // Keeps, in order, the generators that are not products of those kept
 // before them, so that Set_SpaceGroup receives a short list.  False with
 // the error set when the kept ones generate more than Max_Sym_Ops operators.
@@ -988,12 +1000,7 @@ bool reduce_generators(Array1<std::string>& gen, int& ng) {
   Op_Set group;
   closure(kept_ops, Max_Sym_Ops, group);
   for (int i = 1; i <= ng; ++i) {
-    Op_F o;
-    {
-      const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
-      read_xsym(gen(i), 1, o.r, &o.t, false);
-    }
-    o.t = modulo_lat_v(o.t);
+    const Op_F o = op_of_text(gen(i));
     if (group.has(o)) continue;
     kept_ops.push_back(o);
     kept.push_back(gen(i));
@@ -1192,18 +1199,11 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
   }
   if (!off_axes.empty()) {
     std::vector<Op_F> kept;
-    auto as_op = [](const std::string& text) {
-      Op_F o;
-      const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
-      read_xsym(text, 1, o.r, &o.t, false);
-      o.t = modulo_lat_v(o.t);
-      return o;
-    };
-    for (int i = 1; i <= ng; ++i) kept.push_back(as_op(gen(i)));
+    for (int i = 1; i <= ng; ++i) kept.push_back(op_of_text(gen(i)));
     Op_Set group;
     bool whole = closure(kept, Max_Sym_Ops, group);
     for (const std::string& text : off_axes) {
-      const Op_F o = as_op(text);
+      const Op_F o = op_of_text(text);
       if (whole && group.has(o)) continue;
       if (ng >= gen.size()) break;
       gen(++ng) = text;

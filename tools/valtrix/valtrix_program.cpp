@@ -9,8 +9,6 @@
 #include <fstream>
 #include <istream>
 
-#include <unistd.h>
-
 #include "korv_atoms.h"
 #include "korv_atoms_reports.h"
 #include "korv_bond_valence.h"
