@@ -274,6 +274,17 @@ TEST(GeneratePhaseReflections, TwoWavelengthsGiveTwoEntriesPerReflection) {
   EXPECT_EQ(w2, 4);
 }
 
+// Generates phase 1 again with the listing open and looks for the summary's
+// two range lines, their texts after "S(1/d)min:" and after "dmax:".
+void expect_range_summary(Reflection_List_Fixture& f, const std::string& s_limits, const std::string& d_limits) {
+  korv::io::open_unit_memory(7);
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  const std::string out = korv::io::memory_contents(7);
+  korv::io::close_unit(7);
+  EXPECT_NE(out.find(" => Reflections generated between S(1/d)min:" + s_limits + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" =>                                    dmax:" + d_limits + "\n"), std::string::npos) << out;
+}
+
 TEST(GeneratePhaseReflections, TimeOfFlightReachesTheLargestD) {
   Reflection_List_Fixture f(1, 2000);
   auto& p = f.job.Patterns(1);
@@ -301,16 +312,7 @@ TEST(GeneratePhaseReflections, TimeOfFlightReachesTheLargestD) {
   EXPECT_NEAR(f.ra.REFS(n_want, 2, 1), 20000.0, 0.05) << "100 at d = a";
   // The summary gives the range's largest d, Thmax / Dtt1 = 5 A (1/d 0.2),
   // and the smallest, d0 = 0.85 A (1/d 1.1765).
-  korv::io::open_unit_memory(7);
-  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
-  const std::string out = korv::io::memory_contents(7);
-  korv::io::close_unit(7);
-  EXPECT_NE(out.find(" => Reflections generated between S(1/d)min:  0.2000 A-1 and S(1/d)max:  1.1765 A-1\n"),
-            std::string::npos)
-      << out;
-  EXPECT_NE(out.find(" =>                                    dmax:  5.0000 A   and      dmin:  0.8500 A\n"),
-            std::string::npos)
-      << out;
+  expect_range_summary(f, "  0.2000 A-1 and S(1/d)max:  1.1765 A-1", "  5.0000 A   and      dmin:  0.8500 A");
 }
 
 TEST(GeneratePhaseReflections, EnergyRangeFromZeroBoundsNoLargestD) {
@@ -323,16 +325,7 @@ TEST(GeneratePhaseReflections, EnergyRangeFromZeroBoundsNoLargestD) {
   p.Thmin = 0.0f;
   p.Thmax = 40.0f;
   f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
-  korv::io::open_unit_memory(7);
-  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
-  const std::string out = korv::io::memory_contents(7);
-  korv::io::close_unit(7);
-  EXPECT_NE(out.find(" => Reflections generated between S(1/d)min:  0.0000 A-1 and S(1/d)max:  2.0000 A-1\n"),
-            std::string::npos)
-      << out;
-  EXPECT_NE(out.find(" =>                                    dmax:Infinity A   and      dmin:  0.5000 A\n"),
-            std::string::npos)
-      << out;
+  expect_range_summary(f, "  0.0000 A-1 and S(1/d)max:  2.0000 A-1", "Infinity A   and      dmin:  0.5000 A");
 }
 
 TEST(GeneratePhaseReflections, ThetaLimitInDegreesKeepsHighAngles) {
