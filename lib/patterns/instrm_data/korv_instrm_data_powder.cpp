@@ -284,7 +284,8 @@ void Read_Numor_PX7(std::string_view filename, Powder_Numor_Type& r) {
   const int rows = r.nangles + 3;
   for (int k = 1; k <= r.nframes; ++k) {
     if (!read_values_block(lines, Block_F, k + 1)) return;
-    if (N_Block_Reals != rows) {
+    // A frame after the first must hold values, whatever the header says.
+    if (N_Block_Reals != rows || (k >= 2 && N_Block_Reals < 1)) {
       set_instrmdata_error("Problem reading Time, Monitor, Counts, Angles parameters in Frame: " + std::to_string(k) +
                            " Numor:" + run_text(r.numor));
       return;

@@ -356,6 +356,14 @@ TEST(InstrmDataPowder, NegativeSizesCountAsZero) {
       {{"       4       0\n  3.00000000E+04  1.00000000E+02  5.00000000E+01  4.50000000E+04", "       1       0\n  3.00000000E+04"},
        {"    1003       3       1", "    1003       3      -2"}},
       "px7_one_value.num");
+  // PX7 of no values a frame (nangles -3) with the F blocks of both frames
+  // empty: the second frame has none to read.
+  const std::string px7_none = edited(
+      "px7_000777.num",
+      {{"       4       0\n  3.00000000E+04  1.00000000E+02  5.00000000E+01  4.50000000E+04\n", "       0       0\n"},
+       {"       4       0\n  3.00000000E+04  2.00000000E+02  6.00000000E+01  4.55000000E+04\n", "       0       0\n"},
+       {"    1003       3       1", "    1003       3      -3"}},
+      "px7_no_values.num");
   const std::vector<Case> cases = {
       // 24 values in I2 against -1 x 8: the count check fails, no frame read.
       {"PX3 frames -1", Read_Numor_PX3,
@@ -390,6 +398,9 @@ TEST(InstrmDataPowder, NegativeSizesCountAsZero) {
       {"PX7 angles -2", Read_Numor_PX7, px7_one,
        "Problem reading Time, Monitor, Counts, Angles parameters in Frame: 2 Numor:000777", 3, 2, 1, 30.0f, 0.0f,
        {1.0f, 2.0f, 3.0f}},
+      {"PX7 angles -3", Read_Numor_PX7, px7_none,
+       "Problem reading Time, Monitor, Counts, Angles parameters in Frame: 2 Numor:000777", 3, 2, 0, 0.0f, 0.0f,
+       {1.0f, 2.0f, 3.0f}},
       // Three cells in I2 against -3 pixels.
       {"PX7 pixels -3", Read_Numor_PX7,
        variant("px7_000777.num", "    1023       3", "    1023      -3", "px7_pixels_neg.num"),
@@ -399,7 +410,9 @@ TEST(InstrmDataPowder, NegativeSizesCountAsZero) {
     Powder_Numor_Type r;
     c.read(c.file, r);
     EXPECT_EQ(InstrmData_Error_Flag, !c.message.empty()) << c.what << ": " << msg();
-    if (!c.message.empty()) EXPECT_EQ(msg(), c.message) << c.what;
+    if (!c.message.empty()) {
+      EXPECT_EQ(msg(), c.message) << c.what;
+    }
     EXPECT_EQ(r.counts.rows(), c.count_rows) << c.what;
     EXPECT_EQ(r.counts.cols(), c.count_cols) << c.what;
     EXPECT_EQ(r.frame_values.rows(), c.value_rows) << c.what;
