@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_crystallographic_symmetry_hallsymb.h"
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_crystallographic_symmetry_spacegroup.h"
 #include "korv_crystallographic_symmetry_symel.h"
@@ -28,6 +29,21 @@ bool has_text(const Space_Group_Type& G, std::string_view text, int from) {
   for (int i = from; i <= n; ++i)
     if (text_equal(slice(G.SymopSymb(i), 1, Gen_Text_Len), text)) return true;
   return false;
+}
+
+// The name of a subgroup from the Hall symbol of its operators.  A group
+// that the builder named after the tabulated setting it is keeps that name
+// where the Hall symbol of its operators, in their order, is not in the
+// table (P 31 1 2 itself, R 3 2 in rhombohedral axes in P 4 3 2).
+void name_subgroup(Space_Group_Type& G) {
+  const bool tabulated = G.Spg_Number > 0 && text_equal(G.Setting_Type, "Tabulated Setting");
+  const std::string hm = G.HM_Symbol, choice = G.Setting_Choice, type = G.Setting_Type;
+  get_hallsymb_from_gener(G);
+  if (tabulated && text_equal(G.HM_Symbol, "Unknown")) {
+    G.HM_Symbol = hm;
+    G.Setting_Choice = choice;
+    G.Setting_Type = type;
+  }
 }
 
 bool in_set(const std::vector<Sym_Oper_Type>& set, const Sym_Oper_Type& op) {
@@ -152,7 +168,7 @@ void get_t_subgroups(const Space_Group_Type& SpG, Array1<Space_Group_Type>& Subg
     for (int d = 1; d <= Count; ++d)
       if (spgr_equal(trial, Subgroups(d))) return true;
     if (Count >= Subgroups.size()) return false;
-    // Set_SpaceGroup (mode GEN) has named it through get_hallsymb_from_gener.
+    name_subgroup(trial);
     Subgroups(++Count) = trial;
     kept = true;
     return true;

@@ -332,6 +332,57 @@ TEST(TSubgroups, FullListIsReported) {
   for (int k = 1; k <= 4; ++k) EXPECT_EQ(narrow(k, 1), k == 1);  // the lattice alone holds only x,y,z
 }
 
+// Subgroups are named by the Hall symbol of their operators, with the
+// settings table's symbol (International Tables Vol. A: P 2/m 1 1 is No. 10
+// with unique axis a, P 2 m m No. 25 in the setting cab, R 3 2 in
+// rhombohedral axes No. 155).  A group that the builder names after its
+// tabulated setting keeps that name where the Hall symbol of its operators
+// is not in the table: P 31 1 2 (151) as its own subgroup, R 3 2 and R 3 m
+// in P 4 3 2 and P 4 3 m.  The two-fold screw axis and the glide plane of
+// P 1 21/c 1 lie at z = 1/4 and y = 1/4 (its general position -x,y+1/2,
+// -z+1/2 and x,-y+1/2,z+1/2), so its P 21 and P c are no tabulated setting.
+TEST(TSubgroups, NamesOfTheSubgroups) {
+  struct Named {
+    const char* group;
+    int number;
+    const char* choice;
+    const char* hm;
+  };
+  const std::vector<Named> cases = {
+      {"P m m m", 10, "a", "P 2/M 1 1"},     {"P m m m", 25, "cab", "P 2 M M"},
+      {"P m m m", 47, "", "P M M M"},        {"P 6/m m m", 175, "", "P 6/M"},
+      {"P 6/m m m", 164, "", "P -3 M 1"},    {"P 1 21/c 1", 14, "b1", "P 1 21/C 1"},
+      {"P 31 1 2", 151, "", "P 31 1 2"},     {"P 4 3 2", 155, "R", "R 3 2:r"},
+      {"P -4 3 m", 160, "R", "R 3 m:r"},
+  };
+  for (const Named& c : cases) {
+    Array1<Space_Group_Type> sub(128);
+    int count = 0;
+    get_t_subgroups(space_group(c.group), sub, count);
+    int found = 0;
+    for (int d = 1; d <= count; ++d) {
+      if (sub(d).Spg_Number != c.number || t(sub(d).Setting_Choice) != c.choice) continue;
+      ++found;
+      EXPECT_EQ(t(sub(d).HM_Symbol), c.hm) << c.group << " " << c.number;
+      EXPECT_EQ(t(sub(d).Setting_Type), "Tabulated Setting") << c.group << " " << c.number;
+    }
+    EXPECT_GE(found, 1) << c.group << " " << c.number;
+  }
+
+  Array1<Space_Group_Type> sub(8);
+  int count = 0;
+  get_t_subgroups(space_group("P 1 21/c 1"), sub, count);
+  std::multiset<int> unknown_orders;
+  for (int d = 1; d <= count; ++d) {
+    if (t(sub(d).HM_Symbol) != "Unknown") continue;
+    unknown_orders.insert(sub(d).Multiplicity);
+    EXPECT_EQ(sub(d).Setting_Choice, "Gen. ");
+    EXPECT_EQ(t(sub(d).Setting_Type), "Non-standard Setting");
+    EXPECT_EQ(sub(d).Spg_Number, 0);
+  }
+  EXPECT_EQ(unknown_orders, (std::multiset<int>{2, 2}));
+}
+
 TEST(GeneratorsFromSymbol, Fields) {
   Array1<std::string> texts(6, blank_text(40));
   Array1<int> idx(6, -1);

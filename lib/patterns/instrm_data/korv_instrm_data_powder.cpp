@@ -1,5 +1,6 @@
 #include "korv_instrm_data_powder.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "korv_instrm_data_blocks.h"
@@ -21,14 +22,26 @@ const Vec<int, 7> PX5_Blocks_3{{1, 2, 1, 2, 1, 0, 0}};
 
 // Sizes of a header against the file: every cell and frame value needs a
 // field of a line (at most ten a line), so larger sizes cannot come from it.
+// A negative size counts as 0.
 bool sizes_fit(int nlines, int npixels, int nangles, int nframes, int numor) {
-  std::int64_t need = (static_cast<std::int64_t>(npixels) + nangles + 4) * std::max(nframes, 1);
-  if (npixels >= 0 && nangles >= 0 && nframes >= 0 && need <= 10 * static_cast<std::int64_t>(nlines) + 1000)
-    return true;
+  std::int64_t need = (static_cast<std::int64_t>(std::max(npixels, 0)) + std::max(nangles, 0) + 4) *
+                      std::max(nframes, 0);
+  if (need <= 10 * static_cast<std::int64_t>(nlines) + 1000) return true;
   set_instrmdata_error(" The sizes in the header of Numor:" + run_text(numor) + " do not fit the file (pixels " +
                        std::to_string(npixels) + ", angles " + std::to_string(nangles) + ", frames " +
                        std::to_string(nframes) + ")");
   return false;
+}
+
+// Frame arrays of a header, a negative extent counting as 0.
+void allocate_frames(Powder_Numor_Type& r, int rows, int frames) {
+  r.counts = Array2<float>(std::max(r.npixels, 0), std::max(frames, 0), 0.0f);
+  r.frame_values = Array2<float>(std::max(rows, 0), std::max(frames, 0), 0.0f);
+}
+
+// Element (i, k) of the frame values, 0 for a row the array does not have.
+float frame_value(const Powder_Numor_Type& r, int i, int k) {
+  return i <= r.frame_values.rows() ? r.frame_values(i, k) : 0.0f;
 }
 
 // R1, A1 (instrument as written, header) and A2 (title when given).
@@ -100,8 +113,7 @@ void Read_Numor_PX3(std::string_view filename, Powder_Numor_Type& r) {
   }
   if (Numor_Header_Only) return;
   if (!sizes_fit(lines.size(), r.npixels, r.nangles, r.nframes, r.numor)) return;
-  r.counts = Array2<float>(r.npixels, r.nframes, 0.0f);
-  r.frame_values = Array2<float>(r.nangles + 2, r.nframes, 0.0f);
+  allocate_frames(r, r.nangles + 2, r.nframes);
   if (!read_values_block(lines, Block_I, 2)) return;
   if (N_Block_Ints < 1) return;
   // A frame: monitor, time, the angles, the cells (29 values with 25 cells
@@ -109,6 +121,13 @@ void Read_Numor_PX3(std::string_view filename, Powder_Numor_Type& r) {
   const int length = r.npixels + r.nangles + 2;
   if (static_cast<std::int64_t>(N_Block_Ints) != static_cast<std::int64_t>(r.nframes) * length) {
     set_instrmdata_error("Counts problems in Numor format for PX3 Instrument");
+    return;
+  }
+  // Frames of a negative number of cells or angles have no layout.
+  if (r.nframes >= 1 && (r.npixels < 0 || r.nangles < 0)) {
+    set_instrmdata_error("Counts problems in Numor format for PX3 Instrument: in file " + std::string(trimmed(filename)) +
+                         " the header gives " + std::to_string(r.npixels) + " cells and " +
+                         std::to_string(r.nangles) + " angles a frame");
     return;
   }
   for (int k = 1; k <= r.nframes; ++k) {
@@ -176,8 +195,7 @@ void Read_Numor_PX5(std::string_view filename, Powder_Numor_Type& r) {
   }
   if (layout == 1) {
     if (!sizes_fit(lines.size(), r.npixels, r.nangles, 1, r.numor)) return;
-    r.counts = Array2<float>(r.npixels, 1, 0.0f);
-    r.frame_values = Array2<float>(r.nangles + 4, 1, 0.0f);
+    allocate_frames(r, r.nangles + 4, 1);
     r.monitor = 0.0f;
     r.time = 0.0f;
     if (!read_values_block(lines, Block_F, 2)) return;
@@ -188,8 +206,8 @@ void Read_Numor_PX5(std::string_view filename, Powder_Numor_Type& r) {
     const int rows = r.nangles + 4;
     for (int k = 1; k <= std::min(N_Block_Reals, rows); ++k)
       r.frame_values(k, 1) = (k == 2 || k == 3) ? Block_Reals(k) : Block_Reals(k) * 0.001f;
-    r.time = r.frame_values(1, 1);
-    r.monitor = rows >= 2 ? r.frame_values(2, 1) : 0.0f;
+    r.time = frame_value(r, 1, 1);
+    r.monitor = frame_value(r, 2, 1);
     if (Numor_Header_Only) return;
     if (!read_values_block(lines, Block_I, 2)) return;
     if (N_Block_Ints != r.npixels) {
@@ -260,22 +278,22 @@ void Read_Numor_PX7(std::string_view filename, Powder_Numor_Type& r) {
     r.magnetic_field = real_at(50);
   }
   if (!sizes_fit(lines.size(), r.npixels, r.nangles, r.nframes, r.numor)) return;
-  r.counts = Array2<float>(r.npixels, r.nframes, 0.0f);
-  r.frame_values = Array2<float>(r.nangles + 3, r.nframes, 0.0f);
+  allocate_frames(r, r.nangles + 3, r.nframes);
   r.time = 0.0f;
   r.monitor = 0.0f;
   const int rows = r.nangles + 3;
   for (int k = 1; k <= r.nframes; ++k) {
     if (!read_values_block(lines, Block_F, k + 1)) return;
-    if (N_Block_Reals != rows) {
+    // A frame after the first must hold values, whatever the header says.
+    if (N_Block_Reals != rows || (k >= 2 && N_Block_Reals < 1)) {
       set_instrmdata_error("Problem reading Time, Monitor, Counts, Angles parameters in Frame: " + std::to_string(k) +
                            " Numor:" + run_text(r.numor));
       return;
     }
     for (int i = 1; i <= rows; ++i)
       r.frame_values(i, k) = (i == 2 || i == 3) ? Block_Reals(i) : Block_Reals(i) * 0.001f;
-    r.time += r.frame_values(1, k);
-    r.monitor += r.frame_values(2, k);
+    r.time += frame_value(r, 1, k);
+    r.monitor += frame_value(r, 2, k);
     if (Numor_Header_Only) return;
     if (!read_values_block(lines, Block_I, k + 1)) return;
     if (N_Block_Ints != r.npixels) {

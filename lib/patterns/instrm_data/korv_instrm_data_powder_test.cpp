@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv_instrm_data.h"
@@ -24,6 +25,19 @@ std::string variant(const std::string& fixture, const std::string& from, const s
   size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
+  test::write_file(out, text);
+  return out;
+}
+
+// A copy of a fixture with several texts replaced, each at its first place.
+std::string edited(const std::string& fixture, const std::vector<std::pair<std::string, std::string>>& edits,
+                   const std::string& out) {
+  std::string text = test::read_file(data(fixture));
+  for (const auto& [from, to] : edits) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
   test::write_file(out, text);
   return out;
 }
@@ -306,9 +320,6 @@ TEST(InstrmDataPowder, UnreadableNumorsAreErrors) {
       {"sizes beyond the file", Read_Numor_PX7,
        variant("px7_000777.num", "    1021    1022    1023       3", "    1021    1022    102399999999", "px7_huge.num"),
        " The sizes in the header of Numor:000777 do not fit the file (pixels 99999999, angles 1, frames 2)"},
-      {"negative size", Read_Numor_PX3,
-       variant("px3_001234.num", "    1001    1002    1003       1       2", "    1001    1002    1003       1      -2", "px3_negative.num"),
-       " The sizes in the header of Numor:001234 do not fit the file (pixels 4, angles -2, frames 3)"},
       {"overlong line", Read_Numor_LQ,
        variant("lq_000042.num", "Title: LaB6 powder   Subtitle: none", std::string(75, 'x') + " and more", "lq_long.num"),
        " Line 8 of lq_long.num is longer than 80 characters"},
@@ -318,6 +329,98 @@ TEST(InstrmDataPowder, UnreadableNumorsAreErrors) {
     c.read(c.file, r);
     EXPECT_TRUE(InstrmData_Error_Flag) << c.what;
     EXPECT_EQ(msg().substr(0, c.message_start.size()), c.message_start) << c.what << ": " << msg();
+  }
+}
+
+// A negative number of pixels, angles or frames in the header counts as 0
+// for the frame arrays, and the frames are then read as the header says;
+// a frame that cannot hold a negative number of cells or angles is refused.
+TEST(InstrmDataPowder, NegativeSizesCountAsZero) {
+  struct Case {
+    const char* what;
+    Reader read;
+    std::string file;
+    std::string message;  // empty: read without error
+    int count_rows, count_cols, value_rows;
+    float time, monitor;
+    std::vector<float> first_cells;  // counts(1.., 1)
+  };
+  const std::string px3_sizes = "    1001    1002    1003       1       2    1006       3";
+  // PX3 of 8 cells and -2 angles; PX7 with one value a frame (nangles -2).
+  const std::string px3_cells8 = edited("px3_001234.num",
+                                        {{px3_sizes, "    1001    1002    1003       1      -2    1006       3"},
+                                         {"    1023       4", "    1023       8"}},
+                                        "px3_cells8.num");
+  const std::string px7_one = edited(
+      "px7_000777.num",
+      {{"       4       0\n  3.00000000E+04  1.00000000E+02  5.00000000E+01  4.50000000E+04", "       1       0\n  3.00000000E+04"},
+       {"    1003       3       1", "    1003       3      -2"}},
+      "px7_one_value.num");
+  // PX7 of no values a frame (nangles -3) with the F blocks of both frames
+  // empty: the second frame has none to read.
+  const std::string px7_none = edited(
+      "px7_000777.num",
+      {{"       4       0\n  3.00000000E+04  1.00000000E+02  5.00000000E+01  4.50000000E+04\n", "       0       0\n"},
+       {"       4       0\n  3.00000000E+04  2.00000000E+02  6.00000000E+01  4.55000000E+04\n", "       0       0\n"},
+       {"    1003       3       1", "    1003       3      -3"}},
+      "px7_no_values.num");
+  const std::vector<Case> cases = {
+      // 24 values in I2 against -1 x 8: the count check fails, no frame read.
+      {"PX3 frames -1", Read_Numor_PX3,
+       variant("px3_001234.num", px3_sizes, "    1001    1002    1003       1       2    1006      -1", "px3_frames_neg.num"),
+       "Counts problems in Numor format for PX3 Instrument", 4, 0, 4, 0.0f, 0.0f, {}},
+      // 3 x (4 - 2 + 2) = 12 values, not the 24 of I2.
+      {"PX3 angles -2", Read_Numor_PX3,
+       variant("px3_001234.num", px3_sizes, "    1001    1002    1003       1      -2    1006       3", "px3_angles_neg.num"),
+       "Counts problems in Numor format for PX3 Instrument", 4, 3, 0, 0.0f, 0.0f, {0.0f}},
+      // 3 x (8 - 2 + 2) = 24 passes the count, but no frame has -2 angles.
+      {"PX3 cells 8, angles -2", Read_Numor_PX3,
+       px3_cells8,
+       "Counts problems in Numor format for PX3 Instrument: in file px3_cells8.num the header gives 8 cells and -2 "
+       "angles a frame",
+       8, 3, 0, 0.0f, 0.0f, {0.0f}},
+      // PX5 rows nangles + 4: one row holds the time, 120000 ms; no monitor row.
+      {"PX5 angles -3", Read_Numor_PX5,
+       variant("px5_102576.num", "    1003       2       1", "    1003       2      -3", "px5_angles_neg3.num"), "", 5,
+       1, 1, 120.0f, 0.0f, {11.0f, 12.0f, 13.0f, 14.0f, 15.0f}},
+      {"PX5 angles -4", Read_Numor_PX5,
+       variant("px5_102576.num", "    1003       2       1", "    1003       2      -4", "px5_angles_neg4.num"), "", 5,
+       1, 0, 0.0f, 0.0f, {11.0f, 12.0f, 13.0f, 14.0f, 15.0f}},
+      // Five cells in I2 against -5 pixels.
+      {"PX5 pixels -5", Read_Numor_PX5,
+       variant("px5_102576.num", "    1023       5", "    1023      -5", "px5_pixels_neg.num"),
+       "Problem reading Counts in Numor:102576", 0, 1, 5, 120.0f, 5000.0f, {}},
+      // No frame to read: time and monitor 0.
+      {"PX7 frames -1", Read_Numor_PX7,
+       variant("px7_000777.num", "       1    1006       2", "       1    1006      -1", "px7_frames_neg.num"), "", 3, 0,
+       4, 0.0f, 0.0f, {}},
+      // Frame 1 holds its one value (30 s) and its cells; frame 2 holds four.
+      {"PX7 angles -2", Read_Numor_PX7, px7_one,
+       "Problem reading Time, Monitor, Counts, Angles parameters in Frame: 2 Numor:000777", 3, 2, 1, 30.0f, 0.0f,
+       {1.0f, 2.0f, 3.0f}},
+      {"PX7 angles -3", Read_Numor_PX7, px7_none,
+       "Problem reading Time, Monitor, Counts, Angles parameters in Frame: 2 Numor:000777", 3, 2, 0, 0.0f, 0.0f,
+       {1.0f, 2.0f, 3.0f}},
+      // Three cells in I2 against -3 pixels.
+      {"PX7 pixels -3", Read_Numor_PX7,
+       variant("px7_000777.num", "    1023       3", "    1023      -3", "px7_pixels_neg.num"),
+       "Problem reading Counts in Frame: 1", 0, 2, 4, 30.0f, 100.0f, {}},
+  };
+  for (const Case& c : cases) {
+    Powder_Numor_Type r;
+    c.read(c.file, r);
+    EXPECT_EQ(InstrmData_Error_Flag, !c.message.empty()) << c.what << ": " << msg();
+    if (!c.message.empty()) {
+      EXPECT_EQ(msg(), c.message) << c.what;
+    }
+    EXPECT_EQ(r.counts.rows(), c.count_rows) << c.what;
+    EXPECT_EQ(r.counts.cols(), c.count_cols) << c.what;
+    EXPECT_EQ(r.frame_values.rows(), c.value_rows) << c.what;
+    EXPECT_EQ(r.frame_values.cols(), c.count_cols) << c.what;
+    EXPECT_FLOAT_EQ(r.time, c.time) << c.what;
+    EXPECT_FLOAT_EQ(r.monitor, c.monitor) << c.what;
+    for (size_t p = 0; p < c.first_cells.size(); ++p)
+      EXPECT_EQ(r.counts(static_cast<int>(p) + 1, 1), c.first_cells[p]) << c.what << " cell " << p + 1;
   }
 }
 

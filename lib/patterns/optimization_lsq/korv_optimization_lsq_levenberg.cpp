@@ -315,7 +315,10 @@ void fit_state_vector(Driver d, const LM_Der_Function* der, const LM_Dif_Functio
   }
   if (bad_state_vector(vs, n, message)) return;
 
-  size_lsq_storage(n, vs.n_params);
+  // The names of the free variables and the two matrices; the values and
+  // shifts of the Marquardt fits are theirs.
+  size_lsq_names(n);
+  size_lsq_matrices(n);
   Core_Work w(m, n, d == Driver::der);
   w.der = der;
   w.dif = dif;
@@ -449,7 +452,9 @@ void LM_Derv(const LM_Der_Function& model, int m, LSQ_Conditions_Type& c, Array1
     maxfev = 100 * (n + 1);
     c.max_cycles = maxfev;
   }
-  size_lsq_storage(n, 0);
+  // The matrices alone: the free-parameter names stay those of the last
+  // fit that set them.
+  size_lsq_matrices(n);
   Core_Work w(m, n, true);
   w.der = &model;
   // The residuals at the start, as in LM_Der (their chi-square is not used

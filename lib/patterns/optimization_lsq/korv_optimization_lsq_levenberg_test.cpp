@@ -229,6 +229,54 @@ TEST(LevenbergMarquardt, SigmasFromTheInverseCurvatureMatrix) {
   }
 }
 
+// The drivers keep to their own module storage: the values and shifts are
+// the Marquardt fits' (and box_constraints'), and LM_Derv, which has no
+// parameter names, leaves the names of the free variables as the last fit
+// that named them left them.
+TEST(LevenbergMarquardt, DriversLeaveTheStorageOfOtherFits) {
+  const Line_Data d{{0, 1, 2, 3, 4}, {1.1f, 2.9f, 5.2f, 6.8f, 9.1f}, 0.1f};
+  const LM_Der_Function der = line_model(d);
+  const LM_Dif_Function dif = [&der](int m, int n, const Array1<float>& x, Array1<float>& fvec, int& iflag) {
+    Array2<float> none(m, n);
+    der(m, n, x, fvec, none, iflag);
+  };
+  for (int driver = 0; driver < 3; ++driver) {
+    SCOPED_TRACE(driver == 0 ? "LM_Der" : driver == 1 ? "LM_Dif" : "LM_Derv");
+    size_lsq_storage(2, 3);
+    Free_Parameter_Names(1) = fixed_text("scale", LSQ_Name_Length);
+    Free_Parameter_Names(2) = fixed_text("zero", LSQ_Name_Length);
+    for (int j = 1; j <= 3; ++j) {
+      New_Values(j) = 10.0f * j;
+      Shifts(j) = 0.5f * j;
+    }
+    LSQ_Conditions_Type c;
+    c.n_free = 2;
+    c.max_cycles = 100;
+    c.tolerance = 1.0e-6f;
+    std::string msg(200, ' ');
+    float chi2 = 0;
+    auto vs = state_of({0.0, 0.0});
+    if (driver == 0) LM_Der(der, 5, c, vs, chi2, false, msg);
+    if (driver == 1) LM_Dif(dif, 5, c, vs, chi2, msg);
+    if (driver == 2) {
+      Array1<float> x{0.0f, 0.0f};
+      Array1<float> sx(2);
+      LM_Derv(der, 5, c, x, sx, chi2, false, msg);
+    }
+    EXPECT_NE(msg.find("Convergence reached"), std::string::npos) << msg;
+    ASSERT_EQ(New_Values.size(), 3);
+    ASSERT_EQ(Shifts.size(), 3);
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_EQ(New_Values(j), 10.0f * j) << j;
+      EXPECT_EQ(Shifts(j), 0.5f * j) << j;
+    }
+    ASSERT_EQ(Free_Parameter_Names.size(), 2);
+    // LM_Der and LM_Dif name the free variables after the state vector.
+    EXPECT_EQ(std::string(trimmed(Free_Parameter_Names(1))), driver == 2 ? "scale" : "p1");
+    EXPECT_EQ(std::string(trimmed(Free_Parameter_Names(2))), driver == 2 ? "zero" : "p2");
+  }
+}
+
 // Both analytical drivers evaluate the residuals at the start values before
 // the core runs (and the core evaluates that point again): the model sees two
 // residual calls at the start before the first Jacobian call.

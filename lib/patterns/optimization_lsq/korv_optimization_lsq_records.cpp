@@ -27,12 +27,15 @@ void set_lsq_error(std::string_view text) {
   LSQ_Error_Message = fixed_text(text, 150);
 }
 
-void size_lsq_storage(int n, int np) {
+void size_lsq_names(int n) {
   if (Free_Parameter_Names.size() != n) {
     Free_Parameter_Names = Array1<std::string>(n, blank_text(LSQ_Name_Length));
   } else {
     Free_Parameter_Names.fill(blank_text(LSQ_Name_Length));
   }
+}
+
+void size_lsq_matrices(int n) {
   if (Curvature_Matrix.rows() != n) {
     Curvature_Matrix = Array2<float>(n, n, 0.0f);
     Scaled_Inverse_Matrix = Array2<float>(n, n, 0.0f);
@@ -40,6 +43,11 @@ void size_lsq_storage(int n, int np) {
     Curvature_Matrix.fill(0.0f);
     Scaled_Inverse_Matrix.fill(0.0f);
   }
+}
+
+void size_lsq_storage(int n, int np) {
+  size_lsq_names(n);
+  size_lsq_matrices(n);
   if (New_Values.size() != np) {
     New_Values = Array1<float>(np, 0.0f);
     Shifts = Array1<float>(np, 0.0f);

@@ -75,6 +75,12 @@ extern std::string Marquardt_Line;
 // (contents cleared; names blank).
 void size_lsq_storage(int n, int np);
 
+// Sizes the curvature and scaled inverse matrices alone (cleared).
+void size_lsq_matrices(int n);
+
+// Sizes the free-parameter names alone (blank).
+void size_lsq_names(int n);
+
 // Weighted chi-square: sum of w(i) (y(i) - yc(i))^2 over 1..nobs, divided by
 // nfr.  nobs = 0 gives 0.
 float fchisq(int nfr, int nobs, const Array1<float>& y, const Array1<float>& w, const Array1<float>& yc);
