@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "korv_io_format.h"
@@ -13,7 +14,8 @@
 namespace korv {
 namespace {
 
-constexpr double single_epsilon = 1.1920929e-7;  // machine precision of 32-bit reals
+// Machine precision of 32-bit reals, 2^-23 = 1.1920929e-7.
+constexpr double single_epsilon = std::numeric_limits<float>::epsilon();
 
 enum class Driver { der, derv, dif };
 
@@ -73,6 +75,22 @@ float chi_square(const Array1<float>& fvec, int m, int n) {
   const float f = euclidean_norm(m, fvec);
   if (f >= 1.0e15f) return f;
   return f * f / static_cast<float>(std::max(1, m - n));
+}
+
+// The core works in double, where its "tolerance too small" tests would use
+// the double machine precision.  In 32-bit reals a tolerance below their
+// precision stops the iteration exactly where a tolerance equal to it would
+// converge, so the core gets at least that precision ...
+double core_tolerance(float tol) { return std::max(static_cast<double>(tol), single_epsilon); }
+
+// ... and for a smaller tolerance its convergence is read as "tolerance too
+// small": info 6 for the sum of squares, 7 for x (also when both hold, the
+// x test being the later one).
+int stringent_info(int info, float tol) {
+  if (static_cast<double>(tol) >= single_epsilon) return info;
+  if (info == 1) return 6;
+  if (info == 2 || info == 3) return 7;
+  return info;
 }
 
 // The outcome text of the core's info; empty for info outside 0..8.
@@ -343,7 +361,7 @@ void fit_state_vector(Driver d, const LM_Der_Function* der, const LM_Dif_Functio
   const float chi2_initial = chi_square(w.fvecf, m, n);
 
   for (int j = 1; j <= n; ++j) w.x[static_cast<size_t>(j - 1)] = x(j);
-  const double tol = c.tolerance;
+  const double tol = core_tolerance(c.tolerance);
   int nfev = 0;
   int njev = 0;
   int info = 0;
@@ -356,6 +374,7 @@ void fit_state_vector(Driver d, const LM_Der_Function* der, const LM_Dif_Functio
                  w.diag.data(), 1, 100.0, c.print_every, &nfev, w.fjac.data(), m, w.ipvt.data(), w.qtf.data(),
                  w.wa1.data(), w.wa2.data(), w.wa3.data(), w.wa4.data());
   }
+  info = stringent_info(info, c.tolerance);
   for (int j = 1; j <= n; ++j) x(j) = static_cast<float>(w.x[static_cast<size_t>(j - 1)]);
   for (int i = 1; i <= m; ++i) w.fvecf(i) = static_cast<float>(w.fvec[static_cast<size_t>(i - 1)]);
   chi2 = chi_square(w.fvecf, m, n);
@@ -466,10 +485,12 @@ void LM_Derv(const LM_Der_Function& model, int m, LSQ_Conditions_Type& c, Array1
   for (int j = 1; j <= n; ++j) w.x[static_cast<size_t>(j - 1)] = x(j);
   int nfev = 0;
   int njev = 0;
-  const double tol = c.tolerance;
-  const int info = lmder(der_callback, &w, m, n, w.x.data(), w.fvec.data(), w.fjac.data(), m, tol, tol, 0.0, maxfev,
-                         w.diag.data(), 1, 100.0, c.print_every, &nfev, &njev, w.ipvt.data(), w.qtf.data(),
-                         w.wa1.data(), w.wa2.data(), w.wa3.data(), w.wa4.data());
+  const double tol = core_tolerance(c.tolerance);
+  const int info = stringent_info(
+      lmder(der_callback, &w, m, n, w.x.data(), w.fvec.data(), w.fjac.data(), m, tol, tol, 0.0, maxfev,
+            w.diag.data(), 1, 100.0, c.print_every, &nfev, &njev, w.ipvt.data(), w.qtf.data(), w.wa1.data(),
+            w.wa2.data(), w.wa3.data(), w.wa4.data()),
+      c.tolerance);
   for (int j = 1; j <= n; ++j) x(j) = static_cast<float>(w.x[static_cast<size_t>(j - 1)]);
   for (int i = 1; i <= m; ++i) w.fvecf(i) = static_cast<float>(w.fvec[static_cast<size_t>(i - 1)]);
   chi2 = chi_square(w.fvecf, m, n);

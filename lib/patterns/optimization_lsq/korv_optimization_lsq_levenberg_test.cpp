@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,6 +120,7 @@ const std::vector<Problem>& mgh_problems() {
 
 // Each problem's published minimum is a zero sum of squares at the listed
 // point (the Powell function only approaches its singular minimum slowly).
+// The tolerance is the smallest that 32-bit reals can meet, 2^-23.
 TEST(LevenbergMarquardt, MoreGarbowHillstromMinimaByAllThreeDrivers) {
   for (const auto& p : mgh_problems()) {
     const double xtol = p.name == std::string("Powell singular") ? 2e-2 : 2e-3;
@@ -127,7 +129,7 @@ TEST(LevenbergMarquardt, MoreGarbowHillstromMinimaByAllThreeDrivers) {
       LSQ_Conditions_Type c;
       c.n_free = p.n;
       c.max_cycles = 2000;
-      c.tolerance = 1.0e-7f;
+      c.tolerance = std::numeric_limits<float>::epsilon();
       float chi2 = -1.0f;
       std::string msg(200, ' ');
       Array1<float> x(p.n);
@@ -697,6 +699,81 @@ TEST(LevenbergMarquardt, DifferenceListingShowsCurvatureAndVariances) {
   EXPECT_NEAR(var[0], 0.25 * 0.6, 0.0005);
   EXPECT_NEAR(var[1], 0.25 * 0.1, 0.00005);
   EXPECT_NEAR(vs.std_devs(1), 0.5 * std::sqrt(0.6), 1e-3);
+}
+
+// A tolerance below the precision of 32-bit reals (2^-23 = 1.19e-7) cannot be
+// met: the fit stops where that precision is reached and says the tolerance
+// is too small; from 2^-23 up it converges as usual.  The straight line
+// through (0, 1.1), (1, 2.9), (2, 5.2), (3, 6.8), (4, 9.1) has, by the normal
+// equations with sum y = 25.1 and sum xy = 70.1, the slope
+// b = (5 * 70.1 - 10 * 25.1) / 50 = 1.99 and the intercept
+// a = (25.1 - 10 b) / 5 = 1.04, whatever the stop.  The residuals are
+// formed in double and rounded once, so that the difference quotients of
+// LM_Dif are exact to that rounding.
+TEST(LevenbergMarquardt, ToleranceBelowSinglePrecisionIsTooSmall) {
+  const double y[5] = {1.1, 2.9, 5.2, 6.8, 9.1};
+  const LM_Dif_Function dif = [&y](int m, int, const Array1<float>& x, Array1<float>& fvec, int& iflag) {
+    if (iflag != 1) return;
+    for (int i = 1; i <= m; ++i) {
+      fvec(i) = static_cast<float>((y[i - 1] - static_cast<double>(x(1)) - static_cast<double>(x(2)) * (i - 1)) / 0.1);
+    }
+  };
+  const LM_Der_Function der = [&dif](int m, int n, const Array1<float>& x, Array1<float>& fvec, Array2<float>& fjac,
+                                     int& iflag) {
+    dif(m, n, x, fvec, iflag);
+    if (iflag != 2) return;
+    for (int i = 1; i <= m; ++i) {
+      fjac(i, 1) = -10.0f;
+      fjac(i, 2) = -10.0f * static_cast<float>(i - 1);
+    }
+  };
+  struct Case {
+    float tol;
+    const char* printed;  // the tolerance in e12.5, blank for a fit that converges
+  } cases[] = {
+      {1.0e-14f, "0.10000E-13"}, {0.0f, "0.00000E+00"}, {1.0e-7f, "0.10000E-06"},
+      {std::numeric_limits<float>::epsilon(), ""}, {1.0e-6f, ""}, {1.0e-4f, ""}};
+  const std::string too_small_sum = " is too small! No further reduction in the sum of squares is possible";
+  const std::string too_small_x = " is too small! No further improvement in the approximate solution x is possible";
+  const std::string too_small_x_derv =
+      " is too small! No further improvement in the approximate solution x seems to be possible";
+  for (const auto& t : cases) {
+    for (int driver = 0; driver < 3; ++driver) {
+      SCOPED_TRACE(testing::Message() << "tolerance " << t.tol << (driver == 0   ? " LM_Der"
+                                                                   : driver == 1 ? " LM_Dif"
+                                                                                 : " LM_Derv"));
+      LSQ_Conditions_Type c;
+      c.n_free = 2;
+      c.max_cycles = 100;
+      c.tolerance = t.tol;
+      std::string msg(200, ' ');
+      float chi2 = 0;
+      Array1<float> x{0.0f, 0.0f};
+      if (driver == 2) {
+        Array1<float> sx(2);
+        LM_Derv(der, 5, c, x, sx, chi2, false, msg);
+      } else {
+        auto vs = state_of({0.0, 0.0});
+        if (driver == 0) LM_Der(der, 5, c, vs, chi2, false, msg);
+        if (driver == 1) LM_Dif(dif, 5, c, vs, chi2, msg);
+        x(1) = vs.values(1);
+        x(2) = vs.values(2);
+      }
+      EXPECT_NEAR(x(1), 1.04, 1e-5);
+      EXPECT_NEAR(x(2), 1.99, 1e-5);
+      const std::string line(trimmed(msg));
+      if (*t.printed == 0) {
+        EXPECT_TRUE(c.converged) << line;
+        EXPECT_NE(line.find("Convergence reached: "), std::string::npos) << line;
+      } else {
+        EXPECT_FALSE(c.converged) << line;
+        const std::string lead = std::string("Convergence NOT reached: Provided tolerance  ") + t.printed;
+        EXPECT_EQ(line.rfind(lead, 0), 0u) << line;
+        const std::string rest = line.substr(std::min(line.size(), lead.size()));
+        EXPECT_TRUE(rest == too_small_sum || rest == (driver == 2 ? too_small_x_derv : too_small_x)) << line;
+      }
+    }
+  }
 }
 
 }  // namespace korv_optimization_lsq_levenberg_test
