@@ -628,6 +628,85 @@ TEST_F(FlippingInputs, CompositionRules) {
   EXPECT_EQ(comp.substr(comp.size() - 6), "  E191");
 }
 
+// A phase given by its operators (Isy 1) with Cen 2, the inversion at the
+// origin added to the listed ones: both files hold the whole group and the
+// composition counts the whole cell.  Fluorapatite (shared data
+// real/fluorapatite), P 63/m, Z = 2: Ca10 P6 F2 O24 from the site
+// multiplicities 4f, 6h, 6h, 2a, 6h, 6h, 12i; occupancies m/12.
+TEST_F(FlippingInputs, PhaseGivenByItsOperatorsWithTheCentre) {
+  const std::vector<std::string> p63 = {"x,y,z",       "-y,x-y,z",    "-x+y,-x,z",
+                                        "-x,-y,z+1/2", "y,-x+y,z+1/2", "x-y,x,z+1/2"};
+  std::vector<std::string> p63m = p63;  // International Tables A, No. 176
+  for (const char* o : {"-x,-y,-z", "y,-x+y,-z", "x-y,x,-z", "x,y,-z+1/2", "-y,x-y,-z+1/2", "-x+y,-x,-z+1/2"})
+    p63m.push_back(o);
+  // No. 12, C 1 2/m 1: (0,0,0)+ (1/2,1/2,0)+ x,y,z; -x,y,-z; -x,-y,-z; x,-y,z.
+  const std::vector<std::string> c2m = {"x,y,z",           "-x,y,-z",           "-x,-y,-z",          "x,-y,z",
+                                        "x+1/2,y+1/2,z", "-x+1/2,y+1/2,-z", "-x+1/2,-y+1/2,-z", "x+1/2,-y+1/2,z"};
+  const std::vector<Site> fap = {{"Ca1", "CA", 0.333333f, 0.666667f, 0.001913f, 0.5f, 4.0f / 12},
+                                 {"Ca2", "CA", 0.241976f, 0.992603f, 0.25f, 0.5f, 6.0f / 12},
+                                 {"P3", "P", 0.397416f, 0.367704f, 0.25f, 0.5f, 6.0f / 12},
+                                 {"F4", "F", 0.0f, 0.0f, 0.25f, 0.5f, 2.0f / 12},
+                                 {"O5", "O", 0.325053f, 0.484763f, 0.25f, 0.5f, 6.0f / 12},
+                                 {"O6", "O", 0.591494f, 0.469954f, 0.25f, 0.5f, 6.0f / 12},
+                                 {"O7", "O", 0.339510f, 0.258126f, 0.070641f, 0.5f, 12.0f / 12}};
+  const korv::Vec<float, 6> hex{{9.371724f, 9.371724f, 6.885867f, 90.0f, 90.0f, 120.0f}};
+  const korv::Vec<float, 6> mono{{5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f}};
+  struct Case {
+    const char* symbol;
+    korv::Vec<float, 6> cell;
+    std::vector<std::string> listed;
+    int cen;
+    std::vector<Site> sites;
+    std::vector<std::string> group;
+    const char* composition;  // nullptr: not checked
+  } cases[] = {
+      {"P 63/m", hex, p63, 2, fap, p63m, "composition   Ca10  P6  F2  O24"},
+      // The whole group listed: nothing added.
+      {"P 63/m", hex, p63m, 1, fap, p63m, "composition   Ca10  P6  F2  O24"},
+      {"P 63/m", hex, p63m, 2, fap, p63m, nullptr},
+      // An acentric list without the centre stays acentric: P 63, 6 per atom.
+      {"P 63", hex, p63, 1, {{"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}}, p63, "composition   O6"},
+      // Reduced list of a C lattice with Cen 2: the centring copies of the
+      // symbol's lattice as well; a general atom is 8 (8j).
+      {"C 1 2/m 1", mono, {"x,y,z", "-x,y,-z"}, 2, {{"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}}, c2m,
+       "composition   O8"},
+  };
+  const korv::Vec3f point{{0.113f, 0.271f, 0.389f}};
+  auto images = [&](const std::vector<std::string>& ops) {
+    std::multiset<std::vector<long>> set;
+    for (const std::string& op : ops) {
+      const korv::Vec3f r = apply_operator(Flipping_Operator_Line(op), point);
+      set.insert({std::lround(r(1) * 1000) % 1000, std::lround(r(2) * 1000) % 1000, std::lround(r(3) * 1000) % 1000});
+    }
+    return set;
+  };
+  for (const Case& c : cases) {
+    Make_Phase_Job(1, c.symbol, c.cell, c.sites);
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.Isy = 1;
+    ph.Cen = c.cen;
+    ph.Nsym = static_cast<int>(c.listed.size());
+    korv::Array1<std::string> texts(ph.Nsym);
+    for (int i = 1; i <= ph.Nsym; ++i) texts(i) = c.listed[static_cast<size_t>(i - 1)];
+    korv::Set_SpaceGroup(c.symbol, ph.SpG, &texts, ph.Nsym, "FIX");
+    ASSERT_EQ(ph.SpG.Multiplicity, ph.Nsym) << c.symbol;
+    Job.Patterns(1).Fou = 7;
+    Write_Superflip_Input(1);
+    Write_EDMA_Input(1);
+    const auto spf = file_lines("job.spf"), edma = file_lines("edma.input");
+    const auto lines = block(spf, "symmetry", "endsymmetry");
+    const std::string what = std::string(c.symbol) + " listed " + std::to_string(ph.Nsym) + " Cen " + std::to_string(c.cen);
+    EXPECT_EQ(lines.size(), c.group.size()) << what;
+    EXPECT_EQ(images(lines), images(c.group)) << what;
+    EXPECT_EQ(block(edma, "symmetry", "endsymmetry"), lines) << what;
+    if (c.composition) {
+      EXPECT_EQ(Flipping_Composition_Line(Job), c.composition) << what;
+      EXPECT_NE(std::find(spf.begin(), spf.end(), c.composition), spf.end()) << what;
+      EXPECT_NE(std::find(edma.begin(), edma.end(), c.composition), edma.end()) << what;
+    }
+  }
+}
+
 // Body-centred acentric group: 16 operator lines in both files; pattern 2 of
 // two names its own files, EDMA keeps its fixed name.
 TEST_F(FlippingInputs, EveryOperatorAndThePatternNames) {

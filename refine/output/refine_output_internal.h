@@ -94,4 +94,14 @@ bool Magnetic_Group_Phase(const Refine_Phase_Type& ph);
 // lattice letter that reads).
 korv::Array2<float> Symbol_Centrings(const Refine_Phase_Type& ph);
 
+// A phase given by its operators (Isy not 0) and centrosymmetric (Cen 2)
+// whose group record holds the listed operators without their inversions.
+bool Centre_Beside_Group(const Refine_Phase_Type& ph);
+
+// The operator texts of the phase's whole group: the group record's, then,
+// for a phase of Centre_Beside_Group, the inversion (-R, -t) of each of
+// them, and, for a phase given by its operators, the copies by the
+// centrings of its symbol's lattice that the record lacks.
+std::vector<std::string> Whole_Group_Texts(const Refine_Phase_Type& ph);
+
 }  // namespace refine::output_detail
