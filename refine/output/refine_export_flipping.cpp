@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "korv_crystallographic_symmetry.h"
 #include "korv_crystallographic_symmetry_algebra.h"
 #include "korv_crystallographic_symmetry_optext.h"
 #include "korv_file_names.h"
@@ -113,6 +114,21 @@ std::vector<std::string> Whole_Group_Texts(const Refine_Phase_Type& ph) {
       }
   }
   return texts;
+}
+
+korv::Space_Group_Type Whole_Group(const Refine_Phase_Type& ph) {
+  const korv::Space_Group_Type& g = ph.SpG;
+  if (ph.Isy == 0) return g;
+  const std::vector<std::string> texts = Whole_Group_Texts(ph);
+  if (static_cast<int>(texts.size()) <= std::min(g.Multiplicity, g.SymopSymb.size())) return g;
+  korv::Array1<std::string> t(static_cast<int>(texts.size()));
+  for (int i = 1; i <= t.size(); ++i) t(i) = texts[static_cast<size_t>(i - 1)];
+  korv::Space_Group_Type whole;
+  korv::init_err_symm();
+  korv::Set_SpaceGroup(std::string(korv::trimmed(ph.Space_Group_Symbol)), whole, &t, t.size(), "FIX");
+  const bool ok = !korv::Symm_Error_Flag && whole.Multiplicity == t.size();
+  korv::init_err_symm();
+  return ok ? whole : g;
 }
 
 }  // namespace output_detail

@@ -94,6 +94,10 @@ bool Magnetic_Group_Phase(const Refine_Phase_Type& ph);
 // lattice letter that reads).
 korv::Array2<float> Symbol_Centrings(const Refine_Phase_Type& ph);
 
+// The lattice letter of the phase's symbol, upper case (the group's own, or
+// P, when the symbol has none that reads).
+char Symbol_Lattice_Letter(const Refine_Phase_Type& ph);
+
 // A phase given by its operators (Isy not 0) and centrosymmetric (Cen 2)
 // whose group record holds the listed operators without their inversions.
 bool Centre_Beside_Group(const Refine_Phase_Type& ph);
@@ -103,5 +107,11 @@ bool Centre_Beside_Group(const Refine_Phase_Type& ph);
 // them, and, for a phase given by its operators, the copies by the
 // centrings of its symbol's lattice that the record lacks.
 std::vector<std::string> Whole_Group_Texts(const Refine_Phase_Type& ph);
+
+// The phase's whole group as a record: for a phase given by its operators
+// whose record lacks some of Whole_Group_Texts, the group of those texts
+// kept in their order; the phase's own group otherwise (and when that
+// group does not build).
+korv::Space_Group_Type Whole_Group(const Refine_Phase_Type& ph);
 
 }  // namespace refine::output_detail
