@@ -22,6 +22,7 @@
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_exports.h"
+#include "refine_output_listed_groups.h"
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
@@ -1108,28 +1109,13 @@ TEST_F(ShelxIns, ReadByCctbx) {
 namespace refine::output_test {
 namespace refine_export_programs_test {
 
+using namespace listed_groups;
+
 // Phase 1 given by its operators (Isy 1): the listed ones and Cen.
 void Make_Listed_Phase(const char* symbol, const korv::Vec<float, 6>& cell, const std::vector<std::string>& listed,
                        int cen, const std::vector<Site>& sites) {
   Make_Phase_Job(1, symbol, cell, sites);
-  Refine_Phase_Type& ph = Job.Phases(1);
-  ph.Isy = 1;
-  ph.Cen = cen;
-  ph.Nsym = static_cast<int>(listed.size());
-  korv::Array1<std::string> texts(ph.Nsym);
-  for (int i = 1; i <= ph.Nsym; ++i) texts(i) = listed[static_cast<size_t>(i - 1)];
-  korv::Set_SpaceGroup(symbol, ph.SpG, &texts, ph.Nsym, "FIX");
-}
-
-using Image = std::vector<long>;
-
-Image image_of(const korv::Vec3f& r) {
-  Image v;
-  for (int i = 1; i <= 3; ++i) {
-    const double f = r(i) - std::floor(r(i));
-    v.push_back(std::lround(f * 1000) % 1000);
-  }
-  return v;
+  Set_Listed_Group(Job.Phases(1), symbol, listed, cen);
 }
 
 korv::Vec3f shifted(const korv::Vec3f& r, const korv::Vec3f& t) {
@@ -1143,31 +1129,6 @@ korv::Vec3f inverted(const korv::Vec3f& r) {
   for (int i = 1; i <= 3; ++i) s(i) = -r(i);
   return s;
 }
-
-const korv::Vec3f General_Point{{0.113f, 0.271f, 0.389f}};
-
-// Images of the general point under the operators of International Tables.
-std::multiset<Image> group_images(const std::vector<std::string>& ops) {
-  std::multiset<Image> s;
-  for (const std::string& op : ops) s.insert(image_of(apply_operator(Flipping_Operator_Line(op), General_Point)));
-  return s;
-}
-
-// Groups of International Tables A, each operator written out with its
-// centring copies.
-const std::vector<std::string> P63 = {"x,y,z",       "-y,x-y,z",     "-x+y,-x,z",
-                                      "-x,-y,z+1/2", "y,-x+y,z+1/2", "x-y,x,z+1/2"};  // No. 173
-std::vector<std::string> p63m_ops() {  // No. 176, P 63/m
-  std::vector<std::string> g = P63;
-  for (const char* o : {"-x,-y,-z", "y,-x+y,-z", "x-y,x,-z", "x,y,-z+1/2", "-y,x-y,-z+1/2", "-x+y,-x,-z+1/2"})
-    g.push_back(o);
-  return g;
-}
-// No. 12, C 1 2/m 1: (0,0,0)+ (1/2,1/2,0)+ x,y,z; -x,y,-z; -x,-y,-z; x,-y,z.
-const std::vector<std::string> C2m = {"x,y,z",         "-x,y,-z",          "-x,-y,-z",          "x,-y,z",
-                                      "x+1/2,y+1/2,z", "-x+1/2,y+1/2,-z", "-x+1/2,-y+1/2,-z", "x+1/2,-y+1/2,z"};
-// No. 2, P -1.
-const std::vector<std::string> P1bar = {"x,y,z", "-x,-y,-z"};
 
 const korv::Vec<float, 6> Hex_Cell{{9.371724f, 9.371724f, 6.885867f, 90.0f, 90.0f, 120.0f}};
 const korv::Vec<float, 6> Mono_Cell{{5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f}};
@@ -1187,8 +1148,8 @@ struct Listed_Case {
 
 std::vector<Listed_Case> listed_cases() {
   return {
-      {"P 63/m", Hex_Cell, P63, 2, p63m_ops(), 6},
-      {"P 63/m", Hex_Cell, p63m_ops(), 1, p63m_ops(), 12},
+      {"P 63/m", Hex_Cell, P63, 2, P63m, 6},
+      {"P 63/m", Hex_Cell, P63m, 1, P63m, 12},
       // A reduced list of a C lattice: the centring comes from the symbol.
       {"C 1 2/m 1", Mono_Cell, {"x,y,z", "-x,y,-z"}, 2, C2m, 2},
       {"P -1", Tric_Cell, {"x,y,z"}, 2, P1bar, 1},
@@ -1234,10 +1195,10 @@ TEST_F(ShelxIns, PhaseGivenByItsOperatorsHasTheWholeGroup) {
       for (size_t i = 0, n = base.size(); i < n; ++i) base.push_back(inverted(base[i]));
     std::multiset<Image> got;
     for (const korv::Vec3f& r : base) {
-      got.insert(image_of(r));
-      for (const korv::Vec3f& t : centrings[static_cast<size_t>(std::abs(latt))]) got.insert(image_of(shifted(r, t)));
+      got.insert(Image_Of(r));
+      for (const korv::Vec3f& t : centrings[static_cast<size_t>(std::abs(latt))]) got.insert(Image_Of(shifted(r, t)));
     }
-    EXPECT_EQ(got, group_images(c.group)) << what << " " << l[3];
+    EXPECT_EQ(got, Images(c.group)) << what << " " << l[3];
     // One general atom: as many in the cell as the group has operators.
     char want_unit[16];
     std::snprintf(want_unit, sizeof want_unit, "UNIT %4zu", c.group.size());
@@ -1268,7 +1229,7 @@ TEST_F(ShelxIns, SiteFactorsFromTheWholeGroup) {
     std::vector<std::string> sof;  // columns 47-58 of each atom line
   } cases[] = {
       {"P 63/m", Hex_Cell, P63, 2, fap, "UNIT    2   4  12", {"    10.16667", "    10.33333", "    11.00000"}},
-      {"P 63/m", Hex_Cell, p63m_ops(), 1, fap, "UNIT    2   4  12", {"    10.16667", "    10.33333", "    11.00000"}},
+      {"P 63/m", Hex_Cell, P63m, 1, fap, "UNIT    2   4  12", {"    10.16667", "    10.33333", "    11.00000"}},
       {"P -1", Tric_Cell, {"x,y,z"}, 2, nacl, "UNIT    1   2", {"    10.50000", "    11.00000"}},
       {"C 1 2/m 1", Mono_Cell, {"x,y,z", "-x,y,-z"}, 2, mgo, "UNIT    2   8", {"    10.25000", "    11.00000"}},
   };
@@ -1335,8 +1296,8 @@ TEST_F(DrawingInput, PhaseGivenByItsOperatorsHasTheWholeGroup) {
         for (size_t i = 0, n = images.size(); i < n; ++i) images.push_back(shifted(images[i], t));
       }
     }
-    for (const korv::Vec3f& r : images) got.insert(image_of(r));
-    const std::multiset<Image> want = group_images(c.group);
+    for (const korv::Vec3f& r : images) got.insert(Image_Of(r));
+    const std::multiset<Image> want = Images(c.group);
     EXPECT_EQ(got, std::set<Image>(want.begin(), want.end())) << what;
     EXPECT_EQ(symm, c.listed_lines) << what;
     // STRUPLO names the lattice of the symbol.
