@@ -131,6 +131,21 @@ korv::Space_Group_Type Whole_Group(const Refine_Phase_Type& ph) {
   return ok ? whole : g;
 }
 
+Reduced_Group_Form Reduced_Form(const Refine_Phase_Type& ph) {
+  const korv::Space_Group_Type& g = ph.SpG;
+  Reduced_Group_Form f;
+  const std::string_view own = korv::trimmed(g.Lattice_Letter);
+  f.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(own.empty() ? 'P' : own[0])));
+  f.lattice_points = std::max(1, g.Num_Latt);
+  if (ph.Isy != 0 && f.letter == 'P') {
+    f.letter = Symbol_Lattice_Letter(ph);
+    f.lattice_points = Symbol_Centrings(ph).cols();
+  }
+  const bool listed = ph.Isy != 0 && !ph.Group_From_Generators && !ph.Shubnikov_Given;
+  f.centre = listed ? Centre_Beside_Group(ph) : g.Centric_Code == 2 || Centre_Beside_Group(ph);
+  return f;
+}
+
 }  // namespace output_detail
 
 void Replace_Substring(std::string& text, std::string_view old_text, std::string_view new_text) {

@@ -202,16 +202,9 @@ void Write_SHELX_Ins(int n) {
   for (double v : {0.001, 0.001, 0.001, 0.0, 0.0, 0.0}) Append_F(zerr, v, 10, 4);
   out.put(zerr);
   // SHELX lattice numbers (SHELXL manual, LATT): P 1, I 2, R 3, F 4, A 5, B 6, C 7.
-  // A phase given by its operators without the centring copies takes its
-  // lattice from its symbol, as the refinement does.
-  char letter = korv::trimmed(g.Lattice_Letter).empty() ? 'P' : korv::trimmed(g.Lattice_Letter)[0];
-  int nlat = std::max(1, g.Num_Latt);
-  if (ph.Isy != 0 && (letter == 'P' || letter == 'p')) {
-    letter = Symbol_Lattice_Letter(ph);
-    nlat = Symbol_Centrings(ph).cols();
-  }
+  const Reduced_Group_Form form = Reduced_Form(ph);
   int latt = 1;
-  switch (letter) {
+  switch (form.letter) {
     case 'I': latt = 2; break;
     case 'R': latt = 3; break;
     case 'F': latt = 4; break;
@@ -220,12 +213,10 @@ void Write_SHELX_Ins(int n) {
     case 'C': latt = 7; break;
     default: latt = 1; break;
   }
-  const bool explicit_centring = letter == 'Z';
-  // The inversion at the origin that a phase given by its operators has
-  // beside them (Cen 2) is SHELX's centre; one that its list holds is
-  // written with the other operators.
+  const bool explicit_centring = form.letter == 'Z';
   const bool listed = ph.Isy != 0 && !ph.Group_From_Generators && !ph.Shubnikov_Given;
-  int centric = (listed ? Centre_Beside_Group(ph) : g.Centric_Code == 2 || Centre_Beside_Group(ph)) ? 2 : 1;
+  int centric = form.centre ? 2 : 1;
+  int nlat = form.lattice_points;
   int nops = std::min(g.Num_Ops, g.SymopSymb.size());
   if (explicit_centring) {
     // No SHELX number for it: a P lattice with every operator of the group

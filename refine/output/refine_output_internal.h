@@ -114,4 +114,16 @@ std::vector<std::string> Whole_Group_Texts(const Refine_Phase_Type& ph);
 // group does not build).
 korv::Space_Group_Type Whole_Group(const Refine_Phase_Type& ph);
 
+// The phase's group as a reduced operator list (the record's Num_Ops
+// operators), a lattice and an inversion at the origin that the reader of
+// the file adds.  A phase given by its operators without the centring
+// copies takes the lattice of its symbol; its centre is the one beside the
+// list (Cen 2), one that the list holds being among the operators.
+struct Reduced_Group_Form {
+  char letter = 'P';  // upper case; Z for centring copies in the list
+  int lattice_points = 1;
+  bool centre = false;
+};
+Reduced_Group_Form Reduced_Form(const Refine_Phase_Type& ph);
+
 }  // namespace refine::output_detail
