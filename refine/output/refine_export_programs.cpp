@@ -106,7 +106,8 @@ void Write_Fourier_Template(int n) {
   io::Line_Writer out{Unit_Template};
   const int fou = pat.Fou;
   const bool flip = flipping_ratios(n, Job);
-  const bool centric = ph.SpG.Centric_Code == 2;  // -1 at the origin: B = 0, A is the signed F
+  // -1 at the origin, in the list or beside it (Cen 2): B = 0, A is the signed F.
+  const bool centric = ph.SpG.Centric_Code == 2 || Centre_Beside_Group(ph);
   out.put("  ! Template file to be used with the program FOURIER");
   out.put("  ! Title of the job");
   out.put("Titl  " + Title_Text());

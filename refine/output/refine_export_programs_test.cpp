@@ -1309,6 +1309,29 @@ TEST_F(DrawingInput, PhaseGivenByItsOperatorsHasTheWholeGroup) {
   }
 }
 
+// Fou 6 of LaMnO3 given by the four operators of P n m a without the
+// inversion (those of P 21 21 21, International Tables A, No. 19): with
+// Cen 2 beside them the map is centrosymmetric (B = 0), with Cen 1 the
+// phase needs A and B.
+TEST_F(FourierTemplate, CentreBesideTheListedOperators) {
+  const std::vector<std::string> listed = {"x,y,z", "-x+1/2,-y,z+1/2", "-x,y+1/2,-z", "x+1/2,-y+1/2,-z+1/2"};
+  struct Case {
+    int cen;
+    const char* synthesis;
+    const char* form;
+  } cases[] = {{2, "Fourier Fobs msf", "Form    h k l fo b sfo"}, {1, "Fourier AABB", "Form    h k l a b sfo"}};
+  for (const Case& c : cases) {
+    Make_LaMnO3();
+    Set_Listed_Group(Job.Phases(1), "P n m a", listed, c.cen);
+    Job.Patterns(1).Fou = 6;
+    Write_Fourier_Template(1);
+    const auto l = file_lines("job.inp");
+    ASSERT_EQ(l.size(), 36u) << c.cen;
+    EXPECT_EQ(l[17], c.synthesis) << c.cen;
+    EXPECT_EQ(l[23], c.form) << c.cen;
+  }
+}
+
 }  // namespace refine_export_programs_test
 
 }  // namespace refine::output_test
