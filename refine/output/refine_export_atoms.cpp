@@ -1,6 +1,7 @@
 // Atom-coordinates file of a phase (.atm): the atoms expanded by the
 // phase's symmetry, as the Fourier-map programs read them.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -141,6 +142,17 @@ korv::Array2<float> Symbol_Centrings(const Refine_Phase_Type& ph) {
     for (int i = 1; i <= 3; ++i) t(i, l) = read ? korv::Current_Latt_Vectors(i, l) : g.Latt_trans(i, l);
   korv::init_err_symm();
   return t;
+}
+
+char Symbol_Lattice_Letter(const Refine_Phase_Type& ph) {
+  const std::string_view own = korv::trimmed(ph.SpG.Lattice_Letter);
+  korv::init_err_symm();
+  korv::latsym(korv::trimmed(ph.Space_Group_Symbol));
+  const std::string_view read = korv::trimmed(korv::Current_Lattice_Letter);
+  const bool ok = !korv::Symm_Error_Flag && !read.empty();
+  korv::init_err_symm();
+  const char c = ok ? read[0] : own.empty() ? 'P' : own[0];
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
 }  // namespace output_detail

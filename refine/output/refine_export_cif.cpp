@@ -162,7 +162,10 @@ void Write_Simple_CIF(const std::string& name, int n, int pattern) {
   int a0 = 0;
   for (int k = 1; k <= n; ++k) {
     const Refine_Phase_Type& ph = Job.Phases(k);
-    const korv::Space_Group_Type& g = ph.SpG;
+    // The whole group of a phase given by its operators (Cen 2 beside the
+    // list, or the centring of its symbol left out of it).
+    const korv::Space_Group_Type g = Whole_Group(ph);
+    const bool completed = g.Multiplicity != ph.SpG.Multiplicity;
     // Magnetic atoms carry their magnetic form-factor name in Typ.
     const bool magnetic = Magnetic_Type_Phase(ph);
     const int nat = std::clamp(ph.Nat, 0, Job.Atoms.size() - a0);
@@ -249,8 +252,9 @@ void Write_Simple_CIF(const std::string& name, int n, int pattern) {
         row += " ?";
         adp = ".";
       }
-      const int m = a.Mult > 0 ? a.Mult
-                               : std::max(1, korv::get_multip_pos(korv::Vec3f{{a.Values(1), a.Values(2), a.Values(3)}}, g));
+      const int m = a.Mult > 0 && !completed
+                        ? a.Mult
+                        : std::max(1, korv::get_multip_pos(korv::Vec3f{{a.Values(1), a.Values(2), a.Values(3)}}, g));
       const float site = static_cast<float>(m) / M;
       row += " " + Value_Text(a.Values(5) / site / F, sigma_of(a.Numbers(5)) / site / F);
       row += " " + adp + " " + Cif_Type_Symbol(a, magnetic);

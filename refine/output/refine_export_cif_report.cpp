@@ -142,7 +142,8 @@ void Scattering_Type_Loop(Writer& w, int a0, int nat, int pattern, int jtyp, boo
 
 void Symmetry_And_Cell(Writer& w, int k, const Refine_Pattern_Type& pat) {
   const Refine_Phase_Type& ph = Job.Phases(k);
-  const korv::Space_Group_Type& g = ph.SpG;
+  // The whole group of a phase given by its operators.
+  const korv::Space_Group_Type g = Whole_Group(ph);
   w.put("_symmetry_cell_setting                " + Cif_Cell_Setting(g));
   w.put("_symmetry_space_group_name_H-M       '" + std::string(korv::trimmed(g.HM_Symbol)) + "'");
   w.put("_symmetry_space_group_name_Hall      '" + std::string(korv::trimmed(g.Hall_Symbol)) + "'");
@@ -200,7 +201,9 @@ float Mode_Sigma(int k, const Refine_Atom_Type& a, int c) {
 
 void Atom_Loops(Writer& w, int k, int a0, int nat) {
   const Refine_Phase_Type& ph = Job.Phases(k);
-  const korv::Space_Group_Type& g = ph.SpG;
+  // Site factors in the whole group of a phase given by its operators.
+  const korv::Space_Group_Type g = Whole_Group(ph);
+  const bool completed = g.Multiplicity != ph.SpG.Multiplicity;
   const bool magnetic = Magnetic_Type_Phase(ph);
   const bool modes = std::abs(ph.Jbt) == 6;
   w.put("loop_");
@@ -246,8 +249,9 @@ void Atom_Loops(Writer& w, int k, int a0, int nat) {
       row += " ?";
       adp = ".";
     }
-    const int m = a.Mult > 0 ? a.Mult
-                             : std::max(1, korv::get_multip_pos(korv::Vec3f{{a.Values(1), a.Values(2), a.Values(3)}}, g));
+    const int m = a.Mult > 0 && !completed
+                      ? a.Mult
+                      : std::max(1, korv::get_multip_pos(korv::Vec3f{{a.Values(1), a.Values(2), a.Values(3)}}, g));
     const float site = static_cast<float>(m) / M;
     const float socc = modes && ph.Modes.Occupational_Amplitudes_Refined ? Mode_Sigma(k, a, 0) : sigma_of(a.Numbers(5));
     row += " " + Value_Text(a.Values(5) / site / F, socc / site / F);

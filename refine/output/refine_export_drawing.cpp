@@ -57,7 +57,10 @@ void Write_Schakal_File(int k) {
   io::Line_Writer out{Unit_Drawing};
   const std::string title = "TITL " + korv::fixed_text(ph.Phase_Name, 70);
   const std::string symbol = korv::fixed_text(ph.Space_Group_Symbol, 20);
-  const std::string letter = korv::fixed_text(korv::trimmed(g.Lattice_Letter), 1);
+  // A phase given by its operators: the lattice of its symbol, which its
+  // record (P, or Z for a list with centring copies) does not carry.
+  const std::string letter = ph.Isy != 0 ? std::string(1, Symbol_Lattice_Letter(ph))
+                                         : korv::fixed_text(korv::trimmed(g.Lattice_Letter), 1);
   if (ph.Jvi == 1) {
     out.put(title);
     out.put("Remark: " + symbol);
@@ -78,9 +81,12 @@ void Write_Schakal_File(int k) {
       }
       out.put(l);
     }
-    if (g.Centric_Code == 2) out.put("DUPL  1-X,1-Y,1-Z");
-    if (std::max(1, g.Num_Latt) > 1) {
-      switch (letter[0]) {
+    // A phase given by its operators: the centre beside the list (Cen 2),
+    // and the centring of its symbol when the list leaves it out.
+    const Reduced_Group_Form form = Reduced_Form(ph);
+    if (form.centre) out.put("DUPL  1-X,1-Y,1-Z");
+    if (form.lattice_points > 1) {
+      switch (form.letter) {
         case 'A': out.put("DUPL X, 1/2+Y, 1/2+Z    "); break;
         case 'B': out.put("DUPL 1/2+X, Y, 1/2+Z    "); break;
         case 'C': out.put("DUPL 1/2+X, 1/2+Y, Z    "); break;

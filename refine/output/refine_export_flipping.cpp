@@ -2,9 +2,13 @@
 // analysis that reads its map (EDMA), written from phase 1.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "korv_crystallographic_symmetry.h"
+#include "korv_crystallographic_symmetry_algebra.h"
+#include "korv_crystallographic_symmetry_optext.h"
 #include "korv_file_names.h"
 #include "korv_io_line_writer.h"
 #include "korv_string_utilities.h"
@@ -39,16 +43,110 @@ std::string cell_line(const Refine_Phase_Type& ph) {
   return l;
 }
 
-void put_symmetry(io::Line_Writer& out, const korv::Space_Group_Type& g) {
+void put_symmetry(io::Line_Writer& out, const Refine_Phase_Type& ph) {
   out.put("symmetry");
-  const int n = std::min(g.Multiplicity, g.SymopSymb.size());
-  for (int k = 1; k <= n; ++k) out.put(Flipping_Operator_Line(g.SymopSymb(k)));
+  for (const std::string& op : Whole_Group_Texts(ph)) out.put(Flipping_Operator_Line(op));
   out.put("endsymmetry");
+}
+
+bool same_operator(const korv::Sym_Oper_Type& a, const korv::Sym_Oper_Type& b) {
+  if (!(a.Rotation == b.Rotation)) return false;
+  for (int i = 1; i <= 3; ++i) {
+    const float d = std::fabs(a.Translation(i) - b.Translation(i));
+    if (std::min(d, 1.0f - d) > 1.0e-4f) return false;
+  }
+  return true;
 }
 
 bool phase1_ready(int n) { return n >= 1 && n <= Job.Patterns.size() && Job.Phases.size() >= 1; }
 
 }  // namespace
+
+namespace output_detail {
+
+bool Centre_Beside_Group(const Refine_Phase_Type& ph) {
+  const korv::Space_Group_Type& g = ph.SpG;
+  const int n = std::min(g.Multiplicity, g.SymOp.size());
+  if (ph.Isy == 0 || ph.Cen != 2 || n < 1) return false;
+  korv::Mat3i minus_one{};
+  for (int i = 1; i <= 3; ++i) minus_one(i, i) = -1;
+  for (int k = 1; k <= n; ++k)
+    if (g.SymOp(k).Rotation == minus_one) return false;
+  return true;
+}
+
+std::vector<std::string> Whole_Group_Texts(const Refine_Phase_Type& ph) {
+  const korv::Space_Group_Type& g = ph.SpG;
+  const int n = std::min({g.Multiplicity, g.SymOp.size(), g.SymopSymb.size()});
+  std::vector<std::string> texts;
+  std::vector<korv::Sym_Oper_Type> ops;
+  for (int k = 1; k <= n; ++k) {
+    texts.emplace_back(g.SymopSymb(k));
+    ops.push_back(g.SymOp(k));
+  }
+  auto add = [&](const korv::Sym_Oper_Type& o) {
+    for (const korv::Sym_Oper_Type& p : ops)
+      if (same_operator(p, o)) return;
+    ops.push_back(o);
+    char buf[64];
+    const int len = korv::symsymbi_chars(o.Rotation, o.Translation, buf, static_cast<int>(sizeof buf));
+    texts.emplace_back(buf, static_cast<size_t>(std::max(0, len)));
+  };
+  if (Centre_Beside_Group(ph))
+    for (int k = 1; k <= n; ++k) {
+      korv::Sym_Oper_Type o;
+      for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 3; ++j) o.Rotation(i, j) = -g.SymOp(k).Rotation(i, j);
+        o.Translation(i) = -g.SymOp(k).Translation(i);
+      }
+      o.Translation = korv::modulo_lat_v(o.Translation);
+      add(o);
+    }
+  if (ph.Isy != 0 && n >= 1) {
+    const korv::Array2<float> c = Symbol_Centrings(ph);
+    const size_t m = ops.size();
+    for (int l = 2; l <= c.cols(); ++l)
+      for (size_t k = 0; k < m; ++k) {
+        korv::Sym_Oper_Type o = ops[k];
+        for (int i = 1; i <= 3; ++i) o.Translation(i) += c(i, l);
+        o.Translation = korv::modulo_lat_v(o.Translation);
+        add(o);
+      }
+  }
+  return texts;
+}
+
+korv::Space_Group_Type Whole_Group(const Refine_Phase_Type& ph) {
+  const korv::Space_Group_Type& g = ph.SpG;
+  if (ph.Isy == 0) return g;
+  const std::vector<std::string> texts = Whole_Group_Texts(ph);
+  if (static_cast<int>(texts.size()) <= std::min(g.Multiplicity, g.SymopSymb.size())) return g;
+  korv::Array1<std::string> t(static_cast<int>(texts.size()));
+  for (int i = 1; i <= t.size(); ++i) t(i) = texts[static_cast<size_t>(i - 1)];
+  korv::Space_Group_Type whole;
+  korv::init_err_symm();
+  korv::Set_SpaceGroup(std::string(korv::trimmed(ph.Space_Group_Symbol)), whole, &t, t.size(), "FIX");
+  const bool ok = !korv::Symm_Error_Flag && whole.Multiplicity == t.size();
+  korv::init_err_symm();
+  return ok ? whole : g;
+}
+
+Reduced_Group_Form Reduced_Form(const Refine_Phase_Type& ph) {
+  const korv::Space_Group_Type& g = ph.SpG;
+  Reduced_Group_Form f;
+  const std::string_view own = korv::trimmed(g.Lattice_Letter);
+  f.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(own.empty() ? 'P' : own[0])));
+  f.lattice_points = std::max(1, g.Num_Latt);
+  if (ph.Isy != 0 && f.letter == 'P') {
+    f.letter = Symbol_Lattice_Letter(ph);
+    f.lattice_points = Symbol_Centrings(ph).cols();
+  }
+  const bool listed = ph.Isy != 0 && !ph.Group_From_Generators && !ph.Shubnikov_Given;
+  f.centre = listed ? Centre_Beside_Group(ph) : g.Centric_Code == 2 || Centre_Beside_Group(ph);
+  return f;
+}
+
+}  // namespace output_detail
 
 void Replace_Substring(std::string& text, std::string_view old_text, std::string_view new_text) {
   const std::string_view old = korv::trimmed(old_text);
@@ -77,7 +175,11 @@ std::string Flipping_Composition_Line(const Job_Model_Type& job) {
     // and counts them too.
     // Lattice points from the letter of the phase's symbol.
     const int Lg = std::max(1, g.Num_Latt), nop = std::max(1, g.Num_Ops);
-    const int centre = g.Centric_Code == 2 || (g.Centric_Code == 0 && g.Multiplicity >= 2 * Lg * nop) ? 2 : 1;
+    // A phase given by its full list of operators counts them as the
+    // refinement sums them: each listed one, doubled by its centre Cen 2.
+    const bool listed = ph.Isy != 0 && !ph.Group_From_Generators && !ph.Shubnikov_Given;
+    const bool from_record = g.Centric_Code == 2 || (g.Centric_Code == 0 && g.Multiplicity >= 2 * Lg * nop);
+    const int centre = (listed ? ph.Cen == 2 : from_record || Centre_Beside_Group(ph)) ? 2 : 1;
     const double per_occ = static_cast<double>(centre) * Symbol_Centrings(ph).cols() * nop;
     const int nat = std::clamp(ph.Nat, 0, job.Atoms.size());
     // Species in the order the atoms first use them; the table grows with them.
@@ -123,7 +225,7 @@ void Write_Superflip_Input(int n) {
   out.put("");
   out.put("# Space group  " + std::string(korv::trimmed(ph.SpG.HM_Symbol)));
   out.put("");
-  put_symmetry(out, ph.SpG);
+  put_symmetry(out, ph);
   for (const char* l : {"", "# keywords influencing the algorithm", "", "derivesymmetry yes", "searchsymmetry average",
                         "delta AUTO", "weakratio   0.00", "biso        2.500", "randomseed  AUTO", "maxcycles 10000",
                         "normalize no"})
@@ -158,7 +260,7 @@ void Write_EDMA_Input(int n) {
   out.put("");
   out.put("# Space group  " + std::string(korv::trimmed(ph.SpG.HM_Symbol)));
   out.put("");
-  put_symmetry(out, ph.SpG);
+  put_symmetry(out, ph);
   Close_Output(Unit_Flipping, name, out.ios);
 }
 

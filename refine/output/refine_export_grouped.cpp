@@ -31,13 +31,15 @@ namespace {
 
 constexpr int Unit_Out = 26;
 
-int lattice_code(const korv::Space_Group_Type& g) {
+// A phase given by its operators: the lattice of its symbol when the list
+// leaves out the centring copies, and the centre beside the list (Cen 2).
+int lattice_code(const Refine_Phase_Type& ph) {
   static constexpr char letters[] = "PABCFIR";
-  const char c = g.Lattice_Letter.empty() ? ' ' : g.Lattice_Letter[0];
+  const Reduced_Group_Form form = Reduced_Form(ph);
   int code = 0;
   for (int i = 0; letters[i] != '\0'; ++i)
-    if (letters[i] == c) code = i + 1;
-  return g.Centric_Code == 2 ? -code : code;
+    if (letters[i] == form.letter) code = i + 1;
+  return form.centre ? -code : code;
 }
 
 void write_template(int ph, int p) {
@@ -56,7 +58,7 @@ void write_template(int ph, int p) {
   w.put("CELL ");
   w.put_fmt("(3f8.4,3f8.2)", c(1), c(2), c(3), c(4), c(5), c(6));
   w.put("LATTICE");
-  w.put_fmt("(i2)", lattice_code(phase.SpG));
+  w.put_fmt("(i2)", lattice_code(phase));
   w.put("SYMMETRY");
   for (int i = 1; i <= phase.SpG.Num_Ops && i <= phase.SpG.SymopSymb.size(); ++i) {
     std::string op = korv::fixed_text(phase.SpG.SymopSymb(i), 50);

@@ -22,6 +22,7 @@
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_final_output.h"
+#include "refine_output_listed_groups.h"
 #include "refine_output_test_job.h"
 
 namespace refine_export_grouped_test {
@@ -398,5 +399,87 @@ TEST_F(GroupedFiles, IntegratedFileReadsBackThroughTheIntegratedIntensityGrammar
   EXPECT_NEAR(st.SumF2, 740.0f, 1e-3f);
 }
 
+
+// A phase given by its operators: the template's lattice code names the
+// lattice of its symbol when the list leaves out the centring copies, and
+// is negative for the centre beside the list (Cen 2).  Its SYMMETRY lines,
+// inverted for a negative code and moved by the centring, give the whole
+// group: I 4/m m m (International Tables A, No. 139) from the eight
+// rotations of 4 2 2, P -1 from x,y,z.
+TEST_F(GroupedFiles, TemplateOfAPhaseGivenByItsOperators) {
+  using namespace listed_groups;
+  const std::vector<std::string> r422 = {"x,y,z",  "-x,-y,z", "-y,x,z",  "y,-x,z",
+                                         "-x,y,-z", "x,-y,-z", "y,x,-z", "-y,-x,-z"};
+  std::vector<std::string> i4mmm;
+  for (const char* t : {"", "+1/2"})
+    for (int sign : {1, -1})
+      for (const std::string& op : r422) {
+        korv::Mat3i R{};
+        korv::Vec3f v{};
+        korv::read_xsym(op, 1, R, &v);
+        std::string text;
+        for (int i = 1; i <= 3; ++i) {
+          std::string row;
+          for (int j = 1; j <= 3; ++j)
+            if (R(i, j) != 0) row += std::string(sign * R(i, j) > 0 ? "+" : "-") + "xyz"[j - 1];
+          if (row[0] == '+') row.erase(0, 1);
+          text += (i > 1 ? "," : "") + row + t;
+        }
+        i4mmm.push_back(text);
+      }
+  struct Case {
+    const char* symbol;
+    std::vector<std::string> listed;
+    int cen;
+    const char* code;
+    std::vector<std::string> group;
+  } cases[] = {
+      {"I 4/m m m", r422, 2, "-6", i4mmm},
+      {"I 4 2 2", r422, 1, " 6", std::vector<std::string>(i4mmm.begin(), i4mmm.begin() + 8)},
+      {"P -1", {"x,y,z"}, 2, "-1", P1bar},
+  };
+  // I 4 2 2: the rotations and their copies by (1/2,1/2,1/2).
+  cases[1].group.insert(cases[1].group.end(), i4mmm.begin() + 16, i4mmm.begin() + 24);
+  for (const Case& c : cases) {
+    job();
+    Job.Phases(1).Jvi = 12;
+    korv::set_text(Job.Phases(1).Space_Group_Symbol, c.symbol);
+    Set_Listed_Group(Job.Phases(1), c.symbol, c.listed, c.cen);
+    Job.Patterns(1).Phase(1).Cell_Par = korv::Vec<float, 6>{{4.0f, 4.0f, 9.5f, 90.0f, 90.0f, 90.0f}};
+    io::open_unit(7, "job.out");
+    Write_Grouped_Intensities(3, 1, 1);
+    io::close_unit(7);
+    const auto t = read_lines("job.cdr");
+    ASSERT_GE(t.size(), 6u) << c.symbol;
+    EXPECT_EQ(t[4], c.code) << c.symbol;
+    std::vector<std::string> ops;
+    for (size_t i = 6; i < t.size() && t[i] != "CONTENT"; ++i) {
+      std::string op(korv::trimmed(t[i]));
+      for (char& ch : op) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      ops.push_back(op);
+    }
+    EXPECT_EQ(ops.size(), c.listed.size()) << c.symbol;
+    // Inverted for a negative code, moved by (1/2,1/2,1/2) for I (code 6):
+    // images of the general point.
+    std::multiset<Image> got;
+    for (const std::string& op : ops) {
+      korv::Mat3i R{};
+      korv::Vec3f v{};
+      korv::read_xsym(op, 1, R, &v);
+      for (int sign : {1, -1}) {
+        if (sign < 0 && t[4][0] != '-') continue;
+        for (int l = 0; l < (t[4] == "-6" || t[4] == " 6" ? 2 : 1); ++l) {
+          korv::Vec3f r;
+          for (int i = 1; i <= 3; ++i) {
+            r(i) = sign * v(i) + 0.5f * static_cast<float>(l);
+            for (int j = 1; j <= 3; ++j) r(i) += static_cast<float>(sign * R(i, j)) * General_Point(j);
+          }
+          got.insert(Image_Of(r));
+        }
+      }
+    }
+    EXPECT_EQ(got, Images(c.group)) << c.symbol;
+  }
+}
 
 }  // namespace refine_export_grouped_test

@@ -114,8 +114,11 @@ bool Write_KLF_File(int ph) {
   out.put("!");
   const std::string hm(korv::trimmed(P.SpG.HM_Symbol));
   if (hm.empty() || korv::u_case(hm).find("UNKNOWN") != std::string::npos) {
-    for (int k = 1; k <= std::min(P.SpG.Multiplicity, P.SpG.SymopSymb.size()); ++k)
-      out.put("Symm  " + std::string(korv::trimmed(P.SpG.SymopSymb(k))));
+    // The whole group of a phase given by its operators, so that the
+    // distances and sums read back see every neighbour.
+    const korv::Space_Group_Type g = Whole_Group(P);
+    for (int k = 1; k <= std::min(g.Multiplicity, g.SymopSymb.size()); ++k)
+      out.put("Symm  " + std::string(korv::trimmed(g.SymopSymb(k))));
   } else {
     out.put("SpGR  " + hm);
   }

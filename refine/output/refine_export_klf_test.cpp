@@ -21,6 +21,7 @@
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_exports.h"
+#include "refine_output_listed_groups.h"
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
@@ -362,6 +363,45 @@ TEST_F(KlfFile, KeywordFileThatCannotBeCreatedEndsTheRun) {
   korv::io::close_unit(7);
   EXPECT_TRUE(pane_has("Error opening file: job_1.klf"));
   EXPECT_FALSE(std::filesystem::exists("job_1.dis"));
+}
+
+// LaMnO3 given by its operators: the four of Pnma without the inversion
+// and Cen 2 (the centre beside them), or all eight with Cen 1.  The keyword
+// file lists the whole group (International Tables A, No. 62), and the Mn
+// sum read back from it is the hand sum over its six Mn-O bonds.
+TEST_F(KlfFile, PhaseGivenByItsOperatorsHasEveryNeighbour) {
+  using namespace listed_groups;
+  const std::vector<std::string> pnma = {"x,y,z",    "-x+1/2,-y,z+1/2", "-x,y+1/2,-z",      "x+1/2,-y+1/2,-z+1/2",
+                                         "-x,-y,-z", "x+1/2,y,-z+1/2",  "x,-y+1/2,z", "-x+1/2,y+1/2,z+1/2"};
+  struct Case {
+    size_t listed;
+    int cen;
+  } cases[] = {{4, 2}, {8, 1}};
+  int bonds = 0;
+  const double want = hand_mn_bvs(bonds);
+  for (const Case& c : cases) {
+    const std::string what = "listed " + std::to_string(c.listed) + " Cen " + std::to_string(c.cen);
+    Make_Phase("P n m a", LaMnO3, 3, true);
+    korv::set_text(Job.Phases(1).Space_Group_Symbol, "P n m a");
+    Set_Listed_Group(Job.Phases(1), "P n m a",
+                     std::vector<std::string>(pnma.begin(), pnma.begin() + static_cast<long>(c.listed)), c.cen);
+    Write_KLF_Distances(1);
+    std::vector<std::string> ops;
+    for (const auto& l : file_lines("job_1.klf"))
+      if (l.rfind("Symm  ", 0) == 0) ops.push_back(l.substr(6));
+    EXPECT_EQ(Images(ops), Images(pnma)) << what;
+    double got = -1.0;
+    for (std::string l : file_lines("job_1_sum.bvs")) {
+      if (l.rfind("    Mn1", 0) != 0) continue;
+      std::replace(l.begin(), l.end(), '(', ' ');
+      std::replace(l.begin(), l.end(), ')', ' ');
+      std::istringstream in(l);
+      std::string w[8];
+      for (auto& x : w) in >> x;
+      got = std::stod(w[6]);
+    }
+    EXPECT_NEAR(got, want, 2e-3) << what << ": hand sum " << want;
+  }
 }
 
 }  // namespace refine_export_klf_test

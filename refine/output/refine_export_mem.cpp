@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "korv_crystallographic_symmetry_identify.h"
 #include "korv_io_format.h"
 #include "korv_io_line_writer.h"
 #include "korv_io_units.h"
@@ -100,7 +101,11 @@ int Write_MEM_Data(int ph, int p) {
   w.put("#          POP1           POP2  IPTYP  JPH  JPK  JPL");
   w.put("      0.0000000      0.0000000     -1    0    0    0     P");
   w.put("# SPG  ORG   NX   NY   NZ    <- Only standard settings are admissible");
-  w.put_fmt("(5i5)", phase.SpG.Spg_Number, MEM_Origin_Choice(phase.SpG), MEM_Grid_Points(c(1)), MEM_Grid_Points(c(2)),
+  // A phase given by its operators: its whole group (Cen 2 beside the list)
+  // named by its operators, since its record has no number.
+  korv::Space_Group_Type g = Whole_Group(phase);
+  if (phase.Isy != 0 && g.Spg_Number < 1) korv::identify_tabulated_setting(g);
+  w.put_fmt("(5i5)", g.Spg_Number, MEM_Origin_Choice(g), MEM_Grid_Points(c(1)), MEM_Grid_Points(c(2)),
             MEM_Grid_Points(c(3)));
   w.put("# Total scattering amplitude in barns (for NEUTRON)");
   w.put("# positive     negative      lambda");

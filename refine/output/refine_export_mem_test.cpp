@@ -12,6 +12,7 @@
 #include "korv_test_files.h"
 #include "korv_test_groups.h"
 #include "refine_final_output.h"
+#include "refine_output_listed_groups.h"
 #include "refine_output_test_job.h"
 
 namespace refine_export_mem_test {
@@ -142,5 +143,39 @@ TEST_F(MemInputs, FinalOutputWritesOneLinePerListedReflection) {
   EXPECT_EQ(MEM_Data_Unit(), 0);
 }
 
+
+// A phase given by its operators: SPG and ORG of its whole group.  P 63/m
+// (176) from the six operators of P 63 and Cen 2, P 63 (173) from them with
+// Cen 1; P 4/n n c (126) in origin choice 2 (International Tables A: the
+// centre at the origin) from the eight operators of the Hall symbol
+// -P 4a 2bc without the inversion, and Cen 2.
+TEST_F(MemInputs, PhaseGivenByItsOperatorsNamesItsWholeGroup) {
+  using namespace listed_groups;
+  const korv::Space_Group_Type p4nnc = korv::test::space_group("-P 4a 2bc");
+  ASSERT_EQ(p4nnc.Num_Ops, 8);
+  std::vector<std::string> half;
+  for (int k = 1; k <= p4nnc.Num_Ops; ++k) half.emplace_back(p4nnc.SymopSymb(k));
+  struct Case {
+    const char* symbol;
+    std::vector<std::string> listed;
+    int cen;
+    const char* head;
+  } cases[] = {
+      {"P 63/m", P63, 2, "  176    1"},
+      {"P 63", P63, 1, "  173    1"},
+      {"P 4/n n c", half, 2, "  126    2"},
+  };
+  for (const Case& c : cases) {
+    Make_Job(1, 1, 10, 10.0f, 0.1f, 0.0f, {{1, 0, 0, 1, 12.0f, 0.1f, 1.0f}});
+    korv::set_text(Job.Phases(1).Space_Group_Symbol, c.symbol);
+    Set_Listed_Group(Job.Phases(1), c.symbol, c.listed, c.cen);
+    Job.Patterns(1).Phase(1).Cell_Par = korv::Vec<float, 6>{{6.4f, 6.4f, 6.4f, 90.0f, 90.0f, 90.0f}};
+    Write_MEM_Data(1, 1);
+    Close_MEM_Data();
+    const auto l = read_lines("job_dys.mem");
+    ASSERT_GE(l.size(), 11u) << c.symbol;
+    EXPECT_EQ(l[10], std::string(c.head) + "  256  256  256") << c.symbol;
+  }
+}
 
 }  // namespace refine_export_mem_test

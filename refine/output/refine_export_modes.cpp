@@ -323,7 +323,9 @@ void Write_Mode_Structures(int ph, int nat) {
       for (int q = 1; q <= 3; ++q) W.max_moment = std::max(W.max_moment, std::fabs(W.moment[static_cast<size_t>(i)](q)));
     }
   }
-  const korv::Space_Group_Type& g = P.SpG;
+  // The whole group of a phase given by its operators (Cen 2 beside the
+  // list, the centring of its symbol left out of it).
+  const korv::Space_Group_Type g = W.magnetic ? P.SpG : Whole_Group(P);
   const korv::Magnetic_Space_Group_Type& mg = P.Pcr.Magnetic_Group.Group;
   const int multip = std::min(g.Multiplicity, g.SymopSymb.size());
   Unit_Out lst(Unit_Listing), sum(Unit_Summary);
@@ -355,6 +357,12 @@ void Write_Mode_Structures(int ph, int nat) {
     for (int k = 1; k <= multip; ++k) W.head.push_back("SYMM  " + rtrim(g.SymopSymb(k)));
     for (const std::string& l : W.head) kf.put(l);
     W.head.push_back("!");
+  } else if (const std::string hm = rtrim(g.HM_Symbol);
+             hm.empty() || korv::u_case(hm).find("UNKNOWN") != std::string::npos) {
+    // No symbol to read back: the operators, as in the keyword file of the
+    // distance calculation.
+    for (int k = 1; k <= multip; ++k) kf.put("Symm  " + rtrim(g.SymopSymb(k)));
+    W.head.push_back(korv::fixed_text("SPACEG " + korv::fixed_text(g.HM_Symbol, 20), 80));
   } else {
     kf.put("SpGR  " + rtrim(g.HM_Symbol));
     W.head.push_back(korv::fixed_text("SPACEG " + korv::fixed_text(g.HM_Symbol, 20), 80));

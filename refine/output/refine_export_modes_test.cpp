@@ -14,9 +14,11 @@
 
 #include "korv_crystal_metrics.h"
 #include "korv_io_units.h"
+#include "korv_structure_files.h"
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_exports.h"
+#include "refine_output_listed_groups.h"
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
@@ -322,6 +324,44 @@ TEST_F(ModeStructures, ArrowOperatorsAndZeroArrows) {
   EXPECT_EQ(Mode_Viewer_File_Name(1, 10), "job_1_mode_10.lvs");
   EXPECT_EQ(Irrep_Viewer_File_Name(2, "GM4+(a;0)"), "job_2_Irrep_GM4+_a_0_.lvs");
   EXPECT_EQ(Mode_Vesta_File_Name(12, "X1"), "job_Irrep_X112.vesta");
+}
+
+// A mode phase given by its operators: its keyword file lists the whole
+// group (it has no symbol that reads back) and reads back; the viewer file
+// of a mode has a SYMM line for each operator of the group.  P 1 2/m 1
+// (International Tables A, No. 10) given by x,y,z and -x,y,-z with Cen 2,
+// by its four operators with Cen 1, and by its symbol.
+TEST_F(ModeStructures, PhaseGivenByItsOperatorsWritesItsWholeGroup) {
+  using namespace listed_groups;
+  const std::vector<std::string> p2m = {"x,y,z", "-x,y,-z", "-x,-y,-z", "x,-y,z"};
+  struct Case {
+    std::vector<std::string> listed;  // empty: the group of the symbol
+    int cen;
+  } cases[] = {{{"x,y,z", "-x,y,-z"}, 2}, {p2m, 1}, {{}, 1}};
+  for (const Case& c : cases) {
+    const std::string what = "listed " + std::to_string(c.listed.size()) + " Cen " + std::to_string(c.cen);
+    Make_Mode_Phase("P 1 2/m 1", {1, 0, 0});
+    korv::set_text(Job.Phases(1).Space_Group_Symbol, "P 1 2/m 1");
+    if (!c.listed.empty()) Set_Listed_Group(Job.Phases(1), "P 1 2/m 1", c.listed, c.cen);
+    Begin_Mode_Structures();
+    {
+      Listing_Units units;
+      Write_Mode_Structures(1, 2);
+    }
+    korv::Cell_Type cell;
+    korv::Space_Group_Type spg;
+    korv::Atom_List_Type atoms;
+    korv::Init_Err_Structure_Files();
+    korv::Read_Structure_File("job_1.klf", cell, spg, atoms, "KLF");
+    ASSERT_FALSE(korv::StructFiles_Error_Flag) << what << korv::StructFiles_Error_Message;
+    std::vector<std::string> read;
+    for (int k = 1; k <= std::min(spg.Multiplicity, spg.SymopSymb.size()); ++k) read.emplace_back(spg.SymopSymb(k));
+    EXPECT_EQ(Images(read), Images(p2m)) << what;
+    std::vector<std::string> symm;
+    for (const auto& l : file_lines(Mode_Viewer_File_Name(1, 1)))
+      if (l.rfind("SYMM ", 0) == 0) symm.emplace_back(korv::trimmed(l.substr(5)));
+    EXPECT_EQ(Images(symm), Images(p2m)) << what;
+  }
 }
 
 }  // namespace refine_export_modes_test

@@ -66,7 +66,8 @@ namespace {
 // divisor w (atoms 1 and 2 together when they share a position).
 float first_site_divisor(const Job_Model_Type& job, std::vector<float>& chem) {
   const int nat = phase1_atoms(job);
-  const korv::Space_Group_Type& g = job.Phases(1).SpG;
+  // Multiplicities in the whole group of a phase given by its operators.
+  const korv::Space_Group_Type g = Whole_Group(job.Phases(1));
   const float G = static_cast<float>(std::max(1, g.Multiplicity));
   chem.assign(static_cast<size_t>(nat) + 1, 0.0f);
   for (int i = 1; i <= nat; ++i) {
@@ -105,7 +106,8 @@ void Write_Fourier_Template(int n) {
   io::Line_Writer out{Unit_Template};
   const int fou = pat.Fou;
   const bool flip = flipping_ratios(n, Job);
-  const bool centric = ph.SpG.Centric_Code == 2;  // -1 at the origin: B = 0, A is the signed F
+  // -1 at the origin, in the list or beside it (Cen 2): B = 0, A is the signed F.
+  const bool centric = ph.SpG.Centric_Code == 2 || Centre_Beside_Group(ph);
   out.put("  ! Template file to be used with the program FOURIER");
   out.put("  ! Title of the job");
   out.put("Titl  " + Title_Text());
@@ -201,9 +203,9 @@ void Write_SHELX_Ins(int n) {
   for (double v : {0.001, 0.001, 0.001, 0.0, 0.0, 0.0}) Append_F(zerr, v, 10, 4);
   out.put(zerr);
   // SHELX lattice numbers (SHELXL manual, LATT): P 1, I 2, R 3, F 4, A 5, B 6, C 7.
-  const char letter = korv::trimmed(g.Lattice_Letter).empty() ? 'P' : korv::trimmed(g.Lattice_Letter)[0];
+  const Reduced_Group_Form form = Reduced_Form(ph);
   int latt = 1;
-  switch (letter) {
+  switch (form.letter) {
     case 'I': latt = 2; break;
     case 'R': latt = 3; break;
     case 'F': latt = 4; break;
@@ -212,15 +214,17 @@ void Write_SHELX_Ins(int n) {
     case 'C': latt = 7; break;
     default: latt = 1; break;
   }
-  const bool explicit_centring = letter == 'Z';
-  int centric = g.Centric_Code == 2 ? 2 : 1;
-  int nlat = std::max(1, g.Num_Latt);
+  const bool explicit_centring = form.letter == 'Z';
+  const bool listed = ph.Isy != 0 && !ph.Group_From_Generators && !ph.Shubnikov_Given;
+  int centric = form.centre ? 2 : 1;
+  int nlat = form.lattice_points;
   int nops = std::min(g.Num_Ops, g.SymopSymb.size());
   if (explicit_centring) {
-    // No SHELX number for it: an acentric P lattice with every operator of
-    // the group written out, centrings and inversion included.
+    // No SHELX number for it: a P lattice with every operator of the group
+    // written out, centrings included; the inversion too, unless it lies
+    // beside a listed group.
     latt = 1;
-    centric = 1;
+    if (!listed) centric = 1;
     nlat = 1;
     nops = std::min(g.Multiplicity, g.SymopSymb.size());
   }
@@ -258,9 +262,11 @@ void Write_SHELX_Ins(int n) {
   for (const char* l : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2",
                         "FVAR  1.0"})
     out.put(l);
-  const double G = std::max(1, g.Multiplicity);
+  // Site and general multiplicities in the whole group.
+  const korv::Space_Group_Type whole = Whole_Group(ph);
+  const double G = std::max(1, whole.Multiplicity);
   const double occ1 = nat > 0 ? Job.Atoms(1).Values(5) : 0.0;
-  const double m1 = nat > 0 ? site_multiplicity(Job.Atoms(1), g) : 1.0;
+  const double m1 = nat > 0 ? site_multiplicity(Job.Atoms(1), whole) : 1.0;
   // Occupancies normalised on the first atom; an empty first site leaves them as they are.
   const double norm = std::fabs(occ1) > 1.0e-7 ? m1 / (G * occ1) : 1.0;
   constexpr double Eight_Pi2 = 78.95683520871486;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "korv_test_groups.h"
 #include "korv_text.h"
 #include "refine_exports.h"
+#include "refine_output_listed_groups.h"
 #include "refine_output_test_job.h"
 
 namespace refine::output_test {
@@ -628,6 +630,85 @@ TEST_F(FlippingInputs, CompositionRules) {
   EXPECT_EQ(comp.substr(comp.size() - 6), "  E191");
 }
 
+// A phase given by its operators (Isy 1) with Cen 2, the inversion at the
+// origin added to the listed ones: both files hold the whole group and the
+// composition counts the whole cell.  Fluorapatite (shared data
+// real/fluorapatite), P 63/m, Z = 2: Ca10 P6 F2 O24 from the site
+// multiplicities 4f, 6h, 6h, 2a, 6h, 6h, 12i; occupancies m/12.
+TEST_F(FlippingInputs, PhaseGivenByItsOperatorsWithTheCentre) {
+  const std::vector<std::string> p63 = {"x,y,z",       "-y,x-y,z",    "-x+y,-x,z",
+                                        "-x,-y,z+1/2", "y,-x+y,z+1/2", "x-y,x,z+1/2"};
+  std::vector<std::string> p63m = p63;  // International Tables A, No. 176
+  for (const char* o : {"-x,-y,-z", "y,-x+y,-z", "x-y,x,-z", "x,y,-z+1/2", "-y,x-y,-z+1/2", "-x+y,-x,-z+1/2"})
+    p63m.push_back(o);
+  // No. 12, C 1 2/m 1: (0,0,0)+ (1/2,1/2,0)+ x,y,z; -x,y,-z; -x,-y,-z; x,-y,z.
+  const std::vector<std::string> c2m = {"x,y,z",           "-x,y,-z",           "-x,-y,-z",          "x,-y,z",
+                                        "x+1/2,y+1/2,z", "-x+1/2,y+1/2,-z", "-x+1/2,-y+1/2,-z", "x+1/2,-y+1/2,z"};
+  const std::vector<Site> fap = {{"Ca1", "CA", 0.333333f, 0.666667f, 0.001913f, 0.5f, 4.0f / 12},
+                                 {"Ca2", "CA", 0.241976f, 0.992603f, 0.25f, 0.5f, 6.0f / 12},
+                                 {"P3", "P", 0.397416f, 0.367704f, 0.25f, 0.5f, 6.0f / 12},
+                                 {"F4", "F", 0.0f, 0.0f, 0.25f, 0.5f, 2.0f / 12},
+                                 {"O5", "O", 0.325053f, 0.484763f, 0.25f, 0.5f, 6.0f / 12},
+                                 {"O6", "O", 0.591494f, 0.469954f, 0.25f, 0.5f, 6.0f / 12},
+                                 {"O7", "O", 0.339510f, 0.258126f, 0.070641f, 0.5f, 12.0f / 12}};
+  const korv::Vec<float, 6> hex{{9.371724f, 9.371724f, 6.885867f, 90.0f, 90.0f, 120.0f}};
+  const korv::Vec<float, 6> mono{{5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f}};
+  struct Case {
+    const char* symbol;
+    korv::Vec<float, 6> cell;
+    std::vector<std::string> listed;
+    int cen;
+    std::vector<Site> sites;
+    std::vector<std::string> group;
+    const char* composition;  // nullptr: not checked
+  } cases[] = {
+      {"P 63/m", hex, p63, 2, fap, p63m, "composition   Ca10  P6  F2  O24"},
+      // The whole group listed: nothing added.
+      {"P 63/m", hex, p63m, 1, fap, p63m, "composition   Ca10  P6  F2  O24"},
+      {"P 63/m", hex, p63m, 2, fap, p63m, nullptr},
+      // An acentric list without the centre stays acentric: P 63, 6 per atom.
+      {"P 63", hex, p63, 1, {{"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}}, p63, "composition   O6"},
+      // Reduced list of a C lattice with Cen 2: the centring copies of the
+      // symbol's lattice as well; a general atom is 8 (8j).
+      {"C 1 2/m 1", mono, {"x,y,z", "-x,y,-z"}, 2, {{"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}}, c2m,
+       "composition   O8"},
+  };
+  const korv::Vec3f point{{0.113f, 0.271f, 0.389f}};
+  auto images = [&](const std::vector<std::string>& ops) {
+    std::multiset<std::vector<long>> set;
+    for (const std::string& op : ops) {
+      const korv::Vec3f r = apply_operator(Flipping_Operator_Line(op), point);
+      set.insert({std::lround(r(1) * 1000) % 1000, std::lround(r(2) * 1000) % 1000, std::lround(r(3) * 1000) % 1000});
+    }
+    return set;
+  };
+  for (const Case& c : cases) {
+    Make_Phase_Job(1, c.symbol, c.cell, c.sites);
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.Isy = 1;
+    ph.Cen = c.cen;
+    ph.Nsym = static_cast<int>(c.listed.size());
+    korv::Array1<std::string> texts(ph.Nsym);
+    for (int i = 1; i <= ph.Nsym; ++i) texts(i) = c.listed[static_cast<size_t>(i - 1)];
+    korv::Set_SpaceGroup(c.symbol, ph.SpG, &texts, ph.Nsym, "FIX");
+    ASSERT_EQ(ph.SpG.Multiplicity, ph.Nsym) << c.symbol;
+    Job.Patterns(1).Fou = 7;
+    Write_Superflip_Input(1);
+    Write_EDMA_Input(1);
+    const auto spf = file_lines("job.spf"), edma = file_lines("edma.input");
+    const auto lines = block(spf, "symmetry", "endsymmetry");
+    const std::string what = std::string(c.symbol) + " listed " + std::to_string(ph.Nsym) + " Cen " + std::to_string(c.cen);
+    EXPECT_EQ(lines.size(), c.group.size()) << what;
+    EXPECT_EQ(images(lines), images(c.group)) << what;
+    EXPECT_EQ(block(edma, "symmetry", "endsymmetry"), lines) << what;
+    if (c.composition) {
+      EXPECT_EQ(Flipping_Composition_Line(Job), c.composition) << what;
+      EXPECT_NE(std::find(spf.begin(), spf.end(), c.composition), spf.end()) << what;
+      EXPECT_NE(std::find(edma.begin(), edma.end(), c.composition), edma.end()) << what;
+    }
+  }
+}
+
 // Body-centred acentric group: 16 operator lines in both files; pattern 2 of
 // two names its own files, EDMA keeps its fixed name.
 TEST_F(FlippingInputs, EveryOperatorAndThePatternNames) {
@@ -1019,6 +1100,236 @@ TEST_F(ShelxIns, ReadByCctbx) {
   const std::vector<std::string> want = {"5.7327 7.6738 5.5354 90 90 90 62", "LA1 La 1.00000 0.00216",
                                          "MN2 Mn 1.00000 0.01000", "O3 O 1.00000 0.00334", "O4 O 1.00000 0.00376"};
   EXPECT_EQ(file_lines("ins_oracle.out"), want);
+}
+
+}  // namespace refine_export_programs_test
+
+}  // namespace refine::output_test
+
+namespace refine::output_test {
+namespace refine_export_programs_test {
+
+using namespace listed_groups;
+
+// Phase 1 given by its operators (Isy 1): the listed ones and Cen.
+void Make_Listed_Phase(const char* symbol, const korv::Vec<float, 6>& cell, const std::vector<std::string>& listed,
+                       int cen, const std::vector<Site>& sites) {
+  Make_Phase_Job(1, symbol, cell, sites);
+  Set_Listed_Group(Job.Phases(1), symbol, listed, cen);
+}
+
+korv::Vec3f shifted(const korv::Vec3f& r, const korv::Vec3f& t) {
+  korv::Vec3f s;
+  for (int i = 1; i <= 3; ++i) s(i) = r(i) + t(i);
+  return s;
+}
+
+korv::Vec3f inverted(const korv::Vec3f& r) {
+  korv::Vec3f s;
+  for (int i = 1; i <= 3; ++i) s(i) = -r(i);
+  return s;
+}
+
+const korv::Vec<float, 6> Hex_Cell{{9.371724f, 9.371724f, 6.885867f, 90.0f, 90.0f, 120.0f}};
+const korv::Vec<float, 6> Mono_Cell{{5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f}};
+const korv::Vec<float, 6> Tric_Cell{{5.0f, 6.0f, 7.0f, 80.0f, 85.0f, 95.0f}};
+
+// A phase given by its operators, with the centre at the origin beside them
+// (Cen 2) or with every operator listed (Cen 1), and the whole group it
+// stands for.
+struct Listed_Case {
+  const char* symbol;
+  korv::Vec<float, 6> cell;
+  std::vector<std::string> listed;
+  int cen;
+  std::vector<std::string> group;
+  size_t listed_lines;  // operators the drawing file lists
+};
+
+std::vector<Listed_Case> listed_cases() {
+  return {
+      {"P 63/m", Hex_Cell, P63, 2, P63m, 6},
+      {"P 63/m", Hex_Cell, P63m, 1, P63m, 12},
+      // A reduced list of a C lattice: the centring comes from the symbol.
+      {"C 1 2/m 1", Mono_Cell, {"x,y,z", "-x,y,-z"}, 2, C2m, 2},
+      {"P -1", Tric_Cell, {"x,y,z"}, 2, P1bar, 1},
+      // Acentric and complete: as listed.
+      {"P 63", Hex_Cell, P63, 1, P63, 6},
+  };
+}
+
+std::string listed_what(const Listed_Case& c) {
+  return std::string(c.symbol) + " listed " + std::to_string(c.listed.size()) + " Cen " + std::to_string(c.cen);
+}
+
+// The SHELX file stands for the whole group: its SYMM lines with x,y,z,
+// inverted when LATT is positive, and moved by the centrings of |LATT|
+// (SHELXL manual, LATT and SYMM) give each operator of the group once.
+TEST_F(ShelxIns, PhaseGivenByItsOperatorsHasTheWholeGroup) {
+  const std::vector<std::vector<korv::Vec3f>> centrings = {
+      {},
+      {},
+      {{{0.5f, 0.5f, 0.5f}}},
+      {{{2.0f / 3, 1.0f / 3, 1.0f / 3}}, {{1.0f / 3, 2.0f / 3, 2.0f / 3}}},
+      {{{0.0f, 0.5f, 0.5f}}, {{0.5f, 0.0f, 0.5f}}, {{0.5f, 0.5f, 0.0f}}},
+      {{{0.0f, 0.5f, 0.5f}}},
+      {{{0.5f, 0.0f, 0.5f}}},
+      {{{0.5f, 0.5f, 0.0f}}}};
+  for (const Listed_Case& c : listed_cases()) {
+    Make_Listed_Phase(c.symbol, c.cell, c.listed, c.cen, {{"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}});
+    Write_SHELX_Ins(1);
+    const auto l = file_lines("job.ins");
+    const std::string what = listed_what(c);
+    ASSERT_GE(l.size(), 4u) << what;
+    ASSERT_EQ(l[3].substr(0, 5), "LATT ") << what;
+    const int latt = std::stoi(l[3].substr(5));
+    ASSERT_TRUE(std::abs(latt) >= 1 && std::abs(latt) <= 7) << what;
+    std::vector<korv::Vec3f> base = {General_Point};
+    std::string unit;
+    for (const auto& s : l) {
+      if (s.rfind("SYMM ", 0) == 0)
+        base.push_back(apply_operator(Flipping_Operator_Line(korv::trimmed(s.substr(5))), General_Point));
+      if (s.rfind("UNIT", 0) == 0) unit = s;
+    }
+    if (latt > 0)
+      for (size_t i = 0, n = base.size(); i < n; ++i) base.push_back(inverted(base[i]));
+    std::multiset<Image> got;
+    for (const korv::Vec3f& r : base) {
+      got.insert(Image_Of(r));
+      for (const korv::Vec3f& t : centrings[static_cast<size_t>(std::abs(latt))]) got.insert(Image_Of(shifted(r, t)));
+    }
+    EXPECT_EQ(got, Images(c.group)) << what << " " << l[3];
+    // One general atom: as many in the cell as the group has operators.
+    char want_unit[16];
+    std::snprintf(want_unit, sizeof want_unit, "UNIT %4zu", c.group.size());
+    EXPECT_EQ(unit, want_unit) << what;
+  }
+}
+
+// Site factors and chemical occupancies from the multiplicities of the
+// whole group.  Fluorapatite (shared data real/fluorapatite), P 63/m:
+// F on 2a, Ca1 on 4f, O7 general (12i), occupancies m/12; F first, so
+// that its site factor 10 + 2/12 is the norm.  P -1 with Na on 1a (m/G =
+// 1/2) first; C 1 2/m 1 with Mg on 2a (m/G = 2/8) first.
+TEST_F(ShelxIns, SiteFactorsFromTheWholeGroup) {
+  const std::vector<Site> fap = {{"F4", "F", 0.0f, 0.0f, 0.25f, 0.5f, 2.0f / 12},
+                                 {"Ca1", "CA", 0.333333f, 0.666667f, 0.001913f, 0.5f, 4.0f / 12},
+                                 {"O7", "O", 0.339510f, 0.258126f, 0.070641f, 0.5f, 12.0f / 12}};
+  const std::vector<Site> nacl = {{"Na1", "NA", 0.0f, 0.0f, 0.0f, 0.5f, 0.5f},
+                                  {"Cl1", "CL", 0.21f, 0.33f, 0.42f, 0.5f, 1.0f}};
+  const std::vector<Site> mgo = {{"Mg1", "MG", 0.0f, 0.0f, 0.0f, 0.5f, 0.25f},
+                                 {"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}};
+  struct Case {
+    const char* symbol;
+    korv::Vec<float, 6> cell;
+    std::vector<std::string> listed;
+    int cen;
+    std::vector<Site> sites;
+    const char* unit;
+    std::vector<std::string> sof;  // columns 47-58 of each atom line
+  } cases[] = {
+      {"P 63/m", Hex_Cell, P63, 2, fap, "UNIT    2   4  12", {"    10.16667", "    10.33333", "    11.00000"}},
+      {"P 63/m", Hex_Cell, P63m, 1, fap, "UNIT    2   4  12", {"    10.16667", "    10.33333", "    11.00000"}},
+      {"P -1", Tric_Cell, {"x,y,z"}, 2, nacl, "UNIT    1   2", {"    10.50000", "    11.00000"}},
+      {"C 1 2/m 1", Mono_Cell, {"x,y,z", "-x,y,-z"}, 2, mgo, "UNIT    2   8", {"    10.25000", "    11.00000"}},
+  };
+  for (const Case& c : cases) {
+    Make_Listed_Phase(c.symbol, c.cell, c.listed, c.cen, c.sites);
+    Write_SHELX_Ins(1);
+    const auto l = file_lines("job.ins");
+    const std::string what = std::string(c.symbol) + " listed " + std::to_string(c.listed.size());
+    std::vector<std::string> sof;
+    bool unit = false;
+    for (const auto& s : l) {
+      if (s.rfind("UNIT", 0) == 0) {
+        EXPECT_EQ(s, c.unit) << what;
+        unit = true;
+      }
+      for (const Site& a : c.sites)
+        if (s.rfind(korv::fixed_text(a.label, 6) + " ", 0) == 0 && s.size() >= 58) sof.push_back(s.substr(46, 12));
+    }
+    EXPECT_TRUE(unit) << what;
+    EXPECT_EQ(sof, c.sof) << what;
+    // Chemical occupancies of the Fourier template: each site full.
+    for (int j = 1; j <= static_cast<int>(c.sites.size()); ++j)
+      EXPECT_NEAR(Fourier_Chemical_Occupancy(j), 1.0f, 1e-4f) << what << " atom " << j;
+  }
+}
+
+// The Schakal file stands for the whole group: its SYMM lines (translation
+// and rotation rows), then each DUPL line applied to all atoms so far.
+TEST_F(DrawingInput, PhaseGivenByItsOperatorsHasTheWholeGroup) {
+  for (const Listed_Case& c : listed_cases()) {
+    Make_Listed_Phase(c.symbol, c.cell, c.listed, c.cen, {{"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}});
+    Job.Phases(1).Jvi = 1;
+    Write_Schakal_File(1);
+    const auto l = file_lines("job1.sch");
+    const std::string what = listed_what(c);
+    std::set<Image> got;
+    std::vector<korv::Vec3f> images;
+    size_t symm = 0;
+    for (const auto& s : l) {
+      if (s.rfind("SYMM ", 0) == 0) {
+        ++symm;
+        std::istringstream in(s.substr(5));
+        korv::Vec3f r{};
+        for (int i = 1; i <= 3; ++i) {
+          double t = 0;
+          int a = 0, b = 0, e = 0;
+          in >> t >> a >> b >> e;
+          r(i) = static_cast<float>(t + a * General_Point(1) + b * General_Point(2) + e * General_Point(3));
+        }
+        images.push_back(r);
+      } else if (s == "DUPL  1-X,1-Y,1-Z") {
+        for (size_t i = 0, n = images.size(); i < n; ++i) images.push_back(inverted(images[i]));
+      } else if (s.rfind("DUPL ", 0) == 0) {
+        korv::Vec3f t{};
+        std::istringstream in(s.substr(5));
+        for (int i = 1; i <= 3; ++i) {
+          std::string term;
+          std::getline(in, term, ',');
+          term = std::string(korv::trimmed(term));
+          const size_t slash = term.find('/');
+          if (slash != std::string::npos)
+            t(i) = std::stof(term.substr(0, slash)) / std::stof(term.substr(slash + 1, 1));
+        }
+        for (size_t i = 0, n = images.size(); i < n; ++i) images.push_back(shifted(images[i], t));
+      }
+    }
+    for (const korv::Vec3f& r : images) got.insert(Image_Of(r));
+    const std::multiset<Image> want = Images(c.group);
+    EXPECT_EQ(got, std::set<Image>(want.begin(), want.end())) << what;
+    EXPECT_EQ(symm, c.listed_lines) << what;
+    // STRUPLO names the lattice of the symbol.
+    Job.Phases(1).Jvi = 2;
+    Write_Schakal_File(1);
+    const auto s = file_lines("job1.sch");
+    ASSERT_FALSE(s.empty()) << what;
+    EXPECT_EQ(s[0].back(), c.symbol[0]) << what;
+  }
+}
+
+// Fou 6 of LaMnO3 given by the four operators of P n m a without the
+// inversion (those of P 21 21 21, International Tables A, No. 19): with
+// Cen 2 beside them the map is centrosymmetric (B = 0), with Cen 1 the
+// phase needs A and B.
+TEST_F(FourierTemplate, CentreBesideTheListedOperators) {
+  const std::vector<std::string> listed = {"x,y,z", "-x+1/2,-y,z+1/2", "-x,y+1/2,-z", "x+1/2,-y+1/2,-z+1/2"};
+  struct Case {
+    int cen;
+    const char* synthesis;
+    const char* form;
+  } cases[] = {{2, "Fourier Fobs msf", "Form    h k l fo b sfo"}, {1, "Fourier AABB", "Form    h k l a b sfo"}};
+  for (const Case& c : cases) {
+    Make_LaMnO3();
+    Set_Listed_Group(Job.Phases(1), "P n m a", listed, c.cen);
+    Job.Patterns(1).Fou = 6;
+    Write_Fourier_Template(1);
+    const auto l = file_lines("job.inp");
+    ASSERT_EQ(l.size(), 36u) << c.cen;
+    EXPECT_EQ(l[17], c.synthesis) << c.cen;
+    EXPECT_EQ(l[23], c.form) << c.cen;
+  }
 }
 
 }  // namespace refine_export_programs_test

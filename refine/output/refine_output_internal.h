@@ -94,4 +94,36 @@ bool Magnetic_Group_Phase(const Refine_Phase_Type& ph);
 // lattice letter that reads).
 korv::Array2<float> Symbol_Centrings(const Refine_Phase_Type& ph);
 
+// The lattice letter of the phase's symbol, upper case (the group's own, or
+// P, when the symbol has none that reads).
+char Symbol_Lattice_Letter(const Refine_Phase_Type& ph);
+
+// A phase given by its operators (Isy not 0) and centrosymmetric (Cen 2)
+// whose group record holds the listed operators without their inversions.
+bool Centre_Beside_Group(const Refine_Phase_Type& ph);
+
+// The operator texts of the phase's whole group: the group record's, then,
+// for a phase of Centre_Beside_Group, the inversion (-R, -t) of each of
+// them, and, for a phase given by its operators, the copies by the
+// centrings of its symbol's lattice that the record lacks.
+std::vector<std::string> Whole_Group_Texts(const Refine_Phase_Type& ph);
+
+// The phase's whole group as a record: for a phase given by its operators
+// whose record lacks some of Whole_Group_Texts, the group of those texts
+// kept in their order; the phase's own group otherwise (and when that
+// group does not build).
+korv::Space_Group_Type Whole_Group(const Refine_Phase_Type& ph);
+
+// The phase's group as a reduced operator list (the record's Num_Ops
+// operators), a lattice and an inversion at the origin that the reader of
+// the file adds.  A phase given by its operators without the centring
+// copies takes the lattice of its symbol; its centre is the one beside the
+// list (Cen 2), one that the list holds being among the operators.
+struct Reduced_Group_Form {
+  char letter = 'P';  // upper case; Z for centring copies in the list
+  int lattice_points = 1;
+  bool centre = false;
+};
+Reduced_Group_Form Reduced_Form(const Refine_Phase_Type& ph);
+
 }  // namespace refine::output_detail
