@@ -516,8 +516,9 @@ void Final_Output(int& nph) {
       }
     }
     // With integrated data (Cry 1, 4) every pattern gets the passes above;
-    // a global search (Cry 2, 3) treats its first pattern only.
-    if (o.Cry == 2 || o.Cry == 3) break;
+    // a global search (Cry 2 or 3, of either sign) treats its first pattern
+    // only.
+    if (std::abs(o.Cry) == 2 || std::abs(o.Cry) == 3) break;
     if (o.Cry != 0) continue;
     if (Sequential_Mode == 1 && Final_Run_Values.Save_Calc_Files)
       Write_Calc_Pattern_File(p, Plot_Limits.Ymax(p));

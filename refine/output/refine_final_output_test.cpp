@@ -204,7 +204,7 @@ TEST_F(FinalOutput, IntegratedJobsTreatEveryPatternSearchesTheFirst) {
   struct Case {
     int cry;
     int passes;  // patterns reaching the weight fractions and phase passes
-  } cases[] = {{1, 3}, {4, 3}, {2, 1}, {3, 1}};
+  } cases[] = {{1, 3}, {4, 3}, {2, 1}, {3, 1}, {-2, 1}, {-3, 1}};
   for (const Case& c : cases) {
     Make_Job(3, 1, 20, 10.0f, 0.1f, 1.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
     Job.Options.Cry = c.cry;
@@ -227,7 +227,8 @@ TEST_F(FinalOutput, ViewerFilesInThePassOfEachPatternInUse) {
     int cry;
     std::vector<int> in_use;
     int writes;
-  } cases[] = {{0, {1, 1, 1}, 3}, {0, {0, 1, 0}, 1}, {0, {0, 0, 0}, 0}, {3, {1, 1, 1}, 1}};
+  } cases[] = {{0, {1, 1, 1}, 3}, {0, {0, 1, 0}, 1}, {0, {0, 0, 0}, 0},
+               {3, {1, 1, 1}, 1}, {-2, {1, 1, 1}, 1}, {-3, {0, 1, 1}, 1}};
   for (const auto& c : cases) {
     Make_Job(3, 1, 20, 10.0f, 0.1f, 1.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
     Job.Options.Pcr = 0;
