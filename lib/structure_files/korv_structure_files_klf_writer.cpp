@@ -108,9 +108,10 @@ void atom_table(io::Line_Writer& w, const Atom_List_Type& atoms, const Cell_Type
     for (int k = 1; k <= 3; ++k) s += klf_value_field(value_text(a.x(k), a.x_std(k)), 14);
     s += klf_value_field(value_text(a.biso, a.biso_std), 14);
     s += klf_value_field(value_text(a.occ, a.occ_std), 14);
-    // Spin and Charge, F8.2; a value too wide is written whole after a blank.
+    // Spin and Charge, F8.2; a value too wide is written whole after a blank,
+    // and so is a charge that fills its columns after the moment's digits.
     s += io::fixed_or_whole(a.moment, 8, 2);
-    s += io::fixed_or_whole(a.charge, 8, 2);
+    s += io::fixed_apart(a.charge, 8, 2);
     s += "   # ";
     s += fixed_text(a.info, 40);
     w.put(s);

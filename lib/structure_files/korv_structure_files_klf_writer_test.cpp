@@ -266,6 +266,7 @@ TEST(KlfWriter, SpinAndChargeReadBack) {
       {-12.5f, -2.0f, "  -12.50   -2.00"},
       {123456.7f, -12345.6f, nullptr},  // neither fits
       {-2.5f, 1.0e6f, nullptr},         // the charge does not fit
+      {-1000.0f, -1000.0f, nullptr},    // both fill their eight columns
   };
   for (const Case& c : cases) {
     Atom_Type a = make_atom("Fe1", "Fe", Vec3f{{0.f, 0.f, 0.f}}, 0.5f, 1.f);
