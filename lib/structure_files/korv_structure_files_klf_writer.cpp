@@ -116,8 +116,8 @@ void atom_table(io::Line_Writer& w, const Atom_List_Type& atoms, const Cell_Type
     s += fixed_text(a.info, 40);
     w.put(s);
 
-    if (l_case(trimmed(a.th_type)) != "aniso") continue;
-    const std::string ut = l_case(trimmed(a.u_type));
+    if (trimmed(a.th_type) != "aniso") continue;
+    const std::string_view ut = trimmed(a.u_type);
     if (ut == "beta") {
       w.put("Beta   " + six_fields(a.u, a.u_std));
       w.put("!U_ij  " + six_fields(convert_betas_u(a.u, cell), convert_betas_u(a.u_std, cell)));
