@@ -751,8 +751,8 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line, bool* aniso_
   bool blank = false;         // the message of the string utilities (value_su)
   for (int r = 0; r < nat; ++r) {
     Atom_Type& a = atoms.atom(r + 1);
-    const std::string_view lab =
-        cl >= 0 && !is_null(al->at(r, cl)) ? one_line_view(al->at(r, cl), buf) : std::string_view();
+    // The label as written, also "?" or ".".
+    const std::string_view lab = cl >= 0 ? one_line_view(al->at(r, cl), buf) : std::string_view();
     set_text(a.label, lab);
     const int cc[3] = {cx, cy, cz};
     for (int k = 0; k < 3; ++k) {

@@ -658,6 +658,39 @@ TEST(CifItems, AtomLoopLeavesTheFirstLineWhereItsRowsEnd) {
   }
 }
 
+// The label is the value as written, ? and . included; the element comes
+// from the type symbol, else from the label: a second character that is no
+// letter (a digit, a sign, a bracket) leaves a one-letter element.
+TEST(CifItems, AtomLabelsAndElements) {
+  struct Case {
+    const char* row;
+    const char* label;
+    const char* chem;
+    const char* scatt;
+  };
+  const Case cases[] = {
+      {"? Fe 0.1 0.2 0.3", "?", "Fe", "Fe"},
+      {". O2- 0 0 0", ".", "O", "O2-"},
+      {"Fe1 ? 0 0 0", "Fe1", "Fe", "Fe"},
+      {"O(1) . 0 0 0", "O(1)", "O", "O"},
+      {"CL1 ? 0 0 0", "CL1", "Cl", "Cl"},
+      {"X Fe3+ 0 0 0", "X", "Fe", "Fe3+"},
+  };
+  for (const Case& c : cases) {
+    Array1<std::string> l = lines_of({"data_x", "loop_", "_atom_site_label", "_atom_site_type_symbol",
+                                      "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", c.row});
+    int n = 1, n_end = l.size(), nat = 0;
+    Atom_List_Type atoms;
+    Init_Err_Structure_Files();
+    Read_CIF_Atoms(l, n, n_end, nat, atoms);
+    ASSERT_FALSE(StructFiles_Error_Flag) << c.row << ": " << StructFiles_Error_Message;
+    ASSERT_EQ(nat, 1) << c.row;
+    EXPECT_EQ(std::string(trimmed(atoms.atom(1).label)), c.label) << c.row;
+    EXPECT_EQ(std::string(trimmed(atoms.atom(1).chem_symbol)), c.chem) << c.row;
+    EXPECT_EQ(std::string(trimmed(atoms.atom(1).scatt_symbol)), c.scatt) << c.row;
+  }
+}
+
 TEST(CifItems, AtomsAnisotropicRowsOnWholeLabels) {
   File_Lines_Type f;
   Load_File_Lines(fixture("cif_p21c_hall_aniso.cif"), f);

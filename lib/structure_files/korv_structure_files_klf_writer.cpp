@@ -108,15 +108,16 @@ void atom_table(io::Line_Writer& w, const Atom_List_Type& atoms, const Cell_Type
     for (int k = 1; k <= 3; ++k) s += klf_value_field(value_text(a.x(k), a.x_std(k)), 14);
     s += klf_value_field(value_text(a.biso, a.biso_std), 14);
     s += klf_value_field(value_text(a.occ, a.occ_std), 14);
-    // Spin and Charge, F8.2; a value too wide is written whole after a blank.
+    // Spin and Charge, F8.2; a value too wide is written whole after a blank,
+    // and so is a charge that fills its columns after the moment's digits.
     s += io::fixed_or_whole(a.moment, 8, 2);
-    s += io::fixed_or_whole(a.charge, 8, 2);
+    s += io::fixed_apart(a.charge, 8, 2);
     s += "   # ";
     s += fixed_text(a.info, 40);
     w.put(s);
 
-    if (l_case(trimmed(a.th_type)) != "aniso") continue;
-    const std::string ut = l_case(trimmed(a.u_type));
+    if (trimmed(a.th_type) != "aniso") continue;
+    const std::string_view ut = trimmed(a.u_type);
     if (ut == "beta") {
       w.put("Beta   " + six_fields(a.u, a.u_std));
       w.put("!U_ij  " + six_fields(convert_betas_u(a.u, cell), convert_betas_u(a.u_std, cell)));

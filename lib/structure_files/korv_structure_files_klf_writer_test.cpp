@@ -205,6 +205,36 @@ TEST(KlfWriter, AnisotropicLinesInBothConventions) {
   EXPECT_EQ(lines[7].substr(0, 4), "Atom");
 }
 
+// The anisotropic lines follow the types as the atom records write them,
+// "aniso" with "beta" or "u_ij": another spelling gives no further line.
+TEST(KlfWriter, AnisotropicLinesOnlyForTheTypesAsWritten) {
+  Cell_Type cell;
+  set_crystal_cell(Vec3f{{5.f, 5.f, 5.f}}, Vec3f{{90.f, 90.f, 90.f}}, cell);
+  struct Case {
+    const char* th_type;
+    const char* u_type;
+    size_t lines;  // title line, atom line and the two anisotropic lines
+    const char* second;
+  };
+  const Case cases[] = {
+      {"aniso", "beta", 4, "Beta   "}, {"aniso", "u_ij", 4, "U_ij  "}, {"aniso", "b_ij", 2, nullptr},
+      {"ANISO", "beta", 2, nullptr},   {"aniso", "BETA", 2, nullptr},   {"Aniso", "u_ij", 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    Atom_Type a = make_atom("Fe1", "Fe", Vec3f{{0.f, 0.f, 0.f}}, 0.5f, 1.f);
+    a.th_type = c.th_type;
+    a.u_type = c.u_type;
+    a.u = Vec<float, 6>{{0.01f, 0.01f, 0.01f, 0.f, 0.f, 0.f}};
+    const auto lines = capture([&](int u) { return Write_KLF_Atoms(make_atom_list({a}), u, cell); });
+    EXPECT_EQ(lines.size(), c.lines) << c.th_type << " " << c.u_type;
+    if (lines.size() != c.lines) continue;
+    if (c.second) {
+      const std::string head(c.second);
+      EXPECT_EQ(lines[2].substr(0, head.size()), head) << c.u_type;
+    }
+  }
+}
+
 TEST(KlfWriter, ValueFieldWidensInsteadOfCutting) {
   struct Case {
     std::string text;
@@ -266,6 +296,7 @@ TEST(KlfWriter, SpinAndChargeReadBack) {
       {-12.5f, -2.0f, "  -12.50   -2.00"},
       {123456.7f, -12345.6f, nullptr},  // neither fits
       {-2.5f, 1.0e6f, nullptr},         // the charge does not fit
+      {-1000.0f, -1000.0f, nullptr},    // both fill their eight columns
   };
   for (const Case& c : cases) {
     Atom_Type a = make_atom("Fe1", "Fe", Vec3f{{0.f, 0.f, 0.f}}, 0.5f, 1.f);
