@@ -287,6 +287,23 @@ class LeanModes : public ::testing::Test {
     }
     return d;
   }
+  // Five-point central differences of YC in mode `mode` for parameter q
+  // moved by mult times its step.
+  std::vector<double> central_differences(const Param& q, float mult, int mode) {
+    float& value = q.pattern ? pat().Pattern_Values(q.slot) : v(q.slot);
+    const float v0 = value, h = q.step;
+    auto eval = [&](float x) {
+      value = x;
+      return cycle(mode);
+    };
+    const auto y1 = eval(v0 + mult * h), y2 = eval(v0 + 2 * mult * h);
+    const auto m1 = eval(v0 - mult * h), m2 = eval(v0 - 2 * mult * h);
+    value = v0;
+    std::vector<double> fd(y1.size());
+    for (size_t j = 0; j < y1.size(); ++j)
+      fd[j] = (8.0 * (static_cast<double>(y1[j]) - m1[j]) - (static_cast<double>(y2[j]) - m2[j])) / (12.0 * h);
+    return fd;
+  }
   bool lean_chosen(int mode) {
     pat().Calc_Mode = mode;
     Reflection_Profile_Fn r = &Reflection_Profile_CW;
@@ -455,28 +472,16 @@ TEST_F(LeanModes, DerivativesMatchCentralDifferences) {
           routine ? routine_by_hand(ps, mult) : std::vector<std::vector<double>>{};
       for (int i = 0; i < n; ++i) {
         const Param& q = ps[static_cast<size_t>(i)];
-        float& value = q.pattern ? pat().Pattern_Values(q.slot) : v(q.slot);
-        const float v0 = value, h = q.step;
-        auto eval = [&](float x) {
-          value = x;
-          return cycle(c.mode);
-        };
-        const auto y1 = eval(v0 + mult * h), y2 = eval(v0 + 2 * mult * h);
-        const auto m1 = eval(v0 - mult * h), m2 = eval(v0 - 2 * mult * h);
-        value = v0;
+        const std::vector<double> fd = central_differences(q, mult, c.mode);
         double maxfd = 0, worst = 0;
-        std::vector<double> fd(y1.size());
-        for (size_t j = 0; j < y1.size(); ++j) {
-          fd[j] = (8.0 * (static_cast<double>(y1[j]) - m1[j]) - (static_cast<double>(y2[j]) - m2[j])) / (12.0 * h);
-          maxfd = std::max(maxfd, std::fabs(fd[j]));
-        }
+        for (double d : fd) maxfd = std::max(maxfd, std::fabs(d));
         ASSERT_GT(maxfd, 0.0) << q.name << " moves nothing";
         if (routine_width(c, q)) {
           expect_hand_values(jac, i + 1, hand[static_cast<size_t>(i)],
                              std::string(q.name) + " multiplier " + std::to_string(mult));
           continue;
         }
-        for (size_t j = 0; j < y1.size(); ++j)
+        for (size_t j = 0; j < fd.size(); ++j)
           worst = std::max(worst, std::fabs(jac(static_cast<int>(j) + 1, i + 1) - fd[j]));
         const double tol = (q.pattern || q.slot == Slot_Cell_A) && c.npr != 5 ? std::max(q.tol, 3e-3) : q.tol;
         EXPECT_LE(worst, tol * maxfd) << "mode " << c.mode << " Npr " << c.npr << " " << q.name << " multiplier "
@@ -793,17 +798,7 @@ TEST_F(LeanModes, PseudoVoigtAndTCHTakeTheRoutineModesClasses) {
     }
     for (int i = 0; i < n; ++i) {
       const Param& q = c.ps[static_cast<size_t>(i)];
-      float& value = q.pattern ? pat().Pattern_Values(q.slot) : v(q.slot);
-      const float v0 = value, h = q.step, m = c.mult;
-      auto eval = [&](float x) {
-        value = x;
-        return cycle(c.mode);
-      };
-      const auto y1 = eval(v0 + m * h), y2 = eval(v0 + 2 * m * h), m1 = eval(v0 - m * h), m2 = eval(v0 - 2 * m * h);
-      value = v0;
-      std::vector<double> fd(y1.size());
-      for (size_t j = 0; j < y1.size(); ++j)
-        fd[j] = (8.0 * (static_cast<double>(y1[j]) - m1[j]) - (static_cast<double>(y2[j]) - m2[j])) / (12.0 * h);
+      const std::vector<double> fd = central_differences(q, c.mult, c.mode);
       double big = 0, worst = 0;
       for (size_t j = 0; j < fd.size(); ++j) {
         big = std::max(big, std::fabs(fd[j]));
