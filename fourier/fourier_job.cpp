@@ -1,10 +1,9 @@
 #include "fourier_job.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "korv_chemical_tables.h"
+#include "korv_os.h"
 
 namespace fourier {
 
@@ -15,8 +14,7 @@ void Init_Fourier_Job(Fourier_Job& job) {
   korv::Allocate_Atom_List(Initial_Atoms, job.atoms);
   job.atoms.natoms = 0;
   // Maps larger than the machine's memory are refused, not swapped.
-  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
-  if (pages > 0 && page > 0) job.max_map_bytes = static_cast<std::int64_t>(pages) * page;
+  if (const std::int64_t bytes = korv::os::physical_memory_bytes(); bytes > 0) job.max_map_bytes = bytes;
 }
 
 korv::Atom_Type& Append_Atom(korv::Atom_List_Type& atoms) {

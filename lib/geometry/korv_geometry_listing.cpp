@@ -36,10 +36,8 @@ int searched_operators(const Space_Group_Type& spg) {
 
 std::string label5(const Atom_Type& a) { return fixed_text(a.label, 5); }
 
-// x, y, z in three F8.4 fields; one that does not fit there (a coordinate
-// of -100 or less: an atom given a hundred cells away) is written whole
-// after a blank, never as stars.
-// Three F8.4 fields; a value too wide for its field fills it with stars.
+// x, y, z in three F8.4 fields; a value too wide for its field (a
+// coordinate of -100 or less) fills it with stars.
 std::string xyz_text(const Vec3f& x) { return fmt("(3f8.4)", x(1), x(2), x(3)); }
 
 // Operator block: the inverted operators two to a line, written for a

@@ -408,15 +408,17 @@ void Read_MolCrys_Equal(std::string_view text, Molecular_Crystal_Type& c) {
         set_parser_error("Option no valid");
         return;
       }
+      if (j == fj) continue;  // the father's own atom: nothing to tie
+      // Every term takes the code of the father's term (0 where the father
+      // keeps it fixed) and the factor; six relations.  A term already on
+      // the father's code is not released, which would fix the father.
       for (int t = 1; t <= 6; ++t) {
-        int& tc = c.free_atoms(j).u_code(t);
-        if (tc != 0 && tc == c.free_atoms(fj).u_code(t)) continue;
-        if (tc != 0) Fix_MolCrys_Code(tc, c);
-        const int code = c.free_atoms(fj).u_code(t);
-        c.free_atoms(j).u_code(t) = code;
-        c.free_atoms(j).u_mult(t) = code != 0 ? factor : 0.0f;
-        if (code != 0) ++Relation_Count;
+        const int tc = c.free_atoms(j).u_code(t);
+        if (tc != 0 && tc != c.free_atoms(fj).u_code(t)) Fix_MolCrys_Code(tc, c);
+        c.free_atoms(j).u_code(t) = c.free_atoms(fj).u_code(t);
+        c.free_atoms(j).u_mult(t) = factor;
       }
+      Relation_Count += 6;
     } else if (nb >= 13 && mol == 0) {
       for (int m = 1; m <= nmol(c); ++m)
         if (!tie(nb, 0, m)) return;

@@ -175,6 +175,41 @@ TEST(MolCrysEqual, MoleculeNumbersAndFreeAtoms) {
   }
 }
 
+// Bns_ of a free atom: all six terms take the father atom's codes (0 where
+// the father keeps a term fixed) and the one factor, six relations each time;
+// read again, nothing is released and only the factor changes.
+TEST(MolCrysEqual, BnsTiesAllSixTermsOfAFreeAtom) {
+  reset_refinement_codes(4);
+  Crystal x;
+  x.c.free_atom_count = 2;
+  x.c.free_atoms.resize(2);
+  for (int k = 1; k <= 2; ++k) {
+    x.c.free_atoms(k).label = fixed_text(k == 1 ? "O1" : "O2", 20);
+    x.c.free_atoms(k).occ = 1.0f;
+  }
+  x.read({"vary atoms bani"});
+  ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+  ASSERT_EQ(Num_Refinable, 12);
+  for (int t = 1; t <= 6; ++t) {
+    ASSERT_EQ(x.c.free_atoms(1).u_code(t), t);
+    ASSERT_EQ(x.c.free_atoms(2).u_code(t), 6 + t);
+  }
+  for (int t = 3; t <= 6; ++t) x.c.free_atoms(1).u_code(t) = 0;  // the father refines B11, B22
+  const int father[] = {1, 2, 0, 0, 0, 0};
+  const float factors[] = {2.0f, 3.0f};
+  for (int pass = 0; pass < 2; ++pass) {
+    Read_MolCrys_Equal(pass == 0 ? "B11_O1 Bns_O2 2" : "B11_O1 Bns_O2 3", x.c);
+    ASSERT_FALSE(Parser_Error_Flag) << parser_message();
+    EXPECT_EQ(Num_Refinable, 6);  // the six codes of O2 released once
+    for (int t = 1; t <= 6; ++t) {
+      EXPECT_EQ(x.c.free_atoms(2).u_code(t), father[t - 1]) << pass << " " << t;
+      EXPECT_EQ(x.c.free_atoms(2).u_mult(t), factors[pass]) << pass << " " << t;
+      EXPECT_EQ(x.c.free_atoms(1).u_code(t), father[t - 1]) << pass << " " << t;
+    }
+    EXPECT_EQ(Relation_Count, 6 * (pass + 1));
+  }
+}
+
 TEST(StateVectorToMolCrys, FreeAtomsThenMolecules) {
   reset_refinement_codes(4);
   Crystal x(2);

@@ -657,6 +657,15 @@ bool operators_of(const Cif_Block& b, std::vector<std::string>& ops, int& line, 
     if (by_line) {
       for (const auto& row : per_line) {
         const int extra = static_cast<int>(row.size()) - ntags;
+        // A quoted operator among other words of its line ("1 'x, y, z'"
+        // under a single data name) is the quoted text alone.
+        const Token* quoted = nullptr;
+        for (int k = col; extra > 0 && k <= col + extra && !quoted; ++k)
+          if (row[static_cast<size_t>(k)]->quoted) quoted = row[static_cast<size_t>(k)];
+        if (quoted) {
+          texts.push_back(one_line(*quoted));
+          continue;
+        }
         std::string s;
         for (int k = col; k <= col + extra; ++k) {
           if (!s.empty()) s += ' ';
@@ -716,7 +725,8 @@ std::string ragged_message(const Cif_Loop& l) {
 
 // Atoms of the first atom-site loop; false with the error pair set (and
 // the list empty) on failure.
-bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
+bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line, bool* aniso_rows = nullptr) {
+  if (aniso_rows) *aniso_rows = false;
   atoms = Atom_List_Type{};
   const Cif_Loop* al = b.loop_with("_atom_site_fract_x");
   const int cx = al ? al->column("_atom_site_fract_x") : -1, cy = al ? al->column("_atom_site_fract_y") : -1,
@@ -792,7 +802,10 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line) {
       set_structfiles_error(ragged_message(*ul));
       all = false;
     }
-    if (all) line = std::max(line, ul->last_line);
+    if (all && ul->rows() > 0) {
+      line = std::max(line, ul->last_line);
+      if (aniso_rows) *aniso_rows = true;
+    }
     std::vector<std::string_view> labels;  // trimmed labels of the atoms, in order
     if (all) {
       labels.reserve(static_cast<size_t>(nat));
@@ -1091,8 +1104,17 @@ void Read_CIF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, in
   atoms = Atom_List_Type{};
   const Cif_Block b = parse_range(lines, n_ini, n_end);
   int line = 0;
-  if (!atoms_of(b, atoms, line)) return;
+  bool aniso_rows = false;
+  if (!atoms_of(b, atoms, line, &aniso_rows)) return;
   natoms = atoms.natoms;
+  // Without anisotropic rows the first line is left at the line that ends
+  // the atom rows (comment lines passed over), or after the range.
+  if (line > 0 && !aniso_rows) {
+    const int last = std::min(n_end, lines.size());
+    int k = line + 1;
+    while (k <= last && adjustl(lines(k)).starts_with('#')) ++k;
+    line = k <= last ? k : n_end + 1;
+  }
   if (line > 0) n_ini = line;
 }
 

@@ -42,10 +42,9 @@ void Locate_CIF_Blocks(const Array1<std::string>& lines, int nlines, int& nblock
 void Locate_CIF_Blocks(std::string_view filename, int& nblocks, Array1<std::string>& names, Array2<int>& ranges);
 
 // cell(1..6) = a, b, c, alpha, beta, gamma, each read as value(su); stdev,
-// when given, their standard uncertainties.  A missing angle is 90 (its
-// default in the CIF core dictionary); a missing or unreadable length leaves
-// 1.0 and sets the error pair (" => Missing or unreadable cell parameter
-// <name>").  n_ini ends at the line of _cell_angle_gamma when present.
+// when given, their standard uncertainties.  An absent or unreadable value
+// keeps its default (lengths 1.0, angles 90); nothing is reported.  n_ini
+// ends at the line of _cell_angle_gamma when present.
 void Read_CIF_Cell(const Array1<std::string>& lines, int& n_ini, int& n_end, Vec<float, 6>& cell,
                    Vec<float, 6>* stdev = nullptr);
 
@@ -55,7 +54,7 @@ void Read_CIF_Chemical_Name(const Array1<std::string>& lines, int& n_ini, int& n
 // _chemical_formula_sum split into element symbols (as written) and counts
 // ('C6 H12 O6' gives C 6, H 12, O 6; 'Fe2 O3' gives Fe 2, O 3; a symbol
 // without a number counts 1).  Stops at the capacity of elem (or of
-// counts) and reports it.
+// counts); nothing is reported.
 void Read_CIF_Chemical_Formula(const Array1<std::string>& lines, int& n_ini, int& n_end, int& n_elem,
                                Array1<std::string>& elem, Array1<float>* counts = nullptr);
 
@@ -81,7 +80,8 @@ void Read_CIF_Temperature(const Array1<std::string>& lines, int& n_ini, int& n_e
 // The operators of _symmetry_equiv_pos_as_xyz, else of
 // _space_group_symop_operation_xyz (a loop or a single item), quoted or not;
 // an unquoted row written with blanks ("x, y, z" on its own line) is one
-// operator.  ops(1..nop), each set to the caller's length; stops at the
+// operator, and a quoted one after other words ("1 'x, y, z'") the quoted
+// text alone.  ops(1..nop), each set to the caller's length; stops at the
 // capacity of ops and reports it.  n_ini ends at the line after the loop.
 void Read_CIF_Symmetry_Operators(const Array1<std::string>& lines, int& n_ini, int& n_end, int& nop,
                                  Array1<std::string>& ops);
@@ -101,7 +101,8 @@ void Read_CIF_Z(const Array1<std::string>& lines, int& n_ini, int& n_end, int& z
 // with u and u_std for atoms of the anisotropic loop.  Errors (atoms
 // left empty): " Error reading atoms" (no loop, no x/y/z column, no row),
 // " => Unknown or unreadable coordinate of atom <label>".  n_ini ends at the
-// last line of the last loop read.
+// line that ends the atom rows (comment lines passed over; n_end + 1 when
+// the range runs out), or at the last anisotropic row's line.
 void Read_CIF_Atoms(const Array1<std::string>& lines, int& n_ini, int& n_end, int& natoms, Atom_List_Type& atoms);
 
 // Cell, space group and atoms of data block `block` (default 1, numbered as

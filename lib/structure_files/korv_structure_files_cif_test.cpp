@@ -614,6 +614,50 @@ TEST(CifItems, SymmetryOperatorsQuotedOrNot) {
   EXPECT_EQ(std::string(trimmed(small(1))), "x,y,z");
 }
 
+// A loop of one data name whose rows carry a number before the quoted
+// operator (or a word after it): the quoted text is the operator.
+TEST(CifItems, QuotedOperatorAmongOtherWordsOfItsLine) {
+  Array1<std::string> l = lines_of({"loop_", "_symmetry_equiv_pos_as_xyz", "1 'x, y, z'", "2 '-x,-y,-z'",
+                                    "'x+1/2,y,-z' 3", "", "_cell_length_a 5"});
+  int n = 1, n_end = l.size(), nop = 0;
+  Array1<std::string> ops(8, blank_text(40));
+  Read_CIF_Symmetry_Operators(l, n, n_end, nop, ops);
+  ASSERT_EQ(nop, 3);
+  const char* expected[] = {"x, y, z", "-x,-y,-z", "x+1/2,y,-z"};
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(std::string(trimmed(ops(k))), expected[k - 1]) << k;
+  EXPECT_EQ(n, 7);  // the line after the blank line
+}
+
+// The first line after the atom rows: the line that ends them (a comment
+// line passed over), or the line after the range when it runs out.
+TEST(CifItems, AtomLoopLeavesTheFirstLineWhereItsRowsEnd) {
+  const std::vector<std::string> head = {"data_x", "loop_", "_atom_site_label", "_atom_site_fract_x",
+                                         "_atom_site_fract_y", "_atom_site_fract_z", "O1 0.1 0.2 0.3",
+                                         "O2 0.4 0.5 0.6"};
+  struct Case {
+    std::vector<std::string> tail;
+    int first;  // line numbers counted by hand
+  };
+  const Case cases[] = {
+      {{"", "_cell_length_a 5"}, 9},
+      {{"# a note", "_cell_length_a 5"}, 10},
+      {{"loop_", "_geom_bond_distance", "1.5"}, 9},
+      {{}, 9},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> text = head;
+    text.insert(text.end(), c.tail.begin(), c.tail.end());
+    Array1<std::string> l = lines_of(text);
+    int n = 1, n_end = l.size(), nat = 0;
+    Atom_List_Type atoms;
+    Init_Err_Structure_Files();
+    Read_CIF_Atoms(l, n, n_end, nat, atoms);
+    ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+    EXPECT_EQ(nat, 2);
+    EXPECT_EQ(n, c.first) << text.size();
+  }
+}
+
 TEST(CifItems, AtomsAnisotropicRowsOnWholeLabels) {
   File_Lines_Type f;
   Load_File_Lines(fixture("cif_p21c_hall_aniso.cif"), f);
@@ -704,7 +748,7 @@ TEST(CifItems, HallSymbolAndOtherLoops) {
   ASSERT_EQ(nat, 2);
   EXPECT_EQ(std::string(trimmed(atoms.atom(2).chem_symbol)), "Cu");
   EXPECT_FLOAT_EQ(atoms.atom(2).x(2), 0.5f);
-  EXPECT_EQ(n, l.size());
+  EXPECT_EQ(n, l.size() + 1);  // the rows run to the end of the range
 }
 
 // The output of a command, or nothing when it cannot run.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "korv_error_pair.h"
@@ -83,6 +84,16 @@ int write_klf_space_group(int lun, const Space_Group_Type& spg) {
 
 namespace {
 
+// The Spin and Charge columns, F8.2; a value too wide for them is written
+// whole after a blank, so that the file reads back.
+std::string spin_charge_field(float v) {
+  std::string f = io::fmt("(f8.2)", v);
+  if (f.find('*') == std::string::npos) return f;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " %.2f", static_cast<double>(v));
+  return buf;
+}
+
 void atom_table(io::Line_Writer& w, const Atom_List_Type& atoms, const Cell_Type& cell) {
   // Never read past the list: natoms beyond the array is cut to its size.
   const int n = std::min(atoms.natoms, atoms.atom.size());
@@ -108,7 +119,8 @@ void atom_table(io::Line_Writer& w, const Atom_List_Type& atoms, const Cell_Type
     for (int k = 1; k <= 3; ++k) s += klf_value_field(value_text(a.x(k), a.x_std(k)), 14);
     s += klf_value_field(value_text(a.biso, a.biso_std), 14);
     s += klf_value_field(value_text(a.occ, a.occ_std), 14);
-    s += io::fmt("(2f8.2)", a.moment, a.charge);
+    s += spin_charge_field(a.moment);
+    s += spin_charge_field(a.charge);
     s += "   # ";
     s += fixed_text(a.info, 40);
     w.put(s);

@@ -46,6 +46,15 @@ std::vector<std::string> capture(F&& write) {
 
 const std::string info_field = "# " + pad("None", 40);
 
+// Written lines read back by the keyword structure reader.
+void read_back(const std::vector<std::string>& written, Cell_Type& cell, Space_Group_Type& spg, Atom_List_Type& atoms) {
+  size_t len = 256;
+  for (const auto& l : written) len = std::max(len, l.size());
+  const Array1<std::string> lines = test::line_array(written, len);
+  Init_Err_Structure_Files();
+  Read_KLF_Structure(lines, lines.size(), cell, spg, atoms);
+}
+
 TEST(KlfWriter, NaClHeaderAndAtomsLineByLine) {
   Cell_Type cell;
   set_crystal_cell(Vec3f{{5.6402f, 5.6402f, 5.6402f}}, Vec3f{{90.f, 90.f, 90.f}}, cell, std::nullopt,
@@ -240,6 +249,46 @@ TEST(KlfWriter, WideValuesStayReadable) {
   EXPECT_FLOAT_EQ(v(5), 1.0f);
 }
 
+// Spin and Charge are F8.2 columns; a value too wide for them is written
+// whole and reads back (to its two decimals), where the eight columns would
+// hold asterisks.
+TEST(KlfWriter, SpinAndChargeReadBack) {
+  Cell_Type cell;
+  set_crystal_cell(Vec3f{{5.f, 5.f, 5.f}}, Vec3f{{90.f, 90.f, 90.f}}, cell);
+  Space_Group_Type spg;
+  Set_SpaceGroup("P 1", spg);
+  struct Case {
+    float moment, charge;
+    const char* columns;  // the two fields, when they fit
+  };
+  const Case cases[] = {
+      {4.567f, 3.0f, "    4.57    3.00"},
+      {-12.5f, -2.0f, "  -12.50   -2.00"},
+      {123456.7f, -12345.6f, nullptr},  // neither fits
+      {-2.5f, 1.0e6f, nullptr},         // the charge does not fit
+  };
+  for (const Case& c : cases) {
+    Atom_Type a = make_atom("Fe1", "Fe", Vec3f{{0.f, 0.f, 0.f}}, 0.5f, 1.f);
+    a.moment = c.moment;
+    a.charge = c.charge;
+    const auto written = capture([&](int u) { return Write_KLF(u, cell, spg, make_atom_list({a})); });
+    ASSERT_EQ(written.size(), 7u);
+    const std::string& line = written[6];
+    EXPECT_EQ(line.find('*'), std::string::npos) << line;
+    if (c.columns != nullptr) {
+      EXPECT_NE(line.find(c.columns), std::string::npos) << line;
+    }
+    Cell_Type c2;
+    Space_Group_Type g2;
+    Atom_List_Type a2;
+    read_back(written, c2, g2, a2);
+    ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+    ASSERT_EQ(a2.natoms, 1);
+    EXPECT_NEAR(a2.atom(1).moment, c.moment, 0.006f + 1e-6f * std::fabs(c.moment)) << line;
+    EXPECT_NEAR(a2.atom(1).charge, c.charge, 0.006f + 1e-6f * std::fabs(c.charge)) << line;
+  }
+}
+
 
 // Write -> read through the KLF reader: cell with its deviations, group and
 // atoms (an anisotropic U_ij atom comes back as beta, 2 pi^2 a*_i a*_j U_ij).
@@ -261,15 +310,10 @@ TEST(KlfWriter, RoundTripThroughReader) {
   o.biso_std = 0.05f;
   const auto written = capture([&](int u) { return Write_KLF(u, cell, spg, make_atom_list({si, o}), "quartz"); });
 
-  size_t len = 256;
-  for (const auto& l : written) len = std::max(len, l.size());
-  const Array1<std::string> lines = test::line_array(written, len);
-
   Cell_Type c2;
   Space_Group_Type g2;
   Atom_List_Type a2;
-  Init_Err_Structure_Files();
-  Read_KLF_Structure(lines, lines.size(), c2, g2, a2);
+  read_back(written, c2, g2, a2);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   for (int k = 1; k <= 3; ++k) {
     EXPECT_FLOAT_EQ(c2.cell_len(k), cell.cell_len(k));

@@ -60,8 +60,11 @@ const Mat3i* first_of_code(const Space_Group_Type& g, int code) {
 }
 
 // Looks the first operator of a code up among search positions i1..i2 and
-// tells whether it is the rotation named by its rows.  found is false when
-// searchop does not find it (its error state is then set).
+// tells whether the group has the rotation named by its rows among the
+// operators of that code.  found is false when searchop does not find the
+// first one (its error state is then set).  Any operator of the code, not
+// only the first, tells the settings apart: the first two-fold of -62m may
+// be x-y,-y,-z as well as y,x,-z, whatever order the list has.
 bool first_is(const Space_Group_Type& g, int code, int i1, int i2, const Mat3i& named, bool& found) {
   found = false;
   const Mat3i* r = first_of_code(g, code);
@@ -70,7 +73,9 @@ bool first_is(const Space_Group_Type& g, int code, int i1, int i2, const Mat3i& 
   searchop(*r, i1, i2, isl);
   if (isl == 0) return false;
   found = true;
-  return *r == named;
+  for (int i = 1; i <= g.Num_Ops && i <= g.SymOp.size(); ++i)
+    if (g.SymOp(i).Rotation == named && axes_rotation(named) == code) return true;
+  return false;
 }
 
 }  // namespace
@@ -182,10 +187,15 @@ void get_laue_pg(const Space_Group_Type& SpG, std::string& Laue, std::string& Pg
         put_symbol(Laue, "-3m");
       } else if (!acentric) {
         // The mirror (y,x,z) is minus the two-fold (-y,-x,-z): a reduced list
-        // holding the two-folds instead of the mirrors is named by them.
+        // holding the two-folds instead of the mirrors, or some of each, is
+        // named by them.
         bool is = false;
         if (c(-2) > 0) is = first_is(SpG, -2, 25, 36, yx_z, found);
         else if (c(2) > 0) is = first_is(SpG, 2, 25, 36, myx_mz, found);
+        if (found && !is && c(-2) > 0 && c(2) > 0) {
+          bool also = false;
+          is = first_is(SpG, 2, 25, 36, myx_mz, also);
+        }
         if (c(-2) > 0 || c(2) > 0) {
           const char* s = (found && is) ? "-31m" : "-3m";
           put_symbol(Pg, s);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "korv_crystallographic_symmetry.h"
 #include "korv_crystallographic_symmetry_optext.h"
 
 namespace korv {
@@ -147,6 +148,60 @@ TEST(GetLauePg, Failures) {
   EXPECT_FALSE(Symm_Error_Flag);
   EXPECT_EQ(laue, blank_text(5));
   EXPECT_EQ(pg, blank_text(5));
+}
+
+// The operators that tell the settings of one class apart are any of their
+// code, whatever the list's order: the lists of International Tables Vol. A
+// with another operator of the code put first.  The last group is P -6 2 m
+// about the origin (0,0,1/4), built from generators, which names no
+// tabulated setting and so takes its class from these rules.
+TEST(GetLauePg, SettingsWhateverTheOrder) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> ops;
+    int centric;
+    const char* laue;
+    const char* pg;
+  };
+  const std::vector<Case> cases = {
+      {"P -6 2 m (189), two-fold along a first",
+       {"x,y,z", "-y,x-y,z", "-x+y,-x,z", "x,y,-z", "-y,x-y,-z", "-x+y,-x,-z", "x-y,-y,-z", "y,x,-z", "-x,-x+y,-z",
+        "x-y,-y,z", "y,x,z", "-x,-x+y,z"},
+       1, "6/mmm", "-62m"},
+      {"P 3 1 2 (149), two-fold x,x-y,-z first",
+       {"x,y,z", "-y,x-y,z", "-x+y,-x,z", "x,x-y,-z", "-x+y,y,-z", "-y,-x,-z"}, 1, "-31m", "312"},
+      {"P 3 1 m (157), mirror x-y,-y,z first",
+       {"x,y,z", "-y,x-y,z", "-x+y,-x,z", "x-y,-y,z", "-x,-x+y,z", "y,x,z"}, 1, "-31m", "31m"},
+      {"P -3 1 m (162), mirror -x,-x+y,z first",
+       {"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-x,-x+y,z", "x-y,-y,z", "y,x,z"}, 2, "-31m", "-31m"},
+      {"P -3 1 m (162), two mirrors and a two-fold",
+       {"x,y,z", "-y,x-y,z", "-x+y,-x,z", "x-y,-y,z", "-y,-x,-z", "-x,-x+y,z"}, 2, "-31m", "-31m"},
+  };
+  for (const Case& c : cases) {
+    std::string laue = "xxxxx", pg = "yyyyy";
+    get_laue_pg(group(c.ops, c.centric, true), laue, pg);
+    EXPECT_FALSE(Symm_Error_Flag) << c.name << ": " << Symm_Error_Message;
+    EXPECT_EQ(trimmed(laue), c.laue) << c.name;
+    EXPECT_EQ(trimmed(pg), c.pg) << c.name;
+  }
+  // P -4 m 2 (115) with the mirror x,-y,z before -x,y,z.
+  std::string laue = "xxxxx", pg = "yyyyy";
+  get_laue_pg(group({"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "x,-y,z", "-x,y,z", "-y,-x,-z", "y,x,-z"}, 1, false),
+              laue, pg);
+  EXPECT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(trimmed(laue), "4/mmm");
+  EXPECT_EQ(trimmed(pg), "-4m2");
+
+  Array1<std::string> gen(3);
+  gen(1) = "-y,x-y,z";
+  gen(2) = "x,y,-z+1/2";
+  gen(3) = "x-y,-y,-z+1/2";
+  Space_Group_Type g;
+  Set_SpaceGroup(" ", g, &gen, gen.size(), std::string_view("GEN"));
+  ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+  EXPECT_EQ(g.Multiplicity, 12);
+  EXPECT_EQ(trimmed(g.Laue_Class), "6/mmm");
+  EXPECT_EQ(trimmed(g.Point_Group), "-62m");
 }
 
 // When the rotation a setting rule looks up is not in the searched table,

@@ -1077,6 +1077,16 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
       return;
     }
     letter = l[0];
+    // The new cell holds |det| times the old lattice points, so every
+    // centring vector is a multiple of 1/points: the search's sums in single
+    // precision (0.5555534 for 5/9 in R 3 with c tripled) are put back on
+    // those fractions before they are written as generators.
+    const double points = std::max(1.0, std::round(std::fabs(static_cast<double>(det)) * std::max(SpaceG.Num_Latt, 1)));
+    for (int j = 1; j <= n; ++j)
+      for (int k = 1; k <= 3; ++k) {
+        const double u = std::round(static_cast<double>(list(k, j)) * points) / points;
+        list(k, j) = static_cast<float>(u - std::floor(u));
+      }
     for (int j = 1; j <= n; ++j) centring.push_back(Vec3f{{list(1, j), list(2, j), list(3, j)}});
     if (letter == 'Z') {
       if (n == 0) {
@@ -1146,7 +1156,13 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
   }
   const Window w2 = window_by_number(system, letter);
 
-  // Filter by translation window and axis letters.
+  // Filter by translation window and axis letters.  The axis letters tell
+  // where the crystal system puts its axes; a group in other axes (a
+  // rhombohedral cell, whose three-fold is z,x,y; an orthorhombic subgroup
+  // of 6/mmm in hexagonal axes, with x,x-y,-z) has operators that fail them.
+  // Such an operator is taken back after the filter when the generators kept
+  // do not give it, so that the group is not rebuilt without it.
+  std::vector<std::string> off_axes;
   {
     int k = nfixed;
     for (int i = nfixed + 1; i <= ng; ++i) {
@@ -1168,10 +1184,32 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
           drop = field_has(f1, "yz") || field_has(f2, "xz") || field_has(f3, "xy");
         else if (system >= 4 && system <= 6)
           drop = field_has(head, "z") || field_has(f3, "xy");
+        if (drop) off_axes.push_back(gen(i));
       }
       if (!drop) gen(++k) = gen(i);
     }
     ng = k;
+  }
+  if (!off_axes.empty()) {
+    std::vector<Op_F> kept;
+    auto as_op = [](const std::string& text) {
+      Op_F o;
+      const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
+      read_xsym(text, 1, o.r, &o.t, false);
+      o.t = modulo_lat_v(o.t);
+      return o;
+    };
+    for (int i = 1; i <= ng; ++i) kept.push_back(as_op(gen(i)));
+    Op_Set group;
+    bool whole = closure(kept, Max_Sym_Ops, group);
+    for (const std::string& text : off_axes) {
+      const Op_F o = as_op(text);
+      if (whole && group.has(o)) continue;
+      if (ng >= gen.size()) break;
+      gen(++ng) = text;
+      kept.push_back(o);
+      whole = closure(kept, Max_Sym_Ops, group);
+    }
   }
 
   // Inversion centre.
@@ -1199,10 +1237,29 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
     --ng;
   }
 
-  // Completion.
+  // Completion.  The name the group builder found (whatever the order of
+  // the operators) stands where the Hall-symbol writer, which reads them in
+  // their order, finds no tabulated setting.
+  const bool tabulated = SpaceGn.Spg_Number > 0 && text_equal(SpaceGn.Setting_Type, "Tabulated Setting");
+  const std::string built_hm = SpaceGn.HM_Symbol, built_choice = SpaceGn.Setting_Choice;
   const std::string hm = have_lat ? "From(" + packed + ") Lat:" + std::string(*Lat) : "From(" + packed + ")";
   set_text(SpaceGn.HM_Symbol, hm);
-  get_hallsymb_from_gener(SpaceGn);
+  {
+    // A Hall symbol of more than four generators (a -3m group in cubic axes
+    // with its centre off the origin) names no tabulated group: the group
+    // built stands, under the name written above.
+    const bool before = Symm_Error_Flag;
+    const std::string message = Symm_Error_Message;
+    get_hallsymb_from_gener(SpaceGn);
+    if (!before && Symm_Error_Flag && text_equal(Symm_Error_Message, " Error in generators")) {
+      Symm_Error_Flag = false;
+      Symm_Error_Message = message;
+    }
+  }
+  if (tabulated && text_equal(SpaceGn.HM_Symbol, "Unknown")) {
+    SpaceGn.HM_Symbol = built_hm;
+    SpaceGn.Setting_Choice = built_choice;
+  }
   set_text(SpaceGn.Setting_Type, setting);
 
   // The result must be the whole transformed group: every operator of

@@ -19,6 +19,7 @@
 #include "korv_symmetry_tables.h"
 #include "korv_test_groups.h"
 #include "korv_test_shell.h"
+#include "korv_string_utilities.h"
 
 
 namespace korv_crystallographic_symmetry_setting_test {
@@ -446,6 +447,9 @@ TEST(SimilarTransfSg, NewCells) {
       {"P 4/m m m", rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{{0.5f, 0, 0}}, 32, "C"},
       {"P 4/m m m", rows({{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}), Vec3f{}, 32, "C"},
       {"F m -3 m", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec3f{{0.5f, 0.5f, 0.5f}}, 192, "F"},
+      // c tripled: 3 x 3 lattice points, with ninths along c (2/3,1/3,1/9).
+      {"R 3", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 3}}), Vec3f{}, 27, "Z"},
+      {"R -3 m", rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 3}}), Vec3f{{0, 0, 0.5f}}, 108, "Z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
@@ -487,6 +491,87 @@ TEST(SimilarTransfSg, LostOperatorsAreReported) {
   EXPECT_TRUE(Symm_Error_Flag);
   EXPECT_EQ(std::string(trimmed(Symm_Error_Message)), "Inversion Matrix Failed on: similar_SG");
   EXPECT_EQ(n.Multiplicity, 0);
+}
+
+// Every operator of a is an operator of b (translations modulo 1).
+bool holds_every_operator(const Space_Group_Type& a, const Space_Group_Type& b) {
+  for (int i = 1; i <= a.Multiplicity; ++i) {
+    bool found = false;
+    for (int j = 1; j <= b.Multiplicity && !found; ++j)
+      found = a.SymOp(i).Rotation == b.SymOp(j).Rotation && same_mod1(a.SymOp(i).Translation, b.SymOp(j).Translation);
+    if (!found) return false;
+  }
+  return true;
+}
+
+// Groups whose axes are not where their crystal system puts them: the
+// identity gives them back whole.  Orders by hand from International Tables
+// A: R 3 and R 3 c in rhombohedral axes 3 and 6 (no centring there), R -3 m
+// 12; the -3m group of the body diagonal of a cube (the three-fold z,x,y,
+// the two-fold -y,-x,-z and a centre) 12; the orthorhombic subgroup of
+// 6/mmm along a (2 along a, m_z) 4; a monoclinic group whose mirror x,z,y
+// lies across b+c, with its centre, 4.
+TEST(SimilarTransfSg, GroupsInOtherAxesAreRebuiltWhole) {
+  struct Case {
+    const char* symbol;                // a tabulated group, or none
+    std::vector<const char*> gen;      // else its generators
+    int order;
+    int number;                        // tabulated number, 0 for none
+  };
+  const Case cases[] = {
+      {"R 3:R", {}, 3, 146},
+      {"R 3 c:R", {}, 6, 161},
+      {"R -3 m:R", {}, 12, 166},
+      {nullptr, {"z,x,y", "-y,-x,-z", "-x+1/2,-y+1/2,-z+1/2"}, 12, 0},
+      {nullptr, {"z,x,y", "-y,-x,-z", "-x,-y,-z"}, 12, 166},
+      {nullptr, {"x,x-y,-z", "x,y,-z"}, 4, 0},
+      {nullptr, {"x,z,y", "-x,-y,-z"}, 4, 0},
+  };
+  for (const Case& c : cases) {
+    Space_Group_Type g;
+    if (c.symbol != nullptr) {
+      g = space_group(c.symbol);
+    } else {
+      Array1<std::string> gen(static_cast<int>(c.gen.size()));
+      for (int i = 1; i <= gen.size(); ++i) gen(i) = c.gen[static_cast<size_t>(i - 1)];
+      Set_SpaceGroup(" ", g, &gen, gen.size(), std::string_view("GEN"));
+    }
+    SCOPED_TRACE(c.symbol != nullptr ? c.symbol : c.gen[0]);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    ASSERT_EQ(g.Multiplicity, c.order);
+    Space_Group_Type n;
+    similar_transf_sg(unit, Vec3f{}, g, n);
+    EXPECT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(n.Multiplicity, c.order);
+    EXPECT_TRUE(holds_every_operator(g, n));
+    EXPECT_EQ(n.Spg_Number, c.number);
+    EXPECT_EQ(std::string(trimmed(n.Setting_Type)), "a'=a, b'=b, c'=c  -> Origin: (0,0,0)");
+  }
+}
+
+// With the unit matrix every tabulated setting comes back under its own
+// number, Hall symbol and a Hermann-Mauguin symbol of that Hall symbol in
+// the settings table (R 3 m:R, B m m b:1 and P 61 2 2 among them, whose
+// rebuilt operators come in another order than the table's).
+TEST(SimilarTransfSg, IdentityKeepsTheNameOfEveryTabulatedSetting) {
+  set_spgr_info();
+  for (int d = 1; d <= Num_Spgr_Info; ++d) {
+    const Spgr_Info_Type& e = Spgr_Info(d);
+    SCOPED_TRACE(e.HM + " / " + e.Hall);
+    Space_Group_Type g;
+    Set_SpaceGroup(e.Hall, g);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    Space_Group_Type n;
+    similar_transf_sg(unit, Vec3f{}, g, n);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(n.Spg_Number, e.N);
+    EXPECT_EQ(u_case(trimmed(n.Hall_Symbol)), u_case(trimmed(g.Hall_Symbol)));
+    bool named = false;
+    for (int k = 1; k <= Num_Spgr_Info && !named; ++k)
+      named = u_case(trimmed(Spgr_Info(k).Hall)) == u_case(trimmed(g.Hall_Symbol)) &&
+              u_case(trimmed(Spgr_Info(k).HM)) == u_case(trimmed(n.HM_Symbol));
+    EXPECT_TRUE(named) << n.HM_Symbol;
+  }
 }
 
 TEST(SimilarTransfSg, AgreesWithTheConventionalSettings) {

@@ -61,9 +61,11 @@ namespace korv {
 // Prefer_Hall  only its presence counts: a symbol found by its
 //              Hermann-Mauguin symbol is built from the table's Hall symbol
 //
-// Wyckoff positions: when the group built is a tabulated setting (whichever
-// way it was named: symbol, number, Hall symbol, generators), it gets the
-// special positions of the Wyckoff table row of that setting.
+// Wyckoff positions: when the group built is a tabulated setting named by
+// its symbol, its number, its tabulated Hall symbol or its generators, it
+// gets the special positions of the Wyckoff table row of that setting.  A
+// Hall symbol the table does not hold leaves the symbol blank and the group
+// without special positions.
 void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup,
                     const Array1<std::string>* Gen = nullptr, std::optional<int> NGen = std::nullopt,
                     std::optional<std::string_view> Mode = std::nullopt,

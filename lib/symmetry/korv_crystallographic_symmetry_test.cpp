@@ -422,15 +422,20 @@ TEST_F(WholeModule, WyckoffPositionsWhicheverWayTheSettingIsNamed) {
     EXPECT_EQ(std::string(trimmed(g.Wyckoff.Orbit(1).Positions(2))), "0,1/2,1/2");
     EXPECT_EQ(g.Wyckoff.Orbit(1).Multiplicity, 2);
   }
-  // A Hall symbol of the same setting that the table does not hold.
-  for (const char* hall : {"-P 2ybc (0 0 0)", "P 2ybc -1"}) {
+  // A Hall symbol that the table does not hold names no setting: no number,
+  // no symbol and so no special positions, even where its operators are
+  // those of a tabulated setting (P 21/c, P m m m: general positions 4 and
+  // 8 in ITA Vol. A).
+  const std::pair<const char*, int> untabulated[] = {{"-P 2ybc (0 0 0)", 4}, {"P 2ybc -1", 4}, {"P 2 2 -1", 8}};
+  for (const auto& [hall, mult] : untabulated) {
     SCOPED_TRACE(hall);
     Space_Group_Type g;
     Set_SpaceGroup(hall, g);
     ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
     EXPECT_EQ(g.Spg_Number, 0);
-    EXPECT_EQ(g.Multiplicity, 4);
-    EXPECT_EQ(g.Wyckoff.Num_Orbit, 4);
+    EXPECT_EQ(std::string(trimmed(g.HM_Symbol)), "");
+    EXPECT_EQ(g.Multiplicity, mult);
+    EXPECT_EQ(g.Wyckoff.Num_Orbit, 0);
   }
   // The same group with its origin moved is another setting: no row.
   Space_Group_Type shifted;

@@ -54,6 +54,11 @@ bool unset_environment(std::string_view name) {
   return ::unsetenv(std::string(name).c_str()) == 0;
 }
 
+std::int64_t physical_memory_bytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && page > 0 ? static_cast<std::int64_t>(pages) * page : 0;
+}
+
 std::string current_directory() {
   std::error_code ec;
   fs::path p = fs::current_path(ec);

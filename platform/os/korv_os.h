@@ -23,6 +23,8 @@ bool set_environment(std::string_view name, std::string_view value);
 bool unset_environment(std::string_view name);
 
 std::string current_directory();
+// Bytes of physical memory of the machine; 0 when the system does not say.
+std::int64_t physical_memory_bytes();
 // The directory of the running program's executable; blank when the system
 // does not say.
 std::string executable_directory();

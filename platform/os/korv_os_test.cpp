@@ -75,6 +75,17 @@ TEST(OsDirectories, WildcardPatterns) {
   for (const Case& c : cases) EXPECT_EQ(wildcard_match(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
 }
 
+TEST(OsMachine, PhysicalMemoryIsTheKernelsTotal) {
+  // /proc/meminfo gives the same total in kB.
+  std::ifstream in("/proc/meminfo");
+  std::string key, unit;
+  long long kb = 0;
+  while (in >> key >> kb >> unit && key != "MemTotal:") {
+  }
+  ASSERT_EQ(key, "MemTotal:");
+  EXPECT_EQ(korv::os::physical_memory_bytes(), kb * 1024);
+}
+
 TEST(OsFiles, CopyDeleteSizeTime) {
   std::ofstream("OsFiles_src.txt", std::ios::binary) << "line 1\nline 2\n";
   std::ofstream("OsFiles_dst.txt") << "old and longer contents to be replaced\n";

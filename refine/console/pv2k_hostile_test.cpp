@@ -252,14 +252,13 @@ TEST(Pv2kHostile, DamagedJobsAreRefusedAndLeaveTheFilesAlone) {
       {"data_endless", hostile_same, hostile_same, "job.dat",
        "The data file job.dat cannot be read: a device, not a regular file", "", 1, link_to_zero("job.dat"),
        {}, {"job.out", "job.sum", "job.new", "job.prf"}},
-      // A read-only control file is read (it was opened for writing too and
-      // refused); it is not replaced, and the refined values go to job.new.
-      {"control_read_only", hostile_same, hostile_same, "job.dat", "cannot replace job.pcr: Permission denied",
-       "the refined values are in job.new", 1,
+      // A read-only control file, which the run could not write back, is
+      // refused as a file that cannot be opened; nothing is written.
+      {"control_read_only", hostile_same, hostile_same, "job.dat", "Error opening file: job.pcr Unit: 1", "", 1,
        [](const std::string& dir) {
          fs::permissions(dir + "/job.pcr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        },
-       {"job.new", "job.out", "job.sum"}, {}, true},
+       {}, {"job.new", "job.out", "job.sum", "job.prf"}, true},
       // What writers killed in the middle left beside the job (process
       // 999999999 runs no more) goes; a live writer's file and another
       // job's stay.

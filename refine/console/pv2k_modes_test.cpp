@@ -880,7 +880,7 @@ TEST(Pv2kModes, NegativeProfileMatchingAndRigidBodyTypes) {
   EXPECT_NE(run_modes_pv2k("RigidMinus4", job4), 0);
   const std::string out4 = korv::test::read_file("RigidMinus4/job.out");
   EXPECT_NE(out4.find(" => Structural model: Rigid-Body refinement"), std::string::npos);
-  EXPECT_NE(out4.find(" ==> Singular matrix!!, problem with parameter no.:    1 -> Scale_ph1_pat1"), std::string::npos);
+  EXPECT_NE(out4.find(" ==> Singular matrix!!, problem with parameter no.:    1 ->Scale_ph1_pat1\n"), std::string::npos);
   const std::regex centre(R"(P9--> +[-0-9.]+ +[-0-9.]+ +[-0-9.]+ +([0-9.]+) +([0-9.]+) +([0-9.]+))");
   std::smatch m;
   const size_t po1 = out4.find(" PO1    P ");
@@ -1203,7 +1203,8 @@ TEST(Pv2kModes, SiteFixedCoordinateWithItsOwnNumberEndsAtTheDiagonalTest) {
     EXPECT_NE(run_modes_pv2k(c.dir, pcr), 0);
     const std::string screen = korv::test::read_file(std::string(c.dir) + "/screen.txt");
     const std::string out = korv::test::read_file(std::string(c.dir) + "/job.out");
-    EXPECT_NE(out.find(" ==> Singular matrix!!, problem with parameter no.:   11 ->"), std::string::npos);
+    // the arrow and the name as they stand: nothing after the arrow
+    EXPECT_NE(out.find(" ==> Singular matrix!!, problem with parameter no.:   11 ->\n"), std::string::npos);
     EXPECT_NE(screen.find("==> Singular matrix!!, problem with  no.:      11"), std::string::npos);
     EXPECT_NE(screen.find("Singular Matrix!!"), std::string::npos);
     EXPECT_EQ(screen.find("Convergence reached"), std::string::npos);

@@ -165,6 +165,36 @@ TEST(Pv2kResults, ResultsFileListsTheIntensitiesOfFreeProfileMatching) {
   EXPECT_EQ(fixed[2], "-100");
 }
 
+// Free profile matching writes its phase's reflection list (CODE1.hkl) and
+// a control file that reads it back (Irf 2); the next run reads the list
+// and at its end writes it anew under the same name.
+TEST(Pv2kResults, AProfileMatchingRunAgainRewritesItsReflectionList) {
+  const korv::test::Scratch_Dir dir("pv2k_match_again");
+  const fs::path ex = fs::path(KORV_EXAMPLES_DIR) / "lamno3";
+  fs::copy_file(ex / "LaMnO3_50k.gsas", dir.path / "LaMnO3_50k.gsas");
+  std::string pcr = korv::test::read_file((ex / "lamno3_match.pcr").string());
+  const size_t at = pcr.find(" 30  0.10  1.00");
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, 15, "  2  0.10  1.00");
+  korv::test::write_file((dir.path / "again.pcr").string(), pcr);
+  const std::string hkl = (dir.path / "again1.hkl").string();
+  ASSERT_EQ(run_pv2k(dir.path, "again LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+  EXPECT_NE(korv::test::read_file((dir.path / "again.pcr").string()).find("   2   2   0   0   0        967.360"),
+            std::string::npos)
+      << "the control file written reads the list back (Jbt 2, Irf 2)";
+  std::vector<std::string> list = korv::test::read_lines(hkl);
+  ASSERT_GT(list.size(), 10u);
+  const std::string title = list[0];
+  ASSERT_EQ(title.rfind(" Pattern#  1 Phase No.:   1 LaMnO3 Pnma", 0), 0u) << title;
+  list[0] = " Pattern#  1 Phase No.:   1 an older list";  // line 1 is a title only
+  korv::test::write_lines(hkl, list);
+  ASSERT_EQ(run_pv2k(dir.path, "again LaMnO3_50k.gsas"), 0) << korv::test::read_file((dir.path / "screen.txt").string());
+  const std::vector<std::string> again = korv::test::read_lines(hkl);
+  ASSERT_FALSE(again.empty());
+  EXPECT_EQ(again[0].rfind(" Pattern#  1 Phase No.:   1 LaMnO3 Pnma", 0), 0u) << again[0];
+  EXPECT_GT(again.size(), 10u);
+}
+
 TEST(Pv2kResults, CifFilesCarryTheRunsAgreementFactors) {
   const korv::test::Scratch_Dir dir("pv2k_results_cif");
   ASSERT_NO_FATAL_FAILURE(copy_lamno3_example(dir.path, -1));

@@ -550,6 +550,8 @@ void closing_step(int p) {
   const int mx = point_capacity();
   float ymax = -FLT_MAX;
   for (int i = 1; i <= mx; ++i) ymax = std::max(ymax, Y(i, p));
+  // the entries the arrays have not grown to yet hold 0
+  if (mx < Run_Dimensions.MaxPOINT) ymax = std::max(ymax, 0.0f);
   pat.Ymax = ymax;
   for (int i = 1; i <= mx; ++i) YC(i, p) = 0.0f;
   // One x past the last point: extrapolated from the last two, else repeated.

@@ -362,6 +362,18 @@ TEST(DataClosing, LargestIntensityIsTakenOverTheWholeColumn) {
     EXPECT_EQ(pat.NPTS, 3);
     EXPECT_FLOAT_EQ(pat.Ymax, c.ymax);
   }
+  // A negative column that fills the arrays as they are (70000 points),
+  // of a job that allows more: the entries up to MaxPOINT are 0.
+  for (const int max_point : {70000, 70001}) {
+    SCOPED_TRACE(max_point);
+    Data_Job job(1, max_point);
+    std::string text = "1 1 70000\n";
+    for (int i = 0; i < 7000; ++i) text += "-5 -5 -5 -5 -5 -5 -5 -5 -5 -4\n";
+    Refine_Pattern_Type& pat = Data_Job::file(1, "ymax", ".dat", text, 0);
+    Read_Intensity_Data(1);
+    EXPECT_EQ(pat.NPTS, 70000);
+    EXPECT_FLOAT_EQ(pat.Ymax, max_point > 70000 ? 0.0f : -4.0f);
+  }
 }
 
 TEST(DataClosing, ExtrapolatedXAtTheLimitAndForFewPoints) {
@@ -510,6 +522,35 @@ TEST(CounterSteps, Layout3ReadsNintOfATenthOfThePointsLines) {
                                                   std::to_string(c.lines)));
     EXPECT_TRUE(contains(Data_Job::rpa(), "DATT     4711   1      290.50   6.000   7.000   1.000   2.000   3.000   4.000   5.000 scan text"))
         << Data_Job::rpa();
+  }
+}
+
+// The texts of the heading, read into fields of 18, 10 and 132 characters
+// ((1X,A18,A10,A)), are echoed left-adjusted in (A18,1X,A10,1X,A72); the
+// text of the count line (I4,A) is a field of 132 characters too, written
+// whole into the DATT record.
+TEST(CounterSteps, Layout3EchoesItsTextsInTheirFields) {
+  struct Case {
+    std::string line2;
+    std::string echo;
+  } cases[] = {
+      {" first-eighteen-chrtenchars10My title", "first-eighteen-chr tenchars10 My title" + std::string(64, ' ')},
+      {" short", "short" + std::string(13, ' ') + " " + std::string(10, ' ') + " " + std::string(72, ' ')},
+      {" ABCDEFGHIJKLMNOPQRabcdefghij" + std::string(80, 'x'),
+       "ABCDEFGHIJKLMNOPQR abcdefghij " + std::string(72, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line2);
+    Data_Job job;
+    Job.Options.Rpa = 1;
+    std::string s = layout3(20, 2);
+    const std::size_t a = s.find('\n') + 1, b = s.find('\n', a);
+    s.replace(a, b - a, c.line2);
+    Data_Job::file(1, "l3", ".dat", s, 3);
+    Read_Intensity_Data(1);
+    EXPECT_TRUE(contains(Data_Job::listing(), "\n" + c.echo + "\n")) << Data_Job::listing();
+    const std::string datt = "DATT     4711   1      290.50   6.000   7.000   1.000   2.000   3.000   4.000   5.000";
+    EXPECT_EQ(Data_Job::rpa(), datt + " scan text" + std::string(132 - 10, ' ') + "\n");
   }
 }
 
@@ -666,6 +707,8 @@ TEST(SigmaFiles, MergedScansNormaliseAndCorrectDeadTime) {
     EXPECT_NEAR(Y(1), 100.0 / q, 1e-3);
     EXPECT_NEAR(VAR(1), 100.0 / (q * q), 1e-3);
     EXPECT_NEAR(pat.Var_Factor, (100.0 / (q * q)) / (100.0 / q), 1e-5);
+    // the title of the first line (A5,A56), echoed in its 56 columns
+    EXPECT_TRUE(contains(Data_Job::listing(), "\n" + std::string("  a merged scan") + std::string(41, ' ') + "\n"));
   }
   Data_Job job;
   std::string s = "OCT85  two blocks\n       2   1000.         0\n" + merged_block(10.0f, 0.1f, 11, 1, 0, 0);
@@ -816,6 +859,39 @@ std::string time_pairs(const std::vector<float>& t, const std::vector<float>& c)
     if ((i + 1) % 5 == 0 || i + 1 == t.size()) s += "\n";
   }
   return s;
+}
+
+// The title lines of the layouts with a temperature keyword (Ins 6, 8, 11)
+// are records of 132 characters: what follows column 132 is neither sought
+// for TSAMP nor echoed.
+TEST(VariableTime, TitlesAreRecordsOf132Characters) {
+  const std::string x128(128, 'x');
+  const std::string long_title = x128 + " TSAMP 10.5";  // TSAMP in columns 130-134
+  const std::string near_title = std::string(100, 'x') + " TSAMP 10.5";
+  std::vector<float> y(20, 50.0f), sig(20, 3.0f);
+  struct Case {
+    int ins;
+    std::string rest;  // the file after its title line
+  } cases[] = {
+      {6, "                   0.100\n  10.000\n    1000    1000\n" + std::string(80, ' ').replace(0, 8, " 1   100") + "\n" +
+              std::string(" 1   100") + std::string(72, ' ') + "\n" + std::string(" 1 -1000\n")},
+      {8, "second\n10.0 0.05 10.95\n" + fixed(y, 8, 10) + fixed(sig, 8, 10)},
+      {11, "c\nc\nc\n10 0.05 10.15\n" + time_pairs({1, 2, 1, 2}, {100, 200, 100, 200})},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& title : {long_title, near_title}) {
+      SCOPED_TRACE(std::to_string(c.ins) + " " + std::to_string(title.size()));
+      Data_Job job;
+      Refine_Pattern_Type& pat = Data_Job::file(1, "t132", ".dat", title + "\n" + c.rest, c.ins);
+      pat.Tsamp = 9.0f;
+      Read_Intensity_Data(1);
+      const bool cut = title.size() > 132;
+      EXPECT_FLOAT_EQ(pat.Tsamp, cut ? 9.0f : 10.5f);
+      const std::string listing = Data_Job::listing();
+      EXPECT_TRUE(contains(listing, (cut ? title.substr(0, 132) : title) + "\n")) << listing;
+      EXPECT_EQ(contains(listing, "10.5\n"), !cut);
+    }
+  }
 }
 
 TEST(VariableTime, CountsNormalisedToTheMeanTime) {

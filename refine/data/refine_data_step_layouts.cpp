@@ -194,9 +194,11 @@ void read_multi_counter(int p) {
   if (fixed_int(need_line(), 1, 5, nset) != io::io_ok) stop_at_line(Intensity_Error);
   io::write_fmt(Listing_Unit, "(a,i5)", "     Nset:", nset);
   {
+    // (1X,A18,A10,A) into texts of 18, 10 and 132 characters, echoed
+    // left-adjusted in their fields
     const std::string_view l2 = need_line();
-    io::write_fmt(Listing_Unit, "(a18,1x,a10,1x,a72)", std::string(columns(l2, 2, 19)), std::string(columns(l2, 20, 29)),
-                  std::string(columns(l2, 30, 200)));
+    io::write_fmt(Listing_Unit, "(a18,1x,a10,1x,a72)", korv::fixed_text(columns(l2, 2, 19), 18),
+                  korv::fixed_text(columns(l2, 20, 29), 10), korv::fixed_text(columns(l2, 30, 161), 132));
   }
   int i1 = 0, numor = 0;
   {
@@ -227,7 +229,7 @@ void read_multi_counter(int p) {
     int n = 0;
     if (fixed_int(l5, 1, 4, n) != io::io_ok) stop_at_line(Intensity_Error);
     pat.NPTS = std::max(n, 0);
-    text = std::string(columns(l5, 5, 200));
+    text = korv::fixed_text(columns(l5, 5, 136), 132);
     io::write_fmt(Listing_Unit, "(i4,1x,a)", pat.NPTS, text);
   }
   io::write_fmt(Listing_Unit, "(a,i6,f8.4)", " -> Numor & Tsample: ", pat.Numor, pat.Tsamp);
@@ -312,7 +314,7 @@ void read_merged_scans(int p) {
   Refine_Pattern_Type& pat = pattern(p);
   const std::string_view l1 = need_line();
   const std::string tag(columns(l1, 1, 5));
-  listing(std::string(columns(l1, 6, 61)));
+  listing(korv::fixed_text(columns(l1, 6, 61), 56));
   const std::string_view l2 = need_line();
   int nblocks = 0;
   float m0 = 0.0f, unused = 0.0f;
@@ -448,7 +450,7 @@ void read_monitor_steps(int p) {
   Refine_Pattern_Type& pat = pattern(p);
   listing(" -> Heading of input data:");
   listing("");
-  const std::string_view l1 = need_line();
+  const std::string_view l1 = columns(need_line(), 1, 132);
   const int k = position(l1, "TSAMP");
   if (k > 0) pat.Tsamp = tsamp_after(l1, k);
   listing("   ->   Title: " + std::string(l1));
@@ -532,7 +534,7 @@ void read_sigma_block(int p) {
   Refine_Pattern_Type& pat = pattern(p);
   listing(" -> Heading of input data:");
   listing("");
-  const std::string l1(need_line());
+  const std::string l1(columns(need_line(), 1, 132));  // a title of up to 132 characters
   const int k = position(l1, "TSAMP");
   if (k > 0) pat.Tsamp = tsamp_after(l1, k);
   const std::string l2(need_line());
@@ -569,11 +571,12 @@ void read_sigma_block(int p) {
 void read_variable_time(int p) {
   Refine_Pattern_Type& pat = pattern(p);
   listing(" -> Heading of input data:");
-  const std::string_view l1 = need_line();
+  // records of 132 characters
+  const std::string_view l1 = columns(need_line(), 1, 132);
   const int k = position(l1, "TSAMP");
   if (k > 0) pat.Tsamp = tsamp_after(l1, k);
   listing("   -> " + std::string(l1));
-  for (int r = 2; r <= 4; ++r) listing("   -> " + std::string(need_line()));
+  for (int r = 2; r <= 4; ++r) listing("   -> " + std::string(columns(need_line(), 1, 132)));
   read_range(p, 1.5f);
   io::write_fmt(Listing_Unit, "(a,3f10.4,i8)", "   -> THMIN,STEP,THMAX, NPTS: ", pat.Thmin, pat.Step, pat.Thmax, pat.NPTS);
   check_points(pat.NPTS);

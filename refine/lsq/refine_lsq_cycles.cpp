@@ -160,7 +160,7 @@ LSQ_End LSQ_Cycles(int& abnormal_end, const LSQ_Options& options, const LSQ_Hook
     for (int i = 1; i <= n; ++i) {
       if (A(i, i) >= 1.0e-30) continue;
       const std::string name = param_name(i);
-      listing(unit, korv::io::fmt("(a,i5,a,a)", " ==> Singular matrix!!, problem with parameter no.:", i, " -> ", name));
+      listing(unit, korv::io::fmt("(a,i5,a,a)", " ==> Singular matrix!!, problem with parameter no.:", i, " ->", name));
       Show_Message_Int(" ==> Singular matrix!!, problem with " + name + " no.:", i, 0.0f, 1);
       Stop_Warning_Box(" Singular Matrix!! ", 0);
       state.failing_parameter = i;

@@ -386,8 +386,9 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
     case 4: smin = pat.Thmin / 2.0f; smax = pat.Thmax / 2.0f; break;
     default: break;
   }
-  // d limits of the summary from the s limits (an s of 0 is an unbounded d)
-  dmax = smin > 0.0f ? 0.5f / smin : 0.0f;
+  // d limits of the summary from the s limits; time of flight keeps its
+  // largest d from the range (its s_min of 0 bounds no d)
+  if (pat.Uni != 1) dmax = smin > 0.0f ? 0.5f / smin : 0.0f;
   dmin = smax > 0.0f ? 0.5f / smax : 0.0f;
 
   // 4. the symmetry used
@@ -396,13 +397,14 @@ void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Reflection_H
   const korv::Magnetic_Space_Group_Type& mag = phase.Pcr.Magnetic_Group.Group;
   const std::string laue_line = " will be used to generate HKL for pattern# ";
   if (phase.Isy != 0 && !shub) {
-    std::string symbol = phase.Space_Group_Symbol;
-    const std::string tr(korv::trimmed(symbol));
+    // a magnetic phase given as "P 1" (A, B, C, I, F, R) is generated, and
+    // named from now on, with the centrosymmetric "P -1"
+    const std::string tr(korv::trimmed(phase.Space_Group_Symbol));
     if ((jbt == 1 || jbt == 5 || jbt == 10) && tr.size() == 3 && tr[1] == ' ' && tr[2] == '1' &&
         std::string_view("PABCIFR").find(tr[0]) != std::string_view::npos) {
-      symbol = std::string(1, tr[0]) + " -1";  // a local copy: the user's symbol stays
+      korv::set_text(phase.Space_Group_Symbol, korv::fixed_text(std::string(1, tr[0]) + " -1", 20));
     }
-    korv::Set_SpaceGroup(symbol, grp);
+    korv::Set_SpaceGroup(phase.Space_Group_Symbol, grp);
     listing("(a,a,a,i2)", " => Laue symmetry ", grp.Laue_Class, laue_line, p);
   } else if (phase.Time_Reversal != 0 && (jbt == 10 || jbt == 15)) {
     const char lat = phase.SpG.Lattice_Letter.empty() ? 'P' : phase.SpG.Lattice_Letter[0];

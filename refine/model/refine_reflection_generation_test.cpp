@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "korv_crystallographic_symmetry.h"
+#include "korv_io_units.h"
 #include "korv_test_files.h"
 #include "korv_text.h"
 #include "refine_reflections.h"
@@ -298,6 +299,18 @@ TEST(GeneratePhaseReflections, TimeOfFlightReachesTheLargestD) {
     EXPECT_NEAR(f.ra.REFS(i, 2, 1), 5000.0 * d, 0.05) << "t = Dtt1 d";
   }
   EXPECT_NEAR(f.ra.REFS(n_want, 2, 1), 20000.0, 0.05) << "100 at d = a";
+  // The summary gives the range's largest d, Thmax / Dtt1 = 5 A (1/d 0.2),
+  // and the smallest, d0 = 0.85 A (1/d 1.1765).
+  korv::io::open_unit_memory(7);
+  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+  const std::string out = korv::io::memory_contents(7);
+  korv::io::close_unit(7);
+  EXPECT_NE(out.find(" => Reflections generated between S(1/d)min:  0.2000 A-1 and S(1/d)max:  1.1765 A-1\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" =>                                    dmax:  5.0000 A   and      dmin:  0.8500 A\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST(GeneratePhaseReflections, ThetaLimitInDegreesKeepsHighAngles) {
@@ -393,17 +406,28 @@ TEST(GeneratePhaseReflections, SatellitesOnlyStoreTheOriginSatelliteOnce) {
   EXPECT_EQ(origin, 1);
 }
 
-TEST(GeneratePhaseReflections, MagneticTriclinicPhaseKeepsItsSymbol) {
-  Reflection_List_Fixture f(1, 4000);
-  f.two_theta(10.0f, 50.0f, 1.54f);
-  f.phase(1, "P 1", {{4.0f, 4.5f, 5.0f}}, {{80, 85, 95}});
-  f.job.Phases(1).Jbt = 1;
-  f.job.Phases(1).Isy = 1;
-  Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
-  EXPECT_EQ(f.job.Phases(1).Space_Group_Symbol, "P 1" + std::string(17, ' '));
-  // generated with -1: every reflection with its Friedel mate, multiplicity 2
-  ASSERT_GT(f.count(1), 10);
-  for (int i = 1; i <= f.count(1); ++i) EXPECT_EQ(f.ra.MLT(i, 1), 2);
+// A magnetic phase (|Jbt| 1, 5, 10) with its own operators (Isy /= 0) whose
+// symbol is a lattice letter and 1 is generated with that letter and -1, and
+// its symbol reads so for the rest of the run; a crystal phase keeps "P 1".
+TEST(GeneratePhaseReflections, MagneticTriclinicPhaseIsRenamedCentrosymmetric) {
+  struct Case {
+    const char* symbol;
+    int jbt;
+    const char* after;
+  } cases[] = {{"P 1", 1, "P -1"}, {"C 1", -5, "C -1"}, {"P 1", 10, "P -1"}, {"P 1", 0, "P 1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.symbol) + " Jbt " + std::to_string(c.jbt));
+    Reflection_List_Fixture f(1, 4000);
+    f.two_theta(10.0f, 50.0f, 1.54f);
+    f.phase(1, c.symbol, {{4.0f, 4.5f, 5.0f}}, {{80, 85, 95}});
+    f.job.Phases(1).Jbt = c.jbt;
+    f.job.Phases(1).Isy = 1;
+    Generate_Phase_Reflections(1, f.max_reflx, 1, Default_Reflection_Hooks(), f.job, f.ra);
+    EXPECT_EQ(f.job.Phases(1).Space_Group_Symbol, korv::fixed_text(c.after, 20));
+    // generated with -1: every reflection with its Friedel mate, multiplicity 2
+    ASSERT_GT(f.count(1), 10);
+    for (int i = 1; i <= f.count(1); ++i) EXPECT_EQ(f.ra.MLT(i, 1), 2);
+  }
 }
 
 TEST(GeneratePhaseReflections, FullListStopsTheRun) {

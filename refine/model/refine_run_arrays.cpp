@@ -1,13 +1,12 @@
 // Creation and release of the run arrays.
 #include "refine_run_arrays.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <new>
 #include <string>
 
 #include "korv_io_format.h"
+#include "korv_os.h"
 #include "refine_messages.h"
 #include "refine_shell_state.h"
 
@@ -56,9 +55,8 @@ std::int64_t held_bytes = 0;
 bool beyond_machine(std::int64_t elements, std::int64_t element_bytes) {
   std::int64_t limit = Machine_Memory_Limit;
   if (limit <= 0) {
-    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || page <= 0) return false;
-    limit = static_cast<std::int64_t>(pages) * page;
+    limit = korv::os::physical_memory_bytes();
+    if (limit <= 0) return false;
   }
   limit -= std::min(held_bytes, limit);
   return element_bytes > 0 && elements > limit / element_bytes;

@@ -46,6 +46,14 @@ korv::Vec3f image_into_cell(korv::Vec3f x) {
   return x;
 }
 
+// The operators the file applies: the group's list without centring
+// translations, both halves of it when the centre of symmetry lies off the
+// origin (the list then holds the acentric half first).
+int Listed_Operator_Count(const korv::Space_Group_Type& g) {
+  const int n = g.Centric_Code == 0 ? 2 * g.Num_Ops : g.Num_Ops;
+  return std::max(1, std::min(n, g.SymOp.size()));
+}
+
 bool same_site(const korv::Vec3f& a, const korv::Vec3f& b) {
   for (int i = 1; i <= 3; ++i)
     if (std::fabs(a(i) - b(i)) > 0.0002f) return false;
@@ -118,6 +126,25 @@ void head_lines(io::Line_Writer& out, const Refine_Phase_Type& ph, int ph_no) {
 
 }  // namespace
 
+namespace output_detail {
+
+// The centring translations of the lattice of the phase's symbol (its first
+// letter), the null vector first; the group's own when the symbol gives none.
+korv::Array2<float> Symbol_Centrings(const Refine_Phase_Type& ph) {
+  const korv::Space_Group_Type& g = ph.SpG;
+  korv::init_err_symm();
+  korv::latsym(korv::trimmed(ph.Space_Group_Symbol));
+  const bool read = !korv::Symm_Error_Flag && korv::Current_Num_Lat >= 1;
+  const int nlat = read ? korv::Current_Num_Lat : std::max(1, std::min(g.Num_Latt, g.Latt_trans.cols()));
+  korv::Array2<float> t(3, nlat, 0.0f);
+  for (int l = 2; l <= nlat; ++l)
+    for (int i = 1; i <= 3; ++i) t(i, l) = read ? korv::Current_Latt_Vectors(i, l) : g.Latt_trans(i, l);
+  korv::init_err_symm();
+  return t;
+}
+
+}  // namespace output_detail
+
 void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
   if (ph_no < 1 || ph_no > Job.Phases.size()) return;
   const Refine_Phase_Type& ph = Job.Phases(ph_no);
@@ -166,14 +193,9 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
   Refine_Phase_Type& phm = Job.Phases(ph_no);
   const korv::Space_Group_Type& g = ph.SpG;
   Pcr_Magnetic_Symmetry_Type& ms = phm.Pcr.Magnetic_Symmetry;
-  const int nlisted = std::max(1, std::min(g.Num_Ops, g.SymOp.size()));
-  korv::init_err_symm();
-  korv::latsym(korv::trimmed(ph.Space_Group_Symbol));
-  const bool lattice_read = !korv::Symm_Error_Flag && korv::Current_Num_Lat >= 1;
-  const int nlat = lattice_read ? korv::Current_Num_Lat : std::max(1, std::min(g.Num_Latt, g.Latt_trans.cols()));
-  korv::Array2<float> centring(3, nlat, 0.0f);
-  for (int l = 2; l <= nlat; ++l)
-    for (int i = 1; i <= 3; ++i) centring(i, l) = lattice_read ? korv::Current_Latt_Vectors(i, l) : g.Latt_trans(i, l);
+  const int nlisted = Listed_Operator_Count(g);
+  const korv::Array2<float> centring = Symbol_Centrings(ph);
+  const int nlat = centring.cols();
   struct Image_Op {
     korv::Sym_Oper_Type op;
     int src = 0;  // listed operator giving the magnetic entries (0: none)
@@ -293,7 +315,8 @@ void Write_Magnetic_Atom_Coordinates(int ph_no, int offset) {
       float P = (n > 0 ? k(1) * t(1) + k(2) * t(2) + k(3) * t(3) : 0.0f) + a.Values(12);
       korv::Vec3f Rp = R, Ip = I;
       if (J == 5) {
-        P += phi_h - (k(1) * p(1) + k(2) * p(2) + k(3) * p(3));
+        // The cone's own phase less k.r of the position written (in the cell).
+        P += phi_h - (k(1) * q(1) + k(2) * q(2) + k(3) * q(3));
       } else {
         const korv::Mat3f M = src == 0 && a.Mag != 0 ? korv::Mat3f{} : moment_matrix(ms, std::max(src, 1), a.Mag);
         Rp = times(M, R);
@@ -405,8 +428,9 @@ void Write_Atom_Coordinates_File(int ph_no, int offset) {
     }
   }
   const korv::Space_Group_Type& g = ph.SpG;
-  const int nops = std::max(1, std::min(g.Num_Ops, g.SymOp.size()));
-  const int nlat = std::max(1, std::min(g.Num_Latt, g.Latt_trans.extent(2)));
+  const int nops = Listed_Operator_Count(g);
+  const korv::Array2<float> centring = Symbol_Centrings(ph);
+  const int nlat = centring.cols();
   const bool centred = nlat > 1;
   const bool complete = std::abs(ph.Jdi) == 2;
   const int nat = std::clamp(ph.Nat, 0, std::max(0, Job.Atoms.size() - offset));
@@ -476,7 +500,7 @@ void Write_Atom_Coordinates_File(int ph_no, int offset) {
       for (int t = 2; t <= nlat; ++t)
         for (size_t i = 0; i < n0; ++i) {
           korv::Vec3f q = pos[i];
-          for (int c = 1; c <= 3; ++c) q(c) += g.Latt_trans(c, t);
+          for (int c = 1; c <= 3; ++c) q(c) += centring(c, t);
           q = into_cell(q);
           if (present(pos, q)) continue;
           pos.push_back(q);

@@ -84,6 +84,12 @@ TEST_F(AtomFile, ImagesOfASiteAreItsWyckoffMultiplicity) {
       {"I a -3", 2, {{0.3f, 0.0f, 0.25f}}, 24},         // 24d
       {"P m -3 m", 2, {{0.2f, 0.0f, 0.0f}}, 6},         // 6e
       {"P 21 3", 1, {{0.1f, 0.1f, 0.1f}}, 4},           // 4a
+      // the centre off the origin (origin choice 1): both halves of the list
+      {"P n n n:1", 1, {{0.11f, 0.17f, 0.23f}}, 8},     // 8m
+      {"P n n n:1", 1, {{0.0f, 0.0f, 0.0f}}, 2},        // 2a
+      {"P n n n:1", 1, {{0.25f, 0.25f, 0.25f}}, 4},     // 4e
+      {"F d -3 m:1", 1, {{0.11f, 0.17f, 0.23f}}, 192},  // 192i
+      {"F d -3 m:1", 1, {{0.0f, 0.0f, 0.0f}}, 8},       // 8a
   };
   for (const Case& c : cases) {
     Make_Atom_Phase(c.symbol, 2, c.cen, "O1", c.x);
@@ -94,6 +100,26 @@ TEST_F(AtomFile, ImagesOfASiteAreItsWyckoffMultiplicity) {
     for (size_t i = 3; i < l.size(); ++i) names.insert(l[i].substr(0, l[i].find(' ')));
     EXPECT_EQ(names.size(), static_cast<size_t>(c.images)) << c.symbol;
   }
+}
+
+// A group built from generators takes its lattice from them; the file
+// completes the cell with the centring of the symbol's lattice: C 1 2 1
+// from x,y,z and -x,y,-z gives the four positions of 4c (International
+// Tables A, No. 5, unique axis b).
+TEST_F(AtomFile, SymbolLatticeCompletesAGroupOfGenerators) {
+  Make_Atom_Phase("C 1 2 1", 2, 1, "O1", korv::Vec3f{{0.1f, 0.2f, 0.3f}});
+  korv::Array1<std::string> gen(2);
+  gen(1) = "x,y,z";
+  gen(2) = "-x,y,-z";
+  korv::Set_SpaceGroup("C 1 2 1", Job.Phases(1).SpG, &gen, 2, "GEN");
+  ASSERT_FALSE(korv::Symm_Error_Flag) << korv::Symm_Error_Message;
+  ASSERT_EQ(Job.Phases(1).SpG.Num_Latt, 1);
+  Write_Atom_Coordinates_File(1, 0);
+  const auto l = file_lines("job1.atm");
+  const std::vector<std::string> want = {"O1_1  0.10000 0.20000 0.30000", "O1_2  0.90000 0.20000 0.70000",
+                                         "O1_3  0.60000 0.70000 0.30000", "O1_4  0.40000 0.70000 0.70000"};
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(l.begin() + 3, l.end()), want);
 }
 
 TEST_F(AtomFile, HeadNamesAndKeywordLayout) {
@@ -372,6 +398,41 @@ TEST_F(AtomFile, MagneticKeywordLinesAndCone) {
   };
   ASSERT_EQ(l.size(), 4u + want_tail.size());
   EXPECT_EQ(std::vector<std::string>(l.begin() + 4, l.end()), want_tail);
+}
+
+// A cone atom outside the cell is written at its position in the cell, and
+// its phase is k.t + MagPh + phi_h - k.p' with p' that position and t the
+// lattice vector that brought it there: MagPh 0.05, phi_h 0.1, k = (1/2, 0, 0).
+TEST_F(AtomFile, ConePhaseTakesThePositionInTheCell) {
+  struct Case {
+    float x;
+    const char* atom;
+    const char* mk2;
+  } cases[] = {
+      // x 0.1, t 0: 0.05 + 0.1 - 0.05
+      {0.1f, "ATOM Co1_1    0.10000  0.20000  0.30000  0.50000  1.00000     MFE3", "  0.10000"},
+      // x -0.9 -> 0.1, t = +1: 0.5 + 0.15 - 0.05
+      {-0.9f, "ATOM Co1_1    0.10000  0.20000  0.30000  0.50000  1.00000     MFE3", "  0.60000"},
+      // x 1.1 -> 0.1, t = -1: -0.5 + 0.15 - 0.05
+      {1.1f, "ATOM Co1_1    0.10000  0.20000  0.30000  0.50000  1.00000     MFE3", " -0.40000"},
+      // x 2.35 -> 0.35, t = -2: -1 + 0.15 - 0.175
+      {2.35f, "ATOM Co1_1    0.35000  0.20000  0.30000  0.50000  1.00000     MFE3", " -1.02500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    Make_Magnetic_Atom_Phase(-1, "Co1");
+    Job.Phases(1).Jbt = 5;
+    Refine_Atom_Type& a = Job.Atoms(1);
+    a.Values(1) = c.x;
+    a.Values(6) = 2.0f, a.Values(7) = 90.0f, a.Values(8) = 0.1f, a.Values(9) = 0.0f, a.Values(10) = 0.0f;
+    a.Values(12) = 0.05f;
+    Write_Atom_Coordinates_File(1, 0);
+    const auto l = file_lines("job1.atm");
+    ASSERT_EQ(l.size(), 10u);
+    EXPECT_EQ(l[7], c.atom);
+    ASSERT_EQ(l[9].substr(0, 8), "MK_P   2");
+    EXPECT_EQ(l[9].substr(l[9].size() - 9), c.mk2);
+  }
 }
 
 }  // namespace refine_export_atoms_test

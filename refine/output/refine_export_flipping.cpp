@@ -71,8 +71,14 @@ std::string Flipping_Composition_Line(const Job_Model_Type& job) {
   if (job.Phases.size() >= 1) {
     const Refine_Phase_Type& ph = job.Phases(1);
     const korv::Space_Group_Type& g = ph.SpG;
-    const double per_occ =
-        (g.Centric_Code == 2 ? 2.0 : 1.0) * std::max(1, g.Num_Latt) * std::max(1, g.Num_Ops);
+    // Centre factor 2 with the inversion at the origin; a group whose centre
+    // lies off the origin holds the inverted operators beyond the listed
+    // ones as well (its multiplicity is twice lattice points x operators),
+    // and counts them too.
+    // Lattice points from the letter of the phase's symbol.
+    const int Lg = std::max(1, g.Num_Latt), nop = std::max(1, g.Num_Ops);
+    const int centre = g.Centric_Code == 2 || (g.Centric_Code == 0 && g.Multiplicity >= 2 * Lg * nop) ? 2 : 1;
+    const double per_occ = static_cast<double>(centre) * Symbol_Centrings(ph).cols() * nop;
     const int nat = std::clamp(ph.Nat, 0, job.Atoms.size());
     // Species in the order the atoms first use them; the table grows with them.
     std::vector<std::string> species;

@@ -214,6 +214,8 @@ double length_of(const korv::Cell_Type& cell, const korv::Vec3f& d) {
 
 void Begin_Mode_Structures() { Updated_Phases.clear(); }
 
+bool Mode_Structure_Stored(int ph) { return Updated_Phases.count(ph) != 0; }
+
 korv::Vec3f Mode_Displacement(int ph, const std::string& label, int selection, std::string_view irrep) {
   korv::Vec3f d{};
   if (ph < 1 || ph > Job.Phases.size()) return d;

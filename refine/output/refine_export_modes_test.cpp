@@ -149,6 +149,35 @@ TEST_F(ModeStructures, FinalStructureDeviationsAndOneUpdate) {
   EXPECT_NEAR(Job.Atoms(1).Values(3), 0.005, 1e-7);
 }
 
+// The viewer file of a phase with magnetic modes (Jbt -6) draws its atoms
+// at the final structure, O1 = (0.301, 0.003, 0.202) and Ti = (0, 0, 0.005)
+// as above, both before the run's final structure is stored in the model
+// and after: the displacements count once.
+TEST_F(ModeStructures, ViewerFileDrawsTheFinalStructureOnce) {
+  auto atom_lines = [] {
+    korv::io::open_unit_memory(40);
+    Write_LVS_File(1, 0, 40, -10);
+    std::istringstream in(korv::io::memory_contents(40));
+    korv::io::close_unit(40);
+    std::vector<std::string> l;
+    for (std::string s; std::getline(in, s);)
+      if (s.rfind("ATOM ", 0) == 0) l.push_back(s.substr(0, 46));
+    return l;
+  };
+  const std::vector<std::string> want = {"ATOM Ti      Ti      0.00000  0.00000  0.00500",
+                                         "ATOM O1      O       0.30100  0.00300  0.20200"};
+  Make_Mode_Phase("P 1 2/m 1", {-1, -1, -1});
+  Job.Phases(1).Jbt = -6;
+  Begin_Mode_Structures();
+  EXPECT_EQ(atom_lines(), want);
+  {
+    Listing_Units u;
+    Write_Mode_Structures(1, 2);
+  }
+  ASSERT_NEAR(Job.Atoms(2).Values(1), 0.301, 1e-6);
+  EXPECT_EQ(atom_lines(), want);
+}
+
 // Representations (flag 2): Q = sqrt(sum v^2), sigma_Q = sqrt(sum (v s)^2)/Q
 // over the distinct refined amplitudes; viewer and VESTA files per
 // representation, arrows 10 a d and the colour of the atom's comment.

@@ -325,6 +325,10 @@ bool Run_Export(std::string_view call) {
     Write_Viewer_Files();
     return true;
   }
+  if (what == "Write_Viewer_File") {
+    Write_Viewer_File_Of_Phase(arg(0));
+    return true;
+  }
   if (what == "Write_Atom_Coordinates_File") {
     const int ph = arg(0);
     int offset = 0;

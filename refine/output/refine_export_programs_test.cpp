@@ -597,11 +597,26 @@ TEST_F(FlippingInputs, CompositionRules) {
        "composition   Ni2  C16"},
       // Counts of float occupancies are whole: 48 sites of 1/48 in Fm-3m.
       {"F m -3 m", {{"Cu", "CU", 0.0f, 0.0f, 0.0f, 0.5f, 1.0f / 48.0f}}, "composition   Cu4"},
+      // The centre off the origin (origin choice 1): a general atom of P n n n
+      // is 8 (8m), one at 4e (1/4, 1/4, 1/4; m/G = 1/2) is 4.
+      {"P n n n:1",
+       {{"O1", "O", 0.11f, 0.17f, 0.23f, 0.5f, 1.0f}, {"Ni", "NI", 0.25f, 0.25f, 0.25f, 0.5f, 0.5f}},
+       "composition   O8  Ni4"},
   };
   for (const Case& c : cases) {
     Make_Phase_Job(1, c.group, cubic, c.sites);
     EXPECT_EQ(Flipping_Composition_Line(Job), c.want) << c.group;
   }
+  // The lattice points come from the letter of the symbol, also for a group
+  // built from generators without the centring: C 1 2 1 from x,y,z and
+  // -x,y,-z counts 2 x 2 per general atom (4c of No. 5).
+  Make_Phase_Job(1, "C 1 2 1", cubic, {{"O1", "O", 0.11f, 0.17f, 0.23f, 0.5f, 1.0f}});
+  korv::Array1<std::string> gen(2);
+  gen(1) = "x,y,z";
+  gen(2) = "-x,y,-z";
+  korv::Set_SpaceGroup("C 1 2 1", Job.Phases(1).SpG, &gen, 2, "GEN");
+  ASSERT_EQ(Job.Phases(1).SpG.Num_Latt, 1);
+  EXPECT_EQ(Flipping_Composition_Line(Job), "composition   O4");
   // More than 16 species are all counted.
   std::vector<Site> many;
   std::vector<std::string> names;

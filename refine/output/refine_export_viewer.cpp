@@ -204,9 +204,11 @@ int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& 
     const int ios = Write_LVS_Magnetic_Section(p, offset, unit, mode, job);
     return out.ios != 0 ? out.ios : ios;
   }
-  // a symmetry-mode phase shows its atoms where its modes put them
+  // a symmetry-mode phase shows its atoms where its modes put them; once
+  // the run's final structure is in the model they stand there already
   std::vector<float> moved;
-  const bool modes = mode == -10 && ph.Jbt == -6 && job.Patterns.size() >= 1 && p <= job.Patterns(1).Phase.size();
+  const bool modes = mode == -10 && ph.Jbt == -6 && job.Patterns.size() >= 1 && p <= job.Patterns(1).Phase.size() &&
+                     !(&job == &Job && Mode_Structure_Stored(p));
   if (modes) Build_Mode_Positions(job, p, offset, nat, moved);
   for (int j = offset + 1; j <= offset + nat; ++j) {
     const Refine_Atom_Type& a = job.Atoms(j);
@@ -237,42 +239,66 @@ int Write_LVS_File(int p, int offset, int unit, int mode, const Job_Model_Type& 
 
 std::string Viewer_File_Name(int p) { return Output_File_Name(Control_File_Code, 0, p, ".lvs", 1); }
 
+namespace {
+
+// The earlier phase whose name holds "magph<p>" (p in one column and a
+// blank below 10), or 0.
+int Viewer_Pair(int p) {
+  const std::string tag = korv::fixed_text("magph" + std::to_string(p), 7);
+  for (int i = 1; i < p; ++i)
+    if (korv::fixed_text(Job.Phases(i).Phase_Name, 164).find(tag) != std::string::npos) return i;
+  return 0;
+}
+
+bool Has_Viewer_File(int p);
+
+// Phase p (a magnetic one) goes into the file of the earlier phase it is
+// paired with, when that phase has one.
+int Viewer_Host(int p) {
+  const int jbt = std::abs(Job.Phases(p).Jbt);
+  if (jbt != 1 && jbt != 5) return 0;
+  const int pair = Viewer_Pair(p);
+  return pair != 0 && Has_Viewer_File(pair) ? pair : 0;
+}
+
+bool Has_Viewer_File(int p) {
+  const Refine_Phase_Type& ph = Job.Phases(p);
+  const int jbt = std::abs(ph.Jbt);
+  if (ph.Jvi == 1 || ph.Jvi == 2 || jbt == 2 || jbt == 3) return false;
+  return Viewer_Host(p) == 0;
+}
+
+}  // namespace
+
+bool Write_Viewer_File_Of_Phase(int p, int unit_base) {
+  const int nph = std::min(Job.Options.Nph, Job.Phases.size());
+  if (p < 1 || p > nph) return true;
+  const Refine_Phase_Type& ph = Job.Phases(p);
+  const int jbt = std::abs(ph.Jbt);
+  if (ph.Jvi == 1 || ph.Jvi == 2 || jbt == 2 || jbt == 3) return true;
+  int offset = 0;
+  for (int k = 1; k < p; ++k) offset += std::max(0, Job.Phases(k).Nat);
+  // A magnetic phase paired with an earlier one ("magph<p>" in its name)
+  // goes into that phase's file when the phase has one, else its own.
+  if (const int host = Viewer_Host(p); host != 0) {
+    const std::string name = Viewer_File_Name(host);
+    if (!Open_Output_Or_Stop(unit_base, name, io::FileStatus::Old, io::FilePosition::Append)) return false;
+    const int ios = Write_LVS_File(p, offset, unit_base, host);
+    Close_Output(unit_base, name, ios);
+    return true;
+  }
+  const int mode = jbt == 1 || jbt == 5 ? -1 : (jbt == 10 || ph.Jbt == -6 ? -10 : 0);
+  const std::string name = Viewer_File_Name(p);
+  if (!Open_Output_Or_Stop(unit_base, name)) return false;
+  const int ios = Write_LVS_File(p, offset, unit_base, mode);
+  Close_Output(unit_base, name, ios);
+  return true;
+}
+
 void Write_Viewer_Files(int unit_base) {
   const int nph = std::min(Job.Options.Nph, Job.Phases.size());
-  std::vector<bool> has_file(static_cast<size_t>(nph) + 1, false);
-  int offset = 0;
-  for (int p = 1; p <= nph; ++p) {
-    const Refine_Phase_Type& ph = Job.Phases(p);
-    const int jbt = std::abs(ph.Jbt);
-    const int this_offset = offset;
-    offset += std::max(0, ph.Nat);
-    if (ph.Jvi == 1 || ph.Jvi == 2 || jbt == 2 || jbt == 3) continue;
-    int mode = 0;
-    if (jbt == 1 || jbt == 5) {
-      // A magnetic phase paired with an earlier one ("magph<p>" in its name)
-      // goes into that phase's file when the phase has one, else its own.
-      const std::string tag = korv::fixed_text("magph" + std::to_string(p), 7);
-      int pair = 0;
-      for (int i = 1; i < p && pair == 0; ++i)
-        if (korv::fixed_text(Job.Phases(i).Phase_Name, 164).find(tag) != std::string::npos) pair = i;
-      if (pair != 0 && has_file[static_cast<size_t>(pair)]) {
-        const std::string name = Viewer_File_Name(pair);
-        if (Open_Output_Or_Stop(unit_base, name, io::FileStatus::Old, io::FilePosition::Append)) {
-          const int ios = Write_LVS_File(p, this_offset, unit_base, pair);
-          Close_Output(unit_base, name, ios);
-        }
-        continue;
-      }
-      mode = -1;
-    } else if (jbt == 10 || ph.Jbt == -6) {
-      mode = -10;
-    }
-    const std::string name = Viewer_File_Name(p);
-    if (!Open_Output_Or_Stop(unit_base, name)) return;
-    const int ios = Write_LVS_File(p, this_offset, unit_base, mode);
-    Close_Output(unit_base, name, ios);
-    has_file[static_cast<size_t>(p)] = true;
-  }
+  for (int p = 1; p <= nph; ++p)
+    if (!Write_Viewer_File_Of_Phase(p, unit_base)) return;
 }
 
 }  // namespace refine

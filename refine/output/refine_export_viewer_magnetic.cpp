@@ -119,7 +119,9 @@ int Write_LVS_Magnetic_Section(int p, int offset, int unit, int mode, const Job_
   const int nat = std::clamp(ph.Nat, 0, std::max(0, job.Atoms.size() - offset));
   out.put(" ");
   out.put("{");
-  out.put(ph.Magnetic_Group && jbt != 5 ? std::string("LATTICE  P") : "LATTICE " + symbol.substr(0, 1));
+  // A group given with its centrings among its operators (a magnetic space
+  // group) is drawn as primitive; otherwise the lattice of the symbol.
+  out.put(Magnetic_Group_Phase(ph) && jbt != 5 ? std::string("LATTICE  P") : "LATTICE " + symbol.substr(0, 1));
   auto k_line = [&](int v) {
     std::string l = "K  ";
     for (int i = 1; i <= 3; ++i) Append_F(l, v == 0 ? 0.0f : ph.Kvec_Values(v, i), 10, 5);

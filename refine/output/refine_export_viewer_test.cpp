@@ -362,6 +362,34 @@ TEST_F(MagneticSection, StoredLinesWithTheCentre) {
   EXPECT_EQ(l, want);
 }
 
+// The lattice line: primitive only for a phase given by its magnetic space
+// group (|Jbt| 10 with Isy 2, or Jbt -6), whose operators hold the
+// centrings; a body-centred phase whose operators carry moment matrices (the
+// reader marks its operators magnetic) keeps its I, and a cone always.
+TEST_F(MagneticSection, LatticeOfTheSymbolUnlessAMagneticGroup) {
+  struct Case {
+    int jbt, isy;
+    bool magnetic_operators;
+    const char* want;
+  } cases[] = {
+      {1, 0, true, "LATTICE I"},    {-1, 0, true, "LATTICE I"}, {10, 2, false, "LATTICE  P"},
+      {-10, 2, false, "LATTICE  P"}, {-6, 0, false, "LATTICE  P"}, {10, 0, true, "LATTICE I"},
+      {5, 2, true, "LATTICE I"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.jbt) + " " + std::to_string(c.isy));
+    Make_Viewer_Job(1, {});
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.Jbt = c.jbt;
+    ph.Isy = c.isy;
+    ph.Magnetic_Group = c.magnetic_operators;
+    korv::set_text(ph.Space_Group_Symbol, "I 4/m m m");
+    const auto l = section();
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[2], c.want);
+  }
+}
+
 // The time-reversal form of mode -10 over the group's operators, the
 // centre's sign times each operator's.
 TEST_F(MagneticSection, TimeReversalForm) {

@@ -123,6 +123,10 @@ std::string Domain_Type_Symbol(const std::string& typ);
 // name is appended to that phase's file when it has one, else written to
 // its own.  Files on the unit given.
 void Write_Viewer_Files(int unit = 62);
+// The viewer file of phase p alone (nothing for Jvi 1 or 2 or profile
+// matching; a paired magnetic phase appended to its partner's file, which
+// an earlier call wrote); false when a file could not be opened.
+bool Write_Viewer_File_Of_Phase(int p, int unit = 62);
 std::string Viewer_File_Name(int p);
 // Pieces of the viewer file: the colour group of table entry n (red, green,
 // blue, 1.0 in 5.2 fields); the table entry found in text (19 down to 1,
@@ -311,6 +315,8 @@ void KLF_Instructions(korv::io::Line_Writer& out, const Refine_Phase_Type& P);
 // gives scale 1.2 and zero normalised moments.
 void Begin_Mode_Structures();
 void Write_Mode_Structures(int ph, int nat);
+// True once this run's final structure of phase ph is in the model.
+bool Mode_Structure_Stored(int ph);
 // sum over the displacive-mode records of atom label of Coeff A V: all
 // (selection 0), of amplitude selection (> 0), of representation irrep (< 0).
 korv::Vec3f Mode_Displacement(int ph, const std::string& label, int selection, std::string_view irrep);

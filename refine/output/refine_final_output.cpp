@@ -154,6 +154,10 @@ void Neighbour(std::string_view call) {
   if (Output_Hooks.Neighbour) Output_Hooks.Neighbour(call);
 }
 
+bool Magnetic_Group_Phase(const Refine_Phase_Type& ph) {
+  return (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
+}
+
 }  // namespace output_detail
 
 using namespace output_detail;
@@ -251,11 +255,6 @@ void Write_Ppl_Files() {
   }
 }
 
-// A phase given by its magnetic group: |Jbt| 10 with Isy 2, or Jbt -6.
-bool Magnetic_Group_Phase(const Refine_Phase_Type& ph) {
-  return (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
-}
-
 void Per_Phase_Exports(int p) {
   const Run_Options_Type& o = Job.Options;
   for (int j = 1; j <= o.Nph; ++j) {
@@ -271,7 +270,12 @@ void Per_Phase_Exports(int p) {
       Neighbour("Write_VESTA_Structure p " + n);
       Neighbour("Write_MCIF " + Output_File_Name(Control_File_Code, 0, j, ".mcif", 1) + " " + n);
     }
-    if (ph.Jvi == 1 || ph.Jvi == 2) Neighbour("Write_Schakal_File " + n);
+    // each phase's structure file in its turn: the Schakal file, or the
+    // viewer file (none for profile matching)
+    if (ph.Jvi == 1 || ph.Jvi == 2)
+      Neighbour("Write_Schakal_File " + n);
+    else if (jbt != 2 && jbt != 3)
+      Neighbour("Write_Viewer_File " + n);
     if (ph.Jdi == 3 || ph.Jdi == 4) Neighbour("Write_KLF_Distances " + n);
     (void)p;
   }
@@ -465,7 +469,6 @@ void Final_Output(int& nph) {
     TOF_Table_Bank_Head(p);
     Weight_Fractions_Of_Pattern(p);
     Per_Phase_Exports(p);
-    Neighbour("Write_Viewer_Files");
     Open_Reflection_Files(p);
     if (std::abs(pat.Fou) == 2) Neighbour("Write_SHELX_Ins " + std::to_string(p));
     if (std::abs(pat.Fou) >= 3 && std::abs(pat.Fou) != 7) Neighbour("Write_Fourier_Template " + std::to_string(p));

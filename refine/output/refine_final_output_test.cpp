@@ -234,11 +234,39 @@ TEST_F(FinalOutput, ViewerFilesInThePassOfEachPatternInUse) {
     Job.Options.Cry = c.cry;
     for (int p = 1; p <= 3; ++p) Job.Patterns(p).Pattern_Flag = c.in_use[static_cast<size_t>(p - 1)];
     int n = 0;
-    Output_Hooks.Neighbour = [&n](std::string_view call) { n += call == "Write_Viewer_Files"; };
+    Output_Hooks.Neighbour = [&n](std::string_view call) { n += call == "Write_Viewer_File 1"; };
     int nph = 1;
     Final_Output(nph);
     EXPECT_EQ(n, c.writes) << "Cry " << c.cry << ", patterns in use " << c.in_use[0] << c.in_use[1] << c.in_use[2];
   }
+}
+
+// The exports of each phase follow one another phase by phase: its
+// magnetic CIF, then its structure file (the Schakal file for Jvi 1 or 2,
+// else the viewer file, none for profile matching), then its distances
+// file, before those of the next phase.
+TEST_F(FinalOutput, ExportsOfEachPhaseInTurn) {
+  Make_Job(1, 3, 20, 10.0f, 0.1f, 1.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
+  Job.Options.Pcr = 0;
+  const struct {
+    int jbt, jvi, jdi;
+  } phases[] = {{1, 0, 3}, {2, 0, 4}, {0, 1, 3}};
+  for (int j = 1; j <= 3; ++j) {
+    Job.Phases(j).Jbt = phases[j - 1].jbt;
+    Job.Phases(j).Jvi = phases[j - 1].jvi;
+    Job.Phases(j).Jdi = phases[j - 1].jdi;
+    Job.Phases(j).Nvk = 1;
+  }
+  std::vector<std::string> calls;
+  Output_Hooks.Neighbour = [&calls](std::string_view call) {
+    for (const char* w : {"MCIF", "Viewer", "Schakal", "KLF"})
+      if (call.find(w) != std::string_view::npos) calls.emplace_back(call);
+  };
+  int nph = 3;
+  Final_Output(nph);
+  const std::vector<std::string> want = {"Write_Simple_MCIF_P1 1", "Write_Viewer_File 1", "Write_KLF_Distances 1",
+                                         "Write_KLF_Distances 2", "Write_Schakal_File 3", "Write_KLF_Distances 3"};
+  EXPECT_EQ(calls, want);
 }
 
 // A phase is given by its magnetic group when |Jbt| is 10 with Isy 2, or

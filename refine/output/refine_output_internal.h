@@ -85,4 +85,13 @@ Pattern_Agreement Agreement_Of_Pattern(int p);
 // record has no operators.
 std::string Cif_Cell_Setting(const korv::Space_Group_Type& g);
 
+// A phase given by its magnetic space group: |Jbt| 10 with Isy 2, or Jbt -6
+// (a phase whose operators carry moment matrices is not one).
+bool Magnetic_Group_Phase(const Refine_Phase_Type& ph);
+
+// The centring translations of the lattice letter of the phase's symbol,
+// 3 x L with the null vector first (the group's own when the symbol has no
+// lattice letter that reads).
+korv::Array2<float> Symbol_Centrings(const Refine_Phase_Type& ph);
+
 }  // namespace refine::output_detail

@@ -38,6 +38,7 @@
 #include "refine_run_arrays.h"
 #include "refine_integrated_r_factors.h"
 #include "refine_run_setup.h"
+#include "refine_run_plot.h"
 #include "refine_sx_least_squares.h"
 #include "refine_file_codes.h"
 
@@ -736,6 +737,15 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
   LSQ_Hooks h;
   h.check_stop = Refinement_Cycle_Poll;
   h.before_end = [] {
+    // A pattern calculation shown with Ls2 4: the calculated pattern of
+    // pattern 1 (with its background) takes the place of the observed one
+    // and is drawn.  A refinement of electron data (Job 4) keeps its counts.
+    const Refine_Pattern_Type& first = Job.Patterns(1);
+    if (std::abs(first.Ls2) == 4 && std::abs(first.Job) >= 2 && first.Job != 4 && Job.Options.Cry != 4) {
+      const int n = std::min({first.NPTS, Run_Arrays.Y.rows(), Run_Arrays.YC.rows(), Run_Arrays.BK.rows()});
+      for (int j = 1; j <= n; ++j) Run_Arrays.Y(j, 1) = Run_Arrays.YC(j, 1) + Point_Background_Value(j, 1);
+      Refresh_Plot(1);
+    }
     if (!negative_width_reported) return;
     Show_Message("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
     Show_Message("Check the FWHM in the list of reflections given in the OUT file ...");

@@ -29,6 +29,7 @@
 #include "refine_profile_reflections.h"
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
+#include "refine_run_plot.h"
 #include "refine_run_setup.h"
 #include "refine_run_stages.h"
 #include "refine_run_test_job.h"
@@ -279,6 +280,54 @@ TEST_F(RefinementCycles, EachNegativeWidthKindHasItsOwnContinueLine) {
     }
     ASSERT_EQ(lines.size(), want.size());
     for (size_t k = 0; k < want.size(); ++k) EXPECT_NE(lines[k].find(want[k]), std::string::npos) << lines[k];
+  }
+}
+
+// At the end of the cycles of a pattern calculation (|Job| 2 or more, but
+// not the refinement of electron data, Job 4) shown with |Ls2| 4, pattern
+// 1's observed counts become its calculated pattern with the background,
+// and the plot is drawn with them; any other job keeps its counts.
+TEST_F(RefinementCycles, CalculatedPatternShownAsObservedAtTheEnd) {
+  const struct {
+    int job, ls2;
+    bool shown;
+  } cases[] = {{2, 4, true}, {3, -4, true}, {-2, 4, true}, {2, 0, false}, {1, 4, false}, {0, -4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.job);
+    SCOPED_TRACE(c.ls2);
+    set_up_job("cycles_lamno3.pcr");
+    Job.Patterns(1).Job = c.job;
+    Job.Patterns(1).Ls2 = c.ls2;
+    const int n = Job.Patterns(1).NPTS;
+    ASSERT_GT(n, 100);
+    std::vector<float> measured(static_cast<size_t>(n)), drawn;
+    for (int j = 1; j <= n; ++j) measured[static_cast<size_t>(j - 1)] = Run_Arrays.Y(j, 1);
+    // the plot takes the observed column as it stands when it is drawn
+    Plot_Pattern shown;
+    Plot_Source = [&]() -> const Plot_Pattern* {
+      drawn.assign(&Run_Arrays.Y(1, 1), &Run_Arrays.Y(1, 1) + n);
+      shown.x = std::span<const float>(&Run_Arrays.TXV(1, 1), static_cast<size_t>(n));
+      shown.y_obs = std::span<const float>(drawn.data(), drawn.size());
+      shown.y_calc = std::span<const float>(&Run_Arrays.YC(1, 1), static_cast<size_t>(n));
+      return &shown;
+    };
+    int no_final = 0;
+    Refinement_LSQ_Cycles(no_final, 1);
+    Plot_Source = nullptr;
+    EXPECT_EQ(no_final, 0);
+    int differ = 0, peaks = 0, differ_drawn = 0;
+    for (int j = 1; j <= n; ++j) {
+      const size_t k = static_cast<size_t>(j - 1);
+      const float calc = Run_Arrays.YC(j, 1) + Point_Background_Value(j, 1);
+      const float want = c.shown ? calc : measured[k];
+      if (Run_Arrays.Y(j, 1) != want) ++differ;
+      if (c.shown && (drawn.size() != static_cast<size_t>(n) || drawn[std::min(k, drawn.size() - 1)] != calc))
+        ++differ_drawn;
+      if (std::fabs(calc - measured[k]) > 1.0f) ++peaks;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differ_drawn, 0);
+    EXPECT_GT(peaks, 100);  // the measured pattern is not the calculated one
   }
 }
 

@@ -153,6 +153,48 @@ TEST_F(TwoPhaseMonteCarlo, SecondPhaseGoesOnWithTheDraws) {
   EXPECT_GT(std::abs(value(u[kTrials]) - value(u[0])), 1.0e-3f);
 }
 
+// After the search each phase holds its own best configuration (the first
+// row of its list of best configurations), inside the limits, in the model
+// and in the best solution's file: the second phase's solutions leave the
+// first phase's coordinate where the first phase's search put it.
+TEST_F(TwoPhaseMonteCarlo, EachPhaseKeepsItsOwnBestSolution) {
+  const Run_Stages stages = Refinement_Run_Stages();
+  stages.Monte_Carlo_Search(1);
+  // The value of parameter ph in Sol# 1 of phase ph's list of best
+  // configurations (numbers row, then values row).
+  auto listed_best = [this](int ph) {
+    int seen = 0;
+    for (size_t i = 0; i + 2 < lines.size(); ++i) {
+      if (lines[i].find("BEST STARTING CONFIGURATIONS FOR PHASE") != std::string::npos) ++seen;
+      if (seen != ph || lines[i].find("Sol#: 1") == std::string::npos) continue;
+      std::string row = lines[i + 2];
+      if (const size_t at = row.find("=>"); at != std::string::npos) row.erase(0, at + 2);
+      std::istringstream in(row);
+      std::vector<float> v;
+      for (float x; in >> x;) v.push_back(x);
+      return v.size() == 2 ? v[static_cast<size_t>(ph - 1)] : -1.0f;
+    }
+    return -1.0f;
+  };
+  const std::string so1 = korv::test::read_file((dir / "two.so1").string());
+  for (int ph = 1; ph <= 2; ++ph) {
+    SCOPED_TRACE(ph);
+    const float best = listed_best(ph);
+    ASSERT_GE(best, 0.0f);
+    EXPECT_GE(best, kLo);
+    EXPECT_LE(best, kHi);
+    EXPECT_NEAR(Job.Atoms(ph).Values(1), best, 1.0e-4f);
+    // the atom line of the solution file: label, a blank type, then x
+    const std::string label = "C" + std::to_string(ph) + "     ";
+    const size_t at = so1.find("\n" + label);
+    ASSERT_NE(at, std::string::npos) << so1;
+    std::istringstream in(so1.substr(at + 1 + label.size()));
+    float x = -1.0f;
+    in >> x;
+    EXPECT_NEAR(x, best, 1.0e-4f) << so1;
+  }
+}
+
 // The trial number the kernels read as their cycle number: 1 before the
 // first trial of a phase, one more before every further trial and before
 // the final evaluation, so kTrials + 1 at the end of phase 2.

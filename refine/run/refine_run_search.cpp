@@ -148,7 +148,7 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
     data.atom_species(i) = S.Atom_Species(offset + i, p);
     data.atom_mag_species(i) = S.Atom_Magnetic_Species(offset + i, p);
   }
-  Set_Search_Symmetry(phase.SpG, data);
+  Set_Phase_Search_Symmetry(phase, data);
   data.Irf = pph.Irf;
   data.ipow = phase.Pattern(p).ipow;
   data.electrons = std::abs(pph.Jtyp) == 4;

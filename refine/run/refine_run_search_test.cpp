@@ -254,6 +254,37 @@ TEST_F(RunSearch, ReflectionsCarryTheirExtinctionCorrection) {
   }
 }
 
+// A phase given by its operators (Isy 1): the six of P 63 listed, the
+// centre added by Cen 2, is P 63/m: at the published structure the search
+// gives the intensities of the group built from its symbol.
+TEST_F(RunSearch, ListedOperatorsWithTheCentreGiveTheSymbolsIntensities) {
+  build(false);
+  for (int i = 1; i <= kAtoms; ++i) {
+    Job.Atoms(i).Values(1) = kSites[i - 1].x;
+    Job.Atoms(i).Values(2) = kSites[i - 1].y;
+    Job.Atoms(i).Values(3) = kSites[i - 1].z;
+  }
+  Refine_Phase_Type& ph = Job.Phases(1);
+  const char* ops[] = {"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-x,-y,z+1/2", "y,-x+y,z+1/2", "x-y,x,z+1/2"};
+  korv::Array1<std::string> t(6);
+  for (int i = 1; i <= 6; ++i) t(i) = ops[i - 1];
+  korv::Set_SpaceGroup("P 63/m", ph.SpG, &t, 6, "FIX");
+  ASSERT_FALSE(korv::Symm_Error_Flag) << korv::Symm_Error_Message;
+  ph.Isy = 1;
+  ph.Nsym = 6;
+  ph.Cen = 2;
+  Anneal_Data d;
+  Anneal_Phase_Input in;
+  ASSERT_TRUE(Search_Data_From_Run(1, 1, d, in)) << d.message;
+  float cost = 0.0f;
+  ASSERT_TRUE(Anneal_Cost(1, 1, 0, in.last, in.first, 1.0f, cost, d, false, Job));
+  const int maxr = Run_Dimensions.MaxREFLX;
+  for (int r = 1; r <= nref; ++r) {
+    const float want = Run_Arrays.FOBS(maxr - nref + r, 1);
+    EXPECT_NEAR(d.refl(r).ff, want, 1e-4f * want + 1e-4f) << r;
+  }
+}
+
 // Every evaluation of the search refreshes the extinction corrections
 // before the intensities, from the intensities the last evaluation left
 // (the first from those the run held); not for flipping ratios, nor with

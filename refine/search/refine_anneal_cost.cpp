@@ -41,6 +41,15 @@ void Set_Search_Symmetry(const korv::Space_Group_Type& g, Anneal_Data& data) {
   if (g.Centric_Code == 0) data.n_ops = std::min(2 * data.n_ops, std::max(g.SymOp.size(), 1));
 }
 
+void Set_Phase_Search_Symmetry(const Refine_Phase_Type& phase, Anneal_Data& data) {
+  if (phase.Isy == 0) {
+    Set_Search_Symmetry(phase.SpG, data);
+    return;
+  }
+  data.n_ops = std::max(phase.Nsym, 1);
+  data.centring = std::max(1, phase.Cen);
+}
+
 bool Size_Term_Table(Anneal_Data& data, int nat, int nref, int capacity) {
   data.error = false;
   data.message.clear();

@@ -131,6 +131,10 @@ struct Anneal_Data {
 // a centric group with its inversion elsewhere sums its inverted operators
 // too, as an acentric set.
 void Set_Search_Symmetry(const korv::Space_Group_Type& g, Anneal_Data& data);
+// The same for a phase: a group built from its symbol (Isy 0) as above,
+// otherwise the operator count and centring code of its symmetry reader
+// (Nsym and Cen: a listed set with Cen 2 adds the centre at the origin).
+void Set_Phase_Search_Symmetry(const Refine_Phase_Type& phase, Anneal_Data& data);
 
 // Sizes the term table for nat atoms and nref reflections; false when
 // nat * nref passes capacity, with the product in data.too_big (for the

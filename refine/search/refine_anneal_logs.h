@@ -39,6 +39,9 @@ struct Anneal_Log_Type {
   // With Ls2 4, after every temperature: the plot points of the current
   // configuration are evaluated and the window is redrawn (empty: neither).
   std::function<void(int NT)> refresh_plot;
+  // The searched phase's header lines are written (by the search of the
+  // phases, before the phase's observations are prepared).
+  bool phase_header_written = false;
 };
 
 // Opens code.anl and code.cfg (and code.snl when Ls2 is 6) with status

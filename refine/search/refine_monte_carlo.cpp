@@ -99,7 +99,6 @@ bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, 
   const int np = static_cast<int>(params.size());
   if (set.Nconfg < 1) return Fail(data, " => The number of configurations must be positive");
   if (set.Nsolu < 1) return Fail(data, " => The number of kept solutions must be positive");
-  if (np < 1) return Fail(data, " => Monte Carlo search for 0 parameters");
   for (const Search_Parameter& p : params)
     if (p.number < 1 || p.number > par.IANA.size() || p.number > par.SHF.size() || p.number > par.DERIV.size())
       return Fail(data, " => Search parameter number " + std::to_string(p.number) + " outside the run's parameters");
@@ -125,7 +124,12 @@ bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, 
   result.rows.assign(static_cast<size_t>(set.Nsolu), std::vector<float>(static_cast<size_t>(np), 0.0f));
   result.trial.assign(static_cast<size_t>(set.Nsolu), 0);
   result.improvements = 0;
-  std::vector<float> x(static_cast<size_t>(np));
+  // Parameters that are not drawn (domain populations, those of other
+  // phases) keep the model's values in every configuration kept.
+  std::vector<int> numbers;
+  for (const Search_Parameter& p : params) numbers.push_back(p.number);
+  std::vector<bool> inside;
+  std::vector<float> x = Model_Parameter_Values(pattern, phase, numbers, 0.0f, inside, job, par);
 
   // The random configuration walks the atom slots and then the profile
   // slots: each searched parameter draws at its first place; the domain

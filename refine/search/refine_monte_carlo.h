@@ -48,8 +48,9 @@ float Monte_Carlo_RF2(const Job_Model_Type& job, int pattern, int phase, int off
 
 // The search of one phase (reflections first .. last of data).  With
 // Nscalef the scale slots of scale factors 1..6 are multiplied by the final
-// evaluation's M.  False, with data.message, on Nconfg < 1, Nsolu < 1, no
-// parameter, a parameter outside the run, or a phase type without a kernel.
+// evaluation's M.  False, with data.message, on Nconfg < 1, Nsolu < 1, a
+// parameter outside the run, or a phase type without a kernel; a search
+// without parameters tries the model as it stands.
 // The draws come from rng, which goes on from where it stands (one
 // generator for all the phases of a search); without one the phase seeds
 // its own with set.Seed.

@@ -199,14 +199,37 @@ TEST_F(MonteCarlo, SearchRanksWindowAndRefusals) {
   ASSERT_TRUE(Monte_Carlo_Phase(1, 1, 0, 1, 4, set, params, data, again, job, par));
   EXPECT_EQ(again.rows, res.rows);
   EXPECT_EQ(again.trial, res.trial);
-  // No configuration, no list, no parameter: refused.
+  // No configuration, no list: refused.
   set.Nconfg = 0;
   EXPECT_FALSE(Monte_Carlo_Phase(1, 1, 0, 1, 4, set, params, data, res, job, par));
   set.Nconfg = 1;
   set.Nsolu = 0;
   EXPECT_FALSE(Monte_Carlo_Phase(1, 1, 0, 1, 4, set, params, data, res, job, par));
-  set.Nsolu = 1;
-  EXPECT_FALSE(Monte_Carlo_Phase(1, 1, 0, 1, 4, set, {}, data, res, job, par));
+}
+
+// A search without parameters (a grid search, Cry -2, without limits
+// lines) tries the model as it stands in every trial: every trial gives
+// the same RF2 and enters after its equals until the list is full; the
+// model is left as it was.  Here x = 0.3 against the observations of
+// x = 1/4: |F(h00)|^2 = 125 + 100 cos(2 pi h 0.3), by hand.
+TEST_F(MonteCarlo, SearchWithoutParametersTriesTheModelAsItStands) {
+  for (int r = 1; r <= 4; ++r) data.refl(r).fobs = data.refl(r).h % 2 == 1 ? 125.0f : (r == 2 ? 25.0f : 225.0f);
+  job.Atoms(2).Values(1) = 0.3f;
+  Monte_Carlo_Settings set;
+  set.Nconfg = 5;
+  set.Nsolu = 3;
+  set.Nscalef = false;
+  Monte_Carlo_Result res;
+  ASSERT_TRUE(Monte_Carlo_Phase(1, 1, 0, 1, 4, set, {}, data, res, job, par)) << data.message;
+  double R = 0.0, W = 0.0;
+  for (int h = 1; h <= 4; ++h) {
+    const double calc = 125.0 + 100.0 * std::cos(2.0 * M_PI * h * 0.3);
+    R += std::abs(data.refl(h).fobs - calc);
+    W += data.refl(h).fobs;
+  }
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(res.rf2[static_cast<size_t>(k)], 100.0 * R / W, 1e-3) << k;
+  EXPECT_EQ(res.trial, (std::vector<int>{1, 2, 3}));
+  EXPECT_FLOAT_EQ(job.Atoms(2).Values(1), 0.3f);
 }
 
 // Nscalef = 0: M = 1 and the scale slots stay; unreached rows keep 9.9999e24.

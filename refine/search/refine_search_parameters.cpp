@@ -81,6 +81,32 @@ void Set_Parameter_Value(int pattern, int phase, int first, int natoms, int para
   });
 }
 
+std::vector<float> Model_Parameter_Values(int pattern, int phase, const std::vector<int>& numbers, float fallback,
+                                          std::vector<bool>& inside, Job_Model_Type& job, Refined_Param_Type& par) {
+  std::vector<float> values(numbers.size(), fallback);
+  std::vector<bool> found(numbers.size(), false);
+  inside.assign(numbers.size(), false);
+  const int nph = job.Phases.size();
+  // the searched phase first, then the others in order
+  std::vector<int> order{phase};
+  for (int k = 1; k <= nph; ++k)
+    if (k != phase) order.push_back(k);
+  for (int k : order) {
+    if (k < 1 || k > nph) continue;
+    int first = 0;
+    for (int i = 1; i < k; ++i) first += std::max(job.Phases(i).Nat, 0);
+    Gather_Parameter_Values(pattern, k, first, std::max(job.Phases(k).Nat, 0), job, par);
+    for (size_t j = 0; j < numbers.size(); ++j) {
+      const int n = numbers[j];
+      if (found[j] || !Is_Param(par, n) || n > par.DVX.ubound() || par.IANA(n) == 0) continue;
+      found[j] = true;
+      inside[j] = k == phase;
+      values[j] = par.DVX(n);
+    }
+  }
+  return values;
+}
+
 std::vector<int> First_Place_Order(int pattern, int phase, int first, int natoms, const Job_Model_Type& job) {
   std::vector<int> order;
   Visit_Places(job, pattern, phase, first, natoms, [&](Place_Kind kind, int, const float&, int k, float) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "korv_random.h"
 #include "korv_file_names.h"
@@ -126,7 +127,7 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
   korv::Pcg32 own;
   if (!rng_in) Seed_Search_Generator(own, set.Seed);
   korv::Pcg32& rng = rng_in ? *rng_in : own;
-  if (log) Write_Anneal_Phase_Header(job, phase, set.NumTemps, set.NCyclM, *log);
+  if (log && !log->phase_header_written) Write_Anneal_Phase_Header(job, phase, set.NumTemps, set.NCyclM, *log);
 
   // B.5-6: the window and its observed sum.
   const int nref = last - first + 1;
@@ -146,6 +147,13 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     const Search_Parameter& p = params[static_cast<size_t>(j)];
     step[static_cast<size_t>(j)] = set.NAlgor == 0 && !p.flagged ? p.hi - p.lo : std::abs(p.step);
   }
+  // The values of parameters standing in other phases only: a kept
+  // configuration leaves them as the model holds them.
+  std::vector<int> numbers;
+  for (const Search_Parameter& p : params) numbers.push_back(p.number);
+  std::vector<bool> inside;
+  const std::vector<float> outside = Model_Parameter_Values(pattern, phase, numbers,
+                                                            std::numeric_limits<float>::quiet_NaN(), inside, job, par);
   // B.9: the initial configuration: the model's values, or a random one.
   Magdom_Refine_Type* domains = Domain_Record(job, phase);
   Gather_Parameter_Values(pattern, phase, offset, nat, job, par);
@@ -194,11 +202,22 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
   if (!Build_Parameter_Position_Lists(pattern, phase, nat, offset, np, counts, ap, pp, dp, job, par))
     return Fail(data, " => Position lists too short");
 
+  // A kept configuration holds the model's values: each parameter's value
+  // at its first place (which moves by its multiplier times the search's
+  // shift); one of another phase keeps that phase's value, and one standing
+  // nowhere the search's own.
   auto store_best = [&](float c) {
     std::rotate(result.fom.rbegin(), result.fom.rbegin() + 1, result.fom.rend());
     std::rotate(result.rows.rbegin(), result.rows.rbegin() + 1, result.rows.rend());
     result.fom[0] = c;
-    result.rows[0] = x;
+    Gather_Parameter_Values(pattern, phase, offset, nat, job, par);
+    std::vector<float>& row = result.rows[0];
+    row = x;
+    for (size_t j = 0; j < static_cast<size_t>(np); ++j) {
+      const int k = params[j].number;
+      if (par.IANA(k) != 0) row[j] = par.DVX(k);
+      else if (!std::isnan(outside[j])) row[j] = outside[j];
+    }
   };
   // B.11: the first evaluation.
   float cost = 0.0f;
@@ -466,9 +485,18 @@ bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anne
   Anneal_Settings run = set;
   // A.4: every phase of |Irf| 4 in turn.
   for (int ph = 1; ph <= job.Phases.size() && ok; ++ph) {
+    // The label rules of every phase, searched or not: flipping ratios,
+    // then the chi-square; the last that applies holds for the later phases.
+    if (pattern <= job.Phases(ph).Pattern.size() && job.Phases(ph).Pattern(pattern).itypd == 2)
+      log.cost_label = Anneal_Cost_Label(0, 2, false);
+    if (job.Options.Accept_Negative) log.cost_label = Anneal_Cost_Label(0, 0, true);
     if (std::abs(job.Patterns(pattern).Phase(ph).Irf) != 4) continue;
+    // The phase's header lines before its observations are prepared.
+    Write_Anneal_Phase_Header(job, ph, set.NumTemps, set.NCyclM, log);
+    log.phase_header_written = true;
     Anneal_Phase_Input in;
     if (!prepare || !prepare(ph, in) || !in.data) {
+      log.phase_header_written = false;
       out.message = " => The observations of phase " + std::to_string(ph) + " could not be prepared";
       ok = false;
       break;
@@ -476,8 +504,10 @@ bool Simulated_Annealing(int pattern, std::string_view code, int Ipr, const Anne
     if (in.data_type == 2) log.cost_label = Anneal_Cost_Label(0, 2, false);
     if (in.data->chi_square) log.cost_label = Anneal_Cost_Label(0, 0, true);
     Anneal_Result r;
-    if (!Simulated_Annealing_Phase(pattern, ph, in.offset, in.first, in.last, in.sum_obs_all, run, params, *in.data,
-                                   r, job, par, &log, &rng)) {
+    const bool searched = Simulated_Annealing_Phase(pattern, ph, in.offset, in.first, in.last, in.sum_obs_all, run,
+                                                    params, *in.data, r, job, par, &log, &rng);
+    log.phase_header_written = false;
+    if (!searched) {
       out.message = in.data->message;
       ok = false;
       break;

@@ -95,9 +95,12 @@ bool Shift_SA_Parameter(int pattern, int phase, int j, int& cursor, int count, c
 // with data.message, when the input cannot be searched: no parameter, a
 // parameter number outside 1..MaxPARAM, Nsolu < 1, no counted cycle
 // (NCyclM <= NumThCyc), or a failing cost.  A parameter that stands nowhere
-// in the phase is not moved.  With log, the phase's header, initial
-// configuration, cycle and temperature lines, frames and best
-// configurations are written (the units log names must be open).  The
+// in the phase is not moved.  With log, the phase's header (unless the
+// log says it is written), initial configuration, cycle and temperature
+// lines, frames and best configurations are written (the units log names
+// must be open).  A kept configuration holds each parameter's value at its
+// first place in the phase, or, for one standing only in another phase,
+// that phase's value.  The
 // draws come from rng, which goes on from where it stands; without one the
 // phase seeds its own generator with set.Seed.
 bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, int last, float sum_obs_all,
@@ -130,8 +133,10 @@ struct Anneal_Search_Result {
 // The search of a pattern: the logs opened (code.anl, code.cfg, code.snl),
 // then every phase whose Irf in the pattern is +-4, in phase order, through
 // prepare (which fills the input; false stops the search) and
-// Simulated_Annealing_Phase; the cost label follows the phase's data type
-// and the chi-square switch (the last rule that applies wins and stays).
+// Simulated_Annealing_Phase, each phase's header lines written before its
+// input is prepared; the cost label follows the data type of every phase,
+// searched or not, and the chi-square switch (the last rule that applies
+// wins and stays).
 // The logs are closed at the end.  The number of reflections a phase used
 // (all of them for a Num_Ref of 0 or above its count) is the Num_Ref of the
 // next phase.  The generator is seeded once, with

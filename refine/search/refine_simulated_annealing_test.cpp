@@ -171,6 +171,30 @@ TEST_F(TwoAtomSearch, RandomStartsReturnToTheKnownPosition) {
   }
 }
 
+// A parameter whose first place carries a multiplier other than 1 moves
+// that place by the multiplier times the search's shift: the kept
+// configurations hold the model's values, so that the configuration put
+// back at the end is the best one evaluated, its cost the best cost (the
+// window is every reflection).
+TEST_F(TwoAtomSearch, BestConfigurationIsTheOneEvaluated) {
+  const float multipliers[] = {2.0f, -1.0f, 0.5f, 1.0f};
+  for (float m : multipliers) {
+    SCOPED_TRACE(m);
+    for (int j = 1; j <= 3; ++j) {
+      job.Atoms(2).Values(j) = 0.5f;
+      job.Atoms(2).Codes(j) = j == 1 ? m : 1.0f;
+    }
+    set.NumTemps = 4;
+    set.NCyclM = 10;
+    set.InitConf = 1;
+    Anneal_Result res;
+    ASSERT_TRUE(run(res)) << data.message;
+    ASSERT_LT(res.best_cost, res.initial_cost);
+    EXPECT_NEAR(res.final_cost, res.best_cost, 1e-4f * res.best_cost);
+    for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(job.Atoms(2).Values(j), res.rows[0][static_cast<size_t>(j - 1)]) << j;
+  }
+}
+
 TEST_F(TwoAtomSearch, SameSeedSameSearch) {
   Anneal_Result a, b;
   const Job_Model_Type start = job;
@@ -531,13 +555,46 @@ TEST_F(TwoAtomSearch, GeneratorRunsOnThroughThePhases) {
   ASSERT_EQ(out.results.size(), 2u);
   korv::Pcg32 g;
   g.seed(static_cast<std::uint64_t>(set.Seed), 0x9e3779b97f4a7c15ULL);
+  // Each phase draws all six (in j order); its kept row holds the draws of
+  // its own three, and those of the other phase as the model holds them.
   for (int ph = 0; ph < 2; ++ph)
     for (size_t j = 0; j < 6; ++j) {
       const float u = static_cast<float>(g.next() >> 8) * (1.0f / 16777216.0f);
+      if (j / 3 != static_cast<size_t>(ph)) continue;
       EXPECT_FLOAT_EQ(out.results[static_cast<size_t>(ph)].rows[0][j], u) << "phase " << ph + 1 << " j " << j + 1;
     }
   // Phase 2's atom holds the draws of its own parameters 4 to 6.
   for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(two.Atoms(4).Values(j), out.results[1].rows[0][static_cast<size_t>(j + 2)]);
+}
+
+// Two phases searched in turn: the configurations kept for phase 2 hold
+// phase 1's parameters as phase 1's search left them (its best), so that
+// the solutions written after the search, which put every row into every
+// phase, leave phase 1 at its own best configuration.
+TEST_F(TwoAtomSearch, LaterPhaseKeepsTheEarlierPhasesBest) {
+  Job_Model_Type two;
+  ASSERT_NO_FATAL_FAILURE(two_phase_job(two));
+  for (int j = 4; j <= 6; ++j) params.push_back({j, 0.0f, 1.0f, 0.1f, true, false});
+  set.NumTemps = 3;
+  set.NCyclM = 10;
+  Anneal_Data d1 = data, d2 = data;
+  Anneal_Log_Type log;
+  log.names = {"a", "b", "c", "d", "e", "f"};
+  const korv::test::Scratch_Dir scratch("sa");
+  Anneal_Search_Result out;
+  ASSERT_TRUE(Simulated_Annealing(1, (scratch.path / "two").string(), 0, set, params, two_phase_input(d1, d2), log,
+                                  out, two, par))
+      << out.message;
+  ASSERT_EQ(out.results.size(), 2u);
+  const Anneal_Result &one = out.results[0], &second = out.results[1];
+  for (size_t j = 0; j < 3; ++j) {
+    SCOPED_TRACE(j);
+    // phase 1 holds its best; phase 2's kept rows carry it unchanged
+    EXPECT_FLOAT_EQ(two.Atoms(2).Values(static_cast<int>(j) + 1), one.rows[0][j]);
+    for (int s = 0; s < second.Filled_Rows(); ++s) EXPECT_FLOAT_EQ(second.rows[static_cast<size_t>(s)][j], one.rows[0][j]);
+    // and phase 2's own parameters are its atom's values
+    EXPECT_FLOAT_EQ(two.Atoms(4).Values(static_cast<int>(j) + 1), second.rows[0][j + 3]);
+  }
 }
 
 // The number of reflections a phase used is the next phase's Num_Ref: with
@@ -564,6 +621,78 @@ TEST_F(TwoAtomSearch, NumRefOfAPhaseCarriesToTheNext) {
     ASSERT_EQ(out.results.size(), 2u);
     EXPECT_EQ(out.results[0].Num_Ref, c.last1);
     EXPECT_EQ(out.results[1].Num_Ref, c.used2) << c.last1 << " then " << c.last2;
+  }
+}
+
+// The cost label follows the rules of every phase in turn, a phase that is
+// not searched included: phase 1 of flipping ratios (Irf 2) names the cost
+// of phase 2 (Irf 4, integrated intensities) "<R-factor(Flip)"; a negative
+// Accept makes every cost a chi-square.
+TEST_F(TwoAtomSearch, CostLabelFollowsEveryPhase) {
+  const struct {
+    int itypd1;
+    bool chi_square;
+    const char* label;
+  } cases[] = {{2, false, " <R-factor(Flip): "}, {0, false, " <R-factor(F2)>: "}, {2, true, " <Chi-squared>: "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Job_Model_Type two;
+    ASSERT_NO_FATAL_FAILURE(two_phase_job(two));
+    two.Patterns(1).Phase(1).Irf = 2;
+    two.Phases(1).Pattern(1).itypd = c.itypd1;
+    two.Phases(2).Pattern(1).itypd = 0;
+    two.Options.Accept_Negative = c.chi_square;
+    set.NumTemps = 0;
+    Anneal_Data d1 = data, d2 = data;
+    Anneal_Log_Type log = atom_2_log();
+    std::vector<std::string> screen;
+    log.show = [&](std::string_view l) { screen.emplace_back(l); };
+    const korv::test::Scratch_Dir scratch("sa");
+    const auto prepare = two_phase_input(d1, d2);
+    Anneal_Search_Result out;
+    ASSERT_TRUE(Simulated_Annealing(1, (scratch.path / "two").string(), 0, set, params, prepare, log, out, two, par))
+        << out.message;
+    ASSERT_EQ(out.phases, std::vector<int>{2});
+    int sol = 0;
+    for (const std::string& l : screen)
+      if (l.starts_with(" Sol#:")) {
+        ++sol;
+        EXPECT_NE(l.find(c.label), std::string::npos) << l;
+      }
+    EXPECT_GE(sol, 1);
+  }
+}
+
+// The header lines of a searched phase open its part of the annealing log
+// before its observations are prepared: a phase whose observations cannot
+// be prepared (the search stops there) has them in the log all the same.
+TEST_F(TwoAtomSearch, PhaseHeaderBeforeItsObservations) {
+  job.Phases(1).Phase_Name = "Two atoms";
+  job.Patterns(1).Phase(1).Irf = 4;
+  const struct {
+    bool prepared;
+  } cases[] = {{true}, {false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prepared);
+    set.NumTemps = 0;
+    Anneal_Log_Type log = atom_2_log();
+    const korv::test::Scratch_Dir scratch("sa");
+    const std::string code = (scratch.path / "one").string();
+    Anneal_Search_Result out;
+    const bool ok = Simulated_Annealing(
+        1, code, 0, set, params, [&](int, Anneal_Phase_Input& in) { return c.prepared && all_reflections(in); }, log,
+        out, job, par);
+    EXPECT_EQ(ok, c.prepared);
+    const std::string anl = korv::test::read_file(code + ".anl");
+    const std::string cfg = korv::test::read_file(code + ".cfg");
+    const std::string names = "  X_a2      Y_a2      Z_a2    ";
+    EXPECT_EQ(anl.substr(0, anl.find('\n', anl.find("! NT")) + 1),
+              "! Simulated Anneling Run from Pravelin 2000\n! Two atoms" + std::string(21, ' ') +
+                  "\n! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names + "\n");
+    EXPECT_EQ(cfg.substr(0, cfg.find('\n', cfg.find("! NT")) + 1),
+              "! Simulated Anneling Run from Pravelin 2000\n! NT    Temp   R-optimum" + names + "\n");
+    // the header once, also where the phase was searched
+    EXPECT_EQ(anl.find("! NT", anl.find("! NT") + 1), std::string::npos);
   }
 }
 

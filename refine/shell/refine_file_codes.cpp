@@ -227,7 +227,15 @@ void Check_Data_Files_Not_Outputs(int npatt) {
   for (int n = 1; n <= npatt && n <= max_patterns; ++n) {
     const std::string data = Pattern_Data_File(n);
     if (data.empty()) continue;
-    if (const std::string why = io::input_file_refusal(data); !why.empty()) {
+    // A device or a FIFO would never end its reading; a folder or an
+    // unreadable file is passed over by the search of the data file's
+    // other names.
+    std::error_code ec;
+    const auto kind = std::filesystem::status(data, ec).type();
+    const bool endless = !ec && (kind == std::filesystem::file_type::character ||
+                                 kind == std::filesystem::file_type::block ||
+                                 kind == std::filesystem::file_type::fifo || kind == std::filesystem::file_type::socket);
+    if (const std::string why = endless ? io::input_file_refusal(data) : std::string(); !why.empty()) {
       set_run_error(" => The data file " + data + " cannot be read: " + why + ": refused, nothing written");
       return;
     }
@@ -265,22 +273,27 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
   auto single = [&](int unit, bool ok) {
     if (!ok) Report_Open_Error(unit);
   };
-  // An input of that name that is there but no file to read (a device, a
-  // FIFO, a folder) ends the search for the others, naming it and why.
-  auto refused = [&](int unit, const std::string& name) {
-    const std::string why = io::input_file_refusal(name);
-    if (why.empty()) return false;
-    set_run_error(io::fmt("(a,a,a,i2)", " => Error opening file: ", name, " Unit:", unit) + " (" + why + ")");
-    return true;
+  // One name of a search: a name that is there but no file to read (a
+  // device or a FIFO, never opened; a folder; no permission) is passed over
+  // as an open that failed, its reason kept for the message.
+  std::string reasons;
+  auto open_input = [&](int unit, const std::string& name) {
+    if (const std::string why = io::input_file_refusal(name); !why.empty()) {
+      korv::set_text(Opened_File_Name, name);
+      reasons += (reasons.empty() ? "" : "; ") + name + ": " + why;
+      return false;
+    }
+    return try_open(unit, name, FileStatus::Old, FileAction::Read);
   };
 
   switch (code) {
     case 1:
     case -1:
       Current_Unit = 1;
-      // read only: the control file written back replaces it whole
-      single(1, try_open(1, c + (code == 1 ? ".pcr" : ".new"), FileStatus::Old, FileAction::Read, FilePosition::Rewind,
-                         true));
+      // for reading and writing: a control file the run could not write
+      // back is refused before the run
+      single(1, try_open(1, c + (code == 1 ? ".pcr" : ".new"), FileStatus::Old, FileAction::ReadWrite,
+                         FilePosition::Rewind, true));
       return;
     case 2: {
       Current_Unit = 7;
@@ -311,17 +324,18 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
         first_ext = ".dat";
         set_ext(first_ext);
       }
-      if (refused(4, dat + first_ext) || try_open(4, dat + first_ext, FileStatus::Old, FileAction::Read)) return;
+      if (open_input(4, dat + first_ext)) return;
       std::string tried = dat + first_ext;
       for (const char* e : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
         set_ext(e);
-        if (refused(4, dat + e) || try_open(4, dat + e, FileStatus::Old, FileAction::Read)) return;
+        if (open_input(4, dat + e)) return;
         tried += ", " + dat + e;
       }
-      // The message, then every name tried on a line of its own.
+      // The message, then every name tried on a line of its own, and why
+      // the names that are there could not be read.
       set_run_error(io::fmt("(a,a,a,i2)", " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=",
                             dat, " Unit:", 4) +
-                    "\n ==> Files tried: " + tried);
+                    "\n ==> Files tried: " + tried + (reasons.empty() ? "" : "\n ==> Not read: " + reasons));
       return;
     }
     case 6: {
@@ -329,13 +343,20 @@ void Open_File_By_Code(int code, int pattern, int phase, bool alternative) {
       Current_Unit = 15;
       Reflection_Alt_Name_Used = 0;
       const std::string first = ref.Int != 0 ? dat + ext : c + ph + sfx + ".hkl";
-      if (refused(15, first) || try_open(15, first, FileStatus::Old, FileAction::Read)) return;
+      if (open_input(15, first)) {
+        // The job's own reflection list (code ph sfx .hkl) is read whole at
+        // the set-up and written anew at the end (code 10, the final
+        // output): it is no input the outputs must leave alone.
+        if (ref.Int == 0 && !Run_Inputs.empty() && Run_Inputs.back() == first) Run_Inputs.pop_back();
+        return;
+      }
       Reflection_Alt_Name_Used = 1;
       for (const std::string& name : {dat + sfx + ".int", "hkl" + ph + sfx + ".hkl", c + ph + sfx + ".int"}) {
-        if (refused(15, name) || try_open(15, name, FileStatus::Old, FileAction::Read)) return;
+        if (open_input(15, name)) return;
       }
       set_run_error(io::fmt("(a,a,a,i2)", " => Error opening a (hkl)-file: ",
-                            c + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," + dat + sfx + ".int", " Unit:", 15));
+                            c + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," + dat + sfx + ".int", " Unit:", 15) +
+                    (reasons.empty() ? "" : " (not read: " + reasons + ")"));
       return;
     }
     case 7:

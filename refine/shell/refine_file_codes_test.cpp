@@ -222,6 +222,54 @@ TEST_F(OpenFileByCode, DataFileAlternatives) {
   EXPECT_FALSE(io::unit_connected(4));
 }
 
+// A name of the data or reflection search that is there but cannot be read
+// (here a folder) is passed over like one that is not there: the next name
+// opens, and when none does the message names why that one was not read.
+TEST_F(OpenFileByCode, NamesThatCannotBeReadArePassedOver) {
+  struct Case {
+    int code, phase;
+    const char* folder;  // made a folder of this name
+    const char* file;    // written, "" none
+    const char* opened;  // "" the search fails
+    const char* message;
+  } cases[] = {
+      {5, 0, "scan.dat", "scan.uxd", "scan.uxd", ""},
+      {5, 0, "scan.dat", "", "",
+       " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=scan Unit: 4\n"
+       " ==> Files tried: scan.dat, scan.uxd, scan.acq, scan.csv, scan.udf, scan.jcp, scan.xrdml\n"
+       " ==> Not read: scan.dat: a folder, not a regular file"},
+      {6, 2, "job2.hkl", "hkl2.hkl", "hkl2.hkl", ""},
+      {6, 2, "job2.hkl", "", "",
+       " => Error opening a (hkl)-file: job2.hkl,hkl2.hkl,scan.int Unit:15 (not read: job2.hkl: a folder, not a"
+       " regular file)"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " " + c.file);
+    const std::filesystem::path here = std::filesystem::current_path(), dir = here / ("case" + std::to_string(++n));
+    std::filesystem::create_directory(dir);
+    std::filesystem::current_path(dir);
+    fresh_job(false);
+    std::filesystem::create_directory(c.folder);
+    if (*c.file) write_file(c.file, "1 0 0 10.0 1.0\n");
+    if (c.code == 5) {
+      // nor is the run refused for it before the search
+      Check_Data_Files_Not_Outputs(1);
+      EXPECT_FALSE(Run_Error_Flag) << Run_Error_Message;
+    }
+    Open_File_By_Code(c.code, 1, c.phase);
+    if (*c.opened) {
+      EXPECT_FALSE(Run_Error_Flag) << Run_Error_Message;
+      EXPECT_EQ(korv::trimmed(Opened_File_Name), c.opened);
+    } else {
+      EXPECT_TRUE(Run_Error_Flag);
+      EXPECT_EQ(korv::trimmed(Run_Error_Message), c.message);
+    }
+    io::close_unit(c.code == 5 ? 4 : 15);
+    std::filesystem::current_path(here);
+  }
+}
+
 TEST_F(OpenFileByCode, ReflectionFileAlternativesAndTheLaterOutputName) {
   fresh_job(false);
   korv::set_text(Control_File_Code, "refl");
@@ -239,14 +287,21 @@ TEST_F(OpenFileByCode, ReflectionFileAlternativesAndTheLaterOutputName) {
   EXPECT_EQ(korv::trimmed(Opened_File_Name), "hkl_out2.hkl");
   io::close_unit(16);
 
-  // The first name found: the alternative flag stays 0.
+  // The first name found: the alternative flag stays 0, and the list read
+  // is written anew under its own name.
   write_file("refl3.hkl", "1 1 0 5.0 1.0\n");
   Open_File_By_Code(6, 1, 3);
   EXPECT_EQ(Reflection_Alt_Name_Used, 0);
   io::close_unit(15);
   Open_File_By_Code(10, 1, 3);
+  EXPECT_FALSE(Run_Error_Flag) << Run_Error_Message;
   EXPECT_EQ(korv::trimmed(Opened_File_Name), "refl3.hkl");
+  EXPECT_EQ(io::write_line(16, "! Phase No.:   3"), io::io_ok);
   io::close_unit(16);
+  EXPECT_EQ(korv::test::read_file("refl3.hkl"), "! Phase No.:   3\n");
+  // A reflection file found under another name is not written over.
+  EXPECT_FALSE(Names_Run_Input("refl3.hkl"));
+  EXPECT_TRUE(Names_Run_Input("hkl2.hkl"));
 
   // Integrated intensities in the data file itself.
   Pattern_Files(1).Int = 1;

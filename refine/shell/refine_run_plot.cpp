@@ -250,10 +250,13 @@ void Draw_Pattern_Plot(int) {
 }
 
 bool Refresh_Plot(int draw) {
-  if (!Plot_Initialised || New_Run) {
+  if (!Plot_Initialised) {
     Set_Plot_Range();
     Set_Plot_Units();
     Plot_Initialised = true;
+  } else if (New_Run) {
+    Set_Plot_Range();
+    Set_Plot_Units();
     New_Run = false;
   }
   if (draw <= 0) return false;

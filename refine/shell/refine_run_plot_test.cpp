@@ -221,6 +221,33 @@ TEST(RunPlot, EveryRefreshWithAPositiveArgumentDraws) {
   Plot_Drawer = nullptr;
 }
 
+// The range is set at the first refresh of the program, and again at the
+// first refresh after a run returned (New_Run), which that first refresh
+// leaves for the next: a zoom between the two is replaced by the full range.
+TEST(RunPlot, FirstRefreshLeavesTheNewRunToTheNext) {
+  Fixture_Pattern f;
+  Plot_Source = [&f]() -> const Plot_Pattern* { return &f.p; };
+  const auto zoomed = [] { return Plot_Range[0] > 10.5f; };
+  struct Case {
+    bool initialised, new_run;
+    bool reset_at_second;  // the zoom after the first refresh is gone after the second
+  } cases[] = {{false, true, true}, {false, false, false}, {true, true, false}, {true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.initialised) + std::to_string(c.new_run));
+    Plot_Initialised = c.initialised;
+    New_Run = c.new_run;
+    Plot_Range = {10, 20, 100, 200, 8};
+    Refresh_Plot(0);
+    EXPECT_TRUE(Plot_Initialised);
+    EXPECT_TRUE(Zoom_Plot(0.5f, 0.3f, 0.8f, 0.7f));  // x 15 .. 19.3
+    ASSERT_TRUE(zoomed());
+    Refresh_Plot(0);
+    EXPECT_EQ(zoomed(), !c.reset_at_second);
+    EXPECT_FALSE(New_Run);
+  }
+  Plot_Source = nullptr;
+}
+
 // The drawing on the layer (recording backend, which keeps pixels): red
 // markers at the observed points, the blue zero line at y minimum - 2
 // margins, white bands over the excluded regions.

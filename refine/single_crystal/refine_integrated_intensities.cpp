@@ -627,8 +627,12 @@ void Read_Integrated_Intensities(int p, int ph) {
   // observations in the variance sum (F data: those that pass the F^2 test)
   int n_var = st.Int_NObs;
   if (itypdata == 1) {
-    // the sums over the F that pass the test after conversion, so that
-    // SumF and the mean variance cover the observations the passes compare
+    // SumF is the sum of F over the observations counted while reading (the
+    // Nobserv of the report); the F^2 sums and the mean variance cover those
+    // that pass the test after conversion, the ones the passes compare
+    sumF = sumF2;
+    sumF_f = sumF2_f;
+    sumF_s = sumF2_s;
     sumF2 = sumF2w = sumF2_f = sumF2w_f = sumF2_s = sumF2w_s = 0.0;
     sum_var = 0.0;
     n_var = 0;
@@ -651,10 +655,8 @@ void Read_Integrated_Intensities(int p, int ph) {
       const double w4 = static_cast<double>(f2) * f2 / v;
       sum_var += static_cast<double>(s2) * s2;
       ++n_var;
-      sumF += F;
       sumF2 += f2;
       sumF2w += w4;
-      (ra.IHKL(K, p) == 0 ? sumF_f : sumF_s) += F;
       if (nvk != 0) {
         if (ra.IHKL(K, p) == 0) {
           sumF2_f += f2;

@@ -200,7 +200,9 @@ TEST_F(Int_Job, AmplitudesConvertedAndRetested) {
   EXPECT_FLOAT_EQ(FOBS(MaxR - 1), 100.0f);
   EXPECT_FLOAT_EQ(SIGM(MaxR - 1), 20.0f);
   EXPECT_FLOAT_EQ(FOBS(MaxR - 2), -3.0f);
-  EXPECT_FLOAT_EQ(s.SumF, 10.0f);
+  // SumF: the F of both observations counted while reading (2 >= 3 * 0.5,
+  // 10 >= 3 * 1), the one that fails the F^2 test after conversion included
+  EXPECT_FLOAT_EQ(s.SumF, 2.0f + 10.0f);
   EXPECT_FLOAT_EQ(s.SumF2, 100.0f);
   EXPECT_FLOAT_EQ(s.SumF2w, 100.0f * 100.0f / 400.0f);
   EXPECT_FLOAT_EQ(s.Mean_Variance, 400.0f);

@@ -482,12 +482,17 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
   const bool feed = pat.Ls2 == 4 && pat.Ipr >= 0 && p <= ra.TXV.cols() && p <= ra.Y.cols() && p <= ra.YC.cols();
   const int plot_cap = feed ? std::min({ra.TXV.rows(), ra.Y.rows(), ra.YC.rows()}) : 0;
   int plot_points = 0;
+  const int max_index = phase.N_Domains > 0 ? std::min(phase.N_Domains, 24) : 24;
   for (int g = last; (laue || nref > 0) && g >= first && g >= 1; --g) {
     if (laue && Laue_Own_Phase(p, g) != ph) continue;
     const int kv = ra.IHKL(g, p);
     const int icod = std::abs(ra.ICOD(g, p)), iww = std::abs(ra.IWW(g, p));
+    // An observation of a scale or domain the phase has not is left out as
+    // the cycles leave it out: nothing calculated, no companion, not counted
+    // (a cluster it would close is dropped).
+    const bool beyond = icod > max_index || iww > max_index;
     double G = 0.0, L_term = 0.0, M_term = 0.0, S_g = 0.0;
-    if (icod != 0 || half) {
+    if ((icod != 0 || half) && !beyond) {
       const int nd = std::clamp(phase.N_Domains, 0, 24);
       double S = pp.Values(Scale_Slot_Table[std::min(icod != 0 ? icod : iww, 24)]);
       if (nd > 0 && icod != 0) {
@@ -522,7 +527,7 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
       if (mode == 1) rows.push_back({g, fo, G, M_term, 0.0, L_term, icod != 0, true});
       continue;
     }
-    const bool counted = icod != 0 && Observed_Integrated(fo, sig, pph.RMub, false);  // Fo >= RMub sigma, ratios too
+    const bool counted = !beyond && icod != 0 && Observed_Integrated(fo, sig, pph.RMub, false);  // Fo >= RMub sigma, ratios too
     double dif_sig = 0.0;
     if (counted) {
       ++r.N_eff;

@@ -53,7 +53,8 @@ struct R_Job : ::testing::Test {
     Message_Sink = nullptr;
     Deallocate_Run_Arrays();
   }
-  static void load(std::initializer_list<Obs> obs) {
+  static void load(std::initializer_list<Obs> obs) { load(std::vector<Obs>(obs)); }
+  static void load(const std::vector<Obs>& obs) {
     Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
     st.Int_NRef = static_cast<int>(obs.size());
     st.SumF2 = st.SumF = 0.0f;
@@ -332,6 +333,42 @@ TEST_F(R_Job, Chi2DividesByTheObservedLessTheAtomParameters) {
     bool warned = false;
     for (const std::string& l : screen) warned = warned || l.find("no more observations than refined") != std::string::npos;
     EXPECT_EQ(warned, c.warned);
+  }
+}
+
+// Twin domains (N_Domains 2, fraction 0.5 each, scale 2: Ic = FF): an
+// observation of a third domain is left out as the cycles leave it out, not
+// compared with a calculated value of 0; a cluster it closes is dropped.
+// Sums of the reader: 100 + 60 + 200 (+ 80 with the cluster).
+TEST_F(R_Job, ObservationsOfADomainThePhaseHasNotAreLeftOut) {
+  Job.Patterns(1).Iwg = 0;
+  Job.Phases(1).N_Domains = 2;
+  Job.Patterns(1).Phase(1).Params.Values(2) = 0.5f;
+  struct Case {
+    const char* tag;
+    std::vector<Obs> obs;
+    double sumf2;
+  } cases[] = {
+      {"single", {{100.0f, 5.0f, 90.0f, 1}, {60.0f, 3.0f, 50.0f, 2}, {200.0f, 5.0f, 150.0f, 3}}, 360.0},
+      {"cluster",
+       {{100.0f, 5.0f, 90.0f, 1}, {60.0f, 3.0f, 50.0f, 2}, {-1.0f, 1.0f, 30.0f, 1}, {200.0f, 5.0f, 150.0f, 3},
+        {80.0f, 4.0f, 70.0f, 1}},
+       440.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    load(c.obs);
+    const Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
+    ASSERT_FLOAT_EQ(st.SumF2, static_cast<float>(c.sumf2));
+    const Integrated_R_Type r = Integrated_R_Factors(1, 1, 0);
+    // compared: 100 - 90 and 60 - 50 only (the cluster's 80 follows the
+    // observation that dropped it, so it stands alone: 80 - 70)
+    const bool cluster = std::string(c.tag) == "cluster";
+    EXPECT_EQ(r.N_eff, cluster ? 3 : 2);
+    const double num = cluster ? 30.0 : 20.0;
+    EXPECT_NEAR(r.RF2, 100.0 * num / c.sumf2, 1e-4);
+    const double chi = 100.0 / 25.0 + 100.0 / 9.0 + (cluster ? 100.0 / 16.0 : 0.0);
+    EXPECT_NEAR(r.Chi2, chi / st.Int_NObs, 1e-4);  // the reader's 3 (4 with the cluster)
   }
 }
 

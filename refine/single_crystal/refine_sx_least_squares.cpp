@@ -855,7 +855,7 @@ void build_value_tables(int p, int ph, int first, int top, SX_Value_Tables& vt) 
   d.atom_species = korv::Array1<int>(nat, 0);
   d.atom_mag_species = korv::Array1<int>(nat, 0);
   for (int j = 1; j <= nat && offset + j <= S.Atom_Species.extent(1); ++j) d.atom_species(j) = S.Atom_Species(offset + j, p);
-  Set_Search_Symmetry(phase.SpG, d);
+  Set_Phase_Search_Symmetry(phase, d);
   d.Irf = pph.Irf;
   d.ipow = phase.Pattern(p).ipow;
   d.electrons = std::abs(pph.Jtyp) == 4;

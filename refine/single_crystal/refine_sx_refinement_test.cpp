@@ -185,6 +185,48 @@ TEST_F(LaMnO3_SX, SimulationEqualsTheRefinementKernel) {
   }
 }
 
+// A phase given by its operators (Isy 1): the four listed ones of P n m a
+// with the centre added (Cen 2), or all eight without it (Cen 1), with the
+// multiplier of the centre and centrings the list leaves out (2 and 1).
+// The simulated F^2 are cctbx's of the same structure, as from the symbol.
+TEST_F(LaMnO3_SX, SimulationOfListedOperatorsTakesThePhasesCentre) {
+  struct Case {
+    std::vector<std::string> ops;
+    int cen;
+    float m;
+  } cases[] = {
+      {{"x,y,z", "-x+1/2,-y,z+1/2", "-x,y+1/2,-z", "x+1/2,-y+1/2,-z+1/2"}, 2, 2.0f},
+      {{"x,y,z", "-x+1/2,-y,z+1/2", "-x,y+1/2,-z", "x+1/2,-y+1/2,-z+1/2", "-x,-y,-z", "x+1/2,y,-z+1/2", "x,-y+1/2,z",
+        "-x+1/2,y+1/2,z+1/2"},
+       1, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cen);
+    korv::Array1<std::string> t(static_cast<int>(c.ops.size()));
+    for (int i = 1; i <= t.size(); ++i) t(i) = c.ops[static_cast<size_t>(i - 1)];
+    Refine_Phase_Type& ph = Job.Phases(1);
+    ph.Isy = 1;
+    korv::Set_SpaceGroup("P n m a", ph.SpG, &t, t.size(), "FIX");
+    ASSERT_FALSE(korv::Symm_Error_Flag) << korv::Symm_Error_Message;
+    ph.Nsym = t.size();
+    ph.Cen = c.cen;
+    Set_Crystal_Kernel_Phase(1, ph.Nsym, c.m, int(std::lround(c.m * c.m)), false);
+    for (int g = last(); g >= first(); --g) Run_Arrays.FF(g, 1) = -1.0f;
+    Simulate_SX_Intensities(1);
+    double sxy = 0.0, sxx = 0.0;
+    for (int g = last(); g >= first(); --g) {
+      sxy += Run_Arrays.FF(g, 1) * Run_Arrays.FOBS(g, 1);
+      sxx += double(Run_Arrays.FF(g, 1)) * Run_Arrays.FF(g, 1);
+    }
+    const double k = sxy / sxx;
+    EXPECT_NEAR(k, 100.0, 0.1);  // b in 1e-12 cm against cctbx's fm
+    for (int g = last(); g >= first(); --g) {
+      const double fo = Run_Arrays.FOBS(g, 1);
+      EXPECT_NEAR(k * Run_Arrays.FF(g, 1), fo, 1e-4 * fo + 2e-4) << g;
+    }
+  }
+}
+
 }  // namespace refine_sx_refinement_test
 
 }  // namespace refine

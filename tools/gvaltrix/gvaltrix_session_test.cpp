@@ -62,8 +62,10 @@ struct Session {
   fs::path vesta_program() const { return dir.path / "vesta bin" / "my vesta"; }
   void fake_vesta() const {
     fs::create_directories(vesta_program().parent_path());
-    korv::test::write_file(vesta_program().string(), "#!/bin/sh\nprintf '%s|' \"$@\" > \"" +
-                                                         (dir.path / "vesta.txt").string() + "\"\n");
+    // Written aside and renamed, so that a waiting test never reads it half made.
+    const std::string note = (dir.path / "vesta.txt").string();
+    korv::test::write_file(vesta_program().string(), "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + note + ".part\"\n"
+                                                         "mv \"" + note + ".part\" \"" + note + "\"\n");
     fs::permissions(vesta_program(), fs::perms::owner_all);
     korv::test::write_file((home / ".pvs" / "tpv.set").string(),
                            "! toolbar settings\n  vesta = not this one\n  VESTA = " + vesta_program().string() + "\n");
@@ -121,7 +123,7 @@ TEST(GvaltrixSession, RunStartsValtrixInTheJobsFolderAndVestaOnItsFile) {
       EXPECT_NE(saved.find("\n" + line + "\n"), std::string::npos) << line << "\n" << saved;
     }
   // VESTA, started without waiting, on the file beside the job.
-  for (int i = 0; i < 100 && !fs::exists(s.dir.path / "vesta.txt"); ++i)
+  for (int i = 0; i < 200 && !fs::exists(s.dir.path / "vesta.txt"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(s.read(s.dir.path / "vesta.txt"), "lamno3_str.vesta|");
 }

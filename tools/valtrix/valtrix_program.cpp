@@ -19,6 +19,7 @@
 #include "korv_crystal_metrics.h"
 #include "korv_crystallographic_symmetry.h"
 #include "korv_crystallographic_symmetry_report.h"
+#include "korv_os.h"
 #include "korv_file_names.h"
 #include "korv_geometry_coordination.h"
 #include "korv_geometry_records.h"
@@ -82,8 +83,8 @@ double Neighbour_Table_Bytes(int natoms, int multiplicity, float dmax) {
   return per_entry * std::max(natoms, 0) * std::max(korv::Coordination_Capacity(natoms, multiplicity, dmax), 0);
 }
 double Memory_Bytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
-  return pages > 0 && size > 0 ? static_cast<double>(pages) * static_cast<double>(size) : 4294967296.0;
+  const std::int64_t bytes = korv::os::physical_memory_bytes();
+  return bytes > 0 ? static_cast<double>(bytes) : 4294967296.0;
 }
 
 }  // namespace

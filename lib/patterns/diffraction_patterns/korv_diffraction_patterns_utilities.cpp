@@ -38,13 +38,15 @@ float Calc_FWHM_Peak(const Diffraction_Pattern& pat, float x0, float h, float b,
     set_diffpatt_error("The index for X(i1) <= x < X(i1+1) was zero!");
     return -1.0f;
   }
+  // A negative range (a negative window, or x descending) examines no
+  // point.
   int i1 = 0, i2 = 0;
-  for (int i = d; i >= std::max(1, d - std::max(r, 0)); --i)
+  for (int i = d; i >= std::max(1, d - r); --i)
     if (pat.y(i) < yh) {
       i1 = i;
       break;
     }
-  for (int i = d; i <= std::min(n, d + std::max(r, 0)); ++i)
+  for (int i = d; i <= std::min(n, d + r); ++i)
     if (pat.y(i) < yh) {
       i2 = i;
       break;

@@ -53,6 +53,35 @@ TEST(PatternUtilities, FwhmOfATriangleAndOfATooWidePeak) {
   EXPECT_TRUE(DiffPatt_Error_Flag);
 }
 
+// The search range is NINT(w / (x(2) - x(1))) points from the bracketing
+// point d on each side.  A range of 0 examines d alone; a negative one (a
+// negative window, or x descending) examines no point, and the width is
+// refused like any flank that does not fall below half height in range.
+// Triangle of height 100 at 10 on a step of 0.2 from 8.05: at x0 = 9.3 the
+// bracketing point is 9.25 (y = 25, below the half height 50), so both
+// flanks are the line through 9.05 (5), 9.25 (25) and 9.45 (45), which
+// crosses 50 at 9.5: width 0.
+TEST(PatternUtilities, FwhmSearchRangeBySign) {
+  auto tri = [](float x) { return std::max(0.0f, 100.0f * (1.0f - std::fabs(x - 10.0f))); };
+  const Diffraction_Pattern up = make(21, 8.05f, 0.2f, tri);
+  const Diffraction_Pattern down = make(21, 12.05f, -0.2f, tri);
+  struct Case {
+    const char* name;
+    const Diffraction_Pattern* p;
+    float x0, w, width;
+  };
+  const Case cases[] = {
+      {"window of 5 points", &up, 10.05f, 1.0f, 1.0f},
+      {"window of 0 points, d below half height", &up, 9.3f, 0.05f, 0.0f},
+      {"negative window", &up, 9.3f, -1.0f, -1.0f},
+      {"x descending", &down, 10.05f, 1.0f, -1.0f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(Calc_FWHM_Peak(*c.p, c.x0, 100.0f, 0.0f, c.w), c.width, 1e-4f) << c.name;
+    EXPECT_EQ(DiffPatt_Error_Flag, c.width < 0.0f) << c.name;
+  }
+}
+
 TEST(PatternUtilities, MergeWithItselfAndOverDifferentRanges) {
   auto g = [](float x) { return 50.0f + 400.0f * std::exp(-(x - 11.0f) * (x - 11.0f)); };
   Array1<Diffraction_Pattern> two(2);

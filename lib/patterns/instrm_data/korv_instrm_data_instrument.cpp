@@ -342,11 +342,14 @@ void Update_Current_Instrm_UB(std::string_view filename, const Mat3f& ub, float 
     return;
   }
   const std::string name(trimmed(filename));
-  if (instrm_detail::refused_input(name)) return;
+  // A folder or an unreadable file has no lines either: the reason follows.
+  const std::string why = io::input_file_refusal(name);
   bool opened = false;
-  std::vector<std::string> lines = file_lines(name, opened);
+  std::vector<std::string> lines;
+  if (why.empty()) lines = file_lines(name, opened);
   if (lines.empty()) {
-    set_instrmdata_error("Error opening the file: " + name + " => ZERO lines found!");
+    set_instrmdata_error("Error opening the file: " + name + " => ZERO lines found!" +
+                         (why.empty() ? std::string() : " (" + why + ")"));
     return;
   }
   size_t wave_line = 0, ub_line = 0, wave_end = 0;

@@ -294,6 +294,13 @@ TEST(InstrmDataInstrument, UpdateOfTheInstrumentFile) {
   init_err_instrmdata();
   Update_Current_Instrm_UB("empty.instr", ub, 1.0f);
   EXPECT_EQ(msg(), "Error opening the file: empty.instr => ZERO lines found!");
+  // A folder has no lines to update: the same message, its reason after it.
+  fs::create_directory("folder.instr");
+  init_err_instrmdata();
+  Update_Current_Instrm_UB("folder.instr", ub, 1.0f);
+  EXPECT_TRUE(InstrmData_Error_Flag);
+  EXPECT_EQ(msg().rfind("Error opening the file: folder.instr => ZERO lines found! (", 0), 0u) << msg();
+  EXPECT_FALSE(fs::exists("folder.instr.bak"));
 
   // A full disk, at the first byte or part way: the file, its older backup
   // and the orientation stay.

@@ -1,5 +1,6 @@
 #include "korv_instrm_data_sxtal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -102,10 +103,11 @@ bool read_sxtal_header(const Array1<std::string>& lines, SXTAL_Numor_Type& r, bo
 }
 
 // Sizes of a header against what the file can hold: a cell or angle needs a
-// field of a line, at most ten a line.
+// field of a line, at most ten a line.  A negative size counts as 0.
 bool sizes_fit(std::int64_t lines_available, const SXTAL_Numor_Type& r, int columns) {
-  std::int64_t need = (static_cast<std::int64_t>(r.npixels) + r.nangles + 3) * std::max(columns, 1);
-  if (r.npixels >= 0 && r.nangles >= 0 && r.nframes >= 0 && need <= 10 * lines_available + 1000) return true;
+  std::int64_t need = (static_cast<std::int64_t>(std::max(r.npixels, 0)) + std::max(r.nangles, 0) + 3) *
+                      std::max(columns, 1);
+  if (need <= 10 * lines_available + 1000) return true;
   set_instrmdata_error(" The sizes in the header of Numor:" + run_text(r.numor) + " do not fit the file (pixels " +
                        std::to_string(r.npixels) + ", angles " + std::to_string(r.nangles) + ", frames " +
                        std::to_string(r.nframes) + ")");
@@ -140,8 +142,8 @@ void read_area_numor(std::string_view filename, SXTAL_Numor_Type& r, Sxtal_Kind 
   if (!read_sxtal_header(lines, r, true, kind == Sxtal_Kind::SC ? "" : name)) return;
   if (Numor_Header_Only) return;
   if (!sizes_fit(lines.size(), r, r.nframes)) return;
-  r.counts = Array2<float>(r.npixels, r.nframes, 0.0f);
-  r.frame_values = Array2<float>(r.nangles + 3, r.nframes, 0.0f);
+  r.counts = Array2<float>(std::max(r.npixels, 0), std::max(r.nframes, 0), 0.0f);
+  r.frame_values = Array2<float>(std::max(r.nangles + 3, 0), std::max(r.nframes, 0), 0.0f);
   bool q_scan = false;
   for (int k = 1; k <= r.nframes; ++k) {
     if (!read_values_block(lines, Block_F, k + 1)) return;
@@ -336,8 +338,8 @@ void Read_Numor_M3P(std::string_view filename, SXTAL_Numor_Type& r, const Array1
     set_instrmdata_error(frame_error(chosen[0], r.numor));
     return;
   }
-  r.counts = Array2<float>(r.npixels, n, 0.0f);
-  r.frame_values = Array2<float>(r.nangles + 3, n, 0.0f);
+  r.counts = Array2<float>(std::max(r.npixels, 0), n, 0.0f);
+  r.frame_values = Array2<float>(std::max(r.nangles + 3, 0), n, 0.0f);
 
   M3P_File& f = m3p_file();
   Array1<std::string> lines(r.frame_lines, std::string(Numor_Line_Length, ' '));

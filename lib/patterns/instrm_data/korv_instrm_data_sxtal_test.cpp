@@ -152,6 +152,38 @@ TEST(InstrmDataSxtal, FailuresOfTheAreaDetectorReaders) {
   EXPECT_EQ(r.frame_values(1, 2), 0.0f);
 }
 
+// A negative number of frames, angles or pixels in the header counts as 0
+// for the frame arrays; the frames are then read as the header says.
+TEST(InstrmDataSxtal, NegativeSizesCountAsZero) {
+  {
+    SXTAL_Numor_Type r;  // no frame to read
+    Read_Numor_SC(variant("sc_004711.num", "    1006       2    1008", "    1006      -1    1008", "sc_frames_neg.num"), r);
+    EXPECT_FALSE(InstrmData_Error_Flag) << msg();
+    EXPECT_EQ(r.nframes, -1);
+    EXPECT_EQ(r.counts.rows(), 4);
+    EXPECT_EQ(r.counts.cols(), 0);
+    EXPECT_EQ(r.frame_values.rows(), 5);
+    EXPECT_EQ(r.frame_values.cols(), 0);
+  }
+  {
+    SXTAL_Numor_Type r;  // nangles -1: two rows, time and monitor
+    Read_Numor_SC(variant("sc_004711.num", "       1       2    1006", "       1      -1    1006", "sc_angles_neg.num"), r);
+    EXPECT_FALSE(InstrmData_Error_Flag) << msg();
+    ASSERT_EQ(r.frame_values.rows(), 2);
+    ASSERT_EQ(r.frame_values.cols(), 2);
+    EXPECT_FLOAT_EQ(r.frame_values(1, 1), 1.0f);  // 1000 x 0.001
+    EXPECT_FLOAT_EQ(r.frame_values(2, 2), 1000.0f);
+    EXPECT_EQ(r.counts(4, 2), 24.0f);
+  }
+  {
+    SXTAL_Numor_Type r;  // four counts a frame against -4 pixels
+    Read_Numor_SC(variant("sc_004711.num", "    1023       4    1025", "    1023      -4    1025", "sc_pixels_neg.num"), r);
+    EXPECT_TRUE(InstrmData_Error_Flag);
+    EXPECT_EQ(msg(), "Problem reading Counts in the Frame: 1");
+    EXPECT_EQ(r.counts.rows(), 0);
+  }
+}
+
 // A block the file does not hold reads as empty and sets the block reader's
 // error; the next block reader clears it, so after the reader the flag
 // tells of the last block read.
