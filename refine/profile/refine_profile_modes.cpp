@@ -25,6 +25,7 @@
 #include "korv_powderprofiles_finger.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
+#include "refine_messages.h"
 #include "refine_microstructure.h"
 #include "refine_peak_shapes.h"
 #include "refine_preferred_orientation.h"
@@ -272,6 +273,10 @@ void lean_point(int j, int t, float x) {
     Peak_Asymmetry as;
     if (use_asym) as = Peak_Asymmetry_At(delta / hk, tant, tan2t, v);
     float omega, raw = 0.0f;
+    if (npr != 5 && npr != 7 && npr != 12) {
+      Stop_Warning_Box(" Illegal profile function request", 1);
+      continue;
+    }
     if (npr == 5) {
       raw = Pseudo_Voigt_Shape(pp.Cur_Shape1, q);
       st.dprdx = raw != 0.0f ? Pseudo_Voigt_Slope(pp.Cur_Shape1, q) / raw : 0.0f;

@@ -813,6 +813,65 @@ TEST_F(LeanModes, PseudoVoigtAndTCHTakeTheRoutineModesClasses) {
   }
 }
 
+// The point routine of modes 1 and 5 knows the peaks of codes 5, 7 and 12
+// only: a peak of another code within its window stops the run, one beyond
+// the window of the point is passed by before its code is looked at.  A
+// code-5 peak at its own position is (1 - eta) 2 (ln 2/pi)^1/2 + eta 2/pi
+// over H, H^2 = U tan^2 + V tan + W and eta = Shape1 + X 2theta, times
+// REFS3 Scale F^2 (code 12 without axial divergence the same; code 7 here
+// a Gaussian).
+TEST_F(LeanModes, RoutinePointKnowsCodes5_7And12Only) {
+  struct Case {
+    int npr;
+    float fwhms;  // distance of the point from the peak
+    bool stops;
+  };
+  const Case cases[] = {{5, 0.0f, false}, {7, 0.0f, false}, {12, 0.0f, false}, {6, 0.0f, true},
+                        {11, 1.5f, true}, {8, -0.5f, true},  {6, 12.0f, false}, {4, -12.0f, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    SCOPED_TRACE(testing::Message() << "code " << c.npr << " at " << c.fwhms << " FWHM");
+    shape(5);
+    Run_Arrays.IREFS(1, 1) = Pack_Reflection_Code(1, 1, 1, 1, 1);
+    Run_Arrays.REFS(1, 3, 1) = 2.0f;
+    Run_Arrays.FF(1, 1) = 150.0f;
+    pp().Phase_Ref_Count = 1;
+    hkl_ = {{1, 1, 1}};
+    pat().Wdt = 8.0f;
+    ASSERT_TRUE(lean_chosen(1));
+    cycle(1);
+    const double th = std::asin(1.5403 / 2 * std::sqrt(kMetric[0] + kMetric[1] + kMetric[2]));
+    const double tn = std::tan(th), tth = 2 * th * kDeg;
+    const double H = std::sqrt(v(Slot_U) * tn * tn + v(Slot_V) * tn + v(Slot_W));
+    ASSERT_NEAR(Run_Arrays.REFS(1, 1, 1), H, 1e-5);
+    pp().Npr = c.npr;
+    if (c.npr == 7) {
+      Run_Arrays.HALFL(1, 1) = 0.0f;  // a Gaussian peak of HG = H
+      Run_Arrays.GAM(1, 1) = 1.0e-6f;
+    }
+    Profile_Cycle.First = 1;
+    Profile_Cycle.Last = 1;
+    const float x = static_cast<float>(tth + c.fwhms * H);
+    if (c.stops) {
+      try {
+        Point_Profile_Mode1(1, 1, x);
+        ADD_FAILURE() << "no stop";
+      } catch (const Run_Abort& a) {
+        EXPECT_EQ(a.message, " Illegal profile function request");
+      }
+    } else {
+      ASSERT_NO_THROW(Point_Profile_Mode1(1, 1, x));
+      const double eta = v(Slot_Shape1) + v(Slot_X) * tth;
+      const double peak = ((1 - eta) * 2 * std::sqrt(std::log(2.0) / M_PI) + eta * 2 / M_PI) / H * 2.0 * 1.5 * 150.0;
+      // code 7 here: the Gaussian of FWHM H at its top, 2 (ln 2/pi)^1/2/H
+      const double gauss = 2 * std::sqrt(std::log(2.0) / M_PI) / H * 2.0 * 1.5 * 150.0;
+      const double want = std::fabs(c.fwhms) > 8.0f ? 0.0 : (c.npr == 7 ? gauss : peak);
+      EXPECT_NEAR(Run_Arrays.YC(1, 1), want, 1e-5 * peak);
+    }
+    TearDown();
+  }
+}
+
 // Without the optimisations (calculation mode 0) the lean mode the set-up
 // found chooses the routines, on the same conditions as the mode itself:
 // mode 10 only for code 7, the routine pair not for a strain model, and
