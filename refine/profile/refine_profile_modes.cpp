@@ -25,6 +25,7 @@
 #include "korv_powderprofiles_finger.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
+#include "refine_messages.h"
 #include "refine_microstructure.h"
 #include "refine_peak_shapes.h"
 #include "refine_preferred_orientation.h"
@@ -122,6 +123,98 @@ void pattern_and_asymmetry_derivatives(korv::Array1<float>& D, int t, int p, con
   }
 }
 
+// The quantities of one peak of code 5 or 7 that the derivatives of the
+// calculation modes 1 and 5 take.
+struct Routine_Peak {
+  int npr = 5;
+  float delta = 0.0f, h = 0.0f, q = 0.0f;  // x - P, the FWHM and (delta/H)^2
+  float B = 0.0f;                          // the peak value G A Scale REFS3 at the point
+  float G = 0.0f;                          // the profile value (code 5: the unit shape)
+  float a = 0.0f;                          // code 5: -(dOmega/dq)/Omega of the unit pseudo-Voigt
+  bool use_asym = false;
+  Peak_Asymmetry as;
+  float scale_refs = 0.0f;  // Scale REFS3
+};
+
+// DERIV(j) += DERSTO(r, j) B f_j for one peak of code 5 or 7 in the
+// calculation modes 1 and 5.  With a = -(dOmega/dq)/Omega, P' = 2qa - 1 and
+// the asymmetry term 2 delta (1 - A)/A of the position (A the factor of
+// Berar & Baldinozzi, J. Appl. Cryst. 26 (1993) 128):
+//   position (zero, displacements, wavelength and, through their stored
+//   d(2theta)/dQ, the cell):  2 a delta / H^2 + 2 delta (1 - A)/A
+//   U, V, W, GauSiz:          code 5 P'/(2H^2); code 7 dH/dHG P'/(2 HG H)
+//   X, Y (code 7):            dH/dHL P'/H
+//   Shape1, X (code 5):       (dOmega/deta)/Omega
+//   S_L, D_L (code 7):        the axial-divergence slope / (A G)
+//   Asy1, Asy3 / Asy2, Asy4:  Fa/A / Fb/A.
+// Code 7 takes a and P'/H from the slopes of its axial-divergence profile
+// and subtracts the mixing's share through Q = HL/H (Thompson, Cox &
+// Hastings, J. Appl. Cryst. 20 (1987) 79), d eta/dHG^2 = -E' Q (dH/dHG)/
+// (2 HG H) and d eta/dHL = E' (1 - Q dH/dHL)/H, with dOmega/deta of the
+// unit pseudo-Voigt and b1 = A Scale REFS3 / H.
+void routine_point_derivatives(int t, int k, int p, int slot, const Routine_Peak& pk) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Profile_Kind_Table& kinds = Profile_Kinds;
+  const Profile_State_Type& st = Profile_State;
+  const int n_par = ra.Param.N_Refined;
+  const float h = pk.h, h2 = h * h, A = pk.as.A;
+  const float asym_pos = pk.use_asym ? 2.0f * pk.delta * (1.0f - A) / A : 0.0f;
+  const float eslope = Pseudo_Voigt_Eta_Slope(pk.q);
+  float f[k_kinds], e[k_kinds];
+  for (int i = 0; i < k_kinds; ++i) f[i] = 1.0f, e[i] = 0.0f;
+  auto at = [&](Param_Kind kind) -> float& { return f[static_cast<int>(kind)]; };
+  at(Param_Kind::Background) = 0.0f;
+  at(Param_Kind::Inert) = 0.0f;
+  at(Param_Kind::Axial_S) = 0.0f;
+  at(Param_Kind::Axial_D) = 0.0f;
+  if (pk.use_asym) {
+    at(Param_Kind::Asy1) = at(Param_Kind::Asy3) = pk.as.Fa / A;
+    at(Param_Kind::Asy2) = at(Param_Kind::Asy4) = pk.as.Fb / A;
+  }
+  float pos;
+  if (pk.npr == 5) {
+    pos = 2.0f * (pk.delta * pk.a) / h2 + asym_pos;
+    const float shape = pk.G > 1.0e-10f ? eslope / pk.G : 0.0f;
+    // eta = Shape1 + X 2theta + xi H: xi carries the mixing along with H
+    const float xi = Job.Patterns(t).Phase(p).Params.Values(Slot_Xi);
+    at(Param_Kind::Gauss_Width) = (2.0f * pk.q * pk.a - 1.0f) / (2.0f * h2) + xi * shape / (2.0f * h);
+    at(Param_Kind::Shape) = shape;
+  } else {
+    // P'/H and the position slope from the profile's own slopes
+    const float ph = pk.G > 1.0e-10f ? st.dprdg / pk.G : 0.0f;
+    pos = (pk.G > 1.0e-10f ? st.dprdt / pk.G : 0.0f) + asym_pos;
+    const float hg = ra.HALFG(k, t), hl = ra.HALFL(k, t);
+    float dHg, dHl, dEg, dEl;
+    TCH_Derivatives(hg, hl, h, dHg, dHl, dEg, dEl);
+    const float Q = hl / h;
+    const float Ep = 1.36603f - 0.95438f * Q + 0.33348f * Q * Q;
+    const float b1 = A * pk.scale_refs / h;
+    const float eta = b1 * eslope * Ep / h;
+    const float tant = ra.TANN(slot);
+    at(Param_Kind::Gauss_Width) = hg > 0.0f ? dHg * ph / (2.0f * hg) : 0.0f;
+    e[static_cast<int>(Param_Kind::Gauss_Width)] = hg > 0.0f ? dHg * Q * 0.5f * eta / hg : 0.0f;
+    at(Param_Kind::Lorentz_Width) = dHl * ph;
+    at(Param_Kind::Lorentz_Slope) = tant * dHl * ph;
+    e[static_cast<int>(Param_Kind::Lorentz_Width)] = (Q * dHl - 1.0f) * eta;
+    e[static_cast<int>(Param_Kind::Lorentz_Slope)] = tant * (Q * dHl - 1.0f) * eta;
+    if (pk.use_asym && pk.G > 1.0e-10f) {
+      at(Param_Kind::Axial_S) = st.dprds / (A * pk.G);
+      at(Param_Kind::Axial_D) = st.dprdd / (A * pk.G);
+    }
+  }
+  at(Param_Kind::Position) = at(Param_Kind::Bragg_Position) = at(Param_Kind::Bragg_Angle) = pos;
+  korv::Array1<float>& D = ra.Param.DERIV;
+  const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;
+  const float B = pk.B;
+  for (int i = 1; i <= n_par; ++i) {
+    const float ds = ra.DERSTO(slot, i);
+    if (ds == 0.0f) continue;
+    const int c = static_cast<int>(kk[i - 1]);
+    D(i) += ds * B * f[c];
+    if (e[c] != 0.0f) D(i) -= ds * e[c];
+  }
+}
+
 // One point of the lean modes: code 7 only (modes >= 10) or codes 5, 7
 // and 12 (modes 1 and 5).  The axial-divergence switch of each peak is its
 // own: nothing of one reflection is carried to the next.
@@ -180,6 +273,10 @@ void lean_point(int j, int t, float x) {
     Peak_Asymmetry as;
     if (use_asym) as = Peak_Asymmetry_At(delta / hk, tant, tan2t, v);
     float omega, raw = 0.0f;
+    if (npr != 5 && npr != 7 && npr != 12) {
+      Stop_Warning_Box(" Illegal profile function request", 1);
+      continue;
+    }
     if (npr == 5) {
       raw = Pseudo_Voigt_Shape(pp.Cur_Shape1, q);
       st.dprdx = raw != 0.0f ? Pseudo_Voigt_Slope(pp.Cur_Shape1, q) / raw : 0.0f;
@@ -192,6 +289,21 @@ void lean_point(int j, int t, float x) {
     const float yk = omega * ra.REFS(k, 3, t) * as.A * v(Slot_Scale);
     y += ra.FF(k, t) * ra.CORR(k, t) * yk;
     if (!derivs) continue;
+    if (!TCH_Only && npr != 12) {
+      Routine_Peak pk;
+      pk.npr = npr;
+      pk.delta = delta;
+      pk.h = hk;
+      pk.q = q;
+      pk.B = yk;
+      pk.G = npr == 5 ? raw : omega;
+      pk.a = st.dprdx;
+      pk.scale_refs = ra.REFS(k, 3, t) * v(Slot_Scale);
+      pk.use_asym = use_asym;
+      pk.as = as;
+      routine_point_derivatives(t, k, p, slot, pk);
+      continue;
+    }
     if (!TCH_Only && npr == 12) {
       // One pseudo-Voigt H and eta: the chain of the mode's classes, with
       // the Gaussian-derivative terms Fa, Fb, the sum 1 - A and the factor

@@ -1,11 +1,13 @@
 // The lean routines of calculation modes 1, 5 and >= 10 against the
-// general profile routines and against central differences, on the LaMnO3
+// general profile routines, against central differences and against the
+// derivatives of modes 1 and 5 worked by hand, on the LaMnO3
 // neutron grid (a = 5.7327, b = 7.67381, c = 5.53544 A, 1.5403 A).
 #include "refine_profile_modes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -107,7 +109,10 @@ class LeanModes : public ::testing::Test {
       Run_Arrays.FF(u, 1) = static_cast<float>(100 + 37 * ((r[i].h + 2 * r[i].k + 3 * r[i].l) % 5));
     }
     pp().Phase_Ref_Count = static_cast<int>(r.size());
+    hkl_.clear();
+    for (const R& x : r) hkl_.push_back({x.h, x.k, x.l});
   }
+  std::vector<std::array<int, 3>> hkl_;  // the indices of reflections 1, 2, ...
   Refine_Pattern_Type& pat() { return Job.Patterns(1); }
   Pattern_Phase_Type& pp() { return Job.Patterns(1).Phase(1); }
   float& v(int slot) { return pp().Params.Values(slot); }
@@ -165,6 +170,140 @@ class LeanModes : public ::testing::Test {
     for (int j = 1; j <= pat().NPTS; ++j) y[static_cast<size_t>(j - 1)] = Run_Arrays.YC(j, 1);
     return y;
   }
+  // The point derivatives of the calculation modes 1 and 5 (codes 5 and 7)
+  // worked by hand for parameters ps with multiplier mult, summed over the
+  // reflections: DERIV = stored factor x B x f, B = G A Scale REFS3, from
+  // the Bragg angle of the cell, the widths HG^2 = U tan^2 + V tan + W +
+  // GauSiz/cos^2 and HL = X tan + Y/cos, H and eta of Thompson, Cox &
+  // Hastings (J. Appl. Cryst. 20 (1987) 79), the pseudo-Voigt of unit FWHM
+  // Omega = (1 - eta) 2 (ln 2/pi)^1/2 exp(-4 ln 2 x) + eta (2/pi)/(1 + 4x),
+  // and A = 1 - (Asy1 Fa + Asy2 Fb)/tan - (Asy3 Fa + Asy4 Fb)/tan 2theta,
+  // Fa = 2z exp(-z^2), Fb = (4z^2 - 3) Fa (Berar & Baldinozzi, J. Appl.
+  // Cryst. 26 (1993) 128), A floored at 1e-4.  Code 7 takes its value G
+  // and its slopes from the axial-divergence profile.  The stored factors:
+  // P = 0.25 lambda^2 114.59155 R / (S2 (1 - S2))^1/2 of the cell (with f
+  // b Delta/H^2, half the zero's b 2 Delta/H^2), R tan^2, R tan, R, R/cos^2
+  // of U, V, W, GauSiz (code 7 times dH/dHG), 2R dH/dHL tan and /cos of X
+  // and Y (code 7), R and R 2theta of Shape1 and X (code 5); code 7
+  // subtracts the mixing's share through Q = HL/H.
+  std::vector<std::vector<double>> routine_by_hand(const std::vector<Param>& ps, float mult) {
+    const int npts = pat().NPTS, nref = pp().Phase_Ref_Count;
+    std::vector<std::vector<double>> d(ps.size(), std::vector<double>(static_cast<size_t>(npts), 0.0));
+    const int npr = pp().Npr;
+    const double lam = pat().Pattern_Lambda(1), sc = v(Slot_Scale);
+    const double U = v(Slot_U), V = v(Slot_V), W = v(Slot_W), GS = v(Slot_GauSiz), X = v(Slot_X), Y = v(Slot_Y);
+    const double g0 = 2 * std::sqrt(std::log(2.0) / M_PI), c4 = 4 * std::log(2.0);
+    for (int u = 1; u <= nref; ++u) {
+      const auto& m = hkl_[static_cast<size_t>(u - 1)];
+      const double Q = v(Slot_Cell_A) * m[0] * m[0] + v(Slot_Cell_A + 1) * m[1] * m[1] + v(Slot_Cell_A + 2) * m[2] * m[2];
+      const double S2 = Q * lam * lam / 4, th = std::asin(std::sqrt(S2)), tth = 2 * th * kDeg;
+      const double tn = std::tan(th), cs = std::cos(th), tn2 = std::tan(2 * th);
+      const double R = Run_Arrays.FF(u, 1), refs3 = Run_Arrays.REFS(u, 3, 1);
+      const double P114 = 0.25 * lam * lam * 114.59155 * R / std::sqrt(S2 * (1 - S2));
+      const double HG = std::sqrt(W + GS / (cs * cs) + (V + U * tn) * tn);
+      double H = HG, eta = v(Slot_Shape1) + X * tth, HL = 0, dHg = 1, dHl = 0;
+      if (npr == 7) {
+        HL = X * tn + Y / cs;
+        const double g = HG, l = HL;
+        H = std::pow(std::pow(g, 5) + 2.69269 * std::pow(g, 4) * l + 2.42843 * std::pow(g, 3) * l * l +
+                         4.47163 * g * g * std::pow(l, 3) + 0.07842 * g * std::pow(l, 4) + std::pow(l, 5),
+                     0.2);
+        const double q = l / H;
+        eta = std::max(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, 1e-6);
+        const double F = 0.2 / std::pow(H, 4);
+        dHg = F * (5 * std::pow(g, 4) + 10.77076 * std::pow(g, 3) * l + 7.2852902 * g * g * l * l +
+                   8.94326 * g * std::pow(l, 3) + 0.07842 * std::pow(l, 4));
+        dHl = F * (2.69269 * std::pow(g, 4) + 4.85686 * std::pow(g, 3) * l + 13.41489 * g * g * l * l +
+                   0.31368 * g * std::pow(l, 3) + 5 * std::pow(l, 4));
+      }
+      const bool asym = tth <= pat().AsyLim;
+      for (int j = 1; j <= npts; ++j) {
+        const double x = Run_Arrays.TXV(j, 1), delta = x - tth, z = delta / H, xt = z * z;
+        if (xt > static_cast<double>(pat().Wdt) * pat().Wdt) continue;
+        double A = 1, Fa = 0, Fb = 0;
+        if (asym) {
+          Fa = 2 * z * std::exp(-z * z);
+          Fb = (4 * z * z - 3) * Fa;
+          A = 1 - (v(Slot_Asy1) * Fa + v(Slot_Asy2) * Fb) / tn - (v(Slot_Asy3) * Fa + v(Slot_Asy4) * Fb) / tn2;
+          if (A <= 0) A = 1e-4;
+        }
+        const double om = (1 - eta) * g0 * std::exp(-c4 * xt) + eta * (2 / M_PI) / (1 + 4 * xt);
+        const double dom_deta = (2 / M_PI) / (1 + 4 * xt) - g0 * std::exp(-c4 * xt);
+        double G, pos_slope, width_slope, dS = 0, dD = 0;  // (dG/dP)/G, (dG/dH)/G
+        if (npr == 5) {
+          G = om / H;
+          const double a = (8 / M_PI * eta / ((1 + 4 * xt) * (1 + 4 * xt)) + (1 - eta) * g0 * c4 * std::exp(-c4 * xt)) / om;
+          pos_slope = a * 2 * delta / (H * H);
+          width_slope = (2 * xt * a - 1) / H;
+        } else {
+          float dT = 0, dG = 0, dE = 0, fS = 0, fD = 0, g = 0;
+          korv::prof_val(static_cast<float>(eta), static_cast<float>(H), v(Slot_S_L), v(Slot_D_L), static_cast<float>(x),
+                         static_cast<float>(tth), dT, dG, dE, fS, fD, g, asym, false);
+          G = g;
+          pos_slope = dT / G;
+          width_slope = dG / G;
+          dS = fS, dD = fD;
+        }
+        const double B = refs3 * G * A * sc;
+        // b 2 Delta / H^2 with b = a + (1 - A) H^2 / A
+        const double zero_f = pos_slope + (asym ? 2 * delta * (1 - A) / A : 0.0);
+        const double b1 = A * refs3 * sc / H, Qt = HL / H, Ep = 1.36603 - 0.95438 * Qt + 0.33348 * Qt * Qt;
+        const double eterm = b1 * dom_deta * Ep / H;  // code 7's mixing share per unit of dHL-like factor
+        for (size_t i = 0; i < ps.size(); ++i) {
+          const int s = ps[i].slot;
+          double val = 0;
+          if (ps[i].pattern) {
+            const double f = s == Pattern_Slot_Zero ? 1 : (s == Pattern_Slot_SyCos ? cs : std::sin(2 * th));
+            val = R * f * B * zero_f;
+          } else if (s == Slot_Scale) {
+            val = R / sc * B;
+          } else if (s >= Slot_Cell_A && s < Slot_Cell_A + 3) {
+            val = P114 * m[static_cast<size_t>(s - Slot_Cell_A)] * m[static_cast<size_t>(s - Slot_Cell_A)] * B * zero_f / 2;
+          } else if (s == Slot_U || s == Slot_V || s == Slot_W || s == Slot_GauSiz) {
+            const double t = s == Slot_U ? tn * tn : (s == Slot_V ? tn : (s == Slot_W ? 1 : 1 / (cs * cs)));
+            if (npr == 5) {
+              val = R * t * B * width_slope / (2 * H);
+            } else {
+              const double st = R * dHg * t;
+              val = st * B * width_slope / (2 * HG) - st * Qt * 0.5 * eterm / HG;
+            }
+          } else if (npr == 7 && (s == Slot_X || s == Slot_Y)) {
+            const double t = s == Slot_X ? tn : std::sqrt(tn * tn + 1);
+            const double st = 2 * R * dHl * t;
+            val = st * B * width_slope / 2 - (0.5 * Qt * st - t * R) * eterm;
+          } else if (s == Slot_Shape1 || s == Slot_X) {
+            val = R * (s == Slot_X ? tth : 1.0) * B * dom_deta / om;
+          } else if (s == Slot_S_L || s == Slot_D_L) {
+            val = asym && npr == 7 ? R * B * (s == Slot_S_L ? dS : dD) / (A * G) : 0.0;
+          } else if (s == Slot_Asy1 || s == Slot_Asy2 || s == Slot_Asy3 || s == Slot_Asy4) {
+            const double t = (s == Slot_Asy1 || s == Slot_Asy2) ? tn : tn2;
+            val = asym ? -R / t * B * ((s == Slot_Asy1 || s == Slot_Asy3) ? Fa : Fb) / A : 0.0;
+          } else {
+            ADD_FAILURE() << ps[i].name << " has no hand formula here";
+          }
+          d[i][static_cast<size_t>(j - 1)] += mult * val;
+        }
+      }
+    }
+    return d;
+  }
+  // Five-point central differences of YC in mode `mode` for parameter q
+  // moved by mult times its step.
+  std::vector<double> central_differences(const Param& q, float mult, int mode) {
+    float& value = q.pattern ? pat().Pattern_Values(q.slot) : v(q.slot);
+    const float v0 = value, h = q.step;
+    auto eval = [&](float x) {
+      value = x;
+      return cycle(mode);
+    };
+    const auto y1 = eval(v0 + mult * h), y2 = eval(v0 + 2 * mult * h);
+    const auto m1 = eval(v0 - mult * h), m2 = eval(v0 - 2 * mult * h);
+    value = v0;
+    std::vector<double> fd(y1.size());
+    for (size_t j = 0; j < y1.size(); ++j)
+      fd[j] = (8.0 * (static_cast<double>(y1[j]) - m1[j]) - (static_cast<double>(y2[j]) - m2[j])) / (12.0 * h);
+    return fd;
+  }
   bool lean_chosen(int mode) {
     pat().Calc_Mode = mode;
     Reflection_Profile_Fn r = &Reflection_Profile_CW;
@@ -207,7 +346,26 @@ const std::vector<Mode_Case> kModeCases = {
       {"xi", Slot_Xi, false, 1e-2f}}},
 };
 
-// Same YC and the same derivatives as the general routines.
+// The widths of code 7 whose derivatives in the calculation modes 1 and 5
+// take the mixing's share from the pseudo-Voigt without axial divergence.
+bool routine_width(const Mode_Case& c, const Param& q) {
+  return c.mode == 1 && c.npr == 7 &&
+         (q.slot == Slot_U || q.slot == Slot_V || q.slot == Slot_W || q.slot == Slot_GauSiz || q.slot == Slot_X ||
+          q.slot == Slot_Y);
+}
+
+// Every point of column i of jac against the hand values want, to 2e-4 of
+// the largest.
+void expect_hand_values(const korv::Array2<float>& jac, int i, const std::vector<double>& want, const std::string& what) {
+  double big = 0;
+  for (double w : want) big = std::max(big, std::fabs(w));
+  ASSERT_GT(big, 0.0) << what;
+  for (size_t j = 0; j < want.size(); ++j)
+    EXPECT_NEAR(jac(static_cast<int>(j) + 1, i), want[j], 2e-4 * big) << what << " point " << j + 1;
+}
+
+// Same YC and the same derivatives as the general routines; in mode 1 the
+// widths of code 7 as worked by hand.
 TEST_F(LeanModes, GiveTheGeneralProfileAndDerivatives) {
   for (const Mode_Case& c : kModeCases) {
     SetUp();
@@ -228,9 +386,16 @@ TEST_F(LeanModes, GiveTheGeneralProfileAndDerivatives) {
       EXPECT_FLOAT_EQ(yl[j], yg[j]) << what << " point " << j + 1;
     }
     EXPECT_GT(ymax, 100.0f) << what;
-    for (int i = 1; i <= n; ++i)
-      for (int j = 1; j <= pat().NPTS; ++j)
-        ASSERT_FLOAT_EQ(jl(j, i), jg(j, i)) << what << " " << ps[static_cast<size_t>(i - 1)].name << " point " << j;
+    const bool routine = c.mode == 1 || c.mode == 5;
+    const std::vector<std::vector<double>> hand = routine ? routine_by_hand(ps, 1.0f) : std::vector<std::vector<double>>{};
+    for (int i = 1; i <= n; ++i) {
+      const Param& q = ps[static_cast<size_t>(i - 1)];
+      if (routine_width(c, q)) {
+        expect_hand_values(jl, i, hand[static_cast<size_t>(i - 1)], what + " " + q.name);
+        continue;
+      }
+      for (int j = 1; j <= pat().NPTS; ++j) ASSERT_FLOAT_EQ(jl(j, i), jg(j, i)) << what << " " << q.name << " point " << j;
+    }
     TearDown();
   }
 }
@@ -302,25 +467,21 @@ TEST_F(LeanModes, DerivativesMatchCentralDifferences) {
       const int n = static_cast<int>(ps.size());
       korv::Array2<float> jac(pat().NPTS, n, 0.0f);
       cycle(c.mode, &jac);
+      const bool routine = c.mode == 1 || c.mode == 5;
+      const std::vector<std::vector<double>> hand =
+          routine ? routine_by_hand(ps, mult) : std::vector<std::vector<double>>{};
       for (int i = 0; i < n; ++i) {
         const Param& q = ps[static_cast<size_t>(i)];
-        float& value = q.pattern ? pat().Pattern_Values(q.slot) : v(q.slot);
-        const float v0 = value, h = q.step;
-        auto eval = [&](float x) {
-          value = x;
-          return cycle(c.mode);
-        };
-        const auto y1 = eval(v0 + mult * h), y2 = eval(v0 + 2 * mult * h);
-        const auto m1 = eval(v0 - mult * h), m2 = eval(v0 - 2 * mult * h);
-        value = v0;
+        const std::vector<double> fd = central_differences(q, mult, c.mode);
         double maxfd = 0, worst = 0;
-        std::vector<double> fd(y1.size());
-        for (size_t j = 0; j < y1.size(); ++j) {
-          fd[j] = (8.0 * (static_cast<double>(y1[j]) - m1[j]) - (static_cast<double>(y2[j]) - m2[j])) / (12.0 * h);
-          maxfd = std::max(maxfd, std::fabs(fd[j]));
-        }
+        for (double d : fd) maxfd = std::max(maxfd, std::fabs(d));
         ASSERT_GT(maxfd, 0.0) << q.name << " moves nothing";
-        for (size_t j = 0; j < y1.size(); ++j)
+        if (routine_width(c, q)) {
+          expect_hand_values(jac, i + 1, hand[static_cast<size_t>(i)],
+                             std::string(q.name) + " multiplier " + std::to_string(mult));
+          continue;
+        }
+        for (size_t j = 0; j < fd.size(); ++j)
           worst = std::max(worst, std::fabs(jac(static_cast<int>(j) + 1, i + 1) - fd[j]));
         const double tol = (q.pattern || q.slot == Slot_Cell_A) && c.npr != 5 ? std::max(q.tol, 3e-3) : q.tol;
         EXPECT_LE(worst, tol * maxfd) << "mode " << c.mode << " Npr " << c.npr << " " << q.name << " multiplier "
@@ -557,6 +718,156 @@ TEST_F(LeanModes, AxialPseudoVoigtTakesTheClassesOfTheRoutineModes) {
     // both nonzero
     EXPECT_NE(Run_Arrays.DERSTO(slot, 3), 0.0f);
     EXPECT_NE(Run_Arrays.DERSTO(slot, 4), 0.0f);
+    TearDown();
+  }
+}
+
+// Codes 5 and 7 in calculation modes 1 and 5: each point's derivative is
+// the stored factor times B times the factor of its class, as
+// routine_by_hand works them out.  With asymmetry the position takes
+// 2 delta (1 - A)/A and the widths nothing of A; code 7 takes the mixing's
+// share from the pseudo-Voigt without axial divergence.  Without
+// asymmetry or axial divergence the factors are the exact derivatives of
+// code 7's peak: central differences agree.
+TEST_F(LeanModes, PseudoVoigtAndTCHTakeTheRoutineModesClasses) {
+  struct Case {
+    const char* what;
+    int mode, npr;
+    bool asym;
+    float mult;
+    std::vector<Param> ps;
+  };
+  const std::vector<Case> cases = {
+      {"code 5 with asymmetry", 1, 5, true, 1.0f,
+       {{"Scale", Slot_Scale, false, 0}, {"U", Slot_U, false, 0}, {"W", Slot_W, false, 0},
+        {"GauSiz", Slot_GauSiz, false, 0}, {"Cell_A", Slot_Cell_A, false, 0}, {"Zero", Pattern_Slot_Zero, true, 0},
+        {"SySin", Pattern_Slot_SySin, true, 0}, {"Shape1", Slot_Shape1, false, 0}, {"X", Slot_X, false, 0},
+        {"Asy1", Slot_Asy1, false, 0}, {"Asy2", Slot_Asy2, false, 0}, {"Asy3", Slot_Asy3, false, 0},
+        {"Asy4", Slot_Asy4, false, 0}}},
+      {"code 7 with asymmetry and axial divergence", 5, 7, true, -1.0f,
+       {{"Scale", Slot_Scale, false, 0}, {"U", Slot_U, false, 0}, {"W", Slot_W, false, 0},
+        {"Cell_A", Slot_Cell_A, false, 0}, {"Zero", Pattern_Slot_Zero, true, 0}, {"X", Slot_X, false, 0},
+        {"Y", Slot_Y, false, 0}, {"S_L", Slot_S_L, false, 0}, {"D_L", Slot_D_L, false, 0},
+        {"Asy1", Slot_Asy1, false, 0}, {"Asy2", Slot_Asy2, false, 0}, {"Asy3", Slot_Asy3, false, 0}}},
+      {"code 7 without asymmetry", 1, 7, false, 0.5f,
+       {{"Scale", Slot_Scale, false, 1e-2f}, {"U", Slot_U, false, 1e-3f}, {"V", Slot_V, false, 1e-3f},
+        {"GauSiz", Slot_GauSiz, false, 1e-3f}, {"Cell_A", Slot_Cell_A, false, 1e-5f},
+        {"Zero", Pattern_Slot_Zero, true, 5e-3f}, {"X", Slot_X, false, 1e-3f}, {"Y", Slot_Y, false, 1e-3f}}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    shape(c.npr);
+    // (1 1 1) alone, 2theta = 25.17 deg
+    Run_Arrays.IREFS(1, 1) = Pack_Reflection_Code(1, 1, 1, 1, 1);
+    Run_Arrays.REFS(1, 3, 1) = 2.0f;
+    Run_Arrays.FF(1, 1) = 150.0f;
+    pp().Phase_Ref_Count = 1;
+    hkl_ = {{1, 1, 1}};
+    // no window under the central differences
+    pat().Wdt = c.asym ? 8.0f : 2000.0f;
+    pat().AsyLim = c.asym ? 90.0f : 0.0f;
+    v(Slot_Asy1) = 0.08f;
+    v(Slot_Asy2) = 0.03f;
+    v(Slot_Asy3) = 0.02f;
+    v(Slot_Asy4) = -0.01f;
+    number(c.ps, c.mult);
+    ASSERT_TRUE(lean_chosen(c.mode)) << c.what;
+    const int n = static_cast<int>(c.ps.size());
+    korv::Array2<float> jac(pat().NPTS, n, 0.0f);
+    cycle(c.mode, &jac);
+    ASSERT_NEAR(Run_Arrays.REFS(1, 2, 1), 2 * std::asin(1.5403 / 2 * std::sqrt(kMetric[0] + kMetric[1] + kMetric[2])) * kDeg,
+                1e-3)
+        << c.what;
+    const std::vector<std::vector<double>> hand = routine_by_hand(c.ps, c.mult);
+    for (int i = 1; i <= n; ++i)
+      expect_hand_values(jac, i, hand[static_cast<size_t>(i - 1)], std::string(c.what) + " " + c.ps[static_cast<size_t>(i - 1)].name);
+    if (c.asym) {
+      // the asymmetry moves the factor A
+      double least_A = 1.0;
+      const double tth = Run_Arrays.REFS(1, 2, 1), H = Run_Arrays.REFS(1, 1, 1), th = tth / 2 / kDeg;
+      for (int j = 1; j <= pat().NPTS; ++j) {
+        const double z = (Run_Arrays.TXV(j, 1) - tth) / H;
+        if (z * z > 64.0) continue;
+        const double Fa = 2 * z * std::exp(-z * z), Fb = (4 * z * z - 3) * Fa;
+        least_A = std::min(least_A, 1 - (v(Slot_Asy1) * Fa + v(Slot_Asy2) * Fb) / std::tan(th) -
+                                        (v(Slot_Asy3) * Fa + v(Slot_Asy4) * Fb) / std::tan(2 * th));
+      }
+      EXPECT_LT(least_A, 0.97) << c.what;
+      TearDown();
+      continue;
+    }
+    for (int i = 0; i < n; ++i) {
+      const Param& q = c.ps[static_cast<size_t>(i)];
+      const std::vector<double> fd = central_differences(q, c.mult, c.mode);
+      double big = 0, worst = 0;
+      for (size_t j = 0; j < fd.size(); ++j) {
+        big = std::max(big, std::fabs(fd[j]));
+        worst = std::max(worst, std::fabs(fd[j] - hand[static_cast<size_t>(i)][j]));
+      }
+      ASSERT_GT(big, 0.0) << q.name << " moves nothing";
+      // the cell also widens the peak through theta, which its factor holds
+      const double tol = q.slot == Slot_Cell_A ? 3e-3 : 1e-3;
+      EXPECT_LE(worst, tol * big) << c.what << " " << q.name << " (largest " << big << ")";
+    }
+    TearDown();
+  }
+}
+
+// The point routine of modes 1 and 5 knows the peaks of codes 5, 7 and 12
+// only: a peak of another code within its window stops the run, one beyond
+// the window of the point is passed by before its code is looked at.  A
+// code-5 peak at its own position is (1 - eta) 2 (ln 2/pi)^1/2 + eta 2/pi
+// over H, H^2 = U tan^2 + V tan + W and eta = Shape1 + X 2theta, times
+// REFS3 Scale F^2 (code 12 without axial divergence the same; code 7 here
+// a Gaussian).
+TEST_F(LeanModes, RoutinePointKnowsCodes5_7And12Only) {
+  struct Case {
+    int npr;
+    float fwhms;  // distance of the point from the peak
+    bool stops;
+  };
+  const Case cases[] = {{5, 0.0f, false}, {7, 0.0f, false}, {12, 0.0f, false}, {6, 0.0f, true},
+                        {11, 1.5f, true}, {8, -0.5f, true},  {6, 12.0f, false}, {4, -12.0f, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    SCOPED_TRACE(testing::Message() << "code " << c.npr << " at " << c.fwhms << " FWHM");
+    shape(5);
+    Run_Arrays.IREFS(1, 1) = Pack_Reflection_Code(1, 1, 1, 1, 1);
+    Run_Arrays.REFS(1, 3, 1) = 2.0f;
+    Run_Arrays.FF(1, 1) = 150.0f;
+    pp().Phase_Ref_Count = 1;
+    hkl_ = {{1, 1, 1}};
+    pat().Wdt = 8.0f;
+    ASSERT_TRUE(lean_chosen(1));
+    cycle(1);
+    const double th = std::asin(1.5403 / 2 * std::sqrt(kMetric[0] + kMetric[1] + kMetric[2]));
+    const double tn = std::tan(th), tth = 2 * th * kDeg;
+    const double H = std::sqrt(v(Slot_U) * tn * tn + v(Slot_V) * tn + v(Slot_W));
+    ASSERT_NEAR(Run_Arrays.REFS(1, 1, 1), H, 1e-5);
+    pp().Npr = c.npr;
+    if (c.npr == 7) {
+      Run_Arrays.HALFL(1, 1) = 0.0f;  // a Gaussian peak of HG = H
+      Run_Arrays.GAM(1, 1) = 1.0e-6f;
+    }
+    Profile_Cycle.First = 1;
+    Profile_Cycle.Last = 1;
+    const float x = static_cast<float>(tth + c.fwhms * H);
+    if (c.stops) {
+      try {
+        Point_Profile_Mode1(1, 1, x);
+        ADD_FAILURE() << "no stop";
+      } catch (const Run_Abort& a) {
+        EXPECT_EQ(a.message, " Illegal profile function request");
+      }
+    } else {
+      ASSERT_NO_THROW(Point_Profile_Mode1(1, 1, x));
+      const double eta = v(Slot_Shape1) + v(Slot_X) * tth;
+      const double peak = ((1 - eta) * 2 * std::sqrt(std::log(2.0) / M_PI) + eta * 2 / M_PI) / H * 2.0 * 1.5 * 150.0;
+      // code 7 here: the Gaussian of FWHM H at its top, 2 (ln 2/pi)^1/2/H
+      const double gauss = 2 * std::sqrt(std::log(2.0) / M_PI) / H * 2.0 * 1.5 * 150.0;
+      const double want = std::fabs(c.fwhms) > 8.0f ? 0.0 : (c.npr == 7 ? gauss : peak);
+      EXPECT_NEAR(Run_Arrays.YC(1, 1), want, 1e-5 * peak);
+    }
     TearDown();
   }
 }

@@ -83,6 +83,24 @@ class LeanModesOnRealJobs : public ::testing::Test {
     Choose_Profile_Routines(1, r, p);
     return r != &Reflection_Profile_CW && p != &Point_Profile_CW;
   }
+  // In modes 1 and 5 the widths of a code-7 peak take the mixing's share
+  // from the pseudo-Voigt without axial divergence: their derivatives are
+  // mode 0's only at the points whose reflections all lie above the
+  // asymmetry limit.
+  static bool routine_width_apart(int mode, int i, int j) {
+    if (mode != 1 && mode != 5) return false;
+    bool width = false;
+    for (int p = 1; p <= Job.Options.Nph; ++p) {
+      const Param_Kind k = Parameter_Kind(i, p);
+      width = width || (Job.Patterns(1).Phase(p).Npr == 7 &&
+                        (k == Param_Kind::Gauss_Width || k == Param_Kind::Lorentz_Width || k == Param_Kind::Lorentz_Slope));
+    }
+    if (!width) return false;
+    const int f = Run_Arrays.KR_First(j, 1), l = Run_Arrays.KR_Last(j, 1);
+    for (int k = f; f > 0 && k <= l; ++k)
+      if (Run_Arrays.REFS(k, 2, 1) <= Job.Patterns(1).AsyLim) return true;
+    return false;
+  }
   // YC and every derivative of the lean mode against mode 0's.  The two
   // orders of summation differ by a few ulps; a derivative is compared on
   // the scale of its largest value over the pattern.
@@ -110,7 +128,9 @@ class LeanModesOnRealJobs : public ::testing::Test {
       ++compared;
       int wrong = 0;
       for (int j = 1; j <= npts; ++j)
-        if (std::fabs(l.jac(j, i) - g.jac(j, i)) > 2e-6f * std::fabs(g.jac(j, i)) + 1e-6f * dmax) ++wrong;
+        if (!routine_width_apart(mode, i, j) &&
+            std::fabs(l.jac(j, i) - g.jac(j, i)) > 2e-6f * std::fabs(g.jac(j, i)) + 1e-6f * dmax)
+          ++wrong;
       EXPECT_EQ(wrong, 0) << "parameter " << i;
     }
     EXPECT_GE(compared, n - 2) << "parameters with derivatives";
