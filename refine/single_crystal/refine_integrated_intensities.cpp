@@ -330,7 +330,10 @@ void Read_Integrated_Intensities(int p, int ph) {
       bool differs = false;
       for (int j = 1; j <= 3; ++j)
         if (std::abs(static_cast<float>(kv[j - 1]) - phase.Kvec_Values(i, j)) >= 1.0e-4f) differs = true;
-      if (differs) Show_Message_Int(" Difference between read and supplied K-vectors: ", i, 0.0f, 1);
+      // named by its number on the line, or by its place when the line
+      // holds the three components only
+      if (differs) Show_Message_Int(" Difference between read and supplied K-vectors: ", four ? static_cast<int>(v[0]) : i,
+                                    0.0f, 1);
     }
   }
   const float dmin = st.D_Limit;
