@@ -474,6 +474,37 @@ TEST_F(Int_Job, DifferingPropagationVectorIsNamedByItsNumber) {
   }
 }
 
+// A phase with propagation vectors takes no lambda/2 companion and leaves the
+// range of an integrated pattern as it is, whatever x-Lambda/2; the same
+// observations of a phase without them take both (codes 2 and 1, the range
+// s = 1/20 to sqrt(12)/20 of the 10 A cubic cell).
+TEST_F(Int_Job, PropagationVectorsTakeNoCompanionAndLeaveTheRange) {
+  struct Case {
+    int nvk;
+    int iww[2];
+    float lo, hi;
+  } cases[] = {{1, {0, 0}, 0.1f, 0.12f}, {0, {2, 1}, 0.05f, std::sqrt(12.0f) / 20.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nvk);
+    Refine_Pattern_Type& pat = Job.Patterns(1);
+    pat.Int = 1;
+    pat.Thmin = 0.1f;
+    pat.Thmax = 0.12f;
+    Job.Phases(1).Nvk = c.nvk;
+    Job.Patterns(1).Phase(1).Params.Values(Slot_Lambda_Half) = 0.05f;
+    int_file(c.nvk != 0 ? "k\n(4i4,2f8.2,i4,3f8.2)\n1.0\n    1\n    1   0.00000   0.00000   0.00000\n"
+                          "   1   0   0   0   10.00    1.00   2\n   2   2   2   0   20.00    1.00   1\n"
+                        : "x\n(3i4,2f8.2,i4,3f8.2)\n1.0\n"
+                          "   1   0   0   10.00    1.00   2\n   2   2   2   20.00    1.00   1\n",
+             std::to_string(c.nvk));
+    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(stats().Int_NRef, 2);
+    for (int j = 0; j < 2; ++j) EXPECT_EQ(Run_Arrays.IWW(MaxR - j, 1), c.iww[j]) << j;
+    EXPECT_NEAR(pat.Thmin, c.lo, 1e-6f);
+    EXPECT_NEAR(pat.Thmax, c.hi, 1e-6f);
+  }
+}
+
 // The merge of equal calculated intensities (MAG_MERGE): (1 0 0) and
 // (0 1 0), Ic 2000 each, average to 2050 with sigma sqrt(var) = 50; (0 0 1)
 // (same s in the 10 A cell) stays alone; (1 1 0) of code 0 has Ic 0 and is not written.  RF = 100
