@@ -21,6 +21,10 @@ bool Cycle_Chi2(const std::vector<Pattern_Chi2_Sum>& sums, int n_refined, float&
   for (size_t i = 0; i < sums.size(); ++i) {
     const auto& p = sums[i];
     if (!p.in_use) continue;
+    if (p.integrated) {
+      c += p.W * p.S;
+      continue;
+    }
     const int dof = p.N - share;
     if (dof <= 0) {
       pattern = static_cast<int>(i) + 1;

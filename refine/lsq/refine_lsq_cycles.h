@@ -16,12 +16,15 @@
 namespace refine {
 
 // The chi-square sum S of one pattern, its points with reflections N and the
-// weight of the pattern in the cycle's chi-square.
+// weight of the pattern in the cycle's chi-square.  A pattern of integrated
+// intensities gives instead, in S, the sum of its phases' chi-squares per
+// degree of freedom (those of their agreement factors), taken as they stand.
 struct Pattern_Chi2_Sum {
   bool in_use = true;
   double S = 0;
   int N = 0;
   float W = 1;
+  bool integrated = false;
 };
 
 // How the cycles end.
@@ -81,9 +84,10 @@ struct LSQ_State {
   int failing_parameter = 0;  // singular diagonal, or the pattern of an undefined chi-square
 };
 
-// The chi-square of a cycle: sum over the patterns in use of W S / (N - n
-// div npatt), the sum sum of W S.  False (chi2 untouched) when some pattern
-// has N - n div npatt <= 0; `pattern` then names it.
+// The chi-square of a cycle: sum over the powder patterns in use of W S / (N
+// - n div npatt) and over the integrated ones of W S, the sum sum of W S over
+// the powder patterns.  False (chi2 untouched) when some powder pattern has N
+// - n div npatt <= 0; `pattern` then names it.
 bool Cycle_Chi2(const std::vector<Pattern_Chi2_Sum>& sums, int n_refined, float& chi2, float& chi2_sum,
                 int& pattern);
 

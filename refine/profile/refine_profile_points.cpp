@@ -866,27 +866,33 @@ void Mode1_Point_Derivatives(int t, int r, int s, float V, float omega, float a1
   c[static_cast<int>(C::Mixing)] = st.dprde / om;
   c[static_cast<int>(C::Cell)] = st.dprdt / om;
   c[static_cast<int>(C::Position)] = (st.dprdt + (asym ? 2.0f * st.delta * b / m : 0.0f)) / om;
-  c[static_cast<int>(C::Axial_S)] = asym ? st.dprds / om : 1.0f;
-  c[static_cast<int>(C::Axial_D)] = asym ? st.dprdd / om : 1.0f;
-  c[static_cast<int>(C::Asym1)] = asym ? a1 / m : 1.0f;
-  c[static_cast<int>(C::Asym2)] = asym ? a2 / m : 1.0f;
+  c[static_cast<int>(C::Axial_S)] = st.dprds / om;
+  c[static_cast<int>(C::Axial_D)] = st.dprdd / om;
+  c[static_cast<int>(C::Asym1)] = a1 / m;
+  c[static_cast<int>(C::Asym2)] = a2 / m;
   // Selected-reflection slots: H_G^2, mixing, position, H^2, mixing.
   const float sel[5] = {c[static_cast<int>(C::Width)], c[static_cast<int>(C::Mixing)],
                         c[static_cast<int>(C::Position)], c[static_cast<int>(C::Width)],
                         c[static_cast<int>(C::Mixing)]};
   const korv::Array1<int>& nr = Job.Patterns(t).Phase(p).Params.Numbers;
-  const Mode1_Class* cls = kinds.mode1.data() + static_cast<size_t>(p - 1) * kinds.n;
+  const size_t row = static_cast<size_t>(p - 1) * kinds.n;
+  const Mode1_Class* cls = kinds.mode1.data() + row;
+  const Mode1_Class* cls_asym = kinds.mode1_asym.data() + row;
   korv::Array1<float>& D = ra.Param.DERIV;
   for (int j = 1; j <= n_par; ++j) {
     const float ds = ra.DERSTO(r, j);
     if (ds == 0.0f) continue;
-    const C k = cls[j - 1];
-    float cj = c[static_cast<int>(k)];
-    // The axial and asymmetry classes (while on) come after the selected slots.
-    const bool later = asym && (k == C::Axial_S || k == C::Axial_D || k == C::Asym1 || k == C::Asym2);
-    if (s > 0 && !later)
-      for (int q = 0; q < 5; ++q)
-        if (nr(s + q) == j) cj = sel[q];
+    float cj;
+    if (asym && cls_asym[j - 1] != C::Intensity) {
+      // The axial and asymmetry classes (while on) come after the selected slots.
+      cj = c[static_cast<int>(cls_asym[j - 1])];
+    } else {
+      // Switched off they leave the class of the other codes the number has.
+      cj = c[static_cast<int>(cls[j - 1])];
+      if (s > 0)
+        for (int q = 0; q < 5; ++q)
+          if (nr(s + q) == j) cj = sel[q];
+    }
     D(j) += ds * V * cj;
   }
 }

@@ -25,6 +25,9 @@ struct Profile_Kind_Table {
   int n = 0, nph = 0;
   std::vector<Param_Kind> kind;  // (phase - 1) * n + (j - 1)
   std::vector<Mode1_Class> mode1;  // same layout
+  // Classes of the same chain that hold only while the asymmetry is on
+  // (axial divergence, asymmetry); Intensity where there is none.
+  std::vector<Mode1_Class> mode1_asym;
   std::vector<int> nz;           // work: parameters with a derivative at the point
   // Block of the normal matrix: rows of DERIV and of w DERIV, rows filled.
   std::vector<double> block_d, block_g;
@@ -36,6 +39,7 @@ struct Profile_Kind_Table {
     const size_t size = np * static_cast<size_t>(phases > 1 ? phases : 1);
     kind.assign(size, Param_Kind::Intensity);
     mode1.assign(size, Mode1_Class::Intensity);
+    mode1_asym.assign(size, Mode1_Class::Intensity);
     nz.assign(np, 0);
     block_rows = Profile_Cycle.Block_Rows > 0 ? Profile_Cycle.Block_Rows : 0;
     block_d.assign(np * static_cast<size_t>(block_rows), 0.0);
@@ -43,7 +47,10 @@ struct Profile_Kind_Table {
     block_fill = 0;
   }
   void set_mode1(int p, int num, Mode1_Class k) {
-    if (num >= 1 && num <= n && p >= 1 && p <= nph) mode1[static_cast<size_t>(p - 1) * n + (num - 1)] = k;
+    if (num < 1 || num > n || p < 1 || p > nph) return;
+    const bool with_asym = k == Mode1_Class::Axial_S || k == Mode1_Class::Axial_D || k == Mode1_Class::Asym1 ||
+                           k == Mode1_Class::Asym2;
+    (with_asym ? mode1_asym : mode1)[static_cast<size_t>(p - 1) * n + (num - 1)] = k;
   }
   void set(int p, int num, Param_Kind k) {
     if (num >= 1 && num <= n && p >= 1 && p <= nph) kind[static_cast<size_t>(p - 1) * n + (num - 1)] = k;

@@ -1523,6 +1523,50 @@ TEST_F(ProfileEngine, ModeOneClassesByHand) {
   }
 }
 
+// A number shared by an axial or asymmetry code and another code takes the
+// axial or asymmetry class only while the asymmetry is on; switched off, the
+// other code's class holds (a selected slot's among them).  Same values as
+// above, with P_D = 6: W_H = 3, E = 4, C = 2, X_p = 2 (off), S = 5, D = 6,
+// alpha1 = 0.3 / 0.5 = 0.6, alpha2 = 0.7 / 0.5 = 1.4.
+TEST_F(ProfileEngine, ModeOneSharedNumbersFollowTheAsymmetrySwitch) {
+  constexpr int s = 200;
+  const int n = 6;
+  Run_Arrays.Param.N_Refined = n;
+  const int pairs[][2] = {{Slot_U, Slot_S_L}, {Slot_Shape1, Slot_Asy1}, {0, Slot_Asy2},
+                          {Slot_Cell_A, Slot_D_L}, {s, Slot_Asy3}, {Slot_Scale, Slot_Asy4}};
+  for (int i = 0; i < n; ++i) {
+    if (pairs[i][0] > 0) number(pairs[i][0], i + 1);
+    number(pairs[i][1], i + 1);
+  }
+  number_pattern(Pattern_Slot_Zero, 3);
+  Resolve_Parameter_Kinds(1);
+  for (int j = 1; j <= n; ++j) Run_Arrays.DERSTO(1, j) = 1.0f;
+  Profile_State.phase = 1;
+  Profile_State.fwhm = 0.5f;
+  Profile_State.delta = 0.1f;
+  Profile_State.dprdt = 2.0f;
+  Profile_State.dprdg = 3.0f;
+  Profile_State.dprde = 4.0f;
+  Profile_State.dprds = 5.0f;
+  Profile_State.dprdd = 6.0f;
+  struct Case {
+    bool asym;
+    float want[n];
+  };
+  const Case cases[] = {
+      {true, {5, 0.6f, 1.4f, 6, 0.6f, 1.4f}},
+      {false, {3, 4, 2, 2, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    Profile_State.use_asym = c.asym;
+    for (int j = 1; j <= n; ++j) Run_Arrays.Param.DERIV(j) = 0.0f;
+    Mode1_Point_Derivatives(1, 1, s, 1.0f, 2.0f, 0.3f, 0.7f, 0.25f, 0.5f);
+    for (int j = 1; j <= n; ++j)
+      EXPECT_NEAR(Run_Arrays.Param.DERIV(j), c.want[j - 1], 1e-5)
+          << (c.asym ? "asymmetry on" : "asymmetry off") << ": parameter " << j;
+  }
+}
+
 TEST_F(ProfileDerivatives, TimeOfFlightPositionsFollowTheCalibration) {
   nac_grid(9);
   int g = 0, l = 0;

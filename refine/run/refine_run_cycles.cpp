@@ -450,12 +450,14 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
         const Laue_Pass_Sums r = Laue_Twin_Job() ? Laue_Intensities_LSQ_Domains(t, npar, normal_equations)
                                                  : Laue_Intensities_LSQ(t, npar, normal_equations);
         s.in_use = true;
-        s.S = static_cast<float>(r.Chi2);
         s.N = r.N_Used;
         s.W = npatt == 1 ? 1.0f : Job.Patterns(t).W_PAT;
+        // the cycle's chi-square takes the phases' chi-squares of their
+        // agreement factors
+        s.integrated = true;
         for (int ph = 1; ph <= Job.Options.Nph; ++ph)
           if (std::abs(Job.Patterns(t).Phase(ph).Irf) == 4)
-            Laue_R_Factors(t, ph, 2, ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0);
+            s.S += Laue_R_Factors(t, ph, 2, ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0).Chi2;
       } else if (single_crystal_pattern_in_use(t)) {
         if (normal_equations && Job.Options.Single_Layout) Show_Message(integrated_pass_text);
         bool domains = false;
@@ -463,13 +465,14 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
         const SX_Pass_Sums r = domains ? SX_Intensities_LSQ_Domains(t, Run_Arrays.Param.N_Refined, normal_equations)
                                        : SX_Intensities_LSQ(t, Run_Arrays.Param.N_Refined, normal_equations);
         s.in_use = true;
-        s.S = r.Chi2;
         s.N = r.N_Used;
         s.W = npatt == 1 ? 1.0f : Job.Patterns(t).W_PAT;
-        // the phases' chi-square and R_Bragg of this pass
+        // the phases' chi-square and R_Bragg of this pass; the cycle's
+        // chi-square takes their chi-squares
+        s.integrated = true;
         for (int ph = 1; ph <= Job.Options.Nph; ++ph)
           if (std::abs(Job.Patterns(t).Phase(ph).Irf) == 4)
-            Integrated_R_Factors(t, ph, 2, ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0);
+            s.S += Integrated_R_Factors(t, ph, 2, ph <= Setup_Max_Phases ? Setup_State.Refined_Atom_Param_Count[ph] : 0).Chi2;
       }
       continue;
     }

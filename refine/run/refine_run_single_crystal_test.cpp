@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "refine_reflections.h"
 #include "refine_run_arrays.h"
 #include "refine_run_cycles.h"
+#include "refine_run_setup.h"
 #include "refine_shell_state.h"
 #include "refine_small_job_test_fixture.h"
 
@@ -244,6 +246,76 @@ TEST(RunStagesSingleCrystal, SimulationPassSaysWhatItSimulates) {
     }
     EXPECT_EQ(said, 1);
     EXPECT_EQ(profile, 0);
+    Deallocate_Run_Arrays();
+  }
+}
+
+// The cycle's chi-square of a pattern of integrated intensities is the sum
+// of its phases' chi-squares per degree of freedom as their agreement
+// factors give them (the observed count less the refined atom parameters;
+// the modified weights with 0.04 P^2), times the pattern's weight, and adds
+// nothing to the sum of the powder patterns.  One refined parameter (the
+// scale); observations Fo 100 (sigma 5) against 2 x 35 = 70 and Fo 40
+// (sigma 2) against 2 x 25 = 50:
+//   Iwg 0, no atom parameter: (900/25 + 100/4) / 2 = 30.5;
+//   Iwg 2, one atom parameter: P = 80, V = 25 + 0.04 * 6400 = 281 and
+//     P = 140/3, V = 4 + 0.04 * 19600/9 = 91.111: (900/281 + 100/91.111) / 1;
+//   Iwg 2, the first observation alone: 900/281 (one observation and one
+//     refined parameter leave the phase's own count as the divisor).
+TEST(RunStagesSingleCrystal, CycleChi2TakesThePhasesAgreementChi2) {
+  struct Case {
+    const char* what;
+    int iwg, observations, atom_params;
+    double chi2;
+  } cases[] = {
+      {"Iwg 0", 0, 2, 0, 30.5},
+      {"Iwg 2, an atom parameter", 2, 2, 1, 900.0 / 281.0 + 100.0 / (4.0 + 0.04 * 19600.0 / 9.0)},
+      {"Iwg 2, one observation", 2, 1, 0, 900.0 / 281.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(small_job_test::Allocate_Small_Job({.max_points = 10, .max_reflections = 4}));
+    Refine_Pattern_Type& sx = Job.Patterns(1);
+    sx.Int = 1;
+    sx.Pattern_Flag = 1;
+    sx.Iwg = c.iwg;
+    Job.Phases(1).Jbt = 2;  // F^2 given: the pass keeps FF
+    Pattern_Phase_Type& pp = sx.Phase(1);
+    pp.Irf = 4;
+    pp.Contribution = 1;
+    pp.RMua = pp.RMub = 1.0f;
+    pp.Params.Values(1) = 2.0f;
+    Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
+    st.Int_NRef = st.Int_NObs = c.observations;
+    const float fo[] = {100.0f, 40.0f}, sig[] = {5.0f, 2.0f}, ff[] = {35.0f, 25.0f};
+    st.SumF2 = st.SumF = 0.0f;
+    for (int i = 0; i < c.observations; ++i) {
+      const int g = 4 - i;
+      Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(1, 0, i, 1, 1);
+      Run_Arrays.FOBS(g, 1) = fo[i];
+      Run_Arrays.SIGM(g, 1) = sig[i];
+      Run_Arrays.FF(g, 1) = ff[i];
+      Run_Arrays.CORR(g, 1) = 1.0f;
+      Run_Arrays.ICOD(g, 1) = 1;
+      st.SumF2 += fo[i];
+      st.SumF += std::sqrt(fo[i]);
+    }
+    Setup_State.Refined_Atom_Param_Count[1] = c.atom_params;
+    Run_Arrays.Param.N_Refined = 1;
+    pp.Params.Numbers(1) = 1;
+    pp.Params.Codes(1) = 1.0f;
+    for (int u : {7, 8}) korv::io::open_unit_memory(u);
+    Message_Sink = [](std::string_view) {};
+    std::vector<Pattern_Chi2_Sum> sums;
+    Compute_Powder_Patterns(1, 0, true, false, sums);
+    float chi2 = -1.0f, chi2_sum = -1.0f;
+    int bad = 0;
+    EXPECT_TRUE(Cycle_Chi2(sums, Run_Arrays.Param.N_Refined, chi2, chi2_sum, bad));
+    EXPECT_NEAR(chi2, c.chi2, 1e-4 * c.chi2);
+    EXPECT_EQ(chi2_sum, 0.0f);
+    Setup_State.Refined_Atom_Param_Count[1] = 0;
+    Message_Sink = nullptr;
+    for (int u : {7, 8}) korv::io::close_unit(u);
     Deallocate_Run_Arrays();
   }
 }

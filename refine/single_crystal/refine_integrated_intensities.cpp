@@ -330,7 +330,10 @@ void Read_Integrated_Intensities(int p, int ph) {
       bool differs = false;
       for (int j = 1; j <= 3; ++j)
         if (std::abs(static_cast<float>(kv[j - 1]) - phase.Kvec_Values(i, j)) >= 1.0e-4f) differs = true;
-      if (differs) Show_Message_Int(" Difference between read and supplied K-vectors: ", i, 0.0f, 1);
+      // named by its number on the line, or by its place when the line
+      // holds the three components only
+      if (differs) Show_Message_Int(" Difference between read and supplied K-vectors: ", four ? static_cast<int>(v[0]) : i,
+                                    0.0f, 1);
     }
   }
   const float dmin = st.D_Limit;
@@ -455,13 +458,14 @@ void Read_Integrated_Intensities(int p, int ph) {
       io::write_fmt(7, "(a,3i4,a)", " -> Reflection: (", hh, kk, ll, ")  of an unknown propagation vector (excluded)");
       ra.ICOD(K, p) = 0;
     }
-    // the lambda/2 companion: the observation's own code, unless (2h 2k 2l)
-    // is absent in a nuclear phase
-    if (half && !(nvk == 0 && (jbt == 0 || jbt == 10) &&
-                  korv::hkl_absenti(korv::Vec3i{{2 * hh, 2 * kk, 2 * ll}}, phase.SpG)))
+    // the lambda/2 companion of a phase without propagation vectors: the
+    // observation's own code, unless (2h 2k 2l) is absent in a nuclear phase
+    if (nvk == 0 && half &&
+        !((jbt == 0 || jbt == 10) && korv::hkl_absenti(korv::Vec3i{{2 * hh, 2 * kk, 2 * ll}}, phase.SpG)))
       ra.IWW(K, p) = code;
-    // a pattern of integrated data: its range of sin(theta)/lambda holds s
-    if (pat.Int != 0) {
+    // a pattern of integrated data: its range of sin(theta)/lambda holds the
+    // s of a phase without propagation vectors
+    if (nvk == 0 && pat.Int != 0) {
       Refine_Pattern_Type& range = Job.Patterns(p);
       range.Thmin = std::min(range.Thmin, s);
       range.Thmax = std::max(range.Thmax, s);

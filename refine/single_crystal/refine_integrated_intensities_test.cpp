@@ -436,6 +436,75 @@ TEST_F(Int_Job, UnknownPropagationVectorIsExcluded) {
   EXPECT_NE(listing().find("of an unknown propagation vector (excluded)"), std::string::npos);
 }
 
+// A vector of the file that differs from the control file's is named by the
+// number its line gives, or, on a line of three components only, by its
+// place in the list; the control file's vectors stay in use.
+TEST_F(Int_Job, DifferingPropagationVectorIsNamedByItsNumber) {
+  struct Case {
+    const char* what;
+    const char* second;  // the line of the second vector (0 0 1/2 in the control file)
+    int named;           // 0: no difference
+  } cases[] = {
+      {"its own number", "    7   0.00000   0.00000   0.30000\n", 7},
+      {"three components", "   0.00000   0.00000   0.30000\n", 2},
+      {"the same vector", "    7   0.00000   0.00000   0.50000\n", 0},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen.clear();
+    Job.Phases(1).Nvk = 2;
+    Job.Phases(1).Kvec_Values(1, 1) = 0.5f;
+    Job.Phases(1).Kvec_Values(2, 3) = 0.5f;
+    int_file(std::string("k\n(4i4,2f8.2,i4,3f8.2)\n1.0\n    2\n    1   0.50000   0.00000   0.00000\n") + c.second +
+                 "   1   0   0   2   10.00    1.00   1\n",
+             std::to_string(++file));
+    Read_Integrated_Intensities(1, 1);
+    int named = 0, lines = 0;
+    for (const std::string& l : screen) {
+      const size_t at = l.find("Difference between read and supplied K-vectors:");
+      if (at == std::string::npos) continue;
+      ++lines;
+      named = std::stoi(l.substr(at + 48));
+    }
+    EXPECT_EQ(lines, c.named != 0 ? 1 : 0);
+    EXPECT_EQ(named, c.named);
+    // the satellite takes the control file's (0 0 1/2): |(1 0 0.5)| / 2 / 10 A
+    EXPECT_NEAR(Run_Arrays.REFS(MaxR, 4, 1), std::sqrt(1.25f) / 20.0f, 1e-6f);
+  }
+}
+
+// A phase with propagation vectors takes no lambda/2 companion and leaves the
+// range of an integrated pattern as it is, whatever x-Lambda/2; the same
+// observations of a phase without them take both (codes 2 and 1, the range
+// s = 1/20 to sqrt(12)/20 of the 10 A cubic cell).
+TEST_F(Int_Job, PropagationVectorsTakeNoCompanionAndLeaveTheRange) {
+  struct Case {
+    int nvk;
+    int iww[2];
+    float lo, hi;
+  } cases[] = {{1, {0, 0}, 0.1f, 0.12f}, {0, {2, 1}, 0.05f, std::sqrt(12.0f) / 20.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nvk);
+    Refine_Pattern_Type& pat = Job.Patterns(1);
+    pat.Int = 1;
+    pat.Thmin = 0.1f;
+    pat.Thmax = 0.12f;
+    Job.Phases(1).Nvk = c.nvk;
+    Job.Patterns(1).Phase(1).Params.Values(Slot_Lambda_Half) = 0.05f;
+    int_file(c.nvk != 0 ? "k\n(4i4,2f8.2,i4,3f8.2)\n1.0\n    1\n    1   0.00000   0.00000   0.00000\n"
+                          "   1   0   0   0   10.00    1.00   2\n   2   2   2   0   20.00    1.00   1\n"
+                        : "x\n(3i4,2f8.2,i4,3f8.2)\n1.0\n"
+                          "   1   0   0   10.00    1.00   2\n   2   2   2   20.00    1.00   1\n",
+             std::to_string(c.nvk));
+    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(stats().Int_NRef, 2);
+    for (int j = 0; j < 2; ++j) EXPECT_EQ(Run_Arrays.IWW(MaxR - j, 1), c.iww[j]) << j;
+    EXPECT_NEAR(pat.Thmin, c.lo, 1e-6f);
+    EXPECT_NEAR(pat.Thmax, c.hi, 1e-6f);
+  }
+}
+
 // The merge of equal calculated intensities (MAG_MERGE): (1 0 0) and
 // (0 1 0), Ic 2000 each, average to 2050 with sigma sqrt(var) = 50; (0 0 1)
 // (same s in the 10 A cell) stays alone; (1 1 0) of code 0 has Ic 0 and is not written.  RF = 100

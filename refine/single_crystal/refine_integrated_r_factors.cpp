@@ -558,7 +558,9 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
         else if (w(3) > 1.0e-4f) q = std::exp(w(3) * s * s);
       }
       if (chi_scaled) V *= prev_chi2;
-      V = std::max(V, 1.0e-10);
+      // a variance that vanishes or is negative (scheme 3 with negative
+      // terms) is held at 1e-10, as in the cycles; any positive one stands
+      if (!(V > 0.0)) V = 1.0e-10;
       const double c = q * d * d / V;
       chi += c;
       (kv != 0 ? chi_s : chi_f) += c;

@@ -116,6 +116,36 @@ TEST_F(R_Job, WeightSchemesOfTheAgreementFactors) {
   EXPECT_NEAR(SX_Intensities_LSQ(1, 2, false).Chi2, 900.0 / 89.0, 1e-4);
 }
 
+// The variance of a counted observation stands as the scheme gives it, however
+// small; only one that vanishes or is negative is held at 1e-10.  Fo = 1,
+// Ic = 2 FF = 1.002 (D^2 = 4e-6): sigma 1e-6 gives chi2 = 4e-6 / 1e-12 = 4e6;
+// scheme 3 with d = -1 (V = 1 - 1 = 0) gives 4e-6 / 1e-10 = 4e4, with d = 3
+// (V = 1 + 3 = 4) 1e-6.
+TEST_F(R_Job, SmallVariancesStandAndOnlyVanishingOnesAreHeld) {
+  struct Case {
+    const char* what;
+    int iwg;
+    float sig, d;
+    double chi2;
+  } cases[] = {
+      {"sigma 1e-6", 0, 1.0e-6f, 0.0f, 4.0e6},
+      {"scheme 3, V = 0", 3, 1.0f, -1.0f, 4.0e4},
+      {"scheme 3, V = 4", 3, 1.0f, 3.0f, 1.0e-6},
+  };
+  for (const Case& c : cases) {
+    load({{1.0f, c.sig, 0.501f, 1}});
+    Job.Patterns(1).Phase(1).RMub = 0.0f;
+    Job.Patterns(1).Iwg = c.iwg;
+    auto& w = Job.Patterns(1).WGHT.Par;
+    for (int i = 1; i <= 6; ++i) w(i) = 0.0f;
+    w(4) = c.d;
+    const Integrated_R_Type r = Integrated_R_Factors(1, 1, 2);
+    EXPECT_EQ(r.N_eff, 1) << c.what;
+    const double d2 = (1.0 - 2.0 * 0.501f) * (1.0 - 2.0 * 0.501f);
+    EXPECT_NEAR(r.Chi2 / c.chi2, d2 / 4.0e-6, 1e-3) << c.what;
+  }
+}
+
 // A calculation job: every observation takes its calculated value, RF2 = 0.
 TEST_F(R_Job, CalculationJobComparesItsOwnValues) {
   Job.Options.Cry = 4;
