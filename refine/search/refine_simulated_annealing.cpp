@@ -407,12 +407,14 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     fig.deviation = result.deviation;
     fig.steps = step;
     if (log) Write_Temperature_Lines(*log, fig);
-    // C.4: with Ls2 4 the window shows observed against calculated intensities.
-    if (log && log->Ls2 == 4 && log->refresh_plot) {
+    // C.4: with Ls2 4 the current configuration evaluated for the plot of
+    // observed against calculated intensities, redrawn where there is a
+    // window (the console build has none, but evaluates as well).
+    if (log && log->Ls2 == 4) {
       float c = 0.0f;
       ++result.evaluations;
       if (!Anneal_Cost(pattern, phase, offset, last, wfirst, sum_obs, c, data, true, job)) return false;
-      log->refresh_plot(NT);
+      if (log->refresh_plot) log->refresh_plot(NT);
     }
     result.figures.push_back(std::move(fig));
     // C.5: stop rules, then the steps' adaptation.

@@ -718,6 +718,43 @@ TEST_F(TwoAtomSearch, PlotRefreshedEveryTemperature) {
   EXPECT_EQ(redraws, expect);
 }
 
+// Ls2 4 evaluates the current configuration for the plot after every
+// temperature, with a window to redraw or without one (the console): one
+// evaluation more per temperature than the initial, trial and final ones,
+// and the plot points of the window's observations left in place.  Other
+// Ls2 values evaluate no plot.
+TEST_F(TwoAtomSearch, PlotEvaluatedEveryTemperatureWithOrWithoutAWindow) {
+  struct Case {
+    int Ls2;
+    bool window;
+    int plots_per_temperature;
+  };
+  const Case cases[] = {{4, true, 1}, {4, false, 1}, {0, false, 0}, {5, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Ls2 * 10 + c.window);
+    for (int j = 1; j <= 3; ++j) job.Atoms(2).Values(j) = 0.5f;
+    data.plot_points = -1;
+    set.NumTemps = 3;
+    set.NCyclM = 2;
+    set.Num_Ref = 7;
+    Anneal_Log_Type log;
+    log.Ls2 = c.Ls2;
+    log.names = {"X", "Y", "Z"};
+    int redraws = 0;
+    if (c.window) log.refresh_plot = [&](int) { ++redraws; };
+    Anneal_Result res;
+    ASSERT_TRUE(
+        Simulated_Annealing_Phase(1, 1, 0, 1, data.refl.size(), sum_obs, set, params, data, res, job, par, &log))
+        << data.message;
+    ASSERT_FALSE(res.figures.empty());
+    const int trials = res.figures.back().evaluations;
+    EXPECT_EQ(trials, 3 * 2 * res.temperatures);  // every move of every cycle evaluated
+    EXPECT_EQ(res.evaluations, 1 + trials + c.plots_per_temperature * res.temperatures + 1);
+    EXPECT_EQ(redraws, c.window ? res.temperatures : 0);
+    EXPECT_EQ(data.plot_points, c.plots_per_temperature ? 7 : -1);
+  }
+}
+
 // With every move refused the temperature's statistics fall back on the
 // last trial: no counted acceptance, %Acc 0 (so the search stops there),
 // <cost> the current cost.
