@@ -37,6 +37,11 @@ Magdom_Refine_Type* Domain_Record(Job_Model_Type& job, int phase) {
   return std::clamp(rec.Domain.domain_count, 0, korv::Max_Mag_Domains) >= 1 ? &rec : nullptr;
 }
 
+// The population that compensates a moved one: that of the last domain,
+// the second one in a set with chirality (the population the set leaves
+// dependent).
+float& Compensating_Population(korv::Magnetic_Domain_Type& d, int D) { return d.populations(d.chirality ? 2 : 1, D); }
+
 }  // namespace
 
 void Seed_Search_Generator(korv::Pcg32& rng, std::uint64_t seed) { rng.seed(seed, 0x9e3779b97f4a7c15ULL); }
@@ -89,7 +94,7 @@ bool Shift_SA_Parameter(int pattern, int phase, int j, int& cursor, int count, c
   if (D < 1 || k < 1 || k > 2 * D) return true;
   const int pop = k <= D ? 1 : 2, dom = k <= D ? k : k - D;
   float& v = rec.Domain.populations(pop, dom);
-  float& comp = rec.Domain.populations(1, D);
+  float& comp = Compensating_Population(rec.Domain, D);
   const float m = rec.Mpop(pop, dom);
   float B = m * shift;
   int halvings = 0;
@@ -184,7 +189,7 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
           comp = static_cast<float>(comp / sum);
         }
         const int D = std::clamp(domains->Domain.domain_count, 0, korv::Max_Mag_Domains);
-        domains->Domain.populations(1, D) = comp;
+        Compensating_Population(domains->Domain, D) = comp;
       }
     }
     for (int j = 0; j < np; ++j) {
