@@ -104,10 +104,12 @@ void Limit_Lines() {
   Refined_Param_Type& par = Run_Arrays.Param;
   // The limit lines of the control file into the run's limit arrays: per
   // line its parameter, step and boundary condition, per parameter its
-  // lower and upper limit.
+  // lower and upper limit, and the mark of a parameter with limits.
+  for (int k = par.NUMPAR.lbound(); k <= par.NUMPAR.ubound(); ++k) par.NUMPAR(k) = 0;
   for (int i = 1; i <= o.Nre && i <= static_cast<int>(o.Limits.size()); ++i) {
     const Parameter_Limit_Type& lim = o.Limits[static_cast<std::size_t>(i - 1)];
     if (i <= par.ILI.size()) par.ILI(i) = lim.Number;
+    if (lim.Number >= 1 && lim.Number <= par.NUMPAR.size()) par.NUMPAR(lim.Number) = 1;
     // Rigid-body angles the phases' set-up turned into radians.
     const bool rad = static_cast<std::size_t>(i) <= Setup_State.SA_Limit_In_Radians.size() &&
                      Setup_State.SA_Limit_In_Radians[static_cast<std::size_t>(i - 1)] != 0;

@@ -284,14 +284,18 @@ bool Search_Clusters_From_Spr(const Spr_Profile_Type& spr, int first, int n, Ann
 std::vector<Search_Parameter> Search_Parameters_From_Run() {
   const Refined_Param_Type& par = Run_Arrays.Param;
   std::vector<Search_Parameter> list;
+  int i = 0;
   for (const Parameter_Limit_Type& l : Job.Options.Limits) {
+    ++i;
     Search_Parameter s;
     s.number = l.Number;
     if (l.Number >= 1 && l.Number <= par.VLIM1.size() && l.Number <= par.VLIM2.size()) {
       s.lo = par.VLIM1(l.Number);
       s.hi = par.VLIM2(l.Number);
     }
-    s.step = std::abs(l.Step);
+    // The step of the run's limit arrays, in the unit of the limits (a
+    // rigid-body angle's in radians).
+    s.step = i <= par.DVX.size() ? std::abs(par.DVX(i)) : std::abs(l.Step);
     s.periodic = l.Boundary != 0;
     s.flagged = l.Step_Negative > 0.01f;
     list.push_back(s);
@@ -365,9 +369,14 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
   const bool ok =
       Simulated_Annealing(p, Control_File_Code, Job.Patterns(p).Ipr, set, params, prepare, log, out, Job, par);
   if (!ok) stop(out.message);
-  // The final steps go back into the limits lines, by search parameter.
-  for (size_t j = 0; j < out.final_steps.size() && j < Job.Options.Limits.size(); ++j)
-    Job.Options.Limits[j].Step = out.final_steps[j];
+  // The final steps go back into the limits lines, by search parameter, in
+  // the control file's unit (degrees for the angles the set-up turned into
+  // radians).
+  for (size_t j = 0; j < out.final_steps.size() && j < Job.Options.Limits.size(); ++j) {
+    const bool rad = j < Setup_State.SA_Limit_In_Radians.size() && Setup_State.SA_Limit_In_Radians[j] != 0;
+    Job.Options.Limits[j].Step =
+        rad ? static_cast<float>(out.final_steps[j] * (180.0 / 3.14159265358979323846)) : out.final_steps[j];
+  }
   Job.Options.Num_Ref = out.results.empty() ? Job.Options.Num_Ref : out.results.back().Num_Ref;
   // The solution files also after a search that found no phase to search
   // (they then hold no solution, but the phases of Jbt 2 take Irf 2).

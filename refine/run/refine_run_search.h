@@ -31,11 +31,11 @@ bool Search_Data_From_Run(int p, int ph, Anneal_Data& data, Anneal_Phase_Input& 
 // intensity.
 bool Search_Clusters_From_Spr(const Spr_Profile_Type& spr, int first, int n, Anneal_Data& data);
 
-// The search parameters of the limits lines (ILI, VLIM1, VLIM2, the step,
-// JPOUT, the negative-step flag).
+// The search parameters of the limits lines (ILI, VLIM1, VLIM2, the step
+// DVX of the line, JPOUT, the negative-step flag), in the run's units.
 std::vector<Search_Parameter> Search_Parameters_From_Run();
 // The annealing settings of the job; Seed_Random 0 takes a seed from the
-// clock and lists it in the .out file (unit 7).
+// clock.
 Anneal_Settings Anneal_Settings_From_Run(int p);
 
 // The poll of the annealing after every temperature of a pattern with Ls2

@@ -588,6 +588,47 @@ TEST_F(RunSearch, SeedZeroIsTakenFromTheClock) {
   EXPECT_EQ(korv::io::memory_contents(7), before);
 }
 
+// The steps of the limits lines are those the set-up leaves in the run's
+// limit arrays, in the unit of the limits: a rigid-body angle's limits and
+// step in radians (5 degrees = 0.0872665 rad, -90 .. 90 degrees =
+// -1.5707963 .. 1.5707963), the other lines' as given.  The step the search
+// ends with goes back to its line in the control file's degrees: with no
+// temperature run, the 5 degrees given.
+TEST_F(RunSearch, SearchStepsInTheUnitOfTheRunsLimits) {
+  build(false);
+  struct Reset {
+    ~Reset() { Setup_State = Setup_State_Type{}; }
+  } reset;
+  Refined_Param_Type& par = Run_Arrays.Param;
+  constexpr double rad = kPi / 180.0;
+  Job.Options.Limits[0].Step = 5.0f;
+  par.VLIM1(1) = static_cast<float>(-90.0 * rad);
+  par.VLIM2(1) = static_cast<float>(90.0 * rad);
+  par.DVX(1) = static_cast<float>(5.0 * rad);
+  for (int i = 2; i <= kParams; ++i) par.DVX(i) = 0.1f;
+  Setup_State.SA_Limit_In_Radians.assign(static_cast<size_t>(kParams), 0);
+  Setup_State.SA_Limit_In_Radians[0] = 1;
+  const std::vector<Search_Parameter> params = Search_Parameters_From_Run();
+  ASSERT_EQ(params.size(), static_cast<size_t>(kParams));
+  struct Case {
+    size_t j;
+    float step, lo, hi;
+  };
+  const Case cases[] = {{0, 0.0872665f, -1.5707963f, 1.5707963f},
+                        {1, 0.1f, 0.0f, 1.0f},
+                        {static_cast<size_t>(kParams - 1), 0.1f, 0.0f, 1.0f}};
+  for (const Case& c : cases) {
+    EXPECT_NEAR(params[c.j].step, c.step, 1e-6f) << c.j;
+    EXPECT_NEAR(params[c.j].lo, c.lo, 1e-6f) << c.j;
+    EXPECT_NEAR(params[c.j].hi, c.hi, 1e-6f) << c.j;
+  }
+  Job.Options.NumTemps = 0;
+  Job.Options.NAlgor = 1;
+  Refinement_Simulated_Annealing(1, kParams);
+  EXPECT_NEAR(Job.Options.Limits[0].Step, 5.0f, 1e-5f);
+  for (size_t j = 1; j < Job.Options.Limits.size(); ++j) EXPECT_NEAR(Job.Options.Limits[j].Step, 0.1f, 1e-7f) << j;
+}
+
 // The switch line of the control file lists the coefficients the search
 // may flip; none without it, and no more than the line holds.
 TEST_F(RunSearch, RealImaginarySwitchesComeFromTheRunOptions) {

@@ -1,6 +1,7 @@
 // Run set-up: the LaMnO3 neutron and fluorapatite X-ray powder jobs set up
 // end to end from their control files and measured patterns, the listing
 // blocks line by line, and the stops of the set-up each as a broken job.
+#include "refine_lsq_limits.h"
 #include "refine_run_setup.h"
 
 #include <gtest/gtest.h>
@@ -808,6 +809,43 @@ TEST_F(RunSetup, LimitsOfACellParameterBecomeMetricLimits) {
             "  -> Modified internal limit for cell parameter no.:    6 Limits:     0.03014081    0.03077870");
   EXPECT_NEAR(Run_Arrays.Param.VLIM1(6), 1.0 / (5.76 * 5.76), 1e-7);
   EXPECT_NEAR(Run_Arrays.Param.VLIM2(6), 1.0 / (5.70 * 5.70), 1e-7);
+}
+
+// A limits line puts its parameter in the box of its limits for the
+// least-squares shifts: after the set-up a shift taking the metric slot A of
+// the limited a (parameter 6) past 1/5.70^2 = 0.0307787 stops there, one
+// below 1/5.76^2 = 0.0301408 stops there, one inside is made whole, and a
+// parameter without a limits line (1) takes any shift.
+TEST_F(RunSetup, LimitsLinesBoxTheLeastSquaresShifts) {
+  ASSERT_TRUE(read_job(lamno3()));
+  Run_Options_Type& o = Job.Options;
+  o.Nre = 1;
+  Parameter_Limit_Type lim;
+  lim.Number = 6;
+  o.Limits = {lim};
+  o.Has_Limits[5] = 1;
+  o.Lower_Limit[5] = 5.70f;
+  o.Upper_Limit[5] = 5.76f;
+  ASSERT_EQ(stop_of_setup(), "");
+  Refined_Param_Type& par = Run_Arrays.Param;
+  ASSERT_GE(par.NUMPAR.size(), 6);
+  struct Case {
+    int param;
+    float value, shift, after;
+    int out_of_limits;
+  };
+  const Case cases[] = {{6, 0.0305f, 0.001f, 0.0307787f, 1},
+                        {6, 0.0305f, -0.001f, 0.0301408f, 1},
+                        {6, 0.0305f, 0.0002f, 0.0307f, 0},
+                        {1, 0.0305f, 0.001f, 0.0315f, 0}};
+  for (const Case& c : cases) {
+    for (int k = 1; k <= par.IANA.size(); ++k) par.IANA(k) = 0;
+    float v = c.value;
+    int nout = 0;
+    Apply_Shift_In_Limits(v, c.shift, 1.0f, c.param, nout);
+    EXPECT_NEAR(v, c.after, 1e-7f) << c.param << " " << c.shift;
+    EXPECT_EQ(nout, c.out_of_limits) << c.param << " " << c.shift;
+  }
 }
 
 // Both jobs as one of two patterns and two phases: LaMnO3 in the neutron

@@ -337,7 +337,7 @@ bool Anneal_Cost(int pattern, int phase, int offset, int last, int first, float 
       }
       ycalc = 0.0f;
     }
-    // The divisor counts this job's refined atom parameters.
+    // The divisor takes off the refined atom parameters the set-up counted.
     cost = data.chi_square ? static_cast<float>(sum / std::max(1, data.n_obs - data.refined_atom_params))
                            : static_cast<float>(100.0 * sum / sum_obs);
     return true;

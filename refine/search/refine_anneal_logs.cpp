@@ -26,8 +26,9 @@ std::string name8(const Anneal_Log_Type& log, size_t j) {
 enum Where { Screen = 1, Out = 2, Sum = 4, All = 7, Files = 6 };
 
 // A line shown on the screen and written to both files is formed in the
-// 132-character message buffer, which the files receive whole (buffer:
-// such a line written to the files apart from its screen line).
+// 132-character message buffer, which the files receive whole (buffer: a
+// line of the buffer written to the files alone).  A line the files take
+// in a layout of its own is written as that layout makes it.
 void emit(const Anneal_Log_Type& log, int where, const std::string& line, bool buffer = false) {
   if ((where & Screen) && log.show) log.show(line);
   const std::string file_line =
@@ -165,7 +166,8 @@ void Write_Temperature_Lines(const Anneal_Log_Type& log, const Temperature_Figur
   emit(log, All, io::fmt("(a,f10.4,a,g14.5,a,i10)", "   Abs|R-F|:", t.mean_abs_d, "     Cp:", t.Cp,
                          "     Num-RF-Evaluations: ", t.evaluations));
   emit(log, Files, " => Average value of parameters, sigmas and steps:");
-  for (const std::string& l : Parameter_Block_Lines(log, {t.average, t.deviation, t.steps})) emit(log, Files, l);
+  for (const std::string& l : Parameter_Block_Lines(log, {t.average, t.deviation, t.steps}))
+    emit(log, Files, l, true);
   if (log.anl <= 0) return;
   std::string line = io::fmt("(i4,5f10.4)", t.NT, t.T, t.mean_cost, t.pacc, t.mean_step, t.Cp);
   for (size_t j = 0; j < std::min<size_t>(t.average.size(), Log_Columns); ++j)
@@ -193,7 +195,7 @@ void Write_Best_Configurations(const Anneal_Log_Type& log, int phase, int Num_Re
     emit(log, Screen, "   ");
     emit(log, Screen, sol);
     blank_in_files(log);
-    emit(log, Files, sol, true);
+    emit(log, Files, sol);
     for (const std::string& l : Parameter_Block_Lines(log, {rows[s]})) emit(log, All, l);
   }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,9 +92,12 @@ TEST(AnnealListing, TemperatureAndBestConfigurationLines) {
 
 // The lines shown on the screen and written to the listing and the summary
 // are formed in the 132-character message buffer and reach both files
-// whole; the files' own blank lines stay empty.  The best configurations'
-// heading reaches the screen through the integer form of the message
-// service.
+// whole, and so do the parameter blocks of a temperature, formed in the
+// buffer for the files alone; the files' own blank lines stay empty, and a
+// line the files take in a layout of its own (a solution's figure of
+// merit, the heading of the averages) is as wide as that layout makes it.
+// The best configurations' heading reaches the screen through the integer
+// form of the message service.
 TEST(AnnealListing, BufferLinesReachTheFilesWhole) {
   std::vector<std::string> screen, with_number;
   Anneal_Log_Type log = log_of(2, &screen);
@@ -102,6 +106,13 @@ TEST(AnnealListing, BufferLinesReachTheFilesWhole) {
   korv::io::open_unit_memory(82);
   log.out = 81, log.sum = 82;
   Write_Initial_Configuration(log, 12.5f, {0.25f, 0.75f});
+  Temperature_Figures t;
+  t.NT = 1;
+  t.T = 2.0f;
+  t.average = {0.25f, 0.75f};
+  t.deviation = {0.5f, 0.125f};
+  t.steps = {1.0f, 0.0625f};
+  Write_Temperature_Lines(log, t);
   Write_Best_Configurations(log, 2, 57, {3.5f}, {{0.25f, 0.75f}});
   for (int u : {81, 82}) {
     std::istringstream in(korv::io::memory_contents(u));
@@ -114,9 +125,19 @@ TEST(AnnealListing, BufferLinesReachTheFilesWhole) {
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines[3], korv::fixed_text(" => Initial configuration cost:    12.50", 132));
     EXPECT_EQ(lines[4], korv::fixed_text(" => Initial configuration state vector: ", 132));
-    bool sol = false;
-    for (const auto& l : lines) sol = sol || l == korv::fixed_text(" Sol#: 1 <R-factor(F2)>:    3.500 :: ", 132);
-    EXPECT_TRUE(sol) << u;
+    // The temperature's block: names, numbers, averages, deviations, steps,
+    // each 132 characters, after the heading in its own width.
+    const auto head = std::find(lines.begin(), lines.end(), " => Average value of parameters, sigmas and steps:");
+    ASSERT_LE(head + 6, lines.end()) << u;
+    const char* block[5] = {"   p1_long_ p2_long_", "         11       21", "     0.2500   0.7500",
+                            "     0.5000   0.1250", "     1.0000   0.0625"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(head[i + 1], korv::fixed_text(block[i], 132)) << u << " " << i;
+    // A6, I2, A, F8.3, A4: 6 + 2 + 17 + 8 + 4 characters.
+    const auto sol = std::find(lines.begin(), lines.end(), " Sol#: 1 <R-factor(F2)>:    3.500 :: ");
+    ASSERT_NE(sol, lines.end()) << u;
+    EXPECT_EQ(sol->size(), 37u);
+    EXPECT_EQ(sol[-1], "") << u;
+    EXPECT_EQ(sol[1], korv::fixed_text("   p1_long_ p2_long_", 132)) << u;
   }
   EXPECT_EQ(with_number, std::vector<std::string>{"BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:|2"});
 }

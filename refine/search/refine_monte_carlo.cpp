@@ -91,6 +91,33 @@ float Monte_Carlo_RF2(const Job_Model_Type& job, int pattern, int phase, int off
 
 void Seed_Monte_Carlo_Generator(korv::Pcg32& rng, std::uint64_t seed) { rng.seed(seed, 0x2545f4914f6cdd1dULL); }
 
+void Random_Trial_Configuration(int pattern, int phase, int first_atom, int atom_count, korv::Pcg32& rng,
+                                Job_Model_Type& job, Refined_Param_Type& par) {
+  if (pattern < 1 || pattern > job.Patterns.size() || phase < 1 || phase > job.Phases.size()) return;
+  for (int k = par.IANA.lbound(); k <= par.IANA.ubound(); ++k) par.IANA(k) = 0;
+  auto place = [&](float& v, int n, float m) {
+    if (n < 1 || n > par.NUMPAR.size() || n > par.IANA.size() || n > par.SHF.size() || n > par.VLIM1.size() ||
+        n > par.VLIM2.size() || par.NUMPAR(n) == 0)
+      return;
+    if (par.IANA(n) != 0) {
+      v += m * par.SHF(n);
+      return;
+    }
+    const float u = static_cast<float>(rng.next() >> 8) * (1.0f / 16777216.0f);
+    const float value = par.VLIM1(n) + (par.VLIM2(n) - par.VLIM1(n)) * u;
+    par.SHF(n) = m != 0.0f ? (value - v) / m : value - v;
+    v = value;
+    par.IANA(n) = 1;
+  };
+  const int a0 = std::max(first_atom + 1, 1), a1 = std::min(first_atom + atom_count, job.Atoms.size());
+  for (int a = a0; a <= a1; ++a) {
+    Refine_Atom_Type& at = job.Atoms(a);
+    for (int s = 1; s <= Search_Atom_Slots; ++s) place(at.Values(s), at.Numbers(s), at.Codes(s));
+  }
+  auto& pp = job.Patterns(pattern).Phase(phase).Params;
+  for (int s = 1; s <= N_Phase_Params; ++s) place(pp.Values(s), pp.Numbers(s), pp.Codes(s));
+}
+
 bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, const Monte_Carlo_Settings& set,
                        const std::vector<Search_Parameter>& params, Anneal_Data& data, Monte_Carlo_Result& result,
                        Job_Model_Type& job, Refined_Param_Type& par, korv::Pcg32* rng_in) {

@@ -59,6 +59,16 @@ bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, 
                        Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param,
                        korv::Pcg32* rng = nullptr);
 
+// A random configuration of the phase's atoms first_atom + 1 ..
+// first_atom + atom_count and of its profile slots in the pattern: in that
+// order, every place of a parameter with limits (NUMPAR not 0) draws the
+// parameter anew in VLIM1 .. VLIM2 at its first place, and every further
+// place moves by its multiplier times the parameter's shift SHF (the first
+// place's change divided by its multiplier).  Domain populations are not
+// drawn.  IANA marks the parameters met.
+void Random_Trial_Configuration(int pattern, int phase, int first_atom, int atom_count, korv::Pcg32& rng,
+                                Job_Model_Type& job = Job, Refined_Param_Type& par = Run_Arrays.Param);
+
 // The Monte Carlo search's generator restarted from a seed.
 void Seed_Monte_Carlo_Generator(korv::Pcg32& rng, std::uint64_t seed);
 

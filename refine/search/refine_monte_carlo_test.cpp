@@ -253,3 +253,63 @@ TEST_F(MonteCarlo, NoRescaleAndUnreachedRows) {
 }  // namespace refine_monte_carlo_test
 
 }  // namespace refine
+
+namespace refine {
+namespace refine_monte_carlo_test {
+
+// A random configuration walks atom 1, atom 2, then the profile slots:
+// parameter 1 (x of atom 1, then -x of atom 2) draws at atom 1 in [0, 1);
+// parameter 2 (y of atom 1 with multiplier 2, then profile slot 6) draws at
+// atom 1 in [2, 4), its shift being the change over 2; parameter 3 has no
+// limits line and keeps its places.  The draws are the generator's first
+// two uniforms, u1 and u2.
+TEST(RandomTrialConfiguration, FirstPlacesDrawFurtherPlacesFollow) {
+  Job_Model_Type job;
+  ASSERT_TRUE(Create_Job_Model(job, 1, 1, 2));
+  Refined_Param_Type par;
+  for (auto* a : {&par.IANA, &par.NUMPAR}) *a = korv::Array1<int>(4, 0);
+  for (auto* a : {&par.SHF, &par.VLIM1, &par.VLIM2}) *a = korv::Array1<float>(4, 0.0f);
+  par.NUMPAR(1) = par.NUMPAR(2) = 1;
+  par.VLIM2(1) = 1.0f;
+  par.VLIM1(2) = 2.0f;
+  par.VLIM2(2) = 4.0f;
+  par.VLIM1(3) = 5.0f;
+  par.VLIM2(3) = 6.0f;
+  struct Place {
+    int atom, slot;  // atom 0: a profile slot
+    int number;
+    float multiplier, value;
+  };
+  const Place places[] = {{1, 1, 1, 1.0f, 0.5f}, {1, 2, 2, 2.0f, 3.0f}, {2, 1, 1, -1.0f, 0.2f},
+                          {2, 4, 3, 1.0f, 0.7f}, {0, 6, 2, 1.0f, 0.04f}, {0, 1, 3, 1.0f, 1.5f}};
+  auto& pp = job.Patterns(1).Phase(1).Params;
+  for (const Place& p : places) {
+    if (p.atom == 0) {
+      pp.Values(p.slot) = p.value, pp.Numbers(p.slot) = p.number, pp.Codes(p.slot) = p.multiplier;
+    } else {
+      Refine_Atom_Type& a = job.Atoms(p.atom);
+      a.Values(p.slot) = p.value, a.Numbers(p.slot) = p.number, a.Codes(p.slot) = p.multiplier;
+    }
+  }
+  korv::Pcg32 rng, copy;
+  Seed_Monte_Carlo_Generator(rng, 77);
+  Seed_Monte_Carlo_Generator(copy, 77);
+  const float u1 = static_cast<float>(copy.next() >> 8) / 16777216.0f;
+  const float u2 = static_cast<float>(copy.next() >> 8) / 16777216.0f;
+  Random_Trial_Configuration(1, 1, 0, 2, rng, job, par);
+  const float x1 = u1, y1 = 2.0f + 2.0f * u2;
+  EXPECT_FLOAT_EQ(job.Atoms(1).Values(1), x1);
+  EXPECT_FLOAT_EQ(job.Atoms(1).Values(2), y1);
+  EXPECT_FLOAT_EQ(job.Atoms(2).Values(1), 0.2f - (x1 - 0.5f));         // -1 times the shift of 1
+  EXPECT_FLOAT_EQ(pp.Values(6), 0.04f + (y1 - 3.0f) / 2.0f);           // the shift of 2: its change over 2
+  EXPECT_FLOAT_EQ(job.Atoms(2).Values(4), 0.7f);                       // parameter 3: no limits line
+  EXPECT_FLOAT_EQ(pp.Values(1), 1.5f);
+  EXPECT_EQ(par.IANA(1), 1);
+  EXPECT_EQ(par.IANA(2), 1);
+  EXPECT_EQ(par.IANA(3), 0);
+  // the next uniform is the generator's third: two were drawn
+  EXPECT_EQ(rng.next(), copy.next());
+}
+
+}  // namespace refine_monte_carlo_test
+}  // namespace refine

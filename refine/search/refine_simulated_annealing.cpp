@@ -37,6 +37,11 @@ Magdom_Refine_Type* Domain_Record(Job_Model_Type& job, int phase) {
   return std::clamp(rec.Domain.domain_count, 0, korv::Max_Mag_Domains) >= 1 ? &rec : nullptr;
 }
 
+// The population that compensates a moved one: that of the last domain,
+// the second one in a set with chirality (the population the set leaves
+// dependent).
+float& Compensating_Population(korv::Magnetic_Domain_Type& d, int D) { return d.populations(d.chirality ? 2 : 1, D); }
+
 }  // namespace
 
 void Seed_Search_Generator(korv::Pcg32& rng, std::uint64_t seed) { rng.seed(seed, 0x9e3779b97f4a7c15ULL); }
@@ -89,7 +94,7 @@ bool Shift_SA_Parameter(int pattern, int phase, int j, int& cursor, int count, c
   if (D < 1 || k < 1 || k > 2 * D) return true;
   const int pop = k <= D ? 1 : 2, dom = k <= D ? k : k - D;
   float& v = rec.Domain.populations(pop, dom);
-  float& comp = rec.Domain.populations(1, D);
+  float& comp = Compensating_Population(rec.Domain, D);
   const float m = rec.Mpop(pop, dom);
   float B = m * shift;
   int halvings = 0;
@@ -184,7 +189,7 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
           comp = static_cast<float>(comp / sum);
         }
         const int D = std::clamp(domains->Domain.domain_count, 0, korv::Max_Mag_Domains);
-        domains->Domain.populations(1, D) = comp;
+        Compensating_Population(domains->Domain, D) = comp;
       }
     }
     for (int j = 0; j < np; ++j) {
@@ -407,12 +412,14 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
     fig.deviation = result.deviation;
     fig.steps = step;
     if (log) Write_Temperature_Lines(*log, fig);
-    // C.4: with Ls2 4 the window shows observed against calculated intensities.
-    if (log && log->Ls2 == 4 && log->refresh_plot) {
+    // C.4: with Ls2 4 the current configuration evaluated for the plot of
+    // observed against calculated intensities, redrawn where there is a
+    // window (the console build has none, but evaluates as well).
+    if (log && log->Ls2 == 4) {
       float c = 0.0f;
       ++result.evaluations;
       if (!Anneal_Cost(pattern, phase, offset, last, wfirst, sum_obs, c, data, true, job)) return false;
-      log->refresh_plot(NT);
+      if (log->refresh_plot) log->refresh_plot(NT);
     }
     result.figures.push_back(std::move(fig));
     // C.5: stop rules, then the steps' adaptation.

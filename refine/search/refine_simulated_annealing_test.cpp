@@ -718,6 +718,43 @@ TEST_F(TwoAtomSearch, PlotRefreshedEveryTemperature) {
   EXPECT_EQ(redraws, expect);
 }
 
+// Ls2 4 evaluates the current configuration for the plot after every
+// temperature, with a window to redraw or without one (the console): one
+// evaluation more per temperature than the initial, trial and final ones,
+// and the plot points of the window's observations left in place.  Other
+// Ls2 values evaluate no plot.
+TEST_F(TwoAtomSearch, PlotEvaluatedEveryTemperatureWithOrWithoutAWindow) {
+  struct Case {
+    int Ls2;
+    bool window;
+    int plots_per_temperature;
+  };
+  const Case cases[] = {{4, true, 1}, {4, false, 1}, {0, false, 0}, {5, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Ls2 * 10 + c.window);
+    for (int j = 1; j <= 3; ++j) job.Atoms(2).Values(j) = 0.5f;
+    data.plot_points = -1;
+    set.NumTemps = 3;
+    set.NCyclM = 2;
+    set.Num_Ref = 7;
+    Anneal_Log_Type log;
+    log.Ls2 = c.Ls2;
+    log.names = {"X", "Y", "Z"};
+    int redraws = 0;
+    if (c.window) log.refresh_plot = [&](int) { ++redraws; };
+    Anneal_Result res;
+    ASSERT_TRUE(
+        Simulated_Annealing_Phase(1, 1, 0, 1, data.refl.size(), sum_obs, set, params, data, res, job, par, &log))
+        << data.message;
+    ASSERT_FALSE(res.figures.empty());
+    const int trials = res.figures.back().evaluations;
+    EXPECT_EQ(trials, 3 * 2 * res.temperatures);  // every move of every cycle evaluated
+    EXPECT_EQ(res.evaluations, 1 + trials + c.plots_per_temperature * res.temperatures + 1);
+    EXPECT_EQ(redraws, c.window ? res.temperatures : 0);
+    EXPECT_EQ(data.plot_points, c.plots_per_temperature ? 7 : -1);
+  }
+}
+
 // With every move refused the temperature's statistics fall back on the
 // last trial: no counted acceptance, %Acc 0 (so the search stops there),
 // <cost> the current cost.
@@ -763,6 +800,54 @@ TEST(SearchShift, DomainPopulationHalvingIsBounded) {
   EXPECT_FALSE(Shift_SA_Parameter(1, 1, 1, cursor, -1, ap, pp, dp, shift, halved, job));
   EXPECT_FLOAT_EQ(d.Domain.populations(1, 1), 0.9f);
   EXPECT_FLOAT_EQ(d.Domain.populations(1, 2), 1.5f);
+}
+
+// The moved population is compensated by the population of the last domain
+// that the set leaves dependent: the first without chirality, the second
+// with it.  Two domains, populations 0.4, 0.3 (first) and 0.2, 0.1
+// (second); place k is the first population of domain k, k - 2 the second.
+TEST(SearchShift, ChiralSetCompensatesTheSecondPopulationOfTheLastDomain) {
+  struct Case {
+    bool chirality;
+    int k;
+    float shift;
+    bool halved;
+    float shift_made, p11, p12, p21, p22;
+  };
+  const Case cases[] = {
+      {false, 1, 0.05f, false, 0.05f, 0.45f, 0.25f, 0.2f, 0.1f},
+      {true, 1, 0.05f, false, 0.05f, 0.45f, 0.3f, 0.2f, 0.05f},
+      // 0.1 - 0.3 and 0.1 - 0.15 below 0: halved twice, to 0.075
+      {true, 3, 0.3f, true, 0.075f, 0.4f, 0.3f, 0.275f, 0.025f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k + 10 * c.chirality);
+    Job_Model_Type job;
+    ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
+    job.Magnetic_Domains.resize(1);
+    job.Phases(1).Magdom_Index = 1;
+    auto& d = job.Magnetic_Domains[0];
+    d.Domain.domain_count = 2;
+    d.Domain.chirality = c.chirality;
+    d.Domain.populations(1, 1) = 0.4f;
+    d.Domain.populations(1, 2) = 0.3f;
+    d.Domain.populations(2, 1) = 0.2f;
+    d.Domain.populations(2, 2) = 0.1f;
+    for (int p = 1; p <= 2; ++p)
+      for (int j = 1; j <= 2; ++j) d.Mpop(p, j) = 1.0f;
+    korv::Array1<int> ap(2, 0), pp(2, 0), dp(2, 0);
+    dp(1) = c.k;
+    int cursor = 2;
+    float shift = c.shift;
+    bool halved = !c.halved;
+    ASSERT_TRUE(Shift_SA_Parameter(1, 1, 1, cursor, -1, ap, pp, dp, shift, halved, job));
+    EXPECT_EQ(halved, c.halved);
+    EXPECT_FLOAT_EQ(shift, c.shift_made);
+    EXPECT_NEAR(d.Domain.populations(1, 1), c.p11, 1e-6f);
+    EXPECT_NEAR(d.Domain.populations(1, 2), c.p12, 1e-6f);
+    EXPECT_NEAR(d.Domain.populations(2, 1), c.p21, 1e-6f);
+    EXPECT_NEAR(d.Domain.populations(2, 2), c.p22, 1e-6f);
+  }
 }
 
 // Atom places: the first and the further ones, each by its multiplier.
@@ -830,6 +915,30 @@ TEST_F(TwoAtomSearch, DomainPopulationsDrawnAndNormalised) {
   ASSERT_TRUE(run(res)) << data.message;
   for (int k = 1; k <= 2; ++k)
     for (int j = 1; j <= 3; ++j) EXPECT_EQ(d.Domain.populations(k, j), 0.0f);
+}
+
+// With chirality the random start's further value goes to the second
+// population of the last domain: the drawn population and that one sum to
+// 1, the first population of the last domain keeps its value.
+TEST_F(TwoAtomSearch, ChiralDomainsDrawTheSecondPopulationOfTheLastDomain) {
+  job.Magnetic_Domains.resize(1);
+  job.Phases(1).Magdom_Index = 1;
+  auto& d = job.Magnetic_Domains[0];
+  d.Domain.domain_count = 2;
+  d.Domain.chirality = true;
+  for (int p = 1; p <= 2; ++p)
+    for (int j = 1; j <= 2; ++j) d.Domain.populations(p, j) = 0.25f;
+  d.Lpop(1, 1) = 4.0f;
+  d.Mpop(1, 1) = 1.0f;
+  params.push_back({4, 0.0f, 1.0f, 0.1f, false, true});
+  set.NumTemps = 0;
+  Anneal_Result res;
+  ASSERT_TRUE(run(res)) << data.message;
+  const float p11 = d.Domain.populations(1, 1), p22 = d.Domain.populations(2, 2);
+  EXPECT_NE(p11, 0.25f);
+  EXPECT_NEAR(p11 + p22, 1.0f, 1.0e-6f);
+  EXPECT_FLOAT_EQ(d.Domain.populations(1, 2), 0.25f);
+  EXPECT_FLOAT_EQ(d.Domain.populations(2, 1), 0.25f);
 }
 
 // A phase whose intensities depend on the real/imaginary indicator of
