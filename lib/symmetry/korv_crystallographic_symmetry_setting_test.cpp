@@ -2,15 +2,9 @@
 // non-conventional settings and the similarity transformation.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +12,6 @@
 #include "korv_crystallographic_symmetry_setting.h"
 #include "korv_symmetry_tables.h"
 #include "korv_test_groups.h"
-#include "korv_test_shell.h"
 #include "korv_string_utilities.h"
 
 
@@ -681,116 +674,106 @@ TEST(SimilarTransfSg, CellsWithTranslationsOfSeventhsAndHundredTenths) {
   }
 }
 
-// The same changes done by cctbx's sgtbx (the Debian python3-cctbx, an
-// optional oracle) with exact rational translations: origins at 1/110 and
-// 1/7, cells of 7 and 110 lattice points.  Every operator cctbx lists is in
-// the rebuilt group, translations compared modulo 1, and the orders agree.
-TEST(SimilarTransfSg, AgreesWithCctbxOnFineTranslations) {
-  if (std::system("/usr/bin/python3 -c 'import cctbx.sgtbx' > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3-cctbx is not installed (optional oracle)";
+// The same changes worked out here by the change of basis itself: with P
+// the transpose of the matrix (columns the new basis vectors) and Q = P^-1,
+// an operator (W, w) becomes (Q W P, Q (w + W O - O)), and the lattice
+// translations of the new cell are Q L modulo 1 for integer L (|det P| of
+// them).  Origins at 1/110 and 1/7, cells of 7 and 110 lattice points: the
+// rebuilt group holds every transformed operator with every new lattice
+// translation, translations compared modulo 1, and no other.
+TEST(SimilarTransfSg, AgreesWithTheChangeOfBasisOnFineTranslations) {
   struct Case {
     const char* group;
-    const char* mat;  // rows: the new basis vectors
-    const char* origin;
+    double mat[3][3];  // rows: the new basis vectors
+    double origin[3];
   };
   const Case cases[] = {
-      {"P -1", "1 0 0 0 1 0 0 0 1", "1/110 0 1/7"},
-      {"P 1", "1 0 0 0 1 0 0 0 1", "1/7 1/110 0"},
-      {"P -1", "2 1 0 -1 3 0 0 0 1", "1/7 0 0"},
-      {"P -1", "0 1 0 1 0 111 1 0 1", "0 0 0"},
-      {"P 1 2/m 1", "1 0 0 0 7 0 0 0 1", "0 0 0"},
-      {"P 1 21/c 1", "1 0 0 0 7 0 0 0 1", "0 0 0"},
+      {"P -1", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1.0 / 110, 0, 1.0 / 7}},
+      {"P 1", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1.0 / 7, 1.0 / 110, 0}},
+      {"P -1", {{2, 1, 0}, {-1, 3, 0}, {0, 0, 1}}, {1.0 / 7, 0, 0}},
+      {"P -1", {{0, 1, 0}, {1, 0, 111}, {1, 0, 1}}, {0, 0, 0}},
+      {"P 1 2/m 1", {{1, 0, 0}, {0, 7, 0}, {0, 0, 1}}, {0, 0, 0}},
+      {"P 1 21/c 1", {{1, 0, 0}, {0, 7, 0}, {0, 0, 1}}, {0, 0, 0}},
   };
-  namespace fs = std::filesystem;
-  const fs::path d = fs::temp_directory_path() / ("korv_similar_cctbx_" + std::to_string(::getpid()));
-  fs::create_directories(d);
-  {
-    std::ofstream f(d / "cases.txt");
-    for (const Case& c : cases) f << c.group << ";" << c.mat << ";" << c.origin << "\n";
-    // P = M^T (columns the new basis vectors), x' = Q (x - O), Q = P^-1:
-    // the change of basis (Q, -Q O) applied to the tabulated group.
-    std::ofstream(d / "change.py") << R"(import sys
-from fractions import Fraction as F
-from math import gcd
-from cctbx import sgtbx
-def lcm(a, b): return a * b // gcd(a, b)
-def inv3(m):
-    a, b, c = m[0]; d, e, f = m[1]; g, h, i = m[2]
-    det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g)
-    adj = [[e * i - f * h, c * h - b * i, b * f - c * e], [f * g - d * i, a * i - c * g, c * d - a * f],
-           [d * h - e * g, b * g - a * h, a * e - b * d]]
-    return [[x / det for x in r] for r in adj]
-for line in open(sys.argv[1]):
-    sym, mat, org = [x.strip() for x in line.split(';')]
-    M = [[F(x) for x in mat.split()[3 * r:3 * r + 3]] for r in range(3)]
-    O = [F(x) for x in org.split()]
-    Q = inv3([[M[j][i] for j in range(3)] for i in range(3)])
-    t = [-sum(Q[i][k] * O[k] for k in range(3)) for i in range(3)]
-    rd = 1
-    for r in Q:
-        for x in r: rd = lcm(rd, x.denominator)
-    od = 1
-    for x in O: od = lcm(od, x.denominator)
-    td = 12 * rd * od
-    c = sgtbx.rt_mx(sgtbx.rot_mx([int(x * rd) for r in Q for x in r], rd), sgtbx.tr_vec([int(x * td) for x in t], td))
-    g0 = sgtbx.space_group(sgtbx.space_group_info(sym).type().hall_symbol(), t_den=td)
-    g = g0.change_basis(sgtbx.change_of_basis_op(c))
-    ops = []
-    for op in g.all_ops():
-        r = [x // op.r().den() for x in op.r().num()]
-        w = [F(x, op.t().den()) % 1 for x in op.t().num()]
-        ops.append(' '.join(str(x) for x in r) + ' ' + ' '.join('%.9f' % float(x) for x in w))
-    print(g.order_z(), len(ops))
-    for o in ops: print(o)
-)";
-  }
-  const std::string cmd = "/usr/bin/python3 " + korv::test::shell_quoted((d / "change.py").string()) + " " +
-                          korv::test::shell_quoted((d / "cases.txt").string()) + " > " + korv::test::shell_quoted((d / "out.txt").string()) + " 2> " +
-                          korv::test::shell_quoted((d / "err.txt").string());
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(d / "err.txt").rdbuf();
-  std::ifstream out(d / "out.txt");
+  using V = std::array<double, 3>;
+  auto mod1 = [](V v) {
+    for (double& x : v) x -= std::floor(x + 1.0e-9);
+    return v;
+  };
+  auto same = [](const V& a, const V& b) {
+    for (int k = 0; k < 3; ++k) {
+      const double d = std::fabs(a[static_cast<size_t>(k)] - b[static_cast<size_t>(k)]);
+      if (std::min(d, 1.0 - d) > 2.0e-4) return false;
+    }
+    return true;
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.group) + " / " + c.mat + " / " + c.origin);
-    int order = 0, nops = 0;
-    ASSERT_TRUE(out >> order >> nops);
-    std::vector<std::pair<Mat3i, Vec3f>> want(static_cast<size_t>(nops));
-    for (auto& [r, w] : want) {
-      for (int a = 1; a <= 3; ++a)
-        for (int b = 1; b <= 3; ++b) out >> r(a, b);
-      out >> w(1) >> w(2) >> w(3);
-    }
-    ASSERT_TRUE(out.good());
-    Mat3f m;
-    std::istringstream ms(c.mat);
-    for (int a = 1; a <= 3; ++a)
-      for (int b = 1; b <= 3; ++b) ms >> m(a, b);
-    Vec3f o;
-    std::istringstream os(c.origin);
-    for (int k = 1; k <= 3; ++k) {
-      std::string f;
-      os >> f;
-      const size_t slash = f.find('/');
-      o(k) = slash == std::string::npos ? std::stof(f) : std::stof(f.substr(0, slash)) / std::stof(f.substr(slash + 1));
-    }
-    Space_Group_Type n;
-    similar_transf_sg(m, o, space_group(c.group), n);
-    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
-    EXPECT_EQ(n.Multiplicity, order);
-    for (const auto& [r, w] : want) {
-      bool found = false;
-      for (int i = 1; i <= n.Multiplicity && !found; ++i) {
-        if (!(n.SymOp(i).Rotation == r)) continue;
-        bool same = true;
-        for (int k = 1; k <= 3; ++k) {
-          const double dw = n.SymOp(i).Translation(k) - w(k);
-          same = same && std::fabs(dw - std::round(dw)) < 2e-4;
-        }
-        found = same;
+    SCOPED_TRACE(c.group);
+    double P[3][3], Q[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) P[i][j] = c.mat[j][i];
+    const double det = P[0][0] * (P[1][1] * P[2][2] - P[1][2] * P[2][1]) -
+                       P[0][1] * (P[1][0] * P[2][2] - P[1][2] * P[2][0]) +
+                       P[0][2] * (P[1][0] * P[2][1] - P[1][1] * P[2][0]);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const int r1 = (j + 1) % 3, r2 = (j + 2) % 3, c1 = (i + 1) % 3, c2 = (i + 2) % 3;
+        Q[i][j] = (P[r1][c1] * P[r2][c2] - P[r1][c2] * P[r2][c1]) / det;
       }
-      EXPECT_TRUE(found) << "(" << w(1) << ", " << w(2) << ", " << w(3) << ")";
+    // New lattice translations: the group generated by the columns of Q.
+    std::vector<V> lattice{V{0, 0, 0}};
+    for (size_t k = 0; k < lattice.size(); ++k)
+      for (int e = 0; e < 3; ++e) {
+        const V v = mod1(V{lattice[k][0] + Q[0][e], lattice[k][1] + Q[1][e], lattice[k][2] + Q[2][e]});
+        bool held = false;
+        for (const V& u : lattice) held = held || same(u, v);
+        if (!held) lattice.push_back(v);
+      }
+    ASSERT_EQ(static_cast<double>(lattice.size()), std::round(std::fabs(det)));
+
+    Mat3f m;
+    Vec3f o;
+    for (int a = 1; a <= 3; ++a) {
+      for (int b = 1; b <= 3; ++b) m(a, b) = static_cast<float>(c.mat[a - 1][b - 1]);
+      o(a) = static_cast<float>(c.origin[a - 1]);
+    }
+    const Space_Group_Type g = space_group(c.group);
+    Space_Group_Type n;
+    similar_transf_sg(m, o, g, n);
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(n.Multiplicity, g.Multiplicity * static_cast<int>(lattice.size()));
+    for (int i = 1; i <= g.Multiplicity; ++i) {
+      const Sym_Oper_Type& op = g.SymOp(i);
+      double w[3], WP[3][3];
+      for (int a = 0; a < 3; ++a) {
+        w[a] = op.Translation(a + 1) - c.origin[a];
+        for (int b = 0; b < 3; ++b) w[a] += op.Rotation(a + 1, b + 1) * c.origin[b];
+        for (int b = 0; b < 3; ++b) {
+          WP[a][b] = 0;
+          for (int k = 0; k < 3; ++k) WP[a][b] += op.Rotation(a + 1, k + 1) * P[k][b];
+        }
+      }
+      Mat3i r;
+      V t{};
+      for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) {
+          double x = 0;
+          for (int k = 0; k < 3; ++k) x += Q[a][k] * WP[k][b];
+          r(a + 1, b + 1) = static_cast<int>(std::lround(x));
+        }
+        for (int k = 0; k < 3; ++k) t[static_cast<size_t>(a)] += Q[a][k] * w[k];
+      }
+      for (const V& l : lattice) {
+        const V want = mod1(V{t[0] + l[0], t[1] + l[1], t[2] + l[2]});
+        bool found = false;
+        for (int k = 1; k <= n.Multiplicity && !found; ++k) {
+          if (!(n.SymOp(k).Rotation == r)) continue;
+          found = same(want, mod1(V{n.SymOp(k).Translation(1), n.SymOp(k).Translation(2), n.SymOp(k).Translation(3)}));
+        }
+        EXPECT_TRUE(found) << g.SymopSymb(i) << " + (" << l[0] << ", " << l[1] << ", " << l[2] << ")";
+      }
     }
   }
-  fs::remove_all(d);
 }
 
 }  // namespace korv_crystallographic_symmetry_setting_test

@@ -640,11 +640,14 @@ void complete_group(Space_Group_Type& g, int d, const Route_Result& r) {
 
   // Wyckoff positions of a named group: the row of the symbol, or else the
   // row of the setting the group is (a group named by number or by the
-  // full symbol of the row's setting).  A group without a symbol (a Hall
-  // symbol the table does not hold) gets none; nor does a fixed list.
+  // full symbol of the row's setting, or built from generators the table
+  // recognises).  A group without a symbol (a Hall symbol the table does
+  // not hold) gets none, nor does a symbol the settings table does not
+  // hold (P 2/m 2/m 2/m), whatever its operators; nor does a fixed list.
   const bool named = len_trim(g.HM_Symbol) > 0;
+  const bool tabulated = d >= 1 || w.mode == "GEN";
   int wrow = named && !fix ? find_wyckoff_by_hm_filled(g.HM_Symbol) : 0;
-  if (wrow < 1 && named && !fix) wrow = wyckoff_row_of_setting(setting_hall(g, d, r.built_from_row));
+  if (wrow < 1 && named && tabulated && !fix) wrow = wyckoff_row_of_setting(setting_hall(g, d, r.built_from_row));
   if (wrow >= 1) fill_wyckoff(g, wrow);
 
   if (named && g.HM_Symbol.size() > 1) g.HM_Symbol = g.HM_Symbol.substr(0, 1) + l_case(g.HM_Symbol.substr(1));

@@ -65,7 +65,8 @@ namespace korv {
 // its symbol, its number, its tabulated Hall symbol or its generators, it
 // gets the special positions of the Wyckoff table row of that setting.  A
 // Hall symbol the table does not hold leaves the symbol blank and the group
-// without special positions.
+// without special positions; a Hermann-Mauguin symbol the table does not
+// hold (mode "HMS") gets none either.
 void Set_SpaceGroup(std::string_view Symbol, Space_Group_Type& Spacegroup,
                     const Array1<std::string>* Gen = nullptr, std::optional<int> NGen = std::nullopt,
                     std::optional<std::string_view> Mode = std::nullopt,

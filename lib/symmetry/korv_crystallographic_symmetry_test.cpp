@@ -451,6 +451,31 @@ TEST_F(WholeModule, WyckoffPositionsWhicheverWayTheSettingIsNamed) {
   EXPECT_EQ(g.Wyckoff.Num_Orbit, 4);
 }
 
+// A full symbol that the settings table does not hold names no tabulated
+// setting, built by its symbol: number 0, and no special positions although
+// its operators are those of a setting with a row.  The short symbols of the
+// same groups get theirs (International Tables Vol. A: P m m m 26 special
+// positions a-z besides 8A, P b a m 8 besides 8i, P 4/m m m 20 besides 16u).
+TEST_F(WholeModule, WyckoffPositionsOnlyForASymbolOfTheTable) {
+  struct Case {
+    const char* symbol;
+    int number, multiplicity, orbits;
+  };
+  const Case cases[] = {
+      {"P 2/m 2/m 2/m", 0, 8, 0},  {"P m m m", 47, 8, 26},  {"P 21/b 21/a 2/m", 0, 8, 0},
+      {"P b a m", 55, 8, 8},       {"P 4/m 2/m 2/m", 0, 16, 0}, {"P 4/m m m", 123, 16, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    Space_Group_Type g;
+    Set_SpaceGroup(c.symbol, g, nullptr, std::nullopt, std::string_view("HMS"));
+    ASSERT_FALSE(Symm_Error_Flag) << Symm_Error_Message;
+    EXPECT_EQ(g.Spg_Number, c.number);
+    EXPECT_EQ(g.Multiplicity, c.multiplicity);
+    EXPECT_EQ(g.Wyckoff.Num_Orbit, c.orbits);
+  }
+}
+
 // The group build fills the Wyckoff table anew: a row a caller spoilt is
 // restored, and the group gets the positions of the constants (P 21/c: four
 // inversion-centre orbits, 2a at 0,0,0), also on builds that follow.

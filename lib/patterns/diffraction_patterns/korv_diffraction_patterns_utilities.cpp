@@ -110,6 +110,7 @@ void Merge_Diffraction_Patterns(const Array1<Diffraction_Pattern>& patterns, int
   merged.npts = checked_int(std::round(static_cast<double>((x2 - x1) / s)) + 1.0);
   if (merged.npts < 1 || !allocate_points(merged)) {
     if (!DiffPatt_Error_Flag) set_diffpatt_error("Number of Points in the new Pattern was zero! ");
+    merged = Diffraction_Pattern{};  // no count without its points
     return;
   }
   const float a = norm ? *norm : ymax;
