@@ -408,18 +408,32 @@ TEST(Pv2kModes, BraggRAgreesWithAnIndependentApportioning) {
 }
 
 // A Gaussian width whose square is negative everywhere (U = V = 0, W < 0)
-// is held at 1e-10 and the run goes on; its summary says the widths are not
-// physical, how many reflections, and names the term that made the width
-// negative (W, not the U and V that add nothing there).
-TEST(Pv2kModes, ClampedWidthIsReportedInTheSummary) {
+// is held at 1e-10 and the run goes on: every cycle's pass says so on the
+// screen, the end of the cycles gives its three lines and nothing more, and
+// the listing has the line of a reflection held (with U = V = 0 and W < 0
+// the square of FWHM(G) is negative at every angle).
+TEST(Pv2kModes, ClampedWidthIsReportedAtTheEndOfTheCycles) {
   const std::string pcr = replaced(fap_job(0), "   0.012000  -0.008000   0.004500   0.000000   0.035000",
                                    "   0.000000   0.000000  -0.010000   0.000000   0.035000");
   ASSERT_EQ(run_modes_pv2k("ClampedWidth", pcr), 0);
   const std::string sum = korv::test::read_file("ClampedWidth/job.sum");
-  EXPECT_TRUE(std::regex_search(sum, std::regex(R"( => W A R N I N G: Gaussian FWHM < 0 for [0-9]+ reflections of phase 1 )"
-                                                 R"(in pattern 1 \(held at 1e-10\): the widths are not physical)")))
-      << sum;
-  EXPECT_NE(sum.find(" =>   made negative by: W (W-Cagl_ph1_pat1); the worst at 2theta "), std::string::npos) << sum;
+  const std::string out = korv::test::read_file("ClampedWidth/job.out");
+  const std::string screen = korv::test::read_file("ClampedWidth/screen.txt");
+  EXPECT_GE(count_of(screen, " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:"), 1) << screen;
+  EXPECT_EQ(count_of(screen, "negative LORENTZIAN FWHM"), 0) << screen;
+  EXPECT_TRUE(std::regex_search(screen, std::regex(" => Negative GAUSSIAN and/or LORENTZIAN FWHM detected \\.\\.\\.\n"
+                                                   " => Check the FWHM in the list of reflections given in the OUT file \\.\\.\\.\n"
+                                                   " => Restart, eventually, with new values of half-width parameters \\.\\.\\.\n"
+                                                   " => Normal end, final calculations and writing\\.\\.\\.")))
+      << screen;
+  for (const std::string& text : {screen, sum, out}) {
+    EXPECT_EQ(count_of(text, "FWHM < 0 for"), 0);
+    EXPECT_EQ(count_of(text, "made negative by"), 0);
+    EXPECT_EQ(count_of(text, "the widths are not physical"), 0);
+  }
+  EXPECT_TRUE(std::regex_search(out, std::regex(" => Square of FWHM\\(G\\) < 0 at 2theta: +[0-9.]+ for phase no\\.   1 "
+                                                "(->| ) Fixing to HG=1\\.0e-10")))
+      << out;
   EXPECT_EQ(sum.find("Lorentzian FWHM < 0"), std::string::npos);
 }
 

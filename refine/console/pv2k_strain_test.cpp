@@ -13,8 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
-#include <set>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,7 +65,7 @@ size_t count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(Pv2kStrain, NegativeStrainFormIsNamedAndCountedOncePerPass) {
+TEST(Pv2kStrain, NegativeStrainFormIsListedOncePerPass) {
   const korv::test::Scratch_Dir dir("pv2k_strain");
   const int ncy = 3;
   korv::test::write_file((dir.path / "neg.pcr").string(), negative_strain_job(ncy));
@@ -85,41 +84,51 @@ TEST(Pv2kStrain, NegativeStrainFormIsNamedAndCountedOncePerPass) {
   ASSERT_NE(cycle2, std::string::npos);
   EXPECT_LT(screen.find("Control file *.pcr: neg", cycle2), screen.find("Calculation of Yi", cycle2));
 
-  // The end of the cycles: the three lines, then the warning of phase 1
-  // naming the four refined strain terms (the strain part is what is
-  // negative at the worst reflection), and what to do.
+  // The end of the cycles: the three lines, then at once the normal end;
+  // no warning of its own per phase in the summary, the listing or on the
+  // screen.
   const size_t a = screen.find("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
   const size_t b = screen.find("Check the FWHM in the list of reflections given in the OUT file ...");
-  const size_t c = screen.find("Restart, eventually, with new values of half-width parameters ...");
-  const std::string named =
-      "made negative by: the strain terms (Strain1_ph1_pat1 Strain2_ph1_pat1 Strain3_ph1_pat1 Strain4_ph1_pat1)";
-  const size_t w = screen.find(named);
+  const std::string restart = "Restart, eventually, with new values of half-width parameters ...";
+  const size_t c = screen.find(restart);
   const size_t end = screen.find("Normal end, final calculations and writing...");
   ASSERT_NE(a, std::string::npos) << screen;
-  ASSERT_NE(w, std::string::npos) << screen;
+  ASSERT_NE(end, std::string::npos) << screen;
   EXPECT_LT(a, b);
   EXPECT_LT(b, c);
-  EXPECT_LT(c, w);
-  EXPECT_LT(w, end);
-  EXPECT_NE(screen.find("relaxation factor of the profile (R_pr", w), std::string::npos) << screen;
-  EXPECT_NE(sum.find(named), std::string::npos) << sum;
-  EXPECT_NE(sum.find("relaxation factor of the profile (R_pr"), std::string::npos);
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(sum, m, std::regex(R"(Gaussian FWHM < 0 for ([0-9]+) reflections of phase 1 in pattern 1)")))
-      << sum;
-  const int warned = std::stoi(m[1]);
+  ASSERT_LT(c, end);
+  EXPECT_EQ(screen.substr(c + restart.size(), end - c - restart.size()), "\n => ") << screen;
+  EXPECT_EQ(count_of(screen, "Negative GAUSSIAN and/or LORENTZIAN FWHM detected ..."), 1u);
+  for (const std::string& text : {screen, sum, out}) {
+    EXPECT_EQ(count_of(text, "FWHM < 0 for"), 0u);
+    EXPECT_EQ(count_of(text, "made negative by"), 0u);
+    EXPECT_EQ(count_of(text, "relaxation factor of the profile"), 0u);
+  }
 
   // The listing: per pass (ncy cycles and the pass after the last shifts)
-  // a line for every reflection whose Gaussian width was clamped; no count
-  // lines.
+  // a line for every reflection whose Gaussian width was clamped, each
+  // reflection once per pass; no count lines.  The final pass follows the
+  // last cycle's results.
+  const size_t last_cycle = out.rfind(" => CYCLE No.:");
+  ASSERT_NE(last_cycle, std::string::npos);
   size_t lines = 0;
+  std::map<std::string, int> in_cycles, in_final;
   {
     std::istringstream in(out);
-    for (std::string l; std::getline(in, l);)
-      lines += l.rfind(" => Square of FWHM(G) < 0 at 2theta:", 0) == 0 &&
-               l.find(" for phase no.   1 -> Fixing to HG=1.0e-10") != std::string::npos;
+    size_t at = 0;
+    for (std::string l; std::getline(in, l); at += l.size() + 1) {
+      if (l.rfind(" => Square of FWHM(G) < 0 at 2theta:", 0) != 0 ||
+          l.find(" for phase no.   1 -> Fixing to HG=1.0e-10") == std::string::npos)
+        continue;
+      ++lines;
+      ++(at < last_cycle ? in_cycles : in_final)[l];
+    }
   }
   EXPECT_EQ(count_of(out, "in this pass: the line above is the worst"), 0u);
+  ASSERT_FALSE(in_cycles.empty());
+  ASSERT_FALSE(in_final.empty());
+  for (const auto& [l, n] : in_final) EXPECT_EQ(n, 1) << l;
+  for (const auto& [l, n] : in_cycles) EXPECT_LE(n, ncy) << l;
 
   // The final reflection list of phase 1 (No. Code H K L Mult Hw 2theta
   // Icalc Iobs Sigma HwG HwL ETA d CORR): the reflections whose HwG is held
@@ -139,10 +148,11 @@ TEST(Pv2kStrain, NegativeStrainFormIsNamedAndCountedOncePerPass) {
   // (a reflection just beyond the last point is computed, not listed)
   EXPECT_GT(rows, 250);
   EXPECT_GT(held, 20);
-  // the last cycle's pass lists the warned reflections, the pass after the
-  // last shifts the ones the final list holds at 1e-10 (a reflection just
-  // beyond the last point is computed, not listed), the earlier cycles more
-  EXPECT_GE(lines, static_cast<size_t>(warned + held));
+  // the pass after the last shifts lists at least the reflections the
+  // final list holds at 1e-10 (a reflection just beyond the last point is
+  // computed, not listed), the cycles' passes more
+  EXPECT_GE(in_final.size(), static_cast<size_t>(held));
+  EXPECT_GT(lines, static_cast<size_t>(held));
 }
 
 }  // namespace pv2k_strain_test

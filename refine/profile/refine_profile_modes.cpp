@@ -364,7 +364,6 @@ struct Mode10_Ring_Row {
   Width_Angle_Slopes ws;
   bool neg_g = false, neg_l = false;  // a width clamped, its note not yet made
   float neg_g_value = 0.0f, neg_l_value = 0.0f;
-  Width_Parts g_parts, l_parts;
 };
 
 // Reflection u of pattern t as Reflection_Profile_Mode10, its derivative
@@ -461,14 +460,9 @@ void mode10_reflection(int u, int t, korv::Array1<float>& D, Mode10_Ring_Row& o,
   if (hg2 < 0.0f) {
     hg = 1.0e-10f;
     gauss_flag = -1;
-    o.g_parts.strain = (Uq - U - dus1) * b.tan2;
-    o.g_parts.u = U * b.tan2, o.g_parts.v = V * b.tant, o.g_parts.w = W;
-    o.g_parts.size = v(Slot_GauSiz) / b.cos2;
-    o.g_parts.known = true;
     o.neg_g_value = hg2;
     if (lines)
-      Note_Clamped_Width(u, p, true, " => Square of FWHM(G) < 0 at 2theta: ", pos, hg2, " -> Fixing to HG=1.0e-10",
-                         &o.g_parts);
+      Note_Clamped_Width(u, p, true, " => Square of FWHM(G) < 0 at 2theta: ", pos, hg2, " -> Fixing to HG=1.0e-10");
     else
       o.neg_g = true;
   } else {
@@ -480,14 +474,11 @@ void mode10_reflection(int u, int t, korv::Array1<float>& D, Mode10_Ring_Row& o,
   ws.hl = (Yq * b.tant / b.cost + Xq * sec2) / k_2deg;
   if (hl < 0.0f) {
     ws.hl = 0.0f;
-    o.l_parts.u = Xq * b.tant, o.l_parts.v = v(Slot_Y) / b.cost, o.l_parts.size = LS / b.cost;
-    o.l_parts.known = true;
     o.neg_l_value = hl;
     hl = 1.0e-10f;
     lorentz_flag = -1;
     if (lines)
-      Note_Clamped_Width(u, p, false, " => Lorentzian FWHM < 0 at 2theta: ", pos, o.neg_l_value, " -> Fixing to HL=1.0e-10",
-                         &o.l_parts);
+      Note_Clamped_Width(u, p, false, " => Lorentzian FWHM < 0 at 2theta: ", pos, o.neg_l_value, " -> Fixing to HL=1.0e-10");
     else
       o.neg_l = true;
   }
@@ -541,11 +532,9 @@ void mode10_reflection(int u, int t, korv::Array1<float>& D, Mode10_Ring_Row& o,
 void mode10_width_lines(int u, int t, int p, const Mode10_Ring_Row& o) {
   const float pos = Run_Arrays.REFS(u, 2, t);
   if (o.neg_g)
-    Note_Clamped_Width(u, p, true, " => Square of FWHM(G) < 0 at 2theta: ", pos, o.neg_g_value, " -> Fixing to HG=1.0e-10",
-                       &o.g_parts);
+    Note_Clamped_Width(u, p, true, " => Square of FWHM(G) < 0 at 2theta: ", pos, o.neg_g_value, " -> Fixing to HG=1.0e-10");
   if (o.neg_l)
-    Note_Clamped_Width(u, p, false, " => Lorentzian FWHM < 0 at 2theta: ", pos, o.neg_l_value, " -> Fixing to HL=1.0e-10",
-                       &o.l_parts);
+    Note_Clamped_Width(u, p, false, " => Lorentzian FWHM < 0 at 2theta: ", pos, o.neg_l_value, " -> Fixing to HL=1.0e-10");
 }
 
 // The ring row of reflection u from o, DERSTO from d[0 .. n_par - 1]
@@ -636,10 +625,7 @@ void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) 
   if (hg2 < 0.0f) {
     hg = 1.0e-10f;
     gauss_flag = -1;
-    Width_Parts parts;
-    parts.u = U * b.tan2, parts.v = V * b.tant, parts.w = W, parts.size = v(Slot_GauSiz) / b.cos2;
-    parts.known = true;
-    Note_Clamped_Width(u, p, true, " => Square of FWHM(G) < 0 at 2theta: ", pos, hg2, "  Fixing to HG=1.0e-10", &parts);
+    Note_Clamped_Width(u, p, true, " => Square of FWHM(G) < 0 at 2theta: ", pos, hg2, "  Fixing to HG=1.0e-10");
   } else {
     hg = std::sqrt(hg2);
     ws.hg2 = (2.0f * b.tant * v(Slot_GauSiz) / b.cos2 + (V + 2.0f * U * b.tant) * sec2) / k_2deg;
@@ -652,11 +638,8 @@ void Reflection_Profile_Mode1(int u, int t, int& gauss_flag, int& lorentz_flag) 
       ws.hl = 0.0f;
       hl = 1.0e-10f;
       lorentz_flag = -1;
-      Width_Parts parts;
-      parts.u = v(Slot_X) * b.tant, parts.v = v(Slot_Y) / b.cost;
-      parts.known = true;
       Note_Clamped_Width(u, p, false, " => Lorentzian FWHM <0 at 2theta: ", pos, ra.CCI(u, t) + v(Slot_Y) / b.cost + v(Slot_X) * b.tant,
-                         "  Fixing to HL=1.0e-10", &parts);
+                         "  Fixing to HL=1.0e-10");
     }
     ra.HALFL(u, t) = hl;
     ra.HSS(slot) = 0.0f;

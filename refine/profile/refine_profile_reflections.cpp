@@ -49,19 +49,17 @@ void Open_Clamped_Width_Notes(int t, int nph) {
   Clamped_Width_Notes_Type& c = Clamped_Width_Notes;
   c.open = true;
   c.pattern = t;
-  c.notes.assign(static_cast<size_t>(2 * std::max(nph, 0)), Clamped_Width_Note{});
+  c.phases = std::max(nph, 0);
   c.lines.clear();
   std::fill(c.seen.begin(), c.seen.end(), 0);
 }
 
 void Note_Clamped_Width(int u, int phase, bool gaussian, const char* head, float position, float value,
-                        const char* tail, const Width_Parts* parts, bool tof_line) {
+                        const char* tail, bool tof_line) {
   Clamped_Width_Note n;
   n.value = value, n.position = position, n.head = head, n.tail = tail, n.tof_line = tof_line;
-  if (parts) n.parts = *parts;
   Clamped_Width_Notes_Type& c = Clamped_Width_Notes;
-  const size_t i = static_cast<size_t>(2 * (phase - 1) + (gaussian ? 0 : 1));
-  if (!c.open || phase < 1 || i >= c.notes.size()) {
+  if (!c.open || phase < 1 || phase > c.phases) {
     width_line(n, phase);
     return;
   }
@@ -72,10 +70,6 @@ void Note_Clamped_Width(int u, int phase, bool gaussian, const char* head, float
     c.seen[static_cast<size_t>(u)] |= bit;
   }
   c.lines.emplace_back(n, phase);
-  Clamped_Width_Note& k = c.notes[i];
-  n.count = k.count + 1;
-  if (k.count == 0 || value < k.value) k = n;
-  else k.count = n.count;
 }
 
 void Close_Clamped_Width_Notes(bool write) {
@@ -235,12 +229,7 @@ void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {
     hg2_slope = 0.0f;
     hg = 1.0e-10f;
     gauss_flag = -1;
-    Width_Parts parts;
-    parts.strain = (Uq - U) * tan2;
-    parts.u = U * tan2, parts.v = V * tant, parts.w = W;
-    parts.size = v(Slot_GauSiz) / cos2;
-    parts.known = true;
-    Note_Clamped_Width(u, p, true, " => Square of FWHM(G) < 0 at 2theta: ", pos, hg2, " -> Fixing to HG=1.0e-10", &parts);
+    Note_Clamped_Width(u, p, true, " => Square of FWHM(G) < 0 at 2theta: ", pos, hg2, " -> Fixing to HG=1.0e-10");
   } else {
     hg = std::sqrt(hg2);
   }
@@ -252,10 +241,7 @@ void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {
     ws.hl = (Yq * tant / cost + Xq * sec2) / k_2deg;
     if (hl < 0.0f) {
       ws.hl = 0.0f;
-      Width_Parts parts;
-      parts.u = Xq * tant, parts.v = v(Slot_Y) / cost, parts.size = LS / cost;
-      parts.known = true;
-      Note_Clamped_Width(u, p, false, " => Lorentzian FWHM < 0 at 2theta: ", pos, hl, " -> Fixing to HL=1.0e-10", &parts);
+      Note_Clamped_Width(u, p, false, " => Lorentzian FWHM < 0 at 2theta: ", pos, hl, " -> Fixing to HL=1.0e-10");
       hl = 1.0e-10f;
       lorentz_flag = -1;
     }

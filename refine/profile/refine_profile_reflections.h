@@ -74,32 +74,18 @@ struct Width_Angle_Slopes {
 Width_Angle_Slopes& Width_Slopes_Row(int r);  // the writable row (grown to r)
 const Width_Angle_Slopes& Width_Slopes(int r);
 
-// What a clamped width summed at its reflection: for the Gaussian the parts
-// of the square of FWHM (degrees^2 of 2theta): the strain form's part, U
-// tan^2, V tan, W and the size part; for the Lorentzian the parts of FWHM:
-// X tan in u, Y / cos in v and the size part (strain 0).  known: the
-// routine filled them.
-struct Width_Parts {
-  float strain = 0.0f, u = 0.0f, v = 0.0f, w = 0.0f, size = 0.0f;
-  bool known = false;
-};
-
-// The clamped widths of one pass over a pattern, per phase and kind: how
-// many reflections, and the worst of them (the most negative value) with
-// the texts of its listing line and its parts.
+// A width clamped at one reflection: the texts and values of its listing line.
 struct Clamped_Width_Note {
-  int count = 0;
   float value = 0.0f, position = 0.0f;
   const char* head = nullptr;
   const char* tail = nullptr;
   bool tof_line = false;  // the time-of-flight line: the value, then the position
-  Width_Parts parts;
 };
 struct Clamped_Width_Notes_Type {
   bool open = false;
   int pattern = 0;
-  std::vector<Clamped_Width_Note> notes;  // index 2 (phase - 1) + (Gaussian 0, Lorentzian 1)
-  std::vector<unsigned char> seen;        // per reflection: 1 Gaussian, 2 Lorentzian noted in the pass
+  int phases = 0;                  // phases of the pattern's pass
+  std::vector<unsigned char> seen;  // per reflection: 1 Gaussian, 2 Lorentzian noted in the pass
   std::vector<std::pair<Clamped_Width_Note, int>> lines;  // every clamped reflection of the pass, and its phase
 };
 extern Clamped_Width_Notes_Type Clamped_Width_Notes;
@@ -112,11 +98,9 @@ void Open_Clamped_Width_Notes(int t, int nph);
 // same pass counts once.  With the notes closed its listing line is written
 // at once (head, position, " for phase no. ", phase, tail).
 void Note_Clamped_Width(int u, int phase, bool gaussian, const char* head, float position, float value, const char* tail,
-                        const Width_Parts* parts = nullptr, bool tof_line = false);
+                        bool tof_line = false);
 // Closes the notes; with `write` the listing gets the line of every
 // reflection whose width the pass clamped, in the order they were noted.
-// The notes (count and worst reflection per phase and kind) stay readable
-// until the next opening.
 void Close_Clamped_Width_Notes(bool write);
 
 }  // namespace refine

@@ -205,12 +205,12 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
   ra.REFS(u, 6, t) = beta;
   if (sig2 < 0.0f) {
     Note_Clamped_Width(u, p, true, " => Square of Gaussian-FWHM <0 :", ra.REFS(u, 2, t), sig2, " Fixing to HG=1.0e-10",
-                       nullptr, true);
+                       true);
     sig2 = 1.0e-10f;
     gauss_flag = -1;
   }
   if (gam < 0.0f) {
-    Note_Clamped_Width(u, p, false, " => Lorentzian-FWHM <0 :", ra.REFS(u, 2, t), gam, " Fixing to HL=1.0e-10", nullptr,
+    Note_Clamped_Width(u, p, false, " => Lorentzian-FWHM <0 :", ra.REFS(u, 2, t), gam, " Fixing to HL=1.0e-10",
                        true);
     gam = 1.0e-10f;
     lorentz_flag = -1;

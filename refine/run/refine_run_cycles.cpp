@@ -64,84 +64,6 @@ bool negative_width_reported = false;
 constexpr const char* integrated_pass_text =
     " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...";
 
-// The last listed pass's notes of clamped widths, per pattern (index
-// pattern - 1).
-std::vector<std::vector<Clamped_Width_Note>> last_width_notes;
-
-// The name of the refined parameter of a slot of phase ph in pattern t;
-// empty when the slot is not refined.
-std::string slot_parameter(int t, int ph, int slot) {
-  const Pattern_Phase_Type& pp = Job.Patterns(t).Phase(ph);
-  const int k = pp.Params.Numbers(slot);
-  if (k < 1 || k > Run_Arrays.Param.NAMPAR.size()) return {};
-  return std::string(korv::trimmed(Run_Arrays.Param.NAMPAR(k).view()));
-}
-
-// The terms that made a clamped width negative at its worst reflection
-// (each part below zero), by the names of their refined parameters ("fixed"
-// after a term that is not refined).  Without the parts: every width term.
-std::string negative_terms(int t, int ph, bool gaussian, const Width_Parts& w) {
-  std::string out;
-  auto term = [&](const char* what, std::initializer_list<int> slots) {
-    std::string names;
-    for (int sl : slots) {
-      const std::string n = slot_parameter(t, ph, sl);
-      if (!n.empty()) names += " " + n;
-    }
-    out += std::string(out.empty() ? "" : ";") + " " + what + " (" + (names.empty() ? std::string("fixed") : names.substr(1)) + ")";
-  };
-  const bool all = !w.known;
-  if (gaussian) {
-    if (all || w.strain < 0.0f)
-      term("the strain terms", {Slot_Strain1,      Slot_Strain1 + 1,  Slot_Strain1 + 2,  Slot_Strain1 + 3,
-                                Slot_Strain1 + 4,  Slot_Strain1 + 5,  Slot_Strain1 + 6,  Slot_Strain1 + 7,
-                                Slot_Strain1 + 8,  Slot_Strain1 + 9,  Slot_Strain1 + 10, Slot_Strain1 + 11,
-                                Slot_Strain1 + 12, Slot_Strain1 + 13, Slot_Strain1 + 14});
-    if (all || w.u < 0.0f) term("U", {Slot_U});
-    if (all || w.v < 0.0f) term("V", {Slot_V});
-    if (all || w.w < 0.0f) term("W", {Slot_W});
-    if (all || w.size < 0.0f) term("the Gaussian size", {Slot_GauSiz});
-  } else {
-    if (all || w.u < 0.0f) term("X", {Slot_X});
-    if (all || w.v < 0.0f) term("Y", {Slot_Y});
-    if (all || w.size < 0.0f)
-      term("the size terms", {Slot_Size1, Slot_Size1 + 1, Slot_Size1 + 2, Slot_Size1 + 3, Slot_Size1 + 4,
-                              Slot_Size1 + 5, Slot_Size1 + 6, Slot_Size1 + 7, Slot_Size1 + 8});
-  }
-  return out.empty() ? " the instrumental and other terms" : out;
-}
-
-// The warning of the final summary for each phase whose widths the last
-// pass clamped, after the three lines of the end of the cycles: how many
-// reflections, the terms that made the width negative and what the user
-// can do; to the listing, the summary and the screen.
-void report_clamped_widths() {
-  for (int t = 1; t <= static_cast<int>(last_width_notes.size()); ++t) {
-    const std::vector<Clamped_Width_Note>& notes = last_width_notes[static_cast<size_t>(t - 1)];
-    for (size_t i = 0; i < notes.size(); ++i) {
-      const Clamped_Width_Note& n = notes[i];
-      if (n.count == 0) continue;
-      const int ph = static_cast<int>(i / 2) + 1;
-      const bool gaussian = i % 2 == 0;
-      const std::vector<std::string> lines = {
-          std::string(" => W A R N I N G: ") + (gaussian ? "Gaussian" : "Lorentzian") + " FWHM < 0 for " +
-              std::to_string(n.count) + " reflections of phase " + std::to_string(ph) + " in pattern " +
-              std::to_string(t) + " (held at 1e-10): the widths are not physical",
-          " =>   made negative by:" + negative_terms(t, ph, gaussian, n.parts) + "; the worst at " +
-              (Job.Patterns(t).Uni == 1 ? "TOF " : Job.Patterns(t).Uni == 2 ? "energy " : "2theta ") +
-              korv::io::fmt("(f0.4)", n.position),
-          " =>   refine with a smaller relaxation factor of the profile (R_pr, e.g. 0.3), or fix some of these terms",
-          " =>   (codeword 0) until the others have settled, or start them from values that keep the width positive",
-      };
-      for (int unit : {7, 8}) {
-        if (!korv::io::unit_connected(unit)) continue;
-        for (const std::string& l : lines) korv::io::write_line(unit, l);
-      }
-      for (const std::string& l : lines) Show_Message(l);
-    }
-  }
-}
-
 bool powder_pattern_in_use(int p) {
   const Refine_Pattern_Type& pat = Job.Patterns(p);
   if (pat.Pattern_Flag != 1 || Integrated_Pattern(Job, p)) return false;
@@ -404,7 +326,6 @@ void Prepare_Refinement_Cycles() {
   Profile_Matching_First_Intensities();
   const int npatt = Job.Patterns.size();
   columns.assign(static_cast<size_t>(std::max(npatt, 0)), Fit_Columns{});
-  last_width_notes.assign(static_cast<size_t>(std::max(npatt, 0)), {});
   negative_width_reported = false;
 
   Clear_Pattern_Fit_Statistics();
@@ -500,8 +421,6 @@ void Compute_Powder_Patterns(int cycle, int status, bool order, bool normal_equa
     // a line per clamped reflection of the pass (the free-intensity pass
     // before the cycle's is not listed)
     Close_Clamped_Width_Notes(statistics);
-    if (statistics && t <= static_cast<int>(last_width_notes.size()))
-      last_width_notes[static_cast<size_t>(t - 1)] = Clamped_Width_Notes.notes;
     for (const auto& [flag, kind] : {std::pair{g, "GAUSSIAN"}, std::pair{l, "LORENTZIAN"}}) {
       if (flag != -1) continue;
       Show_Message_Int(std::string(" W A R N I N G: negative ") + kind + " FWHM somewhere in pattern:", t, 0.0f, 1);
@@ -753,7 +672,6 @@ LSQ_Hooks Refinement_LSQ_Hooks() {
     Show_Message("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
     Show_Message("Check the FWHM in the list of reflections given in the OUT file ...");
     Show_Message("Restart, eventually, with new values of half-width parameters ...");
-    report_clamped_widths();
   };
   // The kernels' counter (Current_Cycle) names the values a calculation
   // uses: cycle n those the shifts of cycle n - 1 left, so every pass after
