@@ -215,7 +215,7 @@ void Read_Integrated_Intensities(int p, int ph) {
   // 4. report of the header
   if (itypdata == 2) ipow = 0;
   out(itypdata == 2 ? " => Header of the Flipping Ratios file:" : " => Header of the Integrated Intensity file:");
-  out(" -> Title: " + std::string(korv::trimmed(S.Title)));
+  out(" -> Title: " + S.Title);  // the whole 120-character field
   out(" -> Format of data: " + format);
 
   // 5. reals and columns of the FORMAT
@@ -572,13 +572,20 @@ void Read_Integrated_Intensities(int p, int ph) {
         ra.MLT(K, p) = nvk != 0 ? code : korv::hkl_multi(hi, phase.SpG, true);
         const float s2 = (lambda * s) * (lambda * s);
         if (s2 > 1.0f || s2 <= 0.0f) {
+          // sin^2 theta = 0 leaves the Lorentz factor 1/(2 sin^2 theta cos theta)
+          // without a value: the reason follows the message
+          std::string why;
+          if (s2 <= 0.0f)
+            why = lambda == 0.0f ? "(sin^2(Theta) = 0: the wavelength of the header line is 0)"
+                                 : "(sin^2(Theta) = 0: the reflection lies at the origin)";
           const std::string m = io::fmt("(a,3f6.2)",
                                         " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:",
-                                        hr(1), hr(2), hr(3));
+                                        hr(1), hr(2), hr(3)) +
+                                (why.empty() ? "" : " " + why);
           out(" -> ");
           out(m);
           Show_Message(m);
-          stop(" Error in the list of reflections ");
+          stop(" Error in the list of reflections " + why);
         }
         ra.REFS(K, 1, p) = static_cast<float>(ra.MLT(K, p)) *
                            Powder_Lp_Absorption(jtyp, S.c2m, S.K_pol, S.muR, s2, std::sqrt(1.0f - s2));

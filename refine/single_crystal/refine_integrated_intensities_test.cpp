@@ -785,6 +785,74 @@ TEST_F(Int_Job, ReflectionsBeyondTheDLimitArePassedOver) {
   }
 }
 
+// Constant-wavelength peak clusters of a neutron pattern (cubic a = 10 A,
+// P 1): sin(theta) = lambda/(2d).  (1 0 0) at 1.5 A gives sin^2(theta) =
+// 0.075^2 = 0.005625 and, with the Friedel multiplicity 2 and no absorption,
+// the factor 2/(2 sin^2(theta) cos(theta)) = 178.280; (14 0 0) at 1.5 A lies
+// beyond sin(theta) = 1 (1.05) and stops the run with the check of the cell;
+// a header without its wavelength makes sin^2(theta) 0, whose stop says so.
+TEST_F(Int_Job, PowderClustersOutsideBraggsLawStopTheRun) {
+  struct Case {
+    const char* tag;
+    const char* lambda;
+    const char* hkl;
+    const char* message;  // the listing line, whole ("" for a run that goes on)
+    const char* stop;
+  } cases[] = {
+      {"inside", "1.5", "   1   0   0", "", ""},
+      {"beyond", "1.5", "  14   0   0",
+       " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection: 14.00  0.00  0.00",
+       " Error in the list of reflections"},
+      {"nolambda", "0.0", "   1   0   0",
+       " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:  1.00  0.00  0.00"
+       " (sin^2(Theta) = 0: the wavelength of the header line is 0)",
+       " Error in the list of reflections (sin^2(Theta) = 0: the wavelength of the header line is 0)"},
+  };
+  Job.Patterns(1).Phase(1).Jtyp = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    korv::io::close_unit(7);
+    korv::io::open_unit_memory(7);
+    screen.clear();
+    int_file(std::string("clusters\n(3i4,2f8.2,i4,3f8.2)\n") + c.lambda + " 0 2\n" + c.hkl +
+                 "   10.00    1.00   1\n",
+             c.tag);
+    EXPECT_EQ(abort_text(), c.stop);
+    if (*c.message == '\0') {
+      EXPECT_EQ(stats().Int_NRef, 1);
+      EXPECT_EQ(Run_Arrays.MLT(MaxR, 1), 2);
+      EXPECT_NEAR(Run_Arrays.REFS(MaxR, 1, 1), 178.280f, 0.005f);
+      EXPECT_EQ(listing().find("Error in the list"), std::string::npos) << listing();
+      continue;
+    }
+    EXPECT_NE(listing().find(std::string(" -> \n") + c.message + "\n"), std::string::npos) << listing();
+    EXPECT_TRUE(shown(c.message));
+  }
+}
+
+// The title is the first 120 characters of the first line, listed as that
+// field: a short title with its blanks padded to 120, a longer one cut.
+TEST_F(Int_Job, TitleListedAsItsField) {
+  const std::string long_title = "  " + std::string(125, 'x');
+  struct Case {
+    const char* tag;
+    std::string title;
+    std::string listed;
+  } cases[] = {
+      {"short", "  LaMnO3 at 300 K  ", "  LaMnO3 at 300 K" + std::string(103, ' ')},
+      {"long", long_title, "  " + std::string(118, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    korv::io::close_unit(7);
+    korv::io::open_unit_memory(7);
+    int_file(c.title + "\n(3i4,2f8.2,i4,3f8.2)\n1.0\n   1   0   0   10.00    1.00   1\n", c.tag);
+    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(c.listed.size(), 120u);
+    EXPECT_NE(listing().find("\n -> Title: " + c.listed + "\n"), std::string::npos) << listing();
+  }
+}
+
 }  // namespace refine_integrated_intensities_test
 
 }  // namespace refine
