@@ -364,6 +364,43 @@ TEST_F(ModeStructures, PhaseGivenByItsOperatorsWritesItsWholeGroup) {
   }
 }
 
+// The colour of an atom's comment: the name found in the text up to the
+// keyword that ends it, as a 9-character field padded with blanks, gives
+// both the text of the viewer's atom line (the name and what follows
+// replaced by red, green, blue and 1.0) and the VESTA colour 255 x (r, g,
+// b): red (1, 0, 0), blue (0, 0, 1), deep pink (1.00, 0.08, 0.57).
+TEST_F(ModeStructures, ColourOfTheCommentInTheViewerAndVestaFiles) {
+  const struct {
+    const char* comment;
+    const char* text;    // display text on the viewer's atom line
+    const char* colour;  // the VESTA style colour of the atom
+  } cases[] = {
+      {"# O1 color red BOND Ti O1 0.0 2.5", " O1 color  1.00 0.00 0.00 1.00", " 255   0   0"},
+      {"# COLOR BLUE CONN Ti O1 2.5", " COLOR  0.00 0.00 1.00 1.00", "   0   0 255"},
+      {"# COLOR red", " COLOR  1.00 0.00 0.00 1.00", " 255   0   0"},
+      {"# COLOR DEEPPINK POLY O1", " COLOR  1.00 0.08 0.57 1.00", " 255  20 145"},
+      {"# COLOR REDDISH BOND Ti O1 0.0 2.5", " COLOR REDDISH", "   0   0 255"},
+  };
+  for (const auto& c : cases) {
+    Make_Mode_Phase("P 1 2/m 1", {2, 0, 0});
+    korv::set_text(Job.Atoms(2).Comment, c.comment);
+    Begin_Mode_Structures();
+    {
+      Listing_Units u;
+      Write_Mode_Structures(1, 2);
+    }
+    // O1 at its parent position (flag 2), its text behind two blanks
+    const std::string atom = line_of(file_lines(Irrep_Viewer_File_Name(1, "GM1+")), "Atom O1");
+    const std::string tail = std::string("0.20000  ") + c.text;
+    ASSERT_GE(atom.size(), tail.size()) << c.comment;
+    EXPECT_EQ(atom.substr(atom.size() - tail.size()), tail) << c.comment;
+    const auto vesta = file_lines(Mode_Vesta_File_Name(1, "GM1+"));
+    const auto vt = std::find(vesta.begin(), vesta.end(), "VECTT");
+    ASSERT_LT(vt + 2, vesta.end()) << c.comment;
+    EXPECT_EQ(*(vt + 2), std::string("  2  0.300") + c.colour + "  2") << c.comment;
+  }
+}
+
 }  // namespace refine_export_modes_test
 
 }  // namespace refine::output_test

@@ -85,8 +85,10 @@ std::string Viewer_Display_Text(const std::string& trailing) {
   const std::string du = upper(d);
   size_t where = 0;
   if (du.find("COLOR") != std::string::npos) {
-    const int n = Find_Viewer_Colour(du, where);
-    if (n > 0) d = d.substr(0, where) + Viewer_Colour_Group(n);
+    // The text is an 80-character field: a name cut short by the keyword
+    // that ends it ("RED BOND ...") is followed by blanks.
+    const int n = Find_Viewer_Colour(korv::fixed_text(du, 80), where);
+    if (n > 0 && where < d.size()) d = d.substr(0, where) + Viewer_Colour_Group(n);
   }
   return d;
 }
