@@ -1016,9 +1016,11 @@ void Read_CIF_Chemical_Formula(const Array1<std::string>& lines, int& n_ini, int
     for (int k = 1; k <= counts->size(); ++k) (*counts)(k) = 0.0f;
   const Cif_Block b = parse_range(lines, n_ini, n_end);
   int line = 0;
-  const Token* t = first_value(b, "_chemical_formula_sum", &line);
+  // A formula written as ? or . is found (the first line moves) but gives
+  // no entries.
+  const Token* t = first_value(b, "_chemical_formula_sum", &line, true);
   if (line > 0) n_ini = line;
-  if (!t) return;
+  if (!t || is_null(*t)) return;
   const int cap = counts ? std::min(elem.size(), counts->size()) : elem.size();
   std::string rest = one_line(*t);
   while (true) {
@@ -1120,9 +1122,11 @@ void Read_CIF_Symmetry_Operators(const Array1<std::string>& lines, int& n_ini, i
 void Read_CIF_Title(const Array1<std::string>& lines, int& n_ini, int& n_end, std::string& title) {
   const Cif_Block b = parse_range(lines, n_ini, n_end);
   int line = 0;
-  const Token* t = empty_entry(lines, b, "_publ_section_title", line) ? nullptr
-                                                                       : first_value(b, "_publ_section_title", &line);
-  set_text(title, t ? one_line(*t) : std::string());
+  // A title written as ?, ., # or ; ? is found but blank.
+  const Token* t = empty_entry(lines, b, "_publ_section_title", line)
+                       ? nullptr
+                       : first_value(b, "_publ_section_title", &line, true);
+  set_text(title, t && !is_null(*t) ? one_line(*t) : std::string());
   if (line > 0) n_ini = line;
 }
 

@@ -347,6 +347,8 @@ TEST(CifItems, EmptyNameEntriesAreBlank) {
       {{"_publ_section_title #", "_cell_length_a 5.64"}, true, "", 2},
       {{"_publ_section_title ; ?"}, true, "", 2},
       {{"_publ_section_title 'Halite'"}, true, "Halite", 2},
+      {{"_publ_section_title ?", "_cell_length_a 5.64"}, true, "", 2},
+      {{"_publ_section_title ."}, true, "", 2},
   };
   for (const auto& c : cases) {
     std::vector<std::string> t = {"data_x"};
@@ -365,8 +367,9 @@ TEST(CifItems, EmptyNameEntriesAreBlank) {
 
 // A numeric item moves the first line to its data name only when its value
 // was read; a value that is no number leaves it where it was.  The cell
-// leaves it at the last of its six values that was read.
-TEST(CifItems, FirstLineMovesOnlyAfterAGoodRead) {
+// leaves it at the last of its six values that was read.  A formula moves
+// it whenever its data name is found, ? included.
+TEST(CifItems, FirstLineOfTheItemReaders) {
   using Reader = void (*)(const Array1<std::string>&, int&, int&);
   const Reader wavelength = [](const Array1<std::string>& l, int& n, int& e) {
     float v = 0;
@@ -388,6 +391,12 @@ TEST(CifItems, FirstLineMovesOnlyAfterAGoodRead) {
     Vec<float, 6> v;
     Read_CIF_Cell(l, n, e, v, nullptr);
   };
+  const Reader formula = [](const Array1<std::string>& l, int& n, int& e) {
+    int ne = 5;
+    Array1<std::string> el(4, blank_text(4));
+    Read_CIF_Chemical_Formula(l, n, e, ne, el, nullptr);
+    EXPECT_EQ(ne, 0);
+  };
   const struct {
     std::vector<std::string> items;  // from line 3
     Reader read;
@@ -404,6 +413,8 @@ TEST(CifItems, FirstLineMovesOnlyAfterAGoodRead) {
       {{"_cell_length_a 4", "_cell_length_b 4", "_cell_length_c 4", "_cell_angle_gamma x1"}, cell, 5},
       {{"_cell_length_a 4", "_cell_length_b four", "_cell_angle_beta 1-2"}, cell, 3},
       {{"_cell_length_a 4", "_cell_length_b 4", "_cell_length_c 4", "_cell_angle_gamma 120"}, cell, 6},
+      {{"_chemical_formula_sum ?", "_cell_length_a 4"}, formula, 3},
+      {{"_chemical_formula_sum ."}, formula, 3},
   };
   for (const auto& c : cases) {
     std::vector<std::string> t = {"data_x", "_journal_year 2001"};
