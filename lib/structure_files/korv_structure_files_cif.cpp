@@ -192,12 +192,14 @@ struct Cif_Item {
   std::string_view name;  // as written
   Token value;
   int name_line = 0;
+  size_t name_col = 0;
 };
 
 struct Cif_Block {
   std::forward_list<std::string> texts;  // text fields, viewed by their tokens
   std::vector<Cif_Item> items;            // in file order
   std::vector<Cif_Loop> loops;
+  std::vector<Cif_Item> bare;             // data names without a value
   const Cif_Loop* loop_with(std::string_view tag) const {
     for (const Cif_Loop& l : loops)
       if (l.column(tag) >= 0) return &l;
@@ -258,8 +260,10 @@ Cif_Block parse_block(const Array1<std::string>& lines, int n1, int n2) {
       Token name = std::move(t);
       have = tz.next(t);
       if (have && !ends_list(t)) {
-        b.items.push_back(Cif_Item{name.text, t, name.line});
+        b.items.push_back(Cif_Item{name.text, t, name.line, name.col});
         have = tz.next(t);
+      } else {
+        b.bare.push_back(Cif_Item{name.text, Token{}, name.line, name.col});
       }
       continue;
     }
@@ -498,6 +502,26 @@ std::string_view one_line_view(const Token& t, std::string& buf) {
   return first == std::string_view::npos ? std::string_view() : trimmed(s.substr(first));
 }
 
+// True when the first single item of that data name (lower case), with a
+// value or without, has only "#" or "; ?" after it on its line: an entry
+// left empty.  line = the line of the data name then.
+bool empty_entry(const Array1<std::string>& lines, const Cif_Block& b, std::string_view data_name, int& line) {
+  const Cif_Item* it = nullptr;
+  for (const std::vector<Cif_Item>* v : {&b.items, &b.bare})
+    for (const Cif_Item& c : *v)
+      if (name_is(c.name, data_name) && (!it || c.name_line < it->name_line)) {
+        it = &c;
+        break;
+      }
+  if (!it) return false;
+  std::string_view rest = std::string_view(lines(it->name_line)).substr(it->name_col + it->name.size());
+  const size_t first = rest.find_first_not_of(" \t");
+  rest = first == std::string_view::npos ? std::string_view() : trimmed(rest.substr(first));
+  if (rest != "#" && rest != "; ?") return false;
+  line = it->name_line;
+  return true;
+}
+
 // Setting suffix: a trailing origin or axes letter becomes ":1", ":R" or is
 // dropped (R -3 m R -> R -3 m :R, F d -3 m Z -> F d -3 m, R -3 :H -> R -3).
 std::string hm_suffix(std::string s) {
@@ -569,7 +593,9 @@ bool count_number(std::string_view s, float& v) {
 // --- Readers on a parsed range ---
 
 // Cell values; false when a length is missing or unreadable (name = its data name).
-bool cell_of(const Cif_Block& b, Vec<float, 6>& cv, Vec<float, 6>& cs, int& line, std::string& missing) {
+// good_line, where given, is the line of the last value read.
+bool cell_of(const Cif_Block& b, Vec<float, 6>& cv, Vec<float, 6>& cs, int& line, std::string& missing,
+             int* good_line = nullptr) {
   static constexpr const char* names[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                                            "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   bool ok = true;
@@ -581,6 +607,7 @@ bool cell_of(const Cif_Block& b, Vec<float, 6>& cv, Vec<float, 6>& cs, int& line
     if (t && value_su(*t, v, s)) {
       cv(k + 1) = v;
       cs(k + 1) = s;
+      if (good_line) *good_line = line;
     } else if (k < 3 || t) {
       // A length must be given; an angle may be absent (90), not unreadable.
       if (ok) missing = names[k];
@@ -958,19 +985,25 @@ void Read_CIF_Cell(const Array1<std::string>& lines, int& n_ini, int& n_end, Vec
   Vec<float, 6> cv, cs;
   int line = 0;
   std::string missing;
-  cell_of(b, cv, cs, line, missing);  // an item reader reports nothing
+  int good = 0;
+  cell_of(b, cv, cs, line, missing, &good);  // an item reader reports nothing
   cell = cv;
   if (stdev) *stdev = cs;
-  if (line > 0) n_ini = line;
+  if (good > 0) n_ini = good;
 }
 
 void Read_CIF_Chemical_Name(const Array1<std::string>& lines, int& n_ini, int& n_end, std::string& name) {
   const Cif_Block b = parse_range(lines, n_ini, n_end);
   int line = 0;
   // A name written as ? or . is returned as written: the systematic name is
-  // read only when there is no common one.
-  const Token* t = first_value(b, "_chemical_name_common", &line, true);
-  if (!t) t = first_value(b, "_chemical_name_systematic", &line, true);
+  // read only when there is no common one.  An empty entry ("#" or "; ?")
+  // is a blank name.
+  const Token* t = nullptr;
+  if (!empty_entry(lines, b, "_chemical_name_common", line)) {
+    t = first_value(b, "_chemical_name_common", &line, true);
+    if (!t && !empty_entry(lines, b, "_chemical_name_systematic", line))
+      t = first_value(b, "_chemical_name_systematic", &line, true);
+  }
   set_text(name, t ? one_line(*t) : std::string());
   if (line > 0) n_ini = line;
 }
@@ -983,9 +1016,11 @@ void Read_CIF_Chemical_Formula(const Array1<std::string>& lines, int& n_ini, int
     for (int k = 1; k <= counts->size(); ++k) (*counts)(k) = 0.0f;
   const Cif_Block b = parse_range(lines, n_ini, n_end);
   int line = 0;
-  const Token* t = first_value(b, "_chemical_formula_sum", &line);
+  // A formula written as ? or . is found (the first line moves) but gives
+  // no entries.
+  const Token* t = first_value(b, "_chemical_formula_sum", &line, true);
   if (line > 0) n_ini = line;
-  if (!t) return;
+  if (!t || is_null(*t)) return;
   const int cap = counts ? std::min(elem.size(), counts->size()) : elem.size();
   std::string rest = one_line(*t);
   while (true) {
@@ -1035,8 +1070,8 @@ bool number_item(const Array1<std::string>& lines, int& n_ini, int n_end, std::s
   if (ok) {
     v = x;
     if (s) *s = sx;
+    n_ini = line;
   }
-  if (line > 0) n_ini = line;
   return ok;
 }
 }  // namespace
@@ -1087,8 +1122,11 @@ void Read_CIF_Symmetry_Operators(const Array1<std::string>& lines, int& n_ini, i
 void Read_CIF_Title(const Array1<std::string>& lines, int& n_ini, int& n_end, std::string& title) {
   const Cif_Block b = parse_range(lines, n_ini, n_end);
   int line = 0;
-  const Token* t = first_value(b, "_publ_section_title", &line);
-  set_text(title, t ? one_line(*t) : std::string());
+  // A title written as ?, ., # or ; ? is found but blank.
+  const Token* t = empty_entry(lines, b, "_publ_section_title", line)
+                       ? nullptr
+                       : first_value(b, "_publ_section_title", &line, true);
+  set_text(title, t && !is_null(*t) ? one_line(*t) : std::string());
   if (line > 0) n_ini = line;
 }
 

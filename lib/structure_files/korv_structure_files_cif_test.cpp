@@ -327,6 +327,105 @@ TEST(CifItems, ChemicalNameAsWritten) {
   }
 }
 
+// A name or title written as "#" (an entry left empty) or "; ?" is blank,
+// and the systematic name is not read in its place; the first line is left
+// at the data name that was found.
+TEST(CifItems, EmptyNameEntriesAreBlank) {
+  const struct {
+    std::vector<std::string> items;  // from line 2
+    bool title;                      // the title, else the chemical name
+    const char* text;
+    int line;
+  } cases[] = {
+      {{"_chemical_name_common #", "_chemical_name_systematic 'sodium chloride'"}, false, "", 2},
+      {{"_chemical_name_common ; ?", "_chemical_name_systematic 'sodium chloride'"}, false, "", 2},
+      {{"_chemical_name_systematic #"}, false, "", 2},
+      {{"_chemical_name_systematic   ; ?"}, false, "", 2},
+      {{"_cell_length_a 5.64", "_chemical_name_common", "_chemical_name_systematic 'sodium chloride'"}, false,
+       "sodium chloride", 4},
+      {{"_chemical_name_common '#'"}, false, "#", 2},
+      {{"_publ_section_title #", "_cell_length_a 5.64"}, true, "", 2},
+      {{"_publ_section_title ; ?"}, true, "", 2},
+      {{"_publ_section_title 'Halite'"}, true, "Halite", 2},
+      {{"_publ_section_title ?", "_cell_length_a 5.64"}, true, "", 2},
+      {{"_publ_section_title ."}, true, "", 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> t = {"data_x"};
+    t.insert(t.end(), c.items.begin(), c.items.end());
+    const Array1<std::string> l = lines_of(t);
+    int n = 1, n_end = l.size();
+    std::string text = "leftover" + blank_text(32);
+    if (c.title)
+      Read_CIF_Title(l, n, n_end, text);
+    else
+      Read_CIF_Chemical_Name(l, n, n_end, text);
+    EXPECT_EQ(std::string(trimmed(text)), c.text) << c.items.front();
+    EXPECT_EQ(n, c.line) << c.items.front();
+  }
+}
+
+// A numeric item moves the first line to its data name only when its value
+// was read; a value that is no number leaves it where it was.  The cell
+// leaves it at the last of its six values that was read.  A formula moves
+// it whenever its data name is found, ? included.
+TEST(CifItems, FirstLineOfTheItemReaders) {
+  using Reader = void (*)(const Array1<std::string>&, int&, int&);
+  const Reader wavelength = [](const Array1<std::string>& l, int& n, int& e) {
+    float v = 0;
+    Read_CIF_Wavelength(l, n, e, v);
+  };
+  const Reader pressure = [](const Array1<std::string>& l, int& n, int& e) {
+    float v = 0, s = 0;
+    Read_CIF_Pressure(l, n, e, v, s);
+  };
+  const Reader temperature = [](const Array1<std::string>& l, int& n, int& e) {
+    float v = 0, s = 0;
+    Read_CIF_Temperature(l, n, e, v, s);
+  };
+  const Reader z = [](const Array1<std::string>& l, int& n, int& e) {
+    int v = 0;
+    Read_CIF_Z(l, n, e, v);
+  };
+  const Reader cell = [](const Array1<std::string>& l, int& n, int& e) {
+    Vec<float, 6> v;
+    Read_CIF_Cell(l, n, e, v, nullptr);
+  };
+  const Reader formula = [](const Array1<std::string>& l, int& n, int& e) {
+    int ne = 5;
+    Array1<std::string> el(4, blank_text(4));
+    Read_CIF_Chemical_Formula(l, n, e, ne, el, nullptr);
+    EXPECT_EQ(ne, 0);
+  };
+  const struct {
+    std::vector<std::string> items;  // from line 3
+    Reader read;
+    int line;
+  } cases[] = {
+      {{"_diffrn_radiation_wavelength abc"}, wavelength, 1},
+      {{"_diffrn_radiation_wavelength 1.5406"}, wavelength, 3},
+      {{"_diffrn_ambient_pressure 1.2(3"}, pressure, 1},
+      {{"_diffrn_ambient_pressure 101.325"}, pressure, 3},
+      {{"_diffrn_ambient_temperature warm"}, temperature, 1},
+      {{"_diffrn_ambient_temperature 295(2)"}, temperature, 3},
+      {{"_cell_formula_units_Z two"}, z, 1},
+      {{"_cell_formula_units_Z 4"}, z, 3},
+      {{"_cell_length_a 4", "_cell_length_b 4", "_cell_length_c 4", "_cell_angle_gamma x1"}, cell, 5},
+      {{"_cell_length_a 4", "_cell_length_b four", "_cell_angle_beta 1-2"}, cell, 3},
+      {{"_cell_length_a 4", "_cell_length_b 4", "_cell_length_c 4", "_cell_angle_gamma 120"}, cell, 6},
+      {{"_chemical_formula_sum ?", "_cell_length_a 4"}, formula, 3},
+      {{"_chemical_formula_sum ."}, formula, 3},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> t = {"data_x", "_journal_year 2001"};
+    t.insert(t.end(), c.items.begin(), c.items.end());
+    const Array1<std::string> l = lines_of(t);
+    int n = 1, n_end = l.size();
+    c.read(l, n, n_end);
+    EXPECT_EQ(n, c.line) << c.items.back();
+  }
+}
+
 TEST(CifItems, DefaultsWhenAbsent) {
   Array1<std::string> l = lines_of({"data_x", "_cell_length_a 5.4307(2)", "_cell_length_b ?", "_cell_length_c 3"});
   int n = 1, n_end = l.size();
