@@ -565,55 +565,12 @@ TEST_F(CifReport, GemmiReadsTheLaMnO3Report) {
 // m/12; P -1 with Na on 1a (m/G = 1/2); C 1 2/m 1 with Mg on 2a (2/8).
 TEST_F(CifReport, PhaseGivenByItsOperatorsHasTheWholeGroup) {
   using namespace listed_groups;
-  const korv::Vec<float, 6> hex{{9.371724f, 9.371724f, 6.885867f, 90.0f, 90.0f, 120.0f}};
-  const korv::Vec<float, 6> mono{{5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f}};
-  const korv::Vec<float, 6> tric{{5.0f, 6.0f, 7.0f, 80.0f, 85.0f, 95.0f}};
-  const std::vector<Site> fap = {{"F4", "F", 0.0f, 0.0f, 0.25f, 0.5f, 2.0f / 12},
-                                 {"Ca1", "CA", 0.333333f, 0.666667f, 0.001913f, 0.5f, 4.0f / 12},
-                                 {"O7", "O", 0.339510f, 0.258126f, 0.070641f, 0.5f, 12.0f / 12}};
-  const std::vector<Site> nacl = {{"Na1", "NA", 0.0f, 0.0f, 0.0f, 0.5f, 0.5f},
-                                  {"Cl1", "CL", 0.21f, 0.33f, 0.42f, 0.5f, 1.0f}};
-  const std::vector<Site> mgo = {{"Mg1", "MG", 0.0f, 0.0f, 0.0f, 0.5f, 0.25f},
-                                 {"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}};
-  struct Case {
-    const char* symbol;
-    korv::Vec<float, 6> cell;
-    std::vector<std::string> listed;
-    int cen;
-    std::vector<Site> sites;
-    std::vector<std::string> group;
-  } cases[] = {
-      {"P 63/m", hex, P63, 2, fap, P63m},
-      {"P 63/m", hex, P63m, 1, fap, P63m},
-      {"P -1", tric, {"x,y,z"}, 2, nacl, P1bar},
-      {"C 1 2/m 1", mono, {"x,y,z", "-x,y,-z"}, 2, mgo, C2m},
-      {"P 63", hex, P63, 1, {{"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}}, P63},
-  };
-  for (const Case& c : cases) {
-    const std::string what = std::string(c.symbol) + " listed " + std::to_string(c.listed.size()) + " Cen " +
-                             std::to_string(c.cen);
-    Make_Phases({{c.symbol, c.cell}}, {c.sites});
+  Expect_Whole_Group_In_CIF([&](const Whole_Group_Case& c) {
+    Make_Phases({{c.symbol, c.cell}}, {Sites_As<Site>(c.sites)});
     Set_Listed_Group(Job.Phases(1), c.symbol, c.listed, c.cen);
     Write_CIF_Report("job_listed.cif", 1, 1);
-    const auto l = file_lines("job_listed.cif");
-    std::vector<std::string> ops;
-    bool in = false;
-    for (const auto& s : l) {
-      if (s.rfind("    _symmetry_equiv_pos_as_xyz", 0) == 0) {
-        in = true;
-      } else if (in && s.size() >= 2 && s.front() == '\'' && s.back() == '\'') {
-        ops.push_back(s.substr(1, s.size() - 2));
-      } else if (in) {
-        break;
-      }
-    }
-    EXPECT_EQ(Images(ops), Images(c.group)) << what;
-    for (const Site& a : c.sites) {
-      const auto w = words(line_of(l, std::string(" ") + a.label + " "));
-      ASSERT_GE(w.size(), 6u) << what << " " << a.label;
-      EXPECT_EQ(w[5], "1.00000") << what << " " << a.label;
-    }
-  }
+    return file_lines("job_listed.cif");
+  });
 }
 
 }  // namespace refine_export_cif_report_test

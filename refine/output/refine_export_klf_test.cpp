@@ -34,6 +34,22 @@ std::vector<std::string> file_lines(const std::string& name) {
   return l;
 }
 
+// The valence sum of the bond-valence summary's line for the atom that
+// begins with prefix (the last such line), or -1 when there is none.
+double valence_sum(const std::string& file, const std::string& prefix) {
+  double got = -1.0;
+  for (std::string l : file_lines(file)) {
+    if (l.rfind(prefix, 0) != 0) continue;
+    std::replace(l.begin(), l.end(), '(', ' ');
+    std::replace(l.begin(), l.end(), ')', ' ');
+    std::istringstream in(l);
+    std::string w[8];
+    for (auto& x : w) in >> x;
+    got = std::stod(w[6]);
+  }
+  return got;
+}
+
 bool has_line(const std::vector<std::string>& l, const std::string& s) {
   return std::find(l.begin(), l.end(), s) != l.end();
 }
@@ -163,17 +179,7 @@ TEST_F(KlfFile, ReadsBackAndTheMnSumIsTheHandSum) {
   int bonds = 0;
   const double want = hand_mn_bvs(bonds);
   EXPECT_EQ(bonds, 6);
-  const auto sum = file_lines("job_1_sum.bvs");
-  double got = -1.0;
-  for (std::string l : sum) {
-    if (l.rfind("    Mn1", 0) != 0) continue;
-    std::replace(l.begin(), l.end(), '(', ' ');
-    std::replace(l.begin(), l.end(), ')', ' ');
-    std::istringstream in(l);
-    std::string w[8];
-    for (auto& x : w) in >> x;
-    got = std::stod(w[6]);
-  }
+  const double got = valence_sum("job_1_sum.bvs", "    Mn1");
   EXPECT_NEAR(got, want, 2e-3) << "hand sum " << want;
   EXPECT_NEAR(want, 3.0, 0.2);  // Mn3+
 }
@@ -260,16 +266,7 @@ TEST_F(KlfFile, RutileTiSum) {
   const double a = 4.5937, c = 2.9587, x = 0.3048;
   const double d1 = std::sqrt(2.0) * x * a, d2 = std::sqrt(2.0 * std::pow((0.5 - x) * a, 2) + c * c / 4.0);
   const double want = 2.0 * std::exp((1.815 - d1) / 0.37) + 4.0 * std::exp((1.815 - d2) / 0.37);
-  double got = -1.0;
-  for (std::string l : file_lines("job_1_sum.bvs")) {
-    if (l.rfind("    Ti ", 0) != 0) continue;
-    std::replace(l.begin(), l.end(), '(', ' ');
-    std::replace(l.begin(), l.end(), ')', ' ');
-    std::istringstream in(l);
-    std::string w[8];
-    for (auto& t : w) in >> t;
-    got = std::stod(w[6]);
-  }
+  const double got = valence_sum("job_1_sum.bvs", "    Ti ");
   EXPECT_NEAR(got, want, 2e-3);
   EXPECT_NEAR(want, 4.0, 0.1);
 }
@@ -390,16 +387,7 @@ TEST_F(KlfFile, PhaseGivenByItsOperatorsHasEveryNeighbour) {
     for (const auto& l : file_lines("job_1.klf"))
       if (l.rfind("Symm  ", 0) == 0) ops.push_back(l.substr(6));
     EXPECT_EQ(Images(ops), Images(pnma)) << what;
-    double got = -1.0;
-    for (std::string l : file_lines("job_1_sum.bvs")) {
-      if (l.rfind("    Mn1", 0) != 0) continue;
-      std::replace(l.begin(), l.end(), '(', ' ');
-      std::replace(l.begin(), l.end(), ')', ' ');
-      std::istringstream in(l);
-      std::string w[8];
-      for (auto& x : w) in >> x;
-      got = std::stod(w[6]);
-    }
+    const double got = valence_sum("job_1_sum.bvs", "    Mn1");
     EXPECT_NEAR(got, want, 2e-3) << what << ": hand sum " << want;
   }
 }

@@ -636,14 +636,7 @@ TEST_F(FlippingInputs, CompositionRules) {
 // real/fluorapatite), P 63/m, Z = 2: Ca10 P6 F2 O24 from the site
 // multiplicities 4f, 6h, 6h, 2a, 6h, 6h, 12i; occupancies m/12.
 TEST_F(FlippingInputs, PhaseGivenByItsOperatorsWithTheCentre) {
-  const std::vector<std::string> p63 = {"x,y,z",       "-y,x-y,z",    "-x+y,-x,z",
-                                        "-x,-y,z+1/2", "y,-x+y,z+1/2", "x-y,x,z+1/2"};
-  std::vector<std::string> p63m = p63;  // International Tables A, No. 176
-  for (const char* o : {"-x,-y,-z", "y,-x+y,-z", "x-y,x,-z", "x,y,-z+1/2", "-y,x-y,-z+1/2", "-x+y,-x,-z+1/2"})
-    p63m.push_back(o);
-  // No. 12, C 1 2/m 1: (0,0,0)+ (1/2,1/2,0)+ x,y,z; -x,y,-z; -x,-y,-z; x,-y,z.
-  const std::vector<std::string> c2m = {"x,y,z",           "-x,y,-z",           "-x,-y,-z",          "x,-y,z",
-                                        "x+1/2,y+1/2,z", "-x+1/2,y+1/2,-z", "-x+1/2,-y+1/2,-z", "x+1/2,-y+1/2,z"};
+  using namespace listed_groups;
   const std::vector<Site> fap = {{"Ca1", "CA", 0.333333f, 0.666667f, 0.001913f, 0.5f, 4.0f / 12},
                                  {"Ca2", "CA", 0.241976f, 0.992603f, 0.25f, 0.5f, 6.0f / 12},
                                  {"P3", "P", 0.397416f, 0.367704f, 0.25f, 0.5f, 6.0f / 12},
@@ -651,8 +644,7 @@ TEST_F(FlippingInputs, PhaseGivenByItsOperatorsWithTheCentre) {
                                  {"O5", "O", 0.325053f, 0.484763f, 0.25f, 0.5f, 6.0f / 12},
                                  {"O6", "O", 0.591494f, 0.469954f, 0.25f, 0.5f, 6.0f / 12},
                                  {"O7", "O", 0.339510f, 0.258126f, 0.070641f, 0.5f, 12.0f / 12}};
-  const korv::Vec<float, 6> hex{{9.371724f, 9.371724f, 6.885867f, 90.0f, 90.0f, 120.0f}};
-  const korv::Vec<float, 6> mono{{5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f}};
+  const std::vector<Site> general = Sites_As<Site>(General_Site);
   struct Case {
     const char* symbol;
     korv::Vec<float, 6> cell;
@@ -662,16 +654,15 @@ TEST_F(FlippingInputs, PhaseGivenByItsOperatorsWithTheCentre) {
     std::vector<std::string> group;
     const char* composition;  // nullptr: not checked
   } cases[] = {
-      {"P 63/m", hex, p63, 2, fap, p63m, "composition   Ca10  P6  F2  O24"},
+      {"P 63/m", Hex_Cell, P63, 2, fap, P63m, "composition   Ca10  P6  F2  O24"},
       // The whole group listed: nothing added.
-      {"P 63/m", hex, p63m, 1, fap, p63m, "composition   Ca10  P6  F2  O24"},
-      {"P 63/m", hex, p63m, 2, fap, p63m, nullptr},
+      {"P 63/m", Hex_Cell, P63m, 1, fap, P63m, "composition   Ca10  P6  F2  O24"},
+      {"P 63/m", Hex_Cell, P63m, 2, fap, P63m, nullptr},
       // An acentric list without the centre stays acentric: P 63, 6 per atom.
-      {"P 63", hex, p63, 1, {{"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}}, p63, "composition   O6"},
+      {"P 63", Hex_Cell, P63, 1, general, P63, "composition   O6"},
       // Reduced list of a C lattice with Cen 2: the centring copies of the
       // symbol's lattice as well; a general atom is 8 (8j).
-      {"C 1 2/m 1", mono, {"x,y,z", "-x,y,-z"}, 2, {{"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}}, c2m,
-       "composition   O8"},
+      {"C 1 2/m 1", Mono_Cell, {"x,y,z", "-x,y,-z"}, 2, general, C2m, "composition   O8"},
   };
   const korv::Vec3f point{{0.113f, 0.271f, 0.389f}};
   auto images = [&](const std::vector<std::string>& ops) {
@@ -685,12 +676,7 @@ TEST_F(FlippingInputs, PhaseGivenByItsOperatorsWithTheCentre) {
   for (const Case& c : cases) {
     Make_Phase_Job(1, c.symbol, c.cell, c.sites);
     Refine_Phase_Type& ph = Job.Phases(1);
-    ph.Isy = 1;
-    ph.Cen = c.cen;
-    ph.Nsym = static_cast<int>(c.listed.size());
-    korv::Array1<std::string> texts(ph.Nsym);
-    for (int i = 1; i <= ph.Nsym; ++i) texts(i) = c.listed[static_cast<size_t>(i - 1)];
-    korv::Set_SpaceGroup(c.symbol, ph.SpG, &texts, ph.Nsym, "FIX");
+    Set_Listed_Group(ph, c.symbol, c.listed, c.cen);
     ASSERT_EQ(ph.SpG.Multiplicity, ph.Nsym) << c.symbol;
     Job.Patterns(1).Fou = 7;
     Write_Superflip_Input(1);
@@ -1130,10 +1116,6 @@ korv::Vec3f inverted(const korv::Vec3f& r) {
   return s;
 }
 
-const korv::Vec<float, 6> Hex_Cell{{9.371724f, 9.371724f, 6.885867f, 90.0f, 90.0f, 120.0f}};
-const korv::Vec<float, 6> Mono_Cell{{5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f}};
-const korv::Vec<float, 6> Tric_Cell{{5.0f, 6.0f, 7.0f, 80.0f, 85.0f, 95.0f}};
-
 // A phase given by its operators, with the centre at the origin beside them
 // (Cen 2) or with every operator listed (Cen 1), and the whole group it
 // stands for.
@@ -1176,7 +1158,7 @@ TEST_F(ShelxIns, PhaseGivenByItsOperatorsHasTheWholeGroup) {
       {{{0.5f, 0.0f, 0.5f}}},
       {{{0.5f, 0.5f, 0.0f}}}};
   for (const Listed_Case& c : listed_cases()) {
-    Make_Listed_Phase(c.symbol, c.cell, c.listed, c.cen, {{"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}});
+    Make_Listed_Phase(c.symbol, c.cell, c.listed, c.cen, Sites_As<Site>(General_Site));
     Write_SHELX_Ins(1);
     const auto l = file_lines("job.ins");
     const std::string what = listed_what(c);
@@ -1212,13 +1194,9 @@ TEST_F(ShelxIns, PhaseGivenByItsOperatorsHasTheWholeGroup) {
 // that its site factor 10 + 2/12 is the norm.  P -1 with Na on 1a (m/G =
 // 1/2) first; C 1 2/m 1 with Mg on 2a (m/G = 2/8) first.
 TEST_F(ShelxIns, SiteFactorsFromTheWholeGroup) {
-  const std::vector<Site> fap = {{"F4", "F", 0.0f, 0.0f, 0.25f, 0.5f, 2.0f / 12},
-                                 {"Ca1", "CA", 0.333333f, 0.666667f, 0.001913f, 0.5f, 4.0f / 12},
-                                 {"O7", "O", 0.339510f, 0.258126f, 0.070641f, 0.5f, 12.0f / 12}};
-  const std::vector<Site> nacl = {{"Na1", "NA", 0.0f, 0.0f, 0.0f, 0.5f, 0.5f},
-                                  {"Cl1", "CL", 0.21f, 0.33f, 0.42f, 0.5f, 1.0f}};
-  const std::vector<Site> mgo = {{"Mg1", "MG", 0.0f, 0.0f, 0.0f, 0.5f, 0.25f},
-                                 {"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}};
+  const std::vector<Site> fap = Sites_As<Site>(Fluorapatite_Sites);
+  const std::vector<Site> nacl = Sites_As<Site>(P1bar_Sites);
+  const std::vector<Site> mgo = Sites_As<Site>(C2m_Sites);
   struct Case {
     const char* symbol;
     korv::Vec<float, 6> cell;
@@ -1260,7 +1238,7 @@ TEST_F(ShelxIns, SiteFactorsFromTheWholeGroup) {
 // and rotation rows), then each DUPL line applied to all atoms so far.
 TEST_F(DrawingInput, PhaseGivenByItsOperatorsHasTheWholeGroup) {
   for (const Listed_Case& c : listed_cases()) {
-    Make_Listed_Phase(c.symbol, c.cell, c.listed, c.cen, {{"O1", "O", 0.11f, 0.23f, 0.37f, 0.5f, 1.0f}});
+    Make_Listed_Phase(c.symbol, c.cell, c.listed, c.cen, Sites_As<Site>(General_Site));
     Job.Phases(1).Jvi = 1;
     Write_Schakal_File(1);
     const auto l = file_lines("job1.sch");
