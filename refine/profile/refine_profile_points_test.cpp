@@ -148,6 +148,18 @@ class ProfileEngine : public ::testing::Test {
     pat().Pattern_Numbers(slot) = n;
     pat().Pattern_Codes(slot) = mult;
   }
+  // The hand values of the mode 1 chain: stored factors 1 for the n
+  // numbers, H = 0.5, delta = 0.1, P_T = 2, P_H = 3, P_eta = 4, P_S = 5.
+  void Set_Mode_One_Hand_State(int n) {
+    for (int j = 1; j <= n; ++j) Run_Arrays.DERSTO(1, j) = 1.0f;
+    Profile_State.phase = 1;
+    Profile_State.fwhm = 0.5f;
+    Profile_State.delta = 0.1f;
+    Profile_State.dprdt = 2.0f;
+    Profile_State.dprdg = 3.0f;
+    Profile_State.dprde = 4.0f;
+    Profile_State.dprds = 5.0f;
+  }
   // One cycle's profile: reflections, ordering, points in the binding order.
   void cycle(int* gauss = nullptr, int* lorentz = nullptr) {
     int g = 0, l = 0;
@@ -1494,14 +1506,7 @@ TEST_F(ProfileEngine, ModeOneClassesByHand) {
   for (int i = 0; i < n - 1; ++i) number(slots[i], i + 1);
   number_pattern(Pattern_Slot_Zero, n);
   Resolve_Parameter_Kinds(1);
-  for (int j = 1; j <= n; ++j) Run_Arrays.DERSTO(1, j) = 1.0f;
-  Profile_State.phase = 1;
-  Profile_State.fwhm = 0.5f;
-  Profile_State.delta = 0.1f;
-  Profile_State.dprdt = 2.0f;
-  Profile_State.dprdg = 3.0f;
-  Profile_State.dprde = 4.0f;
-  Profile_State.dprds = 5.0f;
+  Set_Mode_One_Hand_State(n);
   struct Case {
     const char* what;
     bool asym;
@@ -1540,14 +1545,7 @@ TEST_F(ProfileEngine, ModeOneSharedNumbersFollowTheAsymmetrySwitch) {
   }
   number_pattern(Pattern_Slot_Zero, 3);
   Resolve_Parameter_Kinds(1);
-  for (int j = 1; j <= n; ++j) Run_Arrays.DERSTO(1, j) = 1.0f;
-  Profile_State.phase = 1;
-  Profile_State.fwhm = 0.5f;
-  Profile_State.delta = 0.1f;
-  Profile_State.dprdt = 2.0f;
-  Profile_State.dprdg = 3.0f;
-  Profile_State.dprde = 4.0f;
-  Profile_State.dprds = 5.0f;
+  Set_Mode_One_Hand_State(n);
   Profile_State.dprdd = 6.0f;
   struct Case {
     bool asym;

@@ -119,6 +119,19 @@ class RunSetup : public ::testing::Test {
   static std::string lamno3() { return korv::test::read_file(fixture("setup_lamno3.pcr")); }
   static Lines listing() { return split_lines(io::memory_contents(7)); }
   static Lines summary() { return split_lines(io::memory_contents(8)); }
+  // The limits line 5.70 5.76 on the refined a (parameter 6), with its
+  // step for the annealing and the boundary conditions.
+  static void limit_cell_a(float step = 0.0f) {
+    Run_Options_Type& o = Job.Options;
+    o.Nre = 1;
+    Parameter_Limit_Type lim;
+    lim.Number = 6;
+    lim.Step = step;
+    o.Limits = {lim};
+    o.Has_Limits[5] = 1;
+    o.Lower_Limit[5] = 5.70f;
+    o.Upper_Limit[5] = 5.76f;
+  }
   // The stop text of a set-up that ends the run, empty when it returns.
   std::string stop_of_setup() {
     try {
@@ -790,15 +803,7 @@ TEST_F(RunSetup, RestraintsOfEveryPhaseActOnTheirOwnAtoms) {
 // and 1/5.70^2 = 0.0307787.
 TEST_F(RunSetup, LimitsOfACellParameterBecomeMetricLimits) {
   ASSERT_TRUE(read_job(lamno3()));
-  Run_Options_Type& o = Job.Options;
-  o.Nre = 1;
-  Parameter_Limit_Type lim;
-  lim.Number = 6;
-  lim.Step = 0.01f;
-  o.Limits = {lim};
-  o.Has_Limits[5] = 1;
-  o.Lower_Limit[5] = 5.70f;
-  o.Upper_Limit[5] = 5.76f;
+  limit_cell_a(0.01f);
   ASSERT_EQ(stop_of_setup(), "");
   const Lines out = listing();
   const int at = line_index(out, " => The following parameter limits have been read:");
@@ -818,14 +823,7 @@ TEST_F(RunSetup, LimitsOfACellParameterBecomeMetricLimits) {
 // parameter without a limits line (1) takes any shift.
 TEST_F(RunSetup, LimitsLinesBoxTheLeastSquaresShifts) {
   ASSERT_TRUE(read_job(lamno3()));
-  Run_Options_Type& o = Job.Options;
-  o.Nre = 1;
-  Parameter_Limit_Type lim;
-  lim.Number = 6;
-  o.Limits = {lim};
-  o.Has_Limits[5] = 1;
-  o.Lower_Limit[5] = 5.70f;
-  o.Upper_Limit[5] = 5.76f;
+  limit_cell_a();
   ASSERT_EQ(stop_of_setup(), "");
   Refined_Param_Type& par = Run_Arrays.Param;
   ASSERT_GE(par.NUMPAR.size(), 6);

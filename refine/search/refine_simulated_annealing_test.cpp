@@ -38,6 +38,15 @@ TEST(Metropolis, AcceptanceRuleTable) {
 // Two atoms in P 1, a = 5 A: f = 10 at the origin (fixed) and f = 5 at a
 // searched position; observations are the model's own intensities at
 // (0.23, 0.11, 0.37), which are also those of the inverted position.
+// Phase 1 of job with one set of count magnetic domains.
+Magdom_Refine_Type& One_Domain_Set(Job_Model_Type& job, int count) {
+  job.Magnetic_Domains.resize(1);
+  job.Phases(1).Magdom_Index = 1;
+  Magdom_Refine_Type& d = job.Magnetic_Domains[0];
+  d.Domain.domain_count = count;
+  return d;
+}
+
 struct TwoAtomSearch : ::testing::Test {
   Job_Model_Type job;
   Anneal_Data data;
@@ -99,6 +108,15 @@ struct TwoAtomSearch : ::testing::Test {
     set.Nsolu = 4;
     set.Seed = 20261227;
   }
+  // Population 1 of domain 1 of d as search parameter 4 drawn at the
+  // random start in [0, 1], with no temperature after it.
+  void Flag_First_Population(Magdom_Refine_Type& d) {
+    d.Lpop(1, 1) = 4.0f;
+    d.Mpop(1, 1) = 1.0f;
+    params.push_back({4, 0.0f, 1.0f, 0.1f, false, true});
+    set.NumTemps = 0;
+  }
+
   bool run(Anneal_Result& res) {
     return Simulated_Annealing_Phase(1, 1, 0, 1, data.refl.size(), sum_obs, set, params, data, res, job, par);
   }
@@ -777,10 +795,7 @@ TEST_F(TwoAtomSearch, AllMovesRefusedStopsWithTheCurrentCost) {
 TEST(SearchShift, DomainPopulationHalvingIsBounded) {
   Job_Model_Type job;
   ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
-  job.Magnetic_Domains.resize(1);
-  job.Phases(1).Magdom_Index = 1;
-  auto& d = job.Magnetic_Domains[0];
-  d.Domain.domain_count = 2;
+  auto& d = One_Domain_Set(job, 2);
   d.Domain.populations(1, 1) = 0.7f;
   d.Domain.populations(1, 2) = 0.3f;
   d.Mpop(1, 1) = 1.0f;
@@ -824,10 +839,7 @@ TEST(SearchShift, ChiralSetCompensatesTheSecondPopulationOfTheLastDomain) {
     SCOPED_TRACE(c.k + 10 * c.chirality);
     Job_Model_Type job;
     ASSERT_TRUE(Create_Job_Model(job, 1, 1, 1));
-    job.Magnetic_Domains.resize(1);
-    job.Phases(1).Magdom_Index = 1;
-    auto& d = job.Magnetic_Domains[0];
-    d.Domain.domain_count = 2;
+    auto& d = One_Domain_Set(job, 2);
     d.Domain.chirality = c.chirality;
     d.Domain.populations(1, 1) = 0.4f;
     d.Domain.populations(1, 2) = 0.3f;
@@ -874,17 +886,11 @@ TEST(SearchShift, AtomPlacesMoveByTheirMultipliers) {
 // (domain 3) and divides both by their sum; after a temperature all
 // populations are divided by their sum, and a zero sum stays zero.
 TEST_F(TwoAtomSearch, DomainPopulationsDrawnAndNormalised) {
-  job.Magnetic_Domains.resize(1);
-  job.Phases(1).Magdom_Index = 1;
-  auto& d = job.Magnetic_Domains[0];
-  d.Domain.domain_count = 3;
+  auto& d = One_Domain_Set(job, 3);
   d.Domain.populations(1, 1) = 0.2f;
   d.Domain.populations(1, 2) = 0.2f;
   d.Domain.populations(1, 3) = 0.2f;
-  d.Lpop(1, 1) = 4.0f;
-  d.Mpop(1, 1) = 1.0f;
-  params.push_back({4, 0.0f, 1.0f, 0.1f, false, true});
-  set.NumTemps = 0;
+  Flag_First_Population(d);
   Anneal_Result res;
   ASSERT_TRUE(run(res)) << data.message;
   const float p1 = d.Domain.populations(1, 1), p3 = d.Domain.populations(1, 3);
@@ -921,17 +927,11 @@ TEST_F(TwoAtomSearch, DomainPopulationsDrawnAndNormalised) {
 // population of the last domain: the drawn population and that one sum to
 // 1, the first population of the last domain keeps its value.
 TEST_F(TwoAtomSearch, ChiralDomainsDrawTheSecondPopulationOfTheLastDomain) {
-  job.Magnetic_Domains.resize(1);
-  job.Phases(1).Magdom_Index = 1;
-  auto& d = job.Magnetic_Domains[0];
-  d.Domain.domain_count = 2;
+  auto& d = One_Domain_Set(job, 2);
   d.Domain.chirality = true;
   for (int p = 1; p <= 2; ++p)
     for (int j = 1; j <= 2; ++j) d.Domain.populations(p, j) = 0.25f;
-  d.Lpop(1, 1) = 4.0f;
-  d.Mpop(1, 1) = 1.0f;
-  params.push_back({4, 0.0f, 1.0f, 0.1f, false, true});
-  set.NumTemps = 0;
+  Flag_First_Population(d);
   Anneal_Result res;
   ASSERT_TRUE(run(res)) << data.message;
   const float p11 = d.Domain.populations(1, 1), p22 = d.Domain.populations(2, 2);

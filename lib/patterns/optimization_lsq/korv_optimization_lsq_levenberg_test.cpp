@@ -192,6 +192,15 @@ double line_chi2(const Line_Data& d) {
   return ss / 3.0;
 }
 
+// Conditions of the straight-line fits: both parameters free.
+LSQ_Conditions_Type line_conditions() {
+  LSQ_Conditions_Type c;
+  c.n_free = 2;
+  c.max_cycles = 100;
+  c.tolerance = 1.0e-6f;
+  return c;
+}
+
 TEST(LevenbergMarquardt, SigmasFromTheInverseCurvatureMatrix) {
   const Line_Data cases[] = {
       {{0, 1, 2, 3, 4}, {1.1f, 2.9f, 5.2f, 6.8f, 9.1f}, 0.1f},   // chi2 above 1
@@ -202,10 +211,7 @@ TEST(LevenbergMarquardt, SigmasFromTheInverseCurvatureMatrix) {
     const double sa = d.s * std::sqrt(0.6);
     const double sb = d.s * std::sqrt(0.1);
     SCOPED_TRACE(testing::Message() << "chi2 " << chi2_hand);
-    LSQ_Conditions_Type c;
-    c.n_free = 2;
-    c.max_cycles = 100;
-    c.tolerance = 1.0e-6f;
+    LSQ_Conditions_Type c = line_conditions();
     std::string msg(200, ' ');
     float chi2 = 0;
     auto vs = state_of({0.0, 0.0});
@@ -251,10 +257,7 @@ TEST(LevenbergMarquardt, DriversLeaveTheStorageOfOtherFits) {
       New_Values(j) = 10.0f * j;
       Shifts(j) = 0.5f * j;
     }
-    LSQ_Conditions_Type c;
-    c.n_free = 2;
-    c.max_cycles = 100;
-    c.tolerance = 1.0e-6f;
+    LSQ_Conditions_Type c = line_conditions();
     std::string msg(200, ' ');
     float chi2 = 0;
     auto vs = state_of({0.0, 0.0});
