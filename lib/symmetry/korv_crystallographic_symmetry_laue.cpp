@@ -73,8 +73,9 @@ bool first_is(const Space_Group_Type& g, int code, int i1, int i2, const Mat3i& 
   searchop(*r, i1, i2, isl);
   if (isl == 0) return false;
   found = true;
+  if (axes_rotation(named) != code) return false;
   for (int i = 1; i <= g.Num_Ops && i <= g.SymOp.size(); ++i)
-    if (g.SymOp(i).Rotation == named && axes_rotation(named) == code) return true;
+    if (g.SymOp(i).Rotation == named) return true;
   return false;
 }
 
