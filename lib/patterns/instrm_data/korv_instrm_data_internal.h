@@ -2,6 +2,7 @@
 // lines, blocks read by kind and ordinal, header values by position.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,14 @@ bool read_run_number(const Array1<std::string>& lines, int& numor);
 // Header values by 1-based position; past the block's end they read 0.
 inline float real_at(int k) { return k >= 1 && k <= N_Block_Reals ? Block_Reals(k) : 0.0f; }
 inline int int_at(int k) { return k >= 1 && k <= N_Block_Ints ? Block_Ints(k) : 0; }
+
+// Frame arrays of a powder or single-crystal numor: counts(npixels, frames)
+// and frame_values(rows, frames), cleared, a negative extent counting as 0.
+template <class Numor>
+void allocate_frames(Numor& r, int rows, int frames) {
+  r.counts = Array2<float>(std::max(r.npixels, 0), std::max(frames, 0), 0.0f);
+  r.frame_values = Array2<float>(std::max(rows, 0), std::max(frames, 0), 0.0f);
+}
 
 // The run number as six digits with leading zeros.
 std::string run_text(int numor);

@@ -33,12 +33,6 @@ bool sizes_fit(int nlines, int npixels, int nangles, int nframes, int numor) {
   return false;
 }
 
-// Frame arrays of a header, a negative extent counting as 0.
-void allocate_frames(Powder_Numor_Type& r, int rows, int frames) {
-  r.counts = Array2<float>(std::max(r.npixels, 0), std::max(frames, 0), 0.0f);
-  r.frame_values = Array2<float>(std::max(rows, 0), std::max(frames, 0), 0.0f);
-}
-
 // Element (i, k) of the frame values, 0 for a row the array does not have.
 float frame_value(const Powder_Numor_Type& r, int i, int k) {
   return i <= r.frame_values.rows() ? r.frame_values(i, k) : 0.0f;

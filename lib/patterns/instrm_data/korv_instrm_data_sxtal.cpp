@@ -142,8 +142,7 @@ void read_area_numor(std::string_view filename, SXTAL_Numor_Type& r, Sxtal_Kind 
   if (!read_sxtal_header(lines, r, true, kind == Sxtal_Kind::SC ? "" : name)) return;
   if (Numor_Header_Only) return;
   if (!sizes_fit(lines.size(), r, r.nframes)) return;
-  r.counts = Array2<float>(std::max(r.npixels, 0), std::max(r.nframes, 0), 0.0f);
-  r.frame_values = Array2<float>(std::max(r.nangles + 3, 0), std::max(r.nframes, 0), 0.0f);
+  allocate_frames(r, r.nangles + 3, r.nframes);
   bool q_scan = false;
   for (int k = 1; k <= r.nframes; ++k) {
     if (!read_values_block(lines, Block_F, k + 1)) return;
@@ -338,8 +337,7 @@ void Read_Numor_M3P(std::string_view filename, SXTAL_Numor_Type& r, const Array1
     set_instrmdata_error(frame_error(chosen[0], r.numor));
     return;
   }
-  r.counts = Array2<float>(std::max(r.npixels, 0), n, 0.0f);
-  r.frame_values = Array2<float>(std::max(r.nangles + 3, 0), n, 0.0f);
+  allocate_frames(r, r.nangles + 3, n);
 
   M3P_File& f = m3p_file();
   Array1<std::string> lines(r.frame_lines, std::string(Numor_Line_Length, ' '));
