@@ -2,7 +2,6 @@
 // analysis that reads its map (EDMA), written from phase 1.
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -49,15 +48,6 @@ void put_symmetry(io::Line_Writer& out, const Refine_Phase_Type& ph) {
   out.put("endsymmetry");
 }
 
-bool same_operator(const korv::Sym_Oper_Type& a, const korv::Sym_Oper_Type& b) {
-  if (!(a.Rotation == b.Rotation)) return false;
-  for (int i = 1; i <= 3; ++i) {
-    const float d = std::fabs(a.Translation(i) - b.Translation(i));
-    if (std::min(d, 1.0f - d) > 1.0e-4f) return false;
-  }
-  return true;
-}
-
 bool phase1_ready(int n) { return n >= 1 && n <= Job.Patterns.size() && Job.Phases.size() >= 1; }
 
 }  // namespace
@@ -86,7 +76,7 @@ std::vector<std::string> Whole_Group_Texts(const Refine_Phase_Type& ph) {
   }
   auto add = [&](const korv::Sym_Oper_Type& o) {
     for (const korv::Sym_Oper_Type& p : ops)
-      if (same_operator(p, o)) return;
+      if (korv::equiv_symop(p, o, "P")) return;
     ops.push_back(o);
     char buf[64];
     const int len = korv::symsymbi_chars(o.Rotation, o.Translation, buf, static_cast<int>(sizeof buf));
