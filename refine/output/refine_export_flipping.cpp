@@ -54,6 +54,10 @@ bool phase1_ready(int n) { return n >= 1 && n <= Job.Patterns.size() && Job.Phas
 
 namespace output_detail {
 
+bool Listed_Group_Phase(const Refine_Phase_Type& ph) {
+  return ph.Isy != 0 && !ph.Group_From_Generators && !ph.Shubnikov_Given;
+}
+
 bool Centre_Beside_Group(const Refine_Phase_Type& ph) {
   const korv::Space_Group_Type& g = ph.SpG;
   const int n = std::min(g.Multiplicity, g.SymOp.size());
@@ -131,7 +135,7 @@ Reduced_Group_Form Reduced_Form(const Refine_Phase_Type& ph) {
     f.letter = Symbol_Lattice_Letter(ph);
     f.lattice_points = Symbol_Centrings(ph).cols();
   }
-  const bool listed = ph.Isy != 0 && !ph.Group_From_Generators && !ph.Shubnikov_Given;
+  const bool listed = Listed_Group_Phase(ph);
   f.centre = listed ? Centre_Beside_Group(ph) : g.Centric_Code == 2 || Centre_Beside_Group(ph);
   return f;
 }
@@ -167,7 +171,7 @@ std::string Flipping_Composition_Line(const Job_Model_Type& job) {
     const int Lg = std::max(1, g.Num_Latt), nop = std::max(1, g.Num_Ops);
     // A phase given by its full list of operators counts them as the
     // refinement sums them: each listed one, doubled by its centre Cen 2.
-    const bool listed = ph.Isy != 0 && !ph.Group_From_Generators && !ph.Shubnikov_Given;
+    const bool listed = Listed_Group_Phase(ph);
     const bool from_record = g.Centric_Code == 2 || (g.Centric_Code == 0 && g.Multiplicity >= 2 * Lg * nop);
     const int centre = (listed ? ph.Cen == 2 : from_record || Centre_Beside_Group(ph)) ? 2 : 1;
     const double per_occ = static_cast<double>(centre) * Symbol_Centrings(ph).cols() * nop;

@@ -98,6 +98,10 @@ korv::Array2<float> Symbol_Centrings(const Refine_Phase_Type& ph);
 // P, when the symbol has none that reads).
 char Symbol_Lattice_Letter(const Refine_Phase_Type& ph);
 
+// A phase given by its full list of operators (Isy not 0), neither by
+// generators nor by a Shubnikov symbol.
+bool Listed_Group_Phase(const Refine_Phase_Type& ph);
+
 // A phase given by its operators (Isy not 0) and centrosymmetric (Cen 2)
 // whose group record holds the listed operators without their inversions.
 bool Centre_Beside_Group(const Refine_Phase_Type& ph);
