@@ -163,14 +163,13 @@ std::string Flipping_Composition_Line(const Job_Model_Type& job) {
   if (job.Phases.size() >= 1) {
     const Refine_Phase_Type& ph = job.Phases(1);
     const korv::Space_Group_Type& g = ph.SpG;
-    // Centre factor 2 with the inversion at the origin; a group whose centre
-    // lies off the origin holds the inverted operators beyond the listed
-    // ones as well (its multiplicity is twice lattice points x operators),
-    // and counts them too.
-    // Lattice points from the letter of the phase's symbol.
+    // Centre factor x lattice points (of the letter of the phase's symbol) x
+    // operators.  The centre counts 2 with the inversion at the origin, and
+    // for a group whose centre lies off the origin (its record holds the
+    // inverted operators beyond the listed ones, a multiplicity twice lattice
+    // points x operators); a phase given by its full list of operators counts
+    // them as the refinement sums them, each doubled by its centre Cen 2.
     const int Lg = std::max(1, g.Num_Latt), nop = std::max(1, g.Num_Ops);
-    // A phase given by its full list of operators counts them as the
-    // refinement sums them: each listed one, doubled by its centre Cen 2.
     const bool listed = Listed_Group_Phase(ph);
     const bool from_record = g.Centric_Code == 2 || (g.Centric_Code == 0 && g.Multiplicity >= 2 * Lg * nop);
     const int centre = (listed ? ph.Cen == 2 : from_record || Centre_Beside_Group(ph)) ? 2 : 1;
