@@ -47,6 +47,12 @@ float sigma_of(int k) {
 
 }  // namespace
 
+int output_detail::Site_Multiplicity(const Refine_Atom_Type& a, const Refine_Phase_Type& ph,
+                                     const korv::Space_Group_Type& g) {
+  if (a.Mult > 0 && g.Multiplicity == ph.SpG.Multiplicity) return a.Mult;
+  return std::max(1, korv::get_multip_pos(korv::Vec3f{{a.Values(1), a.Values(2), a.Values(3)}}, g));
+}
+
 std::string output_detail::Cif_Cell_Setting(const korv::Space_Group_Type& g) {
   const std::string_view system = korv::trimmed(g.Crystal_System);
   if (!system.empty()) return std::string(system);
@@ -165,7 +171,6 @@ void Write_Simple_CIF(const std::string& name, int n, int pattern) {
     // The whole group of a phase given by its operators (Cen 2 beside the
     // list, or the centring of its symbol left out of it).
     const korv::Space_Group_Type g = Whole_Group(ph);
-    const bool completed = g.Multiplicity != ph.SpG.Multiplicity;
     // Magnetic atoms carry their magnetic form-factor name in Typ.
     const bool magnetic = Magnetic_Type_Phase(ph);
     const int nat = std::clamp(ph.Nat, 0, Job.Atoms.size() - a0);
@@ -252,9 +257,7 @@ void Write_Simple_CIF(const std::string& name, int n, int pattern) {
         row += " ?";
         adp = ".";
       }
-      const int m = a.Mult > 0 && !completed
-                        ? a.Mult
-                        : std::max(1, korv::get_multip_pos(korv::Vec3f{{a.Values(1), a.Values(2), a.Values(3)}}, g));
+      const int m = Site_Multiplicity(a, ph, g);
       const float site = static_cast<float>(m) / M;
       row += " " + Value_Text(a.Values(5) / site / F, sigma_of(a.Numbers(5)) / site / F);
       row += " " + adp + " " + Cif_Type_Symbol(a, magnetic);

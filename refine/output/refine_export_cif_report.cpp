@@ -203,7 +203,6 @@ void Atom_Loops(Writer& w, int k, int a0, int nat) {
   const Refine_Phase_Type& ph = Job.Phases(k);
   // Site factors in the whole group of a phase given by its operators.
   const korv::Space_Group_Type g = Whole_Group(ph);
-  const bool completed = g.Multiplicity != ph.SpG.Multiplicity;
   const bool magnetic = Magnetic_Type_Phase(ph);
   const bool modes = std::abs(ph.Jbt) == 6;
   w.put("loop_");
@@ -249,9 +248,7 @@ void Atom_Loops(Writer& w, int k, int a0, int nat) {
       row += " ?";
       adp = ".";
     }
-    const int m = a.Mult > 0 && !completed
-                      ? a.Mult
-                      : std::max(1, korv::get_multip_pos(korv::Vec3f{{a.Values(1), a.Values(2), a.Values(3)}}, g));
+    const int m = Site_Multiplicity(a, ph, g);
     const float site = static_cast<float>(m) / M;
     const float socc = modes && ph.Modes.Occupational_Amplitudes_Refined ? Mode_Sigma(k, a, 0) : sigma_of(a.Numbers(5));
     row += " " + Value_Text(a.Values(5) / site / F, socc / site / F);

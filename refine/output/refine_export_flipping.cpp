@@ -2,7 +2,6 @@
 // analysis that reads its map (EDMA), written from phase 1.
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -49,20 +48,15 @@ void put_symmetry(io::Line_Writer& out, const Refine_Phase_Type& ph) {
   out.put("endsymmetry");
 }
 
-bool same_operator(const korv::Sym_Oper_Type& a, const korv::Sym_Oper_Type& b) {
-  if (!(a.Rotation == b.Rotation)) return false;
-  for (int i = 1; i <= 3; ++i) {
-    const float d = std::fabs(a.Translation(i) - b.Translation(i));
-    if (std::min(d, 1.0f - d) > 1.0e-4f) return false;
-  }
-  return true;
-}
-
 bool phase1_ready(int n) { return n >= 1 && n <= Job.Patterns.size() && Job.Phases.size() >= 1; }
 
 }  // namespace
 
 namespace output_detail {
+
+bool Listed_Group_Phase(const Refine_Phase_Type& ph) {
+  return ph.Isy != 0 && !ph.Group_From_Generators && !ph.Shubnikov_Given;
+}
 
 bool Centre_Beside_Group(const Refine_Phase_Type& ph) {
   const korv::Space_Group_Type& g = ph.SpG;
@@ -86,7 +80,7 @@ std::vector<std::string> Whole_Group_Texts(const Refine_Phase_Type& ph) {
   }
   auto add = [&](const korv::Sym_Oper_Type& o) {
     for (const korv::Sym_Oper_Type& p : ops)
-      if (same_operator(p, o)) return;
+      if (korv::equiv_symop(p, o, "P")) return;
     ops.push_back(o);
     char buf[64];
     const int len = korv::symsymbi_chars(o.Rotation, o.Translation, buf, static_cast<int>(sizeof buf));
@@ -141,7 +135,7 @@ Reduced_Group_Form Reduced_Form(const Refine_Phase_Type& ph) {
     f.letter = Symbol_Lattice_Letter(ph);
     f.lattice_points = Symbol_Centrings(ph).cols();
   }
-  const bool listed = ph.Isy != 0 && !ph.Group_From_Generators && !ph.Shubnikov_Given;
+  const bool listed = Listed_Group_Phase(ph);
   f.centre = listed ? Centre_Beside_Group(ph) : g.Centric_Code == 2 || Centre_Beside_Group(ph);
   return f;
 }
@@ -169,15 +163,14 @@ std::string Flipping_Composition_Line(const Job_Model_Type& job) {
   if (job.Phases.size() >= 1) {
     const Refine_Phase_Type& ph = job.Phases(1);
     const korv::Space_Group_Type& g = ph.SpG;
-    // Centre factor 2 with the inversion at the origin; a group whose centre
-    // lies off the origin holds the inverted operators beyond the listed
-    // ones as well (its multiplicity is twice lattice points x operators),
-    // and counts them too.
-    // Lattice points from the letter of the phase's symbol.
+    // Centre factor x lattice points (of the letter of the phase's symbol) x
+    // operators.  The centre counts 2 with the inversion at the origin, and
+    // for a group whose centre lies off the origin (its record holds the
+    // inverted operators beyond the listed ones, a multiplicity twice lattice
+    // points x operators); a phase given by its full list of operators counts
+    // them as the refinement sums them, each doubled by its centre Cen 2.
     const int Lg = std::max(1, g.Num_Latt), nop = std::max(1, g.Num_Ops);
-    // A phase given by its full list of operators counts them as the
-    // refinement sums them: each listed one, doubled by its centre Cen 2.
-    const bool listed = ph.Isy != 0 && !ph.Group_From_Generators && !ph.Shubnikov_Given;
+    const bool listed = Listed_Group_Phase(ph);
     const bool from_record = g.Centric_Code == 2 || (g.Centric_Code == 0 && g.Multiplicity >= 2 * Lg * nop);
     const int centre = (listed ? ph.Cen == 2 : from_record || Centre_Beside_Group(ph)) ? 2 : 1;
     const double per_occ = static_cast<double>(centre) * Symbol_Centrings(ph).cols() * nop;

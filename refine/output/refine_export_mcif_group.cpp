@@ -298,8 +298,7 @@ void Write_MCIF(const std::string& name, int ph, int pattern) {
       row += " ?";  // no displacement model: an unknown value keeps the row whole
       adp = ".";
     }
-    const int m = a.Mult > 0 ? a.Mult
-                             : std::max(1, korv::get_multip_pos(korv::Vec3f{{a.Values(1), a.Values(2), a.Values(3)}}, P.SpG));
+    const int m = Site_Multiplicity(a, P, P.SpG);
     const float site = static_cast<float>(m) / M;
     float q = a.Values(5) / site / F, sq = sigma_of(a.Numbers(5)) / site / F;
     if (modes && P.Modes.Occupational_Amplitudes_Refined) {

@@ -215,7 +215,7 @@ void Write_SHELX_Ins(int n) {
     default: latt = 1; break;
   }
   const bool explicit_centring = form.letter == 'Z';
-  const bool listed = ph.Isy != 0 && !ph.Group_From_Generators && !ph.Shubnikov_Given;
+  const bool listed = Listed_Group_Phase(ph);
   int centric = form.centre ? 2 : 1;
   int nlat = form.lattice_points;
   int nops = std::min(g.Num_Ops, g.SymopSymb.size());

@@ -252,6 +252,13 @@ int Viewer_Pair(int p) {
   return 0;
 }
 
+// The viewer shows a phase unless it has a Schakal file (Jvi 1, 2) or is
+// fitted by profile matching.
+bool Shown_In_Viewer(const Refine_Phase_Type& ph) {
+  const int jbt = std::abs(ph.Jbt);
+  return ph.Jvi != 1 && ph.Jvi != 2 && jbt != 2 && jbt != 3;
+}
+
 bool Has_Viewer_File(int p);
 
 // Phase p (a magnetic one) goes into the file of the earlier phase it is
@@ -263,12 +270,7 @@ int Viewer_Host(int p) {
   return pair != 0 && Has_Viewer_File(pair) ? pair : 0;
 }
 
-bool Has_Viewer_File(int p) {
-  const Refine_Phase_Type& ph = Job.Phases(p);
-  const int jbt = std::abs(ph.Jbt);
-  if (ph.Jvi == 1 || ph.Jvi == 2 || jbt == 2 || jbt == 3) return false;
-  return Viewer_Host(p) == 0;
-}
+bool Has_Viewer_File(int p) { return Shown_In_Viewer(Job.Phases(p)) && Viewer_Host(p) == 0; }
 
 }  // namespace
 
@@ -276,8 +278,7 @@ bool Write_Viewer_File_Of_Phase(int p, int unit_base) {
   const int nph = std::min(Job.Options.Nph, Job.Phases.size());
   if (p < 1 || p > nph) return true;
   const Refine_Phase_Type& ph = Job.Phases(p);
-  const int jbt = std::abs(ph.Jbt);
-  if (ph.Jvi == 1 || ph.Jvi == 2 || jbt == 2 || jbt == 3) return true;
+  if (!Shown_In_Viewer(ph)) return true;
   int offset = 0;
   for (int k = 1; k < p; ++k) offset += std::max(0, Job.Phases(k).Nat);
   // A magnetic phase paired with an earlier one ("magph<p>" in its name)
@@ -289,6 +290,7 @@ bool Write_Viewer_File_Of_Phase(int p, int unit_base) {
     Close_Output(unit_base, name, ios);
     return true;
   }
+  const int jbt = std::abs(ph.Jbt);
   const int mode = jbt == 1 || jbt == 5 ? -1 : (jbt == 10 || ph.Jbt == -6 ? -10 : 0);
   const std::string name = Viewer_File_Name(p);
   if (!Open_Output_Or_Stop(unit_base, name)) return false;

@@ -85,6 +85,10 @@ Pattern_Agreement Agreement_Of_Pattern(int p);
 // record has no operators.
 std::string Cif_Cell_Setting(const korv::Space_Group_Type& g);
 
+// The multiplicity of atom a's site in g: the atom's stored one (Mult) when
+// it has one and g is the phase's own group, counted in g otherwise.
+int Site_Multiplicity(const Refine_Atom_Type& a, const Refine_Phase_Type& ph, const korv::Space_Group_Type& g);
+
 // A phase given by its magnetic space group: |Jbt| 10 with Isy 2, or Jbt -6
 // (a phase whose operators carry moment matrices is not one).
 bool Magnetic_Group_Phase(const Refine_Phase_Type& ph);
@@ -97,6 +101,10 @@ korv::Array2<float> Symbol_Centrings(const Refine_Phase_Type& ph);
 // The lattice letter of the phase's symbol, upper case (the group's own, or
 // P, when the symbol has none that reads).
 char Symbol_Lattice_Letter(const Refine_Phase_Type& ph);
+
+// A phase given by its full list of operators (Isy not 0), neither by
+// generators nor by a Shubnikov symbol.
+bool Listed_Group_Phase(const Refine_Phase_Type& ph);
 
 // A phase given by its operators (Isy not 0) and centrosymmetric (Cen 2)
 // whose group record holds the listed operators without their inversions.
