@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "korv_math_general_functions.h"
 #include "korv_string_utilities.h"
 #include "korv_text.h"
 #include "refine_cell_limits.h"
@@ -113,7 +114,7 @@ void Limit_Lines() {
     // Rigid-body angles the phases' set-up turned into radians.
     const bool rad = static_cast<std::size_t>(i) <= Setup_State.SA_Limit_In_Radians.size() &&
                      Setup_State.SA_Limit_In_Radians[static_cast<std::size_t>(i - 1)] != 0;
-    const double f = rad ? 3.14159265358979323846 / 180.0 : 1.0;
+    const double f = rad ? korv::deg_to_rad : 1.0;
     if (i <= par.DVX.size()) par.DVX(i) = static_cast<float>(lim.Step * f);
     if (i <= par.JPOUT.size()) par.JPOUT(i) = lim.Boundary;
     const int n = lim.Number;

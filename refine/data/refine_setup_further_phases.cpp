@@ -7,6 +7,7 @@
 #include <string>
 
 #include "korv_crystallographic_symmetry.h"
+#include "korv_math_general_functions.h"
 #include "korv_text.h"
 #include "refine_messages.h"
 #include "refine_param_names.h"
@@ -95,7 +96,7 @@ void annealing_limits_to_radians() {
   const int nre = std::min(o.Nre, static_cast<int>(o.Limits.size()));
   if (static_cast<int>(Setup_State.SA_Limit_In_Radians.size()) < nre)
     Setup_State.SA_Limit_In_Radians.resize(static_cast<std::size_t>(nre), 0);
-  constexpr double to_rad = 3.14159265358979323846 / 180.0;
+  constexpr double to_rad = korv::deg_to_rad;
   for (int i = 1; i <= nre; ++i) {
     char& done = Setup_State.SA_Limit_In_Radians[static_cast<std::size_t>(i - 1)];
     if (done) continue;

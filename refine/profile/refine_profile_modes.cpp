@@ -289,57 +289,38 @@ void lean_point(int j, int t, float x) {
     const float yk = omega * ra.REFS(k, 3, t) * as.A * v(Slot_Scale);
     y += ra.FF(k, t) * ra.CORR(k, t) * yk;
     if (!derivs) continue;
-    if (!TCH_Only && npr != 12) {
-      Routine_Peak pk;
-      pk.npr = npr;
-      pk.delta = delta;
-      pk.h = hk;
-      pk.q = q;
-      pk.B = yk;
-      pk.G = npr == 5 ? raw : omega;
-      pk.a = st.dprdx;
-      pk.scale_refs = ra.REFS(k, 3, t) * v(Slot_Scale);
-      pk.use_asym = use_asym;
-      pk.as = as;
-      routine_point_derivatives(t, k, p, slot, pk);
-      continue;
-    }
-    if (!TCH_Only && npr == 12) {
-      // One pseudo-Voigt H and eta: the chain of the mode's classes, with
-      // the Gaussian-derivative terms Fa, Fb, the sum 1 - A and the factor
-      // A of the asymmetry (no selected reflections in these modes).
-      Mode1_Point_Derivatives(t, slot, 0, yk, omega, as.Fa, as.Fb, 1.0f - as.A, as.A);
+    if constexpr (!TCH_Only) {
+      if (npr != 12) {
+        Routine_Peak pk;
+        pk.npr = npr;
+        pk.delta = delta;
+        pk.h = hk;
+        pk.q = q;
+        pk.B = yk;
+        pk.G = npr == 5 ? raw : omega;
+        pk.a = st.dprdx;
+        pk.scale_refs = ra.REFS(k, 3, t) * v(Slot_Scale);
+        pk.use_asym = use_asym;
+        pk.as = as;
+        routine_point_derivatives(t, k, p, slot, pk);
+      } else {
+        // One pseudo-Voigt H and eta: the chain of the mode's classes, with
+        // the Gaussian-derivative terms Fa, Fb, the sum 1 - A and the factor
+        // A of the asymmetry (no selected reflections in these modes).
+        Mode1_Point_Derivatives(t, slot, 0, yk, omega, as.Fa, as.Fb, 1.0f - as.A, as.A);
+      }
       continue;
     }
 
-    // d ln(Omega A) by kind.
+    // Code 7 alone: d ln(Omega A) by kind.
     for (int i = 0; i < k_kinds; ++i) F[i] = 0.0f;
     const Asymmetry_Log_Slopes al = Asymmetry_Log_Terms(F, as, use_asym, z, hk);
-    const float dlnA_dpos = al.pos, dlnA_dH = al.width;
-    const Shape_Slopes sd{st.dprdt, st.dprdg, st.dprde, st.dprds, st.dprdd};
-    if (npr == 7) {
-      if (omega > 1.0e-10f) {
-        TCH_Width_Slopes w;
-        w.hg = ra.HALFG(k, t);
-        TCH_Derivatives(w.hg, ra.HALFL(k, t), hk, w.dHg, w.dHl, w.dEg, w.dEl);
-        w.hss = ra.HSS(slot);
-        TCH_Log_Terms(F, omega, sd, w, v(Slot_Xi), tant, al);
-      }
-    } else if (npr == 12) {
-      Axial_PV_Log_Terms(F, omega, sd, hk, v(Slot_Xi), al);
-    } else {
-      // Code 5: ln Omega = ln f(q, eta) - ln H with q = (delta/H)^2.
-      const float Dq = st.dprdx;
-      const float hs2 = hk * hk;
-      const float qD = q * Dq, pD = delta * Dq;
-      F[static_cast<int>(Param_Kind::Position)] = 2.0f * pD / hs2 + dlnA_dpos;
-      const float wd = (2.0f * qD - 1.0f) / (2.0f * hs2) + dlnA_dH / (2.0f * hk);
-      F[static_cast<int>(Param_Kind::Strain)] = wd;
-      F[static_cast<int>(Param_Kind::Gauss_Width)] = wd;
-      if (raw > 1.0e-10f) F[static_cast<int>(Param_Kind::Shape)] = Pseudo_Voigt_Eta_Slope(q) / raw;
-      const float ch = v(Slot_Xi) * F[static_cast<int>(Param_Kind::Shape)] / (2.0f * hk);
-      F[static_cast<int>(Param_Kind::Gauss_Width)] += ch;
-      F[static_cast<int>(Param_Kind::Strain)] += ch;
+    if (omega > 1.0e-10f) {
+      TCH_Width_Slopes w;
+      w.hg = ra.HALFG(k, t);
+      TCH_Derivatives(w.hg, ra.HALFL(k, t), hk, w.dHg, w.dHl, w.dEg, w.dEl);
+      w.hss = ra.HSS(slot);
+      TCH_Log_Terms(F, omega, Shape_Slopes{st.dprdt, st.dprdg, st.dprde, st.dprds, st.dprdd}, w, v(Slot_Xi), tant, al);
     }
     Position_Kinds_Alike(F);
     const Param_Kind* kk = kinds.kind.data() + static_cast<size_t>(p - 1) * kinds.n;

@@ -7,6 +7,7 @@
 
 #include "korv_io_units.h"
 #include "korv_file_names.h"
+#include "korv_math_general_functions.h"
 #include "korv_text.h"
 #include "refine_corrections.h"
 #include "refine_dimensions.h"
@@ -375,7 +376,7 @@ void Refinement_Simulated_Annealing(int mode, int nre) {
   for (size_t j = 0; j < out.final_steps.size() && j < Job.Options.Limits.size(); ++j) {
     const bool rad = j < Setup_State.SA_Limit_In_Radians.size() && Setup_State.SA_Limit_In_Radians[j] != 0;
     Job.Options.Limits[j].Step =
-        rad ? static_cast<float>(out.final_steps[j] * (180.0 / 3.14159265358979323846)) : out.final_steps[j];
+        rad ? static_cast<float>(out.final_steps[j] * korv::rad_to_deg) : out.final_steps[j];
   }
   Job.Options.Num_Ref = out.results.empty() ? Job.Options.Num_Ref : out.results.back().Num_Ref;
   // The solution files also after a search that found no phase to search

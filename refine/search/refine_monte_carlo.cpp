@@ -155,8 +155,7 @@ bool Monte_Carlo_Phase(int pattern, int phase, int offset, int first, int last, 
   // phases) keep the model's values in every configuration kept.
   std::vector<int> numbers;
   for (const Search_Parameter& p : params) numbers.push_back(p.number);
-  std::vector<bool> inside;
-  std::vector<float> x = Model_Parameter_Values(pattern, phase, numbers, 0.0f, inside, job, par);
+  std::vector<float> x = Model_Parameter_Values(pattern, phase, numbers, 0.0f, job, par);
 
   // The random configuration walks the atom slots and then the profile
   // slots: each searched parameter draws at its first place; the domain

@@ -82,10 +82,9 @@ void Set_Parameter_Value(int pattern, int phase, int first, int natoms, int para
 }
 
 std::vector<float> Model_Parameter_Values(int pattern, int phase, const std::vector<int>& numbers, float fallback,
-                                          std::vector<bool>& inside, Job_Model_Type& job, Refined_Param_Type& par) {
+                                          Job_Model_Type& job, Refined_Param_Type& par) {
   std::vector<float> values(numbers.size(), fallback);
   std::vector<bool> found(numbers.size(), false);
-  inside.assign(numbers.size(), false);
   const int nph = job.Phases.size();
   // the searched phase first, then the others in order
   std::vector<int> order{phase};
@@ -100,7 +99,6 @@ std::vector<float> Model_Parameter_Values(int pattern, int phase, const std::vec
       const int n = numbers[j];
       if (found[j] || !Is_Param(par, n) || n > par.DVX.ubound() || par.IANA(n) == 0) continue;
       found[j] = true;
-      inside[j] = k == phase;
       values[j] = par.DVX(n);
     }
   }

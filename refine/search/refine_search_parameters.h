@@ -43,10 +43,10 @@ void Set_Parameter_Value(int pattern, int phase, int first, int natoms, int para
                          int places = All_Places);
 // The model's value of each parameter of `numbers`: at its first place in
 // `phase` when it stands there, else at its first place in the first other
-// phase (of `pattern`) that holds it; `fallback` where none does.  `inside`
-// marks those of `phase`.  Uses DVX and IANA as Gather_Parameter_Values.
+// phase (of `pattern`) that holds it; `fallback` where none does.  Uses
+// DVX and IANA as Gather_Parameter_Values.
 std::vector<float> Model_Parameter_Values(int pattern, int phase, const std::vector<int>& numbers, float fallback,
-                                          std::vector<bool>& inside, Job_Model_Type& job, Refined_Param_Type& par);
+                                          Job_Model_Type& job, Refined_Param_Type& par);
 // The refined-parameter numbers of the phase's atom slots (atom by atom,
 // slots 1..64) and then its profile slots, each at its first place.
 std::vector<int> First_Place_Order(int pattern, int phase, int first, int natoms, const Job_Model_Type& job);

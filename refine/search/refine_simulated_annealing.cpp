@@ -156,9 +156,8 @@ bool Simulated_Annealing_Phase(int pattern, int phase, int offset, int first, in
   // configuration leaves them as the model holds them.
   std::vector<int> numbers;
   for (const Search_Parameter& p : params) numbers.push_back(p.number);
-  std::vector<bool> inside;
-  const std::vector<float> outside = Model_Parameter_Values(pattern, phase, numbers,
-                                                            std::numeric_limits<float>::quiet_NaN(), inside, job, par);
+  const std::vector<float> outside =
+      Model_Parameter_Values(pattern, phase, numbers, std::numeric_limits<float>::quiet_NaN(), job, par);
   // B.9: the initial configuration: the model's values, or a random one.
   Magdom_Refine_Type* domains = Domain_Record(job, phase);
   Gather_Parameter_Values(pattern, phase, offset, nat, job, par);
