@@ -214,7 +214,8 @@ TEST_F(BondValenceTables, IonTable) {
       {13, "OX-2", 8, -2, -2, 15.9994f, 2, 6, 1, 1.33f, 0.14752f}, {14, "O+6 ", 8, 6, -2, 15.9994f, 2, 6, 1, 0.74f, 0.00333f},
       {29, "AR-0", 18, 0, 0, 39.948f, 3, 8, 1, 0.0f, 0.99999f},  {51, "FE+3", 26, 3, 3, 55.845f, 4, 8, 2, 1.26f, 0.08271f},
       {125, "LA+3", 57, 3, 3, 138.906f, 6, 0, 3, 1.81f, 0.065f}, {135, "TB+4", 65, 4, 3, 158.9254f, 6, 0, 3, 1.61f, 0.99999f},
-      {142, "LU+3", 71, 3, 3, 174.967f, 6, 3, 2, 1.61f, 0.0822f}, {181, "U+6 ", 92, 6, 6, 238.03f, 7, 0, 3, 1.61f, 0.03f},
+      {142, "LU+3", 71, 3, 3, 174.967f, 6, 3, 2, 1.61f, 0.0822f}, {145, "TA+4", 73, 4, 5, 180.948f, 6, 5, 2, 1.31f, 0.17543f},
+      {181, "U+6 ", 92, 6, 6, 238.03f, 7, 0, 3, 1.61f, 0.03f},
       {182, "NH+1", -1, 1, 1, 18.04f, 4, 1, 0, 2.1f, 0.06993f},  {183, "DU-1", -1, -1, -1, 1.0079f, 1, 1, 0, 0.0f, 0.0f},
   };
   for (const Row& r : rows) {
@@ -247,6 +248,17 @@ TEST_F(BondValenceTables, IonTable) {
       zlast = t.Z;
       const int period = t.Z <= 2 ? 1 : t.Z <= 10 ? 2 : t.Z <= 18 ? 3 : t.Z <= 36 ? 4 : t.Z <= 54 ? 5 : t.Z <= 86 ? 6 : 7;
       EXPECT_EQ(t.Principal_N, period) << t.Label;
+    }
+  }
+  // One standard atomic weight per element (its last digit aside, 118.70
+  // and 118.71 for tin); deuterium carries its own.
+  std::map<int, float> weight;
+  for (int i = 1; i <= 181; ++i) {
+    const Ion_Info_Type& t = Ion_Table(i);
+    if (t.Label == "D+1 ") continue;
+    const auto [it, first] = weight.emplace(t.Z, t.Atomic_Weight);
+    if (!first) {
+      EXPECT_NEAR(t.Atomic_Weight, it->second, 0.0101f) << t.Label;
     }
   }
   // 82 elements (H to U without He, Ne, Pm, Po-Ac, Pa).
