@@ -55,6 +55,19 @@ std::string label_field(std::string_view label, size_t n) {
   return s;
 }
 
+// Field of an angle line: the first n characters of the label's short name
+// (its first 6 characters, two blanks before a one-character label, one
+// before a label of 2 to 5), or the whole label where they would cut it.
+std::string short_name_field(std::string_view label, size_t n) {
+  const std::string whole = trim(label);
+  std::string s = fixed_text(whole, 6);
+  if (whole.size() == 1) s = "  " + s;
+  else if (whole.size() >= 2 && whole.size() <= 5) s = " " + s;
+  s = fixed_text(s, n);
+  if (s.find(whole) == std::string::npos) return label_field(whole, n);
+  return s;
+}
+
 std::string value_sigma(float v, float s) {
   std::string text = blank_text(20);
   setnum_std(v, s, text);
@@ -150,13 +163,15 @@ void Restraints_Distance_Candidate(Restraints_Lists_Type& lists, const Space_Gro
                                       Restraint_Line_Length);
   const std::string l1 = trim(label_i);
   const std::string l2 = trim(label_j);
-  // Repetition test: the same pair of whole labels, in either order, with the
-  // same printed distance and deviation (columns 51-132).
-  const std::string_view tail = std::string_view(work).substr(50);
+  // Repetition test: the same label columns 1-4 and 7-10, in either order,
+  // with the same printed distance and deviation (columns 51-132).
+  const std::string_view w(work);
+  const std::string_view a = w.substr(0, 4), b = w.substr(6, 4), tail = w.substr(50);
   for (int n = 1; n <= lists.n_dfix; ++n) {
-    const bool same_pair = (lists.label_1(n) == l1 && lists.label_2(n) == l2) ||
-                           (lists.label_1(n) == l2 && lists.label_2(n) == l1);
-    if (same_pair && std::string_view(lists.possible(n)).substr(50) == tail) return;
+    const std::string_view stored(lists.possible(n));
+    const std::string_view sa = stored.substr(0, 4), sb = stored.substr(6, 4);
+    const bool same_pair = (sa == a && sb == b) || (sa == b && sb == a);
+    if (same_pair && stored.substr(50) == tail) return;
   }
   if (lists.n_dfix >= Max_Restraint_Lines) ++lists.dfix_lost;  // a full list: the last line is replaced
   else ++lists.n_dfix;
@@ -320,7 +335,7 @@ void CIF_Angle_Candidate(Restraints_Lists_Type& lists, std::string_view label_p,
   const std::string value = value_sigma(ang1, sa1);
   ++lists.n_cif_angles;
   lists.cif_angles(lists.n_cif_angles) =
-      fixed_text(label_field(label_p, 4) + " " + label_field(label_i, 4) + " " + label_field(label_q, 6) + " " +
+      fixed_text(short_name_field(label_p, 4) + " " + short_name_field(label_i, 4) + " " + short_name_field(label_q, 6) + " " +
                      value.substr(0, 12) + " " + trim(code1) + " " + trim(code2),
                  Restraint_Line_Length);
 }

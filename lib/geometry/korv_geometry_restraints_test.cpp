@@ -86,7 +86,41 @@ TEST(RestraintsDistances, RepetitionsAndCodes) {
   // rotation 3, -x,y,-z): the total translation is t + (0, 1/2, 1/2).
   EXPECT_EQ(std::string(trimmed(lists.possible(2))),
             "Fe1   O1      3   1.00000   0.50000  -0.50000      2.0114 0.0021");
+  // Labels that share their first four characters, with the same printed
+  // distance and deviation, are one candidate (the file's head warns of such
+  // coincidences); a fifth character is not looked at.
+  Restraints_Distance_Candidate(lists, g, fixed_text("Fe1a", 20), fixed_text("O2b", 20), 1, zero, 1.95f, 0.002f);
+  Restraints_Distance_Candidate(lists, g, fixed_text("O2b", 20), fixed_text("Fe1ab", 20), 1, zero, 1.95f, 0.002f);
+  Restraints_Distance_Candidate(lists, g, fixed_text("Fe1ac", 20), fixed_text("O2b", 20), 2, zero, 1.95f, 0.002f);
+  EXPECT_EQ(lists.n_dfix, 3);
+  EXPECT_EQ(std::string(trimmed(lists.dfix(3))), "DFIX   1.95000  0.00200  Fe1a  O2b");
   Finish_Restraints_File(80, lists);
+}
+
+// CIF angle lines: the first four characters of the short names of the two
+// first labels and the six of the third (a blank before a label of 2 to 5
+// characters); a label that the field would cut is written whole.
+TEST(RestraintsCif, AngleLineFields) {
+  struct Case {
+    const char* p;
+    const char* i;
+    const char* q;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"O1", "Ti1", "O1", " O1   Ti1  O1     90.00(14)      1_555    2_565 ?"},
+      {"O", "Zr", "O", "  O   Zr    O     90.00(14)      1_555    2_565 ?"},
+      {"Oxyg1", "Fe12", "Oxygen7", "Oxyg1 Fe12 Oxygen7  90.00(14)      1_555    2_565 ?"},
+  };
+  const Vec3f zero{};
+  for (const Case& c : cases) {
+    Restraints_Lists_Type lists;
+    Init_Restraints_Lists(lists, false, true);
+    CIF_Angle_Candidate(lists, fixed_text(c.p, 20), fixed_text(c.i, 20), fixed_text(c.q, 20), 1, zero, 2,
+                        Vec3f{0, 1, 0}, 90.0f, 0.14f);
+    ASSERT_EQ(lists.n_cif_angles, 1);
+    EXPECT_EQ(std::string(trimmed(lists.cif_angles(1))), c.line) << c.p;
+  }
 }
 
 // Full lists: each later distance or angle line is written over line 3500

@@ -148,9 +148,9 @@ void Write_Dist_Angle_Restraints(float dmax, float dmax_angles, const Cell_Type&
               Distance_With_Sigma(cell, deriv, xo, x1, sxo, sx1, dd, sdd);
               if (dd > dmax || dd < 0.001f) continue;
               if (n_neigh >= max_coor) {
-                // The restraints file keeps what was found and stays a valid,
-                // closed file; the CIF block keeps its head only.
-                if (restraints) Finish_Restraints_File(run, lists);
+                // The restraints file keeps its head and the help lines
+                // written so far and is closed; the CIF block keeps its head.
+                if (restraints) io::close_unit(run);
                 set_geometry_error(" => Too many distances around atom: " + nam);
                 return;
               }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -466,40 +467,40 @@ loop_
    _geom_angle_site_symmetry_1
    _geom_angle_site_symmetry_3
    _geom_angle_publ_flag
-O    Zr   O       109.5(2)       1_555    2_555 ?
-O    Zr   O       109.5(2)       1_555    3_555 ?
-O    Zr   O       109.5(2)       1_555    4_555 ?
-O    Zr   O       180.0(3)       1_555   25_555 ?
-O    Zr   O       70.53(18)      1_555   26_555 ?
-O    Zr   O       70.53(18)      1_555   27_555 ?
-O    Zr   O       70.53(18)      1_555   28_555 ?
-O    Zr   O       109.5(2)       2_555    3_555 ?
-O    Zr   O       109.5(2)       2_555    4_555 ?
-O    Zr   O       70.53(18)      2_555   25_555 ?
-O    Zr   O       180.0(3)       2_555   26_555 ?
-O    Zr   O       70.53(18)      2_555   27_555 ?
-O    Zr   O       70.53(18)      2_555   28_555 ?
-O    Zr   O       109.5(2)       3_555    4_555 ?
-O    Zr   O       70.53(18)      3_555   25_555 ?
-O    Zr   O       70.53(18)      3_555   26_555 ?
-O    Zr   O       180.0(3)       3_555   27_555 ?
-O    Zr   O       70.53(18)      3_555   28_555 ?
-O    Zr   O       70.53(18)      4_555   25_555 ?
-O    Zr   O       70.53(18)      4_555   26_555 ?
-O    Zr   O       70.53(18)      4_555   27_555 ?
-O    Zr   O       180.0(3)       4_555   28_555 ?
-O    Zr   O       109.5(2)      25_555   26_555 ?
-O    Zr   O       109.5(2)      25_555   27_555 ?
-O    Zr   O       109.5(2)      25_555   28_555 ?
-O    Zr   O       109.5(2)      26_555   27_555 ?
-O    Zr   O       109.5(2)      26_555   28_555 ?
-O    Zr   O       109.5(2)      27_555   28_555 ?
-Zr   O    Zr      109.5(2)       1_555   49_555 ?
-Zr   O    Zr      109.5(2)       1_555   97_555 ?
-Zr   O    Zr      109.5(2)       1_555  145_555 ?
-Zr   O    Zr      109.5(2)      49_555   97_555 ?
-Zr   O    Zr      109.5(2)      49_555  145_555 ?
-Zr   O    Zr      109.5(2)      97_555  145_555 ?)GOLD";
+  O   Zr    O     109.5(2)       1_555    2_555 ?
+  O   Zr    O     109.5(2)       1_555    3_555 ?
+  O   Zr    O     109.5(2)       1_555    4_555 ?
+  O   Zr    O     180.0(3)       1_555   25_555 ?
+  O   Zr    O     70.53(18)      1_555   26_555 ?
+  O   Zr    O     70.53(18)      1_555   27_555 ?
+  O   Zr    O     70.53(18)      1_555   28_555 ?
+  O   Zr    O     109.5(2)       2_555    3_555 ?
+  O   Zr    O     109.5(2)       2_555    4_555 ?
+  O   Zr    O     70.53(18)      2_555   25_555 ?
+  O   Zr    O     180.0(3)       2_555   26_555 ?
+  O   Zr    O     70.53(18)      2_555   27_555 ?
+  O   Zr    O     70.53(18)      2_555   28_555 ?
+  O   Zr    O     109.5(2)       3_555    4_555 ?
+  O   Zr    O     70.53(18)      3_555   25_555 ?
+  O   Zr    O     70.53(18)      3_555   26_555 ?
+  O   Zr    O     180.0(3)       3_555   27_555 ?
+  O   Zr    O     70.53(18)      3_555   28_555 ?
+  O   Zr    O     70.53(18)      4_555   25_555 ?
+  O   Zr    O     70.53(18)      4_555   26_555 ?
+  O   Zr    O     70.53(18)      4_555   27_555 ?
+  O   Zr    O     180.0(3)       4_555   28_555 ?
+  O   Zr    O     109.5(2)      25_555   26_555 ?
+  O   Zr    O     109.5(2)      25_555   27_555 ?
+  O   Zr    O     109.5(2)      25_555   28_555 ?
+  O   Zr    O     109.5(2)      26_555   27_555 ?
+  O   Zr    O     109.5(2)      26_555   28_555 ?
+  O   Zr    O     109.5(2)      27_555   28_555 ?
+ Zr    O   Zr     109.5(2)       1_555   49_555 ?
+ Zr    O   Zr     109.5(2)       1_555   97_555 ?
+ Zr    O   Zr     109.5(2)       1_555  145_555 ?
+ Zr    O   Zr     109.5(2)      49_555   97_555 ?
+ Zr    O   Zr     109.5(2)      49_555  145_555 ?
+ Zr    O   Zr     109.5(2)      97_555  145_555 ?)GOLD";
 
 TEST(SurveyZrO2, ListingIsTheGoldenText) {
   const Zro2Run r = run_zro2("SurveyZrO2_Listing.tpcr");
@@ -678,11 +679,13 @@ TEST(SurveyZrO2, CifFileReadByOurReader) {
   EXPECT_EQ(nop, 192);
 }
 
-// Bonds are told apart by whole labels: Fe-Oxyg1 and Fe-Oxyg2 have the same
-// printed distance (a/2 = 2 A) and labels that share four characters, yet
-// are two restraints; the bond seen from O (Oxyg1-Fe) and the second image
-// of each bond repeat them.  The CIF rows carry the labels of _atom_site_label.
-TEST(SurveyFaults, BondsDeduplicatedOnWholeLabels) {
+// Restraints are told apart by the first four characters of the labels:
+// Fe-Oxyg1 and Fe-Oxyg2 have the same printed distance (a/2 = 2 A) and
+// labels that share four characters, so they are one restraint (the file's
+// head warns of such coincidences); the bond seen from O (Oxyg1-Fe) and the
+// second image of each bond repeat it.  The CIF rows carry the labels of
+// _atom_site_label.
+TEST(SurveyFaults, RestraintsMergedOnFourCharacterLabels) {
   Structure s = p1_cubic(4.0f, {make_atom("Fe", 0.0f, 0.0f, 0.0f), make_atom("Oxyg1", 0.5f, 0.0f, 0.0f),
                                 make_atom("Oxyg2", 0.0f, 0.5f, 0.0f)});
   io::open_unit_memory(67);
@@ -695,8 +698,7 @@ TEST(SurveyFaults, BondsDeduplicatedOnWholeLabels) {
   for (const std::string& l : split_lines(read_file("SurveyFaults_WholeLabels.tpcr"), false))
     if (l.rfind("DFIX", 0) == 0) dfix.push_back(l);
   // The first image met is the one at x - 1 (translations run upwards).
-  const std::vector<std::string> want = {"DFIX   2.00000  0.00000  Fe  Oxyg1_1.455",
-                                         "DFIX   2.00000  0.00000  Fe  Oxyg2_1.545"};
+  const std::vector<std::string> want = {"DFIX   2.00000  0.00000  Fe  Oxyg1_1.455"};
   EXPECT_EQ(dfix, want);
   // Bond rows: two of Fe to each O, two of each O to Fe.
   std::multiset<std::string> pairs, triples;
@@ -727,9 +729,9 @@ TEST(SurveyFaults, BondsDeduplicatedOnWholeLabels) {
 // More neighbours than a row holds: one atom in P 1 with a = 0.5 A has about
 // 4/3 pi (3.0/0.5)^3 = 905 lattice images within 3 A, more than the row
 // capacity (dmax/0.4)^3 = 421.  The error names the short name; the
-// restraints file still gets its lists and is closed; the CIF block keeps
-// its head only.
-TEST(SurveyFaults, TooManyNeighboursLeavesAClosedCompleteFile) {
+// restraints file keeps its head, gets no lists and is closed; the CIF block
+// keeps its head only.
+TEST(SurveyFaults, TooManyNeighboursLeavesTheHeadOnly) {
   Structure s = p1_cubic(0.5f, {make_atom("X", 0.0f, 0.0f, 0.0f)});
   io::open_unit_memory(69);
   Write_Dist_Angle_Restraints(3.0f, 1.0f, s.cell, s.group, s.atoms, std::nullopt, 70, 69,
@@ -740,16 +742,15 @@ TEST(SurveyFaults, TooManyNeighboursLeavesAClosedCompleteFile) {
   EXPECT_FALSE(io::unit_connected(70));
   const std::vector<std::string> file = split_lines(read_file("SurveyFaults_TooMany.tpcr"), false);
   ASSERT_FALSE(file.empty());
-  EXPECT_EQ(file.back(), "=> Total number of possible angle restraints:     0");
-  int n_dfix = 0, totals = 0;
-  for (const std::string& l : file) {
-    if (l.rfind("DFIX", 0) == 0) ++n_dfix;
-    if (l.rfind("=> Total number of independent distance restraints:", 0) == 0) ++totals;
-  }
-  EXPECT_EQ(totals, 1);
-  // Distinct lattice distances below 3 A among the images met: at least the
-  // first shells a, a*sqrt(2), a*sqrt(3).
-  EXPECT_GE(n_dfix, 3);
+  EXPECT_EQ(file.front(), " FILE with lines for soft distance and angle constraints (restraints).");
+  int lists = 0;
+  for (const std::string& l : file)
+    if (l.rfind("DFIX", 0) == 0 || l.rfind("=> Total number", 0) == 0 || l.rfind("   List of", 0) == 0) ++lists;
+  EXPECT_EQ(lists, 0);
+  // The last line written is the end of the head.
+  const auto last = std::find_if(file.rbegin(), file.rend(), [](const std::string& l) { return !l.empty(); });
+  ASSERT_NE(last, file.rend());
+  EXPECT_EQ(*last, " this has to be performed by hand!");
   const std::string cif = io::memory_contents(69);
   io::close_unit(69);
   EXPECT_NE(cif.find("MOLECULAR GEOMETRY"), std::string::npos);
