@@ -99,6 +99,9 @@ int molecule_number(std::string_view word) {
   return n;
 }
 
+// A molecule number in a field of two characters: "**" above 99.
+std::string molecule_number_text(int i) { return i >= 0 && i <= 99 ? std::to_string(i) : std::string("**"); }
+
 }  // namespace
 
 void Set_MolCrys_Codes(int option, std::string_view key, int atom, int nb, float low, float high, float step,
@@ -108,11 +111,7 @@ void Set_MolCrys_Codes(int option, std::string_view key, int atom, int nb, float
     set_parser_error("Number of atom no defined");
     return;
   }
-  if (selector > nmol(c)) {
-    set_parser_error("Molecule number out of range: MOL" + std::to_string(selector));
-    return;
-  }
-  const std::string k3 = l_case(trimmed(key));
+  const std::string_view k3 = key.substr(0, static_cast<size_t>(len_trim(key)));
   const bool fix = k3 == "fix", var = k3 == "var";
   if (!fix && !var) return;
   if (option > 8 || option < 0 || option == 8 || (option == 0 && (nb < 0 || nb >= 19))) return;
@@ -180,6 +179,12 @@ void Set_MolCrys_Codes(int option, std::string_view key, int atom, int nb, float
     return;
   }
   if (selector < -1) return;
+  // The atom quantities above are treated whatever the selector; a molecule
+  // that does not exist has no centre or orientation to code.
+  if (selector > nmol(c)) {
+    set_parser_error("Molecule number out of range: MOL" + std::to_string(selector));
+    return;
+  }
   const int m1 = selector == 0 ? 1 : selector, m2 = selector == 0 ? nmol(c) : selector;
   auto centre = [&](int i, int k) {
     Molecule_Type& m = c.molecules(i);
@@ -189,7 +194,7 @@ void Set_MolCrys_Codes(int option, std::string_view key, int atom, int nb, float
     }
     const bool by_name = option == 0;
     const std::string nm = std::string(Atom_Code_Name(12 + k)) + (by_name && selector == 0 ? "Mol" : "entre_Mol") +
-                           std::to_string(i);
+                           molecule_number_text(i);
     append(m.centre_code(k), m.centre_mult(k), m.centre(k), nm, low, high, step, condition, -i);
   };
   auto orient = [&](int i, int k) {
@@ -198,7 +203,7 @@ void Set_MolCrys_Codes(int option, std::string_view key, int atom, int nb, float
       release(m.angles_code(k), c);
       return;
     }
-    const std::string nm = std::string(Atom_Code_Name(15 + k)) + "Orient_Mol" + std::to_string(i);
+    const std::string nm = std::string(Atom_Code_Name(15 + k)) + "Orient_Mol" + molecule_number_text(i);
     append(m.angles_code(k), m.angles_mult(k), m.angles(k), nm, low, high, step, condition, -i);
   };
   auto components = [&](bool is_centre, int i) {

@@ -107,7 +107,42 @@ TEST(MolCrysInstructions, CentreAndOrientationNames) {
   for (int k = 1; k <= 6; ++k) EXPECT_EQ(name(k), names[k - 1]);
 }
 
-TEST(MolCrysInstructions, MoleculesBeyondNinetyNineKeepTheirNumber) {
+TEST(MolCrysCodes, AtomQuantitiesWhateverTheSelectorAndKeysAsGiven) {
+  // Free atom O1 is global atom 1; the crystal has two molecules.
+  struct Case {
+    const char* what;
+    int option;
+    const char* key;
+    int selector;
+    int coded;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"xyz with a selector beyond the molecules", 1, "var", 5, 3, ""},
+      {"all with a selector beyond the molecules", 5, "var", 5, 11, "Molecule number out of range: MOL5"},
+      {"occupancy by a key with a trailing blank", 2, "var ", 1, 1, ""},
+      {"upper-case key", 2, "VAR", 1, 0, ""},
+      {"mixed-case key", 1, "Var", 1, 0, ""},
+  };
+  for (const Case& k : cases) {
+    reset_refinement_codes(4);
+    Crystal x(2);
+    Set_MolCrys_Codes(k.option, k.key, 1, 0, 0.0f, 1.0f, 0.1f, 0, x.c, k.selector);
+    EXPECT_EQ(Num_Refinable, k.coded) << k.what;
+    EXPECT_EQ(Parser_Error_Flag, *k.message != '\0') << k.what;
+    EXPECT_EQ(parser_message(), k.message) << k.what;
+  }
+  // "FIX" is no key: the occupancy keeps its code.
+  reset_refinement_codes(4);
+  Crystal y(2);
+  Set_MolCrys_Codes(2, "var", 1, 0, 0.0f, 1.0f, 0.1f, 0, y.c, 1);
+  Set_MolCrys_Codes(2, "FIX", 1, 0, 0.0f, 1.0f, 0.1f, 0, y.c, 1);
+  EXPECT_EQ(y.c.free_atoms(1).occ_code, 1);
+  Set_MolCrys_Codes(2, "fix", 1, 0, 0.0f, 1.0f, 0.1f, 0, y.c, 1);
+  EXPECT_EQ(y.c.free_atoms(1).occ_code, 0);
+}
+
+TEST(MolCrysInstructions, MoleculesBeyondNinetyNineAreWrittenAsStars) {
   reset_refinement_codes(4);
   Crystal x;
   x.c.molecule_count = 100;
@@ -115,7 +150,7 @@ TEST(MolCrysInstructions, MoleculesBeyondNinetyNineKeepTheirNumber) {
   for (int m = 1; m <= 100; ++m) x.c.molecules(m) = molecule_of({"C1"});
   x.read({"vary MOL100 orie"});
   ASSERT_FALSE(Parser_Error_Flag) << parser_message();
-  EXPECT_EQ(name(1), "Theta_Orient_Mol100");
+  EXPECT_EQ(name(1), "Theta_Orient_Mol**");  // a field of two characters
   x.read({"vary MOL101 cent"});
   EXPECT_EQ(parser_message(), "Molecule number out of range: MOL101");
 }

@@ -92,7 +92,7 @@ void Set_Molecule_Codes(int option, std::string_view key, int atom, int nb, floa
     set_parser_error("Number of atom no defined");
     return;
   }
-  const std::string k3 = l_case(trimmed(key));
+  const std::string_view k3 = key.substr(0, static_cast<size_t>(len_trim(key)));
   const bool fix = k3 == "fix", var = k3 == "var";
   if (!fix && !var) return;
   if (option > 8 || option < 0 || (option == 0 && nb < 0)) return;

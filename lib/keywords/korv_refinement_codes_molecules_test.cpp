@@ -52,6 +52,25 @@ TEST(MoleculeInstructions, XyzCodesEveryAtom) {
   EXPECT_FLOAT_EQ(Param_Value(5), 0.22f);
 }
 
+TEST(MoleculeCodes, KeyIsFixOrVarAsWritten) {
+  struct Case {
+    const char* key;
+    int coded;
+  };
+  for (const Case k : {Case{"var", 1}, Case{"var ", 1}, Case{"VAR", 0}, Case{"Var", 0}, Case{" var", 0}}) {
+    reset_refinement_codes(4);
+    Mol c;
+    Set_Molecule_Codes(2, k.key, 1, 0, 0.0f, 1.0f, 0.1f, 0, c.m, c.g);
+    EXPECT_FALSE(Parser_Error_Flag) << k.key;
+    EXPECT_EQ(Num_Refinable, k.coded) << '"' << k.key << '"';
+  }
+  reset_refinement_codes(4);
+  Mol c;
+  Set_Molecule_Codes(2, "var", 1, 0, 0.0f, 1.0f, 0.1f, 0, c.m, c.g);
+  Set_Molecule_Codes(2, "FIX", 1, 0, 0.0f, 1.0f, 0.1f, 0, c.m, c.g);
+  EXPECT_EQ(c.m.occ_code(1), 1);
+}
+
 TEST(MoleculeInstructions, AllThenFixAllLeavesNothing) {
   reset_refinement_codes(4);
   Mol c;

@@ -160,7 +160,7 @@ void Get_Position_Constraints(const Vec3f& x, const Space_Group_Type& group, int
     if (codes(i) < 1 && std::abs(mult(i)) > 0.001f) codes(i) = ++count;
 
   if (unit) {
-    io::write_line(*unit, " ");
+    io::write_line(*unit, "");
     io::write_fmt(*unit, "(a,3f10.5)", " => Atom Position:", x(1), x(2), x(3));
     if (n >= 2) io::write_line(*unit, " => List of symmetry element of the stabilizer without identity:");
   }

@@ -84,7 +84,8 @@ TEST(PositionConstraints, ListingNamesTheTies) {
   Get_Position_Constraints(Vec3f{{0.2f, 0.2f, 0.0f}}, g, count, codes, mult, std::nullopt, nullptr, nullptr, 41);
   const std::string text = io::memory_contents(41);
   io::close_unit(41);
-  EXPECT_NE(text.find(" => Atom Position:   0.20000   0.20000   0.00000"), std::string::npos) << text;
+  // The listing opens with an empty line.
+  EXPECT_EQ(text.rfind("\n => Atom Position:   0.20000   0.20000   0.00000", 0), 0u) << text;
   EXPECT_NE(text.find("     Codes positions:     1    1    0"), std::string::npos) << text;
   EXPECT_NE(text.find("     Multipliers    :   1.0  1.0  0.0"), std::string::npos) << text;
   EXPECT_NE(text.find("     Codes   string : (   a  a  0 )"), std::string::npos) << text;
