@@ -4,6 +4,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,8 +27,6 @@ void fail(std::string_view text) { set_error(MagSymmetry_Error_Flag, MagSymmetry
 
 // Largest count of listed operators, centrings or anti-centrings accepted in
 // explicit mode.
-constexpr int Max_Explicit_Count = 192;
-
 // Working copy of a line: leading blanks removed, at most 132 characters.
 std::string work_line(const Array1<std::string>& lines, int i) {
   if (i < 1 || i > lines.size()) return std::string();
@@ -218,12 +220,6 @@ bool counts_valid(const Explicit_Counts& c) {
     fail(" Negative count of operators or translations in the PCR file! ");
     return false;
   }
-  // A magnetic space group has at most 192 operators per cell of its
-  // parent lattice; counts beyond that are a damaged file, not a group.
-  if (c.Nsym > Max_Explicit_Count || c.N_Clat > Max_Explicit_Count || c.N_Ant > Max_Explicit_Count) {
-    fail(" Count of operators or translations beyond " + std::to_string(Max_Explicit_Count) + " in the PCR file! ");
-    return false;
-  }
   // Cen up to 1 adds no inversion, 2 the inversion at the origin; a larger
   // code would size lists the expansion never fills.
   if (c.Cen > 2) {
@@ -234,20 +230,40 @@ bool counts_valid(const Explicit_Counts& c) {
 }
 
 // Counts of the group derived from the counts line, and its lists sized.
-void size_group(Magnetic_Space_Group_Type& Grp, const Explicit_Counts& c) {
+// False, with the error pair, when the multiplicity overflows a 32-bit count
+// or its lists cannot be allocated.
+bool size_group(Magnetic_Space_Group_Type& Grp, const Explicit_Counts& c) {
+  const int centre_kind = c.Cen > 1 ? c.Cen : 1;
+  const std::int64_t mult64 = (static_cast<std::int64_t>(c.N_Ant) + c.N_Clat + 1) * centre_kind * c.Nsym;
+  const std::string counts = std::to_string(mult64) + " operators";
+  if (mult64 > std::numeric_limits<int>::max()) {
+    fail(" The counts of the PCR file give " + counts + ", beyond a 32-bit count! ");
+    return false;
+  }
   Grp.reduced_op_count = c.Nsym;
   Grp.centring_count = c.N_Clat + 1;
   Grp.anti_translation_count = c.N_Ant;
-  Grp.centre_kind = c.Cen > 1 ? c.Cen : 1;
-  Grp.multiplicity = (c.N_Ant + c.N_Clat + 1) * Grp.centre_kind * c.Nsym;
+  Grp.centre_kind = centre_kind;
+  Grp.multiplicity = static_cast<int>(mult64);
   if (c.N_Ant > 0) Grp.group_type = 4;
   const int mult = Grp.multiplicity;
-  Grp.centring_vectors = Array2<float>(3, Grp.centring_count, 0.0f);
-  if (c.N_Ant > 0) Grp.anti_translations = Array2<float>(3, c.N_Ant, 0.0f);
-  Grp.ops = Array1<Sym_Oper_Type>(mult);
-  Grp.mag_ops = Array1<Magnetic_Oper_Type>(mult);
-  Grp.op_symbols = Array1<std::string>(mult, blank_text(40));
-  Grp.mag_op_symbols = Array1<std::string>(mult, blank_text(40));
+  try {
+    Grp.centring_vectors = Array2<float>(3, Grp.centring_count, 0.0f);
+    if (c.N_Ant > 0) Grp.anti_translations = Array2<float>(3, c.N_Ant, 0.0f);
+    Grp.ops = Array1<Sym_Oper_Type>(mult);
+    Grp.mag_ops = Array1<Magnetic_Oper_Type>(mult);
+    Grp.op_symbols = Array1<std::string>(mult, blank_text(40));
+    Grp.mag_op_symbols = Array1<std::string>(mult, blank_text(40));
+  } catch (const std::bad_alloc&) {
+    Grp = Magnetic_Space_Group_Type{};
+    fail(" The counts of the PCR file give " + counts + ", which cannot be allocated: not enough memory! ");
+    return false;
+  } catch (const std::length_error&) {
+    Grp = Magnetic_Space_Group_Type{};
+    fail(" The counts of the PCR file give " + counts + ", which cannot be allocated: not enough memory! ");
+    return false;
+  }
+  return true;
 }
 
 // A block of n translations after its title line ("Centring vectors" or
@@ -503,7 +519,7 @@ void explicit_mode(const Array1<std::string>& lines, int First, int Last, Magnet
   Explicit_Counts c;
   int i = First + 1;
   if (!read_header(lines, i, Last, Grp, c) || !counts_valid(c)) return;
-  size_group(Grp, c);
+  if (!size_group(Grp, c)) return;
   if (c.N_Clat > 0 && !read_translations(lines, i, Last, c.N_Clat, false, Grp.centring_vectors, 1)) return;
   if (c.N_Ant > 0 && !read_translations(lines, i, Last, c.N_Ant, true, Grp.anti_translations, 0)) return;
   if (!read_operators(lines, i, Last, c.Nsym, moment_form, Grp)) return;

@@ -204,8 +204,10 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
       {"fractional count", explicit_lines("2.5 1 0 0", {}, {}, two), "pcr", " The number of symmetry operators"},
       // Counts no group has: 10^8 operators with 100 centrings would need
       // 4 x 10^10 entries (beyond an int, and beyond memory).
-      {"huge counts", explicit_lines("100000000 2 100 100", {}, {}, two), "pcr", " Count of operators"},
-      {"huge centrings", explicit_lines("2 1 193 0", {}, {}, two), "pcr", " Count of operators"},
+      {"huge counts", explicit_lines("100000000 2 100 100", {}, {}, two), "pcr",
+       " The counts of the PCR file give 40200000000 operators, beyond a 32-bit count! "},
+      // 193 centrings are read (their vectors are then missing here).
+      {"many centrings", explicit_lines("2 1 193 0", {}, {}, two), "pcr", " 'Centring vectors' line"},
       {"missing centrings", explicit_lines("2 1 1 0", {}, {}, two), "pcr", " 'Centring vectors' line"},
       {"missing anti-centrings", explicit_lines("2 1 0 1", {}, {}, two), "pcr", " 'Anti-Centring vectors' line"},
       {"short translation", explicit_lines("2 1 1 0", {"0.5 0.5"}, {}, two), "pcr", " Error reading the centring"},
@@ -228,6 +230,17 @@ TEST(ReadMagneticSpaceGroup, ExplicitModeRejects) {
     Read_Magnetic_Space_Group(lines, 1, lines.size(), g, c.mode);
     EXPECT_TRUE(MagSymmetry_Error_Flag);
     EXPECT_EQ(MagSymmetry_Error_Message.rfind(c.message, 0), 0u) << MagSymmetry_Error_Message;
+  }
+  // Counts beyond 192 are read: 193 centrings of one operator give 194.
+  {
+    std::vector<std::string> centrings;
+    for (int k = 1; k <= 193; ++k) centrings.push_back("0.0 0.0 " + std::to_string(k / 194.0));
+    Magnetic_Space_Group_Type g;
+    const auto lines = to_lines(explicit_lines("1 1 193 0", centrings, {}, {"SYMM x,y,z +1"}));
+    Read_Magnetic_Space_Group(lines, 1, lines.size(), g, "pcr");
+    ASSERT_FALSE(MagSymmetry_Error_Flag) << MagSymmetry_Error_Message;
+    EXPECT_EQ(g.multiplicity, 194);
+    EXPECT_EQ(g.centring_count, 194);
   }
   // Any Cen up to 1 adds no inversion: -1 reads as 1 (two operators).
   for (const char* counts : {"2 -1 0 0", "2 0 0 0", "2 1 0 0"}) {

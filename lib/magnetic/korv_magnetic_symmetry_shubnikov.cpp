@@ -2,8 +2,10 @@
 // Set_Shubnikov_Group_From_Operators, Is_Listed_Translation.
 #include "korv_magnetic_symmetry_shubnikov.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -344,8 +346,11 @@ bool expand(Magnetic_Space_Group_Type& Grp, int o) {
       room = add(op, Grp.mag_ops(k));
     }
   if (!room || n != M) {
+    // ng is the count the expansion reaches; no operator is stored beyond M.
+    const long long reach =
+        static_cast<long long>(o) * (1 + Grp.anti_translation_count + std::max(Grp.centring_count - 1, 0));
     fail(" => Problem! the multiplicity " + count_text(M, 3) + " has not been recovered, value of ng=" +
-         count_text(n, 3));
+         count_text(static_cast<int>(std::min<long long>(reach, std::numeric_limits<int>::max())), 3));
     return false;
   }
   return true;

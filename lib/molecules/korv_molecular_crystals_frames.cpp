@@ -281,7 +281,8 @@ void Fix_Reference(Molecule_Type& molecule, Molecule_Type* new_molecule, std::op
   }
   if (p != 3) move_atom(w, p, 3);
   if (out != nullptr) {
-    if (w.atom_count <= 0) {  // the output stays emptied
+    if (w.atom_count <= 0) {  // the output as a record of no atoms, blank texts
+      Init_Molecule(*out);
       set_molecule_error("Error in Fix_Reference: The optional variable was not dimensioned!");
       return;
     }

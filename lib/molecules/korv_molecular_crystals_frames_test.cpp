@@ -603,7 +603,13 @@ TEST(FixReference, EmptyMoleculeAndErrorState) {
   Fix_Reference(empty, &out);
   EXPECT_TRUE(Molecule_Error_Flag);
   EXPECT_EQ(message(), not_dimensioned);
-  expect_empty(out);
+  // The output as a record of no atoms: no arrays, blank texts.
+  EXPECT_EQ(out.atom_count, 0);
+  EXPECT_TRUE(out.coords.empty());
+  EXPECT_TRUE(out.atom_label.empty());
+  EXPECT_EQ(out.mol_name, std::string(80, ' '));
+  EXPECT_EQ(out.coord_type, std::string(1, ' '));
+  EXPECT_EQ(out.thermal_type, std::string(3, ' '));
   Fix_Reference(empty);
   EXPECT_FALSE(Molecule_Error_Flag);
   EXPECT_EQ(empty, Molecule_Type{});
