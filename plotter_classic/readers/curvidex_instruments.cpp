@@ -40,6 +40,7 @@ korv::Instr_Layout_Rules plotter_rules(const curvidex_params& p, bool raw_instrm
   r.instr5_squared_monitor = true;
   r.instr6_max_lines = p.dims.MaxPoints / 10;
   r.instr6_drop_last_line = true;
+  r.instr6_end_of_file_ends = true;
   r.instr6_monitor_decimals = 3;
   r.count_floor = true;
   r.instr11_raw = raw_instrm11;

@@ -173,13 +173,25 @@ TEST(PatternFormats, IsisBanksFactorsRalfAndEarlyEnd) {
   EXPECT_EQ(banks(1).npts, 2);
   ASSERT_EQ(banks(2).npts, 2);
   EXPECT_FLOAT_EQ(banks(2).x(1), 40.0f);
-  // BANK lines indented by blanks are banks in every pass.
-  test::write_file("indent.isis", "t\nfac_y 1\n  BANK 1\n 10 1 1\n 20 2 1\n   BANK 2\n 30 3 1\n 40 4 1\n");
-  count = 7;
-  Read_Pattern_File_Multi("indent.isis", banks, count, "ISIS");
-  ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
-  EXPECT_EQ(count, 2);
-  EXPECT_FLOAT_EQ(banks(2).x(2), 40.0f);
+  // An indented BANK line is counted by the scan but is no BANK line after it:
+  // the data pass meets it as a data line, the header pass finds no bank.
+  const struct {
+    const char* file;
+    const char* text;
+    const char* message;
+  } indented[] = {
+      {"indent2.isis", "t\nfac_y 1\nBANK 1\n 10 1 1\n 20 2 1\n   BANK 2\n 30 3 1\n 40 4 1\n",
+       " Error reading an ISIS profile DATA file"},
+      {"indent.isis", "t\nfac_y 1\n  BANK 1\n 10 1 1\n 20 2 1\n   BANK 2\n 30 3 1\n 40 4 1\n",
+       " Error in Intensity file, no BANK line in the ISIS file !"},
+  };
+  for (const auto& c : indented) {
+    test::write_file(c.file, c.text);
+    count = 7;
+    Read_Pattern_File_Multi(c.file, banks, count, "ISIS");
+    EXPECT_TRUE(DiffPatt_Error_Flag) << c.file;
+    EXPECT_EQ(msg(), c.message) << c.file;
+  }
   // Fewer records than banks: refused.
   count = 1;
   Read_Pattern_File_Multi("two.isis", banks, count, "ISIS");
@@ -325,6 +337,12 @@ TEST(PatternFormats, OldPx3AndNeutronLayouts) {
   ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
   EXPECT_EQ(u.npts, 3600);
   EXPECT_FLOAT_EQ(u.y(3600), 360.0f);
+  // A file that ends before its end line and before its last allowed line
+  // gives the read failure's message.
+  std::string cut = i6.substr(0, i6.rfind(cols("1", 2) + cols("-1000", 6)));
+  read("cut.dat", cut, "PX7");
+  EXPECT_TRUE(DiffPatt_Error_Flag);
+  EXPECT_EQ(msg(), " Error in Intensity file, check your instr parameter!");
 }
 
 TEST(PatternFormats, PanalyticalCsvUdfJcp) {

@@ -1,10 +1,12 @@
 // Read_Pattern_Instr0: the free-format layout (start, step, end, then the counts).
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "korv_diffraction_patterns_internal.h"
 #include "korv_diffraction_patterns_readers.h"
 #include "korv_io_units.h"
+#include "korv_string_utilities.h"
 
 namespace korv {
 
@@ -72,8 +74,15 @@ void Read_Pattern_Instr0(int unit, Diffraction_Pattern& pat, std::optional<std::
       pat.x_max = static_cast<float>(pat.npts - 1) * pat.step + pat.x_min;
       break;
     }
+    // Words are separated by blanks only (a tab or a comma is part of a word);
+    // a line of more than ten words keeps its first ten.
+    Array1<std::string> dire(10);
+    for (std::string& d : dire) d.assign(180, ' ');
+    int nw = 0;
+    getword(l, dire, nw);
+    nw = std::min(nw, 10);
     std::string_view w[10];
-    const int nw = free_items(l, w, 10);
+    for (int i = 0; i < nw; ++i) w[i] = trimmed(dire(i + 1));
     if (mdi) {
       if (!title_set) {
         set_text(pat.title, trimmed(l));

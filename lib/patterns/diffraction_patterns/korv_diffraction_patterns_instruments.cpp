@@ -360,7 +360,10 @@ void Read_Pattern_Instr6(int unit, Diffraction_Pattern& pat, const Instr_Layout_
   std::vector<float> cells(static_cast<size_t>(pat.npts), 1.0f);
   int read = 0;
   for (int l = 1; l <= lines; ++l) {
-    if (src.next(line) != io::io_ok) break;
+    if (src.next(line) != io::io_ok) {
+      if (rules.instr6_end_of_file_ends) break;
+      return set_diffpatt_error(msg);
+    }
     float v[20];
     for (int k = 0; k < 10; ++k) {
       int c = 0;

@@ -59,31 +59,37 @@ void Read_ISIS_Banks(int unit, Array1<Diffraction_Pattern>& patterns, int& count
       }
       factor = f;
     }
-    // BANK lines indented by blanks count here as in the scan pass.
-    if (starts_with(left_trimmed(line), "BANK")) {
+    // Only the scan pass removes leading blanks: here and in the data pass
+    // a BANK line begins in column 1.
+    if (starts_with(line, "BANK")) {
       ralf = line.find("RALF") != std::string::npos;
       break;
     }
   }
   // The source stands after the BANK line of bank 1.
-  bool at_bank = true;
+  bool at_bank = true, zero_line = false;
   for (int i = 1; i <= count; ++i) {
     Diffraction_Pattern& pat = patterns(i);
     pat.title = patterns(1).title;
-    // A bank that ended early (a line of zeros) leaves the rest of its lines
-    // before the next BANK line: skip them.
-    while (!at_bank) {
-      if (src.next(line) != io::io_ok) break;
-      if (starts_with(left_trimmed(line), "BANK")) at_bank = true;
+    if (!at_bank && zero_line) {
+      // A bank that ended early (a line of zeros) leaves the rest of its
+      // lines before the next BANK line: skip them.
+      while (src.next(line) == io::io_ok)
+        if (starts_with(line, "BANK")) break;
+    } else if (!at_bank && src.next(line) == io::io_ok && !starts_with(line, "BANK")) {
+      // A bank read to its line count stands before the next BANK line; any
+      // other line is read as the first of this bank.
+      src.back();
     }
     at_bank = false;
+    zero_line = false;
     int k = 0;
     double step_sum = 0.0, var_sum = 0.0;
     const int limit = lines_of[static_cast<size_t>(i - 1)] + (ralf ? 1 : 0);
     for (int j = 0; j < limit; ++j) {
       if (src.next(line) != io::io_ok) break;
       if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
-      if (starts_with(left_trimmed(line), "BANK")) {
+      if (starts_with(line, "BANK")) {
         at_bank = true;
         break;
       }
@@ -94,7 +100,10 @@ void Read_ISIS_Banks(int unit, Array1<Diffraction_Pattern>& patterns, int& count
         set_diffpatt_error(" Error reading an ISIS profile DATA file");
         return;
       }
-      if (std::fabs(v[0]) < 0.1f && v[1] < 0.1f && v[2] < 0.1f) break;
+      if (std::fabs(v[0]) < 0.1f && v[1] < 0.1f && v[2] < 0.1f) {
+        zero_line = true;
+        break;
+      }
       ++k;
       pat.x(k) = v[0];
       pat.y(k) = v[1] * factor;

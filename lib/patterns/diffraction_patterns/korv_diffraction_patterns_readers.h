@@ -98,6 +98,9 @@ struct Instr_Layout_Rules {
   int instr6_max_lines = 0;
   // INSTR=6: the ten points of the last line before the end line are left out.
   bool instr6_drop_last_line = false;
+  // INSTR=6: the end of the file ends the data like the end line (otherwise
+  // a file that ends before its end line and its last allowed line fails).
+  bool instr6_end_of_file_ends = false;
   // INSTR=6: implied decimals of the monitor fields of line 4.
   int instr6_monitor_decimals = 0;
   // INSTR=3 and 6: a count of (nearly) zero becomes 1 before its variance is
@@ -138,6 +141,7 @@ enum class Socabim_Failure {
   stepcount_exceeded,    // more intensities than _STEPCOUNT (stepcount_caps)
   point_limit,           // the block would reach max_points (that line not kept)
   no_points,             // a block without intensities
+  instr,                 // single-pattern rules: the file ended before the first data line
 };
 
 struct Socabim_Scan {

@@ -174,11 +174,24 @@ bool read_header(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, bo
       return true;
     };
     if (o.single_pattern_rules) {
-      // A keyword line with "=" is followed by one line that is no data; in
-      // the modes but _CPS, when that line holds "=", so is the next one.
+      // A keyword line with "=" is followed by one line that is no data (the
+      // file ending there: the mode message); in the modes but _CPS, when
+      // the first non-blank line after it holds "=", so is that line (the
+      // file ending before either: the instr message).
       if (has_value) {
-        if (!next_non_blank()) return true;
-        if (s.block != Socabim_Block::cps && line.find('=') != std::string::npos && !next_non_blank()) return true;
+        if (src.next(line) != io::io_ok) {
+          s.failure = Socabim_Failure::format;
+          return true;
+        }
+        while (blank(line))
+          if (src.next(line) != io::io_ok) {
+            s.failure = Socabim_Failure::instr;
+            return true;
+          }
+        if (s.block != Socabim_Block::cps && line.find('=') != std::string::npos && !next_non_blank()) {
+          s.failure = Socabim_Failure::instr;
+          return true;
+        }
       }
     } else if (s.block != Socabim_Block::cps && has_value) {
       // A block keyword with "=" (but _CPS) is followed by one line that is no data.
@@ -213,9 +226,11 @@ void read_block(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, std
     s.failure_line = data_line;
     s.failure_text = std::string(l);
   };
+  bool data_line_met = false;
   while (src.next(line) == io::io_ok) {
     ++data_line;
     if (blank(line)) continue;
+    data_line_met = true;
     if (line[0] == ';') {
       s.comment_ended = true;
       break;
@@ -264,7 +279,8 @@ void read_block(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, std
     }
     values.insert(values.end(), line_values.begin() + static_cast<long>(from), line_values.end());
   }
-  if (s.failure == Socabim_Failure::none && values.empty()) s.failure = Socabim_Failure::no_points;
+  if (s.failure == Socabim_Failure::none && values.empty())
+    s.failure = o.single_pattern_rules && !data_line_met ? Socabim_Failure::instr : Socabim_Failure::no_points;
 
   Diffraction_Pattern& pat = s.pattern;
   pat.x_min = s.start;
@@ -310,6 +326,7 @@ std::string failure_message(const Socabim_Scan& s, const Socabim_Options& o) {
       return head + "more points than " + std::to_string(o.max_points > 0 ? o.max_points - 1 : max_file_points) +
              " " + at;
     case Socabim_Failure::no_points: return " Error in Intensity file, Number of points negative or zero!";
+    case Socabim_Failure::instr: return head + "check your instr parameter!";
   }
   return {};
 }
@@ -357,10 +374,11 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pat) {
   o.single_pattern_rules = true;
   Read_Socabim_Scans(unit, scans, o);
   if (DiffPatt_Error_Flag) {
-    // Without a _STEPCOUNT a step of zero leaves no room for a point.
-    if (!scans.empty() && scans.front().failure == Socabim_Failure::step_not_positive &&
-        scans.front().stepcount <= 0)
-      set_diffpatt_error(" Error in Intensity file, Number of points negative or zero!");
+    // Without a _STEPCOUNT a step of zero (or none) leaves no room for a point.
+    const bool no_room = !scans.empty() && scans.front().stepcount <= 0 &&
+                         (scans.front().failure == Socabim_Failure::step_not_positive ||
+                          (scans.front().failure == Socabim_Failure::no_start_or_step && !scans.front().step_read));
+    if (no_room) set_diffpatt_error(" Error in Intensity file, Number of points negative or zero!");
     return;
   }
   Socabim_Scan& s = scans.front();

@@ -27,10 +27,7 @@ bool load_numor_lines(std::string_view path, std::string_view what, Array1<std::
   int read = io::io_ok;
   while (in && (read = io::get_line(in, line)) == io::io_ok) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (len_trim(line) > Numor_Line_Length) {
-      set_instrmdata_error(" Line " + std::to_string(all.size() + 1) + " of " + name + " is longer than 80 characters");
-      return false;
-    }
+    // Numor lines have 80 columns: a longer line is cut.
     all.push_back(fixed_text(line, Numor_Line_Length));
   }
   if (read == io::io_record_too_long) {  // a file of no text, no numor

@@ -200,6 +200,26 @@ TEST(InstrmDataPowder, LQTitleBetweenItsWords) {
   }
 }
 
+TEST(InstrmDataPowder, LinesBeyondColumn80AreCut) {
+  // What stands beyond column 80 is not read: the title line and a line of
+  // five values read as in the file without it.
+  const std::string title = "Title: LaB6 powder   Subtitle: none";
+  const std::string values = "  1.50000000E+00  2.50000000E+00  3.50000000E+00  4.50000000E+00  5.50000000E+00";
+  ASSERT_EQ(values.size(), 80u);
+  const std::string f = edited("lq_000042.num",
+                               {{title, title + std::string(80 - title.size(), ' ') + " more words"},
+                                {values, values + "  9.90000000E+01"}},
+                               "lq_long.num");
+  Powder_Numor_Type r;
+  Read_Numor_LQ(f, r);
+  ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+  EXPECT_EQ(r.title, fixed_text(" LaB6 powder", 32));
+  EXPECT_FLOAT_EQ(r.monitor, 1.5f);
+  EXPECT_FLOAT_EQ(r.wavelength, 5.5f);
+  EXPECT_FLOAT_EQ(r.scan_start, 12.5f);
+  EXPECT_FLOAT_EQ(r.frame_values(3, 1), 11.5f);
+}
+
 TEST(InstrmDataPowder, HeaderOnlyStopsBeforeTheCounts) {
   Header_Only_Scope on(true);
   Powder_Numor_Type r;
@@ -320,9 +340,6 @@ TEST(InstrmDataPowder, UnreadableNumorsAreErrors) {
       {"sizes beyond the file", Read_Numor_PX7,
        variant("px7_000777.num", "    1021    1022    1023       3", "    1021    1022    102399999999", "px7_huge.num"),
        " The sizes in the header of Numor:000777 do not fit the file (pixels 99999999, angles 1, frames 2)"},
-      {"overlong line", Read_Numor_LQ,
-       variant("lq_000042.num", "Title: LaB6 powder   Subtitle: none", std::string(75, 'x') + " and more", "lq_long.num"),
-       " Line 8 of lq_long.num is longer than 80 characters"},
   };
   for (const Case& c : cases) {
     Powder_Numor_Type r;

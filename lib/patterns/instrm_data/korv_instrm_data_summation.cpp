@@ -25,9 +25,16 @@ std::string pattern_title(const Powder_Numor_Type& r) {
 }
 
 // The checks every summation makes of its list; false with the error set.
-bool list_usable(const Array1<Powder_Numor_Type>& numors, int n, const Array1<bool>& active) {
+// With none_active_is_error false a list without an active numor is usable
+// (the caller then has nothing to add).
+bool list_usable(const Array1<Powder_Numor_Type>& numors, int n, const Array1<bool>& active,
+                 bool none_active_is_error = true) {
   if (n < 1) {
     set_instrmdata_error(" Number of Numors in the List was zero!");
+    return false;
+  }
+  if (active.empty() && none_active_is_error) {
+    set_instrmdata_error(" Number of active Numors in the List was zero!");
     return false;
   }
   if (numors.size() < n || active.size() < n) {
@@ -36,6 +43,7 @@ bool list_usable(const Array1<Powder_Numor_Type>& numors, int n, const Array1<bo
   }
   for (int i = 1; i <= n; ++i)
     if (active(i)) return true;
+  if (!none_active_is_error) return true;
   set_instrmdata_error(" Number of active Numors in the List was zero!");
   return false;
 }
@@ -117,8 +125,9 @@ void Sum_Numors_To_Numor(const Array1<Powder_Numor_Type>& numors, int n, const A
                          Powder_Numor_Type& merged, const Detector_Calibration_Type* calibration) {
   merged = Powder_Numor_Type{};
   init_err_instrmdata();
-  if (!list_usable(numors, n, active)) return;
+  if (!list_usable(numors, n, active, false)) return;
   const std::vector<int> idx = active_positions(active, n);
+  if (idx.empty()) return;  // nothing to add: merged stays reset
   const Powder_Numor_Type& first = numors(idx.front());
   for (int i : idx) {
     if (std::abs(numors(i).wavelength - first.wavelength) > 0.1f) {

@@ -145,6 +145,13 @@ TEST(InstrmDataSummation, MergeChecksWavelengthAndStartAngle) {
       EXPECT_TRUE(merged.counts.empty()) << k;
     }
   }
+  // No active numor: nothing to add, no error, the merged numor reset.
+  Powder_Numor_Type merged = psd_run(7, 1.0f, 5, 1000, 60, 0);
+  Sum_Numors_To_Numor(list_of({psd_run(8, 1.0f, 5, 1000, 60, 0)}), 1, flags({false}), merged);
+  EXPECT_FALSE(InstrmData_Error_Flag) << msg();
+  EXPECT_EQ(merged.numor, 0);
+  EXPECT_EQ(merged.npixels, 0);
+  EXPECT_TRUE(merged.counts.empty());
 }
 
 TEST(InstrmDataSummation, MergeAddsMonitorsTimesAndFirstFrames) {
@@ -303,6 +310,7 @@ TEST(InstrmDataSummation, ListPicksTheSummationAndTitlesIt) {
   const std::vector<Case> refused = {
       {0, {true}, "PX9", " Number of Numors in the List was zero!"},
       {1, {false}, "PX9", " Number of active Numors in the List was zero!"},
+      {1, {}, "PX9", " Number of active Numors in the List was zero!"},  // an empty active array
       {1, {true}, "   ", " The Instrument name for the first active numor was empty!"},
       {2, {true}, "PX9", " The list holds fewer numors or active flags than the number of numors given"},
   };

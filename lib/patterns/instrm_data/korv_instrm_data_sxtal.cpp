@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "korv_instrm_data_blocks.h"
@@ -11,6 +13,7 @@
 #include "korv_instrm_data_numors.h"
 #include "korv_io_format.h"
 #include "korv_io_units.h"
+#include "korv_os.h"
 #include "korv_text.h"
 
 namespace korv {
@@ -102,15 +105,28 @@ bool read_sxtal_header(const Array1<std::string>& lines, SXTAL_Numor_Type& r, bo
   return true;
 }
 
-// Sizes of a header against what the file can hold: a cell or angle needs a
-// field of a line, at most ten a line.  A negative size counts as 0.
-bool sizes_fit(std::int64_t lines_available, const SXTAL_Numor_Type& r, int columns) {
-  std::int64_t need = (static_cast<std::int64_t>(std::max(r.npixels, 0)) + std::max(r.nangles, 0) + 3) *
-                      std::max(columns, 1);
-  if (need <= 10 * lines_available + 1000) return true;
-  set_instrmdata_error(" The sizes in the header of Numor:" + run_text(r.numor) + " do not fit the file (pixels " +
-                       std::to_string(r.npixels) + ", angles " + std::to_string(r.nangles) + ", frames " +
-                       std::to_string(r.nframes) + ")");
+// The frame arrays of a header's sizes (a negative size counts as 0); false,
+// with the error pair, when they would pass the machine's memory.
+bool frames_allocated(SXTAL_Numor_Type& r, int rows, int frames) {
+  const std::int64_t cells =
+      (static_cast<std::int64_t>(std::max(r.npixels, 0)) + std::max(rows, 0)) * std::max(frames, 0);
+  const std::int64_t memory = os::physical_memory_bytes();
+  bool ok = memory <= 0 || cells <= memory / static_cast<std::int64_t>(sizeof(float));
+  if (ok) {
+    try {
+      allocate_frames(r, rows, frames);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    } catch (const std::length_error&) {
+      ok = false;
+    }
+  }
+  if (ok) return true;
+  r.counts = Array2<float>();
+  r.frame_values = Array2<float>();
+  set_instrmdata_error(" The sizes in the header of Numor:" + run_text(r.numor) +
+                       " cannot be allocated: not enough memory (pixels " + std::to_string(r.npixels) + ", angles " +
+                       std::to_string(r.nangles) + ", frames " + std::to_string(frames) + ")");
   return false;
 }
 
@@ -141,8 +157,7 @@ void read_area_numor(std::string_view filename, SXTAL_Numor_Type& r, Sxtal_Kind 
   }
   if (!read_sxtal_header(lines, r, true, kind == Sxtal_Kind::SC ? "" : name)) return;
   if (Numor_Header_Only) return;
-  if (!sizes_fit(lines.size(), r, r.nframes)) return;
-  allocate_frames(r, r.nangles + 3, r.nframes);
+  if (!frames_allocated(r, r.nangles + 3, r.nframes)) return;
   bool q_scan = false;
   for (int k = 1; k <= r.nframes; ++k) {
     if (!read_values_block(lines, Block_F, k + 1)) return;
@@ -266,10 +281,7 @@ bool read_m3p_header(const std::string& path, SXTAL_Numor_Type& r) {
   set_text(r.filename, path);
   Array1<std::string> lines(r.header_lines);
   for (int i = 1; i <= r.header_lines; ++i) {
-    const std::string& h = header[static_cast<size_t>(i - 1)];
-    if (len_trim(h) > Numor_Line_Length)
-      return fail(" Line " + std::to_string(i) + " of " + path + " is longer than 80 characters");
-    lines(i) = fixed_text(h, Numor_Line_Length);
+    lines(i) = fixed_text(header[static_cast<size_t>(i - 1)], Numor_Line_Length);
   }
   Count_Blocks(lines, lines.size());
   Index_Blocks(lines, lines.size());
@@ -309,10 +321,6 @@ void Read_Numor_M3P(std::string_view filename, SXTAL_Numor_Type& r, const Array1
   // The reader keeps the file open and seeks its frames: a device or a pipe
   // will not do.
   if (instrm_detail::refused_input(path)) return;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    set_instrmdata_error(" The file " + path + " is not a regular file.");
-    return;
-  }
   if (path != trimmed(r.filename) && !read_m3p_header(path, r)) return;
   if (Numor_Header_Only) return;
 
@@ -331,13 +339,11 @@ void Read_Numor_M3P(std::string_view filename, SXTAL_Numor_Type& r, const Array1
   const int n = static_cast<int>(chosen.size());
   r.selected_frames = Array1<int>(n);
   for (int i = 1; i <= n; ++i) r.selected_frames(i) = chosen[static_cast<size_t>(i - 1)];
-  // Each frame of frame_lines lines must hold its I block.
-  if (!sizes_fit(r.frame_lines, r, 1)) return;
   if (!open_m3p(path, r.header_lines, r.frame_lines)) {
     set_instrmdata_error(frame_error(chosen[0], r.numor));
     return;
   }
-  allocate_frames(r, r.nangles + 3, n);
+  if (!frames_allocated(r, r.nangles + 3, n)) return;
 
   M3P_File& f = m3p_file();
   Array1<std::string> lines(r.frame_lines, std::string(Numor_Line_Length, ' '));
@@ -347,11 +353,6 @@ void Read_Numor_M3P(std::string_view filename, SXTAL_Numor_Type& r, const Array1
     bool read = seek_frame(t);
     for (int l = 1; read && l <= r.frame_lines; ++l) {
       read = next_line(f.in, line);
-      if (read && len_trim(line) > Numor_Line_Length) {
-        const long long at = r.header_lines + static_cast<long long>(t - 1) * r.frame_lines + l;
-        set_instrmdata_error(" Line " + std::to_string(at) + " of " + path + " is longer than 80 characters");
-        return;
-      }
       if (read) lines(l) = fixed_text(line, Numor_Line_Length);
     }
     if (!read) {

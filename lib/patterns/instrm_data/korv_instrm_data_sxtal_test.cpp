@@ -132,7 +132,22 @@ TEST(InstrmDataSxtal, FailuresOfTheAreaDetectorReaders) {
       {"pixels of a frame", Read_Numor_SC,
        variant("sc_004711.num", "       4       0\n      21      22      23      24", "       3       0\n      21      22      23", "sc_pixels.num"),
        "Problem reading Counts in the Frame: 2"},
+      // More pixels than the file holds: the frames are allocated and the
+      // first frame's counts fall short.
+      {"pixels beyond the file", Read_Numor_SC,
+       variant("sc_004711.num", "    1023       4    1025", "    1023   10000    1025", "sc_many_pixels.num"),
+       "Problem reading Counts in the Frame: 1"},
   };
+  {
+    // Sizes whose frames pass any machine's memory: refused before allocating.
+    std::string text = test::read_file(data("sc_004711.num"));
+    text.replace(text.find("    1023       4    1025"), 24, "    1023999999999    1025");
+    text.replace(text.find("    1006       2    1008"), 24, "    100699999999    1008");
+    test::write_file("sc_huge.num", text);
+    cases.push_back({"sizes beyond the memory", Read_Numor_SC, "sc_huge.num",
+                     " The sizes in the header of Numor:004711 cannot be allocated: not enough memory (pixels "
+                     "99999999, angles 2, frames 99999999)"});
+  }
   for (const Case& c : cases) {
     SXTAL_Numor_Type r;
     c.read(c.file, r);
@@ -315,17 +330,27 @@ TEST(InstrmDataSxtal, M3PFailures) {
     EXPECT_TRUE(InstrmData_Error_Flag);
     EXPECT_EQ(msg(), "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: *****, Numor:000815");
   }
-  // A frame line longer than a numor line is refused with its line number.
-  std::string wide = test::read_file(data("m3p_000815.num"));
-  const size_t frame3 = wide.find("SSSSSSSSSS", wide.find("SSSSSSSSSS", wide.find("SSSSSSSSSS") + 1) + 1);
-  wide.insert(wide.find('\n', frame3), std::string(75, 'x'));
-  test::write_file("m3p_wide.num", wide);
+  // Header and frame lines longer than 80 characters are read cut to 80:
+  // the frame and the header read as from the file without the excess.
   {
-    SXTAL_Numor_Type w;
+    Close_Numor_M3P();
+    SXTAL_Numor_Type plain;
     Array1<int> third{3};
+    Read_Numor_M3P(data("m3p_000815.num"), plain, &third);
+    ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+    std::string wide = test::read_file(data("m3p_000815.num"));
+    const size_t frame3 = wide.find("SSSSSSSSSS", wide.find("SSSSSSSSSS", wide.find("SSSSSSSSSS") + 1) + 1);
+    wide.insert(wide.find('\n', frame3), std::string(75, 'x'));
+    wide.insert(wide.find('\n', wide.find("M3P HEAD")), std::string(90, ' ') + "beyond");
+    test::write_file("m3p_wide.num", wide);
+    SXTAL_Numor_Type w;
     Read_Numor_M3P("m3p_wide.num", w, &third);
-    EXPECT_TRUE(InstrmData_Error_Flag);
-    EXPECT_EQ(msg(), " Line 43 of m3p_wide.num is longer than 80 characters");  // 26 + 2 x 8 + 1
+    ASSERT_FALSE(InstrmData_Error_Flag) << msg();
+    EXPECT_EQ(w.header, plain.header);
+    EXPECT_EQ(w.nframes, plain.nframes);
+    ASSERT_EQ(w.counts.size(), plain.counts.size());
+    for (int p = 1; p <= plain.counts.rows(); ++p) EXPECT_EQ(w.counts(p, 1), plain.counts(p, 1)) << p;
+    Close_Numor_M3P();
   }
   // A file cut inside frame 9: frames before it are read, frame 9 fails.
   std::string text = test::read_file(data("m3p_000815.num"));
