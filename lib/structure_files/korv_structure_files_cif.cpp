@@ -1090,10 +1090,12 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
     if (nb == ib) n1 = i + 1;
     if (nb == ib + 1) n2 = i - 1;
   }
-  if ((nb == 0 && ib != 1) || (nb > 0 && (ib < 1 || ib > nb))) {
+  if (ib < 1 || ib > max_blocks) {
     stop(" The data block " + std::to_string(ib) + " is not in the file");
     return;
   }
+  // A block beyond those of the file: the last line alone.
+  if (ib > std::max(nb, 1)) n1 = n2 = nlines;
   const Cif_Block b = parse_range(lines, n1, n2);
   int line = 0;
 

@@ -94,7 +94,8 @@ TEST(CifStructure, GlobalBlockSkippedAndAnisoMatchedOnWholeLabels) {
 
 // Blocks are chosen by number, a data_global block (indented here) not
 // counted: each block reads its own cell (a = 3 + its number), a number
-// outside 1..blocks is refused, and so is a file of more blocks than 249.
+// below 1 is refused, one beyond the blocks reads the last line alone, and a
+// file of more blocks than 249 is refused.
 TEST(CifStructure, BlockChosenByNumberAmongAtMost249) {
   auto file = [](int nblocks) {
     std::vector<std::string> t = {"# blocks", "   data_global", "_journal_year 2000"};
@@ -126,8 +127,12 @@ TEST(CifStructure, BlockChosenByNumberAmongAtMost249) {
       EXPECT_EQ(r.spg.Multiplicity, 0);
       if (c.nblocks > 249) {
         EXPECT_EQ(std::string(trimmed(StructFiles_Error_Message)), " => Too many phases in this file");
-      } else {
+      } else if (c.block < 1) {
         EXPECT_NE(StructFiles_Error_Message.find("is not in the file"), std::string::npos);
+      } else {
+        // A block beyond the file's is its last line alone, which holds no cell.
+        EXPECT_NE(StructFiles_Error_Message.find("Missing or unreadable cell parameter"), std::string::npos)
+            << StructFiles_Error_Message;
       }
     }
   }
