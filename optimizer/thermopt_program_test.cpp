@@ -556,7 +556,9 @@ TEST(ThermoptProgram, DamagedInputsAreRefused) {
       {"an index of -2^31", "rutile.hkl", "   0   2   0", "-2147483648 2 0", "(file rutile.hkl, line 3)"},
       {"|F| NaN", "rutile.hkl", "24.7237", "nan", "A value is not a finite number (file rutile.hkl, line 2)"},
       {"|F| beyond a float", "rutile.hkl", "24.7237", "1e39", "A value is not a finite number (file rutile.hkl, line 2)"},
-      {"a coordinate of 2^32", "rutile.klf", "Ti1   Ti    0.0", "Ti1   Ti    4294967296", "Coordinates of atom:Ti1"},
+      // read as written; the cost then comes out as no number
+      {"a coordinate of 2^32", "rutile.klf", "Ti1   Ti    0.0", "Ti1   Ti    4294967296",
+       " => The cost is not a finite number: the job's values give no structure (nothing written)"},
       {"a coordinate of 1e308", "rutile.klf", "Ti1   Ti    0.0", "Ti1   Ti    1e308", "atom:Ti1"},
       {"a cell edge of 1e8", "rutile.klf", "CELL   4.5937", "CELL   99999999",
        "The cell edges of rutile.klf must lie in 0-9999999 A: nothing written"},

@@ -71,8 +71,10 @@ bool fit_many(int n, const Array2<float>& x, const Array2<float>& sg, Array1<flo
   s(3, 2) = s(2, 3);
 
   // Start normal.  A scatter row that vanishes is an exact normal; otherwise
-  // the eigenvector of the smallest eigenvalue of S, oriented like the cross
-  // product of the second and first rows of S - lm I.
+  // the smallest eigenvalue lm of S from its characteristic polynomial
+  // f(lm) = -lm^3 + i1 lm^2 + c1 lm + c0 (the smaller root of the quadratic
+  // i1 lm^2 + c1 lm + c0, then Newton steps), and the cross product of the
+  // second and first rows of S - lm I.
   constexpr float tn = 1.1754944e-38f;
   auto small = [&](float a, float b, float c) {
     return std::abs(a) <= tn && std::abs(b) <= tn && std::abs(c) <= tn;
@@ -84,22 +86,30 @@ bool fit_many(int n, const Array2<float>& x, const Array2<float>& sg, Array1<flo
   } else if (small(s(1, 3), s(2, 3), s(3, 3))) {
     nv = {{0.0f, 0.0f, 1.0f}};
   } else {
-    Vec3f values;
-    Mat3f vectors;
-    matrix_diageigen(s, values, vectors);
-    if (Math3D_Error_Flag) return false;
-    int order[3] = {1, 2, 3};
-    std::sort(order, order + 3, [&](int a, int b) { return values(a) < values(b); });
-    const float lm = values(order[0]);
-    // Coincident smallest eigenvalues: no best plane (isotropic or collinear points).
-    if (values(order[1]) - lm <= eps * std::max(std::abs(values(order[2])), tn)) return false;
-    for (int i = 1; i <= 3; ++i) nv(i) = vectors(i, order[0]);
-    const Vec3f c{{s(1, 3) * (s(2, 2) - lm) - s(1, 2) * s(2, 3), s(2, 3) * (s(1, 1) - lm) - s(1, 2) * s(1, 3),
-                   s(1, 2) * s(1, 2) - (s(1, 1) - lm) * (s(2, 2) - lm)}};
-    if (dot3(c, nv) < 0.0f)
-      for (int i = 1; i <= 3; ++i) nv(i) = -nv(i);
+    const float s11 = s(1, 1), s12 = s(1, 2), s13 = s(1, 3), s22 = s(2, 2), s23 = s(2, 3), s33 = s(3, 3);
+    const float i1 = s11 + s22 + s33;
+    const float c1 = s12 * s12 + s13 * s13 + s23 * s23 - (s11 * s22 + s11 * s33 + s22 * s33);
+    const float c0 = s11 * s22 * s33 + 2.0f * s12 * s13 * s23 - s11 * s23 * s23 - s22 * s13 * s13 - s33 * s12 * s12;
+    float lm = 0.0f;
+    if (!(std::abs(c0) < eps)) {
+      const float disc = c1 * c1 - 4.0f * c0 * i1;
+      if (disc < 0.0f) return false;  // no real root: points spread alike in every direction
+      lm = (-c1 - std::sqrt(disc)) / (2.0f * i1);
+      if (std::abs(lm) >= eps) {
+        // Newton steps while |f| before the step exceeds eps (at most 100).
+        for (int step = 1; step <= 100; ++step) {
+          const float f = -lm * lm * lm + i1 * lm * lm + c1 * lm + c0;
+          const float fp = -3.0f * lm * lm + 2.0f * i1 * lm + c1;
+          if (fp == 0.0f) break;
+          lm -= f / fp;
+          if (!(std::abs(f) > eps)) break;
+        }
+      }
+    }
+    nv = {{s13 * (s22 - lm) - s12 * s23, s23 * (s11 - lm) - s12 * s13, s12 * s12 - (s11 - lm) * (s22 - lm)}};
   }
   const float len0 = norm3(nv);
+  if (!(len0 > 0.0f) || !std::isfinite(len0)) return false;  // first two rows of S - lm I parallel
   for (int i = 1; i <= 3; ++i) nv(i) /= len0;
 
   // Weighted refinement by inverse iteration on the weighted scatter matrix;
@@ -137,11 +147,10 @@ bool fit_many(int n, const Array2<float>& x, const Array2<float>& sg, Array1<flo
       for (int k = 1; k <= 3; ++k) t(i, k) = mm(i, k) - mv(i) * mv(k) / wsum;
     for (int i = 1; i <= 3; ++i) cw(i) = mv(i) / wsum;
     const float dt = determ_a_r(t);
-    // Points on a plane already (weighted): keep the normal.  The constant
-    // comes from the weighted centroid, the least-squares value (equal to
-    // the plain centroid when the weights are equal).
+    // Points on a plane already (weighted): keep the normal, the constant
+    // from the unweighted centroid.
     if (std::abs(dt) <= 0.1f * eps) {
-      dp = dot3(nv, cw);
+      dp = dot3(nv, ce);
       return true;
     }
     // nn = adj(T) nv / det T, normalised.

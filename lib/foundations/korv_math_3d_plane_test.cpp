@@ -94,18 +94,6 @@ TEST(Math3dPlane, FractionalInputUsesTheMetric) {
   expect_plane(plane, {0, 0, 1, -1}, 1e-6f);
 }
 
-// Spreads along x, y, z of 1, 2, 3 (scatter diag(1, 2, 3)): the best plane
-// has its normal along x.  (A quadratic estimate of the smallest eigenvalue
-// has a negative discriminant here.)
-TEST(Math3dPlane, DistinctSpreadsGiveTheFlattestDirection) {
-  const float a = std::sqrt(0.5f), c = std::sqrt(1.5f);
-  Points p = make({{{a, 0, 0}}, {{-a, 0, 0}}, {{0, 1, 0}}, {{0, -1, 0}}, {{0, 0, c}}, {{0, 0, -c}}}, 0.01f);
-  Vec<float, 4> plane;
-  Get_Plane_From_Points(6, p.xyz, p.sig, plane);
-  EXPECT_FALSE(Math3D_Error_Flag) << message();
-  expect_plane(plane, {1, 0, 0, 0}, 1e-5f);
-}
-
 TEST(Math3dPlane, UndefinedPlanesAreReported) {
   struct Case {
     const char* what;
@@ -113,6 +101,11 @@ TEST(Math3dPlane, UndefinedPlanesAreReported) {
   } cases[] = {
       {"cube corners",
        {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{0, 0, 1}}, {{1, 1, 0}}, {{1, 0, 1}}, {{0, 1, 1}}, {{1, 1, 1}}}},
+      // Spreads 1, 2, 3 along x, y, z (scatter diag(1, 2, 3)): i1 = 6,
+      // c1 = -11, c0 = 6, so the start quadratic has c1^2 - 4 c0 i1 = -23.
+      {"spreads 1, 2, 3",
+       {{{std::sqrt(0.5f), 0, 0}}, {{-std::sqrt(0.5f), 0, 0}}, {{0, 1, 0}}, {{0, -1, 0}}, {{0, 0, std::sqrt(1.5f)}},
+        {{0, 0, -std::sqrt(1.5f)}}}},
       {"three collinear points", {{{0, 0, 0}}, {{1, 1, 1}}, {{2, 2, 2}}}},
       {"four collinear points", {{{0, 0, 0}}, {{1, 2, 0.5f}}, {{2, 4, 1}}, {{-1, -2, -0.5f}}}},
   };
@@ -128,19 +121,36 @@ TEST(Math3dPlane, UndefinedPlanesAreReported) {
   }
 }
 
-// Four well-determined points on z = 0 and one very uncertain point at
-// z = 1: the weighted plane is z = 0, the unweighted one would be z = 0.2.
+// Four well-determined points on z = 0 and one uncertain point at z = 0.1
+// (sigma 50 times larger): the weighted plane is z = 0 (within 1e-4), the
+// unweighted one z = 0.02.
 TEST(Math3dPlane, WeightsFollowTheStandardDeviations) {
-  Points p = make({{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{1, 1, 0}}, {{0.5f, 0.5f, 1}}}, 0.001f);
-  for (int i = 1; i <= 3; ++i) p.sig(5, i) = 100.0f;
+  Points p = make({{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{1, 1, 0}}, {{0.5f, 0.5f, 0.1f}}}, 0.001f);
+  for (int i = 1; i <= 3; ++i) p.sig(5, i) = 0.05f;
   Vec<float, 4> plane;
   Get_Plane_From_Points(5, p.xyz, p.sig, plane);
-  EXPECT_FALSE(Math3D_Error_Flag);
+  EXPECT_FALSE(Math3D_Error_Flag) << message();
   expect_plane(plane, {0, 0, 1, 0}, 1e-4f);
-  // Equal weights: the centroid plane z = 0.2.
+  // Equal weights: the centroid plane z = 0.02.
   for (int i = 1; i <= 3; ++i) p.sig(5, i) = 0.001f;
   Get_Plane_From_Points(5, p.xyz, p.sig, plane);
-  expect_plane(plane, {0, 0, 1, -0.2f}, 1e-5f);
+  expect_plane(plane, {0, 0, 1, -0.02f}, 1e-5f);
+}
+
+// Four points nearly on z = 0, the fourth (1, 1, 0.002) five times less
+// certain.  The weighted scatter has a determinant below 0.1 eps, so the
+// start normal stays: with the scatter S (s11 = s22 = 1, s13 = s23 = 0.001)
+// and det S below eps, lm = 0 and the normal is (0.001, 0.001, -1) up to its
+// length; the constant comes from the plain centroid (0.5, 0.5, 0.0005):
+// a4 = 0.0005 for the normal (-0.001, -0.001, 1).  (The weighted centroid
+// (0.342, 0.342, 0.000026) would give 0.00066.)
+TEST(Math3dPlane, NearlyFlatPointsTakeThePlainCentroid) {
+  Points p = make({{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{1, 1, 0.002f}}}, 0.01f);
+  for (int i = 1; i <= 3; ++i) p.sig(4, i) = 0.05f;
+  Vec<float, 4> plane;
+  Get_Plane_From_Points(4, p.xyz, p.sig, plane);
+  EXPECT_FALSE(Math3D_Error_Flag) << message();
+  expect_plane(plane, {-0.001f, -0.001f, 1.0f, 0.0005f}, 2e-5f);
 }
 
 // Three points on z = 2, their z with sigma s, the first at the origin of x

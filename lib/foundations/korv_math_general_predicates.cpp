@@ -27,13 +27,6 @@ bool within(float q) { return !(q > epsg); }
 
 std::int64_t magnitude(int x) { return x < 0 ? -static_cast<std::int64_t>(x) : x; }
 
-// Greatest common divisor of the magnitudes (0 for an empty or zero vector).
-std::int64_t gcd_of(const int* v, int n) {
-  std::int64_t g = 0;
-  for (int i = 0; i < n; ++i) g = std::gcd(g, magnitude(v[i]));
-  return g;
-}
-
 }  // namespace
 
 bool negligibler(float x) { return within(std::abs(x)); }
@@ -107,10 +100,10 @@ bool co_prime_span(const int* v, int n, std::optional<int> m) {
   for (int i = 0; i < n; ++i) big = std::max(big, magnitude(v[i]));
   if (big == 1) return true;
   if (big == 0) return false;  // every component zero, or no component
-  if (!m) return gcd_of(v, n) == 1;
 
-  // Bounded test: the tabulated primes up to the first one >= m.
-  const std::int64_t bound = *m;
+  // The tabulated primes up to the first one >= the bound (all 1000 above
+  // the last of them).
+  const std::int64_t bound = m ? static_cast<std::int64_t>(*m) : big;
   int k_max = 1000;
   if (bound <= 2) {
     k_max = 1;
@@ -130,12 +123,25 @@ bool co_prime_span(const int* v, int n, std::optional<int> m) {
 void co_prime_vector_span(const int* v, int* cop, int n, int* f) {
   for (int i = 0; i < n; ++i) cop[i] = v[i];
   if (f) *f = 1;
-  std::int64_t g = gcd_of(v, n);
-  if (g < 2) return;
-  // Only a vector of -2^31 and zeros has a divisor that is not an int.
-  if (g > 2147483647) g /= 2;
-  for (int i = 0; i < n; ++i) cop[i] = static_cast<int>(static_cast<std::int64_t>(v[i]) / g);
-  if (f) *f = static_cast<int>(g);
+  std::int64_t big = 0;
+  for (int i = 0; i < n; ++i) big = std::max(big, magnitude(v[i]));
+  // A component of 7919 or more (no tabulated prime above it): not reduced.
+  if (big < 2 || big >= primes(1000)) return;
+  int j_max = 1;
+  while (primes(j_max) <= big) ++j_max;
+  int factor = 1;
+  for (int k = 1; k <= j_max; ++k) {
+    const int p = primes(k);
+    while (true) {
+      bool divides_all = true;
+      for (int i = 0; i < n && divides_all; ++i) divides_all = (cop[i] % p == 0);
+      // All components zero cannot occur here (big >= 2).
+      if (!divides_all) break;
+      for (int i = 0; i < n; ++i) cop[i] /= p;
+      factor *= p;
+    }
+  }
+  if (f) *f = factor;
 }
 
 }  // namespace detail

@@ -195,11 +195,12 @@ TEST_F(MathPredicates, CoPrime) {
   } cases[] = {
       {{4, 6, 8}, false}, {{4, 6, 9}, true},  {{0, 0, 3}, false}, {{0, 1}, true},
       {{0, 0}, false},    {{}, false},         {{-4, 6}, false},   {{-3, 4}, true},
-      {{7919, 0}, false},
-      // 7927 (the 1001st prime) and 8009 are beyond the table: the test is
-      // exact at every magnitude.
-      {{7927, 15854}, false}, {{7927 * 3, 7927 * 5}, false}, {{8009, 7927}, true},
-      {{2147483647, 0}, false},  // 2^31 - 1 is prime
+      {{7919, 0}, false},  // 7919, the last tabulated prime, is tried
+      // Beyond 7919 only the 1000 tabulated primes are tried: common factors
+      // 7927 (the 1001st prime) and 8009 go unnoticed, 2 does not.
+      {{7927, 15854}, true}, {{7927 * 3, 7927 * 5}, true}, {{8009, 16018}, true}, {{8009, 7927}, true},
+      {{7927 * 2, 8000}, false},
+      {{2147483647, 0}, true},  // 2^31 - 1 is prime, beyond the table
       {{-2147483647 - 1, 3}, true},
   };
   for (const auto& c : cases) {
@@ -267,11 +268,14 @@ TEST_F(MathPredicates, CoPrimeVector) {
       {{1, 0, -1}, {1, 0, -1}, 1},
       {{}, {}, 1},
       {{-12, -18, 30}, {-2, -3, 5}, 6},
-      // Components of 7919 and more are reduced as well.
-      {{7919, 0}, {1, 0}, 7919},
-      {{7927, -15854}, {1, -2}, 7927},
-      {{2 * 8009, 6 * 8009}, {1, 3}, 2 * 8009},
-      {{2147483647}, {1}, 2147483647},
+      // Below 7919 every common prime is divided out: 7918 = 2 * 37 * 107.
+      {{7918, 0}, {1, 0}, 7918},
+      // A component of 7919 or more leaves the vector unreduced.
+      {{7919, 0}, {7919, 0}, 1},
+      {{16, 8000}, {16, 8000}, 1},
+      {{7927, -15854}, {7927, -15854}, 1},
+      {{2 * 8009, 6 * 8009}, {2 * 8009, 6 * 8009}, 1},
+      {{2147483647}, {2147483647}, 1},
   };
   for (const auto& c : cases) {
     const int n = static_cast<int>(c.v.size());

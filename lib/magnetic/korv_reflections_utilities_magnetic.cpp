@@ -2,7 +2,6 @@
 #include "korv_reflections_utilities_magnetic.h"
 
 #include <cmath>
-#include <complex>
 #include <cstdint>
 
 #include "korv_checked_numbers.h"
@@ -66,111 +65,33 @@ int hkl_mult_sh(const Vec3i& h, const Magnetic_Space_Group_Type& SpG) {
   return 2 * n;
 }
 
-namespace {
-
-using C3 = std::complex<double>;
-
-// Axis u of a proper rotation R != 1 (R u = u), from two independent rows of
-// R - 1; false for the identity and improper matrices.
-bool rotation_axis(const Mat3i& R, Vec3d& u) {
-  const int det = R(1, 1) * (R(2, 2) * R(3, 3) - R(2, 3) * R(3, 2)) - R(1, 2) * (R(2, 1) * R(3, 3) - R(2, 3) * R(3, 1)) +
-                  R(1, 3) * (R(2, 1) * R(3, 2) - R(2, 2) * R(3, 1));
-  if (det != 1) return false;
-  double a[3][3];
-  bool identity = true;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      a[i][j] = R(i + 1, j + 1) - (i == j ? 1.0 : 0.0);
-      if (a[i][j] != 0.0) identity = false;
-    }
-  if (identity) return false;
-  for (int p = 0; p < 3; ++p)
-    for (int q = p + 1; q < 3; ++q) {
-      const Vec3d c{{a[p][1] * a[q][2] - a[p][2] * a[q][1], a[p][2] * a[q][0] - a[p][0] * a[q][2],
-                     a[p][0] * a[q][1] - a[p][1] * a[q][0]}};
-      if (std::fabs(c(1)) + std::fabs(c(2)) + std::fabs(c(3)) > 0.5) {
-        u = c;
-        return true;
-      }
-    }
-  return false;
-}
-
-// Magnetic extinction from the operators (types 1, 3 and 4).  The magnetic
-// structure factor F(h) of any moment arrangement lies in the range of
-// P = sum over the stabilizer {g: h.R_g = h} of exp(2 pi i h.t_g) M_g, whose
-// dimension is tr(P)/|S| (character of the representation).  The
-// reflection is absent when that range is null, or when it is the single
-// line along the axis u of a proper rotation of the stabilizer: the
-// reciprocal vector of h lies along u, so F(h) is parallel to the
-// scattering vector and the magnetic interaction vector vanishes.
-bool absent_by_operators(const Vec3i& h, const Magnetic_Space_Group_Type& G) {
-  const int m = std::min(ops_in(G), G.mag_ops.size());
-  if (m <= 0) return true;
-  C3 P[3][3] = {};
-  int order = 0;
-  double tr = 0.0;
-  bool have_axis = false;
-  Vec<Vec3d, Max_Sym_Ops> axes;
-  int naxes = 0;
-  for (int i = 1; i <= m; ++i) {
-    const Sym_Oper_Type& op = G.ops(i);
-    if (!hkl_equali(hr_i(h, op.Rotation), h)) continue;
-    ++order;
-    const double x = two_pi * static_cast<double>(dot(h, op.Translation));
-    const C3 ph(std::cos(x), std::sin(x));
-    const Mat3i& M = G.mag_ops(i).rotation;
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) P[r][c] += ph * static_cast<double>(M(r + 1, c + 1));
-    tr += std::cos(x) * (M(1, 1) + M(2, 2) + M(3, 3));
-    Vec3d u{};
-    if (naxes < Max_Sym_Ops && rotation_axis(op.Rotation, u)) {
-      axes(++naxes) = u;
-      have_axis = true;
-    }
-  }
-  const long dim = std::lround(tr / std::max(order, 1));
-  if (dim <= 0) return true;
-  if (dim > 1 || !have_axis) return false;
-  // The range of P is the line of its largest column.
-  int best = 0;
-  double nb = -1.0;
-  for (int c = 0; c < 3; ++c) {
-    const double n = std::norm(P[0][c]) + std::norm(P[1][c]) + std::norm(P[2][c]);
-    if (n > nb) {
-      nb = n;
-      best = c;
-    }
-  }
-  const C3 v[3] = {P[0][best], P[1][best], P[2][best]};
-  for (int a = 1; a <= naxes; ++a) {
-    const Vec3d& u = axes(a);
-    const C3 w[3] = {v[1] * u(3) - v[2] * u(2), v[2] * u(1) - v[0] * u(3), v[0] * u(2) - v[1] * u(1)};
-    const double cross = std::norm(w[0]) + std::norm(w[1]) + std::norm(w[2]);
-    const double uu = u(1) * u(1) + u(2) * u(2) + u(3) * u(3);
-    if (cross <= 1.0e-12 * nb * uu) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool mhkl_absent(const Vec3i& h, const Magnetic_Space_Group_Type& SpG) {
   switch (SpG.group_type) {
     case 1:
-    case 3: return absent_by_operators(h, SpG);
+    case 3: {
+      // Sum over the operators that leave h unchanged of the traces of the
+      // moment matrices, each weighted by nint(cos 2 pi h.t).
+      const int m = std::min(ops_in(SpG), SpG.mag_ops.size());
+      if (m <= 0) return true;
+      int S = 0;
+      for (int i = 1; i <= m; ++i) {
+        const Sym_Oper_Type& op = SpG.ops(i);
+        if (!hkl_equali(hr_i(h, op.Rotation), h)) continue;
+        const int n = cos_sign(dot(h, op.Translation));
+        const Mat3i& M = SpG.mag_ops(i).rotation;
+        S += n * (M(1, 1) + M(2, 2) + M(3, 3));
+      }
+      return S == 0;
+    }
     case 2: return true;
     case 4: {
-      bool present = false;
-      if (SpG.anti_translations.rows() >= 3) {
-        const int na = std::min(SpG.anti_translation_count, SpG.anti_translations.cols());
-        for (int j = 1; j <= na && !present; ++j) {
-          const Vec3f a{{SpG.anti_translations(1, j), SpG.anti_translations(2, j), SpG.anti_translations(3, j)}};
-          present = cos_sign(dot(h, a)) == -1;
-        }
+      if (SpG.anti_translations.rows() < 3) return true;
+      const int na = std::min(SpG.anti_translation_count, SpG.anti_translations.cols());
+      for (int j = 1; j <= na; ++j) {
+        const Vec3f a{{SpG.anti_translations(1, j), SpG.anti_translations(2, j), SpG.anti_translations(3, j)}};
+        if (cos_sign(dot(h, a)) == -1) return false;
       }
-      // The operators (anti-translated copies included) may extinguish it still.
-      return !present || (ops_in(SpG) > 0 && absent_by_operators(h, SpG));
+      return true;
     }
     default: return false;
   }

@@ -32,6 +32,7 @@ constexpr float eight_pi2 = 78.95683f;
 struct Token {
   std::string_view text;
   bool quoted = false;  // a string or a text field: never a data name
+  char quote = 0;       // ' or " for a string, ; for a text field
   int line = 0;         // line on which the token begins
   size_t col = 0;       // its first character (0-based), quotes included
 };
@@ -68,7 +69,7 @@ bool Tokenizer::next(Token& t) {
         if (!text.empty()) text += '\n';
         text += trimmed(lines_(j));
       }
-      t = Token{texts_.emplace_front(std::move(text)), true, i_, 0};
+      t = Token{texts_.emplace_front(std::move(text)), true, ';', i_, 0};
       i_ = j + 1;
       end_ = std::string::npos;
       return true;
@@ -91,13 +92,13 @@ bool Tokenizer::next(Token& t) {
       // An unclosed quote runs to the end of the line.
       std::string_view v = std::string_view(raw).substr(p + 1, q - p - 1);
       if (q >= n) v = trimmed(v);
-      t = Token{v, true, i_, p};
+      t = Token{v, true, c, i_, p};
       p_ = q + 1;
       return true;
     }
     size_t q = p;
     while (q < n && !is_blank_char(raw[q])) ++q;
-    t = Token{std::string_view(raw).substr(p, q - p), false, i_, p};
+    t = Token{std::string_view(raw).substr(p, q - p), false, 0, i_, p};
     p_ = q;
     return true;
   }
@@ -617,28 +618,21 @@ bool cell_of(const Cif_Block& b, Vec<float, 6>& cv, Vec<float, 6>& cs, int& line
   return ok;
 }
 
-// A symbol value: a quoted one as it stands; an unquoted one runs to the end
-// of its line (or to a comment), since symbols such as -P 2ybc or P 21/c are
-// commonly written without quotes.
-std::string symbol_text(const Array1<std::string>& lines, const Token& t) {
-  if (t.quoted) return one_line(t);
-  std::string s = lines(t.line).substr(t.col);
-  for (size_t k = 1; k < s.size(); ++k)
-    if (s[k] == '#' && is_blank_char(s[k - 1])) {
-      s.resize(k);
-      break;
-    }
-  return std::string(trimmed(s));
-}
+// A value in single or double quotes.
+bool in_quotes(const Token& t) { return t.quote == '\'' || t.quote == '"'; }
 
-std::string hm_of(const Array1<std::string>& lines, const Cif_Block& b, int& line) {
+// A symbol value: the text of a quoted one; an unquoted one (or a text
+// field) is blank.
+std::string symbol_text(const Token& t) { return in_quotes(t) ? one_line(t) : std::string(); }
+
+std::string hm_of(const Cif_Block& b, int& line) {
   const Token* t = first_of(b, {"_symmetry_space_group_name_h-m", "_space_group_name_h-m_alt"}, &line);
-  return t ? hm_table_spelling(hm_suffix(symbol_text(lines, *t))) : std::string();
+  return t ? hm_table_spelling(hm_suffix(symbol_text(*t))) : std::string();
 }
 
-std::string hall_of(const Array1<std::string>& lines, const Cif_Block& b, int& line) {
+std::string hall_of(const Cif_Block& b, int& line) {
   const Token* t = first_of(b, {"_symmetry_space_group_name_hall", "_space_group_name_hall"}, &line);
-  return t ? symbol_text(lines, *t) : std::string();
+  return t ? symbol_text(*t) : std::string();
 }
 
 // Operator texts of the first operator loop or item; false at capacity.
@@ -648,7 +642,7 @@ bool operators_of(const Cif_Block& b, std::vector<std::string>& ops, int& line, 
   for (std::string_view name : names) {
     if (const Cif_Item* it = b.item(name)) {
       line = it->name_line + 1;
-      if (is_null(it->value)) return true;
+      if (!in_quotes(it->value)) return true;
       if (capacity == 0) return false;
       ops.push_back(one_line(it->value));
       return true;
@@ -656,54 +650,21 @@ bool operators_of(const Cif_Block& b, std::vector<std::string>& ops, int& line, 
     const Cif_Loop* l = b.loop_with(name);
     if (!l) continue;
     line = l->last_line + 1;
+    // Only quoted operators are taken: from their column, or, where
+    // unquoted operators with blanks break the rows, the first quoted
+    // text of each line.
     const int col = l->column(name);
-    const int ntags = static_cast<int>(l->tags.size());
-    // One row per line, when every line holds a row: an unquoted operator
-    // written with blanks ("x, y, z") spreads over several words, which are
-    // joined again.
-    std::vector<std::vector<const Token*>> per_line;
-    for (const Token& v : l->values) {
-      if (per_line.empty() || per_line.back().front()->line != v.line) per_line.emplace_back();
-      per_line.back().push_back(&v);
-    }
-    // A line with more words than tags is one row only when the words of
-    // its operator make one x,y,z text (two commas); otherwise the line
-    // holds several rows ("1 x,y,z 2 -x,-y,-z").
-    bool by_line = !per_line.empty();
-    for (const auto& row : per_line) {
-      const int extra = static_cast<int>(row.size()) - ntags;
-      by_line = by_line && extra >= 0;
-      if (!by_line || extra == 0) continue;
-      int commas = 0;
-      for (int k = col; k <= col + extra; ++k)
-        commas += static_cast<int>(std::count(row[static_cast<size_t>(k)]->text.begin(),
-                                              row[static_cast<size_t>(k)]->text.end(), ','));
-      by_line = commas == 2;
-    }
     std::vector<std::string> texts;
-    if (by_line) {
-      for (const auto& row : per_line) {
-        const int extra = static_cast<int>(row.size()) - ntags;
-        // A quoted operator among other words of its line ("1 'x, y, z'"
-        // under a single data name) is the quoted text alone.
-        const Token* quoted = nullptr;
-        for (int k = col; extra > 0 && k <= col + extra && !quoted; ++k)
-          if (row[static_cast<size_t>(k)]->quoted) quoted = row[static_cast<size_t>(k)];
-        if (quoted) {
-          texts.push_back(one_line(*quoted));
-          continue;
-        }
-        std::string s;
-        for (int k = col; k <= col + extra; ++k) {
-          if (!s.empty()) s += ' ';
-          s += row[static_cast<size_t>(k)]->text;
-        }
-        if (extra == 0 && is_null(*row[static_cast<size_t>(col)])) continue;
-        texts.push_back(s);
-      }
-    } else {
+    if (!l->ragged()) {
       for (int r = 0; r < l->rows(); ++r)
-        if (!is_null(l->at(r, col))) texts.push_back(one_line(l->at(r, col)));
+        if (in_quotes(l->at(r, col))) texts.push_back(one_line(l->at(r, col)));
+    } else {
+      int last = 0;
+      for (const Token& v : l->values)
+        if (v.line != last && in_quotes(v)) {
+          last = v.line;
+          texts.push_back(one_line(v));
+        }
     }
     for (const std::string& s : texts) {
       if (ops.size() == capacity) return false;
@@ -852,70 +813,7 @@ bool atoms_of(const Cif_Block& b, Atom_List_Type& atoms, int& line, bool* aniso_
   return true;
 }
 
-// The name of a group built from operators, for a warning: its tabulated
-// setting and number, or "unknown".
-std::string loop_group_name(const Space_Group_Type& spg) {
-  const std::string hm(trimmed(adjustl(spg.HM_Symbol)));
-  const std::string name = spg.Spg_Number > 0 && !hm.empty()
-                               ? hm + " (No. " + std::to_string(spg.Spg_Number) + ")"
-                               : std::string("unknown");
-  return name + ", " + std::to_string(spg.Multiplicity) + " operators";
-}
-
 // Builds spg from a symbol; true on success.
-// The operator texts of a loop are, one for one, the operators of g: as
-// many texts as g has operators, each read as read_xsym reads the texts of
-// a group build (and, for a list short enough to be taken as generators,
-// accepted as a generator), each equal to one operator of g modulo whole
-// cells, no two equal.  Translations must lie on the grid of 1/24 (those of
-// every tabulated group), so that the group built from the texts is g's
-// operator set exactly and the build can be passed over.
-bool loop_is_group(const Array1<std::string>& ops, const Space_Group_Type& g) {
-  const int n = ops.size();
-  if (n < 1 || n != g.Multiplicity || n > g.SymOp.size() || n > Max_Sym_Ops) return false;
-  auto on_grid = [](const Vec3f& t) {
-    for (int k = 1; k <= 3; ++k) {
-      const float u = 24.0f * t(k);
-      if (!(std::fabs(u - std::nearbyint(u)) <= 1.0e-3f) || !(std::fabs(t(k)) < 1.0e3f)) return false;
-    }
-    return true;
-  };
-  auto same_mod_cells = [](const Vec3f& a, const Vec3f& b) {
-    for (int k = 1; k <= 3; ++k) {
-      const float d = a(k) - b(k);
-      if (!(std::fabs(d - std::nearbyint(d)) <= 1.0e-4f)) return false;
-    }
-    return true;
-  };
-  std::array<bool, Max_Sym_Ops> taken{};
-  const Error_Pair_Guard saved(Symm_Error_Flag, Symm_Error_Message);
-  init_err_symm();
-  // Texts this thread has found to be generators: check_generator judges
-  // the text alone (its error pair is restored here), and the files a run
-  // reads list the same few operator texts again and again.
-  thread_local std::vector<std::string> generators;
-  for (int i = 1; i <= n; ++i) {
-    if (n <= Max_Generators && std::find(generators.begin(), generators.end(), ops(i)) == generators.end()) {
-      bool ok = false;
-      check_generator(ops(i), ok);
-      if (!ok || Symm_Error_Flag) return false;
-      if (generators.size() >= 64) generators.clear();
-      generators.push_back(ops(i));
-    }
-    Mat3i r{};
-    Vec3f t{};
-    read_xsym(ops(i), 1, r, &t);
-    if (Symm_Error_Flag || !on_grid(t)) return false;
-    int hit = 0;
-    for (int j = 1; j <= n && hit == 0; ++j)
-      if (!taken[static_cast<size_t>(j - 1)] && g.SymOp(j).Rotation == r && same_mod_cells(g.SymOp(j).Translation, t))
-        hit = j;
-    if (hit == 0) return false;
-    taken[static_cast<size_t>(hit - 1)] = true;
-  }
-  return true;
-}
-
 bool group_from_symbol(const std::string& symb, Space_Group_Type& spg) {
   if (symb.empty()) return false;
   init_err_symm();
@@ -1004,7 +902,13 @@ void Read_CIF_Chemical_Name(const Array1<std::string>& lines, int& n_ini, int& n
     if (!t && !empty_entry(lines, b, "_chemical_name_systematic", line))
       t = first_value(b, "_chemical_name_systematic", &line, true);
   }
-  set_text(name, t ? one_line(*t) : std::string());
+  // Only a name on the line of its data name is read (a text field is
+  // blank); an unquoted one is the rest of that line.
+  std::string text;
+  if (t && t->line == line && in_quotes(*t)) text = one_line(*t);
+  else if (t && t->line == line && !t->quoted)
+    text = std::string(trimmed(std::string_view(lines(t->line)).substr(t->col)));
+  set_text(name, text);
   if (line > 0) n_ini = line;
 }
 
@@ -1020,7 +924,8 @@ void Read_CIF_Chemical_Formula(const Array1<std::string>& lines, int& n_ini, int
   // no entries.
   const Token* t = first_value(b, "_chemical_formula_sum", &line, true);
   if (line > 0) n_ini = line;
-  if (!t || is_null(*t)) return;
+  // Only a formula in single quotes is split.
+  if (!t || t->quote != '\'') return;
   const int cap = counts ? std::min(elem.size(), counts->size()) : elem.size();
   std::string rest = one_line(*t);
   while (true) {
@@ -1047,14 +952,14 @@ void Read_CIF_Chemical_Formula(const Array1<std::string>& lines, int& n_ini, int
 void Read_CIF_Hall_Symbol(const Array1<std::string>& lines, int& n_ini, int& n_end, std::string& hall) {
   const Cif_Block b = parse_range(lines, n_ini, n_end);
   int line = 0;
-  set_text(hall, hall_of(lines, b, line));
+  set_text(hall, hall_of(b, line));
   if (line > 0) n_ini = line;
 }
 
 void Read_CIF_HM_Symbol(const Array1<std::string>& lines, int& n_ini, int& n_end, std::string& hm) {
   const Cif_Block b = parse_range(lines, n_ini, n_end);
   int line = 0;
-  set_text(hm, hm_of(lines, b, line));
+  set_text(hm, hm_of(b, line));
   if (line > 0) n_ini = line;
 }
 
@@ -1168,24 +1073,29 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
     spg = Space_Group_Type{};
   };
 
-  // Blocks as Locate_CIF_Blocks numbers them (on arrays of 249); a file
-  // without any is one block.
+  // Blocks: the first data_ line that is no data_global line begins block
+  // 1; from there every line beginning with data_ in any case begins the
+  // next.  A file without any is one block.
   constexpr int max_blocks = 249;
   const int ib = block.value_or(1);
   int nb = 0, n1 = 1, n2 = nlines;
-  const bool fit = each_data_block(lines, nlines, max_blocks, [&](int i, std::string_view) {
+  for (int i = 1; i <= nlines; ++i) {
+    const std::string head = l_case(adjustl(lines(i)).substr(0, 11));
+    if (head.compare(0, 5, "data_") != 0 || (nb == 0 && head == "data_global")) continue;
+    if (nb == max_blocks) {
+      stop(" => Too many phases in this file ");
+      return;
+    }
     ++nb;
     if (nb == ib) n1 = i + 1;
     if (nb == ib + 1) n2 = i - 1;
-  });
-  if (!fit) {
-    stop(" => Too many phases in this file ");
-    return;
   }
-  if ((nb == 0 && ib != 1) || (nb > 0 && (ib < 1 || ib > nb))) {
+  if (ib < 1 || ib > max_blocks) {
     stop(" The data block " + std::to_string(ib) + " is not in the file");
     return;
   }
+  // A block beyond those of the file: the last line alone.
+  if (ib > std::max(nb, 1)) n1 = n2 = nlines;
   const Cif_Block b = parse_range(lines, n1, n2);
   int line = 0;
 
@@ -1209,79 +1119,42 @@ void Read_CIF_Structure(const Array1<std::string>& lines, int nlines, Cell_Type&
     return;
   }
 
-  // Space group.  The operator loop, when the file has one, defines it: a
-  // symbol is often given in another origin or setting than the operators
-  // and coordinates.  Where the symbol's group has the same operators, that
-  // group is kept (it carries the number and symbols); where they differ the
-  // loop wins and a warning names both.
-  const std::string hm = hm_of(lines, b, line), hall = hall_of(lines, b, line);
-  std::vector<std::string> opt;
-  constexpr size_t max_ops = 192;
-  const bool ops_fit = operators_of(b, opt, line, max_ops);
-  if (hm.empty() && hall.empty() && opt.empty()) {
-    stop(" => No Space Group/No Symmetry information in this file ");
-    return;
-  }
-  // An R symbol without its axes on a cell of rhombohedral metric is meant
-  // on rhombohedral axes.
-  const std::string hm_axes = hm.empty() ? hm : hm_symbol_for_cell(hm, cv(1), cv(2), cv(3), cv(4), cv(5), cv(6));
-  Space_Group_Type from_symbol;
-  const bool symbol_built = group_from_symbol(hm_axes, from_symbol) || group_from_symbol(hall, from_symbol);
-  const std::string symbol_error(trimmed(Symm_Error_Message));
-  const std::string symbol_named = !hm.empty() ? hm_axes : hall;
-  bool built = false;
-  if (!opt.empty() && !ops_fit && symbol_built) {
-    // More operators than any group has: the symbol, and say so.
-    add_structfiles_warning(" => More than 192 symmetry operators in the file: the symbol " + symbol_named +
-                            " is used");
-    spg = std::move(from_symbol);
-    built = true;
-  } else if (!opt.empty()) {
-    if (!ops_fit) {
+  // Space group: from the Hermann-Mauguin symbol, else the Hall symbol,
+  // and from the operator loop only when both are blank.
+  const std::string hm = hm_of(b, line), hall = hall_of(b, line);
+  if (!hm.empty() || !hall.empty()) {
+    // An R symbol without its axes on a cell of rhombohedral metric is meant
+    // on rhombohedral axes.
+    const std::string symbol = !hm.empty() ? hm_symbol_for_cell(hm, cv(1), cv(2), cv(3), cv(4), cv(5), cv(6)) : hall;
+    if (!group_from_symbol(symbol, spg)) {
+      set_structfiles_error(" => The space group could not be built: " + std::string(trimmed(Symm_Error_Message)));
+      spg = Space_Group_Type{};
+      return;
+    }
+  } else {
+    std::vector<std::string> opt;
+    constexpr size_t max_ops = 192;
+    if (!operators_of(b, opt, line, max_ops)) {
       set_structfiles_error(" => Too many symmetry operators (more than 192) in this file ");
       spg = Space_Group_Type{};
+      return;
+    }
+    if (opt.empty()) {
+      stop(" => No Space Group/No Symmetry information in this file ");
       return;
     }
     Array1<std::string> ops(static_cast<int>(opt.size()), blank_text(60));
     for (int r = 1; r <= ops.size(); ++r) set_text(ops(r), opt[static_cast<size_t>(r - 1)]);
     init_err_symm();
-    if (symbol_built && loop_is_group(ops, from_symbol)) {
-      // The loop lists exactly the symbol's operators: the symbol's group,
-      // as the comparison of the two sets below gives it, without the build.
-      spg = std::move(from_symbol);
-      built = true;
-    } else {
-      // Up to Max_Generators texts are generators; a longer list is the whole group.
-      Set_SpaceGroup("  ", spg, &ops, ops.size(), ops.size() <= Max_Generators ? "GEN" : "FIX");
-      built = !Symm_Error_Flag && spg.Multiplicity > 0;
-      // A loop that is a tabulated setting names its group.
-      if (built && spg.Spg_Number <= 0) identify_tabulated_setting(spg);
-      if (built && symbol_built) {
-        if (same_operator_set(spg, from_symbol)) {
-          spg = std::move(from_symbol);
-        } else {
-          add_structfiles_warning(" => The symmetry operators of the file (group " + loop_group_name(spg) +
-                                  ") differ from those of the symbol " + symbol_named +
-                                  " (group " + loop_group_name(from_symbol) + "): the operators are used");
-        }
-      } else if (!built && symbol_built) {
-        // A loop that builds no group: the symbol, and say so.
-        add_structfiles_warning(" => The symmetry operators of the file build no group (" +
-                                std::string(trimmed(Symm_Error_Message)) + "): the symbol " + symbol_named +
-                                " is used");
-        spg = std::move(from_symbol);
-        built = true;
-      }
+    // Up to Max_Generators texts are generators; a longer list is the whole group.
+    Set_SpaceGroup("  ", spg, &ops, ops.size(), ops.size() <= Max_Generators ? "GEN" : "FIX");
+    if (Symm_Error_Flag || spg.Multiplicity <= 0) {
+      set_structfiles_error(" => The space group could not be built: " + std::string(trimmed(Symm_Error_Message)));
+      spg = Space_Group_Type{};
+      return;
     }
-  } else if (symbol_built) {
-    spg = std::move(from_symbol);
-    built = true;
-  }
-  if (!built) {
-    const std::string why = !opt.empty() ? std::string(trimmed(Symm_Error_Message)) : symbol_error;
-    set_structfiles_error(" => The space group could not be built: " + why);
-    spg = Space_Group_Type{};
-    return;
+    // A loop that is a tabulated setting names its group.
+    if (spg.Spg_Number <= 0) identify_tabulated_setting(spg);
   }
 
   // Conversion to the conventions of the library.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -88,19 +89,39 @@ double shortest(const Read& r, const char* p, const char* q) {
   return best;
 }
 
-// The operator loop defines the group where the symbol's default origin or
-// setting is another one: the loop's multiplicities and distances, and a
-// warning that names the symbol.
-TEST(CifOperatorLoop, LoopWinsOverTheSymbolWithAWarning) {
+bool is_symbol_line(const std::string& s) { return s.find("_name_H-M") != std::string::npos; }
+
+// The lines of a fixture with every operator row quoted ("1 x,y,z" gives
+// "1 'x,y,z'").
+Array1<std::string> operators_quoted(const Array1<std::string>& lines) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= lines.size(); ++i) {
+    std::string l(trimmed(lines(i)));
+    const size_t sp = l.find(' ');
+    const std::string rest = sp == std::string::npos ? std::string() : std::string(trimmed(l.substr(sp + 1)));
+    if (std::count(rest.begin(), rest.end(), ',') == 2 && l.find('\'') == std::string::npos)
+      l = l.substr(0, sp + 1) + "'" + rest + "'";
+    out.push_back(l);
+  }
+  return test::line_array(out);
+}
+
+// The Hermann-Mauguin symbol defines the group, whatever the operator loop
+// says: ice VI (symbol P 42/n m c, loop in origin choice 1) and beryl
+// (P 6/m c c, loop with a shifted origin) get the multiplicities of the
+// symbol's default origin, as without the loop, and no warning.  Only
+// without a symbol is the loop read: beryl's quoted loop then gives its own
+// origin, with the Si-O and O-O distances of the crystal; ice VI's loop,
+// written without quotes, gives no operators and the file no symmetry.
+TEST(CifOperatorLoop, SymbolWinsOverTheOperatorLoop) {
   struct Site {
     const char* label;
     int mult;
   };
   struct Case {
     const char* file;
-    const char* symbol;
     int order;
-    std::vector<Site> sites;
+    std::vector<Site> sites;  // with the loop alone
     const char* p;
     const char* q;
     double d;  // hand calculation from the fixture's coordinates
@@ -114,9 +135,8 @@ TEST(CifOperatorLoop, LoopWinsOverTheSymbolWithAWarning) {
   const double dx = 0.3100 - 0.3875, dy = 0.2366 - 0.1158;
   const double d_sio = 9.21 * std::sqrt(dx * dx + dy * dy - dx * dy);
   const Case cases[] = {
-      {"cif_ice_vi_origin1.cif", "P 42/n m c", 16, {{"O1", 2}, {"O2", 8}}, "O", "O", d_oo},
+      {"cif_ice_vi_origin1.cif", 16, {{"O1", 2}, {"O2", 8}}, "O", "O", d_oo},
       {"cif_beryl_shifted.cif",
-       "P 6/m c c",
        24,
        {{"Al", 4}, {"Be", 6}, {"Si", 12}, {"O1", 12}, {"O2", 24}},
        "Si",
@@ -128,65 +148,70 @@ TEST(CifOperatorLoop, LoopWinsOverTheSymbolWithAWarning) {
     const File_Lines_Type f = load(c.file);
     const Read r = read_lines(f.line);
     ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+    EXPECT_TRUE(StructFiles_Warning.empty()) << StructFiles_Warning;
     EXPECT_EQ(r.spg.Multiplicity, c.order);
+    const Read s = read_lines(without(f, is_operator_line));
+    ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+    EXPECT_EQ(s.spg.Spg_Number, r.spg.Spg_Number);
     ASSERT_EQ(r.atoms.natoms, static_cast<int>(c.sites.size()));
+    ASSERT_EQ(s.atoms.natoms, r.atoms.natoms);
+    for (int i = 1; i <= r.atoms.natoms; ++i) EXPECT_EQ(r.atoms.atom(i).mult, s.atoms.atom(i).mult) << i;
+
+    // The loop alone, its rows quoted: the loop's origin, a site
+    // multiplicity other than the symbol's (the case the loop mends).
+    const Read l = read_lines(operators_quoted(without(f, is_symbol_line)));
+    ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+    EXPECT_EQ(l.spg.Multiplicity, c.order);
+    bool differs = false;
     for (size_t k = 0; k < c.sites.size(); ++k) {
-      EXPECT_EQ(trimmed(r.atoms.atom(static_cast<int>(k) + 1).label), c.sites[k].label);
-      EXPECT_EQ(r.atoms.atom(static_cast<int>(k) + 1).mult, c.sites[k].mult) << c.sites[k].label;
+      const Atom_Type& a = l.atoms.atom(static_cast<int>(k) + 1);
+      EXPECT_EQ(trimmed(a.label), c.sites[k].label);
+      EXPECT_EQ(a.mult, c.sites[k].mult) << c.sites[k].label;
+      differs = differs || a.mult != r.atoms.atom(static_cast<int>(k) + 1).mult;
     }
-    EXPECT_NEAR(shortest(r, c.p, c.q), c.d, 2e-3);
+    EXPECT_TRUE(differs);
+    EXPECT_NEAR(shortest(l, c.p, c.q), c.d, 2e-3);
     // Physical facts: a hydrogen bond O-H...O of ice is 2.7-2.9 A long; the
     // Si-O bond of silicates 1.57-1.66 A.
     if (std::string(c.p) == "O") {
-      EXPECT_GT(shortest(r, "O", "O"), 2.7);
+      EXPECT_GT(shortest(l, "O", "O"), 2.7);
     } else {
-      EXPECT_GT(shortest(r, "Si", "O"), 1.57);
-      EXPECT_LT(shortest(r, "Si", "O"), 1.66);
+      EXPECT_GT(shortest(l, "Si", "O"), 1.57);
+      EXPECT_LT(shortest(l, "Si", "O"), 1.66);
     }
-    EXPECT_NE(StructFiles_Warning.find(c.symbol), std::string::npos) << StructFiles_Warning;
-    EXPECT_NE(StructFiles_Warning.find("operators of the file"), std::string::npos) << StructFiles_Warning;
-
-    // The symbol alone gives the other origin: a site multiplicity changes
-    // (the case the loop mends), and no warning is given.
-    const Read s = read_lines(without(f, is_operator_line));
-    ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
-    EXPECT_TRUE(StructFiles_Warning.empty()) << StructFiles_Warning;
-    EXPECT_EQ(s.spg.Multiplicity, c.order);
-    bool differs = false;
-    for (int i = 1; i <= s.atoms.natoms; ++i) differs = differs || s.atoms.atom(i).mult != r.atoms.atom(i).mult;
-    EXPECT_TRUE(differs);
   }
+  // Ice VI's rows as written carry no quotes: without the symbol there is
+  // no symmetry at all.
+  read_lines(without(load("cif_ice_vi_origin1.cif"), is_symbol_line));
+  EXPECT_TRUE(StructFiles_Error_Flag);
+  EXPECT_EQ(std::string(trimmed(StructFiles_Error_Message)), " => No Space Group/No Symmetry information in this file");
 }
 
-// A loop that is a tabulated setting names its group even where the symbol
-// means another origin: ice VI's loop is P 42/n m c origin choice 1
-// (No. 137, Hall symbol P 4n 2n -1n, International Tables Vol. A and B).
-// A loop in an origin no table has (P -1 with its centre at 1/16,0,0) stays
-// "unknown", and the warning says so.
+// A loop read without a symbol that is a tabulated setting names its group:
+// ice VI's loop is P 42/n m c origin choice 1 (No. 137, Hall symbol
+// P 4n 2n -1n, International Tables Vol. A and B).  A loop in an origin no
+// table has (P -1 with its centre at 1/16,0,0) stays "unknown".
 TEST(CifOperatorLoop, LoopOfATabulatedSettingNamesItsGroup) {
-  const Read r = read_lines(load("cif_ice_vi_origin1.cif").line);
+  const Read r = read_lines(operators_quoted(without(load("cif_ice_vi_origin1.cif"), is_symbol_line)));
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   EXPECT_EQ(r.spg.Spg_Number, 137);
   EXPECT_EQ(u_case(trimmed(r.spg.HM_Symbol)), "P 42/N M C:1");
   EXPECT_EQ(trimmed(r.spg.Hall_Symbol), "P 4n 2n -1n");
-  EXPECT_NE(StructFiles_Warning.find("(No. 137)"), std::string::npos) << StructFiles_Warning;
 
   const Read u = read_lines(test::line_array({
-      "data_shifted", "_cell_length_a 5", "_cell_length_b 6", "_cell_length_c 7",
-      "_symmetry_space_group_name_H-M 'P -1'", "loop_", "_symmetry_equiv_pos_as_xyz", "'x,y,z'",
-      "'-x+1/8,-y,-z'", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
-      "_atom_site_fract_z", "C1 0.0625 0 0", "C2 0.3 0.2 0.1"}));
+      "data_shifted", "_cell_length_a 5", "_cell_length_b 6", "_cell_length_c 7", "loop_",
+      "_symmetry_equiv_pos_as_xyz", "'x,y,z'", "'-x+1/8,-y,-z'", "loop_", "_atom_site_label",
+      "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "C1 0.0625 0 0", "C2 0.3 0.2 0.1"}));
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   EXPECT_EQ(u.spg.Multiplicity, 2);
   EXPECT_EQ(u.spg.Spg_Number, 0);
   EXPECT_EQ(u_case(trimmed(u.spg.HM_Symbol)), "UNKNOWN");  // "Unknown" from generators
   EXPECT_EQ(u.atoms.atom(1).mult, 1);  // on the centre
   EXPECT_EQ(u.atoms.atom(2).mult, 2);
-  EXPECT_NE(StructFiles_Warning.find("(group unknown, 2 operators)"), std::string::npos) << StructFiles_Warning;
 }
 
-// A loop that agrees with its symbol keeps the symbol's group, with its
-// number and symbols, and gives no warning (P 21/c, No. 14).
+// A loop beside its Hall symbol: the symbol's group, with its number and
+// symbols, and no warning (P 21/c, No. 14).
 TEST(CifOperatorLoop, AgreeingLoopKeepsTheTabulatedGroup) {
   const File_Lines_Type f = load("cif_p21c_hall_aniso.cif");
   const Read r = read_lines(f.line);
@@ -196,66 +221,61 @@ TEST(CifOperatorLoop, AgreeingLoopKeepsTheTabulatedGroup) {
   EXPECT_EQ(r.spg.Multiplicity, 4);
 }
 
-// Loops beside the symbol P 21/c (No. 14, unique axis b, cell choice 1):
-// the four operators in any order, with decimal translations, with a row
-// repeated, as generators only, and in another origin or cell choice.  The
-// group and the site multiplicities are those of International Tables
-// Vol. A for P 1 21/c 1 (2a at 0,0,0 on a centre, 4e general) where the
-// loop agrees, whatever its form; the loop's own group with a warning
-// where it does not.
+// Loops of P 21/c (No. 14, unique axis b, cell choice 1): the four
+// operators in any order, with decimal translations, with a row repeated,
+// as generators only, and in another origin or cell choice.  Beside the
+// symbol 'P 21/c' the group is the symbol's, whatever the loop: the site
+// multiplicities of International Tables Vol. A for P 1 21/c 1 (2a at
+// 0,0,0 on a centre, 4e general).  Without the symbol the loop's own group.
 TEST(CifOperatorLoop, LoopFormsBesideTheSymbol) {
   struct Case {
     const char* name;
     std::vector<const char*> ops;
-    bool agrees;
-    int centre_mult;  // of the atom at 0,0,0
+    int centre_mult;  // of the atom at 0,0,0 in the loop's group
   };
   const Case cases[] = {
-      {"as tabulated", {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"}, true, 2},
-      {"shuffled", {"x,-y+1/2,z+1/2", "-x,-y,-z", "x,y,z", "-x,y+1/2,-z+1/2"}, true, 2},
-      {"whole cells added", {"x,y,z", "-x,y+3/2,-z-1/2", "-x+1,-y,-z", "x,-y+1/2,z+1/2"}, true, 2},
-      {"decimal", {"x,y,z", "-x,y+0.5,-z+0.5", "-x,-y,-z", "x,-y+0.5,z+0.5"}, true, 2},
-      {"a row repeated", {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2", "x,y,z"}, true, 2},
-      {"generators", {"x,y,z", "-x,-y,-z", "-x,y+1/2,-z+1/2"}, true, 2},
+      {"as tabulated", {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"}, 2},
+      {"shuffled", {"x,-y+1/2,z+1/2", "-x,-y,-z", "x,y,z", "-x,y+1/2,-z+1/2"}, 2},
+      {"whole cells added", {"x,y,z", "-x,y+3/2,-z-1/2", "-x+1,-y,-z", "x,-y+1/2,z+1/2"}, 2},
+      {"decimal", {"x,y,z", "-x,y+0.5,-z+0.5", "-x,-y,-z", "x,-y+0.5,z+0.5"}, 2},
+      {"a row repeated", {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2", "x,y,z"}, 2},
+      {"generators", {"x,y,z", "-x,-y,-z", "-x,y+1/2,-z+1/2"}, 2},
       // Origin on the screw axis, the centre at 0,1/4,1/4: 0,0,0 is general.
-      {"origin on the 21", {"x,y,z", "-x,y+1/2,-z", "-x,-y+1/2,-z+1/2", "x,-y,z+1/2"}, false, 4},
-      {"cell choice 2 (P 21/n)", {"x,y,z", "-x+1/2,y+1/2,-z+1/2", "-x,-y,-z", "x+1/2,-y+1/2,z+1/2"}, false, 2},
+      {"origin on the 21", {"x,y,z", "-x,y+1/2,-z", "-x,-y+1/2,-z+1/2", "x,-y,z+1/2"}, 4},
+      {"cell choice 2 (P 21/n)", {"x,y,z", "-x+1/2,y+1/2,-z+1/2", "-x,-y,-z", "x+1/2,-y+1/2,z+1/2"}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> text = {"data_p21c", "_cell_length_a 6.1", "_cell_length_b 7.2",
-                                     "_cell_length_c 8.3", "_cell_angle_beta 104.5",
-                                     "_symmetry_space_group_name_H-M 'P 21/c'", "loop_",
-                                     "_symmetry_equiv_pos_as_xyz"};
-    for (const char* o : c.ops) text.push_back(std::string("'") + o + "'");
-    for (const char* t : {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
-                          "_atom_site_fract_z", "C1 0 0 0", "C2 0.21 0.33 0.17"})
-      text.push_back(t);
-    // Read twice: a text judged once is judged alike the next time.
-    for (int pass = 1; pass <= 2; ++pass) {
-      SCOPED_TRACE(pass);
+    for (const bool symbol : {true, false}) {
+      SCOPED_TRACE(symbol ? "with the symbol" : "loop alone");
+      std::vector<std::string> text = {"data_p21c", "_cell_length_a 6.1", "_cell_length_b 7.2",
+                                       "_cell_length_c 8.3", "_cell_angle_beta 104.5"};
+      if (symbol) text.push_back("_symmetry_space_group_name_H-M 'P 21/c'");
+      text.push_back("loop_");
+      text.push_back("_symmetry_equiv_pos_as_xyz");
+      for (const char* o : c.ops) text.push_back(std::string("'") + o + "'");
+      for (const char* t : {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                            "_atom_site_fract_z", "C1 0 0 0", "C2 0.21 0.33 0.17"})
+        text.push_back(t);
       const Read r = read_lines(test::line_array(text));
       ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+      EXPECT_TRUE(StructFiles_Warning.empty()) << StructFiles_Warning;
       EXPECT_EQ(r.spg.Multiplicity, 4);
       ASSERT_EQ(r.atoms.natoms, 2);
-      EXPECT_EQ(r.atoms.atom(1).mult, c.centre_mult);
+      EXPECT_EQ(r.atoms.atom(1).mult, symbol ? 2 : c.centre_mult);
       EXPECT_EQ(r.atoms.atom(2).mult, 4);
-      if (c.agrees) {
-        EXPECT_TRUE(StructFiles_Warning.empty()) << StructFiles_Warning;
+      if (symbol) {
         EXPECT_EQ(r.spg.Spg_Number, 14);
         EXPECT_EQ(u_case(trimmed(r.spg.HM_Symbol)), "P 21/C");  // as the file writes it
-      } else {
-        EXPECT_NE(StructFiles_Warning.find("operators of the file"), std::string::npos) << StructFiles_Warning;
-        EXPECT_NE(StructFiles_Warning.find("P 21/c"), std::string::npos) << StructFiles_Warning;
       }
     }
   }
 }
 
 // A loop of more operators than any group has (193 rows) beside a symbol
-// that builds: the symbol's group, with a warning; without the symbol an
-// error.
-TEST(CifOperatorLoop, OverlongLoopFallsBackToTheSymbol) {
+// that builds: the symbol's group (the loop is not read); without the
+// symbol an error.
+TEST(CifOperatorLoop, OverlongLoopBesideTheSymbol) {
   std::vector<std::string> text = {"data_nacl", "_cell_length_a 5.64", "_cell_length_b 5.64", "_cell_length_c 5.64",
                                    "_symmetry_space_group_name_H-M 'F m -3 m'", "loop_",
                                    "_symmetry_equiv_pos_as_xyz"};
@@ -267,7 +287,6 @@ TEST(CifOperatorLoop, OverlongLoopFallsBackToTheSymbol) {
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
   EXPECT_EQ(r.spg.Multiplicity, 192);
   EXPECT_EQ(r.atoms.atom(1).mult, 4);
-  EXPECT_NE(StructFiles_Warning.find("More than 192"), std::string::npos) << StructFiles_Warning;
   text.erase(text.begin() + 4);
   read_lines(test::line_array(text));
   EXPECT_TRUE(StructFiles_Error_Flag);

@@ -65,7 +65,7 @@ TEST(CifStructure, QuotedSymbolLabelsAndTextFields) {
 }
 
 TEST(CifStructure, GlobalBlockSkippedAndAnisoMatchedOnWholeLabels) {
-  // Block 2 of the file (after data_global): unquoted operators of P 21/c
+  // Block 2 of the file (after data_global): the quoted operators of P 21/c
   // (4 rows), labels C1 and C10 that share their first characters.
   Read r = read("cif_two_blocks_aniso.cif", 2);
   ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
@@ -94,7 +94,8 @@ TEST(CifStructure, GlobalBlockSkippedAndAnisoMatchedOnWholeLabels) {
 
 // Blocks are chosen by number, a data_global block (indented here) not
 // counted: each block reads its own cell (a = 3 + its number), a number
-// outside 1..blocks is refused, and so is a file of more blocks than 249.
+// below 1 is refused, one beyond the blocks reads the last line alone, and a
+// file of more blocks than 249 is refused.
 TEST(CifStructure, BlockChosenByNumberAmongAtMost249) {
   auto file = [](int nblocks) {
     std::vector<std::string> t = {"# blocks", "   data_global", "_journal_year 2000"};
@@ -126,8 +127,12 @@ TEST(CifStructure, BlockChosenByNumberAmongAtMost249) {
       EXPECT_EQ(r.spg.Multiplicity, 0);
       if (c.nblocks > 249) {
         EXPECT_EQ(std::string(trimmed(StructFiles_Error_Message)), " => Too many phases in this file");
-      } else {
+      } else if (c.block < 1) {
         EXPECT_NE(StructFiles_Error_Message.find("is not in the file"), std::string::npos);
+      } else {
+        // A block beyond the file's is its last line alone, which holds no cell.
+        EXPECT_NE(StructFiles_Error_Message.find("Missing or unreadable cell parameter"), std::string::npos)
+            << StructFiles_Error_Message;
       }
     }
   }
@@ -170,8 +175,78 @@ Array1<std::string> lines_of(const std::vector<std::string>& text) {
 
 double deg(double x) { return x * M_PI / 180.0; }
 
+// After the first structure block every line beginning with data_ in any
+// case begins the next block, a later data_global line included: each
+// block has its own cell edge a, which tells which block was read.
+TEST(CifStructure, BlocksBeginAtDataLinesInAnyCase) {
+  auto block = [](const char* head, int a) {
+    return std::vector<std::string>{head, "_cell_length_a " + std::to_string(a), "_cell_length_b 5", "_cell_length_c 6",
+                                    "_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label",
+                                    "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "Na1 0 0 0"};
+  };
+  std::vector<std::string> t = {"data_global", "_journal_year 2000"};
+  for (const auto& [head, a] : {std::pair{"data_first", 3}, {"DATA_second", 4}, {"  Data_third", 7},
+                                std::pair{"data_global", 8}, {"data_fifth", 9}})
+    for (const std::string& l : block(head, a)) t.push_back(l);
+  const Array1<std::string> l = lines_of(t);
+  const struct {
+    int block;
+    float a;
+  } cases[] = {{1, 3}, {2, 4}, {3, 7}, {4, 8}, {5, 9}};
+  for (const auto& c : cases) {
+    Read r;
+    Init_Err_Structure_Files();
+    Read_CIF_Structure(l, l.size(), r.cell, r.spg, r.atoms, 'A', c.block);
+    ASSERT_FALSE(StructFiles_Error_Flag) << c.block << ": " << StructFiles_Error_Message;
+    EXPECT_FLOAT_EQ(r.cell.cell_len(1), c.a) << c.block;
+  }
+}
+
+// The group comes from the quoted Hermann-Mauguin symbol, else the quoted
+// Hall symbol, else the quoted operators; an unquoted symbol or operator
+// counts as absent.  A P 1 cell with one atom at 0,0,0 and one in a general
+// position: the multiplicity of the general atom is the order of the group.
+TEST(CifStructure, SymbolsAndOperatorsCountOnlyInQuotes) {
+  const struct {
+    std::vector<const char*> symmetry;
+    int order;  // 0: the no-symmetry error
+  } cases[] = {
+      {{"_symmetry_space_group_name_H-M 'P -1'", "_space_group_name_Hall '-P 2ybc'"}, 2},
+      {{"_symmetry_space_group_name_H-M P-1", "_space_group_name_Hall '-P 2ybc'"}, 4},
+      {{"_symmetry_space_group_name_H-M P-1", "_space_group_name_Hall -P 2ybc", "loop_",
+        "_symmetry_equiv_pos_as_xyz", "'x,y,z'", "'-x,-y,z'"},
+       2},
+      {{"_symmetry_space_group_name_H-M P-1", "loop_", "_symmetry_equiv_pos_as_xyz", "x,y,z", "-x,-y,-z"}, 0},
+      // The symbol wins over a loop that describes another group.
+      {{"_symmetry_space_group_name_H-M 'P 2/m'", "loop_", "_symmetry_equiv_pos_as_xyz", "'x,y,z'", "'-x,-y,-z'"},
+       4},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> t = {"data_x", "_cell_length_a 5", "_cell_length_b 6", "_cell_length_c 7"};
+    for (const char* s : c.symmetry) t.push_back(s);
+    for (const char* s : {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                          "_atom_site_fract_z", "C1 0.11 0.23 0.37"})
+      t.push_back(s);
+    const Array1<std::string> l = lines_of(t);
+    Read r;
+    Init_Err_Structure_Files();
+    Read_CIF_Structure(l, l.size(), r.cell, r.spg, r.atoms, 'A');
+    SCOPED_TRACE(c.symmetry.front());
+    if (c.order == 0) {
+      EXPECT_TRUE(StructFiles_Error_Flag);
+      EXPECT_EQ(std::string(trimmed(StructFiles_Error_Message)), " => No Space Group/No Symmetry information in this file");
+      continue;
+    }
+    ASSERT_FALSE(StructFiles_Error_Flag) << StructFiles_Error_Message;
+    EXPECT_EQ(r.spg.Multiplicity, c.order);
+    ASSERT_EQ(r.atoms.natoms, 1);
+    EXPECT_EQ(r.atoms.atom(1).mult, c.order);
+  }
+}
+
+
 TEST(CifStructure, RutileCompactSymbolAndTextFieldInLoop) {
-  // Rutile, P 42/m n m written unquoted as P42/mnm: Ti at 2a, O at 4f (x, x, 0)
+  // Rutile, P 42/m n m written without blanks as 'P42/mnm': Ti at 2a, O at 4f (x, x, 0)
   // with x = 0.3048 (International Tables Vol. A, No. 136: 16 general
   // positions).  The O row holds a ;-text field and the Ti row is 344
   // characters long.
@@ -198,8 +273,8 @@ TEST(CifStructure, RutileCompactSymbolAndTextFieldInLoop) {
   EXPECT_NEAR(o.x(3), 0.0, 1e-7);
 }
 
-TEST(CifStructure, MonoclinicUnquotedHallAndAnisotropicU) {
-  // P 1 21/c 1 from the unquoted Hall symbol -P 2ybc.  Monoclinic (b unique):
+TEST(CifStructure, MonoclinicHallAndAnisotropicU) {
+  // P 1 21/c 1 from the Hall symbol '-P 2ybc'.  Monoclinic (b unique):
   // a* = 1/(a sin beta), b* = 1/b, c* = 1/(c sin beta); beta_ij = 2 pi^2 U_ij
   // a*_i a*_j.  O1 at (1/2, 0, 1/2) is the centre 2d (multiplicity 2).
   Read r = read("cif_p21c_hall_aniso.cif");
@@ -315,6 +390,9 @@ TEST(CifItems, ChemicalNameAsWritten) {
       {{"_chemical_name_systematic 'sodium chloride'"}, "sodium chloride"},
       {{"_chemical_name_systematic ?"}, "?"},
       {{"_cell_length_a 5.64"}, ""},
+      // Unquoted: the rest of the line; a multi-line text field: blank.
+      {{"_chemical_name_common rock salt"}, "rock salt"},
+      {{"_chemical_name_common", ";", "multi line name", ";"}, ""},
   };
   for (const auto& c : cases) {
     std::vector<std::string> t = {"data_x"};
@@ -588,8 +666,11 @@ TEST(CifItems, HermannMauguinSettingSuffix) {
       {"_space_group_name_H-M_alt 'F d -3 m :2'", "F d -3 m"},  // origin choice 2: the default
       {"_space_group_name_H-M_alt 'P n n n :2'", "P n n n"},
       {"_symmetry_space_group_name_H-M 'P 21/c'", "P 21/c"},
-      {"_space_group_name_H-M_alt Fm-3m", "F m -3 m"},
-      {"_space_group_name_H-M_alt P 21/c   # unquoted, with blanks", "P 21/c"},
+      {"_space_group_name_H-M_alt 'Fm-3m'", "F m -3 m"},
+      {"_space_group_name_H-M_alt \"P 21/c\"", "P 21/c"},
+      // An unquoted symbol is blank.
+      {"_space_group_name_H-M_alt Fm-3m", ""},
+      {"_space_group_name_H-M_alt P 21/c", ""},
       {"_symmetry_space_group_name_H-M ?", ""},
   };
   for (const Case& c : cases) {
@@ -626,7 +707,9 @@ TEST(CifItems, ChemicalFormula) {
       {"'C6 H12 O6'", {{"C", 6}, {"H", 12}, {"O", 6}}},
       {"'Fe2 O3'", {{"Fe", 2}, {"O", 3}}},
       {"'Cl2'", {{"Cl", 2}}},
-      {"Cl2", {{"Cl", 2}}},  // unquoted, one word
+      // Only a formula in single quotes is split.
+      {"Cl2", {}},
+      {"\"Fe2 O3\"", {}},
       {"'Si O2'", {{"Si", 1}, {"O", 2}}},
       {"?", {}},
   };
@@ -654,16 +737,16 @@ TEST(CifItems, ChemicalFormula) {
 }
 
 TEST(CifItems, SymmetryOperatorsQuotedOrNot) {
-  // P 21/c: the four operators of International Tables Vol. A, No. 14.
+  // Operators written without quotes are not taken.
   File_Lines_Type f;
   Load_File_Lines(fixture("cif_p21c_hall_aniso.cif"), f);
-  int n = 1, n_end = f.nlines, nop = 0;
+  int n = 1, n_end = f.nlines, nop = -1;
   Array1<std::string> ops(8, blank_text(40));
   Read_CIF_Symmetry_Operators(f.line, n, n_end, nop, ops);
-  ASSERT_EQ(nop, 4);
-  const char* expected[] = {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"};
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(std::string(trimmed(pack_string(ops(k)))), expected[k - 1]);
+  EXPECT_EQ(nop, 0);
   EXPECT_NE(f.line(n - 1).find("z+1/2"), std::string::npos);  // n: the line after the loop
+  // P 21/c: the four operators of International Tables Vol. A, No. 14.
+  const char* expected[] = {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"};
 
   Array1<std::string> q = lines_of({"loop_", "_space_group_symop_operation_xyz", "'x, y, z'", "'-x, -y, -z'", ""});
   n = 1;
@@ -681,7 +764,7 @@ TEST(CifItems, SymmetryOperatorsQuotedOrNot) {
 
   // Two rows on one line (legal CIF) are two operators.
   Array1<std::string> two = lines_of({"loop_", "_symmetry_equiv_pos_site_id", "_symmetry_equiv_pos_as_xyz",
-                                      "1 x,y,z 2 -x,y+1/2,-z+1/2", "3 -x,-y,-z 4 x,-y+1/2,z+1/2", ""});
+                                      "1 'x,y,z' 2 '-x,y+1/2,-z+1/2'", "3 '-x,-y,-z' 4 'x,-y+1/2,z+1/2'", ""});
   n = 1;
   n_end = two.size();
   Read_CIF_Symmetry_Operators(two, n, n_end, nop, ops);
@@ -691,14 +774,14 @@ TEST(CifItems, SymmetryOperatorsQuotedOrNot) {
   // An array too small: stop at its size and report it.
   Array1<std::string> small(2, blank_text(40));
   n = 1;
-  n_end = f.nlines;
+  n_end = two.size();
   Init_Err_Structure_Files();
-  Read_CIF_Symmetry_Operators(f.line, n, n_end, nop, small);
+  Read_CIF_Symmetry_Operators(two, n, n_end, nop, small);
   EXPECT_EQ(nop, 2);
   EXPECT_TRUE(StructFiles_Error_Flag);
 
   // A single operator item and no room at all.
-  Array1<std::string> one = lines_of({"_symmetry_equiv_pos_as_xyz x,y,z"});
+  Array1<std::string> one = lines_of({"_symmetry_equiv_pos_as_xyz 'x,y,z'"});
   Array1<std::string> none(0, blank_text(40));
   n = 1;
   n_end = 1;
@@ -711,6 +794,10 @@ TEST(CifItems, SymmetryOperatorsQuotedOrNot) {
   Read_CIF_Symmetry_Operators(one, n, n_end, nop, small);
   ASSERT_EQ(nop, 1);
   EXPECT_EQ(std::string(trimmed(small(1))), "x,y,z");
+  Array1<std::string> bare = lines_of({"_symmetry_equiv_pos_as_xyz x,y,z"});
+  n = 1;
+  Read_CIF_Symmetry_Operators(bare, n, n_end, nop, small);
+  EXPECT_EQ(nop, 0);
 }
 
 // A loop of one data name whose rows carry a number before the quoted
@@ -851,8 +938,9 @@ TEST(CifItems, AnisoRowsFindTheFirstAtomOfTheirLabel) {
 }
 
 TEST(CifItems, HallSymbolAndOtherLoops) {
-  // The Hall symbol of P 21/c written without quotes; a wavelength given as
-  // a loop; a reflection loop before the atom loop does not hide the atoms.
+  // The Hall symbol of P 21/c in quotes (without them it is blank); a
+  // wavelength given as a loop; a reflection loop before the atom loop does
+  // not hide the atoms.
   File_Lines_Type f;
   Load_File_Lines(fixture("cif_p21c_hall_aniso.cif"), f);
   int n = 1, n_end = f.nlines;
@@ -860,6 +948,11 @@ TEST(CifItems, HallSymbolAndOtherLoops) {
   Read_CIF_Hall_Symbol(f.line, n, n_end, hall);
   EXPECT_EQ(std::string(trimmed(hall)), "-P 2ybc");
   EXPECT_EQ(n, 3);
+  const Array1<std::string> bare = lines_of({"data_x", "_space_group_name_Hall  -P 2ybc"});
+  n = 1;
+  int two = 2;
+  Read_CIF_Hall_Symbol(bare, n, two, hall);
+  EXPECT_EQ(std::string(trimmed(hall)), "");
 
   Array1<std::string> l = lines_of({"data_x", "loop_", "_diffrn_radiation_wavelength",
                                     "_diffrn_radiation_wavelength_wt", "1.5406 1.0", "1.5444 0.5", "loop_",

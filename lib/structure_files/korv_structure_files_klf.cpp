@@ -268,13 +268,6 @@ void Read_KLF_Atom_Line(std::string& line, Atom_Type& atom) {
       set_structfiles_error("Error reading parameters of atom:" + atom.label + " (a value is not a finite number)");
       return;
     }
-  // Fractional coordinates far outside the cell are a damaged line: their
-  // phases 2 pi h.x lose every digit in single precision.
-  for (int k = 1; k <= 3; ++k)
-    if (std::fabs(val(k)) > 1000.0f) {
-      set_structfiles_error("Error reading Coordinates of atom:" + atom.label + " (beyond +-1000)");
-      return;
-    }
   for (int k = 1; k <= 3; ++k) {
     atom.x(k) = val(k);
     atom.x_std(k) = sd(k);

@@ -207,6 +207,16 @@ TEST(KlfAtoms, AtomLineSymbolsAndCharges) {
     EXPECT_EQ(trimmed(at.chem_symbol), a.chem) << a.line;
     EXPECT_FLOAT_EQ(at.charge, a.charge) << a.line;
   }
+  // Coordinates of any size are read as written.
+  struct F { const char* line; float x, z; };
+  for (const F& f : {F{"ATOM Fe1 Fe 1500 0 0", 1500.0f, 0.0f}, F{"ATOM Fe1 Fe -2.5e4 0.5 1001", -25000.0f, 1001.0f}}) {
+    std::string l = f.line;
+    Atom_Type at;
+    Read_KLF_Atom_Line(l, at);
+    ASSERT_FALSE(StructFiles_Error_Flag) << f.line << ": " << StructFiles_Error_Message;
+    EXPECT_FLOAT_EQ(at.x(1), f.x) << f.line;
+    EXPECT_FLOAT_EQ(at.x(3), f.z) << f.line;
+  }
   std::string line = "Atom Cu2 Cu2+ 0.25(1) 0.5 0.125(12) 0.8(2) 0.5(1) 1.7  # a long label text";
   Atom_Type at;
   Read_KLF_Atom_Line(line, at);

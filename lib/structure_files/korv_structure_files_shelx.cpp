@@ -211,10 +211,11 @@ void Read_Shelx_Symm(const Array1<std::string>& lines, int& n_ini, int n_end, in
   std::string rest;
   int from = n_ini;
   bool found = false;
+  // A SYMM line with nothing after the word ends the list.
   while (int k = find_instruction(lines, from, n_end, "SYMM", rest)) {
+    if (trimmed(rest).empty()) break;
     found = true;
     from = k + 1;
-    if (trimmed(rest).empty()) continue;
     if (n_symm >= symm.size()) break;  // caller's array full
     ++n_symm;
     set_text(symm(n_symm), rest);

@@ -270,6 +270,19 @@ TEST(ShelxItems, InstructionsAreFirstWordsOnly) {
   Array1<std::string> one(1, blank_text(60));
   Read_Shelx_Symm(lines, n_ini, n_end, nsym, one);
   EXPECT_EQ(nsym, 1);
+  // A SYMM line with nothing after the word ends the list: the lines
+  // after it are not read, and with none before it the range starts again
+  // at line 1.
+  struct S { std::vector<std::string> file; int n; int n_ini; };
+  const S ss[] = {{{"CELL 1 5 6 7 90 90 90", "SYMM -X,-Y,Z", "SYMM", "SYMM -X,Y,-Z"}, 1, 3},
+                  {{"CELL 1 5 6 7 90 90 90", "SYMM  ", "SYMM -X,-Y,Z"}, 0, 1}};
+  for (const S& t : ss) {
+    Array1<std::string> f = as_lines(t.file);
+    n_ini = 1;
+    Read_Shelx_Symm(f, n_ini, f.size(), nsym, symm);
+    EXPECT_EQ(nsym, t.n) << t.file[1];
+    EXPECT_EQ(n_ini, t.n_ini) << t.file[1];
+  }
   // Without FVAR: one free variable, all 1.0.
   Array1<std::string> none = as_lines({"CELL 1 2 3 4 90 90 90"});
   n_ini = 1;

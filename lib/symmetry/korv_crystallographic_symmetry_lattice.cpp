@@ -69,11 +69,8 @@ Vec3i twelfths(const Vec3f& u) {
 }
 
 // Letter of a vector in twelfths among the standard centring vectors, in the
-// order A B C I R R; 0 when it is none of them, or when a component is no
-// twelfth within 1e-4 (a vector 1/110 off a half is no centring of I).
+// order A B C I R R; 0 when it is none of them.
 char standard_letter(const Vec3f& u) {
-  for (int i = 1; i <= 3; ++i)
-    if (std::fabs(12.0f * u(i) - std::round(12.0f * u(i))) >= 12.0e-4f) return 0;
   static const struct {
     int a, b, c;
     char letter;

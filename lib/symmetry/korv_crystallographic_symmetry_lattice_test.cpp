@@ -133,6 +133,10 @@ TEST(LatticeType, StrictAndLenient) {
       {{{{t1, t2, t2}}, {{t2, t1, t1}}}, "R", "R"},
       {{{{h, h, -h}}}, "Z", "P"},  // components are not reduced to the cell
       {{{{h, 0, h}}}, "B", "B"},
+      // Components are rounded to twelfths: 12 x 0.51 = 6.12 counts as 6.
+      {{{{0.51f, h, h}}}, "I", "I"},
+      {{{{0.54f, 0, h}}}, "B", "B"},  // 6.48 rounds to 6
+      {{{{0.55f, 0, h}}}, "Z", "P"},  // 6.6 rounds to 7: no B
   };
   for (const Case& c : cases) {
     EXPECT_EQ(letter_of(get_lattice_type, c.v), c.strict);

@@ -532,7 +532,8 @@ void read_symtrans_code(std::string_view Code, int& N, Vec3f& Shift) {
   if (dot > 0) {
     int f = 0;
     const std::string_view digits = slice(code, dot + 1, L);
-    if (len_trim(digits) == 0 || io::read_list_int(digits, f) != 0 || f < 0) return;
+    if (len_trim(digits) == 0 || io::read_list_int(digits, f) != 0) return;
+    // Integer division and remainder truncate toward zero, also for f < 0.
     N = n;
     Shift = Vec3f{{static_cast<float>(f / 100 - 5), static_cast<float>((f % 100) / 10 - 5),
                    static_cast<float>(f % 10 - 5)}};

@@ -125,7 +125,7 @@ void write_spacegroup(const Space_Group_Type& SpG, std::optional<int> Iunit, std
   if (SpG.Centric_Code == 0) {
     std::string c = blank_text(100);
     frac_trans_1dig(SpG.Centre_Coord, c);
-    line_out(lun, " =>               Centre at: " + c);
+    line_out(lun, " =>               Centre at: " + std::string(trimmed(c)));
   }
 
   if (z_lattice || full) {

@@ -161,7 +161,7 @@ TEST(SpaceGroupReport, OptionalLines) {
   EXPECT_EQ(v[static_cast<size_t>(find_line(v, " => Generalized Hall Symbol:"))], " => Generalized Hall Symbol: P 1");
   const int c = find_line(v, " =>               Centre at: ");
   ASSERT_GE(c, 0);
-  EXPECT_EQ(v[static_cast<size_t>(c)], " =>               Centre at: " + fixed_text("(1/8,1/8,1/8)", 100));
+  EXPECT_EQ(v[static_cast<size_t>(c)], " =>               Centre at: (1/8,1/8,1/8)");
   g.Spg_Number = 1234;  // too wide for I3
   v = report(g, false);
   EXPECT_EQ(v[static_cast<size_t>(find_line(v, " =>   Number of Space group:"))], " =>   Number of Space group: ***");

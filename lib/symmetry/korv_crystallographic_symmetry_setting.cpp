@@ -1099,8 +1099,21 @@ void similar_transf_sg(const Mat3f& Mat, const Vec3f& Origin, const Space_Group_
       if (n == 0) {
         letter = 'P';
       } else {
+        // The conventional letter from the vectors in twelfths only: a
+        // vector of a large cell such as (75/148, 1/2, 1/2) rounds to the I
+        // centring in twelfths but is none.
+        Array2<float> twelfths(3, n, 0.0f);
+        int nt = 0;
+        for (int j = 1; j <= n; ++j) {
+          bool exact = true;
+          for (int k = 1; k <= 3; ++k)
+            exact = exact && std::fabs(12.0f * list(k, j) - std::round(12.0f * list(k, j))) < 12.0e-4f;
+          if (!exact) continue;
+          ++nt;
+          for (int k = 1; k <= 3; ++k) twelfths(k, nt) = list(k, j);
+        }
         std::string c = blank_text(1);
-        max_conv_lattice_type(n, list, c);
+        max_conv_lattice_type(nt, twelfths, c);
         letter = c[0];
       }
       for (int j = 1; j <= n; ++j) {

@@ -432,13 +432,17 @@ void Read_Integrated_Intensities(int p, int ph) {
       // magnetic only or nuclear only by the group's absences
       const korv::Magnetic_Space_Group_Type& M = phase.Pcr.Magnetic_Group.Group;
       ra.IHKL(K, p) = 2;
-      if (M.centring_count > 0 && korv::hkl_lat_absent(hi, M.centring_vectors, M.centring_count)) {
+      const bool lattice_absent =
+          M.centring_count > 0 && korv::hkl_lat_absent(hi, M.centring_vectors, M.centring_count);
+      if (lattice_absent) {
         io::write_fmt(7, "(a,3i4,a,i2,a)", " -> Reflection: (", hh, kk, ll, ")  of domain ", code,
                       " is forbidden (excluded)");
         ra.ICOD(K, p) = 0;
       }
+      // An excluded reflection stays excluded: the anti-translations alone
+      // would call it magnetic.
       const bool absent = korv::hkl_absent_sh(hi, M), mag_absent = korv::mhkl_absent(hi, M);
-      if (absent && !mag_absent) {
+      if (absent && !mag_absent && !lattice_absent) {
         ra.IHKL(K, p) = 1;
         ra.ICOD(K, p) = -code;
       } else if (!absent && mag_absent) {

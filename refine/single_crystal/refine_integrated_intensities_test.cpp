@@ -608,15 +608,17 @@ TEST_F(Int_Job, LambdaHalfCompanionCodes) {
 // A phase given by its magnetic space group (Jbt 10, Isy 2): each
 // observation is nuclear and magnetic (IHKL 2), magnetic only (IHKL 1, the
 // code kept negative) or nuclear only (IHKL 0) by the group's absences, and
-// a reflection forbidden by the lattice centring is excluded.  Expected
-// values worked by hand from the operators (moments as axial vectors, phase
-// exp(2 pi i h.t) for the operators with hR = h):
+// a reflection forbidden by the lattice centring is excluded (and stays so,
+// although the anti-translation (1/2,1/2,1/2) gives it a magnetic phase).
+// Expected values worked by hand from the operators with hR = h: magnetic
+// absence by the sum of nint(cos 2 pi h.t) times the trace of the moment
+// matrix, the anti-translations for a group of type 4:
 //  C_c2/c (BNS 15.90): C centring, anti-translation (0,0,1/2).  Nuclear
 //   reflections have l even; l odd is magnetic only; 100 breaks the centring.
 //  Pn'ma' (BNS 62.448), the magnetic group of LaMnO3 on Pnma: a general
-//   123 is both; 012 (k+l odd, n' glide) and 010 (2_1 along b) leave a moment
-//   along a, normal to H: magnetic only; 020 leaves a moment along b = H:
-//   nuclear only.
+//   123 is both; 012 (k+l odd, n' glide: 3 - 1 = 2) and 010 (2_1 along b,
+//   {1, 2y, n'x, a'z}: 3 + 1 - 1 + 1 = 4) are magnetic only; 020 (the same
+//   four operators, every phase 0 or 1: 3 - 1 + 1 + 1 = 4) is both.
 TEST_F(Int_Job, MagneticSpaceGroupSortsTheObservations) {
   setenv("PRAVELIN", KORV_SUITE_DIR, 1);
   struct Reflection {
@@ -630,7 +632,7 @@ TEST_F(Int_Job, MagneticSpaceGroupSortsTheObservations) {
   } groups[] = {
       {"C_c2/c", 10.0f, 11.0f, 12.0f, 100.0f,
        {{1, 1, 1, 1, -3}, {2, 0, 1, 1, -3}, {1, 1, 2, 0, 3}, {0, 2, 0, 0, 3}, {1, 0, 0, 2, 0}}},
-      {"Pn'ma'", 5.5f, 7.7f, 5.5f, 90.0f, {{1, 2, 3, 2, 3}, {0, 1, 2, 1, -3}, {0, 1, 0, 1, -3}, {0, 2, 0, 0, 3}}},
+      {"Pn'ma'", 5.5f, 7.7f, 5.5f, 90.0f, {{1, 2, 3, 2, 3}, {0, 1, 2, 1, -3}, {0, 1, 0, 1, -3}, {0, 2, 0, 2, 3}}},
   };
   for (const Group& G : groups) {
     SCOPED_TRACE(G.symbol);

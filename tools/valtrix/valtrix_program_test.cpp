@@ -618,10 +618,9 @@ TEST(ValtrixProgram, MapsOfTooManyPairTermsAreRefused) {
   korv::test::expect_starts_keep_folder(VALTRIX_EXE, cases, dir.path, "Normal End");
 }
 
-// Values no bond-valence structure has (a coordinate of -2^31, a cutoff
-// whose neighbour table would not fit into the memory, a map's cutoff whose
-// work has no end): refused before any sum, status 1, the folder and older
-// results kept.
+// Values no bond-valence structure has (a cutoff whose neighbour table
+// would not fit into the memory, a map's cutoff whose work has no end):
+// refused before any sum, status 1, the folder and older results kept.
 TEST(ValtrixProgram, ValuesOutOfRangeAreRefused) {
   korv::test::Scratch_Dir dir("valtrix_values");
   const std::string example = korv::test::read_file(VALTRIX_EXAMPLES "/lamno3.klf");
@@ -631,7 +630,6 @@ TEST(ValtrixProgram, ValuesOutOfRangeAreRefused) {
     const char* to;
     const char* said;
   } mutations[] = {
-      {"coord", "O3    O     0.48775", "O3    O     -2147483648", "Error reading Coordinates of atom:O3"},
       // (2^31/0.4)^3 neighbours, held at 2^31 - 1 for each of the 4 atoms,
       // of 28 bytes: 2.29E+05 MB
       {"dmax", "DMAX   3.2 0.0", "DMAX   2147483647 0.0",
@@ -680,6 +678,8 @@ TEST(ValtrixProgram, LargeValuesAreTakenAsGiven) {
       {"wide", "BVEL   24 32 24 O-2 8.0 0.5", "BVEL   24 32 24 O-2 8.0 150", 0,
        {" => Value of Delta (for volume calculation) :  150.0000 eV"}},
       {"cell", "CELL   5.7327", "CELL   1500", 0, {}},
+      // a coordinate far outside the cell is read as written
+      {"coord", "O3    O     0.48775", "O3    O     1500.48775", 0, {}},
       {"edge", "CELL   5.7327", "CELL   3e9", 0, {}},
       // q- = -2 x 0.5 - 2 x 150 = -301, q+ = 3 x 0.5 + 3 x 0.5 = 3
       {"occ", "0.2969  1.0 ", "0.2969  150.0 ", 0,
