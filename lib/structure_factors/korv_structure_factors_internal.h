@@ -57,6 +57,10 @@ inline float aniso_factor(const Vec<float, 6>& b, T k1, T k2, T k3) {
 inline void sincos_cycles(float t, float& s, float& c) {
   constexpr float magic = 12582912.0f;  // 1.5 x 2^23: x + magic - magic rounds x
   float q4 = (4.0f * t + magic) - magic;  // nearest quarter, |t| < 2^20
+  // Beyond that range the result means nothing, but the quadrant must still
+  // convert to an int: clamp (a NaN goes to the lower bound), without a branch.
+  q4 = q4 > -1.0e9f ? q4 : -1.0e9f;
+  q4 = q4 < 1.0e9f ? q4 : 1.0e9f;
   float f = t - 0.25f * q4;               // in [-1/8, 1/8]
   float x = 6.2831853071795865f * f;
   float x2 = x * x;
