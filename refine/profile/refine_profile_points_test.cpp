@@ -2400,29 +2400,34 @@ TEST_F(ProfileDerivatives, AdditionalBackgroundProfiles) {
   EXPECT_GT(empty, 0) << "the grid should have points without reflections";
 }
 
+// Background points, linearly interpolated (Nba 2 and above) or cubic
+// splines (Nba -6 and below): the two points bracketing x get the linear
+// weights 1 - t and t, in either case.
 TEST_F(Background, InterpolatedPointsLocateTheirIntervalAtEveryPoint) {
-  pat().Nba = 4;
-  pat().Bkg_Sign = 1;
-  const float pos[4] = {10, 20, 30, 40};
-  for (int k = 1; k <= 4; ++k) {
-    pat().Bkg_Pos(k) = pos[k - 1];
-    pat().Pattern_Numbers(13 + k) = k;
-    pat().Pattern_Codes(13 + k) = 1.0f;
-  }
-  struct Case {
-    float x;
-    int k;
-    float t;
-  };
-  // Points visited out of order and two intervals apart.
-  const Case cases[] = {{12.0f, 1, 0.2f}, {35.0f, 3, 0.5f}, {15.0f, 1, 0.5f}, {40.0f, 3, 1.0f}, {20.0f, 1, 1.0f},
-                        {25.0f, 2, 0.5f}};
-  for (const Case& c : cases) {
-    korv::Array1<float> d(4, 0.0f);
-    Add_Background_Derivatives(1, 1, c.x, d);
-    for (int k = 1; k <= 4; ++k) {
-      const float want = k == c.k ? 1.0f - c.t : (k == c.k + 1 ? c.t : 0.0f);
-      EXPECT_NEAR(d(k), want, 1e-6) << "x " << c.x << " coefficient " << k;
+  for (const int sign : {1, -1}) {
+    pat().Nba = 6;
+    pat().Bkg_Sign = sign;
+    const float pos[6] = {10, 20, 30, 40, 50, 60};
+    for (int k = 1; k <= 6; ++k) {
+      pat().Bkg_Pos(k) = pos[k - 1];
+      pat().Pattern_Numbers(13 + k) = k;
+      pat().Pattern_Codes(13 + k) = 1.0f;
+    }
+    struct Case {
+      float x;
+      int k;
+      float t;
+    };
+    // Points visited out of order and two intervals apart.
+    const Case cases[] = {{12.0f, 1, 0.2f}, {35.0f, 3, 0.5f}, {15.0f, 1, 0.5f}, {40.0f, 3, 1.0f},
+                          {20.0f, 1, 1.0f}, {25.0f, 2, 0.5f}, {57.5f, 5, 0.75f}};
+    for (const Case& c : cases) {
+      korv::Array1<float> d(6, 0.0f);
+      Add_Background_Derivatives(1, 1, c.x, d);
+      for (int k = 1; k <= 6; ++k) {
+        const float want = k == c.k ? 1.0f - c.t : (k == c.k + 1 ? c.t : 0.0f);
+        EXPECT_NEAR(d(k), want, 1e-6) << "sign " << sign << " x " << c.x << " coefficient " << k;
+      }
     }
   }
 }
