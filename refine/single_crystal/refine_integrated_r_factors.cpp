@@ -515,7 +515,11 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
       L_term = L;
       M_term = icod != 0 ? S * ra.CORR(g, p) * ra.Mag_Int(g, p) : 0.0;
       if (flipping) G = ra.FF(g, p);  // the flipping ratio itself, as the pass fits it (CORR holds its y0)
-      if (cry4) ra.FOBS(g, p) = static_cast<float>(G);
+      if (cry4) {
+        // the observation is the value stored: compared with itself
+        ra.FOBS(g, p) = static_cast<float>(G);
+        G = ra.FOBS(g, p);
+      }
     }
     Ic += G;
     const double fo = ra.FOBS(g, p), sig = ra.SIGM(g, p);
@@ -723,6 +727,9 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
 
 int SX_Calculation_Pass(int p) {
   const int nph = Job.Options.Nph;
+  // the beam polarisations of the control file's single-crystal line
+  Integrated_State.polarp = Job.Options.Polarp;
+  Integrated_State.polarm = Job.Options.Polarm;
   if (nph >= 1 && Job.Phases(1).Pattern(p).itypd == 2) {
     std::vector<float> ratios(static_cast<size_t>(nph) + 1, 0.0f);
     Simulate_Flipping_Ratios(p, ratios.data());

@@ -154,6 +154,14 @@ TEST_F(R_Job, CalculationJobComparesItsOwnValues) {
   EXPECT_FLOAT_EQ(Run_Arrays.FOBS(MaxR, 1), 70.0f);
   EXPECT_EQ(r.RF2, 0.0f);
   EXPECT_EQ(r.Max_Dif_Sig, 0.0f);
+  // a calculated value that single precision cannot hold (2 x 0.3 x 35.1)
+  // is still compared with itself
+  load({{100.0f, 5.0f, 35.1f, 1}, {40.0f, 2.0f, 25.3f, 1}});
+  for (int g : {MaxR, MaxR - 1}) Run_Arrays.CORR(g, 1) = 0.3f;
+  const Integrated_R_Type q = Integrated_R_Factors(1, 1, 0);
+  EXPECT_EQ(q.RF2w, 0.0f);
+  EXPECT_EQ(q.Chi2, 0.0f);
+  EXPECT_EQ(q.Max_Dif_Sig, 0.0f);
 }
 
 // A calculation job's pass: the observations take their calculated values
