@@ -267,10 +267,9 @@ void Write_Mode_VESTA_File(const std::string& name, const std::vector<std::strin
     if (rtrim(c).empty()) continue;
     const std::string e = Vesta_Bond_Entry(c);
     if (!e.empty()) entries.push_back(e);
-    const std::string t = Vesta_Polyhedron_Tag(c);
-    if (!t.empty()) {
+    if (upper(korv::fixed_text(c, 80)).find("POLY") != std::string::npos) {
       polys = true;
-      tags.push_back(t);
+      tags.push_back(Vesta_Polyhedron_Tag(c));
     }
   }
   for (size_t j = 0; j < entries.size(); ++j) {
