@@ -476,8 +476,12 @@ Laue_Pass_Sums laue_pass(int p, int npar, bool normal_equations, bool domains, f
       const int jbt = std::abs(phase.Jbt);
       const bool magnetic = jbt == 1 || (jbt == 10 && e.kv != 0 && phase.Isy != 2);
       SX_Clear_Domain_Results();
-      e.F2 = magnetic && (phase.Magdom_Index > 0 || phase.Pcr.Kvec_Chiral) ? SX_Magnetic_Domains(p, g0, b, H, s2, true)
-                                                                            : Reflection_F2_By_Kernel(p, g0, b, H, s2, e.kv);
+      if (jbt == 10 && e.kv == 0 && phase.Isy != 2)
+        e.F2 = SX_Crystal_Magnetic_Fundamental(p, g0, b, H, s2, true);
+      else if (magnetic && (phase.Magdom_Index > 0 || phase.Pcr.Kvec_Chiral))
+        e.F2 = SX_Magnetic_Domains(p, g0, b, H, s2, true);
+      else
+        e.F2 = Reflection_F2_By_Kernel(p, g0, b, H, s2, e.kv);
       // the domain listing of the first cycle, one line per evaluated entry
       SX_Domain_Listing_Line(p, b, H);
       float* row = &dersto[static_cast<size_t>(t - 1) * (static_cast<size_t>(npar) + 1)];

@@ -487,6 +487,67 @@ TEST_F(SX_Domains, MagneticPartOnFundamentalsOfAPhaseWithVectors) {
   EXPECT_NEAR(both, nuclear + m, 1e-5f * both);
 }
 
+// A Laue pass evaluates a fundamental (kv 0) of a crystal+magnetic phase as
+// the single-crystal dispatch does: the nuclear part always, and with "Mag"
+// on the symmetry line the magnetic part weighted over the domain set by
+// the first populations (no opposite chirality on a fundamental).  With the
+// identity and a two-fold weighted 0.7 and 0.3, F = 0.7 F(1) + 0.3 F(2),
+// F(i) the reflection with domain i alone; without "Mag" the nuclear F.
+TEST_F(SX_Domains, LauePassWeighsTheMagneticFundamentalsOverTheDomains) {
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 10;
+  ASSERT_EQ(ph.Nvk, 1);
+  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+  Run_Arrays.IHKL(1, 1) = 0;
+  Run_Arrays.ICOD(1, 1) = 1;
+  H = korv::Vec3f{{1.0f, 1.0f, 0.0f}};
+  s2 = float((1.0 / (A * A) + 1.0 / (B * B)) / 4.0);
+  Species.Species_Count(1) = 2;
+  Species.Species_Fp(2, 1) = -0.373f;  // Mn, 10^-12 cm
+  for (int a = 1; a <= 2; ++a) Species.Atom_Species(a, 1) = 2;
+  Set_Crystal_Kernel_Phase(1, 1, 1.0f, 1, false);
+  Two_Domains(true);
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  pat.Uni = 10;
+  pat.Phase(1).Contribution = 1;
+  auto& metric = pat.Phase(1).Params.Values;
+  metric(Slot_Cell_A) = float(1.0 / (A * A)), metric(Slot_Cell_A + 1) = float(1.0 / (B * B));
+  metric(Slot_Cell_A + 2) = float(1.0 / (C * C));
+  const int g = Run_Dimensions.MaxREFLX;
+  Job.Phases(1).Pattern(1).Int_NRef = 1;
+  Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(1, 1, 0, 1, 1);
+  Run_Arrays.IHKL(g, 1) = 0;
+  Run_Arrays.ICOD(g, 1) = 1;
+  for (const int mag_word : {1, 0}) {
+    SCOPED_TRACE(mag_word);
+    ph.Pcr.Mag_Word = mag_word;
+    ph.Magdom_Index = 0;
+    const float nuclear_only = [&] {
+      const int keep = ph.Pcr.Mag_Word;
+      ph.Pcr.Mag_Word = 0;
+      const float f = f2();
+      ph.Pcr.Mag_Word = keep;
+      return f;
+    }();
+    ph.Magdom_Index = 1;
+    const double want = mag_word == 1 ? 0.7 * only(1, 1) + 0.3 * only(1, 2) : nuclear_only;
+    ASSERT_GT(nuclear_only, 1e-4f);
+    if (mag_word == 1) {
+      ASSERT_GT(want, nuclear_only + 1e-3);
+    }
+    Laue_Reflection_List.assign(2, {});
+    Laue_List_Entry e;
+    e.h = 1, e.k = 1, e.l = 0, e.kv = 0, e.measured = true, e.first_obs = 1;
+    Laue_Reflection_List[1] = {e};
+    Laue_Link = korv::Array2<int>(g, 1, 0);
+    Laue_Link(g, 1) = 1;
+    Clear_Moments_Built();
+    Laue_Intensities_LSQ(1, NPar, false);
+    EXPECT_NEAR(Laue_Reflection_List[1][0].F2, want, 1e-5 * want);
+    Laue_Reflection_List.clear();
+  }
+}
+
 }  // namespace refine_sx_domains_test
 
 }  // namespace refine
