@@ -762,6 +762,15 @@ TEST(HeadingList, VariancesFromMonitorsOrSigmas) {
     EXPECT_NEAR(pat.Var_Factor, c.factor, 1e-3f * c.factor);
     EXPECT_TRUE(contains(Data_Job::listing(), "   -> ! c1\n   -> ! c2\n"));
   }
+  // a heading line is a line of 132 characters: a longer one is echoed cut
+  Data_Job job;
+  const std::string head(132, 'h');
+  const std::string s = head + "TAIL\nhead 2\nhead 3\n3 295.0 300.0 0 0 0\n10 0.5 11\n10 20 30\n";
+  Data_Job::file(1, "l5", ".dat", s, 5);
+  Read_Intensity_Data(1);
+  const std::string l = Data_Job::listing();
+  EXPECT_TRUE(contains(l, "   -> " + head + "\n")) << l;
+  EXPECT_FALSE(contains(l, "TAIL")) << l;
 }
 
 // ---- Ins 7 -----------------------------------------------------------------
