@@ -155,7 +155,7 @@ void model_derivatives(int i, int t, float x, korv::Array1<float>& d) {
       // 26 to 31, distances in 32 to 37, Q of the point as the values take it.
       const korv::Array1<float>& gv = pat.Pattern_Values;
       const float q = Pattern_Scattering_Q(pat, x);
-      for (int m = 1; m <= 6; ++m) {
+      for (int m = 1; m <= 6 && q > 0.0f; ++m) {
         const float bc = gv(25 + m), dm = gv(31 + m);
         const float y = q * dm;
         if (std::fabs(y) < 1.0e-4f) {

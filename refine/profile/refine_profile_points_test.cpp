@@ -2289,10 +2289,11 @@ TEST_F(Background, DebyeLikeTermsFollowTheirValues) {
 }
 
 // Debye-like background terms of energy-dispersive and time-of-flight
-// patterns: Q = 2 pi/d with d from the pattern's calibration (E = Zero +
-// E1/d + E2/d^2, T = Zero + T1 d + T2 d^2).  At the abscissa of d = 2 A (and
-// 1.5 A) the amplitude gets sin(QD)/(QD) by hand; over the whole pattern the
-// point routine's derivatives match differences of the background column.
+// patterns: Q = 2 pi x / E1 and Q = 2 pi T1 / x (the first-order
+// calibration, whatever Zero and the second coefficient).  At the abscissa
+// of d = 2 A (and 1.5 A) the amplitude gets sin(QD)/(QD) by hand; over the
+// whole pattern the point routine's derivatives match differences of the
+// background column.
 TEST_F(ProfileDerivatives, DebyeLikeBackgroundOfEnergyAndTimeOfFlightPatterns) {
   struct Case {
     const char* what;
@@ -2324,7 +2325,9 @@ TEST_F(ProfileDerivatives, DebyeLikeBackgroundOfEnergyAndTimeOfFlightPatterns) {
 
     const double zero = gv(Pattern_Slot_Zero), c1 = p.Dtt1, c2 = p.Dtt2;
     const double x = c.uni == 2 ? zero + c1 / c.d + c2 / (c.d * c.d) : zero + c1 * c.d + c2 * c.d * c.d;
-    const double qd = 2.0 * kPi / c.d * dist[0];
+    const double q = c.uni == 2 ? 2.0 * kPi * x / c1 : 2.0 * kPi * c1 / x;
+    ASSERT_GT(std::fabs(q - 2.0 * kPi / c.d), 1e-4 * q) << c.what << ": the calibration should have a zero shift";
+    const double qd = q * dist[0];
     korv::Array1<float> d1(n_par, 0.0f);
     Add_Background_Derivatives(1, 1, static_cast<float>(x), d1);
     EXPECT_NEAR(d1(1), std::sin(qd) / qd, 2e-5) << c.what;
