@@ -1820,6 +1820,36 @@ TEST_F(ProfileDerivativeCases, IkedaCarpenterOnTheNacGrid) {
   }
 }
 
+// With a resolution table the Ikeda-Carpenter constants are alpha =
+// 1/(Alpha0 + Alpha1 lambda) + ALFI and beta = 1/Beta0 + BETI, and the
+// reflection's factors are -alpha^2 X, -lambda alpha^2 X and -beta^2 X with
+// those constants (X the scale's factor times the scale).
+TEST_F(ProfileDerivativeCases, IkedaCarpenterFactorsTakeTheStoredConstants) {
+  nac_grid(13);
+  v(Slot_Alpha0) = 5.0f;
+  v(Slot_Alpha1) = 2.0f;
+  v(Slot_Beta0) = 30.0f;
+  Run_Arrays.Param.N_Refined = 4;
+  number(Slot_Alpha0, 1);
+  number(Slot_Alpha1, 2);
+  number(Slot_Beta0, 3);
+  number(Slot_Scale, 4);
+  Run_Arrays.ALFI(1, 1) = 0.02f;
+  Run_Arrays.BETI(1, 1) = 0.005f;
+  int g = 0, l = 0;
+  Reflection_Profile_TOF(1, 1, g, l);
+  const double d = Run_Arrays.REFS(1, 4, 1), lambda = pat().Pattern_Values(Pattern_Slot_Bank) * d;
+  const double alpha = 1.0 / (5.0 + 2.0 * lambda) + 0.02, beta = 1.0 / 30.0 + 0.005;
+  EXPECT_NEAR(Run_Arrays.REFS(1, 5, 1), alpha, 1e-6);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 6, 1), beta, 1e-6);
+  const int slot = 1 % Run_Dimensions.MaxOVERL + 1;
+  const double X = Run_Arrays.DERSTO(slot, 4) * v(Slot_Scale);
+  ASSERT_GT(X, 0.0);
+  EXPECT_NEAR(Run_Arrays.DERSTO(slot, 1), -alpha * alpha * X, 1e-5 * alpha * alpha * X);
+  EXPECT_NEAR(Run_Arrays.DERSTO(slot, 2), -lambda * alpha * alpha * X, 1e-5 * lambda * alpha * alpha * X);
+  EXPECT_NEAR(Run_Arrays.DERSTO(slot, 3), -beta * beta * X, 1e-5 * beta * beta * X);
+}
+
 // Epithermal and thermal branches (code 10) on the NAC bank, the crossover
 // at 1/d = 0.69 / A inside the range (1/d from 0.63 to 0.75 / A), so that
 // every reflection mixes both branches; the branch constants differ, so the
