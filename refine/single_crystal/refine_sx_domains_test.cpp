@@ -22,6 +22,7 @@
 #include "refine_job_model.h"
 #include "refine_laue.h"
 #include "refine_crystal_kernel.h"
+#include "refine_magnetic_basis.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_particle_form_factor.h"
 #include "refine_profile_reflections.h"
@@ -485,6 +486,46 @@ TEST_F(SX_Domains, MagneticPartOnFundamentalsOfAPhaseWithVectors) {
   const float m = Run_Arrays.Mag_Int(1, 1);
   ASSERT_GT(m, 1e-4f);
   EXPECT_NEAR(both, nuclear + m, 1e-5f * both);
+}
+
+// The magnetic part of a fundamental of a helical (Hel 2) crystal+magnetic
+// phase with "Mag" is chosen by Isy alone: with basis functions (Isy -2)
+// the basis-function kernel's value, not the helical kernel's that the
+// satellites take.
+TEST_F(SX_Domains, MagneticFundamentalOfAHelicalPhaseTakesTheKernelOfIsy) {
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 10;
+  ph.Hel = 2;
+  ph.Pcr.Mag_Word = 1;
+  auto& ms = ph.Pcr.Magnetic_Symmetry;
+  ph.Isy = -2;
+  ph.N_Bas = 6;
+  ph.Ireps = 1;
+  ph.Real_Imag_Ind = korv::Vec<int, 12>{};
+  for (int b = 4; b <= 6; ++b) ph.Real_Imag_Ind(b) = 1;
+  ms.Bas_Real.assign(18, 0.0f);
+  ms.Bas_Imag.clear();
+  for (int b = 0; b < 6; ++b) ms.Bas_Real[3 * b + b % 3] = 1.0f;
+  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+  Run_Arrays.IHKL(1, 1) = 0;
+  Run_Arrays.ICOD(1, 1) = 1;
+  H = korv::Vec3f{{1.0f, 1.0f, 1.0f}};
+  s2 = float((1.0 / (A * A) + 1.0 / (B * B) + 1.0 / (C * C)) / 4.0);
+  f2();
+  const float m = Run_Arrays.Mag_Int(1, 1);
+  Kernel_Call c;
+  c.Nat = 2;
+  c.Hvec = H;
+  c.Stl2 = s2;
+  Magnetic_Call_Options o;
+  o.Ik = 0;
+  float basis = 0.0f, helical = 0.0f;
+  Clear_Moments_Built();
+  Struct_Factor_Magnetic_Basis(c, basis, o);
+  Clear_Moments_Built();
+  Struct_Factor_Helical(c, helical, o);
+  ASSERT_GT(std::abs(basis - helical), 1e-3f * std::abs(basis) + 1e-6f);
+  EXPECT_NEAR(m, basis, 1e-5f * std::abs(basis) + 1e-7f);
 }
 
 // A Laue pass evaluates a fundamental (kv 0) of a crystal+magnetic phase as

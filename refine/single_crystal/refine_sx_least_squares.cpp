@@ -123,9 +123,11 @@ bool has_domain_set(const Refine_Phase_Type& phase) {
 // translation t, opposite chirality when minus; the value-only twins when
 // vt is given.  The refinement moves the domains of the general kernel
 // alone; the value passes (simulation, search) give every kernel the
-// translation.
+// translation.  The magnetic part of a fundamental of a crystal+magnetic
+// phase takes the basis-function or the general kernel (by Isy alone),
+// never the helical one.
 float magnetic_call(const Kernel_Call& c, const Refine_Phase_Type& phase, int kv, bool minus, const korv::Mat3i* D,
-                    const korv::Vec3f* t, char kind, SX_Value_Tables* vt) {
+                    const korv::Vec3f* t, char kind, SX_Value_Tables* vt, bool fundamental = false) {
   Magnetic_Call_Options o;
   o.Ik = kv;
   o.Minus = minus;
@@ -133,7 +135,7 @@ float magnetic_call(const Kernel_Call& c, const Refine_Phase_Type& phase, int kv
   o.Dom_Mode = kind;
   if (vt) o.Dom_Trans = t;
   float f = 0.0f;
-  if (phase.Hel == 2) {
+  if (phase.Hel == 2 && !fundamental) {
     Struct_Factor_Helical(c, f, o);
   } else if (phase.Isy == -2) {
     if (vt)
@@ -167,7 +169,7 @@ float magnetic_procedure(int p, int g, int ph, const korv::Vec3f& H, float s2, b
   keep_base_derivatives(DERIV, n);
   // one kernel call weighted by w: its derivatives join the weighted sum
   auto weighted = [&](double w, bool minus, const korv::Mat3i* D, const korv::Vec3f* t, char kind) {
-    const float f = magnetic_call(c, phase, kv, minus, D, t, kind, vt);
+    const float f = magnetic_call(c, phase, kv, minus, D, t, kind, vt, fundamental);
     for (int j = 1; j <= n; ++j) {
       Deriv_Sum[j] += static_cast<float>(w) * (DERIV(j) - Deriv_Base[j]);
       DERIV(j) = Deriv_Base[j];
