@@ -54,10 +54,12 @@ std::string upper(std::string s) {
 }
 
 // Representation names in file names: letters, digits and "+-_." kept.
+// A representation's name in a file name: a "/" would point into a folder
+// and a NUL would end the name; every other character stands.
 std::string file_safe(std::string_view s) {
   std::string r = rtrim(s);
   for (char& c : r)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '_' && c != '.') c = '_';
+    if (c == '/' || c == '\0') c = '_';
   return r;
 }
 

@@ -243,6 +243,10 @@ TEST_F(ModeStructures, VestaHeadAndFailedOpens) {
     Listing_Units u;
     Write_Mode_Structures(1, 2);
   }
+  // the name as it is, but for a "/", which would point into a folder
+  EXPECT_EQ(Mode_Vesta_File_Name(1, "M2(a,0)"), "job_Irrep_M2(a,0).vesta");
+  EXPECT_EQ(Irrep_Viewer_File_Name(1, "M2(a,0)*"), "job_1_Irrep_M2(a,0)*.lvs");
+  EXPECT_EQ(Mode_Vesta_File_Name(1, "X1/X2"), "job_Irrep_X1_X2.vesta");
   const auto vesta = file_lines(Mode_Vesta_File_Name(1, "M2(a,0)"));
   ASSERT_GE(vesta.size(), 6u);
   EXPECT_EQ(vesta[5], "  Symmetry Modes: job_Irrep_M2(a,0)");
@@ -322,7 +326,7 @@ TEST_F(ModeStructures, ArrowOperatorsAndZeroArrows) {
     EXPECT_NEAR(std::stod(matom.substr(matom.find("Scale") + 5)), 1.2, 1e-4) << cs.group;
   }
   EXPECT_EQ(Mode_Viewer_File_Name(1, 10), "job_1_mode_10.lvs");
-  EXPECT_EQ(Irrep_Viewer_File_Name(2, "GM4+(a;0)"), "job_2_Irrep_GM4+_a_0_.lvs");
+  EXPECT_EQ(Irrep_Viewer_File_Name(2, "GM4+(a;0)"), "job_2_Irrep_GM4+(a;0).lvs");
   EXPECT_EQ(Mode_Vesta_File_Name(12, "X1"), "job_Irrep_X112.vesta");
 }
 
