@@ -581,7 +581,7 @@ void read_variable_time(int p) {
   for (int i = 1; i <= pat.NPTS; ++i) {
     if (BK(i, p) < 1.0e-6f) {
       for (int j = 1; j <= pat.NPTS; ++j) BK(j, p) = 0.0f;
-      stop_at_line(" Zero time in *.DAT ");
+      stop(" Zero time in *.DAT ");  // the file, not the line last read
     }
     TXV(i, p) = pat.Thmin + static_cast<float>(i - 1) * pat.Step;
     sum += BK(i, p);
