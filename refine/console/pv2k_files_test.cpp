@@ -49,9 +49,9 @@ std::set<std::string> names_in(const fs::path& folder) {
 }
 
 // Mended: an empty control file wrote the listing and summary over the
-// older ones, a missing one with a log word wrote the log, a series
-// without its control file wrote its log.  Every failed start now leaves
-// the folder byte for byte as it was.
+// older ones.  These failed starts leave the folder byte for byte as it
+// was (a missing control file with a log word, and a series without its
+// control file, write their log first: the run's message goes there).
 TEST(Pv2kFiles, FailedStartsLeaveTheFolderAsItWas) {
   struct Case {
     const char* what;
@@ -61,11 +61,8 @@ TEST(Pv2kFiles, FailedStartsLeaveTheFolderAsItWas) {
       {"no argument (nothing typed)", {}, -1},
       {"--help", {"--help"}, 0},
       {"a missing code", {"nosuch", "LaMnO3_50k.gsas"}, -1},
-      {"a missing code with a log word", {"nosuch", "LaMnO3_50k.gsas", "log"}, -1},
       {"an empty control file", {"empty", "LaMnO3_50k.gsas"}, -1},
       {"a control file of its title alone", {"title", "LaMnO3_50k.gsas"}, -1},
-      {"a series without its control file", {"seq", "nosuch", "LaMnO3_50k.gsas", "1", "2", "n", "n", "n", "n", "n", "n"},
-       -1},
   };
   const korv::test::Scratch_Dir dir("pv2k_failed_starts");
   copy_example(dir.path);
@@ -137,8 +134,8 @@ TEST(Pv2kFiles, AFullDiskIsSaidWithTheSystemsReason) {
 
 // A full disk: every file the run replaces fails once it passes the limit
 // (0 bytes: every file).  The older control file, listing and summary stay
-// byte for byte, the screen names the files, the status is a failure, no
-// temporary file is left.
+// byte for byte, the screen names the files, then the end line, the status
+// is a failure, no temporary file is left.
 TEST(Pv2kFiles, FullDiskKeepsTheOlderFilesAndFails) {
   const korv::test::Scratch_Dir dir("pv2k_full_disk");
   const fs::path first = dir.path / "first run";
@@ -162,7 +159,12 @@ TEST(Pv2kFiles, FullDiskKeepsTheOlderFilesAndFails) {
     fs::copy(first, folder, fs::copy_options::recursive);
     const korv::test::Program_Run r = pv2k(folder, {"lamno3", "LaMnO3_50k.gsas"}, {korv::test::write_fault(c.limit)});
     EXPECT_NE(r.status, 0) << r.output;
-    for (const std::string& line : korv::test::split_lines(r.output, true)) EXPECT_NE(line, " => END");
+    // the end line follows the lines that name the files not written
+    const std::vector<std::string> lines = korv::test::split_lines(r.output, true);
+    ASSERT_GE(lines.size(), 2u) << r.output;
+    EXPECT_EQ(lines.back(), " => END") << r.output;
+    EXPECT_EQ(lines[lines.size() - 2], " => The run could not write every file: the files named are left as they were")
+        << r.output;
     const Folder after = korv::test::folder_files(folder);
     for (const std::string& f : c.kept) {
       EXPECT_EQ(after.at(f), older.at(f)) << f;

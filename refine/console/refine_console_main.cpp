@@ -79,13 +79,22 @@ void set_pattern_one(std::string_view name, std::string_view ext) {
   korv::set_text(Pattern_Data_Ext(1), ext);
 }
 
+// The data file of pattern 1: the extension is the text from the last dot
+// on (six characters at most), also when that dot stands in a folder
+// ("d.x/yy": "d" and ".x/yy", which join to the file named).  A dot of a
+// folder followed by more than five characters would cut the name: such a
+// name is kept whole, without extension.
 void set_data_file(std::string_view data, std::string_view code) {
   const std::string d = left(data);
   if (d.empty()) {
     set_pattern_one(code, "");
     return;
   }
-  const std::size_t dot = korv::extension_dot(d);
+  std::size_t dot = korv::extension_dot(d);
+  if (dot == std::string::npos) {
+    dot = d.rfind('.');
+    if (dot != std::string::npos && d.size() - dot > 6) dot = std::string::npos;
+  }
   if (dot == std::string::npos)
     set_pattern_one(d, "");
   else
@@ -145,12 +154,13 @@ void close_log() {
   if (io::unit_connected(Log_Unit)) Close_Run_Unit(Log_Unit);
 }
 
-// Runs the series; false when it did not end normally.
-bool sequential(std::string_view text, const Run_Stages& stages) {
+// Runs the series; false when it did not end normally.  stopped: the
+// series ended the program (a wrong command line, a run that stopped).
+bool sequential(std::string_view text, const Run_Stages& stages, bool& stopped) {
   Sequential_Mode = 1;
   Console.End_Prompt = false;
   if (Console.Command.find("multi_pattern") != std::string::npos) Multi_Pattern_Job = true;
-  return Sequential_Runs(text, stages) == 0;
+  return Sequential_Runs(text, stages, &stopped) == 0;
 }
 
 }  // namespace
@@ -259,15 +269,17 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
   Summary_Opened.clear();
   Write_Failures.clear();
   int status = 0;
+  bool end = false;  // " => END" is written
   try {
     bool ok = true;
+    bool stopped = false;
     bool go_on = true;
     if (Console.Arguments_Given && sequential_word(Console.Command)) {
       // The series' words follow the first word, whatever its length
       // ("seq", "sequence").
       std::string rest = Console.Command;
       take_word(rest);
-      ok = sequential(rest, stages);
+      ok = sequential(rest, stages, stopped);
       go_on = false;
     } else if (Console.Arguments_Given) {
       std::string rest = Console.Command;
@@ -283,15 +295,15 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
       if (!rest.empty()) {
         if (rest == "lprompt")
           Console.End_Prompt = true;
-        else if (io::file_exists(std::string(trimmed(Control_File_Code)) + ".pcr"))
-          open_log();  // (a run without its control file writes nothing: no log)
+        else
+          open_log();
       }
       if (Message_Unit == io::stdout_unit) Write_Banner();
     } else {
       prompt_for_code();
     }
     if (go_on && sequential_word(trimmed(Control_File_Code))) {
-      ok = sequential(Console.Command, stages);
+      ok = sequential(Console.Command, stages, stopped);
       go_on = false;
     }
     if (go_on) {
@@ -315,7 +327,7 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
           answer = 's';
           prompt_for_code();
           if (sequential_word(trimmed(Control_File_Code))) {
-            ok = sequential(Console.Command, stages);
+            ok = sequential(Console.Command, stages, stopped);
             break;
           }
         } else if (answer != 's' && answer != 'S') {
@@ -325,15 +337,14 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
     }
     // the files the run left open are written now, each checked
     Close_Run_Units({Log_Unit, Console_Out, Console_In});
-    if (ok) {
+    if (!ok) status = 1;
+    if (!stopped) {
       if (Console.End_Prompt) {
         Console_Prompt("  ==> Please press <Enter> to finish ...  ");
         std::string line;
         Console_Read(line);
       }
-      if (Write_Failures.empty()) Show_Message("END ");
-    } else {
-      status = 1;
+      end = true;
     }
   } catch (const Run_Abort& abort) {
     status = abort.status != 0 ? abort.status : 1;
@@ -343,15 +354,19 @@ int Main_Console_Program(const std::vector<std::string>& args, const Run_Stages&
   // a run whose cycles ended abnormally is no success either
   if (status == 0 && Abnormal_Run_Ends > 0) status = 1;
   const bool messages_in_log = Message_Unit == Log_Unit;
-  close_log();
   // a file not written is a failure, said on the screen whatever took the
-  // messages
+  // messages; " => END" follows
   if (!Write_Failures.empty()) {
     if (messages_in_log)
       for (const std::string& w : Write_Failures) Console_Line(" => " + w);
     Console_Line(" => The run could not write every file: the files named are left as they were");
     if (status == 0) status = 1;
   }
+  if (end) {
+    if (messages_in_log && !io::unit_connected(Log_Unit)) Message_Unit = io::stdout_unit;
+    Show_Message("END ");
+  }
+  close_log();
   io::flush_unit(Console_Out);
   return status;
 }

@@ -84,6 +84,9 @@ TEST(ConsoleProgram, CommandLineGivesCodeNameAndExtension) {
       {{"xx", "data file.xy"}, "xx", "data file", ".xy"},  // a quoted data file after a plain code
       {{"my job", "data file.xy"}, "my job", "data file", ".xy"},
       {{"old.v2/xx"}, "old.v2/xx", "old.v2/xx", ""},  // a dot of a directory is no extension
+      // a data file's only dot in a folder: split at it, the two join to the file named
+      {{"xx", "d.x/yy"}, "xx", "d", ".x/yy"},
+      {{"xx", "my.folder/data"}, "xx", "my.folder/data", ""},  // a cut at 6 would name another file
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code + std::string(" ") + c.name);
@@ -287,6 +290,71 @@ TEST(ConsoleProgram, AbnormalEndOfTheCyclesGivesAFailureStatus) {
     EXPECT_EQ(Main_Console_Program({"ab"}, stages), abnormal ? 1 : 0);
     EXPECT_EQ(final_output, !abnormal);
     EXPECT_EQ(runs.size(), 1u);
+  }
+}
+
+// A log word with a control file that is not there: the log is made first
+// (banner and file lines on the console, the banner in the log), and the
+// run's message about the missing file is the log's last line.
+TEST(ConsoleProgram, MissingControlFileIsReportedInTheLog) {
+  Console_Fixture f;
+  std::remove("nosuch.log");
+  EXPECT_EQ(Main_Console_Program({"nosuch", "x.gsas", "logme"}, Stub_Run_Stages()), 1);
+  const std::vector<std::string> screen = lines_of(Console_Fixture::screen());
+  ASSERT_GE(screen.size(), 11u);
+  EXPECT_EQ(screen[8], "                       PCR file: nosuch.pcr");
+  EXPECT_EQ(screen[9], "                       DAT file: x.gsas");
+  EXPECT_EQ(screen[10], "    Pravelin log-output in file: nosuch.log");
+  ASSERT_TRUE(korv::io::file_exists("nosuch.log"));
+  const std::vector<std::string> log = lines_of(file_text("nosuch.log"));
+  EXPECT_TRUE(banner_at(log, 0));
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(contains(log.back(), "nosuch.pcr")) << log.back();
+  EXPECT_FALSE(contains(file_text("nosuch.log"), " => END"));
+}
+
+// The end line follows the lines that name the files not written; the
+// status says the run failed.
+TEST(ConsoleProgram, EndLineFollowsTheFilesNotWritten) {
+  Console_Fixture f;
+  write_file("wf.pcr", "title\n");
+  std::vector<Recorded_Run> runs;
+  auto failing = [] { Write_Failures.push_back("wf.prf could not be written"); };
+  EXPECT_EQ(Main_Console_Program({"wf"}, Recording_Stages(runs, failing)), 1);
+  const std::vector<std::string> lines = lines_of(Console_Fixture::screen());
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], " => The run could not write every file: the files named are left as they were");
+  EXPECT_EQ(lines.back(), " => END");
+}
+
+// A series that returns (no name form of its data files) ends like any run,
+// with " => END" in its log; one whose control file is not there writes its
+// log and runs, and the run's message about the file ends the log.
+TEST(ConsoleProgram, SeriesEndsInItsLog) {
+  {
+    Console_Fixture f("\n");
+    write_file("an.pcr", "title\n");
+    std::vector<Recorded_Run> runs;
+    EXPECT_EQ(Main_Console_Program({"seq", "an", "zz", "1", "2", "n", "n", "n", "n", "n", "n"}, Recording_Stages(runs)),
+              1);
+    EXPECT_TRUE(runs.empty());
+    const std::vector<std::string> log = lines_of(file_text("an.log"));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), " => END");
+    EXPECT_TRUE(contains(file_text("an.log"), " => Analysis of data files of code: zz"));
+  }
+  {
+    Console_Fixture f;
+    std::remove("np.pcr");
+    write_file("npd1.dat", "1\n");
+    EXPECT_EQ(Main_Console_Program({"seq", "np", "npd", "1", "1", "n", "n", "n", "n", "n", "n"}, Stub_Run_Stages()), 1);
+    const std::string text = file_text("np.log");
+    EXPECT_TRUE(contains(text, "                       L O G   F I L E")) << text;
+    EXPECT_TRUE(contains(text, " => The code of the starting *.pcr file is:np")) << text;
+    const std::vector<std::string> log = lines_of(text);
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(contains(log.back(), "np.pcr")) << log.back();
+    EXPECT_FALSE(contains(text, " => END"));
   }
 }
 

@@ -260,20 +260,19 @@ bool Find_Name_Form(Series_Names& s, int smallest, bool multi_pattern) {
   return false;
 }
 
-int Sequential_Runs(std::string_view text, const Run_Stages& stages) {
+int Sequential_Runs(std::string_view text, const Run_Stages& stages, bool* stopped) {
   Message_Unit = Log_Unit;
   Run_Count = 0;
   Write_Failures.clear();
+  if (stopped) *stopped = false;
   Series s;
   const std::string t = left(text);
-  if (!(t.empty() ? ask_series(s) : parse_command(t, s))) return 1;
-  korv::set_text(Control_File_Code, s.Code);
-  const bool multi = Multi_Pattern_Job;
-  // nothing is written for a series whose control file is not there
-  if (!io::file_exists(s.Code + ".pcr")) {
-    Console_Line(" => The control file " + s.Code + ".pcr of the series cannot be found: nothing written");
+  if (!(t.empty() ? ask_series(s) : parse_command(t, s))) {
+    if (stopped) *stopped = true;
     return 1;
   }
+  korv::set_text(Control_File_Code, s.Code);
+  const bool multi = Multi_Pattern_Job;
 
   io::OpenSpec how;
   how.status = io::FileStatus::Replace;  // a shorter log leaves nothing of an older one
@@ -318,6 +317,7 @@ int Sequential_Runs(std::string_view text, const Run_Stages& stages) {
     } catch (const Run_Abort& abort) {
       // the stop's message is the log's last line; the program ends with nothing more
       io::flush_unit(Log_Unit);
+      if (stopped) *stopped = true;
       return abort.status != 0 ? abort.status : 1;
     }
     ++Run_Count;

@@ -46,8 +46,10 @@ std::string Series_File_Name(const Series_Names& s, int m);
 bool Find_Name_Form(Series_Names& s, int smallest, bool multi_pattern);
 
 // The series; returns 0 after the normal end, 1 when the command text is
-// wrong or no name form is found, and the run's stop status when a run
-// stops (the series ends there, naming the data file).
-int Sequential_Runs(std::string_view text, const Run_Stages& stages);
+// wrong, no name form is found or a file was not written, and the run's
+// stop status when a run stops.  stopped, when given, tells whether the
+// series ended the program (a wrong command text, a run that stopped): no
+// end line follows then.
+int Sequential_Runs(std::string_view text, const Run_Stages& stages, bool* stopped = nullptr);
 
 }  // namespace refine::console

@@ -194,30 +194,18 @@ void linear_background(int p, Refine_Pattern_Type& pat, Run_Arrays_Type& ra) {
 }  // namespace
 
 float Pattern_Scattering_Q(const Refine_Pattern_Type& pat, float t) {
-  const double zero = pat.Pattern_Values(1);
-  const double two_pi = 6.283185307179586;
+  const double two_pi = 6.2831855;
+  // the d-spacing constant of the pattern: Dtt1 (or StE1)
+  const double kd = pat.Dtt1;
   switch (pat.Uni) {
-    case 1:
-    case 2: {
-      // a u^2 + b u + c = 0 with u = d (time of flight) or 1/d (energy)
-      const double a = pat.Dtt2, b = pat.Dtt1, c = zero - t;
-      double u;
-      if (std::fabs(a) < 1.0e-12) {
-        if (b == 0.0) return 0.0f;
-        u = -c / b;
-      } else {
-        const double disc = b * b - 4.0 * a * c;
-        if (disc < 0.0) return 0.0f;
-        u = (-b + std::sqrt(disc)) / (2.0 * a);
-      }
-      if (!(u > 0.0) || !std::isfinite(u)) return 0.0f;
-      return static_cast<float>(pat.Uni == 1 ? two_pi / u : two_pi * u);
-    }
+    case 1: return t != 0.0f ? static_cast<float>(two_pi * kd / t) : 0.0f;
+    case 2: return kd != 0.0 ? static_cast<float>(two_pi * t / kd) : 0.0f;
     case 3: return t;
+    case 4: return static_cast<float>(t / 12.566371);
     default: {
       const double lambda = pat.Pattern_Lambda(1);
       if (lambda == 0.0) return 0.0f;
-      return static_cast<float>(12.566370614359172 * std::sin(0.5 * t * Deg) / lambda);
+      return static_cast<float>(12.566371 * std::sin(t / 114.59156) / lambda);
     }
   }
 }
@@ -329,7 +317,7 @@ void Set_Pattern_Background(int p, Job_Model_Type& job, Run_Arrays_Type& ra, con
       const float t = ra.TXV(i, p);
       float b = polynomial(pat, t);
       const float q = Pattern_Scattering_Q(pat, t);
-      for (int m = 1; m <= 6; ++m) {
+      for (int m = 1; m <= 6 && q > 0.0f; ++m) {
         const float y = q * back_par(pat, 18 + m);
         b += std::fabs(y) < 1.0e-4f ? back_par(pat, 12 + m) : back_par(pat, 12 + m) * std::sin(y) / y;
       }

@@ -58,10 +58,11 @@ void Set_Initial_Background(Job_Model_Type& job = Job, Run_Arrays_Type& ra = Run
 void Set_Pattern_Background(int p, Job_Model_Type& job = Job, Run_Arrays_Type& ra = Run_Arrays,
                             const Additional_Background_Type& ab = Additional_Background);
 
-// Q = 4 pi sin(theta)/lambda = 2 pi/d of the pattern at the abscissa t:
-// t as 2theta in degrees (Uni 0), time of flight t = Zero + Dtt1 d + Dtt2 d^2
-// (Uni 1), energy t = Zero + Dtt1/d + Dtt2/d^2 (Uni 2), or Q itself
-// (Uni 3).  0 where no positive d belongs to t.
+// Q of the Debye-like background terms at the abscissa t: 4 pi
+// sin(theta)/lambda1 for 2theta in degrees (Uni 0), 2 pi Kd / t for time
+// of flight (Uni 1), 2 pi t / Kd for energy (Uni 2), t itself (Uni 3),
+// t / (4 pi) (Uni 4); Kd = Dtt1 (StE1) of the pattern.  The
+// terms are left out where Q is not positive.
 float Pattern_Scattering_Q(const Refine_Pattern_Type& pat, float t);
 
 }  // namespace refine

@@ -83,31 +83,22 @@ TEST(UxdFiles, TemperatureLimitsAndFailures) {
     Data_Job::file(1, "uxd", ".uxd", text, 9);
     EXPECT_EQ(stop_text(1), "Error on Socabim UXD Intensity file, check your instr parameter!");
   }
-  {
-    // A bad value ends the data, with a report of the line.
-    Data_Job job;
-    Refine_Pattern_Type& pat = Data_Job::file(1, "uxd", ".uxd", "_COUNTS\n1 2\n3 x\n5 6\n", 9);
-    Read_Intensity_Data(1);
-    EXPECT_EQ(pat.NPTS, 2);
-    EXPECT_TRUE(contains(Data_Job::listing(), "(line 3 of " + Data_Job::local("uxd") + ".uxd")) << Data_Job::listing();
-  }
 }
 
-// The report of where a data file's reading ended names the line and the
-// file and closes its parenthesis, on the screen and in the listing.
-TEST(UxdFiles, EndOfTheDataNamedWithLineAndFile) {
+// The data of a UXD file end at a value that cannot be read, as the end of
+// its section, without a line of its own; a heading line is a line of 132
+// characters ("TSAMP" past column 132 is not read).
+TEST(UxdFiles, DataEndAtAValueThatCannotBeRead) {
   Data_Job job;
-  Data_Job::file(1, "uxd", ".uxd", "_COUNTS\n1 2\n3 x\n5 6\n", 9);
+  Refine_Pattern_Type& pat =
+      Data_Job::file(1, "uxd", ".uxd", std::string(130, ' ') + "x TSAMP 77\n_COUNTS\n1 2\n3 x\n5 6\n", 9);
+  pat.Tsamp = 5.0f;
   Read_Intensity_Data(1);
-  const std::string tail = "(line 3 of " + Data_Job::local("uxd") + ".uxd)";
-  bool listed = false;
-  for (const std::string& l : korv::test::split_lines(Data_Job::listing()))
-    listed = listed || (l.size() >= tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0);
-  EXPECT_TRUE(listed) << Data_Job::listing();
-  bool shown = false;
-  for (const std::string& l : job.screen)
-    shown = shown || (l.size() >= tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0);
-  EXPECT_TRUE(shown);
+  EXPECT_EQ(pat.NPTS, 2);  // the line of the bad value is not taken
+  EXPECT_FLOAT_EQ(Y(2), 2.0f);
+  EXPECT_FLOAT_EQ(pat.Tsamp, 5.0f);
+  EXPECT_FALSE(contains(Data_Job::listing(), "ended at a value")) << Data_Job::listing();
+  for (const std::string& l : job.screen) EXPECT_EQ(l.find("ended at a value"), std::string::npos) << l;
 }
 
 // ---- X, Y, sigma -----------------------------------------------------------
@@ -761,12 +752,10 @@ TEST(DataChecks, ShortFilesAndNonFiniteValuesStop) {
        "=> Line 3 of the data file does not hold its ESD layout (5 items of 16 columns to column 80): value 7 of the "
        "10 this record should hold is blank",
        3},
-      // five triplets a line: a line of two
+      // five triplets a line: a line of two reads as five (the blank
+      // fields are 0), then the file ends
       {"triplets cut", ".dat", "    7 295. title\n" + triplet_line, 7,
-       "Error on Intensity file, check your instr parameter! "
-       "=> Line 2 of the data file does not hold its fixed-column layout (5 items of 22 columns to column 110): value "
-       "7 of the 15 this record should hold is blank",
-       2},
+       "=> The data file ends after 5 of the 7 points it promises", 2},
       {"free format beyond the single-precision range", ".dat", "10 1 13\n1 2 3\n1e39 5\n", 0,
        "=> A value of the data file is not a finite number: \"1e39\"", 3},
       {"free format NaN", ".dat", "10 1 13\n1 2 NaN 4\n", 0,
@@ -791,10 +780,13 @@ TEST(DataChecks, ShortFilesAndNonFiniteValuesStop) {
 }
 
 
-// Records of the fixed layouts hold their fields: one with a field too many
+// Records of the GSAS layouts hold their fields: one with a field too many
 // (an eleventh of 8 columns) or with a value missing (a line end put into
 // it) is refused at its line; a last record that holds only the points
-// left, or is padded with zeros to the layout's width, is read whole.
+// left, or is padded with zeros to the layout's width, is read whole.  The
+// step layouts read their records as their FORMAT does: the columns after
+// the last field are not read and a blank field is 0 (a blank sigma of
+// Ins 4 is then taken as 1, its variance 1).
 TEST(DataChecks, FixedLayoutRecordsHoldTheirFields) {
   const std::string esd = "     10.      3.     20.      4.     30.      5.     40.      6.     50.      7.\n";
   const std::string pairs = " 1   100 1   200 1   300 1   400 1   500";
@@ -805,34 +797,33 @@ TEST(DataChecks, FixedLayoutRecordsHoldTheirFields) {
     int ins;
     std::string message;  // empty: read
     int line;
+    int npts;
+    int point;    // a point read, with its count and variance
+    float y, var;
   } cases[] = {
       {"GSAS STD, an eleventh field", ".gsas",
        "t\nBANK 1 20 2 CONST 1000.0 2.0 0 0\n     77." + std_records(20, true), 12,
        "=> Line 3 of the data file does not hold its STD layout (10 items of 8 columns to column 80): text follows the "
        "last field, after column 80",
-       3},
+       3, 0, 0, 0, 0},
       {"GSAS ESD, a line end in a record", ".gsas",
        "t\nBANK 1 10 2 CONST 1000.0 2.0 0 0 ESD\n" + esd.substr(0, 40) + "\n" + esd.substr(40) + esd, 12,
        "=> Line 3 of the data file does not hold its ESD layout (5 items of 16 columns to column 80): value 6 of the "
        "10 this record should hold is blank",
-       3},
+       3, 0, 0, 0, 0},
       {"GSAS ESD, the last record of two values", ".gsas", "t\nBANK 1 6 2 CONST 1000.0 2.0 0 0 ESD\n" + esd + esd.substr(0, 16) + "\n",
-       12, "", 0},
+       12, "", 0, 6, 6, 10.0f, 9.0f},
       // a last record padded with zeros to the layout's width, as written
       {"GSAS ESD, the last record padded", ".gsas", "t\nBANK 1 6 2 CONST 1000.0 2.0 0 0 ESD\n" + esd +
-       esd.substr(0, 16) + "      0.      0.      0.      0.      0.      0.      0.      0.\n", 12, "", 0},
-      {"counter pairs, a field too many", ".dat", "10 1 19\n     77." + pairs + pairs + "\n", 1,
-       "Error on Intensity file, check your instr parameter! "
-       "=> Line 2 of the data file does not hold its fixed-column layout (10 items of 8 columns to column 80): text "
-       "follows the last field, after column 80",
-       2},
-      {"counter pairs as written", ".dat", "10 1 19\n" + pairs + pairs + "\n", 1, "", 0},
-      {"intensities and sigmas, a sigma missing", ".dat",
-       "10 1 14\n     100     200     300     400     500\n     1.0     2.0     3.0     4.0\n", 4,
-       "Error on Intensity file, check your instr parameter! "
-       "=> Line 3 of the data file does not hold its standard-deviation layout (10 items of 8 columns to column 80): "
-       "value 5 of the 5 this record should hold is blank",
-       3},
+       esd.substr(0, 16) + "      0.      0.      0.      0.      0.      0.      0.      0.\n", 12, "", 0, 6, 6, 10.0f, 9.0f},
+      // (10(I2,F6.0)): the tenth pair ends at column 80, the rest is not read
+      {"counter pairs, text after column 80", ".dat", "10 1 19\n     77." + pairs + pairs + "   ! note\n", 1, "", 0,
+       10, 1, 77.0f, 77.0f},
+      {"counter pairs as written", ".dat", "10 1 19\n" + pairs + pairs + "\n", 1, "", 0, 10, 2, 200.0f, 200.0f},
+      // (10F8.0) then (10F8.1): the fifth sigma is blank, taken as 1
+      {"intensities and sigmas, a sigma blank", ".dat",
+       "10 1 14\n     100     200     300     400     500\n     1.0     2.0     3.0     4.0\n", 4, "", 0, 5, 5, 500.0f,
+       1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -840,7 +831,9 @@ TEST(DataChecks, FixedLayoutRecordsHoldTheirFields) {
     Refine_Pattern_Type& pat = Data_Job::file(1, "layout", c.ext, c.text, c.ins);
     if (c.message.empty()) {
       EXPECT_EQ(stop_text(1), "");
-      EXPECT_EQ(pat.NPTS, c.ins == 1 ? 10 : 6);
+      EXPECT_EQ(pat.NPTS, c.npts);
+      EXPECT_FLOAT_EQ(Run_Arrays.Y(c.point, 1), c.y);
+      EXPECT_FLOAT_EQ(Run_Arrays.VAR(c.point, 1), c.var);
       continue;
     }
     EXPECT_EQ(stop_text(1), c.message);

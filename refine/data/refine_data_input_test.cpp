@@ -762,6 +762,15 @@ TEST(HeadingList, VariancesFromMonitorsOrSigmas) {
     EXPECT_NEAR(pat.Var_Factor, c.factor, 1e-3f * c.factor);
     EXPECT_TRUE(contains(Data_Job::listing(), "   -> ! c1\n   -> ! c2\n"));
   }
+  // a heading line is a line of 132 characters: a longer one is echoed cut
+  Data_Job job;
+  const std::string head(132, 'h');
+  const std::string s = head + "TAIL\nhead 2\nhead 3\n3 295.0 300.0 0 0 0\n10 0.5 11\n10 20 30\n";
+  Data_Job::file(1, "l5", ".dat", s, 5);
+  Read_Intensity_Data(1);
+  const std::string l = Data_Job::listing();
+  EXPECT_TRUE(contains(l, "   -> " + head + "\n")) << l;
+  EXPECT_FALSE(contains(l, "TAIL")) << l;
 }
 
 // ---- Ins 7 -----------------------------------------------------------------
@@ -916,10 +925,17 @@ TEST(VariableTime, CountsNormalisedToTheMeanTime) {
   EXPECT_FLOAT_EQ(Y(6), 3.5f * 60.0f / 6.0f);
 }
 
+// A zero counting time stops the run once all the data are read: the line
+// last read is not where the zero stands, so no line is named.
 TEST(VariableTime, ZeroTimeStops) {
   Data_Job job;
-  Data_Job::file(1, "l11", ".dat", "Title\nc\nc\nc\n10 0.05 10.15\n" + time_pairs({1, 0, 1, 2}, {100, 200, 100, 200}), 11);
+  // twelve pairs on three lines, the zero on the first
+  Data_Job::file(1, "l11", ".dat",
+                 "Title\nc\nc\nc\n10 0.05 10.55\n" +
+                     time_pairs({1, 0, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1}),
+                 11);
   EXPECT_EQ(stop_text(1), "Zero time in *.DAT");
+  for (const std::string& l : job.screen) EXPECT_EQ(l.find("  line: "), std::string::npos) << l;
 }
 
 

@@ -121,7 +121,6 @@ void Read_UDF_Data(int p) {
     else
       listing(head);  // an empty or unreadable value: the heading alone
   };
-  bool have_range = false;
   int npts = -1;  // no step line yet
   std::string_view line;
   for (;;) {
@@ -144,13 +143,12 @@ void Read_UDF_Data(int p) {
         stop_at_line(std::string(E) + "the data angle range cannot be read");
       pat.Thmin = a;
       pat.Thmax = b;
-      have_range = true;
       io::write_fmt(Listing_Unit, "(a,2f10.5)", " -> Data angle range: ", pat.Thmin, pat.Thmax);
     } else if (begins(line, "ScanStepSize,")) {
       float step = 0.0f;
       if (read_real(trim(value_text(line, 14)), step) != io::io_ok)
         stop_at_line(std::string(E) + "the scan step size cannot be read");
-      if (!have_range) stop_at_line(std::string(E) + "the scan step size comes before the data angle range");
+      // the number of points from the range read so far
       if (!(step > 0.0f) || !std::isfinite(step))
         stop_at_line(std::string(E) + "the scan step size must be positive");
       pat.Step = step;
@@ -161,16 +159,22 @@ void Read_UDF_Data(int p) {
       check_points(npts);
     }
   }
-  if (npts < 0) stop_at_line(std::string(E) + "RawScan comes before the scan step size: the number of points is unknown");
-  // The counts, 8 fields of 8 characters every 9 columns.
+  // Without a step line the number of points stays as it was for the
+  // pattern; a pattern of no points could not be refined.
+  if (npts < 0) {
+    npts = pat.NPTS;
+    if (npts < 1) stop_at_line(std::string(E) + "RawScan comes before the scan step size: the pattern has no points");
+    check_points(npts);
+  }
+  // The counts, 8 fields of 8 characters every 9 columns; a field that holds
+  // no number ends its line, the counts after it keeping their contents.
   for (int first = 1; first <= npts; first += 8) {
     if (next_line(line) != io::io_ok)
       interrupted(io::fmt("(a,a,i0,a,i0)", E, "end of file after ", first - 1, " of the counts, expected ", npts));
     const int last = std::min(first + 7, npts);
     for (int i = first; i <= last; ++i) {
       float v = 0.0f;
-      if (fixed_real(line, 1 + 9 * (i - first), 8, 0, v) != io::io_ok || !std::isfinite(v))
-        stop_at_line(io::fmt("(a,a,i0,a)", E, "count ", i, " cannot be read"));
+      if (fixed_real(line, 1 + 9 * (i - first), 8, 0, v) != io::io_ok) break;
       Y(i, p) = v;
     }
   }

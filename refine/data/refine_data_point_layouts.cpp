@@ -55,6 +55,7 @@ void Read_UXD_Data(int p) {
   std::string_view line;
   for (;;) {
     if (next_line(line) != io::io_ok) stop_at_line(UXD_Error);
+    line = columns(line, 1, 132);  // heading lines of 132 characters
     const int k = position(line, "TSAMP");
     if (k > 0) {
       float t = 0.0f;
@@ -166,7 +167,7 @@ void Read_UXD_Data(int p) {
       for (int k = 0; k < nv; ++k) store(vals[static_cast<std::size_t>(k)]);
     }
   }
-  if (bad) report_at_line("Reading of the UXD data ended at a value that cannot be read");
+
   pat.NPTS = n;
   pat.Thmax = pat.Thmin + static_cast<float>(pat.NPTS - 1) * pat.Step;
   if (cps)

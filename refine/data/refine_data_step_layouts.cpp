@@ -29,20 +29,15 @@ struct Field {
 template <int NF, class Store>
 int read_fixed_items(const Field (&f)[NF], int per_line, int n, Store&& store, int* done = nullptr,
                      int first_col = 1) {
-  int item_width = 0, widths[NF];
-  bool required[NF];  // reals; a counter or a gap may be blank
-  for (int j = 0; j < NF; ++j) {
-    item_width += f[j].width;
-    widths[j] = f[j].width;
-    required[j] = f[j].decimals >= 0 && !f[j].integer;
-  }
+  // As a FORMAT reads them: a blank field is 0, a record cut short has
+  // blanks for the rest, the columns after the last field are not read.
+  int item_width = 0;
+  for (int j = 0; j < NF; ++j) item_width += f[j].width;
   int i = 0;
   if (done) *done = 0;
   while (i < n) {
     std::string_view line;
     if (next_line(line) != io::io_ok) return io::io_end;
-    check_fixed_record(line, "fixed-column", first_col, widths, required, NF, per_line, std::min(per_line, n - i),
-                       Intensity_Error);
     for (int k = 0; k < per_line && i < n; ++k) {
       float v[NF];
       int col = first_col + k * item_width;
@@ -277,14 +272,10 @@ void read_sigma_pairs(int p) {
   // NPTS div 10 + 1 groups: a count that is a multiple of ten has one group
   // more, read and not kept.
   const int groups = pat.NPTS / 10 + 1;
-  constexpr int width[] = {8};
-  constexpr bool required[] = {true};
+  // (10F8.0) and (10F8.1): a blank field is 0, columns after 80 are not read
   for (int g = 1; g <= groups; ++g) {
-    const int expected = std::max(0, std::min(10, pat.NPTS - 10 * (g - 1)));
     for (const bool sigmas : {false, true}) {
       const std::string_view l = need_line();
-      check_fixed_record(l, sigmas ? "standard-deviation" : "intensity", 1, width, required, 1, 10, expected,
-                         Intensity_Error);
       for (int k = 1; k <= 10; ++k) {
         const int i = 10 * (g - 1) + k;
         float past = 0.0f;
@@ -386,7 +377,7 @@ void read_heading_list(int p) {
   listing(" -> Heading of input data:");
   listing("");
   for (int k = 0; k < 3; ++k) {
-    const std::string_view h = need_line();
+    const std::string_view h = columns(need_line(), 1, 132);  // lines of 132 characters
     korv::set_text(Data_Titles[static_cast<std::size_t>(k)], h);
     listing("   -> " + std::string(h));
   }
@@ -590,7 +581,7 @@ void read_variable_time(int p) {
   for (int i = 1; i <= pat.NPTS; ++i) {
     if (BK(i, p) < 1.0e-6f) {
       for (int j = 1; j <= pat.NPTS; ++j) BK(j, p) = 0.0f;
-      stop_at_line(" Zero time in *.DAT ");
+      stop(" Zero time in *.DAT ");  // the file, not the line last read
     }
     TXV(i, p) = pat.Thmin + static_cast<float>(i - 1) * pat.Step;
     sum += BK(i, p);

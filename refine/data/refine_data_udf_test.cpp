@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -126,20 +128,12 @@ TEST(UdfFiles, RefusedFilesNameTheLine) {
        "Error reading a profile UDF-DATA file: the scan step size must be positive", "line: 3"},
       {"step unreadable", udf(range, "ScanStepSize,    abc,/\n", twenty), 3000,
        "Error reading a profile UDF-DATA file: the scan step size cannot be read", "line: 3"},
+      // the pattern had no points before: one of none could not be refined
       {"RawScan before the step", udf(range, "", twenty), 3000,
-       "Error reading a profile UDF-DATA file: RawScan comes before the scan step size: the number of points is "
-       "unknown",
+       "Error reading a profile UDF-DATA file: RawScan comes before the scan step size: the pattern has no points",
        "line: 3"},
-      {"step before the range", udf("", step + range, twenty), 3000,
-       "Error reading a profile UDF-DATA file: the scan step size comes before the data angle range", "line: 2"},
       {"range unreadable", udf("DataAngleRange,  10.0000 10.38,/\n", step, twenty), 3000,
        "Error reading a profile UDF-DATA file: the data angle range cannot be read", "line: 2"},
-      {"count unreadable",
-       udf(range, step,
-           "       1,       2,       3,       4,       5,       6,       7,       8\n"
-           "       9,      10,     1x1,      12,      13,      14,      15,      16\n"
-           "      17,      18,      19,      20/\n"),
-       3000, "Error reading a profile UDF-DATA file: count 11 cannot be read", "line: 6"},
       {"count lines end early", "SampleIdent,x ,/\n" + range + step + "RawScan\n" + count_lines(16, [](int i) { return i; }),
        3000, "Program interrupted", "end of file after 16 of the counts, expected 20"},
       {"more points than the arrays", udf(range, step, twenty), 10, "Too many points", "20 points were input"},
@@ -154,6 +148,43 @@ TEST(UdfFiles, RefusedFilesNameTheLine) {
     bool seen = false;
     for (const std::string& s : job.screen) seen = seen || contains(s, c.screen);
     EXPECT_TRUE(seen) << c.screen;
+  }
+}
+
+// The file read as it stands: a count that holds no number ends its line
+// (the counts after it keep what they held, here 0); a step line before the
+// range counts the points from the range read so far (none: 0 to 0, one
+// point, int(0 / 0.02 + 1.2)); a "RawScan" line before any step line keeps
+// the number of points the pattern had.
+TEST(UdfFiles, CountsAndOrderAsTheFileStands) {
+  const std::string range = "DataAngleRange,  10.0000,  10.3800,/\n";
+  const std::string step = "ScanStepSize,    0.020,/\n";
+  const std::string twenty = count_lines(20, [](int i) { return i; });
+  struct Case {
+    const char* what;
+    std::string text;
+    int npts_before;
+    int npts;
+    std::vector<std::pair<int, float>> counts;
+  } cases[] = {
+      {"count unreadable",
+       udf(range, step,
+           "       1,       2,       3,       4,       5,       6,       7,       8\n"
+           "       9,      10,     1x1,      12,      13,      14,      15,      16\n"
+           "      17,      18,      19,      20/\n"),
+       0, 20, {{10, 10.0f}, {11, 0.0f}, {12, 0.0f}, {16, 0.0f}, {17, 17.0f}, {20, 20.0f}}},
+      {"step before the range", udf("", step + range, twenty), 0, 1, {{1, 1.0f}}},
+      {"RawScan before the step", udf(range, "", twenty), 20, 20, {{1, 1.0f}, {20, 20.0f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Data_Job job;
+    Refine_Pattern_Type& pat = Data_Job::file(1, "as_read", ".udf", c.text, 13);
+    pat.NPTS = c.npts_before;
+    Read_Intensity_Data(1);
+    ASSERT_EQ(pat.NPTS, c.npts);
+    EXPECT_FLOAT_EQ(pat.Thmin, 10.0f);
+    for (const auto& [i, y] : c.counts) EXPECT_FLOAT_EQ(Y(i), y) << i;
   }
 }
 

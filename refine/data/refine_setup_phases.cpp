@@ -2,6 +2,7 @@
 // and their site multiplicities, the cell content and density, and its
 // reflections and scattering coefficients in every pattern.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "korv_chemical_tables.h"
@@ -565,7 +566,18 @@ void Phase_Reflections(int ph, const Setup_Hooks& hooks) {
     const bool used = a.Pattern_Flag != 0;
     const int maxr = Run_Dimensions.MaxREFLX;
     if (Job.Options.Cry == 4) {
-      Generate_Reflections_Dmin(maxr, ph);
+      // The control file's single-crystal line belongs to phase 1 of
+      // pattern 1: wavelength, kind of data, powder flag and UB matrix.
+      const Run_Options_Type& o = Job.Options;
+      if (ph == 1) {
+        Phase_Pattern_Type& q = f.Pattern(1);
+        q.Lambda = o.Lambda;
+        q.itypd = o.itypd;
+        q.ipow = o.ipow;
+        f.UB_mat = o.UB_Given;
+        if (o.UB_Given) f.UB_matrix = o.UB_matrix;
+      }
+      Generate_Reflections_Dmin(maxr, ph, f.UB_mat ? std::optional<korv::Mat3f>(f.UB_matrix) : std::nullopt);
     } else if (irf == 0 || irf == -1) {
       if (used) {
         Show_Message_Int("Generating reflections for pattern: ", p, 0.0f, 1);

@@ -400,19 +400,17 @@ void Magnetic_Shifts_Results(int nat, int iph, int off, int spherical, bool list
       if (final) {
         put(u.sum, "(/,/,a,/)", " ==>  COEFFICIENTS OF BASIS VECTORS: ");
         put(u.sum, "(a)", "  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients");
-        // coefficient numbers in as many digits as they have: C10..C12 too
+        // the coefficient's number in one column (10 .. 12 as "*")
         const int nb = std::clamp(ph.N_Bas, 0, 12);
-        std::vector<std::string> names;
-        names.reserve(static_cast<std::size_t>(nb));
-        for (int k = 1; k <= nb; ++k) names.push_back("  C" + std::to_string(k));
         std::vector<io::FmtArg> items;
         for (int k = 1; k <= nb; ++k) {
-          items.emplace_back(names[static_cast<std::size_t>(k - 1)]);
+          items.emplace_back("  C");
+          items.emplace_back(k);
           items.emplace_back(":");
           items.emplace_back(ph.Real_Imag_Ind(k));
           items.emplace_back("  ");
         }
-        if (u.sum > 0 && io::unit_connected(u.sum)) io::write_formatted(u.sum, "(6x,9(a,a,i1,a))", items);
+        if (u.sum > 0 && io::unit_connected(u.sum)) io::write_formatted(u.sum, "(6x,9(a,i1,a,i1,a))", items);
         put(u.sum, "(a)", " ");
       }
       break;

@@ -490,8 +490,8 @@ TEST(MagneticResults, PositionsFromTheCompanionPhase) {
 }
 
 // Basis-function coefficients (Isy -2): ten indicators continue on a second
-// line without the six leading blanks, "C10" in two digits (not an
-// asterisk); the summary line of an atom gives each coefficient with
+// line without the six leading blanks, the number 10 in its one column an
+// asterisk (a listing keeps the layout's asterisks); the summary line of an atom gives each coefficient with
 // NINT(1e4 sigma).
 TEST(MagneticResults, BasisFunctionCoefficients) {
   auto job = magnetic_job(1);
@@ -514,7 +514,7 @@ TEST(MagneticResults, BasisFunctionCoefficients) {
       "",
       "  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients",
       "        C1:1    C2:0    C3:1    C4:0    C5:1    C6:0    C7:1    C8:0    C9:1",
-      "  C10:0",
+      "  C*:0",
       "",
       // 3X, A6, 3(1X, "C", I1, "=", F9.4, "(", I4, ")") ...
       "   Fe1    C1=   1.5000( 120) C2=   0.0000(   0) C3=   0.0000(   0)",

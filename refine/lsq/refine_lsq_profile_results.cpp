@@ -12,6 +12,7 @@
 #include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general.h"
+#include "korv_propagation_vectors.h"
 #include "korv_text.h"
 #include "refine_lsq_cell.h"
 #include "refine_lsq_profile_blocks.h"
@@ -335,18 +336,23 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
       put_args(u.out, "(A,2(/,5X,3F10.6))", a);
     }
   }
+  // vector iv equivalent to its opposite (under the lattice's centring)
+  const std::string lattice(korv::trimmed(ph.SpG.Lattice_Symbol).empty() ? "P" : ph.SpG.Lattice_Symbol.substr(1, 1));
+  auto equivalent = [&](int iv) {
+    return korv::K_Equiv_Minus_K({ph.Kvec_Values(iv, 1), ph.Kvec_Values(iv, 2), ph.Kvec_Values(iv, 3)}, lattice);
+  };
   // the remark of vector iv, a 50-character field
-  auto remark = [&](bool summary) {
+  auto remark = [&](bool summary, int iv) {
     if (std::abs(ph.Jbt) == 5) return korv::fixed_text(" ", 50);
-    if (ph.Kvec_Equiv_Switch == 1) return korv::fixed_text(summary ? " K equivalent to -K " : " -> K equivalent to -K ", 50);
+    if (equivalent(iv)) return korv::fixed_text(summary ? " K equivalent to -K " : " -> K equivalent to -K ", 50);
     return korv::fixed_text(summary ? "K non-equivalent to -K (1/2 * Fourier_C)" : " -> K non-equivalent to -K (1/2 * Fourier_C)",
                             50);
   };
   if (listing && nvk > 0) {
     bool first = true;
-    const std::string r = remark(false);
     for (int iv = 1; iv <= nvk; ++iv) {
-      if (iv > ph.Nvk / 2 && ph.Kvec_Equiv_Switch == 1) continue;
+      if (iv > ph.Nvk / 2 && equivalent(iv)) continue;
+      const std::string r = remark(false, iv);
       if (first) put(u.out, "(/,35X,A)", "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz");
       first = false;
       put(u.out, "(A,I3,A,3(3F8.4,1X),A)", " => Propagation Vector", iv, " [K]=", ph.Kvec_Values(iv, 1),
@@ -368,8 +374,8 @@ void Profile_Shifts_Results(int ip, int iph, Job_Model_Type& job) {
     }
     if (nvk > 0) {
       put(u.sum, "(/,A,/)", " => Propagation vectors [K]:");
-      const std::string r = remark(true);
       for (int iv = 1; iv <= nvk; ++iv) {
+        const std::string r = remark(true, iv);
         put(u.sum, "(I5,3F10.5,' ->',A,/,5X,3F10.5)", iv, ph.Kvec_Values(iv, 1), ph.Kvec_Values(iv, 2),
             ph.Kvec_Values(iv, 3), r, W.Kvec_Sigma(iv, 1), W.Kvec_Sigma(iv, 2), W.Kvec_Sigma(iv, 3));
         if (rpa)

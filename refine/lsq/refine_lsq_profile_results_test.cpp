@@ -261,6 +261,34 @@ TEST(ProfileResults, PropagationVectorsMoveOncePerCycle) {
   EXPECT_FLOAT_EQ(ph.Kvec_Values(1, 3), 0.52f);
 }
 
+// Each vector carries its own remark: k1 = (0 0 1/2) is equivalent to -k1
+// in a primitive lattice, k2 = (0.1 0 0) is not.  The listing leaves out a
+// vector of the second half only when it is equivalent to its opposite, so
+// both are listed; the summary lists both with their remarks.
+TEST(ProfileResults, EachVectorWithItsOwnRemark) {
+  auto job = make_job();
+  auto& ph = job.Phases(1);
+  ph.Nvk = 2;
+  ph.Kvec_Values(1, 3) = 0.5f;
+  ph.Kvec_Values(2, 1) = 0.1f;
+  set_solution({}, {});
+  const auto c = capture([&] { run(job); });
+  auto count = [](const std::vector<std::string>& v, const std::string& part) {
+    return std::count_if(v.begin(), v.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
+  };
+  EXPECT_EQ(count(c.out, " => Propagation Vector"), 2);
+  for (const auto& l : c.out) {
+    if (l.find(" => Propagation Vector  1") != l.npos) {
+      EXPECT_NE(l.find(" -> K equivalent to -K"), l.npos) << l;
+    }
+    if (l.find(" => Propagation Vector  2") != l.npos) {
+      EXPECT_NE(l.find(" -> K non-equivalent to -K (1/2 * Fourier_C)"), l.npos) << l;
+    }
+  }
+  EXPECT_EQ(count(c.sum, "    1   0.00000   0.00000   0.50000 -> K equivalent to -K"), 1);
+  EXPECT_EQ(count(c.sum, "    2   0.10000   0.00000   0.00000 ->K non-equivalent to -K (1/2 * Fourier_C)"), 1);
+}
+
 // The summary's pairs are fields of 10 columns with 5 decimals: a W of
 // 1.7097e-05 with its e.s.d. of 2.3e-06 reads 0.00002 0.00000, and a value
 // wider than the field is a field of asterisks (the summary is a listing).

@@ -205,10 +205,10 @@ void Reflection_Profile_Values(int p, int k, float peak, const float* x, float* 
 void Weight_Fractions_Of_Pattern(int p) {
   const int nph = std::min(Job.Options.Nph, Stats_Phases);
   Refine_Pattern_Type& pat = Job.Patterns(p);
-  double sx = 0.0;
-  korv::Array1<double> x(Stats_Phases, 0.0), rs(Stats_Phases, 0.0), rv(Stats_Phases, 0.0);
-  korv::Array1<int> q(Stats_Phases, 0);
-  korv::Array1<float> m(Stats_Phases, 0.0f);
+  // x_j = Scale V ATZ / t (Hill & Howard, J. Appl. Cryst. 20 (1987) 467);
+  // v_j = var(Scale) / Scale^2 + var(V) / V^2
+  double sx = 0.0, sw = 0.0;
+  korv::Array1<double> x(Stats_Phases, 0.0), v(Stats_Phases, 0.0);
   for (int j = 1; j <= nph; ++j) {
     Weight_Fractions.Fraction(j) = 0.0f;
     Weight_Fractions.Sigma(j) = 0.0f;
@@ -221,42 +221,16 @@ void Weight_Fractions_Of_Pattern(int p) {
     const double scale = pp.Params.Values(Slot_Scale);
     const double vol = pp.Cell_Volume(1);
     x(j) = scale * vol * ph.ATZ / pp.Brind;
-    // relative e.s.d. of the scale, relative variance of the volume
-    rs(j) = scale != 0.0 ? std::sqrt(Param_Variance(pp.Params, Slot_Scale)) / std::fabs(scale) : 0.0;
-    rv(j) = vol != 0.0 ? pp.Cell_Volume(2) / (vol * vol) : 0.0;
-    q(j) = pp.Params.Numbers(Slot_Scale);
-    m(j) = pp.Params.Codes(Slot_Scale);
+    v(j) = (scale != 0.0 ? Param_Variance(pp.Params, Slot_Scale) / (scale * scale) : 0.0) +
+           (vol != 0.0 ? pp.Cell_Volume(2) / (vol * vol) : 0.0);
     sx += x(j);
+    sw += v(j) * x(j) * x(j);
   }
   if (sx < 1.0e-11) sx = 1.0;
-  // Correlation of the scales of phases k and l: one parameter is fully
-  // correlated with itself; distinct ones from the inverse matrix.
-  const auto& A = Run_Arrays.RJAC;
-  auto correlation = [&](int k, int l) {
-    const int a = q(k), b = q(l);
-    if (a <= 0 || b <= 0) return 0.0;
-    const double sign = (m(k) < 0.0f) != (m(l) < 0.0f) ? -1.0 : 1.0;
-    if (a == b) return sign;
-    if (a > A.extent(1) || b > A.extent(1) || a > A.extent(2) || b > A.extent(2)) return 0.0;
-    const double d = A(a, a) * A(b, b);
-    if (!(d > 0.0)) return 0.0;
-    return sign * std::clamp(A(a, b) / std::sqrt(d), -1.0, 1.0);
-  };
   for (int j = 1; j <= nph; ++j) {
-    const double wj = x(j) / sx;
-    double var = 0.0;
-    for (int k = 1; k <= nph; ++k) {
-      if (x(k) == 0.0) continue;
-      const double ak = ((k == j ? 1.0 : 0.0) - wj) * (x(k) / sx);
-      for (int l = 1; l <= nph; ++l) {
-        if (x(l) == 0.0) continue;
-        const double al = ((l == j ? 1.0 : 0.0) - wj) * (x(l) / sx);
-        const double c = correlation(k, l) * rs(k) * rs(l) + (k == l ? rv(k) : 0.0);
-        var += ak * al * c;
-      }
-    }
-    Weight_Fractions.Fraction(j) = static_cast<float>(100.0 * wj);
-    Weight_Fractions.Sigma(j) = static_cast<float>(100.0 * std::sqrt(std::fabs(var)));
+    const double f = 100.0 * x(j) / sx;
+    Weight_Fractions.Fraction(j) = static_cast<float>(f);
+    Weight_Fractions.Sigma(j) = static_cast<float>(f * std::sqrt(std::fabs(sw / (sx * sx) + v(j))));
   }
 }
 

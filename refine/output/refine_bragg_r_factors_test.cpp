@@ -201,8 +201,10 @@ TEST_F(BraggR, WeightFractionsByHillHoward) {
   //   phase 2: S 1e-4, ZM 2 x 150, V 250 -> 7.5
   //   phase 3: magnetic, takes no part.
   // W1 = 8 / 15.5 = 51.6129 %, W2 = 7.5 / 15.5 = 48.3871 %.
-  // Deviations with var(S1)/S1^2 = 0.01 (sigma 10 %), no other variance:
-  // the fractions add to one, so s1 = s2 = W1 W2 sqrt(0.01) = 2.4974 %.
+  // Deviations with var(S1)/S1^2 = v1 = 0.01 (sigma 10 %), no other
+  // variance: sum w = v1 x1^2 = 0.64, sum w / sum x^2 = 0.0026639;
+  // s1 = W1 sqrt(0.0026639 + 0.01) = 5.8082 %, s2 = W2 sqrt(0.0026639) =
+  // 2.4974 %.
   Make_Job(1, 3, 10, 10.0f, 0.1f, 1.0f, {});
   Pattern_Phase_Type& a = Job.Patterns(1).Phase(1);
   Pattern_Phase_Type& b = Job.Patterns(1).Phase(2);
@@ -224,8 +226,9 @@ TEST_F(BraggR, WeightFractionsByHillHoward) {
   EXPECT_NEAR(Weight_Fractions.Fraction(1), 51.6129f, 1e-3f);
   EXPECT_NEAR(Weight_Fractions.Fraction(2), 48.3871f, 1e-3f);
   EXPECT_FLOAT_EQ(Weight_Fractions.Fraction(3), 0.0f);
-  EXPECT_NEAR(Weight_Fractions.Sigma(1), 2.4974f, 1e-3f);
+  EXPECT_NEAR(Weight_Fractions.Sigma(1), 5.8082f, 1e-3f);
   EXPECT_NEAR(Weight_Fractions.Sigma(2), 2.4974f, 1e-3f);
+  EXPECT_FLOAT_EQ(Weight_Fractions.Sigma(3), 0.0f);
   EXPECT_FLOAT_EQ(b.Brind, 1.0f);
   // A Brindley factor t divides the phase's share: t = 2 halves x2.
   b.Brind = 2.0f;
@@ -233,18 +236,18 @@ TEST_F(BraggR, WeightFractionsByHillHoward) {
   EXPECT_NEAR(Weight_Fractions.Fraction(1), 100.0f * 8.0f / 11.75f, 1e-3f);
 }
 
-// The covariance of the scales carried into the fractions' deviations.
-// Relative covariance C_kl = cov(x_k, x_l) / (x_k x_l); with a_k =
-// (delta_jk - W_j) W_k, var(W_j) = sum_kl a_k a_l C_kl.
-//   x = (8, 7.5, 4.5), sum 20, W = (0.4, 0.375, 0.225);
-//   sigma(S1)/S1 = 0.1, sigma(S2)/S2 = 0.02, correlation -0.5: C11 = 0.01,
-//   C22 = 0.0004, C12 = -0.001; sigma(V3)/V3 = 0.05: C33 = 0.0025.
-//   W1: a = (0.24, -0.15, -0.09): 5.76e-4 + 9e-6 + 2.025e-5 + 7.2e-5 = 6.7725e-4 -> 2.6024 %
-//   W2: a = (-0.15, 0.234375, -0.084375): 2.25e-4 + 2.1973e-5 + 1.7798e-5 + 7.0313e-5 -> 1.8305 %
-//   W3: a = (-0.09, -0.084375, 0.174375): 8.1e-5 + 2.848e-6 + 7.6017e-5 - 1.5188e-5 -> 1.2028 %
-// Two phases alone (phase 3 excluded): W = (8, 7.5) / 15.5 and equal
-// deviations W1 W2 sqrt(C11 + C22 - 2 C12) = 0.249740 x 0.111355 = 2.7810 %.
-TEST_F(BraggR, WeightFractionDeviationsCarryTheScalesCovariance) {
+// The deviations of the fractions from the relative variances of the
+// scales and volumes, v_j = var(S_j)/S_j^2 + var(V_j)/V_j^2:
+// s_j = W_j sqrt(|sum_k v_k x_k^2 / (sum_k x_k)^2 + v_j|).
+//   x = (8, 7.5, 4.5), sum 20, W = (40, 37.5, 22.5) %;
+//   sigma(S1)/S1 = 0.1, sigma(S2)/S2 = 0.02, sigma(V3)/V3 = 0.05:
+//   v = (0.01, 0.0004, 0.0025), sum v x^2 = 0.713125, / 400 = 0.00178281;
+//   s = (4.3419, 1.7520, 1.4725) %.  The correlation of the two scales
+//   does not enter.  Phase 3 left out: x = (8, 7.5), sum v x^2 = 0.6625,
+//   / 240.25 = 0.00275754; s = (5.8296, 2.7190) %.
+// The LaMnO3 example's one phase (Scale 1.0499607(54823), V 243.546(6)):
+// 100 sqrt(2 v) = 0.7384 %.
+TEST_F(BraggR, WeightFractionDeviationsFromTheRelativeVariances) {
   Make_Job(1, 3, 10, 10.0f, 0.1f, 1.0f, {});
   const float s1 = 2.0e-4f, s2 = 1.0e-4f;
   const float e1 = 0.1f * s1, e2 = 0.02f * s2;
@@ -269,16 +272,29 @@ TEST_F(BraggR, WeightFractionDeviationsCarryTheScalesCovariance) {
   Run_Arrays.RJAC(2, 2) = static_cast<double>(e2) * e2;
   Run_Arrays.RJAC(1, 2) = Run_Arrays.RJAC(2, 1) = -0.5 * e1 * e2;
   Weight_Fractions_Of_Pattern(1);
-  const float want_w[3] = {40.0f, 37.5f, 22.5f}, want_s[3] = {2.6024f, 1.8305f, 1.2028f};
+  const float want_w[3] = {40.0f, 37.5f, 22.5f}, want_s[3] = {4.3419f, 1.7520f, 1.4725f};
   for (int j = 1; j <= 3; ++j) {
     EXPECT_NEAR(Weight_Fractions.Fraction(j), want_w[j - 1], 1e-3f) << j;
     EXPECT_NEAR(Weight_Fractions.Sigma(j), want_s[j - 1], 2e-4f) << j;
   }
   Job.Patterns(1).Phase(3).Contribution = 0;
   Weight_Fractions_Of_Pattern(1);
-  EXPECT_NEAR(Weight_Fractions.Sigma(1), 2.7810f, 2e-4f);
-  EXPECT_NEAR(Weight_Fractions.Sigma(2), 2.7810f, 2e-4f);
+  EXPECT_NEAR(Weight_Fractions.Sigma(1), 5.8296f, 2e-4f);
+  EXPECT_NEAR(Weight_Fractions.Sigma(2), 2.7190f, 2e-4f);
   EXPECT_FLOAT_EQ(Weight_Fractions.Sigma(3), 0.0f);
+  // one phase: the LaMnO3 example
+  Make_Job(1, 1, 10, 10.0f, 0.1f, 1.0f, {});
+  Pattern_Phase_Type& pp = Job.Patterns(1).Phase(1);
+  Job.Phases(1).ATZ = 967.26f;
+  pp.Params.Values(1) = 1.0499607f;
+  pp.Params.Numbers(1) = 1;
+  pp.Params.Codes(1) = 1.0f;
+  pp.Cell_Volume(1) = 243.546f;
+  pp.Cell_Volume(2) = 0.006f * 0.006f;
+  Run_Arrays.Param.SVALX(1) = 0.0054823f;
+  Weight_Fractions_Of_Pattern(1);
+  EXPECT_NEAR(Weight_Fractions.Fraction(1), 100.0f, 1e-4f);
+  EXPECT_NEAR(Weight_Fractions.Sigma(1), 0.7384f, 2e-4f);
 }
 
 TEST_F(BraggR, BlockOfThePattern) {

@@ -54,10 +54,12 @@ std::string upper(std::string s) {
 }
 
 // Representation names in file names: letters, digits and "+-_." kept.
+// A representation's name in a file name: a "/" would point into a folder
+// and a NUL would end the name; every other character stands.
 std::string file_safe(std::string_view s) {
   std::string r = rtrim(s);
   for (char& c : r)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '_' && c != '.') c = '_';
+    if (c == '/' || c == '\0') c = '_';
   return r;
 }
 
@@ -267,10 +269,9 @@ void Write_Mode_VESTA_File(const std::string& name, const std::vector<std::strin
     if (rtrim(c).empty()) continue;
     const std::string e = Vesta_Bond_Entry(c);
     if (!e.empty()) entries.push_back(e);
-    const std::string t = Vesta_Polyhedron_Tag(c);
-    if (!t.empty()) {
+    if (upper(korv::fixed_text(c, 80)).find("POLY") != std::string::npos) {
       polys = true;
-      tags.push_back(t);
+      tags.push_back(Vesta_Polyhedron_Tag(c));
     }
   }
   for (size_t j = 0; j < entries.size(); ++j) {

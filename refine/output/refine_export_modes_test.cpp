@@ -243,6 +243,10 @@ TEST_F(ModeStructures, VestaHeadAndFailedOpens) {
     Listing_Units u;
     Write_Mode_Structures(1, 2);
   }
+  // the name as it is, but for a "/", which would point into a folder
+  EXPECT_EQ(Mode_Vesta_File_Name(1, "M2(a,0)"), "job_Irrep_M2(a,0).vesta");
+  EXPECT_EQ(Irrep_Viewer_File_Name(1, "M2(a,0)*"), "job_1_Irrep_M2(a,0)*.lvs");
+  EXPECT_EQ(Mode_Vesta_File_Name(1, "X1/X2"), "job_Irrep_X1_X2.vesta");
   const auto vesta = file_lines(Mode_Vesta_File_Name(1, "M2(a,0)"));
   ASSERT_GE(vesta.size(), 6u);
   EXPECT_EQ(vesta[5], "  Symmetry Modes: job_Irrep_M2(a,0)");
@@ -322,7 +326,7 @@ TEST_F(ModeStructures, ArrowOperatorsAndZeroArrows) {
     EXPECT_NEAR(std::stod(matom.substr(matom.find("Scale") + 5)), 1.2, 1e-4) << cs.group;
   }
   EXPECT_EQ(Mode_Viewer_File_Name(1, 10), "job_1_mode_10.lvs");
-  EXPECT_EQ(Irrep_Viewer_File_Name(2, "GM4+(a;0)"), "job_2_Irrep_GM4+_a_0_.lvs");
+  EXPECT_EQ(Irrep_Viewer_File_Name(2, "GM4+(a;0)"), "job_2_Irrep_GM4+(a;0).lvs");
   EXPECT_EQ(Mode_Vesta_File_Name(12, "X1"), "job_Irrep_X112.vesta");
 }
 
@@ -368,18 +372,20 @@ TEST_F(ModeStructures, PhaseGivenByItsOperatorsWritesItsWholeGroup) {
 // keyword that ends it, as a 9-character field padded with blanks, gives
 // both the text of the viewer's atom line (the name and what follows
 // replaced by red, green, blue and 1.0) and the VESTA colour 255 x (r, g,
-// b): red (1, 0, 0), blue (0, 0, 1), deep pink (1.00, 0.08, 0.57).
+// b): red (1, 0, 0), blue (0, 0, 1), deep pink (1.00, 0.08, 0.57).  Only a
+// comment that asks for polyhedra sets the VESTA file's polyhedra flag.
 TEST_F(ModeStructures, ColourOfTheCommentInTheViewerAndVestaFiles) {
   const struct {
     const char* comment;
     const char* text;    // display text on the viewer's atom line
     const char* colour;  // the VESTA style colour of the atom
+    const char* polys;   // the polyhedra flag: set by a POLY comment only
   } cases[] = {
-      {"# O1 color red BOND Ti O1 0.0 2.5", " O1 color  1.00 0.00 0.00 1.00", " 255   0   0"},
-      {"# COLOR BLUE CONN Ti O1 2.5", " COLOR  0.00 0.00 1.00 1.00", "   0   0 255"},
-      {"# COLOR red", " COLOR  1.00 0.00 0.00 1.00", " 255   0   0"},
-      {"# COLOR DEEPPINK POLY O1", " COLOR  1.00 0.08 0.57 1.00", " 255  20 145"},
-      {"# COLOR REDDISH BOND Ti O1 0.0 2.5", " COLOR REDDISH", "   0   0 255"},
+      {"# O1 color red BOND Ti O1 0.0 2.5", " O1 color  1.00 0.00 0.00 1.00", " 255   0   0", "POLYS  0"},
+      {"# COLOR BLUE CONN Ti O1 2.5", " COLOR  0.00 0.00 1.00 1.00", "   0   0 255", "POLYS  0"},
+      {"# COLOR red", " COLOR  1.00 0.00 0.00 1.00", " 255   0   0", "POLYS  0"},
+      {"# COLOR DEEPPINK POLY O1", " COLOR  1.00 0.08 0.57 1.00", " 255  20 145", "POLYS  1"},
+      {"# COLOR REDDISH BOND Ti O1 0.0 2.5", " COLOR REDDISH", "   0   0 255", "POLYS  0"},
   };
   for (const auto& c : cases) {
     Make_Mode_Phase("P 1 2/m 1", {2, 0, 0});
@@ -398,6 +404,7 @@ TEST_F(ModeStructures, ColourOfTheCommentInTheViewerAndVestaFiles) {
     const auto vt = std::find(vesta.begin(), vesta.end(), "VECTT");
     ASSERT_LT(vt + 2, vesta.end()) << c.comment;
     EXPECT_EQ(*(vt + 2), std::string("  2  0.300") + c.colour + "  2") << c.comment;
+    EXPECT_NE(std::find(vesta.begin(), vesta.end(), c.polys), vesta.end()) << c.comment;
   }
 }
 

@@ -515,11 +515,9 @@ void Final_Output(int& nph) {
         offset += Job.Phases(j).Nat;
       }
     }
-    // With integrated data (Cry 1, 4) every pattern gets the passes above;
-    // a global search (Cry 2 or 3, of either sign) treats its first pattern
-    // only.
-    if (std::abs(o.Cry) == 2 || std::abs(o.Cry) == 3) break;
-    if (o.Cry != 0) continue;
+    // A job of integrated data or a global search (Cry not 0) treats its
+    // first pattern only.
+    if (o.Cry != 0) break;
     if (Sequential_Mode == 1 && Final_Run_Values.Save_Calc_Files)
       Write_Calc_Pattern_File(p, Plot_Limits.Ymax(p));
     if (pat.Prf != 0 && pat.Int == 0) {

@@ -200,11 +200,12 @@ TEST_F(FinalOutput, InverseMatrixRowsAndParameterNames) {
   EXPECT_EQ(sa[1], "     " + std::string(87, '-'));
 }
 
-TEST_F(FinalOutput, IntegratedJobsTreatEveryPatternSearchesTheFirst) {
+// Any Cry but 0 leaves the pattern loop after the first pattern's passes.
+TEST_F(FinalOutput, IntegratedJobsAndSearchesTreatTheirFirstPattern) {
   struct Case {
     int cry;
     int passes;  // patterns reaching the weight fractions and phase passes
-  } cases[] = {{1, 3}, {4, 3}, {2, 1}, {3, 1}, {-2, 1}, {-3, 1}};
+  } cases[] = {{1, 1}, {4, 1}, {2, 1}, {3, 1}, {-2, 1}, {-3, 1}};
   for (const Case& c : cases) {
     Make_Job(3, 1, 20, 10.0f, 0.1f, 1.0f, {{1, 0, 0, 1, 11.0f, 0.2f, 100.0f}});
     Job.Options.Cry = c.cry;

@@ -89,8 +89,9 @@ void model_derivatives(int i, int t, float x, korv::Array1<float>& d) {
   const Refine_Pattern_Type& pat = Job.Patterns(t);
   const int s0 = Pattern_Slot_Bkg1;
   const int nba = pat.Nba * (pat.Bkg_Sign < 0 ? -1 : 1);
-  if (nba >= 2) {
-    // Linear interpolation between the background points: the interval
+  if (nba >= 2 || nba <= -6) {
+    // Background points, linearly interpolated or by cubic splines: the two
+    // points bracketing x take the linear weights; the interval
     // p_k < x <= p_(k+1) is searched for every point.
     const korv::Array1<float>& p = pat.Bkg_Pos;
     const int nb = std::min(pat.Nba, static_cast<int>(p.size()));
@@ -154,7 +155,7 @@ void model_derivatives(int i, int t, float x, korv::Array1<float>& d) {
       // 26 to 31, distances in 32 to 37, Q of the point as the values take it.
       const korv::Array1<float>& gv = pat.Pattern_Values;
       const float q = Pattern_Scattering_Q(pat, x);
-      for (int m = 1; m <= 6; ++m) {
+      for (int m = 1; m <= 6 && q > 0.0f; ++m) {
         const float bc = gv(25 + m), dm = gv(31 + m);
         const float y = q * dm;
         if (std::fabs(y) < 1.0e-4f) {

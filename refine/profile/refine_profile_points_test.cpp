@@ -1820,6 +1820,36 @@ TEST_F(ProfileDerivativeCases, IkedaCarpenterOnTheNacGrid) {
   }
 }
 
+// With a resolution table the Ikeda-Carpenter constants are alpha =
+// 1/(Alpha0 + Alpha1 lambda) + ALFI and beta = 1/Beta0 + BETI, and the
+// reflection's factors are -alpha^2 X, -lambda alpha^2 X and -beta^2 X with
+// those constants (X the scale's factor times the scale).
+TEST_F(ProfileDerivativeCases, IkedaCarpenterFactorsTakeTheStoredConstants) {
+  nac_grid(13);
+  v(Slot_Alpha0) = 5.0f;
+  v(Slot_Alpha1) = 2.0f;
+  v(Slot_Beta0) = 30.0f;
+  Run_Arrays.Param.N_Refined = 4;
+  number(Slot_Alpha0, 1);
+  number(Slot_Alpha1, 2);
+  number(Slot_Beta0, 3);
+  number(Slot_Scale, 4);
+  Run_Arrays.ALFI(1, 1) = 0.02f;
+  Run_Arrays.BETI(1, 1) = 0.005f;
+  int g = 0, l = 0;
+  Reflection_Profile_TOF(1, 1, g, l);
+  const double d = Run_Arrays.REFS(1, 4, 1), lambda = pat().Pattern_Values(Pattern_Slot_Bank) * d;
+  const double alpha = 1.0 / (5.0 + 2.0 * lambda) + 0.02, beta = 1.0 / 30.0 + 0.005;
+  EXPECT_NEAR(Run_Arrays.REFS(1, 5, 1), alpha, 1e-6);
+  EXPECT_NEAR(Run_Arrays.REFS(1, 6, 1), beta, 1e-6);
+  const int slot = 1 % Run_Dimensions.MaxOVERL + 1;
+  const double X = Run_Arrays.DERSTO(slot, 4) * v(Slot_Scale);
+  ASSERT_GT(X, 0.0);
+  EXPECT_NEAR(Run_Arrays.DERSTO(slot, 1), -alpha * alpha * X, 1e-5 * alpha * alpha * X);
+  EXPECT_NEAR(Run_Arrays.DERSTO(slot, 2), -lambda * alpha * alpha * X, 1e-5 * lambda * alpha * alpha * X);
+  EXPECT_NEAR(Run_Arrays.DERSTO(slot, 3), -beta * beta * X, 1e-5 * beta * beta * X);
+}
+
 // Epithermal and thermal branches (code 10) on the NAC bank, the crossover
 // at 1/d = 0.69 / A inside the range (1/d from 0.63 to 0.75 / A), so that
 // every reflection mixes both branches; the branch constants differ, so the
@@ -2289,10 +2319,11 @@ TEST_F(Background, DebyeLikeTermsFollowTheirValues) {
 }
 
 // Debye-like background terms of energy-dispersive and time-of-flight
-// patterns: Q = 2 pi/d with d from the pattern's calibration (E = Zero +
-// E1/d + E2/d^2, T = Zero + T1 d + T2 d^2).  At the abscissa of d = 2 A (and
-// 1.5 A) the amplitude gets sin(QD)/(QD) by hand; over the whole pattern the
-// point routine's derivatives match differences of the background column.
+// patterns: Q = 2 pi x / E1 and Q = 2 pi T1 / x (the first-order
+// calibration, whatever Zero and the second coefficient).  At the abscissa
+// of d = 2 A (and 1.5 A) the amplitude gets sin(QD)/(QD) by hand; over the
+// whole pattern the point routine's derivatives match differences of the
+// background column.
 TEST_F(ProfileDerivatives, DebyeLikeBackgroundOfEnergyAndTimeOfFlightPatterns) {
   struct Case {
     const char* what;
@@ -2324,7 +2355,9 @@ TEST_F(ProfileDerivatives, DebyeLikeBackgroundOfEnergyAndTimeOfFlightPatterns) {
 
     const double zero = gv(Pattern_Slot_Zero), c1 = p.Dtt1, c2 = p.Dtt2;
     const double x = c.uni == 2 ? zero + c1 / c.d + c2 / (c.d * c.d) : zero + c1 * c.d + c2 * c.d * c.d;
-    const double qd = 2.0 * kPi / c.d * dist[0];
+    const double q = c.uni == 2 ? 2.0 * kPi * x / c1 : 2.0 * kPi * c1 / x;
+    ASSERT_GT(std::fabs(q - 2.0 * kPi / c.d), 1e-4 * q) << c.what << ": the calibration should have a zero shift";
+    const double qd = q * dist[0];
     korv::Array1<float> d1(n_par, 0.0f);
     Add_Background_Derivatives(1, 1, static_cast<float>(x), d1);
     EXPECT_NEAR(d1(1), std::sin(qd) / qd, 2e-5) << c.what;
@@ -2400,29 +2433,34 @@ TEST_F(ProfileDerivatives, AdditionalBackgroundProfiles) {
   EXPECT_GT(empty, 0) << "the grid should have points without reflections";
 }
 
+// Background points, linearly interpolated (Nba 2 and above) or cubic
+// splines (Nba -6 and below): the two points bracketing x get the linear
+// weights 1 - t and t, in either case.
 TEST_F(Background, InterpolatedPointsLocateTheirIntervalAtEveryPoint) {
-  pat().Nba = 4;
-  pat().Bkg_Sign = 1;
-  const float pos[4] = {10, 20, 30, 40};
-  for (int k = 1; k <= 4; ++k) {
-    pat().Bkg_Pos(k) = pos[k - 1];
-    pat().Pattern_Numbers(13 + k) = k;
-    pat().Pattern_Codes(13 + k) = 1.0f;
-  }
-  struct Case {
-    float x;
-    int k;
-    float t;
-  };
-  // Points visited out of order and two intervals apart.
-  const Case cases[] = {{12.0f, 1, 0.2f}, {35.0f, 3, 0.5f}, {15.0f, 1, 0.5f}, {40.0f, 3, 1.0f}, {20.0f, 1, 1.0f},
-                        {25.0f, 2, 0.5f}};
-  for (const Case& c : cases) {
-    korv::Array1<float> d(4, 0.0f);
-    Add_Background_Derivatives(1, 1, c.x, d);
-    for (int k = 1; k <= 4; ++k) {
-      const float want = k == c.k ? 1.0f - c.t : (k == c.k + 1 ? c.t : 0.0f);
-      EXPECT_NEAR(d(k), want, 1e-6) << "x " << c.x << " coefficient " << k;
+  for (const int sign : {1, -1}) {
+    pat().Nba = 6;
+    pat().Bkg_Sign = sign;
+    const float pos[6] = {10, 20, 30, 40, 50, 60};
+    for (int k = 1; k <= 6; ++k) {
+      pat().Bkg_Pos(k) = pos[k - 1];
+      pat().Pattern_Numbers(13 + k) = k;
+      pat().Pattern_Codes(13 + k) = 1.0f;
+    }
+    struct Case {
+      float x;
+      int k;
+      float t;
+    };
+    // Points visited out of order and two intervals apart.
+    const Case cases[] = {{12.0f, 1, 0.2f}, {35.0f, 3, 0.5f}, {15.0f, 1, 0.5f}, {40.0f, 3, 1.0f},
+                          {20.0f, 1, 1.0f}, {25.0f, 2, 0.5f}, {57.5f, 5, 0.75f}};
+    for (const Case& c : cases) {
+      korv::Array1<float> d(6, 0.0f);
+      Add_Background_Derivatives(1, 1, c.x, d);
+      for (int k = 1; k <= 6; ++k) {
+        const float want = k == c.k ? 1.0f - c.t : (k == c.k + 1 ? c.t : 0.0f);
+        EXPECT_NEAR(d(k), want, 1e-6) << "sign " << sign << " x " << c.x << " coefficient " << k;
+      }
     }
   }
 }

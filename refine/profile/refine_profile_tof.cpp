@@ -194,10 +194,11 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
     } else if (npr == 13) {
       const float da = v(Slot_Alpha0) + irf.Alpha0_i + (v(Slot_Alpha1) + irf.Alpha1_i) * lam;
       const float db = v(Slot_Beta0) + irf.Beta0_i;
-      ra13 = da > 0.0f ? 1.0f / da : 0.0f;
-      rb13 = db > 0.0f ? 1.0f / db : 0.0f;
-      alpha = ra13 + ra.ALFI(u, t);
-      beta = rb13 + ra.BETI(u, t);
+      alpha = (da != 0.0f ? 1.0f / da : 0.0f) + ra.ALFI(u, t);
+      beta = (db != 0.0f ? 1.0f / db : 0.0f) + ra.BETI(u, t);
+      // the factors take the constants as stored, the table's part included
+      ra13 = alpha;
+      rb13 = beta;
     }
   }
   ra.REFS(u, 4, t) = d;

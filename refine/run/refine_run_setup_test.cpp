@@ -535,6 +535,49 @@ TEST_F(RunSetup, FluorapatiteXrayJobIsSetUpEndToEnd) {
   EXPECT_GE(line_index(out, "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"), 0);
 }
 
+// A calculation job of single-crystal intensities (Cry 4): the control
+// file's single-crystal line belongs to phase 1 of pattern 1, and its UB
+// matrix gives every generated reflection q = 1 - v3^2 / |v|^2, v = UB H
+// (1 without a matrix).  By hand, (2 0 0) with the rows (0.1 0 0), (0 0.2 0),
+// (0.05 0 0.3): v = (0.2, 0, 0.1), q = 1 - 0.01 / 0.05 = 0.8.
+TEST_F(RunSetup, SingleCrystalCalculationTakesTheControlLine) {
+  const float ub[3][3] = {{0.1f, 0.0f, 0.0f}, {0.0f, 0.2f, 0.0f}, {0.05f, 0.0f, 0.3f}};
+  for (const bool given : {true, false}) {
+    ASSERT_TRUE(read_job(lamno3()));
+    Run_Options_Type& o = Job.Options;
+    o.Cry = 4;
+    o.Lambda = 0.84f;
+    o.itypd = 1;
+    o.ipow = 1;
+    o.UB_Given = given;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) o.UB_matrix(i, j) = ub[i - 1][j - 1];
+    ASSERT_EQ(stop_of_setup(), "") << given;
+    const Refine_Phase_Type& f = Job.Phases(1);
+    EXPECT_FLOAT_EQ(f.Pattern(1).Lambda, 0.84f) << given;
+    EXPECT_EQ(f.Pattern(1).itypd, 1) << given;
+    EXPECT_EQ(f.Pattern(1).ipow, 1) << given;
+    EXPECT_EQ(f.UB_mat, given);
+    const int n = Job.Patterns(1).Phase(1).Phase_Ref_Count;
+    ASSERT_GT(n, 10) << given;
+    bool seen200 = false;
+    for (int r = 1; r <= n; ++r) {
+      const auto c = Unpack_Reflection_Code(Run_Arrays.IREFS(r, 1));
+      const double h[3] = {double(c.h), double(c.k), double(c.l)};
+      double v[3] = {0, 0, 0};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) v[i] += ub[i][j] * h[j];
+      const double q = given ? 1.0 - v[2] * v[2] / (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) : 1.0;
+      EXPECT_NEAR(Run_Arrays.GAM(r, 1), q, 1e-5) << c.h << " " << c.k << " " << c.l << " matrix " << given;
+      if (c.h == 2 && c.k == 0 && c.l == 0) {
+        seen200 = true;
+        EXPECT_NEAR(Run_Arrays.GAM(r, 1), given ? 0.8 : 1.0, 1e-6);
+      }
+    }
+    EXPECT_TRUE(seen200) << given;
+  }
+}
+
 // Scales of a phase fitted to integrated intensities follow the ratio of
 // observed to calculated sums when it is off by more than 50 %; a ratio of
 // 0 (no calculated intensity) leaves them alone.
@@ -1283,26 +1326,31 @@ TEST(RunSetupHooks, SashRecordLines) {
   Pcr_Body = Pcr_Body_State_Type{};
 }
 
-// A user-supplied magnetic form factor (MPOL) is listed from its <j0>
-// coefficients: Mn2+ of International Tables C, Table 4.4.5.1, A + B + C + D
-// = 0.9992 at s = 0, and by hand 0.12072 at s = 0.5.
-TEST(RunSetupHooks, MpolFormFactorIsTheJ0Sum) {
+// A user-supplied magnetic form factor (MPOL) is listed as the sum of its
+// weighted radial integrals, 0.269542 [W1 <j0> + s^2 (W2 J2 + W3 J4 + W4 J6)]
+// with W1..W4 the atom's values 19..22.  <j0> of Mn2+ (International Tables
+// C, Table 4.4.5.1) is 0.9992 at s = 0 and 0.120733 at s = 0.5; with a J2
+// set of constant 1, W1 = 2 and W2 = 0.4, by hand 0.538653 and 0.092039.
+TEST(RunSetupHooks, MpolFormFactorIsTheWeightedGaussianSum) {
   Job = Job_Model_Type{};
   ASSERT_TRUE(Create_Job_Model(Job, 1, 1, 2));
   Job.Atoms(1).Typ = "MPOL";
   Job.Atoms(2).Typ = "DIPO";
+  Job.Atoms(1).Values(19) = 2.0f;
+  Job.Atoms(1).Values(20) = 0.4f;
   Create_Species_Tables();
   Species.Atom_Magnetic_Species(1, 1) = -1;
   Species.Atom_Magnetic_Species(2, 1) = -1;
   const float j0[7] = {0.4220f, 17.684f, 0.5948f, 6.005f, 0.0043f, -0.609f, -0.0219f};
   for (int w = 1; w <= 7; ++w) Species.Species_Coeff(w, 1, 1) = j0[w - 1];
+  Species.Species_Coeff(14, 1, 1) = 1.0f;  // J2 = 1 at every s
   const Setup_Hooks hooks = Refinement_Setup_Hooks();
   ASSERT_TRUE(static_cast<bool>(hooks.Initial_Form_Factor));
   float f = -1.0f;
   ASSERT_TRUE(hooks.Initial_Form_Factor(1, 1, 0.0f, f));
-  EXPECT_NEAR(f, 0.9992f, 1e-4);
+  EXPECT_NEAR(f, 0.538653f, 1e-5);
   ASSERT_TRUE(hooks.Initial_Form_Factor(1, 1, 0.25f, f));
-  EXPECT_NEAR(f, 0.12072f, 1e-4);
+  EXPECT_NEAR(f, 0.092039f, 1e-5);
   // A model atom without a model record gives none.
   EXPECT_FALSE(hooks.Initial_Form_Factor(1, 2, 0.25f, f));
   Species = Species_Tables_Type{};

@@ -245,7 +245,8 @@ Setup_Hooks Refinement_Setup_Hooks() {
     if (ia < 1 || ia > Job.Atoms.size() || korv::trimmed(Job.Atoms(ia).Typ) != "MPOL") return false;
     const auto& m = Species.Atom_Magnetic_Species;
     if (ia > m.extent(1) || p < 1 || p > m.extent(2) || m(ia, p) >= 0) return false;
-    f = Magnetic_Form_Factor(p, -m(ia, p), s2);
+    float im = 0.0f;
+    Form_Factor_Gaussian_Sum_Value(p, -m(ia, p), ia, s2, f, im);
     return true;
   };
   h.Read_Integrated_Intensities = [](int p, int ph) { Read_Integrated_Intensities(p, ph); };

@@ -335,7 +335,8 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
       io::write_fmt(7, "(22x,2f13.4,14x,f14.4,a)", fo, Ic, ds, mark);
     } else if (flipping) {
       const float rc = ra.FF(g, p), sg = ra.SIGM(g, p);
-      const float D = w.counted && sg > 0.0f ? (fo - rc) / sg : 0.0f;
+      // every ratio listed with its deviation, counted or not
+      const float D = sg > 0.0f ? (fo - rc) / sg : 0.0f;
       // Mag(Obs), Sig(Mag): the moduli derived from the observation with
       // |Fou| 6, else the calculated magnetic modulus and no sigma
       const float mag = mem ? ra.ALFI(g, p) * static_cast<float>(std::cos(ra.FHASEN(g, p)))
@@ -354,7 +355,7 @@ void Write_Integrated_Listing(int p, int ph, const std::vector<Listing_Row>& row
                       ra.ASFA(g, p), ra.BSFA(g, p), ra.HALFL(g, p), ra.HALFG(g, p), ra.CORR(g, p), mark, s,
                       ra.GAM(g, p), mag, smag);
       bad_kind = true;
-      if (std::abs(D) > 0.6f * max_ds && w.counted) bad.push_back(static_cast<int>(&w - rows.data()));
+      if (std::abs(D) > 0.6f * max_ds) bad.push_back(static_cast<int>(&w - rows.data()));
       if (prf && w.counted)
         prf_list.push_back({{s, fo, rc, sg, prf_ds}, c.h, c.k, c.l, kv, info.substr(0, std::min<size_t>(info.size(), 60))});
       continue;
@@ -515,7 +516,11 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
       L_term = L;
       M_term = icod != 0 ? S * ra.CORR(g, p) * ra.Mag_Int(g, p) : 0.0;
       if (flipping) G = ra.FF(g, p);  // the flipping ratio itself, as the pass fits it (CORR holds its y0)
-      if (cry4) ra.FOBS(g, p) = static_cast<float>(G);
+      if (cry4) {
+        // the observation is the value stored: compared with itself
+        ra.FOBS(g, p) = static_cast<float>(G);
+        G = ra.FOBS(g, p);
+      }
     }
     Ic += G;
     const double fo = ra.FOBS(g, p), sig = ra.SIGM(g, p);
@@ -723,6 +728,9 @@ Integrated_R_Type R_Factors(int p, int ph, int mode, int npar_atoms, int plot, b
 
 int SX_Calculation_Pass(int p) {
   const int nph = Job.Options.Nph;
+  // the beam polarisations of the control file's single-crystal line
+  Integrated_State.polarp = Job.Options.Polarp;
+  Integrated_State.polarm = Job.Options.Polarm;
   if (nph >= 1 && Job.Phases(1).Pattern(p).itypd == 2) {
     std::vector<float> ratios(static_cast<size_t>(nph) + 1, 0.0f);
     Simulate_Flipping_Ratios(p, ratios.data());

@@ -154,6 +154,14 @@ TEST_F(R_Job, CalculationJobComparesItsOwnValues) {
   EXPECT_FLOAT_EQ(Run_Arrays.FOBS(MaxR, 1), 70.0f);
   EXPECT_EQ(r.RF2, 0.0f);
   EXPECT_EQ(r.Max_Dif_Sig, 0.0f);
+  // a calculated value that single precision cannot hold (2 x 0.3 x 35.1)
+  // is still compared with itself
+  load({{100.0f, 5.0f, 35.1f, 1}, {40.0f, 2.0f, 25.3f, 1}});
+  for (int g : {MaxR, MaxR - 1}) Run_Arrays.CORR(g, 1) = 0.3f;
+  const Integrated_R_Type q = Integrated_R_Factors(1, 1, 0);
+  EXPECT_EQ(q.RF2w, 0.0f);
+  EXPECT_EQ(q.Chi2, 0.0f);
+  EXPECT_EQ(q.Max_Dif_Sig, 0.0f);
 }
 
 // A calculation job's pass: the observations take their calculated values
@@ -501,6 +509,28 @@ TEST_F(R_Job, FlippingRatioAgreementFactors) {
   // sum R below 1 is held at 1
   st.SumFlip = 0.5f;
   EXPECT_NEAR(Integrated_R_Factors(1, 1, 2).RFlip, 100.0 * 0.03, 0.2);
+}
+
+// The final listing of flipping ratios gives every ratio its deviation D =
+// (Ro - Rc)/sigma, counted or not: (1.10 - 1.08)/0.01 = 2, (0.95 -
+// 0.96)/0.01 = -1, and the ratio of code 0, not counted, (1.05 - 1.02)/0.01
+// = 3; the largest counted |D| is 2, so 3 > 0.6 x 2 sends that ratio to the
+// bad-reflection file, as D stands for Dif/sig there.
+TEST_F(R_Job, FlippingRatiosListTheirDeviationCountedOrNot) {
+  Job.Patterns(1).Iwg = 0;
+  load({{1.10f, 0.01f, 1.08f, 1}, {0.95f, 0.01f, 0.96f, 1}, {1.05f, 0.01f, 1.02f, 0}});
+  Phase_Pattern_Type& st = Job.Phases(1).Pattern(1);
+  st.itypd = 2;
+  st.SumFlip = 2.05f;
+  st.SumFlipW = 20000.0f;
+  const std::string code = std::string("sx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  korv::set_text(Control_File_Code, code);
+  Integrated_R_Factors(1, 1, 1);
+  const std::string out = korv::io::memory_contents(7);
+  EXPECT_NE(out.find("   1   0   2   0     0      1.0500      1.0200      3.0000"), std::string::npos) << out;
+  EXPECT_NE(out.find("   1   0   0   0     1      1.1000      1.0800      2.0000"), std::string::npos) << out;
+  const std::string bad = korv::test::read_file(code + "_bad_refl.hkl");
+  EXPECT_NE(bad.find("   1   0   2   0     0"), std::string::npos) << bad;
 }
 
 // The final block splits the factors of a phase with propagation vectors:

@@ -122,8 +122,7 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
   int N = S0;
   // 3. the files, read by the first phase that reaches the pattern
   if (!Read_Mark[static_cast<size_t>(p)] && !L.Laue_Files.empty()) {
-    const bool twins = Laue_Twin_Job();
-    const int nval = 3 + (nvk != 0 ? 1 : 0) + 9 + (multiphase ? 1 : 0) + (twins ? 1 : 0);
+    const int nval = 3 + (nvk != 0 ? 1 : 0) + 9 + (multiphase ? 1 : 0);
     for (size_t f = 0; f < L.Laue_Files.size(); ++f) {
       const std::string name(korv::trimmed(L.Laue_Files[f]));
       io::OpenSpec how;
@@ -159,9 +158,6 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
                     x7 = static_cast<float>(v[c + 8]);
         // a phase code out of 0..127 names no phase
         const int code_ph = !multiphase ? ph : (v[c + 9] >= 0.0 && v[c + 9] < 128.0 ? static_cast<int>(v[c + 9]) : 0);
-        // the twin domain of the spot, the observation's scale index
-        const double dv = twins ? v[c + 9 + (multiphase ? 1 : 0)] : 1.0;
-        const int domain = dv >= 1.0 && dv < 25.0 ? static_cast<int>(dv) : 0;
         // 3.2.1 d limit; d and lambda must be positive
         if (d < dmin) continue;
         if (!(d > 0.0f) || !(lambda > 0.0f)) {
@@ -178,13 +174,10 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
         ra.Code_ph(K, p) = static_cast<std::int8_t>(std::clamp(code_ph, 0, 127));
         // 3.2.4 absences
         const int jbt = phase.Jbt;
-        ra.ICOD(K, p) = domain;
-        if (domain == 0)
-          io::write_fmt(7, "(a,3i4,a)", " -> Reflection: (", h, k, l, ") with a domain out of 1..24 (excluded)");
-        if (domain != 0 && (jbt == 0 || jbt == 4 || jbt == 10) &&
-            korv::hkl_absenti(korv::Vec3i{{h, k, l}}, phase.SpG)) {
+        ra.ICOD(K, p) = 1;
+        if ((jbt == 0 || jbt == 4 || jbt == 10) && korv::hkl_absenti(korv::Vec3i{{h, k, l}}, phase.SpG)) {
           if (phase.Pcr.Magnetic_Symmetry.MagMat != 0 || phase.Pcr.Mag_Word == 1) {
-            ra.ICOD(K, p) = -domain;
+            ra.ICOD(K, p) = -1;
           } else {
             io::write_fmt(7, "(a,3i4,a,2(f12.2,a),i2,a)", " -> Reflection: (", h, k, l, ") with intensity:", F2, "(", sg,
                           ")  of set ", set, " is forbidden (excluded)");
@@ -476,8 +469,12 @@ Laue_Pass_Sums laue_pass(int p, int npar, bool normal_equations, bool domains, f
       const int jbt = std::abs(phase.Jbt);
       const bool magnetic = jbt == 1 || (jbt == 10 && e.kv != 0 && phase.Isy != 2);
       SX_Clear_Domain_Results();
-      e.F2 = magnetic && (phase.Magdom_Index > 0 || phase.Pcr.Kvec_Chiral) ? SX_Magnetic_Domains(p, g0, b, H, s2, true)
-                                                                            : Reflection_F2_By_Kernel(p, g0, b, H, s2, e.kv);
+      if (jbt == 10 && e.kv == 0 && phase.Isy != 2)
+        e.F2 = SX_Crystal_Magnetic_Fundamental(p, g0, b, H, s2, true);
+      else if (magnetic && (phase.Magdom_Index > 0 || phase.Pcr.Kvec_Chiral))
+        e.F2 = SX_Magnetic_Domains(p, g0, b, H, s2, true);
+      else
+        e.F2 = Reflection_F2_By_Kernel(p, g0, b, H, s2, e.kv);
       // the domain listing of the first cycle, one line per evaluated entry
       SX_Domain_Listing_Line(p, b, H);
       float* row = &dersto[static_cast<size_t>(t - 1) * (static_cast<size_t>(npar) + 1)];

@@ -294,29 +294,22 @@ TEST_F(Laue_Read, AbsentSpotKeptWhenMagneticPartsLieOnIt) {
   }
 }
 
-// With twin domains in the job every line ends with its domain, after the
-// phase code with "multiphase": the domain is the observation's ICOD (3.9
-// read as 3), an absent reflection that stays in use keeps it negative,
-// and a domain out of 1..24 excludes the spot with a line in the listing.
-TEST_F(Laue_Read, TwinDomainOfEachLine) {
+// With twin domains in the job the lines keep their layout (the phase code
+// last with "multiphase"): an accepted spot has code 1, an absent one that
+// stays in use -1; a further value on the line is not read.
+TEST_F(Laue_Read, TwinJobLinesKeepTheirLayout) {
   Job.Phases(2).N_Domains = 3;  // a twinned phase anywhere in the job
   Job.Patterns(1).Laue.Multiphase_Sets = true;
   Job.Phases(1).Pcr.Magnetic_Symmetry.MagMat = 1;
   korv::Set_SpaceGroup("I m -3 m", Job.Phases(1).SpG);
   Job.Patterns(1).Laue.Laue_Files = {file("t",
                                           "2 0 0 50.0 2.0 0 2.5 0 0 1.5 0 0 1 2\n"
-                                          "1 1 0 80.0 4.0 0 3.5355 0 0 1.5 0 0 1 3.9\n"
-                                          "1 0 0 60.0 4.0 0 5.0 0 0 1.5 0 0 1 2\n"  // absent in I, in use
-                                          "2 1 1 25.0 1.0 0 2.04124 0 0 1.6 0 0 1 0\n"
-                                          "2 2 0 25.0 1.0 0 1.76777 0 0 1.6 0 0 1 25\n"
-                                          "2 2 2 25.0 1.0 0 1.44338 0 0 1.6 0 0 1\n")};  // no domain: ends the list
+                                          "1 1 0 80.0 4.0 0 3.5355 0 0 1.5 0 0 1\n"
+                                          "1 0 0 60.0 4.0 0 5.0 0 0 1.5 0 0 1\n")};  // absent in I, in use
   Read_Laue_Raw_Intensities(1, 1);
-  ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 5);
-  const int want[5] = {2, 3, -2, 0, 0};
-  for (int n = 1; n <= 5; ++n) EXPECT_EQ(Run_Arrays.ICOD(K(n), 1), want[n - 1]) << n;
-  const std::string out = korv::io::memory_contents(7);
-  EXPECT_NE(out.find(" -> Reflection: (   2   1   1) with a domain out of 1..24 (excluded)"), std::string::npos) << out;
-  EXPECT_NE(out.find(" -> Reflection: (   2   2   0) with a domain out of 1..24 (excluded)"), std::string::npos);
+  ASSERT_EQ(Job.Phases(1).Pattern(1).Int_NRef, 3);
+  const int want[3] = {1, 1, -1};
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(Run_Arrays.ICOD(K(n), 1), want[n - 1]) << n;
 }
 
 }  // namespace refine_laue_reader_test

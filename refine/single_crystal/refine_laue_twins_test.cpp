@@ -81,12 +81,12 @@ class LaMnO3_Laue_Twins : public ::testing::Test {
       const double ic = (x[size_t(s.d1 - 1)] * corr(h, k, l, s.lambda, s.beta) * f2a +
                                  x[size_t(s.d2 - 1)] * corr(l, k, h, s.lambda, s.beta) * mate->second);
       const double fo = ic * (1.0 + bias * (i % 3 - 1));
-      auto put = [&](int a, int b, int c, double v, double sig, int dom) {
+      auto put = [&](int a, int b, int c, double v, double sig) {
         out << a << " " << b << " " << c << " " << v << " " << sig << " 0 " << d_of(a, b, c) << " 0 " << s.beta << " "
-            << s.lambda << " 0 0 " << dom << "\n";
+            << s.lambda << " 0 0\n";
       };
-      put(h, k, l, -1.0, 1.0, s.d1);
-      put(l, k, h, fo, 0.02 * fo + 0.5, s.d2);
+      put(h, k, l, -1.0, 1.0);
+      put(l, k, h, fo, 0.02 * fo + 0.5);
       spots.push_back(s);
       ++i;
     }
@@ -94,6 +94,15 @@ class LaMnO3_Laue_Twins : public ::testing::Test {
     Set_Laue_Block(name, true);
     korv::set_text(Control_File_Code, scratch() + "twins");
     Read_Laue_Raw_Intensities(1, 1);
+    // the spot lines give no domain: every accepted observation has code 1;
+    // the observations take their domains as their scale indices here
+    const int maxr = Run_Dimensions.MaxREFLX;
+    for (size_t q = 0; q < spots.size(); ++q) {
+      EXPECT_EQ(Run_Arrays.ICOD(maxr - int(2 * q), 1), 1);
+      EXPECT_EQ(Run_Arrays.ICOD(maxr - int(2 * q) - 1, 1), 1);
+      Run_Arrays.ICOD(maxr - int(2 * q), 1) = spots[q].d1;
+      Run_Arrays.ICOD(maxr - int(2 * q) - 1, 1) = spots[q].d2;
+    }
     Laue_Wavelength_Histogram();
   }
   std::filesystem::path home_;
@@ -109,7 +118,8 @@ class LaMnO3_Laue_Twins : public ::testing::Test {
   }
 };
 
-// The reader takes each line's domain as its scale index, and the pass
+// Spot lines of the plain layout in a twin job: each observation of code
+// 1 from the reader, its domain then its scale index; the pass
 // reproduces the twinned intensities: at the model the data were made with,
 // every spot's calculated sum S (x1 CORR1 F1^2 + x2 CORR2 F2^2) matches.
 TEST_F(LaMnO3_Laue_Twins, DomainsReadAndIntensitiesReproduced) {

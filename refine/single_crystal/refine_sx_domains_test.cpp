@@ -22,6 +22,7 @@
 #include "refine_job_model.h"
 #include "refine_laue.h"
 #include "refine_crystal_kernel.h"
+#include "refine_magnetic_basis.h"
 #include "refine_magnetic_kernel.h"
 #include "refine_particle_form_factor.h"
 #include "refine_profile_reflections.h"
@@ -485,6 +486,107 @@ TEST_F(SX_Domains, MagneticPartOnFundamentalsOfAPhaseWithVectors) {
   const float m = Run_Arrays.Mag_Int(1, 1);
   ASSERT_GT(m, 1e-4f);
   EXPECT_NEAR(both, nuclear + m, 1e-5f * both);
+}
+
+// The magnetic part of a fundamental of a helical (Hel 2) crystal+magnetic
+// phase with "Mag" is chosen by Isy alone: with basis functions (Isy -2)
+// the basis-function kernel's value, not the helical kernel's that the
+// satellites take.
+TEST_F(SX_Domains, MagneticFundamentalOfAHelicalPhaseTakesTheKernelOfIsy) {
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 10;
+  ph.Hel = 2;
+  ph.Pcr.Mag_Word = 1;
+  auto& ms = ph.Pcr.Magnetic_Symmetry;
+  ph.Isy = -2;
+  ph.N_Bas = 6;
+  ph.Ireps = 1;
+  ph.Real_Imag_Ind = korv::Vec<int, 12>{};
+  for (int b = 4; b <= 6; ++b) ph.Real_Imag_Ind(b) = 1;
+  ms.Bas_Real.assign(18, 0.0f);
+  ms.Bas_Imag.clear();
+  for (int b = 0; b < 6; ++b) ms.Bas_Real[3 * b + b % 3] = 1.0f;
+  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+  Run_Arrays.IHKL(1, 1) = 0;
+  Run_Arrays.ICOD(1, 1) = 1;
+  H = korv::Vec3f{{1.0f, 1.0f, 1.0f}};
+  s2 = float((1.0 / (A * A) + 1.0 / (B * B) + 1.0 / (C * C)) / 4.0);
+  f2();
+  const float m = Run_Arrays.Mag_Int(1, 1);
+  Kernel_Call c;
+  c.Nat = 2;
+  c.Hvec = H;
+  c.Stl2 = s2;
+  Magnetic_Call_Options o;
+  o.Ik = 0;
+  float basis = 0.0f, helical = 0.0f;
+  Clear_Moments_Built();
+  Struct_Factor_Magnetic_Basis(c, basis, o);
+  Clear_Moments_Built();
+  Struct_Factor_Helical(c, helical, o);
+  ASSERT_GT(std::abs(basis - helical), 1e-3f * std::abs(basis) + 1e-6f);
+  EXPECT_NEAR(m, basis, 1e-5f * std::abs(basis) + 1e-7f);
+}
+
+// A Laue pass evaluates a fundamental (kv 0) of a crystal+magnetic phase as
+// the single-crystal dispatch does: the nuclear part always, and with "Mag"
+// on the symmetry line the magnetic part weighted over the domain set by
+// the first populations (no opposite chirality on a fundamental).  With the
+// identity and a two-fold weighted 0.7 and 0.3, F = 0.7 F(1) + 0.3 F(2),
+// F(i) the reflection with domain i alone; without "Mag" the nuclear F.
+TEST_F(SX_Domains, LauePassWeighsTheMagneticFundamentalsOverTheDomains) {
+  Refine_Phase_Type& ph = Job.Phases(1);
+  ph.Jbt = 10;
+  ASSERT_EQ(ph.Nvk, 1);
+  ASSERT_TRUE(Set_Magnetic_Kernel_Phase(1, 1.0f, 1, false));
+  Run_Arrays.IHKL(1, 1) = 0;
+  Run_Arrays.ICOD(1, 1) = 1;
+  H = korv::Vec3f{{1.0f, 1.0f, 0.0f}};
+  s2 = float((1.0 / (A * A) + 1.0 / (B * B)) / 4.0);
+  Species.Species_Count(1) = 2;
+  Species.Species_Fp(2, 1) = -0.373f;  // Mn, 10^-12 cm
+  for (int a = 1; a <= 2; ++a) Species.Atom_Species(a, 1) = 2;
+  Set_Crystal_Kernel_Phase(1, 1, 1.0f, 1, false);
+  Two_Domains(true);
+  Refine_Pattern_Type& pat = Job.Patterns(1);
+  pat.Uni = 10;
+  pat.Phase(1).Contribution = 1;
+  auto& metric = pat.Phase(1).Params.Values;
+  metric(Slot_Cell_A) = float(1.0 / (A * A)), metric(Slot_Cell_A + 1) = float(1.0 / (B * B));
+  metric(Slot_Cell_A + 2) = float(1.0 / (C * C));
+  const int g = Run_Dimensions.MaxREFLX;
+  Job.Phases(1).Pattern(1).Int_NRef = 1;
+  Run_Arrays.IREFS(g, 1) = Pack_Reflection_Code(1, 1, 0, 1, 1);
+  Run_Arrays.IHKL(g, 1) = 0;
+  Run_Arrays.ICOD(g, 1) = 1;
+  for (const int mag_word : {1, 0}) {
+    SCOPED_TRACE(mag_word);
+    ph.Pcr.Mag_Word = mag_word;
+    ph.Magdom_Index = 0;
+    const float nuclear_only = [&] {
+      const int keep = ph.Pcr.Mag_Word;
+      ph.Pcr.Mag_Word = 0;
+      const float f = f2();
+      ph.Pcr.Mag_Word = keep;
+      return f;
+    }();
+    ph.Magdom_Index = 1;
+    const double want = mag_word == 1 ? 0.7 * only(1, 1) + 0.3 * only(1, 2) : nuclear_only;
+    ASSERT_GT(nuclear_only, 1e-4f);
+    if (mag_word == 1) {
+      ASSERT_GT(want, nuclear_only + 1e-3);
+    }
+    Laue_Reflection_List.assign(2, {});
+    Laue_List_Entry e;
+    e.h = 1, e.k = 1, e.l = 0, e.kv = 0, e.measured = true, e.first_obs = 1;
+    Laue_Reflection_List[1] = {e};
+    Laue_Link = korv::Array2<int>(g, 1, 0);
+    Laue_Link(g, 1) = 1;
+    Clear_Moments_Built();
+    Laue_Intensities_LSQ(1, NPar, false);
+    EXPECT_NEAR(Laue_Reflection_List[1][0].F2, want, 1e-5 * want);
+    Laue_Reflection_List.clear();
+  }
 }
 
 }  // namespace refine_sx_domains_test

@@ -317,6 +317,27 @@ TEST_F(SX_Flipping, SimulationGivesTheRatiosAsData) {
   }
 }
 
+// After all phases the simulation shows a pending extinction warning, as a
+// least-squares pass does; none when nothing is pending.
+TEST_F(SX_Flipping, SimulationShowsAPendingExtinctionWarning) {
+  Run_Arrays.Param.N_Refined = 0;
+  float ratios[2] = {0.0f, 0.0f};
+  const std::string warning = " => WARNING: extinction correction fixed to 1 (test)";
+  for (const bool pending : {true, false}) {
+    SCOPED_TRACE(pending);
+    std::vector<std::string> shown;
+    Message_Sink = [&shown](std::string_view l) { shown.emplace_back(l); };
+    Run_Warning_Pending = pending;
+    Run_Warning_Line = korv::fixed_text(warning, 120);
+    Simulate_Flipping_Ratios(1, ratios);
+    Message_Sink = [](std::string_view) {};
+    Run_Warning_Pending = false;
+    const bool seen = std::any_of(shown.begin(), shown.end(),
+                                  [&](const std::string& l) { return l.find(warning) != std::string::npos; });
+    EXPECT_EQ(seen, pending);
+  }
+}
+
 // The observed tests of flipping ratios (n = 1): the reader's sums take
 // |R - 1| >= n sigma, the least-squares and R-factor passes R >= n sigma.
 // Read from a .int file: five ratios of the closed form (sigma 0.005);

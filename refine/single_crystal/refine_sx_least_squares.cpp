@@ -123,9 +123,11 @@ bool has_domain_set(const Refine_Phase_Type& phase) {
 // translation t, opposite chirality when minus; the value-only twins when
 // vt is given.  The refinement moves the domains of the general kernel
 // alone; the value passes (simulation, search) give every kernel the
-// translation.
+// translation.  The magnetic part of a fundamental of a crystal+magnetic
+// phase takes the basis-function or the general kernel (by Isy alone),
+// never the helical one.
 float magnetic_call(const Kernel_Call& c, const Refine_Phase_Type& phase, int kv, bool minus, const korv::Mat3i* D,
-                    const korv::Vec3f* t, char kind, SX_Value_Tables* vt) {
+                    const korv::Vec3f* t, char kind, SX_Value_Tables* vt, bool fundamental = false) {
   Magnetic_Call_Options o;
   o.Ik = kv;
   o.Minus = minus;
@@ -133,7 +135,7 @@ float magnetic_call(const Kernel_Call& c, const Refine_Phase_Type& phase, int kv
   o.Dom_Mode = kind;
   if (vt) o.Dom_Trans = t;
   float f = 0.0f;
-  if (phase.Hel == 2) {
+  if (phase.Hel == 2 && !fundamental) {
     Struct_Factor_Helical(c, f, o);
   } else if (phase.Isy == -2) {
     if (vt)
@@ -167,7 +169,7 @@ float magnetic_procedure(int p, int g, int ph, const korv::Vec3f& H, float s2, b
   keep_base_derivatives(DERIV, n);
   // one kernel call weighted by w: its derivatives join the weighted sum
   auto weighted = [&](double w, bool minus, const korv::Mat3i* D, const korv::Vec3f* t, char kind) {
-    const float f = magnetic_call(c, phase, kv, minus, D, t, kind, vt);
+    const float f = magnetic_call(c, phase, kv, minus, D, t, kind, vt, fundamental);
     for (int j = 1; j <= n; ++j) {
       Deriv_Sum[j] += static_cast<float>(w) * (DERIV(j) - Deriv_Base[j]);
       DERIV(j) = Deriv_Base[j];
@@ -403,6 +405,26 @@ void write_domain_line(int p, int ph, const korv::Vec3f& H) {
   korv::io::write_line(Mdom_Unit, l);
 }
 
+// A fundamental of a crystal+magnetic phase: the nuclear part (when asked)
+// and the magnetic part of a phase described without propagation vectors,
+// or with "Mag" on the symmetry line (magnetic contributions on
+// fundamentals).
+float crystal_magnetic_fundamental(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives,
+                                   bool nuclear, SX_Value_Tables* vt) {
+  Run_Arrays_Type& ra = Run_Arrays;
+  const Refine_Phase_Type& phase = Job.Phases(ph);
+  const float N = nuclear ? nuclear_value(p, g, ph, H, s2, vt) : 0.0f;
+  const auto& ms = phase.Pcr.Magnetic_Symmetry;
+  const bool magnetic = (ms.MagMat > 0 && phase.Nvk == 0) || phase.Pcr.Mag_Word == 1;
+  float M = 0.0f;
+  if (magnetic) {
+    M = magnetic_procedure(p, g, ph, H, s2, derivatives, true, vt);
+  } else if (g >= 1 && g <= ra.Mag_Int.extent(1) && p <= ra.Mag_Int.extent(2)) {
+    ra.Mag_Int(g, p) = 0.0f;
+  }
+  return N + M;
+}
+
 // The dispatch of SX_Struct_Factor; with vt the value-only kernels of the
 // simulation and no derivatives.
 float sx_dispatch(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value_Tables* vt) {
@@ -420,21 +442,9 @@ float sx_dispatch(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_Value
     F = magnetic_procedure(p, g, ph, H, s2, vt == nullptr, false, vt);
   } else if (jbt == 10 && phase.Isy != 2) {
     // a fundamental: the nuclear part, except for an observation of the
-    // magnetic part alone (ICOD and IWW <= 0) in the refinement, and the
-    // magnetic part of a phase described without propagation vectors
+    // magnetic part alone (ICOD and IWW <= 0) in the refinement
     const bool nuclear = vt != nullptr || ra.ICOD(g, p) > 0 || ra.IWW(g, p) > 0;
-    const float N = nuclear ? nuclear_value(p, g, ph, H, s2, vt) : 0.0f;
-    // magnetic matrices without propagation vectors, or "Mag" on the
-    // symmetry line (magnetic contributions on fundamentals)
-    const auto& ms = phase.Pcr.Magnetic_Symmetry;
-    const bool magnetic = (ms.MagMat > 0 && phase.Nvk == 0) || phase.Pcr.Mag_Word == 1;
-    float M = 0.0f;
-    if (magnetic) {
-      M = magnetic_procedure(p, g, ph, H, s2, vt == nullptr, true, vt);
-    } else if (g >= 1 && g <= ra.Mag_Int.extent(1) && p <= ra.Mag_Int.extent(2)) {
-      ra.Mag_Int(g, p) = 0.0f;
-    }
-    F = N + M;
+    F = crystal_magnetic_fundamental(p, g, ph, H, s2, vt == nullptr, nuclear, vt);
   } else if ((phase.Jbt == -6 || (jbt == 10 && phase.Isy == 2)) && has_domain_set(phase)) {
     F = group_domains(p, g, ph, H, s2, vt == nullptr, vt);
   } else {
@@ -453,6 +463,10 @@ float sx_struct_factor(int p, int g, int ph, const korv::Vec3f& H, float s2, SX_
 
 float SX_Magnetic_Domains(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives) {
   return magnetic_procedure(p, g, ph, H, s2, derivatives, false, nullptr);
+}
+
+float SX_Crystal_Magnetic_Fundamental(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives) {
+  return crystal_magnetic_fundamental(p, g, ph, H, s2, derivatives, true, nullptr);
 }
 
 float SX_Struct_Factor(int p, int g, int ph, const korv::Vec3f& H, float s2) {
@@ -810,6 +824,8 @@ void Simulate_Flipping_Ratios(int p, float* ratios) {
     }
   });
   finish();
+  // a pending extinction warning, as after a least-squares pass
+  if (Run_Warning_Pending) Show_Message(Run_Warning_Line);
 }
 
 namespace {

@@ -61,6 +61,12 @@ float Monte_Carlo_Value(int p, int g, int ph, const korv::Vec3f& H, float s2);
 // weighted alike and the populations (the last one dependent) and Chir_frac
 // receive theirs, with their codeword multipliers.  Kept in Mag_Int(g, p).
 float SX_Magnetic_Domains(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives);
+// F^2 of a fundamental (row g) of a crystal+magnetic phase (Jbt +-10, Isy
+// not 2): the nuclear part, plus, for magnetic matrices without propagation
+// vectors or "Mag" on the symmetry line, the magnetic part weighted over the
+// domain set by the first populations (no opposite chirality, no population
+// derivatives), kept in Mag_Int(g, p) (0 when not evaluated).
+float SX_Crystal_Magnetic_Fundamental(int p, int g, int ph, const korv::Vec3f& H, float s2, bool derivatives);
 
 // The domain listing (_mdom.hkl) after an evaluation of phase ph at H
 // outside SX_Struct_Factor: clear the domain results before it, then write

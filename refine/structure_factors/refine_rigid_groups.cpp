@@ -360,6 +360,8 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset, bool q
           Molecule_Atom_Count(Molecule_Position) = 0;
           break;
         default:
+          // the quiet regeneration of a value pass does nothing more here
+          if (quiet) break;
           Show_Message(io::fmt("(a,i2,a)", " => Group No", gnum, " unknown option"));
           stop("", " abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
       }
@@ -425,7 +427,12 @@ void Rigid_Body_TLS_Setup(int pattern, int phase, int natoms, int offset, bool q
     set_values(a, 1, Vec3f{{g.origin(1) + f(1), g.origin(2) + f(2), g.origin(3) + f(3)}});
     // 4.4.4 Centre of mass, counted on the reference group of a satellite.
     Rigid_Group_Type& c = opt == 2 ? group(g.reference_group) : g;
-    if (c.fraction == 1) {
+    if (c.fraction == 1 && quiet) {
+      // no centre-of-mass work in the quiet regeneration
+      c.mass = 0.0f;
+      c.centre_of_mass = Vec3f{};
+      Group_Atom_Mass(m) = 0.0f;
+    } else if (c.fraction == 1) {
       std::string sym = korv::fixed_text(a.Typ, 2);
       float mu = 0.0f;
       int nf = 0;

@@ -434,6 +434,30 @@ TEST_F(RigidGroups, StopsShowTheirTextOnTheScreenOnly) {
 }
 
 
+// The quiet regeneration of a value pass goes on where the listed set-up
+// stops: an option beyond 5 does nothing more, and a group whose centre of
+// mass is asked for with an element outside the mass table gets no centre
+// of mass (mass 0).
+TEST_F(RigidGroups, QuietRegenerationGoesOnWhereTheSetUpStops) {
+  const std::vector<std::vector<Line>> cases = {{{"G1", "O", 0, {{6, 7.0f}}}},
+                                                {{"G1", "NE", 0, {{6, 1.01f}, {9, 1.0f}}}}};
+  for (const auto& atoms : cases) {
+    job({atoms});
+    TLS_Banner_Shown = true;
+    Message_Sink = [](std::string_view) {};
+    ASSERT_EQ(korv::io::open_unit_memory(7), 0);
+    bool stopped = false;
+    try {
+      Rigid_Body_TLS_Setup(1, 1, int(atoms.size()), 0, true);
+    } catch (const Run_Abort&) {
+      stopped = true;
+    }
+    korv::io::close_unit(7);
+    Message_Sink = nullptr;
+    EXPECT_FALSE(stopped) << atoms[0].typ;
+  }
+}
+
 // A Z-matrix molecule group of n atoms (n >= 3): a zigzag chain with bond
 // 1.5 A, angle 110 degrees and torsions of 60 degrees, references k-1, k-2,
 // k-3 (values 6-8), centre (values 12-14) and angles of the first atom.
