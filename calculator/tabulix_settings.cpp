@@ -53,7 +53,7 @@ void Setting_Conversions() {
     Prompt(" Space Group (HM/Hall/Num): ");
     const std::string symbol = korv::adjustl(Read_Answer(20));
     if (korv::text_equal(symbol, "")) return;
-    korv::Set_SpaceGroup_As_Written(symbol, grp);
+    korv::Set_SpaceGroup(symbol, grp);
     if (korv::Symm_Error_Flag) {
       Put(korv::trimmed(korv::Symm_Error_Message));
       Pause();
@@ -162,7 +162,7 @@ void Group_In_New_Basis() {
     Prompt(" Space Group (HM/Hall/Num): ");
     const std::string symbol = korv::adjustl(Read_Answer(80));
     if (korv::text_equal(symbol, "")) return;
-    korv::Set_SpaceGroup_As_Written(symbol, grp);
+    korv::Set_SpaceGroup(symbol, grp);
     if (korv::Symm_Error_Flag) {
       Put(korv::trimmed(korv::Symm_Error_Message));
       Pause();

@@ -38,26 +38,26 @@ TEST(TabulixSpaceGroups, RejectedNumbersLogNothing) {
   }
 }
 
-TEST(TabulixSpaceGroups, SymbolsWrittenWithoutBlanks) {
-  // Read as the one tabulated symbol they match: group 62 and its Hall
-  // symbol, or Cmce (the 5th edition of International Tables A for Cmca,
-  // 64, Hall -C 2bc 2).
-  struct Case {
-    const char* written;
-    const char* hm;
-    const char* hall;
-  } cases[] = {{"Pnma", "P n m a", "-P 2ac 2n"}, {"pnma", "P n m a", "-P 2ac 2n"}, {"Cmce", "C m c a", "-C 2bc 2"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.written);
-    const Transcript t = Drive(std::string(c.written) + "\n\n", [] { Space_Group_Info(); });
-    EXPECT_NE(t.log.find(c.hm), std::string::npos);
-    EXPECT_NE(t.log.find(c.hall), std::string::npos);
+TEST(TabulixSpaceGroups, SymbolsWrittenWithoutBlanksAreRefused) {
+  // The symmetry module reads a Hermann-Mauguin symbol in its parts: one
+  // written without blanks is refused with the module's own message, and
+  // the question comes again, in both options of the menu.
+  for (const char* written : {"Pnma", "pnma", "Cmce", "P21/c", "Pxma"}) {
+    SCOPED_TRACE(written);
+    for (int option = 1; option <= 2; ++option) {
+      const Transcript t = Drive(std::string(written) + "\n\n\n", [option] {
+        if (option == 1)
+          Space_Group_Info();
+        else
+          Laue_Point_Group();
+      });
+      EXPECT_EQ(t.log.find("Space Group:"), std::string::npos) << t.log;
+      EXPECT_NE(t.screen.find("Error in the provided symbol/number of the space group\n"), std::string::npos)
+          << t.screen;
+      EXPECT_EQ(t.screen.find("write it with blanks"), std::string::npos);
+      EXPECT_EQ(Count(t.screen, " Space Group (HM/Hall/Num): "), 2);
+    }
   }
-  // One that matches none says how to write a symbol and asks again.
-  const Transcript t = Drive("Pxma\n\n", [] { Space_Group_Info(); });
-  EXPECT_EQ(t.log, "");
-  EXPECT_NE(t.screen.find("write it with blanks between its parts"), std::string::npos);
-  EXPECT_EQ(Count(t.screen, " Space Group (HM/Hall/Num): "), 2);
 }
 
 TEST(TabulixSpaceGroups, LaueClassAndPointGroup) {
