@@ -42,9 +42,8 @@ int main(int argc, char** argv) {
     std::printf("usage: propscan [FILE[.sat]]\n"
                 "Searches the propagation vector that indexes the satellite positions of FILE and\n"
                 "writes the report FILE.kup; without FILE it asks for the input and output names.\n"
-                "The grid of K_DIV holds at most %d k points, HARMONIC lies in -%d..%d and\n"
                 "NSOL is at most %d.\n",
-                propscan::Max_Grid_Points, propscan::Max_Harmonic, propscan::Max_Harmonic, propscan::Max_Solutions);
+                propscan::Max_Solutions);
     return 0;
   }
   for (const char* l : {"", "", "   *******************************************", "   *            PROGRAM PROPSCAN             *",

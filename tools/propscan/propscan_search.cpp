@@ -362,9 +362,9 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
         return false;
       }
       for (int j = 1; j <= 3; ++j)
-        if (!korv::Real_To_Int(v[static_cast<size_t>(j - 1)], s.divisions(j), -Max_Grid_Points, Max_Grid_Points)) {
+        if (!korv::Real_To_Int(v[static_cast<size_t>(j - 1)], s.divisions(j), -Max_Divisions, Max_Divisions)) {
           message =
-              " => A number of divisions in K_DIV out of range: at most " + std::to_string(Max_Grid_Points) + at_line;
+              " => A number of divisions in K_DIV out of range: at most " + std::to_string(Max_Divisions) + at_line;
           return false;
         }
       div_line = static_cast<int>(i + 1);

@@ -141,18 +141,22 @@ TEST(PropscanInput, CountsAndDivisionsHaveLimits) {
     bool accepted;
     const char* message;
   };
-  const std::string top = std::to_string(Max_Grid_Points);
+  const std::string top = "2147483520";
   const Case cases[] = {
       {"NSOL 6000", true, ""},
       {"NSOL 6001", false, " => NSOL above 6000 (line 2)"},
       {"NSOL 1e31", false, " => NSOL above 6000 (line 2)"},
+      // orders and grids of any size an int counts
       {"HARMONIC -99", true, ""},
-      {"HARMONIC 100", false, " => A HARMONIC order beyond 99 (line 2)"},
-      {"HARMONIC 1e13", false, " => A HARMONIC order beyond 99 (line 2)"},
-      {"K_DIV 0 0 " + std::to_string(Max_Grid_Points - 1), true, ""},
-      {"K_DIV 0 0 " + top, false, " => K_DIV gives a grid of 1 x 1 x 10000001 k points: at most 10000000 (line 2)"},
-      {"K_DIV 0 0 1e31", false, " => A number of divisions in K_DIV out of range: at most 10000000 (line 2)"},
-      {"K_DIV 0 0 -1e31", false, " => A number of divisions in K_DIV out of range: at most 10000000 (line 2)"},
+      {"HARMONIC 100", true, ""},
+      {"HARMONIC -2147483520", true, ""},
+      {"HARMONIC 2147483647", false, " => A HARMONIC order beyond 2147483520 (line 2)"},
+      {"HARMONIC 1e13", false, " => A HARMONIC order beyond 2147483520 (line 2)"},
+      {"K_DIV 0 0 10000000", true, ""},
+      {"K_DIV 0 0 " + top, true, ""},
+      {"K_DIV 0 0 2147483647", false, " => A number of divisions in K_DIV out of range: at most 2147483520 (line 2)"},
+      {"K_DIV 0 0 1e31", false, " => A number of divisions in K_DIV out of range: at most 2147483520 (line 2)"},
+      {"K_DIV 0 0 -1e31", false, " => A number of divisions in K_DIV out of range: at most 2147483520 (line 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -170,6 +174,19 @@ TEST(PropscanInput, CountsAndDivisionsHaveLimits) {
     std::string message;
     EXPECT_FALSE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", std::string("D_LIST ") + count, "1"}, s, message)) << count;
     EXPECT_EQ(message, " => Too many observations in D_LIST: at most 80 (line 2)") << count;
+  }
+  // A grid whose count no long long holds is refused.
+  {
+    Sat_Settings s;
+    std::string message;
+    EXPECT_FALSE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", "K_RANGE 0 1 0 1 0 1", "K_DIV " + top + " " + top + " " + top,
+                                 "D_LIST 1", "1"},
+                                s, message));
+    EXPECT_EQ(message.rfind(" => K_DIV gives a grid of 2147483521 x 2147483521 x 2147483521 k points: at most "
+                            "9000000000000000000 (line 3)",
+                            0),
+              0u)
+        << message;
   }
   // The divisions of a direction without range do not count.
   Sat_Settings s;
@@ -358,13 +375,13 @@ TEST(PropscanProgram, HostileValuesAreRefusedWithTheirLine) {
     const char* said;
   };
   const Case cases[] = {
-      {"endless grid", "K_DIV  20 20 20", "K_DIV  20 20 100000",
-       " => K_DIV gives a grid of 21 x 21 x 100001 k points: at most 10000000 (line 9)"},
+      {"a grid whose count overflows", "K_DIV  20 20 20", "K_DIV  2e9 2e9 2e9",
+       " => K_DIV gives a grid of 2000000001 x 2000000001 x 2000000001 k points: at most 9000000000000000000 (line 9)"},
       {"divisions beyond an int", "K_DIV  20 20 20", "K_DIV  20 1e31 20",
-       " => A number of divisions in K_DIV out of range: at most 10000000 (line 9)"},
+       " => A number of divisions in K_DIV out of range: at most 2147483520 (line 9)"},
       {"huge NSOL", "K_DIV  20 20 20", "K_DIV  20 20 20\nNSOL 1e31", " => NSOL above 6000 (line 10)"},
       {"huge HARMONIC", "K_DIV  20 20 20", "HARMONIC 1e13\nK_DIV  20 20 20",
-       " => A HARMONIC order beyond 99 (line 9)"},
+       " => A HARMONIC order beyond 2147483520 (line 9)"},
       {"huge observation count", "2THETA_LIST  8", "2THETA_LIST  1e13",
        " => Too many observations in 2THETA_LIST: at most 80 (line 10)"},
       // the expected R-factor sum(tol / d*) beyond a float (Infinity was listed)
