@@ -235,9 +235,9 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
       {"QMAX beyond a float", "QMAX   26.0", "QMAX   1e308", {"ni", "calcp"}, qmax},
       {"QMAX far below", "QMAX   26.0", "QMAX   -1e308", {"ni", "calcp"}, qmax},
       {"a range of 1.6e9 points", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  0.5  0.01  16777216", {"ni", "calc"},
-       "PDF_RANGE of more than 1000000 points (file ni.klf, line 6)"},
+       "PDF_RANGE of more than 10000000 points (file ni.klf, line 6)"},
       {"a range to 1e30", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  -1e30  0.01  20.0", {"ni", "calc"},
-       "PDF_RANGE of more than 1000000 points (file ni.klf, line 6)"},
+       "PDF_RANGE of more than 10000000 points (file ni.klf, line 6)"},
       // (r_min 5000 above r_max 20: no point, and an empty grid indexed)
       {"a range reversed", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  5000.0  0.01  20.0", {"ni", "calc"},
        "PDF_RANGE needs r_min below r_max (file ni.klf, line 6)"},
