@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <numbers>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -324,37 +325,56 @@ TEST(PropscanProgram, ExampleRunWritesTheReport) {
       << kup;
   EXPECT_NE(kup.find("             CPU-seconds: "), std::string::npos);
   EXPECT_NE(kup.find(" => NO. of observations:    8"), std::string::npos);
-  // A missing input: the messages, no report, status 1.
+  // A missing input: the messages, an empty report, status 1.
   const korv::test::Program_Run missing = korv::test::run_program(PROPSCAN_EXE, {"none.sat"}, dir.path);
   EXPECT_NE(missing.status, 0);
   EXPECT_NE(missing.output.find(" => Warning! ... File: none.sat, not found! \n => Some errors have been found "),
             std::string::npos)
       << missing.output;
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "none.kup"));
+  ASSERT_TRUE(std::filesystem::exists(dir.path / "none.kup"));
+  EXPECT_EQ(korv::test::read_file((dir.path / "none.kup").string()), "");
 }
 
-// Starts that read no satellites write nothing: the folder, older reports
-// in it, is left byte for byte as it was.
-TEST(PropscanProgram, FailedStartsLeaveTheFolderAsItWas) {
+// Starts refused before anything is written leave the folder byte for
+// byte as it was; starts whose input is missing or does not read replace
+// the report by an empty one, the rest of the folder as it was.
+TEST(PropscanProgram, FailedStartsLeaveAnEmptyReport) {
   korv::test::Scratch_Dir dir("propscan_starts");
   std::filesystem::copy_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat", dir.path / "khalf.kup");
-  for (const char* f : {"khalf", "nosuchjob.kup", "empty.kup", "propscan.kup", "--help.kup"})
+  for (const char* f : {"khalf", "--help.kup", "endless.kup"})
     korv::test::write_file((dir.path / f).string(), std::string("an older report: ") + f + "\n");
-  korv::test::write_file((dir.path / "empty.sat").string(), "");
-  korv::test::write_file((dir.path / "bad.sat").string(), "no keyword here\n");
   std::filesystem::create_symlink("/dev/zero", dir.path / "endless.sat");  // an endless device as the input
   const std::vector<korv::test::Start_Case> cases = {
-      {"no argument", {}, 1, "File: propscan.sat, not found!"},
       {"--help", {"--help"}, 0, "usage: propscan"},
-      {"a missing code", {"nosuchjob"}, 1, "File: nosuchjob.sat, not found!"},
-      {"a missing .sat beside an older report", {"khalf"}, 1, "File: khalf.sat, not found!"},
-      {"an empty input", {"empty"}, 1, "The file empty.sat contains nothing"},
-      {"an input that does not read", {"bad.sat"}, 1, "Some errors have been found"},
       {"an endless device", {"endless"}, 1,
        "The file endless.sat cannot be read: a device, not a regular file"},
       {"the report as input", {"khalf.kup"}, 1, "khalf.kup is named like the input file: refused, nothing written"},
   };
   korv::test::expect_starts_keep_folder(PROPSCAN_EXE, cases, dir.path);
+
+  korv::test::write_file((dir.path / "empty.sat").string(), "");
+  korv::test::write_file((dir.path / "bad.sat").string(), "no keyword here\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* said;
+    const char* report;
+  } emptied[] = {
+      {"no argument", {}, "File: propscan.sat, not found!", "propscan.kup"},
+      {"a missing code", {"nosuchjob"}, "File: nosuchjob.sat, not found!", "nosuchjob.kup"},
+      {"an empty input", {"empty"}, "The file empty.sat contains nothing", "empty.kup"},
+      {"an input that does not read", {"bad.sat"}, "Some errors have been found", "bad.kup"},
+  };
+  for (const auto& c : emptied) {
+    SCOPED_TRACE(c.what);
+    korv::test::write_file((dir.path / c.report).string(), "an older report\n");
+    std::map<std::string, std::string> before = korv::test::folder_files(dir.path);
+    const korv::test::Program_Run r = korv::test::run_program(PROPSCAN_EXE, c.args, dir.path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    before[c.report] = "";
+    EXPECT_EQ(korv::test::folder_files(dir.path), before);
+  }
 }
 
 // Inputs that are no regular files (a FIFO, a folder, an endless device):
@@ -366,7 +386,7 @@ TEST(PropscanProgram, InputsThatAreNoFilesAreRefused) {
 }
 
 // Hostile values in a copy of the example: refused before any search with
-// the line, status 1, the older report and the input left as they were.
+// the line, status 1, the input as it was and the report emptied.
 TEST(PropscanProgram, HostileValuesAreRefusedWithTheirLine) {
   struct Case {
     const char* what;
@@ -400,7 +420,11 @@ TEST(PropscanProgram, HostileValuesAreRefusedWithTheirLine) {
     korv::test::Scratch_Dir dir("propscan_hostile");
     korv::test::write_file((dir.path / "khalf.sat").string(), text);
     korv::test::write_file((dir.path / "khalf.kup").string(), "an older report\n");
-    const korv::test::Program_Run r = korv::test::expect_folder_kept(PROPSCAN_EXE, {"khalf"}, dir.path, 1, c.said);
+    const korv::test::Program_Run r = korv::test::run_program(PROPSCAN_EXE, {"khalf"}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    EXPECT_EQ(korv::test::read_file((dir.path / "khalf.sat").string()), text);
+    EXPECT_EQ(korv::test::read_file((dir.path / "khalf.kup").string()), "");  // replaced at the start
     EXPECT_NE(r.output.find(" => Some errors have been found "), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Testing 90 internal k-vectors"), std::string::npos) << r.output;
   }
