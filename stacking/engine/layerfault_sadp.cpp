@@ -205,7 +205,7 @@ void WRTSAD(const std::string& file_name, int i_plane, double l_upper, int hk_li
     const double p = std::min(v * e.sadp_scale, static_cast<double>(e.sadp_max_value));
     return static_cast<unsigned>(std::max(0, nint(p)));
   };
-  // The whole picture, written at once: an older file stays when it cannot be.
+  // The whole picture, written at once.
   std::string out;
   out.reserve(512 * static_cast<size_t>(w + 127));
   unsigned char bytes[512];
@@ -248,6 +248,16 @@ void RUN_SADP(const std::string& job_name, std::string& file_name, bool& ok) {
     file_name = trim(e.output_root) + ".sadp";
   }
   if (!ok) return;
+  // The file is created (replacing an older one) before the pattern is
+  // calculated: a calculation that fails leaves it empty.
+  {
+    std::string reason;
+    if (!korv::io::write_file_replacing(trim(file_name), "", reason)) {
+      engine_line("ERROR: problems writing to binary SADP file. (" + reason + ")");
+      ok = false;
+      return;
+    }
+  }
   engine_line("");
   engine_line(" File will be saved in unsigned 16-bit format.");
   e.sadp_max_value = 32767;
