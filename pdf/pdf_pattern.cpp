@@ -117,6 +117,7 @@ void Allocate_PDF_Pattern(PDF_Pattern& pat, int count) {
   if (count >= 0) pat.npts = count;
   if (pat.npts < 1) {
     pat.npts = 0;
+    korv::io::write_line(korv::io::stdout_unit, "    Attempt to allocate PDF_Pattern with 0-dimension ");
     set_pdf_error("Attempt to allocate PDF_Pattern with 0-dimension ");
     return;
   }
@@ -227,6 +228,7 @@ void Read_PDF_Data_File(PDF_Pattern& pat, bool& ok) {
   korv::io::close_unit(lun);
   korv::io::write_line(6, " => Numer of lines read in the file '" + std::string(korv::trimmed(pat.Filename)) + "' :" +
                               korv::io::fmt("(i6)", static_cast<int>(lines.size())));
+  if (lines.empty()) korv::io::write_line(korv::io::stdout_unit, "    Attempt to allocate PDF_Pattern with 0-dimension ");
   size_t h = 0;
   while (h < lines.size() && !lines[h].empty() && (lines[h][0] == '!' || lines[h][0] == '#')) ++h;
   if (lines.size() < h + 31) {
@@ -399,7 +401,7 @@ bool Write_Calculated_PDF(const PDF_Pattern& pat, std::string_view name) {
 bool Write_PDF_Profile(const PDF_Pattern& pat, std::string_view name, const std::vector<std::string>& phase_titles,
                        const std::vector<std::string>& pair_files) {
   std::string file(korv::trimmed(name));
-  if (!korv::extension_is(file, "prf")) file += ".prf";
+  if (file.find(".prf") == std::string::npos) file += ".prf";
   int lun = Open_New(file);
   if (lun < 0) return false;
   using korv::io::write_line;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -42,7 +43,8 @@ TEST(PdfPattern, FreshRecordAndAllocation) {
   EXPECT_FLOAT_EQ(p.Modif(2), 10.0f);
   EXPECT_EQ(p.r.size(), 0);
   pdf::init_err_pdf();
-  pdf::Allocate_PDF_Pattern(p, 0);
+  const std::string said = korv::test::unit_output(6, [&] { pdf::Allocate_PDF_Pattern(p, 0); });
+  EXPECT_EQ(said, "    Attempt to allocate PDF_Pattern with 0-dimension \n");
   EXPECT_TRUE(pdf::PDF_Error_Flag);
   EXPECT_EQ(p.r.size(), 0);
   pdf::Allocate_PDF_Pattern(p, 7);
@@ -287,6 +289,12 @@ TEST(PdfPattern, WritersNamesAndFields) {
     EXPECT_NEAR(v[0], r[k], 1e-5);
     EXPECT_NEAR(v[1], 2.25 * (k + 1), 1e-6);
     EXPECT_NEAR(v[2], 0.125, 1e-6);
+  }
+  // A name that holds ".prf" is taken as it is; another gets ".prf".
+  for (const auto& [name, file] : {std::pair{"run.prf.old", "run.prf.old"}, std::pair{"RUN.PRF", "RUN.PRF.prf"}}) {
+    std::filesystem::remove(file);
+    ASSERT_TRUE(pdf::Write_PDF_Profile(p, name, {"Nickel"}, {"ni_pairs.lst"}));
+    EXPECT_TRUE(std::filesystem::exists(file)) << name;
   }
   for (const char* name : {"run", "run.prf"}) {
     ASSERT_TRUE(pdf::Write_PDF_Profile(p, name, {"Nickel"}, {"ni_pairs.lst"}));
