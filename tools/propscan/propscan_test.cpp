@@ -86,6 +86,28 @@ TEST(PropscanInput, KeywordsAndTheirDefaults) {
   EXPECT_FLOAT_EQ(s.error[1], 20.0f * 5000.0f / (2500.0f * 2500.0f));
 }
 
+// Arguments in free format: items separated by blanks or commas, each
+// keyword reading the numbers it needs from the front of its line and
+// leaving what follows (a comment, a name) unread.
+TEST(PropscanInput, FreeFormatItems) {
+  Sat_Settings s;
+  std::string message;
+  ASSERT_TRUE(Read_Sat_Lines({"CELL 5.43 7.66 5.38 90.0 90.0 90.0  ! cell", "CWTOL  2.4500,0.2", "NSOL 5 sols",
+                              "2THETA_LIST 2", "12.345  sat1", "20.5, second"},
+                             s, message))
+      << message;
+  EXPECT_FLOAT_EQ(s.cell(2), 7.66f);
+  EXPECT_FLOAT_EQ(s.lambda, 2.45f);
+  EXPECT_FLOAT_EQ(s.tolerance, 0.2f);
+  EXPECT_EQ(s.nsol, 5);
+  ASSERT_EQ(s.display.size(), 2u);
+  EXPECT_FLOAT_EQ(s.display[0], 12.345f);
+  EXPECT_FLOAT_EQ(s.display[1], 20.5f);
+  // A list of no observations says so, with its line.
+  EXPECT_FALSE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", "D_LIST 0"}, s, message));
+  EXPECT_EQ(message, " => The list D_LIST holds no observation (line 2)");
+}
+
 TEST(PropscanInput, RefusalsNameTheirCause) {
   struct Case {
     std::vector<std::string> lines;
