@@ -1,7 +1,7 @@
 // The program itself on the recording backend: Template, Pattern
 // Calculation (the pattern and listing written, curvidex-2006 started on
 // the pattern as an argument list: a stand-in records what it got), View
-// Results, a cancelled Open that ends nothing, a form without atoms, and
+// Results, cancelled dialogs that end the program, a form without atoms, and
 // File > Save on a full disk.
 #include <gtest/gtest.h>
 
@@ -45,12 +45,11 @@ struct Session {
 
 TEST(TracegenSession, TemplateCalculationPlotAndResults) {
   Session s;
-  ASSERT_EQ(s.run("menu 40002\nanswer cancel\nmenu 40014\nfile " + (s.dir.path / "SrTiO3_Template.klf").string() +
+  ASSERT_EQ(s.run("menu 40014\nfile " + (s.dir.path / "SrTiO3_Template.klf").string() +
                   "\nmenu 40009\nmenu 40013\nclose @2\nmenu 40008\n"),
             0)
       << s.read("out.txt");
   const std::string log = s.read("log.txt");
-  // a cancelled Open leaves the program running
   EXPECT_NE(log.find("<< menu 40014"), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1013 = \"P m -3 m\""), std::string::npos) << log;
   EXPECT_NE(log.find("Tracegen Text Editor"), std::string::npos) << log;
@@ -265,6 +264,34 @@ TEST(TracegenSession, LeavingEndsWithoutAQuestion) {
     const std::string after = s.read("SrTiO3_Template.klf");
     if (c.saved) EXPECT_NE(after.find("Title  SrTiO3 at 10 K\n"), std::string::npos) << after;
     else EXPECT_EQ(after, before);
+  }
+}
+
+// A cancelled Open ends the program, and so does a cancelled Template while
+// no job file has been named: the script lines after it are never served.
+// With a job named, a cancelled Template leaves the program running.
+TEST(TracegenSession, CancelledDialogsEndTheProgram) {
+  const struct {
+    const char* what;
+    std::string script;
+    bool ends;
+  } cases[] = {
+      {"Open cancelled", "menu 40002\nanswer cancel\nmenu 40014\nfile @/SrTiO3_Template.klf\nmenu 40008\n", true},
+      {"Template cancelled, no job", "menu 40014\nanswer cancel\nmenu 40014\nfile @/SrTiO3_Template.klf\nmenu 40008\n",
+       true},
+      {"Template cancelled after one", "menu 40014\nfile @/SrTiO3_Template.klf\nmenu 40014\nanswer cancel\nmenu 40008\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    std::string script = c.script;
+    for (size_t at = script.find('@'); at != std::string::npos; at = script.find('@', at + 1))
+      script.replace(at, 1, s.dir.path.string());
+    ASSERT_EQ(s.run(script), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(log.find("<< menu 40008") == std::string::npos, c.ends) << log;  // Exit never served
+    EXPECT_EQ(fs::exists(s.dir.path / "SrTiO3_Template.klf"), !c.ends) << log;
   }
 }
 

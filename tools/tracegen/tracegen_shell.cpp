@@ -421,7 +421,11 @@ bool Handle_Menu_Command(int command) {
       r.flags = gui::file_save | gui::file_prompt | gui::file_change_dir;
       r.start_name = "SrTiO3_Template.klf";
       std::string name;
-      if (!gui::select_file(r, name)) break;  // cancelled: nothing happens
+      if (!gui::select_file(r, name)) {
+        // cancelled: the program ends while no job file has been named
+        if (trim(j.file_name).empty()) State.job_state = -1;
+        break;
+      }
       j.file_name = name_part(name);
       j.file_code = Code_Of(j.file_name);
       j.pattern_file = trim(j.file_code) + "_tracegen.dat";
@@ -435,7 +439,10 @@ bool Handle_Menu_Command(int command) {
     }
     case cmd_open: {
       std::string name;
-      if (!select_job_file(name)) break;  // cancelled: nothing happens
+      if (!select_job_file(name)) {
+        State.job_state = -1;  // a cancelled Open ends the program
+        break;
+      }
       j.file_name = name_part(name);
       j.file_code = Code_Of(j.file_name);
       read_job();
