@@ -254,7 +254,8 @@ TEST(ExtinspectSession, StartsThatWriteNothing) {
       {"a missing script", {"--record", "none.txt", "log.txt"}, 2},
       {"no argument", {"--record", "script.txt", "log.txt"}, 0},
       {"a missing control file", {"--record", "script.txt", "log.txt", "nosuch"}, 1},
-      {"an empty control file", {"--record", "script.txt", "log.txt", "empty.klf"}, 1},
+      // an empty control file gives the defaults (a monoclinic system)
+      {"an empty control file", {"--record", "script.txt", "log.txt", "empty.klf"}, 0},
       {"an endless control file", {"--record", "script.txt", "log.txt", "endless.klf"}, 1},
       {"closed at once", {"--record", "script.txt", "log.txt", "lamno3.klf"}, 0},
   };
