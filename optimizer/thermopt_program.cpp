@@ -287,7 +287,7 @@ std::vector<std::string> named_inputs() {
 // bond-valence files.
 std::string input_named_like_an_output(const std::string& code) {
   std::vector<std::string> outputs = {code + ".out",  code + "_sol.klf", code + ".lvs",    code + "_gen.cif",
-                                      code + ".vesta", code + ".prf",     code + "_sum.bvs"};
+                                      code + ".vesta", code + ".prf",     "summary.bvs"};
   for (int c = 1; c <= 99; ++c) outputs.push_back(code + "_sol" + io::fmt("(i2.2)", c) + ".klf");
   std::vector<std::string> inputs = named_inputs();
   inputs.push_back(code + ".klf");
@@ -552,7 +552,7 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   if (Cost_Active(7) == 1) Write_Group_Report(listing, Obs_Groups, Obs_Reflections, radiation);
   if (any_active({2, 3, 4})) Write_Restraints_Cost(Opt_Atoms, listing);
   if (any_active({5, 6})) {
-    Calc_BVS(Opt_Species, listing, std::nullopt, nullptr, code);  // summary <code>_sum.bvs
+    Calc_BVS(Opt_Species, listing);  // its summary summary.bvs in the working folder
     if (BondValence_Error_Flag) Note_Write_Failure(std::string(trimmed(BondValence_Error_Message)));
   }
   if (any_active({10, 11})) {

@@ -426,8 +426,12 @@ TEST(ThermoptProgram, BundledExample) {
   // the closing text as it stands, its trailing blank kept
   EXPECT_NE(console.find("\n Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES \n"), std::string::npos) << console;
   EXPECT_LT(Rutile_Error(Read_Back_X(d / "rutile_sol.klf", "O1")), 0.03);
-  for (const char* f : {"rutile.out", "rutile_gen.cif", "rutile.vesta", "rutile.lvs", "rutile_sum.bvs"})
+  for (const char* f : {"rutile.out", "rutile_gen.cif", "rutile.vesta", "rutile.lvs", "summary.bvs"})
     EXPECT_TRUE(fs::exists(d / f)) << f;
+  // The bond-valence summary is the one of no file code.
+  EXPECT_NE(test::read_file((d / "summary.bvs").string()).find("  Title: Summary of Bond-Valence calculations \n"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(d / "rutile_sum.bvs"));
 }
 
 TEST(ThermoptProgram, CodeFromArgument) {
@@ -557,11 +561,14 @@ TEST(ThermoptProgram, FailedWritesKeepTheOlderResults) {
   const std::string code = folder + "/rutile";
   ASSERT_EQ(Thermopt({code}, dir.path).status, 0);
   const std::vector<std::string> results = {"rutile.out", "rutile_sol.klf", "rutile_gen.cif", "rutile.vesta",
-                                            "rutile.lvs", "rutile_sum.bvs"};
+                                            "rutile.lvs"};
   for (const std::string& f : results) {
     ASSERT_TRUE(fs::exists(job / f)) << f;
     test::write_file((job / f).string(), "an older " + f + "\n");
   }
+  // the bond-valence summary in the working folder
+  ASSERT_TRUE(fs::exists(dir.path / "summary.bvs"));
+  test::write_file((dir.path / "summary.bvs").string(), "an older summary.bvs\n");
   const auto before = test::folder_files(dir.path);
   const test::Program_Run r = Thermopt({code}, dir.path, {test::write_fault(0)});
   EXPECT_EQ(r.status, 1) << r.output;
