@@ -108,7 +108,10 @@ void GETSAD(Integrator integrator, int i_plane, double& l_upper, int& hk_lim, co
       case 3: h = k = i; break;
       default: h = i; k = -i; break;
     }
-    engine_line(korv::io::fmt("(a,i3,a,i3,a)", " h = ", h, " k = ", k, "          '" + trim(korv::adjustl(job_name)) + "'"));
+    // the job's name up to its first blank
+    const std::string shown = korv::adjustl(job_name);
+    engine_line(korv::io::fmt("(a,i3,a,i3,a)", " h = ", h, " k = ", k,
+                              "          '" + shown.substr(0, shown.find(' ')) + "'"));
     ATOM_HK_PHASES(h, k);
     HK_MATRIX(h, k);
     int samples = e.sadp_width;

@@ -132,6 +132,20 @@ TEST(LayerfaultSadp, ImagesOfBothLMirrorSettings) {
   }
 }
 
+// The progress lines of the rows name the job up to its first blank.
+TEST(LayerfaultSadp, ProgressNamesTheJobToItsFirstBlank) {
+  spot_crystal(1);
+  std::string file;
+  bool ok = true;
+  testing::internal::CaptureStdout();
+  RUN_SADP("my spots.flts", file, ok);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(ok) << out;
+  EXPECT_NE(out.find(" h =   0 k =   0          'my'\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("'my spots.flts'"), std::string::npos) << out;
+  std::filesystem::remove(file);
+}
+
 TEST(LayerfaultSadp, AFailedPatternLeavesAnEmptyFile) {
   // The file is replaced before the calculation: one that fails leaves it
   // empty, and so does a picture that cannot be written (a full disk).
