@@ -285,8 +285,15 @@ bool Irreps_Block_Dialogue(std::istream& in, std::ostream& screen, const std::st
     screen << PIR_Error_Message << '\n';
     return false;
   }
-  // The blocks go to the file at the end of the dialogue, written anew
-  // (none asked: the file is left as it was).
+  // The file is replaced at the start (a dialogue that asks for nothing
+  // leaves it empty); the blocks are written into it at the end.
+  {
+    std::string reason;
+    if (!korv::io::write_file_replacing(output, "", reason)) {
+      screen << " => " << reason << '\n';
+      return false;
+    }
+  }
   std::ostringstream file;
   for (;;) {
     screen << " => Enter the space Group (HM-symbol or number): " << std::flush;
