@@ -4,7 +4,9 @@
 #include <string>
 
 #include "korv_text.h"
+#include "tabulix_reflections.h"
 #include "tabulix_spacegroups.h"
+#include "tabulix_wyckoff.h"
 #include "tabulix_test_console.h"
 
 namespace tabulix {
@@ -57,6 +59,24 @@ TEST(TabulixSpaceGroups, SymbolsWrittenWithoutBlanksAreRefused) {
       EXPECT_EQ(t.screen.find("write it with blanks"), std::string::npos);
       EXPECT_EQ(Count(t.screen, " Space Group (HM/Hall/Num): "), 2);
     }
+  }
+}
+
+// The other options that ask for a group refuse a compact symbol alike,
+// with the module's message.
+TEST(TabulixSpaceGroups, EveryOptionAskingForAGroupRefusesACompactSymbol) {
+  const struct {
+    const char* what;
+    void (*option)();
+  } options[] = {{"operators", Symmetry_Operators_List}, {"settings", Setting_Conversions},
+                 {"new basis", Group_In_New_Basis},       {"multiplicity", Reflection_Multiplicity_Option},
+                 {"Wyckoff", Wyckoff_Compare_Group}};
+  for (const auto& o : options) {
+    SCOPED_TRACE(o.what);
+    const Transcript t = Drive("Pnma\n\n\n\n", [&o] { o.option(); });
+    EXPECT_NE(t.screen.find("Error in the provided symbol/number of the space group\n"), std::string::npos) << t.screen;
+    EXPECT_EQ(t.screen.find("write it with blanks"), std::string::npos) << t.screen;
+    EXPECT_EQ(t.screen.find("P n m a"), std::string::npos) << t.screen;
   }
 }
 
