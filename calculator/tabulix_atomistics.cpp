@@ -73,7 +73,7 @@ void Position_Multiplicity() {
     const std::string symbol = korv::adjustl(Read_Answer(30));
     if (korv::text_equal(symbol, "")) return;
     korv::Space_Group_Type grp;
-    korv::Set_SpaceGroup_As_Written(symbol, grp);
+    korv::Set_SpaceGroup(symbol, grp);
     if (korv::Symm_Error_Flag) {
       Put(korv::trimmed(korv::Symm_Error_Message));
       Pause();

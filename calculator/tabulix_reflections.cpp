@@ -37,7 +37,7 @@ bool ask_group(korv::Space_Group_Type& grp, const char* prompt, const std::funct
     Prompt(prompt);
     const std::string symbol = korv::adjustl(Read_Answer(20));
     if (korv::text_equal(symbol, "")) return false;
-    korv::Set_SpaceGroup_As_Written(symbol, grp);
+    korv::Set_SpaceGroup(symbol, grp);
     if (!korv::Symm_Error_Flag) return true;
     Put(korv::trimmed(korv::Symm_Error_Message));
     Pause();

@@ -53,7 +53,7 @@ void Setting_Conversions() {
     Prompt(" Space Group (HM/Hall/Num): ");
     const std::string symbol = korv::adjustl(Read_Answer(20));
     if (korv::text_equal(symbol, "")) return;
-    korv::Set_SpaceGroup_As_Written(symbol, grp);
+    korv::Set_SpaceGroup(symbol, grp);
     if (korv::Symm_Error_Flag) {
       Put(korv::trimmed(korv::Symm_Error_Message));
       Pause();
@@ -162,7 +162,7 @@ void Group_In_New_Basis() {
     Prompt(" Space Group (HM/Hall/Num): ");
     const std::string symbol = korv::adjustl(Read_Answer(80));
     if (korv::text_equal(symbol, "")) return;
-    korv::Set_SpaceGroup_As_Written(symbol, grp);
+    korv::Set_SpaceGroup(symbol, grp);
     if (korv::Symm_Error_Flag) {
       Put(korv::trimmed(korv::Symm_Error_Message));
       Pause();
@@ -171,13 +171,13 @@ void Group_In_New_Basis() {
     // Rows of P, then the origin: the first three numbers of each line.
     const auto three = [](std::vector<float>& v) {
       const std::string line = Read_Answer(200);
-      korv::Array1<float> vet(3);
-      korv::Array1<int> ivet(3);
+      korv::Array1<float> vet(100);  // room for every number of the line
+      korv::Array1<int> ivet(100);
       int iv = 0;
       korv::GETNUM(line, vet, ivet, iv);
       v.assign(3, 0.0f);
       for (int i = 1; i <= std::min(iv, 3); ++i) v[size_t(i - 1)] = vet(i);
-      return iv == 3 && !korv::String_Error_Flag;
+      return iv >= 3 && !korv::String_Error_Flag;
     };
     Put(" ");
     Put(" Write the P Matrix (3x3)");

@@ -63,6 +63,13 @@ TEST(TabulixSettings, NewBasis) {
   EXPECT_NE(same.screen.find("a'=a, b'=b, c'=c  -> Origin: (0,0,0)"), std::string::npos);
   const Transcript singular = Drive("P 21/c\n1 0 0\n1 0 0\n0 0 1\n0 0 0\n\n\n", [] { Group_In_New_Basis(); });
   EXPECT_EQ(Count(singular.screen, "Inversion Matrix Failed"), 1);
+  // A line holding more than three numbers gives its first three; one with
+  // fewer is reported and the option asks again.
+  const Transcript more = Drive("P 21/c\n1 0 0 5\n0 1 0 7 8\n0 0 1\n0 0 0 9\n\n\n", [] { Group_In_New_Basis(); });
+  EXPECT_EQ(more.screen.find(" => Each line must hold three numbers"), std::string::npos) << more.screen;
+  EXPECT_NE(more.screen.find("a'=a, b'=b, c'=c  -> Origin: (0,0,0)"), std::string::npos) << more.screen;
+  const Transcript fewer = Drive("P 21/c\n1 0\n0 1 0\n0 0 1\n0 0 0\n\n\n", [] { Group_In_New_Basis(); });
+  EXPECT_NE(fewer.screen.find(" => Each line must hold three numbers"), std::string::npos) << fewer.screen;
 }
 
 }  // namespace tabulix_settings_test

@@ -69,7 +69,7 @@ void Space_Group_Info() {
                "   ==================================================================", " ", " "});
     const std::string symbol = read_symbol();
     if (korv::text_equal(symbol, "")) return;
-    korv::Set_SpaceGroup_As_Written(symbol, grp);
+    korv::Set_SpaceGroup(symbol, grp);
     if (korv::Symm_Error_Flag) {
       Put(korv::trimmed(korv::Symm_Error_Message));
       Pause();
@@ -95,7 +95,7 @@ void Laue_Point_Group() {
     put_lines({" ", " "});
     const std::string symbol = read_symbol();
     if (korv::text_equal(symbol, "")) return;
-    korv::Set_SpaceGroup_As_Written(symbol, grp);
+    korv::Set_SpaceGroup(symbol, grp);
     if (korv::Symm_Error_Flag) {
       Put(korv::trimmed(korv::Symm_Error_Message));
       Pause();
@@ -246,7 +246,7 @@ void Symmetry_Operators_List() {
     Prompt(" Space Group (HM/Hall/Num): ");
     const std::string symbol = korv::adjustl(Read_Answer(20));
     if (korv::text_equal(symbol, "")) return;
-    korv::Set_SpaceGroup_As_Written(symbol, grp);
+    korv::Set_SpaceGroup(symbol, grp);
     if (korv::Symm_Error_Flag) {
       Put(korv::trimmed(korv::Symm_Error_Message));
       Pause();

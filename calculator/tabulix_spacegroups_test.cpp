@@ -4,7 +4,9 @@
 #include <string>
 
 #include "korv_text.h"
+#include "tabulix_reflections.h"
 #include "tabulix_spacegroups.h"
+#include "tabulix_wyckoff.h"
 #include "tabulix_test_console.h"
 
 namespace tabulix {
@@ -38,26 +40,44 @@ TEST(TabulixSpaceGroups, RejectedNumbersLogNothing) {
   }
 }
 
-TEST(TabulixSpaceGroups, SymbolsWrittenWithoutBlanks) {
-  // Read as the one tabulated symbol they match: group 62 and its Hall
-  // symbol, or Cmce (the 5th edition of International Tables A for Cmca,
-  // 64, Hall -C 2bc 2).
-  struct Case {
-    const char* written;
-    const char* hm;
-    const char* hall;
-  } cases[] = {{"Pnma", "P n m a", "-P 2ac 2n"}, {"pnma", "P n m a", "-P 2ac 2n"}, {"Cmce", "C m c a", "-C 2bc 2"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.written);
-    const Transcript t = Drive(std::string(c.written) + "\n\n", [] { Space_Group_Info(); });
-    EXPECT_NE(t.log.find(c.hm), std::string::npos);
-    EXPECT_NE(t.log.find(c.hall), std::string::npos);
+TEST(TabulixSpaceGroups, SymbolsWrittenWithoutBlanksAreRefused) {
+  // The symmetry module reads a Hermann-Mauguin symbol in its parts: one
+  // written without blanks is refused with the module's own message, and
+  // the question comes again, in both options of the menu.
+  for (const char* written : {"Pnma", "pnma", "Cmce", "P21/c", "Pxma"}) {
+    SCOPED_TRACE(written);
+    for (int option = 1; option <= 2; ++option) {
+      const Transcript t = Drive(std::string(written) + "\n\n\n", [option] {
+        if (option == 1)
+          Space_Group_Info();
+        else
+          Laue_Point_Group();
+      });
+      EXPECT_EQ(t.log.find("Space Group:"), std::string::npos) << t.log;
+      EXPECT_NE(t.screen.find("Error in the provided symbol/number of the space group\n"), std::string::npos)
+          << t.screen;
+      EXPECT_EQ(t.screen.find("write it with blanks"), std::string::npos);
+      EXPECT_EQ(Count(t.screen, " Space Group (HM/Hall/Num): "), 2);
+    }
   }
-  // One that matches none says how to write a symbol and asks again.
-  const Transcript t = Drive("Pxma\n\n", [] { Space_Group_Info(); });
-  EXPECT_EQ(t.log, "");
-  EXPECT_NE(t.screen.find("write it with blanks between its parts"), std::string::npos);
-  EXPECT_EQ(Count(t.screen, " Space Group (HM/Hall/Num): "), 2);
+}
+
+// The other options that ask for a group refuse a compact symbol alike,
+// with the module's message.
+TEST(TabulixSpaceGroups, EveryOptionAskingForAGroupRefusesACompactSymbol) {
+  const struct {
+    const char* what;
+    void (*option)();
+  } options[] = {{"operators", Symmetry_Operators_List}, {"settings", Setting_Conversions},
+                 {"new basis", Group_In_New_Basis},       {"multiplicity", Reflection_Multiplicity_Option},
+                 {"Wyckoff", Wyckoff_Compare_Group}};
+  for (const auto& o : options) {
+    SCOPED_TRACE(o.what);
+    const Transcript t = Drive("Pnma\n\n\n\n", [&o] { o.option(); });
+    EXPECT_NE(t.screen.find("Error in the provided symbol/number of the space group\n"), std::string::npos) << t.screen;
+    EXPECT_EQ(t.screen.find("write it with blanks"), std::string::npos) << t.screen;
+    EXPECT_EQ(t.screen.find("P n m a"), std::string::npos) << t.screen;
+  }
 }
 
 TEST(TabulixSpaceGroups, LaueClassAndPointGroup) {

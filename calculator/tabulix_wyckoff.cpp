@@ -252,7 +252,7 @@ void Wyckoff_Compare_Group() {
     const std::string symbol = korv::adjustl(Read_Answer(40));
     if (korv::text_equal(symbol, "")) return;
     korv::Space_Group_Type grp;
-    korv::Set_SpaceGroup_As_Written(symbol, grp);
+    korv::Set_SpaceGroup(symbol, grp);
     if (korv::Symm_Error_Flag) {
       Put(korv::trimmed(korv::Symm_Error_Message));
       Pause();
@@ -290,7 +290,7 @@ void Wyckoff_Compare_File() {
     const std::string symbol = korv::fixed_text(l.substr(11, 29), 40);
     Put(" Grupo Espacial: " + symbol);
     korv::Space_Group_Type grp;
-    korv::Set_SpaceGroup_As_Written(symbol, grp);
+    korv::Set_SpaceGroup(symbol, grp);
     Compute_Wyckoff_Orbits(grp);
   }
   io::close_unit(spg_unit);

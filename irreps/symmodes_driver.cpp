@@ -173,18 +173,17 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen,
     if (!korv::io::file_exists(input)) input = code + ".smb";
     missing = "neither " + code + ".klf nor " + code + ".smb exists";
   }
-  // The input is read whole before anything is written: a failed start
-  // leaves the folder as it was.
+  // An input that is there but cannot be opened stops the run before any
+  // file is written; a missing one leaves the run to go on with no input,
+  // so that it ends at the KVEC check with its listing.
   if (const std::string why = korv::io::input_file_refusal(input); !why.empty()) {
     say("  => Error opening the input file of code: " + code + " (the file " + input + " cannot be read: " + why + ")");
     return 1;
   }
+  std::vector<std::string> lines;
   if (!korv::io::file_exists(input)) {
     say("  => Error opening the input file of code: " + code + " (" + missing + ")");
-    return 1;
-  }
-  std::vector<std::string> lines;
-  {
+  } else {
     korv::io::OpenSpec how;
     how.status = korv::io::FileStatus::Old;
     how.action = korv::io::FileAction::Read;
@@ -209,25 +208,46 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen,
       say(" => The input file " + input + " is named like a file the run writes: refused, nothing written");
       return 1;
     }
-  // Both outputs are made in memory and written together at a normal end.
+  // Both outputs are made in memory and written together at the end of the
+  // run, a stop included: then they hold what was written up to it.
   korv::io::open_unit_memory(listing_unit);
   korv::io::open_unit_memory(fp_unit);
   auto drop_all = [&]() {
     korv::io::close_unit(listing_unit);
     korv::io::close_unit(fp_unit);
   };
+  auto write_all = [&](const std::string& dump_text) {
+    std::vector<Output_File> outputs = {{block, korv::io::memory_contents(fp_unit)},
+                                        {listing, korv::io::memory_contents(listing_unit)}};
+    if (!dump.empty()) outputs.push_back({dump, dump_text});
+    drop_all();
+    std::string reason;
+    if (Write_Files_Together(outputs, reason)) return true;
+    say(" => " + reason);
+    say(" => The program has finished with errors: the files of code " + code + " are as they were");
+    return false;
+  };
+  // A stop: the files as far as they got, status 1.
+  auto stop = [&]() {
+    std::vector<Output_File> outputs = {{block, korv::io::memory_contents(fp_unit)},
+                                        {listing, korv::io::memory_contents(listing_unit)}};
+    drop_all();
+    std::string reason;
+    if (!Write_Files_Together(outputs, reason)) say(" => " + reason);
+    return 1;
+  };
   Fp_Header();
   Reset_Tables();
   std::string message;
   if (!Read_Input_Keywords(lines, listing_unit, message, input)) {
     say(message);
-    drop_all();
-    return 1;
+    return stop();
   }
   if (!job.Kvec_Given) {
-    say(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
-    drop_all();
-    return 1;
+    const std::string m = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
+    say(m);
+    korv::io::write_line(listing_unit, m);
+    return stop();
   }
   std::string dump_text = dump.empty() ? std::string() : Dump_Group_Text();
   if (job.Atoms_Given) {
@@ -235,8 +255,7 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen,
       if (!Site_Calculations(listing_unit, site, message)) {
         say(message);
         say(" => The program has finished with errors!");
-        drop_all();
-        return 1;
+        return stop();
       }
       std::vector<std::string> warnings;
       Decompose_Representations(listing_unit, warnings);
@@ -251,16 +270,7 @@ int Run_Symmodes(const std::string& argument, std::istream& console, int screen,
     say(m);
     korv::io::write_line(listing_unit, m);
   }
-  std::vector<Output_File> outputs = {{block, korv::io::memory_contents(fp_unit)},
-                                      {listing, korv::io::memory_contents(listing_unit)}};
-  if (!dump.empty()) outputs.push_back({dump, dump_text});
-  drop_all();
-  std::string reason;
-  if (!Write_Files_Together(outputs, reason)) {
-    say(" => " + reason);
-    say(" => The program has finished with errors: the files of code " + code + " are as they were");
-    return 1;
-  }
+  if (!write_all(dump_text)) return 1;
   say(" => Normal End ... Results in file: " + listing);
   return 0;
 }

@@ -46,23 +46,55 @@ TEST(SymmodesFiles, FailedStartsLeaveTheFolderAsItWas) {
   // Results of earlier runs beside every input a start might take.
   write_file((dir.path / "lamno3.bsr").string(), older_listing);
   write_file((dir.path / "lamno3.fp").string(), older_block);
-  write_file((dir.path / "empty.smb").string(), "");
-  write_file((dir.path / "empty.bsr").string(), older_listing);
-  write_file((dir.path / "nokvec.smb").string(), "TITLE no k\nSPGR P n m a\n");
-  write_file((dir.path / "nokvec.bsr").string(), older_listing);
   // A good job kept under the name of its block file.
   write_file((dir.path / "kept.fp").string(), example());
   const std::vector<korv::test::Start_Case> cases = {
-      {"no argument, nothing typed", {}, 1, "Error opening the input file of code:  (neither .klf nor .smb exists)"},
       {"--help", {"--help"}, 0, "Usage: symmodes"},
       {"-h", {"-h"}, 0, "Usage: symmodes"},
-      {"a code whose input is missing", {"lamno3"}, 1, "Error opening the input file of code: lamno3"},
-      {"a missing code", {"nosuchjob"}, 1, "Error opening the input file of code: nosuchjob"},
-      {"an empty input", {"empty"}, 1, "no KVEC keyword given"},
-      {"an input without KVEC", {"nokvec.smb"}, 1, "no KVEC keyword given"},
       {"an input named like the block file", {"kept.fp"}, 1, "named like a file the run writes: refused"},
   };
   korv::test::expect_starts_keep_folder(SYMMODES_EXE, cases, dir.path, "Normal End");
+}
+
+// A run that stops writes both files of its code, replacing the older ones:
+// the listing up to the stop with its reason, the block file with its
+// header.  A missing input goes on with no lines and stops at the KVEC
+// check; so does an empty one.
+TEST(SymmodesFiles, StoppedRunsWriteTheirListing) {
+  const korv::test::Scratch_Dir dir("symmodes_stops");
+  write_file((dir.path / "empty.smb").string(), "");
+  write_file((dir.path / "nokvec.smb").string(), "TITLE no k\nSPGR P n m a\n");
+  write_file((dir.path / "nogroup.smb").string(), "TITLE no group\nKVEC 0 0 0 GM\n");
+  const std::string no_kvec = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* stem;
+    std::string screen, listing;
+  } cases[] = {
+      {"a missing code", {"nosuchjob"}, "nosuchjob",
+       "  => Error opening the input file of code: nosuchjob (neither nosuchjob.klf nor nosuchjob.smb exists)", no_kvec},
+      {"no argument, nothing typed", {}, "", "  => Error opening the input file of code:  (neither .klf nor .smb exists)",
+       no_kvec},
+      {"an empty input", {"empty"}, "empty", no_kvec, no_kvec},
+      {"an input without KVEC", {"nokvec.smb"}, "nokvec", no_kvec, no_kvec},
+      {"KVEC before any group", {"nogroup"}, "nogroup", "please provide SPGR/GEN before KVEC",
+       " => No information on space group is given, please provide SPGR/GEN before KVEC !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path bsr = dir.path / (std::string(c.stem) + ".bsr"), fp = dir.path / (std::string(c.stem) + ".fp");
+    write_file(bsr.string(), older_listing);
+    write_file(fp.string(), older_block);
+    const korv::test::Program_Run r = run_program(SYMMODES_EXE, c.args, dir.path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.screen), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
+    const std::string listing = read_file(bsr.string()), block = read_file(fp.string());
+    EXPECT_NE(listing.find(c.listing + "\n"), std::string::npos) << listing;
+    EXPECT_EQ(block.rfind("   -------------------------------\n   Output of SymMODES for Pravelin\n", 0), 0u) << block;
+    EXPECT_EQ(listing.find(older_listing), std::string::npos);
+  }
 }
 
 // Inputs that are no regular files (a FIFO, a folder, an endless device):

@@ -1,9 +1,10 @@
 // Hostile inputs to the executable: the example with a k component or a
 // coordinate that is not finite or far outside any cell, and codes whose
 // file is missing.  Each run is refused with its cause and line, status 1,
-// and leaves the folder (input and earlier results) as it was.
+// and leaves its input as it was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,9 +70,16 @@ TEST(SymmodesHostile, BadNumbersAreRefusedWithTheirLine) {
     // Results of an earlier run must survive the refusal.
     write_file((dir.path / "hostile.bsr").string(), "the listing of an earlier run\n");
     write_file((dir.path / "hostile.fp").string(), "the block of an earlier run\n");
-    const korv::test::Program_Run r =
-        korv::test::expect_folder_kept(SYMMODES_EXE, {"hostile.smb"}, dir.path, 1, c.said);
+    const korv::test::Program_Run r = korv::test::run_program(SYMMODES_EXE, {"hostile.smb"}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
+    // The input as it was; the listing and block file of this run up to
+    // the stop.
+    EXPECT_EQ(read_file((dir.path / "hostile.smb").string()), mutated(c.from, c.to));
+    EXPECT_NE(read_file((dir.path / "hostile.bsr").string()).find("+++ PROGRAM:Symmodes"), std::string::npos);
+    EXPECT_NE(read_file((dir.path / "hostile.fp").string()).find("   Output of SymMODES for Pravelin"),
+              std::string::npos);
   }
 }
 
@@ -152,14 +160,34 @@ TEST(SymmodesHostile, NumbersAtTheLimitsStillRun) {
 }
 
 TEST(SymmodesHostile, AMissingInputIsNamed) {
+  // The message names the files looked for, and the run goes on with no
+  // input to the KVEC check, writing the files of its code where it can.
   const korv::test::Scratch_Dir dir("symmodes_missing");
   write_file((dir.path / "other.smb").string(), example());
-  const std::vector<korv::test::Start_Case> cases = {
-      {"a code without its files", {"lamno3"}, 1, "(neither lamno3.klf nor lamno3.smb exists)"},
-      {"a file name", {"lamno3.smb"}, 1, "(the file lamno3.smb does not exist)"},
-      {"a file in a missing folder", {"gone/other.smb"}, 1, "(the file gone/other.smb does not exist)"},
+  const struct {
+    const char* what;
+    const char* arg;
+    const char* said;
+    const char* listing;  // written, or none where its folder is missing
+  } cases[] = {
+      {"a code without its files", "lamno3", "(neither lamno3.klf nor lamno3.smb exists)", "lamno3.bsr"},
+      {"a file name", "lamno3.smb", "(the file lamno3.smb does not exist)", "lamno3.bsr"},
+      {"a file in a missing folder", "gone/other.smb", "(the file gone/other.smb does not exist)", nullptr},
   };
-  korv::test::expect_starts_keep_folder(SYMMODES_EXE, cases, dir.path, "no KVEC keyword");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir.path / "lamno3.bsr");
+    const korv::test::Program_Run r = korv::test::run_program(SYMMODES_EXE, {c.arg}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" => Calculation of IRreps omitted ... no KVEC keyword given! "), std::string::npos)
+        << r.output;
+    if (c.listing)
+      EXPECT_NE(read_file((dir.path / c.listing).string()).find("no KVEC keyword given"), std::string::npos);
+    else
+      EXPECT_FALSE(std::filesystem::exists(dir.path / "gone"));
+  }
+  EXPECT_EQ(read_file((dir.path / "other.smb").string()), example());
 }
 
 }  // namespace symmodes_hostile_test

@@ -276,9 +276,10 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
       group.Num_Irreps = std::max(nirr, 0);
       declared_dims.assign(static_cast<size_t>(group.Num_Irreps), 0);
       for (int j = 1; j <= group.Num_Irreps; ++j) {
-        const int d = korv::Clamped_Int(h[static_cast<size_t>(1 + j)], -Max_Irrep_Dim - 1, Max_Irrep_Dim + 1, 0);
-        if (d == 0 || std::abs(d) > Max_Irrep_Dim) {
-          message = " => Error reading " + trim(line) + " (dimensions 1 to 48)";
+        const int d =
+            korv::Clamped_Int(h[static_cast<size_t>(1 + j)], -Max_Irrep_Dim - 1, Max_Irrep_Dim + 1, Max_Irrep_Dim + 1);
+        if (std::abs(d) > Max_Irrep_Dim) {
+          message = " => Error reading " + trim(line) + " (dimensions up to 48)";
           return false;
         }
         declared_dims[static_cast<size_t>(j - 1)] = d;
@@ -321,8 +322,8 @@ bool Read_Input_Keywords(const std::vector<std::string>& raw, int lun, std::stri
           // Row by row, as the block writer puts them (and the table holds them).
           for (int q = 0; q < d * d; ++q)
             group.Irrep_Matrix_Modulus(q / d + 1, q % d + 1, j, op) = static_cast<float>(mod[static_cast<size_t>(q)]);
-          // Phases not given are zero.
-          for (int q = 0; q < d * d; ++q) group.Irrep_Matrix_Phase(q / d + 1, q % d + 1, j, op) = 0.0f;
+          // Phases are read for a negative dimension only; otherwise they
+          // keep their values (zero in a fresh run).
           if (declared_dims[static_cast<size_t>(j - 1)] < 0) {
             std::string pl;
             if (!next_line(pl)) {

@@ -224,6 +224,17 @@ TEST(SymmodesInput, SublatticeAndRepresentationsBlock) {
   // The second atom is the inverted first one plus (0,0,1).
   EXPECT_EQ(sites.Site_Atom_Symops[1][2], "-x,-y,-z+1");
   EXPECT_TRUE(job.Atoms_Given);
+  // A second block whose dimension is positive reads no phases: they keep
+  // the values of the first (0.5); a dimension of 0 is read (no values).
+  r = input_read({"SPGR P -1", "LITTLE_GROUP 2 2 1 -1", "SG_SYMM: x,y,z", "M: 1", "M: 1", "P: 0",
+                  "SG_SYMM: -x,-y,-z", "M: 1", "M: 1", "P: 0.5", "LITTLE_GROUP 2 2 1 1", "SG_SYMM: x,y,z", "M: 1",
+                  "M: 1", "SG_SYMM: -x,-y,-z", "M: 1", "M: -1", "KVEC 0 0 0 GM"});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_FLOAT_EQ(group.Irrep_Matrix_Modulus(1, 1, 2, 2), -1.0f);
+  EXPECT_FLOAT_EQ(group.Irrep_Matrix_Phase(1, 1, 2, 2), 0.5f);
+  r = input_read({"SPGR P -1", "LITTLE_GROUP 1 1 0", "SG_SYMM: x,y,z", "M:", "KVEC 0 0 0 GM"});
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(group.Irrep_Dims[1], 0);
   // A block line that does not read stops the run.
   r = input_read({"SPGR P -1", "LITTLE_GROUP 1 1 1", "SG_SYMM: x,y,z", "M: one", "KVEC 0 0 0 GM"});
   EXPECT_FALSE(r.ok);

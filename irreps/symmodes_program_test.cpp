@@ -92,21 +92,23 @@ TEST(SymmodesProgram, ExecutableRunsTheExample) {
 TEST(SymmodesProgram, StopsOnErrorsWithStatusOne) {
   const Program_Directory own_directory;
   std::string screen;
-  // A missing input stops before any file is written.
+  // A missing input goes on to the KVEC check: both files are written.
   for (const char* f : {"nothere.bsr", "nothere.fp", "nokvec.bsr"}) std::filesystem::remove(f);
   EXPECT_EQ(program_run("", screen, "nothere\n"), 1);
   EXPECT_NE(screen.find(" => Code of the Input file (XX for XX.opr or XX.smb): "), std::string::npos);
   EXPECT_NE(screen.find("  => Error opening the input file of code: nothere"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists("nothere.bsr"));
-  EXPECT_FALSE(std::filesystem::exists("nothere.fp"));
-  // An input without KVEC: the message on the screen, no listing.
+  EXPECT_NE(screen.find(" => Calculation of IRreps omitted ... no KVEC keyword given! "), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists("nothere.bsr"));
+  EXPECT_TRUE(std::filesystem::exists("nothere.fp"));
+  // An input without KVEC: the message on the screen and in the listing.
   {
     std::ofstream f("nokvec.smb");
     f << "SPGR P -1\n";
   }
   EXPECT_EQ(program_run("nokvec", screen), 1);
   EXPECT_NE(screen.find(" => Calculation of IRreps omitted ... no KVEC keyword given! "), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists("nokvec.bsr"));
+  EXPECT_NE(program_file("nokvec.bsr").find(" => Calculation of IRreps omitted ... no KVEC keyword given! "),
+            std::string::npos);
   // No atoms: a normal end with the message.
   {
     std::ofstream f("noatoms.smb");

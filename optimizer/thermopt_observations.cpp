@@ -96,7 +96,8 @@ void Read_Observations(const std::string& filename, const Cell_Type& cell, const
     fail("  Error opening the file: " + name);
     return;
   }
-  Obs_Int_Layout = extension_is(name, "int");
+  // The file's own name (not its folder's) holds ".int".
+  Obs_Int_Layout = file_part(name).find(".int") != std::string_view::npos;
   int n = 0;
   number_lines(name, n);
   std::string line;
@@ -174,7 +175,11 @@ void Read_Observation_Groups(const std::string& filename, const Cell_Type& cell,
     fail("  Error opening the file: " + name);
     return;
   }
-  Obs_Int_Layout = extension_is(name, "int");
+  // The file's own name holds ".int" or ".INT".
+  {
+    const std::string_view own = file_part(name);
+    Obs_Int_Layout = own.find(".int") != std::string_view::npos || own.find(".INT") != std::string_view::npos;
+  }
   std::string line;
   std::vector<double> v;
   if (Obs_Int_Layout) {

@@ -116,15 +116,17 @@ TEST_F(ObsFixture, IntLayoutAndWavelength) {
   EXPECT_EQ(std::string(trimmed(Obs_Error_Message)), "  Error opening the file: " + (dir / "none.hkl").string());
 }
 
-// The layout is told by the extension of the file part: ".int" in a folder
-// name leaves a plain file plain, and the extension counts in either case.
+// The layout is told by the file part holding ".int": ".int" in a folder
+// name leaves a plain file plain, a name holding ".int" anywhere is of the
+// .int layout, and the single reader takes ".INT" for a plain file.
 TEST_F(ObsFixture, LayoutByTheFilePartsExtension) {
   std::filesystem::create_directories(dir / "run.int v2");
   struct Case {
     const char* name;
     bool int_layout;
   };
-  const Case cases[] = {{"run.int v2/plain.hkl", false}, {"run.int v2/a.int", true}, {"B.INT", true}};
+  const Case cases[] = {{"run.int v2/plain.hkl", false}, {"run.int v2/a.int", true}, {"obs.int.dat", true},
+                        {"B.INT", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string f = write(c.name, c.int_layout ? "title\nfree\n1.5406\n1 0 0 5.0 0.1 0 0 0 22.2\n"

@@ -150,12 +150,6 @@ bool read_observations(int& status) {
   // 16.1
   const int ih = find_keyword("HKL-OBS");
   const std::string hkl = ih > 0 ? value_text(Opt_Lines.line(ih), 9) : std::string();
-  if (ih > 0 && !hkl.empty() && !file_exists(hkl)) {
-    // A file named and not there is a mistyped name, not a job without
-    // observations: annealing on would give a structure fitted to nothing.
-    status = error_end(" => The file " + hkl + " named by HKL-OBS does not exist");
-    return false;
-  }
   if (ih == 0 || !file_exists(hkl)) {
     say(" => No hkl-file (or wrong name!) has been provided! ");
     deactivate({0, 1, 7, 10, 11});
@@ -293,7 +287,7 @@ std::vector<std::string> named_inputs() {
 // bond-valence files.
 std::string input_named_like_an_output(const std::string& code) {
   std::vector<std::string> outputs = {code + ".out",  code + "_sol.klf", code + ".lvs",    code + "_gen.cif",
-                                      code + ".vesta", code + ".prf",     code + "_sum.bvs"};
+                                      code + ".vesta", code + ".prf",     "summary.bvs"};
   for (int c = 1; c <= 99; ++c) outputs.push_back(code + "_sol" + io::fmt("(i2.2)", c) + ".klf");
   std::vector<std::string> inputs = named_inputs();
   inputs.push_back(code + ".klf");
@@ -352,8 +346,20 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   }
   code = std::string(trimmed(code));
   Opt_Code = fixed_text(code, std::max<size_t>(256, code.size()));  // a long code whole
-  // Steps 5 and 6: the input first, so that a missing or unreadable file
-  // leaves no listing behind.
+  // No output may replace a file the run reads: the job's names are looked
+  // at before the listing replaces anything.
+  if (file_exists(code + ".klf")) {
+    Opt_Lines = File_Lines_Type{};
+    Load_File_Lines(code + ".klf", Opt_Lines);
+    Init_Err_Structure_Files();
+    if (const std::string in = input_named_like_an_output(code); !in.empty())
+      return error_end(" => The file " + in + " is named like a file the run writes: refused, nothing written");
+  }
+  // Step 4: the listing and its banner, whatever becomes of the job.
+  if (io::open_unit(listing, code + ".out", {io::FileStatus::Replace, io::FileAction::Write}) != 0)
+    return error_end(" => The listing " + code + ".out cannot be written");
+  banner(listing);
+  // Steps 5 and 6.
   if (!file_exists(code + ".klf")) return error_end(" File: " + code + ".cif (or .klf) does'nt exist!");
   Opt_Lines = File_Lines_Type{};
   Read_Structure_File(code + ".klf", Opt_Cell, Opt_SpaceGroup, Opt_Atoms, "klf", std::nullopt, nullptr, &Opt_Lines);
@@ -377,13 +383,6 @@ int Run_Thermopt(const std::vector<std::string>& args) {
                        ".klf is out of range: nothing written");
   }
   if (Opt_Lines.nlines == 0) Load_File_Lines(code + ".klf", Opt_Lines);
-  // No output may replace a file the run reads.
-  if (const std::string in = input_named_like_an_output(code); !in.empty())
-    return error_end(" => The file " + in + " is named like a file the run writes: refused, nothing written");
-  // Step 4.
-  if (io::open_unit(listing, code + ".out", {io::FileStatus::Replace, io::FileAction::Write}) != 0)
-    return error_end(" => The listing " + code + ".out cannot be written");
-  banner(listing);
   // Step 7.
   write_crystal_cell(Opt_Cell, listing);
   write_spacegroup(Opt_SpaceGroup, listing);
@@ -553,7 +552,7 @@ int Run_Thermopt(const std::vector<std::string>& args) {
   if (Cost_Active(7) == 1) Write_Group_Report(listing, Obs_Groups, Obs_Reflections, radiation);
   if (any_active({2, 3, 4})) Write_Restraints_Cost(Opt_Atoms, listing);
   if (any_active({5, 6})) {
-    Calc_BVS(Opt_Species, listing, std::nullopt, nullptr, code);  // summary <code>_sum.bvs
+    Calc_BVS(Opt_Species, listing);  // its summary summary.bvs in the working folder
     if (BondValence_Error_Flag) Note_Write_Failure(std::string(trimmed(BondValence_Error_Message)));
   }
   if (any_active({10, 11})) {

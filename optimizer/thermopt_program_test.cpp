@@ -238,8 +238,8 @@ TEST(ThermoptProgram, ErrorEnds) {
     EXPECT_EQ(status, 1) << c.name;
     EXPECT_NE(console.find(c.message), std::string::npos) << c.name << "\n" << console;
     EXPECT_NE(console.find(" => Press <Enter> to finish ..."), std::string::npos) << c.name;
-    // A listing only once the keyword file has been read.
-    EXPECT_EQ(fs::exists(d / (std::string(c.name) + ".out")), !c.klf.empty()) << c.name;
+    // The listing, with its banner, whatever the keyword file.
+    EXPECT_TRUE(fs::exists(d / (std::string(c.name) + ".out"))) << c.name;
     EXPECT_FALSE(fs::exists(d / (std::string(c.name) + "_sol.klf"))) << c.name;
   }
 }
@@ -426,8 +426,12 @@ TEST(ThermoptProgram, BundledExample) {
   // the closing text as it stands, its trailing blank kept
   EXPECT_NE(console.find("\n Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES \n"), std::string::npos) << console;
   EXPECT_LT(Rutile_Error(Read_Back_X(d / "rutile_sol.klf", "O1")), 0.03);
-  for (const char* f : {"rutile.out", "rutile_gen.cif", "rutile.vesta", "rutile.lvs", "rutile_sum.bvs"})
+  for (const char* f : {"rutile.out", "rutile_gen.cif", "rutile.vesta", "rutile.lvs", "summary.bvs"})
     EXPECT_TRUE(fs::exists(d / f)) << f;
+  // The bond-valence summary is the one of no file code.
+  EXPECT_NE(test::read_file((d / "summary.bvs").string()).find("  Title: Summary of Bond-Valence calculations \n"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(d / "rutile_sum.bvs"));
 }
 
 TEST(ThermoptProgram, CodeFromArgument) {
@@ -470,20 +474,56 @@ TEST(ThermoptProgram, StartsThatWriteNothing) {
   test::write_file((dir.path / "prof_sol.klf").string(), "an older solution\n");
   test::write_file((dir.path / "rest.klf").string(), klf + "RESTR_FILE rest.lvs\n");
   test::write_file((dir.path / "rest.lvs").string(), "DFIX 2.0 0.1 Ti1 O1\n");
-  test::write_file((dir.path / "empty.klf").string(), "");
-  for (const char* f : {"nosuchjob.out", "empty.out", "empty_sol.klf", "--help.out", ".out"})
+  for (const char* f : {"empty_sol.klf", "--help.out", ".out"})
     test::write_file((dir.path / f).string(), std::string("an older result: ") + f + "\n");
   const std::vector<korv::test::Start_Case> cases = {
       {"no argument, end of input: nothing done, status 1", {}, 1, "Code of the file xx.klf"},
       {"--help", {"--help"}, 0, "Usage: Thermopt"},
-      {"a missing code", {"nosuchjob"}, 1, "nosuchjob.cif (or .klf) does'nt exist!"},
-      {"an empty job", {"empty"}, 1, ""},
       {"observations named like the listing", {"obs"}, 1,
        " => The file obs.out is named like a file the run writes: refused, nothing written"},
       {"a profile named like the solution", {"prof.klf"}, 1, "prof_sol.klf is named like a file the run writes"},
       {"restraints named like the viewer file", {"rest"}, 1, "rest.lvs is named like a file the run writes"},
   };
   test::expect_starts_keep_folder(THERMOPT_EXE, cases, dir.path, "Normal End", {}, "\n");
+}
+
+// A job that is missing or does not read leaves its listing, replaced and
+// holding the banner, beside the message on the screen; a job that names
+// an HKL-OBS file that is not there runs on without the observation costs.
+TEST(ThermoptProgram, FailedStartsLeaveTheListingWithItsBanner) {
+  const test::Scratch_Dir dir("thermopt_failed_starts");
+  Copy_Example(dir.path);
+  test::write_file((dir.path / "empty.klf").string(), "");
+  const struct {
+    const char* code;
+    const char* said;
+  } cases[] = {{"nosuchjob", " File: nosuchjob.cif (or .klf) does'nt exist!"}, {"empty", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const fs::path out = dir.path / (std::string(c.code) + ".out");
+    test::write_file(out.string(), "an older listing\n");
+    const test::Program_Run r = Thermopt({c.code}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    ASSERT_TRUE(fs::exists(out));
+    const std::string listing = test::read_file(out.string());
+    EXPECT_NE(listing.find("                                         T H E R M O P T"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("an older listing"), std::string::npos) << listing;
+    EXPECT_FALSE(fs::exists(dir.path / (std::string(c.code) + "_sol.klf")));
+  }
+  std::string klf = test::read_file((dir.path / "rutile.klf").string());
+  klf.replace(klf.find("HKL-OBS  rutile.hkl"), 19, "HKL-OBS  nosuch.hkl");
+  test::write_file((dir.path / "rutile.klf").string(), klf);
+  const test::Program_Run r = Thermopt({"rutile"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("\n => No hkl-file (or wrong name!) has been provided! \n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Normal End"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(dir.path / "rutile_sol.klf"));
+  // The observation cost is off: the final costs show the bond valence alone.
+  const std::string listing = test::read_file((dir.path / "rutile.out").string());
+  const std::string final_costs = listing.substr(listing.find("= Final Cost of minimized functions ="));
+  EXPECT_EQ(final_costs.find("C1="), std::string::npos) << final_costs;
+  EXPECT_NE(final_costs.find("C5="), std::string::npos) << final_costs;
 }
 
 // An empty answer to the prompt (or one that is only an extension) ends
@@ -521,11 +561,14 @@ TEST(ThermoptProgram, FailedWritesKeepTheOlderResults) {
   const std::string code = folder + "/rutile";
   ASSERT_EQ(Thermopt({code}, dir.path).status, 0);
   const std::vector<std::string> results = {"rutile.out", "rutile_sol.klf", "rutile_gen.cif", "rutile.vesta",
-                                            "rutile.lvs", "rutile_sum.bvs"};
+                                            "rutile.lvs"};
   for (const std::string& f : results) {
     ASSERT_TRUE(fs::exists(job / f)) << f;
     test::write_file((job / f).string(), "an older " + f + "\n");
   }
+  // the bond-valence summary in the working folder
+  ASSERT_TRUE(fs::exists(dir.path / "summary.bvs"));
+  test::write_file((dir.path / "summary.bvs").string(), "an older summary.bvs\n");
   const auto before = test::folder_files(dir.path);
   const test::Program_Run r = Thermopt({code}, dir.path, {test::write_fault(0)});
   EXPECT_EQ(r.status, 1) << r.output;
@@ -549,8 +592,6 @@ TEST(ThermoptProgram, DamagedInputsAreRefused) {
     const char* said;
   };
   const std::vector<Case> cases = {
-      {"observations named and missing", "rutile.klf", "HKL-OBS  rutile.hkl", "HKL-OBS  nosuch.hkl",
-       "The file nosuch.hkl named by HKL-OBS does not exist"},
       {"no reflection", "rutile.hkl", "", "", "No reflection could be read from the file: rutile.hkl"},
       {"an index of 3e9", "rutile.hkl", "   0   1   1", "3000000000 1 1", "(file rutile.hkl, line 2)"},
       {"an index of -2^31", "rutile.hkl", "   0   2   0", "-2147483648 2 0", "(file rutile.hkl, line 3)"},

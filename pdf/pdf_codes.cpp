@@ -483,8 +483,9 @@ void Update_Model(PDF_Job_Type& job, PDF_Codes_Type& codes, const Update_Source&
     }
     // The super-cell follows the atoms; the density follows cell and
     // occupancies when the job does not give it.
-    Generate_Supercell_Atoms(A, job.Phase_SpG(j), ph.Supcel, job.Phase_Structure(j));
+    // The cell goes first: the images' U are turned in its reciprocal axes.
     job.Phase_Structure(j).Cell = cell;
+    Generate_Supercell_Atoms(A, job.Phase_SpG(j), ph.Supcel, job.Phase_Structure(j));
     if (ph.Dns < 0.0f)
       Get_Compound_Densities(A, job.Phase_SpG(j).Multiplicity, cell.cell_vol, ph.num_dens, ph.Mass_Density);
   }

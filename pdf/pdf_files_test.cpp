@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,24 @@ TEST(PdfFiles, ThePairsFileNamedIsTheOneWritten) {
   }
 }
 
+// A run that stops once its listing is open: the status and its words,
+// ni_pdf.out replaced by a listing that begins with the banner, every other
+// file of the folder as it was.
+korv::test::Program_Run expect_only_the_listing(const std::vector<std::string>& args, const fs::path& dir, int status,
+                                                const std::string& said) {
+  std::map<std::string, std::string> before = korv::test::folder_files(dir);
+  const korv::test::Program_Run r = korv::test::run_program(PAIRDIST_EXE, args, dir);
+  EXPECT_EQ(r.status, status) << r.output;
+  EXPECT_NE(r.output.find(said), std::string::npos) << r.output;
+  std::map<std::string, std::string> after = korv::test::folder_files(dir);
+  const std::string listing = after["ni_pdf.out"];
+  EXPECT_EQ(listing.rfind("\n\n                      ------ PROGRAM: Pairdist  ------\n", 0), 0u) << listing;
+  before.erase("ni_pdf.out");
+  after.erase("ni_pdf.out");
+  EXPECT_EQ(after, before);
+  return r;
+}
+
 TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
   struct Case {
     const char* what;
@@ -94,33 +113,43 @@ TEST(PdfFiles, FailedStartsLeaveTheFolderAsItWas) {
     void (*job)(const fs::path&);
     int status;
     const char* said;
+    bool listing;  // the stop comes after the listing is open
   } cases[] = {
-      {"no argument, nothing typed", {}, [](const fs::path&) {}, 1, "Code of the file xx.klf"},
-      {"--help", {"--help"}, [](const fs::path&) {}, 0, "Usage: Pairdist"},
-      {"a missing code", {"ni", "calcp"}, [](const fs::path&) {}, 1, "ni.klf doesn't exist!"},
+      {"no argument, nothing typed", {}, [](const fs::path&) {}, 1, "Code of the file xx.klf", false},
+      {"--help", {"--help"}, [](const fs::path&) {}, 0, "Usage: Pairdist", false},
+      {"a missing code", {"ni", "calcp"}, [](const fs::path&) {}, 1, "ni.klf doesn't exist!", false},
       {"an empty input", {"ni", "calcp"}, [](const fs::path& d) { write_file((d / "ni.klf").string(), ""); }, 1,
-       "Pairdist aborted"},
+       "Pairdist aborted", true},
       {"a wrong keyword", {"ni", "xyz"}, [](const fs::path& d) { write_file((d / "ni.klf").string(), example()); },
-       1, "the keyword is wrong"},
+       1, "the keyword is wrong", true},
       // the job file is sought before the keyword is looked at
-      {"a wrong keyword for a missing code", {"ni", "xyz"}, [](const fs::path&) {}, 1, "ni.klf doesn't exist!"},
+      {"a wrong keyword for a missing code", {"ni", "xyz"}, [](const fs::path&) {}, 1, "ni.klf doesn't exist!", false},
       {"a missing data file", {"ni"},
        [](const fs::path& d) {
          refinement_job(d, "ni.dat", "");
          fs::remove(d / "ni.dat");
        },
-       1, "Error reading the PDF experimental data file"},
+       1, "Error reading the PDF experimental data file", true},
       {"data named like the profile", {"ni"}, [](const fs::path& d) { refinement_job(d, "ni.prf", ""); }, 1,
-       "ni.prf is named like a file the run writes: refused, nothing written"},
+       "ni.prf is named like a file the run writes: refused, nothing written", false},
       {"a pair file named like the job", {"ni"}, [](const fs::path& d) { refinement_job(d, "ni.dat", "ni.klf"); },
-       1, "ni.klf is named like a file the run writes: refused, nothing written"},
+       1, "ni.klf is named like a file the run writes: refused, nothing written", false},
+      // data named like the listing: its read fails, and the data stay
+      {"data named like the listing", {"ni"},
+       [](const fs::path& d) {
+         refinement_job(d, "ni_pdf.out", "");
+         write_file((d / "ni_pdf.out").string(), "no numbers here\n");
+       },
+       1, "Error reading the PDF experimental data file", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const korv::test::Scratch_Dir dir("pdf_starts");
     older_results(dir.path);
     c.job(dir.path);
-    const korv::test::Program_Run r = korv::test::expect_folder_kept(PAIRDIST_EXE, c.args, dir.path, c.status, c.said);
+    const korv::test::Program_Run r =
+        c.listing ? expect_only_the_listing(c.args, dir.path, c.status, c.said)
+                  : korv::test::expect_folder_kept(PAIRDIST_EXE, c.args, dir.path, c.status, c.said);
     EXPECT_EQ(r.output.find(" => Pairdist Finished! "), std::string::npos) << r.output;
   }
 }
@@ -206,9 +235,9 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
       {"QMAX beyond a float", "QMAX   26.0", "QMAX   1e308", {"ni", "calcp"}, qmax},
       {"QMAX far below", "QMAX   26.0", "QMAX   -1e308", {"ni", "calcp"}, qmax},
       {"a range of 1.6e9 points", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  0.5  0.01  16777216", {"ni", "calc"},
-       "PDF_RANGE of more than 1000000 points (file ni.klf, line 6)"},
+       "PDF_RANGE of more than 10000000 points (file ni.klf, line 6)"},
       {"a range to 1e30", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  -1e30  0.01  20.0", {"ni", "calc"},
-       "PDF_RANGE of more than 1000000 points (file ni.klf, line 6)"},
+       "PDF_RANGE of more than 10000000 points (file ni.klf, line 6)"},
       // (r_min 5000 above r_max 20: no point, and an empty grid indexed)
       {"a range reversed", "PDF_RANGE  0.5  0.01  20.0", "PDF_RANGE  5000.0  0.01  20.0", {"ni", "calc"},
        "PDF_RANGE needs r_min below r_max (file ni.klf, line 6)"},
@@ -250,7 +279,7 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
     const korv::test::Scratch_Dir dir("pdf_hostile");
     older_results(dir.path);
     write_file((dir.path / "ni.klf").string(), job);
-    const korv::test::Program_Run r = korv::test::expect_folder_kept(PAIRDIST_EXE, c.args, dir.path, 1, c.said);
+    const korv::test::Program_Run r = expect_only_the_listing(c.args, dir.path, 1, c.said);
     EXPECT_NE(r.output.find("Pairdist aborted"), std::string::npos) << r.output;
   }
   // The second of two patterns has no data file: its read (no format word
@@ -261,8 +290,8 @@ TEST(PdfFiles, HostileJobsAreRefusedWithTheirLine) {
   std::string job = read_file((dir.path / "ni.klf").string());
   job.insert(job.find("PHASE_1"), "PATTERN_2 1.0\nTITLE second\n");
   write_file((dir.path / "ni.klf").string(), job);
-  const korv::test::Program_Run r = korv::test::expect_folder_kept(
-      PAIRDIST_EXE, {"ni"}, dir.path, 1,
+  const korv::test::Program_Run r = expect_only_the_listing(
+      {"ni"}, dir.path, 1,
       " => Reading the data G(r) (ascii format) file \n => Data is limited to range:    0.000   0.000 for "
       "refinement\n\n => Error reading the PDF experimental data file:\n => Pattern 2 has no PDFGETFILE line: no "
       "experimental data file to read (give one, or run with 'calc') (file ni.klf, line 7)\n => Pairdist aborted! \n");

@@ -463,14 +463,15 @@ PDF_Job_Status Read_Phase(int iph, std::string_view filename, std::string_view m
   if (!st.ok) return st;
 
   // 6. Super-cell atoms.  Positions stay in unit-cell fractions, so the cell
-  // and the density remain those of the unit cell.
+  // and the density remain those of the unit cell.  The cell is set first:
+  // the images' U are turned in its reciprocal axes.
+  job.Phase_Structure(iph).Cell = cell;
   const int cell_atoms = Generate_Supercell_Atoms(atoms, spg, ph.Supcel, job.Phase_Structure(iph));
   const long long block_atoms = 1LL * ph.Supcel(1) * ph.Supcel(2) * ph.Supcel(3) * cell_atoms;
   if (block_atoms > Max_Supercell_Atoms)
     return Fail(korv::At_File_Line("The SUPCEL block of phase " + std::to_string(iph) + " holds " +
                                        std::to_string(block_atoms) + " atoms, more than 5 million (fewer cells)",
                                    filename));
-  job.Phase_Structure(iph).Cell = cell;
   const PDF_Structure& str = job.Phase_Structure(iph);
   if (str.Supercell_Atoms.natoms < 1) return Fail("Phase " + std::to_string(iph) + ": no super-cell atoms generated");
 

@@ -16,8 +16,10 @@
 
 namespace pdf {
 
-// The most points of r a PDF_RANGE line takes (0.001 A steps to 1000 A).
-inline constexpr int Max_PDF_Points = 1000000;
+// The most points of r a PDF_RANGE line takes: a fit holds a derivative
+// of every point for each refined parameter, and beyond 10^7 points those
+// of a few dozen parameters outgrow a desktop's memory.
+inline constexpr int Max_PDF_Points = 10000000;
 // Lattice points a phase's pair sum may scan (each kept one takes 24 bytes).
 inline constexpr double Max_Translations_Scanned = 2.0e7;
 

@@ -180,6 +180,12 @@ TEST(PdfJob, RangeStepAndIterationCount) {
     EXPECT_NE(r.st.message.find("PDF_RANGE needs a step above zero"), std::string::npos) << r.st.message;
     EXPECT_NE(r.st.message.find("line 2"), std::string::npos) << r.st.message;
   }
+  // A range of two million points (0.00001 A steps to 20 A) is read.
+  {
+    Job_Run r = Read(With_Pattern({"PDF_RANGE 0.5 0.00001 20.0"}));
+    ASSERT_TRUE(r.st.ok) << r.st.message;
+    EXPECT_FLOAT_EQ(r.job.Job_Patterns(1).step, 0.00001f);
+  }
   const struct {
     const char* line;
     int count;

@@ -117,6 +117,7 @@ void Allocate_PDF_Pattern(PDF_Pattern& pat, int count) {
   if (count >= 0) pat.npts = count;
   if (pat.npts < 1) {
     pat.npts = 0;
+    korv::io::write_line(korv::io::stdout_unit, "    Attempt to allocate PDF_Pattern with 0-dimension ");
     set_pdf_error("Attempt to allocate PDF_Pattern with 0-dimension ");
     return;
   }
@@ -167,8 +168,13 @@ void Read_GR_File(PDF_Pattern& pat, float rmin, float rmax, bool& ok) {
   int lun = Open_Old(pat.Filename);
   if (lun < 0) return;
   std::string line;
+  int L = 0;  // the file's lines
+  while (korv::io::read_line(lun, line) == korv::io::io_ok) ++L;
+  korv::io::rewind_unit(lun);
   bool four = false, header_end = false;
+  int i = 0;
   while (korv::io::read_line(lun, line) == korv::io::io_ok) {
+    ++i;
     size_t at = line.find("start data");
     if (at != std::string::npos) {
       header_end = true;
@@ -176,6 +182,10 @@ void Read_GR_File(PDF_Pattern& pat, float rmin, float rmax, bool& ok) {
       break;
     }
   }
+  // The rows the file holds after its header: L - i - 4, two fewer in the
+  // four-column form; the whole file without a header.
+  int count = L;
+  if (header_end) count = L - i - 4 - (four ? 2 : 0);
   if (!header_end) {
     korv::Print_Message(" ");
     korv::Print_Message("    Warning: There is no end in the header!!!");
@@ -185,12 +195,14 @@ void Read_GR_File(PDF_Pattern& pat, float rmin, float rmax, bool& ok) {
   }
   std::vector<double> x, y, z, all_y;
   double v[4];
+  int k = 0;
   while (korv::io::read_line(lun, line) == korv::io::io_ok) {
     if (!line.empty() && line[0] == '#') continue;
+    if (++k > count) break;
     int want = four ? 4 : 2;
     if (Read_Free_Numbers(line, v, want) < want) break;
-    if (v[0] > rmax) break;
     all_y.push_back(v[1]);
+    if (v[0] > rmax) break;
     if (v[0] < rmin) continue;
     x.push_back(v[0]);
     y.push_back(v[1]);
@@ -198,7 +210,9 @@ void Read_GR_File(PDF_Pattern& pat, float rmin, float rmax, bool& ok) {
   }
   korv::io::close_unit(lun);
   if (!four) {
-    // The span of the file's G values gives the base of the error estimate.
+    // The span of G over the rows of the count gives the base of the error
+    // estimate; rows not read count as 0.
+    if (static_cast<int>(all_y.size()) < count) all_y.resize(static_cast<size_t>(count), 0.0);
     Sigma_From_Span(all_y, y, z);
   }
   ok = Fill_Pattern(pat, x, y, z);
@@ -214,6 +228,7 @@ void Read_PDF_Data_File(PDF_Pattern& pat, bool& ok) {
   korv::io::close_unit(lun);
   korv::io::write_line(6, " => Numer of lines read in the file '" + std::string(korv::trimmed(pat.Filename)) + "' :" +
                               korv::io::fmt("(i6)", static_cast<int>(lines.size())));
+  if (lines.empty()) korv::io::write_line(korv::io::stdout_unit, "    Attempt to allocate PDF_Pattern with 0-dimension ");
   size_t h = 0;
   while (h < lines.size() && !lines[h].empty() && (lines[h][0] == '!' || lines[h][0] == '#')) ++h;
   if (lines.size() < h + 31) {
@@ -386,7 +401,7 @@ bool Write_Calculated_PDF(const PDF_Pattern& pat, std::string_view name) {
 bool Write_PDF_Profile(const PDF_Pattern& pat, std::string_view name, const std::vector<std::string>& phase_titles,
                        const std::vector<std::string>& pair_files) {
   std::string file(korv::trimmed(name));
-  if (!korv::extension_is(file, "prf")) file += ".prf";
+  if (file.find(".prf") == std::string::npos) file += ".prf";
   int lun = Open_New(file);
   if (lun < 0) return false;
   using korv::io::write_line;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -42,7 +43,8 @@ TEST(PdfPattern, FreshRecordAndAllocation) {
   EXPECT_FLOAT_EQ(p.Modif(2), 10.0f);
   EXPECT_EQ(p.r.size(), 0);
   pdf::init_err_pdf();
-  pdf::Allocate_PDF_Pattern(p, 0);
+  const std::string said = korv::test::unit_output(6, [&] { pdf::Allocate_PDF_Pattern(p, 0); });
+  EXPECT_EQ(said, "    Attempt to allocate PDF_Pattern with 0-dimension \n");
   EXPECT_TRUE(pdf::PDF_Error_Flag);
   EXPECT_EQ(p.r.size(), 0);
   pdf::Allocate_PDF_Pattern(p, 7);
@@ -79,7 +81,7 @@ TEST(PdfPattern, ReadGrFileColumnsAndRange) {
   // "#### start data" (four "#"): two columns; Sigma is 5 % of G above a base
   // 1 % of the span below the smallest G.  G = 0 .. 10: y0 = -0.1, so the
   // Sigma of G = 0 is 0.005 and that of G = 10 is 0.505.
-  write_file("two.gr", "#### start data\n" + Points(1.0, 0.02, 11, false));
+  write_file("two.gr", "#### start data\n#S 1\n#L r G\n" + Points(1.0, 0.02, 11, false) + "\n\n");
   pdf::PDF_Pattern q = Pattern_Of("two.gr");
   pdf::Read_GR_File(q, 0.0f, 100.0f, ok);
   ASSERT_TRUE(ok);
@@ -87,6 +89,42 @@ TEST(PdfPattern, ReadGrFileColumnsAndRange) {
   EXPECT_NEAR(q.Sigma(1), 0.005f, 1e-6);
   EXPECT_NEAR(q.Sigma(11), 0.505f, 1e-6);
   EXPECT_NEAR(q.step, 0.02f, 1e-6);
+}
+
+// The rows after the header are counted from the file's lines: L - i - 4
+// with the header ending on line i, two fewer in the four-column form; a
+// file without that header is read whole.  Rows past the count are not
+// read, and in the two-column form the rows of the count never read hold 0
+// for the span of the error estimate.
+TEST(PdfPattern, ReadGrFileTakesTheRowsOfItsCount) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int npts;
+    double last_r, sigma1;
+  } cases[] = {
+      // L = 22, i = 2: 16 rows of 20.
+      {"two columns", "title\n#### start data\n" + Points(1.0, 0.1, 20, false), 16, 2.5, 0.05 * (0 + 0.15)},
+      // L = 21, i = 1: 14 rows.
+      {"four columns", "##### start data\n" + Points(1.0, 0.1, 20, true), 14, 2.3, 0.01},
+      // L = 9, i = 1: a count of 4 with 3 rows read (G = 5, 6, 7): the span
+      // runs from 0 to 7, y0 = -0.07, Sigma of G = 5 is 0.05 x 5.07.
+      {"rows never read", "#### start data\n" + Points(1.0, 0.1, 3, false, 5.0) + "#a\n#b\n#c\n#d\n#e\n", 3, 1.2,
+       0.05 * 5.07},
+      // No header: the whole file, L = 20.
+      {"no header", Points(1.0, 0.1, 20, false), 20, 2.9, 0.05 * (0 + 0.19)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("count.gr", c.text);
+    pdf::PDF_Pattern p = Pattern_Of("count.gr");
+    bool ok = false;
+    pdf::Read_GR_File(p, 0.0f, 100.0f, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(p.npts, c.npts);
+    EXPECT_NEAR(p.r(p.npts), c.last_r, 1e-5);
+    EXPECT_NEAR(p.Sigma(1), c.sigma1, 1e-6);
+  }
 }
 
 TEST(PdfPattern, ReadGrFileFailuresAndFallback) {
@@ -113,7 +151,8 @@ TEST(PdfPattern, ReadGrFileFailuresAndFallback) {
   EXPECT_NEAR(f.step, 0.1f, 1e-6);
   // An uneven grid is refused, naming its first uneven step: 1.0 to 1.01
   // against the mean step (1.04 - 1.0)/3.
-  write_file("uneven.gr", "##### start data\n1.0 0 0 0.1\n1.01 0 0 0.1\n1.03 0 0 0.1\n1.04 0 0 0.1\n");
+  const std::string tail = "#\n#\n#\n#\n#\n#\n";  // lines the row count takes for the header's own
+  write_file("uneven.gr", "##### start data\n1.0 0 0 0.1\n1.01 0 0 0.1\n1.03 0 0 0.1\n1.04 0 0 0.1\n" + tail);
   pdf::PDF_Pattern u = Pattern_Of("uneven.gr");
   pdf::init_err_pdf();
   pdf::Read_GR_File(u, 0.0f, 10.0f, ok);
@@ -123,7 +162,7 @@ TEST(PdfPattern, ReadGrFileFailuresAndFallback) {
             std::string::npos)
       << pdf::PDF_Error_Message;
   // A zero sigma cannot weight a residual.
-  write_file("zero.gr", "##### start data\n1.0 0 0 0.1\n1.01 0 0 0.0\n1.02 0 0 0.1\n");
+  write_file("zero.gr", "##### start data\n1.0 0 0 0.1\n1.01 0 0 0.0\n1.02 0 0 0.1\n" + tail);
   pdf::PDF_Pattern z = Pattern_Of("zero.gr");
   pdf::Read_GR_File(z, 0.0f, 10.0f, ok);
   EXPECT_FALSE(ok);
@@ -250,6 +289,12 @@ TEST(PdfPattern, WritersNamesAndFields) {
     EXPECT_NEAR(v[0], r[k], 1e-5);
     EXPECT_NEAR(v[1], 2.25 * (k + 1), 1e-6);
     EXPECT_NEAR(v[2], 0.125, 1e-6);
+  }
+  // A name that holds ".prf" is taken as it is; another gets ".prf".
+  for (const auto& [name, file] : {std::pair{"run.prf.old", "run.prf.old"}, std::pair{"RUN.PRF", "RUN.PRF.prf"}}) {
+    std::filesystem::remove(file);
+    ASSERT_TRUE(pdf::Write_PDF_Profile(p, name, {"Nickel"}, {"ni_pairs.lst"}));
+    EXPECT_TRUE(std::filesystem::exists(file)) << name;
   }
   for (const char* name : {"run", "run.prf"}) {
     ASSERT_TRUE(pdf::Write_PDF_Profile(p, name, {"Nickel"}, {"ni_pairs.lst"}));

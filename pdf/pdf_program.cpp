@@ -40,7 +40,7 @@ struct Run_State {
   bool Numbered_Copy = false;
   int Listing = 0;           // a memory unit, written to Listing_Name at the end
   std::string Listing_Name;
-  bool Inputs_Read = false;  // from here on a stop writes the listing too
+  bool Inputs_Read = false;  // the inputs have been checked against the outputs
   float Chi2 = -1.0f;
   std::clock_t start = 0;
 };
@@ -805,8 +805,8 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     if (!Exists(rs.Job_File_Name)) Stop_Run_With_Message(" File: " + rs.Job_File_Name + " doesn't exist!");
     rs.Out_Code = Out_Code_Of(rs.Job_Code);
 
-    // The listing is made in memory and written once the inputs are read:
-    // a failed start writes nothing.
+    // The listing is made in memory and written at the end of the run,
+    // whatever its end (a start that fails leaves the banner).
     rs.Listing_Name = rs.Out_Code + "_pdf.out";
     korv::get_logunit(rs.Listing);
     if (rs.Listing < 0 || korv::io::open_unit_memory(rs.Listing) != korv::io::io_ok) {
@@ -844,7 +844,6 @@ int Run_Pairdist(const std::vector<std::string>& args) {
       const int np = int(std::lround((p.rmax - p.rmin) / p.step)) + 1;
       Allocate_PDF_Pattern(p, np);
       for (int i = 1; i <= np; ++i) p.r(i) = p.rmin + float(i - 1) * p.step;
-      for (int i = 1; i <= np; ++i) p.Sigma(i) = 1.0f;
       p.Filename = rs.Out_Code;
       Calculation_Pairs_File(job.Job_Phases(1), rs.Out_Code);
       for (int k = 2; k <= job.Num_Patterns; ++k) job.Pattern_Active(k) = false;
@@ -1125,14 +1124,24 @@ int Run_Pairdist(const std::vector<std::string>& args) {
     Wait_For_Enter();
     return 0;
   } catch (const Run_Stop& s) {
-    // A run that stops after its inputs were read leaves its listing; a
-    // failed start writes nothing.
+    // A run that stops leaves its listing as far as it got, unless a file
+    // the job reads bears the listing's name (before the inputs were
+    // checked against the outputs).
     if (rs.Listing > 0) {
-      if (rs.Inputs_Read) {
-        Write_Listing(rs);
-      } else {
+      bool read_by_job = false;
+      if (!rs.Inputs_Read) {
+        read_by_job = korv::io::same_file(rs.Listing_Name, rs.Job_File_Name);
+        for (int i = 1; i <= job.Job_Patterns.size(); ++i)
+          read_by_job = read_by_job ||
+                        korv::io::same_file(rs.Listing_Name, std::string(korv::trimmed(job.Job_Patterns(i).Filename)));
+        for (int k = 1; k <= job.Restr_File.size(); ++k)
+          read_by_job = read_by_job || korv::io::same_file(rs.Listing_Name, job.Restr_File(k));
+      }
+      if (read_by_job) {
         korv::io::close_unit(rs.Listing);
         rs.Listing = 0;
+      } else {
+        Write_Listing(rs);
       }
     }
     return s.status;

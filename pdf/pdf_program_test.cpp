@@ -153,6 +153,13 @@ TEST(PdfProgram, CalculationRunOfNickel) {
   ASSERT_EQ(t.size(), 1151u);
   std::vector<double> r;
   for (auto& row : t) r.push_back(row[0]);
+  // A calculation has no data: the sigma column of both files is 0.
+  ASSERT_EQ(t[0].size(), 3u);
+  EXPECT_EQ(t[0][2], 0.0);
+  EXPECT_EQ(t.back()[2], 0.0);
+  auto prf = Table((d / "ni.prf").string());
+  ASSERT_EQ(prf.size(), 1151u);
+  EXPECT_EQ(prf[500][2], 0.0);
   std::vector<double> G = Nickel_G(r, a, 0.45, 1.0);
   double gmax = 0, worst = 0;
   size_t peak = 0;
@@ -176,6 +183,37 @@ TEST(PdfProgram, CalculationRunOfNickel) {
   auto t2 = Table((d / "ni2_cmp_gr.dat").string());
   ASSERT_EQ(t2.size(), t.size());
   for (size_t k = 0; k < t.size(); ++k) ASSERT_NEAR(t2[k][1], t[k][1], 1e-4 * gmax) << r[k];
+}
+
+// Nickel given by its displacement tensor, U_ij = B/(8 pi^2) on the diagonal
+// (B = 8 pi^2 U), has the G(r) of the isotropic atom of B = 0.45: every
+// image of the cell carries the same U, whatever the SUPCEL block.
+TEST(PdfProgram, AnisotropicAtomGivesTheGOfItsIsotropicB) {
+  const double a = 3.524, B = 0.45;
+  fs::path d = Scratch("aniso");
+  std::ostringstream u;
+  u.precision(8);
+  const double U = B / (8 * pi * pi);
+  u << std::fixed << "U_IJ " << U << " " << U << " " << U << " 0 0 0";
+  for (const char* supcel : {"SUPCEL 1 1 1 N", "SUPCEL 2 1 1 N"}) {
+    SCOPED_TRACE(supcel);
+    std::vector<std::string> job = Nickel_Job(a, {"PDF_RANGE 0.5 0.01 8.0"}, {u.str(), supcel});
+    job[job.size() - 3] = "ATOM Ni1 Ni 0 0 0 2.0 1.0";  // the Biso is not the one used
+    const std::string code = (d / "nian").string();
+    korv::test::write_lines(code + ".klf", job);
+    ASSERT_EQ(Run_Program({code, "calcp"}), 0);
+    auto t = Table((d / "nian_cmp_gr.dat").string());
+    ASSERT_EQ(t.size(), 751u);
+    std::vector<double> r;
+    for (auto& row : t) r.push_back(row[0]);
+    std::vector<double> G = Nickel_G(r, a, B, 1.0);
+    double gmax = 0, worst = 0;
+    for (size_t k = 0; k < r.size(); ++k) {
+      gmax = std::max(gmax, std::fabs(G[k]));
+      worst = std::max(worst, std::fabs(t[k][1] - G[k]));
+    }
+    EXPECT_LT(worst, 1e-3 * gmax);
+  }
 }
 
 // A calculation says on the screen the CPU time of the PDF and of the pairs'
@@ -440,7 +478,23 @@ TEST(PdfProgram, StopsExitNonZero) {
   std::string code = (d / "ni").string();
   korv::test::write_lines(code + ".klf", Nickel_Job(3.524, {}));
   EXPECT_EQ(Run_Program({code, "calc", "more"}), 1);
-  EXPECT_EQ(Run_Program({code, "xyz"}), 1);
+  EXPECT_FALSE(fs::exists(d / "ni_pdf.out"));  // stopped before the listing is opened
+  // A stop after the listing was opened leaves it with its banner, over an
+  // older one: a wrong keyword, a job that does not read.
+  const auto listing_after = [&](const std::vector<std::string>& args, const std::string& listing) {
+    korv::test::write_lines((d / listing).string(), {"an older listing"});
+    EXPECT_EQ(Run_Program(args), 1);
+    return korv::test::read_file((d / listing).string());
+  };
+  std::vector<std::string> bad = Nickel_Job(3.524, {});
+  for (std::string& line : bad)
+    if (line.rfind("CELL", 0) == 0) line = "CELL 3.524 3.524";
+  korv::test::write_lines((d / "bad.klf").string(), bad);
+  for (const std::string& l :
+       {listing_after({code, "xyz"}, "ni_pdf.out"), listing_after({(d / "bad").string()}, "bad_pdf.out")}) {
+    EXPECT_NE(l.find("                      ------ PROGRAM: Pairdist  ------"), std::string::npos) << l;
+    EXPECT_EQ(l.find("an older listing"), std::string::npos) << l;
+  }
   EXPECT_EQ(Run_Program({(d / "absent").string()}), 1);
   korv::io::open_unit_text(5, "");
   EXPECT_EQ(pdf::Run_Pairdist({code, "xyz"}), 1);  // end of input at the Enter prompt

@@ -272,7 +272,10 @@ void Write_Irreps_Block(int unit, std::string_view directory, std::string_view s
   if (number < 1 || number > 230)
     return fail("the space group " + rtrim(space_group) + " is not one of the table's symbols");
   std::vector<Selected_Irrep> selected;
+  PIR_Error_Message.clear();
   const std::vector<std::string> lines = block_lines(number, space_group, k, extended.has_value(), selected);
+  // the table module's own words where one of its routines failed
+  if (lines.empty() && !rtrim(PIR_Error_Message).empty()) return fail(rtrim(PIR_Error_Message));
   if (lines.empty()) return fail("the table has no irreps of " + rtrim(space_group) + " for this k-vector");
   for (const std::string& l : lines) korv::io::write_line(unit, l);
   written = true;
@@ -285,8 +288,15 @@ bool Irreps_Block_Dialogue(std::istream& in, std::ostream& screen, const std::st
     screen << PIR_Error_Message << '\n';
     return false;
   }
-  // The blocks go to the file at the end of the dialogue, written anew
-  // (none asked: the file is left as it was).
+  // The file is replaced at the start (a dialogue that asks for nothing
+  // leaves it empty); the blocks are written into it at the end.
+  {
+    std::string reason;
+    if (!korv::io::write_file_replacing(output, "", reason)) {
+      screen << " => " << reason << '\n';
+      return false;
+    }
+  }
   std::ostringstream file;
   for (;;) {
     screen << " => Enter the space Group (HM-symbol or number): " << std::flush;

@@ -212,18 +212,18 @@ TEST(IrrepsBlock, ConsoleDialogueWritesItsBlocks) {
   EXPECT_EQ(file[1], "! Put the number of operators, irreps and dimensions of each irrep   P 21/c");
   EXPECT_EQ(file[2], "EXTENDED_LITTLE_GROUP    4   4  1  1  1  1");
   EXPECT_NE(std::find(file.begin(), file.end(), "FULL_GROUP_IR    1   2  2  2"), file.end());
-  // Nothing asked: the file from before stays; a full disk keeps it too.
-  const std::string blocks = korv::test::read_file(out);
+  // The file is replaced at the start: nothing asked leaves it empty, and so
+  // does a full disk.
   std::istringstream none("\n");
   ASSERT_TRUE(Irreps_Block_Dialogue(none, screen, out));
-  EXPECT_EQ(korv::test::read_file(out), blocks);
+  EXPECT_EQ(korv::test::read_file(out), "");
   std::istringstream again("P 21/c\n0.5 0 0\nELG\n\n");
   std::ostringstream told;
   korv::io::set_write_fault(50);
   EXPECT_FALSE(Irreps_Block_Dialogue(again, told, out));
   korv::io::set_write_fault(-1);
   EXPECT_NE(told.str().find("cannot write " + out + ": No space left on device"), std::string::npos) << told.str();
-  EXPECT_EQ(korv::test::read_file(out), blocks);
+  EXPECT_EQ(korv::test::read_file(out), "");
   // The end of the input ends it as a blank answer does.
   std::istringstream cut("14\n");
   ASSERT_TRUE(Irreps_Block_Dialogue(cut, screen, out));

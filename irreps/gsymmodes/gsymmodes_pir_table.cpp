@@ -291,18 +291,27 @@ bool Read_PIR_Table(std::optional<std::string_view> directory) {
   std::vector<std::string> v;
   for (;;) {
     const size_t header_line = items.next + 1;
-    if (!items.read(9, v)) {
-      // the end of the table, or one cut inside the header of an irrep
-      if (!v.empty()) return fail(" => The table of irreducible representations ends inside a header" + at_line(header_line));
-      break;
-    }
+    // The end of the table, or a header that cannot be read (cut by the
+    // end, or no numbers), ends the table: the irreps read so far stay.
+    if (!items.read(9, v)) break;
     int n = 0, tag = 0, d = 0, type = 0, star = 0, nk = 0, nops = 0;
     if (!to_int(v[0], n) || !to_int(v[1], tag) || !to_int(v[4], d) || !to_int(v[5], type) || !to_int(v[6], star) ||
         !to_int(v[7], nk) || !to_int(v[8], nops))
-      return fail(" => The table of irreducible representations is damaged: no header of an irrep" + at_line(header_line));
+      break;
     if (n < 1 || n > PIR_Capacity) return fail(" => Irrep number " + v[0] + " outside 1..10294" + at_line(header_line));
     if (nops == 0 && nk == 0) {
-      // An empty slot (a copy of a partial table writes every number).
+      // An entry without operators or k-vectors (a copy of a partial table
+      // writes every number): its header items are stored at n, replacing
+      // an earlier entry of that number.
+      PIR_Irrep e;
+      e.tag = tag;
+      e.group_symbol = fixed_text(v[2], 10);
+      e.label = fixed_text(v[3], 8);
+      e.dimension = d;
+      e.type = type;
+      e.star_size = star;
+      e.k_pointer = static_cast<int>(PIR_Table.k_pool.size()) + 1;
+      PIR_Table.irreps(n) = e;  // (not counted among the irreps of the table)
       if (!items.read(0, v)) break;
       continue;
     }
@@ -374,8 +383,6 @@ bool Read_PIR_Table(std::optional<std::string_view> directory) {
     PIR_Table.irreps(n) = e;
     ++PIR_Table.entries;
   }
-  if (PIR_Table.entries == 0)
-    return fail(" => The table of irreducible representations " + name + " holds no irreps");
   return fill_ranges();
 }
 

@@ -240,12 +240,6 @@ TEST(PirTable, TablesThatAreNoTablesAreNamedWithTheirFault) {
          std::filesystem::resize_file(p, std::uintmax_t{2} << 30);
        },
        " {} holds more than 256 MB: it is no table of irreps"},
-      {"binary bytes", [](const std::filesystem::path& p) { korv::test::write_file(p.string(), std::string("a\nb\nc\n\x01\x02\xff\x7f x y\n\x80\x81 1 2 3 4 5 6 7 8 9\n", 32)); },
-       "is damaged: no header of an irrep (line 4 of the table {})"},
-      {"cut inside a header", [&](const std::filesystem::path& p) { korv::test::write_file(p.string(), text.substr(0, entry5 + 20)); },
-       "ends inside a header (line "},
-      {"only its title", [&](const std::filesystem::path& p) { korv::test::write_file(p.string(), text.substr(0, text.find("    1   0"))); },
-       " {} holds no irreps"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -256,6 +250,26 @@ TEST(PirTable, TablesThatAreNoTablesAreNamedWithTheirFault) {
     std::string said = c.message;
     if (const size_t at = said.find("{}"); at != std::string::npos) said.replace(at, 2, table.string());
     EXPECT_NE(PIR_Error_Message.find(said), std::string::npos) << PIR_Error_Message;
+  }
+  // A header that cannot be read, or one cut by the end of the file, is the
+  // end of the table: the irreps before it stay, and a table of none is an
+  // empty table, no failure.
+  const struct {
+    const char* what;
+    std::string text;
+    int entries;
+  } ends[] = {
+      {"binary bytes", std::string("a\nb\nc\n\x01\x02\xff\x7f x y\n\x80\x81 1 2 3 4 5 6 7 8 9\n", 32), 0},
+      {"cut inside a header", text.substr(0, entry5 + 20), 4},
+      {"an unreadable line after the table", text + "not a header\n", 19},
+      {"only its title", text.substr(0, text.find("    1   0")), 0},
+  };
+  for (const auto& c : ends) {
+    SCOPED_TRACE(c.what);
+    korv::test::Scratch_Dir dir("pir_ends");
+    korv::test::write_file((dir.path / "PIR_data.txt").string(), c.text);
+    EXPECT_TRUE(Read_PIR_Table(dir.path.string() + "/")) << PIR_Error_Message;
+    EXPECT_EQ(PIR_Table.entries, c.entries);
   }
   korv::test::Scratch_Dir dir("pir_fifo");
   korv::test::Fifo_Watch fifo(dir.path / "PIR_data.txt");

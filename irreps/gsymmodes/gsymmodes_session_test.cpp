@@ -156,8 +156,8 @@ TEST(GsymmodesSession, InputFilesThatDoNotReadAreRefusedWithTheirReason) {
 }
 
 // Full Physically Irreps without the table of irreps: the box says what is
-// missing, symmodes is not run and the user's file gets the warning line in
-// place of the block, nothing else.
+// missing, the user's file gets the warning line in place of the block,
+// nothing else, and symmodes is run on it all the same.
 TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
   Session_Dir s;
   fs::copy_file(fs::path(SYMMODES_EXAMPLES) / "lamno3.smb", s.dir.path / "lamno3.smb");
@@ -172,7 +172,8 @@ TEST(GsymmodesSession, IrrepsAskedForWithoutTheirTable) {
                      "irreducible representations cannot be opened: "),
             std::string::npos)
       << log;
-  EXPECT_FALSE(fs::exists(s.dir.path / "lamno3.bsr"));
+  EXPECT_EQ(log.find("symmodes was not run"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(s.dir.path / "lamno3.bsr")) << log;
   // the file gets the warning line in place of the block, its fields in
   // the program's layout
   std::string warned = "TITLE LaMnO3: magnetic modes of the Mn site (Pnma, k = 0, Mn at 4b)\nSPGR  P n m a\n"

@@ -439,10 +439,9 @@ bool run_command(int command) {
         error_box(reason);
         break;
       }
-      if (!Smb_Data.irreps_problem.empty()) {
-        error_box(Irreps_Message() + "; symmodes was not run");
-        break;
-      }
+      // The file holds the warning line in place of the irreps: symmodes
+      // then computes those of the little group itself.
+      if (!Smb_Data.irreps_problem.empty()) error_box(Irreps_Message());
       Run_Symmodes("symmodes");
       break;
     }

@@ -142,6 +142,9 @@ struct Engine_State {
   int symmetry_code = 1;
   std::string point_group = "-1          ";
   bool mirror_hl = false, mirror_kl = false, mirror_diag = false;
+  // Set once the symmetry step has tested the group: until then the mirror
+  // of a 2/M(2) is not known and its wedge is only provisional.
+  bool symmetry_tested = false;
   double sym_tolerance = 0.0;
 
   // Threshold estimate and integration wedge (end of OPTIMZ).

@@ -108,7 +108,10 @@ void GETSAD(Integrator integrator, int i_plane, double& l_upper, int& hk_lim, co
       case 3: h = k = i; break;
       default: h = i; k = -i; break;
     }
-    engine_line(korv::io::fmt("(a,i3,a,i3,a)", " h = ", h, " k = ", k, "          '" + trim(korv::adjustl(job_name)) + "'"));
+    // the job's name up to its first blank
+    const std::string shown = korv::adjustl(job_name);
+    engine_line(korv::io::fmt("(a,i3,a,i3,a)", " h = ", h, " k = ", k,
+                              "          '" + shown.substr(0, shown.find(' ')) + "'"));
     ATOM_HK_PHASES(h, k);
     HK_MATRIX(h, k);
     int samples = e.sadp_width;
@@ -205,7 +208,7 @@ void WRTSAD(const std::string& file_name, int i_plane, double l_upper, int hk_li
     const double p = std::min(v * e.sadp_scale, static_cast<double>(e.sadp_max_value));
     return static_cast<unsigned>(std::max(0, nint(p)));
   };
-  // The whole picture, written at once: an older file stays when it cannot be.
+  // The whole picture, written at once.
   std::string out;
   out.reserve(512 * static_cast<size_t>(w + 127));
   unsigned char bytes[512];
@@ -248,6 +251,16 @@ void RUN_SADP(const std::string& job_name, std::string& file_name, bool& ok) {
     file_name = trim(e.output_root) + ".sadp";
   }
   if (!ok) return;
+  // The file is created (replacing an older one) before the pattern is
+  // calculated: a calculation that fails leaves it empty.
+  {
+    std::string reason;
+    if (!korv::io::write_file_replacing(trim(file_name), "", reason)) {
+      engine_line("ERROR: problems writing to binary SADP file. (" + reason + ")");
+      ok = false;
+      return;
+    }
+  }
   engine_line("");
   engine_line(" File will be saved in unsigned 16-bit format.");
   e.sadp_max_value = 32767;

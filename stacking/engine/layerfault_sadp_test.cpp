@@ -132,7 +132,23 @@ TEST(LayerfaultSadp, ImagesOfBothLMirrorSettings) {
   }
 }
 
-TEST(LayerfaultSadp, AFailedPatternKeepsTheOldFile) {
+// The progress lines of the rows name the job up to its first blank.
+TEST(LayerfaultSadp, ProgressNamesTheJobToItsFirstBlank) {
+  spot_crystal(1);
+  std::string file;
+  bool ok = true;
+  testing::internal::CaptureStdout();
+  RUN_SADP("my spots.flts", file, ok);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(ok) << out;
+  EXPECT_NE(out.find(" h =   0 k =   0          'my'\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("'my spots.flts'"), std::string::npos) << out;
+  std::filesystem::remove(file);
+}
+
+TEST(LayerfaultSadp, AFailedPatternLeavesAnEmptyFile) {
+  // The file is replaced before the calculation: one that fails leaves it
+  // empty, and so does a picture that cannot be written (a full disk).
   spot_crystal(1);
   touch("kept.sadp");
   engine.l_upper = 0.0;  // 1/d^2 = 0 at the upper bound: refused
@@ -143,11 +159,9 @@ TEST(LayerfaultSadp, AFailedPatternKeepsTheOldFile) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(ok);
   EXPECT_NE(out.find("ERROR: Illegal value in GETSAD: 1/d**2 = "), std::string::npos) << out;
-  std::ifstream in("kept.sadp");
-  std::string s;
-  std::getline(in, s);
-  EXPECT_EQ(s, "old");
-  // A picture that cannot be written (a full disk) keeps the old one too.
+  EXPECT_TRUE(std::filesystem::exists("kept.sadp"));
+  EXPECT_EQ(std::filesystem::file_size("kept.sadp"), 0u);
+  touch("kept.sadp");
   spot_crystal(1);
   ok = true;
   korv::io::set_write_fault(0);
@@ -157,9 +171,7 @@ TEST(LayerfaultSadp, AFailedPatternKeepsTheOldFile) {
   korv::io::set_write_fault(-1);
   EXPECT_FALSE(ok);
   EXPECT_NE(full.find("ERROR: problems writing to binary SADP file. (cannot write kept.sadp"), std::string::npos) << full;
-  std::ifstream again("kept.sadp");
-  std::getline(again, s);
-  EXPECT_EQ(s, "old");
+  EXPECT_EQ(std::filesystem::file_size("kept.sadp"), 0u);
 }
 
 }  // namespace layerfault_sadp_test

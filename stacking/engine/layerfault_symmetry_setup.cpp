@@ -124,7 +124,9 @@ void SET_WEDGE() {
   if (code < 1 || code > 11) return;
   e.l_mirror = !(code == 1 || code == 3 || code == 5 || code == 6 || code == 11);
   Wedge w = table[code];
-  if (code == 3) {
+  // Before the symmetry step has tested the mirrors (OPTIMZ runs first) a
+  // 2/M(2) keeps its code; the step derives its wedge again.
+  if (code == 3 && e.symmetry_tested) {
     if (e.mirror_kl && !e.mirror_hl) {
       w = {0, 1, 0, -1, 2, 0.5, false};
     } else if (e.mirror_hl == e.mirror_kl) {

@@ -138,6 +138,7 @@ TEST(LayerfaultSymmetrySetup, WedgesOfThePointGroups) {
     e.symmetry_code = c.code;
     e.mirror_hl = c.mirror_hl;
     e.mirror_kl = c.mirror_kl;
+    e.symmetry_tested = true;  // the wedge after the symmetry step
     testing::internal::CaptureStdout();
     SET_WEDGE();
     const std::string out = testing::internal::GetCapturedStdout();

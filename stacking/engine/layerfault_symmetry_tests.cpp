@@ -306,6 +306,7 @@ void SYMMETRY_STEP(bool& ok) {
     CHK_SYM(ok);
     if (!ok) return;
   }
+  e.symmetry_tested = true;
   SET_WEDGE();
 }
 

@@ -125,10 +125,10 @@ void classify_refined_items() {
         if (slot == G_DIAM_A || slot == G_DIAM_B) k.width = k.refine_struct = true;
         if (slot == G_NUM_LAYERS) k.refine_num = k.refine_struct = true;
         break;
-      case 2:
+      case 2:  // x, y, z, Biso, Occ
         if (slot <= 3) k.refine_pos = true;
-        else k.refine_biso = true;  // Biso and Occ
-        k.refine_struct = true;
+        if (slot == 4) k.refine_biso = true;
+        if (slot <= 4) k.refine_struct = true;
         break;
       case 3:
         k.refine_trans = k.refine_struct = true;
@@ -323,7 +323,10 @@ void RECALC_PATTERN(const korv::Array1<float>& values, bool& ok) {
   }
   if (ok && (k.refine_cell || first)) SET_RECIP_METRIC();
   if (ok && first) SET_LAYER_FACTORS();
-  if (ok && (k.refine_struct || first)) OPTIMZ(ok);
+  // The stacking set-up follows what it is made of: positions and
+  // occupancies alone change only the spectrum.
+  if (ok && (k.refine_trans || k.refine_cell || k.refine_alpha || k.refine_num || k.refine_biso || k.width || first))
+    OPTIMZ(ok);
   if (!ok) return;
   if (m.exp_streak)
     CALC_STREAK(ok);

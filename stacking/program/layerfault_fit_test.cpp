@@ -107,6 +107,33 @@ TEST_F(LayerfaultFit, SyntheticFitRecoversCellAndProbability) {
   EXPECT_EQ(prf[4].substr(0, 12), "     20.0000");
 }
 
+// Refining only an atom's z recomputes the spectrum alone: the stacking
+// set-up (whose axial-integration line it writes) runs before the fit and
+// at its first evaluation, not at the later ones.
+TEST_F(LayerfaultFit, RefinedPositionsLeaveTheStackingSetUp) {
+  std::vector<std::string> sim = broad_model("2.06", "0.7", "0.3");
+  test::replace_line(sim, "  Symm 6/mmm", {"  Symm axial"});
+  test::replace_section(sim, "CALCULATION",
+                        {"  Simulation", "  Replace_files", "  Powder 20 60 0.05 SCALEF 500000 BCKG_LEVEL 100"});
+  std::string console;
+  ASSERT_EQ(run_program(sim, "sim.flts", &console), 0) << console;
+  std::vector<std::string> lines = sim;
+  for (std::string& l : lines)
+    if (l == "   -31 0 0 0" || l == "   31 0 0 0") l = "   0 0 0 0";  // the probabilities fixed
+  test::replace_line(lines, "  Atom C 1 0.0 0.0 0.0 0.5 1.0", {"  Atom C 1 0.0 0.0 0.02 0.5 1.0"});
+  test::replace_line(lines, "   0 0 0 0 0", {"   0 0 21 0 0"});
+  test::replace_section(lines, "CALCULATION",
+                        {"  LMA", "  Replace_files", "  Corrmax 60", "  Maxfun 20", "  Tol 0.00001", "  Nprint 0"});
+  lines.insert(lines.end(), {"EXPERIMENTAL", "  File sim.dat 480000 11", "  Fformat free", "  Bgrcheb 1", "  100", "  0"});
+  ASSERT_EQ(run_program(lines, "fit.flts", &console), 0) << console;
+  size_t axial = 0;
+  for (size_t at = console.find(" => Axial integration only selected."); at != std::string::npos;
+       at = console.find(" => Axial integration only selected.", at + 1))
+    ++axial;
+  EXPECT_EQ(axial, 2u) << console;
+  EXPECT_GT(fit.n_full_evals, 2);
+}
+
 // Two streaks simulated on the log scale, (1, 0) diffuse and (1, 1) sharp,
 // fitted together from alpha 2 % off: the streaks are concatenated and come
 // back one profile file each.
@@ -443,10 +470,12 @@ TEST(LayerfaultFitParts, EveryItemKindRecomputesWhatItNeeds) {
     int group, slot;
     bool structure, cell, alpha, trans, num, width;
   };
+  // (atoms: slot 1 x, 4 Biso, 5 Occ; Occ sets no kind)
   const std::vector<K> cases = {
       {1, G_SCALE, false, false, false, false, false, false}, {1, G_U, false, false, false, false, false, false},
       {1, G_CELL_GAMMA, true, true, false, false, false, false}, {1, G_DIAM_A, true, false, false, false, false, true},
-      {1, G_NUM_LAYERS, true, false, false, false, true, false}, {2, 5, true, false, false, false, false, false},
+      {1, G_NUM_LAYERS, true, false, false, false, true, false}, {2, 5, false, false, false, false, false, false},
+      {2, 4, true, false, false, false, false, false},
       {2, 1, true, false, false, false, false, false},          {3, 1, true, false, true, true, false, false},
       {3, 7, true, false, false, true, false, false}};
   for (const K& c : cases) {
@@ -463,6 +492,8 @@ TEST(LayerfaultFitParts, EveryItemKindRecomputesWhatItNeeds) {
     EXPECT_EQ(k.refine_trans, c.trans) << c.group << " " << c.slot;
     EXPECT_EQ(k.refine_num, c.num) << c.group << " " << c.slot;
     EXPECT_EQ(k.width, c.width) << c.group << " " << c.slot;
+    EXPECT_EQ(k.refine_biso, c.group == 2 && c.slot == 4) << c.group << " " << c.slot;
+    EXPECT_EQ(k.refine_pos, c.group == 2 && c.slot <= 3) << c.group << " " << c.slot;
   }
 }
 

@@ -56,9 +56,8 @@ void read_instrumental_section(bool& ok) {
         if (!read_free(rest, {&m.lambda1})) return fail(ok, "ERROR reading wavelength instruction");
       }
       // (a lambda1 of -1 made the bounds of the symmetry test's sample -3.5e9)
-      // A lambda2 of 0 is no second line.
-      if (!(m.lambda1 > 0.0f && m.lambda1 <= 100.0f && m.lambda2 >= 0.0f && m.lambda2 <= 100.0f))
-        return fail(ok, "ERROR: the wavelengths must lie within 0 .. 100 A (line " + std::to_string(n) + ")");
+      if (!(m.lambda1 > 0.0f))
+        return fail(ok, "ERROR: the wavelength must be above 0 A (line " + std::to_string(n) + ")");
       wavelength = true;
     } else if (key == "ABERRATIONS") {
       const bool good = read_free(rest, {&m.zero_shift, &m.sycos, &m.sysin});

@@ -180,6 +180,31 @@ TEST_F(LayerfaultRun, UnfaultedPowderHasTheRingsOfTheCubicCrystal) {
   for (double empty : {40.58, 46.5, 62.0}) EXPECT_LT(v[at(empty)], 1.0e-3 * top) << empty;
 }
 
+// A layer whose atoms all lie on y = 0 (a mirror normal to b) diffracts
+// with the point group 2/M(2): given as such it is checked and kept, its
+// wedge the half plane on the mirror's side.
+TEST_F(LayerfaultRun, MonoclinicGroupWithItsMirrorIsKept) {
+  const std::vector<std::string> lines = {"TITLE", "  Two atoms on a mirror", "INSTRUMENTAL", "  Radiation  neutron",
+                                          "  Wavelength 1.5",
+                                          "  Pseudo-Voigt 0.1 -0.036 0.009 0.0 100000.0 100000.0 trim",
+                                          "   0 0 0 0 0 0", "STRUCTURAL", "  Cell 3.0 4.0 5.0 90", "   0 0 0 0",
+                                          "  Symm 2/M(2)", "  Nlayers 1", "  Lwidth infinite", "LAYER 1",
+                                          "  Lsym none", "  Atom C 1 0.1 0.0 0.0 0.5 1.0", "   0 0 0 0 0",
+                                          "  Atom C 2 0.3 0.0 0.2 0.5 1.0", "   0 0 0 0 0", "STACKING",
+                                          "  Recursive", "  Infinite", "TRANSITIONS", "  LT 1.0 0 0 1.0",
+                                          "   0 0 0 0", "CALCULATION", "  Simulation", "  Powder 10 60 0.05"};
+  std::string console;
+  ASSERT_EQ(run_program(lines, "mono.flts", &console), 0) << console;
+  EXPECT_EQ(console.find("confused about vertical mirrors"), std::string::npos) << console;
+  EXPECT_NE(console.find(" => The diffraction data fits the point group symmetry '2/M(2)'"), std::string::npos)
+      << console;
+  EXPECT_EQ(engine.symmetry_code, 3);
+  EXPECT_TRUE(engine.mirror_hl);
+  EXPECT_FALSE(engine.mirror_kl);
+  EXPECT_EQ(engine.wedge_factor, 2.0);
+  EXPECT_EQ(engine.edge_factor, 0.5);
+}
+
 TEST_F(LayerfaultRun, OutputNamesAndFileCodes) {
   EXPECT_EQ(file_code_of("abc_new.flts"), "abc");
   EXPECT_EQ(file_code_of("x.y.flts"), "x");

@@ -17,8 +17,11 @@ int main(int argc, char** argv) {
                 "or buffer file as <stem>.pcr, for instructions as the source's name with .pcr.\n");
     return 0;
   }
+  // The command line as one text, ending in a blank as a padded line does,
+  // so that "-file" given last is still found with its blank.
   std::string whole = argc > 0 ? argv[0] : "";
   for (const std::string& a : args) whole += " " + a;
+  whole += " ";
   const int status = ciforge::Run_Ciforge(args, whole, korv::io::stdout_unit);
   korv::Wait_Enter_Key();
   return status;

@@ -311,6 +311,15 @@ void Read_Converter_Instructions(const std::string& file, int screen) {
   global_settings(n);
   Ciforge_State.Output_Code = stem_of(source);
   set_title(source);
+  // 7. The control file is created now, replacing an older one, so that a
+  // failure after this leaves it empty; not over a file the run reads.
+  const std::string target = Ciforge_State.Output_Code + ".pcr";
+  bool read_by_run = io::same_file(target, file) || io::same_file(target, source);
+  for (const std::string& f : Ciforge_State.Phase_Files) read_by_run = read_by_run || io::same_file(target, f);
+  if (!read_by_run) {
+    std::string why;
+    if (!io::write_file_replacing(target, "", why)) fail(" The control file " + target + " cannot be written: " + why);
+  }
 }
 
 void Set_One_Pattern_Job(const std::string& stem, const std::string& title_name, int irf_type,

@@ -339,6 +339,27 @@ TEST_F(CiforgeRun, InstructionFilesAndTheirPatterns) {
   EXPECT_NEAR(Job.Patterns(1).Phase(1).Cell_Par(2), 5.0f, 1e-6f);
 }
 
+// With -file the control file is replaced once the instructions are read:
+// a structure file that then does not read leaves it empty.
+TEST_F(CiforgeRun, InstructionsWhoseStructureFailsLeaveAnEmptyControlFile) {
+  korv::test::write_file("gone.pcr", "an older job\n");
+  korv::test::write_file("job.c2ctl", "gone.cif\nNPATT 1\nIRF_FILE: one.irf 0 0\nDAT_FILE: first.xy 10 0\n");
+  const Ciforge_Run r = run({"-file", "job.c2ctl"});
+  EXPECT_EQ(r.status, 1) << screen_text(r);
+  ASSERT_TRUE(fs::exists("gone.pcr"));
+  EXPECT_EQ(korv::test::read_file("gone.pcr"), "");
+}
+
+// The program given -file and nothing after it reads a blank name: the
+// opening fails with the reader's message.
+TEST_F(CiforgeRun, ProgramGivenFileAloneReadsABlankName) {
+  const korv::test::Program_Run run = ciforge({"-file"}, fs::current_path());
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find(" => ERROR:  Error opening the file:"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" => Program finished in error ..."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("should be invoked with the name"), std::string::npos) << run.output;
+}
+
 TEST_F(CiforgeRun, ExampleOfLaMnO3ReadsBackWithItsCellGroupAndAtoms) {
   const fs::path dir = fs::current_path();
   fs::copy_file(CIFORGE_EXAMPLES "/LaMnO3.cif", dir / "LaMnO3.cif");

@@ -205,6 +205,22 @@ TEST(ExtinspectSession, FilesThatDoNotReadAreRefusedWithTheirReason) {
   }
 }
 
+// A control file whose crystal system is blank stops at start-up with the
+// warning box and its Yes/No question; without a SYST line the program
+// opens with the monoclinic system.
+TEST(ExtinspectSession, ABlankSystemIsAskedAboutInTheWarningBox) {
+  Session s;
+  korv::test::write_file((s.dir.path / "blank.klf").string(), "TITL blank\nSYST\n");
+  EXPECT_EQ(s.run("answer yes\n", "blank.klf"), 1) << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  const size_t box = log.find("Crystallographic system was undefined!");
+  ASSERT_NE(box, std::string::npos) << log;
+  EXPECT_EQ(log.find("title=\"Error Message\""), std::string::npos) << log;
+  EXPECT_NE(log.rfind("yes-no", box), std::string::npos) << log;
+  korv::test::write_file((s.dir.path / "nosyst.klf").string(), "TITL no system\n");
+  EXPECT_EQ(s.run("button 1029\n", "nosyst.klf"), 0) << s.read("out.txt");
+}
+
 // The threshold is taken as given (its field holds 0 to 3.4e38): 100.5 %
 // asks for more than the strongest intensity and runs all the same.
 TEST(ExtinspectSession, AThresholdIsTakenAsGiven) {
@@ -238,7 +254,8 @@ TEST(ExtinspectSession, StartsThatWriteNothing) {
       {"a missing script", {"--record", "none.txt", "log.txt"}, 2},
       {"no argument", {"--record", "script.txt", "log.txt"}, 0},
       {"a missing control file", {"--record", "script.txt", "log.txt", "nosuch"}, 1},
-      {"an empty control file", {"--record", "script.txt", "log.txt", "empty.klf"}, 1},
+      // an empty control file gives the defaults (a monoclinic system)
+      {"an empty control file", {"--record", "script.txt", "log.txt", "empty.klf"}, 0},
       {"an endless control file", {"--record", "script.txt", "log.txt", "endless.klf"}, 1},
       {"closed at once", {"--record", "script.txt", "log.txt", "lamno3.klf"}, 0},
   };

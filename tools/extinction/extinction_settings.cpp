@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "korv_checked_numbers.h"
@@ -33,15 +34,16 @@ std::vector<std::string> words(const std::string& s) {
   for (std::string x; in >> x;) w.push_back(x);
   return w;
 }
-// The first n reals of s; each finite and within 1e6 in size (no value of
-// the settings comes near it, and the form's fields would show Infinity).
+// The first n reals of s; each finite and within the range of a float (one
+// beyond it would be Infinity in the settings and the form's fields).
 bool reals(const std::string& s, size_t n, std::vector<double>& out) {
   const std::vector<std::string> w = words(s);
   if (w.size() < n) return false;
   out.assign(n, 0.0);
   float held = 0.0f;
   for (size_t k = 0; k < n; ++k)
-    if (io::read_list_real(w[k], out[k]) != io::io_ok || !korv::Real_To_Float(out[k], held, 1.0e6)) return false;
+    if (io::read_list_real(w[k], out[k]) != io::io_ok || !korv::Real_To_Float(out[k], held, std::numeric_limits<float>::max()))
+      return false;
   return true;
 }
 // A SHELX real field: without a decimal point it has `implied` decimals.
@@ -95,7 +97,7 @@ bool Read_Control_Keys(Extinction_Settings& s, std::string& message) {
   }
   std::string raw;
   int line_no = 0;
-  s.system = ' ';
+  s.system = 'M';  // the default when no SYST line gives one
   auto bad = [&](const std::string& key) {
     message = "The value of " + key + " cannot be read: line " + std::to_string(line_no) + " of " +
               trim(s.control_file);

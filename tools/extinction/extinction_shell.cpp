@@ -285,7 +285,11 @@ int Extinspect_Main(const std::vector<std::string>& args, const std::string& res
   if (!Settings.control_file.empty()) {
     std::string message;
     if (!Read_Control_Keys(Settings, message)) {
-      korv::Error_Message(message);
+      // a blank crystal system is asked about in the warning box (Yes/No)
+      if (message == "Crystallographic system was undefined!")
+        korv::Warning_Question_Message(message);
+      else
+        korv::Error_Message(message);
       korv::remove_spgr_info();
       return 1;
     }

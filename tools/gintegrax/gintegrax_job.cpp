@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <sstream>
+#include <iterator>
+#include <limits>
 #include <string_view>
 
 #include "korv_checked_numbers.h"
@@ -58,9 +60,9 @@ bool next_item(std::string_view s, size_t& i, std::string_view& item) {
 }
 
 // The first n numbers of s (more are ignored); false when fewer read.
-// Beyond this size a number of a job fills its field of the file with stars
-// (F12.4); no reduction job has one.  Cell edges are written F12.6.
-constexpr double Largest_Number = 999999.0, Largest_Edge = 9999.0;
+// Any number a real holds: one too wide for its field of the file is
+// written whole, so that it reads back.
+constexpr double Largest_Number = std::numeric_limits<float>::max(), Largest_Edge = Largest_Number;
 
 // The first n numbers of s; with cell, the first three are edges.
 bool leading_numbers(std::string_view s, int n, float* out, bool cell = false) {
@@ -190,14 +192,10 @@ bool Read_Red_File(std::string& why, Reduction_Job& job) {
     why = "Open procedure was impossible for the Input Integrax File!";
     return false;
   }
-  // A job file is a few lines: one of more than a megabyte (or a device
-  // without end) is not read whole.
-  constexpr std::streamsize most = 1 << 20;
-  std::string whole(static_cast<size_t>(most) + 1, '\0');
-  file.read(whole.data(), most + 1);
-  whole.resize(static_cast<size_t>(file.gcount()));
-  if (file.bad() || static_cast<std::streamsize>(whole.size()) > most) {
-    why = "The file " + job.job_file_name + " is no job file: it holds more than 1 MB";
+  // The whole file (a device, which has no end, was refused above).
+  std::string whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    why = "Open procedure was impossible for the Input Integrax File!";
     return false;
   }
   if (!Read_Red_Text(whole, why, job)) return false;

@@ -177,9 +177,9 @@ TEST(RedFile, RefusedFiles) {
       {"TWIN\nTWIN_ubm 1 2 3 4 5 6 7 8 x\n", "Error reading the TWIN law file, item: TWIN_ubm"},
       {many, "More than 24 TWIN_mat lines in the TWIN block"},
       {"CELL 1 2 3\n", "Error reading the values of the line: CELL 1 2 3"},
-      // numbers that are not finite, or that no field of the file holds
+      // numbers that are not finite, or beyond a real
       {"CELL 5 5 5 90 90 -Infinity\n", "Error reading the values of the line: CELL 5 5 5 90 90 -Infinity"},
-      {"CELL 1e5 5 5 90 90 90\n", "Error reading the values of the line: CELL 1e5 5 5 90 90 90"},
+      {"CELL 1e39 5 5 90 90 90\n", "Error reading the values of the line: CELL 1e39 5 5 90 90 90"},
       {"WAVE NaN\n", "Error reading the values of the line: WAVE NaN"},
       {"SCALE 1e39\n", "Error reading the values of the line: SCALE 1e39"},
       {"KVEC 0.5 0 -Infinity\n", "Error reading the propagation vector!"},
@@ -196,15 +196,14 @@ TEST(RedFile, RefusedFiles) {
   std::string why;
   EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
   EXPECT_EQ(why, "Cannot Found the Input Integrax File!");
-  // a device is refused before it is opened, a file of more than a megabyte
-  // is not read whole
+  // a device is refused before it is opened; a file of any length is read
   j.job_file_name = "/dev/zero";
   EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
   EXPECT_EQ(why, "The file /dev/zero cannot be read: a device, not a regular file");
   j.job_file_name = s.dir.path.string() + "/big.red";
-  korv::test::write_file(j.job_file_name, "TITLE big\n" + std::string((1 << 20) + 1, ' '));
-  EXPECT_FALSE(gintegrax::Read_Red_File(why, j));
-  EXPECT_EQ(why, "The file " + j.job_file_name + " is no job file: it holds more than 1 MB");
+  korv::test::write_file(j.job_file_name, "TITLE big\n" + std::string((1 << 20) + 1, ' ') + "\nSCALE 2.5E+07\n");
+  EXPECT_TRUE(gintegrax::Read_Red_File(why, j)) << why;
+  EXPECT_EQ(j.scale, 2.5e7f);
   // A file that cannot be opened for writing (in no folder, a folder, no
   // name): the message alone.
   std::filesystem::create_directory("a folder.red");
@@ -225,10 +224,10 @@ TEST(RedFile, NumberTextsOfTheForm) {
   } cases[] = {{"1 2 3 4 5 6", 6, true}, {"1,2,3,4,5", 6, false}, {"1 2 3 4 5 6 7", 6, false}, {"", 6, false},
                {"1 0 0 0 1 0 0 0 1", 9, true}, {"1 0 0 0 1 0 0 0", 9, false}, {"1 0 0 0 1 0 0 0 1 0", 9, false},
                {"0.5 0 x", 3, false}, {" 0.5, 0 ,0.25 ", 3, true},
-               // not finite, or beyond the fields of the file (cell edges F12.6)
+               // not finite, or beyond a real; any other size is taken
                {"5 5 5 90 90 -Infinity", 6, false}, {"NaN 0 0", 3, false}, {"1e39 0 0", 3, false},
-               {"10000 5 5 90 90 90", 6, false}, {"9999 5 5 90 90 90", 6, true},
-               {"1 0 0 0 1 0 0 0 2e6", 9, false}};
+               {"10000 5 5 90 90 90", 6, true}, {"9999 5 5 90 90 90", 6, true},
+               {"1 0 0 0 1 0 0 0 2e6", 9, true}};
   for (const auto& c : cases) EXPECT_EQ(gintegrax::Exact_Numbers(c.text, c.n, v), c.ok) << c.text;
   ASSERT_TRUE(gintegrax::Exact_Numbers("1 2 3 4 5 6 7 8 9", 9, v));
   EXPECT_EQ(v[3], 4.0f);  // row 2, column 1

@@ -81,7 +81,7 @@ TEST(GroupcalcSession, GroupsGridSettingAndViews) {
 // Unusual values in the fields of P n m a: an orbit of NaN, of a number
 // beyond a float (an infinity) or of one too large to keep a fraction is
 // listed as computed, with no box; a 300 A cube's volume (2.7e7 A^3, wider
-// than F12.4) is written whole.
+// than F12.4) is a field of asterisks.
 TEST(GroupcalcSession, HostileOrbitsAndAWideVolume) {
   struct Case {
     const char* typed;
@@ -93,7 +93,7 @@ TEST(GroupcalcSession, HostileOrbitsAndAWideVolume) {
       {"set 1042 0.1 nan 0.3\nbutton 1040\n", "\\r\\n\\r\\n  1:   0.100000       NaN  0.300000\\r\\n", true},
       {"set 1042 0.1 0.2 -1e30\nbutton 1040\n", "\\r\\n\\r\\n  1:   0.100000  0.200000**********\\r\\n", true},
       {"set 1042 0.1 0.2 0.3\nbutton 1040\n", "  8: ", false},  // the general position: eight
-      {"set 1045 300 300 300\nset 1048 90 90 90\nbutton 1051\n", "Direct Cell Volume =  27000000.0000", false},
+      {"set 1045 300 300 300\nset 1048 90 90 90\nbutton 1051\n", "Direct Cell Volume = ************", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -36,13 +36,11 @@ void blank_line(std::string& report) {
 }
 
 // Row i of two matrices: three Fw.d fields of the left, six blanks, three of
-// the right.  With whole, an entry too wide for its field is written whole
-// (the metric tensors); else its field shows asterisks.
+// the right; an entry too wide for its field shows asterisks.
 void matrix_rows(std::string& report, const korv::Mat3f& left, int lw, int ld, const korv::Mat3f& right, int rw,
-                 int rd, bool whole = false) {
-  auto field = [whole](float v, int w, int d) {
-    return whole ? korv::io::fixed_or_whole(v, w, d)
-                 : korv::io::fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+                 int rd) {
+  auto field = [](float v, int w, int d) {
+    return korv::io::fmt("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
   };
   for (int i = 1; i <= 3; ++i) {
     std::string line;
@@ -65,7 +63,7 @@ void Write_Cell_Metrics(const korv::Cell_Type& cell, std::string& report, std::s
   report.assign(" => Direct cell parameters:\r\n");
   append_line(report, io::fmt("(a,f12.4,a,f12.4,a,f12.4)", "         a = ", l(1), "      b = ", l(2), "      c = ", l(3)));
   append_line(report, io::fmt("(a,f12.3,a,f12.3,a,f12.3)", "     alpha = ", a(1), "   beta = ", a(2), "  gamma = ", a(3)));
-  append_line(report, "                        Direct Cell Volume = " + io::fixed_or_whole(cell.cell_vol, 12, 4));
+  append_line(report, io::fmt("(a,f12.4)", "                        Direct Cell Volume = ", cell.cell_vol));
   blank_line(report);
   append_line(report, " => Reciprocal cell parameters:");
   append_line(report,
@@ -76,7 +74,7 @@ void Write_Cell_Metrics(const korv::Cell_Type& cell, std::string& report, std::s
   blank_line(report);
   append_line(report, " => Direct and Reciprocal Metric Tensors:");
   append_line(report, "                   GD                                       GR");
-  matrix_rows(report, cell.GD, 12, 4, cell.GR, 12, 6, true);
+  matrix_rows(report, cell.GD, 12, 4, cell.GR, 12, 6);
   blank_line(report);
   append_line(report, cell.frame_type == 'A' ? " =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   "
                                              : " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z   ");

@@ -98,33 +98,28 @@ TEST(CellMetrics, OverflowShowsAsterisksAndLeavesTheRest) {
   EXPECT_EQ(l[1], "         a = ************      b =       5.0000      c =       5.0000");
   EXPECT_EQ(l[6].substr(0, 25), "         a*=     0.000000");
   // the Cartesian and Busing-Levy matrices keep their F12 fields: a of
-  // 1e7 A shows asterisks there (the metric tensor is written whole)
+  // 1e7 A shows asterisks there
   const std::string stars(12, '*');
   EXPECT_EQ(l[19].substr(0, 12), stars) << l[19];
 }
 
 // A 300 A cube's volume (2.7e7 A^3) and a 4000 A cube's metric diagonal
-// (1.6e7 A^2) are too wide for F12.4: written whole after a blank.
-TEST(CellMetrics, WideVolumeAndMetricDiagonalAreWrittenWhole) {
-  for (const float a : {300.0f, 4000.0f}) {
-    SCOPED_TRACE(a);
+// (1.6e7 A^2) are too wide for F12.4: fields of asterisks, as every field
+// of the report.
+TEST(CellMetrics, WideVolumeAndMetricDiagonalAreAsterisks) {
+  const std::string stars(12, '*');
+  {
     std::string report;
-    Write_Cell_Metrics(cell_of(a, a, a, 90, 90, 90), report);
+    Write_Cell_Metrics(cell_of(300, 300, 300, 90, 90, 90), report);
     const auto l = lines_of(report);
     ASSERT_EQ(l.size(), 28u);
-    EXPECT_EQ(report.find("**"), std::string::npos) << report;
-    const std::string label = "                        Direct Cell Volume = ";
-    ASSERT_EQ(l[3].rfind(label, 0), 0u) << l[3];
-    EXPECT_EQ(l[3][label.size()], ' ') << l[3];
-    const std::vector<double> v = numbers(l[3]);
-    ASSERT_EQ(v.size(), 1u) << l[3];
-    EXPECT_NEAR(v[0], double(a) * a * a, 1e-6 * double(a) * a * a);
-    for (int r = 0; r < 3; ++r) {
-      const std::vector<double> g = numbers(l[12 + size_t(r)]);
-      ASSERT_EQ(g.size(), 6u) << l[12 + size_t(r)];
-      EXPECT_NEAR(g[size_t(r)], double(a) * a, 1e-6 * double(a) * a);
-    }
+    EXPECT_EQ(l[3], "                        Direct Cell Volume = " + stars);
   }
+  std::string report;
+  Write_Cell_Metrics(cell_of(4000, 4000, 4000, 90, 90, 90), report);
+  const auto l = lines_of(report);
+  ASSERT_EQ(l.size(), 28u);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(l[12 + size_t(r)].substr(size_t(12 * r), 12), stars) << l[12 + size_t(r)];
 }
 
 // An orbit's field that reads but holds a number it cannot take names the

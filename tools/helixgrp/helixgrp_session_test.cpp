@@ -52,6 +52,7 @@ TEST(HelixgrpSession, ViewsOutputFileAndMessages) {
       "set 1011 6\nbutton 1002\n"
       "set 1043 -a,-b,c;1/2,0,0\nbutton 1002\n"              // the entry in another setting
       "set 1011 0\nbutton 1002\nanswer ok\n"
+      "set 1011 2000\nbutton 1002\nanswer ok\n"           // a number beyond the groups
       "set 1045 5 6 7\nset 1048 90 90 90\nbutton 1051\n"
       "button 1055\n";
   ASSERT_EQ(s.run(script), 0) << s.read(s.dir.path / "out.txt");
@@ -80,6 +81,11 @@ TEST(HelixgrpSession, ViewsOutputFileAndMessages) {
   EXPECT_NE(log.find(" Full information on Magnetic Space Group: 2.6",
                      log.find("<< set 1043 -a,-b,c;1/2,0,0")), std::string::npos) << log;
   EXPECT_NE(log.find("Bad Magnetic Space Group Number"), std::string::npos) << log;
+  // 2000 is typed (the field takes any whole number) and answered the same
+  EXPECT_NE(log.find("1011=\"2000\""), std::string::npos) << log;
+  EXPECT_NE(log.find("Bad Magnetic Space Group Number", log.find("<< set 1011 2000")), std::string::npos) << log;
+  // the selection dialog in its size
+  EXPECT_NE(log.find("caption=\"Selection of Magnetic Groups\""), std::string::npos) << log;
   EXPECT_NE(log.find("210.0000"), std::string::npos) << log;  // the cell volume 5 x 6 x 7
 
   // The file holds what was shown while the box was ticked: the operators

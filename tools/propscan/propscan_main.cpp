@@ -42,9 +42,8 @@ int main(int argc, char** argv) {
     std::printf("usage: propscan [FILE[.sat]]\n"
                 "Searches the propagation vector that indexes the satellite positions of FILE and\n"
                 "writes the report FILE.kup; without FILE it asks for the input and output names.\n"
-                "The grid of K_DIV holds at most %d k points, HARMONIC lies in -%d..%d and\n"
                 "NSOL is at most %d.\n",
-                propscan::Max_Grid_Points, propscan::Max_Harmonic, propscan::Max_Harmonic, propscan::Max_Solutions);
+                propscan::Max_Solutions);
     return 0;
   }
   for (const char* l : {"", "", "   *******************************************", "   *            PROGRAM PROPSCAN             *",
@@ -71,11 +70,18 @@ int main(int argc, char** argv) {
     if (output.empty()) output = "propscan.kup";
   }
   const std::clock_t start = std::clock();
-  // The input first: a start that reads nothing writes nothing.
-  // Within the limits of the suite's line reader; a device (an endless
-  // one among them) is refused before it is opened.
+  // An input that is no regular file (a device, an endless one among them,
+  // is refused before it is opened), or one named like the report, is
+  // refused before anything is written.  Otherwise the report is created
+  // now, replacing an older one: a run whose input is missing or does not
+  // read leaves it empty.
   std::istringstream in;
   const std::string refusal = korv::io::input_file_refusal(input);
+  const bool same = refusal.empty() && korv::io::same_file(input, output);
+  auto empty_report = [&output]() {
+    std::string why;
+    if (!korv::io::write_file_replacing(output, "", why)) say(" => The result file " + output + " is not written: " + why);
+  };
   const int read = refusal.empty() ? korv::io::open_text_stream(input, in) : korv::io::io_not_regular;
   std::vector<std::string> lines;
   std::string message;
@@ -90,11 +96,12 @@ int main(int argc, char** argv) {
   } else {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     if (lines.empty()) message = " => The file " + input + " contains nothing";
-    else if (korv::io::same_file(input, output))
+    else if (same)
       message = " => The result file " + output + " is named like the input file: refused, nothing written";
     else ok = propscan::Read_Sat_Lines(lines, s, message);
   }
   if (!ok) {
+    if (refusal.empty() && !same) empty_report();
     say(message);
     say(" => Some errors have been found ");
     return finish(1);

@@ -71,9 +71,14 @@ bool numbers(const std::string& text, std::vector<float>& v) {
     if (c == ',' || c == '\t' || c == '\r') c = ' ';
   std::istringstream in(t);
   v.clear();
+  // The numbers a free-format read takes from the front of the line; a
+  // word that is no number ends them (what follows is not read).
   for (std::string w; in >> w;) {
     char* end = nullptr;
     const float x = std::strtof(w.c_str(), &end);
+    const bool word = end == w.c_str() && !std::isdigit(static_cast<unsigned char>(w[0])) && w[0] != '.' &&
+                      w[0] != '+' && w[0] != '-';
+    if (word) break;
     if (end == w.c_str() || *end != '\0' || !std::isfinite(x)) return false;
     v.push_back(x);
   }
@@ -237,7 +242,9 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
         }
       s.cell_given = true;
     } else if (key == "CWTOL" || key == "TOFTOL") {
-      std::istringstream in(rest);
+      std::string items = rest;  // items separated by blanks or commas
+      std::replace(items.begin(), items.end(), ',', ' ');
+      std::istringstream in(items);
       std::string a, b;
       in >> a >> b;
       char* end = nullptr;
@@ -258,8 +265,13 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
       }
     } else if (key == "2THETA_LIST" || key == "D*_LIST" || key == "Q_LIST" || key == "D_LIST" || key == "TOF_LIST") {
       std::vector<float> c;
-      if (!numbers(rest, c) || c.empty() || c[0] != std::floor(c[0]) || c[0] < 1.0f) {
+      if (!numbers(rest, c) || c.empty() || c[0] != std::floor(c[0]) || c[0] < 0.0f) {
         message = " => Error reading the number of observation in " + key;
+        return false;
+      }
+      // A list of no observations leaves nothing to index.
+      if (c[0] == 0.0f) {
+        message = " => The list " + key + " holds no observation" + at_line;
         return false;
       }
       int count = 0;
@@ -362,9 +374,9 @@ bool Read_Sat_Lines(const std::vector<std::string>& file, Sat_Settings& s, std::
         return false;
       }
       for (int j = 1; j <= 3; ++j)
-        if (!korv::Real_To_Int(v[static_cast<size_t>(j - 1)], s.divisions(j), -Max_Grid_Points, Max_Grid_Points)) {
+        if (!korv::Real_To_Int(v[static_cast<size_t>(j - 1)], s.divisions(j), -Max_Divisions, Max_Divisions)) {
           message =
-              " => A number of divisions in K_DIV out of range: at most " + std::to_string(Max_Grid_Points) + at_line;
+              " => A number of divisions in K_DIV out of range: at most " + std::to_string(Max_Divisions) + at_line;
           return false;
         }
       div_line = static_cast<int>(i + 1);

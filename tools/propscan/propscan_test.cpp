@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <numbers>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,28 @@ TEST(PropscanInput, KeywordsAndTheirDefaults) {
   EXPECT_FLOAT_EQ(s.error[1], 20.0f * 5000.0f / (2500.0f * 2500.0f));
 }
 
+// Arguments in free format: items separated by blanks or commas, each
+// keyword reading the numbers it needs from the front of its line and
+// leaving what follows (a comment, a name) unread.
+TEST(PropscanInput, FreeFormatItems) {
+  Sat_Settings s;
+  std::string message;
+  ASSERT_TRUE(Read_Sat_Lines({"CELL 5.43 7.66 5.38 90.0 90.0 90.0  ! cell", "CWTOL  2.4500,0.2", "NSOL 5 sols",
+                              "2THETA_LIST 2", "12.345  sat1", "20.5, second"},
+                             s, message))
+      << message;
+  EXPECT_FLOAT_EQ(s.cell(2), 7.66f);
+  EXPECT_FLOAT_EQ(s.lambda, 2.45f);
+  EXPECT_FLOAT_EQ(s.tolerance, 0.2f);
+  EXPECT_EQ(s.nsol, 5);
+  ASSERT_EQ(s.display.size(), 2u);
+  EXPECT_FLOAT_EQ(s.display[0], 12.345f);
+  EXPECT_FLOAT_EQ(s.display[1], 20.5f);
+  // A list of no observations says so, with its line.
+  EXPECT_FALSE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", "D_LIST 0"}, s, message));
+  EXPECT_EQ(message, " => The list D_LIST holds no observation (line 2)");
+}
+
 TEST(PropscanInput, RefusalsNameTheirCause) {
   struct Case {
     std::vector<std::string> lines;
@@ -141,18 +164,22 @@ TEST(PropscanInput, CountsAndDivisionsHaveLimits) {
     bool accepted;
     const char* message;
   };
-  const std::string top = std::to_string(Max_Grid_Points);
+  const std::string top = "2147483520";
   const Case cases[] = {
       {"NSOL 6000", true, ""},
       {"NSOL 6001", false, " => NSOL above 6000 (line 2)"},
       {"NSOL 1e31", false, " => NSOL above 6000 (line 2)"},
+      // orders and grids of any size an int counts
       {"HARMONIC -99", true, ""},
-      {"HARMONIC 100", false, " => A HARMONIC order beyond 99 (line 2)"},
-      {"HARMONIC 1e13", false, " => A HARMONIC order beyond 99 (line 2)"},
-      {"K_DIV 0 0 " + std::to_string(Max_Grid_Points - 1), true, ""},
-      {"K_DIV 0 0 " + top, false, " => K_DIV gives a grid of 1 x 1 x 10000001 k points: at most 10000000 (line 2)"},
-      {"K_DIV 0 0 1e31", false, " => A number of divisions in K_DIV out of range: at most 10000000 (line 2)"},
-      {"K_DIV 0 0 -1e31", false, " => A number of divisions in K_DIV out of range: at most 10000000 (line 2)"},
+      {"HARMONIC 100", true, ""},
+      {"HARMONIC -2147483520", true, ""},
+      {"HARMONIC 2147483647", false, " => A HARMONIC order beyond 2147483520 (line 2)"},
+      {"HARMONIC 1e13", false, " => A HARMONIC order beyond 2147483520 (line 2)"},
+      {"K_DIV 0 0 10000000", true, ""},
+      {"K_DIV 0 0 " + top, true, ""},
+      {"K_DIV 0 0 2147483647", false, " => A number of divisions in K_DIV out of range: at most 2147483520 (line 2)"},
+      {"K_DIV 0 0 1e31", false, " => A number of divisions in K_DIV out of range: at most 2147483520 (line 2)"},
+      {"K_DIV 0 0 -1e31", false, " => A number of divisions in K_DIV out of range: at most 2147483520 (line 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -170,6 +197,19 @@ TEST(PropscanInput, CountsAndDivisionsHaveLimits) {
     std::string message;
     EXPECT_FALSE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", std::string("D_LIST ") + count, "1"}, s, message)) << count;
     EXPECT_EQ(message, " => Too many observations in D_LIST: at most 80 (line 2)") << count;
+  }
+  // A grid whose count no long long holds is refused.
+  {
+    Sat_Settings s;
+    std::string message;
+    EXPECT_FALSE(Read_Sat_Lines({"CELL 5 5 5 90 90 90", "K_RANGE 0 1 0 1 0 1", "K_DIV " + top + " " + top + " " + top,
+                                 "D_LIST 1", "1"},
+                                s, message));
+    EXPECT_EQ(message.rfind(" => K_DIV gives a grid of 2147483521 x 2147483521 x 2147483521 k points: at most "
+                            "9000000000000000000 (line 3)",
+                            0),
+              0u)
+        << message;
   }
   // The divisions of a direction without range do not count.
   Sat_Settings s;
@@ -307,37 +347,56 @@ TEST(PropscanProgram, ExampleRunWritesTheReport) {
       << kup;
   EXPECT_NE(kup.find("             CPU-seconds: "), std::string::npos);
   EXPECT_NE(kup.find(" => NO. of observations:    8"), std::string::npos);
-  // A missing input: the messages, no report, status 1.
+  // A missing input: the messages, an empty report, status 1.
   const korv::test::Program_Run missing = korv::test::run_program(PROPSCAN_EXE, {"none.sat"}, dir.path);
   EXPECT_NE(missing.status, 0);
   EXPECT_NE(missing.output.find(" => Warning! ... File: none.sat, not found! \n => Some errors have been found "),
             std::string::npos)
       << missing.output;
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "none.kup"));
+  ASSERT_TRUE(std::filesystem::exists(dir.path / "none.kup"));
+  EXPECT_EQ(korv::test::read_file((dir.path / "none.kup").string()), "");
 }
 
-// Starts that read no satellites write nothing: the folder, older reports
-// in it, is left byte for byte as it was.
-TEST(PropscanProgram, FailedStartsLeaveTheFolderAsItWas) {
+// Starts refused before anything is written leave the folder byte for
+// byte as it was; starts whose input is missing or does not read replace
+// the report by an empty one, the rest of the folder as it was.
+TEST(PropscanProgram, FailedStartsLeaveAnEmptyReport) {
   korv::test::Scratch_Dir dir("propscan_starts");
   std::filesystem::copy_file(std::string(PROPSCAN_EXAMPLES) + "/khalf.sat", dir.path / "khalf.kup");
-  for (const char* f : {"khalf", "nosuchjob.kup", "empty.kup", "propscan.kup", "--help.kup"})
+  for (const char* f : {"khalf", "--help.kup", "endless.kup"})
     korv::test::write_file((dir.path / f).string(), std::string("an older report: ") + f + "\n");
-  korv::test::write_file((dir.path / "empty.sat").string(), "");
-  korv::test::write_file((dir.path / "bad.sat").string(), "no keyword here\n");
   std::filesystem::create_symlink("/dev/zero", dir.path / "endless.sat");  // an endless device as the input
   const std::vector<korv::test::Start_Case> cases = {
-      {"no argument", {}, 1, "File: propscan.sat, not found!"},
       {"--help", {"--help"}, 0, "usage: propscan"},
-      {"a missing code", {"nosuchjob"}, 1, "File: nosuchjob.sat, not found!"},
-      {"a missing .sat beside an older report", {"khalf"}, 1, "File: khalf.sat, not found!"},
-      {"an empty input", {"empty"}, 1, "The file empty.sat contains nothing"},
-      {"an input that does not read", {"bad.sat"}, 1, "Some errors have been found"},
       {"an endless device", {"endless"}, 1,
        "The file endless.sat cannot be read: a device, not a regular file"},
       {"the report as input", {"khalf.kup"}, 1, "khalf.kup is named like the input file: refused, nothing written"},
   };
   korv::test::expect_starts_keep_folder(PROPSCAN_EXE, cases, dir.path);
+
+  korv::test::write_file((dir.path / "empty.sat").string(), "");
+  korv::test::write_file((dir.path / "bad.sat").string(), "no keyword here\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* said;
+    const char* report;
+  } emptied[] = {
+      {"no argument", {}, "File: propscan.sat, not found!", "propscan.kup"},
+      {"a missing code", {"nosuchjob"}, "File: nosuchjob.sat, not found!", "nosuchjob.kup"},
+      {"an empty input", {"empty"}, "The file empty.sat contains nothing", "empty.kup"},
+      {"an input that does not read", {"bad.sat"}, "Some errors have been found", "bad.kup"},
+  };
+  for (const auto& c : emptied) {
+    SCOPED_TRACE(c.what);
+    korv::test::write_file((dir.path / c.report).string(), "an older report\n");
+    std::map<std::string, std::string> before = korv::test::folder_files(dir.path);
+    const korv::test::Program_Run r = korv::test::run_program(PROPSCAN_EXE, c.args, dir.path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    before[c.report] = "";
+    EXPECT_EQ(korv::test::folder_files(dir.path), before);
+  }
 }
 
 // Inputs that are no regular files (a FIFO, a folder, an endless device):
@@ -349,7 +408,7 @@ TEST(PropscanProgram, InputsThatAreNoFilesAreRefused) {
 }
 
 // Hostile values in a copy of the example: refused before any search with
-// the line, status 1, the older report and the input left as they were.
+// the line, status 1, the input as it was and the report emptied.
 TEST(PropscanProgram, HostileValuesAreRefusedWithTheirLine) {
   struct Case {
     const char* what;
@@ -358,13 +417,13 @@ TEST(PropscanProgram, HostileValuesAreRefusedWithTheirLine) {
     const char* said;
   };
   const Case cases[] = {
-      {"endless grid", "K_DIV  20 20 20", "K_DIV  20 20 100000",
-       " => K_DIV gives a grid of 21 x 21 x 100001 k points: at most 10000000 (line 9)"},
+      {"a grid whose count overflows", "K_DIV  20 20 20", "K_DIV  2e9 2e9 2e9",
+       " => K_DIV gives a grid of 2000000001 x 2000000001 x 2000000001 k points: at most 9000000000000000000 (line 9)"},
       {"divisions beyond an int", "K_DIV  20 20 20", "K_DIV  20 1e31 20",
-       " => A number of divisions in K_DIV out of range: at most 10000000 (line 9)"},
+       " => A number of divisions in K_DIV out of range: at most 2147483520 (line 9)"},
       {"huge NSOL", "K_DIV  20 20 20", "K_DIV  20 20 20\nNSOL 1e31", " => NSOL above 6000 (line 10)"},
       {"huge HARMONIC", "K_DIV  20 20 20", "HARMONIC 1e13\nK_DIV  20 20 20",
-       " => A HARMONIC order beyond 99 (line 9)"},
+       " => A HARMONIC order beyond 2147483520 (line 9)"},
       {"huge observation count", "2THETA_LIST  8", "2THETA_LIST  1e13",
        " => Too many observations in 2THETA_LIST: at most 80 (line 10)"},
       // the expected R-factor sum(tol / d*) beyond a float (Infinity was listed)
@@ -383,7 +442,11 @@ TEST(PropscanProgram, HostileValuesAreRefusedWithTheirLine) {
     korv::test::Scratch_Dir dir("propscan_hostile");
     korv::test::write_file((dir.path / "khalf.sat").string(), text);
     korv::test::write_file((dir.path / "khalf.kup").string(), "an older report\n");
-    const korv::test::Program_Run r = korv::test::expect_folder_kept(PROPSCAN_EXE, {"khalf"}, dir.path, 1, c.said);
+    const korv::test::Program_Run r = korv::test::run_program(PROPSCAN_EXE, {"khalf"}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    EXPECT_EQ(korv::test::read_file((dir.path / "khalf.sat").string()), text);
+    EXPECT_EQ(korv::test::read_file((dir.path / "khalf.kup").string()), "");  // replaced at the start
     EXPECT_NE(r.output.find(" => Some errors have been found "), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Testing 90 internal k-vectors"), std::string::npos) << r.output;
   }

@@ -1,7 +1,7 @@
 // The program itself on the recording backend: Template, Pattern
 // Calculation (the pattern and listing written, curvidex-2006 started on
 // the pattern as an argument list: a stand-in records what it got), View
-// Results, a cancelled Open that ends nothing, a form without atoms, and
+// Results, cancelled dialogs that end the program, a form without atoms, and
 // File > Save on a full disk.
 #include <gtest/gtest.h>
 
@@ -45,12 +45,11 @@ struct Session {
 
 TEST(TracegenSession, TemplateCalculationPlotAndResults) {
   Session s;
-  ASSERT_EQ(s.run("menu 40002\nanswer cancel\nmenu 40014\nfile " + (s.dir.path / "SrTiO3_Template.klf").string() +
+  ASSERT_EQ(s.run("menu 40014\nfile " + (s.dir.path / "SrTiO3_Template.klf").string() +
                   "\nmenu 40009\nmenu 40013\nclose @2\nmenu 40008\n"),
             0)
       << s.read("out.txt");
   const std::string log = s.read("log.txt");
-  // a cancelled Open leaves the program running
   EXPECT_NE(log.find("<< menu 40014"), std::string::npos) << log;
   EXPECT_NE(log.find("dialog-field 1 1013 = \"P m -3 m\""), std::string::npos) << log;
   EXPECT_NE(log.find("Tracegen Text Editor"), std::string::npos) << log;
@@ -123,23 +122,24 @@ TEST(TracegenSession, HostileValuesOfTheFormAreRefusedByName) {
     const char* said;
   };
   const Case cases[] = {
-      {"cell 1004 1 1 -2147483648", "The cell parameter a = -2147483648 is out of range: give a value from 0.1 to 10000"},
-      {"cell 1004 1 1 1e308", "The cell parameter a = 1e+308 is out of range"},
+      {"cell 1004 1 1 -2147483648", "The cell parameter a = -2147483648 is out of range: give a value above 0"},
+      {"cell 1004 1 1 1e308", "The cell parameter a = 1e+308 is beyond the range of a real"},
       {"cell 1004 2 1 0", "The cell parameter b = 0 is out of range"},
       {"cell 1004 3 1 -1", "The cell parameter c = -1 is out of range"},
-      {"cell 1004 4 1 0", "The cell parameter Alpha = 0 is out of range: give a value from 1 to 179"},
+      {"cell 1004 4 1 0", "The cell parameter Alpha = 0 is out of range: give a value above 0 and below 180"},
       {"cell 1004 4 1 170\ncell 1004 5 1 170\ncell 1004 6 1 170",
        "The cell angles Alpha, Beta, Gamma make no cell (its volume is 0)"},
       {"cell 1004 1 1 300\ncell 1004 2 1 300\ncell 1004 3 1 300",
        "reciprocal lattice points, more than 4000000: give a smaller cell, a longer wavelength or a lower 2theta max"},
-      {"cell 1019 2 1 1e-6", "The Range's step = 1e-06 is out of range: give a value from 1e-05 to 180"},
-      {"cell 1019 2 1 1e-30", "The Range's step = 1e-30 is out of range"},
+      {"cell 1019 2 1 0", "The Range's step = 0 is out of range: give a value above 0"},
+      {"cell 1019 2 1 1e-30", "points over the Range, more than 1000000"},
       {"cell 1019 2 1 0.0001", "points over the Range, more than 1000000: give a step of at least 0.000139"},
-      {"cell 1018 1 1 1e308", "The FWHM's U = 1e+308 is out of range: give a value from -100 to 100"},
-      {"cell 1034 3 1 1e308", "Atom 1 (Sr): x/a = 1e+308 is out of range: give a value from -10 to 10"},
+      {"cell 1018 1 1 1e308", "The FWHM's U = 1e+308 is beyond the range of a real"},
+      {"cell 1034 3 1 1e308", "Atom 1 (Sr): x/a = 1e+308 is beyond the range of a real"},
       {"cell 1034 3 1 nan", "Problem reading atoms parameters!"},
-      {"set 1017 1e308", "The Wavelength = 1e+308 is out of range: give a value from 0.01 to 100"},
-      {"set 1038 2147483648", "The Lorentzian size = 2147483648 is out of range: give a value from 1 to 10000000"},
+      {"set 1017 1e308", "The Wavelength = 1e+308 is beyond the range of a real"},
+      {"set 1017 0", "The Wavelength = 0 is out of range: give a value above 0"},
+      {"set 1038 0", "The Lorentzian size = 0 is out of range: give a value above 0"},
       {"check 1037 1\nset 1002 SrTiO3 supercell\nset 1031 0.5\ncell 1028 1 1 5000\ncell 1028 2 1 1\ncell 1028 3 1 1", "The SuperCell's N1 = 5000 is out of range: give a value from 1 to 200"},
       // the multipliers' spin fields hold 1 to 200
       {"check 1037 1\nset 1002 SrTiO3 supercell\nset 1031 0.5\ncell 1028 1 1 1\ncell 1028 2 1 1\ncell 1028 3 1 201", "The SuperCell's N3 = 201 is out of range: give a value from 1 to 200"},
@@ -156,6 +156,21 @@ TEST(TracegenSession, HostileValuesOfTheFormAreRefusedByName) {
     EXPECT_FALSE(fs::exists(s.dir.path / "SrTiO3_Template_tracegen.dat"));
     EXPECT_FALSE(fs::exists(s.dir.path / "plot.txt"));
   }
+}
+
+// Values far from the usual ones lead to no fault and are calculated: a
+// coordinate of 12.5 (the atom at 0.5 of the next cells), a Biso of 1500
+// A^2, an occupancy of 2000, a FWHM's U of 150, crystallites of 2e7 A.
+TEST(TracegenSession, ValuesOfAnySizeAreCalculated) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40014\nfile " + (s.dir.path / "SrTiO3_Template.klf").string() +
+                  "\ncell 1034 3 1 12.5\ncell 1034 6 1 1500\ncell 1034 7 1 2000\ncell 1018 1 1 150\n"
+                  "set 1038 20000000\nmenu 40009\nanswer ok\nmenu 40008\n"),
+            0)
+      << s.read("out.txt");
+  const std::string log = s.read("log.txt");
+  EXPECT_EQ(log.find("out of range"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(s.dir.path / "SrTiO3_Template_tracegen.dat")) << log;
 }
 
 // The form's rules follow the field that kept the focus: a move of the
@@ -249,6 +264,34 @@ TEST(TracegenSession, LeavingEndsWithoutAQuestion) {
     const std::string after = s.read("SrTiO3_Template.klf");
     if (c.saved) EXPECT_NE(after.find("Title  SrTiO3 at 10 K\n"), std::string::npos) << after;
     else EXPECT_EQ(after, before);
+  }
+}
+
+// A cancelled Open ends the program, and so does a cancelled Template while
+// no job file has been named: the script lines after it are never served.
+// With a job named, a cancelled Template leaves the program running.
+TEST(TracegenSession, CancelledDialogsEndTheProgram) {
+  const struct {
+    const char* what;
+    std::string script;
+    bool ends;
+  } cases[] = {
+      {"Open cancelled", "menu 40002\nanswer cancel\nmenu 40014\nfile @/SrTiO3_Template.klf\nmenu 40008\n", true},
+      {"Template cancelled, no job", "menu 40014\nanswer cancel\nmenu 40014\nfile @/SrTiO3_Template.klf\nmenu 40008\n",
+       true},
+      {"Template cancelled after one", "menu 40014\nfile @/SrTiO3_Template.klf\nmenu 40014\nanswer cancel\nmenu 40008\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    std::string script = c.script;
+    for (size_t at = script.find('@'); at != std::string::npos; at = script.find('@', at + 1))
+      script.replace(at, 1, s.dir.path.string());
+    ASSERT_EQ(s.run(script), 0) << s.read("out.txt");
+    const std::string log = s.read("log.txt");
+    EXPECT_EQ(log.find("<< menu 40008") == std::string::npos, c.ends) << log;  // Exit never served
+    EXPECT_EQ(fs::exists(s.dir.path / "SrTiO3_Template.klf"), !c.ends) << log;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <numbers>
 #include <cstdlib>
@@ -71,21 +72,31 @@ bool within(double v, double lo, double hi, const std::string& field) {
   if (std::isfinite(v) && v >= lo && v <= hi) return true;
   return fail(field + " = " + shown(v) + " is out of range: give a value from " + shown(lo) + " to " + shown(hi));
 }
-// A grid cell read as a number within lo..hi; read is false when it does
-// not read at all (the caller's message), the result false too when it is
-// refused.
+// A value of the form kept as a real: refused when no real holds it, or
+// when it does not lie above lo and below hi (bounds of no cell or no
+// calculation; infinite ones: any real).
+constexpr double any = std::numeric_limits<double>::infinity();
+bool acceptable(double v, double lo, double hi, const std::string& field) {
+  if (!(std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max()))
+    return fail(field + " = " + shown(v) + " is beyond the range of a real");
+  if (v > lo && v < hi) return true;
+  return fail(field + " = " + shown(v) + " is out of range: give a value above " + shown(lo) +
+              (hi == any ? std::string() : " and below " + shown(hi)));
+}
+// A grid cell read as such a real; read is false when it does not read at
+// all (the caller's message), the result false too when it is refused.
 bool bounded_cell(int grid, int column, int row, double lo, double hi, const std::string& field, float& v, bool& read) {
   double d = 0.0;
   read = gui::grid_get_cell_real(grid, column, row, d);
   if (!read) return false;
-  if (!within(d, lo, hi, field)) return false;
+  if (!acceptable(d, lo, hi, field)) return false;
   v = static_cast<float>(d);
   return true;
 }
 bool bounded_field(int control, double lo, double hi, const std::string& field, float& v, const char* unread) {
   double d = 0.0;
   if (!gui::dialog_get_real(control, d)) return fail(unread);
-  if (!within(d, lo, hi, field)) return false;
+  if (!acceptable(d, lo, hi, field)) return false;
   v = static_cast<float>(d);
   return true;
 }
@@ -188,12 +199,12 @@ bool Read_Job_Form() {
     ok = cell_real(1004, c + 3, 1, ang(c)) && ok;
   }
   if (!ok) return fail("Problems reading cell parameters!");
-  // Lengths in A and angles in degrees that make a cell.
+  // Lengths above 0 A and angles between 0 and 180 degrees: a cell.
   static constexpr const char* cell_names[] = {"a", "b", "c", "Alpha", "Beta", "Gamma"};
   for (int c = 1; c <= 6; ++c) {
     float v = 0;
     bool read = false;
-    if (!bounded_cell(1004, c, 1, c <= 3 ? 0.1 : 1.0, c <= 3 ? 10000.0 : 179.0,
+    if (!bounded_cell(1004, c, 1, 0.0, c <= 3 ? any : 180.0,
                       std::string("The cell parameter ") + cell_names[c - 1], v, read))
       return false;
   }
@@ -210,7 +221,7 @@ bool Read_Job_Form() {
   gui::dialog_get_check_box(1037, tick);
   j.supercell = tick != 0;
   if (j.supercell) {
-    if (!bounded_field(1031, 0.0, 100.0, "The Random distortion", j.random_box,
+    if (!bounded_field(1031, -any, any, "The Random distortion", j.random_box,
                        "Problem reading Random distortion parameter!"))
       return false;
     if (!gui::grid_get_cell_integer(1028, 1, 1, j.n1) || !gui::grid_get_cell_integer(1028, 2, 1, j.n2) ||
@@ -236,17 +247,16 @@ bool Read_Job_Form() {
     row = cell_real(1034, 6, i, a.biso) && row;
     row = cell_real(1034, 7, i, a.occ) && row;
     if (!row || trim(chem).empty()) return fail("Problem reading atoms parameters!");
-    // Fractional coordinates near the cell, a Biso in A^2 and an occupancy.
+    // Fractional coordinates, a Biso in A^2 and an occupancy: any real.
     static constexpr const char* atom_names[] = {"x/a", "y/b", "z/c", "Biso", "Occ"};
-    static constexpr double lo[] = {-10, -10, -10, -100, 0}, hi[] = {10, 10, 10, 1000, 1000};
     for (int c = 3; c <= 7; ++c) {
       float v = 0;
-      if (!bounded_cell(1034, c, i, lo[c - 3], hi[c - 3],
+      if (!bounded_cell(1034, c, i, -any, any,
                         "Atom " + std::to_string(i) + " (" + trim(label) + "): " + atom_names[c - 3], v, row))
         return false;
     }
   }
-  if (!bounded_field(1017, 0.01, 100.0, "The Wavelength", j.lambda, "Problem reading wavelength value!")) return false;
+  if (!bounded_field(1017, 0.0, any, "The Wavelength", j.lambda, "Problem reading wavelength value!")) return false;
   int option = 1;
   gui::dialog_get_option(1014, option);
   j.radiation = option == 2 ? 1 : 0;
@@ -259,7 +269,7 @@ bool Read_Job_Form() {
     float* widths[] = {&j.u, &j.v, &j.w, &j.x};
     for (int c = 1; c <= 4; ++c) {
       bool read = false;
-      if (!bounded_cell(1018, c, 1, -100.0, 100.0, std::string("The FWHM's ") + names[c - 1], *widths[c - 1], read))
+      if (!bounded_cell(1018, c, 1, -any, any, std::string("The FWHM's ") + names[c - 1], *widths[c - 1], read))
         return false;
     }
   }
@@ -268,18 +278,18 @@ bool Read_Job_Form() {
     return fail("Problem reading Thmin, Step, Thmax parameters!");
   {
     bool read = false;
-    if (!bounded_cell(1019, 1, 1, 0.0, 180.0, "The Range's 2theta min", j.tth_min, read) ||
-        !bounded_cell(1019, 2, 1, 1.0e-5, 180.0, "The Range's step", j.step, read) ||
-        !bounded_cell(1019, 3, 1, 0.0, 180.0, "The Range's 2theta max", j.tth_max, read))
+    if (!bounded_cell(1019, 1, 1, -any, any, "The Range's 2theta min", j.tth_min, read) ||
+        !bounded_cell(1019, 2, 1, 0.0, any, "The Range's step", j.step, read) ||
+        !bounded_cell(1019, 3, 1, -any, any, "The Range's 2theta max", j.tth_max, read))
       return false;
   }
   j.max_stl = Max_Sin_Theta_Over_Lambda(j);
-  if (!bounded_field(1023, -1.0e9, 1.0e9, "The Background level", j.background, "Problem reading Background level!"))
+  if (!bounded_field(1023, -any, any, "The Background level", j.background, "Problem reading Background level!"))
     return false;
   // Crystallite sizes in A.
-  if (!bounded_field(1038, 1.0, 1.0e7, "The Lorentzian size", j.lorentzian_size,
+  if (!bounded_field(1038, 0.0, any, "The Lorentzian size", j.lorentzian_size,
                      "Problem reading Lorentzian/Gaussian size parameter!") ||
-      !bounded_field(1039, 1.0, 1.0e7, "The Gaussian size", j.gaussian_size,
+      !bounded_field(1039, 0.0, any, "The Gaussian size", j.gaussian_size,
                      "Problem reading Lorentzian/Gaussian size parameter!"))
     return false;
   std::string dir;
@@ -411,7 +421,11 @@ bool Handle_Menu_Command(int command) {
       r.flags = gui::file_save | gui::file_prompt | gui::file_change_dir;
       r.start_name = "SrTiO3_Template.klf";
       std::string name;
-      if (!gui::select_file(r, name)) break;  // cancelled: nothing happens
+      if (!gui::select_file(r, name)) {
+        // cancelled: the program ends while no job file has been named
+        if (trim(j.file_name).empty()) State.job_state = -1;
+        break;
+      }
       j.file_name = name_part(name);
       j.file_code = Code_Of(j.file_name);
       j.pattern_file = trim(j.file_code) + "_tracegen.dat";
@@ -425,7 +439,10 @@ bool Handle_Menu_Command(int command) {
     }
     case cmd_open: {
       std::string name;
-      if (!select_job_file(name)) break;  // cancelled: nothing happens
+      if (!select_job_file(name)) {
+        State.job_state = -1;  // a cancelled Open ends the program
+        break;
+      }
       j.file_name = name_part(name);
       j.file_code = Code_Of(j.file_name);
       read_job();

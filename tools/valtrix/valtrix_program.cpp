@@ -124,12 +124,14 @@ int Run_Valtrix(const std::vector<std::string>& args, std::istream& console_in, 
     io::write_line(console, " => Code of the file xx.klf(cif) (give xx): ");
     io::flush_unit(console);
     std::string line;
-    std::getline(console_in, line);
-    code = trim(line);
-    if (code.empty()) {
+    // A blank answer ends the run without a message; an input that ends
+    // before any answer says so.
+    if (!std::getline(console_in, line)) {
       io::write_line(console, " => No code given: nothing done");
       return 1;
     }
+    code = trim(line);
+    if (code.empty()) return 1;
   } else {
     code = Code_Of_Argument(args[0]);
   }

@@ -534,6 +534,12 @@ TEST(ValtrixProgram, FailedStartsWriteNothing) {
        "The restraints file taken.klf is named like a file the run reads or writes: refused, nothing written"},
   };
   korv::test::expect_starts_keep_folder(VALTRIX_EXE, cases, dir.path, "Normal End");
+  // A blank answer to the prompt ends the run without a word more.
+  const korv::test::Program_Run r = korv::test::run_program(VALTRIX_EXE, {}, dir.path, {}, "\n");
+  EXPECT_EQ(r.status, 1);
+  const std::string prompt = " => Code of the file xx.klf(cif) (give xx): ";
+  ASSERT_NE(r.output.find(prompt), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find_first_not_of(" \n", r.output.find(prompt) + prompt.size()), std::string::npos) << r.output;
 }
 
 // The bundled example with its map asking for a grid too large to hold:
