@@ -980,6 +980,9 @@ TEST_F(PhaseBody, ProfileMatchingWithReflectionFiles) {
     EXPECT_EQ(trimmed(Job.Phases(1).Space_Group_Symbol), c.symbol);
     EXPECT_EQ(Job.Phases(1).Pcr.Hkl_File_Phase, 2);
     EXPECT_EQ(Job.Phases(1).Pattern(1).Pcr.Hkl_File, "refl.hkl");
+    // the reflections of pattern 1 are read from block 2 of that file
+    EXPECT_EQ(trimmed(Job.Phases(1).Pattern(1).Reflection_File), "refl.hkl");
+    EXPECT_EQ(Job.Phases(1).Pattern(1).Reflection_Block, 2);
     EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(1), c.a);
   }
   // The 5 degrees of the second case replace the cell, with a message.

@@ -314,7 +314,10 @@ bool read_phase_lines(int k) {
       const std::string t(trimmed(text));
       const size_t sp = t.find_last_of(' ');
       Job.Phases(k).Pattern(number).Pcr.Hkl_File = sp == std::string::npos ? t : t.substr(sp + 1);
+      // the file and block the reflections of the pattern are read from
+      Job.Phases(k).Pattern(number).Reflection_File = Job.Phases(k).Pattern(number).Pcr.Hkl_File;
     }
+    for (auto& pp : Job.Phases(k).Pattern) pp.Reflection_Block = phase_extra(k).Hkl_File_Phase;
   }
   for (int p = 1; p <= npatt(); ++p) {
     Pattern_Phase_Type& q = in_pattern(p, k);

@@ -86,7 +86,9 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
   const int nw = std::fabs(l2) >= 0.001f && std::fabs(l2 - l1) >= 1.0e-6f ? 2 : 1;
   const float s2 = c.s * c.s, q2 = 4.0f * s2;
   const float d = c.s > 0.0f ? 0.5f / c.s : 0.0f;
-  const float zero = pat.Pattern_Values(1);
+  // the zero point and its fixed term from the resolution file
+  const float zero = pat.Pattern_Values(1) + pat.Pcr.IRF_Zero;
+  const bool cos2_displacement = Displacement_Follows_Cos2Theta(pat);
   const int nvk = std::max(phase.Nvk, 0);
   int stored = 0;
   for (int w = 1; w <= nw; ++w) {
@@ -102,7 +104,8 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
         tan_t = sin_t / cos_t;
         const float tt = 2.0f * std::atan(tan_t);
         const float shift = hk.HKL_Peak_Shifts(p, n, w, c.hp, ph, tan_t, q2);
-        const float disp = pat.Pattern_Values(3) * std::sin(tt) + pat.Pattern_Values(2) * cos_t;
+        const float disp =
+            pat.Pattern_Values(3) * std::sin(tt) + pat.Pattern_Values(2) * (cos2_displacement ? std::cos(tt) : cos_t);
         t = tt * 57.29578f + shift + disp + zero;
         x = sin2;
         q = cos_t * c.g0 * sin2;
@@ -112,8 +115,13 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
         x = d;
         const float shift = hk.HKL_Peak_Shifts(p, n, w, c.hp, ph, d, q2);
         if (pat.Npr == 10) {
-          const float nn = 0.5f * korv::erfcc(pat.Pcr.IRF_Wcross * (pat.Pcr.IRF_Xcross - 1.0f / d));
-          t = nn * (zero + d * pat.Dtt1) + (1.0f - nn) * (pat.Pcr.IRF_Zerot + d * pat.Dtt1t - pat.Dtt2t / d) + shift;
+          // epithermal and thermal branches, the cross-over, its width and
+          // the thermal zero each with its fixed term
+          const auto& g = pat.Pattern_Values;
+          const float xcross = g(7) + pat.Pcr.IRF_Xcross, wcross = g(8) + pat.Pcr.IRF_Wcross;
+          const float zerot = g(4) + pat.Pcr.IRF_Zerot;
+          const float nn = 0.5f * korv::erfcc(wcross * (xcross - 1.0f / d));
+          t = nn * (zero + d * pat.Dtt1) + (1.0f - nn) * (zerot + d * pat.Dtt1t - pat.Dtt2t / d) + shift;
         } else {
           t = pat.Dtt1 * d + pat.Dtt2 * d * d + shift + zero;
         }

@@ -58,6 +58,74 @@ TEST(CompleteReflection, PositionsRangeAndZeroPoint) {
   }
 }
 
+// The sample displacement SyCos goes with cos 2theta for neutrons (Job 1
+// or 3) and the transmission geometries (Ilo 3 or -2), else with cos theta;
+// SySin with sin 2theta: 2theta + 0.2 c + 0.05 sin 2theta (Bragg's law).
+TEST(CompleteReflection, SampleDisplacementByGeometry) {
+  struct Case {
+    int job, ilo;
+    bool cos2;
+  };
+  const Case cases[] = {{0, 0, false}, {0, 3, true}, {0, -2, true}, {1, 0, true}, {3, 0, true}, {2, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("Job " + std::to_string(c.job) + ", Ilo " + std::to_string(c.ilo));
+    Reflection_List_Fixture f(1, 20);
+    f.two_theta(10.0f, 120.0f, 1.54056f);
+    f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+    auto& pat = f.job.Patterns(1);
+    pat.Job = c.job;
+    pat.Ilo = c.ilo;
+    pat.Pattern_Values(2) = 0.2f;   // SyCos
+    pat.Pattern_Values(3) = 0.05f;  // SySin
+    int n = 0;
+    ASSERT_EQ(Complete_Reflection(1, 1, candidate(f, 2, 1, 1), n, Default_Reflection_Hooks(), f.job, f.ra), 1);
+    const double th = std::asin(1.54056 * std::sqrt(6.0) / 8.0);
+    const double want = 2 * th / Deg + 0.2 * (c.cos2 ? std::cos(2 * th) : std::cos(th)) + 0.05 * std::sin(2 * th);
+    EXPECT_NEAR(f.ra.REFS(1, 2, 1), want, 2e-4);
+  }
+}
+
+// Time of flight: t = Zero + Zero_irf + Dtt1 d + Dtt2 d^2; with the thermal
+// and epithermal parts (Npr 10) n = erfc(wcross (xcross - 1/d)) / 2 and
+// t = n (Z + Dtt1 d) + (1 - n) (Zerot + Zerot_irf + Dtt1t d - Dtt2t / d),
+// xcross and wcross each the pattern's value plus the resolution file's.
+TEST(CompleteReflection, TimeOfFlightPositionsTakeTheFixedTerms) {
+  for (int npr : {9, 10}) {
+    SCOPED_TRACE("Npr " + std::to_string(npr));
+    Reflection_List_Fixture f(1, 20);
+    f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+    auto& pat = f.job.Patterns(1);
+    pat.Uni = 1;
+    pat.Npr = npr;
+    pat.Thmin = 1000.0f;
+    pat.Thmax = 60000.0f;
+    pat.Pattern_Lambda(1) = 1.0f;
+    pat.Dtt1 = 10000.0f;
+    pat.Dtt2 = -2.0f;
+    pat.Dtt1t = 9800.0f;
+    pat.Dtt2t = 30.0f;
+    auto& g = pat.Pattern_Values;
+    g(1) = 5.0f;  // Zero
+    pat.Pcr.IRF_Zero = -3.0f;
+    g(4) = 12.0f;  // Zerot
+    pat.Pcr.IRF_Zerot = 4.0f;
+    g(7) = 0.3f;  // xcross
+    pat.Pcr.IRF_Xcross = 0.2f;
+    g(8) = 6.0f;  // wcross
+    pat.Pcr.IRF_Wcross = 2.0f;
+    int n = 0;
+    const auto c = candidate(f, 2, 0, 0);  // d = 2 A
+    ASSERT_EQ(Complete_Reflection(1, 1, c, n, Default_Reflection_Hooks(), f.job, f.ra), 1);
+    const double d = 2.0, z = 5.0 - 3.0;
+    double want = z + 10000.0 * d - 2.0 * d * d;
+    if (npr == 10) {
+      const double nn = 0.5 * std::erfc(8.0 * (0.5 - 1 / d));
+      want = nn * (z + 10000.0 * d) + (1 - nn) * (16.0 + 9800.0 * d - 30.0 / d);
+    }
+    EXPECT_NEAR(f.ra.REFS(1, 2, 1), want, 0.02);
+  }
+}
+
 TEST(CompleteReflection, SpecialReflectionsGetTheirCodes) {
   Reflection_List_Fixture f(1, 20);
   f.two_theta(10.0f, 120.0f, 1.54056f);

@@ -12,6 +12,12 @@
 
 namespace refine {
 
+// True when the sample displacement of a pattern follows cos 2theta rather
+// than cos theta (Job 1 or 3, Ilo 3 or -2).
+inline bool Displacement_Follows_Cos2Theta(const Refine_Pattern_Type& pat) {
+  return pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+}
+
 struct Reflection_Code_Parts {
   int h = 0, k = 0, l = 0, w = 0, phase = 0;
   bool operator==(const Reflection_Code_Parts&) const = default;

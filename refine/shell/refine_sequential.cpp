@@ -93,12 +93,17 @@ void close_log() {
 
 }  // namespace
 
-bool Parse_Sequential_Command(std::string_view text, Sequential_Settings& s) {
+bool Parse_Sequential_Command(std::string_view text, Sequential_Settings& s, std::string* rest) {
   s = Sequential_Settings{};
   std::string t = left(text);
-  if (t.find(' ') == std::string::npos) return false;
+  // on failure, rest is the text not yet taken
+  auto fail = [&] {
+    if (rest) *rest = t;
+    return false;
+  };
+  if (t.find(' ') == std::string::npos) return fail();
   s.Code = take_word(t);
-  if (t.find(' ') == std::string::npos) return false;
+  if (t.find(' ') == std::string::npos) return fail();
   const std::string data = take_word(t);
   const std::size_t dot = korv::extension_dot(data);
   if (dot == std::string::npos) {
@@ -108,7 +113,11 @@ bool Parse_Sequential_Command(std::string_view text, Sequential_Settings& s) {
     s.Series_Base = data.substr(0, dot);
     s.Ext = data.substr(dot);
   }
-  if (!read_integer(take_word(t), s.First) || !read_integer(take_word(t), s.Last)) return false;
+  const std::string numbers = t;
+  if (!read_integer(take_word(t), s.First) || !read_integer(take_word(t), s.Last)) {
+    t = numbers;
+    return fail();
+  }
   // "-temp" first: what follows it is the file, what precedes it the options.
   const std::size_t temp = t.find("-temp");
   if (temp != std::string::npos) {
@@ -304,7 +313,12 @@ void Sequential_Runs(std::string_view command, const Run_Stages& stages) {
   Sequential_Settings s;
   const std::string text = left(command);
   if (!text.empty()) {
-    if (!Parse_Sequential_Command(text, s)) command_error(text);
+    std::string rest;
+    if (!Parse_Sequential_Command(text, s, &rest)) {
+      // the backup of the starting control file is made once its code is read
+      if (!s.Code.empty() && io::file_exists(s.Code + ".pcr")) Copy_Run_File(s.Code + ".pcr", s.Code + "_init_save.pcr");
+      command_error(rest);
+    }
     if (s.Start_Count_Given) Run_Count = s.Start_Count;
   } else {
     if (!Sequential_Options_Dialog(s)) {
@@ -322,14 +336,10 @@ void Sequential_Runs(std::string_view command, const Run_Stages& stages) {
   korv::set_text(Temperature_File, s.Temperature_File);
   const std::string code = s.Code;
   if (code.empty()) return;
-  // a series without its control file writes nothing
-  if (!io::file_exists(code + ".pcr")) {
-    Error_Box("The control file " + code + ".pcr of the series cannot be found: nothing written");
-    return;
-  }
   // A series asked for by its command text keeps the starting control file;
-  // the dialog makes no backup.
-  if (!text.empty()) Copy_Run_File(code + ".pcr", code + "_init_save.pcr");
+  // the dialog makes no backup.  Without the file there is nothing to keep:
+  // its first run stops on it.
+  if (!text.empty() && io::file_exists(code + ".pcr")) Copy_Run_File(code + ".pcr", code + "_init_save.pcr");
 
   // The log, written afresh.
   io::OpenSpec how;
