@@ -1150,6 +1150,15 @@ TEST_F(PhaseBody, DistanceAndBondValenceLines) {
   EXPECT_NE(w.find("\n      3.2000      2.9000        BVS\n"), std::string::npos) << w;
   // Each name in its 4 columns and a blank: "O-2" takes two blanks after it.
   EXPECT_NE(w.find("\nLA+3 MN+3 \nO-2  \n!\n"), std::string::npos) << w;
+  // The tables hold 30 names: 20 cations read the 16 of the line, the rest
+  // blank; 31 cannot be held.
+  const std::string twenty = edited(text, "   2   1   5.0\n", "  20   1   5.0\n");
+  ASSERT_TRUE(read_text(twenty)) << message(1);
+  EXPECT_EQ(Job.Phases(1).N_cations, 20);
+  EXPECT_EQ(Job.Phases(1).Cation_Names(2).str(), "MN+3");
+  EXPECT_EQ(Job.Phases(1).Cation_Names(20).str(), "    ");
+  EXPECT_FALSE(read_text(edited(text, "   2   1   5.0\n", "  31   1   5.0\n")));
+  EXPECT_EQ(message(1).substr(0, 44), " Numbers of cations and anions out of 0..30:");
 }
 
 TEST_F(PhaseBody, ShubnikovGroupBlock) {

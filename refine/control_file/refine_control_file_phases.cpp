@@ -364,8 +364,9 @@ bool read_phase_lines(int k) {
     ph.Bond_Valence_Calc = pad(upper_left(word), 3);
     if (trimmed(ph.Bond_Valence_Calc) == "BVS") {
       if (!item_line("iif", ph.N_cations, ph.N_anions, ph.BV_Tolerance)) return false;
-      if (ph.N_cations < 0 || ph.N_cations > 16 || ph.N_anions < 0 || ph.N_anions > 16) {
-        Pcr_Error({io::message_fmt("(a,2i6,a,i3)", " Numbers of cations and anions out of 0..16:", ph.N_cations, ph.N_anions,
+      // the tables hold 30 names each; the line gives at most 16
+      if (ph.N_cations < 0 || ph.N_cations > Max_BV_Ions || ph.N_anions < 0 || ph.N_anions > Max_BV_Ions) {
+        Pcr_Error({io::message_fmt("(a,2i6,a,i3)", " Numbers of cations and anions out of 0..30:", ph.N_cations, ph.N_anions,
                            " in phase", k)});
         return false;
       }
