@@ -210,7 +210,7 @@ void after_pattern_line(int p, int k) { in_pattern(p, k).Jtyp = pat(p).Job; }
 bool profile_without_atoms(int k, int p) {
   const Refine_Phase_Type& ph = phase(k);
   if (std::abs(ph.Jbt) != 2 || in_pattern(p, k).Irf != 0 || pat(p).Job <= 1) return false;
-  std::string first = Job.Options.Single_Layout || npatt() == 1
+  std::string first = Job.Options.Single_Layout
                           ? checked_fmt("(A,I2)", "  ERROR: You are trying to perform a calculation of intensities "
                                               "without atoms for phase ", k)
                           : checked_fmt("(2(A,I2))", "  ERROR: You are trying to perform a calculation of intensities "
