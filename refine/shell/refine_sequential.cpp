@@ -28,16 +28,10 @@ std::string left(std::string_view s) {
   return std::string(trimmed(a));
 }
 
-// The first blank-separated word of text (between double quotes when it
-// begins with one: a name with blanks); text becomes the left-adjusted rest.
-std::string take_word(std::string& text) {
-  if (!text.empty() && text[0] == '"') {
-    const std::size_t close = text.find('"', 1);
-    std::string word = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-    text = close == std::string::npos ? std::string() : left(text.substr(close + 1));
-    return word;
-  }
-  const std::size_t blank = text.find_first_of(" ,");
+// The text of text up to its first blank (a name), or up to its first blank
+// or comma (a number read free-format); text becomes the left-adjusted rest.
+std::string take_word(std::string& text, bool number = false) {
+  const std::size_t blank = text.find_first_of(number ? " ," : " ");
   std::string word = text.substr(0, blank);
   text = blank == std::string::npos ? std::string() : left(text.substr(blank + 1));
   return word;
@@ -114,7 +108,7 @@ bool Parse_Sequential_Command(std::string_view text, Sequential_Settings& s, std
     s.Ext = data.substr(dot);
   }
   const std::string numbers = t;
-  if (!read_integer(take_word(t), s.First) || !read_integer(take_word(t), s.Last)) {
+  if (!read_integer(take_word(t, true), s.First) || !read_integer(take_word(t, true), s.Last)) {
     t = numbers;
     return fail();
   }
@@ -133,7 +127,7 @@ bool Parse_Sequential_Command(std::string_view text, Sequential_Settings& s, std
   }
   if (!t.empty()) {
     s.Start_Count_Given = true;
-    if (!read_integer(take_word(t), s.Start_Count)) s.Start_Count = 0;
+    if (!read_integer(take_word(t, true), s.Start_Count)) s.Start_Count = 0;
   }
   return true;
 }

@@ -39,9 +39,12 @@ TEST(SequentialCommand, TextsAndTheirSettings) {
       {"job sample.dat 3 1", true, "job", "sample", ".dat", 3, 1, {}, 0, nullptr},
       {"job sample 1 5", true, "job", "sample", ".dat", 1, 5, {}, 0, nullptr},
       {"job run.a.xys 1 5", true, "job", "run.a", ".xys", 1, 5, {}, 0, nullptr},
-      // a dot of a folder is no extension; a name with blanks between quotes
+      // a dot of a folder is no extension; a name ends at its first blank
+      // (quotes are no part of the reading), a comma is part of a name and
+      // separates the numbers
       {"job data.v2/sample 1 5", true, "job", "data.v2/sample", ".dat", 1, 5, {}, 0, nullptr},
-      {"\"my run.v2/job\" \"my run.v2/s.xy\" 1 5", true, "my run.v2/job", "my run.v2/s", ".xy", 1, 5, {}, 0, nullptr},
+      {"\"my run.v2/job\" \"my run.v2/s.xy\" 1 5", false, "", "", "", 0, 0, {}, 0, nullptr},
+      {"job,a s,b.xy 1,5", true, "job,a", "s,b", ".xy", 1, 5, {}, 0, nullptr},
       {"job sample.dat 1 5 y n n n y 100", true, "job", "sample", ".dat", 1, 5, {true, false, false, false, true}, 100,
        nullptr},
       {"job sample.dat 1 5 yynyn", true, "job", "sample", ".dat", 1, 5, {true, true, false, true, false}, 0, nullptr},
