@@ -259,8 +259,19 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
         wd.alpha = da != 0.0f ? 1.0f / da : 0.0f;
         wd.beta = db != 0.0f ? 1.0f / db : 0.0f;
       }
+    } else if (pat.Uni == 2) {
+      // energy: in E0 = Dtt1/d
+      const float e0 = pat.Dtt1 / d, xi = v(Slot_Xi);
+      const float kc = npr == 7 ? v(Slot_U) + (1.0f - xi) * (1.0f - xi) * strain : v(Slot_U) + strain;
+      const float hg2 = ra.GGI(i, p) + v(Slot_W) + v(Slot_GauSiz) + v(Slot_V) * e0 + kc * e0 * e0;
+      wd.hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
+      wd.h = wd.hg;
+      if (npr == 7) {
+        wd.hl = std::max((xi * std::sqrt(std::fabs(strain)) + v(Slot_X)) * e0 + ra.CCI(i, p) + size + v(Slot_Y), 0.0f);
+        hk.TCH_FWHM_Eta(wd.hg, wd.hl, wd.h, wd.eta);
+      }
     } else {
-      // energy and the others: a pseudo-Voigt of the same terms in d
+      // Q and 1/d: a pseudo-Voigt of the same terms in d
       const float hg2 = v(Slot_U) * d * d * d * d + v(Slot_V) * d * d + v(Slot_W) + ra.GGI(i, p);
       wd.hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
       wd.hl = std::max(v(Slot_X) * d + v(Slot_Y) * d * d + size + ra.CCI(i, p), 0.0f);

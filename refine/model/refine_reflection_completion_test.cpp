@@ -205,6 +205,30 @@ TEST(CompleteReflection, TimeOfFlightWidthsOfTheExponentials) {
   EXPECT_NEAR(f.ra.REFS(1, 6, 1), 0.11 + 0.003 / (d * d * d * d), 1e-6);
 }
 
+// Energy dispersive, a Gaussian function (Npr 5): H^2 = W + V E0 + U E0^2 in
+// E0 = Dtt1/d.
+TEST(CompleteReflection, EnergyWidthsInTheEnergyOfTheReflection) {
+  Reflection_List_Fixture f(1, 20);
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  auto& pat = f.job.Patterns(1);
+  pat.Uni = 2;
+  pat.Thmin = 5.0f;
+  pat.Thmax = 100.0f;
+  pat.Pattern_Lambda(1) = 1.0f;
+  pat.Dtt1 = 71.0f;  // hc / (2 sin 5 degrees), keV A
+  auto& pp = pat.Phase(1);
+  pp.Npr = 5;
+  auto& v = pp.Params.Values;
+  v(3) = 2e-5f;  // U
+  v(4) = 1e-3f;  // V
+  v(5) = 0.04f;  // W
+  int n = 0;
+  ASSERT_EQ(Complete_Reflection(1, 1, candidate(f, 2, 0, 0), n, Default_Reflection_Hooks(), f.job, f.ra), 1);
+  const double e0 = 71.0 / 2.0;
+  EXPECT_NEAR(f.ra.REFS(1, 2, 1), e0, 1e-3);
+  EXPECT_NEAR(f.ra.REFS(1, 1, 1), std::sqrt(0.04 + 1e-3 * e0 + 2e-5 * e0 * e0), 1e-5);
+}
+
 TEST(CompleteReflection, SpecialReflectionsGetTheirCodes) {
   Reflection_List_Fixture f(1, 20);
   f.two_theta(10.0f, 120.0f, 1.54056f);
