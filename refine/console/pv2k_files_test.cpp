@@ -99,6 +99,29 @@ TEST(Pv2kFiles, FailedStartsLeaveTheFolderAsItWas) {
   }
 }
 
+// The multi-pattern layout names the pattern in the error of a calculation
+// of intensities with a profile-matching phase, also when the job has one
+// pattern (examples/lamno3/lamno3_multi.pcr, its pattern turned into a
+// calculation, Job 3, and its first phase into profile matching, Jbt 2).
+TEST(Pv2kFiles, MultiPatternLayoutNamesThePatternOfAnError) {
+  const korv::test::Scratch_Dir dir("pv2k_multi_error");
+  std::string pcr = text_of(example / "lamno3_multi.pcr");
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("\n   1   7  -5   2   0", "\n   3   7  -5   2   0");
+  replace("\n   4   0   0   0   0   0   0        967.3668", "\n   4   0   0   2   0   0   0        967.3668");
+  korv::test::write_file((dir.path / "job.pcr").string(), pcr);
+  fs::copy_file(example / "LaMnO3_50k.gsas", dir.path / "LaMnO3_50k.gsas");
+  const korv::test::Program_Run r = pv2k(dir.path, {"job", "LaMnO3_50k.gsas"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(contains(r.output, "  ERROR: You are trying to perform a calculation of intensities without atoms for phase "
+                                 " 1 and pattern # 1\n"))
+      << r.output;
+}
+
 // Inputs that are no regular files (a FIFO, a folder, an endless device):
 // refused with their names, the FIFO never opened, nothing written.
 TEST(Pv2kFiles, InputsThatAreNoFilesAreRefused) {
