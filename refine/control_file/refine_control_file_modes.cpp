@@ -251,8 +251,13 @@ void Read_Symmetry_Modes(int k) {
       }
       return;
     }
-    if (n < 0 || n > Max_Mode_Amplitudes) {
+    if (n > Max_Mode_Amplitudes) {
       Pcr_Error({io::message_fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
+      return;
+    }
+    if (n < 0) {
+      // the phase's count of used parameter positions would fall below its own
+      Pcr_Error({io::message_fmt("(a,i6)", " Number of amplitudes out of range:", n)});
       return;
     }
     md.N_amplitudes = n;
