@@ -25,7 +25,9 @@ inline void expect_lamno3_cif_sites(const std::string& screen, const std::string
     EXPECT_NEAR(std::stod(m[1]), 8 * std::numbers::pi * std::numbers::pi * s.u, 5e-4) << s.label;
     EXPECT_DOUBLE_EQ(std::stod(m[2]), s.occ) << s.label;
     const size_t at = screen.find(std::string("\n") + s.label + " ");
-    const std::string written = screen.substr(at + 1, screen.find('\n', at + 1) - at - 1);
+    std::string written = screen.substr(at + 1, screen.find('\n', at + 1) - at - 1);
+    // the line's closing blanks (before a comment that is blank) are not on the page
+    while (!written.empty() && written.back() == ' ') written.pop_back();
     EXPECT_NE(page_text.find(written), std::string::npos) << written;
   }
 }

@@ -48,21 +48,24 @@ std::set<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
-// Mended: an empty control file wrote the listing and summary over the
-// older ones.  These failed starts leave the folder byte for byte as it
-// was (a missing control file with a log word, and a series without its
-// control file, write their log first: the run's message goes there).
+// A failed start leaves the folder as it was, but for the listing and
+// summary of a control file that opens and then does not read: the run
+// begins them before reading it (banner, date and the code).  The other
+// outputs of earlier runs stay.  (A missing control file with a log word,
+// and a series without its control file, write their log first: the run's
+// message goes there.)
 TEST(Pv2kFiles, FailedStartsLeaveTheFolderAsItWas) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    int status;  // -1: any failure
+    int status;         // -1: any failure
+    const char* begun;  // the code whose listing and summary are begun
   } cases[] = {
-      {"no argument (nothing typed)", {}, -1},
-      {"--help", {"--help"}, 0},
-      {"a missing code", {"nosuch", "LaMnO3_50k.gsas"}, -1},
-      {"an empty control file", {"empty", "LaMnO3_50k.gsas"}, -1},
-      {"a control file of its title alone", {"title", "LaMnO3_50k.gsas"}, -1},
+      {"no argument (nothing typed)", {}, -1, nullptr},
+      {"--help", {"--help"}, 0, nullptr},
+      {"a missing code", {"nosuch", "LaMnO3_50k.gsas"}, -1, nullptr},
+      {"an empty control file", {"empty", "LaMnO3_50k.gsas"}, -1, "empty"},
+      {"a control file of its title alone", {"title", "LaMnO3_50k.gsas"}, -1, "title"},
   };
   const korv::test::Scratch_Dir dir("pv2k_failed_starts");
   copy_example(dir.path);
@@ -73,7 +76,7 @@ TEST(Pv2kFiles, FailedStartsLeaveTheFolderAsItWas) {
     for (const char* ext : {".out", ".sum", ".log", ".prf", "_debug.inf", "_init_save.pcr"})
       korv::test::write_file((dir.path / (std::string(code) + ext)).string(),
                              std::string("an earlier run's ") + code + ext + "\n");
-  const Folder before = korv::test::folder_files(dir.path);
+  Folder before = korv::test::folder_files(dir.path);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const korv::test::Program_Run r = pv2k(dir.path, c.args);
@@ -82,8 +85,40 @@ TEST(Pv2kFiles, FailedStartsLeaveTheFolderAsItWas) {
     } else {
       EXPECT_EQ(r.status, c.status) << r.output;
     }
-    EXPECT_EQ(korv::test::folder_files(dir.path), before) << r.output;
+    Folder after = korv::test::folder_files(dir.path);
+    if (c.begun != nullptr) {
+      for (const char* ext : {".out", ".sum"}) {
+        const std::string name = std::string(c.begun) + ext, text = after[name];
+        EXPECT_NE(text.find("** PROGRAM Pravelin.2k (Version 6.10 - Nov2017-KXT TMW) **"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(" => PCR file code: ") + c.begun + "\n"), std::string::npos) << text;
+        before[name] = text;
+      }
+    }
+    EXPECT_EQ(after, before) << r.output;
   }
+}
+
+// The multi-pattern layout names the pattern in the error of a calculation
+// of intensities with a profile-matching phase, also when the job has one
+// pattern (examples/lamno3/lamno3_multi.pcr, its pattern turned into a
+// calculation, Job 3, and its first phase into profile matching, Jbt 2).
+TEST(Pv2kFiles, MultiPatternLayoutNamesThePatternOfAnError) {
+  const korv::test::Scratch_Dir dir("pv2k_multi_error");
+  std::string pcr = text_of(example / "lamno3_multi.pcr");
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("\n   1   7  -5   2   0", "\n   3   7  -5   2   0");
+  replace("\n   4   0   0   0   0   0   0        967.3668", "\n   4   0   0   2   0   0   0        967.3668");
+  korv::test::write_file((dir.path / "job.pcr").string(), pcr);
+  fs::copy_file(example / "LaMnO3_50k.gsas", dir.path / "LaMnO3_50k.gsas");
+  const korv::test::Program_Run r = pv2k(dir.path, {"job", "LaMnO3_50k.gsas"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(contains(r.output, "  ERROR: You are trying to perform a calculation of intensities without atoms for phase "
+                                 " 1 and pattern # 1\n"))
+      << r.output;
 }
 
 // Inputs that are no regular files (a FIFO, a folder, an endless device):
@@ -97,7 +132,9 @@ TEST(Pv2kFiles, InputsThatAreNoFilesAreRefused) {
 
 // The windowed program started on control files that are no regular files,
 // or whose first byte does not read: refused in a box naming the file and
-// why, the FIFO never opened (it hung the program), nothing written.
+// why, the FIFO never opened (it hung the program), nothing written but,
+// for a file that opens and then does not read, the listing and summary
+// the run began before reading it.
 TEST(Pv2kFiles, TheWindowedProgramRefusesControlFilesThatDoNotRead) {
   const korv::test::Scratch_Dir dir("wpv2k_not_files");
   const korv::test::Unreadable_Inputs bad(dir.path, ".pcr");
@@ -114,6 +151,12 @@ TEST(Pv2kFiles, TheWindowedProgramRefusesControlFilesThatDoNotRead) {
         << log << r.output;
     auto after = korv::test::folder_files(dir.path);
     after.erase("log.txt");
+    for (const char* ext : {".out", ".sum"}) {
+      const auto begun = after.find(code + ext);
+      if (begun == after.end()) continue;
+      EXPECT_NE(begun->second.find(" => PCR file code: " + code + "\n"), std::string::npos) << begun->second;
+      after.erase(begun);
+    }
     EXPECT_EQ(after, before);
   }
   EXPECT_FALSE(bad.fifo.opened());

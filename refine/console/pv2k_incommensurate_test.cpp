@@ -313,9 +313,11 @@ TEST(Pv2kIncommensurate, ModulatedHelixIsRecoveredFromItsOwnPattern) {
   expect_recovered(got, 4, truth.iy, 0.05, "imaginary part along b");
   expect_recovered(got, 5, truth.phase2, 0.01, "magnetic phase of the second atom");
   EXPECT_NEAR(last_chi2(sum), 1.0, 0.15);
-  // the moments are the magnetic phase's, listed under their own names
-  EXPECT_NE(out.find("Iy_Mn1_ph1"), std::string::npos);
-  EXPECT_NE(out.find("Mphas_Mn2_ph1"), std::string::npos);
+  // the moment values of a modulated crystal and magnetic phase are listed
+  // under the names of its type's column (imaginary y in slot 10, the
+  // magnetic phase in slot 12)
+  EXPECT_NE(out.find("TheIn_Mn1_ph1"), std::string::npos);
+  EXPECT_NE(out.find("X_RGB_Mn2_ph1"), std::string::npos);
 }
 
 }  // namespace pv2k_incommensurate_test

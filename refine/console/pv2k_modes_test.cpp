@@ -1042,6 +1042,86 @@ TEST(Pv2kModes, TimeOfFlightListingKeepsItsFieldsApart) {
   EXPECT_GT(broad, 0) << "no HwG of 1000 us or more: the case is not reached";
 }
 
+// The transmission of a cylinder of radius 1 and absorption muR for a beam
+// scattered by tth (radians): the mean over its cross-section of
+// exp(-muR (l_in + l_out)), on a grid of 400 x 400 cells.
+double cylinder_transmission(double mur, double tth) {
+  const int n = 400;
+  const double ux = std::cos(tth), uy = std::sin(tth);
+  double sum = 0.0;
+  int cells = 0;
+  for (int i = 0; i < n; ++i) {
+    const double x = (i + 0.5) / n * 2 - 1;
+    for (int j = 0; j < n; ++j) {
+      const double y = (j + 0.5) / n * 2 - 1, r2 = x * x + y * y;
+      if (r2 >= 1) continue;
+      const double in = x + std::sqrt(1 - y * y), pu = x * ux + y * uy;
+      const double out = -pu + std::sqrt(pu * pu - (r2 - 1));
+      sum += std::exp(-mur * (in + out));
+      ++cells;
+    }
+  }
+  return sum / cells;
+}
+
+// The time-of-flight absorption of the bank's cylindrical sample (Iabscor
+// 2 and 4, ABSCOR1 = muR per Angstrom of wavelength lambda = 2 sin(theta) d):
+// against the same job without absorption, the intensity of each
+// reflection goes with the cylinder's transmission at muR = 0.1 lambda and
+// 2theta 90 degrees, here from d 0.49 A (muR 0.07) to 2.6 A (muR 0.37),
+// where the two fits are within 2 % of it.  The scale is refined, so the
+// ratios are taken against that of the reflection of the smallest d.
+TEST(Pv2kModes, TimeOfFlightAbsorptionFollowsTheCylinder) {
+  int points = 0;
+  const std::string xy = nac_pattern(points);
+  auto job = [](int type) {
+    std::string pcr = korv::test::read_file(fixture("nac_tof.pcr"));
+    pcr = replaced(pcr, "\n 20  0.10", "\n  0  0.10");
+    pcr = replaced(pcr, "   50000.000    8.00     0", "   50000.000    8.00     " + std::to_string(type));
+    return replaced(pcr, "   0.00000    0.00   0.00000    0.00            ABS",
+                    "   0.10000    0.00   0.00000    0.00            ABS");
+  };
+  // Icalc by h, k, l (above 1000, so that its decimal is fine) and d, for
+  // d up to 2.6 A
+  auto rows = [](const std::string& dir) {
+    std::map<std::array<int, 3>, std::pair<double, double>> r;
+    std::istringstream out(korv::test::read_file(dir + "/job.out"));
+    for (std::string l; std::getline(out, l);) {
+      std::istringstream f(l);
+      std::vector<double> v;
+      for (double x; f >> x;) v.push_back(x);
+      if (v.size() != 17 || !f.eof() || v[8] < 1000.0 || v[14] > 2.6) continue;
+      r[{int(v[2]), int(v[3]), int(v[4])}] = {v[8], v[14]};
+    }
+    return r;
+  };
+  ASSERT_EQ(run_modes_pv2k("TofAbsorption0", job(0), {{"job.dat", xy}}), 0);
+  const auto plain = rows("TofAbsorption0");
+  ASSERT_GT(plain.size(), 100u);
+  const double tth = M_PI / 2;
+  for (int type : {2, 4}) {
+    SCOPED_TRACE("Iabscor " + std::to_string(type));
+    const std::string dir = "TofAbsorption" + std::to_string(type);
+    ASSERT_EQ(run_modes_pv2k(dir, job(type), {{"job.dat", xy}}), 0);
+    const auto absorbed = rows(dir);
+    // the reference: the reflection of the smallest d
+    const auto ref = std::min_element(absorbed.begin(), absorbed.end(),
+                                      [](const auto& a, const auto& b) { return a.second.second < b.second.second; });
+    ASSERT_TRUE(plain.count(ref->first));
+    const double ref_ratio = ref->second.first / plain.at(ref->first).first;
+    const double ref_a = cylinder_transmission(0.1 * std::sqrt(2.0) * ref->second.second, tth);
+    int compared = 0;
+    for (const auto& [hkl, v] : absorbed) {
+      if (!plain.count(hkl) || compared > 40) continue;
+      const double d = v.second;
+      const double want = cylinder_transmission(0.1 * std::sqrt(2.0) * d, tth) / ref_a;
+      EXPECT_NEAR(v.first / plain.at(hkl).first / ref_ratio, want, 0.02 * want) << "d " << d;
+      ++compared;
+    }
+    EXPECT_GT(compared, 40);
+  }
+}
+
 // Energy dispersive (Uni 2) on a pattern made here: the Gaussian peaks of
 // silicon (a = 5.4310 A, F d -3 m: h, k, l all odd or all even with
 // h + k + l = 4n) at E = hc / (2 d sin theta), hc = 12.398419 keV A, for a

@@ -157,17 +157,6 @@ float cell_length(int k, int axis) {
   return v > 0.0f ? v : 1.0f;
 }
 
-// A real in w columns with the fewest decimals (at least d, at most 6) that
-// read back as the value.
-std::string exact_real(float v, int w, int d) {
-  for (int dd = d; dd <= 6; ++dd) {
-    const std::string s = checked_fmt("(F" + std::to_string(w) + "." + std::to_string(dd) + ")", v);
-    float back = 0;
-    if (Read_Free_Reals(s, 1, &back) == 1 && std::abs(back - v) <= 1e-6f * std::max(1.0f, std::abs(v))) return s;
-  }
-  return checked_fmt("(1X,F" + std::to_string(w) + ".6)", v);
-}
-
 }  // namespace
 
 void Normalise_Conn(std::string& c) {
@@ -317,10 +306,21 @@ void write_cell_transformation(Lines& out, int k) {
     put_text(out, "! Multiple Cell Transformation (origin in old cell)");
     put_text(out, ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
                               : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
-    // Enough decimals for fractions such as 1/3 to read back.
+    // (3f6.1,f9.4); an element that needs more decimals to read back (1/3)
+    // gets them, its field widened by as many columns
+    auto element = [](float v) {
+      for (int d = 1; d <= 6; ++d) {
+        const std::string s = checked_fmt("(F" + std::to_string(std::max(6, d + 4)) + "." + std::to_string(d) + ")", v);
+        float back = 0;
+        if (!s.empty() && s[0] == ' ' && Read_Free_Reals(s, 1, &back) == 1 &&
+            std::abs(back - v) <= 1e-6f * std::max(1.0f, std::abs(v)))
+          return s;
+      }
+      return checked_fmt("(1X,F10.6)", v);
+    };
     for (int r = 1; r <= 3; ++r)
-      put_text(out, exact_real(ph.Multi_Cell_Matrix(r, 1), 10, 1) + exact_real(ph.Multi_Cell_Matrix(r, 2), 10, 1) +
-                        exact_real(ph.Multi_Cell_Matrix(r, 3), 10, 1) + checked_fmt("(f9.4)", ph.Multi_Cell_Origin(r)));
+      put_text(out, element(ph.Multi_Cell_Matrix(r, 1)) + element(ph.Multi_Cell_Matrix(r, 2)) +
+                        element(ph.Multi_Cell_Matrix(r, 3)) + checked_fmt("(f9.4)", ph.Multi_Cell_Origin(r)));
   }
 }
 
@@ -364,7 +364,6 @@ void write_phase_atoms(Lines& out, int k) {
     put(out, "(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", pad(a.Label, 6), pad(a.Typ, 4), xyz[0], xyz[1],
         xyz[2], a.Values(4), a.Values(5), a.In, a.Fin, a.N_t, a.Spc, trimmed(a.Comment), a.Codes(1), a.Codes(2),
         a.Codes(3), a.Codes(4), a.Codes(5));
-    while (!out[out.size() - 2].empty() && out[out.size() - 2].back() == ' ') out[out.size() - 2].pop_back();
     if (a.N_t == 2 || a.N_t == 3) {
       put(out, "(4x,5f9.5,f10.5/4x,5f9.2,f10.2)", a.Values(13), a.Values(14), a.Values(15), a.Values(16),
           a.Values(17), a.Values(18), a.Codes(13), a.Codes(14), a.Codes(15), a.Codes(16), a.Codes(17), a.Codes(18));

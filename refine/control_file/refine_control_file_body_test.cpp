@@ -854,9 +854,13 @@ TEST_F(PhaseBody, RestraintsConstraintsAndTheCellMatrix) {
   EXPECT_FLOAT_EQ(ph.Distances[1].Sigma, 1e-5f);
   for (const auto& l : pane) EXPECT_EQ(l.find("Xx9"), std::string::npos) << l;
   EXPECT_NE(joined(Control_File_Lines()).find("Mn2    Xx9      1"), std::string::npos);
-  // The multiple-cell matrix keeps 1/3 through writing.
+  // The multiple-cell matrix keeps 1/3 through writing: (3f6.1,f9.4), the
+  // field of 1/3 widened for its decimals.
   EXPECT_FLOAT_EQ(ph.Multi_Cell_Matrix(2, 2), 0.333333f);
   EXPECT_FLOAT_EQ(ph.Multi_Cell_Origin(3), 0.5f);
+  EXPECT_NE(joined(Control_File_Lines()).find("\n   1.0   0.0   0.0   0.0000\n   0.0  0.333333   0.0   0.0000\n"),
+            std::string::npos)
+      << joined(Control_File_Lines());
   ASSERT_TRUE(read_text(joined(Control_File_Lines())));
   EXPECT_FLOAT_EQ(Job.Phases(1).Multi_Cell_Matrix(2, 2), 0.333333f);
   // Special reflection at position 98 (97 + 1), phase zero, the Shift line.
@@ -980,6 +984,9 @@ TEST_F(PhaseBody, ProfileMatchingWithReflectionFiles) {
     EXPECT_EQ(trimmed(Job.Phases(1).Space_Group_Symbol), c.symbol);
     EXPECT_EQ(Job.Phases(1).Pcr.Hkl_File_Phase, 2);
     EXPECT_EQ(Job.Phases(1).Pattern(1).Pcr.Hkl_File, "refl.hkl");
+    // the reflections of pattern 1 are read from block 2 of that file
+    EXPECT_EQ(trimmed(Job.Phases(1).Pattern(1).Reflection_File), "refl.hkl");
+    EXPECT_EQ(Job.Phases(1).Pattern(1).Reflection_Block, 2);
     EXPECT_FLOAT_EQ(Job.Patterns(1).Phase(1).Cell_Par(1), c.a);
   }
   // The 5 degrees of the second case replace the cell, with a message.
@@ -1147,6 +1154,21 @@ TEST_F(PhaseBody, DistanceAndBondValenceLines) {
   EXPECT_NE(w.find("\n      3.2000      2.9000        BVS\n"), std::string::npos) << w;
   // Each name in its 4 columns and a blank: "O-2" takes two blanks after it.
   EXPECT_NE(w.find("\nLA+3 MN+3 \nO-2  \n!\n"), std::string::npos) << w;
+  // An atom line without comment ends with the two blanks before it
+  // ("(...,i5,2x,a)").
+  const size_t la = w.find("\nO4 ");
+  ASSERT_NE(la, std::string::npos);
+  const std::string atom = w.substr(la + 1, w.find('\n', la + 1) - la - 1);
+  EXPECT_EQ(atom.substr(atom.size() - 7), "    0  ") << atom;
+  // The tables hold 30 names: 20 cations read the 16 of the line, the rest
+  // blank; 31 cannot be held.
+  const std::string twenty = edited(text, "   2   1   5.0\n", "  20   1   5.0\n");
+  ASSERT_TRUE(read_text(twenty)) << message(1);
+  EXPECT_EQ(Job.Phases(1).N_cations, 20);
+  EXPECT_EQ(Job.Phases(1).Cation_Names(2).str(), "MN+3");
+  EXPECT_EQ(Job.Phases(1).Cation_Names(20).str(), "    ");
+  EXPECT_FALSE(read_text(edited(text, "   2   1   5.0\n", "  31   1   5.0\n")));
+  EXPECT_EQ(message(1).substr(0, 44), " Numbers of cations and anions out of 0..30:");
 }
 
 TEST_F(PhaseBody, ShubnikovGroupBlock) {

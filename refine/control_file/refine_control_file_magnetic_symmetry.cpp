@@ -246,6 +246,7 @@ bool Read_Magnetic_Operators(int k) {
   korv::Array1<std::string> texts(Max_Operators, korv::blank_text(80));
   bool generators = false, plain_shubnikov = false;
   int listed = 0;
+  int plain_eps = 1;  // the time inversion of the plain form, kept when one cannot be read
   // 3. Operators: their matrices go with the operator's place in the list.
   for (int line_no = 1; line_no <= nsym; ++line_no) {
     korv::Mat3i r{};
@@ -306,7 +307,12 @@ bool Read_Magnetic_Operators(int k) {
         if (!read_matrix_text(k, moments_as_uvw(w3) + ",0.0", mags[0], mag_ph[0])) return false;
       } else {
         plain_shubnikov = true;
-        if (!read_time_inversion(w3, eps)) {
+        // read freely: a word that is no number leaves the value as it was;
+        // one other than +1 or -1 would give no rotation of the table
+        int v = 0;
+        if (Read_Free_Ints(w3, 1, &v) == 1) plain_eps = v;
+        eps = plain_eps;
+        if (eps != 1 && eps != -1) {
           Pcr_Error({" Error Reading the time inversion part of the operator: " + without_trailing(line) +
                      io::fmt("(a,i3)", "  for phase: ", k)});
           return false;

@@ -338,6 +338,20 @@ TEST_F(MagneticSymmetry, CountsAndUnreadableLinesStopWithAMessage) {
       with_operators("!Nsym Cen Laue MagMat\n   1   1   1   1\n", "SHUB x,y,z,a\n"), "  -1   0   3   0", "  -1   0   2   0");
   EXPECT_FALSE(read_text(edited(bad_eps, "P n m a ", "P 1     ")));
   EXPECT_EQ(message(1), " Error Reading the time inversion part of the operator: SHUB x,y,z,a  for phase:   1");
+  // The plain form reads its time inversion freely: a word that is no
+  // number leaves it as it was, so -x,-y,-z keeps the -1 of the line before
+  // and its moment matrix is -1 det(-1) (-1) = -1, as x,y,z -1 gives; one
+  // read that is neither +1 nor -1 would give no rotation of the table.
+  const std::string plain = edited(edited(with_operators("!Nsym Cen Laue MagMat\n   2   1   1   1\n",
+                                                          "SHUB x,y,z -1\nSHUB -x,-y,-z q\n"),
+                                           "  -1   0   3   0", "  -1   0   2   0"),
+                                    "P n m a ", "P -1    ");
+  ASSERT_TRUE(read_text(plain)) << message(1);
+  ASSERT_EQ(ms().N_Ops, 2);
+  EXPECT_EQ(ms().Mag_Rot_Index[0], -1);
+  EXPECT_EQ(ms().Mag_Rot_Index[8], -1);
+  EXPECT_FALSE(read_text(edited(plain, "SHUB -x,-y,-z q", "SHUB -x,-y,-z 2")));
+  EXPECT_EQ(message(1), " Error Reading the time inversion part of the operator: SHUB -x,-y,-z 2  for phase:   1");
 }
 
 // Representations are counted over the job: 9 are allowed.

@@ -227,8 +227,11 @@ void Read_Symmetry_Modes(int k) {
   }
   // Displacive amplitudes and the selection: the whole line, every entry.
   std::string line;
+  std::string item_word(8, ' ');
+  int item_count = 0;
   if (!next_data_line(line, true)) {
-    Pcr_Error({" End of file before the A_MODES line"});
+    // the item line's own error: the end of the file
+    item_line("8i", item_word, item_count);
     return;
   }
   {
@@ -239,12 +242,22 @@ void Read_Symmetry_Modes(int k) {
     std::vector<int> v(static_cast<size_t>(Max_Mode_Amplitudes) + 1, 0);
     const int got = Read_Free_Ints(rest, Max_Mode_Amplitudes + 1, v.data());
     n = v[0];
-    if (got < 1 || n < 0 || n > Max_Mode_Amplitudes) {
-      if (got >= 1 && n > Max_Mode_Amplitudes)
-        Pcr_Error({io::message_fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
-      else
+    if (got < 1) {
+      // the count does not read: the item line's own error
+      Pcr_Give_Back(line);
+      if (item_line("8i", item_word, item_count)) {
         Pcr_Error({" Unreadable number of amplitudes in the A_MODES line",
                    " -> \"" + std::string(trimmed(line)).substr(0, 100) + "\""});
+      }
+      return;
+    }
+    if (n > Max_Mode_Amplitudes) {
+      Pcr_Error({io::message_fmt("(a,i6)", " Too many amplitudes ! Maximum number: ", Max_Mode_Amplitudes)});
+      return;
+    }
+    if (n < 0) {
+      // the phase's count of used parameter positions would fall below its own
+      Pcr_Error({io::message_fmt("(a,i6)", " Number of amplitudes out of range:", n)});
       return;
     }
     md.N_amplitudes = n;

@@ -339,12 +339,17 @@ TEST_F(ModePhase, CountsChecked) {
   const std::vector<Case> cases = {
       {"no vector", "V_MODES    0\nA_MODES    0\n", " Number of vector modes equal to ZERO !"},
       {"too many amplitudes", vectors() + "A_MODES 1704 1704\n", " Too many amplitudes ! Maximum number:   1703"},
+      {"a count that does not read", vectors() + "A_MODES  three\n", "*"},
       {"amplitude lines short", vectors() + "A_MODES    3    3\n" + amplitudes(1) + "not an amplitude\n",
        ""},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(read_text(mode_job(c.blocks))) << c.what;
-    if (c.message[0] != '\0') {
+    if (c.message[0] == '*') {
+      // the reader's own message for the item line, not one of this block
+      EXPECT_NE(korv::FindFMT_Error_Code, 0) << c.what;
+      EXPECT_EQ(message(1), " FindFMT: invalid character in a numeric field !") << c.what;
+    } else if (c.message[0] != '\0') {
       EXPECT_EQ(korv::FindFMT_Error_Code, 100) << c.what;
       EXPECT_EQ(message(1), c.message) << c.what;
     } else {

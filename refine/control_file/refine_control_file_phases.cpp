@@ -210,7 +210,7 @@ void after_pattern_line(int p, int k) { in_pattern(p, k).Jtyp = pat(p).Job; }
 bool profile_without_atoms(int k, int p) {
   const Refine_Phase_Type& ph = phase(k);
   if (std::abs(ph.Jbt) != 2 || in_pattern(p, k).Irf != 0 || pat(p).Job <= 1) return false;
-  std::string first = Job.Options.Single_Layout || npatt() == 1
+  std::string first = Job.Options.Single_Layout
                           ? checked_fmt("(A,I2)", "  ERROR: You are trying to perform a calculation of intensities "
                                               "without atoms for phase ", k)
                           : checked_fmt("(2(A,I2))", "  ERROR: You are trying to perform a calculation of intensities "
@@ -314,7 +314,10 @@ bool read_phase_lines(int k) {
       const std::string t(trimmed(text));
       const size_t sp = t.find_last_of(' ');
       Job.Phases(k).Pattern(number).Pcr.Hkl_File = sp == std::string::npos ? t : t.substr(sp + 1);
+      // the file and block the reflections of the pattern are read from
+      Job.Phases(k).Pattern(number).Reflection_File = Job.Phases(k).Pattern(number).Pcr.Hkl_File;
     }
+    for (auto& pp : Job.Phases(k).Pattern) pp.Reflection_Block = phase_extra(k).Hkl_File_Phase;
   }
   for (int p = 1; p <= npatt(); ++p) {
     Pattern_Phase_Type& q = in_pattern(p, k);
@@ -361,8 +364,9 @@ bool read_phase_lines(int k) {
     ph.Bond_Valence_Calc = pad(upper_left(word), 3);
     if (trimmed(ph.Bond_Valence_Calc) == "BVS") {
       if (!item_line("iif", ph.N_cations, ph.N_anions, ph.BV_Tolerance)) return false;
-      if (ph.N_cations < 0 || ph.N_cations > 16 || ph.N_anions < 0 || ph.N_anions > 16) {
-        Pcr_Error({io::message_fmt("(a,2i6,a,i3)", " Numbers of cations and anions out of 0..16:", ph.N_cations, ph.N_anions,
+      // the tables hold 30 names each; the line gives at most 16
+      if (ph.N_cations < 0 || ph.N_cations > Max_BV_Ions || ph.N_anions < 0 || ph.N_anions > Max_BV_Ions) {
+        Pcr_Error({io::message_fmt("(a,2i6,a,i3)", " Numbers of cations and anions out of 0..30:", ph.N_cations, ph.N_anions,
                            " in phase", k)});
         return false;
       }

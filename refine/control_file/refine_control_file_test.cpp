@@ -876,10 +876,9 @@ TEST_F(ControlFile, RunStopsOnAReaderError) {
     EXPECT_EQ(a.message, " Program interrupted");
   }
   EXPECT_TRUE(Stage_Stub_Calls.empty());
-  ASSERT_GE(pane.size(), 3u);
-  EXPECT_EQ(pane[pane.size() - 3], " => Error reading the PCR file:");
-  EXPECT_EQ(pane[pane.size() - 2], " => The data file: missing.dat does not exist! -> Pattern#  1");
-  EXPECT_EQ(pane.back(), " => Control file: job.pcr  line: 12");
+  ASSERT_GE(pane.size(), 2u);
+  EXPECT_EQ(pane[pane.size() - 2], " => Error reading the PCR file:");
+  EXPECT_EQ(pane.back(), " => The data file: missing.dat does not exist! -> Pattern#  1");
   EXPECT_FALSE(io::unit_connected(1));
   Pattern_File_Source = nullptr;
 }

@@ -115,7 +115,6 @@ struct Setup_State_Type {
   float Intensity_Ratio[Setup_Max_Phases + 1] = {};
   bool Sym_Opened = false, Rpa_Opened = false;        // opened by this set-up
   bool Mdom_Opened = false;                           // the _mdom.hkl file, left open for the first cycle
-  float TOF_Absorption[11] = {};                      // c1..c10 of the last Set_Absorption_Coefficients
   // per limit line: its limits and step were turned into radians (rigid-body angles)
   std::vector<char> SA_Limit_In_Radians;
 };
@@ -135,7 +134,7 @@ int Radiation_Index_Of(float lambda);
 // Points of the regular grid thmin, thmin + step, ... up to thmax.
 int Grid_Points(float thmin, float step, float thmax);
 // Absorption coefficients c1..c10 of a time-of-flight bank at half its
-// 2theta, t (Setup_State.TOF_Absorption).
+// 2theta, t (TOF_Absorption_Coefficients).
 void Set_Absorption_Coefficients(float t);
 // Scale, extinction, cell and profile parameters of phase ph in pattern p.
 void List_Phase_Pattern_Parameters(int ph, int p);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "refine_dimensions.h"
+#include "refine_corrections.h"
 #include "refine_job_model.h"
 #include "refine_run_setup.h"
 
@@ -89,14 +90,14 @@ TEST(RunSetupRules, CalculationModeFromThePhases) {
 // c3 constant, c6 = 0.018167/2 + 0.003045 - 0.03305/4.
 TEST(RunSetupRules, AbsorptionCoefficientsOfATofBank) {
   Set_Absorption_Coefficients(0.5f);
-  const float* c = Setup_State.TOF_Absorption;
-  EXPECT_NEAR(c[1], 1.70213f, 1e-5);
-  EXPECT_NEAR(c[2], -0.18645f, 1e-5);
-  EXPECT_FLOAT_EQ(c[3], 1.697653f);
-  EXPECT_NEAR(c[6], 0.0038660f, 1e-6);
+  const korv::Vec<float, 10>& c = TOF_Absorption_Coefficients;
+  EXPECT_NEAR(c(1), 1.70213f, 1e-5);
+  EXPECT_NEAR(c(2), -0.18645f, 1e-5);
+  EXPECT_FLOAT_EQ(c(3), 1.697653f);
+  EXPECT_NEAR(c(6), 0.0038660f, 1e-6);
   // c7 at t = 0 is its constant term.
   Set_Absorption_Coefficients(0.0f);
-  EXPECT_NEAR(c[7], 0.01433902f, 1e-7);
+  EXPECT_NEAR(c(7), 0.01433902f, 1e-7);
 }
 
 // Operators of the distance and angle constraints: |n| <= 24 the cubic

@@ -5,6 +5,7 @@
 
 #include "korv_math_general.h"
 #include "korv_text.h"
+#include "refine_corrections.h"
 #include "refine_messages.h"
 #include "refine_setup_internal.h"
 
@@ -14,19 +15,19 @@ namespace refine {
 // as a function of theta (fits of the tabulated factors of International
 // Tables Vol. C, 6.3.3).
 void Set_Absorption_Coefficients(float t) {
-  float* c = Setup_State.TOF_Absorption;
+  korv::Vec<float, 10>& c = TOF_Absorption_Coefficients;
   const float t2 = t * t, t3 = t2 * t;
-  c[1] = 1.71133f - 0.0368f * t2;
-  c[2] = -0.0927f - 0.375f * t2;
-  c[3] = 1.697653f;
-  c[4] = (25.99978f - 0.01911f * std::pow(t, 0.25f)) * std::exp(-0.024514f * t) - 26.0456f + 0.109561f * std::sqrt(t);
-  c[5] = (0.871081f * t + 1.219077f) * std::pow(t, 1.5f) - 0.02489f - 0.2327f * t3 - 0.39499f * t - 1.31268f * t2;
-  c[6] = 0.018167f * t + 0.003045f - 0.03305f * t2;
-  c[7] = (((0.1002088f - 0.0336778f * t) * t - 0.0877629f) * t + 0.11075504f) * t + 0.01433902f;
-  c[8] = (0.013869f - 0.01249f * t) * std::exp(3.27094f * t) +
+  c(1) = 1.71133f - 0.0368f * t2;
+  c(2) = -0.0927f - 0.375f * t2;
+  c(3) = 1.697653f;
+  c(4) = (25.99978f - 0.01911f * std::pow(t, 0.25f)) * std::exp(-0.024514f * t) - 26.0456f + 0.109561f * std::sqrt(t);
+  c(5) = (0.871081f * t + 1.219077f) * std::pow(t, 1.5f) - 0.02489f - 0.2327f * t3 - 0.39499f * t - 1.31268f * t2;
+  c(6) = 0.018167f * t + 0.003045f - 0.03305f * t2;
+  c(7) = (((0.1002088f - 0.0336778f * t) * t - 0.0877629f) * t + 0.11075504f) * t + 0.01433902f;
+  c(8) = (0.013869f - 0.01249f * t) * std::exp(3.27094f * t) +
          (13.77317f * t + 0.337894f) / std::pow(1.0f + 11.53544f * t, 1.555039f);
-  c[9] = 1.933433f / std::pow(1.0f + 23.12967f * t, 1.686715f) + 1.163198f - 0.13576f * std::sqrt(t);
-  c[10] = 4.4365e-4f - 0.004259f / std::pow(1.0f + 0.41051f * t, 148.4202f);
+  c(9) = 1.933433f / std::pow(1.0f + 23.12967f * t, 1.686715f) + 1.163198f - 0.13576f * std::sqrt(t);
+  c(10) = 4.4365e-4f - 0.004259f / std::pow(1.0f + 0.41051f * t, 148.4202f);
 }
 
 namespace {

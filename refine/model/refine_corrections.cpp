@@ -134,6 +134,8 @@ double Sabine_EL_Derivative(double x) {
   return -y * y * 0.7978846 * (0.5 * P / r + r * dP);
 }
 
+korv::Vec<float, 10> TOF_Absorption_Coefficients{};
+
 TOF_Factors TOF_Absorption_Extinction(int type, double bank, const korv::Vec<float, 10>& c, double a1, double a2,
                                       double ext, double ff, double d, double volume) {
   TOF_Factors r;

@@ -39,6 +39,9 @@ struct TOF_Factors {
 };
 // bank = 2 sin(theta_bank); c the ten absorption coefficients c0..c9; d the
 // reflection's d-spacing; ff its F^2; volume the cell volume.
+// The ten absorption coefficients c0..c9 of the time-of-flight banks, one
+// set for the run (made by the run set-up from the bank angle).
+extern korv::Vec<float, 10> TOF_Absorption_Coefficients;
 TOF_Factors TOF_Absorption_Extinction(int type, double bank, const korv::Vec<float, 10>& c, double a1, double a2,
                                       double ext, double ff, double d, double volume);
 

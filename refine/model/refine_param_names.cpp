@@ -44,13 +44,13 @@ std::string atom_prefix(int slot, const Refine_Phase_Type& ph, float v12) {
     static const char* other[6] = {"Rmom_", "ThRGB_", "PhRGB_", "Dm_In_", "TheIn_", "PhiIn_"};
     if (ph.Isy == -2) return isy[i];
     if (ph.Hel == 2 && slot <= 10) return hel[i];
-    if (jbt == 1 || jbt == 10 || jbt == 15) return j1[i];
-    if (jbt == -1 || jbt == -10 || jbt == -15) return jm1[i];
+    if (jbt == 1 || jbt == 10) return j1[i];
+    if (jbt == -1 || jbt == -10) return jm1[i];
     if (jbt == 5) return j5[i];
     if (jbt == -6) return v12 > 1.0f ? j6a[i] : j6b[i];
     return other[i];
   }
-  if (slot == 12) return (std::abs(jbt) == 1 || std::abs(jbt) == 10 || std::abs(jbt) == 15) ? "Mphas_" : "X_RGB_";
+  if (slot == 12) return (std::abs(jbt) == 1 || std::abs(jbt) == 10) ? "Mphas_" : "X_RGB_";
   if (slot >= 13 && slot <= 15) {
     static const char* c[3] = {"C7_", "C8_", "C9_"}, *rgb[3] = {"Y_RGB_", "Z_RGB_", "ChRGB_"},
                       *bet[3] = {"bet11_", "bet22_", "bet33_"};

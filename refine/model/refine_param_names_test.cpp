@@ -39,6 +39,15 @@ TEST(ParamNames, BuildersByHand) {
   EXPECT_EQ(t(Atom_Param_Name(4, 1, 10, job)), "X_O1_ph10");
   job.Phases(2).Jbt = 1;
   EXPECT_EQ(t(Atom_Param_Name(3, 6, 2, job)), "Rx_Fe1_ph2");
+  // a modulated crystal and magnetic phase takes the names of the other
+  // phase types
+  for (int jbt : {15, -15}) {
+    job.Phases(2).Jbt = jbt;
+    EXPECT_EQ(t(Atom_Param_Name(3, 6, 2, job)), "Rmom_Fe1_ph2") << jbt;
+    EXPECT_EQ(t(Atom_Param_Name(3, 7, 2, job)), "ThRGB_Fe1_ph2") << jbt;
+    EXPECT_EQ(t(Atom_Param_Name(3, 12, 2, job)), "X_RGB_Fe1_ph2") << jbt;
+  }
+  job.Phases(2).Jbt = 1;
   EXPECT_EQ(t(Kvec_Param_Name(12, 1, 1)), "Kx_1_ph12");
   EXPECT_EQ(t(Kvec_Param_Name(1, 2, 2)), "Ky_2_ph1");
   EXPECT_EQ(t(MagDomain_Param_Name(1, 2, 3)), "Pop_Chir_MagD_3_ph1");

@@ -62,9 +62,35 @@ int Nearest_Point(int p, float x, const Job_Model_Type& job, const Run_Arrays_Ty
 
 namespace {
 
-// Phase values of a pattern used for the widths (slots of the phase line).
+// Phase values of a pattern used for the widths (slots of the phase line):
+// constant wavelength,
 constexpr int Slot_Scale = 1, Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_X = 15, Slot_Y = 16, Slot_Xi = 33,
-              Slot_GauSiz = 34;
+              Slot_GauSiz = 34, Slot_S_L = 41, Slot_D_L = 42, Slot_U2 = 43, Slot_Ur = 46, Slot_Vr = 47, Slot_Wr = 48;
+// time of flight.
+constexpr int Slot_Sig2 = 3, Slot_Sig1 = 4, Slot_Sig0 = 5, Slot_Alpha0 = 14, Slot_LorStr = 33, Slot_Z1 = 34,
+              Slot_Beta0 = 35, Slot_Alpha1 = 36, Slot_Beta1 = 37, Slot_Gam2 = 46, Slot_Gam1 = 47, Slot_Gam0 = 48,
+              Slot_LStr = 49, Slot_Alph0t = 60, Slot_Beta0t = 61, Slot_Alph1t = 62, Slot_Beta1t = 63;
+constexpr int Pattern_Slot_Bank = 9, Pattern_Slot_Xcross = 7, Pattern_Slot_Wcross = 8;
+
+// Widths of an entry as the profile code forms them: HG and HL (2theta:
+// FWHM in degrees; time of flight: HG as sigma^2 of the Gaussian), the
+// total width H with its mixing, and the rise and decay of the
+// time-of-flight shapes.
+struct Entry_Widths {
+  float hg = 0.0f, hl = 0.0f, h = 0.0f, eta = 0.0f, alpha = 0.0f, beta = 0.0f;
+};
+
+// The Gaussian term of a stacking-fault broadened reflection, off the rows
+// of the layer axis: its index along the axis l, (a*)^2 of the axis and d
+// give g = l a*^2 d; in 2theta (360/pi) lambda g / cos(theta), in time of
+// flight Dtt1 d^3 g.
+float layer_broadening(const Refine_Phase_Type& phase, const korv::Vec3f& hp, float q2) {
+  if (phase.Layer_Axis < 1 || phase.Layer_Axis > 3 || !(q2 > 0.0f)) return 0.0f;
+  const int a = phase.Layer_Axis;
+  const float o1 = std::round(hp(a % 3 + 1)), o2 = std::round(hp((a + 1) % 3 + 1));
+  if (o1 == 0.0f && o2 == 0.0f) return 0.0f;
+  return hp(a) * phase.Cell.GR(a, a) / std::sqrt(q2);
+}
 
 [[noreturn]] void not_a_number(int p, int ph, const Reflection_Candidate& c) {
   char line[160];
@@ -86,7 +112,9 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
   const int nw = std::fabs(l2) >= 0.001f && std::fabs(l2 - l1) >= 1.0e-6f ? 2 : 1;
   const float s2 = c.s * c.s, q2 = 4.0f * s2;
   const float d = c.s > 0.0f ? 0.5f / c.s : 0.0f;
-  const float zero = pat.Pattern_Values(1);
+  // the zero point and its fixed term from the resolution file
+  const float zero = pat.Pattern_Values(1) + pat.Pcr.IRF_Zero;
+  const bool cos2_displacement = Displacement_Follows_Cos2Theta(pat);
   const int nvk = std::max(phase.Nvk, 0);
   int stored = 0;
   for (int w = 1; w <= nw; ++w) {
@@ -102,7 +130,8 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
         tan_t = sin_t / cos_t;
         const float tt = 2.0f * std::atan(tan_t);
         const float shift = hk.HKL_Peak_Shifts(p, n, w, c.hp, ph, tan_t, q2);
-        const float disp = pat.Pattern_Values(3) * std::sin(tt) + pat.Pattern_Values(2) * cos_t;
+        const float disp =
+            pat.Pattern_Values(3) * std::sin(tt) + pat.Pattern_Values(2) * (cos2_displacement ? std::cos(tt) : cos_t);
         t = tt * 57.29578f + shift + disp + zero;
         x = sin2;
         q = cos_t * c.g0 * sin2;
@@ -112,8 +141,13 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
         x = d;
         const float shift = hk.HKL_Peak_Shifts(p, n, w, c.hp, ph, d, q2);
         if (pat.Npr == 10) {
-          const float nn = 0.5f * korv::erfcc(pat.Pcr.IRF_Wcross * (pat.Pcr.IRF_Xcross - 1.0f / d));
-          t = nn * (zero + d * pat.Dtt1) + (1.0f - nn) * (pat.Pcr.IRF_Zerot + d * pat.Dtt1t - pat.Dtt2t / d) + shift;
+          // epithermal and thermal branches, the cross-over, its width and
+          // the thermal zero each with its fixed term
+          const auto& g = pat.Pattern_Values;
+          const float xcross = g(7) + pat.Pcr.IRF_Xcross, wcross = g(8) + pat.Pcr.IRF_Wcross;
+          const float zerot = g(4) + pat.Pcr.IRF_Zerot;
+          const float nn = 0.5f * korv::erfcc(wcross * (xcross - 1.0f / d));
+          t = nn * (zero + d * pat.Dtt1) + (1.0f - nn) * (zerot + d * pat.Dtt1t - pat.Dtt2t / d) + shift;
         } else {
           t = pat.Dtt1 * d + pat.Dtt2 * d * d + shift + zero;
         }
@@ -165,28 +199,91 @@ int Complete_Reflection(int p, int ph, const Reflection_Candidate& c, int& n, co
     }
     const float strain = hk.STRAIN(p, i, c.hp, ph, q2);
     const float size = hk.Size_Broadening(p, i, w, c.hp, ph, q2);
-    // Widths as a Thompson-Cox-Hastings pseudo-Voigt in 2-theta; the
-    // profile code replaces them in every cycle.
-    float hg2 = 0.0f, hl = 0.0f;
+    // Widths by the phase's profile function, as the profile code forms
+    // them (which replaces them in every cycle).
+    const int npr = pp.Npr;
+    const float g_layer = layer_broadening(phase, c.hp, q2);
+    Entry_Widths wd;
     if (pat.Uni == 0) {
+      const int su = w == 2 && pat.UVW_Lambda2 != 0 ? Slot_U2 : Slot_U;
       const float xi = v(Slot_Xi);
-      hg2 = (v(Slot_U) + (1.0f - xi) * (1.0f - xi) * strain) * tan_t * tan_t + v(Slot_V) * tan_t + v(Slot_W) +
-            v(Slot_GauSiz) / (cos_t * cos_t) + ra.GGI(i, p);
-      hl = (v(Slot_X) + xi * std::sqrt(std::max(strain, 0.0f))) * tan_t + (v(Slot_Y) + size) / cos_t + ra.CCI(i, p);
+      const float bl = 114.59155f * lam * g_layer / cos_t;
+      const float uq = npr == 7 ? v(su) + (1.0f - xi) * (1.0f - xi) * strain : v(su) + strain;
+      float hg2 = v(su + 2) + ra.GGI(i, p) + v(Slot_GauSiz) / (cos_t * cos_t) + bl * bl + (v(su + 1) + uq * tan_t) * tan_t;
+      if (npr == 11 && t <= 90.0f && tan_t > 0.0f) hg2 += v(Slot_S_L) / (tan_t * tan_t);
+      wd.hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
+      wd.h = wd.hg;
+      if (npr == 7) {
+        const float hl = (v(Slot_X) + xi * std::sqrt(std::fabs(strain))) * tan_t + (v(Slot_Y) + size) / cos_t + ra.CCI(i, p);
+        wd.hl = std::max(hl, 0.0f);
+        hk.TCH_FWHM_Eta(wd.hg, wd.hl, wd.h, wd.eta);
+      } else if (npr == 11) {
+        float hr2 = v(Slot_GauSiz) / (cos_t * cos_t) + v(Slot_Wr) + ((strain + v(Slot_Ur)) * tan_t + v(Slot_Vr)) * tan_t;
+        if (t > 90.0f && tan_t > 0.0f) hr2 += v(Slot_D_L) / (tan_t * tan_t);
+        wd.hl = hr2 > 0.0f ? std::sqrt(hr2) : 0.0f;
+      }
+    } else if (pat.Uni == 1) {
+      const Instrument_Resolution_Type& irf = pat.Instrument;
+      const float d2 = d * d, xi = v(Slot_LorStr);
+      const float bl = pat.Dtt1 * d2 * d * g_layer;
+      const float bs = 2.35482f * std::sqrt(std::fabs(strain));
+      float sig2 = ra.GGI(i, p) + v(Slot_Sig0) + irf.Sig0_i + bl * bl / 5.5451775f +
+                   (v(Slot_Sig1) + irf.Sig1_i + (v(Slot_Sig2) + irf.Sig2_i + v(Slot_Z1)) * d2 +
+                    (1.0f - xi) * (1.0f - xi) * strain) *
+                       d2;
+      float gam = v(Slot_Gam0) + irf.Gamma0_i + ra.CCI(i, p) + (size + v(Slot_Gam2) + irf.Gamma2_i) * d2 +
+                  (v(Slot_Gam1) + irf.Gamma1_i + v(Slot_LStr) + xi * bs) * d;
+      sig2 = std::max(sig2, 0.0f);
+      gam = std::max(gam, 0.0f);
+      wd.hg = sig2;
+      wd.hl = gam;
+      wd.h = 2.35482f * std::sqrt(sig2);
+      if (gam > 0.001f) hk.TCH_FWHM_Eta(2.35482f * std::sqrt(sig2), gam, wd.h, wd.eta);
+      if (npr == 9) {
+        wd.alpha = v(Slot_Alpha0) + irf.Alpha0_i + ra.ALFI(i, p) + (v(Slot_Alpha1) + irf.Alpha1_i) / d;
+        wd.beta = v(Slot_Beta0) + irf.Beta0_i + ra.BETI(i, p) + (v(Slot_Beta1) + irf.Beta1_i) / (d2 * d2);
+      } else if (npr == 13) {
+        const float lw = pat.Pattern_Values(Pattern_Slot_Bank) * d;
+        const float da = v(Slot_Alpha0) + irf.Alpha0_i + (v(Slot_Alpha1) + irf.Alpha1_i) * lw;
+        const float db = v(Slot_Beta0) + irf.Beta0_i;
+        wd.alpha = (da > 0.0f ? 1.0f / da : 0.0f) + ra.ALFI(i, p);
+        wd.beta = (db > 0.0f ? 1.0f / db : 0.0f) + ra.BETI(i, p);
+      } else if (npr == 10) {
+        const auto& g = pat.Pattern_Values;
+        const float nx = 0.5f * korv::erfcc((g(Pattern_Slot_Wcross) + pat.Pcr.IRF_Wcross) *
+                                            (g(Pattern_Slot_Xcross) + pat.Pcr.IRF_Xcross - 1.0f / d));
+        const float da = (v(Slot_Alph0t) + irf.Alpha0t_i - (v(Slot_Alph1t) + irf.Alpha1t_i) / d) * (1.0f - nx) +
+                         (v(Slot_Alpha0) + irf.Alpha0_i + (v(Slot_Alpha1) + irf.Alpha1_i) * d) * nx;
+        const float db = (v(Slot_Beta0t) + irf.Beta0t_i - (v(Slot_Beta1t) + irf.Beta1t_i) / d) * (1.0f - nx) +
+                         (v(Slot_Beta0) + irf.Beta0_i + (v(Slot_Beta1) + irf.Beta1_i) * d) * nx;
+        wd.alpha = da != 0.0f ? 1.0f / da : 0.0f;
+        wd.beta = db != 0.0f ? 1.0f / db : 0.0f;
+      }
+    } else if (pat.Uni == 2) {
+      // energy: in E0 = Dtt1/d
+      const float e0 = pat.Dtt1 / d, xi = v(Slot_Xi);
+      const float kc = npr == 7 ? v(Slot_U) + (1.0f - xi) * (1.0f - xi) * strain : v(Slot_U) + strain;
+      const float hg2 = ra.GGI(i, p) + v(Slot_W) + v(Slot_GauSiz) + v(Slot_V) * e0 + kc * e0 * e0;
+      wd.hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
+      wd.h = wd.hg;
+      if (npr == 7) {
+        wd.hl = std::max((xi * std::sqrt(std::fabs(strain)) + v(Slot_X)) * e0 + ra.CCI(i, p) + size + v(Slot_Y), 0.0f);
+        hk.TCH_FWHM_Eta(wd.hg, wd.hl, wd.h, wd.eta);
+      }
     } else {
-      hg2 = v(Slot_U) * d * d * d * d + v(Slot_V) * d * d + v(Slot_W) + ra.GGI(i, p);  // sigma^2 terms in d
-      hl = v(Slot_X) * d + v(Slot_Y) * d * d + size + ra.CCI(i, p);
+      // Q and 1/d: a pseudo-Voigt of the same terms in d
+      const float hg2 = v(Slot_U) * d * d * d * d + v(Slot_V) * d * d + v(Slot_W) + ra.GGI(i, p);
+      wd.hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
+      wd.hl = std::max(v(Slot_X) * d + v(Slot_Y) * d * d + size + ra.CCI(i, p), 0.0f);
+      hk.TCH_FWHM_Eta(wd.hg, wd.hl, wd.h, wd.eta);
     }
-    const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
-    hl = std::max(hl, 0.0f);
-    float h = 0.0f, eta = 0.0f;
-    hk.TCH_FWHM_Eta(hg, hl, h, eta);
+    const float h = wd.h;
     ra.REFS(i, 1, p) = h;
-    ra.HALFG(i, p) = hg;
-    ra.HALFL(i, p) = hl;
-    ra.GAM(i, p) = eta;
-    ra.REFS(i, 5, p) = ra.ALFI(i, p);
-    ra.REFS(i, 6, p) = ra.BETI(i, p);
+    ra.HALFG(i, p) = wd.hg;
+    ra.HALFL(i, p) = wd.hl;
+    ra.GAM(i, p) = wd.eta;
+    ra.REFS(i, 5, p) = wd.alpha;
+    ra.REFS(i, 6, p) = wd.beta;
     float layer = 1.0f;
     if (phase.Layer_Axis >= 1 && phase.Layer_Axis <= 3) {
       const int idx[3] = {c.h, c.k, c.l};

@@ -58,6 +58,177 @@ TEST(CompleteReflection, PositionsRangeAndZeroPoint) {
   }
 }
 
+// The sample displacement SyCos goes with cos 2theta for neutrons (Job 1
+// or 3) and the transmission geometries (Ilo 3 or -2), else with cos theta;
+// SySin with sin 2theta: 2theta + 0.2 c + 0.05 sin 2theta (Bragg's law).
+TEST(CompleteReflection, SampleDisplacementByGeometry) {
+  struct Case {
+    int job, ilo;
+    bool cos2;
+  };
+  const Case cases[] = {{0, 0, false}, {0, 3, true}, {0, -2, true}, {1, 0, true}, {3, 0, true}, {2, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("Job " + std::to_string(c.job) + ", Ilo " + std::to_string(c.ilo));
+    Reflection_List_Fixture f(1, 20);
+    f.two_theta(10.0f, 120.0f, 1.54056f);
+    f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+    auto& pat = f.job.Patterns(1);
+    pat.Job = c.job;
+    pat.Ilo = c.ilo;
+    pat.Pattern_Values(2) = 0.2f;   // SyCos
+    pat.Pattern_Values(3) = 0.05f;  // SySin
+    int n = 0;
+    ASSERT_EQ(Complete_Reflection(1, 1, candidate(f, 2, 1, 1), n, Default_Reflection_Hooks(), f.job, f.ra), 1);
+    const double th = std::asin(1.54056 * std::sqrt(6.0) / 8.0);
+    const double want = 2 * th / Deg + 0.2 * (c.cos2 ? std::cos(2 * th) : std::cos(th)) + 0.05 * std::sin(2 * th);
+    EXPECT_NEAR(f.ra.REFS(1, 2, 1), want, 2e-4);
+  }
+}
+
+// Time of flight: t = Zero + Zero_irf + Dtt1 d + Dtt2 d^2; with the thermal
+// and epithermal parts (Npr 10) n = erfc(wcross (xcross - 1/d)) / 2 and
+// t = n (Z + Dtt1 d) + (1 - n) (Zerot + Zerot_irf + Dtt1t d - Dtt2t / d),
+// xcross and wcross each the pattern's value plus the resolution file's.
+TEST(CompleteReflection, TimeOfFlightPositionsTakeTheFixedTerms) {
+  for (int npr : {9, 10}) {
+    SCOPED_TRACE("Npr " + std::to_string(npr));
+    Reflection_List_Fixture f(1, 20);
+    f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+    auto& pat = f.job.Patterns(1);
+    pat.Uni = 1;
+    pat.Npr = npr;
+    pat.Thmin = 1000.0f;
+    pat.Thmax = 60000.0f;
+    pat.Pattern_Lambda(1) = 1.0f;
+    pat.Dtt1 = 10000.0f;
+    pat.Dtt2 = -2.0f;
+    pat.Dtt1t = 9800.0f;
+    pat.Dtt2t = 30.0f;
+    auto& g = pat.Pattern_Values;
+    g(1) = 5.0f;  // Zero
+    pat.Pcr.IRF_Zero = -3.0f;
+    g(4) = 12.0f;  // Zerot
+    pat.Pcr.IRF_Zerot = 4.0f;
+    g(7) = 0.3f;  // xcross
+    pat.Pcr.IRF_Xcross = 0.2f;
+    g(8) = 6.0f;  // wcross
+    pat.Pcr.IRF_Wcross = 2.0f;
+    int n = 0;
+    const auto c = candidate(f, 2, 0, 0);  // d = 2 A
+    ASSERT_EQ(Complete_Reflection(1, 1, c, n, Default_Reflection_Hooks(), f.job, f.ra), 1);
+    const double d = 2.0, z = 5.0 - 3.0;
+    double want = z + 10000.0 * d - 2.0 * d * d;
+    if (npr == 10) {
+      const double nn = 0.5 * std::erfc(8.0 * (0.5 - 1 / d));
+      want = nn * (z + 10000.0 * d) + (1 - nn) * (16.0 + 9800.0 * d - 30.0 / d);
+    }
+    EXPECT_NEAR(f.ra.REFS(1, 2, 1), want, 0.02);
+  }
+}
+
+// Widths by the phase's profile function.  A Gaussian function (Npr 5 here)
+// takes the Caglioti width H^2 = U tan^2 + V tan + W alone, whatever X; the
+// Thompson-Cox-Hastings function (7) adds for a layered phase, to a
+// reflection off the rows of its axis, the Gaussian term
+// ((360/pi) lambda l c*^2 d / cos theta)^2 of the profile model.
+TEST(CompleteReflection, WidthsFollowTheProfileFunction) {
+  struct Case {
+    int npr, layer_axis;
+    int h, k, l;
+    bool layer_term, tch;
+  };
+  const Case cases[] = {{5, 0, 1, 0, 2, false, false}, {7, 0, 1, 0, 2, false, true}, {7, 3, 1, 0, 2, true, true},
+                        {7, 3, 0, 0, 2, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("Npr " + std::to_string(c.npr) + ", axis " + std::to_string(c.layer_axis) + ", hkl " +
+                 std::to_string(c.h) + std::to_string(c.k) + std::to_string(c.l));
+    Reflection_List_Fixture f(1, 20);
+    f.two_theta(10.0f, 120.0f, 1.54056f);
+    f.phase(1, "P 4/m m m", {{4.0f, 4.0f, 6.0f}}, {{90, 90, 90}});
+    f.job.Phases(1).Layer_Axis = c.layer_axis;
+    auto& pp = f.job.Patterns(1).Phase(1);
+    pp.Npr = c.npr;
+    auto& v = pp.Params.Values;
+    v(3) = 0.02f;   // U
+    v(4) = -0.01f;  // V
+    v(5) = 0.01f;   // W
+    v(15) = 0.05f;  // X
+    int n = 0;
+    ASSERT_EQ(Complete_Reflection(1, 1, candidate(f, c.h, c.k, c.l), n, Default_Reflection_Hooks(), f.job, f.ra), 1);
+    const double q = c.h * c.h / 16.0 + c.k * c.k / 16.0 + c.l * c.l / 36.0, d = 1 / std::sqrt(q);
+    const double th = std::asin(1.54056 / (2 * d)), tn = std::tan(th);
+    double hg2 = 0.02 * tn * tn - 0.01 * tn + 0.01;
+    if (c.layer_term) {
+      const double bl = 360 / M_PI * 1.54056 * c.l / 36.0 * d / std::cos(th);
+      hg2 += bl * bl;
+    }
+    EXPECT_NEAR(f.ra.HALFG(1, 1), std::sqrt(hg2), 1e-5);
+    if (!c.tch) {
+      EXPECT_NEAR(f.ra.REFS(1, 1, 1), std::sqrt(hg2), 1e-5);
+      continue;
+    }
+    EXPECT_NEAR(f.ra.HALFL(1, 1), 0.05 * tn, 1e-6);
+    float h = 0, eta = 0;
+    TCH_Width_Eta(static_cast<float>(std::sqrt(hg2)), static_cast<float>(0.05 * tn), h, eta);
+    EXPECT_NEAR(f.ra.REFS(1, 1, 1), h, 1e-5);
+  }
+}
+
+// Time of flight, back-to-back exponentials (Npr 9): sigma^2 = Sig0 +
+// Sig1 d^2 + Sig2 d^4 and, without a Lorentzian part, H = sqrt(8 ln 2
+// sigma^2); the rise alpha0 + alpha1/d and the decay beta0 + beta1/d^4 of
+// the phase.
+TEST(CompleteReflection, TimeOfFlightWidthsOfTheExponentials) {
+  Reflection_List_Fixture f(1, 20);
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  auto& pat = f.job.Patterns(1);
+  pat.Uni = 1;
+  pat.Thmin = 1000.0f;
+  pat.Thmax = 60000.0f;
+  pat.Pattern_Lambda(1) = 1.0f;
+  pat.Dtt1 = 10000.0f;
+  auto& pp = pat.Phase(1);
+  pp.Npr = 9;
+  auto& v = pp.Params.Values;
+  v(3) = 2.0f;     // Sig-2
+  v(4) = 30.0f;    // Sig-1
+  v(5) = 5.0f;     // Sig-0
+  v(14) = 0.0f;    // alpha0
+  v(36) = 0.13f;   // alpha1
+  v(35) = 0.11f;   // beta0
+  v(37) = 0.003f;  // beta1
+  int n = 0;
+  ASSERT_EQ(Complete_Reflection(1, 1, candidate(f, 2, 0, 0), n, Default_Reflection_Hooks(), f.job, f.ra), 1);
+  const double d = 2.0, sig2 = 5.0 + 30.0 * d * d + 2.0 * d * d * d * d;
+  EXPECT_NEAR(f.ra.REFS(1, 1, 1), std::sqrt(8 * std::log(2.0) * sig2), 1e-3);
+  EXPECT_NEAR(f.ra.REFS(1, 5, 1), 0.13 / d, 1e-6);
+  EXPECT_NEAR(f.ra.REFS(1, 6, 1), 0.11 + 0.003 / (d * d * d * d), 1e-6);
+}
+
+// Energy dispersive, a Gaussian function (Npr 5): H^2 = W + V E0 + U E0^2 in
+// E0 = Dtt1/d.
+TEST(CompleteReflection, EnergyWidthsInTheEnergyOfTheReflection) {
+  Reflection_List_Fixture f(1, 20);
+  f.phase(1, "P m -3 m", {{4.0f, 4.0f, 4.0f}}, {{90, 90, 90}});
+  auto& pat = f.job.Patterns(1);
+  pat.Uni = 2;
+  pat.Thmin = 5.0f;
+  pat.Thmax = 100.0f;
+  pat.Pattern_Lambda(1) = 1.0f;
+  pat.Dtt1 = 71.0f;  // hc / (2 sin 5 degrees), keV A
+  auto& pp = pat.Phase(1);
+  pp.Npr = 5;
+  auto& v = pp.Params.Values;
+  v(3) = 2e-5f;  // U
+  v(4) = 1e-3f;  // V
+  v(5) = 0.04f;  // W
+  int n = 0;
+  ASSERT_EQ(Complete_Reflection(1, 1, candidate(f, 2, 0, 0), n, Default_Reflection_Hooks(), f.job, f.ra), 1);
+  const double e0 = 71.0 / 2.0;
+  EXPECT_NEAR(f.ra.REFS(1, 2, 1), e0, 1e-3);
+  EXPECT_NEAR(f.ra.REFS(1, 1, 1), std::sqrt(0.04 + 1e-3 * e0 + 2e-5 * e0 * e0), 1e-5);
+}
+
 TEST(CompleteReflection, SpecialReflectionsGetTheirCodes) {
   Reflection_List_Fixture f(1, 20);
   f.two_theta(10.0f, 120.0f, 1.54056f);

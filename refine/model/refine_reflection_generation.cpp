@@ -285,11 +285,10 @@ std::string Lattice_Only_Symbol(char lattice, std::string_view laue_class) {
     const char* laue;
     const char* suffix;
   };
-  static const Row rows[] = {{"-1", " -1"},         {"2/m", " 2/m"},     {"mmm", " m m m"},     {"4/m", " 4/m"},
-                             {"4/mmm", " 4/m m m"}, {"-3", " -3"},       {"-3 R", " -3"},       {"-3m", " -3 m"},
-                             {"-3m R", " -3 m"},    {"-3m1", " -3 m 1"}, {"-31m", " -3 1 m"},   {"6/m", " 6/m"},
-                             {"6/mmm", " 6/m m m"}, {"m-3", " m -3"},    {"m3", " m -3"},       {"m-3m", " m -3 m"},
-                             {"m3m", " m -3 m"}};
+  // m-3m as " m -3 m", the symbol the space-group reader takes
+  static const Row rows[] = {{"-1", " -1"},      {"2/m", " 2/m"},         {"mmm", " m m m"}, {"4/m", " 4/m"},
+                             {"4/mmm", " 4/m m m"}, {"-3", " -3"},        {"-3m", " -3 m"},  {"6/m", " 6/m"},
+                             {"6/mmm", " 6/m m m"}, {"m-3", " m -3"},      {"m-3m", " m -3 m"}};
   std::string suffix = " -1";
   for (const auto& r : rows) {
     if (lc == r.laue) suffix = r.suffix;

@@ -521,25 +521,31 @@ TEST(GeneratePhaseReflections, SatellitesOfThreeVectorsOncePerSign) {
   }
 }
 
-// The lattice-only groups of magnetic phases: each Laue class of the library,
-// trigonal settings included, gives a group of that Laue class and lattice.
+// The lattice-only groups of magnetic phases: the Laue classes of the table
+// give a group of that class and lattice (m-3m by " m -3 m"); the other
+// names of the library (the trigonal classes of hexagonal or rhombohedral
+// axes) take the lattice letter and " -1".
 TEST(GeneratePhaseReflections, LatticeOnlySymbolsKeepTheirLaueClass) {
   struct Case {
     char lattice;
     const char* laue;
+    const char* symbol;
+    const char* group_laue;
   };
-  const Case cases[] = {{'P', "-1"},   {'C', "2/m"},  {'I', "mmm"},   {'F', "mmm"},  {'P', "4/m"},  {'I', "4/mmm"},
-                        {'R', "-3 R"}, {'R', "-3m R"}, {'P', "-3"},   {'P', "-3m1"}, {'P', "-31m"}, {'P', "6/m"},
-                        {'P', "6/mmm"}, {'F', "m-3"},  {'I', "m-3m"}};
+  const Case cases[] = {{'P', "-1", "P -1", "-1"},           {'C', "2/m", "C 2/m", "2/m"},
+                        {'I', "mmm", "I m m m", "mmm"},      {'F', "mmm", "F m m m", "mmm"},
+                        {'P', "4/m", "P 4/m", "4/m"},        {'I', "4/mmm", "I 4/m m m", "4/mmm"},
+                        {'P', "-3", "P -3", "-3"},           {'P', "6/m", "P 6/m", "6/m"},
+                        {'P', "6/mmm", "P 6/m m m", "6/mmm"}, {'F', "m-3", "F m -3", "m-3"},
+                        {'I', "m-3m", "I m -3 m", "m-3m"},   {'R', "-3 R", "R -1", "-1"},
+                        {'R', "-3m R", "R -1", "-1"},        {'P', "-3m1", "P -1", "-1"},
+                        {'P', "-31m", "P -1", "-1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.laue);
+    EXPECT_EQ(Lattice_Only_Symbol(c.lattice, c.laue), c.symbol);
     korv::Space_Group_Type g;
-    korv::Set_SpaceGroup(Lattice_Only_Symbol(c.lattice, c.laue), g);
-    // the rhombohedral classes come back in the library's hexagonal names
-    std::string want = c.laue;
-    if (want == "-3 R") want = "-3";
-    if (want == "-3m R") want = "-3m1";
-    EXPECT_EQ(std::string(korv::trimmed(g.Laue_Class)), want);
+    korv::Set_SpaceGroup(c.symbol, g);
+    EXPECT_EQ(std::string(korv::trimmed(g.Laue_Class)), c.group_laue);
     EXPECT_EQ(g.Lattice_Letter[0], c.lattice);
   }
 }

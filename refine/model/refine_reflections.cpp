@@ -249,7 +249,7 @@ void Reflection_Correction_Factor(int ph, int p, float x, float sin_t, float cos
                          (0.003045 - 0.03305 * u + 0.018167 * s) * mu;
         A = std::exp(-mu * (mu * (Q * mu + B1) + 1.697653));
       } else if (pat.Iabscor == 4) {
-        // the fit is off by more than 1 % from here on (30 % at muR 2):
+        // the fit is off by more than 10 % from here on (30 % at muR 2):
         // the transmission itself
         A = Cylinder_Transmission(mu, 2.0 * std::atan2(s, c) * 57.29577951308232);
       }

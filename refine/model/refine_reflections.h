@@ -12,6 +12,12 @@
 
 namespace refine {
 
+// True when the sample displacement of a pattern follows cos 2theta rather
+// than cos theta (Job 1 or 3, Ilo 3 or -2).
+inline bool Displacement_Follows_Cos2Theta(const Refine_Pattern_Type& pat) {
+  return pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+}
+
 struct Reflection_Code_Parts {
   int h = 0, k = 0, l = 0, w = 0, phase = 0;
   bool operator==(const Reflection_Code_Parts&) const = default;
@@ -74,9 +80,10 @@ void Size_Reflection_Corrections(int rows, int patterns);
 // by a 32 x 32 Gauss-Legendre rule in y = R sin(alpha) and along the chord
 // (1e-4 relative up to muR 10).
 double Cylinder_Transmission(double muR, double two_theta);
-// Iabscor 4 takes its fit of the transmission below this muR (within 1 % of
-// the transmission there) and the transmission itself above.
-inline constexpr double Cylinder_Fit_MuR_Limit = 0.25;
+// Iabscor 4 takes its fit of the transmission below this muR (within 7 % of
+// the transmission there) and the transmission itself above, where the fit
+// is 11 % too high at 2theta 40 degrees, 23 % at muR 1.5.
+inline constexpr double Cylinder_Fit_MuR_Limit = 1.0;
 
 // The intensity correction of a reflection (Lorentz, polarization,
 // absorption, layers, the pattern's user correction) into f.  x: d for time

@@ -299,8 +299,9 @@ double cylinder_transmission(double mu, double two_theta) {
 }
 
 // Both cylinder models (Iabscor 2 and 4) at small muR, where the fits hold;
-// Iabscor 4 up to muR 5 (its fit alone is 11 % off at muR 1 and 2theta 60,
-// 54 % at muR 3).
+// Iabscor 4 up to muR 5 (its fit alone is 11 % off at muR 1 and 2theta 40,
+// 54 % at muR 3).  Below muR 1 Iabscor 4 is its fit: at muR 0.75 and 2theta
+// 40 that is 6 % above the transmission.
 TEST(ReflectionCorrectionFactor, CylinderAbsorptionMatchesTheIntegratedTransmission) {
   for (int model : {2, 4}) {
   SCOPED_TRACE(model);
@@ -316,6 +317,12 @@ TEST(ReflectionCorrectionFactor, CylinderAbsorptionMatchesTheIntegratedTransmiss
       const double want = cylinder_transmission(mu, tt);
       EXPECT_NEAR(a / want, 1.0, 0.015) << "muR " << mu << " 2theta " << tt;
     }
+  }
+  if (model == 4) {
+    job.Patterns(1).muR(1) = 0.75f;
+    const double a = factor(job, 40.0) / factor(none, 40.0), want = cylinder_transmission(0.75, 40.0);
+    EXPECT_GT(a / want, 1.05);
+    EXPECT_LT(a / want, 1.07);
   }
   }
 }

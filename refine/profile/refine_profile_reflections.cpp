@@ -92,8 +92,7 @@ const Width_Angle_Slopes& Width_Slopes(int r) {
 int Profile_Ring_Slot(int u) { return u % Run_Dimensions.MaxOVERL + 1; }
 
 bool Displacement_Follows_Cos2Theta(int t) {
-  const Refine_Pattern_Type& pat = Job.Patterns(t);
-  return pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+  return Displacement_Follows_Cos2Theta(Job.Patterns(t));
 }
 
 void Reflection_Profile_CW(int u, int t, int& gauss_flag, int& lorentz_flag) {

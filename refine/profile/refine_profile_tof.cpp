@@ -8,6 +8,7 @@
 #include "korv_io_units.h"
 #include "korv_powderprofiles_finger.h"
 #include "korv_tof_profiles.h"
+#include "refine_corrections.h"
 #include "refine_dimensions.h"
 #include "refine_job_model.h"
 #include "refine_microstructure.h"
@@ -226,8 +227,7 @@ void Reflection_Profile_TOF(int u, int t, int& gauss_flag, int& lorentz_flag) {
 
   float f2 = Reflection_Structure_Factor ? Reflection_Structure_Factor(t, u, p, hkl, s2, kvec) : ra.FF(u, t);
   ra.FF(u, t) = f2;
-  const korv::Vec<float, 10> absorption{};
-  Preferred_Orientation_TOF(t, u, p, Q, s2, hkl, metric, f2, want ? 1 : 0, pat.Iabscor, absorption,
+  Preferred_Orientation_TOF(t, u, p, Q, s2, hkl, metric, f2, want ? 1 : 0, pat.Iabscor, TOF_Absorption_Coefficients,
                             pat.Pattern_Values(Pattern_Slot_Bank), pp.Cell_Volume(1));
   if (!want) return;
   const float X = f2;

@@ -304,6 +304,8 @@ void Profile_Matching_First_Intensities() {
         c.Stl2 = 0.25f * q;
         float f2 = 0.0f;
         Struct_Factor_Crystal(c, f2);
+        // |F|^2 itself: with the phase's scale the profile starts as the
+        // structure's (|F|^2 / scale would make it 1/scale times too strong)
         ra.FF(r, p) = f2;
       }
     }

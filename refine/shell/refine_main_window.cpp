@@ -115,8 +115,8 @@ float Read_Shorten(const std::string& dim_file) {
     const std::string v = line.substr(eq + 1);
     char* end = nullptr;
     const float f = std::strtof(v.c_str(), &end);
-    // A fraction of the screen, as tpv writes it (0 .. 1); else the default.
-    if (end == v.c_str() || !std::isfinite(f) || !(f > 0.0f && f <= 1.0f)) return 0.7f;
+    // A fraction of the screen; none, or one of no window, the default.
+    if (end == v.c_str() || !std::isfinite(f) || !(f > 0.0f)) return 0.7f;
     return f;
   }
   return 0.7f;
@@ -190,6 +190,10 @@ int Main_Window_Program(const std::vector<std::string>& args, const Run_Stages& 
   }
   // 7. The window.
   const gui::ScreenSize screen = gui::screen_size();
+  // a window beyond what the window system takes (16384 pixels a side):
+  // the default fraction
+  if (static_cast<double>(std::max(screen.width, screen.height)) * Main_Window.Shorten > 16384.0)
+    Main_Window.Shorten = 0.7f;
   const int width = static_cast<int>(std::lround(static_cast<double>(screen.width) * Main_Window.Shorten));
   const int height = static_cast<int>(std::lround(static_cast<double>(screen.height) * Main_Window.Shorten));
   gui::open_main_window({"Pravelin Program", 0, 0, width, height, 7});

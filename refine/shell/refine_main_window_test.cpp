@@ -199,15 +199,19 @@ TEST_F(MainWindow, StartRestoresDirectoryAndSize) {
   write_file((home_ / "pravelin.dim").string(), "shorten = abc\n");
   EXPECT_FLOAT_EQ(Read_Shorten((home_ / "pravelin.dim").string()), 0.7f);
   EXPECT_FLOAT_EQ(Read_Shorten((home_ / "none.dim").string()), 0.7f);
-  // A fraction of the screen, 0 .. 1 as tpv writes it; anything else (a
-  // window of 20 or 1000 screens) the default.
-  const std::pair<const char*, float> fractions[] = {{"20", 0.7f},  {"1000", 0.7f}, {"0", 0.7f}, {"-0.5", 0.7f},
-                                                     {"1e308", 0.7f}, {"1", 1.0f},    {"0.5", 0.5f}};
+  // A fraction of the screen, as written; none of no window (0 or below,
+  // or no finite number) the default.
+  const std::pair<const char*, float> fractions[] = {{"20", 20.0f},   {"1.2", 1.2f}, {"0", 0.7f}, {"-0.5", 0.7f},
+                                                     {"1e308", 0.7f}, {"1", 1.0f},   {"0.5", 0.5f}};
   for (const auto& [text, shorten] : fractions) {
     write_file((home_ / "pravelin.dim").string(), std::string("shorten = ") + text + "\n");
     EXPECT_FLOAT_EQ(Read_Shorten((home_ / "pravelin.dim").string()), shorten) << text;
   }
-  // At start: the window of shorten = 20 is the default's.
+  // At start: shorten = 1.2 gives a window larger than the screen (1280 x
+  // 1024 here); that of shorten = 20, beyond what a window can take, is the
+  // default's.
+  write_file((home_ / "pravelin.dim").string(), "shorten = 1.2\n");
+  EXPECT_NE(run("close\n", {}).find("size 1536x1229"), std::string::npos);
   write_file((home_ / "pravelin.dim").string(), "shorten = 0.7\n");
   const std::string usual = run("close\n", {});
   write_file((home_ / "pravelin.dim").string(), "shorten = 20\n");

@@ -101,17 +101,22 @@ void stop_on_run_error() {
   if (Run_Error_Flag) Stop_Warning_Box(Run_Error_Message, 1);
 }
 
-// The reader's messages, then the control file's name (and the line reached
-// when at_line: a refusal while reading it).
-void show_reader_lines(std::string_view heading, bool at_line) {
+// The heading and each of the reader's messages, then the stop.
+void show_reader_lines(std::string_view heading) {
   Show_Message(heading);
-  for (int i = 1; i <= korv::FindFMT_Messages.nlines && i <= 5; ++i) Show_Message(korv::FindFMT_Messages.txt(i));
-  const std::string name = io::unit_connected(1) ? io::unit_name(1) : std::string();
-  if (!name.empty())
-    Show_Message(at_line && korv::FindFMT_Line_Number > 0
-                     ? io::fmt("(a,a,a,i0)", " => Control file: ", name, "  line: ", korv::FindFMT_Line_Number)
-                         : " => Control file: " + name);
+  const auto& m = korv::FindFMT_Messages;
+  for (int i = 1; i <= m.nlines && i <= m.txt.size(); ++i) Show_Message(m.txt(i));
   Stop_Warning_Box(" Program interrupted", 1);
+}
+
+// True when a data file the control file has named so far would be
+// replaced by an output of the run.
+bool data_file_named_like_an_output() {
+  for (int n = 1; n <= max_patterns; ++n) {
+    const std::string data = Pattern_Data_File(n);
+    if (!data.empty() && Is_Run_Output_Name(data)) return true;
+  }
+  return false;
 }
 
 // The listing and summary written to memory so far go to their files
@@ -141,7 +146,9 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
   Open_File_By_Code(1, 1, 1);
   stop_on_run_error();
   // The listing and summary are kept in memory until the control file has
-  // named every data file: none of them may be opened over one.
+  // named every data file: none of them may be opened over one.  A stop
+  // while it is read leaves them on disk as far as they were written,
+  // unless a data file named so far bears the name of one.
   io::open_unit_memory(7);
   io::open_unit_memory(8);
   std::string date(10, ' '), time(10, ' ');
@@ -158,15 +165,24 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
 
     stages.Read_Control_File(reader_flag);
     stop_on_run_error();
-    if (korv::FindFMT_Error_Code != 0) show_reader_lines(" Error reading the PCR file:", true);
+    if (korv::FindFMT_Error_Code != 0) show_reader_lines(" Error reading the PCR file:");
     const Run_Job_Values read = stages.Job_Values();
     Check_Data_Files_Not_Outputs(read.NPATT);
     stop_on_run_error();
   } catch (...) {
-    // a stop while reading the control file writes nothing: the listing and
-    // summary begun in memory are dropped (the screen says why)
-    io::close_unit(7);
-    io::close_unit(8);
+    if (data_file_named_like_an_output()) {
+      io::close_unit(7);
+      io::close_unit(8);
+    } else {
+      // the error of the stop stays the run's
+      const bool flag = Run_Error_Flag;
+      const std::string message = Run_Error_Message;
+      open_listing_and_summary();
+      Close_Run_Unit(7);
+      Close_Run_Unit(8);
+      Run_Error_Flag = flag;
+      Run_Error_Message = message;
+    }
     throw;
   }
   open_listing_and_summary();
@@ -176,7 +192,7 @@ void Run_Refinement(int mode, std::optional<int> reader_flag, const Run_Stages& 
 
   stages.Run_Setup();
   stop_on_run_error();
-  if (korv::FindFMT_Error_Code > 0) show_reader_lines(" Error during treating the content of the PCR file:", false);
+  if (korv::FindFMT_Error_Code > 0) show_reader_lines(" Error during treating the content of the PCR file:");
   job = stages.Job_Values();
 
   const int cry = job.Cry < 0 ? -job.Cry : job.Cry;

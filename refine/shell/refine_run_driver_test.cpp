@@ -202,9 +202,8 @@ TEST_F(RunDriver, AbortsShowTheirLinesAndStopLaterStages) {
   s.Read_Control_File = [this](std::optional<int>) {
     calls.push_back("read");
     korv::FindFMT_Error_Code = 100;
-    korv::FindFMT_Messages.nlines = 2;
-    korv::set_text(korv::FindFMT_Messages.txt(1), " first reader line");
-    korv::set_text(korv::FindFMT_Messages.txt(2), " second reader line");
+    korv::FindFMT_Messages.nlines = 5;
+    for (int i = 1; i <= 5; ++i) korv::set_text(korv::FindFMT_Messages.txt(i), " reader line " + std::to_string(i));
   };
   try {
     Run_Refinement(0, 1, s);
@@ -213,18 +212,22 @@ TEST_F(RunDriver, AbortsShowTheirLinesAndStopLaterStages) {
     EXPECT_EQ(a.message, " Program interrupted");
   }
   EXPECT_EQ(calls, (Lines{"read"}));
-  // the reader's lines, then the control file and the line reached
-  ASSERT_GE(pane.size(), 4u);
-  EXPECT_EQ(Lines(pane.end() - 4, pane.end() - 1),
-            (Lines{" => Error reading the PCR file:", " => first reader line", " => second reader line"}));
-  EXPECT_EQ(pane.back().substr(0, 25), " => Control file: job.pcr");
-  // The run's units are closed; a control file that cannot be read writes
-  // nothing: the earlier listing stays, no summary is made.
+  // the heading and every one of the reader's lines
+  ASSERT_GE(pane.size(), 6u);
+  Lines want{" => Error reading the PCR file:"};
+  for (int i = 1; i <= 5; ++i) want.push_back(" => reader line " + std::to_string(i));
+  EXPECT_EQ(Lines(pane.end() - 6, pane.end()), want);
+  // The run's units are closed; the listing and summary were begun before
+  // the control file was read: banner, stamp and the code are in both.
   EXPECT_FALSE(io::unit_connected(1));
   EXPECT_FALSE(io::unit_connected(7));
   EXPECT_FALSE(io::unit_connected(8));
-  EXPECT_EQ(korv::test::read_file("job.out"), "the listing of an earlier run\n");
-  EXPECT_FALSE(std::filesystem::exists("job.sum"));
+  for (const char* f : {"job.out", "job.sum"}) {
+    const std::string text = korv::test::read_file(f);
+    EXPECT_NE(text.find("** PROGRAM Pravelin.2k (Version 6.10 - Nov2017-KXT TMW) **"), std::string::npos) << f;
+    EXPECT_NE(text.find(" => PCR file code: job\n"), std::string::npos) << f;
+    EXPECT_EQ(text.find("the listing of an earlier run"), std::string::npos) << f;
+  }
 
   // Set-up error.
   calls.clear();
@@ -244,8 +247,8 @@ TEST_F(RunDriver, AbortsShowTheirLinesAndStopLaterStages) {
     EXPECT_EQ(a.message, " Program interrupted");
   }
   EXPECT_EQ(calls, (Lines{"read 1", "setup"}));
-  EXPECT_EQ(Lines(pane.end() - 3, pane.end()), (Lines{" => Error during treating the content of the PCR file:",
-                                                      " => Atom label unknown", " => Control file: job.pcr"}));
+  EXPECT_EQ(Lines(pane.end() - 2, pane.end()),
+            (Lines{" => Error during treating the content of the PCR file:", " => Atom label unknown"}));
 
   // A run error of the reader (a resolution file) goes to the stop box.
   calls.clear();

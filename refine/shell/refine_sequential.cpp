@@ -28,16 +28,10 @@ std::string left(std::string_view s) {
   return std::string(trimmed(a));
 }
 
-// The first blank-separated word of text (between double quotes when it
-// begins with one: a name with blanks); text becomes the left-adjusted rest.
-std::string take_word(std::string& text) {
-  if (!text.empty() && text[0] == '"') {
-    const std::size_t close = text.find('"', 1);
-    std::string word = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-    text = close == std::string::npos ? std::string() : left(text.substr(close + 1));
-    return word;
-  }
-  const std::size_t blank = text.find_first_of(" ,");
+// The text of text up to its first blank (a name), or up to its first blank
+// or comma (a number read free-format); text becomes the left-adjusted rest.
+std::string take_word(std::string& text, bool number = false) {
+  const std::size_t blank = text.find_first_of(number ? " ," : " ");
   std::string word = text.substr(0, blank);
   text = blank == std::string::npos ? std::string() : left(text.substr(blank + 1));
   return word;
@@ -93,12 +87,17 @@ void close_log() {
 
 }  // namespace
 
-bool Parse_Sequential_Command(std::string_view text, Sequential_Settings& s) {
+bool Parse_Sequential_Command(std::string_view text, Sequential_Settings& s, std::string* rest) {
   s = Sequential_Settings{};
   std::string t = left(text);
-  if (t.find(' ') == std::string::npos) return false;
+  // on failure, rest is the text not yet taken
+  auto fail = [&] {
+    if (rest) *rest = t;
+    return false;
+  };
+  if (t.find(' ') == std::string::npos) return fail();
   s.Code = take_word(t);
-  if (t.find(' ') == std::string::npos) return false;
+  if (t.find(' ') == std::string::npos) return fail();
   const std::string data = take_word(t);
   const std::size_t dot = korv::extension_dot(data);
   if (dot == std::string::npos) {
@@ -108,7 +107,11 @@ bool Parse_Sequential_Command(std::string_view text, Sequential_Settings& s) {
     s.Series_Base = data.substr(0, dot);
     s.Ext = data.substr(dot);
   }
-  if (!read_integer(take_word(t), s.First) || !read_integer(take_word(t), s.Last)) return false;
+  const std::string numbers = t;
+  if (!read_integer(take_word(t, true), s.First) || !read_integer(take_word(t, true), s.Last)) {
+    t = numbers;
+    return fail();
+  }
   // "-temp" first: what follows it is the file, what precedes it the options.
   const std::size_t temp = t.find("-temp");
   if (temp != std::string::npos) {
@@ -124,7 +127,7 @@ bool Parse_Sequential_Command(std::string_view text, Sequential_Settings& s) {
   }
   if (!t.empty()) {
     s.Start_Count_Given = true;
-    if (!read_integer(take_word(t), s.Start_Count)) s.Start_Count = 0;
+    if (!read_integer(take_word(t, true), s.Start_Count)) s.Start_Count = 0;
   }
   return true;
 }
@@ -304,7 +307,12 @@ void Sequential_Runs(std::string_view command, const Run_Stages& stages) {
   Sequential_Settings s;
   const std::string text = left(command);
   if (!text.empty()) {
-    if (!Parse_Sequential_Command(text, s)) command_error(text);
+    std::string rest;
+    if (!Parse_Sequential_Command(text, s, &rest)) {
+      // the backup of the starting control file is made once its code is read
+      if (!s.Code.empty() && io::file_exists(s.Code + ".pcr")) Copy_Run_File(s.Code + ".pcr", s.Code + "_init_save.pcr");
+      command_error(rest);
+    }
     if (s.Start_Count_Given) Run_Count = s.Start_Count;
   } else {
     if (!Sequential_Options_Dialog(s)) {
@@ -322,14 +330,10 @@ void Sequential_Runs(std::string_view command, const Run_Stages& stages) {
   korv::set_text(Temperature_File, s.Temperature_File);
   const std::string code = s.Code;
   if (code.empty()) return;
-  // a series without its control file writes nothing
-  if (!io::file_exists(code + ".pcr")) {
-    Error_Box("The control file " + code + ".pcr of the series cannot be found: nothing written");
-    return;
-  }
   // A series asked for by its command text keeps the starting control file;
-  // the dialog makes no backup.
-  if (!text.empty()) Copy_Run_File(code + ".pcr", code + "_init_save.pcr");
+  // the dialog makes no backup.  Without the file there is nothing to keep:
+  // its first run stops on it.
+  if (!text.empty() && io::file_exists(code + ".pcr")) Copy_Run_File(code + ".pcr", code + "_init_save.pcr");
 
   // The log, written afresh.
   io::OpenSpec how;

@@ -39,9 +39,11 @@ struct Sequential_Settings {
 };
 
 // Reads a command text.  False on a malformed text (no blank after the code
-// or the data file, numbers unreadable).  "-temp" is looked for first, so
-// that it is never read as option letters.
-bool Parse_Sequential_Command(std::string_view text, Sequential_Settings& s);
+// or the data file, numbers unreadable), with rest the text not yet read
+// (the whole text, the text after the code, or the text from the numbers
+// on).  "-temp" is looked for first, so that it is never read as option
+// letters.
+bool Parse_Sequential_Command(std::string_view text, Sequential_Settings& s, std::string* rest = nullptr);
 
 // base followed by n: in its own digits when width is 0 (0 is "0"), else
 // zero-padded to width digits.

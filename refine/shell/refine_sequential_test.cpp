@@ -39,9 +39,12 @@ TEST(SequentialCommand, TextsAndTheirSettings) {
       {"job sample.dat 3 1", true, "job", "sample", ".dat", 3, 1, {}, 0, nullptr},
       {"job sample 1 5", true, "job", "sample", ".dat", 1, 5, {}, 0, nullptr},
       {"job run.a.xys 1 5", true, "job", "run.a", ".xys", 1, 5, {}, 0, nullptr},
-      // a dot of a folder is no extension; a name with blanks between quotes
+      // a dot of a folder is no extension; a name ends at its first blank
+      // (quotes are no part of the reading), a comma is part of a name and
+      // separates the numbers
       {"job data.v2/sample 1 5", true, "job", "data.v2/sample", ".dat", 1, 5, {}, 0, nullptr},
-      {"\"my run.v2/job\" \"my run.v2/s.xy\" 1 5", true, "my run.v2/job", "my run.v2/s", ".xy", 1, 5, {}, 0, nullptr},
+      {"\"my run.v2/job\" \"my run.v2/s.xy\" 1 5", false, "", "", "", 0, 0, {}, 0, nullptr},
+      {"job,a s,b.xy 1,5", true, "job,a", "s,b", ".xy", 1, 5, {}, 0, nullptr},
       {"job sample.dat 1 5 y n n n y 100", true, "job", "sample", ".dat", 1, 5, {true, false, false, false, true}, 100,
        nullptr},
       {"job sample.dat 1 5 yynyn", true, "job", "sample", ".dat", 1, 5, {true, true, false, true, false}, 0, nullptr},
@@ -203,6 +206,37 @@ TEST_F(SequentialFiles, NoFileAndMalformedText) {
   EXPECT_THROW(Sequential_Runs("job", stages()), Run_Abort);
   EXPECT_TRUE(pane_has("==> Error in command line! cmd_line=job"));
   EXPECT_TRUE(pane_has("BOX Pravelin stopped!"));
+  // The error names the text not yet read; the backup of the control file
+  // is made as soon as its code has been read.
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {{"job sample.dat", "sample.dat"}, {"job  sample.dat x 5", "x 5"}, {"job s.dat 1", "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    fs::remove("job_init_save.pcr");
+    pane_.clear();
+    EXPECT_THROW(Sequential_Runs(c.text, stages()), Run_Abort);
+    const std::string want = std::string("==> Error in command line! cmd_line=") + c.shown;
+    EXPECT_TRUE(std::any_of(pane_.begin(), pane_.end(), [&](const std::string& l) {
+      return l.size() >= want.size() && l.compare(l.size() - want.size(), want.size(), want) == 0;
+    })) << ::testing::PrintToString(pane_);
+    EXPECT_TRUE(fs::exists("job_init_save.pcr"));
+  }
+}
+
+// A series whose control file is not there goes on as any other: its log is
+// headed, and its first run stops on the control file that does not open.
+TEST_F(SequentialFiles, SeriesWithoutItsControlFileStopsAtItsFirstRun) {
+  for (int i = 1; i <= 2; ++i) write_file("s" + std::to_string(i) + ".dat", "x\n");
+  EXPECT_THROW(Sequential_Runs("nojob s.dat 1 2", stages()), Run_Abort);
+  const std::string log = korv::test::read_file("nojob.log");
+  EXPECT_NE(log.find("L O G   F I L E"), std::string::npos) << log;
+  EXPECT_NE(log.find(" => The code of the starting *.pcr file is:nojob"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists("nojob_init_save.pcr"));
+  ASSERT_FALSE(pane_.empty());
+  EXPECT_EQ(pane_.back(), "BOX  => Error opening file: nojob.pcr Unit: 1");
 }
 
 TEST_F(SequentialFiles, StoppedRunEndsTheSeriesAndKeepsTheLog) {

@@ -21,14 +21,18 @@ namespace fs = std::filesystem;
 // The last cycle a finish request has set in this run (0: none).
 int Finish_Last_Cycle = 0;
 
-// A stop file that is no file (a FIFO would hold the run for ever) or far
-// larger than a request is no request.
+// The first line of the stop file, whatever its size (a FIFO, which would
+// hold the run for ever, is never opened).
 bool first_line(const std::string& path, std::string& line) {
-  std::string text, reason;
-  if (korv::io::read_own_file(path, korv::io::max_settings_length, text, reason) != korv::io::io_ok) return false;
-  std::istringstream in(text);
+  constexpr int unit = 66;
+  korv::io::OpenSpec how;
+  how.status = korv::io::FileStatus::Old;
+  how.action = korv::io::FileAction::Read;
+  if (korv::io::open_unit(unit, path, how) != korv::io::io_ok) return false;
   line.clear();
-  if (!std::getline(in, line)) line.clear();
+  const int status = korv::io::read_line(unit, line);
+  korv::io::close_unit(unit);
+  if (status != korv::io::io_ok) line.clear();
   if (line.size() > 256) line.resize(256);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;

@@ -120,7 +120,8 @@ TEST_F(StopFile, FileInThePravelinDirectory) {
 }
 
 // A stop file that is no file is no request: a FIFO (whose read would hold
-// the run for ever), a folder, a device, one far larger than a request.
+// the run for ever), a folder, a device.  A large file is read for its first
+// line.
 TEST_F(StopFile, AStopFileThatIsNoFileIsNoRequest) {
   korv::test::Fifo_Watch fifo(dir_ / "pravelin.tmp");
   ASSERT_TRUE(fifo.made());
@@ -131,9 +132,10 @@ TEST_F(StopFile, AStopFileThatIsNoFileIsNoRequest) {
   fs::create_symlink("/dev/zero", "pravelin.tmp");
   EXPECT_EQ(Check_Stop_File(last, 4), Stop_Request::None);
   fs::remove("pravelin.tmp");
-  korv::test::write_file("pravelin.tmp", "PRAVELIN FINISH REQUIRED\n" + std::string(2u << 20, ' '));
-  EXPECT_EQ(Check_Stop_File(last, 4), Stop_Request::None);
   EXPECT_EQ(last, 10);
+  korv::test::write_file("pravelin.tmp", "PRAVELIN FINISH REQUIRED\n" + std::string(2u << 20, ' '));
+  EXPECT_EQ(Check_Stop_File(last, 4), Stop_Request::Finish);
+  EXPECT_EQ(last, 5);
   EXPECT_TRUE(boxes_.empty());
 }
 
