@@ -400,6 +400,11 @@ bool clipped_points(DrawKind kind, const DrawTarget& t, std::span<const float> x
     d.dy.resize(n + 1);
   }
   const User_Box b = clip_box();
+  // The box on the device: a marker whose centre lies inside may reach
+  // beyond it by its half-size, and a thick line by half its width.
+  float bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+  to_device(t, Space::User, b.x1, b.y1, bx1, by1);
+  to_device(t, Space::User, b.x2, b.y2, bx2, by2);
   size_t m = 0;
   auto flush = [&]() {
     if (m >= (kind == DrawKind::Markers ? 1u : 2u)) {
@@ -407,6 +412,11 @@ bool clipped_points(DrawKind kind, const DrawTarget& t, std::span<const float> x
       op.x = d.dx.data();
       op.y = d.dy.data();
       op.count = static_cast<int>(m);
+      op.clipped = true;
+      op.clip_x1 = std::min(bx1, bx2);
+      op.clip_x2 = std::max(bx1, bx2);
+      op.clip_y1 = std::min(by1, by2);
+      op.clip_y2 = std::max(by1, by2);
       send(t, op);
     }
     m = 0;
