@@ -1071,7 +1071,7 @@ void frame_and_place_profile(curvidex_params& p, const Profile_Io& io) {
     p.state.view.view_x_min = p.store.X(1, 1);
     p.state.view.view_x_max = p.store.X(n, 1);
   }
-  if (!p.state.kind.sx_prf_file) place(p, io);
+  place(p, io);
 }
 
 }  // namespace

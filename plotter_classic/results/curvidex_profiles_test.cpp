@@ -1134,6 +1134,12 @@ TEST_F(Profiles, SingleCrystalFileOfTheRefinementProgram) {
     EXPECT_EQ(S.st().H_ref(i).index_text, korv::io::fmt("(a,3i3,a)", "(", r.h, r.k, r.l, ")") + "    1obs") << i;
   }
   EXPECT_EQ(S.p.state.legends.x_legend, "sinTheta / lambda (\xC5-1)");
+  // The difference curve is drawn below the data: inside the plotted range
+  // (200 alone, strictly between the ends) the intensities run from 990 to
+  // 1000, so with one phase and the default shift 0.1875 the offset is
+  // |990 - 0.2 x 10 x (1 + 0.1875)| = 987.625.
+  EXPECT_FLOAT_EQ(S.p.arith.difference_offset, 987.625f);
+  for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(S.st().Y(i, 3), S.st().Y(i, 1) - S.st().Y(i, 2) - 987.625f) << i;
 }
 
 // The plot-type dialog on the recording backend: F2calc = F2obs offered at
