@@ -584,7 +584,7 @@ bool text_menu(curvidex_params& p, int code) {
     case 802:
       log_line(p, "> Display the reflexions list");
       close_text_window(p.plot.positions_list_window);
-      display_liste_reflexions(p, curvidex_box);
+      display_liste_reflexions(p, curvidex_box, {}, [&p](const std::string& line) { log_line(p, line); });
       return true;
     case 804: {
       bool& on = p.state.drawing.filenames_window;
