@@ -247,9 +247,7 @@ std::string cwl_file_code(const std::string& fit_file_name) {
 }
 
 std::string cwl_plv_file_name(const std::string& fit_file_name) {
-  const std::string base = cwl_file_code(fit_file_name);
-  const bool pf = base.size() >= 3 && base.compare(base.size() - 3, 3, "_PF") == 0;
-  return base + (pf ? ".PLV" : "_PF.PLV");
+  return cwl_file_code(fit_file_name) + "_PF.PLV";
 }
 
 bool cwl_plv_data_file(const std::string& plv_path, std::string& data_file, int& format_code) {

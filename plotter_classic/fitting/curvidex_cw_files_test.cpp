@@ -248,7 +248,7 @@ TEST(CurvidexCwFiles, ProfileFileNameAndTheDataFileItNames) {
     const char* data;
     const char* profile;
   } names[] = {{"/a/FAP.XRA", "/a/FAP_PF.PLV"},
-               {"/a/FAP_PF.new", "/a/FAP_PF.PLV"},
+               {"/a/FAP_PF.new", "/a/FAP_PF_PF.PLV"},
                {"FAP.XRA", "FAP_PF.PLV"},
                {"/a/run", "cvx_PF.PLV"},
                {"/a/b.c/run", "cvx_PF.PLV"}};

@@ -428,7 +428,7 @@ Search_End unfound_search_end(const Peak_Search_Result& r) {
 // The peaks of an earlier search are no longer the fit's from here on.  The
 // background searches redraw, mark the automatic background and set their
 // menus themselves (after_background_search).
-Search_End automatic_search_command(curvidex_params& p, bool background) {
+Search_End automatic_search_command(curvidex_params& p, bool background, int code = 401) {
   Peak_Search_Settings& s = kept().search;
   // A peak search's list is the search's from its start; cancelled or
   // failed, it is none.
@@ -467,7 +467,9 @@ Search_End automatic_search_command(curvidex_params& p, bool background) {
     kept().fit.auto_peaks_found = false;
     curvidex_box("Curvidex Warning !", "! Number of peaks is greater than 100: automatic fit will not be allowed !");
   }
-  program_redraw(p);
+  // Drawn again when the plot holds the file and the list (401), or a
+  // profile's four curves and the list (402).
+  if (p.state.selection.nb_patterns == (code == 402 ? 5 : 2)) program_redraw(p);
   modification_menus(p);
   return Search_End::found;
 }
@@ -529,7 +531,7 @@ void search_command(curvidex_params& p, int code) {
     if (!p.state.kind.prf_file || sel.nb_patterns < 3) return;
   }
   m.peak_list_active = m.satellite_search = true;
-  if (automatic_search_command(p, false) != Search_End::found) m.peak_list_active = m.satellite_search = false;
+  if (automatic_search_command(p, false, code) != Search_End::found) m.peak_list_active = m.satellite_search = false;
 }
 
 // The X space's name for the conversions.
