@@ -797,7 +797,7 @@ void lecture_fichier_jana2000_2006_prf(curvidex_params& p, const std::vector<std
       r.index_text = e == 2 ? hkl_label(hkl[0], hkl[1], hkl[2]) : label;
     }
   }
-  if (i >= lines.size()) return fail("Error reading \"number of reflection\" line !", i);
+  // The end of the file ends the list (and leaves no profile).
   st.nombre_de_points(4) = m;
   int nph = 0;
   for (int r = 1; r <= m; ++r) nph = std::max(nph, st.H_ref(r).phase);

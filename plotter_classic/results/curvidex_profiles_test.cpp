@@ -1037,6 +1037,16 @@ TEST_F(Profiles, JanaProfileFiles) {
     EXPECT_EQ(S.p.state.seq.nb_phases, 2);
     EXPECT_EQ(S.p.state.drawing.nb_excluded_regions, 0);
   }
+  // A file that ends inside its reflection list: the list ends there.
+  put("j4.prf", "  2  0  0  1  3\n" + jana_refl({1, 0, 0}, 1, 20.05f, 0.05f, 1) + "\n" +
+                    jana_refl({1, 1, 0}, 1, 28.55f, 0.05f, 1) + "\n");
+  {
+    Session S;
+    S.open("j4.prf", 102);
+    EXPECT_FALSE(S.saw("number of reflection")) << S.boxes.front();
+    EXPECT_EQ(S.st().nombre_de_points(4), 2);
+    EXPECT_EQ(S.st().H_ref(2).index_text, "(  1  1  0)");
+  }
   put("j3.prf", "  2  0  0 16  3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n");
   Session B;
   EXPECT_FALSE(B.open("j3.prf", 102));
