@@ -2450,12 +2450,12 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
       // (a negative Kalpha2 line of -1 cancels its Kalpha1 peak: the fit's
       // matrix singular; the first job has run)
       {"Kalpha2 ratio of the second job", job_file(21, "   -1 0"), "",
-       " ! The Kalpha2/Kalpha1 ratio must not be negative (the two lines would cancel) ! (line 21 of " + pik + ")",
+       " ! The Kalpha2/Kalpha1 ratio must not be -1 (the two lines would cancel) ! (line 21 of " + pik + ")",
        nullptr, true},
       // (a second job refused when it is reached: the first job has run and
       // written its files; no profile is shown)
-      {"cycles of the second job", job_file(19, "  27.60 28.70 2 1 2000000 0 10 1 0 0 50 0 20 0"), "",
-       " ! Ncyc above 999999: the cycle report would not fit in memory ! (line 19 of " + pik + ")", nullptr, true},
+      {"cycles of the second job", job_file(19, "  27.60 28.70 2 1 20000001 0 10 1 0 0 50 0 20 0"), "",
+       " ! Ncyc above 20000000: the cycle report would not fit in memory ! (line 19 of " + pik + ")", nullptr, true},
       // (right but wide: the fit runs and its reports write the chi2 whole)
       {"intensity of the second peak", job_file(32, "  28.10 99999999 0 0  1 1 0 0"), "", "", nullptr},
       {"a FIFO as the WHP file", "", "menu 106\nfile " + (job() / "pipe.whp").string() + "\nanswer ok\n",
