@@ -281,8 +281,7 @@ void modification_menu_states(curvidex_params& p) {
   s.set(804, d.filenames_window ? checked : enabled);
   s.on({805, 806, 807, 821});  // 23
   s.range(808, 819, enabled);
-  // The (hkl) indices font: with any of the three reflection texts.
-  if (d.hkl_texts || d.reflection_texts_2t || p.plot.write_reflection_d) s.on({820});  // 24
+  if (d.hkl_texts) s.on({820});  // 24
   // The Error bars item keeps its check mark while the bars are drawn.
   if (v.selection.error_bars) p.window.menu_item_state[213] |= checked;
 }
