@@ -1519,6 +1519,9 @@ void dir_prf_files(curvidex_params& p) {
   Sequential_State& q = p.state.seq;
   q.prf_folder_count = count;
   q.prf_index = 0;
+  // The buttons' list: the files with their folder.
+  q.prf_folder_files.clear();
+  for (const std::string& f : r.prf_file_list) q.prf_folder_files.push_back(dir + f);
   if (!dir.empty()) p.state.dirs.data_dir = dir;
   for (int i = 0; i < count; ++i)
     if (r.prf_file_list[static_cast<size_t>(i)] == name) {

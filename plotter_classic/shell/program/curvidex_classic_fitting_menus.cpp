@@ -1818,33 +1818,37 @@ bool calculations_menu(curvidex_params& p, int code) {
   switch (code) {
     case 601:
       program_log(p, "> Add Y data");
-      if (data && addition(p, out)) show_calculated(p, false);
+      if (data) addition(p, out);
+      show_calculated(p, false);
       return true;
     case 602:
       program_log(p, "> Plot difference curve");
-      if (data && plotted == 2 &&
-          soustraction(p, "", out, [](const std::string& first, const std::string& second) {
-            return choice_box("- Difference curve -", {first, second}, 1, true);
-          }))
-        show_calculated(p, false);
+      if (data && plotted == 2)
+        soustraction(p, "", out, [](const std::string& first, const std::string& second) {
+          return choice_box("- Difference curve -", {first, second}, 1, true);
+        });
+      // A curve computed before is shown again, also when none was made now.
+      show_calculated(p, false);
       return true;
     case 603:
       program_log(p, "> Plot averaged curve");
-      if (data && moyenne(p, out)) show_calculated(p, false);
+      if (data) moyenne(p, out);
+      show_calculated(p, false);
       return true;
     case 605:
       program_log(p, "> Plot derivatived curve");
-      if (data && plotted == 1 && calcul_derivative(p, out)) show_calculated(p, true);
+      if (data && plotted == 1) calcul_derivative(p, out);
+      show_calculated(p, true);
       return true;
     case 606:
       program_log(p, "> Plot smoothed curve");
-      if (data && plotted == 1 && calcul_smoothing(p, p.dialogs.smoothing_iterations, integer_dialog(p), out))
-        show_calculated(p, true);
+      if (data && plotted == 1) calcul_smoothing(p, p.dialogs.smoothing_iterations, integer_dialog(p), out);
+      show_calculated(p, true);
       return true;
     case 607:
       program_log(p, "> Plot Fourier filtered curve");
-      if (data && plotted == 1 && calcul_fourier_filtering(p, kept().fourier_window, integer_dialog(p), out))
-        show_calculated(p, true);
+      if (data && plotted == 1) calcul_fourier_filtering(p, kept().fourier_window, integer_dialog(p), out);
+      show_calculated(p, true);
       return true;
     case 604:
       program_log(p, "> Multiply X and Y data by a given coefficient");
@@ -1900,12 +1904,7 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 627:
       program_log(p, "> Determination of the crystallinity rate of a polymer");
-      if (!data)
-        curvidex_box("Curvidex message:", " No pattern loaded: open the pattern of the polymer first !");
-      else if (plotted != 1)
-        curvidex_box("Curvidex message:", " The crystallinity rate is determined on one pattern: show only one !");
-      else
-        crystallinity_procedure(p);
+      if (data && plotted == 1) crystallinity_procedure(p);
       return true;
     case 614:
       program_log(p, "> Profile fitting from a PIK file:");
