@@ -606,10 +606,10 @@ TEST_F(Profiles, EveryReadOfASingleCrystalProfileAsksThePlotType) {
   EXPECT_EQ(S.asked, 3);
   EXPECT_EQ(S.p.state.selection.nb_patterns, 0);
   EXPECT_TRUE(S.boxes.empty()) << S.boxes.front();
-  // A new start of the plot state keeps the last choice for the next dialog.
+  // A new start of the plot state clears the plot type (the sort stays).
   init_param(S.p, curvidex_results_test::no_env);
-  EXPECT_TRUE(S.p.state.kind.sx_intensity_plot);
-  EXPECT_FALSE(S.p.state.kind.sx_f2_plot || S.p.state.kind.sx_flipping_plot || S.p.state.kind.sx_prf_file);
+  EXPECT_FALSE(S.p.state.kind.sx_intensity_plot || S.p.state.kind.sx_f2_plot || S.p.state.kind.sx_flipping_plot ||
+               S.p.state.kind.sx_prf_file);
   EXPECT_TRUE(S.p.state.results.sort_by_x);
 }
 

@@ -515,7 +515,8 @@ TEST_F(CurvidexResults, CancelledReloadOfASingleCrystalProfileDrawsNothing) {
             0)
       << read(dir.path / "out.txt");
   const std::string log = read(dir.path / "log.txt");
-  ASSERT_EQ(plot_type_dialogs(log), (std::vector<std::pair<int, int>>{{1, 0}, {3, 1}, {3, 1}})) << log;
+  // The open after the reset offers the first type again (the sort kept).
+  ASSERT_EQ(plot_type_dialogs(log), (std::vector<std::pair<int, int>>{{1, 0}, {3, 1}, {1, 1}})) << log;
   const size_t cancelled = log.find("<< button 2");
   const size_t quit = log.find("<< menu 16385");
   ASSERT_NE(cancelled, std::string::npos) << log;
