@@ -388,8 +388,8 @@ std::filesystem::path search_folder() {
   return here.empty() ? std::filesystem::path(".") : std::filesystem::path(here);
 }
 
-// The list windows of a search: its background points (in every mode, the
-// peak search's too) and its peaks.
+// The list windows of a search: its background points (not while a peak
+// search's result is on screen) and its peaks.
 Search_Windows search_windows() {
   Search_Windows w;
   w.background = [](curvidex_params& q, int m) {
