@@ -1211,6 +1211,7 @@ TEST_F(CurvidexFitting, BackgroundPointsDropTheSearchsPeaks) {
 // of 100: 19161 / (19161 + 114300) = 0.14.
 TEST_F(CurvidexFitting, CrystallinityRateOfALineOverAFlatBackground) {
   write_peak_pattern(job() / "peak.xy");
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(curvidex("menu 627\nclick 256 696\nclick 768 696\ndown 3 500 400\nup 3 500 400\nanswer ok\n" +
                          std::string(quit),
                      "peak.xy 1"),
@@ -1227,6 +1228,10 @@ TEST_F(CurvidexFitting, CrystallinityRateOfALineOverAFlatBackground) {
   ASSERT_FALSE(list.empty()) << l;
   EXPECT_NE(l.find(list + "\"\n" + list + " > Estimated crystallinity rate of polymer:   0.14\""), std::string::npos)
       << l;
+  // The run's log has the command's line, not the result.
+  const std::string run = read(pvs() / "curvidex.log");
+  EXPECT_NE(run.find("> Determination of the crystallinity rate of a polymer"), std::string::npos) << run;
+  EXPECT_EQ(run.find("Estimated crystallinity rate"), std::string::npos) << run;
 }
 
 // "Read I.R.F. file": a constant-wavelength file read as IRESO 1 (its

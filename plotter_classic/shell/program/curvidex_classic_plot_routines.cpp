@@ -183,7 +183,6 @@ void crystallinity() {
     gui::line_window_write(list, "");
     gui::line_window_write(list, text.substr(0, 256));
   }
-  log_line(p, text);
 }
 
 // A refinement's profile file rewritten since it was read (the mouse moves
