@@ -368,6 +368,9 @@ void single_peak(curvidex_params& p, const char* mode) {
     fit_ran(q, true);
     entry_redraw(q);
   });
+  // Fewer than three points: the width of the start values would be no
+  // number.
+  if (!ran) curvidex_box("Curvidex message:", "! The window holds fewer than three points: no fit !");
   if (ran && error == 0) program_redraw(p);
 }
 

@@ -1204,6 +1204,14 @@ TEST_F(CurvidexFitting, BackgroundPointsDropTheSearchsPeaks) {
   }
 }
 
+// Fit single peak on a window of two points: no fit, and a box that says why.
+TEST_F(CurvidexFitting, SinglePeakOfTwoPointsIsRefusedWithItsReason) {
+  korv::test::write_file((job() / "two.xy").string(), "10.0 100\n10.1 200\n");
+  ASSERT_EQ(curvidex("menu 616\nanswer ok\n" + std::string(quit), "two.xy 1"), 0) << out();
+  EXPECT_NE(log().find("text=\"! The window holds fewer than three points: no fit !\""), std::string::npos) << log();
+  EXPECT_FALSE(fs::exists(job() / "two_PF.new"));
+}
+
 // "Polymer crystallinity rate": two background points clicked on the flat
 // 100 either side of the line; the crystalline part is the line's area
 // over the points between them, 900 x 1.0645 (the Gaussian's area, height
