@@ -442,14 +442,20 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   p.state.command.read_ok = lecture_fichier_cgf(path, tpl, cgf_limits(p), file, message, warning);
   if (!p.state.command.read_ok) {
     // A count beyond the store: said first with the settings file to change.
-    if (file.declared_patterns > p.dims.Max_Patterns)
+    if (file.declared_patterns > p.dims.Max_Patterns) {
       curvidex_box("Curvidex message: Read CGF file:", store_full_text(p));
+      return;
+    }
     // The menu command shows its own box after this one's log line; a file
     // that does not open has no message of its own.
     if (message.empty()) return;
     log_line(p, " => " + message);
+    std::string where = path;
+    where.erase(where.find_last_not_of(' ') + 1);
+    const char* title = message.rfind("! NUMBER OF POINTS = 0 !", 0) == 0 ? "Curvidex message:" : "Curvidex message: ";
     if (p.state.command.from_command_line || p.state.command.command_file_mode)
-      curvidex_box("Curvidex message: ", message);
+      curvidex_box(message.rfind("PATTERN NUMBER NOT DEFINED !", 0) == 0 ? "Curvidex message: " + where : title,
+                   message);
     return;
   }
   // More patterns than the store holds: the settings file to change is named.

@@ -153,6 +153,21 @@ TEST_F(CurvidexSession, AStoreThatCannotBeAllocatedAgainStopsTheProgram) {
   EXPECT_NE(l.find("finish", box), std::string::npos) << l.substr(box);
 }
 
+// A plot file refused on the command line: its box titled with the file
+// where the reader names no pattern, without the blank for a block of no
+// point.
+TEST_F(CurvidexSession, RefusedPlotFilesTitledAsTheirMessagesAsk) {
+  const fs::path a = data() / "a.cgf", b = data() / "b.cgf";
+  korv::test::write_file(a.string(), "#            MARKER :      4\n# END OF FILE\n");
+  korv::test::write_file(b.string(), "# PATTERN NUMBER : 1\n#  NUMBER OF POINTS : 0\n# END OF FILE\n");
+  ASSERT_EQ(run("answer ok\nanswer ok\nmenu 16385\nanswer yes\n", "", "'" + a.string() + "'"), 0) << log();
+  EXPECT_NE(log().find("title=\"Curvidex message: " + a.string() + "\" text=\"PATTERN NUMBER NOT DEFINED !"),
+            std::string::npos)
+      << log();
+  ASSERT_EQ(run("answer ok\nanswer ok\nmenu 16385\nanswer yes\n", "", "'" + b.string() + "'"), 0) << log();
+  EXPECT_NE(log().find("title=\"Curvidex message:\" text=\"! NUMBER OF POINTS = 0 !"), std::string::npos) << log();
+}
+
 // A command file runs without a window: its messages are shown in their
 // boxes and copied to the standard error, and an error ends the program
 // with status 1.
