@@ -113,9 +113,12 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
       const size_t close = l.find("</entry>", eq);
       std::string_view v = trimmed(left_trimmed(
           std::string_view(l).substr(eq + 1, close == std::string::npos ? std::string::npos : close - eq - 1)));
+      // One text item: a quoted text, else the first word.
       if (!v.empty() && (v.front() == '"' || v.front() == '\'')) {
         const size_t q = v.find(v.front(), 1);
         v = v.substr(1, q == std::string_view::npos ? std::string_view::npos : q - 1);
+      } else {
+        v = v.substr(0, v.find_first_of(" \t,/"));
       }
       diffractometer = std::string(v.substr(0, 64));
     }

@@ -70,6 +70,16 @@ TEST(CurvidexXrdml, StepCountsPerSecondAndWavelengths) {
   EXPECT_FLOAT_EQ(t.p.readers.lambda2, 1.544426f);
   EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, 0.5f);
   EXPECT_EQ(t.p.store.Diffractometer(1), "XPERT-PRO");
+  // The diffractometer is one text item: the first word, or a quoted text.
+  for (const auto& [entry, name] : {std::pair<std::string, std::string>{"XPERT PRO MPD", "XPERT"},
+                                    {"'Empyrean 3'", "Empyrean 3"}}) {
+    Xrdml w;
+    std::string text = head() + scan(10.0f, 90.0f, 4001, 400) + tail();
+    const std::string from = "system=XPERT-PRO";
+    text.replace(text.find(from), from.size(), "system=" + entry);
+    ASSERT_TRUE(w.read(text)) << w.last_box();
+    EXPECT_EQ(w.p.store.Diffractometer(1), name) << entry;
+  }
   EXPECT_EQ(t.p.store.PV_Format(1), 13);
   Xrdml counts;
   ASSERT_TRUE(counts.read(head() + scan(10.0f, 90.0f, 4001, 400) + tail()));
