@@ -208,7 +208,9 @@ std::string cwl_plv_text(const CW_Fit_Context& f, const Fit_Points& pts, const C
     ymax = std::max(ymax, pts.y(i));
   }
   const float d = ymin - 0.2f * (ymax - ymin), mark = ymin - 0.1f * (ymax - ymin);
-  std::string t = names.title.find("=> TITLE:") != std::string::npos ? names.title : " => TITLE: " + trim(names.title);
+  std::string t = names.from_job_file && names.title.find("=> TITLE:") != std::string::npos
+                      ? names.title
+                      : " => TITLE: " + trim(names.title);
   t += "\n => Data file name: " + trim(names.data_dir) + trim(names.data_name) + "\n";
   t += " => Instrm        : " + fmt("(i4)", names.format_code) + "\n";
   t += " => Lambda(1&2)   : " + fmt("(2f9.5)", f.model.Lambda1, f.model.Lambda2) + "\n";

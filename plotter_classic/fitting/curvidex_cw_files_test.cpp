@@ -256,6 +256,11 @@ TEST(CurvidexCwFiles, ProfileFileLayout) {
   EXPECT_EQ(l[9], "   26.4000    310.00    309.00   -699.00    310.00");
   EXPECT_EQ(cwl_file_code("/a/b.c/run"), "cvx");
   EXPECT_EQ(cwl_file_code("/a/FAP.XRA"), "/a/FAP");
+  // A title holding "=> TITLE:" stands as it is for a job file's jobs only;
+  // a fit started on the plot writes its own head before the plot's title.
+  const std::string titled = " => TITLE: FAP run";
+  EXPECT_EQ(split(cwl_plv_text(f, pts, {titled, "/data/", "FAP.XRA", 1, true}))[0], titled);
+  EXPECT_EQ(split(cwl_plv_text(f, pts, {titled, "/data/", "FAP.XRA", 1, false}))[0], " => TITLE: => TITLE: FAP run");
 }
 
 // The profile file of a fit is named after its data file; its lines 2

@@ -288,6 +288,7 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
   const Fit_Services s = fit_services(p);
   CW_Run_Options o = run_options(p, file, pattern);
   o.make_plots = false;
+  o.from_job_file = true;
   CW_Report_Names names;
   names.fit_file_name = file;
   names.pik_file_name = job_file;
