@@ -81,7 +81,7 @@ bool linear_fit(curvidex_params& p, const Array1<int>* selected, bool size_strai
     y(i) = p.store.Y(i, k);
   }
   if (!line_fit(x, y, n, use, r.intercept, r.slope, r.chi2)) return false;
-  r.lines = affichage_info_linear_fit(p.store.data_file_features(k).short_name, r.intercept, r.slope, r.chi2,
+  r.lines = affichage_info_linear_fit(p.readers.data_file_name, r.intercept, r.slope, r.chi2,
                                       size_strain_plot);
   for (int i = 1; i <= n; ++i) y(i) = r.slope * x(i) + r.intercept;
   x(n + 1) = 0.0f;

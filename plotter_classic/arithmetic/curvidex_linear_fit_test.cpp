@@ -86,6 +86,7 @@ TEST(CurvidexLinearFit, FitsTheCurrentPattern) {
   p.state.selection.selected_pattern = 2;
   p.state.selection.chosen_curve = 1;
   p.store.data_file_features(2).short_name = "other.mic";
+  p.readers.data_file_name = "/data/run 2/other.mic  ";  // the file as it was opened
   p.store.X(1, 2) = 0.5f, p.store.Y(1, 2) = 2.5f;
   p.store.X(2, 2) = 1.5f, p.store.Y(2, 2) = 1.5f;
   p.store.nombre_de_points(2) = 2;
@@ -93,7 +94,7 @@ TEST(CurvidexLinearFit, FitsTheCurrentPattern) {
   ASSERT_TRUE(linear_fit(p, nullptr, false, r));
   EXPECT_FLOAT_EQ(r.slope, -1.0f);
   EXPECT_FLOAT_EQ(r.intercept, 3.0f);
-  EXPECT_EQ(r.lines[4], "    Data file: other.mic");
+  EXPECT_EQ(r.lines[4], "    Data file: /data/run 2/other.mic");
   EXPECT_EQ(p.store.nombre_de_points(3), 3);  // the line after the two patterns
 }
 

@@ -59,6 +59,14 @@ bool reals(const std::string& text, std::array<float, N>& out) {
   return true;
 }
 
+// A WAVE line read: its wavelengths and ratio become the program's.
+void take_wave(curvidex_params& p, IRF_Resolution& r) {
+  r.irf_keys_found["WAVE"] = true;
+  p.readers.lambda1 = r.lambda1;
+  p.readers.lambda2 = r.lambda2;
+  p.readers.lambda_ratio = r.ratio;
+}
+
 std::string trim_right(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
@@ -87,7 +95,7 @@ Wave_Read read_wave(const std::string& text, float& lambda1, float& lambda2, flo
   return Wave_Read::read;
 }
 
-bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& r, std::string& error, int bank) {
+bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& r, std::string& error) {
   r = IRF_Resolution{};
   error.clear();
   p.state.command.read_ok = false;
@@ -119,7 +127,7 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
     if (!next(t)) return fail("Problem reading " + path + " file ", i);
     if (starts(t, "WAVE")) {
       // (a WAVE line that does not read leaves the wavelengths; the table follows)
-      if (read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio) == Wave_Read::read) r.irf_keys_found["WAVE"] = true;
+      if (read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio) == Wave_Read::read) take_wave(p, r);
       if (!next(t)) return fail("Problem reading number of points in " + path + " file ", i);
     }
     int rows = 0;
@@ -156,12 +164,14 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
       ++r.irf_table.rows;
     }
   } else if (ireso != 0 && p.state.x.tof_data) {
+    const bool multi = p.state.kind.multi_bank_data;
+    const int bank = p.state.kind.bank_number;
     int sigmas = 0;
     for (; i < lines.size(); ++i) {
       const std::string t = left_adjusted(lines[i]);
       if (t.empty() || t[0] == '!' || t[0] == '#') continue;
       if (starts(t, "END")) {
-        if (bank <= 1 || sigmas >= bank) break;
+        if (!multi || sigmas == bank) break;
       } else if (starts(t, "JOBT")) {
         r.irf_texts["JOBT"] = from_column(t, 5);
         r.irf_keys_found["JOBT"] = true;
@@ -186,8 +196,10 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
         reals(from_column(t, 6), r.irf_alfbt);
       }
     }
-    if (bank > 1 && sigmas < bank)
-      return fail("! NO IRF defined for the BANK #" + std::to_string(bank) + " in the " + path + " IRF file !", i);
+    if (multi && sigmas < bank) {
+      const std::string digit = bank >= 0 && bank <= 9 ? std::to_string(bank) : "*";  // one digit
+      return fail("! NO IRF defined for the BANK #" + digit + " in the " + path + " IRF file !", i);
+    }
   } else if (ireso != 0 && p.state.x.two_theta_data) {
     for (; i < lines.size(); ++i) {
       const std::string t = left_adjusted(lines[i]);
@@ -202,7 +214,7 @@ bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& 
       } else if (key == "WAVE") {
         const Wave_Read w = read_wave(from_column(t, 5), r.lambda1, r.lambda2, r.ratio);
         if (w == Wave_Read::failed) return fail("Problem reading the WAVE line of " + path, i + 1);
-        if (w == Wave_Read::read) r.irf_keys_found["WAVE"] = true;
+        if (w == Wave_Read::read) take_wave(p, r);
       } else {
         std::array<float, 6> v{};
         if (!reals(t, v)) return fail("Problem reading " + path + " file ", i + 1);

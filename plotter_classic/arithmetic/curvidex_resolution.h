@@ -43,12 +43,13 @@ enum class Wave_Read { read, skipped, failed };
 Wave_Read read_wave(const std::string& text, float& lambda1, float& lambda2, float& ratio);
 
 // Reads the file by p.arith.IRESO (and the data kind flags); U V W X Y Z go
-// to p.arith.irf_params.  The number of SIGMA blocks to reach is bank
-// (multi-bank files).  Values are read free-format (blanks or commas
+// to p.arith.irf_params and a WAVE line's values to the program's current
+// wavelengths and ratio.  For a multi-bank job the time-of-flight keywords
+// are read up to the END after the bank's SIGMA line (the bank number-th).  Values are read free-format (blanks or commas
 // between them).  False with a message naming the file on an unreadable
 // parameter line, WAVE line of a 2theta file, count or row, a table of
 // more than 100 rows, a missing bank, or a file that cannot be opened.
-bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& r, std::string& error, int bank = 0);
+bool read_irf_file(curvidex_params& p, const std::string& path, IRF_Resolution& r, std::string& error);
 
 // The lines of the information window of what was read.
 std::vector<std::string> write_irf_info(const curvidex_params& p, const std::string& path, const IRF_Resolution& r);

@@ -111,8 +111,79 @@ TEST(CurvidexResolution, TimeOfFlightKeywords) {
   EXPECT_FLOAT_EQ(r.irf_sigma[2], 0.5f);
   EXPECT_FLOAT_EQ(r.irf_alfbe[3], 0.04f);
   EXPECT_EQ(r.irf_texts["TWOTH"], " 90.0");  // from column 6
-  EXPECT_FALSE(read_irf_file(p, irf("tof_tables.irf"), r, error, 2));
+  p.state.kind.multi_bank_data = true;
+  p.state.kind.bank_number = 2;
+  EXPECT_FALSE(read_irf_file(p, irf("tof_tables.irf"), r, error));
   EXPECT_NE(error.find("! NO IRF defined for the BANK #2"), std::string::npos);
+}
+
+// A file of two banks, each closed by END: the first block alone without a
+// multi-bank job; for bank 2 of one the second block's values; for bank 3
+// the bank message and no read.
+TEST(CurvidexResolution, TimeOfFlightBanks) {
+  const korv::test::Scratch_Dir scratch("curvidex_irf_banks");
+  const std::string file = (scratch.path / "two_banks.irf").string();
+  std::ofstream(file) << "two banks\nSIGMA 1.0 2.0 3.0\nD2TOF 5000.0\nEND\n"
+                         "SIGMA 4.0 5.0 6.0\nD2TOF 6000.0\nEND\n";
+  const struct {
+    bool multi;
+    int bank;
+    bool ok;
+    float sig2, dtt1;
+    const char* error;
+  } cases[] = {{false, 0, true, 1.0f, 5000.0f, ""},
+               {false, 2, true, 1.0f, 5000.0f, ""},
+               {true, 1, true, 1.0f, 5000.0f, ""},
+               {true, 2, true, 4.0f, 6000.0f, ""},
+               {true, 3, false, 0.0f, 0.0f, "! NO IRF defined for the BANK #3 in the "},
+               {true, 12, false, 0.0f, 0.0f, "! NO IRF defined for the BANK #* in the "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bank);
+    curvidex_params p;
+    p.arith.IRESO = 5;
+    p.state.x.tof_data = true;
+    p.state.x.two_theta_data = false;
+    p.state.kind.multi_bank_data = c.multi;
+    p.state.kind.bank_number = c.bank;
+    IRF_Resolution r;
+    std::string error;
+    ASSERT_EQ(read_irf_file(p, file, r, error), c.ok) << error;
+    EXPECT_EQ(p.state.command.read_ok, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(r.irf_sigma[0], c.sig2);
+      EXPECT_EQ(r.dtt1, c.dtt1);
+    } else {
+      EXPECT_EQ(error, c.error + file + " IRF file !");
+    }
+  }
+}
+
+// A WAVE line gives the program its current wavelengths and ratio, in a
+// 2theta file and in a width table; a file without one leaves them.
+TEST(CurvidexResolution, WaveLineSetsTheProgramsWavelengths) {
+  const korv::test::Scratch_Dir scratch("curvidex_irf_wave");
+  const std::filesystem::path dir = scratch.path;
+  std::ofstream(dir / "cw.irf") << "title\nWAVE 1.2 1.3\n0.01 -0.02 0.03 0.001 0.08 0.0\n";
+  std::ofstream(dir / "table.irf") << "title\nWAVE 0.7093 0.7136 0.52\n1\n10.0 0.1 0.05\n";
+  std::ofstream(dir / "plain.irf") << "title\n0.01 -0.02 0.03 0.001 0.08 0.0\n";
+  const struct {
+    const char* file;
+    int ireso;
+    float l1, l2, ratio;
+  } cases[] = {{"cw.irf", 1, 1.2f, 1.3f, 0.5f},
+               {"table.irf", 4, 0.7093f, 0.7136f, 0.52f},
+               {"plain.irf", 1, 1.540598f, 1.54439f, 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    curvidex_params p;
+    p.arith.IRESO = c.ireso;
+    IRF_Resolution r;
+    std::string error;
+    ASSERT_TRUE(read_irf_file(p, (dir / c.file).string(), r, error)) << error;
+    EXPECT_EQ(p.readers.lambda1, c.l1);
+    EXPECT_EQ(p.readers.lambda2, c.l2);
+    EXPECT_EQ(p.readers.lambda_ratio, c.ratio);
+  }
 }
 
 TEST(CurvidexResolution, WaveLinesAndRefusals) {

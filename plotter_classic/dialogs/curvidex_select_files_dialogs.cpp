@@ -29,7 +29,7 @@ gui::DialogRecord select_files_record(const curvidex_params& p, int n) {
   return d;
 }
 
-void apply_file_selection(curvidex_params& p, int n, bool ok, const std::vector<int>& ticked) {
+void apply_file_selection(curvidex_params& p, int n, bool ok, const std::vector<int>& ticked, bool title) {
   Selection_State& sel = p.state.selection;
   p.state.command.dialog_ok = ok;
   if (ok)
@@ -43,7 +43,7 @@ void apply_file_selection(curvidex_params& p, int n, bool ok, const std::vector<
     }
   sel.nb_files_on_screen = drawn;
   if (first != 0) sel.selected_pattern = first;
-  if (drawn == 1 && !p.state.kind.seq_hkl_plot) p.state.legends.main_title = p.store.data_file_features(first).short_name;
+  if (title && drawn == 1 && !p.state.kind.seq_hkl_plot) p.state.legends.main_title = p.store.data_file_features(first).short_name;
 }
 
 void select_files_shown(curvidex_params& p, int n) {

@@ -29,6 +29,6 @@ void select_files_shown(curvidex_params& p, int n);
 
 // After a selection of the first n patterns (ticked by pattern, 1 .. n):
 // the flags on OK, and the counts, the first drawn and the title.
-void apply_file_selection(curvidex_params& p, int n, bool ok, const std::vector<int>& ticked);
+void apply_file_selection(curvidex_params& p, int n, bool ok, const std::vector<int>& ticked, bool title = true);
 
 }  // namespace curvidex_classic

@@ -110,7 +110,7 @@ void dialog_box_select_files(curvidex_params& p, int nb_item) {
   std::vector<int> ticked(size_t(n) + 1, 0);
   for (int i = 1; i <= n; ++i) gui::dialog_get_check_box(2 * i - 1, ticked[size_t(i)]);
   gui::dialog_unload(select_columns_dialog_id);
-  apply_file_selection(p, n, button == 2 * n + 1, ticked);
+  apply_file_selection(p, n, button == 2 * n + 1, ticked, false);  // the columns keep the file's title
 }
 
 void new_dialog_box_select_files(curvidex_params& p, int nb_item) {

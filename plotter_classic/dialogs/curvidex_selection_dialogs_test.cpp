@@ -84,6 +84,18 @@ TEST(CurvidexSelectionDialogs, ColumnsDrawnAfterOkAndCountedAfterCancel) {
   EXPECT_EQ(t.p.state.selection.selected_pattern, 1);
 }
 
+// One column kept: the plot keeps the file's title (the columns' names do
+// not become it).
+TEST(CurvidexSelectionDialogs, OneColumnKeptLeavesTheTitle) {
+  Dialog_Session t(200, 3);
+  patterns(t, 3);
+  t.p.state.legends.main_title = "the file's title";
+  t.start("check 1 0\ncheck 5 0\nbutton 7\n");
+  dialog_box_select_files(t.p, 2 * 3 + 2);
+  EXPECT_EQ(t.p.state.selection.nb_files_on_screen, 1);
+  EXPECT_EQ(t.p.state.legends.main_title, "the file's title");
+}
+
 TEST(CurvidexSelectionDialogs, TwentySevenPatternsInTwoColumns) {
   Dialog_Session t(200, 27);
   patterns(t, 27);

@@ -23,9 +23,9 @@ std::string trim(const std::string& s) {
 }
 
 // The cycle report keeps a line a cycle (Ncyc + 2 lines of 100
-// characters): beyond 999999 cycles it would not fit in memory.
+// characters): beyond 20 million cycles (2 GB) it would not fit in memory.
 std::string header_refusal(const CW_Job& job) {
-  return job.Ncyc > 999999 ? " ! Ncyc above 999999: the cycle report would not fit in memory !" : "";
+  return job.Ncyc > 20000000 ? " ! Ncyc above 20000000: the cycle report would not fit in memory !" : "";
 }
 
 // A field of the refined job file: a value too wide for its field is
@@ -107,11 +107,10 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
     };
     for (int i = 1; i <= 9; ++i) {
       if (!param(i)) return fail(" ! Wrong PIK file format: a global parameter line is missing or unreadable !");
-      if (const std::string why = beyond_the_fit({{s.values(i), Max_Fit_Parameter}}); !why.empty()) return fail(why);
-      // A negative K-alpha2 line takes from the K-alpha1 peak it overlaps
-      // (at -1 both cancel: a singular fit); a single line has no K-alpha2.
-      if (i == 1 && s.values(1) < 0.0f && m.Jobt != 2 && m.Jobt != 4)
-        return fail(" ! The Kalpha2/Kalpha1 ratio must not be negative (the two lines would cancel) !");
+      // At -1 the K-alpha2 line cancels the K-alpha1 peak: a singular fit
+      // (1/(1 + ratio)); a single line has no K-alpha2.
+      if (i == 1 && s.values(1) == -1.0f && m.Jobt != 2 && m.Jobt != 4)
+        return fail(" ! The Kalpha2/Kalpha1 ratio must not be -1 (the two lines would cancel) !");
     }
     m.asymmetry_on = s.values(2) > 1.0e-6f || s.values(3) > 1.0e-6f;
     m.asymmetry_single = s.values(3) <= 1.0e-6f;
@@ -120,9 +119,6 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
       int code = 0;
       if (!r.next(line) || !read_values(line, m.bkg_pos(i), s.values(9 + i), code))
         return fail(" ! Wrong PIK file format: a background line is missing or unreadable !");
-      if (const std::string why = beyond_the_fit({{m.bkg_pos(i), Max_Fit_Parameter}, {s.values(9 + i), Max_Fit_Count}});
-          !why.empty())
-        return fail(why);
       s.codes(9 + i) = static_cast<std::int16_t>(code);
     }
     if (m.Nbac >= 1) {
@@ -135,12 +131,6 @@ bool cwl_read_job_lines(const std::vector<std::string>& lines, std::vector<CW_Jo
       if (!r.next(line) ||
           !read_values(line, s.values(k), s.values(k + 1), s.values(k + 2), s.values(k + 3), c[0], c[1], c[2], c[3]))
         return fail(" ! Wrong PIK file format: a peak line is missing or unreadable !");
-      if (const std::string why = beyond_the_fit({{s.values(k), Max_Fit_Parameter},
-                                                  {s.values(k + 1), Max_Fit_Count},
-                                                  {s.values(k + 2), Max_Fit_Parameter},
-                                                  {s.values(k + 3), Max_Fit_Parameter}});
-          !why.empty())
-        return fail(why);
       for (int q = 0; q < 4; ++q) s.codes(k + q) = static_cast<std::int16_t>(c[q]);
     }
     if (m.Jobt == 2 || m.Jobt == 4) {
@@ -218,7 +208,9 @@ std::string cwl_plv_text(const CW_Fit_Context& f, const Fit_Points& pts, const C
     ymax = std::max(ymax, pts.y(i));
   }
   const float d = ymin - 0.2f * (ymax - ymin), mark = ymin - 0.1f * (ymax - ymin);
-  std::string t = names.title.find("=> TITLE:") != std::string::npos ? names.title : " => TITLE: " + trim(names.title);
+  std::string t = names.from_job_file && names.title.find("=> TITLE:") != std::string::npos
+                      ? names.title
+                      : " => TITLE: " + trim(names.title);
   t += "\n => Data file name: " + trim(names.data_dir) + trim(names.data_name) + "\n";
   t += " => Instrm        : " + fmt("(i4)", names.format_code) + "\n";
   t += " => Lambda(1&2)   : " + fmt("(2f9.5)", f.model.Lambda1, f.model.Lambda2) + "\n";
@@ -247,9 +239,7 @@ std::string cwl_file_code(const std::string& fit_file_name) {
 }
 
 std::string cwl_plv_file_name(const std::string& fit_file_name) {
-  const std::string base = cwl_file_code(fit_file_name);
-  const bool pf = base.size() >= 3 && base.compare(base.size() - 3, 3, "_PF") == 0;
-  return base + (pf ? ".PLV" : "_PF.PLV");
+  return cwl_file_code(fit_file_name) + "_PF.PLV";
 }
 
 bool cwl_plv_data_file(const std::string& plv_path, std::string& data_file, int& format_code) {

@@ -40,9 +40,10 @@ std::string cwl_new_file_text(const CW_Job& job, const std::string& data_name, f
 // What the profile file names: the plot title line, the data file's folder
 // and name, and the current data-format code.
 struct CW_Profile_Names {
-  std::string title;  // used as it stands when it holds "=> TITLE:"
+  std::string title;  // a job file's used as it stands when it holds "=> TITLE:"
   std::string data_dir, data_name;
   int format_code = 0;
+  bool from_job_file = false;
 };
 
 // The profile file ("_PF.PLV") of the fitted points: its text.

@@ -102,7 +102,7 @@ TEST(CurvidexCwFiles, RefusalsNameTheLine) {
 
 // A job's values are taken as the file gives them (a negative cycle count
 // too: no cycle runs): only a cycle count the report cannot hold, a Lambda1
-// of 0 (no doublet ratio) and a negative Kalpha2/Kalpha1 ratio are refused; the
+// of 0 (no doublet ratio) and a Kalpha2/Kalpha1 ratio of -1 are refused; the
 // jobs after the first fit the data of the first job's Inst.
 TEST(CurvidexCwFiles, JobValuesTakenAsTheyStand) {
   const std::vector<std::string> base = split(two_jobs);
@@ -151,18 +151,36 @@ TEST(CurvidexCwFiles, JobValuesTakenAsTheyStand) {
     const char* wave;
     const char* message;
   } refused[] = {
-      {"25 26 2 1 1000000 0 10 1 0 0 0 0 0 0", "1.5 1.5",
-       " ! Ncyc above 999999: the cycle report would not fit in memory ! (line 2)"},
+      {"25 26 2 1 20000001 0 10 1 0 0 0 0 0 0", "1.5 1.5",
+       " ! Ncyc above 20000000: the cycle report would not fit in memory ! (line 2)"},
       {"25 26 2 1 10 0 10 1 0 0 0 0 0 0", "0 1.5", " ! Lambda1 = 0: no Lambda2/Lambda1 ratio ! (line 3)"},
   };
   for (const auto& c : refused) {
     EXPECT_FALSE(cwl_read_job_lines({"title", c.header, c.wave}, jobs, error)) << c.header;
     EXPECT_EQ(error, c.message);
   }
+  // A cycle count of a million is read.
   lines = base;
+  lines[2] = "   25.3000   26.4000     2     2  1000000     0    10     1     1     0   50      1       20     1";
+  ASSERT_TRUE(cwl_read_job_lines(lines, jobs, error)) << error;
+  EXPECT_EQ(jobs[0].fit.LSQ_conditions.max_cycles, 1000000);
+  // A negative Ka2/Ka1 ratio is taken as it stands; only -1, where the two
+  // lines cancel, is refused.
+  lines = base;
+  lines[4] = "   -0.2  0";
+  ASSERT_TRUE(cwl_read_job_lines(lines, jobs, error)) << error;
+  EXPECT_FLOAT_EQ(jobs[0].fit.LSQ_state.values(1), -0.2f);
   lines[4] = "   -1  0";
   EXPECT_FALSE(cwl_read_job_lines(lines, jobs, error));
-  EXPECT_EQ(error, " ! The Kalpha2/Kalpha1 ratio must not be negative (the two lines would cancel) ! (line 5)");
+  EXPECT_EQ(error, " ! The Kalpha2/Kalpha1 ratio must not be -1 (the two lines would cancel) ! (line 5)");
+  // The lines read list-directed: commas between the values, r*c repeats.
+  lines = base;
+  lines[2] = "25.30, 26.40, 2, 2, 20, 0, 10, 1, 1, 0, 50, 1, 20, 1";
+  lines[4] = "0.5,0";
+  ASSERT_TRUE(cwl_read_job_lines(lines, jobs, error)) << error;
+  EXPECT_FLOAT_EQ(jobs[0].fit.model.Ang_fin, 26.4f);
+  EXPECT_EQ(jobs[0].fit.LSQ_conditions.max_cycles, 20);
+  EXPECT_FLOAT_EQ(jobs[0].fit.LSQ_state.values(1), 0.5f);
 }
 
 // The refined job file holds values too wide for their columns whole, so
@@ -238,6 +256,11 @@ TEST(CurvidexCwFiles, ProfileFileLayout) {
   EXPECT_EQ(l[9], "   26.4000    310.00    309.00   -699.00    310.00");
   EXPECT_EQ(cwl_file_code("/a/b.c/run"), "cvx");
   EXPECT_EQ(cwl_file_code("/a/FAP.XRA"), "/a/FAP");
+  // A title holding "=> TITLE:" stands as it is for a job file's jobs only;
+  // a fit started on the plot writes its own head before the plot's title.
+  const std::string titled = " => TITLE: FAP run";
+  EXPECT_EQ(split(cwl_plv_text(f, pts, {titled, "/data/", "FAP.XRA", 1, true}))[0], titled);
+  EXPECT_EQ(split(cwl_plv_text(f, pts, {titled, "/data/", "FAP.XRA", 1, false}))[0], " => TITLE: => TITLE: FAP run");
 }
 
 // The profile file of a fit is named after its data file; its lines 2
@@ -248,7 +271,7 @@ TEST(CurvidexCwFiles, ProfileFileNameAndTheDataFileItNames) {
     const char* data;
     const char* profile;
   } names[] = {{"/a/FAP.XRA", "/a/FAP_PF.PLV"},
-               {"/a/FAP_PF.new", "/a/FAP_PF.PLV"},
+               {"/a/FAP_PF.new", "/a/FAP_PF_PF.PLV"},
                {"FAP.XRA", "FAP_PF.PLV"},
                {"/a/run", "cvx_PF.PLV"},
                {"/a/b.c/run", "cvx_PF.PLV"}};

@@ -23,19 +23,19 @@ const std::string undefined = "    ******";
 }  // namespace
 
 Agreement_Factors cwl_agreement_factors(const Fit_Points& pts, int n_free) {
-  double a1 = 0.0, a2 = 0.0, s = 0.0, sw = 0.0;
+  // Rwp and Rexp over the sum of the observed counts.
+  double a1 = 0.0, a2 = 0.0, s = 0.0;
   for (int i = 1; i <= pts.n; ++i) {
     const double d = static_cast<double>(pts.y(i)) - pts.yc(i);
     s += pts.y(i);
     a1 += std::fabs(d);
     a2 += pts.w(i) * d * d;
-    sw += static_cast<double>(pts.w(i)) * pts.y(i) * pts.y(i);
   }
   Agreement_Factors r;
-  if (s != 0.0) r.rp = 100.0 * a1 / s;
-  if (sw > 0.0) {
-    r.rwp = 100.0 * std::sqrt(a2 / sw);
-    r.rexp = 100.0 * std::sqrt(std::max(0, pts.n - n_free) / sw);
+  if (s != 0.0) {
+    r.rp = 100.0 * a1 / s;
+    r.rwp = 100.0 * std::sqrt(a2 / s);
+    r.rexp = 100.0 * std::sqrt((pts.n - n_free) / s);
   }
   return r;
 }

@@ -36,11 +36,12 @@ TEST(CurvidexCwResults, AgreementFactorsTable) {
   EXPECT_NEAR(a.rp, 100.0 * 20.0 / 700.0, 1e-9);
   EXPECT_NEAR(a.rwp, 100.0 * std::sqrt(1.5 / 700.0), 1e-6);
   EXPECT_NEAR(a.rexp, 100.0 * std::sqrt(2.0 / 700.0), 1e-6);
-  // Unit weights: Rwp over sum w yo^2 = 210000, not over sum yo.
+  // Unit weights: Rwp and Rexp still over sum yo = 700 (sum w d^2 = 200).
   for (int i = 1; i <= 3; ++i) pts.w(i) = 1.0f;
   a = cwl_agreement_factors(pts, 1);
-  EXPECT_NEAR(a.rwp, 100.0 * std::sqrt(200.0 / 210000.0), 1e-6);
-  EXPECT_EQ(cwl_agreement_line(a, 1.2345f), "       2.9       3.1      0.3086     1.23450    ");
+  EXPECT_NEAR(a.rwp, 100.0 * std::sqrt(200.0 / 700.0), 1e-6);
+  EXPECT_NEAR(a.rexp, 100.0 * std::sqrt(2.0 / 700.0), 1e-6);
+  EXPECT_EQ(cwl_agreement_line(a, 1.2345f), "       2.9      53.5      5.3452     1.23450    ");
 }
 
 // One single-line peak at 40 degrees on a flat background of 50.

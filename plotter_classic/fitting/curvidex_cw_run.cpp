@@ -175,7 +175,7 @@ int cwl_profile_fitting(curvidex_params& p, CW_Job& job, const Fit_Services& s, 
   const int format = o.fit_format_code > 0 ? o.fit_format_code : job.format_code;
   // The profile file's title: the job file's for its jobs, the plot's for
   // the fits started on the plot (they put it into the model), blank or not.
-  const CW_Profile_Names names{f.model.title, o.data_dir, o.data_name, format};
+  const CW_Profile_Names names{f.model.title, o.data_dir, o.data_name, format, o.from_job_file};
   if (!cwl_output_files(job, pts, result.chi2, names, o.fit_file_name)) {
     p.state.command.write_failure = "cannot write " + code + "_PF.new or " + cwl_plv_file_name(o.fit_file_name);
     fit_message(s, "Curvidex message:", "! The output files of the fit could not be written !");

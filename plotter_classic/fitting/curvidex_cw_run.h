@@ -24,6 +24,7 @@ struct CW_Run_Options {
   bool refit = false;       // a result is shown: the constant-wavelength rows of the previous fit are replaced
   int previous_peaks = 0;   // rows of the previous fit in "_PF.REF" and "_PF.RST"
   bool make_plots = true;   // the result curves into the store
+  bool from_job_file = false;  // the jobs of a job file (not a fit started on the plot)
   int listing_unit = 7;
 };
 

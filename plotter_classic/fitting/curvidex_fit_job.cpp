@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "korv_io_format.h"
 #include "korv_io_units.h"
 #include "korv_math_general.h"
 
@@ -44,14 +45,35 @@ int keep_peak_slots(korv::LSQ_State_Vector_Type& vs, int first, int stride, int 
   return kept;
 }
 
-std::string beyond_the_fit(std::initializer_list<std::pair<float, float>> values) {
-  for (const auto& [v, bound] : values) {
-    if (std::fabs(v) < bound) continue;
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
-    return std::string(" ! The value ") + text + " does not fit the fields of the fit !";
+bool List_Items::next(std::string& item) {
+  if (repeat_left > 0) {
+    --repeat_left;
+    item = repeated;
+    return true;
   }
-  return {};
+  const auto separator = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; };
+  while (pos < text.size() && separator(text[pos])) ++pos;
+  if (pos >= text.size() || text[pos] == '/') return false;
+  const size_t b = pos;
+  while (pos < text.size() && !separator(text[pos]) && text[pos] != '/') ++pos;
+  item.assign(text.substr(b, pos - b));
+  const size_t star = item.find('*');
+  if (star == std::string::npos) return true;
+  int r = 0;
+  if (korv::io::read_list_int(item.substr(0, star), r) != korv::io::io_ok || r < 1) return false;
+  repeated = item.substr(star + 1);
+  repeat_left = r - 1;
+  item = repeated;
+  return true;
+}
+
+bool list_item_value(const std::string& item, int& v) { return korv::io::read_list_int(item, v) == korv::io::io_ok; }
+bool list_item_value(const std::string& item, double& v) { return korv::io::read_list_real(item, v) == korv::io::io_ok; }
+bool list_item_value(const std::string& item, float& v) {
+  double d = 0.0;
+  if (!list_item_value(item, d)) return false;
+  v = static_cast<float>(d);
+  return true;
 }
 
 bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {

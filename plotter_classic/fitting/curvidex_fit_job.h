@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,11 +98,28 @@ struct Job_Lines {
   bool next(std::string& line);
 };
 
-// Reads the values in order from the start of a line (the rest ignored).
+// The next list-directed item of a line (blanks, tabs or commas between
+// items, r*c for r copies of c); false at its end, at a slash or at an item
+// that is no number of the kind asked.
+struct List_Items {
+  std::string_view text;
+  size_t pos = 0;
+  int repeat_left = 0;
+  std::string repeated;
+  bool next(std::string& item);
+};
+bool list_item_value(const std::string& item, int& v);
+bool list_item_value(const std::string& item, float& v);
+bool list_item_value(const std::string& item, double& v);
+
+// Reads the values in order, list-directed, from the start of a line (the
+// rest ignored).
 template <class... T>
 bool read_values(const std::string& line, T&... v) {
-  std::istringstream in(line);
-  return static_cast<bool>((in >> ... >> v));
+  List_Items items;
+  items.text = line;
+  std::string item;
+  return ((items.next(item) && list_item_value(item, v)) && ...);
 }
 
 // The largest magnitudes the fits list and write back: a profile
@@ -109,10 +127,6 @@ bool read_values(const std::string& line, T&... v) {
 // count (an intensity, a background height) in F14.4 (nine).
 inline constexpr float Max_Fit_Parameter = 1.0e7f, Max_Fit_Count = 1.0e9f;
 
-// The refusal of a job line whose first value beyond its bound (value,
-// bound pairs) no field of the fit holds (" ! The value 2.14748e+09 does not
-// fit the fields of the fit !"); empty when every value fits.
-std::string beyond_the_fit(std::initializer_list<std::pair<float, float>> values);
 
 // Keeps the peaks flagged in stay (n of them, stride entries each from the
 // entry first) in their order, values and codes together; the slots freed

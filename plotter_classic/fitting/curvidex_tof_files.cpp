@@ -52,15 +52,11 @@ bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_J
       int code = 0;
       if (!r.next(line) || !read_values(line, s.values(i), code))
         return fail(" ! Wrong PIK file format: a global parameter line is missing or unreadable !");
-      if (const std::string why = beyond_the_fit({{s.values(i), Max_Fit_Parameter}}); !why.empty()) return fail(why);
       s.codes(i) = static_cast<std::int16_t>(code);
     }
     for (int k = 1; k <= m.Nbac; ++k) {
       int code = 0;
       if (!r.next(line) || !read_values(line, m.bkg_pos(k), s.values(6 + k), code)) return fail(" ! Wrong PIK file format !");
-      if (const std::string why = beyond_the_fit({{m.bkg_pos(k), Max_Fit_Parameter}, {s.values(6 + k), Max_Fit_Count}});
-          !why.empty())
-        return fail(why);
       s.codes(6 + k) = static_cast<std::int16_t>(code);
     }
     if (m.Nbac >= 1) {
@@ -75,9 +71,6 @@ bool tof_read_job_lines(const std::vector<std::string>& lines, std::vector<TOF_J
                                         code[5]))
         return fail(" ! Wrong PIK file format: a peak line is missing or unreadable !");
       for (int q = 0; q < 6; ++q)
-        if (const std::string why = beyond_the_fit({{s.values(b + q), q == 1 ? Max_Fit_Count : Max_Fit_Parameter}});
-            !why.empty())
-          return fail(why);
       for (int q = 0; q < 6; ++q) s.codes(b + q) = static_cast<std::int16_t>(code[q]);
     }
     jobs.push_back(std::move(job));

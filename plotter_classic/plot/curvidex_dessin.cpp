@@ -1011,6 +1011,11 @@ void plot_patterns(curvidex_params& p, const Plot_Settings_Type& s, const Plot_C
   if (names) display_file_name(p, s, c);
   if (p.state.drawing.hkl_texts || p.state.drawing.reflection_texts_2t || p.plot.write_reflection_d)
     display_reflexion_text(p, s, c);
+  // The reading box of the file read for this plot goes with the drawing.
+  if (p.dialogs.reading_box != 0) {
+    if (gui::item_dialog_modeless() == p.dialogs.reading_box) gui::item_dialog_close();
+    p.dialogs.reading_box = 0;
+  }
 }
 
 void dessin(curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, const Redraw_Hooks& hooks) {

@@ -114,6 +114,8 @@ void store_sorted(curvidex_params& p, Shown_List l, int K, const std::vector<flo
 }  // namespace
 
 void write_background_window(curvidex_params& p, int n) {
+  // A peak search's result on screen keeps the window and the count.
+  if (p.state.modes.peak_list_active) return;
   std::vector<std::string> lines{" ", "!         background_position   background_value"};
   for (int i = 1; i <= n && i <= static_cast<int>(p.plot.background_x.size()); ++i)
     lines.push_back(line_of(i, p.plot.background_x[static_cast<size_t>(i - 1)],

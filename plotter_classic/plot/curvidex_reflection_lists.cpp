@@ -112,7 +112,7 @@ std::string position_record(int j, float two_theta, float lambda, float last) {
 
 void display_liste_reflexions(curvidex_params& p,
                               const std::function<void(const std::string& title, const std::string& text)>& box,
-                              const std::string& folder) {
+                              const std::string& folder, const std::function<void(const std::string&)>& log) {
   const Data_Kind_State& kind = p.state.kind;
   Pattern_Store_Type& st = p.store;
   int first = 1;
@@ -145,6 +145,7 @@ void display_liste_reflexions(curvidex_params& p,
       // A refinement profile's reflection at its own wavelength (K-alpha 2).
       if (kind.prf_file && j <= st.H_ref.size()) lambda = st.H_ref(j).extra[0];
       lines.push_back(right_trimmed(position_record(j, st.X(j, k), lambda, kind.prf_file ? lambda : intensity)));
+      if (log) log(lines.back());
     }
   }
   std::string text;

@@ -25,12 +25,14 @@ std::string bragg_list_record(const curvidex_params& p, int j);
 std::string liste_hkl(curvidex_params& p, const std::function<void(const std::string&)>& log = {},
                const std::string& folder = {});
 
-// Writes reflections_positions.lst and shows it; refused with a box for
+// Writes reflections_positions.lst and shows it, each record also to log
+// (the log file, when logging is on); refused with a box for
 // single-crystal, Rietan and Jana profiles; a box when the list could not
 // be written.
 void display_liste_reflexions(curvidex_params& p,
                               const std::function<void(const std::string& title, const std::string& text)>& box,
-                              const std::string& folder = {});
+                              const std::string& folder = {},
+                              const std::function<void(const std::string&)>& log = {});
 
 // The record of one position: number, 2 theta, and with a wavelength d,
 // Q = 4 pi sin(theta) / lambda, sin(theta) / lambda, 1 / d and the last value.

@@ -165,7 +165,9 @@ TEST_F(CurvidexBrowsing, PositionsListAtEachReflectionsWavelength) {
   p.state.selection.selected_pattern = 1;
   dessin(p, s, Plot_Canvas{});
   std::string box;
-  display_liste_reflexions(p, [&](const std::string&, const std::string& t) { box = t; }, dir.string());
+  std::vector<std::string> logged;
+  display_liste_reflexions(p, [&](const std::string&, const std::string& t) { box = t; }, dir.string(),
+                           [&](const std::string& l) { logged.push_back(l); });
   std::ifstream in(dir / "reflections_positions.lst");
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -175,6 +177,8 @@ TEST_F(CurvidexBrowsing, PositionsListAtEachReflectionsWavelength) {
                         "   2         30.00000          2.98353          2.10596          0.16759          0.33517          1.54439"};
   EXPECT_EQ(lines[2], rows[0]);
   EXPECT_EQ(lines[3], rows[1]);
+  // The records reach the log too, not the heading.
+  EXPECT_EQ(logged, (std::vector<std::string>{rows[0], rows[1]}));
 }
 
 // A single-crystal profile is browsed over pattern 1: its plotted values,

@@ -129,7 +129,10 @@ void reflection_labels(curvidex_params& p, const Label_Rules& rules, std::vector
         if (rules.screen && !phase_switch(st.display_indices, o.phase)) continue;
         l = right_trimmed(l) + (rules.screen ? "  " : " ") + right_trimmed(o.index_text);
       }
-      if (refinement && !external && h.indicator != 0)
+      // The export's k numbers: refinement, Rietan and Jana profiles (not a
+      // powder CIF's).
+      const bool k_numbers = rules.screen ? refinement : refinement && !kind.cif_profile_file;
+      if (k_numbers && !external && h.indicator != 0)
         l = right_trimmed(l) + (rules.screen ? " + k" : " +k") + (h.indicator <= 99 ? std::to_string(h.indicator) : "**");
       if (!external && !phase_switch(st.display_indices, h.phase) && (rules.screen || kind.prf_file)) l.clear();
       text = positions ? right_trimmed(l) + (rules.screen ? "  " : " ") + right_trimmed(phase_rule(x, h.phase)) : l;

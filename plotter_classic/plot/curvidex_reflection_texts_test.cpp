@@ -74,6 +74,15 @@ TEST(CurvidexReflectionTexts, MergedIndicesAndPropagationVector) {
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(l[0].text, "(  1  0  0) (  0  1  0)");
   EXPECT_EQ(l[1].text, "(  1  1  0) +k12");
+  // A powder CIF profile's k number is on the screen only.
+  p.state.kind.prf_file = false, p.state.kind.cif_profile_file = true;
+  reflection_labels(p, Label_Rules{false}, l);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[1].text, "(  1  1  0)");
+  reflection_labels(p, Label_Rules{true}, l);
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[1].text, "(  1  1  0) + k12");
+  p.state.kind.prf_file = true, p.state.kind.cif_profile_file = false;
   // A phase whose indices are off: no text on the screen without positions.
   p.store.display_indices(1) = 0;
   reflection_labels(p, Label_Rules{true}, l);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "curvidex_format.h"
 #include "curvidex_frame.h"
 #include "curvidex_log.h"
 #include "curvidex_macros.h"
@@ -74,20 +75,31 @@ void affichage_coordonnees(const curvidex_params& p, float u, float v, const Mou
 
 void affichage_coordonnees_point(const curvidex_params& p, const Plot_Settings_Type& s, const Plot_Canvas& c, float u,
                                  float v, const Mouse_Hooks& hooks) {
-  std::string x_text, y_text;
-  cursor_texts(p, u, v, x_text, y_text);
-  // Values without their leading blanks.
-  auto squeeze = [](std::string t) {
-    const size_t eq = t.find("= ");
-    if (eq == std::string::npos) return t;
-    size_t a = eq + 2;
-    while (a < t.size() && t[a] == ' ') t.erase(a, 1);
-    const size_t i = t.find("I = ");
-    if (i != std::string::npos)
-      for (size_t b = i + 4; b < t.size() && t[b] == ' ';) t.erase(b, 1);
-    return t;
+  // X in F12.5 and Y with five significant digits in 12 characters (G12.5),
+  // without their blanks, in every X space.
+  std::string x_text = "X = ", y_text = "Y = ";
+  float x = 0, y = 0;
+  get_position_curseur(p, 'X', u, x);
+  get_position_curseur(p, 'Y', v, y);
+  const Plot_Redraw_State& r = p.plot;
+  const auto bare = [](std::string t) {
+    const size_t a = t.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    return t.substr(a, t.find_last_not_of(' ') - a + 1);
   };
-  x_text = squeeze(x_text), y_text = squeeze(y_text);
+  if (!(x <= r.axis_x0 || x >= r.axis_x1 || y <= r.axis_y0 || y >= r.axis_y1)) {
+    x_text = "X = " + bare(fmt("(f12.5)", x));
+    const auto g = [&](double w) { return bare(fmt("(g12.5)", static_cast<float>(w))); };
+    const Y_Scale_State& ys = p.state.y_scale;
+    if (ys.y_log)
+      y_text = "Y = " + g(y) + " / I = " + g(std::exp(static_cast<double>(y)));
+    else if (ys.y_sqrt)
+      y_text = "Y = " + g(y) + " / I = " + g(static_cast<double>(y) * y);
+    else if (!ys.y_iq2)
+      y_text = "Y = " + g(y);
+    else
+      y_text.clear();
+  }
   if (hooks.status) {
     const int n = p.plot.status_field_count;
     if (n == 3 || n == 6) {

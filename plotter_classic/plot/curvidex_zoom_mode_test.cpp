@@ -160,6 +160,8 @@ TEST_F(CurvidexMouse, LockedCursorFollowsThePoints) {
   start("");
   s.locked_cursor = true;
   p.plot.nb_file_entries = 1;
+  p.plot.wavelength_known = true;
+  p.plot.display_wavelength = 1.5406f;
   // Points inside the frame: X 20..80 and Y 30..46 (graduations by 10 and 2).
   put_pattern(p, 1, {20.0f, 35.0f, 50.0f, 80.0f}, {30.0f, 40.0f, 45.0f, 35.0f});
   hooks.redraw();
@@ -169,8 +171,9 @@ TEST_F(CurvidexMouse, LockedCursorFollowsThePoints) {
   EXPECT_TRUE(locked_cursor_routine(p, s, Plot_Canvas{}, u + 0.0008f, hooks));
   EXPECT_FLOAT_EQ(p.store.X(1, 2), 35.0f);
   EXPECT_FLOAT_EQ(p.store.Y(1, 2), 40.0f);
+  // X in F12.5 also for 2theta data of a known wavelength, Y in G12.5.
   EXPECT_EQ(status[2], "X = 35.00000");
-  EXPECT_EQ(status[3], "Y = 40");
+  EXPECT_EQ(status[3], "Y = 40.000");
   // Between points the mark stays.
   EXPECT_FALSE(locked_cursor_routine(p, s, Plot_Canvas{}, u + 0.01f, hooks));
   EXPECT_FLOAT_EQ(p.store.X(1, 2), 35.0f);

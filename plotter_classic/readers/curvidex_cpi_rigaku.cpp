@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "curvidex_readers.h"
 #include "curvidex_readers_internal.h"
@@ -292,39 +293,47 @@ void lecture_fichier_instrm4(curvidex_params& p, const Reader_Callbacks& cb) {
   r.THmin = static_cast<float>(v[0]);
   r.step = static_cast<float>(v[1]);
   r.THmax = static_cast<float>(v[2]);
-  if (!(r.step > 0.0f) || r.THmax < r.THmin) {
+  // The grid rule; a quotient past the store (a zero step) counts as too
+  // many points.
+  const float q = (r.THmax - r.THmin) / r.step + 1.5f;
+  const int n = q < static_cast<float>(p.dims.MaxPoints) + 1.0f ? (q < 0.0f ? 0 : static_cast<int>(q))
+                                                                 : p.dims.MaxPoints + 1;
+  if (n > p.dims.MaxPoints) {
+    increase_maxpoints(p, n, cb.out);
+    return;
+  }
+  // No point at all (THmax below THmin).
+  if (n < 1) {
     report(p, cb, "Curvidex message:" + r.data_file_name, "! Problem with THmin, step & THmax !",
            " => ! Problem with THmin, step & THmax !");
     p.state.command.read_ok = false;
     return;
   }
-  const int n = static_cast<int>((r.THmax - r.THmin) / r.step + 1.5f);
-  if (n > p.dims.MaxPoints) {
-    increase_maxpoints(p, n, cb.out);
-    return;
-  }
-  // Blocks of two lines: ten counts (10F8.0), then their ten sigmas (10F8.1).
-  for (int first = 1; first <= n; first += 10) {
-    const int m = std::min(10, n - first + 1);
-    for (int pass = 0; pass < 2; ++pass) {
-      if (!next_data_line(p, line)) return ends_early(p, cb, first - 1, n);
-      for (int k = 0; k < m; ++k) {
+  // NPTS/10 + 1 blocks of two lines: ten counts (10F8.0), then their ten
+  // sigmas (10F8.1).  A field that does not read ends its line's read, the
+  // end of the file the blocks; what the file does not give stays zero.
+  std::vector<float> y(static_cast<size_t>(n), 0.0f), sig(static_cast<size_t>(n), 0.0f);
+  bool file_ended = false;
+  for (int first = 1; first <= 10 * (n / 10 + 1) && !file_ended; first += 10) {
+    for (int pass = 0; pass < 2 && !file_ended; ++pass) {
+      if (!next_data_line(p, line)) {
+        file_ended = true;
+        break;
+      }
+      for (int k = 0; k < 10 && first + k <= n; ++k) {
         float value = 0.0f;
         const std::string_view field =
             k * 8 < static_cast<int>(line.size()) ? std::string_view(line).substr(k * 8, 8) : std::string_view();
-        if (korv::io::read_fmt(field, pass == 0 ? "(f8.0)" : "(f8.1)", value) > 0) {
-          read_error(p, cb, "Error reading line " + std::to_string(r.unit_next));
-          return;
-        }
-        const int i = first + k;
-        if (pass == 0) {
-          // A missing count takes the previous point's (the first point: 1).
-          p.store.Y(i, slot) = value < 1.0e-5f ? (i > 1 ? p.store.Y(i - 1, slot) : 1.0f) : value;
-        } else {
-          p.store.sigY(i, 1) = value < 1.0e-5f ? 1.0f : value;
-        }
+        if (korv::io::read_fmt(field, pass == 0 ? "(f8.0)" : "(f8.1)", value) > 0) break;
+        (pass == 0 ? y : sig)[static_cast<size_t>(first + k - 1)] = value;
       }
     }
+  }
+  for (int i = 1; i <= n; ++i) {
+    const float value = y[static_cast<size_t>(i - 1)], s = sig[static_cast<size_t>(i - 1)];
+    // A missing count takes the previous point's (the first point: 1).
+    p.store.Y(i, slot) = value < 1.0e-5f ? (i > 1 ? p.store.Y(i - 1, slot) : 1.0f) : value;
+    p.store.sigY(i, 1) = s < 1.0e-5f ? 1.0f : s;
   }
   for (int i = 1; i <= n; ++i) p.store.X(i, slot) = r.THmin + static_cast<float>(i - 1) * r.step;
   p.store.nombre_de_points(slot) = n;

@@ -1,6 +1,7 @@
 // Instrument-coded pattern files (the refinement program's INSTRM layouts
-// 0, 1, 3, 5, 6, 8 and 11): the library's readers parse them; here the
-// pattern goes into its slot with the sigma rules of the plotter.
+// 0, 1, 3, 5, 6, 8 and 11): INSTRM 0, 1 and 8 are read here, the others by
+// the library's readers; the pattern goes into its slot with the sigma
+// rules of the plotter.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -49,12 +50,9 @@ korv::Instr_Layout_Rules plotter_rules(const curvidex_params& p, bool raw_instrm
 
 void read_layout(int instrm, int unit, korv::Diffraction_Pattern& pat, const korv::Instr_Layout_Rules& rules) {
   switch (instrm) {
-    case 0: korv::Read_Pattern_Instr0(unit, pat); break;
-    case 1: korv::Read_Old_PX3_Pattern(unit, pat); break;
     case 3: korv::Read_Pattern_Instr3(unit, pat, rules); break;
     case 5: korv::Read_Pattern_Instr5(unit, pat, rules); break;
     case 6: korv::Read_Pattern_Instr6(unit, pat, rules); break;
-    case 8: korv::Read_HRPT_Pattern(unit, pat); break;
     default: korv::Read_Pattern_Instr11(unit, pat, rules); break;
   }
 }
@@ -130,6 +128,143 @@ void layout_failure(curvidex_params& p, const Reader_Callbacks& cb, int instrm, 
   }
 }
 
+bool list_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
+
+// List-directed read of up to `want` values from line k on, as many lines
+// as it takes; the rest of the last line read is skipped.  A slash ends the
+// list early, and so do a bad item (bad set) and the end of the file.
+int read_list(const Unit_Lines& lines, size_t& k, float* out, int want, bool* bad = nullptr) {
+  int got = 0;
+  while (got < want && k < lines.size()) {
+    Value_Scanner sc{lines[k++]};
+    while (got < want) {
+      size_t q = sc.pos;
+      while (q < sc.text.size() && list_separator(sc.text[q])) ++q;
+      if (sc.repeat_left == 0 && q < sc.text.size() && sc.text[q] == '/') return got;
+      double v = 0.0;
+      const int st = sc.next(v);
+      if (st == korv::io::io_end) break;
+      if (st != 0) {
+        if (bad) *bad = true;
+        return got;
+      }
+      out[got++] = static_cast<float>(v);
+    }
+  }
+  return got;
+}
+
+// The grid rule: int((THmax - THmin)/step + 1.5) in single precision.  A
+// quotient past the store (a zero step) counts as one point too many.
+int grid_points(float thmin, float step, float thmax, int max_points) {
+  const float q = (thmax - thmin) / step + 1.5f;
+  if (!(q < static_cast<float>(max_points) + 1.0f)) return max_points + 1;
+  return q < 0.0f ? 0 : static_cast<int>(q);
+}
+
+// THmin, step and THmax of lines k on (running onto the next lines).
+bool read_range(const Unit_Lines& lines, size_t& k, Reader_State& r) {
+  float v[3] = {0.0f, 0.0f, 0.0f};
+  if (read_list(lines, k, v, 3) != 3) return false;
+  r.THmin = v[0], r.step = v[1], r.THmax = v[2];
+  return true;
+}
+
+// INSTRM 0, 1 and 8 read by the plotter's own rules: the header, the grid
+// rule's point count, then the counts (and sigmas) of the file, however
+// many of them it holds: a data read that ends early keeps what it read.
+void read_grid_layout(curvidex_params& p, const Reader_Callbacks& cb, int instrm) {
+  Reader_State& r = p.readers;
+  const int slot = p.state.selection.nb_patterns;
+  const Unit_Lines lines{r};
+  size_t k = r.unit_next;
+  std::string title;
+  bool titled = false;
+  if (instrm == 0) {
+    bool found = false;
+    const size_t last = std::min(lines.size(), r.unit_next + 15);
+    for (; k < last && !found; ++k) {
+      if (blank(lines[k])) continue;
+      Value_Scanner sc{lines[k]};
+      double v[3] = {0.0, 0.0, 0.0};
+      found = sc.next(v[0]) == 0 && sc.next(v[1]) == 0 && sc.next(v[2]) == 0;
+      if (!found) continue;
+      r.THmin = static_cast<float>(v[0]), r.step = static_cast<float>(v[1]), r.THmax = static_cast<float>(v[2]);
+      // Four blank-separated fields or more: the text after the third is the title.
+      title = text_after_fields(lines[k], 3);
+      titled = !title.empty();
+    }
+    if (!found) return layout_failure(p, cb, 0, "Problems reading 2Theta_ini");
+    if (r.THmin >= r.THmax) return layout_failure(p, cb, 0, "! THmin <= THmax !");
+  } else if (instrm == 1) {
+    if (!read_range(lines, k, r)) return layout_failure(p, cb, 1, "Problems reading 2Theta_ini");
+    if (r.THmin >= r.THmax) return layout_failure(p, cb, 1, "! THmin <= THmax !");
+  } else {
+    title = k < lines.size() ? std::string(trimmed(lines[k])).substr(0, 256) : std::string();
+    titled = true;
+    k += 2;
+    if (!read_range(lines, k, r)) return layout_failure(p, cb, 8, "Problems reading 2Theta_ini");
+  }
+  const int n = grid_points(r.THmin, r.step, r.THmax, p.dims.MaxPoints);
+  if (n > p.dims.MaxPoints) {
+    r.NPTS = p.dims.MaxPoints;
+    increase_maxpoints(p, r.NPTS, cb.out);
+    p.state.command.read_ok = false;
+    return;
+  }
+  if (n < 2) return layout_failure(p, cb, instrm, "! Problem with THmin, step & THmax !");
+  std::vector<float> y(static_cast<size_t>(n), 0.0f), sig(static_cast<size_t>(n), 0.0f),
+      cells(static_cast<size_t>(n), 0.0f);
+  if (instrm == 1) {
+    // Ten pairs a line, 10(F2.0,F6.0): cells, count.  A field that does not
+    // read or the end of the file ends the read.
+    bool stop = false;
+    for (int first = 0; first < n && !stop && k < lines.size(); first += 10) {
+      const std::string_view l = lines[k++];
+      for (int j = 0; j < 10 && first + j < n; ++j) {
+        const size_t at = static_cast<size_t>(8 * j);
+        const std::string_view c = at < l.size() ? l.substr(at, 2) : std::string_view();
+        const std::string_view v = at + 2 < l.size() ? l.substr(at + 2, 6) : std::string_view();
+        float cv = 0.0f, yv = 0.0f;
+        if (korv::io::read_fmt(c, "(f2.0)", cv) > 0 || korv::io::read_fmt(v, "(f6.0)", yv) > 0) {
+          stop = true;
+          break;
+        }
+        cells[static_cast<size_t>(first + j)] = cv;
+        y[static_cast<size_t>(first + j)] = yv;
+      }
+    }
+  } else {
+    read_list(lines, k, y.data(), n);
+    if (instrm == 8) read_list(lines, k, sig.data(), n);
+  }
+  double cells_sum = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const size_t j = static_cast<size_t>(i - 1);
+    float s = 0.0f;
+    if (instrm == 0) {
+      s = counting_sigma(y[j]);
+    } else if (instrm == 1) {
+      if (y[j] <= 1.0e-5f) y[j] = 1.0f;
+      if (cells[j] <= 1.0e-5f) cells[j] = 1.0f;
+      cells_sum += cells[j];
+      s = std::sqrt(std::fabs(y[j]) / cells[j]);
+    } else {
+      s = sigma_floor(sig[j]);
+    }
+    p.store.X(i, slot) = r.THmin + static_cast<float>(i - 1) * r.step;
+    p.store.Y(i, slot) = y[j];
+    p.store.sigY(i, 1) = s;
+  }
+  if (instrm == 1) r.mean_cell_count = static_cast<float>(cells_sum / n);
+  p.store.nombre_de_points(slot) = n;
+  p.store.PV_Format(slot) = instrm;
+  p.store.raw_sigma(slot) = instrm == 0 ? 0 : 1;
+  r.NPTS = n;
+  if (titled && !trimmed(title).empty()) p.state.legends.main_title = title;
+  p.state.command.read_ok = true;
+}
+
 void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code) {
   Reader_State& r = p.readers;
   const Instrm_Layout* layout = nullptr;
@@ -150,37 +285,8 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
     return;
   }
 
-  std::string instrm0_title;
-  // INSTRM=0 and 1: the range line in the reader's own words: INSTRM=0
-  // takes the first of 15 lines that gives three numbers, INSTRM=1 three
-  // values from line 1 on (running onto the next lines); a range that runs
-  // backwards is refused as such.
-  if (layout->instrm == 0 || layout->instrm == 1) {
-    const Unit_Lines lines{r};
-    double v[3] = {0.0, 0.0, 0.0};
-    bool found = false;
-    if (layout->instrm == 0) {
-      const size_t last = std::min(lines.size(), r.unit_next + 15);
-      for (size_t k = r.unit_next; k < last && !found; ++k) {
-        Value_Scanner sc{lines[k]};
-        found = sc.next(v[0]) == 0 && sc.next(v[1]) == 0 && sc.next(v[2]) == 0;
-        // Four blank-separated fields or more: the text after the third is the title.
-        if (found) instrm0_title = text_after_fields(lines[k], 3);
-      }
-    } else {
-      int got = 0;
-      bool bad = false;
-      for (size_t k = r.unit_next; k < lines.size() && got < 3 && !bad; ++k) {
-        Value_Scanner sc{lines[k]};
-        int st = 0;
-        while (got < 3 && (st = sc.next(v[got])) == 0) ++got;
-        bad = got < 3 && st != korv::io::io_end;
-      }
-      found = got == 3;
-    }
-    if (!found) return layout_failure(p, cb, layout->instrm, "Problems reading 2Theta_ini");
-    if (v[0] >= v[2]) return layout_failure(p, cb, layout->instrm, "! THmin <= THmax !");
-  }
+  if (layout->instrm == 0 || layout->instrm == 1 || layout->instrm == 8)
+    return read_grid_layout(p, cb, layout->instrm);
   korv::Diffraction_Pattern pat;
   const korv::Instr_Layout_Rules rules = plotter_rules(p, !normalised);
   korv::io::open_unit_text(instrm_unit, unit_text_from(r, r.unit_next));
@@ -192,6 +298,10 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
     increase_maxpoints(p, r.NPTS, cb.out);
     return;
   }
+  // A PX5 file gives its count of points (one is a pattern too; none is
+  // no pattern).
+  if (pat.npts < (layout->instrm == 3 ? 1 : 2))
+    return layout_failure(p, cb, layout->instrm, "! Problem with THmin, step & THmax !");
   // PX5 files hold 2θ data: a range past 180 degrees is no such file.
   if (layout->instrm == 3 && (pat.x_min > 180.0f || pat.x(pat.npts) > 180.0f)) {
     const std::string t =
@@ -200,7 +310,6 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
     p.state.command.read_ok = false;
     return;
   }
-  if (pat.npts < 2) return layout_failure(p, cb, layout->instrm, "! Problem with THmin, step & THmax !");
 
   // Line 4 again for what the pattern record does not keep: the INSTRM=5
   // sigma flag (columns 28-32) and the INSTRM=6 counted monitor (columns
@@ -222,12 +331,7 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
     const float var = std::fabs(pat.sigma(i));
     const float cells = layout->cells && std::fabs(y) > 0.0f && var > 0.0f ? std::fabs(y) * f / var : 1.0f;
     cells_sum += cells;
-    float s = std::sqrt(var);
-    // The old PX3 reader keeps a zero count: it counts as 1.
-    if (layout->instrm == 1 && y <= 1.0e-5f) {
-      y = 1.0f;
-      s = std::sqrt(f / cells);
-    }
+    const float s = std::sqrt(var);
     p.store.X(i, n) = pat.x(i);
     p.store.Y(i, n) = y;
     p.store.sigY(i, 1) = sigma_floor(s);
@@ -240,9 +344,8 @@ void read_instrm_layout(curvidex_params& p, const Reader_Callbacks& cb, int code
   r.step = pat.step;
   r.THmax = pat.x(pat.npts);
   r.NPTS = pat.npts;
-  const std::string_view title = trimmed(layout->instrm == 0 ? std::string_view(instrm0_title) : pat.title);
-  if (!title.empty() && layout->instrm != 1 && layout->instrm != 11)
-    p.state.legends.main_title = std::string(title).substr(0, 256);
+  const std::string_view title = trimmed(pat.title);
+  if (!title.empty() && layout->instrm != 11) p.state.legends.main_title = std::string(title).substr(0, 256);
   p.state.command.read_ok = true;
 }
 

@@ -58,10 +58,34 @@ TEST(CurvidexInstrm, Instrm0GridRuleAndTitle) {
   EXPECT_EQ(w.p.state.legends.main_title, "kept");
 }
 
-TEST(CurvidexInstrm, Instrm0ShortCountsAndBadRangeFail) {
-  Instr a;
-  EXPECT_FALSE(a.read("10.0 0.05 12.0\n" + counts(30, 9), 2));
-  EXPECT_EQ(a.p.state.selection.nb_patterns, 0);
+// The grid rule's count however small, the header among the first 15
+// lines, and counts fewer than announced: the read still succeeds, the
+// points the file does not give at zero (σ 1).
+TEST(CurvidexInstrm, Instrm0ReadByTheGridRule) {
+  struct Case {
+    std::string text;
+    int points;
+    float y_last, sigma_last;
+  };
+  const std::string nine_titles = "t1\nt2\nt3\nt4\nt5\nt6\nt7\nt8\nt9\n";
+  const Case cases[] = {{"10.0 0.5 12.0 sample A at 300K\n100 400 900 16 25\n", 5, 25.0f, 5.0f},
+                        {nine_titles + "10.0 0.5 12.0\n1 2 3 4 5\n", 5, 5.0f, std::sqrt(5.0f)},
+                        {"10.0 0.05 12.0\n" + counts(30, 9), 41, 0.0f, 1.0f}};
+  for (const Case& c : cases) {
+    Instr t;
+    ASSERT_TRUE(t.read(c.text, 2)) << c.text << t.last_box();
+    ASSERT_EQ(t.n(), c.points) << c.text;
+    EXPECT_EQ(t.p.store.Y(c.points, 1), c.y_last);
+    EXPECT_FLOAT_EQ(t.p.store.sigY(c.points, 1), c.sigma_last);
+    EXPECT_FLOAT_EQ(t.p.store.X(c.points, 1), 12.0f);
+  }
+  Instr title;
+  ASSERT_TRUE(title.read(cases[0].text, 2));
+  EXPECT_EQ(title.p.state.legends.main_title, "sample A at 300K");
+  // A header on line 16 is not found.
+  Instr far;
+  EXPECT_FALSE(far.read(nine_titles + "t10\nt11\nt12\nt13\nt14\nt15\n10 0.5 12\n1 2 3 4 5\n", 2));
+  EXPECT_NE(far.last_box().find(" Error reading the \"2Theta_min step 2Theta_max\" line"), std::string::npos);
   Instr b;
   EXPECT_FALSE(b.read("12.0 0.05 10.0\n" + counts(41, 9), 2));
   Instr c(4, 40);
@@ -71,17 +95,27 @@ TEST(CurvidexInstrm, Instrm0ShortCountsAndBadRangeFail) {
 
 TEST(CurvidexInstrm, Instrm1CellCounts) {
   Instr t;
-  // THmin step THmax, then (cells I2, count F6.0) pairs: (0,0), (4,400), (0,400).
-  ASSERT_TRUE(t.read("10.0 0.1 10.2\n 0     0 4   400 0   400\n", 3)) << t.last_box();
-  ASSERT_EQ(t.n(), 3);
+  // THmin step THmax, then (cells I2, count F6.0) pairs: (0,0), (4,400),
+  // (0,400), (4,0): a zero count is 1, its cells as read.
+  ASSERT_TRUE(t.read("10.0 0.1 10.3\n 0     0 4   400 0   400 4     0\n", 3)) << t.last_box();
+  ASSERT_EQ(t.n(), 4);
   EXPECT_FLOAT_EQ(t.p.store.Y(1, 1), 1.0f);
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1.0f);
   EXPECT_FLOAT_EQ(t.p.store.Y(2, 1), 400.0f);
   EXPECT_FLOAT_EQ(t.p.store.sigY(2, 1), 10.0f);
   EXPECT_FLOAT_EQ(t.p.store.sigY(3, 1), 20.0f);
-  EXPECT_FLOAT_EQ(t.p.readers.mean_cell_count, 2.0f);  // (1 + 4 + 1) / 3
+  EXPECT_FLOAT_EQ(t.p.store.Y(4, 1), 1.0f);
+  EXPECT_FLOAT_EQ(t.p.store.sigY(4, 1), 0.5f);         // √(1/4)
+  EXPECT_FLOAT_EQ(t.p.readers.mean_cell_count, 2.5f);  // (1 + 4 + 1 + 4) / 4
   EXPECT_EQ(t.p.store.PV_Format(1), 1);
   EXPECT_EQ(t.p.store.raw_sigma(1), 1);
+  // A step that runs backwards gives fewer than two points.
+  Instr b;
+  b.p.state.dirs.log_enabled = true;
+  EXPECT_FALSE(b.read("10.0 -0.1 10.3\n 1   100\n", 3));
+  EXPECT_EQ(b.last_box(), "Curvidex message: " + b.p.readers.data_file_name + "|! Problem with THmin, step & THmax !");
+  ASSERT_GE(b.log.size(), 2u);
+  EXPECT_EQ(b.log[b.log.size() - 2], " => ! Problem with THmin, step & THmax !");
 }
 
 // A PY1 file: title, two lines, line 4 in I6,1X,2F10.3,I5,2F10.1 (count,
@@ -257,9 +291,10 @@ TEST(CurvidexInstrm, Instrm3RangeWithin180Degrees) {
     EXPECT_FALSE(t.read(px5(c.thmin, 12, 2), 4));
     EXPECT_NE(t.last_box().find(c.box), std::string::npos) << t.last_box();
   }
-  Instr e;  // 180.0 and a one-point range: accepted as far as the angles go
-  EXPECT_FALSE(e.read(px5(180.0f, 1, 1), 4));
-  EXPECT_NE(e.last_box().find("! Problem with THmin, step & THmax !"), std::string::npos) << e.last_box();
+  Instr e;  // THmin 180.0 and one point: accepted
+  ASSERT_TRUE(e.read(px5(180.0f, 1, 1), 4)) << e.last_box();
+  EXPECT_EQ(e.n(), 1);
+  EXPECT_FLOAT_EQ(e.p.store.X(1, 1), 180.0f);
 }
 
 TEST(CurvidexInstrm, HeaderLinesReportedOneByOne) {
@@ -360,6 +395,32 @@ TEST(CurvidexInstrm, Instrm8CountsThenSigmas) {
   EXPECT_FLOAT_EQ(t.p.store.sigY(5, 1), 1.0f);  // σ 0 -> 1
   EXPECT_NEAR(t.p.store.X(20, 1), 11.9f, 1e-5f);
   EXPECT_EQ(t.p.state.legends.main_title, "HRPT title");
+}
+
+// The grid rule (12.03: 42 points), counts then sigmas in free format, a
+// count of two points, and short files kept as read.
+TEST(CurvidexInstrm, Instrm8GridRuleAndFreeFormat) {
+  struct Case {
+    std::string range, data;
+    int points;
+    float y_last, sigma_last;
+  };
+  const Case cases[] = {{"10.0 0.05 12.03", counts(42, 100) + counts(42, 4), 42, 100.0f, 4.0f},
+                        {"10.0 0.1 11.0", "1 2 3 4 5 6 7 8 9 10 11\n0.5, 0.5, 9*2\n", 11, 11.0f, 2.0f},
+                        {"10.0 0.5 10.5", "7 8\n3 4\n", 2, 8.0f, 4.0f},
+                        // the rest of the counts' last line is not read as sigmas
+                        {"10.0 0.5 10.5", "7 8 3 4\n", 2, 8.0f, 1.0f},
+                        {"10.0 0.5 11.0", "7 8\n", 3, 0.0f, 1.0f}};
+  for (const Case& c : cases) {
+    Instr t;
+    ASSERT_TRUE(t.read("title\nline 2\n" + c.range + "\n" + c.data, 8)) << c.range << t.last_box();
+    ASSERT_EQ(t.n(), c.points) << c.range;
+    EXPECT_EQ(t.p.store.Y(c.points, 1), c.y_last) << c.range;
+    EXPECT_EQ(t.p.store.sigY(c.points, 1), c.sigma_last) << c.range;
+  }
+  Instr one;
+  EXPECT_FALSE(one.read("title\nline 2\n10 0.5 10\n5\n1\n", 8));
+  EXPECT_EQ(one.last_box(), "Curvidex message: " + one.p.readers.data_file_name + "|! Problem with THmin, step & THmax !");
 }
 
 TEST(CurvidexInstrm, Instrm14BanksScaledAndNamed) {
@@ -482,10 +543,14 @@ TEST(CurvidexInstrm, Instrm4BlocksOfCountsAndSigmas) {
   Instr one;
   ASSERT_TRUE(one.read("10 0.1 10\n" + fields({"5"}) + fields({"2.0"}), 5));
   EXPECT_EQ(one.n(), 1);
-  // A short file fails instead of keeping what the store held.
+  // A short file still reads: the counts it has, their sigmas 1.
   Instr s;
-  EXPECT_FALSE(s.read("10.0 0.1 11.1\n" + fields({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}), 5));
-  EXPECT_NE(s.last_box().find("the file ends after 0 of 12 points"), std::string::npos);
+  ASSERT_TRUE(s.read("10.0 0.1 11.1\n" + fields({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}), 5))
+      << s.last_box();
+  EXPECT_EQ(s.n(), 12);
+  EXPECT_FLOAT_EQ(s.p.store.Y(10, 1), 10.0f);
+  EXPECT_FLOAT_EQ(s.p.store.Y(12, 1), 10.0f);  // missing: the previous point's
+  EXPECT_FLOAT_EQ(s.p.store.sigY(1, 1), 1.0f);
   Instr r;
   EXPECT_FALSE(r.read("11 0.1 10\n", 5));
   EXPECT_NE(r.last_box().find("! Problem with THmin, step & THmax !"), std::string::npos);

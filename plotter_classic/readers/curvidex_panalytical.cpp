@@ -1,5 +1,5 @@
-// PANalytical text formats (UDF, JCP, CSV: parsed by the library's readers)
-// and the older Philips scan files of blocks (read here).
+// PANalytical text formats (JCP, CSV: parsed by the library's readers; UDF
+// read here) and the older Philips scan files of blocks (read here).
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -26,8 +26,12 @@ void read_with(curvidex_params& p, const Reader_Callbacks& cb, Library_Reader re
   korv::io::open_unit_text(panalytical_unit, unit_text_from(r, whole_file ? 0 : r.unit_next));
   reader(panalytical_unit, pat);
   korv::io::close_unit(panalytical_unit);
+  // The head's values were read before; what the library's reader refuses
+  // is the file's layout.
   if (korv::DiffPatt_Error_Flag) {
-    read_error(p, cb, "!" + std::string(trimmed(korv::DiffPatt_Error_Message)) + " !");
+    report(p, cb, "Curvidex message: " + std::string(trimmed(r.data_file_name)), "! Erroneous format !",
+           " => ! Erroneous format !");
+    p.state.command.read_ok = false;
     return;
   }
   // More points than the store holds: said, and the first MaxPoints kept.
@@ -68,72 +72,100 @@ std::string_view udf_value(std::string_view line, size_t k) {
 
 }  // namespace
 
-// The UDF head's sample, instrument and monochromator (its header lines end
-// with two characters that are not part of the value).
-void udf_head(curvidex_params& p) {
+// A UDF file, read here: the head's keyword lines (each value ends two
+// characters before the line's last one) up to "RawScan", then the counts,
+// eight a line in fields of 8 columns and one blank.
+void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
   Reader_State& r = p.readers;
+  Scan_State& scan = p.state.scan;
   const int slot = p.state.selection.nb_patterns;
   const Unit_Lines lines{r};
-  auto first_item = [](std::string_view v) {
+  const auto erroneous = [&]() {
+    report(p, cb, "Curvidex message: " + std::string(trimmed(r.data_file_name)), "! Erroneous format !",
+           " => ! Erroneous format !");
+    p.state.command.read_ok = false;
+  };
+  const auto real_of = [&](std::string_view v, float& out, const char* name) {
+    double d = 0.0;
+    if (korv::io::read_list_real(v, d) != 0) {
+      read_error(p, cb, "Error reading the \"" + std::string(name) + "\" value");
+      return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+  };
+  const auto first_item = [](std::string_view v) {
     v = left_trimmed(v);
     return v.substr(0, v.find_first_of(" ,"));
   };
-  for (size_t i = r.unit_next; i < lines.size(); ++i) {
+  bool monochromator = false;
+  int n = 0;
+  size_t i = r.unit_next;
+  for (;; ++i) {
+    if (i >= lines.size()) return erroneous();
     const std::string_view line = lines[i].substr(0, 132);
-    if (starts_with(line, "RawScan")) break;
     if (starts_with(line, "SampleIdent,")) {
       p.state.legends.main_title = std::string(trimmed(udf_value(line, 12)));
     } else if (starts_with(line, "DiffrType,  ")) {
       if (slot >= 1 && slot <= p.store.Diffractometer.size())
         p.store.Diffractometer(slot) = std::string(first_item(udf_value(line, 12)).substr(0, 64));
+    } else if (starts_with(line, "LabdaAlpha1,")) {
+      if (!real_of(udf_value(line, 12), r.lambda1, "LabdaAlpha1")) return;
+      p.store.wavelength(slot) = r.lambda1;
+    } else if (starts_with(line, "LabdaAlpha2,")) {
+      if (!real_of(udf_value(line, 12), r.lambda2, "LabdaAlpha2")) return;
+    } else if (starts_with(line, "RatioAlpha21,")) {
+      if (!real_of(udf_value(line, 13), r.lambda_ratio, "RatioAlpha21")) return;
     } else if (starts_with(line, "MonochromatorUsed,")) {
-      if (starts_with(first_item(udf_value(line, 18)).substr(0, 16), "YES")) {
-        r.lambda2 = r.lambda1;
-        r.lambda_ratio = 1.0f;
-      }
-    }
-  }
-}
-
-// A UDF head value that does not read: said with its keyword's words, as
-// the head is read in order; false then.
-bool udf_values_read(curvidex_params& p, const Reader_Callbacks& cb) {
-  const Reader_State& r = p.readers;
-  const Unit_Lines lines{r};
-  struct Key {
-    std::string_view keyword, name;
-  };
-  static constexpr Key keys[] = {{"LabdaAlpha1,", "LabdaAlpha1"},
-                                 {"LabdaAlpha2,", "LabdaAlpha2"},
-                                 {"RatioAlpha21,", "RatioAlpha21"},
-                                 {"ScanStepSize,", "ScanStepSize"}};
-  auto fails = [&](std::string_view name) {
-    read_error(p, cb, "Error reading the \"" + std::string(name) + "\" value");
-    return false;
-  };
-  for (size_t i = r.unit_next; i < lines.size(); ++i) {
-    const std::string_view line = lines[i].substr(0, 132);
-    if (starts_with(line, "RawScan")) break;
-    double v = 0.0;
-    for (const Key& k : keys)
-      if (starts_with(line, k.keyword) && korv::io::read_list_real(udf_value(line, k.keyword.size()), v) != 0)
-        return fails(k.name);
-    if (starts_with(line, "DataAngleRange,")) {
+      monochromator = starts_with(first_item(udf_value(line, 18)).substr(0, 16), "YES");
+    } else if (starts_with(line, "DataAngleRange,")) {
       const std::string_view range = udf_value(line, 15);
       const size_t comma = range.find(',');
-      if (comma == std::string_view::npos) continue;  // the reader's own refusal
-      if (korv::io::read_list_real(range.substr(0, comma), v) != 0) return fails("2Thmin");
-      if (korv::io::read_list_real(range.substr(comma + 1), v) != 0) return fails("2Thmax");
+      if (comma == std::string_view::npos) {
+        p.state.command.read_ok = false;
+        return;
+      }
+      if (!real_of(range.substr(0, comma), scan.scan_start, "2Thmin") ||
+          !real_of(trimmed(range.substr(comma + 1)), scan.scan_end, "2Thmax"))
+        return;
+    } else if (starts_with(line, "ScanStepSize,")) {
+      if (!real_of(udf_value(line, 13), scan.scan_step, "ScanStepSize")) return;
+      // The nearest whole number of steps, plus one; a count past the store
+      // (a zero step) is cut to it.
+      const float q = (scan.scan_end - scan.scan_start) / scan.scan_step + 1.5f;
+      n = q < static_cast<float>(p.dims.MaxPoints) + 1.0f ? (q < 0.0f ? 0 : static_cast<int>(q))
+                                                           : p.dims.MaxPoints + 1;
+      if (n > p.dims.MaxPoints) {
+        n = p.dims.MaxPoints;
+        increase_maxpoints(p, n, cb.out);
+      }
+    } else if (starts_with(line, "RawScan")) {
+      break;
     }
   }
-  return true;
+  // No point to read: no pattern.
+  if (n < 1) return erroneous();
+  // The counts: a field that does not read is left at zero.
+  for (int k = 0; k < n; ++k) {
+    const size_t line_at = i + 1 + static_cast<size_t>(k / 8);
+    const std::string_view line = line_at < lines.size() ? lines[line_at].substr(0, 132) : std::string_view();
+    const size_t at = static_cast<size_t>(9 * (k % 8));
+    float y = 0.0f;
+    korv::io::read_fmt(at < line.size() ? line.substr(at, 8) : std::string_view(), "(f8.0)", y);
+    p.store.Y(k + 1, slot) = y;
+    p.store.X(k + 1, slot) = scan.scan_start + static_cast<float>(k) * scan.scan_step;
+    p.store.sigY(k + 1, 1) = counting_sigma(y);
+  }
+  p.store.nombre_de_points(slot) = n;
+  p.store.wavelength(slot) = r.lambda1;
+  if (monochromator) {
+    r.lambda2 = r.lambda1;
+    r.lambda_ratio = 1.0f;
+  }
+  r.NPTS = n;
+  p.state.command.read_ok = true;
 }
 
-void data_panalytical_udf(curvidex_params& p, const Reader_Callbacks& cb) {
-  if (!udf_values_read(p, cb)) return;
-  read_with(p, cb, korv::Read_Pattern_Panalytical_UDF, false);
-  if (p.state.command.read_ok) udf_head(p);
-}
 // The plot's title from a head's title line: the text after the keyword
 // (and, in a .csv file, after its separator), up to the data block.
 void head_title(curvidex_params& p, size_t from, std::string_view keyword, size_t skip, std::string_view data) {

@@ -33,8 +33,49 @@ TEST(CurvidexPanalytical, UdfRangeAndBlock) {
   EXPECT_FLOAT_EQ(t.p.store.sigY(3501, 1), 1.0f);  // a zero intensity
   EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.5406f);
   EXPECT_EQ(t.p.store.PV_Format(1), 13);
+  // A short block still loads, the points it lacks at zero.
   Session s(4, 4000);
-  EXPECT_FALSE(s.read("q.udf", udf(3000), 13));  // a short block fails
+  ASSERT_TRUE(s.read("q.udf", udf(3000), 13)) << s.last_box();
+  ASSERT_EQ(s.points(), 3501);
+  EXPECT_FLOAT_EQ(s.p.store.Y(2999, 1), 100.0f + 2999 % 50);
+  EXPECT_FLOAT_EQ(s.p.store.Y(3200, 1), 0.0f);
+}
+
+// The head's values stand right after the keyword's comma, up to two
+// characters before the line's end; the count is the nearest whole number
+// of steps plus one: 10.00 to 11.75 by 0.5 is 3.5 steps, 5 points.
+TEST(CurvidexPanalytical, UdfCompactHeadAndItsPointCount) {
+  const std::string text =
+      "SampleIdent,quartz,/\nLabdaAlpha1,1.54060,/\nLabdaAlpha2,1.54443,/\nRatioAlpha21,0.5,/\n"
+      "DataAngleRange,10.00,11.75,/\nScanStepSize,0.5,/\nRawScan\n     100,     200,     300,     400,     500\n";
+  Session t;
+  ASSERT_TRUE(t.read("c.udf", text, 13)) << t.last_box();
+  ASSERT_EQ(t.points(), 5);
+  EXPECT_FLOAT_EQ(t.p.store.wavelength(1), 1.5406f);
+  EXPECT_FLOAT_EQ(t.p.readers.lambda2, 1.54443f);
+  EXPECT_FLOAT_EQ(t.p.store.Y(5, 1), 500.0f);
+  EXPECT_FLOAT_EQ(t.p.store.X(5, 1), 12.0f);
+  EXPECT_EQ(t.p.state.legends.main_title, "quartz");
+}
+
+// A file that ends before its data keyword: "! Erroneous format !" titled
+// with the file, and the two log lines.
+TEST(CurvidexPanalytical, FilesEndingBeforeTheirDataAreErroneous) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {{"e.udf", "SampleIdent,quartz,/\nScanStepSize,0.02,/\n"},
+               {"e.jcp", "## TITLE= t\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n    10000       1234       1234       1234       1234       1234\n"},
+               {"e.csv", "Title 1,t\nNo. of points,2\n"}};
+  for (const auto& c : cases) {
+    Session t;
+    t.p.state.dirs.log_enabled = true;
+    EXPECT_FALSE(t.read(c.name, c.text, 13)) << c.name;
+    EXPECT_EQ(t.last_box(), "Curvidex message: " + t.p.readers.data_file_name + "|! Erroneous format !") << c.name;
+    ASSERT_GE(t.log.size(), 2u) << c.name;
+    EXPECT_EQ(t.log[t.log.size() - 2], " => ! Erroneous format !") << c.name;
+    EXPECT_EQ(t.patterns(), 0) << c.name;
+  }
 }
 
 // The UDF head's sample (the plot's title), its instrument (after

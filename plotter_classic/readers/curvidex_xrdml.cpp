@@ -113,9 +113,12 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
       const size_t close = l.find("</entry>", eq);
       std::string_view v = trimmed(left_trimmed(
           std::string_view(l).substr(eq + 1, close == std::string::npos ? std::string::npos : close - eq - 1)));
+      // One text item: a quoted text, else the first word.
       if (!v.empty() && (v.front() == '"' || v.front() == '\'')) {
         const size_t q = v.find(v.front(), 1);
         v = v.substr(1, q == std::string_view::npos ? std::string_view::npos : q - 1);
+      } else {
+        v = v.substr(0, v.find_first_of(" \t,/"));
       }
       diffractometer = std::string(v.substr(0, 64));
     }
@@ -149,8 +152,6 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
       if (l.find("<commonCountingTime") != std::string::npos) value_after_tag(l, t);
       if (l.find("<intensities unit=\"counts\">") != std::string::npos)
         counts_closed = counts_closed && l.find("</intensities>") != std::string::npos;
-      if (l.find("<counts unit=\"counts\">") != std::string::npos)
-        counts_closed = counts_closed && l.find("</counts>") != std::string::npos;
     }
     bool cps = s.data_cps;
     if (cb.counts_per_second && !r.command_line_load && !s.data_cps_given) {
@@ -169,14 +170,12 @@ void data_panalytical_xrdml(curvidex_params& p, const Plot_Settings_Type& s, con
       return;
     }
     std::string_view values;
-    for (const std::string_view tag : {"<intensities unit=\"counts\">", "<counts unit=\"counts\">"}) {
-      const size_t i = line_with(lines, tag, b, sc.end);
-      if (i == sc.end) continue;
+    const std::string_view tag = "<intensities unit=\"counts\">";
+    if (const size_t i = line_with(lines, tag, b, sc.end); i != sc.end) {
       const std::string_view l = lines[i];
       const size_t from = l.find(tag) + tag.size();
       values = l.substr(from, l.find('<', from) == std::string_view::npos ? std::string_view::npos
                                                                            : l.find('<', from) - from);
-      break;
     }
     std::vector<float> counts;
     Value_Scanner vs{values};

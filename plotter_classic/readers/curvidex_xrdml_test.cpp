@@ -70,6 +70,16 @@ TEST(CurvidexXrdml, StepCountsPerSecondAndWavelengths) {
   EXPECT_FLOAT_EQ(t.p.readers.lambda2, 1.544426f);
   EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, 0.5f);
   EXPECT_EQ(t.p.store.Diffractometer(1), "XPERT-PRO");
+  // The diffractometer is one text item: the first word, or a quoted text.
+  for (const auto& [entry, name] : {std::pair<std::string, std::string>{"XPERT PRO MPD", "XPERT"},
+                                    {"'Empyrean 3'", "Empyrean 3"}}) {
+    Xrdml w;
+    std::string text = head() + scan(10.0f, 90.0f, 4001, 400) + tail();
+    const std::string from = "system=XPERT-PRO";
+    text.replace(text.find(from), from.size(), "system=" + entry);
+    ASSERT_TRUE(w.read(text)) << w.last_box();
+    EXPECT_EQ(w.p.store.Diffractometer(1), name) << entry;
+  }
   EXPECT_EQ(t.p.store.PV_Format(1), 13);
   Xrdml counts;
   ASSERT_TRUE(counts.read(head() + scan(10.0f, 90.0f, 4001, 400) + tail()));
@@ -79,11 +89,17 @@ TEST(CurvidexXrdml, StepCountsPerSecondAndWavelengths) {
 
 TEST(CurvidexXrdml, MonochromatorZeroCountsAndVersion2Tag) {
   Xrdml t;
-  ASSERT_TRUE(t.read(head(true) + scan(5.0f, 6.0f, 11, 0, "1.0", true) + tail())) << t.last_box();
+  ASSERT_TRUE(t.read(head(true) + scan(5.0f, 6.0f, 11, 0, "1.0") + tail())) << t.last_box();
   EXPECT_EQ(t.p.store.nombre_de_points(1), 11);
   EXPECT_FLOAT_EQ(t.p.store.sigY(1, 1), 1.0f);
   EXPECT_FLOAT_EQ(t.p.readers.lambda2, 1.540598f);
   EXPECT_FLOAT_EQ(t.p.readers.lambda_ratio, 1.0f);
+  // The counts are read from the intensities list only: a "<counts" list
+  // is not it.
+  Xrdml v2;
+  EXPECT_FALSE(v2.read(head(true) + scan(5.0f, 6.0f, 11, 0, "1.0", true) + tail()));
+  EXPECT_NE(v2.last_box().find("\"<intensities unit=\"counts\">\" string has not been found"), std::string::npos)
+      << v2.last_box();
 }
 
 TEST(CurvidexXrdml, MultiScanFillsSlotsFromOne) {
@@ -113,7 +129,8 @@ TEST(CurvidexXrdml, DamagedFilesFail) {
   };
   const Case cases[] = {
       {head() + scan(10, 20, 11, 100, "2.0", false, false) + tail(), false, "! Erroneous format !"},
-      {head() + scan(10, 20, 11, 100, "2.0", true, false) + tail(), false, "! Erroneous format !"},
+      {head() + scan(10, 20, 11, 100, "2.0", true, false) + tail(), false,
+       "\"<intensities unit=\"counts\">\" string has not been found"},
       {head() + scan(10, 20, 11, 100, nullptr) + tail(), true, "\"commonCountingTime\" item not defined"},
       {head(false, false) + scan(10, 20, 11, 100) + tail(), false, " \"<kAlpha1\" string has not been found"},
       {head() + tail(), false, "! Erroneous format !"},

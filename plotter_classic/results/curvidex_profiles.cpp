@@ -797,7 +797,7 @@ void lecture_fichier_jana2000_2006_prf(curvidex_params& p, const std::vector<std
       r.index_text = e == 2 ? hkl_label(hkl[0], hkl[1], hkl[2]) : label;
     }
   }
-  if (i >= lines.size()) return fail("Error reading \"number of reflection\" line !", i);
+  // The end of the file ends the list (and leaves no profile).
   st.nombre_de_points(4) = m;
   int nph = 0;
   for (int r = 1; r <= m; ++r) nph = std::max(nph, st.H_ref(r).phase);
@@ -1071,7 +1071,7 @@ void frame_and_place_profile(curvidex_params& p, const Profile_Io& io) {
     p.state.view.view_x_min = p.store.X(1, 1);
     p.state.view.view_x_max = p.store.X(n, 1);
   }
-  if (!p.state.kind.sx_prf_file) place(p, io);
+  place(p, io);
 }
 
 }  // namespace
@@ -1519,6 +1519,9 @@ void dir_prf_files(curvidex_params& p) {
   Sequential_State& q = p.state.seq;
   q.prf_folder_count = count;
   q.prf_index = 0;
+  // The buttons' list: the files with their folder.
+  q.prf_folder_files.clear();
+  for (const std::string& f : r.prf_file_list) q.prf_folder_files.push_back(dir + f);
   if (!dir.empty()) p.state.dirs.data_dir = dir;
   for (int i = 0; i < count; ++i)
     if (r.prf_file_list[static_cast<size_t>(i)] == name) {

@@ -606,10 +606,10 @@ TEST_F(Profiles, EveryReadOfASingleCrystalProfileAsksThePlotType) {
   EXPECT_EQ(S.asked, 3);
   EXPECT_EQ(S.p.state.selection.nb_patterns, 0);
   EXPECT_TRUE(S.boxes.empty()) << S.boxes.front();
-  // A new start of the plot state keeps the last choice for the next dialog.
+  // A new start of the plot state clears the plot type (the sort stays).
   init_param(S.p, curvidex_results_test::no_env);
-  EXPECT_TRUE(S.p.state.kind.sx_intensity_plot);
-  EXPECT_FALSE(S.p.state.kind.sx_f2_plot || S.p.state.kind.sx_flipping_plot || S.p.state.kind.sx_prf_file);
+  EXPECT_FALSE(S.p.state.kind.sx_intensity_plot || S.p.state.kind.sx_f2_plot || S.p.state.kind.sx_flipping_plot ||
+               S.p.state.kind.sx_prf_file);
   EXPECT_TRUE(S.p.state.results.sort_by_x);
 }
 
@@ -1037,6 +1037,16 @@ TEST_F(Profiles, JanaProfileFiles) {
     EXPECT_EQ(S.p.state.seq.nb_phases, 2);
     EXPECT_EQ(S.p.state.drawing.nb_excluded_regions, 0);
   }
+  // A file that ends inside its reflection list: the list ends there.
+  put("j4.prf", "  2  0  0  1  3\n" + jana_refl({1, 0, 0}, 1, 20.05f, 0.05f, 1) + "\n" +
+                    jana_refl({1, 1, 0}, 1, 28.55f, 0.05f, 1) + "\n");
+  {
+    Session S;
+    S.open("j4.prf", 102);
+    EXPECT_FALSE(S.saw("number of reflection")) << S.boxes.front();
+    EXPECT_EQ(S.st().nombre_de_points(4), 2);
+    EXPECT_EQ(S.st().H_ref(2).index_text, "(  1  1  0)");
+  }
   put("j3.prf", "  2  0  0 16  3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n");
   Session B;
   EXPECT_FALSE(B.open("j3.prf", 102));
@@ -1134,6 +1144,12 @@ TEST_F(Profiles, SingleCrystalFileOfTheRefinementProgram) {
     EXPECT_EQ(S.st().H_ref(i).index_text, korv::io::fmt("(a,3i3,a)", "(", r.h, r.k, r.l, ")") + "    1obs") << i;
   }
   EXPECT_EQ(S.p.state.legends.x_legend, "sinTheta / lambda (\xC5-1)");
+  // The difference curve is drawn below the data: inside the plotted range
+  // (200 alone, strictly between the ends) the intensities run from 990 to
+  // 1000, so with one phase and the default shift 0.1875 the offset is
+  // |990 - 0.2 x 10 x (1 + 0.1875)| = 987.625.
+  EXPECT_FLOAT_EQ(S.p.arith.difference_offset, 987.625f);
+  for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(S.st().Y(i, 3), S.st().Y(i, 1) - S.st().Y(i, 2) - 987.625f) << i;
 }
 
 // The plot-type dialog on the recording backend: F2calc = F2obs offered at

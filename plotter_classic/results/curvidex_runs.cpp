@@ -276,10 +276,12 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   if (!dir.empty()) v.dirs.data_dir = dir;
   const std::string folder = folder_of(v.dirs.data_dir);
   const std::string ext = lower(name.size() >= 3 ? name.substr(name.size() - 3) : name);
-  const std::string stem(korv::without_extension(name));
   v.command.redo_copy_new = false;
   if (ext == "new") {
-    const std::string pcr = stem + ".pcr";
+    // The control file is the name up to its first dot: the code the
+    // refinement program is given names it.
+    const size_t dot = name.find('.');
+    const std::string pcr = (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + "pcr";
     if (!copy_new_over_pcr(folder + name, folder + pcr, out)) return;
     v.command.redo_copy_new = true;
     r.new_control_file = folder + name;
@@ -362,6 +364,7 @@ void run_pravelin(curvidex_params& p, Plot_Settings_Type& s, const Run_Io& io) {
   if (!refine::Write_Dir_File(dir_file, folder, r.job_code)) {
     v.command.io_status = 1;
     gestion_des_erreurs(p, dir_file, out);
+    return;
   }
   std::string reason;
   if (s.pcr_history && !append_history(p, out, folder + name, folder + r.job_code + "_pcr_history.lst", reason))

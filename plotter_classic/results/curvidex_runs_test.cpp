@@ -271,6 +271,37 @@ TEST_F(Runs, NewFileCopyAndRedoKeepsTheRefinedControlFile) {
   EXPECT_FALSE(fs::exists(d / "job.pcr.bak"));
 }
 
+// A .new name with two dots: the control file is the name up to its first
+// dot, the one the code "a" makes the refinement program read.
+TEST_F(Runs, NewFileWithTwoDotsIsCopiedToTheCodesControlFile) {
+  Session S(dir_);
+  put(S.data() / "a.pcr", "old\n0 1\n");
+  put(S.data() / "a.b.new", "A job\n-3 5 1\n");
+  S.answers = {(S.data() / "a.b.new").string()};
+  S.s.plot_prf_after_run = false;
+  run_pravelin(S.p, S.s, S.io);
+  ASSERT_EQ(S.starts.size(), 1u);
+  EXPECT_EQ(S.starts[0].args[1], "a");
+  EXPECT_EQ(korv::test::read_file((S.data() / "a.pcr").string()), "A job\n-3 5 1\n");
+  EXPECT_FALSE(fs::exists(S.data() / "a.b.pcr"));
+  EXPECT_EQ(S.p.state.files.pcr_file_name, "a.pcr");
+  EXPECT_TRUE(S.saw("Pravelin input file .NEW is copied to .PCR file before launching Pravelin"));
+}
+
+// A last-job file that cannot be rewritten is reported and ends the
+// command: nothing is started.
+TEST_F(Runs, UnwritableLastJobFileEndsTheRun) {
+  Session S(dir_);
+  fs::create_directories(dir_ / "home" / ".pravelin_dir");
+  put(S.data() / "job.pcr", Pcr_Job_M3);
+  S.answers = {(S.data() / "job.pcr").string()};
+  S.s.plot_prf_after_run = false;
+  run_pravelin(S.p, S.s, S.io);
+  EXPECT_TRUE(S.starts.empty());
+  EXPECT_TRUE(S.saw((dir_ / "home" / ".pravelin_dir").string() + "|! Problem !")) << ::testing::PrintToString(S.boxes);
+  EXPECT_FALSE(S.p.state.command.redo_after_refinement);
+}
+
 // Absent programs are named with their setting and nothing starts; a bare
 // name is found on PATH, never in the data folder.
 TEST_F(Runs, AbsentProgramsAreNamed) {

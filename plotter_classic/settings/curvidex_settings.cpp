@@ -1321,7 +1321,7 @@ void save_curvidex_setup(const Plot_Settings_Type& s, const curvidex_params& p,
 bool load_setting_file(curvidex_params& p,
                        const std::function<std::string(const std::string& filter, const std::string& title)>& choose,
                        const std::function<void()>& reinitialisation) {
-  const std::string chosen = choose ? choose("Curvidex settings file (*.set)", "Select a Curvidex setting file:") : "";
+  const std::string chosen = choose ? choose("Curvidex settings file", "Select a Curvidex setting file:") : "";
   if (blank(chosen)) return false;
   p.state.dirs.settings_file_name = trim(chosen);
   if (reinitialisation) reinitialisation();
@@ -1341,8 +1341,10 @@ Start_Report curvidex_start_state(curvidex_params& p, Plot_Settings_Type& s, con
     return report;
   }
   init_param(p, env);
+  // A new log for the run, when there is a settings file to read.
   std::error_code ec;
-  std::filesystem::remove(p.state.dirs.log_file_name, ec);
+  if (std::filesystem::is_regular_file(p.state.dirs.settings_file_name, ec))
+    std::filesystem::remove(p.state.dirs.log_file_name, ec);
   read_curvidex_set(s, p, true, box);
   definition_couleurs(p);
   return report;

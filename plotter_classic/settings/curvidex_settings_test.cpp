@@ -714,6 +714,12 @@ TEST(CurvidexSettings, StartRemovesTheOldLogOnce) {
   std::ofstream(p.state.dirs.log_file_name) << "this run\n";
   read_curvidex_set(s, p, false, nullptr);
   EXPECT_TRUE(std::filesystem::exists(p.state.dirs.log_file_name));
+  // Without a settings file the start leaves the log of the last run.
+  std::filesystem::remove(pvs + "/curvidex.set");
+  curvidex_params q;
+  Plot_Settings_Type t;
+  EXPECT_EQ(curvidex_start_state(q, t, env, nullptr).failed_array, "");
+  EXPECT_TRUE(std::filesystem::exists(pvs + "/curvidex.log"));
 }
 
 TEST(CurvidexSettings, LoadingAnotherSettingsFile) {
@@ -732,7 +738,7 @@ TEST(CurvidexSettings, LoadingAnotherSettingsFile) {
         return std::string("/data/mine.set");
       },
       reset));
-  EXPECT_EQ(asked, "Curvidex settings file (*.set)|Select a Curvidex setting file:");
+  EXPECT_EQ(asked, "Curvidex settings file|Select a Curvidex setting file:");
   EXPECT_EQ(p.state.dirs.settings_file_name, "/data/mine.set");
   EXPECT_EQ(resets, 1);
 }

@@ -116,8 +116,8 @@ struct Run {
     f.input_file_name = file;
     int error = 0;
     lecture_fichier_cmd(p, code, error, readers, program.report);
-    if (!p.state.command.read_ok) return true;  // the reader reported it; the run goes on
-    loaded = true;
+    // A reader that failed has reported it; the run goes on from what is loaded.
+    if (p.state.command.read_ok) loaded = true;
     const int k = p.state.selection.nb_patterns;
     if (k >= 1 && k <= p.store.nombre_de_points.size()) {
       const int n = p.store.nombre_de_points(k);
@@ -257,8 +257,8 @@ struct Run {
     if (key == "FILE") return file_command(line);
     if (key == "SUBSTRACT") return substract_command(line);
     if (key == "RESET") {
+      // The file-loaded flag stays: only a load sets it.
       if (program.reinitialisation) program.reinitialisation();
-      loaded = false;
       return true;
     }
     if (key == "SHIFT_X" || key == "SHIFT_Y") {

@@ -230,6 +230,25 @@ TEST_F(CurvidexCommandFile, PlotWithItsRange) {
   EXPECT_EQ(b, 3);
 }
 
+// RESET leaves the file-loaded flag set: PLOT after it still opens the
+// window.  A reader that fails still gives the export limits and the names
+// from the last pattern loaded.
+TEST_F(CurvidexCommandFile, ResetKeepsTheLoadedFlagAndAFailedLoadStillSetsTheLimits) {
+  static int resets = 0;
+  resets = 0;
+  program.reinitialisation = []() { ++resets; };
+  EXPECT_EQ(run("FILE " + quoted("a.xy") + " 1\nRESET\nPLOT\n"), 0);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(calls.back(), "plot loaded");
+  calls.clear();
+  write("empty.xy", "");
+  p.state.selection.nb_patterns = 0;
+  EXPECT_EQ(run("FILE " + quoted("c.xy") + " 1\nFILE " + quoted("empty.xy") + " 1\nPLOT\n"), 0);
+  EXPECT_EQ(calls.back(), "plot loaded");
+  EXPECT_EQ(p.state.files.current_file_name, path("empty.xy"));
+  EXPECT_EQ(p.state.selection.selected_pattern, p.state.selection.nb_patterns);
+}
+
 // Names with blanks in double quotes or apostrophes; a bare name still
 // works; a bare name with a blank is refused, never read as another file.
 TEST_F(CurvidexCommandFile, NamesInQuotesOrBare) {

@@ -127,7 +127,9 @@ int determ_format(float value, int largest) {
   const float scaled = static_cast<float>(static_cast<double>(f) * std::pow(10.0, n));
   const long long k = std::llround(scaled);
   if (k == 0) return 0;
-  // A fraction that rounds up to 1 (k = 10^n) ends in n zeros: 0 decimals.
+  // A fraction that rounds up to 1 (k = 10^n) does not fit n digits: no
+  // zero is counted, n decimals.
+  if (static_cast<double>(k) >= std::pow(10.0, n)) return n;
   int zeros = 0;
   for (long long m = k; m % 10 == 0; m /= 10) ++zeros;
   return n - zeros;

@@ -108,9 +108,10 @@ TEST(CurvidexMacros, NumbersWrittenForDialogs) {
     EXPECT_EQ(transf_variable_text_formate(c.value), c.text);
   }
   // Fewer decimals asked: 1.5406 counted on 4 decimals is 5406, 4; 0.99999
-  // on 2 rounds up to 100, all zeros: 0.
+  // and 0.996 on 2 round up to 100, which does not fit two digits: 2.
   EXPECT_EQ(determ_format(1.5406f, 4), 4);
-  EXPECT_EQ(determ_format(0.99999f, 2), 0);
+  EXPECT_EQ(determ_format(0.99999f, 2), 2);
+  EXPECT_EQ(determ_format(0.996f, 2), 2);
   EXPECT_EQ(format_ecriture(1234567890.0f, 0), "(I10)");
 }
 

@@ -8,6 +8,11 @@
 
 namespace curvidex_classic {
 
+namespace {
+constexpr int save_points_as_popup = 40409;  // "Save &as ..." of Points Selection
+}  // namespace
+
+
 namespace gui = korv::gui;
 
 namespace {
@@ -281,8 +286,7 @@ void modification_menu_states(curvidex_params& p) {
   s.set(804, d.filenames_window ? checked : enabled);
   s.on({805, 806, 807, 821});  // 23
   s.range(808, 819, enabled);
-  // The (hkl) indices font: with any of the three reflection texts.
-  if (d.hkl_texts || d.reflection_texts_2t || p.plot.write_reflection_d) s.on({820});  // 24
+  if (d.hkl_texts) s.on({820});  // 24
   // The Error bars item keeps its check mark while the bars are drawn.
   if (v.selection.error_bars) p.window.menu_item_state[213] |= checked;
 }
@@ -323,6 +327,11 @@ void modif_toolbar(curvidex_params& p, std::string_view which) {
 }
 
 void apply_menu_states(const curvidex_params& p, int window) {
+  // The submenu of the points' files, created greyed, follows its items.
+  if (const gui::MenuItem* save_as = gui::find_menu_item(save_points_as_popup, window)) {
+    const bool on = p.window.submenu_enabled[static_cast<size_t>(Submenu::save_points_as)];
+    if (save_as->enabled != on) gui::menu_set_enabled(save_points_as_popup, on, window);
+  }
   for (const auto& [code, state] : p.window.menu_item_state) {
     int shown = state;
     if (auto it = p.window.submenu_of.find(code); it != p.window.submenu_of.end())

@@ -160,22 +160,30 @@ TEST_F(CurvidexMenu, StatesFollowTheLoadedData) {
     int fit_button;  // 4 shown, 8 hidden
   };
   const Case cases[] = {
-      // The (hkl) indices font goes with any of the three reflection texts.
+      // The (hkl) indices font goes with the (hkl) texts only.
+      {"reflection indices written",
+       [](curvidex_params& q) {
+         files_on_screen(q, 1);
+         q.state.drawing.hkl_texts = true;
+       },
+       {820},
+       {},
+       4},
       {"reflection positions written",
        [](curvidex_params& q) {
          files_on_screen(q, 1);
          q.state.drawing.reflection_texts_2t = true;
        },
-       {820},
        {},
+       {820},
        4},
       {"reflection d written",
        [](curvidex_params& q) {
          files_on_screen(q, 1);
          q.plot.write_reflection_d = true;
        },
-       {820},
        {},
+       {820},
        4},
       {"no reflection text",
        [](curvidex_params& q) {

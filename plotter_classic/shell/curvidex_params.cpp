@@ -64,16 +64,13 @@ void init_param(curvidex_params& p, const Env_Lookup& env) {
   dirs.dicvol_ini_file = folder ? dirs.settings_dir + "/wdicvol04.ini" : std::string();
   dirs.treor_ini_file = folder ? dirs.settings_dir + "/wtreor90.ini" : std::string();
 
-  // The single-crystal plot type and its sort stay the user's last choice.
-  const Data_Kind_State kind = s.kind;
+  // The sort of a single-crystal plot stays the user's last choice; its
+  // plot type starts unset.
   const bool sort_by_x = s.results.sort_by_x;
 
   s = Plot_View_State_Type{};
   s.dirs = dirs;
   p.plot.nb_file_entries = 0;  // no file loaded
-  s.kind.sx_f2_plot = kind.sx_f2_plot;
-  s.kind.sx_intensity_plot = kind.sx_intensity_plot;
-  s.kind.sx_flipping_plot = kind.sx_flipping_plot;
   s.results.sort_by_x = sort_by_x;
 
   // Per-pattern fields of the store.

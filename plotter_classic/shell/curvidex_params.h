@@ -231,6 +231,10 @@ struct Data_Kind_State {
   bool sx_plot_choice = false, zero_difference_line = false;
   int prf_layout = 0;
   bool data_cps = false, fwhm_curve_loaded = false, irf_curve_loaded = false;
+  // A multi-bank time-of-flight job: the bank whose resolution block
+  // (its SIGMA line) a resolution file is read for.
+  bool multi_bank_data = false;
+  int bank_number = 0;
   bool instrument_switch = false, extra_value_set = false;
   float extra_value = 0.0f;
   // A peak fit's profile file is what is shown: the one a searched or

@@ -122,7 +122,7 @@ bool remove_empty_lines(const std::string& from, const std::string& to) {
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string t = trim_right(line);
-    if (t.find_first_not_of(" \t") != std::string::npos) out += t + '\n';
+    if (t.find_first_not_of(' ') != std::string::npos) out += t + '\n';  // a tab is no blank
   }
   if (in.bad()) return false;
   std::string reason;
@@ -166,7 +166,12 @@ std::string create_buffer_file(const std::string& extension, int& count, std::st
   }
   std::sort(names.begin(), names.end());
   count = static_cast<int>(names.size());
-  if (count == 0) return " no data file with " + pattern + " extension in the current folder !";
+  // No file: the listing of none, that is no buffer file (one left from
+  // before goes).
+  if (count == 0) {
+    fs::remove(buffer_name, ec);
+    return " no data file with " + pattern + " extension in the current folder !";
+  }
   std::string text, reason;
   for (const std::string& n : names) text += n + '\n';
   if (!korv::io::write_file_replacing(buffer_name, text, reason)) {

@@ -201,12 +201,10 @@ TEST(CurvidexPikFile, ValuesBeyondTheFieldsOfTheFitAreRefused) {
     EXPECT_FALSE(read_pik_jobs(path, false, jobs, message));
     EXPECT_EQ(message, " ! The value " + std::string(c.value) + " does not fit the fields of the fit ! (line " +
                            std::to_string(c.line) + ")");
+    // The fit itself takes the value as it stands.
     std::vector<CW_Job> fits;
     std::string why;
-    EXPECT_FALSE(cwl_read_job_file(path, fits, why));
-    EXPECT_NE(why.find(" does not fit the fields of the fit ! (line " + std::to_string(c.line) + " of " + path + ")"),
-              std::string::npos)
-        << why;
+    EXPECT_TRUE(cwl_read_job_file(path, fits, why)) << why;
     EXPECT_EQ(korv::test::read_lines(path), lines);
   }
   // The bundled jobs as they are, and values just inside the fields.

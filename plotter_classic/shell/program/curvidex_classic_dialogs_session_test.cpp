@@ -162,6 +162,10 @@ TEST_F(CurvidexDialogsSession, ExcludedRegionsAndTheGsasDataType) {
   // The reading box while the file was read, titled with its path.
   EXPECT_NE(l.find("\"Curvidex is reading the data\""), std::string::npos) << l;
   EXPECT_NE(l.find("LaMnO3_50k.gsas:\""), std::string::npos) << l;
+  // Then the processing box until the plot is drawn.
+  EXPECT_NE(l.find("\"Processing data for plot. Please wait ...\"", l.find("\"Curvidex is reading the data\"")),
+            std::string::npos)
+      << l;
   EXPECT_NE(l.find("\"Number of excluded regions (<10):\""), std::string::npos) << l;
   EXPECT_NE(l.find("id=5562"), std::string::npos) << l;
   const std::string log = read(pvs() / "curvidex.log");

@@ -628,15 +628,9 @@ void browse_profile_command(Curvidex_Session& s) {
   } else {
     return;
   }
-  // A missing file leaves the plot shown as it is.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(name, ec)) {
-    q.prf_index = next - Step;
-    curvidex_box("Curvidex message: ", " ! The " + name + " doesn't exist !");
-    return;
-  }
-  // The series and the folder list, both ways, take the settings' profile format.
-  const int code = s.settings.default_profile_format == 102 ? 102 : 101;
+  // The previous file is read as a refinement profile; the next file of
+  // the folder list in the settings' profile format.
+  const int code = Step > 0 && !q.prf_series && s.settings.default_profile_format == 102 ? 102 : 101;
   // The list survives the reset.
   const Sequential_State kept = q;
   reinitialisation(s);
@@ -653,6 +647,13 @@ void browse_profile_command(Curvidex_Session& s) {
   if (p.state.dirs.log_enabled) {
     write_log_file(p, "          format   :   " + std::to_string(code));
     write_log_file(p, "          file name: " + name);
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) {
+    std::string trimmed = name;
+    trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+    curvidex_box("Curvidex message: ", " ! The " + trimmed + "doesn't exist !");
+    return;
   }
   if (read_with(s.routines.readers.lecture_rietveld_file, p)) {
     if (s.routines.modules.dessin) s.routines.modules.dessin(p, "plot");

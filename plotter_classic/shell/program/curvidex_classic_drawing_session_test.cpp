@@ -220,6 +220,19 @@ TEST_F(CurvidexDrawing, LegendTextsInTheirWindowsInUtf8) {
       << l;
 }
 
+// The "Save as ..." submenu of Points Selection is created greyed, stays
+// so without data and is offered with a pattern loaded.
+TEST_F(CurvidexDrawing, SaveAsSubmenuGreyedUntilDataAreLoaded) {
+  ASSERT_EQ(curvidex(quit), 0) << out();
+  std::string l = log();
+  EXPECT_NE(l.find("    popup \"Save &as ...\" 40409 disabled\n"), std::string::npos) << l;
+  EXPECT_EQ(l.find("menu-item 0 40409 \"Save &as ...\" enabled"), std::string::npos) << l;
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "curvidex" / "LaMnO3_50k.xy", job() / "a.xy");
+  ASSERT_EQ(curvidex(quit, "a.xy 1"), 0) << out();
+  l = log();
+  EXPECT_NE(l.find("menu-item 0 40409 \"Save &as ...\" enabled"), std::string::npos) << l;
+}
+
 // The peak editing modes after a peak search: the mode's status bar while
 // the mouse adds or removes peaks, and the general status bar (date, clock
 // and four more fields) back at the right click that ends the mode.

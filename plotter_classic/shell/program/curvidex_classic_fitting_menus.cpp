@@ -288,6 +288,7 @@ Job_File_Outcome fit_job_file(curvidex_params& p, Read read, Fit fit, Report rep
   const Fit_Services s = fit_services(p);
   CW_Run_Options o = run_options(p, file, pattern);
   o.make_plots = false;
+  o.from_job_file = true;
   CW_Report_Names names;
   names.fit_file_name = file;
   names.pik_file_name = job_file;
@@ -368,6 +369,9 @@ void single_peak(curvidex_params& p, const char* mode) {
     fit_ran(q, true);
     entry_redraw(q);
   });
+  // Fewer than three points: the width of the start values would be no
+  // number.
+  if (!ran) curvidex_box("Curvidex message:", "! The window holds fewer than three points: no fit !");
   if (ran && error == 0) program_redraw(p);
 }
 
@@ -388,8 +392,8 @@ std::filesystem::path search_folder() {
   return here.empty() ? std::filesystem::path(".") : std::filesystem::path(here);
 }
 
-// The list windows of a search: its background points (in every mode, the
-// peak search's too) and its peaks.
+// The list windows of a search: its background points (not while a peak
+// search's result is on screen) and its peaks.
 Search_Windows search_windows() {
   Search_Windows w;
   w.background = [](curvidex_params& q, int m) {
@@ -428,7 +432,7 @@ Search_End unfound_search_end(const Peak_Search_Result& r) {
 // The peaks of an earlier search are no longer the fit's from here on.  The
 // background searches redraw, mark the automatic background and set their
 // menus themselves (after_background_search).
-Search_End automatic_search_command(curvidex_params& p, bool background) {
+Search_End automatic_search_command(curvidex_params& p, bool background, int code = 401) {
   Peak_Search_Settings& s = kept().search;
   // A peak search's list is the search's from its start; cancelled or
   // failed, it is none.
@@ -467,7 +471,9 @@ Search_End automatic_search_command(curvidex_params& p, bool background) {
     kept().fit.auto_peaks_found = false;
     curvidex_box("Curvidex Warning !", "! Number of peaks is greater than 100: automatic fit will not be allowed !");
   }
-  program_redraw(p);
+  // Drawn again when the plot holds the file and the list (401), or a
+  // profile's four curves and the list (402).
+  if (p.state.selection.nb_patterns == (code == 402 ? 5 : 2)) program_redraw(p);
   modification_menus(p);
   return Search_End::found;
 }
@@ -529,7 +535,7 @@ void search_command(curvidex_params& p, int code) {
     if (!p.state.kind.prf_file || sel.nb_patterns < 3) return;
   }
   m.peak_list_active = m.satellite_search = true;
-  if (automatic_search_command(p, false) != Search_End::found) m.peak_list_active = m.satellite_search = false;
+  if (automatic_search_command(p, false, code) != Search_End::found) m.peak_list_active = m.satellite_search = false;
 }
 
 // The X space's name for the conversions.
@@ -1816,33 +1822,37 @@ bool calculations_menu(curvidex_params& p, int code) {
   switch (code) {
     case 601:
       program_log(p, "> Add Y data");
-      if (data && addition(p, out)) show_calculated(p, false);
+      if (data) addition(p, out);
+      show_calculated(p, false);
       return true;
     case 602:
       program_log(p, "> Plot difference curve");
-      if (data && plotted == 2 &&
-          soustraction(p, "", out, [](const std::string& first, const std::string& second) {
-            return choice_box("- Difference curve -", {first, second}, 1, true);
-          }))
-        show_calculated(p, false);
+      if (data && plotted == 2)
+        soustraction(p, "", out, [](const std::string& first, const std::string& second) {
+          return choice_box("- Difference curve -", {first, second}, 1, true);
+        });
+      // A curve computed before is shown again, also when none was made now.
+      show_calculated(p, false);
       return true;
     case 603:
       program_log(p, "> Plot averaged curve");
-      if (data && moyenne(p, out)) show_calculated(p, false);
+      if (data) moyenne(p, out);
+      show_calculated(p, false);
       return true;
     case 605:
       program_log(p, "> Plot derivatived curve");
-      if (data && plotted == 1 && calcul_derivative(p, out)) show_calculated(p, true);
+      if (data && plotted == 1) calcul_derivative(p, out);
+      show_calculated(p, true);
       return true;
     case 606:
       program_log(p, "> Plot smoothed curve");
-      if (data && plotted == 1 && calcul_smoothing(p, p.dialogs.smoothing_iterations, integer_dialog(p), out))
-        show_calculated(p, true);
+      if (data && plotted == 1) calcul_smoothing(p, p.dialogs.smoothing_iterations, integer_dialog(p), out);
+      show_calculated(p, true);
       return true;
     case 607:
       program_log(p, "> Plot Fourier filtered curve");
-      if (data && plotted == 1 && calcul_fourier_filtering(p, kept().fourier_window, integer_dialog(p), out))
-        show_calculated(p, true);
+      if (data && plotted == 1) calcul_fourier_filtering(p, kept().fourier_window, integer_dialog(p), out);
+      show_calculated(p, true);
       return true;
     case 604:
       program_log(p, "> Multiply X and Y data by a given coefficient");
@@ -1898,12 +1908,7 @@ bool calculations_menu(curvidex_params& p, int code) {
       return true;
     case 627:
       program_log(p, "> Determination of the crystallinity rate of a polymer");
-      if (!data)
-        curvidex_box("Curvidex message:", " No pattern loaded: open the pattern of the polymer first !");
-      else if (plotted != 1)
-        curvidex_box("Curvidex message:", " The crystallinity rate is determined on one pattern: show only one !");
-      else
-        crystallinity_procedure(p);
+      if (data && plotted == 1) crystallinity_procedure(p);
       return true;
     case 614:
       program_log(p, "> Profile fitting from a PIK file:");

@@ -1204,6 +1204,14 @@ TEST_F(CurvidexFitting, BackgroundPointsDropTheSearchsPeaks) {
   }
 }
 
+// Fit single peak on a window of two points: no fit, and a box that says why.
+TEST_F(CurvidexFitting, SinglePeakOfTwoPointsIsRefusedWithItsReason) {
+  korv::test::write_file((job() / "two.xy").string(), "10.0 100\n10.1 200\n");
+  ASSERT_EQ(curvidex("menu 616\nanswer ok\n" + std::string(quit), "two.xy 1"), 0) << out();
+  EXPECT_NE(log().find("text=\"! The window holds fewer than three points: no fit !\""), std::string::npos) << log();
+  EXPECT_FALSE(fs::exists(job() / "two_PF.new"));
+}
+
 // "Polymer crystallinity rate": two background points clicked on the flat
 // 100 either side of the line; the crystalline part is the line's area
 // over the points between them, 900 x 1.0645 (the Gaussian's area, height
@@ -1211,6 +1219,7 @@ TEST_F(CurvidexFitting, BackgroundPointsDropTheSearchsPeaks) {
 // of 100: 19161 / (19161 + 114300) = 0.14.
 TEST_F(CurvidexFitting, CrystallinityRateOfALineOverAFlatBackground) {
   write_peak_pattern(job() / "peak.xy");
+  korv::test::write_file((pvs() / "curvidex.set").string(), "[OPTIONS]\nwrite_log_file=y\n");
   ASSERT_EQ(curvidex("menu 627\nclick 256 696\nclick 768 696\ndown 3 500 400\nup 3 500 400\nanswer ok\n" +
                          std::string(quit),
                      "peak.xy 1"),
@@ -1227,6 +1236,10 @@ TEST_F(CurvidexFitting, CrystallinityRateOfALineOverAFlatBackground) {
   ASSERT_FALSE(list.empty()) << l;
   EXPECT_NE(l.find(list + "\"\n" + list + " > Estimated crystallinity rate of polymer:   0.14\""), std::string::npos)
       << l;
+  // The run's log has the command's line, not the result.
+  const std::string run = read(pvs() / "curvidex.log");
+  EXPECT_NE(run.find("> Determination of the crystallinity rate of a polymer"), std::string::npos) << run;
+  EXPECT_EQ(run.find("Estimated crystallinity rate"), std::string::npos) << run;
 }
 
 // "Read I.R.F. file": a constant-wavelength file read as IRESO 1 (its
@@ -2450,12 +2463,12 @@ TEST_F(CurvidexFitting, HostileValuesAndFilesAreRefusedWithTheirLimit) {
       // (a negative Kalpha2 line of -1 cancels its Kalpha1 peak: the fit's
       // matrix singular; the first job has run)
       {"Kalpha2 ratio of the second job", job_file(21, "   -1 0"), "",
-       " ! The Kalpha2/Kalpha1 ratio must not be negative (the two lines would cancel) ! (line 21 of " + pik + ")",
+       " ! The Kalpha2/Kalpha1 ratio must not be -1 (the two lines would cancel) ! (line 21 of " + pik + ")",
        nullptr, true},
       // (a second job refused when it is reached: the first job has run and
       // written its files; no profile is shown)
-      {"cycles of the second job", job_file(19, "  27.60 28.70 2 1 2000000 0 10 1 0 0 50 0 20 0"), "",
-       " ! Ncyc above 999999: the cycle report would not fit in memory ! (line 19 of " + pik + ")", nullptr, true},
+      {"cycles of the second job", job_file(19, "  27.60 28.70 2 1 20000001 0 10 1 0 0 50 0 20 0"), "",
+       " ! Ncyc above 20000000: the cycle report would not fit in memory ! (line 19 of " + pik + ")", nullptr, true},
       // (right but wide: the fit runs and its reports write the chi2 whole)
       {"intensity of the second peak", job_file(32, "  28.10 99999999 0 0  1 1 0 0"), "", "", nullptr},
       {"a FIFO as the WHP file", "", "menu 106\nfile " + (job() / "pipe.whp").string() + "\nanswer ok\n",

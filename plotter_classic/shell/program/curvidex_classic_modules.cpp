@@ -203,10 +203,10 @@ Reader_Callbacks reader_callbacks(curvidex_params& p) {
   Reader_Callbacks cb;
   cb.out = sinks(p);
   cb.two_theta_tof = [&p](bool& tof) { return dialog_box_2theta_tof(p, tof); };
-  // The reading box while the file is read; the processing that follows
-  // closes it.
+  // The reading box while the file is read, then the processing box until
+  // the plot is drawn; a read that fails closes it.
   cb.reading_box = [&p](const std::string& mode) {
-    if (mode == "read")
+    if (mode == "read" || mode == "process")
       create_reading_data_box(p, mode, p.readers.data_file_name);
     else
       close_reading_data_box(p);
@@ -442,14 +442,20 @@ void read_plot_file(curvidex_params& p, const char* mode) {
   p.state.command.read_ok = lecture_fichier_cgf(path, tpl, cgf_limits(p), file, message, warning);
   if (!p.state.command.read_ok) {
     // A count beyond the store: said first with the settings file to change.
-    if (file.declared_patterns > p.dims.Max_Patterns)
+    if (file.declared_patterns > p.dims.Max_Patterns) {
       curvidex_box("Curvidex message: Read CGF file:", store_full_text(p));
+      return;
+    }
     // The menu command shows its own box after this one's log line; a file
     // that does not open has no message of its own.
     if (message.empty()) return;
     log_line(p, " => " + message);
+    std::string where = path;
+    where.erase(where.find_last_not_of(' ') + 1);
+    const char* title = message.rfind("! NUMBER OF POINTS = 0 !", 0) == 0 ? "Curvidex message:" : "Curvidex message: ";
     if (p.state.command.from_command_line || p.state.command.command_file_mode)
-      curvidex_box("Curvidex message: ", message);
+      curvidex_box(message.rfind("PATTERN NUMBER NOT DEFINED !", 0) == 0 ? "Curvidex message: " + where : title,
+                   message);
     return;
   }
   // More patterns than the store holds: the settings file to change is named.
@@ -586,6 +592,9 @@ Export_Values& export_values(const curvidex_params& p) {
   Export_Values& v = kept().values;
   v.lambda1 = p.readers.lambda1, v.lambda2 = p.readers.lambda2, v.lambda_ratio = p.readers.lambda_ratio;
   v.mean_cell_count = p.readers.mean_cell_count;
+  // The plot's title (the data file's own) and the calculated curve's description.
+  v.data_title = p.state.legends.main_title.substr(0, 256);
+  v.calculation_comment = p.state.selection.calc_pattern_title.substr(0, 128);
   // No plot drawn: its axis is the patterns' X range with a margin of 1 %
   // each side, so that the end points are inside.
   const Plot_File_View view = current_view(p);

@@ -183,7 +183,6 @@ void crystallinity() {
     gui::line_window_write(list, "");
     gui::line_window_write(list, text.substr(0, 256));
   }
-  log_line(p, text);
 }
 
 // A refinement's profile file rewritten since it was read (the mouse moves
@@ -584,7 +583,7 @@ bool text_menu(curvidex_params& p, int code) {
     case 802:
       log_line(p, "> Display the reflexions list");
       close_text_window(p.plot.positions_list_window);
-      display_liste_reflexions(p, curvidex_box);
+      display_liste_reflexions(p, curvidex_box, {}, [&p](const std::string& line) { log_line(p, line); });
       return true;
     case 804: {
       bool& on = p.state.drawing.filenames_window;

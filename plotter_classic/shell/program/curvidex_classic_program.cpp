@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -171,9 +172,12 @@ void reinitialisation(Curvidex_Session& s) {
   const std::string settings_file = p.state.dirs.settings_file_name;
   deallocate_arrays(p);
   get_dimensions_arrays(p.dims, settings_file);
-  if (!allocate_arrays(p).empty() || !allocate_tmp_arrays(p).empty()) {
-    curvidex_box(allocation_failure_title, "The pattern store could not be allocated again");
-    return;
+  std::string failed = allocate_arrays(p);
+  if (failed.empty()) failed = allocate_tmp_arrays(p);
+  if (!failed.empty()) {
+    // As at the start: the array named, every array released, the program stopped.
+    write_err(p, failed, curvidex_box);
+    std::exit(0);
   }
   const Window_State window = p.window;
   // The toolbar's folder follows the option as the settings held it before

@@ -511,11 +511,10 @@ TEST_F(CurvidexProgram, BrowsingProfileFiles) {
   // The reset cleared the store: the series' name came from before it.
   s.p.store.data_file_features(1).full_path = d + "/run_2.prf";
   s.p.state.selection.nb_patterns = 4;
-  EXPECT_TRUE(rw_control(s, 2015));  // run_1.prf is not there: the box, no read, no reset
+  EXPECT_TRUE(rw_control(s, 2015));  // run_1.prf is not there: the reset, then the box; no read
   EXPECT_EQ(reads.size(), 1u);
-  EXPECT_EQ(s.p.state.seq.prf_index, 2);
-  EXPECT_EQ(s.p.state.selection.nb_patterns, 4);
-  EXPECT_EQ(s.p.store.data_file_features(1).full_path, d + "/run_2.prf");
+  EXPECT_EQ(s.p.state.seq.prf_index, 1);
+  EXPECT_EQ(s.p.state.selection.nb_patterns, 0);
 
   Sequential_State& r = s.p.state.seq;
   r.prf_series = false;
@@ -528,14 +527,23 @@ TEST_F(CurvidexProgram, BrowsingProfileFiles) {
   EXPECT_EQ(reads.back(), "profile 102 " + d + "/b.prf");
   EXPECT_TRUE(s.p.state.kind.jana_prf_file);
   EXPECT_EQ(s.p.state.seq.prf_folder_files.size(), 2u);
-  // A series too is read in the settings' format.
+  // The previous file, of a series or of the folder, is a refinement
+  // profile whatever the settings' format.
   r.prf_folder_list = false;
   r.prf_series = true;
   r.prf_count = 3, r.prf_index = 3;
   s.p.store.data_file_features(1).full_path = d + "/run_3.prf";
   s.settings.default_profile_format = 102;  // the reset read the settings again
   EXPECT_TRUE(rw_control(s, 2015));
-  EXPECT_EQ(reads.back(), "profile 102 " + d + "/run_2.prf");
+  EXPECT_EQ(reads.back(), "profile 101 " + d + "/run_2.prf");
+  r.prf_series = false;
+  r.prf_folder_list = true;
+  r.prf_folder_files = {d + "/b.prf", d + "/run_2.prf"};
+  r.prf_folder_count = 2;
+  r.prf_index = 2;
+  s.settings.default_profile_format = 102;
+  EXPECT_TRUE(rw_control(s, 2015));
+  EXPECT_EQ(reads.back(), "profile 101 " + d + "/b.prf");
 }
 
 }  // namespace curvidex_classic_program_test

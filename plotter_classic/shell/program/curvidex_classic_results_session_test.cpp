@@ -160,6 +160,23 @@ TEST_F(CurvidexResults, ProfileAmongOthersOfItsFolderShowsTheBrowsingButtons) {
   }
 }
 
+// The next file of the folder's list gone (a link to nothing): the store
+// is reset, then the box says the file does not exist, with no blank
+// before "doesn't"; the plot is no longer the profile's.
+TEST_F(CurvidexResults, AProfileOfTheFolderListThatIsGoneIsSaidAfterTheReset) {
+  ASSERT_GE(refined_profile().size(), 7u);
+  fs::create_symlink(job() / "gone.target", job() / "zz.prf");
+  const std::string prf_path = (job() / "lamno3.prf").string();
+  ASSERT_EQ(curvidex("menu 103\nselect 3 2\nbutton 4\nfile " + prf_path + "\nmenu 2016\nmenu 16385\nanswer yes\n", ""), 0)
+      << read(dir.path / "out.txt");
+  const std::string l = read(dir.path / "log.txt");
+  const size_t box = l.find("text=\" ! The " + (job() / "zz.prf").string() + "doesn't exist !\"");
+  ASSERT_NE(box, std::string::npos) << l;
+  EXPECT_NE(l.rfind("title=\"Curvidex message: \"", box), std::string::npos);
+  // The reset came first: the start screen drawn again before the box.
+  EXPECT_NE(l.rfind("a graphic tool for powder diffraction", box), l.rfind("a graphic tool for powder diffraction", l.find("<< menu 2016")));
+}
+
 // The plot of a refinement's profile file saved as a session (125) and
 // opened again (111): its four curves come back from the profile file, the
 // observed and calculated ones at the file's 2θ less its zero shift.
@@ -498,7 +515,8 @@ TEST_F(CurvidexResults, CancelledReloadOfASingleCrystalProfileDrawsNothing) {
             0)
       << read(dir.path / "out.txt");
   const std::string log = read(dir.path / "log.txt");
-  ASSERT_EQ(plot_type_dialogs(log), (std::vector<std::pair<int, int>>{{1, 0}, {3, 1}, {3, 1}})) << log;
+  // The open after the reset offers the first type again (the sort kept).
+  ASSERT_EQ(plot_type_dialogs(log), (std::vector<std::pair<int, int>>{{1, 0}, {3, 1}, {1, 1}})) << log;
   const size_t cancelled = log.find("<< button 2");
   const size_t quit = log.find("<< menu 16385");
   ASSERT_NE(cancelled, std::string::npos) << log;

@@ -423,6 +423,35 @@ TEST_F(CurvidexRoutines, SupFileOfThePatternShown) {
   expect_same_points(xy_points(at("lamno3_sup.XY")), gsas_points(at("LaMnO3_50k.gsas")), false);
 }
 
+// The exports carry the data file's title and the calculated curve's
+// description: the INSTRM=0 range line ends with the title of the
+// INSTRM=0 file read, and the Sup file of an average opens with the
+// average's description.
+TEST_F(CurvidexRoutines, ExportsCarryTheTitleAndTheCalculationsDescription) {
+  korv::test::write_file(at("i0.dat"), "10.0 0.5 16.0 sample A at 300K\n1 2 3 4 5 6 7 8 9 10 11 12 13\n");
+  korv::test::write_file(at("i0.cmd"), "FILE i0.dat 2\nSAVE_AS_INSTRM_0\n");
+  ASSERT_EQ(run("", "i0.cmd"), 0) << out();
+  bool found = false;
+  for (const std::string& f : {std::string("i0_INSTRM0.dat"), std::string("i0_INSTRM0.DAT")}) {
+    if (!fs::exists(at(f))) continue;
+    found = true;
+    std::string range;
+    for (const std::string& line : korv::test::read_lines(at(f)))
+      if (range.empty() && !line.empty() && line[0] != '!') range = line;
+    ASSERT_GE(range.size(), 18u);
+    EXPECT_EQ(range.substr(range.size() - 18), "  sample A at 300K") << range;
+  }
+  EXPECT_TRUE(found) << out();
+  korv::test::write_file(at("a.xy"), "30.0 10\n60.0 20\n90.0 30\n");
+  korv::test::write_file(at("b.xy"), "30.0 1\n60.0 2\n90.0 4\n");
+  korv::test::write_file(at("two.buf"), "a.xy\nb.xy\n");
+  ASSERT_EQ(run("menu 603\nmenu 117\nfile " + at("avg") + "\nanswer ok\n", "two.buf 1"), 0) << out();
+  const std::vector<std::string> sup = korv::test::read_lines(at("avg.XY"));
+  ASSERT_FALSE(sup.empty()) << log();
+  EXPECT_EQ(sup[0].rfind("! Average curve: ", 0), 0u) << sup[0];
+  EXPECT_NE(sup[0].find("a.xy"), std::string::npos) << sup[0];
+}
+
 // A .dql file (code 9) and a UXD file's first scan from the command line.
 TEST_F(CurvidexRoutines, DqlAndUxdFromTheCommandLine) {
   korv::test::write_file(at("q.dql"), "Alpha1=1.5406\n[Data]\nAngle,Counts,Other\n10.00,125,3\n10.02,16,3\n");

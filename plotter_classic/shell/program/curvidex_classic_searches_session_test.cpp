@@ -499,8 +499,8 @@ std::vector<std::string> window_text(const std::string& log, const std::string& 
 // (the two silicon lines, 1100 and 700 high on the background 100) in
 // "Automatic peaks search results:", before the count is said; the
 // background search its points (those of background.xy, all on the flat
-// 100) in "Background points:", and so does the peak search, before its
-// peaks' window.  Rows: blanks, the number in 3, then each value after two
+// 100) in "Background points:"; the peak search, whose list is on screen
+// while it runs, shows no background points.  Rows: blanks, the number in 3, then each value after two
 // blanks in 12 with 5 decimals.
 TEST_F(CurvidexSearches, ASearchListsItsResultsInItsWindow) {
   struct Case {
@@ -511,8 +511,7 @@ TEST_F(CurvidexSearches, ASearchListsItsResultsInItsWindow) {
   };
   for (const Case& c : {Case{peaks, "Automatic peaks search results:",
                              "! peak    peak_position   peak_intensity   background", 3},
-                        Case{background, "Background points:", "!         background_position   background_value", 2},
-                        Case{peaks, "Background points:", "!         background_position   background_value", 2}}) {
+                        Case{background, "Background points:", "!         background_position   background_value", 2}}) {
     SCOPED_TRACE(c.title);
     ASSERT_EQ(curvidex(std::string(c.actions) + quit, "si.xy 1"), 0) << out();
     const std::string l = log();
@@ -543,9 +542,6 @@ TEST_F(CurvidexSearches, ASearchListsItsResultsInItsWindow) {
       }
       EXPECT_LT(l.find(" \"" + std::string(c.title) + "\" at "), l.find("peaks have been found"));
     } else {
-      if (c.actions == peaks) {
-        EXPECT_LT(l.find(" \"Background points:\" at "), l.find(" \"Automatic peaks search results:\" at ")) << l;
-      }
       const auto file = columns("background.xy", 3, 2);
       ASSERT_EQ(rows.size(), file.size());
       for (size_t k = 0; k < rows.size(); ++k) {
@@ -554,6 +550,8 @@ TEST_F(CurvidexSearches, ASearchListsItsResultsInItsWindow) {
       }
     }
   }
+  ASSERT_EQ(curvidex(std::string(peaks) + quit, "si.xy 1"), 0) << out();
+  EXPECT_EQ(log().find(" \"Background points:\" at "), std::string::npos) << log();
 }
 
 // A search that keeps no peak closes the results window, and its peaks

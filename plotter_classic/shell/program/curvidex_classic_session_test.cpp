@@ -130,6 +130,44 @@ TEST_F(CurvidexSession, LoadASettingsFile) {
   EXPECT_NE(read(data() / "curvidex.log").find("> Quit Curvidex"), std::string::npos);
 }
 
+// A settings file whose store cannot be allocated, loaded in a session
+// (its address space limited): the box names the array, and the program
+// stops there, the commands after it not served.
+TEST_F(CurvidexSession, AStoreThatCannotBeAllocatedAgainStopsTheProgram) {
+  const fs::path chosen = data() / "huge.set";
+  korv::test::write_file(chosen.string(), "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 15 ! n\n Max_Points = 2000000000 ! n\n");
+  korv::test::write_file((dir.path / "script.txt").string(),
+                         "answer ok\nmenu 128\nfile " + chosen.string() + "\nmenu 1125\nmenu 16385\nanswer yes\n");
+  const std::string line = "ulimit -v 8000000; cd '" + data().string() + "' && env -u CURVIDEX -u PRAVELIN HOME='" +
+                           home().string() + "' '" CURVIDEX_CLASSIC_PROGRAM "' --record '" +
+                           (dir.path / "script.txt").string() + "' '" + (dir.path / "log.txt").string() + "' > '" +
+                           (dir.path / "out.txt").string() + "' 2>&1";
+  ASSERT_EQ(std::system(line.c_str()), 0) << read(dir.path / "out.txt");
+  const std::string l = log();
+  const size_t box = l.find("title=\"Curvidex message: memory allocation:\" text=\"! Problem to allocate memory for "
+                            "\\\"X\\\" array: Program will be stop!\"");
+  ASSERT_NE(box, std::string::npos) << l;
+  // Nothing served after it: no Help files item checked, no quit question.
+  EXPECT_EQ(l.find("menu-item 0 1125", box), std::string::npos) << l.substr(box);
+  EXPECT_EQ(l.find("Do you really want to quit", box), std::string::npos) << l.substr(box);
+  EXPECT_NE(l.find("finish", box), std::string::npos) << l.substr(box);
+}
+
+// A plot file refused on the command line: its box titled with the file
+// where the reader names no pattern, without the blank for a block of no
+// point.
+TEST_F(CurvidexSession, RefusedPlotFilesTitledAsTheirMessagesAsk) {
+  const fs::path a = data() / "a.cgf", b = data() / "b.cgf";
+  korv::test::write_file(a.string(), "#            MARKER :      4\n# END OF FILE\n");
+  korv::test::write_file(b.string(), "# PATTERN NUMBER : 1\n#  NUMBER OF POINTS : 0\n# END OF FILE\n");
+  ASSERT_EQ(run("answer ok\nanswer ok\nmenu 16385\nanswer yes\n", "", "'" + a.string() + "'"), 0) << log();
+  EXPECT_NE(log().find("title=\"Curvidex message: " + a.string() + "\" text=\"PATTERN NUMBER NOT DEFINED !"),
+            std::string::npos)
+      << log();
+  ASSERT_EQ(run("answer ok\nanswer ok\nmenu 16385\nanswer yes\n", "", "'" + b.string() + "'"), 0) << log();
+  EXPECT_NE(log().find("title=\"Curvidex message:\" text=\"! NUMBER OF POINTS = 0 !"), std::string::npos) << log();
+}
+
 // A command file runs without a window: its messages are shown in their
 // boxes and copied to the standard error, and an error ends the program
 // with status 1.
