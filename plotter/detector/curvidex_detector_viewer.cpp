@@ -898,10 +898,9 @@ void Numor_Panel_Command(const gui::Message& m) {
 void Viewer_Panel_Changed(const gui::Message& m) {
   Detector_Viewer_State& s = V();
   if (m.dialog != Detector_Panel) return;
-  // A choice (the combos notify) comes with value1 == value2; a typed
-  // folder or numor range is taken when the focus leaves its field.
-  const bool typed_left = m.value1 != m.value2 && (m.value1 == 1579 || m.value1 == 1582 || m.value1 == 1583);
-  if (m.value1 != m.value2 && !typed_left) return;
+  // A change of a field's value comes with value1 == value2; the focus
+  // moving between fields changes nothing.
+  if (m.value1 != m.value2) return;
   panel();
   switch (m.value1) {
     case 1656: {
@@ -924,19 +923,6 @@ void Viewer_Panel_Changed(const gui::Message& m) {
       }
       panel();
       gui::dialog_put_string(1579, trimmed(korv::Instrm_Directory));
-      Scan_Numor_Directory(false);
-      return;
-    }
-    case 1579: {  // a data directory typed into its field
-      std::string dir;
-      gui::dialog_get_string(1579, dir);
-      if (trimmed(dir).empty()) return;
-      korv::Set_Instrm_Directory(trimmed(dir));
-      if (korv::InstrmData_Error_Flag) {
-        korv::Error_Message(trimmed(korv::InstrmData_Error_Message));
-        korv::init_err_instrmdata();
-        return;
-      }
       Scan_Numor_Directory(false);
       return;
     }
