@@ -36,8 +36,9 @@ void Open_Control_File();
 void Close_Control_File();
 // Writes the job to Job_Code.pcr (asking for a name first when the job has
 // no file of its own yet).  False when cancelled or the file could not be
-// written (a box says why; the old file is kept).
-bool Save_Control_File();
+// written (a box says why; the old file is kept); *cancelled tells the one
+// from the other.
+bool Save_Control_File(bool* cancelled = nullptr);
 void Save_Control_File_As();
 void Reload_Control_File();
 

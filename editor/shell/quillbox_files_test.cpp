@@ -186,13 +186,13 @@ TEST(QuillboxFiles, AFileTheReaderRefusesLeavesTheOldJobAndItsFile) {
   // Open the broken file, then a missing one; then Save and show the job.
   const std::string log = s.run(
       "button 1002\nmenu 40007\nfile broken.pcr\nanswer ok\nmenu 40007\nfile missing.pcr\nanswer yes\nanswer ok\n"
-      "menu 40036\nmenu 40008\nclose\n",
+      "menu 40036\nmenu 40008\nanswer cancel\nclose\n",
       {"lamno3"});
   EXPECT_NE(log.find("The required input file wasn't found: " + (s.dir / "missing.pcr").string()), std::string::npos)
       << log;
   EXPECT_NE(log.find("Please check"), std::string::npos) << log;  // the reader's lines
   EXPECT_TRUE(Editor_State.Has_Job);
-  EXPECT_EQ(Name_Part(Editor_State.Job_Code), "lamno3");
+  EXPECT_EQ(Editor_State.Job_Code, "");  // the missing file's code is lost: Save asks for a name
   EXPECT_TRUE(refine::Job == before);
   EXPECT_EQ(s.read("lamno3.pcr"), good);
   EXPECT_NE(log.find("status 0 part 3 \"Phases:  2\""), std::string::npos);
@@ -273,19 +273,19 @@ TEST(QuillboxFiles, TheSimpleCalculationTemplateAsksNothingFirst) {
 TEST(QuillboxFiles, NewJobSavesUnderAConfirmedNameAndCloseWithACancelledNameKeepsIt) {
   Editor_Scratch s;
   Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM a new job"); };
-  // New, edit, Close: Yes, the name dialog cancelled: the job stays, nothing written.
-  s.run("menu 40006\nbutton 1002\nmenu 40041\nanswer yes\nanswer cancel\nclose\n", {});
-  EXPECT_TRUE(Editor_State.Has_Job);
-  EXPECT_TRUE(Editor_State.New_Job_Flag);
+  // New, edit, Close: the save dialog at once, no question; cancelled, the
+  // job is closed and nothing written.
+  const std::string closed = s.run("menu 40006\nbutton 1002\nmenu 40041\nanswer cancel\nclose\n", {});
+  EXPECT_EQ(count_of(closed, "has changes that are not saved"), 0) << closed;
+  EXPECT_NE(closed.find("flags=save,prompt,change-dir", closed.find("<< menu 40041")), std::string::npos) << closed;
+  EXPECT_FALSE(Editor_State.Has_Job);
   EXPECT_TRUE(fs::is_empty(s.dir) || !fs::exists(s.dir / "new.pcr"));
-  // Save As cancelled writes nothing; Save asks a name and writes there.
+  // Save As cancelled writes the job to its own file.
   Editor_Scratch t;
   t.copy("lamno3.pcr");
-  const std::string good = t.read("lamno3.pcr");
   Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM changed"); };
   t.run("button 1002\nmenu 40009\nanswer cancel\nclose\n", {"lamno3"});
-  EXPECT_EQ(t.read("lamno3.pcr"), good);
-  EXPECT_EQ(count_of(t.read("lamno3.pcr"), "COMM changed"), 0);
+  EXPECT_EQ(count_of(t.read("lamno3.pcr"), "COMM changed"), 1);
   Editor_Scratch u;
   // A new job without patterns and phases has nothing the reader could read
   // back: it is refused with a box, and no file is made.
@@ -397,10 +397,10 @@ TEST(QuillboxFiles, AnImportedJobAsksForItsNameBeforeReplacingTheSameNamedContro
   };
   Job_Dialogs.Simple_Calculation = [&](const std::string& kind) { templates.push_back(kind); };
   // Cancelled CIF dialog: the template still opens; then the import, a Save
-  // that is cancelled, Close refused, and a Save under another name.
+  // that is cancelled and a Save under another name.
   const std::string log = s.run(
       "menu 40015\nanswer cancel\nmenu 40015\nfile lamno3.cif\nmenu 40008\nanswer cancel\n"
-      "menu 40041\nanswer cancel\nmenu 40008\nfile other.pcr\nclose\n",
+      "menu 40008\nfile other.pcr\nclose\n",
       {});
   EXPECT_EQ(templates, (std::vector<std::string>{"cif", "cif"}));
   ASSERT_EQ(paths.size(), 1u);
@@ -408,11 +408,39 @@ TEST(QuillboxFiles, AnImportedJobAsksForItsNameBeforeReplacingTheSameNamedContro
   EXPECT_EQ(Editor_Settings.Last_Directory, s.dir.string());
   EXPECT_EQ(s.read("lamno3.pcr"), good);  // never replaced unasked
   EXPECT_NE(log.find("start=\"" + (s.dir / "lamno3.pcr").string() + "\""), std::string::npos) << log;
-  EXPECT_EQ(count_of(log, "has changes that are not saved"), 1) << log;
   EXPECT_TRUE(fs::exists(s.dir / "other.pcr"));
   EXPECT_EQ(Name_Part(Editor_State.Job_Code), "other");
   // after the import the job's commands are on
   EXPECT_NE(log.find("menu-item 0 40013 \"Pravelin\" enabled", log.find("<< file lamno3.cif")), std::string::npos);
+}
+
+// A control file that is not there loses the job's code: the job shown
+// stays, and Save then asks for a name (the save dialog) instead of writing
+// over the file that was open; Save As cancelled then writes nothing.
+TEST(QuillboxFiles, AMissingControlFileLosesTheCode) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  const std::string good = s.read("lamno3.pcr");
+  refine::Job_Model_Type before;
+  Job_Dialogs.Output = [&] { before = refine::Job; };
+  Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM changed"); };
+  const std::string log = s.run(
+      "menu 40007\nfile nosuch.pcr\nanswer ok\nbutton 1002\nmenu 40009\nanswer cancel\nmenu 40008\nanswer cancel\nclose\n",
+      {"lamno3"});
+  Job_Dialogs.Output = nullptr;
+  EXPECT_NE(log.find("The required input file wasn't found: "), std::string::npos) << log;
+  EXPECT_EQ(Editor_State.Job_Code, "");
+  EXPECT_TRUE(Editor_State.Has_Job);
+  EXPECT_EQ(std::string(korv::trimmed(refine::Job.Options.Title)), "COMM changed");
+  EXPECT_NE(log.find("flags=save,prompt,change-dir", log.find("<< menu 40008")), std::string::npos) << log;
+  EXPECT_EQ(s.read("lamno3.pcr"), good);
+  EXPECT_FALSE(fs::exists(s.dir / "nosuch.pcr"));
+  // Close of such a job: the save dialog, no question; Cancel closes it unwritten.
+  const std::string closed = s.run("menu 40007\nfile nosuch.pcr\nanswer ok\nmenu 40041\nanswer cancel\nclose\n", {"lamno3"});
+  EXPECT_EQ(count_of(closed, "has changes that are not saved"), 0) << closed;
+  EXPECT_NE(closed.find("flags=save,prompt,change-dir", closed.find("<< menu 40041")), std::string::npos) << closed;
+  EXPECT_FALSE(Editor_State.Has_Job);
+  EXPECT_EQ(s.read("lamno3.pcr"), good);
 }
 
 }  // namespace quillbox_files_test
