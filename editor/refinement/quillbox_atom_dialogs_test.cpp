@@ -229,7 +229,7 @@ TEST(QuillboxAtomDialogs, ACellWithoutANumberOrOutOfItsRangeIsNamed) {
       {"9 1 1000", "Biso of atom 1 = 1000: it must be above -100 and below 1000."},
       {"11 2 -1000", "Occ of atom 2 = -1000: it must be above -1000 and below 10000."},
   };
-  const std::string file = test::file_text(test::testdata("lamno3.pcr"));
+  const std::string file = test::Saved_Unedited("lamno3.pcr");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
     Editor_Scratch s;

@@ -6,6 +6,7 @@
 // cells store nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -348,10 +349,22 @@ TEST(QuillboxSymmetryModeAtoms, TheProgramSavesAnAmplitudeEditedInTheDialog) {
   EXPECT_EQ(value, 0.015f);
   EXPECT_NE(code, 0.0f);
   EXPECT_NE(saved.find("   3  O3      GM1+            0.174426  0.000000  0.000000    1.000000\n"), std::string::npos);
-  // opened again, OK untouched, saved: the same file
+  // opened again, OK untouched, saved: the same amplitudes, the refined one
+  // given its parameter number by the writer; saved once more: that file
   s.write("script.txt", "button 1030\nbutton 1034\nbutton 1\nbutton 1\nmenu 40008\nmenu 40012\n");
   ASSERT_EQ(std::system(line.c_str()), 0);
-  EXPECT_EQ(s.read("lamno3_modes.pcr"), saved);
+  const std::string again = s.read("lamno3_modes.pcr");
+  {
+    std::istringstream in(again.substr(again.find("      A2_GM1+ ")));
+    std::string word;
+    ASSERT_TRUE(static_cast<bool>(in >> word >> value >> code)) << again;
+    EXPECT_EQ(value, -0.02f);
+    EXPECT_GT(code, 10.0f);
+    EXPECT_FLOAT_EQ(std::fmod(code, 10.0f), 1.0f);  // refined with a multiplier of 1
+  }
+  EXPECT_EQ(count_of(again, "      A3_GM1+             0.015000"), 1) << again;
+  ASSERT_EQ(std::system(line.c_str()), 0);
+  EXPECT_EQ(s.read("lamno3_modes.pcr"), again);
 }
 
 }  // namespace quillbox_symmetry_mode_atoms_test

@@ -218,7 +218,7 @@ TEST(QuillboxProfile, FactorsAndCellOutsideTheirRangeAreRefusedByName) {
       {"1378 11 1 200", "Cell parameter gamma = 200: it must be above 0 and below 180."},
       {"1266 1 1 -1", "Scale = -1: it must be at least 0."},
   };
-  const std::string file = test::file_text(test::testdata("lamno3.pcr"));
+  const std::string file = test::Saved_Unedited("lamno3.pcr");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
     Editor_Scratch s;

@@ -279,14 +279,10 @@ bool writer_lines(std::vector<std::string>& lines, std::string& reason) {
 
 bool Job_File_Text(std::string& text, std::string& reason) {
   const Job_Snapshot_Type& s = Editor_State.Snapshot;
-  if (Editor_State.File_Bound && !Job_Edited() && !s.Bytes.empty()) {
-    text = s.Bytes;
-    return true;
-  }
   std::vector<std::string> lines;
   if (!writer_lines(lines, reason)) return false;
-  // a job read from its file keeps the file's lines the edit left alone
-  // (a job turned to the other layout is written whole)
+  // the writer's lines; a job read from its file keeps the user's own
+  // comment and blank lines (a job turned to the other layout is written whole)
   if (Editor_State.File_Bound && !s.Bytes.empty() && !s.Written.empty() &&
       s.Job.Options.Single_Layout == refine::Job.Options.Single_Layout) {
     lines = Kept_Control_File_Lines(korv::Text_Lines(s.Bytes), s.Written, lines);

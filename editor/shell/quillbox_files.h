@@ -56,9 +56,9 @@ bool Import_SHELX_Command();
 // The keyword structure file import (the template's "Ascii" button).
 bool Import_Keyword_Command();
 
-// The lines of the job as the writer gives them; an unedited job gives the
-// bytes it was read from.  False with the reason when a line would not read
-// back.
+// The lines of the job as the writer gives them, with the comment lines of
+// the user's own from the file it was read from.  False with the reason when
+// a line would not read back.
 bool Job_File_Text(std::string& text, std::string& reason);
 
 // Why the job would not be written whole: "the line under "<the comment

@@ -1,6 +1,6 @@
 // Control-file handling: the file code of the command line, every bundled
-// control file opened and saved (unedited: the same bytes; edited: read
-// back), failed reads that keep the old job, the questions before a job
+// control file opened and saved (in the writer's layout, read back and
+// saved again unchanged), failed reads that keep the old job, the questions before a job
 // with changes is dropped, Save As cancelled and failed writes, and the
 // test for a control file rewritten by another program.
 #include <gtest/gtest.h>
@@ -67,8 +67,8 @@ TEST(QuillboxFiles, CommandLineKeepsTheDirectoryAndCutsAtTheLastPoint) {
   }
 }
 
-// Every bundled control file that reads: Save unedited writes the same
-// bytes; an edited title is written, read back, and saved again unchanged.
+// Every bundled control file that reads: an edited title is written, read
+// back, and saved again unchanged.
 TEST(QuillboxFiles, EachBundledControlFileSavesUneditedAsItWasAndEditedAsReadBack) {
   std::vector<fs::path> files;
   const fs::path root(KORV_SOURCE_DIR);
@@ -110,13 +110,22 @@ TEST(QuillboxFiles, EachBundledControlFileSavesUneditedAsItWasAndEditedAsReadBac
   EXPECT_GE(read, 10);
 }
 
-TEST(QuillboxFiles, FirstSaveOfTheExampleLeavesItByteForByteAndKeepsTheSignedCounts) {
+TEST(QuillboxFiles, FirstSaveOfTheExampleIsInTheWritersLayoutAndKeepsTheSignedCounts) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");
   s.copy("lamno3_minus_k.pcr");
   const std::string lamno3 = s.read("lamno3.pcr");
   s.run("menu 40008\nclose\n", {"lamno3.pcr"});
-  EXPECT_EQ(s.read("lamno3.pcr"), lamno3);  // comments and all
+  // the writer's lines (its plot-range record, which the file left out,
+  // among them) with every comment line of the user's kept
+  const std::string saved = s.read("lamno3.pcr");
+  EXPECT_EQ(count_of(lamno3, "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"), 0);
+  EXPECT_EQ(count_of(saved, "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"), 1) << saved;
+  std::istringstream user(lamno3);
+  for (std::string line; std::getline(user, line);)
+    if (line.rfind("! ", 0) == 0 && line.size() > 20) {
+      EXPECT_GE(count_of(saved, line + "\n"), count_of(lamno3, line + "\n")) << line;
+    }
   // Edited: Nba -5 of the job line stays -5, Nvk -2 stays -2 with two vectors.
   Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM LaMnO3 edited"); };
   s.run("button 1002\nmenu 40008\nclose\n", {"lamno3_minus_k"});
@@ -210,7 +219,8 @@ TEST(QuillboxFiles, DroppingAnEditedJobAsksAndCancelKeepsIt) {
       // New and Open ask nothing: the edited job is dropped, the file stays.
       {"New", "button 1002\nmenu 40006\nclose\n", false, true, false},
       {"Open, cancelled", "button 1002\nmenu 40007\nanswer cancel\nclose\n", false, true, false},
-      {"Close, unedited", "menu 40041\nclose\n", false, false, false},
+      // unedited, not saved since it was read: saved (in the writer's lines) without a question
+      {"Close, unedited", "menu 40041\nclose\n", true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
