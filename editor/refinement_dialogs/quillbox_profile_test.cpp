@@ -216,7 +216,6 @@ TEST(QuillboxProfile, FactorsAndCellOutsideTheirRangeAreRefusedByName) {
       {"1378 5 1 1234567.5", "Cell parameter c = 1234567.5: it must be above 0 and below 10000."},
       {"1378 7 1 0", "Cell parameter alpha = 0: it must be above 0 and below 180."},
       {"1378 11 1 200", "Cell parameter gamma = 200: it must be above 0 and below 180."},
-      {"1266 1 1 -1", "Scale = -1: it must be at least 0."},
   };
   const std::string file = test::Saved_Unedited("lamno3.pcr");
   for (const Case& c : cases) {
@@ -240,6 +239,35 @@ TEST(QuillboxProfile, FactorsAndCellOutsideTheirRangeAreRefusedByName) {
     EXPECT_FLOAT_EQ(q().Cell_Par(1), 9999.5f);
     EXPECT_FLOAT_EQ(q().Cell_Par(5), 179.5f);
     EXPECT_FLOAT_EQ(q().Params.Values(2), -0.25f);
+  }
+}
+
+// OK stores step by step: a step that fails keeps the dialog open with the
+// steps before it stored (new factors stay when a cell value is no number,
+// or out of its range, and the dialog is then cancelled); a negative scale
+// is a value like any other.
+TEST(QuillboxProfile, AFailedOkKeepsTheStepsBeforeIt) {
+  const struct {
+    const char* script;
+    float scale;
+    const char* message;
+  } cases[] = {
+      {"cell 1266 1 1 2.5\ncell 1378 1 1 nan\nbutton 1\nanswer ok\nbutton 2\n", 2.5f, "Undefine Cell parameters"},
+      {"cell 1266 1 1 2.5\ncell 1378 1 1 -5\nbutton 1\nanswer ok\nbutton 2\n", 2.5f, "Cell parameter a = -5"},
+      {"cell 1266 1 1 -1\n", -1.0f, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = profile_run(s, c.script, {}, &before);
+    if (c.message) {
+      EXPECT_EQ(count_of(log, "text=\"" + std::string(c.message)), 1) << log;
+    } else {
+      EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    }
+    EXPECT_FLOAT_EQ(q().Params.Values(1), c.scale);
+    EXPECT_FLOAT_EQ(q().Cell_Par(1), before.Patterns(1).Phase(1).Cell_Par(1));
   }
 }
 
