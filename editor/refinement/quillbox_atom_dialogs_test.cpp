@@ -279,6 +279,15 @@ TEST(QuillboxAtomDialogs, TheBOfAnAnisotropicAtomIsStoredAsShown) {
   }
 }
 
+// A label is a text of at most 6 characters: a longer one is not taken.
+TEST(QuillboxAtomDialogs, ALabelTakesSixCharacters) {
+  Editor_Scratch s;
+  const std::string log =
+      atoms_run(s, "button 1030\nbutton 1034\nexpect-refused\ncell 1353 1 1 Lanthan\ncell 1353 1 1 La1new\nbutton 1\nbutton 1\n");
+  EXPECT_NE(log.find("cell 1,1 of grid 1353 takes at most 6 characters"), std::string::npos) << log;
+  EXPECT_EQ(std::string(korv::trimmed(refine::Job.Atoms(1).Label)), "La1new");
+}
+
 // A negative occupancy is a value the atom line holds: stored.
 TEST(QuillboxAtomDialogs, ANegativeOccupancyIsStored) {
   Editor_Scratch s;

@@ -223,6 +223,18 @@ TEST(QuillboxSymmetryModeAtoms, AtomCountGrowsAndShrinksWithPhaseTwoIntact) {
   }
 }
 
+// The labels of the atoms and of the mode vectors are texts of at most 6
+// characters.
+TEST(QuillboxSymmetryModeAtoms, LabelsTakeSixCharacters) {
+  for (const char* cell : {"1028 1 1", "1065 2 1"}) {
+    SCOPED_TRACE(cell);
+    Editor_Scratch s;
+    const std::string log = modes_run(s, "expect-refused\ncell " + std::string(cell) + " Lanthan\n", nullptr, {}, "button 2\n");
+    const std::string grid = std::string(cell).substr(0, 4), col = std::string(cell).substr(5, 1);
+    EXPECT_NE(log.find("cell " + col + ",1 of grid " + grid + " takes at most 6 characters"), std::string::npos) << log;
+  }
+}
+
 TEST(QuillboxSymmetryModeAtoms, ThermalKindsLayTheAnisotropicGridOut) {
   {  // Mn2 made anisotropic: B 0 and locked, a 14-column grid headed B11 ..
     Editor_Scratch s;
