@@ -116,8 +116,9 @@ std::vector<Profile_Cell> Profile_Layout(int uni, int npr) {
   }
   add(asymmetry_grid, {14, 35, 36, 37});
   if (uni == 1 && npr == 10) add(decay_grid, {60, 61, 62, 63});
-  // S_L and D_L where the shape grid does not hold them already
-  if (uni != 1 && (npr == 7 || npr == 12)) add(sl_dl_grid, {41, 42});
+  // S_L and D_L; a time-of-flight Npr 12 holds them in the shape grid
+  // already (a second copy read after it would undo an edit there)
+  if (npr == 7 || (npr == 12 && uni != 1)) add(sl_dl_grid, {41, 42});
   return cells;
 }
 
@@ -156,7 +157,7 @@ void Profile_Params_Dialog(int phase, int pattern) {
   auto axis_cells = [&](int a) {
     std::vector<Value_Cell> row;
     refine::Pcr_Phase_Pattern_Type& xp = pp.Pcr;
-    for (int i = 1; i <= 3; ++i) row.push_back({axes_grid, i, a, multi ? &xp.PO_Axes(i, a) : &q.Pref_Dir(i, 1), nullptr, "(f6.2)"});
+    for (int i = 1; i <= 3; ++i) row.push_back({axes_grid, i, a, multi ? &xp.PO_Axes(i, a) : &q.Pref_Dir(i, 1), nullptr, value_format});
     if (multi) {
       row.push_back({axes_grid, 4, a, &v.Values(83 + 2 * a), &v.Codes(83 + 2 * a), value_format});
       row.push_back({axes_grid, 6, a, &v.Values(84 + 2 * a), &v.Codes(84 + 2 * a), value_format});
@@ -201,15 +202,20 @@ void Profile_Params_Dialog(int phase, int pattern) {
         break;
     }
   }
-  int shape_pairs = 0;
-  for (const Profile_Cell& c : Profile_Layout(uni, npr)) shape_pairs += c.grid == shape_grid;
-  pairs_off(shape_grid, shape_pairs, 4);
-  if (!tof) {
-    const bool on = pat.UVW_Lambda2 == 1;
-    gui::dialog_put_check_box(lambda2_box, on ? 1 : 0);
-    gui::dialog_field_state(lambda2_grid, on ? gui::field_enabled : gui::field_disabled);
-    if (on)
-      for (const Value_Cell& c : lambda2) show(c);
+  // the shape pairs that take no input: time of flight the fourth; 2theta
+  // those past the shape's values, none from Npr 13 on
+  if (tof) {
+    pairs_off(shape_grid, 3, 4);
+  } else if (npr <= 12) {
+    int shape_pairs = 0;
+    for (const Profile_Cell& c : Profile_Layout(uni, npr)) shape_pairs += c.grid == shape_grid;
+    pairs_off(shape_grid, shape_pairs, 4);
+  }
+  if (!tof && pat.UVW_Lambda2 == 1) {
+    // (otherwise the box and its grid stay as the dialog has them)
+    gui::dialog_put_check_box(lambda2_box, 1);
+    gui::dialog_field_state(lambda2_grid, gui::field_enabled);
+    for (const Value_Cell& c : lambda2) show(c);
   }
   // asymmetry, decay, S_L and D_L
   gui::select_dialog(asymmetry_page);
@@ -223,7 +229,7 @@ void Profile_Params_Dialog(int phase, int pattern) {
   } else {
     gui::dialog_field_state(decay_grid, gui::field_disabled);
   }
-  if (tof || (npr != 7 && npr != 12)) gui::dialog_field_state(sl_dl_grid, gui::field_disabled);
+  if (npr != 7 && (npr != 12 || tof)) gui::dialog_field_state(sl_dl_grid, gui::field_disabled);
   // preferred orientation
   gui::select_dialog(orientation_page);
   const int naxes = multi ? std::clamp(pp.naxes, 0, max_axes) : 1;
@@ -367,9 +373,7 @@ void Profile_Params_Dialog(int phase, int pattern) {
           const std::vector<Value_Cell> row = axis_cells(a);
           po.insert(po.end(), row.begin(), row.end());
         }
-        if (!stage(po, "Some fields are undefined (3)")) return false;
-        if (multi && n >= 1) v.Codes(84 + 2 * n) = 0.0f;  // the last fraction follows from the others
-        return true;
+        return stage(po, "Some fields are undefined (3)");
       };
       const bool stored = store();
       gui::select_dialog(profile_dialog);
