@@ -879,11 +879,22 @@ void Numor_Panel_Command(const gui::Message& m) {
                               : m.value1 == 2019 ? Numor_Step_Next : Numor_Step_Last;
       if (!Step_Numor(s, step, message)) korv::Error_Message(message);
       panel();
-      const bool at_first = s.Displayed_Numor <= s.Numor_First, at_last = s.Displayed_Numor >= s.Numor_Last;
-      gui::dialog_set_enabled(2023, !at_first);
-      gui::dialog_set_enabled(2017, !at_first);
-      gui::dialog_set_enabled(2019, !at_last);
-      gui::dialog_set_enabled(2021, !at_last);
+      // the step buttons: back (2023, 2017) and on (2019, 2021)
+      auto buttons = [](bool back, bool on) {
+        for (const int f : {2023, 2017}) gui::dialog_set_enabled(f, back);
+        for (const int f : {2019, 2021}) gui::dialog_set_enabled(f, on);
+      };
+      const int d = s.Displayed_Numor;
+      if (step == Numor_Step_First) buttons(false, true);
+      if (step == Numor_Step_Last) buttons(true, false);
+      if (step == Numor_Step_Previous) {
+        if (d == s.Numor_First) buttons(false, true);
+        if (d == s.Numor_Last - 1) buttons(true, true);
+      }
+      if (step == Numor_Step_Next) {
+        if (d == s.Numor_Last) buttons(true, false);
+        if (d == s.Numor_First + 1) buttons(true, true);
+      }
       gui::dialog_put_integer(1585, s.Displayed_Numor);
       gui::dialog_range_integer(1586, 1, std::max(s.Frame_Count, 1));
       Show_Frame_Info();

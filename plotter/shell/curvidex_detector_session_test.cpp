@@ -260,4 +260,36 @@ TEST(CurvidexDetectorSession, ThePanelActsOnAChangeNotOnTheFocus) {
   EXPECT_NE(step.find("Frame:   6"), std::string::npos) << step;
 }
 
+// The numor step buttons after a step, on a range of one numor: "next"
+// reaches the last and enables previous and first; "first" enables next and
+// last again; "last" previous and first.
+TEST(CurvidexDetectorSession, TheNumorStepButtonsFollowTheStep) {
+  const std::string numors = CURVIDEX_EXAMPLES "/numors";
+  const std::string script =
+      "answer ok\n"
+      "menu 40169\n"
+      "select 1577 3\n"
+      "answer ok\n"
+      "button 1578 dialog 165\n"
+      "dir " + numors + "\n"
+      "set 1583 4801\n"
+      "button 1584 dialog 165\n"
+      "button 2019 dialog 165\n"
+      "button 2023 dialog 165\n"
+      "button 2021 dialog 165\n"
+      "button 2017 dialog 165\n"
+      "close @1\n"
+      "answer ok\n"
+      "menu 40005\n";
+  int status = -1;
+  std::string output;
+  const std::string log = run_viewer(script, status, output);
+  ASSERT_EQ(status, 0) << output;
+  for (const char* step : {"button 2023 dialog 165", "button 2021 dialog 165", "button 2017 dialog 165"}) {
+    const std::string shown = before_next_step(after(log, step));
+    ASSERT_FALSE(shown.empty()) << step << log;
+    EXPECT_EQ(shown.find("refused"), std::string::npos) << shown;
+  }
+}
+
 }  // namespace curvidex_detector_session_test
