@@ -184,6 +184,8 @@ std::string Open_Input_Dialog() {
   gui::FileRequest req;
   req.filter = "Recipscope File|*.klf|";
   req.title = "Recipscope Files";
+  std::error_code ec;
+  req.start_name = (fs::current_path(ec) / "*.klf").string();
   req.flags = gui::file_must_exist | gui::file_change_dir;
   std::string name;
   return gui::select_file(req, name) ? name.substr(0, 512) : std::string();
@@ -801,6 +803,7 @@ void Dispatch_Menu_Command(int command) {
       gui::FileRequest req;
       req.filter = "All files|*.*|";
       req.title = "Editing-a-File";
+      req.start_name = Shell.Editor_File;
       req.flags = gui::file_must_exist;
       std::string name;
       if (gui::select_file(req, name) && !refused_input(name)) edit_file(Shell.Editor_File = name);

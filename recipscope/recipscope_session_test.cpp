@@ -732,6 +732,20 @@ TEST(RecipscopeSession, ExportsAndPlaneCommandsDrawThePlaneInThe3DView) {
     EXPECT_EQ(s.log.find("menu-item 0 " + std::to_string(c) + " "), std::string::npos) << c;
 }
 
+// Open starts in the working directory with "*.klf"; "Open a file in
+// editor" starts at the file last chosen there.
+TEST(RecipscopeSession, FileDialogsStartWhereThePartSays) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40007\nanswer cancel\nmenu 40018\nfile " + s.path("fap.klf") +
+                  "\nclose @1\nmenu 40018\nanswer cancel\nmenu 40113\n"),
+            0)
+      << s.out;
+  EXPECT_TRUE(s.has("start=\"" + s.path("*.klf") + "\"")) << s.log;
+  const size_t second = s.log.rfind("<< menu 40018");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(s.log.find("start=\"" + s.path("fap.klf") + "\"", second), std::string::npos) << s.log.substr(second);
+}
+
 // The File menu's items read as written, the accelerator after the tab.
 TEST(RecipscopeSession, FileMenuItemsReadAsWritten) {
   Session s;
