@@ -13,8 +13,6 @@ namespace fourier {
 namespace {
 
 void Fail(Fourier_Job& job, std::string_view text) {
-  // On the terminal too: a run that fails says why where it was started.
-  korv::Error_Message(text);
   korv::Error_Message(text, Unit_Listing);
   job.error = true;
 }
@@ -166,15 +164,6 @@ bool Read_Reflection_File(Fourier_Job& job) {
       korv::Info_Message("You have more than " + std::to_string(Max_Fourier_Reflections) + " reflections", Unit_Listing);
       break;
     }
-    // No diffraction experiment reaches d = 0.1 A (sin(theta)/lambda = 5,
-    // Q = 63 A^-1); such an index is a damaged number, and its map would
-    // need a grid of gigabytes (6 128 6 of a 5.64 A cell: 512^3 points).
-    if (!(r.s <= Max_Sin_Theta_Over_Lambda)) {
-      Fail(job, "In the Reflections File: a reflection beyond sin(theta)/lambda = 5 (d below 0.1 A) at line " +
-                    std::to_string(line_no) + " of " + job.reflection_file);
-      ok = false;
-      break;
-    }
     list.ref.push_back(r);
   }
   list.nref = static_cast<int>(list.ref.size());
@@ -286,14 +275,17 @@ void Read_Fourier_Data(Fourier_Job& job) {
     if (job.grid(j) > Max_Grid_Points)
       return Fail(job, "Grid dimensions beyond 1048576 points along an axis");
   }
-  // A Grid line's divisions, rounded up: the FFT's complex grid and the
-  // density take 12 bytes a point, bounded before either is asked for (the
-  // grid of the cell's own size is left to the memory the machine has).
+  // The FFT's complex grid and the density take 12 bytes a point, bounded
+  // before either is asked for: a Grid line's divisions, rounded up, or the
+  // grid the reflections' largest indices need.
   const double bytes = 12.0 * job.grid(1) * job.grid(2) * job.grid(3);
-  if (job.grid_given && job.grid != computed && bytes > Max_Map_Bytes)
-    return Fail(job, "The grid " + std::to_string(job.grid(1)) + " x " + std::to_string(job.grid(2)) + " x " +
-                         std::to_string(job.grid(3)) + " needs more than 0.5 GigaBytes: reduce the number of divisions (" +
-                         std::string(korv::trimmed(job.grid_line)) + ")");
+  const std::string grid = "The grid " + std::to_string(job.grid(1)) + " x " + std::to_string(job.grid(2)) + " x " +
+                           std::to_string(job.grid(3)) + " needs more than 8 GigaBytes";
+  if (bytes > Max_Map_Bytes) {
+    if (job.grid_given && job.grid != computed)
+      return Fail(job, grid + ": reduce the number of divisions (" + std::string(korv::trimmed(job.grid_line)) + ")");
+    return Fail(job, grid + " for the largest indices of the reflections");
+  }
 }
 
 }  // namespace fourier

@@ -30,7 +30,7 @@ std::string example(const std::string& name) { return read_file(std::string(FOUR
 std::string control_reading(const std::string& reflections) {
   std::string c = example("nacl.inp");
   const std::string line = "File fou nacl.fou";
-  c.replace(c.find(line), line.size(), "File fou " + reflections);
+  c.replace(c.find(line), line.size(), "File fou \"" + reflections + "\"");  // a name with blanks between quotes
   return c;
 }
 
@@ -332,8 +332,8 @@ namespace fourier_files_test {
 // damaged number): a fractional z of -129 is the same site as 0, so the
 // run finds the same peaks and lists their distances to the atom (the Cl
 // site at a/2 = 2.82 A from Na), the distance listing keeping its F8.4
-// fields (stars for -129.0000); a z beyond the +-1000 that the control file
-// takes is refused, naming the atom line.  The user's control and
+// fields (stars for -129.0000 and -1000.5); a z whose lattice translations
+// no whole number holds is refused, naming the atom line.  The user's control and
 // reflection files stay as they were.
 TEST(FourierFiles, AnAtomCellsAwayIsListedInTheListingsFields) {
   struct Case {
@@ -343,7 +343,8 @@ TEST(FourierFiles, AnAtomCellsAwayIsListedInTheListingsFields) {
   } cases[] = {
       {"Atom Na1 0 0 -129", 0, "to atom: Na1    0.0000  0.0000********"},
       {"Atom Na1 0 0 999", 0, "to atom: Na1    0.0000  0.0000999.0000"},
-      {"Atom Na1 0 0 -1000.5", 1, "Coordinates of the atom are wrong"},
+      {"Atom Na1 0 0 -1000.5", 0, "to atom: Na1    0.0000  0.0000********"},
+      {"Atom Na1 0 0 -2e9", 1, "Coordinates of the atom are wrong"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.atom);
@@ -402,10 +403,9 @@ TEST(FourierFiles, MapsBeyondTheirBoundAreRefusedAndLongLinesRead) {
     int status;
     const char* said;
   } cases[] = {
-      {"an index of 128", control, changed(reflections, "\n6 6 6 112", "\n6 128 6 112"), 1,
-       "In the Reflections File: a reflection beyond sin(theta)/lambda = 5 (d below 0.1 A) at line 30 of nacl.fou"},
-      {"an index of 33", control, changed(reflections, "\n6 6 6 112", "\n33 33 33 112"), 1,
-       "In the Reflections File: a reflection beyond sin(theta)/lambda = 5 (d below 0.1 A) at line 30 of nacl.fou"},
+      // reflections beyond sin(theta)/lambda = 5 (d below 0.1 A): mapped on the grid they need
+      {"an index of 128", control, changed(reflections, "\n6 6 6 112", "\n6 128 6 112"), 0, "Density Max:"},
+      {"an index of 33", control, changed(reflections, "\n6 6 6 112", "\n33 33 33 112"), 0, "Density Max:"},
       {"as bundled", control, reflections, 0, "Density Max:"},
       {"an index of 28", control, changed(reflections, "\n6 6 6 112", "\n28 28 28 112"), 0, "Density Max:"},
       {"a line of a million words", changed(control, "Fourier fobs", "Fourier fobs" + words), reflections, 0,
@@ -454,13 +454,13 @@ TEST(FourierFiles, RefusalsNameTheFileOrLineAndTheReason) {
          fs::create_directory(d / "nacl.bin");
        },
        "Opening the Binary File: nacl.bin (cannot write nacl.bin: it is a folder)"},
-      {"a grid of 6 GB",
+      {"a grid of 25 GB",
        [](const fs::path& d) {
          std::string c = example("nacl.inp");
-         c.replace(c.find("End"), 3, "Grid 320000 32 32\nEnd");
+         c.replace(c.find("End"), 3, "Grid 1000000 64 32\nEnd");
          write_file((d / "nacl.inp").string(), c);
        },
-       "The grid 524288 x 32 x 32 needs more than 0.5 GigaBytes: reduce the number of divisions (Grid 320000 32 32)"},
+       "The grid 1048576 x 64 x 32 needs more than 8 GigaBytes: reduce the number of divisions (Grid 1000000 64 32)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -471,7 +471,10 @@ TEST(FourierFiles, RefusalsNameTheFileOrLineAndTheReason) {
     const auto before = folder_files(dir.path);
     const korv::test::Program_Run r = run_program(FOURIER_EXE, {"nacl"}, dir.path, {korv::test::time_limit(20)});
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    // a file that cannot be opened is named on the screen, a refused grid in the listing
+    const fs::path listing = dir.path / "nacl.fout";
+    const std::string said = r.output + (fs::is_regular_file(listing) ? read_file(listing.string()) : std::string());
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
     for (const char* map : {"nacl.vts", "nacl.pgrid"}) EXPECT_FALSE(fs::exists(dir.path / map)) << map;
     EXPECT_FALSE(fs::is_regular_file(dir.path / "nacl.bin"));
     if (std::string(c.what) == "a folder for the peak file") {

@@ -16,8 +16,6 @@ namespace {
 enum class Step { Next, End, Fail };
 
 Step Fail(Fourier_Job& job, std::string_view text) {
-  // On the terminal too: a run that fails says why where it was started.
-  korv::Error_Message(text);
   korv::Error_Message(text, Unit_Listing);
   job.error = true;
   return Step::Fail;
@@ -37,8 +35,6 @@ std::string Key4(std::string_view word) {
   return k;
 }
 
-bool Has_Dot_In_Name(std::string_view name) { return Code_Dot(name) != std::string_view::npos; }
-
 Step Title(Fourier_Job& job, const std::string& rest) {
   std::string t = Left_Adjusted(rest);
   if (t.empty()) t = " !****  Fourier Maps Calculations Program ****!";
@@ -50,9 +46,6 @@ Step Title(Fourier_Job& job, const std::string& rest) {
 Step Cell(Fourier_Job& job, const std::string& rest) {
   Numbers n;
   if (Read_Numbers(rest, n) != 6) return Fail(job, "Cell Parameters in Input File");
-  // (edges of 0.1 to 1000 A: a cell of 0.000564 A wrote densities of stars)
-  for (int i = 1; i <= 3; ++i)
-    if (!(n.value(i) >= 0.1f && n.value(i) <= 1000.0f)) return Fail(job, "Cell Parameters in Input File");
   korv::Vec3f len{{n.value(1), n.value(2), n.value(3)}};
   korv::Vec3f ang{{n.value(4), n.value(5), n.value(6)}};
   korv::Crys_Error_Flag = false;
@@ -66,12 +59,9 @@ Step F000(Fourier_Job& job, const std::string& rest) {
   Numbers n;
   int c = Read_Numbers(rest, n);
   if (c >= 3) return Fail(job, "F000 Parameters in Input File");
-  // F(000) counts the electrons (or scattering lengths) of one cell: a
-  // million is beyond any cell the program maps, and beyond its F10.3 listing.
-  if (c >= 1 && !(std::fabs(n.value(1)) < 1.0e6f)) return Fail(job, "F000 Parameters in Input File");
-  // So is a scale of a million and more (seventy digits read as Infinity
-  // made a map of NaN).
-  if (c == 2 && !(std::fabs(n.value(2)) < 1.0e6f)) return Fail(job, "F000 Parameters in Input File");
+  // (seventy digits read as Infinity made a map of NaN)
+  if (c >= 1 && !std::isfinite(n.value(1))) return Fail(job, "F000 Parameters in Input File");
+  if (c == 2 && !std::isfinite(n.value(2))) return Fail(job, "F000 Parameters in Input File");
   job.f000 = c >= 1 ? n.value(1) : 0.0f;
   if (c == 2) job.scale = n.value(2);
   return Step::Next;
@@ -95,9 +85,9 @@ Step Atom(Fourier_Job& job, const std::string& rest_orig) {
   Numbers n;
   int c = Read_Numbers(rest, n);
   if (c < 3) return Fail(job, "Coordinates of the atom are wrong");
-  // (fractional coordinates beyond +-1000 are no atom's, as in the structure files)
+  // (the lattice translations that reach a coordinate must be whole numbers)
   for (int i = 1; i <= 3; ++i)
-    if (!(std::fabs(n.value(i)) <= 1000.0f)) return Fail(job, "Coordinates of the atom are wrong");
+    if (!(std::fabs(n.value(i)) < 1.0e9f)) return Fail(job, "Coordinates of the atom are wrong");
   job.atoms_given = true;
   if (job.atoms.natoms >= Max_Fourier_Atoms) {
     korv::Info_Message("You have exceeded the maximum number of atoms, skipping...", Unit_Listing);
@@ -260,9 +250,9 @@ Step File(Fourier_Job& job, const std::string& rest_lower, const std::string& re
   std::string orig = rest_orig;
   std::string kind = Take_Word(rest);
   Take_Word(orig);
-  const std::string name = File_Name_Of(orig);
+  const std::string name = File_Word_Of(orig);
   if (kind == "bin") {
-    if (!name.empty()) job.bin_file = Has_Dot_In_Name(name) ? name : name + ".bin";
+    if (!name.empty()) job.bin_file = name.find('.') != std::string::npos ? name : name + ".bin";
     job.bin_given = true;
     return Step::Next;
   }
@@ -313,8 +303,9 @@ Step List(Fourier_Job& job, const std::string& rest_lower) {
   Numbers n;
   int c = Read_Numbers(rest, n);
   if (c == 1) return Fail(job, "In List Dist values");
-  // (a distance list to 128 A holds millions of neighbours: 20 A at most)
-  if (c >= 2 && !(std::fabs(n.value(1)) <= 20.0f && std::fabs(n.value(2)) <= 20.0f))
+  // (the neighbour tables grow as the cube of the distance: beyond 1000 A
+  // they hold more than memory does)
+  if (c >= 2 && !(std::fabs(n.value(1)) <= 1000.0f && std::fabs(n.value(2)) <= 1000.0f))
     return Fail(job, "In List Dist values");
   if (c >= 2) {
     job.dist_min = std::min(n.value(1), n.value(2));

@@ -50,9 +50,11 @@ TEST(FourierInput, DirectivesAndTheirErrors) {
       {"atom label a number", "atom 12 0 0 0\n", "Name of the atom not found", nullptr},
       {"atom two coordinates", "atom Na1 0 0\n", "Coordinates of the atom are wrong", nullptr},
       {"atom x of 2^31", "atom Na1 2147483648 0 0\n", "Coordinates of the atom are wrong", nullptr},
-      {"distances to 128 A", "list dist 0.5 128\n", "In List Dist values", nullptr},
-      {"a cell edge of 0.000564 A", "cell 0.000564 5.64 5.64 90 90 90\n", "Cell Parameters in Input File", nullptr},
-      {"a cell edge of 3e9 A", "cell 5.64 3e9 5.64 90 90 90\n", "Cell Parameters in Input File", nullptr},
+      // (neighbour tables growing as the cube of the distance: beyond 1000 A
+      // more than memory holds)
+      {"distances beyond 1000 A", "list dist 0.5 1001\n", "In List Dist values", nullptr},
+      {"a cell edge of 0.000564 A", "cell 0.000564 5.64 5.64 90 90 90\n", "",
+       [](const Fourier_Job& j) { EXPECT_TRUE(j.cell_given); }},
       {"atom z of -3e9", "atom Na1 0 0 -3e9\n", "Coordinates of the atom are wrong", nullptr},
       {"patterson fcsq", "Fourier patterson fcsq\n", "",
        [](const Fourier_Job& j) { EXPECT_EQ(j.synthesis_type, 5); }},
@@ -116,11 +118,14 @@ TEST(FourierInput, DirectivesAndTheirErrors) {
          EXPECT_TRUE(j.bin_given);
        }},
       {"file kind unknown", "file xyz a\n", "In File command...", nullptr},
-      // A name is the rest of the line, blanks and dots of its folders kept,
-      // beyond the 80 characters of other directives; quotes may hold it.
-      {"bin name in a folder with a blank", "file bin my maps.v2/map\n", "",
-       [](const Fourier_Job& j) { EXPECT_EQ(j.bin_file, "my maps.v2/map.bin"); }},
-      {"reflections in a folder with a blank", "file fou my data/y.fou\n", "Opening the HKL - F's Data File: my data/y.fou",
+      // A name is the next word, original case, beyond the 80 characters of
+      // other directives; quotes may hold a name with blanks.  ".bin" is
+      // added to a name with no "." at all.
+      {"bin name the next word", "file bin My maps.v2/map\n", "",
+       [](const Fourier_Job& j) { EXPECT_EQ(j.bin_file, "My.bin"); }},
+      {"bin name with a dot in its folder", "file bin maps.v2/map\n", "",
+       [](const Fourier_Job& j) { EXPECT_EQ(j.bin_file, "maps.v2/map"); }},
+      {"reflections before a comment", "file fou none.fou  ! reflections\n", "Opening the HKL - F's Data File: none.fou",
        nullptr},
       {"quoted name", "file bin \"  spaced name  \"\n", "",
        [](const Fourier_Job& j) { EXPECT_EQ(j.bin_file, "  spaced name  .bin"); }},
@@ -143,13 +148,19 @@ TEST(FourierInput, DirectivesAndTheirErrors) {
        [](const Fourier_Job& j) { EXPECT_EQ(j.angle_max, 0.0f); }},
       {"list unknown", "list what\n", "In List command...", nullptr},
       {"f000 three values", "f000 1 2 3\n", "F000 Parameters in Input File", nullptr},
-      // beyond the electrons of any cell and the F10.3 of the listing (a
-      // mutated NaCl job wrote a field of stars)
-      {"f000 of -2^31", "f000 -2147483648\n", "F000 Parameters in Input File", nullptr},
-      {"f000 of a million", "f000 1000000 0.5\n", "F000 Parameters in Input File", nullptr},
       // (seventy digits of scale read as Infinity made a map of NaN)
       {"scale beyond a real", "f000 112 " + std::string(70, '1') + "\n", "F000 Parameters in Input File", nullptr},
-      {"scale of a million", "f000 112 1e6\n", "F000 Parameters in Input File", nullptr},
+      {"f000 and scale of millions", "f000 2000000 1e6\n", "",
+       [](const Fourier_Job& j) {
+         EXPECT_FLOAT_EQ(j.f000, 2.0e6f);
+         EXPECT_FLOAT_EQ(j.scale, 1.0e6f);
+       }},
+      {"a cell of long edges", "cell 1500 5.64 5.64 90 90 90\n", "",
+       [](const Fourier_Job& j) { EXPECT_TRUE(j.cell_given); }},
+      {"an atom beyond 1000", "atom O1 1500 0 -2000\n", "",
+       [](const Fourier_Job& j) { EXPECT_EQ(j.atoms.natoms, 1); }},
+      {"dist beyond 20 A", "list dist 0.5 25\n", "",
+       [](const Fourier_Job& j) { EXPECT_FLOAT_EQ(j.dist_max, 25.0f); }},
       {"f000 of neutrons may be negative", "f000 -35.2\n", "",
        [](const Fourier_Job& j) { EXPECT_FLOAT_EQ(j.f000, -35.2f); }},
       {"f000 and scale", "f000 112 0.5\n", "",

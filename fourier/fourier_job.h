@@ -34,12 +34,11 @@ inline constexpr int Initial_Reflections = 100000;
 // The atoms and reflections a job holds; lines beyond are passed over.
 inline constexpr int Max_Fourier_Atoms = 800;
 inline constexpr int Max_Fourier_Reflections = 100000;
-// Most memory a map may take (its FFT grid and its density): 0.5 GB.
-inline constexpr double Max_Map_Bytes = 0.5 * 1024 * 1024 * 1024;
+// Most memory a map may take (its FFT grid and its density): 8 GB, more
+// than a workstation gives one program.
+inline constexpr double Max_Map_Bytes = 8.0 * 1024 * 1024 * 1024;
 // Largest grid along one axis (the FFT's limit).
 inline constexpr int Max_Grid_Points = 1 << 20;
-// Largest sin(theta)/lambda (1/A) of a reflection read.
-inline constexpr float Max_Sin_Theta_Over_Lambda = 5.0f;
 
 inline constexpr const char* Fourier_Release = "04.06";
 

@@ -32,7 +32,7 @@ void Heading(int unit, const Fourier_Job& job, std::string_view section) {
   Put(unit, " !----");
   Put(unit, " !----  FOURIER  PROGRAM " + job.version);
   Put(unit, std::string(section));
-  Put(unit, " !----  " + std::string(korv::trimmed(job.title)));  // the whole title, as written
+  Put(unit, " !----  " + std::string(korv::trimmed(job.short_title)));
   Put(unit, " !----");
   Put(unit, " ");
 }
@@ -93,14 +93,9 @@ void Write_FFT_Information(std::optional<int> unit_opt, const Fourier_Job& job) 
   for (int j = 1; j <= 3; ++j) {
     std::string line;
     if (j == 1) At(line, 8, "Grid Dimensions:    ");
-    // (a grid of up to 2^20 points along an axis: as many digits as it needs)
-    std::string n = f("(i0)", job.grid(j));
-    if (n.size() < 4) n.insert(0, 4 - n.size(), ' ');
-    At(line, 28, std::string(axis_n[j - 1]) + n);
+    At(line, 28, std::string(axis_n[j - 1]) + f("(i4)", job.grid(j)));
     float d = job.grid(j) > 0 ? 1.0f / static_cast<float>(job.grid(j)) : 0.0f;
-    // At column 40, or a blank after a size of seven digits that runs up to it.
-    const int col = line.size() < 39 ? 40 : static_cast<int>(line.size()) + 2;
-    At(line, col, std::string(axis_d[j - 1]) + f("(f6.3)", d));
+    At(line, 40, std::string(axis_d[j - 1]) + f("(f6.3)", d));
     Put(unit, line);
   }
   Put(unit, " ");
@@ -118,8 +113,7 @@ void Write_FFT_Information(std::optional<int> unit_opt, const Fourier_Job& job) 
   At(l13, 38, "Scale = " + f("(f10.3)", job.scale));
   Put(unit, l13);
   Put(unit, " ");
-  // (a density too large for the fixed field in exponent form, not stars)
-  const auto density = [&](float v) { return f(std::fabs(v) < 1.0e7f ? "(f12.3)" : "(es12.4)", v); };
+  const auto density = [&](float v) { return f("(f12.3)", v); };
   std::string l15;
   At(l15, 8, "Density Max: " + density(job.rho_max));
   At(l15, 38, "Density Min: " + density(job.rho_min));

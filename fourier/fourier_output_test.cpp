@@ -70,17 +70,16 @@ TEST(FourierOutput, FftBlock) {
   EXPECT_EQ(fourier::Synthesis_Name(3), "Differ. (Fo-Fc)");
 }
 
-// A grid of up to 2^20 points along an axis is allowed: its size is
-// written whole, never as a field of stars, and the step still starts at
-// column 40 while it fits, one blank after it when it does not.
-TEST(FourierOutput, FftBlockWritesWideGridsWhole) {
+// The grid's size in four columns from column 28 (stars in the listing
+// for a size of five digits and more), the step from column 40.
+TEST(FourierOutput, FftBlockWritesTheGridInItsFields) {
   Fourier_Job job;
   NaCl(job, "grid 64 64 64\n");
   const struct {
     int n;
     const char* line;
-  } cases[] = {{32000, "                           Nz = 32000  Dz =  0.000"},
-               {1048576, "                           Nz = 1048576 Dz =  0.000"},
+  } cases[] = {{32000, "                           Nz = ****   Dz =  0.000"},
+               {1048576, "                           Nz = ****   Dz =  0.000"},
                {7, "                           Nz =    7   Dz =  0.143"}};
   for (const auto& c : cases) {
     job.grid(3) = c.n;

@@ -78,6 +78,15 @@ std::string File_Name_Of(std::string_view rest) {
   return name;
 }
 
+std::string File_Word_Of(std::string_view rest) {
+  std::string name = Left_Adjusted(rest);
+  if (name.size() >= 2 && name.front() == '"') {
+    const size_t close = name.find('"', 1);
+    if (close != std::string::npos) return name.substr(1, close - 1);
+  }
+  return name.substr(0, name.find(' '));
+}
+
 size_t Code_Dot(std::string_view name) { return korv::first_name_dot(name); }
 
 }  // namespace fourier

@@ -34,6 +34,8 @@ bool Is_Number_Word(std::string_view word);
 // A file name of a directive: the rest of the line, blanks inside kept (a
 // folder "my run"), or the text between double quotes.
 std::string File_Name_Of(std::string_view rest);
+// The next word of a line, a name between double quotes one word.
+std::string File_Word_Of(std::string_view rest);
 
 // Position of the first "." of the file part of name (after its last '/' or
 // '\\', not its first character), counted from 0 in name, or npos.

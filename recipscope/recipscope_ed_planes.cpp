@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,8 @@ bool real_word(const std::string& w, float& v) {
   if (w.empty()) return false;
   char* end = nullptr;
   const double d = std::strtod(w.c_str(), &end);
-  // (finite and within 1e6: a length of 1e308 would be Infinity as a float,
-  // and no plane, angle or camera constant comes near the bound)
-  if (end != w.c_str() + w.size() || !(std::fabs(d) <= 1.0e6)) return false;
+  // (a number a float holds: a length of 1e308 would be Infinity as one)
+  if (end != w.c_str() + w.size() || !(std::fabs(d) <= std::numeric_limits<float>::max())) return false;
   v = static_cast<float>(d);
   return true;
 }

@@ -78,10 +78,13 @@ TEST_F(PlaneFile, ReferenceSeriesCameraConstantAndBlockEnds) {
   EXPECT_FLOAT_EQ(Job.Camera_Constant, 0.5f);
   // A length of 1e308 or Infinity is no number of a plane line: the block
   // ends before it, no plane of Infinity is kept.
-  for (const char* far : {"0.25 1e308 90", "0.25 Infinity 90", "1e7 0.2 90"}) {
+  for (const char* far : {"0.25 1e308 90", "0.25 Infinity 90"}) {
     read(std::string("reciprocal_bases\n1 2 90\n") + far + "\n3 4 80\n");
     EXPECT_EQ(Job.Num_ED_Planes, 1) << far;
   }
+  // a length of ten million, a number a float holds, is a plane's
+  read("reciprocal_bases\n1 2 90\n1e7 0.2 90\n3 4 80\n");
+  EXPECT_EQ(Job.Num_ED_Planes, 3);
 }
 
 // Parameters: their values, an unreadable value reported with the line and

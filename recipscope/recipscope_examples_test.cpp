@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "recipscope_angles.h"
@@ -14,10 +15,15 @@ namespace recipscope_examples_test {
 using namespace recipscope;
 using recipscope_test_job::Job_Test;
 
+// Each job opened from its own folder, as the Open dialog leaves the program.
 struct Examples : Job_Test {
   void open(const std::string& name) {
     Job.Input_File = std::string(RECIPSCOPE_EXAMPLES) + "/" + name;
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    std::filesystem::current_path(RECIPSCOPE_EXAMPLES, ec);
     Read_Visualizer_Input();
+    std::filesystem::current_path(here, ec);
     ASSERT_FALSE(Job.Input_Error) << korv::gui::recording_log();
   }
 };

@@ -10,6 +10,7 @@
 
 #include "korv_checked_numbers.h"
 #include "korv_crystal_metrics_cell.h"
+#include "korv_gui_core.h"
 #include "korv_messages.h"
 #include "korv_reflections_utilities_generation.h"
 #include "korv_reflections_utilities_records.h"
@@ -46,6 +47,12 @@ struct Load_Failed {};
 void refuse_unreadable(const std::string& name) {
   if (const std::string why = io::input_file_refusal(name); !why.empty())
     fail("The file " + name + " cannot be read: " + why);
+}
+
+// The same for a data file the job names, with the reader's own words first.
+void refuse_unreadable_data(const std::string& name) {
+  if (const std::string why = io::input_file_refusal(name); !why.empty())
+    fail("No lines could be read for " + name + ": " + why);
 }
 
 std::string lower(std::string s) {
@@ -125,12 +132,8 @@ struct Keys {
   }
 };
 
-std::string file_value(const Keys& keys, std::string_view key) {
-  std::string s = keys.text(key);
-  const size_t sp = s.find_first_of(" \t");
-  if (sp != std::string::npos) s.erase(sp);
-  return s.substr(0, 150);
-}
+// A file name: the keyword's text, trimmed, blanks and all.
+std::string file_value(const Keys& keys, std::string_view key) { return trim(keys.text(key)); }
 
 void read_psd_block(const Array1<std::string>& lines, int n) {
   int start = 0;
@@ -176,7 +179,7 @@ void read_psd_block(const Array1<std::string>& lines, int n) {
 // Returns the count of numbers on the last line.
 int read_reflection_file(const std::string& name) {
   Job.HKL_File = name;
-  refuse_unreadable(name);
+  refuse_unreadable_data(name);
   if (!std::filesystem::is_regular_file(name)) fail("Reflection file not found. Please check it!");
   const std::vector<std::string> lines = data_lines(name);
   if (lines.empty()) fail("No lines could be read for " + name);
@@ -243,9 +246,17 @@ void structure_factors(bool file_has_fobs_only) {
 
 void read_point_file(const std::string& name) {
   Job.Ref_File = name;
-  refuse_unreadable(name);
+  refuse_unreadable_data(name);
   if (!std::filesystem::is_regular_file(name)) fail("Reflection file not found. Please check it!");
-  const std::vector<std::string> lines = data_lines(name);
+  struct Busy {
+    Busy() { korv::gui::wait_cursor(true); }
+    ~Busy() { korv::gui::wait_cursor(false); }
+  };
+  std::vector<std::string> lines;
+  {
+    const Busy busy;  // while the points are read
+    lines = data_lines(name);
+  }
   if (lines.empty()) fail("No lines could be read for " + name);
   std::vector<Obs_Reflection_Type> obs;
   for (const std::string& l : lines) {
@@ -263,7 +274,7 @@ void read_point_file(const std::string& name) {
 
 void read_angle_file(const std::string& name) {
   Job.HKL_File = name;
-  refuse_unreadable(name);
+  refuse_unreadable_data(name);
   if (!std::filesystem::is_regular_file(name)) fail("Reflection file not found. Please check it!");
   const std::vector<std::string> lines = data_lines(name);
   if (lines.empty()) fail("No lines could be read for " + name);
@@ -301,13 +312,6 @@ void read_angle_file(const std::string& name) {
   Job.Angle_Sets = std::move(sets);
   Job.Num_Obs = static_cast<int>(Job.Angle_Sets.size());
   Job.Angles_Read = true;
-}
-
-// A relative name is taken beside the input file.
-std::string beside_input(const std::string& name) {
-  if (name.empty() || name[0] == '/') return name;
-  const std::filesystem::path dir = std::filesystem::path(Job.Input_File).parent_path();
-  return dir.empty() ? name : (dir / name).string();
 }
 
 void load() {
@@ -356,14 +360,13 @@ void load() {
     Job.Job_SpG = Space_Group_Type{};
   }
 
-  // A cell edge beyond 1000 A asks for millions of reflections to D_MIN; an
-  // edge of zero or below or an angle outside 0-180 degrees is no cell (a
-  // job without a group keeps the structure reader's cell: an angle of
-  // -1e39 reached the status bar as -inf).
+  // An edge of zero or below (or none a float holds) or an angle outside
+  // 0-180 degrees is no cell (a job without a group keeps the structure
+  // reader's cell: an angle of -1e39 reached the status bar as -inf).
   for (int c = 1; c <= Job.Num_Cells; ++c)
     for (int i = 1; i <= 3; ++i) {
       const float edge = Job.Job_Cells(c).cell_len(i), angle = Job.Job_Cells(c).cell_ang(i);
-      if (!(edge > 0.0f && edge <= 1000.0f)) fail("The cell edges must lie in 0-1000 A");
+      if (!(edge > 0.0f && std::isfinite(edge))) fail("The cell edges must be above 0 A");
       if (!(angle > 0.0f && angle < 180.0f)) fail("The cell angles must lie in 0-180 degrees");
     }
 
@@ -393,12 +396,12 @@ void load() {
   bool fobs_only = false;
   if (!hkl.empty()) {
     // Five numbers a line leave Fcalc to be computed.
-    fobs_only = read_reflection_file(beside_input(hkl)) == 5;
+    fobs_only = read_reflection_file(hkl) == 5;
   }
   if (Job.Job_Atoms.natoms > 0) structure_factors(fobs_only);
 
   const std::string ref = file_value(keys, "reffil");
-  if (!ref.empty()) read_point_file(beside_input(ref));
+  if (!ref.empty()) read_point_file(ref);
 
   Job.Det_Distance = 0.0f;
   const int nd = keys.values("detsamp", v);
@@ -415,8 +418,8 @@ void load() {
 
   const std::string eld = file_value(keys, "eldfil");
   if (!eld.empty()) {
-    Job.ED_File = beside_input(eld);
-    refuse_unreadable(Job.ED_File);
+    Job.ED_File = eld;
+    refuse_unreadable_data(Job.ED_File);
     std::istringstream in;
     korv::io::open_text_stream(Job.ED_File, in);
     if (!in) fail("Electron diffraction file not found. Please check it!");
@@ -433,7 +436,7 @@ void load() {
   }
 
   const std::string ang = file_value(keys, "angfil");
-  if (!ang.empty()) read_angle_file(beside_input(ang));
+  if (!ang.empty()) read_angle_file(ang);
 }
 
 }  // namespace

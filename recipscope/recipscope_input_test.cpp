@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,10 +25,16 @@ struct InputFile : Job_Test {
   korv::test::Scratch_Dir dir{"recipscope_input"};
   std::string path(const std::string& name) const { return (dir.path / name).string(); }
   void put(const std::string& name, const std::string& text) const { korv::test::write_file(path(name), text); }
+  // Loaded in the job's folder, as the Open dialog leaves the program: the
+  // file names of the job are opened as named, from there.
   void load(const std::string& text) {
     put("job.klf", text);
     Job.Input_File = path("job.klf");
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    std::filesystem::current_path(dir.path, ec);
     Read_Visualizer_Input();
+    std::filesystem::current_path(here, ec);
   }
   static std::string log() { return korv::gui::recording_log(); }
 };
@@ -73,9 +80,6 @@ TEST_F(InputFile, ErrorsEndTheLoadWithTheirMessage) {
       {std::string(cubic) + "DIFGEOM -Infinity\n", "Error reading the Diffractometer Geometry"},
       {std::string(cubic) + "DIFGEOM NaN\n", "Error reading the Diffractometer Geometry"},
       {std::string(cubic) + "DIFGEOM 4294967296\n", "Error reading the Diffractometer Geometry"},
-      // a cell that asks for millions of reflections
-      {"CELL 9.37 9.37 65536 90 90 120\n", "The cell edges must lie in 0-1000 A"},
-      {std::string(cubic) + "CELL 4 5 3000 90 100 90\n", "The cell edges must lie in 0-1000 A"},
       {std::string(cubic) + "DETSAMP 1 2\n", "Error reading the Distance between Detector and Sample"},
       {std::string(cubic) + "ELDFIL none.eld\n", "Electron diffraction file not found. Please check it!"},
       {std::string(cubic) + "D_MIN 0\n", "D_MIN must be a positive d-spacing"},
@@ -117,8 +121,8 @@ TEST_F(InputFile, CellsOutsideTheirRangesAreRefused) {
       {"CELL   5 5 5 -1e39 90 90", "The cell angles must lie in 0-180 degrees"},
       {"CELL   5 5 5 90 1e39 90", "The cell angles must lie in 0-180 degrees"},
       {"CELL   5 5 5 90 90 180", "The cell angles must lie in 0-180 degrees"},
-      {"CELL   5 -1e39 5 90 90 90", "The cell edges must lie in 0-1000 A"},
-      {"CELL   5 5 -5 90 90 90", "The cell edges must lie in 0-1000 A"},
+      {"CELL   5 -1e39 5 90 90 90", "The cell edges must be above 0 A"},
+      {"CELL   5 5 -5 90 90 90", "The cell edges must be above 0 A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cell);
@@ -202,6 +206,24 @@ TEST_F(InputFile, DataFiles) {
   // A later file without REFFIL keeps the points.
   load(std::string(cubic));
   EXPECT_EQ(Job.Obs_Reflections.size(), 2u);
+
+  // A file name is the keyword's whole text (blanks and all), opened as
+  // named from the working directory; a cell edge beyond 1000 A is a cell.
+  put("my data.hkl", "1 0 0 10 1\n");
+  load("CELL 5 5 1500 90 90 90\nHKLFIL   my data.hkl  \n");
+  ASSERT_FALSE(Job.Input_Error) << log();
+  EXPECT_EQ(Job.Job_Reflections.nref, 1);
+  EXPECT_EQ(Job.HKL_File, "my data.hkl");
+}
+
+// A data file that is no regular file is refused with the reader's own
+// words first, then why.
+TEST_F(InputFile, AFolderNamedAsADataFileIsRefusedInTheReadersWords) {
+  std::filesystem::create_directories(dir.path / "points.obs");
+  korv::gui::init_gui(korv::gui::recording_backend(""));
+  load(std::string(cubic) + "REFFIL points.obs\n");
+  EXPECT_TRUE(Job.Input_Error);
+  EXPECT_NE(log().find("No lines could be read for points.obs: a folder, not a regular file"), std::string::npos) << log();
 }
 
 TEST_F(InputFile, PlaneFileSetsTheGeometry) {

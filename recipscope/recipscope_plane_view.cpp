@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "korv_gui.h"
@@ -68,10 +69,15 @@ void arrow(float x0, float y0, float x1, float y1, float head) {
   gui::draw_line(x1, y1, x1 - head * (ux + 0.5f * uy), y1 - k * head * (uy - 0.5f * ux));
 }
 
-std::string three_ints(const Vec3i& v) {
+// Three integers of width 4; the title's without its leading blanks.
+std::string four_wide(const Vec3i& v) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%4d%4d%4d", v(1), v(2), v(3));
-  std::string s(buf);
+  return buf;
+}
+
+std::string three_ints(const Vec3i& v) {
+  std::string s = four_wide(v);
   s.erase(0, s.find_first_not_of(' '));
   return s;
 }
@@ -129,9 +135,13 @@ void Set_Plot_Scale(int W, int H, bool space_mode) {
     y0 = -ey;
     y1 = ey;
   }
-  // A flat extent (one node, one line of points) would divide by zero.
-  if (!(x1 - x0 > 0.0f) || !(y1 - y0 > 0.0f) || W < 1 || H < 1) return;
-  const float scale = std::min(0.9f * float(W) / (x1 - x0), 0.9f * float(H) / (y1 - y0));
+  // A flat extent along one axis (one line of nodes) takes the scale of the
+  // other; a single node (both flat) has none and keeps the scale it had.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float sx = x1 - x0 > 0.0f ? 0.9f * float(W) / (x1 - x0) : inf;
+  const float sy = y1 - y0 > 0.0f ? 0.9f * float(H) / (y1 - y0) : inf;
+  if (!(std::min(sx, sy) < inf) || W < 1 || H < 1) return;
+  const float scale = std::min(sx, sy);
   const float hx = (float(W) - (x1 - x0) * scale) / 2.0f, hy = (float(H) - (y1 - y0) * scale) / 2.0f;
   Plane_View.plot_scale = scale;
   Plane_View.plot_limits = Vec<float, 4>{{x0 * scale - hx, x1 * scale + hx, y0 * scale - hy, y1 * scale + hy}};
@@ -302,8 +312,8 @@ void Draw_Axes_Legend() {
       u1(k) = float(Plane_View.zone_rx(k));
       u2(k) = float(Plane_View.zone_ry(k));
     }
-    n1 = three_ints(Plane_View.zone_rx);
-    n2 = three_ints(Plane_View.zone_ry);
+    n1 = four_wide(Plane_View.zone_rx);
+    n2 = four_wide(Plane_View.zone_ry);
   }
   const Cell_Type& cell = Job.Job_Cells(1);
   const float l1 = recip_length(u1, cell), l2 = recip_length(u2, cell);

@@ -136,19 +136,42 @@ TEST_F(PlaneView, IntensitySymbolsOfTheLayer) {
   EXPECT_EQ(count_after(mark, "colour=" + std::to_string(255 * 256)), 3u);
 }
 
-// A plane of one line of nodes (or none) keeps the previous scale.
+// The legend of a zone view names its two plane vectors as three integers
+// of width 4 each, leading blanks kept.
+TEST_F(PlaneView, ZoneLegendKeepsTheWidthOfItsIntegers) {
+  set_cell(5, 5, 5, 90, 90, 90);
+  Job.D_Min = 1.0f;
+  plane(Vec3f{{0, 0, 1}}, Vec3f{{1, -1, 0}}, 4);
+  Plane_View.zone_rx = korv::Vec3i{{0, 0, 1}};
+  Plane_View.zone_ry = korv::Vec3i{{1, -1, 0}};
+  const size_t mark = korv::gui::recording_log().size();
+  Draw_Axes_Legend();
+  EXPECT_EQ(count_after(mark, "\"   0   0   1\""), 1u) << korv::gui::recording_log().substr(mark);
+  EXPECT_EQ(count_after(mark, "\"   1  -1   0\""), 1u);
+}
+
+// A plane of one line of nodes takes the scale along the line; one node
+// (or none) keeps the previous scale.
 TEST_F(PlaneView, FlatExtentKeepsTheScale) {
   set_cell(5, 5, 5, 90, 90, 90);
   Job.D_Min = 1.0f;
   plane(Vec3f{{1, 0, 0}}, Vec3f{{0, 1, 0}}, 3);
   const float scale = Plane_View.plot_scale;
   EXPECT_NEAR(scale, 0.9f * 400 / 2.0f, 1e-3f);  // y extent 2/d_min = 2 at 400 pixels
+  // two nodes 1.5 A^-1 apart on a line along x: 0.9 x 600 / 1.5
+  Points.Plane_Nodes.nref = 2;
+  Points.Node_Coordinates(1, 1) = 0.0f, Points.Node_Coordinates(1, 2) = 0.25f;
+  Points.Node_Coordinates(2, 1) = 1.5f, Points.Node_Coordinates(2, 2) = 0.25f;
+  Set_Plot_Scale(600, 400, false);
+  EXPECT_NEAR(Plane_View.plot_scale, 360.0f, 1e-3f);
+  const float line = Plane_View.plot_scale;
   Points.Plane_Nodes.nref = 1;
   Set_Plot_Scale(600, 400, false);
-  EXPECT_EQ(Plane_View.plot_scale, scale);
+  EXPECT_EQ(Plane_View.plot_scale, line);
   Points.Plane_Nodes.nref = 0;
   Set_Plot_Scale(600, 400, false);
-  EXPECT_EQ(Plane_View.plot_scale, scale);
+  EXPECT_EQ(Plane_View.plot_scale, line);
+  EXPECT_NE(line, scale);
 }
 
 }  // namespace recipscope_plane_view_test

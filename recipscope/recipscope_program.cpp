@@ -125,7 +125,7 @@ void Open_Job_File(const std::string& path) {
   Read_Visualizer_Input();
   if (Job.Input_Error) return;
   Shell.Export_Base_Name = (fs::path(Job.Input_File).parent_path() / fs::path(Job.Input_File).stem()).string();
-  for (int c : {40010, 40107, 40008, 40009, 40115, 40112}) enable(c, true);
+  for (int c : {40010, 40107, 40112}) enable(c, true);
   Show_Status_Cell(Job.Job_Cells(1));
   Show_Status_SpaceGroup(Job.Job_SpG);
   Reset_Space_View();
@@ -184,6 +184,8 @@ std::string Open_Input_Dialog() {
   gui::FileRequest req;
   req.filter = "Recipscope File|*.klf|";
   req.title = "Recipscope Files";
+  std::error_code ec;
+  req.start_name = (fs::current_path(ec) / "*.klf").string();
   req.flags = gui::file_must_exist | gui::file_change_dir;
   std::string name;
   return gui::select_file(req, name) ? name.substr(0, 512) : std::string();
@@ -192,7 +194,7 @@ std::string Open_Input_Dialog() {
 void close_job() {
   Job.Input_File.clear();
   Shell.Export_Base_Name.clear();
-  for (int c : {40010, 40107, 40008, 40009, 40115}) enable(c, false);
+  for (int c : {40010, 40107}) enable(c, false);
   for (int c : {40117, 40112}) {
     check(c, false);
     enable(c, false);
@@ -776,19 +778,18 @@ void Dispatch_Menu_Command(int command) {
     case 40007:
       if (const std::string name = Open_Input_Dialog(); name.empty() || !refused_input(name)) Open_Job_File(name);
       break;
-    case 40008: if (Shell.Plane_Mode) export_plot(gui::HardcopyDevice::PostScript, ".ps"); break;
-    case 40009: if (Shell.Plane_Mode) export_plot(gui::HardcopyDevice::Emf, ".emf"); break;
+    // the exports and the print draw the plane, whichever view is shown
+    case 40008: export_plot(gui::HardcopyDevice::PostScript, ".ps"); break;
+    case 40009: export_plot(gui::HardcopyDevice::Emf, ".emf"); break;
     case 40010: close_job(); break;
     case 40012: {
       const float old = Job.D_Min;
       Resolution_Circles_Dialog();
-      if (Shell.Plane_Mode) {
-        if (std::fabs(Job.D_Min - old) > 0.01f) {
-          if (!regenerate_plane()) break;
-          scale();
-        }
-        draw_plane();
+      if (std::fabs(Job.D_Min - old) > 0.01f) {
+        if (!regenerate_plane()) break;
+        scale();
       }
+      draw_plane();
       break;
     }
     case 40013:
@@ -796,12 +797,13 @@ void Dispatch_Menu_Command(int command) {
     case 40017:
       Plane_View.intensity_mode = command == 40013 ? 0 : command == 40014 ? 1 : 2;
       for (int c : {40013, 40014, 40017}) check(c, c == command);
-      if (Shell.Plane_Mode) draw_plane();
+      draw_plane();
       break;
     case 40018: {
       gui::FileRequest req;
       req.filter = "All files|*.*|";
       req.title = "Editing-a-File";
+      req.start_name = Shell.Editor_File;
       req.flags = gui::file_must_exist;
       std::string name;
       if (gui::select_file(req, name) && !refused_input(name)) edit_file(Shell.Editor_File = name);
@@ -844,14 +846,11 @@ void Dispatch_Menu_Command(int command) {
     }
     case 40101:
     case 40102:
-    case 40114:
-      if (Shell.Plane_Mode) view_direction(command);
-      break;
-    case 40103: if (Shell.Plane_Mode) user_view(); break;
+    case 40114: view_direction(command); break;
+    case 40103: user_view(); break;
     case 40104:
     case 40110: {
       const int v = Plane_View.view_axis;
-      if (!Shell.Plane_Mode) break;
       if (v >= 1 && v <= 3)
         Current_Layer(v) = command == 40104 ? std::min(Current_Layer(v) + 1, Layer_Range(2, v))
                                             : std::max(Current_Layer(v) - 1, Layer_Range(1, v));
@@ -859,7 +858,7 @@ void Dispatch_Menu_Command(int command) {
       break;
     }
     case 40105: toggle(40105, Plane_View.show_observed); redraw(); break;
-    case 40106: toggle(40106, Plane_View.show_absences); if (Shell.Plane_Mode) draw_plane(); break;
+    case 40106: toggle(40106, Plane_View.show_absences); draw_plane(); break;
     case 40109:
       toggle(40109, Plane_View.show_net);
       if (Shell.Space_Mode) {
@@ -868,8 +867,8 @@ void Dispatch_Menu_Command(int command) {
       }
       redraw();
       break;
-    case 40111: toggle(40111, Plane_View.show_circles); if (Shell.Plane_Mode) draw_plane(); break;
-    case 40107: if (Shell.Plane_Mode) print_plot(); break;
+    case 40111: toggle(40111, Plane_View.show_circles); draw_plane(); break;
+    case 40107: print_plot(); break;
     case 40112: if (Shell.Plane_Mode || Shell.Space_Mode) to_space_view(); break;
     case 40117: if (Shell.Space_Mode) to_plane_view(); break;
     case 40113: Shell.Quit_Requested = 1; break;

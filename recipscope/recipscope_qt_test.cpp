@@ -162,7 +162,13 @@ TEST_F(GuiQt, LocalMapSurfaceInSevenBands) {
   }
   const std::string picture = scratch("_bands.png");
   bool shot = false;
-  later(300, [&] { recipscope::Open_Job_File((dir / "cube.klf").string()); });
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  // opened from its folder, as the Open dialog leaves the program: its point file is there
+  later(300, [&] {
+    std::filesystem::current_path(dir, ec);
+    recipscope::Open_Job_File((dir / "cube.klf").string());
+  });
   later(800, [] { recipscope::Show_Local_Map(korv::Vec3i{{1, 0, 0}}, 1); });
   later(1400, [&] {
     shot = gui::gui_backend().snapshot(recipscope::Local_Map.Local_Map_Window, picture);
@@ -170,6 +176,7 @@ TEST_F(GuiQt, LocalMapSurfaceInSevenBands) {
   });
   later(8000, [] { post_command(40113); });
   EXPECT_EQ(recipscope::Recipscope_Main({}, RECIPSCOPE_RESOURCES), 0);
+  std::filesystem::current_path(here, ec);
   ASSERT_TRUE(shot);
   QImage a(QString::fromStdString(picture));
   ASSERT_FALSE(a.isNull());

@@ -704,12 +704,56 @@ TEST(RecipscopeSession, UnitCellSearchIsShownInAWindow) {
   EXPECT_TRUE(s.has("status 0 part 2 \"      4.0000      5.0000      6.0000   90.00   90.00   90.00\""));
 }
 
+// The exports and the print draw the plane view also while the 3-D view is
+// shown, and the plane's commands draw it there too; Open and Close leave
+// the export items and Edit input file as the menu has them (enabled).
+TEST(RecipscopeSession, ExportsAndPlaneCommandsDrawThePlaneInThe3DView) {
+  Session s;
+  const std::string script = "menu 40007\nfile " + s.path("fap.klf") +
+                             "\nmenu 40112\nmenu 40008\nmenu 40009\nmenu 40107\nbutton 1\nmenu 40104\n"
+                             "menu 40010\nmenu 40113\n";
+  ASSERT_EQ(s.run(script), 0) << s.out;
+  const size_t space = s.log.find("<< menu 40112");
+  ASSERT_NE(space, std::string::npos) << s.log;
+  const std::string after = s.log.substr(space);
+  for (const char* begin : {"hardcopy begin ps file=", "hardcopy begin emf file=", "hardcopy begin printer"}) {
+    const size_t at = after.find(begin);
+    ASSERT_NE(at, std::string::npos) << begin << after;
+    // the plane's title, layer 0 down c*, on the page
+    EXPECT_NE(after.find("\"L= 0\"", at), std::string::npos) << begin;
+  }
+  EXPECT_TRUE(fs::exists(s.path("fap.ps")));
+  EXPECT_TRUE(fs::exists(s.path("fap.emf")));
+  // Up direction in the 3-D view: the plane of layer 1 drawn
+  const size_t up = after.find("<< menu 40104");
+  ASSERT_NE(up, std::string::npos);
+  EXPECT_NE(after.find("\"L= 1\"", up), std::string::npos) << after.substr(up, 2000);
+  for (int c : {40008, 40009, 40115})
+    EXPECT_EQ(s.log.find("menu-item 0 " + std::to_string(c) + " "), std::string::npos) << c;
+}
+
+// Open starts in the working directory with "*.klf"; "Open a file in
+// editor" starts at the file last chosen there.
+TEST(RecipscopeSession, FileDialogsStartWhereThePartSays) {
+  Session s;
+  ASSERT_EQ(s.run("menu 40007\nanswer cancel\nmenu 40018\nfile " + s.path("fap.klf") +
+                  "\nclose @1\nmenu 40018\nanswer cancel\nmenu 40113\n"),
+            0)
+      << s.out;
+  EXPECT_TRUE(s.has("start=\"" + s.path("*.klf") + "\"")) << s.log;
+  const size_t second = s.log.rfind("<< menu 40018");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(s.log.find("start=\"" + s.path("fap.klf") + "\"", second), std::string::npos) << s.log.substr(second);
+}
+
 // The File menu's items read as written, the accelerator after the tab.
 TEST(RecipscopeSession, FileMenuItemsReadAsWritten) {
   Session s;
   ASSERT_EQ(s.run("menu 40113\n"), 0) << s.out;
   for (const char* item : {"item 40007 \"Open\\tCtrl+O\"\n", "item 40010 \"Close\" disabled\n",
-                           "item 40107 \"Print\" disabled\n", "item 40113 \"Exit\"\n"})
+                           "item 40107 \"Print\" disabled\n", "item 40113 \"Exit\"\n",
+                           "item 40115 \"Edit input KLF file\"\n", "item 40008 \"PostScript File\"\n",
+                           "item 40009 \"Enhanced Windows Metafile\"\n", "item 40022 \"List Reflections\"\n"})
     EXPECT_TRUE(s.has(item)) << item << s.log.substr(0, 800);
 }
 

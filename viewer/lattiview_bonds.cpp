@@ -122,7 +122,11 @@ std::vector<std::string> Get_Bond_Names(const Scene& s) {
 }
 
 Bond_Spec_Type Get_Bond_Spec(const Scene& s, int n) {
-  if (n >= 1 && n <= static_cast<int>(s.bonds.size())) return s.bonds[static_cast<size_t>(n - 1)];
+  if (n >= 1 && n <= static_cast<int>(s.bonds.size())) {
+    Bond_Spec_Type b = s.bonds[static_cast<size_t>(n - 1)];
+    if (!b.sets.empty()) b.colour = b.sets.front().colour1;  // the colour its bonds are drawn in
+    return b;
+  }
   Bond_Spec_Type p;
   p.name1 = korv::fixed_text("???", 10);
   p.name2 = p.name1;

@@ -40,6 +40,7 @@ std::vector<Vec3f> partners(const Scene& s, const Bond_Spec_Type& b, const Vec3f
 // 3a sqrt(3)/2 = 14.7 A.
 TEST(LattiviewBonds, AHugeBondWindowKeepsEveryNeighbour) {
   Scene s = nacl();
+  s.Max_Connection_Distance = 1.9f;  // as a command file starts
   ASSERT_TRUE(Add_Bond_By_Symbols(s, "Na", "Cl", 0.0f, 60.0f, 1.0f, false));
   std::vector<Polyhedron_Type> poly;
   ASSERT_TRUE(Build_Polyhedra(s, "Na1", poly, true, {0, 0, 0}, 1.0f, nullptr, true));
@@ -183,9 +184,11 @@ namespace lattiview_bonds_test {
 // a number beyond the rules answers with the placeholder rule, own colour
 // set; the polyhedra take a rule only when its first name is the key, its
 // second is not, and its minimum lies below the scene's largest CONN
-// distance (1.9 A until a CONN line raises it).
+// distance (0 before any command file, 1.9 A from the start of one until a
+// CONN line raises it).
 TEST(LattiviewBonds, DialogNamesPlaceholderAndPolyhedronSets) {
   Scene s;
+  EXPECT_EQ(s.Max_Connection_Distance, 0.0f);
   Set_Scene_Cell(s, Vec3f{{4, 4, 4}}, Vec3f{{90, 90, 90}});
   Set_Scene_SpaceGroup(s, "P 1");
   Add_Scene_Atom(s, "Fe1", "Fe", Vec3f{{0, 0, 0}}, 0.5f, 1, false);
@@ -200,12 +203,21 @@ TEST(LattiviewBonds, DialogNamesPlaceholderAndPolyhedronSets) {
   EXPECT_EQ(names[1], "O1        --Fe1       ");
   EXPECT_EQ(names[4], "-New bond-            ");
   for (const auto& n : names) EXPECT_EQ(n.size(), 22u);
+  // a rule without a colour of its own gives the colour its first set is drawn in
+  const Bond_Spec_Type first = Get_Bond_Spec(s, 1);
+  ASSERT_FALSE(first.sets.empty());
+  EXPECT_FALSE(first.own_colour);
+  EXPECT_EQ(first.colour, first.sets[0].colour1);
+  EXPECT_NE(first.colour, (Colour{1, 1, 1, 1}));
   Bond_Spec_Type none = Get_Bond_Spec(s, 5);
   EXPECT_EQ(none.name1, "???       ");
   EXPECT_TRUE(none.by_symbol);
   EXPECT_TRUE(none.own_colour);
   EXPECT_EQ(none.colour, (Colour{1, 1, 1, 1}));
   EXPECT_FLOAT_EQ(none.maximum, 2.0f);
+  // before any file no rule's minimum lies below the distance: no set
+  EXPECT_TRUE(Collect_Bond_Sets(s, "Fe1").empty());
+  s.Max_Connection_Distance = 1.9f;  // as a command file starts
   // One set (Fe1 with O1) from the first rule alone: the O at x = 1/2 and
   // at x = -1/2, 2 A each side.
   auto sets = Collect_Bond_Sets(s, "Fe1");

@@ -267,7 +267,7 @@ struct Reader {
   void poly_line(const Line& l) {
     auto w = number_tokens(value(l, "POLY"));
     if (w.empty()) return;
-    bool e = has(l.U, "EDGE") || has(l.U, "EDGECOL");
+    const bool e = has(l.U, "EDGE");  // EDGECOL alone gives the colour, not the edges
     std::array<float, 3> ec{0, 0, 0};
     float v[3];
     if (has(l.U, "EDGECOL") && read_reals(value(l, "EDGECOL"), 3, v)) ec = {v[0], v[1], v[2]};

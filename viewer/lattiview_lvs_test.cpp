@@ -134,8 +134,8 @@ TEST(LattiviewLvs, CellBoxAtomsAndModes) {
 }
 
 // Keywords are words: a label BOX1, a species K, SBOND, POLYS are no
-// keywords; EDGECOL still switches EDGE on and MATOM outside a block is
-// an atom.
+// keywords; EDGECOL alone gives the edges' colour without switching the
+// edges on, and MATOM outside a block is an atom.
 TEST(LattiviewLvs, KeywordsAsWords) {
   Scene s;
   read(s,
@@ -148,8 +148,14 @@ TEST(LattiviewLvs, KeywordsAsWords) {
   EXPECT_EQ(korv::trimmed(s.atoms[2].label), "Mn1");
   ASSERT_EQ(s.bonds.size(), 1u);
   ASSERT_EQ(s.polyhedra.size(), 1u);
-  EXPECT_TRUE(s.polyhedra[0].edges);
+  EXPECT_FALSE(s.polyhedra[0].edges);
   EXPECT_FLOAT_EQ(s.polyhedra[0].edge_colour[0], 1.0f);
+  {  // saved: the colour kept, the edges still off
+    std::string out;
+    Write_Poly_Lines(s, out);
+    EXPECT_EQ(out.find(" EDGE "), std::string::npos) << out;
+    EXPECT_NE(out.find(" EDGECOL 1.000 0.000 0.000"), std::string::npos) << out;
+  }
   EXPECT_FLOAT_EQ(s.Max_Connection_Distance, 3.6f);
   // Only CONN raises the reach of the neighbour search: a BOND rule finds
   // its bond (A-B at 3 A) but beyond the reach gives its atoms no

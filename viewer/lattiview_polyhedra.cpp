@@ -155,8 +155,10 @@ void Write_Poly_Lines(const Scene& s, std::string& out) {
       out += " COLOR";
       for (float c : p.colour) out += fmt_real(c, 6, 3);
     }
-    if (p.edges) {
-      out += " EDGE EDGECOL";
+    if (p.edges) out += " EDGE";
+    // the edges' colour also when the line gave it without EDGE
+    if (p.edges || p.edge_colour != std::array<float, 3>{0, 0, 0}) {
+      out += " EDGECOL";
       for (float c : p.edge_colour) out += fmt_real(c, 6, 3);
     }
     out += " RADIUS" + fmt_real(p.line_width, 6, 3);

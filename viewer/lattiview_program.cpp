@@ -475,10 +475,7 @@ void Insert_Bond_From_Dialog(Program& p) {
   n2 = korv::trimmed(n2).substr(0, 10);
   const bool added = by == 1 ? Add_Bond_By_Symbols(s, n1, n2, dmin, dmax, radius, show == 0)
                              : Add_Bond_By_Labels(s, n1, n2, dmin, dmax, radius, show == 0);
-  if (added) {
-    s.Max_Connection_Distance = std::max(s.Max_Connection_Distance, dmax);
-    edited(p);
-  }
+  if (added) edited(p);
   Refresh_Bonds_Dialog(p);
 }
 
@@ -922,13 +919,13 @@ bool command(Program& p, int c) {
     case cmd_hide_moments: Set_Moments_Hidden(s, c == cmd_hide_moments), s.box_changed = p.redraw = true; return true;
     case cmd_cell_colour:
     case cmd_background: {
-      // Only a cell that exists takes a colour; each chosen component c of
-      // 0 ... 255 becomes c/256.
-      if (c == cmd_cell_colour && !s.has_cell) return true;
+      // Each chosen component c of 0 ... 255 becomes c/256; the colour
+      // chosen for the cell when no cell exists is dropped.
       Colour& target = c == cmd_cell_colour ? s.cell.edge_colour : s.clear_colour;
       auto byte = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 256.0f)), 0, 255); };
       int rgb = byte(target[0]) + 256 * byte(target[1]) + 65536 * byte(target[2]);
       if (!gui::select_colour(rgb, rgb)) return true;
+      if (c == cmd_cell_colour && !s.has_cell) return true;
       target = Colour{static_cast<float>(rgb & 255) / 256.0f, static_cast<float>((rgb >> 8) & 255) / 256.0f,
                       static_cast<float>((rgb >> 16) & 255) / 256.0f, 1.0f};
       s.box_changed = true;

@@ -229,6 +229,18 @@ std::string nacl_session(const Work& w, const std::string& script) {
   return log;
 }
 
+// "Change cell color" on a scene without a cell shows the colour choice
+// and drops the colour chosen: nothing to save afterwards.
+TEST(LattiviewSession, ACellColourWithoutACellIsDropped) {
+  Work w;
+  w.write("atoms.lvs", "ATOM Na1 Na 0 0 0\n");
+  int status = -1;
+  const std::string log = run_session(w, "menu 40101\ncolour 255 0 0\nmenu 40007\n", "atoms.lvs", status);
+  EXPECT_EQ(status, 0) << w.read("out.txt") << log;
+  EXPECT_EQ(log.find("no colour dialog is open"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Do you want to save the changes ?"), std::string::npos) << log;
+}
+
 // A session on the recording backend: turn, zoom and pan; insert and delete
 // atoms, bonds and k vectors in the list editors; save and read the file
 // back; Close answered No, Exit asked (Cancel keeps the program, No ends it).

@@ -163,7 +163,7 @@ struct Scene {
   // Display values the command file sets.
   bool Molecule_Mode = false;
   float Arrow_Offset = -0.5f;
-  float Max_Connection_Distance = 1.9f;
+  float Max_Connection_Distance = 0.0f;  // 1.9 at the start of each command file, raised by its CONN lines
   Colour clear_colour{0.9f, 0.9f, 0.9f, 1.0f};
   Quaternion View_Quaternion = Quaternion{{1.0f, 0.0f, 0.0f, 0.0f}};
   // Group lists.

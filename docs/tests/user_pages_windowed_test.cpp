@@ -374,11 +374,16 @@ TEST(UserPagesWindowed, RecipscopeCubicCell) {
   EXPECT_TRUE(has(screen, std::to_string(points) + "\n")) << points;
 }
 
-// quillbox: an unedited job saved is the same file; a CIF converted gives
-// B = 8 pi^2 U and the occupancy multiplicity / 8 of P n m a.
+// quillbox: an unedited job saved in the writer's layout (its plot-range
+// record added) with the file's own comments; a CIF converted gives B = 8
+// pi^2 U and the occupancy multiplicity / 8 of P n m a.
 TEST(UserPagesWindowed, QuillboxKeepsAndImports) {
   const std::string screen = run_page("quillbox.md");
-  EXPECT_TRUE(has(screen, "lamno3.pcr saved unchanged")) << screen;
+  const size_t counts = screen.find("/quillbox/lamno3.pcr:0\nlamno3.pcr:1\n");
+  ASSERT_NE(counts, std::string::npos) << screen;
+  // the comment kept once, on the line before the counts
+  const size_t line = screen.rfind('\n', screen.rfind('\n', counts) - 1);
+  EXPECT_EQ(screen.substr(line == std::string::npos ? 0 : line + 1, 2), "1\n") << screen;
   user_pages_test::expect_lamno3_cif_sites(screen, korv::test::read_file(page("quillbox.md")));
 }
 

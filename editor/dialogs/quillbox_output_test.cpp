@@ -171,10 +171,10 @@ TEST(QuillboxOutput, OkUntouchedKeepsTheJob) {
     output_run(s, "button 1\n", set, &before);
     EXPECT_TRUE(refine::Job == before);
   }
-  // and the file as it was, byte for byte, after a save
+  // and the file as an unedited save writes it
   Editor_Scratch s;
   output_run(s, "button 1\n", {}, nullptr, "menu 40008\n");
-  EXPECT_EQ(s.read("lamno3.pcr"), test::file_text(test::testdata("lamno3.pcr")));
+  EXPECT_EQ(s.read("lamno3.pcr"), test::Saved_Unedited("lamno3.pcr"));
 }
 
 TEST(QuillboxOutput, PagesShowTheItems) {

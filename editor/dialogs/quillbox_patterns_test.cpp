@@ -59,9 +59,9 @@ TEST(QuillboxPatterns, OkUntouchedKeepsTheModelAndTheFile) {
     // one pattern in the single-pattern layout has no weight to edit
     EXPECT_NE(log.find("Pattern: 1/" + std::to_string(n)), std::string::npos) << log;
   }
-  // untouched, the job is still the file it was read from: Save writes its bytes
+  // untouched, the job is still the one read: Save writes what an unedited save writes
   Editor_Scratch s;
-  const std::string original = test::file_text(test::testdata("lamno3.pcr"));
+  const std::string original = test::Saved_Unedited("lamno3.pcr");
   s.copy("lamno3.pcr");
   Install_Job_Dialogs();
   s.run("button 1004\nbutton 1\nmenu 40008\nclose\n", {"lamno3"});

@@ -167,7 +167,7 @@ TEST(QuillboxProfileData, AValueOutsideItsRangeIsRefusedByName) {
       {"set 1167 1e15\n", "Step = 1e+15: it must be above 0 and at most 360."},
       {"set 1168 0\n", "Range of calculation in units of FWHM = 0: it must be above 0 and below 100000."},
   };
-  const std::string file = test::file_text(test::testdata("lamno3.pcr"));
+  const std::string file = test::Saved_Unedited("lamno3.pcr");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     Editor_Scratch s;

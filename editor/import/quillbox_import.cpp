@@ -191,8 +191,17 @@ bool Import_SHELX_File(const std::string& path) {
   im.symbol = std::string(trimmed(spg.HM_Symbol));
   im.spg = spg;
   im.have_group = true;
+  // the occupancies as the file gives them (the structure reader takes one
+  // of 0 as a full site): m x occ / M of each
+  korv::Atom_List_Type given;
+  int first = 1, last = n, count = 0;
+  korv::Read_CIF_Atoms(lines, first, last, count, given);
+  const bool paired = !korv::StructFiles_Error_Flag && given.natoms == list.natoms;
+  korv::Init_Err_Structure_Files();
+  const float M = static_cast<float>(spg.Multiplicity);
   for (int i = 1; i <= list.natoms; ++i) {
-    const korv::Atom_Type& a = list.atom(i);
+    korv::Atom_Type a = list.atom(i);
+    if (paired) a.occ = given.atom(i).occ * static_cast<float>(a.mult) / M;
     // B = 8 pi^2 U_eq (International Tables Vol. C, 8.1.4.3); 1 for a negative U
     float b = a.biso;
     if (b < 0.0f) b = 1.0f;
@@ -234,8 +243,17 @@ bool Import_CIF_File(const std::string& path) {
   im.symbol = std::string(trimmed(spg.HM_Symbol));
   im.spg = spg;
   im.have_group = true;
+  // the occupancies as the file gives them (the structure reader takes one
+  // of 0 as a full site): m x occ / M of each
+  korv::Atom_List_Type given;
+  int first = 1, last = n, count = 0;
+  korv::Read_CIF_Atoms(lines, first, last, count, given);
+  const bool paired = !korv::StructFiles_Error_Flag && given.natoms == list.natoms;
+  korv::Init_Err_Structure_Files();
+  const float M = static_cast<float>(spg.Multiplicity);
   for (int i = 1; i <= list.natoms; ++i) {
-    const korv::Atom_Type& a = list.atom(i);
+    korv::Atom_Type a = list.atom(i);
+    if (paired) a.occ = given.atom(i).occ * static_cast<float>(a.mult) / M;
     // the scattering symbol without charge digits and signs: Fe3+ gives Fe
     std::string type = a.scatt_symbol;
     for (char& c : type)
@@ -261,8 +279,12 @@ bool Import_Keyword_File(const std::string& path) {
   int count = 0;
   korv::read_key_value(lines, start, n, "cell", v, iv, count);
   if (count != 6) {
+    // the job is reset first: it holds the title and one phase without atoms
+    Reset_To_One_Phase_Job(1);
+    korv::set_text(refine::Job.Options.Title, "COMM " + im.title);
+    refine::Job.Phases(1).Nat = 0;
     korv::Error_Message("Cannot read Cell parameters!");
-    return false;
+    return true;
   }
   for (int i = 1; i <= 6; ++i) im.cell(i) = v(i);
   start = 1;

@@ -105,6 +105,24 @@ TEST(QuillboxImport, RealCifsGiveCellGroupAtomsAndOccupancies) {
   }
 }
 
+// The occupancy is m x occ / M of the file's number, an occupancy of 0
+// included: P m -3 m (M = 48), 1a (m = 1) and 3c (m = 3); one written as ?
+// counts as 1.
+TEST(QuillboxImport, CifOccupanciesAreMultipliedAsGivenAnEmptySiteIncluded) {
+  Editor_Scratch s;
+  s.write("empty.cif",
+          "data_empty\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_cell_angle_alpha 90\n"
+          "_cell_angle_beta 90\n_cell_angle_gamma 90\n_space_group_name_H-M_alt 'P m -3 m'\nloop_\n"
+          "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+          "_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
+          "Fe1 Fe 0 0 0 0.01 0.0\nO1 O 0.5 0.5 0 0.01 1.0\nK1 K 0.5 0.5 0.5 0.01 ?\nO2 O 0.5 0 0 0.01 0.25\n");
+  const std::string log = import_run(s, 40015, "empty.cif");
+  EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+  ASSERT_EQ(refine::Job.Phases(1).Nat, 4);
+  const float expected[] = {0.0f, 3.0f / 48, 1.0f / 48, 0.25f * 3 / 48};
+  for (int i = 1; i <= 4; ++i) EXPECT_FLOAT_EQ(atom(i).Values(5), expected[i - 1]) << text(atom(i).Label);
+}
+
 TEST(QuillboxImport, AnisotropicCifAtomsGetBetasAndNoBiso) {
   Editor_Scratch s;
   copy_import(s, "p21c_aniso.cif");
@@ -241,12 +259,16 @@ TEST(QuillboxImport, KeywordFilesGiveTitleCellSymbolAndAtoms) {
     EXPECT_FLOAT_EQ(atom(i).Values(5), occ[i - 1]) << i;
   }
   EXPECT_FLOAT_EQ(atom(2).Values(1), 0.3048f);
-  // five numbers on the cell line: refused with a box
+  // five numbers on the cell line: the box after the reset; the job is then
+  // the new one with the file's title and one phase without atoms
   s.write("bad.cfl", "TITLE x\nCELL 4 4 3 90 90\nATOM Ti Ti 0 0 0\n");
   Job_Dialogs.Output = [&] { refused = !Import_Keyword_File((s.dir / "bad.cfl").string()); };
   const std::string log = s.run("button 1008\nanswer ok\nclose\nanswer no\n", {"lamno3"});
-  EXPECT_TRUE(refused);
+  EXPECT_FALSE(refused);
   EXPECT_EQ(count_of(log, "Cannot read Cell parameters!"), 1) << log;
+  EXPECT_EQ(text(refine::Job.Options.Title), "COMM x");
+  EXPECT_EQ(refine::Job.Options.Nph, 1);
+  EXPECT_EQ(refine::Job.Phases(1).Nat, 0);
 }
 
 TEST(QuillboxImport, TheProgramImportsACifAndSavesAJobThatReadsBack) {

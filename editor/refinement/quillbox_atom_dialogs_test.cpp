@@ -229,7 +229,7 @@ TEST(QuillboxAtomDialogs, ACellWithoutANumberOrOutOfItsRangeIsNamed) {
       {"9 1 1000", "Biso of atom 1 = 1000: it must be above -100 and below 1000."},
       {"11 2 -1000", "Occ of atom 2 = -1000: it must be above -1000 and below 10000."},
   };
-  const std::string file = test::file_text(test::testdata("lamno3.pcr"));
+  const std::string file = test::Saved_Unedited("lamno3.pcr");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
     Editor_Scratch s;
@@ -241,6 +241,51 @@ TEST(QuillboxAtomDialogs, ACellWithoutANumberOrOutOfItsRangeIsNamed) {
     EXPECT_TRUE(refine::Job == before);
     EXPECT_EQ(s.read("lamno3.pcr"), file);
   }
+}
+
+// An atom loaded as anisotropic shows B 0.0 with its box cleared and locked;
+// OK takes what the row shows, so its Biso and code become 0 in the job and
+// in the saved atom line.  Both kinds of OK: untouched, and after a change.
+TEST(QuillboxAtomDialogs, TheBOfAnAnisotropicAtomIsStoredAsShown) {
+  const char* scripts[] = {"button 1\n", "cell 1353 3 1 0.05\nbutton 1\n"};
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    Editor_Scratch s;
+    s.copy("lamno3.pcr");
+    Install_Refinement_Dialogs();
+    Job_Dialogs.Output = [] {
+      refine::Refine_Atom_Type& la = refine::Job.Atoms(1);
+      if (la.N_t == 2) return;
+      la.N_t = 2;  // B 0.3 with code 101 stays in the loaded job
+      for (int k = 13; k <= 18; ++k) la.Values(k) = 0.001f * static_cast<float>(k - 12);
+    };
+    const std::string log =
+        s.run("button 1008\nbutton 1030\nbutton 1034\n" + std::string(script) + "button 1\nmenu 40008\nclose\n", {"lamno3"});
+    EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    const refine::Refine_Atom_Type& la = refine::Job.Atoms(1);
+    EXPECT_EQ(la.N_t, 2);
+    EXPECT_EQ(la.Values(4), 0.0f);
+    EXPECT_EQ(la.Codes(4), 0.0f);
+    EXPECT_FLOAT_EQ(la.Values(13), 0.001f);
+    const std::string file = s.read("lamno3.pcr");
+    const size_t at = file.find("\nLa1 ");
+    ASSERT_NE(at, std::string::npos) << file;
+    const std::string atom = file.substr(at + 1, file.find('\n', at + 1) - at - 1);
+    const size_t codes_at = file.find('\n', at + 1) + 1;
+    const std::string codes = file.substr(codes_at, file.find('\n', codes_at) - codes_at);
+    EXPECT_EQ(atom.substr(41, 8), " 0.00000") << atom;     // Biso
+    EXPECT_EQ(codes.substr(40, 9), "     0.00") << codes;  // its code
+    EXPECT_NE(atom.find("   0   0   2    0"), std::string::npos) << atom;  // In Fin N_t Spc
+  }
+}
+
+// A label is a text of at most 6 characters: a longer one is not taken.
+TEST(QuillboxAtomDialogs, ALabelTakesSixCharacters) {
+  Editor_Scratch s;
+  const std::string log =
+      atoms_run(s, "button 1030\nbutton 1034\nexpect-refused\ncell 1353 1 1 Lanthan\ncell 1353 1 1 La1new\nbutton 1\nbutton 1\n");
+  EXPECT_NE(log.find("cell 1,1 of grid 1353 takes at most 6 characters"), std::string::npos) << log;
+  EXPECT_EQ(std::string(korv::trimmed(refine::Job.Atoms(1).Label)), "La1new");
 }
 
 // A negative occupancy is a value the atom line holds: stored.

@@ -213,16 +213,18 @@ bool Store_Atom_Grids(Crystal_Scratch& s) {
   int r = 0;
   for (int i = 1; i <= n; ++i) {
     refine::Refine_Atom_Type a = atom_at(s, i);
-    const int before_kind = a.N_t;
     gui::info_error();
     bool ok = true;
     korv::set_text(a.Label, Cell_Text(atoms_grid, 1, i));
     korv::set_text(a.Typ, Cell_Text(atoms_grid, 2, i));
     std::string why;  // the first cell of the row that is no number or out of its range
+    const bool locked_b = i <= s.rows && s.kinds[static_cast<size_t>(i - 1)] == 2;
     for (int k = 1; k <= 5; ++k) {
-      if (k == 4 && i <= s.rows && s.kinds[static_cast<size_t>(i - 1)] == 2) continue;  // B of an anisotropic atom
       const std::string cell = std::string(item_names[k - 1]) + " of atom " + std::to_string(i);
-      if (!Read_Value_Cell(s.shown, atoms_grid, item_columns[k - 1], i, a.Values(k))) {
+      // the B of an anisotropic row is what its locked cell shows (0), not the one loaded
+      const bool read = k == 4 && locked_b ? Grid_Get_Value(atoms_grid, item_columns[k - 1], i, a.Values(k))
+                                           : Read_Value_Cell(s.shown, atoms_grid, item_columns[k - 1], i, a.Values(k));
+      if (!read) {
         ok = false;
         if (why.empty()) why = cell + " is not a number.";
       } else if (why.empty()) {
@@ -240,10 +242,6 @@ bool Store_Atom_Grids(Crystal_Scratch& s) {
         ok = Read_Value_Cell(s.shown, aniso_grid, 2 * p - 1, r, a.Values(first + p - 1)) && ok;
         Grid_Get_Code(aniso_grid, 2 * p, r, a.Codes(first + p - 1));
       }
-    }
-    if (a.N_t == 2 && before_kind != 2) {
-      a.Values(4) = 0.0f;  // turned anisotropic: the isotropic B goes
-      a.Codes(4) = 0.0f;
     }
     if (gui::info_error() != 0 || !ok || !why.empty()) {
       korv::Error_Message("Some cells are undefined (II)" + (why.empty() ? std::string() : "\n" + why));

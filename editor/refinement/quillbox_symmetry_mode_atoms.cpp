@@ -275,13 +275,11 @@ bool store_dialog(Modes_Scratch& s) {
     korv::set_text(a.Typ, Cell_Text(atom_grid, 2, i));
     const int kind = kind_of(s, i);
     for (int k = 1; k <= 5; ++k) {
-      if (k == 4 && kind == 2) continue;  // B of an anisotropic atom
-      ok = Read_Value_Cell(s.shown, atom_grid, item_columns[k - 1], i, a.Values(k)) && ok;
+      // the B of an anisotropic row is what its locked cell shows (0), not the one loaded
+      ok = (k == 4 && kind == 2 ? Grid_Get_Value(atom_grid, item_columns[k - 1], i, a.Values(k))
+                                : Read_Value_Cell(s.shown, atom_grid, item_columns[k - 1], i, a.Values(k))) &&
+           ok;
       Grid_Get_Code(atom_grid, item_columns[k - 1] + 1, i, a.Codes(k));
-    }
-    if (kind == 2 && a.N_t != 2) {
-      a.Values(4) = 0.0f;  // turned anisotropic: the isotropic B goes
-      a.Codes(4) = 0.0f;
     }
     if (s.bvs) ok = gui::grid_get_cell_integer(atom_grid, 14, i, a.Spc) && ok;
     a.N_t = kind;

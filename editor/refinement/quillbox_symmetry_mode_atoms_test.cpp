@@ -6,6 +6,7 @@
 // cells store nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -222,6 +223,18 @@ TEST(QuillboxSymmetryModeAtoms, AtomCountGrowsAndShrinksWithPhaseTwoIntact) {
   }
 }
 
+// The labels of the atoms and of the mode vectors are texts of at most 6
+// characters.
+TEST(QuillboxSymmetryModeAtoms, LabelsTakeSixCharacters) {
+  for (const char* cell : {"1028 1 1", "1065 2 1"}) {
+    SCOPED_TRACE(cell);
+    Editor_Scratch s;
+    const std::string log = modes_run(s, "expect-refused\ncell " + std::string(cell) + " Lanthan\n", nullptr, {}, "button 2\n");
+    const std::string grid = std::string(cell).substr(0, 4), col = std::string(cell).substr(5, 1);
+    EXPECT_NE(log.find("cell " + col + ",1 of grid " + grid + " takes at most 6 characters"), std::string::npos) << log;
+  }
+}
+
 TEST(QuillboxSymmetryModeAtoms, ThermalKindsLayTheAnisotropicGridOut) {
   {  // Mn2 made anisotropic: B 0 and locked, a 14-column grid headed B11 ..
     Editor_Scratch s;
@@ -348,10 +361,22 @@ TEST(QuillboxSymmetryModeAtoms, TheProgramSavesAnAmplitudeEditedInTheDialog) {
   EXPECT_EQ(value, 0.015f);
   EXPECT_NE(code, 0.0f);
   EXPECT_NE(saved.find("   3  O3      GM1+            0.174426  0.000000  0.000000    1.000000\n"), std::string::npos);
-  // opened again, OK untouched, saved: the same file
+  // opened again, OK untouched, saved: the same amplitudes, the refined one
+  // given its parameter number by the writer; saved once more: that file
   s.write("script.txt", "button 1030\nbutton 1034\nbutton 1\nbutton 1\nmenu 40008\nmenu 40012\n");
   ASSERT_EQ(std::system(line.c_str()), 0);
-  EXPECT_EQ(s.read("lamno3_modes.pcr"), saved);
+  const std::string again = s.read("lamno3_modes.pcr");
+  {
+    std::istringstream in(again.substr(again.find("      A2_GM1+ ")));
+    std::string word;
+    ASSERT_TRUE(static_cast<bool>(in >> word >> value >> code)) << again;
+    EXPECT_EQ(value, -0.02f);
+    EXPECT_GT(code, 10.0f);
+    EXPECT_FLOAT_EQ(std::fmod(code, 10.0f), 1.0f);  // refined with a multiplier of 1
+  }
+  EXPECT_EQ(count_of(again, "      A3_GM1+             0.015000"), 1) << again;
+  ASSERT_EQ(std::system(line.c_str()), 0);
+  EXPECT_EQ(s.read("lamno3_modes.pcr"), again);
 }
 
 }  // namespace quillbox_symmetry_mode_atoms_test

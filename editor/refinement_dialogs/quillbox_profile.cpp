@@ -50,7 +50,7 @@ struct Value_Cell {
 
 // The factors and the cell: what the control file's fields hold and the
 // cell can be (edges in (f11.6), angles between 0 and 180 degrees).
-const Value_Range any_scale{0.0, INFINITY}, any_number{-INFINITY, INFINITY};
+const Value_Range any_number{-INFINITY, INFINITY};
 const Value_Range cell_edge{0.0, 10000.0, false, false}, cell_angle{0.0, 180.0, false, false};
 
 void titles(int grid, std::initializer_list<const char*> heads) {
@@ -116,8 +116,9 @@ std::vector<Profile_Cell> Profile_Layout(int uni, int npr) {
   }
   add(asymmetry_grid, {14, 35, 36, 37});
   if (uni == 1 && npr == 10) add(decay_grid, {60, 61, 62, 63});
-  // S_L and D_L where the shape grid does not hold them already
-  if (uni != 1 && (npr == 7 || npr == 12)) add(sl_dl_grid, {41, 42});
+  // S_L and D_L; a time-of-flight Npr 12 holds them in the shape grid
+  // already (a second copy read after it would undo an edit there)
+  if (npr == 7 || (npr == 12 && uni != 1)) add(sl_dl_grid, {41, 42});
   return cells;
 }
 
@@ -138,7 +139,7 @@ void Profile_Params_Dialog(int phase, int pattern) {
   Count_Job_Codes();
 
   std::vector<Value_Cell> cells;  // every value the dialog stores, but the second wavelength's and the axes'
-  cells.push_back({factors_grid, 1, 1, &v.Values(1), &v.Codes(1), factor_format, "Scale", any_scale});
+  cells.push_back({factors_grid, 1, 1, &v.Values(1), &v.Codes(1), factor_format});
   cells.push_back({factors_grid, 3, 1, &v.Values(2), &v.Codes(2), factor_format, "Overall B-factor", any_number});
   static const char* const cell_names[] = {"Cell parameter a", "Cell parameter b", "Cell parameter c",
                                            "Cell parameter alpha", "Cell parameter beta", "Cell parameter gamma"};
@@ -156,7 +157,7 @@ void Profile_Params_Dialog(int phase, int pattern) {
   auto axis_cells = [&](int a) {
     std::vector<Value_Cell> row;
     refine::Pcr_Phase_Pattern_Type& xp = pp.Pcr;
-    for (int i = 1; i <= 3; ++i) row.push_back({axes_grid, i, a, multi ? &xp.PO_Axes(i, a) : &q.Pref_Dir(i, 1), nullptr, "(f6.2)"});
+    for (int i = 1; i <= 3; ++i) row.push_back({axes_grid, i, a, multi ? &xp.PO_Axes(i, a) : &q.Pref_Dir(i, 1), nullptr, value_format});
     if (multi) {
       row.push_back({axes_grid, 4, a, &v.Values(83 + 2 * a), &v.Codes(83 + 2 * a), value_format});
       row.push_back({axes_grid, 6, a, &v.Values(84 + 2 * a), &v.Codes(84 + 2 * a), value_format});
@@ -201,15 +202,20 @@ void Profile_Params_Dialog(int phase, int pattern) {
         break;
     }
   }
-  int shape_pairs = 0;
-  for (const Profile_Cell& c : Profile_Layout(uni, npr)) shape_pairs += c.grid == shape_grid;
-  pairs_off(shape_grid, shape_pairs, 4);
-  if (!tof) {
-    const bool on = pat.UVW_Lambda2 == 1;
-    gui::dialog_put_check_box(lambda2_box, on ? 1 : 0);
-    gui::dialog_field_state(lambda2_grid, on ? gui::field_enabled : gui::field_disabled);
-    if (on)
-      for (const Value_Cell& c : lambda2) show(c);
+  // the shape pairs that take no input: time of flight the fourth; 2theta
+  // those past the shape's values, none from Npr 13 on
+  if (tof) {
+    pairs_off(shape_grid, 3, 4);
+  } else if (npr <= 12) {
+    int shape_pairs = 0;
+    for (const Profile_Cell& c : Profile_Layout(uni, npr)) shape_pairs += c.grid == shape_grid;
+    pairs_off(shape_grid, shape_pairs, 4);
+  }
+  if (!tof && pat.UVW_Lambda2 == 1) {
+    // (otherwise the box and its grid stay as the dialog has them)
+    gui::dialog_put_check_box(lambda2_box, 1);
+    gui::dialog_field_state(lambda2_grid, gui::field_enabled);
+    for (const Value_Cell& c : lambda2) show(c);
   }
   // asymmetry, decay, S_L and D_L
   gui::select_dialog(asymmetry_page);
@@ -223,7 +229,7 @@ void Profile_Params_Dialog(int phase, int pattern) {
   } else {
     gui::dialog_field_state(decay_grid, gui::field_disabled);
   }
-  if (tof || (npr != 7 && npr != 12)) gui::dialog_field_state(sl_dl_grid, gui::field_disabled);
+  if (npr != 7 && (npr != 12 || tof)) gui::dialog_field_state(sl_dl_grid, gui::field_disabled);
   // preferred orientation
   gui::select_dialog(orientation_page);
   const int naxes = multi ? std::clamp(pp.naxes, 0, max_axes) : 1;
@@ -300,16 +306,16 @@ void Profile_Params_Dialog(int phase, int pattern) {
       }
     }
     if (b == 1) {
-      // every cell read into copies first
-      struct Read {
-        float* value;
-        float* code;
-        float v, w;
-      };
-      std::vector<Read> read;
-      const char* failed = nullptr;
-      std::string out_of_range;
-      auto take = [&](const std::vector<Value_Cell>& list, const char* message) {
+      // OK in steps: each step's cells read, then stored; a step that fails
+      // says why and keeps the dialog open, the steps before it stored
+      auto stage = [&](const std::vector<Value_Cell>& list, const char* message) {
+        struct Read {
+          float* value;
+          float* code;
+          float v, w;
+        };
+        std::vector<Read> read;
+        std::string out_of_range;
         bool ok = true;
         gui::info_error();
         for (const Value_Cell& c : list) {
@@ -321,7 +327,15 @@ void Profile_Params_Dialog(int phase, int pattern) {
           if (c.code) Grid_Get_Code(c.grid, c.column + 1, c.row, w);
           read.push_back({c.value, c.code, value, w});
         }
-        if ((gui::info_error() != 0 || !ok) && !failed) failed = message;
+        if (gui::info_error() != 0 || !ok || !out_of_range.empty()) {
+          korv::Error_Message(!ok || out_of_range.empty() ? std::string(message) : out_of_range);
+          return false;
+        }
+        for (const Read& r : read) {
+          *r.value = r.v;
+          if (r.code) *r.code = r.w;
+        }
+        return true;
       };
       auto of = [&](int first, int last) {
         std::vector<Value_Cell> list;
@@ -329,49 +343,41 @@ void Profile_Params_Dialog(int phase, int pattern) {
           if (c.grid == first || c.grid == last) list.push_back(c);
         return list;
       };
-      take(of(factors_grid, factors_grid), "Undefine Scale or Overall Displacement parameters");
-      take(of(cell_grid, cell_grid), "Undefine Cell parameters");
-      take(of(fwhm_grid, shape_grid), "Some fields are undefined (1)");
-      int flag = pat.UVW_Lambda2;
-      if (!tof) {
-        gui::select_dialog(fwhm_page);
-        int on = 0;
-        gui::dialog_get_check_box(lambda2_box, on);
-        flag = on ? 1 : 0;
-        if (flag == 1) take(lambda2, "Some fields are undefined (1)");
-      }
-      std::vector<Value_Cell> asym = of(asymmetry_grid, decay_grid), sl = of(sl_dl_grid, sl_dl_grid);
-      asym.insert(asym.end(), sl.begin(), sl.end());
-      take(asym, "Some fields are undefined (2)");
-      gui::select_dialog(orientation_page);
-      int n = naxes, steps = pp.N_Int_steps;
-      gui::info_error();
-      if (multi && (!gui::dialog_get_integer(axes_spin, n) || n < 0 || n > max_axes) && !failed)
-        failed = "Some fields are undefined (3)";
-      if (nor == 3 && (!gui::dialog_get_integer(steps_spin, steps) || steps < 0) && !failed)
-        failed = "Some fields are undefined (3)";
-      std::vector<Value_Cell> po = of(pref_grid, pref_grid);
-      if (!failed)
+      auto store = [&] {
+        if (!stage(of(factors_grid, factors_grid), "Undefine Scale or Overall Displacement parameters")) return false;
+        if (!stage(of(cell_grid, cell_grid), "Undefine Cell parameters")) return false;
+        if (!stage(of(fwhm_grid, shape_grid), "Some fields are undefined (1)")) return false;
+        if (!tof) {
+          gui::select_dialog(fwhm_page);
+          int on = 0;
+          gui::dialog_get_check_box(lambda2_box, on);
+          pat.UVW_Lambda2 = on ? 1 : 0;
+          if (on && !stage(lambda2, "Some fields are undefined (1)")) return false;
+        }
+        std::vector<Value_Cell> asym = of(asymmetry_grid, decay_grid), sl = of(sl_dl_grid, sl_dl_grid);
+        asym.insert(asym.end(), sl.begin(), sl.end());
+        if (!stage(asym, "Some fields are undefined (2)")) return false;
+        gui::select_dialog(orientation_page);
+        int n = naxes, steps = pp.N_Int_steps;
+        gui::info_error();
+        if ((multi && (!gui::dialog_get_integer(axes_spin, n) || n < 0 || n > max_axes)) ||
+            (nor == 3 && (!gui::dialog_get_integer(steps_spin, steps) || steps < 0))) {
+          gui::info_error();
+          korv::Error_Message("Some fields are undefined (3)");
+          return false;
+        }
+        if (multi) pp.naxes = n;
+        if (nor == 3) pp.N_Int_steps = steps;
+        std::vector<Value_Cell> po = of(pref_grid, pref_grid);
         for (int a = 1; a <= (multi ? n : 1); ++a) {
           const std::vector<Value_Cell> row = axis_cells(a);
           po.insert(po.end(), row.begin(), row.end());
         }
-      take(po, "Some fields are undefined (3)");
+        return stage(po, "Some fields are undefined (3)");
+      };
+      const bool stored = store();
       gui::select_dialog(profile_dialog);
-      if (failed || !out_of_range.empty()) {
-        korv::Error_Message(failed ? std::string(failed) : out_of_range);
-        continue;
-      }
-      for (const Read& r : read) {
-        *r.value = r.v;
-        if (r.code) *r.code = r.w;
-      }
-      pat.UVW_Lambda2 = flag;
-      if (multi) {
-        pp.naxes = n;
-        if (n >= 1) v.Codes(84 + 2 * n) = 0.0f;  // the last fraction follows from the others
-      }
-      if (nor == 3) pp.N_Int_steps = steps;
+      if (!stored) continue;
       break;
     }
     gui::select_dialog(profile_dialog);

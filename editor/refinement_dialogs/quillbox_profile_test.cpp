@@ -42,7 +42,7 @@ TEST(QuillboxProfile, LayoutsFollowTheControlFile) {
       {2, 12, {3, 4, 5, 34}, {17, 15}, {41, 42}, {}},  // energy: as the control file holds it, like 2theta
       {1, 12, {3, 4, 5, 34, 46, 47, 48, 49, 50}, {17, 41, 42}, {}, {}},  // S_L, D_L once
       {1, 10, {3, 4, 5, 34, 46, 47, 48, 49, 50}, {17, 41, 42}, {}, {60, 61, 62, 63}},
-      {1, 7, {3, 4, 5, 34, 46, 47, 48, 49, 50}, {17}, {}, {}},
+      {1, 7, {3, 4, 5, 34, 46, 47, 48, 49, 50}, {17}, {41, 42}, {}},  // S_L, D_L in their own grid
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.uni) + " " + std::to_string(k.npr));
@@ -216,9 +216,8 @@ TEST(QuillboxProfile, FactorsAndCellOutsideTheirRangeAreRefusedByName) {
       {"1378 5 1 1234567.5", "Cell parameter c = 1234567.5: it must be above 0 and below 10000."},
       {"1378 7 1 0", "Cell parameter alpha = 0: it must be above 0 and below 180."},
       {"1378 11 1 200", "Cell parameter gamma = 200: it must be above 0 and below 180."},
-      {"1266 1 1 -1", "Scale = -1: it must be at least 0."},
   };
-  const std::string file = test::file_text(test::testdata("lamno3.pcr"));
+  const std::string file = test::Saved_Unedited("lamno3.pcr");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
     Editor_Scratch s;
@@ -240,6 +239,35 @@ TEST(QuillboxProfile, FactorsAndCellOutsideTheirRangeAreRefusedByName) {
     EXPECT_FLOAT_EQ(q().Cell_Par(1), 9999.5f);
     EXPECT_FLOAT_EQ(q().Cell_Par(5), 179.5f);
     EXPECT_FLOAT_EQ(q().Params.Values(2), -0.25f);
+  }
+}
+
+// OK stores step by step: a step that fails keeps the dialog open with the
+// steps before it stored (new factors stay when a cell value is no number,
+// or out of its range, and the dialog is then cancelled); a negative scale
+// is a value like any other.
+TEST(QuillboxProfile, AFailedOkKeepsTheStepsBeforeIt) {
+  const struct {
+    const char* script;
+    float scale;
+    const char* message;
+  } cases[] = {
+      {"cell 1266 1 1 2.5\ncell 1378 1 1 nan\nbutton 1\nanswer ok\nbutton 2\n", 2.5f, "Undefine Cell parameters"},
+      {"cell 1266 1 1 2.5\ncell 1378 1 1 -5\nbutton 1\nanswer ok\nbutton 2\n", 2.5f, "Cell parameter a = -5"},
+      {"cell 1266 1 1 -1\n", -1.0f, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Editor_Scratch s;
+    refine::Job_Model_Type before;
+    const std::string log = profile_run(s, c.script, {}, &before);
+    if (c.message) {
+      EXPECT_EQ(count_of(log, "text=\"" + std::string(c.message)), 1) << log;
+    } else {
+      EXPECT_EQ(count_of(log, "title=\"Error Message\""), 0) << log;
+    }
+    EXPECT_FLOAT_EQ(q().Params.Values(1), c.scale);
+    EXPECT_FLOAT_EQ(q().Cell_Par(1), before.Patterns(1).Phase(1).Cell_Par(1));
   }
 }
 
@@ -288,6 +316,43 @@ TEST(QuillboxProfile, PreferredOrientationAxes) {
     const std::string log = profile_run(s, "tab 1441 3\ncell 1069 3 1 2\n", [] { refine::Job.Patterns(1).Nor = 0; });
     EXPECT_NE(log.find("integer 1511 \"N. of Preferred Orientations:\" = \"1\" range 0..5 disabled"), std::string::npos) << log;
     EXPECT_EQ(q().Pref_Dir(3, 1), 2.0f);
+  }
+}
+
+// What the start shows: the shape pairs that take no input (2theta from
+// Npr 13 none, time of flight only the fourth), S_L and D_L of a
+// time-of-flight Npr 7 in their own grid, the second wavelength's grid as
+// the dialog has it when the job has no second wavelength, the axes with
+// six decimals; OK takes the last fraction's code as its box shows it.
+TEST(QuillboxProfile, TheStartShowsTheLayoutOfThePattern) {
+  {
+    Editor_Scratch s;
+    const std::string log = profile_run(s, "cell 1380 7 1 0.5\nbutton 2\n", [] { with(0, 13); });
+    EXPECT_EQ(count_of(log, "(refused"), 0) << log;
+    EXPECT_NE(log.find("grid 1222 \"\" columns \"U2\":real(f12.6) \"\":check \"V2\":real(f12.6) \"\":check "
+                       "\"W2\":real(f12.6) \"\":check rows 1\n"),
+              std::string::npos)
+        << log;
+  }
+  {
+    Editor_Scratch s;
+    const std::string log =
+        profile_run(s, "cell 1380 3 1 0.5\ncell 1380 5 1 0.5\nexpect-refused\ncell 1380 7 1 0.5\ntab 1441 2\ncell 1383 1 1 0.02\n",
+                    [] { with(1, 7); });
+    EXPECT_EQ(count_of(log, "(refused"), 1) << log;
+    EXPECT_NE(log.find("<< cell 1380 7 1 0.5 (refused: cell 7,1 of grid 1380 read-only) expected"), std::string::npos) << log;
+    EXPECT_FLOAT_EQ(q().Params.Values(41), 0.02f);
+  }
+  {
+    Editor_Scratch s;
+    const std::string log = profile_run(s, "tab 1441 3\nset 1511 2\n", [] {
+      two_axes();
+      refine::Job.Phases(1).Pattern(1).naxes = 2;
+      q().Params.Values(88) = 0.25f;
+      q().Params.Codes(88) = 31.0f;
+    });
+    EXPECT_NE(log.find("\"0.000000\" \"0.000000\" \"1.000000\""), std::string::npos) << log;
+    EXPECT_EQ(q().Params.Codes(88), 31.0f);
   }
 }
 

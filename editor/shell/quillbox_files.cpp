@@ -279,14 +279,10 @@ bool writer_lines(std::vector<std::string>& lines, std::string& reason) {
 
 bool Job_File_Text(std::string& text, std::string& reason) {
   const Job_Snapshot_Type& s = Editor_State.Snapshot;
-  if (Editor_State.File_Bound && !Job_Edited() && !s.Bytes.empty()) {
-    text = s.Bytes;
-    return true;
-  }
   std::vector<std::string> lines;
   if (!writer_lines(lines, reason)) return false;
-  // a job read from its file keeps the file's lines the edit left alone
-  // (a job turned to the other layout is written whole)
+  // the writer's lines; a job read from its file keeps the user's own
+  // comment and blank lines (a job turned to the other layout is written whole)
   if (Editor_State.File_Bound && !s.Bytes.empty() && !s.Written.empty() &&
       s.Job.Options.Single_Layout == refine::Job.Options.Single_Layout) {
     lines = Kept_Control_File_Lines(korv::Text_Lines(s.Bytes), s.Written, lines);
@@ -354,6 +350,13 @@ bool load_job(const std::string& code, bool reload) {
   std::string bytes;
   const int read = korv::os::is_directory(path) ? korv::io::io_open_failed : read_whole_file(path, bytes);
   if (read == korv::io::io_no_file || read == korv::io::io_open_failed) {
+    // the job's code is lost; the model keeps the job shown
+    Editor_State_Type& e = Editor_State;
+    e.Saved_Flag = false;
+    e.New_Job_Flag = false;
+    e.Load_File_Info = File_Info{};
+    e.Job_Code.clear();
+    sync_control_file_code();
     korv::Error_Message("The required input file wasn't found: " + path);
     return false;
   }
@@ -468,7 +471,19 @@ void Open_Control_File() {
 }
 
 void Close_Control_File() {
-  if (!Ask_Save_Changes()) return;
+  Editor_State_Type& st = Editor_State;
+  if (st.Has_Job && !st.Saved_Flag) {
+    if (st.Job_Code.empty() || !st.File_Bound) {
+      // a job without a file of its own: the save dialog; Cancel closes
+      // without writing, a write that fails keeps the job (the box says why)
+      bool cancelled = false;
+      if (!Save_Control_File(&cancelled) && !cancelled) return;
+    } else if (Job_Edited()) {
+      if (!Ask_Save_Changes()) return;
+    } else if (!Save_Control_File()) {
+      return;
+    }
+  }
   Editor_State_Type& e = Editor_State;
   e.Saved_Flag = false;
   e.Job_Code.clear();
@@ -484,15 +499,19 @@ void Close_Control_File() {
   Reset_Job_Picture();
 }
 
-bool Save_Control_File() {
+bool Save_Control_File(bool* cancelled) {
   Editor_State_Type& e = Editor_State;
+  if (cancelled) *cancelled = false;
   if (!e.Has_Job) return false;
   std::string code = e.Job_Code;
   // A job without a file of its own (new, or named after an imported
   // structure) is saved under a name the user confirms.
   if (code.empty() || !e.File_Bound) {
     std::string name;
-    if (!ask_save_name(code.empty() ? file_start_name() : code + ".pcr", name)) return false;
+    if (!ask_save_name(code.empty() ? file_start_name() : code + ".pcr", name)) {
+      if (cancelled) *cancelled = true;
+      return false;
+    }
     code = Without_Extension(name);
   }
   if (!Write_Job(code)) return false;
@@ -505,9 +524,12 @@ void Save_Control_File_As() {
   Editor_State_Type& e = Editor_State;
   if (!e.Has_Job) return;
   std::string name;
-  if (!ask_save_name(file_start_name(), name)) return;  // cancelled: nothing written
-  Editor_Settings.Last_Directory = Directory_Part(name);
-  Write_Job(Without_Extension(name));
+  if (ask_save_name(file_start_name(), name)) {
+    Editor_Settings.Last_Directory = Directory_Part(name);
+    Write_Job(Without_Extension(name));
+  } else if (!e.Job_Code.empty() && e.File_Bound) {
+    Write_Job(e.Job_Code);  // cancelled: the job written to its own file
+  }
   Show_Status_Line();
 }
 

@@ -36,8 +36,9 @@ void Open_Control_File();
 void Close_Control_File();
 // Writes the job to Job_Code.pcr (asking for a name first when the job has
 // no file of its own yet).  False when cancelled or the file could not be
-// written (a box says why; the old file is kept).
-bool Save_Control_File();
+// written (a box says why; the old file is kept); *cancelled tells the one
+// from the other.
+bool Save_Control_File(bool* cancelled = nullptr);
 void Save_Control_File_As();
 void Reload_Control_File();
 
@@ -55,9 +56,9 @@ bool Import_SHELX_Command();
 // The keyword structure file import (the template's "Ascii" button).
 bool Import_Keyword_Command();
 
-// The lines of the job as the writer gives them; an unedited job gives the
-// bytes it was read from.  False with the reason when a line would not read
-// back.
+// The lines of the job as the writer gives them, with the comment lines of
+// the user's own from the file it was read from.  False with the reason when
+// a line would not read back.
 bool Job_File_Text(std::string& text, std::string& reason);
 
 // Why the job would not be written whole: "the line under "<the comment

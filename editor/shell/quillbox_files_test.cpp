@@ -1,6 +1,6 @@
 // Control-file handling: the file code of the command line, every bundled
-// control file opened and saved (unedited: the same bytes; edited: read
-// back), failed reads that keep the old job, the questions before a job
+// control file opened and saved (in the writer's layout, read back and
+// saved again unchanged), failed reads that keep the old job, the questions before a job
 // with changes is dropped, Save As cancelled and failed writes, and the
 // test for a control file rewritten by another program.
 #include <gtest/gtest.h>
@@ -67,8 +67,8 @@ TEST(QuillboxFiles, CommandLineKeepsTheDirectoryAndCutsAtTheLastPoint) {
   }
 }
 
-// Every bundled control file that reads: Save unedited writes the same
-// bytes; an edited title is written, read back, and saved again unchanged.
+// Every bundled control file that reads: an edited title is written, read
+// back, and saved again unchanged.
 TEST(QuillboxFiles, EachBundledControlFileSavesUneditedAsItWasAndEditedAsReadBack) {
   std::vector<fs::path> files;
   const fs::path root(KORV_SOURCE_DIR);
@@ -110,13 +110,22 @@ TEST(QuillboxFiles, EachBundledControlFileSavesUneditedAsItWasAndEditedAsReadBac
   EXPECT_GE(read, 10);
 }
 
-TEST(QuillboxFiles, FirstSaveOfTheExampleLeavesItByteForByteAndKeepsTheSignedCounts) {
+TEST(QuillboxFiles, FirstSaveOfTheExampleIsInTheWritersLayoutAndKeepsTheSignedCounts) {
   Editor_Scratch s;
   s.copy("lamno3.pcr");
   s.copy("lamno3_minus_k.pcr");
   const std::string lamno3 = s.read("lamno3.pcr");
   s.run("menu 40008\nclose\n", {"lamno3.pcr"});
-  EXPECT_EQ(s.read("lamno3.pcr"), lamno3);  // comments and all
+  // the writer's lines (its plot-range record, which the file left out,
+  // among them) with every comment line of the user's kept
+  const std::string saved = s.read("lamno3.pcr");
+  EXPECT_EQ(count_of(lamno3, "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"), 0);
+  EXPECT_EQ(count_of(saved, "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"), 1) << saved;
+  std::istringstream user(lamno3);
+  for (std::string line; std::getline(user, line);)
+    if (line.rfind("! ", 0) == 0 && line.size() > 20) {
+      EXPECT_GE(count_of(saved, line + "\n"), count_of(lamno3, line + "\n")) << line;
+    }
   // Edited: Nba -5 of the job line stays -5, Nvk -2 stays -2 with two vectors.
   Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM LaMnO3 edited"); };
   s.run("button 1002\nmenu 40008\nclose\n", {"lamno3_minus_k"});
@@ -186,13 +195,13 @@ TEST(QuillboxFiles, AFileTheReaderRefusesLeavesTheOldJobAndItsFile) {
   // Open the broken file, then a missing one; then Save and show the job.
   const std::string log = s.run(
       "button 1002\nmenu 40007\nfile broken.pcr\nanswer ok\nmenu 40007\nfile missing.pcr\nanswer yes\nanswer ok\n"
-      "menu 40036\nmenu 40008\nclose\n",
+      "menu 40036\nmenu 40008\nanswer cancel\nclose\n",
       {"lamno3"});
   EXPECT_NE(log.find("The required input file wasn't found: " + (s.dir / "missing.pcr").string()), std::string::npos)
       << log;
   EXPECT_NE(log.find("Please check"), std::string::npos) << log;  // the reader's lines
   EXPECT_TRUE(Editor_State.Has_Job);
-  EXPECT_EQ(Name_Part(Editor_State.Job_Code), "lamno3");
+  EXPECT_EQ(Editor_State.Job_Code, "");  // the missing file's code is lost: Save asks for a name
   EXPECT_TRUE(refine::Job == before);
   EXPECT_EQ(s.read("lamno3.pcr"), good);
   EXPECT_NE(log.find("status 0 part 3 \"Phases:  2\""), std::string::npos);
@@ -210,7 +219,8 @@ TEST(QuillboxFiles, DroppingAnEditedJobAsksAndCancelKeepsIt) {
       // New and Open ask nothing: the edited job is dropped, the file stays.
       {"New", "button 1002\nmenu 40006\nclose\n", false, true, false},
       {"Open, cancelled", "button 1002\nmenu 40007\nanswer cancel\nclose\n", false, true, false},
-      {"Close, unedited", "menu 40041\nclose\n", false, false, false},
+      // unedited, not saved since it was read: saved (in the writer's lines) without a question
+      {"Close, unedited", "menu 40041\nclose\n", true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,19 +283,19 @@ TEST(QuillboxFiles, TheSimpleCalculationTemplateAsksNothingFirst) {
 TEST(QuillboxFiles, NewJobSavesUnderAConfirmedNameAndCloseWithACancelledNameKeepsIt) {
   Editor_Scratch s;
   Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM a new job"); };
-  // New, edit, Close: Yes, the name dialog cancelled: the job stays, nothing written.
-  s.run("menu 40006\nbutton 1002\nmenu 40041\nanswer yes\nanswer cancel\nclose\n", {});
-  EXPECT_TRUE(Editor_State.Has_Job);
-  EXPECT_TRUE(Editor_State.New_Job_Flag);
+  // New, edit, Close: the save dialog at once, no question; cancelled, the
+  // job is closed and nothing written.
+  const std::string closed = s.run("menu 40006\nbutton 1002\nmenu 40041\nanswer cancel\nclose\n", {});
+  EXPECT_EQ(count_of(closed, "has changes that are not saved"), 0) << closed;
+  EXPECT_NE(closed.find("flags=save,prompt,change-dir", closed.find("<< menu 40041")), std::string::npos) << closed;
+  EXPECT_FALSE(Editor_State.Has_Job);
   EXPECT_TRUE(fs::is_empty(s.dir) || !fs::exists(s.dir / "new.pcr"));
-  // Save As cancelled writes nothing; Save asks a name and writes there.
+  // Save As cancelled writes the job to its own file.
   Editor_Scratch t;
   t.copy("lamno3.pcr");
-  const std::string good = t.read("lamno3.pcr");
   Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM changed"); };
   t.run("button 1002\nmenu 40009\nanswer cancel\nclose\n", {"lamno3"});
-  EXPECT_EQ(t.read("lamno3.pcr"), good);
-  EXPECT_EQ(count_of(t.read("lamno3.pcr"), "COMM changed"), 0);
+  EXPECT_EQ(count_of(t.read("lamno3.pcr"), "COMM changed"), 1);
   Editor_Scratch u;
   // A new job without patterns and phases has nothing the reader could read
   // back: it is refused with a box, and no file is made.
@@ -397,10 +407,10 @@ TEST(QuillboxFiles, AnImportedJobAsksForItsNameBeforeReplacingTheSameNamedContro
   };
   Job_Dialogs.Simple_Calculation = [&](const std::string& kind) { templates.push_back(kind); };
   // Cancelled CIF dialog: the template still opens; then the import, a Save
-  // that is cancelled, Close refused, and a Save under another name.
+  // that is cancelled and a Save under another name.
   const std::string log = s.run(
       "menu 40015\nanswer cancel\nmenu 40015\nfile lamno3.cif\nmenu 40008\nanswer cancel\n"
-      "menu 40041\nanswer cancel\nmenu 40008\nfile other.pcr\nclose\n",
+      "menu 40008\nfile other.pcr\nclose\n",
       {});
   EXPECT_EQ(templates, (std::vector<std::string>{"cif", "cif"}));
   ASSERT_EQ(paths.size(), 1u);
@@ -408,11 +418,39 @@ TEST(QuillboxFiles, AnImportedJobAsksForItsNameBeforeReplacingTheSameNamedContro
   EXPECT_EQ(Editor_Settings.Last_Directory, s.dir.string());
   EXPECT_EQ(s.read("lamno3.pcr"), good);  // never replaced unasked
   EXPECT_NE(log.find("start=\"" + (s.dir / "lamno3.pcr").string() + "\""), std::string::npos) << log;
-  EXPECT_EQ(count_of(log, "has changes that are not saved"), 1) << log;
   EXPECT_TRUE(fs::exists(s.dir / "other.pcr"));
   EXPECT_EQ(Name_Part(Editor_State.Job_Code), "other");
   // after the import the job's commands are on
   EXPECT_NE(log.find("menu-item 0 40013 \"Pravelin\" enabled", log.find("<< file lamno3.cif")), std::string::npos);
+}
+
+// A control file that is not there loses the job's code: the job shown
+// stays, and Save then asks for a name (the save dialog) instead of writing
+// over the file that was open; Save As cancelled then writes nothing.
+TEST(QuillboxFiles, AMissingControlFileLosesTheCode) {
+  Editor_Scratch s;
+  s.copy("lamno3.pcr");
+  const std::string good = s.read("lamno3.pcr");
+  refine::Job_Model_Type before;
+  Job_Dialogs.Output = [&] { before = refine::Job; };
+  Job_Dialogs.General = [] { korv::set_text(refine::Job.Options.Title, "COMM changed"); };
+  const std::string log = s.run(
+      "menu 40007\nfile nosuch.pcr\nanswer ok\nbutton 1002\nmenu 40009\nanswer cancel\nmenu 40008\nanswer cancel\nclose\n",
+      {"lamno3"});
+  Job_Dialogs.Output = nullptr;
+  EXPECT_NE(log.find("The required input file wasn't found: "), std::string::npos) << log;
+  EXPECT_EQ(Editor_State.Job_Code, "");
+  EXPECT_TRUE(Editor_State.Has_Job);
+  EXPECT_EQ(std::string(korv::trimmed(refine::Job.Options.Title)), "COMM changed");
+  EXPECT_NE(log.find("flags=save,prompt,change-dir", log.find("<< menu 40008")), std::string::npos) << log;
+  EXPECT_EQ(s.read("lamno3.pcr"), good);
+  EXPECT_FALSE(fs::exists(s.dir / "nosuch.pcr"));
+  // Close of such a job: the save dialog, no question; Cancel closes it unwritten.
+  const std::string closed = s.run("menu 40007\nfile nosuch.pcr\nanswer ok\nmenu 40041\nanswer cancel\nclose\n", {"lamno3"});
+  EXPECT_EQ(count_of(closed, "has changes that are not saved"), 0) << closed;
+  EXPECT_NE(closed.find("flags=save,prompt,change-dir", closed.find("<< menu 40041")), std::string::npos) << closed;
+  EXPECT_FALSE(Editor_State.Has_Job);
+  EXPECT_EQ(s.read("lamno3.pcr"), good);
 }
 
 }  // namespace quillbox_files_test

@@ -107,37 +107,38 @@ void pair_gaps(std::vector<long>& m, size_t b_size, Kept_A kept_a, Kept_B kept_b
   }
 }
 
-// The file's line with the fields that changed from as_read to now put in,
-// each ending where the old one ended; blank when they do not pair up or a
-// new field does not fit.
-std::string merged_line(const std::string& file, const std::string& as_read, const std::string& now) {
-  const std::vector<std::string> ta = tokens_of(as_read), tn = tokens_of(now);
-  struct Piece {
-    size_t lead, start, size;
-  };
-  std::vector<Piece> pieces;
-  size_t end = 0;
-  for (size_t at = file.find_first_not_of(' '); at != std::string::npos;) {
-    const size_t e = std::min(file.find(' ', at), file.size());
-    pieces.push_back({at - end, at, e - at});
-    end = e;
-    at = file.find_first_not_of(' ', e);
-  }
-  if (pieces.size() != ta.size() || ta.size() != tn.size()) return {};
-  std::string out;
-  size_t from = 0;
-  for (size_t t = 0; t < pieces.size(); ++t) {
-    const Piece& p = pieces[t];
-    if (ta[t] == tn[t]) {
-      out += file.substr(from, p.start + p.size - from);
-    } else {
-      const size_t width = p.lead + p.size, min_lead = p.lead == 0 ? 0 : 1;
-      if (tn[t].size() + min_lead > width) return {};
-      out += std::string(width - tn[t].size(), ' ') + tn[t];
+// A comment line of the writer whose numbers or names differ between the
+// file and the job as read ("! Files => ... PCR-file: CODE", "Current
+// R_Bragg ... 12.34"): known by its first words.
+std::string comment_head(const std::string& line) {
+  std::string h;
+  for (char c : line)
+    if (c != ' ' && h.size() < 16) h += c;
+  return h;
+}
+
+// Pairs, between two paired lines, each unpaired comment of a with the
+// first unpaired comment of b that starts alike.
+void pair_comments(std::vector<long>& m, const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::vector<bool> taken(b.size(), false);
+  for (long x : m)
+    if (x != none) taken[static_cast<size_t>(x)] = true;
+  size_t j = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (m[i] != none) {
+      j = static_cast<size_t>(m[i]) + 1;
+      continue;
     }
-    from = p.start + p.size;
+    if (!is_comment(a[i])) continue;
+    size_t end = j;
+    while (end < b.size() && !(taken[end] && !is_comment(b[end]))) ++end;  // to the next paired record
+    for (size_t y = j; y < end; ++y)
+      if (!taken[y] && is_comment(b[y]) && comment_head(b[y]) == comment_head(a[i])) {
+        m[i] = static_cast<long>(y);
+        taken[y] = true;
+        break;
+      }
   }
-  return out + file.substr(from);
 }
 
 }  // namespace
@@ -153,38 +154,29 @@ std::vector<std::string> Kept_Control_File_Lines(const std::vector<std::string>&
   pair_gaps(
       fa, as_read.size(), [&](size_t i) { return !is_comment(file[i]); },
       [&](size_t j) { return !is_comment(as_read[j]); });
-  // a record of the file that pairs with none of the writer's could stand
-  // beside its rewritten line: the writer's lines then
+  pair_comments(fa, file, as_read);
+  // a record of the file that pairs with none of the writer's is no line
+  // the user added: the writer's lines then
   for (size_t i = 0; i < file.size(); ++i)
     if (fa[i] == none && !is_comment(file[i]) && !cf[i].empty()) return now;
   // the writer's lines then and now; a changed stretch pairs line by line
   std::vector<long> an = matched_lines(as_read, now);
   pair_gaps(an, now.size(), [](size_t) { return true; }, [](size_t) { return true; });
 
-  std::vector<long> file_of(as_read.size(), none);
-  for (size_t i = 0; i < file.size(); ++i)
-    if (fa[i] != none) file_of[static_cast<size_t>(fa[i])] = static_cast<long>(i);
-  korv::Keyed_Text f{file, std::vector<korv::Line_Key>(file.size())};
-  korv::Keyed_Text r{as_read, std::vector<korv::Line_Key>(as_read.size())};
-  korv::Keyed_Text n{now, std::vector<korv::Line_Key>(now.size())};
-  for (size_t j = 0; j < as_read.size(); ++j) r.keys[j].name = "r" + std::to_string(j);
-  for (size_t i = 0; i < file.size(); ++i)
-    if (fa[i] != none) f.keys[i].name = "r" + std::to_string(fa[i]);
+  korv::Keyed_Text f, n{now, std::vector<korv::Line_Key>(now.size())};
   for (size_t k = 0; k < now.size(); ++k) n.keys[k].name = "n" + std::to_string(k);
-  for (size_t j = 0; j < as_read.size(); ++j) {
-    if (an[j] == none) continue;
-    const size_t k = static_cast<size_t>(an[j]);
-    n.keys[k].name = r.keys[j].name;
-    if (as_read[j] == now[k]) continue;
-    if (file_of[j] == none) {
-      // a changed comment the file did not hold is not added
-      if (is_comment(now[k])) n.keys[k].name.clear();
+  for (size_t i = 0; i < file.size(); ++i) {
+    if (fa[i] == none) {
+      f.lines.push_back(file[i]);  // the user's own line: kept in its place
+      f.keys.push_back({});
       continue;
     }
-    const std::string merged = merged_line(file[static_cast<size_t>(file_of[j])], as_read[j], now[k]);
-    if (!merged.empty()) n.lines[k] = merged;
+    const long k = an[static_cast<size_t>(fa[i])];
+    if (k == none) continue;  // a record the job no longer holds
+    f.lines.push_back(file[i]);
+    f.keys.push_back({"n" + std::to_string(k)});
   }
-  return korv::Kept_Lines(f, r, n);
+  return korv::Lines_In_Order(f, n);
 }
 
 }  // namespace quillbox

@@ -111,4 +111,14 @@ struct Editor_Scratch {
   }
 };
 
+// A test file as the editor saves it when nothing was edited: the writer's
+// lines with the file's own comments.
+inline std::string Saved_Unedited_Text(const std::string& text, const std::string& name = "job.pcr") {
+  Editor_Scratch s;
+  s.write(name, text);
+  s.run("menu 40008\nclose\n", {name.substr(0, name.rfind('.'))});
+  return s.read(name);
+}
+inline std::string Saved_Unedited(const std::string& name) { return Saved_Unedited_Text(file_text(testdata(name)), name); }
+
 }  // namespace quillbox::test

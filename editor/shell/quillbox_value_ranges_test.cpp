@@ -77,7 +77,7 @@ TEST(QuillboxValueRanges, ADialogsValueTooWideForItsFieldIsUndoneAndNeverSaved) 
   // file saved is the file as it was
   Editor_Scratch s;
   s.copy("lamno3.pcr");
-  const std::string file = s.read("lamno3.pcr");
+  const std::string file = test::Saved_Unedited_Text(s.read("lamno3.pcr"), "lamno3.pcr");
   refine::Job_Model_Type before;
   Job_Dialogs.General = [&before] {
     before = refine::Job;

@@ -22,6 +22,13 @@ using fourier::Take_Word;
 
 std::string Trimmed(std::string_view s) { return std::string(korv::trimmed(Left_Adjusted(s))); }
 
+// A file name as fourier reads it back: one word, between double quotes
+// when it holds a blank.
+std::string File_Word(const std::string& name) {
+  const std::string t = Trimmed(name);
+  return t.find(' ') == std::string::npos ? t : "\"" + t + "\"";
+}
+
 std::string Key4(std::string_view word) {
   std::string k = Lower(word.substr(0, std::min<size_t>(4, word.size())));
   k.resize(4, ' ');
@@ -109,7 +116,7 @@ bool Fourier_Input_Lines(const Edit_Job& job, std::vector<std::string>& l, std::
   l.push_back(" ");
   if (!Trimmed(job.atom_file).empty()) {
     l.push_back(" !---- Atoms file ----!");
-    l.push_back(" File atom " + korv::fixed_text(job.atom_file, 150));
+    l.push_back(" File atom " + korv::fixed_text(File_Word(job.atom_file), 150));
     l.push_back(" ");
   } else if (job.atoms.natoms > 0) {
     l.push_back(" !---- Atoms list ----!");
@@ -133,7 +140,7 @@ bool Fourier_Input_Lines(const Edit_Job& job, std::vector<std::string>& l, std::
   if (std::fabs(job.sigma_factor) > 1e-4f) l.push_back(fmt("(a,f10.4)", " Reflec Sigma ", job.sigma_factor));
   l.push_back(" ");
   l.push_back(" !---- Files Information ----!");
-  l.push_back(" File fou " + Trimmed(job.reflection_file));
+  l.push_back(" File fou " + File_Word(job.reflection_file));
   l.push_back(" File bin ");
   l.push_back(" Form " + Column_Text(job.columns));
   l.push_back(" ");

@@ -69,9 +69,14 @@ TEST(DensiviewInput, WrittenLines) {
       {"atom file instead of atoms, its 150 characters whole",
        [](Edit_Job& j) {
          Add_Atom(j, "Na", 0, 0, 0, 1);
-         j.atom_file = "My Atoms.atm";
+         j.atom_file = "MyAtoms.atm";
        },
-       " File atom My Atoms.atm" + std::string(138, ' '), " Atom"},
+       " File atom MyAtoms.atm" + std::string(139, ' '), " Atom"},
+      // (fourier takes the next word: a name with blanks between quotes)
+      {"an atom file with a blank in its name", [](Edit_Job& j) { j.atom_file = "My Atoms.atm"; },
+       " File atom \"My Atoms.atm\"" + std::string(136, ' '), ""},
+      {"a reflection file with a blank in its name", [](Edit_Job& j) { j.reflection_file = "my data.fou"; },
+       " File fou \"my data.fou\"", ""},
       {"title in its 80 characters", [](Edit_Job& j) { j.title = "NaCl"; }, " Title  NaCl" + std::string(76, ' '), ""},
       {"symbol in 20", [](Edit_Job& j) { j.spg_symbol = "F m -3 m"; }, " Spgr F m -3 m" + std::string(12, ' '), ""},
       {"symbol cut to 20", [](Edit_Job& j) { j.spg_symbol = "P 1 21/n 1 (cell choice 2)"; }, " Spgr P 1 21/n 1 (cell cho", ""},

@@ -642,7 +642,8 @@ TEST(DensiviewSession, TitleThroughFourierInLowerCase) {
   EXPECT_NE(at(log, "title 0 \"Densiview Program: " + lower + "\""), std::string::npos) << log.substr(0, 4000);
   EXPECT_NE(at(log, "edit 1147 in 1146 \"\" = \"" + lower + "\""), std::string::npos);
   EXPECT_EQ(at(log, title), std::string::npos);
-  EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + lower + "\n"), std::string::npos);
+  // (the listing's headings carry the short title: 72 characters and "...")
+  EXPECT_NE(at(s.read("lamno3.fout"), " !----  " + lower.substr(0, 72) + "...\n"), std::string::npos);
   // The menu's Open and Save carry no key, the dialog is "Input Data".
   EXPECT_NE(at(log, "item 40026 \"&Open\"\n"), std::string::npos) << log.substr(0, 3000);
   EXPECT_NE(at(log, "item 40027 \"&Save\"\n"), std::string::npos);

@@ -432,7 +432,9 @@ void Run_Fourier() {
   if (dialog) gui::dialog_show(gui::ShowMode::Modeless);
   std::string reason = "it is neither beside densiview nor on PATH";
   const std::string program = Fourier_Program();
+  gui::wait_cursor(true);
   const int status = program.find('/') == std::string::npos ? -1 : Start_Fourier({program, control}, reason);
+  gui::wait_cursor(false);
   if (dialog) gui::dialog_unload(107);
   gui::set_status_text(0, 1, "");
   gui::set_status_text(0, 2, "File: " + control);
@@ -617,8 +619,7 @@ int Densiview_Main(const std::vector<std::string>& args, const std::string& reso
         if (m.window == 0) go_on = run_command(m.value1);
         break;
       case gui::MessageKind::PushButton:
-        if (m.value1 == 9 && !trim(Shell.Suite_Directory).empty())
-          gui::help_show(trim(Shell.Suite_Directory) + "/Html/fourier.html");
+        if (m.value1 == 9) gui::help_show(trim(Shell.Suite_Directory) + "/Html/fourier.html");
         break;
       case gui::MessageKind::Expose: Draw_Start_Screen(); break;
       case gui::MessageKind::Resize:

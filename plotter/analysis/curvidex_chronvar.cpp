@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "curvidex_peak_records.h"
 #include "curvidex_peak_reports.h"
 #include "curvidex_pik_file.h"
+#include "korv_io_units.h"
 #include "korv_messages.h"
 #include "korv_peak_fitting.h"
 #include "korv_text.h"
@@ -83,9 +85,16 @@ void Chronvar_Fit(int& status, const Continue_Question& ask, bool show_box) {
   const int lun = Open_Fit_Listing(Output_Stem(Profile_Store.profile(1).file_name) + "_pf.out");
   TOF_Set_Up_Model();
   TOF_Listing_Head(lun, work.title, peaks);
-  Select_Fit_Points(work, j.x_init, j.x_fin);
   std::string info;
-  Run_Peak_Fit(TOF_Fit_Model, chi2, info, ask);
+  try {
+    Select_Fit_Points(work, j.x_init, j.x_fin);
+    Run_Peak_Fit(TOF_Fit_Model, chi2, info, ask);
+  } catch (const std::bad_alloc&) {
+    if (lun > 0) korv::io::close_unit(lun);
+    korv::Error_Message("Error allocating Space for TOF Fitting Procedure!");
+    status = 1;
+    return;
+  }
   Final_Fit_Values(TOF_Point_Profile);
   Fit_Final_Messages(lun, chi2, info, true, show_box);
   TOF_Final_Report();

@@ -46,7 +46,8 @@ void import_structure(const char* filter, const char* title, const char* mode, c
   if (!gui::select_file(rq, chosen)) return;
   s.import_name = trim(chosen);
   korv::Read_Structure_File(s.import_name, s.cell, s.group, s.atoms, mode);
-  if (korv::StructFiles_Error_Flag || s.atoms.natoms < 1) {
+  // no "Atom" line: an empty atom list, written as such
+  if (korv::StructFiles_Error_Flag) {
     const std::string why = trim(korv::StructFiles_Error_Message);
     korv::Error_Message(korv::StructFiles_Error_Flag && !why.empty() ? why : std::string(no_atoms));
     return;
@@ -124,10 +125,6 @@ bool Read_PDF_Structure_Texts(std::string_view cell, std::string_view group, std
     if (korv::u_case(std::string_view(line).substr(0, std::min<size_t>(4, line.size()))) == "ATOM") ++count;
     table(static_cast<int>(i) + 1) = line;
   }
-  if (count == 0) {
-    message = "No atoms: enter them as  Atom  Label  Species  x/a  y/b  z/c  Biso  Occ";
-    return false;
-  }
   bool alloc_error = false;
   korv::Allocate_Atom_List(count, s.atoms, &alloc_error);
   if (alloc_error) {
@@ -136,7 +133,8 @@ bool Read_PDF_Structure_Texts(std::string_view cell, std::string_view group, std
   }
   int first = 1, last = static_cast<int>(lines.size());
   korv::Read_KLF_Atoms(table, first, last, s.atoms);
-  if (korv::StructFiles_Error_Flag || s.atoms.natoms < 1) {
+  // no "Atom" line: an empty atom list, written as such
+  if (korv::StructFiles_Error_Flag) {
     message = "Error reading the atoms panel!";
     return false;
   }

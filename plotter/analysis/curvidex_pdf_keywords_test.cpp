@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -93,12 +94,29 @@ TEST_F(PdfFile, RefusalsAsATable) {
       {"5.431 5.431 5.431 90 90", "F d -3 m", "Atom Si Si 0 0 0 0.5 1\n", "The cell needs six positive numbers"},
       {"5.431 5.431 5.431 90 90 0", "F d -3 m", "Atom Si Si 0 0 0 0.5 1\n", "The cell needs six positive numbers"},
       {"5.431 5.431 5.431 90 90 90", "Q 9 9 9", "Atom Si Si 0 0 0 0.5 1\n", "is not recognised"},
-      {"5.431 5.431 5.431 90 90 90", "F d -3 m", "Si Si 0 0 0 0.5 1\n", "No atoms"},
   };
   for (const auto& r : rows) {
     std::string message;
     EXPECT_FALSE(Read_PDF_Structure_Texts(r.cell, r.group, r.atoms, message)) << r.cell << r.group << r.atoms;
     EXPECT_NE(message.find(r.message), std::string::npos) << message;
+  }
+}
+
+// Atom lines of which none begins with "Atom" (in any case) count no atom:
+// the file is written, its atom table "!  No atoms ...", the DELTAS line last.
+TEST_F(PdfFile, LinesWithoutAtomWriteAnEmptyAtomTable) {
+  for (const char* atoms : {"Si1 Si 0.0 0.0 0.0 0.5 1\r\n", "", "  \r\n! a note\r\n"}) {
+    SCOPED_TRACE(atoms);
+    resource_values();
+    std::string message;
+    ASSERT_TRUE(Read_PDF_Structure_Texts("5.431 5.431 5.431 90 90 90", "F d -3 m", atoms, message)) << message;
+    EXPECT_EQ(PDF_Dialog_State.atoms.natoms, 0);
+    ASSERT_TRUE(Write_PDF_KLF_File("empty.klf", false, message)) << message;
+    const std::vector<std::string> l = file_lines("empty.klf");
+    ASSERT_GT(l.size(), 10u);
+    EXPECT_EQ(l[0], "PATTERN_1   1.00");
+    EXPECT_NE(std::find(l.begin(), l.end(), "!  No atoms ..."), l.end());
+    EXPECT_EQ(l.back(), "DELTAS   0.1000   0.2000");
   }
 }
 

@@ -879,11 +879,22 @@ void Numor_Panel_Command(const gui::Message& m) {
                               : m.value1 == 2019 ? Numor_Step_Next : Numor_Step_Last;
       if (!Step_Numor(s, step, message)) korv::Error_Message(message);
       panel();
-      const bool at_first = s.Displayed_Numor <= s.Numor_First, at_last = s.Displayed_Numor >= s.Numor_Last;
-      gui::dialog_set_enabled(2023, !at_first);
-      gui::dialog_set_enabled(2017, !at_first);
-      gui::dialog_set_enabled(2019, !at_last);
-      gui::dialog_set_enabled(2021, !at_last);
+      // the step buttons: back (2023, 2017) and on (2019, 2021)
+      auto buttons = [](bool back, bool on) {
+        for (const int f : {2023, 2017}) gui::dialog_set_enabled(f, back);
+        for (const int f : {2019, 2021}) gui::dialog_set_enabled(f, on);
+      };
+      const int d = s.Displayed_Numor;
+      if (step == Numor_Step_First) buttons(false, true);
+      if (step == Numor_Step_Last) buttons(true, false);
+      if (step == Numor_Step_Previous) {
+        if (d == s.Numor_First) buttons(false, true);
+        if (d == s.Numor_Last - 1) buttons(true, true);
+      }
+      if (step == Numor_Step_Next) {
+        if (d == s.Numor_Last) buttons(true, false);
+        if (d == s.Numor_First + 1) buttons(true, true);
+      }
       gui::dialog_put_integer(1585, s.Displayed_Numor);
       gui::dialog_range_integer(1586, 1, std::max(s.Frame_Count, 1));
       Show_Frame_Info();
@@ -898,10 +909,9 @@ void Numor_Panel_Command(const gui::Message& m) {
 void Viewer_Panel_Changed(const gui::Message& m) {
   Detector_Viewer_State& s = V();
   if (m.dialog != Detector_Panel) return;
-  // A choice (the combos notify) comes with value1 == value2; a typed
-  // folder or numor range is taken when the focus leaves its field.
-  const bool typed_left = m.value1 != m.value2 && (m.value1 == 1579 || m.value1 == 1582 || m.value1 == 1583);
-  if (m.value1 != m.value2 && !typed_left) return;
+  // A change of a field's value comes with value1 == value2; the focus
+  // moving between fields changes nothing.
+  if (m.value1 != m.value2) return;
   panel();
   switch (m.value1) {
     case 1656: {
@@ -924,19 +934,6 @@ void Viewer_Panel_Changed(const gui::Message& m) {
       }
       panel();
       gui::dialog_put_string(1579, trimmed(korv::Instrm_Directory));
-      Scan_Numor_Directory(false);
-      return;
-    }
-    case 1579: {  // a data directory typed into its field
-      std::string dir;
-      gui::dialog_get_string(1579, dir);
-      if (trimmed(dir).empty()) return;
-      korv::Set_Instrm_Directory(trimmed(dir));
-      if (korv::InstrmData_Error_Flag) {
-        korv::Error_Message(trimmed(korv::InstrmData_Error_Message));
-        korv::init_err_instrmdata();
-        return;
-      }
       Scan_Numor_Directory(false);
       return;
     }

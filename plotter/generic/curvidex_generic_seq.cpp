@@ -242,14 +242,16 @@ bool SEQ_Selection_Dialog(Generic_Graph_Type& g) {
       continue;
     }
     if (m.kind != gui::MessageKind::FieldChanged || m.dialog != Seq_Dialog) continue;
-    // The cell entered is the one the user changes.
-    if (m.value2 == X_Grid && m.entered_column == 1 && m.entered_row >= 1 && m.entered_row <= k) {
+    // Only a change in place counts, not the focus moving between fields or cells.
+    if (m.value1 != m.value2) continue;
+    const bool in_place = m.column == m.entered_column && m.row == m.entered_row;
+    if (m.value2 == X_Grid && in_place && m.entered_column == 1 && m.entered_row >= 1 && m.entered_row <= k) {
       // At most one abscissa: the row's tick alone.
       int state = 0;
       gui::grid_get_cell_check(X_Grid, 1, m.entered_row, state);
       for (int r = 1; r <= k; ++r) gui::grid_put_cell_check(X_Grid, 1, r, 0);
       gui::grid_put_cell_check(X_Grid, 1, m.entered_row, state);
-    } else if (m.value2 == Y_Grid && m.entered_column == 1 && m.entered_row >= 1 && m.entered_row <= k) {
+    } else if (m.value2 == Y_Grid && in_place && m.entered_column == 1 && m.entered_row >= 1 && m.entered_row <= k) {
       int ticked = 0, state = 0;
       for (int r = 1; r <= k; ++r)
         if (gui::grid_get_cell_check(Y_Grid, 1, r, state) && state == 1) ++ticked;
@@ -257,7 +259,7 @@ bool SEQ_Selection_Dialog(Generic_Graph_Type& g) {
         korv::Info_Message("Maximum number of curves attained!");
         gui::grid_put_cell_check(Y_Grid, 1, m.entered_row, 0);
       }
-    } else if (m.value2 == Kind_Radio || m.value1 == Kind_Radio) {
+    } else if (m.value1 == Kind_Radio) {
       int option = 1;
       gui::dialog_get_option(Kind_Radio, option);
       columns_for(option == 1);

@@ -154,6 +154,31 @@ TEST_F(SeqFile, SelectionDialogAndReload) {
   EXPECT_EQ(g.title, "My series");
 }
 
+// The X grid's rule acts on a box changed in place only: the focus moving
+// into another row, from the Y grid or from another X cell, leaves the
+// abscissa ticked; a second tick clears the first; clicking the ticked box
+// leaves none.
+TEST_F(SeqFile, TheAbscissaFollowsTheBoxesChangedNotTheFocus) {
+  const struct {
+    const char* script;
+    std::vector<int> x;
+  } cases[] = {
+      {"cellcheck 1634 1 6 1\ncellcheck 1633 1 3 0\n", {1, 0, 0, 0, 0, 0, 0}},  // Y grid, then X row 3 entered
+      {"cellcheck 1633 1 4 0\ncellcheck 1633 1 2 0\n", {1, 0, 0, 0, 0, 0, 0}},  // from X cell to X cell
+      {"cellcheck 1633 1 3 1\n", {0, 0, 1, 0, 0, 0, 0}},
+      {"cellcheck 1633 1 1 0\n", {0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ASSERT_NO_FATAL_FAILURE(begin(std::string(c.script) + "button 1\n"));
+    korv::test::write_file("s.seq", korv::test::read_file(Two_Phase));
+    int failure = -1;
+    Read_SEQ_File("s.seq", true, failure);
+    ASSERT_EQ(failure, 0) << gui::recording_log();
+    EXPECT_EQ(Generic_Graph.sel_x, c.x) << gui::recording_log();
+  }
+}
+
 // Forty-one quantities ticked as curves: the 41st is refused with a box and
 // its tick undone, so forty curves are drawn.
 TEST_F(SeqFile, AFortyFirstCurveIsRefused) {

@@ -15,7 +15,9 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 constexpr double Deg = Pi / 180.0;
 // Above this many reflections a window is refused rather than allocated.
-constexpr int Max_HKL_Reflections = 4000000;
+// The reflection list of a window beyond this (24 bytes a reflection, some
+// 6 GB) would take more memory than a workstation holds.
+constexpr int Max_HKL_Reflections = 250000000;
 
 std::string Trim(std::string_view s) {
   const size_t b = s.find_first_not_of(' ');

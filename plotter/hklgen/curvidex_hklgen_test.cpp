@@ -241,6 +241,10 @@ TEST(HklGenTicks, HexagonalInDSpaceAndHugeWindowRefused) {
   EXPECT_FALSE(Compute_HKL_Ticks({"d-space", 1e-5f, 10, 0, 0, 0}, nullptr, message));
   EXPECT_EQ(message, "Too many reflections for the window");
   EXPECT_EQ(HKL_Gen_State.n_ticks, 4);
+  // a window of some six million reflections to list (d down to 0.031 A)
+  // is taken: far from what memory holds
+  ASSERT_TRUE(Compute_HKL_Ticks({"d-space", 0.031f, 10, 0, 0, 0}, nullptr, message)) << message;
+  EXPECT_GT(HKL_Gen_State.n_ticks, 100000);
 }
 
 TEST(HklGenTicks, TriclinicLabelsWithSigns) {

@@ -26,8 +26,7 @@ struct Peak_List_Type {
   korv::Array1<float> intensity = korv::Array1<float>(Max_Marked_Points);
   korv::Array1<float> background = korv::Array1<float>(Max_Marked_Points);
   // Satellites of a difference curve: intensity and background are those of
-  // the difference raised by the background, and the marks stand over the
-  // difference curve.
+  // the difference raised by the background.
   bool satellites = false;
 };
 extern Peak_List_Type Peak_List;

@@ -198,9 +198,7 @@ void MouseMovement_SelExclReg(const gui::Message& m) {
     return;
   }
   if (m.kind == gui::MessageKind::MouseDown && m.value1 == 3) {
-    const bool drawn = g.band_state == 1;
-    End_Band();
-    if (drawn) Plot_Current_Mode();  // the band goes
+    End_Band();  // the band's mark stays until the next drawing
     return;
   }
   if (m.kind != gui::MessageKind::MouseUp || m.value1 != 1 || g.band_state != 1) return;
@@ -279,7 +277,6 @@ void MouseMovement_OffsetAlign(const gui::Message& m, std::span<const int> selec
     s.MoveMode = 0;
     Mouse_Up_Messages(false);
     gui::draw_mode(gui::DrawMode::Normal);
-    Plot_Current_Mode();
     return;
   }
   if (m.kind != gui::MessageKind::MouseUp || m.value1 != 1 || g.offset_state != 1) return;

@@ -303,6 +303,28 @@ std::vector<std::pair<int, int>> Xor_Rectangles(const std::string& log) {
 // One profile: a band dragged from right to left is stored from its lower to
 // its upper x as the profile's next region; the band is drawn, erased and
 // drawn again while the pointer moves; the mode ends and 40110 is back.
+// The right button ends a band or an arrow without drawing anything more:
+// the gesture's mark stays until the next drawing.
+TEST_F(Gesture_Window, TheRightButtonEndsAGestureAndDrawsNothing) {
+  ASSERT_NO_FATAL_FAILURE(start(""));
+  Profile_Store.nperfiles = 1;
+  Plot_State.MoveMode = 2;
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseDown, 1, 60.0f, 200.0f));
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseMove, 0, 50.0f, 150.0f));
+  size_t before = gui::recording_log().size();
+  MouseMovement_SelExclReg(at(gui::MessageKind::MouseDown, 3, 50.0f, 150.0f));
+  EXPECT_EQ(gui::recording_log().find("draw ", before), std::string::npos) << gui::recording_log().substr(before);
+  EXPECT_EQ(Profile_Store.profile(1).n_excl, 1);
+  Plot_State.MoveMode = 3;
+  MouseMovement_OffsetAlign(at(gui::MessageKind::MouseDown, 1, 40.0f, 150.0f), First_Only);
+  MouseMovement_OffsetAlign(at(gui::MessageKind::MouseMove, 0, 50.0f, 200.0f), First_Only);
+  before = gui::recording_log().size();
+  MouseMovement_OffsetAlign(at(gui::MessageKind::MouseDown, 3, 50.0f, 200.0f), First_Only);
+  EXPECT_EQ(gui::recording_log().find("draw ", before), std::string::npos) << gui::recording_log().substr(before);
+  EXPECT_EQ(Plot_State.MoveMode, 0);
+  EXPECT_FLOAT_EQ(Profile_Store.pattern(1).x(1), 0.0f);
+}
+
 TEST_F(Gesture_Window, BandBecomesTheOneProfilesNextRegion) {
   ASSERT_NO_FATAL_FAILURE(start(""));
   Profile_Store.nperfiles = 1;

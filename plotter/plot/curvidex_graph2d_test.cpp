@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "curvidex_exports.h"
 #include "curvidex_graph2d.h"
+#include "curvidex_hklgen.h"
 #include "curvidex_open_files.h"
 #include "curvidex_plot_state.h"
 #include "curvidex_plot_test_window.h"
@@ -211,6 +215,59 @@ TEST_F(Lamno3_Plot, BothTickRowsStandApartBetweenPatternAndDifference) {
   const int zero_line =
       static_cast<int>(std::lround(fy2 - (s.diff_base - s.plot_ymin) / (s.plot_ymax - s.plot_ymin) * (fy2 - fy1)));
   EXPECT_LT(tick_bottom, zero_line);
+}
+
+// The marks of the edition modes: a found peak (a satellite too) and a
+// generated reflection each by a vertical line from the foot of the view
+// to the peak's height or the top of its tick, however low that is.
+TEST_F(Lamno3_Plot, EditionMarksRiseFromTheFootOfTheView) {
+  const Plot_State_Type& s = Plot_State;
+  const float h = s.view_ymax - s.view_ymin, x = 0.5f * (s.view_xmin + s.view_xmax);
+  // the lines of a colour as the log gives them: x1,y1 x2,y2 in pixels
+  auto lines = [](const std::string& log, int colour) {
+    std::vector<std::array<int, 4>> out;
+    const std::string tag = " colour=" + std::to_string(colour) + " ";
+    for (size_t at = log.find("draw window 0 line "); at != std::string::npos; at = log.find("draw window 0 line ", at + 1)) {
+      const std::string line = log.substr(at, log.find('\n', at) - at);
+      std::array<int, 4> v{};
+      if (line.find(tag) != std::string::npos &&
+          std::sscanf(line.c_str(), "draw window 0 line %d,%d %d,%d", &v[0], &v[1], &v[2], &v[3]) == 4)
+        out.push_back(v);
+    }
+    return out;
+  };
+  HKL_Gen_State.ticks.assign(2, HKL_Tick_Type{});
+  HKL_Gen_State.ticks[0].x = x, HKL_Gen_State.ticks[0].y = s.view_ymin + 0.01f * h;
+  HKL_Gen_State.ticks[1].x = x + 1.0f, HKL_Gen_State.ticks[1].y = s.view_ymin + 0.5f * h;
+  HKL_Gen_State.n_ticks = 2;
+  Set_Edition_Mode(4);
+  size_t from = gui::recording_log().size();
+  Plot_Current_Mode();
+  const auto ticks = lines(gui::recording_log().substr(from), 256 * 128);
+  ASSERT_EQ(ticks.size(), 2u);
+  const double low = std::abs(ticks[0][3] - ticks[0][1]), high = std::abs(ticks[1][3] - ticks[1][1]);
+  EXPECT_EQ(ticks[0][1], ticks[1][1]) << "both from the foot";
+  EXPECT_NEAR(low / high, 0.02, 0.01);
+  HKL_Gen_State.ticks.clear();
+  HKL_Gen_State.n_ticks = 0;
+  for (bool satellites : {false, true}) {
+    SCOPED_TRACE(satellites);
+    Peak_List = Peak_List_Type{};
+    Peak_List.count = 1;
+    Peak_List.position(1) = x;
+    Peak_List.intensity(1) = s.view_ymin + 0.5f * h;
+    Peak_List.background(1) = 0.0f;
+    Peak_List.satellites = satellites;
+    Set_Edition_Mode(2);
+    from = gui::recording_log().size();
+    Plot_Current_Mode();
+    const auto peaks = lines(gui::recording_log().substr(from), 0);
+    ASSERT_GE(peaks.size(), 1u);
+    EXPECT_EQ(peaks.back()[1], ticks[1][1]);  // from the foot of the view
+    EXPECT_EQ(peaks.back()[3], ticks[1][3]);  // to the peak's height
+  }
+  Peak_List = Peak_List_Type{};
+  Set_Edition_Mode(0);
 }
 
 TEST_F(Lamno3_Plot, ZoomedPlotStaysInItsFrame) {

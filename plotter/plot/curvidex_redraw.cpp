@@ -266,17 +266,8 @@ void Draw_Edition_Marks() {
   if (s.edition_mode == 2 && peaks.count >= 1) {
     gui::draw_colour(0);
     gui::draw_line_style(gui::LineStyle::Solid, 2);
-    // A satellite's mark stands just over its bump of the difference curve,
-    // which it would hide if it rose from the foot of the plot.
-    const float h = s.view_ymax - s.view_ymin;
-    for (int i = 1; i <= std::min(peaks.count, Max_Marked_Points); ++i) {
-      if (peaks.satellites) {
-        const float top = s.diff_base + std::max(0.0f, peaks.intensity(i) - peaks.background(i)) + 0.02f * h;
-        gui::plot_line(peaks.position(i), top, peaks.position(i), top + 0.06f * h);
-      } else {
-        gui::plot_line(peaks.position(i), s.view_ymin, peaks.position(i), peaks.intensity(i));
-      }
-    }
+    for (int i = 1; i <= std::min(peaks.count, Max_Marked_Points); ++i)
+      gui::plot_line(peaks.position(i), s.view_ymin, peaks.position(i), peaks.intensity(i));
   } else if (s.edition_mode == 3 && bgr.count >= 2) {
     const int n = std::min(bgr.count, Max_Marked_Points);
     gui::draw_colour(65536 * 255);
@@ -299,13 +290,13 @@ void Draw_Edition_Marks() {
     }
     gui::draw_fill(gui::FillMode::Outline);
   } else if (s.edition_mode == 4 && HKL_Gen_State.n_ticks >= 1) {
-    // the reflection generator's ticks, from the foot of the plot up to the pattern
+    // the reflection generator's ticks, from the foot of the plot to their tops
     gui::draw_colour(256 * 128);
     gui::draw_line_style(gui::LineStyle::Solid, 1);
     for (int i = 0; i < HKL_Gen_State.n_ticks; ++i) {
       const HKL_Tick_Type& t = HKL_Gen_State.ticks[static_cast<size_t>(i)];
       if (t.x < s.view_xmin || t.x > s.view_xmax) continue;
-      gui::plot_line(t.x, s.view_ymin, t.x, std::max(t.y, s.view_ymin + 0.05f * (s.view_ymax - s.view_ymin)));
+      gui::plot_line(t.x, s.view_ymin, t.x, t.y);
     }
   }
   gui::draw_line_style(gui::LineStyle::Solid, 1);

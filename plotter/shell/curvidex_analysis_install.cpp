@@ -104,20 +104,22 @@ bool Transform(Transform_Dialog dialog, bool& manual, korv::Array1<int>& selecti
   return !nothing;
 }
 
-// A run's profile (appended by the run) becomes the only profile of the
-// store; the profiles loaded before stay when the run fails or is cancelled.
-bool After_Run(int loaded_before, int result, std::string& message) {
+// A run starts from an empty store, so that its profile becomes profile 1.
+void Before_Run() { Set_Mode_None(); }
+
+// After a run: its profile alone in a new plot, in its own scattering
+// variable; a run that failed or was cancelled says why (when it has a
+// reason of its own) and then "Error loading PRF file ...", and the plot
+// stays empty.
+bool After_Run(int result, std::string& message) {
+  Profile_Store_Type& st = Profile_Store;
   if (result != 0) {
-    if (message != "Cancelled") message = Trimmed(message) + "\rError loading PRF file ...";
+    if (Trimmed(message) != "Cancelled" && !Trimmed(message).empty()) korv::Error_Message(Trimmed(message));
+    korv::Error_Message("Error loading PRF file ...");
+    message = "Cancelled";  // shown
+    Plot_ReMake();
     return false;
   }
-  Profile_Store_Type& st = Profile_Store;
-  const int k = st.nperfiles;
-  if (loaded_before > 0 && k != 1) {
-    Swap_Pattern_Records(st.pattern(1), st.pattern(k));
-    Swap_Profile_Records(st.profile(1), st.profile(k));
-  }
-  // a new plot of the run's profile alone, in its own scattering variable
   Set_Mode_None();
   st.nperfiles = 1;
   Set_Mode_Single();
@@ -257,10 +259,10 @@ void Install_Analysis_Routines() {
     return !nothing;
   };
   Installed_Analysis.run_refinement = [](std::string& message) {
-    const int before = Profile_Store.nperfiles;
+    Before_Run();
     int result = -1;
     Open_PCR_Profiles(result, message);
-    return After_Run(before, result, message);
+    return After_Run(result, message);
   };
   // The series runs to its end; its files stay in the control file's folder.
   Installed_Analysis.sequential_refinement = [](std::string& message) {
@@ -277,10 +279,10 @@ void Install_Analysis_Routines() {
     rq.flags = korv::gui::file_change_dir;
     std::string klf;
     if (!korv::gui::select_file(rq, klf)) return false;
-    const int before = Profile_Store.nperfiles;
+    Before_Run();
     int result = -1;
     Run_PDF_Calculation(klf, result, message);
-    return After_Run(before, result, message);
+    return After_Run(result, message);
   };
   // Saved with Run Radialix: Pairdist runs on it at once.
   Installed_Analysis.prepare_klf = [](std::string& message) {
@@ -288,10 +290,10 @@ void Install_Analysis_Routines() {
     int run = 0;
     Create_PDF_KLF_Dialog(klf, run);
     if (run != -1) return !klf.empty();
-    const int before = Profile_Store.nperfiles;
+    Before_Run();
     int result = -1;
     Run_PDF_Calculation(klf, result, message);
-    return After_Run(before, result, message);
+    return After_Run(result, message);
   };
   Installed_Analysis.spectral_lines = [](std::string&) {
     Spectral_Lines_Dialog();

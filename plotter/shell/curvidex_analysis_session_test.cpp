@@ -167,7 +167,7 @@ TEST(CurvidexAnalysisSession, RunPravelinAsksForTheDataFileByItsKinds) {
   const Program_Run run("curvidex_runs_filter", CURVIDEX_PRF_DATA, "lamno3.prf");
   korv::test::write_file((run.work / "job.pcr").string(), "COMM job\n!Job Npr Nph\n    0   5   1\n");
   const std::string log = run("answer ok\nmenu 40135\nfile " + (run.work / "job.pcr").string() +
-                                  "\nanswer cancel\nmenu 40005\n",
+                                  "\nanswer cancel\nanswer ok\nmenu 40005\n",
                               "lamno3.prf", "PRAVELIN='" + run.work.string() + "'");
   EXPECT_NE(log.find("filter=\"Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|\""),
             std::string::npos)
@@ -189,10 +189,10 @@ TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
   fs::copy_file(work / "lamno3.prf", work / "old.prf");
   const std::string log = run("answer ok\n" + console_refinement + "menu 40102\n"  // two profiles before
                               "menu 40135\nfile " + (work / "job.pcr").string() + "\n"
-                              "menu 40207\nfile " + (work / "Si.klf").string() + "\nanswer ok\nanswer ok\n"
+                              "menu 40207\nfile " + (work / "Si.klf").string() + "\nanswer ok\nanswer ok\nanswer ok\n"
                               "menu 40213\nset 1709 5.431 5.431 5.431 90 90 90\nset 1373 F d -3 m\n"
                               "set 1687 Atom Si1 Si 0.125 0.125 0.125 0.5 1\nset 1707 made.klf\nbutton 1708\n"
-                              "answer ok\nanswer ok\n"
+                              "answer ok\nanswer ok\nanswer ok\n"
                               "menu 40005\n",
                               "old.prf", "PRAVELIN='" + work.string() + "'");
   EXPECT_EQ(count_of(log, "not yet implemented"), 0u);
@@ -204,12 +204,37 @@ TEST(CurvidexAnalysisSession, RefinementAndPdfRunsLoadTheirProfile) {
   EXPECT_NE(korv::test::read_file((work / "made.klf").string()).find("Spgr  F d -3 m"), std::string::npos);
   EXPECT_EQ(count_of(log, "Error loading PRF file ..."), 2u) << log;
   // Pairdist ended with status 3: its status named in a box of its own,
-  // then the profile file it did not write; job.prf still shown.
-  EXPECT_NE(log.find("ended with status 3\""), std::string::npos) << log;
-  EXPECT_NE(log.find("PRF File not found\\rError loading PRF file ..."), std::string::npos) << log;
+  // then the profile file it did not write, then the run's failure, each
+  // in a box; the store was emptied for the run, so the plot is empty.
+  const size_t status3 = log.find("ended with status 3\"");
+  ASSERT_NE(status3, std::string::npos) << log;
+  const size_t missing = log.find("text=\"PRF File not found\"", status3);
+  ASSERT_NE(missing, std::string::npos) << log;
+  EXPECT_NE(log.find("text=\"Error loading PRF file ...\"", missing), std::string::npos) << log;
   const size_t last = log.rfind("part 5 ");
   ASSERT_NE(last, std::string::npos);
-  EXPECT_EQ(log.compare(last, 15, "part 5 \"single\""), 0) << log.substr(last, 40);
+  EXPECT_EQ(log.compare(last, 13, "part 5 \"none\""), 0) << log.substr(last, 40);
+}
+
+// Run Pravelin with its control-file dialog, or then its data-file dialog,
+// cancelled: no run, "Error loading PRF file ..." in a box, the profiles
+// loaded before dropped (the store is emptied for the run).
+TEST(CurvidexAnalysisSession, ACancelledRunSaysSoAndLeavesThePlotEmpty) {
+  const Program_Run run("curvidex_runs_cancel", CURVIDEX_PRF_DATA, "lamno3.prf");
+  korv::test::write_file((run.work / "job.pcr").string(), "COMM job\n!Job Npr Nph\n    0   5   1\n");
+  for (const std::string& dialogs : {std::string("answer cancel\n"), "file " + (run.work / "job.pcr").string() +
+                                                                        "\nanswer cancel\n"}) {
+    SCOPED_TRACE(dialogs);
+    const std::string log = run("answer ok\nmenu 40135\n" + dialogs + "answer ok\nmenu 40005\n", "lamno3.prf",
+                                "PRAVELIN='" + run.work.string() + "'");
+    const size_t ran = log.find("<< menu 40135");
+    ASSERT_NE(ran, std::string::npos) << log;
+    const std::string after = log.substr(ran);
+    EXPECT_EQ(count_of(after, "text=\"Error loading PRF file ...\""), 1u) << after;
+    const size_t last = log.rfind("part 5 ");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(log.compare(last, 13, "part 5 \"none\""), 0) << log.substr(last, 40);
+  }
 }
 
 // A run's profile starts a new plot in its own scattering variable: LaMnO3's

@@ -223,4 +223,73 @@ TEST(CurvidexDetectorSession, NumorsFramesReadOutZoomScanAndReciprocalSpace) {
   EXPECT_LT(leaving, toolbar);
 }
 
+// The panel acts on a value changed, not on the focus moving: after the
+// range is read, the range spin given the value it holds and a folder typed
+// into the data-directory field (the focus then leaving both) leave the
+// light green and the numor steps enabled, and list no folder.
+TEST(CurvidexDetectorSession, ThePanelActsOnAChangeNotOnTheFocus) {
+  const std::string numors = CURVIDEX_EXAMPLES "/numors";
+  const std::string script =
+      "answer ok\n"
+      "menu 40169\n"
+      "select 1577 3\n"
+      "answer ok\n"
+      "button 1578 dialog 165\n"
+      "dir " + numors + "\n"
+      "set 1583 4803\n"
+      "button 1584 dialog 165\n"
+      "set 1582 4801\n"
+      "set 1579 no/such/folder\n"
+      "set 1583 4803\n"
+      "button 2018 dialog 165\n"
+      "close @1\n"
+      "answer ok\n"
+      "menu 40005\n";
+  int status = -1;
+  std::string output;
+  const std::string log = run_viewer(script, status, output);
+  ASSERT_EQ(status, 0) << output;
+  const std::string moved = after(log, "set 1582 4801");
+  ASSERT_FALSE(moved.empty()) << log;
+  const std::string before_step = moved.substr(0, moved.find("<< button 2018"));
+  EXPECT_EQ(before_step.find("1592 text=255"), std::string::npos) << before_step;
+  EXPECT_EQ(before_step.find("title=\"Error Message\""), std::string::npos) << before_step;
+  EXPECT_EQ(before_step.find("dialog-field 4 1580 "), std::string::npos) << before_step;
+  const std::string step = before_next_step(after(log, "button 2018 dialog 165"));
+  EXPECT_EQ(step.find("refused"), std::string::npos) << step;
+  EXPECT_NE(step.find("Frame:   6"), std::string::npos) << step;
+}
+
+// The numor step buttons after a step, on a range of one numor: "next"
+// reaches the last and enables previous and first; "first" enables next and
+// last again; "last" previous and first.
+TEST(CurvidexDetectorSession, TheNumorStepButtonsFollowTheStep) {
+  const std::string numors = CURVIDEX_EXAMPLES "/numors";
+  const std::string script =
+      "answer ok\n"
+      "menu 40169\n"
+      "select 1577 3\n"
+      "answer ok\n"
+      "button 1578 dialog 165\n"
+      "dir " + numors + "\n"
+      "set 1583 4801\n"
+      "button 1584 dialog 165\n"
+      "button 2019 dialog 165\n"
+      "button 2023 dialog 165\n"
+      "button 2021 dialog 165\n"
+      "button 2017 dialog 165\n"
+      "close @1\n"
+      "answer ok\n"
+      "menu 40005\n";
+  int status = -1;
+  std::string output;
+  const std::string log = run_viewer(script, status, output);
+  ASSERT_EQ(status, 0) << output;
+  for (const char* step : {"button 2023 dialog 165", "button 2021 dialog 165", "button 2017 dialog 165"}) {
+    const std::string shown = before_next_step(after(log, step));
+    ASSERT_FALSE(shown.empty()) << step << log;
+    EXPECT_EQ(shown.find("refused"), std::string::npos) << shown;
+  }
+}
+
 }  // namespace curvidex_detector_session_test

@@ -822,8 +822,10 @@ void read_plv_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& 
     msg = with_line("ERROR: number of points in PLV file below 1", 4);
     return;
   }
-  if (npeaks < 0 || npeaks > npts) {
-    msg = with_line("ERROR: number of peaks in PLV file outside 0 to the number of points", 5);
+  // more peaks than points leave the peaks past the points at 0; a count
+  // no memory holds is refused
+  if (!korv::Count_Fits(std::max(npeaks, 0), 50000000)) {
+    msg = with_line("ERROR: number of peaks in PLV file beyond 50000000", 5);
     return;
   }
   f.get(line);  // headings
@@ -832,7 +834,7 @@ void read_plv_layout(Prf_Lines& f, Diffraction_Pattern& pat, Profile_Info_Type& 
   prf.nphases = 1;
   prf.nvk = Array1<int>(1);
   prf.n_excl = 0;
-  allocate_reflections(prf, npeaks);
+  allocate_reflections(prf, std::max(npeaks, 0));
   std::vector<double> v;
   for (int i = 1; i <= npts; ++i) {
     const size_t want = i <= npeaks ? 10 : 5;

@@ -425,6 +425,17 @@ TEST(PrfReaderOther, SingleCrystalPeakFittingAndPairs) {
   r = read("bad.plv");
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(msg(r), "ERROR: Reading numeric line #     4 in PLV file");
+  // more peaks than points: read, the peaks past the points at 0; fewer than none: none
+  put("many.plv", "Title: fit\nwhatever\n\n Npoints: 1\n Npeaks: 3\n h\n 1.0 10 11 -1 2 1.5 0 100.0 0.25 0.5\n");
+  r = read("many.plv");
+  ASSERT_FALSE(r.failed) << msg(r);
+  ASSERT_EQ(r.prf.nref, 3);
+  EXPECT_FLOAT_EQ(r.prf.refl_pos(1), 1.5f);
+  EXPECT_FLOAT_EQ(r.prf.refl_pos(3), 0.0f);
+  put("none.plv", "Title: fit\nwhatever\n\n Npoints: 1\n Npeaks: -2\n h\n 1.0 10 11 -1 2\n");
+  r = read("none.plv");
+  ASSERT_FALSE(r.failed) << msg(r);
+  EXPECT_EQ(r.prf.nref, 0);
   put("zero.plv", "Title: fit\nwhatever\n\n Npoints: 0\n Npeaks: 0\n h\n");
   r = read("zero.plv");
   EXPECT_TRUE(r.failed);
