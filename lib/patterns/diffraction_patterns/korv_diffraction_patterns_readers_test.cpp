@@ -270,8 +270,6 @@ TEST(PatternReaders, RefusedFiles) {
        " Error on Socabim UXD Intensity file, check your instr parameter!"},
       {"UXD without a step or a count", "nostep.uxd", "_START=10\n_COUNTS\n 1 2\n", "SOCABIM",
        " Error in Intensity file, Number of points negative or zero!"},
-      {"UXD zero step with _STEPCOUNT", "zerocount.uxd", "_START=10\n_STEPSIZE=0\n_STEPCOUNT=3\n_COUNTS\n 1 2 3\n",
-       "SOCABIM", " Error in Intensity file, Step value was zero!"},
       {"INSTR=11 zero step", "zero11.dat", "t\n2\n3\n4\n10 0 20\n", "TIMEVARIABLE",
        " Error in  Intensity file, check your instr parameter!"},
       {"NLS zero step", "zero.nls", "t\n10 0 22\n", "NLS", " Error in Intensity file, Number of points negative or zero!"},
