@@ -374,6 +374,27 @@ TEST(PatternFormats, OldPx3AndNeutronLayouts) {
   read("cut.dat", cut, "PX7");
   EXPECT_TRUE(DiffPatt_Error_Flag);
   EXPECT_EQ(msg(), " Error in Intensity file, check your instr parameter!");
+  // A step below 1.8e-5 makes room for more than ten million points (12
+  // million at 1.5e-5); a short file is read all the same.  A step whose
+  // room passes an int count is refused.
+  const std::string body = i6.substr(i6.find('\n', i6.find('\n', i6.find('\n') + 1) + 1));
+  const struct {
+    const char* step;
+    bool read;
+  } steps[] = {{"0.000015", true}, {"  1.E-09", false}};
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.step);
+    Diffraction_Pattern v = read("fine6.dat", "PX7 title\n" + std::string(16, ' ') + c.step + "\n" + cols("20.000", 8) + body, "PX7");
+    if (!c.read) {
+      EXPECT_EQ(msg(), " Error in Intensity file, more points than a pattern can hold (2147483646)!");
+      continue;
+    }
+    ASSERT_FALSE(DiffPatt_Error_Flag) << msg();
+    ASSERT_EQ(v.npts, 20);
+    EXPECT_FLOAT_EQ(v.step, 1.5e-5f);
+    EXPECT_NEAR(v.x_max, 20.0f + 19 * 1.5e-5f, 1e-5f);
+    EXPECT_FLOAT_EQ(v.y(20), 100.0f);
+  }
 }
 
 TEST(PatternFormats, PanalyticalCsvUdfJcp) {

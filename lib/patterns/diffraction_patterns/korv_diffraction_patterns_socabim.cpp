@@ -226,7 +226,8 @@ void read_block(Line_Source& src, Socabim_Scan& s, const Socabim_Options& o, std
   const bool angle = s.block == Socabim_Block::two_theta_counts || s.block == Socabim_Block::two_theta_cps;
   const bool caps = o.stepcount_caps && s.stepcount > 0;
   values.clear();
-  if (s.stepcount > 0) values.reserve(static_cast<size_t>(std::min<long>(s.stepcount, limit)));
+  // _STEPCOUNT bounds the values; room is made as they are read.
+  if (s.stepcount > 0) values.reserve(static_cast<size_t>(std::min<long>({s.stepcount, limit, 1L << 20})));
   std::string line;
   int data_line = 0;
   bool layout_known = false;
